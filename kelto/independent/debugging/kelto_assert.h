@@ -1,0 +1,62 @@
+#ifndef KELTO_ASSERT_H
+#define KELTO_ASSERT_H
+
+// Check sites. A failing check is reported once per ignore generation (to
+// "Assert!.txt" in the log directory and the debug output) and the site then
+// goes on with its own safe fallback; nothing stops the program.
+//
+//   KELTO_ASSERT(expr, "literal message");
+//   KELTO_ASSERTF(expr, "format %d", value);   // engine printf conventions
+//
+// The condition is not evaluated while the site is ignored.
+
+extern unsigned char g_ucAssertGeneration;
+
+enum Kelto_AssertDialogResult
+{
+    KELTO_ASSERT_RESULT_BREAK = 1001,
+    KELTO_ASSERT_RESULT_IGNORE_ONCE = 1002,
+    KELTO_ASSERT_RESULT_DISABLE_ASSERTS = 1004,
+    KELTO_ASSERT_RESULT_IGNORE_ALWAYS = 1009,
+};
+
+void Kelto_Assert_InitOnce();
+bool Kelto_Assert_Report(const char* szFile, int iLine, const char* szExpression, const char* szMessage,
+                         unsigned char* pucSiteIgnore);
+bool Kelto_Assert_SetLocation(const char* szFile, int iLine, const char* szExpression, unsigned char* pucSiteIgnore);
+bool Kelto_Assert_ReportFormatted(const char* szFormat, ...);
+void Kelto_Assert_IgnoreAll(bool bIgnore);
+bool Kelto_Assert_IsIgnoringAll();
+void Kelto_Assert_NewIgnoreGeneration();
+bool Kelto_Assert_EnableCommand(bool bFlag);
+const char* Kelto_Assert_GetLogfilePath();
+
+// Breaks into an attached debugger; does nothing in a plain run.
+void Kelto_Debug_Break();
+
+#define KELTO_ASSERT(expr, msg)                                                                      \
+    do                                                                                               \
+    {                                                                                                \
+        Kelto_Assert_InitOnce();                                                                     \
+        static unsigned char s_ucKeltoAssertIgnore = 0;                                              \
+        if (s_ucKeltoAssertIgnore != g_ucAssertGeneration && !(expr))                                \
+        {                                                                                            \
+            if (Kelto_Assert_Report(__FILE__, __LINE__, #expr, msg, &s_ucKeltoAssertIgnore))         \
+                Kelto_Debug_Break();                                                                 \
+        }                                                                                            \
+    } while (0)
+
+#define KELTO_ASSERTF(expr, ...)                                                                     \
+    do                                                                                               \
+    {                                                                                                \
+        Kelto_Assert_InitOnce();                                                                     \
+        static unsigned char s_ucKeltoAssertIgnore = 0;                                              \
+        if (s_ucKeltoAssertIgnore != g_ucAssertGeneration && !(expr))                                \
+        {                                                                                            \
+            if (Kelto_Assert_SetLocation(__FILE__, __LINE__, #expr, &s_ucKeltoAssertIgnore) &&       \
+                Kelto_Assert_ReportFormatted(__VA_ARGS__))                                           \
+                Kelto_Debug_Break();                                                                 \
+        }                                                                                            \
+    } while (0)
+
+#endif
