@@ -11,6 +11,8 @@
 // The condition is not evaluated while the site is ignored.
 
 extern unsigned char g_ucAssertGeneration;
+extern bool g_bIgnoreAllAsserts;
+extern unsigned int g_uNumAssertsWhilstIgnoreAll;
 
 enum Kelto_AssertDialogResult
 {
@@ -30,6 +32,18 @@ bool Kelto_Assert_IsIgnoringAll();
 void Kelto_Assert_NewIgnoreGeneration();
 bool Kelto_Assert_EnableCommand(bool bFlag);
 const char* Kelto_Assert_GetLogfilePath();
+
+// Start-up form of Kelto_Assert_IgnoreAll: switches the mode at once but owes
+// its banners, which Kelto_Assert_WriteDeferredBanners writes once the log
+// directory is chosen (and any report or later switch writes them first), so
+// nothing reaches a log file before the directory is fixed.
+void Kelto_Assert_IgnoreAllDeferred(bool bIgnore);
+void Kelto_Assert_WriteDeferredBanners();
+
+// Platform half: the console server has no dialog window.
+int Kelto_Assert_ShowDialog(const char* szReport);
+void Kelto_Assert_CopyToClipboard(const char* szText);
+bool Platform_IsDebuggerPresent();
 
 // Breaks into an attached debugger; does nothing in a plain run.
 void Kelto_Debug_Break();

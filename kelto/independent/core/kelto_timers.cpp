@@ -1,0 +1,351 @@
+#include "kelto/independent/core/kelto_timers.h"
+
+#include <cmath>
+
+#include "kelto/independent/debugging/kelto_assert.h"
+#include "kelto/independent/debugging/kelto_logfile.h"
+#include "kelto/pc/core/kelto_platformtimers.h"
+
+namespace
+{
+const f32 MIN_FRAME_RATE = 5.0f;
+const f32 DEFAULT_FRAME_RATE = 60.0f;
+const f32 MAX_MAX_FRAME_RATE = 300.0f;
+const f32 SYNC_DEAD_BAND = 0.01f;
+const f32 dbg_fMaxGlobalTimeChangeRatioBackwards = 0.99f;
+const f32 MAX_GLOBAL_TIME_CHANGE_RATIO_FORWARDS = 1.01f;
+const f32 SYNC_RECOVERY_AGREEMENT = 0.1f;
+const f32 SYNC_RECOVERY_TRIGGER = 1.0f;
+const u32 NUM_FRAME_RATES = 10;
+const u32 NUM_SERVER_TIME_SAMPLES = 30;
+
+f64 s_dTicksPerSecond = 0.0;
+f64 s_dTicksPerMillisecond = 0.0;
+f64 s_dTicksPerMicrosecond = 0.0;
+u32 s_uMSecsSinceStart = 0;
+u32 s_uMicrosecondCarry = 0;
+u32 s_uFrameCount = 0;
+f32 s_fFrameRate = DEFAULT_FRAME_RATE;
+f32 s_fFrameTime = 1.0f / DEFAULT_FRAME_RATE;
+f32 s_afFrameRates[NUM_FRAME_RATES];
+u32 s_uFrameRateIndex = 0;
+f32 s_fAverageFrameRate = DEFAULT_FRAME_RATE;
+f32 s_fRealTime = 0.0f;
+f32 s_fGameFrameTime = 0.0f;
+f32 s_fGameTime = 0.0f;
+f32 s_fGameTimeScale = 1.0f;
+f32 s_fMaxFrameRate = 0.0f;
+f32 s_fSyncedTime = 0.0f;
+f32 s_fSyncedTimeError = 0.0f;
+bool s_bSyncedTimeValid = false;
+f32 s_afServerTimeSamples[NUM_SERVER_TIME_SAMPLES];
+u32 s_uServerTimeSampleIndex = 0;
+
+void AdvanceSyncedTime(f32 fElapsed)
+{
+    if (s_bSyncedTimeValid)
+    {
+        for (f32& rfSample : s_afServerTimeSamples)
+            rfSample += fElapsed;
+        if (s_fSyncedTimeError > SYNC_DEAD_BAND)
+        {
+            KELTO_ASSERT(dbg_fMaxGlobalTimeChangeRatioBackwards <= 1.0f, "time will go backwards");
+            f32 fCorrection = std::fmin(s_fGameFrameTime * dbg_fMaxGlobalTimeChangeRatioBackwards, s_fSyncedTimeError);
+            s_fSyncedTimeError -= fCorrection;
+            fElapsed -= fCorrection;
+        }
+        else if (s_fSyncedTimeError < -SYNC_DEAD_BAND)
+        {
+            f32 fCorrection =
+                std::fmin(s_fGameFrameTime * MAX_GLOBAL_TIME_CHANGE_RATIO_FORWARDS, -s_fSyncedTimeError);
+            s_fSyncedTimeError += fCorrection;
+            fElapsed += fCorrection;
+        }
+    }
+    s_fSyncedTime += fElapsed;
+}
+} // namespace
+
+void Kelto_Timers::Initialise()
+{
+    Platform_TimersBeginPeriod();
+    s_uFrameCount = 0;
+    s_uMSecsSinceStart = 0;
+    Reset();
+    // Waiting for the console registry: register the float variables "TimeScale"
+    // (0 to 2, bound to the game time scale) and "MaxFrameRate" (0 to 300, bound
+    // to the maximum frame rate); until then SetGameTimeScale and SetMaxFrameRate
+    // set them.
+}
+
+void Kelto_Timers::Reset()
+{
+    Platform_ResetFrameStart();
+    f32 fFrequency = Platform_GetTimerFrequency();
+    s_dTicksPerSecond = fFrequency;
+    s_dTicksPerMillisecond = fFrequency * 0.001;
+    s_dTicksPerMicrosecond = fFrequency * 0.000001;
+    s_fFrameRate = DEFAULT_FRAME_RATE;
+    s_fFrameTime = 1.0f / DEFAULT_FRAME_RATE;
+    for (f32& rfRate : s_afFrameRates)
+        rfRate = DEFAULT_FRAME_RATE;
+    s_uFrameRateIndex = 0;
+    s_fAverageFrameRate = DEFAULT_FRAME_RATE;
+    s_fRealTime = 0.0f;
+    s_fGameTime = 0.0f;
+    s_fSyncedTime = 0.0f;
+    s_fSyncedTimeError = 0.0f;
+    s_bSyncedTimeValid = false;
+    SetGameTimeScale(1.0f);
+}
+
+void Kelto_Timers::Shutdown()
+{
+    Platform_TimersEndPeriod();
+}
+
+void Kelto_Timers::SetClock(Kelto_TimerClock* pxClock)
+{
+    Platform_SetTimerClock(pxClock);
+}
+
+void Kelto_Timers::SetGameTimeScale(f32 fScale)
+{
+    if (fScale > 0.0f && fScale < 0.000001f)
+    {
+        KELTO_ASSERT(false, "SetGameTimeScale(float scale): fScale is too low. Setting to 0.");
+        fScale = 0.0f;
+    }
+    s_fGameTimeScale = fScale;
+}
+
+f32 Kelto_Timers::GetGameTimeScale()
+{
+    return s_fGameTimeScale;
+}
+
+void Kelto_Timers::SetMaxFrameRate(f32 fMaxFrameRate)
+{
+    // The console variable's range.
+    if (!(fMaxFrameRate >= 0.0f))
+        fMaxFrameRate = 0.0f;
+    if (fMaxFrameRate > MAX_MAX_FRAME_RATE)
+        fMaxFrameRate = MAX_MAX_FRAME_RATE;
+    s_fMaxFrameRate = fMaxFrameRate;
+}
+
+f32 Kelto_Timers::GetMaxFrameRate()
+{
+    return s_fMaxFrameRate;
+}
+
+f32 Kelto_Timers::GetMinimumFrameTime()
+{
+    return s_fMaxFrameRate > 0.0f ? 1.0f / s_fMaxFrameRate : 0.0f;
+}
+
+u32 Kelto_Timers::GetMSecsSinceStart()
+{
+    return s_uMSecsSinceStart;
+}
+
+u32 Kelto_Timers::GetMSecsSinceStartNow()
+{
+    if (!(s_dTicksPerMillisecond > 0.0))
+        return s_uMSecsSinceStart;
+    f64 dMilliseconds = static_cast<f64>(Platform_GetTicksSinceFrameStart()) / s_dTicksPerMillisecond;
+    return s_uMSecsSinceStart + static_cast<u32>(static_cast<u64>(dMilliseconds + 0.5));
+}
+
+f32 Kelto_Timers::GetTimeSinceFrameStartUnclamped()
+{
+    if (!(s_dTicksPerSecond > 0.0))
+        return 0.0f;
+    return static_cast<f32>(static_cast<f64>(Platform_GetTicksSinceFrameStart()) / s_dTicksPerSecond);
+}
+
+f32 Kelto_Timers::GetTimeSinceFrameStart()
+{
+    f32 fSeconds = GetTimeSinceFrameStartUnclamped();
+    return fSeconds < 1.0f / MIN_FRAME_RATE ? fSeconds : 1.0f / MIN_FRAME_RATE;
+}
+
+u32 Kelto_Timers::GetFrameNumber()
+{
+    return s_uFrameCount;
+}
+
+f32 Kelto_Timers::GetFrameTime()
+{
+    return s_fFrameTime;
+}
+
+f32 Kelto_Timers::GetFrameRate()
+{
+    return s_fFrameRate;
+}
+
+f32 Kelto_Timers::GetAverageFrameRate()
+{
+    return s_fAverageFrameRate;
+}
+
+f32 Kelto_Timers::GetRealTime()
+{
+    return s_fRealTime;
+}
+
+f32 Kelto_Timers::GetGameTime()
+{
+    return s_fGameTime;
+}
+
+f32 Kelto_Timers::GetGameFrameTime()
+{
+    return s_fGameFrameTime;
+}
+
+f32 Kelto_Timers::GetSyncedTime()
+{
+    return s_fSyncedTime;
+}
+
+bool Kelto_Timers::IsSyncedTimeValid()
+{
+    return s_bSyncedTimeValid;
+}
+
+void Kelto_Timers::UpdateSyncedTime(f32 fServerTimeEstimate, f32 fLatency, bool bForce)
+{
+    if (bForce || !s_bSyncedTimeValid)
+    {
+        s_bSyncedTimeValid = true;
+        s_fSyncedTime = fServerTimeEstimate;
+        for (f32& rfSample : s_afServerTimeSamples)
+            rfSample = fServerTimeEstimate;
+        s_fSyncedTimeError = 0.0f;
+        return;
+    }
+    s_afServerTimeSamples[s_uServerTimeSampleIndex] = fServerTimeEstimate;
+    s_uServerTimeSampleIndex = (s_uServerTimeSampleIndex + 1) % NUM_SERVER_TIME_SAMPLES;
+
+    f32 fSum = 0.0f;
+    f32 fMinimum = s_afServerTimeSamples[0];
+    f32 fMaximum = s_afServerTimeSamples[0];
+    for (f32 fSample : s_afServerTimeSamples)
+    {
+        fSum += fSample;
+        fMinimum = std::fmin(fMinimum, fSample);
+        fMaximum = std::fmax(fMaximum, fSample);
+    }
+    f32 fMean = fSum * 0.033333335f;
+    f32 fSpread = std::fmax(std::fabs(fMaximum - fMean), std::fabs(fMinimum - fMean));
+
+    f32 fEstimate = fMean;
+    if (fSpread > 0.0f)
+    {
+        f32 fWeightedSum = 0.0f;
+        f32 fWeights = 0.0f;
+        for (f32 fSample : s_afServerTimeSamples)
+        {
+            f32 fWeight = 1.0f - std::fabs(fSample - fMean) / fSpread;
+            fWeightedSum += fWeight * fSample;
+            fWeights += fWeight;
+        }
+        // Samples split evenly at the spread weigh nothing: keep the mean.
+        if (fWeights > 0.0f)
+            fEstimate = fWeightedSum / fWeights;
+    }
+
+    s_fSyncedTimeError = s_fSyncedTime - fEstimate;
+    if (std::fabs(s_fSyncedTimeError) > SYNC_RECOVERY_TRIGGER)
+    {
+        Kelto_DebugPrintf("WARNING: time diff from server = %.3f. latency %.3f.\n",
+                          static_cast<f64>(s_fSyncedTimeError), static_cast<f64>(fLatency));
+        if (fMaximum - fMinimum < SYNC_RECOVERY_AGREEMENT)
+        {
+            Kelto_DebugPrintf("%s", "RECOVER: force timer sync\n");
+            s_fSyncedTime = fEstimate;
+            s_fSyncedTimeError = 0.0f;
+        }
+    }
+}
+
+u64 Kelto_Timers::GetPerformanceTicks()
+{
+    return static_cast<u64>(Platform_GetPerformanceTicks());
+}
+
+u64 Kelto_Timers::GetPerformanceTicksSince(u64 uTicks)
+{
+    return static_cast<u64>(Platform_GetPerformanceTicksSince(static_cast<s64>(uTicks)));
+}
+
+f32 Kelto_Timers::PerformanceTicksToSeconds(u64 uTicks)
+{
+    return Platform_PerformanceTicksToSeconds(static_cast<s64>(uTicks));
+}
+
+void Platform_Update()
+{
+    Platform_WaitForFrameDeadline();
+
+    // Waiting for the CPU profiler: name profile timer 79 "Clamp Frame Rate" and start it.
+    f32 fMinFrameTime = Kelto_Timers::GetMinimumFrameTime();
+    if (fMinFrameTime > 0.0f)
+    {
+        // The same deadline the wait slept toward, in whole ticks, so the spin
+        // ends exactly where the sleep aimed.
+        Kelto_TimerClock* pxClock = Platform_GetTimerClock();
+        s64 iDeadline = Platform_GetFrameDeadline(Platform_GetFrameStart(), pxClock->GetFrequency(), fMinFrameTime);
+        while (pxClock->GetTicks() < iDeadline)
+            pxClock->Yield();
+    }
+    // Waiting for the CPU profiler: stop profile timer 79.
+
+    // The full 64-bit difference: a nanosecond tick count passes 32 bits after 4.29 s.
+    u64 uTicks = Platform_FrameTick();
+
+    u64 uMilliseconds = 0;
+    u64 uMicroseconds = 0;
+    if (s_dTicksPerMillisecond > 0.0)
+    {
+        uMilliseconds = static_cast<u64>(static_cast<f64>(uTicks) / s_dTicksPerMillisecond);
+        uMicroseconds = static_cast<u64>(static_cast<f64>(uTicks) / s_dTicksPerMicrosecond);
+    }
+    s64 iRemainder = static_cast<s64>(uMicroseconds) - static_cast<s64>(uMilliseconds * 1000u);
+    if (iRemainder < 0)
+        iRemainder = 0;
+    if (iRemainder > 999)
+        iRemainder = 999;
+    s_uMicrosecondCarry += static_cast<u32>(iRemainder);
+    if (s_uMicrosecondCarry >= 1000)
+    {
+        s_uMicrosecondCarry -= 1000;
+        ++uMilliseconds;
+    }
+    s_uMSecsSinceStart += static_cast<u32>(uMilliseconds);
+
+    s_fFrameRate = uTicks ? static_cast<f32>(s_dTicksPerSecond / static_cast<f64>(uTicks)) : DEFAULT_FRAME_RATE;
+    if (s_fFrameRate < MIN_FRAME_RATE)
+        s_fFrameRate = MIN_FRAME_RATE;
+    s_fFrameTime = 1.0f / s_fFrameRate;
+
+    if (s_fMaxFrameRate > 0.0f)
+        KELTO_ASSERT(int(s_fFrameRate) <= int(s_fMaxFrameRate), "Platform_Update() didn't clamp framerate");
+
+    s_fRealTime += s_fFrameTime;
+    s_fGameFrameTime = Kelto_Timers::GetGameTimeScale() * s_fFrameTime;
+    s_fGameTime += s_fGameFrameTime;
+    ++s_uFrameCount;
+
+    s_afFrameRates[s_uFrameRateIndex] = s_fFrameRate;
+    s_uFrameRateIndex = (s_uFrameRateIndex + 1) % NUM_FRAME_RATES;
+    f32 fSum = 0.0f;
+    for (f32 fRate : s_afFrameRates)
+        fSum += fRate;
+    s_fAverageFrameRate = 0.1f * fSum;
+
+    f32 fElapsed = s_dTicksPerSecond > 0.0 ? static_cast<f32>(static_cast<f64>(uTicks) / s_dTicksPerSecond) : 0.0f;
+    AdvanceSyncedTime(fElapsed);
+}

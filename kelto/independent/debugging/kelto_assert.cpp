@@ -1,0 +1,145 @@
+#include "kelto/independent/debugging/kelto_assert.h"
+
+#include <cstdarg>
+
+#include "kelto/independent/core/kelto_printf.h"
+#include "kelto/independent/debugging/kelto_logfile.h"
+
+unsigned char g_ucAssertGeneration = 1;
+bool g_bIgnoreAllAsserts = false;
+unsigned int g_uNumAssertsWhilstIgnoreAll = 0;
+
+namespace
+{
+const unsigned int FORMATTED_MESSAGE_CHARS = 2048;
+
+const char* s_szPendingFile = nullptr;
+int s_iPendingLine = 0;
+const char* s_szPendingExpression = nullptr;
+unsigned char* s_pucPendingSiteIgnore = nullptr;
+char s_acFormattedMessage[FORMATTED_MESSAGE_CHARS];
+
+// Banners of a switch made before the log directory was chosen.
+bool s_bBannerOwed = false;
+
+const char STARS_64[] = "****************************************************************";
+const char PREVENT_LINE[] = "*** About to prevent all subsequent asserts from appearing...***";
+const char REENABLE_LINE[] = "*** ...re-enabling asserts.                                  ***";
+const char ARROWS_1[] = "* \\  /\\  /\\  /\\  /\\  /\\  /\\  /\\  /\\  /\\  /\\  /\\  /\\  /\\  /\\  /\\ ";
+const char ARROWS_2_OFF[] = "*  \\/  \\/  \\/  \\/  \\/  \\/  \\/  \\/  \\/  \\/  \\/  \\/  \\/  \\/  \\/  \\";
+const char ARROWS_2_ON[] = "*   \\/  \\/  \\/  \\/  \\/  \\/  \\/  \\/  \\/  \\/  \\/  \\/  \\/  \\/  \\/  \\";
+
+void WriteBanners(bool bIgnore)
+{
+    const char* szPath = Kelto_Assert_GetLogfilePath();
+    const char* szLine = bIgnore ? PREVENT_LINE : REENABLE_LINE;
+    Kelto_LogFile_Printf(szPath, "%s\n", STARS_64);
+    Kelto_LogFile_Printf(szPath, "%s\n", szLine);
+    Kelto_LogFile_Printf(szPath, "%s\n", STARS_64);
+    Kelto_LogFile_Printf(szPath, "%s", "\n\n");
+    if (bIgnore)
+        Kelto_DebugPrintf("\n\n%s\n%s\n%s\n%s\n%s\n\n", STARS_64, PREVENT_LINE, STARS_64, ARROWS_1, ARROWS_2_OFF);
+    else
+        Kelto_DebugPrintf("%s\n%s\n%s\n%s\n%s\n\n", ARROWS_1, ARROWS_2_ON, STARS_64, REENABLE_LINE, STARS_64);
+}
+} // namespace
+
+void Kelto_Assert_InitOnce()
+{
+    // The assertion lock is constant-initialised: there is nothing left to set up.
+}
+
+bool Kelto_Assert_SetLocation(const char* szFile, int iLine, const char* szExpression, unsigned char* pucSiteIgnore)
+{
+    if (s_pucPendingSiteIgnore)
+        return false;
+    s_szPendingFile = szFile;
+    s_iPendingLine = iLine;
+    s_szPendingExpression = szExpression;
+    s_pucPendingSiteIgnore = pucSiteIgnore;
+    return true;
+}
+
+bool Kelto_Assert_ReportFormatted(const char* szFormat, ...)
+{
+    va_list xArgs;
+    va_start(xArgs, szFormat);
+    Kelto_PrintfToBfr_VaList(s_acFormattedMessage, szFormat, xArgs, FORMATTED_MESSAGE_CHARS, true);
+    va_end(xArgs);
+    // Without a pending location nothing marks a site ignored.
+    unsigned char ucNoSite = 0;
+    unsigned char* pucSiteIgnore = s_pucPendingSiteIgnore ? s_pucPendingSiteIgnore : &ucNoSite;
+    bool bBreak = Kelto_Assert_Report(s_szPendingFile, s_iPendingLine, s_szPendingExpression, s_acFormattedMessage,
+                                      pucSiteIgnore);
+    s_szPendingFile = nullptr;
+    s_iPendingLine = 0;
+    s_szPendingExpression = nullptr;
+    s_pucPendingSiteIgnore = nullptr;
+    return bBreak;
+}
+
+void Kelto_Assert_IgnoreAll(bool bIgnore)
+{
+    Kelto_Assert_WriteDeferredBanners();
+    if (bIgnore == g_bIgnoreAllAsserts)
+        return;
+    WriteBanners(bIgnore);
+    g_bIgnoreAllAsserts = bIgnore;
+    KELTO_ASSERTF((bIgnore || (g_uNumAssertsWhilstIgnoreAll == 0)),
+                  "%d asserts fired whilst disabled - see log-file for further details.",
+                  g_uNumAssertsWhilstIgnoreAll);
+    g_uNumAssertsWhilstIgnoreAll = 0;
+}
+
+void Kelto_Assert_IgnoreAllDeferred(bool bIgnore)
+{
+    if (bIgnore == g_bIgnoreAllAsserts)
+        return;
+    if (s_bBannerOwed)
+    {
+        // Switched back before anything was written: the two cancel out.
+        s_bBannerOwed = false;
+        g_bIgnoreAllAsserts = bIgnore;
+        g_uNumAssertsWhilstIgnoreAll = 0;
+        return;
+    }
+    g_bIgnoreAllAsserts = bIgnore;
+    g_uNumAssertsWhilstIgnoreAll = 0;
+    s_bBannerOwed = true;
+}
+
+void Kelto_Assert_WriteDeferredBanners()
+{
+    if (!s_bBannerOwed)
+        return;
+    s_bBannerOwed = false;
+    WriteBanners(g_bIgnoreAllAsserts);
+}
+
+bool Kelto_Assert_IsIgnoringAll()
+{
+    return g_bIgnoreAllAsserts;
+}
+
+void Kelto_Assert_NewIgnoreGeneration()
+{
+    do
+    {
+        ++g_ucAssertGeneration;
+    } while (g_ucAssertGeneration == 0);
+}
+
+bool Kelto_Assert_EnableCommand(bool bFlag)
+{
+    if (!bFlag)
+    {
+        Kelto_Assert_IgnoreAll(false);
+        Kelto_Assert_NewIgnoreGeneration();
+    }
+    return true;
+}
+
+const char* Kelto_Assert_GetLogfilePath()
+{
+    return "logfiles\\Assert!.txt";
+}

@@ -1,0 +1,88 @@
+#ifndef KELTO_PLATFORM_MULTITHREAD_H
+#define KELTO_PLATFORM_MULTITHREAD_H
+
+// Threads, critical sections and counting semaphores of the platform.
+//
+// Threads are never joined: each ends by returning from its function or
+// through Platform_ExitThread. Every thread carries the full name it was
+// started with (the kernel keeps only 15 characters of it).
+
+#include <pthread.h>
+
+#include "kelto/independent/core/kelto_types.h"
+
+enum Kelto_MultiThread_StackSize
+{
+    KELTO_MULTITHREAD_STACK_SMALL = 0,   // 32 KiB
+    KELTO_MULTITHREAD_STACK_LARGE = 1,   // 128 KiB
+    KELTO_MULTITHREAD_STACK_DEFAULT = 2, // the process default
+    KELTO_MULTITHREAD_STACK_NUM_SIZES = 3,
+};
+
+typedef void (*Kelto_ThreadFunction)(void* pArgument);
+
+// A recursive lock. Constant-initialised, so a static one may be used during
+// static initialisation of any other object.
+class Kelto_CriticalSection
+{
+public:
+    constexpr Kelto_CriticalSection() : m_xMutex(PTHREAD_RECURSIVE_MUTEX_INITIALIZER_NP) {}
+    ~Kelto_CriticalSection() { pthread_mutex_destroy(&m_xMutex); }
+    Kelto_CriticalSection(const Kelto_CriticalSection&) = delete;
+    Kelto_CriticalSection& operator=(const Kelto_CriticalSection&) = delete;
+
+    pthread_mutex_t m_xMutex;
+};
+
+void Platform_EnterCriticalSection(Kelto_CriticalSection* pxSection);
+void Platform_LeaveCriticalSection(Kelto_CriticalSection* pxSection);
+
+// Stack size in bytes that a stack-size enumeration stands for (0: default).
+u32 Platform_GetThreadStackSize(Kelto_MultiThread_StackSize eStackSize);
+
+bool Platform_CreateThread(const char* szName, Kelto_ThreadFunction pfnFunction, void* pArgument,
+                           Kelto_MultiThread_StackSize eStackSize);
+void Platform_SetThreadName(const char* szName);
+const char* Platform_GetThreadName();
+void Platform_FreeThreadName();
+[[noreturn]] void Platform_ExitThread();
+u32 Platform_GetNumHardwareThreads();
+s32 Platform_GetInvalidThreadID();
+
+class Kelto_Thread_System
+{
+public:
+    static bool CreateThread(const char* szName, Kelto_ThreadFunction pfnFunction, void* pArgument,
+                             Kelto_MultiThread_StackSize eStackSize);
+    static u32 GetNumHardwareThreads();
+    static s32 GetCurrentThreadID();
+    static s32 GetInvalidThreadID();
+    static void Yield();
+    static void Sleep(float fSeconds, bool bUnused);
+};
+
+// Counting semaphore private to the process. The name is borrowed (the caller
+// keeps it alive) and only appears in reports.
+class Kelto_Semaphore
+{
+public:
+    Kelto_Semaphore(const char* szName, u32 uInitialCount, u32 uMaximumCount);
+    virtual ~Kelto_Semaphore();
+    Kelto_Semaphore(const Kelto_Semaphore&) = delete;
+    Kelto_Semaphore& operator=(const Kelto_Semaphore&) = delete;
+
+    void Wait();
+    bool TryWait();
+    bool Release();
+
+    const char* GetName() const { return m_szName; }
+
+private:
+    pthread_mutex_t m_xMutex;
+    pthread_cond_t m_xCondition;
+    u32 m_uCount;
+    u32 m_uMaximumCount;
+    const char* m_szName;
+};
+
+#endif

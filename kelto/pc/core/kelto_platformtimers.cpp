@@ -1,0 +1,154 @@
+#include "kelto/pc/core/kelto_platformtimers.h"
+
+#include <cerrno>
+#include <ctime>
+#include <sched.h>
+
+#include "kelto/independent/debugging/kelto_assert.h"
+
+namespace
+{
+const f32 NANOSECONDS_PER_SECOND = 1000000000.0f;
+const f32 NOMINAL_FRAME_RATE = 60.0f;
+const f64 WAKE_BEFORE_DEADLINE_SECONDS = 0.001;
+
+class Kelto_MonotonicClock : public Kelto_TimerClock
+{
+public:
+    s64 GetTicks() override
+    {
+        timespec xNow;
+        clock_gettime(CLOCK_MONOTONIC, &xNow);
+        return static_cast<s64>(xNow.tv_sec) * 1000000000 + xNow.tv_nsec;
+    }
+    f32 GetFrequency() override { return NANOSECONDS_PER_SECOND; }
+    void SleepUntil(s64 iDeadlineTicks) override
+    {
+        timespec xDeadline;
+        xDeadline.tv_sec = static_cast<time_t>(iDeadlineTicks / 1000000000);
+        xDeadline.tv_nsec = static_cast<long>(iDeadlineTicks % 1000000000);
+        int iError;
+        do
+        {
+            iError = clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &xDeadline, nullptr);
+        } while (iError == EINTR);
+        KELTO_ASSERTF(iError == 0, "WaitForSingleObject failed (%d)\n", iError);
+    }
+    void Yield() override { sched_yield(); }
+};
+
+Kelto_MonotonicClock s_xRealClock;
+Kelto_TimerClock* s_pxClock = &s_xRealClock;
+s64 s_iFrameStart = 0;
+} // namespace
+
+Kelto_TimerClock* Platform_GetRealTimerClock()
+{
+    return &s_xRealClock;
+}
+
+void Platform_SetTimerClock(Kelto_TimerClock* pxClock)
+{
+    s_pxClock = pxClock ? pxClock : &s_xRealClock;
+}
+
+Kelto_TimerClock* Platform_GetTimerClock()
+{
+    return s_pxClock;
+}
+
+void Platform_TimersBeginPeriod()
+{
+    // Sleeps are already precise to the scheduler's resolution here.
+}
+
+void Platform_TimersEndPeriod()
+{
+}
+
+void Platform_ResetFrameStart()
+{
+    s_iFrameStart = s_pxClock->GetTicks();
+}
+
+s64 Platform_GetFrameDeadline(s64 iFrameStart, f32 fFrequency, f32 fMinFrameTime)
+{
+    return iFrameStart + static_cast<s64>(static_cast<f64>(fFrequency) * static_cast<f64>(fMinFrameTime));
+}
+
+bool Platform_GetFrameWakeTicks(s64 iFrameStart, s64 iNow, f32 fFrequency, f32 fMinFrameTime, s64* piWakeTicks)
+{
+    if (!(fMinFrameTime > 0.0f))
+        return false;
+    s64 iDeadline = Platform_GetFrameDeadline(iFrameStart, fFrequency, fMinFrameTime);
+    if (iNow >= iDeadline)
+        return false;
+    s64 iWake = iDeadline - static_cast<s64>(static_cast<f64>(fFrequency) * WAKE_BEFORE_DEADLINE_SECONDS);
+    if (iWake <= iNow)
+        return false;
+    *piWakeTicks = iWake;
+    return true;
+}
+
+void Platform_WaitForFrameDeadline()
+{
+    f32 fMinFrameTime = Kelto_Timers::GetMinimumFrameTime();
+    // Waiting for the console-server hooks: Platform_ShouldThrottleFrames() (answers false here).
+    s64 iWake = 0;
+    if (Platform_GetFrameWakeTicks(s_iFrameStart, s_pxClock->GetTicks(), s_pxClock->GetFrequency(), fMinFrameTime,
+                                   &iWake))
+        s_pxClock->SleepUntil(iWake);
+}
+
+u64 Platform_FrameTick()
+{
+    s64 iNow = s_pxClock->GetTicks();
+    u64 uTicks = static_cast<u64>(iNow - s_iFrameStart);
+    s_iFrameStart = iNow;
+    return uTicks;
+}
+
+u64 Platform_GetTicksSinceFrameStart()
+{
+    return static_cast<u64>(s_pxClock->GetTicks() - s_iFrameStart);
+}
+
+s64 Platform_GetFrameStart()
+{
+    return s_iFrameStart;
+}
+
+f32 Platform_GetTimerFrequency()
+{
+    f32 g_fFrequency = s_pxClock->GetFrequency();
+    KELTO_ASSERT(0.0f != g_fFrequency, "Kelto_Timers not setup yet");
+    return g_fFrequency;
+}
+
+f32 Platform_GetNominalFrameRate()
+{
+    return NOMINAL_FRAME_RATE;
+}
+
+s64 Platform_GetPerformanceTicks()
+{
+    return s_pxClock->GetTicks();
+}
+
+s64 Platform_GetPerformanceTicksSince(s64 iTicks)
+{
+    return s_pxClock->GetTicks() - iTicks;
+}
+
+f32 Platform_PerformanceTicksToSeconds(s64 iTicks)
+{
+    f32 fFrequency = Platform_GetTimerFrequency();
+    if (fFrequency == 0.0f)
+        return 0.0f;
+    return static_cast<f32>(static_cast<f64>(iTicks) / static_cast<f64>(fFrequency));
+}
+
+s64 Platform_SecondsToPerformanceTicks(f32 fSeconds)
+{
+    return static_cast<s64>(static_cast<f64>(fSeconds) * static_cast<f64>(Platform_GetTimerFrequency()));
+}

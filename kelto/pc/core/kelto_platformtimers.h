@@ -1,0 +1,38 @@
+#ifndef KELTO_PLATFORMTIMERS_H
+#define KELTO_PLATFORMTIMERS_H
+
+// Monotonic ticks (nanoseconds), the frame-start mark and the wait for the
+// frame's deadline. The wait sleeps on an absolute deadline, so time spent
+// between working out the wait and starting it is never added to the frame.
+
+#include "kelto/independent/core/kelto_timers.h"
+#include "kelto/independent/core/kelto_types.h"
+
+Kelto_TimerClock* Platform_GetRealTimerClock();
+// Null restores the real clock.
+void Platform_SetTimerClock(Kelto_TimerClock* pxClock);
+Kelto_TimerClock* Platform_GetTimerClock();
+
+void Platform_TimersBeginPeriod();
+void Platform_TimersEndPeriod();
+void Platform_ResetFrameStart();
+void Platform_WaitForFrameDeadline();
+// Ticks from the frame start to now (full 64 bits); the frame start becomes now.
+u64 Platform_FrameTick();
+u64 Platform_GetTicksSinceFrameStart();
+s64 Platform_GetFrameStart();
+f32 Platform_GetTimerFrequency();
+f32 Platform_GetNominalFrameRate();
+s64 Platform_GetPerformanceTicks();
+s64 Platform_GetPerformanceTicksSince(s64 iTicks);
+f32 Platform_PerformanceTicksToSeconds(s64 iTicks);
+s64 Platform_SecondsToPerformanceTicks(f32 fSeconds);
+
+// The frame's deadline: frame start plus the minimum frame time in whole ticks.
+s64 Platform_GetFrameDeadline(s64 iFrameStart, f32 fFrequency, f32 fMinFrameTime);
+// Where the frame wait sleeps to: one millisecond before the deadline. False
+// (no sleep) when there is no cap, the frame is late or less than a
+// millisecond is left.
+bool Platform_GetFrameWakeTicks(s64 iFrameStart, s64 iNow, f32 fFrequency, f32 fMinFrameTime, s64* piWakeTicks);
+
+#endif

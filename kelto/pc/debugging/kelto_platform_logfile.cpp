@@ -1,0 +1,259 @@
+#include <cerrno>
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "kelto/independent/core/kelto_printf.h"
+#include "kelto/independent/debugging/kelto_assert.h"
+#include "kelto/independent/debugging/kelto_logfile.h"
+#include "kelto/independent/debugging/kelto_logfilemanager.h"
+#include "kelto/independent/debugging/kelto_scratchbuffer.h"
+
+const char* const KELTO_LOGFILE_INSTANCE_LOCK_FILE = "TLMR dedicated serverLogfilesMutex.lock";
+
+namespace
+{
+const char DEFAULT_LOG_DIRECTORY[] = "logfiles";
+const char LOG_PREFIX[] = "logfiles";
+const u32 LOG_PREFIX_CHARS = 8;
+const u32 PRINT_BUFFER_CHARS = 65536;
+const u32 FALLBACK_PRINT_BUFFER_CHARS = 4096;
+const char DEBUGGER_OUTPUT_PATH[] = "logfiles\\debugger_output.txt";
+
+char s_szLogDirectory[KELTO_LOGFILE_MAX_PATH];
+const char* s_pszLogDirectory = nullptr;
+int s_iInstanceLockHandle = -1;
+
+std::atomic_flag s_xPrintBufferInUse = ATOMIC_FLAG_INIT;
+char s_acPrintBuffer[PRINT_BUFFER_CHARS];
+std::atomic_flag s_xDebugBufferInUse = ATOMIC_FLAG_INIT;
+char s_acDebugBuffer[PRINT_BUFFER_CHARS];
+
+// The platform path of a log path: "\" separators become "/".
+void ToPlatformPath(const char* szPath, char* szOut, u32 uOutSize)
+{
+    u32 i = 0;
+    for (; szPath[i] && i + 1 < uOutSize; ++i)
+        szOut[i] = szPath[i] == '\\' ? '/' : szPath[i];
+    szOut[i] = 0;
+}
+
+bool CreateParentDirectory(const char* szPlatformPath)
+{
+    const char* szSlash = std::strrchr(szPlatformPath, '/');
+    if (!szSlash || szSlash == szPlatformPath)
+        return false;
+    std::size_t uLength = static_cast<std::size_t>(szSlash - szPlatformPath);
+    if (uLength >= KELTO_LOGFILE_MAX_PATH)
+        return false;
+    char szDirectory[KELTO_LOGFILE_MAX_PATH];
+    std::memcpy(szDirectory, szPlatformPath, uLength);
+    szDirectory[uLength] = 0;
+    return mkdir(szDirectory, 0755) == 0 || errno == EEXIST;
+}
+
+void BackupExistingDirectory(const char* szDirectory)
+{
+    struct stat xStat;
+    if (stat(szDirectory, &xStat) != 0 || !S_ISDIR(xStat.st_mode))
+        return;
+    struct tm xLocal;
+    bool bOK = localtime_r(&xStat.st_mtime, &xLocal) != nullptr;
+    if (bOK)
+        bOK = mkdir("logfile_backups", 0755) == 0 || errno == EEXIST;
+    if (bOK)
+    {
+        char szTarget[KELTO_LOGFILE_MAX_PATH * 2];
+        Kelto_PrintfToBfr(szTarget, "%s/%s_%04d%02d%02d_%02d%02d%02d", sizeof(szTarget), true, "logfile_backups",
+                          szDirectory, xLocal.tm_year + 1900, xLocal.tm_mon + 1, xLocal.tm_mday, xLocal.tm_hour,
+                          xLocal.tm_min, xLocal.tm_sec);
+        rename(szDirectory, szTarget);
+    }
+    KELTO_ASSERTF(bOK, "%s", szDirectory);
+}
+
+bool WriteFormatted(const char* szLogfilePath, const char* szFormat, va_list xArgs)
+{
+    char acFallback[FALLBACK_PRINT_BUFFER_CHARS];
+    Kelto_ScratchBuffer xBuffer(s_xPrintBufferInUse, s_acPrintBuffer, PRINT_BUFFER_CHARS, acFallback,
+                                FALLBACK_PRINT_BUFFER_CHARS);
+    int iLength = Kelto_PrintfToBfr_VaList(xBuffer.Get(), szFormat, xArgs, xBuffer.GetSize(), true);
+    if (iLength <= 0)
+        return true;
+    return Kelto_LogFile_Manager::GetInstance().Write(szLogfilePath, xBuffer.Get(), static_cast<u32>(iLength),
+                                                      LOGFILE_TYPE_PLAIN_TEXT);
+}
+} // namespace
+
+bool Kelto_LogFile_SetDirectory(const char* szDirectory, bool bBackupExisting)
+{
+    if (!szDirectory)
+        return false;
+    if (bBackupExisting)
+        BackupExistingDirectory(szDirectory);
+    std::size_t uLength = std::strlen(szDirectory);
+    if (uLength >= KELTO_LOGFILE_MAX_PATH)
+        uLength = KELTO_LOGFILE_MAX_PATH - 1;
+    std::memcpy(s_szLogDirectory, szDirectory, uLength);
+    s_szLogDirectory[uLength] = 0;
+    s_pszLogDirectory = s_szLogDirectory;
+    return true;
+}
+
+const char* Kelto_LogFile_GetDirectory()
+{
+    return s_pszLogDirectory ? s_pszLogDirectory : DEFAULT_LOG_DIRECTORY;
+}
+
+const char* Kelto_LogFile_RedirectPath(const char* szPath, char* szBuffer, u32 uBufferSize)
+{
+    if (!szPath || !szBuffer || uBufferSize == 0)
+        return szPath;
+    if (strncasecmp(szPath, LOG_PREFIX, LOG_PREFIX_CHARS) != 0 ||
+        (szPath[LOG_PREFIX_CHARS] != '\\' && szPath[LOG_PREFIX_CHARS] != '/'))
+        return szPath;
+    Kelto_PrintfToBfr(szBuffer, "%s/%s", uBufferSize, true, Kelto_LogFile_GetDirectory(),
+                      szPath + LOG_PREFIX_CHARS + 1);
+    for (char* p = szBuffer; *p; ++p)
+    {
+        if (*p == '\\')
+            *p = '/';
+    }
+    return szBuffer;
+}
+
+bool Kelto_LogFile_Printf(const char* szLogfilePath, const char* szFormat, ...)
+{
+    KELTO_ASSERT(szLogfilePath, "");
+    if (!szLogfilePath || !szFormat)
+        return false;
+    va_list xArgs;
+    va_start(xArgs, szFormat);
+    bool bResult = WriteFormatted(szLogfilePath, szFormat, xArgs);
+    va_end(xArgs);
+    return bResult;
+}
+
+bool Kelto_LogFile_Open(const char* szLogfilePath)
+{
+    KELTO_ASSERT(szLogfilePath, "");
+    if (!szLogfilePath)
+        return false;
+    return Kelto_LogFile_Manager::GetInstance().Open(szLogfilePath, LOGFILE_TYPE_PLAIN_TEXT);
+}
+
+bool Kelto_LogFile_Write(const char* szLogfilePath, const char* szText, u32 uLength)
+{
+    if (!szLogfilePath)
+        return false;
+    return Kelto_LogFile_Manager::GetInstance().Write(szLogfilePath, szText, uLength, LOGFILE_TYPE_PLAIN_TEXT);
+}
+
+bool Kelto_LogFile_Append(const char* szLogfilePath, const char* szText, u32 uLength)
+{
+    return Kelto_LogFile_Write(szLogfilePath, szText, uLength);
+}
+
+bool Kelto_DebugPrintf(const char* szFormat, ...)
+{
+    if (!szFormat)
+        return false;
+    char acFallback[FALLBACK_PRINT_BUFFER_CHARS];
+    Kelto_ScratchBuffer xBuffer(s_xDebugBufferInUse, s_acDebugBuffer, PRINT_BUFFER_CHARS, acFallback,
+                                FALLBACK_PRINT_BUFFER_CHARS);
+    va_list xArgs;
+    va_start(xArgs, szFormat);
+    int iLength = Kelto_PrintfToBfr_VaList(xBuffer.Get(), szFormat, xArgs, xBuffer.GetSize(), true);
+    va_end(xArgs);
+    if (iLength <= 0)
+        return false;
+    // There is no debugger output channel here: the file is the debug output.
+    return Kelto_LogFile_Write(DEBUGGER_OUTPUT_PATH, xBuffer.Get(), static_cast<u32>(iLength));
+}
+
+void Kelto_LogFile_CloseAll()
+{
+    Kelto_LogFile_Manager::GetInstance().Shutdown();
+}
+
+bool Kelto_Platform_WantsMemoryLog()
+{
+    return false;
+}
+
+const char* Kelto_LogFile_ChooseDirectory(const char* szLogDirSwitchValue)
+{
+    return Kelto_LogFile_ChooseDirectoryWithLockFile(szLogDirSwitchValue, KELTO_LOGFILE_INSTANCE_LOCK_FILE);
+}
+
+const char* Kelto_LogFile_ChooseDirectoryWithLockFile(const char* szLogDirSwitchValue, const char* szLockFilePath)
+{
+    if (szLogDirSwitchValue && szLogDirSwitchValue[0])
+    {
+        Kelto_LogFile_SetDirectory(szLogDirSwitchValue, false);
+        return Kelto_LogFile_GetDirectory();
+    }
+    if (s_iInstanceLockHandle < 0)
+    {
+        // Close-on-exec: spawned bot clients must not inherit the lock and
+        // keep it after this server ends.
+        int iHandle = open(szLockFilePath, O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+        if (iHandle >= 0 && flock(iHandle, LOCK_EX | LOCK_NB) == 0)
+        {
+            s_iInstanceLockHandle = iHandle;
+        }
+        else
+        {
+            // Another server holds the lock, or it could not be taken at all:
+            // either way this server keeps out of the shared directory.
+            if (iHandle >= 0)
+                close(iHandle);
+            char szDirectory[KELTO_LOGFILE_MAX_PATH];
+            Kelto_PrintfToBfr(szDirectory, "logfiles_%d", sizeof(szDirectory), true, static_cast<int>(getpid()));
+            Kelto_LogFile_SetDirectory(szDirectory, false);
+        }
+    }
+    return Kelto_LogFile_GetDirectory();
+}
+
+int Platform_LogFile_Create(const char* szPath, Kelto_LogFile_Type eLogfileType)
+{
+    char szPlatformPath[KELTO_LOGFILE_MAX_PATH];
+    ToPlatformPath(szPath, szPlatformPath, sizeof(szPlatformPath));
+    // Appending files cannot write anywhere but the end; the closed XML form
+    // rewrites its closing tag and needs to seek.
+    int iFlags = O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC;
+    if (eLogfileType != LOGFILE_TYPE_XML_CLOSED)
+        iFlags |= O_APPEND;
+    int iHandle = open(szPlatformPath, iFlags, 0644);
+    if (iHandle < 0 && errno == ENOENT && CreateParentDirectory(szPlatformPath))
+        iHandle = open(szPlatformPath, iFlags, 0644);
+    return iHandle < 0 ? KELTO_INVALID_LOGFILE_HANDLE : iHandle;
+}
+
+bool Platform_LogFile_Write(int xHandle, const void* pData, u32 uBytes, u32* puBytesWritten)
+{
+    ssize_t iWritten;
+    do
+    {
+        iWritten = write(xHandle, pData, uBytes);
+    } while (iWritten < 0 && errno == EINTR);
+    if (puBytesWritten)
+        *puBytesWritten = iWritten > 0 ? static_cast<u32>(iWritten) : 0u;
+    return iWritten >= 0;
+}
+
+void Platform_LogFile_Close(int xHandle)
+{
+    close(xHandle);
+}
+
+bool Platform_LogFile_SeekBeforeClosingTag(int xHandle)
+{
+    return lseek(xHandle, -8, SEEK_END) >= 0;
+}
