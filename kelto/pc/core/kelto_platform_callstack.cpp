@@ -47,9 +47,27 @@ Kelto_CallStack* Platform_CaptureCallStack(u32 uFramesToSkip)
     Kelto_CallStack* pxCallStack = static_cast<Kelto_CallStack*>(std::malloc(sizeof(Kelto_CallStack)));
     if (!pxCallStack)
         return nullptr;
-    void* apFrames[MAX_FRAMES_TO_SKIP + KELTO_CALLSTACK_MAX_FRAMES];
-    int iCaptured = backtrace(apFrames, static_cast<int>(uFramesToSkip + KELTO_CALLSTACK_MAX_FRAMES));
+    // Room for frames of a wrapper around backtrace (sanitizers add one)
+    // that lie inside this function's own frame.
+    const u32 WRAPPER_FRAMES = 4;
+    void* apFrames[WRAPPER_FRAMES + MAX_FRAMES_TO_SKIP + KELTO_CALLSTACK_MAX_FRAMES];
+    int iCaptured =
+        backtrace(apFrames, static_cast<int>(WRAPPER_FRAMES + uFramesToSkip + KELTO_CALLSTACK_MAX_FRAMES));
     u32 uCaptured = iCaptured > 0 ? static_cast<u32>(iCaptured) : 0u;
+    // Frame 0 is this function: drop whatever lies before it.
+    u32 uOwnFrame = 0;
+    for (u32 i = 0; i < uCaptured && i < WRAPPER_FRAMES; ++i)
+    {
+        Dl_info xInfo;
+        if (dladdr(apFrames[i], &xInfo) && xInfo.dli_saddr == reinterpret_cast<void*>(&Platform_CaptureCallStack))
+        {
+            uOwnFrame = i;
+            break;
+        }
+    }
+    uFramesToSkip += uOwnFrame;
+    if (uCaptured > uFramesToSkip + KELTO_CALLSTACK_MAX_FRAMES)
+        uCaptured = uFramesToSkip + KELTO_CALLSTACK_MAX_FRAMES;
     u32 uFrames = uCaptured > uFramesToSkip ? uCaptured - uFramesToSkip : 0u;
     pxCallStack->m_uNumFrames = uFrames;
     for (u32 i = 0; i < uFrames; ++i)

@@ -1,0 +1,103 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "kelto/pc/core/kelto_platform_callstack.h"
+#include "kelto/pc/core/kelto_platform_multithread.h"
+
+// Exported (not static) so the dynamic symbol table names them.
+__attribute__((noinline)) std::string KeltoTest_CaptureNamedCaller()
+{
+    Kelto_CallStack* pxCallStack = Platform_CaptureCallStack(1);
+    std::string sText;
+    if (pxCallStack)
+    {
+        char szText[8193];
+        Platform_FormatCallStack(pxCallStack, szText, sizeof(szText), true);
+        Platform_FreeCallStack(pxCallStack);
+        sText = szText;
+    }
+    asm volatile("" ::: "memory");
+    return sText;
+}
+
+__attribute__((noinline)) u32 KeltoTest_DeepCapture(int iDepth)
+{
+    if (iDepth > 0)
+    {
+        u32 uFrames = KeltoTest_DeepCapture(iDepth - 1);
+        asm volatile("" ::: "memory");
+        return uFrames;
+    }
+    Kelto_CallStack* pxCallStack = Platform_CaptureCallStack(1);
+    u32 uFrames = pxCallStack ? pxCallStack->m_uNumFrames : 0;
+    bool bInnermostIsCaller = false;
+    if (pxCallStack)
+    {
+        char szFunction[256];
+        Platform_LookupSymbol(pxCallStack->m_apAddresses[0], szFunction, sizeof(szFunction), nullptr, 0, nullptr,
+                              nullptr, 0);
+        bInnermostIsCaller = std::string(szFunction).find("KeltoTest_DeepCapture") == 0;
+    }
+    Platform_FreeCallStack(pxCallStack);
+    return bInnermostIsCaller ? uFrames : 0;
+}
+
+TEST(PlatformCallStackTest, StackNamesTheCallingFunctionAndItsModule)
+{
+    std::string sText = KeltoTest_CaptureNamedCaller();
+    // Skipping the capture's own frame, the first line is the caller.
+    ASSERT_EQ(sText.compare(0, 2, "0x"), 0) << sText;
+    std::string sFirstLine = sText.substr(0, sText.find('\n'));
+    EXPECT_NE(sFirstLine.find(": KeltoTest_CaptureNamedCaller"), std::string::npos) << sText;
+    EXPECT_NE(sFirstLine.find("() (test_kelto_pc)"), std::string::npos) << sText;
+    EXPECT_EQ(sText.find("Thread:"), std::string::npos);
+}
+
+TEST(PlatformCallStackTest, DeepStackIsCutToThirtyTwoFrames)
+{
+    EXPECT_EQ(KeltoTest_DeepCapture(60), KELTO_CALLSTACK_MAX_FRAMES);
+}
+
+TEST(PlatformCallStackTest, UnknownAddressAndWorkerThreadName)
+{
+    char szLine[256];
+    u32 uChars = Platform_FormatCallStackEntry(reinterpret_cast<void*>(0x10), szLine, sizeof(szLine), "|", true);
+    EXPECT_EQ(std::string(szLine), "0x00000010: <unknown fn> ()|");
+    EXPECT_EQ(uChars, std::string(szLine).size());
+
+    struct Result
+    {
+        std::string sText;
+        Kelto_Semaphore* pxDone;
+    };
+    Kelto_Semaphore xDone("done", 0, 1);
+    Result xResult{"", &xDone};
+    ASSERT_TRUE(Platform_CreateThread(
+        "Stack Worker Thread",
+        [](void* p) {
+            Result* pxResult = static_cast<Result*>(p);
+            pxResult->sText = KeltoTest_CaptureNamedCaller();
+            pxResult->pxDone->Release();
+        },
+        &xResult, KELTO_MULTITHREAD_STACK_LARGE));
+    xDone.Wait();
+    const std::string sEnd = "\nThread:\nStack Worker Thread\n";
+    ASSERT_GE(xResult.sText.size(), sEnd.size());
+    EXPECT_EQ(xResult.sText.substr(xResult.sText.size() - sEnd.size()), sEnd);
+}
+
+TEST(PlatformCallStackTest, EmptyStackAndSmallBuffer)
+{
+    Kelto_CallStack xEmpty{};
+    char szText[64] = "unchanged";
+    Platform_FormatCallStack(&xEmpty, szText, sizeof(szText), true);
+    EXPECT_STREQ(szText, "");
+
+    Kelto_CallStack* pxCallStack = Platform_CaptureCallStack(0);
+    ASSERT_NE(pxCallStack, nullptr);
+    char szSmall[40];
+    Platform_FormatCallStack(pxCallStack, szSmall, sizeof(szSmall), true);
+    Platform_FreeCallStack(pxCallStack);
+    EXPECT_LT(std::string(szSmall).size(), sizeof(szSmall));
+}
