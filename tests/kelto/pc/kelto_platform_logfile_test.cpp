@@ -1,0 +1,110 @@
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstring>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "kelto/independent/debugging/kelto_logfile.h"
+#include "kelto/independent/debugging/kelto_logtest_support.h"
+
+namespace
+{
+// Runs the choice in a child process that keeps running (holding whatever it
+// took) until killed. Returns its pid; its choice comes back through the pipe.
+pid_t StartInstance(const std::string& rsLockPath, std::string* psChoice)
+{
+    int aiPipe[2];
+    if (pipe(aiPipe) != 0)
+        return -1;
+    pid_t iChild = fork();
+    if (iChild == 0)
+    {
+        close(aiPipe[0]);
+        // As at a server's start: the default directory.
+        Kelto_LogFile_SetDirectory("logfiles", false);
+        const char* szChoice = Kelto_LogFile_ChooseDirectoryWithLockFile(nullptr, rsLockPath.c_str());
+        ssize_t iIgnored = write(aiPipe[1], szChoice, std::strlen(szChoice) + 1);
+        (void)iIgnored;
+        close(aiPipe[1]);
+        for (;;)
+            pause();
+    }
+    close(aiPipe[1]);
+    char szChoice[KELTO_LOGFILE_MAX_PATH] = {};
+    ssize_t iRead = read(aiPipe[0], szChoice, sizeof(szChoice) - 1);
+    close(aiPipe[0]);
+    *psChoice = iRead > 0 ? szChoice : "";
+    return iChild;
+}
+
+void EndInstance(pid_t iChild)
+{
+    kill(iChild, SIGKILL);
+    int iStatus = 0;
+    waitpid(iChild, &iStatus, 0);
+}
+} // namespace
+
+TEST(LogDirectoryTest, FirstInstanceKeepsTheDefaultAndASecondUsesItsProcessIdUntilTheFirstDies)
+{
+    Kelto_TempLogDirectory xFolder;
+    std::string sLock = xFolder.GetDirectory() + "/instance.lock";
+
+    std::string sFirst;
+    pid_t iFirst = StartInstance(sLock, &sFirst);
+    ASSERT_GT(iFirst, 0);
+    EXPECT_EQ(sFirst, "logfiles");
+
+    std::string sSecond;
+    pid_t iSecond = StartInstance(sLock, &sSecond);
+    ASSERT_GT(iSecond, 0);
+    EXPECT_EQ(sSecond, "logfiles_" + std::to_string(iSecond));
+
+    // A crashed first server leaves no lock behind.
+    EndInstance(iFirst);
+    std::string sThird;
+    pid_t iThird = StartInstance(sLock, &sThird);
+    EXPECT_EQ(sThird, "logfiles");
+    EndInstance(iSecond);
+    EndInstance(iThird);
+}
+
+TEST(LogDirectoryTest, LogDirSwitchWinsAndTakesNoLock)
+{
+    Kelto_TempLogDirectory xFolder;
+    std::string sLock = xFolder.GetDirectory() + "/instance.lock";
+    std::string sGiven = xFolder.GetDirectory() + "/given";
+    EXPECT_EQ(std::string(Kelto_LogFile_ChooseDirectoryWithLockFile(sGiven.c_str(), sLock.c_str())), sGiven);
+    EXPECT_FALSE(xFolder.Exists("instance.lock"));
+    EXPECT_STREQ(Kelto_LogFile_GetDirectory(), sGiven.c_str());
+}
+
+TEST(LogDirectoryTest, BackupMovesTheExistingDirectoryAsideWithItsTime)
+{
+    Kelto_TempLogDirectory xFolder;
+    char szOld[4096];
+    ASSERT_NE(getcwd(szOld, sizeof(szOld)), nullptr);
+    ASSERT_EQ(chdir(xFolder.GetDirectory().c_str()), 0);
+    ASSERT_EQ(mkdir("oldlogs", 0755), 0);
+    {
+        std::ofstream xFile("oldlogs/a.txt");
+        xFile << "x";
+    }
+    struct stat xStat;
+    ASSERT_EQ(stat("oldlogs", &xStat), 0);
+    struct tm xLocal;
+    localtime_r(&xStat.st_mtime, &xLocal);
+    char szExpected[128];
+    strftime(szExpected, sizeof(szExpected), "logfile_backups/oldlogs_%Y%m%d_%H%M%S/a.txt", &xLocal);
+
+    std::string sPrevious = Kelto_LogFile_GetDirectory();
+    EXPECT_TRUE(Kelto_LogFile_SetDirectory("oldlogs", true));
+    EXPECT_NE(stat("oldlogs", &xStat), 0);
+    EXPECT_EQ(stat(szExpected, &xStat), 0) << szExpected;
+    // Nothing there: nothing moved, nothing reported.
+    EXPECT_TRUE(Kelto_LogFile_SetDirectory("missing", true));
+    Kelto_LogFile_SetDirectory(sPrevious.c_str(), false);
+    ASSERT_EQ(chdir(szOld), 0);
+}
