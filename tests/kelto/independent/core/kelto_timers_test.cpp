@@ -1,0 +1,301 @@
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "kelto/independent/core/kelto_timers.h"
+#include "kelto/independent/debugging/kelto_assert.h"
+#include "kelto/pc/core/kelto_platformtimers.h"
+
+namespace
+{
+const s64 MS = 1000000;
+const s64 US = 1000;
+
+// Nanosecond clock that only moves when told to: sleeps land on their
+// deadline (plus an optional overshoot) and each yield moves a fixed step.
+class FakeClock : public Kelto_TimerClock
+{
+public:
+    s64 GetTicks() override { return m_iNow; }
+    f32 GetFrequency() override { return 1.0e9f; }
+    void SleepUntil(s64 iDeadline) override
+    {
+        m_aiSleeps.push_back(iDeadline - m_iNow);
+        if (iDeadline > m_iNow)
+            m_iNow = iDeadline;
+        m_iNow += m_iSleepOvershoot;
+    }
+    void Yield() override
+    {
+        ++m_uYields;
+        m_iNow += m_iYieldStep;
+    }
+
+    s64 m_iNow = 1000 * MS;
+    s64 m_iYieldStep = 1 * US;
+    s64 m_iSleepOvershoot = 0;
+    u32 m_uYields = 0;
+    std::vector<s64> m_aiSleeps;
+};
+
+class TimersTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        Kelto_Timers::SetClock(&m_xClock);
+        Kelto_Timers::SetMaxFrameRate(0.0f);
+        Kelto_Timers::Initialise();
+    }
+    void TearDown() override
+    {
+        Kelto_Timers::Shutdown();
+        Kelto_Timers::SetMaxFrameRate(0.0f);
+        Kelto_Timers::SetClock(nullptr);
+        Kelto_Timers::Reset();
+    }
+    // One frame whose work takes iWork ticks.
+    void Frame(s64 iWork)
+    {
+        m_xClock.m_iNow += iWork;
+        Platform_Update();
+    }
+
+    FakeClock m_xClock;
+};
+} // namespace
+
+TEST_F(TimersTest, StartValues)
+{
+    EXPECT_EQ(Kelto_Timers::GetFrameNumber(), 0u);
+    EXPECT_EQ(Kelto_Timers::GetMSecsSinceStart(), 0u);
+    EXPECT_FLOAT_EQ(Kelto_Timers::GetFrameRate(), 60.0f);
+    EXPECT_FLOAT_EQ(Kelto_Timers::GetFrameTime(), 1.0f / 60.0f);
+    EXPECT_FLOAT_EQ(Kelto_Timers::GetAverageFrameRate(), 60.0f);
+    EXPECT_FLOAT_EQ(Kelto_Timers::GetGameTimeScale(), 1.0f);
+    EXPECT_FLOAT_EQ(Kelto_Timers::GetRealTime(), 0.0f);
+    EXPECT_FALSE(Kelto_Timers::IsSyncedTimeValid());
+}
+
+TEST_F(TimersTest, UncappedLongFrameIsClampedForTheClocksButNotForTheMilliseconds)
+{
+    Frame(1000 * MS);
+    EXPECT_TRUE(m_xClock.m_aiSleeps.empty());
+    EXPECT_EQ(m_xClock.m_uYields, 0u);
+    EXPECT_FLOAT_EQ(Kelto_Timers::GetFrameRate(), 5.0f);
+    EXPECT_FLOAT_EQ(Kelto_Timers::GetFrameTime(), 0.2f);
+    EXPECT_FLOAT_EQ(Kelto_Timers::GetRealTime(), 0.2f);
+    EXPECT_FLOAT_EQ(Kelto_Timers::GetGameTime(), 0.2f);
+    EXPECT_EQ(Kelto_Timers::GetMSecsSinceStart(), 1000u);
+    EXPECT_EQ(Kelto_Timers::GetFrameNumber(), 1u);
+}
+
+TEST_F(TimersTest, FramesLongerThan32BitsOfTicksAreMeasuredInFull)
+{
+    // 5 s is past 2^32 ns; the low words' difference would read 705 ms.
+    m_xClock.m_iNow = (s64(1) << 32) - 3 * MS;
+    Kelto_Timers::Reset();
+    Frame(5000 * MS);
+    EXPECT_EQ(Kelto_Timers::GetMSecsSinceStart(), 5000u);
+    Kelto_Timers::UpdateSyncedTime(100.0f, 0.0f, true);
+    Frame(4500 * MS);
+    EXPECT_EQ(Kelto_Timers::GetMSecsSinceStart(), 9500u);
+    EXPECT_FLOAT_EQ(Kelto_Timers::GetSyncedTime(), 104.5f);
+}
+
+TEST_F(TimersTest, MicrosecondsCarryIntoMilliseconds)
+{
+    Frame(1500 * US);
+    EXPECT_EQ(Kelto_Timers::GetMSecsSinceStart(), 1u);
+    Frame(1500 * US);
+    EXPECT_EQ(Kelto_Timers::GetMSecsSinceStart(), 3u);
+    m_xClock.m_iNow += 2600 * US;
+    EXPECT_EQ(Kelto_Timers::GetMSecsSinceStartNow(), 6u);
+    EXPECT_FLOAT_EQ(Kelto_Timers::GetTimeSinceFrameStartUnclamped(), 0.0026f);
+    m_xClock.m_iNow += 500 * MS;
+    EXPECT_FLOAT_EQ(Kelto_Timers::GetTimeSinceFrameStart(), 0.2f);
+}
+
+TEST_F(TimersTest, ZeroTickFrameCountsAsSixtyFramesPerSecond)
+{
+    Frame(0);
+    EXPECT_FLOAT_EQ(Kelto_Timers::GetFrameRate(), 60.0f);
+    EXPECT_EQ(Kelto_Timers::GetFrameNumber(), 1u);
+}
+
+TEST_F(TimersTest, GameTimeFollowsTheScale)
+{
+    struct Case
+    {
+        f32 fScale;
+        f32 fExpectedScale;
+    } axCases[] = {{0.0f, 0.0f}, {0.5f, 0.5f}, {3.0f, 3.0f}, {0.0000005f, 0.0f}};
+    for (const Case& rxCase : axCases)
+    {
+        Kelto_Timers::Reset();
+        Kelto_Timers::SetGameTimeScale(rxCase.fScale);
+        EXPECT_FLOAT_EQ(Kelto_Timers::GetGameTimeScale(), rxCase.fExpectedScale);
+        Frame(100 * MS);
+        EXPECT_FLOAT_EQ(Kelto_Timers::GetRealTime(), 0.1f);
+        EXPECT_FLOAT_EQ(Kelto_Timers::GetGameFrameTime(), 0.1f * rxCase.fExpectedScale);
+        EXPECT_FLOAT_EQ(Kelto_Timers::GetGameTime(), 0.1f * rxCase.fExpectedScale);
+    }
+}
+
+TEST_F(TimersTest, AverageFrameRateIsTheMeanOfTheLastTenFrames)
+{
+    for (int i = 0; i < 5; ++i)
+        Frame(50 * MS);
+    EXPECT_FLOAT_EQ(Kelto_Timers::GetAverageFrameRate(), 0.5f * 60.0f + 0.5f * 20.0f);
+    for (int i = 0; i < 10; ++i)
+        Frame(50 * MS);
+    EXPECT_FLOAT_EQ(Kelto_Timers::GetAverageFrameRate(), 20.0f);
+}
+
+TEST_F(TimersTest, MaxFrameRateIsKeptInItsRange)
+{
+    Kelto_Timers::SetMaxFrameRate(500.0f);
+    EXPECT_FLOAT_EQ(Kelto_Timers::GetMaxFrameRate(), 300.0f);
+    Kelto_Timers::SetMaxFrameRate(-1.0f);
+    EXPECT_FLOAT_EQ(Kelto_Timers::GetMaxFrameRate(), 0.0f);
+    EXPECT_FLOAT_EQ(Kelto_Timers::GetMinimumFrameTime(), 0.0f);
+    Kelto_Timers::SetMaxFrameRate(20.0f);
+    EXPECT_FLOAT_EQ(Kelto_Timers::GetMinimumFrameTime(), 0.05f);
+}
+
+TEST_F(TimersTest, CappedFrameSleepsToOneMillisecondBeforeItsDeadlineAndYieldsTheRest)
+{
+    Kelto_Timers::SetMaxFrameRate(20.0f);
+    s64 iStart = m_xClock.m_iNow;
+    Frame(10 * MS);
+    ASSERT_EQ(m_xClock.m_aiSleeps.size(), 1u);
+    EXPECT_EQ(m_xClock.m_aiSleeps[0], 39 * MS);
+    EXPECT_EQ(m_xClock.m_uYields, 1000u);
+    EXPECT_EQ(m_xClock.m_iNow, iStart + 50 * MS);
+    EXPECT_FLOAT_EQ(Kelto_Timers::GetFrameRate(), 20.0f);
+
+    // At 60 a 2 ms frame still takes a whole 1/60 s, and never reads faster.
+    Kelto_Timers::SetMaxFrameRate(60.0f);
+    s64 iBefore = m_xClock.m_iNow;
+    Frame(2 * MS);
+    EXPECT_GE(m_xClock.m_iNow - iBefore, 16666666);
+    EXPECT_LE(Kelto_Timers::GetFrameRate(), 60.0f);
+}
+
+TEST_F(TimersTest, LateOrNearlyDueFramesDoNotSleep)
+{
+    Kelto_Timers::SetMaxFrameRate(20.0f);
+    struct Case
+    {
+        s64 iWork;
+        bool bSleeps;
+    } axCases[] = {{60 * MS, false}, {50 * MS, false}, {49 * MS, false}, {49 * MS + 500 * US, false},
+                   {48 * MS, true}, {0, true}};
+    for (const Case& rxCase : axCases)
+    {
+        m_xClock.m_aiSleeps.clear();
+        Frame(rxCase.iWork);
+        EXPECT_EQ(!m_xClock.m_aiSleeps.empty(), rxCase.bSleeps) << rxCase.iWork;
+    }
+}
+
+TEST_F(TimersTest, PacedFramesStartOnTheirDeadlinesWithoutDrift)
+{
+    // 64 Hz: a whole number of microseconds per frame, so the yields land on
+    // the deadline exactly and any drift would come from the arithmetic.
+    Kelto_Timers::SetMaxFrameRate(64.0f);
+    Kelto_Timers::Reset();
+    s64 iFirst = Platform_GetFrameStart();
+    const u32 uFrames = 2000;
+    for (u32 i = 0; i < uFrames; ++i)
+        Frame((i % 3 + 1) * MS);
+    EXPECT_EQ(Platform_GetFrameStart() - iFirst, s64(uFrames) * 15625 * US);
+    EXPECT_EQ(Kelto_Timers::GetMSecsSinceStart(), uFrames * 15625u / 1000u);
+    EXPECT_FLOAT_EQ(Kelto_Timers::GetFrameRate(), 64.0f);
+}
+
+TEST_F(TimersTest, WakeTicksArithmetic)
+{
+    struct Case
+    {
+        s64 iNow;
+        f32 fMinFrameTime;
+        bool bSleeps;
+        s64 iWake;
+    } axCases[] = {
+        {10 * MS, 0.05f, true, 49 * MS},          // sleeps 39 ms
+        {0, 0.0f, false, 0},                      // no cap
+        {50 * MS, 0.05f, false, 0},               // due now
+        {70 * MS, 0.05f, false, 0},               // late
+        {49 * MS, 0.05f, false, 0},               // exactly 1 ms left
+        {49 * MS - 1, 0.05f, true, 49 * MS},      // just over 1 ms left
+        {49 * MS + 300 * US, 0.05f, false, 0},    // under 1 ms left
+    };
+    for (const Case& rxCase : axCases)
+    {
+        s64 iWake = -1;
+        EXPECT_EQ(Platform_GetFrameWakeTicks(0, rxCase.iNow, 1.0e9f, rxCase.fMinFrameTime, &iWake), rxCase.bSleeps)
+            << rxCase.iNow;
+        if (rxCase.bSleeps)
+        {
+            EXPECT_EQ(iWake, rxCase.iWake);
+        }
+    }
+}
+
+TEST_F(TimersTest, ForcedSyncThenAdvancesWithMeasuredTime)
+{
+    Kelto_Timers::UpdateSyncedTime(100.0f, 0.05f, true);
+    EXPECT_TRUE(Kelto_Timers::IsSyncedTimeValid());
+    EXPECT_FLOAT_EQ(Kelto_Timers::GetSyncedTime(), 100.0f);
+    Frame(250 * MS);
+    Frame(750 * MS);
+    EXPECT_FLOAT_EQ(Kelto_Timers::GetSyncedTime(), 101.0f);
+}
+
+TEST_F(TimersTest, SyncJumpsWhenFarOffAndAgreed)
+{
+    Kelto_Timers::UpdateSyncedTime(10.0f, 0.0f, true);
+    for (int i = 0; i < 30; ++i)
+        Kelto_Timers::UpdateSyncedTime(12.0f, 0.0f, false);
+    EXPECT_FLOAT_EQ(Kelto_Timers::GetSyncedTime(), 12.0f);
+}
+
+TEST_F(TimersTest, SmallSyncErrorIsWorkedOffGraduallyAndNeverBackwards)
+{
+    Kelto_Timers::UpdateSyncedTime(10.0f, 0.0f, true);
+    for (int i = 0; i < 30; ++i)
+        Kelto_Timers::UpdateSyncedTime(10.5f, 0.0f, false);
+    // Behind by 0.5 s: each frame gains at most 1.01 game frame times extra.
+    f32 fPrevious = Kelto_Timers::GetSyncedTime();
+    EXPECT_FLOAT_EQ(fPrevious, 10.0f);
+    Frame(100 * MS);
+    f32 fStep = Kelto_Timers::GetSyncedTime() - fPrevious;
+    EXPECT_NEAR(fStep, 0.1f + 0.101f, 1e-4f);
+    for (int i = 0; i < 10; ++i)
+        Frame(100 * MS);
+    // Caught up: the clock now runs with real time.
+    fPrevious = Kelto_Timers::GetSyncedTime();
+    Frame(100 * MS);
+    EXPECT_NEAR(Kelto_Timers::GetSyncedTime() - fPrevious, 0.1f, 1e-4f);
+
+    // Ahead: slowed down to no less than 1% of real time, never backwards.
+    Kelto_Timers::UpdateSyncedTime(Kelto_Timers::GetSyncedTime(), 0.0f, true);
+    for (int i = 0; i < 30; ++i)
+        Kelto_Timers::UpdateSyncedTime(Kelto_Timers::GetSyncedTime() - 0.5f, 0.0f, false);
+    fPrevious = Kelto_Timers::GetSyncedTime();
+    Frame(100 * MS);
+    fStep = Kelto_Timers::GetSyncedTime() - fPrevious;
+    EXPECT_GT(fStep, 0.0f);
+    EXPECT_NEAR(fStep, 0.1f - 0.099f, 1e-4f);
+}
+
+TEST_F(TimersTest, PerformanceTicksComeFromTheInjectedClock)
+{
+    EXPECT_EQ(Kelto_Timers::GetPerformanceTicks(), static_cast<u64>(m_xClock.m_iNow));
+    u64 uThen = Kelto_Timers::GetPerformanceTicks();
+    m_xClock.m_iNow += 3 * MS;
+    EXPECT_EQ(Kelto_Timers::GetPerformanceTicksSince(uThen), static_cast<u64>(3 * MS));
+    EXPECT_FLOAT_EQ(Kelto_Timers::PerformanceTicksToSeconds(3 * MS), 0.003f);
+    EXPECT_EQ(Platform_SecondsToPerformanceTicks(0.5f), 500 * MS);
+}
