@@ -297,7 +297,7 @@ void Platform_Update()
         // The same deadline the wait slept toward, in whole ticks, so the spin
         // ends exactly where the sleep aimed.
         Kelto_TimerClock* pxClock = Platform_GetTimerClock();
-        s64 iDeadline = Platform_GetFrameDeadline(Platform_GetFrameStart(), pxClock->GetFrequency(), fMinFrameTime);
+        s64 iDeadline = Platform_GetCurrentFrameDeadline();
         while (pxClock->GetTicks() < iDeadline)
             pxClock->Yield();
     }

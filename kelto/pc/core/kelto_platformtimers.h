@@ -3,7 +3,9 @@
 
 // Monotonic ticks (nanoseconds), the frame-start mark and the wait for the
 // frame's deadline. The wait sleeps on an absolute deadline, so time spent
-// between working out the wait and starting it is never added to the frame.
+// between working out the wait and starting it is never added to the frame,
+// and deadlines follow one another on a fixed grid while frames keep to them,
+// so a frame's wake-up latency does not push back every later frame.
 
 #include "kelto/independent/core/kelto_timers.h"
 #include "kelto/independent/core/kelto_types.h"
@@ -28,11 +30,18 @@ s64 Platform_GetPerformanceTicksSince(s64 iTicks);
 f32 Platform_PerformanceTicksToSeconds(s64 iTicks);
 s64 Platform_SecondsToPerformanceTicks(f32 fSeconds);
 
-// The frame's deadline: frame start plus the minimum frame time in whole ticks.
-s64 Platform_GetFrameDeadline(s64 iFrameStart, f32 fFrequency, f32 fMinFrameTime);
+// A deadline: the base plus the minimum frame time in whole ticks.
+s64 Platform_GetFrameDeadline(s64 iDeadlineBase, f32 fFrequency, f32 fMinFrameTime);
+// The current frame's deadline (meaningful while a cap is set).
+s64 Platform_GetCurrentFrameDeadline();
+s64 Platform_GetDeadlineBase();
+// Base of the next deadline, for a frame that ended at iNow: the deadline it
+// was paced to when it ended on time (within a slack small enough that no
+// frame can read faster than the cap), else iNow (lost time is not made up).
+s64 Platform_GetNextDeadlineBase(s64 iDeadline, s64 iNow, f32 fFrequency, f32 fMinFrameTime, f32 fMaxFrameRate);
 // Where the frame wait sleeps to: one millisecond before the deadline. False
 // (no sleep) when there is no cap, the frame is late or less than a
 // millisecond is left.
-bool Platform_GetFrameWakeTicks(s64 iFrameStart, s64 iNow, f32 fFrequency, f32 fMinFrameTime, s64* piWakeTicks);
+bool Platform_GetFrameWakeTicks(s64 iDeadlineBase, s64 iNow, f32 fFrequency, f32 fMinFrameTime, s64* piWakeTicks);
 
 #endif
