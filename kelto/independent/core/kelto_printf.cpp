@@ -432,7 +432,9 @@ int InternalPrintfToBfr(CHAR_TYPE* pxBfr, const CHAR_TYPE* pxFormat, u32 uSize, 
                 if (bNeedsPrecisionParam)
                 {
                     iPrecision = va_arg(xWalk.xArgs, int);
-                    KELTO_ASSERT(iPrecision >= 0 || iPrecision == -1, "iPrecision >= 0");
+                    // -1 is "no precision"; other negative values are reported and mean the same.
+                    if (iPrecision != -1)
+                        KELTO_ASSERT(iPrecision >= 0, "negative precision not supported");
                 }
             }
             if (iWidth < 0)

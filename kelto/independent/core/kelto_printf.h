@@ -12,9 +12,11 @@
 //
 // Conversions: d i o u x X (32-bit; "ll" 64-bit; "l" and "h" 32-bit), e E f g G
 // (double), p, s S c C, n (stores the count so far through an int*), %%.
-// Anything else is copied to the output as it stands. Width and precision may
-// be given as "*" (an int each, width first). Outside text (names, chat, file
-// contents) is always passed as an argument of "%s"/"%S", never as the format.
+// Anything else is copied to the output as it stands and takes no argument;
+// "%zu" and "%I64d" are among them, so pass 64-bit sizes as unsigned long long
+// with "%llu". Width and precision may be given as "*" (an int each, width
+// first). Outside text (names, chat, file contents) is always passed as an
+// argument of "%s"/"%S", never as the format.
 
 #include <cstdarg>
 

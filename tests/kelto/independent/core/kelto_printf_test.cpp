@@ -179,6 +179,7 @@ TEST(KeltoPrintf, TextConversions)
         {"star percent takes its argument", Fmt("%*%%d", 3, 7), "%7"},
         {"unknown conversions are copied", Fmt("%I64d %d", 5), "%I64d 5"},
         {"unknown letter", Fmt("%y%d", 1), "%y1"},
+        {"z is no modifier and takes nothing", Fmt("%zu|%d", 5), "%zu|5"},
         {"percent at the end", Fmt("abc%"), "abc%"},
         {"spec cut by the end", Fmt("abc%-5"), "abc%-5"},
     };
