@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <type_traits>
 
 #include "kelto/independent/core/kelto_stringutil.h"
 #include "kelto/independent/debugging/kelto_assert.h"
@@ -210,6 +211,47 @@ inline char* AppendNumber(char* pcOut, int iValue)
     return pcOut;
 }
 
+// The plain integer conversions (no precision, no "#", "+" or blank) are the
+// bulk of console and log lines; their text is produced here exactly as the C
+// library would produce it. Returns the characters written.
+const int MAX_FAST_INTEGER_WIDTH = 40;
+
+int FormatIntegerFast(char* pcOut, unsigned long long ullMagnitude, bool bNegative, char cConversion, int iWidth,
+                      bool bMinus, bool bZero)
+{
+    static const char s_acLower[] = "0123456789abcdef";
+    static const char s_acUpper[] = "0123456789ABCDEF";
+    const char* pcDigitSet = cConversion == 'X' ? s_acUpper : s_acLower;
+    const unsigned uBase = (cConversion == 'x' || cConversion == 'X') ? 16u : 10u;
+
+    char acDigits[24];
+    int iNumDigits = 0;
+    do
+    {
+        acDigits[iNumDigits++] = pcDigitSet[ullMagnitude % uBase];
+        ullMagnitude /= uBase;
+    } while (ullMagnitude);
+
+    const int iTextLength = iNumDigits + (bNegative ? 1 : 0);
+    const int iPadding = iWidth > iTextLength ? iWidth - iTextLength : 0;
+    char* pc = pcOut;
+    if (!bMinus && !bZero)
+        for (int i = 0; i < iPadding; ++i)
+            *pc++ = ' ';
+    if (bNegative)
+        *pc++ = '-';
+    if (!bMinus && bZero)
+        for (int i = 0; i < iPadding; ++i)
+            *pc++ = '0';
+    while (iNumDigits)
+        *pc++ = acDigits[--iNumDigits];
+    if (bMinus)
+        for (int i = 0; i < iPadding; ++i)
+            *pc++ = ' ';
+    *pc = 0;
+    return static_cast<int>(pc - pcOut);
+}
+
 // Numeric conversion: the specification is rebuilt as 8-bit text from the
 // parsed record ("*" replaced by the values read here), the value is read with
 // its real type and the C library formats just that value.
@@ -274,6 +316,30 @@ u32 ConvertNumeric(Kelto_PrintfOutput<CHAR_TYPE>& xOut, const Kelto_PrintfSpecIn
     case 'X':
     {
         const bool bSigned = (cConversion == 'd' || cConversion == 'i');
+        long long llSigned = 0;
+        unsigned long long ullUnsigned = 0;
+        if (b64Bit && bSigned)
+            llSigned = va_arg(xWalk.xArgs, long long);
+        else if (b64Bit)
+            ullUnsigned = va_arg(xWalk.xArgs, unsigned long long);
+        else if (bSigned)
+            llSigned = va_arg(xWalk.xArgs, int);
+        else
+            ullUnsigned = va_arg(xWalk.xArgs, unsigned);
+
+        if (!xSpecInfo.bShort && !xSpecInfo.bHash && !xSpecInfo.bPlus && !xSpecInfo.bBlank && iPrecision < 0 &&
+            iWidth < MAX_FAST_INTEGER_WIDTH && cConversion != 'o')
+        {
+            const bool bNegative = bSigned && llSigned < 0;
+            const unsigned long long ullMagnitude =
+                bSigned ? (bNegative ? 0ull - static_cast<unsigned long long>(llSigned)
+                                     : static_cast<unsigned long long>(llSigned))
+                        : ullUnsigned;
+            iCount = FormatIntegerFast(szTempBuffer, ullMagnitude, bNegative, cConversion, iWidth, bMinus,
+                                       xSpecInfo.bZero);
+            break;
+        }
+
         if (b64Bit)
         {
             *pc++ = 'l';
@@ -284,14 +350,14 @@ u32 ConvertNumeric(Kelto_PrintfOutput<CHAR_TYPE>& xOut, const Kelto_PrintfSpecIn
         *pc++ = cConversion;
         *pc = 0;
         if (b64Bit && bSigned)
-            iCount = std::snprintf(szTempBuffer, sizeof(szTempBuffer), szNarrowFmtSpec, va_arg(xWalk.xArgs, long long));
+            iCount = std::snprintf(szTempBuffer, sizeof(szTempBuffer), szNarrowFmtSpec, llSigned);
         else if (b64Bit)
-            iCount = std::snprintf(szTempBuffer, sizeof(szTempBuffer), szNarrowFmtSpec,
-                                   va_arg(xWalk.xArgs, unsigned long long));
+            iCount = std::snprintf(szTempBuffer, sizeof(szTempBuffer), szNarrowFmtSpec, ullUnsigned);
         else if (bSigned)
-            iCount = std::snprintf(szTempBuffer, sizeof(szTempBuffer), szNarrowFmtSpec, va_arg(xWalk.xArgs, int));
+            iCount = std::snprintf(szTempBuffer, sizeof(szTempBuffer), szNarrowFmtSpec, static_cast<int>(llSigned));
         else
-            iCount = std::snprintf(szTempBuffer, sizeof(szTempBuffer), szNarrowFmtSpec, va_arg(xWalk.xArgs, unsigned));
+            iCount = std::snprintf(szTempBuffer, sizeof(szTempBuffer), szNarrowFmtSpec,
+                                   static_cast<unsigned>(ullUnsigned));
         break;
     }
     case 'p':
@@ -331,8 +397,14 @@ void WriteTextConversion(Kelto_PrintfOutput<CHAR_TYPE>& xOut, const Kelto_Printf
     if (!bPadAfter)
         for (u32 i = 0; i < uPadding && xOut.uNumCharsLeft; ++i)
             xOut.Put(GET_CHAR(CHAR_TYPE, ' '));
-    for (u32 i = 0; i < uSourceLen && xOut.uNumCharsLeft; ++i)
-        xOut.Put(ConvertChar(pxSource[i], static_cast<CHAR_TYPE*>(nullptr)));
+    const u32 uNumText = uSourceLen < xOut.uNumCharsLeft ? uSourceLen : xOut.uNumCharsLeft;
+    if constexpr (std::is_same<CHAR_TYPE, SOURCE_TYPE>::value)
+        std::memcpy(xOut.pxOut, pxSource, uNumText * sizeof(CHAR_TYPE));
+    else
+        for (u32 i = 0; i < uNumText; ++i)
+            xOut.pxOut[i] = ConvertChar(pxSource[i], static_cast<CHAR_TYPE*>(nullptr));
+    xOut.pxOut += uNumText;
+    xOut.uNumCharsLeft -= uNumText;
     if (bPadAfter)
     {
         const CHAR_TYPE cPad = xSpecInfo.bZero ? GET_CHAR(CHAR_TYPE, '0') : GET_CHAR(CHAR_TYPE, ' ');

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -134,6 +135,34 @@ TEST(KeltoPrintf, NumericConversions)
     };
     for (const Case& xCase : aCases)
         EXPECT_EQ(xCase.xGot, xCase.szExpected) << xCase.szWhat;
+}
+
+TEST(KeltoPrintf, IntegersMatchTheCLibrary)
+{
+    const char* const aszFormats32[] = {"%d",   "%i",   "%5d",  "%-5d|", "%05d",  "%-05d|", "%u",  "%12u",
+                                        "%x",   "%8X",  "%08x", "%-8x|", "%+d",   "% d",    "%.3d", "%#x",
+                                        "%#o",  "%o",   "%hd",  "%hu",   "%39d",  "%40d",   "%041d", "%.0d"};
+    const int aiValues[] = {0, 1, -1, 42, -42, 65535, 70000, INT_MAX, INT_MIN};
+    for (const char* szFormat : aszFormats32)
+    {
+        for (int iValue : aiValues)
+        {
+            char acExpected[128];
+            std::snprintf(acExpected, sizeof(acExpected), szFormat, iValue);
+            EXPECT_EQ(Fmt(szFormat, iValue), acExpected) << szFormat << " " << iValue;
+        }
+    }
+    const char* const aszFormats64[] = {"%lld", "%25lld", "%-25lld|", "%025lld", "%llu", "%llx", "%016llX", "%+lld"};
+    const long long allValues[] = {0, -1, 1ll << 40, LLONG_MAX, LLONG_MIN};
+    for (const char* szFormat : aszFormats64)
+    {
+        for (long long llValue : allValues)
+        {
+            char acExpected[128];
+            std::snprintf(acExpected, sizeof(acExpected), szFormat, llValue);
+            EXPECT_EQ(Fmt(szFormat, llValue), acExpected) << szFormat << " " << llValue;
+        }
+    }
 }
 
 TEST(KeltoPrintf, MixedArgumentsAreWalkedByTheirRealTypes)
