@@ -101,7 +101,8 @@ template <typename CHAR_TYPE>
 u32 ParseSpecification(const CHAR_TYPE* pxNext, Kelto_PrintfSpecInfo<CHAR_TYPE>& xSpecInfo, bool& bNeedsWidthParam,
                        bool& bNeedsPrecisionParam)
 {
-    KELTO_ASSERT(*pxNext == GET_CHAR(CHAR_TYPE, '%'), "Specification must start at a percent sign");
+    if (*pxNext != GET_CHAR(CHAR_TYPE, '%'))
+        KELTO_ASSERT(*pxNext == GET_CHAR(CHAR_TYPE, '%'), "Specification must start at a percent sign");
     const CHAR_TYPE* pxStart = pxNext;
     std::memset(&xSpecInfo, 0, sizeof(xSpecInfo));
     xSpecInfo.iPrecision = -1;
@@ -259,7 +260,8 @@ template <typename CHAR_TYPE>
 u32 ConvertNumeric(Kelto_PrintfOutput<CHAR_TYPE>& xOut, const Kelto_PrintfSpecInfo<CHAR_TYPE>& xSpecInfo,
                    bool bNeedsWidthParam, bool bNeedsPrecisionParam, u32 uNumChars, Kelto_PrintfArgs& xWalk)
 {
-    KELTO_ASSERT(uNumChars < NUM_CHARS_TO_ALLOW_FOR_FMT_SPEC_COPY, "Need a bigger buffer for fmt spec copy.");
+    if (uNumChars >= NUM_CHARS_TO_ALLOW_FOR_FMT_SPEC_COPY)
+        KELTO_ASSERT(uNumChars < NUM_CHARS_TO_ALLOW_FOR_FMT_SPEC_COPY, "Need a bigger buffer for fmt spec copy.");
 
     bool bMinus = xSpecInfo.bMinus;
     s32 iWidth = xSpecInfo.iWidth;
@@ -445,9 +447,11 @@ int InternalPrintfToBfr(CHAR_TYPE* pxBfr, const CHAR_TYPE* pxFormat, u32 uSize, 
 {
     typedef typename Kelto_OtherWidth<CHAR_TYPE>::Type OTHER_TYPE;
 
-    KELTO_ASSERT(pxBfr && pxFormat, "Null pointer passed to InternalPrintfToBfr");
     if (!pxBfr || !pxFormat)
+    {
+        KELTO_ASSERT(pxBfr && pxFormat, "Null pointer passed to InternalPrintfToBfr");
         return 0;
+    }
     KELTO_ASSERT(bSuppressNumArgsCheck || Kelto_StringUtil::CountInstancesOfCharacter(pxFormat, GET_CHAR(CHAR_TYPE, '%')),
                  "Kelto_PrintfToBfr() called with format string that accepts no arguments. Use "
                  "Kelto_StringUtil::Copy() instead.");

@@ -110,9 +110,14 @@ bool Kelto_String::EqualsIgnoringExtension(const char* pcText) const
 char& Kelto_String::operator[](int iIndex)
 {
     const int LengthInCharacters = static_cast<int>(m_uLength);
-    KELTO_ASSERT(iIndex <= LengthInCharacters, "Retrieving invalid index for writing; this will corrupt memory");
-    KELTO_ASSERT(iIndex >= 0, "Retrieving invalid index for writing; this will corrupt memory");
-    if (!m_pcBuffer || iIndex < 0 || iIndex > LengthInCharacters)
+    if (iIndex < 0 || iIndex > LengthInCharacters)
+    {
+        KELTO_ASSERT(iIndex <= LengthInCharacters, "Retrieving invalid index for writing; this will corrupt memory");
+        KELTO_ASSERT(iIndex >= 0, "Retrieving invalid index for writing; this will corrupt memory");
+        return Kelto_StringBufferOps::ScratchChar();
+    }
+    // A null string has no place at all, not even for the terminator.
+    if (!m_pcBuffer)
         return Kelto_StringBufferOps::ScratchChar();
     return m_pcBuffer[iIndex];
 }

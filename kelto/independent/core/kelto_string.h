@@ -204,16 +204,20 @@ public:
 
     char& operator[](int iIndex)
     {
-        KELTO_ASSERT(( ( iIndex >= 0 ) && ( iIndex < (int)uLength ) ), "Index out of range");
         if (iIndex < 0 || iIndex >= static_cast<int>(uLength))
+        {
+            KELTO_ASSERT(( ( iIndex >= 0 ) && ( iIndex < (int)uLength ) ), "Index out of range");
             return Kelto_StringBufferOps::ScratchChar();
+        }
         return m_acBuffer[iIndex];
     }
     char operator[](int iIndex) const
     {
-        KELTO_ASSERT(( (iIndex >= 0 ) && ( iIndex < (int)uLength ) ), "Index out of range");
         if (iIndex < 0 || iIndex >= static_cast<int>(uLength))
+        {
+            KELTO_ASSERT(( (iIndex >= 0 ) && ( iIndex < (int)uLength ) ), "Index out of range");
             return 0;
+        }
         return m_acBuffer[iIndex];
     }
 

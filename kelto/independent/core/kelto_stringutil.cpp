@@ -452,17 +452,21 @@ u32 Length_Wide(const Kelto_UnicodeChar* wszText) { return wszText ? TextLength(
 
 u32 Copy(char* szDest, const char* szSource, u32 uDestLen)
 {
-    KELTO_ASSERT(szDest && szSource && uDestLen, "invalid arguments");
     if (!szDest || !szSource || !uDestLen)
+    {
+        KELTO_ASSERT(szDest && szSource && uDestLen, "invalid arguments");
         return 0;
+    }
     return CopyText(szDest, szSource, uDestLen);
 }
 
 u32 Copy_Wide(Kelto_UnicodeChar* wszDest, const Kelto_UnicodeChar* wszSource, u32 uDestLen)
 {
-    KELTO_ASSERT(wszDest && wszSource && uDestLen, "invalid arguments");
     if (!wszDest || !wszSource || !uDestLen)
+    {
+        KELTO_ASSERT(wszDest && wszSource && uDestLen, "invalid arguments");
         return 0;
+    }
     return CopyText(wszDest, wszSource, uDestLen);
 }
 
