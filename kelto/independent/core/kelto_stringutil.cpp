@@ -626,6 +626,12 @@ u32 CountInstancesOfString(const char* szText, const char* szPattern)
 bool FindStringPartByIndex(const char* szString, const char* szSeparator, u32 uSeparatorLen, u32 uIndex,
                            u32* puStart, u32* puLength)
 {
+    u32 uUnusedStart;
+    u32 uUnusedLength;
+    if (!puStart)
+        puStart = &uUnusedStart;
+    if (!puLength)
+        puLength = &uUnusedLength;
     *puStart = 0;
     *puLength = 0;
     KELTO_ASSERT(szString != NULL, "FindStringPartByIndex called with NULL szString");
@@ -663,6 +669,12 @@ bool FindStringPartByIndex(const char* szString, const char* szSeparator, u32 uS
 
 bool FindStringPartByIndex(const char* szString, char cSeparator, u32 uIndex, u32* puStart, u32* puLength)
 {
+    u32 uUnusedStart;
+    u32 uUnusedLength;
+    if (!puStart)
+        puStart = &uUnusedStart;
+    if (!puLength)
+        puLength = &uUnusedLength;
     *puStart = 0;
     *puLength = 0;
     KELTO_ASSERT(szString != NULL, "Invalid string");
@@ -689,6 +701,12 @@ bool FindStringPartByIndex(const char* szString, char cSeparator, u32 uIndex, u3
 bool FindStringPartByIndex(const Kelto_UnicodeChar* wszString, Kelto_UnicodeChar cSeparator, u32 uIndex,
                            u32* puStart, u32* puLength)
 {
+    u32 uUnusedStart;
+    u32 uUnusedLength;
+    if (!puStart)
+        puStart = &uUnusedStart;
+    if (!puLength)
+        puLength = &uUnusedLength;
     *puStart = 0;
     *puLength = 0;
     KELTO_ASSERT(wszString != NULL, "Invalid string");
