@@ -1,0 +1,80 @@
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdio>
+
+#include "kelto/independent/core/kelto_printf.h"
+
+// The engine's printf against the C library's snprintf on a mixed format of
+// the kind the console and log lines use.
+
+namespace
+{
+const char* const szMIXED_FORMAT = "[%s] frame %u: %-12s hp=%5d pos=(%.2f, %.2f, %.2f) id=%08X %c";
+
+inline int FormatEngine(char* pcBfr, unsigned uSize, unsigned uFrame)
+{
+    return Kelto_PrintfToBfr(pcBfr, szMIXED_FORMAT, uSize, true, "Server", uFrame, "PlayerName", 87, 12.5, -3.25,
+                             1024.125, 0xDEADBEEFu, 'k');
+}
+
+inline int FormatLibrary(char* pcBfr, unsigned uSize, unsigned uFrame)
+{
+    return std::snprintf(pcBfr, uSize, szMIXED_FORMAT, "Server", uFrame, "PlayerName", 87, 12.5, -3.25, 1024.125,
+                         0xDEADBEEFu, 'k');
+}
+
+void BM_Kelto_PrintfToBfr(benchmark::State& xState)
+{
+    char acBfr[256];
+    unsigned uFrame = 0;
+    for (auto _ : xState)
+    {
+        benchmark::DoNotOptimize(FormatEngine(acBfr, sizeof(acBfr), ++uFrame));
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_Kelto_PrintfToBfr);
+
+void BM_snprintf(benchmark::State& xState)
+{
+    char acBfr[256];
+    unsigned uFrame = 0;
+    for (auto _ : xState)
+    {
+        benchmark::DoNotOptimize(FormatLibrary(acBfr, sizeof(acBfr), ++uFrame));
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_snprintf);
+
+// Both in one run, reported as the engine's time over snprintf's.
+void BM_Kelto_PrintfToBfr_OverSnprintf(benchmark::State& xState)
+{
+    const int iBatch = 2000;
+    char acBfr[256];
+    unsigned uFrame = 0;
+    double fEngineSeconds = 0.0;
+    double fLibrarySeconds = 0.0;
+    for (auto _ : xState)
+    {
+        const auto xStart = std::chrono::steady_clock::now();
+        for (int i = 0; i < iBatch; ++i)
+        {
+            benchmark::DoNotOptimize(FormatEngine(acBfr, sizeof(acBfr), ++uFrame));
+            benchmark::ClobberMemory();
+        }
+        const auto xMiddle = std::chrono::steady_clock::now();
+        for (int i = 0; i < iBatch; ++i)
+        {
+            benchmark::DoNotOptimize(FormatLibrary(acBfr, sizeof(acBfr), ++uFrame));
+            benchmark::ClobberMemory();
+        }
+        const auto xEnd = std::chrono::steady_clock::now();
+        fEngineSeconds += std::chrono::duration<double>(xMiddle - xStart).count();
+        fLibrarySeconds += std::chrono::duration<double>(xEnd - xMiddle).count();
+    }
+    xState.counters["engine_over_snprintf"] = fLibrarySeconds > 0.0 ? fEngineSeconds / fLibrarySeconds : 0.0;
+}
+BENCHMARK(BM_Kelto_PrintfToBfr_OverSnprintf);
+} // namespace
