@@ -121,6 +121,17 @@ void DescribeReleaseSite(const Kelto_MemoryReport& xReport, char* szOut, u32 uSi
                           static_cast<unsigned>(uOffset));
         return;
     }
+    if (xReport.m_pCaller)
+    {
+        // Without a symbol (internal linkage) the module and offset still let
+        // addr2line find the line.
+        const bool bModule = dladdr(xReport.m_pCaller, &xInfo) && xInfo.dli_fname;
+        const std::size_t uOffset = static_cast<const char*>(xReport.m_pCaller) -
+                                    (bModule ? static_cast<const char*>(xInfo.dli_fbase) : nullptr);
+        Kelto_PrintfToBfr(szOut, "%s+0x%llx (no source location)", uSize, true, bModule ? xInfo.dli_fname : "code",
+                          static_cast<unsigned long long>(uOffset));
+        return;
+    }
     Kelto_PrintfToBfr(szOut, "%s", uSize, true, "no information on location of delete");
 }
 

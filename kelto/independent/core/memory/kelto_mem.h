@@ -83,6 +83,10 @@ public:
     static CopyCheck CheckSafeCopy(const void* pDest, const void* pSrc, u32 uBytes);
     static bool CheckMove(const void* pDest, const void* pSrc, u32 uBytes);
     static bool CheckSet(const void* pMem, int iChar, u32 uCount);
+
+    // For tests: reports made by the checks on the calling thread.
+    static u32 GetReportCountForTest();
+    static const char* GetLastReportForTest();
 };
 
 // Cache-prefetch hint for tree and physics walks; nothing to do on this platform.
