@@ -1,0 +1,1390 @@
+#include "kelto/independent/core/kelto_memorymanager.h"
+
+#include <dlfcn.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+
+#include "kelto/independent/core/kelto_memorymanager_internal.h"
+#include "kelto/independent/core/kelto_printf.h"
+#include "kelto/independent/core/memory/kelto_mem.h"
+#include "kelto/independent/debugging/kelto_assert.h"
+#include "kelto/independent/debugging/kelto_logfile.h"
+#include "kelto/pc/core/kelto_platform_memorymanagement.h"
+
+namespace
+{
+const char* const kszUnknownFile = "<unknown>";
+const char* const kszMemoryLog = "Logfiles\\Memory.txt";
+
+// The manager pointer is read before the lock is taken and checked again under
+// it; Destroy clears it under the lock before the object is freed.
+std::atomic<Kelto_MemoryManager*> s_pxMemoryManager{nullptr};
+enum ManagerState
+{
+    MANAGER_NEVER_CREATED = 0,
+    MANAGER_LIVE = 1,
+    MANAGER_DESTROYED = 2,
+};
+std::atomic<int> s_iManagerState{MANAGER_NEVER_CREATED};
+bool s_bExitHandlerRegistered = false;
+
+std::atomic<std::size_t> s_uMaxMemToAllocate{0};
+std::atomic<bool> s_bTypeChecksDisabled{false};
+std::atomic<bool> s_bLeakReport{true};
+std::atomic<bool> s_bLeaksFound{false};
+// Guarded by the lock (which a thread holds for the whole allocation), so it
+// only ever sees its own thread re-entering.
+bool s_bAllocationInProgress = false;
+
+// Plain zero-initialised thread-locals: no constructor, usable on any thread
+// from its first instruction to its last.
+// Set while this thread writes a report: its blocks (the log-file service's)
+// are recorded as usual but not tracked by checkpoint, so that writing a
+// checkpoint's files never changes the totals it compares. Other threads are
+// unaffected; they wait on the lock while the report walks the records.
+thread_local bool t_bReportScope = false;
+thread_local int t_iReportDepth = 0;
+thread_local u32 t_uReportCount = 0;
+thread_local char t_szLastReport[1024];
+
+std::size_t RawAlignmentFor(std::size_t uAlignment)
+{
+    // Blocks with a larger power-of-two alignment are taken at that alignment,
+    // so the reported address equals the raw one and the C runtime can free it
+    // even after the manager has gone.
+    if (uAlignment > 16 && (uAlignment & (uAlignment - 1)) == 0)
+        return uAlignment;
+    return 16;
+}
+
+void* CRuntimeAlignedAlloc(std::size_t uSize, std::size_t uAlignment)
+{
+    void* p = nullptr;
+    if (posix_memalign(&p, RawAlignmentFor(uAlignment), uSize ? uSize : 1) != 0)
+        return nullptr;
+    return p;
+}
+
+// Untracked path: before the manager exists, after its shutdown and for the
+// thread that is writing a report.
+void* FallbackAllocate(std::size_t uSize, std::size_t uAlignment)
+{
+    void* pMemory = CRuntimeAlignedAlloc(uSize, uAlignment);
+    if (!pMemory)
+    {
+        KELTO_ASSERTF(NULL != pMemory, "Cannot allocate %d bytes of memory", static_cast<int>(uSize));
+    }
+    return pMemory;
+}
+
+u32 Log2Floor(std::size_t uValue)
+{
+    return static_cast<u32>(63 - __builtin_clzll(static_cast<unsigned long long>(uValue)));
+}
+
+const char* AllocationKindName(int iType)
+{
+    switch (iType)
+    {
+    case KELTO_ALLOC_NEW: return "new";
+    case KELTO_ALLOC_NEW_ALIGN: return "new align";
+    case KELTO_ALLOC_NEW_ARRAY: return "new []";
+    case KELTO_ALLOC_ALLOCATE: return "Allocate";
+    case KELTO_ALLOC_EXTERNAL: return "external";
+    case KELTO_RELEASE_DELETE: return "delete";
+    case KELTO_RELEASE_DELETE_ALIGN: return "delete align";
+    case KELTO_RELEASE_DELETE_ARRAY: return "delete []";
+    case KELTO_RELEASE_DEALLOCATE: return "Deallocate";
+    case KELTO_RELEASE_EXTERNAL: return "external release";
+    default: return "?";
+    }
+}
+
+// Where a release came from: its source location, or for the location-less
+// operator delete forms the code address that called it.
+void DescribeReleaseSite(const Kelto_MemoryReport& xReport, char* szOut, u32 uSize)
+{
+    if (xReport.m_szFile && xReport.m_szFile != kszUnknownFile)
+    {
+        Kelto_PrintfToBfr(szOut, "%s, line %d", uSize, true, xReport.m_szFile, xReport.m_iLine);
+        return;
+    }
+    Dl_info xInfo;
+    if (xReport.m_pCaller && dladdr(xReport.m_pCaller, &xInfo) && xInfo.dli_sname)
+    {
+        const std::size_t uOffset = static_cast<const char*>(xReport.m_pCaller) -
+                                    static_cast<const char*>(xInfo.dli_saddr);
+        Kelto_PrintfToBfr(szOut, "%s+0x%x (no source location)", uSize, true, xInfo.dli_sname,
+                          static_cast<unsigned>(uOffset));
+        return;
+    }
+    if (xReport.m_pCaller)
+    {
+        // Without a symbol (internal linkage) the module and offset still let
+        // addr2line find the line.
+        const bool bModule = dladdr(xReport.m_pCaller, &xInfo) && xInfo.dli_fname;
+        const std::size_t uOffset = static_cast<const char*>(xReport.m_pCaller) -
+                                    (bModule ? static_cast<const char*>(xInfo.dli_fbase) : nullptr);
+        Kelto_PrintfToBfr(szOut, "%s+0x%llx (no source location)", uSize, true, bModule ? xInfo.dli_fname : "code",
+                          static_cast<unsigned long long>(uOffset));
+        return;
+    }
+    Kelto_PrintfToBfr(szOut, "%s", uSize, true, "no information on location of delete");
+}
+
+void NoteReport(const char* szText)
+{
+    ++t_uReportCount;
+    Kelto_PrintfToBfr(t_szLastReport, "%s", sizeof(t_szLastReport), true, szText);
+}
+
+void ReportMismatch(const Kelto_MemoryReport& xReport)
+{
+    const char* szMessage = "";
+    const char* szLogLine = "";
+    switch (xReport.m_iType)
+    {
+    case KELTO_RELEASE_DELETE:
+        szMessage = "delete called for memory not alloced with new";
+        szLogLine = "delete called for memory not alloced with new\n";
+        break;
+    case KELTO_RELEASE_DELETE_ARRAY:
+        szMessage = "delete [] called for memory not alloced with new []";
+        szLogLine = "delete [] called for memory not alloced with new []\n";
+        break;
+    case KELTO_RELEASE_DELETE_ALIGN:
+        szMessage = "delete align called for memory not alloced with new align";
+        szLogLine = "delete align called for memory not alloced with new align\n";
+        break;
+    case KELTO_RELEASE_DEALLOCATE:
+        szMessage = "Deallocate called for memory not alloced by Allocate";
+        szLogLine = "Deallocate called for memory not alloced my Allocate\n";
+        break;
+    default:
+        return;
+    }
+    char szReleaseSite[512];
+    DescribeReleaseSite(xReport, szReleaseSite, sizeof(szReleaseSite));
+    char szText[1024];
+    Kelto_PrintfToBfr(szText, "%s\nallocated with %s at %s, line %u\nreleased with %s at %s", sizeof(szText), true,
+                      szMessage, AllocationKindName(xReport.m_iNodeType), xReport.m_szNodeFile, xReport.m_uNodeLine,
+                      AllocationKindName(xReport.m_iType), szReleaseSite);
+    NoteReport(szText);
+    KELTO_ASSERTF(0, "%s", szText);
+
+    Kelto_LogFile_Printf(kszMemoryLog, "%s", szLogLine);
+    if (xReport.m_szFile && xReport.m_szFile != kszUnknownFile)
+        Kelto_LogFile_Printf(kszMemoryLog, "called from %s, line %d\n", xReport.m_szFile, xReport.m_iLine);
+    else
+        Kelto_LogFile_Printf(kszMemoryLog, "no information on location of delete\n");
+    Kelto_LogFile_Printf(kszMemoryLog, "allocated from %s, line %u (released at %s)\n", xReport.m_szNodeFile,
+                         xReport.m_uNodeLine, szReleaseSite);
+}
+} // namespace
+
+// ---------------------------------------------------------------------------
+// Reports
+
+void Kelto_MemoryReport_Emit(const Kelto_MemoryReport& xReport)
+{
+    if (!xReport.m_uPending)
+        return;
+    // A report whose own output allocates and fails again must not recurse.
+    if (t_iReportDepth > 0)
+    {
+        ++t_uReportCount;
+        return;
+    }
+    ++t_iReportDepth;
+    const u32 uPending = xReport.m_uPending;
+    char szText[1024];
+
+    if (uPending & Kelto_MemoryReport::RECURSIVE)
+    {
+        NoteReport("recursive call to allocate");
+        KELTO_ASSERT(false, "recursive call to allocate");
+    }
+    if (uPending & Kelto_MemoryReport::CANNOT_BE_ALIGNED)
+    {
+        const std::size_t uAlignment = xReport.m_uAlignment;
+        NoteReport("cannot be aligned");
+        KELTO_ASSERT(!uAlignment, "cannot be aligned");
+    }
+    if (uPending & Kelto_MemoryReport::UNEXPECTED_CASE)
+    {
+        NoteReport("Unexpected case");
+        KELTO_ASSERT(0, "Unexpected case");
+    }
+    if (uPending & Kelto_MemoryReport::SIZE_WRAP)
+    {
+        Kelto_PrintfToBfr(szText, "Out of memory! (%u + %u bytes is not representable)", sizeof(szText), true,
+                          static_cast<unsigned>(xReport.m_uSize), static_cast<unsigned>(xReport.m_uAlignment));
+        NoteReport(szText);
+        KELTO_ASSERTF(false, "%s", szText);
+    }
+    if (uPending & Kelto_MemoryReport::CEILING)
+    {
+        NoteReport("Out of memory (based on limit set by SetMaxMemToAllocate)");
+        KELTO_ASSERT(false, "Out of memory (based on limit set by SetMaxMemToAllocate)");
+    }
+    if (uPending & Kelto_MemoryReport::OUT_OF_MEMORY)
+    {
+        NoteReport("Out of memory!");
+        KELTO_ASSERT(false, "Out of memory!");
+        Kelto_DebugPrintf("out of memory (tried to alloc %u bytes, %u bytes allocated\n",
+                          static_cast<unsigned>(xReport.m_uActualSize), static_cast<unsigned>(xReport.m_uCurrentBytes));
+    }
+    if (uPending & Kelto_MemoryReport::POOL_OUT_OF_MEMORY)
+    {
+        NoteReport("Out of memory!");
+        KELTO_ASSERT(false, "Out of memory!");
+    }
+    if (uPending & Kelto_MemoryReport::NO_NODE)
+    {
+        NoteReport("Couldn't acquire memory node.");
+        KELTO_ASSERT(false, "Couldn't acquire memory node.");
+    }
+    if (uPending & Kelto_MemoryReport::UNSUPPORTED_ALIGNMENT)
+    {
+        const std::size_t uAlignment = xReport.m_uAlignment;
+        const std::size_t uAlignmentShift = xReport.m_uAlignmentShift;
+        NoteReport("unsupported alignment");
+        KELTO_ASSERT(uAlignment == 0 || ((static_cast<size_t>(1) << uAlignmentShift) == uAlignment),
+                     "unsupported alignment");
+    }
+    if (uPending & Kelto_MemoryReport::SHIFT_BITS)
+    {
+        const std::size_t uAlignmmentShift = xReport.m_uAlignmentShift;
+        NoteReport("Not enough bits in bit field to store alignment shift");
+        KELTO_ASSERT(uAlignmmentShift < ( 1 << 5 ), "Not enough bits in bit field to store alignment shift");
+    }
+    if (uPending & Kelto_MemoryReport::TYPE_BITS)
+    {
+        const int eType = xReport.m_iType;
+        NoteReport("Not enough bits in bit field to store allocation type");
+        KELTO_ASSERT(static_cast< u_int >( eType ) < ( 1 << 3 ), "Not enough bits in bit field to store allocation type");
+    }
+    if (uPending & Kelto_MemoryReport::POOL_BOUNDARY)
+    {
+        NoteReport("Pointer not on element boundary!");
+        KELTO_ASSERT(false, "Pointer not on element boundary!");
+    }
+    if (uPending & Kelto_MemoryReport::POOL_NOT_FOUND)
+    {
+        NoteReport("Element not found in memory pool!");
+        KELTO_ASSERT(false, "Element not found in memory pool!");
+    }
+    if (uPending & Kelto_MemoryReport::UNKNOWN_ADDRESS)
+    {
+        char szReleaseSite[512];
+        DescribeReleaseSite(xReport, szReleaseSite, sizeof(szReleaseSite));
+        Kelto_PrintfToBfr(szText, "No matching address found for deallocate\ncalled from %s", sizeof(szText), true,
+                          szReleaseSite);
+        NoteReport(szText);
+        const Kelto_MemoryNode* node = nullptr;
+        KELTO_ASSERTF(node!=0, "%s", szText);
+        Kelto_LogFile_Printf(kszMemoryLog, "No matching address found for deallocate\n");
+        Kelto_LogFile_Printf(kszMemoryLog, "called from %s, line %d\n",
+                             xReport.m_szFile ? xReport.m_szFile : kszUnknownFile, xReport.m_iLine);
+    }
+    if (uPending & Kelto_MemoryReport::MISMATCH)
+        ReportMismatch(xReport);
+    --t_iReportDepth;
+}
+
+const char* Kelto_MemoryManagement_GetLastReportForTest()
+{
+    return t_szLastReport;
+}
+
+u32 Kelto_MemoryManagement_GetReportCountForTest()
+{
+    return t_uReportCount;
+}
+
+// ---------------------------------------------------------------------------
+// Raw heap and node pool
+
+void* Kelto_RawAlloc(std::size_t uBytes)
+{
+    void* p = Platform_MemoryAllocHook(uBytes);
+    if (!p)
+        p = std::malloc(uBytes);
+    return p ? Platform_MemoryAllocatedHook(p) : nullptr;
+}
+
+void Kelto_RawFree(void* pAddress)
+{
+    if (!pAddress)
+        return;
+    if (!Platform_MemoryFreeHook(pAddress))
+        std::free(pAddress);
+    Platform_MemoryFreedHook(pAddress);
+}
+
+void Kelto_MemoryNodePool::Create(u32 uElementsPerBlock, u32 uElementSize)
+{
+    KELTO_ASSERT(uElementSize >= sizeof(u_char*), "Elements are too small.");
+    m_pxFirstBlock = nullptr;
+    m_uElementsPerBlock = uElementsPerBlock ? uElementsPerBlock : 1;
+    m_uElementSize = uElementSize >= sizeof(u_char*) ? uElementSize : static_cast<u32>(sizeof(u_char*));
+}
+
+void Kelto_MemoryNodePool::Destroy()
+{
+    Block* pxBlock = m_pxFirstBlock;
+    while (pxBlock)
+    {
+        Block* pxNext = pxBlock->m_pxNext;
+        Kelto_RawFree(pxBlock->m_pcElements);
+        Kelto_RawFree(pxBlock);
+        pxBlock = pxNext;
+    }
+    m_pxFirstBlock = nullptr;
+}
+
+u32 Kelto_MemoryNodePool::GetNumBlocks() const
+{
+    u32 uCount = 0;
+    for (const Block* pxBlock = m_pxFirstBlock; pxBlock; pxBlock = pxBlock->m_pxNext)
+        ++uCount;
+    return uCount;
+}
+
+void* Kelto_MemoryNodePool::Acquire(Kelto_MemoryReport& xReport)
+{
+    Block* pxBlock = m_pxFirstBlock;
+    while (pxBlock && !pxBlock->m_pFreeHead)
+        pxBlock = pxBlock->m_pxNext;
+
+    if (!pxBlock)
+    {
+        std::size_t uArrayBytes = 0;
+        if (__builtin_mul_overflow(static_cast<std::size_t>(m_uElementsPerBlock), m_uElementSize, &uArrayBytes))
+        {
+            xReport.m_uPending |= Kelto_MemoryReport::POOL_OUT_OF_MEMORY;
+            return nullptr;
+        }
+        pxBlock = static_cast<Block*>(Kelto_RawAlloc(sizeof(Block)));
+        if (!pxBlock)
+        {
+            xReport.m_uPending |= Kelto_MemoryReport::POOL_OUT_OF_MEMORY;
+            return nullptr;
+        }
+        pxBlock->m_pcElements = static_cast<u8*>(Kelto_RawAlloc(uArrayBytes));
+        if (!pxBlock->m_pcElements)
+        {
+            Kelto_RawFree(pxBlock);
+            xReport.m_uPending |= Kelto_MemoryReport::POOL_OUT_OF_MEMORY;
+            return nullptr;
+        }
+        for (u32 i = 0; i < m_uElementsPerBlock; ++i)
+        {
+            u8* pcElement = pxBlock->m_pcElements + static_cast<std::size_t>(i) * m_uElementSize;
+            void* pNext = (i + 1 < m_uElementsPerBlock) ? pcElement + m_uElementSize : nullptr;
+            Kelto_Mem::Copy(pcElement, &pNext, sizeof(pNext));
+        }
+        pxBlock->m_pFreeHead = pxBlock->m_pcElements;
+        pxBlock->m_uNumAllocated = 0;
+        pxBlock->m_pxNext = m_pxFirstBlock;
+        m_pxFirstBlock = pxBlock;
+    }
+
+    void* pElement = pxBlock->m_pFreeHead;
+    Kelto_Mem::Copy(&pxBlock->m_pFreeHead, pElement, sizeof(void*));
+    ++pxBlock->m_uNumAllocated;
+    return pElement;
+}
+
+void Kelto_MemoryNodePool::Release(void* pElement, Kelto_MemoryReport& xReport)
+{
+    const std::uintptr_t uElement = reinterpret_cast<std::uintptr_t>(pElement);
+    const std::size_t uArrayBytes = static_cast<std::size_t>(m_uElementsPerBlock) * m_uElementSize;
+    Block* pxPrevious = nullptr;
+    for (Block* pxBlock = m_pxFirstBlock; pxBlock; pxPrevious = pxBlock, pxBlock = pxBlock->m_pxNext)
+    {
+        const std::uintptr_t uStart = reinterpret_cast<std::uintptr_t>(pxBlock->m_pcElements);
+        if (uElement < uStart || uElement >= uStart + uArrayBytes)
+            continue;
+        const std::size_t uOffset = uElement - uStart;
+        if ((uOffset / m_uElementSize) * m_uElementSize != uOffset)
+        {
+            xReport.m_uPending |= Kelto_MemoryReport::POOL_BOUNDARY;
+            return; // pushing a misaligned element would corrupt the free list
+        }
+        Kelto_Mem::Copy(pElement, &pxBlock->m_pFreeHead, sizeof(void*));
+        pxBlock->m_pFreeHead = pElement;
+        if (--pxBlock->m_uNumAllocated == 0)
+        {
+            if (pxPrevious)
+                pxPrevious->m_pxNext = pxBlock->m_pxNext;
+            else
+                m_pxFirstBlock = pxBlock->m_pxNext;
+            Kelto_RawFree(pxBlock->m_pcElements);
+            Kelto_RawFree(pxBlock);
+        }
+        return;
+    }
+    xReport.m_uPending |= Kelto_MemoryReport::POOL_NOT_FOUND;
+}
+
+// ---------------------------------------------------------------------------
+// Nodes
+
+std::size_t Kelto_MemoryNode_GetReportedSize(const Kelto_MemoryNode& xNode)
+{
+    const std::size_t uAlignment = Kelto_MemoryNode_GetAlignment(xNode);
+    return uAlignment >= 2 ? xNode.m_uActualSize - uAlignment : xNode.m_uActualSize;
+}
+
+void* Kelto_MemoryNode_GetReportedAddress(const Kelto_MemoryNode& xNode)
+{
+    const std::size_t uAlignment = Kelto_MemoryNode_GetAlignment(xNode);
+    std::uintptr_t uRaw = reinterpret_cast<std::uintptr_t>(xNode.m_pRawAddress);
+    if (uAlignment >= 2)
+        uRaw += (uAlignment - uRaw) & (uAlignment - 1);
+    return reinterpret_cast<void*>(uRaw);
+}
+
+u32 Kelto_MemoryManager_GetFrameNumber()
+{
+    // Waiting for the frame timers: Kelto_Timers::GetFrameNumber().
+    return 0;
+}
+
+// ---------------------------------------------------------------------------
+// Manager
+
+Kelto_MemoryManager* Kelto_MemoryManager::Construct()
+{
+    void* pMemory = CRuntimeAlignedAlloc(sizeof(Kelto_MemoryManager), 16);
+    if (!pMemory)
+    {
+        KELTO_ASSERTF(NULL != pMemory, "Cannot allocate %d bytes of memory",
+                      static_cast<int>(sizeof(Kelto_MemoryManager)));
+        return nullptr;
+    }
+    Kelto_MemoryManager* pxManager = static_cast<Kelto_MemoryManager*>(pMemory);
+    std::memset(pxManager->m_apxBuckets, 0, sizeof(pxManager->m_apxBuckets));
+    pxManager->m_uLiveCount = 0;
+    pxManager->m_uLiveBytes = 0;
+    pxManager->m_uTrackedCount = 0;
+    pxManager->m_uTrackedBytes = 0;
+    for (u64& uCounter : pxManager->m_auCounters)
+        uCounter = 0;
+    pxManager->m_uBytesSinceStart = 0;
+    new (&pxManager->m_uCurrentBytes) std::atomic<u64>(0);
+    pxManager->m_uPeakBytes = 0;
+    new (&pxManager->m_uAllocationsSinceStart) std::atomic<u64>(0);
+    new (&pxManager->m_uReleasesSinceStart) std::atomic<u64>(0);
+    pxManager->m_uCurrentAllocations = 0;
+    pxManager->m_uPeakAllocations = 0;
+    for (int i = 0; i < KELTO_MM_STATE_NUM_TYPES; ++i)
+    {
+        pxManager->m_axCheckpoints[i].m_iCount = -1;
+        pxManager->m_axCheckpoints[i].m_iBytes = -1;
+        pxManager->m_auCheckpointParity[i] = 0;
+    }
+    // Platform construction hook: nothing to do on this platform.
+    pxManager->m_pxMemoryNodePool = static_cast<Kelto_MemoryNodePool*>(Kelto_RawAlloc(sizeof(Kelto_MemoryNodePool)));
+    if (!pxManager->m_pxMemoryNodePool)
+    {
+        std::free(pMemory);
+        KELTO_ASSERT(false, "Out of memory!");
+        return nullptr;
+    }
+    new (pxManager->m_pxMemoryNodePool) Kelto_MemoryNodePool();
+    pxManager->m_pxMemoryNodePool->Create(KELTO_MEMORYMANAGER_NODES_PER_BLOCK,
+                                          static_cast<u32>(sizeof(Kelto_MemoryNode)));
+    pxManager->m_bEnabled = true;
+    return pxManager;
+}
+
+void Kelto_MemoryManager::FreeObject(Kelto_MemoryManager* pxManager)
+{
+    std::free(pxManager);
+}
+
+Kelto_MemoryNode* Kelto_MemoryManager::FindNode(const void* pReportedAddress, Kelto_MemoryNode** ppxPrevious) const
+{
+    Kelto_MemoryNode* pxPrevious = nullptr;
+    for (Kelto_MemoryNode* pxNode = m_apxBuckets[BucketOf(pReportedAddress)]; pxNode; pxNode = pxNode->m_pxNext)
+    {
+        if (Kelto_MemoryNode_GetReportedAddress(*pxNode) == pReportedAddress)
+        {
+            if (ppxPrevious)
+                *ppxPrevious = pxPrevious;
+            return pxNode;
+        }
+        pxPrevious = pxNode;
+    }
+    return nullptr;
+}
+
+void* Kelto_MemoryManager::AllocateLocked(std::size_t uSize, Kelto_AllocationType eType, std::size_t uAlignment,
+                                          const char* szFile, int iLine, u32 uPlatformFlags,
+                                          Kelto_MemoryReport& xReport)
+{
+    const bool bTracked = szFile != nullptr && !t_bReportScope;
+    if (!szFile)
+        szFile = kszUnknownFile;
+    if (!uSize)
+        uSize = 1;
+
+    if (s_bAllocationInProgress)
+        xReport.m_uPending |= Kelto_MemoryReport::RECURSIVE;
+    const bool bOuterInProgress = s_bAllocationInProgress;
+    s_bAllocationInProgress = true;
+    struct InProgressMark
+    {
+        bool m_bRestore;
+        ~InProgressMark() { s_bAllocationInProgress = m_bRestore; }
+    } xMark{bOuterInProgress};
+
+    xReport.m_uAlignment = uAlignment;
+    xReport.m_uSize = uSize;
+    xReport.m_iType = eType;
+    switch (eType)
+    {
+    case KELTO_ALLOC_NEW:
+        ++m_auCounters[KELTO_MEMCOUNT_NEW];
+        break;
+    case KELTO_ALLOC_NEW_ARRAY:
+        ++m_auCounters[KELTO_MEMCOUNT_NEW_ARRAY];
+        break;
+    case KELTO_ALLOC_NEW_ALIGN:
+        ++m_auCounters[KELTO_MEMCOUNT_NEW_ALIGN];
+        break;
+    case KELTO_ALLOC_ALLOCATE:
+        ++m_auCounters[KELTO_MEMCOUNT_ALLOCATE];
+        break;
+    case KELTO_ALLOC_EXTERNAL:
+        ++m_auCounters[KELTO_MEMCOUNT_EXTERNAL];
+        break;
+    default:
+        xReport.m_uPending |= Kelto_MemoryReport::UNEXPECTED_CASE;
+        return nullptr;
+    }
+    if ((eType == KELTO_ALLOC_NEW || eType == KELTO_ALLOC_NEW_ARRAY || eType == KELTO_ALLOC_ALLOCATE) && uAlignment)
+        xReport.m_uPending |= Kelto_MemoryReport::CANNOT_BE_ALIGNED;
+
+    std::size_t uActualSize = 0;
+    if (__builtin_add_overflow(uSize, uAlignment, &uActualSize))
+    {
+        xReport.m_uPending |= Kelto_MemoryReport::SIZE_WRAP;
+        return nullptr;
+    }
+
+    const u64 uCurrentBytes = m_uCurrentBytes.load(std::memory_order_relaxed);
+    const std::size_t uCeiling = s_uMaxMemToAllocate.load(std::memory_order_relaxed);
+    if (uCeiling)
+    {
+        u64 uWouldBe = 0;
+        if (__builtin_add_overflow(uCurrentBytes, static_cast<u64>(uActualSize), &uWouldBe) || uCeiling < uWouldBe)
+        {
+            xReport.m_uPending |= Kelto_MemoryReport::CEILING;
+            return nullptr;
+        }
+    }
+
+    void* pRaw = CRuntimeAlignedAlloc(uActualSize, uAlignment);
+    if (!pRaw)
+    {
+        xReport.m_uPending |= Kelto_MemoryReport::OUT_OF_MEMORY;
+        xReport.m_uActualSize = uActualSize;
+        xReport.m_uCurrentBytes = static_cast<std::size_t>(uCurrentBytes);
+        return nullptr;
+    }
+
+    Kelto_MemoryNode* pxNode = static_cast<Kelto_MemoryNode*>(m_pxMemoryNodePool->Acquire(xReport));
+    if (!pxNode)
+    {
+        xReport.m_uPending |= Kelto_MemoryReport::NO_NODE;
+        std::free(pRaw);
+        return nullptr;
+    }
+    ++m_uLiveCount;
+    m_uLiveBytes += uActualSize;
+    if (bTracked)
+    {
+        ++m_uTrackedCount;
+        m_uTrackedBytes += uActualSize;
+    }
+
+    u32 uAlignmentShift = 0;
+    if (uAlignment)
+    {
+        uAlignmentShift = Log2Floor(uAlignment);
+        if ((static_cast<std::size_t>(1) << uAlignmentShift) != uAlignment)
+        {
+            xReport.m_uPending |= Kelto_MemoryReport::UNSUPPORTED_ALIGNMENT;
+            xReport.m_uAlignmentShift = uAlignmentShift;
+        }
+        if (uAlignmentShift >= (1u << 5))
+        {
+            xReport.m_uPending |= Kelto_MemoryReport::SHIFT_BITS;
+            xReport.m_uAlignmentShift = uAlignmentShift;
+            uAlignmentShift = 31;
+        }
+    }
+    if (static_cast<u32>(eType) >= (1u << 3))
+        xReport.m_uPending |= Kelto_MemoryReport::TYPE_BITS;
+
+    pxNode->m_pRawAddress = pRaw;
+    pxNode->m_uActualSize = uActualSize;
+    pxNode->m_szFile = szFile;
+    pxNode->m_uPlatformFlags = uPlatformFlags;
+    pxNode->m_uInfo = Kelto_MemoryNode_PackInfo(uAlignmentShift, static_cast<u32>(eType),
+                                                iLine < 0 ? 0u : static_cast<u32>(iLine),
+                                                Kelto_MemoryManager_GetFrameNumber(), bTracked);
+
+    void* pReported = Kelto_MemoryNode_GetReportedAddress(*pxNode);
+    Kelto_MemoryNode*& rpxHead = m_apxBuckets[BucketOf(pReported)];
+    pxNode->m_pxNext = rpxHead;
+    rpxHead = pxNode;
+
+    Platform_MemoryFillEvent(pRaw, uActualSize, eType, uAlignment, pReported, uSize);
+
+    m_uBytesSinceStart += uActualSize;
+    const u64 uNowBytes = uCurrentBytes + uActualSize;
+    m_uCurrentBytes.store(uNowBytes, std::memory_order_relaxed);
+    if (uNowBytes > m_uPeakBytes)
+        m_uPeakBytes = uNowBytes;
+    m_uAllocationsSinceStart.store(m_uAllocationsSinceStart.load(std::memory_order_relaxed) + 1,
+                                   std::memory_order_relaxed);
+    if (++m_uCurrentAllocations > m_uPeakAllocations)
+        m_uPeakAllocations = m_uCurrentAllocations;
+    return pReported;
+}
+
+void Kelto_MemoryManager::DeallocateLocked(void* p, Kelto_AllocationType eReleaseType, const char* szFile,
+                                           int iLine, Kelto_MemoryReport& xReport)
+{
+    if (!p)
+        return;
+    xReport.m_iType = eReleaseType;
+    switch (eReleaseType)
+    {
+    case KELTO_RELEASE_DELETE:
+        ++m_auCounters[KELTO_MEMCOUNT_DELETE];
+        break;
+    case KELTO_RELEASE_DELETE_ARRAY:
+        ++m_auCounters[KELTO_MEMCOUNT_DELETE_ARRAY];
+        break;
+    case KELTO_RELEASE_DELETE_ALIGN:
+        ++m_auCounters[KELTO_MEMCOUNT_DELETE_ALIGN];
+        break;
+    case KELTO_RELEASE_DEALLOCATE:
+        ++m_auCounters[KELTO_MEMCOUNT_DEALLOCATE];
+        break;
+    case KELTO_RELEASE_EXTERNAL:
+        ++m_auCounters[KELTO_MEMCOUNT_EXTERNAL_RELEASE];
+        break;
+    default:
+        xReport.m_uPending |= Kelto_MemoryReport::UNEXPECTED_CASE;
+        break;
+    }
+    if (!szFile)
+        szFile = kszUnknownFile;
+    xReport.m_szFile = szFile;
+    xReport.m_iLine = iLine;
+
+    Kelto_MemoryNode* pxPrevious = nullptr;
+    Kelto_MemoryNode* pxNode = FindNode(p, &pxPrevious);
+    if (!pxNode)
+    {
+        xReport.m_uPending |= Kelto_MemoryReport::UNKNOWN_ADDRESS;
+        return;
+    }
+
+    const int iNodeType = static_cast<int>(Kelto_MemoryNode_GetType(*pxNode));
+    if (eReleaseType != KELTO_RELEASE_EXTERNAL && !s_bTypeChecksDisabled.load(std::memory_order_relaxed) &&
+        iNodeType + 5 != static_cast<int>(eReleaseType))
+    {
+        xReport.m_uPending |= Kelto_MemoryReport::MISMATCH;
+        xReport.m_szNodeFile = pxNode->m_szFile;
+        xReport.m_uNodeLine = Kelto_MemoryNode_GetLine(*pxNode);
+        xReport.m_iNodeType = iNodeType;
+    }
+    if (iNodeType == KELTO_ALLOC_EXTERNAL && eReleaseType != KELTO_RELEASE_EXTERNAL)
+    {
+        // Memory registered from elsewhere was not obtained here: freeing it
+        // would hand a foreign block to the C runtime. It stays registered.
+        xReport.m_uPending |= Kelto_MemoryReport::MISMATCH;
+        xReport.m_szNodeFile = pxNode->m_szFile;
+        xReport.m_uNodeLine = Kelto_MemoryNode_GetLine(*pxNode);
+        xReport.m_iNodeType = iNodeType;
+        return;
+    }
+
+    if (pxPrevious)
+        pxPrevious->m_pxNext = pxNode->m_pxNext;
+    else
+        m_apxBuckets[BucketOf(p)] = pxNode->m_pxNext;
+    void* pRaw = pxNode->m_pRawAddress;
+    const std::size_t uActualSize = pxNode->m_uActualSize;
+    --m_uLiveCount;
+    m_uLiveBytes -= uActualSize;
+    if (Kelto_MemoryNode_IsTracked(*pxNode))
+    {
+        --m_uTrackedCount;
+        m_uTrackedBytes -= uActualSize;
+    }
+    m_pxMemoryNodePool->Release(pxNode, xReport);
+
+    m_uCurrentBytes.store(m_uCurrentBytes.load(std::memory_order_relaxed) - uActualSize, std::memory_order_relaxed);
+    --m_uCurrentAllocations;
+    m_uReleasesSinceStart.store(m_uReleasesSinceStart.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
+
+    if (eReleaseType != KELTO_RELEASE_EXTERNAL)
+    {
+        Platform_MemoryFillEvent(pRaw, uActualSize, eReleaseType, 0, nullptr, 0);
+        std::free(pRaw);
+        Platform_MemoryReleasedHook();
+    }
+}
+
+void* Kelto_MemoryManager::Allocate(std::size_t uSize, Kelto_AllocationType eType, std::size_t uAlignment,
+                                    const char* szFile, int iLine, u32 uPlatformFlags)
+{
+    Kelto_MemoryReport xReport;
+    Platform_MemoryLock();
+    if (!m_bEnabled)
+    {
+        Platform_MemoryUnlock();
+        return FallbackAllocate(uSize, uAlignment);
+    }
+    void* p = AllocateLocked(uSize, eType, uAlignment, szFile, iLine, uPlatformFlags, xReport);
+    Platform_MemoryUnlock();
+    Kelto_MemoryReport_Emit(xReport);
+    return p;
+}
+
+void Kelto_MemoryManager::Deallocate(void* p, Kelto_AllocationType eReleaseType, const char* szFile, int iLine,
+                                     const void* pCaller)
+{
+    Kelto_MemoryReport xReport;
+    xReport.m_pCaller = pCaller;
+    Platform_MemoryLock();
+    if (!m_bEnabled)
+    {
+        Platform_MemoryUnlock();
+        std::free(p);
+        return;
+    }
+    DeallocateLocked(p, eReleaseType, szFile, iLine, xReport);
+    Platform_MemoryUnlock();
+    Kelto_MemoryReport_Emit(xReport);
+}
+
+bool Kelto_MemoryManager::GetAllocationInfo(const void* pReportedAddress, Kelto_AllocationType* peType,
+                                            std::size_t* puReportedSize, std::size_t* puAlignment) const
+{
+    const Kelto_MemoryNode* pxNode = FindNode(pReportedAddress, nullptr);
+    if (!pxNode)
+        return false;
+    if (peType)
+        *peType = static_cast<Kelto_AllocationType>(Kelto_MemoryNode_GetType(*pxNode));
+    if (puReportedSize)
+        *puReportedSize = Kelto_MemoryNode_GetReportedSize(*pxNode);
+    if (puAlignment)
+        *puAlignment = static_cast<std::size_t>(1) << Kelto_MemoryNode_GetAlignmentShift(*pxNode);
+    return true;
+}
+
+bool Kelto_MemoryManager::RegisterExternalAllocation(void* pRawAddress, std::size_t uReportedSize,
+                                                     std::size_t uActualSize, std::size_t uAlignment,
+                                                     const char* szFile, int iLine, u32 uPlatformFlags,
+                                                     bool bTracked)
+{
+    (void)uReportedSize;
+    Kelto_MemoryReport xReport;
+    Kelto_MemoryNode* pxNode = static_cast<Kelto_MemoryNode*>(m_pxMemoryNodePool->Acquire(xReport));
+    if (pxNode)
+    {
+        ++m_auCounters[KELTO_MEMCOUNT_EXTERNAL];
+        u32 uAlignmentShift = uAlignment ? Log2Floor(uAlignment) : 0;
+        if (uAlignmentShift > 31)
+            uAlignmentShift = 31;
+        pxNode->m_pRawAddress = pRawAddress;
+        pxNode->m_uActualSize = uActualSize;
+        pxNode->m_szFile = szFile ? szFile : kszUnknownFile;
+        pxNode->m_uPlatformFlags = uPlatformFlags;
+        pxNode->m_uInfo = Kelto_MemoryNode_PackInfo(uAlignmentShift, KELTO_ALLOC_EXTERNAL,
+                                                    iLine < 0 ? 0u : static_cast<u32>(iLine),
+                                                    Kelto_MemoryManager_GetFrameNumber(), bTracked);
+        Kelto_MemoryNode*& rpxHead = m_apxBuckets[BucketOf(Kelto_MemoryNode_GetReportedAddress(*pxNode))];
+        pxNode->m_pxNext = rpxHead;
+        rpxHead = pxNode;
+        ++m_uLiveCount;
+        m_uLiveBytes += uActualSize;
+        if (bTracked)
+        {
+            ++m_uTrackedCount;
+            m_uTrackedBytes += uActualSize;
+        }
+    }
+    return pxNode != nullptr;
+}
+
+bool Kelto_MemoryManager::UnregisterExternalAllocation(void* pReportedAddress, const char* szFile, int iLine,
+                                                       void** ppRawAddress, std::size_t* puActualSize,
+                                                       bool bTracked)
+{
+    Kelto_MemoryReport xReport;
+    xReport.m_szFile = szFile ? szFile : kszUnknownFile;
+    xReport.m_iLine = iLine;
+    Kelto_MemoryNode* pxPrevious = nullptr;
+    Kelto_MemoryNode* pxNode = FindNode(pReportedAddress, &pxPrevious);
+    if (!pxNode)
+    {
+        xReport.m_uPending |= Kelto_MemoryReport::UNKNOWN_ADDRESS;
+        Kelto_MemoryReport_Emit(xReport);
+        return false;
+    }
+    ++m_auCounters[KELTO_MEMCOUNT_EXTERNAL_RELEASE];
+    if (pxPrevious)
+        pxPrevious->m_pxNext = pxNode->m_pxNext;
+    else
+        m_apxBuckets[BucketOf(pReportedAddress)] = pxNode->m_pxNext;
+    if (ppRawAddress)
+        *ppRawAddress = pxNode->m_pRawAddress;
+    if (puActualSize)
+        *puActualSize = pxNode->m_uActualSize;
+    --m_uLiveCount;
+    m_uLiveBytes -= pxNode->m_uActualSize;
+    if (bTracked)
+    {
+        --m_uTrackedCount;
+        m_uTrackedBytes -= pxNode->m_uActualSize;
+    }
+    m_pxMemoryNodePool->Release(pxNode, xReport);
+    Kelto_MemoryReport_Emit(xReport);
+    return true;
+}
+
+bool Kelto_MemoryManager::HasLiveBlocks() const
+{
+    for (const Kelto_MemoryNode* pxHead : m_apxBuckets)
+    {
+        if (pxHead)
+            return true;
+    }
+    return false;
+}
+
+void Kelto_MemoryManager::ReleaseRecords()
+{
+    Kelto_MemoryReport xReport;
+    for (Kelto_MemoryNode*& rpxHead : m_apxBuckets)
+    {
+        while (rpxHead)
+        {
+            Kelto_MemoryNode* pxNext = rpxHead->m_pxNext;
+            m_pxMemoryNodePool->Release(rpxHead, xReport);
+            rpxHead = pxNext;
+        }
+    }
+    m_pxMemoryNodePool->Destroy();
+    Kelto_RawFree(m_pxMemoryNodePool);
+    m_pxMemoryNodePool = nullptr;
+    m_uLiveCount = m_uLiveBytes = m_uTrackedCount = m_uTrackedBytes = 0;
+    // Platform destruction hook: nothing to do on this platform.
+}
+
+bool Kelto_MemoryManager::Shutdown(bool bLeakReport)
+{
+    Platform_MemoryLock();
+    m_bEnabled = false;
+    const bool bLeaks = HasLiveBlocks();
+    Platform_MemoryUnlock();
+    // Written outside the lock: the log-file service takes locks of its own
+    // and allocates under them. The manager is off, so nothing changes the
+    // records meanwhile.
+    if (bLeaks && bLeakReport)
+    {
+        Platform_MemoryLeakReportHook();
+        DumpMallocInfo(Kelto_MemoryManagement_GetLeakFileName(), Kelto_MemoryManagement_GetLogDirectory(),
+                       KELTO_MALLOCDUMP_LEAK_COLUMNS);
+    }
+    Platform_MemoryLock();
+    ReleaseRecords();
+    Platform_MemoryUnlock();
+    return bLeaks;
+}
+
+// ---------------------------------------------------------------------------
+// The process-wide manager
+
+namespace
+{
+Kelto_MemoryManager* CreateManagerLocked()
+{
+    Kelto_MemoryManager* pxManager = s_pxMemoryManager.load(std::memory_order_relaxed);
+    if (pxManager || s_iManagerState.load(std::memory_order_relaxed) != MANAGER_NEVER_CREATED)
+        return pxManager;
+    pxManager = Kelto_MemoryManager::Construct();
+    if (pxManager)
+    {
+        s_pxMemoryManager.store(pxManager, std::memory_order_release);
+        s_iManagerState.store(MANAGER_LIVE, std::memory_order_release);
+    }
+    return pxManager;
+}
+
+// First use from an allocation: the manager must exist before the first block
+// of the process, so that no block it later sees released is unknown to it.
+Kelto_MemoryManager* GetOrCreateManager()
+{
+    Kelto_MemoryManager* pxManager = s_pxMemoryManager.load(std::memory_order_acquire);
+    if (__builtin_expect(pxManager != nullptr, 1))
+        return pxManager;
+    if (s_iManagerState.load(std::memory_order_acquire) != MANAGER_NEVER_CREATED)
+        return nullptr;
+    Platform_MemoryInitialiseLock();
+    Platform_MemoryLock();
+    pxManager = CreateManagerLocked();
+    Platform_MemoryUnlock();
+    return pxManager;
+}
+
+// Process-wide entry: the tracked path when the manager is there, enabled and
+// this thread is not writing a report; the C runtime otherwise.
+void* GlobalAllocate(std::size_t uSize, Kelto_AllocationType eType, std::size_t uAlignment, const char* szFile,
+                     int iLine, u32 uPlatformFlags)
+{
+    Kelto_MemoryManager* pxManager = GetOrCreateManager();
+    if (!pxManager)
+        return FallbackAllocate(uSize, uAlignment);
+    Kelto_MemoryReport xReport;
+    Platform_MemoryLock();
+    if (pxManager != s_pxMemoryManager.load(std::memory_order_relaxed) || !pxManager->m_bEnabled)
+    {
+        Platform_MemoryUnlock();
+        return FallbackAllocate(uSize, uAlignment);
+    }
+    void* p = pxManager->AllocateLocked(uSize, eType, uAlignment, szFile, iLine, uPlatformFlags, xReport);
+    Platform_MemoryUnlock();
+    if (__builtin_expect(xReport.m_uPending != 0, 0))
+        Kelto_MemoryReport_Emit(xReport);
+    return p;
+}
+
+void GlobalDeallocate(void* p, Kelto_AllocationType eReleaseType, const char* szFile, int iLine,
+                      const void* pCaller)
+{
+    if (!p)
+        return;
+    Kelto_MemoryManager* pxManager = s_pxMemoryManager.load(std::memory_order_acquire);
+    if (!pxManager)
+    {
+        std::free(p);
+        return;
+    }
+    Kelto_MemoryReport xReport;
+    xReport.m_pCaller = pCaller;
+    Platform_MemoryLock();
+    if (pxManager != s_pxMemoryManager.load(std::memory_order_relaxed) || !pxManager->m_bEnabled)
+    {
+        Platform_MemoryUnlock();
+        std::free(p);
+        return;
+    }
+    pxManager->DeallocateLocked(p, eReleaseType, szFile, iLine, xReport);
+    Platform_MemoryUnlock();
+    if (__builtin_expect(xReport.m_uPending != 0, 0))
+        Kelto_MemoryReport_Emit(xReport);
+}
+
+void ExitHandler()
+{
+    Kelto_MemoryManager_Destroy();
+}
+
+// Start-up order. The log-file manager is made by the earliest group of static
+// initialisers (priority 101); this one runs next, before every initialiser of
+// default priority. Registering the exit handler here, rather than on first
+// allocation, matters: exit handlers and static destructors run in reverse
+// order of registration, so the leak report runs after every object built
+// after this point is gone and before the log-file manager (registered
+// earlier) is destroyed. The manager itself may already exist by then, made by
+// the first allocation of the process (a shared library's initialiser, or the
+// log-file manager's own constructor), so that it knows every block.
+struct StaticInit
+{
+    StaticInit() { Kelto_MemoryManager_Create(); }
+};
+__attribute__((init_priority(102))) StaticInit s_xStaticInit;
+} // namespace
+
+Kelto_MemoryManager* Kelto_MemoryManager_Get()
+{
+    return s_pxMemoryManager.load(std::memory_order_acquire);
+}
+
+bool Kelto_MemoryManager_BeginReportScope()
+{
+    const bool bPrevious = t_bReportScope;
+    t_bReportScope = true;
+    return bPrevious;
+}
+
+void Kelto_MemoryManager_EndReportScope(bool bPrevious)
+{
+    t_bReportScope = bPrevious;
+}
+
+void Kelto_MemoryManager_Create()
+{
+    Platform_MemoryInitialiseLock();
+    Platform_MemoryLock();
+    CreateManagerLocked();
+    const bool bRegister = !s_bExitHandlerRegistered && s_pxMemoryManager.load(std::memory_order_relaxed);
+    s_bExitHandlerRegistered = s_bExitHandlerRegistered || bRegister;
+    Platform_MemoryUnlock();
+    if (bRegister)
+        std::atexit(ExitHandler);
+}
+
+void Kelto_MemoryManager_Destroy()
+{
+    Kelto_MemoryManager* pxManager = s_pxMemoryManager.load(std::memory_order_acquire);
+    if (!pxManager)
+        return;
+    const bool bLeakReport = s_bLeakReport.load(std::memory_order_relaxed);
+    const bool bLeaks = pxManager->Shutdown(bLeakReport);
+    Platform_MemoryLock();
+    s_pxMemoryManager.store(nullptr, std::memory_order_release);
+    s_iManagerState.store(MANAGER_DESTROYED, std::memory_order_release);
+    Platform_MemoryUnlock();
+
+    if (bLeaks && bLeakReport)
+    {
+        s_bLeaksFound.store(true, std::memory_order_relaxed);
+        KELTO_ASSERT(0, "KELTO MEMORY MANAGER DETECTED MEMORY LEAKS - PLEASE SEE LOGFILE");
+        Kelto_DebugPrintf("\n***************************************************************\n"
+                          "KELTO MEMORY MANAGER DETECTED MEMORY LEAKS - PLEASE SEE LOGFILE\n"
+                          "***************************************************************\n\n");
+    }
+    else
+    {
+        Kelto_DebugPrintf("Kelto MemoryManagement Shutdown - no leaks detected\n");
+    }
+    Kelto_MemoryManager::FreeObject(pxManager);
+    Platform_MemoryShutdown();
+}
+
+// ---------------------------------------------------------------------------
+// Global entry points
+
+void* Kelto_MemoryManagement_Allocate(std::size_t uSize, Kelto_AllocationType eType, std::size_t uAlignment,
+                                      const char* szFile, int iLine, u32 uPlatformFlags, u32 uFlags)
+{
+    (void)uFlags;
+    return GlobalAllocate(uSize, eType, uAlignment, szFile, iLine, uPlatformFlags);
+}
+
+void Kelto_MemoryManagement_Deallocate(void* p, Kelto_AllocationType eReleaseType, const char* szFile, int iLine)
+{
+    GlobalDeallocate(p, eReleaseType, szFile, iLine, __builtin_return_address(0));
+}
+
+void* Kelto_Mem_Allocate(std::size_t uSize, std::size_t uAlignment, const char* szFile, int iLine, u32 uFlags)
+{
+    (void)uFlags;
+    return GlobalAllocate(uSize, KELTO_ALLOC_NEW_ALIGN, uAlignment, szFile, iLine, 0);
+}
+
+void Kelto_Mem_Deallocate(void* p, const char* szFile, int iLine)
+{
+    GlobalDeallocate(p, KELTO_RELEASE_DELETE_ALIGN, szFile, iLine, __builtin_return_address(0));
+}
+
+void* Kelto_NewAlign(std::size_t uSize, const char* szFile, int iLine, u32 uFlags)
+{
+    (void)uFlags;
+    return GlobalAllocate(uSize, KELTO_ALLOC_ALLOCATE, 0, szFile, iLine, 0);
+}
+
+void Kelto_DeleteAlign(void* p, const char* szFile, int iLine)
+{
+    GlobalDeallocate(p, KELTO_RELEASE_DEALLOCATE, szFile, iLine, __builtin_return_address(0));
+}
+
+bool Kelto_MemoryManagement_GetAllocationInfo(const void* pReportedAddress, Kelto_AllocationType* peType,
+                                              std::size_t* puReportedSize, std::size_t* puAlignment)
+{
+    Kelto_MemoryManager* pxManager = s_pxMemoryManager.load(std::memory_order_acquire);
+    if (!pxManager)
+        return false;
+    Platform_MemoryLock();
+    bool bFound = false;
+    if (pxManager == s_pxMemoryManager.load(std::memory_order_relaxed) && pxManager->m_bEnabled)
+        bFound = pxManager->GetAllocationInfo(pReportedAddress, peType, puReportedSize, puAlignment);
+    Platform_MemoryUnlock();
+    return bFound;
+}
+
+bool Kelto_MemoryManagement_RegisterExternalAllocation(void* pRawAddress, std::size_t uReportedSize,
+                                                       std::size_t uActualSize, std::size_t uAlignment,
+                                                       const char* szFile, int iLine, u32 uPlatformFlags,
+                                                       u32 uUnused, bool bTracked)
+{
+    (void)uUnused;
+    Kelto_MemoryManager* pxManager = s_pxMemoryManager.load(std::memory_order_acquire);
+    if (!pxManager)
+        return false;
+    Platform_MemoryLock();
+    bool bDone = false;
+    if (pxManager == s_pxMemoryManager.load(std::memory_order_relaxed) && pxManager->m_bEnabled)
+        bDone = pxManager->RegisterExternalAllocation(pRawAddress, uReportedSize, uActualSize, uAlignment, szFile,
+                                                      iLine, uPlatformFlags, bTracked);
+    Platform_MemoryUnlock();
+    return bDone;
+}
+
+bool Kelto_MemoryManagement_UnregisterExternalAllocation(void* pReportedAddress, const char* szFile, int iLine,
+                                                         u32 uUnused, void** ppRawAddress,
+                                                         std::size_t* puActualSize, bool bTracked)
+{
+    (void)uUnused;
+    Kelto_MemoryManager* pxManager = s_pxMemoryManager.load(std::memory_order_acquire);
+    if (!pxManager)
+        return false;
+    Platform_MemoryLock();
+    bool bDone = false;
+    if (pxManager == s_pxMemoryManager.load(std::memory_order_relaxed) && pxManager->m_bEnabled)
+        bDone = pxManager->UnregisterExternalAllocation(pReportedAddress, szFile, iLine, ppRawAddress,
+                                                        puActualSize, bTracked);
+    Platform_MemoryUnlock();
+    return bDone;
+}
+
+void Kelto_MemoryManagement_SetMaxMemToAllocate(std::size_t uBytes)
+{
+    s_uMaxMemToAllocate.store(uBytes, std::memory_order_relaxed);
+}
+
+std::size_t Kelto_MemoryManagement_GetMaxMemToAllocate()
+{
+    return s_uMaxMemToAllocate.load(std::memory_order_relaxed);
+}
+
+void Kelto_MemoryManagement_DisableTypeChecks(bool bDisable)
+{
+    s_bTypeChecksDisabled.store(bDisable, std::memory_order_relaxed);
+}
+
+std::size_t Kelto_MemoryManagement_GetCurrentBytes()
+{
+    Kelto_MemoryManager* pxManager = s_pxMemoryManager.load(std::memory_order_acquire);
+    return pxManager && pxManager->m_bEnabled
+               ? static_cast<std::size_t>(pxManager->m_uCurrentBytes.load(std::memory_order_relaxed))
+               : 0;
+}
+
+u64 Kelto_MemoryManagement_GetNumAllocations()
+{
+    Kelto_MemoryManager* pxManager = s_pxMemoryManager.load(std::memory_order_acquire);
+    return pxManager && pxManager->m_bEnabled ? pxManager->m_uAllocationsSinceStart.load(std::memory_order_relaxed)
+                                              : 0;
+}
+
+u64 Kelto_MemoryManagement_GetNumDeallocations()
+{
+    Kelto_MemoryManager* pxManager = s_pxMemoryManager.load(std::memory_order_acquire);
+    return pxManager && pxManager->m_bEnabled ? pxManager->m_uReleasesSinceStart.load(std::memory_order_relaxed) : 0;
+}
+
+void Kelto_MemoryManagement_SetLeakReport(bool bEnable)
+{
+    s_bLeakReport.store(bEnable, std::memory_order_relaxed);
+}
+
+bool Kelto_MemoryManagement_LeaksFound()
+{
+    return s_bLeaksFound.load(std::memory_order_relaxed);
+}
+
+const char* Kelto_MemoryManagement_GetLogDirectory()
+{
+    return "Logfiles\\";
+}
+
+const char* Kelto_MemoryManagement_GetLeakFileName()
+{
+    return "Memleaks.txt";
+}
+
+// ---------------------------------------------------------------------------
+// Operators. Every form of the process's global operator new and delete comes
+// here, so the standard library and test frameworks are tracked as well (their
+// blocks carry no source location and are "not tracked by checkpoint").
+
+void* operator new(std::size_t uSize, const char* szFile, int iLine, u32 uFlags) noexcept
+{
+    (void)uFlags;
+    return GlobalAllocate(uSize, KELTO_ALLOC_NEW, 0, szFile, iLine, 0);
+}
+
+void* operator new[](std::size_t uSize, const char* szFile, int iLine, u32 uFlags) noexcept
+{
+    (void)uFlags;
+    return GlobalAllocate(uSize, KELTO_ALLOC_NEW_ARRAY, 0, szFile, iLine, 0);
+}
+
+void operator delete(void* p, const char* szFile, int iLine, u32 uFlags) noexcept
+{
+    (void)uFlags;
+    GlobalDeallocate(p, KELTO_RELEASE_DELETE, szFile, iLine, __builtin_return_address(0));
+}
+
+void operator delete[](void* p, const char* szFile, int iLine, u32 uFlags) noexcept
+{
+    (void)uFlags;
+    GlobalDeallocate(p, KELTO_RELEASE_DELETE_ARRAY, szFile, iLine, __builtin_return_address(0));
+}
+
+void* operator new(std::size_t uSize, std::align_val_t eAlign, const char* szFile, int iLine, u32 uFlags) noexcept
+{
+    (void)uFlags;
+    return GlobalAllocate(uSize, KELTO_ALLOC_NEW_ALIGN, static_cast<std::size_t>(eAlign), szFile, iLine, 0);
+}
+
+void* operator new[](std::size_t uSize, std::align_val_t eAlign, const char* szFile, int iLine, u32 uFlags) noexcept
+{
+    (void)uFlags;
+    return GlobalAllocate(uSize, KELTO_ALLOC_NEW_ALIGN, static_cast<std::size_t>(eAlign), szFile, iLine, 0);
+}
+
+void operator delete(void* p, std::align_val_t, const char* szFile, int iLine, u32) noexcept
+{
+    GlobalDeallocate(p, KELTO_RELEASE_DELETE_ALIGN, szFile, iLine, __builtin_return_address(0));
+}
+
+void operator delete[](void* p, std::align_val_t, const char* szFile, int iLine, u32) noexcept
+{
+    GlobalDeallocate(p, KELTO_RELEASE_DELETE_ALIGN, szFile, iLine, __builtin_return_address(0));
+}
+
+namespace
+{
+// The throwing forms keep the language's contract (new-handler, then
+// std::bad_alloc); the engine's own call sites use the noexcept forms above.
+void* ThrowingAllocate(std::size_t uSize, Kelto_AllocationType eType, std::size_t uAlignment)
+{
+    for (;;)
+    {
+        void* p = GlobalAllocate(uSize, eType, uAlignment, nullptr, 0, 0);
+        if (__builtin_expect(p != nullptr, 1))
+            return p;
+        std::new_handler pfnHandler = std::get_new_handler();
+        if (!pfnHandler)
+            throw std::bad_alloc();
+        pfnHandler();
+    }
+}
+} // namespace
+
+void* operator new(std::size_t uSize)
+{
+    return ThrowingAllocate(uSize, KELTO_ALLOC_NEW, 0);
+}
+
+void* operator new[](std::size_t uSize)
+{
+    return ThrowingAllocate(uSize, KELTO_ALLOC_NEW_ARRAY, 0);
+}
+
+void* operator new(std::size_t uSize, std::align_val_t eAlign)
+{
+    return ThrowingAllocate(uSize, KELTO_ALLOC_NEW_ALIGN, static_cast<std::size_t>(eAlign));
+}
+
+void* operator new[](std::size_t uSize, std::align_val_t eAlign)
+{
+    return ThrowingAllocate(uSize, KELTO_ALLOC_NEW_ALIGN, static_cast<std::size_t>(eAlign));
+}
+
+void* operator new(std::size_t uSize, const std::nothrow_t&) noexcept
+{
+    return GlobalAllocate(uSize, KELTO_ALLOC_NEW, 0, nullptr, 0, 0);
+}
+
+void* operator new[](std::size_t uSize, const std::nothrow_t&) noexcept
+{
+    return GlobalAllocate(uSize, KELTO_ALLOC_NEW_ARRAY, 0, nullptr, 0, 0);
+}
+
+void* operator new(std::size_t uSize, std::align_val_t eAlign, const std::nothrow_t&) noexcept
+{
+    return GlobalAllocate(uSize, KELTO_ALLOC_NEW_ALIGN, static_cast<std::size_t>(eAlign), nullptr, 0, 0);
+}
+
+void* operator new[](std::size_t uSize, std::align_val_t eAlign, const std::nothrow_t&) noexcept
+{
+    return GlobalAllocate(uSize, KELTO_ALLOC_NEW_ALIGN, static_cast<std::size_t>(eAlign), nullptr, 0, 0);
+}
+
+void operator delete(void* p) noexcept
+{
+    GlobalDeallocate(p, KELTO_RELEASE_DELETE, nullptr, 0, __builtin_return_address(0));
+}
+
+void operator delete[](void* p) noexcept
+{
+    GlobalDeallocate(p, KELTO_RELEASE_DELETE_ARRAY, nullptr, 0, __builtin_return_address(0));
+}
+
+void operator delete(void* p, std::size_t) noexcept
+{
+    GlobalDeallocate(p, KELTO_RELEASE_DELETE, nullptr, 0, __builtin_return_address(0));
+}
+
+void operator delete[](void* p, std::size_t) noexcept
+{
+    GlobalDeallocate(p, KELTO_RELEASE_DELETE_ARRAY, nullptr, 0, __builtin_return_address(0));
+}
+
+void operator delete(void* p, const std::nothrow_t&) noexcept
+{
+    GlobalDeallocate(p, KELTO_RELEASE_DELETE, nullptr, 0, __builtin_return_address(0));
+}
+
+void operator delete[](void* p, const std::nothrow_t&) noexcept
+{
+    GlobalDeallocate(p, KELTO_RELEASE_DELETE_ARRAY, nullptr, 0, __builtin_return_address(0));
+}
+
+void operator delete(void* p, std::align_val_t) noexcept
+{
+    GlobalDeallocate(p, KELTO_RELEASE_DELETE_ALIGN, nullptr, 0, __builtin_return_address(0));
+}
+
+void operator delete[](void* p, std::align_val_t) noexcept
+{
+    GlobalDeallocate(p, KELTO_RELEASE_DELETE_ALIGN, nullptr, 0, __builtin_return_address(0));
+}
+
+void operator delete(void* p, std::size_t, std::align_val_t) noexcept
+{
+    GlobalDeallocate(p, KELTO_RELEASE_DELETE_ALIGN, nullptr, 0, __builtin_return_address(0));
+}
+
+void operator delete[](void* p, std::size_t, std::align_val_t) noexcept
+{
+    GlobalDeallocate(p, KELTO_RELEASE_DELETE_ALIGN, nullptr, 0, __builtin_return_address(0));
+}
+
+void operator delete(void* p, std::align_val_t, const std::nothrow_t&) noexcept
+{
+    GlobalDeallocate(p, KELTO_RELEASE_DELETE_ALIGN, nullptr, 0, __builtin_return_address(0));
+}
+
+void operator delete[](void* p, std::align_val_t, const std::nothrow_t&) noexcept
+{
+    GlobalDeallocate(p, KELTO_RELEASE_DELETE_ALIGN, nullptr, 0, __builtin_return_address(0));
+}

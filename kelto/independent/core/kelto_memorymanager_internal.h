@@ -1,0 +1,230 @@
+#ifndef KELTO_MEMORYMANAGER_INTERNAL_H
+#define KELTO_MEMORYMANAGER_INTERNAL_H
+
+// The tracking allocator's records, shared by the manager, its reports and the
+// tests that construct a manager of their own to inspect it. Engine code uses
+// only kelto_memorymanager.h.
+
+#include <atomic>
+#include <cstddef>
+
+#include "kelto/independent/core/kelto_memorymanager.h"
+
+// One per live block. Sized by the platform's pointer width: on x86-64 the
+// addresses, sizes and the chain link are 8 bytes each.
+struct Kelto_MemoryNode
+{
+    void* m_pRawAddress;
+    std::size_t m_uActualSize; // requested size plus the alignment
+    const char* m_szFile;      // the caller's text, kept by pointer
+    u32 m_uInfo;               // packed: see Kelto_MemoryNode_PackInfo
+    u32 m_uPlatformFlags;
+    Kelto_MemoryNode* m_pxNext;
+};
+
+// Packed word: alignment shift in bits 0-4, kind in 5-7, line in 8-20 (clamped
+// to 8191), frame in 21-30 (clamped to 1023), tracked flag in bit 31.
+enum
+{
+    KELTO_MEMNODE_MAX_LINE = 8191,
+    KELTO_MEMNODE_MAX_FRAME = 1023,
+};
+inline u32 Kelto_MemoryNode_PackInfo(u32 uAlignmentShift, u32 uType, u32 uLine, u32 uFrame, bool bTracked)
+{
+    if (uLine > KELTO_MEMNODE_MAX_LINE)
+        uLine = KELTO_MEMNODE_MAX_LINE;
+    if (uFrame > KELTO_MEMNODE_MAX_FRAME)
+        uFrame = KELTO_MEMNODE_MAX_FRAME;
+    return (uAlignmentShift & 31u) | ((uType & 7u) << 5) | (uLine << 8) | (uFrame << 21) | (bTracked ? 0x80000000u : 0u);
+}
+inline u32 Kelto_MemoryNode_GetAlignmentShift(const Kelto_MemoryNode& xNode) { return xNode.m_uInfo & 31u; }
+inline u32 Kelto_MemoryNode_GetType(const Kelto_MemoryNode& xNode) { return (xNode.m_uInfo >> 5) & 7u; }
+inline u32 Kelto_MemoryNode_GetLine(const Kelto_MemoryNode& xNode) { return (xNode.m_uInfo >> 8) & 8191u; }
+inline u32 Kelto_MemoryNode_GetFrame(const Kelto_MemoryNode& xNode) { return (xNode.m_uInfo >> 21) & 1023u; }
+inline bool Kelto_MemoryNode_IsTracked(const Kelto_MemoryNode& xNode) { return (xNode.m_uInfo & 0x80000000u) != 0; }
+inline std::size_t Kelto_MemoryNode_GetAlignment(const Kelto_MemoryNode& xNode)
+{
+    const u32 uShift = Kelto_MemoryNode_GetAlignmentShift(xNode);
+    return uShift ? (static_cast<std::size_t>(1) << uShift) : 0;
+}
+std::size_t Kelto_MemoryNode_GetReportedSize(const Kelto_MemoryNode& xNode);
+void* Kelto_MemoryNode_GetReportedAddress(const Kelto_MemoryNode& xNode);
+
+// Reports found while the manager's lock is held are collected here and made
+// after it is released, so that the assertion and log-file services (which
+// may allocate, and take locks of their own) never run inside it.
+struct Kelto_MemoryReport
+{
+    enum : u32
+    {
+        RECURSIVE = 1u << 0,
+        CANNOT_BE_ALIGNED = 1u << 1,
+        UNEXPECTED_CASE = 1u << 2,
+        SIZE_WRAP = 1u << 3,
+        CEILING = 1u << 4,
+        OUT_OF_MEMORY = 1u << 5,
+        NO_NODE = 1u << 6,
+        UNSUPPORTED_ALIGNMENT = 1u << 7,
+        SHIFT_BITS = 1u << 8,
+        TYPE_BITS = 1u << 9,
+        UNKNOWN_ADDRESS = 1u << 10,
+        MISMATCH = 1u << 11,
+        POOL_OUT_OF_MEMORY = 1u << 12,
+        POOL_BOUNDARY = 1u << 13,
+        POOL_NOT_FOUND = 1u << 14,
+    };
+    u32 m_uPending = 0;
+    std::size_t m_uSize = 0;
+    std::size_t m_uActualSize = 0;
+    std::size_t m_uCurrentBytes = 0;
+    std::size_t m_uAlignment = 0;
+    std::size_t m_uAlignmentShift = 0;
+    int m_iType = 0;
+    const char* m_szFile = nullptr; // caller's location
+    int m_iLine = 0;
+    const void* m_pCaller = nullptr; // return address when the caller gave no location
+    const char* m_szNodeFile = nullptr; // allocation site of a mismatched block
+    u32 m_uNodeLine = 0;
+    int m_iNodeType = 0;
+};
+void Kelto_MemoryReport_Emit(const Kelto_MemoryReport& xReport);
+
+// For tests: the text of the last report made on the calling thread and the
+// number of reports made on it.
+const char* Kelto_MemoryManagement_GetLastReportForTest();
+u32 Kelto_MemoryManagement_GetReportCountForTest();
+
+// Growable pool of equal-sized elements for the nodes. Its blocks come from the
+// raw heap, never through the tracked entry points.
+class Kelto_MemoryNodePool
+{
+public:
+    void Create(u32 uElementsPerBlock, u32 uElementSize);
+    void Destroy();
+    void* Acquire(Kelto_MemoryReport& xReport);
+    void Release(void* pElement, Kelto_MemoryReport& xReport);
+    u32 GetNumBlocks() const;
+
+private:
+    struct Block
+    {
+        u8* m_pcElements;
+        void* m_pFreeHead;
+        u32 m_uNumAllocated;
+        Block* m_pxNext;
+    };
+    Block* m_pxFirstBlock = nullptr;
+    u32 m_uElementsPerBlock = 0;
+    u32 m_uElementSize = 0;
+};
+
+void* Kelto_RawAlloc(std::size_t uBytes);
+void Kelto_RawFree(void* pAddress);
+
+enum
+{
+    KELTO_MEMORYMANAGER_NUM_BUCKETS = 32768,
+    KELTO_MEMORYMANAGER_NODES_PER_BLOCK = 8192,
+};
+
+// Index of the per-kind counters, in pairs of (allocation, release).
+enum Kelto_MemoryCounter
+{
+    KELTO_MEMCOUNT_NEW = 0,
+    KELTO_MEMCOUNT_DELETE,
+    KELTO_MEMCOUNT_NEW_ARRAY,
+    KELTO_MEMCOUNT_DELETE_ARRAY,
+    KELTO_MEMCOUNT_NEW_ALIGN,
+    KELTO_MEMCOUNT_DELETE_ALIGN,
+    KELTO_MEMCOUNT_ALLOCATE,
+    KELTO_MEMCOUNT_DEALLOCATE,
+    KELTO_MEMCOUNT_EXTERNAL,
+    KELTO_MEMCOUNT_EXTERNAL_RELEASE,
+    KELTO_MEMCOUNT_NUM
+};
+
+class Kelto_MemoryManager
+{
+public:
+    // Made and freed with the C runtime, never through the tracked entry points.
+    static Kelto_MemoryManager* Construct();
+    static void FreeObject(Kelto_MemoryManager* pxManager);
+
+    // Entry points on this manager: take the lock, make the reports after it.
+    void* Allocate(std::size_t uSize, Kelto_AllocationType eType, std::size_t uAlignment, const char* szFile,
+                   int iLine, u32 uPlatformFlags);
+    void Deallocate(void* p, Kelto_AllocationType eReleaseType, const char* szFile, int iLine,
+                    const void* pCaller = nullptr);
+
+    // Cores, called with the lock held.
+    void* AllocateLocked(std::size_t uSize, Kelto_AllocationType eType, std::size_t uAlignment, const char* szFile,
+                         int iLine, u32 uPlatformFlags, Kelto_MemoryReport& xReport);
+    void DeallocateLocked(void* p, Kelto_AllocationType eReleaseType, const char* szFile, int iLine,
+                          Kelto_MemoryReport& xReport);
+    Kelto_MemoryNode* FindNode(const void* pReportedAddress, Kelto_MemoryNode** ppxPrevious) const;
+
+    bool GetAllocationInfo(const void* pReportedAddress, Kelto_AllocationType* peType, std::size_t* puReportedSize,
+                           std::size_t* puAlignment) const;
+    bool RegisterExternalAllocation(void* pRawAddress, std::size_t uReportedSize, std::size_t uActualSize,
+                                    std::size_t uAlignment, const char* szFile, int iLine, u32 uPlatformFlags,
+                                    bool bTracked);
+    bool UnregisterExternalAllocation(void* pReportedAddress, const char* szFile, int iLine, void** ppRawAddress,
+                                      std::size_t* puActualSize, bool bTracked);
+
+    // Shutdown steps: disables, writes the leak dump when asked, returns the
+    // nodes to the pool and destroys it. Returns whether leaks existed.
+    bool Shutdown(bool bLeakReport);
+    bool HasLiveBlocks() const;
+    void ReleaseRecords();
+
+    // Reports (kelto_memoryreports.cpp).
+    void DumpMallocInfo(const char* szFileName, const char* szDirectory, u32 uFlags);
+    void DumpMallocSummary(const char* szFileName, const char* szDirectory);
+    bool Checkpoint(int iState);
+
+    bool IsEnabled() const { return m_bEnabled; }
+    void SetEnabled(bool bEnabled) { m_bEnabled = bEnabled; }
+
+    Kelto_MemoryNode* m_apxBuckets[KELTO_MEMORYMANAGER_NUM_BUCKETS];
+    Kelto_MemoryNodePool* m_pxMemoryNodePool;
+    u64 m_uLiveCount;
+    u64 m_uLiveBytes;
+    u64 m_uTrackedCount;
+    u64 m_uTrackedBytes;
+    u64 m_auCounters[KELTO_MEMCOUNT_NUM];
+    u64 m_uBytesSinceStart;
+    std::atomic<u64> m_uCurrentBytes; // also read without the lock
+    u64 m_uPeakBytes;
+    std::atomic<u64> m_uAllocationsSinceStart;
+    std::atomic<u64> m_uReleasesSinceStart;
+    u64 m_uCurrentAllocations;
+    u64 m_uPeakAllocations;
+    struct CheckpointRecord
+    {
+        s64 m_iCount;
+        s64 m_iBytes;
+    } m_axCheckpoints[KELTO_MM_STATE_NUM_TYPES];
+    u8 m_auCheckpointParity[KELTO_MM_STATE_NUM_TYPES];
+    bool m_bEnabled;
+
+private:
+    static u32 BucketOf(const void* pReportedAddress)
+    {
+        return static_cast<u32>((reinterpret_cast<std::uintptr_t>(pReportedAddress) >> 4) &
+                                (KELTO_MEMORYMANAGER_NUM_BUCKETS - 1));
+    }
+};
+
+// The process-wide manager, or null before it exists and after shutdown.
+Kelto_MemoryManager* Kelto_MemoryManager_Get();
+
+// While a thread writes a report, the blocks it allocates (the log-file
+// service's) are recorded but not tracked by checkpoint. The reports' own
+// temporary storage comes from the raw heap and is never recorded.
+bool Kelto_MemoryManager_BeginReportScope();
+void Kelto_MemoryManager_EndReportScope(bool bPrevious);
+
+// Frame number stored in new nodes and printed by the dumps.
+u32 Kelto_MemoryManager_GetFrameNumber();
+
+#endif

@@ -1,0 +1,500 @@
+#include "kelto/independent/core/kelto_memorymanager.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "kelto/independent/core/kelto_memorymanager_internal.h"
+#include "kelto/independent/core/kelto_memoryreports.h"
+
+namespace
+{
+const char* const kszSiteA = "game/site_a.cpp";
+const char* const kszSiteB = "game/site_b.cpp";
+
+class Reports
+{
+public:
+    Reports() : m_uStart(Kelto_MemoryManagement_GetReportCountForTest()) {}
+    u32 Count() const { return Kelto_MemoryManagement_GetReportCountForTest() - m_uStart; }
+    std::string Last() const { return Kelto_MemoryManagement_GetLastReportForTest(); }
+
+private:
+    u32 m_uStart;
+};
+
+// A manager of the test's own, beside the process-wide one.
+class MemoryManagerTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { m_pxManager = Kelto_MemoryManager::Construct(); }
+    void TearDown() override
+    {
+        Kelto_MemoryManagement_SetMaxMemToAllocate(0);
+        Kelto_MemoryManagement_DisableTypeChecks(false);
+        if (m_pxManager)
+        {
+            m_pxManager->Shutdown(false);
+            Kelto_MemoryManager::FreeObject(m_pxManager);
+        }
+    }
+    void* Allocate(std::size_t uSize, Kelto_AllocationType eType, std::size_t uAlignment = 0,
+                   const char* szFile = kszSiteA, int iLine = 10)
+    {
+        return m_pxManager->Allocate(uSize, eType, uAlignment, szFile, iLine, 0);
+    }
+    void Release(void* p, Kelto_AllocationType eType, const char* szFile = kszSiteB, int iLine = 20)
+    {
+        m_pxManager->Deallocate(p, eType, szFile, iLine);
+    }
+    const Kelto_MemoryNode* Node(const void* p) const { return m_pxManager->FindNode(p, nullptr); }
+
+    Kelto_MemoryManager* m_pxManager = nullptr;
+};
+
+TEST_F(MemoryManagerTest, RecordsKindSizeAlignmentAndFillsBlocks)
+{
+    struct Case
+    {
+        Kelto_AllocationType m_eKind;
+        Kelto_AllocationType m_eRelease;
+        std::size_t m_uSize;
+        std::size_t m_uAlignment;
+        std::size_t m_uReportedSize;
+    } axCases[] = {
+        {KELTO_ALLOC_NEW, KELTO_RELEASE_DELETE, 24, 0, 24},
+        {KELTO_ALLOC_NEW_ARRAY, KELTO_RELEASE_DELETE_ARRAY, 100, 0, 100},
+        {KELTO_ALLOC_ALLOCATE, KELTO_RELEASE_DEALLOCATE, 0, 0, 1}, // zero size becomes 1
+        {KELTO_ALLOC_NEW_ALIGN, KELTO_RELEASE_DELETE_ALIGN, 40, 128, 40},
+        {KELTO_ALLOC_NEW_ALIGN, KELTO_RELEASE_DELETE_ALIGN, 40, 16, 40},
+        {KELTO_ALLOC_NEW_ALIGN, KELTO_RELEASE_DELETE_ALIGN, 8, 4096, 8},
+    };
+    for (const Case& xCase : axCases)
+    {
+        SCOPED_TRACE(xCase.m_uAlignment * 1000 + xCase.m_eKind);
+        Reports xReports;
+        void* p = Allocate(xCase.m_uSize, xCase.m_eKind, xCase.m_uAlignment);
+        ASSERT_NE(p, nullptr);
+        if (xCase.m_uAlignment)
+        {
+            EXPECT_EQ(reinterpret_cast<std::uintptr_t>(p) % xCase.m_uAlignment, 0u);
+        }
+        Kelto_AllocationType eKind;
+        std::size_t uReportedSize = 0;
+        std::size_t uAlignment = 0;
+        ASSERT_TRUE(m_pxManager->GetAllocationInfo(p, &eKind, &uReportedSize, &uAlignment));
+        EXPECT_EQ(eKind, xCase.m_eKind);
+        EXPECT_EQ(uReportedSize, xCase.m_uReportedSize);
+        EXPECT_EQ(uAlignment, xCase.m_uAlignment ? xCase.m_uAlignment : 1u);
+        const Kelto_MemoryNode* pxNode = Node(p);
+        ASSERT_NE(pxNode, nullptr);
+        EXPECT_EQ(pxNode->m_uActualSize, xCase.m_uReportedSize + xCase.m_uAlignment);
+        EXPECT_STREQ(pxNode->m_szFile, kszSiteA);
+        EXPECT_EQ(Kelto_MemoryNode_GetLine(*pxNode), 10u);
+        EXPECT_TRUE(Kelto_MemoryNode_IsTracked(*pxNode));
+        for (std::size_t i = 0; i < xCase.m_uReportedSize; ++i)
+            ASSERT_EQ(static_cast<const u8*>(p)[i], 0xCD);
+        EXPECT_EQ(m_pxManager->m_uLiveCount, 1u);
+        EXPECT_EQ(m_pxManager->m_uLiveBytes, pxNode->m_uActualSize);
+
+        Release(p, xCase.m_eRelease);
+        EXPECT_EQ(xReports.Count(), 0u) << xReports.Last();
+        EXPECT_FALSE(m_pxManager->GetAllocationInfo(p, nullptr, nullptr, nullptr));
+        EXPECT_EQ(m_pxManager->m_uLiveCount, 0u);
+        EXPECT_EQ(m_pxManager->m_uLiveBytes, 0u);
+    }
+    // Zero-size blocks are distinct.
+    void* p1 = Allocate(0, KELTO_ALLOC_NEW);
+    void* p2 = Allocate(0, KELTO_ALLOC_NEW);
+    EXPECT_NE(p1, p2);
+    Release(p1, KELTO_RELEASE_DELETE);
+    Release(p2, KELTO_RELEASE_DELETE);
+}
+
+TEST_F(MemoryManagerTest, UntrackedBlocksCarryUnknownFile)
+{
+    void* p = m_pxManager->Allocate(8, KELTO_ALLOC_NEW, 0, nullptr, 0, 0);
+    const Kelto_MemoryNode* pxNode = Node(p);
+    ASSERT_NE(pxNode, nullptr);
+    EXPECT_STREQ(pxNode->m_szFile, "<unknown>");
+    EXPECT_FALSE(Kelto_MemoryNode_IsTracked(*pxNode));
+    EXPECT_EQ(m_pxManager->m_uTrackedCount, 0u);
+    EXPECT_EQ(m_pxManager->m_uLiveCount, 1u);
+    Release(p, KELTO_RELEASE_DELETE, nullptr, 0);
+}
+
+TEST_F(MemoryManagerTest, NullDoubleAndUnknownReleases)
+{
+    Reports xReports;
+    Release(nullptr, KELTO_RELEASE_DELETE);
+    EXPECT_EQ(xReports.Count(), 0u);
+    EXPECT_EQ(m_pxManager->m_auCounters[KELTO_MEMCOUNT_DELETE], 0u);
+
+    void* p = Allocate(32, KELTO_ALLOC_NEW);
+    Release(p, KELTO_RELEASE_DELETE);
+    EXPECT_EQ(xReports.Count(), 0u);
+    EXPECT_EQ(m_pxManager->m_uReleasesSinceStart.load(), 1u);
+
+    Release(p, KELTO_RELEASE_DELETE, "game/twice.cpp", 77); // freed before: nothing to free now
+    EXPECT_EQ(xReports.Count(), 1u);
+    EXPECT_NE(xReports.Last().find("No matching address found for deallocate"), std::string::npos);
+    EXPECT_NE(xReports.Last().find("game/twice.cpp, line 77"), std::string::npos);
+    EXPECT_EQ(m_pxManager->m_uReleasesSinceStart.load(), 1u);
+    EXPECT_EQ(m_pxManager->m_auCounters[KELTO_MEMCOUNT_DELETE], 2u); // only its kind counter saw it
+
+    // An interior pointer is unknown as well, and the block stays live.
+    char* pcBlock = static_cast<char*>(Allocate(64, KELTO_ALLOC_ALLOCATE));
+    Release(pcBlock + 16, KELTO_RELEASE_DEALLOCATE);
+    EXPECT_EQ(xReports.Count(), 2u);
+    EXPECT_EQ(m_pxManager->m_uLiveCount, 1u);
+    Release(pcBlock, KELTO_RELEASE_DEALLOCATE);
+}
+
+TEST_F(MemoryManagerTest, MismatchedReleaseKindsNameBothLocationsAndStillFree)
+{
+    struct Case
+    {
+        Kelto_AllocationType m_eKind;
+        Kelto_AllocationType m_eRelease;
+        const char* m_szMessage;
+        const char* m_szAllocatedWith;
+    } axCases[] = {
+        {KELTO_ALLOC_NEW_ARRAY, KELTO_RELEASE_DELETE, "delete called for memory not alloced with new", "new []"},
+        {KELTO_ALLOC_NEW, KELTO_RELEASE_DELETE_ARRAY, "delete [] called for memory not alloced with new []", "new"},
+        {KELTO_ALLOC_NEW, KELTO_RELEASE_DELETE_ALIGN, "delete align called for memory not alloced with new align",
+         "new"},
+        {KELTO_ALLOC_NEW_ALIGN, KELTO_RELEASE_DELETE, "delete called for memory not alloced with new", "new align"},
+        {KELTO_ALLOC_ALLOCATE, KELTO_RELEASE_DELETE, "delete called for memory not alloced with new", "Allocate"},
+        {KELTO_ALLOC_NEW, KELTO_RELEASE_DEALLOCATE, "Deallocate called for memory not alloced by Allocate", "new"},
+    };
+    for (const Case& xCase : axCases)
+    {
+        SCOPED_TRACE(xCase.m_szMessage);
+        Reports xReports;
+        void* p = Allocate(48, xCase.m_eKind, xCase.m_eKind == KELTO_ALLOC_NEW_ALIGN ? 64 : 0, "game/alloc_site.cpp",
+                           321);
+        Release(p, xCase.m_eRelease, "game/release_site.cpp", 654);
+        ASSERT_EQ(xReports.Count(), 1u);
+        const std::string sReport = xReports.Last();
+        EXPECT_EQ(sReport.rfind(xCase.m_szMessage, 0), 0u) << sReport;
+        EXPECT_NE(sReport.find(std::string("allocated with ") + xCase.m_szAllocatedWith +
+                               " at game/alloc_site.cpp, line 321"),
+                  std::string::npos)
+            << sReport;
+        EXPECT_NE(sReport.find("at game/release_site.cpp, line 654"), std::string::npos) << sReport;
+        EXPECT_EQ(m_pxManager->m_uLiveCount, 0u); // released all the same
+    }
+
+    Kelto_MemoryManagement_DisableTypeChecks(true);
+    Reports xReports;
+    Release(Allocate(8, KELTO_ALLOC_NEW_ARRAY), KELTO_RELEASE_DELETE);
+    EXPECT_EQ(xReports.Count(), 0u);
+}
+
+TEST_F(MemoryManagerTest, AlignmentChecks)
+{
+    Reports xReports;
+    void* p = Allocate(10, KELTO_ALLOC_NEW_ALIGN, 12);
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(xReports.Last(), "unsupported alignment");
+    Release(p, KELTO_RELEASE_DELETE_ALIGN);
+
+    p = Allocate(10, KELTO_ALLOC_NEW, 32);
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(xReports.Last(), "cannot be aligned");
+    EXPECT_EQ(reinterpret_cast<std::uintptr_t>(p) % 32, 0u);
+    Release(p, KELTO_RELEASE_DELETE);
+    EXPECT_EQ(xReports.Count(), 2u);
+
+    EXPECT_EQ(Allocate(4, static_cast<Kelto_AllocationType>(5)), nullptr);
+    EXPECT_EQ(xReports.Last(), "Unexpected case");
+}
+
+TEST_F(MemoryManagerTest, SizeArithmeticDoesNotWrap)
+{
+    Reports xReports;
+    const std::size_t uHuge = static_cast<std::size_t>(-1) - 8;
+    EXPECT_EQ(Allocate(uHuge, KELTO_ALLOC_NEW_ALIGN, 64), nullptr);
+    EXPECT_EQ(xReports.Count(), 1u);
+    EXPECT_EQ(xReports.Last().rfind("Out of memory!", 0), 0u);
+    EXPECT_EQ(m_pxManager->m_uLiveCount, 0u);
+    EXPECT_EQ(m_pxManager->m_uCurrentBytes.load(), 0u);
+
+    // The ceiling sum cannot wrap either.
+    Kelto_MemoryManagement_SetMaxMemToAllocate(1000);
+    void* p = Allocate(static_cast<std::size_t>(-1) - 100, KELTO_ALLOC_NEW);
+    Kelto_MemoryManagement_SetMaxMemToAllocate(0);
+    EXPECT_EQ(p, nullptr);
+    EXPECT_EQ(xReports.Last(), "Out of memory (based on limit set by SetMaxMemToAllocate)");
+}
+
+TEST_F(MemoryManagerTest, CeilingPeaksAndCounters)
+{
+    void* pBase = Allocate(900, KELTO_ALLOC_ALLOCATE);
+    ASSERT_EQ(m_pxManager->m_uCurrentBytes.load(), 900u);
+
+    // No allocation of the process may run while the ceiling is set (it is
+    // process-wide), so results are checked after it is lifted.
+    Kelto_MemoryManagement_SetMaxMemToAllocate(1000);
+    void* pExact = Allocate(100, KELTO_ALLOC_ALLOCATE); // reaching the ceiling exactly is allowed
+    void* pOver = Allocate(1, KELTO_ALLOC_ALLOCATE);
+    Release(pExact, KELTO_RELEASE_DEALLOCATE);
+    void* pOver2 = Allocate(101, KELTO_ALLOC_ALLOCATE);
+    const std::size_t uCeiling = Kelto_MemoryManagement_GetMaxMemToAllocate();
+    Kelto_MemoryManagement_SetMaxMemToAllocate(0);
+
+    EXPECT_EQ(uCeiling, 1000u);
+    EXPECT_NE(pExact, nullptr);
+    EXPECT_EQ(pOver, nullptr);
+    EXPECT_EQ(pOver2, nullptr);
+    EXPECT_EQ(m_pxManager->m_uPeakBytes, 1000u);
+    EXPECT_EQ(m_pxManager->m_uPeakAllocations, 2u);
+    EXPECT_EQ(m_pxManager->m_uCurrentAllocations, 1u);
+    EXPECT_EQ(m_pxManager->m_uAllocationsSinceStart.load(), 2u);
+    EXPECT_EQ(m_pxManager->m_uReleasesSinceStart.load(), 1u);
+    EXPECT_EQ(m_pxManager->m_uBytesSinceStart, 1000u);
+    EXPECT_EQ(m_pxManager->m_auCounters[KELTO_MEMCOUNT_ALLOCATE], 4u);
+    EXPECT_EQ(m_pxManager->m_auCounters[KELTO_MEMCOUNT_DEALLOCATE], 1u);
+    Release(pBase, KELTO_RELEASE_DEALLOCATE);
+    EXPECT_EQ(m_pxManager->m_uPeakBytes, 1000u);
+    EXPECT_EQ(m_pxManager->m_uCurrentBytes.load(), 0u);
+}
+
+TEST_F(MemoryManagerTest, LineAndFrameAreClamped)
+{
+    void* p = Allocate(4, KELTO_ALLOC_NEW, 0, kszSiteA, 10000);
+    EXPECT_EQ(Kelto_MemoryNode_GetLine(*Node(p)), 8191u);
+    Release(p, KELTO_RELEASE_DELETE);
+
+    Kelto_MemoryNode xNode{};
+    xNode.m_uInfo = Kelto_MemoryNode_PackInfo(7, KELTO_ALLOC_NEW_ALIGN, 8191, 5000, true);
+    EXPECT_EQ(Kelto_MemoryNode_GetFrame(xNode), 1023u);
+    EXPECT_EQ(Kelto_MemoryNode_GetLine(xNode), 8191u);
+    EXPECT_EQ(Kelto_MemoryNode_GetAlignmentShift(xNode), 7u);
+    EXPECT_EQ(Kelto_MemoryNode_GetType(xNode), static_cast<u32>(KELTO_ALLOC_NEW_ALIGN));
+    EXPECT_TRUE(Kelto_MemoryNode_IsTracked(xNode));
+    xNode.m_uInfo = Kelto_MemoryNode_PackInfo(0, KELTO_ALLOC_NEW, 1, 1023, false);
+    EXPECT_EQ(Kelto_MemoryNode_GetFrame(xNode), 1023u);
+    EXPECT_FALSE(Kelto_MemoryNode_IsTracked(xNode));
+}
+
+TEST_F(MemoryManagerTest, NodePoolGrowsAndGivesBlocksBack)
+{
+    EXPECT_EQ(m_pxManager->m_pxMemoryNodePool->GetNumBlocks(), 0u);
+    std::vector<void*> apBlocks;
+    for (int i = 0; i < KELTO_MEMORYMANAGER_NODES_PER_BLOCK + 1; ++i)
+        apBlocks.push_back(Allocate(1, KELTO_ALLOC_NEW));
+    EXPECT_EQ(m_pxManager->m_pxMemoryNodePool->GetNumBlocks(), 2u);
+    for (void* p : apBlocks)
+        Release(p, KELTO_RELEASE_DELETE);
+    EXPECT_EQ(m_pxManager->m_pxMemoryNodePool->GetNumBlocks(), 0u);
+
+    Kelto_MemoryNodePool xPool;
+    xPool.Create(4, static_cast<u32>(sizeof(Kelto_MemoryNode)));
+    Kelto_MemoryReport xReport;
+    u8* pcElement = static_cast<u8*>(xPool.Acquire(xReport));
+    xPool.Release(pcElement + 1, xReport);
+    EXPECT_TRUE(xReport.m_uPending & Kelto_MemoryReport::POOL_BOUNDARY);
+    int iOutside = 0;
+    xPool.Release(&iOutside, xReport);
+    EXPECT_TRUE(xReport.m_uPending & Kelto_MemoryReport::POOL_NOT_FOUND);
+    xPool.Release(pcElement, xReport);
+    EXPECT_EQ(xPool.GetNumBlocks(), 0u);
+    xPool.Destroy();
+}
+
+TEST_F(MemoryManagerTest, ExternalRegistrations)
+{
+    alignas(64) static char s_acForeign[256];
+    Kelto_AllocationType eKind;
+    ASSERT_TRUE(m_pxManager->RegisterExternalAllocation(s_acForeign, 200, 256, 0, kszSiteA, 5, 0x42, true));
+    ASSERT_TRUE(m_pxManager->GetAllocationInfo(s_acForeign, &eKind, nullptr, nullptr));
+    EXPECT_EQ(eKind, KELTO_ALLOC_EXTERNAL);
+    EXPECT_EQ(m_pxManager->m_uTrackedBytes, 256u);
+    EXPECT_EQ(m_pxManager->m_uCurrentBytes.load(), 0u); // only live and tracked totals change
+
+    // A plain release of a foreign block is refused rather than freed.
+    Reports xReports;
+    Release(s_acForeign, KELTO_RELEASE_DELETE);
+    EXPECT_EQ(xReports.Count(), 1u);
+    EXPECT_TRUE(m_pxManager->GetAllocationInfo(s_acForeign, nullptr, nullptr, nullptr));
+
+    void* pRaw = nullptr;
+    std::size_t uActual = 0;
+    ASSERT_TRUE(m_pxManager->UnregisterExternalAllocation(s_acForeign, kszSiteB, 6, &pRaw, &uActual, true));
+    EXPECT_EQ(pRaw, s_acForeign);
+    EXPECT_EQ(uActual, 256u);
+    EXPECT_EQ(m_pxManager->m_uLiveCount, 0u);
+    EXPECT_EQ(m_pxManager->m_uTrackedBytes, 0u);
+    EXPECT_FALSE(m_pxManager->UnregisterExternalAllocation(s_acForeign, kszSiteB, 7, &pRaw, &uActual, true));
+    EXPECT_NE(xReports.Last().find("No matching address found for deallocate"), std::string::npos);
+}
+
+// ---------------------------------------------------------------------------
+// The process-wide manager behind the global operators.
+
+void* volatile g_pLaundered; // hides the pairing from the compiler's mismatch warning
+
+TEST(GlobalMemoryManager, EveryAllocationOfTheProcessIsRecorded)
+{
+    int* piValue = KELTO_NEW int(5);
+    Kelto_AllocationType eKind;
+    ASSERT_TRUE(Kelto_MemoryManagement_GetAllocationInfo(piValue, &eKind, nullptr, nullptr));
+    EXPECT_EQ(eKind, KELTO_ALLOC_NEW);
+    delete piValue;
+    EXPECT_FALSE(Kelto_MemoryManagement_GetAllocationInfo(piValue, nullptr, nullptr, nullptr));
+
+    std::vector<int> aiValues(100);
+    std::size_t uReportedSize = 0;
+    ASSERT_TRUE(Kelto_MemoryManagement_GetAllocationInfo(aiValues.data(), &eKind, &uReportedSize, nullptr));
+    EXPECT_EQ(eKind, KELTO_ALLOC_NEW);
+    EXPECT_EQ(uReportedSize, 400u);
+
+    struct alignas(64) Wide
+    {
+        char m_ac[64];
+    };
+    Wide* pxWide = new Wide;
+    std::size_t uAlignment = 0;
+    ASSERT_TRUE(Kelto_MemoryManagement_GetAllocationInfo(pxWide, &eKind, nullptr, &uAlignment));
+    EXPECT_EQ(eKind, KELTO_ALLOC_NEW_ALIGN);
+    EXPECT_EQ(uAlignment, 64u);
+    EXPECT_EQ(reinterpret_cast<std::uintptr_t>(pxWide) % 64, 0u);
+    delete pxWide;
+    Wide* pxWides = KELTO_NEW Wide[3];
+    EXPECT_EQ(reinterpret_cast<std::uintptr_t>(pxWides) % 64, 0u);
+    delete[] pxWides;
+
+    void* pAligned = KELTO_MEM_ALLOCATE(300, 128);
+    ASSERT_TRUE(Kelto_MemoryManagement_GetAllocationInfo(pAligned, &eKind, &uReportedSize, &uAlignment));
+    EXPECT_EQ(eKind, KELTO_ALLOC_NEW_ALIGN);
+    EXPECT_EQ(uReportedSize, 300u);
+    EXPECT_EQ(uAlignment, 128u);
+    KELTO_MEM_DEALLOCATE(pAligned);
+
+    const u64 uAllocations = Kelto_MemoryManagement_GetNumAllocations();
+    const u64 uReleases = Kelto_MemoryManagement_GetNumDeallocations();
+    void* pBytes = KELTO_ALLOCATE(10);
+    EXPECT_EQ(Kelto_MemoryManagement_GetNumAllocations(), uAllocations + 1);
+    KELTO_DEALLOCATE(pBytes);
+    EXPECT_EQ(Kelto_MemoryManagement_GetNumDeallocations(), uReleases + 1);
+}
+
+TEST(GlobalMemoryManager, MismatchThroughTheOperatorsNamesBothSites)
+{
+    Reports xReports;
+    const int iAllocLine = __LINE__ + 1;
+    g_pLaundered = KELTO_NEW char[16];
+    ::operator delete(g_pLaundered);
+    ASSERT_EQ(xReports.Count(), 1u);
+    const std::string sReport = xReports.Last();
+    EXPECT_EQ(sReport.rfind("delete called for memory not alloced with new", 0), 0u) << sReport;
+    EXPECT_NE(sReport.find(std::string("allocated with new [] at ") + __FILE__ + ", line " +
+                           std::to_string(iAllocLine)),
+              std::string::npos)
+        << sReport;
+    // The location-less delete is named by the code that called it.
+    EXPECT_NE(sReport.find("released with delete at "), std::string::npos) << sReport;
+    EXPECT_EQ(sReport.find("released with delete at no information"), std::string::npos) << sReport;
+
+    const int iAllocateLine = __LINE__ + 1;
+    void* pBytes = KELTO_ALLOCATE(8);
+    const int iReleaseLine = __LINE__ + 1;
+    KELTO_MEM_DEALLOCATE(pBytes);
+    EXPECT_NE(xReports.Last().find(std::string("allocated with Allocate at ") + __FILE__ + ", line " +
+                                   std::to_string(iAllocateLine)),
+              std::string::npos);
+    EXPECT_NE(xReports.Last().find(std::string("released with delete align at ") + __FILE__ + ", line " +
+                                   std::to_string(iReleaseLine)),
+              std::string::npos);
+}
+
+TEST(GlobalMemoryManager, KeltoNewYieldsNullUnderTheCeiling)
+{
+    struct Big
+    {
+        char m_ac[4096];
+    };
+    Kelto_MemoryManagement_SetMaxMemToAllocate(Kelto_MemoryManagement_GetCurrentBytes() + 1024);
+    Big* pxBig = KELTO_NEW Big;
+    Kelto_MemoryManagement_SetMaxMemToAllocate(0);
+    EXPECT_EQ(pxBig, nullptr);
+}
+
+std::map<std::string, std::string>* g_pxFiles = nullptr;
+std::atomic<int> g_iAppends{0};
+void CaptureOpen(const char* szPath)
+{
+    (*g_pxFiles)[szPath].clear();
+}
+void CaptureAppend(const char* szPath, const char* szText, u32 uLength)
+{
+    ++g_iAppends;
+    (*g_pxFiles)[szPath].append(szText, uLength);
+}
+
+std::atomic<bool> g_bOtherThreadStarted{false};
+std::thread* g_pxOtherThread = nullptr;
+int* g_piOtherThreadBlock = nullptr;
+void StartOtherThreadDuringDump(const char* szPath)
+{
+    CaptureOpen(szPath);
+    if (g_pxOtherThread)
+        return;
+    g_pxOtherThread = new std::thread([] {
+        g_bOtherThreadStarted = true;
+        g_piOtherThreadBlock = KELTO_NEW int(7);
+    });
+    while (!g_bOtherThreadStarted)
+        std::this_thread::yield();
+    for (int i = 0; i < 1000; ++i)
+        std::this_thread::yield();
+}
+
+TEST(GlobalMemoryManager, DumpDoesNotStopTrackingForOtherThreads)
+{
+    std::map<std::string, std::string> xFiles;
+    g_pxFiles = &xFiles;
+    Kelto_MallocDump_SetSinkForTest(StartOtherThreadDuringDump, CaptureAppend);
+    Kelto_MemoryManagement_DumpMallocSummary(nullptr, nullptr);
+    Kelto_MallocDump_SetSinkForTest(nullptr, nullptr);
+    ASSERT_NE(g_pxOtherThread, nullptr);
+    g_pxOtherThread->join();
+    delete g_pxOtherThread;
+    g_pxOtherThread = nullptr;
+
+    Kelto_AllocationType eKind;
+    ASSERT_TRUE(Kelto_MemoryManagement_GetAllocationInfo(g_piOtherThreadBlock, &eKind, nullptr, nullptr));
+    EXPECT_EQ(eKind, KELTO_ALLOC_NEW);
+    Reports xReports;
+    delete g_piOtherThreadBlock;
+    EXPECT_EQ(xReports.Count(), 0u);
+    EXPECT_EQ(xFiles.count("Logfiles\\MallocSummary.txt"), 1u);
+}
+
+void WriteToStderrOpen(const char*) {}
+void WriteToStderrAppend(const char*, const char* szText, u32 uLength)
+{
+    std::fwrite(szText, 1, uLength, stderr);
+}
+
+TEST(GlobalMemoryManagerDeathTest, LeakReportAtExitListsTheLiveBlock)
+{
+    EXPECT_EXIT(
+        {
+            Kelto_MallocDump_SetSinkForTest(WriteToStderrOpen, WriteToStderrAppend);
+            g_pLaundered = KELTO_NEW double[3]; // never released
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(0),
+        "Memory dump \\(tracked by checkpoint\\): [0-9]+ bytes outstanding in 1 allocations\\.[^@]*"
+        "kelto_memorymanager_test\\.cpp @ [0-9]+\t0x00000000\t24\t");
+}
+} // namespace

@@ -1,0 +1,73 @@
+#include "kelto/pc/core/kelto_platform_memorymanagement.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+
+#include "kelto/independent/core/kelto_memorymanager.h"
+
+namespace
+{
+TEST(PlatformMemory, FillEventsMarkHandedOutAndTakenBackMemory)
+{
+    struct Case
+    {
+        int m_iEvent;
+        unsigned char m_ucExpected;
+    } axCases[] = {
+        {KELTO_ALLOC_NEW, 0xCD},          {KELTO_ALLOC_NEW_ALIGN, 0xCD},         {KELTO_ALLOC_NEW_ARRAY, 0xCD},
+        {KELTO_ALLOC_ALLOCATE, 0xCD},     {KELTO_RELEASE_DELETE, 0xDD},         {KELTO_RELEASE_DELETE_ALIGN, 0xDD},
+        {KELTO_RELEASE_DELETE_ARRAY, 0xDD}, {KELTO_RELEASE_DEALLOCATE, 0xDD},
+        {KELTO_ALLOC_EXTERNAL, 0x11}, // not an event: left untouched
+        {KELTO_RELEASE_EXTERNAL, 0x11},
+    };
+    for (const Case& xCase : axCases)
+    {
+        SCOPED_TRACE(xCase.m_iEvent);
+        unsigned char acBlock[34];
+        for (unsigned char& uc : acBlock)
+            uc = 0x11;
+        Platform_MemoryFillEvent(acBlock + 1, 32, xCase.m_iEvent, 0, nullptr, 0);
+        EXPECT_EQ(acBlock[0], 0x11);
+        EXPECT_EQ(acBlock[33], 0x11);
+        for (int i = 1; i <= 32; ++i)
+            ASSERT_EQ(acBlock[i], xCase.m_ucExpected);
+    }
+}
+
+TEST(PlatformMemory, ArrayBlocksAreFilledOnAllocationAndRelease)
+{
+    unsigned char* pucBlock = KELTO_NEW unsigned char[40];
+    for (int i = 0; i < 40; ++i)
+        ASSERT_EQ(pucBlock[i], 0xCD);
+    delete[] pucBlock;
+}
+
+TEST(PlatformMemory, LockIsReentrantAndExcludesOtherThreads)
+{
+    Platform_MemoryLock();
+    Platform_MemoryLock();
+    EXPECT_EQ(Platform_MemoryUnlock(), 0);
+    std::atomic<bool> bEntered{false};
+    std::thread xOther([&] {
+        Platform_MemoryLock();
+        bEntered = true;
+        Platform_MemoryUnlock();
+    });
+    for (int i = 0; i < 1000; ++i)
+        std::this_thread::yield();
+    EXPECT_FALSE(bEntered);
+    Platform_MemoryUnlock();
+    xOther.join();
+    EXPECT_TRUE(bEntered);
+}
+
+TEST(PlatformMemory, RawHooksLeaveStorageToTheCRuntime)
+{
+    int iValue = 0;
+    EXPECT_EQ(Platform_MemoryAllocHook(64), nullptr);
+    EXPECT_EQ(Platform_MemoryAllocatedHook(&iValue), &iValue);
+    EXPECT_FALSE(Platform_MemoryFreeHook(&iValue));
+}
+} // namespace
