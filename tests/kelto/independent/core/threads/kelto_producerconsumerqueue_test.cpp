@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <semaphore>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -23,6 +24,7 @@ void CountPacket(void* pArg, u32 uValue)
 struct OrderLog
 {
     std::vector<u32> m_auOrder;
+    std::string m_sThreadName;
     std::counting_semaphore<1000> m_xDone{0};
 };
 
@@ -30,6 +32,7 @@ void LogPacket(void* pArg, u32 uValue)
 {
     OrderLog* pxLog = static_cast<OrderLog*>(pArg);
     pxLog->m_auOrder.push_back(uValue);
+    pxLog->m_sThreadName = Kelto_LocalThreads::GetCurrentThreadName();
     pxLog->m_xDone.release();
 }
 
@@ -89,7 +92,7 @@ TEST(Kelto_ProducerConsumerQueue, OneWorkerRunsInOrderAndIndicesWrap)
 {
     OrderLog xLog;
     {
-        Kelto_ProducerConsumerQueue xQueue(3, 1, KELTO_LOCALTHREAD_STACK_SMALL, "FMV");
+        Kelto_ProducerConsumerQueue xQueue(3, 1, KELTO_LOCALTHREAD_STACK_SMALL, "Dynamic audio buffers");
         EXPECT_EQ(3u, xQueue.GetQueueSize());
         for (u32 i = 0; i < 10; ++i)
             xQueue.Add(LogPacket, &xLog, i);
@@ -97,6 +100,8 @@ TEST(Kelto_ProducerConsumerQueue, OneWorkerRunsInOrderAndIndicesWrap)
             xLog.m_xDone.acquire();
     }
     EXPECT_EQ((std::vector<u32>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9}), xLog.m_auOrder);
+    // Longer than the kernel keeps; the engine's own record has all of it.
+    EXPECT_EQ("Dynamic audio buffers", xLog.m_sThreadName);
 }
 
 TEST(Kelto_ProducerConsumerQueue, RingOfOneFreesItsSlotWhenThePacketIsTaken)
