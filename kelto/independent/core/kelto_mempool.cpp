@@ -1,0 +1,252 @@
+#include "kelto/independent/core/kelto_mempool.h"
+
+#include <cstring>
+
+namespace
+{
+// The free lists are intrusive: a free element's first pointer-sized word
+// holds the next free element. Elements need not be pointer-aligned.
+inline u_char* ReadLink(const u_char* pucElement)
+{
+    u_char* pucNext;
+    std::memcpy(&pucNext, pucElement, sizeof(pucNext));
+    return pucNext;
+}
+
+inline void WriteLink(u_char* pucElement, u_char* pucNext)
+{
+    std::memcpy(pucElement, &pucNext, sizeof(pucNext));
+}
+
+u_char* LinkElements(u_char* pucStorage, u32 uElementSize, u32 uNumElements)
+{
+    for (u32 i = 0; i + 1 < uNumElements; ++i)
+        WriteLink(pucStorage + static_cast<size_t>(i) * uElementSize, pucStorage + static_cast<size_t>(i + 1) * uElementSize);
+    WriteLink(pucStorage + static_cast<size_t>(uNumElements - 1) * uElementSize, nullptr);
+    return pucStorage;
+}
+
+// Element counts and sizes are 32-bit; their product must fit a size_t and
+// stay within what one tracked block can hold.
+bool StorageSize(u32 uElementSize, u32 uNumElements, size_t& uBytes)
+{
+    const u64 uProduct = static_cast<u64>(uElementSize) * uNumElements;
+    if (uProduct == 0 || uProduct > 0x7FFFFFFFull)
+        return false;
+    uBytes = static_cast<size_t>(uProduct);
+    return true;
+}
+} // namespace
+
+// ---------------------------------------------------------------------------
+// Kelto_FixedMemPool
+
+Kelto_FixedMemPool::Kelto_FixedMemPool(u32 uElementSize, u32 uNumElements, void* pBuffer)
+    : m_pucPool(nullptr),
+      m_pucFreeListHead(nullptr),
+      m_bOwnsStorage(false),
+      m_uElementSize(uElementSize),
+      m_uNumElements(uNumElements),
+      m_uNumAllocated(0),
+      m_pbAllocatedElement(nullptr)
+{
+    KELTO_ASSERT(uElementSize > 0, "Invalid element size.");
+    KELTO_ASSERT(uNumElements > 0, "Invalid element count.");
+    KELTO_ASSERT(uElementSize >= sizeof(u_char*), "Elements are too small.");
+    size_t uBytes = 0;
+    if (uElementSize < sizeof(u_char*) || !StorageSize(uElementSize, uNumElements, uBytes))
+    {
+        m_uNumElements = 0;
+        return;
+    }
+    if (pBuffer)
+    {
+        m_pucPool = static_cast<u_char*>(pBuffer);
+    }
+    else
+    {
+        m_pucPool = KELTO_NEW u_char[uBytes];
+        m_pbAllocatedElement = KELTO_NEW bool[uNumElements];
+        if (!m_pucPool || !m_pbAllocatedElement)
+        {
+            delete[] m_pucPool;
+            delete[] m_pbAllocatedElement;
+            m_pucPool = nullptr;
+            m_pbAllocatedElement = nullptr;
+            m_uNumElements = 0;
+            return;
+        }
+        m_bOwnsStorage = true;
+        for (u32 i = 0; i < uNumElements; ++i)
+            m_pbAllocatedElement[i] = false;
+    }
+    m_pucFreeListHead = LinkElements(m_pucPool, uElementSize, uNumElements);
+}
+
+Kelto_FixedMemPool::~Kelto_FixedMemPool()
+{
+    delete[] m_pbAllocatedElement;
+    if (m_bOwnsStorage)
+        delete[] m_pucPool;
+}
+
+void* Kelto_FixedMemPool::Allocate()
+{
+    u_char* pucElement = m_pucFreeListHead;
+    if (!pucElement)
+        return nullptr;
+    if (m_pbAllocatedElement)
+        m_pbAllocatedElement[(pucElement - m_pucPool) / m_uElementSize] = true;
+    ++m_uNumAllocated;
+    m_pucFreeListHead = ReadLink(pucElement);
+    return pucElement;
+}
+
+void Kelto_FixedMemPool::Deallocate(void* pMem)
+{
+    u_char* pucMem = static_cast<u_char*>(pMem);
+    const std::uintptr_t uMem = reinterpret_cast<std::uintptr_t>(pucMem);
+    const std::uintptr_t uStart = reinterpret_cast<std::uintptr_t>(m_pucPool);
+    const std::uintptr_t uEnd = uStart + static_cast<std::uintptr_t>(m_uElementSize) * m_uNumElements;
+    KELTO_ASSERT(uStart <= uMem, "Pointer is off the front of the Mempool");
+    KELTO_ASSERT(uMem < uEnd, "Pointer is off the end of the Mempool");
+    // A pointer outside the storage or between elements must never reach the free list.
+    if (!m_pucPool || uMem < uStart || uMem >= uEnd || (uMem - uStart) % m_uElementSize != 0)
+        return;
+    const u32 uElementIndex = static_cast<u32>((uMem - uStart) / m_uElementSize);
+    if (m_pbAllocatedElement)
+    {
+        KELTO_ASSERT(m_pbAllocatedElement[uElementIndex], "Deallocate called on element not allocated");
+        if (!m_pbAllocatedElement[uElementIndex])
+            return;
+        m_pbAllocatedElement[uElementIndex] = false;
+    }
+    --m_uNumAllocated;
+    WriteLink(pucMem, m_pucFreeListHead);
+    m_pucFreeListHead = pucMem;
+}
+
+// ---------------------------------------------------------------------------
+// Kelto_MemPool
+
+Kelto_MemPool::Kelto_MemPool(u32 uElementsPerBlock, u32 uElementSize, const char* szFile, int iLine)
+    : m_pxHeadOfPoolList(nullptr),
+      m_uElementsPerBlock(uElementsPerBlock),
+      m_uElementSize(uElementSize),
+      m_szFile(szFile),
+      m_iLine(iLine)
+{
+    KELTO_ASSERT(uElementSize >= sizeof(u_char*), "Elements are too small.");
+    KELTO_ASSERT(szFile, "debug info for mempool missing - add __FILE__ and __LINE__ to constructor params");
+    if (!m_szFile)
+        m_szFile = __FILE__;
+    if (m_iLine == 0)
+        m_iLine = 369;
+}
+
+Kelto_MemPool::~Kelto_MemPool()
+{
+    while (m_pxHeadOfPoolList)
+    {
+        Kelto_MemPoolBlock* pxBlock = m_pxHeadOfPoolList;
+        m_pxHeadOfPoolList = pxBlock->m_pxNext;
+        ReleaseBlock(pxBlock);
+    }
+}
+
+void Kelto_MemPool::ReleaseBlock(Kelto_MemPoolBlock* pxBlock)
+{
+    delete[] pxBlock->m_pucStorage;
+    delete pxBlock;
+}
+
+u32 Kelto_MemPool::GetNumBlocks() const
+{
+    u32 uCount = 0;
+    for (const Kelto_MemPoolBlock* pxBlock = m_pxHeadOfPoolList; pxBlock; pxBlock = pxBlock->m_pxNext)
+        ++uCount;
+    return uCount;
+}
+
+void* Kelto_MemPool::Allocate()
+{
+    Kelto_MutexLock xLock(m_xMutex);
+    Kelto_MemPoolBlock* pxBlock = m_pxHeadOfPoolList;
+    while (pxBlock && !pxBlock->m_pucFreeListHead)
+        pxBlock = pxBlock->m_pxNext;
+
+    if (!pxBlock)
+    {
+        size_t uBytes = 0;
+        if (m_uElementSize < sizeof(u_char*) || !StorageSize(m_uElementSize, m_uElementsPerBlock, uBytes))
+        {
+            KELTO_ASSERT(false, "Out of memory!");
+            return nullptr;
+        }
+        pxBlock = new (m_szFile, m_iLine, 0u) Kelto_MemPoolBlock;
+        u_char* pucStorage = pxBlock ? new (m_szFile, m_iLine, 0u) u_char[uBytes] : nullptr;
+        if (!pxBlock || !pucStorage)
+        {
+            KELTO_ASSERT(false, "Out of memory!");
+            delete pxBlock;
+            return nullptr;
+        }
+        pxBlock->m_pucStorage = pucStorage;
+        pxBlock->m_pucFreeListHead = LinkElements(pucStorage, m_uElementSize, m_uElementsPerBlock);
+        pxBlock->m_uNumAllocatedBlocks = 0;
+        pxBlock->m_pxNext = m_pxHeadOfPoolList;
+        m_pxHeadOfPoolList = pxBlock;
+    }
+
+    u_char* pucElement = pxBlock->m_pucFreeListHead;
+    pxBlock->m_pucFreeListHead = ReadLink(pucElement);
+    ++pxBlock->m_uNumAllocatedBlocks;
+    return pucElement;
+}
+
+void Kelto_MemPool::Deallocate(void* pMem)
+{
+    Kelto_MutexLock xLock(m_xMutex);
+    const std::uintptr_t uMem = reinterpret_cast<std::uintptr_t>(pMem);
+    const std::uintptr_t uBlockBytes = static_cast<std::uintptr_t>(m_uElementsPerBlock) * m_uElementSize;
+    Kelto_MemPoolBlock** ppxLink = &m_pxHeadOfPoolList;
+    for (Kelto_MemPoolBlock* pxBlock = m_pxHeadOfPoolList; pxBlock; ppxLink = &pxBlock->m_pxNext, pxBlock = pxBlock->m_pxNext)
+    {
+        const std::uintptr_t uStart = reinterpret_cast<std::uintptr_t>(pxBlock->m_pucStorage);
+        if (uMem < uStart || uMem >= uStart + uBlockBytes)
+            continue;
+        const std::uintptr_t uOffset = uMem - uStart;
+        KELTO_ASSERT((uOffset / m_uElementSize) * m_uElementSize == uOffset, "Pointer not on element boundary!");
+        // Linking a pointer between elements would corrupt two elements later.
+        if ((uOffset / m_uElementSize) * m_uElementSize != uOffset)
+            return;
+        u_char* pucMem = static_cast<u_char*>(pMem);
+        WriteLink(pucMem, pxBlock->m_pucFreeListHead);
+        pxBlock->m_pucFreeListHead = pucMem;
+        --pxBlock->m_uNumAllocatedBlocks;
+        if (pxBlock->m_uNumAllocatedBlocks == 0)
+        {
+            *ppxLink = pxBlock->m_pxNext;
+            ReleaseBlock(pxBlock);
+        }
+        return;
+    }
+    KELTO_ASSERT(false, "Element not found in memory pool!");
+}
+
+void Kelto_MemPool::Reset()
+{
+    if (!m_pxHeadOfPoolList)
+        return;
+    KELTO_ASSERTF(!m_pxHeadOfPoolList->m_uNumAllocatedBlocks,
+                  "Resetting a non-empty pool! Must clear up allocations before reset! NumberOfAllocatedBlocks: %u",
+                  m_pxHeadOfPoolList->m_uNumAllocatedBlocks);
+    if (m_pxHeadOfPoolList->m_uNumAllocatedBlocks)
+        return;
+    while (m_pxHeadOfPoolList)
+    {
+        Kelto_MemPoolBlock* pxBlock = m_pxHeadOfPoolList;
+        m_pxHeadOfPoolList = pxBlock->m_pxNext;
+        ReleaseBlock(pxBlock);
+    }
+}

@@ -1,0 +1,298 @@
+#ifndef KELTO_MEMPOOL_H
+#define KELTO_MEMPOOL_H
+
+// Pools of equal-sized elements. Elements come from blocks that are taken
+// from the tracked allocator as a whole, so handing out and returning an
+// element never reaches the allocator.
+
+#include "kelto/independent/core/kelto_handle.h"
+#include "kelto/independent/core/kelto_memorymanager.h"
+#include "kelto/independent/core/kelto_multithread.h"
+#include "kelto/independent/core/kelto_types.h"
+#include "kelto/independent/debugging/kelto_assert.h"
+
+// One block of a fixed number of elements; never grows. Takes no lock.
+class Kelto_FixedMemPool
+{
+public:
+    Kelto_FixedMemPool(u32 uElementSize, u32 uNumElements, void* pBuffer = nullptr);
+    ~Kelto_FixedMemPool();
+    Kelto_FixedMemPool(const Kelto_FixedMemPool&) = delete;
+    Kelto_FixedMemPool& operator=(const Kelto_FixedMemPool&) = delete;
+
+    void* Allocate();
+    void Deallocate(void* pMem);
+
+    u32 GetNumAllocated() const { return m_uNumAllocated; }
+    u32 GetElementSize() const { return m_uElementSize; }
+    u32 GetNumElements() const { return m_uNumElements; }
+
+private:
+    u_char* m_pucPool;
+    u_char* m_pucFreeListHead;
+    bool m_bOwnsStorage;
+    u32 m_uElementSize;
+    u32 m_uNumElements;
+    u32 m_uNumAllocated;
+    bool* m_pbAllocatedElement;
+};
+
+struct Kelto_MemPoolBlock
+{
+    u_char* m_pucStorage;
+    u_char* m_pucFreeListHead;
+    u32 m_uNumAllocatedBlocks;
+    Kelto_MemPoolBlock* m_pxNext;
+};
+
+// Growable, thread-safe pool: a list of blocks, the newest first. A block is
+// added when all are full and released as soon as its last element returns.
+class Kelto_MemPool
+{
+public:
+    Kelto_MemPool(u32 uElementsPerBlock, u32 uElementSize, const char* szFile, int iLine);
+    ~Kelto_MemPool();
+    Kelto_MemPool(const Kelto_MemPool&) = delete;
+    Kelto_MemPool& operator=(const Kelto_MemPool&) = delete;
+
+    void* Allocate();
+    void Deallocate(void* pMem);
+    void Reset();
+
+    bool IsEmpty() const { return m_pxHeadOfPoolList == nullptr; }
+    u32 GetElementSize() const { return m_uElementSize; }
+    u32 GetElementsPerBlock() const { return m_uElementsPerBlock; }
+    u32 GetNumBlocks() const;
+
+private:
+    void ReleaseBlock(Kelto_MemPoolBlock* pxBlock);
+
+    Kelto_MemPoolBlock* m_pxHeadOfPoolList;
+    u32 m_uElementsPerBlock;
+    u32 m_uElementSize;
+    const char* m_szFile;
+    int m_iLine;
+    Kelto_Mutex m_xMutex;
+};
+
+template <typename T> class Kelto_HandleMemPool;
+template <typename T> class Kelto_HandleMemPool_Iterator;
+
+template <typename T> struct Kelto_HandleMemPoolBlock
+{
+    T* m_pxElements;
+    Kelto_TrackingHandleList* m_pxHandleList;
+    int m_iBaseHandle;
+    Kelto_HandleMemPoolBlock* m_pxNext;
+};
+
+// Hands out integer handles instead of pointers. Blocks are only released by
+// Clear, so a handle keeps its number for the pool's life. Takes no lock.
+template <typename T> class Kelto_HandleMemPool
+{
+public:
+    typedef Kelto_HandleMemPoolBlock<T> Block;
+
+    Kelto_HandleMemPool(int iElementsPerBlock, int iBaseHandle)
+        : m_pxHead(nullptr), m_iElementsPerBlock(iElementsPerBlock > 0 ? iElementsPerBlock : 1), m_iBaseHandle(iBaseHandle)
+    {
+    }
+    ~Kelto_HandleMemPool() { Clear(); }
+    Kelto_HandleMemPool(const Kelto_HandleMemPool&) = delete;
+    Kelto_HandleMemPool& operator=(const Kelto_HandleMemPool&) = delete;
+
+    int AllocateHandle()
+    {
+        for (Block* pxBlock = m_pxHead; pxBlock; pxBlock = pxBlock->m_pxNext)
+        {
+            int iLocal;
+            if (pxBlock->m_pxHandleList->AllocateHandle(iLocal))
+                return pxBlock->m_iBaseHandle + iLocal;
+        }
+        // The lowest base that no block uses yet.
+        int iBase = m_iBaseHandle;
+        for (Block* pxBlock = m_pxHead; pxBlock;)
+        {
+            if (pxBlock->m_iBaseHandle == iBase)
+            {
+                iBase += m_iElementsPerBlock;
+                pxBlock = m_pxHead;
+            }
+            else
+            {
+                pxBlock = pxBlock->m_pxNext;
+            }
+        }
+        Block* pxBlock = KELTO_NEW Block;
+        if (pxBlock)
+        {
+            pxBlock->m_pxElements = KELTO_NEW T[m_iElementsPerBlock];
+            pxBlock->m_pxHandleList = KELTO_NEW Kelto_TrackingHandleList(m_iElementsPerBlock);
+        }
+        if (!pxBlock || !pxBlock->m_pxElements || !pxBlock->m_pxHandleList ||
+            pxBlock->m_pxHandleList->GetCapacity() != m_iElementsPerBlock)
+        {
+            KELTO_ASSERT(false, "Out of memory!");
+            if (pxBlock)
+            {
+                delete[] pxBlock->m_pxElements;
+                delete pxBlock->m_pxHandleList;
+                delete pxBlock;
+            }
+            return KELTO_INVALID_HANDLE;
+        }
+        pxBlock->m_iBaseHandle = iBase;
+        pxBlock->m_pxNext = m_pxHead;
+        m_pxHead = pxBlock;
+        int iLocal;
+        pxBlock->m_pxHandleList->AllocateHandle(iLocal);
+        return iBase + iLocal;
+    }
+
+    void FreeHandle(int iHandle)
+    {
+        if (iHandle == KELTO_INVALID_HANDLE)
+        {
+            KELTO_ASSERT(false, "Invalid handle");
+            return;
+        }
+        Block* pxBlock = FindBlock(iHandle);
+        if (!pxBlock)
+        {
+            KELTO_ASSERT(false, "Handle does not correspond to any in list");
+            return;
+        }
+        pxBlock->m_pxHandleList->FreeHandle(iHandle - pxBlock->m_iBaseHandle);
+    }
+
+    T* GetElementFromHandle(int iHandle) const
+    {
+        if (iHandle == KELTO_INVALID_HANDLE)
+        {
+            KELTO_ASSERT(false, "Invalid handle");
+            return nullptr;
+        }
+        Block* pxBlock = FindBlock(iHandle);
+        if (!pxBlock)
+        {
+            KELTO_ASSERT(false, "Handle does not correspond to any in list");
+            return nullptr;
+        }
+        const int iLocal = iHandle - pxBlock->m_iBaseHandle;
+        KELTO_ASSERT(pxBlock->m_pxHandleList->IsValidHandle(iLocal), "Bad handle in tracking handle pool!");
+        if (!pxBlock->m_pxHandleList->IsValidHandle(iLocal) || !pxBlock->m_pxHandleList->IsActiveHandle(iLocal))
+            return nullptr;
+        return &pxBlock->m_pxElements[iLocal];
+    }
+
+    void Clear()
+    {
+        while (m_pxHead)
+        {
+            Block* pxBlock = m_pxHead;
+            m_pxHead = pxBlock->m_pxNext;
+            delete[] pxBlock->m_pxElements;
+            delete pxBlock->m_pxHandleList;
+            delete pxBlock;
+        }
+    }
+
+    void GetIterator(Kelto_HandleMemPool_Iterator<T>& xIterator) { xIterator.Attach(this); }
+
+private:
+    friend class Kelto_HandleMemPool_Iterator<T>;
+
+    Block* FindBlock(int iHandle) const
+    {
+        for (Block* pxBlock = m_pxHead; pxBlock; pxBlock = pxBlock->m_pxNext)
+        {
+            // Compared as a difference: a base near the top of the int range must not overflow.
+            if (iHandle >= pxBlock->m_iBaseHandle &&
+                static_cast<s64>(iHandle) - pxBlock->m_iBaseHandle < m_iElementsPerBlock)
+                return pxBlock;
+        }
+        return nullptr;
+    }
+
+    Block* m_pxHead;
+    int m_iElementsPerBlock;
+    int m_iBaseHandle;
+};
+
+// Blocks from the newest to the oldest; within a block the allocated handles
+// from the last list position to the first. Freeing the current handle moves
+// an already visited one into its place, so nothing is skipped.
+template <typename T> class Kelto_HandleMemPool_Iterator
+{
+public:
+    typedef Kelto_HandleMemPoolBlock<T> Block;
+
+    Kelto_HandleMemPool_Iterator() : m_pxPool(nullptr), m_pxBlock(nullptr), m_iCurrentHandle(-1), m_pxCurrent(nullptr) {}
+
+    void First()
+    {
+        m_pxBlock = m_pxPool ? m_pxPool->m_pxHead : nullptr;
+        SettleOnBlock(true);
+    }
+    bool IsFinished() const { return !m_pxBlock || m_xHandleIterator.IsFinished(); }
+    T* GetCurrent() const { return m_pxCurrent; }
+    int GetCurrentHandle() const { return m_pxBlock ? m_pxBlock->m_iBaseHandle + m_iCurrentHandle : KELTO_INVALID_HANDLE; }
+    void Next()
+    {
+        if (!m_pxBlock)
+            return;
+        m_xHandleIterator.Previous();
+        if (m_xHandleIterator.IsFinished())
+        {
+            m_pxBlock = m_pxBlock->m_pxNext;
+            SettleOnBlock(true);
+        }
+        else
+        {
+            SettleOnBlock(false);
+        }
+    }
+
+private:
+    friend class Kelto_HandleMemPool<T>;
+    void Attach(Kelto_HandleMemPool<T>* pxPool)
+    {
+        m_pxPool = pxPool;
+        m_pxBlock = pxPool->m_pxHead;
+        m_iCurrentHandle = -1;
+        m_pxCurrent = nullptr;
+    }
+    void SettleOnBlock(bool bRestart)
+    {
+        for (;;)
+        {
+            if (!m_pxBlock)
+            {
+                m_iCurrentHandle = -1;
+                m_pxCurrent = nullptr;
+                return;
+            }
+            if (bRestart)
+            {
+                m_pxBlock->m_pxHandleList->GetIterator(m_xHandleIterator);
+                m_xHandleIterator.StartAtEnd();
+            }
+            if (!m_xHandleIterator.IsFinished())
+            {
+                m_iCurrentHandle = m_xHandleIterator.GetCurrent();
+                m_pxCurrent = &m_pxBlock->m_pxElements[m_iCurrentHandle];
+                return;
+            }
+            m_pxBlock = m_pxBlock->m_pxNext;
+            bRestart = true;
+        }
+    }
+
+    Kelto_HandleMemPool<T>* m_pxPool;
+    Block* m_pxBlock;
+    Kelto_HandleList_Iterator m_xHandleIterator;
+    int m_iCurrentHandle;
+    T* m_pxCurrent;
+};
+
+#endif

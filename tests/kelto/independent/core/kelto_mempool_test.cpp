@@ -1,0 +1,278 @@
+#include <gtest/gtest.h>
+
+#include <set>
+#include <thread>
+#include <vector>
+
+#include "kelto/independent/core/kelto_handle.h"
+#include "kelto/independent/core/kelto_mempool.h"
+#include "kelto/independent/core/kelto_multithread.h"
+
+TEST(Kelto_Mutex, RecursiveLockUnlockAndMismatchedUnlock)
+{
+    Kelto_Mutex xMutex;
+    xMutex.Lock();
+    xMutex.Lock();
+    EXPECT_EQ(2u, xMutex.GetLockCount());
+    xMutex.Unlock();
+    xMutex.Unlock();
+    EXPECT_FALSE(xMutex.IsLockedByCurrentThread());
+    // A third unlock is reported and changes nothing.
+    xMutex.Unlock();
+    EXPECT_EQ(0u, xMutex.GetLockCount());
+
+    // Another thread can take it now, and an unlock by a non-owner leaves it held.
+    xMutex.Lock();
+    std::thread xOther([&] { xMutex.Unlock(); });
+    xOther.join();
+    EXPECT_TRUE(xMutex.IsLockedByCurrentThread());
+    EXPECT_EQ(1u, xMutex.GetLockCount());
+    xMutex.Unlock();
+}
+
+TEST(Kelto_Mutex, SerialisesThreads)
+{
+    Kelto_Mutex xMutex;
+    int iCounter = 0;
+    std::vector<std::thread> axThreads;
+    for (int t = 0; t < 4; ++t)
+        axThreads.emplace_back([&] {
+            for (int i = 0; i < 10000; ++i)
+            {
+                Kelto_MutexLock xLock(xMutex);
+                Kelto_MutexLock xAgain(xMutex);
+                ++iCounter;
+            }
+        });
+    for (std::thread& x : axThreads)
+        x.join();
+    EXPECT_EQ(40000, iCounter);
+}
+
+TEST(Kelto_FixedMemPool, AddressOrderThenLifoReuseAndBounds)
+{
+    const u32 uSize = static_cast<u32>(sizeof(void*)) + 4; // not a multiple of the pointer size
+    Kelto_FixedMemPool xPool(uSize, 4);
+    u_char* apuc[4];
+    for (int i = 0; i < 4; ++i)
+        apuc[i] = static_cast<u_char*>(xPool.Allocate());
+    for (int i = 1; i < 4; ++i)
+        EXPECT_EQ(apuc[i - 1] + uSize, apuc[i]);
+    EXPECT_EQ(nullptr, xPool.Allocate());
+    EXPECT_EQ(4u, xPool.GetNumAllocated());
+
+    xPool.Deallocate(apuc[1]);
+    xPool.Deallocate(apuc[3]);
+    EXPECT_EQ(apuc[3], xPool.Allocate());
+    EXPECT_EQ(apuc[1], xPool.Allocate());
+
+    // Refused releases leave the pool unchanged: outside, between elements, twice.
+    xPool.Deallocate(apuc[0]);
+    const u32 uBefore = xPool.GetNumAllocated();
+    xPool.Deallocate(apuc[0]);
+    xPool.Deallocate(apuc[0] - 1);
+    xPool.Deallocate(apuc[3] + uSize);
+    xPool.Deallocate(apuc[2] + 1);
+    EXPECT_EQ(uBefore, xPool.GetNumAllocated());
+    EXPECT_EQ(apuc[0], xPool.Allocate());
+    EXPECT_EQ(nullptr, xPool.Allocate());
+}
+
+TEST(Kelto_FixedMemPool, CallersBufferAndTooSmallElements)
+{
+    alignas(16) u_char aucBuffer[8 * 16];
+    Kelto_FixedMemPool xPool(16, 8, aucBuffer);
+    EXPECT_EQ(aucBuffer, xPool.Allocate());
+    EXPECT_EQ(aucBuffer + 16, xPool.Allocate());
+    EXPECT_EQ(2u, xPool.GetNumAllocated());
+
+    Kelto_FixedMemPool xTiny(4, 8); // below a pointer on x86-64: refused, hands out nothing
+    EXPECT_EQ(nullptr, xTiny.Allocate());
+}
+
+TEST(Kelto_MemPool, GrowsByWholeBlocksAndReleasesEmptiedBlocks)
+{
+    Kelto_MemPool xPool(2, 24, __FILE__, __LINE__);
+    EXPECT_TRUE(xPool.IsEmpty());
+    void* p1 = xPool.Allocate();
+    void* p2 = xPool.Allocate();
+    EXPECT_EQ(1u, xPool.GetNumBlocks());
+    void* p3 = xPool.Allocate();
+    EXPECT_EQ(2u, xPool.GetNumBlocks());
+    EXPECT_NE(static_cast<u_char*>(p1) + 24, p3); // from the newer block
+
+    xPool.Deallocate(p3);
+    EXPECT_EQ(1u, xPool.GetNumBlocks());
+    EXPECT_FALSE(xPool.IsEmpty());
+
+    // The freed element of a live block is handed out again.
+    xPool.Deallocate(p1);
+    EXPECT_EQ(p1, xPool.Allocate());
+
+    // A pointer between elements or outside every block changes nothing.
+    xPool.Deallocate(static_cast<u_char*>(p2) + 1);
+    int iNotPooled = 0;
+    xPool.Deallocate(&iNotPooled);
+    EXPECT_EQ(1u, xPool.GetNumBlocks());
+
+    // Reset of a pool in use keeps its blocks.
+    xPool.Reset();
+    EXPECT_EQ(1u, xPool.GetNumBlocks());
+
+    xPool.Deallocate(p1);
+    xPool.Deallocate(p2);
+    EXPECT_TRUE(xPool.IsEmpty());
+    xPool.Reset();
+    EXPECT_TRUE(xPool.IsEmpty());
+}
+
+TEST(Kelto_MemPool, ManyThreadsGetDistinctElements)
+{
+    Kelto_MemPool xPool(16, sizeof(void*) * 2, __FILE__, __LINE__);
+    std::vector<std::thread> axThreads;
+    std::vector<std::vector<void*>> aapResults(4);
+    for (int t = 0; t < 4; ++t)
+        axThreads.emplace_back([&, t] {
+            for (int i = 0; i < 2000; ++i)
+            {
+                void* p = xPool.Allocate();
+                aapResults[t].push_back(p);
+                if (i % 3 == 0)
+                {
+                    xPool.Deallocate(aapResults[t].back());
+                    aapResults[t].pop_back();
+                }
+            }
+        });
+    for (std::thread& x : axThreads)
+        x.join();
+    std::set<void*> xAll;
+    size_t uTotal = 0;
+    for (auto& ap : aapResults)
+    {
+        uTotal += ap.size();
+        xAll.insert(ap.begin(), ap.end());
+    }
+    EXPECT_EQ(uTotal, xAll.size());
+    for (auto& ap : aapResults)
+        for (void* p : ap)
+            xPool.Deallocate(p);
+    EXPECT_TRUE(xPool.IsEmpty());
+}
+
+TEST(Kelto_HandleList, PlainAndTrackingLists)
+{
+    Kelto_TrackingHandleList xList(3);
+    int aiHandles[3];
+    for (int i = 0; i < 3; ++i)
+    {
+        ASSERT_TRUE(xList.AllocateHandle(aiHandles[i]));
+        EXPECT_EQ(i, aiHandles[i]);
+    }
+    int iNone = 7;
+    EXPECT_FALSE(xList.AllocateHandle(iNone));
+    EXPECT_EQ(KELTO_INVALID_HANDLE, iNone);
+
+    xList.FreeHandle(0);
+    EXPECT_FALSE(xList.IsActiveHandle(0));
+    EXPECT_TRUE(xList.IsActiveHandle(2));
+    xList.FreeHandle(0); // not allocated: reported, unchanged
+    EXPECT_EQ(2, xList.GetCount());
+    int iAgain;
+    ASSERT_TRUE(xList.AllocateHandle(iAgain));
+    EXPECT_EQ(0, iAgain);
+    EXPECT_TRUE(xList.IsValidHandle(2));
+    EXPECT_FALSE(xList.IsValidHandle(3));
+    EXPECT_FALSE(xList.IsValidHandle(-1));
+
+    Kelto_HandleList xPlain(2);
+    int a, b;
+    xPlain.AllocateHandle(a);
+    xPlain.AllocateHandle(b);
+    xPlain.FreeHandle(a);
+    int c;
+    ASSERT_TRUE(xPlain.AllocateHandle(c));
+    EXPECT_EQ(a, c);
+}
+
+namespace
+{
+struct PoolItem
+{
+    PoolItem() : m_iValue(123) { ++s_iLive; }
+    ~PoolItem() { --s_iLive; }
+    int m_iValue;
+    static int s_iLive;
+};
+int PoolItem::s_iLive = 0;
+} // namespace
+
+TEST(Kelto_HandleMemPool, StableHandlesBlocksAndIteration)
+{
+    {
+        Kelto_HandleMemPool<PoolItem> xPool(16, 0);
+        EXPECT_EQ(-1, KELTO_INVALID_HANDLE);
+        std::vector<int> aiHandles;
+        for (int i = 0; i < 16; ++i)
+            aiHandles.push_back(xPool.AllocateHandle());
+        for (int i = 0; i < 16; ++i)
+            EXPECT_EQ(i, aiHandles[i]);
+        EXPECT_EQ(16, PoolItem::s_iLive); // constructed with the block
+        PoolItem* pxFive = xPool.GetElementFromHandle(5);
+        ASSERT_NE(nullptr, pxFive);
+        EXPECT_EQ(123, pxFive->m_iValue);
+
+        EXPECT_EQ(16, xPool.AllocateHandle());
+        EXPECT_EQ(32, PoolItem::s_iLive);
+        // The element of a handle does not move when the pool grows.
+        EXPECT_EQ(pxFive, xPool.GetElementFromHandle(5));
+
+        for (int i = 0; i < 16; ++i)
+            xPool.FreeHandle(i);
+        EXPECT_EQ(nullptr, xPool.GetElementFromHandle(3)); // freed: null, no report
+        EXPECT_EQ(17, xPool.AllocateHandle());             // the newer block is at the head
+
+        // Errors give the safe results.
+        EXPECT_EQ(nullptr, xPool.GetElementFromHandle(KELTO_INVALID_HANDLE));
+        EXPECT_EQ(nullptr, xPool.GetElementFromHandle(1000));
+        xPool.FreeHandle(KELTO_INVALID_HANDLE);
+        xPool.FreeHandle(1000);
+
+        xPool.Clear();
+        EXPECT_EQ(0, PoolItem::s_iLive);
+        // After a clear the lowest free base is used again.
+        EXPECT_EQ(0, xPool.AllocateHandle());
+    }
+    EXPECT_EQ(0, PoolItem::s_iLive);
+}
+
+TEST(Kelto_HandleMemPool, IterationOrderAndFreeingDuringIteration)
+{
+    Kelto_HandleMemPool<int> xPool(4, 100);
+    for (int i = 0; i < 6; ++i)
+        *xPool.GetElementFromHandle(xPool.AllocateHandle()) = 100 + i;
+    // Newest block first (104, 105), then the first block from its last position.
+    Kelto_HandleMemPool_Iterator<int> xIt;
+    xPool.GetIterator(xIt);
+    std::vector<int> aiSeen;
+    for (xIt.First(); !xIt.IsFinished(); xIt.Next())
+        aiSeen.push_back(*xIt.GetCurrent());
+    EXPECT_EQ((std::vector<int>{105, 104, 103, 102, 101, 100}), aiSeen);
+
+    // Freeing the current element while walking visits every element once.
+    aiSeen.clear();
+    xPool.GetIterator(xIt);
+    for (xIt.First(); !xIt.IsFinished(); xIt.Next())
+    {
+        aiSeen.push_back(*xIt.GetCurrent());
+        if (*xIt.GetCurrent() % 2 == 0)
+            xPool.FreeHandle(xIt.GetCurrentHandle());
+    }
+    EXPECT_EQ(6u, aiSeen.size());
+    EXPECT_EQ(6u, std::set<int>(aiSeen.begin(), aiSeen.end()).size());
+
+    Kelto_HandleMemPool<int> xEmpty(4, 0);
+    xEmpty.GetIterator(xIt);
+    xIt.First();
+    EXPECT_TRUE(xIt.IsFinished());
+}
