@@ -2,7 +2,7 @@
 #define CORE_ASSERTWATCH_H
 
 // Collects what assertion reports produce while it lives: the standard
-// streams and whatever is appended to the assertion log, so tests can check
+// error stream and whatever is appended to the assertion log, so tests can check
 // the fixed messages whichever reporting back end is linked in. It also starts
 // a new ignore generation so that every check site reports again.
 
@@ -21,10 +21,11 @@ public:
     Core_AssertWatch()
     {
         Kelto_Assert_NewIgnoreGeneration();
-        m_sLogPath = LogPath();
-        m_uLogOffset = FileSize(m_sLogPath);
+        m_asLogPaths[0] = LogPath();
+        m_asLogPaths[1] = "logfiles/debugger_output.txt";
+        for (int i = 0; i < 2; ++i)
+            m_auLogOffsets[i] = FileSize(m_asLogPaths[i]);
         testing::internal::CaptureStderr();
-        testing::internal::CaptureStdout();
     }
     ~Core_AssertWatch() { Stop(); }
 
@@ -64,20 +65,23 @@ private:
         if (m_bStopped)
             return;
         m_bStopped = true;
-        m_sText = testing::internal::GetCapturedStdout();
-        m_sText += testing::internal::GetCapturedStderr();
-        std::ifstream xFile(m_sLogPath, std::ios::binary);
-        if (xFile && FileSize(m_sLogPath) > m_uLogOffset)
+        m_sText = testing::internal::GetCapturedStderr();
+        for (int i = 0; i < 2; ++i)
         {
-            xFile.seekg(static_cast<std::streamoff>(m_uLogOffset));
-            std::ostringstream xRest;
-            xRest << xFile.rdbuf();
-            m_sText += xRest.str();
+            std::ifstream xFile(m_asLogPaths[i], std::ios::binary);
+            if (xFile && FileSize(m_asLogPaths[i]) > m_auLogOffsets[i])
+            {
+                xFile.seekg(static_cast<std::streamoff>(m_auLogOffsets[i]));
+                std::ostringstream xRest;
+                xRest << xFile.rdbuf();
+                m_sText += xRest.str();
+            }
         }
     }
 
-    std::string m_sLogPath;
-    size_t m_uLogOffset = 0;
+    // The assertion log and the debug output, which may both carry a report.
+    std::string m_asLogPaths[2];
+    size_t m_auLogOffsets[2] = {0, 0};
     std::string m_sText;
     bool m_bStopped = false;
 };
