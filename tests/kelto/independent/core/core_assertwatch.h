@@ -4,7 +4,8 @@
 // Collects what assertion reports produce while it lives: the standard
 // error stream and whatever is appended to the assertion log, so tests can check
 // the fixed messages whichever reporting back end is linked in. It also starts
-// a new ignore generation so that every check site reports again.
+// a new ignore generation so that every check site reports again. Capture
+// ends at the first look at the text: use one watch per group of reports.
 
 #include <gtest/gtest.h>
 
