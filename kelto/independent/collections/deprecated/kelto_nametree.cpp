@@ -1,0 +1,96 @@
+#include "kelto/independent/collections/deprecated/kelto_nametree.h"
+
+#include <cstring>
+#include <strings.h>
+
+#include "kelto/independent/core/kelto_handle.h"
+#include "kelto/independent/core/kelto_memorymanager.h"
+#include "kelto/independent/debugging/kelto_assert.h"
+
+Kelto_NameTree::Kelto_NameTree()
+    : m_pxRoot(nullptr), m_pxHandleList(nullptr), m_iNextValue(0), m_uMaxCount(0x7FFFFFFF), m_bIgnoreExtension(true)
+{
+}
+
+Kelto_NameTree::~Kelto_NameTree()
+{
+    // Names added in sorted order make a long chain: no recursion.
+    Kelto_NameTree_Node* pxNode = m_pxRoot;
+    while (pxNode)
+    {
+        if (pxNode->m_pxSmaller)
+        {
+            // Rotate the smaller child up so the chain can be freed from the top.
+            Kelto_NameTree_Node* pxSmaller = pxNode->m_pxSmaller;
+            pxNode->m_pxSmaller = pxSmaller->m_pxGreater;
+            pxSmaller->m_pxGreater = pxNode;
+            pxNode = pxSmaller;
+        }
+        else
+        {
+            Kelto_NameTree_Node* pxGreater = pxNode->m_pxGreater;
+            delete pxNode;
+            pxNode = pxGreater;
+        }
+    }
+    m_pxRoot = nullptr;
+    delete m_pxHandleList;
+}
+
+void Kelto_NameTree::SetHandleList(Kelto_HandleList* pxHandleList)
+{
+    if (pxHandleList != m_pxHandleList)
+        delete m_pxHandleList;
+    m_pxHandleList = pxHandleList;
+}
+
+int Kelto_NameTree::CompareName(const Kelto_NameTree_Node* pxNode, const char* szText) const
+{
+    if (!m_bIgnoreExtension)
+        return pxNode->m_xName.Compare(szText, true);
+    const char* szName = pxNode->m_xName.GetString();
+    if (!szName)
+        szName = "";
+    const char* szDot = std::strrchr(szName, '.');
+    if (szDot)
+        return strncasecmp(szName, szText, static_cast<size_t>(szDot - szName) + 1);
+    return strcasecmp(szName, szText);
+}
+
+Kelto_NameTree_Node* Kelto_NameTree::CreateNode(const char* szText)
+{
+    s32 iValue = m_iNextValue++;
+    if (m_pxHandleList)
+    {
+        int iHandle = KELTO_INVALID_HANDLE;
+        const bool success = m_pxHandleList->AllocateHandle(iHandle);
+        KELTO_ASSERT(success, "No more space!");
+        iValue = iHandle;
+    }
+    return KELTO_NEW Kelto_NameTree_Node(szText, iValue);
+}
+
+bool Kelto_NameTree::Find(const char* szText, bool bAdd, s32* piValue)
+{
+    if (!szText)
+        szText = "";
+    Kelto_NameTree_Node** ppxLink = &m_pxRoot;
+    while (*ppxLink)
+    {
+        Kelto_NameTree_Node* pxNode = *ppxLink;
+        const int iCompare = CompareName(pxNode, szText);
+        if (iCompare == 0)
+        {
+            if (piValue)
+                *piValue = pxNode->m_iValue;
+            return true;
+        }
+        ppxLink = iCompare < 0 ? &pxNode->m_pxGreater : &pxNode->m_pxSmaller;
+    }
+    if (!bAdd)
+        return false;
+    *ppxLink = CreateNode(szText);
+    if (piValue)
+        *piValue = (*ppxLink)->m_iValue;
+    return false;
+}

@@ -1,0 +1,56 @@
+#ifndef KELTO_NAMETREE_H
+#define KELTO_NAMETREE_H
+
+// Gives each distinct name a small integer: an unbalanced binary search tree
+// of names, compared case-insensitively and, by default, only up to and
+// including the last dot of the stored name (so "walk.anm" and "Walk.xyz" are
+// one name).
+
+#include "kelto/independent/core/kelto_string.h"
+#include "kelto/independent/core/kelto_types.h"
+
+class Kelto_HandleList;
+
+struct Kelto_NameTree_Node
+{
+    explicit Kelto_NameTree_Node(const char* szName, s32 iValue)
+        : m_xName(szName), m_iValue(iValue), m_pxSmaller(nullptr), m_pxGreater(nullptr)
+    {
+    }
+    Kelto_String m_xName;
+    s32 m_iValue;
+    Kelto_NameTree_Node* m_pxSmaller;
+    Kelto_NameTree_Node* m_pxGreater;
+};
+
+class Kelto_NameTree
+{
+public:
+    Kelto_NameTree();
+    virtual ~Kelto_NameTree();
+
+    Kelto_NameTree(const Kelto_NameTree&) = delete;
+    Kelto_NameTree& operator=(const Kelto_NameTree&) = delete;
+
+    // True when the name is present (its value stored through piValue). When
+    // absent and bAdd is set, a node is made, its value stored and the result
+    // is false; without bAdd nothing is stored.
+    bool Find(const char* szText, bool bAdd, s32* piValue);
+
+    void SetIgnoreExtension(bool bIgnore) { m_bIgnoreExtension = bIgnore; }
+    bool GetIgnoreExtension() const { return m_bIgnoreExtension; }
+    // Values then come from the handle list, which the tree owns from now on.
+    void SetHandleList(Kelto_HandleList* pxHandleList);
+
+private:
+    int CompareName(const Kelto_NameTree_Node* pxNode, const char* szText) const;
+    Kelto_NameTree_Node* CreateNode(const char* szText);
+
+    Kelto_NameTree_Node* m_pxRoot;
+    Kelto_HandleList* m_pxHandleList;
+    s32 m_iNextValue;
+    u32 m_uMaxCount;
+    bool m_bIgnoreExtension;
+};
+
+#endif

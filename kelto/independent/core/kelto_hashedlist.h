@@ -1,0 +1,401 @@
+#ifndef KELTO_HASHEDLIST_H
+#define KELTO_HASHEDLIST_H
+
+// Pointers to objects keyed by their u32 GUID, in a fixed number of bins.
+// The list never owns its objects.
+//
+// Removal while the list is walked is part of the contract: while any
+// Kelto_HashedList_It of a list is alive, a removed entry is only marked. It is
+// invisible to lookups and walks at once (its object may be destroyed right
+// away) and is unlinked when the last walk ends. Every entity update loop
+// relies on this.
+//
+// Requirements on T: u32 GetGuid() const and bool IsMarkedForDestruction() const.
+// An object's GUID must not change while it is in a list.
+
+#include "kelto/independent/core/kelto_memorymanager.h"
+#include "kelto/independent/core/kelto_types.h"
+#include "kelto/independent/debugging/kelto_assert.h"
+
+#ifndef KELTO_GUID_UNREGISTERED
+#define KELTO_GUID_UNREGISTERED 999u
+#endif
+
+template <class T> class Kelto_HashedList_It;
+template <class T> class Kelto_HashedList_RemovingIt;
+
+template <class T> struct Kelto_HashedList_Node
+{
+    T* m_pxObject;
+    Kelto_HashedList_Node* m_pxNext;
+    bool m_bRemoved;
+};
+
+template <class T> class Kelto_HashedList
+{
+public:
+    typedef Kelto_HashedList_Node<T> Node;
+
+    explicit Kelto_HashedList(u32 uLog2NumBins, bool bAllowUnregisteredGuid = false);
+    ~Kelto_HashedList();
+
+    Kelto_HashedList(const Kelto_HashedList&) = delete;
+    Kelto_HashedList& operator=(const Kelto_HashedList&) = delete;
+
+    bool AddToList(T* pxObject, bool bCheckForDuplicate);
+    bool RemoveFromList(T* pxObject);
+    T* FindEntity(u32 uGuid, bool bSkipMarkedForDestruction = true) const;
+    u32 GetNumEntries() const { return m_uNumEntries; }
+    void Clear();
+
+    void BeginIteration() { ++m_uNumIterationsInProgress; }
+    void FinishIteration();
+
+    u32 GetBin(u32 uGuid) const { return uGuid & (m_uNumBins - 1); }
+    u32 GetNumBins() const { return m_uNumBins; }
+    bool IsIterating() const { return m_uNumIterationsInProgress > 0; }
+
+private:
+    friend class Kelto_HashedList_It<T>;
+    friend class Kelto_HashedList_RemovingIt<T>;
+
+    void FreeAllNodes();
+    bool RemoveNode(u32 uBin, Node* pxNode);
+
+    Node** m_ppxHeadOfList;
+    u32 m_uNumBins;
+    u32 m_uNumIterationsInProgress;
+    u32 m_uNumEntries;
+    bool m_bAllowUnregisteredGuid;
+};
+
+// Walks every live object; counts as an iteration for its whole life, so
+// removals made while it lives are deferred.
+template <class T> class Kelto_HashedList_It
+{
+public:
+    Kelto_HashedList_It(Kelto_HashedList<T>* pxList, bool bSkipMarkedForDestruction);
+    ~Kelto_HashedList_It();
+
+    Kelto_HashedList_It(const Kelto_HashedList_It&) = delete;
+    Kelto_HashedList_It& operator=(const Kelto_HashedList_It&) = delete;
+
+    bool IsFinished() const { return m_pxCurrentNode == nullptr; }
+    T* GetCurrent() const;
+    void Next();
+
+private:
+    Kelto_HashedList<T>* m_pxList;
+    u32 m_uCurrentBin;
+    Kelto_HashedList_Node<T>* m_pxCurrentNode;
+    bool m_bSkipMarkedForDestruction;
+};
+
+// Plain walker that can remove the entry it stands on; not an iteration.
+// Visits every node, marked or not, without reading the objects.
+template <class T> class Kelto_HashedList_RemovingIt
+{
+public:
+    explicit Kelto_HashedList_RemovingIt(Kelto_HashedList<T>* pxList);
+
+    bool IsFinished() const { return m_pxCurrentNode == nullptr; }
+    T* GetCurrent() const;
+    void Next();
+    bool RemoveCurrent();
+
+private:
+    void MoveToNonEmptyBinFrom(u32 uBin);
+
+    Kelto_HashedList<T>* m_pxList;
+    u32 m_uCurrentBin;
+    Kelto_HashedList_Node<T>* m_pxCurrentNode;
+};
+
+// ---------------------------------------------------------------------------
+
+template <class T>
+Kelto_HashedList<T>::Kelto_HashedList(u32 uLog2NumBins, bool bAllowUnregisteredGuid)
+    : m_ppxHeadOfList(nullptr), m_uNumBins(0), m_uNumIterationsInProgress(0), m_uNumEntries(0),
+      m_bAllowUnregisteredGuid(bAllowUnregisteredGuid)
+{
+    KELTO_ASSERT(uLog2NumBins <= 15, "Unexpected hash size (actual size == 1<<hashSize)");
+    // A shift by 32 or more is undefined; such lists get the largest sane size.
+    if (uLog2NumBins > 31)
+        uLog2NumBins = 15;
+    m_uNumBins = 1u << uLog2NumBins;
+    m_ppxHeadOfList = KELTO_NEW Node*[m_uNumBins];
+    for (u32 u = 0; u < m_uNumBins; ++u)
+        m_ppxHeadOfList[u] = nullptr;
+}
+
+template <class T> Kelto_HashedList<T>::~Kelto_HashedList()
+{
+    KELTO_ASSERT((m_uNumIterationsInProgress == 0),
+                 "Destroying list with iterator still active. There's a fair chance this will cause a crash.");
+    if (m_ppxHeadOfList)
+    {
+        for (u32 u = 0; u < m_uNumBins; ++u)
+            KELTO_ASSERT(!m_ppxHeadOfList[u],
+                         "Destroying hashed list with items still in it, if this is intended you must clear it first.");
+        // The list is going away whatever its iterators think: free everything.
+        FreeAllNodes();
+        delete[] m_ppxHeadOfList;
+        m_ppxHeadOfList = nullptr;
+    }
+}
+
+template <class T> bool Kelto_HashedList<T>::AddToList(T* pxObject, bool bCheckForDuplicate)
+{
+    const u32 uGuid = pxObject->GetGuid();
+    if (bCheckForDuplicate && FindEntity(uGuid, true))
+    {
+        KELTO_ASSERTF(false, "Object (GUID %u) already exists in hashed list", uGuid);
+        return false;
+    }
+    Node*& rpxHead = m_ppxHeadOfList[GetBin(uGuid)];
+    Node* pxNode = KELTO_NEW Node;
+    pxNode->m_pxObject = pxObject;
+    pxNode->m_pxNext = rpxHead;
+    pxNode->m_bRemoved = false;
+    rpxHead = pxNode;
+    ++m_uNumEntries;
+    return true;
+}
+
+template <class T> bool Kelto_HashedList<T>::RemoveFromList(T* pxObject)
+{
+    Node** ppxLink = &m_ppxHeadOfList[GetBin(pxObject->GetGuid())];
+    bool bFound = false;
+    while (*ppxLink)
+    {
+        if ((*ppxLink)->m_pxObject == pxObject)
+        {
+            bFound = true;
+            break;
+        }
+        ppxLink = &(*ppxLink)->m_pxNext;
+    }
+    KELTO_ASSERT(bFound, "Kelto_HashedList< T >::RemoveFromList - node not found");
+    if (!bFound)
+        return false;
+
+    Node* pxNode = *ppxLink;
+    if (m_uNumIterationsInProgress > 0)
+    {
+        pxNode->m_bRemoved = true;
+        return true;
+    }
+    *ppxLink = pxNode->m_pxNext;
+    delete pxNode;
+    --m_uNumEntries;
+    return true;
+}
+
+template <class T> bool Kelto_HashedList<T>::RemoveNode(u32 uBin, Node* pxNode)
+{
+    Node** ppxLink = &m_ppxHeadOfList[uBin];
+    while (*ppxLink && *ppxLink != pxNode)
+        ppxLink = &(*ppxLink)->m_pxNext;
+    const bool bFound = (*ppxLink != nullptr);
+    KELTO_ASSERT(bFound, "Kelto_HashedList< T >::RemoveFromList - node not found");
+    if (!bFound)
+        return false;
+    if (m_uNumIterationsInProgress > 0)
+    {
+        pxNode->m_bRemoved = true;
+        return true;
+    }
+    *ppxLink = pxNode->m_pxNext;
+    delete pxNode;
+    --m_uNumEntries;
+    return true;
+}
+
+template <class T> T* Kelto_HashedList<T>::FindEntity(u32 uGuid, bool bSkipMarkedForDestruction) const
+{
+    if (uGuid == KELTO_GUID_UNREGISTERED && !m_bAllowUnregisteredGuid)
+        return nullptr;
+    for (Node* pxNode = m_ppxHeadOfList[GetBin(uGuid)]; pxNode; pxNode = pxNode->m_pxNext)
+    {
+        if (pxNode->m_bRemoved)
+            continue;
+        T* pxObject = pxNode->m_pxObject;
+        if (pxObject->GetGuid() != uGuid)
+            continue;
+        if (bSkipMarkedForDestruction && pxObject->IsMarkedForDestruction())
+            continue;
+        return pxObject;
+    }
+    return nullptr;
+}
+
+template <class T> void Kelto_HashedList<T>::FreeAllNodes()
+{
+    for (u32 u = 0; u < m_uNumBins; ++u)
+    {
+        Node* pxNode = m_ppxHeadOfList[u];
+        while (pxNode)
+        {
+            Node* pxNext = pxNode->m_pxNext;
+            delete pxNode;
+            pxNode = pxNext;
+        }
+        m_ppxHeadOfList[u] = nullptr;
+    }
+    m_uNumEntries = 0;
+}
+
+template <class T> void Kelto_HashedList<T>::Clear()
+{
+    KELTO_ASSERT((m_uNumIterationsInProgress == 0), "Trying to clear the list while iterations are still in progress!");
+    if (!m_ppxHeadOfList)
+        return;
+    if (m_uNumIterationsInProgress > 0)
+    {
+        // Live iterators may stand on any node: empty the list logically and let
+        // the flush at the end of the last iteration free the nodes.
+        for (u32 u = 0; u < m_uNumBins; ++u)
+            for (Node* pxNode = m_ppxHeadOfList[u]; pxNode; pxNode = pxNode->m_pxNext)
+                pxNode->m_bRemoved = true;
+        return;
+    }
+    FreeAllNodes();
+}
+
+template <class T> void Kelto_HashedList<T>::FinishIteration()
+{
+    KELTO_ASSERT((m_uNumIterationsInProgress > 0),
+                 "Kelto_HashedList< T >::FinishIteration - there's no iteration in progress?");
+    if (m_uNumIterationsInProgress == 0)
+        return;
+    if (--m_uNumIterationsInProgress > 0)
+        return;
+    for (u32 u = 0; u < m_uNumBins; ++u)
+    {
+        Node** ppxLink = &m_ppxHeadOfList[u];
+        while (*ppxLink)
+        {
+            Node* pxNode = *ppxLink;
+            if (pxNode->m_bRemoved)
+            {
+                *ppxLink = pxNode->m_pxNext;
+                delete pxNode;
+                --m_uNumEntries;
+            }
+            else
+                ppxLink = &pxNode->m_pxNext;
+        }
+    }
+}
+
+// ---------------------------------------------------------------------------
+
+template <class T>
+Kelto_HashedList_It<T>::Kelto_HashedList_It(Kelto_HashedList<T>* pxList, bool bSkipMarkedForDestruction)
+    : m_pxList(pxList), m_uCurrentBin(0), m_pxCurrentNode(nullptr), m_bSkipMarkedForDestruction(bSkipMarkedForDestruction)
+{
+    KELTO_ASSERT(pxList, "");
+    if (!m_pxList)
+        return;
+    m_pxList->BeginIteration();
+    Next();
+}
+
+template <class T> Kelto_HashedList_It<T>::~Kelto_HashedList_It()
+{
+    if (m_pxList)
+        m_pxList->FinishIteration();
+}
+
+template <class T> T* Kelto_HashedList_It<T>::GetCurrent() const
+{
+    KELTO_ASSERT(m_pxCurrentNode, "");
+    return m_pxCurrentNode ? m_pxCurrentNode->m_pxObject : nullptr;
+}
+
+template <class T> void Kelto_HashedList_It<T>::Next()
+{
+    if (!m_pxList)
+        return;
+    Kelto_HashedList_Node<T>* pxCandidate;
+    if (m_pxCurrentNode)
+        pxCandidate = m_pxCurrentNode->m_pxNext;
+    else if (m_uCurrentBin < m_pxList->m_uNumBins)
+        pxCandidate = m_pxList->m_ppxHeadOfList[m_uCurrentBin];
+    else
+        return;
+
+    for (;;)
+    {
+        while (pxCandidate)
+        {
+            if (!pxCandidate->m_bRemoved &&
+                !(m_bSkipMarkedForDestruction && pxCandidate->m_pxObject->IsMarkedForDestruction()))
+            {
+                m_pxCurrentNode = pxCandidate;
+                return;
+            }
+            pxCandidate = pxCandidate->m_pxNext;
+        }
+        if (++m_uCurrentBin >= m_pxList->m_uNumBins)
+        {
+            m_uCurrentBin = m_pxList->m_uNumBins;
+            m_pxCurrentNode = nullptr;
+            return;
+        }
+        pxCandidate = m_pxList->m_ppxHeadOfList[m_uCurrentBin];
+    }
+}
+
+// ---------------------------------------------------------------------------
+
+template <class T>
+Kelto_HashedList_RemovingIt<T>::Kelto_HashedList_RemovingIt(Kelto_HashedList<T>* pxList)
+    : m_pxList(pxList), m_uCurrentBin(0), m_pxCurrentNode(nullptr)
+{
+    KELTO_ASSERT(pxList, "");
+    if (m_pxList)
+        MoveToNonEmptyBinFrom(0);
+}
+
+template <class T> void Kelto_HashedList_RemovingIt<T>::MoveToNonEmptyBinFrom(u32 uBin)
+{
+    m_pxCurrentNode = nullptr;
+    for (m_uCurrentBin = uBin; m_uCurrentBin < m_pxList->m_uNumBins; ++m_uCurrentBin)
+    {
+        m_pxCurrentNode = m_pxList->m_ppxHeadOfList[m_uCurrentBin];
+        if (m_pxCurrentNode)
+            return;
+    }
+}
+
+template <class T> T* Kelto_HashedList_RemovingIt<T>::GetCurrent() const
+{
+    KELTO_ASSERT(m_pxCurrentNode, "");
+    return m_pxCurrentNode ? m_pxCurrentNode->m_pxObject : nullptr;
+}
+
+template <class T> void Kelto_HashedList_RemovingIt<T>::Next()
+{
+    if (!m_pxCurrentNode)
+        return;
+    if (m_pxCurrentNode->m_pxNext)
+        m_pxCurrentNode = m_pxCurrentNode->m_pxNext;
+    else
+        MoveToNonEmptyBinFrom(m_uCurrentBin + 1);
+}
+
+template <class T> bool Kelto_HashedList_RemovingIt<T>::RemoveCurrent()
+{
+    KELTO_ASSERT(m_pxCurrentNode, "");
+    if (!m_pxCurrentNode)
+        return false;
+    // Remove by node, not by the object's GUID: a node marked removed during a
+    // walk may belong to an object that is already destroyed.
+    Kelto_HashedList_Node<T>* pxNode = m_pxCurrentNode;
+    const u32 uBin = m_uCurrentBin;
+    Next();
+    return m_pxList->RemoveNode(uBin, pxNode);
+}
+
+#endif

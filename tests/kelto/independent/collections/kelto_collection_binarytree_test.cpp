@@ -1,0 +1,213 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "kelto/independent/collections/kelto_collection_binarytree.h"
+#include "kelto/independent/core/core_assertwatch.h"
+
+namespace
+{
+typedef Kelto_Collection_BinaryTree<u32, u32> BTree;
+
+std::vector<u32> Keys(const BTree& xTree)
+{
+    std::vector<u32> x;
+    for (BTree::Iterator xIt = xTree.Begin(); xIt.IsValid(); xIt.Next())
+    {
+        x.push_back(xIt.GetKey());
+        EXPECT_EQ(xIt.GetValue(), xIt.GetKey() + 1000);
+    }
+    return x;
+}
+
+// Checks the stored heights and balances against the real shape; answers the height.
+int CheckShape(const BTree::Node* pxNode)
+{
+    if (!pxNode)
+        return -1;
+    const int iLower = CheckShape(pxNode->m_pxLower) + 1;
+    const int iHigher = CheckShape(pxNode->m_pxHigher) + 1;
+    EXPECT_EQ(pxNode->m_uHeight, std::max(iLower, iHigher));
+    EXPECT_EQ(pxNode->m_iBalance, iHigher - iLower);
+    return std::max(iLower, iHigher);
+}
+
+int Log2Ceil(u32 n)
+{
+    int l = 0;
+    while ((1u << l) < n)
+        ++l;
+    return l;
+}
+
+std::vector<u32> Order(const std::string& sKind, u32 n, u32 uSeed = 99)
+{
+    std::vector<u32> x(n);
+    for (u32 u = 0; u < n; ++u)
+        x[u] = u + 1;
+    if (sKind == "descending")
+        std::reverse(x.begin(), x.end());
+    else if (sKind == "random")
+        std::shuffle(x.begin(), x.end(), std::mt19937(uSeed));
+    return x;
+}
+} // namespace
+
+TEST(BinaryTree, AscendingSevenAndTheSingleRotationRule)
+{
+    BTree xTree;
+    EXPECT_TRUE(xTree.IsEmpty());
+    EXPECT_FALSE(xTree.Begin().IsValid());
+    for (u32 u = 1; u <= 7; ++u)
+        ASSERT_NE(xTree.Insert(u, u + 1000), nullptr);
+    EXPECT_EQ(xTree.GetHeight(), 2);
+    EXPECT_EQ(xTree.GetRoot()->m_xKey, 4u);
+    EXPECT_EQ(Keys(xTree), (std::vector<u32>{1, 2, 3, 4, 5, 6, 7}));
+    EXPECT_EQ(xTree.Insert(3, 0), nullptr);
+    EXPECT_EQ(xTree.GetSize(), 7);
+
+    // A lower child leaning the other way by one gets a single rotation.
+    BTree xZigZag;
+    for (u32 u : {3u, 1u, 2u})
+        xZigZag.Insert(u, u + 1000);
+    EXPECT_EQ(xZigZag.GetRoot()->m_xKey, 1u);
+    EXPECT_EQ(Keys(xZigZag), (std::vector<u32>{1, 2, 3}));
+    CheckShape(xZigZag.GetRoot());
+}
+
+TEST(BinaryTree, HeightBoundAfterAscendingDescendingAndRandomInserts)
+{
+    for (const char* szKind : {"ascending", "descending", "random"})
+    {
+        for (u32 n : {31u, 500u, 5000u})
+        {
+            SCOPED_TRACE(std::string(szKind) + " " + std::to_string(n));
+            BTree xTree;
+            for (u32 u : Order(szKind, n))
+                ASSERT_NE(xTree.Insert(u, u + 1000), nullptr);
+            EXPECT_EQ(CheckShape(xTree.GetRoot()), xTree.GetHeight());
+            // Heights count edges here, depths count nodes in the template
+            // tree: the same bound of 2 log2(n) + 1 levels.
+            EXPECT_LE(xTree.GetHeight() + 1, 2 * Log2Ceil(n) + 1);
+            std::vector<u32> xKeys = Keys(xTree);
+            ASSERT_EQ(xKeys.size(), n);
+            EXPECT_TRUE(std::is_sorted(xKeys.begin(), xKeys.end()));
+
+            // Remove two thirds in another random order.
+            u32 uLeft = n;
+            for (u32 u : Order("random", n, 7))
+            {
+                if (u % 3 == 0)
+                    continue;
+                ASSERT_TRUE(xTree.Remove(u));
+                --uLeft;
+            }
+            EXPECT_FALSE(xTree.Remove(1));
+            EXPECT_EQ(xTree.GetSize(), static_cast<s32>(uLeft));
+            EXPECT_EQ(CheckShape(xTree.GetRoot()), xTree.GetHeight());
+            EXPECT_LE(xTree.GetHeight() + 1, 2 * Log2Ceil(uLeft) + 1);
+            xKeys = Keys(xTree);
+            ASSERT_EQ(xKeys.size(), uLeft);
+            for (u32 u = 0; u < uLeft; ++u)
+                EXPECT_EQ(xKeys[u], 3 * (u + 1));
+        }
+    }
+}
+
+TEST(BinaryTree, FindEraseAndTwoChildRemoval)
+{
+    BTree xTree;
+    for (u32 u : {50u, 30u, 70u, 20u, 40u, 60u, 80u, 65u})
+        xTree.Insert(u, u + 1000);
+    EXPECT_FALSE(xTree.Find(55).IsValid());
+    BTree::Iterator xInvalid = xTree.Find(55);
+    EXPECT_FALSE(xTree.Erase(xInvalid));
+
+    // 70 has two children: its place goes to the smallest key above it.
+    BTree::Iterator xIt = xTree.Find(60);
+    ASSERT_TRUE(xIt.IsValid());
+    EXPECT_EQ(xIt.GetValue(), 1060u);
+    xIt.Next();
+    EXPECT_EQ(xIt.GetKey(), 65u);
+    ASSERT_TRUE(xTree.Remove(70));
+    EXPECT_EQ(Keys(xTree), (std::vector<u32>{20, 30, 40, 50, 60, 65, 80}));
+    CheckShape(xTree.GetRoot());
+
+    // Erasing while walking: every key whose value is even... i.e. all of them.
+    for (BTree::Iterator xWalk = xTree.Find(40); xWalk.IsValid();)
+    {
+        const u32 uKey = xWalk.GetKey();
+        ASSERT_TRUE(xTree.Erase(xWalk));
+        if (xWalk.IsValid())
+        {
+            EXPECT_GT(xWalk.GetKey(), uKey);
+        }
+    }
+    EXPECT_EQ(Keys(xTree), (std::vector<u32>{20, 30}));
+
+    BTree::Iterator xAt = xTree.InsertIt(25, 1025);
+    ASSERT_TRUE(xAt.IsValid());
+    EXPECT_EQ(xAt.GetKey(), 25u);
+    xAt.Next();
+    EXPECT_EQ(xAt.GetKey(), 30u);
+    EXPECT_FALSE(xTree.InsertIt(25, 0).IsValid());
+
+    // Erase from Begin empties a larger tree too.
+    for (u32 u = 100; u < 400; ++u)
+        xTree.Insert(u, u + 1000);
+    for (BTree::Iterator xAll = xTree.Begin(); xAll.IsValid();)
+        xTree.Erase(xAll);
+    EXPECT_TRUE(xTree.IsEmpty());
+}
+
+TEST(BinaryTree, AutobalanceSwitchAndDeepUnbalancedTree)
+{
+    BTree xTree;
+    xTree.SetAutobalance(false);
+    for (u32 u = 40; u >= 1; --u) // a 40-level chain down the lower side
+        xTree.Insert(u, u + 1000);
+    {
+        Core_AssertWatch xWatch;
+        xTree.SetAutobalance(true);
+        EXPECT_TRUE(xWatch.Saw("Cannot set a template-tree to autobalance if it already contains unbalanced data."));
+    }
+    EXPECT_FALSE(xTree.GetAutobalance());
+    {
+        // Deeper than the iterator's stack: reported, and the walk ends
+        // rather than skipping keys.
+        Core_AssertWatch xWatch;
+        u32 uCount = 0;
+        for (BTree::Iterator xIt = xTree.Begin(); xIt.IsValid(); xIt.Next())
+            ++uCount;
+        EXPECT_EQ(uCount, 0u);
+        EXPECT_FALSE(xWatch.Quiet());
+    }
+    xTree.Clear();
+    EXPECT_TRUE(xTree.IsEmpty());
+    xTree.SetAutobalance(true);
+    EXPECT_TRUE(xTree.GetAutobalance());
+    xTree.Clear();
+    EXPECT_TRUE(xTree.GetAutobalance());
+}
+
+TEST(BinaryTree, ValuesWithDestructorsAndCustomOrder)
+{
+    struct Greater
+    {
+        bool operator()(u16 a, u16 b) const { return a > b; }
+    };
+    Kelto_Collection_BinaryTree<u16, std::string, Greater> xTree;
+    for (u16 u = 0; u < 20; ++u)
+        xTree.Insert(u, std::string(40, static_cast<char>('a' + u)));
+    std::vector<u16> xKeys;
+    for (auto xIt = xTree.Begin(); xIt.IsValid(); xIt.Next())
+        xKeys.push_back(xIt.GetKey());
+    EXPECT_EQ(xKeys.front(), 19);
+    EXPECT_EQ(xKeys.back(), 0);
+    EXPECT_EQ(xTree.Find(3).GetValue(), std::string(40, 'd'));
+    xTree.Remove(3);
+    EXPECT_FALSE(xTree.Find(3).IsValid());
+}

@@ -1,0 +1,389 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <vector>
+
+#include "core_assertwatch.h"
+#include "kelto/independent/core/kelto_hashedlist.h"
+
+namespace
+{
+struct HObj
+{
+    explicit HObj(u32 uGuid) : m_uGuid(uGuid) {}
+    u32 GetGuid() const { return m_uGuid; }
+    bool IsMarkedForDestruction() const { return m_bDying; }
+    u32 m_uGuid;
+    bool m_bDying = false;
+};
+
+typedef Kelto_HashedList<HObj> HList;
+typedef Kelto_HashedList_It<HObj> HIt;
+
+std::vector<u32> Walk(HList& xList, bool bSkip = true)
+{
+    std::vector<u32> xGuids;
+    for (HIt xIt(&xList, bSkip); !xIt.IsFinished(); xIt.Next())
+        xGuids.push_back(xIt.GetCurrent()->GetGuid());
+    return xGuids;
+}
+
+void Empty(HList& xList)
+{
+    for (Kelto_HashedList_RemovingIt<HObj> xIt(&xList); !xIt.IsFinished();)
+        xIt.RemoveCurrent();
+}
+} // namespace
+
+TEST(HashedList, NewListIsEmptyAndWalksInBinOrderNewestFirst)
+{
+    HList xList(2);
+    EXPECT_EQ(xList.GetNumEntries(), 0u);
+    EXPECT_TRUE(Walk(xList).empty());
+    EXPECT_EQ(xList.FindEntity(0), nullptr);
+    EXPECT_EQ(xList.FindEntity(5), nullptr);
+
+    // 4 bins: 1 and 5 and 9 share bin 1, newest first; 2 is in bin 2.
+    HObj a(1), b(5), c(2), d(9);
+    for (HObj* p : {&a, &b, &c, &d})
+        ASSERT_TRUE(xList.AddToList(p, true));
+    EXPECT_EQ(Walk(xList), (std::vector<u32>{9, 5, 1, 2}));
+    EXPECT_EQ(xList.FindEntity(5), &b);
+    EXPECT_EQ(xList.GetBin(9), 1u);
+    EXPECT_TRUE(xList.RemoveFromList(&b));
+    EXPECT_EQ(xList.FindEntity(5), nullptr);
+    EXPECT_EQ(xList.FindEntity(1), &a);
+    EXPECT_EQ(xList.FindEntity(9), &d);
+    EXPECT_EQ(xList.GetNumEntries(), 3u);
+    Empty(xList);
+}
+
+TEST(HashedList, UnregisteredGuidFoundOnlyWithAllowFlag)
+{
+    struct Case
+    {
+        bool bAllow;
+        bool bFound;
+    } axCases[] = {{false, false}, {true, true}};
+    for (const Case& xCase : axCases)
+    {
+        HList xList(3, xCase.bAllow);
+        HObj x(999);
+        xList.AddToList(&x, false);
+        EXPECT_EQ(xList.FindEntity(999) != nullptr, xCase.bFound);
+        Empty(xList);
+    }
+}
+
+TEST(HashedList, DuplicateCheck)
+{
+    HList xList(2);
+    HObj a(7), b(7);
+    ASSERT_TRUE(xList.AddToList(&a, true));
+    {
+        Core_AssertWatch xWatch;
+        EXPECT_FALSE(xList.AddToList(&b, true));
+        EXPECT_TRUE(xWatch.Saw("Object (GUID 7) already exists in hashed list"));
+    }
+    EXPECT_EQ(xList.GetNumEntries(), 1u);
+
+    // A dying object does not count as a duplicate; the newer one is found first.
+    a.m_bDying = true;
+    ASSERT_TRUE(xList.AddToList(&b, true));
+    EXPECT_EQ(xList.FindEntity(7, true), &b);
+    EXPECT_EQ(xList.FindEntity(7, false), &b);
+    xList.RemoveFromList(&b);
+    EXPECT_EQ(xList.FindEntity(7, true), nullptr);
+    EXPECT_EQ(xList.FindEntity(7, false), &a);
+    EXPECT_EQ(Walk(xList, true), std::vector<u32>{});
+    EXPECT_EQ(Walk(xList, false), std::vector<u32>{7});
+
+    // Without the check the same object goes in twice.
+    ASSERT_TRUE(xList.AddToList(&a, false));
+    EXPECT_EQ(xList.GetNumEntries(), 2u);
+    EXPECT_EQ(Walk(xList, false), (std::vector<u32>{7, 7}));
+    Empty(xList);
+    EXPECT_EQ(xList.GetNumEntries(), 0u);
+}
+
+// The entity update loop pattern: objects die (removed and deleted at once)
+// while the list is walked - the current, an earlier and a later member.
+TEST(HashedList, RemovalDuringWalkIsDeferredAndSafe)
+{
+    struct Case
+    {
+        const char* szName;
+        u32 uCurrent;             // GUID on which the removal happens
+        std::vector<u32> xRemove; // GUIDs removed and deleted there
+        std::vector<u32> xSeen;   // what the walk returns
+    } axCases[] = {
+        {"current", 2, {2}, {0, 1, 2, 3, 4, 5, 6, 7}},
+        {"earlier", 4, {1}, {0, 1, 2, 3, 4, 5, 6, 7}},
+        {"later", 2, {6}, {0, 1, 2, 3, 4, 5, 7}},
+        {"same bin later", 1, {9}, {0, 1, 2, 3, 4, 5, 6, 7}},
+        {"several", 3, {3, 0, 7, 4}, {0, 1, 2, 3, 5, 6}},
+    };
+    for (const Case& xCase : axCases)
+    {
+        SCOPED_TRACE(xCase.szName);
+        HList xList(3);
+        std::vector<HObj*> xObjects;
+        // 9 shares bin 1 with 1 and is walked first (newest first).
+        for (u32 u : {0u, 1u, 2u, 3u, 4u, 5u, 6u, 7u})
+            xObjects.push_back(new HObj(u));
+        auto Add = [&](HObj* p) { ASSERT_TRUE(xList.AddToList(p, true)); };
+        for (HObj* p : xObjects)
+            Add(p);
+        HObj* pxNine = nullptr;
+        if (std::find(xCase.xRemove.begin(), xCase.xRemove.end(), 9u) != xCase.xRemove.end())
+        {
+            // Put 9 behind 1 in the walk of bin 1: add 1 again after 9.
+            xList.RemoveFromList(xObjects[1]);
+            pxNine = new HObj(9);
+            Add(pxNine);
+            Add(xObjects[1]);
+        }
+        const u32 uTotal = xList.GetNumEntries();
+
+        std::vector<u32> xSeen;
+        {
+            HIt xIt(&xList, true);
+            for (; !xIt.IsFinished(); xIt.Next())
+            {
+                HObj* pxCurrent = xIt.GetCurrent();
+                xSeen.push_back(pxCurrent->GetGuid());
+                if (pxCurrent->GetGuid() != xCase.uCurrent)
+                    continue;
+                for (u32 uGuid : xCase.xRemove)
+                {
+                    HObj* pxVictim = xList.FindEntity(uGuid);
+                    ASSERT_NE(pxVictim, nullptr);
+                    EXPECT_TRUE(xList.RemoveFromList(pxVictim));
+                    EXPECT_EQ(xList.FindEntity(uGuid), nullptr);
+                    if (pxVictim == pxCurrent)
+                    {
+                        EXPECT_EQ(xIt.GetCurrent(), pxCurrent); // still there until Next
+                    }
+                    if (pxVictim == pxNine)
+                        pxNine = nullptr;
+                    else
+                        *std::find(xObjects.begin(), xObjects.end(), pxVictim) = nullptr;
+                    delete pxVictim; // the list must never read it again
+                }
+                // Counted until the walk ends.
+                EXPECT_EQ(xList.GetNumEntries(), uTotal);
+            }
+        }
+        std::vector<u32> xExpect = xCase.xSeen;
+        EXPECT_EQ(xSeen, xExpect);
+        EXPECT_EQ(xList.GetNumEntries(), uTotal - xCase.xRemove.size());
+        // Idle again: a removal unlinks at once.
+        for (HObj*& p : xObjects)
+        {
+            if (p)
+            {
+                EXPECT_TRUE(xList.RemoveFromList(p));
+                delete p;
+            }
+        }
+        delete pxNine;
+        EXPECT_EQ(xList.GetNumEntries(), 0u);
+    }
+}
+
+TEST(HashedList, NestedWalksFlushOnlyWhenOuterEnds)
+{
+    HList xList(2);
+    std::vector<std::unique_ptr<HObj>> xObjects;
+    for (u32 u = 0; u < 6; ++u)
+    {
+        xObjects.emplace_back(new HObj(u));
+        xList.AddToList(xObjects.back().get(), true);
+    }
+    std::vector<u32> xOuterSeen;
+    {
+        HIt xOuter(&xList, true);
+        for (; !xOuter.IsFinished(); xOuter.Next())
+        {
+            const u32 uOuter = xOuter.GetCurrent()->GetGuid();
+            xOuterSeen.push_back(uOuter);
+            if (uOuter != 0)
+                continue;
+            {
+                HIt xInner(&xList, true);
+                for (; !xInner.IsFinished(); xInner.Next())
+                {
+                    HObj* p = xInner.GetCurrent();
+                    if (p->GetGuid() == 0 || p->GetGuid() == 5 || p->GetGuid() == 2)
+                        xList.RemoveFromList(p); // current of outer, later and earlier in the walk
+                }
+            }
+            EXPECT_EQ(xList.GetNumEntries(), 6u); // inner end does not flush
+            EXPECT_EQ(Walk(xList), (std::vector<u32>{4, 1, 3}));
+        }
+    }
+    // Bin order: 0 4 | 1 5 (5 newest) | 2 | 3. 5 and 2 come after 0 and are skipped.
+    EXPECT_EQ(xOuterSeen, (std::vector<u32>{4, 0, 1, 3}));
+    EXPECT_EQ(xList.GetNumEntries(), 3u);
+    Empty(xList);
+}
+
+TEST(HashedList, AddDuringWalkSeenOnlyInLaterBin)
+{
+    HList xList(2);
+    HObj a(0), b(2), late(3), early(4);
+    xList.AddToList(&a, true);
+    xList.AddToList(&b, true);
+    std::vector<u32> xSeen;
+    for (HIt xIt(&xList, true); !xIt.IsFinished(); xIt.Next())
+    {
+        xSeen.push_back(xIt.GetCurrent()->GetGuid());
+        if (xIt.GetCurrent() == &b)
+        {
+            xList.AddToList(&late, true);  // bin 3: after the current bin
+            xList.AddToList(&early, true); // bin 0: already passed
+        }
+    }
+    EXPECT_EQ(xSeen, (std::vector<u32>{0, 2, 3}));
+    EXPECT_EQ(xList.GetNumEntries(), 4u);
+    Empty(xList);
+}
+
+TEST(HashedList, ReportsMisuseAndStaysSafe)
+{
+    HList xList(2);
+    HObj a(1), stranger(2);
+    xList.AddToList(&a, true);
+    {
+        Core_AssertWatch xWatch;
+        EXPECT_FALSE(xList.RemoveFromList(&stranger));
+        EXPECT_TRUE(xWatch.Saw("Kelto_HashedList< T >::RemoveFromList - node not found"));
+    }
+    {
+        Core_AssertWatch xWatch;
+        xList.FinishIteration();
+        EXPECT_TRUE(xWatch.Saw("Kelto_HashedList< T >::FinishIteration - there's no iteration in progress?"));
+    }
+    // Still idle: removal is immediate.
+    EXPECT_TRUE(xList.RemoveFromList(&a));
+    EXPECT_EQ(xList.GetNumEntries(), 0u);
+    {
+        Core_AssertWatch xWatch;
+        HIt xIt(nullptr, true);
+        EXPECT_TRUE(xIt.IsFinished());
+        EXPECT_EQ(xIt.GetCurrent(), nullptr);
+        xIt.Next();
+        Kelto_HashedList_RemovingIt<HObj> xRem(&xList);
+        EXPECT_TRUE(xRem.IsFinished());
+        EXPECT_FALSE(xRem.RemoveCurrent());
+        EXPECT_FALSE(xWatch.Quiet());
+    }
+    {
+        Core_AssertWatch xWatch;
+        HList xBig(16);
+        EXPECT_EQ(xBig.GetNumBins(), 1u << 16);
+        EXPECT_TRUE(xWatch.Saw("Unexpected hash size (actual size == 1<<hashSize)"));
+    }
+    {
+        Core_AssertWatch xWatch;
+        {
+            HList xLeft(2);
+            HObj b(3);
+            xLeft.AddToList(&b, true);
+        }
+        EXPECT_TRUE(xWatch.Saw("Destroying hashed list with items still in it"));
+    }
+}
+
+TEST(HashedList, RemovingItEmptiesListAndIsDeferredUnderAWalk)
+{
+    HList xList(3);
+    std::vector<HObj*> xObjects;
+    for (u32 u = 0; u < 20; ++u)
+    {
+        xObjects.push_back(new HObj(u * 3));
+        xList.AddToList(xObjects.back(), true);
+    }
+    {
+        // Under a live walk removals are only marked; a marked node whose
+        // object is already deleted can still be passed and removed again.
+        HIt xWalk(&xList, true);
+        xList.RemoveFromList(xObjects[4]);
+        delete xObjects[4];
+        u32 uVisited = 0;
+        for (Kelto_HashedList_RemovingIt<HObj> xRem(&xList); !xRem.IsFinished(); ++uVisited)
+            EXPECT_TRUE(xRem.RemoveCurrent());
+        EXPECT_EQ(uVisited, 20u);
+        EXPECT_EQ(xList.GetNumEntries(), 20u);
+        EXPECT_EQ(xList.FindEntity(3), nullptr);
+        // The walk stood on its first object before the removals; it moves
+        // past every removed one.
+        xWalk.Next();
+        EXPECT_TRUE(xWalk.IsFinished());
+    }
+    EXPECT_EQ(xList.GetNumEntries(), 0u);
+    for (u32 u = 0; u < 20; ++u)
+        if (u != 4)
+            delete xObjects[u];
+
+    // Idle: each removal is immediate.
+    HObj a(1), b(9), c(4);
+    for (HObj* p : {&a, &b, &c})
+        xList.AddToList(p, true);
+    Empty(xList);
+    EXPECT_EQ(xList.GetNumEntries(), 0u);
+    EXPECT_TRUE(Walk(xList, false).empty());
+}
+
+// Records deleting themselves from the list being walked (the entity
+// system's GUID records): each destructor removes its own entry.
+TEST(HashedList, SelfRemovingObjectsDeletedInAWalk)
+{
+    struct Record
+    {
+        Record(HList* pxList, u32 uGuid) : m_pxList(pxList), m_xObj(uGuid) { pxList->AddToList(&m_xObj, true); }
+        ~Record() { m_pxList->RemoveFromList(&m_xObj); }
+        HList* m_pxList;
+        HObj m_xObj;
+    };
+    HList xList(5);
+    std::vector<Record*> xRecords;
+    for (u32 u = 0; u < 100; ++u)
+        xRecords.push_back(new Record(&xList, u * 7));
+    u32 uDeleted = 0;
+    for (HIt xIt(&xList, true); !xIt.IsFinished(); xIt.Next())
+    {
+        HObj* p = xIt.GetCurrent();
+        for (Record*& r : xRecords)
+            if (r && &r->m_xObj == p)
+            {
+                delete r;
+                r = nullptr;
+                ++uDeleted;
+            }
+    }
+    EXPECT_EQ(uDeleted, 100u);
+    EXPECT_EQ(xList.GetNumEntries(), 0u);
+}
+
+TEST(HashedList, ClearDuringWalkWaitsForTheWalk)
+{
+    HList xList(1);
+    HObj a(0), b(1), c(2);
+    for (HObj* p : {&a, &b, &c})
+        xList.AddToList(p, true);
+    {
+        HIt xIt(&xList, true);
+        Core_AssertWatch xWatch;
+        xList.Clear();
+        EXPECT_TRUE(xWatch.Saw("Trying to clear the list while iterations are still in progress!"));
+        EXPECT_EQ(xList.FindEntity(1), nullptr);
+        xIt.Next();
+        EXPECT_TRUE(xIt.IsFinished());
+    }
+    EXPECT_EQ(xList.GetNumEntries(), 0u);
+    xList.AddToList(&a, true);
+    xList.Clear();
+    EXPECT_EQ(xList.GetNumEntries(), 0u);
+}
