@@ -9,8 +9,53 @@
 #include <cstring>
 #include <vector>
 
+#include <gtest/gtest.h>
+
+#include <string>
+
 #include "kelto/independent/collections/kelto_collectionhelper_allocation.h"
 #include "kelto/independent/core/kelto_types.h"
+#include "kelto/independent/debugging/kelto_assert.h"
+
+// Collects the check reports written while it lives (the assertion services
+// echo each report to stderr). Every site reports again in a new ignore generation.
+class ReportCapture
+{
+public:
+    ReportCapture()
+    {
+        Kelto_Assert_NewIgnoreGeneration();
+        ::testing::internal::CaptureStderr();
+    }
+    ~ReportCapture()
+    {
+        if (!m_bTaken)
+            ::testing::internal::GetCapturedStderr();
+    }
+    std::string Take()
+    {
+        m_bTaken = true;
+        return ::testing::internal::GetCapturedStderr();
+    }
+
+private:
+    bool m_bTaken = false;
+};
+
+// Counts live instances, to catch elements that are never destroyed or destroyed twice.
+struct Counted
+{
+    static int s_iLive;
+    int m_iValue;
+    Counted() : m_iValue(0) { ++s_iLive; }
+    Counted(int i) : m_iValue(i) { ++s_iLive; }
+    Counted(const Counted& x) : m_iValue(x.m_iValue) { ++s_iLive; }
+    Counted& operator=(const Counted&) = default;
+    ~Counted() { --s_iLive; }
+    bool operator==(const Counted& x) const { return m_iValue == x.m_iValue; }
+    bool operator<(const Counted& x) const { return m_iValue < x.m_iValue; }
+};
+inline int Counted::s_iLive = 0;
 
 class CountingAllocator : public Kelto_CollectionAllocator
 {
