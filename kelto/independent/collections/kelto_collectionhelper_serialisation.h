@@ -4,10 +4,10 @@
 // Stored form of a collection, little-endian through the stream:
 //   u32 version (1), u32 count, then count elements in their own stream forms,
 //   one after the other with no padding.
-// The stream type needs ReadU32/WriteU32, the typed operators >> and << for the
-// element type, and GetBytesLeft() (bytes that can still be read from the
-// current chunk). A stored count is bounded by those bytes before anything is
-// reserved, so a hostile count cannot make a huge reservation.
+// The stream (Kelto_Chunk_Stream) needs its typed operators >> and << for u32
+// and for the element type, and GetBytesLeft(): the bytes that can still be
+// read from the current chunk. A stored count is bounded by those bytes before
+// anything is reserved, so a hostile count cannot make a huge reservation.
 
 #include "kelto/independent/core/kelto_types.h"
 #include "kelto/independent/debugging/kelto_assert.h"
@@ -16,6 +16,7 @@ template <class T>
 class Kelto_Collection_Vector;
 template <class T, u32 N>
 class Kelto_Collection_ArrayWrapper;
+class Kelto_Chunk_Stream;
 
 namespace Kelto_CollectionHelper
 {
@@ -37,7 +38,7 @@ template <> struct ElementStreamSize<f32> { static constexpr u32 uMinBytes = 4; 
 template <> struct ElementStreamSize<s64> { static constexpr u32 uMinBytes = 8; };
 template <> struct ElementStreamSize<u64> { static constexpr u32 uMinBytes = 8; };
 
-template <class T, class TStream>
+template <class T, class TStream = Kelto_Chunk_Stream>
 class StreamFunctor
 {
 public:
@@ -116,14 +117,14 @@ bool ReadFromChunkStream(TCollection& xCollection, TFunctor& xFunctor)
     typedef CollectionSteps<TCollection> Steps;
 
     u32 uVersion = 0;
-    xFunctor.GetStream().ReadU32(uVersion);
+    xFunctor.GetStream() >> uVersion;
     if (uVersion != 1)
     {
         KELTO_ASSERT(false, "Unexpected chunk-version found when reading collection");
         return false;
     }
     u32 uCount = 0;
-    xFunctor.GetStream().ReadU32(uCount);
+    xFunctor.GetStream() >> uCount;
 
     const u64 uNeeded = static_cast<u64>(uCount) * ElementStreamSize<T>::uMinBytes;
     const u32 uBytesLeft = xFunctor.GetStream().GetBytesLeft();
@@ -155,8 +156,8 @@ bool WriteToChunkStream(const TCollection& xConstCollection, TFunctor& xFunctor)
 
     u32 uVersion = 1;
     u32 uSize = xCollection.GetSize();
-    xFunctor.GetStream().WriteU32(uVersion);
-    xFunctor.GetStream().WriteU32(uSize);
+    xFunctor.GetStream() << uVersion;
+    xFunctor.GetStream() << uSize;
     Steps::PrepareForWriting(xCollection);
     for (typename TCollection::Iterator xIterator = xCollection.GetBegin(); xIterator.IsValid(); ++xIterator)
         xFunctor.WriteElement(*xIterator.GetData());

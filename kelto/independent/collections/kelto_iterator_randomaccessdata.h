@@ -31,7 +31,8 @@ public:
         if (ptElement == nullptr || xCollection.GetArray() == nullptr)
             return;
         const std::ptrdiff_t iOffset = ptElement - xCollection.GetArray();
-        const size_t uOffset = iOffset < 0 ? 0u : static_cast<size_t>(iOffset);
+        // An address before the storage counts as far past the end.
+        const size_t uOffset = iOffset < 0 ? static_cast<size_t>(-1) : static_cast<size_t>(iOffset);
         KELTO_ASSERT(uOffset <= static_cast< size_t >( xCollection.GetSize() ), "Iterator position out of bounds");
         m_uIndex = uOffset < xCollection.GetSize() ? static_cast<u32>(uOffset) : xCollection.GetSize();
     }

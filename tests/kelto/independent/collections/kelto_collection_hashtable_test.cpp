@@ -177,3 +177,12 @@ TEST(CollectionHashTable, FailedBucketArrayLeavesATableThatRefusesInserts)
     x.Clear();
     EXPECT_TRUE(x.Begin().IsDone());
 }
+
+TEST(CollectionHashTable, IteratorsOfDifferentTablesNeverCompareEqual)
+{
+    Table xA(8), xB(8);
+    ReportCapture xReports;
+    EXPECT_FALSE(xA.End() == xB.End());
+    EXPECT_TRUE(xA.End() != xB.End());
+    EXPECT_THAT(xReports.Take(), HasSubstr("Comparing two iterators of different containers"));
+}

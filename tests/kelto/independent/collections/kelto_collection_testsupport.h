@@ -5,6 +5,7 @@
 // pool with the engine pool's interface, and a little-endian byte stream with
 // the chunk stream's read/write operations.
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -17,14 +18,16 @@
 #include "kelto/independent/core/kelto_types.h"
 #include "kelto/independent/debugging/kelto_assert.h"
 
-// Collects the check reports written while it lives (the assertion services
-// echo each report to stderr). Every site reports again in a new ignore generation.
+// Collects the check reports written while it lives: what the assertion
+// services echo to stderr plus what they append to the assertion log in the
+// default log directory. Every site reports again in a new ignore generation.
 class ReportCapture
 {
 public:
     ReportCapture()
     {
         Kelto_Assert_NewIgnoreGeneration();
+        m_uLogStart = LogSize();
         ::testing::internal::CaptureStderr();
     }
     ~ReportCapture()
@@ -35,11 +38,35 @@ public:
     std::string Take()
     {
         m_bTaken = true;
-        return ::testing::internal::GetCapturedStderr();
+        std::string sText = ::testing::internal::GetCapturedStderr();
+        std::FILE* pxLog = std::fopen(kAssertLog, "rb");
+        if (pxLog != nullptr)
+        {
+            std::fseek(pxLog, static_cast<long>(m_uLogStart), SEEK_SET);
+            char acBuffer[4096];
+            size_t uRead = 0;
+            while ((uRead = std::fread(acBuffer, 1, sizeof(acBuffer), pxLog)) > 0)
+                sText.append(acBuffer, uRead);
+            std::fclose(pxLog);
+        }
+        return sText;
     }
 
 private:
+    static constexpr const char* kAssertLog = "logfiles/Assert!.txt";
+    static size_t LogSize()
+    {
+        std::FILE* pxLog = std::fopen(kAssertLog, "rb");
+        if (pxLog == nullptr)
+            return 0;
+        std::fseek(pxLog, 0, SEEK_END);
+        const long iSize = std::ftell(pxLog);
+        std::fclose(pxLog);
+        return iSize > 0 ? static_cast<size_t>(iSize) : 0;
+    }
+
     bool m_bTaken = false;
+    size_t m_uLogStart = 0;
 };
 
 // Counts live instances, to catch elements that are never destroyed or destroyed twice.

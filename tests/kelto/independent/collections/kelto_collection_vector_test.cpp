@@ -185,6 +185,7 @@ TEST(CollectionVector, IteratorArithmeticAndAddresses)
 
     Kelto_Collection_Vector<int> x(6, nullptr);
     Fill(x, {1, 2, 3, 4});
+    const int* aiOutside = x.GetArray() - 1; // only compared, never read
     EXPECT_EQ(x.GetEnd() - x.GetBegin(), 4);
     EXPECT_EQ(*(x.GetBegin() + 2).GetData(), 3);
     auto it = x.GetEnd();
@@ -199,6 +200,9 @@ TEST(CollectionVector, IteratorArithmeticAndAddresses)
     ReportCapture xReports;
     EXPECT_EQ(x.GetIterator(x.GetArray() + 5), x.GetEnd());
     EXPECT_THAT(xReports.Take(), HasSubstr("Iterator position out of bounds"));
+    ReportCapture xBefore;
+    EXPECT_EQ(x.GetIterator(aiOutside), x.GetEnd());
+    EXPECT_THAT(xBefore.Take(), HasSubstr("Iterator position out of bounds"));
 }
 
 TEST(CollectionVector, ShiftElementsChecksItsRange)
