@@ -1,0 +1,166 @@
+// Collection vector and hash table against their standard counterparts. Each
+// benchmark runs both sides in the same iteration and reports the time per
+// element of each and their ratio (engine / standard; below 1 is faster).
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <unordered_map>
+#include <vector>
+
+#include "kelto/independent/collections/kelto_collection_hashtable.h"
+#include "kelto/independent/collections/kelto_collection_vector.h"
+
+namespace
+{
+typedef std::chrono::steady_clock Clock;
+
+double Seconds(Clock::time_point xStart, Clock::time_point xEnd)
+{
+    return std::chrono::duration<double>(xEnd - xStart).count();
+}
+
+void Report(benchmark::State& xState, double dKelto, double dStd, u32 uElements)
+{
+    const double dOps = static_cast<double>(xState.iterations()) * uElements;
+    xState.counters["kelto_ns"] = dKelto * 1e9 / dOps;
+    xState.counters["std_ns"] = dStd * 1e9 / dOps;
+    xState.counters["ratio"] = dStd > 0 ? dKelto / dStd : 0;
+}
+
+// Reserved once, then filled and walked, as owners use it.
+void BM_VectorPushIterate(benchmark::State& xState)
+{
+    const u32 uCount = static_cast<u32>(xState.range(0));
+    double dKelto = 0, dStd = 0;
+    for (auto _ : xState)
+    {
+        Clock::time_point xT0 = Clock::now();
+        {
+            Kelto_Collection_Vector<u32> x(uCount, nullptr);
+            for (u32 u = 0; u < uCount; ++u)
+                x.PushBack(u);
+            u32 uSum = 0;
+            for (auto it = x.GetBegin(); it.IsValid(); ++it)
+                uSum += *it.GetData();
+            benchmark::DoNotOptimize(uSum);
+        }
+        Clock::time_point xT1 = Clock::now();
+        {
+            std::vector<u32> x;
+            x.reserve(uCount);
+            for (u32 u = 0; u < uCount; ++u)
+                x.push_back(u);
+            u32 uSum = 0;
+            for (u32 u : x)
+                uSum += u;
+            benchmark::DoNotOptimize(uSum);
+        }
+        Clock::time_point xT2 = Clock::now();
+        dKelto += Seconds(xT0, xT1);
+        dStd += Seconds(xT1, xT2);
+    }
+    Report(xState, dKelto, dStd, uCount);
+}
+BENCHMARK(BM_VectorPushIterate)->Arg(64)->Arg(1024)->Arg(16384);
+
+// Indexed access, the common way owners read their vectors.
+void BM_VectorIndexedRead(benchmark::State& xState)
+{
+    const u32 uCount = static_cast<u32>(xState.range(0));
+    Kelto_Collection_Vector<u32> xKelto(uCount, nullptr);
+    std::vector<u32> xStd;
+    for (u32 u = 0; u < uCount; ++u)
+    {
+        xKelto.PushBack(u);
+        xStd.push_back(u);
+    }
+    double dKelto = 0, dStd = 0;
+    for (auto _ : xState)
+    {
+        Clock::time_point xT0 = Clock::now();
+        u32 uSum = 0;
+        for (u32 u = 0; u < xKelto.GetSize(); ++u)
+            uSum += xKelto[u];
+        benchmark::DoNotOptimize(uSum);
+        Clock::time_point xT1 = Clock::now();
+        uSum = 0;
+        for (size_t u = 0; u < xStd.size(); ++u)
+            uSum += xStd[u];
+        benchmark::DoNotOptimize(uSum);
+        Clock::time_point xT2 = Clock::now();
+        dKelto += Seconds(xT0, xT1);
+        dStd += Seconds(xT1, xT2);
+    }
+    Report(xState, dKelto, dStd, uCount);
+}
+BENCHMARK(BM_VectorIndexedRead)->Arg(1024)->Arg(16384);
+
+// Spread 32-bit keys (hash-ID like) into a table sized for them.
+u32 Key(u32 u) { return u * 2654435761u; }
+
+void BM_HashTableInsert(benchmark::State& xState)
+{
+    const u32 uCount = static_cast<u32>(xState.range(0));
+    double dKelto = 0, dStd = 0;
+    for (auto _ : xState)
+    {
+        Clock::time_point xT0 = Clock::now();
+        {
+            Kelto_Collection_HashTable<u32, u32> x(1024);
+            for (u32 u = 0; u < uCount; ++u)
+                x.Insert(Key(u), u);
+            benchmark::DoNotOptimize(x.GetSize());
+        }
+        Clock::time_point xT1 = Clock::now();
+        {
+            std::unordered_map<u32, u32> x(1024);
+            for (u32 u = 0; u < uCount; ++u)
+                x.emplace(Key(u), u);
+            benchmark::DoNotOptimize(x.size());
+        }
+        Clock::time_point xT2 = Clock::now();
+        dKelto += Seconds(xT0, xT1);
+        dStd += Seconds(xT1, xT2);
+    }
+    Report(xState, dKelto, dStd, uCount);
+}
+BENCHMARK(BM_HashTableInsert)->Arg(256)->Arg(1024)->Arg(4096);
+
+void BM_HashTableFind(benchmark::State& xState)
+{
+    const u32 uCount = static_cast<u32>(xState.range(0));
+    Kelto_Collection_HashTable<u32, u32> xKelto(1024);
+    std::unordered_map<u32, u32> xStd(1024);
+    for (u32 u = 0; u < uCount; ++u)
+    {
+        xKelto.Insert(Key(u), u);
+        xStd.emplace(Key(u), u);
+    }
+    double dKelto = 0, dStd = 0;
+    for (auto _ : xState)
+    {
+        Clock::time_point xT0 = Clock::now();
+        u32 uSum = 0;
+        for (u32 u = 0; u < uCount * 2; ++u) // half of the keys are absent
+        {
+            const u32* puValue = xKelto.Find(Key(u));
+            uSum += puValue ? *puValue : 0;
+        }
+        benchmark::DoNotOptimize(uSum);
+        Clock::time_point xT1 = Clock::now();
+        uSum = 0;
+        for (u32 u = 0; u < uCount * 2; ++u)
+        {
+            auto it = xStd.find(Key(u));
+            uSum += it != xStd.end() ? it->second : 0;
+        }
+        benchmark::DoNotOptimize(uSum);
+        Clock::time_point xT2 = Clock::now();
+        dKelto += Seconds(xT0, xT1);
+        dStd += Seconds(xT1, xT2);
+    }
+    Report(xState, dKelto, dStd, uCount * 2);
+}
+BENCHMARK(BM_HashTableFind)->Arg(256)->Arg(1024)->Arg(4096);
+} // namespace
