@@ -75,8 +75,10 @@ public:
     // Separating axes; touching boxes intersect.
     bool Intersects(const Kelto_OBB& xOther) const;
 
-    // Capsule of the given radius around the segment from xStart running
-    // fLength along the unit xDirection.
+    // The round body of the given radius around the segment from xStart
+    // running fLength along the unit xDirection. The support mapping rounds
+    // the sides only, so the ends are flat (a cylinder, which is what the
+    // cylinder volume asks it for).
     bool IntersectsCapsule(const Kelto_AVector3& xStart, const Kelto_AVector3& xDirection, float fRadius,
                            float fLength) const;
 
