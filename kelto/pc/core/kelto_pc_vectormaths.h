@@ -181,7 +181,7 @@ public:
         : m_axColumns{Kelto_AVector3(a, d, g), Kelto_AVector3(b, e, h), Kelto_AVector3(c, f, i)}
     {
     }
-    explicit Kelto_AMatrix3x3(const Kelto_Matrix_3x3& m) { FromMat3(m); }
+    Kelto_AMatrix3x3(const Kelto_Matrix_3x3& m) { FromMat3(m); }
 
     void FromMat3(const Kelto_Matrix_3x3& m)
     {
