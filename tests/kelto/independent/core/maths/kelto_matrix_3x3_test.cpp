@@ -8,6 +8,11 @@
 
 namespace
 {
+// Plain float records: no padding, so the members read and written field by
+// field are all there is.
+static_assert(sizeof(Kelto_Vector_2) == 8 && sizeof(Kelto_Vector_3) == 12);
+static_assert(sizeof(Kelto_Matrix_3x3) == 36 && sizeof(Kelto_Euler_3) == 12);
+
 void ExpectVecNear(const Kelto_Vector_3& a, const Kelto_Vector_3& b, float fTol = 1e-5f)
 {
     EXPECT_NEAR(a.x, b.x, fTol);
@@ -75,6 +80,12 @@ TEST(KeltoMatrix3x3, RowStorageAndBothProducts)
     const Kelto_Vector_3 v(1, 1, 1);
     EXPECT_EQ(v * m, Kelto_Vector_3(6, 15, 24));  // M·v
     EXPECT_EQ(m * v, Kelto_Vector_3(12, 15, 18)); // Mᵀ·v
+
+    Kelto_Matrix_3x3 w = m;
+    w[1][2] = 60.0f; // rows are references into the matrix
+    w[2].x = 70.0f;
+    EXPECT_EQ(w.e23, 60.0f);
+    EXPECT_EQ(w.e31, 70.0f);
 
     Kelto_Matrix_3x3 t = m;
     t.Transpose();
