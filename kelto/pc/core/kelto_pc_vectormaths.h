@@ -1,0 +1,387 @@
+#ifndef KELTO_PC_VECTORMATHS_H
+#define KELTO_PC_VECTORMATHS_H
+
+// 16-byte aligned four-lane vector and matrix types. Matrices hold COLUMNS;
+// element (row, column) means the same as in Kelto_Matrix_3x3. Lane-wise
+// operations are single SSE operations; every lane result is the same IEEE
+// single-precision operation as the scalar form, so the results are bit-exact
+// with it (sums are formed in the same order).
+
+#include <xmmintrin.h>
+
+#include "kelto/independent/core/maths/kelto_matrix_3x3.h"
+
+class Kelto_Quat;
+
+class alignas(16) Kelto_AVector3
+{
+public:
+    float x;
+    float y;
+    float z;
+    float w;
+
+    Kelto_AVector3() = default;
+    constexpr Kelto_AVector3(float fX, float fY, float fZ) : x(fX), y(fY), z(fZ), w(0.0f) {}
+    constexpr Kelto_AVector3(const Kelto_Vector_3& v) : x(v.x), y(v.y), z(v.z), w(0.0f) {}
+    Kelto_AVector3& operator=(const Kelto_Vector_3& v)
+    {
+        x = v.x;
+        y = v.y;
+        z = v.z;
+        w = 0.0f;
+        return *this;
+    }
+
+    __m128 Load() const { return _mm_load_ps(&x); }
+    void Store(__m128 v) { _mm_store_ps(&x, v); }
+    static Kelto_AVector3 FromLanes(__m128 v)
+    {
+        Kelto_AVector3 r;
+        r.Store(v);
+        return r;
+    }
+
+    Kelto_AVector3& Zero()
+    {
+        Store(_mm_setzero_ps());
+        return *this;
+    }
+
+    float GetX() const { return x; }
+    float GetY() const { return y; }
+    float GetZ() const { return z; }
+    Kelto_AVector3& SetX(float f)
+    {
+        x = f;
+        return *this;
+    }
+    Kelto_AVector3& SetY(float f)
+    {
+        y = f;
+        return *this;
+    }
+    Kelto_AVector3& SetZ(float f)
+    {
+        z = f;
+        return *this;
+    }
+
+    Kelto_AVector3 operator+(const Kelto_AVector3& o) const { return FromLanes(_mm_add_ps(Load(), o.Load())); }
+    Kelto_AVector3 operator-(const Kelto_AVector3& o) const { return FromLanes(_mm_sub_ps(Load(), o.Load())); }
+    Kelto_AVector3 operator-() const { return FromLanes(_mm_sub_ps(_mm_setzero_ps(), Load())); }
+    Kelto_AVector3& operator+=(const Kelto_AVector3& o)
+    {
+        Store(_mm_add_ps(Load(), o.Load()));
+        return *this;
+    }
+    Kelto_AVector3 operator*(float f) const { return FromLanes(_mm_mul_ps(Load(), _mm_set1_ps(f))); }
+    Kelto_AVector3& operator*=(float f)
+    {
+        Store(_mm_mul_ps(Load(), _mm_set1_ps(f)));
+        return *this;
+    }
+
+    float Dot(const Kelto_AVector3& o) const { return x * o.x + y * o.y + z * o.z; }
+
+    Kelto_AVector3 operator^(const Kelto_AVector3& o) const
+    {
+        return Kelto_AVector3(y * o.z - z * o.y, z * o.x - x * o.z, x * o.y - y * o.x);
+    }
+
+    float MagnitudeSquared() const { return x * x + y * y + z * z; }
+    float Magnitude() const { return Kelto_Maths::Sqrt(MagnitudeSquared()); }
+
+    bool operator==(const Kelto_AVector3& o) const { return x == o.x && y == o.y && z == o.z; }
+    bool operator!=(const Kelto_AVector3& o) const { return !(*this == o); }
+
+    bool ApproximatelyEquals(const Kelto_AVector3& o, float fTolerance) const
+    {
+        return (*this - o).MagnitudeSquared() < fTolerance;
+    }
+
+    // A zero vector is a caller error: reported, then the lanes become NaN.
+    Kelto_AVector3& Normalise()
+    {
+        KELTO_MATHS_CHECK(this->MagnitudeSquared() != 0.0f, "trying to Normalise Zero vector");
+        Store(_mm_div_ps(Load(), _mm_set1_ps(Magnitude())));
+        return *this;
+    }
+
+    // Leaves a zero (or NaN) vector unchanged and returns its magnitude.
+    float NormaliseReturningMagnitude()
+    {
+        const float fMag = Magnitude();
+        if (fMag != 0.0f && fMag == fMag)
+            Store(_mm_div_ps(Load(), _mm_set1_ps(fMag)));
+        return fMag;
+    }
+
+    // M·v; defined after the matrix.
+    inline Kelto_AVector3 operator*(const class Kelto_AMatrix3x3& m) const;
+};
+
+inline Kelto_Vector_3::Kelto_Vector_3(const Kelto_AVector3& o) : x(o.x), y(o.y), z(o.z) {}
+
+class alignas(16) Kelto_AVector4
+{
+public:
+    float x;
+    float y;
+    float z;
+    float w;
+
+    Kelto_AVector4() = default;
+    constexpr Kelto_AVector4(float fX, float fY, float fZ, float fW) : x(fX), y(fY), z(fZ), w(fW) {}
+    constexpr Kelto_AVector4(const Kelto_AVector3& v, float fW) : x(v.x), y(v.y), z(v.z), w(fW) {}
+    constexpr Kelto_AVector4(const Kelto_Vector_3& v, float fW) : x(v.x), y(v.y), z(v.z), w(fW) {}
+
+    __m128 Load() const { return _mm_load_ps(&x); }
+    void Store(__m128 v) { _mm_store_ps(&x, v); }
+
+    void Set(float fX, float fY, float fZ, float fW)
+    {
+        x = fX;
+        y = fY;
+        z = fZ;
+        w = fW;
+    }
+
+    float GetElement(unsigned uLane) const
+    {
+        KELTO_MATHS_CHECK(uLane <= 3, "Invalid lane index passed to Kelto_AVector4::GetElement");
+        const float afLanes[4] = {x, y, z, w};
+        return afLanes[uLane & 3];
+    }
+    void SetW(float fW) { w = fW; }
+
+    Kelto_AVector4& operator-=(const Kelto_AVector4& o)
+    {
+        Store(_mm_sub_ps(Load(), o.Load()));
+        return *this;
+    }
+
+    float Dot(const Kelto_AVector4& o) const { return x * o.x + y * o.y + z * o.z + w * o.w; }
+
+    Kelto_AVector4& ZeroW1()
+    {
+        Set(0.0f, 0.0f, 0.0f, 1.0f);
+        return *this;
+    }
+};
+
+class alignas(16) Kelto_AMatrix3x3
+{
+public:
+    Kelto_AVector3 m_axColumns[3];
+
+    Kelto_AMatrix3x3() = default;
+    // Arguments row by row.
+    constexpr Kelto_AMatrix3x3(float a, float b, float c, float d, float e, float f, float g, float h, float i)
+        : m_axColumns{Kelto_AVector3(a, d, g), Kelto_AVector3(b, e, h), Kelto_AVector3(c, f, i)}
+    {
+    }
+    Kelto_AMatrix3x3(const Kelto_Matrix_3x3& m) { FromMat3(m); }
+
+    void FromMat3(const Kelto_Matrix_3x3& m)
+    {
+        m_axColumns[0] = Kelto_AVector3(m.e11, m.e21, m.e31);
+        m_axColumns[1] = Kelto_AVector3(m.e12, m.e22, m.e32);
+        m_axColumns[2] = Kelto_AVector3(m.e13, m.e23, m.e33);
+    }
+
+    void ToMatrix_3x3(Kelto_Matrix_3x3& xOut) const
+    {
+        xOut = Kelto_Matrix_3x3(GetElement(0, 0), GetElement(0, 1), GetElement(0, 2), GetElement(1, 0),
+                                GetElement(1, 1), GetElement(1, 2), GetElement(2, 0), GetElement(2, 1),
+                                GetElement(2, 2));
+    }
+
+    float GetElement(unsigned uRow, unsigned uCol) const
+    {
+        const Kelto_AVector3& c = m_axColumns[uCol];
+        return uRow == 0 ? c.x : (uRow == 1 ? c.y : c.z);
+    }
+
+    Kelto_AMatrix3x3& SetIdentity()
+    {
+        m_axColumns[0] = Kelto_AVector3(1.0f, 0.0f, 0.0f);
+        m_axColumns[1] = Kelto_AVector3(0.0f, 1.0f, 0.0f);
+        m_axColumns[2] = Kelto_AVector3(0.0f, 0.0f, 1.0f);
+        return *this;
+    }
+
+    Kelto_AVector3 GetColumn0() const { return m_axColumns[0]; }
+    Kelto_AVector3 GetColumn1() const { return m_axColumns[1]; }
+    Kelto_AVector3 GetColumn2() const { return m_axColumns[2]; }
+    Kelto_AVector3& GetColumn0Ref() { return m_axColumns[0]; }
+    Kelto_AVector3& GetColumn1Ref() { return m_axColumns[1]; }
+    Kelto_AVector3& GetColumn2Ref() { return m_axColumns[2]; }
+    const Kelto_AVector3& GetColumn0Ref() const { return m_axColumns[0]; }
+    const Kelto_AVector3& GetColumn1Ref() const { return m_axColumns[1]; }
+    const Kelto_AVector3& GetColumn2Ref() const { return m_axColumns[2]; }
+    void SetColumn0(const Kelto_AVector3& v) { m_axColumns[0] = v; }
+    void SetColumn1(const Kelto_AVector3& v) { m_axColumns[1] = v; }
+    void SetColumn2(const Kelto_AVector3& v) { m_axColumns[2] = v; }
+
+    Kelto_AMatrix3x3& Transpose()
+    {
+        const Kelto_AVector3 c0 = m_axColumns[0];
+        const Kelto_AVector3 c1 = m_axColumns[1];
+        const Kelto_AVector3 c2 = m_axColumns[2];
+        m_axColumns[0] = Kelto_AVector3(c0.x, c1.x, c2.x);
+        m_axColumns[1] = Kelto_AVector3(c0.y, c1.y, c2.y);
+        m_axColumns[2] = Kelto_AVector3(c0.z, c1.z, c2.z);
+        return *this;
+    }
+
+    // Mᵀ·v: for a rotation this undoes it.
+    Kelto_AVector3 TransposeMultiply(const Kelto_AVector3& v) const
+    {
+        Kelto_AMatrix3x3 xT = *this;
+        xT.Transpose();
+        return v * xT;
+    }
+};
+
+inline Kelto_AVector3 Kelto_AVector3::operator*(const Kelto_AMatrix3x3& m) const
+{
+    const __m128 c0 = _mm_mul_ps(m.m_axColumns[0].Load(), _mm_set1_ps(x));
+    const __m128 c1 = _mm_mul_ps(m.m_axColumns[1].Load(), _mm_set1_ps(y));
+    const __m128 c2 = _mm_mul_ps(m.m_axColumns[2].Load(), _mm_set1_ps(z));
+    return FromLanes(_mm_add_ps(_mm_add_ps(c0, c1), c2));
+}
+
+// Affine transforms keep the rotation in the upper-left block and the
+// translation in column 3; a point (x, y, z, 1) is transformed as M·p.
+class alignas(16) Kelto_AMatrix4x4
+{
+public:
+    Kelto_AVector4 m_axColumns[4];
+
+    Kelto_AMatrix4x4() = default;
+    // Arguments row by row: column k is (k, k + 4, k + 8, k + 12).
+    constexpr Kelto_AMatrix4x4(float f00, float f01, float f02, float f03, float f10, float f11, float f12, float f13,
+                               float f20, float f21, float f22, float f23, float f30, float f31, float f32, float f33)
+        : m_axColumns{Kelto_AVector4(f00, f10, f20, f30), Kelto_AVector4(f01, f11, f21, f31),
+                      Kelto_AVector4(f02, f12, f22, f32), Kelto_AVector4(f03, f13, f23, f33)}
+    {
+    }
+    Kelto_AMatrix4x4(const Kelto_Matrix_3x3& r, const Kelto_Vector_3& t)
+        : m_axColumns{Kelto_AVector4(r.e11, r.e21, r.e31, 0.0f), Kelto_AVector4(r.e12, r.e22, r.e32, 0.0f),
+                      Kelto_AVector4(r.e13, r.e23, r.e33, 0.0f), Kelto_AVector4(t, 1.0f)}
+    {
+    }
+    // Defined with the quaternion.
+    inline Kelto_AMatrix4x4(const Kelto_Quat& q, const Kelto_Vector_3& t);
+
+    Kelto_AMatrix4x4& SetIdentity()
+    {
+        m_axColumns[0].Set(1.0f, 0.0f, 0.0f, 0.0f);
+        m_axColumns[1].Set(0.0f, 1.0f, 0.0f, 0.0f);
+        m_axColumns[2].Set(0.0f, 0.0f, 1.0f, 0.0f);
+        m_axColumns[3].Set(0.0f, 0.0f, 0.0f, 1.0f);
+        return *this;
+    }
+
+    // Out-of-range indices are reported and then clamped to 3, so the access
+    // stays inside the matrix.
+    float GetElement(unsigned uRow, unsigned uCol) const
+    {
+        KELTO_MATHS_CHECK(uRow <= 3, "Invalid matrix row index passed to Kelto_AMatrix4x4::GetElement");
+        KELTO_MATHS_CHECK(uCol <= 3, "Invalid matrix column index passed to Kelto_AMatrix4x4::GetElement");
+        return Lane(m_axColumns[ClampIndex(uCol)], ClampIndex(uRow));
+    }
+    void SetElement(unsigned uRow, unsigned uCol, float fValue)
+    {
+        KELTO_MATHS_CHECK(uRow <= 3, "Invalid matrix row index passed to Kelto_AMatrix4x4::SetElement");
+        KELTO_MATHS_CHECK(uCol <= 3, "Invalid matrix column index passed to Kelto_AMatrix4x4::SetElement");
+        LaneRef(m_axColumns[ClampIndex(uCol)], ClampIndex(uRow)) = fValue;
+    }
+    Kelto_AVector4 GetColumn(unsigned uColumnIndex) const
+    {
+        KELTO_MATHS_CHECK(uColumnIndex <= 3, "Invalid matrix column index passed to Kelto_AMatrix4x4::GetColumn");
+        return m_axColumns[ClampIndex(uColumnIndex)];
+    }
+    void SetColumn(unsigned uColumnIndex, const Kelto_AVector4& v)
+    {
+        KELTO_MATHS_CHECK(uColumnIndex <= 3, "Invalid matrix column index passed to Kelto_AMatrix4x4::SetColumn");
+        m_axColumns[ClampIndex(uColumnIndex)] = v;
+    }
+    Kelto_AVector4 GetRow(unsigned uRowIndex) const
+    {
+        KELTO_MATHS_CHECK(uRowIndex <= 3, "Invalid matrix row index passed to Kelto_AMatrix4x4::GetRow");
+        const unsigned u = ClampIndex(uRowIndex);
+        return Kelto_AVector4(Lane(m_axColumns[0], u), Lane(m_axColumns[1], u), Lane(m_axColumns[2], u),
+                              Lane(m_axColumns[3], u));
+    }
+
+    // Component i = row i · v, summed in column order.
+    void Multiply(const Kelto_AVector4& v, Kelto_AVector4& xOut) const
+    {
+        const __m128 a = _mm_mul_ps(m_axColumns[0].Load(), _mm_set1_ps(v.x));
+        const __m128 b = _mm_mul_ps(m_axColumns[1].Load(), _mm_set1_ps(v.y));
+        const __m128 c = _mm_mul_ps(m_axColumns[2].Load(), _mm_set1_ps(v.z));
+        const __m128 d = _mm_mul_ps(m_axColumns[3].Load(), _mm_set1_ps(v.w));
+        xOut.Store(_mm_add_ps(_mm_add_ps(_mm_add_ps(a, b), c), d));
+    }
+
+    // xOut = this · b; xOut may be either operand.
+    void Multiply(const Kelto_AMatrix4x4& b, Kelto_AMatrix4x4& xOut) const
+    {
+        Kelto_AMatrix4x4 xResult;
+        for (int j = 0; j < 4; ++j)
+            Multiply(b.m_axColumns[j], xResult.m_axColumns[j]);
+        xOut = xResult;
+    }
+
+    Kelto_AMatrix4x4 operator*(const Kelto_AMatrix4x4& b) const
+    {
+        Kelto_AMatrix4x4 xOut;
+        Multiply(b, xOut);
+        return xOut;
+    }
+
+    float Determinant() const;
+    // General inverse (transposed cofactors over the determinant).
+    void Inverse(Kelto_AMatrix4x4& xOut) const;
+    void Invert();
+    // Rigid inverse [Rᵀ, −Rᵀ·t]: only for a pure rotation plus translation.
+    void InvertOrthogonal(Kelto_AMatrix4x4& xOut) const;
+    void InvertOrthogonal();
+
+    void SetPerspectiveProjection(float fFov, float fAspectRatio, float fZNear, float fZFar);
+    void SetOrthographicProjection(float fWidth, float fHeight, float fZNear, float fZFar);
+
+private:
+    float Minor(unsigned uRow, unsigned uCol) const;
+    static unsigned ClampIndex(unsigned u) { return u <= 3 ? u : 3; }
+    static float Lane(const Kelto_AVector4& v, unsigned u)
+    {
+        return u == 0 ? v.x : (u == 1 ? v.y : (u == 2 ? v.z : v.w));
+    }
+    static float& LaneRef(Kelto_AVector4& v, unsigned u)
+    {
+        return u == 0 ? v.x : (u == 1 ? v.y : (u == 2 ? v.z : v.w));
+    }
+};
+
+inline Kelto_AVector4 operator*(const Kelto_AMatrix4x4& m, const Kelto_AVector4& v)
+{
+    Kelto_AVector4 xOut;
+    m.Multiply(v, xOut);
+    return xOut;
+}
+
+namespace Kelto_Maths
+{
+inline constexpr Kelto_AVector3 ZeroAVector3 = Kelto_AVector3(0.0f, 0.0f, 0.0f);
+inline constexpr Kelto_AVector4 ZeroAVector4W0 = Kelto_AVector4(0.0f, 0.0f, 0.0f, 0.0f);
+inline constexpr Kelto_AVector4 ZeroAVector4W1 = Kelto_AVector4(0.0f, 0.0f, 0.0f, 1.0f);
+inline constexpr Kelto_AMatrix3x3 IdentityAMatrix3x3 =
+    Kelto_AMatrix3x3(1.0f, 0.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 0.0f, 1.0f);
+inline constexpr Kelto_AMatrix4x4 IdentityAMatrix4x4 = Kelto_AMatrix4x4(
+    1.0f, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f);
+} // namespace Kelto_Maths
+
+#endif
