@@ -313,10 +313,10 @@ static_assert(sizeof(short) == 2 && sizeof(int) == 4 && sizeof(float) == 4 && si
 
 Kelto_Chunk_Stream& Kelto_Chunk_Stream::operator>>(bool& b)
 {
-    // Whatever the transport leaves on a failed read is kept, as for every other type.
-    u8 uc = b ? 1 : 0;
-    Read(1, &uc);
-    b = uc != 0;
+    // A failed read leaves the destination as it was, as for every other type.
+    u8 uc = 0;
+    if (Read(1, &uc) == 1)
+        b = uc != 0;
     return *this;
 }
 
