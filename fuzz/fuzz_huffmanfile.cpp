@@ -1,0 +1,80 @@
+// "KeltoCmp" content two ways. Even first byte: the rest is plain content, compressed by the
+// engine's own compressor, which must decompress identically. Odd first byte: the rest is
+// taken as a package and code stream, read from memory and as a file through the magic.
+#include <unistd.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "kelto/independent/chunksystem/kelto_huffman.h"
+#include "kelto/independent/core/kelto_memorymanager.h"
+#include "kelto/independent/debugging/kelto_assert.h"
+#include "kelto/independent/fileaccess/kelto_fileaccess.h"
+
+namespace
+{
+
+char s_acPath[64];
+
+void ReadAsFile(const u8* pucBody, size_t uBodySize)
+{
+    FILE* pxFile = std::fopen(s_acPath, "wb");
+    if (!pxFile)
+        return;
+    std::fwrite("KeltoCmp", 1, 8, pxFile);
+    std::fwrite(pucBody, 1, uBodySize, pxFile);
+    std::fclose(pxFile);
+    const s32 iHandle = Kelto_FileAccess::Open(s_acPath, true);
+    if (iHandle == KELTO_INVALID_HANDLE)
+        return;
+    if (Kelto_FileAccess::CheckFileHeader(iHandle, true))
+    {
+        u8 aucPiece[3000];
+        for (int i = 0; i < 1000 && Kelto_FileAccess::ReadData(iHandle, aucPiece, 1 + (i * 997) % 3000, true); ++i)
+        {
+        }
+        Kelto_FileAccess::Seek(iHandle, 11, true);
+    }
+    Kelto_FileAccess::Close(iHandle, true);
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pucData, size_t uSize)
+{
+    static bool s_bReady = false;
+    if (!s_bReady)
+    {
+        Kelto_Assert_IgnoreAll(true);
+        Kelto_FileAccess::Initialise();
+        std::snprintf(s_acPath, sizeof(s_acPath), "/dev/shm/kelto_fuzz_huffman_%d.klt", (int)getpid());
+        s_bReady = true;
+    }
+    if (uSize < 1 || uSize > (1u << 18))
+        return 0;
+    if ((pucData[0] & 1) == 0)
+    {
+        const u8* pucPlain = pucData + 1;
+        const u32 uPlain = (u32)(uSize - 1);
+        u8* pucImage = nullptr;
+        u32 uTotal = 0;
+        if (!Kelto_Huffman_CompressToMemory(pucPlain, uPlain, &pucImage, &uTotal, false))
+            return 0;  // data that does not fit its own size compressed
+        u8* pucOut = nullptr;
+        const u32 uDecoded = Kelto_Huffman_DecompressToMemory(pucImage + 8, uTotal - 8, &pucOut);
+        if (uDecoded != uPlain || (uPlain && std::memcmp(pucOut, pucPlain, uPlain) != 0))
+            abort();
+        KELTO_DEALLOCATE(pucOut);
+        KELTO_DEALLOCATE(pucImage);
+        return 0;
+    }
+    u8* pucOut = nullptr;
+    Kelto_Huffman_DecompressToMemory(pucData + 1, (u32)(uSize - 1), &pucOut);
+    KELTO_DEALLOCATE(pucOut);
+    ReadAsFile(pucData + 1, uSize - 1);
+    return 0;
+}

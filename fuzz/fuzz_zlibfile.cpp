@@ -1,0 +1,106 @@
+// "KeltoZlb" content two ways. Even first byte: the rest is plain content, wrapped by zlib
+// at window bits 13, which must read back identically. Odd first byte: the rest is taken as a
+// wrapper header and stream, read from memory and as a file through the data-file magic.
+#include <unistd.h>
+#include <zlib.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "kelto/independent/chunksystem/kelto_zlibdecompressor.h"
+#include "kelto/independent/debugging/kelto_assert.h"
+#include "kelto/independent/fileaccess/kelto_fileaccess.h"
+
+namespace
+{
+
+char s_acPath[64];
+
+void ReadPieces(Kelto_ZlibDecompressor& xDecompressor, std::vector<u8>& aucOut, u8 ucPattern)
+{
+    u8 aucPiece[40000];
+    const u32 auSizes[4] = {1, 7, 20000, 40000};
+    for (int i = 0; i < 10000; ++i)
+    {
+        const u32 uWant = auSizes[(ucPattern >> (2 * (i & 3))) & 3];
+        const u32 uGot = xDecompressor.Read(aucPiece, uWant);
+        aucOut.insert(aucOut.end(), aucPiece, aucPiece + uGot);
+        if (uGot < uWant)
+            break;
+    }
+}
+
+void ReadAsFile(const u8* pucBody, size_t uBodySize)
+{
+    FILE* pxFile = std::fopen(s_acPath, "wb");
+    if (!pxFile)
+        return;
+    std::fwrite("KeltoZlb", 1, 8, pxFile);
+    std::fwrite(pucBody, 1, uBodySize, pxFile);
+    std::fclose(pxFile);
+    const s32 iHandle = Kelto_FileAccess::Open(s_acPath, true);
+    if (iHandle == KELTO_INVALID_HANDLE)
+        return;
+    if (Kelto_FileAccess::CheckFileHeader(iHandle, true))
+    {
+        u8 aucPiece[3000];
+        for (int i = 0; i < 1000 && Kelto_FileAccess::ReadData(iHandle, aucPiece, 1 + (i * 997) % 3000, true); ++i)
+        {
+        }
+        Kelto_FileAccess::Seek(iHandle, 9, true);
+    }
+    Kelto_FileAccess::Close(iHandle, true);
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pucData, size_t uSize)
+{
+    static bool s_bReady = false;
+    if (!s_bReady)
+    {
+        Kelto_Assert_IgnoreAll(true);
+        Kelto_FileAccess::Initialise();
+        std::snprintf(s_acPath, sizeof(s_acPath), "/dev/shm/kelto_fuzz_zlib_%d.klt", (int)getpid());
+        s_bReady = true;
+    }
+    if (uSize < 2 || uSize > (1u << 18))
+        return 0;
+    Kelto_ZlibDecompressor xDecompressor;
+    if ((pucData[0] & 1) == 0)
+    {
+        const u8* pucPlain = pucData + 2;
+        const size_t uPlain = uSize - 2;
+        uLongf uBound = compressBound(uPlain) + 64;
+        std::vector<u8> aucFile(KELTO_ZLIB_HEADER_SIZE + uBound);
+        z_stream xStream = {};
+        deflateInit2(&xStream, Z_BEST_SPEED + (pucData[1] % 9), Z_DEFLATED, 13, 4, Z_DEFAULT_STRATEGY);
+        xStream.next_in = const_cast<Bytef*>(pucPlain);
+        xStream.avail_in = (uInt)uPlain;
+        xStream.next_out = aucFile.data() + KELTO_ZLIB_HEADER_SIZE;
+        xStream.avail_out = (uInt)uBound;
+        const int iResult = deflate(&xStream, Z_FINISH);
+        deflateEnd(&xStream);
+        if (iResult != Z_STREAM_END)
+            abort();
+        const u32 auHeader[3] = {0, (u32)xStream.total_out, (u32)uPlain};
+        std::memcpy(aucFile.data(), auHeader, sizeof(auHeader));
+        xDecompressor.OpenFromMemory(aucFile.data(), KELTO_ZLIB_HEADER_SIZE + (u32)xStream.total_out);
+        std::vector<u8> aucOut;
+        ReadPieces(xDecompressor, aucOut, pucData[1]);
+        if (aucOut.size() != uPlain || (uPlain && std::memcmp(aucOut.data(), pucPlain, uPlain) != 0))
+            abort();
+        xDecompressor.Close();
+        return 0;
+    }
+    xDecompressor.OpenFromMemory(pucData + 1, (u32)(uSize - 1));
+    std::vector<u8> aucOut;
+    ReadPieces(xDecompressor, aucOut, pucData[1]);
+    xDecompressor.Close();
+    ReadAsFile(pucData + 1, uSize - 1);
+    return 0;
+}
