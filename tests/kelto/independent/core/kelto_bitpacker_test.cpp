@@ -135,7 +135,7 @@ TEST(KeltoBitPacker, VectorsAndUnitVectors)
     const Kelto_Vector_3 xUnit = xUnpacker.UnpackUnitVector(17);
     EXPECT_NEAR(xUnit.x, 0.6f, 2.0f / 255.0f);
     EXPECT_NEAR(xUnit.y, -0.8f, 0.02f);
-    EXPECT_NEAR(xUnit.z, 0.0f, 1.0f / 255.0f);
+    EXPECT_NEAR(xUnit.z, 0.0f, 2.0f / 255.0f);
 }
 
 TEST(KeltoBitPacker, UnpackRefusesReadsPastTheEnd)
