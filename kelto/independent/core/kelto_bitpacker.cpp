@@ -1,0 +1,267 @@
+#include "kelto/independent/core/kelto_bitpacker.h"
+
+#include <cmath>
+#include <cstring>
+
+#include "kelto/independent/core/kelto_memorymanager.h"
+#include "kelto/independent/core/maths/kelto_vector.h"
+#include "kelto/independent/debugging/kelto_assert.h"
+
+Kelto_BitPacker::Kelto_BitPacker(u32 uSize)
+    : m_uNextBitToWrite(0), m_uBytesSkipped(0), m_uBufferSize(uSize), m_pBuffer(nullptr), m_bOwnBuffer(true)
+{
+    m_pBuffer = KELTO_NEW u8[static_cast<std::size_t>(uSize) + uBITPACKER_SAFETY_BYTES];
+    Reset();
+}
+
+Kelto_BitPacker::Kelto_BitPacker(u8* pBuffer, u32 uSize)
+    : m_uNextBitToWrite(0), m_uBytesSkipped(0), m_uBufferSize(uSize), m_pBuffer(pBuffer), m_bOwnBuffer(false)
+{
+    Reset();
+}
+
+Kelto_BitPacker::~Kelto_BitPacker()
+{
+    if (m_bOwnBuffer)
+        delete[] m_pBuffer;
+}
+
+void Kelto_BitPacker::Reset()
+{
+    if (m_pBuffer && m_uBufferSize)
+        std::memset(m_pBuffer, 0, m_uBufferSize);
+    m_uNextBitToWrite = 0;
+    m_uBytesSkipped = 0;
+}
+
+void Kelto_BitPacker::Pack(u32 uValue, u32 num_bits_to_pack)
+{
+    KELTO_ASSERT(num_bits_to_pack <= 32, "too many bits");
+    KELTO_ASSERT((num_bits_to_pack == 32) || ((uValue & ((1u << (num_bits_to_pack & 31)) - 1)) == uValue),
+                 "value out of range");
+    if (num_bits_to_pack > 32)
+        num_bits_to_pack = 32;
+    if (num_bits_to_pack == 0)
+        return;
+
+    const u32 uFirstBit = m_uNextBitToWrite;
+    m_uNextBitToWrite += num_bits_to_pack;
+
+    u32 uWord = (num_bits_to_pack == 32) ? uValue : (uValue << (32 - num_bits_to_pack));
+    u32 uByte = uFirstBit / 8;
+    // Writing stops at the end of the writable bytes, but the bit count goes on
+    // so that the overflow is still seen by GetPackedData and HasOverflowed.
+    const u32 uWritable = GetWritableBytes();
+    const u32 uUsedInFirst = uFirstBit % 8;
+    if (uUsedInFirst)
+    {
+        const u32 uFree = 8 - uUsedInFirst;
+        if (uByte < uWritable)
+            m_pBuffer[uByte] |= static_cast<u8>(uWord >> (32 - uFree));
+        const u32 uShift = num_bits_to_pack < uFree ? num_bits_to_pack : uFree;
+        uWord = (uShift >= 32) ? 0 : (uWord << uShift);
+        ++uByte;
+    }
+    while (uWord)
+    {
+        if (uByte < uWritable)
+            m_pBuffer[uByte] = static_cast<u8>(uWord >> 24);
+        uWord <<= 8;
+        ++uByte;
+    }
+}
+
+namespace
+{
+// Quantises into n bits with ties to even; values outside the range keep
+// their excess bits so that Pack reports them as out of range.
+u32 QuantiseFloat(float fValue, float fMin, float fMax, u32 uNumBits)
+{
+    const float fSteps = static_cast<float>((1u << uNumBits) - 1u);
+    const float fQ = std::nearbyint(fSteps * (fValue - fMin) / (fMax - fMin));
+    if (!(fQ == fQ))
+        return 0;
+    const float fLimit = 1099511627776.0f; // 2^40: far outside any packable range
+    const float fClamped = fQ < -fLimit ? -fLimit : (fQ > fLimit ? fLimit : fQ);
+    return static_cast<u32>(static_cast<s64>(fClamped));
+}
+} // namespace
+
+void Kelto_BitPacker::PackFloat(float fValue, float fMin, float fMax, u32 uNumBitsToPack)
+{
+    KELTO_ASSERT(uNumBitsToPack < 33, "Cant pack with floats with more than 32 bits.");
+    if (uNumBitsToPack >= 32)
+    {
+        u32 uRaw;
+        std::memcpy(&uRaw, &fValue, sizeof(uRaw));
+        Pack(uRaw, 32);
+        return;
+    }
+    Pack(QuantiseFloat(fValue, fMin, fMax, uNumBitsToPack), uNumBitsToPack);
+}
+
+void Kelto_BitPacker::PackVector(const Kelto_Vector_3& xValue, const Kelto_Vector_3& xMin, const Kelto_Vector_3& xMax,
+                                 u32 uBitsX, u32 uBitsY, u32 uBitsZ)
+{
+    PackFloat(xValue.x, xMin.x, xMax.x, uBitsX);
+    PackFloat(xValue.y, xMin.y, xMax.y, uBitsY);
+    PackFloat(xValue.z, xMin.z, xMax.z, uBitsZ);
+}
+
+void Kelto_BitPacker::PackUnitVector(const Kelto_Vector_3& xValue, u32 uTotalBits)
+{
+    const u32 uBits = (uTotalBits - 1) / 2;
+    PackFloat(xValue.x, -1.0f, 1.0f, uBits);
+    PackFloat(xValue.z, -1.0f, 1.0f, uBits);
+    PackBool(xValue.y < 0.0f);
+}
+
+void Kelto_BitPacker::SkipBytes(u32 uNumBytes)
+{
+    const bool bFits = uNumBytes < m_uBufferSize;
+    const bool bAtStart = m_uNextBitToWrite == 0;
+    const bool bFirstSkip = m_uBytesSkipped == 0;
+    KELTO_ASSERT(bFits, "can't skip more than buffersize bytes");
+    KELTO_ASSERT(bAtStart, "can only skip bytes at the beginning");
+    KELTO_ASSERT(bFirstSkip, "can only skip bytes once");
+    // A refused skip changes nothing: moving the write position afterwards
+    // would overwrite or misplace what was already packed.
+    if (!bFits || !bAtStart || !bFirstSkip)
+        return;
+    m_uNextBitToWrite = uNumBytes * 8;
+    m_uBytesSkipped = uNumBytes;
+}
+
+void Kelto_BitPacker::SetByte(u32 uByte, u8 ucValue)
+{
+    KELTO_ASSERT(uByte < m_uBytesSkipped, "out of range - did you call SkipBytes?");
+    if (uByte < m_uBytesSkipped)
+        m_pBuffer[uByte] = ucValue;
+}
+
+void Kelto_BitPacker::GetPackedData(const u8** ppData, u32* puLenReturn) const
+{
+    *puLenReturn = GetPackedLength();
+    const u32 uSafetyBytes = m_bOwnBuffer ? uBITPACKER_SAFETY_BYTES : 0;
+    KELTO_ASSERT((*puLenReturn <= m_uBufferSize) || (*puLenReturn > (m_uBufferSize + uSafetyBytes)),
+                 "Bit packer overflowed, unpacked data is likely to be corrupted.");
+    KELTO_ASSERT(*puLenReturn <= (m_uBufferSize + uSafetyBytes),
+                 "Bit packer overflowed beyond safety margin, this will have corrupted surrounding memory.");
+    *ppData = m_pBuffer;
+}
+
+const u8* Kelto_BitPacker::GetPackedData(u32& uLenReturn) const
+{
+    uLenReturn = GetPackedLength();
+    const u32 uSafetyBytes = m_bOwnBuffer ? uBITPACKER_SAFETY_BYTES : 0;
+    KELTO_ASSERT((uLenReturn <= m_uBufferSize) || (uLenReturn > (m_uBufferSize + uSafetyBytes)),
+                 "Bit packer overflowed, unpacked data is likely to be corrupted.");
+    KELTO_ASSERT(uLenReturn <= (m_uBufferSize + uSafetyBytes),
+                 "Bit packer overflowed beyond safety margin, this will have corrupted surrounding memory.");
+    return m_pBuffer;
+}
+
+bool Kelto_BitPacker::HasOverflowed() const
+{
+    const u32 uLenInBytes = GetPackedLength();
+    KELTO_ASSERT(m_bOwnBuffer, "Using Kelto_BitPacker::HasOverflowed with an externally allocated buffer - this is not "
+                               "safe as any overflow will be beyond the allocated buffer size.");
+    KELTO_ASSERT(m_bOwnBuffer && (uLenInBytes <= (m_uBufferSize + uBITPACKER_SAFETY_BYTES)),
+                 "Bit packer overflowed beyond safety margin, this will have corrupted surrounding memory.");
+    return uLenInBytes > m_uBufferSize;
+}
+
+bool Kelto_BitPacker::RoomForBits(u32 uNumBits) const
+{
+    return static_cast<u64>(m_uNextBitToWrite) + uNumBits <= static_cast<u64>(m_uBufferSize) * 8;
+}
+
+bool Kelto_BitPacker::RoomForBytes(u32 uNumBytes) const
+{
+    return static_cast<u64>(GetPackedLength()) + uNumBytes <= m_uBufferSize;
+}
+
+Kelto_BitUnpacker::Kelto_BitUnpacker(const u8* pData, u32 uLengthInBytes)
+    : m_uNumBitsRemaining(static_cast<u32>(static_cast<u64>(uLengthInBytes) * 8 > 0xFFFFFFFFull
+                                               ? 0xFFFFFFF8u
+                                               : uLengthInBytes * 8)),
+      m_uNextBitToRead(0), m_pData(pData)
+{
+}
+
+u32 Kelto_BitUnpacker::Unpack(u32 uNumBitsToUnpack)
+{
+    KELTO_ASSERT(uNumBitsToUnpack <= 32, "invalid unpack amount requested");
+    if (uNumBitsToUnpack > 32)
+        return 0;
+    KELTO_ASSERT(uNumBitsToUnpack <= m_uNumBitsRemaining, "invalid unpack amount requested");
+    if (uNumBitsToUnpack > m_uNumBitsRemaining)
+    {
+        m_uNumBitsRemaining = 0;
+        return 0;
+    }
+    m_uNumBitsRemaining -= uNumBitsToUnpack;
+
+    u32 uResult = 0;
+    u32 uLeft = uNumBitsToUnpack;
+    while (uLeft)
+    {
+        const u32 uBitInByte = m_uNextBitToRead % 8;
+        const u32 uAvailable = 8 - uBitInByte;
+        const u32 uTake = uLeft < uAvailable ? uLeft : uAvailable;
+        const u32 uByte = m_pData[m_uNextBitToRead / 8];
+        const u32 uBits = (uByte >> (uAvailable - uTake)) & ((1u << uTake) - 1u);
+        uResult = (uTake == 32) ? uBits : ((uResult << uTake) | uBits);
+        m_uNextBitToRead += uTake;
+        uLeft -= uTake;
+    }
+    return uResult;
+}
+
+float Kelto_BitUnpacker::UnpackFloat(float fMin, float fMax, u32 uNumBits)
+{
+    KELTO_ASSERT(uNumBits < 33, "Cant unpack with floats with more than 32 bits.");
+    if (uNumBits >= 32)
+    {
+        const u32 uRaw = Unpack(32);
+        float fValue;
+        std::memcpy(&fValue, &uRaw, sizeof(fValue));
+        return fValue;
+    }
+    const float fQ = static_cast<float>(Unpack(uNumBits));
+    const float fSteps = static_cast<float>((1u << uNumBits) - 1u);
+    if (fSteps == 0.0f)
+        return fMin;
+    return (fMax - fMin) * fQ / fSteps + fMin;
+}
+
+Kelto_Vector_3 Kelto_BitUnpacker::UnpackVector(const Kelto_Vector_3& xMin, const Kelto_Vector_3& xMax, u32 uBitsX,
+                                               u32 uBitsY, u32 uBitsZ)
+{
+    const float fX = UnpackFloat(xMin.x, xMax.x, uBitsX);
+    const float fY = UnpackFloat(xMin.y, xMax.y, uBitsY);
+    const float fZ = UnpackFloat(xMin.z, xMax.z, uBitsZ);
+    return Kelto_Vector_3(fX, fY, fZ);
+}
+
+Kelto_Vector_3 Kelto_BitUnpacker::UnpackUnitVector(u32 uTotalBits)
+{
+    const u32 uBits = (uTotalBits - 1) / 2;
+    const float fX = UnpackFloat(-1.0f, 1.0f, uBits);
+    const float fZ = UnpackFloat(-1.0f, 1.0f, uBits);
+    const float fYSquared = 1.0f - fX * fX - fZ * fZ;
+    float fY = fYSquared > 0.0f ? std::sqrt(fYSquared) : 0.0f;
+    if (UnpackBool())
+        fY = -fY;
+    return Kelto_Vector_3(fX, fY, fZ);
+}
+
+u32 Kelto_BitUnpacker::PeekBits(u32 uNumBits)
+{
+    const u32 uRemaining = m_uNumBitsRemaining;
+    const u32 uNext = m_uNextBitToRead;
+    const u32 uValue = Unpack(uNumBits);
+    m_uNumBitsRemaining = uRemaining;
+    m_uNextBitToRead = uNext;
+    return uValue;
+}

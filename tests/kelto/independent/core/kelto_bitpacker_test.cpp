@@ -1,0 +1,194 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <random>
+#include <vector>
+
+#include "kelto/independent/core/kelto_bitpacker.h"
+#include "kelto/independent/core/maths/kelto_vector.h"
+
+namespace
+{
+std::vector<u8> Bytes(const Kelto_BitPacker& xPacker)
+{
+    u32 uLen = 0;
+    const u8* p = xPacker.GetPackedData(uLen);
+    return std::vector<u8>(p, p + uLen);
+}
+} // namespace
+
+TEST(KeltoBitPacker, WritesMostSignificantBitFirst)
+{
+    Kelto_BitPacker xPacker(8);
+    xPacker.Pack(21, 5);
+    xPacker.Pack(5, 3);
+    EXPECT_EQ(Bytes(xPacker), std::vector<u8>({0xAD}));
+
+    xPacker.Reset();
+    xPacker.Pack(200, 8);
+    EXPECT_EQ(Bytes(xPacker), std::vector<u8>({200}));
+
+    xPacker.Reset();
+    xPacker.Pack(0, 32);
+    EXPECT_EQ(Bytes(xPacker), std::vector<u8>({0, 0, 0, 0}));
+
+    // A value spanning three bytes from an odd bit position.
+    xPacker.Reset();
+    xPacker.Pack(1, 3);
+    xPacker.Pack(0xABCDE, 20);
+    EXPECT_EQ(Bytes(xPacker), std::vector<u8>({0x35, 0x79, 0xBC}));
+}
+
+TEST(KeltoBitPacker, RoundTripsEveryWidthFromEveryBitPosition)
+{
+    std::mt19937 xRandom(1234);
+    Kelto_BitPacker xPacker(4096);
+    struct Field { u32 uValue, uBits; };
+    std::vector<Field> axFields;
+    for (u32 uBits = 1; uBits <= 32; ++uBits)
+        for (u32 uRepeat = 0; uRepeat < 9; ++uRepeat)
+        {
+            const u32 uMask = uBits == 32 ? 0xFFFFFFFFu : ((1u << uBits) - 1);
+            axFields.push_back({static_cast<u32>(xRandom()) & uMask, uBits});
+        }
+    for (const Field& f : axFields)
+        xPacker.Pack(f.uValue, f.uBits);
+    EXPECT_FALSE(xPacker.HasOverflowed());
+
+    u32 uLen = 0;
+    const u8* pData = xPacker.GetPackedData(uLen);
+    Kelto_BitUnpacker xUnpacker(pData, uLen);
+    for (const Field& f : axFields)
+        ASSERT_EQ(xUnpacker.Unpack(f.uBits), f.uValue) << f.uBits;
+    EXPECT_LT(xUnpacker.GetNumBitsRemaining(), 8u);
+}
+
+TEST(KeltoBitPacker, RoomForBitsAndBytes)
+{
+    Kelto_BitPacker xPacker(2);
+    EXPECT_TRUE(xPacker.RoomForBytes(2));
+    EXPECT_TRUE(xPacker.RoomForBits(16));
+    EXPECT_FALSE(xPacker.RoomForBytes(3));
+    EXPECT_FALSE(xPacker.RoomForBits(17));
+    xPacker.Pack(3, 5);
+    EXPECT_TRUE(xPacker.RoomForBits(11));
+    EXPECT_FALSE(xPacker.RoomForBits(12));
+    EXPECT_TRUE(xPacker.RoomForBytes(1));
+    EXPECT_FALSE(xPacker.RoomForBytes(2));
+}
+
+TEST(KeltoBitPacker, QuantisedFloatsAtRangeEnds)
+{
+    struct Case { float fValue, fMin, fMax; u32 uBits; u32 uExpected; };
+    const Case axCases[] = {
+        {0.5f, 0.0f, 1.0f, 8, 128},   // 127.5 rounds to even
+        {0.0f, 0.0f, 1.0f, 8, 0},
+        {1.0f, 0.0f, 1.0f, 8, 255},
+        {-10.0f, -10.0f, 10.0f, 12, 0},
+        {10.0f, -10.0f, 10.0f, 12, 4095},
+        {1.0f, -1.0f, 1.0f, 1, 1},
+    };
+    for (const Case& c : axCases)
+    {
+        Kelto_BitPacker xPacker(8);
+        xPacker.PackFloat(c.fValue, c.fMin, c.fMax, c.uBits);
+        u32 uLen = 0;
+        const u8* pData = xPacker.GetPackedData(uLen);
+        Kelto_BitUnpacker xRaw(pData, uLen);
+        EXPECT_EQ(xRaw.Unpack(c.uBits), c.uExpected) << c.fValue;
+        Kelto_BitUnpacker xFloat(pData, uLen);
+        const float fBack = xFloat.UnpackFloat(c.fMin, c.fMax, c.uBits);
+        const float fSteps = static_cast<float>((1u << c.uBits) - 1);
+        EXPECT_EQ(fBack, (c.fMax - c.fMin) * static_cast<float>(c.uExpected) / fSteps + c.fMin);
+    }
+
+    // 32 bits carry the raw float, in range or not.
+    const float afRaw[] = {0.1f, -123456.75f, 3.0e38f, -0.0f};
+    for (float f : afRaw)
+    {
+        Kelto_BitPacker xPacker(8);
+        xPacker.PackFloat(f, 0.0f, 1.0f, 32);
+        u32 uLen = 0;
+        const u8* pData = xPacker.GetPackedData(uLen);
+        Kelto_BitUnpacker xUnpacker(pData, uLen);
+        const float fBack = xUnpacker.UnpackFloat(0.0f, 1.0f, 32);
+        EXPECT_EQ(std::memcmp(&fBack, &f, sizeof(f)), 0);
+    }
+}
+
+TEST(KeltoBitPacker, VectorsAndUnitVectors)
+{
+    Kelto_BitPacker xPacker(32);
+    const Kelto_Vector_3 xMin(-100.0f, 0.0f, -50.0f), xMax(100.0f, 10.0f, 50.0f);
+    xPacker.PackVector(Kelto_Vector_3(-100.0f, 10.0f, 0.0f), xMin, xMax, 10, 6, 11);
+    xPacker.PackUnitVector(Kelto_Vector_3(0.6f, -0.8f, 0.0f), 17);
+    EXPECT_EQ(xPacker.GetNumBitsWritten(), 10u + 6u + 11u + 17u);
+
+    u32 uLen = 0;
+    const u8* pData = xPacker.GetPackedData(uLen);
+    Kelto_BitUnpacker xUnpacker(pData, uLen);
+    const Kelto_Vector_3 xBack = xUnpacker.UnpackVector(xMin, xMax, 10, 6, 11);
+    EXPECT_EQ(xBack.x, -100.0f);
+    EXPECT_EQ(xBack.y, 10.0f);
+    EXPECT_NEAR(xBack.z, 0.0f, 100.0f / 2047.0f);
+    const Kelto_Vector_3 xUnit = xUnpacker.UnpackUnitVector(17);
+    EXPECT_NEAR(xUnit.x, 0.6f, 2.0f / 255.0f);
+    EXPECT_NEAR(xUnit.y, -0.8f, 0.02f);
+    EXPECT_NEAR(xUnit.z, 0.0f, 2.0f / 255.0f);
+}
+
+TEST(KeltoBitPacker, UnpackRefusesReadsPastTheEnd)
+{
+    const u8 aucData[1] = {0xFF};
+    Kelto_BitUnpacker xUnpacker(aucData, 1);
+    EXPECT_EQ(xUnpacker.Unpack(6), 0x3Fu);
+    EXPECT_EQ(xUnpacker.PeekBits(2), 3u);
+    EXPECT_EQ(xUnpacker.GetNumBitsRemaining(), 2u);
+    EXPECT_EQ(xUnpacker.Unpack(3), 0u);
+    EXPECT_EQ(xUnpacker.GetNumBitsRemaining(), 0u);
+    EXPECT_EQ(xUnpacker.Unpack(1), 0u);
+
+    Kelto_BitUnpacker xEmpty(nullptr, 0);
+    EXPECT_EQ(xEmpty.Unpack(32), 0u);
+    EXPECT_FALSE(xEmpty.UnpackBool());
+}
+
+TEST(KeltoBitPacker, SkippedHeaderBytes)
+{
+    Kelto_BitPacker xPacker(8);
+    xPacker.SkipBytes(2);
+    xPacker.Pack(0x7, 3);
+    xPacker.SetByte(0, 0x12);
+    xPacker.SetByte(1, 0x34);
+    xPacker.SetByte(2, 0x56); // refused: not a reserved byte
+    EXPECT_EQ(Bytes(xPacker), std::vector<u8>({0x12, 0x34, 0xE0}));
+
+    xPacker.SkipBytes(1); // refused: something was written already
+    EXPECT_EQ(xPacker.GetNumBitsWritten(), 19u);
+}
+
+TEST(KeltoBitPacker, ExternalBufferIsNeverWrittenPastItsEnd)
+{
+    u8 aucGuarded[8];
+    std::memset(aucGuarded, 0xEE, sizeof(aucGuarded));
+    Kelto_BitPacker xPacker(aucGuarded + 2, 4);
+    for (u32 i = 0; i < 3; ++i)
+        xPacker.Pack(0xFFFFFFFFu, 32);
+    EXPECT_EQ(xPacker.GetNumBitsWritten(), 96u); // still counted, so the overflow is seen
+    EXPECT_TRUE(xPacker.HasOverflowed());
+    EXPECT_EQ(aucGuarded[0], 0xEE);
+    EXPECT_EQ(aucGuarded[1], 0xEE);
+    EXPECT_EQ(aucGuarded[6], 0xEE);
+    EXPECT_EQ(aucGuarded[7], 0xEE);
+
+    // An own buffer takes overruns within its safety bytes and stops beyond them.
+    Kelto_BitPacker xOwn(16);
+    for (u32 i = 0; i < 5; ++i)
+        xOwn.Pack(0xA5A5A5A5u, 32);
+    EXPECT_TRUE(xOwn.HasOverflowed());
+    Kelto_BitPacker xFar(4);
+    for (u32 i = 0; i < 40; ++i)
+        xFar.Pack(0xFFFFFFFFu, 32); // 160 bytes: ASan would see a write past size + 64
+    EXPECT_TRUE(xFar.HasOverflowed());
+}
