@@ -210,7 +210,7 @@ TEST(KeltoPrintf, TextConversions)
         {"unknown letter", Fmt("%y%d", 1), "%y1"},
         {"z is no modifier and takes nothing", Fmt("%zu|%d", 5), "%zu|5"},
         {"percent at the end", Fmt("abc%"), "abc%"},
-        {"spec cut by the end", Fmt("abc%-5"), "abc%-5"},
+        {"conversion cut off by the end of the format", Fmt("abc%-5"), "abc%-5"},
     };
     for (const Case& xCase : aCases)
         EXPECT_EQ(xCase.xGot, xCase.szExpected) << xCase.szWhat;
