@@ -194,3 +194,12 @@ s64 Platform_SecondsToPerformanceTicks(f32 fSeconds)
 {
     return static_cast<s64>(static_cast<f64>(fSeconds) * static_cast<f64>(Platform_GetTimerFrequency()));
 }
+
+int Platform_GetTimeZoneBias()
+{
+    time_t xNow = time(nullptr);
+    struct tm xLocal;
+    if (!localtime_r(&xNow, &xLocal))
+        return 0;
+    return static_cast<int>(-xLocal.tm_gmtoff / 60);
+}

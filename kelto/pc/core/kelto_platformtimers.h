@@ -30,6 +30,9 @@ s64 Platform_GetPerformanceTicksSince(s64 iTicks);
 f32 Platform_PerformanceTicksToSeconds(s64 iTicks);
 s64 Platform_SecondsToPerformanceTicks(f32 fSeconds);
 
+// Minutes to add to local time to get UTC.
+int Platform_GetTimeZoneBias();
+
 // A deadline: the base plus the minimum frame time in whole ticks.
 s64 Platform_GetFrameDeadline(s64 iDeadlineBase, f32 fFrequency, f32 fMinFrameTime);
 // The current frame's deadline (meaningful while a cap is set).

@@ -69,12 +69,10 @@ TEST(PlatformThreadTest, ThreadsKeepTheirFullNameAndGetTheStackSizeOfTheirEnumer
         EXPECT_STREQ(xProbe.szKernelName, "Kelto_Task_Syst");
         // The first name stays in the engine's record.
         EXPECT_EQ(xProbe.sNameAfterRename, "Kelto_Task_System_12345");
-#if defined(__SANITIZE_ADDRESS__)
-        // The sanitizer raises small thread stacks to a floor of its own.
+        // At least the size asked for: the C library may hand a thread a
+        // cached larger stack, and the sanitizer raises small stacks.
         EXPECT_GE(xProbe.uStackSize, rxCase.uExpected) << rxCase.eSize;
-#else
-        EXPECT_EQ(xProbe.uStackSize, rxCase.uExpected) << rxCase.eSize;
-#endif
+        EXPECT_LE(xProbe.uStackSize, rxCase.uExpected * 4) << rxCase.eSize;
     }
     EXPECT_EQ(Platform_GetThreadName(), nullptr);
 }

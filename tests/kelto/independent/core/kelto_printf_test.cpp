@@ -210,7 +210,7 @@ TEST(KeltoPrintf, TextConversions)
         {"unknown letter", Fmt("%y%d", 1), "%y1"},
         {"z is no modifier and takes nothing", Fmt("%zu|%d", 5), "%zu|5"},
         {"percent at the end", Fmt("abc%"), "abc%"},
-        {"spec cut by the end", Fmt("abc%-5"), "abc%-5"},
+        {"conversion cut off by the end of the format", Fmt("abc%-5"), "abc%-5"},
     };
     for (const Case& xCase : aCases)
         EXPECT_EQ(xCase.xGot, xCase.szExpected) << xCase.szWhat;
@@ -342,4 +342,41 @@ TEST(KeltoPrintf, WideEngine)
     char16_t axBfr[2] = {u'#', u'#'};
     EXPECT_EQ(Kelto_PrintfToBfr_Wide(axBfr, u"%d", 0, true, 1), 0);
     EXPECT_EQ(axBfr[0], u'#');
+}
+
+TEST(KeltoPrintf, MalformedFormatsStayInBounds)
+{
+    // Formats made of flags, digits, modifiers and letters that take no
+    // argument: whatever the grammar makes of them, nothing is read or written
+    // outside the buffer and a terminated result always fits the size.
+    static const char s_acAlphabet[] = " #+-0123456789.lhLIZzyq%%%%";
+    u32 uSeed = 12345u;
+    auto Next = [&uSeed]() {
+        uSeed = uSeed * 1664525u + 1013904223u;
+        return uSeed >> 8;
+    };
+    for (int iRound = 0; iRound < 3000; ++iRound)
+    {
+        char acFormat[40];
+        const u32 uLength = Next() % (sizeof(acFormat) - 1);
+        for (u32 i = 0; i < uLength; ++i)
+            acFormat[i] = s_acAlphabet[Next() % (sizeof(s_acAlphabet) - 1)];
+        acFormat[uLength] = 0;
+        const u32 uSize = Next() % 48;
+        const bool bTerminate = (Next() & 1) != 0;
+        int iResult = -1;
+        const std::string xText = Fmt(uSize, bTerminate, &iResult, acFormat);
+        EXPECT_LE(iResult, static_cast<int>(uSize)) << acFormat;
+        if (bTerminate && uSize)
+        {
+            EXPECT_LT(iResult, static_cast<int>(uSize)) << acFormat;
+            EXPECT_EQ(xText.size(), static_cast<std::size_t>(iResult)) << acFormat;
+        }
+
+        char16_t axFormat[40];
+        for (u32 i = 0; i <= uLength; ++i)
+            axFormat[i] = static_cast<char16_t>(static_cast<unsigned char>(acFormat[i]));
+        const std::u16string xWide = WFmt(uSize, bTerminate, &iResult, axFormat);
+        EXPECT_LE(iResult, static_cast<int>(uSize)) << acFormat;
+    }
 }

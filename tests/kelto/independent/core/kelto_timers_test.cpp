@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <ctime>
+#include <string>
 #include <vector>
 
 #include "kelto/independent/core/kelto_timers.h"
@@ -377,4 +380,26 @@ TEST_F(TimersTest, PerformanceTicksComeFromTheInjectedClock)
     EXPECT_EQ(Kelto_Timers::GetPerformanceTicksSince(uThen), static_cast<u64>(3 * MS));
     EXPECT_FLOAT_EQ(Kelto_Timers::PerformanceTicksToSeconds(3 * MS), 0.003f);
     EXPECT_EQ(Platform_SecondsToPerformanceTicks(0.5f), 500 * MS);
+}
+
+TEST(PlatformTimeZoneTest, BiasTurnsLocalTimeIntoUtc)
+{
+    const char* szOld = std::getenv("TZ");
+    std::string sOld = szOld ? szOld : "";
+    struct Case
+    {
+        const char* szZone;
+        int iBias;
+    } axCases[] = {{"UTC0", 0}, {"EST5", 300}, {"JST-9", -540}};
+    for (const Case& rxCase : axCases)
+    {
+        setenv("TZ", rxCase.szZone, 1);
+        tzset();
+        EXPECT_EQ(Platform_GetTimeZoneBias(), rxCase.iBias) << rxCase.szZone;
+    }
+    if (szOld)
+        setenv("TZ", sOld.c_str(), 1);
+    else
+        unsetenv("TZ");
+    tzset();
 }

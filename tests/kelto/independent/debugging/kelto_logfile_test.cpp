@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <regex>
+#include <sstream>
+#include <vector>
 #include <string>
 #include <thread>
 #include <unistd.h>
@@ -194,4 +197,43 @@ TEST(LogFileDeathTest, LimitReportDoesNotDeadlockWithAConcurrentReport)
             _exit(bReported ? 0 : 3);
         },
         ::testing::ExitedWithCode(0), "");
+}
+
+TEST(LogFileConcurrencyTest, ReportsAndPrintsFromManyThreadsStayWhole)
+{
+    Kelto_TempLogDirectory xLogs;
+    xLogs.Track("shared.txt");
+    const int iThreads = 4;
+    const int iEach = 50;
+    std::vector<std::thread> axThreads;
+    for (int t = 0; t < iThreads; ++t)
+    {
+        axThreads.emplace_back([t] {
+            for (int i = 0; i < iEach; ++i)
+            {
+                unsigned char ucSite = 0;
+                Kelto_Assert_Report("c.cpp", t * 1000 + i, "false", "threaded", &ucSite);
+                Kelto_LogFile_Printf("logfiles\\shared.txt", "thread %d line %03d %s\n", t, i,
+                                     "..............................................");
+            }
+        });
+    }
+    for (std::thread& rxThread : axThreads)
+        rxThread.join();
+
+    std::string sLog = xLogs.Read("Assert!.txt");
+    EXPECT_EQ(Kelto_Occurrences(sLog, "Assertion failed: false\r\n\r\nthreaded\r\n\r\nSource file:\r\nc.cpp @ "),
+              iThreads * iEach);
+    EXPECT_EQ(Kelto_Occurrences(sLog, std::string(80, '-') + "\r\n\r\n\r\n"), iThreads * iEach);
+
+    std::string sShared = xLogs.Read("shared.txt");
+    std::istringstream xLines(sShared);
+    std::string sLine;
+    int iLines = 0;
+    while (std::getline(xLines, sLine))
+    {
+        ++iLines;
+        EXPECT_TRUE(std::regex_match(sLine, std::regex("thread [0-3] line [0-9]{3} \\.{46}\r"))) << sLine;
+    }
+    EXPECT_EQ(iLines, iThreads * iEach);
 }
