@@ -44,11 +44,6 @@ void WriteBanners(bool bIgnore)
 }
 } // namespace
 
-void Kelto_Assert_InitOnce()
-{
-    // The assertion lock is constant-initialised: there is nothing left to set up.
-}
-
 bool Kelto_Assert_SetLocation(const char* szFile, int iLine, const char* szExpression, unsigned char* pucSiteIgnore)
 {
     if (s_pucPendingSiteIgnore)

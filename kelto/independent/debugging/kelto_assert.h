@@ -22,7 +22,9 @@ enum Kelto_AssertDialogResult
     KELTO_ASSERT_RESULT_IGNORE_ALWAYS = 1009,
 };
 
-void Kelto_Assert_InitOnce();
+// The assertion lock needs no set-up here (it is constant-initialised), so the
+// first step of every check site costs nothing.
+inline void Kelto_Assert_InitOnce() {}
 bool Kelto_Assert_Report(const char* szFile, int iLine, const char* szExpression, const char* szMessage,
                          unsigned char* pucSiteIgnore);
 bool Kelto_Assert_SetLocation(const char* szFile, int iLine, const char* szExpression, unsigned char* pucSiteIgnore);
@@ -44,6 +46,11 @@ void Kelto_Assert_WriteDeferredBanners();
 int Kelto_Assert_ShowDialog(const char* szReport);
 void Kelto_Assert_CopyToClipboard(const char* szText);
 bool Platform_IsDebuggerPresent();
+
+// Sees every report as it is made, after the "0" expression has become empty;
+// for tests and tools. Null removes it.
+typedef void (*Kelto_AssertObserver)(const char* szFile, int iLine, const char* szExpression, const char* szMessage);
+void Kelto_Assert_SetObserver(Kelto_AssertObserver pfObserver);
 
 // Breaks into an attached debugger; does nothing in a plain run.
 void Kelto_Debug_Break();

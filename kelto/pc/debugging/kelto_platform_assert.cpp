@@ -1,3 +1,4 @@
+#include <atomic>
 #include <csignal>
 #include <cstdarg>
 #include <cstdio>
@@ -26,6 +27,8 @@ const char DASHES_96[] =
 const char BUILD_TIMESTAMP[] = __TIME__ ", " __DATE__;
 
 Kelto_CriticalSection s_xAssertLock;
+
+std::atomic<Kelto_AssertObserver> s_pfObserver{nullptr};
 
 std::atomic_flag s_xReportInUse = ATOMIC_FLAG_INIT;
 char s_acReport[REPORT_CHARS];
@@ -88,6 +91,9 @@ bool Kelto_Assert_Report(const char* szFile, int iLine, const char* szExpression
     AppendFormatted(pxReport, uLength, uSize, "Build timestamp: %s\r\nError timestamp: %s, %s.\r\n", BUILD_TIMESTAMP,
                     szTime, szDate);
 
+    if (Kelto_AssertObserver pfObserver = s_pfObserver.load())
+        pfObserver(szFile, iLine, szExpression, szMessage);
+
     const char* szLogPath = Kelto_Assert_GetLogfilePath();
     Kelto_LogFile_Printf(szLogPath, "%s\n\n", DASHES_80);
     Kelto_LogFile_Printf(szLogPath, "%s", pxReport);
@@ -129,6 +135,11 @@ bool Kelto_Assert_Report(const char* szFile, int iLine, const char* szExpression
     }
     Platform_LeaveCriticalSection(&s_xAssertLock);
     return bBreak;
+}
+
+void Kelto_Assert_SetObserver(Kelto_AssertObserver pfObserver)
+{
+    s_pfObserver.store(pfObserver);
 }
 
 int Kelto_Assert_ShowDialog(const char*)
