@@ -56,6 +56,27 @@ public:
         std::lock_guard<std::mutex> xLock(m_xLock);
         return m_axReports;
     }
+    // Every report as the debug output shows it, one after another.
+    std::string Text() const
+    {
+        std::lock_guard<std::mutex> xLock(m_xLock);
+        std::string sText;
+        for (const Report& r : m_axReports)
+            sText += "Assertion failed: " + r.sExpression + "\n\n" + r.sMessage + "\n\n" + r.sFile + "(" +
+                     std::to_string(r.iLine) + ")\n";
+        return sText;
+    }
+    // How many reports' message or expression contain the text.
+    std::size_t Count(const std::string& sText) const
+    {
+        std::lock_guard<std::mutex> xLock(m_xLock);
+        std::size_t uCount = 0;
+        for (const Report& r : m_axReports)
+            if (r.sMessage.find(sText) != std::string::npos || r.sExpression.find(sText) != std::string::npos)
+                ++uCount;
+        return uCount;
+    }
+
     // Forgets what was seen and re-arms every site.
     void Clear()
     {

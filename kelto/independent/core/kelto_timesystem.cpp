@@ -6,6 +6,7 @@
 #include "kelto/independent/core/kelto_project.h"
 #include "kelto/independent/core/kelto_stringutil.h"
 #include "kelto/independent/debugging/kelto_assert.h"
+#include "kelto/pc/core/kelto_platformtimers.h"
 
 namespace
 {

@@ -44,10 +44,9 @@ public:
     static void ToLocalTime(Kelto_DateTime& xTime);
 };
 
-// Platform side: local time, the time-zone bias and the universal-time breakdown.
+// Platform side: local time and the universal-time breakdown (the time-zone
+// bias is with the platform timers).
 void Platform_GetLocalTime(Kelto_DateTime* pxDateTime);
-// Minutes to add to local time to get universal time.
-s32 Platform_GetTimeZoneBias();
 void Platform_UniversalTimeFromSeconds(s64 iSecondsSince1970, Kelto_DateTime* pxDateTime);
 
 #endif

@@ -24,15 +24,6 @@ void Platform_GetLocalTime(Kelto_DateTime* pxDateTime)
     FromTm(xTm, pxDateTime);
 }
 
-s32 Platform_GetTimeZoneBias()
-{
-    const std::time_t iNow = std::time(nullptr);
-    std::tm xTm{};
-    localtime_r(&iNow, &xTm);
-    // tm_gmtoff is seconds east of UTC; the bias is minutes to add to local time.
-    return static_cast<s32>(-xTm.tm_gmtoff / 60);
-}
-
 void Platform_UniversalTimeFromSeconds(s64 iSecondsSince1970, Kelto_DateTime* pxDateTime)
 {
     const std::time_t iTime = static_cast<std::time_t>(iSecondsSince1970);

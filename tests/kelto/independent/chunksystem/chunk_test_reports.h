@@ -1,51 +1,18 @@
 #ifndef CHUNK_TEST_REPORTS_H
 #define CHUNK_TEST_REPORTS_H
 
-// Collects what the assertion service prints while a block of test code runs, so that tests
-// can check which reports a failure produced. A fresh ignore generation first, so that sites
-// that reported in an earlier test report again.
-
-#include <gtest/gtest.h>
+// The reports a block of test code produced; every site reports afresh.
 
 #include <string>
 
-#include "kelto/independent/debugging/kelto_assert.h"
+#include "support/kelto_test_asserts.h"
 
-class ChunkTestReports
+class ChunkTestReports : public Kelto_TestAssertCapture
 {
 public:
-    ChunkTestReports()
-    {
-        Kelto_Assert_NewIgnoreGeneration();
-        testing::internal::CaptureStderr();
-        testing::internal::CaptureStdout();
-        m_bCapturing = true;
-    }
-    ~ChunkTestReports() { Stop(); }
-
-    const std::string& Stop()
-    {
-        if (m_bCapturing)
-        {
-            m_sText = testing::internal::GetCapturedStdout();
-            m_sText += testing::internal::GetCapturedStderr();
-            m_bCapturing = false;
-        }
-        return m_sText;
-    }
-    bool Has(const char* szText) { return Stop().find(szText) != std::string::npos; }
-    size_t Count(const char* szText)
-    {
-        const std::string& s = Stop();
-        size_t uCount = 0;
-        for (size_t u = s.find(szText); u != std::string::npos; u = s.find(szText, u + 1))
-            ++uCount;
-        return uCount;
-    }
-
-private:
-    bool m_bCapturing = false;
-    std::string m_sText;
+    std::string Stop() { return Text(); }
+    bool Has(const char* szText) { return Kelto_TestAssertCapture::Has(szText); }
+    size_t Count(const char* szText) { return Kelto_TestAssertCapture::Count(szText); }
 };
 
 #endif

@@ -16,57 +16,13 @@
 
 #include "kelto/independent/collections/kelto_collectionhelper_allocation.h"
 #include "kelto/independent/core/kelto_types.h"
-#include "kelto/independent/debugging/kelto_assert.h"
+#include "support/kelto_test_asserts.h"
 
-// Collects the check reports written while it lives: what the assertion
-// services echo to stderr plus what they append to the assertion log in the
-// default log directory. Every site reports again in a new ignore generation.
-class ReportCapture
+// Collects the check reports made while it lives; every site reports afresh.
+class ReportCapture : public Kelto_TestAssertCapture
 {
 public:
-    ReportCapture()
-    {
-        Kelto_Assert_NewIgnoreGeneration();
-        m_uLogStart = LogSize();
-        ::testing::internal::CaptureStderr();
-    }
-    ~ReportCapture()
-    {
-        if (!m_bTaken)
-            ::testing::internal::GetCapturedStderr();
-    }
-    std::string Take()
-    {
-        m_bTaken = true;
-        std::string sText = ::testing::internal::GetCapturedStderr();
-        std::FILE* pxLog = std::fopen(kAssertLog, "rb");
-        if (pxLog != nullptr)
-        {
-            std::fseek(pxLog, static_cast<long>(m_uLogStart), SEEK_SET);
-            char acBuffer[4096];
-            size_t uRead = 0;
-            while ((uRead = std::fread(acBuffer, 1, sizeof(acBuffer), pxLog)) > 0)
-                sText.append(acBuffer, uRead);
-            std::fclose(pxLog);
-        }
-        return sText;
-    }
-
-private:
-    static constexpr const char* kAssertLog = "logfiles/Assert!.txt";
-    static size_t LogSize()
-    {
-        std::FILE* pxLog = std::fopen(kAssertLog, "rb");
-        if (pxLog == nullptr)
-            return 0;
-        std::fseek(pxLog, 0, SEEK_END);
-        const long iSize = std::ftell(pxLog);
-        std::fclose(pxLog);
-        return iSize > 0 ? static_cast<size_t>(iSize) : 0;
-    }
-
-    bool m_bTaken = false;
-    size_t m_uLogStart = 0;
+    std::string Take() { return Text(); }
 };
 
 // Counts live instances, to catch elements that are never destroyed or destroyed twice.
