@@ -175,9 +175,11 @@ template <class T> bool Kelto_HashedList<T>::RemoveFromList(T* pxObject)
         }
         ppxLink = &(*ppxLink)->m_pxNext;
     }
-    KELTO_ASSERT(bFound, "Kelto_HashedList< T >::RemoveFromList - node not found");
     if (!bFound)
+    {
+        KELTO_ASSERT(bFound, "Kelto_HashedList< T >::RemoveFromList - node not found");
         return false;
+    }
 
     Node* pxNode = *ppxLink;
     if (m_uNumIterationsInProgress > 0)
@@ -197,9 +199,11 @@ template <class T> bool Kelto_HashedList<T>::RemoveNode(u32 uBin, Node* pxNode)
     while (*ppxLink && *ppxLink != pxNode)
         ppxLink = &(*ppxLink)->m_pxNext;
     const bool bFound = (*ppxLink != nullptr);
-    KELTO_ASSERT(bFound, "Kelto_HashedList< T >::RemoveFromList - node not found");
     if (!bFound)
+    {
+        KELTO_ASSERT(bFound, "Kelto_HashedList< T >::RemoveFromList - node not found");
         return false;
+    }
     if (m_uNumIterationsInProgress > 0)
     {
         pxNode->m_bRemoved = true;
@@ -309,8 +313,14 @@ template <class T> Kelto_HashedList_It<T>::~Kelto_HashedList_It()
 
 template <class T> T* Kelto_HashedList_It<T>::GetCurrent() const
 {
-    KELTO_ASSERT(m_pxCurrentNode, "");
-    return m_pxCurrentNode ? m_pxCurrentNode->m_pxObject : nullptr;
+    // The check site is only entered on failure: this runs for every member
+    // of every walk.
+    if (!m_pxCurrentNode)
+    {
+        KELTO_ASSERT(m_pxCurrentNode, "");
+        return nullptr;
+    }
+    return m_pxCurrentNode->m_pxObject;
 }
 
 template <class T> void Kelto_HashedList_It<T>::Next()
@@ -371,8 +381,14 @@ template <class T> void Kelto_HashedList_RemovingIt<T>::MoveToNonEmptyBinFrom(u3
 
 template <class T> T* Kelto_HashedList_RemovingIt<T>::GetCurrent() const
 {
-    KELTO_ASSERT(m_pxCurrentNode, "");
-    return m_pxCurrentNode ? m_pxCurrentNode->m_pxObject : nullptr;
+    // The check site is only entered on failure: this runs for every member
+    // of every walk.
+    if (!m_pxCurrentNode)
+    {
+        KELTO_ASSERT(m_pxCurrentNode, "");
+        return nullptr;
+    }
+    return m_pxCurrentNode->m_pxObject;
 }
 
 template <class T> void Kelto_HashedList_RemovingIt<T>::Next()
