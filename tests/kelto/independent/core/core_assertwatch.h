@@ -25,7 +25,10 @@ public:
         m_asLogPaths[0] = LogPath();
         m_asLogPaths[1] = "logfiles/debugger_output.txt";
         for (int i = 0; i < 2; ++i)
+        {
             m_auLogOffsets[i] = FileSize(m_asLogPaths[i]);
+            m_asLogHeads[i] = Head(m_asLogPaths[i]);
+        }
         testing::internal::CaptureStderr();
     }
     ~Core_AssertWatch() { Stop(); }
@@ -56,6 +59,13 @@ private:
                 c = '/';
         return s;
     }
+    static std::string Head(const std::string& sPath)
+    {
+        std::ifstream xFile(sPath, std::ios::binary);
+        char acHead[256];
+        xFile.read(acHead, sizeof(acHead));
+        return std::string(acHead, static_cast<size_t>(xFile.gcount()));
+    }
     static size_t FileSize(const std::string& sPath)
     {
         std::ifstream xFile(sPath, std::ios::binary | std::ios::ate);
@@ -70,9 +80,16 @@ private:
         for (int i = 0; i < 2; ++i)
         {
             std::ifstream xFile(m_asLogPaths[i], std::ios::binary);
-            if (xFile && FileSize(m_asLogPaths[i]) > m_auLogOffsets[i])
+            // A log opened for the first time in a process starts anew: then
+            // everything in it is new.
+            size_t uOffset = m_auLogOffsets[i];
+            const std::string sHead = Head(m_asLogPaths[i]);
+            if (FileSize(m_asLogPaths[i]) < uOffset ||
+                sHead.compare(0, m_asLogHeads[i].size(), m_asLogHeads[i]) != 0)
+                uOffset = 0;
+            if (xFile && FileSize(m_asLogPaths[i]) > uOffset)
             {
-                xFile.seekg(static_cast<std::streamoff>(m_auLogOffsets[i]));
+                xFile.seekg(static_cast<std::streamoff>(uOffset));
                 std::ostringstream xRest;
                 xRest << xFile.rdbuf();
                 m_sText += xRest.str();
@@ -83,6 +100,7 @@ private:
     // The assertion log and the debug output, which may both carry a report.
     std::string m_asLogPaths[2];
     size_t m_auLogOffsets[2] = {0, 0};
+    std::string m_asLogHeads[2];
     std::string m_sText;
     bool m_bStopped = false;
 };
