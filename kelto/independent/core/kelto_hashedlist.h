@@ -17,10 +17,6 @@
 #include "kelto/independent/core/kelto_types.h"
 #include "kelto/independent/debugging/kelto_assert.h"
 
-#ifndef KELTO_GUID_UNREGISTERED
-#define KELTO_GUID_UNREGISTERED 999u
-#endif
-
 template <class T> class Kelto_HashedList_It;
 template <class T> class Kelto_HashedList_RemovingIt;
 
@@ -35,6 +31,9 @@ template <class T> class Kelto_HashedList
 {
 public:
     typedef Kelto_HashedList_Node<T> Node;
+    // The entity system's GUID of entities not registered yet
+    // (KELTO_GUID_UNREGISTERED); only lists built to allow it find it.
+    static const u32 UNREGISTERED_GUID = 999;
 
     explicit Kelto_HashedList(u32 uLog2NumBins, bool bAllowUnregisteredGuid = false);
     ~Kelto_HashedList();
@@ -217,7 +216,7 @@ template <class T> bool Kelto_HashedList<T>::RemoveNode(u32 uBin, Node* pxNode)
 
 template <class T> T* Kelto_HashedList<T>::FindEntity(u32 uGuid, bool bSkipMarkedForDestruction) const
 {
-    if (uGuid == KELTO_GUID_UNREGISTERED && !m_bAllowUnregisteredGuid)
+    if (uGuid == UNREGISTERED_GUID && !m_bAllowUnregisteredGuid)
         return nullptr;
     for (Node* pxNode = m_ppxHeadOfList[GetBin(uGuid)]; pxNode; pxNode = pxNode->m_pxNext)
     {
