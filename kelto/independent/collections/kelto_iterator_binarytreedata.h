@@ -70,6 +70,7 @@ public:
 
     bool IsValid() const { return m_pxCurrent != nullptr; }
     void Next();
+    // Key and value only while IsValid().
     const K& GetKey() const { return m_pxCurrent->m_pxNode->m_xKey; }
     V& GetValue() const { return m_pxCurrent->m_pxNode->m_xValue; }
     Node* GetNode() const { return m_pxCurrent ? m_pxCurrent->m_pxNode : nullptr; }

@@ -388,15 +388,23 @@ template <class T> Kelto_Classified_List_It<T>::~Kelto_Classified_List_It()
 
 template <class T> T* Kelto_Classified_List_It<T>::GetCurrent() const
 {
-    KELTO_ASSERT(m_pxNode, "Kelto_Classified_List_It::GetCurrent - you must check Done() before calling this");
-    return m_pxNode ? static_cast<T*>(m_pxNode->m_pvObject) : nullptr;
+    // The check site is only entered on failure: this runs for every member
+    // of every entity walk.
+    if (!m_pxNode)
+    {
+        KELTO_ASSERT(m_pxNode, "Kelto_Classified_List_It::GetCurrent - you must check Done() before calling this");
+        return nullptr;
+    }
+    return static_cast<T*>(m_pxNode->m_pvObject);
 }
 
 template <class T> void Kelto_Classified_List_It<T>::Next()
 {
-    KELTO_ASSERT(m_pxNode, "Kelto_Classified_List_It::Next - you must check Done() before calling this");
     if (!m_pxNode)
+    {
+        KELTO_ASSERT(m_pxNode, "Kelto_Classified_List_It::Next - you must check Done() before calling this");
         return;
+    }
     m_pxNode = m_pxNode->m_pxNext;
     SkipInvisible();
 }

@@ -17,10 +17,6 @@
 #include "kelto/independent/core/kelto_types.h"
 #include "kelto/independent/debugging/kelto_assert.h"
 
-#ifndef KELTO_GUID_UNREGISTERED
-#define KELTO_GUID_UNREGISTERED 999u
-#endif
-
 template <class T> class Kelto_HashedList_It;
 template <class T> class Kelto_HashedList_RemovingIt;
 
@@ -35,6 +31,9 @@ template <class T> class Kelto_HashedList
 {
 public:
     typedef Kelto_HashedList_Node<T> Node;
+    // The entity system's GUID of entities not registered yet
+    // (KELTO_GUID_UNREGISTERED); only lists built to allow it find it.
+    static const u32 UNREGISTERED_GUID = 999;
 
     explicit Kelto_HashedList(u32 uLog2NumBins, bool bAllowUnregisteredGuid = false);
     ~Kelto_HashedList();
@@ -175,9 +174,11 @@ template <class T> bool Kelto_HashedList<T>::RemoveFromList(T* pxObject)
         }
         ppxLink = &(*ppxLink)->m_pxNext;
     }
-    KELTO_ASSERT(bFound, "Kelto_HashedList< T >::RemoveFromList - node not found");
     if (!bFound)
+    {
+        KELTO_ASSERT(bFound, "Kelto_HashedList< T >::RemoveFromList - node not found");
         return false;
+    }
 
     Node* pxNode = *ppxLink;
     if (m_uNumIterationsInProgress > 0)
@@ -197,9 +198,11 @@ template <class T> bool Kelto_HashedList<T>::RemoveNode(u32 uBin, Node* pxNode)
     while (*ppxLink && *ppxLink != pxNode)
         ppxLink = &(*ppxLink)->m_pxNext;
     const bool bFound = (*ppxLink != nullptr);
-    KELTO_ASSERT(bFound, "Kelto_HashedList< T >::RemoveFromList - node not found");
     if (!bFound)
+    {
+        KELTO_ASSERT(bFound, "Kelto_HashedList< T >::RemoveFromList - node not found");
         return false;
+    }
     if (m_uNumIterationsInProgress > 0)
     {
         pxNode->m_bRemoved = true;
@@ -213,7 +216,7 @@ template <class T> bool Kelto_HashedList<T>::RemoveNode(u32 uBin, Node* pxNode)
 
 template <class T> T* Kelto_HashedList<T>::FindEntity(u32 uGuid, bool bSkipMarkedForDestruction) const
 {
-    if (uGuid == KELTO_GUID_UNREGISTERED && !m_bAllowUnregisteredGuid)
+    if (uGuid == UNREGISTERED_GUID && !m_bAllowUnregisteredGuid)
         return nullptr;
     for (Node* pxNode = m_ppxHeadOfList[GetBin(uGuid)]; pxNode; pxNode = pxNode->m_pxNext)
     {
@@ -309,8 +312,14 @@ template <class T> Kelto_HashedList_It<T>::~Kelto_HashedList_It()
 
 template <class T> T* Kelto_HashedList_It<T>::GetCurrent() const
 {
-    KELTO_ASSERT(m_pxCurrentNode, "");
-    return m_pxCurrentNode ? m_pxCurrentNode->m_pxObject : nullptr;
+    // The check site is only entered on failure: this runs for every member
+    // of every walk.
+    if (!m_pxCurrentNode)
+    {
+        KELTO_ASSERT(m_pxCurrentNode, "");
+        return nullptr;
+    }
+    return m_pxCurrentNode->m_pxObject;
 }
 
 template <class T> void Kelto_HashedList_It<T>::Next()
@@ -371,8 +380,14 @@ template <class T> void Kelto_HashedList_RemovingIt<T>::MoveToNonEmptyBinFrom(u3
 
 template <class T> T* Kelto_HashedList_RemovingIt<T>::GetCurrent() const
 {
-    KELTO_ASSERT(m_pxCurrentNode, "");
-    return m_pxCurrentNode ? m_pxCurrentNode->m_pxObject : nullptr;
+    // The check site is only entered on failure: this runs for every member
+    // of every walk.
+    if (!m_pxCurrentNode)
+    {
+        KELTO_ASSERT(m_pxCurrentNode, "");
+        return nullptr;
+    }
+    return m_pxCurrentNode->m_pxObject;
 }
 
 template <class T> void Kelto_HashedList_RemovingIt<T>::Next()

@@ -95,6 +95,7 @@ public:
             m_pxCurrent = m_pxList->GetHead();
     }
     bool Done() const { return m_pxCurrent == nullptr; }
+    // Only while !Done(): there is no value to refer to otherwise.
     T& GetCurrent() const { return m_pxCurrent->GetValue(); }
     Kelto_LinkList_Node<T>* GetCurrentNode() const { return m_pxCurrent; }
     // Without a current node, moves to the head.

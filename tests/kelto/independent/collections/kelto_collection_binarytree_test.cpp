@@ -211,3 +211,50 @@ TEST(BinaryTree, ValuesWithDestructorsAndCustomOrder)
     xTree.Remove(3);
     EXPECT_FALSE(xTree.Find(3).IsValid());
 }
+
+namespace
+{
+// Hands out at most a fixed number of node-sized blocks.
+class LimitedAllocator : public Kelto_CollectionAllocator
+{
+public:
+    explicit LimitedAllocator(int iLimit) : m_iLimit(iLimit) {}
+    void* Allocate(u32 uSize) override
+    {
+        if (m_iLive >= m_iLimit)
+            return nullptr;
+        ++m_iLive;
+        m_uLastSize = uSize;
+        return ::operator new(uSize);
+    }
+    void Deallocate(void* pv) override
+    {
+        --m_iLive;
+        ::operator delete(pv);
+    }
+    void* AllocateArray(u32, u32) override { return nullptr; }
+    void DeallocateArray(void*) override {}
+    int m_iLimit;
+    int m_iLive = 0;
+    u32 m_uLastSize = 0;
+};
+} // namespace
+
+TEST(BinaryTree, NodesComeFromTheAllocator)
+{
+    LimitedAllocator xAllocator(3);
+    {
+        Kelto_Collection_BinaryTree<u32, std::string> xTree(&xAllocator);
+        for (u32 u = 0; u < 3; ++u)
+            ASSERT_NE(xTree.Insert(u, std::string(30, 'x')), nullptr);
+        EXPECT_EQ(xAllocator.m_uLastSize, sizeof(Kelto_CollectionNode_BinaryTree<u32, std::string>));
+        // An exhausted allocator refuses the insertion and leaves the tree as it was.
+        EXPECT_EQ(xTree.Insert(9, "y"), nullptr);
+        EXPECT_EQ(xTree.GetSize(), 3);
+        // A duplicate gives its node back.
+        EXPECT_TRUE(xTree.Remove(1));
+        EXPECT_EQ(xTree.Insert(2, "dup"), nullptr);
+        EXPECT_EQ(xAllocator.m_iLive, 2);
+    }
+    EXPECT_EQ(xAllocator.m_iLive, 0);
+}

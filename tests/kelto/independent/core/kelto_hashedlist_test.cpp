@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
+#include <random>
+#include <set>
 #include <memory>
 #include <vector>
 
@@ -385,5 +388,84 @@ TEST(HashedList, ClearDuringWalkWaitsForTheWalk)
     EXPECT_EQ(xList.GetNumEntries(), 0u);
     xList.AddToList(&a, true);
     xList.Clear();
+    EXPECT_EQ(xList.GetNumEntries(), 0u);
+}
+
+// Random frames: while the list is walked, members kill random others
+// (earlier, later or themselves; removed and deleted at once), new ones are
+// added, and nested walks kill more. A walk never returns a dead member or
+// one twice, and returns every member that lived through it.
+TEST(HashedList, RandomUpdateLoopsKeepTheContract)
+{
+    std::mt19937 xRandom(77);
+    HList xList(4);
+    std::map<u32, HObj*> xAlive;
+    u32 uNextGuid = 1;
+    auto Spawn = [&]() {
+        HObj* p = new HObj(uNextGuid++);
+        xList.AddToList(p, true);
+        xAlive[p->GetGuid()] = p;
+    };
+    auto Kill = [&](u32 uGuid) {
+        HObj* p = xAlive[uGuid];
+        xAlive.erase(uGuid);
+        EXPECT_TRUE(xList.RemoveFromList(p));
+        delete p;
+    };
+    for (int i = 0; i < 50; ++i)
+        Spawn();
+    for (int iFrame = 0; iFrame < 200; ++iFrame)
+    {
+        std::set<u32> xAtStart, xKilled, xVisited;
+        for (auto& x : xAlive)
+            xAtStart.insert(x.first);
+        {
+            HIt xIt(&xList, true);
+            for (; !xIt.IsFinished(); xIt.Next())
+            {
+                const u32 uGuid = xIt.GetCurrent()->GetGuid();
+                ASSERT_EQ(xKilled.count(uGuid), 0u) << "returned a dead member";
+                ASSERT_TRUE(xVisited.insert(uGuid).second) << "returned twice";
+                const u32 uRoll = xRandom() % 100;
+                if (uRoll < 8 && !xAlive.empty())
+                {
+                    auto xVictim = xAlive.begin();
+                    std::advance(xVictim, xRandom() % xAlive.size());
+                    xKilled.insert(xVictim->first);
+                    Kill(xVictim->first);
+                }
+                else if (uRoll < 12)
+                {
+                    xKilled.insert(uGuid);
+                    Kill(uGuid);
+                }
+                else if (uRoll < 16)
+                    Spawn();
+                else if (uRoll < 18)
+                {
+                    for (HIt xInner(&xList, true); !xInner.IsFinished(); xInner.Next())
+                    {
+                        if (xRandom() % 40 == 0)
+                        {
+                            xKilled.insert(xInner.GetCurrent()->GetGuid());
+                            Kill(xInner.GetCurrent()->GetGuid());
+                        }
+                    }
+                }
+            }
+        }
+        for (u32 uGuid : xAtStart)
+        {
+            if (!xKilled.count(uGuid) && !xVisited.count(uGuid))
+                FAIL() << "missed a live member";
+        }
+        ASSERT_EQ(xList.GetNumEntries(), xAlive.size());
+        for (auto& x : xAlive)
+            ASSERT_EQ(xList.FindEntity(x.first), x.second);
+        while (xAlive.size() < 30)
+            Spawn();
+    }
+    while (!xAlive.empty())
+        Kill(xAlive.begin()->first);
     EXPECT_EQ(xList.GetNumEntries(), 0u);
 }
