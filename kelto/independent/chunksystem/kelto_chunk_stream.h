@@ -133,6 +133,7 @@ public:
     void EndResourceChunk();
 
     Kelto_Chunk_StreamState GetState() const { return m_eState; }
+    bool IsHeaderRead() const { return m_eState == STREAM_READ_HEADER; }
     u32 GetCurrentChunkType() const { return m_uCurrentChunkType; }
     u32 GetByteCount() const { return m_uByteCount; }
 

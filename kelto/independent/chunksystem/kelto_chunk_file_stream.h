@@ -1,0 +1,33 @@
+#ifndef KELTO_CHUNK_FILE_STREAM_H
+#define KELTO_CHUNK_FILE_STREAM_H
+
+// A read-only chunk stream over an open file-access handle. The stream neither owns nor
+// closes the handle; reads go through the handle's decompressor when it has one.
+
+#include "kelto/independent/chunksystem/kelto_chunk_stream.h"
+
+class Kelto_Chunk_File_Stream : public Kelto_Chunk_Stream
+{
+public:
+    explicit Kelto_Chunk_File_Stream(s32 iFileHandle);
+    ~Kelto_Chunk_File_Stream() override {}
+
+    // Peeked bytes first, then the file; a failed file read leaves zero bytes in the rest of
+    // the destination and counts only the peeked part.
+    u32 Read(u32 uBytes, void* pDestination) override;
+    u32 Skip(u32 uBytes) override;
+    u32 Write(u32 uBytes, const void* pSource, u32 uPosition) override;
+    u32 Write(u32 uBytes, const void* pSource) override;
+    u32 PeekInt() override;
+    s32 GetFileHandle() const override { return m_iFileHandle; }
+    // The file's own position, which already includes peeked bytes not yet delivered.
+    u32 GetPosition() const override;
+
+private:
+    s32 m_iFileHandle;
+    u8 m_aucPeekBuffer[4];
+    const u8* m_pucPeekReadPos;
+    u32 m_uPeekedBytesRemaining;
+};
+
+#endif

@@ -1,0 +1,81 @@
+#ifndef KELTO_CHUNK_LOADER_H
+#define KELTO_CHUNK_LOADER_H
+
+// Loading of data files: the file's magic is checked, then every chunk goes to the reader
+// of its four-letter code until the zero end marker, a broken chunk or an abort request.
+// The loader knows the engine's codes with their header sizes; each subsystem installs the
+// reader of its codes as it starts (usually through a Kelto_Chunk_ReaderRegistrar). Codes
+// the loader does not know go to the project's chunk handler. Loads nest: a reader may load
+// another file.
+
+#include "kelto/independent/core/kelto_types.h"
+
+class Kelto_Chunk_Stream;
+
+// The loader's header buffer holds the largest header a reader may declare.
+static const u32 uKELTO_MAX_CHUNKHEADER_SIZE = 512;
+
+// Readers get the header buffer, filled with their declared header, and either the stream
+// or the file handle under it; true when the chunk was read. They must not read beyond it.
+typedef bool (*Kelto_Chunk_StreamReader)(u32* puHeader, Kelto_Chunk_Stream& xStream);
+typedef bool (*Kelto_Chunk_HandleReader)(u32* puHeader, s32 iFileHandle);
+// The project handler gets the buffer with only the code read; for a code it takes it reads
+// the header itself (GetNewChunkHeader) and the data; for any other it reads nothing and
+// returns false.
+typedef bool (*Kelto_Chunk_ProjectHandler)(u32* puHeader, Kelto_Chunk_Stream& xStream);
+typedef void (*Kelto_Chunk_FileBeginCallback)(const char* szFileName);
+typedef void (*Kelto_Chunk_FileEndCallback)(bool bSucceeded);
+
+enum Kelto_Chunk_ReaderKind : u8
+{
+    KELTO_CHUNK_READER_SKIPPED = 0, // header read, data skipped without a message
+    KELTO_CHUNK_READER_STREAM = 1,
+    KELTO_CHUNK_READER_HANDLE = 2,
+};
+
+bool Kelto_Chunk_LoadFile(const char* szPath);
+bool Kelto_Chunk_LoadFileEx(const char* szPath, bool bFailureHandledExternally);
+// Processes a file that the caller opened and will close.
+bool Kelto_Chunk_ProcessOpenFile(s32 iHandle);
+// False when the magic is bad or processing stopped because the stream broke (a reader that
+// overran its chunk, data cut short); chunks whose readers failed but were skipped cleanly
+// still count as loaded.
+bool Kelto_Chunk_ProcessFile(s32 iHandle);
+// Reads and dispatches one chunk; false when there is no further chunk to process.
+bool Kelto_Chunk_ProcessNextChunk(Kelto_Chunk_Stream& xStream);
+
+void Kelto_Chunk_SetProjectChunkHandler(Kelto_Chunk_ProjectHandler pfnHandler);
+void Kelto_Chunk_SetFileCallbacks(Kelto_Chunk_FileBeginCallback pfnBegin, Kelto_Chunk_FileEndCallback pfnEnd);
+s32 Kelto_Chunk_GetLoadDepth();
+// Called by readers once per element of long loops.
+void Kelto_Chunk_LoadingTick();
+// Rewrites the prefix of szPath that names the loading file's directory with that file's
+// own spelling of it; szPath is unchanged otherwise.
+void Kelto_Chunk_MatchPathToLoadingFile(s32 iHandle, char* szPath);
+// Asks every running file loop to stop at its next chunk; nothing when no file is loading.
+void Kelto_Chunk_RequestAbort();
+bool Kelto_Chunk_IsAbortRequested();
+
+// Installs the reader of a code of the loader's table and returns the one it replaces (null
+// for none). A code outside the table, or of another reader kind, is reported and refused.
+Kelto_Chunk_StreamReader Kelto_Chunk_SetStreamReader(u32 uCode, Kelto_Chunk_StreamReader pfnReader);
+Kelto_Chunk_HandleReader Kelto_Chunk_SetHandleReader(u32 uCode, Kelto_Chunk_HandleReader pfnReader);
+Kelto_Chunk_StreamReader Kelto_Chunk_GetStreamReader(u32 uCode);
+// The loader's entry for a code: false when the code is not in its table.
+bool Kelto_Chunk_GetTableEntry(u32 uCode, Kelto_Chunk_ReaderKind* peKind, u32* puHeaderSize);
+
+// A global object of this kind installs a reader during static initialisation.
+class Kelto_Chunk_ReaderRegistrar
+{
+public:
+    Kelto_Chunk_ReaderRegistrar(u32 uCode, Kelto_Chunk_StreamReader pfnReader)
+    {
+        Kelto_Chunk_SetStreamReader(uCode, pfnReader);
+    }
+    Kelto_Chunk_ReaderRegistrar(u32 uCode, Kelto_Chunk_HandleReader pfnReader)
+    {
+        Kelto_Chunk_SetHandleReader(uCode, pfnReader);
+    }
+};
+
+#endif
