@@ -1,0 +1,662 @@
+#include "kelto/independent/fileaccess/kelto_asyncloader.h"
+
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+
+#include "kelto/independent/chunksystem/kelto_chunk_loader.h"
+#include "kelto/independent/core/kelto_callback.h"
+#include "kelto/independent/core/kelto_hashid.h"
+#include "kelto/independent/core/kelto_memorymanager.h"
+#include "kelto/independent/core/kelto_multithread.h"
+#include "kelto/independent/core/kelto_printf.h"
+#include "kelto/independent/core/kelto_timers.h"
+#include "kelto/independent/core/resources/kelto_resourcesystem.h"
+#include "kelto/independent/debugging/kelto_assert.h"
+#include "kelto/independent/debugging/kelto_logfile.h"
+#include "kelto/independent/fileaccess/kelto_fileaccess.h"
+#include "kelto/pc/core/kelto_platform_multithread.h"
+
+namespace
+{
+
+struct LoadQueueItem
+{
+    char xFileName[uKELTO_ASYNCLOADER_FILENAME_LENGTH];
+    Kelto_Callback* xCallback;
+    bool bIsCallback;
+    bool bCompletedSuccessfully;
+    // Size on disk, for the progress.
+    u32 uFileSize;
+};
+
+LoadQueueItem s_axLoadQueue[uKELTO_ASYNCLOADER_MAX_QUEUE_LEN];
+u32 s_uLoadQueueLen = 0;
+
+std::atomic<s32> s_eState{KELTO_ASYNC_LOADING_INACTIVE};
+std::atomic<bool> s_bLoadComplete{false};
+std::atomic<bool> s_bAbortRequested{false};
+std::atomic<bool> s_bThreadRunning{false};
+bool s_bSynchronous = false;
+bool s_bForceSynchronous = false;
+bool s_bInitialised = false;
+
+Kelto_Semaphore* s_pxSemaphore = nullptr;
+Kelto_Mutex* s_pxMutex = nullptr;
+
+// Lets the main thread wait for the end of a load and for the worker's exit without polling.
+std::mutex s_xSignalMutex;
+std::condition_variable s_xSignal;
+bool s_bThreadExited = true;
+
+// Under s_pxMutex while threaded.
+float s_fCompletedFraction = 0.0f;
+float s_fCurrentItemFraction = 0.0f;
+s32 s_iCurrentFileHandle = KELTO_INVALID_HANDLE;
+
+float s_fProgress = 0.0f;
+bool s_bProgressTrackingEnabled = true;
+bool s_bReadyToContinue = true;
+bool s_bAutoFinish = true;
+u64 s_uStartTicks = 0;
+
+u32 s_uLoadingScreenPageID = 0;
+bool s_bScreenShown = false;
+bool s_bUpdateInput = false;
+
+const char* const s_szLoadingScreenBankName = "LoadingScreen";
+const int s_iLoadingScreenTextureGroup = 5;
+
+class ProgressLock
+{
+public:
+    ProgressLock()
+    {
+        if (s_pxMutex)
+            s_pxMutex->Lock();
+    }
+    ~ProgressLock()
+    {
+        if (s_pxMutex)
+            s_pxMutex->Unlock();
+    }
+    ProgressLock(const ProgressLock&) = delete;
+    ProgressLock& operator=(const ProgressLock&) = delete;
+};
+
+bool IsBlank(const char* sz)
+{
+    return !sz || !*sz;
+}
+
+bool NamesMatch(const char* szA, const char* szB)
+{
+    for (;; ++szA, ++szB)
+    {
+        char a = *szA;
+        char b = *szB;
+        if (a >= 'A' && a <= 'Z')
+            a = (char)(a - 'A' + 'a');
+        if (b >= 'A' && b <= 'Z')
+            b = (char)(b - 'A' + 'a');
+        if (a != b)
+            return false;
+        if (!a)
+            return true;
+    }
+}
+
+// Size of the file as stored, compressed or not.
+u32 FileSizeOnDisk(const char* szName)
+{
+    const s32 iHandle = Kelto_FileAccess::OpenRaw(szName, true);
+    if (iHandle == KELTO_INVALID_HANDLE)
+        return 0;
+    const u32 uSize = Kelto_FileAccess::GetFileSize(iHandle);
+    Kelto_FileAccess::Close(iHandle, true);
+    return uSize;
+}
+
+void SignalLoadComplete()
+{
+    std::lock_guard<std::mutex> xLock(s_xSignalMutex);
+    s_bLoadComplete.store(true);
+    s_xSignal.notify_all();
+}
+
+void ReleaseItem(LoadQueueItem& xItem)
+{
+    delete xItem.xCallback;
+    xItem.xCallback = nullptr;
+    xItem.xFileName[0] = 0;
+    xItem.bIsCallback = false;
+    xItem.bCompletedSuccessfully = false;
+    xItem.uFileSize = 0;
+}
+
+} // namespace
+
+void Kelto_AsyncLoader::SetForceSynchronous(bool bForce)
+{
+    s_bForceSynchronous = bForce;
+}
+
+void Kelto_AsyncLoader::Initialise(bool bSynchronous)
+{
+    if (s_bInitialised)
+    {
+        KELTO_ASSERT(!s_bInitialised, "Kelto_AsyncLoader initialised twice");
+        return;
+    }
+    s_bSynchronous = bSynchronous || s_bForceSynchronous;
+    if (!s_bSynchronous)
+    {
+        KELTO_ASSERT((s_eState == KELTO_ASYNC_LOADING_INACTIVE) && !s_uLoadQueueLen, "");
+        s_pxSemaphore = KELTO_NEW Kelto_Semaphore("Kelto_AsyncLoader Semaphore", 0, 1);
+        s_pxMutex = KELTO_NEW Kelto_Mutex();
+        {
+            std::lock_guard<std::mutex> xLock(s_xSignalMutex);
+            s_bThreadExited = false;
+        }
+        s_bThreadRunning.store(true);
+        if (!Kelto_Thread_System::CreateThread("Kelto_AsyncLoader Thread", &Kelto_AsyncLoader::ThreadLoop, nullptr,
+                                               KELTO_MULTITHREAD_STACK_DEFAULT))
+        {
+            // Without a worker every load runs inside Update.
+            s_bThreadRunning.store(false);
+            {
+                std::lock_guard<std::mutex> xLock(s_xSignalMutex);
+                s_bThreadExited = true;
+            }
+            delete s_pxSemaphore;
+            s_pxSemaphore = nullptr;
+            s_bSynchronous = true;
+        }
+    }
+    // Waiting for the command console: under Kelto_CommandConsole_AccessScope (4), register
+    // "Load.Progress" (read-only float 0 to 1, Kelto_CommandConsole::AddVar_Float),
+    // "Load.ReadyToContinue" (read-only bool, AddVar_Bool) and the command
+    // "Load.SetReadyToContinue" (AddCmd_Bool: sets the flag; help "Sets the value of the 'ready
+    // to continue' variable at the end of the loading process."; value "UserReadyToContinue: %ls").
+    s_bInitialised = true;
+    ResetQueue();
+}
+
+void Kelto_AsyncLoader::Shutdown()
+{
+    if (!s_bInitialised)
+        return;
+    KELTO_ASSERT(s_eState ==KELTO_ASYNC_LOADING_INACTIVE, "Shutting down Kelto_AsyncLoader while still active.");
+    if (s_eState.load() == KELTO_ASYNC_LOADING_ACTIVE && !s_bLoadComplete.load())
+    {
+        // A load still running is cut short at its next chunk, so that the wait below is short.
+        s_bAbortRequested.store(true);
+        Kelto_Chunk_RequestAbort();
+    }
+    if (s_pxSemaphore)
+    {
+        s_bThreadRunning.store(false);
+        s_pxSemaphore->Release();
+        // The worker may still be inside the semaphore or the queue: both must outlive it.
+        std::unique_lock<std::mutex> xLock(s_xSignalMutex);
+        s_xSignal.wait(xLock, [] { return s_bThreadExited; });
+    }
+    delete s_pxSemaphore;
+    s_pxSemaphore = nullptr;
+    delete s_pxMutex;
+    s_pxMutex = nullptr;
+    s_bAbortRequested.store(false);
+    s_eState.store(KELTO_ASYNC_LOADING_INACTIVE);
+    for (LoadQueueItem& xItem : s_axLoadQueue)
+        ReleaseItem(xItem);
+    s_uLoadQueueLen = 0;
+    s_bInitialised = false;
+}
+
+void Kelto_AsyncLoader::ThreadLoop(void*)
+{
+    while (s_bThreadRunning.load())
+    {
+        s_pxSemaphore->Wait();
+        if (!s_bThreadRunning.load())
+            break;
+        ProcessQueue();
+    }
+    std::lock_guard<std::mutex> xLock(s_xSignalMutex);
+    s_bThreadExited = true;
+    s_xSignal.notify_all();
+}
+
+void Kelto_AsyncLoader::ResetQueue()
+{
+    if (s_eState.load() == KELTO_ASYNC_LOADING_ACTIVE && !s_bLoadComplete.load())
+    {
+        // The worker is going through the queue right now.
+        KELTO_ASSERT(false, "Cannot reset the load queue during loading");
+        return;
+    }
+    s_eState.store(KELTO_ASYNC_LOADING_INACTIVE);
+    for (LoadQueueItem& xItem : s_axLoadQueue)
+        ReleaseItem(xItem);
+    s_uLoadQueueLen = 0;
+    s_fProgress = 0.0f;
+    {
+        ProgressLock xLock;
+        s_fCompletedFraction = 0.0f;
+    }
+    s_bAbortRequested.store(false);
+}
+
+bool Kelto_AsyncLoader::CanAddItem()
+{
+    if (s_eState.load() != KELTO_ASYNC_LOADING_INACTIVE)
+    {
+        // The worker reads the queue without a lock: it may only change while nothing runs.
+        KELTO_ASSERT(s_eState == KELTO_ASYNC_LOADING_INACTIVE, "Cannot add item to load queue during loading");
+        return false;
+    }
+    if (s_uLoadQueueLen >= uKELTO_ASYNCLOADER_MAX_QUEUE_LEN)
+    {
+        KELTO_ASSERTF(s_uLoadQueueLen < uKELTO_ASYNCLOADER_MAX_QUEUE_LEN,
+                      "Load queue is full (%u items) - item not added", uKELTO_ASYNCLOADER_MAX_QUEUE_LEN);
+        return false;
+    }
+    KELTO_ASSERT(!s_uLoadQueueLen || !s_axLoadQueue[s_uLoadQueueLen - 1].bCompletedSuccessfully,
+                 "Failed to reset before adding more items to load queue");
+    KELTO_ASSERT(IsBlank(s_axLoadQueue[s_uLoadQueueLen].xFileName) && !s_axLoadQueue[s_uLoadQueueLen].xCallback,
+                 "Queue item wasn't reset correctly");
+    ReleaseItem(s_axLoadQueue[s_uLoadQueueLen]);
+    return true;
+}
+
+bool Kelto_AsyncLoader::AddFileToQueue(const char* szFilename)
+{
+    if (!CanAddItem())
+        return false;
+    KELTO_ASSERT(szFilename && *szFilename, "No filename specified");
+    LoadQueueItem& xItem = s_axLoadQueue[s_uLoadQueueLen];
+    Kelto_PrintfToBfr(xItem.xFileName, "%s", sizeof(xItem.xFileName), true, szFilename ? szFilename : "");
+    xItem.bIsCallback = false;
+    xItem.bCompletedSuccessfully = false;
+    ++s_uLoadQueueLen;
+    return true;
+}
+
+bool Kelto_AsyncLoader::AddCallbackToQueue(const Kelto_Callback& xCallback)
+{
+    if (!CanAddItem())
+        return false;
+    LoadQueueItem& xItem = s_axLoadQueue[s_uLoadQueueLen];
+    xItem.xCallback = xCallback.IsEmpty() ? nullptr : xCallback.Clone();
+    xItem.bIsCallback = true;
+    xItem.bCompletedSuccessfully = false;
+    ++s_uLoadQueueLen;
+    return true;
+}
+
+void Kelto_AsyncLoader::StartLoad(u32 uResourceBankHash, const char* szResourceBankName, int iTextureResettableGroup)
+{
+    if (Kelto_Resource_System::FindResourceBankIndex(uResourceBankHash) >= 0)
+    {
+        // Waiting for the resource and texture systems: Kelto_Resource_System::SetCurrentResourceBank
+        // (uResourceBankHash) and Kelto_Texture_Management::SetCurrentResettableGroup
+        // (iTextureResettableGroup).
+    }
+    else
+    {
+        Kelto_Resource_System::CreateResourceBank(uResourceBankHash, szResourceBankName, iTextureResettableGroup);
+    }
+    if (s_eState.load() != KELTO_ASYNC_LOADING_INACTIVE)
+    {
+        KELTO_ASSERT(s_eState == KELTO_ASYNC_LOADING_INACTIVE, "Already loading");
+        return;
+    }
+    {
+        ProgressLock xLock;
+        s_fCompletedFraction = 0.0f;
+    }
+    s_bLoadComplete.store(false);
+    s_bAbortRequested.store(false);
+    s_uStartTicks = Kelto_Timers::GetPerformanceTicks();
+    s_eState.store(KELTO_ASYNC_LOADING_ACTIVE);
+    if (!s_bSynchronous && s_pxSemaphore)
+        s_pxSemaphore->Release();
+}
+
+void Kelto_AsyncLoader::ProcessQueue()
+{
+    KELTO_ASSERT(!s_bLoadComplete, "Load already completed?");
+    u64 uTotalBytes = 0;
+    if (s_bProgressTrackingEnabled)
+    {
+        for (u32 uItem = 0; uItem < s_uLoadQueueLen; ++uItem)
+        {
+            LoadQueueItem& xItem = s_axLoadQueue[uItem];
+            xItem.uFileSize = 0;
+            if (xItem.bIsCallback)
+                continue;
+            KELTO_ASSERT(!IsBlank(s_axLoadQueue[uItem].xFileName), "Missing filename");
+            const u32 uFileSize = IsBlank(xItem.xFileName) ? 0 : FileSizeOnDisk(xItem.xFileName);
+            KELTO_ASSERTF(uFileSize > 0, "File %s has zero size (missing?)", xItem.xFileName);
+            xItem.uFileSize = uFileSize;
+            uTotalBytes += uFileSize;
+        }
+    }
+    Kelto_DebugPrintf("Kelto_AsyncLoader: Started processing queue @ %.4f\n", (double)Kelto_Timers::GetRealTime());
+    u64 uBytesDone = 0;
+    {
+        ProgressLock xLock;
+        s_fCompletedFraction = 0.0f;
+    }
+
+    for (u32 uItem = 0; uItem < s_uLoadQueueLen; ++uItem)
+    {
+        LoadQueueItem& xItem = s_axLoadQueue[uItem];
+        // An abort that came between items stops the queue before the next one starts.
+        if (s_bAbortRequested.load())
+        {
+            Kelto_DebugPrintf("Kelto_AsyncLoader: ERROR: load aborted during item %u\n", uItem);
+            break;
+        }
+        bool bSucceeded = false;
+        if (xItem.bIsCallback)
+        {
+            Kelto_DebugPrintf("Kelto_AsyncLoader: [item %u] Executing callback...\n", uItem);
+            if (xItem.xCallback)
+                xItem.xCallback->Call();
+            bSucceeded = true;
+        }
+        else
+        {
+            Kelto_DebugPrintf("Kelto_AsyncLoader: [item %u] Loading file '%s'...\n", uItem, xItem.xFileName);
+            const s32 iHandle = Kelto_FileAccess::Open(xItem.xFileName, false);
+            if (iHandle != KELTO_INVALID_HANDLE)
+            {
+                if (s_bProgressTrackingEnabled)
+                {
+                    ProgressLock xLock;
+                    s_iCurrentFileHandle = iHandle;
+                    s_fCurrentItemFraction = uTotalBytes ? (float)((double)xItem.uFileSize / (double)uTotalBytes) : 0.0f;
+                }
+                bSucceeded = Kelto_Chunk_ProcessOpenFile(iHandle);
+                if (s_bProgressTrackingEnabled)
+                {
+                    ProgressLock xLock;
+                    s_iCurrentFileHandle = KELTO_INVALID_HANDLE;
+                    uBytesDone += xItem.uFileSize;
+                    s_fCompletedFraction = uTotalBytes ? (float)((double)uBytesDone / (double)uTotalBytes) : 0.0f;
+                }
+                Kelto_FileAccess::Close(iHandle, false);
+            }
+        }
+        if (!bSucceeded)
+        {
+            Kelto_DebugPrintf("Kelto_AsyncLoader: ERROR: Couldn't load file %s\n", xItem.xFileName);
+            KELTO_ASSERTF(false, "Couldn't load file %s", xItem.xFileName);
+        }
+        if (s_bAbortRequested.load())
+        {
+            Kelto_DebugPrintf("Kelto_AsyncLoader: ERROR: load aborted during item %u\n", uItem);
+            break;
+        }
+        xItem.bCompletedSuccessfully = bSucceeded;
+    }
+
+    Kelto_DebugPrintf("Kelto_AsyncLoader: Finished processing queue @ %.4f\n", (double)Kelto_Timers::GetRealTime());
+    SignalLoadComplete();
+}
+
+void Kelto_AsyncLoader::RefreshProgress()
+{
+    if (!s_bProgressTrackingEnabled)
+    {
+        s_fProgress = 0.0f;
+        return;
+    }
+    ProgressLock xLock;
+    float fProgress = s_fCompletedFraction;
+    // The worker clears the handle under this lock before closing the file, so it is open here.
+    if (s_iCurrentFileHandle != KELTO_INVALID_HANDLE)
+    {
+        const u32 uSize = Kelto_FileAccess::GetFileSize(s_iCurrentFileHandle);
+        if (uSize)
+        {
+            const u32 uPosition = Kelto_FileAccess::GetPosition(s_iCurrentFileHandle);
+            fProgress += (float)((double)uPosition / (double)uSize) * s_fCurrentItemFraction;
+        }
+    }
+    s_fProgress = fProgress;
+}
+
+void Kelto_AsyncLoader::Update()
+{
+    Kelto_Thread_System::Sleep(0.01f, false);
+    if (s_bUpdateInput)
+    {
+        // Waiting for the input system: Kelto_Input::Update () and Kelto_ControlManager::Update ().
+    }
+    switch (s_eState.load())
+    {
+    case KELTO_ASYNC_LOADING_ACTIVE:
+        // Waiting for the GUI menu system: Kelto_GUIMenu_System::Update () when the screen is shown.
+        if (s_bLoadComplete.load())
+        {
+            s_eState.store(KELTO_ASYNC_LOADING_WAIT_FOR_CONTINUE);
+            s_fProgress = 1.0f;
+            break;
+        }
+        if (s_bSynchronous)
+            ProcessQueue();
+        RefreshProgress();
+        break;
+    case KELTO_ASYNC_LOADING_FINISHED:
+        if (s_bAutoFinish)
+            FinishLoad();
+        // Otherwise, waiting for the GUI menu system: Kelto_GUIMenu_System::Update () when shown.
+        break;
+    case KELTO_ASYNC_LOADING_WAIT_FOR_CONTINUE:
+        // Waiting for the GUI menu system: Kelto_GUIMenu_System::Update () when the screen is shown.
+        if (s_bReadyToContinue)
+        {
+            if (s_bScreenShown && s_uLoadingScreenPageID)
+            {
+                // Waiting for the GUI menu system: Kelto_GUIMenu_System::CloseMenuPage
+                // (s_uLoadingScreenPageID, false).
+                s_eState.store(KELTO_ASYNC_LOADING_CLOSING_SCREEN);
+            }
+            else
+            {
+                s_eState.store(KELTO_ASYNC_LOADING_FINISHED);
+            }
+        }
+        break;
+    case KELTO_ASYNC_LOADING_CLOSING_SCREEN:
+        // Waiting for the GUI menu system: Kelto_GUIMenu_System::Update (), then stay in this
+        // state while Kelto_GUIMenu_System::IsMenuPageActive (s_uLoadingScreenPageID); a page
+        // that does not exist is not active.
+        s_eState.store(KELTO_ASYNC_LOADING_FINISHED);
+        break;
+    default:
+        break;
+    }
+}
+
+bool Kelto_AsyncLoader::IsLoadFinished()
+{
+    const s32 eState = s_eState.load();
+    if (eState == KELTO_ASYNC_LOADING_INACTIVE)
+        return true;
+    return !s_bAutoFinish && eState == KELTO_ASYNC_LOADING_FINISHED;
+}
+
+void Kelto_AsyncLoader::FinishLoad()
+{
+    s_eState.store(KELTO_ASYNC_LOADING_INACTIVE);
+    CloseLoadingScreen();
+}
+
+void Kelto_AsyncLoader::CloseLoadingScreen()
+{
+    if (s_uLoadingScreenPageID)
+    {
+        // Waiting for the platform render hooks and the GUI menu system: two empty frames
+        // (Platform_BeginRender, Platform_ClearFrame (0xFF000000), Platform_EndRender), then for
+        // each page the loading-screen file created: Kelto_GUIMenu_System::CloseMenuPage (forced),
+        // RemoveMenuPageFromRenderUpdateList, ReleaseMenuPage (not forced) and
+        // CleanUpRenderUpdateList.
+        s_uLoadingScreenPageID = 0;
+        Kelto_Resource_System::DestroyResourceBank(Kelto_GetHashID(s_szLoadingScreenBankName));
+    }
+    s_bScreenShown = false;
+    s_bUpdateInput = false;
+}
+
+void Kelto_AsyncLoader::AbortLoad()
+{
+    if (s_eState.load() != KELTO_ASYNC_LOADING_ACTIVE)
+    {
+        KELTO_ASSERT(false, "Trying to abort a load, while not loading!");
+        return;
+    }
+    Kelto_DebugPrintf("Kelto_AsyncLoader: Aborting load on request\n");
+    s_bAbortRequested.store(true);
+    if (!Kelto_Chunk_IsAbortRequested())
+        Kelto_Chunk_RequestAbort();
+}
+
+void Kelto_AsyncLoader::WaitForLoad()
+{
+    if (s_eState.load() == KELTO_ASYNC_LOADING_INACTIVE)
+        return;
+    if (s_bSynchronous && !s_bLoadComplete.load())
+    {
+        // Nobody else would go through the queue.
+        ProcessQueue();
+    }
+    else
+    {
+        std::unique_lock<std::mutex> xLock(s_xSignalMutex);
+        s_xSignal.wait(xLock, [] { return s_bLoadComplete.load(); });
+    }
+    s_fProgress = 1.0f;
+    if (s_bAutoFinish)
+        FinishLoad();
+}
+
+float Kelto_AsyncLoader::GetProgress()
+{
+    return s_fProgress;
+}
+
+void Kelto_AsyncLoader::RenderLoadingInfo()
+{
+    // Waiting for the platform render hooks, the GUI menu system and debug text:
+    // Platform_ClearFrame (0xFF000000); Kelto_GUIMenu_System::Render () when the screen is shown;
+    // Kelto_DebugText_Printf (10, 10, 0xFFFFFFFF, 0, "loading time: %.02f secs", seconds since
+    // StartLoad) and Kelto_DebugText_Printf (10, 11, 0xFFFFFFFF, 0, "loading progress: %03.1f%%",
+    // progress x 100).
+}
+
+bool Kelto_AsyncLoader::SetLoadingScreen(const char* szMenuFileName, u32 uPageID, bool bUpdateInput)
+{
+    if (s_eState.load() != KELTO_ASYNC_LOADING_INACTIVE)
+    {
+        KELTO_ASSERT(s_eState == KELTO_ASYNC_LOADING_INACTIVE, "Cannot change loading screen during loading");
+        return false;
+    }
+    if (!IsBlank(szMenuFileName))
+    {
+        const u32 uBankHash = Kelto_GetHashID(s_szLoadingScreenBankName);
+        if (Kelto_Resource_System::FindResourceBankIndex(uBankHash) < 0)
+            Kelto_Resource_System::CreateResourceBank(uBankHash, s_szLoadingScreenBankName, s_iLoadingScreenTextureGroup);
+        // Waiting for texture management and the GUI menu system: note the GUI page count,
+        // Kelto_Texture_Management::LoadFileInGroup (szMenuFileName, 5) ("Failed to load loading
+        // screen menu file" and false when it fails), then remember the IDs of the pages the
+        // file added.
+    }
+    if (uPageID == 0)
+        return true;
+    // Waiting for the GUI menu system: Kelto_GUIMenu_System::GetMenuPageByID (uPageID); its allow-
+    // back and close-on-back flags must be clear; Kelto_GUIMenu_System::OpenMenuPage (uPageID,
+    // true, true). Until then no page can be found.
+    KELTO_ASSERT(false, "Could not get menu page for loading screen");
+    (void)bUpdateInput;
+    return false;
+}
+
+void Kelto_AsyncLoader::SetReadyToContinue(bool bReady)
+{
+    s_bReadyToContinue = bReady;
+}
+
+bool Kelto_AsyncLoader::GetReadyToContinue()
+{
+    return s_bReadyToContinue;
+}
+
+void Kelto_AsyncLoader::SetScreenShown(bool bShown)
+{
+    s_bScreenShown = bShown;
+}
+
+bool Kelto_AsyncLoader::GetScreenShown()
+{
+    return s_bScreenShown;
+}
+
+void Kelto_AsyncLoader::SetProgressTrackingEnabled(bool bEnabled)
+{
+    s_bProgressTrackingEnabled = bEnabled;
+}
+
+bool Kelto_AsyncLoader::GetProgressTrackingEnabled()
+{
+    return s_bProgressTrackingEnabled;
+}
+
+void Kelto_AsyncLoader::SetAutoFinish(bool bAutoFinish)
+{
+    s_bAutoFinish = bAutoFinish;
+}
+
+bool Kelto_AsyncLoader::GetAutoFinish()
+{
+    return s_bAutoFinish;
+}
+
+bool Kelto_AsyncLoader::IsLoading()
+{
+    return s_eState.load() == KELTO_ASYNC_LOADING_ACTIVE;
+}
+
+bool Kelto_AsyncLoader::IsInactive()
+{
+    return s_eState.load() == KELTO_ASYNC_LOADING_INACTIVE;
+}
+
+s32 Kelto_AsyncLoader::GetState()
+{
+    return s_eState.load();
+}
+
+bool Kelto_AsyncLoader::WasItemLoadedSuccessfully(u32 uIndex)
+{
+    if (uIndex >= uKELTO_ASYNCLOADER_MAX_QUEUE_LEN)
+    {
+        KELTO_ASSERT(uIndex < uKELTO_ASYNCLOADER_MAX_QUEUE_LEN, "Attempted to access index outside of array.");
+        return false;
+    }
+    return s_axLoadQueue[uIndex].bCompletedSuccessfully;
+}
+
+bool Kelto_AsyncLoader::WasFileLoadedSuccessfully(const char* szFilename)
+{
+    for (u32 uItem = 0; szFilename && uItem < s_uLoadQueueLen; ++uItem)
+    {
+        const LoadQueueItem& xItem = s_axLoadQueue[uItem];
+        if (!xItem.bIsCallback && NamesMatch(xItem.xFileName, szFilename))
+            return xItem.bCompletedSuccessfully;
+    }
+    KELTO_ASSERT(false, "Attempting to check load success on file that wasnt attempted to be loaded.");
+    return false;
+}
