@@ -286,7 +286,11 @@ bool Kelto_CompressedSaveBlock::CompressBlock(const u8* pucData, u32 uSize)
         Kelto_Chunk_Memory_Stream xOutput(uFree, static_cast<void*>(m_pucCompressedBuffer + m_uWritePosInCompressedBuffer));
         u32 uTotalSize = 0;
         if (!Kelto_Huffman_Compress(pucData, uSize, &uTotalSize, xOutput) || uTotalSize < s_uHuffmanMagicBytes)
+        {
+            // The package did not fit in what is left of the compressed buffer.
+            KELTO_ASSERT(false, "Over-ran compressed buffer");
             return false;
+        }
         const u64 uNewPos = (u64)m_uWritePosInCompressedBuffer + (uTotalSize - s_uHuffmanMagicBytes);
         if (!(uNewPos <= m_uCompressedSize))
         {
