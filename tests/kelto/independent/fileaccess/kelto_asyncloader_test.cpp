@@ -1,0 +1,339 @@
+#include "kelto/independent/fileaccess/kelto_asyncloader.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <chrono>
+#include <condition_variable>
+#include <map>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "kelto/independent/chunksystem/kelto_chunk_loader.h"
+#include "kelto/independent/chunksystem/kelto_chunk_stream.h"
+#include "kelto/independent/core/kelto_callback.h"
+#include "kelto/independent/core/kelto_memorymanager.h"
+#include "kelto/independent/core/kelto_memoryreports.h"
+#include "kelto/independent/core/resources/kelto_resourcesystem.h"
+#include "kelto/independent/fileaccess/kelto_fileaccess.h"
+#include "support/kelto_test_asserts.h"
+#include "tests/kelto/independent/chunksystem/chunk_file_builder.h"
+
+namespace
+{
+
+std::mutex g_xLock;
+std::vector<int> g_aiOrder; // file chunks record their byte, callbacks 1000 + their index
+std::vector<std::thread::id> g_axThreads;
+
+// Hand-over between a reader on the worker and the test on the main thread.
+std::condition_variable g_xCondition;
+bool g_bBlockInReader = false;
+bool g_bInReader = false;
+bool g_bMayLeaveReader = false;
+
+void Record(int i)
+{
+    std::lock_guard<std::mutex> xLock(g_xLock);
+    g_aiOrder.push_back(i);
+    g_axThreads.push_back(std::this_thread::get_id());
+}
+
+bool BlueReader(u32* puHeader, Kelto_Chunk_Stream& xStream)
+{
+    std::vector<u8> auc(puHeader[1] > 16 ? puHeader[1] - 16 : 0);
+    if (!auc.empty())
+        xStream.Read((u32)auc.size(), auc.data());
+    Record(auc.empty() ? 0 : auc[0]);
+    std::unique_lock<std::mutex> xLock(g_xLock);
+    if (g_bBlockInReader && !g_bInReader)
+    {
+        g_bInReader = true;
+        g_xCondition.notify_all();
+        g_xCondition.wait_for(xLock, std::chrono::seconds(20), [] { return g_bMayLeaveReader; });
+    }
+    return true;
+}
+
+void CallbackFunction(int iIndex, int)
+{
+    Record(1000 + iIndex);
+}
+
+std::map<std::string, std::string> g_xDumps;
+void DumpOpen(const char* szPath)
+{
+    g_xDumps[szPath].clear();
+}
+void DumpAppend(const char* szPath, const char* szText, u32 uLength)
+{
+    g_xDumps[szPath].append(szText, uLength);
+}
+
+// The live blocks the loader (and the callbacks it copied) hold now.
+bool LoaderHoldsMemory()
+{
+    g_xDumps.clear();
+    Kelto_MallocDump_SetSinkForTest(&DumpOpen, &DumpAppend);
+    Kelto_MemoryManagement_DumpMallocInfo("LoaderBlocks.txt", "Dump\\", KELTO_MALLOCDUMP_CONSOLE_COLUMNS);
+    Kelto_MallocDump_SetSinkForTest(nullptr, nullptr);
+    const std::string& sText = g_xDumps["Dump\\LoaderBlocks.txt"];
+    EXPECT_FALSE(sText.empty());
+    return sText.find("kelto_asyncloader.cpp") != std::string::npos ||
+           sText.find("kelto_callback.h") != std::string::npos;
+}
+
+class AsyncLoaderTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        {
+            std::lock_guard<std::mutex> xLock(g_xLock);
+            g_aiOrder.clear();
+            g_axThreads.clear();
+            g_bBlockInReader = false;
+            g_bInReader = false;
+            g_bMayLeaveReader = false;
+        }
+        Kelto_FileAccess::Initialise();
+        Kelto_Resource_System::Initialise();
+        m_pfnOldBlue = Kelto_Chunk_SetStreamReader(KELTO_CHUNK_ID('B', 'L', 'U', 'E'), &BlueReader);
+        Kelto_AsyncLoader::Initialise(false);
+    }
+    void TearDown() override
+    {
+        Kelto_AsyncLoader::SetReadyToContinue(true);
+        Kelto_AsyncLoader::SetAutoFinish(true);
+        Kelto_AsyncLoader::Shutdown();
+        Kelto_Chunk_SetStreamReader(KELTO_CHUNK_ID('B', 'L', 'U', 'E'), m_pfnOldBlue);
+        Kelto_Resource_System::Shutdown();
+        Kelto_FileAccess::Shutdown();
+    }
+    // A data file of uChunks chunks, each holding the byte uFirst, uFirst + 1 ...
+    std::string File(const std::string& sName, u8 uFirst, u32 uChunks = 1, u32 uPadding = 0)
+    {
+        ChunkFileBuilder xBuilder;
+        for (u32 u = 0; u < uChunks; ++u)
+        {
+            std::vector<u8> auc(1 + uPadding, 0);
+            auc[0] = (u8)(uFirst + u);
+            xBuilder.Chunk("BLUE", {}, auc);
+        }
+        return m_xFolder.Write(sName, xBuilder.End().Bytes());
+    }
+    static void StartLoad() { Kelto_AsyncLoader::StartLoad(uKELTO_RESOURCE_BANK_HASH_PERMANENT, "Permanent", 1); }
+    // Polls as the main loop does; false when the load did not finish within the bound.
+    static bool PollUntilFinished(std::vector<float>* pafProgress = nullptr)
+    {
+        for (int i = 0; i < 3000; ++i)
+        {
+            if (Kelto_AsyncLoader::IsLoadFinished())
+                return true;
+            Kelto_AsyncLoader::Update();
+            if (pafProgress)
+                pafProgress->push_back(Kelto_AsyncLoader::GetProgress());
+        }
+        return false;
+    }
+
+    ScratchFolder m_xFolder;
+    Kelto_Chunk_StreamReader m_pfnOldBlue = nullptr;
+};
+
+TEST_F(AsyncLoaderTest, ManyQueuedRequestsCompleteInOrderWhileTheMainThreadPolls)
+{
+    std::vector<int> aiExpected;
+    for (int i = 0; i < (int)uKELTO_ASYNCLOADER_MAX_QUEUE_LEN; ++i)
+    {
+        if (i % 3 == 1)
+        {
+            ASSERT_TRUE(Kelto_AsyncLoader::AddCallbackToQueue(Kelto_Callback_BoundFunction<int, int>(i, 0, &CallbackFunction)));
+            aiExpected.push_back(1000 + i);
+        }
+        else
+        {
+            ASSERT_TRUE(Kelto_AsyncLoader::AddFileToQueue(File("f" + std::to_string(i) + ".klt", (u8)(10 * i), 2, 50 * i).c_str()));
+            aiExpected.push_back(10 * i);
+            aiExpected.push_back(10 * i + 1);
+        }
+    }
+    Kelto_TestAssertCapture xReports;
+    StartLoad();
+    EXPECT_TRUE(Kelto_AsyncLoader::IsLoading());
+    std::vector<float> afProgress;
+    ASSERT_TRUE(PollUntilFinished(&afProgress));
+    EXPECT_TRUE(Kelto_AsyncLoader::IsInactive());
+
+    std::lock_guard<std::mutex> xLock(g_xLock);
+    EXPECT_EQ(g_aiOrder, aiExpected);
+    for (std::thread::id xThread : g_axThreads)
+        EXPECT_NE(xThread, std::this_thread::get_id());
+    for (u32 u = 0; u < uKELTO_ASYNCLOADER_MAX_QUEUE_LEN; ++u)
+        EXPECT_TRUE(Kelto_AsyncLoader::WasItemLoadedSuccessfully(u)) << u;
+    EXPECT_TRUE(std::is_sorted(afProgress.begin(), afProgress.end()));
+    ASSERT_FALSE(afProgress.empty());
+    EXPECT_EQ(afProgress.back(), 1.0f);
+    EXPECT_EQ(xReports.Count(), 0u) << xReports.Text();
+}
+
+TEST_F(AsyncLoaderTest, QueueRefusesItemsWhenFullOrWhileLoading)
+{
+    const std::string sFile = File("a.klt", 1);
+    for (u32 u = 0; u < uKELTO_ASYNCLOADER_MAX_QUEUE_LEN; ++u)
+        ASSERT_TRUE(Kelto_AsyncLoader::AddFileToQueue(sFile.c_str()));
+    {
+        Kelto_TestAssertCapture xReports;
+        EXPECT_FALSE(Kelto_AsyncLoader::AddFileToQueue(sFile.c_str()));
+        EXPECT_TRUE(xReports.Has("Load queue is full")) << xReports.Text();
+        xReports.Clear();
+        EXPECT_FALSE(Kelto_AsyncLoader::AddCallbackToQueue(Kelto_Callback_BoundFunction<int, int>(0, 0, &CallbackFunction)));
+        EXPECT_TRUE(xReports.Has("Load queue is full"));
+    }
+    Kelto_AsyncLoader::ResetQueue();
+    {
+        std::lock_guard<std::mutex> xLock(g_xLock);
+        g_bBlockInReader = true;
+    }
+    ASSERT_TRUE(Kelto_AsyncLoader::AddFileToQueue(sFile.c_str()));
+    StartLoad();
+    {
+        std::unique_lock<std::mutex> xLock(g_xLock);
+        ASSERT_TRUE(g_xCondition.wait_for(xLock, std::chrono::seconds(20), [] { return g_bInReader; }));
+    }
+    {
+        // The worker is inside the queue now.
+        Kelto_TestAssertCapture xReports;
+        EXPECT_FALSE(Kelto_AsyncLoader::AddFileToQueue(sFile.c_str()));
+        EXPECT_TRUE(xReports.Has("Cannot add item to load queue during loading"));
+        StartLoad();
+        EXPECT_TRUE(xReports.Has("Already loading"));
+        Kelto_AsyncLoader::ResetQueue();
+        EXPECT_TRUE(xReports.Has("Cannot reset the load queue during loading"));
+        EXPECT_TRUE(Kelto_AsyncLoader::IsLoading());
+    }
+    {
+        std::lock_guard<std::mutex> xLock(g_xLock);
+        g_bMayLeaveReader = true;
+        g_xCondition.notify_all();
+    }
+    ASSERT_TRUE(PollUntilFinished());
+    EXPECT_TRUE(Kelto_AsyncLoader::WasItemLoadedSuccessfully(0));
+
+    Kelto_TestAssertCapture xReports;
+    EXPECT_TRUE(Kelto_AsyncLoader::AddFileToQueue(sFile.c_str()));
+    EXPECT_TRUE(xReports.Has("Failed to reset before adding more items to load queue"));
+}
+
+TEST_F(AsyncLoaderTest, MissingFileIsReportedAndTheRestStillLoads)
+{
+    const std::string sGood = File("good.klt", 7);
+    const std::string sMissing = m_xFolder.PathOf("missing.klt");
+    ASSERT_TRUE(Kelto_AsyncLoader::AddCallbackToQueue(Kelto_Callback_BoundFunction<int, int>(0, 0, &CallbackFunction)));
+    ASSERT_TRUE(Kelto_AsyncLoader::AddFileToQueue(sMissing.c_str()));
+    ASSERT_TRUE(Kelto_AsyncLoader::AddFileToQueue(sGood.c_str()));
+    Kelto_TestAssertCapture xReports;
+    StartLoad();
+    Kelto_AsyncLoader::WaitForLoad();
+    EXPECT_TRUE(Kelto_AsyncLoader::IsInactive());
+    EXPECT_EQ(Kelto_AsyncLoader::GetProgress(), 1.0f);
+    EXPECT_TRUE(xReports.Has("Couldn't load file " + sMissing)) << xReports.Text();
+    {
+        std::lock_guard<std::mutex> xLock(g_xLock);
+        EXPECT_EQ(g_aiOrder, (std::vector<int>{1000, 7}));
+    }
+    std::string sGoodUpper = sGood;
+    std::transform(sGoodUpper.begin(), sGoodUpper.end(), sGoodUpper.begin(), [](char c) { return (char)toupper(c); });
+    xReports.Clear();
+    EXPECT_FALSE(Kelto_AsyncLoader::WasFileLoadedSuccessfully(sMissing.c_str()));
+    EXPECT_TRUE(Kelto_AsyncLoader::WasFileLoadedSuccessfully(sGoodUpper.c_str()));
+    EXPECT_TRUE(Kelto_AsyncLoader::WasItemLoadedSuccessfully(0));
+    EXPECT_EQ(xReports.Count(), 0u) << xReports.Text();
+    EXPECT_FALSE(Kelto_AsyncLoader::WasItemLoadedSuccessfully(uKELTO_ASYNCLOADER_MAX_QUEUE_LEN));
+    EXPECT_TRUE(xReports.Has("Attempted to access index outside of array."));
+    EXPECT_FALSE(Kelto_AsyncLoader::WasFileLoadedSuccessfully("never.klt"));
+    EXPECT_TRUE(xReports.Has("Attempting to check load success on file that wasnt attempted to be loaded."));
+}
+
+TEST_F(AsyncLoaderTest, CancelMidFileStopsAtTheNextChunkAndLeavesNoLoaderMemory)
+{
+    {
+        std::lock_guard<std::mutex> xLock(g_xLock);
+        g_bBlockInReader = true;
+    }
+    ASSERT_TRUE(Kelto_AsyncLoader::AddFileToQueue(File("big.klt", 1, 4).c_str()));
+    ASSERT_TRUE(Kelto_AsyncLoader::AddCallbackToQueue(Kelto_Callback_BoundFunction<int, int>(1, 0, &CallbackFunction)));
+    ASSERT_TRUE(Kelto_AsyncLoader::AddFileToQueue(File("next.klt", 50).c_str()));
+    StartLoad();
+    {
+        std::unique_lock<std::mutex> xLock(g_xLock);
+        ASSERT_TRUE(g_xCondition.wait_for(xLock, std::chrono::seconds(20), [] { return g_bInReader; }));
+    }
+    Kelto_AsyncLoader::AbortLoad();
+    {
+        std::lock_guard<std::mutex> xLock(g_xLock);
+        g_bMayLeaveReader = true;
+        g_xCondition.notify_all();
+    }
+    ASSERT_TRUE(PollUntilFinished());
+    {
+        std::lock_guard<std::mutex> xLock(g_xLock);
+        EXPECT_EQ(g_aiOrder, std::vector<int>{1});
+    }
+    for (u32 u = 0; u < 3; ++u)
+        EXPECT_FALSE(Kelto_AsyncLoader::WasItemLoadedSuccessfully(u)) << u;
+    EXPECT_FALSE(Kelto_Chunk_IsAbortRequested());
+
+    EXPECT_TRUE(LoaderHoldsMemory());
+    Kelto_AsyncLoader::ResetQueue();
+    Kelto_AsyncLoader::Shutdown();
+    EXPECT_FALSE(LoaderHoldsMemory());
+
+    Kelto_TestAssertCapture xReports;
+    Kelto_AsyncLoader::Initialise(false);
+    Kelto_AsyncLoader::AbortLoad();
+    EXPECT_TRUE(xReports.Has("Trying to abort a load, while not loading!"));
+}
+
+TEST_F(AsyncLoaderTest, SynchronousLoadRunsInUpdateAndWaitsToContinue)
+{
+    Kelto_AsyncLoader::Shutdown();
+    Kelto_AsyncLoader::Initialise(true);
+    ASSERT_TRUE(Kelto_AsyncLoader::AddFileToQueue(File("one.klt", 3, 1, 96).c_str()));
+    ASSERT_TRUE(Kelto_AsyncLoader::AddCallbackToQueue(Kelto_Callback_BoundFunction<int, int>(1, 0, &CallbackFunction)));
+    ASSERT_TRUE(Kelto_AsyncLoader::AddFileToQueue(File("two.klt", 4, 1, 296).c_str()));
+    Kelto_AsyncLoader::SetReadyToContinue(false);
+    StartLoad();
+
+    Kelto_AsyncLoader::Update();
+    {
+        std::lock_guard<std::mutex> xLock(g_xLock);
+        EXPECT_EQ(g_aiOrder, (std::vector<int>{3, 1001, 4}));
+        for (std::thread::id xThread : g_axThreads)
+            EXPECT_EQ(xThread, std::this_thread::get_id());
+    }
+    EXPECT_EQ(Kelto_AsyncLoader::GetProgress(), 1.0f);
+    EXPECT_EQ(Kelto_AsyncLoader::GetState(), KELTO_ASYNC_LOADING_ACTIVE);
+    Kelto_AsyncLoader::Update();
+    EXPECT_EQ(Kelto_AsyncLoader::GetState(), KELTO_ASYNC_LOADING_WAIT_FOR_CONTINUE);
+    Kelto_AsyncLoader::Update();
+    Kelto_AsyncLoader::Update();
+    EXPECT_EQ(Kelto_AsyncLoader::GetState(), KELTO_ASYNC_LOADING_WAIT_FOR_CONTINUE);
+    EXPECT_FALSE(Kelto_AsyncLoader::IsLoadFinished());
+
+    Kelto_AsyncLoader::SetReadyToContinue(true);
+    Kelto_AsyncLoader::Update();
+    EXPECT_EQ(Kelto_AsyncLoader::GetState(), KELTO_ASYNC_LOADING_FINISHED);
+    Kelto_AsyncLoader::SetAutoFinish(false);
+    EXPECT_TRUE(Kelto_AsyncLoader::IsLoadFinished());
+    Kelto_AsyncLoader::Update();
+    EXPECT_EQ(Kelto_AsyncLoader::GetState(), KELTO_ASYNC_LOADING_FINISHED);
+    Kelto_AsyncLoader::SetAutoFinish(true);
+    Kelto_AsyncLoader::Update();
+    EXPECT_TRUE(Kelto_AsyncLoader::IsInactive());
+}
+
+} // namespace
