@@ -298,6 +298,38 @@ TEST_F(AsyncLoaderTest, CancelMidFileStopsAtTheNextChunkAndLeavesNoLoaderMemory)
     EXPECT_TRUE(xReports.Has("Trying to abort a load, while not loading!"));
 }
 
+TEST_F(AsyncLoaderTest, ShutdownDuringALoadCutsItShortAndWaitsForTheWorker)
+{
+    {
+        std::lock_guard<std::mutex> xLock(g_xLock);
+        g_bBlockInReader = true;
+    }
+    ASSERT_TRUE(Kelto_AsyncLoader::AddFileToQueue(File("level.klt", 1, 4).c_str()));
+    ASSERT_TRUE(Kelto_AsyncLoader::AddFileToQueue(File("more.klt", 50).c_str()));
+    StartLoad();
+    {
+        std::unique_lock<std::mutex> xLock(g_xLock);
+        ASSERT_TRUE(g_xCondition.wait_for(xLock, std::chrono::seconds(20), [] { return g_bInReader; }));
+    }
+    // Lets the reader go once shutdown has asked the file loop to stop.
+    std::thread xReleaser([] {
+        for (int i = 0; i < 2000000 && !Kelto_Chunk_IsAbortRequested(); ++i)
+            std::this_thread::yield();
+        std::lock_guard<std::mutex> xLock(g_xLock);
+        g_bMayLeaveReader = true;
+        g_xCondition.notify_all();
+    });
+    Kelto_TestAssertCapture xReports;
+    Kelto_AsyncLoader::Shutdown();
+    xReleaser.join();
+    EXPECT_TRUE(xReports.Has("Shutting down Kelto_AsyncLoader while still active."));
+    {
+        std::lock_guard<std::mutex> xLock(g_xLock);
+        EXPECT_EQ(g_aiOrder, std::vector<int>{1});
+    }
+    EXPECT_FALSE(LoaderHoldsMemory());
+}
+
 TEST_F(AsyncLoaderTest, SynchronousLoadRunsInUpdateAndWaitsToContinue)
 {
     Kelto_AsyncLoader::Shutdown();
