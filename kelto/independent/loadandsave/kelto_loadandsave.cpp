@@ -223,6 +223,8 @@ void Kelto_LoadAndSave::SurveyCompression(Kelto_CompressedSaveBlock* pxSaveBlock
 {
     if (!pxSaveBlock)
         return;
+    const u32 uSavedWindowBits = Kelto_CompressedSaveBlock::GetWindowBits();
+    const u32 uSavedMemLevel = Kelto_CompressedSaveBlock::GetMemLevel();
     Kelto_DebugPrintf("Mem\tWindow\tCompressed size\tTotal mem usage\n");
     u32 uBestWindowBits = 0;
     u32 uBestMemLevel = 0;
@@ -234,18 +236,27 @@ void Kelto_LoadAndSave::SurveyCompression(Kelto_CompressedSaveBlock* pxSaveBlock
             Kelto_CompressedSaveBlock::SetWindowBits(uWindowBits);
             Kelto_CompressedSaveBlock::SetMemLevel(uMemLevel);
             pxSaveBlock->Reset(true);
-            Save(pxSaveBlock);
+            // A save that did not fit says nothing about these settings (its block is empty).
+            const bool bSaved = Save(pxSaveBlock);
             const u32 uCompressed = pxSaveBlock->GetCompressedSize();
             const u64 uTotal = (1ull << (uWindowBits + 2)) + uCompressed + (1ull << (uMemLevel + 9));
             Kelto_DebugPrintf("%2u\t%2u\t%3uKb\t%3uKb\n", uMemLevel, uWindowBits, uCompressed / 1024,
                               (u32)(uTotal / 1024));
-            if (uTotal < uBestTotal)
+            if (bSaved && uTotal < uBestTotal)
             {
                 uBestTotal = uTotal;
                 uBestWindowBits = uWindowBits;
                 uBestMemLevel = uMemLevel;
             }
         }
+    }
+    if (uBestWindowBits == 0)
+    {
+        // No combination could hold the state: the settings stay as they were.
+        KELTO_ASSERT(false, "Kelto_LoadAndSave::SurveyCompression - no settings could save the level state");
+        Kelto_CompressedSaveBlock::SetWindowBits(uSavedWindowBits);
+        Kelto_CompressedSaveBlock::SetMemLevel(uSavedMemLevel);
+        return;
     }
     Kelto_DebugPrintf("Best result - mem level %u, window bits %u, total mem used %uKb\n", uBestMemLevel,
                       uBestWindowBits, (u32)(uBestTotal / 1024));

@@ -38,6 +38,15 @@ TEST(SaveBlockTest, GrowableBlockStartsWithTheMagicAndGrowsByPowersOfTwo)
 
     Kelto_SaveBlock xSmall(100);
     EXPECT_EQ(xSmall.GetCapacity(), 128u);
+
+    // Sizes that do not fit the block's 32-bit signed reservations are refused before any copy.
+    Kelto_TestAssertCapture xReports;
+    EXPECT_FALSE(xSmall.Write(aucData.data(), 0x80000000u));
+    EXPECT_EQ(xSmall.Reserve(-1), nullptr);
+    EXPECT_TRUE(xReports.Has("Invalid data size."));
+    EXPECT_TRUE(xSmall.HasWriteFailed());
+    EXPECT_EQ(xSmall.GetSpaceUsed(), 8u);
+    EXPECT_EQ(xSmall.GetCapacity(), 128u);
 }
 
 // Every kind with a bounded buffer takes what fits and refuses, whole, what does not.

@@ -289,6 +289,17 @@ TEST_F(LoadAndSaveTest, SurveyChoosesTheSmallestSettingsAndTheirBlocksLoad)
     EXPECT_EQ(xReports.Count(), 0u) << xReports.Text();
 }
 
+TEST_F(LoadAndSaveTest, SurveyIgnoresSettingsWhoseSaveDidNotFit)
+{
+    g_uPayloadSize = 4000;
+    Kelto_CompressedSaveBlock xBlock(64, true);
+    Kelto_TestAssertCapture xReports;
+    Kelto_LoadAndSave::SurveyCompression(&xBlock);
+    EXPECT_TRUE(xReports.Has("no settings could save the level state")) << xReports.Text();
+    EXPECT_EQ(Kelto_CompressedSaveBlock::GetWindowBits(), 10u);
+    EXPECT_EQ(Kelto_CompressedSaveBlock::GetMemLevel(), 4u);
+}
+
 TEST_F(LoadAndSaveTest, OnlyInGameStateCodesTakeReadersAndWriters)
 {
     Kelto_TestAssertCapture xReports;
