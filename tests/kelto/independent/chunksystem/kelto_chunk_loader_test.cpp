@@ -9,6 +9,8 @@
 
 #include "kelto/independent/chunksystem/kelto_chunk_file_stream.h"
 #include "kelto/independent/chunksystem/kelto_chunk_stream.h"
+#include "kelto/independent/chunksystem/kelto_huffman.h"
+#include "kelto/independent/core/kelto_memorymanager.h"
 #include "kelto/independent/debugging/kelto_logfile.h"
 #include "kelto/independent/fileaccess/kelto_fileaccess.h"
 #include "support/kelto_test_asserts.h"
@@ -266,6 +268,25 @@ TEST_F(ChunkLoaderTest, FilesWithoutChunksBadMagicAndCutShortData)
         EXPECT_EQ(CodesCalled(), (std::vector<std::string>{"BLUE", "BLUE"}));
     }
     EXPECT_EQ(g_abEnded, (std::vector<bool>{true, false, false}));
+}
+
+TEST_F(ChunkLoaderTest, CompressedFileIsWalkedThroughItsDecompressor)
+{
+    const std::vector<u8> aucPlain =
+        ChunkFileBuilder().Chunk("BLUE", {}, CountingBytes(300, 0)).Chunk("STPS", CountingBytes(48, 0), {9}).End().Bytes();
+    u8* pucImage = nullptr;
+    u32 uImageSize = 0;
+    ASSERT_TRUE(Kelto_Huffman_CompressToMemory(aucPlain.data(), (u32)aucPlain.size(), &pucImage, &uImageSize, false));
+    const std::string sPath = m_xFolder.Write("packed.klt", std::vector<u8>(pucImage, pucImage + uImageSize));
+    Kelto_DeleteAlign(pucImage, __FILE__, __LINE__);
+
+    Kelto_TestAssertCapture xReports;
+    EXPECT_TRUE(Kelto_Chunk_LoadFile(sPath.c_str()));
+    EXPECT_EQ(CodesCalled(), (std::vector<std::string>{"BLUE", "STPS"}));
+    ASSERT_EQ(g_axCalls.size(), 2u);
+    EXPECT_EQ(g_axCalls[0].aucData, CountingBytes(300, 0));
+    EXPECT_EQ(g_axCalls[1].aucData, std::vector<u8>{9});
+    EXPECT_EQ(xReports.Count(), 0u) << xReports.Text();
 }
 
 TEST_F(ChunkLoaderTest, MissingFileIsLoggedToLoadsTxtEvenWhenHandledExternally)
