@@ -26,7 +26,8 @@ u32 Kelto_Chunk_File_Stream::Read(u32 uBytes, void* pDestination)
     const u32 uRest = uBytes - uDelivered;
     if (uRest == 0)
         return uDelivered;
-    if (uRest <= 0x7FFFFFFFu && Kelto_FileAccess::ReadData(m_iFileHandle, pucDestination + uDelivered, (s32)uRest, false))
+    if (uRest <= 0x7FFFFFFFu &&
+        Kelto_FileAccess::ReadData(m_iFileHandle, pucDestination + uDelivered, (s32)uRest, false))
     {
         m_uByteCount += uRest;
         return uBytes;

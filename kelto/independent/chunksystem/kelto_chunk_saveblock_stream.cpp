@@ -56,7 +56,8 @@ u32 Kelto_Chunk_SaveBlock_Stream::Write(u32 uBytes, const void* pSource)
 
 u32 Kelto_Chunk_SaveBlock_Stream::PeekInt()
 {
-    KELTO_ASSERT(false, "CHUNK ERROR: Kelto_Chunk_SaveBlock_Stream::PeekInt - Peeking not allowed on SaveBlock Streams");
+    KELTO_ASSERT(false,
+                 "CHUNK ERROR: Kelto_Chunk_SaveBlock_Stream::PeekInt - Peeking not allowed on SaveBlock Streams");
     return 0;
 }
 

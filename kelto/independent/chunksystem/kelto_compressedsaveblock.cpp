@@ -198,7 +198,8 @@ bool Kelto_CompressedSaveBlock::Write(const void* pData, u32 uSize)
             std::memcpy(m_pucActiveHalf + m_uWritePosInUncompressedBuffer, pucData, uPiece);
             m_uWritePosInUncompressedBuffer += uPiece;
             m_uBytesWritten += uPiece;
-            KELTO_ASSERT(m_uWritePosInUncompressedBuffer <= uKELTO_COMPRESSEDSAVEBLOCK_HALFBUFFERSIZE, "buffer overrun");
+            KELTO_ASSERT(m_uWritePosInUncompressedBuffer <= uKELTO_COMPRESSEDSAVEBLOCK_HALFBUFFERSIZE,
+                         "buffer overrun");
             pucData += uPiece;
             uSize -= uPiece;
         }
@@ -283,7 +284,8 @@ bool Kelto_CompressedSaveBlock::CompressBlock(const u8* pucData, u32 uSize)
     else
     {
         const u32 uFree = m_uCompressedSize - m_uWritePosInCompressedBuffer;
-        Kelto_Chunk_Memory_Stream xOutput(uFree, static_cast<void*>(m_pucCompressedBuffer + m_uWritePosInCompressedBuffer));
+        Kelto_Chunk_Memory_Stream xOutput(uFree,
+                                          static_cast<void*>(m_pucCompressedBuffer + m_uWritePosInCompressedBuffer));
         u32 uTotalSize = 0;
         if (!Kelto_Huffman_Compress(pucData, uSize, &uTotalSize, xOutput) || uTotalSize < s_uHuffmanMagicBytes)
         {
@@ -509,8 +511,8 @@ bool Kelto_CompressedSaveBlock::Refill()
             const s32 iDecoded =
                 xDecompressor.Read(m_pucUncompressedBuffer + uProduced, (s32)xPackage.m_uUncompressedDataSize);
             uProduced += iDecoded > 0 ? (u32)iDecoded : 0;
-            const u64 uNext = (u64)m_uReadPosInCompressedBuffer + KELTO_HUFFMAN_PACKAGE_SIZE +
-                              xPackage.m_uCompressedDataSize;
+            const u64 uNext =
+                (u64)m_uReadPosInCompressedBuffer + KELTO_HUFFMAN_PACKAGE_SIZE + xPackage.m_uCompressedDataSize;
             m_uReadPosInCompressedBuffer =
                 uNext > m_uWritePosInCompressedBuffer ? m_uWritePosInCompressedBuffer : (u32)uNext;
         }

@@ -186,7 +186,7 @@ void Kelto_AsyncLoader::Shutdown()
 {
     if (!s_bInitialised)
         return;
-    KELTO_ASSERT(s_eState ==KELTO_ASYNC_LOADING_INACTIVE, "Shutting down Kelto_AsyncLoader while still active.");
+    KELTO_ASSERT(s_eState == KELTO_ASYNC_LOADING_INACTIVE, "Shutting down Kelto_AsyncLoader while still active.");
     if (s_eState.load() == KELTO_ASYNC_LOADING_ACTIVE && !s_bLoadComplete.load())
     {
         // A load still running is cut short at its next chunk, so that the wait below is short.
@@ -376,7 +376,8 @@ void Kelto_AsyncLoader::ProcessQueue()
                 {
                     ProgressLock xLock;
                     s_iCurrentFileHandle = iHandle;
-                    s_fCurrentItemFraction = uTotalBytes ? (float)((double)xItem.uFileSize / (double)uTotalBytes) : 0.0f;
+                    s_fCurrentItemFraction =
+                        uTotalBytes ? (float)((double)xItem.uFileSize / (double)uTotalBytes) : 0.0f;
                 }
                 bSucceeded = Kelto_Chunk_ProcessOpenFile(iHandle);
                 if (s_bProgressTrackingEnabled)
@@ -568,7 +569,8 @@ bool Kelto_AsyncLoader::SetLoadingScreen(const char* szMenuFileName, u32 uPageID
     {
         const u32 uBankHash = Kelto_GetHashID(s_szLoadingScreenBankName);
         if (Kelto_Resource_System::FindResourceBankIndex(uBankHash) < 0)
-            Kelto_Resource_System::CreateResourceBank(uBankHash, s_szLoadingScreenBankName, s_iLoadingScreenTextureGroup);
+            Kelto_Resource_System::CreateResourceBank(uBankHash, s_szLoadingScreenBankName,
+                                                      s_iLoadingScreenTextureGroup);
         // Waiting for texture management and the GUI menu system: note the GUI page count,
         // Kelto_Texture_Management::LoadFileInGroup (szMenuFileName, 5) ("Failed to load loading
         // screen menu file" and false when it fails), then remember the IDs of the pages the

@@ -119,8 +119,8 @@ protected:
         g_asBegun.clear();
         g_abEnded.clear();
         Install("BLUE", &StreamReader<16, 0, true>);
-        Install("FXET", &StreamReader<20, 2, true>);  // overruns its chunk by 2 bytes
-        Install("FXPT", &StreamReader<20, -4, true>); // leaves 4 bytes unread
+        Install("FXET", &StreamReader<20, 2, true>);   // overruns its chunk by 2 bytes
+        Install("FXPT", &StreamReader<20, -4, true>);  // leaves 4 bytes unread
         Install("FXST", &StreamReader<20, -4, false>); // fails after part of its data
         Install("FXTT", &AbortingReader);
         Install("STPS", &HandleReader<64>);
@@ -161,20 +161,21 @@ protected:
 
 TEST_F(ChunkLoaderTest, EveryChunkReachesItsReaderWithExactlyItsBytes)
 {
-    g_sNestedPath = m_xFolder.Write("inner.klt", ChunkFileBuilder().Chunk("BLUE", {}, {0xEE, 0xEF, 0xF0, 0xF1}).End().Bytes());
+    g_sNestedPath =
+        m_xFolder.Write("inner.klt", ChunkFileBuilder().Chunk("BLUE", {}, {0xEE, 0xEF, 0xF0, 0xF1}).End().Bytes());
     std::vector<u8> aucStartHeader = CountingBytes(48, 0x40);
-    const std::string sOuter = m_xFolder.Write(
-        "outer.klt", ChunkFileBuilder()
-                         .Chunk("BLUE", {}, CountingBytes(12, 1), 7, 1)
-                         .Chunk("ABCD", {}, CountingBytes(8, 0x90))   // no reader anywhere
-                         .Chunk("ENGU", {}, CountingBytes(6, 0xA0))   // skipped without a message
-                         .Chunk("STPS", aucStartHeader, CountingBytes(5, 0x20))
-                         .Chunk("navn", {}, CountingBytes(3, 0x30))   // the game's code
-                         .Chunk("RSFL", {9, 9, 9, 9}, CountingBytes(4, 0x50))
-                         .Chunk("LTXT", {1, 2, 3, 4}, CountingBytes(4, 0x60)) // no reader installed yet
-                         .Chunk("BLUE", {}, {})
-                         .End()
-                         .Bytes());
+    const std::string sOuter =
+        m_xFolder.Write("outer.klt", ChunkFileBuilder()
+                                         .Chunk("BLUE", {}, CountingBytes(12, 1), 7, 1)
+                                         .Chunk("ABCD", {}, CountingBytes(8, 0x90)) // no reader anywhere
+                                         .Chunk("ENGU", {}, CountingBytes(6, 0xA0)) // skipped without a message
+                                         .Chunk("STPS", aucStartHeader, CountingBytes(5, 0x20))
+                                         .Chunk("navn", {}, CountingBytes(3, 0x30)) // the game's code
+                                         .Chunk("RSFL", {9, 9, 9, 9}, CountingBytes(4, 0x50))
+                                         .Chunk("LTXT", {1, 2, 3, 4}, CountingBytes(4, 0x60)) // no reader installed yet
+                                         .Chunk("BLUE", {}, {})
+                                         .End()
+                                         .Bytes());
 
     Kelto_TestAssertCapture xReports;
     EXPECT_TRUE(Kelto_Chunk_LoadFile(sOuter.c_str()));
@@ -223,9 +224,12 @@ TEST_F(ChunkLoaderTest, ReaderOutcomesAndTheLoadResult)
     {
         SCOPED_TRACE(xCase.szName);
         g_axCalls.clear();
-        const std::string sPath = m_xFolder.Write(
-            "case.klt",
-            ChunkFileBuilder().Chunk(xCase.szCode, {0, 0, 0, 0}, CountingBytes(12, 1)).Chunk("BLUE", {}, {5}).End().Bytes());
+        const std::string sPath =
+            m_xFolder.Write("case.klt", ChunkFileBuilder()
+                                            .Chunk(xCase.szCode, {0, 0, 0, 0}, CountingBytes(12, 1))
+                                            .Chunk("BLUE", {}, {5})
+                                            .End()
+                                            .Bytes());
         Kelto_TestAssertCapture xReports;
         EXPECT_EQ(Kelto_Chunk_LoadFile(sPath.c_str()), xCase.bLoadResult);
         EXPECT_EQ(CodesCalled(), xCase.asCodes);
@@ -245,9 +249,11 @@ TEST_F(ChunkLoaderTest, ReaderOutcomesAndTheLoadResult)
 TEST_F(ChunkLoaderTest, FilesWithoutChunksBadMagicAndCutShortData)
 {
     const std::string sEmpty = m_xFolder.Write("empty.klt", ChunkFileBuilder().End().Bytes());
-    const std::string sBad = m_xFolder.Write("bad.klt", ChunkFileBuilder("Kelpo   ").Chunk("BLUE", {}, {1}).End().Bytes());
+    const std::string sBad =
+        m_xFolder.Write("bad.klt", ChunkFileBuilder("Kelpo   ").Chunk("BLUE", {}, {1}).End().Bytes());
     // The data ends inside the second chunk: no end marker.
-    std::vector<u8> aucCut = ChunkFileBuilder().Chunk("BLUE", {}, {1, 2}).Chunk("BLUE", {}, CountingBytes(10, 0)).Bytes();
+    std::vector<u8> aucCut =
+        ChunkFileBuilder().Chunk("BLUE", {}, {1, 2}).Chunk("BLUE", {}, CountingBytes(10, 0)).Bytes();
     aucCut.resize(aucCut.size() - 6);
     const std::string sCut = m_xFolder.Write("cut.klt", aucCut);
     {
@@ -272,8 +278,11 @@ TEST_F(ChunkLoaderTest, FilesWithoutChunksBadMagicAndCutShortData)
 
 TEST_F(ChunkLoaderTest, CompressedFileIsWalkedThroughItsDecompressor)
 {
-    const std::vector<u8> aucPlain =
-        ChunkFileBuilder().Chunk("BLUE", {}, CountingBytes(300, 0)).Chunk("STPS", CountingBytes(48, 0), {9}).End().Bytes();
+    const std::vector<u8> aucPlain = ChunkFileBuilder()
+                                         .Chunk("BLUE", {}, CountingBytes(300, 0))
+                                         .Chunk("STPS", CountingBytes(48, 0), {9})
+                                         .End()
+                                         .Bytes();
     u8* pucImage = nullptr;
     u32 uImageSize = 0;
     ASSERT_TRUE(Kelto_Huffman_CompressToMemory(aucPlain.data(), (u32)aucPlain.size(), &pucImage, &uImageSize, false));

@@ -80,8 +80,8 @@ TEST_F(CompressedSaveBlockTest, RoundTripsAChunkSequenceWithEitherCoder)
         u32 uWindowBits;
     };
     // Window bits 8: deflate writes a window of 9 into the stream, which must still read back.
-    const Case axCases[] = {{"zlib", true, 10}, {"zlib window 8", true, 8}, {"zlib window 15", true, 15},
-                            {"huffman", false, 10}};
+    const Case axCases[] = {
+        {"zlib", true, 10}, {"zlib window 8", true, 8}, {"zlib window 15", true, 15}, {"huffman", false, 10}};
     for (const Case& xCase : axCases)
     {
         SCOPED_TRACE(xCase.szName);

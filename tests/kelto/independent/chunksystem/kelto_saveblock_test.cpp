@@ -206,7 +206,8 @@ TEST(SaveBlockStreamTest, ChunksAreWrittenWithPatchedSizesAndReadBackFromTheMagi
         EXPECT_TRUE(xReports.Has("can only patch a 4-byte chunk size"));
         EXPECT_EQ(xWriter.Read(4, nullptr), 0u);
         EXPECT_EQ(xWriter.Skip(4), 0u);
-        EXPECT_TRUE(xReports.Has("reading from saveblock stream not supported - use Kelto_Chunk_SaveBlockReader_Stream"));
+        EXPECT_TRUE(
+            xReports.Has("reading from saveblock stream not supported - use Kelto_Chunk_SaveBlockReader_Stream"));
         EXPECT_EQ(xWriter.PeekInt(), 0u);
         EXPECT_TRUE(xReports.Has("Peeking not allowed on SaveBlock Streams"));
         // Put the size back.

@@ -151,12 +151,14 @@ TEST_F(AsyncLoaderTest, ManyQueuedRequestsCompleteInOrderWhileTheMainThreadPolls
     {
         if (i % 3 == 1)
         {
-            ASSERT_TRUE(Kelto_AsyncLoader::AddCallbackToQueue(Kelto_Callback_BoundFunction<int, int>(i, 0, &CallbackFunction)));
+            ASSERT_TRUE(
+                Kelto_AsyncLoader::AddCallbackToQueue(Kelto_Callback_BoundFunction<int, int>(i, 0, &CallbackFunction)));
             aiExpected.push_back(1000 + i);
         }
         else
         {
-            ASSERT_TRUE(Kelto_AsyncLoader::AddFileToQueue(File("f" + std::to_string(i) + ".klt", (u8)(10 * i), 2, 50 * i).c_str()));
+            ASSERT_TRUE(Kelto_AsyncLoader::AddFileToQueue(
+                File("f" + std::to_string(i) + ".klt", (u8)(10 * i), 2, 50 * i).c_str()));
             aiExpected.push_back(10 * i);
             aiExpected.push_back(10 * i + 1);
         }
@@ -190,7 +192,8 @@ TEST_F(AsyncLoaderTest, QueueRefusesItemsWhenFullOrWhileLoading)
         EXPECT_FALSE(Kelto_AsyncLoader::AddFileToQueue(sFile.c_str()));
         EXPECT_TRUE(xReports.Has("Load queue is full")) << xReports.Text();
         xReports.Clear();
-        EXPECT_FALSE(Kelto_AsyncLoader::AddCallbackToQueue(Kelto_Callback_BoundFunction<int, int>(0, 0, &CallbackFunction)));
+        EXPECT_FALSE(
+            Kelto_AsyncLoader::AddCallbackToQueue(Kelto_Callback_BoundFunction<int, int>(0, 0, &CallbackFunction)));
         EXPECT_TRUE(xReports.Has("Load queue is full"));
     }
     Kelto_AsyncLoader::ResetQueue();
@@ -312,13 +315,15 @@ TEST_F(AsyncLoaderTest, ShutdownDuringALoadCutsItShortAndWaitsForTheWorker)
         ASSERT_TRUE(g_xCondition.wait_for(xLock, std::chrono::seconds(20), [] { return g_bInReader; }));
     }
     // Lets the reader go once shutdown has asked the file loop to stop.
-    std::thread xReleaser([] {
-        for (int i = 0; i < 2000000 && !Kelto_Chunk_IsAbortRequested(); ++i)
-            std::this_thread::yield();
-        std::lock_guard<std::mutex> xLock(g_xLock);
-        g_bMayLeaveReader = true;
-        g_xCondition.notify_all();
-    });
+    std::thread xReleaser(
+        []
+        {
+            for (int i = 0; i < 2000000 && !Kelto_Chunk_IsAbortRequested(); ++i)
+                std::this_thread::yield();
+            std::lock_guard<std::mutex> xLock(g_xLock);
+            g_bMayLeaveReader = true;
+            g_xCondition.notify_all();
+        });
     Kelto_TestAssertCapture xReports;
     Kelto_AsyncLoader::Shutdown();
     xReleaser.join();

@@ -69,7 +69,8 @@ template <u32 HEADER, int EXTRA, bool RESULT> bool Reader(u32* puHeader, Kelto_C
     std::vector<u8> auc(iData > 0 ? (size_t)iData : 0);
     if (!auc.empty())
         xStream.Read((u32)auc.size(), auc.data());
-    g_axSeen.push_back({std::string(reinterpret_cast<const char*>(puHeader), 4), auc, Kelto_LoadAndSave::IsLoadingSave()});
+    g_axSeen.push_back(
+        {std::string(reinterpret_cast<const char*>(puHeader), 4), auc, Kelto_LoadAndSave::IsLoadingSave()});
     return RESULT;
 }
 
@@ -204,7 +205,7 @@ TEST_F(LoadAndSaveTest, FailedSaveLeavesABlockThatLoadRefuses)
 
 TEST_F(LoadAndSaveTest, LoadResultFollowsHowTheSequenceEnded)
 {
-    Install(Code("DLIG"), &Reader<16, 2, true>);  // overruns by 2
+    Install(Code("DLIG"), &Reader<16, 2, true>);   // overruns by 2
     Install(Code("SBIG"), &Reader<16, -4, false>); // fails, skipped cleanly
     struct Case
     {
@@ -216,12 +217,20 @@ TEST_F(LoadAndSaveTest, LoadResultFollowsHowTheSequenceEnded)
     const Case axCases[] = {
         {"magic and end marker only", ChunkFileBuilder().End().Bytes(), true, {}},
         {"entity chunk goes to the level loader's reader",
-         ChunkFileBuilder().Chunk("ENTI", CountingBytes(8, 0), {1, 2, 3, 4}).End().Bytes(), true, {"ENTI"}},
-        {"failed reader", ChunkFileBuilder().Chunk("SBIG", {}, CountingBytes(8, 0)).Chunk("cpnf", {}, {}).End().Bytes(),
-         true, {"SBIG", "cpnf"}},
-        {"overrun", ChunkFileBuilder().Chunk("DLIG", {}, CountingBytes(8, 0)).Chunk("cpnf", {}, {}).End().Bytes(), false,
+         ChunkFileBuilder().Chunk("ENTI", CountingBytes(8, 0), {1, 2, 3, 4}).End().Bytes(),
+         true,
+         {"ENTI"}},
+        {"failed reader",
+         ChunkFileBuilder().Chunk("SBIG", {}, CountingBytes(8, 0)).Chunk("cpnf", {}, {}).End().Bytes(),
+         true,
+         {"SBIG", "cpnf"}},
+        {"overrun",
+         ChunkFileBuilder().Chunk("DLIG", {}, CountingBytes(8, 0)).Chunk("cpnf", {}, {}).End().Bytes(),
+         false,
          {"DLIG"}},
-        {"chunk refused by the game", ChunkFileBuilder().Chunk("zzzz", {}, {}).Chunk("cpnf", {}, {}).End().Bytes(), false,
+        {"chunk refused by the game",
+         ChunkFileBuilder().Chunk("zzzz", {}, {}).Chunk("cpnf", {}, {}).End().Bytes(),
+         false,
          {}},
         {"no end marker", ChunkFileBuilder().Chunk("cpnf", {}, {}).Bytes(), false, {"cpnf"}},
     };
