@@ -155,6 +155,10 @@ Kelto_Task::Kelto_Task()
 
 Kelto_Task::~Kelto_Task()
 {
+    // Derived tasks wait in their own destructors; this only keeps the
+    // semaphore alive for pieces of a task type that forgot to.
+    SetFinished();
+    WaitForCompletion();
     delete m_pxCompletionSemaphore;
 }
 
