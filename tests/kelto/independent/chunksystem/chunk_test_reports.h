@@ -1,9 +1,10 @@
 #ifndef CHUNK_TEST_REPORTS_H
 #define CHUNK_TEST_REPORTS_H
 
-// Collects what the assertion service prints while a block of test code runs, so that tests
-// can check which reports a failure produced. A fresh ignore generation first, so that sites
-// that reported in an earlier test report again.
+// Collects what the assertion service and the debug output write to stderr while a block of
+// test code runs, so that tests can check which reports a failure produced. A fresh ignore
+// generation first, so that sites that reported in an earlier test report again. (stdout is
+// left alone: GoogleTest prints its failures there.)
 
 #include <gtest/gtest.h>
 
@@ -18,22 +19,28 @@ public:
     {
         Kelto_Assert_NewIgnoreGeneration();
         testing::internal::CaptureStderr();
-        testing::internal::CaptureStdout();
         m_bCapturing = true;
     }
     ~ChunkTestReports() { Stop(); }
 
+    // Everything written so far; capturing ends.
     const std::string& Stop()
     {
-        if (m_bCapturing)
-        {
-            m_sText = testing::internal::GetCapturedStdout();
-            m_sText += testing::internal::GetCapturedStderr();
-            m_bCapturing = false;
-        }
+        Collect();
         return m_sText;
     }
-    bool Has(const char* szText) { return Stop().find(szText) != std::string::npos; }
+    // Whether the text was written so far; capturing goes on.
+    bool Has(const char* szText)
+    {
+        const bool bWasCapturing = m_bCapturing;
+        Collect();
+        if (bWasCapturing)
+        {
+            testing::internal::CaptureStderr();
+            m_bCapturing = true;
+        }
+        return m_sText.find(szText) != std::string::npos;
+    }
     size_t Count(const char* szText)
     {
         const std::string& s = Stop();
@@ -44,6 +51,15 @@ public:
     }
 
 private:
+    void Collect()
+    {
+        if (m_bCapturing)
+        {
+            m_sText += testing::internal::GetCapturedStderr();
+            m_bCapturing = false;
+        }
+    }
+
     bool m_bCapturing = false;
     std::string m_sText;
 };
