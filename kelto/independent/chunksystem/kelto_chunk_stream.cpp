@@ -357,15 +357,3 @@ Kelto_Chunk_Stream& Kelto_Chunk_Stream::operator<<(Kelto_Chunk_ArrayRef xArray)
         Write(4, puc + 4 * (size_t)i);
     return *this;
 }
-
-void Kelto_Chunk_Stream::WriteFloats(const float* pf, u32 uCount)
-{
-    for (u32 u = 0; u < uCount; ++u)
-        Write(4, pf + u);
-}
-
-void Kelto_Chunk_Stream::ReadFloats(float* pf, u32 uCount)
-{
-    for (u32 u = 0; u < uCount; ++u)
-        Read(4, pf + u);
-}
