@@ -262,7 +262,8 @@ u32 Kelto_Chunk_Stream::ReadString(char* pcBuffer, u32 uCapacity)
     // Drain the rest of the stored string; a stream that runs dry ends the drain too.
     for (;;)
     {
-        u8 aucScratch[4];
+        // Zeroed each time, so that a stream that moves no data (counting) ends the drain too.
+        u8 aucScratch[4] = {0, 0, 0, 0};
         const u32 uRead = Read(4, aucScratch);
         uConsumed += uRead;
         if (uRead != 4)
