@@ -262,7 +262,8 @@ u32 Kelto_Chunk_Stream::ReadString(char* pcBuffer, u32 uCapacity)
     // Drain the rest of the stored string; a stream that runs dry ends the drain too.
     for (;;)
     {
-        u8 aucScratch[4];
+        // Zeroed each time, so that a stream that moves no data (counting) ends the drain too.
+        u8 aucScratch[4] = {0, 0, 0, 0};
         const u32 uRead = Read(4, aucScratch);
         uConsumed += uRead;
         if (uRead != 4)
@@ -356,16 +357,4 @@ Kelto_Chunk_Stream& Kelto_Chunk_Stream::operator<<(Kelto_Chunk_ArrayRef xArray)
     for (s32 i = 0; i < xArray.m_iCount; ++i)
         Write(4, puc + 4 * (size_t)i);
     return *this;
-}
-
-void Kelto_Chunk_Stream::WriteFloats(const float* pf, u32 uCount)
-{
-    for (u32 u = 0; u < uCount; ++u)
-        Write(4, pf + u);
-}
-
-void Kelto_Chunk_Stream::ReadFloats(float* pf, u32 uCount)
-{
-    for (u32 u = 0; u < uCount; ++u)
-        Read(4, pf + u);
 }

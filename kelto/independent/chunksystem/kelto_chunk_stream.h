@@ -218,10 +218,6 @@ protected:
     // Bytes moved by Read, Skip and the appending Write since the last chunk start.
     u32 m_uByteCount;
     u32 m_uResourceHeaderSize;
-
-private:
-    void WriteFloats(const float* pf, u32 uCount);
-    void ReadFloats(float* pf, u32 uCount);
 };
 
 #endif
