@@ -2,6 +2,7 @@
 
 #include <dlfcn.h>
 
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -9,7 +10,6 @@
 
 #include "kelto/independent/core/kelto_memorymanager_internal.h"
 #include "kelto/independent/core/kelto_printf.h"
-#include "kelto/independent/core/memory/kelto_mem.h"
 #include "kelto/independent/debugging/kelto_assert.h"
 #include "kelto/independent/debugging/kelto_logfile.h"
 #include "kelto/pc/core/kelto_platform_memorymanagement.h"
@@ -62,6 +62,12 @@ std::size_t RawAlignmentFor(std::size_t uAlignment)
 
 void* CRuntimeAlignedAlloc(std::size_t uSize, std::size_t uAlignment)
 {
+#if !defined(__SANITIZE_ADDRESS__)
+    // glibc's malloc already aligns every block to 16 bytes on this platform.
+    static_assert(alignof(std::max_align_t) >= 16, "malloc alignment below 16");
+    if (uAlignment <= 16)
+        return std::malloc(uSize ? uSize : 1);
+#endif
     void* p = nullptr;
     if (posix_memalign(&p, RawAlignmentFor(uAlignment), uSize ? uSize : 1) != 0)
         return nullptr;
@@ -325,6 +331,9 @@ void Kelto_RawFree(void* pAddress)
     Platform_MemoryFreedHook(pAddress);
 }
 
+// The free-list links are plain copies: the pool only ever copies one pointer
+// between its own elements, so the checked copy's tests cannot fail here and
+// would cost two calls on every allocation of the process.
 void Kelto_MemoryNodePool::Create(u32 uElementsPerBlock, u32 uElementSize)
 {
     KELTO_ASSERT(uElementSize >= sizeof(u_char*), "Elements are too small.");
@@ -385,7 +394,7 @@ void* Kelto_MemoryNodePool::Acquire(Kelto_MemoryReport& xReport)
         {
             u8* pcElement = pxBlock->m_pcElements + static_cast<std::size_t>(i) * m_uElementSize;
             void* pNext = (i + 1 < m_uElementsPerBlock) ? pcElement + m_uElementSize : nullptr;
-            Kelto_Mem::Copy(pcElement, &pNext, sizeof(pNext));
+            std::memcpy(pcElement, &pNext, sizeof(pNext));
         }
         pxBlock->m_pFreeHead = pxBlock->m_pcElements;
         pxBlock->m_uNumAllocated = 0;
@@ -394,7 +403,7 @@ void* Kelto_MemoryNodePool::Acquire(Kelto_MemoryReport& xReport)
     }
 
     void* pElement = pxBlock->m_pFreeHead;
-    Kelto_Mem::Copy(&pxBlock->m_pFreeHead, pElement, sizeof(void*));
+    std::memcpy(&pxBlock->m_pFreeHead, pElement, sizeof(void*));
     ++pxBlock->m_uNumAllocated;
     return pElement;
 }
@@ -415,7 +424,7 @@ void Kelto_MemoryNodePool::Release(void* pElement, Kelto_MemoryReport& xReport)
             xReport.m_uPending |= Kelto_MemoryReport::POOL_BOUNDARY;
             return; // pushing a misaligned element would corrupt the free list
         }
-        Kelto_Mem::Copy(pElement, &pxBlock->m_pFreeHead, sizeof(void*));
+        std::memcpy(pElement, &pxBlock->m_pFreeHead, sizeof(void*));
         pxBlock->m_pFreeHead = pElement;
         if (--pxBlock->m_uNumAllocated == 0)
         {
@@ -449,11 +458,8 @@ void* Kelto_MemoryNode_GetReportedAddress(const Kelto_MemoryNode& xNode)
     return reinterpret_cast<void*>(uRaw);
 }
 
-u32 Kelto_MemoryManager_GetFrameNumber()
-{
-    // Waiting for the frame timers: Kelto_Timers::GetFrameNumber().
-    return 0;
-}
+const char* const g_szKeltoMemoryStartupFile = "<start-up>";
+const char* const g_szKeltoMemoryRuntimeFile = "<runtime>";
 
 // ---------------------------------------------------------------------------
 // Manager
@@ -473,6 +479,8 @@ Kelto_MemoryManager* Kelto_MemoryManager::Construct()
     pxManager->m_uLiveBytes = 0;
     pxManager->m_uTrackedCount = 0;
     pxManager->m_uTrackedBytes = 0;
+    pxManager->m_uStartupCount = 0;
+    pxManager->m_uStartupBytes = 0;
     for (u64& uCounter : pxManager->m_auCounters)
         uCounter = 0;
     pxManager->m_uBytesSinceStart = 0;
@@ -526,11 +534,11 @@ Kelto_MemoryNode* Kelto_MemoryManager::FindNode(const void* pReportedAddress, Ke
 
 void* Kelto_MemoryManager::AllocateLocked(std::size_t uSize, Kelto_AllocationType eType, std::size_t uAlignment,
                                           const char* szFile, int iLine, u32 uPlatformFlags,
-                                          Kelto_MemoryReport& xReport)
+                                          Kelto_MemoryReport& xReport, bool bRuntimeCaller)
 {
     const bool bTracked = szFile != nullptr && !t_bReportScope;
     if (!szFile)
-        szFile = kszUnknownFile;
+        szFile = bRuntimeCaller ? g_szKeltoMemoryRuntimeFile : kszUnknownFile;
     if (!uSize)
         uSize = 1;
 
@@ -612,6 +620,11 @@ void* Kelto_MemoryManager::AllocateLocked(std::size_t uSize, Kelto_AllocationTyp
     {
         ++m_uTrackedCount;
         m_uTrackedBytes += uActualSize;
+    }
+    else if (szFile == g_szKeltoMemoryRuntimeFile)
+    {
+        ++m_uStartupCount;
+        m_uStartupBytes += uActualSize;
     }
 
     u32 uAlignmentShift = 0;
@@ -733,6 +746,11 @@ void Kelto_MemoryManager::DeallocateLocked(void* p, Kelto_AllocationType eReleas
         --m_uTrackedCount;
         m_uTrackedBytes -= uActualSize;
     }
+    else if (Kelto_MemoryNode_IsStartupBlock(*pxNode))
+    {
+        --m_uStartupCount;
+        m_uStartupBytes -= uActualSize;
+    }
     m_pxMemoryNodePool->Release(pxNode, xReport);
 
     m_uCurrentBytes.store(m_uCurrentBytes.load(std::memory_order_relaxed) - uActualSize, std::memory_order_relaxed);
@@ -748,7 +766,7 @@ void Kelto_MemoryManager::DeallocateLocked(void* p, Kelto_AllocationType eReleas
 }
 
 void* Kelto_MemoryManager::Allocate(std::size_t uSize, Kelto_AllocationType eType, std::size_t uAlignment,
-                                    const char* szFile, int iLine, u32 uPlatformFlags)
+                                    const char* szFile, int iLine, u32 uPlatformFlags, bool bRuntimeCaller)
 {
     Kelto_MemoryReport xReport;
     Platform_MemoryLock();
@@ -757,7 +775,7 @@ void* Kelto_MemoryManager::Allocate(std::size_t uSize, Kelto_AllocationType eTyp
         Platform_MemoryUnlock();
         return FallbackAllocate(uSize, uAlignment);
     }
-    void* p = AllocateLocked(uSize, eType, uAlignment, szFile, iLine, uPlatformFlags, xReport);
+    void* p = AllocateLocked(uSize, eType, uAlignment, szFile, iLine, uPlatformFlags, xReport, bRuntimeCaller);
     Platform_MemoryUnlock();
     Kelto_MemoryReport_Emit(xReport);
     return p;
@@ -868,12 +886,22 @@ bool Kelto_MemoryManager::UnregisterExternalAllocation(void* pReportedAddress, c
 
 bool Kelto_MemoryManager::HasLiveBlocks() const
 {
-    for (const Kelto_MemoryNode* pxHead : m_apxBuckets)
+    return m_uLiveCount > m_uStartupCount;
+}
+
+void Kelto_MemoryManager::MarkStartupBlocks()
+{
+    for (Kelto_MemoryNode* pxHead : m_apxBuckets)
     {
-        if (pxHead)
-            return true;
+        for (Kelto_MemoryNode* pxNode = pxHead; pxNode; pxNode = pxNode->m_pxNext)
+        {
+            if (Kelto_MemoryNode_IsTracked(*pxNode) || pxNode->m_szFile != kszUnknownFile)
+                continue;
+            pxNode->m_szFile = g_szKeltoMemoryStartupFile;
+            ++m_uStartupCount;
+            m_uStartupBytes += pxNode->m_uActualSize;
+        }
     }
-    return false;
 }
 
 void Kelto_MemoryManager::ReleaseRecords()
@@ -891,7 +919,7 @@ void Kelto_MemoryManager::ReleaseRecords()
     m_pxMemoryNodePool->Destroy();
     Kelto_RawFree(m_pxMemoryNodePool);
     m_pxMemoryNodePool = nullptr;
-    m_uLiveCount = m_uLiveBytes = m_uTrackedCount = m_uTrackedBytes = 0;
+    m_uLiveCount = m_uLiveBytes = m_uTrackedCount = m_uTrackedBytes = m_uStartupCount = m_uStartupBytes = 0;
     // Platform destruction hook: nothing to do on this platform.
 }
 
@@ -908,7 +936,7 @@ bool Kelto_MemoryManager::Shutdown(bool bLeakReport)
     {
         Platform_MemoryLeakReportHook();
         DumpMallocInfo(Kelto_MemoryManagement_GetLeakFileName(), Kelto_MemoryManagement_GetLogDirectory(),
-                       KELTO_MALLOCDUMP_LEAK_COLUMNS);
+                       KELTO_MALLOCDUMP_LEAK_COLUMNS | KELTO_MALLOCDUMP_SKIP_STARTUP_BLOCKS);
     }
     Platform_MemoryLock();
     ReleaseRecords();
@@ -954,7 +982,7 @@ Kelto_MemoryManager* GetOrCreateManager()
 // Process-wide entry: the tracked path when the manager is there, enabled and
 // this thread is not writing a report; the C runtime otherwise.
 void* GlobalAllocate(std::size_t uSize, Kelto_AllocationType eType, std::size_t uAlignment, const char* szFile,
-                     int iLine, u32 uPlatformFlags)
+                     int iLine, u32 uPlatformFlags, bool bRuntimeCaller = false)
 {
     Kelto_MemoryManager* pxManager = GetOrCreateManager();
     if (!pxManager)
@@ -966,7 +994,8 @@ void* GlobalAllocate(std::size_t uSize, Kelto_AllocationType eType, std::size_t 
         Platform_MemoryUnlock();
         return FallbackAllocate(uSize, uAlignment);
     }
-    void* p = pxManager->AllocateLocked(uSize, eType, uAlignment, szFile, iLine, uPlatformFlags, xReport);
+    void* p =
+        pxManager->AllocateLocked(uSize, eType, uAlignment, szFile, iLine, uPlatformFlags, xReport, bRuntimeCaller);
     Platform_MemoryUnlock();
     if (__builtin_expect(xReport.m_uPending != 0, 0))
         Kelto_MemoryReport_Emit(xReport);
@@ -1041,8 +1070,10 @@ void Kelto_MemoryManager_Create()
 {
     Platform_MemoryInitialiseLock();
     Platform_MemoryLock();
-    CreateManagerLocked();
-    const bool bRegister = !s_bExitHandlerRegistered && s_pxMemoryManager.load(std::memory_order_relaxed);
+    Kelto_MemoryManager* pxManager = CreateManagerLocked();
+    const bool bRegister = !s_bExitHandlerRegistered && pxManager;
+    if (bRegister)
+        pxManager->MarkStartupBlocks();
     s_bExitHandlerRegistered = s_bExitHandlerRegistered || bRegister;
     Platform_MemoryUnlock();
     if (bRegister)
@@ -1270,15 +1301,27 @@ void operator delete[](void* p, std::align_val_t, const char* szFile, int iLine,
     GlobalDeallocate(p, KELTO_RELEASE_DELETE_ALIGN, szFile, iLine, __builtin_return_address(0));
 }
 
+extern "C" char __executable_start[];
+extern "C" char etext[];
+
 namespace
 {
+// Whether a location-less operator was called from outside the program's own
+// code (the standard library's or another shared library's), whose objects
+// may outlive the manager. Two compares against the linker's text bounds.
+inline bool IsRuntimeCaller(const void* pCaller)
+{
+    return static_cast<const char*>(pCaller) < __executable_start || static_cast<const char*>(pCaller) >= etext;
+}
+
 // The throwing forms keep the language's contract (new-handler, then
 // std::bad_alloc); the engine's own call sites use the noexcept forms above.
-void* ThrowingAllocate(std::size_t uSize, Kelto_AllocationType eType, std::size_t uAlignment)
+void* ThrowingAllocate(std::size_t uSize, Kelto_AllocationType eType, std::size_t uAlignment, const void* pCaller)
 {
+    const bool bRuntimeCaller = IsRuntimeCaller(pCaller);
     for (;;)
     {
-        void* p = GlobalAllocate(uSize, eType, uAlignment, nullptr, 0, 0);
+        void* p = GlobalAllocate(uSize, eType, uAlignment, nullptr, 0, 0, bRuntimeCaller);
         if (__builtin_expect(p != nullptr, 1))
             return p;
         std::new_handler pfnHandler = std::get_new_handler();
@@ -1291,42 +1334,48 @@ void* ThrowingAllocate(std::size_t uSize, Kelto_AllocationType eType, std::size_
 
 void* operator new(std::size_t uSize)
 {
-    return ThrowingAllocate(uSize, KELTO_ALLOC_NEW, 0);
+    return ThrowingAllocate(uSize, KELTO_ALLOC_NEW, 0, __builtin_return_address(0));
 }
 
 void* operator new[](std::size_t uSize)
 {
-    return ThrowingAllocate(uSize, KELTO_ALLOC_NEW_ARRAY, 0);
+    return ThrowingAllocate(uSize, KELTO_ALLOC_NEW_ARRAY, 0, __builtin_return_address(0));
 }
 
 void* operator new(std::size_t uSize, std::align_val_t eAlign)
 {
-    return ThrowingAllocate(uSize, KELTO_ALLOC_NEW_ALIGN, static_cast<std::size_t>(eAlign));
+    return ThrowingAllocate(uSize, KELTO_ALLOC_NEW_ALIGN, static_cast<std::size_t>(eAlign),
+                            __builtin_return_address(0));
 }
 
 void* operator new[](std::size_t uSize, std::align_val_t eAlign)
 {
-    return ThrowingAllocate(uSize, KELTO_ALLOC_NEW_ALIGN, static_cast<std::size_t>(eAlign));
+    return ThrowingAllocate(uSize, KELTO_ALLOC_NEW_ALIGN, static_cast<std::size_t>(eAlign),
+                            __builtin_return_address(0));
 }
 
 void* operator new(std::size_t uSize, const std::nothrow_t&) noexcept
 {
-    return GlobalAllocate(uSize, KELTO_ALLOC_NEW, 0, nullptr, 0, 0);
+    return GlobalAllocate(uSize, KELTO_ALLOC_NEW, 0, nullptr, 0, 0,
+                          IsRuntimeCaller(__builtin_return_address(0)));
 }
 
 void* operator new[](std::size_t uSize, const std::nothrow_t&) noexcept
 {
-    return GlobalAllocate(uSize, KELTO_ALLOC_NEW_ARRAY, 0, nullptr, 0, 0);
+    return GlobalAllocate(uSize, KELTO_ALLOC_NEW_ARRAY, 0, nullptr, 0, 0,
+                          IsRuntimeCaller(__builtin_return_address(0)));
 }
 
 void* operator new(std::size_t uSize, std::align_val_t eAlign, const std::nothrow_t&) noexcept
 {
-    return GlobalAllocate(uSize, KELTO_ALLOC_NEW_ALIGN, static_cast<std::size_t>(eAlign), nullptr, 0, 0);
+    return GlobalAllocate(uSize, KELTO_ALLOC_NEW_ALIGN, static_cast<std::size_t>(eAlign), nullptr, 0, 0,
+                          IsRuntimeCaller(__builtin_return_address(0)));
 }
 
 void* operator new[](std::size_t uSize, std::align_val_t eAlign, const std::nothrow_t&) noexcept
 {
-    return GlobalAllocate(uSize, KELTO_ALLOC_NEW_ALIGN, static_cast<std::size_t>(eAlign), nullptr, 0, 0);
+    return GlobalAllocate(uSize, KELTO_ALLOC_NEW_ALIGN, static_cast<std::size_t>(eAlign), nullptr, 0, 0,
+                          IsRuntimeCaller(__builtin_return_address(0)));
 }
 
 void operator delete(void* p) noexcept

@@ -48,6 +48,18 @@ inline std::size_t Kelto_MemoryNode_GetAlignment(const Kelto_MemoryNode& xNode)
     return uShift ? (static_cast<std::size_t>(1) << uShift) : 0;
 }
 std::size_t Kelto_MemoryNode_GetReportedSize(const Kelto_MemoryNode& xNode);
+// Source-file text of blocks that were live, without a location, when the
+// program's own static initialisation began (see MarkStartupBlocks).
+extern const char* const g_szKeltoMemoryStartupFile;
+// Source-file text of blocks that the runtime's own code (the standard
+// library, shared libraries) asked for through the location-less operators.
+extern const char* const g_szKeltoMemoryRuntimeFile;
+// Neither kind is a leak of the program: their owners may be objects of
+// shared libraries, which are destroyed after the manager.
+inline bool Kelto_MemoryNode_IsStartupBlock(const Kelto_MemoryNode& xNode)
+{
+    return xNode.m_szFile == g_szKeltoMemoryStartupFile || xNode.m_szFile == g_szKeltoMemoryRuntimeFile;
+}
 void* Kelto_MemoryNode_GetReportedAddress(const Kelto_MemoryNode& xNode);
 
 // Reports found while the manager's lock is held are collected here and made
@@ -152,13 +164,15 @@ public:
 
     // Entry points on this manager: take the lock, make the reports after it.
     void* Allocate(std::size_t uSize, Kelto_AllocationType eType, std::size_t uAlignment, const char* szFile,
-                   int iLine, u32 uPlatformFlags);
+                   int iLine, u32 uPlatformFlags, bool bRuntimeCaller = false);
     void Deallocate(void* p, Kelto_AllocationType eReleaseType, const char* szFile, int iLine,
                     const void* pCaller = nullptr);
 
     // Cores, called with the lock held.
+    // A block without a source file is recorded as "<unknown>", or as the
+    // runtime's when bRuntimeCaller.
     void* AllocateLocked(std::size_t uSize, Kelto_AllocationType eType, std::size_t uAlignment, const char* szFile,
-                         int iLine, u32 uPlatformFlags, Kelto_MemoryReport& xReport);
+                         int iLine, u32 uPlatformFlags, Kelto_MemoryReport& xReport, bool bRuntimeCaller = false);
     void DeallocateLocked(void* p, Kelto_AllocationType eReleaseType, const char* szFile, int iLine,
                           Kelto_MemoryReport& xReport);
     Kelto_MemoryNode* FindNode(const void* pReportedAddress, Kelto_MemoryNode** ppxPrevious) const;
@@ -175,6 +189,10 @@ public:
     // nodes to the pool and destroys it. Returns whether leaks existed.
     bool Shutdown(bool bLeakReport);
     bool HasLiveBlocks() const;
+    // Blocks live now without a source location were made by initialisers
+    // that ran before the program's own (shared libraries, the runtime).
+    // Their owners are destroyed after the manager, so they are not leaks.
+    void MarkStartupBlocks();
     void ReleaseRecords();
 
     // Reports (kelto_memoryreports.cpp).
@@ -191,6 +209,8 @@ public:
     u64 m_uLiveBytes;
     u64 m_uTrackedCount;
     u64 m_uTrackedBytes;
+    u64 m_uStartupCount; // start-up and runtime blocks
+    u64 m_uStartupBytes;
     u64 m_auCounters[KELTO_MEMCOUNT_NUM];
     u64 m_uBytesSinceStart;
     std::atomic<u64> m_uCurrentBytes; // also read without the lock
@@ -225,6 +245,10 @@ bool Kelto_MemoryManager_BeginReportScope();
 void Kelto_MemoryManager_EndReportScope(bool bPrevious);
 
 // Frame number stored in new nodes and printed by the dumps.
-u32 Kelto_MemoryManager_GetFrameNumber();
+inline u32 Kelto_MemoryManager_GetFrameNumber()
+{
+    // Waiting for the frame timers: Kelto_Timers::GetFrameNumber().
+    return 0;
+}
 
 #endif

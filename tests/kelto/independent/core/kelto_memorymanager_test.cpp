@@ -387,6 +387,25 @@ TEST(GlobalMemoryManager, EveryAllocationOfTheProcessIsRecorded)
     EXPECT_EQ(Kelto_MemoryManagement_GetNumDeallocations(), uReleases + 1);
 }
 
+TEST(GlobalMemoryManager, RuntimeBlocksAreToldApartFromTheProgramsOwn)
+{
+    // A string's buffer is asked for by the standard library's own code; a
+    // plain new in the program is the program's.
+    std::string sLong(200, 'x');
+    int* piOwn = new int(1);
+    Kelto_MemoryManager* pxManager = Kelto_MemoryManager_Get();
+    ASSERT_NE(pxManager, nullptr);
+    const Kelto_MemoryNode* pxRuntime = pxManager->FindNode(sLong.data(), nullptr);
+    const Kelto_MemoryNode* pxOwn = pxManager->FindNode(piOwn, nullptr);
+    ASSERT_NE(pxRuntime, nullptr);
+    ASSERT_NE(pxOwn, nullptr);
+    EXPECT_STREQ(pxRuntime->m_szFile, "<runtime>");
+    EXPECT_TRUE(Kelto_MemoryNode_IsStartupBlock(*pxRuntime));
+    EXPECT_STREQ(pxOwn->m_szFile, "<unknown>");
+    EXPECT_FALSE(Kelto_MemoryNode_IsStartupBlock(*pxOwn));
+    delete piOwn;
+}
+
 TEST(GlobalMemoryManager, MismatchThroughTheOperatorsNamesBothSites)
 {
     Reports xReports;
