@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cerrno>
+#include <system_error>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -389,9 +391,10 @@ TEST(GlobalMemoryManager, EveryAllocationOfTheProcessIsRecorded)
 
 TEST(GlobalMemoryManager, RuntimeBlocksAreToldApartFromTheProgramsOwn)
 {
-    // A string's buffer is asked for by the standard library's own code; a
-    // plain new in the program is the program's.
-    std::string sLong(200, 'x');
+    // This message text is built inside the standard library's shared object;
+    // a plain new in the program is the program's.
+    std::string sLong = std::system_category().message(ENOENT);
+    ASSERT_GT(sLong.size(), 15u); // longer than the in-place buffer
     int* piOwn = new int(1);
     Kelto_MemoryManager* pxManager = Kelto_MemoryManager_Get();
     ASSERT_NE(pxManager, nullptr);
