@@ -1314,6 +1314,15 @@ inline bool IsRuntimeCaller(const void* pCaller)
     return static_cast<const char*>(pCaller) < __executable_start || static_cast<const char*>(pCaller) >= etext;
 }
 
+} // namespace
+
+bool Kelto_MemoryManager_IsRuntimeCaller(const void* pCaller)
+{
+    return IsRuntimeCaller(pCaller);
+}
+
+namespace
+{
 // The throwing forms keep the language's contract (new-handler, then
 // std::bad_alloc); the engine's own call sites use the noexcept forms above.
 void* ThrowingAllocate(std::size_t uSize, Kelto_AllocationType eType, std::size_t uAlignment, const void* pCaller)

@@ -244,6 +244,11 @@ Kelto_MemoryManager* Kelto_MemoryManager_Get();
 bool Kelto_MemoryManager_BeginReportScope();
 void Kelto_MemoryManager_EndReportScope(bool bPrevious);
 
+// Whether code at this address lies outside the program's own text (the
+// standard library's or another shared library's). Code that the program
+// instantiates itself (inline templates) counts as the program's.
+bool Kelto_MemoryManager_IsRuntimeCaller(const void* pCaller);
+
 // Frame number stored in new nodes and printed by the dumps.
 inline u32 Kelto_MemoryManager_GetFrameNumber()
 {

@@ -3,8 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <cerrno>
-#include <system_error>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -389,24 +387,26 @@ TEST(GlobalMemoryManager, EveryAllocationOfTheProcessIsRecorded)
     EXPECT_EQ(Kelto_MemoryManagement_GetNumDeallocations(), uReleases + 1);
 }
 
-TEST(GlobalMemoryManager, RuntimeBlocksAreToldApartFromTheProgramsOwn)
+void ProgramCode() {}
+
+TEST(GlobalMemoryManager, RuntimeCallersAreToldApartFromTheProgramsOwn)
 {
-    // This message text is built inside the standard library's shared object;
-    // a plain new in the program is the program's.
-    std::string sLong = std::system_category().message(ENOENT);
-    ASSERT_GT(sLong.size(), 15u); // longer than the in-place buffer
-    int* piOwn = new int(1);
-    Kelto_MemoryManager* pxManager = Kelto_MemoryManager_Get();
-    ASSERT_NE(pxManager, nullptr);
-    const Kelto_MemoryNode* pxRuntime = pxManager->FindNode(sLong.data(), nullptr);
-    const Kelto_MemoryNode* pxOwn = pxManager->FindNode(piOwn, nullptr);
-    ASSERT_NE(pxRuntime, nullptr);
-    ASSERT_NE(pxOwn, nullptr);
-    EXPECT_STREQ(pxRuntime->m_szFile, "<runtime>");
-    EXPECT_TRUE(Kelto_MemoryNode_IsStartupBlock(*pxRuntime));
-    EXPECT_STREQ(pxOwn->m_szFile, "<unknown>");
-    EXPECT_FALSE(Kelto_MemoryNode_IsStartupBlock(*pxOwn));
-    delete piOwn;
+    EXPECT_FALSE(Kelto_MemoryManager_IsRuntimeCaller(reinterpret_cast<const void*>(&ProgramCode)));
+    EXPECT_TRUE(Kelto_MemoryManager_IsRuntimeCaller(reinterpret_cast<const void*>(&std::strlen)));
+    EXPECT_TRUE(Kelto_MemoryManager_IsRuntimeCaller(nullptr));
+}
+
+TEST_F(MemoryManagerTest, RuntimeBlocksAreNotLeaksOfTheProgram)
+{
+    void* pRuntime = m_pxManager->Allocate(30, KELTO_ALLOC_NEW, 0, nullptr, 0, 0, true);
+    EXPECT_STREQ(Node(pRuntime)->m_szFile, "<runtime>");
+    EXPECT_FALSE(m_pxManager->HasLiveBlocks());
+    void* pOwn = m_pxManager->Allocate(30, KELTO_ALLOC_NEW, 0, nullptr, 0, 0, false);
+    EXPECT_STREQ(Node(pOwn)->m_szFile, "<unknown>");
+    EXPECT_TRUE(m_pxManager->HasLiveBlocks());
+    Release(pOwn, KELTO_RELEASE_DELETE);
+    Release(pRuntime, KELTO_RELEASE_DELETE);
+    EXPECT_EQ(m_pxManager->m_uStartupCount, 0u);
 }
 
 TEST(GlobalMemoryManager, MismatchThroughTheOperatorsNamesBothSites)
