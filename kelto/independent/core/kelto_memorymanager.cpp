@@ -371,8 +371,8 @@ void* Kelto_MemoryNodePool::Acquire(Kelto_MemoryReport& xReport)
 
     if (!pxBlock)
     {
-        std::size_t uArrayBytes = 0;
-        if (__builtin_mul_overflow(static_cast<std::size_t>(m_uElementsPerBlock), m_uElementSize, &uArrayBytes))
+        u32 uArrayBytes = 0;
+        if (__builtin_mul_overflow(m_uElementsPerBlock, m_uElementSize, &uArrayBytes))
         {
             xReport.m_uPending |= Kelto_MemoryReport::POOL_OUT_OF_MEMORY;
             return nullptr;
@@ -418,7 +418,9 @@ void Kelto_MemoryNodePool::Release(void* pElement, Kelto_MemoryReport& xReport)
         const std::uintptr_t uStart = reinterpret_cast<std::uintptr_t>(pxBlock->m_pcElements);
         if (uElement < uStart || uElement >= uStart + uArrayBytes)
             continue;
-        const std::size_t uOffset = uElement - uStart;
+        // A block's array is far below 4 GiB, so the offset fits 32 bits and
+        // the boundary test costs a 32-bit division, not a 64-bit one.
+        const u32 uOffset = static_cast<u32>(uElement - uStart);
         if ((uOffset / m_uElementSize) * m_uElementSize != uOffset)
         {
             xReport.m_uPending |= Kelto_MemoryReport::POOL_BOUNDARY;

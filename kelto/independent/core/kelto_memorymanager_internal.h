@@ -85,19 +85,22 @@ struct Kelto_MemoryReport
         POOL_BOUNDARY = 1u << 13,
         POOL_NOT_FOUND = 1u << 14,
     };
+    // Only these two are set up front: the allocator fills the other fields
+    // before it raises the report that reads them, so the common path (no
+    // report) stores nothing else.
     u32 m_uPending = 0;
-    std::size_t m_uSize = 0;
-    std::size_t m_uActualSize = 0;
-    std::size_t m_uCurrentBytes = 0;
-    std::size_t m_uAlignment = 0;
-    std::size_t m_uAlignmentShift = 0;
-    int m_iType = 0;
-    const char* m_szFile = nullptr; // caller's location
-    int m_iLine = 0;
     const void* m_pCaller = nullptr; // return address when the caller gave no location
-    const char* m_szNodeFile = nullptr; // allocation site of a mismatched block
-    u32 m_uNodeLine = 0;
-    int m_iNodeType = 0;
+    std::size_t m_uSize;
+    std::size_t m_uActualSize;
+    std::size_t m_uCurrentBytes;
+    std::size_t m_uAlignment;
+    std::size_t m_uAlignmentShift;
+    int m_iType;
+    const char* m_szFile; // caller's location
+    int m_iLine;
+    const char* m_szNodeFile; // allocation site of a mismatched block
+    u32 m_uNodeLine;
+    int m_iNodeType;
 };
 void Kelto_MemoryReport_Emit(const Kelto_MemoryReport& xReport);
 
