@@ -287,6 +287,9 @@ TEST_F(MemoryManagerTest, LineAndFrameAreClamped)
 
 TEST_F(MemoryManagerTest, NodePoolGrowsAndGivesBlocksBack)
 {
+    // Records hold full-width addresses, sizes and links on this platform:
+    // 40 bytes, not the six 32-bit words of a 32-bit build.
+    EXPECT_EQ(sizeof(Kelto_MemoryNode), 4 * sizeof(void*) + 2 * sizeof(u32));
     EXPECT_EQ(m_pxManager->m_pxMemoryNodePool->GetNumBlocks(), 0u);
     std::vector<void*> apBlocks;
     for (int i = 0; i < KELTO_MEMORYMANAGER_NODES_PER_BLOCK + 1; ++i)
