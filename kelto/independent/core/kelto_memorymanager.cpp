@@ -340,6 +340,8 @@ void Kelto_MemoryNodePool::Create(u32 uElementsPerBlock, u32 uElementSize)
     m_pxFirstBlock = nullptr;
     m_uElementsPerBlock = uElementsPerBlock ? uElementsPerBlock : 1;
     m_uElementSize = uElementSize >= sizeof(u_char*) ? uElementSize : static_cast<u32>(sizeof(u_char*));
+    if (__builtin_mul_overflow(m_uElementsPerBlock, m_uElementSize, &m_uArrayBytes))
+        m_uArrayBytes = 0; // every acquire then reports running out
 }
 
 void Kelto_MemoryNodePool::Destroy()
@@ -363,7 +365,7 @@ u32 Kelto_MemoryNodePool::GetNumBlocks() const
     return uCount;
 }
 
-void* Kelto_MemoryNodePool::Acquire(Kelto_MemoryReport& xReport)
+void* Kelto_MemoryNodePool::AcquireSlow(Kelto_MemoryReport& xReport)
 {
     Block* pxBlock = m_pxFirstBlock;
     while (pxBlock && !pxBlock->m_pFreeHead)
@@ -371,8 +373,8 @@ void* Kelto_MemoryNodePool::Acquire(Kelto_MemoryReport& xReport)
 
     if (!pxBlock)
     {
-        u32 uArrayBytes = 0;
-        if (__builtin_mul_overflow(m_uElementsPerBlock, m_uElementSize, &uArrayBytes))
+        const u32 uArrayBytes = m_uArrayBytes;
+        if (!uArrayBytes)
         {
             xReport.m_uPending |= Kelto_MemoryReport::POOL_OUT_OF_MEMORY;
             return nullptr;
@@ -408,10 +410,10 @@ void* Kelto_MemoryNodePool::Acquire(Kelto_MemoryReport& xReport)
     return pElement;
 }
 
-void Kelto_MemoryNodePool::Release(void* pElement, Kelto_MemoryReport& xReport)
+void Kelto_MemoryNodePool::ReleaseSlow(void* pElement, Kelto_MemoryReport& xReport)
 {
     const std::uintptr_t uElement = reinterpret_cast<std::uintptr_t>(pElement);
-    const std::size_t uArrayBytes = static_cast<std::size_t>(m_uElementsPerBlock) * m_uElementSize;
+    const std::size_t uArrayBytes = m_uArrayBytes;
     Block* pxPrevious = nullptr;
     for (Block* pxBlock = m_pxFirstBlock; pxBlock; pxPrevious = pxBlock, pxBlock = pxBlock->m_pxNext)
     {
@@ -983,7 +985,7 @@ Kelto_MemoryManager* GetOrCreateManager()
 
 // Process-wide entry: the tracked path when the manager is there, enabled and
 // this thread is not writing a report; the C runtime otherwise.
-void* GlobalAllocate(std::size_t uSize, Kelto_AllocationType eType, std::size_t uAlignment, const char* szFile,
+inline __attribute__((always_inline)) void* GlobalAllocate(std::size_t uSize, Kelto_AllocationType eType, std::size_t uAlignment, const char* szFile,
                      int iLine, u32 uPlatformFlags, bool bRuntimeCaller = false)
 {
     Kelto_MemoryManager* pxManager = GetOrCreateManager();
@@ -1004,7 +1006,7 @@ void* GlobalAllocate(std::size_t uSize, Kelto_AllocationType eType, std::size_t 
     return p;
 }
 
-void GlobalDeallocate(void* p, Kelto_AllocationType eReleaseType, const char* szFile, int iLine,
+inline __attribute__((always_inline)) void GlobalDeallocate(void* p, Kelto_AllocationType eReleaseType, const char* szFile, int iLine,
                       const void* pCaller)
 {
     if (!p)

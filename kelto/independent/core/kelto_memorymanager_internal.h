@@ -7,6 +7,8 @@
 
 #include <atomic>
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 
 #include "kelto/independent/core/kelto_memorymanager.h"
 
@@ -116,11 +118,43 @@ class Kelto_MemoryNodePool
 public:
     void Create(u32 uElementsPerBlock, u32 uElementSize);
     void Destroy();
-    void* Acquire(Kelto_MemoryReport& xReport);
-    void Release(void* pElement, Kelto_MemoryReport& xReport);
+    // Both sit on every allocation and release of the process: the common
+    // case (the first block serves) is inline, the rest out of line.
+    void* Acquire(Kelto_MemoryReport& xReport)
+    {
+        Block* pxBlock = m_pxFirstBlock;
+        if (__builtin_expect(pxBlock && pxBlock->m_pFreeHead, 1))
+        {
+            void* pElement = pxBlock->m_pFreeHead;
+            std::memcpy(&pxBlock->m_pFreeHead, pElement, sizeof(void*));
+            ++pxBlock->m_uNumAllocated;
+            return pElement;
+        }
+        return AcquireSlow(xReport);
+    }
+    void Release(void* pElement, Kelto_MemoryReport& xReport)
+    {
+        Block* pxBlock = m_pxFirstBlock;
+        if (__builtin_expect(pxBlock && pxBlock->m_uNumAllocated > 1, 1))
+        {
+            const std::uintptr_t uOffset =
+                reinterpret_cast<std::uintptr_t>(pElement) - reinterpret_cast<std::uintptr_t>(pxBlock->m_pcElements);
+            if (uOffset < m_uArrayBytes && static_cast<u32>(uOffset) % m_uElementSize == 0)
+            {
+                std::memcpy(pElement, &pxBlock->m_pFreeHead, sizeof(void*));
+                pxBlock->m_pFreeHead = pElement;
+                --pxBlock->m_uNumAllocated;
+                return;
+            }
+        }
+        ReleaseSlow(pElement, xReport);
+    }
     u32 GetNumBlocks() const;
 
 private:
+    void* AcquireSlow(Kelto_MemoryReport& xReport);
+    void ReleaseSlow(void* pElement, Kelto_MemoryReport& xReport);
+
     struct Block
     {
         u8* m_pcElements;
@@ -131,6 +165,7 @@ private:
     Block* m_pxFirstBlock = nullptr;
     u32 m_uElementsPerBlock = 0;
     u32 m_uElementSize = 0;
+    u32 m_uArrayBytes = 0; // elements per block times element size, checked at Create
 };
 
 void* Kelto_RawAlloc(std::size_t uBytes);

@@ -1,7 +1,6 @@
 #include "kelto/pc/core/kelto_platform_memorymanagement.h"
 
 #include <sched.h>
-#include <sys/single_threaded.h>
 #include <time.h>
 
 #include <atomic>
@@ -13,29 +12,20 @@
 #include "kelto/independent/core/kelto_printf.h"
 #include "kelto/independent/debugging/kelto_assert.h"
 
-namespace
-{
-// The lock sits on every allocation and release of the process, so it is a
-// small owner-tagged lock rather than a recursive pthread mutex: taking it
-// costs one atomic exchange and leaving it a plain release store. It is
-// constant-initialised, so it works for the very first allocation of the
-// process, before any static constructor has run, and stays usable for threads
-// that outlive static destruction. Re-entrant for its owner: the manager's
-// reports and hooks may allocate while it is held.
-std::atomic<const void*> s_pLockOwner{nullptr};
-u32 s_uLockDepth = 0; // touched only by the owner
-thread_local char t_cLockTag; // its address names the thread
+std::atomic<const void*> g_pKeltoMemoryLockOwner{nullptr};
+u32 g_uKeltoMemoryLockDepth = 0;
+constinit thread_local char g_cKeltoMemoryLockTag = 0;
 
-void LockSlow(const void* pSelf)
+void Platform_MemoryLockSlow(const void* pSelf)
 {
     // Waits are short (one allocation) except while a report walks the
     // records; back off from spinning to yielding to sleeping.
     for (u32 uAttempt = 0;; ++uAttempt)
     {
         const void* pExpected = nullptr;
-        if (s_pLockOwner.load(std::memory_order_relaxed) == nullptr &&
-            s_pLockOwner.compare_exchange_weak(pExpected, pSelf, std::memory_order_acquire,
-                                               std::memory_order_relaxed))
+        if (g_pKeltoMemoryLockOwner.load(std::memory_order_relaxed) == nullptr &&
+            g_pKeltoMemoryLockOwner.compare_exchange_weak(pExpected, pSelf, std::memory_order_acquire,
+                                                          std::memory_order_relaxed))
             return;
         if (uAttempt < 64)
             __builtin_ia32_pause();
@@ -48,42 +38,10 @@ void LockSlow(const void* pSelf)
         }
     }
 }
-} // namespace
 
 void Platform_MemoryInitialiseLock()
 {
-    // Nothing to do: the lock is ready from process start (see above).
-}
-
-void Platform_MemoryLock()
-{
-    const void* pSelf = &t_cLockTag;
-    if (s_pLockOwner.load(std::memory_order_relaxed) == pSelf)
-    {
-        ++s_uLockDepth;
-        return;
-    }
-    // While the process has only this thread nobody can contend: a plain store
-    // takes the lock. A thread created later (thread creation is a full
-    // barrier) sees the owner and waits like any other.
-    if (__libc_single_threaded && s_pLockOwner.load(std::memory_order_relaxed) == nullptr)
-    {
-        s_pLockOwner.store(pSelf, std::memory_order_relaxed);
-        s_uLockDepth = 1;
-        return;
-    }
-    const void* pExpected = nullptr;
-    if (!s_pLockOwner.compare_exchange_strong(pExpected, pSelf, std::memory_order_acquire,
-                                              std::memory_order_relaxed))
-        LockSlow(pSelf);
-    s_uLockDepth = 1;
-}
-
-int Platform_MemoryUnlock()
-{
-    if (--s_uLockDepth == 0)
-        s_pLockOwner.store(nullptr, std::memory_order_release);
-    return 0;
+    // Nothing to do: the lock is ready from process start (see the header).
 }
 
 void Platform_MemoryFillEvent(void* pMemory, std::size_t uBytes, int iEvent, std::size_t uAlignment,

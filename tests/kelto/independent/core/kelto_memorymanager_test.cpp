@@ -305,8 +305,8 @@ TEST_F(MemoryManagerTest, NodePoolGrowsAndGivesBlocksBack)
     u8* pcElement = static_cast<u8*>(xPool.Acquire(xReport));
     xPool.Release(pcElement + 1, xReport);
     EXPECT_TRUE(xReport.m_uPending & Kelto_MemoryReport::POOL_BOUNDARY);
-    int iOutside = 0;
-    xPool.Release(&iOutside, xReport);
+    void* apOutside[8] = {};
+    xPool.Release(apOutside, xReport);
     EXPECT_TRUE(xReport.m_uPending & Kelto_MemoryReport::POOL_NOT_FOUND);
     xPool.Release(pcElement, xReport);
     EXPECT_EQ(xPool.GetNumBlocks(), 0u);
