@@ -824,10 +824,36 @@ bool Kelto_MemoryManager::RegisterExternalAllocation(void* pRawAddress, std::siz
 {
     (void)uReportedSize;
     Kelto_MemoryReport xReport;
+    Platform_MemoryLock();
+    const bool bDone = RegisterExternalAllocationLocked(pRawAddress, uActualSize, uAlignment, szFile, iLine,
+                                                        uPlatformFlags, bTracked, xReport);
+    Platform_MemoryUnlock();
+    Kelto_MemoryReport_Emit(xReport);
+    return bDone;
+}
+
+bool Kelto_MemoryManager::UnregisterExternalAllocation(void* pReportedAddress, const char* szFile, int iLine,
+                                                       void** ppRawAddress, std::size_t* puActualSize,
+                                                       bool bTracked)
+{
+    Kelto_MemoryReport xReport;
+    Platform_MemoryLock();
+    const bool bDone =
+        UnregisterExternalAllocationLocked(pReportedAddress, szFile, iLine, ppRawAddress, puActualSize, bTracked,
+                                           xReport);
+    Platform_MemoryUnlock();
+    Kelto_MemoryReport_Emit(xReport);
+    return bDone;
+}
+
+bool Kelto_MemoryManager::RegisterExternalAllocationLocked(void* pRawAddress, std::size_t uActualSize,
+                                                           std::size_t uAlignment, const char* szFile, int iLine,
+                                                           u32 uPlatformFlags, bool bTracked,
+                                                           Kelto_MemoryReport& xReport)
+{
     Kelto_MemoryNode* pxNode = static_cast<Kelto_MemoryNode*>(m_pxMemoryNodePool->Acquire(xReport));
     if (pxNode)
     {
-        ++m_auCounters[KELTO_MEMCOUNT_EXTERNAL];
         u32 uAlignmentShift = uAlignment ? Log2Floor(uAlignment) : 0;
         if (uAlignmentShift > 31)
             uAlignmentShift = 31;
@@ -852,11 +878,10 @@ bool Kelto_MemoryManager::RegisterExternalAllocation(void* pRawAddress, std::siz
     return pxNode != nullptr;
 }
 
-bool Kelto_MemoryManager::UnregisterExternalAllocation(void* pReportedAddress, const char* szFile, int iLine,
-                                                       void** ppRawAddress, std::size_t* puActualSize,
-                                                       bool bTracked)
+bool Kelto_MemoryManager::UnregisterExternalAllocationLocked(void* pReportedAddress, const char* szFile, int iLine,
+                                                             void** ppRawAddress, std::size_t* puActualSize,
+                                                             bool bTracked, Kelto_MemoryReport& xReport)
 {
-    Kelto_MemoryReport xReport;
     xReport.m_szFile = szFile ? szFile : kszUnknownFile;
     xReport.m_iLine = iLine;
     Kelto_MemoryNode* pxPrevious = nullptr;
@@ -864,10 +889,8 @@ bool Kelto_MemoryManager::UnregisterExternalAllocation(void* pReportedAddress, c
     if (!pxNode)
     {
         xReport.m_uPending |= Kelto_MemoryReport::UNKNOWN_ADDRESS;
-        Kelto_MemoryReport_Emit(xReport);
         return false;
     }
-    ++m_auCounters[KELTO_MEMCOUNT_EXTERNAL_RELEASE];
     if (pxPrevious)
         pxPrevious->m_pxNext = pxNode->m_pxNext;
     else
@@ -884,7 +907,6 @@ bool Kelto_MemoryManager::UnregisterExternalAllocation(void* pReportedAddress, c
         m_uTrackedBytes -= pxNode->m_uActualSize;
     }
     m_pxMemoryNodePool->Release(pxNode, xReport);
-    Kelto_MemoryReport_Emit(xReport);
     return true;
 }
 
@@ -1172,12 +1194,15 @@ bool Kelto_MemoryManagement_RegisterExternalAllocation(void* pRawAddress, std::s
     Kelto_MemoryManager* pxManager = s_pxMemoryManager.load(std::memory_order_acquire);
     if (!pxManager)
         return false;
+    (void)uReportedSize;
+    Kelto_MemoryReport xReport;
     Platform_MemoryLock();
     bool bDone = false;
     if (pxManager == s_pxMemoryManager.load(std::memory_order_relaxed) && pxManager->m_bEnabled)
-        bDone = pxManager->RegisterExternalAllocation(pRawAddress, uReportedSize, uActualSize, uAlignment, szFile,
-                                                      iLine, uPlatformFlags, bTracked);
+        bDone = pxManager->RegisterExternalAllocationLocked(pRawAddress, uActualSize, uAlignment, szFile, iLine,
+                                                            uPlatformFlags, bTracked, xReport);
     Platform_MemoryUnlock();
+    Kelto_MemoryReport_Emit(xReport);
     return bDone;
 }
 
@@ -1189,12 +1214,14 @@ bool Kelto_MemoryManagement_UnregisterExternalAllocation(void* pReportedAddress,
     Kelto_MemoryManager* pxManager = s_pxMemoryManager.load(std::memory_order_acquire);
     if (!pxManager)
         return false;
+    Kelto_MemoryReport xReport;
     Platform_MemoryLock();
     bool bDone = false;
     if (pxManager == s_pxMemoryManager.load(std::memory_order_relaxed) && pxManager->m_bEnabled)
-        bDone = pxManager->UnregisterExternalAllocation(pReportedAddress, szFile, iLine, ppRawAddress,
-                                                        puActualSize, bTracked);
+        bDone = pxManager->UnregisterExternalAllocationLocked(pReportedAddress, szFile, iLine, ppRawAddress,
+                                                              puActualSize, bTracked, xReport);
     Platform_MemoryUnlock();
+    Kelto_MemoryReport_Emit(xReport);
     return bDone;
 }
 

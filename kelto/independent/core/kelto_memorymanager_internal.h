@@ -217,11 +217,19 @@ public:
 
     bool GetAllocationInfo(const void* pReportedAddress, Kelto_AllocationType* peType, std::size_t* puReportedSize,
                            std::size_t* puAlignment) const;
+    // External registrations: these take the lock and report after it; the
+    // Locked forms leave both to the caller.
     bool RegisterExternalAllocation(void* pRawAddress, std::size_t uReportedSize, std::size_t uActualSize,
                                     std::size_t uAlignment, const char* szFile, int iLine, u32 uPlatformFlags,
                                     bool bTracked);
     bool UnregisterExternalAllocation(void* pReportedAddress, const char* szFile, int iLine, void** ppRawAddress,
                                       std::size_t* puActualSize, bool bTracked);
+    bool RegisterExternalAllocationLocked(void* pRawAddress, std::size_t uActualSize, std::size_t uAlignment,
+                                          const char* szFile, int iLine, u32 uPlatformFlags, bool bTracked,
+                                          Kelto_MemoryReport& xReport);
+    bool UnregisterExternalAllocationLocked(void* pReportedAddress, const char* szFile, int iLine,
+                                            void** ppRawAddress, std::size_t* puActualSize, bool bTracked,
+                                            Kelto_MemoryReport& xReport);
 
     // Shutdown steps: disables, writes the leak dump when asked, returns the
     // nodes to the pool and destroys it. Returns whether leaks existed.
