@@ -162,13 +162,16 @@ void WritePassHeading(const char* szFormat, u64 uBytes, s64 iCount)
 
 void WriteInfoPass(const Kelto_MemoryManager& xManager, bool bTrackedPass, u32 uFlags, u32* puEchoed)
 {
+    const bool bSkipStartup = (uFlags & KELTO_MALLOCDUMP_SKIP_STARTUP_BLOCKS) != 0;
     if (bTrackedPass)
         WritePassHeading("Memory dump (tracked by checkpoint): %s bytes outstanding in %s allocations.\n",
                          xManager.m_uTrackedBytes, static_cast<s64>(xManager.m_uTrackedCount));
     else
         WritePassHeading("\n\nMemory dump (NOT tracked by checkpoint): %s bytes outstanding in %s allocations.\n",
-                         xManager.m_uLiveBytes - xManager.m_uTrackedBytes,
-                         static_cast<s64>(xManager.m_uLiveCount - xManager.m_uTrackedCount));
+                         xManager.m_uLiveBytes - xManager.m_uTrackedBytes -
+                             (bSkipStartup ? xManager.m_uStartupBytes : 0),
+                         static_cast<s64>(xManager.m_uLiveCount - xManager.m_uTrackedCount -
+                                          (bSkipStartup ? xManager.m_uStartupCount : 0)));
     if (uFlags & KELTO_MALLOCDUMP_FRAME)
         Kelto_MallocDump_Printf("Current frame number: %u\n", Kelto_MemoryManager_GetFrameNumber());
 
@@ -198,6 +201,8 @@ void WriteInfoPass(const Kelto_MemoryManager& xManager, bool bTrackedPass, u32 u
     {
         for (const Kelto_MemoryNode* pxNode = pxHead; pxNode; pxNode = pxNode->m_pxNext)
         {
+            if (bSkipStartup && Kelto_MemoryNode_IsStartupBlock(*pxNode))
+                continue;
             if ((uFlags & KELTO_MALLOCDUMP_ECHO_TO_DEBUG) && uWalked < kuEchoLimit &&
                 s_uEchoCount < KELTO_ARRAY_SIZE(s_acEcho))
             {

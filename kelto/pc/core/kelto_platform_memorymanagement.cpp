@@ -1,6 +1,9 @@
 #include "kelto/pc/core/kelto_platform_memorymanagement.h"
 
-#include <pthread.h>
+#include <sched.h>
+#include <time.h>
+
+#include <atomic>
 
 #include <cstdio>
 #include <cstring>
@@ -9,28 +12,36 @@
 #include "kelto/independent/core/kelto_printf.h"
 #include "kelto/independent/debugging/kelto_assert.h"
 
-namespace
+std::atomic<const void*> g_pKeltoMemoryLockOwner{nullptr};
+u32 g_uKeltoMemoryLockDepth = 0;
+constinit thread_local char g_cKeltoMemoryLockTag = 0;
+
+void Platform_MemoryLockSlow(const void* pSelf)
 {
-// Statically initialised so that it works for the very first allocation of the
-// process, before any static constructor has run. Re-entrant for its owner:
-// the manager's reports and hooks may allocate while it is held.
-pthread_mutex_t s_xMemoryLock = PTHREAD_RECURSIVE_MUTEX_INITIALIZER_NP;
-} // namespace
+    // Waits are short (one allocation) except while a report walks the
+    // records; back off from spinning to yielding to sleeping.
+    for (u32 uAttempt = 0;; ++uAttempt)
+    {
+        const void* pExpected = nullptr;
+        if (g_pKeltoMemoryLockOwner.load(std::memory_order_relaxed) == nullptr &&
+            g_pKeltoMemoryLockOwner.compare_exchange_weak(pExpected, pSelf, std::memory_order_acquire,
+                                                          std::memory_order_relaxed))
+            return;
+        if (uAttempt < 64)
+            __builtin_ia32_pause();
+        else if (uAttempt < 1024)
+            sched_yield();
+        else
+        {
+            const timespec xPause = {0, 50000};
+            nanosleep(&xPause, nullptr);
+        }
+    }
+}
 
 void Platform_MemoryInitialiseLock()
 {
-    // Nothing to do: the lock is ready from process start (see above).
-}
-
-void Platform_MemoryLock()
-{
-    pthread_mutex_lock(&s_xMemoryLock);
-}
-
-int Platform_MemoryUnlock()
-{
-    pthread_mutex_unlock(&s_xMemoryLock);
-    return 0;
+    // Nothing to do: the lock is ready from process start (see the header).
 }
 
 void Platform_MemoryFillEvent(void* pMemory, std::size_t uBytes, int iEvent, std::size_t uAlignment,

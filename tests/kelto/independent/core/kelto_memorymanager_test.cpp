@@ -287,6 +287,9 @@ TEST_F(MemoryManagerTest, LineAndFrameAreClamped)
 
 TEST_F(MemoryManagerTest, NodePoolGrowsAndGivesBlocksBack)
 {
+    // Records hold full-width addresses, sizes and links on this platform:
+    // 40 bytes, not the six 32-bit words of a 32-bit build.
+    EXPECT_EQ(sizeof(Kelto_MemoryNode), 4 * sizeof(void*) + 2 * sizeof(u32));
     EXPECT_EQ(m_pxManager->m_pxMemoryNodePool->GetNumBlocks(), 0u);
     std::vector<void*> apBlocks;
     for (int i = 0; i < KELTO_MEMORYMANAGER_NODES_PER_BLOCK + 1; ++i)
@@ -302,8 +305,8 @@ TEST_F(MemoryManagerTest, NodePoolGrowsAndGivesBlocksBack)
     u8* pcElement = static_cast<u8*>(xPool.Acquire(xReport));
     xPool.Release(pcElement + 1, xReport);
     EXPECT_TRUE(xReport.m_uPending & Kelto_MemoryReport::POOL_BOUNDARY);
-    int iOutside = 0;
-    xPool.Release(&iOutside, xReport);
+    void* apOutside[8] = {};
+    xPool.Release(apOutside, xReport);
     EXPECT_TRUE(xReport.m_uPending & Kelto_MemoryReport::POOL_NOT_FOUND);
     xPool.Release(pcElement, xReport);
     EXPECT_EQ(xPool.GetNumBlocks(), 0u);
@@ -385,6 +388,28 @@ TEST(GlobalMemoryManager, EveryAllocationOfTheProcessIsRecorded)
     EXPECT_EQ(Kelto_MemoryManagement_GetNumAllocations(), uAllocations + 1);
     KELTO_DEALLOCATE(pBytes);
     EXPECT_EQ(Kelto_MemoryManagement_GetNumDeallocations(), uReleases + 1);
+}
+
+void ProgramCode() {}
+
+TEST(GlobalMemoryManager, RuntimeCallersAreToldApartFromTheProgramsOwn)
+{
+    EXPECT_FALSE(Kelto_MemoryManager_IsRuntimeCaller(reinterpret_cast<const void*>(&ProgramCode)));
+    EXPECT_TRUE(Kelto_MemoryManager_IsRuntimeCaller(reinterpret_cast<const void*>(&std::strlen)));
+    EXPECT_TRUE(Kelto_MemoryManager_IsRuntimeCaller(nullptr));
+}
+
+TEST_F(MemoryManagerTest, RuntimeBlocksAreNotLeaksOfTheProgram)
+{
+    void* pRuntime = m_pxManager->Allocate(30, KELTO_ALLOC_NEW, 0, nullptr, 0, 0, true);
+    EXPECT_STREQ(Node(pRuntime)->m_szFile, "<runtime>");
+    EXPECT_FALSE(m_pxManager->HasLiveBlocks());
+    void* pOwn = m_pxManager->Allocate(30, KELTO_ALLOC_NEW, 0, nullptr, 0, 0, false);
+    EXPECT_STREQ(Node(pOwn)->m_szFile, "<unknown>");
+    EXPECT_TRUE(m_pxManager->HasLiveBlocks());
+    Release(pOwn, KELTO_RELEASE_DELETE);
+    Release(pRuntime, KELTO_RELEASE_DELETE);
+    EXPECT_EQ(m_pxManager->m_uStartupCount, 0u);
 }
 
 TEST(GlobalMemoryManager, MismatchThroughTheOperatorsNamesBothSites)
