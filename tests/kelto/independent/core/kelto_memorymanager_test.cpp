@@ -504,6 +504,55 @@ TEST(GlobalMemoryManager, DumpDoesNotStopTrackingForOtherThreads)
     EXPECT_EQ(xFiles.count("Logfiles\\MallocSummary.txt"), 1u);
 }
 
+void DiscardOpen(const char*) {}
+void DiscardAppend(const char*, const char*, u32) {}
+
+TEST(GlobalMemoryManager, ThreadsAllocateAndReleaseWhileReportsRun)
+{
+    Kelto_MallocDump_SetSinkForTest(DiscardOpen, DiscardAppend);
+    const u64 uLiveBefore = Kelto_MemoryManager_Get()->m_uLiveCount;
+    Reports xReports;
+    std::atomic<bool> bStop{false};
+    std::vector<std::thread> axThreads;
+    std::atomic<int> iFailures{0};
+    for (int t = 0; t < 4; ++t)
+    {
+        axThreads.emplace_back([&, t] {
+            std::vector<int*> apiBlocks;
+            for (int i = 0; i < 20000; ++i)
+            {
+                apiBlocks.push_back(KELTO_NEW int(i));
+                if (apiBlocks.size() > 64 || (i + t) % 3 == 0)
+                {
+                    int* piBlock = apiBlocks.back();
+                    apiBlocks.pop_back();
+                    if (!Kelto_MemoryManagement_GetAllocationInfo(piBlock, nullptr, nullptr, nullptr))
+                        ++iFailures;
+                    delete piBlock;
+                }
+            }
+            for (int* piBlock : apiBlocks)
+                delete piBlock;
+        });
+    }
+    std::thread xReporter([&] {
+        while (!bStop)
+        {
+            Kelto_MemoryManagement_DumpMallocSummary(nullptr, nullptr);
+            Kelto_MemoryManagement_Checkpoint(4);
+        }
+    });
+    for (std::thread& xThread : axThreads)
+        xThread.join();
+    axThreads = std::vector<std::thread>(); // its own storage is counted too
+    bStop = true;
+    xReporter.join();
+    Kelto_MallocDump_SetSinkForTest(nullptr, nullptr);
+    EXPECT_EQ(iFailures.load(), 0);
+    EXPECT_EQ(xReports.Count(), 0u) << xReports.Last();
+    EXPECT_EQ(Kelto_MemoryManager_Get()->m_uLiveCount, uLiveBefore);
+}
+
 void WriteToStderrOpen(const char*) {}
 void WriteToStderrAppend(const char*, const char* szText, u32 uLength)
 {
