@@ -342,6 +342,14 @@ void Kelto_MemoryNodePool::Create(u32 uElementsPerBlock, u32 uElementSize)
     m_uElementSize = uElementSize >= sizeof(u_char*) ? uElementSize : static_cast<u32>(sizeof(u_char*));
     if (__builtin_mul_overflow(m_uElementsPerBlock, m_uElementSize, &m_uArrayBytes))
         m_uArrayBytes = 0; // every acquire then reports running out
+    m_uBoundaryShift = static_cast<u32>(__builtin_ctz(m_uElementSize));
+    m_uBoundaryLowMask = (1u << m_uBoundaryShift) - 1u;
+    const u32 uOdd = m_uElementSize >> m_uBoundaryShift;
+    u32 uInverse = uOdd; // Newton's iteration: each step doubles the correct low bits
+    for (int i = 0; i < 5; ++i)
+        uInverse *= 2u - uOdd * uInverse;
+    m_uBoundaryInverse = uInverse;
+    m_uBoundaryLimit = 0xFFFFFFFFu / uOdd;
 }
 
 void Kelto_MemoryNodePool::Destroy()
@@ -420,10 +428,10 @@ void Kelto_MemoryNodePool::ReleaseSlow(void* pElement, Kelto_MemoryReport& xRepo
         const std::uintptr_t uStart = reinterpret_cast<std::uintptr_t>(pxBlock->m_pcElements);
         if (uElement < uStart || uElement >= uStart + uArrayBytes)
             continue;
-        // A block's array is far below 4 GiB, so the offset fits 32 bits and
-        // the boundary test costs a 32-bit division, not a 64-bit one.
+        // A block's array is below 4 GiB (its size is checked at Create), so
+        // the offset fits 32 bits.
         const u32 uOffset = static_cast<u32>(uElement - uStart);
-        if ((uOffset / m_uElementSize) * m_uElementSize != uOffset)
+        if (!IsOnElementBoundary(uOffset))
         {
             xReport.m_uPending |= Kelto_MemoryReport::POOL_BOUNDARY;
             return; // pushing a misaligned element would corrupt the free list

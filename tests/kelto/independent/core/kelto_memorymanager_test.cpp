@@ -313,6 +313,34 @@ TEST_F(MemoryManagerTest, NodePoolGrowsAndGivesBlocksBack)
     xPool.Destroy();
 }
 
+TEST(MemoryNodePool, ElementBoundariesForAnyElementSize)
+{
+    for (u32 uElementSize : {8u, 12u, 24u, 40u, 56u, 100u, 4096u})
+    {
+        SCOPED_TRACE(uElementSize);
+        Kelto_MemoryNodePool xPool;
+        xPool.Create(4, uElementSize);
+        Kelto_MemoryReport xReport;
+        u8* pcFirst = static_cast<u8*>(xPool.Acquire(xReport));
+        u8* pcSecond = static_cast<u8*>(xPool.Acquire(xReport));
+        ASSERT_EQ(pcFirst - pcSecond == static_cast<std::ptrdiff_t>(uElementSize) ||
+                      pcSecond - pcFirst == static_cast<std::ptrdiff_t>(uElementSize),
+                  true);
+        for (u32 uOffset = 1; uOffset < uElementSize; uOffset += (uElementSize > 64 ? 37 : 1))
+        {
+            xReport.m_uPending = 0;
+            xPool.Release(pcFirst + uOffset, xReport);
+            ASSERT_TRUE(xReport.m_uPending & Kelto_MemoryReport::POOL_BOUNDARY) << uOffset;
+        }
+        xReport.m_uPending = 0;
+        xPool.Release(pcFirst, xReport);
+        xPool.Release(pcSecond, xReport);
+        EXPECT_EQ(xReport.m_uPending, 0u);
+        EXPECT_EQ(xPool.GetNumBlocks(), 0u);
+        xPool.Destroy();
+    }
+}
+
 TEST_F(MemoryManagerTest, ExternalRegistrations)
 {
     alignas(64) static char s_acForeign[256];
