@@ -1,6 +1,7 @@
 #include "kelto/independent/core/kelto_memorymanager.h"
 
 #include <dlfcn.h>
+#include <pthread.h>
 
 #include <cstddef>
 #include <cstdio>
@@ -1067,6 +1068,19 @@ void ExitHandler()
     Kelto_MemoryManager_Destroy();
 }
 
+// A fork while another thread holds the lock would leave the child's copy held
+// by a thread that does not exist there: take it around the fork, as the C
+// runtime does for its own heap.
+void ForkPrepare()
+{
+    Platform_MemoryLock();
+}
+
+void ForkRelease()
+{
+    Platform_MemoryUnlock();
+}
+
 // Start-up order. The log-file manager is made by the earliest group of static
 // initialisers (priority 101); this one runs next, before every initialiser of
 // default priority. Registering the exit handler here, rather than on first
@@ -1111,7 +1125,10 @@ void Kelto_MemoryManager_Create()
     s_bExitHandlerRegistered = s_bExitHandlerRegistered || bRegister;
     Platform_MemoryUnlock();
     if (bRegister)
+    {
         std::atexit(ExitHandler);
+        pthread_atfork(ForkPrepare, ForkRelease, ForkRelease);
+    }
 }
 
 void Kelto_MemoryManager_Destroy()
