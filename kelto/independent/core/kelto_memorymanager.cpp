@@ -1,6 +1,7 @@
 #include "kelto/independent/core/kelto_memorymanager.h"
 
 #include <dlfcn.h>
+#include <pthread.h>
 
 #include <cstddef>
 #include <cstdio>
@@ -342,6 +343,14 @@ void Kelto_MemoryNodePool::Create(u32 uElementsPerBlock, u32 uElementSize)
     m_uElementSize = uElementSize >= sizeof(u_char*) ? uElementSize : static_cast<u32>(sizeof(u_char*));
     if (__builtin_mul_overflow(m_uElementsPerBlock, m_uElementSize, &m_uArrayBytes))
         m_uArrayBytes = 0; // every acquire then reports running out
+    m_uBoundaryShift = static_cast<u32>(__builtin_ctz(m_uElementSize));
+    m_uBoundaryLowMask = (1u << m_uBoundaryShift) - 1u;
+    const u32 uOdd = m_uElementSize >> m_uBoundaryShift;
+    u32 uInverse = uOdd; // Newton's iteration: each step doubles the correct low bits
+    for (int i = 0; i < 5; ++i)
+        uInverse *= 2u - uOdd * uInverse;
+    m_uBoundaryInverse = uInverse;
+    m_uBoundaryLimit = 0xFFFFFFFFu / uOdd;
 }
 
 void Kelto_MemoryNodePool::Destroy()
@@ -420,10 +429,10 @@ void Kelto_MemoryNodePool::ReleaseSlow(void* pElement, Kelto_MemoryReport& xRepo
         const std::uintptr_t uStart = reinterpret_cast<std::uintptr_t>(pxBlock->m_pcElements);
         if (uElement < uStart || uElement >= uStart + uArrayBytes)
             continue;
-        // A block's array is far below 4 GiB, so the offset fits 32 bits and
-        // the boundary test costs a 32-bit division, not a 64-bit one.
+        // A block's array is below 4 GiB (its size is checked at Create), so
+        // the offset fits 32 bits.
         const u32 uOffset = static_cast<u32>(uElement - uStart);
-        if ((uOffset / m_uElementSize) * m_uElementSize != uOffset)
+        if (!IsOnElementBoundary(uOffset))
         {
             xReport.m_uPending |= Kelto_MemoryReport::POOL_BOUNDARY;
             return; // pushing a misaligned element would corrupt the free list
@@ -1059,6 +1068,19 @@ void ExitHandler()
     Kelto_MemoryManager_Destroy();
 }
 
+// A fork while another thread holds the lock would leave the child's copy held
+// by a thread that does not exist there: take it around the fork, as the C
+// runtime does for its own heap.
+void ForkPrepare()
+{
+    Platform_MemoryLock();
+}
+
+void ForkRelease()
+{
+    Platform_MemoryUnlock();
+}
+
 // Start-up order. The log-file manager is made by the earliest group of static
 // initialisers (priority 101); this one runs next, before every initialiser of
 // default priority. Registering the exit handler here, rather than on first
@@ -1103,7 +1125,10 @@ void Kelto_MemoryManager_Create()
     s_bExitHandlerRegistered = s_bExitHandlerRegistered || bRegister;
     Platform_MemoryUnlock();
     if (bRegister)
+    {
         std::atexit(ExitHandler);
+        pthread_atfork(ForkPrepare, ForkRelease, ForkRelease);
+    }
 }
 
 void Kelto_MemoryManager_Destroy()

@@ -139,7 +139,7 @@ public:
         {
             const std::uintptr_t uOffset =
                 reinterpret_cast<std::uintptr_t>(pElement) - reinterpret_cast<std::uintptr_t>(pxBlock->m_pcElements);
-            if (uOffset < m_uArrayBytes && static_cast<u32>(uOffset) % m_uElementSize == 0)
+            if (uOffset < m_uArrayBytes && IsOnElementBoundary(static_cast<u32>(uOffset)))
             {
                 std::memcpy(pElement, &pxBlock->m_pFreeHead, sizeof(void*));
                 pxBlock->m_pFreeHead = pElement;
@@ -152,6 +152,15 @@ public:
     u32 GetNumBlocks() const;
 
 private:
+    // Divisibility by the element size without a division: the size is
+    // 2^k times an odd d; an offset is a multiple when its low k bits are
+    // clear and (offset >> k) times the inverse of d (mod 2^32) is at most
+    // (2^32 - 1) / d.
+    bool IsOnElementBoundary(u32 uOffset) const
+    {
+        return (uOffset & m_uBoundaryLowMask) == 0 &&
+               (uOffset >> m_uBoundaryShift) * m_uBoundaryInverse <= m_uBoundaryLimit;
+    }
     void* AcquireSlow(Kelto_MemoryReport& xReport);
     void ReleaseSlow(void* pElement, Kelto_MemoryReport& xReport);
 
@@ -166,6 +175,10 @@ private:
     u32 m_uElementsPerBlock = 0;
     u32 m_uElementSize = 0;
     u32 m_uArrayBytes = 0; // elements per block times element size, checked at Create
+    u32 m_uBoundaryLowMask = 0;
+    u32 m_uBoundaryShift = 0;
+    u32 m_uBoundaryInverse = 1;
+    u32 m_uBoundaryLimit = 0xFFFFFFFFu;
 };
 
 void* Kelto_RawAlloc(std::size_t uBytes);

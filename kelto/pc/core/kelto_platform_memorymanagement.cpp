@@ -44,8 +44,10 @@ void Platform_MemoryInitialiseLock()
     // Nothing to do: the lock is ready from process start (see the header).
 }
 
-void Platform_MemoryFillEvent(void* pMemory, std::size_t uBytes, int iEvent, std::size_t uAlignment,
-                              const void* pReportedAddr, std::size_t uReportedSize)
+// The rare cases of a fill event (a bad kind, a missing reported address):
+// report, then fill as usual where the kind allows.
+void Platform_MemoryFillEventChecks(void* pMemory, std::size_t uBytes, int iEvent, std::size_t uAlignment,
+                                    const void* pReportedAddr, std::size_t uReportedSize)
 {
     if (uAlignment)
     {

@@ -10,6 +10,7 @@
 
 #include <atomic>
 #include <cstddef>
+#include <cstring>
 
 #include "kelto/independent/core/kelto_types.h"
 
@@ -60,8 +61,27 @@ inline int Platform_MemoryUnlock()
 }
 
 // Kinds 0 to 3 fill the block with 0xCD, release kinds 5 to 8 with 0xDD.
-void Platform_MemoryFillEvent(void* pMemory, std::size_t uBytes, int iEvent, std::size_t uAlignment,
-                              const void* pReportedAddr, std::size_t uReportedSize);
+// Inline: it runs on every allocation and release.
+void Platform_MemoryFillEventChecks(void* pMemory, std::size_t uBytes, int iEvent, std::size_t uAlignment,
+                                    const void* pReportedAddr, std::size_t uReportedSize);
+inline void Platform_MemoryFillEvent(void* pMemory, std::size_t uBytes, int iEvent, std::size_t uAlignment,
+                                     const void* pReportedAddr, std::size_t uReportedSize)
+{
+    if (__builtin_expect(!uAlignment || (pReportedAddr && uReportedSize), 1))
+    {
+        if (static_cast<unsigned>(iEvent) <= 3u)
+        {
+            std::memset(pMemory, 0xCD, uBytes);
+            return;
+        }
+        if (static_cast<unsigned>(iEvent - 5) <= 3u)
+        {
+            std::memset(pMemory, 0xDD, uBytes);
+            return;
+        }
+    }
+    Platform_MemoryFillEventChecks(pMemory, uBytes, iEvent, uAlignment, pReportedAddr, uReportedSize);
+}
 
 void* Platform_MemoryAllocHook(std::size_t uBytes);
 void* Platform_MemoryAllocatedHook(void* pAddress);
