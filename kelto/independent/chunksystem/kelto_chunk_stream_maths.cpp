@@ -1,12 +1,5 @@
 // The chunk stream's operators for the maths value types: floats in member order, no header
-// or padding of their own. They build with the maths types; until those are part of the tree
-// they are left out.
-#if __has_include("kelto/independent/core/maths/kelto_vector.h") && \
-    __has_include("kelto/independent/core/maths/kelto_matrix_3x3.h") && \
-    __has_include("kelto/independent/core/maths/kelto_quat.h") && \
-    __has_include("kelto/independent/core/maths/kelto_rgba.h") && \
-    __has_include("kelto/independent/core/maths/kelto_bounding_box.h") && \
-    __has_include("kelto/pc/core/kelto_pc_vectormaths.h")
+// or padding of their own.
 
 #include "kelto/independent/chunksystem/kelto_chunk_stream.h"
 #include "kelto/independent/core/maths/kelto_bounding_box.h"
@@ -142,4 +135,4 @@ Kelto_Chunk_Stream& Kelto_Chunk_Stream::operator<<(const Kelto_AMatrix3x3& x)
     return *this;
 }
 
-#endif
+

@@ -1,6 +1,4 @@
-// Round trip of the maths value types; builds once the maths types are part of the tree.
-#if __has_include("kelto/independent/core/maths/kelto_vector.h") && \
-    __has_include("kelto/pc/core/kelto_pc_vectormaths.h")
+// Round trip of the maths value types.
 
 #include <gtest/gtest.h>
 
@@ -74,4 +72,4 @@ TEST(ChunkStreamMaths, EveryTypeRoundTripsInMemberOrder)
     EXPECT_EQ(xBox2.MaxY, 51.0f);
 }
 
-#endif
+

@@ -1,5 +1,4 @@
-// The Kelto_String forms of the chunk stream; builds once the string class is part of the tree.
-#if __has_include("kelto/independent/core/kelto_string.h")
+// The Kelto_String forms of the chunk stream.
 
 #include <gtest/gtest.h>
 
@@ -58,4 +57,4 @@ TEST(ChunkStreamString, ResourceChunkTakesTheLowerCasedName)
     EXPECT_EQ(std::memcmp(xOut.GetBuffer() + 28, "abc", 4), 0);
 }
 
-#endif
+
