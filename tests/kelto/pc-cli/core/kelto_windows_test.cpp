@@ -8,6 +8,7 @@
 #include <string>
 
 #include "kelto/pc-cli/core/kelto_windows.h"
+#include "kelto/independent/debugging/kelto_logfile.h"
 #include "tests/kelto/independent/core/core_assertwatch.h"
 
 namespace
@@ -22,6 +23,9 @@ protected:
         char acTemplate[] = "/tmp/kelto_shell_XXXXXX";
         ASSERT_NE(mkdtemp(acTemplate), nullptr);
         m_sDirectory = acTemplate;
+        // A log is emptied when first opened in a run: not while a watch reads it.
+        Kelto_LogFile_Open(Kelto_Assert_GetLogfilePath());
+        Kelto_LogFile_Open("logfiles/debugger_output.txt");
         Save("XDG_DATA_HOME", &m_bHadDataHome, &m_sDataHome);
         Save("HOME", &m_bHadHome, &m_sHome);
     }

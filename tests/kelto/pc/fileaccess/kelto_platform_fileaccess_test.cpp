@@ -15,6 +15,7 @@
 #include "kelto/independent/core/kelto_string.h"
 #include "kelto/independent/fileaccess/kelto_fileaccess.h"
 #include "kelto/pc/fileaccess/kelto_platform_fileaccess.h"
+#include "kelto/independent/debugging/kelto_logfile.h"
 #include "tests/kelto/independent/core/core_assertwatch.h"
 
 namespace
@@ -36,6 +37,9 @@ protected:
         char acTemplate[] = "/tmp/kelto_platformfiles_XXXXXX";
         ASSERT_NE(mkdtemp(acTemplate), nullptr);
         m_sDirectory = acTemplate;
+        // A log is emptied when first opened in a run: not while a watch reads it.
+        Kelto_LogFile_Open(Kelto_Assert_GetLogfilePath());
+        Kelto_LogFile_Open("logfiles/debugger_output.txt");
         Kelto_FileAccess::Platform_Initialise();
     }
     void TearDown() override
