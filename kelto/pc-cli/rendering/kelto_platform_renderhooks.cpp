@@ -365,6 +365,10 @@ void Platform_ShadowSystemShutdownHook()
 {
 }
 
+void Platform_SkinInstanceHook(const void*, u32)
+{
+}
+
 bool Platform_DeferredShadingMaskHook()
 {
     // The callers combine their flag with this answer: it is cleared.

@@ -101,10 +101,11 @@ void Platform_FSFXParametersChangedHook();
 u32 Platform_FSFXGetTargetHook();
 void Platform_FSFXComponentRenderHook(const void* pxComponent);
 
-// Shadows.
+// Shadows, skin instances and the deferred-shading steps.
 void Platform_ShadowSystemInitialiseHook();
 void Platform_ShadowSystemResetHook();
 void Platform_ShadowSystemShutdownHook();
+void Platform_SkinInstanceHook(const void* pxObject, u32 uFlags);
 bool Platform_DeferredShadingMaskHook();
 void Platform_DeferredShadingUpdateStepHook();
 

@@ -7,6 +7,7 @@
 #include "kelto/pc/fileaccess/kelto_platform_fileaccess.h"
 
 #include <dirent.h>
+#include <pthread.h>
 #include <fcntl.h>
 #include <strings.h>
 #include <sys/mman.h>
@@ -18,7 +19,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <thread>
 
 #include "kelto/independent/collections/deprecated/kelto_list.h"
 #include "kelto/independent/core/kelto_memorymanager.h"
@@ -49,7 +49,8 @@ struct PlatformOpenFile
     // File offsets covered by the current view (memory-mapped files only).
     u32 uViewStart = 0;
     u32 uViewEnd = 0;
-    std::thread xReader;
+    pthread_t xReader{};
+    bool bReaderRunning = false;  // started and not yet joined
 };
 
 PlatformOpenFile* Table()
@@ -116,8 +117,9 @@ u8* MapView(int iDescriptor, u32 uStart, u32 uSize)
     return pView == MAP_FAILED ? nullptr : static_cast<u8*>(pView);
 }
 
-void ReaderThread(PlatformOpenFile* pxFile)
+void* ReaderThread(void* pArgument)
 {
+    PlatformOpenFile* pxFile = static_cast<PlatformOpenFile*>(pArgument);
     u8* pucCursor = pxFile->pucData;
     u32 uRemaining = pxFile->uFileSize;
     u64 uOffset = 0;
@@ -142,6 +144,7 @@ void ReaderThread(PlatformOpenFile* pxFile)
     else
         pxFile->uFlags.fetch_and(~FILE_FLAG_LOADED, std::memory_order_release);
     pxFile->uFlags.fetch_and(~FILE_FLAG_STOP_REQUESTED, std::memory_order_release);
+    return nullptr;
 }
 
 // Gives back everything a record holds; true when every release succeeded.
@@ -151,8 +154,9 @@ bool ReleaseRecord(PlatformOpenFile& xFile)
     if (xFile.uFlags.load(std::memory_order_acquire) & FILE_FLAG_ASYNCHRONOUS)
     {
         xFile.uFlags.fetch_or(FILE_FLAG_STOP_REQUESTED, std::memory_order_release);
-        if (xFile.xReader.joinable())
-            xFile.xReader.join();
+        if (xFile.bReaderRunning)
+            pthread_join(xFile.xReader, nullptr);
+        xFile.bReaderRunning = false;
         if (xFile.pucData)
             KELTO_DEALLOCATE(xFile.pucData);
     }
@@ -398,7 +402,12 @@ bool Kelto_FileAccess::Platform_OpenFileAsynchronous(s32 iHandle, const char* sz
     xFile.uFileSize = uFileSize;
     xFile.uViewStart = 0;
     xFile.uViewEnd = 0;
-    xFile.xReader = std::thread(ReaderThread, &xFile);
+    xFile.bReaderRunning = pthread_create(&xFile.xReader, nullptr, ReaderThread, &xFile) == 0;
+    if (!xFile.bReaderRunning)
+    {
+        ReleaseRecord(xFile);
+        return false;
+    }
     return true;
 }
 
