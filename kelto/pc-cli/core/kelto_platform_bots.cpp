@@ -1,6 +1,6 @@
 // Bot client processes. Each one is started with posix_spawn and an argument vector, never
 // through a shell; its standard input is /dev/null so that it does not compete with the
-// server's console. Ended children are reaped every frame, and the server's shutdown ends
+// server's console, and it inherits no other descriptor of the server. Ended children are reaped every frame, and the server's shutdown ends
 // the rest.
 
 #include "kelto/pc-cli/core/kelto_platform_bots.h"
@@ -253,6 +253,11 @@ bool Kelto_Platform_SpawnBot(bool bAutomatch)
     posix_spawn_file_actions_init(&xActions);
     posix_spawnattr_init(&xAttributes);
     posix_spawn_file_actions_addopen(&xActions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+#if defined(__GLIBC__) && (__GLIBC__ > 2 || (__GLIBC__ == 2 && __GLIBC_MINOR__ >= 34))
+    // The server's sockets and log files stay with the server: a client holding its bound port
+    // would keep it after the server has gone.
+    posix_spawn_file_actions_addclosefrom_np(&xActions, STDERR_FILENO + 1);
+#endif
     // The client starts with the signal state of a fresh program, whatever the server changed.
     sigset_t xSignals;
     sigemptyset(&xSignals);

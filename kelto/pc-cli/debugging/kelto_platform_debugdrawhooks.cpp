@@ -116,13 +116,13 @@ void Platform_DestroyDebugTextureHook(void*)
 
 void Platform_RegisterRenderAnalysisVariablesHook()
 {
-    #if KELTO_DEBUGDRAWHOOKS_HAVE_CONSOLE
+#if KELTO_DEBUGDRAWHOOKS_HAVE_CONSOLE
     Kelto_CommandConsole::AddVar_Bool(u"Render.Analysis.Off", &s_bRenderAnalysisOff);
     Kelto_CommandConsole::AddVar_Bool(u"Render.Analysis.DeferredBuffers", &s_bRenderAnalysisDeferredBuffers);
-    #else
+#else
     // Waiting for the console registry: Kelto_CommandConsole::AddVar_Bool of
     // "Render.Analysis.Off" and "Render.Analysis.DeferredBuffers".
     (void)s_bRenderAnalysisOff;
     (void)s_bRenderAnalysisDeferredBuffers;
-    #endif
+#endif
 }

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -201,6 +202,44 @@ TEST_F(Bots, RunningBotsEndWithTheServer)
     EXPECT_EQ(Kelto_Platform_GetPendingBots(false), 0);
     std::remove(sScript.c_str());
     rmdir(acTemplate);
+}
+
+TEST_F(Bots, ClientsGetNoConsoleInputAndNoDescriptorOfTheServer)
+{
+    char acTemplate[] = "/tmp/kelto_bot_XXXXXX";
+    ASSERT_NE(mkdtemp(acTemplate), nullptr);
+    const std::string sDirectory = acTemplate;
+    // A descriptor the server holds without close-on-exec, such as a socket or a log file.
+    const int iServerFile = open((sDirectory + "/held").c_str(), O_CREAT | O_WRONLY, 0644);
+    ASSERT_GE(iServerFile, 3);
+    const std::string sScript = sDirectory + "/bot.sh";
+    FILE* pxFile = std::fopen(sScript.c_str(), "w");
+    ASSERT_NE(pxFile, nullptr);
+    std::fprintf(pxFile,
+                 "#!/bin/sh\nreadlink /proc/$$/fd/0 > '%s/stdin'\n"
+                 "if [ -e /proc/$$/fd/%d ]; then echo held; else echo closed; fi > '%s/descriptor'\n",
+                 sDirectory.c_str(), iServerFile, sDirectory.c_str());
+    std::fclose(pxFile);
+    ASSERT_EQ(chmod(sScript.c_str(), 0755), 0);
+    Kelto_Platform_SetBotExecutable(sScript.c_str());
+
+    ASSERT_TRUE(Kelto_Platform_SpawnBot(false));
+    EXPECT_TRUE(ReapedWithin(std::chrono::seconds(20)));
+    auto ReadLine = [&sDirectory](const char* szName) {
+        char acLine[256] = {};
+        FILE* pxIn = std::fopen((sDirectory + "/" + szName).c_str(), "r");
+        if (pxIn)
+        {
+            if (!std::fgets(acLine, sizeof(acLine), pxIn))
+                acLine[0] = 0;
+            std::fclose(pxIn);
+        }
+        return std::string(acLine);
+    };
+    EXPECT_EQ(ReadLine("stdin"), "/dev/null\n");
+    EXPECT_EQ(ReadLine("descriptor"), "closed\n");
+    close(iServerFile);
+    EXPECT_EQ(std::system(("rm -rf '" + sDirectory + "'").c_str()), 0);
 }
 
 TEST(PlatformCore, MainThreadIsTheRecordedOne)
