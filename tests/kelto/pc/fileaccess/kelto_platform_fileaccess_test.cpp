@@ -296,6 +296,32 @@ TEST_F(PlatformFiles, AsynchronousFilesLoadInTheBackgroundAndCloseAtAnyTime)
     EXPECT_TRUE(Kelto_FileAccess::Platform_CloseFile(8));
 }
 
+// A kernel attribute file claims a size of a whole page but holds a few bytes, and cannot be
+// mapped: a short read and a failed mapping, both without staging anything.
+TEST_F(PlatformFiles, ShortReadsAndFailedMappingsAreReported)
+{
+    const char* szAttribute = "/sys/kernel/mm/transparent_hugepage/enabled";
+    struct stat xInfo;
+    if (stat(szAttribute, &xInfo) != 0 || !S_ISREG(xInfo.st_mode) || xInfo.st_size != 4096)
+        GTEST_SKIP() << "no kernel attribute file here";
+    ASSERT_TRUE(Kelto_FileAccess::Platform_OpenFileAsynchronous(10, szAttribute));
+    Kelto_AsyncReadState eState;
+    while ((eState = Kelto_FileAccess::Platform_GetAsyncReadState(10)) == KELTO_ASYNC_READ_IN_PROGRESS)
+        std::this_thread::yield();
+    EXPECT_EQ(eState, KELTO_ASYNC_READ_FAILED);
+    u8 auc[4];
+    {
+        Core_AssertWatch xWatch;
+        EXPECT_FALSE(Kelto_FileAccess::Platform_ReadData(10, auc, 4));
+        EXPECT_TRUE(xWatch.Saw("Asyncronous loading hasn't finished yet"));
+    }
+    EXPECT_TRUE(Kelto_FileAccess::Platform_CloseFile(10));
+
+    Core_AssertWatch xWatch;
+    EXPECT_FALSE(Kelto_FileAccess::Platform_OpenFile(10, szAttribute));
+    EXPECT_TRUE(xWatch.Saw("MapViewOfFile() failed"));
+}
+
 TEST_F(PlatformFiles, OpenFilesAreReportedAtTheCheck)
 {
     ASSERT_TRUE(Kelto_FileAccess::Platform_OpenFile(9, Write("a.bin", Pattern(10)).c_str()));
