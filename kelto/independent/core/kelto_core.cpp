@@ -16,6 +16,9 @@
 #include "kelto/independent/debugging/kelto_assert.h"
 #include "kelto/independent/fileaccess/kelto_fileaccess.h"
 #include "kelto/independent/interface/kelto_commandconsole.h"
+#include "kelto/pc-cli/core/kelto_platform_core.h"
+#include "kelto/pc-cli/core/kelto_platform_enginehooks.h"
+#include "kelto/pc-cli/rendering/kelto_platform_renderhooks.h"
 
 // The static globals of the frame sequences: the render sequence first.
 Kelto_FunctionSequencer RenderSequence;
@@ -65,9 +68,9 @@ const Kelto_Core::Step g_axPreInitialise[] = {
     {"Kelto_FileAccess::Initialise", &Kelto_FileAccess::Initialise},
     {"empty core hook", &EmptyCoreHook},
     {"Kelto_HashedLocalisedText::Initialise", &Kelto_HashedLocalisedText::Initialise},
-    {"Platform_PreInitialise", nullptr}, // waiting for the platform start-up hooks
+    {"Platform_PreInitialise", &Kelto_Platform_PreInitialise},
     {"empty game hook", &EmptyGameHook},
-    {"Platform_Render_PreInitialise", nullptr}, // waiting for the console-server platform hooks
+    {"Platform_Render_PreInitialise", &Platform_RegisterRenderVariablesHook},
     {"Kelto_Camera::Initialise", nullptr},      // waiting for the engine camera
     {"Kelto_Maths::Initialise", &MathsInitialise},
     {"Kelto_ControlManager::Initialise", nullptr},  // waiting for the control manager
@@ -93,7 +96,7 @@ const Kelto_Core::Step g_axPreInitialise[] = {
 static_assert(KELTO_ARRAY_SIZE(g_axPreInitialise) == 37, "the first start-up stage has 37 steps");
 
 const Kelto_Core::Step g_axInitialise[] = {
-    {"Platform_Initialise", nullptr},                          // waiting for the platform start-up hooks
+    {"Platform_Initialise", &Kelto_Platform_Initialise},
     {"empty game hook", &EmptyGameHook},
     {"Kelto_Primitive_Render::Initialise", nullptr},           // waiting for primitive rendering
     {"Kelto_CommandConsole::RegisterEngineItems", &Kelto_CommandConsole::RegisterEngineItems},
@@ -124,7 +127,7 @@ const Kelto_Core::Step g_axInitialise[] = {
     {"Kelto_Attractor_System::Initialise", nullptr},           // waiting for attractors
     {"Kelto_Physics_System::Initialise", nullptr},             // waiting for physics
     {"Kelto_CollisionFX_System::Initialise", nullptr},         // waiting for collision effects
-    {"Platform_Shadow_Initialise", nullptr},                   // waiting for the console-server platform hooks
+    {"Platform_Shadow_Initialise", &Platform_ShadowSystemInitialiseHook},
     {"Kelto_Core::CheckBasicTypes", &Kelto_Core::CheckBasicTypes},
     {"Kelto_Teleport_System::Initialise", nullptr},            // waiting for teleports
     {"Kelto_Animation_IK_Template_System::Initialise", nullptr}, // waiting for IK
@@ -134,18 +137,18 @@ const Kelto_Core::Step g_axInitialise[] = {
     {"Kelto_Shake_System::Initialise", nullptr},               // waiting for camera shakes
     {"Kelto_LOS::Initialise", nullptr},                        // waiting for line of sight
     {"Kelto_Core::BuildFrameSequences", &Kelto_Core::BuildFrameSequences},
-    {"Platform_Window_Initialise", nullptr},                   // waiting for the console-server platform hooks
+    {"Platform_Window_Initialise", &Platform_InitialiseEndHook},
 };
 static_assert(KELTO_ARRAY_SIZE(g_axInitialise) == 42, "the second start-up stage has 42 steps");
 
 const Kelto_Core::Step g_axResetForLevel[] = {
     {"Kelto_GUIMenu_ElementAnimation::Reset", nullptr},        // waiting for the GUI menu system
     {"Kelto_GUIMenu_Root::Reset", nullptr},                    // waiting for the GUI menu system
-    {"Platform_Render_Reset", nullptr},                        // waiting for the console-server platform hooks
+    {"Platform_Render_Reset", &Platform_LevelResetHook},
     {"Kelto_Task_System::Reset", &Kelto_Task_System::Reset},
     {"Kelto_CommandConsole::Reset", &Kelto_CommandConsole::ResetForLevel},
     {"Kelto_DebugText::Reset", nullptr},                       // waiting for debug text
-    {"Platform_Reset", nullptr},                               // waiting for the console-server platform hooks
+    {"Platform_Reset", &Kelto_Platform_ResetForLevel},
     {"Kelto_Entity_System::Reset", nullptr},                   // waiting for the entity system
     {"Kelto_ServerEntity_DebugWaypointTrigger::Reset", nullptr}, // waiting for waypoint triggers
     {"Kelto_VideoToTexture_System::Reset", nullptr},           // waiting for video textures
@@ -181,7 +184,7 @@ const Kelto_Core::Step g_axResetForLevel[] = {
     {"Vesk_System::Reset", nullptr},                           // waiting for the AI framework
     {"Kelto_Physics_System::Reset", nullptr},                  // waiting for physics
     {"Kelto_Visibility_System::Reset", nullptr},               // waiting for the visibility system
-    {"Platform_Shadow_Reset", nullptr},                        // waiting for the console-server platform hooks
+    {"Platform_Shadow_Reset", &Platform_ShadowSystemResetHook},
     {"Kelto_ControlManager::Reset", nullptr},                  // waiting for the control manager
     {"Kelto_LightShaft_System::Reset", nullptr},               // waiting for light shafts
     {"Kelto_DeferredShading::Reset", nullptr},                 // waiting for deferred shading
@@ -190,12 +193,12 @@ const Kelto_Core::Step g_axResetForLevel[] = {
     {"Kelto_DebugOverlay::Reset", nullptr},                    // waiting for the debug overlay
     {"Kelto_Primitive_Render::Reset", nullptr},                // waiting for primitive rendering
     {"Kelto_DLC_System::Reset", nullptr},                      // waiting for the downloadable-content system
-    {"Platform_Window_Reset", nullptr},                        // waiting for the console-server platform hooks
+    {"Platform_Window_Reset", &Platform_LevelResetEndHook},
 };
 static_assert(KELTO_ARRAY_SIZE(g_axResetForLevel) == 52, "the level reset has 52 steps");
 
 const Kelto_Core::Step g_axShutdown[] = {
-    {"Platform_Render_Shutdown", nullptr},                     // waiting for the console-server platform hooks
+    {"Platform_Render_Shutdown", &Platform_ShutdownBeginHook},
     {"Kelto_Texture_Streaming_System::Shutdown", nullptr},     // waiting for texture streaming
     {"Kelto_Core::ClearFrameSequences", &Kelto_Core::ClearFrameSequences},
     {"Kelto_LOS::Shutdown", nullptr},                          // waiting for line of sight
@@ -206,7 +209,7 @@ const Kelto_Core::Step g_axShutdown[] = {
     {"Kelto_LightShaft_System::Shutdown", nullptr},            // waiting for light shafts
     {"Kelto_DeferredShading::Shutdown", nullptr},              // waiting for deferred shading
     {"empty core hook", &EmptyCoreHook},
-    {"Platform_Shadow_Shutdown", nullptr},                     // waiting for the console-server platform hooks
+    {"Platform_Shadow_Shutdown", &Platform_ShadowSystemShutdownHook},
     {"Kelto_GUIMenu_System::Shutdown", nullptr},               // waiting for the GUI menu system
     {"Kelto_VideoToTexture_System::Shutdown", nullptr},        // waiting for video textures
     {"Kelto_CommandConsole::RemoveControlMapOverride", nullptr}, // waiting for the control manager
@@ -251,13 +254,13 @@ const Kelto_Core::Step g_axShutdown[] = {
     {"Kelto_FileAccess::Shutdown", &Kelto_FileAccess::Shutdown},
     {"Kelto_DebugText::Shutdown", nullptr},                    // waiting for debug text
     {"Kelto_Camera::Shutdown", nullptr},                       // waiting for the engine camera
-    {"Platform_Window_Shutdown", nullptr},                     // waiting for the console-server platform hooks
+    {"Platform_Window_Shutdown", &Platform_ShutdownStepHook},
     {"Kelto_FlyCam::PlatformShutdown", nullptr},               // waiting for the fly camera
     {"Kelto_FSFX_System::Shutdown", nullptr},                  // waiting for full-screen effects
     {"Kelto_Attractor_System::Shutdown", nullptr},             // waiting for attractors
     {"Kelto_Visibility_System::Shutdown", nullptr},            // waiting for the visibility system
-    {"Platform_Render_ShutdownLate", nullptr},                 // waiting for the console-server platform hooks
-    {"Platform_Shutdown", nullptr},                            // waiting for the platform start-up hooks
+    {"Platform_Render_ShutdownLate", &Platform_GraphicsShutdownHook},
+    {"Platform_Shutdown", &Kelto_Platform_Shutdown},
     {"Kelto_Physics_System::Shutdown", nullptr},               // waiting for physics
     {"Kelto_DebugOverlay::Shutdown", nullptr},                 // waiting for the debug overlay
     {"Kelto_Primitive_Render::Shutdown", nullptr},             // waiting for primitive rendering
@@ -330,8 +333,7 @@ void Kelto_Core::RequestQuit()
 
 bool Kelto_Core::IsMainThread()
 {
-    // Waiting for the platform start-up hooks: Kelto_Platform_IsMainThread().
-    return true;
+    return Kelto_Platform_IsMainThread();
 }
 
 void Kelto_ModificationInfo::SkipDataInChunkStream(Kelto_Chunk_Stream& xStream)

@@ -5,6 +5,7 @@
 #include "kelto/independent/core/kelto_functionsequencer.h"
 #include "kelto/independent/core/kelto_hashid.h"
 #include "kelto/independent/interface/kelto_commandconsole.h"
+#include "kelto/pc-cli/core/kelto_platform_enginehooks.h"
 
 namespace
 {
@@ -129,7 +130,7 @@ void FillSequence(Kelto_FunctionSequencer& xSequence, const FrameStep* pxSteps, 
 void Kelto_Core::BuildFrameSequences()
 {
     FillSequence(RenderSequence, g_axRenderSteps, KELTO_ARRAY_SIZE(g_axRenderSteps));
-    // Waiting for the console-server platform hooks: the render-sequence hook (does nothing).
+    Platform_RenderSequenceHook();
     FillSequence(UpdateSequence, g_axUpdateSteps, KELTO_ARRAY_SIZE(g_axUpdateSteps));
     RenderSequence.SetName(u"RenderSequence");
     UpdateSequence.SetName(u"UpdateSequence");

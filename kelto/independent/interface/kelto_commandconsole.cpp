@@ -417,6 +417,9 @@ Kelto_CommandConsole::Var* Kelto_CommandConsole::GetFirstVar()
 bool Kelto_CommandConsole::RemoveCmd(const Kelto_UnicodeChar* wszName)
 {
     State& s = GetState();
+    // Systems shut down after the console still remove their items: nothing to do.
+    if (!s.bInitialised)
+        return false;
     if (IsEmptyName(wszName))
     {
         KELTO_ASSERT(false, "Invalid parameter(s) passed to Remove().");
@@ -453,6 +456,9 @@ bool Kelto_CommandConsole::RemoveCmd(const Kelto_UnicodeChar* wszName)
 bool Kelto_CommandConsole::RemoveVar(const Kelto_UnicodeChar* wszText, bool bPrefix)
 {
     State& s = GetState();
+    // Systems shut down after the console still remove their items: nothing to do.
+    if (!s.bInitialised)
+        return false;
     if (IsEmptyName(wszText))
     {
         KELTO_ASSERT(false, "Invalid parameter(s) passed to Remove().");

@@ -22,12 +22,7 @@
 #include "kelto/independent/core/kelto_timers.h"
 #include "kelto/independent/debugging/kelto_logfile.h"
 
-#if __has_include("kelto/independent/interface/kelto_commandconsole.h")
 #include "kelto/independent/interface/kelto_commandconsole.h"
-#define KELTO_BOTS_HAVE_CONSOLE 1
-#else
-#define KELTO_BOTS_HAVE_CONSOLE 0
-#endif
 
 extern char** environ;
 
@@ -68,12 +63,7 @@ void BotPrintf(const char* szFormat, ...)
     va_start(xArgs, szFormat);
     Kelto_PrintfToBfr_VaList(acLine, szFormat, xArgs, sizeof(acLine), true);
     va_end(xArgs);
-#if KELTO_BOTS_HAVE_CONSOLE
     Kelto_CommandConsole::Printf("%s", acLine);
-#else
-    // Waiting for the console registry: Kelto_CommandConsole::Printf.
-    Kelto_DebugPrintf("%s\n", acLine);
-#endif
 }
 
 bool SetPending(s32* piPending, int iCount, bool bNoParameter, bool bHelp, const char* szHelp)
@@ -138,27 +128,16 @@ void ReportSpawnFailure(int iError, const char* szProgram)
 
 void Kelto_Platform_RegisterBotCommands()
 {
-#if KELTO_BOTS_HAVE_CONSOLE
     Kelto_CommandConsole::AddCmd_Int(u"AddBot", Kelto_Platform_Cmd_AddBot);
     Kelto_CommandConsole::AddCmd_Int(u"AddAutomatchingBot", Kelto_Platform_Cmd_AddAutomatchingBot);
     Kelto_CommandConsole::AddCmd_UInt(u"BotStartID", Kelto_Platform_Cmd_BotStartID);
-#else
-    // Waiting for the console registry: Kelto_CommandConsole::AddCmd_Int("AddBot",
-    // Kelto_Platform_Cmd_AddBot), AddCmd_Int("AddAutomatchingBot",
-    // Kelto_Platform_Cmd_AddAutomatchingBot) and AddCmd_UInt("BotStartID",
-    // Kelto_Platform_Cmd_BotStartID).
-#endif
 }
 
 void Kelto_Platform_RemoveBotCommands()
 {
-#if KELTO_BOTS_HAVE_CONSOLE
     Kelto_CommandConsole::RemoveCmd(u"AddBot");
     Kelto_CommandConsole::RemoveCmd(u"AddAutomatchingBot");
     Kelto_CommandConsole::RemoveCmd(u"BotStartID");
-#else
-    // Waiting for the console registry: Kelto_CommandConsole::RemoveCmd of the three commands.
-#endif
 }
 
 bool Kelto_Platform_Cmd_AddBot(int iCount, bool bNoParameter, bool bHelp)

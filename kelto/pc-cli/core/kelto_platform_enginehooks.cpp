@@ -2,12 +2,7 @@
 
 #include "kelto/independent/core/maths/kelto_bounding_box.h"
 
-#if __has_include("kelto/independent/interface/kelto_commandconsole.h")
 #include "kelto/independent/interface/kelto_commandconsole.h"
-#define KELTO_ENGINEHOOKS_HAVE_CONSOLE 1
-#else
-#define KELTO_ENGINEHOOKS_HAVE_CONSOLE 0
-#endif
 
 namespace
 {
@@ -18,13 +13,7 @@ bool s_bRenderEnableHUD = false;
 
 void Platform_RegisterRenderVariablesHook()
 {
-#if KELTO_ENGINEHOOKS_HAVE_CONSOLE
     Kelto_CommandConsole::AddVar_Bool(u"Render.Enable.HUD", &s_bRenderEnableHUD);
-#else
-    // Waiting for the console registry: Kelto_CommandConsole::AddVar_Bool("Render.Enable.HUD",
-    // &s_bRenderEnableHUD).
-    (void)s_bRenderEnableHUD;
-#endif
 }
 
 void Platform_RenderSequenceBuiltHook()

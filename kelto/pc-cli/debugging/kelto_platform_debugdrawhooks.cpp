@@ -1,11 +1,6 @@
 #include "kelto/pc-cli/debugging/kelto_platform_debugdrawhooks.h"
 
-#if __has_include("kelto/independent/interface/kelto_commandconsole.h")
 #include "kelto/independent/interface/kelto_commandconsole.h"
-#define KELTO_DEBUGDRAWHOOKS_HAVE_CONSOLE 1
-#else
-#define KELTO_DEBUGDRAWHOOKS_HAVE_CONSOLE 0
-#endif
 
 namespace
 {
@@ -116,13 +111,6 @@ void Platform_DestroyDebugTextureHook(void*)
 
 void Platform_RegisterRenderAnalysisVariablesHook()
 {
-#if KELTO_DEBUGDRAWHOOKS_HAVE_CONSOLE
     Kelto_CommandConsole::AddVar_Bool(u"Render.Analysis.Off", &s_bRenderAnalysisOff);
     Kelto_CommandConsole::AddVar_Bool(u"Render.Analysis.DeferredBuffers", &s_bRenderAnalysisDeferredBuffers);
-#else
-    // Waiting for the console registry: Kelto_CommandConsole::AddVar_Bool of
-    // "Render.Analysis.Off" and "Render.Analysis.DeferredBuffers".
-    (void)s_bRenderAnalysisOff;
-    (void)s_bRenderAnalysisDeferredBuffers;
-#endif
 }

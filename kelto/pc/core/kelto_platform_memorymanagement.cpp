@@ -1,4 +1,5 @@
 #include "kelto/pc/core/kelto_platform_memorymanagement.h"
+#include "kelto/pc-cli/core/kelto_windows.h"
 
 #include <sched.h>
 #include <time.h>
@@ -120,8 +121,7 @@ void Platform_MemoryShutdown()
     char szArgument[1024];
     Kelto_PrintfToBfr(szArgument, "\"%s%s\"", sizeof(szArgument), true, Kelto_MemoryManagement_GetLogDirectory(),
                       Kelto_MemoryManagement_GetLeakFileName());
-    (void)szArgument;
-    // Waiting for the shell services: Platform_LaunchProcess("notepad.exe", szArgument), and when
-    // that fails Platform_LaunchProcess("msg.exe", " * \"KELTO MEMORY MANAGER DETECTED MEMORY LEAKS -
-    // PLEASE SEE LOGFILE\""). On this server both launches are refused (and report it themselves).
+    // On this server both launches are refused (and report it themselves).
+    Platform_LaunchProcess("notepad.exe", szArgument);
+    Platform_LaunchProcess("msg.exe", " * \"KELTO MEMORY MANAGER DETECTED MEMORY LEAKS - PLEASE SEE LOGFILE\"");
 }

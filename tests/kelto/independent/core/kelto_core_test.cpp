@@ -282,7 +282,12 @@ TEST(KeltoCore, LifecycleRunsItsTablesInOrder)
     EXPECT_EQ(UpdateSequence.GetNumSteps(), 31u);
     EXPECT_TRUE(Kelto_CommandConsole::CmdExists(u"Asserts.Enable"));
 
-    CheckTable(Kelto_Core::TABLE_SHUTDOWN, g_aszShutdown, &Kelto_Core::Shutdown);
+    {
+        // Systems shut down after the console remove their items silently.
+        Kelto_TestAssertCapture xReports;
+        CheckTable(Kelto_Core::TABLE_SHUTDOWN, g_aszShutdown, &Kelto_Core::Shutdown);
+        EXPECT_FALSE(xReports.Has("Trying to unregister"));
+    }
     EXPECT_EQ(UpdateSequence.GetNumSteps(), 0u);
     EXPECT_EQ(RenderSequence.GetNumSteps(), 0u);
     EXPECT_FALSE(Kelto_CommandConsole::IsInitialised());
