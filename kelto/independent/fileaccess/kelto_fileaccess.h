@@ -1,0 +1,101 @@
+#ifndef KELTO_FILEACCESS_H
+#define KELTO_FILEACCESS_H
+
+// The portable file layer: at most 12 files open at once, each addressed by a handle 0 to
+// 11. A handle may carry a decompressor, attached by CheckFileHeader when the data-file magic
+// asks for one; every read of that handle then returns decompressed bytes. Operations that
+// take bFailureHandledExternally fail quietly when it is true and report when it is false.
+
+#include "kelto/independent/core/kelto_types.h"
+
+#ifndef KELTO_INVALID_HANDLE
+#define KELTO_INVALID_HANDLE (-1)
+#endif
+
+static const u32 KELTO_FILEACCESS_MAX_FILES = 12;
+static const u32 KELTO_FILEACCESS_NAME_LENGTH = 256;
+static const s32 KELTO_FILEACCESS_SUSPICIOUS_BYTE_COUNT = 0x8000000;
+static const u32 KELTO_FILEACCESS_STRING_BUFFER = 512;
+static const u32 KELTO_FILE_MAGIC_SIZE = 8;
+
+// The 8 bytes that begin every data file and save block, compared without regard to case.
+extern const char g_acKeltoFileMagicPlain[KELTO_FILE_MAGIC_SIZE + 1];  // "Kelto   "
+extern const char g_acKeltoFileMagicZlib[KELTO_FILE_MAGIC_SIZE + 1];   // "KeltoZlb"
+extern const char g_acKeltoFileMagicHuffman[KELTO_FILE_MAGIC_SIZE + 1];  // "KeltoCmp"
+bool Kelto_File_MagicMatches(const void* pBytes, const char* szMagic);
+
+enum Kelto_FileCompressionKind : s32
+{
+    KELTO_FILE_UNCOMPRESSED = 0,
+    KELTO_FILE_HUFFMAN = 1,
+    KELTO_FILE_ZLIB = 2,
+};
+
+enum Kelto_AsyncReadState : s32
+{
+    KELTO_ASYNC_READ_FAILED = 0,
+    KELTO_ASYNC_READ_IN_PROGRESS = 1,
+    KELTO_ASYNC_READ_COMPLETE = 2,
+};
+
+class Kelto_FileAccess
+{
+public:
+    static void Initialise();
+    static void Shutdown();
+
+    static s32 Open(const char* szPath, bool bFailureHandledExternally);
+    static s32 OpenRaw(const char* szPath, bool bFailureHandledExternally);
+    static s32 OpenFromMemory(const void* pData, u32 uSize, bool bFailureHandledExternally);
+    static s32 OpenAsynchronous(const char* szPath);
+    static s32 GetAsyncStatus(s32 iFileHandle);
+    static void Close(s32 iFileHandle, bool bFailureHandledExternally);
+
+    static bool ReadData(s32 iFileHandle, void* pDestination, s32 iNumBytes, bool bFailureHandledExternally);
+    static bool Skip(s32 iFileHandle, s32 iNumBytes, bool bFailureHandledExternally);
+    static bool Seek(s32 iFileHandle, u32 uOffset, bool bFailureHandledExternally);
+    // A chunk-style string into a static buffer; null for the null-string marker or a failed read.
+    static const char* ReadString(s32 iFileHandle, u32* puLength, u32* puWordCount);
+    static const char* GetLastString(u32* puLength, u32* puWordCount);
+    static u32 ReadLine(s32 iFileHandle, char* pcBuffer, u32 uBufferSize);
+
+    static u32 GetFileSize(s32 iFileHandle);
+    static u32 GetPosition(s32 iFileHandle);
+    static void SetPosition(s32 iFileHandle, u32 uPosition);
+    static const char* GetFileName(s32 iFileHandle);
+    static s32 GetCompressionType(s32 iFileHandle);
+    static u32 GetNumCompressedFilesOpen();
+    static void SetCompressed(s32 iFileHandle);
+    static void SetZlibCompressed(s32 iFileHandle);
+    static bool CheckFileHeader(s32 iFileHandle, bool bFailureHandledExternally);
+
+    static void SetDefaultFileToLoad(const char* szName);
+    static bool HasDefaultFileToLoad();
+    static const char* GetDefaultFileToLoad();
+    static void LockDefaultFileToLoad();
+
+    // Platform side: the operating system's part of each open file. Handles come from the
+    // portable layer above.
+    static void Platform_Initialise();
+    static void Platform_CheckAllClosed();
+    static bool Platform_OpenFile(s32 iHandle, const char* szPath);
+    static bool Platform_OpenFileAsynchronous(s32 iHandle, const char* szPath);
+    static bool Platform_OpenFromMemory(s32 iHandle, const void* pData, u32 uSize);
+    static Kelto_AsyncReadState Platform_GetAsyncReadState(s32 iHandle);
+    static bool Platform_ReadData(s32 iHandle, void* pDestination, u32 uLength);
+    static bool Platform_SetPosition(s32 iHandle, u32 uPosition);
+    static bool Platform_Skip(s32 iHandle, u32 uBytes);
+    static u32 Platform_GetFileSize(s32 iHandle);
+    static bool Platform_CloseFile(s32 iHandle);
+    // "\" becomes "/", and each component that does not exist as written is looked up
+    // without regard to case. False when the path does not fit uBufferSize.
+    static bool Platform_ResolvePath(const char* szPath, char* pcBuffer, u32 uBufferSize);
+
+private:
+    static s32 OpenInternal(const char* szPath, bool bRaw, bool bFailureHandledExternally);
+    static void ReportTooManyFiles(const char* szPath, bool bFailureHandledExternally);
+    static bool CheckHandle(s32 iFileHandle, bool bFailureHandledExternally);
+    static void AttachDecompressor(s32 iFileHandle, Kelto_FileCompressionKind eKind);
+};
+
+#endif
