@@ -9,6 +9,17 @@ const u32 CHUNK_VERSION = 1;
 const u32 s_uCollectionVersion = 1;
 const u32 s_uOrientationBytes = 16;
 
+// Four floats x, y, z, w: the chunk stream's quaternion form.
+void ReadQuat(Kelto_Chunk_Stream& xStream, Kelto_Quat& q)
+{
+    xStream >> q.x >> q.y >> q.z >> q.w;
+}
+
+void WriteQuat(Kelto_Chunk_Stream& xStream, const Kelto_Quat& q)
+{
+    xStream << q.x << q.y << q.z << q.w;
+}
+
 // Real points of a track of n points (n - 2), 0 for an empty or broken count.
 u32 RealPoints(u32 uNumberOfPoints)
 {
@@ -137,7 +148,7 @@ void Kelto_OrientedSpline::ReadFromChunkStream(Kelto_Chunk_Stream& xStream)
     if (uVersion == 0)
     {
         for (u32 u = 0; u < uRoom; ++u)
-            xStream >> m_pxOrientations[u];
+            ReadQuat(xStream, m_pxOrientations[u]);
         return;
     }
     u32 uCollectionVersion = 0;
@@ -156,7 +167,7 @@ void Kelto_OrientedSpline::ReadFromChunkStream(Kelto_Chunk_Stream& xStream)
         uRead = uRoom;
     }
     for (u32 u = 0; u < uRead; ++u)
-        xStream >> m_pxOrientations[u];
+        ReadQuat(xStream, m_pxOrientations[u]);
     // What did not fit is stepped over, so the owner's next field is read from its place.
     const u64 uExcess = static_cast<u64>(uCount - uRead) * s_uOrientationBytes;
     if (uExcess)
@@ -173,7 +184,7 @@ void Kelto_OrientedSpline::WriteToChunkStream(Kelto_Chunk_Stream& xStream) const
     xStream << static_cast<unsigned int>(s_uCollectionVersion);
     xStream << static_cast<unsigned int>(m_uNumberOfOrientations);
     for (u32 u = 0; u < m_uNumberOfOrientations; ++u)
-        xStream << m_pxOrientations[u];
+        WriteQuat(xStream, m_pxOrientations[u]);
 }
 
 Kelto_Quat Kelto_OrientedSpline::GetOrientation(u32 uIndex) const

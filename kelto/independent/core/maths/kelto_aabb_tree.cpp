@@ -14,6 +14,12 @@ static_assert(offsetof(Kelto_AABB_Tree_Node, m_uChildA) == 6 && offsetof(Kelto_A
 
 namespace
 {
+// Six floats MinX, MaxX, MinY, MaxY, MinZ, MaxZ: the chunk stream's box form.
+void ReadBoxFloats(Kelto_Chunk_Stream& xStream, Kelto_Bounding_Box& xBox)
+{
+    xStream >> xBox.MinX >> xBox.MaxX >> xBox.MinY >> xBox.MaxY >> xBox.MinZ >> xBox.MaxZ;
+}
+
 enum : u8
 {
     ENTRY_OBJECT = 0,
@@ -415,7 +421,7 @@ bool Kelto_AABB_Tree::ReadFromChunkStream(Kelto_Chunk_Stream& xStream, u32 uNumb
         return false;
     }
     const u32 uBoxStart = xStream.GetPosition();
-    xStream >> m_xRootBox;
+    ReadBoxFloats(xStream, m_xRootBox);
     bool bRead = xStream.GetPosition() - uBoxStart == 24;
     const u32 uNumberOfNodes = uNumberOfObjects - 1;
     if (bRead && uNumberOfNodes > 0)

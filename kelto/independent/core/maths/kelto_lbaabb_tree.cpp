@@ -7,6 +7,20 @@
 #include "kelto/independent/core/kelto_memorymanager.h"
 #include "kelto/independent/core/maths/kelto_rayintersection.h"
 
+namespace
+{
+// Six floats MinX, MaxX, MinY, MaxY, MinZ, MaxZ: the chunk stream's box form.
+void ReadBoxFloats(Kelto_Chunk_Stream& xStream, Kelto_Bounding_Box& xBox)
+{
+    xStream >> xBox.MinX >> xBox.MaxX >> xBox.MinY >> xBox.MaxY >> xBox.MinZ >> xBox.MaxZ;
+}
+
+void WriteBoxFloats(Kelto_Chunk_Stream& xStream, const Kelto_Bounding_Box& xBox)
+{
+    xStream << xBox.MinX << xBox.MaxX << xBox.MinY << xBox.MaxY << xBox.MinZ << xBox.MaxZ;
+}
+} // namespace
+
 // ---------------------------------------------------------------------------
 // Run-time tree
 
@@ -30,7 +44,7 @@ bool Kelto_LBAABB_RunTimeTree::ReadFromChunkStream(Kelto_Chunk_Stream& xStream)
     u32 uCount = 0;
     const u32 uStart = xStream.GetPosition();
     xStream >> uCount;
-    xStream >> m_xRootBox;
+    ReadBoxFloats(xStream, m_xRootBox);
     if (xStream.GetPosition() - uStart != 28)
     {
         KELTO_ASSERT(false, "Damaged LBAABB tree: the chunk ends inside the tree");
@@ -60,7 +74,7 @@ void Kelto_LBAABB_RunTimeTree::WriteToChunkStream(Kelto_Chunk_Stream& xStream, c
     xStream << static_cast<unsigned int>(m_uNumberOfNodes);
     Kelto_Bounding_Box xBox = m_xRootBox;
     xBox += xOffset;
-    xStream << xBox;
+    WriteBoxFloats(xStream, xBox);
     if (m_uNumberOfNodes > 0)
         xStream.Write(static_cast<u32>(static_cast<u64>(GetNumberOfDoubleNodes()) * 12), m_pacDoubleNodes);
 }
