@@ -149,8 +149,7 @@ bool Kelto_StaticBVH::CheckNodes(u32 uNumberOfItems)
             }
             else if (uIndex != 0)
             {
-                const bool bTaken = (puHasParent[uIndex / 32] >> (uIndex % 32)) & 1u;
-                if (uIndex <= i || uIndex >= m_uNumberOfNodes || bTaken)
+                if (uIndex <= i || uIndex >= m_uNumberOfNodes || ((puHasParent[uIndex / 32] >> (uIndex % 32)) & 1u))
                 {
                     KELTO_ASSERTF(false, "Damaged static BVH: node %u links to node %u of %u", i, uIndex,
                                   m_uNumberOfNodes);
