@@ -173,6 +173,43 @@ TEST(KeltoStaticBVH, CreatedTreesAnswerLikeABruteForceScanAndRoundTrip)
     }
 }
 
+// Every size, in both layouts, stays within the node estimate and passes the
+// checks a loaded tree must pass.
+TEST(KeltoStaticBVH, CreatedTreesOfEverySizePassTheLoadChecks)
+{
+    std::vector<int> aiCounts;
+    for (int i = 1; i <= 70; ++i)
+        aiCounts.push_back(i);
+    for (int i : {255, 256, 257, 1023, 1024, 1025, 4095, 4096, 4097, 10000})
+        aiCounts.push_back(i);
+    for (int iCount : aiCounts)
+    {
+        for (bool bReorder : {false, true})
+        {
+            SCOPED_TRACE(testing::Message() << "count " << iCount << " reorder " << bReorder);
+            TreeTestRandom xRandom(iCount);
+            TestItems xItems(xRandom.Boxes(iCount, 100.0f, 5.0f));
+            Kelto_StaticBVH xBVH;
+            Kelto_MathsAssertWatch xWatch;
+            Kelto_StaticBVH_Creator().Create(xBVH, xItems, bReorder);
+            EXPECT_FALSE(xWatch.ReportedAny()) << xWatch.Text();
+            const std::vector<u8> aucStored = StoredForm(2, Nodes(xBVH), xBVH.GetFirstItemNode());
+            Kelto_Chunk_Memory_Stream xIn(static_cast<u32>(aucStored.size()), static_cast<const void*>(aucStored.data()));
+            Kelto_StaticBVH xRead;
+            EXPECT_TRUE(xRead.ReadFromChunkStream(xIn, static_cast<u32>(iCount)));
+            EXPECT_EQ(xRead.GetItemIndexEnd(), static_cast<u32>(iCount));
+            // Every item is reachable exactly once from the root.
+            Kelto_StaticBVH_SplatBox xAll;
+            Kelto_StaticBVH::SplatQueryBox(xAll, Kelto_Bounding_Box(-1e9f, 1e9f, -1e9f, 1e9f, -1e9f, 1e9f));
+            const std::vector<int> aiAll =
+                Walk(xBVH, xItems, [&](const Kelto_StaticBVH_Node& n) { return Kelto_StaticBVH::OverlapChildren(n, xAll); });
+            ASSERT_EQ(aiAll.size(), static_cast<size_t>(iCount));
+            for (int i = 0; i < iCount; ++i)
+                EXPECT_EQ(aiAll[i], i);
+        }
+    }
+}
+
 TEST(KeltoStaticBVH, ThreeItemsMakeOneNodeWithAnEmptyChild)
 {
     TestItems xItems({Kelto_Bounding_Box(0, 1, 0, 1, 0, 1), Kelto_Bounding_Box(2, 3, 0, 1, 0, 1),
