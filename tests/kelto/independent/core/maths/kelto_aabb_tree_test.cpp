@@ -218,6 +218,33 @@ TEST(KeltoAABBTree, SingleObjectAndWholeTreeQueries)
     delete pxTree;
 }
 
+TEST(KeltoAABBTree, RayVisitsNearerBoxesFirst)
+{
+    std::vector<Kelto_Bounding_Box> axBoxes;
+    for (int i = 0; i < 8; ++i)
+        axBoxes.push_back(Kelto_Bounding_Box(i * 10.0f, i * 10.0f + 1, 0, 1, 0, 1));
+    Kelto_AABB_Tree* pxTree = BuildTree(axBoxes);
+    for (int iDirection : {1, -1})
+    {
+        const Kelto_Vector_3 o(iDirection > 0 ? -5.0f : 100.0f, 0.5f, 0.5f);
+        const Kelto_Vector_3 d(static_cast<float>(iDirection), 0, 0);
+        float fRange = 1e30f;
+        g_aiReported.clear();
+        g_iStopAfter = -1;
+        pxTree->QueryRay(o, d, fRange, Collect);
+        ASSERT_EQ(g_aiReported.size(), 8u);
+        for (int i = 0; i < 8; ++i)
+            EXPECT_EQ(g_aiReported[i], iDirection > 0 ? i : 7 - i);
+        // Stopping at the first object leaves only the nearest.
+        g_aiReported.clear();
+        g_iStopAfter = 1;
+        EXPECT_FALSE(pxTree->QueryRay(o, d, fRange, Collect));
+        EXPECT_EQ(g_aiReported, std::vector<int>({iDirection > 0 ? 0 : 7}));
+        g_iStopAfter = -1;
+    }
+    delete pxTree;
+}
+
 TEST(KeltoAABBTree, BuildRefusesBadCounts)
 {
     Kelto_MathsAssertWatch xWatch;
