@@ -7,6 +7,7 @@
 #include "kelto/independent/core/kelto_functionsequencer.h"
 #include "kelto/independent/core/kelto_hashedlocalisedtext.h"
 #include "kelto/independent/core/kelto_hashid.h"
+#include "kelto/independent/core/kelto_localisedtext.h"
 #include "kelto/independent/core/kelto_memorymanager.h"
 #include "kelto/independent/core/kelto_timers.h"
 #include "kelto/independent/core/maths/kelto_maths.h"
@@ -50,7 +51,6 @@ void RegisterDumpMallocSummary()
     Kelto_CommandConsole::AddCmd_Void(u"Memory.DumpMallocSummary", &Kelto_MemoryManagement_Command_DumpMallocSummary);
 }
 void MathsInitialise() { Kelto_Maths::Initialise(); }
-void LocalisedTextShutdown() {}
 
 // A null operation marks a step whose system is not part of the program yet;
 // the step keeps its place so that the order stays that of the design.
@@ -249,7 +249,7 @@ const Kelto_Core::Step g_axShutdown[] = {
     {"Kelto_Env_System::Shutdown", nullptr},                   // waiting for the static environment
     {"Kelto_Module::Shutdown", nullptr},                       // waiting for the render modules
     {"Kelto_Font_SpecialEffects::Shutdown", nullptr},          // waiting for font effects
-    {"Kelto_LocalisedText::Shutdown", &LocalisedTextShutdown},
+    {"Kelto_LocalisedText::Shutdown", &Kelto_LocalisedText::Shutdown},
     {"empty core hook", &EmptyCoreHook},
     {"Kelto_FileAccess::Shutdown", &Kelto_FileAccess::Shutdown},
     {"Kelto_DebugText::Shutdown", nullptr},                    // waiting for debug text
