@@ -48,7 +48,8 @@ public:
                                                       const Kelto_CommandConsole_Handler_Void& rxHandler);
     static Kelto_CommandConsole_ItemInfo* AddCmd_Bool(const Kelto_UnicodeChar* wszName,
                                                       bool (*pfnHandler)(bool, bool, bool));
-    static Kelto_CommandConsole_ItemInfo* AddCmd_Int(const Kelto_UnicodeChar* wszName, bool (*pfnHandler)(int, bool, bool));
+    static Kelto_CommandConsole_ItemInfo* AddCmd_Int(const Kelto_UnicodeChar* wszName,
+                                                     bool (*pfnHandler)(int, bool, bool));
     static Kelto_CommandConsole_ItemInfo* AddCmd_UInt(const Kelto_UnicodeChar* wszName,
                                                       bool (*pfnHandler)(unsigned, bool, bool));
     static Kelto_CommandConsole_ItemInfo* AddCmd_Float(const Kelto_UnicodeChar* wszName,
@@ -66,8 +67,8 @@ public:
     static Var* AddVar_UInt(const Kelto_UnicodeChar* wszName, unsigned* puData, unsigned uLower, unsigned uUpper);
     static Var* AddVar_Float(const Kelto_UnicodeChar* wszName, float* pfData, float fLower, float fUpper);
     static Var* AddVar_String(const Kelto_UnicodeChar* wszName, Kelto_UnicodeChar* pwData, int iBufferSize);
-    static Var* AddVar(const Kelto_UnicodeChar* wszName, int eType, const Kelto_CommandConsole_VarRepository::Data& rxData,
-                       u32 uLifetime, bool bNoEntityCheck);
+    static Var* AddVar(const Kelto_UnicodeChar* wszName, int eType,
+                       const Kelto_CommandConsole_VarRepository::Data& rxData, u32 uLifetime, bool bNoEntityCheck);
 
     // Lookup and removal.
     static bool CmdExists(const Kelto_UnicodeChar* wszName);

@@ -146,7 +146,8 @@ bool Command_ListVars(const Kelto_UnicodeChar* wszPrefix, bool, bool bHelp)
         }
     }
     if (uListed == 0)
-        Kelto_CommandConsole::Printf(uPrefixLen ? "    [none found matching specified prefix]" : "No variables available.");
+        Kelto_CommandConsole::Printf(uPrefixLen ? "    [none found matching specified prefix]"
+                                                : "No variables available.");
     return true;
 }
 
@@ -211,7 +212,8 @@ bool Command_FontScale(float fScale, bool bNoParameter, bool bHelp)
     }
     if (bNoParameter)
     {
-        Kelto_CommandConsole::Printf("    current font scale is %.2f.", static_cast<double>(Kelto_CommandConsole::GetFontScale()));
+        Kelto_CommandConsole::Printf("    current font scale is %.2f.",
+                                     static_cast<double>(Kelto_CommandConsole::GetFontScale()));
         return true;
     }
     if (fScale >= FONT_SCALE_MIN && fScale <= FONT_SCALE_MAX)

@@ -97,8 +97,12 @@ TEST_F(CfgFileReaderTest, ConfigurationFileRunsEachLineAndReportsBadOnes)
                               "   TimeScale\t0.5\r\n"
                               "TimeScale 2.5\r\n"
                               "No.Such.Name 1\r\n"
-                              "Server.Count " + std::string(120, '9') + "\r\n"
-                              "Exec " + sNested + "\r\n"
+                              "Server.Count " +
+                              std::string(120, '9') +
+                              "\r\n"
+                              "Exec " +
+                              sNested +
+                              "\r\n"
                               "\\\\ a comment of the executor\r\n"
                               "MaxFrameRate";
     const std::string sMain = WriteFile("server.cfg", sText);
@@ -110,7 +114,8 @@ TEST_F(CfgFileReaderTest, ConfigurationFileRunsEachLineAndReportsBadOnes)
         "Loaded and parsed config '" + sMain + "'",
         "Could not set floating point variable 'TimeScale' because value specified was outside permitted range.",
         "Allowed range of TimeScale: [0.0,2.0]",
-        ("Config file line too long. Max length 128. Ignoring command Server.Count " + std::string(120, '9')).substr(0, 127),
+        ("Config file line too long. Max length 128. Ignoring command Server.Count " + std::string(120, '9'))
+            .substr(0, 127),
         "Loaded and parsed config '" + sNested + "'",
         "MaxFrameRate: 30.000000",
     };
