@@ -1,6 +1,7 @@
 // The registry of console commands and variables.
 
 #include "kelto/independent/interface/kelto_commandconsole.h"
+#include "kelto/independent/interface/kelto_commandconsole_cmd.h"
 
 #include <climits>
 

@@ -11,12 +11,15 @@
 // stamped from the scopes live at registration.
 
 #include "kelto/independent/core/kelto_types.h"
-#include "kelto/independent/interface/kelto_commandconsole_cmd.h"
 #include "kelto/independent/interface/kelto_commandconsole_iteminfo.h"
 #include "kelto/independent/interface/kelto_commandconsole_scope.h"
 #include "kelto/independent/interface/kelto_commandconsole_varrepository.h"
 
+class Kelto_CommandConsole_Cmd;
 class Kelto_CommandConsole_IO;
+// A handler with bound data (kelto_commandconsole_callback.h).
+template <class... TArgs> class Kelto_CommandConsole_Callback;
+typedef Kelto_CommandConsole_Callback<bool> Kelto_CommandConsole_Handler_Void;
 
 static const u32 KELTO_COMMAND_CONSOLE_MAX_LINES = 128;
 static const u32 KELTO_COMMAND_CONSOLE_LINE_LENGTH = 128;

@@ -4,6 +4,7 @@
 #include "kelto/independent/debugging/kelto_assert.h"
 #include "kelto/independent/fileaccess/kelto_fileaccess.h"
 #include "kelto/independent/interface/kelto_commandconsole.h"
+#include "kelto/independent/interface/kelto_commandconsole_cmd.h"
 #include "kelto/independent/interface/kelto_commandconsole_internal.h"
 #include "kelto/independent/interface/kelto_commandconsole_io.h"
 

@@ -8,6 +8,7 @@
 #include "kelto/independent/core/kelto_timers.h"
 #include "kelto/independent/debugging/kelto_assert.h"
 #include "kelto/independent/interface/kelto_commandconsole.h"
+#include "kelto/independent/interface/kelto_commandconsole_cmd.h"
 #include "kelto/independent/interface/kelto_commandconsole_internal.h"
 #include "kelto/independent/interface/kelto_commandconsole_io.h"
 
