@@ -46,7 +46,9 @@ Kelto_CfgFileReader::Line::~Line()
     delete[] m_wszValue;
 }
 
-Kelto_CfgFileReader::Kelto_CfgFileReader() : m_pxLines(nullptr), m_pxCurrent(nullptr) {}
+Kelto_CfgFileReader::Kelto_CfgFileReader() : m_pxLines(nullptr), m_pxCurrent(nullptr)
+{
+}
 
 Kelto_CfgFileReader::~Kelto_CfgFileReader()
 {

@@ -1,6 +1,7 @@
 // The registry of console commands and variables.
 
 #include "kelto/independent/interface/kelto_commandconsole.h"
+#include "kelto/independent/interface/kelto_commandconsole_cmd.h"
 
 #include <climits>
 
@@ -165,12 +166,13 @@ Kelto_CommandConsole_ItemInfo* Kelto_CommandConsole::AddCmd_Void(const Kelto_Uni
                   Kelto_CommandConsole_LifetimeScope::GetCurrent(), Kelto_CommandConsole_AccessScope::GetCurrent());
 }
 
-#define KELTO_CONSOLE_DEFINE_ADDCMD(NAME, KIND, HANDLER, SIGNATURE)                                                   \
+#define KELTO_CONSOLE_DEFINE_ADDCMD(NAME, KIND, HANDLER, SIGNATURE)                                                    \
     Kelto_CommandConsole_ItemInfo* Kelto_CommandConsole::NAME(const Kelto_UnicodeChar* wszName, SIGNATURE)             \
     {                                                                                                                  \
         CheckInitialised();                                                                                            \
         return AddCmd(wszName, KELTO_NEW KIND(wszName, HANDLER(pfnHandler)),                                           \
-                      Kelto_CommandConsole_LifetimeScope::GetCurrent(), Kelto_CommandConsole_AccessScope::GetCurrent()); \
+                      Kelto_CommandConsole_LifetimeScope::GetCurrent(),                                                \
+                      Kelto_CommandConsole_AccessScope::GetCurrent());                                                 \
     }
 
 KELTO_CONSOLE_DEFINE_ADDCMD(AddCmd_Bool, Kelto_CommandConsole_Cmd_Bool, Kelto_CommandConsole_Handler_Bool,
@@ -624,8 +626,7 @@ bool Kelto_CommandConsole::SetVarFromString(const Kelto_UnicodeChar* wszName, co
     VarRepository::Data& rxData = pxVar->m_xData;
     switch (pxVar->GetType())
     {
-    case VarRepository::TYPE_BOOLEAN:
-    {
+    case VarRepository::TYPE_BOOLEAN: {
         szKind = "boolean";
         bool bValue = false;
         if (!Kelto_StringUtil::GetBoolValue(wszText, &bValue))
@@ -637,8 +638,7 @@ bool Kelto_CommandConsole::SetVarFromString(const Kelto_UnicodeChar* wszName, co
         }
         break;
     }
-    case VarRepository::TYPE_INT:
-    {
+    case VarRepository::TYPE_INT: {
         szKind = "integer";
         bError = true;
         int iValue = 0;
@@ -661,8 +661,7 @@ bool Kelto_CommandConsole::SetVarFromString(const Kelto_UnicodeChar* wszName, co
         }
         break;
     }
-    case VarRepository::TYPE_FLOAT:
-    {
+    case VarRepository::TYPE_FLOAT: {
         szKind = "floating point";
         bError = true;
         float fValue = 0.0f;
@@ -685,8 +684,7 @@ bool Kelto_CommandConsole::SetVarFromString(const Kelto_UnicodeChar* wszName, co
         }
         break;
     }
-    case VarRepository::TYPE_STRING:
-    {
+    case VarRepository::TYPE_STRING: {
         u32 uLength = 0;
         const Kelto_UnicodeChar* pwcText = Kelto_StringUtil::FindUnquoted(wszText, &uLength);
         const u32 uBufferSize = static_cast<u32>(rxData.xUpperLimit.i);
@@ -819,7 +817,8 @@ const Kelto_UnicodeChar* Kelto_CommandConsole::GetVar_String(const char* szName)
 
 const Kelto_UnicodeChar* Kelto_CommandConsole::GetVar_String(u32 uHashID)
 {
-    return static_cast<const Kelto_UnicodeChar*>(TypedStorage(FindVarByHash(uHashID), VarRepository::TYPE_STRING, "string"));
+    return static_cast<const Kelto_UnicodeChar*>(
+        TypedStorage(FindVarByHash(uHashID), VarRepository::TYPE_STRING, "string"));
 }
 
 bool Kelto_CommandConsole::IsVarReadOnly(const Kelto_UnicodeChar* wszName)

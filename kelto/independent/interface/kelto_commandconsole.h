@@ -11,12 +11,15 @@
 // stamped from the scopes live at registration.
 
 #include "kelto/independent/core/kelto_types.h"
-#include "kelto/independent/interface/kelto_commandconsole_cmd.h"
 #include "kelto/independent/interface/kelto_commandconsole_iteminfo.h"
 #include "kelto/independent/interface/kelto_commandconsole_scope.h"
 #include "kelto/independent/interface/kelto_commandconsole_varrepository.h"
 
+class Kelto_CommandConsole_Cmd;
 class Kelto_CommandConsole_IO;
+// A handler with bound data (kelto_commandconsole_callback.h).
+template <class... TArgs> class Kelto_CommandConsole_Callback;
+typedef Kelto_CommandConsole_Callback<bool> Kelto_CommandConsole_Handler_Void;
 
 static const u32 KELTO_COMMAND_CONSOLE_MAX_LINES = 128;
 static const u32 KELTO_COMMAND_CONSOLE_LINE_LENGTH = 128;
@@ -48,7 +51,8 @@ public:
                                                       const Kelto_CommandConsole_Handler_Void& rxHandler);
     static Kelto_CommandConsole_ItemInfo* AddCmd_Bool(const Kelto_UnicodeChar* wszName,
                                                       bool (*pfnHandler)(bool, bool, bool));
-    static Kelto_CommandConsole_ItemInfo* AddCmd_Int(const Kelto_UnicodeChar* wszName, bool (*pfnHandler)(int, bool, bool));
+    static Kelto_CommandConsole_ItemInfo* AddCmd_Int(const Kelto_UnicodeChar* wszName,
+                                                     bool (*pfnHandler)(int, bool, bool));
     static Kelto_CommandConsole_ItemInfo* AddCmd_UInt(const Kelto_UnicodeChar* wszName,
                                                       bool (*pfnHandler)(unsigned, bool, bool));
     static Kelto_CommandConsole_ItemInfo* AddCmd_Float(const Kelto_UnicodeChar* wszName,
@@ -66,8 +70,8 @@ public:
     static Var* AddVar_UInt(const Kelto_UnicodeChar* wszName, unsigned* puData, unsigned uLower, unsigned uUpper);
     static Var* AddVar_Float(const Kelto_UnicodeChar* wszName, float* pfData, float fLower, float fUpper);
     static Var* AddVar_String(const Kelto_UnicodeChar* wszName, Kelto_UnicodeChar* pwData, int iBufferSize);
-    static Var* AddVar(const Kelto_UnicodeChar* wszName, int eType, const Kelto_CommandConsole_VarRepository::Data& rxData,
-                       u32 uLifetime, bool bNoEntityCheck);
+    static Var* AddVar(const Kelto_UnicodeChar* wszName, int eType,
+                       const Kelto_CommandConsole_VarRepository::Data& rxData, u32 uLifetime, bool bNoEntityCheck);
 
     // Lookup and removal.
     static bool CmdExists(const Kelto_UnicodeChar* wszName);

@@ -4,6 +4,7 @@
 #include "kelto/independent/debugging/kelto_assert.h"
 #include "kelto/independent/fileaccess/kelto_fileaccess.h"
 #include "kelto/independent/interface/kelto_commandconsole.h"
+#include "kelto/independent/interface/kelto_commandconsole_cmd.h"
 #include "kelto/independent/interface/kelto_commandconsole_internal.h"
 #include "kelto/independent/interface/kelto_commandconsole_io.h"
 
@@ -146,7 +147,8 @@ bool Command_ListVars(const Kelto_UnicodeChar* wszPrefix, bool, bool bHelp)
         }
     }
     if (uListed == 0)
-        Kelto_CommandConsole::Printf(uPrefixLen ? "    [none found matching specified prefix]" : "No variables available.");
+        Kelto_CommandConsole::Printf(uPrefixLen ? "    [none found matching specified prefix]"
+                                                : "No variables available.");
     return true;
 }
 
@@ -211,7 +213,8 @@ bool Command_FontScale(float fScale, bool bNoParameter, bool bHelp)
     }
     if (bNoParameter)
     {
-        Kelto_CommandConsole::Printf("    current font scale is %.2f.", static_cast<double>(Kelto_CommandConsole::GetFontScale()));
+        Kelto_CommandConsole::Printf("    current font scale is %.2f.",
+                                     static_cast<double>(Kelto_CommandConsole::GetFontScale()));
         return true;
     }
     if (fScale >= FONT_SCALE_MIN && fScale <= FONT_SCALE_MAX)

@@ -18,7 +18,8 @@ public:
     virtual bool Invoke(TArgs... xArgs) = 0;
 };
 
-template <class... TArgs> class Kelto_CommandConsole_FunctionFunctor final : public Kelto_CommandConsole_Functor<TArgs...>
+template <class... TArgs> class Kelto_CommandConsole_FunctionFunctor final
+    : public Kelto_CommandConsole_Functor<TArgs...>
 {
 public:
     typedef bool (*Function)(TArgs...);
@@ -35,8 +36,8 @@ private:
 };
 
 // Calls the function with the handler's arguments followed by the bound value.
-template <class TUser, class... TArgs>
-class Kelto_CommandConsole_BoundFunctor final : public Kelto_CommandConsole_Functor<TArgs...>
+template <class TUser, class... TArgs> class Kelto_CommandConsole_BoundFunctor final
+    : public Kelto_CommandConsole_Functor<TArgs...>
 {
 public:
     typedef bool (*Function)(TArgs..., TUser);
@@ -65,7 +66,8 @@ public:
     {
     }
     explicit Kelto_CommandConsole_Callback(const Functor& rxFunctor) : m_pxFunctor(CloneOf(&rxFunctor)) {}
-    Kelto_CommandConsole_Callback(const Kelto_CommandConsole_Callback& rxOther) : m_pxFunctor(CloneOf(rxOther.m_pxFunctor))
+    Kelto_CommandConsole_Callback(const Kelto_CommandConsole_Callback& rxOther)
+        : m_pxFunctor(CloneOf(rxOther.m_pxFunctor))
     {
     }
     ~Kelto_CommandConsole_Callback() { delete m_pxFunctor; }

@@ -55,7 +55,8 @@ protected:
     THandler m_xHandler;
 };
 
-class Kelto_CommandConsole_Cmd_Void final : public Kelto_CommandConsole_CmdWithHandler<Kelto_CommandConsole_Handler_Void>
+class Kelto_CommandConsole_Cmd_Void final
+    : public Kelto_CommandConsole_CmdWithHandler<Kelto_CommandConsole_Handler_Void>
 {
 public:
     using Kelto_CommandConsole_CmdWithHandler::Kelto_CommandConsole_CmdWithHandler;
@@ -65,7 +66,8 @@ public:
     void GetDescribeLine(Kelto_UnicodeChar* wszDest, int iDestLen) const override;
 };
 
-class Kelto_CommandConsole_Cmd_Bool final : public Kelto_CommandConsole_CmdWithHandler<Kelto_CommandConsole_Handler_Bool>
+class Kelto_CommandConsole_Cmd_Bool final
+    : public Kelto_CommandConsole_CmdWithHandler<Kelto_CommandConsole_Handler_Bool>
 {
 public:
     using Kelto_CommandConsole_CmdWithHandler::Kelto_CommandConsole_CmdWithHandler;
@@ -81,14 +83,16 @@ public:
     bool Execute(const Kelto_UnicodeChar* wszParameter, bool bHelp) override;
 };
 
-class Kelto_CommandConsole_Cmd_UInt final : public Kelto_CommandConsole_CmdWithHandler<Kelto_CommandConsole_Handler_UInt>
+class Kelto_CommandConsole_Cmd_UInt final
+    : public Kelto_CommandConsole_CmdWithHandler<Kelto_CommandConsole_Handler_UInt>
 {
 public:
     using Kelto_CommandConsole_CmdWithHandler::Kelto_CommandConsole_CmdWithHandler;
     bool Execute(const Kelto_UnicodeChar* wszParameter, bool bHelp) override;
 };
 
-class Kelto_CommandConsole_Cmd_Float final : public Kelto_CommandConsole_CmdWithHandler<Kelto_CommandConsole_Handler_Float>
+class Kelto_CommandConsole_Cmd_Float final
+    : public Kelto_CommandConsole_CmdWithHandler<Kelto_CommandConsole_Handler_Float>
 {
 public:
     using Kelto_CommandConsole_CmdWithHandler::Kelto_CommandConsole_CmdWithHandler;

@@ -8,6 +8,7 @@
 #include "kelto/independent/core/kelto_timers.h"
 #include "kelto/independent/debugging/kelto_assert.h"
 #include "kelto/independent/interface/kelto_commandconsole.h"
+#include "kelto/independent/interface/kelto_commandconsole_cmd.h"
 #include "kelto/independent/interface/kelto_commandconsole_internal.h"
 #include "kelto/independent/interface/kelto_commandconsole_io.h"
 
@@ -86,7 +87,8 @@ void AddToHistory(const Kelto_UnicodeChar* wszLine)
     }
     else
     {
-        s.uNewestHistoryLine = (s.uNewestHistoryLine + CONSOLE_INPUT_HISTORY_MAX_LINES - 1) % CONSOLE_INPUT_HISTORY_MAX_LINES;
+        s.uNewestHistoryLine =
+            (s.uNewestHistoryLine + CONSOLE_INPUT_HISTORY_MAX_LINES - 1) % CONSOLE_INPUT_HISTORY_MAX_LINES;
         if (s.uNumHistoryLines < CONSOLE_INPUT_HISTORY_MAX_LINES)
             ++s.uNumHistoryLines;
         KELTO_ASSERT(s.uNumHistoryLines <= CONSOLE_INPUT_HISTORY_MAX_LINES,
@@ -103,7 +105,8 @@ void StepHistory(int iDirection)
     if (s.uNumHistoryLines == 0)
         return;
     const int iNewest = static_cast<int>(s.uNewestHistoryLine);
-    const int iOldest = static_cast<int>((s.uNewestHistoryLine + s.uNumHistoryLines - 1) % CONSOLE_INPUT_HISTORY_MAX_LINES);
+    const int iOldest =
+        static_cast<int>((s.uNewestHistoryLine + s.uNumHistoryLines - 1) % CONSOLE_INPUT_HISTORY_MAX_LINES);
     const int iMax = static_cast<int>(CONSOLE_INPUT_HISTORY_MAX_LINES);
     if (s.iCurHistoryEntry == -1)
         s.iCurHistoryEntry = iDirection == 1 ? iNewest : iOldest;
@@ -146,10 +149,10 @@ int CompareNoCaseN(const Kelto_UnicodeChar* wszA, const Kelto_UnicodeChar* wszB,
 // One list's choice for name completion: names are compared with the input
 // line over its length, so the names of a group that the line already shows
 // are passed over.
-template <class TItem>
-const Kelto_UnicodeChar* ChooseCompletion(TItem* pxFirst, u32 (*pfnFlags)(const TItem*), const Kelto_UnicodeChar* wszSearch,
-                                          const Kelto_UnicodeChar* wszLine, u32 uLineLength, bool bBackwards,
-                                          bool bFirstOrLast, bool* pbAnyMatch)
+template <class TItem> const Kelto_UnicodeChar* ChooseCompletion(TItem* pxFirst, u32 (*pfnFlags)(const TItem*),
+                                                                 const Kelto_UnicodeChar* wszSearch,
+                                                                 const Kelto_UnicodeChar* wszLine, u32 uLineLength,
+                                                                 bool bBackwards, bool bFirstOrLast, bool* pbAnyMatch)
 {
     const Kelto_UnicodeChar* wszChosen = nullptr;
     for (TItem* pxItem = pxFirst; pxItem; pxItem = pxItem->m_pxNext)
@@ -267,7 +270,7 @@ void Kelto_CommandConsole::Initialise()
     if (!s.pxIO || !s.pxIO->HasOwnOutput())
     {
         s.pwcRingBlock = KELTO_NEW Kelto_UnicodeChar[MAX_LINES * LINE_LENGTH];
-        s.ppwcRing = KELTO_NEW Kelto_UnicodeChar*[MAX_LINES];
+        s.ppwcRing = KELTO_NEW Kelto_UnicodeChar* [MAX_LINES];
         for (u32 u = 0; u < MAX_LINES; ++u)
         {
             s.ppwcRing[u] = s.pwcRingBlock + u * LINE_LENGTH;
@@ -538,8 +541,8 @@ bool Kelto_CommandConsole::EnterFile(const Kelto_UnicodeChar* wszFileName)
     State& s = GetState();
     if (s.uFileDepth >= KELTO_COMMAND_CONSOLE_MAX_FILE_DEPTH)
     {
-        Printf_Wide(u"Files nested more than %d deep. Ignoring '%s'.", static_cast<int>(KELTO_COMMAND_CONSOLE_MAX_FILE_DEPTH),
-                    wszFileName ? wszFileName : u"");
+        Printf_Wide(u"Files nested more than %d deep. Ignoring '%s'.",
+                    static_cast<int>(KELTO_COMMAND_CONSOLE_MAX_FILE_DEPTH), wszFileName ? wszFileName : u"");
         return false;
     }
     ++s.uFileDepth;
@@ -620,13 +623,15 @@ void Kelto_CommandConsole::DefaultOutput(const Kelto_UnicodeChar* wszLine)
         {
             KELTO_ASSERT(false, "Output buffer truncated");
             uTake = uRest < LINE_LENGTH - 1 ? uRest : LINE_LENGTH - 1;
-            uSkip = (iSpan > static_cast<long long>(uTake) && iSpan <= static_cast<long long>(uRest)) ? static_cast<u32>(iSpan)
-                                                                                                       : uTake;
+            uSkip = (iSpan > static_cast<long long>(uTake) && iSpan <= static_cast<long long>(uRest))
+                        ? static_cast<u32>(iSpan)
+                        : uTake;
         }
         else
         {
             // A display that fits nothing still gets the text, one line at a time.
-            uTake = (iSpan == 0 && uRest) ? (uRest < LINE_LENGTH - 1 ? uRest : LINE_LENGTH - 1) : static_cast<u32>(iSpan);
+            uTake =
+                (iSpan == 0 && uRest) ? (uRest < LINE_LENGTH - 1 ? uRest : LINE_LENGTH - 1) : static_cast<u32>(iSpan);
             uSkip = uTake;
         }
         Kelto_UnicodeChar* pwcRingLine = NewRingLine();

@@ -30,7 +30,10 @@ class Kelto_CommandConsole_ItemInfo
 {
 public:
     Kelto_CommandConsole_ItemInfo() : m_uLifetime(KELTO_CONSOLE_LIFETIME_PERMANENT), m_uAccessFlags(0) {}
-    Kelto_CommandConsole_ItemInfo(u32 uLifetime, u32 uAccessFlags) : m_uLifetime(uLifetime), m_uAccessFlags(uAccessFlags) {}
+    Kelto_CommandConsole_ItemInfo(u32 uLifetime, u32 uAccessFlags)
+        : m_uLifetime(uLifetime), m_uAccessFlags(uAccessFlags)
+    {
+    }
 
     void SetLifetime(u32 uLifetime) { m_uLifetime = uLifetime; }
     void SetAccessFlags(u32 uAccessFlags) { m_uAccessFlags = uAccessFlags; }

@@ -6,9 +6,9 @@
 template <int KIND> Kelto_CommandConsole_ScopeHelper<KIND>* Kelto_CommandConsole_ScopeHelper<KIND>::s_pxTop = nullptr;
 template <int KIND> u32 Kelto_CommandConsole_ScopeHelper<KIND>::s_uNumHelpers = 0;
 template <int KIND>
-u32 Kelto_CommandConsole_ScopeHelper<KIND>::s_uCurrent =
-    KIND == KELTO_CONSOLE_SCOPE_ACCESS ? static_cast<u32>(KELTO_CONSOLE_ACCESS_DEFAULT)
-                                       : static_cast<u32>(KELTO_CONSOLE_LIFETIME_PERMANENT);
+u32 Kelto_CommandConsole_ScopeHelper<KIND>::s_uCurrent = KIND == KELTO_CONSOLE_SCOPE_ACCESS
+                                                             ? static_cast<u32>(KELTO_CONSOLE_ACCESS_DEFAULT)
+                                                             : static_cast<u32>(KELTO_CONSOLE_LIFETIME_PERMANENT);
 
 template <int KIND> u32 Kelto_CommandConsole_ScopeHelper<KIND>::Default()
 {
@@ -16,8 +16,7 @@ template <int KIND> u32 Kelto_CommandConsole_ScopeHelper<KIND>::Default()
                                               : static_cast<u32>(KELTO_CONSOLE_LIFETIME_PERMANENT);
 }
 
-template <int KIND>
-Kelto_CommandConsole_ScopeHelper<KIND>::Kelto_CommandConsole_ScopeHelper(u32 uValue)
+template <int KIND> Kelto_CommandConsole_ScopeHelper<KIND>::Kelto_CommandConsole_ScopeHelper(u32 uValue)
     : m_uValue(uValue), m_pxBelow(s_pxTop), m_pxAbove(nullptr)
 {
     if (s_pxTop)

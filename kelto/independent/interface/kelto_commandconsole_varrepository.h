@@ -24,16 +24,14 @@ public:
     // the upper limit is the buffer size in characters, terminator included.
     struct Data
     {
-        union
-        {
+        union {
             void* pv;
             bool* pb;
             int* pi;
             float* pf;
             Kelto_UnicodeChar* pw;
         } uPtrVal;
-        union Limit
-        {
+        union Limit {
             int i;
             float f;
         } xLowerLimit, xUpperLimit;

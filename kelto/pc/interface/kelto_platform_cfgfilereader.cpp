@@ -149,4 +149,6 @@ void Platform_DLC_OpenStore()
     // Kelto_PC_Steamworks::ActivateOverlay(4).
 }
 
-void Platform_DLC_Reset() {}
+void Platform_DLC_Reset()
+{
+}

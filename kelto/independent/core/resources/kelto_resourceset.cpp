@@ -86,8 +86,8 @@ bool Kelto_ResourceSet::Command_OutputEfficiencyReport(bool bHelpOnly) const
 {
     if (bHelpOnly)
     {
-        Kelto_CommandConsole::Printf("Memory.ResourceSet.%s._OutputEfficiencyReport : Output Efficiency Report on resource set",
-                                     GetName());
+        Kelto_CommandConsole::Printf(
+            "Memory.ResourceSet.%s._OutputEfficiencyReport : Output Efficiency Report on resource set", GetName());
         return true;
     }
     OutputEfficiencyReport();

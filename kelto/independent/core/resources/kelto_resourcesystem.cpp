@@ -5,6 +5,7 @@
 #include "kelto/independent/debugging/kelto_assert.h"
 #include "kelto/independent/debugging/kelto_logfile.h"
 #include "kelto/independent/interface/kelto_commandconsole.h"
+#include "kelto/independent/interface/kelto_commandconsole_callback.h"
 
 namespace
 {
@@ -228,15 +229,19 @@ void Kelto_ResourceSet_RegisterConsoleItems()
     for (u32 i = 0; i < s_uNumResourceSets; ++i)
     {
         const Kelto_ResourceSet* pxSet = s_apxResourceSets[i];
-        Kelto_PrintfToBfr_Wide(awcName, u"Memory.ResourceSet.%S.__Size", KELTO_ARRAY_SIZE(awcName), true, pxSet->GetName());
+        Kelto_PrintfToBfr_Wide(awcName, u"Memory.ResourceSet.%S.__Size", KELTO_ARRAY_SIZE(awcName), true,
+                               pxSet->GetName());
         // Read-only: the console never writes through the pointer.
         Kelto_CommandConsole::AddVar_UInt(awcName, const_cast<u32*>(pxSet->GetNumResourcesVariable()), 0, 0x7FFFFFFF)
             ->SetReadOnly();
-        Kelto_PrintfToBfr_Wide(awcName, u"Memory.ResourceSet.%S._OutputEfficiencyReport", KELTO_ARRAY_SIZE(awcName), true,
+        Kelto_PrintfToBfr_Wide(awcName, u"Memory.ResourceSet.%S._OutputEfficiencyReport", KELTO_ARRAY_SIZE(awcName),
+                               true, pxSet->GetName());
+        Kelto_CommandConsole::AddCmd_Void(awcName,
+                                          Kelto_CommandConsole_Handler_Void(SetCommand(SetReportCommand, pxSet)));
+        Kelto_PrintfToBfr_Wide(awcName, u"Memory.ResourceSet.%S._Verify", KELTO_ARRAY_SIZE(awcName), true,
                                pxSet->GetName());
-        Kelto_CommandConsole::AddCmd_Void(awcName, Kelto_CommandConsole_Handler_Void(SetCommand(SetReportCommand, pxSet)));
-        Kelto_PrintfToBfr_Wide(awcName, u"Memory.ResourceSet.%S._Verify", KELTO_ARRAY_SIZE(awcName), true, pxSet->GetName());
-        Kelto_CommandConsole::AddCmd_Void(awcName, Kelto_CommandConsole_Handler_Void(SetCommand(SetVerifyCommand, pxSet)));
+        Kelto_CommandConsole::AddCmd_Void(awcName,
+                                          Kelto_CommandConsole_Handler_Void(SetCommand(SetVerifyCommand, pxSet)));
     }
     Kelto_CommandConsole::AddCmd_Void(u"Memory.ResourceSet._VerifyAll", Kelto_Resource_System::Command_VerifyAll);
     Kelto_CommandConsole::AddCmd_Void(u"Memory.ResourceSet._OutputEfficiencyReportAll",

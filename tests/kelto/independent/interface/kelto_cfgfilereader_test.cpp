@@ -1,5 +1,7 @@
+#include <algorithm>
 #include <fstream>
 
+#include "kelto/independent/fileaccess/kelto_fileaccess.h"
 #include "kelto/independent/interface/kelto_cfgfilereader.h"
 #include "tests/kelto/independent/interface/kelto_console_testsupport.h"
 
@@ -97,8 +99,12 @@ TEST_F(CfgFileReaderTest, ConfigurationFileRunsEachLineAndReportsBadOnes)
                               "   TimeScale\t0.5\r\n"
                               "TimeScale 2.5\r\n"
                               "No.Such.Name 1\r\n"
-                              "Server.Count " + std::string(120, '9') + "\r\n"
-                              "Exec " + sNested + "\r\n"
+                              "Server.Count " +
+                              std::string(120, '9') +
+                              "\r\n"
+                              "Exec " +
+                              sNested +
+                              "\r\n"
                               "\\\\ a comment of the executor\r\n"
                               "MaxFrameRate";
     const std::string sMain = WriteFile("server.cfg", sText);
@@ -110,7 +116,8 @@ TEST_F(CfgFileReaderTest, ConfigurationFileRunsEachLineAndReportsBadOnes)
         "Loaded and parsed config '" + sMain + "'",
         "Could not set floating point variable 'TimeScale' because value specified was outside permitted range.",
         "Allowed range of TimeScale: [0.0,2.0]",
-        ("Config file line too long. Max length 128. Ignoring command Server.Count " + std::string(120, '9')).substr(0, 127),
+        ("Config file line too long. Max length 128. Ignoring command Server.Count " + std::string(120, '9'))
+            .substr(0, 127),
         "Loaded and parsed config '" + sNested + "'",
         "MaxFrameRate: 30.000000",
     };
@@ -229,4 +236,25 @@ TEST_F(CfgFileReaderTest, OverLongRawLinesAreCutAndAZeroEndsTheFile)
     EXPECT_EQ(Lines{"Loaded and parsed config '" + sZero + "'"}, asOutput);
     EXPECT_EQ(5, m_iCount);
     EXPECT_NE(std::string::npos, TakeReports().find("Hit EOF unexpectedly"));
+}
+
+TEST_F(CfgFileReaderTest, ExecAndRunShareTheNestingLimit)
+{
+    Kelto_FileAccess::Initialise();
+    const std::string sConfig = m_xLogs.PathOf("a.cfg");
+    const std::string sBatch = m_xLogs.PathOf("b.txt");
+    WriteFile("a.cfg", "Server.Count 1\nRun " + sBatch + "\n");
+    WriteFile("b.txt", "Exec " + sConfig + "\n");
+    const Lines asLines = Exec(sConfig);
+    // Exec, Run, Exec, ... : the seventeenth file is refused, the others finish.
+    EXPECT_EQ(1, std::count(asLines.begin(), asLines.end(),
+                            "Files nested more than 16 deep. Ignoring '" + sConfig + "'."));
+    EXPECT_EQ(8, std::count(asLines.begin(), asLines.end(), "Loaded and parsed config '" + sConfig + "'"));
+    EXPECT_EQ(8, std::count(asLines.begin(), asLines.end(), "> Exec " + sConfig));
+    Kelto_FileAccess::Shutdown();
+
+    // Everything was given back.
+    EXPECT_EQ(Lines{"Loaded and parsed config '" + sConfig + "'"},
+              (WriteFile("a.cfg", "Server.Count 2\n"), Exec(sConfig)));
+    EXPECT_EQ(2, m_iCount);
 }

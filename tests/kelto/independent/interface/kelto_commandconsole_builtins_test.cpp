@@ -83,7 +83,8 @@ TEST_F(ConsoleBuiltInsTest, HelpDescribesTheConsoleAndEachItem)
          {"ListVars [<prefix>]", "    Lists all available variables. If the prefix",
           "    parameter is specified then only variables beginning", "    with that string are listed."}},
         {"Help Run", {"Run", "    Runs the batch file with the specified file name."}},
-        {"Help FontScale", {"FontScale <float size>", "    changes the console font scale. Must be between 0.1 and 10.0."}},
+        {"Help FontScale",
+         {"FontScale <float size>", "    changes the console font scale. Must be between 0.1 and 10.0."}},
         {"Help TextBorder", {"changes the horizontal border. value must be between 0.0 and 10.0"}},
         {"Help SetFont", {"sets font handle. out-of-range values will cause default font to be used"}},
         {"Help DVS.Border", {"sets amount of screen on each side left as border (0.0 to 0.2)"}},
@@ -101,19 +102,21 @@ TEST_F(ConsoleBuiltInsTest, HelpDescribesTheConsoleAndEachItem)
 
 TEST_F(ConsoleBuiltInsTest, ListCmdsAndListVarsShowWhatTheOperatorMayUse)
 {
-    const Lines asAll = {"> ListCmds",   "Available console commands:",
-                         "    ?",        "    Clear",
+    const Lines asAll = {"> ListCmds",     "Available console commands:",
+                         "    ?",          "    Clear",
                          "    DVS.Border", "    FontScale",
-                         "    Help",     "    ListCmds",
-                         "    ListVars", "    Quit",
-                         "    Run",      "    SetFont",
+                         "    Help",       "    ListCmds",
+                         "    ListVars",   "    Quit",
+                         "    Run",        "    SetFont",
                          "    TextBorder"};
     EXPECT_EQ(asAll, Type("ListCmds"));
 
     // With extended access off the display commands (access 6) drop out.
     Kelto_CommandConsole::SetExtendedAccess(false);
-    const Lines asConsole = {"> listcmds",    "Available console commands:", "    ?",        "    Clear",
-                             "    DVS.Border", "    Help",                   "    ListCmds", "    ListVars",
+    const Lines asConsole = {"> listcmds",     "Available console commands:",
+                             "    ?",          "    Clear",
+                             "    DVS.Border", "    Help",
+                             "    ListCmds",   "    ListVars",
                              "    Quit",       "    Run"};
     EXPECT_EQ(asConsole, Type("listcmds"));
     EXPECT_EQ(Lines({"> ListCmds li", "Available console commands:", "    ListCmds", "    ListVars"}),
@@ -121,8 +124,9 @@ TEST_F(ConsoleBuiltInsTest, ListCmdsAndListVarsShowWhatTheOperatorMayUse)
     EXPECT_EQ(Lines({"> ListCmds zz", "Available console commands:", "    [none found matching specified prefix]"}),
               Type("ListCmds zz"));
 
-    EXPECT_EQ(Lines({"> ListVars", "Available variables:", "    DVS.AllowFromConsole", "    DVS.AllowGUIMenuCmdsAndVars"}),
-              Type("ListVars"));
+    EXPECT_EQ(
+        Lines({"> ListVars", "Available variables:", "    DVS.AllowFromConsole", "    DVS.AllowGUIMenuCmdsAndVars"}),
+        Type("ListVars"));
     EXPECT_EQ(Lines({"> ListVars dvs.allowg", "Available variables:", "    DVS.AllowGUIMenuCmdsAndVars"}),
               Type("ListVars dvs.allowg"));
     EXPECT_EQ(Lines({"> ListVars x", "Available variables:", "    [none found matching specified prefix]"}),
@@ -184,8 +188,7 @@ TEST_F(ConsoleBuiltInsTest, RunExecutesLinesUpToTheFirstEmptyLine)
         Kelto_CommandConsole::AddVar_Int(u"Run.Console", &iValue, 0, 100);
     }
     const std::string sPath = WriteFile("batch.txt", "Run.Console 5\r\nRun.Value 7\n\nRun.Console 9\n");
-    EXPECT_EQ(Lines({"> Run " + sPath, "> Run.Console 5", "> Run.Value 7",
-                     "Invalid command or variable 'Run.Value'."}),
+    EXPECT_EQ(Lines({"> Run " + sPath, "> Run.Console 5", "> Run.Value 7", "Invalid command or variable 'Run.Value'."}),
               Type("Run " + sPath));
     EXPECT_EQ(5, iValue);
 

@@ -19,7 +19,8 @@ typedef Kelto_HashedResourceSet<Resource, 4> ResourceSet;
 TEST_F(ConsoleTest, TimersRegisterTimeScaleAndMaxFrameRate)
 {
     Kelto_Timers::Initialise();
-    EXPECT_EQ(Lines({"no help available for var TimeScale", "Allowed range of TimeScale: [0.0,2.0]"}), Run("? TimeScale"));
+    EXPECT_EQ(Lines({"no help available for var TimeScale", "Allowed range of TimeScale: [0.0,2.0]"}),
+              Run("? TimeScale"));
     Run("TimeScale 0.5");
     EXPECT_FLOAT_EQ(0.5f, Kelto_Timers::GetGameTimeScale());
     Run("MaxFrameRate 30");
@@ -88,8 +89,9 @@ TEST_F(ConsoleTest, ResourceSetsRegisterTheirItemsForTheDebugVariableSystem)
         EXPECT_TRUE(bResult);
         // The operator reaches them only while extended access is on.
         Kelto_CommandConsole::SetExtendedAccess(false);
-        EXPECT_EQ(Lines({"> Memory.ResourceSet._VerifyAll", "Invalid command or variable 'Memory.ResourceSet._VerifyAll'."}),
-                  Type("Memory.ResourceSet._VerifyAll"));
+        EXPECT_EQ(
+            Lines({"> Memory.ResourceSet._VerifyAll", "Invalid command or variable 'Memory.ResourceSet._VerifyAll'."}),
+            Type("Memory.ResourceSet._VerifyAll"));
     }
     Kelto_Resource_System::Shutdown();
 }

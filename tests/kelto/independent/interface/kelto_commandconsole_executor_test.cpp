@@ -1,3 +1,4 @@
+#include "kelto/independent/core/kelto_timers.h"
 #include "tests/kelto/independent/interface/kelto_console_testsupport.h"
 
 namespace
@@ -144,7 +145,7 @@ TEST_F(ConsoleExecutorTest, HistoryKeepsTheLastEightLines)
     for (const char* szLine : {"a", "b", "c"})
         Type(std::string("Echo ") + szLine);
     const std::vector<std::pair<u16, std::string>> axSteps = {
-        {KELTO_CONSOLE_KEY_UP, "Echo c"},   {KELTO_CONSOLE_KEY_UP, "Echo b"}, {KELTO_CONSOLE_KEY_UP, "Echo a"},
+        {KELTO_CONSOLE_KEY_UP, "Echo c"},   {KELTO_CONSOLE_KEY_UP, "Echo b"},   {KELTO_CONSOLE_KEY_UP, "Echo a"},
         {KELTO_CONSOLE_KEY_UP, ""},         {KELTO_CONSOLE_KEY_DOWN, "Echo a"}, {KELTO_CONSOLE_KEY_DOWN, "Echo b"},
         {KELTO_CONSOLE_KEY_DOWN, "Echo c"}, {KELTO_CONSOLE_KEY_DOWN, ""},       {KELTO_CONSOLE_KEY_DOWN, "Echo a"},
     };
@@ -242,4 +243,34 @@ TEST_F(ConsoleExecutorTest, DisplayKeysAndFrameSteps)
     EXPECT_TRUE(Kelto_CommandConsole::Raise(false, true));
     EXPECT_FALSE(IO().m_bDown);
     EXPECT_FALSE(Kelto_CommandConsole::IsDown());
+}
+
+TEST_F(ConsoleExecutorTest, RecentLinesShowWhileTheirTimersRun)
+{
+    Settings xSettings;
+    xSettings.bCanRaise = true;
+    Restart(xSettings);
+    // Nothing while the console is down, or for no time.
+    Kelto_CommandConsole::Lower();
+    Kelto_CommandConsole::AddRecentLineTimer(1.0f);
+    Kelto_CommandConsole::Raise(false, true);
+    Kelto_CommandConsole::AddRecentLineTimer(0.0f);
+    EXPECT_TRUE(IO().m_auRecentLines.empty());
+
+    const float fFrameTime = Kelto_Timers::GetFrameTime();
+    Kelto_CommandConsole::AddRecentLineTimer(2.5f * fFrameTime);
+    Kelto_CommandConsole::AddRecentLineTimer(0.5f * fFrameTime);
+    EXPECT_EQ(std::vector<u32>({1, 2}), IO().m_auRecentLines);
+    for (int i = 0; i < 4; ++i)
+        Kelto_CommandConsole::Update();
+    EXPECT_EQ(std::vector<u32>({1, 2, 1, 0}), IO().m_auRecentLines);
+
+    // With 14 running, a longer time replaces the shortest.
+    IO().m_auRecentLines.clear();
+    for (int i = 0; i < 14; ++i)
+        Kelto_CommandConsole::AddRecentLineTimer((i == 5 ? 0.5f : 10.0f) * fFrameTime);
+    Kelto_CommandConsole::AddRecentLineTimer(20.0f * fFrameTime);
+    EXPECT_EQ(14u, IO().m_auRecentLines.back());
+    Kelto_CommandConsole::Update();
+    EXPECT_EQ(14u, IO().m_auRecentLines.back());
 }

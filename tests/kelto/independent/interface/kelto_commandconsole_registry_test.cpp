@@ -198,8 +198,8 @@ TEST_F(ConsoleRegistryTest, CommandsOfEachKindParseTheirParameter)
     Kelto_CommandConsole::AddCmd_Float(u"Test.Float", RecordNumber<float>);
     Kelto_CommandConsole::AddCmd_String(u"Test.String", RecordString);
     Kelto_CommandConsole::AddCmd_WString(u"Test.WString", RecordWString);
-    Kelto_CommandConsole::AddCmd_Void(u"Test.Bound",
-                                      Kelto_CommandConsole_Handler_Void(Kelto_CommandConsole_BoundFunctor<int, bool>(BoundVoid, 7)));
+    Kelto_CommandConsole::AddCmd_Void(
+        u"Test.Bound", Kelto_CommandConsole_Handler_Void(Kelto_CommandConsole_BoundFunctor<int, bool>(BoundVoid, 7)));
 
     struct Case
     {
@@ -222,7 +222,11 @@ TEST_F(ConsoleRegistryTest, CommandsOfEachKindParseTheirParameter)
         {"Test.UInt -1", false, "", false, {"Test.UInt: ERROR: Parameter cannot be negative."}},
         {"Test.UInt 0xFFFFFFFF", false, "", false, {"Test.UInt: ERROR: Parameter cannot be negative."}},
         {"Test.Float 2.5f", true, "2.500000", false, {}},
-        {"Test.Float 2.5x", false, "", false, {"Test.Float: ERROR: Invalid parameter (requires a floating-point number)."}},
+        {"Test.Float 2.5x",
+         false,
+         "",
+         false,
+         {"Test.Float: ERROR: Invalid parameter (requires a floating-point number)."}},
         {"Test.String   two  words ", true, "two  words", false, {}},
         {"Test.WString", true, "", true, {}},
     };
@@ -266,7 +270,8 @@ TEST_F(ConsoleRegistryTest, NamesAreCaseInsensitiveUniqueAndFoundByHash)
     EXPECT_TRUE(Kelto_CommandConsole::VarExists(u"test.var"));
     EXPECT_TRUE(Kelto_CommandConsole::VarExists_Narrow("Test.VAR"));
     EXPECT_TRUE(Kelto_CommandConsole::CmdExists_Narrow("test.cmd"));
-    EXPECT_EQ(Kelto_CommandConsole::FindVar(u"Test.Var"), Kelto_CommandConsole::FindVarByHash(Kelto_GetHashID("test.var")));
+    EXPECT_EQ(Kelto_CommandConsole::FindVar(u"Test.Var"),
+              Kelto_CommandConsole::FindVarByHash(Kelto_GetHashID("test.var")));
     EXPECT_EQ(Kelto_CommandConsole::FindCmd(u"Test.Cmd", false), Kelto_CommandConsole::FindCmd(u"test.c", true));
     EXPECT_EQ(nullptr, Kelto_CommandConsole::FindCmd(u"test.c", false));
 
@@ -305,8 +310,8 @@ TEST_F(ConsoleRegistryTest, ListsStaySortedWithUnderscoreBeforeLetters)
     for (const Kelto_CommandConsole_VarRepository::Var* pxVar = Kelto_CommandConsole::GetFirstVar(); pxVar;
          pxVar = pxVar->m_pxNext)
         asNames.push_back(Kelto_ToUTF8(pxVar->GetName()));
-    const std::vector<std::string> asExpected = {"A.z", "a_x", "ab", "B.one", "b.two", "DVS.AllowFromConsole",
-                                                 "DVS.AllowGUIMenuCmdsAndVars"};
+    const std::vector<std::string> asExpected = {
+        "A.z", "a_x", "ab", "B.one", "b.two", "DVS.AllowFromConsole", "DVS.AllowGUIMenuCmdsAndVars"};
     EXPECT_EQ(asExpected, asNames);
 }
 
@@ -426,7 +431,8 @@ TEST_F(ConsoleRegistryTest, RemovalByNameAndByPrefix)
 
     EXPECT_TRUE(Kelto_CommandConsole::RemoveVar(u"MEMORY.OTHER", false));
     EXPECT_FALSE(Kelto_CommandConsole::RemoveVar(u"Memory.Other", false));
-    EXPECT_NE(std::string::npos, TakeReports().find("Trying to remove console var 'Memory.Other', but it doesn't exist."));
+    EXPECT_NE(std::string::npos,
+              TakeReports().find("Trying to remove console var 'Memory.Other', but it doesn't exist."));
 
     Kelto_CommandConsole::AddCmd_Void(u"Remove.Me", RecordVoid);
     EXPECT_TRUE(Kelto_CommandConsole::RemoveCmd(u"remove.me"));
