@@ -42,13 +42,32 @@ void RegisterCoreCommands()
 {
     Kelto_CommandConsole::AddCmd_Void(u"Asserts.Enable", &AssertsEnableCommand);
 }
+bool DumpMallocInfoCommand(bool bHelp)
+{
+    if (bHelp)
+        Kelto_CommandConsole::Printf_Wide(u"%s", u"Dumps ALL of the current memory-allocations to \"Logfiles\\MallocInfo.txt\".");
+    else
+        Kelto_MemoryManagement_DumpMallocInfo(nullptr, nullptr, KELTO_MALLOCDUMP_CONSOLE_COLUMNS);
+    return true;
+}
+
+bool DumpMallocSummaryCommand(bool bHelp)
+{
+    if (bHelp)
+        Kelto_CommandConsole::Printf_Wide(u"%s",
+                                          u"Dumps a summary of memory-allocations to  \"Logfiles\\MallocSummary.txt\".");
+    else
+        Kelto_MemoryManagement_DumpMallocSummary(nullptr, nullptr);
+    return true;
+}
+
 void RegisterDumpMallocInfo()
 {
-    Kelto_CommandConsole::AddCmd_Void(u"Memory.DumpMallocInfo", &Kelto_MemoryManagement_Command_DumpMallocInfo);
+    Kelto_CommandConsole::AddCmd_Void(u"Memory.DumpMallocInfo", &DumpMallocInfoCommand);
 }
 void RegisterDumpMallocSummary()
 {
-    Kelto_CommandConsole::AddCmd_Void(u"Memory.DumpMallocSummary", &Kelto_MemoryManagement_Command_DumpMallocSummary);
+    Kelto_CommandConsole::AddCmd_Void(u"Memory.DumpMallocSummary", &DumpMallocSummaryCommand);
 }
 void MathsInitialise() { Kelto_Maths::Initialise(); }
 

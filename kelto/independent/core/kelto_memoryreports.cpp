@@ -1,4 +1,5 @@
 #include "kelto/independent/core/kelto_memoryreports.h"
+#include "kelto/independent/interface/kelto_commandconsole.h"
 
 #include <cstdarg>
 #include <cstring>
@@ -566,9 +567,10 @@ bool Kelto_MemoryManager::Checkpoint(int iState)
     if (!s_bCommandsRegistered)
     {
         s_bCommandsRegistered = true;
-        // Waiting for the console registry: Kelto_CommandConsole::AddCmd_Void registers
-        // "Profiling.Mem.DumpMallocInfo" (Kelto_MemoryManagement_Command_ProfilingDumpMallocInfo) and
-        // "Profiling.Mem.DumpMallocSummary" (Kelto_MemoryManagement_Command_ProfilingDumpMallocSummary).
+        Kelto_CommandConsole::AddCmd_Void(u"Profiling.Mem.DumpMallocInfo",
+                                          &Kelto_MemoryManagement_Command_ProfilingDumpMallocInfo);
+        Kelto_CommandConsole::AddCmd_Void(u"Profiling.Mem.DumpMallocSummary",
+                                          &Kelto_MemoryManagement_Command_ProfilingDumpMallocSummary);
     }
     if (!(0 <= iState && iState < KELTO_MM_STATE_NUM_TYPES))
     {
@@ -652,8 +654,7 @@ bool Kelto_MemoryManagement_Command_ProfilingDumpMallocInfo(bool bHelpOnly)
 {
     if (bHelpOnly)
     {
-        // Waiting for the console registry: Kelto_CommandConsole::Printf(
-        // "Dumps a log-file containing the full state of memory currently allocated").
+        Kelto_CommandConsole::Printf("%s", "Dumps a log-file containing the full state of memory currently allocated");
         return true;
     }
     Kelto_MemoryManagement_DumpMallocInfo(nullptr, nullptr, KELTO_MALLOCDUMP_CONSOLE_COLUMNS);
@@ -664,8 +665,8 @@ bool Kelto_MemoryManagement_Command_ProfilingDumpMallocSummary(bool bHelpOnly)
 {
     if (bHelpOnly)
     {
-        // Waiting for the console registry: Kelto_CommandConsole::Printf(
-        // "Dumps a log-file containing the state of memory currently allocated by file and line").
+        Kelto_CommandConsole::Printf("%s",
+                                     "Dumps a log-file containing the state of memory currently allocated by file and line");
         return true;
     }
     Kelto_MemoryManagement_DumpMallocSummary(nullptr, nullptr);
