@@ -35,8 +35,8 @@ struct Kelto_Blueprint_Parameter
 class Kelto_Blueprint_SmallHashedList
 {
 public:
-    static const u32 NUM_BUCKETS = 8;
-    static const u32 MAX_RECORDS = 0xFFFF;
+    static constexpr u32 NUM_BUCKETS = 8;
+    static constexpr u32 MAX_RECORDS = 0xFFFF;
 
     Kelto_Blueprint_SmallHashedList();
     Kelto_Blueprint_SmallHashedList(const Kelto_Blueprint_SmallHashedList& xOther);

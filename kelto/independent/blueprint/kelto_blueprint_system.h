@@ -52,7 +52,7 @@ private:
 class Kelto_Blueprint_System
 {
 public:
-    static const u32 NUM_TYPE_BUCKETS = 128;
+    static constexpr u32 NUM_TYPE_BUCKETS = 128;
 
     static void Initialise();
     static void Shutdown();

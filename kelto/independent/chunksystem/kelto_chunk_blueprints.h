@@ -10,7 +10,7 @@ class Kelto_Chunk_Stream;
 class Kelto_Chunk_Blueprints
 {
 public:
-    static const u32 HEADER_SIZE = 16;
+    static constexpr u32 HEADER_SIZE = 16;
 
     // puHeader holds the chunk's header (type, size, version, flags). Reads
     // the body of chunk version 0 into the blueprint system; bit 0 of the

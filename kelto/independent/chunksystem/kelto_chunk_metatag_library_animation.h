@@ -10,7 +10,7 @@ class Kelto_Chunk_Stream;
 class Kelto_Chunk_MetaTag_Library_Animation
 {
 public:
-    static const u32 HEADER_SIZE = 16;
+    static constexpr u32 HEADER_SIZE = 16;
 
     // puHeader holds the chunk's header (type, size, version, flags). Chunk
     // version 1 replaces the global tag library and rebuilds its ancestors table.

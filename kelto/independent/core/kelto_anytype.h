@@ -390,9 +390,9 @@ public:
     void AppendToString(Kelto_String& rxOut) const;
 
     // How deeply sets may nest in stored data.
-    static const u32 MAX_SET_DEPTH = 16;
+    static constexpr u32 MAX_SET_DEPTH = 16;
     // The fewest bytes one stored record takes (version and kind).
-    static const u32 MIN_RECORD_BYTES = 8;
+    static constexpr u32 MIN_RECORD_BYTES = 8;
 
 private:
     template <class T>

@@ -18,7 +18,7 @@ typedef Kelto_Collection_Vector<u32> Kelto_MetaTag_List;
 class Kelto_MetaTag
 {
 public:
-    static const u32 NO_SORT_KEY = 0xFFFFFFFFu;
+    static constexpr u32 NO_SORT_KEY = 0xFFFFFFFFu;
 
     Kelto_MetaTag() : m_uHashID(0), m_uParentHashID(0), m_uSortKey(NO_SORT_KEY) {}
     // Tool and test form; the hash is computed from the name.
@@ -59,8 +59,8 @@ class Kelto_MetaTag_Library
 {
 public:
     typedef Kelto_Collection_HashTable<u32, Kelto_MetaTag> TagTable;
-    static const u32 NUM_BUCKETS = 128;
-    static const u32 NUM_ANCESTOR_BUCKETS = 1024;
+    static constexpr u32 NUM_BUCKETS = 128;
+    static constexpr u32 NUM_ANCESTOR_BUCKETS = 1024;
 
     Kelto_MetaTag_Library();
 

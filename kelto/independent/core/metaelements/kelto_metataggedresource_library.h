@@ -17,7 +17,7 @@ class Kelto_MetaTag_Query;
 class Kelto_MetaTaggedResource_LibraryBase
 {
 public:
-    static const u32 NUM_BUCKETS = 128;
+    static constexpr u32 NUM_BUCKETS = 128;
 
     Kelto_MetaTaggedResource_LibraryBase();
     virtual ~Kelto_MetaTaggedResource_LibraryBase();
