@@ -33,6 +33,16 @@ s32 Kelto_Chunk_Stream::GetFileHandle() const
     return KELTO_INVALID_HANDLE;
 }
 
+u32 Kelto_Chunk_Stream::GetBytesLeft() const
+{
+    if (m_eState != STREAM_READ_HEADER)
+        return 0xFFFFFFFFu;
+    const s64 iLeft = m_iChunkEndPosition - (s64)GetPosition();
+    if (iLeft <= 0)
+        return 0;
+    return iLeft > 0xFFFFFFFFll ? 0xFFFFFFFFu : (u32)iLeft;
+}
+
 bool Kelto_Chunk_Stream::GetNewChunkID(u32* puHeaderBuffer)
 {
     if (m_eState == STREAM_ERROR)
