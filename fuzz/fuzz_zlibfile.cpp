@@ -1,6 +1,8 @@
-// "KeltoZlb" content two ways. Even first byte: the rest is plain content, wrapped by zlib
-// at window bits 13, which must read back identically. Odd first byte: the rest is taken as a
-// wrapper header and stream, read from memory and as a file through the data-file magic.
+// "KeltoZlb" content three ways, chosen by the first byte. 0: the rest is plain content,
+// wrapped by zlib at window bits 13, which must read back identically. 1: the rest is taken
+// as a wrapper header and stream. 2: the rest is plain content, wrapped, then damaged (bytes
+// changed at places the input picks, or cut short). Damaged data is read from memory and as a
+// file through the data-file magic.
 #include <unistd.h>
 #include <zlib.h>
 
@@ -71,10 +73,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pucData, size_t uSize)
     if (uSize < 2 || uSize > (1u << 18))
         return 0;
     Kelto_ZlibDecompressor xDecompressor;
-    if ((pucData[0] & 1) == 0)
+    const u32 uMode = pucData[0] % 3;
+    if (uMode != 1)
     {
+        // In mode 2 the last 8 bytes say where and how to damage the wrapped data.
+        if (uMode == 2 && uSize < 12)
+            return 0;
         const u8* pucPlain = pucData + 2;
-        const size_t uPlain = uSize - 2;
+        const size_t uPlain = uSize - 2 - (uMode == 2 ? 8 : 0);
+        const u8* pucDamage = pucData + uSize - 8;
         uLongf uBound = compressBound(uPlain) + 64;
         std::vector<u8> aucFile(KELTO_ZLIB_HEADER_SIZE + uBound);
         z_stream xStream = {};
@@ -89,7 +96,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pucData, size_t uSize)
             abort();
         const u32 auHeader[3] = {0, (u32)xStream.total_out, (u32)uPlain};
         std::memcpy(aucFile.data(), auHeader, sizeof(auHeader));
-        xDecompressor.OpenFromMemory(aucFile.data(), KELTO_ZLIB_HEADER_SIZE + (u32)xStream.total_out);
+        aucFile.resize(KELTO_ZLIB_HEADER_SIZE + xStream.total_out);
+        if (uMode == 2)
+        {
+            for (u32 i = 0; i < 3; ++i)
+            {
+                const u32 uAt = (pucDamage[2 * i] | (pucDamage[2 * i + 1] << 8)) % aucFile.size();
+                aucFile[uAt] ^= (u8)(pucDamage[6] | 1);
+            }
+            if (pucDamage[7] & 1)
+                aucFile.resize(aucFile.size() * pucDamage[7] / 256);
+            xDecompressor.OpenFromMemory(aucFile.data(), (u32)aucFile.size());
+            std::vector<u8> aucOut;
+            ReadPieces(xDecompressor, aucOut, pucData[1]);
+            xDecompressor.Close();
+            ReadAsFile(aucFile.data(), aucFile.size());
+            return 0;
+        }
+        xDecompressor.OpenFromMemory(aucFile.data(), (u32)aucFile.size());
         std::vector<u8> aucOut;
         ReadPieces(xDecompressor, aucOut, pucData[1]);
         if (aucOut.size() != uPlain || (uPlain && std::memcmp(aucOut.data(), pucPlain, uPlain) != 0))

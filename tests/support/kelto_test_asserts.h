@@ -1,7 +1,8 @@
 #ifndef KELTO_TEST_ASSERTS_H
 #define KELTO_TEST_ASSERTS_H
 
-// Records the assertion reports made while it lives. It starts a new ignore
+// Records the assertion reports made while it lives, and the text written to
+// the debug output meanwhile. It starts a new ignore
 // generation on creation and on destruction, so every site reports again
 // inside each capture and later tests see fresh sites too.
 
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "kelto/independent/debugging/kelto_assert.h"
+#include "kelto/independent/debugging/kelto_logfile.h"
 
 class Kelto_TestAssertCapture
 {
@@ -27,25 +29,35 @@ public:
         Current() = this;
         Kelto_Assert_NewIgnoreGeneration();
         Kelto_Assert_SetObserver(&Observe);
+        Kelto_DebugOutput_SetObserver(&ObserveDebugOutput);
     }
     ~Kelto_TestAssertCapture()
     {
         Kelto_Assert_SetObserver(nullptr);
+        Kelto_DebugOutput_SetObserver(nullptr);
         Current() = nullptr;
         Kelto_Assert_NewIgnoreGeneration();
     }
     Kelto_TestAssertCapture(const Kelto_TestAssertCapture&) = delete;
     Kelto_TestAssertCapture& operator=(const Kelto_TestAssertCapture&) = delete;
 
-    // Whether a report's message or expression contains the text.
+    // Whether a report's message or expression, or the debug output, contains the text.
     bool Has(const std::string& sText) const
     {
         std::lock_guard<std::mutex> xLock(m_xLock);
+        if (m_sDebugOutput.find(sText) != std::string::npos)
+            return true;
         for (const Report& r : m_axReports)
             if (r.sMessage.find(sText) != std::string::npos || r.sExpression.find(sText) != std::string::npos)
                 return true;
         return false;
     }
+    std::string DebugOutput() const
+    {
+        std::lock_guard<std::mutex> xLock(m_xLock);
+        return m_sDebugOutput;
+    }
+    // The number of reports.
     std::size_t Count() const
     {
         std::lock_guard<std::mutex> xLock(m_xLock);
@@ -56,7 +68,8 @@ public:
         std::lock_guard<std::mutex> xLock(m_xLock);
         return m_axReports;
     }
-    // Every report as the debug output shows it, one after another.
+    // Every report as the debug output shows it, one after another, then the
+    // other debug output.
     std::string Text() const
     {
         std::lock_guard<std::mutex> xLock(m_xLock);
@@ -64,7 +77,7 @@ public:
         for (const Report& r : m_axReports)
             sText += "Assertion failed: " + r.sExpression + "\n\n" + r.sMessage + "\n\n" + r.sFile + "(" +
                      std::to_string(r.iLine) + ")\n";
-        return sText;
+        return sText + m_sDebugOutput;
     }
     // How many reports' message or expression contain the text.
     std::size_t Count(const std::string& sText) const
@@ -83,6 +96,7 @@ public:
         {
             std::lock_guard<std::mutex> xLock(m_xLock);
             m_axReports.clear();
+            m_sDebugOutput.clear();
         }
         Kelto_Assert_NewIgnoreGeneration();
     }
@@ -103,7 +117,17 @@ private:
             {szFile ? szFile : "", iLine, szExpression ? szExpression : "", szMessage ? szMessage : ""});
     }
 
+    static void ObserveDebugOutput(const char* szText)
+    {
+        Kelto_TestAssertCapture* pCapture = Current();
+        if (!pCapture || !szText)
+            return;
+        std::lock_guard<std::mutex> xLock(pCapture->m_xLock);
+        pCapture->m_sDebugOutput += szText;
+    }
+
     mutable std::mutex m_xLock;
+    std::string m_sDebugOutput;
     std::vector<Report> m_axReports;
 };
 

@@ -47,6 +47,13 @@ u32 Kelto_Chunk_Memory_Stream::Read(u32 uBytes, void* pDestination)
     return uBytes;
 }
 
+u32 Kelto_Chunk_Memory_Stream::GetBytesLeft() const
+{
+    const u32 uInBlock = m_uPosition < m_uSizeOfBlock ? m_uSizeOfBlock - m_uPosition : 0;
+    const u32 uInChunk = Kelto_Chunk_Stream::GetBytesLeft();
+    return uInBlock < uInChunk ? uInBlock : uInChunk;
+}
+
 u32 Kelto_Chunk_Memory_Stream::Skip(u32 uBytes)
 {
     if ((u64)m_uPosition + uBytes > m_uSizeOfBlock)

@@ -23,6 +23,7 @@ public:
     u32 Write(u32 uBytes, const void* pSource) override;
     u32 PeekInt() override;
     u32 GetPosition() const override { return m_uPosition; }
+    u32 GetBytesLeft() const override;
 
     void EnablePeek();
     void DisablePeek();

@@ -33,6 +33,16 @@ s32 Kelto_Chunk_Stream::GetFileHandle() const
     return KELTO_INVALID_HANDLE;
 }
 
+u32 Kelto_Chunk_Stream::GetBytesLeft() const
+{
+    if (m_eState != STREAM_READ_HEADER)
+        return 0xFFFFFFFFu;
+    const s64 iLeft = m_iChunkEndPosition - (s64)GetPosition();
+    if (iLeft <= 0)
+        return 0;
+    return iLeft > 0xFFFFFFFFll ? 0xFFFFFFFFu : (u32)iLeft;
+}
+
 bool Kelto_Chunk_Stream::GetNewChunkID(u32* puHeaderBuffer)
 {
     if (m_eState == STREAM_ERROR)
@@ -262,7 +272,8 @@ u32 Kelto_Chunk_Stream::ReadString(char* pcBuffer, u32 uCapacity)
     // Drain the rest of the stored string; a stream that runs dry ends the drain too.
     for (;;)
     {
-        u8 aucScratch[4];
+        // Zeroed each time, so that a stream that moves no data (counting) ends the drain too.
+        u8 aucScratch[4] = {0, 0, 0, 0};
         const u32 uRead = Read(4, aucScratch);
         uConsumed += uRead;
         if (uRead != 4)
@@ -356,16 +367,4 @@ Kelto_Chunk_Stream& Kelto_Chunk_Stream::operator<<(Kelto_Chunk_ArrayRef xArray)
     for (s32 i = 0; i < xArray.m_iCount; ++i)
         Write(4, puc + 4 * (size_t)i);
     return *this;
-}
-
-void Kelto_Chunk_Stream::WriteFloats(const float* pf, u32 uCount)
-{
-    for (u32 u = 0; u < uCount; ++u)
-        Write(4, pf + u);
-}
-
-void Kelto_Chunk_Stream::ReadFloats(float* pf, u32 uCount)
-{
-    for (u32 u = 0; u < uCount; ++u)
-        Read(4, pf + u);
 }

@@ -116,6 +116,9 @@ public:
     virtual u32 PeekInt() = 0;
     virtual s32 GetFileHandle() const;
     virtual u32 GetPosition() const = 0;
+    // Bytes that can still be read from the chunk being read, 0xFFFFFFFF when no chunk is
+    // open; a kind that knows where its data ends lowers it. Stored counts are checked by it.
+    virtual u32 GetBytesLeft() const;
 
     // Chunk reading. The buffer must be 4-byte aligned and hold the declared header.
     bool GetNewChunkID(u32* puHeaderBuffer);
@@ -219,10 +222,6 @@ protected:
     // Bytes moved by Read, Skip and the appending Write since the last chunk start.
     u32 m_uByteCount;
     u32 m_uResourceHeaderSize;
-
-private:
-    void WriteFloats(const float* pf, u32 uCount);
-    void ReadFloats(float* pf, u32 uCount);
 };
 
 #endif

@@ -1,7 +1,4 @@
-// The chunk stream's Kelto_String forms. They build with the string class; until the
-// string class is part of the tree (kelto/independent/core/kelto_string.h) they are left out
-// and only the text forms of the stream exist.
-#if __has_include("kelto/independent/core/kelto_string.h")
+// The chunk stream's Kelto_String forms.
 
 #include <cstring>
 
@@ -46,4 +43,4 @@ void Kelto_Chunk_Stream::BeginResourceChunk(u32 uResourceType, u32 uResourceSubT
                        xFileName.GetLength());
 }
 
-#endif
+

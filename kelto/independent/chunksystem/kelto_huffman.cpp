@@ -119,7 +119,8 @@ bool Kelto_HuffmanDecompressor::FetchWord()
     }
     else
     {
-        KELTO_ASSERT(m_uBytesRead == m_xPackage.m_uCompressedDataSize && false, "");
+        // A second word past the end: the stream is shorter than its codes need. Decoding stops.
+        KELTO_ASSERT(m_uBytesRead == m_xPackage.m_uCompressedDataSize, "");
         return false;
     }
     m_uBits |= (u64)uWord << m_iBitCount;

@@ -17,6 +17,8 @@ Kelto_ZlibDecompressor::Kelto_ZlibDecompressor()
 
 Kelto_ZlibDecompressor::~Kelto_ZlibDecompressor()
 {
+    // A stream still running would otherwise keep zlib's state alive.
+    Close();
     KELTO_DEALLOCATE(m_pucInput);
     KELTO_DEALLOCATE(m_pucOutput);
 }

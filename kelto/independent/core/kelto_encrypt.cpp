@@ -42,6 +42,18 @@ void StoreLE(u8* p, u32 u)
     p[3] = static_cast<u8>(u >> 24);
 }
 
+struct Key
+{
+    u32 k0, k1, k2, k3;
+};
+
+// The current key as four little-endian words, the default when none was set.
+Key LoadKey()
+{
+    EnsureKey();
+    return Key{LoadLE(g_aucKey), LoadLE(g_aucKey + 4), LoadLE(g_aucKey + 8), LoadLE(g_aucKey + 12)};
+}
+
 bool CheckSize(u32 uDataSize)
 {
     KELTO_ASSERT(uDataSize >= 8, "Need at least 64 bits to TEA Encrypt");
@@ -54,8 +66,8 @@ void Kelto_TEA_Encrypt(void* pData, u32 uDataSize, bool bSwap)
 {
     if (!CheckSize(uDataSize))
         return;
-    EnsureKey();
-    const u32 k0 = LoadLE(g_aucKey), k1 = LoadLE(g_aucKey + 4), k2 = LoadLE(g_aucKey + 8), k3 = LoadLE(g_aucKey + 12);
+    const Key xKey = LoadKey();
+    const u32 k0 = xKey.k0, k1 = xKey.k1, k2 = xKey.k2, k3 = xKey.k3;
     u8* pBlock = static_cast<u8*>(pData);
     for (u32 uOffset = 0; uOffset < uDataSize; uOffset += 8, pBlock += 8)
     {
@@ -87,8 +99,8 @@ void Kelto_TEA_Decrypt(void* pData, u32 uDataSize)
 {
     if (!CheckSize(uDataSize))
         return;
-    EnsureKey();
-    const u32 k0 = LoadLE(g_aucKey), k1 = LoadLE(g_aucKey + 4), k2 = LoadLE(g_aucKey + 8), k3 = LoadLE(g_aucKey + 12);
+    const Key xKey = LoadKey();
+    const u32 k0 = xKey.k0, k1 = xKey.k1, k2 = xKey.k2, k3 = xKey.k3;
     u8* pBlock = static_cast<u8*>(pData);
     for (u32 uOffset = 0; uOffset < uDataSize; uOffset += 8, pBlock += 8)
     {

@@ -1,6 +1,7 @@
 #include "kelto/independent/core/kelto_localisedtext.h"
 
 #include "kelto/independent/debugging/kelto_assert.h"
+#include "kelto/independent/interface/kelto_commandconsole.h"
 
 namespace
 {
@@ -11,8 +12,8 @@ void Kelto_LocalisedText::Initialise(u32 uLanguage)
 {
     KELTO_ASSERT(uLanguage < KELTO_LT_L_NUM_LANGUAGES, "Language index out-of-range!");
     s_uCurrentLanguage = uLanguage;
-    // Waiting for the console: register the unsigned variable "GUIMenu.CurrentLanguage"
-    // on GetCurrentLanguageVariable() with the range 0 to KELTO_LT_L_NUM_LANGUAGES - 1.
+    Kelto_CommandConsole::AddVar_UInt(u"GUIMenu.CurrentLanguage", GetCurrentLanguageVariable(), 0,
+                                      KELTO_LT_L_NUM_LANGUAGES - 1);
 }
 
 u32 Kelto_LocalisedText::GetCurrentLanguage()

@@ -13,6 +13,16 @@ public:
     static u32 GetCurrentLanguage();
     static void SetCurrentLanguage(u32 uLanguage);
     static u32* GetCurrentLanguageVariable();
+
+    // Two-letter codes and full names that localised file names are built
+    // from. An index outside 0 .. 31 is reported and reads an unused entry.
+    static const char* GetLanguageCode(u32 uLanguage);
+    static const char* GetLanguageName(u32 uLanguage);
+    static const char* const* GetLanguageNames();
+    static const char* GetCurrentLanguageCode() { return GetLanguageCode(GetCurrentLanguage()); }
+    static const char* GetCurrentLanguageName() { return GetLanguageName(GetCurrentLanguage()); }
+    // Nothing to release; called from the engine shutdown.
+    static void Shutdown();
 };
 
 #endif

@@ -1,7 +1,9 @@
 #include "kelto/independent/core/kelto_memorymanager.h"
 
 #include <dlfcn.h>
+#include <pthread.h>
 
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -9,7 +11,6 @@
 
 #include "kelto/independent/core/kelto_memorymanager_internal.h"
 #include "kelto/independent/core/kelto_printf.h"
-#include "kelto/independent/core/memory/kelto_mem.h"
 #include "kelto/independent/debugging/kelto_assert.h"
 #include "kelto/independent/debugging/kelto_logfile.h"
 #include "kelto/pc/core/kelto_platform_memorymanagement.h"
@@ -62,6 +63,12 @@ std::size_t RawAlignmentFor(std::size_t uAlignment)
 
 void* CRuntimeAlignedAlloc(std::size_t uSize, std::size_t uAlignment)
 {
+#if !defined(__SANITIZE_ADDRESS__)
+    // glibc's malloc already aligns every block to 16 bytes on this platform.
+    static_assert(alignof(std::max_align_t) >= 16, "malloc alignment below 16");
+    if (uAlignment <= 16)
+        return std::malloc(uSize ? uSize : 1);
+#endif
     void* p = nullptr;
     if (posix_memalign(&p, RawAlignmentFor(uAlignment), uSize ? uSize : 1) != 0)
         return nullptr;
@@ -325,12 +332,25 @@ void Kelto_RawFree(void* pAddress)
     Platform_MemoryFreedHook(pAddress);
 }
 
+// The free-list links are plain copies: the pool only ever copies one pointer
+// between its own elements, so the checked copy's tests cannot fail here and
+// would cost two calls on every allocation of the process.
 void Kelto_MemoryNodePool::Create(u32 uElementsPerBlock, u32 uElementSize)
 {
     KELTO_ASSERT(uElementSize >= sizeof(u_char*), "Elements are too small.");
     m_pxFirstBlock = nullptr;
     m_uElementsPerBlock = uElementsPerBlock ? uElementsPerBlock : 1;
     m_uElementSize = uElementSize >= sizeof(u_char*) ? uElementSize : static_cast<u32>(sizeof(u_char*));
+    if (__builtin_mul_overflow(m_uElementsPerBlock, m_uElementSize, &m_uArrayBytes))
+        m_uArrayBytes = 0; // every acquire then reports running out
+    m_uBoundaryShift = static_cast<u32>(__builtin_ctz(m_uElementSize));
+    m_uBoundaryLowMask = (1u << m_uBoundaryShift) - 1u;
+    const u32 uOdd = m_uElementSize >> m_uBoundaryShift;
+    u32 uInverse = uOdd; // Newton's iteration: each step doubles the correct low bits
+    for (int i = 0; i < 5; ++i)
+        uInverse *= 2u - uOdd * uInverse;
+    m_uBoundaryInverse = uInverse;
+    m_uBoundaryLimit = 0xFFFFFFFFu / uOdd;
 }
 
 void Kelto_MemoryNodePool::Destroy()
@@ -354,7 +374,7 @@ u32 Kelto_MemoryNodePool::GetNumBlocks() const
     return uCount;
 }
 
-void* Kelto_MemoryNodePool::Acquire(Kelto_MemoryReport& xReport)
+void* Kelto_MemoryNodePool::AcquireSlow(Kelto_MemoryReport& xReport)
 {
     Block* pxBlock = m_pxFirstBlock;
     while (pxBlock && !pxBlock->m_pFreeHead)
@@ -362,8 +382,8 @@ void* Kelto_MemoryNodePool::Acquire(Kelto_MemoryReport& xReport)
 
     if (!pxBlock)
     {
-        std::size_t uArrayBytes = 0;
-        if (__builtin_mul_overflow(static_cast<std::size_t>(m_uElementsPerBlock), m_uElementSize, &uArrayBytes))
+        const u32 uArrayBytes = m_uArrayBytes;
+        if (!uArrayBytes)
         {
             xReport.m_uPending |= Kelto_MemoryReport::POOL_OUT_OF_MEMORY;
             return nullptr;
@@ -385,7 +405,7 @@ void* Kelto_MemoryNodePool::Acquire(Kelto_MemoryReport& xReport)
         {
             u8* pcElement = pxBlock->m_pcElements + static_cast<std::size_t>(i) * m_uElementSize;
             void* pNext = (i + 1 < m_uElementsPerBlock) ? pcElement + m_uElementSize : nullptr;
-            Kelto_Mem::Copy(pcElement, &pNext, sizeof(pNext));
+            std::memcpy(pcElement, &pNext, sizeof(pNext));
         }
         pxBlock->m_pFreeHead = pxBlock->m_pcElements;
         pxBlock->m_uNumAllocated = 0;
@@ -394,28 +414,30 @@ void* Kelto_MemoryNodePool::Acquire(Kelto_MemoryReport& xReport)
     }
 
     void* pElement = pxBlock->m_pFreeHead;
-    Kelto_Mem::Copy(&pxBlock->m_pFreeHead, pElement, sizeof(void*));
+    std::memcpy(&pxBlock->m_pFreeHead, pElement, sizeof(void*));
     ++pxBlock->m_uNumAllocated;
     return pElement;
 }
 
-void Kelto_MemoryNodePool::Release(void* pElement, Kelto_MemoryReport& xReport)
+void Kelto_MemoryNodePool::ReleaseSlow(void* pElement, Kelto_MemoryReport& xReport)
 {
     const std::uintptr_t uElement = reinterpret_cast<std::uintptr_t>(pElement);
-    const std::size_t uArrayBytes = static_cast<std::size_t>(m_uElementsPerBlock) * m_uElementSize;
+    const std::size_t uArrayBytes = m_uArrayBytes;
     Block* pxPrevious = nullptr;
     for (Block* pxBlock = m_pxFirstBlock; pxBlock; pxPrevious = pxBlock, pxBlock = pxBlock->m_pxNext)
     {
         const std::uintptr_t uStart = reinterpret_cast<std::uintptr_t>(pxBlock->m_pcElements);
         if (uElement < uStart || uElement >= uStart + uArrayBytes)
             continue;
-        const std::size_t uOffset = uElement - uStart;
-        if ((uOffset / m_uElementSize) * m_uElementSize != uOffset)
+        // A block's array is below 4 GiB (its size is checked at Create), so
+        // the offset fits 32 bits.
+        const u32 uOffset = static_cast<u32>(uElement - uStart);
+        if (!IsOnElementBoundary(uOffset))
         {
             xReport.m_uPending |= Kelto_MemoryReport::POOL_BOUNDARY;
             return; // pushing a misaligned element would corrupt the free list
         }
-        Kelto_Mem::Copy(pElement, &pxBlock->m_pFreeHead, sizeof(void*));
+        std::memcpy(pElement, &pxBlock->m_pFreeHead, sizeof(void*));
         pxBlock->m_pFreeHead = pElement;
         if (--pxBlock->m_uNumAllocated == 0)
         {
@@ -449,11 +471,8 @@ void* Kelto_MemoryNode_GetReportedAddress(const Kelto_MemoryNode& xNode)
     return reinterpret_cast<void*>(uRaw);
 }
 
-u32 Kelto_MemoryManager_GetFrameNumber()
-{
-    // Waiting for the frame timers: Kelto_Timers::GetFrameNumber().
-    return 0;
-}
+const char* const g_szKeltoMemoryStartupFile = "<start-up>";
+const char* const g_szKeltoMemoryRuntimeFile = "<runtime>";
 
 // ---------------------------------------------------------------------------
 // Manager
@@ -473,6 +492,8 @@ Kelto_MemoryManager* Kelto_MemoryManager::Construct()
     pxManager->m_uLiveBytes = 0;
     pxManager->m_uTrackedCount = 0;
     pxManager->m_uTrackedBytes = 0;
+    pxManager->m_uStartupCount = 0;
+    pxManager->m_uStartupBytes = 0;
     for (u64& uCounter : pxManager->m_auCounters)
         uCounter = 0;
     pxManager->m_uBytesSinceStart = 0;
@@ -526,11 +547,11 @@ Kelto_MemoryNode* Kelto_MemoryManager::FindNode(const void* pReportedAddress, Ke
 
 void* Kelto_MemoryManager::AllocateLocked(std::size_t uSize, Kelto_AllocationType eType, std::size_t uAlignment,
                                           const char* szFile, int iLine, u32 uPlatformFlags,
-                                          Kelto_MemoryReport& xReport)
+                                          Kelto_MemoryReport& xReport, bool bRuntimeCaller)
 {
     const bool bTracked = szFile != nullptr && !t_bReportScope;
     if (!szFile)
-        szFile = kszUnknownFile;
+        szFile = bRuntimeCaller ? g_szKeltoMemoryRuntimeFile : kszUnknownFile;
     if (!uSize)
         uSize = 1;
 
@@ -612,6 +633,11 @@ void* Kelto_MemoryManager::AllocateLocked(std::size_t uSize, Kelto_AllocationTyp
     {
         ++m_uTrackedCount;
         m_uTrackedBytes += uActualSize;
+    }
+    else if (szFile == g_szKeltoMemoryRuntimeFile)
+    {
+        ++m_uStartupCount;
+        m_uStartupBytes += uActualSize;
     }
 
     u32 uAlignmentShift = 0;
@@ -733,6 +759,11 @@ void Kelto_MemoryManager::DeallocateLocked(void* p, Kelto_AllocationType eReleas
         --m_uTrackedCount;
         m_uTrackedBytes -= uActualSize;
     }
+    else if (Kelto_MemoryNode_IsStartupBlock(*pxNode))
+    {
+        --m_uStartupCount;
+        m_uStartupBytes -= uActualSize;
+    }
     m_pxMemoryNodePool->Release(pxNode, xReport);
 
     m_uCurrentBytes.store(m_uCurrentBytes.load(std::memory_order_relaxed) - uActualSize, std::memory_order_relaxed);
@@ -748,7 +779,7 @@ void Kelto_MemoryManager::DeallocateLocked(void* p, Kelto_AllocationType eReleas
 }
 
 void* Kelto_MemoryManager::Allocate(std::size_t uSize, Kelto_AllocationType eType, std::size_t uAlignment,
-                                    const char* szFile, int iLine, u32 uPlatformFlags)
+                                    const char* szFile, int iLine, u32 uPlatformFlags, bool bRuntimeCaller)
 {
     Kelto_MemoryReport xReport;
     Platform_MemoryLock();
@@ -757,7 +788,7 @@ void* Kelto_MemoryManager::Allocate(std::size_t uSize, Kelto_AllocationType eTyp
         Platform_MemoryUnlock();
         return FallbackAllocate(uSize, uAlignment);
     }
-    void* p = AllocateLocked(uSize, eType, uAlignment, szFile, iLine, uPlatformFlags, xReport);
+    void* p = AllocateLocked(uSize, eType, uAlignment, szFile, iLine, uPlatformFlags, xReport, bRuntimeCaller);
     Platform_MemoryUnlock();
     Kelto_MemoryReport_Emit(xReport);
     return p;
@@ -802,10 +833,36 @@ bool Kelto_MemoryManager::RegisterExternalAllocation(void* pRawAddress, std::siz
 {
     (void)uReportedSize;
     Kelto_MemoryReport xReport;
+    Platform_MemoryLock();
+    const bool bDone = RegisterExternalAllocationLocked(pRawAddress, uActualSize, uAlignment, szFile, iLine,
+                                                        uPlatformFlags, bTracked, xReport);
+    Platform_MemoryUnlock();
+    Kelto_MemoryReport_Emit(xReport);
+    return bDone;
+}
+
+bool Kelto_MemoryManager::UnregisterExternalAllocation(void* pReportedAddress, const char* szFile, int iLine,
+                                                       void** ppRawAddress, std::size_t* puActualSize,
+                                                       bool bTracked)
+{
+    Kelto_MemoryReport xReport;
+    Platform_MemoryLock();
+    const bool bDone =
+        UnregisterExternalAllocationLocked(pReportedAddress, szFile, iLine, ppRawAddress, puActualSize, bTracked,
+                                           xReport);
+    Platform_MemoryUnlock();
+    Kelto_MemoryReport_Emit(xReport);
+    return bDone;
+}
+
+bool Kelto_MemoryManager::RegisterExternalAllocationLocked(void* pRawAddress, std::size_t uActualSize,
+                                                           std::size_t uAlignment, const char* szFile, int iLine,
+                                                           u32 uPlatformFlags, bool bTracked,
+                                                           Kelto_MemoryReport& xReport)
+{
     Kelto_MemoryNode* pxNode = static_cast<Kelto_MemoryNode*>(m_pxMemoryNodePool->Acquire(xReport));
     if (pxNode)
     {
-        ++m_auCounters[KELTO_MEMCOUNT_EXTERNAL];
         u32 uAlignmentShift = uAlignment ? Log2Floor(uAlignment) : 0;
         if (uAlignmentShift > 31)
             uAlignmentShift = 31;
@@ -830,11 +887,10 @@ bool Kelto_MemoryManager::RegisterExternalAllocation(void* pRawAddress, std::siz
     return pxNode != nullptr;
 }
 
-bool Kelto_MemoryManager::UnregisterExternalAllocation(void* pReportedAddress, const char* szFile, int iLine,
-                                                       void** ppRawAddress, std::size_t* puActualSize,
-                                                       bool bTracked)
+bool Kelto_MemoryManager::UnregisterExternalAllocationLocked(void* pReportedAddress, const char* szFile, int iLine,
+                                                             void** ppRawAddress, std::size_t* puActualSize,
+                                                             bool bTracked, Kelto_MemoryReport& xReport)
 {
-    Kelto_MemoryReport xReport;
     xReport.m_szFile = szFile ? szFile : kszUnknownFile;
     xReport.m_iLine = iLine;
     Kelto_MemoryNode* pxPrevious = nullptr;
@@ -842,10 +898,8 @@ bool Kelto_MemoryManager::UnregisterExternalAllocation(void* pReportedAddress, c
     if (!pxNode)
     {
         xReport.m_uPending |= Kelto_MemoryReport::UNKNOWN_ADDRESS;
-        Kelto_MemoryReport_Emit(xReport);
         return false;
     }
-    ++m_auCounters[KELTO_MEMCOUNT_EXTERNAL_RELEASE];
     if (pxPrevious)
         pxPrevious->m_pxNext = pxNode->m_pxNext;
     else
@@ -862,18 +916,27 @@ bool Kelto_MemoryManager::UnregisterExternalAllocation(void* pReportedAddress, c
         m_uTrackedBytes -= pxNode->m_uActualSize;
     }
     m_pxMemoryNodePool->Release(pxNode, xReport);
-    Kelto_MemoryReport_Emit(xReport);
     return true;
 }
 
 bool Kelto_MemoryManager::HasLiveBlocks() const
 {
-    for (const Kelto_MemoryNode* pxHead : m_apxBuckets)
+    return m_uLiveCount > m_uStartupCount;
+}
+
+void Kelto_MemoryManager::MarkStartupBlocks()
+{
+    for (Kelto_MemoryNode* pxHead : m_apxBuckets)
     {
-        if (pxHead)
-            return true;
+        for (Kelto_MemoryNode* pxNode = pxHead; pxNode; pxNode = pxNode->m_pxNext)
+        {
+            if (Kelto_MemoryNode_IsTracked(*pxNode) || pxNode->m_szFile != kszUnknownFile)
+                continue;
+            pxNode->m_szFile = g_szKeltoMemoryStartupFile;
+            ++m_uStartupCount;
+            m_uStartupBytes += pxNode->m_uActualSize;
+        }
     }
-    return false;
 }
 
 void Kelto_MemoryManager::ReleaseRecords()
@@ -891,7 +954,7 @@ void Kelto_MemoryManager::ReleaseRecords()
     m_pxMemoryNodePool->Destroy();
     Kelto_RawFree(m_pxMemoryNodePool);
     m_pxMemoryNodePool = nullptr;
-    m_uLiveCount = m_uLiveBytes = m_uTrackedCount = m_uTrackedBytes = 0;
+    m_uLiveCount = m_uLiveBytes = m_uTrackedCount = m_uTrackedBytes = m_uStartupCount = m_uStartupBytes = 0;
     // Platform destruction hook: nothing to do on this platform.
 }
 
@@ -908,7 +971,7 @@ bool Kelto_MemoryManager::Shutdown(bool bLeakReport)
     {
         Platform_MemoryLeakReportHook();
         DumpMallocInfo(Kelto_MemoryManagement_GetLeakFileName(), Kelto_MemoryManagement_GetLogDirectory(),
-                       KELTO_MALLOCDUMP_LEAK_COLUMNS);
+                       KELTO_MALLOCDUMP_LEAK_COLUMNS | KELTO_MALLOCDUMP_SKIP_STARTUP_BLOCKS);
     }
     Platform_MemoryLock();
     ReleaseRecords();
@@ -953,8 +1016,8 @@ Kelto_MemoryManager* GetOrCreateManager()
 
 // Process-wide entry: the tracked path when the manager is there, enabled and
 // this thread is not writing a report; the C runtime otherwise.
-void* GlobalAllocate(std::size_t uSize, Kelto_AllocationType eType, std::size_t uAlignment, const char* szFile,
-                     int iLine, u32 uPlatformFlags)
+inline __attribute__((always_inline)) void* GlobalAllocate(std::size_t uSize, Kelto_AllocationType eType, std::size_t uAlignment, const char* szFile,
+                     int iLine, u32 uPlatformFlags, bool bRuntimeCaller = false)
 {
     Kelto_MemoryManager* pxManager = GetOrCreateManager();
     if (!pxManager)
@@ -966,14 +1029,15 @@ void* GlobalAllocate(std::size_t uSize, Kelto_AllocationType eType, std::size_t 
         Platform_MemoryUnlock();
         return FallbackAllocate(uSize, uAlignment);
     }
-    void* p = pxManager->AllocateLocked(uSize, eType, uAlignment, szFile, iLine, uPlatformFlags, xReport);
+    void* p =
+        pxManager->AllocateLocked(uSize, eType, uAlignment, szFile, iLine, uPlatformFlags, xReport, bRuntimeCaller);
     Platform_MemoryUnlock();
     if (__builtin_expect(xReport.m_uPending != 0, 0))
         Kelto_MemoryReport_Emit(xReport);
     return p;
 }
 
-void GlobalDeallocate(void* p, Kelto_AllocationType eReleaseType, const char* szFile, int iLine,
+inline __attribute__((always_inline)) void GlobalDeallocate(void* p, Kelto_AllocationType eReleaseType, const char* szFile, int iLine,
                       const void* pCaller)
 {
     if (!p)
@@ -1002,6 +1066,19 @@ void GlobalDeallocate(void* p, Kelto_AllocationType eReleaseType, const char* sz
 void ExitHandler()
 {
     Kelto_MemoryManager_Destroy();
+}
+
+// A fork while another thread holds the lock would leave the child's copy held
+// by a thread that does not exist there: take it around the fork, as the C
+// runtime does for its own heap.
+void ForkPrepare()
+{
+    Platform_MemoryLock();
+}
+
+void ForkRelease()
+{
+    Platform_MemoryUnlock();
 }
 
 // Start-up order. The log-file manager is made by the earliest group of static
@@ -1041,12 +1118,17 @@ void Kelto_MemoryManager_Create()
 {
     Platform_MemoryInitialiseLock();
     Platform_MemoryLock();
-    CreateManagerLocked();
-    const bool bRegister = !s_bExitHandlerRegistered && s_pxMemoryManager.load(std::memory_order_relaxed);
+    Kelto_MemoryManager* pxManager = CreateManagerLocked();
+    const bool bRegister = !s_bExitHandlerRegistered && pxManager;
+    if (bRegister)
+        pxManager->MarkStartupBlocks();
     s_bExitHandlerRegistered = s_bExitHandlerRegistered || bRegister;
     Platform_MemoryUnlock();
     if (bRegister)
+    {
         std::atexit(ExitHandler);
+        pthread_atfork(ForkPrepare, ForkRelease, ForkRelease);
+    }
 }
 
 void Kelto_MemoryManager_Destroy()
@@ -1137,12 +1219,15 @@ bool Kelto_MemoryManagement_RegisterExternalAllocation(void* pRawAddress, std::s
     Kelto_MemoryManager* pxManager = s_pxMemoryManager.load(std::memory_order_acquire);
     if (!pxManager)
         return false;
+    (void)uReportedSize;
+    Kelto_MemoryReport xReport;
     Platform_MemoryLock();
     bool bDone = false;
     if (pxManager == s_pxMemoryManager.load(std::memory_order_relaxed) && pxManager->m_bEnabled)
-        bDone = pxManager->RegisterExternalAllocation(pRawAddress, uReportedSize, uActualSize, uAlignment, szFile,
-                                                      iLine, uPlatformFlags, bTracked);
+        bDone = pxManager->RegisterExternalAllocationLocked(pRawAddress, uActualSize, uAlignment, szFile, iLine,
+                                                            uPlatformFlags, bTracked, xReport);
     Platform_MemoryUnlock();
+    Kelto_MemoryReport_Emit(xReport);
     return bDone;
 }
 
@@ -1154,12 +1239,14 @@ bool Kelto_MemoryManagement_UnregisterExternalAllocation(void* pReportedAddress,
     Kelto_MemoryManager* pxManager = s_pxMemoryManager.load(std::memory_order_acquire);
     if (!pxManager)
         return false;
+    Kelto_MemoryReport xReport;
     Platform_MemoryLock();
     bool bDone = false;
     if (pxManager == s_pxMemoryManager.load(std::memory_order_relaxed) && pxManager->m_bEnabled)
-        bDone = pxManager->UnregisterExternalAllocation(pReportedAddress, szFile, iLine, ppRawAddress,
-                                                        puActualSize, bTracked);
+        bDone = pxManager->UnregisterExternalAllocationLocked(pReportedAddress, szFile, iLine, ppRawAddress,
+                                                              puActualSize, bTracked, xReport);
     Platform_MemoryUnlock();
+    Kelto_MemoryReport_Emit(xReport);
     return bDone;
 }
 
@@ -1270,15 +1357,36 @@ void operator delete[](void* p, std::align_val_t, const char* szFile, int iLine,
     GlobalDeallocate(p, KELTO_RELEASE_DELETE_ALIGN, szFile, iLine, __builtin_return_address(0));
 }
 
+extern "C" char __executable_start[];
+extern "C" char etext[];
+
+namespace
+{
+// Whether a location-less operator was called from outside the program's own
+// code (the standard library's or another shared library's), whose objects
+// may outlive the manager. Two compares against the linker's text bounds.
+inline bool IsRuntimeCaller(const void* pCaller)
+{
+    return static_cast<const char*>(pCaller) < __executable_start || static_cast<const char*>(pCaller) >= etext;
+}
+
+} // namespace
+
+bool Kelto_MemoryManager_IsRuntimeCaller(const void* pCaller)
+{
+    return IsRuntimeCaller(pCaller);
+}
+
 namespace
 {
 // The throwing forms keep the language's contract (new-handler, then
 // std::bad_alloc); the engine's own call sites use the noexcept forms above.
-void* ThrowingAllocate(std::size_t uSize, Kelto_AllocationType eType, std::size_t uAlignment)
+void* ThrowingAllocate(std::size_t uSize, Kelto_AllocationType eType, std::size_t uAlignment, const void* pCaller)
 {
+    const bool bRuntimeCaller = IsRuntimeCaller(pCaller);
     for (;;)
     {
-        void* p = GlobalAllocate(uSize, eType, uAlignment, nullptr, 0, 0);
+        void* p = GlobalAllocate(uSize, eType, uAlignment, nullptr, 0, 0, bRuntimeCaller);
         if (__builtin_expect(p != nullptr, 1))
             return p;
         std::new_handler pfnHandler = std::get_new_handler();
@@ -1291,42 +1399,48 @@ void* ThrowingAllocate(std::size_t uSize, Kelto_AllocationType eType, std::size_
 
 void* operator new(std::size_t uSize)
 {
-    return ThrowingAllocate(uSize, KELTO_ALLOC_NEW, 0);
+    return ThrowingAllocate(uSize, KELTO_ALLOC_NEW, 0, __builtin_return_address(0));
 }
 
 void* operator new[](std::size_t uSize)
 {
-    return ThrowingAllocate(uSize, KELTO_ALLOC_NEW_ARRAY, 0);
+    return ThrowingAllocate(uSize, KELTO_ALLOC_NEW_ARRAY, 0, __builtin_return_address(0));
 }
 
 void* operator new(std::size_t uSize, std::align_val_t eAlign)
 {
-    return ThrowingAllocate(uSize, KELTO_ALLOC_NEW_ALIGN, static_cast<std::size_t>(eAlign));
+    return ThrowingAllocate(uSize, KELTO_ALLOC_NEW_ALIGN, static_cast<std::size_t>(eAlign),
+                            __builtin_return_address(0));
 }
 
 void* operator new[](std::size_t uSize, std::align_val_t eAlign)
 {
-    return ThrowingAllocate(uSize, KELTO_ALLOC_NEW_ALIGN, static_cast<std::size_t>(eAlign));
+    return ThrowingAllocate(uSize, KELTO_ALLOC_NEW_ALIGN, static_cast<std::size_t>(eAlign),
+                            __builtin_return_address(0));
 }
 
 void* operator new(std::size_t uSize, const std::nothrow_t&) noexcept
 {
-    return GlobalAllocate(uSize, KELTO_ALLOC_NEW, 0, nullptr, 0, 0);
+    return GlobalAllocate(uSize, KELTO_ALLOC_NEW, 0, nullptr, 0, 0,
+                          IsRuntimeCaller(__builtin_return_address(0)));
 }
 
 void* operator new[](std::size_t uSize, const std::nothrow_t&) noexcept
 {
-    return GlobalAllocate(uSize, KELTO_ALLOC_NEW_ARRAY, 0, nullptr, 0, 0);
+    return GlobalAllocate(uSize, KELTO_ALLOC_NEW_ARRAY, 0, nullptr, 0, 0,
+                          IsRuntimeCaller(__builtin_return_address(0)));
 }
 
 void* operator new(std::size_t uSize, std::align_val_t eAlign, const std::nothrow_t&) noexcept
 {
-    return GlobalAllocate(uSize, KELTO_ALLOC_NEW_ALIGN, static_cast<std::size_t>(eAlign), nullptr, 0, 0);
+    return GlobalAllocate(uSize, KELTO_ALLOC_NEW_ALIGN, static_cast<std::size_t>(eAlign), nullptr, 0, 0,
+                          IsRuntimeCaller(__builtin_return_address(0)));
 }
 
 void* operator new[](std::size_t uSize, std::align_val_t eAlign, const std::nothrow_t&) noexcept
 {
-    return GlobalAllocate(uSize, KELTO_ALLOC_NEW_ALIGN, static_cast<std::size_t>(eAlign), nullptr, 0, 0);
+    return GlobalAllocate(uSize, KELTO_ALLOC_NEW_ALIGN, static_cast<std::size_t>(eAlign), nullptr, 0, 0,
+                          IsRuntimeCaller(__builtin_return_address(0)));
 }
 
 void operator delete(void* p) noexcept

@@ -95,6 +95,9 @@ enum Kelto_MallocDumpFlags : u32
     KELTO_MALLOCDUMP_PLATFORM_FLAGS = 0x400,
     KELTO_MALLOCDUMP_CONSOLE_COLUMNS = 1181,
     KELTO_MALLOCDUMP_LEAK_COLUMNS = 2013,
+    // Leave out the blocks made before the program's static initialisation
+    // (the leak report: their owners outlive the manager).
+    KELTO_MALLOCDUMP_SKIP_STARTUP_BLOCKS = 0x80000000u,
 };
 void Kelto_MemoryManagement_DumpMallocInfo(const char* szFileName, const char* szDirectory, u32 uFlags);
 void Kelto_MemoryManagement_DumpMallocSummary(const char* szFileName, const char* szDirectory);

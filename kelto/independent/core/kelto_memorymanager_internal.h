@@ -7,6 +7,8 @@
 
 #include <atomic>
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 
 #include "kelto/independent/core/kelto_memorymanager.h"
 
@@ -48,6 +50,18 @@ inline std::size_t Kelto_MemoryNode_GetAlignment(const Kelto_MemoryNode& xNode)
     return uShift ? (static_cast<std::size_t>(1) << uShift) : 0;
 }
 std::size_t Kelto_MemoryNode_GetReportedSize(const Kelto_MemoryNode& xNode);
+// Source-file text of blocks that were live, without a location, when the
+// program's own static initialisation began (see MarkStartupBlocks).
+extern const char* const g_szKeltoMemoryStartupFile;
+// Source-file text of blocks that the runtime's own code (the standard
+// library, shared libraries) asked for through the location-less operators.
+extern const char* const g_szKeltoMemoryRuntimeFile;
+// Neither kind is a leak of the program: their owners may be objects of
+// shared libraries, which are destroyed after the manager.
+inline bool Kelto_MemoryNode_IsStartupBlock(const Kelto_MemoryNode& xNode)
+{
+    return xNode.m_szFile == g_szKeltoMemoryStartupFile || xNode.m_szFile == g_szKeltoMemoryRuntimeFile;
+}
 void* Kelto_MemoryNode_GetReportedAddress(const Kelto_MemoryNode& xNode);
 
 // Reports found while the manager's lock is held are collected here and made
@@ -73,19 +87,22 @@ struct Kelto_MemoryReport
         POOL_BOUNDARY = 1u << 13,
         POOL_NOT_FOUND = 1u << 14,
     };
+    // Only these two are set up front: the allocator fills the other fields
+    // before it raises the report that reads them, so the common path (no
+    // report) stores nothing else.
     u32 m_uPending = 0;
-    std::size_t m_uSize = 0;
-    std::size_t m_uActualSize = 0;
-    std::size_t m_uCurrentBytes = 0;
-    std::size_t m_uAlignment = 0;
-    std::size_t m_uAlignmentShift = 0;
-    int m_iType = 0;
-    const char* m_szFile = nullptr; // caller's location
-    int m_iLine = 0;
     const void* m_pCaller = nullptr; // return address when the caller gave no location
-    const char* m_szNodeFile = nullptr; // allocation site of a mismatched block
-    u32 m_uNodeLine = 0;
-    int m_iNodeType = 0;
+    std::size_t m_uSize;
+    std::size_t m_uActualSize;
+    std::size_t m_uCurrentBytes;
+    std::size_t m_uAlignment;
+    std::size_t m_uAlignmentShift;
+    int m_iType;
+    const char* m_szFile; // caller's location
+    int m_iLine;
+    const char* m_szNodeFile; // allocation site of a mismatched block
+    u32 m_uNodeLine;
+    int m_iNodeType;
 };
 void Kelto_MemoryReport_Emit(const Kelto_MemoryReport& xReport);
 
@@ -101,11 +118,52 @@ class Kelto_MemoryNodePool
 public:
     void Create(u32 uElementsPerBlock, u32 uElementSize);
     void Destroy();
-    void* Acquire(Kelto_MemoryReport& xReport);
-    void Release(void* pElement, Kelto_MemoryReport& xReport);
+    // Both sit on every allocation and release of the process: the common
+    // case (the first block serves) is inline, the rest out of line.
+    void* Acquire(Kelto_MemoryReport& xReport)
+    {
+        Block* pxBlock = m_pxFirstBlock;
+        if (__builtin_expect(pxBlock && pxBlock->m_pFreeHead, 1))
+        {
+            void* pElement = pxBlock->m_pFreeHead;
+            std::memcpy(&pxBlock->m_pFreeHead, pElement, sizeof(void*));
+            ++pxBlock->m_uNumAllocated;
+            return pElement;
+        }
+        return AcquireSlow(xReport);
+    }
+    void Release(void* pElement, Kelto_MemoryReport& xReport)
+    {
+        Block* pxBlock = m_pxFirstBlock;
+        if (__builtin_expect(pxBlock && pxBlock->m_uNumAllocated > 1, 1))
+        {
+            const std::uintptr_t uOffset =
+                reinterpret_cast<std::uintptr_t>(pElement) - reinterpret_cast<std::uintptr_t>(pxBlock->m_pcElements);
+            if (uOffset < m_uArrayBytes && IsOnElementBoundary(static_cast<u32>(uOffset)))
+            {
+                std::memcpy(pElement, &pxBlock->m_pFreeHead, sizeof(void*));
+                pxBlock->m_pFreeHead = pElement;
+                --pxBlock->m_uNumAllocated;
+                return;
+            }
+        }
+        ReleaseSlow(pElement, xReport);
+    }
     u32 GetNumBlocks() const;
 
 private:
+    // Divisibility by the element size without a division: the size is
+    // 2^k times an odd d; an offset is a multiple when its low k bits are
+    // clear and (offset >> k) times the inverse of d (mod 2^32) is at most
+    // (2^32 - 1) / d.
+    bool IsOnElementBoundary(u32 uOffset) const
+    {
+        return (uOffset & m_uBoundaryLowMask) == 0 &&
+               (uOffset >> m_uBoundaryShift) * m_uBoundaryInverse <= m_uBoundaryLimit;
+    }
+    void* AcquireSlow(Kelto_MemoryReport& xReport);
+    void ReleaseSlow(void* pElement, Kelto_MemoryReport& xReport);
+
     struct Block
     {
         u8* m_pcElements;
@@ -116,6 +174,11 @@ private:
     Block* m_pxFirstBlock = nullptr;
     u32 m_uElementsPerBlock = 0;
     u32 m_uElementSize = 0;
+    u32 m_uArrayBytes = 0; // elements per block times element size, checked at Create
+    u32 m_uBoundaryLowMask = 0;
+    u32 m_uBoundaryShift = 0;
+    u32 m_uBoundaryInverse = 1;
+    u32 m_uBoundaryLimit = 0xFFFFFFFFu;
 };
 
 void* Kelto_RawAlloc(std::size_t uBytes);
@@ -152,29 +215,43 @@ public:
 
     // Entry points on this manager: take the lock, make the reports after it.
     void* Allocate(std::size_t uSize, Kelto_AllocationType eType, std::size_t uAlignment, const char* szFile,
-                   int iLine, u32 uPlatformFlags);
+                   int iLine, u32 uPlatformFlags, bool bRuntimeCaller = false);
     void Deallocate(void* p, Kelto_AllocationType eReleaseType, const char* szFile, int iLine,
                     const void* pCaller = nullptr);
 
     // Cores, called with the lock held.
+    // A block without a source file is recorded as "<unknown>", or as the
+    // runtime's when bRuntimeCaller.
     void* AllocateLocked(std::size_t uSize, Kelto_AllocationType eType, std::size_t uAlignment, const char* szFile,
-                         int iLine, u32 uPlatformFlags, Kelto_MemoryReport& xReport);
+                         int iLine, u32 uPlatformFlags, Kelto_MemoryReport& xReport, bool bRuntimeCaller = false);
     void DeallocateLocked(void* p, Kelto_AllocationType eReleaseType, const char* szFile, int iLine,
                           Kelto_MemoryReport& xReport);
     Kelto_MemoryNode* FindNode(const void* pReportedAddress, Kelto_MemoryNode** ppxPrevious) const;
 
     bool GetAllocationInfo(const void* pReportedAddress, Kelto_AllocationType* peType, std::size_t* puReportedSize,
                            std::size_t* puAlignment) const;
+    // External registrations: these take the lock and report after it; the
+    // Locked forms leave both to the caller.
     bool RegisterExternalAllocation(void* pRawAddress, std::size_t uReportedSize, std::size_t uActualSize,
                                     std::size_t uAlignment, const char* szFile, int iLine, u32 uPlatformFlags,
                                     bool bTracked);
     bool UnregisterExternalAllocation(void* pReportedAddress, const char* szFile, int iLine, void** ppRawAddress,
                                       std::size_t* puActualSize, bool bTracked);
+    bool RegisterExternalAllocationLocked(void* pRawAddress, std::size_t uActualSize, std::size_t uAlignment,
+                                          const char* szFile, int iLine, u32 uPlatformFlags, bool bTracked,
+                                          Kelto_MemoryReport& xReport);
+    bool UnregisterExternalAllocationLocked(void* pReportedAddress, const char* szFile, int iLine,
+                                            void** ppRawAddress, std::size_t* puActualSize, bool bTracked,
+                                            Kelto_MemoryReport& xReport);
 
     // Shutdown steps: disables, writes the leak dump when asked, returns the
     // nodes to the pool and destroys it. Returns whether leaks existed.
     bool Shutdown(bool bLeakReport);
     bool HasLiveBlocks() const;
+    // Blocks live now without a source location were made by initialisers
+    // that ran before the program's own (shared libraries, the runtime).
+    // Their owners are destroyed after the manager, so they are not leaks.
+    void MarkStartupBlocks();
     void ReleaseRecords();
 
     // Reports (kelto_memoryreports.cpp).
@@ -191,6 +268,8 @@ public:
     u64 m_uLiveBytes;
     u64 m_uTrackedCount;
     u64 m_uTrackedBytes;
+    u64 m_uStartupCount; // start-up and runtime blocks
+    u64 m_uStartupBytes;
     u64 m_auCounters[KELTO_MEMCOUNT_NUM];
     u64 m_uBytesSinceStart;
     std::atomic<u64> m_uCurrentBytes; // also read without the lock
@@ -224,7 +303,16 @@ Kelto_MemoryManager* Kelto_MemoryManager_Get();
 bool Kelto_MemoryManager_BeginReportScope();
 void Kelto_MemoryManager_EndReportScope(bool bPrevious);
 
+// Whether code at this address lies outside the program's own text (the
+// standard library's or another shared library's). Code that the program
+// instantiates itself (inline templates) counts as the program's.
+bool Kelto_MemoryManager_IsRuntimeCaller(const void* pCaller);
+
 // Frame number stored in new nodes and printed by the dumps.
-u32 Kelto_MemoryManager_GetFrameNumber();
+inline u32 Kelto_MemoryManager_GetFrameNumber()
+{
+    // Waiting for the frame timers: Kelto_Timers::GetFrameNumber().
+    return 0;
+}
 
 #endif

@@ -1,4 +1,5 @@
 #include "kelto/independent/core/kelto_memoryreports.h"
+#include "kelto/independent/interface/kelto_commandconsole.h"
 
 #include <cstdarg>
 #include <cstring>
@@ -162,13 +163,16 @@ void WritePassHeading(const char* szFormat, u64 uBytes, s64 iCount)
 
 void WriteInfoPass(const Kelto_MemoryManager& xManager, bool bTrackedPass, u32 uFlags, u32* puEchoed)
 {
+    const bool bSkipStartup = (uFlags & KELTO_MALLOCDUMP_SKIP_STARTUP_BLOCKS) != 0;
     if (bTrackedPass)
         WritePassHeading("Memory dump (tracked by checkpoint): %s bytes outstanding in %s allocations.\n",
                          xManager.m_uTrackedBytes, static_cast<s64>(xManager.m_uTrackedCount));
     else
         WritePassHeading("\n\nMemory dump (NOT tracked by checkpoint): %s bytes outstanding in %s allocations.\n",
-                         xManager.m_uLiveBytes - xManager.m_uTrackedBytes,
-                         static_cast<s64>(xManager.m_uLiveCount - xManager.m_uTrackedCount));
+                         xManager.m_uLiveBytes - xManager.m_uTrackedBytes -
+                             (bSkipStartup ? xManager.m_uStartupBytes : 0),
+                         static_cast<s64>(xManager.m_uLiveCount - xManager.m_uTrackedCount -
+                                          (bSkipStartup ? xManager.m_uStartupCount : 0)));
     if (uFlags & KELTO_MALLOCDUMP_FRAME)
         Kelto_MallocDump_Printf("Current frame number: %u\n", Kelto_MemoryManager_GetFrameNumber());
 
@@ -198,6 +202,8 @@ void WriteInfoPass(const Kelto_MemoryManager& xManager, bool bTrackedPass, u32 u
     {
         for (const Kelto_MemoryNode* pxNode = pxHead; pxNode; pxNode = pxNode->m_pxNext)
         {
+            if (bSkipStartup && Kelto_MemoryNode_IsStartupBlock(*pxNode))
+                continue;
             if ((uFlags & KELTO_MALLOCDUMP_ECHO_TO_DEBUG) && uWalked < kuEchoLimit &&
                 s_uEchoCount < KELTO_ARRAY_SIZE(s_acEcho))
             {
@@ -561,9 +567,10 @@ bool Kelto_MemoryManager::Checkpoint(int iState)
     if (!s_bCommandsRegistered)
     {
         s_bCommandsRegistered = true;
-        // Waiting for the console registry: Kelto_CommandConsole::AddCmd_Void registers
-        // "Profiling.Mem.DumpMallocInfo" (Kelto_MemoryManagement_Command_ProfilingDumpMallocInfo) and
-        // "Profiling.Mem.DumpMallocSummary" (Kelto_MemoryManagement_Command_ProfilingDumpMallocSummary).
+        Kelto_CommandConsole::AddCmd_Void(u"Profiling.Mem.DumpMallocInfo",
+                                          &Kelto_MemoryManagement_Command_ProfilingDumpMallocInfo);
+        Kelto_CommandConsole::AddCmd_Void(u"Profiling.Mem.DumpMallocSummary",
+                                          &Kelto_MemoryManagement_Command_ProfilingDumpMallocSummary);
     }
     if (!(0 <= iState && iState < KELTO_MM_STATE_NUM_TYPES))
     {
@@ -647,8 +654,7 @@ bool Kelto_MemoryManagement_Command_ProfilingDumpMallocInfo(bool bHelpOnly)
 {
     if (bHelpOnly)
     {
-        // Waiting for the console registry: Kelto_CommandConsole::Printf(
-        // "Dumps a log-file containing the full state of memory currently allocated").
+        Kelto_CommandConsole::Printf("%s", "Dumps a log-file containing the full state of memory currently allocated");
         return true;
     }
     Kelto_MemoryManagement_DumpMallocInfo(nullptr, nullptr, KELTO_MALLOCDUMP_CONSOLE_COLUMNS);
@@ -659,8 +665,8 @@ bool Kelto_MemoryManagement_Command_ProfilingDumpMallocSummary(bool bHelpOnly)
 {
     if (bHelpOnly)
     {
-        // Waiting for the console registry: Kelto_CommandConsole::Printf(
-        // "Dumps a log-file containing the state of memory currently allocated by file and line").
+        Kelto_CommandConsole::Printf("%s",
+                                     "Dumps a log-file containing the state of memory currently allocated by file and line");
         return true;
     }
     Kelto_MemoryManagement_DumpMallocSummary(nullptr, nullptr);

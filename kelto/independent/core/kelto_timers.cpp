@@ -4,6 +4,7 @@
 
 #include "kelto/independent/debugging/kelto_assert.h"
 #include "kelto/independent/debugging/kelto_logfile.h"
+#include "kelto/independent/interface/kelto_commandconsole.h"
 #include "kelto/pc/core/kelto_platformtimers.h"
 
 namespace
@@ -72,10 +73,8 @@ void Kelto_Timers::Initialise()
     s_uFrameCount = 0;
     s_uMSecsSinceStart = 0;
     Reset();
-    // Waiting for the console registry: register the float variables "TimeScale"
-    // (0 to 2, bound to the game time scale) and "MaxFrameRate" (0 to 300, bound
-    // to the maximum frame rate); until then SetGameTimeScale and SetMaxFrameRate
-    // set them.
+    Kelto_CommandConsole::AddVar_Float(u"TimeScale", &s_fGameTimeScale, 0.0f, 2.0f);
+    Kelto_CommandConsole::AddVar_Float(u"MaxFrameRate", &s_fMaxFrameRate, 0.0f, 300.0f);
 }
 
 void Kelto_Timers::Reset()

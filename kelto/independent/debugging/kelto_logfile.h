@@ -19,6 +19,9 @@ enum Kelto_LogFile_Type
 const u32 KELTO_LOGFILE_MAX_PATH = 260;
 
 bool Kelto_DebugPrintf(const char* szFormat, ...);
+// Sees every text written to the debug output (for tests and tools); null removes it.
+typedef void (*Kelto_DebugOutputObserver)(const char* szText);
+void Kelto_DebugOutput_SetObserver(Kelto_DebugOutputObserver pfObserver);
 bool Kelto_LogFile_Printf(const char* szLogfilePath, const char* szFormat, ...);
 bool Kelto_LogFile_Write(const char* szLogfilePath, const char* szText, u32 uLength);
 bool Kelto_LogFile_Append(const char* szLogfilePath, const char* szText, u32 uLength);

@@ -11,7 +11,9 @@ const char XML_CLOSED_HEADER[] = "<?xml version=\"1.0\"?><kelto></kelto>";
 const char XML_CLOSING_TAG[] = "</kelto>";
 const u32 CHUNK_BYTES = 1024;
 
-constinit Kelto_LogFile_Manager s_xLogFileManager;
+// Registered first, so destroyed last: the memory manager's exit report, which
+// runs after every ordinary static object, still has its log files.
+constinit Kelto_LogFile_Manager s_xLogFileManager __attribute__((init_priority(101)));
 
 bool WriteAll(int xHandle, const void* pData, u32 uBytes)
 {

@@ -466,13 +466,13 @@ const char* Kelto_FileAccess::GetLastString(u32* puLength, u32* puWordCount)
     return uFirstWord == 0x00FFFF00u ? nullptr : s_acStringBuffer;
 }
 
-u32 Kelto_FileAccess::ReadLine(s32 iFileHandle, char* pcBuffer, u32 uBufferSize)
+u32 Kelto_FileAccess::ReadLine(s32 iFileHandle, char* pcBuffer, u32 uBfrSize)
 {
-    KELTO_ASSERT(uBufferSize, "");
-    if (uBufferSize == 0)
+    KELTO_ASSERT(uBfrSize, "");
+    if (uBfrSize == 0)
         return 0;
     u32 uStored = 0;
-    while (uBufferSize > 1)
+    while (uBfrSize > 1)
     {
         char c = 0;
         if (!ReadData(iFileHandle, &c, 1, true) || c == 0 || c == '\n')
@@ -480,7 +480,7 @@ u32 Kelto_FileAccess::ReadLine(s32 iFileHandle, char* pcBuffer, u32 uBufferSize)
         if (c == '\r')
             continue;
         pcBuffer[uStored++] = c;
-        --uBufferSize;
+        --uBfrSize;
     }
     pcBuffer[uStored] = 0;
     return uStored;

@@ -8,6 +8,9 @@
 
 #include "kelto/independent/core/kelto_types.h"
 
+class Kelto_String;
+template <class T> class Kelto_List;
+
 #ifndef KELTO_INVALID_HANDLE
 #define KELTO_INVALID_HANDLE (-1)
 #endif
@@ -90,6 +93,19 @@ public:
     // "\" becomes "/", and each component that does not exist as written is looked up
     // without regard to case. False when the path does not fit uBufferSize.
     static bool Platform_ResolvePath(const char* szPath, char* pcBuffer, u32 uBufferSize);
+
+    // Path queries and directory search on the operating system's side.
+    typedef void (*FindFilesCallback)(const char* szPath);
+    static bool Platform_FileExists(const char* szPath);
+    static u32 Platform_GetFileSizeFromPath(const char* szPath);
+    static void Platform_FindFiles(const char* szDirectory, const char* szExtension, FindFilesCallback pfnCallback,
+                                   bool bRecursive, bool bSkipBaseDirectory);
+    static void Platform_CollectSubdirectories(const char* szSearchString, Kelto_List<Kelto_String*>* pxList);
+    static void Platform_SetFilesDirectory(const char* szDirectory);
+    static const char* Platform_GetFilesDirectory();
+    static const char* Platform_MakeRelativePath(const char* szPath);
+    static void Platform_CopyDirectoryName(const char* szDir, char* szBuffer, u32 uOutputBufferSize);
+    static void Platform_CopyFileName(const char* szFilename, char* szBuffer, u32 uOutputBufferSize);
 
 private:
     static s32 OpenInternal(const char* szPath, bool bRaw, bool bFailureHandledExternally);

@@ -1,6 +1,10 @@
 #include "kelto/pc/core/kelto_platform_memorymanagement.h"
+#include "kelto/pc-cli/core/kelto_windows.h"
 
-#include <pthread.h>
+#include <sched.h>
+#include <time.h>
+
+#include <atomic>
 
 #include <cstdio>
 #include <cstring>
@@ -9,32 +13,42 @@
 #include "kelto/independent/core/kelto_printf.h"
 #include "kelto/independent/debugging/kelto_assert.h"
 
-namespace
+std::atomic<const void*> g_pKeltoMemoryLockOwner{nullptr};
+u32 g_uKeltoMemoryLockDepth = 0;
+constinit thread_local char g_cKeltoMemoryLockTag = 0;
+
+void Platform_MemoryLockSlow(const void* pSelf)
 {
-// Statically initialised so that it works for the very first allocation of the
-// process, before any static constructor has run. Re-entrant for its owner:
-// the manager's reports and hooks may allocate while it is held.
-pthread_mutex_t s_xMemoryLock = PTHREAD_RECURSIVE_MUTEX_INITIALIZER_NP;
-} // namespace
+    // Waits are short (one allocation) except while a report walks the
+    // records; back off from spinning to yielding to sleeping.
+    for (u32 uAttempt = 0;; ++uAttempt)
+    {
+        const void* pExpected = nullptr;
+        if (g_pKeltoMemoryLockOwner.load(std::memory_order_relaxed) == nullptr &&
+            g_pKeltoMemoryLockOwner.compare_exchange_weak(pExpected, pSelf, std::memory_order_acquire,
+                                                          std::memory_order_relaxed))
+            return;
+        if (uAttempt < 64)
+            __builtin_ia32_pause();
+        else if (uAttempt < 1024)
+            sched_yield();
+        else
+        {
+            const timespec xPause = {0, 50000};
+            nanosleep(&xPause, nullptr);
+        }
+    }
+}
 
 void Platform_MemoryInitialiseLock()
 {
-    // Nothing to do: the lock is ready from process start (see above).
+    // Nothing to do: the lock is ready from process start (see the header).
 }
 
-void Platform_MemoryLock()
-{
-    pthread_mutex_lock(&s_xMemoryLock);
-}
-
-int Platform_MemoryUnlock()
-{
-    pthread_mutex_unlock(&s_xMemoryLock);
-    return 0;
-}
-
-void Platform_MemoryFillEvent(void* pMemory, std::size_t uBytes, int iEvent, std::size_t uAlignment,
-                              const void* pReportedAddr, std::size_t uReportedSize)
+// The rare cases of a fill event (a bad kind, a missing reported address):
+// report, then fill as usual where the kind allows.
+void Platform_MemoryFillEventChecks(void* pMemory, std::size_t uBytes, int iEvent, std::size_t uAlignment,
+                                    const void* pReportedAddr, std::size_t uReportedSize)
 {
     if (uAlignment)
     {
@@ -107,8 +121,7 @@ void Platform_MemoryShutdown()
     char szArgument[1024];
     Kelto_PrintfToBfr(szArgument, "\"%s%s\"", sizeof(szArgument), true, Kelto_MemoryManagement_GetLogDirectory(),
                       Kelto_MemoryManagement_GetLeakFileName());
-    (void)szArgument;
-    // Waiting for the shell services: Platform_LaunchProcess("notepad.exe", szArgument), and when
-    // that fails Platform_LaunchProcess("msg.exe", " * \"KELTO MEMORY MANAGER DETECTED MEMORY LEAKS -
-    // PLEASE SEE LOGFILE\""). On this server both launches are refused (and report it themselves).
+    // On this server both launches are refused (and report it themselves).
+    Platform_LaunchProcess("notepad.exe", szArgument);
+    Platform_LaunchProcess("msg.exe", " * \"KELTO MEMORY MANAGER DETECTED MEMORY LEAKS - PLEASE SEE LOGFILE\"");
 }

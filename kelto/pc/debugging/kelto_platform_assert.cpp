@@ -9,6 +9,7 @@
 #include "kelto/independent/debugging/kelto_assert.h"
 #include "kelto/independent/debugging/kelto_logfile.h"
 #include "kelto/independent/debugging/kelto_scratchbuffer.h"
+#include "kelto/pc-cli/core/kelto_platform_enginehooks.h"
 #include "kelto/pc/core/kelto_platform_callstack.h"
 #include "kelto/pc/core/kelto_platform_multithread.h"
 
@@ -111,9 +112,9 @@ bool Kelto_Assert_Report(const char* szFile, int iLine, const char* szExpression
     }
     else
     {
-        // Waiting for the console-server hooks: Platform_AssertDialogBeginHook().
+        Platform_AssertDialogBeginHook();
         iResult = Kelto_Assert_ShowDialog(pxReport);
-        // Waiting for the console-server hooks: Platform_AssertDialogEndHook(iResult).
+        Platform_AssertDialogEndHook(iResult);
     }
 
     bool bBreak = false;

@@ -1,3 +1,4 @@
+#include <atomic>
 #include <cerrno>
 #include <cstdarg>
 #include <cstdio>
@@ -159,6 +160,16 @@ bool Kelto_LogFile_Append(const char* szLogfilePath, const char* szText, u32 uLe
     return Kelto_LogFile_Write(szLogfilePath, szText, uLength);
 }
 
+namespace
+{
+std::atomic<Kelto_DebugOutputObserver> s_pfDebugOutputObserver{nullptr};
+}
+
+void Kelto_DebugOutput_SetObserver(Kelto_DebugOutputObserver pfObserver)
+{
+    s_pfDebugOutputObserver.store(pfObserver);
+}
+
 bool Kelto_DebugPrintf(const char* szFormat, ...)
 {
     if (!szFormat)
@@ -172,6 +183,8 @@ bool Kelto_DebugPrintf(const char* szFormat, ...)
     va_end(xArgs);
     if (iLength <= 0)
         return false;
+    if (Kelto_DebugOutputObserver pfObserver = s_pfDebugOutputObserver.load())
+        pfObserver(xBuffer.Get());
     // There is no debugger output channel here: the file is the debug output.
     return Kelto_LogFile_Write(DEBUGGER_OUTPUT_PATH, xBuffer.Get(), static_cast<u32>(iLength));
 }

@@ -1,16 +1,29 @@
 // The operating system's side of Kelto_FileAccess: a table of 12 open-file records indexed
-// by the portable handle, read with plain POSIX calls through a small read-ahead buffer per
-// file. Paths written with "\" and in another letter case than on disk are resolved here.
+// by the portable handle. A file is read either through a memory-mapped view of at most
+// KELTO_FILE_VIEW_SIZE bytes that slides along it, or by a reader thread that loads the whole
+// file into a buffer while the game goes on. Paths written with "\" and in another letter case
+// than on disk are resolved here.
+
+#include "kelto/pc/fileaccess/kelto_platform_fileaccess.h"
 
 #include <dirent.h>
+#include <pthread.h>
 #include <fcntl.h>
 #include <strings.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <cctype>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 
+#include "kelto/independent/collections/deprecated/kelto_list.h"
+#include "kelto/independent/core/kelto_memorymanager.h"
+#include "kelto/independent/core/kelto_string.h"
+#include "kelto/independent/core/kelto_stringutil.h"
 #include "kelto/independent/debugging/kelto_assert.h"
 #include "kelto/independent/debugging/kelto_logfile.h"
 #include "kelto/independent/fileaccess/kelto_fileaccess.h"
@@ -18,99 +31,225 @@
 namespace
 {
 
-const u32 PLATFORM_READ_AHEAD = 16384;
 const u32 PLATFORM_PATH_LENGTH = 4096;
+
+// Bits of a record's flags word, shared between the caller and the reader thread.
+const u32 FILE_FLAG_ASYNCHRONOUS = 1u << 0;
+const u32 FILE_FLAG_LOADED = 1u << 1;
+const u32 FILE_FLAG_READ_ERROR = 1u << 2;
+const u32 FILE_FLAG_STOP_REQUESTED = 1u << 3;
 
 struct PlatformOpenFile
 {
-    int iDescriptor;
-    bool bAsynchronous;
-    u64 uPosition;  // wide: a skip past the end must not wrap back into the file
-    u32 uFileSize;
-    // Bytes of the file from uBufferStart held in aucBuffer.
-    u32 uBufferStart;
-    u32 uBufferLength;
-    u8 aucBuffer[PLATFORM_READ_AHEAD];
+    std::atomic<u32> uFlags{0};
+    int iDescriptor = -1;  // -1 while the record is free
+    u8* pucData = nullptr;  // base of the current view, or the whole file's buffer; null: unreadable
+    u64 uPosition = 0;      // wide: a skip past the end must not wrap back into the file
+    u32 uFileSize = 0;
+    // File offsets covered by the current view (memory-mapped files only).
+    u32 uViewStart = 0;
+    u32 uViewEnd = 0;
+    pthread_t xReader{};
+    bool bReaderRunning = false;  // started and not yet joined
 };
 
-PlatformOpenFile s_axOpenFiles[KELTO_FILEACCESS_MAX_FILES];
-bool s_bTableReady = false;
-
-void EnsureTable()
+PlatformOpenFile* Table()
 {
-    if (s_bTableReady)
-        return;
-    for (PlatformOpenFile& xFile : s_axOpenFiles)
-        xFile.iDescriptor = -1;
-    s_bTableReady = true;
+    static PlatformOpenFile s_axOpenFiles[KELTO_FILEACCESS_MAX_FILES];
+    return s_axOpenFiles;
 }
 
-PlatformOpenFile* GetOpenFile(s32 iHandle)
+bool InRange(s32 iHandle)
 {
-    EnsureTable();
-    if (iHandle < 0 || iHandle >= (s32)KELTO_FILEACCESS_MAX_FILES || s_axOpenFiles[iHandle].iDescriptor < 0)
-    {
-        KELTO_ASSERT(false, "No file open with specified handle.");
-        return nullptr;
-    }
-    return &s_axOpenFiles[iHandle];
+    return iHandle >= 0 && iHandle < (s32)KELTO_FILEACCESS_MAX_FILES;
 }
 
-// Reads exactly uLength bytes at uOffset; false on error or a short file.
-bool ReadAt(int iDescriptor, void* pDestination, u32 uLength, u32 uOffset)
+// The record of an open file, or null (reported) when the handle holds none.
+PlatformOpenFile* OpenRecord(s32 iHandle)
 {
-    u8* puc = static_cast<u8*>(pDestination);
-    while (uLength > 0)
-    {
-        const ssize_t iRead = pread(iDescriptor, puc, uLength, (off_t)uOffset);
-        if (iRead < 0 && errno == EINTR)
-            continue;
-        if (iRead <= 0)
-            return false;
-        puc += iRead;
-        uOffset += (u32)iRead;
-        uLength -= (u32)iRead;
-    }
-    return true;
+    const bool bOpen = InRange(iHandle) && Table()[iHandle].iDescriptor >= 0;
+    KELTO_ASSERT(bOpen, "No file open with specified handle.");
+    return bOpen ? &Table()[iHandle] : nullptr;
 }
 
-bool Exists(const char* szPath)
+// The path to hand to the operating system.
+bool ResolvePath(const char* szPath, char* pcBuffer)
 {
-    struct stat xInfo;
-    return stat(szPath, &xInfo) == 0;
-}
-
-bool OpenRecord(s32 iHandle, const char* szPath, bool bAsynchronous)
-{
-    EnsureTable();
-    if (iHandle < 0 || iHandle >= (s32)KELTO_FILEACCESS_MAX_FILES)
+    if (!szPath)
         return false;
+    // Waiting for the game-platform layer: while it is initialised (client or server mode) the
+    // path first goes through its downloadable-content path mapping
+    // (Kelto_PC_Steamworks::MapDLCPath), which may give "DLC/%d/%s".
+    return Kelto_FileAccess::Platform_ResolvePath(szPath, pcBuffer, PLATFORM_PATH_LENGTH);
+}
+
+bool StatPath(const char* szPath, struct stat* pxInfo)
+{
     char acPath[PLATFORM_PATH_LENGTH];
-    if (!szPath || !Kelto_FileAccess::Platform_ResolvePath(szPath, acPath, sizeof(acPath)))
+    return ResolvePath(szPath, acPath) && stat(acPath, pxInfo) == 0;
+}
+
+// Opens a regular file of 1 byte up to 4 GB - 1 for sequential reading.
+bool OpenForReading(const char* szPath, int* piDescriptor, u32* puSize)
+{
+    char acPath[PLATFORM_PATH_LENGTH];
+    if (!ResolvePath(szPath, acPath))
         return false;
     const int iDescriptor = open(acPath, O_RDONLY | O_CLOEXEC);
     if (iDescriptor < 0)
         return false;
     struct stat xInfo;
-    // Only regular files of 1 byte to 2 GB - 1 are read; an empty file has nothing to map.
     if (fstat(iDescriptor, &xInfo) != 0 || !S_ISREG(xInfo.st_mode) || xInfo.st_size <= 0 ||
-        xInfo.st_size > 0x7FFFFFFF)
+        (u64)xInfo.st_size > 0xFFFFFFFFull)
     {
         close(iDescriptor);
         return false;
     }
     posix_fadvise(iDescriptor, 0, 0, POSIX_FADV_SEQUENTIAL);
-    PlatformOpenFile& xFile = s_axOpenFiles[iHandle];
-    if (xFile.iDescriptor >= 0)
-        close(xFile.iDescriptor);
-    xFile.iDescriptor = iDescriptor;
-    xFile.bAsynchronous = bAsynchronous;
-    xFile.uPosition = 0;
-    xFile.uFileSize = (u32)xInfo.st_size;
-    xFile.uBufferStart = 0;
-    xFile.uBufferLength = 0;
+    *piDescriptor = iDescriptor;
+    *puSize = (u32)xInfo.st_size;
     return true;
 }
+
+u8* MapView(int iDescriptor, u32 uStart, u32 uSize)
+{
+    void* pView = mmap(nullptr, uSize, PROT_READ, MAP_PRIVATE, iDescriptor, (off_t)uStart);
+    return pView == MAP_FAILED ? nullptr : static_cast<u8*>(pView);
+}
+
+void* ReaderThread(void* pArgument)
+{
+    PlatformOpenFile* pxFile = static_cast<PlatformOpenFile*>(pArgument);
+    u8* pucCursor = pxFile->pucData;
+    u32 uRemaining = pxFile->uFileSize;
+    u64 uOffset = 0;
+    while (uRemaining > 0 && !(pxFile->uFlags.load(std::memory_order_acquire) & FILE_FLAG_STOP_REQUESTED))
+    {
+        const u32 uWant = uRemaining < KELTO_FILE_ASYNC_READ_CHUNK ? uRemaining : KELTO_FILE_ASYNC_READ_CHUNK;
+        ssize_t iRead;
+        do
+            iRead = pread(pxFile->iDescriptor, pucCursor, uWant, (off_t)uOffset);
+        while (iRead < 0 && errno == EINTR);
+        if (iRead != (ssize_t)uWant)
+        {
+            pxFile->uFlags.fetch_or(FILE_FLAG_READ_ERROR, std::memory_order_release);
+            break;
+        }
+        pucCursor += uWant;
+        uOffset += uWant;
+        uRemaining -= uWant;
+    }
+    if (uRemaining == 0)
+        pxFile->uFlags.fetch_or(FILE_FLAG_LOADED, std::memory_order_release);
+    else
+        pxFile->uFlags.fetch_and(~FILE_FLAG_LOADED, std::memory_order_release);
+    pxFile->uFlags.fetch_and(~FILE_FLAG_STOP_REQUESTED, std::memory_order_release);
+    return nullptr;
+}
+
+// Gives back everything a record holds; true when every release succeeded.
+bool ReleaseRecord(PlatformOpenFile& xFile)
+{
+    bool bOkay = true;
+    if (xFile.uFlags.load(std::memory_order_acquire) & FILE_FLAG_ASYNCHRONOUS)
+    {
+        xFile.uFlags.fetch_or(FILE_FLAG_STOP_REQUESTED, std::memory_order_release);
+        if (xFile.bReaderRunning)
+            pthread_join(xFile.xReader, nullptr);
+        xFile.bReaderRunning = false;
+        if (xFile.pucData)
+            KELTO_DEALLOCATE(xFile.pucData);
+    }
+    else if (xFile.pucData)
+    {
+        const int iUnmappedOkay = munmap(xFile.pucData, xFile.uViewEnd - xFile.uViewStart) == 0;
+        KELTO_ASSERT(iUnmappedOkay, "Error unmapping file");
+        bOkay = iUnmappedOkay != 0;
+    }
+    if (close(xFile.iDescriptor) != 0)
+        bOkay = false;
+    xFile.pucData = nullptr;
+    xFile.iDescriptor = -1;
+    xFile.uFlags.store(0, std::memory_order_release);
+    xFile.uPosition = 0;
+    xFile.uFileSize = 0;
+    xFile.uViewStart = 0;
+    xFile.uViewEnd = 0;
+    return bOkay;
+}
+
+bool IsSlash(char c)
+{
+    return c == '/' || c == '\\';
+}
+
+// Kind of a directory entry without following symbolic links, so that a linked directory
+// cannot lead a recursive search round in circles. Linked files still count as files.
+bool EntryIsDirectory(const char* szDirectory, const dirent* pxEntry, bool bFollowLinks)
+{
+    if (pxEntry->d_type == DT_DIR)
+        return true;
+    if (pxEntry->d_type != DT_UNKNOWN && pxEntry->d_type != DT_LNK)
+        return false;
+    char acPath[PLATFORM_PATH_LENGTH];
+    if (std::snprintf(acPath, sizeof(acPath), "%s/%s", szDirectory, pxEntry->d_name) >= (int)sizeof(acPath))
+        return false;
+    struct stat xInfo;
+    const int iResult = bFollowLinks ? stat(acPath, &xInfo) : lstat(acPath, &xInfo);
+    return iResult == 0 && S_ISDIR(xInfo.st_mode);
+}
+
+bool IsDotEntry(const char* szName)
+{
+    return szName[0] == '.' && (szName[1] == 0 || (szName[1] == '.' && szName[2] == 0));
+}
+
+// Opens a directory of the search list, written as the caller wrote it.
+DIR* OpenSearchDirectory(const char* szDirectory, char* pcResolved)
+{
+    if (!ResolvePath(*szDirectory ? szDirectory : ".", pcResolved))
+        return nullptr;
+    return opendir(pcResolved);
+}
+
+const char* Text(const Kelto_String* pxString)
+{
+    const char* sz = pxString->GetString();
+    return sz ? sz : "";
+}
+
+void AddString(Kelto_List<Kelto_String*>* pxList, const char* szText)
+{
+    pxList->AddToList(KELTO_NEW Kelto_String(szText), false);
+}
+
+// Adds every directory directly inside szDirectory to the list.
+void AddSubdirectories(const char* szDirectory, Kelto_List<Kelto_String*>* pxList)
+{
+    char acResolved[PLATFORM_PATH_LENGTH];
+    DIR* pxDirectory = OpenSearchDirectory(szDirectory, acResolved);
+    if (!pxDirectory)
+        return;
+    char acPath[PLATFORM_PATH_LENGTH];
+    while (const dirent* pxEntry = readdir(pxDirectory))
+    {
+        if (IsDotEntry(pxEntry->d_name) || !EntryIsDirectory(acResolved, pxEntry, false))
+            continue;
+        if (std::snprintf(acPath, sizeof(acPath), "%s/%s", szDirectory, pxEntry->d_name) < (int)sizeof(acPath))
+            AddString(pxList, acPath);
+    }
+    closedir(pxDirectory);
+}
+
+struct FilesDirectory
+{
+    char acPath[KELTO_FILES_DIR_LENGTH] = {};
+    u32 uLength = 0;
+    bool bSet = false;
+    bool bResolved = false;
+};
+
+FilesDirectory s_xFilesDirectory;
 
 } // namespace
 
@@ -121,7 +260,8 @@ bool Kelto_FileAccess::Platform_ResolvePath(const char* szPath, char* pcBuffer, 
         return false;
     for (size_t u = 0; u <= uLength; ++u)
         pcBuffer[u] = szPath[u] == '\\' ? '/' : szPath[u];
-    if (uLength == 0 || Exists(pcBuffer))
+    struct stat xInfo;
+    if (uLength == 0 || stat(pcBuffer, &xInfo) == 0)
         return true;
 
     // Walk the components, replacing each one missing as written by an entry of its
@@ -145,7 +285,7 @@ bool Kelto_FileAccess::Platform_ResolvePath(const char* szPath, char* pcBuffer, 
         const size_t uDirectoryLength = uResolved;
         std::memcpy(acResolved + uResolved, pcNext, uComponent);
         acResolved[uResolved + uComponent] = 0;
-        if (uComponent > 0 && !Exists(acResolved))
+        if (uComponent > 0 && stat(acResolved, &xInfo) != 0)
         {
             acResolved[uDirectoryLength] = 0;
             DIR* pxDirectory = opendir(uDirectoryLength ? acResolved : ".");
@@ -165,9 +305,6 @@ bool Kelto_FileAccess::Platform_ResolvePath(const char* szPath, char* pcBuffer, 
                 closedir(pxDirectory);
             }
             if (!bFound)
-                std::memcpy(acResolved + uDirectoryLength, pcNext, uComponent);
-            acResolved[uDirectoryLength + uComponent] = 0;
-            if (!bFound)
             {
                 // Nothing matches: the rest stays as written and the open fails on it.
                 const size_t uRest = std::strlen(pcNext);
@@ -177,6 +314,7 @@ bool Kelto_FileAccess::Platform_ResolvePath(const char* szPath, char* pcBuffer, 
                 uResolved = uDirectoryLength + uRest;
                 break;
             }
+            acResolved[uDirectoryLength + uComponent] = 0;
         }
         uResolved += uComponent;
         if (!pcEnd)
@@ -193,34 +331,84 @@ bool Kelto_FileAccess::Platform_ResolvePath(const char* szPath, char* pcBuffer, 
 
 void Kelto_FileAccess::Platform_Initialise()
 {
-    EnsureTable();
-    for (PlatformOpenFile& xFile : s_axOpenFiles)
+    PlatformOpenFile* pxTable = Table();
+    for (u32 u = 0; u < KELTO_FILEACCESS_MAX_FILES; ++u)
     {
-        if (xFile.iDescriptor >= 0)
-            close(xFile.iDescriptor);
-        xFile.iDescriptor = -1;
+        if (pxTable[u].iDescriptor >= 0)
+            ReleaseRecord(pxTable[u]);
     }
 }
 
 void Kelto_FileAccess::Platform_CheckAllClosed()
 {
-    EnsureTable();
+    PlatformOpenFile* pxTable = Table();
     for (u32 u = 0; u < KELTO_FILEACCESS_MAX_FILES; ++u)
     {
-        KELTO_ASSERTF(s_axOpenFiles[u].iDescriptor < 0, "File with handle %u ('%s') wasn't closed.", u,
-                      GetFileName((s32)u));
+        const bool bClosed = pxTable[u].iDescriptor < 0;
+        KELTO_ASSERTF(bClosed, "File with handle %u ('%s') wasn't closed.", u, bClosed ? "" : GetFileName((s32)u));
     }
 }
 
 bool Kelto_FileAccess::Platform_OpenFile(s32 iHandle, const char* szPath)
 {
-    return OpenRecord(iHandle, szPath, false);
+    if (!InRange(iHandle))
+        return false;
+    int iDescriptor;
+    u32 uFileSize;
+    if (!OpenForReading(szPath, &iDescriptor, &uFileSize))
+        return false;
+    const u32 uMappingSize = uFileSize < KELTO_FILE_VIEW_SIZE ? uFileSize : KELTO_FILE_VIEW_SIZE;
+    u8* pucView = MapView(iDescriptor, 0, uMappingSize);
+    if (!pucView)
+    {
+        KELTO_ASSERT(pucView, "MapViewOfFile() failed");
+        close(iDescriptor);
+        return false;
+    }
+    PlatformOpenFile& xFile = Table()[iHandle];
+    if (xFile.iDescriptor >= 0)
+        ReleaseRecord(xFile);
+    xFile.uFlags.store(0, std::memory_order_release);
+    xFile.iDescriptor = iDescriptor;
+    xFile.pucData = pucView;
+    xFile.uPosition = 0;
+    xFile.uFileSize = uFileSize;
+    xFile.uViewStart = 0;
+    xFile.uViewEnd = uMappingSize;
+    return true;
 }
 
 bool Kelto_FileAccess::Platform_OpenFileAsynchronous(s32 iHandle, const char* szPath)
 {
-    // Read synchronously here: the file is complete as soon as it is open.
-    return OpenRecord(iHandle, szPath, true);
+    if (!InRange(iHandle))
+        return false;
+    int iDescriptor;
+    u32 uFileSize;
+    if (!OpenForReading(szPath, &iDescriptor, &uFileSize))
+        return false;
+    u8* pucBuffer = static_cast<u8*>(KELTO_ALLOCATE(uFileSize));
+    if (!pucBuffer)
+    {
+        close(iDescriptor);
+        return false;
+    }
+    PlatformOpenFile& xFile = Table()[iHandle];
+    if (xFile.iDescriptor >= 0)
+        ReleaseRecord(xFile);
+    xFile.uFlags.store(FILE_FLAG_ASYNCHRONOUS, std::memory_order_release);
+    xFile.iDescriptor = iDescriptor;
+    xFile.pucData = pucBuffer;
+    xFile.uPosition = 0;
+    xFile.uFileSize = uFileSize;
+    xFile.uViewStart = 0;
+    xFile.uViewEnd = 0;
+    xFile.bReaderRunning = pthread_create(&xFile.xReader, nullptr, ReaderThread, &xFile) == 0;
+    if (!xFile.bReaderRunning)
+    {
+        ReleaseRecord(xFile);
+        return false;
+    }
+    return true;
 }
 
 bool Kelto_FileAccess::Platform_OpenFromMemory(s32, const void*, u32)
@@ -230,53 +418,86 @@ bool Kelto_FileAccess::Platform_OpenFromMemory(s32, const void*, u32)
 
 Kelto_AsyncReadState Kelto_FileAccess::Platform_GetAsyncReadState(s32 iHandle)
 {
-    PlatformOpenFile* pxFile = GetOpenFile(iHandle);
+    PlatformOpenFile* pxFile = OpenRecord(iHandle);
     if (!pxFile)
         return KELTO_ASYNC_READ_FAILED;
-    KELTO_ASSERT(pxFile->bAsynchronous, "This file isn't being loadad asyncronously");
-    return KELTO_ASYNC_READ_COMPLETE;
+    const u32 uFlags = pxFile->uFlags.load(std::memory_order_acquire);
+    const bool bAsynchronous = (uFlags & FILE_FLAG_ASYNCHRONOUS) != 0;
+    KELTO_ASSERT(bAsynchronous, "This file isn't being loadad asyncronously");
+    if (uFlags & FILE_FLAG_READ_ERROR)
+        return KELTO_ASYNC_READ_FAILED;
+    if (uFlags & FILE_FLAG_LOADED)
+        return KELTO_ASYNC_READ_COMPLETE;
+    return KELTO_ASYNC_READ_IN_PROGRESS;
 }
 
 bool Kelto_FileAccess::Platform_ReadData(s32 iHandle, void* pDestination, u32 uLength)
 {
-    PlatformOpenFile* pxFile = GetOpenFile(iHandle);
+    PlatformOpenFile* pxFile = OpenRecord(iHandle);
     if (!pxFile)
         return false;
-    if (pxFile->uPosition + uLength > pxFile->uFileSize)
+    const u32 uFlags = pxFile->uFlags.load(std::memory_order_acquire);
+    const bool bAsynchronous = (uFlags & FILE_FLAG_ASYNCHRONOUS) != 0;
+    if (bAsynchronous && !(uFlags & FILE_FLAG_LOADED))
+    {
+        KELTO_ASSERT(!bAsynchronous, "Asyncronous loading hasn't finished yet");
+        return false;
+    }
+    if (!pxFile->pucData)
+        return false;
+    // Checked without a sum, which a length from a damaged file could wrap.
+    if (pxFile->uPosition > pxFile->uFileSize || uLength > pxFile->uFileSize - pxFile->uPosition)
     {
         Kelto_DebugPrintf("WARNING: Reading beyond end of file %s. Position %u; file size %u; attempting to read %u.\n",
                           GetFileName(iHandle), (u32)pxFile->uPosition, pxFile->uFileSize, uLength);
         return false;
     }
-    const u32 uPosition = (u32)pxFile->uPosition;
-    if (uLength >= PLATFORM_READ_AHEAD)
+    u8* pucDestination = static_cast<u8*>(pDestination);
+    if (bAsynchronous)
     {
-        if (!ReadAt(pxFile->iDescriptor, pDestination, uLength, uPosition))
-            return false;
+        if (uLength)
+            std::memcpy(pucDestination, pxFile->pucData + pxFile->uPosition, uLength);
+        pxFile->uPosition += uLength;
+        return true;
     }
-    else
+    while (uLength > 0)
     {
-        if (uPosition < pxFile->uBufferStart ||
-            (u64)uPosition + uLength > (u64)pxFile->uBufferStart + pxFile->uBufferLength)
+        const u32 uPosition = (u32)pxFile->uPosition;
+        if (uPosition < pxFile->uViewStart || uPosition >= pxFile->uViewEnd)
         {
-            u32 uFill = pxFile->uFileSize - uPosition;
-            if (uFill > PLATFORM_READ_AHEAD)
-                uFill = PLATFORM_READ_AHEAD;
-            pxFile->uBufferLength = 0;
-            if (!ReadAt(pxFile->iDescriptor, pxFile->aucBuffer, uFill, uPosition))
+            const int iUnmappedOkay = munmap(pxFile->pucData, pxFile->uViewEnd - pxFile->uViewStart) == 0;
+            KELTO_ASSERT(iUnmappedOkay, "Error unmapping file");
+            pxFile->uViewStart = uPosition & ~(KELTO_FILE_VIEW_SIZE - 1);
+            const u32 uLeft = pxFile->uFileSize - pxFile->uViewStart;
+            const u32 uMappingSize = uLeft < KELTO_FILE_VIEW_SIZE ? uLeft : KELTO_FILE_VIEW_SIZE;
+            pxFile->pucData = MapView(pxFile->iDescriptor, pxFile->uViewStart, uMappingSize);
+            if (!pxFile->pucData)
+            {
+                const u32 uViewStart = pxFile->uViewStart;
+                pxFile->uViewStart = 0;
+                pxFile->uViewEnd = 0;
+                KELTO_ASSERTF(false,
+                              "Error mapping view of file. Further attempts to read this file will fail.\nFile %s\n"
+                              "File mapping start %u",
+                              GetFileName(iHandle), uViewStart);
                 return false;
-            pxFile->uBufferStart = uPosition;
-            pxFile->uBufferLength = uFill;
+            }
+            pxFile->uViewEnd = pxFile->uViewStart + uMappingSize;
         }
-        std::memcpy(pDestination, pxFile->aucBuffer + (uPosition - pxFile->uBufferStart), uLength);
+        u32 uPiece = pxFile->uViewEnd - uPosition;
+        if (uPiece > uLength)
+            uPiece = uLength;
+        std::memcpy(pucDestination, pxFile->pucData + (uPosition - pxFile->uViewStart), uPiece);
+        pxFile->uPosition += uPiece;
+        pucDestination += uPiece;
+        uLength -= uPiece;
     }
-    pxFile->uPosition += uLength;
     return true;
 }
 
 bool Kelto_FileAccess::Platform_SetPosition(s32 iHandle, u32 uPosition)
 {
-    PlatformOpenFile* pxFile = GetOpenFile(iHandle);
+    PlatformOpenFile* pxFile = OpenRecord(iHandle);
     if (!pxFile || uPosition >= pxFile->uFileSize)
         return false;
     pxFile->uPosition = uPosition;
@@ -285,7 +506,7 @@ bool Kelto_FileAccess::Platform_SetPosition(s32 iHandle, u32 uPosition)
 
 bool Kelto_FileAccess::Platform_Skip(s32 iHandle, u32 uBytes)
 {
-    PlatformOpenFile* pxFile = GetOpenFile(iHandle);
+    PlatformOpenFile* pxFile = OpenRecord(iHandle);
     if (!pxFile)
         return false;
     pxFile->uPosition += uBytes;
@@ -300,25 +521,275 @@ bool Kelto_FileAccess::Platform_Skip(s32 iHandle, u32 uBytes)
 
 u32 Kelto_FileAccess::Platform_GetFileSize(s32 iHandle)
 {
-    if (iHandle < 0 || iHandle >= (s32)KELTO_FILEACCESS_MAX_FILES)
+    if (!InRange(iHandle))
     {
         KELTO_ASSERTF(false, "Invalid handle (%d) passed to Kelto_FileAccess::Platform_GetFileSize().", iHandle);
         return 0;
     }
-    PlatformOpenFile* pxFile = GetOpenFile(iHandle);
-    return pxFile ? pxFile->uFileSize : 0;
+    PlatformOpenFile* pxFile = OpenRecord(iHandle);
+    if (!pxFile)
+        return 0;
+    struct stat xInfo;
+    if (fstat(pxFile->iDescriptor, &xInfo) != 0)
+        return 0;
+    return (u32)(u64)xInfo.st_size;
 }
 
 bool Kelto_FileAccess::Platform_CloseFile(s32 iHandle)
 {
-    EnsureTable();
-    if (iHandle < 0 || iHandle >= (s32)KELTO_FILEACCESS_MAX_FILES || s_axOpenFiles[iHandle].iDescriptor < 0)
+    if (!InRange(iHandle) || Table()[iHandle].iDescriptor < 0)
     {
         KELTO_ASSERTF(false, "No file open with specified handle %d. Last file name associated with that handle was %s",
-                      iHandle, (iHandle >= 0 && iHandle < (s32)KELTO_FILEACCESS_MAX_FILES) ? GetFileName(iHandle) : "");
+                      iHandle, InRange(iHandle) ? GetFileName(iHandle) : "UNKNOWN");
         return false;
     }
-    close(s_axOpenFiles[iHandle].iDescriptor);
-    s_axOpenFiles[iHandle].iDescriptor = -1;
-    return true;
+    return ReleaseRecord(Table()[iHandle]);
+}
+
+bool Kelto_FileAccess::Platform_FileExists(const char* szPath)
+{
+    struct stat xInfo;
+    return StatPath(szPath, &xInfo);
+}
+
+u32 Kelto_FileAccess::Platform_GetFileSizeFromPath(const char* szPath)
+{
+    struct stat xInfo;
+    if (!StatPath(szPath, &xInfo))
+    {
+        KELTO_ASSERTF(false, "Could not get size of file %s", szPath ? szPath : "");
+        return 0;
+    }
+    const u64 uSize = (u64)xInfo.st_size;
+    const u32 nFileSizeHigh = (u32)(uSize >> 32);
+    KELTO_ASSERT(0 == nFileSizeHigh, "File is larger than 2Gb");
+    return (u32)uSize;
+}
+
+void Kelto_FileAccess::Platform_CollectSubdirectories(const char* szSearchString, Kelto_List<Kelto_String*>* pxList)
+{
+    KELTO_ASSERT(szSearchString && *szSearchString, "szSearchString && *szSearchString");
+    if (!szSearchString || !*szSearchString || !pxList)
+        return;
+    // The search string is a directory followed by a pattern for every entry ("/*.*").
+    char acDirectory[PLATFORM_PATH_LENGTH];
+    const char* pcSlash = std::strrchr(szSearchString, '/');
+    const char* pcBackslash = std::strrchr(szSearchString, '\\');
+    if (!pcSlash || (pcBackslash && pcBackslash > pcSlash))
+        pcSlash = pcBackslash;
+    const size_t uLength = pcSlash ? (size_t)(pcSlash - szSearchString) : 0;
+    if (uLength >= sizeof(acDirectory))
+        return;
+    std::memcpy(acDirectory, szSearchString, uLength);
+    acDirectory[uLength] = 0;
+
+    // Breadth first: the list grows while it is walked, and the walk covers only what this call added.
+    Kelto_List_Node<Kelto_String*>* pxBefore = pxList->GetTail();
+    AddSubdirectories(acDirectory, pxList);
+    for (Kelto_List_Node<Kelto_String*>* pxNode = pxBefore ? pxBefore->m_pxNext : pxList->GetHead(); pxNode;
+         pxNode = pxNode->m_pxNext)
+        AddSubdirectories(Text(pxNode->m_xItem), pxList);
+}
+
+void Kelto_FileAccess::Platform_FindFiles(const char* szDirectory, const char* szExtension,
+                                          FindFilesCallback pfnCallback, bool bRecursive, bool bSkipBaseDirectory)
+{
+    if (!szDirectory || !szExtension || !pfnCallback)
+        return;
+    const size_t uDirectoryLength = std::strlen(szDirectory);
+    const bool bSlash = uDirectoryLength > 0 && IsSlash(szDirectory[uDirectoryLength - 1]);
+    KELTO_ASSERTF(bSlash, "\"%s\" must end with a slash.", szDirectory);
+    const bool bDot = szExtension[0] == '.';
+    KELTO_ASSERTF(bDot, "\"%s\" must start with a dot.", szExtension);
+
+    char acPatternPath[PLATFORM_PATH_LENGTH];
+    if (std::snprintf(acPatternPath, sizeof(acPatternPath), "%s*%s", szDirectory, szExtension) >=
+        (int)sizeof(acPatternPath))
+        return;
+    Kelto_StringUtil::ReplaceCharacter(acPatternPath, '\\', '/');
+    char* pcLastSlash = std::strrchr(acPatternPath, '/');
+    const char* szPattern = pcLastSlash ? pcLastSlash + 1 : acPatternPath;
+
+    Kelto_List<Kelto_String*> xDirectories;
+    if (!bSkipBaseDirectory)
+    {
+        char acBase[PLATFORM_PATH_LENGTH];
+        const size_t uBase = pcLastSlash ? (size_t)(pcLastSlash - acPatternPath) : std::strlen(acPatternPath);
+        std::memcpy(acBase, acPatternPath, uBase);
+        acBase[uBase] = 0;
+        AddString(&xDirectories, acBase);
+        if (bRecursive)
+        {
+            char acSearch[PLATFORM_PATH_LENGTH];
+            if (std::snprintf(acSearch, sizeof(acSearch), "%s/*.*", acBase) < (int)sizeof(acSearch))
+                Platform_CollectSubdirectories(acSearch, &xDirectories);
+        }
+    }
+    // Waiting for the game-platform layer: while it is initialised, one further pass for each
+    // downloadable-content pack it knows (Kelto_PC_Steamworks), searching "DLC/%d/" with the
+    // pack's number in front of the pattern path, recursively when asked.
+
+    char acResolved[PLATFORM_PATH_LENGTH];
+    char acPath[PLATFORM_PATH_LENGTH];
+    for (Kelto_List_Node<Kelto_String*>* pxNode = xDirectories.GetHead(); pxNode; pxNode = pxNode->m_pxNext)
+    {
+        const char* szSearch = Text(pxNode->m_xItem);
+        DIR* pxDirectory = OpenSearchDirectory(szSearch, acResolved);
+        if (!pxDirectory)
+            continue;
+        while (const dirent* pxEntry = readdir(pxDirectory))
+        {
+            if (EntryIsDirectory(acResolved, pxEntry, true) ||
+                !Kelto_StringUtil::MatchesWildcard(pxEntry->d_name, szPattern, true))
+                continue;
+            if (std::snprintf(acPath, sizeof(acPath), "%s/%s", szSearch, pxEntry->d_name) >= (int)sizeof(acPath))
+                continue;
+            if (std::strncmp(acPath, "DLC/", 4) == 0)
+            {
+                // Waiting for the downloadable-content system: such a path is given, without its
+                // first 10 characters, only while the game-platform layer is initialised and
+                // the downloadable-content list holds the file.
+                continue;
+            }
+            pfnCallback(acPath);
+        }
+        closedir(pxDirectory);
+    }
+    for (Kelto_List_Node<Kelto_String*>* pxNode = xDirectories.GetHead(); pxNode; pxNode = pxNode->m_pxNext)
+        delete pxNode->m_xItem;
+    xDirectories.RemoveAll();
+}
+
+void Kelto_FileAccess::Platform_SetFilesDirectory(const char* szDirectory)
+{
+    Kelto_StringUtil::Copy(s_xFilesDirectory.acPath, szDirectory ? szDirectory : "", KELTO_FILES_DIR_LENGTH);
+    s_xFilesDirectory.uLength = (u32)std::strlen(s_xFilesDirectory.acPath);
+    s_xFilesDirectory.bSet = true;
+    s_xFilesDirectory.bResolved = false;
+}
+
+const char* Kelto_FileAccess::Platform_GetFilesDirectory()
+{
+    return s_xFilesDirectory.acPath;
+}
+
+const char* Kelto_FileAccess::Platform_MakeRelativePath(const char* szPath)
+{
+    if (!szPath)
+        return szPath;
+    if (!s_xFilesDirectory.bResolved)
+    {
+        if (!s_xFilesDirectory.bSet && !getcwd(s_xFilesDirectory.acPath, KELTO_FILES_DIR_LENGTH))
+            s_xFilesDirectory.acPath[0] = 0;
+        // Directories are kept with "/" here; paths may still come with "\".
+        Kelto_StringUtil::ReplaceCharacter(s_xFilesDirectory.acPath, '\\', '/');
+        s_xFilesDirectory.uLength = (u32)std::strlen(s_xFilesDirectory.acPath);
+        s_xFilesDirectory.bResolved = true;
+    }
+    const char* szDirectory = s_xFilesDirectory.acPath;
+    const u32 uLength = s_xFilesDirectory.uLength;
+    if (uLength == 0)
+        return szPath;
+    for (u32 u = 0; u < uLength; ++u)
+    {
+        const char cPath = szPath[u];
+        const char cDirectory = szDirectory[u];
+        if (!cPath)
+            return szPath;
+        if (IsSlash(cPath) && IsSlash(cDirectory))
+            continue;
+        if (std::tolower((unsigned char)cPath) != std::tolower((unsigned char)cDirectory))
+            return szPath;
+    }
+    // Only a whole directory matches: "/data" is no prefix of "/database/x".
+    const char* pcRest = szPath + uLength;
+    if (IsSlash(pcRest[0]))
+        return pcRest + 1;
+    if (pcRest[0] == 0 || IsSlash(szDirectory[uLength - 1]))
+        return pcRest;
+    return szPath;
+}
+
+void Kelto_FileAccess::Platform_CopyDirectoryName(const char* szDir, char* szBuffer, u32 uOutputBufferSize)
+{
+    KELTO_ASSERT(szDir, "szDir");
+    if (!szDir || !szBuffer || uOutputBufferSize == 0)
+        return;
+    const bool bFits = std::strlen(szDir) < uOutputBufferSize;
+    KELTO_ASSERT(bFits, "strlen(szDir) < uOutputBufferSize");
+    Kelto_StringUtil::Copy(szBuffer, bFits ? szDir : "", uOutputBufferSize);
+}
+
+void Kelto_FileAccess::Platform_CopyFileName(const char* szFilename, char* szBuffer, u32 uOutputBufferSize)
+{
+    KELTO_ASSERT(szFilename, "szFilename");
+    if (!szFilename || !szBuffer || uOutputBufferSize == 0)
+        return;
+    const bool bFits = std::strlen(szFilename) < uOutputBufferSize;
+    KELTO_ASSERT(bFits, "strlen(szFilename)<uOutputBufferSize");
+    Kelto_StringUtil::Copy(szBuffer, bFits ? szFilename : "", uOutputBufferSize);
+}
+
+bool Platform_SetWorkingDirectoryFromCommandLine(const char* szCommandLine)
+{
+    if (!szCommandLine)
+        return true;
+    while (*szCommandLine == ' ' || *szCommandLine == '\t' || *szCommandLine == '\n' || *szCommandLine == '\r')
+        ++szCommandLine;
+    const char* pcStart = szCommandLine;
+    const char* pcEnd;
+    if (*pcStart == '"')
+    {
+        ++pcStart;
+        pcEnd = std::strchr(pcStart, '"');
+        if (!pcEnd)
+            return true;
+    }
+    else
+    {
+        pcEnd = pcStart;
+        while (*pcEnd && *pcEnd != ' ' && *pcEnd != '\t' && *pcEnd != '\n' && *pcEnd != '\r')
+            ++pcEnd;
+    }
+    const size_t uToken = (size_t)(pcEnd - pcStart);
+    if (uToken == 0)
+        return true;
+    char acDirectory[PLATFORM_PATH_LENGTH];
+    if (uToken >= sizeof(acDirectory))
+        return false;
+    std::memcpy(acDirectory, pcStart, uToken);
+    acDirectory[uToken] = 0;
+
+    // Cuts at the last backslash, or at the last slash when there is none; a separator in
+    // the first place does not count.
+    auto CutLastLevel = [](char* szPath) -> bool {
+        char* pcCut = std::strrchr(szPath, '\\');
+        if (!pcCut || pcCut == szPath)
+            pcCut = std::strrchr(szPath, '/');
+        if (!pcCut || pcCut == szPath)
+            return false;
+        *pcCut = 0;
+        return true;
+    };
+    if (!CutLastLevel(acDirectory))
+        return false;
+    CutLastLevel(acDirectory);
+
+    char acResolved[PLATFORM_PATH_LENGTH];
+    if (!Kelto_FileAccess::Platform_ResolvePath(acDirectory, acResolved, sizeof(acResolved)))
+        return false;
+    return chdir(acResolved) == 0;
+}
+
+bool Platform_SetWorkingDirectory()
+{
+    char acExecutable[PLATFORM_PATH_LENGTH];
+    const ssize_t iLength = readlink("/proc/self/exe", acExecutable, sizeof(acExecutable) - 1);
+    if (iLength <= 0)
+        return false;
+    acExecutable[iLength] = 0;
+    // Quoted, so that a path with blanks stays one token.
+    char acCommandLine[PLATFORM_PATH_LENGTH + 2];
+    std::snprintf(acCommandLine, sizeof(acCommandLine), "\"%s\"", acExecutable);
+    return Platform_SetWorkingDirectoryFromCommandLine(acCommandLine);
 }

@@ -16,9 +16,9 @@ class Kelto_Mem
 public:
     static int Compare(const void* pMem1, const void* pMem2, u32 uBytes)
     {
-        if (!CheckCompare(pMem1, pMem2, uBytes))
+        if (!CheckCompare(pMem1, pMem2, uBytes) || !uBytes || !pMem1 || !pMem2)
             return 0;
-        return uBytes ? std::memcmp(pMem1, pMem2, uBytes) : 0;
+        return std::memcmp(pMem1, pMem2, uBytes);
     }
 
     static void* Copy(void* pDest, const void* pSrc, u32 uBytes)
@@ -26,11 +26,12 @@ public:
         switch (CheckCopy(pDest, pSrc, uBytes))
         {
         case KELTO_MEM_PLAIN:
-            if (uBytes)
+            if (uBytes && pDest && pSrc)
                 std::memcpy(pDest, pSrc, uBytes);
             break;
         case KELTO_MEM_OVERLAP:
-            std::memmove(pDest, pSrc, uBytes);
+            if (pDest && pSrc)
+                std::memmove(pDest, pSrc, uBytes);
             break;
         default:
             break;
@@ -43,11 +44,12 @@ public:
         switch (CheckSafeCopy(pDest, pSrc, uBytes))
         {
         case KELTO_MEM_PLAIN:
-            if (uBytes)
+            if (uBytes && pDest && pSrc)
                 std::memcpy(pDest, pSrc, uBytes);
             break;
         case KELTO_MEM_OVERLAP:
-            std::memmove(pDest, pSrc, uBytes);
+            if (pDest && pSrc)
+                std::memmove(pDest, pSrc, uBytes);
             break;
         default:
             break;
@@ -57,14 +59,14 @@ public:
 
     static void* Move(void* pDest, const void* pSrc, u32 uBytes)
     {
-        if (CheckMove(pDest, pSrc, uBytes) && uBytes)
+        if (CheckMove(pDest, pSrc, uBytes) && uBytes && pDest && pSrc)
             std::memmove(pDest, pSrc, uBytes);
         return pDest;
     }
 
     static void* Set(void* pMem, int iChar, u32 uCount)
     {
-        if (CheckSet(pMem, iChar, uCount) && uCount)
+        if (CheckSet(pMem, iChar, uCount) && uCount && pMem)
             std::memset(pMem, iChar, uCount);
         return pMem;
     }

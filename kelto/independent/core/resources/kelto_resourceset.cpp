@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "kelto/independent/debugging/kelto_logfile.h"
+#include "kelto/independent/interface/kelto_commandconsole.h"
 
 Kelto_ResourceSet::Kelto_ResourceSet(const char* szName) : m_uNumResources(0)
 {
@@ -85,8 +86,8 @@ bool Kelto_ResourceSet::Command_OutputEfficiencyReport(bool bHelpOnly) const
 {
     if (bHelpOnly)
     {
-        // Waiting for the console: print
-        // "Memory.ResourceSet.%S._OutputEfficiencyReport : Output Efficiency Report on resource set".
+        Kelto_CommandConsole::Printf(
+            "Memory.ResourceSet.%s._OutputEfficiencyReport : Output Efficiency Report on resource set", GetName());
         return true;
     }
     OutputEfficiencyReport();
@@ -97,7 +98,7 @@ bool Kelto_ResourceSet::Command_Verify(bool bHelpOnly) const
 {
     if (bHelpOnly)
     {
-        // Waiting for the console: print "Memory.ResourceSet.%S._Verify : _Verify resource set".
+        Kelto_CommandConsole::Printf("Memory.ResourceSet.%s._Verify : _Verify resource set", GetName());
         return true;
     }
     Verify();

@@ -1,8 +1,11 @@
 #include "kelto/independent/core/resources/kelto_resourcesystem.h"
 
+#include "kelto/independent/core/kelto_printf.h"
 #include "kelto/independent/core/resources/kelto_resourceset.h"
 #include "kelto/independent/debugging/kelto_assert.h"
 #include "kelto/independent/debugging/kelto_logfile.h"
+#include "kelto/independent/interface/kelto_commandconsole.h"
+#include "kelto/independent/interface/kelto_commandconsole_callback.h"
 
 namespace
 {
@@ -157,7 +160,7 @@ bool Kelto_Resource_System::Command_VerifyAll(bool bHelpOnly)
 {
     if (bHelpOnly)
     {
-        // Waiting for the console: print "Memory.ResourceSet._VerifyAll: Verify resource sets".
+        Kelto_CommandConsole::Printf("Memory.ResourceSet._VerifyAll: Verify resource sets");
         return true;
     }
     for (u32 i = 0; i < s_uNumResourceSets; ++i)
@@ -169,7 +172,7 @@ bool Kelto_Resource_System::Command_OutputEfficiencyReportAll(bool bHelpOnly)
 {
     if (bHelpOnly)
     {
-        // Waiting for the console: print "Memory.ResourceSet._OutputEfficiencyReportAll: Output Efficiency report".
+        Kelto_CommandConsole::Printf("Memory.ResourceSet._OutputEfficiencyReportAll: Output Efficiency report");
         return true;
     }
     char szAsterisks[112];
@@ -200,17 +203,47 @@ bool Kelto_Resource_System::Command_OutputEfficiencyReportAll(bool bHelpOnly)
     return true;
 }
 
+namespace
+{
+// One console command per set: the handler gets the set bound to it.
+typedef Kelto_CommandConsole_BoundFunctor<const Kelto_ResourceSet*, bool> SetCommand;
+
+bool SetReportCommand(bool bHelpOnly, const Kelto_ResourceSet* pxSet)
+{
+    return pxSet->Command_OutputEfficiencyReport(bHelpOnly);
+}
+
+bool SetVerifyCommand(bool bHelpOnly, const Kelto_ResourceSet* pxSet)
+{
+    return pxSet->Command_Verify(bHelpOnly);
+}
+} // namespace
+
 void Kelto_ResourceSet_RegisterConsoleItems()
 {
     if (s_bConsoleItemsRegistered)
         return;
     s_bConsoleItemsRegistered = true;
-    // Waiting for the console, inside an access scope with flags 2: for each set
-    // registered now, with its name formatted into a wide string of at most 512
-    // characters, the read-only unsigned variable "Memory.ResourceSet.%S.__Size"
-    // (range 0 to 0x7FFFFFFF) on GetNumResourcesVariable(), the commands
-    // "Memory.ResourceSet.%S._OutputEfficiencyReport" (Command_OutputEfficiencyReport)
-    // and "Memory.ResourceSet.%S._Verify" (Command_Verify); then
-    // "Memory.ResourceSet._VerifyAll" (Command_VerifyAll) and
-    // "Memory.ResourceSet._OutputEfficiencyReportAll" (Command_OutputEfficiencyReportAll).
+    Kelto_CommandConsole_AccessScope xScope(KELTO_CONSOLE_ACCESS_DVS);
+    Kelto_UnicodeChar awcName[512];
+    for (u32 i = 0; i < s_uNumResourceSets; ++i)
+    {
+        const Kelto_ResourceSet* pxSet = s_apxResourceSets[i];
+        Kelto_PrintfToBfr_Wide(awcName, u"Memory.ResourceSet.%S.__Size", KELTO_ARRAY_SIZE(awcName), true,
+                               pxSet->GetName());
+        // Read-only: the console never writes through the pointer.
+        Kelto_CommandConsole::AddVar_UInt(awcName, const_cast<u32*>(pxSet->GetNumResourcesVariable()), 0, 0x7FFFFFFF)
+            ->SetReadOnly();
+        Kelto_PrintfToBfr_Wide(awcName, u"Memory.ResourceSet.%S._OutputEfficiencyReport", KELTO_ARRAY_SIZE(awcName),
+                               true, pxSet->GetName());
+        Kelto_CommandConsole::AddCmd_Void(awcName,
+                                          Kelto_CommandConsole_Handler_Void(SetCommand(SetReportCommand, pxSet)));
+        Kelto_PrintfToBfr_Wide(awcName, u"Memory.ResourceSet.%S._Verify", KELTO_ARRAY_SIZE(awcName), true,
+                               pxSet->GetName());
+        Kelto_CommandConsole::AddCmd_Void(awcName,
+                                          Kelto_CommandConsole_Handler_Void(SetCommand(SetVerifyCommand, pxSet)));
+    }
+    Kelto_CommandConsole::AddCmd_Void(u"Memory.ResourceSet._VerifyAll", Kelto_Resource_System::Command_VerifyAll);
+    Kelto_CommandConsole::AddCmd_Void(u"Memory.ResourceSet._OutputEfficiencyReportAll",
+                                      Kelto_Resource_System::Command_OutputEfficiencyReportAll);
 }

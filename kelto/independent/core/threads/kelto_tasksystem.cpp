@@ -4,6 +4,7 @@
 #include "kelto/independent/core/kelto_printf.h"
 #include "kelto/independent/core/threads/kelto_lockfreepipe.h"
 #include "kelto/independent/debugging/kelto_assert.h"
+#include "kelto/independent/interface/kelto_commandconsole.h"
 
 namespace
 {
@@ -37,8 +38,7 @@ void Kelto_Task_System::Initialise()
     }
     // Pieces are only handed to threads that run.
     s_uNumWorkerThreads = uStarted;
-    // Waiting for the console: register the bool variable "TaskSystem.Multithreaded"
-    // bound to GetMultithreadedVariable().
+    Kelto_CommandConsole::AddVar_Bool(u"TaskSystem.Multithreaded", GetMultithreadedVariable());
 }
 
 void Kelto_Task_System::Shutdown()
@@ -155,6 +155,10 @@ Kelto_Task::Kelto_Task()
 
 Kelto_Task::~Kelto_Task()
 {
+    // Derived tasks wait in their own destructors; this only keeps the
+    // semaphore alive for pieces of a task type that forgot to.
+    SetFinished();
+    WaitForCompletion();
     delete m_pxCompletionSemaphore;
 }
 

@@ -42,7 +42,9 @@ void* ThreadEntry(void* pArg)
 
 Kelto_LocalThreadID Kelto_LocalThreads::GetCurrentThreadID()
 {
-    return static_cast<Kelto_LocalThreadID>(syscall(SYS_gettid));
+    // Asked on every lock and unlock; the kernel is asked once per thread.
+    thread_local Kelto_LocalThreadID t_xThreadID = static_cast<Kelto_LocalThreadID>(syscall(SYS_gettid));
+    return t_xThreadID;
 }
 
 u_int Kelto_LocalThreads::GetNumHardwareThreads()

@@ -287,6 +287,9 @@ TEST_F(MemoryManagerTest, LineAndFrameAreClamped)
 
 TEST_F(MemoryManagerTest, NodePoolGrowsAndGivesBlocksBack)
 {
+    // Records hold full-width addresses, sizes and links on this platform:
+    // 40 bytes, not the six 32-bit words of a 32-bit build.
+    EXPECT_EQ(sizeof(Kelto_MemoryNode), 4 * sizeof(void*) + 2 * sizeof(u32));
     EXPECT_EQ(m_pxManager->m_pxMemoryNodePool->GetNumBlocks(), 0u);
     std::vector<void*> apBlocks;
     for (int i = 0; i < KELTO_MEMORYMANAGER_NODES_PER_BLOCK + 1; ++i)
@@ -302,12 +305,40 @@ TEST_F(MemoryManagerTest, NodePoolGrowsAndGivesBlocksBack)
     u8* pcElement = static_cast<u8*>(xPool.Acquire(xReport));
     xPool.Release(pcElement + 1, xReport);
     EXPECT_TRUE(xReport.m_uPending & Kelto_MemoryReport::POOL_BOUNDARY);
-    int iOutside = 0;
-    xPool.Release(&iOutside, xReport);
+    void* apOutside[8] = {};
+    xPool.Release(apOutside, xReport);
     EXPECT_TRUE(xReport.m_uPending & Kelto_MemoryReport::POOL_NOT_FOUND);
     xPool.Release(pcElement, xReport);
     EXPECT_EQ(xPool.GetNumBlocks(), 0u);
     xPool.Destroy();
+}
+
+TEST(MemoryNodePool, ElementBoundariesForAnyElementSize)
+{
+    for (u32 uElementSize : {8u, 12u, 24u, 40u, 56u, 100u, 4096u})
+    {
+        SCOPED_TRACE(uElementSize);
+        Kelto_MemoryNodePool xPool;
+        xPool.Create(4, uElementSize);
+        Kelto_MemoryReport xReport;
+        u8* pcFirst = static_cast<u8*>(xPool.Acquire(xReport));
+        u8* pcSecond = static_cast<u8*>(xPool.Acquire(xReport));
+        ASSERT_EQ(pcFirst - pcSecond == static_cast<std::ptrdiff_t>(uElementSize) ||
+                      pcSecond - pcFirst == static_cast<std::ptrdiff_t>(uElementSize),
+                  true);
+        for (u32 uOffset = 1; uOffset < uElementSize; uOffset += (uElementSize > 64 ? 37 : 1))
+        {
+            xReport.m_uPending = 0;
+            xPool.Release(pcFirst + uOffset, xReport);
+            ASSERT_TRUE(xReport.m_uPending & Kelto_MemoryReport::POOL_BOUNDARY) << uOffset;
+        }
+        xReport.m_uPending = 0;
+        xPool.Release(pcFirst, xReport);
+        xPool.Release(pcSecond, xReport);
+        EXPECT_EQ(xReport.m_uPending, 0u);
+        EXPECT_EQ(xPool.GetNumBlocks(), 0u);
+        xPool.Destroy();
+    }
 }
 
 TEST_F(MemoryManagerTest, ExternalRegistrations)
@@ -385,6 +416,28 @@ TEST(GlobalMemoryManager, EveryAllocationOfTheProcessIsRecorded)
     EXPECT_EQ(Kelto_MemoryManagement_GetNumAllocations(), uAllocations + 1);
     KELTO_DEALLOCATE(pBytes);
     EXPECT_EQ(Kelto_MemoryManagement_GetNumDeallocations(), uReleases + 1);
+}
+
+void ProgramCode() {}
+
+TEST(GlobalMemoryManager, RuntimeCallersAreToldApartFromTheProgramsOwn)
+{
+    EXPECT_FALSE(Kelto_MemoryManager_IsRuntimeCaller(reinterpret_cast<const void*>(&ProgramCode)));
+    EXPECT_TRUE(Kelto_MemoryManager_IsRuntimeCaller(reinterpret_cast<const void*>(&std::strlen)));
+    EXPECT_TRUE(Kelto_MemoryManager_IsRuntimeCaller(nullptr));
+}
+
+TEST_F(MemoryManagerTest, RuntimeBlocksAreNotLeaksOfTheProgram)
+{
+    void* pRuntime = m_pxManager->Allocate(30, KELTO_ALLOC_NEW, 0, nullptr, 0, 0, true);
+    EXPECT_STREQ(Node(pRuntime)->m_szFile, "<runtime>");
+    EXPECT_FALSE(m_pxManager->HasLiveBlocks());
+    void* pOwn = m_pxManager->Allocate(30, KELTO_ALLOC_NEW, 0, nullptr, 0, 0, false);
+    EXPECT_STREQ(Node(pOwn)->m_szFile, "<unknown>");
+    EXPECT_TRUE(m_pxManager->HasLiveBlocks());
+    Release(pOwn, KELTO_RELEASE_DELETE);
+    Release(pRuntime, KELTO_RELEASE_DELETE);
+    EXPECT_EQ(m_pxManager->m_uStartupCount, 0u);
 }
 
 TEST(GlobalMemoryManager, MismatchThroughTheOperatorsNamesBothSites)
@@ -477,6 +530,55 @@ TEST(GlobalMemoryManager, DumpDoesNotStopTrackingForOtherThreads)
     delete g_piOtherThreadBlock;
     EXPECT_EQ(xReports.Count(), 0u);
     EXPECT_EQ(xFiles.count("Logfiles\\MallocSummary.txt"), 1u);
+}
+
+void DiscardOpen(const char*) {}
+void DiscardAppend(const char*, const char*, u32) {}
+
+TEST(GlobalMemoryManager, ThreadsAllocateAndReleaseWhileReportsRun)
+{
+    Kelto_MallocDump_SetSinkForTest(DiscardOpen, DiscardAppend);
+    const u64 uLiveBefore = Kelto_MemoryManager_Get()->m_uLiveCount;
+    Reports xReports;
+    std::atomic<bool> bStop{false};
+    std::vector<std::thread> axThreads;
+    std::atomic<int> iFailures{0};
+    for (int t = 0; t < 4; ++t)
+    {
+        axThreads.emplace_back([&, t] {
+            std::vector<int*> apiBlocks;
+            for (int i = 0; i < 20000; ++i)
+            {
+                apiBlocks.push_back(KELTO_NEW int(i));
+                if (apiBlocks.size() > 64 || (i + t) % 3 == 0)
+                {
+                    int* piBlock = apiBlocks.back();
+                    apiBlocks.pop_back();
+                    if (!Kelto_MemoryManagement_GetAllocationInfo(piBlock, nullptr, nullptr, nullptr))
+                        ++iFailures;
+                    delete piBlock;
+                }
+            }
+            for (int* piBlock : apiBlocks)
+                delete piBlock;
+        });
+    }
+    std::thread xReporter([&] {
+        while (!bStop)
+        {
+            Kelto_MemoryManagement_DumpMallocSummary(nullptr, nullptr);
+            Kelto_MemoryManagement_Checkpoint(4);
+        }
+    });
+    for (std::thread& xThread : axThreads)
+        xThread.join();
+    axThreads = std::vector<std::thread>(); // its own storage is counted too
+    bStop = true;
+    xReporter.join();
+    Kelto_MallocDump_SetSinkForTest(nullptr, nullptr);
+    EXPECT_EQ(iFailures.load(), 0);
+    EXPECT_EQ(xReports.Count(), 0u) << xReports.Last();
+    EXPECT_EQ(Kelto_MemoryManager_Get()->m_uLiveCount, uLiveBefore);
 }
 
 void WriteToStderrOpen(const char*) {}

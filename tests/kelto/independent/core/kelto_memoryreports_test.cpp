@@ -147,6 +147,34 @@ TEST_F(MemoryReportsTest, LeakReportAtShutdownListsExactlyTheLiveBlocks)
     std::free(pAligned);
 }
 
+TEST_F(MemoryReportsTest, BlocksOfEarlierInitialisersAreNotLeaks)
+{
+    // Made before the program's own initialisers by code whose objects are
+    // destroyed after the manager: live at shutdown, but not leaks.
+    void* pEarly = m_pxManager->Allocate(40, KELTO_ALLOC_NEW, 0, nullptr, 0, 0);
+    void* pEarlyFreed = m_pxManager->Allocate(50, KELTO_ALLOC_NEW, 0, nullptr, 0, 0);
+    void* pEarlyTracked = Allocate(60, "game/early.cpp", 3);
+    m_pxManager->MarkStartupBlocks();
+    Release(pEarlyTracked);
+    m_pxManager->Deallocate(pEarlyFreed, KELTO_RELEASE_DELETE, nullptr, 0);
+    EXPECT_EQ(m_pxManager->m_uStartupCount, 1u);
+    EXPECT_FALSE(m_pxManager->HasLiveBlocks());
+
+    void* pLate = m_pxManager->Allocate(70, KELTO_ALLOC_NEW, 0, nullptr, 0, 0);
+    EXPECT_TRUE(m_pxManager->HasLiveBlocks());
+    EXPECT_TRUE(m_pxManager->Shutdown(true));
+    Kelto_MemoryManager::FreeObject(m_pxManager);
+    m_pxManager = nullptr;
+    const std::string sText = g_xFiles["Logfiles\\Memleaks.txt"];
+    EXPECT_NE(sText.find("(NOT tracked by checkpoint): 70 bytes outstanding in 1 allocations."), std::string::npos)
+        << sText;
+    std::vector<std::string> asRows = RowsOf(sText);
+    ASSERT_EQ(asRows.size(), 1u) << sText;
+    EXPECT_EQ(asRows[0].rfind("<unknown> @ 0\t0x00000000\t70\t", 0), 0u) << asRows[0];
+    std::free(pEarly);
+    std::free(pLate);
+}
+
 TEST_F(MemoryReportsTest, NoLeakReportWithoutLiveBlocks)
 {
     Release(Allocate(8, "game/a.cpp", 1));

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <new>
+#include <string>
 #include <vector>
 
 #include "kelto/independent/core/kelto_scheduler.h"
@@ -303,4 +304,26 @@ TEST_F(SchedulerTest, EarlyPassRunsEntriesThatWouldBeLate)
     Frame(0.49f);
     EXPECT_EQ((std::vector<int>{1}), RunOrder());
     EXPECT_EQ(1u, m_xScheduler.GetNumEarlyRuns());
+}
+
+TEST_F(SchedulerTest, LogLinesAreBufferedAndFlushed)
+{
+    std::FILE* pxFile = std::tmpfile();
+    ASSERT_NE(nullptr, pxFile);
+    m_xScheduler.SetLogFile(pxFile);
+    for (int i = 0; i < 1000; ++i) // more than one buffer of lines
+        Frame(static_cast<f32>(i));
+    m_xScheduler.SetLogFile(nullptr);
+    std::rewind(pxFile);
+    std::string sText;
+    char acChunk[4096];
+    size_t uRead;
+    while ((uRead = std::fread(acChunk, 1, sizeof(acChunk), pxFile)) > 0)
+        sText.append(acChunk, uRead);
+    std::fclose(pxFile);
+    size_t uLines = 0;
+    for (size_t uAt = 0; (uAt = sText.find("task exec period %age: av ", uAt)) != std::string::npos; ++uAt)
+        ++uLines;
+    EXPECT_EQ(1000u, uLines);
+    EXPECT_NE(std::string::npos, sText.find("\n************\nLOG FLUSHED!\n************\n\n"));
 }

@@ -1,0 +1,81 @@
+// Tracked new/delete against plain malloc/free in the same run. Each tracked
+// benchmark reports "ratio_to_malloc": its time per pair divided by that of
+// malloc/free of the same size, measured just before it in the same process.
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdlib>
+
+#include "kelto/independent/core/kelto_memorymanager.h"
+
+namespace
+{
+constexpr int kiBatch = 64;
+
+// Nanoseconds per malloc/free pair for one size, measured outside the
+// benchmark loop so that the ratio compares like with like.
+double MeasureMallocPair(std::size_t uSize)
+{
+    void* apBlocks[kiBatch];
+    const int iRounds = 20000;
+    const auto xStart = std::chrono::steady_clock::now();
+    for (int r = 0; r < iRounds; ++r)
+    {
+        for (void*& p : apBlocks)
+        {
+            p = std::malloc(uSize);
+            benchmark::DoNotOptimize(p);
+        }
+        for (void* p : apBlocks)
+            std::free(p);
+    }
+    const auto xEnd = std::chrono::steady_clock::now();
+    return std::chrono::duration<double, std::nano>(xEnd - xStart).count() / (double(iRounds) * kiBatch);
+}
+
+void BM_Malloc(benchmark::State& xState)
+{
+    const std::size_t uSize = static_cast<std::size_t>(xState.range(0));
+    void* apBlocks[kiBatch];
+    for (auto _ : xState)
+    {
+        for (void*& p : apBlocks)
+        {
+            p = std::malloc(uSize);
+            benchmark::DoNotOptimize(p);
+        }
+        for (void* p : apBlocks)
+            std::free(p);
+    }
+    xState.SetItemsProcessed(xState.iterations() * kiBatch);
+}
+
+void BM_TrackedNewDelete(benchmark::State& xState)
+{
+    const std::size_t uSize = static_cast<std::size_t>(xState.range(0));
+    const double fMallocNs = MeasureMallocPair(uSize);
+    char* apBlocks[kiBatch];
+    const auto xStart = std::chrono::steady_clock::now();
+    for (auto _ : xState)
+    {
+        for (char*& p : apBlocks)
+        {
+            p = KELTO_NEW char[uSize];
+            benchmark::DoNotOptimize(p);
+        }
+        for (char* p : apBlocks)
+            delete[] p;
+    }
+    const auto xEnd = std::chrono::steady_clock::now();
+    const double fTrackedNs =
+        std::chrono::duration<double, std::nano>(xEnd - xStart).count() / (double(xState.iterations()) * kiBatch);
+    xState.SetItemsProcessed(xState.iterations() * kiBatch);
+    xState.counters["malloc_ns"] = fMallocNs;
+    xState.counters["tracked_ns"] = fTrackedNs;
+    xState.counters["ratio_to_malloc"] = fMallocNs > 0 ? fTrackedNs / fMallocNs : 0;
+}
+} // namespace
+
+BENCHMARK(BM_Malloc)->Arg(16)->Arg(64)->Arg(1024);
+BENCHMARK(BM_TrackedNewDelete)->Arg(16)->Arg(64)->Arg(1024);

@@ -1,0 +1,167 @@
+// Reading a 64 MiB "KeltoZlb" data file through the data-file path (open, magic check,
+// ReadData in 64 KiB pieces) against raw inflate (window bits 13) of the same compressed bytes
+// from memory. The counter "ratio_to_raw_inflate" is raw inflate time / data-file path time:
+// 1.0 means no overhead; the target is at least 0.8.
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+#include <zlib.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "kelto/independent/chunksystem/kelto_zlibdecompressor.h"
+#include "kelto/independent/fileaccess/kelto_fileaccess.h"
+
+namespace
+{
+
+const u32 BENCH_PLAIN_SIZE = 64u << 20;
+const u32 BENCH_PIECE = 64u << 10;
+
+struct BenchFile
+{
+    std::string sPath;
+    std::vector<u8> aucCompressed;  // the zlib stream alone
+    u32 uPlainSize = 0;
+
+    BenchFile()
+    {
+        // Level-like content: chunk-ish records of small numbers and names; compresses about 4:1.
+        std::vector<u8> aucPlain(BENCH_PLAIN_SIZE);
+        std::memcpy(aucPlain.data(), "Kelto   ", 8);
+        static const char* const s_aszWords[] = {"soldier", "vehicle", "spawn", "trigger", "volume", "lift",
+                                                 "cover", "node", "path", "light"};
+        u32 uState = 12345;
+        size_t u = 8;
+        while (u < aucPlain.size())
+        {
+            uState = uState * 1664525u + 1013904223u;
+            const char* szWord = s_aszWords[(uState >> 24) % 10];
+            char acRecord[64];
+            const int iLength = std::snprintf(acRecord, sizeof(acRecord), "%s%u:%08X;", szWord, (uState >> 8) & 0xFF,
+                                              uState & 0xFFFF);
+            for (int i = 0; i < iLength && u < aucPlain.size(); ++i)
+                aucPlain[u++] = (u8)acRecord[i];
+        }
+        uPlainSize = (u32)aucPlain.size();
+
+        z_stream xStream = {};
+        deflateInit2(&xStream, Z_DEFAULT_COMPRESSION, Z_DEFLATED, 13, 4, Z_DEFAULT_STRATEGY);
+        aucCompressed.resize(compressBound(aucPlain.size()));
+        xStream.next_in = aucPlain.data();
+        xStream.avail_in = (uInt)aucPlain.size();
+        xStream.next_out = aucCompressed.data();
+        xStream.avail_out = (uInt)aucCompressed.size();
+        deflate(&xStream, Z_FINISH);
+        aucCompressed.resize(xStream.total_out);
+        deflateEnd(&xStream);
+
+        sPath = "/tmp/kelto_bench_zlibfile_" + std::to_string(getpid()) + ".klt";
+        FILE* pxFile = std::fopen(sPath.c_str(), "wb");
+        std::fwrite("KeltoZlb", 1, 8, pxFile);
+        const u32 auHeader[3] = {0, (u32)aucCompressed.size(), uPlainSize};
+        std::fwrite(auHeader, 1, sizeof(auHeader), pxFile);
+        std::fwrite(aucCompressed.data(), 1, aucCompressed.size(), pxFile);
+        std::fclose(pxFile);
+        Kelto_FileAccess::Initialise();
+    }
+    ~BenchFile()
+    {
+        Kelto_FileAccess::Shutdown();
+        std::remove(sPath.c_str());
+    }
+};
+
+BenchFile& File()
+{
+    static BenchFile s_xFile;
+    return s_xFile;
+}
+
+u64 ReadThroughDataFilePath(std::vector<u8>& aucPiece)
+{
+    BenchFile& xFile = File();
+    const s32 iHandle = Kelto_FileAccess::Open(xFile.sPath.c_str(), false);
+    u64 uSum = 0;
+    if (Kelto_FileAccess::CheckFileHeader(iHandle, false))
+    {
+        u32 uLeft = Kelto_FileAccess::GetFileSize(iHandle) - 8;
+        while (uLeft > 0)
+        {
+            const u32 uPiece = uLeft < BENCH_PIECE ? uLeft : BENCH_PIECE;
+            if (!Kelto_FileAccess::ReadData(iHandle, aucPiece.data(), (s32)uPiece, false))
+                break;
+            uSum += aucPiece[0];
+            uLeft -= uPiece;
+        }
+    }
+    Kelto_FileAccess::Close(iHandle, false);
+    return uSum;
+}
+
+u64 RawInflate(std::vector<u8>& aucPiece)
+{
+    BenchFile& xFile = File();
+    z_stream xStream = {};
+    inflateInit2(&xStream, 13);
+    xStream.next_in = xFile.aucCompressed.data();
+    xStream.avail_in = (uInt)xFile.aucCompressed.size();
+    u64 uSum = 0;
+    int iResult = Z_OK;
+    while (iResult == Z_OK)
+    {
+        xStream.next_out = aucPiece.data();
+        xStream.avail_out = BENCH_PIECE;
+        iResult = inflate(&xStream, Z_NO_FLUSH);
+        uSum += aucPiece[0];
+    }
+    inflateEnd(&xStream);
+    return uSum;
+}
+
+void BM_ZlibFile_RawInflate(benchmark::State& xState)
+{
+    std::vector<u8> aucPiece(BENCH_PIECE);
+    File();
+    for (auto _ : xState)
+        benchmark::DoNotOptimize(RawInflate(aucPiece));
+    xState.SetBytesProcessed((int64_t)xState.iterations() * File().uPlainSize);
+}
+
+void BM_ZlibFile_DataFilePath(benchmark::State& xState)
+{
+    std::vector<u8> aucPiece(BENCH_PIECE);
+    File();
+    for (auto _ : xState)
+        benchmark::DoNotOptimize(ReadThroughDataFilePath(aucPiece));
+    xState.SetBytesProcessed((int64_t)xState.iterations() * File().uPlainSize);
+}
+
+// Both in one run, alternating, so that the ratio is not skewed by a busy machine.
+void BM_ZlibFile_RatioToRawInflate(benchmark::State& xState)
+{
+    std::vector<u8> aucPiece(BENCH_PIECE);
+    File();
+    double dRaw = 0.0, dPath = 0.0;
+    for (auto _ : xState)
+    {
+        const auto xStart = std::chrono::steady_clock::now();
+        benchmark::DoNotOptimize(RawInflate(aucPiece));
+        const auto xMiddle = std::chrono::steady_clock::now();
+        benchmark::DoNotOptimize(ReadThroughDataFilePath(aucPiece));
+        const auto xEnd = std::chrono::steady_clock::now();
+        dRaw += std::chrono::duration<double>(xMiddle - xStart).count();
+        dPath += std::chrono::duration<double>(xEnd - xMiddle).count();
+    }
+    xState.counters["ratio_to_raw_inflate"] = dPath > 0.0 ? dRaw / dPath : 0.0;
+}
+
+} // namespace
+
+BENCHMARK(BM_ZlibFile_RawInflate)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK(BM_ZlibFile_DataFilePath)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK(BM_ZlibFile_RatioToRawInflate)->Unit(benchmark::kMillisecond)->MinTime(2.0);

@@ -1,0 +1,23 @@
+#include "kelto/independent/chunksystem/kelto_chunk_metatag_library_animation.h"
+
+#include "kelto/independent/chunksystem/kelto_chunk_stream.h"
+#include "kelto/independent/core/metaelements/kelto_metatag.h"
+#include "kelto/independent/debugging/kelto_assert.h"
+
+// WAITING for the chunk-type dispatch: it registers
+// Kelto_Chunk_MetaTag_Library_Animation::Process under KELTO_CHUNK_ID('M', 'E', 'T', 'A')
+// with a header of HEADER_SIZE bytes and a stream.
+
+bool Kelto_Chunk_MetaTag_Library_Animation::Process(const u32* puHeader, Kelto_Chunk_Stream& xStream)
+{
+    const u32 uVersion = puHeader[2];
+    if (uVersion != 1)
+    {
+        KELTO_ASSERTF(false, "Kelto_Chunk_MetaTag_Library_Animation::Process - unhandled chunk version (%d)",
+                      static_cast<int>(uVersion));
+        return false;
+    }
+    Kelto_MetaTag_Library& xLibrary = Kelto_MetaTag_Library::GetGlobal();
+    xLibrary.Clear();
+    return xLibrary.ReadFromChunkStream(xStream);
+}

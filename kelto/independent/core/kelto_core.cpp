@@ -1,0 +1,375 @@
+#include "kelto/independent/core/kelto_core.h"
+
+#include <string>
+
+#include "kelto/independent/chunksystem/kelto_chunk_stream.h"
+#include "kelto/independent/core/kelto_classifiedlist_system.h"
+#include "kelto/independent/core/kelto_functionsequencer.h"
+#include "kelto/independent/core/kelto_hashedlocalisedtext.h"
+#include "kelto/independent/core/kelto_hashid.h"
+#include "kelto/independent/core/kelto_localisedtext.h"
+#include "kelto/independent/core/kelto_memorymanager.h"
+#include "kelto/independent/core/kelto_timers.h"
+#include "kelto/independent/core/maths/kelto_maths.h"
+#include "kelto/independent/core/resources/kelto_resourceset.h"
+#include "kelto/independent/core/resources/kelto_resourcesystem.h"
+#include "kelto/independent/core/threads/kelto_tasksystem.h"
+#include "kelto/independent/debugging/kelto_assert.h"
+#include "kelto/independent/fileaccess/kelto_fileaccess.h"
+#include "kelto/independent/interface/kelto_commandconsole.h"
+#include "kelto/pc-cli/core/kelto_platform_core.h"
+#include "kelto/pc-cli/core/kelto_platform_enginehooks.h"
+#include "kelto/pc-cli/rendering/kelto_platform_renderhooks.h"
+
+// The static globals of the frame sequences: the render sequence first.
+Kelto_FunctionSequencer RenderSequence;
+Kelto_FunctionSequencer UpdateSequence;
+
+namespace
+{
+Kelto_Core::RequestQuitFunction g_pfnRequestQuit = nullptr;
+Kelto_Core::StepObserver g_pfnStepObserver = nullptr;
+
+void EmptyCoreHook() {}
+void EmptyGameHook() {}
+
+bool AssertsEnableCommand(bool bHelp)
+{
+    return Kelto_Assert_EnableCommand(bHelp);
+}
+
+void RegisterCoreCommands()
+{
+    Kelto_CommandConsole::AddCmd_Void(u"Asserts.Enable", &AssertsEnableCommand);
+}
+bool DumpMallocInfoCommand(bool bHelp)
+{
+    if (bHelp)
+        Kelto_CommandConsole::Printf_Wide(u"%s", u"Dumps ALL of the current memory-allocations to \"Logfiles\\MallocInfo.txt\".");
+    else
+        Kelto_MemoryManagement_DumpMallocInfo(nullptr, nullptr, KELTO_MALLOCDUMP_CONSOLE_COLUMNS);
+    return true;
+}
+
+bool DumpMallocSummaryCommand(bool bHelp)
+{
+    if (bHelp)
+        Kelto_CommandConsole::Printf_Wide(u"%s",
+                                          u"Dumps a summary of memory-allocations to  \"Logfiles\\MallocSummary.txt\".");
+    else
+        Kelto_MemoryManagement_DumpMallocSummary(nullptr, nullptr);
+    return true;
+}
+
+void RegisterDumpMallocInfo()
+{
+    Kelto_CommandConsole::AddCmd_Void(u"Memory.DumpMallocInfo", &DumpMallocInfoCommand);
+}
+void RegisterDumpMallocSummary()
+{
+    Kelto_CommandConsole::AddCmd_Void(u"Memory.DumpMallocSummary", &DumpMallocSummaryCommand);
+}
+void MathsInitialise() { Kelto_Maths::Initialise(); }
+
+// A null operation marks a step whose system is not part of the program yet;
+// the step keeps its place so that the order stays that of the design.
+const Kelto_Core::Step g_axPreInitialise[] = {
+    {"Kelto_Resource_System::Initialise", &Kelto_Resource_System::Initialise},
+    {"Kelto_CommandConsole::Initialise", &Kelto_CommandConsole::Initialise},
+    {"Kelto_CommandConsole::AddCmd_Void(Asserts.Enable)", &RegisterCoreCommands},
+    {"Kelto_CommandConsole::AddCmd_Void(Memory.DumpMallocInfo)", &RegisterDumpMallocInfo},
+    {"Kelto_CommandConsole::AddCmd_Void(Memory.DumpMallocSummary)", &RegisterDumpMallocSummary},
+    {"Kelto_ResourceSet_RegisterConsoleItems", &Kelto_ResourceSet_RegisterConsoleItems},
+    {"Kelto_Task_System::Initialise", &Kelto_Task_System::Initialise},
+    {"Kelto_DebugOverlay::Initialise", nullptr}, // waiting for the debug overlay
+    {"Kelto_Timers::Initialise", &Kelto_Timers::Initialise},
+    {"Kelto_Profiling_System::Initialise", nullptr}, // waiting for the profiling system
+    {"Kelto_FileAccess::Initialise", &Kelto_FileAccess::Initialise},
+    {"empty core hook", &EmptyCoreHook},
+    {"Kelto_HashedLocalisedText::Initialise", &Kelto_HashedLocalisedText::Initialise},
+    {"Platform_PreInitialise", &Kelto_Platform_PreInitialise},
+    {"empty game hook", &EmptyGameHook},
+    {"Platform_Render_PreInitialise", &Platform_RegisterRenderVariablesHook},
+    {"Kelto_Camera::Initialise", nullptr},      // waiting for the engine camera
+    {"Kelto_Maths::Initialise", &MathsInitialise},
+    {"Kelto_ControlManager::Initialise", nullptr},  // waiting for the control manager
+    {"Kelto_Blueprint_System::Initialise", nullptr}, // waiting for the blueprint system
+    {"Kelto_Input::Initialise", nullptr},            // waiting for the input system
+    {"Kelto_Env_System::Initialise", nullptr},       // waiting for the static environment
+    {"Kelto_Module::Initialise", nullptr},           // waiting for the render modules
+    {"Kelto_Material_System::Initialise", nullptr},  // waiting for the material system
+    {"Kelto_Texture_Management::Initialise", nullptr},       // waiting for texture management
+    {"Kelto_TiledTextureManagement::Initialise", nullptr},   // waiting for tiled textures
+    {"Kelto_Font_SpecialEffects::Initialise", nullptr},      // waiting for font effects
+    {"Kelto_MaterialResponse_System::Initialise", nullptr},  // waiting for material responses
+    {"Kelto_Visibility_System::Initialise", nullptr},        // waiting for the visibility system
+    {"Kelto_DeferredShading::Initialise", nullptr},          // waiting for deferred shading
+    {"Kelto_LightShaft_System::Initialise", nullptr},        // waiting for light shafts
+    {"empty core hook", &EmptyCoreHook},
+    {"Kelto_FacialAnimation_MuscleGroupAnimation::Initialise", nullptr}, // waiting for facial animation
+    {"Kelto_DLC_System::Initialise", nullptr},               // waiting for the downloadable-content system
+    {"Kelto_NetDebug::Initialise", nullptr},                 // waiting for the network statistics
+    {"Kelto_FMV::Initialise", nullptr},                      // waiting for full-motion video
+    {"Kelto_EntityClass_Registry::Initialise", nullptr},     // waiting for the entity class registry
+};
+static_assert(KELTO_ARRAY_SIZE(g_axPreInitialise) == 37, "the first start-up stage has 37 steps");
+
+const Kelto_Core::Step g_axInitialise[] = {
+    {"Platform_Initialise", &Kelto_Platform_Initialise},
+    {"empty game hook", &EmptyGameHook},
+    {"Kelto_Primitive_Render::Initialise", nullptr},           // waiting for primitive rendering
+    {"Kelto_CommandConsole::RegisterEngineItems", &Kelto_CommandConsole::RegisterEngineItems},
+    {"Kelto_FlyCam::Initialise", nullptr},                     // waiting for the fly camera
+    {"Kelto_DebugText::Initialise", nullptr},                  // waiting for debug text
+    {"Kelto_VideoToTexture_System::Initialise", nullptr},      // waiting for video textures
+    {"Kelto_GUIMenu_System::Initialise", nullptr},             // waiting for the GUI menu system
+    {"Kelto_TextureAnimation::Initialise", nullptr},           // waiting for texture animation
+    {"Kelto_Animation_System::Initialise", nullptr},           // waiting for the animation system
+    {"Kelto_CompoundAnimation_System::Initialise", nullptr},   // waiting for compound animation
+    {"Kelto_CommandConsole_IO::Initialise", nullptr}, // waiting for the console I/O buffer
+    {"Kelto_Photon_System::Initialise", nullptr},              // waiting for the light system
+    {"Kelto_Blackboard_System::Initialise", nullptr},          // waiting for the blackboards
+    {"Kelto_Audio_Systems_Manager::Initialise", nullptr},      // waiting for the audio systems
+    {"Kelto_AI_Navigation_System::Initialise", nullptr},       // waiting for AI navigation
+    {"Vesk_System::Initialise", nullptr},                      // waiting for the AI framework
+    {"Kelto_SpecialFX_System::Initialise", nullptr},           // waiting for special effects
+    {"Kelto_SpecialFX_RecordArray::Initialise", nullptr},      // waiting for special effects
+    {"Kelto_Container_System::Initialise", nullptr},           // waiting for the container system
+    {"Kelto_Event_System::Initialise", nullptr},               // waiting for the event system
+    {"Kelto_ClassifiedList_System::Initialise", &Kelto_ClassifiedList_System::Initialise},
+    {"Kelto_Entity_System::Initialise", nullptr},              // waiting for the entity system
+    {"Kelto_StaticMessage_System::Initialise", nullptr},       // waiting for static messages
+    {"Kelto_Cutscene_Track::Initialise", nullptr},             // waiting for cutscenes
+    {"Kelto_Cutscene_System::Initialise", nullptr},            // waiting for cutscenes
+    {"Kelto_FlyCam::PlatformInitialise", nullptr},             // waiting for the fly camera
+    {"Kelto_FSFX_System::Initialise", nullptr},                // waiting for full-screen effects
+    {"Kelto_Attractor_System::Initialise", nullptr},           // waiting for attractors
+    {"Kelto_Physics_System::Initialise", nullptr},             // waiting for physics
+    {"Kelto_CollisionFX_System::Initialise", nullptr},         // waiting for collision effects
+    {"Platform_Shadow_Initialise", &Platform_ShadowSystemInitialiseHook},
+    {"Kelto_Core::CheckBasicTypes", &Kelto_Core::CheckBasicTypes},
+    {"Kelto_Teleport_System::Initialise", nullptr},            // waiting for teleports
+    {"Kelto_Animation_IK_Template_System::Initialise", nullptr}, // waiting for IK
+    {"Kelto_NetLinkManager::Initialise", nullptr},             // waiting for the link manager
+    {"Kelto_Lobby::Initialise", nullptr},                      // waiting for the lobby
+    {"Kelto_Leaderboards::Initialise", nullptr},               // waiting for leaderboards
+    {"Kelto_Shake_System::Initialise", nullptr},               // waiting for camera shakes
+    {"Kelto_LOS::Initialise", nullptr},                        // waiting for line of sight
+    {"Kelto_Core::BuildFrameSequences", &Kelto_Core::BuildFrameSequences},
+    {"Platform_Window_Initialise", &Platform_InitialiseEndHook},
+};
+static_assert(KELTO_ARRAY_SIZE(g_axInitialise) == 42, "the second start-up stage has 42 steps");
+
+const Kelto_Core::Step g_axResetForLevel[] = {
+    {"Kelto_GUIMenu_ElementAnimation::Reset", nullptr},        // waiting for the GUI menu system
+    {"Kelto_GUIMenu_Root::Reset", nullptr},                    // waiting for the GUI menu system
+    {"Platform_Render_Reset", &Platform_LevelResetHook},
+    {"Kelto_Task_System::Reset", &Kelto_Task_System::Reset},
+    {"Kelto_CommandConsole::Reset", &Kelto_CommandConsole::ResetForLevel},
+    {"Kelto_DebugText::Reset", nullptr},                       // waiting for debug text
+    {"Platform_Reset", &Kelto_Platform_ResetForLevel},
+    {"Kelto_Entity_System::Reset", nullptr},                   // waiting for the entity system
+    {"Kelto_ServerEntity_DebugWaypointTrigger::Reset", nullptr}, // waiting for waypoint triggers
+    {"Kelto_VideoToTexture_System::Reset", nullptr},           // waiting for video textures
+    {"Kelto_FacialAnimation_MuscleGroupAnimation::Reset", nullptr}, // waiting for facial animation
+    {"Kelto_Container_System::Reset", nullptr},                // waiting for the container system
+    {"Kelto_Event_System::Reset", nullptr},                    // waiting for the event system
+    {"Kelto_NetMsg_System::Reset", nullptr},                   // waiting for message replication
+    {"Kelto_NetDebug::Reset", nullptr},                        // waiting for the network statistics
+    {"Kelto_AI_Navigation_System::Reset", nullptr},            // waiting for AI navigation
+    {"Kelto_StaticMessage_System::Reset", nullptr},            // waiting for static messages
+    {"Kelto_Env_System::Reset", nullptr},                      // waiting for the static environment
+    {"Kelto_Cutscene_System::Reset", nullptr},                 // waiting for cutscenes
+    {"Kelto_CompoundAnimation_System::Reset", nullptr},        // waiting for compound animation
+    {"Kelto_Animation_System::Reset", nullptr},                // waiting for the animation system
+    {"Kelto_Module::Reset", nullptr},                          // waiting for the render modules
+    {"Kelto_SpecialFX_RecordArray::Reset", nullptr},           // waiting for special effects
+    {"Kelto_TextureAnimation::Reset", nullptr},                // waiting for texture animation
+    {"Kelto_TiledTextureManagement::Reset", nullptr},          // waiting for tiled textures
+    {"Kelto_MaterialResponse_System::Reset", nullptr},         // waiting for material responses
+    {"Kelto_Texture_Management::Reset", nullptr},              // waiting for texture management
+    {"Kelto_Material_System::Reset", nullptr},                 // waiting for the material system
+    {"Kelto_Timers::Reset", &Kelto_Timers::Reset},
+    {"Kelto_CollisionFX_System::Reset", nullptr},              // waiting for collision effects
+    {"Kelto_SpecialFX_System::Reset", nullptr},                // waiting for special effects
+    {"Kelto_Shake_System::Reset", nullptr},                    // waiting for camera shakes
+    {"Kelto_GUIMenu_System::Reset", nullptr},                  // waiting for the GUI menu system
+    {"Kelto_Audio_Systems_Manager::Reset", nullptr},           // waiting for the audio systems
+    {"Kelto_CommandConsole_IO::Reset", nullptr},      // waiting for the console I/O buffer
+    {"Kelto_Photon_System::Reset", nullptr},                   // waiting for the light system
+    {"Kelto_FlyCam::PlatformReset", nullptr},                  // waiting for the fly camera
+    {"Kelto_FSFX_System::Reset", nullptr},                     // waiting for full-screen effects
+    {"Kelto_Attractor_System::Reset", nullptr},                // waiting for attractors
+    {"Vesk_System::Reset", nullptr},                           // waiting for the AI framework
+    {"Kelto_Physics_System::Reset", nullptr},                  // waiting for physics
+    {"Kelto_Visibility_System::Reset", nullptr},               // waiting for the visibility system
+    {"Platform_Shadow_Reset", &Platform_ShadowSystemResetHook},
+    {"Kelto_ControlManager::Reset", nullptr},                  // waiting for the control manager
+    {"Kelto_LightShaft_System::Reset", nullptr},               // waiting for light shafts
+    {"Kelto_DeferredShading::Reset", nullptr},                 // waiting for deferred shading
+    {"empty core hook", &EmptyCoreHook},
+    {"Kelto_Teleport_System::Reset", nullptr},                 // waiting for teleports
+    {"Kelto_DebugOverlay::Reset", nullptr},                    // waiting for the debug overlay
+    {"Kelto_Primitive_Render::Reset", nullptr},                // waiting for primitive rendering
+    {"Kelto_DLC_System::Reset", nullptr},                      // waiting for the downloadable-content system
+    {"Platform_Window_Reset", &Platform_LevelResetEndHook},
+};
+static_assert(KELTO_ARRAY_SIZE(g_axResetForLevel) == 52, "the level reset has 52 steps");
+
+const Kelto_Core::Step g_axShutdown[] = {
+    {"Platform_Render_Shutdown", &Platform_ShutdownBeginHook},
+    {"Kelto_Texture_Streaming_System::Shutdown", nullptr},     // waiting for texture streaming
+    {"Kelto_Core::ClearFrameSequences", &Kelto_Core::ClearFrameSequences},
+    {"Kelto_LOS::Shutdown", nullptr},                          // waiting for line of sight
+    {"Kelto_Shake_System::Shutdown", nullptr},                 // waiting for camera shakes
+    {"Kelto_NetDebug::Shutdown", nullptr},                     // waiting for the network statistics
+    {"Kelto_NetLinkManager::Shutdown", nullptr},               // waiting for the link manager
+    {"Kelto_Teleport_System::Shutdown", nullptr},              // waiting for teleports
+    {"Kelto_LightShaft_System::Shutdown", nullptr},            // waiting for light shafts
+    {"Kelto_DeferredShading::Shutdown", nullptr},              // waiting for deferred shading
+    {"empty core hook", &EmptyCoreHook},
+    {"Platform_Shadow_Shutdown", &Platform_ShadowSystemShutdownHook},
+    {"Kelto_GUIMenu_System::Shutdown", nullptr},               // waiting for the GUI menu system
+    {"Kelto_VideoToTexture_System::Shutdown", nullptr},        // waiting for video textures
+    {"Kelto_CommandConsole::RemoveControlMapOverride", nullptr}, // waiting for the control manager
+    {"Kelto_ControlManager::Shutdown", nullptr},               // waiting for the control manager
+    {"Kelto_HashedLocalisedText::ReleaseAll", &Kelto_HashedLocalisedText::ReleaseAll},
+    {"Kelto_Timers::Shutdown", &Kelto_Timers::Shutdown},
+    {"Kelto_Cutscene_System::Shutdown", nullptr},              // waiting for cutscenes
+    {"Kelto_Cutscene_Track::Shutdown", nullptr},               // waiting for cutscenes
+    {"Kelto_SpecialFX_RecordArray::Shutdown", nullptr},        // waiting for special effects
+    {"Kelto_Entity_System::Shutdown", nullptr},                // waiting for the entity system
+    {"Kelto_EntityClass_Registry::Shutdown", nullptr},         // waiting for the entity class registry
+    {"Kelto_ClassifiedList_System::Shutdown", &Kelto_ClassifiedList_System::Shutdown},
+    {"Kelto_Container_System::Shutdown", nullptr},             // waiting for the container system
+    {"Kelto_Event_System::Shutdown", nullptr},                 // waiting for the event system
+    {"Kelto_CollisionFX_System::Shutdown", nullptr},           // waiting for collision effects
+    {"Kelto_SpecialFX_System::Shutdown", nullptr},             // waiting for special effects
+    {"Kelto_FMV::Shutdown", nullptr},                          // waiting for full-motion video
+    {"Kelto_DLC_System::Shutdown", nullptr},                   // waiting for the downloadable-content system
+    {"Kelto_FacialAnimation_MuscleGroupAnimation::Shutdown", nullptr}, // waiting for facial animation
+    {"Vesk_System::Shutdown", nullptr},                        // waiting for the AI framework
+    {"Kelto_Blackboard_System::Shutdown", nullptr},            // waiting for the blackboards
+    {"Kelto_Blueprint_System::Shutdown", nullptr},             // waiting for the blueprint system
+    {"Kelto_AI_Navigation_System::Shutdown", nullptr},         // waiting for AI navigation
+    {"Kelto_StaticMessage_System::Shutdown", nullptr},         // waiting for static messages
+    {"Kelto_CommandConsole_IO::Shutdown", nullptr},   // waiting for the console I/O buffer
+    {"Kelto_Photon_System::Shutdown", nullptr},                // waiting for the light system
+    {"Kelto_Audio_Systems_Manager::Shutdown", nullptr},        // waiting for the audio systems
+    {"Kelto_CompoundAnimation_System::Shutdown", nullptr},     // waiting for compound animation
+    {"Kelto_Animation_System::Shutdown", nullptr},             // waiting for the animation system
+    {"Kelto_TextureAnimation::Shutdown", nullptr},             // waiting for texture animation
+    {"Kelto_TiledTextureManagement::Shutdown", nullptr},       // waiting for tiled textures
+    {"Kelto_CommandConsole::Shutdown", &Kelto_CommandConsole::Shutdown},
+    {"Kelto_MaterialResponse_System::Shutdown", nullptr},      // waiting for material responses
+    {"Kelto_Texture_Management::Shutdown", nullptr},           // waiting for texture management
+    {"Kelto_Material_System::Shutdown", nullptr},              // waiting for the material system
+    {"Kelto_Input::Shutdown", nullptr},                        // waiting for the input system
+    {"Kelto_Env_System::Shutdown", nullptr},                   // waiting for the static environment
+    {"Kelto_Module::Shutdown", nullptr},                       // waiting for the render modules
+    {"Kelto_Font_SpecialEffects::Shutdown", nullptr},          // waiting for font effects
+    {"Kelto_LocalisedText::Shutdown", &Kelto_LocalisedText::Shutdown},
+    {"empty core hook", &EmptyCoreHook},
+    {"Kelto_FileAccess::Shutdown", &Kelto_FileAccess::Shutdown},
+    {"Kelto_DebugText::Shutdown", nullptr},                    // waiting for debug text
+    {"Kelto_Camera::Shutdown", nullptr},                       // waiting for the engine camera
+    {"Platform_Window_Shutdown", &Platform_ShutdownStepHook},
+    {"Kelto_FlyCam::PlatformShutdown", nullptr},               // waiting for the fly camera
+    {"Kelto_FSFX_System::Shutdown", nullptr},                  // waiting for full-screen effects
+    {"Kelto_Attractor_System::Shutdown", nullptr},             // waiting for attractors
+    {"Kelto_Visibility_System::Shutdown", nullptr},            // waiting for the visibility system
+    {"Platform_Render_ShutdownLate", &Platform_GraphicsShutdownHook},
+    {"Platform_Shutdown", &Kelto_Platform_Shutdown},
+    {"Kelto_Physics_System::Shutdown", nullptr},               // waiting for physics
+    {"Kelto_DebugOverlay::Shutdown", nullptr},                 // waiting for the debug overlay
+    {"Kelto_Primitive_Render::Shutdown", nullptr},             // waiting for primitive rendering
+    {"Kelto_Task_System::Shutdown", &Kelto_Task_System::Shutdown},
+    {"Kelto_Animation_IK_Template_System::Shutdown", nullptr}, // waiting for IK
+    {"Kelto_Resource_System::Shutdown", &Kelto_Resource_System::Shutdown},
+};
+static_assert(KELTO_ARRAY_SIZE(g_axShutdown) == 69, "the shutdown has 69 steps");
+
+void RunTable(const Kelto_Core::Step* pxSteps, u32 uNumSteps)
+{
+    for (u32 i = 0; i < uNumSteps; ++i)
+    {
+        if (!pxSteps[i].pfnOperation)
+            continue;
+        if (g_pfnStepObserver)
+            g_pfnStepObserver(pxSteps[i].szOperation);
+        pxSteps[i].pfnOperation();
+    }
+}
+} // namespace
+
+void Kelto_Core::PreInitialise() { RunTable(g_axPreInitialise, KELTO_ARRAY_SIZE(g_axPreInitialise)); }
+void Kelto_Core::Initialise() { RunTable(g_axInitialise, KELTO_ARRAY_SIZE(g_axInitialise)); }
+void Kelto_Core::ResetForLevel() { RunTable(g_axResetForLevel, KELTO_ARRAY_SIZE(g_axResetForLevel)); }
+void Kelto_Core::Shutdown() { RunTable(g_axShutdown, KELTO_ARRAY_SIZE(g_axShutdown)); }
+
+const Kelto_Core::Step* Kelto_Core::GetTable(Table eTable, u32& uNumSteps)
+{
+    switch (eTable)
+    {
+    case TABLE_PREINITIALISE: uNumSteps = KELTO_ARRAY_SIZE(g_axPreInitialise); return g_axPreInitialise;
+    case TABLE_INITIALISE: uNumSteps = KELTO_ARRAY_SIZE(g_axInitialise); return g_axInitialise;
+    case TABLE_RESETFORLEVEL: uNumSteps = KELTO_ARRAY_SIZE(g_axResetForLevel); return g_axResetForLevel;
+    case TABLE_SHUTDOWN: uNumSteps = KELTO_ARRAY_SIZE(g_axShutdown); return g_axShutdown;
+    default: uNumSteps = 0; return nullptr;
+    }
+}
+
+void Kelto_Core::SetStepObserver(StepObserver pfnObserver) { g_pfnStepObserver = pfnObserver; }
+
+void Kelto_Core::CheckBasicTypes()
+{
+    KELTO_ASSERT(sizeof(Kelto_UnicodeChar) == 2,
+                 "Incorrect size of wide characters - for GCC add -fshort-wchar to your compiler options.");
+    // The engine's own wide routines work on 16-bit text; the C library's are
+    // 32-bit here and unused, so the length check runs on the engine's form.
+    KELTO_ASSERT(std::char_traits<Kelto_UnicodeChar>::length(u"1234") == 4, "incorrect version of wcslen");
+    KELTO_ASSERT(sizeof(char) == 1, "basic type size is incompatible with Kelto");
+    KELTO_ASSERT(sizeof(u_char) == 1, "basic type size is incompatible with Kelto");
+    KELTO_ASSERT(sizeof(short) == 2, "basic type size is incompatible with Kelto");
+    KELTO_ASSERT(sizeof(u_short) == 2, "basic type size is incompatible with Kelto");
+    KELTO_ASSERT(sizeof(int) == 4, "basic type size is incompatible with Kelto");
+    KELTO_ASSERT(sizeof(u_int) == 4, "basic type size is incompatible with Kelto");
+    KELTO_ASSERT(sizeof(float) == 4, "basic type size is incompatible with Kelto");
+}
+
+void Kelto_Core::SetRequestQuitFunction(RequestQuitFunction pfnFunction) { g_pfnRequestQuit = pfnFunction; }
+
+void Kelto_Core::RequestQuit()
+{
+    if (g_pfnRequestQuit)
+    {
+        g_pfnRequestQuit();
+        return;
+    }
+    KELTO_ASSERT(false, "Request quit called but has not been set. Must first call Kelto_Core::SetRequestQuitFunction "
+                        "in project code.");
+}
+
+bool Kelto_Core::IsMainThread()
+{
+    return Kelto_Platform_IsMainThread();
+}
+
+void Kelto_ModificationInfo::SkipDataInChunkStream(Kelto_Chunk_Stream& xStream)
+{
+    u32 uVersion = 0;
+    xStream >> uVersion;
+    KELTO_ASSERTF(uVersion <= CURRENT_CHUNK_VERSION, "Unexpected version %d in Kelto_ModificationInfo::SkipDataInChunkStream",
+                  uVersion);
+    if (uVersion == 0)
+        return;
+    xStream.SkipStringObject();
+    xStream.SkipStringObject();
+    xStream.SkipBytes(16);
+}
+
+void Kelto_ModificationInfo::WriteDataToChunkStream(Kelto_Chunk_Stream& xStream)
+{
+    u32 uVersion = 0;
+    xStream << uVersion;
+}

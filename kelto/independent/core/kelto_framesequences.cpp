@@ -1,0 +1,147 @@
+// The engine's two frame sequences, built as the last step of the second
+// start-up stage and emptied early in the shutdown.
+
+#include "kelto/independent/core/kelto_core.h"
+#include "kelto/independent/core/kelto_functionsequencer.h"
+#include "kelto/independent/core/kelto_hashid.h"
+#include "kelto/independent/interface/kelto_commandconsole.h"
+#include "kelto/pc-cli/core/kelto_platform_enginehooks.h"
+
+namespace
+{
+// A step whose system is not part of the program yet keeps its place, its
+// number and its console variable; its operation runs once that system lands.
+void WaitingStep() {}
+
+struct FrameStep
+{
+    const char* szDisplayName;
+    const char* szFunctionText;
+    u32 uCPUProfileType;
+    bool bLocked;
+    bool bEnabled;
+    u32 uID; // 0: the hash ID of the display name
+    Kelto_FunctionSequencer::Function pfnFunction;
+};
+
+const FrameStep g_axUpdateSteps[] = {
+    {"Input Update", "&Kelto_Input::Update", 70, true, true, 0, &WaitingStep},
+    {"Control Manager Update", "&Kelto_ControlManager::Update", 70, true, true, 0, &WaitingStep},
+    {"Material-Response Update", "&Kelto_MaterialResponse_System::Update", 70, false, true, 0, &WaitingStep},
+    {"LOS Begin Frame", "&Kelto_LOS::BeginFrame", 70, false, true, 0, &WaitingStep},
+    {"Network Update", "&Kelto_Network::Update", 40, false, true, 0, &WaitingStep},
+    {"Cutscene Update", "&Kelto_Cutscene_System::Update", 70, false, true, 0, &WaitingStep},
+    {"Video To Texture Update", "&Kelto_VideoToTexture_System::Update", 70, false, true, 0, &WaitingStep},
+    {"Teleport Update", "&Kelto_Teleport_System::Update", 70, false, true, 0, &WaitingStep},
+    {"Entity Update", "&Kelto_Entity_System::Update", 1, false, true, 0, &WaitingStep},
+    {"Movement System Update", "&Kelto_Movement_System::DeferredUpdate", 70, false, true, 0, &WaitingStep},
+    {"Container Update", "&Kelto_Container_System::Update", 86, false, true, 0, &WaitingStep},
+    {"Event Update", "&Kelto_Event_System::Update", 70, false, true, 0, &WaitingStep},
+    {"AI Navigation System Update", "&Kelto_AI_Navigation_System::Update", 61, false, true, 0, &WaitingStep},
+    {"Vesk Update", "&Vesk_System::Update", 61, false, true, 0, &WaitingStep},
+    {"Physics Update", "&Kelto_Physics_System::Update", 25, false, true, 0, &WaitingStep},
+    {"Special FX Update", "&Kelto_SpecialFX_System::Update", 2, false, true, 0, &WaitingStep},
+    {"Collision FX Update", "&Kelto_CollisionFX_System::Update", 2, false, true, 0, &WaitingStep},
+    {"Menu Update", "&Kelto_GUIMenu_System::Update", 70, false, true, 0, &WaitingStep},
+    {"Command Console Update", "&Kelto_CommandConsole::Update", 70, true, true, 0, &Kelto_CommandConsole::Update},
+    {"Network End Of Frame Update", "&Kelto_Network::EndOfFrameUpdate", 40, false, true, 0, &WaitingStep},
+    {"Shake System Update", "&Kelto_Shake_System::Update", 70, false, true, 0, &WaitingStep},
+    {"Apply Shakes To Camera", "&Kelto_Shake_System::ApplyShakes", 70, false, true, 0, &WaitingStep},
+    // The display name keeps its old spelling; the ID is that of the corrected one.
+    {"Visibilty System Update", "&Kelto_Visibility_System::Update", 70, false, true, 0xA4F1FB4Cu, &WaitingStep},
+    {"PFX Update Dependencies", "&Kelto_PFX_System::UpdateDependencies", 2, false, true, 0, &WaitingStep},
+    {"Update Photon BVH", "Kelto_Photon_System::UpdatePhotonBVH", 2, false, true, 0, &WaitingStep},
+    {"Update Renderable BVH", "&Kelto_Entity_Renderable::UpdateRenderableBVH", 36, false, true, 0, &WaitingStep},
+    {"Sound Update", "&Kelto_Audio_Systems_Manager::Update", 56, false, true, 0, &WaitingStep},
+    {"Visibilty Finish Update", "&Kelto_Visibility_System::FinishUpdate", 70, false, true, 0, &WaitingStep},
+    {"Environment System Update", "&Kelto_Environment_Renderer::Update", 69, false, true, 0, &WaitingStep},
+    {"PFX System Update", "&Kelto_PFX_System::Update", 2, false, true, 0, &WaitingStep},
+    {"Facial Animation Update", "&Kelto_FacialAnimation_System::Update", 70, false, true, 0, &WaitingStep},
+};
+static_assert(KELTO_ARRAY_SIZE(g_axUpdateSteps) == 31, "the update sequence has 31 steps");
+
+const FrameStep g_axRenderSteps[] = {
+    {"Begin Frame", "&Kelto_Render::BeginFrame", 69, true, true, 0, &WaitingStep},
+    {"VideoToTexture Render", "&Kelto_VideoToTexture_System::Render", 69, false, true, 0, &WaitingStep},
+    {"GUI Menu Render To Target", "&Kelto_GUIMenu_System::RenderToTarget", 74, false, true, 0, &WaitingStep},
+    {"Begin MRT", "&Kelto_Render::BeginMRT", 69, true, true, 0, &WaitingStep},
+    {"SortedRender Start", "&Kelto_SortedRender::Start", 28, false, true, 0, &WaitingStep},
+    {"Entity Render", "&Kelto_Entity_System::Render", 28, false, true, 0, &WaitingStep},
+    {"SortedRender End", "&Kelto_SortedRender::End", 28, false, true, 0, &WaitingStep},
+    {"Deferred Shading Update", "&Kelto_DeferredShading::Update", 58, false, true, 0, &WaitingStep},
+    {"Module Render", "&Kelto_Environment_Renderer::RenderOpaque", 27, false, true, 0, &WaitingStep},
+    {"Carpet Render", "&Kelto_Carpet_MeshManager::Render", 62, false, true, 0, &WaitingStep},
+    {"Decal Render", "&Kelto_SpecialFX_System::RenderDecals", 2, false, true, 0, &WaitingStep},
+    {"Skybox Render", "&Kelto_Skybox::Render", 27, false, true, 0, &WaitingStep},
+    {"Skybox PFX Render", "&Kelto_SpecialFX_System::RenderSkyboxEffects", 2, false, true, 0, &WaitingStep},
+    {"End MRT", "&Kelto_Render::EndMRT", 69, true, true, 0, &WaitingStep},
+    {"Texture Streaming System Update", "&Kelto_Texture_Streaming_System::Update", 70, false, true, 0, &WaitingStep},
+    {"Deferred Shading Render", "&Kelto_DeferredShading::Render", 66, false, true, 0, &WaitingStep},
+    {"Transparent Environment Render", "&Kelto_Environment_Renderer::RenderTransparent", 27, false, true, 0,
+     &WaitingStep},
+    {"Transparent Entity Render", "&Kelto_SortedRender::RenderTransparentItems", 28, false, true, 0, &WaitingStep},
+    {"SpecialFX render pre-tonemap", "&Kelto_SpecialFX_System::RenderPreToneMap", 2, false, true, 0, &WaitingStep},
+    {"SpecialFX apply tonemap", "&Kelto_SpecialFX_System::ApplyToneMapping", 2, false, true, 0, &WaitingStep},
+    {"SpecialFX render post-tonemap", "&Kelto_SpecialFX_System::RenderPostToneMap", 2, false, true, 0, &WaitingStep},
+    {"HUD Effects Render", "&Kelto_SpecialFX_System::RenderHUDEffects", 2, false, true, 0, &WaitingStep},
+    {"Decal Debug Render", "&Kelto_Decal_System::RenderDebugInfo", 69, false, true, 0, &WaitingStep},
+    {"2D Effects Render", "&Kelto_SpecialFX_System::Render2DEffects", 2, false, true, 0, &WaitingStep},
+    {"Teleport Render", "&Kelto_Teleport_System::Render", 69, false, true, 0, &WaitingStep},
+    {"Vesk Render", "&Vesk_System::Render", 69, false, true, 0, &WaitingStep},
+    {"Physics Debug Render", "&Kelto_Physics_System::DebuggingRender", 69, false, true, 0, &WaitingStep},
+    {"Entity Debug Render", "&Kelto_Entity_System::DebugRender", 69, false, true, 0, &WaitingStep},
+    {"Debug Waypoint Trigger Render", "&Kelto_DebugWaypointTrigger_Messages::Render", 69, false, true, 0,
+     &WaitingStep},
+    {"Debug Camera Render", "&Kelto_Camera::DebugRender", 69, false, true, 0, &WaitingStep},
+    {"Debug Container Render", "&Kelto_Container_System::DebugRender", 69, false, false, 0, &WaitingStep},
+    {"Deferred Shading Debug Render", "&Kelto_DeferredShading::RenderDebugOutput", 69, false, true, 0, &WaitingStep},
+    {"VideoToTexture Subtitle Render", "&Kelto_VideoToTexture_System::Render_Subtitles", 69, false, true, 0,
+     &WaitingStep},
+    {"GUI Menu Render", "&Kelto_GUIMenu_System::Render", 74, false, true, 0, &WaitingStep},
+    {"2D FullScreenSFX Render", "&Kelto_FullScreenSFX_System::RenderScreen", 2, false, true, 0x3A00F677u,
+     &WaitingStep},
+    {"Visibility Debug Render", "&Kelto_Visibility_System::DebugRender", 69, false, true, 0, &WaitingStep},
+    {"Command Console Render", "&Kelto_CommandConsole::Render", 69, false, true, 0, &Kelto_CommandConsole::Render},
+    {"End Frame", "&Kelto_Render::EndFrame", 69, true, true, 0, &WaitingStep},
+};
+static_assert(KELTO_ARRAY_SIZE(g_axRenderSteps) == 38, "the render sequence has 38 steps");
+
+void FillSequence(Kelto_FunctionSequencer& xSequence, const FrameStep* pxSteps, u32 uNumSteps)
+{
+    xSequence.Clear();
+    for (u32 i = 0; i < uNumSteps; ++i)
+    {
+        const FrameStep& xStep = pxSteps[i];
+        const u32 uID = xStep.uID ? xStep.uID : Kelto_GetHashID(xStep.szDisplayName);
+        if (i == 0)
+            xSequence.PushFront(uID, xStep.pfnFunction, xStep.szFunctionText, xStep.szDisplayName,
+                                xStep.uCPUProfileType);
+        else
+            xSequence.PushBack(uID, xStep.pfnFunction, xStep.szFunctionText, xStep.szDisplayName,
+                               xStep.uCPUProfileType);
+        if (xStep.bLocked)
+            xSequence.Lock(uID);
+        if (!xStep.bEnabled)
+            xSequence.SetEnabled(uID, false);
+    }
+}
+} // namespace
+
+void Kelto_Core::BuildFrameSequences()
+{
+    FillSequence(RenderSequence, g_axRenderSteps, KELTO_ARRAY_SIZE(g_axRenderSteps));
+    Platform_RenderSequenceHook();
+    FillSequence(UpdateSequence, g_axUpdateSteps, KELTO_ARRAY_SIZE(g_axUpdateSteps));
+    RenderSequence.SetName(u"RenderSequence");
+    UpdateSequence.SetName(u"UpdateSequence");
+}
+
+void Kelto_Core::ClearFrameSequences()
+{
+    UpdateSequence.Clear();
+    RenderSequence.Clear();
+}
+
+void Kelto_Core::RunUpdateSequence() { UpdateSequence.Run(); }
+
+void Kelto_Core::RunRenderSequence() { RenderSequence.Run(); }

@@ -1,0 +1,71 @@
+#ifndef KELTO_SPLINE_H
+#define KELTO_SPLINE_H
+
+// The engine's track: a Catmull-Rom curve through control points with the
+// cumulative length at every real point, so that positions are found by
+// distance. Points 0 and n - 1 are guide points derived from their
+// neighbours; the real points are 1 .. n - 2, and segment s runs from point
+// s + 1 to point s + 2 over cumulative lengths s .. s + 1.
+//
+// The track record (stream form), point editing and the curve evaluation
+// itself belong to the navigation spline; this file holds the distance
+// queries and the oriented form.
+
+#include "kelto/independent/core/maths/kelto_quat.h"
+
+class Kelto_Chunk_Stream;
+
+class Kelto_Spline
+{
+public:
+    Kelto_Spline();
+    virtual ~Kelto_Spline();
+    Kelto_Spline(const Kelto_Spline&) = delete;
+    Kelto_Spline& operator=(const Kelto_Spline&) = delete;
+
+    u32 GetNumberOfPoints() const { return m_uNumberOfPoints; }
+    float GetTotalLength() const;
+    float GetCumulativeLength(u32 uIndex) const;
+    // Finds the segment holding a distance (clamped to the track) and the
+    // fraction of it covered; returns the clamped distance.
+    float GetSegmentAtDistance(float fDistance, float& fFraction, u32& uSegment) const;
+    void CopyFrom(const Kelto_Spline& xOther);
+
+protected:
+    // Room for n points, n - 2 lengths and n - 2 flags; the contents are unset.
+    void SetNumberOfPoints(u32 uNumberOfPoints);
+
+    u32 m_uNumberOfPoints;
+    // The three collections of the track, each sized with the point count.
+    Kelto_Vector_3* m_pxPositions;
+    float* m_pfCumulativeLengths;
+    // Bit 0: the segment starting at point k + 1 is a straight line.
+    u8* m_pucSegmentFlags;
+    float m_fTrailingValue;
+};
+
+// A track with one orientation per real point, so that an object moving
+// along it also turns.
+class Kelto_OrientedSpline : public Kelto_Spline
+{
+public:
+    Kelto_OrientedSpline();
+    ~Kelto_OrientedSpline() override;
+
+    virtual void ReadFromChunkStream(Kelto_Chunk_Stream& xStream);
+    virtual void WriteToChunkStream(Kelto_Chunk_Stream& xStream) const;
+
+    // The orientation at real point uIndex + 1; identity (after the report) out of range.
+    Kelto_Quat GetOrientation(u32 uIndex) const;
+    // Returns the clamped distance.
+    float GetPositionAndOrientation(float fDistance, Kelto_Vector_3& xPosition, Kelto_Quat& xOrientation) const;
+    void CopyFrom(const Kelto_OrientedSpline& xOther);
+
+protected:
+    void ClearOrientations();
+
+    Kelto_Quat* m_pxOrientations;
+    u32 m_uNumberOfOrientations;
+};
+
+#endif

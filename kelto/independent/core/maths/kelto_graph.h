@@ -1,0 +1,109 @@
+#ifndef KELTO_GRAPH_H
+#define KELTO_GRAPH_H
+
+// Tunable curve y = f(x). The tools shape it with control points through which
+// a Catmull-Rom spline runs; data files carry only evenly spaced samples of
+// that curve, which the run time interpolates linearly. A graph constructed at
+// run time is the straight line between its two ends until samples are read.
+//
+// Instantiated for float; another value type needs per-component + - and a
+// scale by float, and the clamp helpers below.
+
+#include "kelto/independent/core/kelto_types.h"
+
+class Kelto_Chunk_Stream;
+
+static const u32 KELTO_GRAPH_CHUNK_FLAG_SAMPLES = 1u;
+
+template <class T>
+class Kelto_GraphControlPoint
+{
+public:
+    Kelto_GraphControlPoint(const T& xValue, float fX) : m_xValue(xValue), m_fX(fX), m_pxNext(nullptr), m_pxPrevious(nullptr) {}
+
+    T m_xValue;
+    float m_fX;
+    Kelto_GraphControlPoint* m_pxNext;
+    Kelto_GraphControlPoint* m_pxPrevious;
+};
+
+template <class T>
+class Kelto_GraphSourceData
+{
+public:
+    enum : u32
+    {
+        CLAMP_MIN = 1u,
+        CLAMP_MAX = 2u,
+    };
+
+    Kelto_GraphSourceData() : m_pxFirstControlPoint(nullptr), m_fClampMin(0.0f), m_fClampMax(0.0f), m_uClampFlags(0) {}
+    // The list is owned point by point; freed without recursion.
+    ~Kelto_GraphSourceData()
+    {
+        while (m_pxFirstControlPoint)
+        {
+            Kelto_GraphControlPoint<T>* pxNext = m_pxFirstControlPoint->m_pxNext;
+            delete m_pxFirstControlPoint;
+            m_pxFirstControlPoint = pxNext;
+        }
+    }
+    Kelto_GraphSourceData(const Kelto_GraphSourceData&) = delete;
+    Kelto_GraphSourceData& operator=(const Kelto_GraphSourceData&) = delete;
+
+    Kelto_GraphControlPoint<T>* m_pxFirstControlPoint;
+    float m_fClampMin;
+    float m_fClampMax;
+    u32 m_uClampFlags;
+};
+
+template <class T>
+class Kelto_Graph
+{
+public:
+    // Refused when reading: a million samples is far beyond any authored curve.
+    static const u32 MAX_SAMPLES = 0x00100000u;
+
+    Kelto_Graph(u32 uNumberOfSamples, const T& xStartValue, const T& xEndValue, float fMinX, float fMaxX);
+    Kelto_Graph(const Kelto_Graph& xOther);
+    Kelto_Graph& operator=(const Kelto_Graph& xOther);
+    ~Kelto_Graph();
+
+    // Re-initialises the graph as the straight line from (fMinX, start) to (fMaxX, end).
+    void Initialise(u32 uNumberOfSamples, const T& xStartValue, const T& xEndValue, float fMinX, float fMaxX);
+
+    Kelto_GraphControlPoint<T>* GetControlPoints() const
+    {
+        return m_pxGraphSourceData ? m_pxGraphSourceData->m_pxFirstControlPoint : nullptr;
+    }
+    void AddControlPoint(const T& xValue, float fX);
+    // Bit 0 clamps below at fMin, bit 1 above at fMax.
+    void SetClamping(u32 uFlags, float fMin, float fMax);
+
+    T Evaluate(float fX) const;
+    T EvaluateDiscreteSamples(float fX) const;
+
+    // Replaces the samples with the stored ones (the x range stays the
+    // owner's). False, with no samples left, when the record is damaged.
+    bool ReadFromChunkStream(Kelto_Chunk_Stream& xStream);
+
+    u32 GetNumberOfDiscreteSamples() const { return m_uNumberOfDiscreteSamples; }
+    const T* GetDiscreteSamples() const { return m_pxDiscreteSamples; }
+    float GetMinX() const { return m_fMinX; }
+    float GetMaxX() const { return m_fMaxX; }
+
+private:
+    void FreeAll();
+    void RecalculateEndPoints();
+    void CopyFrom(const Kelto_Graph& xOther);
+
+    Kelto_GraphSourceData<T>* m_pxGraphSourceData;
+    u32 m_uNumberOfDiscreteSamples;
+    T* m_pxDiscreteSamples;
+    float m_fMinX;
+    float m_fMaxX;
+};
+
+extern template class Kelto_Graph<float>;
+
+#endif

@@ -1,0 +1,108 @@
+#ifndef KELTO_LBAABB_TREE_H
+#define KELTO_LBAABB_TREE_H
+
+// Leaf-balanced box tree: a complete binary tree whose shape follows from the
+// leaf count alone. Inner node j has children 2j + 1 and 2j + 2; a child
+// number c >= count is leaf c - count. Six signed bytes per inner node shrink
+// the parent's box into the two child boxes; no links are stored.
+
+#include "kelto/independent/core/maths/kelto_bounding_box.h"
+
+class Kelto_Chunk_Stream;
+
+class Kelto_LBAABB_RunTimeTree
+{
+public:
+    // Larger counts are refused when reading: 16M inner nodes (96 MB of codes)
+    // is far beyond any level's tree.
+    static const u32 MAX_NODES = 0x01000000u;
+
+    Kelto_LBAABB_RunTimeTree();
+    ~Kelto_LBAABB_RunTimeTree();
+    Kelto_LBAABB_RunTimeTree(const Kelto_LBAABB_RunTimeTree&) = delete;
+    Kelto_LBAABB_RunTimeTree& operator=(const Kelto_LBAABB_RunTimeTree&) = delete;
+
+    // False (and an empty tree) when the count is implausible or the stream
+    // ends inside the tree.
+    bool ReadFromChunkStream(Kelto_Chunk_Stream& xStream);
+    // The root box is written translated by xOffset.
+    void WriteToChunkStream(Kelto_Chunk_Stream& xStream, const Kelto_Vector_3& xOffset) const;
+
+    u32 GetNumberOfNodes() const { return m_uNumberOfNodes; }
+    u32 GetNumberOfDoubleNodes() const { return (m_uNumberOfNodes + 1) / 2; }
+    const Kelto_Bounding_Box& GetRootBox() const { return m_xRootBox; }
+    // The six codes of inner node j.
+    const s8* GetNodeCodes(u32 j) const { return m_pacDoubleNodes + static_cast<u64>(j) * 6; }
+
+    void Clear();
+
+private:
+    friend class Kelto_LBAABB_Tree;
+
+    u32 m_uNumberOfNodes;
+    Kelto_Bounding_Box m_xRootBox;
+    s8* m_pacDoubleNodes;
+};
+
+// The builder: makes the run-time tree and the leaf table (leaf number to object).
+class Kelto_LBAABB_Tree
+{
+public:
+    Kelto_LBAABB_Tree(u32 uNumberOfLeaves, const Kelto_Bounding_Box* pxBoxes, const Kelto_Vector_3* pxCentres);
+    ~Kelto_LBAABB_Tree();
+    Kelto_LBAABB_Tree(const Kelto_LBAABB_Tree&) = delete;
+    Kelto_LBAABB_Tree& operator=(const Kelto_LBAABB_Tree&) = delete;
+
+    // Both boxes enter as copies of the parent box. Bytes 0-2 shrink the left
+    // box on x, y, z and bytes 3-5 the right: a code c >= 0 raises the min by
+    // c steps, c < 0 lowers the max by |c| steps, a step being 1/127 of the
+    // parent's extent.
+    static void DecodeChildBoxes(const s8* pacCodes, Kelto_Bounding_Box& xLeft, Kelto_Bounding_Box& xRight)
+    {
+        DecodeAxis(pacCodes[0], pacCodes[3], xLeft.MinX, xLeft.MaxX, xRight.MinX, xRight.MaxX);
+        DecodeAxis(pacCodes[1], pacCodes[4], xLeft.MinY, xLeft.MaxY, xRight.MinY, xRight.MaxY);
+        DecodeAxis(pacCodes[2], pacCodes[5], xLeft.MinZ, xLeft.MaxZ, xRight.MinZ, xRight.MaxZ);
+    }
+
+    Kelto_LBAABB_RunTimeTree* GetRunTimeTree() const { return m_pxRunTimeTree; }
+    // Frees the run-time tree (the builder no longer owns one afterwards).
+    void DeleteRunTimeTree();
+    const u32* GetLeafTable() const { return m_puLeafTable; }
+    u32 GetNumberOfLeaves() const { return m_uNumberOfLeaves; }
+
+private:
+    struct BuildNode
+    {
+        u32 m_uLeft;
+        u32 m_uRight;
+        u32 m_uNumberOfLeavesToLeft;
+        u32 m_uNumberOfLeavesToRight;
+        bool m_bLeftIsLeaf;
+        bool m_bRightIsLeaf;
+    };
+
+    static void DecodeAxis(s8 cLeft, s8 cRight, float& fLMin, float& fLMax, float& fRMin, float& fRMax)
+    {
+        // Both children start from the same parent extent.
+        const float fStep = (fLMax - fLMin) * (1.0f / 127.0f);
+        if (cLeft >= 0)
+            fLMin += static_cast<float>(cLeft) * fStep;
+        else
+            fLMax += static_cast<float>(cLeft) * fStep;
+        if (cRight >= 0)
+            fRMin += static_cast<float>(cRight) * fStep;
+        else
+            fRMax += static_cast<float>(cRight) * fStep;
+    }
+
+    void BuildNodeRange(u32 uNode, u32 uStartLeaf, u32 uEndLeaf, const Kelto_Bounding_Box& xParentBox);
+
+    BuildNode* m_pxBuildNodes;
+    u32 m_uNumberOfNodes;
+    Kelto_Bounding_Box m_xRootBox;
+    Kelto_LBAABB_RunTimeTree* m_pxRunTimeTree;
+    u32* m_puLeafTable;
+    u32 m_uNumberOfLeaves;
+};
+
+#endif

@@ -1,0 +1,244 @@
+#include "kelto/independent/interface/kelto_cfgfilereader.h"
+
+#include "kelto/independent/core/kelto_memorymanager.h"
+#include "kelto/independent/core/kelto_stringutil.h"
+#include "kelto/independent/debugging/kelto_assert.h"
+#include "kelto/independent/interface/kelto_commandconsole.h"
+
+namespace
+{
+const u32 WORK_LENGTH = Kelto_CfgFileReader::RAW_LINE_LENGTH + 4;
+
+bool IsWhite(Kelto_UnicodeChar c)
+{
+    return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r' || c == u'\v' || c == u'\f';
+}
+
+// Trims both ends in place and removes one pair of enclosing double quotes.
+Kelto_UnicodeChar* TrimAndUnquote(Kelto_UnicodeChar* wszText)
+{
+    wszText = Kelto_StringUtil::Trim(wszText, Kelto_StringUtil::TRIM_LEADING | Kelto_StringUtil::TRIM_TRAILING);
+    return Kelto_StringUtil::StripQuotes(wszText);
+}
+} // namespace
+
+Kelto_CfgFileReader::Line::Line(const Kelto_UnicodeChar* wszRawLine, const Kelto_UnicodeChar* wszName,
+                                const Kelto_UnicodeChar* wszValue, u32 uLineNumber)
+    : m_wszRawLine(Kelto_StringUtil::Duplicate_Wide(wszRawLine)), m_wszName(Kelto_StringUtil::Duplicate_Wide(wszName)),
+      m_wszValue(Kelto_StringUtil::Duplicate_Wide(wszValue)), m_uLineNumber(uLineNumber), m_bUsed(false),
+      m_pxNext(nullptr)
+{
+}
+
+Kelto_CfgFileReader::Line::~Line()
+{
+    // Iteratively, so that a long file does not nest one destructor per line.
+    Line* pxNext = m_pxNext;
+    while (pxNext)
+    {
+        Line* pxAfter = pxNext->m_pxNext;
+        pxNext->m_pxNext = nullptr;
+        delete pxNext;
+        pxNext = pxAfter;
+    }
+    delete[] m_wszRawLine;
+    delete[] m_wszName;
+    delete[] m_wszValue;
+}
+
+Kelto_CfgFileReader::Kelto_CfgFileReader() : m_pxLines(nullptr), m_pxCurrent(nullptr)
+{
+}
+
+Kelto_CfgFileReader::~Kelto_CfgFileReader()
+{
+    FreeLines();
+}
+
+void Kelto_CfgFileReader::FreeLines()
+{
+    delete m_pxLines;
+    m_pxLines = nullptr;
+    m_pxCurrent = nullptr;
+}
+
+bool Kelto_CfgFileReader::Parse()
+{
+    Kelto_UnicodeChar awcRaw[RAW_LINE_LENGTH];
+    Kelto_UnicodeChar awcWork[WORK_LENGTH];
+    Line** ppxTail = &m_pxLines;
+    while (*ppxTail)
+        ppxTail = &(*ppxTail)->m_pxNext;
+    bool bFailed = false;
+    u32 uLineNumber = 1;
+    for (;; ++uLineNumber)
+    {
+        const int iRead = ReadLine(awcRaw, RAW_LINE_LENGTH);
+        if (iRead != READ_LINE)
+        {
+            bFailed = iRead == READ_ERROR;
+            break;
+        }
+        if (!awcRaw[0])
+            continue;
+        // Comments: quotes do not protect a "//".
+        for (u32 u = 0; awcRaw[u]; ++u)
+        {
+            if (awcRaw[u] == u'/' && awcRaw[u + 1] == u'/')
+            {
+                awcRaw[u] = 0;
+                break;
+            }
+        }
+        Kelto_StringUtil::Trim(awcRaw, Kelto_StringUtil::TRIM_TRAILING);
+        const Kelto_UnicodeChar* pwcText = awcRaw;
+        while (IsWhite(*pwcText))
+            ++pwcText;
+        Kelto_StringUtil::Copy_Wide(awcWork, pwcText, WORK_LENGTH);
+
+        Kelto_UnicodeChar* pwcName = awcWork;
+        Kelto_UnicodeChar* pwcValue = nullptr;
+        if (awcWork[0] == u'"')
+        {
+            u32 uClose = 1;
+            while (awcWork[uClose] && awcWork[uClose] != u'"')
+                ++uClose;
+            if (!awcWork[uClose])
+                continue; // an unclosed quote: the line is dropped
+            if (awcWork[uClose + 1] && IsWhite(awcWork[uClose + 1]))
+            {
+                awcWork[uClose + 1] = 0;
+                pwcValue = &awcWork[uClose + 2];
+            }
+        }
+        else
+        {
+            u32 uSeparator = 0;
+            while (awcWork[uSeparator] && awcWork[uSeparator] != u' ')
+                ++uSeparator;
+            if (!awcWork[uSeparator])
+            {
+                // Only a text without any blank ends its name at a tab.
+                uSeparator = 0;
+                while (awcWork[uSeparator] && awcWork[uSeparator] != u'\t')
+                    ++uSeparator;
+            }
+            if (awcWork[uSeparator])
+            {
+                awcWork[uSeparator] = 0;
+                pwcValue = &awcWork[uSeparator + 1];
+            }
+        }
+        if (pwcValue)
+            pwcValue = TrimAndUnquote(pwcValue);
+        if (pwcName[0] == u'"')
+            pwcName = TrimAndUnquote(pwcName);
+
+        Line* pxLine = KELTO_NEW Line(awcRaw, pwcName, pwcValue ? pwcValue : u"", uLineNumber);
+        if (!pxLine || !pxLine->m_wszRawLine || !pxLine->m_wszName || !pxLine->m_wszValue)
+        {
+            delete pxLine;
+            bFailed = true;
+            break;
+        }
+        *ppxTail = pxLine;
+        ppxTail = &pxLine->m_pxNext;
+    }
+    if (bFailed)
+        FreeLines();
+    return !bFailed;
+}
+
+bool Kelto_CfgFileReader::Execute()
+{
+    for (m_pxCurrent = m_pxLines; m_pxCurrent; m_pxCurrent = m_pxCurrent->m_pxNext)
+    {
+        if (m_pxCurrent->m_bUsed)
+            continue;
+        if (Kelto_StringUtil::Length_Wide(m_pxCurrent->m_wszRawLine) < MAX_RUN_LINE_LENGTH)
+            Kelto_CommandConsole::ExecuteLineAllAccess(m_pxCurrent->m_wszRawLine, nullptr,
+                                                       Kelto_CommandConsole::DefaultOutput);
+        else
+            Kelto_CommandConsole::Printf_Wide(u"Config file line too long. Max length %d. Ignoring command %s.",
+                                              static_cast<int>(MAX_RUN_LINE_LENGTH), m_pxCurrent->m_wszRawLine);
+    }
+    return true;
+}
+
+bool Kelto_CfgFileReader::ExecFile(const Kelto_UnicodeChar* wszFileName)
+{
+    if (!wszFileName)
+        wszFileName = u"";
+    // A file that runs itself, directly or through others, stops here.
+    if (!Kelto_CommandConsole::EnterFile(wszFileName))
+        return false;
+    Kelto_CfgFileReader* pxReader = Platform_CreateCfgFileReader();
+    bool bResult = false;
+    if (!pxReader || !pxReader->Open(wszFileName))
+        Kelto_CommandConsole::Printf_Wide(u"Failed to load config '%s'", wszFileName);
+    else
+    {
+        bResult = pxReader->Parse();
+        pxReader->Close();
+        if (!bResult)
+            Kelto_CommandConsole::Printf_Wide(u"Failed to parse config '%s'", wszFileName);
+    }
+    if (bResult)
+    {
+        Kelto_CommandConsole::Printf_Wide(u"Loaded and parsed config '%s'", wszFileName);
+        pxReader->Execute();
+    }
+    delete pxReader;
+    Kelto_CommandConsole::LeaveFile();
+    return bResult;
+}
+
+Kelto_CfgFileReader::Line* Kelto_CfgFileReader::FindLine(const Kelto_UnicodeChar* wszName, u32* puLineNumber)
+{
+    for (Line* pxLine = m_pxLines; pxLine; pxLine = pxLine->m_pxNext)
+    {
+        if (Kelto_StringUtil::Compare(pxLine->m_wszName, wszName, true) == 0)
+        {
+            pxLine->m_bUsed = true;
+            if (puLineNumber)
+                *puLineNumber = pxLine->m_uLineNumber;
+            return pxLine;
+        }
+    }
+    return nullptr;
+}
+
+u32 Kelto_CfgFileReader::GetBool(const Kelto_UnicodeChar* wszName, bool* pbValue, u32* puLineNumber)
+{
+    const Line* pxLine = FindLine(wszName, puLineNumber);
+    if (!pxLine)
+        return LOOKUP_NOT_FOUND;
+    return Kelto_StringUtil::GetBoolValue(pxLine->m_wszValue, pbValue) ? LOOKUP_FOUND : LOOKUP_NOT_CONVERTED;
+}
+
+u32 Kelto_CfgFileReader::GetFloat(const Kelto_UnicodeChar* wszName, float* pfValue, u32* puLineNumber)
+{
+    const Line* pxLine = FindLine(wszName, puLineNumber);
+    if (!pxLine)
+        return LOOKUP_NOT_FOUND;
+    return Kelto_StringUtil::GetFloatValue(pxLine->m_wszValue, pfValue) ? LOOKUP_FOUND : LOOKUP_NOT_CONVERTED;
+}
+
+u32 Kelto_CfgFileReader::GetInt(const Kelto_UnicodeChar* wszName, int* piValue, u32* puLineNumber)
+{
+    const Line* pxLine = FindLine(wszName, puLineNumber);
+    if (!pxLine)
+        return LOOKUP_NOT_FOUND;
+    return Kelto_StringUtil::GetIntValue(pxLine->m_wszValue, piValue, false) ? LOOKUP_FOUND : LOOKUP_NOT_CONVERTED;
+}
+
+u32 Kelto_CfgFileReader::GetString(const Kelto_UnicodeChar* wszName, const Kelto_UnicodeChar** pwszValue,
+                                   u32* puLineNumber)
+{
+    const Line* pxLine = FindLine(wszName, puLineNumber);
+    if (!pxLine)
+        return LOOKUP_NOT_FOUND;
+    if (pwszValue)
+        *pwszValue = pxLine->m_wszValue;
+    return LOOKUP_FOUND;
+}

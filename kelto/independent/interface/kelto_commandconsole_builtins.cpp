@@ -1,0 +1,333 @@
+// The console's own items, and the engine's list of console registrations.
+
+#include "kelto/independent/core/kelto_stringutil.h"
+#include "kelto/independent/debugging/kelto_assert.h"
+#include "kelto/independent/fileaccess/kelto_fileaccess.h"
+#include "kelto/independent/interface/kelto_commandconsole.h"
+#include "kelto/independent/interface/kelto_commandconsole_cmd.h"
+#include "kelto/independent/interface/kelto_commandconsole_internal.h"
+#include "kelto/independent/interface/kelto_commandconsole_io.h"
+
+using namespace Kelto_CommandConsole_Internal;
+
+namespace
+{
+const float FONT_SCALE_MIN = 0.1f;
+const float FONT_SCALE_MAX = 10.0f;
+
+bool Command_Clear(bool bHelp)
+{
+    if (bHelp)
+    {
+        Kelto_CommandConsole::Printf("Clear");
+        Kelto_CommandConsole::Printf("    Clears the console.");
+        return true;
+    }
+    State& s = GetState();
+    if (s.pxIO && s.pxIO->HasOwnOutput())
+        s.pxIO->Clear();
+    else
+    {
+        s.uNumLinesUsed = 0;
+        if (s.pxIO)
+            s.pxIO->SetFirstLineToDisplay(0);
+    }
+    return true;
+}
+
+bool Command_Help(const Kelto_UnicodeChar* wszName, bool bNoParameter, bool bHelp)
+{
+    if (bHelp)
+    {
+        Kelto_CommandConsole::Printf("Help");
+        Kelto_CommandConsole::Printf("    Describes how to use the console.");
+        return true;
+    }
+    if (bNoParameter)
+    {
+        static const char* const s_aszLines[] = {
+            "How to use the console:",
+            "",
+            "    Type 'listcmds' for a list of all available commands.",
+            "    Type 'listcmds <prefix>' for a list of commands beginning with <prefix>.",
+            "    Type 'help <command>' or '? <command>' for help with a specific command.",
+            "    Type '<command> [<parameter>]' to execute a command.",
+            "",
+            "    Type 'listvars' for a list of all available variables.",
+            "    Type 'listvars <prefix>' for a list of variables beginning with <prefix>.",
+            "    Type '<var name>' to view the value of a variable.",
+            "    Type '<var name> <value>' to set the value of a variable.",
+        };
+        for (const char* szLine : s_aszLines)
+            Kelto_CommandConsole::Printf("%s", szLine);
+        return true;
+    }
+    // Help is given whatever the item's access flags.
+    if (Kelto_CommandConsole::ExecuteCommand(wszName, u"", true, nullptr))
+        return true;
+    const Kelto_CommandConsole::Var* pxVar = Kelto_CommandConsole::FindVar(wszName);
+    if (!pxVar)
+    {
+        Kelto_CommandConsole::Printf_Wide(u"Command '%s' not found.", wszName);
+        return false;
+    }
+    if (pxVar->GetHelpText())
+        Kelto_CommandConsole::Printf_Wide(u"%S", pxVar->GetHelpText());
+    else
+        Kelto_CommandConsole::Printf_Wide(u"no help available for var %s", pxVar->GetName());
+    if (pxVar->IsReadOnly())
+        Kelto_CommandConsole::Printf("var is read-only");
+    else
+        Kelto_CommandConsole::PrintVarRange(pxVar->GetName());
+    return true;
+}
+
+bool Command_ListCmds(const Kelto_UnicodeChar* wszPrefix, bool, bool bHelp)
+{
+    if (bHelp)
+    {
+        Kelto_CommandConsole::Printf("ListCmds [<prefix>]");
+        Kelto_CommandConsole::Printf("    Lists all available console commands. If the prefix");
+        Kelto_CommandConsole::Printf("    parameter is specified then only commands beginning");
+        Kelto_CommandConsole::Printf("    with that string are listed.");
+        return true;
+    }
+    const Kelto_CommandConsole_Cmd* pxCmd = Kelto_CommandConsole::GetFirstCmd();
+    if (!pxCmd)
+    {
+        Kelto_CommandConsole::Printf("No commands available.");
+        return true;
+    }
+    Kelto_CommandConsole::Printf("Available console commands:");
+    const u32 uPrefixLen = Kelto_StringUtil::Length_Wide(wszPrefix);
+    u32 uListed = 0;
+    for (; pxCmd; pxCmd = pxCmd->m_pxNext)
+    {
+        if (StartsWithNoCase(pxCmd->GetName(), wszPrefix) &&
+            Kelto_CommandConsole::IsAccessAllowed(KELTO_CONSOLE_ACCESS_CONSOLE, pxCmd->m_xItemInfo.GetAccessFlags()))
+        {
+            Kelto_CommandConsole::Printf_Wide(u"    %s", pxCmd->GetName());
+            ++uListed;
+        }
+    }
+    if (uListed == 0)
+    {
+        KELTO_ASSERT(uPrefixLen, "");
+        Kelto_CommandConsole::Printf("    [none found matching specified prefix]");
+    }
+    return true;
+}
+
+bool Command_ListVars(const Kelto_UnicodeChar* wszPrefix, bool, bool bHelp)
+{
+    if (bHelp)
+    {
+        Kelto_CommandConsole::Printf("ListVars [<prefix>]");
+        Kelto_CommandConsole::Printf("    Lists all available variables. If the prefix");
+        Kelto_CommandConsole::Printf("    parameter is specified then only variables beginning");
+        Kelto_CommandConsole::Printf("    with that string are listed.");
+        return true;
+    }
+    const Kelto_CommandConsole::Var* pxVar = Kelto_CommandConsole::GetFirstVar();
+    if (!pxVar)
+    {
+        Kelto_CommandConsole::Printf("No variables available.");
+        return true;
+    }
+    Kelto_CommandConsole::Printf("Available variables:");
+    const u32 uPrefixLen = Kelto_StringUtil::Length_Wide(wszPrefix);
+    u32 uListed = 0;
+    for (; pxVar; pxVar = pxVar->m_pxNext)
+    {
+        if (StartsWithNoCase(pxVar->GetName(), wszPrefix) &&
+            Kelto_CommandConsole::IsAccessAllowed(KELTO_CONSOLE_ACCESS_CONSOLE, pxVar->GetAccessFlags()))
+        {
+            Kelto_CommandConsole::Printf_Wide(u"    %s", pxVar->GetName());
+            ++uListed;
+        }
+    }
+    if (uListed == 0)
+        Kelto_CommandConsole::Printf(uPrefixLen ? "    [none found matching specified prefix]"
+                                                : "No variables available.");
+    return true;
+}
+
+bool Command_Run(const Kelto_UnicodeChar* wszFileName, bool bNoParameter, bool bHelp)
+{
+    if (bHelp || bNoParameter)
+    {
+        Kelto_CommandConsole::Printf("Run");
+        Kelto_CommandConsole::Printf("    Runs the batch file with the specified file name.");
+        return false;
+    }
+    char szFileName[128];
+    Narrow(szFileName, wszFileName, sizeof(szFileName));
+    if (!Kelto_CommandConsole::EnterFile(wszFileName))
+        return true;
+    const s32 iFile = Kelto_FileAccess::Open(szFileName, true);
+    if (iFile == KELTO_INVALID_HANDLE)
+    {
+        Kelto_CommandConsole::Printf("Run");
+        Kelto_CommandConsole::Printf("    Could not find the specified file.");
+        Kelto_CommandConsole::LeaveFile();
+        return true;
+    }
+    // Lines of at most 126 characters; a longer line goes on as the next one.
+    char szLine[127];
+    Kelto_UnicodeChar awcLine[127];
+    while (Kelto_FileAccess::ReadLine(iFile, szLine, sizeof(szLine)) > 0)
+    {
+        Widen(awcLine, szLine, 127);
+        Kelto_CommandConsole::ExecuteLine(awcLine, true, false, nullptr, nullptr, KELTO_CONSOLE_ACCESS_CONSOLE);
+    }
+    Kelto_FileAccess::Close(iFile, true);
+    Kelto_CommandConsole::LeaveFile();
+    return true;
+}
+
+bool Command_Quit(bool bHelp)
+{
+    if (bHelp)
+    {
+        Kelto_CommandConsole::Printf("Closes the application.");
+        return true;
+    }
+    // Waiting for the frontend: Kelto_CommandConsole::Project_Quit() asks the application
+    // to go to its quit state; the steps below run only when it agrees, as it always
+    // does on this server.
+    Kelto_CommandConsole::Printf("Bye!");
+    if (Kelto_CommandConsole::IsDown())
+        Kelto_CommandConsole::Raise(true, true);
+    // Waiting for the debug-variable system: Kelto_DebugVariableSystem::Deactivate().
+    return true;
+}
+
+bool Command_FontScale(float fScale, bool bNoParameter, bool bHelp)
+{
+    if (bHelp)
+    {
+        Kelto_CommandConsole::Printf("FontScale <float size>");
+        Kelto_CommandConsole::Printf("    changes the console font scale. Must be between %.1f and %.1f.",
+                                     static_cast<double>(FONT_SCALE_MIN), static_cast<double>(FONT_SCALE_MAX));
+        return true;
+    }
+    if (bNoParameter)
+    {
+        Kelto_CommandConsole::Printf("    current font scale is %.2f.",
+                                     static_cast<double>(Kelto_CommandConsole::GetFontScale()));
+        return true;
+    }
+    if (fScale >= FONT_SCALE_MIN && fScale <= FONT_SCALE_MAX)
+    {
+        Kelto_CommandConsole::SetFontScale(fScale);
+        return true;
+    }
+    Kelto_CommandConsole::Printf("value must be between %.2f and %.2f.", static_cast<double>(FONT_SCALE_MIN),
+                                 static_cast<double>(FONT_SCALE_MAX));
+    return false;
+}
+
+bool Command_TextBorder(float fBorder, bool bNoParameter, bool bHelp)
+{
+    State& s = GetState();
+    if (bHelp)
+    {
+        Kelto_CommandConsole::Printf("changes the horizontal border. value must be between 0.0 and 10.0");
+        return true;
+    }
+    if (bNoParameter)
+    {
+        Kelto_CommandConsole::Printf("cur border is %.1f.", static_cast<double>(s.pxIO ? s.pxIO->GetBorder() : 0.0f));
+        return true;
+    }
+    if (fBorder >= 0.0f && fBorder <= 10.0f)
+    {
+        Kelto_CommandConsole::SetBorder(fBorder);
+        return true;
+    }
+    Kelto_CommandConsole::Printf("value must be between 0.0 and 10.0");
+    return false;
+}
+
+bool Command_SetFont(int iFont, bool bNoParameter, bool bHelp)
+{
+    if (bHelp || bNoParameter)
+    {
+        Kelto_CommandConsole::Printf("sets font handle. out-of-range values will cause default font to be used");
+        return true;
+    }
+    return Kelto_CommandConsole::SetFont(iFont);
+}
+
+bool Command_DVSBorder(float fBorder, bool bNoParameter, bool bHelp)
+{
+    if (bHelp || bNoParameter)
+    {
+        Kelto_CommandConsole::Printf("sets amount of screen on each side left as border (0.0 to 0.2)");
+        return true;
+    }
+    if (fBorder >= 0.0f && fBorder <= 0.2f)
+    {
+        GetState().fDVSBorder = fBorder;
+        return true;
+    }
+    Kelto_CommandConsole::Printf("must be from 0.0 to 0.2");
+    return false;
+}
+} // namespace
+
+void Kelto_CommandConsole::RegisterBuiltIns()
+{
+    State& s = GetState();
+    Kelto_CommandConsole_AccessScope xConsoleScope(KELTO_CONSOLE_ACCESS_CONSOLE);
+    AddCmd_Void(u"Clear", Command_Clear);
+    {
+        Kelto_CommandConsole_AccessScope xAllScope(KELTO_CONSOLE_ACCESS_ALL);
+        AddCmd_WString(u"Help", Command_Help);
+        AddCmd_WString(u"?", Command_Help);
+        {
+            Kelto_CommandConsole_AccessScope xInnerConsoleScope(KELTO_CONSOLE_ACCESS_CONSOLE);
+            AddCmd_WString(u"ListCmds", Command_ListCmds);
+            AddCmd_WString(u"ListVars", Command_ListVars);
+            AddCmd_WString(u"Run", Command_Run);
+            {
+                Kelto_CommandConsole_AccessScope xQuitScope(KELTO_CONSOLE_ACCESS_ALL);
+                AddCmd_Void(u"Quit", Command_Quit);
+            }
+            {
+                Kelto_CommandConsole_AccessScope xDisplayScope(KELTO_CONSOLE_ACCESS_DEFAULT);
+                AddCmd_Float(u"FontScale", Command_FontScale);
+                AddCmd_Float(u"TextBorder", Command_TextBorder);
+                AddCmd_Int(u"SetFont", Command_SetFont);
+            }
+            {
+                Kelto_CommandConsole_AccessScope xDVSScope(KELTO_CONSOLE_ACCESS_ALL);
+                AddCmd_Float(u"DVS.Border", Command_DVSBorder);
+                AddVar_Bool(u"DVS.AllowFromConsole", &s.bExtendedAccess);
+                AddVar_Bool(u"DVS.AllowGUIMenuCmdsAndVars", &s.bGUIMenuAccess);
+            }
+            // Waiting for the console-server hooks: Platform_ConsoleInitialiseHook()
+            // (registers nothing on this server).
+            // Waiting for the debug-variable system: Kelto_DebugVariableSystem::RegisterCommand()
+            // registers "DVS" (kind Void, access flags -1).
+        }
+    }
+}
+
+void Kelto_CommandConsole::RegisterEngineItems()
+{
+    // No scope of its own: items registered without one get access flags 6.
+    // Waiting for the network layer: the message-statistics commands ("Network.Stats.SetMsgLogReceived"
+    // and the others), the net simulation variables ("Network.NetSim.Enable", "Network.NetSim.Latency",
+    // "Network.NetSim.LatencyStdDev", "Network.NetSim.PacketLoss") and the transport's statistics and
+    // time-out items ("Network.Stats.ShowSummmaryOnScreen", "Network.TimeoutMilliseconds",
+    // "Network.DoTimeouts" and the others).
+    // Waiting for the screenshot system: Kelto_Screenshot_System::RegisterConsoleCommands().
+    // Waiting for the presentation: "CarpetFade".
+    // Waiting for the world systems: the debug waypoint-trigger variables ("Entity.DebugWaypointTriggers.Enable"
+    // and the others).
+    // Waiting for the debug-variable system: Kelto_DebugVariableSystem::RegisterConsoleItems().
+    // Waiting for the engine entity classes: the objective commands ("Objective.IsComplete" and the others).
+    // Waiting for the inverse kinematics: the four groups of "Animation.IK." variables.
+    // Waiting for the presentation: "Camera.ShowPosAndOri".
+}

@@ -1,0 +1,162 @@
+#include "kelto/independent/interface/kelto_commandconsole_screenio.h"
+
+#include "kelto/independent/core/kelto_stringutil.h"
+#include "kelto/independent/core/kelto_timers.h"
+#include "kelto/independent/debugging/kelto_assert.h"
+#include "kelto/independent/interface/kelto_commandconsole.h"
+
+namespace
+{
+// The program fixes the screen at this size before the engine's second stage.
+const float SCREEN_HEIGHT = 600.0f;
+} // namespace
+
+Kelto_CommandConsole_ScreenIO::Kelto_CommandConsole_ScreenIO()
+    : m_bDown(false), m_bShowInputLine(false), m_fPosY(0.0f), m_fTargetPosY(0.0f), m_uFirstLineToDisplay(0),
+      m_fBorder(0.25f), m_iBackgroundTexture(-2), m_uBackgroundColour(0xC0FFFFFFu), m_iFont(-1), m_pszFontName(nullptr),
+      m_fFontScale(0.75f), m_fTimeUntilNextBlink(CURSOR_HIDDEN_SECONDS), m_fCursorShowTime(0.0f)
+{
+}
+
+float Kelto_CommandConsole_ScreenIO::GetScreenHeight()
+{
+    // Waiting for the GUI menu system: Kelto_GUIMenu_System::GetScreenHeight().
+    return SCREEN_HEIGHT;
+}
+
+bool Kelto_CommandConsole_ScreenIO::GetFontHeight(float* pfHeight)
+{
+    // Waiting for the font system: the font m_iFont names (the default font while it
+    // is -1) and Kelto_Font_System::GetFontHeight; until then there is no font.
+    (void)pfHeight;
+    return false;
+}
+
+void Kelto_CommandConsole_ScreenIO::Reset()
+{
+    if (m_iBackgroundTexture != -1)
+        m_iBackgroundTexture = -2;
+    m_iFont = -1;
+    m_bDown = false;
+    m_fPosY = 0.0f;
+    m_fTargetPosY = 0.0f;
+}
+
+void Kelto_CommandConsole_ScreenIO::SetDown(bool bDown, bool bInstant)
+{
+    m_bDown = bDown;
+    const float fScreenHeight = GetScreenHeight();
+    m_fTargetPosY = bDown ? (DROPPED_HEIGHT < fScreenHeight ? DROPPED_HEIGHT : fScreenHeight) : 0.0f;
+    if (bInstant)
+        m_fPosY = m_fTargetPosY;
+    if (bDown)
+        m_bShowInputLine = true;
+}
+
+void Kelto_CommandConsole_ScreenIO::ShowRecentLines(u32 uNumLines, bool bInstant)
+{
+    float fFontHeight = 0.0f;
+    if (!GetFontHeight(&fFontHeight))
+        return;
+    m_bDown = false;
+    m_fTargetPosY = uNumLines ? static_cast<float>(uNumLines) * fFontHeight * m_fFontScale + 2.0f : 0.0f;
+    if (bInstant)
+        m_fPosY = m_fTargetPosY;
+    if (uNumLines)
+        m_bShowInputLine = false;
+}
+
+void Kelto_CommandConsole_ScreenIO::Update()
+{
+    const float fScreenHeight = GetScreenHeight();
+    if (m_fTargetPosY > fScreenHeight)
+        m_fTargetPosY = fScreenHeight;
+    const float fFrameTime = Kelto_Timers::GetFrameTime();
+    const float fStep = PIXELS_PER_SECOND * fFrameTime;
+    if (m_fPosY < m_fTargetPosY)
+        m_fPosY = (m_fPosY + fStep < m_fTargetPosY) ? m_fPosY + fStep : m_fTargetPosY;
+    else if (m_fPosY > m_fTargetPosY)
+        m_fPosY = (m_fPosY - fStep > m_fTargetPosY) ? m_fPosY - fStep : m_fTargetPosY;
+    if (m_fPosY <= 0.0f)
+        return;
+    if (m_fCursorShowTime == 0.0f)
+    {
+        KELTO_ASSERT(m_fTimeUntilNextBlink > 0.0f, "m_fTimeUntilNextBlink > 0.0f");
+        m_fTimeUntilNextBlink -= fFrameTime;
+        if (m_fTimeUntilNextBlink <= 0.0f)
+        {
+            m_fCursorShowTime = CURSOR_SHOWN_SECONDS;
+            m_fTimeUntilNextBlink = 0.0f;
+        }
+    }
+    else
+    {
+        m_fCursorShowTime -= fFrameTime;
+        if (m_fCursorShowTime <= 0.0f)
+        {
+            m_fCursorShowTime = 0.0f;
+            m_fTimeUntilNextBlink = CURSOR_HIDDEN_SECONDS;
+        }
+    }
+}
+
+void Kelto_CommandConsole_ScreenIO::Render()
+{
+    // Waiting for the screenshot system: nothing is drawn while a screenshot is pending.
+    // Waiting for the debug-variable system and the font system: the debug-variable
+    // columns of the selected path, drawn first.
+    KELTO_ASSERT(m_fPosY >= 0.0f, "m_fPosY >= 0.0f");
+    if (m_fPosY <= 0.0f)
+        return;
+    // Waiting for the texture manager: while m_iBackgroundTexture is -2, register
+    // "\console\consbk.dds" with Kelto_Texture_Management::LoadTexture and keep the handle.
+    // Waiting for the primitive renderer: the panel quad at (0, 0), screen width by
+    // m_fPosY, in m_uBackgroundColour with m_iBackgroundTexture, texture rectangle
+    // (0, 1 - d, 1, d) with d = m_fPosY / screen height.
+    // Waiting for the font system: select the console font (resolving m_pszFontName
+    // while m_iFont is -1), then, from y = m_fPosY - (2 + line height) while y is not
+    // negative: the input line "> %s" with its cursor "|" while m_bShowInputLine and
+    // m_fCursorShowTime, and up to 14 ring lines from GetOutputLines, newest lowest.
+}
+
+void Kelto_CommandConsole_ScreenIO::Scroll(bool bTowardsNewest, bool)
+{
+    u32 uNumLines = 0;
+    Kelto_CommandConsole::GetOutputLines(nullptr, nullptr, &uNumLines, nullptr);
+    const u32 uLastForFirst = uNumLines <= VIEW_LINES ? 0 : uNumLines - VIEW_LINES;
+    if (bTowardsNewest)
+    {
+        KELTO_ASSERT(m_uFirstLineToDisplay <= uLastForFirst, "m_uFirstLineToDisplay <= uLastForFirst");
+        m_uFirstLineToDisplay =
+            m_uFirstLineToDisplay + SCROLL_LINES < uLastForFirst ? m_uFirstLineToDisplay + SCROLL_LINES : uLastForFirst;
+    }
+    else
+        m_uFirstLineToDisplay = m_uFirstLineToDisplay > SCROLL_LINES ? m_uFirstLineToDisplay - SCROLL_LINES : 0;
+}
+
+bool Kelto_CommandConsole_ScreenIO::SetFont(int iFont)
+{
+    // Waiting for the font system: the handle must name a font of its table; until then none does.
+    const bool bFontExists = false;
+    if (iFont != -1 && bFontExists)
+    {
+        m_iFont = iFont;
+        return true;
+    }
+    KELTO_ASSERT(false, "invalid font handle");
+    return false;
+}
+
+void Kelto_CommandConsole_ScreenIO::SetFontByName(const char* szName)
+{
+    m_pszFontName = szName;
+    m_iFont = -1;
+}
+
+const Kelto_UnicodeChar* Kelto_CommandConsole_ScreenIO::FitLine(const Kelto_UnicodeChar* wszText)
+{
+    // Waiting for the font system: Kelto_Font_System::FindLineBreak of the console font
+    // in the width (screen width - 2 * m_fBorder * blank width) at m_fFontScale; until
+    // then the console's own limit of 127 characters cuts the line.
+    return wszText + Kelto_StringUtil::Length_Wide(wszText);
+}

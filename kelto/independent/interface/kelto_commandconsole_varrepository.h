@@ -1,0 +1,88 @@
+#ifndef KELTO_COMMANDCONSOLE_VARREPOSITORY_H
+#define KELTO_COMMANDCONSOLE_VARREPOSITORY_H
+
+// Console variables: a typed value that lives in the registering code's own
+// storage. The console never copies a value; it reads and writes that storage,
+// so the code sees every change at once and the console sees the code's.
+
+#include "kelto/independent/core/kelto_types.h"
+#include "kelto/independent/interface/kelto_commandconsole_iteminfo.h"
+
+class Kelto_CommandConsole_VarRepository
+{
+public:
+    enum Type : int
+    {
+        TYPE_INVALID = -1,
+        TYPE_BOOLEAN = 0,
+        TYPE_INT = 1, // unsigned variables too
+        TYPE_FLOAT = 2,
+        TYPE_STRING = 3,
+    };
+
+    // The storage and its limits: int or float limits, inclusive; for a string
+    // the upper limit is the buffer size in characters, terminator included.
+    struct Data
+    {
+        union {
+            void* pv;
+            bool* pb;
+            int* pi;
+            float* pf;
+            Kelto_UnicodeChar* pw;
+        } uPtrVal;
+        union Limit {
+            int i;
+            float f;
+        } xLowerLimit, xUpperLimit;
+    };
+
+    class Var
+    {
+    public:
+        Var(const Kelto_UnicodeChar* wszName, int eType, const Data& rxData, u32 uLifetime, u32 uAccessFlags);
+        ~Var();
+
+        void SetReadOnly();
+        void SetModifiedFlag(bool* pbModified);
+        void SetModified();
+        void SetHelpText(const char* szHelp);
+        const char* GetHelpText() const { return m_szDesc; }
+        bool IsReadOnly() const { return m_bReadOnly; }
+        int GetType() const { return m_eType; }
+        const Kelto_UnicodeChar* GetName() const { return m_wszName; }
+        void SetLifetime(u32 uLifetime) { m_uLifetime = uLifetime; }
+        u32 GetLifetime() const { return m_uLifetime; }
+        void SetAccessFlags(u32 uAccessFlags) { m_uAccessFlags = uAccessFlags; }
+        u32 GetAccessFlags() const { return m_uAccessFlags; }
+
+        // Rebinds the storage when the type matches (unsigned binds to an int variable).
+        void SetDataPointer(bool* pbData);
+        void SetDataPointer(int* piData);
+        void SetDataPointer(unsigned* puData);
+        void SetDataPointer(float* pfData);
+        void SetDataPointer(Kelto_UnicodeChar* pwData);
+
+        bool* m_pbModified;
+        bool m_bReadOnly;
+        char* m_szDesc;
+        u32 m_uLifetime;
+        u32 m_uAccessFlags;
+        Data m_xData;
+        Kelto_UnicodeChar* m_wszName;
+        int m_eType;
+        Var* m_pxNext;
+
+    private:
+        friend class Kelto_CommandConsole_VarRepository;
+        Var(); // the null variable
+        Var(const Var&) = delete;
+        Var& operator=(const Var&) = delete;
+        void Rebind(int eType, void* pvData);
+    };
+
+    // Absorbs the chained calls made on a failed registration's result.
+    static Var& GetNullVar();
+};
+
+#endif

@@ -1,0 +1,66 @@
+// The console server's part of the engine's life cycle.
+
+#include "kelto/pc-cli/core/kelto_platform_core.h"
+
+#include <unistd.h>
+
+#include <atomic>
+#include <ctime>
+
+#include "kelto/pc-cli/core/kelto_platform_bots.h"
+#include "kelto/pc/core/kelto_platform_multithread.h"
+#include "kelto/pc/core/kelto_platformmaths.h"
+
+namespace
+{
+
+// 0 is no thread's ID, so nothing is the main thread until one is recorded.
+std::atomic<s32> s_iMainThreadID{0};
+
+} // namespace
+
+void Platform_PreInitialiseBeginHook()
+{
+}
+
+void Platform_PreInitialiseEndHook()
+{
+}
+
+void Kelto_Platform_PreInitialise()
+{
+    Platform_PreInitialiseBeginHook();
+    Kelto_Random::Seed((int)((u32)getpid() ^ (u32)std::time(nullptr)));
+    // Waiting for the CPU profiler: Kelto_CPUProfile::Initialise() registers the "Profiling."
+    // console variables and unpauses the profiler.
+    // Waiting for the game-platform layer: Kelto_PC_Steamworks::Initialise in server mode.
+    Platform_PreInitialiseEndHook();
+    Kelto_Platform_RegisterBotCommands();
+}
+
+void Kelto_Platform_Initialise()
+{
+}
+
+void Kelto_Platform_ResetForLevel()
+{
+}
+
+void Kelto_Platform_Shutdown()
+{
+    Kelto_Platform_RemoveBotCommands();
+    // Bot clients are copies of this program and end with it.
+    Kelto_Platform_EndBots();
+    // Waiting for the CPU profiler: Kelto_CPUProfile::Shutdown() pauses it.
+    // Waiting for the game-platform layer: Kelto_PC_Steamworks::Shutdown().
+}
+
+void Kelto_Platform_RecordMainThread(void*, void*, const char*, int, u32, u32)
+{
+    s_iMainThreadID.store(Kelto_Thread_System::GetCurrentThreadID(), std::memory_order_release);
+}
+
+bool Kelto_Platform_IsMainThread()
+{
+    return Kelto_Thread_System::GetCurrentThreadID() == s_iMainThreadID.load(std::memory_order_acquire);
+}

@@ -1,0 +1,122 @@
+#include "kelto/pc-cli/core/kelto_platform_enginehooks.h"
+
+#include "kelto/independent/core/maths/kelto_bounding_box.h"
+
+#include "kelto/independent/interface/kelto_commandconsole.h"
+
+namespace
+{
+
+bool s_bRenderEnableHUD = false;
+
+} // namespace
+
+void Platform_RegisterRenderVariablesHook()
+{
+    Kelto_CommandConsole::AddVar_Bool(u"Render.Enable.HUD", &s_bRenderEnableHUD);
+}
+
+void Platform_RenderSequenceBuiltHook()
+{
+}
+
+void Platform_GraphicsShutdownHook()
+{
+}
+
+void Platform_ShutdownBeginHook()
+{
+}
+
+void Platform_LevelResetHook()
+{
+}
+
+void Platform_UpdateSequenceHook()
+{
+}
+
+void Platform_RenderSequenceHook()
+{
+}
+
+void Platform_AssertDialogBeginHook()
+{
+}
+
+void Platform_AssertDialogEndHook(int)
+{
+}
+
+bool Platform_AssertDialogToForegroundHook()
+{
+    return false;
+}
+
+void* Platform_GetConsoleWindowHook()
+{
+    return nullptr;
+}
+
+bool Platform_ShouldThrottleFrames()
+{
+    return false;
+}
+
+void Platform_BeginRender()
+{
+}
+
+void Platform_EndRender()
+{
+    // Waiting for the debug text: Kelto_DebugText_Render() draws and ages the queued blocks.
+}
+
+void Platform_ClearScreenHook(u32)
+{
+}
+
+void Platform_Begin2DHook()
+{
+}
+
+void Platform_End2DHook()
+{
+}
+
+Kelto_Rect* Platform_GetScreenRectHook(Kelto_Rect* pxRect)
+{
+    // Waiting for the GUI menu system: the width and height are its screen size, which the
+    // program entry fixes at 800 by 600.
+    if (pxRect)
+        *pxRect = Kelto_Rect(0.0f, 0.0f, (f32)KELTO_PLATFORM_SCREEN_WIDTH, (f32)KELTO_PLATFORM_SCREEN_HEIGHT);
+    return pxRect;
+}
+
+void Platform_RenderFlushHook()
+{
+}
+
+void Platform_GUIElementRenderHook()
+{
+}
+
+void Platform_EntityRenderBeginHook()
+{
+}
+
+void Platform_EntityRenderEndHook()
+{
+}
+
+void Platform_InitialiseEndHook()
+{
+}
+
+void Platform_LevelResetEndHook()
+{
+}
+
+void Platform_ShutdownStepHook()
+{
+}

@@ -1,0 +1,97 @@
+#include "kelto/pc-cli/guimenu/kelto_platform_guimenuinput.h"
+
+#include "kelto/independent/debugging/kelto_assert.h"
+
+namespace
+{
+
+// Created by the initialise hook once the control maps exist.
+void* s_pxMenuControlMap = nullptr;
+
+} // namespace
+
+void Platform_GUIMenuInputInitialiseHook()
+{
+    if (s_pxMenuControlMap)
+        return;
+    // Waiting for the control maps: s_pxMenuControlMap becomes an array of one Kelto_ControlMap
+    // with KELTO_GUIMENU_CONTROL_MAP_SLOTS mapping slots.
+}
+
+void Platform_GUIMenuInputShutdownHook()
+{
+    if (!s_pxMenuControlMap)
+        return;
+    // Waiting for the control maps: clear the map's mappings and destroy the array.
+    s_pxMenuControlMap = nullptr;
+}
+
+u32 Platform_GetNumControlMaps()
+{
+    return 1;
+}
+
+bool Platform_GUIMenuHasCursorHook()
+{
+    return true;
+}
+
+bool Platform_GUIMenuHasFocusHook()
+{
+    return true;
+}
+
+bool Platform_GUIMenuPointerButtonsHook()
+{
+    return true;
+}
+
+bool Platform_GUIMenuPointerMovedHook()
+{
+    return true;
+}
+
+void Platform_GUIMenuCursorUpdateHook()
+{
+}
+
+void Platform_GUIMenuCursorResetHook()
+{
+}
+
+void Platform_GUIMenuFocusLostHook()
+{
+}
+
+void Platform_GUIMenuSelectHook()
+{
+}
+
+void Platform_GUIMenuTextInputHook()
+{
+    KELTO_ASSERT(true, "GUIMenu text input has not been implemented on PC-CLI");
+}
+
+bool Platform_GUIMenuIsAcceptKeyHook(u32 uKeyState, u32 uModifierState)
+{
+    const u32 uBoth = KELTO_GUIMENU_ACCEPT_KEY_BIT | KELTO_GUIMENU_ACCEPT_PRESSED_BIT;
+    return (uKeyState & uBoth) == uBoth && !(uModifierState & KELTO_GUIMENU_ACCEPT_PRESSED_BIT);
+}
+
+void Platform_GUIMenuUpdateBeginHook()
+{
+}
+
+void Platform_GUIMenuUpdateEndHook()
+{
+}
+
+bool Platform_GUIMenuSetCursorHook(void*, f32, f32)
+{
+    return false;
+}
+
+bool Platform_GUIMenuMessageBoxHook()
+{
+    return false;
+}

@@ -1,0 +1,240 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <vector>
+
+#include "kelto/independent/chunksystem/kelto_chunk_memory_stream.h"
+#include "kelto/independent/core/maths/kelto_lbaabb_tree.h"
+#include "kelto/independent/core/maths/kelto_rayintersection.h"
+#include "kelto_maths_test_support.h"
+#include "kelto_tree_test_support.h"
+
+namespace
+{
+struct LeafBox
+{
+    u32 m_uObject;
+    Kelto_Bounding_Box m_xBox;
+};
+
+// The walk the volume code does: decode each node's children from its box;
+// child numbers at or past the inner count are leaves. Pruned by pfnKeep.
+template <class TKeep>
+void Walk(const Kelto_LBAABB_RunTimeTree& xTree, const u32* puLeafTable, TKeep pfnKeep, std::vector<LeafBox>& axOut)
+{
+    const u32 uCount = xTree.GetNumberOfNodes();
+    if (uCount == 0)
+    {
+        if (pfnKeep(xTree.GetRootBox()))
+            axOut.push_back({puLeafTable[0], xTree.GetRootBox()});
+        return;
+    }
+    struct Entry
+    {
+        u32 uNode;
+        Kelto_Bounding_Box xBox;
+    };
+    std::vector<Entry> axStack = {{0, xTree.GetRootBox()}};
+    while (!axStack.empty())
+    {
+        const Entry e = axStack.back();
+        axStack.pop_back();
+        Kelto_Bounding_Box axChild[2] = {e.xBox, e.xBox};
+        Kelto_LBAABB_Tree::DecodeChildBoxes(xTree.GetNodeCodes(e.uNode), axChild[0], axChild[1]);
+        for (u32 c = 0; c < 2; ++c)
+        {
+            const u32 uChild = 2 * e.uNode + 1 + c;
+            if (!pfnKeep(axChild[c]))
+                continue;
+            if (uChild >= uCount)
+                axOut.push_back({puLeafTable[uChild - uCount], axChild[c]});
+            else
+                axStack.push_back({uChild, axChild[c]});
+        }
+    }
+}
+
+std::vector<int> Objects(const std::vector<LeafBox>& axLeaves)
+{
+    std::vector<int> ai;
+    for (const LeafBox& x : axLeaves)
+        ai.push_back(static_cast<int>(x.m_uObject));
+    return Sorted(ai);
+}
+
+std::vector<Kelto_Vector_3> Centres(const std::vector<Kelto_Bounding_Box>& axBoxes)
+{
+    std::vector<Kelto_Vector_3> ax;
+    for (const Kelto_Bounding_Box& b : axBoxes)
+        ax.push_back(b.GetCentre());
+    return ax;
+}
+
+void CheckTree(const Kelto_LBAABB_RunTimeTree& xTree, const u32* puLeafTable, const std::vector<Kelto_Bounding_Box>& axBoxes,
+               int iSeed)
+{
+    std::vector<LeafBox> axAll;
+    Walk(xTree, puLeafTable, [](const Kelto_Bounding_Box&) { return true; }, axAll);
+    ASSERT_EQ(axAll.size(), axBoxes.size());
+    std::vector<Kelto_Bounding_Box> axDecoded(axBoxes.size());
+    for (const LeafBox& x : axAll)
+    {
+        ASSERT_LT(x.m_uObject, axBoxes.size());
+        EXPECT_TRUE(Kelto_Maths::BoxContainsBox(x.m_xBox, axBoxes[x.m_uObject])) << "object " << x.m_uObject;
+        axDecoded[x.m_uObject] = x.m_xBox;
+    }
+    // Every object is one leaf.
+    std::vector<int> aiAll = Objects(axAll);
+    EXPECT_EQ(std::unique(aiAll.begin(), aiAll.end()), aiAll.end());
+
+    TreeTestRandom xRandom(iSeed * 31 + 7);
+    for (int q = 0; q < 60; ++q)
+    {
+        const Kelto_Bounding_Box xQuery = xRandom.Box(120.0f, 40.0f);
+        std::vector<LeafBox> axHits;
+        Walk(xTree, puLeafTable, [&](const Kelto_Bounding_Box& b) { return b.Intersects(xQuery); }, axHits);
+        EXPECT_EQ(Objects(axHits), BruteForceBoxQuery(axDecoded, xQuery)) << "box query " << q;
+
+        const Kelto_Vector_3 o(xRandom.Float(-150, 150), xRandom.Float(-150, 150), xRandom.Float(-150, 150));
+        const Kelto_Vector_3 d = xRandom.Direction();
+        const Kelto_Vector_3 xInv = InverseDirection(d);
+        const float fRange = xRandom.Float(0.0f, 300.0f);
+        axHits.clear();
+        Walk(xTree, puLeafTable,
+             [&](const Kelto_Bounding_Box& b) {
+                 float t = fRange;
+                 return b.IntersectsRay(o, xInv, t);
+             },
+             axHits);
+        EXPECT_EQ(Objects(axHits), BruteForceRayQuery(axDecoded, o, d, fRange)) << "ray query " << q;
+    }
+}
+
+void WriteBox(Kelto_Chunk_Stream& xStream, const Kelto_Bounding_Box& b)
+{
+    xStream << b.MinX << b.MaxX << b.MinY << b.MaxY << b.MinZ << b.MaxZ;
+}
+
+TEST(KeltoLBAABBTree, BuiltTreesAnswerLikeABruteForceScanAndRoundTrip)
+{
+    for (int iSeed = 1; iSeed <= 5; ++iSeed)
+    {
+        for (int iCount : {1, 2, 5, 33, 400})
+        {
+            SCOPED_TRACE(testing::Message() << "seed " << iSeed << " count " << iCount);
+            TreeTestRandom xRandom(iSeed);
+            const std::vector<Kelto_Bounding_Box> axBoxes = xRandom.Boxes(iCount, 100.0f, 20.0f);
+            const std::vector<Kelto_Vector_3> axCentres = Centres(axBoxes);
+            Kelto_MathsAssertWatch xWatch;
+            Kelto_LBAABB_Tree xBuilder(static_cast<u32>(iCount), axBoxes.data(), axCentres.data());
+            EXPECT_FALSE(xWatch.ReportedAny()) << xWatch.Text();
+            const Kelto_LBAABB_RunTimeTree& xTree = *xBuilder.GetRunTimeTree();
+            EXPECT_EQ(xTree.GetNumberOfNodes(), static_cast<u32>(iCount - 1));
+            CheckTree(xTree, xBuilder.GetLeafTable(), axBoxes, iSeed);
+
+            Kelto_Chunk_Memory_Stream xOut(64, true);
+            xTree.WriteToChunkStream(xOut, Kelto_Vector_3(0, 0, 0));
+            EXPECT_EQ(xOut.GetPosition(), 4u + 24u + 12u * xTree.GetNumberOfDoubleNodes());
+            Kelto_Chunk_Memory_Stream xIn(xOut.GetPosition(), static_cast<const void*>(xOut.GetBuffer()));
+            Kelto_LBAABB_RunTimeTree xRead;
+            ASSERT_TRUE(xRead.ReadFromChunkStream(xIn));
+            CheckTree(xRead, xBuilder.GetLeafTable(), axBoxes, iSeed);
+        }
+    }
+}
+
+TEST(KeltoLBAABBTree, ShapeFollowsTheLeafCount)
+{
+    const std::vector<Kelto_Bounding_Box> axOne = {Kelto_Bounding_Box(0, 1, 2, 3, 4, 5)};
+    const std::vector<Kelto_Vector_3> axOneCentre = Centres(axOne);
+    Kelto_LBAABB_Tree xOne(1, axOne.data(), axOneCentre.data());
+    EXPECT_EQ(xOne.GetRunTimeTree()->GetNumberOfNodes(), 0u);
+    EXPECT_EQ(xOne.GetRunTimeTree()->GetNumberOfDoubleNodes(), 0u);
+    Kelto_Chunk_Memory_Stream xOut(64, true);
+    xOne.GetRunTimeTree()->WriteToChunkStream(xOut, Kelto_Vector_3(10, 20, 30));
+    ASSERT_EQ(xOut.GetPosition(), 28u);
+    Kelto_Chunk_Memory_Stream xIn(28, static_cast<const void*>(xOut.GetBuffer()));
+    Kelto_LBAABB_RunTimeTree xRead;
+    ASSERT_TRUE(xRead.ReadFromChunkStream(xIn));
+    EXPECT_EQ(xRead.GetNumberOfNodes(), 0u);
+    const Kelto_Bounding_Box& r = xRead.GetRootBox();
+    EXPECT_EQ(r.MinX, 10.0f);
+    EXPECT_EQ(r.MaxY, 23.0f);
+    EXPECT_EQ(r.MaxZ, 35.0f);
+
+    TreeTestRandom xRandom(4);
+    const std::vector<Kelto_Bounding_Box> axFive = xRandom.Boxes(5, 10.0f, 2.0f);
+    const std::vector<Kelto_Vector_3> axFiveCentres = Centres(axFive);
+    Kelto_LBAABB_Tree xFive(5, axFive.data(), axFiveCentres.data());
+    EXPECT_EQ(xFive.GetRunTimeTree()->GetNumberOfNodes(), 4u);
+    EXPECT_EQ(xFive.GetRunTimeTree()->GetNumberOfDoubleNodes(), 2u);
+    std::vector<u32> auLeaves(xFive.GetLeafTable(), xFive.GetLeafTable() + 5);
+    std::sort(auLeaves.begin(), auLeaves.end());
+    EXPECT_EQ(auLeaves, std::vector<u32>({0, 1, 2, 3, 4}));
+
+    Kelto_MathsAssertWatch xWatch;
+    Kelto_LBAABB_Tree xNone(0, nullptr, nullptr);
+    EXPECT_EQ(xNone.GetRunTimeTree(), nullptr);
+    EXPECT_TRUE(xWatch.Reported("Trying to make a tree with zero leaves"));
+}
+
+TEST(KeltoLBAABBTree, CodesShrinkOneFacePerAxis)
+{
+    const Kelto_Bounding_Box P(0, 127, 0, 254, -127, 0);
+    struct Case
+    {
+        s8 ac[6];
+        Kelto_Bounding_Box xLeft;
+        Kelto_Bounding_Box xRight;
+    };
+    const Case axCases[] = {
+        {{0, 0, 0, 0, 0, 0}, P, P},
+        {{127, 0, 0, -127, 0, 0}, Kelto_Bounding_Box(127, 127, 0, 254, -127, 0), Kelto_Bounding_Box(0, 0, 0, 254, -127, 0)},
+        {{10, -20, 5, -1, 3, -127},
+         Kelto_Bounding_Box(10, 127, 0, 214, -122, 0),
+         Kelto_Bounding_Box(0, 126, 6, 254, -127, -127)},
+    };
+    for (const Case& c : axCases)
+    {
+        Kelto_Bounding_Box xL = P, xR = P;
+        Kelto_LBAABB_Tree::DecodeChildBoxes(c.ac, xL, xR);
+        EXPECT_TRUE(xL.MinX == c.xLeft.MinX && xL.MaxX == c.xLeft.MaxX && xL.MinY == c.xLeft.MinY &&
+                    xL.MaxY == c.xLeft.MaxY && xL.MinZ == c.xLeft.MinZ && xL.MaxZ == c.xLeft.MaxZ);
+        EXPECT_TRUE(xR.MinX == c.xRight.MinX && xR.MaxX == c.xRight.MaxX && xR.MinY == c.xRight.MinY &&
+                    xR.MaxY == c.xRight.MaxY && xR.MinZ == c.xRight.MinZ && xR.MaxZ == c.xRight.MaxZ);
+    }
+}
+
+TEST(KeltoLBAABBTree, DamagedChunksAreRefused)
+{
+    struct Case
+    {
+        const char* szName;
+        u32 uCount;
+        u32 uCodeBytes;
+        u32 uHeaderBytes;
+    };
+    const Case axCases[] = {
+        {"codes cut short", 5, 24 - 1, 28},
+        {"count far beyond the data", 0x7FFFFFFF, 24, 28},
+        {"count that would wrap", 0xFFFFFFFF, 24, 28},
+        {"box cut short", 3, 0, 20},
+    };
+    for (const Case& c : axCases)
+    {
+        SCOPED_TRACE(c.szName);
+        Kelto_Chunk_Memory_Stream xOut(64, true);
+        xOut << static_cast<unsigned int>(c.uCount);
+        WriteBox(xOut, Kelto_Bounding_Box(0, 1, 0, 1, 0, 1));
+        for (u32 u = 0; u < c.uCodeBytes; ++u)
+            xOut << static_cast<signed char>(0);
+        const u32 uSize = c.uHeaderBytes + c.uCodeBytes;
+        Kelto_Chunk_Memory_Stream xIn(uSize, static_cast<const void*>(xOut.GetBuffer()));
+        Kelto_MathsAssertWatch xWatch;
+        Kelto_LBAABB_RunTimeTree xTree;
+        EXPECT_FALSE(xTree.ReadFromChunkStream(xIn));
+        EXPECT_EQ(xTree.GetNumberOfNodes(), 0u);
+        EXPECT_TRUE(xWatch.ReportedAny());
+    }
+}
+} // namespace

@@ -1,0 +1,260 @@
+#include <algorithm>
+#include <fstream>
+
+#include "kelto/independent/fileaccess/kelto_fileaccess.h"
+#include "kelto/independent/interface/kelto_cfgfilereader.h"
+#include "tests/kelto/independent/interface/kelto_console_testsupport.h"
+
+namespace
+{
+bool ExecCommand(const Kelto_UnicodeChar* wszFileName, bool bNoParameter, bool bHelp)
+{
+    if (bNoParameter || bHelp)
+    {
+        Kelto_CommandConsole::Printf("Exec a config file.");
+        return true;
+    }
+    return Kelto_CfgFileReader::ExecFile(wszFileName);
+}
+
+class CfgFileReaderTest : public ConsoleTest
+{
+protected:
+    void SetUp() override
+    {
+        ConsoleTest::SetUp();
+        Kelto_CommandConsole::AddCmd_WString(u"Exec", ExecCommand);
+        Kelto_CommandConsole::AddVar_Float(u"MaxFrameRate", &m_fMaxFrameRate, 0.0f, 300.0f);
+        Kelto_CommandConsole::AddVar_Float(u"TimeScale", &m_fTimeScale, 0.0f, 2.0f);
+        Kelto_CommandConsole::AddVar_String(u"Server.Name", m_awcName, 16);
+        Kelto_CommandConsole::AddVar_Int(u"Server.Count", &m_iCount, 0, 1000);
+    }
+    std::string WriteFile(const char* szName, const std::string& rsBytes)
+    {
+        const std::string sPath = m_xLogs.PathOf(szName);
+        std::ofstream xFile(sPath, std::ios::binary);
+        xFile << rsBytes;
+        return sPath;
+    }
+    // The text as UTF-16 little-endian with the byte-order mark.
+    static std::string Utf16(const std::string& rsText)
+    {
+        std::string sBytes = "\xFF\xFE";
+        for (char c : rsText)
+        {
+            sBytes += c;
+            sBytes += '\0';
+        }
+        return sBytes;
+    }
+    Lines Exec(const std::string& rsPath, bool* pbResult = nullptr)
+    {
+        IO().TakeLines();
+        const std::u16string sPath = Kelto_ToWide(rsPath);
+        const bool bResult = Kelto_CfgFileReader::ExecFile(sPath.c_str());
+        if (pbResult)
+            *pbResult = bResult;
+        return IO().TakeLines();
+    }
+
+    float m_fMaxFrameRate = 60.0f;
+    float m_fTimeScale = 1.0f;
+    Kelto_UnicodeChar m_awcName[16] = u"";
+    int m_iCount = 0;
+};
+
+// Reads the parsed lines of a file without running them.
+class LineReader
+{
+public:
+    explicit LineReader(const std::string& rsPath) : m_pxReader(Platform_CreateCfgFileReader())
+    {
+        const std::u16string sPath = Kelto_ToWide(rsPath);
+        m_bOpened = m_pxReader->Open(sPath.c_str());
+        m_bParsed = m_bOpened && m_pxReader->Parse();
+        m_pxReader->Close();
+    }
+    ~LineReader() { delete m_pxReader; }
+    // "number|name|value|raw" per line.
+    Lines Describe() const
+    {
+        Lines asLines;
+        for (const Kelto_CfgFileReader::Line* pxLine = m_pxReader->GetFirstLine(); pxLine; pxLine = pxLine->m_pxNext)
+            asLines.push_back(std::to_string(pxLine->m_uLineNumber) + "|" + Kelto_ToUTF8(pxLine->m_wszName) + "|" +
+                              Kelto_ToUTF8(pxLine->m_wszValue) + "|" + Kelto_ToUTF8(pxLine->m_wszRawLine));
+        return asLines;
+    }
+    Kelto_CfgFileReader* m_pxReader;
+    bool m_bOpened = false;
+    bool m_bParsed = false;
+};
+} // namespace
+
+TEST_F(CfgFileReaderTest, ConfigurationFileRunsEachLineAndReportsBadOnes)
+{
+    const std::string sNested = WriteFile("nested.cfg", "Server.Count 7\nServer.Name \"co op\"\n");
+    const std::string sText = "// server settings\r\n"
+                              "\r\n"
+                              "MaxFrameRate 30 // the cap\r\n"
+                              "   TimeScale\t0.5\r\n"
+                              "TimeScale 2.5\r\n"
+                              "No.Such.Name 1\r\n"
+                              "Server.Count " +
+                              std::string(120, '9') +
+                              "\r\n"
+                              "Exec " +
+                              sNested +
+                              "\r\n"
+                              "\\\\ a comment of the executor\r\n"
+                              "MaxFrameRate";
+    const std::string sMain = WriteFile("server.cfg", sText);
+
+    bool bResult = false;
+    const Lines asLines = Exec(sMain, &bResult);
+    EXPECT_TRUE(bResult);
+    const Lines asExpected = {
+        "Loaded and parsed config '" + sMain + "'",
+        "Could not set floating point variable 'TimeScale' because value specified was outside permitted range.",
+        "Allowed range of TimeScale: [0.0,2.0]",
+        ("Config file line too long. Max length 128. Ignoring command Server.Count " + std::string(120, '9'))
+            .substr(0, 127),
+        "Loaded and parsed config '" + sNested + "'",
+        "MaxFrameRate: 30.000000",
+    };
+    EXPECT_EQ(asExpected, asLines);
+    EXPECT_FLOAT_EQ(30.0f, m_fMaxFrameRate);
+    EXPECT_FLOAT_EQ(0.5f, m_fTimeScale);
+    EXPECT_EQ(7, m_iCount);
+    EXPECT_EQ("co op", Kelto_ToUTF8(m_awcName));
+    // Unknown names in files are reported through the assertion log.
+    EXPECT_NE(std::string::npos, TakeReports().find("Invalid command or variable 'No.Such.Name'."));
+
+    // Typed lookups mark their lines used, and used lines are not run.
+    LineReader xReader(sMain);
+    ASSERT_TRUE(xReader.m_bParsed);
+    float fValue = 0.0f;
+    u32 uLine = 0;
+    EXPECT_EQ(Kelto_CfgFileReader::LOOKUP_FOUND, xReader.m_pxReader->GetFloat(u"maxframerate", &fValue, &uLine));
+    EXPECT_FLOAT_EQ(30.0f, fValue);
+    EXPECT_EQ(3u, uLine);
+    int iValue = 0;
+    EXPECT_EQ(Kelto_CfgFileReader::LOOKUP_NOT_CONVERTED, xReader.m_pxReader->GetInt(u"TimeScale", &iValue, &uLine));
+    EXPECT_EQ(4u, uLine);
+    EXPECT_EQ(Kelto_CfgFileReader::LOOKUP_NOT_FOUND, xReader.m_pxReader->GetBool(u"Missing", nullptr));
+    const Kelto_UnicodeChar* wszValue = nullptr;
+    EXPECT_EQ(Kelto_CfgFileReader::LOOKUP_FOUND, xReader.m_pxReader->GetString(u"EXEC", &wszValue));
+    EXPECT_EQ(sNested, Kelto_ToUTF8(wszValue));
+    m_fMaxFrameRate = 60.0f;
+    m_iCount = 0;
+    IO().TakeLines();
+    xReader.m_pxReader->Execute();
+    EXPECT_FLOAT_EQ(60.0f, m_fMaxFrameRate);
+    EXPECT_EQ(0, m_iCount);
+}
+
+TEST_F(CfgFileReaderTest, MissingAndEmptyFilesAreReported)
+{
+    const std::string sMissing = m_xLogs.PathOf("missing.cfg");
+    bool bResult = true;
+    EXPECT_EQ(Lines{"Failed to load config '" + sMissing + "'"}, Exec(sMissing, &bResult));
+    EXPECT_FALSE(bResult);
+    const std::string sEmpty = WriteFile("empty.cfg", "");
+    EXPECT_EQ(Lines{"Failed to load config '" + sEmpty + "'"}, Exec(sEmpty, &bResult));
+    EXPECT_FALSE(bResult);
+
+    // Through the console line, as the operator types it.
+    EXPECT_EQ(Lines({"> Exec " + sMissing, "Failed to load config '" + sMissing + "'"}), Type("Exec " + sMissing));
+}
+
+TEST_F(CfgFileReaderTest, AFileThatRunsItselfStopsAtSixteenLevels)
+{
+    const std::string sPath = m_xLogs.PathOf("loop.cfg");
+    WriteFile("loop.cfg", "Server.Count 1\nExec " + sPath + "\n");
+    const Lines asLines = Exec(sPath);
+    ASSERT_EQ(17u, asLines.size());
+    for (int i = 0; i < 16; ++i)
+        EXPECT_EQ("Loaded and parsed config '" + sPath + "'", asLines[i]);
+    EXPECT_EQ("Files nested more than 16 deep. Ignoring '" + sPath + "'.", asLines[16]);
+    EXPECT_EQ(1, m_iCount);
+
+    // The depth is given back: the next file runs normally.
+    const std::string sPlain = WriteFile("plain.cfg", "Server.Count 3\n");
+    EXPECT_EQ(Lines{"Loaded and parsed config '" + sPlain + "'"}, Exec(sPlain));
+    EXPECT_EQ(3, m_iCount);
+}
+
+TEST_F(CfgFileReaderTest, LinesSplitIntoNameAndValue)
+{
+    const std::string sText = "MaxFrameRate 30 // comment\n"
+                              "\"two words\" \"a value\"\n"
+                              "\"unclosed quote\n"
+                              "a\tb c\n"
+                              "tab\tseparated\n"
+                              "\"quoted\"tail x\n"
+                              "// only a comment\n"
+                              "\n"
+                              "   \n"
+                              "name \"http://x\"\n"
+                              "last line";
+    const std::string sPath = WriteFile("split.cfg", sText);
+    LineReader xReader(sPath);
+    ASSERT_TRUE(xReader.m_bParsed);
+    const Lines asExpected = {
+        "1|MaxFrameRate|30|MaxFrameRate 30",
+        "2|two words|a value|\"two words\" \"a value\"",
+        "4|a\tb|c|a\tb c",
+        "5|tab|separated|tab\tseparated",
+        "6|\"quoted\"tail x||\"quoted\"tail x",
+        "7|||",
+        "9|||",
+        "10|name|\"http:|name \"http:",
+        "11|last|line|last line",
+    };
+    EXPECT_EQ(asExpected, xReader.Describe());
+
+    // The same text as UTF-16 with the byte-order mark gives the same lines.
+    LineReader xWide(WriteFile("split16.cfg", Utf16(sText)));
+    ASSERT_TRUE(xWide.m_bParsed);
+    EXPECT_EQ(asExpected, xWide.Describe());
+}
+
+TEST_F(CfgFileReaderTest, OverLongRawLinesAreCutAndAZeroEndsTheFile)
+{
+    const std::string sPath = WriteFile("long.cfg", std::string(600, 'x') + "\nServer.Count 4\n");
+    LineReader xReader(sPath);
+    ASSERT_TRUE(xReader.m_bParsed);
+    const Lines asLines = xReader.Describe();
+    ASSERT_EQ(3u, asLines.size());
+    EXPECT_EQ("1|" + std::string(511, 'x') + "||" + std::string(511, 'x'), asLines[0]);
+    EXPECT_EQ("2|" + std::string(89, 'x') + "||" + std::string(89, 'x'), asLines[1]);
+    EXPECT_EQ("3|Server.Count|4|Server.Count 4", asLines[2]);
+
+    const std::string sZero = WriteFile("zero.cfg", std::string("Server.Count 5\nServer.Co\0unt 6\n", 31));
+    bool bResult = false;
+    const Lines asOutput = Exec(sZero, &bResult);
+    EXPECT_TRUE(bResult);
+    EXPECT_EQ(Lines{"Loaded and parsed config '" + sZero + "'"}, asOutput);
+    EXPECT_EQ(5, m_iCount);
+    EXPECT_NE(std::string::npos, TakeReports().find("Hit EOF unexpectedly"));
+}
+
+TEST_F(CfgFileReaderTest, ExecAndRunShareTheNestingLimit)
+{
+    Kelto_FileAccess::Initialise();
+    const std::string sConfig = m_xLogs.PathOf("a.cfg");
+    const std::string sBatch = m_xLogs.PathOf("b.txt");
+    WriteFile("a.cfg", "Server.Count 1\nRun " + sBatch + "\n");
+    WriteFile("b.txt", "Exec " + sConfig + "\n");
+    const Lines asLines = Exec(sConfig);
+    // Exec, Run, Exec, ... : the seventeenth file is refused, the others finish.
+    EXPECT_EQ(1, std::count(asLines.begin(), asLines.end(),
+                            "Files nested more than 16 deep. Ignoring '" + sConfig + "'."));
+    EXPECT_EQ(8, std::count(asLines.begin(), asLines.end(), "Loaded and parsed config '" + sConfig + "'"));
+    EXPECT_EQ(8, std::count(asLines.begin(), asLines.end(), "> Exec " + sConfig));
+    Kelto_FileAccess::Shutdown();
+
+    // Everything was given back.
+    EXPECT_EQ(Lines{"Loaded and parsed config '" + sConfig + "'"},
+              (WriteFile("a.cfg", "Server.Count 2\n"), Exec(sConfig)));
+    EXPECT_EQ(2, m_iCount);
+}
