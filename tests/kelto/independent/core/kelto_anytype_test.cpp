@@ -514,6 +514,8 @@ TEST_F(AnyTypeTest, FetcherValuesOwnClonesOfTheirFetcher)
         Kelto_TestAssertCapture xAsserts;
         EXPECT_EQ(Record(x), Kelto_TestBytes().U32(1).S32(TYPE_BLACKBOARD_FETCHER).Get());
         EXPECT_TRUE(xAsserts.Has("Kelto_Any_Type::WriteToChunkStream - type not recognised"));
+        EXPECT_EQ(Text(x), "");
+        EXPECT_TRUE(xAsserts.Has("Kelto_Any_Type::AppendToString - missing AppendToString implementation for type 19"));
     }
     EXPECT_EQ(CountingFetcher::Alive(), iBefore);
 }
