@@ -563,3 +563,22 @@ TEST_F(AnyTypeTest, SetsInDataAreBoundedInDepthAndCount)
         EXPECT_EQ(Text(xOuter), "[3]: [2]: 1; true; ; ; 2.00");
     }
 }
+
+TEST_F(AnyTypeTest, MakingAndDroppingValuesReachesNoAllocator)
+{
+    // One live holder per pool keeps its block; everything else comes and goes in it.
+    const Kelto_Any_Type xSmall(s32(1));
+    const Kelto_Any_Type xMedium(Kelto_Vector_3(0, 0, 0));
+    const u64 uBefore = Kelto_MemoryManagement_GetNumAllocations();
+    for (s32 i = 0; i < 100; ++i)
+    {
+        Kelto_Any_Type x(i);
+        x = 2.0f;
+        x = Kelto_Any_HashID(static_cast<u32>(i));
+        x = Kelto_Vector_3(1, 2, 3);
+        Kelto_Any_Type xCopy(x);
+        xCopy = xSmall;
+        EXPECT_FALSE(xCopy == x);
+    }
+    EXPECT_EQ(Kelto_MemoryManagement_GetNumAllocations(), uBefore);
+}
