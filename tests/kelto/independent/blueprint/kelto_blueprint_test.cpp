@@ -8,6 +8,7 @@
 #include "kelto/independent/blueprint/kelto_blueprint_system.h"
 #include "kelto/independent/collections/kelto_collection_vector.h"
 #include "kelto/independent/core/kelto_anytype.h"
+#include "kelto/independent/core/kelto_memorymanager.h"
 #include "kelto/independent/core/kelto_string.h"
 #include "support/kelto_test_asserts.h"
 
@@ -365,4 +366,19 @@ TEST_F(BlueprintTest, NumberedParametersEndAtTheFirstGap)
 
     EXPECT_EQ(pxRoot->CountHashedParameters(Kelto_GetHashID("Region."), 8), 0u);
     EXPECT_TRUE(xAsserts.Has("How many parameters are you expecting to enumerate?"));
+}
+
+TEST_F(BlueprintTest, TuningLookupsReachNoAllocator)
+{
+    LoadFamily();
+    const u64 uBefore = Kelto_MemoryManagement_GetNumAllocations();
+    s32 iSum = 0;
+    for (u32 u = 0; u < 100; ++u)
+    {
+        const Kelto_Blueprint* px = Kelto_Blueprint_System::GetBlueprint(BP_TYPE, GRANDCHILD);
+        iSum += px->GetBlueprintValueInt(Kelto_GetHashID("Count"), 0);
+        iSum += static_cast<s32>(px->GetBlueprintValueFloat(Kelto_GetHashID("Speed"), 0));
+    }
+    EXPECT_EQ(iSum, 100 * (8 + 6));
+    EXPECT_EQ(Kelto_MemoryManagement_GetNumAllocations(), uBefore);
 }

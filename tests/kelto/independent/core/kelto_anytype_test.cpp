@@ -514,6 +514,8 @@ TEST_F(AnyTypeTest, FetcherValuesOwnClonesOfTheirFetcher)
         Kelto_TestAssertCapture xAsserts;
         EXPECT_EQ(Record(x), Kelto_TestBytes().U32(1).S32(TYPE_BLACKBOARD_FETCHER).Get());
         EXPECT_TRUE(xAsserts.Has("Kelto_Any_Type::WriteToChunkStream - type not recognised"));
+        EXPECT_EQ(Text(x), "");
+        EXPECT_TRUE(xAsserts.Has("Kelto_Any_Type::AppendToString - missing AppendToString implementation for type 19"));
     }
     EXPECT_EQ(CountingFetcher::Alive(), iBefore);
 }
@@ -560,4 +562,23 @@ TEST_F(AnyTypeTest, SetsInDataAreBoundedInDepthAndCount)
         EXPECT_TRUE(ReadBack(Record(xOuter)) == xOuter);
         EXPECT_EQ(Text(xOuter), "[3]: [2]: 1; true; ; ; 2.00");
     }
+}
+
+TEST_F(AnyTypeTest, MakingAndDroppingValuesReachesNoAllocator)
+{
+    // One live holder per pool keeps its block; everything else comes and goes in it.
+    const Kelto_Any_Type xSmall(s32(1));
+    const Kelto_Any_Type xMedium(Kelto_Vector_3(0, 0, 0));
+    const u64 uBefore = Kelto_MemoryManagement_GetNumAllocations();
+    for (s32 i = 0; i < 100; ++i)
+    {
+        Kelto_Any_Type x(i);
+        x = 2.0f;
+        x = Kelto_Any_HashID(static_cast<u32>(i));
+        x = Kelto_Vector_3(1, 2, 3);
+        Kelto_Any_Type xCopy(x);
+        xCopy = xSmall;
+        EXPECT_FALSE(xCopy == x);
+    }
+    EXPECT_EQ(Kelto_MemoryManagement_GetNumAllocations(), uBefore);
 }
