@@ -1,12 +1,9 @@
 #include "kelto/independent/chunksystem/kelto_chunk_blueprints.h"
 
 #include "kelto/independent/blueprint/kelto_blueprint_system.h"
+#include "kelto/independent/chunksystem/kelto_chunk_loader.h"
 #include "kelto/independent/chunksystem/kelto_chunk_stream.h"
 #include "kelto/independent/debugging/kelto_assert.h"
-
-// WAITING for the chunk-type dispatch: it registers Kelto_Chunk_Blueprints::Process
-// under KELTO_CHUNK_ID('B', 'L', 'U', 'E') with a header of HEADER_SIZE bytes and
-// a stream; until then callers hand blueprint chunks to Process themselves.
 
 bool Kelto_Chunk_Blueprints::Process(const u32* puHeader, Kelto_Chunk_Stream& xStream)
 {
@@ -19,3 +16,12 @@ bool Kelto_Chunk_Blueprints::Process(const u32* puHeader, Kelto_Chunk_Stream& xS
     Kelto_Blueprint_System::ReadFromChunkStream(xStream, (puHeader[3] & 1u) != 0);
     return true;
 }
+
+namespace
+{
+bool ReadChunk(u32* puHeader, Kelto_Chunk_Stream& xStream)
+{
+    return Kelto_Chunk_Blueprints::Process(puHeader, xStream);
+}
+const Kelto_Chunk_ReaderRegistrar g_xRegistrar(KELTO_CHUNK_ID('B', 'L', 'U', 'E'), &ReadChunk);
+} // namespace

@@ -1,12 +1,9 @@
 #include "kelto/independent/chunksystem/kelto_chunk_metatag_library_animation.h"
 
+#include "kelto/independent/chunksystem/kelto_chunk_loader.h"
 #include "kelto/independent/chunksystem/kelto_chunk_stream.h"
 #include "kelto/independent/core/metaelements/kelto_metatag.h"
 #include "kelto/independent/debugging/kelto_assert.h"
-
-// WAITING for the chunk-type dispatch: it registers
-// Kelto_Chunk_MetaTag_Library_Animation::Process under KELTO_CHUNK_ID('M', 'E', 'T', 'A')
-// with a header of HEADER_SIZE bytes and a stream.
 
 bool Kelto_Chunk_MetaTag_Library_Animation::Process(const u32* puHeader, Kelto_Chunk_Stream& xStream)
 {
@@ -21,3 +18,12 @@ bool Kelto_Chunk_MetaTag_Library_Animation::Process(const u32* puHeader, Kelto_C
     xLibrary.Clear();
     return xLibrary.ReadFromChunkStream(xStream);
 }
+
+namespace
+{
+bool ReadChunk(u32* puHeader, Kelto_Chunk_Stream& xStream)
+{
+    return Kelto_Chunk_MetaTag_Library_Animation::Process(puHeader, xStream);
+}
+const Kelto_Chunk_ReaderRegistrar g_xRegistrar(KELTO_CHUNK_ID('M', 'E', 'T', 'A'), &ReadChunk);
+} // namespace

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "kelto/independent/blueprint/kelto_blueprint_system.h"
 #include "kelto/independent/chunksystem/kelto_chunk_stream.h"
 #include "kelto/independent/core/kelto_classifiedlist_system.h"
 #include "kelto/independent/core/kelto_functionsequencer.h"
@@ -93,7 +94,7 @@ const Kelto_Core::Step g_axPreInitialise[] = {
     {"Kelto_Camera::Initialise", nullptr},      // waiting for the engine camera
     {"Kelto_Maths::Initialise", &MathsInitialise},
     {"Kelto_ControlManager::Initialise", nullptr},  // waiting for the control manager
-    {"Kelto_Blueprint_System::Initialise", nullptr}, // waiting for the blueprint system
+    {"Kelto_Blueprint_System::Initialise", &Kelto_Blueprint_System::Initialise},
     {"Kelto_Input::Initialise", nullptr},            // waiting for the input system
     {"Kelto_Env_System::Initialise", nullptr},       // waiting for the static environment
     {"Kelto_Module::Initialise", nullptr},           // waiting for the render modules
@@ -250,7 +251,7 @@ const Kelto_Core::Step g_axShutdown[] = {
     {"Kelto_FacialAnimation_MuscleGroupAnimation::Shutdown", nullptr}, // waiting for facial animation
     {"Vesk_System::Shutdown", nullptr},                        // waiting for the AI framework
     {"Kelto_Blackboard_System::Shutdown", nullptr},            // waiting for the blackboards
-    {"Kelto_Blueprint_System::Shutdown", nullptr},             // waiting for the blueprint system
+    {"Kelto_Blueprint_System::Shutdown", &Kelto_Blueprint_System::Shutdown},
     {"Kelto_AI_Navigation_System::Shutdown", nullptr},         // waiting for AI navigation
     {"Kelto_StaticMessage_System::Shutdown", nullptr},         // waiting for static messages
     {"Kelto_CommandConsole_IO::Shutdown", nullptr},   // waiting for the console I/O buffer

@@ -400,3 +400,16 @@ TEST_F(ChunkLoaderTest, FileStreamDeliversPeekedBytesFirst)
 }
 
 } // namespace
+
+// Readers register themselves during static initialisation; the link keeps
+// every object file, so each is in place before the first file is walked.
+TEST(ChunkReaderRegistration, SelfRegisteredReadersArePresent)
+{
+    const u32 auCodes[] = {KELTO_CHUNK_ID('B', 'L', 'U', 'E'), KELTO_CHUNK_ID('M', 'E', 'T', 'A')};
+    for (u32 uCode : auCodes)
+    {
+        Kelto_Chunk_StreamReader pfnReader = Kelto_Chunk_SetStreamReader(uCode, nullptr);
+        EXPECT_NE(pfnReader, nullptr) << uCode;
+        Kelto_Chunk_SetStreamReader(uCode, pfnReader);
+    }
+}
