@@ -157,6 +157,9 @@ int Kelto_PCCLI_Entry(int iArgc, const char* const* pszArgv)
 
 void Kelto_PCCLI_ReadSwitches()
 {
+    g_bLogDirectoryGiven = false;
+    g_uPort = 0;
+    g_bPortRefused = false;
     char szLogDirectory[PATH_LENGTH] = {};
     if (Kelto_CommandLine::GetString("logdir", szLogDirectory, sizeof(szLogDirectory)) && szLogDirectory[0])
     {
