@@ -51,15 +51,29 @@ wait_for_exit() { # pid seconds
     fi
 }
 
-# 1. A command line with an odd number of double quotes ends at once, not with 0.
+# 1. With -logdir everything, the assertion log's first banner included, lands in
+#    the given directory, and nothing in the default one.
+printf 'Quit\n' | "$BIN" -logdir=own_logs > "$WORK/out_own" 2>&1
+rc=$?
+[ "$rc" -eq 0 ] || fail "-logdir run ended with $rc"
+expect_in "$WORK/out_own" ' Logging to "own_logs\"' "-logdir banner line"
+grep -q "The logfiles directory can be set using" "$WORK/out_own" && fail "-logdir hint shown with -logdir"
+expect_in "$WORK/own_logs/dedicated_console.txt" "Bye!" "-logdir mirror"
+if [ -f "$WORK/own_logs/Assert!.txt" ]; then
+    expect_in "$WORK/own_logs/Assert!.txt" "About to prevent all subsequent asserts" "-logdir assertion banner"
+fi
+[ -e "$WORK/logfiles" ] && fail "a -logdir run wrote to the default log directory"
+
+# 2. A command line with an odd number of double quotes ends at once, not with 0.
 start=$(date +%s)
 "$BIN" '-logdir="unbalanced' > "$WORK/out_quotes" 2>&1 < /dev/null
 rc=$?
 [ "$rc" -ne 0 ] || fail "unbalanced quotes ended with exit code 0"
 [ $(($(date +%s) - start)) -lt 20 ] || fail "unbalanced quotes did not end at once"
 grep -q "TLMR dedicated server" "$WORK/out_quotes" && fail "unbalanced quotes started the server"
+expect_in "$WORK/logfiles/Assert!.txt" "Error in parsing commandline" "unbalanced quotes report"
 
-# 2. A first instance that keeps running on an open input.
+# 3. A first instance that keeps running on an open input.
 mkfifo "$WORK/in_first"
 exec 3<> "$WORK/in_first"
 "$BIN" < "$WORK/in_first" > "$WORK/out_first" 2>&1 &
@@ -70,7 +84,7 @@ for ((i = 0; i < 600; i++)); do
 done
 expect_in "$WORK/out_first" ' Logging to "logfiles\"' "first instance log directory"
 
-# 3. A second instance, concurrently, with its lines piped in.
+# 4. A second instance, concurrently, with its lines piped in.
 cat > "$WORK/config/test.cfg" << 'CFG'
 // set by the config file
 DVS.AllowFromConsole 1
@@ -98,7 +112,7 @@ second=$(grep -n "^DVS.AllowFromConsole: true" "$OUT" | head -1 | cut -d: -f1)
 expect_in "$OUT" "Bye!" "Quit"
 expect_in "$WORK/logfiles_${PID_SECOND}/dedicated_console.txt" "Bye!" "console mirror"
 
-# 4. The first instance quits through its own input.
+# 5. The first instance quits through its own input.
 printf 'Quit\n' >&3
 wait_for_exit "$PID_FIRST" 60
 [ "$WAITED_RC" = "0" ] || fail "first instance ended with '$WAITED_RC' after Quit"

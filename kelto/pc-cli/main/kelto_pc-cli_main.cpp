@@ -59,6 +59,9 @@ bool ContainsWord(const Kelto_UnicodeChar* wszText, const Kelto_UnicodeChar* wsz
 
 bool Kelto_PCCLI_CommandLineError()
 {
+    // The switches cannot be trusted, but the report still belongs in this
+    // instance's own log directory: the instance lock decides it.
+    Kelto_LogFile_ChooseDirectory(nullptr);
     KELTO_ASSERT(false, "Error in parsing commandline, make sure it doesnt have missmatched \"'s");
     return false;
 }
@@ -141,6 +144,7 @@ int Kelto_PCCLI_Entry(int iArgc, const char* const* pszArgv)
     int iError;
     if (bTooLong)
     {
+        Kelto_LogFile_ChooseDirectory(nullptr);
         KELTO_ASSERTF(false, "command line too long, max length is %u chars", COMMAND_LINE_LENGTH - 1);
         iError = -1;
     }

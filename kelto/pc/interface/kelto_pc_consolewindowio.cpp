@@ -45,6 +45,7 @@ const int FATAL_SIGNALS[] = {SIGQUIT, SIGABRT, SIGSEGV, SIGBUS, SIGFPE, SIGILL};
 struct sigaction s_axPreviousQuit[KELTO_ARRAY_SIZE(QUIT_SIGNALS)];
 struct sigaction s_axPreviousFatal[KELTO_ARRAY_SIZE(FATAL_SIGNALS)];
 struct sigaction s_xPreviousHangup;
+struct sigaction s_xPreviousPipe;
 bool s_bHandlersInstalled = false;
 bool s_bFatalHandlersInstalled = false;
 
@@ -107,6 +108,9 @@ void InstallHandlers(bool bFatalToo)
         for (u32 u = 0; u < KELTO_ARRAY_SIZE(QUIT_SIGNALS); ++u)
             Install(QUIT_SIGNALS[u], &OnQuitSignal, &s_axPreviousQuit[u]);
         Install(SIGHUP, &OnHangup, &s_xPreviousHangup);
+        // A reader of the output that goes away must not end the server: the
+        // write fails and the line is still in the mirror file.
+        Install(SIGPIPE, SIG_IGN, &s_xPreviousPipe);
         s_bHandlersInstalled = true;
     }
     if (bFatalToo && !s_bFatalHandlersInstalled)
@@ -124,6 +128,7 @@ void RemoveHandlers()
         for (u32 u = 0; u < KELTO_ARRAY_SIZE(QUIT_SIGNALS); ++u)
             sigaction(QUIT_SIGNALS[u], &s_axPreviousQuit[u], nullptr);
         sigaction(SIGHUP, &s_xPreviousHangup, nullptr);
+        sigaction(SIGPIPE, &s_xPreviousPipe, nullptr);
         s_bHandlersInstalled = false;
     }
     if (s_bFatalHandlersInstalled)
