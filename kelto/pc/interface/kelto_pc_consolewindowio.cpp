@@ -47,6 +47,8 @@ struct sigaction s_axPreviousFatal[KELTO_ARRAY_SIZE(FATAL_SIGNALS)];
 struct sigaction s_xPreviousHangup;
 struct sigaction s_xPreviousPipe;
 bool s_bHandlersInstalled = false;
+// Windows alive; the signal handling stays until the last one goes.
+u32 s_uNumWindows = 0;
 bool s_bFatalHandlersInstalled = false;
 
 void RestoreTerminal()
@@ -242,6 +244,7 @@ Kelto_PC_ConsoleWindowIO::Kelto_PC_ConsoleWindowIO(const char* szName, int iInpu
     : m_hInput(iInputHandle),
       m_hOutput(iOutputHandle),
       m_bTerminal(false),
+      m_bOwnsTerminalSettings(false),
       m_uShownCursor(0),
       m_bQuitRequested(false),
       m_bInputEnded(false),
@@ -255,8 +258,14 @@ Kelto_PC_ConsoleWindowIO::Kelto_PC_ConsoleWindowIO(const char* szName, int iInpu
     const bool bInputValid = m_hInput >= 0;
     const bool bOutputValid = m_hOutput >= 0;
     m_bTerminal = bInputValid && bOutputValid && isatty(m_hInput) && isatty(m_hOutput);
-    if (m_bTerminal && !EnterRawMode(m_hInput))
-        m_bTerminal = false;
+    // Only the window that changed the terminal's settings keeps (and puts back) the
+    // ones from before; a second window on a terminal already raw leaves them alone.
+    if (m_bTerminal && s_iTermiosHandle < 0)
+    {
+        m_bOwnsTerminalSettings = EnterRawMode(m_hInput);
+        m_bTerminal = m_bOwnsTerminalSettings;
+    }
+    ++s_uNumWindows;
     InstallHandlers(m_bTerminal);
 
     if (!bInputValid && !bOutputValid)
@@ -273,12 +282,11 @@ Kelto_PC_ConsoleWindowIO::Kelto_PC_ConsoleWindowIO(const char* szName, int iInpu
 Kelto_PC_ConsoleWindowIO::~Kelto_PC_ConsoleWindowIO()
 {
     if (m_bTerminal)
-    {
         EraseInputLine();
-        if (s_iTermiosHandle == m_hInput)
-            RestoreTerminal();
-    }
-    RemoveHandlers();
+    if (m_bOwnsTerminalSettings)
+        RestoreTerminal();
+    if (s_uNumWindows && --s_uNumWindows == 0)
+        RemoveHandlers();
 }
 
 void Kelto_PC_ConsoleWindowIO::SetTitle(const char* szTitle)

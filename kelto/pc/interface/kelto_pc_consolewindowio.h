@@ -84,6 +84,7 @@ private:
     int m_hInput;
     int m_hOutput;
     bool m_bTerminal;
+    bool m_bOwnsTerminalSettings;
     Kelto_UnicodeChar m_wszShownLine[KELTO_CONSOLE_WINDOW_LINE_LENGTH];
     u32 m_uShownCursor;
     bool m_bQuitRequested;

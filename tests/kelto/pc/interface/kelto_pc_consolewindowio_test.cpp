@@ -240,6 +240,10 @@ TEST_F(ConsoleWindowTest, OutputIsMirroredUnderFrameHeaders)
 TEST_F(ConsoleWindowTest, TerminationSignalRunsQuit)
 {
     StartPiped();
+    {
+        // Another window coming and going leaves the signal handling in place.
+        Kelto_PC_ConsoleWindowIO xOther("other", -1, m_iOutputWrite);
+    }
     ASSERT_EQ(raise(SIGTERM), 0);
     Kelto_CommandConsole::Update();
     EXPECT_TRUE(Kelto_PCCLI_IsQuitRequested());
