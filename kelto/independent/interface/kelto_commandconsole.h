@@ -163,6 +163,10 @@ public:
     // The border fraction of the debug-variable display ("DVS.Border").
     static float GetDVSBorder();
 
+    // Project hook of the command "Quit": asks the application to quit; the
+    // command goes on (prints "Bye!") only when it agrees.
+    static bool Project_Quit();
+
 private:
     static void RegisterBuiltIns();
 };

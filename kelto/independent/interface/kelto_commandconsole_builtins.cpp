@@ -192,9 +192,9 @@ bool Command_Quit(bool bHelp)
         Kelto_CommandConsole::Printf("Closes the application.");
         return true;
     }
-    // Waiting for the frontend: Kelto_CommandConsole::Project_Quit() asks the application
-    // to go to its quit state; the steps below run only when it agrees, as it always
-    // does on this server.
+    // The project's quit hook asks the application to go to its quit state.
+    if (!Kelto_CommandConsole::Project_Quit())
+        return true;
     Kelto_CommandConsole::Printf("Bye!");
     if (Kelto_CommandConsole::IsDown())
         Kelto_CommandConsole::Raise(true, true);

@@ -7,6 +7,7 @@
 #include "kelto/independent/core/kelto_stringutil.h"
 #include "kelto/independent/core/kelto_timers.h"
 #include "kelto/independent/debugging/kelto_assert.h"
+#include "kelto/independent/input/kelto_input.h"
 #include "kelto/independent/interface/kelto_commandconsole.h"
 #include "kelto/independent/interface/kelto_commandconsole_cmd.h"
 #include "kelto/independent/interface/kelto_commandconsole_internal.h"
@@ -257,9 +258,7 @@ void Kelto_CommandConsole::Initialise()
         return;
     s.bInitialised = true;
 
-    // Waiting for the terminal console window: without a factory set by the
-    // program, s.pxIO = Kelto_PlatformProject_CreateConsoleIO().
-    s.pxIO = s.pfnIOFactory ? s.pfnIOFactory() : nullptr;
+    s.pxIO = s.pfnIOFactory ? s.pfnIOFactory() : Kelto_PlatformProject_CreateConsoleIO();
     KELTO_ASSERT(s.pxIO, "g_pxIO");
 
     // A display that cannot be hidden keeps the console down for good; without
@@ -647,10 +646,8 @@ void Kelto_CommandConsole::DefaultOutput(const Kelto_UnicodeChar* wszLine)
 
 void Kelto_CommandConsole::OnKeyCode(u16 uKey)
 {
-    // Waiting for the input system's line editor: Kelto_Input::EditString(input line,
-    // 128, cursor, key, OnSpecialKey) hands the key to the filter first and edits the
-    // line with the keys the filter leaves; until it exists only the filter runs.
-    OnSpecialKey(uKey);
+    State& s = GetState();
+    Kelto_Input::EditString(s.awcInputLine, LINE_LENGTH, &s.uCursor, &OnSpecialKey, &uKey, 1);
 }
 
 bool Kelto_CommandConsole::OnSpecialKey(u16 uKey)

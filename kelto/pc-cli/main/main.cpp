@@ -1,8 +1,6 @@
-#include <cstdio>
+#include "kelto/pc-cli/main/kelto_pc-cli_main.h"
 
-int main(int, char**)
+int main(int iArgc, char** pszArgv)
 {
-    std::printf("----------------------------------------------------------------\n");
-    std::printf("Logging to logfiles\n");
-    return 0;
+    return Kelto_PCCLI_Entry(iArgc, pszArgv);
 }

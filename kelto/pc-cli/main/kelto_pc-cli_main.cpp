@@ -1,0 +1,400 @@
+#include "kelto/pc-cli/main/kelto_pc-cli_main.h"
+
+#include <arpa/inet.h>
+#include <unistd.h>
+
+#include <cstring>
+
+#include "kelto/independent/core/kelto_commandline.h"
+#include "kelto/independent/core/kelto_memorymanager.h"
+#include "kelto/independent/core/kelto_stringutil.h"
+#include "kelto/independent/debugging/kelto_assert.h"
+#include "kelto/independent/debugging/kelto_logfile.h"
+#include "kelto/independent/interface/kelto_cfgfilereader.h"
+#include "kelto/independent/interface/kelto_commandconsole.h"
+#include "kelto/pc-cli/main/kelto_pc-cli_manager.h"
+
+namespace
+{
+const u32 PATH_LENGTH = 260;
+const u32 COMMAND_LINE_LENGTH = 2048;
+const u32 PORT_MAX = 65535;
+
+bool g_bLogDirectoryGiven = false;
+u32 g_uPort = 0;
+// A "-port" value outside 1..65535, reported once the console is up.
+bool g_bPortRefused = false;
+int g_iRefusedPort = 0;
+char g_szBindAddress[KELTO_PCCLI_BIND_ADDRESS_SIZE] = {};
+char* g_pszKeptCommandLine = nullptr;
+
+bool IsWhiteSpace(char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+}
+
+Kelto_UnicodeChar ToUpperWide(Kelto_UnicodeChar wc)
+{
+    return (wc >= u'a' && wc <= u'z') ? static_cast<Kelto_UnicodeChar>(wc - u'a' + u'A') : wc;
+}
+
+bool StartsWithNoCase(const Kelto_UnicodeChar* wszText, const char* szPrefix)
+{
+    for (; *szPrefix; ++szPrefix, ++wszText)
+    {
+        if (!*wszText || ToUpperWide(*wszText) != ToUpperWide(static_cast<Kelto_UnicodeChar>(*szPrefix)))
+            return false;
+    }
+    return true;
+}
+
+bool ContainsWord(const Kelto_UnicodeChar* wszText, const Kelto_UnicodeChar* wszWord)
+{
+    return Kelto_StringUtil::Contains(wszText, wszWord);
+}
+} // namespace
+
+// ---------------------------------------------------------------------------
+// Entry and main body.
+
+bool Kelto_PCCLI_CommandLineError()
+{
+    // The switches cannot be trusted, but the report still belongs in this
+    // instance's own log directory: the instance lock decides it.
+    Kelto_LogFile_ChooseDirectory(nullptr);
+    KELTO_ASSERT(false, "Error in parsing commandline, make sure it doesnt have missmatched \"'s");
+    return false;
+}
+
+int Kelto_PCCLI_Main(const char* szCommandLine)
+{
+    // Without a debugger nothing may stop the server: assertions are counted and
+    // logged. Their banners wait until the log directory is chosen, so that
+    // nothing lands in a directory this instance does not own.
+    if (!Platform_IsDebuggerPresent())
+        Kelto_Assert_IgnoreAllDeferred(true);
+
+    if (!Kelto_CommandLine::Initialise(szCommandLine, &Kelto_PCCLI_CommandLineError))
+    {
+        // A malformed command line is a failed start, not a clean one.
+        Kelto_CommandLine::Shutdown();
+        return -1;
+    }
+
+    // Waiting for the platform file access: Platform_SetWorkingDirectory() makes the
+    // parent of the executable's folder the working directory. It comes before the
+    // switches because the instance lock and a relative log directory both live in
+    // the working directory.
+    Kelto_PCCLI_ReadSwitches();
+    Kelto_Assert_WriteDeferredBanners();
+
+    // Waiting for the platform start-up hooks: Kelto_Platform_RecordMainThread(nullptr,
+    // nullptr, szCommandLine, 0, 0, 0) remembers this thread as the main thread.
+
+    const char* szKept = szCommandLine;
+    if (!Kelto_PCCLI_Startup(&szKept))
+    {
+        Kelto_CommandLine::Shutdown();
+        return -1;
+    }
+
+    while (Kelto_PCCLI_ApplicationUpdate())
+    {
+        Platform_PumpHook();
+        Kelto_CommandConsole::Update();
+        Kelto_PCCLI_PostFrame();
+    }
+
+    Kelto_PCCLI_Shutdown();
+    Kelto_CommandLine::Shutdown();
+    return 0;
+}
+
+int Kelto_PCCLI_Entry(int iArgc, const char* const* pszArgv)
+{
+    // The command-line text as one line, the program path left out; an argument
+    // holding white space is quoted so that it stays one token.
+    char szLine[COMMAND_LINE_LENGTH];
+    u32 uLength = 0;
+    bool bTooLong = false;
+    for (int i = 1; i < iArgc && pszArgv && !bTooLong; ++i)
+    {
+        const char* szArg = pszArgv[i] ? pszArgv[i] : "";
+        bool bHasSpace = false;
+        for (const char* pc = szArg; *pc; ++pc)
+            bHasSpace = bHasSpace || IsWhiteSpace(*pc);
+        const size_t uArgLength = std::strlen(szArg);
+        const size_t uNeeded = (uLength ? 1u : 0u) + uArgLength + (bHasSpace ? 2u : 0u);
+        if (uNeeded >= COMMAND_LINE_LENGTH - uLength)
+        {
+            bTooLong = true;
+            break;
+        }
+        if (uLength)
+            szLine[uLength++] = ' ';
+        if (bHasSpace)
+            szLine[uLength++] = '"';
+        std::memcpy(szLine + uLength, szArg, uArgLength);
+        uLength += static_cast<u32>(uArgLength);
+        if (bHasSpace)
+            szLine[uLength++] = '"';
+    }
+    szLine[uLength] = 0;
+
+    int iError;
+    if (bTooLong)
+    {
+        Kelto_LogFile_ChooseDirectory(nullptr);
+        KELTO_ASSERTF(false, "command line too long, max length is %u chars", COMMAND_LINE_LENGTH - 1);
+        iError = -1;
+    }
+    else
+    {
+        iError = Kelto_PCCLI_Main(szLine);
+    }
+    KELTO_ASSERTF(0 == iError, "Process finishing with Error Value %d", iError);
+    return iError;
+}
+
+// ---------------------------------------------------------------------------
+// Switches.
+
+void Kelto_PCCLI_ReadSwitches()
+{
+    g_bLogDirectoryGiven = false;
+    g_uPort = 0;
+    g_bPortRefused = false;
+    char szLogDirectory[PATH_LENGTH] = {};
+    if (Kelto_CommandLine::GetString("logdir", szLogDirectory, sizeof(szLogDirectory)) && szLogDirectory[0])
+    {
+        g_bLogDirectoryGiven = true;
+        Kelto_LogFile_ChooseDirectory(szLogDirectory);
+    }
+    else
+    {
+        // The instance lock decides between "logfiles" and "logfiles_<pid>".
+        Kelto_LogFile_ChooseDirectory(nullptr);
+    }
+
+    int iPort = 0;
+    if (Kelto_CommandLine::GetInt("port", iPort) && iPort != 0)
+    {
+        // A UDP port has 16 bits: a value that does not fit is refused rather than
+        // cut to another port the operator did not ask for.
+        if (iPort < 1 || static_cast<u32>(iPort) > PORT_MAX)
+        {
+            g_bPortRefused = true;
+            g_iRefusedPort = iPort;
+            Kelto_DebugPrintf("Invalid port %d on the command line (1 to %u); the default port is used.\n", iPort,
+                              PORT_MAX);
+        }
+        else
+        {
+            g_uPort = static_cast<u32>(iPort);
+            // Waiting for the lobby: Kelto_Lobby_System::SetPort(g_uPort) makes the
+            // network transport use this UDP port.
+        }
+    }
+
+    // Accepted; it changes nothing in this program.
+    (void)Kelto_CommandLine::HasOption("lanonly");
+}
+
+bool Kelto_PCCLI_WasLogDirectoryGiven()
+{
+    return g_bLogDirectoryGiven;
+}
+
+u32 Kelto_PCCLI_GetPort()
+{
+    return g_uPort;
+}
+
+void Kelto_PCCLI_ReportSwitchProblems()
+{
+    if (g_bPortRefused)
+        Kelto_CommandConsole::Printf("Invalid port %d on the command line (1 to %u); the default port is used.",
+                                     g_iRefusedPort, PORT_MAX);
+}
+
+// ---------------------------------------------------------------------------
+// The command-line runner.
+
+bool Kelto_PCCLI_RunCommandLineAsCommands(const char* szText, bool bSwitchTokens)
+{
+    if (!szText || !szText[0])
+    {
+        Kelto_CommandConsole::Printf("No command line parameters.");
+        return false;
+    }
+    bool bResult = true;
+    const u32 uLength = Kelto_StringUtil::Length(szText);
+    Kelto_UnicodeChar* wszLine = KELTO_NEW Kelto_UnicodeChar[uLength + 1];
+    for (u32 u = 0; u < uLength; ++u)
+        wszLine[u] = ToUpperWide(static_cast<Kelto_UnicodeChar>(static_cast<unsigned char>(szText[u])));
+    wszLine[uLength] = 0;
+
+    u32 uStart = 0;
+    while (uStart < uLength)
+    {
+        u32 uEnd = uStart;
+        while (uEnd < uLength && wszLine[uEnd] != u'-')
+            ++uEnd;
+        if (uEnd > uStart)
+        {
+            wszLine[uEnd] = 0;
+            const Kelto_UnicodeChar* wszPiece = wszLine + uStart;
+            const bool bSwitchPiece = ContainsWord(wszPiece, u"NOASSERT") || ContainsWord(wszPiece, u"PORT") ||
+                                      ContainsWord(wszPiece, u"LANONLY");
+            if (bSwitchPiece == bSwitchTokens && !StartsWithNoCase(wszPiece, "logdir") &&
+                !StartsWithNoCase(wszPiece, "IP="))
+                Kelto_CommandConsole::ExecuteLineAllAccess(wszPiece, &bResult, nullptr);
+        }
+        uStart = uEnd + 1;
+    }
+    delete[] wszLine;
+    return bResult;
+}
+
+void Kelto_PCCLI_RunStartupCommandLine(const char* szText)
+{
+    Kelto_PCCLI_RunCommandLineAsCommands(szText, false);
+    // Waiting for the dedicated-server project hooks: when
+    // Talmor_Dedicated_RunDefaultConfig() answers true, run "-exec default.cfg" and,
+    // when that fails, print "default config file \"default.cfg\" not found.".
+}
+
+bool Kelto_PCCLI_RunArguments(int iArgc, const char* const* pszArgv, bool bSwitchTokens)
+{
+    if (iArgc < 1 || !pszArgv)
+        return false;
+    u32 uSize = 1;
+    for (int i = 1; i < iArgc; ++i)
+    {
+        const u32 uArgLength = pszArgv[i] ? Kelto_StringUtil::Length(pszArgv[i]) : 0;
+        if (uArgLength + 1 > 0xFFFFFFFFu - uSize)
+            return false;
+        uSize += uArgLength + 1;
+    }
+    char* szJoined = static_cast<char*>(KELTO_ALLOCATE(uSize));
+    szJoined[0] = 0;
+    for (int i = 1; i < iArgc; ++i)
+    {
+        if (i > 1)
+            Kelto_StringUtil::Concatenate(szJoined, " ", uSize);
+        Kelto_StringUtil::Concatenate(szJoined, pszArgv[i] ? pszArgv[i] : "", uSize);
+    }
+    const bool bResult = Kelto_PCCLI_RunCommandLineAsCommands(szJoined, bSwitchTokens);
+    KELTO_DEALLOCATE(szJoined);
+    return bResult;
+}
+
+void Kelto_PCCLI_KeepCommandLine(const char* szText)
+{
+    Kelto_PCCLI_FreeKeptCommandLine();
+    if (!szText || !szText[0])
+        return;
+    const u32 uSize = Kelto_StringUtil::Length(szText) + 1;
+    g_pszKeptCommandLine = static_cast<char*>(KELTO_ALLOCATE(uSize));
+    std::memcpy(g_pszKeptCommandLine, szText, uSize);
+}
+
+void Kelto_PCCLI_FreeKeptCommandLine()
+{
+    if (g_pszKeptCommandLine)
+        KELTO_DEALLOCATE(g_pszKeptCommandLine);
+    g_pszKeptCommandLine = nullptr;
+}
+
+const char* Kelto_PCCLI_GetKeptCommandLine()
+{
+    return g_pszKeptCommandLine;
+}
+
+void Kelto_PCCLI_RunKeptCommandLine()
+{
+    if (!g_pszKeptCommandLine)
+        return;
+    Kelto_PCCLI_RunStartupCommandLine(g_pszKeptCommandLine);
+    Kelto_PCCLI_FreeKeptCommandLine();
+}
+
+// ---------------------------------------------------------------------------
+// "Exec" and "IP".
+
+bool Kelto_PCCLI_GetBindAddress(char* szBuffer, u32 uBufferSize)
+{
+    if (!g_szBindAddress[0] || !szBuffer || uBufferSize < KELTO_PCCLI_BIND_ADDRESS_SIZE)
+        return false;
+    Kelto_StringUtil::Copy(szBuffer, g_szBindAddress, uBufferSize);
+    return true;
+}
+
+void Kelto_PCCLI_ClearBindAddress()
+{
+    g_szBindAddress[0] = 0;
+}
+
+bool Kelto_PCCLI_ExecCommand(const Kelto_UnicodeChar* wszParameter, bool bNoParameter, bool bHelp)
+{
+    if (bNoParameter || bHelp)
+    {
+        Kelto_CommandConsole::Printf("Exec a config file.");
+        return true;
+    }
+    return Kelto_CfgFileReader::ExecFile(wszParameter);
+}
+
+bool Kelto_PCCLI_IPCommand(const Kelto_UnicodeChar* wszParameter, bool bNoParameter, bool bHelp)
+{
+    if (bHelp)
+    {
+        Kelto_CommandConsole::Printf("Sets local IP address to bind to (dotted IP).");
+        return true;
+    }
+    if (bNoParameter)
+    {
+        if (g_szBindAddress[0])
+            Kelto_CommandConsole::Printf("IP: %s", g_szBindAddress);
+        else
+            Kelto_CommandConsole::Printf("Using default IP address");
+        return true;
+    }
+    // Waiting for the dedicated-server project hooks: when Talmor_Dedicated_IsHosting()
+    // answers true, print "IP command ignored; already hosting" and return false.
+
+    char szSwitch[KELTO_PCCLI_BIND_ADDRESS_SIZE] = {};
+    if (Kelto_CommandLine::GetString("ip", szSwitch, sizeof(szSwitch)) && szSwitch[0])
+    {
+        Kelto_CommandConsole::Printf("IP command ignored; already set to %s on command line", szSwitch);
+        return false;
+    }
+
+    // A text that does not fit the address buffer is refused whole: cut short it
+    // could still read as an address, one the operator never typed.
+    char szAddress[KELTO_PCCLI_BIND_ADDRESS_SIZE] = {};
+    bool bValid = wszParameter != nullptr;
+    u32 u = 0;
+    for (; bValid && wszParameter[u]; ++u)
+    {
+        if (u >= KELTO_PCCLI_BIND_ADDRESS_SIZE - 1 || wszParameter[u] < 0x21 || wszParameter[u] > 0x7E)
+        {
+            bValid = false;
+            break;
+        }
+        szAddress[u] = static_cast<char>(wszParameter[u]);
+    }
+    if (bValid)
+    {
+        szAddress[u] = 0;
+        const in_addr_t uAddress = inet_addr(szAddress);
+        bValid = uAddress != INADDR_NONE && uAddress != 0;
+    }
+    if (!bValid)
+    {
+        Kelto_CommandConsole::Printf("Invalid IP address %S", wszParameter ? wszParameter : u"");
+        return false;
+    }
+    Kelto_StringUtil::Copy(g_szBindAddress, szAddress, sizeof(g_szBindAddress));
+    return Kelto_PCCLI_IPCommand(wszParameter, true, false);
+}

@@ -1,0 +1,47 @@
+#ifndef KELTO_PC_CLI_MAIN_H
+#define KELTO_PC_CLI_MAIN_H
+
+// The server process: its entry, the switches it reads once at start, the
+// process's own console commands "Exec" and "IP" with the bind address, and the
+// runner that turns the command line into console lines.
+
+#include "kelto/independent/core/kelto_types.h"
+
+// Size of a dotted IPv4 address text with its terminating zero.
+static const u32 KELTO_PCCLI_BIND_ADDRESS_SIZE = 16;
+
+// The process entry: runs the main body on the arguments after the program
+// path and returns the exit code (0, or -1 when start-up fails).
+int Kelto_PCCLI_Entry(int iArgc, const char* const* pszArgv);
+// The main body on the command-line text (the arguments after the program path).
+int Kelto_PCCLI_Main(const char* szCommandLine);
+// The command-line parser's error callback: reports the malformed line and fails the parse.
+bool Kelto_PCCLI_CommandLineError();
+
+// Called once after the command line is parsed: log directory (and the
+// instance lock), UDP port, LAN switch.
+void Kelto_PCCLI_ReadSwitches();
+bool Kelto_PCCLI_WasLogDirectoryGiven();
+// The UDP port handed to the lobby, 0 when none was given (or a given one was refused).
+u32 Kelto_PCCLI_GetPort();
+// Prints the console line about a refused "-port" value, once the console is up.
+void Kelto_PCCLI_ReportSwitchProblems();
+
+bool Kelto_PCCLI_RunCommandLineAsCommands(const char* szText, bool bSwitchTokens);
+void Kelto_PCCLI_RunStartupCommandLine(const char* szText);
+bool Kelto_PCCLI_RunArguments(int iArgc, const char* const* pszArgv, bool bSwitchTokens);
+void Kelto_PCCLI_RunKeptCommandLine();
+// The command line kept at start-up (null when none is kept); the manager owns it.
+void Kelto_PCCLI_KeepCommandLine(const char* szText);
+void Kelto_PCCLI_FreeKeptCommandLine();
+const char* Kelto_PCCLI_GetKeptCommandLine();
+
+bool Kelto_PCCLI_GetBindAddress(char* szBuffer, u32 uBufferSize);
+// Forgets the bind address (a new server run; tests).
+void Kelto_PCCLI_ClearBindAddress();
+
+// Handlers of "Exec" and "IP".
+bool Kelto_PCCLI_ExecCommand(const Kelto_UnicodeChar* wszParameter, bool bNoParameter, bool bHelp);
+bool Kelto_PCCLI_IPCommand(const Kelto_UnicodeChar* wszParameter, bool bNoParameter, bool bHelp);
+
+#endif

@@ -1,0 +1,101 @@
+#ifndef KELTO_PC_CONSOLEWINDOWIO_H
+#define KELTO_PC_CONSOLEWINDOWIO_H
+
+// The command console's input and output on the dedicated server: the terminal.
+// Every output line is written to the output and appended to
+// "logfiles\dedicated_console.txt" under a header per frame.
+//
+// On a terminal (input and output both TTYs) keys are read raw, one at a time,
+// and the input line is drawn after the prompt "> " below the output; Ctrl+C
+// typed there runs the console line "quit". Otherwise (a pipe, a file, a
+// service) input is read line by line as it arrives, without blocking, and
+// the end of the input leaves the server running. SIGINT and SIGTERM run
+// "quit" in either form. The terminal's settings are restored on every exit.
+
+#include <cstdarg>
+
+#include "kelto/independent/interface/kelto_commandconsole_io.h"
+
+static const u32 KELTO_CONSOLE_WINDOW_LINE_LENGTH = 128;
+static const u32 KELTO_CONSOLE_WINDOW_TITLE_LENGTH = 64;
+// Bytes of one line of piped input kept; the console's input line holds 127 characters.
+static const u32 KELTO_CONSOLE_WINDOW_PIPE_LINE_BYTES = 512;
+
+// The build's time stamp: time of day, a comma and a blank, then the date as
+// month abbreviation, day and year.
+const char* Kelto_PC_GetBuildTimeStamp();
+
+class Kelto_PC_ConsoleWindowIO : public Kelto_CommandConsole_IO
+{
+public:
+    explicit Kelto_PC_ConsoleWindowIO(const char* szName, int iInputHandle = 0, int iOutputHandle = 1);
+    ~Kelto_PC_ConsoleWindowIO() override;
+
+    void Reset() override {}
+    void Update() override;
+    void Render() override;
+    bool CanRaise() override { return false; }
+    void SetDown(bool, bool) override {}
+    void ShowRecentLines(u32, bool) override {}
+    bool HasKeyInput() override { return true; }
+    void ProcessKeyInput(KeyCallback pfnCallback) override;
+    bool HasOwnOutput() override { return true; }
+    void OutputLine(const Kelto_UnicodeChar* wszLine) override;
+    void Clear() override;
+    void Scroll(bool, bool) override {}
+    void SetFontScale(float) override {}
+    float GetFontScale() override { return 0.0f; }
+    void SetBorder(float) override {}
+    float GetBorder() override { return 0.0f; }
+    void SetBackgroundTexture(int) override {}
+    void SetBackgroundColour(u32) override {}
+    bool SetFont(int) override { return false; }
+    void SetFontByName(const char*) override {}
+    const Kelto_UnicodeChar* FitLine(const Kelto_UnicodeChar* wszText) override;
+    float GetHeight() override { return 0.0f; }
+    u32 GetFirstLineToDisplay() override { return 0; }
+    void SetFirstLineToDisplay(u32) override {}
+
+    virtual void PrintfAt(int iX, int iY, const char* szFormat, ...);
+    virtual void VPrintfAt(int iX, int iY, const char* szFormat, va_list xArgs);
+    virtual void PrintAt(int iX, int iY, const char* szText);
+    static void PrintfAtCursor(int iX, int iY, const char* szFormat, ...);
+
+    // The window's title line as last set (also sent to a terminal as its title).
+    const char* GetTitle() const { return m_szTitle; }
+    void SetTitle(const char* szTitle);
+    bool IsTerminal() const { return m_bTerminal; }
+    bool IsQuitRequested() const { return m_bQuitRequested; }
+    bool HasInputEnded() const { return m_bInputEnded; }
+
+    // Set by a hang-up of the terminal; nothing acts on it.
+    static bool IsCloseRequested();
+
+private:
+    void WriteText(const Kelto_UnicodeChar* wszText, bool bNewLine);
+    void WriteBytes(const char* pcBytes, u32 uLength);
+    void EraseInputLine();
+    void RefreshInputLine(bool bOnlyIfChanged, bool bEraseFirst);
+    bool ProcessTerminalBytes(const unsigned char* pcBytes, u32 uLength, KeyCallback pfnCallback);
+    void ProcessPipeBytes(const unsigned char* pcBytes, u32 uLength, KeyCallback pfnCallback);
+    void RunPipeLine(KeyCallback pfnCallback);
+    void MirrorLine(const Kelto_UnicodeChar* wszLine);
+
+    int m_hInput;
+    int m_hOutput;
+    bool m_bTerminal;
+    bool m_bOwnsTerminalSettings;
+    Kelto_UnicodeChar m_wszShownLine[KELTO_CONSOLE_WINDOW_LINE_LENGTH];
+    u32 m_uShownCursor;
+    bool m_bQuitRequested;
+    bool m_bInputEnded;
+    char m_szTitle[KELTO_CONSOLE_WINDOW_TITLE_LENGTH];
+    // Bytes of an escape sequence or a UTF-8 character not complete yet.
+    unsigned char m_aucPendingKey[8];
+    u32 m_uNumPendingKey;
+    // The piped line read so far, and whether it grew too long (the rest is dropped).
+    char m_acPipeLine[KELTO_CONSOLE_WINDOW_PIPE_LINE_BYTES];
+    u32 m_uPipeLineLength;
+};
+
+#endif

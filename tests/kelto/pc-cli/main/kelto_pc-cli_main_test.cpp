@@ -1,0 +1,319 @@
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "kelto/independent/core/kelto_commandline.h"
+#include "kelto/independent/core/kelto_timers.h"
+#include "kelto/independent/debugging/kelto_assert.h"
+#include "kelto/independent/debugging/kelto_logfile.h"
+#include "kelto/independent/interface/kelto_commandconsole.h"
+#include "kelto/pc-cli/main/kelto_pc-cli_main.h"
+#include "kelto/pc-cli/main/kelto_pc-cli_manager.h"
+#include "kelto/pc/interface/kelto_pc_consolewindowio.h"
+#include "support/kelto_test_asserts.h"
+#include "tests/kelto/independent/interface/kelto_console_testsupport.h"
+
+namespace
+{
+// Parameters of the test command "Probe", in the order it was called.
+std::vector<std::string>& ProbeCalls()
+{
+    static std::vector<std::string> s_asCalls;
+    return s_asCalls;
+}
+bool ProbeCommand(const Kelto_UnicodeChar* wszParameter, bool bNoParameter, bool bHelp)
+{
+    if (!bHelp)
+        ProbeCalls().push_back(bNoParameter ? std::string("<none>") : Kelto_ToUTF8(wszParameter));
+    return !bNoParameter;
+}
+
+// The console with a display double and the process's commands, and the
+// command line of the test.
+class PCCLITest : public ConsoleTest
+{
+protected:
+    void SetUp() override
+    {
+        ConsoleTest::SetUp();
+        {
+            Kelto_CommandConsole_AccessScope xScope(1);
+            Kelto_CommandConsole::AddCmd_WString(u"Exec", &Kelto_PCCLI_ExecCommand);
+            Kelto_CommandConsole::AddCmd_WString(u"IP", &Kelto_PCCLI_IPCommand);
+            Kelto_CommandConsole::AddCmd_WString(u"Probe", &ProbeCommand);
+            Kelto_CommandConsole::AddCmd_WString(u"LanOnly", &ProbeCommand);
+        }
+        ProbeCalls().clear();
+        Kelto_PCCLI_ClearBindAddress();
+        CommandLine("");
+    }
+    void TearDown() override
+    {
+        Kelto_CommandLine::Shutdown();
+        Kelto_PCCLI_ClearBindAddress();
+        ConsoleTest::TearDown();
+    }
+    void CommandLine(const char* szLine)
+    {
+        Kelto_CommandLine::Shutdown();
+        ASSERT_TRUE(Kelto_CommandLine::Initialise(szLine, nullptr)) << szLine;
+    }
+};
+} // namespace
+
+TEST_F(PCCLITest, SwitchesChooseLogDirectoryAndRefuseOutOfRangePorts)
+{
+    struct Case
+    {
+        const char* szCommandLine;
+        bool bLogDirectoryGiven;
+        u32 uPort;
+        const char* szRefusal;
+    };
+    const Case axCases[] = {
+        {"", false, 0, nullptr},
+        {"-port=27015 -lanonly", false, 27015, nullptr},
+        {"-port=0", false, 0, nullptr},
+        {"-port=1", false, 1, nullptr},
+        {"-port=65535", false, 65535, nullptr},
+        // 70000 would otherwise bind 4464, a port nobody asked for.
+        {"-port=70000", false, 0, "Invalid port 70000 on the command line (1 to 65535); the default port is used."},
+        {"-port=-5", false, 0, "Invalid port -5 on the command line (1 to 65535); the default port is used."},
+        {"-logdir=given_logs -port=4000", true, 4000, nullptr},
+    };
+    const std::string sBefore = Kelto_LogFile_GetDirectory();
+    for (const Case& rxCase : axCases)
+    {
+        CommandLine(rxCase.szCommandLine);
+        Kelto_PCCLI_ReadSwitches();
+        EXPECT_EQ(Kelto_PCCLI_WasLogDirectoryGiven(), rxCase.bLogDirectoryGiven) << rxCase.szCommandLine;
+        EXPECT_EQ(Kelto_PCCLI_GetPort(), rxCase.uPort) << rxCase.szCommandLine;
+        if (rxCase.bLogDirectoryGiven)
+            EXPECT_STREQ(Kelto_LogFile_GetDirectory(), "given_logs");
+        else
+            // The first server (the instance lock is free) keeps its directory.
+            EXPECT_EQ(Kelto_LogFile_GetDirectory(), sBefore) << rxCase.szCommandLine;
+        Kelto_LogFile_SetDirectory(sBefore.c_str(), false);
+
+        IO().TakeLines();
+        Kelto_PCCLI_ReportSwitchProblems();
+        const Lines asLines = IO().TakeLines();
+        if (rxCase.szRefusal)
+            EXPECT_EQ(asLines, Lines({rxCase.szRefusal})) << rxCase.szCommandLine;
+        else
+            EXPECT_TRUE(asLines.empty()) << rxCase.szCommandLine;
+    }
+}
+
+TEST_F(PCCLITest, IPCommandSetsAndRefusesBindAddresses)
+{
+    char szAddress[KELTO_PCCLI_BIND_ADDRESS_SIZE] = "untouched";
+    EXPECT_EQ(Type("IP"), Lines({"> IP", "Using default IP address"}));
+    EXPECT_FALSE(Kelto_PCCLI_GetBindAddress(szAddress, sizeof(szAddress)));
+    EXPECT_STREQ(szAddress, "untouched");
+
+    EXPECT_EQ(Type("IP 10.0.0.5"), Lines({"> IP 10.0.0.5", "IP: 10.0.0.5"}));
+    EXPECT_EQ(Type("IP"), Lines({"> IP", "IP: 10.0.0.5"}));
+    ASSERT_TRUE(Kelto_PCCLI_GetBindAddress(szAddress, sizeof(szAddress)));
+    EXPECT_STREQ(szAddress, "10.0.0.5");
+    char szShort[KELTO_PCCLI_BIND_ADDRESS_SIZE - 1] = "short";
+    EXPECT_FALSE(Kelto_PCCLI_GetBindAddress(szShort, sizeof(szShort)));
+    EXPECT_STREQ(szShort, "short");
+
+    // Refusals keep the previous address. "192.168.100.2000" cut to 15 characters
+    // would read as 192.168.100.200; a blank would let trailing text through.
+    for (const char* szBad : {"abc", "0.0.0.0", "192.168.100.2000", "10.0.0.7 junk", "255.255.255.255"})
+    {
+        bool bResult = true;
+        const Lines asLines = Run(std::string("IP ") + szBad, &bResult);
+        EXPECT_EQ(asLines, Lines({std::string("Invalid IP address ") + szBad})) << szBad;
+        EXPECT_FALSE(bResult) << szBad;
+    }
+    ASSERT_TRUE(Kelto_PCCLI_GetBindAddress(szAddress, sizeof(szAddress)));
+    EXPECT_STREQ(szAddress, "10.0.0.5");
+
+    EXPECT_EQ(Run("? IP"), Lines({"Sets local IP address to bind to (dotted IP)."}));
+
+    // An address on the command line wins over every setting command.
+    CommandLine("ip=10.0.0.9");
+    bool bResult = true;
+    EXPECT_EQ(Run("IP 10.0.0.6", &bResult), Lines({"IP command ignored; already set to 10.0.0.9 on command line"}));
+    EXPECT_FALSE(bResult);
+    ASSERT_TRUE(Kelto_PCCLI_GetBindAddress(szAddress, sizeof(szAddress)));
+    EXPECT_STREQ(szAddress, "10.0.0.5");
+}
+
+TEST_F(PCCLITest, ExecRunsAConfigFile)
+{
+    const std::string sFile = m_xLogs.PathOf("exec_test.cfg");
+    {
+        std::ofstream xFile(sFile);
+        xFile << "Probe from_file\n";
+    }
+    EXPECT_EQ(Run("? Exec"), Lines({"Exec a config file."}));
+    EXPECT_EQ(Run("Exec"), Lines({"Exec a config file."}));
+    bool bResult = false;
+    Run("Exec " + sFile, &bResult);
+    EXPECT_TRUE(bResult);
+    EXPECT_EQ(ProbeCalls(), std::vector<std::string>({"from_file"}));
+    Run("Exec " + sFile + ".missing", &bResult);
+    EXPECT_FALSE(bResult);
+}
+
+TEST_F(PCCLITest, RunnerSplitsAtDashesAndPicksPieces)
+{
+    EXPECT_FALSE(Kelto_PCCLI_RunCommandLineAsCommands("", false));
+    EXPECT_EQ(IO().TakeLines(), Lines({"No command line parameters."}));
+    EXPECT_FALSE(Kelto_PCCLI_RunCommandLineAsCommands(nullptr, false));
+
+    struct Case
+    {
+        const char* szLine;
+        bool bSwitchTokens;
+        std::vector<std::string> asCalls;
+    };
+    const Case axCases[] = {
+        // Upper-cased (the executor trims the parameter); LANONLY is a switch piece.
+        {"-Probe a.cfg -lanonly", false, {"A.CFG"}},
+        {"-Probe a.cfg -lanonly", true, {"<none>"}},
+        {"-logdir=x -ip=1.2.3.4 -Probe b", false, {"B"}},
+        {"-port=27015 -probe c", false, {"C"}},
+        // A dash inside a value splits it as well.
+        {"-probe my-file", false, {"MY"}},
+    };
+    for (const Case& rxCase : axCases)
+    {
+        ProbeCalls().clear();
+        Kelto_PCCLI_RunCommandLineAsCommands(rxCase.szLine, rxCase.bSwitchTokens);
+        EXPECT_EQ(ProbeCalls(), rxCase.asCalls) << rxCase.szLine << " " << rxCase.bSwitchTokens;
+    }
+
+    // The result is the last piece's.
+    EXPECT_TRUE(Kelto_PCCLI_RunCommandLineAsCommands("-probe x", false));
+    EXPECT_FALSE(Kelto_PCCLI_RunCommandLineAsCommands("-probe x -probe", false));
+    EXPECT_TRUE(Kelto_PCCLI_RunCommandLineAsCommands("-port=1", false));
+
+    ProbeCalls().clear();
+    const char* const aszArgs[] = {"/path/server", "-probe", "joined"};
+    EXPECT_TRUE(Kelto_PCCLI_RunArguments(3, aszArgs, false));
+    EXPECT_EQ(ProbeCalls(), std::vector<std::string>({"JOINED"}));
+    EXPECT_FALSE(Kelto_PCCLI_RunArguments(0, aszArgs, false));
+
+    ProbeCalls().clear();
+    Kelto_PCCLI_KeepCommandLine("-probe kept");
+    ASSERT_STREQ(Kelto_PCCLI_GetKeptCommandLine(), "-probe kept");
+    Kelto_PCCLI_RunKeptCommandLine();
+    EXPECT_EQ(ProbeCalls(), std::vector<std::string>({"KEPT"}));
+    EXPECT_EQ(Kelto_PCCLI_GetKeptCommandLine(), nullptr);
+    Kelto_PCCLI_KeepCommandLine("");
+    EXPECT_EQ(Kelto_PCCLI_GetKeptCommandLine(), nullptr);
+}
+
+TEST_F(PCCLITest, FrameTailCapsTheFrameRateWhileNoNetworkRuns)
+{
+    Kelto_Timers::Initialise();
+    Type("MaxFrameRate 45");
+    EXPECT_FLOAT_EQ(Kelto_CommandConsole::GetVar_Float("MaxFrameRate"), 45.0f);
+    Kelto_PCCLI_PostFrame();
+    EXPECT_FLOAT_EQ(Kelto_CommandConsole::GetVar_Float("MaxFrameRate"), 20.0f);
+    EXPECT_FLOAT_EQ(Kelto_Timers::GetMaxFrameRate(), 20.0f);
+    Kelto_Timers::Shutdown();
+}
+
+TEST_F(PCCLITest, QuitCommandEndsTheStandInApplication)
+{
+    Kelto_PCCLI_ClearQuitRequest();
+    EXPECT_EQ(Type("quit"), Lines({"> quit", "Bye!"}));
+    EXPECT_TRUE(Kelto_PCCLI_IsQuitRequested());
+    EXPECT_FALSE(Kelto_PCCLI_ApplicationUpdate());
+    Kelto_PCCLI_ClearQuitRequest();
+}
+
+// The whole process body, without the console fixture: the program brings the console up itself.
+namespace
+{
+int g_aiInput[2] = {-1, -1};
+int g_aiOutput[2] = {-1, -1};
+
+Kelto_CommandConsole_IO* CreatePipedWindow()
+{
+    return new Kelto_PC_ConsoleWindowIO("Talmor PC-CLI", g_aiInput[0], g_aiOutput[1]);
+}
+
+std::string ReadAll(int iHandle)
+{
+    std::string sText;
+    char acBuffer[4096];
+    ssize_t iBytes;
+    while ((iBytes = read(iHandle, acBuffer, sizeof(acBuffer))) > 0)
+        sText.append(acBuffer, static_cast<size_t>(iBytes));
+    return sText;
+}
+} // namespace
+
+TEST(PCCLIMain, MalformedCommandLineFailsAtOnce)
+{
+    const bool bWasIgnoring = Kelto_Assert_IsIgnoringAll();
+    {
+        Kelto_TestAssertCapture xCapture;
+        EXPECT_NE(Kelto_PCCLI_Main("-logdir=\"unbalanced"), 0);
+        EXPECT_TRUE(xCapture.Has("Error in parsing commandline, make sure it doesnt have missmatched \"'s"));
+        EXPECT_FALSE(Kelto_CommandConsole::IsInitialised());
+        EXPECT_EQ(Kelto_CommandLine::GetNumTokens(), 0);
+
+        const char* const aszArgs[] = {"server", "\""};
+        EXPECT_NE(Kelto_PCCLI_Entry(2, aszArgs), 0);
+        EXPECT_TRUE(xCapture.Has("Process finishing with Error Value -1"));
+
+        // A command line longer than the parser takes is refused whole.
+        const std::string sLong(3000, 'x');
+        const char* const aszLong[] = {"server", sLong.c_str()};
+        EXPECT_NE(Kelto_PCCLI_Entry(2, aszLong), 0);
+        EXPECT_TRUE(xCapture.Has("command line too long"));
+    }
+    Kelto_Assert_IgnoreAll(bWasIgnoring);
+}
+
+TEST(PCCLIMain, StartsRunsPipedLinesAndQuitsWithZero)
+{
+    const bool bWasIgnoring = Kelto_Assert_IsIgnoringAll();
+    Kelto_TempLogDirectory xLogs;
+    ASSERT_EQ(pipe(g_aiInput), 0);
+    ASSERT_EQ(pipe(g_aiOutput), 0);
+    const std::string sInput = "IP 10.0.0.5\nMaxFrameRate 200\nquit\nIP 10.0.0.6\n";
+    ASSERT_EQ(write(g_aiInput[1], sInput.data(), sInput.size()), static_cast<ssize_t>(sInput.size()));
+    close(g_aiInput[1]);
+
+    Kelto_PCCLI_ClearQuitRequest();
+    Kelto_CommandConsole::SetIOFactory(&CreatePipedWindow);
+    EXPECT_EQ(Kelto_PCCLI_Main("-port=27016 -lanonly"), 0);
+    Kelto_CommandConsole::SetIOFactory(nullptr);
+    Kelto_PCCLI_ClearQuitRequest();
+    close(g_aiOutput[1]);
+    const std::string sOutput = ReadAll(g_aiOutput[0]);
+    close(g_aiOutput[0]);
+    close(g_aiInput[0]);
+
+    EXPECT_NE(sOutput.find("-----------------------------------------------\nTLMR dedicated server\n"), std::string::npos)
+        << sOutput;
+    EXPECT_NE(sOutput.find(" Logging to \"" + xLogs.GetDirectory() + "\\\"\n The logfiles directory can be set using\n"
+                           "  \"-logdir=<dir>\" on the command line.\n-----------------------------------------------\n"),
+              std::string::npos)
+        << sOutput;
+    EXPECT_NE(sOutput.find("> IP 10.0.0.5\nIP: 10.0.0.5\n"), std::string::npos) << sOutput;
+    // Typed lines reach only the operator's items after start-up.
+    EXPECT_EQ(sOutput.find("MaxFrameRate = 200"), std::string::npos) << sOutput;
+    EXPECT_NE(sOutput.find("> quit\nBye!\n"), std::string::npos) << sOutput;
+    EXPECT_EQ(Kelto_PCCLI_GetPort(), 27016u);
+    EXPECT_FALSE(Kelto_CommandConsole::IsInitialised());
+    EXPECT_EQ(Kelto_PCCLI_GetKeptCommandLine(), nullptr);
+    EXPECT_NE(xLogs.Read("dedicated_console.txt").find("  > quit"), std::string::npos);
+    EXPECT_NE(xLogs.Read("debugger_output.txt").find("return 0"), std::string::npos);
+    Kelto_PCCLI_ClearBindAddress();
+    Kelto_Assert_IgnoreAll(bWasIgnoring);
+}
