@@ -1,3 +1,5 @@
+#include "kelto/pc-cli/core/kelto_platform_core.h"
+#include "kelto/pc/fileaccess/kelto_platform_fileaccess.h"
 #include "kelto/pc-cli/main/kelto_pc-cli_main.h"
 
 #include <arpa/inet.h>
@@ -81,15 +83,14 @@ int Kelto_PCCLI_Main(const char* szCommandLine)
         return -1;
     }
 
-    // Waiting for the platform file access: Platform_SetWorkingDirectory() makes the
-    // parent of the executable's folder the working directory. It comes before the
-    // switches because the instance lock and a relative log directory both live in
-    // the working directory.
+    // The parent of the executable's folder becomes the working directory. It comes
+    // before the switches because the instance lock and a relative log directory
+    // both live in the working directory.
+    Platform_SetWorkingDirectory();
     Kelto_PCCLI_ReadSwitches();
     Kelto_Assert_WriteDeferredBanners();
 
-    // Waiting for the platform start-up hooks: Kelto_Platform_RecordMainThread(nullptr,
-    // nullptr, szCommandLine, 0, 0, 0) remembers this thread as the main thread.
+    Kelto_Platform_RecordMainThread(nullptr, nullptr, szCommandLine, 0, 0, 0);
 
     const char* szKept = szCommandLine;
     if (!Kelto_PCCLI_Startup(&szKept))

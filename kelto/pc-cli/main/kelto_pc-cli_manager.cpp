@@ -1,3 +1,4 @@
+#include "kelto/pc-cli/core/kelto_platform_bots.h"
 #include "kelto/pc-cli/main/kelto_pc-cli_manager.h"
 
 #include <atomic>
@@ -96,7 +97,7 @@ void Kelto_PCCLI_PostFrame()
     const bool bNetworkServer = false;
     Kelto_CommandConsole::SetVar_Float("MaxFrameRate", bNetworkServer ? NETWORK_SERVER_FRAME_RATE : IDLE_FRAME_RATE);
     // Waiting for the dedicated-server project hooks: Talmor_Dedicated_UpdateConsoleTitle().
-    // Waiting for the platform start-up hooks: Kelto_Platform_SpawnPendingBots().
+    Kelto_Platform_SpawnPendingBots();
 }
 
 void Kelto_PCCLI_Shutdown()
