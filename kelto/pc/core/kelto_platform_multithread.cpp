@@ -153,11 +153,6 @@ s32 Kelto_Thread_System::GetCurrentThreadID()
     return s_iThreadID;
 }
 
-s32 Kelto_Thread_System::GetInvalidThreadID()
-{
-    return Platform_GetInvalidThreadID();
-}
-
 void Kelto_Thread_System::Yield()
 {
     sched_yield();

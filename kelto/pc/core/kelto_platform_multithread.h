@@ -83,7 +83,8 @@ public:
     static u32 GetNumHardwareThreads();
     // Asked on every Kelto_Mutex lock and unlock: the kernel is asked once per thread.
     static s32 GetCurrentThreadID();
-    static s32 GetInvalidThreadID();
+    // Inline: compared with on every Kelto_Mutex unlock.
+    static s32 GetInvalidThreadID() { return -1; }
     static void Yield();
     static void Sleep(float fSeconds, bool bUnused);
 };
