@@ -64,6 +64,44 @@ void BM_VectorPushIterate(benchmark::State& xState)
 }
 BENCHMARK(BM_VectorPushIterate)->Arg(64)->Arg(1024)->Arg(16384);
 
+// Insert and erase at the front: every call shifts the whole array by one.
+void BM_VectorInsertEraseFront(benchmark::State& xState)
+{
+    const u32 uCount = static_cast<u32>(xState.range(0));
+    const u32 uRounds = 256;
+    Kelto_Collection_Vector<u32> xKelto(uCount + 1, nullptr);
+    std::vector<u32> xStd;
+    xStd.reserve(uCount + 1);
+    for (u32 u = 0; u < uCount; ++u)
+    {
+        xKelto.PushBack(u);
+        xStd.push_back(u);
+    }
+    double dKelto = 0, dStd = 0;
+    for (auto _ : xState)
+    {
+        Clock::time_point xT0 = Clock::now();
+        for (u32 u = 0; u < uRounds; ++u)
+        {
+            xKelto.Insert(0, u);
+            xKelto.Erase(0);
+        }
+        benchmark::DoNotOptimize(xKelto.GetArray());
+        Clock::time_point xT1 = Clock::now();
+        for (u32 u = 0; u < uRounds; ++u)
+        {
+            xStd.insert(xStd.begin(), u);
+            xStd.erase(xStd.begin());
+        }
+        benchmark::DoNotOptimize(xStd.data());
+        Clock::time_point xT2 = Clock::now();
+        dKelto += Seconds(xT0, xT1);
+        dStd += Seconds(xT1, xT2);
+    }
+    Report(xState, dKelto, dStd, uRounds);
+}
+BENCHMARK(BM_VectorInsertEraseFront)->Arg(4)->Arg(16)->Arg(64)->Arg(1024);
+
 // Indexed access, the common way owners read their vectors.
 void BM_VectorIndexedRead(benchmark::State& xState)
 {

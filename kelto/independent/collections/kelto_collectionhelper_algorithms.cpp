@@ -28,7 +28,10 @@ bool Kelto_CollectionHelper_Algorithms::ShiftElementBytes(void* pvData, u32 uEle
     u8* const pucData = static_cast<u8*>(pvData);
     const std::size_t uSource = static_cast<std::size_t>(uStart) * uElementSize;
     const std::size_t uDestination = static_cast<std::size_t>(static_cast<s64>(uStart) + iShift) * uElementSize;
-    // Waiting for the checked memory operations: Kelto_Mem::Move (overlapping move).
+    // Not Kelto_Mem::Move: its out-of-line argument check made an insert and
+    // erase at the front of a small vector about a third slower
+    // (bench_kelto_collection_bench, BM_VectorInsertEraseFront), and the
+    // checks above already refuse a null array and an out-of-bounds shift.
     std::memmove(pucData + uDestination, pucData + uSource, static_cast<std::size_t>(uEnd - uStart) * uElementSize);
     return true;
 }

@@ -169,7 +169,7 @@ void Kelto_Memheap::ResetState()
     m_bBaseHandedOut = false;
     m_bSeparateRegions = false;
     m_bStatsOutOfDate = true;
-    m_xOwnerThread = Kelto_LocalThreads::GetCurrentThreadID();
+    m_xOwnerThread = Kelto_Thread_System::GetCurrentThreadID();
 }
 
 void Kelto_Memheap::SetDetails(const Kelto_MemheapDetails* pxDetails)
@@ -221,7 +221,7 @@ bool Kelto_Memheap::Enter()
         m_xMutex.Lock();
         return true;
     }
-    if (!m_bThreadSafetyWarningDisabled && Kelto_LocalThreads::GetCurrentThreadID() != m_xOwnerThread)
+    if (!m_bThreadSafetyWarningDisabled && Kelto_Thread_System::GetCurrentThreadID() != m_xOwnerThread)
         KELTO_ASSERT(m_bThreadSafetyWarningDisabled, "Kelto_Memheap is being used by multiple threads, but thread safety is disabled");
     return false;
 }

@@ -134,7 +134,7 @@ private:
     bool m_bThreadSafetyWarningDisabled;
     Kelto_Mutex m_xMutex;
     bool m_bStatsOutOfDate;
-    Kelto_LocalThreadID m_xOwnerThread;
+    s32 m_xOwnerThread;
 };
 
 #endif

@@ -2,13 +2,12 @@
 #define KELTO_MULTITHREAD_H
 
 #include <atomic>
-#include <mutex>
 
 #include "kelto/independent/core/kelto_types.h"
-#include "kelto/independent/core/threads/kelto_threadsupport.h"
+#include "kelto/pc/core/kelto_platform_multithread.h"
 
 // Recursive lock that remembers its owner thread and lock depth. A thread
-// that holds it locks again without touching the underlying lock.
+// that holds it locks again without touching the platform critical section.
 class Kelto_Mutex
 {
 public:
@@ -24,8 +23,8 @@ public:
     u32 GetLockCount() const { return m_uLockCount; }
 
 private:
-    std::mutex m_xCriticalSection;
-    std::atomic<Kelto_LocalThreadID> m_xLockOwnerThreadID;
+    Kelto_CriticalSection m_xCriticalSection;
+    std::atomic<s32> m_xLockOwnerThreadID;
     u32 m_uLockCount;
 };
 

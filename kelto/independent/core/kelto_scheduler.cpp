@@ -7,6 +7,8 @@
 #include "kelto/independent/core/kelto_memorymanager.h"
 #include "kelto/independent/core/kelto_mempool.h"
 #include "kelto/independent/core/kelto_printf.h"
+#include "kelto/independent/core/kelto_timers.h"
+#include "kelto/pc/core/kelto_platformmaths.h"
 #include "kelto/independent/debugging/kelto_assert.h"
 
 // A node of the queue and ran lists; nodes come from the shared list-node pool.
@@ -44,11 +46,18 @@ Kelto_MemPool& CallbackMempool()
     return s_xCallbackMempool;
 }
 
+f32 RandomFloatInRange(f32 fMin, f32 fMax)
+{
+    return Kelto_Random::GetFloatInRange(fMin, fMax);
+}
+
+const Kelto_Scheduler_Clock s_xEngineClock = {Kelto_Timers::GetGameTime, Kelto_Timers::GetTimeSinceFrameStart,
+                                              Kelto_Timers::GetGameTimeScale, RandomFloatInRange};
 const Kelto_Scheduler_Clock* s_pxClock = nullptr;
 
 const Kelto_Scheduler_Clock& Clock()
 {
-    return s_pxClock ? *s_pxClock : Kelto_SchedulerPending_GetDefaultClock();
+    return s_pxClock ? *s_pxClock : s_xEngineClock;
 }
 } // namespace
 
@@ -151,19 +160,14 @@ void Kelto_Scheduler::ListRelease(List& xList)
 
 void Kelto_Scheduler::IDArrayAppend(IDArray& xArray, int iID)
 {
-    if (xArray.m_uCount == xArray.m_uCapacity)
+    // The vector does not grow by itself; full, it doubles.
+    if (xArray.IsFull())
     {
-        const u32 uNewCapacity = xArray.m_uCapacity ? xArray.m_uCapacity * 2 : uINITIAL_ID_CAPACITY;
-        int* piNew = KELTO_NEW int[uNewCapacity];
-        if (!piNew)
+        const u32 uNewCapacity = xArray.GetCapacity() ? xArray.GetCapacity() * 2 : uINITIAL_ID_CAPACITY;
+        if (!xArray.Reserve(uNewCapacity))
             return;
-        if (xArray.m_uCount)
-            std::memcpy(piNew, xArray.m_piIDs, xArray.m_uCount * sizeof(int));
-        delete[] xArray.m_piIDs;
-        xArray.m_piIDs = piNew;
-        xArray.m_uCapacity = uNewCapacity;
     }
-    xArray.m_piIDs[xArray.m_uCount++] = iID;
+    xArray.PushBack(iID);
 }
 
 // ---------------------------------------------------------------------------
@@ -178,8 +182,6 @@ Kelto_Scheduler::Kelto_Scheduler()
       m_uUpdateCount(0),
       m_xQueue{nullptr, nullptr, 0},
       m_xRanList{nullptr, nullptr, 0},
-      m_xPendingRemovals{nullptr, 0, 0},
-      m_xImmediateRequests{nullptr, 0, 0},
       m_uNumEarlyRuns(0),
       m_pxLogFile(nullptr),
       m_pcLogBuffer(nullptr),
@@ -188,16 +190,14 @@ Kelto_Scheduler::Kelto_Scheduler()
     ListNodeMempool();
     QueueEntryMempool();
     CallbackMempool();
-    m_xPendingRemovals.m_piIDs = KELTO_NEW int[uINITIAL_ID_CAPACITY];
-    m_xPendingRemovals.m_uCapacity = m_xPendingRemovals.m_piIDs ? uINITIAL_ID_CAPACITY : 0;
-    m_xImmediateRequests.m_piIDs = KELTO_NEW int[uINITIAL_ID_CAPACITY];
-    m_xImmediateRequests.m_uCapacity = m_xImmediateRequests.m_piIDs ? uINITIAL_ID_CAPACITY : 0;
+    m_xPendingRemovals.Reserve(uINITIAL_ID_CAPACITY);
+    m_xImmediateRequests.Reserve(uINITIAL_ID_CAPACITY);
 }
 
 Kelto_Scheduler::~Kelto_Scheduler()
 {
-    delete[] m_xPendingRemovals.m_piIDs;
-    delete[] m_xImmediateRequests.m_piIDs;
+    m_xPendingRemovals.Destroy();
+    m_xImmediateRequests.Destroy();
     FlushLog(true);
     delete[] m_pcLogBuffer;
     // Entries still registered belong to their clients; only the nodes go.
@@ -313,11 +313,9 @@ void Kelto_Scheduler::SetUpdatePeriodForCallback(int iID, f32 fPeriod)
 
 void Kelto_Scheduler::RequestImmediateUpdate(int iID)
 {
-    for (u32 i = 0; i < m_xImmediateRequests.m_uCount; ++i)
-    {
-        if (m_xImmediateRequests.m_piIDs[i] == iID)
-            return;
-    }
+    u32 uIndex;
+    if (m_xImmediateRequests.FindIndex(iID, uIndex))
+        return;
     IDArrayAppend(m_xImmediateRequests, iID);
 }
 
@@ -386,9 +384,9 @@ void Kelto_Scheduler::Update()
 
     u32 uRun = RunPass(fGameTime, fScale, fStartFrameTime, false);
 
-    for (u32 i = m_xImmediateRequests.m_uCount; i-- > 0;)
+    for (u32 i = m_xImmediateRequests.GetSize(); i-- > 0;)
     {
-        Kelto_Scheduler_ListNode* pxNode = ListFind(m_xQueue, m_xImmediateRequests.m_piIDs[i]);
+        Kelto_Scheduler_ListNode* pxNode = ListFind(m_xQueue, m_xImmediateRequests[i]);
         if (!pxNode)
             continue;
         pxNode->m_pxEntry->m_fDueTime = fStart;
@@ -396,7 +394,7 @@ void Kelto_Scheduler::Update()
         ListUnlink(m_xQueue, pxNode);
         ListPushFront(m_xQueue, pxNode);
     }
-    m_xImmediateRequests.m_uCount = 0;
+    m_xImmediateRequests.Clear();
 
     uRun += RunPass(fGameTime, fScale, fStartFrameTime, true);
 
@@ -432,9 +430,9 @@ void Kelto_Scheduler::Update()
         ListInsertSorted(m_xQueue, pxNode);
     }
 
-    for (u32 i = 0; i < m_xPendingRemovals.m_uCount; ++i)
-        UnregisterCallback(m_xPendingRemovals.m_piIDs[i]);
-    m_xPendingRemovals.m_uCount = 0;
+    for (u32 i = 0; i < m_xPendingRemovals.GetSize(); ++i)
+        UnregisterCallback(m_xPendingRemovals[i]);
+    m_xPendingRemovals.Clear();
 }
 
 void Kelto_Scheduler::ResetStatistics()

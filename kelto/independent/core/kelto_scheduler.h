@@ -3,8 +3,31 @@
 
 #include <cstdio>
 
-#include "kelto/independent/core/kelto_scheduler_pending.h"
+#include "kelto/independent/collections/kelto_collection_vector.h"
+#include "kelto/independent/core/kelto_callback.h"
 #include "kelto/independent/core/kelto_types.h"
+
+// What a scheduler calls: the update period's elapsed time goes in as the argument.
+typedef Kelto_Callback1<f32> Kelto_SchedulerCallback;
+
+namespace Kelto_Scheduler_Detail
+{
+class Object;
+}
+
+// Pool element size of the callbacks: the largest one-argument kind, an object
+// with a member function (a two-word member-function pointer on x86-64).
+#define KELTO_SCHEDULER_CALLBACK_ELEMENT_SIZE \
+    (static_cast<u32>(sizeof(Kelto_Callback1_Method<Kelto_Scheduler_Detail::Object, f32>)))
+
+// Clock and random source of every scheduler; tests install their own.
+struct Kelto_Scheduler_Clock
+{
+    f32 (*m_pfGetGameTime)();
+    f32 (*m_pfGetTimeSinceFrameStart)();
+    f32 (*m_pfGetGameTimeScale)();
+    f32 (*m_pfGetFloatInRange)(f32 fMin, f32 fMax);
+};
 
 // Running mean and variance (Welford).
 class Kelto_Scheduler_Statistic
@@ -82,12 +105,7 @@ private:
         Kelto_Scheduler_ListNode* m_pxTail;
         u32 m_uCount;
     };
-    struct IDArray
-    {
-        int* m_piIDs;
-        u32 m_uCount;
-        u32 m_uCapacity;
-    };
+    typedef Kelto_Collection_Vector<int> IDArray;
 
     static void ListPushFront(List& xList, Kelto_Scheduler_ListNode* pxNode);
     static void ListInsertSorted(List& xList, Kelto_Scheduler_ListNode* pxNode);

@@ -5,6 +5,7 @@
 #include <strings.h>
 
 #include "kelto/independent/debugging/kelto_assert.h"
+#include "kelto/pc/core/kelto_platformmaths.h"
 
 void Kelto_SortAndSearch::Quicksort(void* pvItems, u32 uCount, u32 uElementSize, CompareFunction pfnCompare)
 {
@@ -89,10 +90,7 @@ const int iNumEntries = static_cast<int>(KELTO_ARRAY_SIZE(s_aiPrimeArray));
 
 int DrawFromGlobalGenerator(int iMinimum, int iMaximum)
 {
-    // Waiting for the global random generator: Kelto_Random::GetInt(iMinimum, iMaximum).
-    // Until it exists every draw is the minimum, which still visits every index once.
-    (void)iMaximum;
-    return iMinimum;
+    return Kelto_Random::GetInt(iMinimum, iMaximum);
 }
 
 Kelto_PrimeSearch::RandomFunction s_pfnRandom = &DrawFromGlobalGenerator;

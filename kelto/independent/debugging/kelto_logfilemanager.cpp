@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "kelto/independent/core/kelto_hashid.h"
 #include "kelto/independent/debugging/kelto_assert.h"
 
 namespace
@@ -54,20 +55,8 @@ Kelto_LogFile_Manager& Kelto_LogFile_Manager::GetInstance()
 
 u32 Kelto_LogFile_Manager::HashPath(const char* szPath)
 {
-    // Folds case and treats "\" as "/", so spellings of one path share a file.
-    if (!szPath)
-        return 0;
-    u32 uHash = 0;
-    for (const char* p = szPath; *p; ++p)
-    {
-        char c = *p;
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-        else if (c == '\\')
-            c = '/';
-        uHash = uHash * 31u + static_cast<u32>(static_cast<s32>(static_cast<signed char>(c)));
-    }
-    return uHash;
+    // The name hash folds case and reads "\" as "/", so spellings of one path share a file.
+    return Kelto_GetHashID(szPath);
 }
 
 Kelto_LogFile_Manager::~Kelto_LogFile_Manager()

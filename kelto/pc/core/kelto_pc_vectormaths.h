@@ -103,7 +103,7 @@ public:
     // A zero vector is a caller error: reported, then the lanes become NaN.
     Kelto_AVector3& Normalise()
     {
-        KELTO_MATHS_CHECK(this->MagnitudeSquared() != 0.0f, "trying to Normalise Zero vector");
+        KELTO_ASSERT(this->MagnitudeSquared() != 0.0f, "trying to Normalise Zero vector");
         Store(_mm_div_ps(Load(), _mm_set1_ps(Magnitude())));
         return *this;
     }
@@ -149,7 +149,7 @@ public:
 
     float GetElement(unsigned uLane) const
     {
-        KELTO_MATHS_CHECK(uLane <= 3, "Invalid lane index passed to Kelto_AVector4::GetElement");
+        KELTO_ASSERT(uLane <= 3, "Invalid lane index passed to Kelto_AVector4::GetElement");
         const float afLanes[4] = {x, y, z, w};
         return afLanes[uLane & 3];
     }
@@ -288,29 +288,29 @@ public:
     // stays inside the matrix.
     float GetElement(unsigned uRow, unsigned uCol) const
     {
-        KELTO_MATHS_CHECK(uRow <= 3, "Invalid matrix row index passed to Kelto_AMatrix4x4::GetElement");
-        KELTO_MATHS_CHECK(uCol <= 3, "Invalid matrix column index passed to Kelto_AMatrix4x4::GetElement");
+        KELTO_ASSERT(uRow <= 3, "Invalid matrix row index passed to Kelto_AMatrix4x4::GetElement");
+        KELTO_ASSERT(uCol <= 3, "Invalid matrix column index passed to Kelto_AMatrix4x4::GetElement");
         return Lane(m_axColumns[ClampIndex(uCol)], ClampIndex(uRow));
     }
     void SetElement(unsigned uRow, unsigned uCol, float fValue)
     {
-        KELTO_MATHS_CHECK(uRow <= 3, "Invalid matrix row index passed to Kelto_AMatrix4x4::SetElement");
-        KELTO_MATHS_CHECK(uCol <= 3, "Invalid matrix column index passed to Kelto_AMatrix4x4::SetElement");
+        KELTO_ASSERT(uRow <= 3, "Invalid matrix row index passed to Kelto_AMatrix4x4::SetElement");
+        KELTO_ASSERT(uCol <= 3, "Invalid matrix column index passed to Kelto_AMatrix4x4::SetElement");
         LaneRef(m_axColumns[ClampIndex(uCol)], ClampIndex(uRow)) = fValue;
     }
     Kelto_AVector4 GetColumn(unsigned uColumnIndex) const
     {
-        KELTO_MATHS_CHECK(uColumnIndex <= 3, "Invalid matrix column index passed to Kelto_AMatrix4x4::GetColumn");
+        KELTO_ASSERT(uColumnIndex <= 3, "Invalid matrix column index passed to Kelto_AMatrix4x4::GetColumn");
         return m_axColumns[ClampIndex(uColumnIndex)];
     }
     void SetColumn(unsigned uColumnIndex, const Kelto_AVector4& v)
     {
-        KELTO_MATHS_CHECK(uColumnIndex <= 3, "Invalid matrix column index passed to Kelto_AMatrix4x4::SetColumn");
+        KELTO_ASSERT(uColumnIndex <= 3, "Invalid matrix column index passed to Kelto_AMatrix4x4::SetColumn");
         m_axColumns[ClampIndex(uColumnIndex)] = v;
     }
     Kelto_AVector4 GetRow(unsigned uRowIndex) const
     {
-        KELTO_MATHS_CHECK(uRowIndex <= 3, "Invalid matrix row index passed to Kelto_AMatrix4x4::GetRow");
+        KELTO_ASSERT(uRowIndex <= 3, "Invalid matrix row index passed to Kelto_AMatrix4x4::GetRow");
         const unsigned u = ClampIndex(uRowIndex);
         return Kelto_AVector4(Lane(m_axColumns[0], u), Lane(m_axColumns[1], u), Lane(m_axColumns[2], u),
                               Lane(m_axColumns[3], u));

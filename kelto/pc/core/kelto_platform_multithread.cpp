@@ -24,6 +24,9 @@ const u32 KERNEL_THREAD_NAME_CHARS = 16;
 // never named (the main thread).
 thread_local char* s_szThreadName = nullptr;
 
+// Each thread's kernel thread ID once asked for; 0 (never a thread ID) until then.
+thread_local s32 s_iThreadID = 0;
+
 struct Kelto_ThreadStartRecord
 {
     Kelto_Semaphore* pxStartSemaphore;
@@ -46,16 +49,6 @@ void* Platform_ThreadEntry(void* pRecord)
 }
 } // namespace
 
-void Platform_EnterCriticalSection(Kelto_CriticalSection* pxSection)
-{
-    pthread_mutex_lock(&pxSection->m_xMutex);
-}
-
-void Platform_LeaveCriticalSection(Kelto_CriticalSection* pxSection)
-{
-    pthread_mutex_unlock(&pxSection->m_xMutex);
-}
-
 u32 Platform_GetThreadStackSize(Kelto_MultiThread_StackSize eStackSize)
 {
     if (static_cast<u32>(eStackSize) >= KELTO_MULTITHREAD_STACK_NUM_SIZES)
@@ -70,6 +63,8 @@ bool Platform_CreateThread(const char* szName, Kelto_ThreadFunction pfnFunction,
                  "Invalid stack size enumeration passed to Platform_CreateThread");
     // An out-of-range size starts the thread with the default stack.
     u32 uStackSize = Platform_GetThreadStackSize(eStackSize);
+    if (uStackSize != 0 && uStackSize < KELTO_MULTITHREAD_MINIMUM_STACK_SIZE)
+        uStackSize = KELTO_MULTITHREAD_MINIMUM_STACK_SIZE;
 
     Kelto_Semaphore xStartSemaphore("thread creation", 0, 1);
     Kelto_ThreadStartRecord xRecord = {&xStartSemaphore, pfnFunction, pArgument, szName};
@@ -153,12 +148,9 @@ u32 Kelto_Thread_System::GetNumHardwareThreads()
 
 s32 Kelto_Thread_System::GetCurrentThreadID()
 {
-    return static_cast<s32>(syscall(SYS_gettid));
-}
-
-s32 Kelto_Thread_System::GetInvalidThreadID()
-{
-    return Platform_GetInvalidThreadID();
+    if (s_iThreadID == 0)
+        s_iThreadID = static_cast<s32>(syscall(SYS_gettid));
+    return s_iThreadID;
 }
 
 void Kelto_Thread_System::Yield()

@@ -21,6 +21,23 @@ enum Kelto_MultiThread_StackSize
 
 typedef void (*Kelto_ThreadFunction)(void* pArgument);
 
+// Sanitizer builds use several times the stack of a plain build (redzones
+// around locals, glibc's own frames on top), which the table's small sizes
+// do not hold; there every thread with a fixed size gets at least this many
+// bytes. Plain builds keep the table's sizes.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define KELTO_MULTITHREAD_SANITIZED_STACKS 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer) || __has_feature(memory_sanitizer)
+#define KELTO_MULTITHREAD_SANITIZED_STACKS 1
+#endif
+#endif
+#if defined(KELTO_MULTITHREAD_SANITIZED_STACKS)
+const u32 KELTO_MULTITHREAD_MINIMUM_STACK_SIZE = 0x40000u;
+#else
+const u32 KELTO_MULTITHREAD_MINIMUM_STACK_SIZE = 0u;
+#endif
+
 // A recursive lock. Constant-initialised, so a static one may be used during
 // static initialisation of any other object.
 class Kelto_CriticalSection
@@ -34,10 +51,19 @@ public:
     pthread_mutex_t m_xMutex;
 };
 
-void Platform_EnterCriticalSection(Kelto_CriticalSection* pxSection);
-void Platform_LeaveCriticalSection(Kelto_CriticalSection* pxSection);
+// Inline: every Kelto_Mutex lock and unlock comes through here.
+inline void Platform_EnterCriticalSection(Kelto_CriticalSection* pxSection)
+{
+    pthread_mutex_lock(&pxSection->m_xMutex);
+}
+
+inline void Platform_LeaveCriticalSection(Kelto_CriticalSection* pxSection)
+{
+    pthread_mutex_unlock(&pxSection->m_xMutex);
+}
 
 // Stack size in bytes that a stack-size enumeration stands for (0: default).
+// Thread creation raises a non-zero size to KELTO_MULTITHREAD_MINIMUM_STACK_SIZE.
 u32 Platform_GetThreadStackSize(Kelto_MultiThread_StackSize eStackSize);
 
 bool Platform_CreateThread(const char* szName, Kelto_ThreadFunction pfnFunction, void* pArgument,
@@ -55,8 +81,10 @@ public:
     static bool CreateThread(const char* szName, Kelto_ThreadFunction pfnFunction, void* pArgument,
                              Kelto_MultiThread_StackSize eStackSize);
     static u32 GetNumHardwareThreads();
+    // Asked on every Kelto_Mutex lock and unlock: the kernel is asked once per thread.
     static s32 GetCurrentThreadID();
-    static s32 GetInvalidThreadID();
+    // Inline: compared with on every Kelto_Mutex unlock.
+    static s32 GetInvalidThreadID() { return -1; }
     static void Yield();
     static void Sleep(float fSeconds, bool bUnused);
 };

@@ -10,23 +10,6 @@
 #include "kelto/independent/core/kelto_types.h"
 #include "kelto/independent/debugging/kelto_assert.h"
 
-// Cheap form of the assertion for inlines in inner loops: the condition is
-// tested first, so a passing check costs one compare and no call. The report
-// itself carries the same expression text as a plain KELTO_ASSERT.
-#define KELTO_MATHS_CHECK(expr, msg)                                                                 \
-    do                                                                                               \
-    {                                                                                                \
-        if (__builtin_expect(!(expr), 0))                                                            \
-            KELTO_ASSERT(expr, msg);                                                                 \
-    } while (0)
-
-#define KELTO_MATHS_CHECKF(expr, ...)                                                                \
-    do                                                                                               \
-    {                                                                                                \
-        if (__builtin_expect(!(expr), 0))                                                            \
-            KELTO_ASSERTF(expr, __VA_ARGS__);                                                        \
-    } while (0)
-
 namespace Kelto_Maths
 {
 // IEEE single-precision square root (sqrtss), never an estimate.
@@ -102,7 +85,7 @@ public:
 
     int GetInt(int iMin, int iMax)
     {
-        KELTO_MATHS_CHECK(iMax >= iMin, "Kelto_RandomGenerator::GetInt: iMax<iMin");
+        KELTO_ASSERT(iMax >= iMin, "Kelto_RandomGenerator::GetInt: iMax<iMin");
         const u32 uCount = static_cast<u32>(iMax > iMin ? iMax : iMin) - static_cast<u32>(iMin) + 1u;
         return static_cast<int>(static_cast<u32>(iMin) + GetIntU() % uCount);
     }
@@ -110,7 +93,7 @@ public:
     // Computed in extended precision and rounded to float once.
     float GetFloat(float fMin, float fMax)
     {
-        KELTO_MATHS_CHECK(fMax >= fMin, "Kelto_RandomGenerator::GetFloat: fMax<fMin");
+        KELTO_ASSERT(fMax >= fMin, "Kelto_RandomGenerator::GetFloat: fMax<fMin");
         const long double ldUnit = static_cast<long double>(GetIntU()) / 2147483648.0L;
         const long double ldRange = static_cast<long double>(fMax) - static_cast<long double>(fMin);
         return static_cast<float>(static_cast<long double>(fMin) + ldUnit * ldRange);

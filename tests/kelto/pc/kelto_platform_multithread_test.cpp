@@ -3,6 +3,8 @@
 #include <atomic>
 #include <cstring>
 #include <pthread.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 #include <string>
 #include <thread>
 #include <vector>
@@ -47,6 +49,15 @@ size_t DefaultThreadStackSize()
     pthread_attr_destroy(&xAttributes);
     return uSize;
 }
+
+// The size a thread of the enumeration is created with in this build.
+size_t CreatedStackSize(Kelto_MultiThread_StackSize eSize)
+{
+    size_t uSize = Platform_GetThreadStackSize(eSize);
+    if (uSize == 0)
+        return DefaultThreadStackSize();
+    return uSize < KELTO_MULTITHREAD_MINIMUM_STACK_SIZE ? KELTO_MULTITHREAD_MINIMUM_STACK_SIZE : uSize;
+}
 } // namespace
 
 TEST(PlatformThreadTest, ThreadsKeepTheirFullNameAndGetTheStackSizeOfTheirEnumeration)
@@ -55,8 +66,8 @@ TEST(PlatformThreadTest, ThreadsKeepTheirFullNameAndGetTheStackSizeOfTheirEnumer
     {
         Kelto_MultiThread_StackSize eSize;
         size_t uExpected;
-    } axCases[] = {{KELTO_MULTITHREAD_STACK_SMALL, 32768u},
-                   {KELTO_MULTITHREAD_STACK_LARGE, 131072u},
+    } axCases[] = {{KELTO_MULTITHREAD_STACK_SMALL, CreatedStackSize(KELTO_MULTITHREAD_STACK_SMALL)},
+                   {KELTO_MULTITHREAD_STACK_LARGE, CreatedStackSize(KELTO_MULTITHREAD_STACK_LARGE)},
                    {KELTO_MULTITHREAD_STACK_DEFAULT, DefaultThreadStackSize()}};
     for (const Case& rxCase : axCases)
     {
@@ -70,7 +81,7 @@ TEST(PlatformThreadTest, ThreadsKeepTheirFullNameAndGetTheStackSizeOfTheirEnumer
         // The first name stays in the engine's record.
         EXPECT_EQ(xProbe.sNameAfterRename, "Kelto_Task_System_12345");
         // At least the size asked for: the C library may hand a thread a
-        // cached larger stack, and the sanitizer raises small stacks.
+        // cached larger stack.
         EXPECT_GE(xProbe.uStackSize, rxCase.uExpected) << rxCase.eSize;
         EXPECT_LE(xProbe.uStackSize, rxCase.uExpected * 4) << rxCase.eSize;
     }
@@ -99,13 +110,27 @@ TEST(PlatformThreadTest, ThreadServices)
     EXPECT_EQ(Kelto_Thread_System::GetInvalidThreadID(), -1);
     s32 iMain = Kelto_Thread_System::GetCurrentThreadID();
     s32 iOther = -1;
-    std::thread([&] { iOther = Kelto_Thread_System::GetCurrentThreadID(); }).join();
+    s32 iOtherAgain = -2;
+    std::thread([&] {
+        iOther = Kelto_Thread_System::GetCurrentThreadID();
+        iOtherAgain = Kelto_Thread_System::GetCurrentThreadID();
+    }).join();
     EXPECT_NE(iMain, iOther);
+    // The cached ID is the thread's own, not the first asker's.
+    EXPECT_EQ(iOther, iOtherAgain);
+    EXPECT_EQ(iMain, Kelto_Thread_System::GetCurrentThreadID());
+    EXPECT_EQ(iMain, static_cast<s32>(syscall(SYS_gettid)));
     EXPECT_NE(iMain, -1);
     EXPECT_EQ(Platform_GetThreadStackSize(KELTO_MULTITHREAD_STACK_SMALL), 32768u);
     EXPECT_EQ(Platform_GetThreadStackSize(KELTO_MULTITHREAD_STACK_LARGE), 131072u);
     EXPECT_EQ(Platform_GetThreadStackSize(KELTO_MULTITHREAD_STACK_DEFAULT), 0u);
     EXPECT_EQ(Platform_GetThreadStackSize(KELTO_MULTITHREAD_STACK_NUM_SIZES), 0u);
+#if defined(KELTO_MULTITHREAD_SANITIZED_STACKS)
+    EXPECT_GE(CreatedStackSize(KELTO_MULTITHREAD_STACK_SMALL), 0x40000u);
+#else
+    EXPECT_EQ(CreatedStackSize(KELTO_MULTITHREAD_STACK_SMALL), 32768u);
+    EXPECT_EQ(CreatedStackSize(KELTO_MULTITHREAD_STACK_LARGE), 131072u);
+#endif
 }
 
 TEST(PlatformSemaphoreTest, CountStaysWithinItsMaximum)

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "kelto/independent/core/kelto_memorymanager.h"
+#include "kelto/independent/core/memory/kelto_mem.h"
 
 Kelto_BitField::Kelto_BitField(u32 uNumBits) : m_uNumBytes(0), m_pucData(nullptr) { Create(uNumBits); }
 
@@ -19,8 +20,7 @@ Kelto_BitField& Kelto_BitField::operator=(const Kelto_BitField& xOther)
     if (m_pucData == nullptr)
         return *this;
     m_uNumBytes = xOther.m_uNumBytes;
-    // Waiting for the checked memory operations: Kelto_Mem::Copy.
-    std::memcpy(m_pucData, xOther.m_pucData, m_uNumBytes);
+    Kelto_Mem::Copy(m_pucData, xOther.m_pucData, m_uNumBytes);
     return *this;
 }
 

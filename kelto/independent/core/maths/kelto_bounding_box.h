@@ -79,7 +79,7 @@ public:
     // A negative amount is reported and then applied as given.
     void Grow(float fIncrease)
     {
-        KELTO_MATHS_CHECK(( fIncrease >= 0.0f ), "Kelto_Bounding_Box::Grow - must grow by a +ve amount.");
+        KELTO_ASSERT(( fIncrease >= 0.0f ), "Kelto_Bounding_Box::Grow - must grow by a +ve amount.");
         MinX -= fIncrease;
         MaxX += fIncrease;
         MinY -= fIncrease;
@@ -91,7 +91,7 @@ public:
     // An axis thinner than twice the amount collapses onto its old maximum.
     void Shrink(float fDecrease)
     {
-        KELTO_MATHS_CHECK(( fDecrease >= 0.0f ), "Kelto_Bounding_Box::Shrink - must shrink by a +ve amount.");
+        KELTO_ASSERT(( fDecrease >= 0.0f ), "Kelto_Bounding_Box::Shrink - must shrink by a +ve amount.");
         ShrinkAxis(MinX, MaxX, fDecrease);
         ShrinkAxis(MinY, MaxY, fDecrease);
         ShrinkAxis(MinZ, MaxZ, fDecrease);

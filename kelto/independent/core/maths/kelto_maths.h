@@ -36,7 +36,7 @@ inline T Min(T a, T b)
 template <typename T>
 inline T ClampToRange(T value, T tMin, T tMax)
 {
-    KELTO_MATHS_CHECK(tMin <= tMax, "Invalid parameters passed to ClampToRange. Behaviour is undefined");
+    KELTO_ASSERT(tMin <= tMax, "Invalid parameters passed to ClampToRange. Behaviour is undefined");
     const T t = Max(value, tMin);
     return Min(t, tMax);
 }
@@ -72,7 +72,7 @@ inline float Pow(float fBase, float fPower) { return std::pow(fBase, fPower); }
 
 inline float FloatMod(float fX, float fY)
 {
-    KELTO_MATHS_CHECK(Kelto_Maths::Abs(fY) > 1.0e-30f, "tiny or zero (invalid) argument to fmodf");
+    KELTO_ASSERT(Kelto_Maths::Abs(fY) > 1.0e-30f, "tiny or zero (invalid) argument to fmodf");
     return std::fmod(fX, fY);
 }
 
@@ -83,12 +83,12 @@ inline float Lerp(float fA, float fB, float fWeight)
         return fA;
     if (fWeight <= 0.0f)
     {
-        KELTO_MATHS_CHECK((fWeight == 0.0f), "Invalid weight specified for Lerp.");
+        KELTO_ASSERT((fWeight == 0.0f), "Invalid weight specified for Lerp.");
         return fA;
     }
     if (fWeight >= 1.0f)
     {
-        KELTO_MATHS_CHECK((fWeight == 1.0f), "Invalid weight specified for Lerp.");
+        KELTO_ASSERT((fWeight == 1.0f), "Invalid weight specified for Lerp.");
         return fB;
     }
     return fA * (1.0f - fWeight) + fB * fWeight;

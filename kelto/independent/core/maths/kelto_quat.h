@@ -172,9 +172,8 @@ public:
 
     void FromRotationAligned(float fAngle, const Kelto_AVector3& xAxis)
     {
-        KELTO_MATHS_CHECKF(fAngle == 0.0f || Kelto_Maths::Abs(xAxis.MagnitudeSquared() - 1.0f) < 0.0001f,
-                           "axis should be normalised, mag. sq. is %.6f",
-                           static_cast<double>(xAxis.MagnitudeSquared()));
+        KELTO_ASSERTF(fAngle == 0.0f || Kelto_Maths::Abs(xAxis.MagnitudeSquared() - 1.0f) < 0.0001f,
+                      "axis should be normalised, mag. sq. is %.6f", static_cast<double>(xAxis.MagnitudeSquared()));
         float s, c;
         Kelto_Maths::SinCos(fAngle * 0.5f, s, c);
         x = xAxis.x * s;

@@ -5,14 +5,8 @@
 #include "kelto/independent/debugging/kelto_logfile.h"
 #include "kelto/independent/interface/kelto_commandconsole.h"
 
-Kelto_ResourceSet::Kelto_ResourceSet(const char* szName) : m_uNumResources(0)
+Kelto_ResourceSet::Kelto_ResourceSet(const char* szName) : m_uNumResources(0), m_xName(szName)
 {
-    m_szName[0] = 0;
-    if (szName)
-    {
-        std::strncpy(m_szName, szName, sizeof(m_szName) - 1);
-        m_szName[sizeof(m_szName) - 1] = 0;
-    }
     Kelto_Resource_System::RegisterResourceSet(this);
 }
 

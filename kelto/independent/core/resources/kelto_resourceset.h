@@ -2,6 +2,7 @@
 #define KELTO_RESOURCESET_H
 
 #include "kelto/independent/core/kelto_memorymanager.h"
+#include "kelto/independent/core/kelto_string.h"
 #include "kelto/independent/core/kelto_types.h"
 #include "kelto/independent/core/resources/kelto_resourcesystem.h"
 #include "kelto/independent/debugging/kelto_assert.h"
@@ -45,7 +46,8 @@ public:
     virtual void FreeBank(int iBankSlot) = 0;
     virtual void Clear() = 0;
 
-    const char* GetName() const { return m_szName; }
+    // "" for a set made without a name.
+    const char* GetName() const { return m_xName.GetString() ? m_xName.GetString() : ""; }
     u32 GetNumResources() const { return m_uNumResources; }
     // Storage of the read-only console variable "Memory.ResourceSet.<name>.__Size".
     const u32* GetNumResourcesVariable() const { return &m_uNumResources; }
@@ -63,7 +65,7 @@ protected:
     u32 m_uNumResources;
 
 private:
-    char m_szName[64];
+    Kelto_String m_xName;
 };
 
 // A hashed dictionary from hash ID to an owned resource. Each bucket keeps

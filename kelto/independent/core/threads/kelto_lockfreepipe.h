@@ -4,7 +4,7 @@
 #include <atomic>
 
 #include "kelto/independent/core/kelto_types.h"
-#include "kelto/independent/core/threads/kelto_threadsupport.h"
+#include "kelto/pc/core/kelto_platform_multithread.h"
 
 // Bounded queue of pointers for any number of pushing and popping threads.
 // Semaphores count free and filled slots; each slot carries a sequence number
@@ -29,8 +29,8 @@ private:
         void* m_p;
     };
 
-    Kelto_LocalSemaphore m_xFreeSpace;
-    Kelto_LocalSemaphore m_xDataAvailable;
+    Kelto_Semaphore m_xFreeSpace;
+    Kelto_Semaphore m_xDataAvailable;
     u32 m_uIndexMask;
     std::atomic<u32> m_uWriteCounter;
     std::atomic<u32> m_uReadCounter;

@@ -4,7 +4,7 @@
 #include "kelto/independent/debugging/kelto_assert.h"
 
 Kelto_ProducerConsumerQueue::Kelto_ProducerConsumerQueue(u32 uMaxQueueSize, u32 uNumberOfThreads,
-                                                         Kelto_LocalThreadStackSize eStackSize, const char* szName)
+                                                         Kelto_MultiThread_StackSize eStackSize, const char* szName)
     : m_xWorkAvailable("KPCQ_WorkAvail", 0, uMaxQueueSize + uNumberOfThreads),
       m_xFreeSpace("KPCQ_FreeSpace", uMaxQueueSize, uMaxQueueSize),
       m_xThreadsTerminated("KPCQ_ThreadsTerminated", 0, uNumberOfThreads),
@@ -30,7 +30,7 @@ Kelto_ProducerConsumerQueue::Kelto_ProducerConsumerQueue(u32 uMaxQueueSize, u32 
     }
     for (u32 i = 0; i < uNumberOfThreads; ++i)
     {
-        if (Kelto_LocalThreads::CreateThread(szName, WorkerLoop, this, eStackSize))
+        if (Kelto_Thread_System::CreateThread(szName, WorkerLoop, this, eStackSize))
             ++m_uNumThreads;
     }
 }

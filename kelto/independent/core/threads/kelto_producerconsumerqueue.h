@@ -5,7 +5,7 @@
 
 #include "kelto/independent/core/kelto_multithread.h"
 #include "kelto/independent/core/kelto_types.h"
-#include "kelto/independent/core/threads/kelto_threadsupport.h"
+#include "kelto/pc/core/kelto_platform_multithread.h"
 
 typedef void (*Kelto_ProducerConsumerQueue_Function)(void* pArg, u32 uValue);
 
@@ -21,7 +21,7 @@ struct Kelto_ProducerConsumerQueue_Packet
 class Kelto_ProducerConsumerQueue
 {
 public:
-    Kelto_ProducerConsumerQueue(u32 uMaxQueueSize, u32 uNumberOfThreads, Kelto_LocalThreadStackSize eStackSize, const char* szName);
+    Kelto_ProducerConsumerQueue(u32 uMaxQueueSize, u32 uNumberOfThreads, Kelto_MultiThread_StackSize eStackSize, const char* szName);
     ~Kelto_ProducerConsumerQueue();
     Kelto_ProducerConsumerQueue(const Kelto_ProducerConsumerQueue&) = delete;
     Kelto_ProducerConsumerQueue& operator=(const Kelto_ProducerConsumerQueue&) = delete;
@@ -36,9 +36,9 @@ private:
     void Queue(Kelto_ProducerConsumerQueue_Function pfFunction, void* pArg, u32 uValue);
     bool Take(Kelto_ProducerConsumerQueue_Packet& xPacket);
 
-    Kelto_LocalSemaphore m_xWorkAvailable;
-    Kelto_LocalSemaphore m_xFreeSpace;
-    Kelto_LocalSemaphore m_xThreadsTerminated;
+    Kelto_Semaphore m_xWorkAvailable;
+    Kelto_Semaphore m_xFreeSpace;
+    Kelto_Semaphore m_xThreadsTerminated;
     Kelto_ProducerConsumerQueue_Packet* m_pxQueueHead;
     u32 m_uNumThreads;
     u32 m_uQueueSize;

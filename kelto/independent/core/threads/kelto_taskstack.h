@@ -32,8 +32,8 @@ private:
     u32 m_uCapacity;
     u32 m_uNumItems;
     void** m_ppItems;
-    Kelto_LocalSemaphore m_xSpace;
-    Kelto_LocalSemaphore m_xWorkAvailable;
+    Kelto_Semaphore m_xSpace;
+    Kelto_Semaphore m_xWorkAvailable;
     Kelto_Mutex m_xMutex;
     u32 m_uServingWorkers;
 };

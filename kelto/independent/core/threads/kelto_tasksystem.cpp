@@ -11,7 +11,7 @@ namespace
 std::atomic<bool> s_bShuttingDown(false);
 u_int s_uNumWorkerThreads = 0;
 Kelto_LockFreePipe* s_pxPipe = nullptr;
-Kelto_LocalSemaphore* s_pxThreadsTerminated = nullptr;
+Kelto_Semaphore* s_pxThreadsTerminated = nullptr;
 // Read and written by the thread that starts tasks (the main thread).
 bool s_bMultithreadedVariable = true;
 std::atomic<bool> s_bTaskStackActive(false);
@@ -20,20 +20,20 @@ std::atomic<bool> s_bTaskStackActive(false);
 void Kelto_Task_System::Initialise()
 {
     s_bShuttingDown.store(false);
-    const u_int uHardwareThreads = Kelto_LocalThreads::GetNumHardwareThreads();
-    KELTO_ASSERT(Kelto_LocalThreads::GetNumHardwareThreads(), "Code bug: can't be zero hardware threads");
+    const u_int uHardwareThreads = Kelto_Thread_System::GetNumHardwareThreads();
+    KELTO_ASSERT(Kelto_Thread_System::GetNumHardwareThreads(), "Code bug: can't be zero hardware threads");
     s_uNumWorkerThreads = uHardwareThreads > 1 ? uHardwareThreads - 1 : 0;
     if (s_uNumWorkerThreads == 0)
         return;
 
     s_pxPipe = KELTO_NEW Kelto_LockFreePipe(64);
-    s_pxThreadsTerminated = KELTO_NEW Kelto_LocalSemaphore("KTS_ThreadsTerminated", 0, s_uNumWorkerThreads);
+    s_pxThreadsTerminated = KELTO_NEW Kelto_Semaphore("KTS_ThreadsTerminated", 0, s_uNumWorkerThreads);
     u_int uStarted = 0;
     for (u_int i = 0; i < s_uNumWorkerThreads; ++i)
     {
         char szName[32];
         Kelto_PrintfToBfr(szName, "Kelto_Task_System_%d", sizeof(szName), true, static_cast<int>(i));
-        if (Kelto_LocalThreads::CreateThread(szName, WorkerLoop, nullptr, KELTO_LOCALTHREAD_STACK_DEFAULT))
+        if (Kelto_Thread_System::CreateThread(szName, WorkerLoop, nullptr, KELTO_MULTITHREAD_STACK_DEFAULT))
             ++uStarted;
     }
     // Pieces are only handed to threads that run.
@@ -150,7 +150,7 @@ Kelto_Task::Kelto_Task()
     : m_bFinished(false), m_uOutstandingPieces(0), m_pxCompletionSemaphore(nullptr), m_uMaxPieces(s_uNumWorkerThreads)
 {
     if (s_uNumWorkerThreads > 0)
-        m_pxCompletionSemaphore = KELTO_NEW Kelto_LocalSemaphore("KeltoTaskFinished", 0, s_uNumWorkerThreads);
+        m_pxCompletionSemaphore = KELTO_NEW Kelto_Semaphore("KeltoTaskFinished", 0, s_uNumWorkerThreads);
 }
 
 Kelto_Task::~Kelto_Task()

@@ -4,7 +4,7 @@
 #include <atomic>
 
 #include "kelto/independent/core/kelto_types.h"
-#include "kelto/independent/core/threads/kelto_threadsupport.h"
+#include "kelto/pc/core/kelto_platform_multithread.h"
 
 class Kelto_Task;
 
@@ -61,7 +61,7 @@ private:
     friend class Kelto_Task_System;
     std::atomic<bool> m_bFinished;
     std::atomic<u32> m_uOutstandingPieces;
-    Kelto_LocalSemaphore* m_pxCompletionSemaphore;
+    Kelto_Semaphore* m_pxCompletionSemaphore;
     u32 m_uMaxPieces;
 };
 

@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "kelto/independent/core/kelto_scheduler.h"
+#include "kelto/independent/core/kelto_timers.h"
+#include "kelto/pc/core/kelto_platformmaths.h"
 
 namespace
 {
@@ -34,26 +36,17 @@ const Kelto_Scheduler_Clock s_xTestClock = {TestClock::GameTime, TestClock::Fram
 
 class Client;
 
-// The method kind of callback: an object and a member-function pointer,
-// which is two words on x86-64.
-class MethodCallback : public Kelto_SchedulerCallback
+typedef Kelto_Callback1_Method<Client, f32> MethodCallback;
+
+class OversizedCallback : public Kelto_Callback1<f32>
 {
 public:
-    MethodCallback(Client* pxObject, void (Client::*pfMethod)(f32)) : m_pxObject(pxObject), m_pfMethod(pfMethod) {}
-    Kelto_SchedulerCallback* CloneInPlace(void* pMemory) const override { return new (pMemory) MethodCallback(*this); }
-    void Call(f32 fArgument) override { (m_pxObject->*m_pfMethod)(fArgument); }
-    u32 GetSize() const override { return sizeof(*this); }
-
-private:
-    Client* m_pxObject;
-    void (Client::*m_pfMethod)(f32);
-};
-
-class OversizedCallback : public Kelto_SchedulerCallback
-{
-public:
-    Kelto_SchedulerCallback* CloneInPlace(void* pMemory) const override { return new (pMemory) OversizedCallback(*this); }
+    OversizedCallback() : Kelto_Callback1<f32>(KELTO_CALLBACK1_FUNCTION) {}
+    Kelto_Callback1<f32>* CloneInPlace(void* pMemory) const override { return new (pMemory) OversizedCallback(*this); }
+    Kelto_Callback1<f32>* Clone() const override { return new OversizedCallback(*this); }
+    Kelto_Callback* Bind(f32) const override { return nullptr; }
     void Call(f32) override {}
+    bool IsEmpty() const override { return false; }
     u32 GetSize() const override { return KELTO_SCHEDULER_CALLBACK_ELEMENT_SIZE + 1; }
 };
 
@@ -106,7 +99,7 @@ protected:
     int Register(Client& xClient, f32 fPeriod)
     {
         xClient.m_pxScheduler = &m_xScheduler;
-        xClient.m_iID = m_xScheduler.RegisterCallback(fPeriod, MethodCallback(&xClient, &Client::Tick));
+        xClient.m_iID = m_xScheduler.RegisterCallback(fPeriod, MethodCallback(&Client::Tick, &xClient));
         m_aiIDs.push_back(xClient.m_iID);
         return xClient.m_iID;
     }
@@ -151,7 +144,7 @@ TEST_F(SchedulerTest, MethodCallbacksFitAndOversizedOrNegativeAreRefused)
     Client xOther(2);
     EXPECT_EQ(1, Register(xOther, 1.0f)); // IDs count up
     EXPECT_EQ(-1, m_xScheduler.RegisterCallback(1.0f, OversizedCallback()));
-    EXPECT_EQ(-1, m_xScheduler.RegisterCallback(-0.5f, MethodCallback(&xClient, &Client::Tick)));
+    EXPECT_EQ(-1, m_xScheduler.RegisterCallback(-0.5f, MethodCallback(&Client::Tick, &xClient)));
     EXPECT_EQ(2u, m_xScheduler.GetNumQueued());
 }
 
@@ -242,13 +235,13 @@ TEST_F(SchedulerTest, RegisterAndUnregisterFromInsideARun)
         if (s_xSpawned.m_iID < 0)
         {
             s_xSpawned.m_pxScheduler = xSelf.m_pxScheduler;
-            s_xSpawned.m_iID = xSelf.m_pxScheduler->RegisterCallback(0.0f, MethodCallback(&s_xSpawned, &Client::Tick));
+            s_xSpawned.m_iID = xSelf.m_pxScheduler->RegisterCallback(0.0f, MethodCallback(&Client::Tick, &s_xSpawned));
         }
         xSelf.m_pxScheduler->UnregisterCallback(xSelf.m_iID);
     };
     s_xSpawned.m_iID = -1;
     xSpawner.m_pxScheduler = &m_xScheduler;
-    xSpawner.m_iID = m_xScheduler.RegisterCallback(1.0f, MethodCallback(&xSpawner, &Client::Tick));
+    xSpawner.m_iID = m_xScheduler.RegisterCallback(1.0f, MethodCallback(&Client::Tick, &xSpawner));
 
     Frame(1.0f);
     // The new entry is due at 1.0 but joins the queue only at the end of the update.
@@ -326,4 +319,22 @@ TEST_F(SchedulerTest, LogLinesAreBufferedAndFlushed)
         ++uLines;
     EXPECT_EQ(1000u, uLines);
     EXPECT_NE(std::string::npos, sText.find("\n************\nLOG FLUSHED!\n************\n\n"));
+}
+
+// Without a test clock the start offset is drawn from the global generator
+// over the game time of the engine's timers.
+TEST_F(SchedulerTest, EngineClockUsesTheTimersAndTheGlobalGenerator)
+{
+    Kelto_Scheduler::SetClock(nullptr);
+    int iLow, iHigh;
+    Kelto_Random::GetState(iLow, iHigh);
+    Kelto_Random::Seed(1234);
+    const f32 fExpected = Kelto_Timers::GetGameTime() + Kelto_Random::GetFloatInRange(0.0f, 2.0f);
+    Kelto_Random::Seed(1234);
+    Client xClient(1);
+    const int iID = Register(xClient, 2.0f);
+    const Kelto_Scheduler_QueueEntry* pxEntry = m_xScheduler.FindEntry(iID);
+    ASSERT_NE(pxEntry, nullptr);
+    EXPECT_EQ(pxEntry->m_fDueTime, fExpected);
+    Kelto_Random::SetState(iLow, iHigh);
 }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "kelto/independent/core/kelto_sortandsearch.h"
+#include "kelto/pc/core/kelto_platformmaths.h"
 
 using ::testing::ElementsAre;
 
@@ -183,4 +184,36 @@ TEST_F(PrimeSearchTest, CountsOutsideTheTableAreRefused)
         EXPECT_EQ(x.GetNext(), -1) << iCount;
     }
     EXPECT_EQ(Kelto_PrimeSearch::GetLargestCount(), 13001);
+}
+
+// Without a test draw the search takes its four draws from the global
+// generator: the same seed gives the same visit, and the generator moves on
+// by exactly those draws.
+TEST_F(PrimeSearchTest, DefaultDrawsComeFromTheGlobalGenerator)
+{
+    Kelto_PrimeSearch::SetRandomFunction(nullptr);
+    int iLow, iHigh;
+    Kelto_Random::GetState(iLow, iHigh);
+    const int iCount = 50;
+
+    Kelto_Random::Seed(4321);
+    Kelto_PrimeSearch xFirst(iCount);
+    const std::vector<int> xFirstVisit = Visit(xFirst);
+    Kelto_RandomGenerator xReference(4321);
+    xReference.GetInt(1, 13);
+    xReference.GetInt(1, 7);
+    xReference.GetInt(1, 5);
+    const int iStart = xReference.GetInt(0, iCount - 1);
+    int iRefLow, iRefHigh, iGlobalLow, iGlobalHigh;
+    xReference.GetState(iRefLow, iRefHigh);
+    Kelto_Random::GetState(iGlobalLow, iGlobalHigh);
+    EXPECT_EQ(iGlobalLow, iRefLow);
+    EXPECT_EQ(iGlobalHigh, iRefHigh);
+    ExpectEveryIndexOnce(xFirstVisit, iCount);
+    EXPECT_EQ(xFirstVisit.back(), iStart); // the start comes last
+
+    Kelto_Random::Seed(4321);
+    Kelto_PrimeSearch xSecond(iCount);
+    EXPECT_EQ(Visit(xSecond), xFirstVisit);
+    Kelto_Random::SetState(iLow, iHigh);
 }

@@ -237,3 +237,30 @@ TEST(LogFileConcurrencyTest, ReportsAndPrintsFromManyThreadsStayWhole)
     }
     EXPECT_EQ(iLines, iThreads * iEach);
 }
+
+// Log files are found by the name hash of their path; its values must be
+// those of the rule the manager always used (h * 31 + signed byte, ASCII
+// upper case folded, "\" read as "/").
+TEST(LogFileManagerTest, PathHashIsTheNameHashRule)
+{
+    auto Reference = [](const char* szPath) {
+        u32 uHash = 0;
+        for (const char* p = szPath; *p; ++p)
+        {
+            char c = *p;
+            if (c >= 'A' && c <= 'Z')
+                c = static_cast<char>(c - 'A' + 'a');
+            else if (c == '\\')
+                c = '/';
+            uHash = uHash * 31u + static_cast<u32>(static_cast<s32>(static_cast<signed char>(c)));
+        }
+        return uHash;
+    };
+    const char* aszPaths[] = {"", "logfiles/Assert!.txt", "LOGFILES\\ASSERT!.TXT", "logfiles_1234/net.txt",
+                              "caf\xc3\xa9/\xff\x80.log", "[Z]@`{a}"};
+    for (const char* szPath : aszPaths)
+        EXPECT_EQ(Kelto_LogFile_Manager::HashPath(szPath), Reference(szPath)) << szPath;
+    EXPECT_EQ(Kelto_LogFile_Manager::HashPath("logfiles/Assert!.txt"),
+              Kelto_LogFile_Manager::HashPath("LOGFILES\\ASSERT!.TXT"));
+    EXPECT_EQ(Kelto_LogFile_Manager::HashPath(nullptr), 0u);
+}

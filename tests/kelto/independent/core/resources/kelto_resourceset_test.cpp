@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "kelto/independent/core/resources/kelto_resourceset.h"
@@ -153,4 +154,17 @@ TEST_F(ResourceTest, ShutdownDestroysLeftoverBanksAndSetsRegisterUpToTheLimit)
     EXPECT_EQ(static_cast<u32>(KELTO_RESOURCE_MAX_SETS), Kelto_Resource_System::GetNumResourceSets());
     axSets.clear(); // the two unregistered ones report on the way out
     EXPECT_EQ(uBefore, Kelto_Resource_System::GetNumResourceSets());
+}
+
+// The set keeps its own copy of the whole name, however long; none gives "".
+TEST_F(ResourceTest, SetKeepsACopyOfItsWholeName)
+{
+    std::string sName(100, 'n');
+    sName += "-end";
+    TestSet xLong(sName.c_str());
+    sName[0] = 'X';
+    EXPECT_EQ(std::string(xLong.GetName()), std::string(100, 'n') + "-end");
+    TestSet xUnnamed(nullptr);
+    EXPECT_STREQ(xUnnamed.GetName(), "");
+    EXPECT_STREQ(m_xSet.GetName(), "TestSet");
 }

@@ -32,7 +32,7 @@ void LogPacket(void* pArg, u32 uValue)
 {
     OrderLog* pxLog = static_cast<OrderLog*>(pArg);
     pxLog->m_auOrder.push_back(uValue);
-    pxLog->m_sThreadName = Kelto_LocalThreads::GetCurrentThreadName();
+    pxLog->m_sThreadName = Platform_GetThreadName();
     pxLog->m_xDone.release();
 }
 
@@ -60,7 +60,7 @@ TEST(Kelto_ProducerConsumerQueue, EveryPacketExactlyOnceWithSeveralProducers)
     const u32 uProducers = 4, uPerProducer = 5000;
     Delivery xDelivery(uProducers * uPerProducer);
     {
-        Kelto_ProducerConsumerQueue xQueue(8, 3, KELTO_LOCALTHREAD_STACK_SMALL, "Test queue with a long name");
+        Kelto_ProducerConsumerQueue xQueue(8, 3, KELTO_MULTITHREAD_STACK_SMALL, "Test queue with a long name");
         std::vector<std::thread> axProducers;
         for (u32 p = 0; p < uProducers; ++p)
             axProducers.emplace_back([&, p] {
@@ -92,7 +92,7 @@ TEST(Kelto_ProducerConsumerQueue, OneWorkerRunsInOrderAndIndicesWrap)
 {
     OrderLog xLog;
     {
-        Kelto_ProducerConsumerQueue xQueue(3, 1, KELTO_LOCALTHREAD_STACK_SMALL, "Dynamic audio buffers");
+        Kelto_ProducerConsumerQueue xQueue(3, 1, KELTO_MULTITHREAD_STACK_SMALL, "Dynamic audio buffers");
         EXPECT_EQ(3u, xQueue.GetQueueSize());
         for (u32 i = 0; i < 10; ++i)
             xQueue.Add(LogPacket, &xLog, i);
@@ -109,7 +109,7 @@ TEST(Kelto_ProducerConsumerQueue, RingOfOneFreesItsSlotWhenThePacketIsTaken)
     Gate xGate;
     OrderLog xLog;
     {
-        Kelto_ProducerConsumerQueue xQueue(1, 1, KELTO_LOCALTHREAD_STACK_SMALL, "FMV");
+        Kelto_ProducerConsumerQueue xQueue(1, 1, KELTO_MULTITHREAD_STACK_SMALL, "FMV");
         ASSERT_TRUE(xQueue.TryAdd(BlockingPacket, &xGate, 276));
         xGate.m_xStarted.acquire(); // taken and running: the slot is free again
         EXPECT_TRUE(xQueue.TryAdd(LogPacket, &xLog, 1));
