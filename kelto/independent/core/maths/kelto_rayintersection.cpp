@@ -151,7 +151,7 @@ bool Kelto_Maths::RayIntersectsBoundingBox(const Kelto_Vector_3& xOrigin, const 
     }
     const int iPlane = LargestLambda(afLambda);
     float* xLambda = afLambda;
-    KELTO_MATHS_CHECK(xLambda[iPlane] > 0.0f, "Impossible value");
+    KELTO_ASSERT(xLambda[iPlane] > 0.0f, "Impossible value");
     return FinishBoxHit(xOrigin, xDirection, xMin, xMax, afLambda, afPlane, iPlane, false, pfDistance, pxHit,
                         pbStartedInside, pxNormal);
 }
@@ -201,7 +201,7 @@ bool Kelto_Maths::RayIntersectsBoundingBox_AllowInside(const Kelto_Vector_3& xOr
     {
         iPlane = LargestLambda(xLambda);
     }
-    KELTO_MATHS_CHECK((xLambda[iPlane] > 0.0f) ||
+    KELTO_ASSERT((xLambda[iPlane] > 0.0f) ||
                           ((xLambda[iPlane] == 0.0f) && bInside &&
                            (((xRayOrigin[iPlane] == xMinCorner[iPlane]) && (xRayDirection[iPlane] < 0.0f)) ||
                             ((xRayOrigin[iPlane] == xMaxCorner[iPlane]) && (xRayDirection[iPlane] > 0.0f)))),
