@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "kelto/independent/blueprint/blueprint_test_data.h"
 #include "kelto/independent/chunksystem/kelto_chunk_memory_stream.h"
 #include "kelto/independent/core/kelto_graph_store.h"
 #include "support/kelto_test_asserts.h"
@@ -145,4 +146,31 @@ TEST(GraphStore, DuplicatesUnknownKindsAndDamagedStoresAreRefused)
         EXPECT_EQ(uPosition, 4u);
         EXPECT_EQ(xStore.GetNumGraphs(), 0u);
     }
+}
+
+TEST(GraphStore, TheBlueprintChunkFillsEachTypesStore)
+{
+    Kelto_Blueprint_System::Reset();
+    const u32 TYPE = 0x6001;
+    ASSERT_EQ(LoadTestBody(WriteTestBody(3, false, {TestType{TYPE, {{0x10, 0x10, 0, {}}}}, TestType{0x6002, {}}}), false),
+              0u);
+    // Each type of the test body carries a float curve 0x51 and a two-component curve 0x52.
+    EXPECT_EQ(Kelto_Blueprint_System::GetGraphType(TYPE, 0x51), 1u);
+    EXPECT_EQ(Kelto_Blueprint_System::GetGraphType(TYPE, 0x52), 2u);
+    EXPECT_EQ(Kelto_Blueprint_System::GetGraphType(TYPE, 0x53), 0u);
+    EXPECT_EQ(Kelto_Blueprint_System::GetGraphType(0x7777, 0x51), 0u);
+    Kelto_Graph<f32>* pxFloat = Kelto_Blueprint_System::GetFloatGraph(TYPE, 0x51);
+    ASSERT_NE(pxFloat, nullptr);
+    EXPECT_FLOAT_EQ(pxFloat->EvaluateDiscreteSamples(0.25f), 0.25f);
+    Kelto_Graph<Kelto_Vector_2>* pxVector = Kelto_Blueprint_System::GetVector2Graph(0x6002, 0x52);
+    ASSERT_NE(pxVector, nullptr);
+    EXPECT_EQ(pxVector->GetDiscreteSamples()[0].y, 2.0f);
+    {
+        Kelto_TestAssertCapture xAsserts;
+        EXPECT_EQ(Kelto_Blueprint_System::GetFloatGraph(0x7777, 0x51), nullptr);
+        EXPECT_EQ(xAsserts.Count(), 0u) << "a missing type is not reported";
+        EXPECT_EQ(Kelto_Blueprint_System::GetVector3Graph(TYPE, 0x51), nullptr);
+        EXPECT_TRUE(xAsserts.Has("Attempting to get a graph of one type from a graph node of a different type"));
+    }
+    Kelto_Blueprint_System::Shutdown();
 }
