@@ -49,6 +49,8 @@ const u32 PARAM_MAPPING2 = 0xAA4A563Fu;
 // Combinations name their parts, which may be combinations in turn; data
 // that names itself must not recurse without end.
 const u32 MAX_COMBINATION_DEPTH = 8;
+// Child maps nested in one stored record.
+const u32 MAX_CHILD_DEPTH = 16;
 
 Kelto_ControlMapping* CreateFromBlueprint(const Kelto_Blueprint* pxBlueprint, u32 uDepth)
 {
@@ -175,16 +177,6 @@ void Kelto_ControlMap::Free()
     m_uNumberOfMappings = 0;
     delete m_pxChild;
     m_pxChild = nullptr;
-}
-
-bool Kelto_ControlMap::HoldsMapping(const Kelto_ControlMapping* pxMapping) const
-{
-    for (u32 u = 0; u < m_uNumberOfMappings; ++u)
-        for (const Kelto_ControlMapping* pxMappingToTest = m_apxMappings[u]; pxMappingToTest;
-             pxMappingToTest = pxMappingToTest->GetNext())
-            if (pxMappingToTest == pxMapping)
-                return true;
-    return false;
 }
 
 void Kelto_ControlMap::AddMapping(u32 uControl, Kelto_ControlMapping* pxMapping)
@@ -582,6 +574,11 @@ void Kelto_ControlMap::WriteToChunkStream(Kelto_Chunk_Stream& xStream) const
 
 bool Kelto_ControlMap::ReadFromChunkStream(Kelto_Chunk_Stream& xStream)
 {
+    return ReadFromChunkStream(xStream, 0);
+}
+
+bool Kelto_ControlMap::ReadFromChunkStream(Kelto_Chunk_Stream& xStream, u32 uDepth)
+{
     u32 uVersion = 0, uNumberOfMappings = 0, uPort = 0;
     xStream >> uVersion >> uNumberOfMappings >> uPort;
     // The record is read back into a map built with the same controls; any
@@ -600,11 +597,12 @@ bool Kelto_ControlMap::ReadFromChunkStream(Kelto_Chunk_Stream& xStream)
     xStream >> bHasChild;
     if (!bHasChild)
         return true;
-    Kelto_ControlMap* pxChild = GetChildControlMap(true);
+    // Stored data decides how deep children nest: a bound keeps the stack safe.
+    Kelto_ControlMap* pxChild = uDepth < MAX_CHILD_DEPTH ? GetChildControlMap(true) : nullptr;
     if (!pxChild)
     {
         KELTO_ASSERT(false, "Failed to get a child control map when ReadingFromChunkStream");
         return false;
     }
-    return pxChild->ReadFromChunkStream(xStream);
+    return pxChild->ReadFromChunkStream(xStream, uDepth + 1);
 }

@@ -78,7 +78,7 @@ public:
     bool ReadFromChunkStream(Kelto_Chunk_Stream& xStream);
 
 private:
-    bool HoldsMapping(const Kelto_ControlMapping* pxMapping) const;
+    bool ReadFromChunkStream(Kelto_Chunk_Stream& xStream, u32 uDepth);
     // False when refused; a mapping refused for its control number is destroyed.
     bool AddMappingChecked(u32 uControl, Kelto_ControlMapping* pxMapping);
     Kelto_ControlMapping* AddCreated(u32 uControl, Kelto_ControlMapping* pxMapping);

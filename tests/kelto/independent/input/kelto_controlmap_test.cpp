@@ -222,6 +222,22 @@ TEST_F(ControlMapTest, StreamRecordsReadBackIntoAMapOfTheSameShape)
     EXPECT_EQ(xAsserts.Count(), 1u);
 }
 
+TEST_F(ControlMapTest, StoredChildNestingIsBounded)
+{
+    Kelto_ControlMap xDeep(1);
+    for (int i = 0; i < 20; ++i)
+        ASSERT_TRUE(xDeep.AddChildControlMap(new Kelto_ControlMap(1)));
+    Kelto_Chunk_Memory_Stream xOut(1024, true);
+    xDeep.WriteToChunkStream(xOut);
+    EXPECT_EQ(xOut.GetPosition(), 21u * 13u);
+
+    Kelto_TestAssertCapture xAsserts;
+    Kelto_ControlMap xCopy(1);
+    Kelto_Chunk_Memory_Stream xIn(xOut.GetPosition(), static_cast<const void*>(xOut.GetBuffer()));
+    EXPECT_FALSE(xCopy.ReadFromChunkStream(xIn));
+    EXPECT_TRUE(xAsserts.Has("Failed to get a child control map when ReadingFromChunkStream"));
+}
+
 namespace
 {
 const u32 MAP_BLUEPRINT = 0x100;

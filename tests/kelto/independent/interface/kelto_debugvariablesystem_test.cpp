@@ -411,3 +411,15 @@ TEST_F(DVSTest, PointerRequestsApplyOnlyWithThePointerMapping)
     Kelto_CommandConsole::Render();
     EXPECT_EQ(m_iSky, 1);
 }
+
+TEST_F(DVSTest, InputRegistersItsOverlayVariableOnce)
+{
+    Kelto_TestAssertCapture xAsserts;
+    Kelto_Input::Initialise();
+    Kelto_Input::Initialise();
+    EXPECT_EQ(xAsserts.Count(), 0u);
+    EXPECT_TRUE(Kelto_CommandConsole::VarExists(u"Input.DebugOverlay.UseText"));
+    EXPECT_FALSE(Kelto_CommandConsole::GetVar_Bool("Input.DebugOverlay.UseText"));
+    EXPECT_NE(DVS::FindItem(u"Input.DebugOverlay.UseText"), nullptr);
+    Kelto_Input::Shutdown();
+}
