@@ -317,10 +317,11 @@ void Kelto_CommandConsole::Update()
     {
         if (s.pxIO && s.pxIO->HasKeyInput())
             s.pxIO->ProcessKeyInput(OnKeyCode);
-        // Waiting for the frontend and the input system: otherwise, when
+        // Waiting for the frontend: otherwise, when
         // Kelto_CommandConsole::Project_IsToggleKeyPressed() and the display CanRaise,
         // Raise(false, false); else Kelto_Input::EditString on the input line with this
-        // frame's typed characters and OnSpecialKey as the filter.
+        // frame's typed characters (Platform_GetTypedCharactersHook) and OnSpecialKey as
+        // the filter.
     }
     // Waiting for the frontend: while up, when enabled and Project_IsToggleKeyPressed()
     // and Project_OnDropDown() agree: Kelto_DebugVariableSystem::Deactivate(), then, still

@@ -167,6 +167,10 @@ TEST_F(DVSTest, ItemsFollowTheRegistrySortedAndGrouped)
 TEST_F(DVSTest, NavigationOverTheTree)
 {
     Enter();
+    // The selection outlives the tree's sessions: start from the root.
+    for (int i = 0; i < 4; ++i)
+        Press(DVS::KEYMAP_SELECT_PARENT);
+    ASSERT_EQ(Selected(), "");
     const u32 CHILD = DVS::KEYMAP_SELECT_CHILD, PARENT = DVS::KEYMAP_SELECT_PARENT,
               PREVIOUS = DVS::KEYMAP_SELECT_PREVIOUS, NEXT = DVS::KEYMAP_SELECT_NEXT;
     struct Step
