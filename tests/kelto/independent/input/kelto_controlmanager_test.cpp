@@ -133,17 +133,22 @@ TEST_F(ControlManagerTest, PopOverrideChecksTheStackOrder)
 
 TEST_F(ControlManagerTest, AutomaticHashesAndRemovalByMap)
 {
+    // Each stack without a hash of its own gets a new one.
     EXPECT_TRUE(Kelto_ControlManager::AddDefaultStack(&m_xA));
     EXPECT_TRUE(Kelto_ControlManager::AddDefaultStack(&m_xB));
-    Kelto_ControlManager::PushControlMap(2, &m_xC);
-    EXPECT_EQ(Kelto_ControlManager::GetActiveControlMap(1), &m_xA);
-    EXPECT_EQ(Kelto_ControlManager::GetActiveControlMap(2), &m_xC);
-    // Found below the top too.
+    EXPECT_TRUE(Kelto_ControlManager::AddDefaultStack(PLAYER, &m_xC));
+    Kelto_ControlManager::PushControlMap(PLAYER, &m_xOverride1);
+    EXPECT_EQ(Kelto_ControlManager::GetNumDefaultStacks(), 3u);
     EXPECT_TRUE(Kelto_ControlManager::RemoveDefaultStackContaining(&m_xB));
-    EXPECT_EQ(Kelto_ControlManager::GetActiveControlMap(2), nullptr);
+    // Found below the top too.
+    EXPECT_TRUE(Kelto_ControlManager::RemoveDefaultStackContaining(&m_xC));
+    EXPECT_EQ(Kelto_ControlManager::GetActiveControlMap(PLAYER), nullptr);
+    EXPECT_EQ(Kelto_ControlManager::GetNumDefaultStacks(), 1u);
     Kelto_TestAssertCapture xAsserts;
     EXPECT_FALSE(Kelto_ControlManager::RemoveDefaultStackContaining(&m_xB));
     EXPECT_TRUE(xAsserts.Has("Couldn't find control-map to remove."));
+    EXPECT_TRUE(Kelto_ControlManager::RemoveDefaultStackContaining(&m_xA));
+    EXPECT_EQ(Kelto_ControlManager::GetNumDefaultStacks(), 0u);
 }
 
 TEST_F(ControlManagerTest, UpdateRunsEveryListedMapAndPushingResets)

@@ -349,6 +349,9 @@ TEST_F(DVSTest, HeldKeysRepeatAfterTheFirstDelayThenAtTheLoopedDelay)
         aiValues.push_back(m_iSky);
     }
     EXPECT_EQ(aiValues, std::vector<int>({4, 3, 3, 3, 3, 2}));
+    // The delays live with the tree, not the console: back to their defaults.
+    Kelto_CommandConsole::SetVar_Float("DVS.RepeatFirstDelay", 0.4f);
+    Kelto_CommandConsole::SetVar_Float("DVS.RepeatLoopedDelay", 0.05f);
 }
 
 TEST_F(DVSTest, EnteringAndLeaving)
