@@ -17,6 +17,8 @@
 #include "kelto/independent/core/threads/kelto_tasksystem.h"
 #include "kelto/independent/debugging/kelto_assert.h"
 #include "kelto/independent/fileaccess/kelto_fileaccess.h"
+#include "kelto/independent/input/kelto_controlmanager.h"
+#include "kelto/independent/input/kelto_input.h"
 #include "kelto/independent/interface/kelto_commandconsole.h"
 #include "kelto/pc-cli/core/kelto_platform_core.h"
 #include "kelto/pc-cli/core/kelto_platform_enginehooks.h"
@@ -93,9 +95,9 @@ const Kelto_Core::Step g_axPreInitialise[] = {
     {"Platform_Render_PreInitialise", &Platform_RegisterRenderVariablesHook},
     {"Kelto_Camera::Initialise", nullptr},      // waiting for the engine camera
     {"Kelto_Maths::Initialise", &MathsInitialise},
-    {"Kelto_ControlManager::Initialise", nullptr},  // waiting for the control manager
+    {"Kelto_ControlManager::Initialise", &Kelto_ControlManager::Initialise},
     {"Kelto_Blueprint_System::Initialise", &Kelto_Blueprint_System::Initialise},
-    {"Kelto_Input::Initialise", nullptr},            // waiting for the input system
+    {"Kelto_Input::Initialise", &Kelto_Input::Initialise},
     {"Kelto_Env_System::Initialise", nullptr},       // waiting for the static environment
     {"Kelto_Module::Initialise", nullptr},           // waiting for the render modules
     {"Kelto_Material_System::Initialise", nullptr},  // waiting for the material system
@@ -205,7 +207,7 @@ const Kelto_Core::Step g_axResetForLevel[] = {
     {"Kelto_Physics_System::Reset", nullptr},                  // waiting for physics
     {"Kelto_Visibility_System::Reset", nullptr},               // waiting for the visibility system
     {"Platform_Shadow_Reset", &Platform_ShadowSystemResetHook},
-    {"Kelto_ControlManager::Reset", nullptr},                  // waiting for the control manager
+    {"Kelto_ControlManager::Reset", &Kelto_ControlManager::Reset},
     {"Kelto_LightShaft_System::Reset", nullptr},               // waiting for light shafts
     {"Kelto_DeferredShading::Reset", nullptr},                 // waiting for deferred shading
     {"empty core hook", &EmptyCoreHook},
@@ -232,8 +234,8 @@ const Kelto_Core::Step g_axShutdown[] = {
     {"Platform_Shadow_Shutdown", &Platform_ShadowSystemShutdownHook},
     {"Kelto_GUIMenu_System::Shutdown", nullptr},               // waiting for the GUI menu system
     {"Kelto_VideoToTexture_System::Shutdown", nullptr},        // waiting for video textures
-    {"Kelto_CommandConsole::RemoveControlMapOverride", nullptr}, // waiting for the control manager
-    {"Kelto_ControlManager::Shutdown", nullptr},               // waiting for the control manager
+    {"Kelto_CommandConsole::RemoveControlMapOverride", &Kelto_CommandConsole::RemoveControlMapOverride},
+    {"Kelto_ControlManager::Shutdown", &Kelto_ControlManager::Shutdown},
     {"Kelto_HashedLocalisedText::ReleaseAll", &Kelto_HashedLocalisedText::ReleaseAll},
     {"Kelto_Timers::Shutdown", &Kelto_Timers::Shutdown},
     {"Kelto_Cutscene_System::Shutdown", nullptr},              // waiting for cutscenes
@@ -265,7 +267,7 @@ const Kelto_Core::Step g_axShutdown[] = {
     {"Kelto_MaterialResponse_System::Shutdown", nullptr},      // waiting for material responses
     {"Kelto_Texture_Management::Shutdown", nullptr},           // waiting for texture management
     {"Kelto_Material_System::Shutdown", nullptr},              // waiting for the material system
-    {"Kelto_Input::Shutdown", nullptr},                        // waiting for the input system
+    {"Kelto_Input::Shutdown", &Kelto_Input::Shutdown},
     {"Kelto_Env_System::Shutdown", nullptr},                   // waiting for the static environment
     {"Kelto_Module::Shutdown", nullptr},                       // waiting for the render modules
     {"Kelto_Font_SpecialEffects::Shutdown", nullptr},          // waiting for font effects

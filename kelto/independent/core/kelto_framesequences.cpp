@@ -4,6 +4,8 @@
 #include "kelto/independent/core/kelto_core.h"
 #include "kelto/independent/core/kelto_functionsequencer.h"
 #include "kelto/independent/core/kelto_hashid.h"
+#include "kelto/independent/input/kelto_controlmanager.h"
+#include "kelto/independent/input/kelto_input.h"
 #include "kelto/independent/interface/kelto_commandconsole.h"
 #include "kelto/pc-cli/core/kelto_platform_enginehooks.h"
 
@@ -25,8 +27,8 @@ struct FrameStep
 };
 
 const FrameStep g_axUpdateSteps[] = {
-    {"Input Update", "&Kelto_Input::Update", 70, true, true, 0, &WaitingStep},
-    {"Control Manager Update", "&Kelto_ControlManager::Update", 70, true, true, 0, &WaitingStep},
+    {"Input Update", "&Kelto_Input::Update", 70, true, true, 0, &Kelto_Input::Update},
+    {"Control Manager Update", "&Kelto_ControlManager::Update", 70, true, true, 0, &Kelto_ControlManager::Update},
     {"Material-Response Update", "&Kelto_MaterialResponse_System::Update", 70, false, true, 0, &WaitingStep},
     {"LOS Begin Frame", "&Kelto_LOS::BeginFrame", 70, false, true, 0, &WaitingStep},
     {"Network Update", "&Kelto_Network::Update", 40, false, true, 0, &WaitingStep},

@@ -10,6 +10,7 @@
 #include "kelto/independent/core/kelto_stringutil.h"
 #include "kelto/independent/debugging/kelto_assert.h"
 #include "kelto/independent/interface/kelto_commandconsole_internal.h"
+#include "kelto/independent/interface/kelto_debugvariablesystem.h"
 
 using namespace Kelto_CommandConsole_Internal;
 typedef Kelto_CommandConsole_VarRepository VarRepository;
@@ -110,13 +111,13 @@ void* TypedStorage(Kelto_CommandConsole::Var* pxVar, int eType, const char* szTy
 
 void DestroyVar(Kelto_CommandConsole::Var* pxVar)
 {
-    // Waiting for the debug-variable system: Kelto_DebugVariableSystem::RemoveVariable(name).
+    Kelto_DebugVariableSystem::RemoveVariable(pxVar->GetName());
     delete pxVar;
 }
 
 void DestroyCmd(Kelto_CommandConsole_Cmd* pxCmd)
 {
-    // Waiting for the debug-variable system: Kelto_DebugVariableSystem::RemoveCommand(name).
+    Kelto_DebugVariableSystem::RemoveCommand(pxCmd->GetName());
     delete pxCmd;
 }
 
@@ -233,8 +234,8 @@ Kelto_CommandConsole_ItemInfo* Kelto_CommandConsole::AddCmd(const Kelto_UnicodeC
     }
     pxCmd->m_pxNext = *ppxLink;
     *ppxLink = pxCmd;
-    // Waiting for the debug-variable system: Kelto_DebugVariableSystem::AddCommand(name, command),
-    // which lists kinds Void and Bool except "DVS".
+    // Lists kinds Void and Bool except "DVS".
+    Kelto_DebugVariableSystem::AddCommand(wszName, pxCmd);
     return &pxCmd->m_xItemInfo;
 }
 
@@ -347,7 +348,7 @@ Kelto_CommandConsole::Var* Kelto_CommandConsole::AddVar(const Kelto_UnicodeChar*
         ppxLink = &(*ppxLink)->m_pxNext;
     pxVar->m_pxNext = *ppxLink;
     *ppxLink = pxVar;
-    // Waiting for the debug-variable system: Kelto_DebugVariableSystem::AddVariable(name, variable).
+    Kelto_DebugVariableSystem::AddVariable(wszName, pxVar);
     return pxVar;
 }
 

@@ -127,6 +127,8 @@ public:
     static bool Raise(bool bForce, bool bInstant);
     static void Lower();
     static void Enable(bool bEnabled);
+    // Takes the console's control map off the control manager's override stack when it is there.
+    static void RemoveControlMapOverride();
 
     // Execution. True when the line reached a command or a variable.
     static bool ExecuteLine(const Kelto_UnicodeChar* wszLine, bool bEcho, bool bAddToHistory, bool* pbResult,

@@ -7,6 +7,7 @@
 #include "kelto/independent/interface/kelto_commandconsole_cmd.h"
 #include "kelto/independent/interface/kelto_commandconsole_internal.h"
 #include "kelto/independent/interface/kelto_commandconsole_io.h"
+#include "kelto/independent/interface/kelto_debugvariablesystem.h"
 
 using namespace Kelto_CommandConsole_Internal;
 
@@ -198,7 +199,7 @@ bool Command_Quit(bool bHelp)
     Kelto_CommandConsole::Printf("Bye!");
     if (Kelto_CommandConsole::IsDown())
         Kelto_CommandConsole::Raise(true, true);
-    // Waiting for the debug-variable system: Kelto_DebugVariableSystem::Deactivate().
+    Kelto_DebugVariableSystem::Deactivate();
     return true;
 }
 
@@ -308,8 +309,8 @@ void Kelto_CommandConsole::RegisterBuiltIns()
             }
             // Waiting for the console-server hooks: Platform_ConsoleInitialiseHook()
             // (registers nothing on this server).
-            // Waiting for the debug-variable system: Kelto_DebugVariableSystem::RegisterCommand()
-            // registers "DVS" (kind Void, access flags -1).
+            // "DVS" (kind Void, access flags -1).
+            Kelto_DebugVariableSystem::RegisterCommand();
         }
     }
 }
@@ -326,7 +327,7 @@ void Kelto_CommandConsole::RegisterEngineItems()
     // Waiting for the presentation: "CarpetFade".
     // Waiting for the world systems: the debug waypoint-trigger variables ("Entity.DebugWaypointTriggers.Enable"
     // and the others).
-    // Waiting for the debug-variable system: Kelto_DebugVariableSystem::RegisterConsoleItems().
+    Kelto_DebugVariableSystem::RegisterConsoleItems();
     // Waiting for the engine entity classes: the objective commands ("Objective.IsComplete" and the others).
     // Waiting for the inverse kinematics: the four groups of "Animation.IK." variables.
     // Waiting for the presentation: "Camera.ShowPosAndOri".

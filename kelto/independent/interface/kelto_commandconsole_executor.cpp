@@ -7,11 +7,14 @@
 #include "kelto/independent/core/kelto_stringutil.h"
 #include "kelto/independent/core/kelto_timers.h"
 #include "kelto/independent/debugging/kelto_assert.h"
-#include "kelto/independent/input/kelto_input.h"
 #include "kelto/independent/interface/kelto_commandconsole.h"
 #include "kelto/independent/interface/kelto_commandconsole_cmd.h"
 #include "kelto/independent/interface/kelto_commandconsole_internal.h"
 #include "kelto/independent/interface/kelto_commandconsole_io.h"
+#include "kelto/independent/input/kelto_controlmanager.h"
+#include "kelto/independent/input/kelto_controlmap.h"
+#include "kelto/independent/input/kelto_input.h"
+#include "kelto/independent/interface/kelto_debugvariablesystem.h"
 
 using namespace Kelto_CommandConsole_Internal;
 
@@ -19,6 +22,10 @@ namespace
 {
 const u32 LINE_LENGTH = KELTO_COMMAND_CONSOLE_LINE_LENGTH;
 const u32 MAX_LINES = KELTO_COMMAND_CONSOLE_MAX_LINES;
+
+// The console's map has no controls: pushed on the override stack while the
+// console holds the input, it silences the game's controls.
+Kelto_ControlMap s_xConsoleControlMap;
 
 bool IsBlankOrTab(Kelto_UnicodeChar c)
 {
@@ -258,7 +265,9 @@ void Kelto_CommandConsole::Initialise()
         return;
     s.bInitialised = true;
 
-    s.pxIO = s.pfnIOFactory ? s.pfnIOFactory() : Kelto_PlatformProject_CreateConsoleIO();
+    // Waiting for the terminal console window: without a factory set by the
+    // program, s.pxIO = Kelto_PlatformProject_CreateConsoleIO().
+    s.pxIO = s.pfnIOFactory ? s.pfnIOFactory() : nullptr;
     KELTO_ASSERT(s.pxIO, "g_pxIO");
 
     // A display that cannot be hidden keeps the console down for good; without
@@ -308,17 +317,18 @@ void Kelto_CommandConsole::Update()
     {
         if (s.pxIO && s.pxIO->HasKeyInput())
             s.pxIO->ProcessKeyInput(OnKeyCode);
-        // Waiting for the frontend and the input system: otherwise, when
+        // Waiting for the frontend: otherwise, when
         // Kelto_CommandConsole::Project_IsToggleKeyPressed() and the display CanRaise,
         // Raise(false, false); else Kelto_Input::EditString on the input line with this
-        // frame's typed characters and OnSpecialKey as the filter.
+        // frame's typed characters (Platform_GetTypedCharactersHook) and OnSpecialKey as
+        // the filter.
     }
-    // Waiting for the frontend and the control manager: while up, when enabled and
-    // Project_IsToggleKeyPressed() and Project_OnDropDown() agree: deactivate the
-    // debug-variable system, push the console's control map on the override stack,
-    // Lower() and clear the recent-line timers.
+    // Waiting for the frontend: while up, when enabled and Project_IsToggleKeyPressed()
+    // and Project_OnDropDown() agree: Kelto_DebugVariableSystem::Deactivate(), then, still
+    // up and enabled, Kelto_ControlManager::PushOverride(&s_xConsoleControlMap), Lower()
+    // and clear the recent-line timers.
     UpdateRecentLineTimers();
-    // Waiting for the debug-variable system: Kelto_DebugVariableSystem::Update().
+    Kelto_DebugVariableSystem::Update();
     if (s.pxIO)
         s.pxIO->Update();
 }
@@ -332,7 +342,7 @@ void Kelto_CommandConsole::Render()
     if (s.pxIO)
         s.pxIO->Render();
     // Waiting for the console-server hooks: Platform_ConsoleRenderEndHook().
-    // Waiting for the debug-variable system: Kelto_DebugVariableSystem::HandlePointerRequests().
+    Kelto_DebugVariableSystem::HandlePointerRequests();
 }
 
 void Kelto_CommandConsole::ResetForLevel()
@@ -350,7 +360,7 @@ void Kelto_CommandConsole::ResetForLevel()
 void Kelto_CommandConsole::Shutdown()
 {
     State& s = GetState();
-    // Waiting for the debug-variable system: Kelto_DebugVariableSystem::Shutdown() releases its control map.
+    Kelto_DebugVariableSystem::Shutdown();
     RemoveAllVars();
     RemoveAllCmds();
     delete s.pxVarTree;
@@ -389,8 +399,7 @@ bool Kelto_CommandConsole::IsEnabled()
 
 bool Kelto_CommandConsole::IsActive()
 {
-    // Waiting for the debug-variable system: also true while Kelto_DebugVariableSystem::IsActive().
-    return GetState().bDown;
+    return Kelto_DebugVariableSystem::IsActive() || GetState().bDown;
 }
 
 bool Kelto_CommandConsole::Raise(bool bForce, bool bInstant)
@@ -406,8 +415,14 @@ bool Kelto_CommandConsole::Raise(bool bForce, bool bInstant)
     s.bDown = false;
     s.pxIO->SetDown(false, bInstant);
     s.iCurHistoryEntry = -1;
-    // Waiting for the control manager: remove the console's control map from the override stack.
+    RemoveControlMapOverride();
     return true;
+}
+
+void Kelto_CommandConsole::RemoveControlMapOverride()
+{
+    if (Kelto_ControlManager::IsOverride(&s_xConsoleControlMap))
+        Kelto_ControlManager::RemoveOverride(&s_xConsoleControlMap);
 }
 
 void Kelto_CommandConsole::Lower()
@@ -646,17 +661,16 @@ void Kelto_CommandConsole::DefaultOutput(const Kelto_UnicodeChar* wszLine)
 
 void Kelto_CommandConsole::OnKeyCode(u16 uKey)
 {
+    // The filter takes the keys it acts on; the editor applies the rest.
     State& s = GetState();
-    Kelto_Input::EditString(s.awcInputLine, LINE_LENGTH, &s.uCursor, &OnSpecialKey, &uKey, 1);
+    Kelto_Input::EditString(s.awcInputLine, LINE_LENGTH, &s.uCursor, &Kelto_CommandConsole::OnSpecialKey, &uKey, 1);
 }
 
 bool Kelto_CommandConsole::OnSpecialKey(u16 uKey)
 {
     State& s = GetState();
-    // Waiting for the input system: Kelto_Input::AreModifiersPressed(8, 0) (scroll
-    // modifier) and Kelto_Input::AreModifiersPressed(1, 0) (backwards completion).
-    const bool bScrollModifier = false;
-    const bool bBackwards = false;
+    const bool bScrollModifier = Kelto_Input::AreModifiersPressed(8, 0);
+    const bool bBackwards = Kelto_Input::AreModifiersPressed(1, 0);
     switch (uKey)
     {
     case KELTO_CONSOLE_KEY_TAB:

@@ -104,7 +104,8 @@ TEST_F(ConsoleBuiltInsTest, ListCmdsAndListVarsShowWhatTheOperatorMayUse)
 {
     const Lines asAll = {"> ListCmds",     "Available console commands:",
                          "    ?",          "    Clear",
-                         "    DVS.Border", "    FontScale",
+                         "    DVS",        "    DVS.Border",
+                         "    FontScale",
                          "    Help",       "    ListCmds",
                          "    ListVars",   "    Quit",
                          "    Run",        "    SetFont",
@@ -115,7 +116,8 @@ TEST_F(ConsoleBuiltInsTest, ListCmdsAndListVarsShowWhatTheOperatorMayUse)
     Kelto_CommandConsole::SetExtendedAccess(false);
     const Lines asConsole = {"> listcmds",     "Available console commands:",
                              "    ?",          "    Clear",
-                             "    DVS.Border", "    Help",
+                             "    DVS",        "    DVS.Border",
+                             "    Help",
                              "    ListCmds",   "    ListVars",
                              "    Quit",       "    Run"};
     EXPECT_EQ(asConsole, Type("listcmds"));
