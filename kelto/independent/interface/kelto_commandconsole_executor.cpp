@@ -265,9 +265,7 @@ void Kelto_CommandConsole::Initialise()
         return;
     s.bInitialised = true;
 
-    // Waiting for the terminal console window: without a factory set by the
-    // program, s.pxIO = Kelto_PlatformProject_CreateConsoleIO().
-    s.pxIO = s.pfnIOFactory ? s.pfnIOFactory() : nullptr;
+    s.pxIO = s.pfnIOFactory ? s.pfnIOFactory() : Kelto_PlatformProject_CreateConsoleIO();
     KELTO_ASSERT(s.pxIO, "g_pxIO");
 
     // A display that cannot be hidden keeps the console down for good; without
