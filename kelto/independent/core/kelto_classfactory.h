@@ -166,8 +166,8 @@ public:
 
     s32 GetNumClasses() const { return m_xCreators.GetSize(); }
 
-    static const u32 RECORD_VERSION = 2;
-    static const u32 MAX_RECORD_DEPTH = 64;
+    static constexpr u32 RECORD_VERSION = 2;
+    static constexpr u32 MAX_RECORD_DEPTH = 64;
 
 private:
     typedef Kelto_Collection_BinaryTree<u32, const Creator*> Creators;

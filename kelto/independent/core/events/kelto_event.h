@@ -112,7 +112,7 @@ protected:
 class Kelto_Event
 {
 public:
-    static const u32 uCLASS_HASH = 0xE0518C0Du;
+    static constexpr u32 uCLASS_HASH = 0xE0518C0Du;
 
     Kelto_Event();
     explicit Kelto_Event(Kelto_Chunk_Stream& rxStream);
@@ -140,7 +140,7 @@ private:
 class Kelto_EventCache
 {
 public:
-    static const u32 uCLASS_HASH = 0x224B6B95u;
+    static constexpr u32 uCLASS_HASH = 0x224B6B95u;
 
     Kelto_EventCache(const Kelto_Event& xEvent, const Kelto_EventContextCollection& xCreationContexts);
     Kelto_EventCache(const Kelto_EventCache& xOther);

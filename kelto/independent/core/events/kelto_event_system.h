@@ -16,8 +16,8 @@ class Kelto_Event_System
 {
 public:
     // Room for this many pending executions; the list never grows.
-    static const u32 MAX_PENDING_ACTIONS = 512;
-    static const s32 CONTEXT_POOL_BLOCK_SIZE = 32;
+    static constexpr u32 MAX_PENDING_ACTIONS = 512;
+    static constexpr s32 CONTEXT_POOL_BLOCK_SIZE = 32;
 
     static void Initialise();
     static void Reset();

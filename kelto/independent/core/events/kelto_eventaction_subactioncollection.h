@@ -10,7 +10,7 @@
 class Kelto_EventAction_SubActionCollection : public Kelto_EventAction
 {
 public:
-    static const u32 uCLASS_HASH = 0xF749D9D8u;
+    static constexpr u32 uCLASS_HASH = 0xF749D9D8u;
 
     Kelto_EventAction_SubActionCollection();
     Kelto_EventAction_SubActionCollection(const Kelto_EventAction_SubActionCollection& xOther);
@@ -38,7 +38,7 @@ private:
 class Kelto_EventActionCache_SubActionCollection : public Kelto_EventActionCache
 {
 public:
-    static const u32 uCLASS_HASH = 0xDE61136Au;
+    static constexpr u32 uCLASS_HASH = 0xDE61136Au;
 
     explicit Kelto_EventActionCache_SubActionCollection(const Kelto_EventAction_SubActionCollection* pxOwner = nullptr,
                                                         u32 uCapacity = 0);

@@ -36,7 +36,7 @@ protected:
 class Kelto_EventCondition_LogicalAnd : public Kelto_EventCondition_Logical
 {
 public:
-    static const u32 uCLASS_HASH = 0xF0BBB25Fu;
+    static constexpr u32 uCLASS_HASH = 0xF0BBB25Fu;
     u32 GetClassHash() const override { return uCLASS_HASH; }
     bool ReadFromChunkStream(Kelto_Chunk_Stream& rxStream) override;
     bool WriteToChunkStream(Kelto_Chunk_Stream& rxStream) const override;
@@ -46,7 +46,7 @@ public:
 class Kelto_EventCondition_LogicalOr : public Kelto_EventCondition_Logical
 {
 public:
-    static const u32 uCLASS_HASH = 0x5A58A45Bu;
+    static constexpr u32 uCLASS_HASH = 0x5A58A45Bu;
     u32 GetClassHash() const override { return uCLASS_HASH; }
     bool ReadFromChunkStream(Kelto_Chunk_Stream& rxStream) override;
     bool WriteToChunkStream(Kelto_Chunk_Stream& rxStream) const override;
@@ -74,7 +74,7 @@ protected:
 class Kelto_EventConditionCache_LogicalAnd : public Kelto_EventConditionCache_Logical
 {
 public:
-    static const u32 uCLASS_HASH = 0x596AE503u;
+    static constexpr u32 uCLASS_HASH = 0x596AE503u;
     using Kelto_EventConditionCache_Logical::Kelto_EventConditionCache_Logical;
     u32 GetClassHash() const override { return uCLASS_HASH; }
     bool Test(Kelto_EventContextCollection& rxContexts) override;
@@ -83,7 +83,7 @@ public:
 class Kelto_EventConditionCache_LogicalOr : public Kelto_EventConditionCache_Logical
 {
 public:
-    static const u32 uCLASS_HASH = 0x6534FF87u;
+    static constexpr u32 uCLASS_HASH = 0x6534FF87u;
     using Kelto_EventConditionCache_Logical::Kelto_EventConditionCache_Logical;
     u32 GetClassHash() const override { return uCLASS_HASH; }
     bool Test(Kelto_EventContextCollection& rxContexts) override;

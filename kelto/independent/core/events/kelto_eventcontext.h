@@ -9,7 +9,7 @@
 // actions on which side the owner runs.
 //
 // Each kind derives from Kelto_EventContext, declares its class hash as
-// `static const u32 uCLASS_HASH` and registers itself in the context factory.
+// `static constexpr u32 uCLASS_HASH` and registers itself in the context factory.
 
 #include "kelto/independent/collections/kelto_collection_hashtable.h"
 #include "kelto/independent/core/kelto_types.h"
@@ -31,8 +31,8 @@ public:
     static Kelto_ClassFactory<Kelto_EventContext>& GetClassFactory();
 };
 
-static const u32 KELTO_EVENTCONTEXT_FLAG_SERVER = 1u;
-static const u32 KELTO_EVENTCONTEXT_FLAG_CLIENT = 2u;
+static constexpr u32 KELTO_EVENTCONTEXT_FLAG_SERVER = 1u;
+static constexpr u32 KELTO_EVENTCONTEXT_FLAG_CLIENT = 2u;
 
 class Kelto_EventContextCollection
 {

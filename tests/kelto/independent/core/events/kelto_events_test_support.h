@@ -18,7 +18,7 @@ namespace kelto_events_test
 class ValueContext : public Kelto_EventContext
 {
 public:
-    static const u32 uCLASS_HASH = 0x7E570C01u;
+    static constexpr u32 uCLASS_HASH = 0x7E570C01u;
     u32 GetClassHash() const override { return uCLASS_HASH; }
     s32 m_iValue = 0;
 };
@@ -27,7 +27,7 @@ public:
 class OtherContext : public Kelto_EventContext
 {
 public:
-    static const u32 uCLASS_HASH = 0x7E570C11u;
+    static constexpr u32 uCLASS_HASH = 0x7E570C11u;
     u32 GetClassHash() const override { return uCLASS_HASH; }
     s32 m_iOther = 0;
 };
@@ -36,7 +36,7 @@ public:
 class UnknownContext : public Kelto_EventContext
 {
 public:
-    static const u32 uCLASS_HASH = 0x7E570CFFu;
+    static constexpr u32 uCLASS_HASH = 0x7E570CFFu;
     u32 GetClassHash() const override { return uCLASS_HASH; }
 };
 
@@ -44,7 +44,7 @@ public:
 class RangeCondition : public Kelto_EventCondition
 {
 public:
-    static const u32 uCLASS_HASH = 0x7E57C001u;
+    static constexpr u32 uCLASS_HASH = 0x7E57C001u;
     RangeCondition(s32 iMin = 0, s32 iMax = 0, u32 uSides = 3) : m_iMin(iMin), m_iMax(iMax), m_uSides(uSides) {}
     u32 GetClassHash() const override { return uCLASS_HASH; }
     bool ReadFromChunkStream(Kelto_Chunk_Stream& rxStream) override
@@ -71,7 +71,7 @@ public:
 class RangeConditionCache : public Kelto_EventConditionCache
 {
 public:
-    static const u32 uCLASS_HASH = 0x7E57C002u;
+    static constexpr u32 uCLASS_HASH = 0x7E57C002u;
     explicit RangeConditionCache(const Kelto_EventCondition* pxOwner = nullptr) : Kelto_EventConditionCache(pxOwner) {}
     u32 GetClassHash() const override { return uCLASS_HASH; }
     bool Test(Kelto_EventContextCollection& rxContexts) override
@@ -110,7 +110,7 @@ inline std::vector<Record>& Log()
 class RecordAction : public Kelto_EventAction
 {
 public:
-    static const u32 uCLASS_HASH = 0x7E57A001u;
+    static constexpr u32 uCLASS_HASH = 0x7E57A001u;
     RecordAction(s32 iTag = 0, u32 uSides = 3) : m_iTag(iTag), m_uSides(uSides) {}
     u32 GetClassHash() const override { return uCLASS_HASH; }
     bool ReadFromChunkStream(Kelto_Chunk_Stream& rxStream) override
@@ -136,7 +136,7 @@ public:
 class RecordActionCache : public Kelto_EventActionCache
 {
 public:
-    static const u32 uCLASS_HASH = 0x7E57A002u;
+    static constexpr u32 uCLASS_HASH = 0x7E57A002u;
     explicit RecordActionCache(const Kelto_EventAction* pxOwner = nullptr) : Kelto_EventActionCache(pxOwner) {}
     u32 GetClassHash() const override { return uCLASS_HASH; }
     void Trigger(Kelto_EventContextCollection& rxContexts) override
