@@ -3,6 +3,8 @@
 #include "kelto/independent/chunksystem/kelto_chunk_stream.h"
 #include "kelto/independent/core/kelto_memorymanager.h"
 #include "kelto/independent/core/maths/kelto_maths.h"
+#include "kelto/independent/core/maths/kelto_rgba.h"
+#include "kelto/independent/core/maths/kelto_vector.h"
 
 namespace
 {
@@ -13,7 +15,47 @@ const u32 s_uOldClampingBytes = 12;
 
 inline float GraphClampBelow(float xValue, float fMin) { return Kelto_Maths::Max(xValue, fMin); }
 inline float GraphClampAbove(float xValue, float fMax) { return Kelto_Maths::Min(xValue, fMax); }
+
+// The vector and colour curves clamp component by component.
+inline Kelto_Vector_2 GraphClampBelow(const Kelto_Vector_2& x, float f)
+{
+    return Kelto_Vector_2(GraphClampBelow(x.x, f), GraphClampBelow(x.y, f));
+}
+inline Kelto_Vector_2 GraphClampAbove(const Kelto_Vector_2& x, float f)
+{
+    return Kelto_Vector_2(GraphClampAbove(x.x, f), GraphClampAbove(x.y, f));
+}
+inline Kelto_Vector_3 GraphClampBelow(const Kelto_Vector_3& x, float f)
+{
+    return Kelto_Vector_3(GraphClampBelow(x.x, f), GraphClampBelow(x.y, f), GraphClampBelow(x.z, f));
+}
+inline Kelto_Vector_3 GraphClampAbove(const Kelto_Vector_3& x, float f)
+{
+    return Kelto_Vector_3(GraphClampAbove(x.x, f), GraphClampAbove(x.y, f), GraphClampAbove(x.z, f));
+}
+inline Kelto_RGBA GraphClampBelow(const Kelto_RGBA& x, float f)
+{
+    return Kelto_RGBA(GraphClampBelow(x.r, f), GraphClampBelow(x.g, f), GraphClampBelow(x.b, f), GraphClampBelow(x.a, f));
+}
+inline Kelto_RGBA GraphClampAbove(const Kelto_RGBA& x, float f)
+{
+    return Kelto_RGBA(GraphClampAbove(x.r, f), GraphClampAbove(x.g, f), GraphClampAbove(x.b, f), GraphClampAbove(x.a, f));
+}
 } // namespace
+
+// Colour arithmetic for the curve code only.
+static inline Kelto_RGBA operator+(const Kelto_RGBA& a, const Kelto_RGBA& b)
+{
+    return Kelto_RGBA(a.r + b.r, a.g + b.g, a.b + b.b, a.a + b.a);
+}
+static inline Kelto_RGBA operator-(const Kelto_RGBA& a, const Kelto_RGBA& b)
+{
+    return Kelto_RGBA(a.r - b.r, a.g - b.g, a.b - b.b, a.a - b.a);
+}
+static inline Kelto_RGBA operator*(const Kelto_RGBA& a, float f)
+{
+    return Kelto_RGBA(a.r * f, a.g * f, a.b * f, a.a * f);
+}
 
 template <class T>
 Kelto_Graph<T>::Kelto_Graph(u32 uNumberOfSamples, const T& xStartValue, const T& xEndValue, float fMinX, float fMaxX)
@@ -274,3 +316,6 @@ bool Kelto_Graph<T>::ReadFromChunkStream(Kelto_Chunk_Stream& xStream)
 }
 
 template class Kelto_Graph<float>;
+template class Kelto_Graph<Kelto_Vector_2>;
+template class Kelto_Graph<Kelto_Vector_3>;
+template class Kelto_Graph<Kelto_RGBA>;

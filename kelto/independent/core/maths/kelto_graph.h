@@ -6,12 +6,16 @@
 // that curve, which the run time interpolates linearly. A graph constructed at
 // run time is the straight line between its two ends until samples are read.
 //
-// Instantiated for float; another value type needs per-component + - and a
-// scale by float, and the clamp helpers below.
+// Instantiated for float, Kelto_Vector_2, Kelto_Vector_3 and Kelto_RGBA;
+// another value type needs per-component + - and a scale by float, and the
+// clamp helpers of the source.
 
 #include "kelto/independent/core/kelto_types.h"
 
 class Kelto_Chunk_Stream;
+class Kelto_Vector_2;
+class Kelto_Vector_3;
+class Kelto_RGBA;
 
 static const u32 KELTO_GRAPH_CHUNK_FLAG_SAMPLES = 1u;
 
@@ -105,5 +109,8 @@ private:
 };
 
 extern template class Kelto_Graph<float>;
+extern template class Kelto_Graph<Kelto_Vector_2>;
+extern template class Kelto_Graph<Kelto_Vector_3>;
+extern template class Kelto_Graph<Kelto_RGBA>;
 
 #endif
