@@ -184,6 +184,19 @@ Kelto_FG_FlowGraph* Kelto_FG_FlowGraphNode::CreateChildFlowGraph()
     return KELTO_NEW Kelto_FG_FlowGraph;
 }
 
+void Kelto_FG_FlowGraphNode::SetChildFlowGraph(Kelto_FG_FlowGraph* pxChild)
+{
+    if (pxChild == m_pxChildFlowGraph)
+        return;
+    delete m_pxChildFlowGraph;
+    m_pxChildFlowGraph = pxChild;
+    if (pxChild != nullptr)
+    {
+        pxChild->SetParentFlowGraph(GetParentFlowGraph());
+        pxChild->SetOwnerGUID(GetOwnerGUID());
+    }
+}
+
 bool Kelto_FG_FlowGraphNode::HandleMessage(const Kelto_Message* pxMessage)
 {
     return m_pxChildFlowGraph != nullptr && m_pxChildFlowGraph->HandleMessage(pxMessage);

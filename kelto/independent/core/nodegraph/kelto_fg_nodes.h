@@ -67,6 +67,8 @@ public:
     void OnExitNode() override;
     // Owned by the caller.
     virtual Kelto_FG_FlowGraph* CreateChildFlowGraph();
+    // Takes ownership (graphs built in code); the child held before is deleted.
+    void SetChildFlowGraph(Kelto_FG_FlowGraph* pxChild);
 
 protected:
     Kelto_FG_FlowGraph* m_pxChildFlowGraph;
