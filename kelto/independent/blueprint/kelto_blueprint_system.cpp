@@ -2,6 +2,7 @@
 
 #include "kelto/independent/blueprint/kelto_blueprint.h"
 #include "kelto/independent/chunksystem/kelto_chunk_stream.h"
+#include "kelto/independent/core/kelto_graph_store.h"
 #include "kelto/independent/core/kelto_memorymanager.h"
 #include "kelto/independent/core/kelto_printf.h"
 #include "kelto/independent/core/kelto_string.h"
@@ -77,11 +78,10 @@ u32 CountMatching(u32 uTypeHashID, F&& xFilter)
     return uCount;
 }
 
-// The fewest bytes a stored record takes: a type record (hash and count), a
-// blueprint record (version, hash, parent hash, count) and a curve record.
+// The fewest bytes a stored record takes: a type record (hash and count) and a
+// blueprint record (version, hash, parent hash, count).
 const u32 MIN_TYPE_BYTES = 8;
 const u32 MIN_BLUEPRINT_BYTES = 16;
-const u32 MIN_CURVE_BYTES = 16;
 
 bool CheckCount(u64 uCount, u32 uMinBytes, Kelto_Chunk_Stream& xStream, const char* szWhat)
 {
@@ -97,7 +97,7 @@ bool CheckCount(u64 uCount, u32 uMinBytes, Kelto_Chunk_Stream& xStream, const ch
 // ---------------------------------------------------------------------------
 // Type
 
-Kelto_Blueprint_Type::Kelto_Blueprint_Type() : m_xBlueprints(0) {}
+Kelto_Blueprint_Type::Kelto_Blueprint_Type() : m_xBlueprints(0), m_pxGraphStore(KELTO_NEW Kelto_GraphStore) {}
 
 Kelto_Blueprint_Type::~Kelto_Blueprint_Type()
 {
@@ -106,7 +106,7 @@ Kelto_Blueprint_Type::~Kelto_Blueprint_Type()
         return true;
     });
     m_xBlueprints.Destroy();
-    // WAITING for the graph store: the type's Kelto_GraphStore is destroyed here.
+    delete m_pxGraphStore;
 }
 
 u32 Kelto_Blueprint_Type::GetBucketCountFor(u32 uNumBlueprints)
@@ -256,61 +256,15 @@ bool Kelto_Blueprint_System::ReadTypeRecord(Kelto_Chunk_Stream& xStream, u32 uVe
 
     bool bGoOn = true;
     if (uVersion >= 2)
-        bGoOn = SkipGraphStore(xStream);
+        bGoOn = ReadGraphStore(xStream, *pxType);
     EstablishLinkage(uTypeHashID);
     return bGoOn;
 }
 
-bool Kelto_Blueprint_System::SkipGraphStore(Kelto_Chunk_Stream& xStream)
+bool Kelto_Blueprint_System::ReadGraphStore(Kelto_Chunk_Stream& xStream, Kelto_Blueprint_Type& rxType)
 {
-    // WAITING for the graph store: Kelto_GraphStore::ReadFromChunkStream (stream)
-    // reads these curves into the type's store. Until it exists they are
-    // stepped over, so that the types after them can still be read.
-    u32 uNumCurves = 0;
-    xStream >> uNumCurves;
-    if (!CheckCount(uNumCurves, MIN_CURVE_BYTES, xStream, "curves"))
-        return false;
-    for (u32 u = 0; u < uNumCurves; ++u)
-    {
-        u32 uHashID = 0;
-        s32 iKind = 0;
-        xStream >> uHashID >> iKind;
-        if (iKind < 1 || iKind > 4)
-        {
-            KELTO_ASSERTF(false, "Kelto_Blueprint_System::ReadFromChunkStream - unknown curve kind (%d)", iKind);
-            return false;
-        }
-        // Float, two- and three-component vectors and colours: 1 to 4 floats.
-        const u32 uValueBytes = 4u * static_cast<u32>(iKind);
-        u32 uFirstWord = 0;
-        xStream >> uFirstWord;
-        if (uFirstWord >= 10002)
-        {
-            u32 uFlags = 0;
-            xStream >> uFlags;
-            if (!(uFlags & 1u))
-            {
-                KELTO_ASSERT(false, "Kelto_Blueprint_System::ReadFromChunkStream - curve without samples");
-                return false;
-            }
-        }
-        else
-        {
-            u32 uNumKeys = uFirstWord;
-            if (uFirstWord >= 10000)
-                xStream >> uNumKeys;
-            const u64 uKeyBytes = static_cast<u64>(uNumKeys) * (4 + uValueBytes) + (uFirstWord == 10001 ? 12 : 0);
-            if (!CheckCount(uKeyBytes, 1, xStream, "curve key bytes"))
-                return false;
-            xStream.SkipBytes(static_cast<u32>(uKeyBytes));
-        }
-        u32 uNumSamples = 0;
-        xStream >> uNumSamples;
-        if (!CheckCount(uNumSamples, uValueBytes, xStream, "curve samples"))
-            return false;
-        xStream.SkipBytes(uNumSamples * uValueBytes);
-    }
-    return true;
+    Kelto_GraphStore* pxStore = rxType.GetGraphStore();
+    return pxStore && pxStore->ReadFromChunkStream(xStream);
 }
 
 void Kelto_Blueprint_System::EstablishLinkage(u32 uTypeHashID)
@@ -429,12 +383,38 @@ Kelto_Blueprint* Kelto_Blueprint_System::GetChildBlueprint(u32 uTypeHashID, Kelt
 
 u32 Kelto_Blueprint_System::GetGraphType(u32 uTypeHashID, u32 uGraphHashID)
 {
-    // WAITING for the graph store: the kind that Kelto_GraphStore::FindNode
-    // (uGraphHashID)->GetType() reports for the type's store. No curve is kept
-    // until it exists.
-    (void)uTypeHashID;
-    (void)uGraphHashID;
-    return 0;
+    const Kelto_Blueprint_Type* pxType = FindType(uTypeHashID);
+    const Kelto_GraphStore* pxStore = pxType ? pxType->GetGraphStore() : nullptr;
+    const Kelto_GraphStoreNode* pxNode = pxStore ? pxStore->FindNode(uGraphHashID) : nullptr;
+    return pxNode ? pxNode->GetType() : 0;
+}
+
+Kelto_Graph<f32>* Kelto_Blueprint_System::GetFloatGraph(u32 uTypeHashID, u32 uGraphHashID)
+{
+    const Kelto_Blueprint_Type* pxType = FindType(uTypeHashID);
+    const Kelto_GraphStore* pxStore = pxType ? pxType->GetGraphStore() : nullptr;
+    return pxStore ? pxStore->GetFloatGraph(uGraphHashID) : nullptr;
+}
+
+Kelto_Graph<Kelto_Vector_2>* Kelto_Blueprint_System::GetVector2Graph(u32 uTypeHashID, u32 uGraphHashID)
+{
+    const Kelto_Blueprint_Type* pxType = FindType(uTypeHashID);
+    const Kelto_GraphStore* pxStore = pxType ? pxType->GetGraphStore() : nullptr;
+    return pxStore ? pxStore->GetVector2Graph(uGraphHashID) : nullptr;
+}
+
+Kelto_Graph<Kelto_Vector_3>* Kelto_Blueprint_System::GetVector3Graph(u32 uTypeHashID, u32 uGraphHashID)
+{
+    const Kelto_Blueprint_Type* pxType = FindType(uTypeHashID);
+    const Kelto_GraphStore* pxStore = pxType ? pxType->GetGraphStore() : nullptr;
+    return pxStore ? pxStore->GetVector3Graph(uGraphHashID) : nullptr;
+}
+
+Kelto_Graph<Kelto_RGBA>* Kelto_Blueprint_System::GetRGBAGraph(u32 uTypeHashID, u32 uGraphHashID)
+{
+    const Kelto_Blueprint_Type* pxType = FindType(uTypeHashID);
+    const Kelto_GraphStore* pxStore = pxType ? pxType->GetGraphStore() : nullptr;
+    return pxStore ? pxStore->GetRGBAGraph(uGraphHashID) : nullptr;
 }
 
 bool Kelto_Blueprint_System::AppendTypeToString(Kelto_String& rxOut, u32 uTypeHashID)

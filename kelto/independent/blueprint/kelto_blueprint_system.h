@@ -12,10 +12,16 @@
 
 class Kelto_Blueprint;
 class Kelto_Chunk_Stream;
+class Kelto_GraphStore;
+class Kelto_RGBA;
 class Kelto_String;
+class Kelto_Vector_2;
+class Kelto_Vector_3;
+template <class T>
+class Kelto_Graph;
 
 // One blueprint type: its blueprints (owned) in a table sized once from the
-// declared count. The type's curves belong to the graph store.
+// declared count, and the type's curves in its graph store.
 class Kelto_Blueprint_Type
 {
 public:
@@ -32,6 +38,7 @@ public:
     BlueprintTable& GetBlueprints() { return m_xBlueprints; }
     const BlueprintTable& GetBlueprints() const { return m_xBlueprints; }
     Kelto_Blueprint* Find(Kelto_Hash_ID uKey) const;
+    Kelto_GraphStore* GetGraphStore() const { return m_pxGraphStore; }
 
     // Walk order: buckets ascending, inside a bucket the newest entry first.
     template <class F>
@@ -47,6 +54,7 @@ public:
 
 private:
     BlueprintTable m_xBlueprints;
+    Kelto_GraphStore* m_pxGraphStore;
 };
 
 class Kelto_Blueprint_System
@@ -78,6 +86,12 @@ public:
 
     // The kind of a curve stored with the type, 0 when the type or the curve is missing.
     static u32 GetGraphType(u32 uTypeHashID, u32 uGraphHashID);
+    // A curve of the type: null without a report for a type that does not
+    // exist, null with the store's report for an absent curve or another kind.
+    static Kelto_Graph<f32>* GetFloatGraph(u32 uTypeHashID, u32 uGraphHashID);
+    static Kelto_Graph<Kelto_Vector_2>* GetVector2Graph(u32 uTypeHashID, u32 uGraphHashID);
+    static Kelto_Graph<Kelto_Vector_3>* GetVector3Graph(u32 uTypeHashID, u32 uGraphHashID);
+    static Kelto_Graph<Kelto_RGBA>* GetRGBAGraph(u32 uTypeHashID, u32 uGraphHashID);
 
     static bool AppendTypeToString(Kelto_String& rxOut, u32 uTypeHashID);
     static bool AppendBlueprintToString(Kelto_String& rxOut, u32 uTypeHashID, Kelto_Hash_ID uBlueprintHashID,
@@ -96,7 +110,7 @@ private:
     static Kelto_Blueprint_Type* FindType(u32 uTypeHashID);
     // False when the rest of the chunk must not be read.
     static bool ReadTypeRecord(Kelto_Chunk_Stream& xStream, u32 uVersion, bool bToolData);
-    static bool SkipGraphStore(Kelto_Chunk_Stream& xStream);
+    static bool ReadGraphStore(Kelto_Chunk_Stream& xStream, Kelto_Blueprint_Type& rxType);
 };
 
 #endif

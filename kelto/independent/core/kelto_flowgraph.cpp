@@ -111,7 +111,8 @@ void Kelto_FlowGraph_Node::AddOutput(s32 iHandle)
 {
     if (HasOutput(iHandle))
         return;
-    KELTO_ASSERTF(m_pxParentFlowGraph && m_pxParentFlowGraph->GetNode(iHandle), "%d is not a valid node handle", iHandle);
+    if (m_pxParentFlowGraph)
+        KELTO_ASSERTF(m_pxParentFlowGraph->GetNode(iHandle), "%d is not a valid node handle", iHandle);
     const u32 uMaxOutputs = GetMaxOutputs();
     if (uMaxOutputs == 0)
         return;

@@ -298,7 +298,9 @@ bool Kelto_Graph<T>::ReadFromChunkStream(Kelto_Chunk_Stream& xStream)
     {
         uStart = xStream.GetPosition();
         xStream >> uNumberOfSamples;
-        bOk = xStream.GetPosition() - uStart == 4 && uNumberOfSamples <= MAX_SAMPLES;
+        // The samples must be in the data before any memory is taken for them.
+        bOk = xStream.GetPosition() - uStart == 4 && uNumberOfSamples <= MAX_SAMPLES &&
+              static_cast<u64>(uNumberOfSamples) * sizeof(T) <= xStream.GetBytesLeft();
     }
     if (bOk && uNumberOfSamples)
     {
