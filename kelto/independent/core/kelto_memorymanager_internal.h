@@ -62,7 +62,13 @@ inline bool Kelto_MemoryNode_IsStartupBlock(const Kelto_MemoryNode& xNode)
 {
     return xNode.m_szFile == g_szKeltoMemoryStartupFile || xNode.m_szFile == g_szKeltoMemoryRuntimeFile;
 }
-void* Kelto_MemoryNode_GetReportedAddress(const Kelto_MemoryNode& xNode);
+// The raw address rounded up to the alignment (unchanged for a shift of 0):
+// without a branch, as every release compares it along one bucket's chain.
+inline void* Kelto_MemoryNode_GetReportedAddress(const Kelto_MemoryNode& xNode)
+{
+    const std::uintptr_t uMask = (static_cast<std::uintptr_t>(1) << Kelto_MemoryNode_GetAlignmentShift(xNode)) - 1;
+    return reinterpret_cast<void*>((reinterpret_cast<std::uintptr_t>(xNode.m_pRawAddress) + uMask) & ~uMask);
+}
 
 // Reports found while the manager's lock is held are collected here and made
 // after it is released, so that the assertion and log-file services (which
@@ -286,7 +292,6 @@ public:
     u8 m_auCheckpointParity[KELTO_MM_STATE_NUM_TYPES];
     bool m_bEnabled;
 
-private:
     static u32 BucketOf(const void* pReportedAddress)
     {
         return static_cast<u32>((reinterpret_cast<std::uintptr_t>(pReportedAddress) >> 4) &

@@ -87,7 +87,11 @@ void* Platform_MemoryAllocHook(std::size_t uBytes);
 void* Platform_MemoryAllocatedHook(void* pAddress);
 bool Platform_MemoryFreeHook(void* pAddress);
 void Platform_MemoryFreedHook(void* pAddress);
-void Platform_MemoryReleasedHook();
+// Called after every tracked release; empty on this platform, and inline so
+// that it costs nothing there.
+inline void Platform_MemoryReleasedHook()
+{
+}
 void Platform_MemoryDumpHook();
 void Platform_MemoryLeakReportHook();
 void Platform_MemoryShutdown();
