@@ -784,6 +784,10 @@ inline __attribute__((always_inline)) void DeallocateCore(Kelto_MemoryManager& x
     if (eReleaseType != KELTO_RELEASE_EXTERNAL)
     {
         Platform_MemoryFillEvent(pRaw, uActualSize, eReleaseType, 0, nullptr, 0);
+        // The compiler knows that free ends the block's life and would drop
+        // the fill as dead stores; the pattern is there for whoever still
+        // reads the block through a stale pointer, so it must be written.
+        __asm__ __volatile__("" : : "r"(pRaw) : "memory");
         std::free(pRaw);
         Platform_MemoryReleasedHook();
     }
