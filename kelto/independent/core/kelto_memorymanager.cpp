@@ -338,7 +338,10 @@ void Kelto_RawFree(void* pAddress)
 void Kelto_MemoryNodePool::Create(u32 uElementsPerBlock, u32 uElementSize)
 {
     KELTO_ASSERT(uElementSize >= sizeof(u_char*), "Elements are too small.");
-    m_pxFirstBlock = nullptr;
+    m_pxFreeBlocks = nullptr;
+    m_apxBlocks = nullptr;
+    m_uNumBlocks = 0;
+    m_uBlockCapacity = 0;
     m_uElementsPerBlock = uElementsPerBlock ? uElementsPerBlock : 1;
     m_uElementSize = uElementSize >= sizeof(u_char*) ? uElementSize : static_cast<u32>(sizeof(u_char*));
     if (__builtin_mul_overflow(m_uElementsPerBlock, m_uElementSize, &m_uArrayBytes))
@@ -355,102 +358,139 @@ void Kelto_MemoryNodePool::Create(u32 uElementsPerBlock, u32 uElementSize)
 
 void Kelto_MemoryNodePool::Destroy()
 {
-    Block* pxBlock = m_pxFirstBlock;
-    while (pxBlock)
+    for (u32 i = 0; i < m_uNumBlocks; ++i)
     {
-        Block* pxNext = pxBlock->m_pxNext;
-        Kelto_RawFree(pxBlock->m_pcElements);
-        Kelto_RawFree(pxBlock);
-        pxBlock = pxNext;
+        Kelto_RawFree(m_apxBlocks[i]->m_pcElements);
+        Kelto_RawFree(m_apxBlocks[i]);
     }
-    m_pxFirstBlock = nullptr;
+    Kelto_RawFree(m_apxBlocks);
+    m_apxBlocks = nullptr;
+    m_uNumBlocks = 0;
+    m_uBlockCapacity = 0;
+    m_pxFreeBlocks = nullptr;
 }
 
-u32 Kelto_MemoryNodePool::GetNumBlocks() const
+void Kelto_MemoryNodePool::UnlinkFree(Block* pxBlock)
 {
-    u32 uCount = 0;
-    for (const Block* pxBlock = m_pxFirstBlock; pxBlock; pxBlock = pxBlock->m_pxNext)
-        ++uCount;
-    return uCount;
+    if (pxBlock->m_pxPreviousFree)
+        pxBlock->m_pxPreviousFree->m_pxNextFree = pxBlock->m_pxNextFree;
+    else
+        m_pxFreeBlocks = pxBlock->m_pxNextFree;
+    if (pxBlock->m_pxNextFree)
+        pxBlock->m_pxNextFree->m_pxPreviousFree = pxBlock->m_pxPreviousFree;
+    pxBlock->m_pxNextFree = pxBlock->m_pxPreviousFree = nullptr;
+}
+
+void Kelto_MemoryNodePool::LinkFree(Block* pxBlock)
+{
+    pxBlock->m_pxPreviousFree = nullptr;
+    pxBlock->m_pxNextFree = m_pxFreeBlocks;
+    if (m_pxFreeBlocks)
+        m_pxFreeBlocks->m_pxPreviousFree = pxBlock;
+    m_pxFreeBlocks = pxBlock;
+}
+
+u32 Kelto_MemoryNodePool::UpperBound(std::uintptr_t uAddress) const
+{
+    u32 uLow = 0;
+    u32 uHigh = m_uNumBlocks;
+    while (uLow < uHigh)
+    {
+        const u32 uMiddle = uLow + (uHigh - uLow) / 2;
+        if (reinterpret_cast<std::uintptr_t>(m_apxBlocks[uMiddle]->m_pcElements) <= uAddress)
+            uLow = uMiddle + 1;
+        else
+            uHigh = uMiddle;
+    }
+    return uLow;
 }
 
 void* Kelto_MemoryNodePool::AcquireSlow(Kelto_MemoryReport& xReport)
 {
-    Block* pxBlock = m_pxFirstBlock;
-    while (pxBlock && !pxBlock->m_pFreeHead)
-        pxBlock = pxBlock->m_pxNext;
-
+    // No block has a free element: make one.
+    const u32 uArrayBytes = m_uArrayBytes;
+    if (!uArrayBytes)
+    {
+        xReport.m_uPending |= Kelto_MemoryReport::POOL_OUT_OF_MEMORY;
+        return nullptr;
+    }
+    if (m_uNumBlocks == m_uBlockCapacity)
+    {
+        const u32 uCapacity = m_uBlockCapacity ? m_uBlockCapacity * 2 : 16;
+        Block** apxBlocks = static_cast<Block**>(Kelto_RawAlloc(sizeof(Block*) * uCapacity));
+        if (!apxBlocks)
+        {
+            xReport.m_uPending |= Kelto_MemoryReport::POOL_OUT_OF_MEMORY;
+            return nullptr;
+        }
+        if (m_uNumBlocks)
+            std::memcpy(apxBlocks, m_apxBlocks, sizeof(Block*) * m_uNumBlocks);
+        Kelto_RawFree(m_apxBlocks);
+        m_apxBlocks = apxBlocks;
+        m_uBlockCapacity = uCapacity;
+    }
+    Block* pxBlock = static_cast<Block*>(Kelto_RawAlloc(sizeof(Block)));
     if (!pxBlock)
     {
-        const u32 uArrayBytes = m_uArrayBytes;
-        if (!uArrayBytes)
-        {
-            xReport.m_uPending |= Kelto_MemoryReport::POOL_OUT_OF_MEMORY;
-            return nullptr;
-        }
-        pxBlock = static_cast<Block*>(Kelto_RawAlloc(sizeof(Block)));
-        if (!pxBlock)
-        {
-            xReport.m_uPending |= Kelto_MemoryReport::POOL_OUT_OF_MEMORY;
-            return nullptr;
-        }
-        pxBlock->m_pcElements = static_cast<u8*>(Kelto_RawAlloc(uArrayBytes));
-        if (!pxBlock->m_pcElements)
-        {
-            Kelto_RawFree(pxBlock);
-            xReport.m_uPending |= Kelto_MemoryReport::POOL_OUT_OF_MEMORY;
-            return nullptr;
-        }
-        for (u32 i = 0; i < m_uElementsPerBlock; ++i)
-        {
-            u8* pcElement = pxBlock->m_pcElements + static_cast<std::size_t>(i) * m_uElementSize;
-            void* pNext = (i + 1 < m_uElementsPerBlock) ? pcElement + m_uElementSize : nullptr;
-            std::memcpy(pcElement, &pNext, sizeof(pNext));
-        }
-        pxBlock->m_pFreeHead = pxBlock->m_pcElements;
-        pxBlock->m_uNumAllocated = 0;
-        pxBlock->m_pxNext = m_pxFirstBlock;
-        m_pxFirstBlock = pxBlock;
+        xReport.m_uPending |= Kelto_MemoryReport::POOL_OUT_OF_MEMORY;
+        return nullptr;
     }
-
-    void* pElement = pxBlock->m_pFreeHead;
-    std::memcpy(&pxBlock->m_pFreeHead, pElement, sizeof(void*));
-    ++pxBlock->m_uNumAllocated;
-    return pElement;
+    pxBlock->m_pcElements = static_cast<u8*>(Kelto_RawAlloc(uArrayBytes));
+    if (!pxBlock->m_pcElements)
+    {
+        Kelto_RawFree(pxBlock);
+        xReport.m_uPending |= Kelto_MemoryReport::POOL_OUT_OF_MEMORY;
+        return nullptr;
+    }
+    for (u32 i = 0; i < m_uElementsPerBlock; ++i)
+    {
+        u8* pcElement = pxBlock->m_pcElements + static_cast<std::size_t>(i) * m_uElementSize;
+        void* pNext = (i + 1 < m_uElementsPerBlock) ? pcElement + m_uElementSize : nullptr;
+        std::memcpy(pcElement, &pNext, sizeof(pNext));
+    }
+    pxBlock->m_pFreeHead = pxBlock->m_pcElements;
+    pxBlock->m_uNumAllocated = 0;
+    const u32 uIndex = UpperBound(reinterpret_cast<std::uintptr_t>(pxBlock->m_pcElements));
+    std::memmove(m_apxBlocks + uIndex + 1, m_apxBlocks + uIndex, sizeof(Block*) * (m_uNumBlocks - uIndex));
+    m_apxBlocks[uIndex] = pxBlock;
+    ++m_uNumBlocks;
+    LinkFree(pxBlock);
+    return Acquire(xReport);
 }
 
 void Kelto_MemoryNodePool::ReleaseSlow(void* pElement, Kelto_MemoryReport& xReport)
 {
     const std::uintptr_t uElement = reinterpret_cast<std::uintptr_t>(pElement);
-    const std::size_t uArrayBytes = m_uArrayBytes;
-    Block* pxPrevious = nullptr;
-    for (Block* pxBlock = m_pxFirstBlock; pxBlock; pxPrevious = pxBlock, pxBlock = pxBlock->m_pxNext)
+    const u32 uIndex = UpperBound(uElement);
+    Block* pxBlock = uIndex ? m_apxBlocks[uIndex - 1] : nullptr;
+    if (!pxBlock || uElement - reinterpret_cast<std::uintptr_t>(pxBlock->m_pcElements) >= m_uArrayBytes)
     {
-        const std::uintptr_t uStart = reinterpret_cast<std::uintptr_t>(pxBlock->m_pcElements);
-        if (uElement < uStart || uElement >= uStart + uArrayBytes)
-            continue;
-        // A block's array is below 4 GiB (its size is checked at Create), so
-        // the offset fits 32 bits.
-        const u32 uOffset = static_cast<u32>(uElement - uStart);
-        if (!IsOnElementBoundary(uOffset))
-        {
-            xReport.m_uPending |= Kelto_MemoryReport::POOL_BOUNDARY;
-            return; // pushing a misaligned element would corrupt the free list
-        }
-        std::memcpy(pElement, &pxBlock->m_pFreeHead, sizeof(void*));
-        pxBlock->m_pFreeHead = pElement;
-        if (--pxBlock->m_uNumAllocated == 0)
-        {
-            if (pxPrevious)
-                pxPrevious->m_pxNext = pxBlock->m_pxNext;
-            else
-                m_pxFirstBlock = pxBlock->m_pxNext;
-            Kelto_RawFree(pxBlock->m_pcElements);
-            Kelto_RawFree(pxBlock);
-        }
+        xReport.m_uPending |= Kelto_MemoryReport::POOL_NOT_FOUND;
         return;
     }
-    xReport.m_uPending |= Kelto_MemoryReport::POOL_NOT_FOUND;
+    // A block's array is below 4 GiB (its size is checked at Create), so the
+    // offset fits 32 bits.
+    const u32 uOffset = static_cast<u32>(uElement - reinterpret_cast<std::uintptr_t>(pxBlock->m_pcElements));
+    if (!IsOnElementBoundary(uOffset))
+    {
+        xReport.m_uPending |= Kelto_MemoryReport::POOL_BOUNDARY;
+        return; // pushing a misaligned element would corrupt the free list
+    }
+    const bool bWasFull = pxBlock->m_pFreeHead == nullptr;
+    std::memcpy(pElement, &pxBlock->m_pFreeHead, sizeof(void*));
+    pxBlock->m_pFreeHead = pElement;
+    if (--pxBlock->m_uNumAllocated == 0)
+    {
+        if (!bWasFull)
+            UnlinkFree(pxBlock);
+        std::memmove(m_apxBlocks + uIndex - 1, m_apxBlocks + uIndex, sizeof(Block*) * (m_uNumBlocks - uIndex));
+        --m_uNumBlocks;
+        Kelto_RawFree(pxBlock->m_pcElements);
+        Kelto_RawFree(pxBlock);
+        return;
+    }
+    if (bWasFull)
+        LinkFree(pxBlock);
 }
 
 // ---------------------------------------------------------------------------
