@@ -125,8 +125,27 @@ void BM_TrackedNewDeleteFragmented(benchmark::State& xState)
     for (char* p : apLive)
         delete[] p;
 }
+
+// Several threads allocating at once: they share the manager's one lock, so
+// what runs inside it bounds the throughput.
+void BM_TrackedNewDeleteThreads(benchmark::State& xState)
+{
+    char* apBlocks[kiBatch];
+    for (auto _ : xState)
+    {
+        for (char*& p : apBlocks)
+        {
+            p = KELTO_NEW char[64];
+            benchmark::DoNotOptimize(p);
+        }
+        for (char* p : apBlocks)
+            delete[] p;
+    }
+    xState.SetItemsProcessed(xState.iterations() * kiBatch);
+}
 } // namespace
 
+BENCHMARK(BM_TrackedNewDeleteThreads)->Threads(1)->Threads(4)->UseRealTime();
 BENCHMARK(BM_TrackedNewDeleteFragmented)->Arg(8192 * 16)->Arg(8192 * 128);
 BENCHMARK(BM_Malloc)->Arg(16)->Arg(64)->Arg(1024);
 BENCHMARK(BM_TrackedNewDelete)->Arg(16)->Arg(64)->Arg(1024);
