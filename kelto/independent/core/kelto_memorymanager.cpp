@@ -1152,29 +1152,31 @@ inline __attribute__((always_inline)) void GlobalDeallocateInline(void* p, Kelto
 }
 
 // One copy of the path per kind that the operators use without an alignment,
-// with the kind folded in; every other form shares the general copy.
+// with the kind folded in; every other form shares the general copy. All are
+// noexcept, so that the (noexcept) operators reach them by a jump.
 template <Kelto_AllocationType eType>
 __attribute__((noinline)) void* GlobalAllocateOf(std::size_t uSize, const char* szFile, int iLine,
-                                                 bool bRuntimeCaller)
+                                                 bool bRuntimeCaller) noexcept
 {
     return GlobalAllocateInline(uSize, eType, 0, szFile, iLine, 0, bRuntimeCaller);
 }
 
 __attribute__((noinline)) void* GlobalAllocate(std::size_t uSize, Kelto_AllocationType eType, std::size_t uAlignment,
                                                const char* szFile, int iLine, u32 uPlatformFlags,
-                                               bool bRuntimeCaller = false)
+                                               bool bRuntimeCaller = false) noexcept
 {
     return GlobalAllocateInline(uSize, eType, uAlignment, szFile, iLine, uPlatformFlags, bRuntimeCaller);
 }
 
 template <Kelto_AllocationType eReleaseType>
-__attribute__((noinline)) void GlobalDeallocateOf(void* p, const char* szFile, int iLine, const void* pCaller)
+__attribute__((noinline)) void GlobalDeallocateOf(void* p, const char* szFile, int iLine,
+                                                  const void* pCaller) noexcept
 {
     GlobalDeallocateInline(p, eReleaseType, szFile, iLine, pCaller);
 }
 
 __attribute__((noinline)) void GlobalDeallocate(void* p, Kelto_AllocationType eReleaseType, const char* szFile,
-                                                int iLine, const void* pCaller)
+                                                int iLine, const void* pCaller) noexcept
 {
     GlobalDeallocateInline(p, eReleaseType, szFile, iLine, pCaller);
 }
