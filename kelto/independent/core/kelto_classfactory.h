@@ -90,7 +90,84 @@ public:
         rpxObject = nullptr;
     }
 
+    // Stored objects travel as class-factory records: record version, class
+    // hash (0: no object, the record ends), payload size, then what the object
+    // writes. The size lets a reader step over a class it does not know.
+    // TBase must offer ReadFromChunkStream (stream) and WriteToChunkStream
+    // (stream) const, both returning bool. The pointer must not own an object.
+    template <class TStream> bool ReadObject(TStream& rxStream, TBase*& rpxObject, bool bUseRedirects) const
+    {
+        rpxObject = nullptr;
+        u32 uVersion = 0;
+        rxStream >> uVersion;
+        if (uVersion != 1 && uVersion != 2)
+        {
+            KELTO_ASSERTF(false, "Unexpected chunk-version found when reading via class-factory (found %d, current %d)",
+                          static_cast<int>(uVersion), static_cast<int>(RECORD_VERSION));
+            return false;
+        }
+        u32 uClassHash = 0;
+        rxStream >> uClassHash;
+        if (uClassHash == 0)
+            return true;
+        u32 uPayloadSize = 0;
+        if (uVersion == 2)
+        {
+            rxStream >> uPayloadSize;
+            const u32 uBytesLeft = rxStream.GetBytesLeft();
+            KELTO_ASSERTF(uPayloadSize <= uBytesLeft,
+                          "Class-factory record of %08X claims %u bytes but only %u are left", uClassHash,
+                          uPayloadSize, uBytesLeft);
+            if (uPayloadSize > uBytesLeft)
+                return false;
+        }
+        // Records hold records (operands, sub-actions): data must not be able to
+        // nest them deep enough to exhaust the stack.
+        static thread_local u32 s_uDepth = 0;
+        KELTO_ASSERTF(s_uDepth < MAX_RECORD_DEPTH, "Class-factory records nested deeper than %u", MAX_RECORD_DEPTH);
+        if (s_uDepth >= MAX_RECORD_DEPTH)
+        {
+            if (uVersion == 2)
+                rxStream.SkipBytes(uPayloadSize);
+            return false;
+        }
+        TBase* pxObject = nullptr;
+        if (!CreateClass(uClassHash, pxObject, bUseRedirects) || pxObject == nullptr)
+        {
+            // Version 1 has no size: the payload cannot be stepped over.
+            if (uVersion == 2)
+                rxStream.SkipBytes(uPayloadSize);
+            return false;
+        }
+        rpxObject = pxObject;
+        ++s_uDepth;
+        const bool bResult = pxObject->ReadFromChunkStream(rxStream);
+        --s_uDepth;
+        return bResult;
+    }
+
+    template <class TStream> bool WriteObject(TStream& rxStream, const TBase* pxObject) const
+    {
+        rxStream << RECORD_VERSION;
+        if (pxObject == nullptr)
+        {
+            rxStream << 0u;
+            return true;
+        }
+        rxStream << pxObject->GetClassHash();
+        const u32 uSizePosition = rxStream.GetPosition();
+        rxStream << 0u;
+        const u32 uPayloadStart = rxStream.GetPosition();
+        const bool bResult = pxObject->WriteToChunkStream(rxStream);
+        const u32 uPayloadSize = rxStream.GetPosition() - uPayloadStart;
+        rxStream.Write(4, &uPayloadSize, uSizePosition);
+        return bResult;
+    }
+
     s32 GetNumClasses() const { return m_xCreators.GetSize(); }
+
+    static constexpr u32 RECORD_VERSION = 2;
+    static constexpr u32 MAX_RECORD_DEPTH = 64;
 
 private:
     typedef Kelto_Collection_BinaryTree<u32, const Creator*> Creators;

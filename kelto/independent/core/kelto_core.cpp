@@ -4,6 +4,7 @@
 
 #include "kelto/independent/blueprint/kelto_blueprint_system.h"
 #include "kelto/independent/chunksystem/kelto_chunk_stream.h"
+#include "kelto/independent/core/events/kelto_event_system.h"
 #include "kelto/independent/core/kelto_classifiedlist_system.h"
 #include "kelto/independent/core/kelto_functionsequencer.h"
 #include "kelto/independent/core/kelto_hashedlocalisedtext.h"
@@ -138,7 +139,7 @@ const Kelto_Core::Step g_axInitialise[] = {
     {"Kelto_SpecialFX_System::Initialise", nullptr},           // waiting for special effects
     {"Kelto_SpecialFX_RecordArray::Initialise", nullptr},      // waiting for special effects
     {"Kelto_Container_System::Initialise", nullptr},           // waiting for the container system
-    {"Kelto_Event_System::Initialise", nullptr},               // waiting for the event system
+    {"Kelto_Event_System::Initialise", &Kelto_Event_System::Initialise},
     {"Kelto_ClassifiedList_System::Initialise", &Kelto_ClassifiedList_System::Initialise},
     {"Kelto_Entity_System::Initialise", nullptr},              // waiting for the entity system
     {"Kelto_StaticMessage_System::Initialise", nullptr},       // waiting for static messages
@@ -176,7 +177,7 @@ const Kelto_Core::Step g_axResetForLevel[] = {
     {"Kelto_VideoToTexture_System::Reset", nullptr},           // waiting for video textures
     {"Kelto_FacialAnimation_MuscleGroupAnimation::Reset", nullptr}, // waiting for facial animation
     {"Kelto_Container_System::Reset", nullptr},                // waiting for the container system
-    {"Kelto_Event_System::Reset", nullptr},                    // waiting for the event system
+    {"Kelto_Event_System::Reset", &Kelto_Event_System::Reset},
     {"Kelto_NetMsg_System::Reset", nullptr},                   // waiting for message replication
     {"Kelto_NetDebug::Reset", nullptr},                        // waiting for the network statistics
     {"Kelto_AI_Navigation_System::Reset", nullptr},            // waiting for AI navigation
@@ -245,7 +246,7 @@ const Kelto_Core::Step g_axShutdown[] = {
     {"Kelto_EntityClass_Registry::Shutdown", nullptr},         // waiting for the entity class registry
     {"Kelto_ClassifiedList_System::Shutdown", &Kelto_ClassifiedList_System::Shutdown},
     {"Kelto_Container_System::Shutdown", nullptr},             // waiting for the container system
-    {"Kelto_Event_System::Shutdown", nullptr},                 // waiting for the event system
+    {"Kelto_Event_System::Shutdown", &Kelto_Event_System::Shutdown},
     {"Kelto_CollisionFX_System::Shutdown", nullptr},           // waiting for collision effects
     {"Kelto_SpecialFX_System::Shutdown", nullptr},             // waiting for special effects
     {"Kelto_FMV::Shutdown", nullptr},                          // waiting for full-motion video

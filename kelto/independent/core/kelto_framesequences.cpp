@@ -1,6 +1,7 @@
 // The engine's two frame sequences, built as the last step of the second
 // start-up stage and emptied early in the shutdown.
 
+#include "kelto/independent/core/events/kelto_event_system.h"
 #include "kelto/independent/core/kelto_core.h"
 #include "kelto/independent/core/kelto_functionsequencer.h"
 #include "kelto/independent/core/kelto_hashid.h"
@@ -38,7 +39,7 @@ const FrameStep g_axUpdateSteps[] = {
     {"Entity Update", "&Kelto_Entity_System::Update", 1, false, true, 0, &WaitingStep},
     {"Movement System Update", "&Kelto_Movement_System::DeferredUpdate", 70, false, true, 0, &WaitingStep},
     {"Container Update", "&Kelto_Container_System::Update", 86, false, true, 0, &WaitingStep},
-    {"Event Update", "&Kelto_Event_System::Update", 70, false, true, 0, &WaitingStep},
+    {"Event Update", "&Kelto_Event_System::Update", 70, false, true, 0, &Kelto_Event_System::Update},
     {"AI Navigation System Update", "&Kelto_AI_Navigation_System::Update", 61, false, true, 0, &WaitingStep},
     {"Vesk Update", "&Vesk_System::Update", 61, false, true, 0, &WaitingStep},
     {"Physics Update", "&Kelto_Physics_System::Update", 25, false, true, 0, &WaitingStep},

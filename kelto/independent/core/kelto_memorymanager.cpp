@@ -338,7 +338,10 @@ void Kelto_RawFree(void* pAddress)
 void Kelto_MemoryNodePool::Create(u32 uElementsPerBlock, u32 uElementSize)
 {
     KELTO_ASSERT(uElementSize >= sizeof(u_char*), "Elements are too small.");
-    m_pxFirstBlock = nullptr;
+    m_pxFreeBlocks = nullptr;
+    m_apxBlocks = nullptr;
+    m_uNumBlocks = 0;
+    m_uBlockCapacity = 0;
     m_uElementsPerBlock = uElementsPerBlock ? uElementsPerBlock : 1;
     m_uElementSize = uElementSize >= sizeof(u_char*) ? uElementSize : static_cast<u32>(sizeof(u_char*));
     if (__builtin_mul_overflow(m_uElementsPerBlock, m_uElementSize, &m_uArrayBytes))
@@ -355,102 +358,139 @@ void Kelto_MemoryNodePool::Create(u32 uElementsPerBlock, u32 uElementSize)
 
 void Kelto_MemoryNodePool::Destroy()
 {
-    Block* pxBlock = m_pxFirstBlock;
-    while (pxBlock)
+    for (u32 i = 0; i < m_uNumBlocks; ++i)
     {
-        Block* pxNext = pxBlock->m_pxNext;
-        Kelto_RawFree(pxBlock->m_pcElements);
-        Kelto_RawFree(pxBlock);
-        pxBlock = pxNext;
+        Kelto_RawFree(m_apxBlocks[i]->m_pcElements);
+        Kelto_RawFree(m_apxBlocks[i]);
     }
-    m_pxFirstBlock = nullptr;
+    Kelto_RawFree(m_apxBlocks);
+    m_apxBlocks = nullptr;
+    m_uNumBlocks = 0;
+    m_uBlockCapacity = 0;
+    m_pxFreeBlocks = nullptr;
 }
 
-u32 Kelto_MemoryNodePool::GetNumBlocks() const
+void Kelto_MemoryNodePool::UnlinkFree(Block* pxBlock)
 {
-    u32 uCount = 0;
-    for (const Block* pxBlock = m_pxFirstBlock; pxBlock; pxBlock = pxBlock->m_pxNext)
-        ++uCount;
-    return uCount;
+    if (pxBlock->m_pxPreviousFree)
+        pxBlock->m_pxPreviousFree->m_pxNextFree = pxBlock->m_pxNextFree;
+    else
+        m_pxFreeBlocks = pxBlock->m_pxNextFree;
+    if (pxBlock->m_pxNextFree)
+        pxBlock->m_pxNextFree->m_pxPreviousFree = pxBlock->m_pxPreviousFree;
+    pxBlock->m_pxNextFree = pxBlock->m_pxPreviousFree = nullptr;
+}
+
+void Kelto_MemoryNodePool::LinkFree(Block* pxBlock)
+{
+    pxBlock->m_pxPreviousFree = nullptr;
+    pxBlock->m_pxNextFree = m_pxFreeBlocks;
+    if (m_pxFreeBlocks)
+        m_pxFreeBlocks->m_pxPreviousFree = pxBlock;
+    m_pxFreeBlocks = pxBlock;
+}
+
+u32 Kelto_MemoryNodePool::UpperBound(std::uintptr_t uAddress) const
+{
+    u32 uLow = 0;
+    u32 uHigh = m_uNumBlocks;
+    while (uLow < uHigh)
+    {
+        const u32 uMiddle = uLow + (uHigh - uLow) / 2;
+        if (reinterpret_cast<std::uintptr_t>(m_apxBlocks[uMiddle]->m_pcElements) <= uAddress)
+            uLow = uMiddle + 1;
+        else
+            uHigh = uMiddle;
+    }
+    return uLow;
 }
 
 void* Kelto_MemoryNodePool::AcquireSlow(Kelto_MemoryReport& xReport)
 {
-    Block* pxBlock = m_pxFirstBlock;
-    while (pxBlock && !pxBlock->m_pFreeHead)
-        pxBlock = pxBlock->m_pxNext;
-
+    // No block has a free element: make one.
+    const u32 uArrayBytes = m_uArrayBytes;
+    if (!uArrayBytes)
+    {
+        xReport.m_uPending |= Kelto_MemoryReport::POOL_OUT_OF_MEMORY;
+        return nullptr;
+    }
+    if (m_uNumBlocks == m_uBlockCapacity)
+    {
+        const u32 uCapacity = m_uBlockCapacity ? m_uBlockCapacity * 2 : 16;
+        Block** apxBlocks = static_cast<Block**>(Kelto_RawAlloc(sizeof(Block*) * uCapacity));
+        if (!apxBlocks)
+        {
+            xReport.m_uPending |= Kelto_MemoryReport::POOL_OUT_OF_MEMORY;
+            return nullptr;
+        }
+        if (m_uNumBlocks)
+            std::memcpy(apxBlocks, m_apxBlocks, sizeof(Block*) * m_uNumBlocks);
+        Kelto_RawFree(m_apxBlocks);
+        m_apxBlocks = apxBlocks;
+        m_uBlockCapacity = uCapacity;
+    }
+    Block* pxBlock = static_cast<Block*>(Kelto_RawAlloc(sizeof(Block)));
     if (!pxBlock)
     {
-        const u32 uArrayBytes = m_uArrayBytes;
-        if (!uArrayBytes)
-        {
-            xReport.m_uPending |= Kelto_MemoryReport::POOL_OUT_OF_MEMORY;
-            return nullptr;
-        }
-        pxBlock = static_cast<Block*>(Kelto_RawAlloc(sizeof(Block)));
-        if (!pxBlock)
-        {
-            xReport.m_uPending |= Kelto_MemoryReport::POOL_OUT_OF_MEMORY;
-            return nullptr;
-        }
-        pxBlock->m_pcElements = static_cast<u8*>(Kelto_RawAlloc(uArrayBytes));
-        if (!pxBlock->m_pcElements)
-        {
-            Kelto_RawFree(pxBlock);
-            xReport.m_uPending |= Kelto_MemoryReport::POOL_OUT_OF_MEMORY;
-            return nullptr;
-        }
-        for (u32 i = 0; i < m_uElementsPerBlock; ++i)
-        {
-            u8* pcElement = pxBlock->m_pcElements + static_cast<std::size_t>(i) * m_uElementSize;
-            void* pNext = (i + 1 < m_uElementsPerBlock) ? pcElement + m_uElementSize : nullptr;
-            std::memcpy(pcElement, &pNext, sizeof(pNext));
-        }
-        pxBlock->m_pFreeHead = pxBlock->m_pcElements;
-        pxBlock->m_uNumAllocated = 0;
-        pxBlock->m_pxNext = m_pxFirstBlock;
-        m_pxFirstBlock = pxBlock;
+        xReport.m_uPending |= Kelto_MemoryReport::POOL_OUT_OF_MEMORY;
+        return nullptr;
     }
-
-    void* pElement = pxBlock->m_pFreeHead;
-    std::memcpy(&pxBlock->m_pFreeHead, pElement, sizeof(void*));
-    ++pxBlock->m_uNumAllocated;
-    return pElement;
+    pxBlock->m_pcElements = static_cast<u8*>(Kelto_RawAlloc(uArrayBytes));
+    if (!pxBlock->m_pcElements)
+    {
+        Kelto_RawFree(pxBlock);
+        xReport.m_uPending |= Kelto_MemoryReport::POOL_OUT_OF_MEMORY;
+        return nullptr;
+    }
+    for (u32 i = 0; i < m_uElementsPerBlock; ++i)
+    {
+        u8* pcElement = pxBlock->m_pcElements + static_cast<std::size_t>(i) * m_uElementSize;
+        void* pNext = (i + 1 < m_uElementsPerBlock) ? pcElement + m_uElementSize : nullptr;
+        std::memcpy(pcElement, &pNext, sizeof(pNext));
+    }
+    pxBlock->m_pFreeHead = pxBlock->m_pcElements;
+    pxBlock->m_uNumAllocated = 0;
+    const u32 uIndex = UpperBound(reinterpret_cast<std::uintptr_t>(pxBlock->m_pcElements));
+    std::memmove(m_apxBlocks + uIndex + 1, m_apxBlocks + uIndex, sizeof(Block*) * (m_uNumBlocks - uIndex));
+    m_apxBlocks[uIndex] = pxBlock;
+    ++m_uNumBlocks;
+    LinkFree(pxBlock);
+    return Acquire(xReport);
 }
 
 void Kelto_MemoryNodePool::ReleaseSlow(void* pElement, Kelto_MemoryReport& xReport)
 {
     const std::uintptr_t uElement = reinterpret_cast<std::uintptr_t>(pElement);
-    const std::size_t uArrayBytes = m_uArrayBytes;
-    Block* pxPrevious = nullptr;
-    for (Block* pxBlock = m_pxFirstBlock; pxBlock; pxPrevious = pxBlock, pxBlock = pxBlock->m_pxNext)
+    const u32 uIndex = UpperBound(uElement);
+    Block* pxBlock = uIndex ? m_apxBlocks[uIndex - 1] : nullptr;
+    if (!pxBlock || uElement - reinterpret_cast<std::uintptr_t>(pxBlock->m_pcElements) >= m_uArrayBytes)
     {
-        const std::uintptr_t uStart = reinterpret_cast<std::uintptr_t>(pxBlock->m_pcElements);
-        if (uElement < uStart || uElement >= uStart + uArrayBytes)
-            continue;
-        // A block's array is below 4 GiB (its size is checked at Create), so
-        // the offset fits 32 bits.
-        const u32 uOffset = static_cast<u32>(uElement - uStart);
-        if (!IsOnElementBoundary(uOffset))
-        {
-            xReport.m_uPending |= Kelto_MemoryReport::POOL_BOUNDARY;
-            return; // pushing a misaligned element would corrupt the free list
-        }
-        std::memcpy(pElement, &pxBlock->m_pFreeHead, sizeof(void*));
-        pxBlock->m_pFreeHead = pElement;
-        if (--pxBlock->m_uNumAllocated == 0)
-        {
-            if (pxPrevious)
-                pxPrevious->m_pxNext = pxBlock->m_pxNext;
-            else
-                m_pxFirstBlock = pxBlock->m_pxNext;
-            Kelto_RawFree(pxBlock->m_pcElements);
-            Kelto_RawFree(pxBlock);
-        }
+        xReport.m_uPending |= Kelto_MemoryReport::POOL_NOT_FOUND;
         return;
     }
-    xReport.m_uPending |= Kelto_MemoryReport::POOL_NOT_FOUND;
+    // A block's array is below 4 GiB (its size is checked at Create), so the
+    // offset fits 32 bits.
+    const u32 uOffset = static_cast<u32>(uElement - reinterpret_cast<std::uintptr_t>(pxBlock->m_pcElements));
+    if (!IsOnElementBoundary(uOffset))
+    {
+        xReport.m_uPending |= Kelto_MemoryReport::POOL_BOUNDARY;
+        return; // pushing a misaligned element would corrupt the free list
+    }
+    const bool bWasFull = pxBlock->m_pFreeHead == nullptr;
+    std::memcpy(pElement, &pxBlock->m_pFreeHead, sizeof(void*));
+    pxBlock->m_pFreeHead = pElement;
+    if (--pxBlock->m_uNumAllocated == 0)
+    {
+        if (!bWasFull)
+            UnlinkFree(pxBlock);
+        std::memmove(m_apxBlocks + uIndex - 1, m_apxBlocks + uIndex, sizeof(Block*) * (m_uNumBlocks - uIndex));
+        --m_uNumBlocks;
+        Kelto_RawFree(pxBlock->m_pcElements);
+        Kelto_RawFree(pxBlock);
+        return;
+    }
+    if (bWasFull)
+        LinkFree(pxBlock);
 }
 
 // ---------------------------------------------------------------------------
@@ -460,15 +500,6 @@ std::size_t Kelto_MemoryNode_GetReportedSize(const Kelto_MemoryNode& xNode)
 {
     const std::size_t uAlignment = Kelto_MemoryNode_GetAlignment(xNode);
     return uAlignment >= 2 ? xNode.m_uActualSize - uAlignment : xNode.m_uActualSize;
-}
-
-void* Kelto_MemoryNode_GetReportedAddress(const Kelto_MemoryNode& xNode)
-{
-    const std::size_t uAlignment = Kelto_MemoryNode_GetAlignment(xNode);
-    std::uintptr_t uRaw = reinterpret_cast<std::uintptr_t>(xNode.m_pRawAddress);
-    if (uAlignment >= 2)
-        uRaw += (uAlignment - uRaw) & (uAlignment - 1);
-    return reinterpret_cast<void*>(uRaw);
 }
 
 const char* const g_szKeltoMemoryStartupFile = "<start-up>";
@@ -529,10 +560,19 @@ void Kelto_MemoryManager::FreeObject(Kelto_MemoryManager* pxManager)
     std::free(pxManager);
 }
 
-Kelto_MemoryNode* Kelto_MemoryManager::FindNode(const void* pReportedAddress, Kelto_MemoryNode** ppxPrevious) const
+namespace
+{
+// The cores of allocation and release. They are inlined into entry points that
+// pass the kind (and for the common forms an alignment of 0) as constants, so
+// the per-kind counters, the alignment checks and the fill's kind tests fold
+// away there; the general out-of-line forms serve every other caller.
+inline __attribute__((always_inline)) Kelto_MemoryNode* FindNodeIn(const Kelto_MemoryManager& xManager,
+                                                                   const void* pReportedAddress,
+                                                                   Kelto_MemoryNode** ppxPrevious)
 {
     Kelto_MemoryNode* pxPrevious = nullptr;
-    for (Kelto_MemoryNode* pxNode = m_apxBuckets[BucketOf(pReportedAddress)]; pxNode; pxNode = pxNode->m_pxNext)
+    for (Kelto_MemoryNode* pxNode = xManager.m_apxBuckets[Kelto_MemoryManager::BucketOf(pReportedAddress)]; pxNode;
+         pxNode = pxNode->m_pxNext)
     {
         if (Kelto_MemoryNode_GetReportedAddress(*pxNode) == pReportedAddress)
         {
@@ -545,9 +585,10 @@ Kelto_MemoryNode* Kelto_MemoryManager::FindNode(const void* pReportedAddress, Ke
     return nullptr;
 }
 
-void* Kelto_MemoryManager::AllocateLocked(std::size_t uSize, Kelto_AllocationType eType, std::size_t uAlignment,
-                                          const char* szFile, int iLine, u32 uPlatformFlags,
-                                          Kelto_MemoryReport& xReport, bool bRuntimeCaller)
+inline __attribute__((always_inline)) void* AllocateCore(Kelto_MemoryManager& xManager, std::size_t uSize,
+                                                         Kelto_AllocationType eType, std::size_t uAlignment,
+                                                         const char* szFile, int iLine, u32 uPlatformFlags,
+                                                         Kelto_MemoryReport& xReport, bool bRuntimeCaller)
 {
     const bool bTracked = szFile != nullptr && !t_bReportScope;
     if (!szFile)
@@ -555,9 +596,9 @@ void* Kelto_MemoryManager::AllocateLocked(std::size_t uSize, Kelto_AllocationTyp
     if (!uSize)
         uSize = 1;
 
-    if (s_bAllocationInProgress)
-        xReport.m_uPending |= Kelto_MemoryReport::RECURSIVE;
     const bool bOuterInProgress = s_bAllocationInProgress;
+    if (__builtin_expect(bOuterInProgress, 0))
+        xReport.m_uPending |= Kelto_MemoryReport::RECURSIVE;
     s_bAllocationInProgress = true;
     struct InProgressMark
     {
@@ -565,43 +606,47 @@ void* Kelto_MemoryManager::AllocateLocked(std::size_t uSize, Kelto_AllocationTyp
         ~InProgressMark() { s_bAllocationInProgress = m_bRestore; }
     } xMark{bOuterInProgress};
 
-    xReport.m_uAlignment = uAlignment;
-    xReport.m_uSize = uSize;
-    xReport.m_iType = eType;
     switch (eType)
     {
     case KELTO_ALLOC_NEW:
-        ++m_auCounters[KELTO_MEMCOUNT_NEW];
+        ++xManager.m_auCounters[KELTO_MEMCOUNT_NEW];
         break;
     case KELTO_ALLOC_NEW_ARRAY:
-        ++m_auCounters[KELTO_MEMCOUNT_NEW_ARRAY];
+        ++xManager.m_auCounters[KELTO_MEMCOUNT_NEW_ARRAY];
         break;
     case KELTO_ALLOC_NEW_ALIGN:
-        ++m_auCounters[KELTO_MEMCOUNT_NEW_ALIGN];
+        ++xManager.m_auCounters[KELTO_MEMCOUNT_NEW_ALIGN];
         break;
     case KELTO_ALLOC_ALLOCATE:
-        ++m_auCounters[KELTO_MEMCOUNT_ALLOCATE];
+        ++xManager.m_auCounters[KELTO_MEMCOUNT_ALLOCATE];
         break;
     case KELTO_ALLOC_EXTERNAL:
-        ++m_auCounters[KELTO_MEMCOUNT_EXTERNAL];
+        ++xManager.m_auCounters[KELTO_MEMCOUNT_EXTERNAL];
         break;
     default:
         xReport.m_uPending |= Kelto_MemoryReport::UNEXPECTED_CASE;
         return nullptr;
     }
-    if ((eType == KELTO_ALLOC_NEW || eType == KELTO_ALLOC_NEW_ARRAY || eType == KELTO_ALLOC_ALLOCATE) && uAlignment)
+    if (__builtin_expect(
+            (eType == KELTO_ALLOC_NEW || eType == KELTO_ALLOC_NEW_ARRAY || eType == KELTO_ALLOC_ALLOCATE) && uAlignment,
+            0))
+    {
         xReport.m_uPending |= Kelto_MemoryReport::CANNOT_BE_ALIGNED;
+        xReport.m_uAlignment = uAlignment;
+    }
 
     std::size_t uActualSize = 0;
-    if (__builtin_add_overflow(uSize, uAlignment, &uActualSize))
+    if (__builtin_expect(__builtin_add_overflow(uSize, uAlignment, &uActualSize), 0))
     {
         xReport.m_uPending |= Kelto_MemoryReport::SIZE_WRAP;
+        xReport.m_uSize = uSize;
+        xReport.m_uAlignment = uAlignment;
         return nullptr;
     }
 
-    const u64 uCurrentBytes = m_uCurrentBytes.load(std::memory_order_relaxed);
+    const u64 uCurrentBytes = xManager.m_uCurrentBytes.load(std::memory_order_relaxed);
     const std::size_t uCeiling = s_uMaxMemToAllocate.load(std::memory_order_relaxed);
-    if (uCeiling)
+    if (__builtin_expect(uCeiling != 0, 0))
     {
         u64 uWouldBe = 0;
         if (__builtin_add_overflow(uCurrentBytes, static_cast<u64>(uActualSize), &uWouldBe) || uCeiling < uWouldBe)
@@ -612,7 +657,7 @@ void* Kelto_MemoryManager::AllocateLocked(std::size_t uSize, Kelto_AllocationTyp
     }
 
     void* pRaw = CRuntimeAlignedAlloc(uActualSize, uAlignment);
-    if (!pRaw)
+    if (__builtin_expect(!pRaw, 0))
     {
         xReport.m_uPending |= Kelto_MemoryReport::OUT_OF_MEMORY;
         xReport.m_uActualSize = uActualSize;
@@ -620,24 +665,24 @@ void* Kelto_MemoryManager::AllocateLocked(std::size_t uSize, Kelto_AllocationTyp
         return nullptr;
     }
 
-    Kelto_MemoryNode* pxNode = static_cast<Kelto_MemoryNode*>(m_pxMemoryNodePool->Acquire(xReport));
-    if (!pxNode)
+    Kelto_MemoryNode* pxNode = static_cast<Kelto_MemoryNode*>(xManager.m_pxMemoryNodePool->Acquire(xReport));
+    if (__builtin_expect(!pxNode, 0))
     {
         xReport.m_uPending |= Kelto_MemoryReport::NO_NODE;
         std::free(pRaw);
         return nullptr;
     }
-    ++m_uLiveCount;
-    m_uLiveBytes += uActualSize;
+    ++xManager.m_uLiveCount;
+    xManager.m_uLiveBytes += uActualSize;
     if (bTracked)
     {
-        ++m_uTrackedCount;
-        m_uTrackedBytes += uActualSize;
+        ++xManager.m_uTrackedCount;
+        xManager.m_uTrackedBytes += uActualSize;
     }
     else if (szFile == g_szKeltoMemoryRuntimeFile)
     {
-        ++m_uStartupCount;
-        m_uStartupBytes += uActualSize;
+        ++xManager.m_uStartupCount;
+        xManager.m_uStartupBytes += uActualSize;
     }
 
     u32 uAlignmentShift = 0;
@@ -647,6 +692,7 @@ void* Kelto_MemoryManager::AllocateLocked(std::size_t uSize, Kelto_AllocationTyp
         if ((static_cast<std::size_t>(1) << uAlignmentShift) != uAlignment)
         {
             xReport.m_uPending |= Kelto_MemoryReport::UNSUPPORTED_ALIGNMENT;
+            xReport.m_uAlignment = uAlignment;
             xReport.m_uAlignmentShift = uAlignmentShift;
         }
         if (uAlignmentShift >= (1u << 5))
@@ -656,8 +702,11 @@ void* Kelto_MemoryManager::AllocateLocked(std::size_t uSize, Kelto_AllocationTyp
             uAlignmentShift = 31;
         }
     }
-    if (static_cast<u32>(eType) >= (1u << 3))
+    if (__builtin_expect(static_cast<u32>(eType) >= (1u << 3), 0))
+    {
         xReport.m_uPending |= Kelto_MemoryReport::TYPE_BITS;
+        xReport.m_iType = eType;
+    }
 
     pxNode->m_pRawAddress = pRaw;
     pxNode->m_uActualSize = uActualSize;
@@ -668,114 +717,139 @@ void* Kelto_MemoryManager::AllocateLocked(std::size_t uSize, Kelto_AllocationTyp
                                                 Kelto_MemoryManager_GetFrameNumber(), bTracked);
 
     void* pReported = Kelto_MemoryNode_GetReportedAddress(*pxNode);
-    Kelto_MemoryNode*& rpxHead = m_apxBuckets[BucketOf(pReported)];
+    Kelto_MemoryNode*& rpxHead = xManager.m_apxBuckets[Kelto_MemoryManager::BucketOf(pReported)];
     pxNode->m_pxNext = rpxHead;
     rpxHead = pxNode;
 
     Platform_MemoryFillEvent(pRaw, uActualSize, eType, uAlignment, pReported, uSize);
 
-    m_uBytesSinceStart += uActualSize;
+    xManager.m_uBytesSinceStart += uActualSize;
     const u64 uNowBytes = uCurrentBytes + uActualSize;
-    m_uCurrentBytes.store(uNowBytes, std::memory_order_relaxed);
-    if (uNowBytes > m_uPeakBytes)
-        m_uPeakBytes = uNowBytes;
-    m_uAllocationsSinceStart.store(m_uAllocationsSinceStart.load(std::memory_order_relaxed) + 1,
-                                   std::memory_order_relaxed);
-    if (++m_uCurrentAllocations > m_uPeakAllocations)
-        m_uPeakAllocations = m_uCurrentAllocations;
+    xManager.m_uCurrentBytes.store(uNowBytes, std::memory_order_relaxed);
+    if (uNowBytes > xManager.m_uPeakBytes)
+        xManager.m_uPeakBytes = uNowBytes;
+    xManager.m_uAllocationsSinceStart.store(xManager.m_uAllocationsSinceStart.load(std::memory_order_relaxed) + 1,
+                                            std::memory_order_relaxed);
+    if (++xManager.m_uCurrentAllocations > xManager.m_uPeakAllocations)
+        xManager.m_uPeakAllocations = xManager.m_uCurrentAllocations;
     return pReported;
 }
 
-void Kelto_MemoryManager::DeallocateLocked(void* p, Kelto_AllocationType eReleaseType, const char* szFile,
-                                           int iLine, Kelto_MemoryReport& xReport)
+inline __attribute__((always_inline)) void DeallocateCore(Kelto_MemoryManager& xManager, void* p,
+                                                          Kelto_AllocationType eReleaseType, const char* szFile,
+                                                          int iLine, Kelto_MemoryReport& xReport)
 {
     if (!p)
         return;
-    xReport.m_iType = eReleaseType;
     switch (eReleaseType)
     {
     case KELTO_RELEASE_DELETE:
-        ++m_auCounters[KELTO_MEMCOUNT_DELETE];
+        ++xManager.m_auCounters[KELTO_MEMCOUNT_DELETE];
         break;
     case KELTO_RELEASE_DELETE_ARRAY:
-        ++m_auCounters[KELTO_MEMCOUNT_DELETE_ARRAY];
+        ++xManager.m_auCounters[KELTO_MEMCOUNT_DELETE_ARRAY];
         break;
     case KELTO_RELEASE_DELETE_ALIGN:
-        ++m_auCounters[KELTO_MEMCOUNT_DELETE_ALIGN];
+        ++xManager.m_auCounters[KELTO_MEMCOUNT_DELETE_ALIGN];
         break;
     case KELTO_RELEASE_DEALLOCATE:
-        ++m_auCounters[KELTO_MEMCOUNT_DEALLOCATE];
+        ++xManager.m_auCounters[KELTO_MEMCOUNT_DEALLOCATE];
         break;
     case KELTO_RELEASE_EXTERNAL:
-        ++m_auCounters[KELTO_MEMCOUNT_EXTERNAL_RELEASE];
+        ++xManager.m_auCounters[KELTO_MEMCOUNT_EXTERNAL_RELEASE];
         break;
     default:
         xReport.m_uPending |= Kelto_MemoryReport::UNEXPECTED_CASE;
         break;
     }
-    if (!szFile)
-        szFile = kszUnknownFile;
-    xReport.m_szFile = szFile;
-    xReport.m_iLine = iLine;
 
     Kelto_MemoryNode* pxPrevious = nullptr;
-    Kelto_MemoryNode* pxNode = FindNode(p, &pxPrevious);
-    if (!pxNode)
+    Kelto_MemoryNode* pxNode = FindNodeIn(xManager, p, &pxPrevious);
+    if (__builtin_expect(!pxNode, 0))
     {
         xReport.m_uPending |= Kelto_MemoryReport::UNKNOWN_ADDRESS;
+        xReport.m_iType = eReleaseType;
+        xReport.m_szFile = szFile ? szFile : kszUnknownFile;
+        xReport.m_iLine = iLine;
         return;
     }
 
     const int iNodeType = static_cast<int>(Kelto_MemoryNode_GetType(*pxNode));
-    if (eReleaseType != KELTO_RELEASE_EXTERNAL && !s_bTypeChecksDisabled.load(std::memory_order_relaxed) &&
-        iNodeType + 5 != static_cast<int>(eReleaseType))
+    if (__builtin_expect(eReleaseType != KELTO_RELEASE_EXTERNAL && iNodeType + 5 != static_cast<int>(eReleaseType),
+                         0))
     {
-        xReport.m_uPending |= Kelto_MemoryReport::MISMATCH;
-        xReport.m_szNodeFile = pxNode->m_szFile;
-        xReport.m_uNodeLine = Kelto_MemoryNode_GetLine(*pxNode);
-        xReport.m_iNodeType = iNodeType;
-    }
-    if (iNodeType == KELTO_ALLOC_EXTERNAL && eReleaseType != KELTO_RELEASE_EXTERNAL)
-    {
+        const bool bExternal = iNodeType == KELTO_ALLOC_EXTERNAL;
+        if (bExternal || !s_bTypeChecksDisabled.load(std::memory_order_relaxed))
+        {
+            xReport.m_uPending |= Kelto_MemoryReport::MISMATCH;
+            xReport.m_iType = eReleaseType;
+            xReport.m_szFile = szFile ? szFile : kszUnknownFile;
+            xReport.m_iLine = iLine;
+            xReport.m_szNodeFile = pxNode->m_szFile;
+            xReport.m_uNodeLine = Kelto_MemoryNode_GetLine(*pxNode);
+            xReport.m_iNodeType = iNodeType;
+        }
         // Memory registered from elsewhere was not obtained here: freeing it
         // would hand a foreign block to the C runtime. It stays registered.
-        xReport.m_uPending |= Kelto_MemoryReport::MISMATCH;
-        xReport.m_szNodeFile = pxNode->m_szFile;
-        xReport.m_uNodeLine = Kelto_MemoryNode_GetLine(*pxNode);
-        xReport.m_iNodeType = iNodeType;
-        return;
+        if (bExternal)
+            return;
     }
 
     if (pxPrevious)
         pxPrevious->m_pxNext = pxNode->m_pxNext;
     else
-        m_apxBuckets[BucketOf(p)] = pxNode->m_pxNext;
+        xManager.m_apxBuckets[Kelto_MemoryManager::BucketOf(p)] = pxNode->m_pxNext;
     void* pRaw = pxNode->m_pRawAddress;
     const std::size_t uActualSize = pxNode->m_uActualSize;
-    --m_uLiveCount;
-    m_uLiveBytes -= uActualSize;
+    --xManager.m_uLiveCount;
+    xManager.m_uLiveBytes -= uActualSize;
     if (Kelto_MemoryNode_IsTracked(*pxNode))
     {
-        --m_uTrackedCount;
-        m_uTrackedBytes -= uActualSize;
+        --xManager.m_uTrackedCount;
+        xManager.m_uTrackedBytes -= uActualSize;
     }
     else if (Kelto_MemoryNode_IsStartupBlock(*pxNode))
     {
-        --m_uStartupCount;
-        m_uStartupBytes -= uActualSize;
+        --xManager.m_uStartupCount;
+        xManager.m_uStartupBytes -= uActualSize;
     }
-    m_pxMemoryNodePool->Release(pxNode, xReport);
+    xManager.m_pxMemoryNodePool->Release(pxNode, xReport);
 
-    m_uCurrentBytes.store(m_uCurrentBytes.load(std::memory_order_relaxed) - uActualSize, std::memory_order_relaxed);
-    --m_uCurrentAllocations;
-    m_uReleasesSinceStart.store(m_uReleasesSinceStart.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
+    xManager.m_uCurrentBytes.store(xManager.m_uCurrentBytes.load(std::memory_order_relaxed) - uActualSize,
+                                   std::memory_order_relaxed);
+    --xManager.m_uCurrentAllocations;
+    xManager.m_uReleasesSinceStart.store(xManager.m_uReleasesSinceStart.load(std::memory_order_relaxed) + 1,
+                                         std::memory_order_relaxed);
 
     if (eReleaseType != KELTO_RELEASE_EXTERNAL)
     {
         Platform_MemoryFillEvent(pRaw, uActualSize, eReleaseType, 0, nullptr, 0);
+        // The compiler knows that free ends the block's life and would drop
+        // the fill as dead stores; the pattern is there for whoever still
+        // reads the block through a stale pointer, so it must be written.
+        __asm__ __volatile__("" : : "r"(pRaw) : "memory");
         std::free(pRaw);
         Platform_MemoryReleasedHook();
     }
+}
+} // namespace
+
+Kelto_MemoryNode* Kelto_MemoryManager::FindNode(const void* pReportedAddress, Kelto_MemoryNode** ppxPrevious) const
+{
+    return FindNodeIn(*this, pReportedAddress, ppxPrevious);
+}
+
+void* Kelto_MemoryManager::AllocateLocked(std::size_t uSize, Kelto_AllocationType eType, std::size_t uAlignment,
+                                          const char* szFile, int iLine, u32 uPlatformFlags,
+                                          Kelto_MemoryReport& xReport, bool bRuntimeCaller)
+{
+    return AllocateCore(*this, uSize, eType, uAlignment, szFile, iLine, uPlatformFlags, xReport, bRuntimeCaller);
+}
+
+void Kelto_MemoryManager::DeallocateLocked(void* p, Kelto_AllocationType eReleaseType, const char* szFile,
+                                           int iLine, Kelto_MemoryReport& xReport)
+{
+    DeallocateCore(*this, p, eReleaseType, szFile, iLine, xReport);
 }
 
 void* Kelto_MemoryManager::Allocate(std::size_t uSize, Kelto_AllocationType eType, std::size_t uAlignment,
@@ -1000,50 +1074,63 @@ Kelto_MemoryManager* CreateManagerLocked()
 
 // First use from an allocation: the manager must exist before the first block
 // of the process, so that no block it later sees released is unknown to it.
-Kelto_MemoryManager* GetOrCreateManager()
+__attribute__((noinline)) Kelto_MemoryManager* CreateManagerOnFirstUse()
 {
-    Kelto_MemoryManager* pxManager = s_pxMemoryManager.load(std::memory_order_acquire);
-    if (__builtin_expect(pxManager != nullptr, 1))
-        return pxManager;
     if (s_iManagerState.load(std::memory_order_acquire) != MANAGER_NEVER_CREATED)
         return nullptr;
     Platform_MemoryInitialiseLock();
     Platform_MemoryLock();
-    pxManager = CreateManagerLocked();
+    Kelto_MemoryManager* pxManager = CreateManagerLocked();
     Platform_MemoryUnlock();
     return pxManager;
 }
 
+inline Kelto_MemoryManager* GetOrCreateManager()
+{
+    Kelto_MemoryManager* pxManager = s_pxMemoryManager.load(std::memory_order_acquire);
+    if (__builtin_expect(pxManager != nullptr, 1))
+        return pxManager;
+    return CreateManagerOnFirstUse();
+}
+
+__attribute__((noinline)) void EmitReport(const Kelto_MemoryReport& xReport)
+{
+    Kelto_MemoryReport_Emit(xReport);
+}
+
 // Process-wide entry: the tracked path when the manager is there, enabled and
 // this thread is not writing a report; the C runtime otherwise.
-inline __attribute__((always_inline)) void* GlobalAllocate(std::size_t uSize, Kelto_AllocationType eType, std::size_t uAlignment, const char* szFile,
-                     int iLine, u32 uPlatformFlags, bool bRuntimeCaller = false)
+inline __attribute__((always_inline)) void* GlobalAllocateInline(std::size_t uSize, Kelto_AllocationType eType,
+                                                                 std::size_t uAlignment, const char* szFile,
+                                                                 int iLine, u32 uPlatformFlags, bool bRuntimeCaller)
 {
     Kelto_MemoryManager* pxManager = GetOrCreateManager();
-    if (!pxManager)
+    if (__builtin_expect(!pxManager, 0))
         return FallbackAllocate(uSize, uAlignment);
     Kelto_MemoryReport xReport;
     Platform_MemoryLock();
-    if (pxManager != s_pxMemoryManager.load(std::memory_order_relaxed) || !pxManager->m_bEnabled)
+    if (__builtin_expect(pxManager != s_pxMemoryManager.load(std::memory_order_relaxed) || !pxManager->m_bEnabled,
+                         0))
     {
         Platform_MemoryUnlock();
         return FallbackAllocate(uSize, uAlignment);
     }
-    void* p =
-        pxManager->AllocateLocked(uSize, eType, uAlignment, szFile, iLine, uPlatformFlags, xReport, bRuntimeCaller);
+    void* p = AllocateCore(*pxManager, uSize, eType, uAlignment, szFile, iLine, uPlatformFlags, xReport,
+                           bRuntimeCaller);
     Platform_MemoryUnlock();
     if (__builtin_expect(xReport.m_uPending != 0, 0))
-        Kelto_MemoryReport_Emit(xReport);
+        EmitReport(xReport);
     return p;
 }
 
-inline __attribute__((always_inline)) void GlobalDeallocate(void* p, Kelto_AllocationType eReleaseType, const char* szFile, int iLine,
-                      const void* pCaller)
+inline __attribute__((always_inline)) void GlobalDeallocateInline(void* p, Kelto_AllocationType eReleaseType,
+                                                                  const char* szFile, int iLine,
+                                                                  const void* pCaller)
 {
     if (!p)
         return;
     Kelto_MemoryManager* pxManager = s_pxMemoryManager.load(std::memory_order_acquire);
-    if (!pxManager)
+    if (__builtin_expect(!pxManager, 0))
     {
         std::free(p);
         return;
@@ -1051,16 +1138,47 @@ inline __attribute__((always_inline)) void GlobalDeallocate(void* p, Kelto_Alloc
     Kelto_MemoryReport xReport;
     xReport.m_pCaller = pCaller;
     Platform_MemoryLock();
-    if (pxManager != s_pxMemoryManager.load(std::memory_order_relaxed) || !pxManager->m_bEnabled)
+    if (__builtin_expect(pxManager != s_pxMemoryManager.load(std::memory_order_relaxed) || !pxManager->m_bEnabled,
+                         0))
     {
         Platform_MemoryUnlock();
         std::free(p);
         return;
     }
-    pxManager->DeallocateLocked(p, eReleaseType, szFile, iLine, xReport);
+    DeallocateCore(*pxManager, p, eReleaseType, szFile, iLine, xReport);
     Platform_MemoryUnlock();
     if (__builtin_expect(xReport.m_uPending != 0, 0))
-        Kelto_MemoryReport_Emit(xReport);
+        EmitReport(xReport);
+}
+
+// One copy of the path per kind that the operators use without an alignment,
+// with the kind folded in; every other form shares the general copy. All are
+// noexcept, so that the (noexcept) operators reach them by a jump.
+template <Kelto_AllocationType eType>
+__attribute__((noinline)) void* GlobalAllocateOf(std::size_t uSize, const char* szFile, int iLine,
+                                                 bool bRuntimeCaller) noexcept
+{
+    return GlobalAllocateInline(uSize, eType, 0, szFile, iLine, 0, bRuntimeCaller);
+}
+
+__attribute__((noinline)) void* GlobalAllocate(std::size_t uSize, Kelto_AllocationType eType, std::size_t uAlignment,
+                                               const char* szFile, int iLine, u32 uPlatformFlags,
+                                               bool bRuntimeCaller = false) noexcept
+{
+    return GlobalAllocateInline(uSize, eType, uAlignment, szFile, iLine, uPlatformFlags, bRuntimeCaller);
+}
+
+template <Kelto_AllocationType eReleaseType>
+__attribute__((noinline)) void GlobalDeallocateOf(void* p, const char* szFile, int iLine,
+                                                  const void* pCaller) noexcept
+{
+    GlobalDeallocateInline(p, eReleaseType, szFile, iLine, pCaller);
+}
+
+__attribute__((noinline)) void GlobalDeallocate(void* p, Kelto_AllocationType eReleaseType, const char* szFile,
+                                                int iLine, const void* pCaller) noexcept
+{
+    GlobalDeallocateInline(p, eReleaseType, szFile, iLine, pCaller);
 }
 
 void ExitHandler()
@@ -1182,18 +1300,18 @@ void* Kelto_Mem_Allocate(std::size_t uSize, std::size_t uAlignment, const char* 
 
 void Kelto_Mem_Deallocate(void* p, const char* szFile, int iLine)
 {
-    GlobalDeallocate(p, KELTO_RELEASE_DELETE_ALIGN, szFile, iLine, __builtin_return_address(0));
+    GlobalDeallocateOf<KELTO_RELEASE_DELETE_ALIGN>(p, szFile, iLine, __builtin_return_address(0));
 }
 
 void* Kelto_NewAlign(std::size_t uSize, const char* szFile, int iLine, u32 uFlags)
 {
     (void)uFlags;
-    return GlobalAllocate(uSize, KELTO_ALLOC_ALLOCATE, 0, szFile, iLine, 0);
+    return GlobalAllocateOf<KELTO_ALLOC_ALLOCATE>(uSize, szFile, iLine, false);
 }
 
 void Kelto_DeleteAlign(void* p, const char* szFile, int iLine)
 {
-    GlobalDeallocate(p, KELTO_RELEASE_DEALLOCATE, szFile, iLine, __builtin_return_address(0));
+    GlobalDeallocateOf<KELTO_RELEASE_DEALLOCATE>(p, szFile, iLine, __builtin_return_address(0));
 }
 
 bool Kelto_MemoryManagement_GetAllocationInfo(const void* pReportedAddress, Kelto_AllocationType* peType,
@@ -1314,25 +1432,25 @@ const char* Kelto_MemoryManagement_GetLeakFileName()
 void* operator new(std::size_t uSize, const char* szFile, int iLine, u32 uFlags) noexcept
 {
     (void)uFlags;
-    return GlobalAllocate(uSize, KELTO_ALLOC_NEW, 0, szFile, iLine, 0);
+    return GlobalAllocateOf<KELTO_ALLOC_NEW>(uSize, szFile, iLine, false);
 }
 
 void* operator new[](std::size_t uSize, const char* szFile, int iLine, u32 uFlags) noexcept
 {
     (void)uFlags;
-    return GlobalAllocate(uSize, KELTO_ALLOC_NEW_ARRAY, 0, szFile, iLine, 0);
+    return GlobalAllocateOf<KELTO_ALLOC_NEW_ARRAY>(uSize, szFile, iLine, false);
 }
 
 void operator delete(void* p, const char* szFile, int iLine, u32 uFlags) noexcept
 {
     (void)uFlags;
-    GlobalDeallocate(p, KELTO_RELEASE_DELETE, szFile, iLine, __builtin_return_address(0));
+    GlobalDeallocateOf<KELTO_RELEASE_DELETE>(p, szFile, iLine, __builtin_return_address(0));
 }
 
 void operator delete[](void* p, const char* szFile, int iLine, u32 uFlags) noexcept
 {
     (void)uFlags;
-    GlobalDeallocate(p, KELTO_RELEASE_DELETE_ARRAY, szFile, iLine, __builtin_return_address(0));
+    GlobalDeallocateOf<KELTO_RELEASE_DELETE_ARRAY>(p, szFile, iLine, __builtin_return_address(0));
 }
 
 void* operator new(std::size_t uSize, std::align_val_t eAlign, const char* szFile, int iLine, u32 uFlags) noexcept
@@ -1349,12 +1467,12 @@ void* operator new[](std::size_t uSize, std::align_val_t eAlign, const char* szF
 
 void operator delete(void* p, std::align_val_t, const char* szFile, int iLine, u32) noexcept
 {
-    GlobalDeallocate(p, KELTO_RELEASE_DELETE_ALIGN, szFile, iLine, __builtin_return_address(0));
+    GlobalDeallocateOf<KELTO_RELEASE_DELETE_ALIGN>(p, szFile, iLine, __builtin_return_address(0));
 }
 
 void operator delete[](void* p, std::align_val_t, const char* szFile, int iLine, u32) noexcept
 {
-    GlobalDeallocate(p, KELTO_RELEASE_DELETE_ALIGN, szFile, iLine, __builtin_return_address(0));
+    GlobalDeallocateOf<KELTO_RELEASE_DELETE_ALIGN>(p, szFile, iLine, __builtin_return_address(0));
 }
 
 extern "C" char __executable_start[];
@@ -1381,30 +1499,45 @@ namespace
 {
 // The throwing forms keep the language's contract (new-handler, then
 // std::bad_alloc); the engine's own call sites use the noexcept forms above.
-void* ThrowingAllocate(std::size_t uSize, Kelto_AllocationType eType, std::size_t uAlignment, const void* pCaller)
+__attribute__((noinline)) void* ThrowingAllocateRetry(std::size_t uSize, Kelto_AllocationType eType,
+                                                      std::size_t uAlignment, bool bRuntimeCaller)
 {
-    const bool bRuntimeCaller = IsRuntimeCaller(pCaller);
     for (;;)
     {
-        void* p = GlobalAllocate(uSize, eType, uAlignment, nullptr, 0, 0, bRuntimeCaller);
-        if (__builtin_expect(p != nullptr, 1))
-            return p;
         std::new_handler pfnHandler = std::get_new_handler();
         if (!pfnHandler)
             throw std::bad_alloc();
         pfnHandler();
+        void* p = GlobalAllocate(uSize, eType, uAlignment, nullptr, 0, 0, bRuntimeCaller);
+        if (p)
+            return p;
     }
+}
+
+void* ThrowingAllocate(std::size_t uSize, Kelto_AllocationType eType, std::size_t uAlignment, const void* pCaller)
+{
+    const bool bRuntimeCaller = IsRuntimeCaller(pCaller);
+    void* p = GlobalAllocate(uSize, eType, uAlignment, nullptr, 0, 0, bRuntimeCaller);
+    return __builtin_expect(p != nullptr, 1) ? p : ThrowingAllocateRetry(uSize, eType, uAlignment, bRuntimeCaller);
+}
+
+template <Kelto_AllocationType eType>
+inline void* ThrowingAllocateOf(std::size_t uSize, const void* pCaller)
+{
+    const bool bRuntimeCaller = IsRuntimeCaller(pCaller);
+    void* p = GlobalAllocateOf<eType>(uSize, nullptr, 0, bRuntimeCaller);
+    return __builtin_expect(p != nullptr, 1) ? p : ThrowingAllocateRetry(uSize, eType, 0, bRuntimeCaller);
 }
 } // namespace
 
 void* operator new(std::size_t uSize)
 {
-    return ThrowingAllocate(uSize, KELTO_ALLOC_NEW, 0, __builtin_return_address(0));
+    return ThrowingAllocateOf<KELTO_ALLOC_NEW>(uSize, __builtin_return_address(0));
 }
 
 void* operator new[](std::size_t uSize)
 {
-    return ThrowingAllocate(uSize, KELTO_ALLOC_NEW_ARRAY, 0, __builtin_return_address(0));
+    return ThrowingAllocateOf<KELTO_ALLOC_NEW_ARRAY>(uSize, __builtin_return_address(0));
 }
 
 void* operator new(std::size_t uSize, std::align_val_t eAlign)
@@ -1421,13 +1554,13 @@ void* operator new[](std::size_t uSize, std::align_val_t eAlign)
 
 void* operator new(std::size_t uSize, const std::nothrow_t&) noexcept
 {
-    return GlobalAllocate(uSize, KELTO_ALLOC_NEW, 0, nullptr, 0, 0,
+    return GlobalAllocateOf<KELTO_ALLOC_NEW>(uSize, nullptr, 0,
                           IsRuntimeCaller(__builtin_return_address(0)));
 }
 
 void* operator new[](std::size_t uSize, const std::nothrow_t&) noexcept
 {
-    return GlobalAllocate(uSize, KELTO_ALLOC_NEW_ARRAY, 0, nullptr, 0, 0,
+    return GlobalAllocateOf<KELTO_ALLOC_NEW_ARRAY>(uSize, nullptr, 0,
                           IsRuntimeCaller(__builtin_return_address(0)));
 }
 
@@ -1445,60 +1578,60 @@ void* operator new[](std::size_t uSize, std::align_val_t eAlign, const std::noth
 
 void operator delete(void* p) noexcept
 {
-    GlobalDeallocate(p, KELTO_RELEASE_DELETE, nullptr, 0, __builtin_return_address(0));
+    GlobalDeallocateOf<KELTO_RELEASE_DELETE>(p, nullptr, 0, __builtin_return_address(0));
 }
 
 void operator delete[](void* p) noexcept
 {
-    GlobalDeallocate(p, KELTO_RELEASE_DELETE_ARRAY, nullptr, 0, __builtin_return_address(0));
+    GlobalDeallocateOf<KELTO_RELEASE_DELETE_ARRAY>(p, nullptr, 0, __builtin_return_address(0));
 }
 
 void operator delete(void* p, std::size_t) noexcept
 {
-    GlobalDeallocate(p, KELTO_RELEASE_DELETE, nullptr, 0, __builtin_return_address(0));
+    GlobalDeallocateOf<KELTO_RELEASE_DELETE>(p, nullptr, 0, __builtin_return_address(0));
 }
 
 void operator delete[](void* p, std::size_t) noexcept
 {
-    GlobalDeallocate(p, KELTO_RELEASE_DELETE_ARRAY, nullptr, 0, __builtin_return_address(0));
+    GlobalDeallocateOf<KELTO_RELEASE_DELETE_ARRAY>(p, nullptr, 0, __builtin_return_address(0));
 }
 
 void operator delete(void* p, const std::nothrow_t&) noexcept
 {
-    GlobalDeallocate(p, KELTO_RELEASE_DELETE, nullptr, 0, __builtin_return_address(0));
+    GlobalDeallocateOf<KELTO_RELEASE_DELETE>(p, nullptr, 0, __builtin_return_address(0));
 }
 
 void operator delete[](void* p, const std::nothrow_t&) noexcept
 {
-    GlobalDeallocate(p, KELTO_RELEASE_DELETE_ARRAY, nullptr, 0, __builtin_return_address(0));
+    GlobalDeallocateOf<KELTO_RELEASE_DELETE_ARRAY>(p, nullptr, 0, __builtin_return_address(0));
 }
 
 void operator delete(void* p, std::align_val_t) noexcept
 {
-    GlobalDeallocate(p, KELTO_RELEASE_DELETE_ALIGN, nullptr, 0, __builtin_return_address(0));
+    GlobalDeallocateOf<KELTO_RELEASE_DELETE_ALIGN>(p, nullptr, 0, __builtin_return_address(0));
 }
 
 void operator delete[](void* p, std::align_val_t) noexcept
 {
-    GlobalDeallocate(p, KELTO_RELEASE_DELETE_ALIGN, nullptr, 0, __builtin_return_address(0));
+    GlobalDeallocateOf<KELTO_RELEASE_DELETE_ALIGN>(p, nullptr, 0, __builtin_return_address(0));
 }
 
 void operator delete(void* p, std::size_t, std::align_val_t) noexcept
 {
-    GlobalDeallocate(p, KELTO_RELEASE_DELETE_ALIGN, nullptr, 0, __builtin_return_address(0));
+    GlobalDeallocateOf<KELTO_RELEASE_DELETE_ALIGN>(p, nullptr, 0, __builtin_return_address(0));
 }
 
 void operator delete[](void* p, std::size_t, std::align_val_t) noexcept
 {
-    GlobalDeallocate(p, KELTO_RELEASE_DELETE_ALIGN, nullptr, 0, __builtin_return_address(0));
+    GlobalDeallocateOf<KELTO_RELEASE_DELETE_ALIGN>(p, nullptr, 0, __builtin_return_address(0));
 }
 
 void operator delete(void* p, std::align_val_t, const std::nothrow_t&) noexcept
 {
-    GlobalDeallocate(p, KELTO_RELEASE_DELETE_ALIGN, nullptr, 0, __builtin_return_address(0));
+    GlobalDeallocateOf<KELTO_RELEASE_DELETE_ALIGN>(p, nullptr, 0, __builtin_return_address(0));
 }
 
 void operator delete[](void* p, std::align_val_t, const std::nothrow_t&) noexcept
 {
-    GlobalDeallocate(p, KELTO_RELEASE_DELETE_ALIGN, nullptr, 0, __builtin_return_address(0));
+    GlobalDeallocateOf<KELTO_RELEASE_DELETE_ALIGN>(p, nullptr, 0, __builtin_return_address(0));
 }

@@ -62,7 +62,13 @@ inline bool Kelto_MemoryNode_IsStartupBlock(const Kelto_MemoryNode& xNode)
 {
     return xNode.m_szFile == g_szKeltoMemoryStartupFile || xNode.m_szFile == g_szKeltoMemoryRuntimeFile;
 }
-void* Kelto_MemoryNode_GetReportedAddress(const Kelto_MemoryNode& xNode);
+// The raw address rounded up to the alignment (unchanged for a shift of 0):
+// without a branch, as every release compares it along one bucket's chain.
+inline void* Kelto_MemoryNode_GetReportedAddress(const Kelto_MemoryNode& xNode)
+{
+    const std::uintptr_t uMask = (static_cast<std::uintptr_t>(1) << Kelto_MemoryNode_GetAlignmentShift(xNode)) - 1;
+    return reinterpret_cast<void*>((reinterpret_cast<std::uintptr_t>(xNode.m_pRawAddress) + uMask) & ~uMask);
+}
 
 // Reports found while the manager's lock is held are collected here and made
 // after it is released, so that the assertion and log-file services (which
@@ -113,28 +119,35 @@ u32 Kelto_MemoryManagement_GetReportCountForTest();
 
 // Growable pool of equal-sized elements for the nodes. Its blocks come from the
 // raw heap, never through the tracked entry points.
+//
+// A process may hold millions of records in hundreds of blocks, so neither
+// operation walks the blocks: the blocks with a free element form a list of
+// their own whose head serves every acquire, and a released element finds its
+// block by a binary search of the blocks ordered by address.
 class Kelto_MemoryNodePool
 {
 public:
     void Create(u32 uElementsPerBlock, u32 uElementSize);
     void Destroy();
     // Both sit on every allocation and release of the process: the common
-    // case (the first block serves) is inline, the rest out of line.
+    // case (the head of the free list serves) is inline, the rest out of line.
     void* Acquire(Kelto_MemoryReport& xReport)
     {
-        Block* pxBlock = m_pxFirstBlock;
-        if (__builtin_expect(pxBlock && pxBlock->m_pFreeHead, 1))
+        Block* pxBlock = m_pxFreeBlocks;
+        if (__builtin_expect(pxBlock != nullptr, 1))
         {
             void* pElement = pxBlock->m_pFreeHead;
             std::memcpy(&pxBlock->m_pFreeHead, pElement, sizeof(void*));
             ++pxBlock->m_uNumAllocated;
+            if (__builtin_expect(!pxBlock->m_pFreeHead, 0))
+                UnlinkFree(pxBlock);
             return pElement;
         }
         return AcquireSlow(xReport);
     }
     void Release(void* pElement, Kelto_MemoryReport& xReport)
     {
-        Block* pxBlock = m_pxFirstBlock;
+        Block* pxBlock = m_pxFreeBlocks;
         if (__builtin_expect(pxBlock && pxBlock->m_uNumAllocated > 1, 1))
         {
             const std::uintptr_t uOffset =
@@ -149,7 +162,7 @@ public:
         }
         ReleaseSlow(pElement, xReport);
     }
-    u32 GetNumBlocks() const;
+    u32 GetNumBlocks() const { return m_uNumBlocks; }
 
 private:
     // Divisibility by the element size without a division: the size is
@@ -161,17 +174,25 @@ private:
         return (uOffset & m_uBoundaryLowMask) == 0 &&
                (uOffset >> m_uBoundaryShift) * m_uBoundaryInverse <= m_uBoundaryLimit;
     }
-    void* AcquireSlow(Kelto_MemoryReport& xReport);
-    void ReleaseSlow(void* pElement, Kelto_MemoryReport& xReport);
-
     struct Block
     {
         u8* m_pcElements;
         void* m_pFreeHead;
         u32 m_uNumAllocated;
-        Block* m_pxNext;
+        Block* m_pxNextFree; // list of the blocks with a free element
+        Block* m_pxPreviousFree;
     };
-    Block* m_pxFirstBlock = nullptr;
+    void* AcquireSlow(Kelto_MemoryReport& xReport);
+    void ReleaseSlow(void* pElement, Kelto_MemoryReport& xReport);
+    void UnlinkFree(Block* pxBlock);
+    void LinkFree(Block* pxBlock);
+    // Index of the first block whose elements start above the address.
+    u32 UpperBound(std::uintptr_t uAddress) const;
+
+    Block* m_pxFreeBlocks = nullptr;
+    Block** m_apxBlocks = nullptr; // every block, ordered by element address
+    u32 m_uNumBlocks = 0;
+    u32 m_uBlockCapacity = 0;
     u32 m_uElementsPerBlock = 0;
     u32 m_uElementSize = 0;
     u32 m_uArrayBytes = 0; // elements per block times element size, checked at Create
@@ -286,7 +307,6 @@ public:
     u8 m_auCheckpointParity[KELTO_MM_STATE_NUM_TYPES];
     bool m_bEnabled;
 
-private:
     static u32 BucketOf(const void* pReportedAddress)
     {
         return static_cast<u32>((reinterpret_cast<std::uintptr_t>(pReportedAddress) >> 4) &

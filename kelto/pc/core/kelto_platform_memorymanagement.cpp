@@ -97,10 +97,6 @@ void Platform_MemoryFreedHook(void* pAddress)
     (void)pAddress;
 }
 
-void Platform_MemoryReleasedHook()
-{
-}
-
 void Platform_MemoryDumpHook()
 {
 }

@@ -60,6 +60,47 @@ inline int Platform_MemoryUnlock()
     return 0;
 }
 
+// Most blocks of the process are small: up to 64 bytes are filled with a few
+// overlapping stores instead of a call, larger ones by the C runtime.
+inline void Platform_MemoryFillBytes(void* pMemory, u8 ucByte, std::size_t uBytes)
+{
+    u8* pcMemory = static_cast<u8*>(pMemory);
+    const u64 uPattern = 0x0101010101010101ull * ucByte;
+    if (uBytes >= 16)
+    {
+        if (uBytes > 64)
+        {
+            std::memset(pMemory, ucByte, uBytes);
+            return;
+        }
+        const u64 auPattern[2] = {uPattern, uPattern};
+        std::memcpy(pcMemory, auPattern, 16);
+        std::memcpy(pcMemory + uBytes - 16, auPattern, 16);
+        if (uBytes > 32)
+        {
+            std::memcpy(pcMemory + 16, auPattern, 16);
+            std::memcpy(pcMemory + uBytes - 32, auPattern, 16);
+        }
+    }
+    else if (uBytes >= 8)
+    {
+        std::memcpy(pcMemory, &uPattern, 8);
+        std::memcpy(pcMemory + uBytes - 8, &uPattern, 8);
+    }
+    else if (uBytes >= 4)
+    {
+        const u32 uPattern32 = static_cast<u32>(uPattern);
+        std::memcpy(pcMemory, &uPattern32, 4);
+        std::memcpy(pcMemory + uBytes - 4, &uPattern32, 4);
+    }
+    else if (uBytes)
+    {
+        pcMemory[0] = ucByte;
+        pcMemory[uBytes / 2] = ucByte;
+        pcMemory[uBytes - 1] = ucByte;
+    }
+}
+
 // Kinds 0 to 3 fill the block with 0xCD, release kinds 5 to 8 with 0xDD.
 // Inline: it runs on every allocation and release.
 void Platform_MemoryFillEventChecks(void* pMemory, std::size_t uBytes, int iEvent, std::size_t uAlignment,
@@ -71,12 +112,12 @@ inline void Platform_MemoryFillEvent(void* pMemory, std::size_t uBytes, int iEve
     {
         if (static_cast<unsigned>(iEvent) <= 3u)
         {
-            std::memset(pMemory, 0xCD, uBytes);
+            Platform_MemoryFillBytes(pMemory, 0xCD, uBytes);
             return;
         }
         if (static_cast<unsigned>(iEvent - 5) <= 3u)
         {
-            std::memset(pMemory, 0xDD, uBytes);
+            Platform_MemoryFillBytes(pMemory, 0xDD, uBytes);
             return;
         }
     }
@@ -87,7 +128,11 @@ void* Platform_MemoryAllocHook(std::size_t uBytes);
 void* Platform_MemoryAllocatedHook(void* pAddress);
 bool Platform_MemoryFreeHook(void* pAddress);
 void Platform_MemoryFreedHook(void* pAddress);
-void Platform_MemoryReleasedHook();
+// Called after every tracked release; empty on this platform, and inline so
+// that it costs nothing there.
+inline void Platform_MemoryReleasedHook()
+{
+}
 void Platform_MemoryDumpHook();
 void Platform_MemoryLeakReportHook();
 void Platform_MemoryShutdown();

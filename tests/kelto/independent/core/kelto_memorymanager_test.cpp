@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <cstdio>
@@ -309,6 +310,46 @@ TEST_F(MemoryManagerTest, NodePoolGrowsAndGivesBlocksBack)
     xPool.Release(apOutside, xReport);
     EXPECT_TRUE(xReport.m_uPending & Kelto_MemoryReport::POOL_NOT_FOUND);
     xPool.Release(pcElement, xReport);
+    EXPECT_EQ(xPool.GetNumBlocks(), 0u);
+    xPool.Destroy();
+}
+
+// Free elements left in older blocks are found wherever they are, each
+// released element finds its own block, and a block goes as soon as it is empty.
+TEST(MemoryNodePool, ReusesFreeElementsOfEveryBlockAndReleasesEmptyBlocks)
+{
+    Kelto_MemoryNodePool xPool;
+    xPool.Create(4, static_cast<u32>(sizeof(Kelto_MemoryNode)));
+    Kelto_MemoryReport xReport;
+    std::vector<void*> apElements;
+    for (int i = 0; i < 12; ++i)
+        apElements.push_back(xPool.Acquire(xReport));
+    EXPECT_EQ(xPool.GetNumBlocks(), 3u);
+
+    // One hole in each block, oldest first: refilled without a new block.
+    std::vector<void*> apHoles = {apElements[1], apElements[6], apElements[11]};
+    for (void* p : apHoles)
+        xPool.Release(p, xReport);
+    EXPECT_EQ(xPool.GetNumBlocks(), 3u);
+    std::vector<void*> apRefilled;
+    for (int i = 0; i < 3; ++i)
+        apRefilled.push_back(xPool.Acquire(xReport));
+    EXPECT_EQ(xPool.GetNumBlocks(), 3u);
+    std::sort(apHoles.begin(), apHoles.end());
+    std::sort(apRefilled.begin(), apRefilled.end());
+    EXPECT_EQ(apRefilled, apHoles);
+
+    // Emptying the middle block gives it back; the others stay usable.
+    for (int i : {5, 7, 4, 6})
+        xPool.Release(apElements[static_cast<std::size_t>(i)], xReport);
+    EXPECT_EQ(xPool.GetNumBlocks(), 2u);
+    void* apOutside[8] = {};
+    xPool.Release(apOutside, xReport);
+    EXPECT_EQ(xReport.m_uPending, static_cast<u32>(Kelto_MemoryReport::POOL_NOT_FOUND));
+    xReport.m_uPending = 0;
+    for (int i : {0, 11, 3, 8, 1, 10, 2, 9})
+        xPool.Release(apElements[static_cast<std::size_t>(i)], xReport);
+    EXPECT_EQ(xReport.m_uPending, 0u);
     EXPECT_EQ(xPool.GetNumBlocks(), 0u);
     xPool.Destroy();
 }

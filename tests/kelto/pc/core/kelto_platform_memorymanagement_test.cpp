@@ -36,6 +36,25 @@ TEST(PlatformMemory, FillEventsMarkHandedOutAndTakenBackMemory)
     }
 }
 
+// Small blocks take the word-store fill: every size from 0 to past the
+// memset threshold covers exactly its bytes, whatever the start alignment.
+TEST(PlatformMemory, FillCoversExactlyTheBlockForEverySize)
+{
+    for (std::size_t uOffset : {1u, 8u})
+    {
+        for (std::size_t uSize = 0; uSize <= 80; ++uSize)
+        {
+            SCOPED_TRACE(uOffset * 1000 + uSize);
+            unsigned char acBlock[96];
+            for (unsigned char& uc : acBlock)
+                uc = 0x11;
+            Platform_MemoryFillEvent(acBlock + uOffset, uSize, KELTO_RELEASE_DELETE, 0, nullptr, 0);
+            for (std::size_t i = 0; i < sizeof(acBlock); ++i)
+                ASSERT_EQ(acBlock[i], (i >= uOffset && i < uOffset + uSize) ? 0xDD : 0x11) << i;
+        }
+    }
+}
+
 TEST(PlatformMemory, ArrayBlocksAreFilledOnAllocationAndRelease)
 {
     unsigned char* pucBlock = KELTO_NEW unsigned char[40];
