@@ -1,0 +1,30 @@
+#!/usr/bin/env bash
+# The server executable itself must carry every object that registers itself
+# during static initialisation (chunk readers, class-factory creators): a
+# linker that drops an unreferenced object drops its registration with it.
+set -euo pipefail
+server="$1"
+symbols="$(nm -C "$server")"
+expected=(
+  "Kelto_Chunk_Blueprints::Process"
+  "Kelto_Chunk_MetaTag_Library_Animation::Process"
+  "s_xCollectionRegistrar"
+  "s_xCollectionCacheRegistrar"
+  "s_xAndRegistrar"
+  "s_xOrRegistrar"
+)
+missing=0
+for name in "${expected[@]}"; do
+  if ! grep -qF "$name" <<<"$symbols"; then
+    echo "missing from the server: $name"
+    missing=1
+  fi
+done
+# Every self-registering object in the tree must be on the list above.
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
+count=$(grep -rlE "Kelto_Chunk_ReaderRegistrar [a-zA-Z_]+\(|Kelto_ClassFactory_Registrar<" "$root/kelto" "$root/project" --include=*.cpp | wc -l)
+if [ "$count" -ne 4 ]; then
+  echo "self-registering source files changed ($count); update this test's list"
+  missing=1
+fi
+exit $missing
