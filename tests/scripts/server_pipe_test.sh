@@ -121,6 +121,22 @@ exec 3>&-
 expect_in "$WORK/out_first" "Bye!" "first instance Quit"
 expect_in "$WORK/logfiles/dedicated_console.txt" "Bye!" "first instance mirror"
 
+# 6. Started with its standard input closed (as some service managers do), the
+# server reads no console lines from whatever file takes that descriptor, and
+# SIGTERM still ends it cleanly.
+"$BIN" -logdir="$WORK/closed_stdin_logs" > "$WORK/out_closed" 2>&1 0<&- &
+PID_CLOSED=$!
+for _ in $(seq 1 100); do
+    grep -q "Logging to" "$WORK/out_closed" 2>/dev/null && break
+    sleep 0.1
+done
+kill -TERM "$PID_CLOSED"
+wait_for_exit "$PID_CLOSED" 60
+[ "$WAITED_RC" = "0" ] || fail "closed-stdin instance ended with '$WAITED_RC' after SIGTERM"
+if grep -q "Invalid command or variable" "$WORK/out_closed"; then
+    fail "closed-stdin instance ran lines it was never given"
+fi
+
 if [ "$FAILURES" -ne 0 ]; then
     echo "--- second instance output"; cat "$WORK/out_second"
     exit 1

@@ -1,10 +1,10 @@
-#include "kelto/pc-cli/core/kelto_platform_core.h"
-#include "kelto/pc/fileaccess/kelto_platform_fileaccess.h"
 #include "kelto/pc-cli/main/kelto_pc-cli_main.h"
 
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstring>
 
 #include "kelto/independent/core/kelto_commandline.h"
@@ -14,7 +14,9 @@
 #include "kelto/independent/debugging/kelto_logfile.h"
 #include "kelto/independent/interface/kelto_cfgfilereader.h"
 #include "kelto/independent/interface/kelto_commandconsole.h"
+#include "kelto/pc-cli/core/kelto_platform_core.h"
 #include "kelto/pc-cli/main/kelto_pc-cli_manager.h"
+#include "kelto/pc/fileaccess/kelto_platform_fileaccess.h"
 
 namespace
 {
@@ -113,6 +115,12 @@ int Kelto_PCCLI_Main(const char* szCommandLine)
 
 int Kelto_PCCLI_Entry(int iArgc, const char* const* pszArgv)
 {
+    // A server started with a closed standard stream would hand that descriptor
+    // to the first file it opens, and read console lines from that file.
+    for (int iDescriptor = 0; iDescriptor <= 2; ++iDescriptor)
+        if (fcntl(iDescriptor, F_GETFD) == -1 && errno == EBADF)
+            open("/dev/null", O_RDWR);
+
     // The command-line text as one line, the program path left out; an argument
     // holding white space is quoted so that it stays one token.
     char szLine[COMMAND_LINE_LENGTH];
