@@ -4,6 +4,7 @@
 // A read-only chunk stream over an open file-access handle. The stream neither owns nor
 // closes the handle; reads go through the handle's decompressor when it has one.
 
+#include "kelto/independent/chunksystem/kelto_chunk_peekedbytes.h"
 #include "kelto/independent/chunksystem/kelto_chunk_stream.h"
 
 class Kelto_Chunk_File_Stream : public Kelto_Chunk_Stream
@@ -25,9 +26,7 @@ public:
 
 private:
     s32 m_iFileHandle;
-    u8 m_aucPeekBuffer[4];
-    const u8* m_pucPeekReadPos;
-    u32 m_uPeekedBytesRemaining;
+    Kelto_Chunk_PeekedBytes m_xPeeked;
 };
 
 #endif

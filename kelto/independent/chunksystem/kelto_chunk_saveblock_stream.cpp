@@ -1,7 +1,5 @@
 #include "kelto/independent/chunksystem/kelto_chunk_saveblock_stream.h"
 
-#include <cstring>
-
 #include "kelto/independent/chunksystem/kelto_saveblock.h"
 #include "kelto/independent/debugging/kelto_assert.h"
 
@@ -69,8 +67,7 @@ u32 Kelto_Chunk_SaveBlock_Stream::GetPosition() const
 // ---------------------------------------------------------------------------------------------
 
 Kelto_Chunk_SaveBlockReader_Stream::Kelto_Chunk_SaveBlockReader_Stream(Kelto_SaveBlockBase* pxSaveBlock)
-    : m_pxSaveBlock(pxSaveBlock), m_aucPeekBuffer{0, 0, 0, 0}, m_pucPeekReadPos(m_aucPeekBuffer),
-      m_uPeekedBytesRemaining(0)
+    : m_pxSaveBlock(pxSaveBlock)
 {
     if (m_pxSaveBlock)
         m_pxSaveBlock->ResetRead();
@@ -79,14 +76,7 @@ Kelto_Chunk_SaveBlockReader_Stream::Kelto_Chunk_SaveBlockReader_Stream(Kelto_Sav
 u32 Kelto_Chunk_SaveBlockReader_Stream::Read(u32 uBytes, void* pDestination)
 {
     u8* pucDestination = static_cast<u8*>(pDestination);
-    u32 uDelivered = 0;
-    if (m_uPeekedBytesRemaining > 0 && uBytes > 0)
-    {
-        uDelivered = uBytes < m_uPeekedBytesRemaining ? uBytes : m_uPeekedBytesRemaining;
-        std::memcpy(pucDestination, m_pucPeekReadPos, uDelivered);
-        m_pucPeekReadPos += uDelivered;
-        m_uPeekedBytesRemaining -= uDelivered;
-    }
+    u32 uDelivered = m_xPeeked.Take(pucDestination, uBytes);
     if (uDelivered < uBytes && m_pxSaveBlock)
         uDelivered += m_pxSaveBlock->Read(pucDestination + uDelivered, uBytes - uDelivered);
     m_uByteCount += uDelivered;
@@ -95,7 +85,7 @@ u32 Kelto_Chunk_SaveBlockReader_Stream::Read(u32 uBytes, void* pDestination)
 
 u32 Kelto_Chunk_SaveBlockReader_Stream::Skip(u32 uBytes)
 {
-    KELTO_ASSERT(m_uPeekedBytesRemaining == 0, "CHUNK ERROR: skipping peeked bytes not implemented");
+    KELTO_ASSERT(m_xPeeked.GetRemaining() == 0, "CHUNK ERROR: skipping peeked bytes not implemented");
     if (!m_pxSaveBlock)
         return 0;
     const u32 uSkipped = m_pxSaveBlock->Skip(uBytes);
@@ -117,32 +107,25 @@ u32 Kelto_Chunk_SaveBlockReader_Stream::Write(u32, const void*)
 
 u32 Kelto_Chunk_SaveBlockReader_Stream::PeekInt()
 {
-    u8 aucValue[4] = {0, 0, 0, 0};
-    u32 uValue;
-    if (m_uPeekedBytesRemaining > 0)
+    if (m_xPeeked.GetRemaining() > 0)
     {
-        KELTO_ASSERT(m_uPeekedBytesRemaining == 4, "should be reading 4 bytes");
-        std::memcpy(aucValue, m_pucPeekReadPos, m_uPeekedBytesRemaining);
-        std::memcpy(&uValue, aucValue, 4);
-        return uValue;
+        KELTO_ASSERT(m_xPeeked.GetRemaining() == 4, "should be reading 4 bytes");
+        return m_xPeeked.GetPendingValue();
     }
-    std::memset(m_aucPeekBuffer, 0, sizeof(m_aucPeekBuffer));
-    m_pucPeekReadPos = m_aucPeekBuffer;
-    const u32 uRead = m_pxSaveBlock ? m_pxSaveBlock->Read(m_aucPeekBuffer, 4) : 0;
+    u8* pucBuffer = m_xPeeked.StartFill();
+    const u32 uRead = m_pxSaveBlock ? m_pxSaveBlock->Read(pucBuffer, 4) : 0;
     KELTO_ASSERT(uRead == 4, "failed to read int");
     // What did arrive stays pending, so that the position and the next Read stay true.
-    m_uPeekedBytesRemaining = uRead;
-    std::memcpy(&uValue, m_aucPeekBuffer, 4);
-    return uValue;
+    return m_xPeeked.Fill(uRead);
 }
 
 u32 Kelto_Chunk_SaveBlockReader_Stream::GetPosition() const
 {
     const u32 uRead = m_pxSaveBlock ? m_pxSaveBlock->GetBytesRead() : 0;
-    if (m_uPeekedBytesRemaining > uRead)
+    if (m_xPeeked.GetRemaining() > uRead)
     {
         KELTO_ASSERT(false, "peeked more bytes than were read from save block");
         return 0;
     }
-    return uRead - m_uPeekedBytesRemaining;
+    return uRead - m_xPeeked.GetRemaining();
 }

@@ -4,6 +4,7 @@
 // Chunk streams over save blocks of any kind: one that writes into a block and one that
 // reads it back from its first byte (the block's magic). Neither owns its block.
 
+#include "kelto/independent/chunksystem/kelto_chunk_peekedbytes.h"
 #include "kelto/independent/chunksystem/kelto_chunk_stream.h"
 
 class Kelto_SaveBlockBase;
@@ -47,9 +48,7 @@ public:
 
 private:
     Kelto_SaveBlockBase* m_pxSaveBlock;
-    u8 m_aucPeekBuffer[4];
-    const u8* m_pucPeekReadPos;
-    u32 m_uPeekedBytesRemaining;
+    Kelto_Chunk_PeekedBytes m_xPeeked;
 };
 
 #endif

@@ -54,6 +54,29 @@ bool GetTwoNumerics(const Kelto_Any_ExpressionElement& xElement, f32& a, f32& b,
     return GetTwoOperands(xElement, xA, xB, pxContext) && GetNumeric(xA, a) && GetNumeric(xB, b);
 }
 
+bool GetTwoVectors(const Kelto_Any_ExpressionElement& xElement, Kelto_Vector_3& a, Kelto_Vector_3& b,
+                   const Kelto_Any_ExpressionContext* pxContext)
+{
+    Kelto_Any_Type xA;
+    Kelto_Any_Type xB;
+    return GetTwoOperands(xElement, xA, xB, pxContext) && xA.GetValue(a) && xB.GetValue(b);
+}
+
+Kelto_Blackboard* FindBlackboard(const Kelto_Any_ExpressionContext* pxContext, u32 uBlackboardHashID)
+{
+    return pxContext ? pxContext->GetBlackboard(uBlackboardHashID) : nullptr;
+}
+
+// The entity whose reference the blackboard variable holds.
+bool GetReferencedObject(Kelto_Any_ExpressionServices& xServices, const Kelto_Any_ExpressionContext* pxContext,
+                         const Kelto_Any_BlackboardVar& xReference, Kelto_Any_Object& rxObject)
+{
+    Kelto_Blackboard* pxBlackboard = FindBlackboard(pxContext, xReference.m_uBlackboardHashID);
+    Kelto_Any_Type xVariable;
+    return pxBlackboard && xServices.GetVariableValue(pxBlackboard, xReference.m_uVariableHashID, xVariable) &&
+           xVariable.GetValue(rxObject);
+}
+
 bool IsPlayerOrServer(u32 uGUID)
 {
     return uGUID == GUID_SERVER || (uGUID >= GUID_FIRST_PLAYER && uGUID <= GUID_LAST_PLAYER);
@@ -177,11 +200,9 @@ bool Kelto_Any_ExpressionElement_Length::Evaluate(Kelto_Any_Type& rxResult,
 bool Kelto_Any_ExpressionElement_Distance::Evaluate(Kelto_Any_Type& rxResult,
                                                     const Kelto_Any_ExpressionContext* pxContext) const
 {
-    Kelto_Any_Type xA;
-    Kelto_Any_Type xB;
     Kelto_Vector_3 a;
     Kelto_Vector_3 b;
-    if (!GetTwoOperands(*this, xA, xB, pxContext) || !xA.GetValue(a) || !xB.GetValue(b))
+    if (!GetTwoVectors(*this, a, b, pxContext))
         return false;
     rxResult = (a - b).Magnitude();
     return true;
@@ -190,11 +211,9 @@ bool Kelto_Any_ExpressionElement_Distance::Evaluate(Kelto_Any_Type& rxResult,
 bool Kelto_Any_ExpressionElement_Angle::Evaluate(Kelto_Any_Type& rxResult,
                                                  const Kelto_Any_ExpressionContext* pxContext) const
 {
-    Kelto_Any_Type xA;
-    Kelto_Any_Type xB;
     Kelto_Vector_3 a;
     Kelto_Vector_3 b;
-    if (!GetTwoOperands(*this, xA, xB, pxContext) || !xA.GetValue(a) || !xB.GetValue(b))
+    if (!GetTwoVectors(*this, a, b, pxContext))
         return false;
     a.Normalise();
     b.Normalise();
@@ -308,6 +327,17 @@ bool EvaluateComparison(const Kelto_Any_ExpressionElement& xElement, u32 uType, 
     return true;
 }
 
+bool EvaluateEquality(const Kelto_Any_ExpressionElement& xElement, bool bEqual, Kelto_Any_Type& rxResult,
+                      const Kelto_Any_ExpressionContext* pxContext)
+{
+    Kelto_Any_Type xA;
+    Kelto_Any_Type xB;
+    if (!GetTwoOperands(xElement, xA, xB, pxContext))
+        return false;
+    rxResult = (xA == xB) == bEqual;
+    return true;
+}
+
 // And and Or evaluate both operands before looking at either.
 bool EvaluateLogical(const Kelto_Any_ExpressionElement& xElement, bool bAnd, Kelto_Any_Type& rxResult,
                      const Kelto_Any_ExpressionContext* pxContext)
@@ -408,23 +438,13 @@ bool Kelto_Any_ExpressionElement_Or::Evaluate(Kelto_Any_Type& rxResult, const Ke
 bool Kelto_Any_ExpressionElement_Equals::Evaluate(Kelto_Any_Type& rxResult,
                                                   const Kelto_Any_ExpressionContext* pxContext) const
 {
-    Kelto_Any_Type xA;
-    Kelto_Any_Type xB;
-    if (!GetTwoOperands(*this, xA, xB, pxContext))
-        return false;
-    rxResult = (xA == xB);
-    return true;
+    return EvaluateEquality(*this, true, rxResult, pxContext);
 }
 
 bool Kelto_Any_ExpressionElement_NotEquals::Evaluate(Kelto_Any_Type& rxResult,
                                                      const Kelto_Any_ExpressionContext* pxContext) const
 {
-    Kelto_Any_Type xA;
-    Kelto_Any_Type xB;
-    if (!GetTwoOperands(*this, xA, xB, pxContext))
-        return false;
-    rxResult = !(xA == xB);
-    return true;
+    return EvaluateEquality(*this, false, rxResult, pxContext);
 }
 
 bool Kelto_Any_ExpressionElement_GreaterThan::Evaluate(Kelto_Any_Type& rxResult,
@@ -528,7 +548,7 @@ bool Kelto_Any_ExpressionElement_Constant::ReadFromChunkStream(Kelto_Chunk_Strea
 bool Kelto_Any_ExpressionElement_BBDVar::Evaluate(Kelto_Any_Type& rxResult,
                                                   const Kelto_Any_ExpressionContext* pxContext) const
 {
-    Kelto_Blackboard* pxBlackboard = pxContext ? pxContext->GetBlackboard(m_xReference.m_uBlackboardHashID) : nullptr;
+    Kelto_Blackboard* pxBlackboard = FindBlackboard(pxContext, m_xReference.m_uBlackboardHashID);
     Kelto_Any_ExpressionServices* pxServices = Services();
     if (!pxBlackboard || !pxServices)
         return false;
@@ -554,7 +574,7 @@ void Kelto_Any_ExpressionElement_BBDVar::GetDisplayString(char* pcBuffer, u32 uB
         Kelto_StringUtil::Copy(pcBuffer, "BBD Var...", uBufferLength);
         return;
     }
-    Kelto_Blackboard* pxBlackboard = pxContext ? pxContext->GetBlackboard(m_xReference.m_uBlackboardHashID) : nullptr;
+    Kelto_Blackboard* pxBlackboard = FindBlackboard(pxContext, m_xReference.m_uBlackboardHashID);
     Kelto_Any_ExpressionServices* pxServices = Services();
     const char* szVariable =
         pxBlackboard && pxServices ? pxServices->GetVariableName(pxBlackboard, m_xReference.m_uVariableHashID) : nullptr;
@@ -600,7 +620,7 @@ bool Kelto_Any_ExpressionElement_BBDVar::ReadFromChunkStream(Kelto_Chunk_Stream&
 bool Kelto_Any_ExpressionElement_BBDVar::Store(const Kelto_Any_Type& xValue,
                                                const Kelto_Any_ExpressionContext* pxContext) const
 {
-    Kelto_Blackboard* pxBlackboard = pxContext ? pxContext->GetBlackboard(m_xReference.m_uBlackboardHashID) : nullptr;
+    Kelto_Blackboard* pxBlackboard = FindBlackboard(pxContext, m_xReference.m_uBlackboardHashID);
     Kelto_Any_ExpressionServices* pxServices = Services();
     if (!pxBlackboard || !pxServices)
         return false;
@@ -635,12 +655,8 @@ bool Kelto_Any_ExpressionElement_Property::Evaluate(Kelto_Any_Type& rxResult,
     {
     case 0:
     {
-        Kelto_Blackboard* pxBlackboard =
-            pxContext ? pxContext->GetBlackboard(m_xReference.m_uBlackboardHashID) : nullptr;
-        Kelto_Any_Type xVariable;
         Kelto_Any_Object xObject;
-        if (!pxBlackboard || !pxServices->GetVariableValue(pxBlackboard, m_xReference.m_uVariableHashID, xVariable) ||
-            !xVariable.GetValue(xObject))
+        if (!GetReferencedObject(*pxServices, pxContext, m_xReference, xObject))
             return false;
         bFound = pxServices->GetEntityProperty(xObject.m_uGuid, uProperty, rxResult, s_xNoArgument);
         break;
@@ -757,12 +773,8 @@ bool Kelto_Any_ExpressionElement_Property::Store(const Kelto_Any_Type& xValue,
     {
     case 0:
     {
-        Kelto_Blackboard* pxBlackboard =
-            pxContext ? pxContext->GetBlackboard(m_xReference.m_uBlackboardHashID) : nullptr;
-        Kelto_Any_Type xVariable;
         Kelto_Any_Object xObject;
-        if (!pxBlackboard || !pxServices->GetVariableValue(pxBlackboard, m_xReference.m_uVariableHashID, xVariable) ||
-            !xVariable.GetValue(xObject))
+        if (!GetReferencedObject(*pxServices, pxContext, m_xReference, xObject))
             return false;
         return SetAlongPath(0, xObject, xStored);
     }

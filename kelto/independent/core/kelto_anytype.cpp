@@ -217,6 +217,43 @@ AnyBase* MakeHolder(const T& tValue)
 {
     return Any<T>::Create(tValue);
 }
+
+// The kinds whose payload reads the same in the first layout and in the
+// versioned record. False where the kind is not one of them.
+bool ReadPlainPayload(Kelto_Chunk_Stream& xStream, s32 iKind, AnyBase*& rpxHolder)
+{
+    switch (iKind)
+    {
+    case TYPE_INT: { s32 i = 0; xStream >> i; rpxHolder = MakeHolder(i); return true; }
+    case TYPE_FLOAT: { f32 f = 0.0f; xStream >> f; rpxHolder = MakeHolder(f); return true; }
+    case TYPE_BOOL: { u8 uc = 0; xStream >> uc; rpxHolder = MakeHolder(uc != 0); return true; }
+    case TYPE_VECTOR:
+    {
+        Kelto_Vector_3 x(0.0f, 0.0f, 0.0f);
+        xStream >> x.x >> x.y >> x.z;
+        rpxHolder = MakeHolder(x);
+        return true;
+    }
+    case TYPE_BLUEPRINT:
+    {
+        Kelto_Any_Blueprint x;
+        xStream >> x.m_uTypeHashID >> x.m_uBlueprintHashID;
+        rpxHolder = MakeHolder(x);
+        return true;
+    }
+    case TYPE_BLUEPRINT_PARAM:
+    {
+        Kelto_Any_BlueprintParam x;
+        xStream >> x.m_uTypeHashID >> x.m_uBlueprintHashID >> x.m_uParamHashID;
+        rpxHolder = MakeHolder(x);
+        return true;
+    }
+    case TYPE_USHORT: { u16 u = 0; xStream >> u; rpxHolder = MakeHolder(u); return true; }
+    case TYPE_UCHAR: { u8 u = 0; xStream >> u; rpxHolder = MakeHolder(u); return true; }
+    case TYPE_GUID: { Kelto_Any_Guid x; xStream >> x.m_uGuid; rpxHolder = MakeHolder(x); return true; }
+    default: return false;
+    }
+}
 } // namespace
 
 void Kelto_Any_Type::ReadFromChunkStream(Kelto_Chunk_Stream& xStream)
@@ -239,74 +276,11 @@ void Kelto_Any_Type::ReadRecord(Kelto_Chunk_Stream& xStream, u32 uDepth)
     switch (iKind)
     {
     case TYPE_NONE: return;
-    case TYPE_INT:
-    {
-        s32 i = 0;
-        xStream >> i;
-        Adopt(MakeHolder(i));
-        return;
-    }
-    case TYPE_FLOAT:
-    {
-        f32 f = 0.0f;
-        xStream >> f;
-        Adopt(MakeHolder(f));
-        return;
-    }
-    case TYPE_BOOL:
-    {
-        u8 uc = 0;
-        xStream >> uc;
-        Adopt(MakeHolder(uc != 0));
-        return;
-    }
     case TYPE_OLD_HASH:
     {
         u32 uHash = 0;
         xStream >> uHash;
         Adopt(MakeHolder(Kelto_Any_HashID(uHash, 0)));
-        return;
-    }
-    case TYPE_VECTOR:
-    {
-        Kelto_Vector_3 xVector(0.0f, 0.0f, 0.0f);
-        xStream >> xVector.x >> xVector.y >> xVector.z;
-        Adopt(MakeHolder(xVector));
-        return;
-    }
-    case TYPE_BLUEPRINT:
-    {
-        Kelto_Any_Blueprint xValue;
-        xStream >> xValue.m_uTypeHashID >> xValue.m_uBlueprintHashID;
-        Adopt(MakeHolder(xValue));
-        return;
-    }
-    case TYPE_BLUEPRINT_PARAM:
-    {
-        Kelto_Any_BlueprintParam xValue;
-        xStream >> xValue.m_uTypeHashID >> xValue.m_uBlueprintHashID >> xValue.m_uParamHashID;
-        Adopt(MakeHolder(xValue));
-        return;
-    }
-    case TYPE_USHORT:
-    {
-        u16 u = 0;
-        xStream >> u;
-        Adopt(MakeHolder(u));
-        return;
-    }
-    case TYPE_UCHAR:
-    {
-        u8 u = 0;
-        xStream >> u;
-        Adopt(MakeHolder(u));
-        return;
-    }
-    case TYPE_GUID:
-    {
-        Kelto_Any_Guid xValue;
-        xStream >> xValue.m_uGuid;
-        Adopt(MakeHolder(xValue));
         return;
     }
     case TYPE_HASH_ID:
@@ -380,8 +354,16 @@ void Kelto_Any_Type::ReadRecord(Kelto_Chunk_Stream& xStream, u32 uDepth)
         return;
     }
     default:
-        KELTO_ASSERT(false, "Kelto_Any_Type::ReadFromChunkStream - type not recognised");
+    {
+        AnyBase* pxHolder = nullptr;
+        if (!ReadPlainPayload(xStream, iKind, pxHolder))
+        {
+            KELTO_ASSERT(false, "Kelto_Any_Type::ReadFromChunkStream - type not recognised");
+            return;
+        }
+        Adopt(pxHolder);
         return;
+    }
     }
 }
 
@@ -482,37 +464,9 @@ void Kelto_Any_Type::OldReadFromChunkStream(Kelto_Chunk_Stream& xStream)
         return;
     }
     // Kinds 2 to 11 carry the payload of the versioned record.
-    switch (iKind)
-    {
-    case TYPE_INT: { s32 i = 0; xStream >> i; Adopt(MakeHolder(i)); return; }
-    case TYPE_FLOAT: { f32 f = 0.0f; xStream >> f; Adopt(MakeHolder(f)); return; }
-    case TYPE_BOOL: { u8 uc = 0; xStream >> uc; Adopt(MakeHolder(uc != 0)); return; }
-    case TYPE_VECTOR:
-    {
-        Kelto_Vector_3 x(0.0f, 0.0f, 0.0f);
-        xStream >> x.x >> x.y >> x.z;
-        Adopt(MakeHolder(x));
-        return;
-    }
-    case TYPE_BLUEPRINT:
-    {
-        Kelto_Any_Blueprint x;
-        xStream >> x.m_uTypeHashID >> x.m_uBlueprintHashID;
-        Adopt(MakeHolder(x));
-        return;
-    }
-    case TYPE_BLUEPRINT_PARAM:
-    {
-        Kelto_Any_BlueprintParam x;
-        xStream >> x.m_uTypeHashID >> x.m_uBlueprintHashID >> x.m_uParamHashID;
-        Adopt(MakeHolder(x));
-        return;
-    }
-    case TYPE_USHORT: { u16 u = 0; xStream >> u; Adopt(MakeHolder(u)); return; }
-    case TYPE_UCHAR: { u8 u = 0; xStream >> u; Adopt(MakeHolder(u)); return; }
-    case TYPE_GUID: { Kelto_Any_Guid x; xStream >> x.m_uGuid; Adopt(MakeHolder(x)); return; }
-    default: return;
-    }
+    AnyBase* pxHolder = nullptr;
+    if (ReadPlainPayload(xStream, iKind, pxHolder))
+        Adopt(pxHolder);
 }
 
 // ---------------------------------------------------------------------------
@@ -541,6 +495,27 @@ void AppendFloats(Kelto_String& rxOut, const f32* pfValues, u32 uCount)
         AppendFloat(rxOut, pfValues[u]);
     }
 }
+
+// "type.blueprint" of a blueprint reference; the blueprint when its name was
+// written, null when the text already says why there is none.
+const Kelto_Blueprint* AppendBlueprintName(Kelto_String& rxOut, bool bSet, u32 uTypeHashID, u32 uBlueprintHashID)
+{
+    if (!bSet)
+    {
+        rxOut += "*unset*";
+        return nullptr;
+    }
+    if (!Kelto_Blueprint_System::HasType(uTypeHashID))
+    {
+        rxOut += "NOT FOUND";
+        return nullptr;
+    }
+    AppendFormatted(rxOut, "0x%08X", uTypeHashID);
+    rxOut += ".";
+    const Kelto_Blueprint* pxBlueprint = Kelto_Blueprint_System::GetBlueprint(uTypeHashID, uBlueprintHashID);
+    rxOut += pxBlueprint ? pxBlueprint->GetName() : "NOT FOUND";
+    return pxBlueprint;
+}
 } // namespace
 
 void Kelto_Any_Type::AppendToString(Kelto_String& rxOut) const
@@ -562,44 +537,15 @@ void Kelto_Any_Type::AppendToString(Kelto_String& rxOut) const
     case TYPE_BLUEPRINT:
     {
         const Kelto_Any_Blueprint& x = *GetValuePointer<Kelto_Any_Blueprint>();
-        if (!x.IsSet())
-        {
-            rxOut += "*unset*";
-            return;
-        }
-        if (!Kelto_Blueprint_System::HasType(x.m_uTypeHashID))
-        {
-            rxOut += "NOT FOUND";
-            return;
-        }
-        AppendFormatted(rxOut, "0x%08X", x.m_uTypeHashID);
-        rxOut += ".";
-        const Kelto_Blueprint* pxBlueprint = Kelto_Blueprint_System::GetBlueprint(x.m_uTypeHashID, x.m_uBlueprintHashID);
-        rxOut += pxBlueprint ? pxBlueprint->GetName() : "NOT FOUND";
+        AppendBlueprintName(rxOut, x.IsSet(), x.m_uTypeHashID, x.m_uBlueprintHashID);
         return;
     }
     case TYPE_BLUEPRINT_PARAM:
     {
         const Kelto_Any_BlueprintParam& x = *GetValuePointer<Kelto_Any_BlueprintParam>();
-        if (!x.IsSet())
-        {
-            rxOut += "*unset*";
-            return;
-        }
-        if (!Kelto_Blueprint_System::HasType(x.m_uTypeHashID))
-        {
-            rxOut += "NOT FOUND";
-            return;
-        }
-        AppendFormatted(rxOut, "0x%08X", x.m_uTypeHashID);
-        rxOut += ".";
-        const Kelto_Blueprint* pxBlueprint = Kelto_Blueprint_System::GetBlueprint(x.m_uTypeHashID, x.m_uBlueprintHashID);
+        const Kelto_Blueprint* pxBlueprint = AppendBlueprintName(rxOut, x.IsSet(), x.m_uTypeHashID, x.m_uBlueprintHashID);
         if (!pxBlueprint)
-        {
-            rxOut += "NOT FOUND";
             return;
-        }
-        rxOut += pxBlueprint->GetName();
         rxOut += ".";
         const Kelto_Blueprint_Parameter* pxParameter = pxBlueprint->FindParameter(x.m_uParamHashID, true);
         if (pxParameter)

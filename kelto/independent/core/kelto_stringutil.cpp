@@ -133,6 +133,46 @@ u32 CountCharacter(const CHAR_TYPE* pxText, CHAR_TYPE cChar)
     return uCount;
 }
 
+// Both part outputs start at zero; one the caller did not ask for goes to
+// the scratch words.
+inline void StartPartOutputs(u32*& rpuStart, u32*& rpuLength, u32 (&auScratch)[2])
+{
+    if (!rpuStart)
+        rpuStart = &auScratch[0];
+    if (!rpuLength)
+        rpuLength = &auScratch[1];
+    *rpuStart = 0;
+    *rpuLength = 0;
+}
+
+// Callers of the narrow form rely on there being no part after a trailing
+// separator (nor in empty text); the wide form gives an empty part there.
+template <typename CHAR_TYPE>
+bool FindCharSeparatedPart(const CHAR_TYPE* pxString, CHAR_TYPE cSeparator, u32 uIndex, u32* puStart,
+                           u32* puLength, bool bEmptyPartAtEnd)
+{
+    u32 auUnused[2];
+    StartPartOutputs(puStart, puLength, auUnused);
+    if (!pxString)
+        return false;
+    const CHAR_TYPE* pxPart = pxString;
+    for (; uIndex; ++pxPart)
+    {
+        if (!*pxPart)
+            return false;
+        if (*pxPart == cSeparator)
+            --uIndex;
+    }
+    if (!*pxPart && !bEmptyPartAtEnd)
+        return false;
+    const CHAR_TYPE* pxEnd = pxPart;
+    while (*pxEnd && *pxEnd != cSeparator)
+        ++pxEnd;
+    *puStart = static_cast<u32>(pxPart - pxString);
+    *puLength = static_cast<u32>(pxEnd - pxPart);
+    return true;
+}
+
 template <typename CHAR_TYPE>
 const CHAR_TYPE* FindTrimmedText(const CHAR_TYPE* pxText, u32 uFlags, u32* puLength)
 {
@@ -626,14 +666,8 @@ u32 CountInstancesOfString(const char* szText, const char* szPattern)
 bool FindStringPartByIndex(const char* szString, const char* szSeparator, u32 uSeparatorLen, u32 uIndex,
                            u32* puStart, u32* puLength)
 {
-    u32 uUnusedStart;
-    u32 uUnusedLength;
-    if (!puStart)
-        puStart = &uUnusedStart;
-    if (!puLength)
-        puLength = &uUnusedLength;
-    *puStart = 0;
-    *puLength = 0;
+    u32 auUnused[2];
+    StartPartOutputs(puStart, puLength, auUnused);
     KELTO_ASSERT(szString != NULL, "FindStringPartByIndex called with NULL szString");
     KELTO_ASSERT(szSeparator != NULL, "FindStringPartByIndex called with NULL szSeparator");
     KELTO_ASSERT(uSeparatorLen > 0, "FindStringPartByIndex called with 0 length separator");
@@ -669,63 +703,15 @@ bool FindStringPartByIndex(const char* szString, const char* szSeparator, u32 uS
 
 bool FindStringPartByIndex(const char* szString, char cSeparator, u32 uIndex, u32* puStart, u32* puLength)
 {
-    u32 uUnusedStart;
-    u32 uUnusedLength;
-    if (!puStart)
-        puStart = &uUnusedStart;
-    if (!puLength)
-        puLength = &uUnusedLength;
-    *puStart = 0;
-    *puLength = 0;
     KELTO_ASSERT(szString != NULL, "Invalid string");
-    if (!szString)
-        return false;
-    const char* pcPart = szString;
-    for (; uIndex; ++pcPart)
-    {
-        if (!*pcPart)
-            return false;
-        if (*pcPart == cSeparator)
-            --uIndex;
-    }
-    if (!*pcPart)
-        return false;
-    const char* pcEnd = pcPart;
-    while (*pcEnd && *pcEnd != cSeparator)
-        ++pcEnd;
-    *puStart = static_cast<u32>(pcPart - szString);
-    *puLength = static_cast<u32>(pcEnd - pcPart);
-    return true;
+    return FindCharSeparatedPart(szString, cSeparator, uIndex, puStart, puLength, false);
 }
 
 bool FindStringPartByIndex(const Kelto_UnicodeChar* wszString, Kelto_UnicodeChar cSeparator, u32 uIndex,
                            u32* puStart, u32* puLength)
 {
-    u32 uUnusedStart;
-    u32 uUnusedLength;
-    if (!puStart)
-        puStart = &uUnusedStart;
-    if (!puLength)
-        puLength = &uUnusedLength;
-    *puStart = 0;
-    *puLength = 0;
     KELTO_ASSERT(wszString != NULL, "Invalid string");
-    if (!wszString)
-        return false;
-    const Kelto_UnicodeChar* pxPart = wszString;
-    for (; uIndex; ++pxPart)
-    {
-        if (!*pxPart)
-            return false;
-        if (*pxPart == cSeparator)
-            --uIndex;
-    }
-    const Kelto_UnicodeChar* pxEnd = pxPart;
-    while (*pxEnd && *pxEnd != cSeparator)
-        ++pxEnd;
-    *puStart = static_cast<u32>(pxPart - wszString);
-    *puLength = static_cast<u32>(pxEnd - pxPart);
-    return true;
+    return FindCharSeparatedPart(wszString, cSeparator, uIndex, puStart, puLength, true);
 }
 
 void ToLower(char* szText)

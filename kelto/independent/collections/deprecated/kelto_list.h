@@ -62,16 +62,11 @@ private:
     static inline NodeReleaser s_pfnReleaser = nullptr;
 };
 
-// Forward walk that can remove the node it stands on.
-template <class T> class Kelto_List_It
+// Head-to-tail walk shared by the forward iterators; LIST and NODE carry the
+// const-ness of the walk.
+template <class T, class LIST, class NODE> class Kelto_List_ForwardWalk
 {
 public:
-    explicit Kelto_List_It(Kelto_List<T>* pxList) : m_pxList(pxList), m_pxCurrent(nullptr)
-    {
-        KELTO_ASSERT(pxList, "");
-        if (m_pxList)
-            m_pxCurrent = m_pxList->GetHead();
-    }
     bool Done() const { return m_pxCurrent == nullptr; }
     T GetCurrent() const { return m_pxCurrent ? m_pxCurrent->m_xItem : T(); }
     void Next()
@@ -79,41 +74,43 @@ public:
         if (m_pxCurrent)
             m_pxCurrent = m_pxCurrent->m_pxNext;
     }
+
+protected:
+    explicit Kelto_List_ForwardWalk(LIST* pxList) : m_pxList(pxList), m_pxCurrent(nullptr)
+    {
+        KELTO_ASSERT(pxList, "");
+        if (m_pxList)
+            m_pxCurrent = m_pxList->GetHead();
+    }
+
+    LIST* m_pxList;
+    NODE* m_pxCurrent;
+};
+
+// Forward walk that can remove the node it stands on.
+template <class T> class Kelto_List_It : public Kelto_List_ForwardWalk<T, Kelto_List<T>, Kelto_List_Node<T>>
+{
+public:
+    explicit Kelto_List_It(Kelto_List<T>* pxList) : Kelto_List_ForwardWalk<T, Kelto_List<T>, Kelto_List_Node<T>>(pxList) {}
     // Moves on first, so the walk goes on after the node is released.
     void RemoveCurrent()
     {
-        if (!m_pxCurrent)
+        if (!this->m_pxCurrent)
             return;
-        Kelto_List_Node<T>* pxOld = m_pxCurrent;
-        m_pxCurrent = m_pxCurrent->m_pxNext;
-        m_pxList->RemoveNode(pxOld);
+        Kelto_List_Node<T>* pxOld = this->m_pxCurrent;
+        this->m_pxCurrent = this->m_pxCurrent->m_pxNext;
+        this->m_pxList->RemoveNode(pxOld);
     }
-
-private:
-    Kelto_List<T>* m_pxList;
-    Kelto_List_Node<T>* m_pxCurrent;
 };
 
-template <class T> class Kelto_List_ConstIt
+template <class T>
+class Kelto_List_ConstIt : public Kelto_List_ForwardWalk<T, const Kelto_List<T>, const Kelto_List_Node<T>>
 {
 public:
-    explicit Kelto_List_ConstIt(const Kelto_List<T>* pxList) : m_pxList(pxList), m_pxCurrent(nullptr)
+    explicit Kelto_List_ConstIt(const Kelto_List<T>* pxList)
+        : Kelto_List_ForwardWalk<T, const Kelto_List<T>, const Kelto_List_Node<T>>(pxList)
     {
-        KELTO_ASSERT(pxList, "");
-        if (m_pxList)
-            m_pxCurrent = m_pxList->GetHead();
     }
-    bool Done() const { return m_pxCurrent == nullptr; }
-    T GetCurrent() const { return m_pxCurrent ? m_pxCurrent->m_xItem : T(); }
-    void Next()
-    {
-        if (m_pxCurrent)
-            m_pxCurrent = m_pxCurrent->m_pxNext;
-    }
-
-private:
-    const Kelto_List<T>* m_pxList;
-    const Kelto_List_Node<T>* m_pxCurrent;
 };
 
 // Walks from the tail to the head.

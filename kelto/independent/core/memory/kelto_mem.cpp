@@ -63,50 +63,46 @@ bool Kelto_Mem::CheckCompare(const void* pMem1, const void* pMem2, u32 uBytes)
     return bSafe;
 }
 
-Kelto_Mem::CopyCheck Kelto_Mem::CheckCopy(const void* pDest, const void* pSrc, u32 uBytes)
+namespace
 {
-    CopyCheck eResult = KELTO_MEM_PLAIN;
+// One instance per public check, so each keeps its own "ignore this report"
+// state while they share the logic and differ only in their texts.
+template <int iCheck>
+Kelto_Mem::CopyCheck CheckCopyRanges(const void* pDest, const void* pSrc, u32 uBytes, const char* szPointerReport,
+                                     const char* szOverlapReport, const char* szSizeReport)
+{
+    Kelto_Mem::CopyCheck eResult = Kelto_Mem::KELTO_MEM_PLAIN;
     if (uBytes)
     {
-        KELTO_MEM_CHECK(pDest, "invalid memcpy ptr");
-        KELTO_MEM_CHECK(pSrc, "invalid memcpy ptr");
+        KELTO_MEM_CHECK(pDest, szPointerReport);
+        KELTO_MEM_CHECK(pSrc, szPointerReport);
         if (!pDest || !pSrc)
-            eResult = KELTO_MEM_SKIP;
+            eResult = Kelto_Mem::KELTO_MEM_SKIP;
     }
-    const bool bOverlap = eResult == KELTO_MEM_PLAIN && RangesOverlap(pDest, pSrc, uBytes);
-    if (eResult == KELTO_MEM_PLAIN && uBytes)
+    const bool bOverlap = eResult == Kelto_Mem::KELTO_MEM_PLAIN && RangesOverlap(pDest, pSrc, uBytes);
+    if (eResult == Kelto_Mem::KELTO_MEM_PLAIN && uBytes)
     {
         const u8* pcDest = static_cast<const u8*>(pDest);
         const u8* pcSrc = static_cast<const u8*>(pSrc);
-        KELTO_MEM_CHECK((pcDest + uBytes <= pcSrc) || (pcSrc + uBytes <= pDest), "memcpy regions overlap");
+        KELTO_MEM_CHECK((pcDest + uBytes <= pcSrc) || (pcSrc + uBytes <= pDest), szOverlapReport);
     }
-    if (bOverlap && eResult == KELTO_MEM_PLAIN)
-        eResult = KELTO_MEM_OVERLAP;
-    KELTO_MEM_CHECK(uBytes < 128 * 1024 * 1024, "suspiciously-large number of bytes to copy");
+    if (bOverlap && eResult == Kelto_Mem::KELTO_MEM_PLAIN)
+        eResult = Kelto_Mem::KELTO_MEM_OVERLAP;
+    KELTO_MEM_CHECK(uBytes < 128 * 1024 * 1024, szSizeReport);
     return eResult;
+}
+} // namespace
+
+Kelto_Mem::CopyCheck Kelto_Mem::CheckCopy(const void* pDest, const void* pSrc, u32 uBytes)
+{
+    return CheckCopyRanges<0>(pDest, pSrc, uBytes, "invalid memcpy ptr", "memcpy regions overlap",
+                              "suspiciously-large number of bytes to copy");
 }
 
 Kelto_Mem::CopyCheck Kelto_Mem::CheckSafeCopy(const void* pDest, const void* pSrc, u32 uBytes)
 {
-    CopyCheck eResult = KELTO_MEM_PLAIN;
-    if (uBytes)
-    {
-        KELTO_MEM_CHECK(pDest, "invalid safe memcpy ptr");
-        KELTO_MEM_CHECK(pSrc, "invalid safe memcpy ptr");
-        if (!pDest || !pSrc)
-            eResult = KELTO_MEM_SKIP;
-    }
-    const bool bOverlap = eResult == KELTO_MEM_PLAIN && RangesOverlap(pDest, pSrc, uBytes);
-    if (eResult == KELTO_MEM_PLAIN && uBytes)
-    {
-        const u8* pcDest = static_cast<const u8*>(pDest);
-        const u8* pcSrc = static_cast<const u8*>(pSrc);
-        KELTO_MEM_CHECK((pcDest + uBytes <= pcSrc) || (pcSrc + uBytes <= pDest), "safe memcpy regions overlap");
-    }
-    if (bOverlap && eResult == KELTO_MEM_PLAIN)
-        eResult = KELTO_MEM_OVERLAP;
-    KELTO_MEM_CHECK(uBytes < 128 * 1024 * 1024, "suspiciously-large number of bytes to safe copy");
-    return eResult;
+    return CheckCopyRanges<1>(pDest, pSrc, uBytes, "invalid safe memcpy ptr", "safe memcpy regions overlap",
+                              "suspiciously-large number of bytes to safe copy");
 }
 
 bool Kelto_Mem::CheckMove(const void* pDest, const void* pSrc, u32 uBytes)

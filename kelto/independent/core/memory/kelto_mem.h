@@ -23,38 +23,12 @@ public:
 
     static void* Copy(void* pDest, const void* pSrc, u32 uBytes)
     {
-        switch (CheckCopy(pDest, pSrc, uBytes))
-        {
-        case KELTO_MEM_PLAIN:
-            if (uBytes && pDest && pSrc)
-                std::memcpy(pDest, pSrc, uBytes);
-            break;
-        case KELTO_MEM_OVERLAP:
-            if (pDest && pSrc)
-                std::memmove(pDest, pSrc, uBytes);
-            break;
-        default:
-            break;
-        }
-        return pDest;
+        return CopyAsChecked(CheckCopy(pDest, pSrc, uBytes), pDest, pSrc, uBytes);
     }
 
     static void* SafeCopy(void* pDest, const void* pSrc, u32 uBytes)
     {
-        switch (CheckSafeCopy(pDest, pSrc, uBytes))
-        {
-        case KELTO_MEM_PLAIN:
-            if (uBytes && pDest && pSrc)
-                std::memcpy(pDest, pSrc, uBytes);
-            break;
-        case KELTO_MEM_OVERLAP:
-            if (pDest && pSrc)
-                std::memmove(pDest, pSrc, uBytes);
-            break;
-        default:
-            break;
-        }
-        return pDest;
+        return CopyAsChecked(CheckSafeCopy(pDest, pSrc, uBytes), pDest, pSrc, uBytes);
     }
 
     static void* Move(void* pDest, const void* pSrc, u32 uBytes)
@@ -89,6 +63,24 @@ public:
     // For tests: reports made by the checks on the calling thread.
     static u32 GetReportCountForTest();
     static const char* GetLastReportForTest();
+private:
+    static void* CopyAsChecked(CopyCheck eCheck, void* pDest, const void* pSrc, u32 uBytes)
+    {
+        switch (eCheck)
+        {
+        case KELTO_MEM_PLAIN:
+            if (uBytes && pDest && pSrc)
+                std::memcpy(pDest, pSrc, uBytes);
+            break;
+        case KELTO_MEM_OVERLAP:
+            if (pDest && pSrc)
+                std::memmove(pDest, pSrc, uBytes);
+            break;
+        default:
+            break;
+        }
+        return pDest;
+    }
 };
 
 // Cache-prefetch hint for tree and physics walks; nothing to do on this platform.

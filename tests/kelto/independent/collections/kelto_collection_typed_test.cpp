@@ -18,6 +18,26 @@ namespace
 {
 constexpr u32 kLimit = 4;
 
+// The values from the iterator to the end, and from before the end iterator
+// back to the start.
+template <class TIterator>
+std::vector<int> WalkForward(TIterator it)
+{
+    std::vector<int> x;
+    for (; it.IsValid(); ++it)
+        x.push_back(*it.GetData());
+    return x;
+}
+
+template <class TIterator>
+std::vector<int> WalkBackward(TIterator it)
+{
+    std::vector<int> x;
+    for (--it; it.IsValid(); --it)
+        x.push_back(*it.GetData());
+    return x;
+}
+
 struct VectorCase
 {
     static constexpr bool kKeepsInsertionOrder = true;
@@ -36,21 +56,8 @@ struct VectorCase
         return c.FindIndex(i, u);
     }
     u32 Size() const { return c.GetSize(); }
-    std::vector<int> Forward()
-    {
-        std::vector<int> x;
-        for (auto it = c.GetBegin(); it.IsValid(); ++it)
-            x.push_back(*it.GetData());
-        return x;
-    }
-    std::vector<int> Backward()
-    {
-        std::vector<int> x;
-        auto it = c.GetEnd();
-        for (--it; it.IsValid(); --it)
-            x.push_back(*it.GetData());
-        return x;
-    }
+    std::vector<int> Forward() { return WalkForward(c.GetBegin()); }
+    std::vector<int> Backward() { return WalkBackward(c.GetEnd()); }
 };
 
 struct SortedVectorCase
@@ -67,21 +74,8 @@ struct SortedVectorCase
     }
     bool Find(int i) { return c.Contains(i); }
     u32 Size() const { return c.GetSize(); }
-    std::vector<int> Forward()
-    {
-        std::vector<int> x;
-        for (auto it = c.GetBegin(); it.IsValid(); ++it)
-            x.push_back(*it.GetData());
-        return x;
-    }
-    std::vector<int> Backward()
-    {
-        std::vector<int> x;
-        auto it = c.GetEnd();
-        for (--it; it.IsValid(); --it)
-            x.push_back(*it.GetData());
-        return x;
-    }
+    std::vector<int> Forward() { return WalkForward(c.GetBegin()); }
+    std::vector<int> Backward() { return WalkBackward(c.GetEnd()); }
 };
 
 struct RingBufferCase
@@ -108,13 +102,7 @@ struct RingBufferCase
         return false;
     }
     u32 Size() const { return c.GetSize(); }
-    std::vector<int> Forward()
-    {
-        std::vector<int> x;
-        for (auto it = c.GetBegin(); it.IsValid(); ++it)
-            x.push_back(*it.GetData());
-        return x;
-    }
+    std::vector<int> Forward() { return WalkForward(c.GetBegin()); }
     std::vector<int> Backward()
     {
         std::vector<int> x;
@@ -140,13 +128,7 @@ struct LinkedListCase
     }
     bool Find(int i) { return c.Contains(i); }
     u32 Size() const { return c.GetSize(); }
-    std::vector<int> Forward()
-    {
-        std::vector<int> x;
-        for (auto it = c.Begin(); it.IsValid(); ++it)
-            x.push_back(*it.GetData());
-        return x;
-    }
+    std::vector<int> Forward() { return WalkForward(c.Begin()); }
     std::vector<int> Backward()
     {
         std::vector<int> x;
