@@ -425,6 +425,8 @@ bool Kelto_CompressedSaveBlock::MeasureAttachedContent()
 void Kelto_CompressedSaveBlock::ResetRead()
 {
     KELTO_ASSERT(m_uWritePosInUncompressedBuffer == 0, "data remains in uncompressed buffer - Flush() was not called");
+    // Reading reuses the one zlib stream: a write that was never finished is ended first.
+    EndDeflate();
     EndInflate();
     m_uReadPosInUncompressedBuffer = 0;
     m_uBytesInUncompressedBuffer = 0;
