@@ -82,13 +82,20 @@ bool IsPlayerOrServer(u32 uGUID)
     return uGUID == GUID_SERVER || (uGUID >= GUID_FIRST_PLAYER && uGUID <= GUID_LAST_PLAYER);
 }
 
-// An Int target takes a Float truncated toward zero.
+// An Int target takes a Float truncated toward zero; values beyond the Int
+// range saturate and NaN becomes 0 (the plain conversion is undefined there).
 Kelto_Any_Type ConvertForIntTarget(bool bTargetIsInt, const Kelto_Any_Type& xValue)
 {
     f32 f = 0.0f;
-    if (bTargetIsInt && xValue.GetValue(f))
-        return Kelto_Any_Type(static_cast<s32>(f));
-    return xValue;
+    if (!bTargetIsInt || !xValue.GetValue(f))
+        return xValue;
+    if (f != f)
+        return Kelto_Any_Type(static_cast<s32>(0));
+    if (f >= 2147483648.0f)
+        return Kelto_Any_Type(static_cast<s32>(0x7FFFFFFF));
+    if (f <= -2147483648.0f)
+        return Kelto_Any_Type(static_cast<s32>(-0x7FFFFFFF - 1));
+    return Kelto_Any_Type(static_cast<s32>(f));
 }
 
 bool ReadOperatorVersion(Kelto_Chunk_Stream& xStream, u32& uVersion)

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <functional>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -321,6 +322,19 @@ TEST_F(ExpressionTest, AssignStoresIntoVariablesAndProperties)
     EXPECT_TRUE(Evaluate(Op(KELTO_EXPRESSION_ASSIGN, {Var("bb", "x"), C(2.7f)}), xUnused));
     EXPECT_TRUE(*m_xBoard.Find(Kelto_GetHashID("x")) == Kelto_Any_Type(2));
     EXPECT_TRUE(xUnused.IsEmpty()) << "assignment never writes the result";
+    // Floats beyond the Int range saturate; NaN stores 0.
+    const struct
+    {
+        f32 fValue;
+        s32 iStored;
+    } axOutOfRange[] = {{3.0e9f, 0x7FFFFFFF}, {2147483648.0f, 0x7FFFFFFF}, {-3.0e9f, -0x7FFFFFFF - 1},
+                        {std::numeric_limits<f32>::infinity(), 0x7FFFFFFF}, {std::numeric_limits<f32>::quiet_NaN(), 0}};
+    for (const auto& xCase : axOutOfRange)
+    {
+        EXPECT_TRUE(Evaluate(Op(KELTO_EXPRESSION_ASSIGN, {Var("bb", "x"), C(xCase.fValue)}), xUnused)) << xCase.fValue;
+        EXPECT_TRUE(*m_xBoard.Find(Kelto_GetHashID("x")) == Kelto_Any_Type(xCase.iStored)) << xCase.fValue;
+    }
+    EXPECT_TRUE(Evaluate(Op(KELTO_EXPRESSION_ASSIGN, {Var("bb", "x"), C(2)}), xUnused));
     // A variable never changes its kind.
     EXPECT_FALSE(Evaluate(Op(KELTO_EXPRESSION_ASSIGN, {Var("bb", "x"), C(true)}), xUnused));
     EXPECT_TRUE(*m_xBoard.Find(Kelto_GetHashID("x")) == Kelto_Any_Type(2));
