@@ -244,6 +244,41 @@ TEST_F(BlueprintSystemTest, TooManyParametersEndTheChunk)
     EXPECT_FALSE(Kelto_Blueprint_System::HasType(TYPE_C));
 }
 
+TEST_F(BlueprintSystemTest, ParametersFromEveryBucketKeepTheTablesOrder)
+{
+    // Stored order mixes the table's buckets (the low three bits of the hash);
+    // the table holds the records as adding them one by one in stored order does:
+    // buckets ascending, stored order inside a bucket. Strings among them must
+    // keep their own copies.
+    const u32 auHashes[] = {0x17, 0x20, 0x0F, 0x08, 0x33, 0x10, 0x27, 0x1B, 0x40};
+    std::vector<TestParam> axParams;
+    Kelto_Blueprint_SmallHashedList xExpected;
+    ASSERT_TRUE(xExpected.Preallocate(KELTO_ARRAY_SIZE(auHashes)));
+    for (u32 u = 0; u < KELTO_ARRAY_SIZE(auHashes); ++u)
+    {
+        TestParam xParam = {auHashes[u], 0, u % 3 ? 0 : 4, u, "text" + std::to_string(u)};
+        axParams.push_back(xParam);
+        Kelto_Blueprint_Parameter xRecord;
+        xRecord.m_uHashID = auHashes[u];
+        xExpected.Add(xRecord);
+    }
+    Kelto_TestAssertCapture xAsserts;
+    EXPECT_EQ(LoadTestBody(WriteTestBody(3, false, {{TYPE_A, {{0x10, 0x10, 0, axParams}}}}), false), 0u);
+    EXPECT_EQ(xAsserts.Count(), 0u) << xAsserts.Text();
+    const Kelto_Blueprint* px = Kelto_Blueprint_System::GetBlueprint(TYPE_A, 0x10);
+    ASSERT_NE(px, nullptr);
+    ASSERT_EQ(px->GetNumParameters(false), xExpected.GetCount());
+    for (u32 u = 0; u < xExpected.GetCount(); ++u)
+        EXPECT_EQ(px->GetParameter(u, false)->m_uHashID, xExpected.GetByIndex(u)->m_uHashID) << u;
+    for (u32 u = 0; u < KELTO_ARRAY_SIZE(auHashes); ++u)
+    {
+        if (u % 3)
+            EXPECT_EQ(px->GetBlueprintValueInt(auHashes[u], -1), static_cast<s32>(u));
+        else
+            EXPECT_STREQ(px->GetBlueprintValueString(auHashes[u], "").GetString(), ("text" + std::to_string(u)).c_str());
+    }
+}
+
 TEST_F(BlueprintSystemTest, CountsLargerThanTheDataAreRefused)
 {
     struct Case
