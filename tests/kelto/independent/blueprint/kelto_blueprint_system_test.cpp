@@ -220,6 +220,39 @@ TEST_F(BlueprintSystemTest, ParentCyclesInDataAreCutWhenLinked)
     }
 }
 
+TEST_F(BlueprintSystemTest, ParentChainsDeeperThanTheLimitAreCutWhenLinked)
+{
+    // Lookups recurse up the parents: a chain as long as the data allows would
+    // overflow the stack, so the blueprint the limit's number of parents up loses
+    // its own link. A chain exactly at the limit stays whole.
+    const u32 uLimit = Kelto_Blueprint_System::MAX_PARENT_DEPTH;
+    TestType xLong = {TYPE_A, {}};
+    TestType xExact = {TYPE_B, {}};
+    for (u32 u = 1; u <= 2 * uLimit + 5; ++u)
+        xLong.axBlueprints.push_back({u, u, u - 1, {}});
+    for (u32 u = 1; u <= uLimit + 1; ++u)
+        xExact.axBlueprints.push_back({u, u, u - 1, {}});
+    xLong.axBlueprints.front().axParams.push_back(TestParam::Int("Root", 7));
+    xExact.axBlueprints.front().axParams.push_back(TestParam::Int("Root", 7));
+    Kelto_TestAssertCapture xAsserts;
+    EXPECT_EQ(LoadTestBody(WriteTestBody(3, false, {xLong, xExact}), false), 0u);
+    EXPECT_EQ(xAsserts.Count("parents; the link of"), 1u) << xAsserts.Text();
+    for (u32 u = 1; u <= 2 * uLimit + 5; ++u)
+    {
+        const Kelto_Blueprint* px = Kelto_Blueprint_System::GetBlueprint(TYPE_A, u);
+        ASSERT_NE(px, nullptr);
+        u32 uParents = 0;
+        for (const Kelto_Blueprint* pxUp = px->GetParent(); pxUp; pxUp = pxUp->GetParent())
+            ++uParents;
+        ASSERT_LE(uParents, uLimit) << u;
+        px->GetBlueprintValueInt(Kelto_GetHashID("Root"), 0);
+    }
+    const Kelto_Blueprint* pxDeepest = Kelto_Blueprint_System::GetBlueprint(TYPE_B, uLimit + 1);
+    ASSERT_NE(pxDeepest, nullptr);
+    EXPECT_EQ(pxDeepest->GetBlueprintValueInt(Kelto_GetHashID("Root"), 0), 7);
+    EXPECT_TRUE(pxDeepest->IsChildOf(TYPE_B, 1, false));
+}
+
 TEST_F(BlueprintSystemTest, TooManyParametersEndTheChunk)
 {
     // 70000 parameters cannot be indexed by the table: that blueprint and
