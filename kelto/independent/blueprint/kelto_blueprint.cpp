@@ -618,12 +618,29 @@ bool Kelto_Blueprint::ReadFromChunkStream(Kelto_Chunk_Stream& xStream, bool bToo
     }
     if (!m_xParameters.Preallocate(uCount))
         return false;
-    for (u32 u = 0; u < uCount; ++u)
+    // The table keeps its records in bucket order, so adding one moves every record
+    // of the later buckets: in stored order that is quadratic in the count for data
+    // that alternates buckets. Added bucket by bucket, each record lands at the end,
+    // and the table holds them exactly as stored-order adding would.
+    Kelto_Blueprint_Parameter* pxRead = KELTO_NEW Kelto_Blueprint_Parameter[uCount];
+    if (!pxRead)
+        return false;
+    u32 uRead = 0;
+    bool bComplete = true;
+    while (uRead < uCount)
     {
-        Kelto_Blueprint_Parameter xRecord;
-        if (!ReadParameterFromStream(uVersion, xStream, xRecord, bToolData))
-            return false;
-        m_xParameters.Add(xRecord);
+        if (!ReadParameterFromStream(uVersion, xStream, pxRead[uRead], bToolData))
+        {
+            bComplete = false;
+            break;
+        }
+        ++uRead;
     }
-    return true;
+    const u32 uBucketMask = Kelto_Blueprint_SmallHashedList::NUM_BUCKETS - 1;
+    for (u32 uBucket = 0; uBucket <= uBucketMask; ++uBucket)
+        for (u32 u = 0; u < uRead; ++u)
+            if ((pxRead[u].m_uHashID & uBucketMask) == uBucket)
+                m_xParameters.Add(pxRead[u]);
+    delete[] pxRead;
+    return bComplete;
 }

@@ -303,6 +303,29 @@ void Kelto_Blueprint_System::EstablishLinkage(u32 uTypeHashID)
         }
         return true;
     });
+
+    // With no cycle left every walk ends at a root. A walk cut short of one leaves
+    // the chain below the cut at most the allowed depth, so each walk is bounded and
+    // no chain is too deep at the end.
+    bool bReported = false;
+    pxType->Walk([&](Kelto_Blueprint* pxStart) {
+        Kelto_Blueprint* pxBlueprint = pxStart;
+        for (u32 uDepth = 0; pxBlueprint->m_pxParent; ++uDepth)
+        {
+            if (uDepth == MAX_PARENT_DEPTH)
+            {
+                KELTO_ASSERTF(bReported,
+                              "Kelto_Blueprint_System::EstablishLinkage - blueprints of type 0x%08X chain more than %u "
+                              "parents; the link of 0x%08X to its parent 0x%08X is removed",
+                              uTypeHashID, MAX_PARENT_DEPTH, pxBlueprint->GetHashID(), pxBlueprint->GetParentHashID());
+                bReported = true;
+                pxBlueprint->Unlink();
+                break;
+            }
+            pxBlueprint = const_cast<Kelto_Blueprint*>(pxBlueprint->m_pxParent);
+        }
+        return true;
+    });
 }
 
 Kelto_Blueprint* Kelto_Blueprint_System::GetBlueprint(u32 uTypeHashID, Kelto_Hash_ID uBlueprintHashID)

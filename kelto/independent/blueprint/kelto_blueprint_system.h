@@ -61,6 +61,9 @@ class Kelto_Blueprint_System
 {
 public:
     static constexpr u32 NUM_TYPE_BUCKETS = 128;
+    // The lookups recurse up the chain of parents, so stored data may not make it
+    // as long as the type: a blueprint this many parents up has its link cut.
+    static constexpr u32 MAX_PARENT_DEPTH = 256;
 
     static void Initialise();
     static void Shutdown();
@@ -81,7 +84,7 @@ public:
     static Kelto_Blueprint* GetChildBlueprint(u32 uTypeHashID, Kelto_Hash_ID uParentHashID, bool bDirectOnly,
                                               u32 uIndex);
     // Links every blueprint of the type to its parent, then cuts any link that
-    // closes a cycle of parents.
+    // closes a cycle of parents or makes a chain deeper than MAX_PARENT_DEPTH.
     static void EstablishLinkage(u32 uTypeHashID);
 
     // The kind of a curve stored with the type, 0 when the type or the curve is missing.

@@ -155,6 +155,7 @@ void BuildMetaTagsAncestorsTable(const Kelto_MetaTag_Library& xMetaTagLibrary)
 {
     Kelto_MetaTag_AncestorsTable& s_xMetaTagsTable = Kelto_MetaTag_Library::GetMetaTagsTable();
     const Kelto_MetaTag_Library::TagTable& xTags = xMetaTagLibrary.GetTags();
+    bool bTooDeep = false;
     for (;;)
     {
         bool bWorkRequired = false;
@@ -173,6 +174,14 @@ void BuildMetaTagsAncestorsTable(const Kelto_MetaTag_Library& xMetaTagLibrary)
                     if (!pxParentEntry)
                     {
                         bWorkRequired = true;
+                        continue;
+                    }
+                    // The parent's nodes end with the terminal, so they count the parent's depth plus one.
+                    if (pxParentEntry->m_xNodes.GetSize() > Kelto_MetaTag_Library::MAX_TAG_DEPTH)
+                    {
+                        KELTO_ASSERTF(bTooDeep, "BuildMetaTagsAncestorsTable - tags deeper than %u levels get no entry",
+                                      Kelto_MetaTag_Library::MAX_TAG_DEPTH);
+                        bTooDeep = true;
                         continue;
                     }
                 }

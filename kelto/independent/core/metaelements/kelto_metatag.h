@@ -61,6 +61,10 @@ public:
     typedef Kelto_Collection_HashTable<u32, Kelto_MetaTag> TagTable;
     static constexpr u32 NUM_BUCKETS = 128;
     static constexpr u32 NUM_ANCESTOR_BUCKETS = 1024;
+    // Every ancestors entry copies its whole chain, so a chain as long as the
+    // library would cost time and memory in the square of its length; tags
+    // deeper than this (a root is at depth 1) get no entry.
+    static constexpr u32 MAX_TAG_DEPTH = 64;
 
     Kelto_MetaTag_Library();
 

@@ -220,6 +220,39 @@ TEST_F(BlueprintSystemTest, ParentCyclesInDataAreCutWhenLinked)
     }
 }
 
+TEST_F(BlueprintSystemTest, ParentChainsDeeperThanTheLimitAreCutWhenLinked)
+{
+    // Lookups recurse up the parents: a chain as long as the data allows would
+    // overflow the stack, so the blueprint the limit's number of parents up loses
+    // its own link. A chain exactly at the limit stays whole.
+    const u32 uLimit = Kelto_Blueprint_System::MAX_PARENT_DEPTH;
+    TestType xLong = {TYPE_A, {}};
+    TestType xExact = {TYPE_B, {}};
+    for (u32 u = 1; u <= 2 * uLimit + 5; ++u)
+        xLong.axBlueprints.push_back({u, u, u - 1, {}});
+    for (u32 u = 1; u <= uLimit + 1; ++u)
+        xExact.axBlueprints.push_back({u, u, u - 1, {}});
+    xLong.axBlueprints.front().axParams.push_back(TestParam::Int("Root", 7));
+    xExact.axBlueprints.front().axParams.push_back(TestParam::Int("Root", 7));
+    Kelto_TestAssertCapture xAsserts;
+    EXPECT_EQ(LoadTestBody(WriteTestBody(3, false, {xLong, xExact}), false), 0u);
+    EXPECT_EQ(xAsserts.Count("parents; the link of"), 1u) << xAsserts.Text();
+    for (u32 u = 1; u <= 2 * uLimit + 5; ++u)
+    {
+        const Kelto_Blueprint* px = Kelto_Blueprint_System::GetBlueprint(TYPE_A, u);
+        ASSERT_NE(px, nullptr);
+        u32 uParents = 0;
+        for (const Kelto_Blueprint* pxUp = px->GetParent(); pxUp; pxUp = pxUp->GetParent())
+            ++uParents;
+        ASSERT_LE(uParents, uLimit) << u;
+        px->GetBlueprintValueInt(Kelto_GetHashID("Root"), 0);
+    }
+    const Kelto_Blueprint* pxDeepest = Kelto_Blueprint_System::GetBlueprint(TYPE_B, uLimit + 1);
+    ASSERT_NE(pxDeepest, nullptr);
+    EXPECT_EQ(pxDeepest->GetBlueprintValueInt(Kelto_GetHashID("Root"), 0), 7);
+    EXPECT_TRUE(pxDeepest->IsChildOf(TYPE_B, 1, false));
+}
+
 TEST_F(BlueprintSystemTest, TooManyParametersEndTheChunk)
 {
     // 70000 parameters cannot be indexed by the table: that blueprint and
@@ -242,6 +275,41 @@ TEST_F(BlueprintSystemTest, TooManyParametersEndTheChunk)
     EXPECT_TRUE(Kelto_Blueprint_System::HasType(TYPE_B));
     EXPECT_EQ(Kelto_Blueprint_System::GetBlueprint(TYPE_B, 0x10), nullptr);
     EXPECT_FALSE(Kelto_Blueprint_System::HasType(TYPE_C));
+}
+
+TEST_F(BlueprintSystemTest, ParametersFromEveryBucketKeepTheTablesOrder)
+{
+    // Stored order mixes the table's buckets (the low three bits of the hash);
+    // the table holds the records as adding them one by one in stored order does:
+    // buckets ascending, stored order inside a bucket. Strings among them must
+    // keep their own copies.
+    const u32 auHashes[] = {0x17, 0x20, 0x0F, 0x08, 0x33, 0x10, 0x27, 0x1B, 0x40};
+    std::vector<TestParam> axParams;
+    Kelto_Blueprint_SmallHashedList xExpected;
+    ASSERT_TRUE(xExpected.Preallocate(KELTO_ARRAY_SIZE(auHashes)));
+    for (u32 u = 0; u < KELTO_ARRAY_SIZE(auHashes); ++u)
+    {
+        TestParam xParam = {auHashes[u], 0, u % 3 ? 0 : 4, u, "text" + std::to_string(u)};
+        axParams.push_back(xParam);
+        Kelto_Blueprint_Parameter xRecord;
+        xRecord.m_uHashID = auHashes[u];
+        xExpected.Add(xRecord);
+    }
+    Kelto_TestAssertCapture xAsserts;
+    EXPECT_EQ(LoadTestBody(WriteTestBody(3, false, {{TYPE_A, {{0x10, 0x10, 0, axParams}}}}), false), 0u);
+    EXPECT_EQ(xAsserts.Count(), 0u) << xAsserts.Text();
+    const Kelto_Blueprint* px = Kelto_Blueprint_System::GetBlueprint(TYPE_A, 0x10);
+    ASSERT_NE(px, nullptr);
+    ASSERT_EQ(px->GetNumParameters(false), xExpected.GetCount());
+    for (u32 u = 0; u < xExpected.GetCount(); ++u)
+        EXPECT_EQ(px->GetParameter(u, false)->m_uHashID, xExpected.GetByIndex(u)->m_uHashID) << u;
+    for (u32 u = 0; u < KELTO_ARRAY_SIZE(auHashes); ++u)
+    {
+        if (u % 3)
+            EXPECT_EQ(px->GetBlueprintValueInt(auHashes[u], -1), static_cast<s32>(u));
+        else
+            EXPECT_STREQ(px->GetBlueprintValueString(auHashes[u], "").GetString(), ("text" + std::to_string(u)).c_str());
+    }
 }
 
 TEST_F(BlueprintSystemTest, CountsLargerThanTheDataAreRefused)

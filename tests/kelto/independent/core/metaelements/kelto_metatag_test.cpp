@@ -186,6 +186,28 @@ TEST_F(MetaTagTest, BrokenLibrariesAreReportedAndKeepWhatWasRead)
     }
 }
 
+TEST_F(MetaTagTest, ChainsDeeperThanTheLimitGetNoEntry)
+{
+    // Every entry copies its chain: a chain as long as the library would cost its
+    // square, so the tags below the deepest allowed level get no entry.
+    const u32 uLimit = Kelto_MetaTag_Library::MAX_TAG_DEPTH;
+    std::vector<std::string> asNames;
+    for (u32 u = 0; u < uLimit + 2; ++u)
+        asNames.push_back("Level" + std::to_string(u));
+    std::vector<TagSpec> axTags;
+    // Children first, so that each pass can add one level only.
+    for (u32 u = uLimit + 2; u-- > 0;)
+        axTags.push_back({asNames[u].c_str(), u ? asNames[u - 1].c_str() : nullptr, u, 2});
+    Kelto_TestAssertCapture xAsserts;
+    EXPECT_TRUE(LoadMeta(MetaBody(axTags)));
+    EXPECT_EQ(xAsserts.Count("tags deeper than 64 levels get no entry"), 1u) << xAsserts.Text();
+    EXPECT_EQ(Chain(asNames[uLimit - 1].c_str()).size(), uLimit + 1);
+    EXPECT_EQ(Chain(asNames[uLimit - 1].c_str()).front(), H(asNames[uLimit - 1].c_str()));
+    EXPECT_EQ(Chain(asNames[uLimit].c_str()).size(), 0u);
+    EXPECT_EQ(Chain(asNames[uLimit + 1].c_str()).size(), 0u);
+    EXPECT_EQ(Kelto_MetaTag_Library::GetMetaTagsTable().GetSize(), uLimit);
+}
+
 TEST_F(MetaTagTest, RelationsBetweenTagsAndTagLists)
 {
     LoadFamily();
