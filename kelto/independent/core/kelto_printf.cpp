@@ -21,7 +21,7 @@ namespace
 const u32 NUM_CHARS_TO_ALLOW_FOR_FMT_SPEC_COPY = 16;
 const u32 NUM_CHARS_IN_TEMP_BUFFER = 64;
 // Widths and precisions beyond this cannot change the output of a bounded
-// numeric conversion; keeping them small keeps the rebuilt specification short.
+// numeric conversion; keeping them small keeps the rebuilt directive short.
 const int MAX_NUMERIC_WIDTH_OR_PRECISION = 999;
 
 template <typename CHAR_TYPE>
@@ -96,13 +96,13 @@ inline s32 ReadDecimal(const CHAR_TYPE*& pxNext)
     return iValue;
 }
 
-// Parses the specification at the "%"; returns its length in characters.
+// Parses the conversion directive at the "%"; returns its length in characters.
 template <typename CHAR_TYPE>
-u32 ParseSpecification(const CHAR_TYPE* pxNext, Kelto_PrintfSpecInfo<CHAR_TYPE>& xSpecInfo, bool& bNeedsWidthParam,
+u32 ParseDirective(const CHAR_TYPE* pxNext, Kelto_PrintfSpecInfo<CHAR_TYPE>& xSpecInfo, bool& bNeedsWidthParam,
                        bool& bNeedsPrecisionParam)
 {
     if (*pxNext != GET_CHAR(CHAR_TYPE, '%'))
-        KELTO_ASSERT(*pxNext == GET_CHAR(CHAR_TYPE, '%'), "Specification must start at a percent sign");
+        KELTO_ASSERT(*pxNext == GET_CHAR(CHAR_TYPE, '%'), "A conversion must start at a percent sign");
     const CHAR_TYPE* pxStart = pxNext;
     std::memset(&xSpecInfo, 0, sizeof(xSpecInfo));
     xSpecInfo.iPrecision = -1;
@@ -253,7 +253,7 @@ int FormatIntegerFast(char* pcOut, unsigned long long ullMagnitude, bool bNegati
     return static_cast<int>(pc - pcOut);
 }
 
-// Numeric conversion: the specification is rebuilt as 8-bit text from the
+// Numeric conversion: the directive is rebuilt as 8-bit text from the
 // parsed record ("*" replaced by the values read here), the value is read with
 // its real type and the C library formats just that value.
 template <typename CHAR_TYPE>
@@ -435,7 +435,7 @@ void ConvertText(Kelto_PrintfOutput<CHAR_TYPE>& xOut, const Kelto_PrintfSpecInfo
 }
 
 template <typename CHAR_TYPE>
-void CopySpecification(Kelto_PrintfOutput<CHAR_TYPE>& xOut, const CHAR_TYPE* pxSpec, u32 uNumChars)
+void CopyDirective(Kelto_PrintfOutput<CHAR_TYPE>& xOut, const CHAR_TYPE* pxSpec, u32 uNumChars)
 {
     for (u32 i = 0; i < uNumChars && xOut.uNumCharsLeft; ++i)
         xOut.Put(pxSpec[i]);
@@ -482,7 +482,7 @@ int InternalPrintfToBfr(CHAR_TYPE* pxBfr, const CHAR_TYPE* pxFormat, u32 uSize, 
         bool bNeedsWidthParam;
         bool bNeedsPrecisionParam;
         const u32 uNumCharsInSpecification =
-            ParseSpecification(pxNext, xSpecInfo, bNeedsWidthParam, bNeedsPrecisionParam);
+            ParseDirective(pxNext, xSpecInfo, bNeedsWidthParam, bNeedsPrecisionParam);
         const CHAR_TYPE cConversion = xSpecInfo.cConversion;
 
         if (IsNumericConversion(cConversion))
@@ -492,7 +492,7 @@ int InternalPrintfToBfr(CHAR_TYPE* pxBfr, const CHAR_TYPE* pxFormat, u32 uSize, 
         else
         {
             // Every other conversion reads its "*" arguments itself, width
-            // first. A specification cut off by the end of the format has no
+            // first. A directive cut off by the end of the format has no
             // conversion to feed, so it reads nothing.
             s32 iWidth = xSpecInfo.iWidth;
             s32 iPrecision = xSpecInfo.iPrecision;
@@ -547,7 +547,7 @@ int InternalPrintfToBfr(CHAR_TYPE* pxBfr, const CHAR_TYPE* pxFormat, u32 uSize, 
                 xOut.Put(GET_CHAR(CHAR_TYPE, '%'));
                 break;
             default:
-                CopySpecification(xOut, pxNext, uNumCharsInSpecification);
+                CopyDirective(xOut, pxNext, uNumCharsInSpecification);
                 break;
             }
         }

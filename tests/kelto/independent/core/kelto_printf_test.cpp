@@ -285,7 +285,7 @@ TEST(KeltoPrintf, OversizedNumericConversionsAreCut)
     const std::string xPrecise = Fmt("%.200f", 1.0);
     EXPECT_EQ(xPrecise.substr(0, 4), "1.00");
     EXPECT_EQ(xPrecise.size(), 63u);
-    // A specification longer than the copy buffer is reported and still bounded.
+    // A directive longer than the copy buffer is reported and still bounded.
     EXPECT_EQ(Fmt("%-+ #0-+ #0-+ #0-+ #05d|", 42), "+42  |");
     int iResult = 0;
     EXPECT_EQ(Fmt(10, true, &iResult, "%*d", 2000000000, 1), "         ");
