@@ -211,27 +211,21 @@ bool Kelto_CommandLine::Initialise(const char* szCommandLine, ErrorFunction pfEr
     return true;
 }
 
-bool Kelto_CommandLine::InitialiseFromArguments(int iArgc, const char* const* pszArgv, ErrorFunction pfError)
+bool Kelto_CommandLine::JoinArguments(int iArgc, const char* const* pszArgv, char* szLine, u32 uMaxChars)
 {
-    if (iArgc <= 0 || !pszArgv)
-        return false;
-    char szLine[uCOMMANDLINE_MAX_LENGTH];
     u32 uLen = 0;
-    bool bTooLong = false;
-    for (int i = 0; i < iArgc && !bTooLong; ++i)
+    for (int i = 0; i < iArgc; ++i)
     {
-        const char* szArg = pszArgv[i] ? pszArgv[i] : "";
-        // The shell has already split the arguments: one holding white space
-        // is quoted so that it stays one token.
+        const char* szArg = (pszArgv && pszArgv[i]) ? pszArgv[i] : "";
         bool bHasSpace = false;
         for (const char* p = szArg; *p; ++p)
             bHasSpace = bHasSpace || IsSpace(*p);
         const std::size_t uArgLen = std::strlen(szArg);
         const std::size_t uNeeded = (i ? 1 : 0) + uArgLen + (bHasSpace ? 2 : 0);
-        if (uLen + uNeeded >= uCOMMANDLINE_MAX_LENGTH - 1)
+        if (uNeeded > uMaxChars - uLen)
         {
-            bTooLong = true;
-            break;
+            szLine[uLen] = 0;
+            return false;
         }
         if (i)
             szLine[uLen++] = ' ';
@@ -242,14 +236,23 @@ bool Kelto_CommandLine::InitialiseFromArguments(int iArgc, const char* const* ps
         if (bHasSpace)
             szLine[uLen++] = '"';
     }
-    if (bTooLong)
+    szLine[uLen] = 0;
+    return true;
+}
+
+bool Kelto_CommandLine::InitialiseFromArguments(int iArgc, const char* const* pszArgv, ErrorFunction pfError)
+{
+    if (iArgc <= 0 || !pszArgv)
+        return false;
+    char szLine[uCOMMANDLINE_MAX_LENGTH];
+    // A joined line of 2047 characters or more is refused.
+    if (!JoinArguments(iArgc, pszArgv, szLine, uCOMMANDLINE_MAX_LENGTH - 2))
     {
         KELTO_ASSERT(false, "command line too long, max length is 2047 chars");
         if (pfError)
             pfError();
         return false;
     }
-    szLine[uLen] = 0;
     return Initialise(szLine, pfError);
 }
 

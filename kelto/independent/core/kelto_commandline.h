@@ -15,6 +15,11 @@ public:
     static bool Initialise(const char* szCommandLine, ErrorFunction pfError);
     static bool InitialiseFromArguments(int iArgc, const char* const* pszArgv, ErrorFunction pfError);
     static void Shutdown();
+    // Joins arguments the shell has already split into one line, one blank
+    // between each; an argument holding white space is quoted so that it stays
+    // one token. False when the line would exceed uMaxChars (the buffer holds
+    // uMaxChars + 1).
+    static bool JoinArguments(int iArgc, const char* const* pszArgv, char* szLine, u32 uMaxChars);
 
     static bool HasOption(const char* szName);
     static bool GetInt(const char* szName, int& iValue);

@@ -16,6 +16,7 @@
 #include "kelto/independent/core/kelto_printf.h"
 #include "kelto/independent/core/kelto_stringutil.h"
 #include "kelto/independent/debugging/kelto_assert.h"
+#include "kelto/pc/interface/kelto_pc_consolewindowio.h"
 
 const char* const KELTO_USER_APPDATA_FOLDER = "TLMR dedicated server";
 
@@ -146,17 +147,8 @@ void Platform_SetConsoleTitle(const char* szTitle)
     Kelto_StringUtil::Copy(s_acConsoleTitle, szTitle ? szTitle : "", CONSOLE_TITLE_LENGTH);
     if (!isatty(STDOUT_FILENO))
         return;
-    // The title may carry names typed by players: control characters would end the escape
-    // sequence and reach the terminal as commands.
     char acSequence[CONSOLE_TITLE_LENGTH + 8];
-    size_t uLength = 0;
-    acSequence[uLength++] = '\033';
-    acSequence[uLength++] = ']';
-    acSequence[uLength++] = '0';
-    acSequence[uLength++] = ';';
-    for (const char* pc = s_acConsoleTitle; *pc; ++pc)
-        acSequence[uLength++] = ((unsigned char)*pc < 0x20 || *pc == 0x7F) ? '?' : *pc;
-    acSequence[uLength++] = '\007';
+    const u32 uLength = Kelto_PC_MakeTitleSequence(s_acConsoleTitle, acSequence, sizeof(acSequence));
     const bool bWorked = write(STDOUT_FILENO, acSequence, uLength) == (ssize_t)uLength;
     KELTO_ASSERT(bWorked, "Failed to set console title");
 }

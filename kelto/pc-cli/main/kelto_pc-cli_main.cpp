@@ -32,11 +32,6 @@ int g_iRefusedPort = 0;
 char g_szBindAddress[KELTO_PCCLI_BIND_ADDRESS_SIZE] = {};
 char* g_pszKeptCommandLine = nullptr;
 
-bool IsWhiteSpace(char c)
-{
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
-}
-
 Kelto_UnicodeChar ToUpperWide(Kelto_UnicodeChar wc)
 {
     return (wc >= u'a' && wc <= u'z') ? static_cast<Kelto_UnicodeChar>(wc - u'a' + u'A') : wc;
@@ -121,34 +116,12 @@ int Kelto_PCCLI_Entry(int iArgc, const char* const* pszArgv)
         if (fcntl(iDescriptor, F_GETFD) == -1 && errno == EBADF)
             open("/dev/null", O_RDWR);
 
-    // The command-line text as one line, the program path left out; an argument
-    // holding white space is quoted so that it stays one token.
+    // The command-line text as one line, the program path left out.
     char szLine[COMMAND_LINE_LENGTH];
-    u32 uLength = 0;
-    bool bTooLong = false;
-    for (int i = 1; i < iArgc && pszArgv && !bTooLong; ++i)
-    {
-        const char* szArg = pszArgv[i] ? pszArgv[i] : "";
-        bool bHasSpace = false;
-        for (const char* pc = szArg; *pc; ++pc)
-            bHasSpace = bHasSpace || IsWhiteSpace(*pc);
-        const size_t uArgLength = std::strlen(szArg);
-        const size_t uNeeded = (uLength ? 1u : 0u) + uArgLength + (bHasSpace ? 2u : 0u);
-        if (uNeeded >= COMMAND_LINE_LENGTH - uLength)
-        {
-            bTooLong = true;
-            break;
-        }
-        if (uLength)
-            szLine[uLength++] = ' ';
-        if (bHasSpace)
-            szLine[uLength++] = '"';
-        std::memcpy(szLine + uLength, szArg, uArgLength);
-        uLength += static_cast<u32>(uArgLength);
-        if (bHasSpace)
-            szLine[uLength++] = '"';
-    }
-    szLine[uLength] = 0;
+    const bool bTooLong = iArgc > 1 && !Kelto_CommandLine::JoinArguments(iArgc - 1, pszArgv ? pszArgv + 1 : nullptr,
+                                                                        szLine, COMMAND_LINE_LENGTH - 1);
+    if (iArgc <= 1)
+        szLine[0] = 0;
 
     int iError;
     if (bTooLong)

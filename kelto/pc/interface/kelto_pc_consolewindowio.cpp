@@ -294,18 +294,23 @@ void Kelto_PC_ConsoleWindowIO::SetTitle(const char* szTitle)
     Kelto_StringUtil::Copy(m_szTitle, szTitle ? szTitle : "", sizeof(m_szTitle));
     if (!m_bTerminal)
         return;
-    // Operating system command 0 sets the terminal's title; a control character
-    // inside would end the sequence early and reach the terminal as a command.
     char acSequence[KELTO_CONSOLE_WINDOW_TITLE_LENGTH + 8];
+    WriteBytes(acSequence, Kelto_PC_MakeTitleSequence(m_szTitle, acSequence, sizeof(acSequence)));
+}
+
+u32 Kelto_PC_MakeTitleSequence(const char* szTitle, char* pcSequence, u32 uSize)
+{
+    static const char s_acIntroducer[] = "\033]0;";
+    const u32 uIntroducer = sizeof(s_acIntroducer) - 1;
+    if (uSize < uIntroducer + 1)
+        return 0;
     u32 uLength = 0;
-    acSequence[uLength++] = '\033';
-    acSequence[uLength++] = ']';
-    acSequence[uLength++] = '0';
-    acSequence[uLength++] = ';';
-    for (const char* pc = m_szTitle; *pc; ++pc)
-        acSequence[uLength++] = (static_cast<unsigned char>(*pc) < 0x20 || *pc == 0x7F) ? '?' : *pc;
-    acSequence[uLength++] = '\007';
-    WriteBytes(acSequence, uLength);
+    for (; uLength < uIntroducer; ++uLength)
+        pcSequence[uLength] = s_acIntroducer[uLength];
+    for (const char* pc = szTitle ? szTitle : ""; *pc && uLength < uSize - 1; ++pc)
+        pcSequence[uLength++] = (static_cast<unsigned char>(*pc) < 0x20 || *pc == 0x7F) ? '?' : *pc;
+    pcSequence[uLength++] = '\007';
+    return uLength;
 }
 
 void Kelto_PC_ConsoleWindowIO::Update()

@@ -25,6 +25,12 @@ static const u32 KELTO_CONSOLE_WINDOW_PIPE_LINE_BYTES = 512;
 // month abbreviation, day and year.
 const char* Kelto_PC_GetBuildTimeStamp();
 
+// The terminal's title-setting sequence (operating system command 0) for the
+// text, cut to fit. Control characters become '?': a title may carry names
+// typed by players, and a control character would end the sequence early and
+// reach the terminal as a command. Returns the bytes written.
+u32 Kelto_PC_MakeTitleSequence(const char* szTitle, char* pcSequence, u32 uSize);
+
 class Kelto_PC_ConsoleWindowIO : public Kelto_CommandConsole_IO
 {
 public:

@@ -130,6 +130,13 @@ TEST_F(CommandLine, FromArgumentsKeepsEachArgumentOneToken)
     EXPECT_FALSE(Kelto_CommandLine::InitialiseFromArguments(2, aszLong, ErrorStops));
     EXPECT_EQ(g_iErrorCalls, 1);
     EXPECT_FALSE(Kelto_CommandLine::InitialiseFromArguments(0, aszArgs, nullptr));
+
+    // The joined line may hold exactly the stated number of characters.
+    char szLine[13];
+    const char* const aszFits[] = {"abc", "d e", "fg"}; // abc "d e" fg
+    EXPECT_TRUE(Kelto_CommandLine::JoinArguments(3, aszFits, szLine, 12));
+    EXPECT_STREQ(szLine, "abc \"d e\" fg");
+    EXPECT_FALSE(Kelto_CommandLine::JoinArguments(3, aszFits, szLine, 11));
 }
 
 TEST_F(CommandLine, StringIsBoundedByItsBuffer)
