@@ -15,6 +15,7 @@
 #include "kelto/independent/chunksystem/kelto_huffman.h"
 #include "kelto/independent/core/kelto_memorymanager.h"
 #include "kelto/independent/debugging/kelto_assert.h"
+#include "fuzz/fuzz_datafile.h"
 #include "kelto/independent/fileaccess/kelto_fileaccess.h"
 
 namespace
@@ -24,24 +25,7 @@ char s_acPath[64];
 
 void ReadAsFile(const u8* pucBody, size_t uBodySize)
 {
-    FILE* pxFile = std::fopen(s_acPath, "wb");
-    if (!pxFile)
-        return;
-    std::fwrite("KeltoCmp", 1, 8, pxFile);
-    std::fwrite(pucBody, 1, uBodySize, pxFile);
-    std::fclose(pxFile);
-    const s32 iHandle = Kelto_FileAccess::Open(s_acPath, true);
-    if (iHandle == KELTO_INVALID_HANDLE)
-        return;
-    if (Kelto_FileAccess::CheckFileHeader(iHandle, true))
-    {
-        u8 aucPiece[3000];
-        for (int i = 0; i < 1000 && Kelto_FileAccess::ReadData(iHandle, aucPiece, 1 + (i * 997) % 3000, true); ++i)
-        {
-        }
-        Kelto_FileAccess::Seek(iHandle, 11, true);
-    }
-    Kelto_FileAccess::Close(iHandle, true);
+    Kelto_Fuzz_ReadAsDataFile(s_acPath, "KeltoCmp", pucBody, uBodySize, 11);
 }
 
 } // namespace

@@ -15,6 +15,7 @@
 
 #include "kelto/independent/chunksystem/kelto_zlibdecompressor.h"
 #include "kelto/independent/debugging/kelto_assert.h"
+#include "fuzz/fuzz_datafile.h"
 #include "kelto/independent/fileaccess/kelto_fileaccess.h"
 
 namespace
@@ -38,24 +39,7 @@ void ReadPieces(Kelto_ZlibDecompressor& xDecompressor, std::vector<u8>& aucOut, 
 
 void ReadAsFile(const u8* pucBody, size_t uBodySize)
 {
-    FILE* pxFile = std::fopen(s_acPath, "wb");
-    if (!pxFile)
-        return;
-    std::fwrite("KeltoZlb", 1, 8, pxFile);
-    std::fwrite(pucBody, 1, uBodySize, pxFile);
-    std::fclose(pxFile);
-    const s32 iHandle = Kelto_FileAccess::Open(s_acPath, true);
-    if (iHandle == KELTO_INVALID_HANDLE)
-        return;
-    if (Kelto_FileAccess::CheckFileHeader(iHandle, true))
-    {
-        u8 aucPiece[3000];
-        for (int i = 0; i < 1000 && Kelto_FileAccess::ReadData(iHandle, aucPiece, 1 + (i * 997) % 3000, true); ++i)
-        {
-        }
-        Kelto_FileAccess::Seek(iHandle, 9, true);
-    }
-    Kelto_FileAccess::Close(iHandle, true);
+    Kelto_Fuzz_ReadAsDataFile(s_acPath, "KeltoZlb", pucBody, uBodySize, 9);
 }
 
 } // namespace
