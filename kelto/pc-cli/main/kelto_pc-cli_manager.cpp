@@ -95,7 +95,8 @@ void Kelto_PCCLI_PostFrame()
     // Waiting for the network layer: Kelto_Network::IsNetworkInitialised() and
     // Kelto_Network::IsServer(); no network runs before it.
     const bool bNetworkServer = false;
-    Kelto_CommandConsole::SetVar_Float("MaxFrameRate", bNetworkServer ? NETWORK_SERVER_FRAME_RATE : IDLE_FRAME_RATE);
+    // The variable is the timers' own storage: set it there, without a lookup by name each frame.
+    Kelto_Timers::SetMaxFrameRate(bNetworkServer ? NETWORK_SERVER_FRAME_RATE : IDLE_FRAME_RATE);
     // Waiting for the dedicated-server project hooks: Talmor_Dedicated_UpdateConsoleTitle().
     Kelto_Platform_SpawnPendingBots();
 }
