@@ -11,10 +11,14 @@ case "$kind" in
   *) echo "unknown build kind: $kind" >&2; exit 2 ;;
 esac
 dir="$root/build/$kind"
+# Paths below the tree are hashed relative to it, so every checkout shares the compiler cache.
+export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$root}"
+export CCACHE_NOHASHDIR="${CCACHE_NOHASHDIR:-1}"
+jobs="${KELTO_JOBS:-$(nproc)}"
 if [ ! -f "$dir/build.ninja" ]; then
   cmake -S "$root" -B "$dir" -G Ninja "${args[@]}" "$@" >/dev/null
 else
   cmake "$dir" "${args[@]}" "$@" >/dev/null
 fi
-cmake --build "$dir" -j "$(nproc)" | grep -v '^\[' || true
+cmake --build "$dir" -j "$jobs" | grep -v '^\[' || true
 test "${PIPESTATUS[0]}" -eq 0
