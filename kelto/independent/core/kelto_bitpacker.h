@@ -66,6 +66,7 @@ public:
     u32 PeekBits(u32 uNumBits);
 
     u32 GetNumBitsRemaining() const { return m_uNumBitsRemaining; }
+    u32 GetNextBit() const { return m_uNextBitToRead; }
 
 private:
     u32 m_uNumBitsRemaining;

@@ -889,12 +889,13 @@ bool GetIntegralValue(const char* szToConvert, T* piValue, bool bHex)
             KELTO_ASSERT(bSuppressAsserts, "not supported");
             return false;
         }
-        // Hex text is a bit pattern: a signed type takes all its bits, but no
-        // more than the type holds.
+        // Hex text is a bit pattern: a signed type keeps the low bits of its
+        // width (so 0xffffff80 is -128 for 8 bits), an unsigned type must hold
+        // the whole value.
         const UNSIGNED_T uMaxBeforeShift = std::numeric_limits<UNSIGNED_T>::max() >> 4;
         for (int iDigit; (iDigit = HexDigitValue(*p)) >= 0; ++p, ++uNumDigits)
         {
-            if (uMagnitude > uMaxBeforeShift)
+            if (std::is_unsigned<T>::value && uMagnitude > uMaxBeforeShift)
             {
                 KELTO_ASSERTF(bSuppressAsserts, "overflow reading hex value %s into unsigned type", szToConvert);
                 return false;

@@ -18,6 +18,12 @@ typedef std::int64_t s64;
 typedef float f32;
 typedef double f64;
 
+// The 64-bit integers under the names of the stored formats; "long long",
+// so that literals with the LL and ULL suffixes have exactly these types.
+typedef long long int64;
+typedef unsigned long long uint64;
+static_assert(sizeof(int64) == 8 && sizeof(uint64) == 8, "64-bit integers");
+
 typedef unsigned int u_int;
 typedef unsigned char u_char;
 typedef unsigned short u_short;

@@ -7,6 +7,7 @@
 #include "kelto/independent/core/kelto_timers.h"
 #include "kelto/independent/debugging/kelto_logfile.h"
 #include "kelto/independent/interface/kelto_commandconsole.h"
+#include "kelto/independent/unittest/kelto_unittest.h"
 #include "kelto/independent/core/kelto_memorymanager.h"
 #include "kelto/pc-cli/main/kelto_pc-cli_main.h"
 #include "kelto/pc/interface/kelto_pc_consolewindowio.h"
@@ -55,6 +56,9 @@ bool Kelto_PCCLI_Startup(const char** pszCommandLine)
     // Waiting for the GUI menu system: Kelto_GUIMenu_System::SetScreenSize(800, 600).
     Kelto_Core::Initialise();
     // Waiting for the game core: Talmor_Core::Initialise().
+    // Until the game core runs them early in its initialisation, the built-in
+    // tests run here, before the banner; their lines go only to the debug output.
+    Kelto_RunAllUnitTests();
 
     // From here on the operator's lines reach only the items meant for the console.
     Kelto_CommandConsole::SetExtendedAccess(false);

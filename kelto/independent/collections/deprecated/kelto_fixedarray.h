@@ -56,6 +56,10 @@ public:
             return *this;
         }
         Proxy& operator=(const Proxy& xOther) { return *this = static_cast<bool>(xOther); }
+        // Each changes only its own flag, whatever the other bits of its byte hold.
+        Proxy& operator^=(bool bValue) { return *this = (static_cast<bool>(*this) != bValue); }
+        Proxy& operator&=(bool bValue) { return *this = (static_cast<bool>(*this) && bValue); }
+        Proxy& operator|=(bool bValue) { return *this = (static_cast<bool>(*this) || bValue); }
 
     private:
         Kelto_FixedArrayOfBools* m_pxArray;
@@ -97,7 +101,9 @@ public:
     }
 
     static constexpr u32 GetNumberOfBools() { return uCount; }
+    static constexpr u32 GetNumberOfBytes() { return sizeof(m_aucBytes); }
     const u8* GetBytes() const { return m_aucBytes; }
+    u8* GetData() { return m_aucBytes; }
 
 private:
     u8 m_aucBytes[(uCount + 7) / 8 > 0 ? (uCount + 7) / 8 : 1];

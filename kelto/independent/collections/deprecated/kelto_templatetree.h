@@ -99,6 +99,9 @@ public:
 
 private:
     friend class Kelto_TemplateTree_It<K, V, COMPARE>;
+    // Lets tests build a tree that does not rebalance, to show that the
+    // balance check catches one.
+    friend struct Kelto_TemplateTree_TestAccess;
 
     template <class... A> V* AddNode(const K& xKey, A&&... xArgs);
     Node* InsertNode(Node*& rpxLink, Node* pxNew);

@@ -32,6 +32,16 @@ inline T Min(T a, T b)
     return b > a ? a : b;
 }
 
+// Afterwards a holds the smaller and b the larger value.
+template <typename T>
+inline void Sort(T& a, T& b)
+{
+    const T tSmaller = Min(a, b);
+    const T tLarger = Max(a, b);
+    a = tSmaller;
+    b = tLarger;
+}
+
 // With tMin > tMax the result is tMax (after the report). A NaN bound reports too.
 template <typename T>
 inline T ClampToRange(T value, T tMin, T tMax)

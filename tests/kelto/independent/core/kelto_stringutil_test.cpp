@@ -493,7 +493,9 @@ TEST(KeltoStringUtil, GetIntegralValueRanges)
     }
     const Case8 aSigned8[] = {
         {"-128", true, -128}, {"127", true, 127},  {"128", false, 0},  {"-129", false, 0},
-        {"-0x0", false, 0},   {"010", false, 0},   {"0xFF", true, -1}, {"0x1FF", false, 0},
+        {"-0x0", false, 0},   {"010", false, 0},   {"0xFF", true, -1},
+        // Hex text is a bit pattern: a signed type keeps the low bits of its width.
+        {"0x1FF", true, -1},  {"0xffffff80", true, -128},
     };
     for (const Case8& xCase : aSigned8)
     {

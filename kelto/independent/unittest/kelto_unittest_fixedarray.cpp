@@ -1,0 +1,7 @@
+#include "kelto/independent/unittest/kelto_unittest.h"
+
+#include "kelto/independent/collections/deprecated/kelto_fixedarray.h"
+
+#include "kelto/independent/unittest/kelto_unittest_fixedarray.inl"
+
+KELTO_UNITTEST_REGISTER(Kelto_UnitTest_FixedArray_GeneralTests);

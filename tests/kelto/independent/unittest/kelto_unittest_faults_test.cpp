@@ -1,0 +1,210 @@
+// Each built-in test, compiled a second time in a namespace where the code it
+// tests means a deliberately broken variant, must report the fault.
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <type_traits>
+
+#include "kelto/independent/collections/deprecated/kelto_fixedarray.h"
+#include "kelto/independent/collections/deprecated/kelto_heaparray.h"
+#include "kelto/independent/collections/deprecated/kelto_templatetree.h"
+#include "kelto/independent/core/kelto_bitpacker.h"
+#include "kelto/independent/core/kelto_printf.h"
+#include "kelto/independent/core/kelto_stringutil.h"
+#include "kelto/independent/core/maths/kelto_maths.h"
+#include "kelto/independent/unittest/kelto_unittest.h"
+#include "support/kelto_test_unittest.h"
+
+struct Kelto_TemplateTree_TestAccess
+{
+    template <class TREE> static void SetAutobalance(TREE& xTree, bool bAutobalance)
+    {
+        xTree.m_bAutobalance = bAutobalance;
+    }
+    // Depths as the shape gives them (a tree that does not balance does not keep them).
+    template <class TREE> static void UpdateDepths(TREE& xTree) { UpdateDepth(xTree.m_pxRoot); }
+
+private:
+    template <class NODE> static u16 UpdateDepth(NODE* pxNode)
+    {
+        if (!pxNode)
+            return 0;
+        const u16 uLower = UpdateDepth(pxNode->m_pxLower);
+        const u16 uHigher = UpdateDepth(pxNode->m_pxHigher);
+        pxNode->m_uDepth = static_cast<u16>(1 + (uLower > uHigher ? uLower : uHigher));
+        return pxNode->m_uDepth;
+    }
+};
+
+// Packs each field least significant bit first.
+namespace LsbFirstPacking
+{
+class Kelto_BitPacker : public ::Kelto_BitPacker
+{
+public:
+    using ::Kelto_BitPacker::Kelto_BitPacker;
+    void Pack(u32 uValue, u32 uNumBits)
+    {
+        u32 uReversed = 0;
+        for (u32 u = 0; u < uNumBits; ++u)
+            uReversed |= ((uValue >> u) & 1u) << (uNumBits - 1 - u);
+        ::Kelto_BitPacker::Pack(uReversed, uNumBits);
+    }
+    void PackBool(bool bValue) { Pack(bValue ? 1u : 0u, 1); }
+};
+#include "kelto/independent/unittest/kelto_unittest_bitpacker.inl"
+} // namespace LsbFirstPacking
+
+// Claims room for one bit more than the buffer holds.
+namespace RoomForBitsOffByOne
+{
+class Kelto_BitPacker : public ::Kelto_BitPacker
+{
+public:
+    using ::Kelto_BitPacker::Kelto_BitPacker;
+    bool RoomForBits(u32 uNumBits) const { return ::Kelto_BitPacker::RoomForBits(uNumBits - 1); }
+};
+#include "kelto/independent/unittest/kelto_unittest_bitpacker.inl"
+} // namespace RoomForBitsOffByOne
+
+// A tree that never rebalances: ascending keys make it a list.
+namespace UnbalancedTree
+{
+template <class K, class V, int (*COMPARE)(K, K) = Kelto_TemplateTree_DefaultCompare<K>>
+class Kelto_TemplateTree : public ::Kelto_TemplateTree<K, V, COMPARE>
+{
+public:
+    Kelto_TemplateTree() { Kelto_TemplateTree_TestAccess::SetAutobalance(*this, false); }
+    void RemoveAll()
+    {
+        Kelto_TemplateTree_TestAccess::UpdateDepths(*this);
+        ::Kelto_TemplateTree<K, V, COMPARE>::RemoveAll();
+    }
+};
+#include "kelto/independent/unittest/kelto_unittest_listspoolsetc.inl"
+} // namespace UnbalancedTree
+
+// Accepts "128" as a signed char (it wraps to -128).
+namespace Accepts128
+{
+namespace Kelto_StringUtil
+{
+using namespace ::Kelto_StringUtil;
+template <class T> bool GetIntegralValue(const char* szToConvert, T* ptValue, bool bHex = false)
+{
+    if constexpr (std::is_same_v<T, signed char>)
+    {
+        if (szToConvert && std::strcmp(szToConvert, "128") == 0)
+        {
+            *ptValue = -128;
+            return true;
+        }
+    }
+    return ::Kelto_StringUtil::GetIntegralValue(szToConvert, ptValue, bHex);
+}
+} // namespace Kelto_StringUtil
+#include "kelto/independent/unittest/kelto_unittest_string.inl"
+} // namespace Accepts128
+
+// Compares unsigned values as signed ones.
+namespace SignedMin
+{
+namespace Kelto_Maths
+{
+using namespace ::Kelto_Maths;
+template <typename T> T Min(T a, T b)
+{
+    return static_cast<s64>(b) > static_cast<s64>(a) ? a : b;
+}
+} // namespace Kelto_Maths
+#include "kelto/independent/unittest/kelto_unittest_64bit.inl"
+} // namespace SignedMin
+
+// XOR on one flag flips its whole byte.
+namespace ByteWideXor
+{
+template <u32 uCount> class Kelto_FixedArrayOfBools : public ::Kelto_FixedArrayOfBools<uCount>
+{
+    typedef ::Kelto_FixedArrayOfBools<uCount> Base;
+
+public:
+    class Proxy : public Base::Proxy
+    {
+    public:
+        Proxy(Base& xArray, u32 uIndex) : Base::Proxy(xArray, uIndex), m_pxBase(&xArray), m_uFlag(uIndex) {}
+        using Base::Proxy::operator=;
+        Proxy& operator^=(bool bValue)
+        {
+            if (bValue)
+                m_pxBase->GetData()[m_uFlag / 8] ^= 0xFF;
+            return *this;
+        }
+
+    private:
+        Base* m_pxBase;
+        u32 m_uFlag;
+    };
+    Proxy operator[](u32 uIndex) { return Proxy(*this, uIndex); }
+};
+#include "kelto/independent/unittest/kelto_unittest_fixedarray.inl"
+} // namespace ByteWideXor
+
+// Shrink forgets to lower the count.
+namespace ShrinkKeepsCount
+{
+template <class T> class Kelto_HeapArray : public ::Kelto_HeapArray<T>
+{
+public:
+    void Shrink(u32) {}
+};
+#include "kelto/independent/unittest/kelto_unittest_heaparray.inl"
+} // namespace ShrinkKeepsCount
+
+TEST(KeltoUnitTestFaults, BuiltInTestsReportBrokenVariants)
+{
+    Kelto_UnitTestRegistry xRegistry;
+    LsbFirstPacking::Kelto_UnitTest_BitPacker_GeneralTests xLsbFirstPacker(xRegistry);
+    LsbFirstPacking::Kelto_UnitTest_BitUnpacker_GeneralTests xLsbFirstUnpacker(xRegistry);
+    RoomForBitsOffByOne::Kelto_UnitTest_BitPacker_GeneralTests xRoomForBits(xRegistry);
+    UnbalancedTree::Kelto_UnitTest_TemplateTree_GeneralTests xUnbalancedTree(xRegistry);
+    UnbalancedTree::Kelto_UnitTest_TemplateTreeCompFunc_GeneralTests xUnbalancedTreeCompFunc(xRegistry);
+    Accepts128::Kelto_UnitTest_StringUtil_GeneralTests xAccepts128(xRegistry);
+    SignedMin::Kelto_UnitTest_SixtyFourBit_Min_Max_Tests xSignedMin(xRegistry);
+    SignedMin::Kelto_UnitTest_SixtyFourBit_ClampToRange xSignedMinClamp(xRegistry);
+    ByteWideXor::Kelto_UnitTest_FixedArray_GeneralTests xByteWideXor(xRegistry);
+    ShrinkKeepsCount::Kelto_UnitTest_HeapArray_GeneralTests xShrinkKeepsCount(xRegistry);
+
+    struct Case
+    {
+        Kelto_UnitTest* pxTest;
+        const char* szReport; // a failure line or an assertion must contain it
+    };
+    const Case axCases[] = {
+        {&xLsbFirstPacker, "\"pData[0] == (uTestNum << (uByteLength - uTestLength))\""},
+        {&xLsbFirstPacker, "\"(uResult & iTemp) == uTestNums[i]\""},
+        {&xLsbFirstUnpacker, "\"uUnpackedInt == 200\""},
+        {&xLsbFirstUnpacker, "\"uUnpackedInt == xBlock.pxFields[i].uTestNum\""},
+        {&xRoomForBits, "\"!xBitPackerTwoBytes.RoomForBits(17)\""},
+        {&xRoomForBits, "\"!xBitPackerTwoBytes.RoomForBits((16 - uTestLength) + 1)\""},
+        {&xUnbalancedTree,
+         "Binary-tree is very unbalanced (m_iNumberOfNodes = 10, iDepth = 10, iNumNodesLog2 = 4)"},
+        {&xUnbalancedTreeCompFunc, "Binary-tree is very unbalanced"},
+        {&xAccepts128, "\"Kelto_StringUtil::GetIntegralValue< signed char >( acTestBuffer, &cTest, false ) == false\""},
+        {&xAccepts128, "\"expected 0 but was: -128\""},
+        {&xSignedMin, "\"0ULL == Kelto_Maths::Min( 0ULL, (0ULL - 1) )\""},
+        {&xByteWideXor, "\"expected 1 but was: false\""},
+        {&xShrinkKeepsCount, "\"expected 2 but was: 4\""},
+    };
+    for (const Case& xCase : axCases)
+    {
+        const Kelto_TestUnitTestRun xRun = Kelto_TestRunUnitTest(*xCase.pxTest);
+        EXPECT_TRUE(xRun.Reports(xCase.szReport))
+            << xCase.pxTest->GetName().GetString() << " did not report " << xCase.szReport << ":\n"
+            << xRun.sOutput;
+    }
+
+    // The clamp goes through the program's own Min: a broken Min named only
+    // inside the test's namespace changes nothing there.
+    EXPECT_TRUE(Kelto_TestRunUnitTest(xSignedMinClamp).Passed());
+}
