@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The server executable itself must carry every object that registers itself
-# during static initialisation (chunk readers, class-factory creators): a
+# during static initialisation (chunk readers, class-factory creators,
+# built-in unit tests): a
 # linker that drops an unreferenced object drops its registration with it.
 set -euo pipefail
 server="$1"
@@ -27,4 +28,18 @@ if [ "$count" -ne 4 ]; then
   echo "self-registering source files changed ($count); update this test's list"
   missing=1
 fi
+# Every built-in unit test registers itself the same way: each test object
+# the tree declares must be in the server.
+tests=$(grep -rhoE "KELTO_UNITTEST_REGISTER\([A-Za-z0-9_]+\)" "$root/kelto" "$root/project" --include=*.cpp |
+  sed -E 's/.*\(([A-Za-z0-9_]+)\)/\1/' | sort -u)
+if [ "$(wc -w <<<"$tests")" -lt 12 ]; then
+  echo "built-in unit tests missing from the tree"
+  missing=1
+fi
+for name in $tests; do
+  if ! grep -qE "[^A-Za-z0-9_]s_x${name}\$" <<<"$symbols"; then
+    echo "built-in unit test missing from the server: $name"
+    missing=1
+  fi
+done
 exit $missing
