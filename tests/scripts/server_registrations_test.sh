@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # The server executable itself must carry every object that registers itself
 # during static initialisation (chunk readers, class-factory creators,
-# built-in unit tests): a
-# linker that drops an unreferenced object drops its registration with it.
+# built-in unit tests): a linker that drops an unreferenced object drops its
+# registration with it.
 set -euo pipefail
 server="$1"
 symbols="$(nm -C "$server")"

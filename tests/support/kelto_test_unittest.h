@@ -60,20 +60,26 @@ inline std::vector<std::string> Kelto_TestFailureLines(const std::string& sOutpu
     return asLines;
 }
 
-// One test, with a result of its own.
-inline Kelto_TestUnitTestRun Kelto_TestRunUnitTest(Kelto_UnitTest& xTest)
+// Runs pfRun (xResult) while capturing the debug output and the assertions.
+template <class F> Kelto_TestUnitTestRun Kelto_TestCaptureUnitTestRun(F&& pfRun)
 {
     Kelto_TestUnitTestRun xRun;
     Kelto_UnitTestResult xResult;
     {
         Kelto_TestAssertCapture xCapture;
-        xTest.RunTest(&xResult);
+        pfRun(xResult);
         xRun.sOutput = xCapture.DebugOutput();
         xRun.axAsserts = xCapture.Reports();
     }
     xRun.asFailures = Kelto_TestFailureLines(xRun.sOutput);
     xRun.iFailureCount = xResult.GetFailureCount();
     return xRun;
+}
+
+// One test, with a result of its own.
+inline Kelto_TestUnitTestRun Kelto_TestRunUnitTest(Kelto_UnitTest& xTest)
+{
+    return Kelto_TestCaptureUnitTestRun([&](Kelto_UnitTestResult& xResult) { xTest.RunTest(&xResult); });
 }
 
 // The program's registered test of that name; a missing test fails the GoogleTest.
@@ -93,17 +99,7 @@ inline Kelto_TestUnitTestRun Kelto_TestRunUnitTest(const char* szName)
 // A whole registry as the program runs it: start line, failures, summary.
 inline Kelto_TestUnitTestRun Kelto_TestRunUnitTestRegistry(Kelto_UnitTestRegistry& xRegistry)
 {
-    Kelto_TestUnitTestRun xRun;
-    Kelto_UnitTestResult xResult;
-    {
-        Kelto_TestAssertCapture xCapture;
-        xRegistry.RunAllTests(&xResult);
-        xRun.sOutput = xCapture.DebugOutput();
-        xRun.axAsserts = xCapture.Reports();
-    }
-    xRun.asFailures = Kelto_TestFailureLines(xRun.sOutput);
-    xRun.iFailureCount = xResult.GetFailureCount();
-    return xRun;
+    return Kelto_TestCaptureUnitTestRun([&](Kelto_UnitTestResult& xResult) { xRegistry.RunAllTests(&xResult); });
 }
 
 #endif
