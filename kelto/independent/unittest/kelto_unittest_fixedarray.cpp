@@ -1,6 +1,7 @@
 #include "kelto/independent/unittest/kelto_unittest.h"
 
 #include "kelto/independent/collections/deprecated/kelto_fixedarray.h"
+#include "kelto/independent/core/memory/kelto_mem.h"
 
 #include "kelto/independent/unittest/kelto_unittest_fixedarray.inl"
 

@@ -1,5 +1,5 @@
-// The fixed-array checks. Included at namespace scope after kelto_unittest.h
-// and kelto_fixedarray.h, by the program and by GoogleTests that run the same
+// The fixed-array checks. Included at namespace scope after kelto_unittest.h,
+// kelto_fixedarray.h and kelto_mem.h, by the program and by GoogleTests that run the same
 // checks against a broken variant.
 
 KELTO_UNITTEST_DECLARE(Kelto_UnitTest_FixedArray_GeneralTests, "FixedArray: GeneralTests");
@@ -37,9 +37,7 @@ inline void Kelto_UnitTest_FixedArray_GeneralTests::Run()
     KELTO_CHECK_EQUAL(100, xBoolArray3.GetNumberOfBools());
     KELTO_CHECK_EQUAL(xBoolArray3.GetNumberOfBytes(), sizeof(xBoolArray3));
 
-    // The arrays start cleared here, so the fill only restates that.
-    // Waiting for the checked memory operations:
-    // Kelto_Mem::Set(xBoolArray1.GetData(), 0, xBoolArray1.GetNumberOfBytes()).
+    Kelto_Mem::Set(xBoolArray1.GetData(), 0, xBoolArray1.GetNumberOfBytes());
 
     // All four flags share one byte: every pass reads back what its own
     // operation left in each of them.

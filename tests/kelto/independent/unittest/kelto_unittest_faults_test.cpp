@@ -7,6 +7,7 @@
 #include <type_traits>
 
 #include "kelto/independent/collections/deprecated/kelto_fixedarray.h"
+#include "kelto/independent/core/memory/kelto_mem.h"
 #include "kelto/independent/collections/deprecated/kelto_heaparray.h"
 #include "kelto/independent/collections/deprecated/kelto_templatetree.h"
 #include "kelto/independent/core/kelto_bitpacker.h"
