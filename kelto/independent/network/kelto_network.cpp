@@ -377,6 +377,8 @@ bool Kelto_Network::Initialise(const Kelto_Network_InitParams& xParams)
     s.uLastDisconnectReason = KELTO_NDR_NOTDISCONNECTED;
     s.bGameMigration = false;
     s.uNumberOfPlayers = xParams.uNumberOfLocalPlayers;
+    for (u32& ruReports : s.auDataSizeReports)
+        ruReports = 0;
 
     if (!xParams.bServer)
     {
