@@ -38,7 +38,27 @@ struct RouteCase
     u32 uTo;
     u32 uFrom;
     Strings asExpected;
+    // A report the row makes, or none at all.
+    const char* szReport = nullptr;
 };
+
+// Sends each row's message and checks who got it, in order, and that it was freed
+// once: nothing left allocated and no report but the row's own.
+template <size_t N> void CheckRoutes(u16 usID, const RouteCase (&axCases)[N])
+{
+    for (const RouteCase& xCase : axCases)
+    {
+        SCOPED_TRACE(xCase.szName);
+        Kelto_TestAssertCapture xCapture;
+        Send(usID, xCase.uTo, xCase.uFrom);
+        EXPECT_EQ(TakeEvents(), xCase.asExpected);
+        EXPECT_EQ(Kelto_Network::GetNumMessagesAllocated(), 0u);
+        if (xCase.szReport)
+            EXPECT_TRUE(xCapture.Has(xCase.szReport)) << xCapture.Text();
+        else
+            EXPECT_EQ(xCapture.Count(), 0u) << xCapture.Text();
+    }
+}
 
 // Every row: who gets the message, in order, and the message is freed once (no
 // report from the pool, nothing left allocated).
@@ -60,22 +80,12 @@ TEST_F(NetworkRouting, ServerRoutesEachDestination)
         {"all other client machines", 9, 0, {"machine-2 " + sID + " to 1", "machine-1 " + sID + " to 1"}},
         {"machines of other players", 10, 1001, {"machine-2 " + sID + " to 1", "client-handler " + sID + " to 1"}},
         {"the player's machine", 11, 1002, {"machine-2 " + sID + " to 1"}},
-        {"the player's machine, no such player", 11, 4242, {}},
+        {"the player's machine, no such player", 11, 4242, {},
+         "no machine found to send message to client machine with Guid 4242"},
         {"an entity", 5000, 12, {"server-entity-5000 " + sID + " to 5000"}},
         {"an entity that does not exist", 5001, 12, {}},
     };
-    for (const RouteCase& xCase : axCases)
-    {
-        SCOPED_TRACE(xCase.szName);
-        Kelto_TestAssertCapture xCapture;
-        Send(ID, xCase.uTo, xCase.uFrom);
-        EXPECT_EQ(TakeEvents(), xCase.asExpected);
-        EXPECT_EQ(Kelto_Network::GetNumMessagesAllocated(), 0u);
-        if (xCase.uTo == 11 && xCase.uFrom == 4242)
-            EXPECT_TRUE(xCapture.Has("no machine found to send message to client machine with Guid 4242"));
-        else
-            EXPECT_EQ(xCapture.Count(), 0u) << xCapture.Text();
-    }
+    CheckRoutes(ID, axCases);
 }
 
 TEST_F(NetworkRouting, ClientRoutesEachDestination)
@@ -91,23 +101,11 @@ TEST_F(NetworkRouting, ClientRoutesEachDestination)
         {"my client entities", 2, 5000, {"client-entity-5000 " + sID + " to 2"}},
         {"an entity", 5000, 1001, {"to-server " + sID + " to 5000"}},
         {"a player", 3, 1001, {"to-server " + sID + " to 3"}},
+        // Destinations only a server sends to are reported; this machine's client handler
+        // still gets its copy.
+        {"all client machines", 8, 0, {"client-handler " + sID + " to 1"}, "this isn't a server!"},
     };
-    for (const RouteCase& xCase : axCases)
-    {
-        SCOPED_TRACE(xCase.szName);
-        Kelto_TestAssertCapture xCapture;
-        Send(ID, xCase.uTo, xCase.uFrom);
-        EXPECT_EQ(TakeEvents(), xCase.asExpected);
-        EXPECT_EQ(Kelto_Network::GetNumMessagesAllocated(), 0u);
-        EXPECT_EQ(xCapture.Count(), 0u) << xCapture.Text();
-    }
-    // Destinations only a server sends to are reported; this machine's client handler
-    // still gets its copy.
-    Kelto_TestAssertCapture xCapture;
-    Send(ID, 8, 0);
-    EXPECT_EQ(TakeEvents(), Strings{"client-handler " + sID + " to 1"});
-    EXPECT_TRUE(xCapture.Has("this isn't a server!"));
-    EXPECT_EQ(Kelto_Network::GetNumMessagesAllocated(), 0u);
+    CheckRoutes(ID, axCases);
 }
 
 // One machine: nothing leaves, the server handler and the local client handler both run.
@@ -341,14 +339,7 @@ TEST_F(NetworkFixture, ShutdownReportsLeakedMessages)
 // A client waits for its GUID; the server's message gives it, a second one replaces it.
 TEST_F(NetworkFixture, ClientTakesTheLatestGuidTheServerGives)
 {
-    Kelto_Network_InitParams xParams;
-    xParams.bExternalNetwork = true;
-    xParams.pfnProjectClientMessageHandler = &GameClientHandler;
-    xParams.uNumberOfLocalPlayers = 1;
-    xParams.uMaxNumberOfPlayers = 8;
-    xParams.uMaxNumberOfMachines = 1;
-    xParams.szIPAddressToConnectTo = "192.0.2.1:3658";
-    ASSERT_TRUE(Kelto_Network::Initialise(xParams));
+    StartClient(KELTO_GUID_UNREGISTERED, "192.0.2.1:3658");
     EXPECT_EQ(TakeEvents(), (Strings{"platform-initialise", "platform-connect 192.0.2.1:3658"}));
     EXPECT_TRUE(Kelto_Network::IsConnecting());
     EXPECT_TRUE(Kelto_Network::IsWaitingForClientGuid());

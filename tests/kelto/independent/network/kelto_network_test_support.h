@@ -205,6 +205,28 @@ public:
     }
 };
 
+// A message without data, sent and freed by the network.
+inline void Send(u16 usID, u32 uTo, u32 uFrom)
+{
+    Kelto_Message* pxMessage = Kelto_Network::AllocateMessage(usID, 0, 0);
+    ASSERT_NE(pxMessage, nullptr);
+    pxMessage->SetToGuid(uTo);
+    pxMessage->SetFromGuid(uFrom);
+    Kelto_Network::SendMessage(pxMessage, true, false);
+}
+
+// A message with the given data words, sent and freed.
+inline void SendWords(u16 usID, u32 uTo, u32 uFrom, const std::vector<u32>& auWords, u32 uSize)
+{
+    Kelto_Message* pxMessage = Kelto_Network::AllocateMessage(usID, uSize, 0);
+    ASSERT_NE(pxMessage, nullptr);
+    for (u32 u = 0; u < auWords.size(); ++u)
+        pxMessage->WriteU32(u * 4, auWords[u]);
+    pxMessage->SetToGuid(uTo);
+    pxMessage->SetFromGuid(uFrom);
+    Kelto_Network::SendMessage(pxMessage, true, false);
+}
+
 // The network, the entity lists and the timers around each test, with the
 // platform double installed and the main thread recorded.
 class NetworkFixture : public ::testing::Test
@@ -253,8 +275,9 @@ protected:
         return bResult;
     }
 
-    // A client that has its GUID already.
-    void StartClient(u32 uGuid = 1001)
+    // A client that has its GUID already; with 999 it still waits for it, and what
+    // initialisation did is left in the event log.
+    void StartClient(u32 uGuid = 1001, const char* szAddress = "127.0.0.1")
     {
         Kelto_Network_InitParams xParams;
         xParams.bExternalNetwork = true;
@@ -262,8 +285,10 @@ protected:
         xParams.uNumberOfLocalPlayers = 1;
         xParams.uMaxNumberOfPlayers = 16;
         xParams.uMaxNumberOfMachines = 1;
-        xParams.szIPAddressToConnectTo = "127.0.0.1";
+        xParams.szIPAddressToConnectTo = szAddress;
         ASSERT_TRUE(Kelto_Network::Initialise(xParams));
+        if (uGuid == KELTO_GUID_UNREGISTERED)
+            return;
         Kelto_Network::SetClientGuidsReceived(uGuid);
         Events().clear();
     }
@@ -273,28 +298,6 @@ protected:
     {
         m_xClock.m_iNow += (s64)(dSeconds * 1.0e9 + 0.5);
         Platform_Update();
-    }
-
-    // A message without data, sent and freed by the network.
-    static void Send(u16 usID, u32 uTo, u32 uFrom)
-    {
-        Kelto_Message* pxMessage = Kelto_Network::AllocateMessage(usID, 0, 0);
-        ASSERT_NE(pxMessage, nullptr);
-        pxMessage->SetToGuid(uTo);
-        pxMessage->SetFromGuid(uFrom);
-        Kelto_Network::SendMessage(pxMessage, true, false);
-    }
-
-    // A message with the given data words, sent and freed.
-    static void SendWords(u16 usID, u32 uTo, u32 uFrom, const std::vector<u32>& auWords, u32 uSize)
-    {
-        Kelto_Message* pxMessage = Kelto_Network::AllocateMessage(usID, uSize, 0);
-        ASSERT_NE(pxMessage, nullptr);
-        for (u32 u = 0; u < auWords.size(); ++u)
-            pxMessage->WriteU32(u * 4, auWords[u]);
-        pxMessage->SetToGuid(uTo);
-        pxMessage->SetFromGuid(uFrom);
-        Kelto_Network::SendMessage(pxMessage, true, false);
     }
 
     FakeClock m_xClock;
