@@ -22,7 +22,6 @@ public:
     void MarkForDestruction() override;
     void Activate() override;
     void Deactivate() override;
-    void PostCreateInitialise() override {}
     // True in this base; a client physical object answers whether it still has health.
     virtual bool IsAlive() { return true; }
 

@@ -70,9 +70,6 @@ public:
     virtual bool SendsActivationToClients() { return true; }
     virtual bool IsWrittenToEntityChunk() { return false; }
     virtual bool HasNoClientEntity() { return false; }
-    // Two queries every class answers true; no class overrides them.
-    virtual bool ServerQueryA() { return true; }
-    virtual bool ServerQueryB() { return true; }
     virtual bool HasClientCreateMessage();
     virtual void SendCreateMessage(u32 uToGuid, bool bNotInPeriodicList);
     virtual void SendClientUpdate();

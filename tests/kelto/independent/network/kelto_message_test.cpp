@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "tests/kelto/independent/network/kelto_network_test_support.h"
@@ -140,6 +141,21 @@ TEST_F(MessagePool, CopiesAndForwardedCopies)
     Kelto_TestAssertCapture xCapture;
     Kelto_Network::ForwardMessage(nullptr, KELTO_GUID_SERVER, 0, false, false);
     EXPECT_TRUE(xCapture.Has("ERROR - message pointer is invalid"));
+}
+
+// The pool and the shared data block take no lock.
+TEST_F(MessagePool, AllocatingOrFreeingOffTheMainThreadIsReported)
+{
+    Kelto_TestAssertCapture xCapture;
+    Kelto_Message* pxMessage = nullptr;
+    std::thread xThread([&pxMessage] { pxMessage = Kelto_Network::AllocateMessage(KELTO_MSG_TRIGGER, 0, 0); });
+    xThread.join();
+    EXPECT_TRUE(xCapture.Has("network messages are allocated on the main thread only"));
+    EXPECT_FALSE(xCapture.Has("freed on the main thread only"));
+    std::thread xFree([pxMessage] { Kelto_Network::FreeMessage(pxMessage); });
+    xFree.join();
+    EXPECT_TRUE(xCapture.Has("network messages are freed on the main thread only"));
+    EXPECT_EQ(Kelto_Network::GetNumMessagesAllocated(), 0u);
 }
 
 TEST(MessageNetworkDown, NothingIsAllocatedBeforeInitialisation)

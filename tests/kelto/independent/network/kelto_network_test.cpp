@@ -82,6 +82,8 @@ TEST_F(NetworkRouting, ServerRoutesEachDestination)
         {"the player's machine", 11, 1002, {"machine-2 " + sID + " to 1"}},
         {"the player's machine, no such player", 11, 4242, {},
          "no machine found to send message to client machine with Guid 4242"},
+        {"a remote player", 3, 1002, {"machine-2 " + sID + " to 4"}},
+        {"a player on no machine", 3, 4242, {}},
         {"an entity", 5000, 12, {"server-entity-5000 " + sID + " to 5000"}},
         {"an entity that does not exist", 5001, 12, {}},
     };
