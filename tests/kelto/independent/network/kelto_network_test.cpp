@@ -26,6 +26,7 @@ protected:
         Kelto_Network::AddPlayerToMachine(1001, 1);
         Kelto_Network::AddPlayerToMachine(1002, 2);
         m_pxEntity = new TestServerEntity(KeltoEntityClass_TimeTrigger, 5000);
+        new TestServerEntity(KeltoEntityClass_TimeTrigger, KELTO_GUID_NUM_SPECIAL);
         new TestClientEntity(KeltoEntityClass_TimeTrigger, 5000);
         Events().clear();
     }
@@ -85,6 +86,7 @@ TEST_F(NetworkRouting, ServerRoutesEachDestination)
         {"a remote player", 3, 1002, {"machine-2 " + sID + " to 4"}},
         {"a player on no machine", 3, 4242, {}},
         {"an entity", 5000, 12, {"server-entity-5000 " + sID + " to 5000"}},
+        {"the lowest entity GUID", 12, 5000, {"server-entity-12 " + sID + " to 12"}},
         {"an entity that does not exist", 5001, 12, {}},
     };
     CheckRoutes(ID, axCases);
@@ -102,6 +104,7 @@ TEST_F(NetworkRouting, ClientRoutesEachDestination)
         {"client", 1, 0, {"client-handler " + sID + " to 1"}},
         {"my client entities", 2, 5000, {"client-entity-5000 " + sID + " to 2"}},
         {"an entity", 5000, 1001, {"to-server " + sID + " to 5000"}},
+        {"the lowest entity GUID", 12, 1001, {"to-server " + sID + " to 12"}},
         {"a player", 3, 1001, {"to-server " + sID + " to 3"}},
         // Destinations only a server sends to are reported; this machine's client handler
         // still gets its copy.
