@@ -59,7 +59,7 @@ public:
     virtual const char* GetBlackboardName(Kelto_Blackboard* pxBlackboard) = 0;
     virtual const char* GetVariableName(Kelto_Blackboard* pxBlackboard, u32 uVariableHashID) = 0;
 
-    // Kelto_Entity_System::FindServerEntityByGuid (GUID, 1) != null.
+    // Kelto_Entity_System::FindServerEntity (GUID, true) != null.
     virtual bool ServerEntityExists(u32 uGUID) = 0;
     // Kelto_Entity::GetProperty / SetProperty of the server entity with that GUID;
     // false when there is none.

@@ -9,6 +9,7 @@
 #include "kelto/independent/core/kelto_printf.h"
 #include "kelto/independent/core/kelto_string.h"
 #include "kelto/independent/debugging/kelto_assert.h"
+#include "kelto/independent/network/kelto_network.h"
 
 using namespace Kelto_Any_Types;
 
@@ -593,10 +594,7 @@ void Kelto_Any_Type::AppendToString(Kelto_String& rxOut) const
     case TYPE_OBJECT:
     {
         const Kelto_Any_Object& x = *GetValuePointer<Kelto_Any_Object>();
-        // WAITING for the network layer: Kelto_Network::GetEntityClassificationName
-        // (u16 classification) names the classification; until it exists the
-        // classification shows as its number, that service's own fallback.
-        AppendFormatted(rxOut, "%u", x.m_uClassification & 0xFFFFu);
+        rxOut += Kelto_Network::GetEntityClassificationName((u16)(x.m_uClassification & 0xFFFFu));
         rxOut += ": ";
         if (x.m_uGuid == KELTO_GUID_UNREGISTERED)
             rxOut += "*unset*";

@@ -14,6 +14,7 @@
 #include "kelto/independent/core/kelto_timers.h"
 #include "kelto/independent/core/maths/kelto_maths.h"
 #include "kelto/independent/core/resources/kelto_resourceset.h"
+#include "kelto/independent/entity/kelto_entity_system.h"
 #include "kelto/independent/core/resources/kelto_resourcesystem.h"
 #include "kelto/independent/core/threads/kelto_tasksystem.h"
 #include "kelto/independent/debugging/kelto_assert.h"
@@ -141,7 +142,7 @@ const Kelto_Core::Step g_axInitialise[] = {
     {"Kelto_Container_System::Initialise", nullptr},           // waiting for the container system
     {"Kelto_Event_System::Initialise", &Kelto_Event_System::Initialise},
     {"Kelto_ClassifiedList_System::Initialise", &Kelto_ClassifiedList_System::Initialise},
-    {"Kelto_Entity_System::Initialise", nullptr},              // waiting for the entity system
+    {"Kelto_Entity_System::Initialise", &Kelto_Entity_System::Initialise},
     {"Kelto_StaticMessage_System::Initialise", nullptr},       // waiting for static messages
     {"Kelto_Cutscene_Track::Initialise", nullptr},             // waiting for cutscenes
     {"Kelto_Cutscene_System::Initialise", nullptr},            // waiting for cutscenes
@@ -172,7 +173,7 @@ const Kelto_Core::Step g_axResetForLevel[] = {
     {"Kelto_CommandConsole::Reset", &Kelto_CommandConsole::ResetForLevel},
     {"Kelto_DebugText::Reset", nullptr},                       // waiting for debug text
     {"Platform_Reset", &Kelto_Platform_ResetForLevel},
-    {"Kelto_Entity_System::Reset", nullptr},                   // waiting for the entity system
+    {"Kelto_Entity_System::Reset", &Kelto_Entity_System::Reset},
     {"Kelto_ServerEntity_DebugWaypointTrigger::Reset", nullptr}, // waiting for waypoint triggers
     {"Kelto_VideoToTexture_System::Reset", nullptr},           // waiting for video textures
     {"Kelto_FacialAnimation_MuscleGroupAnimation::Reset", nullptr}, // waiting for facial animation
@@ -242,7 +243,7 @@ const Kelto_Core::Step g_axShutdown[] = {
     {"Kelto_Cutscene_System::Shutdown", nullptr},              // waiting for cutscenes
     {"Kelto_Cutscene_Track::Shutdown", nullptr},               // waiting for cutscenes
     {"Kelto_SpecialFX_RecordArray::Shutdown", nullptr},        // waiting for special effects
-    {"Kelto_Entity_System::Shutdown", nullptr},                // waiting for the entity system
+    {"Kelto_Entity_System::Shutdown", &Kelto_Entity_System::Shutdown},
     {"Kelto_EntityClass_Registry::Shutdown", nullptr},         // waiting for the entity class registry
     {"Kelto_ClassifiedList_System::Shutdown", &Kelto_ClassifiedList_System::Shutdown},
     {"Kelto_Container_System::Shutdown", nullptr},             // waiting for the container system

@@ -5,9 +5,11 @@
 #include "kelto/independent/core/kelto_core.h"
 #include "kelto/independent/core/kelto_functionsequencer.h"
 #include "kelto/independent/core/kelto_hashid.h"
+#include "kelto/independent/entity/kelto_entity_system.h"
 #include "kelto/independent/input/kelto_controlmanager.h"
 #include "kelto/independent/input/kelto_input.h"
 #include "kelto/independent/interface/kelto_commandconsole.h"
+#include "kelto/independent/network/kelto_network.h"
 #include "kelto/pc-cli/core/kelto_platform_enginehooks.h"
 
 namespace
@@ -32,11 +34,11 @@ const FrameStep g_axUpdateSteps[] = {
     {"Control Manager Update", "&Kelto_ControlManager::Update", 70, true, true, 0, &Kelto_ControlManager::Update},
     {"Material-Response Update", "&Kelto_MaterialResponse_System::Update", 70, false, true, 0, &WaitingStep},
     {"LOS Begin Frame", "&Kelto_LOS::BeginFrame", 70, false, true, 0, &WaitingStep},
-    {"Network Update", "&Kelto_Network::Update", 40, false, true, 0, &WaitingStep},
+    {"Network Update", "&Kelto_Network::Update", 40, false, true, 0, &Kelto_Network::Update},
     {"Cutscene Update", "&Kelto_Cutscene_System::Update", 70, false, true, 0, &WaitingStep},
     {"Video To Texture Update", "&Kelto_VideoToTexture_System::Update", 70, false, true, 0, &WaitingStep},
     {"Teleport Update", "&Kelto_Teleport_System::Update", 70, false, true, 0, &WaitingStep},
-    {"Entity Update", "&Kelto_Entity_System::Update", 1, false, true, 0, &WaitingStep},
+    {"Entity Update", "&Kelto_Entity_System::Update", 1, false, true, 0, &Kelto_Entity_System::Update},
     {"Movement System Update", "&Kelto_Movement_System::DeferredUpdate", 70, false, true, 0, &WaitingStep},
     {"Container Update", "&Kelto_Container_System::Update", 86, false, true, 0, &WaitingStep},
     {"Event Update", "&Kelto_Event_System::Update", 70, false, true, 0, &Kelto_Event_System::Update},
@@ -47,7 +49,8 @@ const FrameStep g_axUpdateSteps[] = {
     {"Collision FX Update", "&Kelto_CollisionFX_System::Update", 2, false, true, 0, &WaitingStep},
     {"Menu Update", "&Kelto_GUIMenu_System::Update", 70, false, true, 0, &WaitingStep},
     {"Command Console Update", "&Kelto_CommandConsole::Update", 70, true, true, 0, &Kelto_CommandConsole::Update},
-    {"Network End Of Frame Update", "&Kelto_Network::EndOfFrameUpdate", 40, false, true, 0, &WaitingStep},
+    {"Network End Of Frame Update", "&Kelto_Network::EndOfFrameUpdate", 40, false, true, 0,
+     &Kelto_Network::EndOfFrameUpdate},
     {"Shake System Update", "&Kelto_Shake_System::Update", 70, false, true, 0, &WaitingStep},
     {"Apply Shakes To Camera", "&Kelto_Shake_System::ApplyShakes", 70, false, true, 0, &WaitingStep},
     // The display name keeps its old spelling; the ID is that of the corrected one.

@@ -7,6 +7,8 @@
 #include "kelto/independent/chunksystem/kelto_saveblock.h"
 #include "kelto/independent/debugging/kelto_assert.h"
 #include "kelto/independent/debugging/kelto_logfile.h"
+#include "kelto/independent/entity/kelto_entity_server.h"
+#include "kelto/independent/entity/kelto_entity_system.h"
 
 namespace
 {
@@ -102,9 +104,12 @@ bool Kelto_LoadAndSave::Save(Kelto_SaveBlockBase* pxSaveBlock)
         s_xProjectHooks.pfnWriteProfileChunk(pxSaveBlock);
     WriteStateChunk(KELTO_CHUNK_ID('S', 'M', 'G', 'M'), pxSaveBlock);
 
-    // Waiting for the entity system: for every entity of Kelto_Entity_System::GetEntityList()
-    // (a Kelto_Classified_List_It that skips entities failing the list's validity test), the
-    // Kelto_Chunk_Entity writer appends its "ENTI" chunk; entities that decline are skipped.
+    for (Kelto_Classified_List_It<Kelto_Entity_Server> xIt(Kelto_Entity_Server::GetEntityList(), true); !xIt.Done();
+         xIt.Next())
+    {
+        // Waiting for the entity-chunk writer: Kelto_Chunk_Entity appends the entity's "ENTI"
+        // chunk to the save block; entities that decline are skipped.
+    }
 
     WriteStateChunk(KELTO_CHUNK_ID('D', 'Y', 'M', 'G'), pxSaveBlock);
     WriteStateChunk(KELTO_CHUNK_ID('S', 'B', 'I', 'G'), pxSaveBlock);
@@ -197,8 +202,8 @@ bool Kelto_LoadAndSave::ProcessNextChunk(Kelto_Chunk_Stream& xStream)
 
 void Kelto_LoadAndSave::ResetSystems()
 {
+    Kelto_Entity_System::Reset();
     // Waiting for their systems, in this order:
-    //   Kelto_Entity_System::Reset();
     //   Kelto_StaticMessage_System::Reset();
     //   Kelto_Decal_System::Reset();
     //   Kelto_PFX_System::Reset();

@@ -19,6 +19,7 @@
 
 #include "kelto/independent/core/kelto_printf.h"
 #include "kelto/independent/core/kelto_stringutil.h"
+#include "kelto/independent/network/kelto_network.h"
 #include "kelto/independent/core/kelto_timers.h"
 #include "kelto/independent/debugging/kelto_logfile.h"
 
@@ -34,11 +35,9 @@ const u32 MAX_BOT_ARGUMENTS = 64;
 // How long ended bots get to leave on their own before they are killed.
 const long BOT_TERMINATE_GRACE_NSECS = 2000000000L;
 
-bool NetworkNotRunning()
+bool IsNetworkServerRunning()
 {
-    // Waiting for the network layer: Kelto_Network::IsNetworkInitialised() &&
-    // Kelto_Network::IsServer().
-    return false;
+    return Kelto_Network::IsNetworkInitialised() && Kelto_Network::IsServer();
 }
 
 struct BotState
@@ -51,7 +50,7 @@ struct BotState
     pid_t aiProcesses[KELTO_BOT_MAX_PROCESSES] = {};
     u32 uNumProcesses = 0;
     char acExecutable[PROGRAM_PATH_LENGTH] = {};  // empty: the server's own executable
-    Kelto_BotNetworkQuery pfnNetworkQuery = NetworkNotRunning;
+    Kelto_BotNetworkQuery pfnNetworkQuery = IsNetworkServerRunning;
 };
 
 BotState s_xBots;
@@ -328,5 +327,5 @@ void Kelto_Platform_SetBotExecutable(const char* szPath)
 
 void Kelto_Platform_SetBotNetworkQuery(Kelto_BotNetworkQuery pfnQuery)
 {
-    s_xBots.pfnNetworkQuery = pfnQuery ? pfnQuery : NetworkNotRunning;
+    s_xBots.pfnNetworkQuery = pfnQuery ? pfnQuery : IsNetworkServerRunning;
 }

@@ -8,6 +8,7 @@
 #include "kelto/independent/debugging/kelto_logfile.h"
 #include "kelto/independent/interface/kelto_commandconsole.h"
 #include "kelto/independent/unittest/kelto_unittest.h"
+#include "kelto/independent/network/kelto_network.h"
 #include "kelto/independent/core/kelto_memorymanager.h"
 #include "kelto/pc-cli/main/kelto_pc-cli_main.h"
 #include "kelto/pc/interface/kelto_pc_consolewindowio.h"
@@ -96,9 +97,7 @@ bool Kelto_PCCLI_Startup(const char** pszCommandLine)
 
 void Kelto_PCCLI_PostFrame()
 {
-    // Waiting for the network layer: Kelto_Network::IsNetworkInitialised() and
-    // Kelto_Network::IsServer(); no network runs before it.
-    const bool bNetworkServer = false;
+    const bool bNetworkServer = Kelto_Network::IsNetworkInitialised() && Kelto_Network::IsServer();
     // The variable is the timers' own storage: set it there, without a lookup by name each frame.
     Kelto_Timers::SetMaxFrameRate(bNetworkServer ? NETWORK_SERVER_FRAME_RATE : IDLE_FRAME_RATE);
     // Waiting for the dedicated-server project hooks: Talmor_Dedicated_UpdateConsoleTitle().

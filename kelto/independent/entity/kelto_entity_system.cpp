@@ -1,0 +1,621 @@
+#include "kelto/independent/entity/kelto_entity_system.h"
+
+#include "kelto/independent/core/kelto_hashedlist.h"
+#include "kelto/independent/core/kelto_memorymanager.h"
+#include "kelto/independent/core/kelto_timers.h"
+#include "kelto/independent/debugging/kelto_assert.h"
+#include "kelto/independent/debugging/kelto_logfile.h"
+#include "kelto/independent/entity/kelto_entity_client.h"
+#include "kelto/independent/entity/kelto_entity_server.h"
+#include "kelto/independent/network/kelto_network.h"
+
+namespace
+{
+struct DestroyedGuid
+{
+    u32 m_uGuid;
+    u32 GetGuid() const { return m_uGuid; }
+    bool IsMarkedForDestruction() const { return false; }
+};
+
+typedef Kelto_HashedList<DestroyedGuid> DestroyedGuidList;
+
+struct EntitySystemState
+{
+    u32 uNextGameCreatedGuid = KELTO_GUID_GAMECREATEDENTITY_START;
+    u32 uPendingCreationGuid = KELTO_GUID_UNREGISTERED;
+    u32 uDeliveryDepth = 0;
+    Kelto_Entity* apxDeletionQueue[Kelto_Entity_System::DELETION_QUEUE_SIZE] = {};
+    u32 uNumQueued = 0;
+    bool bDeletionQueueOverflowed = false;
+    bool bDeletionPassRunning = false;
+    u32 uCurrentDestroyedList = 0;
+    f32 fDestroyedTimer = 0.0f;
+    bool bDestroyingAll = false;
+    bool bHaveDonePostLoadInitialise = false;
+    Kelto_Entity_System::DeliveryHook pfnServerDeliveryHook = nullptr;
+};
+
+EntitySystemState s;
+
+DestroyedGuidList& GetDestroyedList(u32 uIndex)
+{
+    static DestroyedGuidList s_axLists[2] = {DestroyedGuidList(5), DestroyedGuidList(5)};
+    return s_axLists[uIndex & 1];
+}
+
+void EmptyDestroyedList(DestroyedGuidList& rxList)
+{
+    Kelto_HashedList_RemovingIt<DestroyedGuid> xIt(&rxList);
+    while (!xIt.IsFinished())
+    {
+        DestroyedGuid* pxRecord = xIt.GetCurrent();
+        xIt.RemoveCurrent();
+        delete pxRecord;
+    }
+}
+
+void ShutDownIfNeeded(Kelto_Entity* pxEntity)
+{
+    if (!pxEntity->HasBeenShutdown())
+        pxEntity->PreDestructionShutdown();
+}
+
+template <class T> void ShutDownMarked(Kelto_Classified_List<T>* pxList)
+{
+    Kelto_Classified_List_It<T> xIt(pxList, false);
+    for (; !xIt.Done(); xIt.Next())
+        if (xIt.GetCurrent()->IsMarkedForDestruction())
+            ShutDownIfNeeded(xIt.GetCurrent());
+}
+
+template <class T> void DeleteMarked(Kelto_Classified_List<T>* pxList)
+{
+    Kelto_Classified_List_It<T> xIt(pxList, false);
+    for (; !xIt.Done(); xIt.Next())
+    {
+        T* pxEntity = xIt.GetCurrent();
+        if (!pxEntity->IsMarkedForDestruction())
+            continue;
+        ShutDownIfNeeded(pxEntity);
+        delete pxEntity;
+    }
+}
+
+const char* ClassificationName(u16 usClassification)
+{
+    return Kelto_Network::GetEntityClassificationName(usClassification);
+}
+} // namespace
+
+// ---------------------------------------------------------------------------
+// Life cycle
+
+void Kelto_Entity_System::Initialise()
+{
+    s.uNextGameCreatedGuid = KELTO_GUID_GAMECREATEDENTITY_START;
+    s.uPendingCreationGuid = KELTO_GUID_UNREGISTERED;
+    // Waiting for the primitive renderer: Kelto_Primitive_Render::RegisterDebugFlag ("Entities", true).
+    // Waiting for the entity debug rendering: the "Entity." console items and the debug-render categories.
+    s.bHaveDonePostLoadInitialise = false;
+}
+
+void Kelto_Entity_System::Reset()
+{
+    DestroyAllEntities();
+    s.bHaveDonePostLoadInitialise = false;
+    // Waiting for the renderable entity: Kelto_Entity_Renderable::ResetRenderableBVH().
+    // Waiting for the physical objects: the server and client pickup-object trees are reset.
+    // Waiting for the location nodes: their reset.
+    s.uNextGameCreatedGuid = KELTO_GUID_GAMECREATEDENTITY_START;
+    s.uPendingCreationGuid = KELTO_GUID_UNREGISTERED;
+    if (Kelto_Network::IsExternalNetworkActive())
+        ResetRecentlyDestroyed();
+    // Waiting for the client-update lists: the periodic client-update list is reset.
+    // Waiting for the entity class registry: Kelto_EntityClass_Registry::ResetRecentCreateRequests().
+    // Waiting for the entity debug rendering: the profiling statistics are cleared.
+}
+
+void Kelto_Entity_System::Shutdown()
+{
+    DestroyAllEntities();
+    ResetRecentlyDestroyed();
+    // Waiting for the client-update lists: the periodic client-update list is reset.
+    s.bHaveDonePostLoadInitialise = false;
+    // Waiting for the entity debug rendering: the debug-render categories are removed.
+}
+
+bool Kelto_Entity_System::IsDestroyingAllEntities() { return s.bDestroyingAll; }
+
+void Kelto_Entity_System::DestroyAllEntities()
+{
+    s.bDestroyingAll = true;
+    // Waiting for the physics: the collision-report lists are cleared.
+    ProcessDeletions();
+    Kelto_Entity_Client::DestroyAllEntities();
+    Kelto_Entity_Server::DestroyAllEntities();
+    if (Kelto_Network::IsServer())
+        KELTO_ASSERT(Kelto_Entity_Server::GetUpdateableList()->GetNumEntries() == 0,
+                     "Server entities remain in updateable list after DestroyAllEntities");
+    if (Kelto_Network::IsClient())
+        KELTO_ASSERT(Kelto_Entity_Client::GetUpdateableList()->GetNumEntries() == 0,
+                     "Client entities remain in updateable list after DestroyAllEntities");
+    // Waiting for the renderable entity: assert that its render list is empty
+    // ("Entities remain in renderable list after DestroyAllEntities").
+    Kelto_Network::ResetNextClientGuid();
+    s.bDestroyingAll = false;
+}
+
+void Kelto_Entity_System::ApplyAllBlueprints()
+{
+    Kelto_Classified_List_It<Kelto_Entity_Server> xIt(Kelto_Entity_Server::GetEntityList(), false);
+    for (; !xIt.Done(); xIt.Next())
+        xIt.GetCurrent()->ApplyOwnBlueprint();
+}
+
+void Kelto_Entity_System::PostLoadInitialiseAll()
+{
+    Kelto_Classified_List_It<Kelto_Entity_Server> xIt(Kelto_Entity_Server::GetEntityList(), false);
+    for (; !xIt.Done(); xIt.Next())
+        xIt.GetCurrent()->PostLoadInitialise();
+}
+
+void Kelto_Entity_System::PostCreateInitialise()
+{
+    KELTO_ASSERT(!s.bHaveDonePostLoadInitialise,
+                 "Should only call Kelto_Entity_System::PostCreateInitialise once between resets.\nThe registry system "
+                 "will handle anything created after that.");
+    Kelto_Classified_List_It<Kelto_Entity_Client> xIt(Kelto_Entity_Client::GetEntityList(), false);
+    for (; !xIt.Done(); xIt.Next())
+        xIt.GetCurrent()->PostCreateInitialise();
+    s.bHaveDonePostLoadInitialise = true;
+}
+
+// ---------------------------------------------------------------------------
+// GUIDs and lookup
+
+u32 Kelto_Entity_System::GenerateGameCreatedGuid() { return s.uNextGameCreatedGuid++; }
+
+void Kelto_Entity_System::AssignGameCreatedGuid(Kelto_Entity* pxEntity)
+{
+    KELTO_ASSERT(pxEntity, "Invalid pointer");
+    if (!pxEntity)
+        return;
+    KELTO_ASSERT(pxEntity->m_uGuid == KELTO_GUID_UNREGISTERED, "Already Registered?");
+    pxEntity->m_uGuid = GenerateGameCreatedGuid();
+}
+
+void Kelto_Entity_System::NoteLoadedGuid(u32 uGuid)
+{
+    KELTO_ASSERT(uGuid >= KELTO_GUID_GAMECREATEDENTITY_START, "guid>=KELTO_GUID_GAMECREATEDENTITY_START");
+    if (uGuid >= s.uNextGameCreatedGuid)
+        s.uNextGameCreatedGuid = uGuid + 1;
+}
+
+void Kelto_Entity_System::TakePendingCreationGuid(Kelto_Entity_Client* pxEntity)
+{
+    KELTO_ASSERT(pxEntity, "Invalid pointer");
+    if (!pxEntity || pxEntity->GetGuid() != KELTO_GUID_UNREGISTERED)
+        return;
+    pxEntity->SetGuidOnce(s.uPendingCreationGuid);
+    s.uPendingCreationGuid = KELTO_GUID_UNREGISTERED;
+}
+
+void Kelto_Entity_System::SetPendingCreationGuid(u32 uGuid) { s.uPendingCreationGuid = uGuid; }
+u32 Kelto_Entity_System::GetPendingCreationGuid() { return s.uPendingCreationGuid; }
+
+Kelto_Entity_Server* Kelto_Entity_System::FindServerEntity(u32 uGuid, bool bSkipMarked)
+{
+    return Kelto_Entity_Server::GetEntityList()->FindEntity(uGuid, bSkipMarked);
+}
+
+Kelto_Entity_Client* Kelto_Entity_System::FindClientEntity(u32 uGuid, bool bSkipMarked)
+{
+    return Kelto_Entity_Client::GetEntityList()->FindEntity(uGuid, bSkipMarked);
+}
+
+// ---------------------------------------------------------------------------
+// Delivery
+
+u32 Kelto_Entity_System::GetDeliveryDepth() { return s.uDeliveryDepth; }
+
+bool Kelto_Entity_System::EnterDelivery(const Kelto_Message* pxMessage)
+{
+    if (s.uDeliveryDepth > MAX_DELIVERY_DEPTH)
+    {
+        KELTO_ASSERTF(false, "Probable infinite loop in messages sent from GUID %u to GUID %u", pxMessage->GetFromGuid(),
+                      pxMessage->GetToGuid());
+        return false;
+    }
+    ++s.uDeliveryDepth;
+    return true;
+}
+
+void Kelto_Entity_System::LeaveDelivery() { --s.uDeliveryDepth; }
+
+bool Kelto_Entity_System::DeliverToServerEntity(Kelto_Message* pxMessage)
+{
+    if (!Kelto_Network::IsServer())
+    {
+        KELTO_ASSERT(false, "hey, we're not server");
+        return false;
+    }
+    if (s.pfnServerDeliveryHook && s.pfnServerDeliveryHook(pxMessage))
+        return true;
+    Kelto_Entity_Server* pxEntity = FindServerEntity(pxMessage->GetToGuid(), true);
+    if (!pxEntity)
+        return false;
+    if (!EnterDelivery(pxMessage))
+        return false;
+    const bool bExpects = pxEntity->ExpectsBaseEventMessage(pxMessage->GetID());
+    pxEntity->HandleMessage(pxMessage);
+    KELTO_ASSERTF(!bExpects || pxEntity->SentBaseEventMessage(),
+                  "entity with Guid %d of type %s should have sent message on Activation/Deactivation but didn't",
+                  (int)pxEntity->GetGuid(), ClassificationName(pxEntity->GetClassification()));
+    LeaveDelivery();
+    return true;
+}
+
+bool Kelto_Entity_System::DeliverToClientEntities(Kelto_Message* pxMessage)
+{
+    if (!IsClientMessageAccepted(pxMessage))
+        return true;
+    const u32 uGuid = pxMessage->GetFromGuid();
+    if (IsRecentlyDestroyed(uGuid))
+    {
+        Kelto_DebugPrintf("not delivering message %s for recently-destroyed %d.\n",
+                          Kelto_Network::GetMsgIDName(pxMessage->GetID()), (int)uGuid);
+        return false;
+    }
+    if (!EnterDelivery(pxMessage))
+        return false;
+    bool bResult = false;
+    if (Kelto_Entity_Client* pxEntity = FindClientEntity(uGuid, false))
+    {
+        if (!pxEntity->IsMarkedForDestruction())
+            pxEntity->HandleMessage(pxMessage);
+        bResult = true;
+    }
+    else if (!s.bDestroyingAll)
+    {
+        s.uPendingCreationGuid = uGuid;
+        bResult = CreateClientEntityFromMessage(pxMessage);
+        s.uPendingCreationGuid = KELTO_GUID_UNREGISTERED;
+    }
+    LeaveDelivery();
+    return bResult;
+}
+
+bool Kelto_Entity_System::DeliverToPlayer(Kelto_Message* pxMessage)
+{
+    // Waiting for the player registry: Kelto_Player::GetRegistry()->FindEntity (To GUID) gives
+    // the player, whose HandleMessage runs inside EnterDelivery / LeaveDelivery and the
+    // delivery answers true. Until it exists no player is found.
+    KELTO_ASSERT(false, "No player with that ID");
+    (void)pxMessage;
+    return false;
+}
+
+bool Kelto_Entity_System::DeliverToOtherPlayers(Kelto_Message* pxMessage)
+{
+    // Waiting for the player registry: every player of Kelto_Player::GetRegistry() but the one
+    // whose GUID is the From GUID gets HandleMessage, each inside EnterDelivery / LeaveDelivery;
+    // a refusal ends the walk with false. Until it exists there are no players.
+    (void)pxMessage;
+    return true;
+}
+
+bool Kelto_Entity_System::DeliverToAllPlayers(Kelto_Message* pxMessage)
+{
+    // Waiting for the player registry: every player of Kelto_Player::GetRegistry() gets
+    // HandleMessage, each inside EnterDelivery / LeaveDelivery; a refusal ends the walk with
+    // false. Until it exists there are no players.
+    (void)pxMessage;
+    return true;
+}
+
+bool Kelto_Entity_System::IsClientMessageAccepted(const Kelto_Message* pxMessage)
+{
+    return Project_AcceptClientMessage(pxMessage);
+}
+
+// ---------------------------------------------------------------------------
+// Client creation
+
+bool Kelto_Entity_System::CreateClientEntityFromMessage(Kelto_Message* pxMessage)
+{
+    const u16 usID = pxMessage->GetID();
+    const u16 usClassification = pxMessage->GetEntityClassification();
+    const u32 uFrom = pxMessage->GetFromGuid();
+    if (Kelto_Network::IsServer() && !Kelto_Network::IsExternalNetworkActive() && usID == KELTO_MSG_DEACTIVATE)
+        KELTO_ASSERTF(usClassification == KeltoEntityClass_LookAtTrigger ||
+                          usClassification == KeltoEntityClass_CutsceneController,
+                      "client entity of type %s with Guid %d received deactivate message when it doesn't exist",
+                      ClassificationName(usClassification), (int)uFrom);
+
+    // Waiting for the entity class registry: Kelto_EntityClass_Registry::HandleClientCreationMessage
+    // (pxMessage) answering true ends here with true.
+
+    if (Project_IsMessageIgnorableWithoutClientEntity(pxMessage))
+    {
+        KELTO_ASSERT(usID != KELTO_MSG_DESTRUCT, "Kelto destruct message shouldn't be handled by project code");
+        return true;
+    }
+
+    const bool bUpdate = usID == KELTO_MSG_CLIENTUPDATE || usID == KELTO_MSG_CONTAINER_CLIENTUPDATE_EXTENDED1 ||
+                         usID == KELTO_MSG_CONTAINER_CLIENTUPDATE_EXTENDED;
+    if (bUpdate && (usClassification == KeltoEntityClass_LookAtTrigger ||
+                    usClassification == KeltoEntityClass_DebugWaypointTrigger ||
+                    usClassification == KeltoEntityClass_Container))
+    {
+        RequestCreateMessage(uFrom, usClassification);
+        return true;
+    }
+
+    switch (usID)
+    {
+    case KELTO_MSG_DESTRUCT:
+        if (Kelto_Network::IsExternalNetworkActive())
+            RememberDestroyedGuid(uFrom);
+        return true;
+    case KELTO_MSG_ACTIVATE:
+    case KELTO_MSG_DEACTIVATE:
+        if (usClassification == KeltoEntityClass_PFX_Effect || usClassification == KeltoEntityClass_ParticleGenerator)
+            return true;
+        break;
+    case KELTO_MSG_HIDE:
+    case KELTO_MSG_UNHIDE:
+    case KELTO_MSG_CUTSCENECONTROLLER_UPDATEEVENTSTATE:
+        return true;
+    case KELTO_MSG_CLIENTUPDATE:
+    case KELTO_MSG_CLIENTCREATE:
+        // Waiting for the entity class registry: its HandleClientCreationMessage (pxMessage)
+        // is asked once more and answers; until it exists no class can be created.
+        return false;
+    case KELTO_MSG_CUTSCENECONTROLLER_PROFILE_CUTSCENE:
+    case KELTO_MSG_CUTSCENECONTROLLER_ACTIVATE:
+        // Waiting for the engine entity classes: a client cutscene controller (classification 3)
+        // is constructed with the pending GUID and handles the message; true.
+        return false;
+    default:
+        break;
+    }
+    KELTO_ASSERTF(false,
+                  "Cannot create client-entity with this message, Try sending an Activate message to the entity "
+                  "first? (To: %s From: %s ID:%s)",
+                  Kelto_Network::GetGuidName(pxMessage->GetToGuid()), Kelto_Network::GetGuidName(uFrom),
+                  Kelto_Network::GetMsgIDName(usID));
+    return false;
+}
+
+void Kelto_Entity_System::RequestCreateMessage(u32 uGuid, u16 usClassification)
+{
+    if (uGuid < KELTO_GUID_CLIENT_START)
+    {
+        KELTO_ASSERTF(false, "Invalid guid for create request (%u)", uGuid);
+        return;
+    }
+    Kelto_Message* pxMessage = Kelto_Network::AllocateMessage(KELTO_MSG_CLIENT_REQUESTCREATEMSG, 0, usClassification);
+    if (!pxMessage)
+        return;
+    pxMessage->SetToGuid(uGuid);
+    pxMessage->SetFromGuid(Kelto_Network::GetInitialClientGuid());
+    Kelto_Network::SendMessage(pxMessage, true, true);
+}
+
+bool Kelto_Entity_System::RegisterUpdateMessage(u16 usMessageID, u16 usClassification)
+{
+    // Waiting for the entity class registry: the server class's register-update-message
+    // function (Kelto_EntityClass_Registry::RegisterUpdateMessage) is asked first.
+    if (Project_RegisterUpdateMessage(usMessageID, usClassification))
+        return true;
+    if (usClassification == KeltoEntityClass_Container &&
+        (usMessageID == KELTO_MSG_CLIENTUPDATE || usMessageID == KELTO_MSG_CONTAINER_CLIENTUPDATE_EXTENDED1 ||
+         usMessageID == KELTO_MSG_CONTAINER_CLIENTUPDATE_EXTENDED))
+    {
+        // Waiting for the container system: the container's registration for this message.
+        return true;
+    }
+    if (usMessageID != KELTO_MSG_CLIENTUPDATE)
+        return false;
+    if (usClassification == KeltoEntityClass_PhysicsObject || usClassification == KeltoEntityClass_Lift)
+    {
+        // Waiting for the physical objects: their registration for KELTO_MSG_CLIENTUPDATE.
+        return true;
+    }
+    if (usClassification == KeltoEntityClass_DebugWaypointTrigger)
+    {
+        // Waiting for the waypoint triggers: the debug waypoint trigger's registration.
+        return true;
+    }
+    return false;
+}
+
+f32 Kelto_Entity_System::GetUpdateMessageParameter(u16 usMessageID, u16 usClassification)
+{
+    const f32 fValue = Project_GetUpdateHeartbeatInterval(usMessageID, usClassification);
+    return fValue == 0.0f ? 5.0f : fValue;
+}
+
+// ---------------------------------------------------------------------------
+// Deletion
+
+void Kelto_Entity_System::QueueForDeletion(Kelto_Entity* pxEntity)
+{
+    if (s.uNumQueued >= DELETION_QUEUE_SIZE)
+    {
+        // The pass then scans every entity, so no marked one is lost.
+        s.bDeletionQueueOverflowed = true;
+        return;
+    }
+    s.apxDeletionQueue[s.uNumQueued++] = pxEntity;
+}
+
+void Kelto_Entity_System::RemoveFromDeletionQueue(Kelto_Entity* pxEntity)
+{
+    if (s.bDeletionPassRunning || s.bDeletionQueueOverflowed)
+        return;
+    for (u32 u = 0; u < s.uNumQueued; ++u)
+    {
+        if (s.apxDeletionQueue[u] != pxEntity)
+            continue;
+        s.apxDeletionQueue[u] = s.apxDeletionQueue[--s.uNumQueued];
+        return;
+    }
+}
+
+void Kelto_Entity_System::ProcessDeletions()
+{
+    s.bDeletionPassRunning = true;
+    if (!s.bDeletionQueueOverflowed)
+    {
+        for (u32 u = s.uNumQueued; u > 0; --u)
+            ShutDownIfNeeded(s.apxDeletionQueue[u - 1]);
+        // Entities queued by the shutdowns and destructors are taken too.
+        while (s.uNumQueued > 0 && !s.bDeletionQueueOverflowed)
+        {
+            Kelto_Entity* pxEntity = s.apxDeletionQueue[--s.uNumQueued];
+            ShutDownIfNeeded(pxEntity);
+            delete pxEntity;
+        }
+    }
+    if (s.bDeletionQueueOverflowed)
+    {
+        s.bDeletionQueueOverflowed = false;
+        ShutDownMarked(Kelto_Entity_Server::GetEntityList());
+        ShutDownMarked(Kelto_Entity_Client::GetEntityList());
+        DeleteMarked(Kelto_Entity_Server::GetEntityList());
+        DeleteMarked(Kelto_Entity_Client::GetEntityList());
+    }
+    s.uNumQueued = 0;
+    s.bDeletionPassRunning = false;
+}
+
+// ---------------------------------------------------------------------------
+// Recently destroyed GUIDs
+
+void Kelto_Entity_System::RememberDestroyedGuid(u32 uGuid)
+{
+    DestroyedGuidList& rxList = GetDestroyedList(s.uCurrentDestroyedList);
+    if (rxList.FindEntity(uGuid, false))
+        return;
+    DestroyedGuid* pxRecord = KELTO_NEW DestroyedGuid;
+    if (!pxRecord)
+        return;
+    pxRecord->m_uGuid = uGuid;
+    rxList.AddToList(pxRecord, false);
+}
+
+bool Kelto_Entity_System::IsRecentlyDestroyed(u32 uGuid)
+{
+    if (!Kelto_Network::IsExternalNetworkActive())
+        return false;
+    return GetDestroyedList(0).FindEntity(uGuid, false) || GetDestroyedList(1).FindEntity(uGuid, false);
+}
+
+void Kelto_Entity_System::StepRecentlyDestroyed()
+{
+    s.fDestroyedTimer += Kelto_Timers::GetFrameTime();
+    if (s.fDestroyedTimer <= RECENTLY_DESTROYED_PERIOD)
+        return;
+    s.fDestroyedTimer = 0.0f;
+    s.uCurrentDestroyedList ^= 1u;
+    EmptyDestroyedList(GetDestroyedList(s.uCurrentDestroyedList));
+}
+
+void Kelto_Entity_System::ResetRecentlyDestroyed()
+{
+    s.fDestroyedTimer = 0.0f;
+    EmptyDestroyedList(GetDestroyedList(0));
+    EmptyDestroyedList(GetDestroyedList(1));
+    s.uCurrentDestroyedList = 0;
+}
+
+// ---------------------------------------------------------------------------
+// Per frame
+
+void Kelto_Entity_System::Update()
+{
+    // Waiting for the CPU profiler: Kelto_CPUProfile::StartTimer (1) ("Entity Updates").
+    // Waiting for the static messages: Kelto_StaticMessage_System::Update() sends the delayed
+    // static messages that are due, before any entity updates.
+    // Waiting for the entity debug rendering: with profiling statistics active, the entities
+    // are recounted per classification and steps below are timed per classification.
+    if (Kelto_Network::IsServer())
+    {
+        Kelto_Classified_List_It<Kelto_Entity_Server> xIt(Kelto_Entity_Server::GetUpdateableList(), true);
+        for (; !xIt.Done(); xIt.Next())
+            if (xIt.GetCurrent()->IsActive())
+                xIt.GetCurrent()->Update();
+    }
+    {
+        Kelto_Classified_List_It<Kelto_Entity_Client> xIt(Kelto_Entity_Client::GetUpdateableList(), true);
+        for (; !xIt.Done(); xIt.Next())
+            if (xIt.GetCurrent()->IsActive())
+                xIt.GetCurrent()->Update();
+    }
+    ProcessDeletions();
+    if (Kelto_Network::IsExternalNetworkActive())
+        StepRecentlyDestroyed();
+    // Waiting for the engine entity classes: the per-frame update of every client dynamic light.
+    // Waiting for the CPU profiler: Kelto_CPUProfile::StopTimer (1).
+}
+
+void Kelto_Entity_System::UpdateClients(bool bSendTick)
+{
+    // Waiting for the client-update lists: Kelto_PeriodicClientUpdateList::Update (bSendTick)
+    // and the constant client-update list's pass, sending on the send tick only.
+    (void)bSendTick;
+}
+
+// ---------------------------------------------------------------------------
+// Radial force
+
+void Kelto_Entity_System::ApplyRadialForce(Kelto_Message* pxMessage)
+{
+    KELTO_ASSERT(pxMessage, "Null message");
+    if (!pxMessage)
+        return;
+    u32 uForceID = 0;
+    u32 uIgnoreGuid = KELTO_GUID_UNREGISTERED;
+    u32 uTargetGuid = KELTO_GUID_UNREGISTERED;
+    if (pxMessage->GetID() == KELTO_MSG_APPLY_RADIAL_FORCE)
+    {
+        if (!Kelto_Network::CheckDataSize(pxMessage, 8))
+            return;
+        u32 uSourceGuid = 0;
+        pxMessage->ReadU32(0, uSourceGuid);
+        pxMessage->ReadU32(4, uForceID);
+        // Waiting for the physical objects: the source position is that of the physical object
+        // or container with uSourceGuid ("Can't find Source pos object in Apply Radial Impulse
+        // message! (Guid %d). Set it in Message Editor."), else the sender's ("Can't even find
+        // the sender of Apply Radial Impulse message! (Guid %d). Apply Radial Impulse will have
+        // no effect!" and nothing happens). Until they exist neither is found.
+        KELTO_ASSERTF(false, "Can't find Source pos object in Apply Radial Impulse message! (Guid %d). Set it in Message Editor.",
+                      (int)uSourceGuid);
+        KELTO_ASSERTF(false,
+                      "Can't even find the sender of Apply Radial Impulse message! (Guid %d). Apply Radial Impulse "
+                      "will have no effect!",
+                      (int)pxMessage->GetFromGuid());
+        return;
+    }
+    if (pxMessage->GetID() == KELTO_MSG_APPLY_RADIAL_FORCE_EXTENDED)
+    {
+        if (!Kelto_Network::CheckDataSize(pxMessage, 24))
+            return;
+        pxMessage->ReadU32(12, uForceID);
+        pxMessage->ReadU32(16, uIgnoreGuid);
+        pxMessage->ReadU32(20, uTargetGuid);
+        KELTO_ASSERTF(uTargetGuid == KELTO_GUID_UNREGISTERED || uTargetGuid != uIgnoreGuid,
+                      "Target (%u) for ApplyRadialForce is also set to be ignored.", uTargetGuid);
+        // Waiting for the physical objects: the force description of the "FORCES" blueprint
+        // with uForceID ("Failed to extract data from FORCES blueprint %d" when absent), then
+        // for target 999 the radial-force hook or ApplyRadialForceToAll over the physics
+        // broadphase, else the server container or the server physical object in range with
+        // uTargetGuid receives the force.
+        return;
+    }
+    KELTO_ASSERT(false, "Unknown message ID.");
+}
+
+void Kelto_Entity_System::SetServerDeliveryHook(DeliveryHook pfnHook) { s.pfnServerDeliveryHook = pfnHook; }

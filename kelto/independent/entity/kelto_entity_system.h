@@ -1,0 +1,87 @@
+#ifndef KELTO_ENTITY_SYSTEM_H
+#define KELTO_ENTITY_SYSTEM_H
+
+// Owns every entity: the server and client entity lists, the GUIDs, the
+// delivery of messages to entities, players and client entities (creating
+// client entities from the messages that concern them), the deletion queue,
+// the recently destroyed GUIDs, the per-frame "Entity Update" and the reset
+// between levels. Main thread only.
+
+#include "kelto/independent/core/kelto_types.h"
+
+class Kelto_Entity;
+class Kelto_Entity_Client;
+class Kelto_Entity_Server;
+class Kelto_Message;
+
+class Kelto_Entity_System
+{
+public:
+    static const u32 MAX_DELIVERY_DEPTH = 20;
+    static const u32 DELETION_QUEUE_SIZE = 16;
+    static const u32 uMAX_NUM_PHYSICS_RESULTS = 128;
+    // A destroyed GUID stays remembered for one to two of these.
+    static constexpr f32 RECENTLY_DESTROYED_PERIOD = 5.0f;
+
+    typedef bool (*DeliveryHook)(Kelto_Message* pxMessage);
+
+    static void Initialise();
+    static void Reset();
+    static void Shutdown();
+    static void DestroyAllEntities();
+    static bool IsDestroyingAllEntities();
+    static void ApplyAllBlueprints();
+    static void PostLoadInitialiseAll();
+    static void PostCreateInitialise();
+
+    static u32 GenerateGameCreatedGuid();
+    static void AssignGameCreatedGuid(Kelto_Entity* pxEntity);
+    static void NoteLoadedGuid(u32 uGuid);
+    static void TakePendingCreationGuid(Kelto_Entity_Client* pxEntity);
+    static void SetPendingCreationGuid(u32 uGuid);
+    static u32 GetPendingCreationGuid();
+
+    static Kelto_Entity_Server* FindServerEntity(u32 uGuid, bool bSkipMarked);
+    static Kelto_Entity_Client* FindClientEntity(u32 uGuid, bool bSkipMarked);
+
+    static bool DeliverToServerEntity(Kelto_Message* pxMessage);
+    static bool DeliverToClientEntities(Kelto_Message* pxMessage);
+    static bool DeliverToPlayer(Kelto_Message* pxMessage);
+    static bool DeliverToOtherPlayers(Kelto_Message* pxMessage);
+    static bool DeliverToAllPlayers(Kelto_Message* pxMessage);
+    static u32 GetDeliveryDepth();
+
+    static bool CreateClientEntityFromMessage(Kelto_Message* pxMessage);
+    static void RequestCreateMessage(u32 uGuid, u16 usClassification);
+    static bool IsClientMessageAccepted(const Kelto_Message* pxMessage);
+
+    static bool RegisterUpdateMessage(u16 usMessageID, u16 usClassification);
+    static f32 GetUpdateMessageParameter(u16 usMessageID, u16 usClassification);
+
+    static void QueueForDeletion(Kelto_Entity* pxEntity);
+    static void RemoveFromDeletionQueue(Kelto_Entity* pxEntity);
+    static void ProcessDeletions();
+
+    static void RememberDestroyedGuid(u32 uGuid);
+    static bool IsRecentlyDestroyed(u32 uGuid);
+    static void StepRecentlyDestroyed();
+    static void ResetRecentlyDestroyed();
+
+    static void Update();
+    static void UpdateClients(bool bSendTick);
+
+    static void ApplyRadialForce(Kelto_Message* pxMessage);
+    static void SetServerDeliveryHook(DeliveryHook pfnHook);
+
+    // The game's answers (defined by the game).
+    static bool Project_AcceptClientMessage(const Kelto_Message* pxMessage);
+    static bool Project_IsMessageIgnorableWithoutClientEntity(const Kelto_Message* pxMessage);
+    static bool Project_RegisterUpdateMessage(u16 usMessageID, u16 usClassification);
+    static f32 Project_GetUpdateHeartbeatInterval(u16 usMessageID, u16 usClassification);
+
+private:
+    static bool EnterDelivery(const Kelto_Message* pxMessage);
+    static void LeaveDelivery();
+};
+
+#endif

@@ -1,0 +1,119 @@
+#include "kelto/independent/network/kelto_client.h"
+
+#include "kelto/independent/core/kelto_timers.h"
+#include "kelto/independent/debugging/kelto_assert.h"
+#include "kelto/independent/entity/kelto_entity_system.h"
+#include "kelto/independent/network/kelto_network.h"
+#include "kelto/pc/network/kelto_platform_network_ants.h"
+
+void Kelto_Client::HandleMessage(Kelto_Message* pxMessage)
+{
+    if (!pxMessage || !Kelto_Entity_System::IsClientMessageAccepted(pxMessage))
+        return;
+    switch (pxMessage->GetID())
+    {
+    case KELTO_MSG_SET_FSFX_NEW:
+    {
+        if (!Kelto_Network::CheckDataSize(pxMessage, 12))
+            return;
+        u32 uTemplateHash = 0;
+        pxMessage->ReadU32(0, uTemplateHash);
+        if (uTemplateHash == 0)
+            return;
+        // Waiting for the full-screen effects: when Kelto_FSFX_System::FindTemplate (uTemplateHash),
+        // Kelto_FSFX_System::ApplyTemplate (uTemplateHash, the two floats at 4 and 8). Until they
+        // exist no template is known.
+        KELTO_ASSERTF(false, "Message is attempting to set FSFX Template 0x%X, which could not be found.", uTemplateHash);
+        return;
+    }
+    case KELTO_MSG_DIALOGUE_PLAYLINE:
+    case KELTO_MSG_DIALOGUE_PLAYLINEONENTITY:
+    case KELTO_MSG_DIALOGUE_CANCELSUBTITLE:
+    case KELTO_MSG_DIALOGUE_PLAYLINE_CONTROLLER:
+    case KELTO_MSG_DIALOGUE_STOPLINE_CONTROLLER:
+    case KELTO_MSG_DIALOGUE_GRAPH_PLAY_LINE:
+    case KELTO_MSG_DIALOGUE_GRAPH_STOP_LINE:
+        // Waiting for the audio systems: Kelto_Dialogue_System::HandleMessage (pxMessage).
+        return;
+    case KELTO_MSG_SOUND_MIXER_PRESET_QUEUE:
+    case KELTO_MSG_SOUND_MIXER_PRESET_UNQUEUE:
+    {
+        KELTO_ASSERT(pxMessage->GetDataSize() != 0, "no mixer preset data");
+        if (pxMessage->GetDataSize() == 0 || !Kelto_Network::CheckDataSize(pxMessage, 8))
+            return;
+        // Waiting for the audio systems: Kelto_Sound_Mixer_System::QueuePreset (or UnqueuePreset)
+        // with the u32 preset at 0 and the f32 value at 4.
+        return;
+    }
+    case KELTO_MSG_DYNAMIC_MUSIC_TRIGGER:
+    case KELTO_MSG_DYNAMIC_MUSIC_AUTOMATION:
+        // Waiting for the audio systems: Kelto_Dynamic_Music_System::HandleMessage (pxMessage).
+        return;
+    case KELTO_MSG_START_SHAKE_EVENT:
+    case KELTO_MSG_STOP_SHAKE_EVENT:
+        // Waiting for the camera shakes: Kelto_Shake_System::HandleMessage (pxMessage).
+        return;
+    case KELTO_MSG_TRIGGER_REWARD_EVENT:
+        return;
+    case KELTO_MSG_NETMSGUPDATE:
+        // Waiting for the NetMsg system: Kelto_NetMsg_System::Unpack (data, size, time).
+        return;
+    case KELTO_MSG_VALIDCLIENTGUID:
+    {
+        if (!Kelto_Network::CheckDataSize(pxMessage, 4))
+            return;
+        u32 uGuid = 0;
+        pxMessage->ReadU32(0, uGuid);
+        Kelto_Network::SetClientGuidsReceived(uGuid);
+        Kelto_Timers::UpdateSyncedTime(pxMessage->GetTime(), Kelto_Network::GetServerLatency(), true);
+        return;
+    }
+    case KELTO_MSG_PLAYERDISCONNECTED:
+        if (pxMessage->GetDataSize() != 0)
+        {
+            if (!Kelto_Network::CheckDataSize(pxMessage, 8))
+                return;
+            u32 uReason = 0;
+            pxMessage->ReadU32(4, uReason);
+            Kelto_Network::SetDisconnectReason(uReason);
+        }
+        Kelto_Network::SetConnected(false);
+        return;
+    case KELTO_MSG_EXPLOSION_CREATE:
+        KELTO_ASSERT(false, "Explosion system deprecated");
+        return;
+    case KELTO_MSG_ENVTEXTUREANIMATION:
+        // Waiting for texture animation: Kelto_TextureAnimation::HandleMessage (pxMessage).
+        return;
+    case KELTO_MSG_SKIP_CUTSCENES:
+        // Waiting for the cutscenes: Kelto_Cutscene_System::SkipCutscenes().
+        return;
+    case KELTO_MSGID_BEGIN_PLAYER_TELEPORT:
+        // Waiting for the teleports: Kelto_Teleport_System::HandleMessage (pxMessage).
+        return;
+    case KELTO_MSG_ATTRACTOR_FLAGS:
+    case KELTO_MSG_SET_ATTRACTOR_LINKS:
+        // Waiting for the attractors: Kelto_Attractor_System::GetInstance()->HandleMessage (pxMessage).
+        return;
+    case KELTO_MSG_STREAMINGBACKGROUNDSOUND_FLAGS:
+        // Waiting for the audio systems: Kelto_StreamingBackgroundSound_System::HandleMessage (pxMessage).
+        return;
+    case KELTO_MSG_COLLISIONFX_CLIENTUPDATE:
+        // Waiting for the collision effects: Kelto_CollisionFX_System::HandleClientUpdate (pxMessage).
+        return;
+    case KELTO_MSG_COLLISIONFX_CLIENTCREATEDECAL:
+        // Waiting for the collision effects: Kelto_CollisionFX_System::HandleCreateDecal (pxMessage).
+        return;
+    case KELTO_MSG_PLAY_FULLSCREEN_FMV:
+        // Waiting for the presentation: Kelto_FMV::HandleMessage (pxMessage).
+        return;
+    default:
+        break;
+    }
+    if (Platform_Network_HandleClientMessage(pxMessage))
+        return;
+    Kelto_Network_MessageHandler pfnHandler = Kelto_Network::GetProjectClientMessageHandler();
+    KELTO_ASSERT(pfnHandler, "Unhandled message");
+    if (pfnHandler)
+        pfnHandler(pxMessage);
+}

@@ -1,0 +1,1277 @@
+#include "kelto/independent/network/kelto_network.h"
+
+#include <cstring>
+
+#include "kelto/independent/core/kelto_core.h"
+#include "kelto/independent/core/kelto_handle.h"
+#include "kelto/independent/core/kelto_memorymanager.h"
+#include "kelto/independent/core/kelto_mempool.h"
+#include "kelto/independent/core/kelto_stringutil.h"
+#include "kelto/independent/core/kelto_timers.h"
+#include "kelto/independent/debugging/kelto_assert.h"
+#include "kelto/independent/debugging/kelto_logfile.h"
+#include "kelto/independent/entity/kelto_entity_system.h"
+#include "kelto/independent/interface/kelto_commandconsole.h"
+#include "kelto/independent/network/kelto_client.h"
+#include "kelto/independent/network/kelto_server.h"
+#include "kelto/pc/network/kelto_platform_network_ants.h"
+
+namespace
+{
+struct Machine
+{
+    u32 m_uMaxNumberOfPlayers;
+    u32 m_uNumberOfPlayers;
+    u32 m_auPlayerGuids[Kelto_Network::uKELTO_MAX_PLAYERS_PER_MACHINE];
+};
+
+struct RecyclerEntry
+{
+    u32 m_uGuid;
+    u32 m_uTime;
+};
+
+struct GuidRecycler
+{
+    RecyclerEntry m_axEntries[Kelto_Network::RECYCLER_CAPACITY];
+    u32 m_uNumEntries;
+};
+
+struct QueueNode
+{
+    Kelto_Message* m_pxMessage;
+    QueueNode* m_pxNext;
+};
+
+const u32 MAX_HOST_NAME = 16;
+const f32 SEND_TICK_INTERVAL = 0.1f - 0.01f;
+const f32 REMOVE_PLAYER_GRACE_SECONDS = 5.0f;
+const u32 MISSING_MACHINE_REPORT_INTERVAL_MSECS = 300000;
+// Reports a peer can cause: the first few per message ID, the rest counted.
+const u32 MAX_DATA_SIZE_REPORTS = 5;
+
+struct NetworkState
+{
+    bool bExternalNetworkActive = false;
+    bool bServer = false;
+    bool bDedicated = false;
+    Kelto_Network_MessageHandler pfnServerHandler = nullptr;
+    Kelto_Network_MessageHandler pfnClientHandler = nullptr;
+
+    u32* puPlayers = nullptr;
+    u32 uNumberOfPlayers = 0;
+    u32 uMaxNumberOfPlayers = 0;
+    u32 uPeakNumberOfPlayers = 0;
+
+    Kelto_TrackingHandleList* pxMachineHandles = nullptr;
+    Machine* pxMachines = nullptr;
+    u32 uMaxNumberOfMachines = 0;
+    u32 uNumberOfMachines = 0;
+
+    u32 uInitialClientGuid = KELTO_GUID_UNREGISTERED;
+    u32 uNextClientGuid = KELTO_GUID_UNREGISTERED;
+    u32 uNextGuidForNewClients = KELTO_GUID_UNREGISTERED;
+    GuidRecycler* pxRecycler = nullptr;
+
+    bool bClientGuidsReceived = false;
+    bool bGameStarted = false;
+    bool bConnected = false;
+    bool bConnecting = false;
+    bool bGameMigration = false;
+    bool bInternet = false;
+    bool bSendTickDue = false;
+    f32 fSendTickAccumulator = 0.0f;
+    u32 uLastMessageTime = 0;
+    u32 uLastDisconnectReason = KELTO_NDR_NOTDISCONNECTED;
+    u32 uRedirectGuid = KELTO_GUID_UNREGISTERED;
+    u32 uLastMissingMachineReport = 0;
+
+    QueueNode* pxQueueHead = nullptr;
+    QueueNode* pxQueueTail = nullptr;
+
+    Kelto_FixedMemPool* pxMessagePool = nullptr;
+    u8* pucMessageStorage = nullptr;
+    bool* pbMessageAllocated = nullptr;
+    void* pMessageDataBuffer = nullptr;
+    bool bMessageDataBufferInUse = false;
+
+    Kelto_UnicodeChar acHostName[MAX_HOST_NAME + 1] = {u'h', u'o', u's', u't', 0};
+    u32 auDataSizeReports[KELTO_MSG_NUM_ENGINE_MESSAGES + 1] = {};
+};
+
+NetworkState s;
+
+u32 MessageIndex(const Kelto_Message* pxMessage)
+{
+    return (u32)((reinterpret_cast<const u8*>(pxMessage) - s.pucMessageStorage) / sizeof(Kelto_Message));
+}
+
+bool IsPlayerGuid(u32 uGuid)
+{
+    return uGuid >= KELTO_GUID_CLIENT_START && uGuid < KELTO_GUID_CLIENT_END;
+}
+} // namespace
+
+// ---------------------------------------------------------------------------
+// Queries
+
+bool Kelto_Network::IsNetworkInitialised() { return s.pxMessagePool != nullptr; }
+bool Kelto_Network::IsServer() { return s.bServer; }
+bool Kelto_Network::IsClient() { return s.pfnClientHandler != nullptr; }
+bool Kelto_Network::IsExternalNetworkActive() { return s.bExternalNetworkActive; }
+bool Kelto_Network::IsDedicatedServer() { return s.bDedicated; }
+bool Kelto_Network::IsGameStarted() { return s.bGameStarted; }
+bool Kelto_Network::IsSendTickDue() { return s.bSendTickDue; }
+u32 Kelto_Network::GetNumberOfPlayers() { return s.uNumberOfPlayers; }
+u32 Kelto_Network::GetMaxNumberOfPlayers() { return s.uMaxNumberOfPlayers; }
+u32 Kelto_Network::GetNumberOfMachines() { return s.uNumberOfMachines; }
+u32 Kelto_Network::GetMaxNumberOfMachines() { return s.uMaxNumberOfMachines; }
+u32 Kelto_Network::GetPeakNumberOfPlayers() { return s.uPeakNumberOfPlayers; }
+bool Kelto_Network::IsConnected() { return s.bConnected; }
+bool Kelto_Network::IsConnecting() { return s.bConnecting; }
+u32 Kelto_Network::GetLastDisconnectReason() { return s.uLastDisconnectReason; }
+void Kelto_Network::SetConnected(bool bConnected) { s.bConnected = bConnected; }
+void Kelto_Network::SetConnecting(bool bConnecting) { s.bConnecting = bConnecting; }
+void Kelto_Network::SetDisconnectReason(u32 uReason) { s.uLastDisconnectReason = uReason; }
+void Kelto_Network::SetRedirectGuid(u32 uPlayerGuid) { s.uRedirectGuid = uPlayerGuid; }
+u32 Kelto_Network::GetRedirectGuid() { return s.uRedirectGuid; }
+Kelto_Network_MessageHandler Kelto_Network::GetProjectServerMessageHandler() { return s.pfnServerHandler; }
+Kelto_Network_MessageHandler Kelto_Network::GetProjectClientMessageHandler() { return s.pfnClientHandler; }
+
+void Kelto_Network::SetClientGuidsReceived(u32 uGuid)
+{
+    s.uNextClientGuid = uGuid;
+    s.uInitialClientGuid = uGuid;
+    s.bClientGuidsReceived = true;
+}
+u32 Kelto_Network::GetNumMessagesAllocated() { return s.pxMessagePool ? s.pxMessagePool->GetNumAllocated() : 0; }
+
+bool Kelto_Network::IsWaitingForClientGuid()
+{
+    KELTO_ASSERT(IsNetworkInitialised(), "network not initialised");
+    return !s.bServer && !s.bClientGuidsReceived;
+}
+
+u32 Kelto_Network::GetInitialClientGuid()
+{
+    KELTO_ASSERT(IsClient(), "no client");
+    KELTO_ASSERT(s.bServer || s.bClientGuidsReceived, "client guid not yet received");
+    KELTO_ASSERT(s.uInitialClientGuid != KELTO_GUID_UNREGISTERED, "invalid client guid");
+    return s.uInitialClientGuid;
+}
+
+u32 Kelto_Network::GetLastClientGuid()
+{
+    if (s.bDedicated)
+        return KELTO_GUID_UNREGISTERED;
+    KELTO_ASSERT(!IsNetworkInitialised(), "Use GetClientID to retrive ClientID while network is still active");
+    KELTO_ASSERT(s.uInitialClientGuid != KELTO_GUID_UNREGISTERED, "invalid client guid");
+    return s.uInitialClientGuid;
+}
+
+void Kelto_Network::ResetNextClientGuid() { s.uNextClientGuid = s.uInitialClientGuid; }
+
+f32 Kelto_Network::GetServerLatency()
+{
+    return IsNetworkInitialised() ? Platform_Network_GetLatencyToServer() : 0.0f;
+}
+
+f32 Kelto_Network::GetPlayerLatency(u32 uPlayerGuid)
+{
+    if (!IsNetworkInitialised() || !s.bExternalNetworkActive || !s.bServer)
+        return 0.0f;
+    return (f32)Platform_Network_GetMachineLatency(uPlayerGuid);
+}
+
+void Kelto_Network::GetBandwidth(f32& rfSent, f32& rfReceived)
+{
+    rfSent = rfReceived = 0.0f;
+    if (IsNetworkInitialised())
+        Platform_Network_GetBandwidth(rfSent, rfReceived);
+}
+
+void Kelto_Network::GetMaxBandwidth(f32& rfSent, f32& rfReceived)
+{
+    rfSent = rfReceived = 0.0f;
+    if (IsNetworkInitialised())
+        Platform_Network_GetMaxBandwidth(rfSent, rfReceived);
+}
+
+f32 Kelto_Network::GetPacketLoss() { return IsNetworkInitialised() ? Platform_Network_GetPacketLoss() : 0.0f; }
+
+u32 Kelto_Network::GetTimeSinceLastMessage() { return Kelto_Timers::GetMSecsSinceStart() - s.uLastMessageTime; }
+
+void Kelto_Network::SetHostName(const Kelto_UnicodeChar* szName)
+{
+    u32 u = 0;
+    for (; szName && szName[u] && u < MAX_HOST_NAME; ++u)
+        s.acHostName[u] = szName[u];
+    s.acHostName[u] = 0;
+    Platform_Network_SetHostName(s.acHostName);
+}
+
+const Kelto_UnicodeChar* Kelto_Network::GetHostName() { return s.acHostName; }
+
+u32 Kelto_Network::FindPlayerGuidByName(const Kelto_UnicodeChar* szName, bool bFlag)
+{
+    return IsNetworkInitialised() ? Project_FindPlayerByName(szName, bFlag) : KELTO_GUID_UNREGISTERED;
+}
+
+const Kelto_UnicodeChar* Kelto_Network::GetPlayerName(u32 uPlayerGuid)
+{
+    return IsNetworkInitialised() ? Project_GetPlayerName(uPlayerGuid) : nullptr;
+}
+
+bool Kelto_Network::CheckDataSize(const Kelto_Message* pxMessage, u32 uNeeded)
+{
+    if (pxMessage->GetDataSize() >= uNeeded && (uNeeded == 0 || pxMessage->GetConstData()))
+        return true;
+    const u16 usID = pxMessage->GetID();
+    u32& ruReports = s.auDataSizeReports[usID < KELTO_MSG_NUM_ENGINE_MESSAGES ? (u32)usID : (u32)KELTO_MSG_NUM_ENGINE_MESSAGES];
+    if (ruReports < MAX_DATA_SIZE_REPORTS)
+    {
+        ++ruReports;
+        KELTO_ASSERTF(false, "Message %s from %u carries %u bytes of data, %u needed; dropped.%s", GetMsgIDName(usID),
+                      pxMessage->GetFromGuid(), pxMessage->GetDataSize(), uNeeded,
+                      ruReports == MAX_DATA_SIZE_REPORTS ? " Further ones are not reported." : "");
+    }
+    return false;
+}
+
+// ---------------------------------------------------------------------------
+// Messages
+
+Kelto_Message* Kelto_Network::AllocateMessage(u16 usID, u32 uDataSize, u16 usClassification, const void* pData)
+{
+    // The pool and the shared data buffer take no lock.
+    KELTO_ASSERT(Kelto_Core::IsMainThread(), "network messages are allocated on the main thread only");
+    if (!s.pxMessagePool)
+        return nullptr;
+    void* pRecord = s.pxMessagePool->Allocate();
+    if (!pRecord)
+    {
+        KELTO_ASSERT(false, "failed to allocate network message");
+        return nullptr;
+    }
+    Kelto_Message* pxMessage = static_cast<Kelto_Message*>(pRecord);
+    pxMessage->m_uToGuid = KELTO_GUID_UNREGISTERED;
+    pxMessage->m_uFromGuid = KELTO_GUID_UNREGISTERED;
+    pxMessage->m_usID = usID;
+    pxMessage->m_usClassification = usClassification;
+    pxMessage->m_uDataSize = uDataSize;
+    pxMessage->m_uFlags = 0;
+    pxMessage->m_pData = nullptr;
+    if (uDataSize != 0)
+    {
+        if (pData)
+        {
+            pxMessage->m_pData = const_cast<void*>(pData);
+        }
+        else
+        {
+            if (!s.bMessageDataBufferInUse && uDataSize <= MESSAGE_DATA_BUFFER_SIZE)
+            {
+                pxMessage->m_pData = s.pMessageDataBuffer;
+                s.bMessageDataBufferInUse = true;
+            }
+            else
+            {
+                pxMessage->m_pData = KELTO_MEM_ALLOCATE(uDataSize, 16);
+            }
+            if (!pxMessage->m_pData)
+            {
+                s.pxMessagePool->Deallocate(pxMessage);
+                return nullptr;
+            }
+            pxMessage->m_uFlags |= Kelto_Message::FLAG_OWNS_DATA;
+        }
+    }
+    pxMessage->m_fTime = Kelto_Timers::GetSyncedTime();
+    s.pbMessageAllocated[MessageIndex(pxMessage)] = true;
+    return pxMessage;
+}
+
+void Kelto_Network::FreeMessage(Kelto_Message* pxMessage)
+{
+    KELTO_ASSERT(Kelto_Core::IsMainThread(), "network messages are freed on the main thread only");
+    KELTO_ASSERT(IsNetworkInitialised(), "network not initialised");
+    if (!pxMessage || !IsNetworkInitialised())
+        return;
+    if (pxMessage->OwnsData())
+    {
+        if (pxMessage->m_pData == s.pMessageDataBuffer)
+        {
+            KELTO_ASSERT(s.bMessageDataBufferInUse, "g_pMessageDataBuffer == pData");
+            s.bMessageDataBufferInUse = false;
+        }
+        else
+        {
+            KELTO_MEM_DEALLOCATE(pxMessage->m_pData);
+        }
+    }
+    pxMessage->m_pData = nullptr;
+    pxMessage->m_uFlags = 0;
+    s.pbMessageAllocated[MessageIndex(pxMessage)] = false;
+    s.pxMessagePool->Deallocate(pxMessage);
+}
+
+Kelto_Message* Kelto_Network::CopyMessage(const Kelto_Message* pxSource, bool bShareData)
+{
+    if (!pxSource)
+        return nullptr;
+    Kelto_Message* pxCopy = AllocateMessage(pxSource->GetID(), pxSource->GetDataSize(),
+                                            pxSource->GetEntityClassification(),
+                                            bShareData ? pxSource->GetConstData() : nullptr);
+    if (!pxCopy)
+        return nullptr;
+    if (!bShareData && pxSource->GetDataSize() != 0 && pxSource->GetConstData())
+        std::memcpy(pxCopy->m_pData, pxSource->GetConstData(), pxSource->GetDataSize());
+    pxCopy->m_uToGuid = pxSource->m_uToGuid;
+    pxCopy->m_uFromGuid = pxSource->m_uFromGuid;
+    pxCopy->m_fTime = pxSource->m_fTime;
+    pxCopy->SetGuaranteedDelivery(pxSource->IsUsingGuaranteedDelivery());
+    return pxCopy;
+}
+
+void Kelto_Network::ForwardMessage(const Kelto_Message* pxMessage, u32 uToGuid, u32 uFromGuid, bool bGuaranteed,
+                                   bool bStampTime)
+{
+    if (!pxMessage)
+    {
+        KELTO_ASSERT(false, "ERROR - message pointer is invalid");
+        return;
+    }
+    Kelto_Message* pxCopy = CopyMessage(pxMessage, false);
+    if (!pxCopy)
+        return;
+    pxCopy->m_uToGuid = uToGuid;
+    pxCopy->m_uFlags |= Kelto_Message::FLAG_FORWARDED;
+    if (uFromGuid != KELTO_GUID_UNREGISTERED)
+        pxCopy->m_uFromGuid = uFromGuid;
+    if (bGuaranteed)
+        pxCopy->SetGuaranteedDelivery(true);
+    SendMessage(pxCopy, true, bStampTime);
+}
+
+// ---------------------------------------------------------------------------
+// Life cycle
+
+bool Kelto_Network::Initialise(const Kelto_Network_InitParams& xParams)
+{
+    KELTO_ASSERT(!IsNetworkInitialised(), "network already initialised");
+    if (IsNetworkInitialised())
+        return false;
+    KELTO_ASSERT(xParams.uNumberOfLocalPlayers <= xParams.uMaxNumberOfPlayers, "too many players");
+    const u32 uMaxPlayers = xParams.uMaxNumberOfPlayers > xParams.uNumberOfLocalPlayers
+                                ? xParams.uMaxNumberOfPlayers
+                                : xParams.uNumberOfLocalPlayers;
+    KELTO_ASSERT(xParams.uMaxNumberOfMachines != 0, "can't have no machines in Kelto_Network::Initialise");
+    u32 uMaxMachines = xParams.uMaxNumberOfMachines ? xParams.uMaxNumberOfMachines : 1;
+
+    s.fSendTickAccumulator = 0.0f;
+    s.bSendTickDue = false;
+    s.bGameStarted = false;
+    s.bClientGuidsReceived = false;
+    s.pxQueueHead = s.pxQueueTail = nullptr;
+    s.uNumberOfMachines = 0;
+    s.uLastDisconnectReason = KELTO_NDR_NOTDISCONNECTED;
+    s.bGameMigration = false;
+    s.uNumberOfPlayers = xParams.uNumberOfLocalPlayers;
+    for (u32& ruReports : s.auDataSizeReports)
+        ruReports = 0;
+
+    if (!xParams.bServer)
+    {
+        s.uInitialClientGuid = s.uNextClientGuid = s.uNextGuidForNewClients = KELTO_GUID_UNREGISTERED;
+    }
+    else
+    {
+        // Waiting for the lobby: when Kelto_Lobby_System::IsHostMigrating(), this server takes
+        // over a game: exactly one local player ("Game migration only supported for player
+        // hosted games with one person per machine"), s_uNextClientGuid = s_uInitialClientGuid
+        // = Kelto_Lobby_System::GetLocalPlayerGuid(), s_uNextGuidForNewClients =
+        // Kelto_Lobby_System::GetHighestPlayerGuid() + 1 (asserted within 1000 to 99998) and
+        // the migration flag set. Without a lobby no host migrates.
+        s.uInitialClientGuid = s.uNextClientGuid = KELTO_GUID_CLIENT_START;
+        // 1000 belongs to the server machine even when it has no local player.
+        s.uNextGuidForNewClients =
+            KELTO_GUID_CLIENT_START + (xParams.uNumberOfLocalPlayers > 1 ? xParams.uNumberOfLocalPlayers : 1);
+    }
+
+    s.uRedirectGuid = KELTO_GUID_UNREGISTERED;
+    s.bExternalNetworkActive = xParams.bExternalNetwork;
+    s.bServer = xParams.bServer;
+    s.bDedicated = xParams.uNumberOfLocalPlayers == 0;
+    if (s.bDedicated)
+        Kelto_DebugPrintf("Kelto_Network INFO: dedicated %s client entities\n",
+                          xParams.pfnProjectClientMessageHandler ? "has" : "does not have");
+
+    if (xParams.bExternalNetwork)
+    {
+        if (s.bDedicated)
+            ++uMaxMachines;
+        // Waiting for the lobby: s_bInternet = Kelto_Lobby_System::IsInternetGame(); without a
+        // lobby no game is an internet game.
+        s.bInternet = false;
+    }
+    else
+    {
+        uMaxMachines = 1;
+        s.bInternet = false;
+    }
+    s.uMaxNumberOfMachines = uMaxMachines;
+    s.uPeakNumberOfPlayers = 0;
+    s.uMaxNumberOfPlayers = uMaxPlayers;
+
+    s.puPlayers = uMaxPlayers ? static_cast<u32*>(KELTO_ALLOCATE(sizeof(u32) * uMaxPlayers)) : nullptr;
+    s.pucMessageStorage = static_cast<u8*>(KELTO_MEM_ALLOCATE(sizeof(Kelto_Message) * MESSAGE_POOL_SIZE, 16));
+    s.pbMessageAllocated = static_cast<bool*>(KELTO_ALLOCATE(MESSAGE_POOL_SIZE));
+    std::memset(s.pbMessageAllocated, 0, MESSAGE_POOL_SIZE);
+    s.pxMessagePool = KELTO_NEW Kelto_FixedMemPool(sizeof(Kelto_Message), MESSAGE_POOL_SIZE, s.pucMessageStorage);
+    s.pxMachines = static_cast<Machine*>(KELTO_ALLOCATE(sizeof(Machine) * uMaxMachines));
+    std::memset(s.pxMachines, 0, sizeof(Machine) * uMaxMachines);
+    s.pxMachineHandles = KELTO_NEW Kelto_TrackingHandleList((int)uMaxMachines);
+    s.pMessageDataBuffer = KELTO_MEM_ALLOCATE(MESSAGE_DATA_BUFFER_SIZE, 16);
+    s.bMessageDataBufferInUse = false;
+    AddMachine(xParams.uNumberOfLocalPlayers);
+
+    if (s.bServer)
+    {
+        // Listed as players 0, 1, ...; the local player objects take these GUIDs later
+        // through AllocatePlayerGuid, so the counter is not advanced here.
+        s.uNumberOfPlayers = 0;
+        for (u32 i = 0; i < xParams.uNumberOfLocalPlayers; ++i)
+        {
+            const u32 uGuid = s.uNextClientGuid + i;
+            KELTO_ASSERT(IsPlayerGuid(uGuid), "invalid client guid");
+            AddPlayerToMachine(uGuid, 0);
+        }
+    }
+
+    s.pfnServerHandler = xParams.pfnProjectServerMessageHandler;
+    s.pfnClientHandler = xParams.pfnProjectClientMessageHandler;
+    KELTO_ASSERT((s.pfnServerHandler != nullptr) == s.bServer, "(s_pfnProject_ServerMessageHandler != NULL) == s_bServer");
+
+    if (s.bExternalNetworkActive)
+    {
+        // Waiting for the NetMsg system: Kelto_NetMsg_System::Initialise().
+        // Waiting for the packed buffers: s_pxMsgBuffManager = new Kelto_NetworkBufferManager
+        // (s_bServer ? s_uMaxNumberOfMachines : 1).
+        Platform_Network_Initialise();
+        if (s.bServer)
+        {
+            if (!StartServer())
+            {
+                // Nothing half-made stays behind, so the caller can take its failure path
+                // and try again.
+                Kelto_CommandConsole::Printf("Network initialisation failed: the server could not start hosting.");
+                Platform_Network_Shutdown();
+                // Waiting for the NetMsg system: Kelto_NetMsg_System::Shutdown().
+                DestroyEverything();
+                return false;
+            }
+            s.pxRecycler = KELTO_NEW GuidRecycler;
+            s.pxRecycler->m_uNumEntries = 0;
+        }
+        else
+        {
+            ConnectToServer(xParams.szIPAddressToConnectTo);
+        }
+    }
+    if (s.bServer)
+    {
+        s.bConnecting = false;
+        s.bConnected = true;
+    }
+    Kelto_DebugPrintf("Network initialised. External network = %d, Internet = %d, Server = %d.\n",
+                      (int)s.bExternalNetworkActive, (int)s.bInternet, (int)s.bServer);
+    return true;
+}
+
+void Kelto_Network::DestroyEverything()
+{
+    while (s.pxQueueHead)
+    {
+        QueueNode* pxNode = s.pxQueueHead;
+        s.pxQueueHead = pxNode->m_pxNext;
+        FreeMessage(pxNode->m_pxMessage);
+        delete pxNode;
+    }
+    s.pxQueueTail = nullptr;
+
+    if (s.pxMessagePool && s.pxMessagePool->GetNumAllocated() != 0)
+    {
+        KELTO_ASSERTF(false, "Leaked %d network messages. Possible memory leak.", (int)s.pxMessagePool->GetNumAllocated());
+        for (u32 u = 0; u < MESSAGE_POOL_SIZE; ++u)
+        {
+            if (!s.pbMessageAllocated[u])
+                continue;
+            const Kelto_Message* pxMessage =
+                reinterpret_cast<const Kelto_Message*>(s.pucMessageStorage + u * sizeof(Kelto_Message));
+            KELTO_ASSERTF(false, "Leaked message from %u to %u, ID %s", pxMessage->GetFromGuid(),
+                          pxMessage->GetToGuid(), GetMsgIDName(pxMessage->GetID()));
+            // Data a message allocated for itself goes with the pool.
+            if (pxMessage->OwnsData() && pxMessage->m_pData != s.pMessageDataBuffer)
+                KELTO_MEM_DEALLOCATE(pxMessage->m_pData);
+        }
+    }
+    delete s.pxMessagePool;
+    s.pxMessagePool = nullptr;
+    KELTO_MEM_DEALLOCATE(s.pucMessageStorage);
+    s.pucMessageStorage = nullptr;
+    KELTO_DEALLOCATE(s.pbMessageAllocated);
+    s.pbMessageAllocated = nullptr;
+    if (s.puPlayers)
+        KELTO_DEALLOCATE(s.puPlayers);
+    s.puPlayers = nullptr;
+    KELTO_DEALLOCATE(s.pxMachines);
+    s.pxMachines = nullptr;
+    delete s.pxMachineHandles;
+    s.pxMachineHandles = nullptr;
+    // Waiting for the packed buffers: delete s_pxMsgBuffManager.
+    delete s.pxRecycler;
+    s.pxRecycler = nullptr;
+    KELTO_MEM_DEALLOCATE(s.pMessageDataBuffer);
+    s.pMessageDataBuffer = nullptr;
+    s.bMessageDataBufferInUse = false;
+    s.pfnServerHandler = nullptr;
+    s.pfnClientHandler = nullptr;
+    // Waiting for the joining clients: the creation lists are emptied and the
+    // creation-complete callback cleared.
+    s.bExternalNetworkActive = false;
+    s.bInternet = false;
+    s.bGameMigration = false;
+    s.bServer = false;
+    s.bDedicated = false;
+    s.uNumberOfPlayers = 0;
+    s.uNumberOfMachines = 0;
+    s.uMaxNumberOfMachines = 0;
+    s.uMaxNumberOfPlayers = 0;
+    s.uRedirectGuid = KELTO_GUID_UNREGISTERED;
+}
+
+void Kelto_Network::Shutdown()
+{
+    if (!IsNetworkInitialised())
+        return;
+    s.bGameStarted = false;
+    s.bSendTickDue = false;
+    s.fSendTickAccumulator = 0.0f;
+    if (s.bExternalNetworkActive)
+    {
+        FlushMessageBuffers();
+        // Waiting for the NetMsg system: Kelto_NetMsg_System::Shutdown().
+        if (s.bServer)
+            StopServer();
+        else
+            DisconnectFromServer();
+        Platform_Network_Shutdown();
+    }
+    else
+    {
+        // Waiting for the NetMsg system: Kelto_NetMsg_System::ClearRegistrations().
+    }
+    DestroyEverything();
+    Kelto_DebugPrintf("Network shut down.\n");
+}
+
+void Kelto_Network::StartGame()
+{
+    KELTO_ASSERT(IsNetworkInitialised(), "network not initialised");
+    if (!IsNetworkInitialised())
+        return;
+    // The first frame of the game sends.
+    s.fSendTickAccumulator = 0.1f;
+    s.bSendTickDue = true;
+    KELTO_ASSERT(!IsWaitingForClientGuid(), "client guids not recieved; will block");
+    while (IsNetworkInitialised() && IsWaitingForClientGuid())
+    {
+        Update();
+        Platform_Update();
+    }
+    s.bGameStarted = true;
+    Platform_Network_StartGame();
+    if (s.bServer && !s.bExternalNetworkActive)
+    {
+        // Waiting for the joining clients: every client waiting in the creation list whose
+        // player is on machine 0 gets Kelto_Network::SendCreateMessagesTo (GUID) at once, the
+        // creation-complete callback, and leaves the list.
+    }
+    if (s.bGameMigration && s.pxRecycler)
+    {
+        for (u32 uGuid = KELTO_GUID_CLIENT_START + 1; uGuid < s.uNextGuidForNewClients; ++uGuid)
+        {
+            bool bHeld = FindMachineHolding(uGuid) >= 0;
+            for (u32 u = 0; !bHeld && u < s.pxRecycler->m_uNumEntries; ++u)
+                bHeld = s.pxRecycler->m_axEntries[u].m_uGuid == uGuid;
+            if (!bHeld)
+                RecycleGuid(uGuid);
+        }
+    }
+    s.bGameMigration = false;
+}
+
+bool Kelto_Network::StartServer()
+{
+    KELTO_ASSERT(IsNetworkInitialised(), "network not initialised");
+    if (!s.bExternalNetworkActive)
+        return true;
+    Platform_Network_SetInternet(s.bInternet);
+    return Platform_Network_StartServer();
+}
+
+void Kelto_Network::StopServer()
+{
+    KELTO_ASSERT(IsNetworkInitialised(), "network not initialised");
+    if (s.bExternalNetworkActive)
+        Platform_Network_StopServer();
+}
+
+void Kelto_Network::ConnectToServer(const char* szAddress)
+{
+    KELTO_ASSERT(IsNetworkInitialised(), "network not initialised");
+    if (!s.bExternalNetworkActive)
+        return;
+    KELTO_ASSERT(szAddress, "must specific server address");
+    if (!szAddress)
+        return;
+    s.bConnecting = true;
+    s.bConnected = false;
+    Platform_Network_ConnectToServer(szAddress);
+}
+
+void Kelto_Network::DisconnectFromServer()
+{
+    KELTO_ASSERT(IsNetworkInitialised(), "network not initialised");
+    if (s.bExternalNetworkActive)
+        Platform_Network_DisconnectFromServer();
+}
+
+// ---------------------------------------------------------------------------
+// Frame steps
+
+void Kelto_Network::Update()
+{
+    if (!IsNetworkInitialised())
+        return;
+    // Waiting for the CPU profiler: Kelto_CPUProfile::StartTimer (40) ("Network Messages").
+    s.fSendTickAccumulator += Kelto_Timers::GetFrameTime();
+    if (s.fSendTickAccumulator >= SEND_TICK_INTERVAL)
+        s.bSendTickDue = true;
+
+    if (s.bExternalNetworkActive)
+    {
+        Platform_Network_Update();
+        if (s.bServer)
+        {
+            // Waiting for the joining clients: Kelto_Network::SendCreateMessages().
+        }
+    }
+
+    if (!s.bServer && s.pxQueueHead)
+    {
+        // Guaranteed messages may have been resent, so once the clock runs they say
+        // nothing about the server's time.
+        const bool bSkipGuaranteed = Kelto_Timers::IsSyncedTimeValid();
+        bool bFound = false;
+        f32 fEarliest = 0.0f;
+        for (QueueNode* pxNode = s.pxQueueHead; pxNode; pxNode = pxNode->m_pxNext)
+        {
+            const Kelto_Message* pxMessage = pxNode->m_pxMessage;
+            if (bSkipGuaranteed && pxMessage->IsUsingGuaranteedDelivery())
+                continue;
+            if (!bFound || pxMessage->GetTime() < fEarliest)
+                fEarliest = pxMessage->GetTime();
+            bFound = true;
+        }
+        if (bFound)
+            Kelto_Timers::UpdateSyncedTime(fEarliest, GetServerLatency(), false);
+    }
+
+    bool bDrained = false;
+    Platform_Network_BeginMessageDispatch();
+    while (s.pxQueueHead && IsNetworkInitialised())
+    {
+        QueueNode* pxNode = s.pxQueueHead;
+        s.pxQueueHead = pxNode->m_pxNext;
+        if (!s.pxQueueHead)
+            s.pxQueueTail = nullptr;
+        Kelto_Message* pxMessage = pxNode->m_pxMessage;
+        delete pxNode;
+        bDrained = true;
+        SendMessage(pxMessage, true, false);
+    }
+    Platform_Network_EndMessageDispatch();
+    if (bDrained)
+        s.uLastMessageTime = Kelto_Timers::GetMSecsSinceStart();
+
+    if (s.uNumberOfPlayers > s.uPeakNumberOfPlayers)
+        s.uPeakNumberOfPlayers = s.uNumberOfPlayers;
+    // Waiting for the CPU profiler: Kelto_CPUProfile::StopTimer (40).
+}
+
+void Kelto_Network::EndOfFrameUpdate()
+{
+    if (!IsNetworkInitialised())
+        return;
+    // Waiting for the CPU profiler: Kelto_CPUProfile::StartTimer (40) ("Network Messages").
+    if (s.bSendTickDue)
+    {
+        // The surplus is dropped, not carried, which bounds the packet rate.
+        s.fSendTickAccumulator = 0.0f;
+        if (s.bServer)
+        {
+            // Waiting for the NetMsg system: with an external network,
+            // Kelto_NetMsg_System::PrepareFrame() builds this frame's per-player state.
+            Kelto_Entity_System::UpdateClients(true);
+            if (s.bExternalNetworkActive)
+            {
+                // Waiting for the NetMsg system: Kelto_NetMsg_System::SendUpdates().
+                // Waiting for the collision effects: Kelto_CollisionFX_System::SendClientUpdates().
+            }
+        }
+        FlushMessageBuffers();
+        s.bSendTickDue = false;
+    }
+    else if (s.bServer)
+    {
+        // Waiting for the NetMsg system: with an external network,
+        // Kelto_NetMsg_System::PrepareFrame().
+        Kelto_Entity_System::UpdateClients(false);
+    }
+    Platform_Network_EndOfFrameUpdate();
+    // Waiting for the CPU profiler: Kelto_CPUProfile::StopTimer (40).
+}
+
+// ---------------------------------------------------------------------------
+// Machines and players
+
+s32 Kelto_Network::AddMachine(u32 uMaxPlayers)
+{
+    KELTO_ASSERT(uMaxPlayers <= uKELTO_MAX_PLAYERS_PER_MACHINE, "max players too big");
+    if (!s.pxMachineHandles)
+        return KELTO_INVALID_HANDLE;
+    int iHandle = KELTO_INVALID_HANDLE;
+    if (!s.pxMachineHandles->AllocateHandle(iHandle))
+        return KELTO_INVALID_HANDLE;
+    Machine& rxMachine = s.pxMachines[iHandle];
+    std::memset(&rxMachine, 0, sizeof(rxMachine));
+    rxMachine.m_uMaxNumberOfPlayers = uMaxPlayers < uKELTO_MAX_PLAYERS_PER_MACHINE ? uMaxPlayers
+                                                                                  : uKELTO_MAX_PLAYERS_PER_MACHINE;
+    ++s.uNumberOfMachines;
+    return iHandle;
+}
+
+void Kelto_Network::AddPlayerToMachine(u32 uPlayerGuid, s32 iMachine)
+{
+    KELTO_ASSERT(s.bServer, "Shouldn't be called on a client machine");
+    if (!s.bServer)
+        return;
+    if (iMachine < 0 || (u32)iMachine >= s.uMaxNumberOfMachines)
+    {
+        KELTO_ASSERT(false, "Machine number too high");
+        return;
+    }
+    if (s.uNumberOfPlayers >= s.uMaxNumberOfPlayers && uPlayerGuid != KELTO_GUID_UNREGISTERED)
+    {
+        KELTO_ASSERT(false, "Too many players");
+        return;
+    }
+    KELTO_ASSERT(IsNetworkInitialised(), "Network not initialised");
+    Machine& rxMachine = s.pxMachines[iMachine];
+    if (rxMachine.m_uNumberOfPlayers >= uKELTO_MAX_PLAYERS_PER_MACHINE)
+    {
+        Kelto_CommandConsole::Printf(" ERROR: cannot add player %d to machine: too many players (%d) ", (int)uPlayerGuid,
+                                     (int)rxMachine.m_uNumberOfPlayers);
+        KELTO_ASSERT(false, "too many players");
+        return;
+    }
+    rxMachine.m_auPlayerGuids[rxMachine.m_uNumberOfPlayers++] = uPlayerGuid;
+    if (uPlayerGuid != KELTO_GUID_UNREGISTERED)
+        s.puPlayers[s.uNumberOfPlayers++] = uPlayerGuid;
+}
+
+bool Kelto_Network::MachineHoldsPlayer(s32 iMachine, u32 uPlayerGuid)
+{
+    const Machine& rxMachine = s.pxMachines[iMachine];
+    for (u32 u = 0; u < rxMachine.m_uNumberOfPlayers; ++u)
+        if (rxMachine.m_auPlayerGuids[u] == uPlayerGuid)
+            return true;
+    return false;
+}
+
+// The machines are searched from the last active handle to the first.
+s32 Kelto_Network::FindMachineHolding(u32 uPlayerGuid)
+{
+    if (!s.pxMachineHandles)
+        return KELTO_INVALID_HANDLE;
+    Kelto_HandleList_Iterator xIt;
+    s.pxMachineHandles->GetIterator(xIt);
+    for (xIt.StartAtEnd(); !xIt.IsFinished(); xIt.Previous())
+        if (MachineHoldsPlayer(xIt.GetCurrent(), uPlayerGuid))
+            return xIt.GetCurrent();
+    return KELTO_INVALID_HANDLE;
+}
+
+s32 Kelto_Network::GetMachineOfPlayer(u32 uPlayerGuid, bool bIncludeGamePlayers)
+{
+    if (!IsNetworkInitialised() || !s.bServer)
+        return KELTO_INVALID_HANDLE;
+    const s32 iMachine = FindMachineHolding(uPlayerGuid);
+    if (iMachine >= 0)
+        return iMachine;
+    if (bIncludeGamePlayers && Project_IsLocalGuid(uPlayerGuid))
+        return 0;
+    if (s.bDedicated && uPlayerGuid == s.uInitialClientGuid)
+        return 0;
+    return KELTO_INVALID_HANDLE;
+}
+
+bool Kelto_Network::IsPlayerOnAMachine(u32 uPlayerGuid, bool bIncludeGamePlayers)
+{
+    return GetMachineOfPlayer(uPlayerGuid, bIncludeGamePlayers) != KELTO_INVALID_HANDLE;
+}
+
+u32 Kelto_Network::GetPlayerGuid(u32 uIndex)
+{
+    KELTO_ASSERT(s.bServer, "Shouldn't be called on a client machine");
+    if (!s.bServer || !s.puPlayers || uIndex >= s.uNumberOfPlayers)
+        return KELTO_GUID_UNREGISTERED;
+    return s.puPlayers[uIndex];
+}
+
+u32 Kelto_Network::AllocatePlayerGuid(bool bForAnotherMachine)
+{
+    KELTO_ASSERT(IsNetworkInitialised(), "network not initialised");
+    KELTO_ASSERT(s.uNumberOfPlayers <= s.uMaxNumberOfPlayers, "too many players! should have been stopped by now!");
+    u32 uGuid = KELTO_GUID_UNREGISTERED;
+    if (!bForAnotherMachine)
+    {
+        if (s.bServer)
+            KELTO_ASSERT(s.uNextGuidForNewClients > s.uNextClientGuid, "GUID clash with server/remote players");
+        uGuid = s.uNextClientGuid;
+        if (uGuid != KELTO_GUID_UNREGISTERED)
+            ++s.uNextClientGuid;
+        return uGuid;
+    }
+    if (s.bServer)
+    {
+        if (s.uNextGuidForNewClients > RECYCLER_HIGHEST_GUID && s.pxRecycler)
+            uGuid = TakeRecycledGuid();
+        if (uGuid == KELTO_GUID_UNREGISTERED)
+            uGuid = s.uNextGuidForNewClients++;
+    }
+    KELTO_ASSERT(uGuid != KELTO_GUID_UNREGISTERED, "Can't add players to other machines if we're not a server");
+    return uGuid;
+}
+
+void Kelto_Network::RecycleGuid(u32 uGuid)
+{
+    if (!s.pxRecycler || uGuid > RECYCLER_HIGHEST_GUID)
+        return;
+    GuidRecycler& rxRecycler = *s.pxRecycler;
+    for (u32 u = 0; u < rxRecycler.m_uNumEntries; ++u)
+    {
+        if (rxRecycler.m_axEntries[u].m_uGuid == uGuid)
+        {
+            // Holding a GUID twice would hand it to two joiners.
+            KELTO_ASSERT(false, "duplicate guid in recycler");
+            return;
+        }
+    }
+    if (rxRecycler.m_uNumEntries >= RECYCLER_CAPACITY)
+    {
+        KELTO_ASSERT(false, "not enough storage to recycle guid");
+        return;
+    }
+    rxRecycler.m_axEntries[rxRecycler.m_uNumEntries].m_uGuid = uGuid;
+    rxRecycler.m_axEntries[rxRecycler.m_uNumEntries].m_uTime = Kelto_Timers::GetMSecsSinceStart();
+    ++rxRecycler.m_uNumEntries;
+}
+
+u32 Kelto_Network::TakeRecycledGuid()
+{
+    GuidRecycler& rxRecycler = *s.pxRecycler;
+    if (rxRecycler.m_uNumEntries == 0)
+        return KELTO_GUID_UNREGISTERED;
+    const u32 uNow = Kelto_Timers::GetMSecsSinceStart();
+    const RecyclerEntry& rxOldest = rxRecycler.m_axEntries[0];
+    KELTO_ASSERT(uNow >= rxOldest.m_uTime, "time went backwards?");
+    if (uNow < rxOldest.m_uTime || uNow - rxOldest.m_uTime < RECYCLER_DELAY_MSECS)
+        return KELTO_GUID_UNREGISTERED;
+    const u32 uGuid = rxOldest.m_uGuid;
+    for (u32 u = 1; u < rxRecycler.m_uNumEntries; ++u)
+        rxRecycler.m_axEntries[u - 1] = rxRecycler.m_axEntries[u];
+    --rxRecycler.m_uNumEntries;
+    return uGuid;
+}
+
+bool Kelto_Network::RemoveMachine(s32 iMachine)
+{
+    KELTO_ASSERT(IsNetworkInitialised(), "network not initialised");
+    KELTO_ASSERT(s.bServer, "Shouldn't be called on a client machine");
+    if (!s.bServer || !IsNetworkInitialised())
+        return false;
+    if (!s.pxMachineHandles->IsActiveHandle(iMachine))
+        return false;
+    Machine& rxMachine = s.pxMachines[iMachine];
+    for (u32 u = 0; u < rxMachine.m_uNumberOfPlayers; ++u)
+    {
+        const u32 uGuid = rxMachine.m_auPlayerGuids[u];
+        bool bFound = false;
+        for (u32 v = 0; v < s.uNumberOfPlayers; ++v)
+        {
+            if (s.puPlayers[v] != uGuid)
+                continue;
+            s.puPlayers[v] = s.puPlayers[s.uNumberOfPlayers - 1];
+            --s.uNumberOfPlayers;
+            bFound = true;
+            break;
+        }
+        // Waiting for the joining clients: Kelto_Network::RemoveFromCreationLists (uGuid).
+        KELTO_ASSERT(bFound, "failed to find player to remove");
+    }
+    if (s.pxRecycler)
+        for (u32 u = 0; u < rxMachine.m_uNumberOfPlayers; ++u)
+            RecycleGuid(rxMachine.m_auPlayerGuids[u]);
+
+    if (rxMachine.m_uNumberOfPlayers != 0)
+    {
+        Kelto_Message* pxMessage = AllocateMessage(KELTO_MSG_PLAYERDISCONNECTED, 8, 0);
+        if (pxMessage)
+        {
+            for (u32 u = 0; u < rxMachine.m_uNumberOfPlayers; ++u)
+            {
+                pxMessage->SetFromGuid(KELTO_GUID_SERVER);
+                pxMessage->SetToGuid(KELTO_GUID_SERVER);
+                pxMessage->WriteU32(0, rxMachine.m_auPlayerGuids[u]);
+                pxMessage->WriteU32(4, KELTO_NDR_UNKNOWN);
+                SendMessage(pxMessage, false, true);
+            }
+            FreeMessage(pxMessage);
+        }
+    }
+    std::memset(&rxMachine, 0, sizeof(rxMachine));
+    s.pxMachineHandles->FreeHandle(iMachine);
+    --s.uNumberOfMachines;
+    return true;
+}
+
+bool Kelto_Network::RemovePlayer(u32 uPlayerGuid, u32 uReason)
+{
+    KELTO_ASSERT(s.bServer, "can only remove players from the server");
+    if (!s.bServer || !IsNetworkInitialised())
+        return false;
+    const s32 iMachine = GetMachineOfPlayer(uPlayerGuid, false);
+    if (iMachine == 0)
+    {
+        KELTO_ASSERT(false, "can't kick human from server with this call");
+        return false;
+    }
+    if (iMachine < 0)
+    {
+        if (GetMachineOfPlayer(uPlayerGuid, true) != KELTO_INVALID_HANDLE)
+            return Project_RemoveLocalPlayer(uPlayerGuid);
+        return false;
+    }
+    Kelto_Message* pxMessage = AllocateMessage(KELTO_MSG_PLAYERDISCONNECTED, 8, 0);
+    if (pxMessage)
+    {
+        pxMessage->WriteU32(0, uPlayerGuid);
+        pxMessage->WriteU32(4, uReason);
+        pxMessage->SetGuaranteedDelivery(true);
+        pxMessage->SetToGuid(KELTO_GUID_PLAYERS_CLIENTMACHINE);
+        pxMessage->SetFromGuid(uPlayerGuid);
+        SendMessage(pxMessage, false, true);
+        pxMessage->SetToGuid(KELTO_GUID_SERVER);
+        pxMessage->SetFromGuid(KELTO_GUID_SERVER);
+        SendMessage(pxMessage, true, true);
+    }
+    const s32 iMachineNow = GetMachineOfPlayer(uPlayerGuid, false);
+    KELTO_ASSERT(iMachineNow > 0, "invalid handle for connected player's machine");
+    if (iMachineNow > 0)
+        Platform_Network_DisconnectMachine(iMachineNow, REMOVE_PLAYER_GRACE_SECONDS);
+    // Waiting for the joining clients: Kelto_Network::RemoveFromCreationLists (uPlayerGuid).
+    return true;
+}
+
+// ---------------------------------------------------------------------------
+// Routing
+
+void Kelto_Network::DeliverToLocalClientHandler(Kelto_Message* pxMessage)
+{
+    // Nested, so that the message reaches this machine's client handler exactly as a
+    // received one would; it frees the message.
+    SendMessage(pxMessage, true, false);
+}
+
+void Kelto_Network::ServerStepForEntityState(Kelto_Message* pxMessage)
+{
+    if (!s.bServer)
+        return;
+    if (s.bExternalNetworkActive)
+    {
+        SendToAllClientMachinesUnlessTaken(pxMessage);
+        return;
+    }
+    // Waiting for the NetMsg system: only when Kelto_NetMsg::FindNetMsgObject (ID,
+    // classification) finds no description; until it exists none is registered.
+    Kelto_Entity_System::RegisterUpdateMessage(pxMessage->GetID(), pxMessage->GetEntityClassification());
+}
+
+void Kelto_Network::ReportMissingClientMachine(u32 uPlayerGuid)
+{
+    KELTO_ASSERTF(false, "no machine found to send message to client machine with Guid %d", (int)uPlayerGuid);
+    const u32 uNow = Kelto_Timers::GetMSecsSinceStart();
+    if (uNow - s.uLastMissingMachineReport <= MISSING_MACHINE_REPORT_INTERVAL_MSECS)
+        return;
+    s.uLastMissingMachineReport = uNow;
+    Kelto_CommandConsole::Printf("client machine with Guid %d does not exist. Known machines (%d) have players:-",
+                                 (int)uPlayerGuid, (int)s.uNumberOfMachines);
+    Kelto_HandleList_Iterator xIt;
+    s.pxMachineHandles->GetIterator(xIt);
+    for (xIt.StartAtEnd(); !xIt.IsFinished(); xIt.Previous())
+    {
+        const Machine& rxMachine = s.pxMachines[xIt.GetCurrent()];
+        if (rxMachine.m_uNumberOfPlayers != 0)
+            Kelto_CommandConsole::Printf("%d: %d", xIt.GetCurrent(), (int)rxMachine.m_auPlayerGuids[0]);
+    }
+    Kelto_CommandConsole::Printf("This message will not be displayed again for at least 5 minutes");
+}
+
+void Kelto_Network::SendMessage(Kelto_Message* pxMessage, bool bFreeAfterSending, bool bStampTime)
+{
+    KELTO_ASSERT(IsNetworkInitialised(), "network not initialised");
+    KELTO_ASSERT(s.bServer || s.bExternalNetworkActive, "No server OR external network!?");
+    KELTO_ASSERT(pxMessage, "NULL message ptr");
+    if (!pxMessage || !IsNetworkInitialised())
+        return;
+
+    if (s.uRedirectGuid != KELTO_GUID_UNREGISTERED)
+    {
+        SendMessageToClient(pxMessage, s.uRedirectGuid, bFreeAfterSending);
+        return;
+    }
+    if (bStampTime)
+        pxMessage->SetTime(Kelto_Timers::GetSyncedTime());
+
+    const u32 uFrom = pxMessage->GetFromGuid();
+    switch (pxMessage->GetToGuid())
+    {
+    case KELTO_GUID_SERVER:
+        if (s.bServer)
+            Kelto_Server::HandleMessage(pxMessage);
+        else if (s.bExternalNetworkActive)
+            SendToServer(pxMessage);
+        break;
+    case KELTO_GUID_CLIENT:
+        Kelto_Client::HandleMessage(pxMessage);
+        break;
+    case KELTO_GUID_MY_CLIENT_ENTITIES:
+        if (IsClient())
+            Kelto_Entity_System::DeliverToClientEntities(pxMessage);
+        ServerStepForEntityState(pxMessage);
+        break;
+    case KELTO_GUID_PLAYER:
+        if (!s.bServer)
+        {
+            SendToServer(pxMessage);
+            break;
+        }
+        {
+            const s32 iMachine = FindMachineHolding(uFrom);
+            if (iMachine == 0)
+            {
+                pxMessage->SetToGuid(uFrom);
+                Kelto_Entity_System::DeliverToPlayer(pxMessage);
+            }
+            else if (iMachine > 0)
+            {
+                pxMessage->SetToGuid(KELTO_GUID_PLAYER_ONTHISMACHINE);
+                SendToMachine(pxMessage, iMachine);
+            }
+        }
+        break;
+    case KELTO_GUID_PLAYER_ONTHISMACHINE:
+        pxMessage->SetToGuid(uFrom);
+        Kelto_Entity_System::DeliverToPlayer(pxMessage);
+        break;
+    case KELTO_GUID_ALL_PLAYERS:
+        Kelto_Entity_System::DeliverToAllPlayers(pxMessage);
+        ServerStepForEntityState(pxMessage);
+        break;
+    case KELTO_GUID_OTHER_PLAYERS:
+        Kelto_Entity_System::DeliverToOtherPlayers(pxMessage);
+        ServerStepForEntityState(pxMessage);
+        break;
+    case KELTO_GUID_SERVER_AND_ALL_CLIENTMACHINES:
+    case KELTO_GUID_ALL_CLIENTMACHINES:
+    {
+        KELTO_ASSERT(s.bServer, "this isn't a server!");
+        if (pxMessage->GetToGuid() == KELTO_GUID_SERVER_AND_ALL_CLIENTMACHINES)
+        {
+            pxMessage->SetToGuid(KELTO_GUID_SERVER);
+            Kelto_Server::HandleMessage(pxMessage);
+        }
+        pxMessage->SetToGuid(KELTO_GUID_CLIENT);
+        Kelto_HandleList_Iterator xIt;
+        s.pxMachineHandles->GetIterator(xIt);
+        for (xIt.StartAtEnd(); !xIt.IsFinished(); xIt.Previous())
+            if (xIt.GetCurrent() != 0)
+                SendToMachine(pxMessage, xIt.GetCurrent());
+        if (IsClient())
+        {
+            DeliverToLocalClientHandler(pxMessage);
+            return;
+        }
+        break;
+    }
+    case KELTO_GUID_ALL_OTHER_CLIENTMACHINES:
+        KELTO_ASSERT(s.bServer, "this isn't a server!");
+        pxMessage->SetToGuid(KELTO_GUID_CLIENT);
+        if (s.bExternalNetworkActive)
+            SendToAllClientMachines(pxMessage);
+        break;
+    case KELTO_GUID_OTHER_PLAYERS_CLIENTMACHINES:
+    {
+        KELTO_ASSERT(s.bServer, "this isn't a server!");
+        pxMessage->SetToGuid(KELTO_GUID_CLIENT);
+        Kelto_HandleList_Iterator xIt;
+        s.pxMachineHandles->GetIterator(xIt);
+        for (xIt.StartAtEnd(); !xIt.IsFinished(); xIt.Previous())
+            if (xIt.GetCurrent() != 0 && !MachineHoldsPlayer(xIt.GetCurrent(), uFrom))
+                SendToMachine(pxMessage, xIt.GetCurrent());
+        if (IsClient() && !MachineHoldsPlayer(0, uFrom))
+        {
+            DeliverToLocalClientHandler(pxMessage);
+            return;
+        }
+        break;
+    }
+    case KELTO_GUID_PLAYERS_CLIENTMACHINE:
+    {
+        KELTO_ASSERT(s.bServer, "this isn't a server!");
+        pxMessage->SetToGuid(KELTO_GUID_CLIENT);
+        const s32 iMachine = FindMachineHolding(uFrom);
+        if (iMachine == 0)
+        {
+            DeliverToLocalClientHandler(pxMessage);
+            return;
+        }
+        if (iMachine > 0)
+            SendToMachine(pxMessage, iMachine);
+        else
+            ReportMissingClientMachine(uFrom);
+        break;
+    }
+    default:
+        if (!s.bServer)
+            SendToServer(pxMessage);
+        else
+            Kelto_Entity_System::DeliverToServerEntity(pxMessage);
+        break;
+    }
+    if (bFreeAfterSending)
+        FreeMessage(pxMessage);
+}
+
+void Kelto_Network::SendMessageToClient(Kelto_Message* pxMessage, u32 uPlayerGuid, bool bFreeAfterSending)
+{
+    KELTO_ASSERT(s.bServer, "not server");
+    if (!pxMessage)
+        return;
+    if (uPlayerGuid == KELTO_GUID_UNREGISTERED)
+    {
+        SendMessage(pxMessage, true, true);
+        return;
+    }
+    const s32 iMachine = GetMachineOfPlayer(uPlayerGuid, false);
+    if (iMachine >= 0)
+    {
+        pxMessage->SetTime(Kelto_Timers::GetSyncedTime());
+        if (iMachine == 0)
+            Kelto_Entity_System::DeliverToClientEntities(pxMessage);
+        else
+            SendToMachine(pxMessage, iMachine);
+    }
+    if (bFreeAfterSending)
+        FreeMessage(pxMessage);
+}
+
+void Kelto_Network::AddToMachineBuffers(Kelto_Message* pxMessage, s32 iMachine)
+{
+    // Waiting for the packed buffers: s_pxMsgBuffManager->AddMessage (pxMessage, iMachine)
+    // collects the message for the send tick. Until they exist it goes to the transport at
+    // once, as a message sent from another thread does.
+    if (iMachine == 0 && !s.bServer)
+        Platform_Network_SendMessageToServer(pxMessage);
+    else
+        Platform_Network_SendMessageToMachine(pxMessage, iMachine);
+}
+
+void Kelto_Network::SendToServer(Kelto_Message* pxMessage)
+{
+    KELTO_ASSERT(!s.bServer, "server shouldn't send messages to itself over external network");
+    // Waiting for the NetMsg system: a message that Kelto_NetMsg_System takes (not guaranteed
+    // and described for replication) goes into the state packages instead.
+    AddToMachineBuffers(pxMessage, 0);
+}
+
+void Kelto_Network::SendToAllClientMachines(Kelto_Message* pxMessage)
+{
+    KELTO_ASSERT(s.bServer, "only server should send messages to clients");
+    Kelto_HandleList_Iterator xIt;
+    s.pxMachineHandles->GetIterator(xIt);
+    for (xIt.StartAtEnd(); !xIt.IsFinished(); xIt.Previous())
+        if (xIt.GetCurrent() != 0)
+            AddToMachineBuffers(pxMessage, xIt.GetCurrent());
+}
+
+void Kelto_Network::SendToMachine(Kelto_Message* pxMessage, s32 iMachine)
+{
+    if (iMachine == 0)
+    {
+        SendToServer(pxMessage);
+        return;
+    }
+    KELTO_ASSERT(s.bServer, "only server should send messages to clients");
+    AddToMachineBuffers(pxMessage, iMachine);
+}
+
+void Kelto_Network::SendToAllClientMachinesUnlessTaken(Kelto_Message* pxMessage)
+{
+    // Waiting for the NetMsg system: a message it takes (not guaranteed and described for
+    // replication) goes into the per-player state packages instead.
+    SendToAllClientMachines(pxMessage);
+}
+
+void Kelto_Network::AddMessage(Kelto_Message* pxMessage)
+{
+    KELTO_ASSERT(IsNetworkInitialised(), "network not initialised");
+    KELTO_ASSERT((s.pxQueueHead == nullptr) == (s.pxQueueTail == nullptr), "last should be 0 iff head is 0");
+    if (!pxMessage || !IsNetworkInitialised())
+        return;
+    if (pxMessage->GetID() == KELTO_MSG_PACKEDMESSAGES)
+    {
+        // Waiting for the packed buffers: Kelto_NetworkBufferManager::UnpackMessages
+        // (pxMessage) hands each packed message to AddMessage.
+        FreeMessage(pxMessage);
+        return;
+    }
+    QueueNode* pxNode = KELTO_NEW QueueNode;
+    pxNode->m_pxMessage = pxMessage;
+    pxNode->m_pxNext = nullptr;
+    if (s.pxQueueTail)
+        s.pxQueueTail->m_pxNext = pxNode;
+    else
+        s.pxQueueHead = pxNode;
+    s.pxQueueTail = pxNode;
+}
+
+void Kelto_Network::FlushMessageBuffers()
+{
+    if (!s.bExternalNetworkActive)
+        return;
+    // Waiting for the packed buffers: s_pxMsgBuffManager->FlushAll() ("no network buffer
+    // manager" without them).
+}

@@ -1,0 +1,64 @@
+// The game's answers to the entity system's questions.
+
+#include "kelto/independent/entity/kelto_entity_system.h"
+#include "kelto/independent/network/kelto_message.h"
+
+namespace
+{
+// Game message IDs that may arrive for a client entity that does not exist yet.
+enum : u16
+{
+    TALMOR_MSGID_LAUNCH_PROJECTILE = 0x8040,
+    TALMOR_MSGID_INVENTORY_CHANGE_ITEM = 0x804E,
+    TALMOR_MSGID_INVENTORY_CHANGE_ITEM_INSTANT = 0x804F,
+    TALMOR_MSGID_ENTITYDAMAGE_APPLY_TO_ENTITY = 0x8056,
+    TALMOR_MSGID_ENTITYDAMAGE_APPLY_TO_ENTITY_COMPRESSED = 0x8057,
+};
+} // namespace
+
+bool Kelto_Entity_System::Project_AcceptClientMessage(const Kelto_Message*) { return true; }
+
+bool Kelto_Entity_System::Project_IsMessageIgnorableWithoutClientEntity(const Kelto_Message* pxMessage)
+{
+    switch (pxMessage->GetID())
+    {
+    case KELTO_MSG_ACTIVATE:
+    case KELTO_MSG_DEACTIVATE:
+    case KELTO_MSG_CHANGE_ANIMATION:
+    case KELTO_MSG_TEXTUREANIMATION:
+    case KELTO_MSG_COLLISIONSON:
+    case KELTO_MSG_COLLISIONSOFF:
+    case KELTO_MSG_LINK_TO_PARENT:
+    case KELTO_MSG_LINK_TO_PARENT_WITH_PHYSICS:
+    case KELTO_MSG_UNLINK_FROM_PARENT:
+    case KELTO_MSGID_TELEPORT:
+    case KELTO_MSG_MOVE_START:
+    case KELTO_MSG_MOVE_ABORT:
+    case KELTO_MSG_PLAYSOUNDEVENT:
+    case TALMOR_MSGID_LAUNCH_PROJECTILE:
+    case TALMOR_MSGID_INVENTORY_CHANGE_ITEM:
+    case TALMOR_MSGID_INVENTORY_CHANGE_ITEM_INSTANT:
+    case TALMOR_MSGID_ENTITYDAMAGE_APPLY_TO_ENTITY:
+    case TALMOR_MSGID_ENTITYDAMAGE_APPLY_TO_ENTITY_COMPRESSED:
+        return true;
+    case KELTO_MSG_PLAY_DIALOGUE_EVENT:
+        // Waiting for the client actors: true exactly when no client actor with the To GUID is
+        // found; until they exist none is.
+        return pxMessage->GetToGuid() != KELTO_GUID_UNREGISTERED;
+    default:
+        return false;
+    }
+}
+
+bool Kelto_Entity_System::Project_RegisterUpdateMessage(u16 usMessageID, u16 usClassification)
+{
+    // Waiting for the game entity classes: KELTO_MSG_CLIENTUPDATE of
+    // TALMOR_ENTITYCLASS_GENERICPROJECTILE is registered by the generic projectile and
+    // answered true; every other pair is false.
+    (void)usMessageID;
+    (void)usClassification;
+    return false;
+}
+
+// Every entity's replicated state is sent in full once a second.
+f32 Kelto_Entity_System::Project_GetUpdateHeartbeatInterval(u16, u16) { return 1.0f; }

@@ -1,0 +1,31 @@
+// The game's answers to the engine network's questions. Most are fixed: this
+// game keeps no players of its own beside the network's, sends every message
+// to every machine and adds no replication descriptions of its own here.
+
+#include "kelto/independent/network/kelto_network.h"
+
+void Kelto_Network::Project_GetMsgIDDesc(u16, const char*&)
+{
+    // Waiting for the game message names: the TALMOR_MSGID_ name of a game message ID
+    // replaces the result; until then game messages read "[misc (%d)]".
+}
+
+void Kelto_Network::Project_GetEntityClassName(u16, const char*&) {}
+
+bool Kelto_Network::Project_IsLocalGuid(u32) { return false; }
+
+bool Kelto_Network::Project_RemoveLocalPlayer(u32) { return false; }
+
+u32 Kelto_Network::Project_FindPlayerByName(const Kelto_UnicodeChar*, bool) { return KELTO_GUID_UNREGISTERED; }
+
+const Kelto_UnicodeChar* Kelto_Network::Project_GetPlayerName(u32) { return nullptr; }
+
+bool Kelto_Network::Project_ListServerPlayers() { return false; }
+
+bool Kelto_Network::Project_ListClientPlayers() { return false; }
+
+bool Kelto_Network::Project_ShouldSendToMachine(const Kelto_Message*, s32) { return true; }
+
+const void* Kelto_Network::Project_GetNetMsgDescription(u16, u16) { return nullptr; }
+
+bool Kelto_Network::Project_IsNetMsgCompressed(u16, u16) { return false; }

@@ -1,0 +1,238 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "kelto/independent/core/kelto_core.h"
+#include "kelto/independent/core/kelto_functionsequencer.h"
+#include "tests/kelto/independent/network/kelto_network_test_support.h"
+
+using namespace kelto_network_test;
+
+extern Kelto_FunctionSequencer UpdateSequence;
+
+namespace
+{
+typedef std::vector<std::string> Strings;
+
+// A handler that sends the message straight back to its own entity, for ever.
+u32 g_uNestedCalls = 0;
+void SendBackToSelf(TestServerEntity* pxEntity, Kelto_Message* pxMessage)
+{
+    ++g_uNestedCalls;
+    Kelto_Message* pxAgain = Kelto_Network::AllocateMessage(pxMessage->GetID(), 0, 0);
+    if (pxAgain)
+        pxEntity->SendMessage(pxAgain, KELTO_GUID_UNREGISTERED);
+}
+
+TEST_F(NetworkFixture, DeliveriesNestTwentyOneDeepAndTheNextIsRefused)
+{
+    ASSERT_TRUE(StartServer(false, 1));
+    TestServerEntity* pxEntity = new TestServerEntity(KeltoEntityClass_TimeTrigger, 30000);
+    pxEntity->m_pfnOnMessage = &SendBackToSelf;
+    g_uNestedCalls = 0;
+    Kelto_TestAssertCapture xCapture;
+    Send(KELTO_MSG_TRIGGER, 30000, 30000);
+    EXPECT_EQ(g_uNestedCalls, 21u);
+    EXPECT_EQ(xCapture.Count("Probable infinite loop in messages sent from GUID 30000 to GUID 30000"), 1u);
+    EXPECT_EQ(Kelto_Entity_System::GetDeliveryDepth(), 0u);
+    EXPECT_EQ(Kelto_Network::GetNumMessagesAllocated(), 0u);
+}
+
+TEST_F(NetworkFixture, SeventeenDeletionsInOneFrameAllHappen)
+{
+    ASSERT_TRUE(StartServer(false, 1));
+    TestServerEntity::Alive() = 0;
+    std::vector<TestServerEntity*> apxEntities;
+    for (u32 u = 0; u < 17; ++u)
+        apxEntities.push_back(new TestServerEntity(KeltoEntityClass_TimeTrigger, 31000 + u));
+    new TestServerEntity(KeltoEntityClass_TimeTrigger, 31100);
+    for (TestServerEntity* pxEntity : apxEntities)
+        pxEntity->MarkForDestruction();
+    // Marked entities are gone from lookups at once, and deleted only in the pass.
+    EXPECT_EQ(Kelto_Entity_System::FindServerEntity(31000, true), nullptr);
+    EXPECT_EQ(TestServerEntity::Alive(), 18);
+    Events().clear();
+    Kelto_TestAssertCapture xCapture;
+    Kelto_Entity_System::Update();
+    EXPECT_EQ(TestServerEntity::Alive(), 1);
+    EXPECT_EQ(Kelto_Entity_Server::GetEntityList()->GetNumEntries(), 1u);
+    EXPECT_NE(Kelto_Entity_System::FindServerEntity(31100, true), nullptr);
+    EXPECT_EQ(TakeEvents().size(), 17u);  // each shut down once
+    EXPECT_EQ(xCapture.Count(), 0u) << xCapture.Text();
+
+    // Under the queue's size, the queue alone does it, last marked first.
+    TestServerEntity* pxA = new TestServerEntity(KeltoEntityClass_TimeTrigger, 31200);
+    TestServerEntity* pxB = new TestServerEntity(KeltoEntityClass_TimeTrigger, 31201);
+    pxA->MarkForDestruction();
+    pxB->MarkForDestruction();
+    Kelto_Entity_System::Update();
+    EXPECT_EQ(TakeEvents(), (Strings{"shutdown-31201", "shutdown-31200"}));
+    EXPECT_EQ(TestServerEntity::Alive(), 1);
+}
+
+TEST_F(NetworkFixture, UpdateRunsActiveEntitiesOfTheUpdatableListOnly)
+{
+    ASSERT_TRUE(StartServer(false, 1));
+    TestServerEntity* pxActive = new TestServerEntity(KeltoEntityClass_TimeTrigger, 32000);
+    TestServerEntity* pxInactive = new TestServerEntity(KeltoEntityClass_TimeTrigger, 32001);
+    TestServerEntity* pxDisabled = new TestServerEntity(KeltoEntityClass_TimeTrigger, 32002);
+    pxInactive->SetActiveValue(0);
+    pxDisabled->SetUpdatesDisabled(true);
+    Kelto_Entity_System::Update();
+    EXPECT_EQ(pxActive->m_uUpdates, 1u);
+    EXPECT_EQ(pxInactive->m_uUpdates, 0u);
+    EXPECT_EQ(pxDisabled->m_uUpdates, 0u);
+}
+
+// With a network, a destroyed client entity's GUID is remembered for 5 to 10
+// seconds: messages for it meanwhile are dropped; later ones reach it again.
+TEST_F(NetworkFixture, RecentlyDestroyedClientEntitiesTakeNoMessagesForAWhile)
+{
+    StartClient(1001);
+    TestClientEntity* pxEntity = new TestClientEntity(KeltoEntityClass_TimeTrigger, 33000);
+    pxEntity->MarkForDestruction();
+    Kelto_Entity_System::Update();
+    EXPECT_EQ(Kelto_Entity_System::FindClientEntity(33000, false), nullptr);
+    EXPECT_TRUE(Kelto_Entity_System::IsRecentlyDestroyed(33000));
+
+    // The timers measure frames of at most 0.2 s.
+    for (int i = 0; i < 15; ++i)
+    {
+        Frame(0.2);
+        Kelto_Entity_System::Update();
+    }
+    {
+        Kelto_TestAssertCapture xCapture;
+        Events().clear();
+        Send(KELTO_MSG_TRIGGER, KELTO_GUID_MY_CLIENT_ENTITIES, 33000);
+        EXPECT_NE(xCapture.DebugOutput().find("not delivering message KELTO_MSG_TRIGGER for recently-destroyed 33000.\n"),
+                  std::string::npos);
+        // Nothing was created for it either.
+        EXPECT_FALSE(xCapture.Has("Cannot create client-entity"));
+        EXPECT_TRUE(TakeEvents().empty());
+    }
+
+    for (int i = 0; i < 40; ++i)
+    {
+        Frame(0.2);
+        Kelto_Entity_System::Update();
+    }
+    EXPECT_FALSE(Kelto_Entity_System::IsRecentlyDestroyed(33000));
+    // 11 s on, a message for the GUID goes to the creation path again ...
+    {
+        Kelto_TestAssertCapture xCapture;
+        Send(KELTO_MSG_TRIGGER, KELTO_GUID_MY_CLIENT_ENTITIES, 33000);
+        EXPECT_TRUE(xCapture.Has("Cannot create client-entity with this message"));
+    }
+    // ... and reaches a client entity of that GUID.
+    new TestClientEntity(KeltoEntityClass_TimeTrigger, 33000);
+    Events().clear();
+    Send(KELTO_MSG_TRIGGER, KELTO_GUID_MY_CLIENT_ENTITIES, 33000);
+    EXPECT_EQ(TakeEvents(), Strings{"client-entity-33000 5 to 2"});
+}
+
+struct CreationCase
+{
+    const char* szName;
+    u16 usID;
+    u16 usClassification;
+    bool bDelivered;
+    Strings asEvents;
+    const char* szReport;
+};
+
+// What a message for a client entity that does not exist does.
+TEST_F(NetworkFixture, MessagesForMissingClientEntities)
+{
+    StartClient(1001);
+    const std::string sRequest = std::to_string(KELTO_MSG_CLIENT_REQUESTCREATEMSG);
+    const CreationCase axCases[] = {
+        {"destruct is remembered", KELTO_MSG_DESTRUCT, KeltoEntityClass_TimeTrigger, true, {}, nullptr},
+        {"hide is ignored", KELTO_MSG_HIDE, KeltoEntityClass_TimeTrigger, true, {}, nullptr},
+        {"the game ignores activate", KELTO_MSG_ACTIVATE, KeltoEntityClass_TimeTrigger, true, {}, nullptr},
+        {"a container update asks the server every time", KELTO_MSG_CONTAINER_CLIENTUPDATE_EXTENDED,
+         KeltoEntityClass_Container, true, {"to-server " + sRequest + " to 34000"}, nullptr},
+        {"anything else cannot create", KELTO_MSG_LOCK, KeltoEntityClass_TimeTrigger, false, {},
+         "Cannot create client-entity with this message, Try sending an Activate message to the entity first? (To: "
+         "KELTO_GUID_MY_CLIENT_ENTITIES From: 34000 ID:KELTO_MSG_LOCK)"},
+    };
+    for (const CreationCase& x : axCases)
+    {
+        SCOPED_TRACE(x.szName);
+        Kelto_Entity_System::ResetRecentlyDestroyed();
+        Kelto_TestAssertCapture xCapture;
+        Kelto_Message* pxMessage = Kelto_Network::AllocateMessage(x.usID, 0, x.usClassification);
+        pxMessage->SetToGuid(KELTO_GUID_MY_CLIENT_ENTITIES);
+        pxMessage->SetFromGuid(34000);
+        EXPECT_EQ(Kelto_Entity_System::DeliverToClientEntities(pxMessage), x.bDelivered);
+        Kelto_Network::FreeMessage(pxMessage);
+        EXPECT_EQ(TakeEvents(), x.asEvents);
+        if (x.szReport)
+            EXPECT_TRUE(xCapture.Has(x.szReport)) << xCapture.Text();
+        else
+            EXPECT_EQ(xCapture.Count(), 0u) << xCapture.Text();
+        EXPECT_EQ(Kelto_Entity_System::IsRecentlyDestroyed(34000), x.usID == KELTO_MSG_DESTRUCT);
+        EXPECT_EQ(Kelto_Entity_System::GetPendingCreationGuid(), (u32)KELTO_GUID_UNREGISTERED);
+    }
+}
+
+TEST_F(NetworkFixture, GuidsRestartAfterAResetAndLoadedGuidsMoveTheCounter)
+{
+    ASSERT_TRUE(StartServer(false, 1));
+    EXPECT_EQ(Kelto_Entity_System::GenerateGameCreatedGuid(), 10000000u);
+    Kelto_Entity_System::NoteLoadedGuid(10000050);
+    EXPECT_EQ(Kelto_Entity_System::GenerateGameCreatedGuid(), 10000051u);
+    Kelto_Entity_System::NoteLoadedGuid(10000010);
+    EXPECT_EQ(Kelto_Entity_System::GenerateGameCreatedGuid(), 10000052u);
+
+    new TestServerEntity(KeltoEntityClass_TimeTrigger, 35000);
+    new TestClientEntity(KeltoEntityClass_TimeTrigger, 35000);
+    Kelto_Entity_System::Reset();
+    EXPECT_EQ(Kelto_Entity_Server::GetEntityList()->GetNumEntries(), 0u);
+    EXPECT_EQ(Kelto_Entity_Client::GetEntityList()->GetNumEntries(), 0u);
+    EXPECT_EQ(Kelto_Entity_System::GenerateGameCreatedGuid(), 10000000u);
+
+    // A client entity built with GUID 999 takes the pending creation GUID, once.
+    Kelto_Entity_System::SetPendingCreationGuid(36000);
+    TestClientEntity* pxFirst = new TestClientEntity(KeltoEntityClass_TimeTrigger, KELTO_GUID_UNREGISTERED);
+    EXPECT_EQ(pxFirst->GetGuid(), 36000u);
+    EXPECT_TRUE(pxFirst->IsActive());
+    EXPECT_EQ(Kelto_Entity_System::GetPendingCreationGuid(), (u32)KELTO_GUID_UNREGISTERED);
+
+    Kelto_Entity_System::PostCreateInitialise();
+    Kelto_TestAssertCapture xCapture;
+    Kelto_Entity_System::PostCreateInitialise();
+    EXPECT_TRUE(xCapture.Has("Should only call Kelto_Entity_System::PostCreateInitialise once between resets."));
+}
+
+// The three frame steps of these systems call them.
+TEST_F(NetworkFixture, TheFrameStepsCallTheEntityAndNetworkSystems)
+{
+    Kelto_Core::BuildFrameSequences();
+    ASSERT_TRUE(StartServer(false, 1));
+    Kelto_Network::StartGame();
+    TestServerEntity* pxEntity = new TestServerEntity(KeltoEntityClass_TimeTrigger, 37000);
+    Kelto_Message* pxMessage = Kelto_Network::AllocateMessage(KELTO_MSG_TRIGGER, 0, 0);
+    pxMessage->SetToGuid(37000);
+    Kelto_Network::AddMessage(pxMessage);
+    Frame(0.01);
+    Strings asRun;
+    for (u32 u = 0; u < UpdateSequence.GetNumSteps(); ++u)
+    {
+        const Kelto_FunctionSequencer_Step* pxStep = UpdateSequence.GetStep(u);
+        const std::string sName = pxStep->m_szDisplayName;
+        if (sName == "Network Update" || sName == "Entity Update" || sName == "Network End Of Frame Update")
+        {
+            asRun.push_back(sName);
+            pxStep->m_xCallback.Call();
+        }
+    }
+    Kelto_Core::ClearFrameSequences();
+    EXPECT_EQ(asRun, (Strings{"Network Update", "Entity Update", "Network End Of Frame Update"}));
+    EXPECT_EQ(TakeEvents(), Strings{"server-entity-37000 5 to 37000"});
+    EXPECT_EQ(pxEntity->m_uUpdates, 1u);
+    // The send tick armed by StartGame was spent by "Network End Of Frame Update".
+    EXPECT_FALSE(Kelto_Network::IsSendTickDue());
+}
+} // namespace

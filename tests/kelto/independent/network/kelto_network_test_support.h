@@ -1,0 +1,308 @@
+#ifndef KELTO_NETWORK_TEST_SUPPORT_H
+#define KELTO_NETWORK_TEST_SUPPORT_H
+
+// Doubles for the network and entity tests: a clock that moves only when told,
+// a platform hook set that records what would leave the machine, the game's
+// two message handlers, and server and client entities that log what reaches
+// them. Everything that arrives anywhere is written to one event log, so a test
+// can read who got a message and in which order.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "kelto/independent/core/kelto_classifiedlist_system.h"
+#include "kelto/independent/core/kelto_timers.h"
+#include "kelto/independent/entity/kelto_entity_client.h"
+#include "kelto/independent/entity/kelto_entity_server.h"
+#include "kelto/independent/entity/kelto_entity_system.h"
+#include "kelto/independent/network/kelto_network.h"
+#include "kelto/pc-cli/core/kelto_platform_core.h"
+#include "kelto/pc/network/kelto_platform_network_ants.h"
+#include "support/kelto_test_asserts.h"
+
+namespace kelto_network_test
+{
+inline std::vector<std::string>& Events()
+{
+    static std::vector<std::string> s_asEvents;
+    return s_asEvents;
+}
+
+inline std::vector<std::string> TakeEvents()
+{
+    std::vector<std::string> as;
+    as.swap(Events());
+    return as;
+}
+
+inline std::string Describe(const char* szWho, const Kelto_Message* pxMessage)
+{
+    return std::string(szWho) + " " + std::to_string(pxMessage->GetID()) + " to " +
+           std::to_string(pxMessage->GetToGuid());
+}
+
+// What a handler saw of one message: the words of its data as well.
+struct SeenMessage
+{
+    u16 usID;
+    u32 uTo;
+    u32 uFrom;
+    bool bGuaranteed;
+    std::vector<u32> auWords;
+};
+
+inline SeenMessage See(const Kelto_Message* pxMessage)
+{
+    SeenMessage x{pxMessage->GetID(), pxMessage->GetToGuid(), pxMessage->GetFromGuid(),
+                  pxMessage->IsUsingGuaranteedDelivery(), {}};
+    u32 uWord = 0;
+    for (u32 uOffset = 0; pxMessage->ReadU32(uOffset, uWord); uOffset += 4)
+        x.auWords.push_back(uWord);
+    return x;
+}
+
+inline std::vector<SeenMessage>& ServerHandlerSeen()
+{
+    static std::vector<SeenMessage> s_ax;
+    return s_ax;
+}
+
+inline void GameServerHandler(Kelto_Message* pxMessage)
+{
+    Events().push_back(Describe("server-handler", pxMessage));
+    ServerHandlerSeen().push_back(See(pxMessage));
+}
+
+inline void GameClientHandler(Kelto_Message* pxMessage)
+{
+    Events().push_back(Describe("client-handler", pxMessage));
+}
+
+// Nanosecond clock that moves only when a test says so.
+class FakeClock : public Kelto_TimerClock
+{
+public:
+    s64 GetTicks() override { return m_iNow; }
+    f32 GetFrequency() override { return 1.0e9f; }
+    void SleepUntil(s64 iDeadline) override
+    {
+        if (iDeadline > m_iNow)
+            m_iNow = iDeadline;
+    }
+    void Yield() override { ++m_iNow; }
+    s64 m_iNow = 1000000000;
+};
+
+class PlatformDouble : public Kelto_PlatformNetworkHooks
+{
+public:
+    void Initialise() override { Events().push_back("platform-initialise"); }
+    void Shutdown() override { Events().push_back("platform-shutdown"); }
+    void Update() override {}
+    void EndOfFrameUpdate() override {}
+    void StartGame() override {}
+    bool StartServer(bool) override { return m_bStartServerSucceeds; }
+    void StopServer() override { Events().push_back("platform-stop-server"); }
+    void ConnectToServer(const char* szAddress) override
+    {
+        Events().push_back(std::string("platform-connect ") + (szAddress ? szAddress : ""));
+    }
+    void DisconnectFromServer() override {}
+    void SendMessageToServer(Kelto_Message* pxMessage) override { Events().push_back(Describe("to-server", pxMessage)); }
+    void SendMessageToMachine(Kelto_Message* pxMessage, s32 iMachine) override
+    {
+        Events().push_back(Describe(("machine-" + std::to_string(iMachine)).c_str(), pxMessage));
+    }
+    void SendMessageToAllClients(Kelto_Message* pxMessage) override { Events().push_back(Describe("all-clients", pxMessage)); }
+    void BeginMessageDispatch() override {}
+    void EndMessageDispatch() override {}
+    bool HandleClientMessage(Kelto_Message*) override { return false; }
+    bool HandleServerMessage(Kelto_Message*) override { return false; }
+    f32 GetLatencyToServer() override { return 0.0f; }
+    s32 GetMachineLatency(u32) override { return 0; }
+    bool IsMachineReadyForCreation(u32) override { return true; }
+    void GetBandwidth(f32& rfSent, f32& rfReceived) override { rfSent = rfReceived = 0.0f; }
+    void GetMaxBandwidth(f32& rfSent, f32& rfReceived) override { rfSent = rfReceived = 0.0f; }
+    f32 GetPacketLoss() override { return 0.0f; }
+    void ResetStats() override {}
+    void SetHostName(const Kelto_UnicodeChar*) override {}
+    void DisconnectMachine(s32 iMachine, f32 fSeconds) override
+    {
+        Events().push_back("disconnect-machine " + std::to_string(iMachine) + " after " + std::to_string(fSeconds));
+    }
+
+    bool m_bStartServerSucceeds = true;
+};
+
+// Logs what reaches it; a handler action can be set per test.
+class TestServerEntity : public Kelto_Entity_Server
+{
+public:
+    TestServerEntity(u16 usClassification, u32 uGuid) : Kelto_Entity_Server(usClassification, uGuid) { ++Alive(); }
+    ~TestServerEntity() override { --Alive(); }
+    bool HandleMessage(Kelto_Message* pxMessage) override
+    {
+        Events().push_back(Describe(("server-entity-" + std::to_string(GetGuid())).c_str(), pxMessage));
+        if (m_pfnOnMessage)
+            m_pfnOnMessage(this, pxMessage);
+        if (m_bPassToBase)
+            return Kelto_Entity_Server::HandleMessage(pxMessage);
+        return true;
+    }
+    void Activate() override
+    {
+        m_asCalls.push_back("Activate");
+        Kelto_Entity_Server::Activate();
+    }
+    void Deactivate() override
+    {
+        m_asCalls.push_back("Deactivate");
+        Kelto_Entity_Server::Deactivate();
+    }
+    void OnActivated() override
+    {
+        m_asCalls.push_back("OnActivated");
+        Kelto_Entity_Server::OnActivated();
+    }
+    void OnDeactivated() override
+    {
+        m_asCalls.push_back("OnDeactivated");
+        Kelto_Entity_Server::OnDeactivated();
+    }
+    void Update() override { ++m_uUpdates; }
+    void PreDestructionShutdown() override
+    {
+        Events().push_back("shutdown-" + std::to_string(GetGuid()));
+        Kelto_Entity_Server::PreDestructionShutdown();
+    }
+    using Kelto_Entity::SetFreezable;
+
+    static int& Alive()
+    {
+        static int s_iAlive = 0;
+        return s_iAlive;
+    }
+
+    void (*m_pfnOnMessage)(TestServerEntity*, Kelto_Message*) = nullptr;
+    bool m_bPassToBase = false;
+    std::vector<std::string> m_asCalls;
+    u32 m_uUpdates = 0;
+};
+
+class TestClientEntity : public Kelto_Entity_Client
+{
+public:
+    TestClientEntity(u16 usClassification, u32 uGuid)
+        : Kelto_Entity(usClassification, uGuid), Kelto_Entity_Client(usClassification, uGuid, false)
+    {
+    }
+    bool HandleMessage(Kelto_Message* pxMessage) override
+    {
+        Events().push_back(Describe(("client-entity-" + std::to_string(GetGuid())).c_str(), pxMessage));
+        return true;
+    }
+};
+
+// A message without data, sent and freed by the network.
+inline void Send(u16 usID, u32 uTo, u32 uFrom)
+{
+    Kelto_Message* pxMessage = Kelto_Network::AllocateMessage(usID, 0, 0);
+    ASSERT_NE(pxMessage, nullptr);
+    pxMessage->SetToGuid(uTo);
+    pxMessage->SetFromGuid(uFrom);
+    Kelto_Network::SendMessage(pxMessage, true, false);
+}
+
+// A message with the given data words, sent and freed.
+inline void SendWords(u16 usID, u32 uTo, u32 uFrom, const std::vector<u32>& auWords, u32 uSize)
+{
+    Kelto_Message* pxMessage = Kelto_Network::AllocateMessage(usID, uSize, 0);
+    ASSERT_NE(pxMessage, nullptr);
+    for (u32 u = 0; u < auWords.size(); ++u)
+        pxMessage->WriteU32(u * 4, auWords[u]);
+    pxMessage->SetToGuid(uTo);
+    pxMessage->SetFromGuid(uFrom);
+    Kelto_Network::SendMessage(pxMessage, true, false);
+}
+
+// The network, the entity lists and the timers around each test, with the
+// platform double installed and the main thread recorded.
+class NetworkFixture : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        Kelto_Platform_RecordMainThread();
+        if (!Kelto_ClassifiedList_System::IsInitialised())
+            Kelto_ClassifiedList_System::Initialise();
+        Kelto_Timers::SetClock(&m_xClock);
+        Kelto_Timers::SetMaxFrameRate(0.0f);
+        Kelto_Timers::Initialise();
+        Kelto_Timers::Reset();
+        Platform_Network_InstallHooks(&m_xPlatform);
+        Kelto_Entity_System::Initialise();
+        Events().clear();
+        ServerHandlerSeen().clear();
+    }
+    void TearDown() override
+    {
+        Kelto_Entity_System::DestroyAllEntities();
+        Kelto_Entity_System::ResetRecentlyDestroyed();
+        Kelto_Entity_System::SetServerDeliveryHook(nullptr);
+        Kelto_Network::Shutdown();
+        Platform_Network_InstallHooks(nullptr);
+        Kelto_Timers::Shutdown();
+        Kelto_Timers::SetClock(nullptr);
+        Kelto_Timers::Reset();
+        Events().clear();
+    }
+
+    // A dedicated server that runs client entities, unless told otherwise.
+    bool StartServer(bool bExternal, u32 uLocalPlayers = 0, u32 uMaxMachines = 4, bool bClientHandler = true)
+    {
+        Kelto_Network_InitParams xParams;
+        xParams.bExternalNetwork = bExternal;
+        xParams.bServer = true;
+        xParams.pfnProjectServerMessageHandler = &GameServerHandler;
+        xParams.pfnProjectClientMessageHandler = bClientHandler ? &GameClientHandler : nullptr;
+        xParams.uNumberOfLocalPlayers = uLocalPlayers;
+        xParams.uMaxNumberOfPlayers = 16;
+        xParams.uMaxNumberOfMachines = uMaxMachines;
+        const bool bResult = Kelto_Network::Initialise(xParams);
+        Events().clear();
+        return bResult;
+    }
+
+    // A client that has its GUID already; with 999 it still waits for it, and what
+    // initialisation did is left in the event log.
+    void StartClient(u32 uGuid = 1001, const char* szAddress = "127.0.0.1")
+    {
+        Kelto_Network_InitParams xParams;
+        xParams.bExternalNetwork = true;
+        xParams.pfnProjectClientMessageHandler = &GameClientHandler;
+        xParams.uNumberOfLocalPlayers = 1;
+        xParams.uMaxNumberOfPlayers = 16;
+        xParams.uMaxNumberOfMachines = 1;
+        xParams.szIPAddressToConnectTo = szAddress;
+        ASSERT_TRUE(Kelto_Network::Initialise(xParams));
+        if (uGuid == KELTO_GUID_UNREGISTERED)
+            return;
+        Kelto_Network::SetClientGuidsReceived(uGuid);
+        Events().clear();
+    }
+
+    // One frame of the given length: the timers measure it.
+    void Frame(f64 dSeconds)
+    {
+        m_xClock.m_iNow += (s64)(dSeconds * 1.0e9 + 0.5);
+        Platform_Update();
+    }
+
+    FakeClock m_xClock;
+    PlatformDouble m_xPlatform;
+};
+} // namespace kelto_network_test
+
+#endif
