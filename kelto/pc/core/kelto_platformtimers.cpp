@@ -40,23 +40,11 @@ public:
 Kelto_MonotonicClock s_xRealClock;
 Kelto_TimerClock* s_pxClock = &s_xRealClock;
 s64 s_iFrameStart = 0;
-// The point from which the next deadline is counted: the last deadline while
-// frames keep to it, so that the wake-up latency of one frame is not carried
-// into every later one; the end of the last frame after a late frame.
+// The point from which the next deadline is counted: the end of the last
+// frame. Counting from the last deadline instead would keep frames on a grid,
+// but a frame that ended late would make the next one shorter than the
+// minimum frame time and read faster than the cap.
 s64 s_iDeadlineBase = 0;
-
-f32 GetFrameDeadlineSlack(f32 fMinFrameTime, f32 fMaxFrameRate)
-{
-    // A frame that ends within this much of its deadline keeps the next one
-    // on the grid. The next frame may then be shorter than the minimum frame
-    // time by as much, but never short enough to read faster than the cap:
-    // nine tenths of the way to a whole frame per second more.
-    if (!(fMaxFrameRate > 0.0f))
-        return 0.0f;
-    f32 fShortest = 1.0f / static_cast<f32>(static_cast<int>(fMaxFrameRate) + 1);
-    f32 fSlack = 0.9f * (fMinFrameTime - fShortest);
-    return fSlack > 0.0f ? fSlack : 0.0f;
-}
 } // namespace
 
 Kelto_TimerClock* Platform_GetRealTimerClock()
@@ -92,15 +80,6 @@ void Platform_ResetFrameStart()
 s64 Platform_GetFrameDeadline(s64 iFrameStart, f32 fFrequency, f32 fMinFrameTime)
 {
     return iFrameStart + static_cast<s64>(static_cast<f64>(fFrequency) * static_cast<f64>(fMinFrameTime));
-}
-
-s64 Platform_GetNextDeadlineBase(s64 iDeadline, s64 iNow, f32 fFrequency, f32 fMinFrameTime, f32 fMaxFrameRate)
-{
-    if (!(fMinFrameTime > 0.0f) || iNow < iDeadline)
-        return iNow;
-    s64 iSlack = static_cast<s64>(static_cast<f64>(fFrequency) *
-                                  static_cast<f64>(GetFrameDeadlineSlack(fMinFrameTime, fMaxFrameRate)));
-    return (iNow - iDeadline <= iSlack) ? iDeadline : iNow;
 }
 
 s64 Platform_GetDeadlineBase()
@@ -142,11 +121,7 @@ u64 Platform_FrameTick()
     s64 iNow = s_pxClock->GetTicks();
     u64 uTicks = static_cast<u64>(iNow - s_iFrameStart);
     s_iFrameStart = iNow;
-    f32 fMinFrameTime = Kelto_Timers::GetMinimumFrameTime();
-    f32 fFrequency = s_pxClock->GetFrequency();
-    s_iDeadlineBase =
-        Platform_GetNextDeadlineBase(Platform_GetFrameDeadline(s_iDeadlineBase, fFrequency, fMinFrameTime), iNow,
-                                     fFrequency, fMinFrameTime, Kelto_Timers::GetMaxFrameRate());
+    s_iDeadlineBase = iNow;
     return uTicks;
 }
 
