@@ -5,10 +5,12 @@
 #include <algorithm>
 #include <cstring>
 #include <map>
+#include <new>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "kelto/independent/collections/deprecated/kelto_nametree.h"
 #include "kelto/independent/core/kelto_memorymanager.h"
 #include "kelto/independent/core/kelto_memorymanager_internal.h"
 #include "support/kelto_test_clock.h"
@@ -281,6 +283,13 @@ TEST_F(MemoryReportsTest, StringExtraInfoStaysInsideTheBlock)
     char* pcSmall = static_cast<char*>(Allocate(4, "kelto/independent/core/kelto_string.cpp", 32));
     std::memcpy(pcSmall, "abcd", 4);
     EXPECT_STREQ(Kelto_MemoryReport_GetExtraInfo(*m_pxManager->FindNode(pcSmall, nullptr)), "");
+
+    // A name-tree node shows its name.
+    void* pNode = Allocate(sizeof(Kelto_NameTree_Node), "kelto/independent/collections/deprecated/kelto_nametree.h", 20);
+    Kelto_NameTree_Node* pxNode = new (pNode) Kelto_NameTree_Node("walk.anm", 3);
+    EXPECT_STREQ(Kelto_MemoryReport_GetExtraInfo(*m_pxManager->FindNode(pNode, nullptr)), "walk.anm");
+    pxNode->~Kelto_NameTree_Node();
+    Release(pNode);
 
     char* pcOther = static_cast<char*>(Allocate(4, "game/other.cpp", 33));
     EXPECT_STREQ(Kelto_MemoryReport_GetExtraInfo(*m_pxManager->FindNode(pcOther, nullptr)), "");
