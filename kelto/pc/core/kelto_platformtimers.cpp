@@ -5,12 +5,15 @@
 #include <sched.h>
 
 #include "kelto/independent/debugging/kelto_assert.h"
+#include "kelto/pc-cli/core/kelto_platform_enginehooks.h"
 
 namespace
 {
 const f32 NANOSECONDS_PER_SECOND = 1000000000.0f;
 const f32 NOMINAL_FRAME_RATE = 60.0f;
 const f64 WAKE_BEFORE_DEADLINE_SECONDS = 0.001;
+// The shortest frame while the platform asks for fewer frames.
+const f32 THROTTLED_FRAME_TIME = 0.05f;
 
 class Kelto_MonotonicClock : public Kelto_TimerClock
 {
@@ -109,7 +112,8 @@ bool Platform_GetFrameWakeTicks(s64 iDeadlineBase, s64 iNow, f32 fFrequency, f32
 void Platform_WaitForFrameDeadline()
 {
     f32 fMinFrameTime = Kelto_Timers::GetMinimumFrameTime();
-    // Waiting for the console-server hooks: Platform_ShouldThrottleFrames() (answers false here).
+    if (Platform_ShouldThrottleFrames() && fMinFrameTime < THROTTLED_FRAME_TIME)
+        fMinFrameTime = THROTTLED_FRAME_TIME;
     s64 iWake = 0;
     if (Platform_GetFrameWakeTicks(s_iDeadlineBase, s_pxClock->GetTicks(), s_pxClock->GetFrequency(), fMinFrameTime,
                                    &iWake))
