@@ -1,14 +1,29 @@
 #ifndef KELTO_TEST_CLOCK_H
 #define KELTO_TEST_CLOCK_H
 
-// Runs the frame timers on a nanosecond clock that only moves when a frame is
-// stepped, so tests advance frames and time without sleeping. Installs itself
-// on construction (frame count 0, no frame-rate cap) and restores the real
-// clock on destruction.
+// Clocks for the frame timers that move only when a test moves them, so tests
+// advance frames and time without sleeping.
 
 #include "kelto/independent/core/kelto_timers.h"
 
-class Kelto_TestClock : public Kelto_TimerClock
+// Nanosecond ticks; a sleep lands on its deadline and a yield moves 1 us.
+class Kelto_TestStepClock : public Kelto_TimerClock
+{
+public:
+    s64 GetTicks() override { return m_iNow; }
+    f32 GetFrequency() override { return 1.0e9f; }
+    void SleepUntil(s64 iDeadline) override
+    {
+        if (iDeadline > m_iNow)
+            m_iNow = iDeadline;
+    }
+    void Yield() override { m_iNow += 1000; }
+    s64 m_iNow = 1000000000;
+};
+
+// Installs itself on construction (frame count 0, no frame-rate cap) and
+// restores the real clock on destruction.
+class Kelto_TestClock : public Kelto_TestStepClock
 {
 public:
     Kelto_TestClock()
@@ -26,15 +41,6 @@ public:
     Kelto_TestClock(const Kelto_TestClock&) = delete;
     Kelto_TestClock& operator=(const Kelto_TestClock&) = delete;
 
-    s64 GetTicks() override { return m_iNow; }
-    f32 GetFrequency() override { return 1.0e9f; }
-    void SleepUntil(s64 iDeadline) override
-    {
-        if (iDeadline > m_iNow)
-            m_iNow = iDeadline;
-    }
-    void Yield() override { m_iNow += 1000; }
-
     // Ends uFrames frames of fSeconds each.
     void StepFrames(u32 uFrames, f32 fSeconds = 1.0f / 50.0f)
     {
@@ -44,9 +50,6 @@ public:
             Platform_Update();
         }
     }
-
-private:
-    s64 m_iNow = 1000000000;
 };
 
 #endif

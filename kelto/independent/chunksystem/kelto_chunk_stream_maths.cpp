@@ -137,14 +137,22 @@ Kelto_Chunk_Stream& Kelto_Chunk_Stream::operator<<(const Kelto_AMatrix3x3& x)
     return *this;
 }
 
-
+namespace
+{
+// The packed types travel as their bit words.
+template <class TBits, class TPacked>
+Kelto_Chunk_Stream& ReadBits(Kelto_Chunk_Stream& xStream, TPacked& x)
+{
+    TBits uBits = 0;
+    xStream >> uBits;
+    x.SetBits(uBits);
+    return xStream;
+}
+} // namespace
 
 Kelto_Chunk_Stream& Kelto_Chunk_Stream::operator>>(Kelto_HalfFloat& x)
 {
-    unsigned short uBits = 0;
-    *this >> uBits;
-    x.SetBits(uBits);
-    return *this;
+    return ReadBits<unsigned short>(*this, x);
 }
 
 Kelto_Chunk_Stream& Kelto_Chunk_Stream::operator<<(const Kelto_HalfFloat& x)
@@ -154,10 +162,7 @@ Kelto_Chunk_Stream& Kelto_Chunk_Stream::operator<<(const Kelto_HalfFloat& x)
 
 Kelto_Chunk_Stream& Kelto_Chunk_Stream::operator>>(Kelto_CompressedQuat& x)
 {
-    unsigned int uBits = 0;
-    *this >> uBits;
-    x.SetBits(uBits);
-    return *this;
+    return ReadBits<unsigned int>(*this, x);
 }
 
 Kelto_Chunk_Stream& Kelto_Chunk_Stream::operator<<(const Kelto_CompressedQuat& x)
@@ -167,10 +172,7 @@ Kelto_Chunk_Stream& Kelto_Chunk_Stream::operator<<(const Kelto_CompressedQuat& x
 
 Kelto_Chunk_Stream& Kelto_Chunk_Stream::operator>>(Kelto_CompressedQuatF& x)
 {
-    unsigned int uBits = 0;
-    *this >> uBits;
-    x.SetBits(uBits);
-    return *this;
+    return ReadBits<unsigned int>(*this, x);
 }
 
 Kelto_Chunk_Stream& Kelto_Chunk_Stream::operator<<(const Kelto_CompressedQuatF& x)
