@@ -228,6 +228,17 @@ TEST_F(TimersTest, NoFrameIsShorterThanTheMinimumFrameTimeWhateverTheWakeUpLaten
     // A frame that wakes late must not shorten the next one: at 60 a frame
     // that ended 200 us past its deadline once gave the next only 16.467 ms
     // (a rate of 60.7).
+    Kelto_Timers::SetMaxFrameRate(60.0f);
+    Kelto_Timers::Reset();
+    Frame(1 * MS);
+    m_xClock.m_iSleepOvershoot = 1200 * US; // wakes 200 us past the deadline
+    Frame(1 * MS);
+    const s64 iLateEnd = Platform_GetFrameStart();
+    m_xClock.m_iSleepOvershoot = 0;
+    Frame(1 * MS);
+    EXPECT_GE(Platform_GetFrameStart() - iLateEnd, 16666667);
+    EXPECT_LE(Kelto_Timers::GetFrameRate(), 60.0f);
+
     struct Case
     {
         f32 fMaxFrameRate;
