@@ -23,6 +23,8 @@ class Kelto_Bounding_Box_2D;
 class Kelto_HalfFloat;
 class Kelto_CompressedQuat;
 class Kelto_CompressedQuatF;
+class Kelto_IntVector2;
+class Kelto_SphericalHarmonics_2;
 
 #if !defined(__BYTE_ORDER__) || __BYTE_ORDER__ != __ORDER_LITTLE_ENDIAN__
 #error "Chunk streams copy values as their little-endian in-memory image"
@@ -171,6 +173,8 @@ public:
     Kelto_Chunk_Stream& operator>>(Kelto_HalfFloat& x);
     Kelto_Chunk_Stream& operator>>(Kelto_CompressedQuat& x);
     Kelto_Chunk_Stream& operator>>(Kelto_CompressedQuatF& x);
+    Kelto_Chunk_Stream& operator>>(Kelto_IntVector2& x);
+    Kelto_Chunk_Stream& operator>>(Kelto_SphericalHarmonics_2& x);
     Kelto_Chunk_Stream& operator>>(Kelto_Vector_2& x);
     Kelto_Chunk_Stream& operator>>(Kelto_Vector_3& x);
     Kelto_Chunk_Stream& operator>>(Kelto_Euler_3& x);
@@ -201,6 +205,8 @@ public:
     Kelto_Chunk_Stream& operator<<(const Kelto_HalfFloat& x);
     Kelto_Chunk_Stream& operator<<(const Kelto_CompressedQuat& x);
     Kelto_Chunk_Stream& operator<<(const Kelto_CompressedQuatF& x);
+    Kelto_Chunk_Stream& operator<<(const Kelto_IntVector2& x);
+    Kelto_Chunk_Stream& operator<<(const Kelto_SphericalHarmonics_2& x);
     Kelto_Chunk_Stream& operator<<(const Kelto_Vector_2& x);
     Kelto_Chunk_Stream& operator<<(const Kelto_Vector_3& x);
     Kelto_Chunk_Stream& operator<<(const Kelto_Euler_3& x);

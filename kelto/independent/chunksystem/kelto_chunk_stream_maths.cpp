@@ -3,6 +3,8 @@
 
 #include "kelto/independent/chunksystem/kelto_chunk_stream.h"
 #include "kelto/independent/core/maths/kelto_bounding_box.h"
+#include "kelto/independent/core/maths/kelto_compressedquat.h"
+#include "kelto/independent/core/maths/kelto_halffloat.h"
 #include "kelto/independent/core/maths/kelto_matrix_3x3.h"
 #include "kelto/independent/core/maths/kelto_quat.h"
 #include "kelto/independent/core/maths/kelto_rgba.h"
@@ -135,4 +137,69 @@ Kelto_Chunk_Stream& Kelto_Chunk_Stream::operator<<(const Kelto_AMatrix3x3& x)
     return *this;
 }
 
+namespace
+{
+// The packed types travel as their bit words.
+template <class TBits, class TPacked>
+Kelto_Chunk_Stream& ReadBits(Kelto_Chunk_Stream& xStream, TPacked& x)
+{
+    TBits uBits = 0;
+    xStream >> uBits;
+    x.SetBits(uBits);
+    return xStream;
+}
+} // namespace
 
+Kelto_Chunk_Stream& Kelto_Chunk_Stream::operator>>(Kelto_HalfFloat& x)
+{
+    return ReadBits<unsigned short>(*this, x);
+}
+
+Kelto_Chunk_Stream& Kelto_Chunk_Stream::operator<<(const Kelto_HalfFloat& x)
+{
+    return *this << static_cast<unsigned short>(x.GetBits());
+}
+
+Kelto_Chunk_Stream& Kelto_Chunk_Stream::operator>>(Kelto_CompressedQuat& x)
+{
+    return ReadBits<unsigned int>(*this, x);
+}
+
+Kelto_Chunk_Stream& Kelto_Chunk_Stream::operator<<(const Kelto_CompressedQuat& x)
+{
+    return *this << static_cast<unsigned int>(x.GetBits());
+}
+
+Kelto_Chunk_Stream& Kelto_Chunk_Stream::operator>>(Kelto_CompressedQuatF& x)
+{
+    return ReadBits<unsigned int>(*this, x);
+}
+
+Kelto_Chunk_Stream& Kelto_Chunk_Stream::operator<<(const Kelto_CompressedQuatF& x)
+{
+    return *this << static_cast<unsigned int>(x.GetBits());
+}
+
+Kelto_Chunk_Stream& Kelto_Chunk_Stream::operator>>(Kelto_IntVector2& x)
+{
+    return *this >> x.x >> x.y;
+}
+
+Kelto_Chunk_Stream& Kelto_Chunk_Stream::operator<<(const Kelto_IntVector2& x)
+{
+    return *this << x.x << x.y;
+}
+
+Kelto_Chunk_Stream& Kelto_Chunk_Stream::operator>>(Kelto_SphericalHarmonics_2& x)
+{
+    for (float& f : x.m_afCoefficients)
+        *this >> f;
+    return *this;
+}
+
+Kelto_Chunk_Stream& Kelto_Chunk_Stream::operator<<(const Kelto_SphericalHarmonics_2& x)
+{
+    for (float f : x.m_afCoefficients)
+        *this << f;
+    return *this;
+}

@@ -68,9 +68,4 @@ private:
 
 typedef Kelto_CollectionAllocator_MemPoolT<Kelto_FixedMemPool> Kelto_CollectionAllocator_MemPool;
 
-// Waiting for the memory pools: the one global object holding a Kelto_FixedMemPool of
-// 256 node-sized elements and, right behind it, a Kelto_CollectionAllocator_MemPool over
-// it (the node allocator of the frame-sequence step lists) is defined here once
-// Kelto_FixedMemPool exists.
-
 #endif

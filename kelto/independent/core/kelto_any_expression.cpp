@@ -266,7 +266,9 @@ Kelto_Any_ExpressionElement* ReadTreeNode(Kelto_Chunk_Stream& xStream, u32 uDept
     }
     u32 uCount = 0;
     xStream >> uCount;
-    if (uCount != pxElement->GetNumOperands())
+    // Evaluation reads every operand the element takes, so too few are refused;
+    // further operands are data of the tree and are kept.
+    if (uCount < pxElement->GetNumOperands())
     {
         KELTO_ASSERTF(false, "Expression element of type %u has %u operands in data, expected %u", uTypeID, uCount,
                       pxElement->GetNumOperands());

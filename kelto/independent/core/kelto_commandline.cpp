@@ -169,9 +169,9 @@ bool Kelto_CommandLine::Initialise(const char* szCommandLine, ErrorFunction pfEr
                 continue;
             }
             if (i + 1 >= ms_iNumTokens)
-                Log("Expected an argument for %s\n", SwitchName(szToken).szName);
+                Log("Expected an argument for %s", SwitchName(szToken).szName);
             else if (ms_pszTokens[i + 1][0] == '-' || ms_pszTokens[i + 1][0] == '+')
-                Log("Did not expect a switched parameter after %s\n", SwitchName(szToken).szName);
+                Log("Did not expect a switched parameter after %s", SwitchName(szToken).szName);
             else
             {
                 // Waiting for the game-platform layer: Kelto_PC_Steamworks::HandleCommandLineSwitch(switch, value).

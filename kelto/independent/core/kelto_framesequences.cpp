@@ -136,7 +136,7 @@ void FillSequence(Kelto_FunctionSequencer& xSequence, const FrameStep* pxSteps, 
 void Kelto_Core::BuildFrameSequences()
 {
     FillSequence(RenderSequence, g_axRenderSteps, KELTO_ARRAY_SIZE(g_axRenderSteps));
-    Platform_RenderSequenceHook();
+    Platform_RenderSequenceBuiltHook();
     FillSequence(UpdateSequence, g_axUpdateSteps, KELTO_ARRAY_SIZE(g_axUpdateSteps));
     RenderSequence.SetName(u"RenderSequence");
     UpdateSequence.SetName(u"UpdateSequence");

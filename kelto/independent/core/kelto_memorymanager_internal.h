@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "kelto/independent/core/kelto_memorymanager.h"
+#include "kelto/independent/core/kelto_timers.h"
 
 // One per live block. Sized by the platform's pointer width: on x86-64 the
 // addresses, sizes and the chain link are 8 bytes each.
@@ -331,8 +332,7 @@ bool Kelto_MemoryManager_IsRuntimeCaller(const void* pCaller);
 // Frame number stored in new nodes and printed by the dumps.
 inline u32 Kelto_MemoryManager_GetFrameNumber()
 {
-    // Waiting for the frame timers: Kelto_Timers::GetFrameNumber().
-    return 0;
+    return Kelto_Timers::GetFrameNumber();
 }
 
 #endif

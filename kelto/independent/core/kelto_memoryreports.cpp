@@ -8,6 +8,7 @@
 #include "kelto/independent/core/kelto_memorymanager.h"
 #include "kelto/independent/core/kelto_memorymanager_internal.h"
 #include "kelto/independent/core/kelto_printf.h"
+#include "kelto/independent/core/kelto_string.h"
 #include "kelto/independent/core/memory/kelto_mem.h"
 #include "kelto/independent/debugging/kelto_assert.h"
 #include "kelto/independent/debugging/kelto_logfile.h"
@@ -508,9 +509,12 @@ const char* Kelto_MemoryReport_GetExtraInfo(const Kelto_MemoryNode& xNode)
     }
     if (Kelto_MemoryNode_GetLine(xNode) != 64 && ContainsEither(szFile, "Kelto_NameTree.h", "kelto_nametree.h"))
     {
-        // Waiting for the string class: Kelto_String::GetBuffer() of the string
-        // object that starts the block.
-        return "";
+        // The block starts with the node's name string.
+        if (uSize < sizeof(Kelto_String))
+            return "";
+        const char* szName = reinterpret_cast<const Kelto_String*>(pcBlock)->GetString();
+        Kelto_PrintfToBfr(s_szExtraInfo, "%s", sizeof(s_szExtraInfo), true, szName ? szName : "");
+        return s_szExtraInfo;
     }
     return "";
 }

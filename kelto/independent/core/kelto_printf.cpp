@@ -52,6 +52,9 @@ struct Kelto_PrintfSpecInfo
     bool bShort;
     bool bLong;
     bool bLongLong;
+    // A "." with neither digits nor "*": text conversions read it as no
+    // precision, the C library's numeric conversions as precision 0.
+    bool bBareDot;
 };
 
 // The argument list travels by pointer to this wrapper so that every helper
@@ -146,6 +149,8 @@ u32 ParseDirective(const CHAR_TYPE* pxNext, Kelto_PrintfSpecInfo<CHAR_TYPE>& xSp
         }
         else if (*pxNext >= GET_CHAR(CHAR_TYPE, '0') && *pxNext <= GET_CHAR(CHAR_TYPE, '9'))
             xSpecInfo.iPrecision = ReadDecimal(pxNext);
+        else
+            xSpecInfo.bBareDot = true;
     }
 
     for (;; ++pxNext)
@@ -265,7 +270,7 @@ u32 ConvertNumeric(Kelto_PrintfOutput<CHAR_TYPE>& xOut, const Kelto_PrintfSpecIn
 
     bool bMinus = xSpecInfo.bMinus;
     s32 iWidth = xSpecInfo.iWidth;
-    s32 iPrecision = xSpecInfo.iPrecision;
+    s32 iPrecision = xSpecInfo.bBareDot ? 0 : xSpecInfo.iPrecision;
     if (bNeedsWidthParam)
     {
         iWidth = va_arg(xWalk.xArgs, int);

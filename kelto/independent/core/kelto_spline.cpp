@@ -25,6 +25,31 @@ u32 RealPoints(u32 uNumberOfPoints)
 {
     return uNumberOfPoints >= 2 ? uNumberOfPoints - 2 : 0;
 }
+
+const u32 MIN_TRACK_POINTS = 3;
+const u32 POSITION_BYTES = 12;
+const u32 COLLECTION_HEADER_BYTES = 8;
+
+// A collection block header; false (reported) unless it is version 1 holding uExpected entries.
+bool ReadCollectionHeader(Kelto_Chunk_Stream& xStream, u32 uExpected)
+{
+    u32 uVersion = 0;
+    u32 uCount = 0;
+    xStream >> uVersion;
+    if (uVersion != s_uCollectionVersion)
+    {
+        KELTO_ASSERT(uVersion == s_uCollectionVersion, "Unexpected chunk-version found when reading collection");
+        return false;
+    }
+    xStream >> uCount;
+    if (uCount != uExpected)
+    {
+        KELTO_ASSERTF(uCount == uExpected, "Track collection holds %u entries where the point count needs %u", uCount,
+                      uExpected);
+        return false;
+    }
+    return true;
+}
 } // namespace
 
 Kelto_Spline::Kelto_Spline()
@@ -58,6 +83,120 @@ void Kelto_Spline::SetNumberOfPoints(u32 uNumberOfPoints)
         m_pfCumulativeLengths = KELTO_NEW float[uReal];
         m_pucSegmentFlags = KELTO_NEW u8[uReal];
     }
+}
+
+void Kelto_Spline::ReadFromChunkStream(Kelto_Chunk_Stream& xStream)
+{
+    u32 uVersion = 0;
+    xStream >> uVersion;
+    KELTO_ASSERT(uVersion <= CHUNK_VERSION, "Unrecognised chunk version");
+    u32 uNumberOfPoints = 0;
+    xStream >> uNumberOfPoints;
+    if (uNumberOfPoints < MIN_TRACK_POINTS)
+    {
+        KELTO_ASSERT(uNumberOfPoints >= MIN_TRACK_POINTS, "Should be at least 3 control points for spline");
+        SetNumberOfPoints(0);
+        return;
+    }
+    const bool bBlocks = uVersion != 0;
+    const u64 uReal = uNumberOfPoints - 2;
+    const u64 uNeeded = static_cast<u64>(uNumberOfPoints) * POSITION_BYTES + uReal * 4 + uReal + 4 +
+                        (bBlocks ? 3 * COLLECTION_HEADER_BYTES : 0);
+    if (uNeeded > xStream.GetBytesLeft())
+    {
+        KELTO_ASSERTF(false, "Track of %u points needs more data than its chunk holds", uNumberOfPoints);
+        SetNumberOfPoints(0);
+        return;
+    }
+    if (m_uNumberOfPoints != 0)
+        KELTO_ASSERT(uNumberOfPoints == m_uNumberOfPoints, "Number of track points has changed since last load.");
+    SetNumberOfPoints(uNumberOfPoints);
+
+    if (bBlocks && !ReadCollectionHeader(xStream, m_uNumberOfPoints))
+    {
+        SetNumberOfPoints(0);
+        return;
+    }
+    for (u32 u = 0; u < m_uNumberOfPoints; ++u)
+        xStream >> m_pxPositions[u];
+    if (bBlocks && !ReadCollectionHeader(xStream, RealPoints(m_uNumberOfPoints)))
+    {
+        SetNumberOfPoints(0);
+        return;
+    }
+    for (u32 u = 0; u < RealPoints(m_uNumberOfPoints); ++u)
+        xStream >> m_pfCumulativeLengths[u];
+    if (bBlocks && !ReadCollectionHeader(xStream, RealPoints(m_uNumberOfPoints)))
+    {
+        SetNumberOfPoints(0);
+        return;
+    }
+    for (u32 u = 0; u < RealPoints(m_uNumberOfPoints); ++u)
+        xStream >> m_pucSegmentFlags[u];
+    xStream >> m_fTrailingValue;
+}
+
+void Kelto_Spline::WriteToChunkStream(Kelto_Chunk_Stream& xStream) const
+{
+    const u32 uReal = RealPoints(m_uNumberOfPoints);
+    xStream << static_cast<unsigned int>(CHUNK_VERSION) << static_cast<unsigned int>(m_uNumberOfPoints);
+    xStream << static_cast<unsigned int>(s_uCollectionVersion) << static_cast<unsigned int>(m_uNumberOfPoints);
+    for (u32 u = 0; u < m_uNumberOfPoints; ++u)
+        xStream << m_pxPositions[u];
+    xStream << static_cast<unsigned int>(s_uCollectionVersion) << static_cast<unsigned int>(uReal);
+    for (u32 u = 0; u < uReal; ++u)
+        xStream << m_pfCumulativeLengths[u];
+    xStream << static_cast<unsigned int>(s_uCollectionVersion) << static_cast<unsigned int>(uReal);
+    for (u32 u = 0; u < uReal; ++u)
+        xStream << m_pucSegmentFlags[u];
+    xStream << m_fTrailingValue;
+}
+
+const Kelto_Vector_3& Kelto_Spline::GetPoint(u32 uIndex) const
+{
+    KELTO_ASSERT(uIndex < m_uNumberOfPoints, "Index out of range");
+    if (uIndex >= m_uNumberOfPoints)
+        return Kelto_Maths::ZeroVector3;
+    return m_pxPositions[uIndex];
+}
+
+u8 Kelto_Spline::GetSegmentFlags(u32 uSegment) const
+{
+    KELTO_ASSERT(uSegment < RealPoints(m_uNumberOfPoints), "Index out of range");
+    if (uSegment >= RealPoints(m_uNumberOfPoints))
+        return 0;
+    return m_pucSegmentFlags[uSegment];
+}
+
+void Kelto_Spline::GetPositionOnSegment(u32 uSegment, float fFraction, Kelto_Vector_3& xPosition) const
+{
+    if (m_uNumberOfPoints < 4 || uSegment > m_uNumberOfPoints - 4)
+    {
+        KELTO_ASSERT(m_uNumberOfPoints >= 4 && uSegment <= m_uNumberOfPoints - 4, "Index out of range");
+        // A lone real point is where the whole track is.
+        xPosition = m_uNumberOfPoints >= 3 ? m_pxPositions[1] : Kelto_Maths::ZeroVector3;
+        return;
+    }
+    const float t = Kelto_Maths::ClampToRange(fFraction, 0.0f, 1.0f);
+    const Kelto_Vector_3& p0 = m_pxPositions[uSegment];
+    const Kelto_Vector_3& p1 = m_pxPositions[uSegment + 1];
+    const Kelto_Vector_3& p2 = m_pxPositions[uSegment + 2];
+    const Kelto_Vector_3& p3 = m_pxPositions[uSegment + 3];
+    if (m_pucSegmentFlags[uSegment] & 1)
+    {
+        xPosition = p1 * (1.0f - t) + p2 * t;
+        return;
+    }
+    // Tangents per unit fraction: Catmull-Rom's, or along a straight neighbour
+    // so that the track has no kink where it joins the line.
+    const bool bPreviousStraight = uSegment > 0 && (m_pucSegmentFlags[uSegment - 1] & 1);
+    const bool bNextStraight = (m_pucSegmentFlags[uSegment + 1] & 1) != 0;
+    const Kelto_Vector_3 xTangent1 = bPreviousStraight ? p1 - p0 : (p2 - p0) * 0.5f;
+    const Kelto_Vector_3 xTangent2 = bNextStraight ? p3 - p2 : (p3 - p1) * 0.5f;
+    const float t2 = t * t;
+    const float t3 = t2 * t;
+    xPosition = p1 * (2.0f * t3 - 3.0f * t2 + 1.0f) + xTangent1 * (t3 - 2.0f * t2 + t) +
+                p2 * (3.0f * t2 - 2.0f * t3) + xTangent2 * (t3 - t2);
 }
 
 float Kelto_Spline::GetTotalLength() const
@@ -133,10 +272,12 @@ void Kelto_OrientedSpline::ReadFromChunkStream(Kelto_Chunk_Stream& xStream)
     xStream >> uVersion;
     KELTO_ASSERT(uVersion <= CHUNK_VERSION, "Unrecognised chunk version");
 
-    // Waiting for the navigation spline: Kelto_Spline::ReadFromChunkStream
-    // (the track record, which sets the point count) is read here.
+    Kelto_Spline::ReadFromChunkStream(xStream);
 
     ClearOrientations();
+    // A refused track record leaves nothing the orientations could be read against.
+    if (m_uNumberOfPoints == 0)
+        return;
     const u32 uRoom = RealPoints(m_uNumberOfPoints);
     if (uRoom)
     {
@@ -177,9 +318,7 @@ void Kelto_OrientedSpline::ReadFromChunkStream(Kelto_Chunk_Stream& xStream)
 void Kelto_OrientedSpline::WriteToChunkStream(Kelto_Chunk_Stream& xStream) const
 {
     xStream << static_cast<unsigned int>(CHUNK_VERSION);
-
-    // Waiting for the navigation spline: Kelto_Spline::WriteToChunkStream
-    // (the track record) is written here.
+    Kelto_Spline::WriteToChunkStream(xStream);
 
     xStream << static_cast<unsigned int>(s_uCollectionVersion);
     xStream << static_cast<unsigned int>(m_uNumberOfOrientations);
@@ -203,9 +342,7 @@ float Kelto_OrientedSpline::GetPositionAndOrientation(float fDistance, Kelto_Vec
     u32 uSegment = 0;
     const float fClamped = GetSegmentAtDistance(fDistance, fFraction, uSegment);
 
-    // Waiting for the navigation spline: xPosition comes from
-    // Kelto_Spline::GetPositionOnSegment (uSegment, fFraction, xPosition).
-    (void)xPosition;
+    GetPositionOnSegment(uSegment, fFraction, xPosition);
 
     if (uSegment + 1 < m_uNumberOfOrientations)
         xOrientation.Slerp(m_pxOrientations[uSegment], m_pxOrientations[uSegment + 1], fFraction);

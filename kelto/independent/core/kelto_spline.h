@@ -7,9 +7,9 @@
 // neighbours; the real points are 1 .. n - 2, and segment s runs from point
 // s + 1 to point s + 2 over cumulative lengths s .. s + 1.
 //
-// The track record (stream form), point editing and the curve evaluation
-// itself belong to the navigation spline; this file holds the distance
-// queries and the oriented form.
+// Point editing belongs to the navigation spline; this file holds the track
+// record (stream form), the curve evaluation, the distance queries and the
+// oriented form.
 
 #include "kelto/independent/core/maths/kelto_quat.h"
 
@@ -23,7 +23,19 @@ public:
     Kelto_Spline(const Kelto_Spline&) = delete;
     Kelto_Spline& operator=(const Kelto_Spline&) = delete;
 
+    // The track record. A record that is malformed or runs past the data is
+    // reported and leaves the track empty.
+    virtual void ReadFromChunkStream(Kelto_Chunk_Stream& xStream);
+    virtual void WriteToChunkStream(Kelto_Chunk_Stream& xStream) const;
+
     u32 GetNumberOfPoints() const { return m_uNumberOfPoints; }
+    const Kelto_Vector_3& GetPoint(u32 uIndex) const;
+    u8 GetSegmentFlags(u32 uSegment) const;
+    float GetTrailingValue() const { return m_fTrailingValue; }
+    // The Catmull-Rom position between points uSegment + 1 and uSegment + 2
+    // (fraction 0 to 1); a straight segment is a line, and a straight
+    // neighbour makes the curve leave or meet it along its line.
+    void GetPositionOnSegment(u32 uSegment, float fFraction, Kelto_Vector_3& xPosition) const;
     float GetTotalLength() const;
     float GetCumulativeLength(u32 uIndex) const;
     // Finds the segment holding a distance (clamped to the track) and the
@@ -52,8 +64,8 @@ public:
     Kelto_OrientedSpline();
     ~Kelto_OrientedSpline() override;
 
-    virtual void ReadFromChunkStream(Kelto_Chunk_Stream& xStream);
-    virtual void WriteToChunkStream(Kelto_Chunk_Stream& xStream) const;
+    void ReadFromChunkStream(Kelto_Chunk_Stream& xStream) override;
+    void WriteToChunkStream(Kelto_Chunk_Stream& xStream) const override;
 
     // The orientation at real point uIndex + 1; identity (after the report) out of range.
     Kelto_Quat GetOrientation(u32 uIndex) const;

@@ -3,7 +3,9 @@
 #include <cstring>
 #include <strings.h>
 
+#include "kelto/independent/chunksystem/kelto_chunk_stream.h"
 #include "kelto/independent/core/kelto_printf.h"
+#include "kelto/independent/core/maths/kelto_vector.h"
 #include "kelto/independent/core/kelto_stringutil.h"
 
 // ---- Kelto_String ----
@@ -344,6 +346,14 @@ void FloatToStringFormatted(float fValue, const char* pcFormat, Kelto_String& xR
     xResult += acText;
 }
 
+void VectorToString(const Kelto_Vector_3& xVector, Kelto_String& xResult)
+{
+    char acText[128];
+    Kelto_PrintfToBfr(acText, "( %.6f, %.6f, %.6f )", sizeof(acText), true, static_cast<double>(xVector.x),
+                      static_cast<double>(xVector.y), static_cast<double>(xVector.z));
+    xResult += acText;
+}
+
 void MemorySizeToString(u64 uBytes, Kelto_String& xResult)
 {
     char acText[32];
@@ -419,6 +429,28 @@ char* ReplaceFirst(const char* szText, const char* szPattern, const char* szRepl
 
 namespace Kelto_StringBufferOps
 {
+void WriteToChunkStream(const char* pcBfr, Kelto_Chunk_Stream& xStream)
+{
+    if (pcBfr[0] == 0)
+    {
+        xStream << KELTO_CHUNK_NULL_STRING;
+        return;
+    }
+    xStream.WriteChunkString(pcBfr, static_cast<u32>(std::strlen(pcBfr)));
+}
+
+void ReadFromChunkStream(char* pcBfr, u32 uLength, Kelto_Chunk_Stream& xStream)
+{
+    char acText[256] = {};
+    xStream.ReadString(acText, sizeof(acText));
+    u32 uFirstWord;
+    std::memcpy(&uFirstWord, acText, 4);
+    if (uFirstWord == KELTO_CHUNK_NULL_STRING)
+        pcBfr[0] = 0;
+    else
+        Assign(pcBfr, uLength, acText);
+}
+
 char& ScratchChar()
 {
     static thread_local char s_cScratch;

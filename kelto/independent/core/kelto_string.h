@@ -23,6 +23,9 @@ inline char* Kelto_String_AllocateBuffer(u32 uNumBytes)
     return KELTO_NEW char[uNumBytes];
 }
 
+class Kelto_Chunk_Stream;
+class Kelto_Vector_3;
+
 class Kelto_String
 {
 public:
@@ -102,6 +105,8 @@ void FloatToString(float fValue, Kelto_String& xResult);
 void FloatToStringFormatted(float fValue, const char* pcFormat, Kelto_String& xResult);
 // "1023", "2 K", "1.5 M", "3.00 G".
 void MemorySizeToString(u64 uBytes, Kelto_String& xResult);
+// "( x, y, z )" with six decimals each.
+void VectorToString(const Kelto_Vector_3& xVector, Kelto_String& xResult);
 } // namespace Kelto_StringUtil
 
 // Non-template work of Kelto_StringBuffer, shared by every capacity.
@@ -120,6 +125,9 @@ int CompareIgnoringExtension(const char* pcBfr, const char* pcText, bool bCaseIn
 int FindChar(const char* pcBfr, u32 uLength, char cChar);
 int ReverseFindChar(const char* pcBfr, u32 uLength, char cChar);
 void Trim(char* pcBfr, u32 uLength, u32 uFlags);
+// The chunk-stream string form; a blank text travels as the null-string marker.
+void WriteToChunkStream(const char* pcBfr, Kelto_Chunk_Stream& xStream);
+void ReadFromChunkStream(char* pcBfr, u32 uLength, Kelto_Chunk_Stream& xStream);
 
 struct PathParts
 {
@@ -256,6 +264,15 @@ public:
     void ToUpper();
     void ReplaceCharacter(char cFind, char cReplace);
     void Trim(u32 uFlags) { Kelto_StringBufferOps::Trim(m_acBuffer, uLength, uFlags); }
+    void WriteToChunkStream(Kelto_Chunk_Stream& xStream) const
+    {
+        Kelto_StringBufferOps::WriteToChunkStream(m_acBuffer, xStream);
+    }
+    // A longer stored text is cut to the capacity.
+    void ReadFromChunkStream(Kelto_Chunk_Stream& xStream)
+    {
+        Kelto_StringBufferOps::ReadFromChunkStream(m_acBuffer, uLength, xStream);
+    }
     void Truncate(u32 uNewLength) { m_acBuffer[uNewLength < uLength - 1 ? uNewLength : uLength - 1] = 0; }
 
     // Each output is optional. A blank text gives false and changes nothing;

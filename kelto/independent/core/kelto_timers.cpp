@@ -72,6 +72,7 @@ void Kelto_Timers::Initialise()
     Platform_TimersBeginPeriod();
     s_uFrameCount = 0;
     s_uMSecsSinceStart = 0;
+    s_uMicrosecondCarry = 0;
     Reset();
     Kelto_CommandConsole::AddVar_Float(u"TimeScale", &s_fGameTimeScale, 0.0f, 2.0f);
     Kelto_CommandConsole::AddVar_Float(u"MaxFrameRate", &s_fMaxFrameRate, 0.0f, 300.0f);
@@ -293,11 +294,11 @@ void Platform_Update()
     f32 fMinFrameTime = Kelto_Timers::GetMinimumFrameTime();
     if (fMinFrameTime > 0.0f)
     {
-        // The same deadline the wait slept toward, in whole ticks, so the spin
-        // ends exactly where the sleep aimed.
+        // Spin while the time since the last update is below the minimum
+        // frame time, so that no frame is shorter, whenever the sleep woke.
         Kelto_TimerClock* pxClock = Platform_GetTimerClock();
-        s64 iDeadline = Platform_GetCurrentFrameDeadline();
-        while (pxClock->GetTicks() < iDeadline)
+        while (Platform_PerformanceTicksToSeconds(static_cast<s64>(Platform_GetTicksSinceFrameStart())) <
+               fMinFrameTime)
             pxClock->Yield();
     }
     // Waiting for the CPU profiler: stop profile timer 79.

@@ -15,6 +15,9 @@ struct Kelto_DateTime
     u8 uHour;
     u8 uMinute;
     u8 uSecond;
+
+    // The UTC date and time uSecondsSince1970 seconds after 1 January 1970.
+    Kelto_DateTime& SetFromUTC(u32 uSecondsSince1970);
 };
 
 class Kelto_Time_System

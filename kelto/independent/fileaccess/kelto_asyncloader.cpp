@@ -15,6 +15,10 @@
 #include "kelto/independent/debugging/kelto_assert.h"
 #include "kelto/independent/debugging/kelto_logfile.h"
 #include "kelto/independent/fileaccess/kelto_fileaccess.h"
+#include "kelto/independent/input/kelto_controlmanager.h"
+#include "kelto/independent/input/kelto_input.h"
+#include "kelto/independent/interface/kelto_commandconsole.h"
+#include "kelto/independent/interface/kelto_commandconsole_scope.h"
 #include "kelto/pc/core/kelto_platform_multithread.h"
 
 namespace
@@ -141,6 +145,26 @@ void Kelto_AsyncLoader::SetForceSynchronous(bool bForce)
     s_bForceSynchronous = bForce;
 }
 
+namespace
+{
+bool Command_SetReadyToContinue(bool bValue, bool bNoParameter, bool bHelp)
+{
+    if (bHelp)
+    {
+        Kelto_CommandConsole::Printf("Sets the value of the 'ready to continue' variable at the end of the loading "
+                                     "process.");
+        return true;
+    }
+    if (bNoParameter)
+    {
+        Kelto_CommandConsole::Printf_Wide(u"UserReadyToContinue: %ls", s_bReadyToContinue ? u"TRUE" : u"FALSE");
+        return true;
+    }
+    Kelto_AsyncLoader::SetReadyToContinue(bValue);
+    return true;
+}
+} // namespace
+
 void Kelto_AsyncLoader::Initialise(bool bSynchronous)
 {
     if (s_bInitialised)
@@ -173,11 +197,14 @@ void Kelto_AsyncLoader::Initialise(bool bSynchronous)
             s_bSynchronous = true;
         }
     }
-    // Waiting for the command console: under Kelto_CommandConsole_AccessScope (4), register
-    // "Load.Progress" (read-only float 0 to 1, Kelto_CommandConsole::AddVar_Float),
-    // "Load.ReadyToContinue" (read-only bool, AddVar_Bool) and the command
-    // "Load.SetReadyToContinue" (AddCmd_Bool: sets the flag; help "Sets the value of the 'ready
-    // to continue' variable at the end of the loading process."; value "UserReadyToContinue: %ls").
+    // Once per console: a second initialisation finds them there.
+    if (!Kelto_CommandConsole::VarExists(u"Load.Progress"))
+    {
+        Kelto_CommandConsole_AccessScope xScope(KELTO_CONSOLE_ACCESS_GUIMENU);
+        Kelto_CommandConsole::AddVar_Float(u"Load.Progress", &s_fProgress, 0.0f, 1.0f)->SetReadOnly();
+        Kelto_CommandConsole::AddVar_Bool(u"Load.ReadyToContinue", &s_bReadyToContinue)->SetReadOnly();
+        Kelto_CommandConsole::AddCmd_Bool(u"Load.SetReadyToContinue", Command_SetReadyToContinue);
+    }
     s_bInitialised = true;
     ResetQueue();
 }
@@ -298,8 +325,8 @@ void Kelto_AsyncLoader::StartLoad(u32 uResourceBankHash, const char* szResourceB
 {
     if (Kelto_Resource_System::FindResourceBankIndex(uResourceBankHash) >= 0)
     {
-        // Waiting for the resource and texture systems: Kelto_Resource_System::SetCurrentResourceBank
-        // (uResourceBankHash) and Kelto_Texture_Management::SetCurrentResettableGroup
+        Kelto_Resource_System::SetCurrentResourceBank(uResourceBankHash);
+        // Waiting for the texture manager: Kelto_Texture_Management::SetCurrentResettableGroup
         // (iTextureResettableGroup).
     }
     else
@@ -434,7 +461,8 @@ void Kelto_AsyncLoader::Update()
     Kelto_Thread_System::Sleep(0.01f, false);
     if (s_bUpdateInput)
     {
-        // Waiting for the input system: Kelto_Input::Update () and Kelto_ControlManager::Update ().
+        Kelto_Input::Update();
+        Kelto_ControlManager::Update();
     }
     switch (s_eState.load())
     {

@@ -1,11 +1,14 @@
 #include "kelto/independent/fileaccess/kelto_fileaccess.h"
 
+#include "kelto/independent/core/kelto_timers.h"
+
 #include <cstring>
 #include <mutex>
 
 #include "kelto/independent/chunksystem/kelto_huffman.h"
 #include "kelto/independent/chunksystem/kelto_zlibdecompressor.h"
 #include "kelto/independent/core/kelto_printf.h"
+#include "kelto/independent/core/kelto_timers.h"
 #include "kelto/independent/debugging/kelto_assert.h"
 #include "kelto/independent/debugging/kelto_logfile.h"
 
@@ -187,8 +190,7 @@ void Kelto_FileAccess::ReportTooManyFiles(const char* szPath, bool bFailureHandl
     KELTO_ASSERT(bFailureHandledExternally, "Too many files open");
     Kelto_DebugPrintf("Unable to open file '%s' (too many files open).\n", szPath);
     Kelto_DebugPrintf("See '%s' for details.\n", s_szExcessOpenFilesLog);
-    // Waiting for the timers: the frame count comes from Kelto_Timers::GetFrameCount.
-    const u32 uFrameCount = 0;
+    const u32 uFrameCount = Kelto_Timers::GetFrameNumber();
     Kelto_LogFile_Printf(s_szExcessOpenFilesLog,
                          "Attempting to open '%s' at frame %u but %u files open already\nFiles already open:\n\n", szPath,
                          uFrameCount, KELTO_FILEACCESS_MAX_FILES);

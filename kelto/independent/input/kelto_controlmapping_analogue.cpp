@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "kelto/independent/blueprint/kelto_blueprint_system.h"
+#include "kelto/independent/core/kelto_graph_store.h"
 #include "kelto/independent/core/kelto_timers.h"
 #include "kelto/independent/core/maths/kelto_graph.h"
 #include "kelto/independent/core/maths/kelto_maths.h"
@@ -10,12 +12,20 @@
 
 namespace
 {
-Kelto_ControlMapping_Analogue::GraphFinder s_pfnGraphFinder = nullptr;
+// The blueprint type's curves. A curve that is absent or of another kind is
+// asked for every frame the stick is held, so it is looked for quietly.
+const Kelto_Graph<float>* FindBlueprintGraph(u32 uTypeHash, u32 uGraphHash)
+{
+    if (Kelto_Blueprint_System::GetGraphType(uTypeHash, uGraphHash) != KELTO_GRAPH_KIND_FLOAT)
+        return nullptr;
+    return Kelto_Blueprint_System::GetFloatGraph(uTypeHash, uGraphHash);
+}
+
+Kelto_ControlMapping_Analogue::GraphFinder s_pfnGraphFinder = FindBlueprintGraph;
 
 const Kelto_Graph<float>* FindGraph(u32 uTypeHash, u32 uGraphHash)
 {
-    // Waiting for the graph store: Kelto_Blueprint_System::FindGraph(uTypeHash, uGraphHash).
-    return s_pfnGraphFinder ? s_pfnGraphFinder(uTypeHash, uGraphHash) : nullptr;
+    return s_pfnGraphFinder(uTypeHash, uGraphHash);
 }
 
 float LengthSquared(const Kelto_Vector_2& v)
@@ -26,7 +36,7 @@ float LengthSquared(const Kelto_Vector_2& v)
 
 void Kelto_ControlMapping_Analogue::SetGraphFinder(GraphFinder pfnFinder)
 {
-    s_pfnGraphFinder = pfnFinder;
+    s_pfnGraphFinder = pfnFinder ? pfnFinder : FindBlueprintGraph;
 }
 
 Kelto_ControlMapping_Analogue::Kelto_ControlMapping_Analogue(const Kelto_ControlMapping_Params& rxParams)

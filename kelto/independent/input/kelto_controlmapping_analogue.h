@@ -40,8 +40,8 @@ public:
     const Kelto_Vector_2& GetDirection() const { return m_xDirection; }
     float GetGraphTimer() const { return m_fGraphTimer; }
 
-    // Until the blueprint system keeps its graph store no curve is found and
-    // the boost does nothing; a store (or a test's) is plugged in here.
+    // The curves come from the "ControlMapping" blueprint type's graph store;
+    // another store (a test's) may be plugged in, null restores the blueprints'.
     static void SetGraphFinder(GraphFinder pfnFinder);
 
 private:

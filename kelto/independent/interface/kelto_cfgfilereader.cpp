@@ -131,8 +131,10 @@ bool Kelto_CfgFileReader::Parse()
         }
         if (pwcValue)
             pwcValue = TrimAndUnquote(pwcValue);
+        // A quoted name loses its quotes first, then the blanks they held.
         if (pwcName[0] == u'"')
-            pwcName = TrimAndUnquote(pwcName);
+            pwcName = Kelto_StringUtil::Trim(Kelto_StringUtil::StripQuotes(pwcName),
+                                             Kelto_StringUtil::TRIM_LEADING | Kelto_StringUtil::TRIM_TRAILING);
 
         Line* pxLine = KELTO_NEW Line(awcRaw, pwcName, pwcValue ? pwcValue : u"", uLineNumber);
         if (!pxLine || !pxLine->m_wszRawLine || !pxLine->m_wszName || !pxLine->m_wszValue)

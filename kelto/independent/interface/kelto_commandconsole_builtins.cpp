@@ -8,6 +8,7 @@
 #include "kelto/independent/interface/kelto_commandconsole_internal.h"
 #include "kelto/independent/interface/kelto_commandconsole_io.h"
 #include "kelto/independent/interface/kelto_debugvariablesystem.h"
+#include "kelto/pc-cli/input/kelto_platform_inputhooks.h"
 
 using namespace Kelto_CommandConsole_Internal;
 
@@ -307,8 +308,7 @@ void Kelto_CommandConsole::RegisterBuiltIns()
                 AddVar_Bool(u"DVS.AllowFromConsole", &s.bExtendedAccess);
                 AddVar_Bool(u"DVS.AllowGUIMenuCmdsAndVars", &s.bGUIMenuAccess);
             }
-            // Waiting for the console-server hooks: Platform_ConsoleInitialiseHook()
-            // (registers nothing on this server).
+            Platform_ConsoleInitialiseHook();
             // "DVS" (kind Void, access flags -1).
             Kelto_DebugVariableSystem::RegisterCommand();
         }

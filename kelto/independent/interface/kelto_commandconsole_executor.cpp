@@ -15,6 +15,7 @@
 #include "kelto/independent/input/kelto_controlmap.h"
 #include "kelto/independent/input/kelto_input.h"
 #include "kelto/independent/interface/kelto_debugvariablesystem.h"
+#include "kelto/pc-cli/input/kelto_platform_inputhooks.h"
 
 using namespace Kelto_CommandConsole_Internal;
 
@@ -321,10 +322,10 @@ void Kelto_CommandConsole::Update()
         // frame's typed characters (Platform_GetTypedCharactersHook) and OnSpecialKey as
         // the filter.
     }
-    // Waiting for the frontend: while up, when enabled and Project_IsToggleKeyPressed()
-    // and Project_OnDropDown() agree: Kelto_DebugVariableSystem::Deactivate(), then, still
-    // up and enabled, Kelto_ControlManager::PushOverride(&s_xConsoleControlMap), Lower()
-    // and clear the recent-line timers.
+    // Waiting for the project's console hooks: while up, when enabled and
+    // Project_IsToggleKeyPressed() and Project_OnDropDown() agree: deactivate the
+    // debug-variable system, then, still up and enabled, push the console control map
+    // as the control manager's override, lower the console and clear the recent-line timers.
     UpdateRecentLineTimers();
     Kelto_DebugVariableSystem::Update();
     if (s.pxIO)
@@ -335,11 +336,11 @@ void Kelto_CommandConsole::Render()
 {
     State& s = GetState();
     // Waiting for the CPU profiler: profile timer 76 "Command Console" runs around this step.
-    // Waiting for the console-server hooks: Platform_ConsoleRenderBeginHook().
+    Platform_ConsoleRenderBeginHook();
     KELTO_ASSERT(s.bInitialised, "Console hasn't been initialised.");
     if (s.pxIO)
         s.pxIO->Render();
-    // Waiting for the console-server hooks: Platform_ConsoleRenderEndHook().
+    Platform_ConsoleRenderEndHook();
     Kelto_DebugVariableSystem::HandlePointerRequests();
 }
 

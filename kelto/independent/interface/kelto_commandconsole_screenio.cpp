@@ -3,7 +3,9 @@
 #include "kelto/independent/core/kelto_stringutil.h"
 #include "kelto/independent/core/kelto_timers.h"
 #include "kelto/independent/debugging/kelto_assert.h"
+#include "kelto/independent/debugging/kelto_logfile.h"
 #include "kelto/independent/interface/kelto_commandconsole.h"
+#include "kelto/independent/interface/kelto_debugvariablesystem.h"
 
 namespace
 {
@@ -159,4 +161,13 @@ const Kelto_UnicodeChar* Kelto_CommandConsole_ScreenIO::FitLine(const Kelto_Unic
     // in the width (screen width - 2 * m_fBorder * blank width) at m_fFontScale; until
     // then the console's own limit of 127 characters cuts the line.
     return wszText + Kelto_StringUtil::Length_Wide(wszText);
+}
+
+void Kelto_CommandConsole_ScreenIO::DumpDebugVariableTree()
+{
+    static const char szPath[] = "logfiles\\DVSTree.txt";
+    Kelto_LogFile_Open(szPath);
+    for (const Kelto_DebugVariableSystem::Item* pxItem = Kelto_DebugVariableSystem::GetFirstItem(); pxItem;
+         pxItem = pxItem->m_pxNext)
+        Kelto_LogFile_Printf(szPath, "%S\n", pxItem->GetPath());
 }

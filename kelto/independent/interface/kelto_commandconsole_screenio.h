@@ -11,6 +11,9 @@
 class Kelto_CommandConsole_ScreenIO : public Kelto_CommandConsole_IO
 {
 public:
+    // Writes the path of every debug-variable item, one a line, to "logfiles\\DVSTree.txt".
+    static void DumpDebugVariableTree();
+
     // Lines of the output view.
     static const u32 VIEW_LINES = 14;
     // Lines one page of scrolling moves.

@@ -1,12 +1,13 @@
 #include "kelto/pc-cli/guimenu/kelto_platform_guimenuinput.h"
 
+#include "kelto/independent/core/kelto_memorymanager.h"
 #include "kelto/independent/debugging/kelto_assert.h"
+#include "kelto/independent/input/kelto_controlmap.h"
 
 namespace
 {
 
-// Created by the initialise hook once the control maps exist.
-void* s_pxMenuControlMap = nullptr;
+Kelto_ControlMap* s_pxMenuControlMap = nullptr;
 
 } // namespace
 
@@ -14,15 +15,21 @@ void Platform_GUIMenuInputInitialiseHook()
 {
     if (s_pxMenuControlMap)
         return;
-    // Waiting for the control maps: s_pxMenuControlMap becomes an array of one Kelto_ControlMap
-    // with KELTO_GUIMENU_CONTROL_MAP_SLOTS mapping slots.
+    s_pxMenuControlMap = KELTO_NEW Kelto_ControlMap[1];
+    s_pxMenuControlMap->Allocate(KELTO_GUIMENU_CONTROL_MAP_SLOTS);
+}
+
+Kelto_ControlMap* Platform_GetGUIMenuControlMap()
+{
+    return s_pxMenuControlMap;
 }
 
 void Platform_GUIMenuInputShutdownHook()
 {
     if (!s_pxMenuControlMap)
         return;
-    // Waiting for the control maps: clear the map's mappings and destroy the array.
+    s_pxMenuControlMap->Free();
+    delete[] s_pxMenuControlMap;
     s_pxMenuControlMap = nullptr;
 }
 

@@ -6,6 +6,8 @@
 
 #include "kelto/independent/core/kelto_types.h"
 
+class Kelto_ControlMap;
+
 // Mapping slots of the menu's control map.
 static const u32 KELTO_GUIMENU_CONTROL_MAP_SLOTS = 39;
 // Key-state bits of the accept key: both must be set, and the modifier state must not hold the
@@ -17,6 +19,8 @@ static const u32 KELTO_GUIMENU_ACCEPT_PRESSED_BIT = 0x4000u;
 void Platform_GUIMenuInputInitialiseHook();
 // Clears, destroys and forgets the menu control map when it exists.
 void Platform_GUIMenuInputShutdownHook();
+// The menu control map, null outside the two hooks.
+Kelto_ControlMap* Platform_GetGUIMenuControlMap();
 u32 Platform_GetNumControlMaps();
 bool Platform_GUIMenuHasCursorHook();
 bool Platform_GUIMenuHasFocusHook();

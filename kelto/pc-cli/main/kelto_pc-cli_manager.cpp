@@ -84,9 +84,9 @@ bool Kelto_PCCLI_Startup(const char** pszCommandLine)
         // Waiting for the dedicated-server project hooks: Talmor_Dedicated_RegisterCommands().
 
         // Waiting for the dedicated-server project hooks: when
-        // Talmor_Dedicated_RunCommandLineAtStartup() answers true,
-        // Kelto_PCCLI_RunStartupCommandLine(*pszCommandLine) runs the command line as
-        // console lines; until then it is kept, as when the project answers false.
+        // Talmor_Dedicated_RunCommandLineAtStartup() answers true, the startup
+        // command-line runner runs the command line as console lines at once;
+        // until then it is kept, as when the project answers false.
         Kelto_PCCLI_KeepCommandLine(pszCommandLine ? *pszCommandLine : nullptr);
 
         Platform_StartupCompleteHook();

@@ -7,6 +7,7 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include "kelto/independent/core/kelto_core.h"
 #include "kelto/independent/core/kelto_memorymanager.h"
 #include "kelto/independent/debugging/kelto_assert.h"
 
@@ -151,6 +152,11 @@ s32 Kelto_Thread_System::GetCurrentThreadID()
     if (s_iThreadID == 0)
         s_iThreadID = static_cast<s32>(syscall(SYS_gettid));
     return s_iThreadID;
+}
+
+bool Kelto_Thread_System::IsMainThread()
+{
+    return Kelto_Core::IsMainThread();
 }
 
 void Kelto_Thread_System::Yield()

@@ -87,6 +87,8 @@ public:
     static s32 GetInvalidThreadID() { return -1; }
     static void Yield();
     static void Sleep(float fSeconds, bool bUnused);
+    // True on the thread the program entry recorded as the main thread.
+    static bool IsMainThread();
 };
 
 // Counting semaphore private to the process. The name is borrowed (the caller

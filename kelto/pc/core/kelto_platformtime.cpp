@@ -31,3 +31,9 @@ void Platform_UniversalTimeFromSeconds(s64 iSecondsSince1970, Kelto_DateTime* px
     gmtime_r(&iTime, &xTm);
     FromTm(xTm, pxDateTime);
 }
+
+Kelto_DateTime& Kelto_DateTime::SetFromUTC(u32 uSecondsSince1970)
+{
+    Platform_UniversalTimeFromSeconds(static_cast<s64>(uSecondsSince1970), this);
+    return *this;
+}

@@ -5,12 +5,15 @@
 #include <sched.h>
 
 #include "kelto/independent/debugging/kelto_assert.h"
+#include "kelto/pc-cli/core/kelto_platform_enginehooks.h"
 
 namespace
 {
 const f32 NANOSECONDS_PER_SECOND = 1000000000.0f;
 const f32 NOMINAL_FRAME_RATE = 60.0f;
 const f64 WAKE_BEFORE_DEADLINE_SECONDS = 0.001;
+// The shortest frame while the platform asks for fewer frames.
+const f32 THROTTLED_FRAME_TIME = 0.05f;
 
 class Kelto_MonotonicClock : public Kelto_TimerClock
 {
@@ -40,23 +43,11 @@ public:
 Kelto_MonotonicClock s_xRealClock;
 Kelto_TimerClock* s_pxClock = &s_xRealClock;
 s64 s_iFrameStart = 0;
-// The point from which the next deadline is counted: the last deadline while
-// frames keep to it, so that the wake-up latency of one frame is not carried
-// into every later one; the end of the last frame after a late frame.
+// The point from which the next deadline is counted: the end of the last
+// frame. Counting from the last deadline instead would keep frames on a grid,
+// but a frame that ended late would make the next one shorter than the
+// minimum frame time and read faster than the cap.
 s64 s_iDeadlineBase = 0;
-
-f32 GetFrameDeadlineSlack(f32 fMinFrameTime, f32 fMaxFrameRate)
-{
-    // A frame that ends within this much of its deadline keeps the next one
-    // on the grid. The next frame may then be shorter than the minimum frame
-    // time by as much, but never short enough to read faster than the cap:
-    // nine tenths of the way to a whole frame per second more.
-    if (!(fMaxFrameRate > 0.0f))
-        return 0.0f;
-    f32 fShortest = 1.0f / static_cast<f32>(static_cast<int>(fMaxFrameRate) + 1);
-    f32 fSlack = 0.9f * (fMinFrameTime - fShortest);
-    return fSlack > 0.0f ? fSlack : 0.0f;
-}
 } // namespace
 
 Kelto_TimerClock* Platform_GetRealTimerClock()
@@ -94,15 +85,6 @@ s64 Platform_GetFrameDeadline(s64 iFrameStart, f32 fFrequency, f32 fMinFrameTime
     return iFrameStart + static_cast<s64>(static_cast<f64>(fFrequency) * static_cast<f64>(fMinFrameTime));
 }
 
-s64 Platform_GetNextDeadlineBase(s64 iDeadline, s64 iNow, f32 fFrequency, f32 fMinFrameTime, f32 fMaxFrameRate)
-{
-    if (!(fMinFrameTime > 0.0f) || iNow < iDeadline)
-        return iNow;
-    s64 iSlack = static_cast<s64>(static_cast<f64>(fFrequency) *
-                                  static_cast<f64>(GetFrameDeadlineSlack(fMinFrameTime, fMaxFrameRate)));
-    return (iNow - iDeadline <= iSlack) ? iDeadline : iNow;
-}
-
 s64 Platform_GetDeadlineBase()
 {
     return s_iDeadlineBase;
@@ -130,7 +112,8 @@ bool Platform_GetFrameWakeTicks(s64 iDeadlineBase, s64 iNow, f32 fFrequency, f32
 void Platform_WaitForFrameDeadline()
 {
     f32 fMinFrameTime = Kelto_Timers::GetMinimumFrameTime();
-    // Waiting for the console-server hooks: Platform_ShouldThrottleFrames() (answers false here).
+    if (Platform_ShouldThrottleFrames() && fMinFrameTime < THROTTLED_FRAME_TIME)
+        fMinFrameTime = THROTTLED_FRAME_TIME;
     s64 iWake = 0;
     if (Platform_GetFrameWakeTicks(s_iDeadlineBase, s_pxClock->GetTicks(), s_pxClock->GetFrequency(), fMinFrameTime,
                                    &iWake))
@@ -142,11 +125,7 @@ u64 Platform_FrameTick()
     s64 iNow = s_pxClock->GetTicks();
     u64 uTicks = static_cast<u64>(iNow - s_iFrameStart);
     s_iFrameStart = iNow;
-    f32 fMinFrameTime = Kelto_Timers::GetMinimumFrameTime();
-    f32 fFrequency = s_pxClock->GetFrequency();
-    s_iDeadlineBase =
-        Platform_GetNextDeadlineBase(Platform_GetFrameDeadline(s_iDeadlineBase, fFrequency, fMinFrameTime), iNow,
-                                     fFrequency, fMinFrameTime, Kelto_Timers::GetMaxFrameRate());
+    s_iDeadlineBase = iNow;
     return uTicks;
 }
 

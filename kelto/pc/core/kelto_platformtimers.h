@@ -38,10 +38,6 @@ s64 Platform_GetFrameDeadline(s64 iDeadlineBase, f32 fFrequency, f32 fMinFrameTi
 // The current frame's deadline (meaningful while a cap is set).
 s64 Platform_GetCurrentFrameDeadline();
 s64 Platform_GetDeadlineBase();
-// Base of the next deadline, for a frame that ended at iNow: the deadline it
-// was paced to when it ended on time (within a slack small enough that no
-// frame can read faster than the cap), else iNow (lost time is not made up).
-s64 Platform_GetNextDeadlineBase(s64 iDeadline, s64 iNow, f32 fFrequency, f32 fMinFrameTime, f32 fMaxFrameRate);
 // Where the frame wait sleeps to: one millisecond before the deadline. False
 // (no sleep) when there is no cap, the frame is late or less than a
 // millisecond is left.

@@ -1,9 +1,10 @@
 #include "kelto/pc/physics/kelto_platform_physics_solver.h"
 
 #include <cstdint>
-#include <mutex>
 
 #include "kelto/independent/core/kelto_memorymanager.h"
+#include "kelto/independent/core/kelto_multithread.h"
+#include "kelto/independent/core/threads/kelto_tasksystem.h"
 #include "kelto/independent/debugging/kelto_assert.h"
 
 namespace
@@ -13,14 +14,12 @@ constexpr u32 kuSolverBufferSize = 0x20000;
 u8* s_pcSolverBase = nullptr;
 u8* s_pucSolverFree = nullptr; // one flag per block: 1 free, 0 in use
 u32 s_uNumSolverBuffers = 2;
-// Serialises acquisition. Waiting for the engine's mutex (Kelto_Mutex); a
-// standard mutex keeps the search safe meanwhile.
-std::mutex s_xSolverMutex;
+// Serialises acquisition.
+Kelto_Mutex s_xSolverMutex;
 
 u32 GetWorkerThreadCount()
 {
-    // Waiting for the task system: Kelto_Task_System's worker-thread count.
-    return 1;
+    return Kelto_Task_System::GetNumWorkerThreads();
 }
 } // namespace
 
@@ -76,7 +75,7 @@ u32 Platform_GetNumSolverBuffers()
 
 void* Platform_AcquireSolverBuffer()
 {
-    std::lock_guard<std::mutex> xGuard(s_xSolverMutex);
+    Kelto_MutexLock xGuard(s_xSolverMutex);
     if (s_pcSolverBase)
     {
         for (u32 i = 0; i < s_uNumSolverBuffers; ++i)

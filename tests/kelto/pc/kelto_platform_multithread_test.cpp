@@ -9,6 +9,7 @@
 #include <thread>
 #include <vector>
 
+#include "kelto/pc-cli/core/kelto_platform_core.h"
 #include "kelto/pc/core/kelto_platform_multithread.h"
 
 namespace
@@ -111,10 +112,15 @@ TEST(PlatformThreadTest, ThreadServices)
     s32 iMain = Kelto_Thread_System::GetCurrentThreadID();
     s32 iOther = -1;
     s32 iOtherAgain = -2;
+    bool bWorkerIsMain = true;
+    Kelto_Platform_RecordMainThread();
     std::thread([&] {
         iOther = Kelto_Thread_System::GetCurrentThreadID();
         iOtherAgain = Kelto_Thread_System::GetCurrentThreadID();
+        bWorkerIsMain = Kelto_Thread_System::IsMainThread();
     }).join();
+    EXPECT_TRUE(Kelto_Thread_System::IsMainThread());
+    EXPECT_FALSE(bWorkerIsMain);
     EXPECT_NE(iMain, iOther);
     // The cached ID is the thread's own, not the first asker's.
     EXPECT_EQ(iOther, iOtherAgain);

@@ -67,7 +67,7 @@ Kelto_NameTree_Node* Kelto_NameTree::CreateNode(const char* szText)
         KELTO_ASSERT(success, "No more space!");
         iValue = iHandle;
     }
-    return KELTO_NEW Kelto_NameTree_Node(szText, iValue);
+    return Kelto_NameTree_Node::Create(szText, iValue);
 }
 
 bool Kelto_NameTree::Find(const char* szText, bool bAdd, s32* piValue)

@@ -17,6 +17,14 @@ struct Kelto_NameTree_Node
         : m_xName(szName), m_iValue(iValue), m_pxSmaller(nullptr), m_pxGreater(nullptr)
     {
     }
+    // Made here so that the memory reports know the block by this file and
+    // print the node's name beside it.
+    static Kelto_NameTree_Node* Create(const char* szName, s32 iValue)
+    {
+        return KELTO_NEW Kelto_NameTree_Node(szName, iValue);
+    }
+
+    // First: the memory reports read the name from the start of the block.
     Kelto_String m_xName;
     s32 m_iValue;
     Kelto_NameTree_Node* m_pxSmaller;

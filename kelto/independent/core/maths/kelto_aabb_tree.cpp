@@ -229,7 +229,7 @@ bool Kelto_AABB_Tree::RunBoxQuery()
                     continue;
                 if (abObject[c])
                     xPush.m_ucKind = ENTRY_OBJECT;
-                else if (Kelto_Maths::BoxContainsBox(xQuery, axChild[c]))
+                else if (xQuery.Contains(axChild[c]))
                     xPush.m_ucKind = ENTRY_NODE_ALL;
                 else
                 {
@@ -600,9 +600,9 @@ Kelto_AABB_Tree* Kelto_AABB_Tree::Build(int iNumObjs, FillCallback pfnFill)
                 const u64 uR = (uEnd - uFirst) - auLeft[axis];
                 float fCost = static_cast<float>(uL * uL + uR * uR) * 100.0f;
                 if (uL)
-                    fCost += Kelto_Maths::GetBoxVolume(leftBB[axis]);
+                    fCost += leftBB[axis].GetVolume();
                 if (uR)
-                    fCost += Kelto_Maths::GetBoxVolume(rightBB[axis]);
+                    fCost += rightBB[axis].GetVolume();
                 afCost[axis] = fCost;
             }
             const int iCandidate = afCost[1] <= afCost[0] ? 1 : 0;

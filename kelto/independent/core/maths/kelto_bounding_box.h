@@ -112,6 +112,22 @@ public:
         return MinX <= p.x && p.x <= MaxX && MinY <= p.y && p.y <= MaxY && MinZ <= p.z && p.z <= MaxZ;
     }
 
+    // The other box lies inside this one; touching faces count as inside.
+    bool Contains(const Kelto_Bounding_Box& o) const
+    {
+        return o.MinX >= MinX && MaxX >= o.MaxX && o.MinY >= MinY && MaxY >= o.MaxY && o.MinZ >= MinZ &&
+               MaxZ >= o.MaxZ;
+    }
+    // No check for empty boxes.
+    float GetVolume() const { return (MaxX - MinX) * (MaxY - MinY) * (MaxZ - MinZ); }
+    float GetSurfaceArea() const
+    {
+        const float dx = MaxX - MinX;
+        const float dy = MaxY - MinY;
+        const float dz = MaxZ - MinZ;
+        return 2.0f * (dx * dz + dz * dy + dx * dy);
+    }
+
     // Touching boxes intersect.
     bool Intersects(const Kelto_Bounding_Box& o) const
     {

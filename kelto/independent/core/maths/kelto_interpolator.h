@@ -9,6 +9,7 @@
 // (Kelto_Interpolator::ApplyCurve); the interpolator object over a value type
 // T is Kelto_InterpolatorT<T>, which derives from it.
 
+#include "kelto/independent/core/kelto_timers.h"
 #include "kelto/independent/core/maths/kelto_quat.h"
 #include "kelto/independent/core/maths/kelto_rgba.h"
 
@@ -80,6 +81,22 @@ public:
     }
     static Kelto_Matrix_3x3 Slerp(const Kelto_Matrix_3x3& a, const Kelto_Matrix_3x3& b, float t);
 
+    // The blends above with the weight eased by the curve; a matrix turns by slerp.
+    static void CurvedLerp(float& xOut, const float& a, const float& b, float t, u32 uCurveType)
+    {
+        xOut = Lerp(a, b, ApplyCurve(t, uCurveType));
+    }
+    static void CurvedLerp(Kelto_Vector_3& xOut, const Kelto_Vector_3& a, const Kelto_Vector_3& b, float t,
+                           u32 uCurveType)
+    {
+        xOut = Lerp(a, b, ApplyCurve(t, uCurveType));
+    }
+    static void CurvedLerp(Kelto_Matrix_3x3& xOut, const Kelto_Matrix_3x3& a, const Kelto_Matrix_3x3& b, float t,
+                           u32 uCurveType)
+    {
+        xOut = Slerp(a, b, ApplyCurve(t, uCurveType));
+    }
+
     // Radians between two unit vectors; rounding past +-1 counts as parallel.
     static float AngleBetween(const Kelto_Vector_3& a, const Kelto_Vector_3& b)
     {
@@ -146,10 +163,7 @@ public:
     // Real frame length when bRealTime, else the game-time step.
     virtual void Update(T& xOut, bool bRealTime)
     {
-        // Waiting for the timers: the step is Kelto_Timers::GetFrameTime() when
-        // bRealTime is set, else Kelto_Timers::GetGameFrameTime().
-        (void)bRealTime;
-        Update(xOut, 0.0f);
+        Update(xOut, bRealTime ? Kelto_Timers::GetFrameTime() : Kelto_Timers::GetGameFrameTime());
     }
     virtual void SetProgress(T& xOut, float fProgress)
     {

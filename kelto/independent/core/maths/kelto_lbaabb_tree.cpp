@@ -291,8 +291,8 @@ void Kelto_LBAABB_Tree::BuildNodeRange(u32 uNode, u32 uStartLeaf, u32 uEndLeaf, 
         }
         Encode(xParentBox, xLeftBB[k], xRightBB[k], acCodes);
         Decode(xParentBox, acCodes, xRTEstimatedLeftBB, xRTEstimatedRightBB);
-        const float fL = Kelto_Maths::GetBoxSurfaceArea(xRTEstimatedLeftBB);
-        const float fR = Kelto_Maths::GetBoxSurfaceArea(xRTEstimatedRightBB);
+        const float fL = xRTEstimatedLeftBB.GetSurfaceArea();
+        const float fR = xRTEstimatedRightBB.GetSurfaceArea();
         afCost[k] = fL * fL + fR * fR;
     }
     const int iCandidate = afCost[1] <= afCost[0] ? 1 : 0;
@@ -301,8 +301,8 @@ void Kelto_LBAABB_Tree::BuildNodeRange(u32 uNode, u32 uStartLeaf, u32 uEndLeaf, 
 
     Encode(xParentBox, xLeftBB[uBestAxis], xRightBB[uBestAxis], acCodes);
     Decode(xParentBox, acCodes, xRTEstimatedLeftBB, xRTEstimatedRightBB);
-    if (!Kelto_Maths::BoxContainsBox(xRTEstimatedLeftBB, xLeftBB[uBestAxis]) ||
-        !Kelto_Maths::BoxContainsBox(xRTEstimatedRightBB, xRightBB[uBestAxis]))
+    if (!xRTEstimatedLeftBB.Contains(xLeftBB[uBestAxis]) ||
+        !xRTEstimatedRightBB.Contains(xRightBB[uBestAxis]))
     {
         CorrectCodes(xRTEstimatedLeftBB, xLeftBB[uBestAxis], acCodes);
         CorrectCodes(xRTEstimatedRightBB, xRightBB[uBestAxis], acCodes + 3);
@@ -321,12 +321,12 @@ void Kelto_LBAABB_Tree::BuildNodeRange(u32 uNode, u32 uStartLeaf, u32 uEndLeaf, 
             acTry[k + 3] = StepAway(acCodes[k + 3]);
             Kelto_Bounding_Box xTryLeft, xTryRight;
             Decode(xParentBox, acTry, xTryLeft, xTryRight);
-            if (acTry[k] != acCodes[k] && Kelto_Maths::BoxContainsBox(xTryLeft, xLeftBB[uBestAxis]))
+            if (acTry[k] != acCodes[k] && xTryLeft.Contains(xLeftBB[uBestAxis]))
             {
                 acCodes[k] = acTry[k];
                 bChanged = true;
             }
-            if (acTry[k + 3] != acCodes[k + 3] && Kelto_Maths::BoxContainsBox(xTryRight, xRightBB[uBestAxis]))
+            if (acTry[k + 3] != acCodes[k + 3] && xTryRight.Contains(xRightBB[uBestAxis]))
             {
                 acCodes[k + 3] = acTry[k + 3];
                 bChanged = true;
@@ -341,12 +341,12 @@ void Kelto_LBAABB_Tree::BuildNodeRange(u32 uNode, u32 uStartLeaf, u32 uEndLeaf, 
     Decode(xParentBox, acCodes, xRTEstimatedLeftBB, xRTEstimatedRightBB);
     const Kelto_Bounding_Box* xLeftExact = &xLeftBB[uBestAxis];
     const Kelto_Bounding_Box* xRightExact = &xRightBB[uBestAxis];
-    KELTO_ASSERTF(Kelto_Maths::BoxContainsBox(xRTEstimatedLeftBB, *xLeftExact),
+    KELTO_ASSERTF(xRTEstimatedLeftBB.Contains(*xLeftExact),
                   "Error calculating LBAABB tree.\n (%f %f) (%f %f) (%f %f)\n (%f %f) (%f %f) (%f %f)",
                   xRTEstimatedLeftBB.MinX, xRTEstimatedLeftBB.MaxX, xRTEstimatedLeftBB.MinY, xRTEstimatedLeftBB.MaxY,
                   xRTEstimatedLeftBB.MinZ, xRTEstimatedLeftBB.MaxZ, xLeftExact->MinX, xLeftExact->MaxX,
                   xLeftExact->MinY, xLeftExact->MaxY, xLeftExact->MinZ, xLeftExact->MaxZ);
-    KELTO_ASSERTF(Kelto_Maths::BoxContainsBox(xRTEstimatedRightBB, *xRightExact),
+    KELTO_ASSERTF(xRTEstimatedRightBB.Contains(*xRightExact),
                   "Error calculating LBAABB tree.\n (%f %f) (%f %f) (%f %f)\n (%f %f) (%f %f) (%f %f)",
                   xRTEstimatedRightBB.MinX, xRTEstimatedRightBB.MaxX, xRTEstimatedRightBB.MinY,
                   xRTEstimatedRightBB.MaxY, xRTEstimatedRightBB.MinZ, xRTEstimatedRightBB.MaxZ, xRightExact->MinX,

@@ -84,7 +84,7 @@ private:
     static void DecodeAxis(s8 cLeft, s8 cRight, float& fLMin, float& fLMax, float& fRMin, float& fRMax)
     {
         // Both children start from the same parent extent.
-        const float fStep = (fLMax - fLMin) * (1.0f / 127.0f);
+        const float fStep = (fLMax - fLMin) / 127.0f;
         if (cLeft >= 0)
             fLMin += static_cast<float>(cLeft) * fStep;
         else

@@ -55,26 +55,6 @@ bool RayIntersectsCappedCylinder(const Kelto_Vector_3& xOrigin, const Kelto_Vect
                                  const Kelto_Vector_3& xBase, const Kelto_Vector_3& xAxis, float fRadius,
                                  float& fDistance, int& iHitFace);
 
-// Box measures used by the tree builders. Touching faces count as inside.
-inline bool BoxContainsBox(const Kelto_Bounding_Box& xOuter, const Kelto_Bounding_Box& xInner)
-{
-    return xInner.MinX >= xOuter.MinX && xOuter.MaxX >= xInner.MaxX && xInner.MinY >= xOuter.MinY &&
-           xOuter.MaxY >= xInner.MaxY && xInner.MinZ >= xOuter.MinZ && xOuter.MaxZ >= xInner.MaxZ;
-}
-
-// No check for empty boxes.
-inline float GetBoxVolume(const Kelto_Bounding_Box& xBox)
-{
-    return (xBox.MaxX - xBox.MinX) * (xBox.MaxY - xBox.MinY) * (xBox.MaxZ - xBox.MinZ);
-}
-
-inline float GetBoxSurfaceArea(const Kelto_Bounding_Box& xBox)
-{
-    const float dx = xBox.MaxX - xBox.MinX;
-    const float dy = xBox.MaxY - xBox.MinY;
-    const float dz = xBox.MaxZ - xBox.MinZ;
-    return 2.0f * (dx * dz + dz * dy + dx * dy);
-}
 } // namespace Kelto_Maths
 
 #endif

@@ -292,8 +292,8 @@ void Kelto_StaticBVH_Creator::SplitNode(u32 uNode, u32 uFirstLeaf, u32 uLastLeaf
             else
                 xRight.Enclose(pxRange[u].m_xBox);
         }
-        const float fL = Kelto_Maths::GetBoxSurfaceArea(xLeft);
-        const float fR = Kelto_Maths::GetBoxSurfaceArea(xRight);
+        const float fL = xLeft.GetSurfaceArea();
+        const float fR = xRight.GetSurfaceArea();
         const float fCost = fL * fL + fR * fR;
         if (fCost < fBestCost)
         {

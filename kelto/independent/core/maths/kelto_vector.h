@@ -199,6 +199,8 @@ public:
     }
 
     float GetElement(int i) const { return m_afElements[i]; }
+    // i: 0 x, 1 y, 2 z.
+    void SetElement(int i, float fValue) { m_afElements[i] = fValue; }
     float& operator[](int i) { return m_afElements[i]; }
     float operator[](int i) const { return m_afElements[i]; }
 

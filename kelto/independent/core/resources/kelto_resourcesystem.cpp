@@ -74,6 +74,16 @@ bool Kelto_Resource_System::CreateResourceBank(u32 uBankHash, const char* szName
     return true;
 }
 
+bool Kelto_Resource_System::SetCurrentResourceBank(u32 uBankHash)
+{
+    const int index = FindResourceBankIndex(uBankHash);
+    KELTO_ASSERT(index >= 0, "Tried to SetCurrentResourceBank() to non existant bank");
+    if (index < 0)
+        return false;
+    s_iCurrentResourceBankIndex = index;
+    return true;
+}
+
 int Kelto_Resource_System::FindResourceBankIndex(u32 uBankHash)
 {
     for (int i = 0; i < KELTO_RESOURCE_MAX_BANKS; ++i)

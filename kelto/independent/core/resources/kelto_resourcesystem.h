@@ -26,6 +26,8 @@ public:
     static int FindResourceBankIndex(u32 uBankHash);
     static bool DestroyResourceBank(u32 uBankHash);
     static int GetCurrentResourceBank();
+    // Makes an existing bank the current one; a missing one is reported.
+    static bool SetCurrentResourceBank(u32 uBankHash);
 
     static void RegisterResourceSet(Kelto_ResourceSet* pxSet);
     static void UnregisterResourceSet(Kelto_ResourceSet* pxSet);

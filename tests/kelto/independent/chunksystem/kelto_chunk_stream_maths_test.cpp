@@ -3,14 +3,18 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <vector>
 
 #include "kelto/independent/chunksystem/kelto_chunk_memory_stream.h"
 #include "kelto/independent/core/maths/kelto_bounding_box.h"
+#include "kelto/independent/core/maths/kelto_compressedquat.h"
+#include "kelto/independent/core/maths/kelto_halffloat.h"
 #include "kelto/independent/core/maths/kelto_matrix_3x3.h"
 #include "kelto/independent/core/maths/kelto_quat.h"
 #include "kelto/independent/core/maths/kelto_rgba.h"
 #include "kelto/independent/core/maths/kelto_vector.h"
 #include "kelto/pc/core/kelto_pc_vectormaths.h"
+#include "support/kelto_test_bytes.h"
 
 TEST(ChunkStreamMaths, EveryTypeRoundTripsInMemberOrder)
 {
@@ -73,3 +77,39 @@ TEST(ChunkStreamMaths, EveryTypeRoundTripsInMemberOrder)
 }
 
 
+
+TEST(ChunkStreamMaths, PackedAndFurtherTypesTravelAsTheirWords)
+{
+    Kelto_HalfFloat xHalf(990.0f);
+    Kelto_CompressedQuat xPacked;
+    xPacked.SetBits(0xA1B2C3D4u);
+    Kelto_CompressedQuatF xFast;
+    xFast.SetBits(0x01020304u);
+    Kelto_SphericalHarmonics_2 xSH;
+    for (u32 u = 0; u < 12; ++u)
+        xSH.m_afCoefficients[u] = static_cast<float>(u) + 0.5f;
+    const std::vector<u8> auBytes = Kelto_TestWrite([&](Kelto_Chunk_Stream& x) {
+        x << xHalf << xPacked << xFast << Kelto_IntVector2(-2, 7) << xSH;
+    });
+    Kelto_TestBytes xExpected;
+    xExpected.U16(0x63BC).U32(0xA1B2C3D4u).U32(0x01020304u).S32(-2).S32(7);
+    for (u32 u = 0; u < 12; ++u)
+        xExpected.F32(static_cast<float>(u) + 0.5f);
+    EXPECT_EQ(auBytes, xExpected.Get());
+
+    Kelto_Chunk_Memory_Stream xIn(static_cast<u32>(auBytes.size()), static_cast<const void*>(auBytes.data()));
+    Kelto_HalfFloat xHalfIn(0.0f);
+    Kelto_CompressedQuat xPackedIn;
+    Kelto_CompressedQuatF xFastIn;
+    Kelto_IntVector2 xInts(0, 0);
+    Kelto_SphericalHarmonics_2 xSHIn{};
+    xIn >> xHalfIn >> xPackedIn >> xFastIn >> xInts >> xSHIn;
+    EXPECT_EQ(xHalfIn.GetBits(), 0x63BCu);
+    EXPECT_EQ(static_cast<float>(xHalfIn), 990.0f);
+    EXPECT_EQ(xPackedIn.GetBits(), 0xA1B2C3D4u);
+    EXPECT_EQ(xFastIn.GetBits(), 0x01020304u);
+    EXPECT_EQ(xInts.x, -2);
+    EXPECT_EQ(xInts.y, 7);
+    EXPECT_TRUE(xSHIn == xSH);
+    EXPECT_EQ(xIn.GetPosition(), auBytes.size());
+}

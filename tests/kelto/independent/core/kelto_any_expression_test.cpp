@@ -579,16 +579,29 @@ TEST_F(ExpressionTest, MalformedRecordsAreRefusedWithoutATree)
         ASSERT_TRUE(x.Evaluate(xResult, nullptr));
         EXPECT_TRUE(xResult == Kelto_Any_Type(5.0f));
     }
+    {
+        // Operands beyond those the element takes are read and kept; the
+        // element still works on its own.
+        Kelto_TestBytes xExtra;
+        OperatorRecord(xExtra, KELTO_EXPRESSION_ADD, 3);
+        IntConstant(xExtra, 1);
+        IntConstant(xExtra, 2);
+        IntConstant(xExtra, 3);
+        Kelto_TestAssertCapture xAsserts;
+        Kelto_Any_Expression x;
+        ASSERT_TRUE(Read(x, Holder(xExtra))) << xAsserts.Text();
+        ASSERT_NE(x.GetRoot(), nullptr);
+        ASSERT_NE(x.GetRoot()->GetChild(2), nullptr);
+        EXPECT_EQ(x.GetRoot()->GetChild(3), nullptr);
+        Kelto_Any_Type xResult;
+        ASSERT_TRUE(x.Evaluate(xResult, nullptr));
+        EXPECT_TRUE(xResult == Kelto_Any_Type(3.0f));
+    }
 
     Kelto_TestBytes xUnknown;
     OperatorRecord(xUnknown, KELTO_EXPRESSION_ADD, 2);
     IntConstant(xUnknown, 2);
     xUnknown.U32(0x12345678).U32(0).U32(0);
-    Kelto_TestBytes xTooMany;
-    OperatorRecord(xTooMany, KELTO_EXPRESSION_ADD, 3);
-    IntConstant(xTooMany, 1);
-    IntConstant(xTooMany, 2);
-    IntConstant(xTooMany, 3);
     Kelto_TestBytes xTooFew;
     OperatorRecord(xTooFew, KELTO_EXPRESSION_NOT, 0);
     Kelto_TestBytes xHuge;
@@ -614,9 +627,8 @@ TEST_F(ExpressionTest, MalformedRecordsAreRefusedWithoutATree)
     auCut.resize(auCut.size() - 10);
     const std::vector<MalformedCase> axCases = {
         {"unknown element type", Holder(xUnknown), "CreateTreeNode - unhandled type (305419896)"},
-        {"more operands than the element takes", Holder(xTooMany), "has 3 operands in data, expected 2"},
         {"fewer operands than the element takes", Holder(xTooFew), "has 0 operands in data, expected 1"},
-        {"operand count beyond any data", Holder(xHuge), "has 4294967295 operands in data"},
+        {"operand count beyond any data", Holder(xHuge), "4294967295 operands cannot fit in the data left"},
         {"operands missing from the data", Holder(xBeyondData), "cannot fit in the data left"},
         {"nesting without bound", Holder(xDeep), "Expression tree nested deeper than 64 elements"},
         {"cut short", auCut, "could not be read"},

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "kelto/independent/core/kelto_commandline.h"
+#include "tests/kelto/independent/debugging/kelto_logtest_support.h"
 
 namespace
 {
@@ -98,6 +99,25 @@ TEST_F(CommandLine, GamePlatformSwitchesLeaveTheList)
     ASSERT_EQ(Kelto_CommandLine::GetNumTokens(), 2);
     EXPECT_STREQ(Kelto_CommandLine::GetToken(0), "-x");
     EXPECT_STREQ(Kelto_CommandLine::GetToken(1), "-y");
+}
+
+TEST_F(CommandLine, MalformedGamePlatformSwitchesAreLoggedVerbatim)
+{
+    Kelto_TempLogDirectory xLogs;
+    xLogs.Track("cmdline.txt");
+    // Logging starts with the first token listing.
+    ASSERT_TRUE(Kelto_CommandLine::Initialise("-a", nullptr));
+    Kelto_CommandLine::PrintTokens();
+    Kelto_CommandLine::Shutdown();
+    ASSERT_TRUE(Kelto_CommandLine::Initialise("+host -x +connect", nullptr));
+    const std::string sLog = xLogs.Read("cmdline.txt");
+    const std::size_t uSwitched = sLog.find("Did not expect a switched parameter after ");
+    const std::size_t uArgument = sLog.find("Expected an argument for ");
+    ASSERT_NE(uSwitched, std::string::npos) << sLog;
+    ASSERT_NE(uArgument, std::string::npos) << sLog;
+    // The two texts carry no line ends of their own: the second follows the first's switch name.
+    EXPECT_EQ(sLog.find('\n', uSwitched), std::string::npos) << sLog;
+    EXPECT_LT(uSwitched, uArgument);
 }
 
 TEST_F(CommandLine, UnbalancedQuotesCallTheErrorFunction)

@@ -14,6 +14,7 @@
 #include "support/kelto_test_asserts.h"
 #include "support/kelto_test_bytes.h"
 #include "expression_test_services.h"
+#include "support/kelto_test_clock.h"
 
 namespace
 {
@@ -531,19 +532,7 @@ TEST_F(FlowGraphTest, SwitchTakesTheFirstTrueCaseOrWaits)
 
 namespace
 {
-class StepClock : public Kelto_TimerClock
-{
-public:
-    s64 GetTicks() override { return m_iNow; }
-    f32 GetFrequency() override { return 1.0e9f; }
-    void SleepUntil(s64 iDeadline) override
-    {
-        if (iDeadline > m_iNow)
-            m_iNow = iDeadline;
-    }
-    void Yield() override { m_iNow += 1000; }
-    s64 m_iNow = 1000000000;
-};
+typedef Kelto_TestStepClock StepClock;
 } // namespace
 
 TEST_F(FlowGraphTest, PauseNodeWaitsOnItsClockOrPausesTheGraph)

@@ -5,12 +5,15 @@
 #include <algorithm>
 #include <cstring>
 #include <map>
+#include <new>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "kelto/independent/collections/deprecated/kelto_nametree.h"
 #include "kelto/independent/core/kelto_memorymanager.h"
 #include "kelto/independent/core/kelto_memorymanager_internal.h"
+#include "support/kelto_test_clock.h"
 
 namespace
 {
@@ -65,6 +68,8 @@ protected:
         return m_pxManager->Allocate(uSize, KELTO_ALLOC_ALLOCATE, 0, szFile, iLine, uPlatformFlags);
     }
     void Release(void* p) { m_pxManager->Deallocate(p, KELTO_RELEASE_DEALLOCATE, "test", 1); }
+    // Frame numbers start at 0 in every test.
+    Kelto_TestClock m_xClock;
     Kelto_MemoryManager* m_pxManager = nullptr;
 };
 
@@ -103,6 +108,22 @@ TEST_F(MemoryReportsTest, DumpListsEachLiveBlockInItsPass)
     EXPECT_EQ(RowsOf(sText).size(), 2u);
     Release(pA);
     m_pxManager->Deallocate(pB, KELTO_RELEASE_DELETE, nullptr, 0);
+}
+
+TEST_F(MemoryReportsTest, BlocksRecordTheFrameTheyWereMadeIn)
+{
+    m_xClock.StepFrames(3);
+    void* pEarly = Allocate(8, "game/early.cpp", 5);
+    m_xClock.StepFrames(4);
+    void* pLate = Allocate(8, "game/late.cpp", 6);
+    m_xClock.StepFrames(2);
+    m_pxManager->DumpMallocInfo(nullptr, nullptr, KELTO_MALLOCDUMP_CONSOLE_COLUMNS);
+    const std::string sText = g_xFiles["Logfiles\\MallocInfo.txt"];
+    EXPECT_NE(sText.find("Current frame number: 9\n"), std::string::npos) << sText;
+    EXPECT_NE(sText.find("game/early.cpp @ 5\t0x00000000\t8\t\t3\t\n"), std::string::npos) << sText;
+    EXPECT_NE(sText.find("game/late.cpp @ 6\t0x00000000\t8\t\t7\t\n"), std::string::npos) << sText;
+    Release(pEarly);
+    Release(pLate);
 }
 
 TEST_F(MemoryReportsTest, LeakReportAtShutdownListsExactlyTheLiveBlocks)
@@ -262,6 +283,13 @@ TEST_F(MemoryReportsTest, StringExtraInfoStaysInsideTheBlock)
     char* pcSmall = static_cast<char*>(Allocate(4, "kelto/independent/core/kelto_string.cpp", 32));
     std::memcpy(pcSmall, "abcd", 4);
     EXPECT_STREQ(Kelto_MemoryReport_GetExtraInfo(*m_pxManager->FindNode(pcSmall, nullptr)), "");
+
+    // A name-tree node shows its name.
+    void* pNode = Allocate(sizeof(Kelto_NameTree_Node), "kelto/independent/collections/deprecated/kelto_nametree.h", 20);
+    Kelto_NameTree_Node* pxNode = new (pNode) Kelto_NameTree_Node("walk.anm", 3);
+    EXPECT_STREQ(Kelto_MemoryReport_GetExtraInfo(*m_pxManager->FindNode(pNode, nullptr)), "walk.anm");
+    pxNode->~Kelto_NameTree_Node();
+    Release(pNode);
 
     char* pcOther = static_cast<char*>(Allocate(4, "game/other.cpp", 33));
     EXPECT_STREQ(Kelto_MemoryReport_GetExtraInfo(*m_pxManager->FindNode(pcOther, nullptr)), "");

@@ -132,6 +132,12 @@ TEST(KeltoPrintf, NumericConversions)
         {"star precision", Fmt("%.*f", 2, 3.14159), "3.14"},
         {"star both", Fmt("%*.*f|", 8, 3, 3.14159), "   3.142|"},
         {"star negative precision is none", Fmt("%.*f", -1, 0.5), "0.500000"},
+        // A bare "." is precision 0 for numbers, as in C (leaderboard columns use "%.f").
+        {"bare dot f rounds to integer", Fmt("%.f", 3.75), "4"},
+        {"bare dot f with width", Fmt("%5.f|", 2.5), "    2|"},
+        {"bare dot d of zero prints nothing", Fmt("[%.d]", 0), "[]"},
+        {"bare dot d of nonzero", Fmt("%.d", 17), "17"},
+        {"bare dot e", Fmt("%.e", 1500.0), "2e+03"},
     };
     for (const Case& xCase : aCases)
         EXPECT_EQ(xCase.xGot, xCase.szExpected) << xCase.szWhat;

@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <vector>
 
 #include "kelto/independent/chunksystem/kelto_chunk_memory_stream.h"
 #include "kelto/independent/core/kelto_memorymanager.h"
 #include "kelto/independent/core/kelto_spline.h"
 #include "maths/kelto_maths_test_support.h"
+#include "support/kelto_test_bytes.h"
 
 namespace
 {
@@ -34,8 +36,6 @@ public:
             m_uNumberOfOrientations = static_cast<u32>(axOrientations.size());
         }
     }
-    // The count the track record would have set before the orientations.
-    void SetPointCountOnly(u32 uPoints) { SetNumberOfPoints(uPoints); }
     u32 GetNumberOfOrientations() const { return m_uNumberOfOrientations; }
 };
 
@@ -44,6 +44,11 @@ Kelto_Quat Turn(float fAngle)
     Kelto_Quat q;
     q.FromAxisAngle(fAngle, Kelto_Vector_3(0, 1, 0));
     return q;
+}
+
+bool Near(const Kelto_Vector_3& a, const Kelto_Vector_3& b)
+{
+    return std::fabs(a.x - b.x) < 1e-6f && std::fabs(a.y - b.y) < 1e-6f && std::fabs(a.z - b.z) < 1e-6f;
 }
 
 TEST(KeltoSpline, EmptyTrackHasNoLength)
@@ -133,58 +138,209 @@ TEST(KeltoOrientedSpline, OrientationSlerpsAlongEachSegment)
     EXPECT_TRUE(xCopy.GetOrientation(2).ApproximatelyEquals(Turn(2.0f), 1e-6f));
 }
 
-TEST(KeltoOrientedSpline, OrientationBlockStreamForms)
+// A track record as the navigation tools store it, written field by field
+// with the chunk writer: guide points at both ends of the real ones.
+struct TrackRecord
 {
-    TestSpline x;
-    x.SetTrack({0.0f, 1.0f, 2.0f}, {Turn(0.1f), Turn(0.2f), Turn(0.3f)});
-    Kelto_Chunk_Memory_Stream xOut(64, true);
-    x.WriteToChunkStream(xOut);
-    // Version, collection version, count, three orientations.
-    ASSERT_EQ(xOut.GetPosition(), 12u + 3u * 16u);
+    u32 uVersion = 1;
+    std::vector<Kelto_Vector_3> axPoints;
+    std::vector<float> afLengths;
+    std::vector<u8> auFlags;
+    float fTrailing = 0.0f;
+    u32 uOrientationVersion = 1;
+    u32 uOrientationBlockVersion = 1;
+    std::vector<Kelto_Quat> axOrientations;
 
-    TestSpline xRead;
-    xRead.SetPointCountOnly(5);
-    Kelto_Chunk_Memory_Stream xIn(xOut.GetPosition(), static_cast<const void*>(xOut.GetBuffer()));
-    xRead.ReadFromChunkStream(xIn);
-    ASSERT_EQ(xRead.GetNumberOfOrientations(), 3u);
-    for (u32 u = 0; u < 3; ++u)
-        EXPECT_EQ(xRead.GetOrientation(u), x.GetOrientation(u));
-
-    // Version 0: the same orientations without the block header.
-    Kelto_Chunk_Memory_Stream xOld(64, true);
-    xOld << 0u;
-    for (u32 u = 0; u < 3; ++u)
+    void Write(Kelto_Chunk_Stream& x) const
     {
-        const Kelto_Quat q = x.GetOrientation(u);
-        xOld << q.x << q.y << q.z << q.w;
+        x << uOrientationVersion << uVersion << static_cast<u32>(axPoints.size());
+        if (uVersion)
+            x << 1u << static_cast<u32>(axPoints.size());
+        for (const Kelto_Vector_3& v : axPoints)
+            x << v.x << v.y << v.z;
+        if (uVersion)
+            x << 1u << static_cast<u32>(afLengths.size());
+        for (float f : afLengths)
+            x << f;
+        if (uVersion)
+            x << 1u << static_cast<u32>(auFlags.size());
+        for (u8 u : auFlags)
+            x << u;
+        x << fTrailing;
+        if (uOrientationVersion)
+            x << uOrientationBlockVersion << static_cast<u32>(axOrientations.size());
+        for (const Kelto_Quat& q : axOrientations)
+            x << q.x << q.y << q.z << q.w;
     }
+    // The record inside one chunk, then the end marker.
+    std::vector<u8> AsChunk() const
+    {
+        return Kelto_TestWrite([&](Kelto_Chunk_Stream& x) {
+            x.BeginChunk(KELTO_CHUNK_ID('S', 'P', 'L', 'N'), 1, 0);
+            Write(x);
+            x.EndChunk();
+            x << 0u;
+        });
+    }
+};
+
+TrackRecord ThreePointTrack()
+{
+    TrackRecord x;
+    x.axPoints = {{-1, 0, 0}, {0, 0, 0}, {2, 0, 0}, {2, 2, 0}, {2, 3, 0}};
+    x.afLengths = {0.0f, 2.0f, 4.0f};
+    x.auFlags = {1, 1, 0};
+    x.fTrailing = 0.75f;
+    x.axOrientations = {Turn(0.1f), Turn(0.2f), Turn(0.3f)};
+    return x;
+}
+
+// Reads the chunk into the spline; returns the chunk bytes the reader left.
+u32 ReadTrack(Kelto_OrientedSpline& xSpline, const std::vector<u8>& auChunk)
+{
+    return Kelto_TestReadChunk(auChunk, [&](Kelto_Chunk_Stream& x, u32*) { xSpline.ReadFromChunkStream(x); });
+}
+
+TEST(KeltoOrientedSpline, TrackRecordReadsAndWritesBackTheSameBytes)
+{
+    const TrackRecord xRecord = ThreePointTrack();
+    const std::vector<u8> auChunk = xRecord.AsChunk();
+    TestSpline x;
+    EXPECT_EQ(ReadTrack(x, auChunk), 0u);
+    ASSERT_EQ(x.GetNumberOfPoints(), 5u);
+    EXPECT_EQ(x.GetTotalLength(), 4.0f);
+    EXPECT_EQ(x.GetCumulativeLength(1), 2.0f);
+    EXPECT_EQ(x.GetPoint(3), Kelto_Vector_3(2, 2, 0));
+    EXPECT_EQ(x.GetSegmentFlags(1), 1u);
+    EXPECT_EQ(x.GetTrailingValue(), 0.75f);
+    EXPECT_EQ(x.GetOrientation(2), Turn(0.3f));
+
+    // Straight segments: the position moves along the lines between the real points.
+    Kelto_Vector_3 xPosition;
+    Kelto_Quat q;
+    EXPECT_EQ(x.GetPositionAndOrientation(1.0f, xPosition, q), 1.0f);
+    EXPECT_TRUE(Near(xPosition, Kelto_Vector_3(1, 0, 0)));
+    EXPECT_TRUE(q.ApproximatelyEquals(Turn(0.15f), 1e-6f));
+    x.GetPositionAndOrientation(3.0f, xPosition, q);
+    EXPECT_TRUE(Near(xPosition, Kelto_Vector_3(2, 1, 0)));
+
+    // Writing gives back the stored record byte for byte.
+    const std::vector<u8> auWritten = Kelto_TestWrite([&](Kelto_Chunk_Stream& s) { x.WriteToChunkStream(s); });
+    const std::vector<u8> auBare = Kelto_TestWrite([&](Kelto_Chunk_Stream& s) { xRecord.Write(s); });
+    EXPECT_EQ(auWritten, auBare);
+
+    // Version 0 of both parts: the same values without collection headers.
+    TrackRecord xOld = xRecord;
+    xOld.uVersion = 0;
+    xOld.uOrientationVersion = 0;
     TestSpline xReadOld;
-    xReadOld.SetPointCountOnly(5);
-    Kelto_Chunk_Memory_Stream xInOld(xOld.GetPosition(), static_cast<const void*>(xOld.GetBuffer()));
-    xReadOld.ReadFromChunkStream(xInOld);
+    EXPECT_EQ(ReadTrack(xReadOld, xOld.AsChunk()), 0u);
+    ASSERT_EQ(xReadOld.GetNumberOfPoints(), 5u);
+    EXPECT_EQ(xReadOld.GetPoint(4), Kelto_Vector_3(2, 3, 0));
+    EXPECT_EQ(xReadOld.GetTrailingValue(), 0.75f);
     for (u32 u = 0; u < 3; ++u)
         EXPECT_EQ(xReadOld.GetOrientation(u), x.GetOrientation(u));
+}
 
-    // A block holding more than the track has room for: what fits is read and
-    // the rest stepped over.
-    TestSpline xSmall;
-    xSmall.SetPointCountOnly(4);
-    Kelto_Chunk_Memory_Stream xInSmall(xOut.GetPosition(), static_cast<const void*>(xOut.GetBuffer()));
+TEST(KeltoOrientedSpline, MalformedTrackRecordsAreRefused)
+{
+    struct Case
+    {
+        const char* szName;
+        void (*pfnBreak)(TrackRecord&);
+        const char* szReport;
+    } axCases[] = {
+        {"two points", [](TrackRecord& x) { x.axPoints.resize(2); x.afLengths.clear(); x.auFlags.clear(); },
+         "Should be at least 3 control points for spline"},
+        {"lengths block of the wrong size", [](TrackRecord& x) { x.afLengths.pop_back(); },
+         "Track collection holds"},
+        {"points past the data", [](TrackRecord& x) { x.axPoints.resize(400); },
+         "Track of 400 points needs more data"},
+    };
+    for (const Case& rxCase : axCases)
+    {
+        TrackRecord xRecord = ThreePointTrack();
+        rxCase.pfnBreak(xRecord);
+        TestSpline x;
+        Kelto_MathsAssertWatch xWatch;
+        ReadTrack(x, xRecord.AsChunk());
+        EXPECT_TRUE(xWatch.Reported(rxCase.szReport)) << rxCase.szName;
+        EXPECT_EQ(x.GetNumberOfPoints(), 0u) << rxCase.szName;
+        EXPECT_EQ(x.GetNumberOfOrientations(), 0u) << rxCase.szName;
+        EXPECT_EQ(x.GetTotalLength(), 0.0f) << rxCase.szName;
+    }
+
+    // A point count far beyond the data is refused before anything is reserved.
+    std::vector<u8> auHuge = Kelto_TestWrite([](Kelto_Chunk_Stream& x) {
+        x.BeginChunk(KELTO_CHUNK_ID('S', 'P', 'L', 'N'), 1, 0);
+        x << 1u << 1u << 0xFFFFFFF0u << 1u;
+        x.EndChunk();
+        x << 0u;
+    });
+    TestSpline xHuge;
     Kelto_MathsAssertWatch xWatch;
-    xSmall.ReadFromChunkStream(xInSmall);
-    EXPECT_TRUE(xWatch.Reported("Array size has reached capacity"));
-    EXPECT_EQ(xInSmall.GetPosition(), xOut.GetPosition());
-    EXPECT_EQ(xSmall.GetOrientation(1), x.GetOrientation(1));
+    ReadTrack(xHuge, auHuge);
+    EXPECT_TRUE(xWatch.Reported("needs more data than its chunk holds"));
+    EXPECT_EQ(xHuge.GetNumberOfPoints(), 0u);
+}
 
-    // An unknown collection version stops the orientations.
-    Kelto_Chunk_Memory_Stream xBad(64, true);
-    xBad << 1u << 7u << 3u;
-    Kelto_Chunk_Memory_Stream xInBad(xBad.GetPosition(), static_cast<const void*>(xBad.GetBuffer()));
+TEST(KeltoOrientedSpline, OrientationBlockForms)
+{
+    // An orientation block holding more than the track has room for: what
+    // fits is read and the rest stepped over.
+    TrackRecord xRecord = ThreePointTrack();
+    xRecord.axOrientations.push_back(Turn(0.4f));
+    TestSpline x;
+    Kelto_MathsAssertWatch xWatch;
+    EXPECT_EQ(ReadTrack(x, xRecord.AsChunk()), 0u);
+    EXPECT_TRUE(xWatch.Reported("Array size has reached capacity"));
+    EXPECT_EQ(x.GetOrientation(2), Turn(0.3f));
+
+    // An unknown block version stops the orientations.
+    TrackRecord xBad = ThreePointTrack();
+    xBad.uOrientationBlockVersion = 7;
     TestSpline xReadBad;
-    xReadBad.SetPointCountOnly(5);
     Kelto_MathsAssertWatch xWatchBad;
-    xReadBad.ReadFromChunkStream(xInBad);
+    ReadTrack(xReadBad, xBad.AsChunk());
     EXPECT_TRUE(xWatchBad.Reported("Unexpected chunk-version found when reading collection"));
+    EXPECT_EQ(xReadBad.GetNumberOfPoints(), 5u);
     EXPECT_EQ(xReadBad.GetOrientation(0), Kelto_Maths::IdentityQuat);
+}
+
+TEST(KeltoSpline, PositionOnSegmentFollowsTheCurveAndItsStraightNeighbours)
+{
+    // P0..P3 = (0,0,0), (1,0,0), (2,1,0), (3,1,0); values at fraction 0.25
+    // from the Hermite form with the tangents named in each case.
+    struct Case
+    {
+        const char* szName;
+        std::vector<u8> auFlags;
+        u32 uSegment;
+        Kelto_Vector_3 xExpected;
+    } axCases[] = {
+        {"Catmull-Rom", {0, 0, 0}, 0, Kelto_Vector_3(1.25f, 0.203125f, 0)},
+        {"straight", {1, 0, 0}, 0, Kelto_Vector_3(1.25f, 0.25f, 0)},
+        {"next straight leaves along its line", {0, 1, 0}, 0, Kelto_Vector_3(1.25f, 0.2265625f, 0)},
+        {"previous straight joins along its line", {1, 0, 0}, 1, Kelto_Vector_3(2.25f, 1.140625f, 0)},
+    };
+    for (const Case& rxCase : axCases)
+    {
+        TrackRecord xRecord;
+        xRecord.axPoints = {{0, 0, 0}, {1, 0, 0}, {2, 1, 0}, {3, 1, 0}, {4, 1, 0}};
+        xRecord.afLengths = {0.0f, 1.5f, 2.5f};
+        xRecord.auFlags = rxCase.auFlags;
+        xRecord.axOrientations = {Turn(0), Turn(0), Turn(0)};
+        TestSpline x;
+        ReadTrack(x, xRecord.AsChunk());
+        Kelto_Vector_3 xPosition;
+        x.GetPositionOnSegment(rxCase.uSegment, 0.25f, xPosition);
+        EXPECT_TRUE(Near(xPosition, rxCase.xExpected))
+            << rxCase.szName << ": " << xPosition.x << ", " << xPosition.y << ", " << xPosition.z;
+        // The ends of every segment are its real points.
+        x.GetPositionOnSegment(rxCase.uSegment, 0.0f, xPosition);
+        EXPECT_TRUE(Near(xPosition, x.GetPoint(rxCase.uSegment + 1))) << rxCase.szName;
+        x.GetPositionOnSegment(rxCase.uSegment, 1.0f, xPosition);
+        EXPECT_TRUE(Near(xPosition, x.GetPoint(rxCase.uSegment + 2))) << rxCase.szName;
+    }
 }
 } // namespace

@@ -4,8 +4,12 @@
 #include <cstring>
 #include <string>
 #include <type_traits>
+#include <vector>
 
+#include "kelto/independent/chunksystem/kelto_chunk_memory_stream.h"
 #include "kelto/independent/core/kelto_string.h"
+#include "kelto/independent/core/maths/kelto_vector.h"
+#include "support/kelto_test_bytes.h"
 
 namespace KSU = Kelto_StringUtil;
 
@@ -236,6 +240,8 @@ TEST(KeltoString, NumberTexts)
         {Make([](Kelto_String& x) { KSU::MemorySizeToString(1536, x); }), "2 K"},
         {Make([](Kelto_String& x) { KSU::MemorySizeToString(1572864, x); }), "1.5 M"},
         {Make([](Kelto_String& x) { KSU::MemorySizeToString(3221225472ull, x); }), "3.00 G"},
+        {Make([](Kelto_String& x) { KSU::VectorToString(Kelto_Vector_3(1.5f, -2.0f, 0.0f), x); }),
+         "( 1.500000, -2.000000, 0.000000 )"},
     };
     for (const Case& xCase : aCases)
         EXPECT_EQ(xCase.xGot, xCase.szExpected);
@@ -268,6 +274,45 @@ struct Guarded
     bool Terminated() const { return strnlen(xBuffer.GetString(), uLength) < uLength; }
 };
 } // namespace
+
+TEST(KeltoStringBuffer, ChunkStreamForm)
+{
+    struct Case
+    {
+        const char* szText;
+        std::vector<u8> auBytes;
+    } axCases[] = {
+        {"", {0x00, 0xFF, 0xFF, 0x00}},
+        {"abc", {'a', 'b', 'c', 0}},
+        {"hello", {'h', 'e', 'l', 'l', 'o', 0, 0, 0}},
+        {"abcd", {'a', 'b', 'c', 'd', 0, 0, 0, 0}},
+    };
+    for (const Case& rxCase : axCases)
+    {
+        const Kelto_StringBuffer<16> xOut(rxCase.szText);
+        const std::vector<u8> auWritten = Kelto_TestWrite([&](Kelto_Chunk_Stream& x) { xOut.WriteToChunkStream(x); });
+        EXPECT_EQ(auWritten, rxCase.auBytes) << rxCase.szText;
+
+        Kelto_StringBuffer<16> xIn("stale");
+        Kelto_Chunk_Memory_Stream xStream(static_cast<u32>(auWritten.size()),
+                                          static_cast<const void*>(auWritten.data()));
+        xIn.ReadFromChunkStream(xStream);
+        EXPECT_STREQ(xIn.GetString(), rxCase.szText);
+        EXPECT_EQ(xStream.GetPosition(), auWritten.size()) << rxCase.szText;
+    }
+
+    // A stored text longer than the buffer is cut to its capacity, and the
+    // whole stored string is consumed.
+    const std::vector<u8> auLong = Kelto_TestBytes().String("a rather long name").U32(7).Get();
+    Kelto_Chunk_Memory_Stream xStream(static_cast<u32>(auLong.size()), static_cast<const void*>(auLong.data()));
+    Guarded<8> xSmall;
+    xSmall.xBuffer.ReadFromChunkStream(xStream);
+    EXPECT_STREQ(xSmall.xBuffer.GetString(), "a rathe");
+    EXPECT_TRUE(xSmall.Intact());
+    u32 uNext = 0;
+    xStream >> uNext;
+    EXPECT_EQ(uNext, 7u);
+}
 
 TEST(KeltoStringBuffer, LivesInPlaceAndNeverAllocates)
 {

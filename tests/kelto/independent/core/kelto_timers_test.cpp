@@ -223,28 +223,22 @@ TEST_F(TimersTest, PacedFramesStartOnTheirDeadlinesWithoutDrift)
     EXPECT_FLOAT_EQ(Kelto_Timers::GetFrameRate(), 64.0f);
 }
 
-TEST_F(TimersTest, WakeUpLatencyIsNotCarriedIntoLaterFrames)
+TEST_F(TimersTest, NoFrameIsShorterThanTheMinimumFrameTimeWhateverTheWakeUpLatency)
 {
-    // Each spin overshoots its deadline by up to 6 us; counted from the end
-    // of each frame that would add up to milliseconds over 2000 frames.
+    // A frame that wakes late must not shorten the next one: at 60 a frame
+    // that ended 200 us past its deadline once gave the next only 16.467 ms
+    // (a rate of 60.7).
     Kelto_Timers::SetMaxFrameRate(60.0f);
-    m_xClock.m_iYieldStep = 7 * US;
     Kelto_Timers::Reset();
-    s64 iFirst = Platform_GetFrameStart();
-    s64 iPeriod = Platform_GetFrameDeadline(0, 1.0e9f, Kelto_Timers::GetMinimumFrameTime());
-    const s64 iFrames = 2000;
-    for (s64 i = 0; i < iFrames; ++i)
-    {
-        Frame(3 * MS);
-        ASSERT_LE(int(Kelto_Timers::GetFrameRate()), 60) << i;
-    }
-    s64 iLateness = Platform_GetFrameStart() - iFirst - iFrames * iPeriod;
-    EXPECT_GE(iLateness, 0);
-    EXPECT_LT(iLateness, 7 * US);
-}
+    Frame(1 * MS);
+    m_xClock.m_iSleepOvershoot = 1200 * US; // wakes 200 us past the deadline
+    Frame(1 * MS);
+    const s64 iLateEnd = Platform_GetFrameStart();
+    m_xClock.m_iSleepOvershoot = 0;
+    Frame(1 * MS);
+    EXPECT_GE(Platform_GetFrameStart() - iLateEnd, 16666667);
+    EXPECT_LE(Kelto_Timers::GetFrameRate(), 60.0f);
 
-TEST_F(TimersTest, FramesNeverReadFasterThanTheCapWhateverTheWakeUpLatency)
-{
     struct Case
     {
         f32 fMaxFrameRate;
@@ -252,21 +246,25 @@ TEST_F(TimersTest, FramesNeverReadFasterThanTheCapWhateverTheWakeUpLatency)
     for (const Case& rxCase : axCases)
     {
         Kelto_Timers::SetMaxFrameRate(rxCase.fMaxFrameRate);
-        m_xClock.m_aiYieldPattern = {1 * US, 300 * US, 3 * US, 250 * US, 40 * US, 700 * US, 2 * US};
+        m_xClock.m_aiYieldPattern = {1 * US, 300 * US, 3 * US, 200 * US, 40 * US, 700 * US, 2 * US, 199 * US};
         Kelto_Timers::Reset();
-        s64 iFirst = Platform_GetFrameStart();
+        // The shortest frame whose length in seconds is not below the minimum frame time.
         s64 iPeriod = Platform_GetFrameDeadline(0, 1.0e9f, Kelto_Timers::GetMinimumFrameTime());
+        while (static_cast<f32>(static_cast<f64>(iPeriod) / 1.0e9) < Kelto_Timers::GetMinimumFrameTime())
+            ++iPeriod;
+        s64 iPrevious = Platform_GetFrameStart();
         for (int i = 0; i < 500; ++i)
         {
             Frame((i % 4) * MS / 2);
-            ASSERT_LE(int(Kelto_Timers::GetFrameRate()), int(rxCase.fMaxFrameRate)) << rxCase.fMaxFrameRate;
-            ASSERT_GE(Platform_GetFrameStart() - iFirst, (i + 1) * iPeriod);
+            ASSERT_LE(int(Kelto_Timers::GetFrameRate()), int(rxCase.fMaxFrameRate)) << rxCase.fMaxFrameRate << " " << i;
+            ASSERT_GE(Platform_GetFrameStart() - iPrevious, iPeriod) << rxCase.fMaxFrameRate << " " << i;
+            iPrevious = Platform_GetFrameStart();
         }
     }
     m_xClock.m_aiYieldPattern.clear();
 }
 
-TEST_F(TimersTest, LateFrameStartsTheNextDeadlineFromItsEnd)
+TEST_F(TimersTest, EachDeadlineIsCountedFromTheEndOfTheLastFrame)
 {
     Kelto_Timers::SetMaxFrameRate(60.0f);
     Kelto_Timers::Reset();
@@ -278,22 +276,6 @@ TEST_F(TimersTest, LateFrameStartsTheNextDeadlineFromItsEnd)
     Frame(1 * MS);
     EXPECT_EQ(Platform_GetFrameStart(), iEnd + iPeriod);
     EXPECT_EQ(Platform_GetDeadlineBase(), iEnd + iPeriod);
-
-    struct Case
-    {
-        s64 iPastDeadline;
-        bool bKeepsGrid;
-    } axCases[] = {{0, true}, {100 * US, true}, {240 * US, true}, {260 * US, false}, {5 * MS, false}};
-    for (const Case& rxCase : axCases)
-    {
-        s64 iDeadline = 1000 * MS;
-        s64 iBase = Platform_GetNextDeadlineBase(iDeadline, iDeadline + rxCase.iPastDeadline, 1.0e9f, 1.0f / 60.0f,
-                                                 60.0f);
-        EXPECT_EQ(iBase, rxCase.bKeepsGrid ? iDeadline : iDeadline + rxCase.iPastDeadline) << rxCase.iPastDeadline;
-    }
-    // Ending before the deadline (no pacing happened) counts from the end.
-    EXPECT_EQ(Platform_GetNextDeadlineBase(1000 * MS, 990 * MS, 1.0e9f, 1.0f / 60.0f, 60.0f), 990 * MS);
-    EXPECT_EQ(Platform_GetNextDeadlineBase(1000 * MS, 1001 * MS, 1.0e9f, 0.0f, 0.0f), 1001 * MS);
 }
 
 TEST_F(TimersTest, WakeTicksArithmetic)

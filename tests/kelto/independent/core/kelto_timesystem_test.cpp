@@ -49,6 +49,15 @@ TEST(KeltoTimeSystem, CalendarArithmetic)
     {
         EXPECT_EQ(Kelto_Time_System::DaysSince1970(c.xDate), c.iDaysSince1970) << c.xDate.uYear;
         EXPECT_EQ(Kelto_Time_System::DayOfWeek(c.xDate), c.uDayOfWeek) << c.xDate.uYear;
+        if (c.iDaysSince1970 < 0)
+            continue;
+        // Noon plus 7 s of that day, back from its second count.
+        Kelto_DateTime xBack{};
+        const Kelto_DateTime& xSame = xBack.SetFromUTC(static_cast<u32>(c.iDaysSince1970) * 86400u + 43207u);
+        EXPECT_EQ(&xSame, &xBack);
+        EXPECT_TRUE(xBack.uYear == c.xDate.uYear && xBack.uMonth == c.xDate.uMonth && xBack.uDay == c.xDate.uDay &&
+                    xBack.uHour == 12 && xBack.uMinute == 0 && xBack.uSecond == 7)
+            << c.xDate.uYear;
     }
     EXPECT_TRUE(Kelto_Time_System::IsLeapYear(2000));
     EXPECT_TRUE(Kelto_Time_System::IsLeapYear(2004));

@@ -19,6 +19,7 @@
 #include "kelto/independent/core/kelto_memoryreports.h"
 #include "kelto/independent/core/resources/kelto_resourcesystem.h"
 #include "kelto/independent/fileaccess/kelto_fileaccess.h"
+#include "kelto/independent/interface/kelto_commandconsole.h"
 #include "support/kelto_test_asserts.h"
 #include "tests/kelto/independent/chunksystem/chunk_file_builder.h"
 
@@ -371,6 +372,87 @@ TEST_F(AsyncLoaderTest, SynchronousLoadRunsInUpdateAndWaitsToContinue)
     Kelto_AsyncLoader::SetAutoFinish(true);
     Kelto_AsyncLoader::Update();
     EXPECT_TRUE(Kelto_AsyncLoader::IsInactive());
+}
+
+std::vector<std::u16string> g_asConsoleLines;
+void CaptureConsoleLine(const Kelto_UnicodeChar* wszLine)
+{
+    g_asConsoleLines.push_back(wszLine);
+}
+
+TEST_F(AsyncLoaderTest, ConsoleItemsShowProgressAndSetTheReadyFlag)
+{
+    // The items are registered with the console that is up when the loader starts.
+    Kelto_AsyncLoader::Shutdown();
+    const bool bConsoleWasUp = Kelto_CommandConsole::IsInitialised();
+    if (!bConsoleWasUp)
+        Kelto_CommandConsole::Initialise();
+    Kelto_AsyncLoader::Initialise(true);
+    EXPECT_TRUE(Kelto_CommandConsole::VarExists(u"Load.Progress"));
+    EXPECT_TRUE(Kelto_CommandConsole::IsVarReadOnly(u"Load.Progress"));
+    EXPECT_TRUE(Kelto_CommandConsole::IsVarReadOnly(u"Load.ReadyToContinue"));
+    EXPECT_TRUE(Kelto_CommandConsole::GetVar_Bool("Load.ReadyToContinue"));
+
+    struct Case
+    {
+        const char16_t* wszLine;
+        bool bReady;
+        const char16_t* wszOutput;
+    } axCases[] = {
+        {u"Load.SetReadyToContinue 0", false, nullptr},
+        {u"Load.SetReadyToContinue", false, u"UserReadyToContinue: FALSE"},
+        {u"Load.SetReadyToContinue 1", true, nullptr},
+        {u"Load.SetReadyToContinue", true, u"UserReadyToContinue: TRUE"},
+    };
+    for (const Case& rxCase : axCases)
+    {
+        g_asConsoleLines.clear();
+        bool bResult = false;
+        EXPECT_TRUE(Kelto_CommandConsole::ExecuteLineAllAccess(rxCase.wszLine, &bResult, CaptureConsoleLine));
+        EXPECT_EQ(Kelto_AsyncLoader::GetReadyToContinue(), rxCase.bReady);
+        EXPECT_EQ(Kelto_CommandConsole::GetVar_Bool("Load.ReadyToContinue"), rxCase.bReady);
+        if (rxCase.wszOutput)
+        {
+            EXPECT_NE(std::find(g_asConsoleLines.begin(), g_asConsoleLines.end(), rxCase.wszOutput),
+                      g_asConsoleLines.end());
+        }
+    }
+
+    // A second start finds the items there and reports nothing.
+    Kelto_AsyncLoader::Shutdown();
+    {
+        Kelto_TestAssertCapture xAsserts;
+        Kelto_AsyncLoader::Initialise(true);
+        EXPECT_EQ(xAsserts.Text(), "");
+    }
+    ASSERT_TRUE(Kelto_AsyncLoader::AddFileToQueue(File("one.klt", 3, 1, 96).c_str()));
+    StartLoad();
+    Kelto_AsyncLoader::Update();
+    EXPECT_EQ(Kelto_CommandConsole::GetVar_Float("Load.Progress"), 1.0f);
+    while (!Kelto_AsyncLoader::IsInactive())
+        Kelto_AsyncLoader::Update();
+    Kelto_AsyncLoader::Shutdown();
+    if (!bConsoleWasUp)
+        Kelto_CommandConsole::Shutdown();
+    Kelto_AsyncLoader::Initialise(false);
+}
+
+TEST_F(AsyncLoaderTest, StartLoadMakesAnExistingBankCurrent)
+{
+    const u32 uLevel = 0x1234u;
+    const u32 uOther = 0x5678u;
+    ASSERT_TRUE(Kelto_Resource_System::CreateResourceBank(uLevel, "Level", 2));
+    ASSERT_TRUE(Kelto_Resource_System::CreateResourceBank(uOther, "Other", 2));
+    ASSERT_EQ(Kelto_Resource_System::GetCurrentResourceBank(), Kelto_Resource_System::FindResourceBankIndex(uOther));
+    Kelto_AsyncLoader::StartLoad(uLevel, "Level", 2);
+    EXPECT_EQ(Kelto_Resource_System::GetCurrentResourceBank(), Kelto_Resource_System::FindResourceBankIndex(uLevel));
+    ASSERT_TRUE(PollUntilFinished());
+    Kelto_Resource_System::DestroyResourceBank(uOther);
+    Kelto_Resource_System::DestroyResourceBank(uLevel);
+
+    Kelto_TestAssertCapture xAsserts;
+    EXPECT_FALSE(Kelto_Resource_System::SetCurrentResourceBank(0x9999u));
+    EXPECT_TRUE(xAsserts.Has("Tried to SetCurrentResourceBank() to non existant bank"));
 }
 
 } // namespace

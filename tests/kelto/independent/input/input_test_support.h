@@ -11,21 +11,10 @@
 #include "kelto/independent/core/kelto_timers.h"
 #include "kelto/independent/input/kelto_controller.h"
 #include "kelto/independent/input/kelto_input.h"
+#include "support/kelto_test_clock.h"
 
 // Nanosecond clock that moves only when a frame is run.
-class InputTestClock : public Kelto_TimerClock
-{
-public:
-    s64 GetTicks() override { return m_iNow; }
-    f32 GetFrequency() override { return 1.0e9f; }
-    void SleepUntil(s64 iDeadline) override
-    {
-        if (iDeadline > m_iNow)
-            m_iNow = iDeadline;
-    }
-    void Yield() override { m_iNow += 1000; }
-    s64 m_iNow = 1000000000;
-};
+typedef Kelto_TestStepClock InputTestClock;
 
 // Keys set by the test; dead zones, axis relatives and the d-pad kind on request.
 class TestController : public Kelto_Controller

@@ -3,10 +3,12 @@
 #include <cmath>
 #include <vector>
 
+#include "kelto/independent/blueprint/blueprint_test_data.h"
 #include "kelto/independent/core/maths/kelto_graph.h"
 #include "kelto/independent/input/kelto_controlmap.h"
 #include "kelto/independent/input/kelto_controlmapping.h"
 #include "kelto/independent/input/kelto_controlmapping_analogue.h"
+#include "support/kelto_test_asserts.h"
 #include "tests/kelto/independent/input/input_test_support.h"
 
 namespace
@@ -61,6 +63,30 @@ protected:
     Kelto_ControlMap m_xMap{1};
     float m_fFrameTime = 0.1f;
 };
+TEST_F(AnalogueTest, BoostCurveComesFromTheBlueprintGraphStore)
+{
+    // The test body's float curve 0x51 rises from 0 to 1 over the hold.
+    Kelto_Blueprint_System::Reset();
+    ASSERT_EQ(LoadTestBody(WriteTestBody(3, false, {TestType{KELTO_CONTROLMAPPING_BLUEPRINT_TYPE, {}}}), false), 0u);
+    m_fFrameTime = 0.125f;
+    Kelto_ControlMapping_Params x = Stick();
+    x.m_fGraphThreshold = 0.5f;
+    x.m_fGraphTime = 0.5f;
+    x.m_uGraph = 0x51;
+    Use(x);
+    for (float fOut : {0.25f, 0.5f, 0.75f, 1.0f})
+        EXPECT_NEAR(Step(1.0f), fOut, 1e-5f);
+
+    // A curve the store does not hold leaves the stick unboosted, quietly.
+    Kelto_TestAssertCapture xAsserts;
+    x.m_uGraph = 0x53;
+    Kelto_ControlMapping_Analogue* pxMapping = Use(x);
+    EXPECT_NEAR(Step(1.0f), 1.0f, 1e-5f);
+    EXPECT_NEAR(pxMapping->GetGraphTimer(), 0.125f, 1e-6f);
+    EXPECT_EQ(xAsserts.Count(), 0u) << xAsserts.Text();
+    Kelto_Blueprint_System::Shutdown();
+}
+
 } // namespace
 
 TEST_F(AnalogueTest, ThresholdsDeadZonesAndExponent)

@@ -195,6 +195,7 @@ TEST_F(CfgFileReaderTest, LinesSplitIntoNameAndValue)
                               "\n"
                               "   \n"
                               "name \"http://x\"\n"
+                              "\" x \" v\n"
                               "last line";
     const std::string sPath = WriteFile("split.cfg", sText);
     LineReader xReader(sPath);
@@ -208,7 +209,8 @@ TEST_F(CfgFileReaderTest, LinesSplitIntoNameAndValue)
         "7|||",
         "9|||",
         "10|name|\"http:|name \"http:",
-        "11|last|line|last line",
+        "11|x|v|\" x \" v",
+        "12|last|line|last line",
     };
     EXPECT_EQ(asExpected, xReader.Describe());
 

@@ -2,6 +2,8 @@
 
 #include "kelto/independent/core/kelto_timers.h"
 #include "kelto/independent/interface/kelto_commandconsole_screenio.h"
+#include "kelto/independent/interface/kelto_debugvariablesystem.h"
+#include "tests/kelto/independent/debugging/kelto_logtest_support.h"
 #include "tests/kelto/independent/interface/kelto_console_testsupport.h"
 
 namespace
@@ -40,6 +42,22 @@ protected:
     }
     Kelto_TempLogDirectory m_xLogs;
 };
+TEST_F(ScreenIOTest, DebugVariableTreeDumpListsEveryItemPath)
+{
+    Kelto_TempLogDirectory xLogs;
+    xLogs.Track("DVSTree.txt");
+    std::string sExpected;
+    for (const Kelto_DebugVariableSystem::Item* pxItem = Kelto_DebugVariableSystem::GetFirstItem(); pxItem;
+         pxItem = pxItem->m_pxNext)
+        sExpected += Kelto_ToUTF8(pxItem->GetPath()) + "\r\n"; // log files end lines as the data files do
+    ASSERT_NE(sExpected.find("DVS.AllowFromConsole\r\n"), std::string::npos);
+    Kelto_CommandConsole_ScreenIO::DumpDebugVariableTree();
+    EXPECT_EQ(xLogs.Read("DVSTree.txt"), sExpected);
+    // A second dump starts the file afresh.
+    Kelto_CommandConsole_ScreenIO::DumpDebugVariableTree();
+    EXPECT_EQ(xLogs.Read("DVSTree.txt"), sExpected);
+}
+
 } // namespace
 
 TEST_F(ScreenIOTest, ScreenDisplayStartsRaisedAndKeepsTheRing)

@@ -12,6 +12,7 @@
 #include "kelto/pc-cli/core/kelto_platform_enginehooks.h"
 #include "kelto/pc-cli/debugging/kelto_platform_debugdrawhooks.h"
 #include "kelto/pc-cli/fmv/kelto_platform_videohooks.h"
+#include "kelto/independent/input/kelto_controlmap.h"
 #include "kelto/pc-cli/guimenu/kelto_platform_guimenuinput.h"
 #include "kelto/pc-cli/input/kelto_platform_inputhooks.h"
 #include "kelto/pc-cli/rendering/kelto_platform_renderhooks.h"
@@ -172,9 +173,17 @@ TEST(PlatformHooks, LifeCycleHooksRunAnyNumberOfTimes)
     for (int iRound = 0; iRound < 2; ++iRound)
     {
         Platform_GUIMenuInputShutdownHook();  // safe before the map exists
+        EXPECT_EQ(Platform_GetGUIMenuControlMap(), nullptr);
         Platform_GUIMenuInputInitialiseHook();
-        Platform_GUIMenuInputInitialiseHook();
+        Kelto_ControlMap* pxMap = Platform_GetGUIMenuControlMap();
+        ASSERT_NE(pxMap, nullptr);
+        EXPECT_EQ(pxMap->GetNumberOfMappings(), KELTO_GUIMENU_CONTROL_MAP_SLOTS);
+        pxMap->AddKeyMapping(3, 7, 0);
+        Platform_GUIMenuInputInitialiseHook();  // the same map stays
+        EXPECT_EQ(Platform_GetGUIMenuControlMap(), pxMap);
+        EXPECT_EQ(pxMap->GetNumMappings(3), 1u);
         Platform_GUIMenuInputShutdownHook();
+        EXPECT_EQ(Platform_GetGUIMenuControlMap(), nullptr);
         Platform_GUIMenuTextInputHook();
         Platform_RenderSequenceBuiltHook();
         Platform_BeginRender();

@@ -1,3 +1,4 @@
+#include "kelto/independent/core/threads/kelto_tasksystem.h"
 #include "kelto/pc/physics/kelto_platform_physics_solver.h"
 
 #include <gtest/gtest.h>
@@ -43,9 +44,12 @@ TEST_F(SolverBuffersTest, BlocksAreHandedOutFirstFreeFirst)
 
 TEST_F(SolverBuffersTest, PoolIsOneTrackedAlignedAllocation)
 {
+    // One buffer per task-system worker and one for the main thread.
+    Kelto_Task_System::Initialise();
     Platform_InitialiseSolverBuffers();
     const u32 uCount = Platform_GetNumSolverBuffers();
-    EXPECT_GE(uCount, 2u);
+    EXPECT_EQ(uCount, Kelto_Task_System::GetNumWorkerThreads() + 1);
+    Kelto_Task_System::Shutdown();
     void* pBase = Platform_AcquireSolverBuffer();
     Kelto_AllocationType eKind;
     std::size_t uSize = 0;

@@ -10,6 +10,7 @@
 #include "kelto/independent/core/kelto_timers.h"
 #include "kelto/independent/interface/kelto_commandconsole.h"
 #include "support/kelto_test_asserts.h"
+#include "support/kelto_test_clock.h"
 #include "tests/kelto/independent/core/events/kelto_events_test_support.h"
 
 using namespace kelto_events_test;
@@ -19,19 +20,7 @@ namespace
 // Frames of 125 ms: exact in binary, so game times compare exactly.
 const s64 FRAME_TICKS = 125000000;
 
-class FakeClock : public Kelto_TimerClock
-{
-public:
-    s64 GetTicks() override { return m_iNow; }
-    f32 GetFrequency() override { return 1.0e9f; }
-    void SleepUntil(s64 iDeadline) override
-    {
-        if (iDeadline > m_iNow)
-            m_iNow = iDeadline;
-    }
-    void Yield() override { ++m_iNow; }
-    s64 m_iNow = 1000000000;
-};
+typedef Kelto_TestStepClock FakeClock;
 
 // Counts its executions; the tests schedule it directly.
 class CountingCache : public Kelto_EventActionCache

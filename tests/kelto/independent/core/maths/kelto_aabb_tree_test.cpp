@@ -104,7 +104,7 @@ void CheckAgainstBruteForce(Kelto_AABB_Tree& xTree, const std::vector<Kelto_Boun
 {
     const std::vector<Kelto_Bounding_Box> axDecoded = DecodedObjectBoxes(xTree);
     for (size_t i = 0; i < axBoxes.size(); ++i)
-        ASSERT_TRUE(Kelto_Maths::BoxContainsBox(axDecoded[i], axBoxes[i])) << "object " << i;
+        ASSERT_TRUE(axDecoded[i].Contains(axBoxes[i])) << "object " << i;
 
     g_axBoxes = axBoxes;
     TreeTestRandom xRandom(iSeed * 7919 + 1);
@@ -179,8 +179,8 @@ TEST(KeltoAABBTree, TwoObjectsSplitOnX)
     EXPECT_EQ(xNode.m_uChildB, 1);
     Kelto_Bounding_Box xA, xB;
     xNode.DecodeChildBoxes(pxTree->GetRootBox(), xA, xB);
-    EXPECT_TRUE(Kelto_Maths::BoxContainsBox(xA, axBoxes[0]));
-    EXPECT_TRUE(Kelto_Maths::BoxContainsBox(xB, axBoxes[1]));
+    EXPECT_TRUE(xA.Contains(axBoxes[0]));
+    EXPECT_TRUE(xB.Contains(axBoxes[1]));
     EXPECT_LE(xA.MaxX, 2.0f);
     EXPECT_GE(xB.MinX, 1.0f);
     delete pxTree;

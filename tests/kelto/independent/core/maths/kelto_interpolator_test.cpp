@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "kelto/independent/core/maths/kelto_interpolator.h"
 #include "kelto_maths_test_support.h"
+#include "support/kelto_test_clock.h"
 
 namespace
 {
@@ -60,6 +63,62 @@ TEST(KeltoInterpolator, UpdatesThroughTheDurationThenHoldsTheTarget)
     x.m_uCurveType = Kelto_Interpolator::CURVE_EASE_IN;
     x.SetProgress(fOut, 0.5f);
     EXPECT_EQ(fOut, 2.0f);
+}
+
+TEST(KeltoInterpolator, UpdateStepsByTheFrameTimeOrTheGameFrameTime)
+{
+    Kelto_TestClock xClock;
+    Kelto_Timers::SetGameTimeScale(0.5f);
+    FloatInterpolator x(0.0f);
+    x.StartInterpolation(10.0f, 1.0f);
+    float fOut = -1.0f;
+    xClock.StepFrames(1, 0.1f);
+    x.Update(fOut, true);
+    EXPECT_NEAR(x.GetElapsed(), 0.1f, 1e-6f);
+    EXPECT_NEAR(fOut, 1.0f, 1e-5f);
+    x.Update(fOut, false);
+    EXPECT_NEAR(x.GetElapsed(), 0.15f, 1e-6f);
+    EXPECT_NEAR(fOut, 1.5f, 1e-5f);
+    // A long frame still steps by the clamped frame time (0.2 s at most).
+    xClock.StepFrames(1, 3.0f);
+    x.Update(fOut, true);
+    EXPECT_NEAR(x.GetElapsed(), 0.35f, 1e-6f);
+}
+
+TEST(KeltoInterpolator, CurvedLerpEasesTheWeight)
+{
+    struct Case
+    {
+        u32 uCurve;
+        float t;
+        float fWeight;
+    } axCases[] = {{Kelto_Interpolator::CURVE_LINEAR, 0.5f, 0.5f},
+                   {Kelto_Interpolator::CURVE_EASE_IN, 0.5f, 0.25f},
+                   {Kelto_Interpolator::CURVE_EASE_OUT, 0.5f, 0.75f},
+                   {Kelto_Interpolator::CURVE_SMOOTH, 0.25f, 0.15625f},
+                   {Kelto_Interpolator::CURVE_EASE_IN, 1.0f, 1.0f}};
+    const Kelto_Vector_3 a(1.0f, -2.0f, 4.0f);
+    const Kelto_Vector_3 b(5.0f, 2.0f, -4.0f);
+    for (const Case& rxCase : axCases)
+    {
+        float f = 0.0f;
+        Kelto_Interpolator::CurvedLerp(f, 2.0f, 6.0f, rxCase.t, rxCase.uCurve);
+        EXPECT_FLOAT_EQ(f, 2.0f + 4.0f * rxCase.fWeight) << rxCase.uCurve;
+        Kelto_Vector_3 v;
+        Kelto_Interpolator::CurvedLerp(v, a, b, rxCase.t, rxCase.uCurve);
+        EXPECT_NEAR(v.x, 1.0f + 4.0f * rxCase.fWeight, 1e-5f) << rxCase.uCurve;
+        EXPECT_NEAR(v.z, 4.0f - 8.0f * rxCase.fWeight, 1e-5f) << rxCase.uCurve;
+    }
+    // Matrices turn: a quarter turn about z eased in at 0.5 is a turn of pi/8.
+    auto TurnZ = [](float fAngle) {
+        const float c = std::cos(fAngle);
+        const float s = std::sin(fAngle);
+        return Kelto_Matrix_3x3(c, s, 0.0f, -s, c, 0.0f, 0.0f, 0.0f, 1.0f);
+    };
+    Kelto_Matrix_3x3 xOut;
+    Kelto_Interpolator::CurvedLerp(xOut, TurnZ(0.0f), TurnZ(0.5f * Kelto_Interpolator::s_fPi), 0.5f,
+                                   Kelto_Interpolator::CURVE_EASE_IN);
+    EXPECT_TRUE(xOut.ApproxEquals(TurnZ(0.125f * Kelto_Interpolator::s_fPi), 1e-5f));
 }
 
 TEST(KeltoInterpolator, DirectionTurnsAlongTheShortestArc)

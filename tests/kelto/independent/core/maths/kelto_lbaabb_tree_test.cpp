@@ -80,7 +80,7 @@ void CheckTree(const Kelto_LBAABB_RunTimeTree& xTree, const u32* puLeafTable, co
     for (const LeafBox& x : axAll)
     {
         ASSERT_LT(x.m_uObject, axBoxes.size());
-        EXPECT_TRUE(Kelto_Maths::BoxContainsBox(x.m_xBox, axBoxes[x.m_uObject])) << "object " << x.m_uObject;
+        EXPECT_TRUE((x.m_xBox).Contains(axBoxes[x.m_uObject])) << "object " << x.m_uObject;
         axDecoded[x.m_uObject] = x.m_xBox;
     }
     // Every object is one leaf.
@@ -203,6 +203,27 @@ TEST(KeltoLBAABBTree, CodesShrinkOneFacePerAxis)
         EXPECT_TRUE(xR.MinX == c.xRight.MinX && xR.MaxX == c.xRight.MaxX && xR.MinY == c.xRight.MinY &&
                     xR.MaxY == c.xRight.MaxY && xR.MinZ == c.xRight.MinZ && xR.MaxZ == c.xRight.MaxZ);
     }
+}
+
+TEST(KeltoLBAABBTree, StepIsTheExtentDividedBy127)
+{
+    // Trees built elsewhere decode with a true division; multiplying by a
+    // rounded 1/127 differs by one ulp for some extents.
+    u32 uExtentsWhereTheFormsDiffer = 0;
+    for (u32 u = 1; u <= 2000; ++u)
+    {
+        const float fExtent = static_cast<float>(u) * 0.37f;
+        const Kelto_Bounding_Box P(1.0f, 1.0f + fExtent, 0, 1, 0, 1);
+        const float fStep = (P.MaxX - P.MinX) / 127.0f;
+        if (fStep != (P.MaxX - P.MinX) * (1.0f / 127.0f))
+            ++uExtentsWhereTheFormsDiffer;
+        const s8 ac[6] = {3, 0, 0, -5, 0, 0};
+        Kelto_Bounding_Box xL = P, xR = P;
+        Kelto_LBAABB_Tree::DecodeChildBoxes(ac, xL, xR);
+        ASSERT_EQ(xL.MinX, P.MinX + 3.0f * fStep) << fExtent;
+        ASSERT_EQ(xR.MaxX, P.MaxX + -5.0f * fStep) << fExtent;
+    }
+    EXPECT_GT(uExtentsWhereTheFormsDiffer, 0u);
 }
 
 TEST(KeltoLBAABBTree, DamagedChunksAreRefused)

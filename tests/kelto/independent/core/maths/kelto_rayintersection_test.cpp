@@ -220,10 +220,17 @@ TEST(KeltoRayIntersection, ClosestPointsRaySegment)
 TEST(KeltoRayIntersection, BoxMeasures)
 {
     const Kelto_Bounding_Box b(0, 1, 0, 2, 0, 3);
-    EXPECT_EQ(Kelto_Maths::GetBoxVolume(b), 6.0f);
-    EXPECT_EQ(Kelto_Maths::GetBoxSurfaceArea(b), 22.0f);
-    EXPECT_TRUE(Kelto_Maths::BoxContainsBox(b, b));
-    EXPECT_TRUE(Kelto_Maths::BoxContainsBox(b, Kelto_Bounding_Box(0, 1, 1, 2, 0, 0)));
-    EXPECT_FALSE(Kelto_Maths::BoxContainsBox(b, Kelto_Bounding_Box(0, 1.01f, 1, 2, 0, 0)));
+    EXPECT_EQ(b.GetVolume(), 6.0f);
+    EXPECT_EQ(b.GetSurfaceArea(), 22.0f);
+    EXPECT_TRUE(b.Contains(b));
+    EXPECT_TRUE(b.Contains(Kelto_Bounding_Box(0, 1, 1, 2, 0, 0)));
+    EXPECT_FALSE(b.Contains(Kelto_Bounding_Box(0, 1.01f, 1, 2, 0, 0)));
+    EXPECT_FALSE(b.Contains(Kelto_Bounding_Box(-0.01f, 1, 1, 2, 0, 0)));
+    EXPECT_FALSE(Kelto_Bounding_Box(0, 1, 1, 2, 0, 0).Contains(b));
+
+    Kelto_Vector_3 v(1, 2, 3);
+    for (int i = 0; i < 3; ++i)
+        v.SetElement(i, v.GetElement(i) * 10.0f + static_cast<float>(i));
+    EXPECT_EQ(v, Kelto_Vector_3(10, 21, 32));
 }
 } // namespace

@@ -14,6 +14,7 @@
 #include "kelto/independent/core/nodegraph/kelto_flowgraph_wip.h"
 #include "support/kelto_test_asserts.h"
 #include "support/kelto_test_bytes.h"
+#include "support/kelto_test_clock.h"
 #include "tests/kelto/independent/core/expression_test_services.h"
 
 namespace
@@ -52,19 +53,7 @@ Kelto_Any_Expression Expr(Elem* pxRoot)
     return x;
 }
 
-class FakeClock : public Kelto_TimerClock
-{
-public:
-    s64 GetTicks() override { return m_iNow; }
-    f32 GetFrequency() override { return 1.0e9f; }
-    void SleepUntil(s64 iDeadline) override
-    {
-        if (iDeadline > m_iNow)
-            m_iNow = iDeadline;
-    }
-    void Yield() override { ++m_iNow; }
-    s64 m_iNow = 1000000000;
-};
+typedef Kelto_TestStepClock FakeClock;
 
 // Graphs built in code: nodes by type, links from an output port to an input port.
 class Builder
