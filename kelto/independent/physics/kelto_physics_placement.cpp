@@ -247,6 +247,10 @@ void Kelto_Physics_Placement::ProjectPointOnSegment(const Kelto_AVector3& S0, co
 float Kelto_Physics_Placement::SegmentDistanceSquared(const Kelto_AVector3& P0, const Kelto_AVector3& P1,
                                                       const Kelto_AVector3& Q0, const Kelto_AVector3& Q1)
 {
+    // Clamping both line parameters on their own misses the true closest
+    // points of parallel or end-to-end segments, so the parameter on the
+    // second segment follows the clamped first one, and the first is refined
+    // once more when the second had to be clamped.
     const Kelto_AVector3 d1 = P1 - P0;
     const Kelto_AVector3 d2 = Q1 - Q0;
     const Kelto_AVector3 w = P0 - Q0;
@@ -257,15 +261,19 @@ float Kelto_Physics_Placement::SegmentDistanceSquared(const Kelto_AVector3& P0, 
     const float e = d2.Dot(w);
     const float fDenominator = a * c - b * b;
     float s = 0.0f;
-    float t = 0.0f;
     if (fDenominator >= s_fEpsilon)
-    {
         s = Kelto_Maths::ClampToRange((b * e - c * d) / fDenominator, 0.0f, 1.0f);
-        t = Kelto_Maths::ClampToRange((a * e - b * d) / fDenominator, 0.0f, 1.0f);
-    }
-    else if (c > 0.0f)
+    float t = 0.0f;
+    if (c > 0.0f)
     {
-        t = Kelto_Maths::ClampToRange(e / c, 0.0f, 1.0f);
+        const float fFree = (b * s + e) / c;
+        t = Kelto_Maths::ClampToRange(fFree, 0.0f, 1.0f);
+        if (t != fFree && a > 0.0f)
+            s = Kelto_Maths::ClampToRange((b * t - d) / a, 0.0f, 1.0f);
+    }
+    else if (a > 0.0f)
+    {
+        s = Kelto_Maths::ClampToRange(-d / a, 0.0f, 1.0f);
     }
     return ((P0 + d1 * s) - (Q0 + d2 * t)).MagnitudeSquared();
 }
