@@ -14,26 +14,6 @@ Kelto_AVector3 Normalised(Kelto_AVector3 v)
     return v;
 }
 
-// The axis of the largest half extent (ties: z over x and y, y over x) and the
-// larger of the other two as the radius.
-void GetCapsuleAxis(const Kelto_AVector3& h, u32& uAxis, float& fLength, float& fRadius)
-{
-    if (h.z >= h.x && h.z >= h.y)
-        uAxis = 2;
-    else if (h.y >= h.x)
-        uAxis = 1;
-    else
-        uAxis = 0;
-    const float af[3] = {h.x, h.y, h.z};
-    fLength = af[uAxis];
-    fRadius = Kelto_Maths::Max(af[(uAxis + 1) % 3], af[(uAxis + 2) % 3]);
-}
-
-float LargestHalfExtent(const Kelto_AVector3& h)
-{
-    return Kelto_Maths::Max(h.x, Kelto_Maths::Max(h.y, h.z));
-}
-
 // Support of a Minkowski difference: the point furthest along n.
 class MinkowskiSupport
 {
@@ -196,6 +176,19 @@ MPRAnswer RunMPR(const MinkowskiSupport& xSupport, const Kelto_AVector3& v0, boo
 // ---------------------------------------------------------------------------
 // Shapes
 
+void Kelto_Physics_CCD_GetCapsuleAxis(const Kelto_AVector3& h, u32& uAxis, float& fLength, float& fRadius)
+{
+    if (h.z >= h.x && h.z >= h.y)
+        uAxis = 2;
+    else if (h.y >= h.x)
+        uAxis = 1;
+    else
+        uAxis = 0;
+    const float af[3] = {h.x, h.y, h.z};
+    fLength = af[uAxis];
+    fRadius = Kelto_Maths::Max(af[(uAxis + 1) % 3], af[(uAxis + 2) % 3]);
+}
+
 u32 Kelto_Physics_Triangle::GetSupportFeature(const Kelto_AVector3& d, Kelto_AVector3* axPoints) const
 {
     const Kelto_AVector3 n = Normalised(GetNormal());
@@ -276,12 +269,12 @@ Kelto_AVector3 Kelto_Physics_CCD_GetProxySupport(s32 iKind, const Kelto_AVector3
                                                  const Kelto_AVector3& c, const Kelto_AVector3& d)
 {
     if (iKind == Kelto_Physics_CCDShape::QUERY_SPHERE)
-        return c - d * LargestHalfExtent(h);
+        return c - d * Kelto_Maths::Max(h.x, Kelto_Maths::Max(h.y, h.z));
     if (iKind == Kelto_Physics_CCDShape::QUERY_CAPSULE)
     {
         u32 uAxis;
         float fLength, fRadius;
-        GetCapsuleAxis(h, uAxis, fLength, fRadius);
+        Kelto_Physics_CCD_GetCapsuleAxis(h, uAxis, fLength, fRadius);
         const Kelto_AVector3 s = xAxes.m_axColumns[uAxis] * (fLength - fRadius);
         const Kelto_AVector3 p = c - d * fRadius;
         return s.Dot(d) < 0.0f ? p + s : p - s;
@@ -873,6 +866,21 @@ u32 ClipSegmentByPolygon(const Kelto_AVector3* axClipper, u32 uNumberClipper, Ke
     }
     return 2;
 }
+
+// The edge clipped by the face, and those two points projected onto the face's plane.
+u32 EdgeAgainstFace(const Kelto_AVector3* axEdge, const Kelto_AVector3* axFace, u32 uNumberFace,
+                    Kelto_AVector3* axOnEdge, Kelto_AVector3* axOnFace)
+{
+    Kelto_AVector3 s0 = axEdge[0];
+    Kelto_AVector3 s1 = axEdge[1];
+    if (ClipSegmentByPolygon(axFace, uNumberFace, s0, s1) == 0)
+        return 0;
+    axOnEdge[0] = s0;
+    axOnEdge[1] = s1;
+    axOnFace[0] = ProjectOntoFace(axFace, s0);
+    axOnFace[1] = ProjectOntoFace(axFace, s1);
+    return 2;
+}
 } // namespace
 
 u32 Kelto_Physics_CCD_ClipPolygonByPolygon(const Kelto_AVector3* axClipper, u32 uNumberClipper,
@@ -985,18 +993,7 @@ u32 Kelto_Physics_CCD_GetFeatureContactPoints(Kelto_AVector3* axOnA, Kelto_AVect
         return 1;
     }
     if (uNumberA == 2 && bFaceB)
-    {
-        Kelto_AVector3 s0 = axFeatureA[0];
-        Kelto_AVector3 s1 = axFeatureA[1];
-        const u32 uNumber = ClipSegmentByPolygon(axFeatureB, uNumberB, s0, s1);
-        if (uNumber == 0)
-            return 0;
-        axOnA[0] = s0;
-        axOnA[1] = s1;
-        axOnB[0] = ProjectOntoFace(axFeatureB, s0);
-        axOnB[1] = ProjectOntoFace(axFeatureB, s1);
-        return 2;
-    }
+        return EdgeAgainstFace(axFeatureA, axFeatureB, uNumberB, axOnA, axOnB);
     if (bFaceA && uNumberB == 1)
     {
         axOnA[0] = ProjectOntoFace(axFeatureA, axFeatureB[0]);
@@ -1004,18 +1001,7 @@ u32 Kelto_Physics_CCD_GetFeatureContactPoints(Kelto_AVector3* axOnA, Kelto_AVect
         return 1;
     }
     if (bFaceA && uNumberB == 2)
-    {
-        Kelto_AVector3 s0 = axFeatureB[0];
-        Kelto_AVector3 s1 = axFeatureB[1];
-        const u32 uNumber = ClipSegmentByPolygon(axFeatureA, uNumberA, s0, s1);
-        if (uNumber == 0)
-            return 0;
-        axOnB[0] = s0;
-        axOnB[1] = s1;
-        axOnA[0] = ProjectOntoFace(axFeatureA, s0);
-        axOnA[1] = ProjectOntoFace(axFeatureA, s1);
-        return 2;
-    }
+        return EdgeAgainstFace(axFeatureB, axFeatureA, uNumberA, axOnB, axOnA);
     if (bFaceA && bFaceB)
     {
         const u32 uNumber = Kelto_Physics_CCD_ClipPolygonByPolygon(axFeatureA, uNumberA, axFeatureB, uNumberB, axOnB);

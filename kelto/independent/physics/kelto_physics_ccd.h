@@ -96,6 +96,10 @@ Kelto_AVector3 Kelto_Physics_CCD_GetProxySupport(s32 iKind, const Kelto_AVector3
                                                  const Kelto_AMatrix3x3& xAxes, const Kelto_AVector3& c,
                                                  const Kelto_AVector3& d);
 
+// The axis (0 x, 1 y, 2 z) of the largest half extent, ties going to z over
+// x and y and to y over x; its half extent; and the larger of the other two.
+void Kelto_Physics_CCD_GetCapsuleAxis(const Kelto_AVector3& xHalfExtents, u32& uAxis, float& fLength, float& fRadius);
+
 // A point inside B - A: the difference of the centres, moved along a long box
 // axis (longer than 2 m) towards the other shape.
 Kelto_AVector3 Kelto_Physics_CCD_GetInteriorPoint(const Kelto_Physics_CCDShape& xA, const Kelto_Physics_CCDShape& xB,

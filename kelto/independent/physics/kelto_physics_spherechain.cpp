@@ -1,5 +1,6 @@
 #include "kelto/independent/physics/kelto_physics_spherechain.h"
 
+#include "kelto/independent/physics/kelto_physics_ccd.h"
 #include "kelto/independent/physics/kelto_physics_placement.h"
 
 float Kelto_Physics_SphereChain::GetLargestHalfExtent(const Kelto_OBB& xBox)
@@ -16,17 +17,10 @@ float Kelto_Physics_SphereChain::GetSmallestHalfExtent(const Kelto_OBB& xBox)
 
 void Kelto_Physics_SphereChain::GetCapsuleAxisAndRadius(const Kelto_OBB& xBox, Kelto_AVector3& xAxis, float& fRadius)
 {
-    const Kelto_AVector3& h = xBox.GetHalfExtents();
     u32 uAxis;
-    if (h.z >= h.x && h.z >= h.y)
-        uAxis = 2;
-    else if (h.y >= h.x)
-        uAxis = 1;
-    else
-        uAxis = 0;
-    const float af[3] = {h.x, h.y, h.z};
-    fRadius = Kelto_Maths::Max(af[(uAxis + 1) % 3], af[(uAxis + 2) % 3]);
-    xAxis = xBox.GetOrientation().m_axColumns[uAxis] * af[uAxis];
+    float fLength;
+    Kelto_Physics_CCD_GetCapsuleAxis(xBox.GetHalfExtents(), uAxis, fLength, fRadius);
+    xAxis = xBox.GetOrientation().m_axColumns[uAxis] * fLength;
 }
 
 void Kelto_Physics_SphereChain::BuildCapsule(const Kelto_AVector3& xCentre, const Kelto_AVector3& xAxis, float fRadius)

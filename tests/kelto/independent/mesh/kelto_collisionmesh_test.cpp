@@ -8,26 +8,18 @@
 #include "kelto/independent/mesh/kelto_collisionmesh.h"
 #include "support/kelto_test_asserts.h"
 #include "support/kelto_test_collisionmesh.h"
+#include "support/kelto_test_los.h"
 
 namespace
 {
 Kelto_LOS_InputData Ray(const Kelto_Vector_3& o, const Kelto_Vector_3& d, u32 uIgnore = 0)
 {
-    Kelto_LOS_InputData x;
-    std::memset(static_cast<void*>(&x), 0, sizeof x);
-    x.m_xStart = o;
-    x.m_xDirection = d;
-    x.m_fInitialMaximumRange = KELTO_LOS_MAX_DISTANCE;
-    x.m_uPolyFlagsToIgnore = uIgnore;
-    return x;
+    return Kelto_TestRay(o, d, uIgnore);
 }
 
 Kelto_LOS_Result Result()
 {
-    Kelto_LOS_Result x;
-    std::memset(static_cast<void*>(&x), 0, sizeof x);
-    x.m_fDistanceToIntersection = KELTO_LOS_MAX_DISTANCE;
-    return x;
+    return Kelto_TestRayResult();
 }
 
 Kelto_Matrix_3x3 Identity()

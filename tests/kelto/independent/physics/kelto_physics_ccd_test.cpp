@@ -322,27 +322,29 @@ TEST(KeltoPhysicsCCD, FaceOnFaceContactsAreClippedToTheSmallerFace)
 {
     Kelto_AVector3 axOnA[KELTO_PHYSICS_MAX_CONTACT_POINTS];
     Kelto_AVector3 axOnB[KELTO_PHYSICS_MAX_CONTACT_POINTS];
-    const Kelto_AVector3 n(0, 0, 1);
-    // A small box resting on a larger one: its four lower corners on both.
-    const Kelto_OBB xSmallOnTop = Box(Kelto_AVector3(0.5f, 0.5f, 0.5f), Kelto_AVector3(0.2f, 0.1f, 1.5f));
-    const Kelto_OBB xLargeBelow = Box(Kelto_AVector3(2, 2, 1), Kelto_AVector3(0, 0, 0));
-    ASSERT_EQ(Kelto_Physics_CCD_GetBoxContactPoints(axOnA, axOnB, xSmallOnTop, xLargeBelow, n), 4u);
-    for (float x : {-0.3f, 0.7f})
-        for (float y : {-0.4f, 0.6f})
-        {
-            EXPECT_TRUE(Contains(axOnA, 4, Kelto_AVector3(x, y, 1)));
-            EXPECT_TRUE(Contains(axOnB, 4, Kelto_AVector3(x, y, 1)));
-        }
-    // A large box resting on a small one: the large lower face is clipped to the small upper face.
-    const Kelto_OBB xLargeOnTop = Box(Kelto_AVector3(2, 2, 0.5f), Kelto_AVector3(0, 0, 1.5f));
-    const Kelto_OBB xSmallBelow = Box(Kelto_AVector3(0.5f, 0.5f, 0.5f), Kelto_AVector3(0.2f, 0.1f, 0.5f));
-    ASSERT_EQ(Kelto_Physics_CCD_GetBoxContactPoints(axOnA, axOnB, xLargeOnTop, xSmallBelow, n), 4u);
-    for (float x : {-0.3f, 0.7f})
-        for (float y : {-0.4f, 0.6f})
-        {
-            EXPECT_TRUE(Contains(axOnA, 4, Kelto_AVector3(x, y, 1)));
-            EXPECT_TRUE(Contains(axOnB, 4, Kelto_AVector3(x, y, 1)));
-        }
+    const Kelto_AVector3 xSmall(0.5f, 0.5f, 0.5f);
+    const Kelto_AVector3 xLarge(2, 2, 0.5f);
+    // A small box resting on a larger one keeps its four lower corners; a large
+    // box resting on a small one is clipped to the small upper face. Both give
+    // the small face's corners at z = 1 on both bodies.
+    const struct
+    {
+        Kelto_OBB xTop;
+        Kelto_OBB xBottom;
+    } axCases[] = {
+        {Box(xSmall, Kelto_AVector3(0.2f, 0.1f, 1.5f)), Box(xLarge, Kelto_AVector3(0, 0, 0.5f))},
+        {Box(xLarge, Kelto_AVector3(0, 0, 1.5f)), Box(xSmall, Kelto_AVector3(0.2f, 0.1f, 0.5f))},
+    };
+    for (const auto& c : axCases)
+    {
+        ASSERT_EQ(Kelto_Physics_CCD_GetBoxContactPoints(axOnA, axOnB, c.xTop, c.xBottom, Kelto_AVector3(0, 0, 1)), 4u);
+        for (float x : {-0.3f, 0.7f})
+            for (float y : {-0.4f, 0.6f})
+            {
+                EXPECT_TRUE(Contains(axOnA, 4, Kelto_AVector3(x, y, 1)));
+                EXPECT_TRUE(Contains(axOnB, 4, Kelto_AVector3(x, y, 1)));
+            }
+    }
 }
 
 TEST(KeltoPhysicsCCD, EdgeAndVertexContacts)

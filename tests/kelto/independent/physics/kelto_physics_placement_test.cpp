@@ -8,6 +8,7 @@
 #include "kelto/independent/physics/kelto_physics_placement.h"
 #include "kelto/independent/physics/kelto_physics_spherechain.h"
 #include "support/kelto_test_asserts.h"
+#include "support/kelto_test_clock.h"
 #include "support/kelto_test_collisionmesh.h"
 
 namespace
@@ -223,27 +224,10 @@ TEST(KeltoPhysicsPlacement, CanPlaceShapeAtAllowsPenetrationUpToTheTolerance)
     EXPECT_TRUE(P::CanPlaceShapeAt(xLocal, Kelto_Vector_3(0, 0, 0), 0, 0.25f, xEdge));
 }
 
-namespace
-{
-class StepClock : public Kelto_TimerClock
-{
-public:
-    s64 GetTicks() override { return m_iNow; }
-    f32 GetFrequency() override { return 1.0e9f; }
-    void SleepUntil(s64 iDeadline) override
-    {
-        if (iDeadline > m_iNow)
-            m_iNow = iDeadline;
-    }
-    void Yield() override { ++m_iNow; }
-    s64 m_iNow = 1000000000;
-};
-} // namespace
-
 TEST(KeltoPhysicsPlacement, MovePointWithBounceReflectsOffFrontFaces)
 {
     // One 50 ms frame of game time.
-    StepClock xClock;
+    Kelto_TestClock xClock;
     Kelto_Timers::SetClock(&xClock);
     Kelto_Timers::SetMaxFrameRate(0.0f);
     Kelto_Timers::Reset();
