@@ -232,6 +232,8 @@ void Kelto_CollisionMesh::ReadFromChunkStream(Kelto_Chunk_Stream& xStream, bool 
     {
         KELTO_ASSERT(false, "Damaged collision mesh refused");
         FreeArrays();
+        m_xBox = Kelto_Bounding_Box(0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f);
+        m_fBoundingRadius = 0.0f;
     }
 }
 

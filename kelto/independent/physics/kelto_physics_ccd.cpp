@@ -304,8 +304,8 @@ Kelto_AVector3 Kelto_Physics_CCDShape::GetSupportPoint(const Kelto_AVector3& d, 
                                                  m_pxQueryShape->GetOrientation(), c, d);
     if (m_pxBody)
     {
-        // Waiting for the rigid bodies: Kelto_Physics_CCD_GetProxySupport(GetCollisionProxy(), definition half
-        // extents, rotation, c, d) for the box, sphere and capsule proxies; for a polygonal proxy the collision
+        // Waiting for the rigid bodies: the proxy support of m_pxBody->GetCollisionProxy() with the definition's
+        // half extents and the body's rotation, at c, for the box, sphere and capsule proxies; for a polygonal proxy the collision
         // mesh vertex with the smallest dot product with d rotated into the body's frame (strict from 1e30),
         // rotated back and placed at the refreshed transform position, plus previous - current position when
         // bAtStart; without a mesh the position, reporting "Physics object set to use POLYGONAL proxy but has no
@@ -314,7 +314,7 @@ Kelto_AVector3 Kelto_Physics_CCDShape::GetSupportPoint(const Kelto_AVector3& d, 
     }
     if (m_pxRagdollPart)
     {
-        // Waiting for the ragdolls: Kelto_Physics_RagdollPart::GetSupportPoint(d).
+        // Waiting for the ragdolls: m_pxRagdollPart->GetSupportPoint(d).
         return c;
     }
     return Kelto_Maths::ZeroAVector3;

@@ -172,6 +172,7 @@ TEST(KeltoCollisionMesh, DamagedMeshesAreRefusedAndLeftEmpty)
             EXPECT_EQ(xMesh.GetNumberOfPolys(), 0u);
             EXPECT_EQ(xMesh.GetNumberOfVertices(), 0u);
             EXPECT_EQ(xMesh.GetBVH().GetNumberOfNodes(), 0u);
+            EXPECT_EQ(xMesh.GetBoundingRadius(), 0.0f);
             Kelto_LOS_Result xResult = Result();
             EXPECT_FALSE(xMesh.RayTest(Kelto_Vector_3(0.5f, 0.5f, 5), Identity(),
                                        Ray(Kelto_Vector_3(0.5f, 0.5f, 5), Kelto_Vector_3(0, 0, -1)), xResult));
@@ -388,6 +389,7 @@ TEST(KeltoCollisionMeshBVH, SmallMeshesGetOneNodeInTheirOwnOrder)
         if (n == 0)
         {
             EXPECT_EQ(xMesh.GetBVH().GetNumberOfNodes(), 0u);
+            EXPECT_EQ(xMesh.GetBoundingRadius(), 0.0f);
             Kelto_LOS_Result xResult = Result();
             EXPECT_FALSE(xMesh.RayTest(Kelto_Vector_3(0, 0, 0), Identity(),
                                        Ray(Kelto_Vector_3(0, 0, 1), Kelto_Vector_3(0, 0, -1)), xResult));
