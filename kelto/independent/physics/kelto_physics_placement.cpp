@@ -59,16 +59,14 @@ bool Kelto_Physics_Placement::CanPlaceAt(const Kelto_Vector_3& xPosition, const 
                                          u32 uCategoryMask, u16 uPolygonFlagFilter, bool bTestStaticObjects,
                                          bool bTestDynamicObjects, Kelto_Physics_EnvironmentFeatures& xCache)
 {
-    if (bTestDynamicObjects || bTestStaticObjects)
-    {
-        const Kelto_OBB xBox(xObject.GetBoundingBox(), Kelto_AVector3(xPosition), ToAligned(xOrientation));
-        (void)xBox;
-        (void)uCategoryMask;
-        // Waiting for the broadphase: when (bTestDynamicObjects &&
-        // Kelto_Physics_System::DoesOBBIntersectDynamicObjects(xBox, uCategoryMask)) || (bTestStaticObjects &&
-        // Kelto_Physics_System::DoesOBBIntersectStaticObjects(xBox)): DebugRenderCanPlaceAtTest(..., false, null)
-        // and return false.
-    }
+    // Waiting for the broadphase: with either object test asked for, the oriented box of the object's box at
+    // the position and orientation is tested: when (bTestDynamicObjects &&
+    // Kelto_Physics_System::DoesOBBIntersectDynamicObjects(box, uCategoryMask)) || (bTestStaticObjects &&
+    // Kelto_Physics_System::DoesOBBIntersectStaticObjects(box)), DebugRenderCanPlaceAtTest(..., false, null) and
+    // the answer is false.
+    (void)uCategoryMask;
+    (void)bTestStaticObjects;
+    (void)bTestDynamicObjects;
     Kelto_Bounding_Box xWorldBox;
     xWorldBox.Transform(xObject.GetBoundingBox(), xOrientation, false);
     xWorldBox += xPosition;
@@ -83,11 +81,10 @@ bool Kelto_Physics_Placement::CanPlaceBoxAt(const Kelto_Vector_3& xPosition, con
 {
     Kelto_Matrix_3x3 xIdentity;
     xIdentity.SetIdentity();
-    if (bTestDynamicObjects || bTestStaticObjects)
-    {
-        (void)uCategoryMask;
-        // Waiting for the broadphase: the same two body tests as CanPlaceAt with the unrotated box.
-    }
+    // Waiting for the broadphase: the same two body tests as CanPlaceAt with the unrotated box.
+    (void)uCategoryMask;
+    (void)bTestStaticObjects;
+    (void)bTestDynamicObjects;
     Kelto_Bounding_Box xWorldBox = xObject.GetBoundingBox();
     xWorldBox += xPosition;
     return CanPlaceAgainstEnvironment(xPosition, xIdentity, xObject, xWorldBox, uFlagsToIgnore, uPolygonFlagFilter,
