@@ -7,27 +7,18 @@
 #include "kelto/independent/core/maths/kelto_quat.h"
 #include "kelto/independent/dynamics/kelto_collisionobject.h"
 #include "../core/maths/kelto_maths_test_support.h"
+#include "support/kelto_test_los.h"
 
 namespace
 {
 Kelto_LOS_InputData Ray(const Kelto_Vector_3& o, const Kelto_Vector_3& d, u32 uIgnore = 0)
 {
-    Kelto_LOS_InputData x;
-    std::memset(static_cast<void*>(&x), 0, sizeof x);
-    x.m_xStart = o;
-    x.m_xDirection = d;
-    x.m_fInitialMaximumRange = KELTO_LOS_MAX_DISTANCE;
-    x.m_uPolyFlagsToIgnore = uIgnore;
-    x.m_uPolyFlagsToTestFor = 0xFFFFFFFFu;
-    return x;
+    return Kelto_TestRay(o, d, uIgnore);
 }
 
 Kelto_LOS_Result Result(float fDistance = KELTO_LOS_MAX_DISTANCE)
 {
-    Kelto_LOS_Result x;
-    std::memset(static_cast<void*>(&x), 0, sizeof x);
-    x.m_fDistanceToIntersection = fDistance;
-    return x;
+    return Kelto_TestRayResult(fDistance);
 }
 
 TEST(KeltoCollisionObject, FlatAxesAreWidenedAndTheRadiusFollows)
