@@ -657,15 +657,22 @@ bool Command_NextMode(bool bHelp)
     return true;
 }
 
-void FormatInto(char* szBuffer, const char* szFormat, va_list xArgs)
-{
-    Kelto_PrintfToBfr_VaList(szBuffer, szFormat, xArgs, TEXT_BUFFER_CHARS, true);
-}
-
 bool IsModeShown(int iMode)
 {
     return s.bActive && (iMode == 1 || iMode == s.iCurrentMode);
 }
+
+// The formatted-text entries do nothing, not even format, unless their mode is shown.
+#define KELTO_DO_FORMAT_OR_RETURN(iMode, szFormat, acText)                                                         \
+    if (!IsModeShown(iMode))                                                                                       \
+        return;                                                                                                    \
+    char acText[TEXT_BUFFER_CHARS];                                                                                \
+    {                                                                                                              \
+        va_list xArgs;                                                                                             \
+        va_start(xArgs, szFormat);                                                                                 \
+        Kelto_PrintfToBfr_VaList(acText, szFormat, xArgs, TEXT_BUFFER_CHARS, true);                                \
+        va_end(xArgs);                                                                                             \
+    }
 
 } // namespace
 
@@ -893,61 +900,31 @@ void Kelto_DebugOverlay::AddDebugString(bool bWorld, bool bSecondPass, const cha
 
 void Kelto_DebugOverlay::ScreenPrintf(int iMode, const Kelto_Vector_2& rxPosition, u32 uARGB, const char* szFormat, ...)
 {
-    if (!IsModeShown(iMode))
-        return;
-    char acText[TEXT_BUFFER_CHARS];
-    va_list xArgs;
-    va_start(xArgs, szFormat);
-    FormatInto(acText, szFormat, xArgs);
-    va_end(xArgs);
+    KELTO_DO_FORMAT_OR_RETURN(iMode, szFormat, acText);
     AddDebugString(false, true, acText, Kelto_Vector_3(rxPosition.x, rxPosition.y, 0.0f), uARGB);
 }
 
 void Kelto_DebugOverlay::WorldPrintf(int iMode, const Kelto_Vector_3& rxPosition, u32 uARGB, const char* szFormat, ...)
 {
-    if (!IsModeShown(iMode))
-        return;
-    char acText[TEXT_BUFFER_CHARS];
-    va_list xArgs;
-    va_start(xArgs, szFormat);
-    FormatInto(acText, szFormat, xArgs);
-    va_end(xArgs);
+    KELTO_DO_FORMAT_OR_RETURN(iMode, szFormat, acText);
     AddDebugString(true, true, acText, rxPosition, uARGB);
 }
 
 void Kelto_DebugOverlay::ConsolePrintf(int iMode, const char* szFormat, ...)
 {
-    if (!IsModeShown(iMode))
-        return;
-    char acText[TEXT_BUFFER_CHARS];
-    va_list xArgs;
-    va_start(xArgs, szFormat);
-    FormatInto(acText, szFormat, xArgs);
-    va_end(xArgs);
+    KELTO_DO_FORMAT_OR_RETURN(iMode, szFormat, acText);
     AddConsoleString(acText, DEFAULT_CONSOLE_ARGB);
 }
 
 void Kelto_DebugOverlay::ConsolePrintfColour(int iMode, u32 uARGB, const char* szFormat, ...)
 {
-    if (!IsModeShown(iMode))
-        return;
-    char acText[TEXT_BUFFER_CHARS];
-    va_list xArgs;
-    va_start(xArgs, szFormat);
-    FormatInto(acText, szFormat, xArgs);
-    va_end(xArgs);
+    KELTO_DO_FORMAT_OR_RETURN(iMode, szFormat, acText);
     AddConsoleString(acText, uARGB);
 }
 
 void Kelto_DebugOverlay::DebugPrintf(int iMode, const char* szFormat, ...)
 {
-    if (!IsModeShown(iMode))
-        return;
-    char acText[TEXT_BUFFER_CHARS];
-    va_list xArgs;
-    va_start(xArgs, szFormat);
-    FormatInto(acText, szFormat, xArgs);
-    va_end(xArgs);
+    KELTO_DO_FORMAT_OR_RETURN(iMode, szFormat, acText);
     Kelto_DebugPrintf("%s\n", acText);
 }
 

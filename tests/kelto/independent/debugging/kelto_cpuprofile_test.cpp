@@ -7,7 +7,7 @@
 #include "kelto/independent/debugging/kelto_debugtext.h"
 #include "kelto/pc-cli/core/kelto_platform_core.h"
 #include "support/kelto_test_asserts.h"
-#include "tests/kelto/independent/debugging/kelto_debugtest_support.h"
+#include "support/kelto_test_clock.h"
 #include "tests/kelto/independent/interface/kelto_console_testsupport.h"
 
 namespace
@@ -35,7 +35,7 @@ protected:
         ConsoleTest::TearDown();
     }
 
-    Kelto_StepClock m_xClock;
+    Kelto_TestStepClock m_xClock;
 };
 
 TEST_F(CPUProfileTest, InnerTimeIsTakenFromTheEnclosingTimerButNotFromTheOutermost)

@@ -104,28 +104,28 @@ TEST_F(DebugOverlayTest, ACommandThatDoesNotFitIsDroppedWhole)
     EXPECT_EQ(Recorded(), 0u);
 }
 
+// Records of both passes; the colours' low bytes tell them apart.
+void RecordShapes()
+{
+    Kelto_DebugOverlay::AddLine(true, true, ORIGIN, Kelto_Vector_3(1, 0, 0), 0xFF000001u);
+    Kelto_DebugOverlay::AddCross(true, false, ORIGIN, 0xFF000002u, 1.0f);
+    Kelto_DebugOverlay::AddSphere(true, false, ORIGIN, 1.0f, 0xFF000003u, 0, 4);
+    Kelto_DebugOverlay::AddOBB(true, false, Kelto_OBB(1.0f), 0xFF000004u);
+    Kelto_DebugOverlay::AddArrow(true, true, ORIGIN, Kelto_Vector_3(0, 0, 2), 0xFF000005u, 0.25f, 0.0f);
+    Kelto_DebugOverlay::AddAxis(true, false, ORIGIN, Kelto_Quat(0, 0, 0, 1), 2.0f, 1.0f);
+    Kelto_DebugOverlay::AddSphere(true, true, ORIGIN, 1.0f, 0xFF000006u, 8, 4);
+}
+
 TEST_F(DebugOverlayTest, ReplayDrawsEachPassInTurn)
 {
     Run("DebugOverlay.UseVectorFont 0");
     Kelto_DebugDrawRecorder xRecorder;
-    Kelto_DebugOverlay::AddLine(true, true, ORIGIN, Kelto_Vector_3(1, 0, 0), 0xFF000001u);
-    Kelto_DebugOverlay::AddCross(true, false, ORIGIN, 0xFF000002u, 1.0f);
-    Kelto_DebugOverlay::AddSphere(true, false, ORIGIN, 1.0f, 0xFF000003u, 0, 4);
-    Kelto_DebugOverlay::AddOBB(true, false, Kelto_OBB(1.0f), 0xFF000004u);
-    Kelto_DebugOverlay::AddArrow(true, true, ORIGIN, Kelto_Vector_3(0, 0, 2), 0xFF000005u, 0.25f, 0.0f);
-    Kelto_DebugOverlay::AddAxis(true, false, ORIGIN, Kelto_Quat(0, 0, 0, 1), 2.0f, 1.0f);
-    Kelto_DebugOverlay::AddSphere(true, true, ORIGIN, 1.0f, 0xFF000006u, 8, 4);
+    RecordShapes();
     // Recorded but not shown while the overlay is off.
     Kelto_DebugOverlay::Render();
     EXPECT_TRUE(xRecorder.m_axCalls.empty());
 
-    Kelto_DebugOverlay::AddLine(true, true, ORIGIN, Kelto_Vector_3(1, 0, 0), 0xFF000001u);
-    Kelto_DebugOverlay::AddCross(true, false, ORIGIN, 0xFF000002u, 1.0f);
-    Kelto_DebugOverlay::AddSphere(true, false, ORIGIN, 1.0f, 0xFF000003u, 0, 4);
-    Kelto_DebugOverlay::AddOBB(true, false, Kelto_OBB(1.0f), 0xFF000004u);
-    Kelto_DebugOverlay::AddArrow(true, true, ORIGIN, Kelto_Vector_3(0, 0, 2), 0xFF000005u, 0.25f, 0.0f);
-    Kelto_DebugOverlay::AddAxis(true, false, ORIGIN, Kelto_Quat(0, 0, 0, 1), 2.0f, 1.0f);
-    Kelto_DebugOverlay::AddSphere(true, true, ORIGIN, 1.0f, 0xFF000006u, 8, 4);
+    RecordShapes();
     Kelto_DebugOverlay::SetActive(true);
     Kelto_DebugOverlay::Render();
     std::string sSequence;

@@ -1,32 +1,14 @@
 #ifndef KELTO_DEBUGTEST_SUPPORT_H
 #define KELTO_DEBUGTEST_SUPPORT_H
 
-// A nanosecond clock that moves only when told to, and a recorder of the drawing
-// calls the debug facilities hand to the platform.
+// A recorder of the drawing calls the debug facilities hand to the platform.
 
 #include <string>
 #include <vector>
 
-#include "kelto/independent/core/kelto_timers.h"
 #include "kelto/independent/core/maths/kelto_matrix_3x3.h"
 #include "kelto/independent/debugging/kelto_debugdraw_hooks.h"
 #include "kelto/pc/core/kelto_pc_vectormaths.h"
-
-class Kelto_StepClock : public Kelto_TimerClock
-{
-public:
-    s64 GetTicks() override { return m_iNow; }
-    f32 GetFrequency() override { return 1.0e9f; }
-    void SleepUntil(s64 iDeadline) override
-    {
-        if (iDeadline > m_iNow)
-            m_iNow = iDeadline;
-    }
-    void Yield() override { m_iNow += 1000; }
-    void AdvanceMs(double dMs) { m_iNow += (s64)(dMs * 1.0e6); }
-
-    s64 m_iNow = 5000000000ll;
-};
 
 // Installs itself as the drawing hooks for its lifetime.
 class Kelto_DebugDrawRecorder

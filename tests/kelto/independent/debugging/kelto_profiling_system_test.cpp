@@ -3,7 +3,7 @@
 #include "kelto/independent/debugging/kelto_profiling_system.h"
 #include "kelto/pc/core/kelto_platformtimers.h"
 #include "support/kelto_test_asserts.h"
-#include "tests/kelto/independent/debugging/kelto_debugtest_support.h"
+#include "support/kelto_test_clock.h"
 
 namespace
 {
@@ -25,13 +25,20 @@ protected:
         Kelto_Timers::SetClock(nullptr);
         Kelto_Timers::Reset();
     }
+    static void SetUpBar(Kelto_Profiling_BarRenderer& rxBar, float fYOffset)
+    {
+        static const u32 COLOURS[2] = {0xFF112233u, 0xFF445566u};
+        rxBar.SetDefaultBackgroundColours();
+        rxBar.SetBarColours(COLOURS, 2, 0xFF604020u);
+        rxBar.SetYOffset(fYOffset);
+    }
     void Frame(double dMs)
     {
         m_xClock.AdvanceMs(dMs);
         Platform_Update();
     }
 
-    Kelto_StepClock m_xClock;
+    Kelto_TestStepClock m_xClock;
 };
 
 TEST_F(ProfilingSystemTest, SixtyFourTimersAreHandedOutThenMinusOne)
@@ -85,10 +92,7 @@ TEST_F(ProfilingSystemTest, TheBarGrowsAfterTheGrowDelayAndShrinksAfterTheShrink
 {
     Kelto_TestAssertCapture xAsserts;
     Kelto_Profiling_BarRenderer xBar;
-    const u32 auColours[2] = {0xFF112233u, 0xFF445566u};
-    xBar.SetDefaultBackgroundColours();
-    xBar.SetBarColours(auColours, 2, 0xFF604020u);
-    xBar.SetYOffset(0.0f);
+    SetUpBar(xBar, 0.0f);
     const float afTimes[2] = {0.004f, 0.0f};
     auto Draw = [&](u32* puQuads = nullptr) {
         Kelto_Profiling_BarRenderer::Quad axQuads[32];
@@ -136,10 +140,7 @@ TEST_F(ProfilingSystemTest, TheBarLaysEachTimeOverTheSegmentsInPixels)
 {
     Kelto_TestAssertCapture xAsserts;
     Kelto_Profiling_BarRenderer xBar;
-    const u32 auColours[2] = {0xFF112233u, 0xFF445566u};
-    xBar.SetDefaultBackgroundColours();
-    xBar.SetBarColours(auColours, 2, 0xFF604020u);
-    xBar.SetYOffset(0.5f);
+    SetUpBar(xBar, 0.5f);
     Frame(10);
     // One segment of 1/60 s over 800 of 1000 pixels.
     const float afTimes[2] = {1.0f / 120.0f, 1.0f / 240.0f};
