@@ -57,6 +57,14 @@ struct OverlayState
     bool bUseVectorFont = true;
     float fVectorFontWidth = 12.0f;
     float fVectorFontWHRatio = 0.5f;
+
+    // Every record is free from program load, so that a mode registered before the
+    // buffer exists is kept.
+    OverlayState()
+    {
+        for (Mode& rxMode : axModes)
+            rxMode.iID = -1;
+    }
 };
 OverlayState s;
 
