@@ -125,7 +125,10 @@ void Kelto_DebugLineRender::RenderLines(float fAlphaFactor)
     for (u32 u = 0; u < m_uNumLines; ++u)
     {
         const Kelto_DebugLineRecord& rxLine = m_pxLines[u];
-        const u32 uAlpha = (u32)std::lround((float)(rxLine.uARGB >> 24) * fAlphaFactor);
+        // A factor above 1 (a timed buffer with more time left than its fade) would carry
+        // the alpha out of its byte.
+        const long lAlpha = std::lround((float)(rxLine.uARGB >> 24) * fAlphaFactor);
+        const u32 uAlpha = lAlpha < 0 ? 0u : (lAlpha > 255 ? 255u : (u32)lAlpha);
         const u32 uARGB = (uAlpha << 24) + (rxLine.uARGB & 0xFFFFFFu);
         rxHooks.pfnLine(rxLine.xStart, rxLine.xEnd, uARGB);
     }

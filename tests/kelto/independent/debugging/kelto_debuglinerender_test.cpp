@@ -90,6 +90,11 @@ TEST(DebugLineRenderTest, RenderingScalesAlphaAndASingleFrameBufferEmptiesItself
     EXPECT_EQ(xRecorder.m_axCalls[2].uARGB, 0x80FF0000u);
     EXPECT_EQ(xRecorder.m_axCalls[2].xTo, Kelto_Vector_3(1, 0, 0));
     EXPECT_EQ(xLines.GetNumLines(), 0u);
+
+    // The alpha stays within its byte.
+    xLines.AddLine(ORIGIN, Kelto_Vector_3(0, 0, 1), 0x800000FFu);
+    xLines.RenderLines(3.0f);
+    EXPECT_EQ(xRecorder.m_axCalls.back().uARGB, 0xFF0000FFu);
 }
 
 TEST(DebugLineRenderTest, ATimedBufferWaitsThenFades)

@@ -113,17 +113,18 @@ TEST_F(DebugTextTest, PrintLineFillsRowsFromFourEachFrame)
     {
         Kelto_DebugText_PrintLine(WHITE, 0, "one");
         Kelto_DebugText_PrintLine(WHITE, 0, "two");
-        Kelto_DebugText_SkipLines(2);
         Kelto_DebugText_PrintLine(WHITE, 0, "three");
         ASSERT_EQ(Kelto_DebugText_GetNumBlocks(), 3u);
-        const int aiRows[3] = {4, 5, 8};
         for (u32 u = 0; u < 3; ++u)
         {
             EXPECT_EQ(Kelto_DebugText_GetBlock(u)->iColumn, 4);
-            EXPECT_EQ(Kelto_DebugText_GetBlock(u)->iRow, aiRows[u]);
+            EXPECT_EQ(Kelto_DebugText_GetBlock(u)->iRow, 4 + (int)u);
         }
         Kelto_DebugText_Render();
     }
+    Kelto_DebugText_SkipLines(2);
+    Kelto_DebugText_PrintLine(WHITE, 0, "after a gap");
+    EXPECT_EQ(Kelto_DebugText_GetBlock(0)->iRow, 6);
 }
 
 TEST_F(DebugTextTest, AFullBufferDropsBlocksUntilTheNextFrameAndTransparentTextIsReported)
