@@ -40,7 +40,6 @@ void Queue(int iColumn, int iRow, u32 uARGB, u32 uFlags, const char* szFormat, v
         return;
     char* pcText = s_acBuffer + s_iNumCharsUsed;
     Kelto_PrintfToBfr_VaList(pcText, szFormat, xArgs, (u32)iNumCharsRemaining, true);
-    pcText[iNumCharsRemaining - 1] = 0;
 
     u32 uSlot = s_uNumBlocks;
     const u32 uID = uFlags & KELTO_DEBUGTEXT_ID_MASK;
