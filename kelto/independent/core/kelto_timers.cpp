@@ -3,9 +3,9 @@
 #include <cmath>
 
 #include "kelto/independent/debugging/kelto_assert.h"
+#include "kelto/independent/debugging/kelto_cpuprofile.h"
 #include "kelto/independent/debugging/kelto_logfile.h"
 #include "kelto/independent/interface/kelto_commandconsole.h"
-#include "kelto/independent/debugging/kelto_cpuprofile.h"
 #include "kelto/pc/core/kelto_platformtimers.h"
 
 namespace
