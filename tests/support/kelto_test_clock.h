@@ -18,6 +18,7 @@ public:
             m_iNow = iDeadline;
     }
     void Yield() override { m_iNow += 1000; }
+    void AdvanceMs(double dMs) { m_iNow += static_cast<s64>(dMs * 1.0e6); }
     s64 m_iNow = 1000000000;
 };
 

@@ -22,6 +22,9 @@
 #include "kelto/independent/input/kelto_controlmanager.h"
 #include "kelto/independent/input/kelto_input.h"
 #include "kelto/independent/interface/kelto_commandconsole.h"
+#include "kelto/independent/debugging/kelto_debugoverlay.h"
+#include "kelto/independent/debugging/kelto_debugtext.h"
+#include "kelto/independent/debugging/kelto_profiling_system.h"
 #include "kelto/pc-cli/core/kelto_platform_core.h"
 #include "kelto/pc-cli/core/kelto_platform_enginehooks.h"
 #include "kelto/pc-cli/rendering/kelto_platform_renderhooks.h"
@@ -86,9 +89,9 @@ const Kelto_Core::Step g_axPreInitialise[] = {
     {"Kelto_CommandConsole::AddCmd_Void(Memory.DumpMallocSummary)", &RegisterDumpMallocSummary},
     {"Kelto_ResourceSet_RegisterConsoleItems", &Kelto_ResourceSet_RegisterConsoleItems},
     {"Kelto_Task_System::Initialise", &Kelto_Task_System::Initialise},
-    {"Kelto_DebugOverlay::Initialise", nullptr}, // waiting for the debug overlay
+    {"Kelto_DebugOverlay::Initialise", &Kelto_DebugOverlay::Initialise},
     {"Kelto_Timers::Initialise", &Kelto_Timers::Initialise},
-    {"Kelto_Profiling_System::Initialise", nullptr}, // waiting for the profiling system
+    {"Kelto_Profiling_System::Initialise", &Kelto_Profiling_System::ClearAll},
     {"Kelto_FileAccess::Initialise", &Kelto_FileAccess::Initialise},
     {"empty core hook", &EmptyCoreHook},
     {"Kelto_HashedLocalisedText::Initialise", &Kelto_HashedLocalisedText::Initialise},
@@ -125,7 +128,7 @@ const Kelto_Core::Step g_axInitialise[] = {
     {"Kelto_Primitive_Render::Initialise", nullptr},           // waiting for primitive rendering
     {"Kelto_CommandConsole::RegisterEngineItems", &Kelto_CommandConsole::RegisterEngineItems},
     {"Kelto_FlyCam::Initialise", nullptr},                     // waiting for the fly camera
-    {"Kelto_DebugText::Initialise", nullptr},                  // waiting for debug text
+    {"Kelto_DebugText::Initialise", &Kelto_DebugText_Initialise},
     {"Kelto_VideoToTexture_System::Initialise", nullptr},      // waiting for video textures
     {"Kelto_GUIMenu_System::Initialise", nullptr},             // waiting for the GUI menu system
     {"Kelto_TextureAnimation::Initialise", nullptr},           // waiting for texture animation
@@ -171,7 +174,7 @@ const Kelto_Core::Step g_axResetForLevel[] = {
     {"Platform_Render_Reset", &Platform_LevelResetHook},
     {"Kelto_Task_System::Reset", &Kelto_Task_System::Reset},
     {"Kelto_CommandConsole::Reset", &Kelto_CommandConsole::ResetForLevel},
-    {"Kelto_DebugText::Reset", nullptr},                       // waiting for debug text
+    {"Kelto_DebugText::Reset", &Kelto_DebugText_Reset},
     {"Platform_Reset", &Kelto_Platform_ResetForLevel},
     {"Kelto_Entity_System::Reset", &Kelto_Entity_System::Reset},
     {"Kelto_ServerEntity_DebugWaypointTrigger::Reset", nullptr}, // waiting for waypoint triggers
@@ -214,7 +217,7 @@ const Kelto_Core::Step g_axResetForLevel[] = {
     {"Kelto_DeferredShading::Reset", nullptr},                 // waiting for deferred shading
     {"empty core hook", &EmptyCoreHook},
     {"Kelto_Teleport_System::Reset", nullptr},                 // waiting for teleports
-    {"Kelto_DebugOverlay::Reset", nullptr},                    // waiting for the debug overlay
+    {"Kelto_DebugOverlay::Reset", &Kelto_DebugOverlay::Reset},
     {"Kelto_Primitive_Render::Reset", nullptr},                // waiting for primitive rendering
     {"Kelto_DLC_System::Reset", nullptr},                      // waiting for the downloadable-content system
     {"Platform_Window_Reset", &Platform_LevelResetEndHook},
@@ -276,7 +279,7 @@ const Kelto_Core::Step g_axShutdown[] = {
     {"Kelto_LocalisedText::Shutdown", &Kelto_LocalisedText::Shutdown},
     {"empty core hook", &EmptyCoreHook},
     {"Kelto_FileAccess::Shutdown", &Kelto_FileAccess::Shutdown},
-    {"Kelto_DebugText::Shutdown", nullptr},                    // waiting for debug text
+    {"Kelto_DebugText::Shutdown", &Kelto_DebugText_Shutdown},
     {"Kelto_Camera::Shutdown", nullptr},                       // waiting for the engine camera
     {"Platform_Window_Shutdown", &Platform_ShutdownStepHook},
     {"Kelto_FlyCam::PlatformShutdown", nullptr},               // waiting for the fly camera
@@ -286,7 +289,7 @@ const Kelto_Core::Step g_axShutdown[] = {
     {"Platform_Render_ShutdownLate", &Platform_GraphicsShutdownHook},
     {"Platform_Shutdown", &Kelto_Platform_Shutdown},
     {"Kelto_Physics_System::Shutdown", nullptr},               // waiting for physics
-    {"Kelto_DebugOverlay::Shutdown", nullptr},                 // waiting for the debug overlay
+    {"Kelto_DebugOverlay::Shutdown", &Kelto_DebugOverlay::Shutdown},
     {"Kelto_Primitive_Render::Shutdown", nullptr},             // waiting for primitive rendering
     {"Kelto_Task_System::Shutdown", &Kelto_Task_System::Shutdown},
     {"Kelto_Animation_IK_Template_System::Shutdown", nullptr}, // waiting for IK

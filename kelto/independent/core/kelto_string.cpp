@@ -594,3 +594,39 @@ bool FindPathParts(const char* pcBfr, PathParts& xParts)
     return true;
 }
 } // namespace Kelto_StringBufferOps
+
+bool Kelto_String::SplitPath(Kelto_String* pxDirectory, Kelto_String* pxName, Kelto_String* pxExtension) const
+{
+    if (!m_pcBuffer)
+        return false;
+    Kelto_StringBufferOps::PathParts xParts;
+    Kelto_StringBufferOps::FindPathParts(m_pcBuffer, xParts);
+    // Read through a copy: an output may be this very string.
+    const Kelto_String xCopy(*this);
+    if (pxExtension)
+    {
+        if (xParts.bHasExtension)
+            *pxExtension = xCopy.m_pcBuffer + xParts.uExtensionStart;
+        else
+            pxExtension->MakeEmpty();
+    }
+    if (pxName)
+        *pxName = Kelto_String(xCopy.m_pcBuffer + xParts.uNameStart, xParts.uNameLength);
+    if (pxDirectory && xParts.bHasSeparator)
+        *pxDirectory = Kelto_String(xCopy.m_pcBuffer, xParts.uPathLength);
+    return true;
+}
+
+bool Kelto_String::RemoveExtension()
+{
+    for (u32 i = m_uLength; i > 0; --i)
+    {
+        if (m_pcBuffer[i - 1] == '.')
+        {
+            m_pcBuffer[i - 1] = 0;
+            m_uLength = i - 1;
+            return true;
+        }
+    }
+    return false;
+}

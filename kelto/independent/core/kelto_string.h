@@ -79,6 +79,13 @@ public:
     // "/" becomes "\", runs of separators become one, leading ones are dropped.
     void NormalisePathSeparators();
 
+    // Each output is optional; false only for a null string. The extension is the text
+    // behind the last "." (emptied when there is none); the name runs from behind the last
+    // "\" or "/" before it; the directory, left unchanged without a separator, up to it.
+    bool SplitPath(Kelto_String* pxDirectory, Kelto_String* pxName, Kelto_String* pxExtension) const;
+    // Cuts the text at its last "."; false (unchanged) when there is none.
+    bool RemoveExtension();
+
 private:
     // Copies the text before the old buffer is released, so a text that lies
     // inside this string's own buffer is appended or prepended correctly.

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "kelto/independent/debugging/kelto_assert.h"
+#include "kelto/independent/debugging/kelto_cpuprofile.h"
 #include "kelto/independent/debugging/kelto_logfile.h"
 #include "kelto/independent/interface/kelto_commandconsole.h"
 #include "kelto/pc/core/kelto_platformtimers.h"
@@ -290,7 +291,8 @@ void Platform_Update()
 {
     Platform_WaitForFrameDeadline();
 
-    // Waiting for the CPU profiler: name profile timer 79 "Clamp Frame Rate" and start it.
+    Kelto_CPUProfile::SetTimerName(KELTO_CPU_PROFILE__CLAMP_FRAME_RATE, "Clamp Frame Rate");
+    Kelto_CPUProfile::StartTimer(KELTO_CPU_PROFILE__CLAMP_FRAME_RATE);
     f32 fMinFrameTime = Kelto_Timers::GetMinimumFrameTime();
     if (fMinFrameTime > 0.0f)
     {
@@ -301,7 +303,7 @@ void Platform_Update()
                fMinFrameTime)
             pxClock->Yield();
     }
-    // Waiting for the CPU profiler: stop profile timer 79.
+    Kelto_CPUProfile::StopTimer(KELTO_CPU_PROFILE__CLAMP_FRAME_RATE);
 
     // The full 64-bit difference: a nanosecond tick count passes 32 bits after 4.29 s.
     u64 uTicks = Platform_FrameTick();

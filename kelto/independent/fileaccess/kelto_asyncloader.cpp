@@ -13,12 +13,14 @@
 #include "kelto/independent/core/kelto_timers.h"
 #include "kelto/independent/core/resources/kelto_resourcesystem.h"
 #include "kelto/independent/debugging/kelto_assert.h"
+#include "kelto/independent/debugging/kelto_debugtext.h"
 #include "kelto/independent/debugging/kelto_logfile.h"
 #include "kelto/independent/fileaccess/kelto_fileaccess.h"
 #include "kelto/independent/input/kelto_controlmanager.h"
 #include "kelto/independent/input/kelto_input.h"
 #include "kelto/independent/interface/kelto_commandconsole.h"
 #include "kelto/independent/interface/kelto_commandconsole_scope.h"
+#include "kelto/pc-cli/core/kelto_platform_enginehooks.h"
 #include "kelto/pc/core/kelto_platform_multithread.h"
 
 namespace
@@ -579,11 +581,15 @@ float Kelto_AsyncLoader::GetProgress()
 
 void Kelto_AsyncLoader::RenderLoadingInfo()
 {
-    // Waiting for the platform render hooks, the GUI menu system and debug text:
-    // Platform_ClearFrame (0xFF000000); Kelto_GUIMenu_System::Render () when the screen is shown;
-    // Kelto_DebugText_Printf (10, 10, 0xFFFFFFFF, 0, "loading time: %.02f secs", seconds since
-    // StartLoad) and Kelto_DebugText_Printf (10, 11, 0xFFFFFFFF, 0, "loading progress: %03.1f%%",
-    // progress x 100).
+    Platform_ClearScreenHook(0xFF000000u);
+    if (s_bScreenShown)
+    {
+        // Waiting for the GUI menu system: Kelto_GUIMenu_System::Render ().
+    }
+    Kelto_DebugText_Printf(10, 10, 0xFFFFFFFFu, 0, "loading time: %.02f secs",
+                           (double)Kelto_Timers::PerformanceTicksToSeconds(Kelto_Timers::GetPerformanceTicks() -
+                                                                           s_uStartTicks));
+    Kelto_DebugText_Printf(10, 11, 0xFFFFFFFFu, 0, "loading progress: %03.1f%%", (double)(s_fProgress * 100.0f));
 }
 
 bool Kelto_AsyncLoader::SetLoadingScreen(const char* szMenuFileName, u32 uPageID, bool bUpdateInput)

@@ -2,7 +2,9 @@
 
 #include "kelto/independent/collections/deprecated/kelto_list.h"
 #include "kelto/independent/collections/deprecated/kelto_templatetree.h"
+#include "kelto/independent/core/maths/kelto_vector.h"
 #include "kelto/independent/debugging/kelto_assert.h"
+#include "kelto/independent/debugging/kelto_debugoverlay.h"
 #include "kelto/independent/input/kelto_controlmap.h"
 
 namespace
@@ -18,6 +20,41 @@ struct OverrideStack : public MapList
 StackTree s_xDefaultStackTree;
 OverrideStack s_xOverrideControlMapStack;
 u32 s_uLastAutomaticHash = 0;
+
+const int CONTROLS_DEBUG_MODE = 6;
+
+// Overlay mode "Controls": the values of the top map of each default stack, one column per
+// stack in traversal order, wrapping to a new column below the screen's lower part.
+void DrawControlsDebugOverlay(u32)
+{
+    struct Visitor
+    {
+        static bool Visit(u32, MapList* pxList, void* pData)
+        {
+            u32& ruStack = *static_cast<u32*>(pData);
+            const Kelto_ControlMap* pxTop = pxList->GetHeadItem();
+            if (pxTop)
+            {
+                for (u32 uControl = 0; uControl < pxTop->GetNumberOfMappings(); ++uControl)
+                {
+                    float fX = 0.2f + 0.3f * (float)ruStack;
+                    float fY = 0.3f + 0.03f * (float)uControl;
+                    while (fY > 0.9f)
+                    {
+                        fX += 0.1f;
+                        fY -= 0.6f;
+                    }
+                    Kelto_DebugOverlay::ScreenPrintf(CONTROLS_DEBUG_MODE, Kelto_Vector_2(fX, fY), 0xFFFFFFFFu, "%.3g",
+                                                     (double)pxTop->GetValue(uControl));
+                }
+            }
+            ++ruStack;
+            return true;
+        }
+    };
+    u32 uStack = 0;
+    s_xDefaultStackTree.Traverse(&Visitor::Visit, &uStack);
+}
 
 void UpdateList(MapList& rxList)
 {
@@ -61,8 +98,7 @@ bool ListHolds(const MapList& rxList, const Kelto_ControlMap* pxMap)
 
 void Kelto_ControlManager::Initialise()
 {
-    // Waiting for the debug overlay: Kelto_DebugOverlay::RegisterMode("Controls", 6, drawing
-    // routine, 0) prints the top map of each default stack, one column per stack.
+    Kelto_DebugOverlay::RegisterMode("Controls", CONTROLS_DEBUG_MODE, &DrawControlsDebugOverlay, 0);
 }
 
 void Kelto_ControlManager::Reset()

@@ -1,6 +1,8 @@
 #include "kelto/independent/input/kelto_input.h"
 
+#include "kelto/independent/core/maths/kelto_vector.h"
 #include "kelto/independent/debugging/kelto_assert.h"
+#include "kelto/independent/debugging/kelto_debugoverlay.h"
 #include "kelto/independent/input/kelto_controller.h"
 #include "kelto/independent/interface/kelto_commandconsole.h"
 #include "kelto/pc-cli/input/kelto_platform_inputhooks.h"
@@ -28,6 +30,66 @@ const u16 KEY_KEYPAD_9 = 0xE014;
 const u16 KEY_SPECIAL_FIRST = 0xE000;
 const u16 KEY_SPECIAL_LAST = 0xE02A;
 
+const int INPUT_DEBUG_MODE = 5;
+
+u32 KeyColour(const Kelto_Controller& rxController, u32 uKey)
+{
+    if (!rxController.IsConnected())
+        return 0xFF000000u;
+    return rxController.GetKeyValue(uKey) > rxController.GetDeadZone(uKey) ? 0xFFFFFFFFu : 0xFF7F7F7Fu;
+}
+
+// Overlay mode "Input": every port's key values, as columns of text or as letters placed on
+// a picture of the controller.
+void DrawInputDebugOverlay(u32)
+{
+    if (s_bUseTextDebugOverlay)
+    {
+        float fX = 0.1f;
+        bool bPrinted = false;
+        u32 uLastType = 0;
+        for (u32 uPort = 0; uPort < KELTO_INPUT_PLATFORM_MAX_CONTROLLERS; ++uPort)
+        {
+            const Kelto_Controller* pxController = s_apxControllers[uPort];
+            if (!pxController)
+                continue;
+            if (!bPrinted || pxController->GetType() != uLastType)
+            {
+                for (u32 uKey = 0; uKey < pxController->GetNumKeys(); ++uKey)
+                    Kelto_DebugOverlay::ScreenPrintf(INPUT_DEBUG_MODE, Kelto_Vector_2(fX, 0.2f + 0.03f * (float)uKey),
+                                                     KeyColour(*pxController, uKey), "%s",
+                                                     pxController->GetKeyDebugName(uKey));
+                fX += 0.2f;
+                bPrinted = true;
+                uLastType = pxController->GetType();
+            }
+            Kelto_DebugOverlay::ScreenPrintf(INPUT_DEBUG_MODE, Kelto_Vector_2(fX, 0.15f), 0xFFFFFFFFu, "%u", uPort);
+            for (u32 uKey = 0; uKey < pxController->GetNumKeys(); ++uKey)
+                Kelto_DebugOverlay::ScreenPrintf(INPUT_DEBUG_MODE, Kelto_Vector_2(fX, 0.2f + 0.03f * (float)uKey),
+                                                 KeyColour(*pxController, uKey), "%.3g",
+                                                 (double)pxController->GetKeyValue(uKey));
+            fX += 0.1f;
+        }
+        return;
+    }
+    for (u32 uPort = 0; uPort < KELTO_INPUT_PLATFORM_MAX_CONTROLLERS; ++uPort)
+    {
+        const Kelto_Controller* pxController = s_apxControllers[uPort];
+        if (!pxController)
+            continue;
+        const Kelto_Vector_2 xBase((float)(uPort / 2) + 0.5f, (uPort & 1) ? 0.8f : 0.4f);
+        for (u32 uKey = 0; uKey < pxController->GetNumKeys(); ++uKey)
+        {
+            Kelto_Vector_2 xOffset(0.0f, 0.0f);
+            pxController->GetKeyDebugPosition(uKey, xOffset);
+            int iLetter = 'A' + (int)(pxController->GetKeyValue(uKey) * 25.0f);
+            iLetter = iLetter < 'A' ? 'A' : (iLetter > 'Z' ? 'Z' : iLetter);
+            Kelto_DebugOverlay::ScreenPrintf(INPUT_DEBUG_MODE, xBase + xOffset, KeyColour(*pxController, uKey), "%c",
+                                             iLetter);
+        }
+    }
+}
+
 u32 TextLength(const Kelto_UnicodeChar* wszText, u32 uCapacity)
 {
     u32 u = 0;
@@ -44,8 +106,7 @@ Kelto_UnicodeChar FoldCase(Kelto_UnicodeChar c)
 
 void Kelto_Input::Initialise()
 {
-    // Waiting for the debug overlay: Kelto_DebugOverlay::RegisterMode("Input", 5, drawing
-    // routine, 0) draws every port's key values (as text while "Input.DebugOverlay.UseText").
+    Kelto_DebugOverlay::RegisterMode("Input", INPUT_DEBUG_MODE, &DrawInputDebugOverlay, 0);
     if (!Kelto_CommandConsole::VarExists(u"Input.DebugOverlay.UseText"))
         Kelto_CommandConsole::AddVar_Bool(u"Input.DebugOverlay.UseText", &s_bUseTextDebugOverlay);
     Platform_InputInitialiseHook();

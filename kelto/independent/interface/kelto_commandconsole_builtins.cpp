@@ -2,6 +2,7 @@
 
 #include "kelto/independent/core/kelto_stringutil.h"
 #include "kelto/independent/debugging/kelto_assert.h"
+#include "kelto/independent/debugging/kelto_screenshot_system.h"
 #include "kelto/independent/fileaccess/kelto_fileaccess.h"
 #include "kelto/independent/interface/kelto_commandconsole.h"
 #include "kelto/independent/interface/kelto_commandconsole_cmd.h"
@@ -323,7 +324,7 @@ void Kelto_CommandConsole::RegisterEngineItems()
     // "Network.NetSim.LatencyStdDev", "Network.NetSim.PacketLoss") and the transport's statistics and
     // time-out items ("Network.Stats.ShowSummmaryOnScreen", "Network.TimeoutMilliseconds",
     // "Network.DoTimeouts" and the others).
-    // Waiting for the screenshot system: Kelto_Screenshot_System::RegisterConsoleCommands().
+    Kelto_Screenshot_System::RegisterConsoleCommands();
     // Waiting for the presentation: "CarpetFade".
     // Waiting for the world systems: the debug waypoint-trigger variables ("Entity.DebugWaypointTriggers.Enable"
     // and the others).

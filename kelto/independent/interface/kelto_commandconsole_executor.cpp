@@ -7,6 +7,7 @@
 #include "kelto/independent/core/kelto_stringutil.h"
 #include "kelto/independent/core/kelto_timers.h"
 #include "kelto/independent/debugging/kelto_assert.h"
+#include "kelto/independent/debugging/kelto_cpuprofile.h"
 #include "kelto/independent/interface/kelto_commandconsole.h"
 #include "kelto/independent/interface/kelto_commandconsole_cmd.h"
 #include "kelto/independent/interface/kelto_commandconsole_internal.h"
@@ -308,10 +309,10 @@ void Kelto_CommandConsole::Initialise()
 void Kelto_CommandConsole::Update()
 {
     State& s = GetState();
-    // Waiting for the CPU profiler: profile timer 76 "Command Console" runs around this step.
     KELTO_ASSERT(s.bInitialised, "Console hasn't been initialised.");
     if (!s.bInitialised)
         return;
+    Kelto_CPUProfile_Scope xProfile(KELTO_CPU_PROFILE__COMMAND_CONSOLE, "Command Console");
     if (s.bDown)
     {
         if (s.pxIO && s.pxIO->HasKeyInput())
@@ -335,7 +336,7 @@ void Kelto_CommandConsole::Update()
 void Kelto_CommandConsole::Render()
 {
     State& s = GetState();
-    // Waiting for the CPU profiler: profile timer 76 "Command Console" runs around this step.
+    Kelto_CPUProfile_Scope xProfile(KELTO_CPU_PROFILE__COMMAND_CONSOLE, "Command Console");
     Platform_ConsoleRenderBeginHook();
     KELTO_ASSERT(s.bInitialised, "Console hasn't been initialised.");
     if (s.pxIO)

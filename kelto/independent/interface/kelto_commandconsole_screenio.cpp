@@ -4,6 +4,7 @@
 #include "kelto/independent/core/kelto_timers.h"
 #include "kelto/independent/debugging/kelto_assert.h"
 #include "kelto/independent/debugging/kelto_logfile.h"
+#include "kelto/independent/debugging/kelto_screenshot_system.h"
 #include "kelto/independent/interface/kelto_commandconsole.h"
 #include "kelto/independent/interface/kelto_debugvariablesystem.h"
 
@@ -104,7 +105,8 @@ void Kelto_CommandConsole_ScreenIO::Update()
 
 void Kelto_CommandConsole_ScreenIO::Render()
 {
-    // Waiting for the screenshot system: nothing is drawn while a screenshot is pending.
+    if (Kelto_Screenshot_System::IsCapturePending())
+        return;
     // Waiting for the debug-variable system and the font system: the debug-variable
     // columns of the selected path, drawn first.
     KELTO_ASSERT(m_fPosY >= 0.0f, "m_fPosY >= 0.0f");

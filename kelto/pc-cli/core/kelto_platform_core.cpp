@@ -7,6 +7,7 @@
 #include <atomic>
 #include <ctime>
 
+#include "kelto/independent/debugging/kelto_cpuprofile.h"
 #include "kelto/pc-cli/core/kelto_platform_bots.h"
 #include "kelto/pc/core/kelto_platform_multithread.h"
 #include "kelto/pc/core/kelto_platformmaths.h"
@@ -31,8 +32,7 @@ void Kelto_Platform_PreInitialise()
 {
     Platform_PreInitialiseBeginHook();
     Kelto_Random::Seed((int)((u32)getpid() ^ (u32)std::time(nullptr)));
-    // Waiting for the CPU profiler: Kelto_CPUProfile::Initialise() registers the "Profiling."
-    // console variables and unpauses the profiler.
+    Kelto_CPUProfile::Initialise();
     // Waiting for the game-platform layer: Kelto_PC_Steamworks::Initialise in server mode.
     Platform_PreInitialiseEndHook();
     Kelto_Platform_RegisterBotCommands();
@@ -51,7 +51,7 @@ void Kelto_Platform_Shutdown()
     Kelto_Platform_RemoveBotCommands();
     // Bot clients are copies of this program and end with it.
     Kelto_Platform_EndBots();
-    // Waiting for the CPU profiler: Kelto_CPUProfile::Shutdown() pauses it.
+    Kelto_CPUProfile::Shutdown();
     // Waiting for the game-platform layer: Kelto_PC_Steamworks::Shutdown().
 }
 

@@ -2,6 +2,7 @@
 
 #include "kelto/independent/core/maths/kelto_bounding_box.h"
 
+#include "kelto/independent/debugging/kelto_debugtext.h"
 #include "kelto/independent/interface/kelto_commandconsole.h"
 
 namespace
@@ -69,7 +70,7 @@ void Platform_BeginRender()
 
 void Platform_EndRender()
 {
-    // Waiting for the debug text: Kelto_DebugText_Render() draws and ages the queued blocks.
+    Kelto_DebugText_Render();
 }
 
 void Platform_ClearScreenHook(u32)
