@@ -52,11 +52,11 @@ class Kelto_Physics_Environment
 {
 public:
     // The fourth vertex index of a triangle.
-    static const u32 TRIANGLE_MARKER = 0xFFFFFu;
+    static constexpr u32 TRIANGLE_MARKER = 0xFFFFFu;
     // Polygon flag: ray queries accept its back face and turn the normal towards the ray.
-    static const u16 POLYGON_FLAG_TWO_SIDED = 0x0001;
+    static constexpr u16 POLYGON_FLAG_TWO_SIDED = 0x0001;
     // Pending nodes of one traversal; trees that could need more are refused when read.
-    static const u32 TRAVERSAL_STACK_SIZE = 130;
+    static constexpr u32 TRAVERSAL_STACK_SIZE = 130;
 
     static void Initialise();
     static void Shutdown();
