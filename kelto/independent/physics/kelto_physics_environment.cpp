@@ -397,11 +397,15 @@ void Kelto_Physics_Environment::GatherIntoCache(Kelto_Physics_EnvironmentCache& 
     if (s_uTotalNumberOfPolys == 0)
         return;
     const Kelto_Bounding_Box xBox = xCache.GetBoundingBox();
+    const Kelto_AVector3 xCentre(xBox.GetCentre());
+    const Kelto_Vector_3 xHalf = HalfExtents(xBox);
     const u16 uIgnore = xCache.GetIgnoreFlags();
     const u32 uMaterial = xCache.GetRequiredMaterial();
     const bool bFacesOnly = xCache.IsFacesOnly();
     Kelto_StaticBVH_SplatBox xSplat;
     Kelto_StaticBVH::SplatQueryBox(xSplat, xBox);
+    // Every vertex index was checked when the environment was read, so the corners are read directly.
+    const Kelto_AVector3* pxVertices = s_pxVertices;
     Traverse([&](const Kelto_StaticBVH_Node& xNode) { return Kelto_StaticBVH::OverlapChildren(xNode, xSplat); },
              [&](u32 uPoly) {
                  const Kelto_Physics_EnvironmentPolygon& xPoly = s_pxPolygons[uPoly];
@@ -409,14 +413,16 @@ void Kelto_Physics_Environment::GatherIntoCache(Kelto_Physics_EnvironmentCache& 
                      return;
                  if (uMaterial != 0 && xPoly.m_uMaterialHash != uMaterial)
                      return;
+                 const Kelto_AVector3 v0 = pxVertices[xPoly.GetVertexIndex(0)] - xCentre;
+                 const Kelto_AVector3 v2 = pxVertices[xPoly.GetVertexIndex(2)] - xCentre;
                  bool bAdded = false;
-                 if (FaceIntersectsBox(uPoly * 2, xBox))
+                 if (CentredTriangleIntersectsBox(v0, pxVertices[xPoly.GetVertexIndex(1)] - xCentre, v2, xHalf))
                  {
                      xCache.AddFace(uPoly * 2);
                      bAdded = true;
                  }
                  const bool bQuad = xPoly.IsQuad();
-                 if (bQuad && FaceIntersectsBox(uPoly * 2 + 1, xBox))
+                 if (bQuad && CentredTriangleIntersectsBox(v2, pxVertices[xPoly.GetVertexIndex(3)] - xCentre, v0, xHalf))
                  {
                      xCache.AddFace(uPoly * 2 + 1);
                      bAdded = true;

@@ -26,7 +26,7 @@ Kelto_MemPool& CornerPool()
     return s_xPool;
 }
 
-template <class T> void SweepList(T*& pxFirst, Kelto_MemPool& xPool)
+template <class T> void SweepList(T*& pxFirst, T*& pxSpares)
 {
     T** ppxLink = &pxFirst;
     while (*ppxLink)
@@ -35,13 +35,25 @@ template <class T> void SweepList(T*& pxFirst, Kelto_MemPool& xPool)
         if (pxEntry->m_uInUse == 0)
         {
             *ppxLink = pxEntry->m_pxNext;
-            xPool.Deallocate(pxEntry);
+            pxEntry->m_pxNext = pxSpares;
+            pxSpares = pxEntry;
         }
         else
         {
             ppxLink = &pxEntry->m_pxNext;
         }
     }
+}
+
+// A spare entry of the cache's own, else one from the pool, else null.
+template <class T> T* TakeEntry(T*& pxSpares, Kelto_MemPool& xPool)
+{
+    if (T* pxEntry = pxSpares)
+    {
+        pxSpares = pxEntry->m_pxNext;
+        return pxEntry;
+    }
+    return static_cast<T*>(xPool.Allocate());
 }
 
 template <class T> void FreeList(T*& pxFirst, Kelto_MemPool& xPool)
@@ -56,7 +68,8 @@ template <class T> void FreeList(T*& pxFirst, Kelto_MemPool& xPool)
 } // namespace
 
 Kelto_Physics_EnvironmentCache::Kelto_Physics_EnvironmentCache()
-    : m_pxFirstFace(nullptr), m_pxFirstEdge(nullptr), m_pxFirstCorner(nullptr), m_uRequiredMaterial(0),
+    : m_pxFirstFace(nullptr), m_pxFirstEdge(nullptr), m_pxFirstCorner(nullptr), m_pxSpareFaces(nullptr),
+      m_pxSpareEdges(nullptr), m_pxSpareCorners(nullptr), m_uRequiredMaterial(0),
       m_uIgnoreFlags(KeltoPolygonFlag_NoCollisions), m_uOptions(0)
 {
     Reset();
@@ -110,13 +123,21 @@ void Kelto_Physics_EnvironmentCache::Update(const Kelto_Bounding_Box& xBox, floa
         m_xBox.Grow(fGrowthMargin);
     SweepUnused();
     Kelto_Physics_Environment::GatherIntoCache(*this);
+    ReleaseSpares();
 }
 
 void Kelto_Physics_EnvironmentCache::SweepUnused()
 {
-    SweepList(m_pxFirstFace, FacePool());
-    SweepList(m_pxFirstEdge, EdgePool());
-    SweepList(m_pxFirstCorner, CornerPool());
+    SweepList(m_pxFirstFace, m_pxSpareFaces);
+    SweepList(m_pxFirstEdge, m_pxSpareEdges);
+    SweepList(m_pxFirstCorner, m_pxSpareCorners);
+}
+
+void Kelto_Physics_EnvironmentCache::ReleaseSpares()
+{
+    FreeList(m_pxSpareFaces, FacePool());
+    FreeList(m_pxSpareEdges, EdgePool());
+    FreeList(m_pxSpareCorners, CornerPool());
 }
 
 void Kelto_Physics_EnvironmentCache::AddFace(u32 uFaceID)
@@ -126,7 +147,7 @@ void Kelto_Physics_EnvironmentCache::AddFace(u32 uFaceID)
         if (pxFace->m_uFaceID == uFaceID)
             return;
     }
-    Kelto_Physics_EnvironmentCache_Face* pxFace = static_cast<Kelto_Physics_EnvironmentCache_Face*>(FacePool().Allocate());
+    Kelto_Physics_EnvironmentCache_Face* pxFace = TakeEntry(m_pxSpareFaces, FacePool());
     if (!pxFace)
         return;
     pxFace->m_uFaceID = uFaceID;
@@ -147,7 +168,7 @@ void Kelto_Physics_EnvironmentCache::AddEdge(u32 uVertexA, u32 uVertexB)
             (pxEdge->m_uVertexA == uVertexB && pxEdge->m_uVertexB == uVertexA))
             return;
     }
-    Kelto_Physics_EnvironmentCache_Edge* pxEdge = static_cast<Kelto_Physics_EnvironmentCache_Edge*>(EdgePool().Allocate());
+    Kelto_Physics_EnvironmentCache_Edge* pxEdge = TakeEntry(m_pxSpareEdges, EdgePool());
     if (!pxEdge)
         return;
     pxEdge->m_uVertexA = uVertexA;
@@ -164,8 +185,7 @@ void Kelto_Physics_EnvironmentCache::AddVertex(u32 uVertexID)
         if (pxCorner->m_uVertexID == uVertexID)
             return;
     }
-    Kelto_Physics_EnvironmentCache_Corner* pxCorner =
-        static_cast<Kelto_Physics_EnvironmentCache_Corner*>(CornerPool().Allocate());
+    Kelto_Physics_EnvironmentCache_Corner* pxCorner = TakeEntry(m_pxSpareCorners, CornerPool());
     if (!pxCorner)
         return;
     pxCorner->m_uVertexID = uVertexID;

@@ -76,13 +76,18 @@ public:
     void AddVertex(u32 uVertexID);
 
 private:
-    // Returns every entry whose in-use word is 0 to its pool.
+    // Moves every entry whose in-use word is 0 to the spare lists, which the
+    // gathering takes from before the pools; what is left goes back afterwards.
     void SweepUnused();
+    void ReleaseSpares();
 
     Kelto_Bounding_Box m_xBox;
     Kelto_Physics_EnvironmentCache_Face* m_pxFirstFace;
     Kelto_Physics_EnvironmentCache_Edge* m_pxFirstEdge;
     Kelto_Physics_EnvironmentCache_Corner* m_pxFirstCorner;
+    Kelto_Physics_EnvironmentCache_Face* m_pxSpareFaces;
+    Kelto_Physics_EnvironmentCache_Edge* m_pxSpareEdges;
+    Kelto_Physics_EnvironmentCache_Corner* m_pxSpareCorners;
     u32 m_uRequiredMaterial;
     u16 m_uIgnoreFlags;
     u16 m_uOptions;

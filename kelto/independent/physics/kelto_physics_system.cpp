@@ -4,6 +4,7 @@
 #include "kelto/independent/physics/kelto_physics_environment.h"
 #include "kelto/independent/physics/kelto_physics_object.h"
 #include "kelto/independent/physics/kelto_physics_rigidbody.h"
+#include "kelto/pc/physics/kelto_platform_physics_solver.h"
 
 namespace
 {
@@ -26,7 +27,7 @@ bool Kelto_Physics_System::s_bNewVehicleMethod = true;
 void Kelto_Physics_System::Initialise()
 {
     s_xGravityDirection = Kelto_AVector3(0.0f, 1.0f, 0.0f);
-    // Waiting for the solver: Platform_InitialiseSolver
+    Platform_InitialiseSolverBuffers();
     s_bStaticSpatialHashDirty = true;
     // Waiting for the broadphase: Kelto_Primitive_Render::RegisterDebugFlag("Physics.Broadphase")
     Kelto_Physics_Environment::Initialise();
@@ -77,7 +78,7 @@ void Kelto_Physics_System::Shutdown()
     // Waiting for the constraints: constraint lists cleared
     // Waiting for the collision-effect reports: reports reset
     // Waiting for the force fields: every force field deleted
-    // Waiting for the solver: Platform_ShutdownSolver
+    Platform_ShutdownSolverBuffers();
     // Waiting for the physics step: the three tasks deleted
     Kelto_Physics_Object::DestroyAll();
 }

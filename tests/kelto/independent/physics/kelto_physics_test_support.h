@@ -30,7 +30,7 @@ protected:
             while (*ppxList)
                 Kelto_Physics_RigidBodyInstance::Destroy((*ppxList)->GetHandle());
         }
-        Kelto_Physics_System::Reset();
+        Kelto_Physics_System::Shutdown();
         Kelto_Physics_System::SetTimeScale(1.0f);
     }
 };
