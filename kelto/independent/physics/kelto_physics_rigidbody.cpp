@@ -594,32 +594,31 @@ Kelto_AVector3 Kelto_Physics_RigidBodyInstance::GetPointVelocity(const Kelto_AVe
     return m_xLinearVelocity + (m_xAngularVelocity ^ (xPoint - m_xPosition));
 }
 
+// Both powers follow the one remembered factor, so both are brought to it.
+void Kelto_Physics_RigidBodyInstance::ComputeKeepPowers(float fTimeScale)
+{
+    m_fKeepFactorTimeScale = fTimeScale;
+    m_fLinearKeepPower = std::pow(m_fLinearKeepFactor, fTimeScale);
+    m_fAngularKeepPower = std::pow(m_fAngularKeepFactor, fTimeScale);
+}
+
 void Kelto_Physics_RigidBodyInstance::SetLinearKeepFactor(float fFactor)
 {
     m_fLinearKeepFactor = fFactor;
-    // Both powers follow the one remembered factor, so both are brought to it.
-    m_fKeepFactorTimeScale = Kelto_Physics_System::GetTimeScale();
-    m_fLinearKeepPower = std::pow(m_fLinearKeepFactor, m_fKeepFactorTimeScale);
-    m_fAngularKeepPower = std::pow(m_fAngularKeepFactor, m_fKeepFactorTimeScale);
+    ComputeKeepPowers(Kelto_Physics_System::GetTimeScale());
 }
 
 void Kelto_Physics_RigidBodyInstance::SetAngularKeepFactor(float fFactor)
 {
     m_fAngularKeepFactor = fFactor;
-    m_fKeepFactorTimeScale = Kelto_Physics_System::GetTimeScale();
-    m_fLinearKeepPower = std::pow(m_fLinearKeepFactor, m_fKeepFactorTimeScale);
-    m_fAngularKeepPower = std::pow(m_fAngularKeepFactor, m_fKeepFactorTimeScale);
+    ComputeKeepPowers(Kelto_Physics_System::GetTimeScale());
 }
 
 void Kelto_Physics_RigidBodyInstance::UpdateKeepPowers()
 {
     const float s = Kelto_Physics_System::GetTimeScale();
     if (Kelto_Maths::Abs(s - m_fKeepFactorTimeScale) > 0.00001f)
-    {
-        m_fKeepFactorTimeScale = s;
-        m_fLinearKeepPower = std::pow(m_fLinearKeepFactor, s);
-        m_fAngularKeepPower = std::pow(m_fAngularKeepFactor, s);
-    }
+        ComputeKeepPowers(s);
 }
 
 void Kelto_Physics_RigidBodyInstance::SetOwnGravityDirection(const Kelto_AVector3& xDirection)
@@ -638,22 +637,12 @@ const Kelto_AVector3& Kelto_Physics_RigidBodyInstance::GetGravityDirection() con
 
 void Kelto_Physics_RigidBodyInstance::SetPosition(const Kelto_AVector3& xOrigin)
 {
-    if (IsStatic())
-        Kelto_Physics_System::SetStaticBodiesChanged();
-    else if (IsExternallyControlled())
-        Wake();
-    else
-    {
-        Refresh();
-        RemovePairings();
-    }
+    NotifyPlaced();
     m_xOrigin = xOrigin;
     if (!m_pxDefinition)
         return;
     m_xPreviousPosition = m_xPosition;
-    m_xPosition = m_xOrigin + LocalToWorld(m_pxDefinition->m_xCentreOffset, m_xOrientation);
-    if (m_iCollisionProxy == COLLISION_PROXY_BOX)
-        ComputeWorldVertices(m_pxWorldVertices);
+    PlaceCentreAtOrigin();
     if ((m_xPosition - m_xPreviousPosition).MagnitudeSquared() >= s_fLargeJumpSquared)
     {
         // Waiting for the network layer: Kelto_Network::GetEntityClassificationName of the owner's classification
@@ -671,10 +660,8 @@ void Kelto_Physics_RigidBodyInstance::SetPosition(const Kelto_AVector3& xOrigin)
     UpdateBounds(false);
 }
 
-void Kelto_Physics_RigidBodyInstance::TeleportPosition(const Kelto_AVector3& xOrigin)
+void Kelto_Physics_RigidBodyInstance::NotifyPlaced()
 {
-    if (xOrigin == m_xOrigin)
-        return;
     if (IsStatic())
         Kelto_Physics_System::SetStaticBodiesChanged();
     else if (IsExternallyControlled())
@@ -684,13 +671,25 @@ void Kelto_Physics_RigidBodyInstance::TeleportPosition(const Kelto_AVector3& xOr
         Refresh();
         RemovePairings();
     }
+}
+
+void Kelto_Physics_RigidBodyInstance::PlaceCentreAtOrigin()
+{
+    m_xPosition = m_xOrigin + LocalToWorld(m_pxDefinition->m_xCentreOffset, m_xOrientation);
+    if (m_iCollisionProxy == COLLISION_PROXY_BOX)
+        ComputeWorldVertices(m_pxWorldVertices);
+}
+
+void Kelto_Physics_RigidBodyInstance::TeleportPosition(const Kelto_AVector3& xOrigin)
+{
+    if (xOrigin == m_xOrigin)
+        return;
+    NotifyPlaced();
     m_xOrigin = xOrigin;
     if (!m_pxDefinition)
         return;
-    m_xPosition = m_xOrigin + LocalToWorld(m_pxDefinition->m_xCentreOffset, m_xOrientation);
+    PlaceCentreAtOrigin();
     m_xPreviousPosition = m_xPosition;
-    if (m_iCollisionProxy == COLLISION_PROXY_BOX)
-        ComputeWorldVertices(m_pxWorldVertices);
     UpdateBounds(false);
 }
 
@@ -823,12 +822,17 @@ void Kelto_Physics_RigidBodyInstance::TranslateAndRotate(const Kelto_AVector3& x
                                                          const Kelto_AVector3& xRotation)
 {
     m_xPosition += xDisplacement;
+    RotateBy(xRotation);
+}
+
+void Kelto_Physics_RigidBodyInstance::RotateBy(const Kelto_AVector3& xTheta)
+{
     Kelto_AVector3 r0 = Row(m_xOrientation, 0);
     Kelto_AVector3 r1 = Row(m_xOrientation, 1);
     Kelto_AVector3 r2 = Row(m_xOrientation, 2);
-    r0 += xRotation ^ r0;
-    r1 += xRotation ^ r1;
-    r2 += xRotation ^ r2;
+    r0 += xTheta ^ r0;
+    r1 += xTheta ^ r1;
+    r2 += xTheta ^ r2;
     Orthonormalise(r0, r1, r2);
     m_xOrientation = FromRows(r0, r1, r2);
 }
@@ -939,15 +943,7 @@ void Kelto_Physics_RigidBodyInstance::Integrate()
         m_xPreviousPosition = m_xPosition;
         m_xPosition += n * a;
 
-        const Kelto_AVector3 xTheta = m_xAngularVelocity * s;
-        Kelto_AVector3 r0 = Row(m_xOrientation, 0);
-        Kelto_AVector3 r1 = Row(m_xOrientation, 1);
-        Kelto_AVector3 r2 = Row(m_xOrientation, 2);
-        r0 += xTheta ^ r0;
-        r1 += xTheta ^ r1;
-        r2 += xTheta ^ r2;
-        Orthonormalise(r0, r1, r2);
-        m_xOrientation = FromRows(r0, r1, r2);
+        RotateBy(m_xAngularVelocity * s);
         ApplyRotationMode();
         UpdateWorldInertia();
     }

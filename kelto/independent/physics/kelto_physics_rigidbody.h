@@ -280,6 +280,13 @@ private:
     void LinkAtHead(Kelto_Physics_RigidBodyInstance** ppxListHead);
     void Unlink();
     void ComputeWorldVertices(Kelto_AVector3* pxOut) const;
+    // What every placement tells the rest of the system about this body.
+    void NotifyPlaced();
+    // Centre of mass (and box vertices) from the reference point; needs a definition.
+    void PlaceCentreAtOrigin();
+    // Each row r becomes r + θ × r, then the rows are made orthonormal again.
+    void RotateBy(const Kelto_AVector3& xTheta);
+    void ComputeKeepPowers(float fTimeScale);
     void ClearConstraintSleepMarks();
     void ClearCollisionReports();
 
