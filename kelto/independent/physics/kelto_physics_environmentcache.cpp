@@ -1,6 +1,7 @@
 #include "kelto/independent/physics/kelto_physics_environmentcache.h"
 
 #include <cmath>
+#include <new>
 
 #include "kelto/independent/core/kelto_mempool.h"
 #include "kelto/independent/physics/kelto_physics_environment.h"
@@ -9,22 +10,17 @@ namespace
 {
 const float s_fLargestSide = 257.0f;
 
-// Created on first use so that caches of statically constructed objects find them.
-Kelto_MemPool& FacePool()
+// One pool per entry kind, created on first use and never destroyed, so that
+// caches of objects released late in static destruction can still return entries.
+template <class T> Kelto_MemPool& EntryPool()
 {
-    static Kelto_MemPool s_xPool(32, sizeof(Kelto_Physics_EnvironmentCache_Face), __FILE__, __LINE__);
-    return s_xPool;
+    alignas(Kelto_MemPool) static unsigned char s_aucStorage[sizeof(Kelto_MemPool)];
+    static Kelto_MemPool* s_pxPool = new (s_aucStorage) Kelto_MemPool(32, sizeof(T), __FILE__, __LINE__);
+    return *s_pxPool;
 }
-Kelto_MemPool& EdgePool()
-{
-    static Kelto_MemPool s_xPool(32, sizeof(Kelto_Physics_EnvironmentCache_Edge), __FILE__, __LINE__);
-    return s_xPool;
-}
-Kelto_MemPool& CornerPool()
-{
-    static Kelto_MemPool s_xPool(32, sizeof(Kelto_Physics_EnvironmentCache_Corner), __FILE__, __LINE__);
-    return s_xPool;
-}
+Kelto_MemPool& FacePool() { return EntryPool<Kelto_Physics_EnvironmentCache_Face>(); }
+Kelto_MemPool& EdgePool() { return EntryPool<Kelto_Physics_EnvironmentCache_Edge>(); }
+Kelto_MemPool& CornerPool() { return EntryPool<Kelto_Physics_EnvironmentCache_Corner>(); }
 
 template <class T> void SweepList(T*& pxFirst, T*& pxSpares)
 {

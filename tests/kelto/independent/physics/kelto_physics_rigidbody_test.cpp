@@ -476,3 +476,22 @@ TEST_F(KeltoPhysicsRigidBody, ConstraintListReportsAMissingEntry)
     pxBody->RemoveConstraint(pxA);
     EXPECT_FALSE(pxBody->HasConstraints());
 }
+
+TEST_F(KeltoPhysicsRigidBody, GravityDirectionIsTheBodysOwnOrTheSystems)
+{
+    Kelto_Physics_RigidBodyInstance* pxBody =
+        Kelto_Physics_RigidBodyInstance::FromHandle(Kelto_Physics_RigidBodyInstance::CreateDynamic());
+    Kelto_Physics_System::SetGravityDirection(Kelto_AVector3(3.0f, 4.0f, 0.0f));
+    EXPECT_VEC_NEAR(pxBody->GetGravityDirection(), Kelto_AVector3(0.6f, 0.8f, 0.0f), 1e-6f);
+    {
+        Kelto_TestAssertCapture xCapture;
+        Kelto_Physics_System::SetGravityDirection(Kelto_AVector3(0.0f, 0.0f, 0.0f));
+        EXPECT_EQ(xCapture.Count(), 1u);
+    }
+    EXPECT_VEC_NEAR(Kelto_Physics_System::GetGravityDirection(), Kelto_AVector3(0.6f, 0.8f, 0.0f), 1e-6f);
+    pxBody->SetOwnGravityDirection(Kelto_AVector3(0.0f, 0.0f, -5.0f));
+    EXPECT_VEC_NEAR(pxBody->GetGravityDirection(), Kelto_AVector3(0.6f, 0.8f, 0.0f), 1e-6f);
+    pxBody->SetFlag(KELTO_RB_OWN_GRAVITY_DIRECTION, true);
+    EXPECT_EQ(pxBody->GetGravityDirection(), Kelto_AVector3(0.0f, 0.0f, -1.0f));
+    Kelto_Physics_System::SetGravityDirection(Kelto_AVector3(0.0f, 1.0f, 0.0f));
+}
