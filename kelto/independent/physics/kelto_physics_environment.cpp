@@ -114,17 +114,10 @@ bool AxisSeparates(const Kelto_AVector3& xAxis, const Kelto_AVector3& v0, const 
 }
 
 // Separating axes of a triangle already moved to the box centre, box half extents h.
+// Any separating axis decides, so the cheap box axes go first.
 bool CentredTriangleIntersectsBox(const Kelto_AVector3& v0, const Kelto_AVector3& v1, const Kelto_AVector3& v2,
                                   const Kelto_Vector_3& h)
 {
-    const Kelto_AVector3 axEdges[3] = {v1 - v0, v2 - v1, v0 - v2};
-    for (const Kelto_AVector3& e : axEdges)
-    {
-        if (AxisSeparates(Kelto_AVector3(0.0f, -e.z, e.y), v0, v1, v2, h) ||
-            AxisSeparates(Kelto_AVector3(e.z, 0.0f, -e.x), v0, v1, v2, h) ||
-            AxisSeparates(Kelto_AVector3(-e.y, e.x, 0.0f), v0, v1, v2, h))
-            return false;
-    }
     for (int k = 0; k < 3; ++k)
     {
         const float a = (&v0.x)[k];
@@ -133,6 +126,7 @@ bool CentredTriangleIntersectsBox(const Kelto_AVector3& v0, const Kelto_AVector3
         if (Kelto_Maths::Min(a, Kelto_Maths::Min(b, c)) > h[k] || Kelto_Maths::Max(a, Kelto_Maths::Max(b, c)) < -h[k])
             return false;
     }
+    const Kelto_AVector3 axEdges[3] = {v1 - v0, v2 - v1, v0 - v2};
     const Kelto_AVector3 n = axEdges[0] ^ axEdges[1];
     Kelto_AVector3 xNear(0.0f, 0.0f, 0.0f);
     Kelto_AVector3 xFar(0.0f, 0.0f, 0.0f);
@@ -150,9 +144,17 @@ bool CentredTriangleIntersectsBox(const Kelto_AVector3& v0, const Kelto_AVector3
             (&xFar.x)[k] = -h[k] - v;
         }
     }
-    if (n.Dot(xNear) > 0.0f)
+    // The plane touches when its near corner is not in front and its far corner not behind.
+    if (n.Dot(xNear) > 0.0f || n.Dot(xFar) < 0.0f)
         return false;
-    return n.Dot(xFar) >= 0.0f;
+    for (const Kelto_AVector3& e : axEdges)
+    {
+        if (AxisSeparates(Kelto_AVector3(0.0f, -e.z, e.y), v0, v1, v2, h) ||
+            AxisSeparates(Kelto_AVector3(e.z, 0.0f, -e.x), v0, v1, v2, h) ||
+            AxisSeparates(Kelto_AVector3(-e.y, e.x, 0.0f), v0, v1, v2, h))
+            return false;
+    }
+    return true;
 }
 
 Kelto_Vector_3 HalfExtents(const Kelto_Bounding_Box& xBox)
