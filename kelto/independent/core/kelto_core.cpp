@@ -25,6 +25,7 @@
 #include "kelto/independent/debugging/kelto_debugoverlay.h"
 #include "kelto/independent/debugging/kelto_debugtext.h"
 #include "kelto/independent/debugging/kelto_profiling_system.h"
+#include "kelto/independent/physics/kelto_physics_system.h"
 #include "kelto/pc-cli/core/kelto_platform_core.h"
 #include "kelto/pc-cli/core/kelto_platform_enginehooks.h"
 #include "kelto/pc-cli/rendering/kelto_platform_renderhooks.h"
@@ -152,7 +153,7 @@ const Kelto_Core::Step g_axInitialise[] = {
     {"Kelto_FlyCam::PlatformInitialise", nullptr},             // waiting for the fly camera
     {"Kelto_FSFX_System::Initialise", nullptr},                // waiting for full-screen effects
     {"Kelto_Attractor_System::Initialise", nullptr},           // waiting for attractors
-    {"Kelto_Physics_System::Initialise", nullptr},             // waiting for physics
+    {"Kelto_Physics_System::Initialise", &Kelto_Physics_System::Initialise},
     {"Kelto_CollisionFX_System::Initialise", nullptr},         // waiting for collision effects
     {"Platform_Shadow_Initialise", &Platform_ShadowSystemInitialiseHook},
     {"Kelto_Core::CheckBasicTypes", &Kelto_Core::CheckBasicTypes},
@@ -209,7 +210,7 @@ const Kelto_Core::Step g_axResetForLevel[] = {
     {"Kelto_FSFX_System::Reset", nullptr},                     // waiting for full-screen effects
     {"Kelto_Attractor_System::Reset", nullptr},                // waiting for attractors
     {"Vesk_System::Reset", nullptr},                           // waiting for the AI framework
-    {"Kelto_Physics_System::Reset", nullptr},                  // waiting for physics
+    {"Kelto_Physics_System::Reset", &Kelto_Physics_System::Reset},
     {"Kelto_Visibility_System::Reset", nullptr},               // waiting for the visibility system
     {"Platform_Shadow_Reset", &Platform_ShadowSystemResetHook},
     {"Kelto_ControlManager::Reset", &Kelto_ControlManager::Reset},
@@ -288,7 +289,7 @@ const Kelto_Core::Step g_axShutdown[] = {
     {"Kelto_Visibility_System::Shutdown", nullptr},            // waiting for the visibility system
     {"Platform_Render_ShutdownLate", &Platform_GraphicsShutdownHook},
     {"Platform_Shutdown", &Kelto_Platform_Shutdown},
-    {"Kelto_Physics_System::Shutdown", nullptr},               // waiting for physics
+    {"Kelto_Physics_System::Shutdown", &Kelto_Physics_System::Shutdown},
     {"Kelto_DebugOverlay::Shutdown", &Kelto_DebugOverlay::Shutdown},
     {"Kelto_Primitive_Render::Shutdown", nullptr},             // waiting for primitive rendering
     {"Kelto_Task_System::Shutdown", &Kelto_Task_System::Shutdown},

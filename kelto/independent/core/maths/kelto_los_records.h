@@ -39,6 +39,8 @@ public:
     u16 m_uSurfaceFlags;
     // Material of the surface hit, or a collision object's owner value (not owned).
     const void* m_pxMaterial;
+    // Material hash ID of the static-environment polygon hit.
+    u32 m_uMaterialHash;
     Kelto_Vector_3 m_xNormal;
     bool m_bHitWorld;
     bool m_bStartedInside;
