@@ -534,3 +534,24 @@ inline void Kelto_UnitTest_AngleToRange_RadiansToZeroMinimumRange::Run()
     KELTO_CHECK_CLOSE(fPi + fPiMinusSmall, Kelto_Maths::RadiansToZeroMinimumRange(-fPi - fPi - fPi - fPiPlusSmall),
                       fTolerance);
 }
+
+// ---- Fixtures of the vector groups ----
+
+// The two-component vectors come just before the tests of Kelto_Vector_2, the
+// three-component ones just before those of Kelto_Vector_3. Each is a
+// constant, so it holds its value before any test of the program runs.
+[[maybe_unused]] static constexpr Kelto_Vector_2 xVec12(1.0f, 2.0f);
+[[maybe_unused]] static constexpr Kelto_Vector_2 xVec34(3.0f, 4.0f);
+[[maybe_unused]] static constexpr Kelto_Vector_2 xVec56(5.0f, 6.0f);
+
+[[maybe_unused]] static constexpr Kelto_Vector_3 xVec123(1.0f, 2.0f, 3.0f);
+[[maybe_unused]] static constexpr Kelto_Vector_3 xVec456(4.0f, 5.0f, 6.0f);
+[[maybe_unused]] static constexpr Kelto_Vector_3 xVec789(7.0f, 8.0f, 9.0f);
+[[maybe_unused]] static constexpr Kelto_Vector_3 xVec246(2.0f, 4.0f, 6.0f);
+[[maybe_unused]] static constexpr Kelto_Vector_3 xVec100(1.0f, 0.0f, 0.0f);
+[[maybe_unused]] static constexpr Kelto_Vector_3 xVec010(0.0f, 1.0f, 0.0f);
+[[maybe_unused]] static constexpr Kelto_Vector_3 xVec001(0.0f, 0.0f, 1.0f);
+[[maybe_unused]] static constexpr Kelto_Vector_3 xVec00Minus1(0.0f, 0.0f, -1.0f);
+[[maybe_unused]] static constexpr Kelto_Vector_3 xVec111(1.0f, 1.0f, 1.0f);
+[[maybe_unused]] static constexpr Kelto_Vector_3 xVecMinus111(-1.0f, -1.0f, -1.0f);
+[[maybe_unused]] static constexpr Kelto_Vector_3 xVecMinus123(-1.0f, -2.0f, -3.0f);
