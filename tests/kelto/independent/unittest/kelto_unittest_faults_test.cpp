@@ -200,8 +200,10 @@ inline int FloatToInt_Near(float fX) { return ::Kelto_Maths::FloatToInt_Chop(fX)
 #include "kelto/independent/unittest/kelto_unittest_maths.inl"
 } // namespace TruncatingNear
 
-// Compares unsigned values as signed ones: the top bit sorts first.
-namespace SignedUnsignedCompare
+// Two broken comparisons, each used by one of the sort's tests: unsigned
+// values compared as signed ones (the top bit sorts first), and a
+// case-sensitive string order that ignores case.
+namespace BrokenComparisons
 {
 namespace Kelto_SortAndSearch
 {
@@ -210,23 +212,13 @@ inline int CompareUnsigned_Ascending(const void* pvA, const void* pvB)
 {
     return ::Kelto_SortAndSearch::CompareInt_Ascending(pvA, pvB);
 }
-} // namespace Kelto_SortAndSearch
-#include "kelto/independent/core/kelto_sortandsearch_unittest.inl"
-} // namespace SignedUnsignedCompare
-
-// The case-sensitive sort ignores case.
-namespace CaseBlindStrings
-{
-namespace Kelto_SortAndSearch
-{
-using namespace ::Kelto_SortAndSearch;
 inline int CompareStrings(const void* pvA, const void* pvB)
 {
     return ::Kelto_SortAndSearch::CompareStrings_CaseInsensitive(pvA, pvB);
 }
 } // namespace Kelto_SortAndSearch
 #include "kelto/independent/core/kelto_sortandsearch_unittest.inl"
-} // namespace CaseBlindStrings
+} // namespace BrokenComparisons
 
 TEST(KeltoUnitTestFaults, BuiltInTestsReportBrokenVariants)
 {
@@ -244,8 +236,8 @@ TEST(KeltoUnitTestFaults, BuiltInTestsReportBrokenVariants)
     RoundHalfToEven::Kelto_UnitTest_Maths_Round xRoundHalfToEven(xRegistry);
     SignOneAtZero::Kelto_UnitTest_Maths_Sign xSignOneAtZero(xRegistry);
     TruncatingNear::Kelto_UnitTest_FloatingPointEnvironment_RoundingMode xTruncatingNear(xRegistry);
-    SignedUnsignedCompare::Kelto_UnitTest_Quicksort_SortAndSearch xSignedUnsignedCompare(xRegistry);
-    CaseBlindStrings::Kelto_UnitTest_QuicksortStrings_SortAndSearch xCaseBlindStrings(xRegistry);
+    BrokenComparisons::Kelto_UnitTest_Quicksort_SortAndSearch xSignedUnsignedCompare(xRegistry);
+    BrokenComparisons::Kelto_UnitTest_QuicksortStrings_SortAndSearch xCaseBlindStrings(xRegistry);
 
     struct Case
     {
