@@ -5,7 +5,10 @@
 #include <strings.h>
 
 #include "kelto/independent/debugging/kelto_assert.h"
+#include "kelto/independent/unittest/kelto_unittest.h"
 #include "kelto/pc/core/kelto_platformmaths.h"
+
+#define KELTO_UNITTEST_FILE_ORDER KELTO_UNITTEST_ORDER_SORTANDSEARCH
 
 void Kelto_SortAndSearch::Quicksort(void* pvItems, u32 uCount, u32 uElementSize, CompareFunction pfnCompare)
 {
@@ -74,8 +77,10 @@ int Kelto_SortAndSearch::CompareHashIDPointers(const void* pvA, const void* pvB)
     return Sign(Element<const HashIDRecord*>(pvA)->GetHashID(), Element<const HashIDRecord*>(pvB)->GetHashID());
 }
 
-// Waiting for the unit-test framework: the self-test objects "Quicksort: SortAndSearch" and
-// "QuicksortStrings: SortAndSearch" are constructed here once it can register them.
+// The program's first two built-in tests.
+#include "kelto/independent/core/kelto_sortandsearch_unittest.inl"
+KELTO_UNITTEST_REGISTER(Kelto_UnitTest_Quicksort_SortAndSearch);
+KELTO_UNITTEST_REGISTER(Kelto_UnitTest_QuicksortStrings_SortAndSearch);
 
 namespace
 {

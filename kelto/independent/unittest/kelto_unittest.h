@@ -243,8 +243,40 @@ bool Kelto_UnitTest::CheckEqual(const char* szFile, int iLine, const E& xExpecte
 #define KELTO_UNITTEST_DECLARE(ClassName, szTestName)                                                \
     KELTO_UNITTEST_DECLARE_FROM(ClassName, Kelto_UnitTest, szTestName)
 
-// One static object of the class in the program's registry.
-#define KELTO_UNITTEST_REGISTER(ClassName) static ClassName s_x##ClassName
+// The order in which the files of built-in tests register, and so (reversed)
+// the order in which they run and report. It must not depend on the order in
+// which the linker happens to take the object files: each file's objects are
+// constructed at its own static-initialisation priority, lower first, and
+// inside one file in declaration order. The priorities lie after the log-file
+// and memory managers (101, 102), which the test names are allocated from,
+// and before every initialiser of default priority. A new file of tests takes
+// a number between its neighbours here and defines KELTO_UNITTEST_FILE_ORDER
+// as that number before its first registration.
+#define KELTO_UNITTEST_ORDER_SORTANDSEARCH 1000
+#define KELTO_UNITTEST_ORDER_NETMSG 1010
+#define KELTO_UNITTEST_ORDER_64BIT 1100
+#define KELTO_UNITTEST_ORDER_BITPACKER 1110
+#define KELTO_UNITTEST_ORDER_CHUNKSYSTEM 1120
+#define KELTO_UNITTEST_ORDER_COLLECTIONS 1130
+#define KELTO_UNITTEST_ORDER_FIXEDARRAY 1140
+#define KELTO_UNITTEST_ORDER_HEAPARRAY 1150
+#define KELTO_UNITTEST_ORDER_LISTSPOOLSETC 1160
+#define KELTO_UNITTEST_ORDER_MATHS 1170
+#define KELTO_UNITTEST_ORDER_MATHS_SOA 1180
+#define KELTO_UNITTEST_ORDER_MATHS_TRIG 1190
+#define KELTO_UNITTEST_ORDER_MATHS_VECTOR3 1200
+#define KELTO_UNITTEST_ORDER_MATHS_VECTOR4 1210
+#define KELTO_UNITTEST_ORDER_MEMHEAP 1220
+#define KELTO_UNITTEST_ORDER_MULTITHREAD 1230
+#define KELTO_UNITTEST_ORDER_PHYSICS_RAGDOLL 1240
+#define KELTO_UNITTEST_ORDER_STRING 1250
+
+// Constructs a file-scope object in its file's registration pass (a fixture
+// that needs start-up code and must exist before the tests declared after it).
+#define KELTO_UNITTEST_IN_FILE_ORDER __attribute__((init_priority(KELTO_UNITTEST_FILE_ORDER)))
+
+// One static object of the class in the program's registry, in its file's place.
+#define KELTO_UNITTEST_REGISTER(ClassName) static ClassName s_x##ClassName KELTO_UNITTEST_IN_FILE_ORDER
 
 #define KELTO_CHECK(condition)                                                                       \
     do                                                                                               \

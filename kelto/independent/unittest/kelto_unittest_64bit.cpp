@@ -1,5 +1,7 @@
 #include "kelto/independent/unittest/kelto_unittest.h"
 
+#define KELTO_UNITTEST_FILE_ORDER KELTO_UNITTEST_ORDER_64BIT
+
 #include "kelto/independent/core/maths/kelto_maths.h"
 
 #include "kelto/independent/unittest/kelto_unittest_64bit.inl"

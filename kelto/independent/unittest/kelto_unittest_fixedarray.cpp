@@ -1,5 +1,7 @@
 #include "kelto/independent/unittest/kelto_unittest.h"
 
+#define KELTO_UNITTEST_FILE_ORDER KELTO_UNITTEST_ORDER_FIXEDARRAY
+
 #include "kelto/independent/collections/deprecated/kelto_fixedarray.h"
 #include "kelto/independent/core/memory/kelto_mem.h"
 

@@ -1,5 +1,7 @@
 #include "kelto/independent/unittest/kelto_unittest.h"
 
+#define KELTO_UNITTEST_FILE_ORDER KELTO_UNITTEST_ORDER_STRING
+
 #include "kelto/independent/core/kelto_printf.h"
 #include "kelto/independent/core/kelto_stringutil.h"
 

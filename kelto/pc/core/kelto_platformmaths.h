@@ -29,11 +29,18 @@ inline void SinCos(float fAngle, float& fSin, float& fCos)
     fCos = std::cos(fAngle);
 }
 
-// Nearest integer in the current rounding mode, which the engine keeps at
-// round-half-to-even (colour packing relies on it).
+// Nearest integer in the SIMD unit's current rounding mode, which the engine
+// keeps at round-half-to-even (colour packing relies on it). A value outside
+// the int range, and NaN, give the smallest int.
 inline int FloatToInt_Near(float fX)
 {
-    return static_cast<int>(std::lrintf(fX));
+    return _mm_cvtss_si32(_mm_set_ss(fX));
+}
+
+// Toward zero whatever the rounding mode; out of range and NaN as above.
+inline int FloatToInt_Chop(float fX)
+{
+    return _mm_cvttss_si32(_mm_set_ss(fX));
 }
 } // namespace Kelto_Maths
 

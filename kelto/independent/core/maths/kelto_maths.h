@@ -6,15 +6,23 @@
 // library. Every function is a header inline with no state, so all copies the
 // linker keeps behave the same.
 
+#include <bit>
 #include <cmath>
 
 #include "kelto/pc/core/kelto_platformmaths.h"
 
 namespace Kelto_Maths
 {
+// The derived constants are single-precision results of their formula, so
+// each is the float its formula gives, not the nearest float to the exact value.
 inline constexpr float LargeFloat = 1.0e30f;
 inline constexpr float Pi = 3.1415927f;
+inline constexpr float HalfPi = Pi * 0.5f;
 inline constexpr float TwoPi = Pi * 2.0f;
+inline constexpr float DegreesToRadians = Pi / 180.0f;
+inline constexpr float RadiansToDegrees = 180.0f / Pi;
+inline constexpr float Sqrt2 = 1.4142135f;
+inline constexpr float OneOverSqrt2 = 1.0f / Sqrt2;
 
 // Checks that the global random generator has been seeded.
 void Initialise();
@@ -70,6 +78,24 @@ inline bool IsApproximatelyEqual(float fA, float fB, float fTolerance)
     return Abs(fA - fB) < fTolerance;
 }
 
+// Also for a signalling NaN; infinities are numbers.
+inline bool IsNaN(float fX)
+{
+    return fX != fX;
+}
+
+inline double FtoD(float fX)
+{
+    return static_cast<double>(fX);
+}
+
+// 0 at or below tMin, 1 at or above tMax, linear in between.
+template <typename T>
+inline T SmoothStep(const T& value, const T& tMin, const T& tMax)
+{
+    return (ClampToRange(value, tMin, tMax) - tMin) / (tMax - tMin);
+}
+
 inline float Sin(float fX) { return std::sin(fX); }
 inline float Cos(float fX) { return std::cos(fX); }
 inline float Tan(float fX) { return std::tan(fX); }
@@ -79,6 +105,61 @@ inline float ATan2(float fY, float fX) { return std::atan2(fY, fX); }
 inline float Floor(float fX) { return std::floor(fX); }
 inline float Ceil(float fX) { return std::ceil(fX); }
 inline float Pow(float fBase, float fPower) { return std::pow(fBase, fPower); }
+
+// Halves round up: 2.5 gives 3 and -0.5 gives 0.
+inline float Round(float fX) { return Floor(fX + 0.5f); }
+
+// The power taken in double precision and rounded to float once.
+inline float Power(float fBase, float fExponent)
+{
+    return static_cast<float>(std::pow(static_cast<double>(fBase), static_cast<double>(fExponent)));
+}
+
+// Square and multiply, modulo 2^32.
+inline unsigned int Power(unsigned int uBase, unsigned int uExponent)
+{
+    unsigned int uResult = 1;
+    while (uExponent != 0)
+    {
+        if (uExponent & 1u)
+            uResult *= uBase;
+        uBase *= uBase;
+        uExponent >>= 1;
+    }
+    return uResult;
+}
+
+// 0 counts as a power of two.
+inline bool IsPowerOf2(u32 u) { return (u & (u - 1)) == 0; }
+
+// The largest k with 2^k <= u (31 from 2^31 up); 0 for 0 and 1.
+inline u32 GetFloorLog2(u32 u)
+{
+    return u <= 1 ? 0 : 31 - static_cast<u32>(std::countl_zero(u));
+}
+
+// The smallest k with 2^k >= u (32 above 2^31); 0 for 0 and 1. Counts can
+// come from data, so the answer takes a bit scan, not a doubling loop.
+inline u32 GetCeilLog2(u32 u)
+{
+    return u <= 1 ? 0 : 32 - static_cast<u32>(std::countl_zero(u - 1));
+}
+
+// u itself for 0 and 1, otherwise its highest set bit.
+inline u32 GetFloorPow2(u32 u)
+{
+    return u <= 1 ? u : 1u << GetFloorLog2(u);
+}
+
+// u itself for 0 and 1, otherwise the smallest power of two not below u; 0
+// above 2^31, where the power leaves the 32 bits.
+inline u32 GetCeilPow2(u32 u)
+{
+    if (u <= 1)
+        return u;
+    const u32 uFloor = GetFloorPow2(u);
+    return uFloor == u ? u : uFloor << 1;
+}
 
 inline float FloatMod(float fX, float fY)
 {
@@ -104,21 +185,33 @@ inline float Lerp(float fA, float fB, float fWeight)
     return fA * (1.0f - fWeight) + fB * fWeight;
 }
 
-// In [fLo, fHi) whenever fLo <= 0 <= fHi.
-inline float WrapToRange(float fValue, float fLo, float fHi)
+// In [fMin, fMax) whenever fMin <= 0 <= fMax: fMin stays, fMax becomes fMin.
+inline float AngleToRange(float fValue, float fMin, float fMax)
 {
-    const float fWidth = fHi - fLo;
-    const float fD = std::fmod(fValue, fWidth);
-    if (fLo > fD)
-        return fD + fWidth;
-    if (fD >= fHi)
-        return fD - fWidth;
+    const float fRange = fMax - fMin;
+    const float fD = std::fmod(fValue, fRange);
+    if (fMin > fD)
+        return fD + fRange;
+    if (fD >= fMax)
+        return fD - fRange;
     return fD;
 }
 
+inline float WrapToRange(float fValue, float fLo, float fHi)
+{
+    return AngleToRange(fValue, fLo, fHi);
+}
+
+// In [-pi, pi): pi gives -pi.
+inline float RadiansToZeroCentredRange(float fAngle)
+{
+    return AngleToRange(fAngle, -Pi, Pi);
+}
+
+// In [0, 2pi).
 inline float RadiansToZeroMinimumRange(float fAngle)
 {
-    return WrapToRange(fAngle, 0.0f, 6.2831855f);
+    return AngleToRange(fAngle, 0.0f, TwoPi);
 }
 
 // An arc whose start equals its end is the full circle.

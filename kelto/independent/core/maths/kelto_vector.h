@@ -240,14 +240,52 @@ public:
     Kelto_IntVector2() = default;
     constexpr Kelto_IntVector2(int iX, int iY) : x(iX), y(iY) {}
 
+    // 0 is x, 1 is y; no other index.
+    int& operator[](int i) { return i == 0 ? x : y; }
+    int operator[](int i) const { return i == 0 ? x : y; }
+
+    constexpr Kelto_IntVector2 operator*(int iScale) const { return Kelto_IntVector2(x * iScale, y * iScale); }
+    constexpr Kelto_IntVector2 operator+(const Kelto_IntVector2& o) const { return Kelto_IntVector2(x + o.x, y + o.y); }
+    constexpr Kelto_IntVector2 operator-(const Kelto_IntVector2& o) const { return Kelto_IntVector2(x - o.x, y - o.y); }
+    Kelto_IntVector2& operator+=(const Kelto_IntVector2& o)
+    {
+        x += o.x;
+        y += o.y;
+        return *this;
+    }
+    Kelto_IntVector2& operator-=(const Kelto_IntVector2& o)
+    {
+        x -= o.x;
+        y -= o.y;
+        return *this;
+    }
+    Kelto_IntVector2& operator*=(int iScale)
+    {
+        x *= iScale;
+        y *= iScale;
+        return *this;
+    }
+    // Each component truncated toward zero; iDivisor must not be 0.
+    void operator/=(int iDivisor)
+    {
+        x /= iDivisor;
+        y /= iDivisor;
+    }
+    constexpr bool operator==(const Kelto_IntVector2& o) const { return x == o.x && y == o.y; }
+    constexpr bool operator!=(const Kelto_IntVector2& o) const { return x != o.x || y != o.y; }
+
     static const Kelto_IntVector2 Zero;
 };
 
 inline const Kelto_IntVector2 Kelto_IntVector2::Zero(0, 0);
 
+// The name the maths tests give the type.
+using IntVector2 = Kelto_IntVector2;
+
 namespace Kelto_Maths
 {
 inline constexpr Kelto_Vector_3 ZeroVector3 = Kelto_Vector_3(0.0f, 0.0f, 0.0f);
+inline constexpr Kelto_IntVector2 ZeroIntVector2 = Kelto_IntVector2(0, 0);
 }
 
 #endif

@@ -3,7 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
+#include <limits>
+#include <strings.h>
 #include <type_traits>
 
 #include "kelto/independent/collections/deprecated/kelto_fixedarray.h"
@@ -12,6 +15,8 @@
 #include "kelto/independent/collections/deprecated/kelto_templatetree.h"
 #include "kelto/independent/core/kelto_bitpacker.h"
 #include "kelto/independent/core/kelto_printf.h"
+#include "kelto/independent/core/kelto_sortandsearch.h"
+#include "kelto/independent/core/maths/kelto_vector.h"
 #include "kelto/independent/core/kelto_stringutil.h"
 #include "kelto/independent/core/maths/kelto_maths.h"
 #include "kelto/independent/unittest/kelto_unittest.h"
@@ -162,6 +167,59 @@ public:
 #include "kelto/independent/unittest/kelto_unittest_heaparray.inl"
 } // namespace ShrinkKeepsCount
 
+// Rounds halves to even: 0.5 gives 0 and 2.5 gives 2.
+namespace RoundHalfToEven
+{
+namespace Kelto_Maths
+{
+using namespace ::Kelto_Maths;
+inline float Round(float fX) { return std::nearbyint(fX); }
+} // namespace Kelto_Maths
+#include "kelto/independent/unittest/kelto_unittest_maths.inl"
+} // namespace RoundHalfToEven
+
+// Gives 1 for 0.
+namespace SignOneAtZero
+{
+namespace Kelto_Maths
+{
+using namespace ::Kelto_Maths;
+template <typename T> T Sign(T x) { return x < T(0) ? T(-1) : T(1); }
+} // namespace Kelto_Maths
+#include "kelto/independent/unittest/kelto_unittest_maths.inl"
+} // namespace SignOneAtZero
+
+// The nearest conversion truncates.
+namespace TruncatingNear
+{
+namespace Kelto_Maths
+{
+using namespace ::Kelto_Maths;
+inline int FloatToInt_Near(float fX) { return ::Kelto_Maths::FloatToInt_Chop(fX); }
+} // namespace Kelto_Maths
+#include "kelto/independent/unittest/kelto_unittest_maths.inl"
+} // namespace TruncatingNear
+
+// Two broken comparisons, each used by one of the sort's tests: unsigned
+// values compared as signed ones (the top bit sorts first), and a
+// case-sensitive string order that ignores case.
+namespace BrokenComparisons
+{
+namespace Kelto_SortAndSearch
+{
+using namespace ::Kelto_SortAndSearch;
+inline int CompareUnsigned_Ascending(const void* pvA, const void* pvB)
+{
+    return ::Kelto_SortAndSearch::CompareInt_Ascending(pvA, pvB);
+}
+inline int CompareStrings(const void* pvA, const void* pvB)
+{
+    return ::Kelto_SortAndSearch::CompareStrings_CaseInsensitive(pvA, pvB);
+}
+} // namespace Kelto_SortAndSearch
+#include "kelto/independent/core/kelto_sortandsearch_unittest.inl"
+} // namespace BrokenComparisons
+
 TEST(KeltoUnitTestFaults, BuiltInTestsReportBrokenVariants)
 {
     Kelto_UnitTestRegistry xRegistry;
@@ -175,6 +233,11 @@ TEST(KeltoUnitTestFaults, BuiltInTestsReportBrokenVariants)
     SignedMin::Kelto_UnitTest_SixtyFourBit_ClampToRange xSignedMinClamp(xRegistry);
     ByteWideXor::Kelto_UnitTest_FixedArray_GeneralTests xByteWideXor(xRegistry);
     ShrinkKeepsCount::Kelto_UnitTest_HeapArray_GeneralTests xShrinkKeepsCount(xRegistry);
+    RoundHalfToEven::Kelto_UnitTest_Maths_Round xRoundHalfToEven(xRegistry);
+    SignOneAtZero::Kelto_UnitTest_Maths_Sign xSignOneAtZero(xRegistry);
+    TruncatingNear::Kelto_UnitTest_FloatingPointEnvironment_RoundingMode xTruncatingNear(xRegistry);
+    BrokenComparisons::Kelto_UnitTest_Quicksort_SortAndSearch xSignedUnsignedCompare(xRegistry);
+    BrokenComparisons::Kelto_UnitTest_QuicksortStrings_SortAndSearch xCaseBlindStrings(xRegistry);
 
     struct Case
     {
@@ -196,6 +259,14 @@ TEST(KeltoUnitTestFaults, BuiltInTestsReportBrokenVariants)
         {&xSignedMin, "\"0ULL == Kelto_Maths::Min( 0ULL, (0ULL - 1) )\""},
         {&xByteWideXor, "\"expected 1 but was: false\""},
         {&xShrinkKeepsCount, "\"expected 2 but was: 4\""},
+        {&xRoundHalfToEven, "\"1.0f == Kelto_Maths::Round( 0.5f )\""},
+        {&xRoundHalfToEven, "\"3.0f == Kelto_Maths::Round( 2.5f )\""},
+        {&xSignOneAtZero, "\"expected 0.000000 [0x00000000] but was: 1.000000 [0x3f800000]\""},
+        {&xSignOneAtZero, "\"expected 0 but was: 1\""},
+        {&xTruncatingNear, "\"expected 1 but was: 0\""},
+        {&xTruncatingNear, "\"expected -2 but was: -1\""},
+        {&xSignedUnsignedCompare, "\"expected 0x00000000 but was: 0x80000000\""},
+        {&xCaseBlindStrings, "\"!stricmp(aszStrings1[u], aszSortedStrings1[u])\""},
     };
     for (const Case& xCase : axCases)
     {

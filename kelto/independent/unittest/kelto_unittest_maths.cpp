@@ -1,0 +1,48 @@
+#include "kelto/independent/unittest/kelto_unittest.h"
+
+#define KELTO_UNITTEST_FILE_ORDER KELTO_UNITTEST_ORDER_MATHS
+
+#include <cstring>
+#include <limits>
+
+#include "kelto/independent/core/kelto_printf.h"
+#include "kelto/independent/core/maths/kelto_maths.h"
+#include "kelto/independent/core/maths/kelto_vector.h"
+
+#include "kelto/independent/unittest/kelto_unittest_maths.inl"
+
+KELTO_UNITTEST_REGISTER(Kelto_UnitTest_IntVector2_ArrayAccessors);
+KELTO_UNITTEST_REGISTER(Kelto_UnitTest_IntVector2_Scaling);
+KELTO_UNITTEST_REGISTER(Kelto_UnitTest_IntVector2_Addition);
+KELTO_UNITTEST_REGISTER(Kelto_UnitTest_IntVector2_PlusEquals);
+KELTO_UNITTEST_REGISTER(Kelto_UnitTest_IntVector2_Subtraction);
+KELTO_UNITTEST_REGISTER(Kelto_UnitTest_IntVector2_MinusEquals);
+KELTO_UNITTEST_REGISTER(Kelto_UnitTest_IntVector2_Times);
+KELTO_UNITTEST_REGISTER(Kelto_UnitTest_IntVector2_TimesEquals);
+KELTO_UNITTEST_REGISTER(Kelto_UnitTest_IntVector2_DivideEquals);
+KELTO_UNITTEST_REGISTER(Kelto_UnitTest_IntVector2_Equality);
+KELTO_UNITTEST_REGISTER(Kelto_UnitTest_IntVector2_Inequality);
+KELTO_UNITTEST_REGISTER(Kelto_UnitTest_FloatingPointEnvironment_RoundingMode);
+KELTO_UNITTEST_REGISTER(Kelto_UnitTest_Maths_Abs);
+KELTO_UNITTEST_REGISTER(Kelto_UnitTest_Maths_Sign);
+KELTO_UNITTEST_REGISTER(Kelto_UnitTest_Maths_MinAndMax);
+KELTO_UNITTEST_REGISTER(Kelto_UnitTest_Maths_Power);
+KELTO_UNITTEST_REGISTER(Kelto_UnitTest_Maths_ClampToRange);
+KELTO_UNITTEST_REGISTER(Kelto_UnitTest_Maths_SmoothStep);
+KELTO_UNITTEST_REGISTER(Kelto_UnitTest_Maths_Sort);
+KELTO_UNITTEST_REGISTER(Kelto_UnitTest_Maths_FtoD);
+KELTO_UNITTEST_REGISTER(Kelto_UnitTest_Maths_Floor);
+KELTO_UNITTEST_REGISTER(Kelto_UnitTest_Maths_Ceil);
+KELTO_UNITTEST_REGISTER(Kelto_UnitTest_Maths_Round);
+KELTO_UNITTEST_REGISTER(Kelto_UnitTest_Maths_FloatMod);
+KELTO_UNITTEST_REGISTER(Kelto_UnitTest_Maths_Lerp);
+KELTO_UNITTEST_REGISTER(Kelto_UnitTest_Maths_NaN);
+KELTO_UNITTEST_REGISTER(Kelto_UnitTest_Maths_IsPowerOf2);
+KELTO_UNITTEST_REGISTER(Kelto_UnitTest_Maths_IntegerPower);
+KELTO_UNITTEST_REGISTER(Kelto_UnitTest_Maths_FloorLog2);
+KELTO_UNITTEST_REGISTER(Kelto_UnitTest_Maths_CeilLog2);
+KELTO_UNITTEST_REGISTER(Kelto_UnitTest_Maths_FloorPow2);
+KELTO_UNITTEST_REGISTER(Kelto_UnitTest_Maths_CeilPow2);
+KELTO_UNITTEST_REGISTER(Kelto_UnitTest_Random_Floats);
+KELTO_UNITTEST_REGISTER(Kelto_UnitTest_AngleToRange_RadiansToZeroCentredRange);
+KELTO_UNITTEST_REGISTER(Kelto_UnitTest_AngleToRange_RadiansToZeroMinimumRange);
