@@ -53,6 +53,15 @@ wait_for_exit() { # pid seconds
     fi
 }
 
+# Waits (bounded) until a server's output shows its banner's log line.
+wait_for_banner() { # output file
+    local i
+    for ((i = 0; i < 600; i++)); do
+        grep -q "Logging to" "$1" 2>/dev/null && break
+        sleep 0.1
+    done
+}
+
 # 1. With -logdir everything, the assertion log's first banner included, lands in
 #    the given directory, and nothing in the default one.
 printf 'Quit\n' | "$BIN" -logdir=own_logs > "$WORK/out_own" 2>&1
@@ -80,10 +89,7 @@ mkfifo "$WORK/in_first"
 exec 3<> "$WORK/in_first"
 "$BIN" < "$WORK/in_first" > "$WORK/out_first" 2>&1 &
 PID_FIRST=$!
-for ((i = 0; i < 600; i++)); do
-    grep -q "Logging to" "$WORK/out_first" 2>/dev/null && break
-    sleep 0.1
-done
+wait_for_banner "$WORK/out_first"
 expect_in "$WORK/out_first" ' Logging to "logfiles\"' "first instance log directory"
 
 # 4. A second instance, concurrently, with its lines piped in.
@@ -128,10 +134,7 @@ expect_in "$WORK/logfiles/dedicated_console.txt" "Bye!" "first instance mirror"
 # SIGTERM still ends it cleanly.
 "$BIN" -logdir="$WORK/closed_stdin_logs" > "$WORK/out_closed" 2>&1 0<&- &
 PID_CLOSED=$!
-for _ in $(seq 1 100); do
-    grep -q "Logging to" "$WORK/out_closed" 2>/dev/null && break
-    sleep 0.1
-done
+wait_for_banner "$WORK/out_closed"
 kill -TERM "$PID_CLOSED"
 wait_for_exit "$PID_CLOSED" 60
 [ "$WAITED_RC" = "0" ] || fail "closed-stdin instance ended with '$WAITED_RC' after SIGTERM"
@@ -266,10 +269,7 @@ mkfifo "$WORK/in_hup"
 exec 4<> "$WORK/in_hup"
 "$BIN" -logdir=hup_logs < "$WORK/in_hup" > "$WORK/out_hup" 2>&1 &
 PID_HUP=$!
-for _ in $(seq 1 100); do
-    grep -q "Logging to" "$WORK/out_hup" 2>/dev/null && break
-    sleep 0.1
-done
+wait_for_banner "$WORK/out_hup"
 kill -HUP "$PID_HUP"
 wait_for_exit "$PID_HUP" 60
 exec 4>&-

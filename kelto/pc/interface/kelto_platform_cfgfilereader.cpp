@@ -116,24 +116,31 @@ int Kelto_Platform_CfgFileReader::NextByte()
     return m_aucBuffer[m_uBufferPos++];
 }
 
+int Kelto_Platform_CfgFileReader::NextCharacter()
+{
+    const int iLow = NextByte();
+    if (!m_bWide || iLow < 0)
+        return iLow;
+    // An odd last byte is no character.
+    const int iHigh = NextByte();
+    return iHigh < 0 ? -1 : (iLow | (iHigh << 8));
+}
+
 int Kelto_Platform_CfgFileReader::ReadLine(Kelto_UnicodeChar* wszBuffer, u32 uBufferSize)
 {
     if (m_hFile < 0)
         return READ_END_OF_FILE;
     if (!wszBuffer || uBufferSize == 0)
         return READ_ERROR;
-    return m_bWide ? ReadLine16(wszBuffer, uBufferSize) : ReadLine8(wszBuffer, uBufferSize);
-}
-
-int Kelto_Platform_CfgFileReader::ReadLine8(Kelto_UnicodeChar* wszBuffer, u32 uBufferSize)
-{
-    u32 uBytes = 0;
+    // 8-bit lines are kept as bytes and decoded whole; UTF-16 lines go straight
+    // into the buffer. What does not fit is read past and noted.
+    u32 uStored = 0;
     bool bOverflow = false;
     bool bAny = false;
     for (;;)
     {
-        const int iByte = NextByte();
-        if (iByte < 0)
+        const int iCharacter = NextCharacter();
+        if (iCharacter < 0)
         {
             if (m_bReadError)
                 return READ_ERROR;
@@ -142,22 +149,29 @@ int Kelto_Platform_CfgFileReader::ReadLine8(Kelto_UnicodeChar* wszBuffer, u32 uB
             break;
         }
         bAny = true;
-        if (iByte == 0)
+        if (iCharacter == 0)
         {
             KELTO_ASSERT(false, "Hit EOF unexpectedly");
             m_uRemaining = 0;
             m_uBufferPos = m_uBufferFill;
             return READ_ZERO_BYTE;
         }
-        if (iByte == '\r')
+        if (iCharacter == '\r')
             continue;
-        if (iByte == '\n')
+        if (iCharacter == '\n')
             break;
-        if (uBytes < LINE_BYTES)
-            m_acLine[uBytes++] = static_cast<char>(iByte);
+        if (m_bWide && uStored + 1 < uBufferSize)
+            wszBuffer[uStored++] = static_cast<Kelto_UnicodeChar>(iCharacter);
+        else if (!m_bWide && uStored < LINE_BYTES)
+            m_acLine[uStored++] = static_cast<char>(iCharacter);
         else
             bOverflow = true;
     }
+    return m_bWide ? FinishLine16(wszBuffer, uStored, bOverflow) : FinishLine8(wszBuffer, uBufferSize, uStored, bOverflow);
+}
+
+int Kelto_Platform_CfgFileReader::FinishLine8(Kelto_UnicodeChar* wszBuffer, u32 uBufferSize, u32 uBytes, bool bOverflow)
+{
     m_acLine[uBytes] = 0;
     // Past a "//" the line is a comment: what is there (too much, not UTF-8)
     // does not matter. A "/" byte is never part of a UTF-8 sequence.
@@ -174,52 +188,16 @@ int Kelto_Platform_CfgFileReader::ReadLine8(Kelto_UnicodeChar* wszBuffer, u32 uB
     return bValid ? READ_LINE : READ_LINE_NOT_UTF8;
 }
 
-int Kelto_Platform_CfgFileReader::ReadLine16(Kelto_UnicodeChar* wszBuffer, u32 uBufferSize)
+int Kelto_Platform_CfgFileReader::FinishLine16(Kelto_UnicodeChar* wszBuffer, u32 uStored, bool bOverflow)
 {
-    u32 uStored = 0;
-    bool bOverflow = false;
-    bool bAny = false;
-    bool bComment = false;
-    for (;;)
-    {
-        const int iLow = NextByte();
-        const int iHigh = iLow < 0 ? -1 : NextByte();
-        if (iHigh < 0)
-        {
-            // An odd last byte is no character.
-            if (m_bReadError)
-                return READ_ERROR;
-            if (!bAny)
-                return READ_END_OF_FILE;
-            break;
-        }
-        bAny = true;
-        const Kelto_UnicodeChar c = static_cast<Kelto_UnicodeChar>(iLow | (iHigh << 8));
-        if (c == 0)
-        {
-            KELTO_ASSERT(false, "Hit EOF unexpectedly");
-            m_uRemaining = 0;
-            m_uBufferPos = m_uBufferFill;
-            return READ_ZERO_BYTE;
-        }
-        if (c == 13)
-            continue;
-        if (c == 10)
-            break;
-        if (uStored + 1 < uBufferSize)
-        {
-            if (c == u'/' && uStored > 0 && wszBuffer[uStored - 1] == u'/')
-                bComment = true;
-            wszBuffer[uStored++] = c;
-        }
-        else
-            bOverflow = true;
-    }
     wszBuffer[uStored] = 0;
-    // A surrogate without its partner is not text.
+    bool bComment = false;
     for (u32 u = 0; u < uStored; ++u)
     {
         const Kelto_UnicodeChar c = wszBuffer[u];
+        if (c == u'/' && u > 0 && wszBuffer[u - 1] == u'/')
+            bComment = true;
+        // A surrogate without its partner is not text.
         if (c >= 0xD800 && c <= 0xDBFF && u + 1 < uStored && wszBuffer[u + 1] >= 0xDC00 && wszBuffer[u + 1] <= 0xDFFF)
             ++u;
         else if (c >= 0xD800 && c <= 0xDFFF)

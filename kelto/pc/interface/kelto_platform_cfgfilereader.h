@@ -22,8 +22,10 @@ public:
 private:
     // The next byte of the file, or -1 at its end (or on a read error).
     int NextByte();
-    int ReadLine8(Kelto_UnicodeChar* wszBuffer, u32 uBufferSize);
-    int ReadLine16(Kelto_UnicodeChar* wszBuffer, u32 uBufferSize);
+    // The next character: a byte, or a 16-bit unit of a UTF-16 file; -1 at the end.
+    int NextCharacter();
+    int FinishLine8(Kelto_UnicodeChar* wszBuffer, u32 uBufferSize, u32 uBytes, bool bOverflow);
+    int FinishLine16(Kelto_UnicodeChar* wszBuffer, u32 uStored, bool bOverflow);
 
     static const u32 READ_BUFFER_BYTES = 16384;
     // Bytes of one UTF-8 line kept: enough for a raw line of 3-byte characters.
