@@ -145,18 +145,18 @@ fi
 # 7. Start-up errors are said on standard error, and the report of a malformed
 #    command line lands in the server's folder, not in the shell's.
 mkdir -p "$WORK/elsewhere"
-(cd "$WORK/elsewhere" && "$BIN" '-logdir="unbalanced' > "$WORK/out_quote2" 2> "$WORK/err_quote2" < /dev/null)
+(cd "$WORK/elsewhere" && timeout 30 "$BIN" '-logdir="unbalanced' > "$WORK/out_quote2" 2> "$WORK/err_quote2" < /dev/null)
 rc=$?
 [ "$rc" -ne 0 ] || fail "unbalanced quote ended with 0"
 expect_in "$WORK/err_quote2" "the command line has an unmatched double quote; not started." "unbalanced quote on stderr"
 expect_in "$WORK/err_quote2" "Error in parsing commandline, make sure it doesnt have missmatched" "assertion line on stderr"
 [ -z "$(ls -A "$WORK/elsewhere")" ] || fail "a failed start wrote into the shell's directory: $(ls -A "$WORK/elsewhere")"
-"$BIN" "$(printf 'x%.0s' $(seq 1 2100))" > /dev/null 2> "$WORK/err_long" < /dev/null
+timeout 30 "$BIN" "$(printf 'x%.0s' $(seq 1 2100))" > /dev/null 2> "$WORK/err_long" < /dev/null
 [ $? -ne 0 ] || fail "an over-long command line ended with 0"
 expect_in "$WORK/err_long" "the command line is longer than 2047 characters; not started." "long command line on stderr"
 
 # 8. A -logdir whose parents do not exist is made, parents and all.
-printf 'Quit\n' | "$BIN" -logdir=deep/er/logs > "$WORK/out_deep" 2>&1
+printf 'Quit\n' | timeout 60 "$BIN" -logdir=deep/er/logs > "$WORK/out_deep" 2>&1
 rc=$?
 [ "$rc" -eq 0 ] || fail "-logdir with missing parents ended with $rc"
 expect_in "$WORK/out_deep" ' Logging to "deep/er/logs\"' "-logdir with missing parents"
@@ -178,13 +178,13 @@ chmod 555 "$WORK/readonly" "$WORK/rotree"
 if as_unprivileged test -w "$WORK/readonly"; then
     echo "SKIP: unwritable log directories (no user here is refused a write)"
 else
-    as_unprivileged "$BIN" -logdir=readonly/logs > "$WORK/out_ro" 2> "$WORK/err_ro" < /dev/null
+    as_unprivileged timeout 30 "$BIN" -logdir=readonly/logs > "$WORK/out_ro" 2> "$WORK/err_ro" < /dev/null
     rc=$?
     [ "$rc" -ne 0 ] || fail "an unwritable -logdir ended with 0"
     expect_in "$WORK/err_ro" 'cannot create or write the log directory "readonly/logs": Permission denied; not started.' \
         "unwritable -logdir"
     grep -q "Logging to" "$WORK/out_ro" && fail "an unwritable -logdir was announced"
-    as_unprivileged "$WORK/rotree/bin/talmor_server" > "$WORK/out_rodef" 2> "$WORK/err_rodef" < /dev/null
+    as_unprivileged timeout 30 "$WORK/rotree/bin/talmor_server" > "$WORK/out_rodef" 2> "$WORK/err_rodef" < /dev/null
     rc=$?
     [ "$rc" -ne 0 ] || fail "an unwritable default log folder ended with 0"
     expect_in "$WORK/err_rodef" 'cannot create or write the log directory "logfiles": Permission denied; not started. Choose one with -logdir=<dir>.' \
@@ -195,7 +195,7 @@ chmod 755 "$WORK/readonly" "$WORK/rotree"
 
 # 10. Every -port value that is not a port is refused with the same line.
 for value in abc 12345abc 0 70000; do
-    printf 'Quit\n' | "$BIN" -logdir=port_logs "-port=$value" > "$WORK/out_port" 2>&1
+    printf 'Quit\n' | timeout 60 "$BIN" -logdir=port_logs "-port=$value" > "$WORK/out_port" 2>&1
     expect_in "$WORK/out_port" "Invalid port $value on the command line (1 to 65535); the default port is used." \
         "-port=$value"
 done
@@ -212,7 +212,7 @@ long_line="DVS.AllowFromConsole 1 $(printf 'x%.0s' $(seq 1 200)) Quit"
     printf 'Help \xe6\xbc\xa2\xe5\xad\x97\x1b[2J\n'
     printf 'DVS.AllowFromConsole\nQuit\n'
 } > "$WORK/piped_lines"
-"$BIN" -logdir=piped_logs < "$WORK/piped_lines" > "$WORK/out_piped" 2>&1
+timeout 60 "$BIN" -logdir=piped_logs < "$WORK/piped_lines" > "$WORK/out_piped" 2>&1
 rc=$?
 [ "$rc" -eq 0 ] || fail "hostile piped lines: ended with $rc"
 OUT="$WORK/out_piped"
@@ -279,7 +279,7 @@ expect_in "$WORK/out_hup" "Bye!" "SIGHUP runs quit"
 # 14. Twenty plain starts and quits, not one leak report (a worker's name
 #     freed after it signalled its end was reported now and then).
 for i in $(seq 1 20); do
-    printf 'Quit\n' | "$BIN" -logdir="leak_logs_$i" > /dev/null 2>&1
+    printf 'Quit\n' | timeout 60 "$BIN" -logdir="leak_logs_$i" > /dev/null 2>&1
     if [ -e "$WORK/leak_logs_$i/Memleaks.txt" ] || grep -q "DETECTED MEMORY LEAKS" "$WORK/leak_logs_$i/debugger_output.txt"; then
         fail "start and quit $i reported a leak"
     fi
