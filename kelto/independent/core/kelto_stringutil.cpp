@@ -1003,6 +1003,18 @@ u32 GetUTF8Size(const Kelto_UnicodeChar* wszText)
     return uSize;
 }
 
+void ReplaceControlCharacters_Wide(Kelto_UnicodeChar* wszText)
+{
+    if (!wszText)
+        return;
+    for (; *wszText; ++wszText)
+    {
+        const Kelto_UnicodeChar c = *wszText;
+        if ((c < 0x20 && c != u'\t' && c != u'\n') || (c >= 0x7F && c <= 0x9F))
+            *wszText = REPLACEMENT_CHARACTER;
+    }
+}
+
 bool IsValidUTF8(const char* pcText)
 {
     if (!pcText)

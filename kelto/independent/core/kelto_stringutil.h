@@ -100,6 +100,10 @@ u32 GetUTF8WideLength(const char* pcText);
 // Whether the text is UTF-8 throughout (no overlong form, surrogate, stray or
 // truncated sequence); the decoders above put U+FFFD where it is not.
 bool IsValidUTF8(const char* pcText);
+// Outside text on its way to a terminal, the console or a log: control
+// characters (C0 but tab and line feed, DEL, C1) become U+FFFD, so no escape
+// sequence of the text acts on whoever reads it.
+void ReplaceControlCharacters_Wide(Kelto_UnicodeChar* wszText);
 } // namespace Kelto_StringUtil
 
 #endif

@@ -98,9 +98,7 @@ bool Kelto_CfgFileReader::Parse()
         }
         awcRaw[RAW_LINE_LENGTH - 1] = 0;
         // Outside text: no escape sequence reaches the console or a log.
-        for (Kelto_UnicodeChar* pwc = awcRaw; *pwc; ++pwc)
-            if ((*pwc < 0x20 && *pwc != u'\t') || (*pwc >= 0x7F && *pwc <= 0x9F))
-                *pwc = 0xFFFD;
+        Kelto_StringUtil::ReplaceControlCharacters_Wide(awcRaw);
         if (iRead != READ_LINE)
         {
             // Refused whole: run, even in part, it would be a command nobody wrote.

@@ -175,9 +175,7 @@ RunLine DecodeRunLine(const char* pcBytes, u32 uLength, Kelto_UnicodeChar* wszLi
     acBytes[uKept] = 0;
     Kelto_StringUtil::UTF8ToWide(acBytes, wszLine, uLineSize);
     // Outside text: no escape sequence reaches the console or a log.
-    for (Kelto_UnicodeChar* pwc = wszLine; *pwc; ++pwc)
-        if ((*pwc < 0x20 && *pwc != u'\t') || (*pwc >= 0x7F && *pwc <= 0x9F))
-            *pwc = 0xFFFD;
+    Kelto_StringUtil::ReplaceControlCharacters_Wide(wszLine);
     if (!bFits || Kelto_StringUtil::GetUTF8WideLength(acBytes) > uLineSize)
         return RUN_LINE_TOO_LONG;
     return Kelto_StringUtil::IsValidUTF8(acBytes) ? RUN_LINE : RUN_LINE_NOT_UTF8;

@@ -341,23 +341,6 @@ u32 Kelto_PC_CharacterColumns(u32 uCode)
     return 1;
 }
 
-void Kelto_PC_ReplaceControlCharacters(Kelto_UnicodeChar* wszText)
-{
-    if (!wszText)
-        return;
-    for (; *wszText; ++wszText)
-    {
-        const Kelto_UnicodeChar c = *wszText;
-        if ((c < 0x20 && c != u'\t' && c != u'\n') || (c >= 0x7F && c <= 0x9F))
-            *wszText = REPLACEMENT_CHARACTER;
-    }
-}
-
-bool Kelto_PC_ConsoleWindowIO::IsCloseRequested()
-{
-    return s_iCloseRequested != 0;
-}
-
 Kelto_PC_ConsoleWindowIO::Kelto_PC_ConsoleWindowIO(const char* szName, int iInputHandle, int iOutputHandle)
     : m_hInput(iInputHandle),
       m_hOutput(iOutputHandle),
@@ -838,7 +821,7 @@ void Kelto_PC_ConsoleWindowIO::OutputLine(const Kelto_UnicodeChar* wszLine)
     // may reach the terminal or the mirror.
     Kelto_UnicodeChar awcLine[KELTO_CONSOLE_WINDOW_LINE_LENGTH];
     Kelto_StringUtil::Copy_Wide(awcLine, wszLine ? wszLine : u"", KELTO_ARRAY_SIZE(awcLine));
-    Kelto_PC_ReplaceControlCharacters(awcLine);
+    Kelto_StringUtil::ReplaceControlCharacters_Wide(awcLine);
     EraseInputLine();
     WriteText(awcLine, true);
     MirrorLine(awcLine);

@@ -38,10 +38,6 @@ u32 Kelto_PC_MakeTitleSequence(const char* szTitle, char* pcSequence, u32 uSize)
 // characters, 0 for combining marks, 1 for the rest.
 u32 Kelto_PC_CharacterColumns(u32 uCodePoint);
 
-// Outside text on its way to the terminal or a log: control characters (C0
-// but tab and line feed, DEL, C1) become U+FFFD, so no escape sequence passes.
-void Kelto_PC_ReplaceControlCharacters(Kelto_UnicodeChar* wszText);
-
 class Kelto_PC_ConsoleWindowIO : public Kelto_CommandConsole_IO
 {
 public:
