@@ -2,6 +2,9 @@
 # Usage: scripts/build.sh release|asan [extra cmake args]
 # release: the server as operators run it (build/release).
 # asan:    the test build with AddressSanitizer and UndefinedBehaviorSanitizer (build/asan).
+# KELTO_JOBS: parallel compile jobs (default: every core).
+# KELTO_TARGET: build only this target (default: everything, tests included).
+# KELTO_PROGRESS=1: show the build's progress lines.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 kind="${1:-release}"; shift || true
@@ -15,10 +18,16 @@ dir="$root/build/$kind"
 export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$root}"
 export CCACHE_NOHASHDIR="${CCACHE_NOHASHDIR:-1}"
 jobs="${KELTO_JOBS:-$(nproc)}"
+target=()
+if [ -n "${KELTO_TARGET:-}" ]; then target=(--target "$KELTO_TARGET"); fi
 if [ ! -f "$dir/build.ninja" ]; then
   cmake -S "$root" -B "$dir" -G Ninja "${args[@]}" "$@" >/dev/null
 else
   cmake "$dir" "${args[@]}" "$@" >/dev/null
 fi
-cmake --build "$dir" -j "$jobs" | grep -v '^\[' || true
-test "${PIPESTATUS[0]}" -eq 0
+if [ "${KELTO_PROGRESS:-0}" = 1 ]; then
+  cmake --build "$dir" -j "$jobs" "${target[@]}"
+else
+  cmake --build "$dir" -j "$jobs" "${target[@]}" | grep -v '^\[' || true
+  test "${PIPESTATUS[0]}" -eq 0
+fi

@@ -1,7 +1,10 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds the server and starts it with its default config.
+# Installs what is missing, builds the server alone (the test programs are
+# built by scripts/run-tests.sh) with its progress shown, and starts it with
+# the arguments given.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 "$root/scripts/setup.sh"
-"$root/scripts/build.sh" release
+echo "Building the server in build/release (first build: a few minutes)..."
+KELTO_TARGET=talmor_server KELTO_PROGRESS=1 "$root/scripts/build.sh" release
 exec "$root/build/release/talmor_server" "$@"

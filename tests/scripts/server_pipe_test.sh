@@ -1,12 +1,14 @@
 #!/bin/bash
 # Drives the real server binary with piped input: banner, commands, a config
-# file, quitting with exit code 0, a second instance's own log directory, and a
-# malformed command line. Usage: server_pipe_test.sh <path of talmor_server>
+# file, quitting with exit code 0, a second instance's own log directory,
+# start-up errors on standard error, log directories, switches, hostile piped
+# lines and configuration files, signals, and start-and-quit without a leak.
+# Usage: server_pipe_test.sh <path of talmor_server>
 set -u
 
 # The whole test is bounded, whatever hangs.
 if [ -z "${SERVER_PIPE_TEST_INNER:-}" ]; then
-    SERVER_PIPE_TEST_INNER=1 exec timeout 180 bash "$0" "$@"
+    SERVER_PIPE_TEST_INNER=1 exec timeout 420 bash "$0" "$@"
 fi
 
 SERVER="${1:?usage: $0 <talmor_server>}"
@@ -17,7 +19,7 @@ FAILURES=0
 PID_FIRST=""
 cleanup() {
     [ -n "$PID_FIRST" ] && kill -9 "$PID_FIRST" 2>/dev/null
-    rm -rf "$WORK"
+    [ -n "${KEEP_WORK:-}" ] || rm -rf "$WORK"
 }
 trap cleanup EXIT
 
@@ -51,6 +53,15 @@ wait_for_exit() { # pid seconds
     fi
 }
 
+# Waits (bounded) until a server's output shows its banner's log line.
+wait_for_banner() { # output file
+    local i
+    for ((i = 0; i < 600; i++)); do
+        grep -q "Logging to" "$1" 2>/dev/null && break
+        sleep 0.1
+    done
+}
+
 # 1. With -logdir everything, the assertion log's first banner included, lands in
 #    the given directory, and nothing in the default one.
 printf 'Quit\n' | "$BIN" -logdir=own_logs > "$WORK/out_own" 2>&1
@@ -78,10 +89,7 @@ mkfifo "$WORK/in_first"
 exec 3<> "$WORK/in_first"
 "$BIN" < "$WORK/in_first" > "$WORK/out_first" 2>&1 &
 PID_FIRST=$!
-for ((i = 0; i < 600; i++)); do
-    grep -q "Logging to" "$WORK/out_first" 2>/dev/null && break
-    sleep 0.1
-done
+wait_for_banner "$WORK/out_first"
 expect_in "$WORK/out_first" ' Logging to "logfiles\"' "first instance log directory"
 
 # 4. A second instance, concurrently, with its lines piped in.
@@ -126,16 +134,157 @@ expect_in "$WORK/logfiles/dedicated_console.txt" "Bye!" "first instance mirror"
 # SIGTERM still ends it cleanly.
 "$BIN" -logdir="$WORK/closed_stdin_logs" > "$WORK/out_closed" 2>&1 0<&- &
 PID_CLOSED=$!
-for _ in $(seq 1 100); do
-    grep -q "Logging to" "$WORK/out_closed" 2>/dev/null && break
-    sleep 0.1
-done
+wait_for_banner "$WORK/out_closed"
 kill -TERM "$PID_CLOSED"
 wait_for_exit "$PID_CLOSED" 60
 [ "$WAITED_RC" = "0" ] || fail "closed-stdin instance ended with '$WAITED_RC' after SIGTERM"
 if grep -q "Invalid command or variable" "$WORK/out_closed"; then
     fail "closed-stdin instance ran lines it was never given"
 fi
+
+# 7. Start-up errors are said on standard error, and the report of a malformed
+#    command line lands in the server's folder, not in the shell's.
+mkdir -p "$WORK/elsewhere"
+(cd "$WORK/elsewhere" && timeout 30 "$BIN" '-logdir="unbalanced' > "$WORK/out_quote2" 2> "$WORK/err_quote2" < /dev/null)
+rc=$?
+[ "$rc" -ne 0 ] || fail "unbalanced quote ended with 0"
+expect_in "$WORK/err_quote2" "the command line has an unmatched double quote; not started." "unbalanced quote on stderr"
+expect_in "$WORK/err_quote2" "Error in parsing commandline, make sure it doesnt have missmatched" "assertion line on stderr"
+[ -z "$(ls -A "$WORK/elsewhere")" ] || fail "a failed start wrote into the shell's directory: $(ls -A "$WORK/elsewhere")"
+timeout 30 "$BIN" "$(printf 'x%.0s' $(seq 1 2100))" > /dev/null 2> "$WORK/err_long" < /dev/null
+[ $? -ne 0 ] || fail "an over-long command line ended with 0"
+expect_in "$WORK/err_long" "the command line is longer than 2047 characters; not started." "long command line on stderr"
+
+# 8. A -logdir whose parents do not exist is made, parents and all.
+printf 'Quit\n' | timeout 60 "$BIN" -logdir=deep/er/logs > "$WORK/out_deep" 2>&1
+rc=$?
+[ "$rc" -eq 0 ] || fail "-logdir with missing parents ended with $rc"
+expect_in "$WORK/out_deep" ' Logging to "deep/er/logs\"' "-logdir with missing parents"
+expect_in "$WORK/deep/er/logs/dedicated_console.txt" "Bye!" "-logdir with missing parents mirror"
+
+# 9. A log directory that cannot be written ends start-up with its reason, for
+#    a -logdir and for the default folder (which is no second instance).
+as_unprivileged() {
+    if [ "$(id -u)" -eq 0 ]; then
+        setpriv --reuid=65534 --regid=65534 --clear-groups "$@"
+    else
+        "$@"
+    fi
+}
+chmod 755 "$WORK" "$WORK/bin"
+mkdir -p "$WORK/readonly" "$WORK/rotree/bin"
+cp "$BIN" "$WORK/rotree/bin/talmor_server"
+chmod 555 "$WORK/readonly" "$WORK/rotree"
+if as_unprivileged test -w "$WORK/readonly"; then
+    echo "SKIP: unwritable log directories (no user here is refused a write)"
+else
+    as_unprivileged timeout 30 "$BIN" -logdir=readonly/logs > "$WORK/out_ro" 2> "$WORK/err_ro" < /dev/null
+    rc=$?
+    [ "$rc" -ne 0 ] || fail "an unwritable -logdir ended with 0"
+    expect_in "$WORK/err_ro" 'cannot create or write the log directory "readonly/logs": Permission denied; not started.' \
+        "unwritable -logdir"
+    grep -q "Logging to" "$WORK/out_ro" && fail "an unwritable -logdir was announced"
+    as_unprivileged timeout 30 "$WORK/rotree/bin/talmor_server" > "$WORK/out_rodef" 2> "$WORK/err_rodef" < /dev/null
+    rc=$?
+    [ "$rc" -ne 0 ] || fail "an unwritable default log folder ended with 0"
+    expect_in "$WORK/err_rodef" 'cannot create or write the log directory "logfiles": Permission denied; not started. Choose one with -logdir=<dir>.' \
+        "unwritable default log folder"
+    grep -q "logfiles_" "$WORK/out_rodef" "$WORK/err_rodef" && fail "an unwritable folder was taken for a second instance"
+fi
+chmod 755 "$WORK/readonly" "$WORK/rotree"
+
+# 10. Every -port value that is not a port is refused with the same line.
+for value in abc 12345abc 0 70000; do
+    printf 'Quit\n' | timeout 60 "$BIN" -logdir=port_logs "-port=$value" > "$WORK/out_port" 2>&1
+    expect_in "$WORK/out_port" "Invalid port $value on the command line (1 to 65535); the default port is used." \
+        "-port=$value"
+done
+
+# 11. Piped lines: each runs on its own (a "\\" comment swallows nothing), an
+#     over-long line is refused whole, text is never an editing key, malformed
+#     UTF-8 and control characters go no further than U+FFFD.
+long_line="DVS.AllowFromConsole 1 $(printf 'x%.0s' $(seq 1 200)) Quit"
+{
+    printf '\\\\ a comment\nHelp\n'
+    printf '%s\n' "$long_line"
+    printf 'Help\xee\x80\x97Quit\xee\x80\x86\n'
+    printf 'Exec \xc0\xafetc/passwd\n'
+    printf 'Help \xe6\xbc\xa2\xe5\xad\x97\x1b[2J\n'
+    printf 'DVS.AllowFromConsole\nQuit\n'
+} > "$WORK/piped_lines"
+timeout 60 "$BIN" -logdir=piped_logs < "$WORK/piped_lines" > "$WORK/out_piped" 2>&1
+rc=$?
+[ "$rc" -eq 0 ] || fail "hostile piped lines: ended with $rc"
+OUT="$WORK/out_piped"
+expect_in "$OUT" "How to use the console:" "a line after a \\\\ line"
+expect_in "$OUT" "Input line too long. Max length 127. Ignoring command DVS.AllowFromConsole 1 xxx" "over-long piped line"
+expect_in "$OUT" "DVS.AllowFromConsole: false" "nothing of an over-long piped line ran"
+expect_in "$OUT" "Invalid command or variable 'Help"$'\xef\xbf\xbd'"Quit"$'\xef\xbf\xbd'"'." "piped editing keys are text"
+expect_in "$OUT" "Failed to load config '"$'\xef\xbf\xbd'"etc/passwd'" "an overlong / stays U+FFFD"
+# A control character of a typed (or piped) line passes nothing, as from the keyboard.
+expect_in "$OUT" "Command '"$'\xe6\xbc\xa2\xe5\xad\x97'"[2J' not found." "CJK and a control character"
+expect_in "$WORK/piped_logs/dedicated_console.txt" "Command '"$'\xe6\xbc\xa2\xe5\xad\x97'"" "the mirror is UTF-8"
+[ "$(grep -c 'Bye!' "$OUT")" -eq 1 ] || fail "piped lines quit more than once or never"
+if grep -q $'\x1b' "$OUT" "$WORK/piped_logs/"*; then fail "an escape character reached the output or a log"; fi
+
+# 12. Configuration and Run files: a byte-order mark, lines that are too long,
+#     not UTF-8 or hold a 0 byte are refused alone; FIFOs, oversized files and
+#     self-running files are refused.
+mkdir -p "$WORK/cfgs"
+{
+    printf '\xef\xbb\xbfDVS.AllowFromConsole 1\n'
+    printf 'DVS.AllowFromConsole 0\xc0\xaf\n'
+    printf '// %s Quit\n' "$(printf 'y%.0s' $(seq 1 600))"
+    printf '%s Quit\n' "$(printf 'x%.0s' $(seq 1 600))"
+    printf 'Bad\x1b]0;owned\x07\x1b[2J\n'
+    printf 'Exec cfgs/zero.cfg\n'
+} > "$WORK/cfgs/hostile.cfg"
+printf 'DVS.AllowFromConsole 1\n\0Quit\n' > "$WORK/cfgs/zero.cfg"
+head -c 300000 /dev/zero | tr '\0' '\n' > "$WORK/cfgs/huge.cfg"
+mkfifo "$WORK/cfgs/fifo.cfg"
+printf 'Run cfgs/self.txt\n' > "$WORK/cfgs/self.txt"
+printf 'Exec cfgs/hostile.cfg\nDVS.AllowFromConsole\nExec cfgs/fifo.cfg\nRun cfgs/fifo.cfg\nExec cfgs/huge.cfg\nRun cfgs/self.txt\nQuit\n' |
+    "$BIN" -logdir=cfg_logs > "$WORK/out_cfg" 2>&1 &
+PID_CFG=$!
+wait_for_exit "$PID_CFG" 60
+[ "$WAITED_RC" = "0" ] || fail "hostile configuration files: ended with '$WAITED_RC'"
+OUT="$WORK/out_cfg"
+expect_in "$OUT" "Loaded and parsed config 'cfgs/hostile.cfg'" "byte-order mark file loads"
+expect_in "$OUT" "DVS.AllowFromConsole: true" "the first line after a byte-order mark runs"
+expect_in "$OUT" "Config file line 2 is not valid UTF-8. Ignoring command DVS.AllowFromConsole 0"$'\xef\xbf\xbd'"." \
+    "a line not UTF-8"
+expect_in "$OUT" "Config file line too long. Max length 128. Ignoring command xxxx" "an over-long configuration line"
+# A file's unknown name is reported through the assertion log (and standard error).
+expect_in "$WORK/cfg_logs/Assert!.txt" "Invalid command or variable 'Bad?]0;owned??[2J'." "control characters of a file"
+expect_in "$OUT" "Config file line 2 holds a 0 byte. Ignoring the rest of the file." "a 0 byte"
+expect_in "$OUT" "Failed to load config 'cfgs/fifo.cfg'" "Exec of a FIFO"
+expect_in "$OUT" "    Could not find the specified file." "Run of a FIFO"
+expect_in "$OUT" "Config file 'cfgs/huge.cfg' is larger than 262144 bytes." "an oversized configuration file"
+expect_in "$OUT" "Files nested more than 16 deep. Ignoring 'cfgs/self.txt'." "a self-running Run file"
+[ "$(grep -c 'Bye!' "$OUT")" -eq 1 ] || fail "a configuration line quit the server"
+if grep -q $'\x1b' "$OUT" "$WORK/cfg_logs/"*; then fail "an escape character of a file reached the output or a log"; fi
+
+# 13. A hang-up (the terminal closed) ends the server cleanly.
+mkfifo "$WORK/in_hup"
+exec 4<> "$WORK/in_hup"
+"$BIN" -logdir=hup_logs < "$WORK/in_hup" > "$WORK/out_hup" 2>&1 &
+PID_HUP=$!
+wait_for_banner "$WORK/out_hup"
+kill -HUP "$PID_HUP"
+wait_for_exit "$PID_HUP" 60
+exec 4>&-
+[ "$WAITED_RC" = "0" ] || fail "SIGHUP ended the server with '$WAITED_RC'"
+expect_in "$WORK/out_hup" "Bye!" "SIGHUP runs quit"
+
+# 14. Twenty plain starts and quits, not one leak report (a worker's name
+#     freed after it signalled its end was reported now and then).
+for i in $(seq 1 20); do
+    printf 'Quit\n' | timeout 60 "$BIN" -logdir="leak_logs_$i" > /dev/null 2>&1
+    if [ -e "$WORK/leak_logs_$i/Memleaks.txt" ] || grep -q "DETECTED MEMORY LEAKS" "$WORK/leak_logs_$i/debugger_output.txt"; then
+        fail "start and quit $i reported a leak"
+    fi
+    expect_in "$WORK/leak_logs_$i/debugger_output.txt" "no leaks detected" "start and quit $i"
+done
 
 if [ "$FAILURES" -ne 0 ]; then
     echo "--- second instance output"; cat "$WORK/out_second"

@@ -374,9 +374,13 @@ bool ParseBool(const CHAR_TYPE* pxText, bool* pbValue)
 
 const Kelto_UnicodeChar REPLACEMENT_CHARACTER = 0xFFFD;
 
-// One step of UTF-8 decoding. Returns the bytes consumed (0: the text ends,
-// possibly inside a truncated sequence) and the units produced (1 or 2).
-u32 DecodeUTF8(const char* pcSource, Kelto_UnicodeChar* pxUnits, u32* puNumUnits)
+// One step of UTF-8 decoding. Returns the bytes consumed (0: the text ends)
+// and the units produced (1 or 2).
+// UTF-8 comes from outside (terminal, files, names), so what is not UTF-8 is
+// not a programming error: a stray continuation byte, an overlong form (which
+// could pass "/" as 0xC0 0xAF past a check), a surrogate, a code point beyond
+// 0x10FFFF or a broken sequence each become one U+FFFD, and *pbValid false.
+u32 DecodeUTF8(const char* pcSource, Kelto_UnicodeChar* pxUnits, u32* puNumUnits, bool* pbValid = nullptr)
 {
     const u8* pucByte = reinterpret_cast<const u8*>(pcSource);
     const u8 ucLead = pucByte[0];
@@ -388,12 +392,14 @@ u32 DecodeUTF8(const char* pcSource, Kelto_UnicodeChar* pxUnits, u32* puNumUnits
         pxUnits[0] = ucLead;
         return 1;
     }
-    if (ucLead < 0xC0)
-    {
-        KELTO_ASSERT(!(*pcSource & 0x80), "UTF8 decoding gone wrong somewhere");
-        pxUnits[0] = ucLead;
-        return 1;
-    }
+    auto Refuse = [&](u32 uConsumed) {
+        pxUnits[0] = REPLACEMENT_CHARACTER;
+        if (pbValid)
+            *pbValid = false;
+        return uConsumed;
+    };
+    if (ucLead < 0xC0 || ucLead >= 0xF8)
+        return Refuse(1);
     u32 uNumBytes;
     u32 uCodePoint;
     if (ucLead < 0xE0)
@@ -406,39 +412,28 @@ u32 DecodeUTF8(const char* pcSource, Kelto_UnicodeChar* pxUnits, u32* puNumUnits
         uNumBytes = 3;
         uCodePoint = ucLead & 0x0Fu;
     }
-    else if (ucLead < 0xF8)
+    else
     {
         uNumBytes = 4;
         uCodePoint = ucLead & 0x07u;
-    }
-    else
-    {
-        KELTO_ASSERT(ucLead < 0xF8, "UTF8 decoding gone wrong somewhere");
-        pxUnits[0] = REPLACEMENT_CHARACTER;
-        return 1;
     }
     // Each continuation byte is looked at only after the one before it was
     // not the terminator, so a truncated sequence never reads past the end.
     for (u32 i = 1; i < uNumBytes; ++i)
     {
+        // Broken or cut short by the end of the text: one replacement, then
+        // decoding resumes at this byte (or ends at the terminator).
         const u8 ucNext = pucByte[i];
-        if (!ucNext)
-            return 0;
         if ((ucNext & 0xC0u) != 0x80u)
-        {
-            // Broken sequence: one replacement, then decoding resumes at this byte.
-            pxUnits[0] = REPLACEMENT_CHARACTER;
-            return i;
-        }
+            return Refuse(i);
         uCodePoint = (uCodePoint << 6) | (ucNext & 0x3Fu);
     }
+    static const u32 s_auSmallest[5] = {0, 0, 0x80u, 0x800u, 0x10000u};
+    if (uCodePoint < s_auSmallest[uNumBytes] || (uCodePoint >= 0xD800u && uCodePoint <= 0xDFFFu) ||
+        uCodePoint > 0x10FFFFu)
+        return Refuse(uNumBytes);
     if (uNumBytes == 4)
     {
-        if (uCodePoint < 0x10000u || uCodePoint > 0x10FFFFu)
-        {
-            pxUnits[0] = REPLACEMENT_CHARACTER;
-            return 4;
-        }
         uCodePoint -= 0x10000u;
         pxUnits[0] = static_cast<Kelto_UnicodeChar>(0xD800u | (uCodePoint >> 10));
         pxUnits[1] = static_cast<Kelto_UnicodeChar>(0xDC00u | (uCodePoint & 0x3FFu));
@@ -1007,6 +1002,34 @@ u32 GetUTF8Size(const Kelto_UnicodeChar* wszText)
         wszText += uNumUnits;
     }
     return uSize;
+}
+
+void ReplaceControlCharacters_Wide(Kelto_UnicodeChar* wszText)
+{
+    if (!wszText)
+        return;
+    for (; *wszText; ++wszText)
+    {
+        const Kelto_UnicodeChar c = *wszText;
+        if ((c < 0x20 && c != u'\t' && c != u'\n') || (c >= 0x7F && c <= 0x9F))
+            *wszText = REPLACEMENT_CHARACTER;
+    }
+}
+
+bool IsValidUTF8(const char* pcText)
+{
+    if (!pcText)
+        return true;
+    bool bValid = true;
+    for (;;)
+    {
+        Kelto_UnicodeChar axUnits[2];
+        u32 uNumUnits = 0;
+        const u32 uNumBytes = DecodeUTF8(pcText, axUnits, &uNumUnits, &bValid);
+        if (!uNumBytes)
+            return bValid;
+        pcText += uNumBytes;
+    }
 }
 
 u32 GetUTF8WideLength(const char* pcText)

@@ -91,11 +91,19 @@ extern template bool GetIntegralValue<s8>(const char*, s8*, bool);
 
 // UTF-8 at the edges. Code points above 0xFFFF travel as surrogate pairs in
 // 16-bit text and as 4-byte sequences in UTF-8. Neither direction splits a
-// character or reads past a terminator.
+// character or reads past a terminator. Malformed UTF-8 decodes to U+FFFD
+// without a report: it comes from outside.
 u32 WideToUTF8(const Kelto_UnicodeChar* wszSource, char* pcDest, u32 uDestSize);
 u32 UTF8ToWide(const char* pcSource, Kelto_UnicodeChar* wszDest, u32 uDestCount);
 u32 GetUTF8Size(const Kelto_UnicodeChar* wszText);
 u32 GetUTF8WideLength(const char* pcText);
+// Whether the text is UTF-8 throughout (no overlong form, surrogate, stray or
+// truncated sequence); the decoders above put U+FFFD where it is not.
+bool IsValidUTF8(const char* pcText);
+// Outside text on its way to a terminal, the console or a log: control
+// characters (C0 but tab and line feed, DEL, C1) become U+FFFD, so no escape
+// sequence of the text acts on whoever reads it.
+void ReplaceControlCharacters_Wide(Kelto_UnicodeChar* wszText);
 } // namespace Kelto_StringUtil
 
 #endif

@@ -44,6 +44,10 @@ const char* Kelto_LogFile_RedirectPath(const char* szPath, char* szBuffer, u32 u
 const char* Kelto_LogFile_ChooseDirectory(const char* szLogDirSwitchValue);
 const char* Kelto_LogFile_ChooseDirectoryWithLockFile(const char* szLogDirSwitchValue, const char* szLockFilePath);
 extern const char* const KELTO_LOGFILE_INSTANCE_LOCK_FILE;
+// Makes the chosen log directory real: creates it with its missing parents and
+// checks that files can be made in it. False, with the reason in szReason,
+// when it cannot be used (the "Logging to" line must not name such a place).
+bool Kelto_LogFile_PrepareDirectory(char* szReason, u32 uReasonSize);
 
 bool Kelto_Platform_WantsMemoryLog();
 

@@ -40,6 +40,20 @@ u32 FillChunk(const char*& rpxCursor, const char* pxTextStart, char* pxChunk, bo
         }
         if (c == '\n' && (rpxCursor == pxTextStart || rpxCursor[-1] != '\r'))
             pxChunk[uUsed++] = '\r';
+        // Log lines carry outside text (names, file lines): a control character
+        // or escape sequence of theirs would act on the terminal of whoever reads
+        // the log. C0 controls but tab, line feed and carriage return, DEL, and
+        // the C1 controls in their UTF-8 form become '?'.
+        const unsigned char ucByte = static_cast<unsigned char>(c);
+        const unsigned char ucNext = static_cast<unsigned char>(rpxCursor[1]);
+        if (ucByte == 0xC2 && ucNext >= 0x80 && ucNext <= 0x9F)
+        {
+            pxChunk[uUsed++] = '?';
+            rpxCursor += 2;
+            continue;
+        }
+        if ((ucByte < 0x20 && c != '\t' && c != '\n' && c != '\r') || ucByte == 0x7F)
+            c = '?';
         pxChunk[uUsed++] = c;
         ++rpxCursor;
     }

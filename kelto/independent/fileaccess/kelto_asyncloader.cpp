@@ -251,6 +251,8 @@ void Kelto_AsyncLoader::ThreadLoop(void*)
             break;
         ProcessQueue();
     }
+    // Freed before the signal: the shutdown may report leaks as soon as it sees it.
+    Platform_FreeThreadName();
     std::lock_guard<std::mutex> xLock(s_xSignalMutex);
     s_bThreadExited = true;
     s_xSignal.notify_all();

@@ -23,10 +23,10 @@ Kelto_UnicodeChar* TrimAndUnquote(Kelto_UnicodeChar* wszText)
 } // namespace
 
 Kelto_CfgFileReader::Line::Line(const Kelto_UnicodeChar* wszRawLine, const Kelto_UnicodeChar* wszName,
-                                const Kelto_UnicodeChar* wszValue, u32 uLineNumber)
+                                const Kelto_UnicodeChar* wszValue, u32 uLineNumber, LineState eState)
     : m_wszRawLine(Kelto_StringUtil::Duplicate_Wide(wszRawLine)), m_wszName(Kelto_StringUtil::Duplicate_Wide(wszName)),
       m_wszValue(Kelto_StringUtil::Duplicate_Wide(wszValue)), m_uLineNumber(uLineNumber), m_bUsed(false),
-      m_pxNext(nullptr)
+      m_eState(eState), m_pxNext(nullptr)
 {
 }
 
@@ -46,7 +46,8 @@ Kelto_CfgFileReader::Line::~Line()
     delete[] m_wszValue;
 }
 
-Kelto_CfgFileReader::Kelto_CfgFileReader() : m_pxLines(nullptr), m_pxCurrent(nullptr)
+Kelto_CfgFileReader::Kelto_CfgFileReader()
+    : m_pxLines(nullptr), m_pxCurrent(nullptr), m_eOpenRefusal(OPEN_REFUSED_NOT_FOUND)
 {
 }
 
@@ -71,13 +72,44 @@ bool Kelto_CfgFileReader::Parse()
         ppxTail = &(*ppxTail)->m_pxNext;
     bool bFailed = false;
     u32 uLineNumber = 1;
+    auto Append = [&](Line* pxLine) {
+        if (!pxLine || !pxLine->m_wszRawLine || !pxLine->m_wszName || !pxLine->m_wszValue)
+        {
+            delete pxLine;
+            return false;
+        }
+        *ppxTail = pxLine;
+        ppxTail = &pxLine->m_pxNext;
+        return true;
+    };
     for (;; ++uLineNumber)
     {
         const int iRead = ReadLine(awcRaw, RAW_LINE_LENGTH);
-        if (iRead != READ_LINE)
+        if (iRead == READ_ZERO_BYTE)
+        {
+            // The lines before it run; the report comes after them.
+            bFailed = !Append(KELTO_NEW Line(u"", u"", u"", uLineNumber, LINE_ZERO_BYTE));
+            break;
+        }
+        if (iRead != READ_LINE && iRead != READ_LINE_TOO_LONG && iRead != READ_LINE_NOT_UTF8)
         {
             bFailed = iRead == READ_ERROR;
             break;
+        }
+        awcRaw[RAW_LINE_LENGTH - 1] = 0;
+        // Outside text: no escape sequence reaches the console or a log.
+        Kelto_StringUtil::ReplaceControlCharacters_Wide(awcRaw);
+        if (iRead != READ_LINE)
+        {
+            // Refused whole: run, even in part, it would be a command nobody wrote.
+            Kelto_StringUtil::Trim(awcRaw, Kelto_StringUtil::TRIM_TRAILING);
+            const LineState eState = iRead == READ_LINE_TOO_LONG ? LINE_TOO_LONG : LINE_NOT_UTF8;
+            if (!Append(KELTO_NEW Line(awcRaw, u"", u"", uLineNumber, eState)))
+            {
+                bFailed = true;
+                break;
+            }
+            continue;
         }
         if (!awcRaw[0])
             continue;
@@ -136,15 +168,11 @@ bool Kelto_CfgFileReader::Parse()
             pwcName = Kelto_StringUtil::Trim(Kelto_StringUtil::StripQuotes(pwcName),
                                              Kelto_StringUtil::TRIM_LEADING | Kelto_StringUtil::TRIM_TRAILING);
 
-        Line* pxLine = KELTO_NEW Line(awcRaw, pwcName, pwcValue ? pwcValue : u"", uLineNumber);
-        if (!pxLine || !pxLine->m_wszRawLine || !pxLine->m_wszName || !pxLine->m_wszValue)
+        if (!Append(KELTO_NEW Line(awcRaw, pwcName, pwcValue ? pwcValue : u"", uLineNumber)))
         {
-            delete pxLine;
             bFailed = true;
             break;
         }
-        *ppxTail = pxLine;
-        ppxTail = &pxLine->m_pxNext;
     }
     if (bFailed)
         FreeLines();
@@ -157,7 +185,14 @@ bool Kelto_CfgFileReader::Execute()
     {
         if (m_pxCurrent->m_bUsed)
             continue;
-        if (Kelto_StringUtil::Length_Wide(m_pxCurrent->m_wszRawLine) < MAX_RUN_LINE_LENGTH)
+        if (m_pxCurrent->m_eState == LINE_NOT_UTF8)
+            Kelto_CommandConsole::Printf_Wide(u"Config file line %u is not valid UTF-8. Ignoring command %s.",
+                                              m_pxCurrent->m_uLineNumber, m_pxCurrent->m_wszRawLine);
+        else if (m_pxCurrent->m_eState == LINE_ZERO_BYTE)
+            Kelto_CommandConsole::Printf_Wide(u"Config file line %u holds a 0 byte. Ignoring the rest of the file.",
+                                              m_pxCurrent->m_uLineNumber);
+        else if (m_pxCurrent->m_eState == LINE_RUN &&
+                 Kelto_StringUtil::Length_Wide(m_pxCurrent->m_wszRawLine) < MAX_RUN_LINE_LENGTH)
             Kelto_CommandConsole::ExecuteLineAllAccess(m_pxCurrent->m_wszRawLine, nullptr,
                                                        Kelto_CommandConsole::DefaultOutput);
         else
@@ -177,7 +212,12 @@ bool Kelto_CfgFileReader::ExecFile(const Kelto_UnicodeChar* wszFileName)
     Kelto_CfgFileReader* pxReader = Platform_CreateCfgFileReader();
     bool bResult = false;
     if (!pxReader || !pxReader->Open(wszFileName))
+    {
+        if (pxReader && pxReader->GetOpenRefusal() == OPEN_REFUSED_TOO_LARGE)
+            Kelto_CommandConsole::Printf_Wide(u"Config file '%s' is larger than %u bytes.", wszFileName,
+                                              MAX_FILE_BYTES);
         Kelto_CommandConsole::Printf_Wide(u"Failed to load config '%s'", wszFileName);
+    }
     else
     {
         bResult = pxReader->Parse();

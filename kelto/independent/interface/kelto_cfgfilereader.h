@@ -5,8 +5,13 @@
 // splits every line into a name and a value, reports on the console and runs
 // each line through the console executor as if it had been typed, with every
 // access right. Reading the file is the platform's part (Open, ReadLine, Close).
+//
+// A file is outside input: a line that is too long, not UTF-8 or holds a 0
+// byte is refused whole with a console line (nothing of it runs), control
+// characters become U+FFFD, and a file over MAX_FILE_BYTES is not loaded.
 
 #include "kelto/independent/core/kelto_types.h"
+#include "kelto/independent/interface/kelto_commandconsole.h"
 
 class Kelto_CfgFileReader
 {
@@ -14,10 +19,20 @@ public:
     // One line read: the raw text with the comment and trailing white space
     // removed (leading white space kept), its name (first field) and value (the
     // rest, empty when none).
+    // What Execute does with a line: run it, or report why it does not.
+    enum LineState : u8
+    {
+        LINE_RUN = 0,
+        LINE_TOO_LONG = 1,
+        LINE_NOT_UTF8 = 2,
+        // A 0 byte: the file ends here, the lines before it run.
+        LINE_ZERO_BYTE = 3,
+    };
+
     struct Line
     {
         Line(const Kelto_UnicodeChar* wszRawLine, const Kelto_UnicodeChar* wszName, const Kelto_UnicodeChar* wszValue,
-             u32 uLineNumber);
+             u32 uLineNumber, LineState eState = LINE_RUN);
         ~Line();
 
         Kelto_UnicodeChar* m_wszRawLine;
@@ -26,6 +41,7 @@ public:
         u32 m_uLineNumber;
         // A lookup found this line; used lines are not run.
         bool m_bUsed;
+        LineState m_eState;
         Line* m_pxNext;
 
     private:
@@ -38,6 +54,19 @@ public:
         READ_LINE = 0,
         READ_END_OF_FILE = 1,
         READ_ERROR = 2,
+        // The buffer holds the start of a line longer than it; the rest was read past.
+        READ_LINE_TOO_LONG = 3,
+        // The buffer holds the line with U+FFFD where its bytes were not UTF-8.
+        READ_LINE_NOT_UTF8 = 4,
+        // A 0 character: the file ends there and the partial line is dropped.
+        READ_ZERO_BYTE = 5,
+    };
+
+    // Why Open refused a file.
+    enum OpenRefusal
+    {
+        OPEN_REFUSED_NOT_FOUND = 0,
+        OPEN_REFUSED_TOO_LARGE = 1,
     };
 
     enum LookupResult : u32
@@ -51,6 +80,9 @@ public:
     static const u32 RAW_LINE_LENGTH = 512;
     // Lines of this many characters or more are reported and not run.
     static const u32 MAX_RUN_LINE_LENGTH = 128;
+    // Larger files are not loaded: every line is kept until the file has run,
+    // so the size bounds the memory and the time one "Exec" can take.
+    static const u32 MAX_FILE_BYTES = KELTO_COMMAND_CONSOLE_MAX_FILE_BYTES;
 
     Kelto_CfgFileReader();
     virtual ~Kelto_CfgFileReader();
@@ -72,12 +104,15 @@ public:
     u32 GetString(const Kelto_UnicodeChar* wszName, const Kelto_UnicodeChar** pwszValue, u32* puLineNumber = nullptr);
 
     const Line* GetFirstLine() const { return m_pxLines; }
+    OpenRefusal GetOpenRefusal() const { return m_eOpenRefusal; }
 
 protected:
     void FreeLines();
 
     Line* m_pxLines;
     Line* m_pxCurrent;
+    // Set by Open when it returns false.
+    OpenRefusal m_eOpenRefusal;
 
 private:
     Kelto_CfgFileReader(const Kelto_CfgFileReader&) = delete;

@@ -26,6 +26,9 @@ static const u32 KELTO_COMMAND_CONSOLE_LINE_LENGTH = 128;
 static const u32 CONSOLE_INPUT_HISTORY_MAX_LINES = 8;
 // Files of console lines ("Run", "Exec") running inside one another.
 static const u32 KELTO_COMMAND_CONSOLE_MAX_FILE_DEPTH = 16;
+// Larger files of console lines are refused: a file is read whole before its
+// lines run, so the size bounds the memory and the time one file can take.
+static const u32 KELTO_COMMAND_CONSOLE_MAX_FILE_BYTES = 256 * 1024;
 
 class Kelto_CommandConsole
 {

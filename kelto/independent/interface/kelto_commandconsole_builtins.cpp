@@ -1,5 +1,6 @@
 // The console's own items, and the engine's list of console registrations.
 
+#include "kelto/independent/core/kelto_memorymanager.h"
 #include "kelto/independent/core/kelto_stringutil.h"
 #include "kelto/independent/debugging/kelto_assert.h"
 #include "kelto/independent/debugging/kelto_screenshot_system.h"
@@ -17,6 +18,9 @@ namespace
 {
 const float FONT_SCALE_MIN = 0.1f;
 const float FONT_SCALE_MAX = 10.0f;
+// "Run" lines hold at most 126 characters.
+const u32 RUN_LINE_LENGTH = 126;
+const u32 RUN_LINE_BYTES = RUN_LINE_LENGTH * 4;
 
 bool Command_Clear(bool bHelp)
 {
@@ -155,6 +159,30 @@ bool Command_ListVars(const Kelto_UnicodeChar* wszPrefix, bool, bool bHelp)
     return true;
 }
 
+// The 16-bit form of one line of a "Run" file, or why it does not run.
+enum RunLine
+{
+    RUN_LINE = 0,
+    RUN_LINE_TOO_LONG,
+    RUN_LINE_NOT_UTF8,
+};
+
+RunLine DecodeRunLine(const char* pcBytes, u32 uLength, Kelto_UnicodeChar* wszLine, u32 uLineSize)
+{
+    char acBytes[RUN_LINE_BYTES + 1];
+    const bool bFits = uLength <= RUN_LINE_BYTES;
+    const u32 uKept = bFits ? uLength : RUN_LINE_BYTES;
+    for (u32 u = 0; u < uKept; ++u)
+        acBytes[u] = pcBytes[u];
+    acBytes[uKept] = 0;
+    Kelto_StringUtil::UTF8ToWide(acBytes, wszLine, uLineSize);
+    // Outside text: no escape sequence reaches the console or a log.
+    Kelto_StringUtil::ReplaceControlCharacters_Wide(wszLine);
+    if (!bFits || Kelto_StringUtil::GetUTF8WideLength(acBytes) > uLineSize)
+        return RUN_LINE_TOO_LONG;
+    return Kelto_StringUtil::IsValidUTF8(acBytes) ? RUN_LINE : RUN_LINE_NOT_UTF8;
+}
+
 bool Command_Run(const Kelto_UnicodeChar* wszFileName, bool bNoParameter, bool bHelp)
 {
     if (bHelp || bNoParameter)
@@ -164,7 +192,7 @@ bool Command_Run(const Kelto_UnicodeChar* wszFileName, bool bNoParameter, bool b
         return false;
     }
     char szFileName[128];
-    Narrow(szFileName, wszFileName, sizeof(szFileName));
+    Kelto_StringUtil::WideToUTF8(wszFileName, szFileName, sizeof(szFileName));
     if (!Kelto_CommandConsole::EnterFile(wszFileName))
         return true;
     const s32 iFile = Kelto_FileAccess::Open(szFileName, true);
@@ -175,15 +203,58 @@ bool Command_Run(const Kelto_UnicodeChar* wszFileName, bool bNoParameter, bool b
         Kelto_CommandConsole::LeaveFile();
         return true;
     }
-    // Lines of at most 126 characters; a longer line goes on as the next one.
-    char szLine[127];
-    Kelto_UnicodeChar awcLine[127];
-    while (Kelto_FileAccess::ReadLine(iFile, szLine, sizeof(szLine)) > 0)
+    // The file is read whole and closed before its lines run: files that run
+    // files (itself among them) hold no handle meanwhile, so the nesting limit,
+    // not the last free file handle, is what stops them.
+    const u32 uSize = Kelto_FileAccess::GetFileSize(iFile);
+    if (uSize > KELTO_COMMAND_CONSOLE_MAX_FILE_BYTES)
     {
-        Widen(awcLine, szLine, 127);
-        Kelto_CommandConsole::ExecuteLine(awcLine, true, false, nullptr, nullptr, KELTO_CONSOLE_ACCESS_CONSOLE);
+        Kelto_FileAccess::Close(iFile, true);
+        Kelto_CommandConsole::Printf_Wide(u"Run file '%s' is larger than %u bytes. Ignoring it.", wszFileName,
+                                          KELTO_COMMAND_CONSOLE_MAX_FILE_BYTES);
+        Kelto_CommandConsole::LeaveFile();
+        return true;
     }
+    char* pcText = static_cast<char*>(KELTO_ALLOCATE(uSize + 1));
+    const bool bRead = pcText && Kelto_FileAccess::ReadData(iFile, pcText, static_cast<s32>(uSize), true);
     Kelto_FileAccess::Close(iFile, true);
+    if (pcText)
+        pcText[bRead ? uSize : 0] = 0;
+
+    // Reading stops at the end of the file or at the first empty line. A line
+    // that is too long or not UTF-8 is refused whole: run in part, it would be
+    // a command nobody wrote.
+    Kelto_UnicodeChar awcLine[RUN_LINE_LENGTH + 1];
+    u32 uLineNumber = 1;
+    for (const char* pc = pcText; pc && pc < pcText + uSize; ++uLineNumber)
+    {
+        const char* pcEnd = pc;
+        while (pcEnd < pcText + uSize && *pcEnd && *pcEnd != '\n')
+            ++pcEnd;
+        if (pcEnd < pcText + uSize && !*pcEnd)
+        {
+            Kelto_CommandConsole::Printf("Run file line %u holds a 0 byte. Ignoring the rest of the file.",
+                                         uLineNumber);
+            break;
+        }
+        u32 uLength = static_cast<u32>(pcEnd - pc);
+        if (uLength && pc[uLength - 1] == '\r')
+            --uLength;
+        if (uLength == 0)
+            break;
+        const RunLine eLine = DecodeRunLine(pc, uLength, awcLine, KELTO_ARRAY_SIZE(awcLine));
+        if (eLine == RUN_LINE_TOO_LONG)
+            Kelto_CommandConsole::Printf_Wide(u"Run file line too long. Max length %d. Ignoring command %s.",
+                                              static_cast<int>(RUN_LINE_LENGTH), awcLine);
+        else if (eLine == RUN_LINE_NOT_UTF8)
+            Kelto_CommandConsole::Printf_Wide(u"Run file line %u is not valid UTF-8. Ignoring command %s.",
+                                              uLineNumber, awcLine);
+        else
+            Kelto_CommandConsole::ExecuteLine(awcLine, true, false, nullptr, nullptr, KELTO_CONSOLE_ACCESS_CONSOLE);
+        pc = (pcEnd < pcText + uSize && *pcEnd == '\n') ? pcEnd + 1 : pcEnd;
+    }
+    if (pcText)
+        KELTO_DEALLOCATE(pcText);
     Kelto_CommandConsole::LeaveFile();
     return true;
 }

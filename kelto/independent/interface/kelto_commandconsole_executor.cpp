@@ -374,6 +374,8 @@ void Kelto_CommandConsole::Shutdown()
     s.uNumLinesUsed = 0;
     delete s.pxIO;
     s.pxIO = nullptr;
+    // A console brought up again draws its input line before it empties it.
+    ClearInputLine();
     s.pfnHook = nullptr;
     s.uFileDepth = 0;
     s.bInitialised = false;
@@ -456,18 +458,28 @@ bool Kelto_CommandConsole::ExecuteLine(const Kelto_UnicodeChar* wszLine, bool bE
     State& s = GetState();
     if (!wszLine)
         return false;
+    // A line that runs nothing is still entered: the input line starts empty again,
+    // or every later key would land behind the text of this one.
+    auto EnteredWithoutRunning = [&]() {
+        if (bAddToHistory)
+        {
+            ClearInputLine();
+            ClearCompletionPrefix();
+        }
+        return false;
+    };
     const Kelto_UnicodeChar* pwcRest = wszLine;
     while (IsBlankOrTab(*pwcRest))
         ++pwcRest;
     if (!*pwcRest)
-        return false;
+        return EnteredWithoutRunning();
     const u32 uRestLength = Kelto_StringUtil::Length_Wide(pwcRest);
     if (uRestLength > 2 && pwcRest[0] == u'\\' && pwcRest[1] == u'\\')
-        return false;
+        return EnteredWithoutRunning();
     if (uRestLength >= LINE_LENGTH)
     {
         KELTO_ASSERT(false, "");
-        return false;
+        return EnteredWithoutRunning();
     }
 
     // The line as entered goes to the history; the item may change the input line meanwhile.

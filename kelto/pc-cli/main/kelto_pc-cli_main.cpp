@@ -5,10 +5,12 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdarg>
 #include <cstring>
 
 #include "kelto/independent/core/kelto_commandline.h"
 #include "kelto/independent/core/kelto_memorymanager.h"
+#include "kelto/independent/core/kelto_printf.h"
 #include "kelto/independent/core/kelto_stringutil.h"
 #include "kelto/independent/debugging/kelto_assert.h"
 #include "kelto/independent/debugging/kelto_logfile.h"
@@ -28,7 +30,8 @@ bool g_bLogDirectoryGiven = false;
 u32 g_uPort = 0;
 // A "-port" value outside 1..65535, reported once the console is up.
 bool g_bPortRefused = false;
-int g_iRefusedPort = 0;
+const u32 PORT_TEXT_SIZE = 32;
+char g_szRefusedPort[PORT_TEXT_SIZE] = {};
 char g_szBindAddress[KELTO_PCCLI_BIND_ADDRESS_SIZE] = {};
 char* g_pszKeptCommandLine = nullptr;
 
@@ -50,6 +53,36 @@ bool StartsWithNoCase(const Kelto_UnicodeChar* wszText, const char* szPrefix)
 bool ContainsWord(const Kelto_UnicodeChar* wszText, const Kelto_UnicodeChar* wszWord)
 {
     return Kelto_StringUtil::Contains(wszText, wszWord);
+}
+
+// A start that ends early says why where the operator looks: on a terminal
+// the console window does not exist yet, and the log may be unreachable.
+void ReportEarlyExit(const char* szFormat, ...)
+{
+    char acLine[1024];
+    va_list xArgs;
+    va_start(xArgs, szFormat);
+    int iLength = Kelto_PrintfToBfr_VaList(acLine, szFormat, xArgs, sizeof(acLine) - 1, true);
+    va_end(xArgs);
+    if (iLength < 0)
+        iLength = 0;
+    acLine[iLength++] = '\n';
+    ssize_t iIgnored = write(STDERR_FILENO, acLine, static_cast<size_t>(iLength));
+    (void)iIgnored;
+}
+
+// A whole decimal number of 1 to 5 digits (nothing else), or -1.
+int ParsePort(const char* szText)
+{
+    int iValue = 0;
+    u32 uDigits = 0;
+    for (; szText[uDigits]; ++uDigits)
+    {
+        if (szText[uDigits] < '0' || szText[uDigits] > '9' || uDigits >= 5)
+            return -1;
+        iValue = iValue * 10 + (szText[uDigits] - '0');
+    }
+    return uDigits ? iValue : -1;
 }
 } // namespace
 
@@ -73,18 +106,31 @@ int Kelto_PCCLI_Main(const char* szCommandLine)
     if (!Platform_IsDebuggerPresent())
         Kelto_Assert_IgnoreAllDeferred(true);
 
+    // The parent of the executable's folder becomes the working directory. It comes
+    // first because the instance lock and a relative log directory both live in the
+    // working directory, also for the report of a malformed command line (never
+    // in whatever folder the shell was in).
+    Platform_SetWorkingDirectory();
+
     if (!Kelto_CommandLine::Initialise(szCommandLine, &Kelto_PCCLI_CommandLineError))
     {
         // A malformed command line is a failed start, not a clean one.
+        ReportEarlyExit("talmor_server: the command line has an unmatched double quote; not started.");
         Kelto_CommandLine::Shutdown();
         return -1;
     }
 
-    // The parent of the executable's folder becomes the working directory. It comes
-    // before the switches because the instance lock and a relative log directory
-    // both live in the working directory.
-    Platform_SetWorkingDirectory();
     Kelto_PCCLI_ReadSwitches();
+    // The banner's "Logging to" must name a directory that is there and takes files.
+    char szReason[256] = {};
+    if (!Kelto_LogFile_PrepareDirectory(szReason, sizeof(szReason)))
+    {
+        ReportEarlyExit("talmor_server: cannot create or write the log directory \"%s\": %s; not started.%s",
+                        Kelto_LogFile_GetDirectory(), szReason,
+                        Kelto_PCCLI_WasLogDirectoryGiven() ? "" : " Choose one with -logdir=<dir>.");
+        Kelto_CommandLine::Shutdown();
+        return -1;
+    }
     Kelto_Assert_WriteDeferredBanners();
 
     Kelto_Platform_RecordMainThread(nullptr, nullptr, szCommandLine, 0, 0, 0);
@@ -126,6 +172,9 @@ int Kelto_PCCLI_Entry(int iArgc, const char* const* pszArgv)
     int iError;
     if (bTooLong)
     {
+        ReportEarlyExit("talmor_server: the command line is longer than %u characters; not started.",
+                        COMMAND_LINE_LENGTH - 1);
+        Platform_SetWorkingDirectory();
         Kelto_LogFile_ChooseDirectory(nullptr);
         KELTO_ASSERTF(false, "command line too long, max length is %u chars", COMMAND_LINE_LENGTH - 1);
         iError = -1;
@@ -158,16 +207,19 @@ void Kelto_PCCLI_ReadSwitches()
         Kelto_LogFile_ChooseDirectory(nullptr);
     }
 
-    int iPort = 0;
-    if (Kelto_CommandLine::GetInt("port", iPort) && iPort != 0)
+    // A UDP port has 16 bits: a value that is not a whole number from 1 to 65535
+    // ("abc", "12345abc", 0, 70000) is refused with one console line, rather than
+    // ignored or cut to a port the operator did not ask for.
+    char szPort[PORT_TEXT_SIZE] = {};
+    if (Kelto_CommandLine::HasOption("port"))
     {
-        // A UDP port has 16 bits: a value that does not fit is refused rather than
-        // cut to another port the operator did not ask for.
+        Kelto_CommandLine::GetString("port", szPort, sizeof(szPort));
+        const int iPort = ParsePort(szPort);
         if (iPort < 1 || static_cast<u32>(iPort) > PORT_MAX)
         {
             g_bPortRefused = true;
-            g_iRefusedPort = iPort;
-            Kelto_DebugPrintf("Invalid port %d on the command line (1 to %u); the default port is used.\n", iPort,
+            Kelto_StringUtil::Copy(g_szRefusedPort, szPort, sizeof(g_szRefusedPort));
+            Kelto_DebugPrintf("Invalid port %s on the command line (1 to %u); the default port is used.\n", szPort,
                               PORT_MAX);
         }
         else
@@ -195,8 +247,8 @@ u32 Kelto_PCCLI_GetPort()
 void Kelto_PCCLI_ReportSwitchProblems()
 {
     if (g_bPortRefused)
-        Kelto_CommandConsole::Printf("Invalid port %d on the command line (1 to %u); the default port is used.",
-                                     g_iRefusedPort, PORT_MAX);
+        Kelto_CommandConsole::Printf("Invalid port %s on the command line (1 to %u); the default port is used.",
+                                     g_szRefusedPort, PORT_MAX);
 }
 
 // ---------------------------------------------------------------------------

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <unistd.h>
 
 #include "kelto/independent/core/kelto_printf.h"
 #include "kelto/independent/debugging/kelto_assert.h"
@@ -35,6 +36,53 @@ std::atomic_flag s_xReportInUse = ATOMIC_FLAG_INIT;
 char s_acReport[REPORT_CHARS];
 std::atomic_flag s_xStackTextInUse = ATOMIC_FLAG_INIT;
 char s_acStackText[STACK_TEXT_CHARS + 1];
+
+// At most this many report lines on standard error per minute; the count of
+// those left out is written with the next one.
+const unsigned int STANDARD_ERROR_LINES_PER_MINUTE = 10;
+time_t s_xStandardErrorWindow = 0;
+unsigned int s_uStandardErrorLines = 0;
+unsigned int s_uStandardErrorSkipped = 0;
+
+// The operator's counterpart of the assertion dialog: the report's first line
+// on standard error, rate-limited (each site reports once per generation, and
+// a burst of sites is cut to a few lines a minute). Called under the
+// assertion lock.
+void WriteToStandardError(const char* szExpression, const char* szMessage)
+{
+    const time_t xNow = time(nullptr);
+    if (xNow - s_xStandardErrorWindow >= 60)
+    {
+        s_xStandardErrorWindow = xNow;
+        s_uStandardErrorLines = 0;
+    }
+    if (s_uStandardErrorLines >= STANDARD_ERROR_LINES_PER_MINUTE)
+    {
+        ++s_uStandardErrorSkipped;
+        return;
+    }
+    ++s_uStandardErrorLines;
+    char acSkipped[128] = {};
+    if (s_uStandardErrorSkipped)
+        Kelto_PrintfToBfr(acSkipped, " (%u more only in \"%s\")", sizeof(acSkipped), true, s_uStandardErrorSkipped,
+                          Kelto_Assert_GetLogfilePath());
+    s_uStandardErrorSkipped = 0;
+    char acLine[512];
+    if (szMessage && szMessage[0])
+        Kelto_PrintfToBfr(acLine, "Assertion failed%s: %s%s%s", sizeof(acLine), true, acSkipped, szExpression,
+                          szExpression && szExpression[0] ? ": " : "", szMessage);
+    else
+        Kelto_PrintfToBfr(acLine, "Assertion failed%s: %s", sizeof(acLine), true, acSkipped, szExpression);
+    // One line: it ends at the message's first line end; no control character
+    // of the message reaches the terminal.
+    unsigned int uLength = 0;
+    for (; acLine[uLength] && acLine[uLength] != '\n' && acLine[uLength] != '\r'; ++uLength)
+        if (static_cast<unsigned char>(acLine[uLength]) < 0x20 || acLine[uLength] == 0x7F)
+            acLine[uLength] = '?';
+    acLine[uLength++] = '\n';
+    ssize_t iIgnored = write(STDERR_FILENO, acLine, uLength);
+    (void)iIgnored;
+}
 
 // Appends within the space left; returns the new length.
 unsigned int AppendFormatted(char* pxBuffer, unsigned int uLength, unsigned int uSize, const char* szFormat, ...)
@@ -94,6 +142,7 @@ bool Kelto_Assert_Report(const char* szFile, int iLine, const char* szExpression
 
     if (Kelto_AssertObserver pfObserver = s_pfObserver.load())
         pfObserver(szFile, iLine, szExpression, szMessage);
+    WriteToStandardError(szExpression, szMessage);
 
     const char* szLogPath = Kelto_Assert_GetLogfilePath();
     Kelto_LogFile_Printf(szLogPath, "%s\n\n", DASHES_80);

@@ -216,22 +216,55 @@ const char* Kelto_LogFile_ChooseDirectoryWithLockFile(const char* szLogDirSwitch
         // Close-on-exec: spawned bot clients must not inherit the lock and
         // keep it after this server ends.
         int iHandle = open(szLockFilePath, O_RDWR | O_CREAT | O_CLOEXEC, 0644);
-        if (iHandle >= 0 && flock(iHandle, LOCK_EX | LOCK_NB) == 0)
+        if (iHandle < 0)
+        {
+            // Not a second instance: the folder cannot be written. The default
+            // directory stays, and preparing it reports why it cannot be used.
+        }
+        else if (flock(iHandle, LOCK_EX | LOCK_NB) == 0)
         {
             s_iInstanceLockHandle = iHandle;
         }
         else
         {
-            // Another server holds the lock, or it could not be taken at all:
-            // either way this server keeps out of the shared directory.
-            if (iHandle >= 0)
-                close(iHandle);
+            // Another server holds the lock (or it could not be taken at all):
+            // this server keeps out of the shared directory.
+            close(iHandle);
             char szDirectory[KELTO_LOGFILE_MAX_PATH];
             Kelto_PrintfToBfr(szDirectory, "logfiles_%d", sizeof(szDirectory), true, static_cast<int>(getpid()));
             Kelto_LogFile_SetDirectory(szDirectory, false);
         }
     }
     return Kelto_LogFile_GetDirectory();
+}
+
+bool Kelto_LogFile_PrepareDirectory(char* szReason, u32 uReasonSize)
+{
+    char szPath[KELTO_LOGFILE_MAX_PATH];
+    ToPlatformPath(Kelto_LogFile_GetDirectory(), szPath, sizeof(szPath));
+    const u32 uLength = static_cast<u32>(std::strlen(szPath));
+    int iError = 0;
+    // Every missing folder on the way, as "mkdir -p" would.
+    for (u32 u = 1; u <= uLength && !iError; ++u)
+    {
+        if (u < uLength && szPath[u] != '/')
+            continue;
+        const char cKept = szPath[u];
+        szPath[u] = 0;
+        if (mkdir(szPath, 0755) != 0 && errno != EEXIST)
+            iError = errno;
+        szPath[u] = cKept;
+    }
+    struct stat xStat;
+    if (!iError && stat(szPath, &xStat) != 0)
+        iError = errno;
+    else if (!iError && !S_ISDIR(xStat.st_mode))
+        iError = ENOTDIR;
+    else if (!iError && access(szPath, W_OK | X_OK) != 0)
+        iError = errno;
+    if (iError && szReason && uReasonSize)
+        Kelto_PrintfToBfr(szReason, "%s", uReasonSize, true, std::strerror(iError));
+    return iError == 0;
 }
 
 int Platform_LogFile_Create(const char* szPath, Kelto_LogFile_Type eLogfileType)

@@ -95,7 +95,9 @@ bool OpenForReading(const char* szPath, int* piDescriptor, u32* puSize)
     char acPath[PLATFORM_PATH_LENGTH];
     if (!ResolvePath(szPath, acPath))
         return false;
-    const int iDescriptor = open(acPath, O_RDONLY | O_CLOEXEC);
+    // Non-blocking, so that a FIFO (or a device) named by a console line cannot
+    // hold the frame loop inside open; anything but a regular file is refused below.
+    const int iDescriptor = open(acPath, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (iDescriptor < 0)
         return false;
     struct stat xInfo;

@@ -4,6 +4,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <stdlib.h>
+#include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -27,6 +28,12 @@ const u32 PROMPT_LENGTH = 2;
 // Reads of input per frame at most, so a flood of input cannot stall a frame.
 const u32 MAX_READS_PER_FRAME = 16;
 const u32 READ_SIZE = 4096;
+const u32 DEFAULT_COLUMNS = 80;
+const Kelto_UnicodeChar REPLACEMENT_CHARACTER = 0xFFFD;
+// The terminal's title stack: the operator's title is pushed before ours is set
+// and popped when the terminal is given back.
+const char TITLE_PUSH[] = "\033[22;0t";
+const char TITLE_POP[] = "\033[23;0t";
 
 // Mirror file state, one set for the process.
 u32 s_uLastMirroredFrame = 0;
@@ -35,29 +42,51 @@ Kelto_UnicodeChar s_wszLastMirroredDateTime[128] = {};
 // Terminal settings to put back, and the descriptor they belong to (-1: none changed).
 termios s_xSavedTermios;
 volatile sig_atomic_t s_iTermiosHandle = -1;
+// The output the operator's title was pushed on (-1: none pushed).
+volatile sig_atomic_t s_iTitleHandle = -1;
 bool s_bAtExitRegistered = false;
 
 volatile sig_atomic_t s_iQuitSignal = 0;
 volatile sig_atomic_t s_iCloseRequested = 0;
 
-const int QUIT_SIGNALS[] = {SIGINT, SIGTERM};
+// A hang-up (the terminal closed) ends the server as cleanly as a termination.
+const int QUIT_SIGNALS[] = {SIGINT, SIGTERM, SIGHUP};
 const int FATAL_SIGNALS[] = {SIGQUIT, SIGABRT, SIGSEGV, SIGBUS, SIGFPE, SIGILL};
 struct sigaction s_axPreviousQuit[KELTO_ARRAY_SIZE(QUIT_SIGNALS)];
 struct sigaction s_axPreviousFatal[KELTO_ARRAY_SIZE(FATAL_SIGNALS)];
-struct sigaction s_xPreviousHangup;
 struct sigaction s_xPreviousPipe;
 bool s_bHandlersInstalled = false;
 // Windows alive; the signal handling stays until the last one goes.
 u32 s_uNumWindows = 0;
 bool s_bFatalHandlersInstalled = false;
 
+// A descriptor of the terminal that controls this process, while another
+// process group has its foreground: reading it would stop the process
+// (SIGTTIN), changing its settings too (SIGTTOU). A terminal that controls no
+// process of ours (tcgetpgrp fails) never stops us.
+bool IsBackground(int iHandle)
+{
+    const pid_t iForeground = tcgetpgrp(iHandle);
+    return iForeground >= 0 && iForeground != getpgrp();
+}
+
+// Signal-safe: also called from the fatal-signal handler.
 void RestoreTerminal()
 {
     const int iHandle = s_iTermiosHandle;
     if (iHandle >= 0)
     {
-        tcsetattr(iHandle, TCSANOW, &s_xSavedTermios);
+        // In the background the shell has put its own settings back already.
+        if (!IsBackground(iHandle))
+            tcsetattr(iHandle, TCSANOW, &s_xSavedTermios);
         s_iTermiosHandle = -1;
+    }
+    const int iTitle = s_iTitleHandle;
+    if (iTitle >= 0)
+    {
+        s_iTitleHandle = -1;
+        ssize_t iIgnored = write(iTitle, TITLE_POP, sizeof(TITLE_POP) - 1);
+        (void)iIgnored;
     }
 }
 
@@ -66,14 +95,11 @@ void RestoreTerminalAtExit()
     RestoreTerminal();
 }
 
-void OnQuitSignal(int)
+void OnQuitSignal(int iSignal)
 {
     s_iQuitSignal = 1;
-}
-
-void OnHangup(int)
-{
-    s_iCloseRequested = 1;
+    if (iSignal == SIGHUP)
+        s_iCloseRequested = 1;
 }
 
 // The terminal is put back before the signal takes its previous course (a core
@@ -109,7 +135,6 @@ void InstallHandlers(bool bFatalToo)
         s_iQuitSignal = 0;
         for (u32 u = 0; u < KELTO_ARRAY_SIZE(QUIT_SIGNALS); ++u)
             Install(QUIT_SIGNALS[u], &OnQuitSignal, &s_axPreviousQuit[u]);
-        Install(SIGHUP, &OnHangup, &s_xPreviousHangup);
         // A reader of the output that goes away must not end the server: the
         // write fails and the line is still in the mirror file.
         Install(SIGPIPE, SIG_IGN, &s_xPreviousPipe);
@@ -129,7 +154,6 @@ void RemoveHandlers()
     {
         for (u32 u = 0; u < KELTO_ARRAY_SIZE(QUIT_SIGNALS); ++u)
             sigaction(QUIT_SIGNALS[u], &s_axPreviousQuit[u], nullptr);
-        sigaction(SIGHUP, &s_xPreviousHangup, nullptr);
         sigaction(SIGPIPE, &s_xPreviousPipe, nullptr);
         s_bHandlersInstalled = false;
     }
@@ -170,6 +194,66 @@ bool IsKeyCharacter(u32 uCode)
 {
     // Graphic characters and the blank; no C0 or C1 controls, no surrogates.
     return (uCode >= 0x20 && uCode < 0x7F) || (uCode >= 0xA0 && uCode < 0xD800) || (uCode >= 0xE000 && uCode < 0x10000);
+}
+
+// Typed or piped text is never an editing key: the console takes U+E001 to
+// U+E017 as Page Up, Up, Enter and the others, so such a character of the
+// text goes in as the replacement character.
+u16 TextCharacter(u32 uCode)
+{
+    return (uCode >= 0xE000 && uCode <= 0xE0FF) ? REPLACEMENT_CHARACTER : static_cast<u16>(uCode);
+}
+
+bool IsHighSurrogate(u32 uUnit)
+{
+    return uUnit >= 0xD800 && uUnit <= 0xDBFF;
+}
+
+bool IsLowSurrogate(u32 uUnit)
+{
+    return uUnit >= 0xDC00 && uUnit <= 0xDFFF;
+}
+
+// Columns of the 16-bit unit at u: a pair counts on its first unit.
+u32 UnitColumns(const Kelto_UnicodeChar* wszText, u32 u)
+{
+    const u32 uUnit = wszText[u];
+    if (IsLowSurrogate(uUnit))
+        return 0;
+    if (IsHighSurrogate(uUnit) && IsLowSurrogate(wszText[u + 1]))
+        return Kelto_PC_CharacterColumns(0x10000u + (((uUnit & 0x3FFu) << 10) | (wszText[u + 1] & 0x3FFu)));
+    return Kelto_PC_CharacterColumns(uUnit);
+}
+
+// Where the unit at uIndex starts on a terminal uColumns wide, the prompt
+// before the text: a character that would not fit the rest of a row starts
+// the next one, as terminals place it. With bEnd the position after the text,
+// which may be a full row (uColumns) before the terminal wraps.
+void LayOut(const Kelto_UnicodeChar* wszText, u32 uIndex, u32 uColumns, bool bEnd, u32* puRow, u32* puColumn)
+{
+    u32 uRow = 0;
+    u32 uColumn = PROMPT_LENGTH;
+    for (u32 u = 0; u <= uIndex && wszText[u]; ++u)
+    {
+        const u32 uWidth = UnitColumns(wszText, u);
+        if (uWidth == 0)
+            continue;
+        if (uColumn + uWidth > uColumns)
+        {
+            ++uRow;
+            uColumn = 0;
+        }
+        if (u == uIndex)
+            break;
+        uColumn += uWidth;
+    }
+    if (!bEnd && uColumn >= uColumns)
+    {
+        ++uRow;
+        uColumn = 0;
+    }
+    *puRow = uRow;
+    *puColumn = uColumn;
 }
 
 // The length of a UTF-8 sequence from its lead byte; 0 for a byte that cannot lead one.
@@ -235,9 +319,26 @@ const char* Kelto_PC_GetBuildTimeStamp()
     return BUILD_TIMESTAMP;
 }
 
-bool Kelto_PC_ConsoleWindowIO::IsCloseRequested()
+u32 Kelto_PC_CharacterColumns(u32 uCode)
 {
-    return s_iCloseRequested != 0;
+    // Combining marks and zero-width characters.
+    static const u32 s_auZero[][2] = {{0x0300, 0x036F}, {0x0483, 0x0489}, {0x0591, 0x05BD}, {0x0610, 0x061A},
+                                      {0x064B, 0x065F}, {0x1AB0, 0x1AFF}, {0x1DC0, 0x1DFF}, {0x200B, 0x200F},
+                                      {0x20D0, 0x20FF}, {0xFE00, 0xFE0F}, {0xFE20, 0xFE2F}};
+    // East Asian wide and full-width blocks.
+    static const u32 s_auWide[][2] = {{0x1100, 0x115F},   {0x2E80, 0x303E},   {0x3041, 0x33FF},
+                                      {0x3400, 0x4DBF},   {0x4E00, 0x9FFF},   {0xA000, 0xA4CF},
+                                      {0xA960, 0xA97F},   {0xAC00, 0xD7A3},   {0xF900, 0xFAFF},
+                                      {0xFE10, 0xFE19},   {0xFE30, 0xFE6F},   {0xFF00, 0xFF60},
+                                      {0xFFE0, 0xFFE6},   {0x1F300, 0x1F64F}, {0x1F900, 0x1F9FF},
+                                      {0x20000, 0x2FFFD}, {0x30000, 0x3FFFD}};
+    for (const auto& rauRange : s_auZero)
+        if (uCode >= rauRange[0] && uCode <= rauRange[1])
+            return 0;
+    for (const auto& rauRange : s_auWide)
+        if (uCode >= rauRange[0] && uCode <= rauRange[1])
+            return 2;
+    return 1;
 }
 
 Kelto_PC_ConsoleWindowIO::Kelto_PC_ConsoleWindowIO(const char* szName, int iInputHandle, int iOutputHandle)
@@ -245,11 +346,15 @@ Kelto_PC_ConsoleWindowIO::Kelto_PC_ConsoleWindowIO(const char* szName, int iInpu
       m_hOutput(iOutputHandle),
       m_bTerminal(false),
       m_bOwnsTerminalSettings(false),
+      m_bRawActive(false),
       m_uShownCursor(0),
+      m_uShownColumns(0),
+      m_uCursorRow(0),
       m_bQuitRequested(false),
       m_bInputEnded(false),
       m_uNumPendingKey(0),
-      m_uPipeLineLength(0)
+      m_uPipeLineLength(0),
+      m_bPipeLineTooLong(false)
 {
     m_wszShownLine[0] = 0;
     m_szTitle[0] = 0;
@@ -260,10 +365,26 @@ Kelto_PC_ConsoleWindowIO::Kelto_PC_ConsoleWindowIO(const char* szName, int iInpu
     m_bTerminal = bInputValid && bOutputValid && isatty(m_hInput) && isatty(m_hOutput);
     // Only the window that changed the terminal's settings keeps (and puts back) the
     // ones from before; a second window on a terminal already raw leaves them alone.
+    // A terminal whose foreground is another process group (started with "&") is
+    // taken only once the server is brought to the foreground.
     if (m_bTerminal && s_iTermiosHandle < 0)
     {
-        m_bOwnsTerminalSettings = EnterRawMode(m_hInput);
+        m_bOwnsTerminalSettings = true;
+        if (!IsBackground(m_hInput))
+        {
+            m_bOwnsTerminalSettings = EnterRawMode(m_hInput);
+            m_bRawActive = m_bOwnsTerminalSettings;
+        }
         m_bTerminal = m_bOwnsTerminalSettings;
+    }
+    else
+    {
+        m_bTerminal = false;
+    }
+    if (m_bRawActive && s_iTitleHandle < 0)
+    {
+        WriteBytes(TITLE_PUSH, sizeof(TITLE_PUSH) - 1);
+        s_iTitleHandle = m_hOutput;
     }
     ++s_uNumWindows;
     InstallHandlers(m_bTerminal);
@@ -281,7 +402,7 @@ Kelto_PC_ConsoleWindowIO::Kelto_PC_ConsoleWindowIO(const char* szName, int iInpu
 
 Kelto_PC_ConsoleWindowIO::~Kelto_PC_ConsoleWindowIO()
 {
-    if (m_bTerminal)
+    if (m_bRawActive)
         EraseInputLine();
     if (m_bOwnsTerminalSettings)
         RestoreTerminal();
@@ -292,7 +413,7 @@ Kelto_PC_ConsoleWindowIO::~Kelto_PC_ConsoleWindowIO()
 void Kelto_PC_ConsoleWindowIO::SetTitle(const char* szTitle)
 {
     Kelto_StringUtil::Copy(m_szTitle, szTitle ? szTitle : "", sizeof(m_szTitle));
-    if (!m_bTerminal)
+    if (!m_bRawActive)
         return;
     char acSequence[KELTO_CONSOLE_WINDOW_TITLE_LENGTH + 8];
     WriteBytes(acSequence, Kelto_PC_MakeTitleSequence(m_szTitle, acSequence, sizeof(acSequence)));
@@ -326,9 +447,45 @@ void Kelto_PC_ConsoleWindowIO::Render()
     RefreshInputLine(true, true);
 }
 
+bool Kelto_PC_ConsoleWindowIO::FollowForeground()
+{
+    const bool bBackground = isatty(m_hInput) && IsBackground(m_hInput);
+    if (!m_bTerminal)
+        return !bBackground;
+    if (bBackground)
+    {
+        // Sent to the background: the shell has the terminal and its own settings
+        // back; nothing of ours is drawn until the server is in front again.
+        if (m_bRawActive)
+        {
+            m_bRawActive = false;
+            s_iTermiosHandle = -1;
+            m_uNumPendingKey = 0;
+        }
+        return false;
+    }
+    if (!m_bRawActive)
+    {
+        if (!EnterRawMode(m_hInput))
+            return false;
+        m_bRawActive = true;
+        if (s_iTitleHandle < 0)
+        {
+            WriteBytes(TITLE_PUSH, sizeof(TITLE_PUSH) - 1);
+            s_iTitleHandle = m_hOutput;
+        }
+        SetTitle(m_szTitle);
+        m_uCursorRow = 0;
+        RefreshInputLine(false, false);
+    }
+    return true;
+}
+
 void Kelto_PC_ConsoleWindowIO::ProcessKeyInput(KeyCallback pfnCallback)
 {
     if (m_hInput < 0 || m_bInputEnded || !pfnCallback)
+        return;
+    if (!FollowForeground())
         return;
     bool bInputArrived = false;
     unsigned char aucBuffer[sizeof(m_aucPendingKey) + READ_SIZE];
@@ -346,7 +503,7 @@ void Kelto_PC_ConsoleWindowIO::ProcessKeyInput(KeyCallback pfnCallback)
         if (!(xPoll.revents & (POLLIN | POLLHUP | POLLERR)))
             break;
 
-        const u32 uPending = m_bTerminal ? m_uNumPendingKey : 0;
+        const u32 uPending = m_bRawActive ? m_uNumPendingKey : 0;
         std::memcpy(aucBuffer, m_aucPendingKey, uPending);
         const ssize_t iBytes = read(m_hInput, aucBuffer + uPending, READ_SIZE);
         if (iBytes < 0 && (errno == EINTR || errno == EAGAIN))
@@ -356,12 +513,12 @@ void Kelto_PC_ConsoleWindowIO::ProcessKeyInput(KeyCallback pfnCallback)
             // The end of piped input leaves the server running; a last line without
             // its line feed still counts.
             m_bInputEnded = true;
-            if (!m_bTerminal && m_uPipeLineLength)
+            if (!m_bTerminal && (m_uPipeLineLength || m_bPipeLineTooLong))
                 RunPipeLine(pfnCallback);
             break;
         }
         m_uNumPendingKey = 0;
-        if (m_bTerminal)
+        if (m_bRawActive)
             bInputArrived = ProcessTerminalBytes(aucBuffer, uPending + static_cast<u32>(iBytes), pfnCallback) ||
                             bInputArrived;
         else
@@ -450,7 +607,7 @@ bool Kelto_PC_ConsoleWindowIO::ProcessTerminalBytes(const unsigned char* pcBytes
             }
             const u32 uCode = DecodeUTF8(pcBytes + i, uSequence);
             if (uCode != 0xFFFFFFFFu && IsKeyCharacter(uCode))
-                uKey = static_cast<u16>(uCode);
+                uKey = TextCharacter(uCode);
             i += uSequence;
         }
         if (uKey)
@@ -476,6 +633,8 @@ void Kelto_PC_ConsoleWindowIO::ProcessPipeBytes(const unsigned char* pcBytes, u3
             continue;
         if (m_uPipeLineLength + 1 < sizeof(m_acPipeLine))
             m_acPipeLine[m_uPipeLineLength++] = uc == '\t' ? ' ' : static_cast<char>(uc);
+        else
+            m_bPipeLineTooLong = true;
     }
 }
 
@@ -483,18 +642,30 @@ void Kelto_PC_ConsoleWindowIO::RunPipeLine(KeyCallback pfnCallback)
 {
     m_acPipeLine[m_uPipeLineLength] = 0;
     m_uPipeLineLength = 0;
-    // A piped line is typed as it stands and entered: the same road as the keys of a terminal.
+    bool bTooLong = m_bPipeLineTooLong;
+    m_bPipeLineTooLong = false;
+    // The characters of the line as text: controls pass nothing, as from the keyboard.
     Kelto_UnicodeChar awcLine[KELTO_CONSOLE_WINDOW_PIPE_LINE_BYTES];
     Kelto_StringUtil::UTF8ToWide(m_acPipeLine, awcLine, KELTO_ARRAY_SIZE(awcLine));
     awcLine[KELTO_ARRAY_SIZE(awcLine) - 1] = 0;
     u32 uTyped = 0;
-    for (const Kelto_UnicodeChar* pwc = awcLine; *pwc && uTyped < KELTO_CONSOLE_WINDOW_LINE_LENGTH - 1; ++pwc)
+    for (const Kelto_UnicodeChar* pwc = awcLine; *pwc; ++pwc)
     {
-        if (!IsKeyCharacter(*pwc))
-            continue;
-        pfnCallback(*pwc);
-        ++uTyped;
+        if (IsKeyCharacter(*pwc))
+            awcLine[uTyped++] = TextCharacter(*pwc);
     }
+    awcLine[uTyped] = 0;
+    // A line that does not fit the console's input line is refused whole: cut
+    // short, it would run a command the operator never wrote.
+    if (bTooLong || uTyped >= KELTO_CONSOLE_WINDOW_LINE_LENGTH)
+    {
+        Kelto_CommandConsole::Printf_Wide(u"Input line too long. Max length %d. Ignoring command %s.",
+                                          static_cast<int>(KELTO_CONSOLE_WINDOW_LINE_LENGTH - 1), awcLine);
+        return;
+    }
+    // A piped line is typed as it stands and entered: the same road as the keys of a terminal.
+    for (u32 u = 0; u < uTyped; ++u)
+        pfnCallback(awcLine[u]);
     pfnCallback(KELTO_CONSOLE_KEY_ENTER);
 }
 
@@ -535,42 +706,90 @@ void Kelto_PC_ConsoleWindowIO::WriteText(const Kelto_UnicodeChar* wszText, bool 
     WriteBytes(acBytes, uLength);
 }
 
+u32 Kelto_PC_ConsoleWindowIO::GetColumns() const
+{
+    winsize xSize;
+    if (ioctl(m_hOutput, TIOCGWINSZ, &xSize) != 0 || xSize.ws_col == 0)
+        return DEFAULT_COLUMNS;
+    // Room for the prompt and one wide character.
+    return xSize.ws_col < PROMPT_LENGTH + 2 ? PROMPT_LENGTH + 2 : xSize.ws_col;
+}
+
 void Kelto_PC_ConsoleWindowIO::EraseInputLine()
 {
-    if (!m_bTerminal || m_hInput < 0 || m_hOutput < 0)
+    if (!m_bRawActive || m_hInput < 0 || m_hOutput < 0)
         return;
-    // Back to the start of the prompt's row, which is left empty.
-    static const char s_acErase[] = "\r\033[K";
-    WriteBytes(s_acErase, sizeof(s_acErase) - 1);
+    // Up to the prompt's row, to its start, and everything from there on blank:
+    // a line longer than the terminal is wide takes more than one row.
+    char acErase[32];
+    u32 uLength = 0;
+    if (m_uCursorRow > 0)
+        uLength = static_cast<u32>(Kelto_PrintfToBfr(acErase, "\033[%uA", sizeof(acErase), true, m_uCursorRow));
+    acErase[uLength++] = '\r';
+    acErase[uLength++] = '\033';
+    acErase[uLength++] = '[';
+    acErase[uLength++] = 'J';
+    WriteBytes(acErase, uLength);
+    m_uCursorRow = 0;
+}
+
+void Kelto_PC_ConsoleWindowIO::PlaceCursor(u32 uFromRow, u32 uColumns, u32 uCursor)
+{
+    u32 uRow = 0;
+    u32 uColumn = 0;
+    LayOut(m_wszShownLine, uCursor, uColumns, false, &uRow, &uColumn);
+    char acMove[48];
+    u32 uLength = 0;
+    if (uRow < uFromRow)
+        uLength = static_cast<u32>(Kelto_PrintfToBfr(acMove, "\033[%uA", sizeof(acMove), true, uFromRow - uRow));
+    else if (uRow > uFromRow)
+        uLength = static_cast<u32>(Kelto_PrintfToBfr(acMove, "\033[%uB", sizeof(acMove), true, uRow - uFromRow));
+    acMove[uLength++] = '\r';
+    // A move right by 0 moves by 1 on most terminals.
+    if (uColumn > 0)
+        uLength += static_cast<u32>(
+            Kelto_PrintfToBfr(acMove + uLength, "\033[%uC", sizeof(acMove) - uLength, true, uColumn));
+    WriteBytes(acMove, uLength);
+    m_uCursorRow = uRow;
 }
 
 void Kelto_PC_ConsoleWindowIO::RefreshInputLine(bool bOnlyIfChanged, bool bEraseFirst)
 {
-    if (!m_bTerminal)
+    if (!m_bRawActive)
         return;
     const Kelto_UnicodeChar* wszLine = nullptr;
     u32 uCursor = 0;
     Kelto_CommandConsole::GetInputLine(&wszLine, &uCursor);
     if (!wszLine)
         wszLine = u"";
+    const u32 uColumns = GetColumns();
     bool bRedrawn = false;
-    if (!bOnlyIfChanged || Kelto_StringUtil::Compare(wszLine, m_wszShownLine, false) != 0)
+    if (!bOnlyIfChanged || uColumns != m_uShownColumns || Kelto_StringUtil::Compare(wszLine, m_wszShownLine, false) != 0)
     {
         if (bEraseFirst)
             EraseInputLine();
         Kelto_StringUtil::Copy_Wide(m_wszShownLine, wszLine, KELTO_ARRAY_SIZE(m_wszShownLine));
+        m_uShownColumns = uColumns;
         WriteBytes(PROMPT, PROMPT_LENGTH);
         WriteText(m_wszShownLine, false);
+        // Where the text left the terminal's cursor. A text that ends exactly at
+        // the right edge leaves it there until the next character: a line break
+        // makes the position certain.
+        u32 uEndRow = 0;
+        u32 uEndColumn = 0;
+        LayOut(m_wszShownLine, Kelto_StringUtil::Length_Wide(m_wszShownLine), uColumns, true, &uEndRow, &uEndColumn);
+        if (uEndColumn >= uColumns)
+        {
+            WriteBytes("\r\n", 2);
+            ++uEndRow;
+        }
+        m_uCursorRow = uEndRow;
         bRedrawn = true;
     }
     if (bOnlyIfChanged && !bRedrawn && uCursor == m_uShownCursor)
         return;
     m_uShownCursor = uCursor;
-    // To the cursor's column: the start of the row, then right past the prompt and the
-    // characters before the cursor.
-    char acMove[32];
-    const int iLength = Kelto_PrintfToBfr(acMove, "\r\033[%uC", sizeof(acMove), true, PROMPT_LENGTH + uCursor);
-    WriteBytes(acMove, static_cast<u32>(iLength));
+    PlaceCursor(m_uCursorRow, uColumns, uCursor);
 }
 
 void Kelto_PC_ConsoleWindowIO::MirrorLine(const Kelto_UnicodeChar* wszLine)
@@ -590,24 +809,33 @@ void Kelto_PC_ConsoleWindowIO::MirrorLine(const Kelto_UnicodeChar* wszLine)
             Kelto_LogFile_Printf(MIRROR_PATH, "\nframe %u\n", uFrame);
         }
     }
-    Kelto_LogFile_Printf(MIRROR_PATH, "  %S\n", wszLine ? wszLine : u"");
+    // In UTF-8, as the terminal shows it.
+    char acLine[KELTO_CONSOLE_WINDOW_LINE_LENGTH * 3 + 1];
+    Kelto_StringUtil::WideToUTF8(wszLine ? wszLine : u"", acLine, sizeof(acLine));
+    Kelto_LogFile_Printf(MIRROR_PATH, "  %s\n", acLine);
 }
 
 void Kelto_PC_ConsoleWindowIO::OutputLine(const Kelto_UnicodeChar* wszLine)
 {
+    // Lines carry outside text (file lines, names): no escape sequence of theirs
+    // may reach the terminal or the mirror.
+    Kelto_UnicodeChar awcLine[KELTO_CONSOLE_WINDOW_LINE_LENGTH];
+    Kelto_StringUtil::Copy_Wide(awcLine, wszLine ? wszLine : u"", KELTO_ARRAY_SIZE(awcLine));
+    Kelto_StringUtil::ReplaceControlCharacters_Wide(awcLine);
     EraseInputLine();
-    WriteText(wszLine, true);
-    MirrorLine(wszLine);
+    WriteText(awcLine, true);
+    MirrorLine(awcLine);
     RefreshInputLine(false, false);
 }
 
 void Kelto_PC_ConsoleWindowIO::Clear()
 {
-    if (!m_bTerminal)
+    if (!m_bRawActive)
         return;
     // The whole screen blank, the prompt at the top left.
     static const char s_acClear[] = "\033[H\033[2J";
     WriteBytes(s_acClear, sizeof(s_acClear) - 1);
+    m_uCursorRow = 0;
     RefreshInputLine(false, false);
 }
 

@@ -9,8 +9,11 @@
 // and the input line is drawn after the prompt "> " below the output; Ctrl+C
 // typed there runs the console line "quit". Otherwise (a pipe, a file, a
 // service) input is read line by line as it arrives, without blocking, and
-// the end of the input leaves the server running. SIGINT and SIGTERM run
-// "quit" in either form. The terminal's settings are restored on every exit.
+// the end of the input leaves the server running. SIGINT, SIGTERM and SIGHUP
+// run "quit" in either form. The terminal's settings and its title are
+// restored on every exit. Started in the background, the server leaves the
+// terminal alone (no raw mode, no reads, no prompt) until it is brought to the
+// foreground.
 
 #include <cstdarg>
 
@@ -30,6 +33,10 @@ const char* Kelto_PC_GetBuildTimeStamp();
 // typed by players, and a control character would end the sequence early and
 // reach the terminal as a command. Returns the bytes written.
 u32 Kelto_PC_MakeTitleSequence(const char* szTitle, char* pcSequence, u32 uSize);
+
+// Terminal columns a character takes: 2 for East Asian wide and full-width
+// characters, 0 for combining marks, 1 for the rest.
+u32 Kelto_PC_CharacterColumns(u32 uCodePoint);
 
 class Kelto_PC_ConsoleWindowIO : public Kelto_CommandConsole_IO
 {
@@ -74,8 +81,10 @@ public:
     bool IsQuitRequested() const { return m_bQuitRequested; }
     bool HasInputEnded() const { return m_bInputEnded; }
 
-    // Set by a hang-up of the terminal; nothing acts on it.
+    // Set by a hang-up of the terminal (which also runs "quit").
     static bool IsCloseRequested();
+    // Raw key input and the prompt are on: a terminal whose foreground this process is.
+    bool IsTerminalActive() const { return m_bRawActive; }
 
 private:
     void WriteText(const Kelto_UnicodeChar* wszText, bool bNewLine);
@@ -86,13 +95,22 @@ private:
     void ProcessPipeBytes(const unsigned char* pcBytes, u32 uLength, KeyCallback pfnCallback);
     void RunPipeLine(KeyCallback pfnCallback);
     void MirrorLine(const Kelto_UnicodeChar* wszLine);
-
+    // Takes the terminal (raw mode, title, prompt) once this process is in its
+    // foreground, and lets it go while it is not. False while it must not be read.
+    bool FollowForeground();
+    u32 GetColumns() const;
+    void PlaceCursor(u32 uFromRow, u32 uColumns, u32 uCursor);
     int m_hInput;
     int m_hOutput;
     bool m_bTerminal;
     bool m_bOwnsTerminalSettings;
+    bool m_bRawActive;
     Kelto_UnicodeChar m_wszShownLine[KELTO_CONSOLE_WINDOW_LINE_LENGTH];
     u32 m_uShownCursor;
+    // Terminal width the input line was drawn for, and the row (from the prompt's
+    // row) the terminal's cursor stands on: a long line takes several rows.
+    u32 m_uShownColumns;
+    u32 m_uCursorRow;
     bool m_bQuitRequested;
     bool m_bInputEnded;
     char m_szTitle[KELTO_CONSOLE_WINDOW_TITLE_LENGTH];
@@ -102,6 +120,7 @@ private:
     // The piped line read so far, and whether it grew too long (the rest is dropped).
     char m_acPipeLine[KELTO_CONSOLE_WINDOW_PIPE_LINE_BYTES];
     u32 m_uPipeLineLength;
+    bool m_bPipeLineTooLong;
 };
 
 #endif

@@ -1,7 +1,8 @@
 #include "kelto/pc/interface/kelto_platform_cfgfilereader.h"
 
 #include <fcntl.h>
-#include <sys/mman.h>
+#include <cerrno>
+#include <cstring>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -21,8 +22,9 @@ Kelto_CfgFileReader* Platform_CreateCfgFileReader()
 }
 
 Kelto_Platform_CfgFileReader::Kelto_Platform_CfgFileReader()
-    : m_hFile(-1), m_pView(nullptr), m_uViewSize(0), m_bWide(false), m_uRemaining(0), m_pRead(nullptr)
+    : m_hFile(-1), m_bWide(false), m_bReadError(false), m_uRemaining(0), m_uBufferFill(0), m_uBufferPos(0)
 {
+    m_acLine[0] = 0;
 }
 
 Kelto_Platform_CfgFileReader::~Kelto_Platform_CfgFileReader()
@@ -33,6 +35,7 @@ Kelto_Platform_CfgFileReader::~Kelto_Platform_CfgFileReader()
 bool Kelto_Platform_CfgFileReader::Open(const Kelto_UnicodeChar* wszFileName)
 {
     KELTO_ASSERT(m_hFile < 0, "!m_hFile");
+    m_eOpenRefusal = OPEN_REFUSED_NOT_FOUND;
     if (m_hFile >= 0 || !wszFileName)
         return false;
     char szName[PATH_LENGTH];
@@ -40,88 +43,178 @@ bool Kelto_Platform_CfgFileReader::Open(const Kelto_UnicodeChar* wszFileName)
     Kelto_StringUtil::WideToUTF8(wszFileName, szName, sizeof(szName));
     if (!Kelto_FileAccess::Platform_ResolvePath(szName, szPath, sizeof(szPath)))
         return false;
-    const int hFile = open(szPath, O_RDONLY | O_CLOEXEC);
+    // Non-blocking: opening a FIFO would otherwise wait for a writer, and the
+    // frame loop with it. Only a regular file is read.
+    const int hFile = open(szPath, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (hFile < 0)
         return false;
-    posix_fadvise(hFile, 0, 0, POSIX_FADV_SEQUENTIAL);
     struct stat xStat;
-    // An empty file cannot be mapped; a file beyond 32-bit sizes is not a configuration file.
-    if (fstat(hFile, &xStat) != 0 || !S_ISREG(xStat.st_mode) || xStat.st_size <= 0 || xStat.st_size > 0xFFFFFFFFll)
+    // An empty file reads as a missing one, as it always has.
+    if (fstat(hFile, &xStat) != 0 || !S_ISREG(xStat.st_mode) || xStat.st_size <= 0)
     {
         close(hFile);
         return false;
     }
-    const u32 uSize = static_cast<u32>(xStat.st_size);
-    void* pView = mmap(nullptr, uSize, PROT_READ, MAP_PRIVATE, hFile, 0);
-    if (pView == MAP_FAILED)
+    if (xStat.st_size > static_cast<off_t>(MAX_FILE_BYTES))
     {
         close(hFile);
+        m_eOpenRefusal = OPEN_REFUSED_TOO_LARGE;
         return false;
     }
+    posix_fadvise(hFile, 0, 0, POSIX_FADV_SEQUENTIAL);
     m_hFile = hFile;
-    m_pView = pView;
-    m_uViewSize = uSize;
-    const u8* pBytes = static_cast<const u8*>(pView);
-    if (uSize >= 2 && pBytes[0] == 0xFF && pBytes[1] == 0xFE)
+    m_uRemaining = static_cast<u32>(xStat.st_size);
+    m_uBufferFill = 0;
+    m_uBufferPos = 0;
+    m_bReadError = false;
+    m_bWide = false;
+
+    // Byte-order marks: UTF-16 little-endian, or UTF-8 (skipped).
+    u8 aucMark[3] = {};
+    u32 uMark = 0;
+    for (; uMark < 3; ++uMark)
+    {
+        const int iByte = NextByte();
+        if (iByte < 0)
+            break;
+        aucMark[uMark] = static_cast<u8>(iByte);
+    }
+    if (uMark >= 2 && aucMark[0] == 0xFF && aucMark[1] == 0xFE)
     {
         m_bWide = true;
-        m_pRead = pBytes + 2;
-        m_uRemaining = uSize / 2 - 1;
+        m_uBufferPos -= uMark - 2;
     }
-    else
+    else if (!(uMark == 3 && aucMark[0] == 0xEF && aucMark[1] == 0xBB && aucMark[2] == 0xBF))
     {
-        m_bWide = false;
-        m_pRead = pBytes;
-        m_uRemaining = uSize;
+        m_uBufferPos -= uMark;
     }
     return true;
 }
 
+int Kelto_Platform_CfgFileReader::NextByte()
+{
+    if (m_uBufferPos == m_uBufferFill)
+    {
+        if (m_uRemaining == 0 || m_hFile < 0)
+            return -1;
+        const u32 uWant = m_uRemaining < READ_BUFFER_BYTES ? m_uRemaining : READ_BUFFER_BYTES;
+        ssize_t iRead;
+        do
+            iRead = read(m_hFile, m_aucBuffer, uWant);
+        while (iRead < 0 && errno == EINTR);
+        if (iRead <= 0)
+        {
+            // A file that shrank ends where it ends; a failing read is an error.
+            m_bReadError = iRead < 0;
+            m_uRemaining = 0;
+            return -1;
+        }
+        m_uRemaining -= static_cast<u32>(iRead);
+        m_uBufferFill = static_cast<u32>(iRead);
+        m_uBufferPos = 0;
+    }
+    return m_aucBuffer[m_uBufferPos++];
+}
+
+int Kelto_Platform_CfgFileReader::NextCharacter()
+{
+    const int iLow = NextByte();
+    if (!m_bWide || iLow < 0)
+        return iLow;
+    // An odd last byte is no character.
+    const int iHigh = NextByte();
+    return iHigh < 0 ? -1 : (iLow | (iHigh << 8));
+}
+
 int Kelto_Platform_CfgFileReader::ReadLine(Kelto_UnicodeChar* wszBuffer, u32 uBufferSize)
 {
-    if (m_uRemaining == 0 || !m_pRead)
+    if (m_hFile < 0)
         return READ_END_OF_FILE;
     if (!wszBuffer || uBufferSize == 0)
         return READ_ERROR;
+    // 8-bit lines are kept as bytes and decoded whole; UTF-16 lines go straight
+    // into the buffer. What does not fit is read past and noted.
     u32 uStored = 0;
-    while (uStored + 1 < uBufferSize && m_uRemaining > 0)
+    bool bOverflow = false;
+    bool bAny = false;
+    for (;;)
     {
-        Kelto_UnicodeChar c;
-        if (m_bWide)
+        const int iCharacter = NextCharacter();
+        if (iCharacter < 0)
         {
-            c = static_cast<Kelto_UnicodeChar>(m_pRead[0] | (m_pRead[1] << 8));
-            m_pRead += 2;
+            if (m_bReadError)
+                return READ_ERROR;
+            if (!bAny)
+                return READ_END_OF_FILE;
+            break;
         }
-        else
-            c = static_cast<Kelto_UnicodeChar>(*m_pRead++);
-        --m_uRemaining;
-        if (c == 0)
+        bAny = true;
+        if (iCharacter == 0)
         {
             KELTO_ASSERT(false, "Hit EOF unexpectedly");
             m_uRemaining = 0;
-            return READ_END_OF_FILE;
+            m_uBufferPos = m_uBufferFill;
+            return READ_ZERO_BYTE;
         }
-        if (c == 13)
+        if (iCharacter == '\r')
             continue;
-        if (c == 10)
+        if (iCharacter == '\n')
             break;
-        wszBuffer[uStored++] = c;
+        if (m_bWide && uStored + 1 < uBufferSize)
+            wszBuffer[uStored++] = static_cast<Kelto_UnicodeChar>(iCharacter);
+        else if (!m_bWide && uStored < LINE_BYTES)
+            m_acLine[uStored++] = static_cast<char>(iCharacter);
+        else
+            bOverflow = true;
     }
+    return m_bWide ? FinishLine16(wszBuffer, uStored, bOverflow) : FinishLine8(wszBuffer, uBufferSize, uStored, bOverflow);
+}
+
+int Kelto_Platform_CfgFileReader::FinishLine8(Kelto_UnicodeChar* wszBuffer, u32 uBufferSize, u32 uBytes, bool bOverflow)
+{
+    m_acLine[uBytes] = 0;
+    // Past a "//" the line is a comment: what is there (too much, not UTF-8)
+    // does not matter. A "/" byte is never part of a UTF-8 sequence.
+    char* pcComment = std::strstr(m_acLine, "//");
+    const u32 uCode = pcComment ? static_cast<u32>(pcComment - m_acLine) : uBytes;
+    const char cKept = m_acLine[uCode];
+    m_acLine[uCode] = 0;
+    const bool bValid = Kelto_StringUtil::IsValidUTF8(m_acLine);
+    const u32 uCodeUnits = Kelto_StringUtil::GetUTF8WideLength(m_acLine) - 1;
+    m_acLine[uCode] = cKept;
+    Kelto_StringUtil::UTF8ToWide(m_acLine, wszBuffer, uBufferSize);
+    if ((bOverflow && !pcComment) || uCodeUnits > uBufferSize - 1)
+        return READ_LINE_TOO_LONG;
+    return bValid ? READ_LINE : READ_LINE_NOT_UTF8;
+}
+
+int Kelto_Platform_CfgFileReader::FinishLine16(Kelto_UnicodeChar* wszBuffer, u32 uStored, bool bOverflow)
+{
     wszBuffer[uStored] = 0;
-    return READ_LINE;
+    bool bComment = false;
+    for (u32 u = 0; u < uStored; ++u)
+    {
+        const Kelto_UnicodeChar c = wszBuffer[u];
+        if (c == u'/' && u > 0 && wszBuffer[u - 1] == u'/')
+            bComment = true;
+        // A surrogate without its partner is not text.
+        if (c >= 0xD800 && c <= 0xDBFF && u + 1 < uStored && wszBuffer[u + 1] >= 0xDC00 && wszBuffer[u + 1] <= 0xDFFF)
+            ++u;
+        else if (c >= 0xD800 && c <= 0xDFFF)
+            wszBuffer[u] = 0xFFFD;
+    }
+    return (bOverflow && !bComment) ? READ_LINE_TOO_LONG : READ_LINE;
 }
 
 void Kelto_Platform_CfgFileReader::Close()
 {
     if (m_hFile < 0)
         return;
-    munmap(const_cast<void*>(m_pView), m_uViewSize);
     close(m_hFile);
     m_hFile = -1;
-    m_pView = nullptr;
-    m_uViewSize = 0;
-    m_pRead = nullptr;
     m_uRemaining = 0;
+    m_uBufferFill = 0;
+    m_uBufferPos = 0;
 }
 
 // Downloadable content reaches the platform service only while it runs.

@@ -1,9 +1,11 @@
 #ifndef KELTO_PLATFORM_CFGFILEREADER_H
 #define KELTO_PLATFORM_CFGFILEREADER_H
 
-// Configuration files read through a read-only memory map of the whole file:
-// 8-bit text (each byte one character) or UTF-16 little-endian text after the
-// byte-order mark 0xFEFF.
+// Configuration files, read in pieces through one buffer (memory stays one
+// line's worth, whatever the file's size): UTF-8 text (a byte-order mark at
+// the start is skipped) or UTF-16 little-endian text after the byte-order mark
+// 0xFEFF. Only regular files are opened: a FIFO or a device could hold the
+// frame loop.
 
 #include "kelto/independent/interface/kelto_cfgfilereader.h"
 
@@ -18,12 +20,25 @@ public:
     void Close() override;
 
 private:
+    // The next byte of the file, or -1 at its end (or on a read error).
+    int NextByte();
+    // The next character: a byte, or a 16-bit unit of a UTF-16 file; -1 at the end.
+    int NextCharacter();
+    int FinishLine8(Kelto_UnicodeChar* wszBuffer, u32 uBufferSize, u32 uBytes, bool bOverflow);
+    int FinishLine16(Kelto_UnicodeChar* wszBuffer, u32 uStored, bool bOverflow);
+
+    static const u32 READ_BUFFER_BYTES = 16384;
+    // Bytes of one UTF-8 line kept: enough for a raw line of 3-byte characters.
+    static const u32 LINE_BYTES = RAW_LINE_LENGTH * 4;
+
     int m_hFile; // -1 when none
-    const void* m_pView;
-    u32 m_uViewSize;
     bool m_bWide;
-    u32 m_uRemaining; // bytes, or 16-bit units when wide
-    const u8* m_pRead;
+    bool m_bReadError;
+    u32 m_uRemaining; // bytes of the file not read into the buffer yet
+    u32 m_uBufferFill;
+    u32 m_uBufferPos;
+    u8 m_aucBuffer[READ_BUFFER_BYTES];
+    char m_acLine[LINE_BYTES + 1];
 };
 
 #endif

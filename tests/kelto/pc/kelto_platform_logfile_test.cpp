@@ -2,7 +2,9 @@
 
 #include <csignal>
 #include <cstring>
+#include <fstream>
 #include <string>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -107,4 +109,69 @@ TEST(LogDirectoryTest, BackupMovesTheExistingDirectoryAsideWithItsTime)
     EXPECT_TRUE(Kelto_LogFile_SetDirectory("missing", true));
     Kelto_LogFile_SetDirectory(sPrevious.c_str(), false);
     ASSERT_EQ(chdir(szOld), 0);
+}
+
+TEST(LogDirectoryTest, PreparingMakesTheDirectoryWithItsParentsOrSaysWhyItCannot)
+{
+    Kelto_TempLogDirectory xFolder;
+    const std::string sPrevious = xFolder.GetDirectory();
+    const std::string sFile = xFolder.GetDirectory() + "/plain_file";
+    {
+        std::ofstream xFile(sFile);
+        xFile << "x";
+    }
+    struct Case
+    {
+        std::string sDirectory;
+        bool bUsable;
+        const char* szReason;
+    };
+    const Case axCases[] = {
+        {xFolder.GetDirectory() + "/a/b/c", true, ""},
+        {xFolder.GetDirectory() + "/a/b/c/", true, ""},
+        {xFolder.GetDirectory() + "/a", true, ""},
+        {sFile + "/logs", false, "Not a directory"},
+        {sFile, false, "Not a directory"},
+    };
+    for (const Case& rxCase : axCases)
+    {
+        Kelto_LogFile_SetDirectory(rxCase.sDirectory.c_str(), false);
+        char szReason[128] = {};
+        EXPECT_EQ(Kelto_LogFile_PrepareDirectory(szReason, sizeof(szReason)), rxCase.bUsable) << rxCase.sDirectory;
+        EXPECT_STREQ(szReason, rxCase.szReason) << rxCase.sDirectory;
+        struct stat xStat;
+        if (rxCase.bUsable)
+        {
+            EXPECT_TRUE(stat(rxCase.sDirectory.c_str(), &xStat) == 0 && S_ISDIR(xStat.st_mode)) << rxCase.sDirectory;
+        }
+    }
+
+    Kelto_LogFile_SetDirectory(sPrevious.c_str(), false);
+
+    // A folder the server may not write: refused, and the lock's failure there
+    // is no reason to take a second instance's directory. Checked in a child
+    // that gives up root's rights (root may write everywhere).
+    const std::string sLocked = xFolder.GetDirectory() + "/locked";
+    ASSERT_EQ(mkdir(sLocked.c_str(), 0555), 0);
+    ASSERT_EQ(chmod(xFolder.GetDirectory().c_str(), 0755), 0);
+    const pid_t iChild = fork();
+    if (iChild == 0)
+    {
+        if (getuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0))
+            _exit(3);
+        if (access(sLocked.c_str(), W_OK) == 0)
+            _exit(2);
+        Kelto_LogFile_SetDirectory("logfiles", false);
+        const std::string sChoice = Kelto_LogFile_ChooseDirectoryWithLockFile(nullptr, (sLocked + "/lock").c_str());
+        Kelto_LogFile_SetDirectory((sLocked + "/logs").c_str(), false);
+        char szReason[128] = {};
+        const bool bUsable = Kelto_LogFile_PrepareDirectory(szReason, sizeof(szReason));
+        _exit(sChoice == "logfiles" && !bUsable && std::string(szReason) == "Permission denied" ? 0 : 1);
+    }
+    int iStatus = 0;
+    ASSERT_EQ(waitpid(iChild, &iStatus, 0), iChild);
+    ASSERT_TRUE(WIFEXITED(iStatus));
+    if (WEXITSTATUS(iStatus) == 2 || WEXITSTATUS(iStatus) == 3)
+        GTEST_SKIP() << "no unprivileged user to try an unwritable folder with";
+    EXPECT_EQ(WEXITSTATUS(iStatus), 0);
 }

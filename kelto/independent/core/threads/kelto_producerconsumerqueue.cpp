@@ -114,5 +114,7 @@ void Kelto_ProducerConsumerQueue::WorkerLoop(void* pArg)
                 xPacket.m_pfTaskFunction(xPacket.m_pArg, xPacket.m_uValue);
         }
     } while (!pxQueue->m_bShuttingDown.load());
+    // Freed before the release: the owner may report leaks as soon as it sees it.
+    Platform_FreeThreadName();
     pxQueue->m_xThreadsTerminated.Release();
 }

@@ -78,6 +78,9 @@ void Kelto_Task_System::WorkerLoop(void*)
         if (s_bShuttingDown.load())
             break;
     }
+    // The shutdown may go on to the leak report as soon as this release is seen:
+    // the thread's own name must be freed before it, not after.
+    Platform_FreeThreadName();
     s_pxThreadsTerminated->Release();
 }
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "kelto/independent/core/kelto_stringutil.h"
+#include "support/kelto_test_asserts.h"
 
 namespace KSU = Kelto_StringUtil;
 
@@ -590,22 +591,33 @@ TEST(KeltoStringUtil, UTF8DecodingOfBrokenInput)
         std::u16string xExpected;
     };
     const Case aCases[] = {
-        {"truncated two-byte", {'a', '\xC3', 0}, u"a"},
-        {"truncated three-byte", {'\xE2', '\x82', 0}, u""},
-        {"truncated four-byte", {'x', '\xF0', '\x9F', '\x98', 0}, u"x"},
-        {"stray continuation byte kept as a unit", {'\x80', 'a', 0}, u"\u0080a"},
+        {"truncated two-byte", {'a', '\xC3', 0}, u"a\uFFFD"},
+        {"truncated three-byte", {'\xE2', '\x82', 0}, u"\uFFFD"},
+        {"truncated four-byte", {'x', '\xF0', '\x9F', '\x98', 0}, u"x\uFFFD"},
+        {"stray continuation byte", {'\x80', 'a', 0}, u"\uFFFDa"},
+        {"overlong slash", {'\xC0', '\xAF', '/', 0}, u"\uFFFD/"},
+        {"overlong three-byte slash", {'\xE0', '\x80', '\xAF', 0}, u"\uFFFD"},
+        {"overlong NUL", {'\xC0', '\x80', 'n', 0}, u"\uFFFDn"},
+        {"high surrogate", {'\xED', '\xA0', '\x80', 0}, u"\uFFFD"},
+        {"low surrogate", {'\xED', '\xBF', '\xBF', 'e', 0}, u"\uFFFDe"},
         {"broken sequence", {'\xE2', '(', 'a', 0}, u"\uFFFD(a"},
         {"broken four-byte", {'\xF0', '\x9F', 'z', 0}, u"\uFFFDz"},
         {"invalid lead byte", {'\xFF', 'b', 0}, u"\uFFFDb"},
         {"overlong four-byte", {'\xF0', '\x80', '\x80', '\x80', 0}, u"\uFFFD"},
         {"beyond the last code point", {'\xF4', '\x90', '\x80', '\x80', 'q', 0}, u"\uFFFDq"},
     };
+    // Outside text, not a programming error: no assertion report.
+    Kelto_TestAssertCapture xCapture;
     for (const Case& xCase : aCases)
     {
         std::unique_ptr<char[]> xExact = Exact(xCase.xBytes.data(), xCase.xBytes.size());
+        EXPECT_FALSE(KSU::IsValidUTF8(xExact.get())) << xCase.szWhat;
         char16_t axWide[16];
         EXPECT_EQ(KSU::UTF8ToWide(xExact.get(), axWide, 16), xCase.xExpected.size()) << xCase.szWhat;
         EXPECT_TRUE(std::u16string(axWide) == xCase.xExpected) << xCase.szWhat;
         EXPECT_EQ(KSU::GetUTF8WideLength(xExact.get()), xCase.xExpected.size() + 1) << xCase.szWhat;
     }
+    EXPECT_EQ(xCapture.Count(), 0u);
+    EXPECT_TRUE(KSU::IsValidUTF8("a\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80\xEF\xBF\xBD"));
+    EXPECT_TRUE(KSU::IsValidUTF8(""));
 }

@@ -69,6 +69,16 @@ TEST(LogFileTest, LineFeedsGainCarriageReturnsAcrossChunkBoundaries)
     }
 }
 
+TEST(LogFileTest, ControlCharactersOfOutsideTextNeverReachALog)
+{
+    Kelto_TempLogDirectory xLogs;
+    xLogs.Track("ctl.txt");
+    // A retitling and a screen clear (C0), a C1 CSI in UTF-8, DEL and BEL; tab,
+    // line ends and ordinary UTF-8 stay.
+    EXPECT_TRUE(Kelto_LogFile_Printf("logfiles\\ctl.txt", "name %s.\n", "\x1b]0;x\x07\x1b[2J\xC2\x9B" "1m\x7f\tcaf\xC3\xA9\xC2\xA0"));
+    EXPECT_EQ(xLogs.Read("ctl.txt"), "name ?]0;x??[2J?1m?\tcaf\xC3\xA9\xC2\xA0.\r\n");
+}
+
 TEST(LogFileTest, FirstOpenOfARunEmptiesTheFileAndOpenStartsItAfresh)
 {
     Kelto_TempLogDirectory xLogs;

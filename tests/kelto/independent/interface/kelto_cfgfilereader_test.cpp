@@ -1,6 +1,8 @@
 #include <algorithm>
 #include <fstream>
 
+#include <sys/stat.h>
+
 #include "kelto/independent/fileaccess/kelto_fileaccess.h"
 #include "kelto/independent/interface/kelto_cfgfilereader.h"
 #include "tests/kelto/independent/interface/kelto_console_testsupport.h"
@@ -220,24 +222,110 @@ TEST_F(CfgFileReaderTest, LinesSplitIntoNameAndValue)
     EXPECT_EQ(asExpected, xWide.Describe());
 }
 
-TEST_F(CfgFileReaderTest, OverLongRawLinesAreCutAndAZeroEndsTheFile)
+TEST_F(CfgFileReaderTest, OutsideInputIsRefusedLineByLineAndNothingOfARefusedLineRuns)
 {
-    const std::string sPath = WriteFile("long.cfg", std::string(600, 'x') + "\nServer.Count 4\n");
-    LineReader xReader(sPath);
-    ASSERT_TRUE(xReader.m_bParsed);
-    const Lines asLines = xReader.Describe();
-    ASSERT_EQ(3u, asLines.size());
-    EXPECT_EQ("1|" + std::string(511, 'x') + "||" + std::string(511, 'x'), asLines[0]);
-    EXPECT_EQ("2|" + std::string(89, 'x') + "||" + std::string(89, 'x'), asLines[1]);
-    EXPECT_EQ("3|Server.Count|4|Server.Count 4", asLines[2]);
+    const std::string sLongReport =
+        ("Config file line too long. Max length 128. Ignoring command " + std::string(600, 'x')).substr(0, 127);
+    struct Case
+    {
+        const char* szWhat;
+        std::string sBytes;
+        Lines asReports; // after "Loaded and parsed"
+        int iCount;      // "Server.Count" after the file ran
+        std::string sName;
+    };
+    const Case aCases[] = {
+        // Once cut at 511 characters, the tail ran as a command of its own.
+        {"over-long line", std::string(600, 'x') + " Server.Count 9\nServer.Count 4\n", {sLongReport}, 4, ""},
+        {"over-long line, UTF-16", Utf16(std::string(600, 'x') + " Server.Count 9\nServer.Count 4\n"),
+         {sLongReport}, 4, ""},
+        // A comment is a comment however long: its tail is no command either.
+        {"over-long comment", "// " + std::string(600, 'y') + " Server.Count 9\nServer.Count 4\n", {}, 4, ""},
+        {"over-long comment after a command", "Server.Count 4 // " + std::string(3000, 'y') + " Quit\n", {}, 4, ""},
+        {"UTF-8 byte-order mark", "\xEF\xBB\xBFServer.Count 4\nServer.Name caf\xC3\xA9\n", {}, 4, "caf\xC3\xA9"},
+        // Not UTF-8 (an overlong "/", a stray byte): that line alone is refused.
+        {"line not UTF-8", "Server.Name a\xC0\xAF" "b\nServer.Count 4\nServer.Name \xE9t\xE9\nServer.Name ok\n",
+         {"Config file line 1 is not valid UTF-8. Ignoring command Server.Name a\xEF\xBF\xBD" "b.",
+          "Config file line 3 is not valid UTF-8. Ignoring command Server.Name \xEF\xBF\xBDt\xEF\xBF\xBD."},
+         4, "ok"},
+        {"bad bytes inside a comment", "Server.Count 4 // \xC0\xAF\xFF\n", {}, 4, ""},
+        // A 0 byte ends the file: the lines before it run, and it is reported.
+        {"0 byte", std::string("Server.Count 4\nServer.Co\0unt 6\nServer.Count 7\n", 45),
+         {"Config file line 2 holds a 0 byte. Ignoring the rest of the file."}, 4, ""},
+        {"0 byte, UTF-16", Utf16(std::string("Server.Count 4\n\0Server.Count 7\n", 31)),
+         {"Config file line 2 holds a 0 byte. Ignoring the rest of the file."}, 4, ""},
+        // Control characters never reach the terminal or a log.
+        {"control characters", "Server.Name a\x1b[2J\x07z\nServer.Count 4\n", {}, 4, "a\xEF\xBF\xBD[2J\xEF\xBF\xBDz"},
+    };
+    for (const Case& xCase : aCases)
+    {
+        m_iCount = 0;
+        m_awcName[0] = 0;
+        const std::string sPath = WriteFile("outside.cfg", xCase.sBytes);
+        bool bResult = false;
+        Lines asExpected = {"Loaded and parsed config '" + sPath + "'"};
+        asExpected.insert(asExpected.end(), xCase.asReports.begin(), xCase.asReports.end());
+        EXPECT_EQ(asExpected, Exec(sPath, &bResult)) << xCase.szWhat;
+        EXPECT_TRUE(bResult) << xCase.szWhat;
+        EXPECT_EQ(xCase.iCount, m_iCount) << xCase.szWhat;
+        EXPECT_EQ(xCase.sName, Kelto_ToUTF8(m_awcName)) << xCase.szWhat;
+    }
+    TakeReports();
+}
 
-    const std::string sZero = WriteFile("zero.cfg", std::string("Server.Count 5\nServer.Co\0unt 6\n", 31));
-    bool bResult = false;
-    const Lines asOutput = Exec(sZero, &bResult);
+TEST_F(CfgFileReaderTest, OnlyRegularFilesOfBoundedSizeAreLoaded)
+{
+    // A FIFO would hold the frame loop inside open (no writer ever comes).
+    const std::string sFifo = m_xLogs.PathOf("fifo.cfg");
+    ASSERT_EQ(0, mkfifo(sFifo.c_str(), 0600));
+    bool bResult = true;
+    EXPECT_EQ(Lines{"Failed to load config '" + sFifo + "'"}, Exec(sFifo, &bResult));
+    EXPECT_FALSE(bResult);
+    EXPECT_EQ(Lines{"Failed to load config '" + m_xLogs.PathOf("") + "'"}, Exec(m_xLogs.PathOf("")));
+
+    // The largest file loads; one byte more is refused with its reason. Memory
+    // stays one line plus the parsed lines: empty lines keep nothing.
+    const u32 uMax = Kelto_CfgFileReader::MAX_FILE_BYTES;
+    EXPECT_EQ(256u * 1024u, uMax);
+    const std::string sLine = "Server.Count 4\n";
+    const std::string sLargest = WriteFile("largest.cfg", sLine + std::string(uMax - sLine.size(), '\n'));
+    EXPECT_EQ(Lines{"Loaded and parsed config '" + sLargest + "'"}, Exec(sLargest, &bResult));
     EXPECT_TRUE(bResult);
-    EXPECT_EQ(Lines{"Loaded and parsed config '" + sZero + "'"}, asOutput);
-    EXPECT_EQ(5, m_iCount);
-    EXPECT_NE(std::string::npos, TakeReports().find("Hit EOF unexpectedly"));
+    EXPECT_EQ(4, m_iCount);
+    const std::string sLarger = WriteFile("larger.cfg", "Server.Count 5\n" + std::string(uMax - sLine.size() + 1, '\n'));
+    EXPECT_EQ((Lines{"Config file '" + sLarger + "' is larger than 262144 bytes.",
+                     "Failed to load config '" + sLarger + "'"}),
+              Exec(sLarger, &bResult));
+    EXPECT_FALSE(bResult);
+    EXPECT_EQ(4, m_iCount);
+}
+
+TEST_F(CfgFileReaderTest, RunRefusesWhatExecRefuses)
+{
+    Kelto_FileAccess::Initialise();
+    const std::string sFifo = m_xLogs.PathOf("fifo.txt");
+    ASSERT_EQ(0, mkfifo(sFifo.c_str(), 0600));
+    EXPECT_EQ((Lines{"> Run " + sFifo, "Run", "    Could not find the specified file."}), Type("Run " + sFifo));
+
+    std::string sBytes = "Server.Count 1\n" + std::string(130, 'x') + " Server.Count 9\n"
+                         "Server.Name \xC0\xAF\nServer.Name a\x1b[2Jb\nServer.Count 2\n";
+    sBytes += std::string("Server.Co\0unt 3\nServer.Count 4\n", 31);
+    const std::string sBatch = WriteFile("batch.txt", sBytes);
+    const Lines asLines = Type("Run " + sBatch);
+    const Lines asExpected = {
+        "> Run " + sBatch,
+        "> Server.Count 1",
+        ("Run file line too long. Max length 126. Ignoring command " + std::string(130, 'x')).substr(0, 127),
+        "Run file line 3 is not valid UTF-8. Ignoring command Server.Name \xEF\xBF\xBD.",
+        "> Server.Name a\xEF\xBF\xBD[2Jb",
+        "> Server.Count 2",
+        "Run file line 6 holds a 0 byte. Ignoring the rest of the file.",
+    };
+    EXPECT_EQ(asExpected, asLines);
+    EXPECT_EQ(2, m_iCount);
+    EXPECT_EQ("a\xEF\xBF\xBD[2Jb", Kelto_ToUTF8(m_awcName));
+
+    Kelto_FileAccess::Shutdown();
 }
 
 TEST_F(CfgFileReaderTest, ExecAndRunShareTheNestingLimit)

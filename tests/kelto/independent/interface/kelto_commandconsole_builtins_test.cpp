@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <fstream>
 
 #include "kelto/independent/fileaccess/kelto_fileaccess.h"
@@ -199,10 +200,12 @@ TEST_F(ConsoleBuiltInsTest, RunExecutesLinesUpToTheFirstEmptyLine)
     EXPECT_EQ(Lines({"Run", "    Runs the batch file with the specified file name."}), Run("Run", &bResult));
     EXPECT_FALSE(bResult);
 
-    // A long line goes on as the next line.
+    // A line over 126 characters is refused whole: its tail is no command of its own.
     const std::string sLong = WriteFile("long.txt", "Run.Console 1" + std::string(113, ' ') + "Run.Console 42\n");
-    Type("Run " + sLong);
-    EXPECT_EQ(42, iValue);
+    const Lines asLong = Type("Run " + sLong);
+    ASSERT_EQ(2u, asLong.size());
+    EXPECT_EQ(0u, asLong[1].find("Run file line too long. Max length 126. Ignoring command Run.Console 1"));
+    EXPECT_EQ(5, iValue);
 }
 
 TEST_F(ConsoleBuiltInsTest, RunOfAFileThatRunsItselfStopsAtTheNestingLimit)
@@ -210,8 +213,10 @@ TEST_F(ConsoleBuiltInsTest, RunOfAFileThatRunsItselfStopsAtTheNestingLimit)
     const std::string sPath = m_xLogs.PathOf("self.txt");
     WriteFile("self.txt", "Run " + sPath + "\n");
     const Lines asLines = Type("Run " + sPath);
-    // The file layer holds 12 files: the innermost open fails before the depth limit.
-    ASSERT_FALSE(asLines.empty());
-    EXPECT_EQ("    Could not find the specified file.", asLines.back());
+    // A running file holds no file handle (the file layer has 12): the nesting
+    // limit stops it, not an open that fails as if the file were missing.
+    ASSERT_EQ(18u, asLines.size());
+    EXPECT_EQ("Files nested more than 16 deep. Ignoring '" + sPath + "'.", asLines.back());
+    EXPECT_EQ(0, std::count(asLines.begin(), asLines.end(), "    Could not find the specified file."));
     Kelto_CommandConsole::ExecuteLineAllAccess(u"Clear", nullptr, nullptr);
 }

@@ -66,7 +66,7 @@ protected:
 };
 } // namespace
 
-TEST_F(PCCLITest, SwitchesChooseLogDirectoryAndRefuseOutOfRangePorts)
+TEST_F(PCCLITest, SwitchesChooseLogDirectoryAndRefuseEveryPortThatIsNotOne)
 {
     struct Case
     {
@@ -78,7 +78,11 @@ TEST_F(PCCLITest, SwitchesChooseLogDirectoryAndRefuseOutOfRangePorts)
     const Case axCases[] = {
         {"", false, 0, nullptr},
         {"-port=27015 -lanonly", false, 27015, nullptr},
-        {"-port=0", false, 0, nullptr},
+        {"-port=0", false, 0, "Invalid port 0 on the command line (1 to 65535); the default port is used."},
+        {"-port=abc", false, 0, "Invalid port abc on the command line (1 to 65535); the default port is used."},
+        {"-port=12345abc", false, 0,
+         "Invalid port 12345abc on the command line (1 to 65535); the default port is used."},
+        {"-port=655350", false, 0, "Invalid port 655350 on the command line (1 to 65535); the default port is used."},
         {"-port=1", false, 1, nullptr},
         {"-port=65535", false, 65535, nullptr},
         // 70000 would otherwise bind 4464, a port nobody asked for.

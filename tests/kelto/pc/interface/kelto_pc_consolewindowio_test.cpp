@@ -2,11 +2,13 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <signal.h>
 #include <stdlib.h>
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -48,6 +50,135 @@ std::string ReadAvailable(int iHandle)
     }
     return sText;
 }
+
+// Just enough of a terminal to see what the operator sees: printable UTF-8
+// (by display width, wrapping as terminals do, with the pending wrap at the
+// right edge), CR, LF, cursor up/down/right, erase to the end of the screen
+// and of the row. Other sequences (title, title stack) are skipped.
+class ScreenModel
+{
+public:
+    ScreenModel(u32 uColumns, u32 uRows) : m_uColumns(uColumns), m_asRows(uRows, std::u32string(uColumns, U' ')) {}
+
+    void Feed(const std::string& rsBytes)
+    {
+        for (size_t i = 0; i < rsBytes.size();)
+        {
+            const unsigned char uc = static_cast<unsigned char>(rsBytes[i]);
+            if (uc == 0x1B && i + 1 < rsBytes.size() && rsBytes[i + 1] == ']')
+            {
+                i = rsBytes.find('\a', i);
+                i = i == std::string::npos ? rsBytes.size() : i + 1;
+                continue;
+            }
+            if (uc == 0x1B && i + 1 < rsBytes.size() && rsBytes[i + 1] == '[')
+            {
+                size_t j = i + 2;
+                while (j < rsBytes.size() && ((rsBytes[j] >= '0' && rsBytes[j] <= '9') || rsBytes[j] == ';'))
+                    ++j;
+                const u32 uCount = j > i + 2 ? static_cast<u32>(std::atoi(rsBytes.c_str() + i + 2)) : 1u;
+                Control(rsBytes[j], uCount);
+                i = j + 1;
+                continue;
+            }
+            if (uc == '\r' || uc == '\n')
+            {
+                m_bPendingWrap = false;
+                if (uc == '\r')
+                    m_uColumn = 0;
+                else
+                    ++m_uRow;
+                ++i;
+                continue;
+            }
+            u32 uCode = uc;
+            u32 uLength = 1;
+            if (uc >= 0xF0) { uCode = uc & 7; uLength = 4; }
+            else if (uc >= 0xE0) { uCode = uc & 15; uLength = 3; }
+            else if (uc >= 0xC0) { uCode = uc & 31; uLength = 2; }
+            for (u32 k = 1; k < uLength; ++k)
+                uCode = (uCode << 6) | (static_cast<unsigned char>(rsBytes[i + k]) & 0x3F);
+            i += uLength;
+            Put(uCode);
+        }
+    }
+    // A row as text, trailing blanks cut.
+    std::string Row(u32 uRow)
+    {
+        Grow(uRow);
+        std::u32string s = m_asRows[uRow];
+        s.erase(std::remove(s.begin(), s.end(), U'\0'), s.end());
+        while (!s.empty() && s.back() == U' ')
+            s.pop_back();
+        std::string sOut;
+        for (char32_t c : s)
+        {
+            char acBytes[8];
+            const Kelto_UnicodeChar awc[2] = {static_cast<Kelto_UnicodeChar>(c), 0};
+            Kelto_StringUtil::WideToUTF8(awc, acBytes, sizeof(acBytes));
+            sOut += acBytes;
+        }
+        return sOut;
+    }
+    u32 m_uRow = 0;
+    u32 m_uColumn = 0;
+
+private:
+    // Rows as far down as the cursor went; this terminal never scrolls.
+    void Grow(u32 uRow)
+    {
+        while (m_asRows.size() <= uRow)
+            m_asRows.push_back(std::u32string(m_uColumns, U' '));
+    }
+    void Control(char cFinal, u32 uCount)
+    {
+        m_bPendingWrap = false;
+        switch (cFinal)
+        {
+        case 'A': m_uRow = m_uRow >= uCount ? m_uRow - uCount : 0; break;
+        case 'B': m_uRow += uCount; break;
+        case 'C': m_uColumn = std::min(m_uColumn + uCount, m_uColumns - 1); break;
+        case 'J':
+            Grow(m_uRow);
+            for (u32 c = m_uColumn; c < m_uColumns; ++c)
+                m_asRows[m_uRow][c] = U' ';
+            for (u32 r = m_uRow + 1; r < m_asRows.size(); ++r)
+                m_asRows[r] = std::u32string(m_uColumns, U' ');
+            break;
+        case 'K':
+            Grow(m_uRow);
+            for (u32 c = m_uColumn; c < m_uColumns; ++c)
+                m_asRows[m_uRow][c] = U' ';
+            break;
+        default: break;
+        }
+    }
+    void Put(u32 uCode)
+    {
+        const u32 uWidth = Kelto_PC_CharacterColumns(uCode);
+        if (uWidth == 0)
+            return;
+        if (m_bPendingWrap || m_uColumn + uWidth > m_uColumns)
+        {
+            m_bPendingWrap = false;
+            m_uColumn = 0;
+            ++m_uRow;
+        }
+        Grow(m_uRow);
+        m_asRows[m_uRow][m_uColumn] = uCode;
+        if (uWidth == 2)
+            m_asRows[m_uRow][m_uColumn + 1] = U'\0';
+        m_uColumn += uWidth;
+        if (m_uColumn == m_uColumns)
+        {
+            m_uColumn = m_uColumns - 1;
+            m_bPendingWrap = true;
+        }
+    }
+    u32 m_uColumns;
+    std::vector<std::u32string> m_asRows;
+    bool m_bPendingWrap = false;
+};
 
 // The console with the window as its display, over a pair of descriptors the
 // test owns: pipes (the piped form) or a pseudo-terminal (the terminal form).
@@ -183,13 +314,11 @@ TEST_F(ConsoleWindowTest, PipedLinesRunAsTypedAndTheEndOfInputLeavesItRunning)
     // Echoed as a typed line; the piped form draws no prompt of its own.
     EXPECT_EQ(ReadAvailable(m_iOutputRead), "> probe a b\n");
 
-    Pipe("_more\nprobe c\x01\x7f" "d \xC3\xA9\n" "probe " + std::string(200, 'x') + "\n");
-    ASSERT_EQ(ProbeCalls().size(), 4u);
+    Pipe("_more\nprobe c\x01\x7f" "d \xC3\xA9\n");
+    ASSERT_EQ(ProbeCalls().size(), 3u);
     EXPECT_EQ(ProbeCalls()[1], "partial_more");
     // Control characters are not keys; text arrives as UTF-8.
     EXPECT_EQ(ProbeCalls()[2], "cd \xC3\xA9");
-    // The input line holds 127 characters.
-    EXPECT_EQ(ProbeCalls()[3], std::string(127 - 6, 'x'));
 
     // Outside text is never a format.
     ReadAvailable(m_iOutputRead);
@@ -207,6 +336,50 @@ TEST_F(ConsoleWindowTest, PipedLinesRunAsTypedAndTheEndOfInputLeavesItRunning)
     EXPECT_FALSE(Kelto_PCCLI_IsQuitRequested());
     Kelto_CommandConsole::Update();
     EXPECT_FALSE(Kelto_PCCLI_IsQuitRequested());
+}
+
+TEST_F(ConsoleWindowTest, EveryPipedLineRunsOnItsOwnOrIsRefusedWhole)
+{
+    StartPiped();
+    // Lines that run nothing (a "\\" comment, blanks) leave no text behind for
+    // the next line; a line over the input line's 127 characters (or over the
+    // bytes kept of one line) is refused with a console line, and nothing of it
+    // runs, not even the command at its start or the "quit" at its end.
+    const std::string sLong = "probe " + std::string(122, 'x');
+    Pipe("\\\\ a comment\n   \nprobe one\n" + sLong + "\n" + sLong.substr(0, 127) + "\n" + "probe " +
+         std::string(600, 'y') + " quit\n" + "probe \xE2\x82\xAC" + std::string(119, 'z') + "\n");
+    ASSERT_EQ(ProbeCalls().size(), 3u);
+    EXPECT_EQ(ProbeCalls()[0], "one");
+    EXPECT_EQ(ProbeCalls()[1], std::string(121, 'x'));
+    // 127 characters in 129 bytes fit.
+    EXPECT_EQ(ProbeCalls()[2], "\xE2\x82\xAC" + std::string(119, 'z'));
+    const std::string sShown = ReadAvailable(m_iOutputRead);
+    EXPECT_NE(sShown.find("Input line too long. Max length 127. Ignoring command probe xxx"), std::string::npos)
+        << sShown;
+    EXPECT_NE(sShown.find("Input line too long. Max length 127. Ignoring command probe yyy"), std::string::npos)
+        << sShown;
+    EXPECT_FALSE(Kelto_PCCLI_IsQuitRequested());
+
+    // Piped text is never an editing key: U+E017 (Enter), U+E006 (Up), U+E005
+    // (Left) and U+E00A (Delete) go in as U+FFFD and run nothing of their own.
+    Pipe("probe a\xEE\x80\x97probe b\xEE\x80\x86\xEE\x80\x85\xEE\x80\x8A\n");
+    ASSERT_EQ(ProbeCalls().size(), 4u);
+    EXPECT_EQ(ProbeCalls()[3], "a\xEF\xBF\xBDprobe b\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD");
+    Pipe("quit\n");
+    EXPECT_TRUE(Kelto_PCCLI_IsQuitRequested());
+}
+
+TEST_F(ConsoleWindowTest, OutsideControlCharactersNeverReachTheTerminalOrTheMirror)
+{
+    StartPiped();
+    m_xLogs.Track("dedicated_console.txt");
+    Kelto_CommandConsole::Printf_Wide(u"name %s!", u"\x1b]0;owned\x07\x1b[2J\x9b" u"1m\r\u6f22");
+    const std::string sShown = ReadAvailable(m_iOutputRead);
+    const std::string sExpected = "name \xEF\xBF\xBD]0;owned\xEF\xBF\xBD\xEF\xBF\xBD[2J\xEF\xBF\xBD"
+                                  "1m\xEF\xBF\xBD\xE6\xBC\xA2!";
+    EXPECT_EQ(sShown, sExpected + "\n");
+    // The mirror is UTF-8 as well.
+    EXPECT_NE(m_xLogs.Read("dedicated_console.txt").find("  " + sExpected + "\r\n"), std::string::npos);
 }
 
 TEST_F(ConsoleWindowTest, OutputIsMirroredUnderFrameHeaders)
@@ -301,4 +474,92 @@ TEST_F(ConsoleWindowTest, TerminalKeysEditTheLineAndSettingsComeBack)
     ASSERT_EQ(tcgetattr(m_iInputRead, &xSettings), 0);
     EXPECT_NE(xSettings.c_lflag & ICANON, 0u);
     EXPECT_NE(xSettings.c_lflag & ECHO, 0u);
+}
+
+TEST_F(ConsoleWindowTest, LinesWiderThanTheTerminalAndWideCharactersKeepTheCursorRight)
+{
+    m_iMaster = posix_openpt(O_RDWR | O_NOCTTY);
+    ASSERT_GE(m_iMaster, 0);
+    winsize xSize = {};
+    xSize.ws_col = 10;
+    xSize.ws_row = 8;
+    ASSERT_EQ(ioctl(m_iMaster, TIOCSWINSZ, &xSize), 0);
+    ASSERT_EQ(grantpt(m_iMaster), 0);
+    ASSERT_EQ(unlockpt(m_iMaster), 0);
+    m_iInputRead = open(ptsname(m_iMaster), O_RDWR | O_NOCTTY);
+    ASSERT_GE(m_iInputRead, 0);
+    Start(m_iInputRead, m_iInputRead);
+    ScreenModel xScreen(10, 8);
+    xScreen.Feed(ReadAvailable(m_iMaster));
+    EXPECT_EQ(xScreen.Row(0), ">");
+    EXPECT_EQ(xScreen.m_uColumn, 2u);
+
+    // "> " and 8 characters end at the right edge; the cursor goes below, not
+    // back over the line.
+    Type("abcdefgh");
+    xScreen.Feed(ReadAvailable(m_iMaster));
+    EXPECT_EQ(xScreen.Row(0), "> abcdefgh");
+    EXPECT_EQ(xScreen.m_uRow, 1u);
+    EXPECT_EQ(xScreen.m_uColumn, 0u);
+
+    // Three rows; Left and Home move over them; an edit redraws from the prompt.
+    Type("ijklmnopqrst\033[D\033[D");
+    xScreen.Feed(ReadAvailable(m_iMaster));
+    EXPECT_EQ(xScreen.Row(0), "> abcdefgh");
+    EXPECT_EQ(xScreen.Row(1), "ijklmnopqr");
+    EXPECT_EQ(xScreen.Row(2), "st");
+    EXPECT_EQ(xScreen.m_uRow, 2u);
+    EXPECT_EQ(xScreen.m_uColumn, 0u);
+    Type("\033[H");
+    xScreen.Feed(ReadAvailable(m_iMaster));
+    EXPECT_EQ(xScreen.m_uRow, 0u);
+    EXPECT_EQ(xScreen.m_uColumn, 2u);
+    Type("\x7f\033[3~");
+    xScreen.Feed(ReadAvailable(m_iMaster));
+    EXPECT_EQ(InputLine(), "bcdefghijklmnopqrst|0");
+    EXPECT_EQ(xScreen.Row(0), "> bcdefghi");
+    EXPECT_EQ(xScreen.Row(1), "jklmnopqrs");
+    EXPECT_EQ(xScreen.Row(2), "t");
+    EXPECT_EQ(xScreen.m_uRow, 0u);
+
+    // Output arrives: the whole input line moves below it.
+    Kelto_CommandConsole::Printf("out");
+    xScreen.Feed(ReadAvailable(m_iMaster));
+    EXPECT_EQ(xScreen.Row(0), "out");
+    EXPECT_EQ(xScreen.Row(1), "> bcdefghi");
+    EXPECT_EQ(xScreen.Row(3), "t");
+    EXPECT_EQ(xScreen.m_uRow, 1u);
+    EXPECT_EQ(xScreen.m_uColumn, 2u);
+
+    // Wide characters: echoed as themselves, two columns each; one that does
+    // not fit the rest of a row starts the next, and the cursor follows.
+    Type("\033");
+    Type("\xE6\xBC\xA2\xE5\xAD\x97\xE5\x90\x8D\xE5\x89\x8D\xE7\x8E\x8B");
+    xScreen.Feed(ReadAvailable(m_iMaster));
+    EXPECT_EQ(xScreen.Row(1), "> \xE6\xBC\xA2\xE5\xAD\x97\xE5\x90\x8D\xE5\x89\x8D");
+    EXPECT_EQ(xScreen.Row(2), "\xE7\x8E\x8B");
+    EXPECT_EQ(xScreen.m_uRow, 2u);
+    EXPECT_EQ(xScreen.m_uColumn, 2u);
+    Type("\033[D\033[D");
+    xScreen.Feed(ReadAvailable(m_iMaster));
+    EXPECT_EQ(xScreen.m_uRow, 1u);
+    EXPECT_EQ(xScreen.m_uColumn, 8u);
+    Type("\r");
+    xScreen.Feed(ReadAvailable(m_iMaster));
+    EXPECT_NE(xScreen.Row(2).find("\xE7\x8E\x8B"), std::string::npos) << "echo of the entered line";
+}
+
+TEST_F(ConsoleWindowTest, TheOperatorsTitleIsSavedAndComesBack)
+{
+    StartTerminal();
+    const std::string sStart = ReadAvailable(m_iMaster);
+    const size_t uPush = sStart.find("\033[22;0t");
+    ASSERT_NE(uPush, std::string::npos);
+    EXPECT_LT(uPush, sStart.find("\033]0;Talmor PC-CLI"));
+    Kelto_Timers::Shutdown();
+    Kelto_CommandConsole::Shutdown();
+    const std::string sEnd = ReadAvailable(m_iMaster);
+    EXPECT_NE(sEnd.find("\033[23;0t"), std::string::npos);
+    // Once only: a second pop would take a title that is not ours.
+    EXPECT_EQ(sEnd.find("\033[23;0t"), sEnd.rfind("\033[23;0t"));
 }

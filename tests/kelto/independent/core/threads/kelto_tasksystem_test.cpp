@@ -5,6 +5,7 @@
 #include <thread>
 #include <vector>
 
+#include "kelto/independent/core/kelto_memorymanager.h"
 #include "kelto/independent/core/threads/kelto_lockfreepipe.h"
 #include "kelto/independent/core/threads/kelto_taskstack.h"
 #include "kelto/independent/core/threads/kelto_tasksystem.h"
@@ -216,4 +217,17 @@ TEST(Kelto_LockFreePipe, CapacityAndEveryPointerOnceAcrossThreads)
         x.join();
     for (size_t i = 0; i < aiSeen.size(); ++i)
         ASSERT_EQ(1, aiSeen[i].load()) << i;
+}
+
+TEST(TaskSystemShutdownTest, NoMemoryOfAWorkerOutlivesShutdown)
+{
+    // The leak report follows shutdown at once: a worker that signals its end
+    // before freeing its own name is reported as a leak now and then.
+    for (int i = 0; i < 20; ++i)
+    {
+        const std::size_t uBefore = Kelto_MemoryManagement_GetCurrentBytes();
+        Kelto_Task_System::Initialise();
+        Kelto_Task_System::Shutdown();
+        ASSERT_EQ(uBefore, Kelto_MemoryManagement_GetCurrentBytes()) << "start and stop " << i;
+    }
 }
