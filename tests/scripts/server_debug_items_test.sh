@@ -34,7 +34,7 @@ cd "$WORK" || exit 1
 # reaches them once extended access is on.
 printf '%s\n' "SShotMag 17" "DVS.AllowFromConsole 1" "SShotMag 17" "SShotMag 4" "SShotAADist 0.005" \
     "SShotAADist" "DebugOverlay.NextMode" "DebugOverlay.SelectMode" "ListVars" "Quit" |
-    ./bin/talmor_server > "$WORK/out" 2>&1
+    ./bin/talmor_server > "$WORK/out" 2> "$WORK/err"
 rc=$?
 [ "$rc" -eq 0 ] || fail "the run ended with $rc"
 
