@@ -12,6 +12,8 @@
 #include "kelto/independent/collections/deprecated/kelto_templatetree.h"
 #include "kelto/independent/core/kelto_bitpacker.h"
 #include "kelto/independent/core/kelto_printf.h"
+#include "kelto/independent/chunksystem/kelto_chunk_memory_stream.h"
+#include "kelto/independent/core/kelto_string.h"
 #include "kelto/independent/core/kelto_stringutil.h"
 #include "kelto/independent/core/maths/kelto_maths.h"
 #include "kelto/independent/unittest/kelto_unittest.h"
@@ -162,6 +164,28 @@ public:
 #include "kelto/independent/unittest/kelto_unittest_heaparray.inl"
 } // namespace ShrinkKeepsCount
 
+// Keeps as many characters as its capacity, leaving no room it is sure of.
+namespace FullCapacityStringBuffer
+{
+template <u32 uLength> class Kelto_StringBuffer : public ::Kelto_StringBuffer<uLength + 1>
+{
+    typedef ::Kelto_StringBuffer<uLength + 1> Base;
+
+public:
+    Kelto_StringBuffer() = default;
+    Kelto_StringBuffer(const char* pcText) : Base(pcText) {}
+    using Base::operator=;
+    u32 GetMaxLength() const { return uLength; }
+    Kelto_StringBuffer operator+(const char* pcText) const
+    {
+        Kelto_StringBuffer xResult(*this);
+        xResult += pcText;
+        return xResult;
+    }
+};
+#include "kelto/independent/unittest/kelto_unittest_stringbuffer.inl"
+} // namespace FullCapacityStringBuffer
+
 TEST(KeltoUnitTestFaults, BuiltInTestsReportBrokenVariants)
 {
     Kelto_UnitTestRegistry xRegistry;
@@ -175,6 +199,7 @@ TEST(KeltoUnitTestFaults, BuiltInTestsReportBrokenVariants)
     SignedMin::Kelto_UnitTest_SixtyFourBit_ClampToRange xSignedMinClamp(xRegistry);
     ByteWideXor::Kelto_UnitTest_FixedArray_GeneralTests xByteWideXor(xRegistry);
     ShrinkKeepsCount::Kelto_UnitTest_HeapArray_GeneralTests xShrinkKeepsCount(xRegistry);
+    FullCapacityStringBuffer::Kelto_UnitTest_StringBuffer_GeneralTests xFullCapacity(xRegistry);
 
     struct Case
     {
@@ -196,6 +221,8 @@ TEST(KeltoUnitTestFaults, BuiltInTestsReportBrokenVariants)
         {&xSignedMin, "\"0ULL == Kelto_Maths::Min( 0ULL, (0ULL - 1) )\""},
         {&xByteWideXor, "\"expected 1 but was: false\""},
         {&xShrinkKeepsCount, "\"expected 2 but was: 4\""},
+        {&xFullCapacity, "\"( xTest16 == \"123456789012345\" )\""},
+        {&xFullCapacity, "\"( xString16 == \"j=10 Yusk=15 Pe\" )\""},
     };
     for (const Case& xCase : axCases)
     {
