@@ -207,12 +207,38 @@ void Kelto_Chunk_Stream::SkipToAlignment()
         Skip(uPad);
 }
 
+void Kelto_Chunk_Stream::SkipToAlignment2()
+{
+    const u32 uPad = m_uByteCount & 1u;
+    if (uPad)
+        Skip(uPad);
+}
+
 void Kelto_Chunk_Stream::WriteAlignmentPadding()
 {
-    const u32 uPad = (0u - m_uByteCount) & 3u;
-    const u8 ucZero = 0;
-    for (u32 u = 0; u < uPad; ++u)
-        Write(1, &ucZero);
+    WriteAlignmentPadding(KELTO_CHUNK_PAD_BYTE);
+}
+
+void Kelto_Chunk_Stream::WriteAlignmentPadding(u8 ucFill)
+{
+    WriteRepeatedByte((0u - m_uByteCount) & 3u, ucFill);
+}
+
+void Kelto_Chunk_Stream::WriteAlignmentPadding2()
+{
+    WriteAlignmentPadding2(KELTO_CHUNK_PAD_BYTE);
+}
+
+void Kelto_Chunk_Stream::WriteAlignmentPadding2(u8 ucFill)
+{
+    WriteRepeatedByte(m_uByteCount & 1u, ucFill);
+}
+
+u32 Kelto_Chunk_Stream::WriteRepeatedByte(u32 uCount, u8 ucByte)
+{
+    for (u32 u = 0; u < uCount; ++u)
+        Write(1, &ucByte);
+    return uCount;
 }
 
 u32 Kelto_Chunk_Stream::WriteChunkString(const char* szText, u32 uLength)

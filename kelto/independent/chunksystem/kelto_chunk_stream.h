@@ -61,6 +61,7 @@ enum Kelto_Chunk_StreamState : s32
 // The stored form of a null string (bytes 00 FF FF 00), distinct from the empty string.
 static const u32 KELTO_CHUNK_NULL_STRING = 0x00FFFF00u;
 static const u32 KELTO_CHUNK_HEADER_SIZE = 16;
+static const u8 KELTO_CHUNK_PAD_BYTE = 0;
 static const u32 KELTO_CHUNK_RESOURCE_HEADER_SIZE = 28;
 static const u32 KELTO_CHUNK_RESOURCE_ID = KELTO_CHUNK_ID('R', 'S', 'C', 'F');
 // ReadStringObject reads through a buffer of this size: at most 2047 characters survive.
@@ -116,6 +117,7 @@ public:
     virtual u32 Write(u32 uBytes, const void* pSource) = 0;
     // The next 4 bytes, left for the next Read to deliver again.
     virtual u32 PeekInt() = 0;
+    u32 PeekU32() { return PeekInt(); }
     virtual s32 GetFileHandle() const;
     virtual u32 GetPosition() const = 0;
     // Bytes that can still be read from the chunk being read, 0xFFFFFFFF when no chunk is
@@ -143,8 +145,16 @@ public:
     u32 GetByteCount() const { return m_uByteCount; }
 
     u32 SkipBytes(u32 uBytes);
+    // Alignment counts from the byte count: 4-byte forms, then 2-byte forms.
     void SkipToAlignment();
+    void SkipToAlignment2();
+    // The plain forms pad with KELTO_CHUNK_PAD_BYTE, one byte per Write.
     void WriteAlignmentPadding();
+    void WriteAlignmentPadding(u8 ucFill);
+    void WriteAlignmentPadding2();
+    void WriteAlignmentPadding2(u8 ucFill);
+    // Writes the byte uCount times; answers uCount.
+    u32 WriteRepeatedByte(u32 uCount, u8 ucByte);
 
     // Strings in the chunk format: text, its zero, zero bytes up to a multiple of 4.
     u32 ReadString(char* pcBuffer, u32 uCapacity);

@@ -57,6 +57,7 @@ public:
         iLow = iSeed;
         iHigh = ~iSeed;
     }
+    constexpr void SetSeed(u32 uSeed) { Seed(static_cast<int>(uSeed)); }
 
     void GetState(int& iOutLow, int& iOutHigh) const
     {
@@ -70,10 +71,10 @@ public:
         iHigh = iNewHigh;
     }
 
-    // 31-bit value. The high word is rotated by an addition of the
-    // arithmetically shifted-down half (not an OR): for a negative word the
-    // copied sign bits carry into the sum.
-    u32 GetIntU()
+    // One step; the new high word, all 32 bits. The high word is rotated by
+    // an addition of the arithmetically shifted-down half (not an OR): for a
+    // negative word the copied sign bits carry into the sum.
+    u32 GetRawValue()
     {
         const u32 uHigh = static_cast<u32>(iHigh);
         u32 uNewHigh = (uHigh << 16) + static_cast<u32>(iHigh >> 16);
@@ -81,8 +82,11 @@ public:
         const u32 uNewLow = static_cast<u32>(iLow) + uNewHigh;
         iHigh = static_cast<s32>(uNewHigh);
         iLow = static_cast<s32>(uNewLow);
-        return uNewHigh >> 1;
+        return uNewHigh;
     }
+
+    // 31-bit value: the raw word without its lowest bit.
+    u32 GetIntU() { return GetRawValue() >> 1; }
 
     // In [0, 1]: values of r within 64 of 2^31 round up to exactly 1.
     float GetUnitFloat()
@@ -128,6 +132,16 @@ inline float GetFloatInRange(float fMin, float fMax) { return GetGenerator().Get
 inline int GetInt(int iMin, int iMax) { return GetGenerator().GetInt(iMin, iMax); }
 inline int GetIntInRange(int iMin, int iMax) { return GetGenerator().GetInt(iMin, iMax); }
 inline void Seed(int iSeed) { GetGenerator().Seed(iSeed); }
+inline void SetSeed(u32 uSeed) { GetGenerator().SetSeed(uSeed); }
+inline s32 GetRawInt() { return static_cast<s32>(GetGenerator().GetRawValue()); }
+// Reports a generator still in the state its constructor left (never seeded).
+inline void AssertSeeded()
+{
+    int iLow = 0;
+    int iHigh = 0;
+    GetGenerator().GetState(iLow, iHigh);
+    KELTO_ASSERT(iLow != 0 || iHigh != ~0, "random number generator not seeded");
+}
 inline void GetState(int& iLow, int& iHigh) { GetGenerator().GetState(iLow, iHigh); }
 inline void SetState(int iLow, int iHigh) { GetGenerator().SetState(iLow, iHigh); }
 } // namespace Kelto_Random

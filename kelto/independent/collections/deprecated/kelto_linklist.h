@@ -54,9 +54,14 @@ public:
     Node* AddTail(const T& xValue);
     Node* InsertAfter(Node* pxNode, const T& xValue);
     Node* InsertBefore(Node* pxNode, const T& xValue);
+    // Before the first node whose value pfnCompare (value, node's value) does
+    // not place after it (so equal values go before existing ones); else at the tail.
+    void InsertSorted(const T& xValue, int (*pfnCompare)(const T*, const T*));
     Node* Find(const T& xValue) const;
     bool Remove(const T& xValue) { return RemoveNode(Find(xValue)); }
     bool RemoveNode(Node* pxNode);
+    void RemoveHead() { RemoveNode(m_pxHead); }
+    void RemoveTail() { RemoveNode(m_pxTail); }
     void RemoveAll();
 
     u32 GetCount() const { return m_uCount; }
@@ -195,6 +200,19 @@ typename Kelto_LinkList<T>::Node* Kelto_LinkList<T>::InsertBefore(Node* pxNode, 
     if (!pxNew->m_pxPrev)
         m_pxHead = pxNew;
     return pxNew;
+}
+
+template <class T> void Kelto_LinkList<T>::InsertSorted(const T& xValue, int (*pfnCompare)(const T*, const T*))
+{
+    for (Node* pxNode = m_pxHead; pxNode; pxNode = pxNode->m_pxNext)
+    {
+        if (pfnCompare(&xValue, &pxNode->m_xValue) <= 0)
+        {
+            InsertBefore(pxNode, xValue);
+            return;
+        }
+    }
+    AddTail(xValue);
 }
 
 template <class T> typename Kelto_LinkList<T>::Node* Kelto_LinkList<T>::Find(const T& xValue) const

@@ -2,8 +2,5 @@
 
 void Kelto_Maths::Initialise()
 {
-    int iLow;
-    int iHigh;
-    Kelto_Random::GetState(iLow, iHigh);
-    KELTO_ASSERT(iLow != 0 || iHigh != ~0, "random number generator not seeded");
+    Kelto_Random::AssertSeeded();
 }

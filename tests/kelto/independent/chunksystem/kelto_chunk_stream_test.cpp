@@ -477,3 +477,51 @@ TEST(ChunkStream, CountingStreamMeasuresAChunk)
     EXPECT_EQ(xCopy.GetPosition(), 24u);
     EXPECT_EQ(xCopy.GetMemorySize(), 24u);
 }
+
+// Padding and skipping to 2- and 4-byte boundaries count from the bytes this
+// stream has moved, with the stream's zero pad byte or a given fill byte.
+TEST(ChunkStreamAlignment, TwoAndFourByteFormsPadAndSkipFromTheByteCount)
+{
+    struct Case
+    {
+        u32 uBefore;
+        int iForm; // 0: pad to 4, 1: pad to 2, 2: pad to 4 with 'x', 3: pad to 2 with 'z'
+        u32 uPadBytes;
+        u8 ucFill;
+    };
+    const Case axCases[] = {
+        {13, 0, 3, 0}, {18, 0, 2, 0}, {16, 0, 0, 0}, {11, 1, 1, 0},
+        {12, 1, 0, 0}, {18, 2, 2, 'x'}, {17, 3, 1, 'z'}, {16, 3, 0, 'z'},
+    };
+    for (const Case& x : axCases)
+    {
+        Kelto_Chunk_Memory_Stream xWriter(64, true);
+        EXPECT_EQ(xWriter.WriteRepeatedByte(x.uBefore, 0xAB), x.uBefore);
+        switch (x.iForm)
+        {
+        case 0: xWriter.WriteAlignmentPadding(); break;
+        case 1: xWriter.WriteAlignmentPadding2(); break;
+        case 2: xWriter.WriteAlignmentPadding('x'); break;
+        default: xWriter.WriteAlignmentPadding2('z'); break;
+        }
+        ASSERT_EQ(xWriter.GetPosition(), x.uBefore + x.uPadBytes) << x.uBefore << " form " << x.iForm;
+        for (u32 u = 0; u < x.uPadBytes; ++u)
+            EXPECT_EQ(xWriter.GetBuffer()[x.uBefore + u], x.ucFill);
+
+        // The reader skips the same bytes.
+        Kelto_Chunk_Memory_Stream xReader(64, static_cast<const void*>(xWriter.GetBuffer()));
+        xReader.SkipBytes(x.uBefore);
+        if (x.iForm == 0 || x.iForm == 2)
+            xReader.SkipToAlignment();
+        else
+            xReader.SkipToAlignment2();
+        EXPECT_EQ(xReader.GetPosition(), x.uBefore + x.uPadBytes);
+    }
+
+    // Peeking either way leaves the position alone.
+    const u32 uValue = 0xABCDEF25u;
+    Kelto_Chunk_Memory_Stream xStream(sizeof(uValue), static_cast<const void*>(&uValue));
+    EXPECT_EQ(xStream.PeekU32(), uValue);
+    EXPECT_EQ(static_cast<s32>(xStream.PeekInt()), static_cast<s32>(uValue));
+    EXPECT_EQ(xStream.GetPosition(), 0u);
+}

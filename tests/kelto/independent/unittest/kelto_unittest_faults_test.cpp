@@ -17,6 +17,8 @@
 #include "kelto/independent/core/kelto_printf.h"
 #include "kelto/independent/core/kelto_sortandsearch.h"
 #include "kelto/independent/core/maths/kelto_vector.h"
+#include "kelto/independent/chunksystem/kelto_chunk_memory_stream.h"
+#include "kelto/independent/core/kelto_string.h"
 #include "kelto/independent/core/kelto_stringutil.h"
 #include "kelto/independent/core/maths/kelto_maths.h"
 #include "kelto/independent/unittest/kelto_unittest.h"
@@ -219,6 +221,27 @@ inline int CompareStrings(const void* pvA, const void* pvB)
 } // namespace Kelto_SortAndSearch
 #include "kelto/independent/core/kelto_sortandsearch_unittest.inl"
 } // namespace BrokenComparisons
+// Keeps as many characters as its capacity, leaving no room it is sure of.
+namespace FullCapacityStringBuffer
+{
+template <u32 uLength> class Kelto_StringBuffer : public ::Kelto_StringBuffer<uLength + 1>
+{
+    typedef ::Kelto_StringBuffer<uLength + 1> Base;
+
+public:
+    Kelto_StringBuffer() = default;
+    Kelto_StringBuffer(const char* pcText) : Base(pcText) {}
+    using Base::operator=;
+    u32 GetMaxLength() const { return uLength; }
+    Kelto_StringBuffer operator+(const char* pcText) const
+    {
+        Kelto_StringBuffer xResult(*this);
+        xResult += pcText;
+        return xResult;
+    }
+};
+#include "kelto/independent/unittest/kelto_unittest_stringbuffer.inl"
+} // namespace FullCapacityStringBuffer
 
 TEST(KeltoUnitTestFaults, BuiltInTestsReportBrokenVariants)
 {
@@ -238,6 +261,7 @@ TEST(KeltoUnitTestFaults, BuiltInTestsReportBrokenVariants)
     TruncatingNear::Kelto_UnitTest_FloatingPointEnvironment_RoundingMode xTruncatingNear(xRegistry);
     BrokenComparisons::Kelto_UnitTest_Quicksort_SortAndSearch xSignedUnsignedCompare(xRegistry);
     BrokenComparisons::Kelto_UnitTest_QuicksortStrings_SortAndSearch xCaseBlindStrings(xRegistry);
+    FullCapacityStringBuffer::Kelto_UnitTest_StringBuffer_GeneralTests xFullCapacity(xRegistry);
 
     struct Case
     {
@@ -267,6 +291,8 @@ TEST(KeltoUnitTestFaults, BuiltInTestsReportBrokenVariants)
         {&xTruncatingNear, "\"expected -2 but was: -1\""},
         {&xSignedUnsignedCompare, "\"expected 0x00000000 but was: 0x80000000\""},
         {&xCaseBlindStrings, "\"!stricmp(aszStrings1[u], aszSortedStrings1[u])\""},
+        {&xFullCapacity, "\"( xTest16 == \"123456789012345\" )\""},
+        {&xFullCapacity, "\"( xString16 == \"j=10 Yusk=15 Pe\" )\""},
     };
     for (const Case& xCase : axCases)
     {

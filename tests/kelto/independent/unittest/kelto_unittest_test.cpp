@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "kelto/independent/core/maths/kelto_maths.h"
 #include "kelto/independent/unittest/kelto_unittest.h"
 #include "support/kelto_test_unittest.h"
 
@@ -246,9 +247,16 @@ TEST(KeltoUnitTest, FailedCheckWithoutADebuggerReportsAndGoesOn)
     EXPECT_EQ(WEXITSTATUS(iStatus), 42);
 }
 
+// The program seeds the global generator before the built-in tests run.
+static void SeedAsTheProgramDoes()
+{
+    Kelto_Random::SetSeed(static_cast<u32>(getpid()));
+}
+
 // The program's own run: every built-in test is registered and passes here.
 TEST(KeltoUnitTest, EveryBuiltInTestPasses)
 {
+    SeedAsTheProgramDoes();
     u32 uNumTests = 0;
     for (Kelto_UnitTest* pxTest = Kelto_GetUnitTestRegistry().GetHead(); pxTest; pxTest = pxTest->GetNext())
     {
@@ -280,6 +288,7 @@ TEST(KeltoUnitTest, TestsOfOneFileRunInReverseDeclarationOrder)
 
 TEST(KeltoUnitTest, RunAllUnitTestsWritesTheWholeRun)
 {
+    SeedAsTheProgramDoes();
     Kelto_TestAssertCapture xCapture;
     Kelto_RunAllUnitTests();
     const std::string sOutput = xCapture.DebugOutput();

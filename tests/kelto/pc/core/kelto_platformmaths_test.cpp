@@ -158,6 +158,23 @@ TEST_F(KeltoRandomGlobal, MathsInitialiseReportsAnUnseededGenerator)
     }
 }
 
+// The raw draw is the whole new high word; the 31-bit value drops its lowest bit.
+TEST_F(KeltoRandomGlobal, RawDrawsAreTheWholeHighWord)
+{
+    Kelto_Random::SetSeed(0xDEADBEEFu);
+    Kelto_RandomGenerator xRef(static_cast<int>(0xDEADBEEFu));
+    Kelto_RandomGenerator xTwin(static_cast<int>(0xDEADBEEFu));
+    bool bSawTopBit = false;
+    for (int i = 0; i < 64; ++i)
+    {
+        const u32 uRaw = xRef.GetRawValue();
+        EXPECT_EQ(uRaw >> 1, xTwin.GetIntU());
+        EXPECT_EQ(Kelto_Random::GetRawInt(), static_cast<s32>(uRaw));
+        bSawTopBit = bSawTopBit || (uRaw & 0x80000000u) != 0;
+    }
+    EXPECT_TRUE(bSawTopBit);
+}
+
 TEST_F(KeltoRandomGlobal, GlobalEntriesDrawFromTheOneGenerator)
 {
     Kelto_Random::Seed(77);

@@ -168,3 +168,47 @@ TEST(DeprecatedLinkList, NodeHooksCarryValuesWithDestructors)
     Kelto_LinkList<std::string>::SetNodeAllocator(nullptr);
     Kelto_LinkList<std::string>::SetNodeReleaser(nullptr);
 }
+
+namespace
+{
+struct Keyed
+{
+    int iKey;
+    int iTag;
+    bool operator==(const Keyed& x) const { return iKey == x.iKey && iTag == x.iTag; }
+};
+int CompareKeys(const Keyed* pxA, const Keyed* pxB)
+{
+    return pxA->iKey < pxB->iKey ? -1 : (pxA->iKey > pxB->iKey ? 1 : 0);
+}
+} // namespace
+
+// Sorted insertion puts a value before the first one it does not follow, so
+// equal keys come out newest first; the ends can be removed one by one.
+TEST(DeprecatedLinkList, SortedInsertionAndRemovalAtTheEnds)
+{
+    Kelto_LinkList<Keyed> xList;
+    const Keyed axIn[] = {{5, 0}, {1, 1}, {5, 2}, {9, 3}, {1, 4}, {7, 5}};
+    for (const Keyed& x : axIn)
+        xList.InsertSorted(x, CompareKeys);
+    std::vector<int> aiTags;
+    for (Kelto_LinkList_Node<Keyed>* pxNode = xList.GetHead(); pxNode; pxNode = pxNode->GetNext())
+        aiTags.push_back(pxNode->GetValue().iTag);
+    EXPECT_EQ(aiTags, (std::vector<int>{4, 1, 2, 0, 5, 3}));
+    EXPECT_EQ(xList.GetTail()->GetPrev()->GetValue().iTag, 5);
+
+    xList.RemoveHead();
+    xList.RemoveTail();
+    EXPECT_EQ(xList.GetCount(), 4u);
+    EXPECT_EQ(xList.GetHead()->GetValue().iTag, 1);
+    EXPECT_EQ(xList.GetTail()->GetValue().iTag, 5);
+    for (int i = 0; i < 4; ++i)
+        xList.RemoveTail();
+    EXPECT_EQ(xList.GetCount(), 0u);
+    EXPECT_EQ(xList.GetHead(), nullptr);
+    EXPECT_EQ(xList.GetTail(), nullptr);
+    // Nothing happens on an empty list.
+    xList.RemoveHead();
+    xList.RemoveTail();
+    EXPECT_EQ(xList.GetCount(), 0u);
+}

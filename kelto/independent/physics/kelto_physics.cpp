@@ -1,0 +1,33 @@
+#include "kelto/independent/physics/kelto_physics.h"
+
+namespace
+{
+const float RAY_TRIANGLE_EPSILON = 0.00001f;
+}
+
+bool Kelto_Physics::RayIntersectsTri(const Kelto_AVector3& xOrigin, const Kelto_AVector3& xDirection,
+                                     const Kelto_AVector3& xA, const Kelto_AVector3& xB, const Kelto_AVector3& xC,
+                                     bool& bFacingTowards, float& fDistance)
+{
+    const Kelto_AVector3 xEdge1 = xB - xA;
+    const Kelto_AVector3 xEdge2 = xC - xA;
+    const Kelto_AVector3 xP = xDirection ^ xEdge2;
+    const float fDet = xEdge1.Dot(xP);
+    if (fDet > -RAY_TRIANGLE_EPSILON && fDet < RAY_TRIANGLE_EPSILON)
+        return false;
+    const float fInverse = 1.0f / fDet;
+
+    const Kelto_AVector3 xT = xOrigin - xA;
+    const float fU = xT.Dot(xP) * fInverse;
+    if (fU < 0.0f || fU > 1.0f)
+        return false;
+
+    const Kelto_AVector3 xQ = xT ^ xEdge1;
+    const float fV = xDirection.Dot(xQ) * fInverse;
+    if (fV < 0.0f || fU + fV > 1.0f)
+        return false;
+
+    fDistance = xEdge2.Dot(xQ) * fInverse;
+    bFacingTowards = !(fInverse < 0.0f);
+    return true;
+}

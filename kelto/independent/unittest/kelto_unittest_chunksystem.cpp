@@ -1,0 +1,38 @@
+#include "kelto/independent/unittest/kelto_unittest.h"
+
+#define KELTO_UNITTEST_FILE_ORDER KELTO_UNITTEST_ORDER_CHUNKSYSTEM
+
+#include "kelto/independent/chunksystem/kelto_chunk_chunkbuffer_stream.h"
+#include "kelto/independent/chunksystem/kelto_chunk_memory_stream.h"
+#include "kelto/independent/chunksystem/kelto_chunk_saveblock_stream.h"
+#include "kelto/independent/chunksystem/kelto_compressedsaveblock.h"
+#include "kelto/independent/chunksystem/kelto_saveblock.h"
+#include "kelto/independent/core/kelto_memorymanager.h"
+#include "kelto/independent/core/maths/kelto_bounding_box.h"
+#include "kelto/independent/core/maths/kelto_compressedquat.h"
+#include "kelto/independent/core/maths/kelto_halffloat.h"
+#include "kelto/independent/core/maths/kelto_matrix_3x3.h"
+#include "kelto/independent/core/maths/kelto_quat.h"
+#include "kelto/independent/core/maths/kelto_rgba.h"
+#include "kelto/independent/core/maths/kelto_vector.h"
+#include "kelto/independent/loadandsave/kelto_loadandsave.h"
+#include "kelto/pc/core/kelto_pc_vectormaths.h"
+
+#include "kelto/independent/unittest/kelto_unittest_chunksystem.inl"
+
+KELTO_UNITTEST_REGISTER(Kelto_UnitTest_ChunkStream_MemoryStreamBasicTypes);
+KELTO_UNITTEST_REGISTER(Kelto_UnitTest_ChunkStream_MemoryStreamKeltoTypes);
+KELTO_UNITTEST_REGISTER(Kelto_UnitTest_ChunkStream_MemoryStreamGetPosition);
+KELTO_UNITTEST_REGISTER(Kelto_UnitTest_ChunkStream_MemoryStreamOther);
+KELTO_UNITTEST_REGISTER(Kelto_UnitTest_ChunkStream_ChunkBufferStreamBasicTypes);
+KELTO_UNITTEST_REGISTER(Kelto_UnitTest_ChunkStream_ChunkBufferStreamKeltoTypes);
+KELTO_UNITTEST_REGISTER(Kelto_UnitTest_ChunkStream_ChunkBufferStreamGetPosition);
+KELTO_UNITTEST_REGISTER(Kelto_UnitTest_ChunkStream_ChunkBufferStreamOther);
+KELTO_UNITTEST_REGISTER(Kelto_UnitTest_ChunkStream_SaveBlockStreamBasicTypes);
+KELTO_UNITTEST_REGISTER(Kelto_UnitTest_ChunkStream_SaveBlockStreamKeltoTypes);
+KELTO_UNITTEST_REGISTER(Kelto_UnitTest_ChunkStream_SaveBlockStreamGetPosition);
+KELTO_UNITTEST_REGISTER(Kelto_UnitTest_ChunkStream_SaveBlockStreamOther);
+KELTO_UNITTEST_REGISTER(Kelto_UnitTest_ChunkStream_CompressedSaveBlockStreamBasicTypes);
+KELTO_UNITTEST_REGISTER(Kelto_UnitTest_ChunkStream_CompressedSaveBlockStreamKeltoTypes);
+KELTO_UNITTEST_REGISTER(Kelto_UnitTest_ChunkStream_CompressedSaveBlockStreamGetPosition);
+KELTO_UNITTEST_REGISTER(Kelto_UnitTest_ChunkStream_CompressedSaveBlockStreamOther);
