@@ -276,6 +276,10 @@ bool Kelto_EntityClass_Registry::RequestCreateMessageOnce(const Kelto_Message* p
     Kelto_EntityClass_RecentGuids* pxCurrent = &s.axRecent[s.uCurrentRecent];
     if (uNow >= pxCurrent->m_uExpiryTime)
     {
+        // A list that would itself have expired by now, had requests kept coming, no
+        // longer holds anything back: a GUID waits 1 to 2 seconds, never longer.
+        if (uNow >= pxCurrent->m_uExpiryTime + RECENT_REQUEST_MSECS)
+            pxCurrent->m_uNumGuids = 0;
         s.uCurrentRecent ^= 1;
         pxCurrent = &s.axRecent[s.uCurrentRecent];
         pxCurrent->m_uNumGuids = 0;
