@@ -22,20 +22,6 @@
 namespace
 {
 
-class StepClock : public Kelto_TimerClock
-{
-public:
-    s64 GetTicks() override { return m_iNow; }
-    f32 GetFrequency() override { return 1.0e9f; }
-    void SleepUntil(s64 iDeadline) override
-    {
-        if (iDeadline > m_iNow)
-            m_iNow = iDeadline;
-    }
-    void Yield() override { ++m_iNow; }
-    s64 m_iNow = 1000000000;
-};
-
 // Nothing leaves the process; every machine can always take more.
 class SilentPlatform : public Kelto_PlatformNetworkHooks
 {
@@ -67,7 +53,7 @@ public:
     void DisconnectMachine(s32, f32) override {}
 };
 
-StepClock g_xClock;
+kelto_fuzz::Clock g_xClock;
 SilentPlatform g_xPlatform;
 
 void GameHandler(Kelto_Message*) {}

@@ -114,6 +114,24 @@ void Kelto_EntityClass_Registry::RegisterEngineClasses()
     s.bReporting = true;
 }
 
+namespace
+{
+// Stores a copy of the record in its slot unless the slot is taken.
+template <class T> bool Store(T** ppxArray, u32 uIndex, const T& xRecord, const char* szKind, bool bReporting)
+{
+    if (ppxArray[uIndex])
+    {
+        if (bReporting)
+            Kelto_DebugPrintf("%s entity class '%s' (#%d) already registered with registry, ignoring.\n", szKind,
+                              xRecord.m_szName ? xRecord.m_szName : "", (int)xRecord.m_uClassID);
+        return false;
+    }
+    T* pxRecord = KELTO_NEW T(xRecord);
+    ppxArray[uIndex] = pxRecord;
+    return pxRecord != nullptr;
+}
+} // namespace
+
 bool Kelto_EntityClass_Registry::RegisterServerClass(u32 uClassID, const char* szName,
                                                      Kelto_EntityClass_CreateServerFn pfnCreate,
                                                      Kelto_EntityClass_RegisterUpdateMessageFn pfnRegisterUpdateMessage)
@@ -121,19 +139,8 @@ bool Kelto_EntityClass_Registry::RegisterServerClass(u32 uClassID, const char* s
     const u32 uIndex = GetIndex((u16)uClassID);
     if (uIndex >= s.uSize)
         Grow(uIndex);
-    if (s.ppxServer[uIndex])
-    {
-        if (s.bReporting)
-            Kelto_DebugPrintf("Server entity class '%s' (#%d) already registered with registry, ignoring.\n",
-                              szName ? szName : "", (int)uClassID);
-        return false;
-    }
-    Kelto_EntityClass_Server* pxClass = KELTO_NEW Kelto_EntityClass_Server;
-    if (!pxClass)
-        return false;
-    *pxClass = {uClassID, szName, pfnCreate, pfnRegisterUpdateMessage};
-    s.ppxServer[uIndex] = pxClass;
-    return true;
+    return Store(s.ppxServer, uIndex, Kelto_EntityClass_Server{uClassID, szName, pfnCreate, pfnRegisterUpdateMessage},
+                 "Server", s.bReporting);
 }
 
 bool Kelto_EntityClass_Registry::RegisterClientClass(u32 uClassID, const char* szName,
@@ -144,19 +151,10 @@ bool Kelto_EntityClass_Registry::RegisterClientClass(u32 uClassID, const char* s
     const u32 uIndex = GetIndex((u16)uClassID);
     if (uIndex >= s.uSize)
         Grow(uIndex);
-    if (s.ppxClient[uIndex])
-    {
-        if (s.bReporting)
-            Kelto_DebugPrintf("Client entity class '%s' (#%d) already registered with registry, ignoring.\n",
-                              szName ? szName : "", (int)uClassID);
-        return false;
-    }
-    Kelto_EntityClass_Client* pxClass = KELTO_NEW Kelto_EntityClass_Client;
-    if (!pxClass)
-        return false;
-    *pxClass = {uClassID, szName, pfnCreateFromUpdateMsg, pfnCreateFromCreateMsg, pfnCreateFromChunk};
-    s.ppxClient[uIndex] = pxClass;
-    return true;
+    return Store(s.ppxClient, uIndex,
+                 Kelto_EntityClass_Client{uClassID, szName, pfnCreateFromUpdateMsg, pfnCreateFromCreateMsg,
+                                          pfnCreateFromChunk},
+                 "Client", s.bReporting);
 }
 
 const Kelto_EntityClass_Server* Kelto_EntityClass_Registry::GetServerClass(u16 usClassification)

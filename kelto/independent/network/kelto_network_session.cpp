@@ -70,14 +70,7 @@ void Kelto_Network_Session_System::SetSession(u32 uIndex, const Kelto_Network_Se
     if (!CheckIndex(uIndex))
         return;
     Kelto_Network_Session& rxSession = s_pxSessions[uIndex];
-    rxSession.m_uHostAddress = xSource.m_uHostAddress;
-    rxSession.m_uHostUserID = xSource.m_uHostUserID;
-    rxSession.m_usPort = xSource.m_usPort;
-    rxSession.m_usExtra = xSource.m_usExtra;
-    rxSession.m_ucPlayers = xSource.m_ucPlayers;
-    rxSession.m_ucMaxPlayers = xSource.m_ucMaxPlayers;
-    rxSession.m_uPing = xSource.m_uPing;
-    rxSession.m_uHostSessionValue = xSource.m_uHostSessionValue;
+    static_cast<Kelto_Network_SessionInfo&>(rxSession) = xSource;
     u32 uLength = 0;
     for (; xSource.m_szName && xSource.m_szName[uLength] && uLength < uKELTO_NETWORK_SESSION_NAME_LENGTH; ++uLength)
         rxSession.m_acName[uLength] = xSource.m_szName[uLength];
