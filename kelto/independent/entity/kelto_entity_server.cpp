@@ -136,7 +136,8 @@ Kelto_Entity_Server::Kelto_Entity_Server(u16 usClassification, u32 uGuid)
 Kelto_Entity_Server::~Kelto_Entity_Server()
 {
     // Waiting for the NetMsg system: Kelto_NetMsg_System::RemoveEntity (this).
-    if (!RemoveFromPeriodicClientUpdateList())
+    // Straight to the lists: the front end would report a constant entity as misplaced.
+    if (!GetPeriodicClientUpdateList()->RemoveEntry(this) && GetConstantClientUpdateList()->FindEntity(GetGuid(), false))
         GetConstantClientUpdateList()->RemoveFromList(this);
     FreeEvents();
     SetUpdatesDisabled(true);
@@ -433,7 +434,8 @@ void Kelto_Entity_Server::SetConstantClientUpdate(bool bConstant)
     {
         if (pxPeriodicList->IsInList(GetGuid()))
             return;
-        pxConstantList->RemoveFromList(this);
+        if (pxConstantList->FindEntity(GetGuid(), false))
+            pxConstantList->RemoveFromList(this);
         pxPeriodicList->AddToList(this, true);
     }
 }

@@ -91,7 +91,10 @@ void Kelto_Network::IgnoreNetMsgUpdates(u32 uPlayerGuid)
 void Kelto_Network::StopIgnoringNetMsgUpdates(u32 uPlayerGuid)
 {
     KELTO_ASSERT(IsServer(), "Only the server should be using the net message ignore list.");
-    s_xClientsIgnoringNetMsgUpdates.Remove(uPlayerGuid);
+    // A player listed twice is listed no more.
+    while (s_xClientsIgnoringNetMsgUpdates.Remove(uPlayerGuid))
+    {
+    }
 }
 
 bool Kelto_Network::WantsMessage(const Kelto_Message* pxMessage, u32 uPlayerGuid)

@@ -58,6 +58,25 @@ TEST_F(PeriodicListTest, EveryServerEntityStartsContinuous)
     EXPECT_EQ(GetConstantClientUpdateList()->GetNumEntries(), 0u);
 }
 
+TEST_F(PeriodicListTest, AConstantEntityLeavesItsListQuietlyWhenDestroyed)
+{
+    ASSERT_TRUE(StartServer(false));
+    Kelto_TestAssertCapture xCapture;
+    {
+        UpdatingEntity xConstant(5000);
+        xConstant.SetConstantClientUpdate(true);
+        UpdatingEntity xInNeither(5001);
+        xInNeither.RemoveFromPeriodicClientUpdateList();
+        xInNeither.SetConstantClientUpdate(false);
+        EXPECT_EQ(xInNeither.GetPeriodicState(), 0);
+        xInNeither.RemoveFromPeriodicClientUpdateList();
+        xConstant.PreDestructionShutdown();
+        xInNeither.PreDestructionShutdown();
+    }
+    EXPECT_EQ(GetConstantClientUpdateList()->GetNumEntries(), 0u);
+    EXPECT_EQ(xCapture.Count(), 0u) << xCapture.Text();
+}
+
 TEST_F(PeriodicListTest, WithoutAnExternalNetworkARequestSendsOnceAndTheEntryGoes)
 {
     ASSERT_TRUE(StartServer(false));
