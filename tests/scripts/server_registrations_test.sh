@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The server executable itself must carry every object that registers itself
 # during static initialisation (chunk readers, class-factory creators,
-# built-in unit tests): a linker that drops an unreferenced object drops its
+# built-in unit tests), and the entity class registration lists (the game's
+# and the engine's): a linker that drops an unreferenced object drops its
 # registration with it.
 set -euo pipefail
 server="$1"
@@ -13,6 +14,8 @@ expected=(
   "s_xCollectionCacheRegistrar"
   "s_xAndRegistrar"
   "s_xOrRegistrar"
+  "Kelto_EntityClass_Registry::RegisterAll"
+  "Kelto_EntityClass_Registry::Project_RegisterClasses"
 )
 missing=0
 for name in "${expected[@]}"; do

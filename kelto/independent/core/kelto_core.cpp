@@ -15,6 +15,7 @@
 #include "kelto/independent/core/maths/kelto_maths.h"
 #include "kelto/independent/core/resources/kelto_resourceset.h"
 #include "kelto/independent/entity/kelto_entity_system.h"
+#include "kelto/independent/entity/kelto_entityclass_registry.h"
 #include "kelto/independent/core/resources/kelto_resourcesystem.h"
 #include "kelto/independent/core/threads/kelto_tasksystem.h"
 #include "kelto/independent/debugging/kelto_assert.h"
@@ -119,7 +120,7 @@ const Kelto_Core::Step g_axPreInitialise[] = {
     {"Kelto_DLC_System::Initialise", nullptr},               // waiting for the downloadable-content system
     {"Kelto_NetDebug::Initialise", nullptr},                 // waiting for the network statistics
     {"Kelto_FMV::Initialise", nullptr},                      // waiting for full-motion video
-    {"Kelto_EntityClass_Registry::Initialise", nullptr},     // waiting for the entity class registry
+    {"Kelto_EntityClass_Registry::Initialise", &Kelto_EntityClass_Registry::RegisterAll},
 };
 static_assert(KELTO_ARRAY_SIZE(g_axPreInitialise) == 37, "the first start-up stage has 37 steps");
 
@@ -248,7 +249,7 @@ const Kelto_Core::Step g_axShutdown[] = {
     {"Kelto_Cutscene_Track::Shutdown", nullptr},               // waiting for cutscenes
     {"Kelto_SpecialFX_RecordArray::Shutdown", nullptr},        // waiting for special effects
     {"Kelto_Entity_System::Shutdown", &Kelto_Entity_System::Shutdown},
-    {"Kelto_EntityClass_Registry::Shutdown", nullptr},         // waiting for the entity class registry
+    {"Kelto_EntityClass_Registry::Shutdown", &Kelto_EntityClass_Registry::Shutdown},
     {"Kelto_ClassifiedList_System::Shutdown", &Kelto_ClassifiedList_System::Shutdown},
     {"Kelto_Container_System::Shutdown", nullptr},             // waiting for the container system
     {"Kelto_Event_System::Shutdown", &Kelto_Event_System::Shutdown},

@@ -6,6 +6,8 @@
 #include "kelto/independent/core/kelto_memorymanager.h"
 #include "kelto/independent/debugging/kelto_assert.h"
 #include "kelto/independent/entity/kelto_entity_system.h"
+#include "kelto/independent/entity/kelto_entity_periodicclientupdatelist.h"
+#include "kelto/independent/entity/kelto_entityclass_registry.h"
 #include "kelto/independent/loadandsave/kelto_loadandsave.h"
 #include "kelto/independent/network/kelto_network.h"
 
@@ -134,10 +136,9 @@ Kelto_Entity_Server::Kelto_Entity_Server(u16 usClassification, u32 uGuid)
 Kelto_Entity_Server::~Kelto_Entity_Server()
 {
     // Waiting for the NetMsg system: Kelto_NetMsg_System::RemoveEntity (this).
-    if (!RemoveFromPeriodicClientUpdateList())
-    {
-        // Waiting for the client-update lists: the constant client-update list's RemoveEntity (GUID).
-    }
+    // Straight to the lists: the front end would report a constant entity as misplaced.
+    if (!GetPeriodicClientUpdateList()->RemoveEntry(this) && GetConstantClientUpdateList()->FindEntity(GetGuid(), false))
+        GetConstantClientUpdateList()->RemoveFromList(this);
     FreeEvents();
     SetUpdatesDisabled(true);
     GetEntityList()->RemoveFromList(this);
@@ -255,9 +256,8 @@ void Kelto_Entity_Server::Destroy()
 
 bool Kelto_Entity_Server::HasClientCreateMessage()
 {
-    // Waiting for the entity class registry: true when Kelto_EntityClass_Registry::
-    // GetClientClass (classification) has a create-from-create-message function.
-    return false;
+    const Kelto_EntityClass_Client* pxClass = Kelto_EntityClass_Registry::GetClientClass(GetClassification());
+    return pxClass && pxClass->m_pfnCreateFromCreateMsg;
 }
 
 void Kelto_Entity_Server::SendCreateMessage(u32, bool)
@@ -392,41 +392,52 @@ void Kelto_Entity_Server::OnDeactivated()
 // ---------------------------------------------------------------------------
 // Client-update list front ends
 
-void Kelto_Entity_Server::AddToPeriodicClientUpdateList(bool)
+void Kelto_Entity_Server::AddToPeriodicClientUpdateList(bool bContinuous)
 {
-    // Waiting for the client-update lists: asserts
-    // "!GetConstantClientUpdateList()->FindEntity(GetGuid())", then
-    // Kelto_PeriodicClientUpdateList::AddEntity (this, bContinuous).
+    KELTO_ASSERT(!GetConstantClientUpdateList()->FindEntity(GetGuid()), "!GetConstantClientUpdateList()->FindEntity(GetGuid())");
+    GetPeriodicClientUpdateList()->AddToList(this, bContinuous);
 }
 
 bool Kelto_Entity_Server::RemoveFromPeriodicClientUpdateList()
 {
-    // Waiting for the client-update lists: Kelto_PeriodicClientUpdateList::RemoveEntity (GetGuid()).
-    return false;
+    KELTO_ASSERT(!GetConstantClientUpdateList()->FindEntity(GetGuid()), "!GetConstantClientUpdateList()->FindEntity(GetGuid())");
+    return GetPeriodicClientUpdateList()->RemoveEntry(this);
 }
 
 void Kelto_Entity_Server::RequestClientUpdate()
 {
-    // Waiting for the client-update lists: Kelto_PeriodicClientUpdateList::RequestUpdate (GetGuid()).
+    KELTO_ASSERT(!GetConstantClientUpdateList()->FindEntity(GetGuid()), "!GetConstantClientUpdateList()->FindEntity(GetGuid())");
+    GetPeriodicClientUpdateList()->RequestUpdate(this);
 }
 
 bool Kelto_Entity_Server::IsInClientUpdateLists()
 {
-    // Waiting for the client-update lists: the periodic list's IsInList (GetGuid()) or the
-    // constant list's FindEntity (GetGuid()).
-    return false;
+    return GetPeriodicClientUpdateList()->IsInList(GetGuid()) || GetConstantClientUpdateList()->FindEntity(GetGuid());
 }
 
-s32 Kelto_Entity_Server::GetPeriodicState()
-{
-    // Waiting for the client-update lists: the periodic entry's state.
-    return -1;
-}
+s32 Kelto_Entity_Server::GetPeriodicState() { return GetPeriodicClientUpdateList()->GetState(GetGuid()); }
 
-void Kelto_Entity_Server::SetConstantClientUpdate(bool)
+void Kelto_Entity_Server::SetConstantClientUpdate(bool bConstant)
 {
-    // Waiting for the client-update lists: moves the entity between the periodic list (as a
-    // continuous entry) and the constant client-update list.
+    Kelto_Entity_PeriodicClientUpdateList* pxPeriodicList = GetPeriodicClientUpdateList();
+    Kelto_HashedList<Kelto_Entity_Server>* pxConstantList = GetConstantClientUpdateList();
+    KELTO_ASSERT(!(pxPeriodicList->IsInList(GetGuid()) && pxConstantList->FindEntity(GetGuid())),
+                 "!(pxPeriodicList->IsInList(GetGuid()) && pxConstantList->FindEntity(GetGuid()))");
+    if (bConstant)
+    {
+        if (pxConstantList->FindEntity(GetGuid(), false))
+            return;
+        pxPeriodicList->RemoveEntry(this);
+        pxConstantList->AddToList(this, false);
+    }
+    else
+    {
+        if (pxPeriodicList->IsInList(GetGuid()))
+            return;
+        if (pxConstantList->FindEntity(GetGuid(), false))
+            pxConstantList->RemoveFromList(this);
+        pxPeriodicList->AddToList(this, true);
+    }
 }
 
 // ---------------------------------------------------------------------------

@@ -7,7 +7,10 @@
 #include "kelto/independent/debugging/kelto_logfile.h"
 #include "kelto/independent/entity/kelto_entity_client.h"
 #include "kelto/independent/entity/kelto_entity_server.h"
+#include "kelto/independent/entity/kelto_entity_periodicclientupdatelist.h"
+#include "kelto/independent/entity/kelto_entityclass_registry.h"
 #include "kelto/independent/network/kelto_network.h"
+#include "kelto/independent/network/kelto_player.h"
 
 namespace
 {
@@ -111,8 +114,8 @@ void Kelto_Entity_System::Reset()
     s.uPendingCreationGuid = KELTO_GUID_UNREGISTERED;
     if (Kelto_Network::IsExternalNetworkActive())
         ResetRecentlyDestroyed();
-    // Waiting for the client-update lists: the periodic client-update list is reset.
-    // Waiting for the entity class registry: Kelto_EntityClass_Registry::ResetRecentCreateRequests().
+    GetPeriodicClientUpdateList()->Reset();
+    Kelto_EntityClass_Registry::ResetRecentCreateRequests();
     // Waiting for the entity debug rendering: the profiling statistics are cleared.
 }
 
@@ -120,7 +123,7 @@ void Kelto_Entity_System::Shutdown()
 {
     DestroyAllEntities();
     ResetRecentlyDestroyed();
-    // Waiting for the client-update lists: the periodic client-update list is reset.
+    GetPeriodicClientUpdateList()->Reset();
     s.bHaveDonePostLoadInitialise = false;
     // Waiting for the entity debug rendering: the debug-render categories are removed.
 }
@@ -159,6 +162,8 @@ void Kelto_Entity_System::PostLoadInitialiseAll()
     for (; !xIt.Done(); xIt.Next())
         xIt.GetCurrent()->PostLoadInitialise();
 }
+
+bool Kelto_Entity_System::HasDonePostCreateInitialise() { return s.bHaveDonePostLoadInitialise; }
 
 void Kelto_Entity_System::PostCreateInitialise()
 {
@@ -288,30 +293,49 @@ bool Kelto_Entity_System::DeliverToClientEntities(Kelto_Message* pxMessage)
 
 bool Kelto_Entity_System::DeliverToPlayer(Kelto_Message* pxMessage)
 {
-    // Waiting for the player registry: Kelto_Player::GetRegistry()->FindEntity (To GUID) gives
-    // the player, whose HandleMessage runs inside EnterDelivery / LeaveDelivery and the
-    // delivery answers true. Until it exists no player is found.
-    KELTO_ASSERT(false, "No player with that ID");
-    (void)pxMessage;
-    return false;
+    Kelto_Player* pxPlayer = Kelto_Player::GetRegistry()->FindEntity(pxMessage->GetToGuid(), true);
+    if (!pxPlayer)
+    {
+        KELTO_ASSERT(false, "No player with that ID");
+        return false;
+    }
+    if (!EnterDelivery(pxMessage))
+        return false;
+    pxPlayer->HandleMessage(pxMessage);
+    LeaveDelivery();
+    return true;
 }
+
+namespace
+{
+// Every player, or every one but the sender, gets the message; a refused delivery ends
+// the walk.
+bool DeliverToPlayers(Kelto_Message* pxMessage, bool bSkipSender, bool (*pfnEnter)(const Kelto_Message*),
+                      void (*pfnLeave)())
+{
+    Kelto_HashedList_It<Kelto_Player> xIt(Kelto_Player::GetRegistry(), true);
+    for (; !xIt.IsFinished(); xIt.Next())
+    {
+        Kelto_Player* pxPlayer = xIt.GetCurrent();
+        if (bSkipSender && pxPlayer->GetGuid() == pxMessage->GetFromGuid())
+            continue;
+        if (!pfnEnter(pxMessage))
+            return false;
+        pxPlayer->HandleMessage(pxMessage);
+        pfnLeave();
+    }
+    return true;
+}
+} // namespace
 
 bool Kelto_Entity_System::DeliverToOtherPlayers(Kelto_Message* pxMessage)
 {
-    // Waiting for the player registry: every player of Kelto_Player::GetRegistry() but the one
-    // whose GUID is the From GUID gets HandleMessage, each inside EnterDelivery / LeaveDelivery;
-    // a refusal ends the walk with false. Until it exists there are no players.
-    (void)pxMessage;
-    return true;
+    return DeliverToPlayers(pxMessage, true, &EnterDelivery, &LeaveDelivery);
 }
 
 bool Kelto_Entity_System::DeliverToAllPlayers(Kelto_Message* pxMessage)
 {
-    // Waiting for the player registry: every player of Kelto_Player::GetRegistry() gets
-    // HandleMessage, each inside EnterDelivery / LeaveDelivery; a refusal ends the walk with
-    // false. Until it exists there are no players.
-    (void)pxMessage;
-    return true;
+    return DeliverToPlayers(pxMessage, false, &EnterDelivery, &LeaveDelivery);
 }
 
 bool Kelto_Entity_System::IsClientMessageAccepted(const Kelto_Message* pxMessage)
@@ -333,8 +357,8 @@ bool Kelto_Entity_System::CreateClientEntityFromMessage(Kelto_Message* pxMessage
                       "client entity of type %s with Guid %d received deactivate message when it doesn't exist",
                       ClassificationName(usClassification), (int)uFrom);
 
-    // Waiting for the entity class registry: Kelto_EntityClass_Registry::HandleClientCreationMessage
-    // (pxMessage) answering true ends here with true.
+    if (Kelto_EntityClass_Registry::HandleClientCreationMessage(pxMessage))
+        return true;
 
     if (Project_IsMessageIgnorableWithoutClientEntity(pxMessage))
     {
@@ -369,9 +393,7 @@ bool Kelto_Entity_System::CreateClientEntityFromMessage(Kelto_Message* pxMessage
         return true;
     case KELTO_MSG_CLIENTUPDATE:
     case KELTO_MSG_CLIENTCREATE:
-        // Waiting for the entity class registry: its HandleClientCreationMessage (pxMessage)
-        // is asked once more and answers; until it exists no class can be created.
-        return false;
+        return Kelto_EntityClass_Registry::HandleClientCreationMessage(pxMessage);
     case KELTO_MSG_CUTSCENECONTROLLER_PROFILE_CUTSCENE:
     case KELTO_MSG_CUTSCENECONTROLLER_ACTIVATE:
         // Waiting for the engine entity classes: a client cutscene controller (classification 3)
@@ -405,8 +427,8 @@ void Kelto_Entity_System::RequestCreateMessage(u32 uGuid, u16 usClassification)
 
 bool Kelto_Entity_System::RegisterUpdateMessage(u16 usMessageID, u16 usClassification)
 {
-    // Waiting for the entity class registry: the server class's register-update-message
-    // function (Kelto_EntityClass_Registry::RegisterUpdateMessage) is asked first.
+    if (Kelto_EntityClass_Registry::RegisterUpdateMessage(usMessageID, usClassification))
+        return true;
     if (Project_RegisterUpdateMessage(usMessageID, usClassification))
         return true;
     if (usClassification == KeltoEntityClass_Container &&
@@ -563,9 +585,13 @@ void Kelto_Entity_System::Update()
 
 void Kelto_Entity_System::UpdateClients(bool bSendTick)
 {
-    // Waiting for the client-update lists: Kelto_PeriodicClientUpdateList::Update (bSendTick)
-    // and the constant client-update list's pass, sending on the send tick only.
-    (void)bSendTick;
+    if (bSendTick)
+        GetPeriodicClientUpdateList()->ProcessAll();
+    else
+        GetPeriodicClientUpdateList()->ProcessSome();
+    Kelto_HashedList_It<Kelto_Entity_Server> xIt(GetConstantClientUpdateList(), true);
+    for (; !xIt.IsFinished(); xIt.Next())
+        xIt.GetCurrent()->SendClientUpdate();
 }
 
 // ---------------------------------------------------------------------------

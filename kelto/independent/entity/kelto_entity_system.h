@@ -33,6 +33,7 @@ public:
     static void ApplyAllBlueprints();
     static void PostLoadInitialiseAll();
     static void PostCreateInitialise();
+    static bool HasDonePostCreateInitialise();
 
     static u32 GenerateGameCreatedGuid();
     static void AssignGameCreatedGuid(Kelto_Entity* pxEntity);

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "kelto/independent/entity/kelto_entityclass_registry.h"
 #include "kelto/independent/core/kelto_printf.h"
 #include "kelto/independent/debugging/kelto_assert.h"
 #include "kelto/independent/network/kelto_network.h"
@@ -488,10 +489,11 @@ bool Kelto_Network::GetEntityClassificationDesc(u16 usClassification, const char
         rszResult = g_aszClassificationNames[usClassification];
     else
         Project_GetEntityClassName(usClassification, rszResult);
-    // Waiting for the entity class registry: Kelto_EntityClass_Registry::GetClassName
-    // (usClassification, szRegistered) replaces the result with the registered class's
-    // name and makes the answer true; until it exists no class is registered.
-    return false;
+    const char* szRegistered = nullptr;
+    if (!Kelto_EntityClass_Registry::GetClassName(usClassification, szRegistered))
+        return false;
+    rszResult = szRegistered;
+    return true;
 }
 
 const char* Kelto_Network::GetEntityClassificationName(u16 usClassification)

@@ -399,6 +399,8 @@ public:
         FLAG_GUARANTEED_DELIVERY = 1,
         FLAG_FORWARDED = 2,
         FLAG_OWNS_DATA = 4,
+        // Arrived from another machine; the source machine says which.
+        FLAG_RECEIVED = 8,
     };
 
     u32 GetToGuid() const { return m_uToGuid; }
@@ -421,6 +423,15 @@ public:
     bool IsUsingGuaranteedDelivery() const { return (m_uFlags & FLAG_GUARANTEED_DELIVERY) != 0; }
     bool IsForwardedCopy() const { return (m_uFlags & FLAG_FORWARDED) != 0; }
     bool OwnsData() const { return (m_uFlags & FLAG_OWNS_DATA) != 0; }
+    // Received messages keep the machine they came from (-1 when the transport could not
+    // say), so that the server can check what a client claims.
+    bool IsReceived() const { return (m_uFlags & FLAG_RECEIVED) != 0; }
+    s32 GetSourceMachine() const { return m_iSourceMachine; }
+    void SetReceivedFrom(s32 iMachine)
+    {
+        m_uFlags |= FLAG_RECEIVED;
+        m_iSourceMachine = iMachine;
+    }
 
     // Little-endian words of the data; false (and nothing read) when the data is too short.
     bool ReadU32(u32 uOffset, u32& ruValue) const;
@@ -440,6 +451,7 @@ private:
     void* m_pData;
     u32 m_uFlags;
     f32 m_fTime;
+    s32 m_iSourceMachine;
 };
 
 #endif

@@ -13,6 +13,8 @@
 #include "kelto/independent/entity/kelto_entity_system.h"
 #include "kelto/independent/interface/kelto_commandconsole.h"
 #include "kelto/independent/network/kelto_client.h"
+#include "kelto/independent/network/kelto_message_header.h"
+#include "kelto/independent/network/kelto_msgbuff.h"
 #include "kelto/independent/network/kelto_server.h"
 #include "kelto/pc/network/kelto_platform_network_ants.h"
 
@@ -97,6 +99,8 @@ struct NetworkState
 
     Kelto_UnicodeChar acHostName[MAX_HOST_NAME + 1] = {u'h', u'o', u's', u't', 0};
     u32 auDataSizeReports[KELTO_MSG_NUM_ENGINE_MESSAGES + 1] = {};
+    u32 auPeerReports[Kelto_Network::PEER_REPORT_NUM_SITES] = {};
+    Kelto_MsgBuffManager* pxMsgBuffManager = nullptr;
 };
 
 NetworkState s;
@@ -260,6 +264,7 @@ Kelto_Message* Kelto_Network::AllocateMessage(u16 usID, u32 uDataSize, u16 usCla
     pxMessage->m_usClassification = usClassification;
     pxMessage->m_uDataSize = uDataSize;
     pxMessage->m_uFlags = 0;
+    pxMessage->m_iSourceMachine = -1;
     pxMessage->m_pData = nullptr;
     if (uDataSize != 0)
     {
@@ -379,6 +384,8 @@ bool Kelto_Network::Initialise(const Kelto_Network_InitParams& xParams)
     s.uNumberOfPlayers = xParams.uNumberOfLocalPlayers;
     for (u32& ruReports : s.auDataSizeReports)
         ruReports = 0;
+    for (u32& ruReports : s.auPeerReports)
+        ruReports = 0;
 
     if (!xParams.bServer)
     {
@@ -455,8 +462,7 @@ bool Kelto_Network::Initialise(const Kelto_Network_InitParams& xParams)
     if (s.bExternalNetworkActive)
     {
         // Waiting for the NetMsg system: Kelto_NetMsg_System::Initialise().
-        // Waiting for the packed buffers: s_pxMsgBuffManager = new Kelto_NetworkBufferManager
-        // (s_bServer ? s_uMaxNumberOfMachines : 1).
+        s.pxMsgBuffManager = KELTO_NEW Kelto_MsgBuffManager(s.bServer ? (s32)s.uMaxNumberOfMachines : 1);
         Platform_Network_Initialise();
         if (s.bServer)
         {
@@ -528,7 +534,8 @@ void Kelto_Network::DestroyEverything()
     s.pxMachines = nullptr;
     delete s.pxMachineHandles;
     s.pxMachineHandles = nullptr;
-    // Waiting for the packed buffers: delete s_pxMsgBuffManager.
+    delete s.pxMsgBuffManager;
+    s.pxMsgBuffManager = nullptr;
     delete s.pxRecycler;
     s.pxRecycler = nullptr;
     KELTO_MEM_DEALLOCATE(s.pMessageDataBuffer);
@@ -536,8 +543,7 @@ void Kelto_Network::DestroyEverything()
     s.bMessageDataBufferInUse = false;
     s.pfnServerHandler = nullptr;
     s.pfnClientHandler = nullptr;
-    // Waiting for the joining clients: the creation lists are emptied and the
-    // creation-complete callback cleared.
+    ClearCreationLists();
     s.bExternalNetworkActive = false;
     s.bInternet = false;
     s.bGameMigration = false;
@@ -592,11 +598,7 @@ void Kelto_Network::StartGame()
     s.bGameStarted = true;
     Platform_Network_StartGame();
     if (s.bServer && !s.bExternalNetworkActive)
-    {
-        // Waiting for the joining clients: every client waiting in the creation list whose
-        // player is on machine 0 gets Kelto_Network::SendCreateMessagesTo (GUID) at once, the
-        // creation-complete callback, and leaves the list.
-    }
+        ServeWaitingLocalClients();
     if (s.bGameMigration && s.pxRecycler)
     {
         for (u32 uGuid = KELTO_GUID_CLIENT_START + 1; uGuid < s.uNextGuidForNewClients; ++uGuid)
@@ -663,9 +665,7 @@ void Kelto_Network::Update()
     {
         Platform_Network_Update();
         if (s.bServer)
-        {
-            // Waiting for the joining clients: Kelto_Network::SendCreateMessages().
-        }
+            SendCreateMessages();
     }
 
     if (!s.bServer && s.pxQueueHead)
@@ -928,7 +928,7 @@ bool Kelto_Network::RemoveMachine(s32 iMachine)
             bFound = true;
             break;
         }
-        // Waiting for the joining clients: Kelto_Network::RemoveFromCreationLists (uGuid).
+        RemoveFromCreationLists(uGuid);
         KELTO_ASSERT(bFound, "failed to find player to remove");
     }
     if (s.pxRecycler)
@@ -991,7 +991,7 @@ bool Kelto_Network::RemovePlayer(u32 uPlayerGuid, u32 uReason)
     KELTO_ASSERT(iMachineNow > 0, "invalid handle for connected player's machine");
     if (iMachineNow > 0)
         Platform_Network_DisconnectMachine(iMachineNow, REMOVE_PLAYER_GRACE_SECONDS);
-    // Waiting for the joining clients: Kelto_Network::RemoveFromCreationLists (uPlayerGuid).
+    RemoveFromCreationLists(uPlayerGuid);
     return true;
 }
 
@@ -1046,6 +1046,12 @@ void Kelto_Network::SendMessage(Kelto_Message* pxMessage, bool bFreeAfterSending
     KELTO_ASSERT(pxMessage, "NULL message ptr");
     if (!pxMessage || !IsNetworkInitialised())
         return;
+    if (!AcceptsRemoteMessage(pxMessage))
+    {
+        if (bFreeAfterSending)
+            FreeMessage(pxMessage);
+        return;
+    }
 
     if (s.uRedirectGuid != KELTO_GUID_UNREGISTERED)
     {
@@ -1200,13 +1206,70 @@ void Kelto_Network::SendMessageToClient(Kelto_Message* pxMessage, u32 uPlayerGui
 
 void Kelto_Network::AddToMachineBuffers(Kelto_Message* pxMessage, s32 iMachine)
 {
-    // Waiting for the packed buffers: s_pxMsgBuffManager->AddMessage (pxMessage, iMachine)
-    // collects the message for the send tick. Until they exist it goes to the transport at
-    // once, as a message sent from another thread does.
-    if (iMachine == 0 && !s.bServer)
-        Platform_Network_SendMessageToServer(pxMessage);
-    else
-        Platform_Network_SendMessageToMachine(pxMessage, iMachine);
+    KELTO_ASSERT(s.pxMsgBuffManager, "no network buffer manager");
+    if (s.pxMsgBuffManager)
+        s.pxMsgBuffManager->AddMessage(pxMessage, iMachine);
+}
+
+Kelto_MsgBuffManager* Kelto_Network::GetMsgBuffManager() { return s.pxMsgBuffManager; }
+
+bool Kelto_Network::IsNetMsgUpdateMessage(u16 usID, u16 usClassification)
+{
+    if (usID == KELTO_MSG_NETMSGUPDATE)
+        return true;
+    // The game describes no update messages of its own.
+    (void)usClassification;
+    return false;
+}
+
+u32 Kelto_Network::CountPeerReport(PeerReportSite eSite)
+{
+    u32& ruCount = s.auPeerReports[eSite];
+    if (ruCount <= MAX_PEER_REPORTS)
+        ++ruCount;
+    return ruCount;
+}
+
+u32 Kelto_Network::GetNumPlayersOnMachine(s32 iMachine)
+{
+    if (!s.pxMachineHandles || !s.pxMachineHandles->IsActiveHandle(iMachine))
+        return 0;
+    return s.pxMachines[iMachine].m_uNumberOfPlayers;
+}
+
+u32 Kelto_Network::GetPlayerOnMachine(s32 iMachine, u32 uIndex)
+{
+    if (uIndex >= GetNumPlayersOnMachine(iMachine))
+        return KELTO_GUID_UNREGISTERED;
+    return s.pxMachines[iMachine].m_auPlayerGuids[uIndex];
+}
+
+bool Kelto_Network::AcceptsRemoteMessage(const Kelto_Message* pxMessage)
+{
+    if (!s.bServer || !pxMessage->IsReceived())
+        return true;
+    const u32 uTo = pxMessage->GetToGuid();
+    const u32 uFrom = pxMessage->GetFromGuid();
+    const u16 usID = pxMessage->GetID();
+    const s32 iMachine = pxMessage->GetSourceMachine();
+    const char* szWhy = nullptr;
+    // A client only addresses the server, a player or an entity; the other special
+    // destinations are the server's own (a remote To 1 would run its client handler).
+    if (uTo == KELTO_GUID_CLIENT || uTo == KELTO_GUID_MY_CLIENT_ENTITIES ||
+        (uTo >= KELTO_GUID_PLAYER_ONTHISMACHINE && uTo < KELTO_GUID_NUM_SPECIAL))
+        szWhy = "a destination clients do not send to";
+    else if (usID == KELTO_MSG_EXPRESSION || usID == KELTO_MSG_DESTRUCT || usID == KELTO_MSG_CHANGE_CONSOLEVAR)
+        szWhy = "a message only the server sends";
+    else if (IsPlayerGuid(uFrom) && (iMachine <= 0 || !s.pxMachineHandles->IsActiveHandle(iMachine) ||
+                                     !MachineHoldsPlayer(iMachine, uFrom)))
+        szWhy = "a player that is not on the sending machine";
+    if (!szWhy)
+        return true;
+    const u32 uCount = CountPeerReport(PEER_REPORT_SENDER);
+    if (uCount <= MAX_PEER_REPORTS)
+        KELTO_ASSERTF(false, "Dropped %s from machine %d (From %u, To %u): %s.%s", GetMsgIDName(usID), (int)iMachine,
+                      uFrom, uTo, szWhy, uCount == MAX_PEER_REPORTS ? " Further ones are not reported." : "");
+    return false;
 }
 
 void Kelto_Network::SendToServer(Kelto_Message* pxMessage)
@@ -1253,9 +1316,7 @@ void Kelto_Network::AddMessage(Kelto_Message* pxMessage)
         return;
     if (pxMessage->GetID() == KELTO_MSG_PACKEDMESSAGES)
     {
-        // Waiting for the packed buffers: Kelto_NetworkBufferManager::UnpackMessages
-        // (pxMessage) hands each packed message to AddMessage.
-        FreeMessage(pxMessage);
+        UnpackMessages(pxMessage);
         return;
     }
     QueueNode* pxNode = KELTO_NEW QueueNode;
@@ -1272,6 +1333,7 @@ void Kelto_Network::FlushMessageBuffers()
 {
     if (!s.bExternalNetworkActive)
         return;
-    // Waiting for the packed buffers: s_pxMsgBuffManager->FlushAll() ("no network buffer
-    // manager" without them).
+    KELTO_ASSERT(s.pxMsgBuffManager, "no network buffer manager");
+    if (s.pxMsgBuffManager)
+        s.pxMsgBuffManager->FlushAll();
 }

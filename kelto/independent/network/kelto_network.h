@@ -15,6 +15,10 @@
 #include "kelto/independent/core/kelto_types.h"
 #include "kelto/independent/network/kelto_message.h"
 
+struct Kelto_Message_RawHeader;
+class Kelto_MsgBuffManager;
+typedef void (*Kelto_Network_CreationCompleteCallback)(u32 uPlayerGuid);
+
 typedef void (*Kelto_Network_MessageHandler)(Kelto_Message* pxMessage);
 
 struct Kelto_Network_InitParams
@@ -125,6 +129,51 @@ public:
     static void SendToAllClientMachinesUnlessTaken(Kelto_Message* pxMessage);
     static void AddMessage(Kelto_Message* pxMessage);
     static void FlushMessageBuffers();
+    static Kelto_MsgBuffManager* GetMsgBuffManager();
+    static bool IsNetMsgUpdateMessage(u16 usID, u16 usClassification);
+
+    // A datagram's message; guaranteed when the datagram was. The data holds the size the
+    // header gives. The source machine is the sender's handle (-1 when unknown, which
+    // fails every check that needs it).
+    static void ReceiveRawMessage(const Kelto_Message_RawHeader& xHeader, const void* pData, bool bGuaranteed,
+                                  s32 iSourceMachine = -1);
+    // Hands every entry of a KELTO_MSG_PACKEDMESSAGES to AddMessage and frees it.
+    static void UnpackMessages(Kelto_Message* pxPacked);
+
+    // What a client may send: on the server a received message whose From is a player
+    // that is not on the sending machine, whose To is a destination clients never send
+    // over the wire, or which only the server itself may send is refused (reported, with
+    // repeats counted).
+    static bool AcceptsRemoteMessage(const Kelto_Message* pxMessage);
+
+    // Players of one machine (server side).
+    static u32 GetNumPlayersOnMachine(s32 iMachine);
+    static u32 GetPlayerOnMachine(s32 iMachine, u32 uIndex);
+
+    // Joining clients (server only): the create messages of every entity, a few clients
+    // at a time and only as fast as each connection drains.
+    static const u32 MAX_CLIENTS_IN_SERVICE = 4;
+    static void QueueClientForCreateMessages(u32 uPlayerGuid);
+    static void IgnoreNetMsgUpdates(u32 uPlayerGuid);
+    static void StopIgnoringNetMsgUpdates(u32 uPlayerGuid);
+    static bool WantsMessage(const Kelto_Message* pxMessage, u32 uPlayerGuid);
+    static void RemoveFromCreationLists(u32 uPlayerGuid);
+    static void SendCreateMessages();
+    static void SendCreateMessagesTo(u32 uPlayerGuid);
+    static void SetClientCreationCompleteCallback(Kelto_Network_CreationCompleteCallback pfnCallback);
+    static u32 GetNumClientsAwaitingCreateMessages();
+    static u32 GetNumClientsInService();
+
+    // Reports a peer can cause are counted per site; only the first few are written.
+    enum PeerReportSite
+    {
+        PEER_REPORT_PACKED,
+        PEER_REPORT_SENDER,
+        PEER_REPORT_NUM_SITES
+    };
+    static const u32 MAX_PEER_REPORTS = 5;
+    // The count including this one.
+    static u32 CountPeerReport(PeerReportSite eSite);
 
     // A message whose data is shorter than its handler reads is refused: the
     // first few per message ID are reported, as a peer can send them at will.
@@ -163,6 +212,9 @@ private:
     static u32 TakeRecycledGuid();
     static void AddToMachineBuffers(Kelto_Message* pxMessage, s32 iMachine);
     static void DestroyEverything();
+    static void ServeEntity(class Kelto_Entity_Server* pxEntity, u32 uPlayerGuid);
+    static void ClearCreationLists();
+    static void ServeWaitingLocalClients();
 };
 
 #endif

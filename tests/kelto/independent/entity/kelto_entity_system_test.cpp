@@ -167,6 +167,7 @@ TEST_F(NetworkFixture, MessagesForMissingClientEntities)
         pxMessage->SetFromGuid(34000);
         EXPECT_EQ(Kelto_Entity_System::DeliverToClientEntities(pxMessage), x.bDelivered);
         Kelto_Network::FreeMessage(pxMessage);
+        Kelto_Network::FlushMessageBuffers();
         EXPECT_EQ(TakeEvents(), x.asEvents);
         if (x.szReport)
             EXPECT_TRUE(xCapture.Has(x.szReport)) << xCapture.Text();

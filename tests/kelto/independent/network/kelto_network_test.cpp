@@ -72,14 +72,14 @@ TEST_F(NetworkRouting, ServerRoutesEachDestination)
         {"server", 0, 1001, {"server-handler " + sID + " to 0"}},
         {"client", 1, 0, {"client-handler " + sID + " to 1"}},
         {"my client entities", 2, 5000,
-         {"client-entity-5000 " + sID + " to 2", "machine-2 " + sID + " to 2", "machine-1 " + sID + " to 2"}},
+         {"client-entity-5000 " + sID + " to 2", "machine-1 " + sID + " to 2", "machine-2 " + sID + " to 2"}},
         {"server then all machines", 7, 0,
-         {"server-handler " + sID + " to 0", "machine-2 " + sID + " to 1", "machine-1 " + sID + " to 1",
-          "client-handler " + sID + " to 1"}},
+         {"server-handler " + sID + " to 0", "client-handler " + sID + " to 1", "machine-1 " + sID + " to 1",
+          "machine-2 " + sID + " to 1"}},
         {"all client machines", 8, 0,
-         {"machine-2 " + sID + " to 1", "machine-1 " + sID + " to 1", "client-handler " + sID + " to 1"}},
-        {"all other client machines", 9, 0, {"machine-2 " + sID + " to 1", "machine-1 " + sID + " to 1"}},
-        {"machines of other players", 10, 1001, {"machine-2 " + sID + " to 1", "client-handler " + sID + " to 1"}},
+         {"client-handler " + sID + " to 1", "machine-1 " + sID + " to 1", "machine-2 " + sID + " to 1"}},
+        {"all other client machines", 9, 0, {"machine-1 " + sID + " to 1", "machine-2 " + sID + " to 1"}},
+        {"machines of other players", 10, 1001, {"client-handler " + sID + " to 1", "machine-2 " + sID + " to 1"}},
         {"the player's machine", 11, 1002, {"machine-2 " + sID + " to 1"}},
         {"the player's machine, no such player", 11, 4242, {},
          "no machine found to send message to client machine with Guid 4242"},
@@ -128,7 +128,7 @@ TEST_F(NetworkRouting, RewardEventReachesEveryClientMachineAndNotTheGameServer)
     Send(KELTO_MSG_TRIGGER_REWARD_EVENT, 0, 1001);
     const std::string sID = std::to_string(KELTO_MSG_TRIGGER_REWARD_EVENT);
     // The local client handler ignores it: no game client handler call either.
-    EXPECT_EQ(TakeEvents(), (Strings{"machine-2 " + sID + " to 1", "machine-1 " + sID + " to 1"}));
+    EXPECT_EQ(TakeEvents(), (Strings{"machine-1 " + sID + " to 1", "machine-2 " + sID + " to 1"}));
     EXPECT_TRUE(ServerHandlerSeen().empty());
     EXPECT_EQ(Kelto_Network::GetNumMessagesAllocated(), 0u);
 }
@@ -232,9 +232,11 @@ TEST_F(NetworkFixture, RemovePlayerTellsItsMachineAndTheServerAndClosesTheConnec
     const s32 iMachine = Kelto_Network::AddMachine(1);
     Kelto_Network::AddPlayerToMachine(1001, iMachine);
     EXPECT_TRUE(Kelto_Network::RemovePlayer(1001, KELTO_NDR_SERVERKICK));
+    Kelto_Network::FlushMessageBuffers();
     const std::string sID = std::to_string(KELTO_MSG_PLAYERDISCONNECTED);
-    EXPECT_EQ(TakeEvents(), (Strings{"machine-1 " + sID + " to 1", "server-handler " + sID + " to 0",
-                                     "disconnect-machine 1 after 5.000000"}));
+    // The machine's copy leaves with the buffers, after the connection was marked to close.
+    EXPECT_EQ(TakeEvents(), (Strings{"server-handler " + sID + " to 0", "disconnect-machine 1 after 5.000000",
+                                     "machine-1 " + sID + " to 1"}));
     ASSERT_EQ(ServerHandlerSeen().size(), 1u);
     EXPECT_EQ(ServerHandlerSeen()[0].auWords, (std::vector<u32>{1001, KELTO_NDR_SERVERKICK}));
     EXPECT_TRUE(ServerHandlerSeen()[0].bGuaranteed);

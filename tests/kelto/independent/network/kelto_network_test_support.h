@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -95,9 +96,28 @@ public:
     s64 m_iNow = 1000000000;
 };
 
+// One message as it left through the platform: its header fields and data bytes.
+struct SentMessage
+{
+    s32 iMachine;
+    u16 usID;
+    u16 usClassification;
+    u32 uTo;
+    u32 uFrom;
+    bool bGuaranteed;
+    std::vector<u8> aucData;
+};
+
 class PlatformDouble : public Kelto_PlatformNetworkHooks
 {
 public:
+    void Record(Kelto_Message* pxMessage, s32 iMachine)
+    {
+        const u8* pucData = static_cast<const u8*>(pxMessage->GetConstData());
+        m_axSent.push_back({iMachine, pxMessage->GetID(), pxMessage->GetEntityClassification(), pxMessage->GetToGuid(),
+                            pxMessage->GetFromGuid(), pxMessage->IsUsingGuaranteedDelivery(),
+                            pucData ? std::vector<u8>(pucData, pucData + pxMessage->GetDataSize()) : std::vector<u8>()});
+    }
     void Initialise() override { Events().push_back("platform-initialise"); }
     void Shutdown() override { Events().push_back("platform-shutdown"); }
     void Update() override {}
@@ -110,9 +130,14 @@ public:
         Events().push_back(std::string("platform-connect ") + (szAddress ? szAddress : ""));
     }
     void DisconnectFromServer() override {}
-    void SendMessageToServer(Kelto_Message* pxMessage) override { Events().push_back(Describe("to-server", pxMessage)); }
+    void SendMessageToServer(Kelto_Message* pxMessage) override
+    {
+        Record(pxMessage, 0);
+        Events().push_back(Describe("to-server", pxMessage));
+    }
     void SendMessageToMachine(Kelto_Message* pxMessage, s32 iMachine) override
     {
+        Record(pxMessage, iMachine);
         Events().push_back(Describe(("machine-" + std::to_string(iMachine)).c_str(), pxMessage));
     }
     void SendMessageToAllClients(Kelto_Message* pxMessage) override { Events().push_back(Describe("all-clients", pxMessage)); }
@@ -122,7 +147,17 @@ public:
     bool HandleServerMessage(Kelto_Message*) override { return false; }
     f32 GetLatencyToServer() override { return 0.0f; }
     s32 GetMachineLatency(u32) override { return 0; }
-    bool IsMachineReadyForCreation(u32) override { return true; }
+    // A connection takes this many more create messages (negative: no limit).
+    bool IsMachineReadyForCreation(u32 uPlayerGuid) override
+    {
+        auto it = m_xBacklogRoom.find(uPlayerGuid);
+        if (it == m_xBacklogRoom.end() || it->second < 0)
+            return true;
+        if (it->second == 0)
+            return false;
+        --it->second;
+        return true;
+    }
     void GetBandwidth(f32& rfSent, f32& rfReceived) override { rfSent = rfReceived = 0.0f; }
     void GetMaxBandwidth(f32& rfSent, f32& rfReceived) override { rfSent = rfReceived = 0.0f; }
     f32 GetPacketLoss() override { return 0.0f; }
@@ -134,6 +169,8 @@ public:
     }
 
     bool m_bStartServerSucceeds = true;
+    std::vector<SentMessage> m_axSent;
+    std::map<u32, int> m_xBacklogRoom;
 };
 
 // Logs what reaches it; a handler action can be set per test.
@@ -213,6 +250,8 @@ inline void Send(u16 usID, u32 uTo, u32 uFrom)
     pxMessage->SetToGuid(uTo);
     pxMessage->SetFromGuid(uFrom);
     Kelto_Network::SendMessage(pxMessage, true, false);
+    // What leaves the machine goes on the send tick; the tests look at it at once.
+    Kelto_Network::FlushMessageBuffers();
 }
 
 // A message with the given data words, sent and freed.
@@ -225,6 +264,7 @@ inline void SendWords(u16 usID, u32 uTo, u32 uFrom, const std::vector<u32>& auWo
     pxMessage->SetToGuid(uTo);
     pxMessage->SetFromGuid(uFrom);
     Kelto_Network::SendMessage(pxMessage, true, false);
+    Kelto_Network::FlushMessageBuffers();
 }
 
 // The network, the entity lists and the timers around each test, with the

@@ -1,0 +1,336 @@
+#include "kelto/independent/entity/kelto_entityclass_registry.h"
+
+#include <cstring>
+
+#include "kelto/independent/core/kelto_memorymanager.h"
+#include "kelto/independent/core/kelto_timers.h"
+#include "kelto/independent/debugging/kelto_assert.h"
+#include "kelto/independent/debugging/kelto_logfile.h"
+#include "kelto/independent/entity/kelto_entity_client.h"
+#include "kelto/independent/entity/kelto_entity_server.h"
+#include "kelto/independent/entity/kelto_entity_system.h"
+#include "kelto/independent/network/kelto_network.h"
+
+namespace
+{
+struct RegistryState
+{
+    Kelto_EntityClass_Server** ppxServer = nullptr;
+    Kelto_EntityClass_Client** ppxClient = nullptr;
+    u32 uSize = 0;
+    bool bReporting = true;
+    Kelto_EntityClass_RecentGuids axRecent[2] = {};
+    u32 uCurrentRecent = 0;
+};
+
+RegistryState s;
+
+template <class T> T** GrowArray(T** ppxOld, u32 uOldSize, u32 uNewSize)
+{
+    T** ppxNew = static_cast<T**>(KELTO_ALLOCATE(sizeof(T*) * uNewSize));
+    std::memset(ppxNew, 0, sizeof(T*) * uNewSize);
+    if (ppxOld)
+    {
+        std::memcpy(ppxNew, ppxOld, sizeof(T*) * uOldSize);
+        KELTO_DEALLOCATE(ppxOld);
+    }
+    return ppxNew;
+}
+
+bool ListHolds(const Kelto_EntityClass_RecentGuids& xList, u32 uGuid)
+{
+    for (u32 u = 0; u < xList.m_uNumGuids; ++u)
+        if (xList.m_auGuids[u] == uGuid)
+            return true;
+    return false;
+}
+} // namespace
+
+u32 Kelto_EntityClass_Registry::GetIndex(u16 usClassification)
+{
+    // Game class 0x8000 sits directly after the engine's 0 to 97.
+    return (usClassification & 0x8000) ? (u32)usClassification - 0x7F9Eu : (u32)usClassification;
+}
+
+u32 Kelto_EntityClass_Registry::GetArraySize() { return s.uSize; }
+
+void Kelto_EntityClass_Registry::Grow(u32 uIndex)
+{
+    const u32 uNewSize = uIndex + GROWTH;
+    s.ppxServer = GrowArray(s.ppxServer, s.uSize, uNewSize);
+    s.ppxClient = GrowArray(s.ppxClient, s.uSize, uNewSize);
+    s.uSize = uNewSize;
+}
+
+void Kelto_EntityClass_Registry::RegisterAll()
+{
+    if (s.uSize < INITIAL_SIZE)
+    {
+        s.ppxServer = GrowArray(s.ppxServer, s.uSize, INITIAL_SIZE);
+        s.ppxClient = GrowArray(s.ppxClient, s.uSize, INITIAL_SIZE);
+        s.uSize = INITIAL_SIZE;
+    }
+    RegisterEngineClasses();
+}
+
+void Kelto_EntityClass_Registry::RegisterEngineClasses()
+{
+    // The game's list first: its registrations win.
+    Project_RegisterClasses();
+    // The engine's attempts at IDs the game took are expected, not news.
+    s.bReporting = false;
+    // Waiting for the trigger and world systems: the server classes 1 TimeTrigger,
+    // 6 FlowGraphBlock, 11 SplitterBlock, 13 CountedTrigger, 14 SoundController,
+    // 28 FMVTrigger, 35 LookAtTrigger, 36 ClockTrigger, 38 LogicTrigger, 42 TimelineTrigger,
+    // 52 ProxyTrigger, 70 DebugWaypointTrigger, 77 WaypointBlockerVolume, 84 DynamicMusicTrigger,
+    // 87 EffectVolume, 96 ProxyVolume and 97 ActionTrigger.
+    // Waiting for the physical objects: the server class 2 PhysicalObject (the game's wins).
+    // Waiting for the engine entity classes: the server classes 3 CutsceneController,
+    // 9 ObjectiveMarker (the game's wins), 15 AnimPreviewObject, 33 PFX_Effect, 34 Template,
+    // 43 EnvTextureAnimControl, 65 Affector, 66 Affector_Wind, 68 Teleporter, 71 DynamicLight
+    // (with its register-update-message function), 72 ForceField_Conveyor,
+    // 73 AttractorController, 74 ConsoleVar, 75 LightShaft,
+    // 76 StreamingBackgroundSoundController, 79 Objective (with its register-update-message
+    // function), 85 DialogueController, 93 DialogueGraph, 94 OneBodyPhysicsConstraint and
+    // 95 TwoBodyPhysicsConstraint.
+    // Waiting for the location nodes: the server classes 41 StartPoint, 53 Node,
+    // 54 OrientedNode, 56 CoverpointNode, 57 GuardZone, 59 Spline, 63 LiftNode, 64 LiftSpline,
+    // 69 TeleportDestination, 80 GS2Node, 81 GS2Spline, 82 GS2Attractor, 89 SpawnController
+    // and 90 SpawnPoint (the game's win for both).
+    // Waiting for the container system: the server class 83 Container.
+    // Waiting for the renderable entity: the server classes 86 FMVController and
+    // 88 FMVSpeaker.
+    // Waiting for the trigger and world systems: the client classes 14 SoundController (from
+    // a chunk), 35 LookAtTrigger, 70 DebugWaypointTrigger and 87 EffectVolume (from a create
+    // message) and 78 VolumeTrigger (the game's wins).
+    // Waiting for the engine entity classes: the client classes 9 ObjectiveMarker (the
+    // game's wins), 33 PFX_Effect, 71 DynamicLight, 75 LightShaft and 79 Objective (from a
+    // create message), 15 AnimPreviewObject and 74 ConsoleVar (from a chunk).
+    // Waiting for the location nodes: the client class 41 StartPoint (from a chunk).
+    // Waiting for the client-side containers: the client class 83 Container (from a create
+    // message).
+    // Waiting for the renderable entity: the client classes 86 FMVController and
+    // 88 FMVSpeaker (from a chunk).
+    s.bReporting = true;
+}
+
+namespace
+{
+// Stores a copy of the record in its slot unless the slot is taken.
+template <class T> bool Store(T** ppxArray, u32 uIndex, const T& xRecord, const char* szKind, bool bReporting)
+{
+    if (ppxArray[uIndex])
+    {
+        if (bReporting)
+            Kelto_DebugPrintf("%s entity class '%s' (#%d) already registered with registry, ignoring.\n", szKind,
+                              xRecord.m_szName ? xRecord.m_szName : "", (int)xRecord.m_uClassID);
+        return false;
+    }
+    T* pxRecord = KELTO_NEW T(xRecord);
+    ppxArray[uIndex] = pxRecord;
+    return pxRecord != nullptr;
+}
+} // namespace
+
+bool Kelto_EntityClass_Registry::RegisterServerClass(u32 uClassID, const char* szName,
+                                                     Kelto_EntityClass_CreateServerFn pfnCreate,
+                                                     Kelto_EntityClass_RegisterUpdateMessageFn pfnRegisterUpdateMessage)
+{
+    const u32 uIndex = GetIndex((u16)uClassID);
+    if (uIndex >= s.uSize)
+        Grow(uIndex);
+    return Store(s.ppxServer, uIndex, Kelto_EntityClass_Server{uClassID, szName, pfnCreate, pfnRegisterUpdateMessage},
+                 "Server", s.bReporting);
+}
+
+bool Kelto_EntityClass_Registry::RegisterClientClass(u32 uClassID, const char* szName,
+                                                     Kelto_EntityClass_CreateFromMessageFn pfnCreateFromUpdateMsg,
+                                                     Kelto_EntityClass_CreateFromMessageFn pfnCreateFromCreateMsg,
+                                                     Kelto_EntityClass_CreateFromChunkFn pfnCreateFromChunk)
+{
+    const u32 uIndex = GetIndex((u16)uClassID);
+    if (uIndex >= s.uSize)
+        Grow(uIndex);
+    return Store(s.ppxClient, uIndex,
+                 Kelto_EntityClass_Client{uClassID, szName, pfnCreateFromUpdateMsg, pfnCreateFromCreateMsg,
+                                          pfnCreateFromChunk},
+                 "Client", s.bReporting);
+}
+
+const Kelto_EntityClass_Server* Kelto_EntityClass_Registry::GetServerClass(u16 usClassification)
+{
+    const u32 uIndex = GetIndex(usClassification);
+    return uIndex < s.uSize ? s.ppxServer[uIndex] : nullptr;
+}
+
+const Kelto_EntityClass_Client* Kelto_EntityClass_Registry::GetClientClass(u16 usClassification)
+{
+    const u32 uIndex = GetIndex(usClassification);
+    return uIndex < s.uSize ? s.ppxClient[uIndex] : nullptr;
+}
+
+bool Kelto_EntityClass_Registry::GetClassName(u16 usClassification, const char*& rszName)
+{
+    const Kelto_EntityClass_Server* pxServer = GetServerClass(usClassification);
+    if (pxServer && pxServer->m_szName)
+    {
+        rszName = pxServer->m_szName;
+        return true;
+    }
+    const Kelto_EntityClass_Client* pxClient = GetClientClass(usClassification);
+    if (pxClient && pxClient->m_szName)
+    {
+        rszName = pxClient->m_szName;
+        return true;
+    }
+    return false;
+}
+
+Kelto_Entity_Server* Kelto_EntityClass_Registry::CreateServerEntity(u16 usClassification, u32 uGuid)
+{
+    const Kelto_EntityClass_Server* pxClass = GetServerClass(usClassification);
+    if (!pxClass)
+        return nullptr;
+    if (!pxClass->m_pfnCreateServer)
+    {
+        KELTO_ASSERTF(false, "No creation server function set for entity class '%s' (%d).",
+                      pxClass->m_szName ? pxClass->m_szName : "", (int)pxClass->m_uClassID);
+        return nullptr;
+    }
+    return pxClass->m_pfnCreateServer(uGuid);
+}
+
+Kelto_Entity_Server* Kelto_EntityClass_Registry::CreateServerEntityFromChunk(u16 usClassification, u32 uGuid,
+                                                                            Kelto_Chunk_Stream& xStream)
+{
+    Kelto_Entity_Server* pxEntity = CreateServerEntity(usClassification, uGuid);
+    if (pxEntity)
+        pxEntity->ReadFromChunkStream(xStream);
+    return pxEntity;
+}
+
+Kelto_Entity_Client* Kelto_EntityClass_Registry::CreateClientEntityFromChunk(u16 usClassification, u32 uGuid,
+                                                                            Kelto_Chunk_Stream& xStream)
+{
+    const Kelto_EntityClass_Client* pxClass = GetClientClass(usClassification);
+    if (!pxClass || !pxClass->m_pfnCreateFromChunk)
+        return nullptr;
+    return pxClass->m_pfnCreateFromChunk(uGuid, xStream);
+}
+
+bool Kelto_EntityClass_Registry::HandleClientCreationMessage(Kelto_Message* pxMessage)
+{
+    const Kelto_EntityClass_Client* pxClass = GetClientClass(pxMessage->GetEntityClassification());
+    if (!pxClass)
+        return false;
+    Kelto_Entity_Client* pxEntity = nullptr;
+    switch (pxMessage->GetID())
+    {
+    case KELTO_MSG_CLIENTUPDATE:
+        if (pxClass->m_pfnCreateFromUpdateMsg)
+            pxEntity = pxClass->m_pfnCreateFromUpdateMsg(pxMessage);
+        if (!pxEntity)
+        {
+            if (!pxClass->m_pfnCreateFromCreateMsg)
+                return false;
+            RequestCreateMessageOnce(pxMessage);
+            return true;
+        }
+        break;
+    case KELTO_MSG_CLIENTCREATE:
+        if (!pxClass->m_pfnCreateFromCreateMsg)
+        {
+            KELTO_ASSERTF(false,
+                          "No create-from-create-message function set for entity class '%s' (%d). Couldn't handle "
+                          "creation message.",
+                          pxClass->m_szName ? pxClass->m_szName : "", (int)pxClass->m_uClassID);
+            return false;
+        }
+        pxEntity = pxClass->m_pfnCreateFromCreateMsg(pxMessage);
+        if (!pxEntity)
+            return false;
+        break;
+    default:
+        return false;
+    }
+    if (Kelto_Entity_System::HasDonePostCreateInitialise())
+        if (Kelto_Entity_Client* pxFound = Kelto_Entity_System::FindClientEntity(pxEntity->GetGuid(), false))
+            pxFound->PostCreateInitialise();
+    return true;
+}
+
+bool Kelto_EntityClass_Registry::RegisterUpdateMessage(u16 usMessageID, u16 usClassification)
+{
+    const Kelto_EntityClass_Server* pxClass = GetServerClass(usClassification);
+    if (!pxClass || !pxClass->m_pfnRegisterUpdateMessage)
+        return false;
+    return pxClass->m_pfnRegisterUpdateMessage(usMessageID, usClassification);
+}
+
+bool Kelto_EntityClass_Registry::RequestCreateMessageOnce(const Kelto_Message* pxMessage)
+{
+    const u32 uGuid = pxMessage->GetFromGuid();
+    const u32 uNow = Kelto_Timers::GetMSecsSinceStart();
+    Kelto_EntityClass_RecentGuids* pxCurrent = &s.axRecent[s.uCurrentRecent];
+    if (uNow >= pxCurrent->m_uExpiryTime)
+    {
+        // A list that would itself have expired by now, had requests kept coming, no
+        // longer holds anything back: a GUID waits 1 to 2 seconds, never longer.
+        if (uNow >= pxCurrent->m_uExpiryTime + RECENT_REQUEST_MSECS)
+            pxCurrent->m_uNumGuids = 0;
+        s.uCurrentRecent ^= 1;
+        pxCurrent = &s.axRecent[s.uCurrentRecent];
+        pxCurrent->m_uNumGuids = 0;
+        pxCurrent->m_uExpiryTime = uNow + RECENT_REQUEST_MSECS;
+    }
+    if (ListHolds(s.axRecent[0], uGuid) || ListHolds(s.axRecent[1], uGuid))
+        return false;
+    if (pxCurrent->m_uNumGuids < uKELTO_MAX_RECENT_GUIDS)
+        pxCurrent->m_auGuids[pxCurrent->m_uNumGuids++] = uGuid;
+    else
+        KELTO_ASSERT(false, "recent guid list size too small");
+
+    Kelto_Message* pxRequest =
+        Kelto_Network::AllocateMessage(KELTO_MSG_CLIENT_REQUESTCREATEMSG, 0, pxMessage->GetEntityClassification());
+    if (!pxRequest)
+        return false;
+    pxRequest->SetToGuid(uGuid);
+    pxRequest->SetFromGuid(Kelto_Network::GetInitialClientGuid());
+    Kelto_Network::SendMessage(pxRequest, true, true);
+    return true;
+}
+
+void Kelto_EntityClass_Registry::ResetRecentCreateRequests()
+{
+    const u32 uNow = Kelto_Timers::GetMSecsSinceStart();
+    s.uCurrentRecent = 0;
+    for (Kelto_EntityClass_RecentGuids& rxList : s.axRecent)
+    {
+        rxList.m_uNumGuids = 0;
+        rxList.m_uExpiryTime = uNow + RECENT_REQUEST_MSECS;
+    }
+}
+
+void Kelto_EntityClass_Registry::UnregisterAll()
+{
+    for (u32 u = 0; u < s.uSize; ++u)
+    {
+        delete s.ppxServer[u];
+        s.ppxServer[u] = nullptr;
+        delete s.ppxClient[u];
+        s.ppxClient[u] = nullptr;
+    }
+    ResetRecentCreateRequests();
+}
+
+void Kelto_EntityClass_Registry::Shutdown()
+{
+    UnregisterAll();
+    if (s.ppxServer)
+        KELTO_DEALLOCATE(s.ppxServer);
+    if (s.ppxClient)
+        KELTO_DEALLOCATE(s.ppxClient);
+    s.ppxServer = nullptr;
+    s.ppxClient = nullptr;
+    s.uSize = 0;
+}

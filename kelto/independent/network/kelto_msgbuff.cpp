@@ -1,0 +1,288 @@
+#include "kelto/independent/network/kelto_msgbuff.h"
+
+#include <cstring>
+
+#include "kelto/independent/core/kelto_core.h"
+#include "kelto/independent/core/kelto_memorymanager.h"
+#include "kelto/independent/debugging/kelto_assert.h"
+#include "kelto/independent/network/kelto_message.h"
+#include "kelto/independent/network/kelto_message_header.h"
+#include "kelto/independent/network/kelto_network.h"
+#include "kelto/pc/network/kelto_platform_network_ants.h"
+
+namespace
+{
+const u32 RAW_HEADER_SIZE = Kelto_Message_RawHeader::SIZE;
+void ReportBadPackedMessage(const Kelto_Message* pxPacked, u32 uOffset, const char* szWhat)
+{
+    const u32 uCount = Kelto_Network::CountPeerReport(Kelto_Network::PEER_REPORT_PACKED);
+    if (uCount > Kelto_Network::MAX_PEER_REPORTS)
+        return;
+    KELTO_ASSERTF(false, "Packed message from machine %d (%u bytes): %s at byte %u; the rest is dropped.%s",
+                  (int)pxPacked->GetSourceMachine(), pxPacked->GetDataSize(), szWhat, uOffset,
+                  uCount == Kelto_Network::MAX_PEER_REPORTS ? " Further ones are not reported." : "");
+}
+} // namespace
+
+// ---------------------------------------------------------------------------
+// One buffer
+
+void Kelto_MsgBuff::Initialise(s32 iMachine, bool bGuaranteed)
+{
+    m_iMachine = iMachine;
+    m_bGuaranteed = bGuaranteed;
+    m_uPosition = 0;
+    m_uMsgCount = 0;
+}
+
+bool Kelto_MsgBuff::PassesPlayerFilter(const Kelto_Message* pxMessage) const
+{
+    const u32 uNumPlayers = Kelto_Network::GetNumPlayersOnMachine(m_iMachine);
+    KELTO_ASSERT(uNumPlayers != 0, "no players on machine");
+    for (u32 u = 0; u < uNumPlayers; ++u)
+        if (Kelto_Network::WantsMessage(pxMessage, Kelto_Network::GetPlayerOnMachine(m_iMachine, u)))
+            return Kelto_Network::Project_ShouldSendToMachine(pxMessage, m_iMachine);
+    return false;
+}
+
+void Kelto_MsgBuff::AddMessage(Kelto_Message* pxMessage)
+{
+    if (m_iMachine >= 1 && !PassesPlayerFilter(pxMessage))
+        return;
+    if (!Kelto_Core::IsMainThread() || pxMessage->GetDataSize() + RAW_HEADER_SIZE > KELTO_NETWORK_MESSAGE_BUFFER_SIZE)
+    {
+        SendMessage(pxMessage);
+        return;
+    }
+    u32 uWritten = Kelto_Message_PackedHeader::Pack(m_aucData + m_uPosition,
+                                                    KELTO_NETWORK_MESSAGE_BUFFER_SIZE - m_uPosition, *pxMessage);
+    if (uWritten == 0)
+    {
+        // A buffer whose contents could not leave keeps them; the new message then goes
+        // alone rather than over them.
+        if (!Flush())
+        {
+            SendMessage(pxMessage);
+            return;
+        }
+        uWritten = Kelto_Message_PackedHeader::Pack(m_aucData, KELTO_NETWORK_MESSAGE_BUFFER_SIZE, *pxMessage);
+        if (uWritten == 0)
+        {
+            KELTO_ASSERT(false, "message packing failed");
+            SendMessage(pxMessage);
+            return;
+        }
+    }
+
+    // The entry must read back as it was written.
+    Kelto_Message_RawHeader xHeader;
+    u32 uCompressed = 0;
+    u32 uWireSize = 0;
+    const u32 uHeaderBytes = Kelto_Message_PackedHeader::Unpack(m_aucData + m_uPosition, uWritten, m_bGuaranteed,
+                                                               xHeader, uCompressed, uWireSize);
+    Kelto_Message_RawHeader xExpected = Kelto_Message_RawHeader::FromMessage(*pxMessage);
+    xExpected.SetGuaranteed(m_bGuaranteed);
+    KELTO_ASSERT(uHeaderBytes != 0 && xHeader == xExpected, "msg header didn't unpack");
+    if (uCompressed == 0 && uHeaderBytes != 0 && pxMessage->GetDataSize() != 0)
+        KELTO_ASSERT(std::memcmp(m_aucData + m_uPosition + uHeaderBytes, pxMessage->GetConstData(),
+                                 pxMessage->GetDataSize()) == 0,
+                     "msg data wasn't unpacked");
+
+    m_uPosition += uWritten;
+    ++m_uMsgCount;
+    KELTO_ASSERT(m_uPosition <= KELTO_NETWORK_MESSAGE_BUFFER_SIZE, "sanity check");
+}
+
+bool Kelto_MsgBuff::Flush()
+{
+    KELTO_ASSERT(m_uPosition <= KELTO_NETWORK_MESSAGE_BUFFER_SIZE, "sanity check");
+    KELTO_ASSERT(!m_uPosition == !m_uMsgCount, "!m_uPosition == !m_uMsgCount");
+    if (m_uPosition == 0)
+        return true;
+
+    Kelto_Message* pxMessage = nullptr;
+    if (m_uMsgCount == 1)
+    {
+        // A lone message leaves as itself, with its raw header.
+        Kelto_Message_RawHeader xHeader;
+        u32 uCompressed = 0;
+        u32 uWireSize = 0;
+        const u32 uHeaderBytes = Kelto_Message_PackedHeader::Unpack(m_aucData, m_uPosition, m_bGuaranteed, xHeader,
+                                                                   uCompressed, uWireSize);
+        const u32 uSize = uCompressed ? uCompressed : xHeader.GetDataSize();
+        pxMessage = Kelto_Network::AllocateMessage(xHeader.m_usID, uSize, xHeader.m_usClassification,
+                                                   uSize ? m_aucData + uHeaderBytes : nullptr);
+        if (pxMessage)
+        {
+            pxMessage->SetToGuid(xHeader.m_uToGuid);
+            pxMessage->SetFromGuid(xHeader.m_uFromGuid);
+            pxMessage->SetTime(xHeader.m_fTime);
+        }
+    }
+    else
+    {
+        pxMessage = Kelto_Network::AllocateMessage(KELTO_MSG_PACKEDMESSAGES, m_uPosition, 0, m_aucData);
+        if (pxMessage)
+        {
+            pxMessage->SetToGuid(KELTO_GUID_UNREGISTERED);
+            pxMessage->SetFromGuid(Kelto_Network::IsServer() ? KELTO_GUID_SERVER : KELTO_GUID_CLIENT);
+        }
+    }
+
+    if (!pxMessage)
+    {
+        if (m_bGuaranteed)
+        {
+            // Guaranteed messages must not vanish: they wait for the next flush.
+            KELTO_ASSERTF(false, "No message free to flush %u guaranteed messages to machine %d; kept for the next flush.",
+                          m_uMsgCount, (int)m_iMachine);
+            return false;
+        }
+        KELTO_ASSERTF(false, "No message free to flush %u messages to machine %d; they are lost.", m_uMsgCount,
+                      (int)m_iMachine);
+    }
+    else
+    {
+        pxMessage->SetGuaranteedDelivery(m_bGuaranteed);
+        SendMessage(pxMessage);
+        Kelto_Network::FreeMessage(pxMessage);
+    }
+    m_uPosition = 0;
+    m_uMsgCount = 0;
+    return true;
+}
+
+void Kelto_MsgBuff::SendMessage(Kelto_Message* pxMessage)
+{
+    // Waiting for the message log: Kelto_Network's sent-message log writes the raw header
+    // with the destination machine when it is on.
+    if (m_iMachine >= 1)
+        Platform_Network_SendMessageToMachine(pxMessage, m_iMachine);
+    else
+        Platform_Network_SendMessageToServer(pxMessage);
+}
+
+// ---------------------------------------------------------------------------
+// Manager
+
+Kelto_MsgBuffManager::Kelto_MsgBuffManager(s32 iNumMachines)
+    : m_iNumMachines(iNumMachines > 0 ? iNumMachines : 1), m_pxUnguaranteed(nullptr), m_pxGuaranteed(nullptr)
+{
+    m_pxUnguaranteed = KELTO_NEW Kelto_MsgBuff[m_iNumMachines];
+    m_pxGuaranteed = KELTO_NEW Kelto_MsgBuff[m_iNumMachines];
+    for (s32 i = 0; i < m_iNumMachines; ++i)
+    {
+        m_pxUnguaranteed[i].Initialise(i, false);
+        m_pxGuaranteed[i].Initialise(i, true);
+    }
+}
+
+Kelto_MsgBuffManager::~Kelto_MsgBuffManager()
+{
+    delete[] m_pxUnguaranteed;
+    delete[] m_pxGuaranteed;
+}
+
+Kelto_MsgBuff* Kelto_MsgBuffManager::GetBuffer(s32 iMachine, bool bGuaranteed)
+{
+    if (iMachine < 0 || iMachine >= m_iNumMachines)
+        return nullptr;
+    return bGuaranteed ? &m_pxGuaranteed[iMachine] : &m_pxUnguaranteed[iMachine];
+}
+
+void Kelto_MsgBuffManager::AddMessage(Kelto_Message* pxMessage, s32 iMachine)
+{
+    Kelto_MsgBuff* pxBuffer = GetBuffer(iMachine, pxMessage->IsUsingGuaranteedDelivery());
+    if (!pxBuffer)
+    {
+        // Refused after the report: an unknown handle indexes nothing.
+        KELTO_ASSERT(false, "invalid destination");
+        return;
+    }
+    pxBuffer->AddMessage(pxMessage);
+}
+
+void Kelto_MsgBuffManager::FlushAll()
+{
+    for (s32 i = 0; i < m_iNumMachines; ++i)
+    {
+        m_pxUnguaranteed[i].Flush();
+        m_pxGuaranteed[i].Flush();
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Receiving
+
+void Kelto_Network::ReceiveRawMessage(const Kelto_Message_RawHeader& xHeader, const void* pData, bool bGuaranteed,
+                                      s32 iSourceMachine)
+{
+    // Waiting for the message log: with received messages logged, the header and the data.
+    const u32 uSize = xHeader.GetDataSize();
+    if (uSize != 0 && !pData)
+        return;
+    Kelto_Message* pxMessage = AllocateMessage(xHeader.m_usID, uSize, xHeader.m_usClassification);
+    if (!pxMessage)
+        return;
+    // The datagram decides, not the header's own bit.
+    pxMessage->SetGuaranteedDelivery(bGuaranteed);
+    pxMessage->SetFromGuid(xHeader.m_uFromGuid);
+    pxMessage->SetToGuid(xHeader.m_uToGuid);
+    pxMessage->SetTime(xHeader.m_fTime);
+    pxMessage->SetReceivedFrom(iSourceMachine);
+    if (uSize != 0)
+        std::memcpy(pxMessage->GetData(), pData, uSize);
+    AddMessage(pxMessage);
+}
+
+void Kelto_Network::UnpackMessages(Kelto_Message* pxPacked)
+{
+    const u32 uSize = pxPacked->GetDataSize();
+    const u8* pucData = static_cast<const u8*>(pxPacked->GetConstData());
+    KELTO_ASSERT(uSize != 0 && pucData, "no data in packed message!");
+    const bool bGuaranteed = pxPacked->IsUsingGuaranteedDelivery();
+    u32 uOffset = 0;
+    while (pucData && uOffset < uSize)
+    {
+        // Every header and body is checked against the bytes that are left: a peer
+        // writes these sizes.
+        Kelto_Message_RawHeader xHeader;
+        u32 uCompressed = 0;
+        u32 uWireSize = 0;
+        const u32 uHeaderBytes = Kelto_Message_PackedHeader::Unpack(pucData + uOffset, uSize - uOffset, bGuaranteed,
+                                                                   xHeader, uCompressed, uWireSize);
+        if (uHeaderBytes == 0)
+        {
+            ReportBadPackedMessage(pxPacked, uOffset, "a header runs past the end");
+            break;
+        }
+        uOffset += uHeaderBytes;
+        if (uWireSize > uSize - uOffset)
+        {
+            ReportBadPackedMessage(pxPacked, uOffset, "an entry's data runs past the end");
+            break;
+        }
+        const bool bCompressedEntry = uWireSize != xHeader.GetDataSize();
+        if (!bCompressedEntry)
+        {
+            Kelto_Message* pxMessage =
+                AllocateMessage(xHeader.m_usID, xHeader.GetDataSize(), xHeader.m_usClassification);
+            if (pxMessage)
+            {
+                pxMessage->SetGuaranteedDelivery(bGuaranteed);
+                pxMessage->SetToGuid(xHeader.m_uToGuid);
+                pxMessage->SetFromGuid(xHeader.m_uFromGuid);
+                pxMessage->SetTime(xHeader.m_fTime);
+                if (pxPacked->IsReceived())
+                    pxMessage->SetReceivedFrom(pxPacked->GetSourceMachine());
+                if (xHeader.GetDataSize() != 0)
+                    std::memcpy(pxMessage->GetData(), pucData + uOffset, xHeader.GetDataSize());
+                AddMessage(pxMessage);
+            }
+        }
+        // Waiting for the NetMsg system: a NetMsg-compressed entry is decompressed into the
+        // message's data by Kelto_NetMsg_System; until it exists such entries are skipped.
+        uOffset += uWireSize;
+    }
+    FreeMessage(pxPacked);
+}

@@ -1,0 +1,11 @@
+// The game's entity class registration list. It runs before the engine's, so
+// the game's classes take their IDs first.
+
+#include "kelto/independent/entity/kelto_entityclass_registry.h"
+
+void Kelto_EntityClass_Registry::Project_RegisterClasses()
+{
+    // Waiting for the game entity classes: the server classes 89 SpawnController,
+    // 90 SpawnPoint, 7, 2 PhysicalObject, 21, 78, 32, 92, 9 ObjectiveMarker and 51, then the
+    // client classes 7, 92, 21, 9, 51 and 78 VolumeTrigger.
+}
