@@ -18,7 +18,7 @@ namespace
 
 bool s_bServerMode = false;
 bool s_bClientInitialised = false;
-// The first update always runs, whatever frame the count starts at.
+// The first update after entering or leaving a mode always runs, whatever the frame.
 bool s_bUpdatedOnce = false;
 u32 s_uLastUpdateFrame = 0;
 bool s_bOverlayActive = false;
@@ -79,6 +79,7 @@ Kelto_PC_SteamworksCallback<Kelto_PC_SteamShutdownNotice> Kelto_PC_Steamworks::s
 void Kelto_PC_Steamworks::Initialise(s32)
 {
     s_bServerMode = true;
+    s_bUpdatedOnce = false;
     // Waiting for the Steam game server: Kelto_PC_SteamworksServer::RegisterCallbacks().
 }
 
@@ -90,6 +91,7 @@ bool Kelto_PC_Steamworks::InitialiseClient()
         return false;
     }
     s_bClientInitialised = true;
+    s_bUpdatedOnce = false;
     s_xLobbyDataUpdate.Register(false);
     s_xLobbyInvite.Register(false);
     s_xGameLobbyJoinRequested.Register(false);
@@ -127,6 +129,8 @@ void Kelto_PC_Steamworks::Update()
 
 void Kelto_PC_Steamworks::Shutdown()
 {
+    // A mode entered later in the same frame is pumped in that frame.
+    s_bUpdatedOnce = false;
     if (s_bServerMode)
     {
         // Waiting for the Steam game server: Kelto_PC_SteamworksServer::Shutdown().
@@ -244,7 +248,8 @@ void Kelto_PC_Steamworks::OnSteamShutdown(Kelto_PC_SteamShutdownNotice* pxNotice
     Project_BeforePlatformForcedExit();
     Kelto_MemoryManagement_SetLeakReport(false);
     Kelto_Assert_IgnoreAll(true);
-    // The engine shutdown does not run, so the buffered log lines are written out here.
+    // The engine shutdown does not run: close the log files and write out the console's
+    // buffered output here, or the last lines before the exit are lost.
     Kelto_LogFile_CloseAll();
     std::fflush(nullptr);
     _exit(-1);
