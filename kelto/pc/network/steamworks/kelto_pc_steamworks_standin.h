@@ -67,7 +67,7 @@ public:
         s32 m_iCallback;
         Kelto_PC_SteamAPICall m_xAPICall; // 0 for a plain callback
         bool m_bIOFailure;
-        u8 m_aucData[256];
+        alignas(8) u8 m_aucData[256];
         u32 m_uSize;
     };
     u32 TakeNotices(u64 uSteamID, Notice* pxOut, u32 uMax);
