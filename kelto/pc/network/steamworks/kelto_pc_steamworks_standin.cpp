@@ -338,6 +338,11 @@ struct Kelto_PC_SteamStandIn::Universe
         return it == m_xUsers.end() ? nullptr : it->second.get();
     }
     User* Local() { return m_bClientBound ? Find(m_uLocalUser) : nullptr; }
+    template <class View>
+    static View* ViewOf(User* pxUser, View User::*pxMember)
+    {
+        return pxUser ? &(pxUser->*pxMember) : nullptr;
+    }
 
     static Notice MakeNotice(s32 iCallback, const void* pvData, u32 uSize, Kelto_PC_SteamAPICall xAPICall)
     {
@@ -1024,38 +1029,32 @@ void Kelto_PC_SteamStandIn::SetAppID(u32 uAppID)
 
 Kelto_PC_SteamUserAPI* Kelto_PC_SteamStandIn::UserOf(u64 uSteamID)
 {
-    Universe::User* px = m_pxUniverse->Find(uSteamID);
-    return px ? &px->m_xUser : nullptr;
+    return m_pxUniverse->ViewOf(m_pxUniverse->Find(uSteamID), &Universe::User::m_xUser);
 }
 
 Kelto_PC_SteamFriendsAPI* Kelto_PC_SteamStandIn::FriendsOf(u64 uSteamID)
 {
-    Universe::User* px = m_pxUniverse->Find(uSteamID);
-    return px ? &px->m_xFriendsView : nullptr;
+    return m_pxUniverse->ViewOf(m_pxUniverse->Find(uSteamID), &Universe::User::m_xFriendsView);
 }
 
 Kelto_PC_SteamNetworkingAPI* Kelto_PC_SteamStandIn::NetworkingOf(u64 uSteamID)
 {
-    Universe::User* px = m_pxUniverse->Find(uSteamID);
-    return px ? &px->m_xNet : nullptr;
+    return m_pxUniverse->ViewOf(m_pxUniverse->Find(uSteamID), &Universe::User::m_xNet);
 }
 
 Kelto_PC_SteamMatchmakingAPI* Kelto_PC_SteamStandIn::MatchmakingOf(u64 uSteamID)
 {
-    Universe::User* px = m_pxUniverse->Find(uSteamID);
-    return px ? &px->m_xMatch : nullptr;
+    return m_pxUniverse->ViewOf(m_pxUniverse->Find(uSteamID), &Universe::User::m_xMatch);
 }
 
 Kelto_PC_SteamUserStatsAPI* Kelto_PC_SteamStandIn::UserStatsOf(u64 uSteamID)
 {
-    Universe::User* px = m_pxUniverse->Find(uSteamID);
-    return px ? &px->m_xStats : nullptr;
+    return m_pxUniverse->ViewOf(m_pxUniverse->Find(uSteamID), &Universe::User::m_xStats);
 }
 
 Kelto_PC_SteamRemoteStorageAPI* Kelto_PC_SteamStandIn::RemoteStorageOf(u64 uSteamID)
 {
-    Universe::User* px = m_pxUniverse->Find(uSteamID);
-    return px ? &px->m_xStorage : nullptr;
+    return m_pxUniverse->ViewOf(m_pxUniverse->Find(uSteamID), &Universe::User::m_xStorage);
 }
 
 u32 Kelto_PC_SteamStandIn::TakeNotices(u64 uSteamID, Notice* pxOut, u32 uMax)
@@ -1246,14 +1245,12 @@ Kelto_PC_SteamMasterServerUpdaterAPI* Kelto_PC_SteamStandIn::SteamMasterServerUp
 
 Kelto_PC_SteamUserAPI* Kelto_PC_SteamStandIn::SteamUser()
 {
-    Universe::User* px = m_pxUniverse->Local();
-    return px ? &px->m_xUser : nullptr;
+    return m_pxUniverse->ViewOf(m_pxUniverse->Local(), &Universe::User::m_xUser);
 }
 
 Kelto_PC_SteamFriendsAPI* Kelto_PC_SteamStandIn::SteamFriends()
 {
-    Universe::User* px = m_pxUniverse->Local();
-    return px ? &px->m_xFriendsView : nullptr;
+    return m_pxUniverse->ViewOf(m_pxUniverse->Local(), &Universe::User::m_xFriendsView);
 }
 
 Kelto_PC_SteamUtilsAPI* Kelto_PC_SteamStandIn::SteamUtils()
@@ -1263,20 +1260,17 @@ Kelto_PC_SteamUtilsAPI* Kelto_PC_SteamStandIn::SteamUtils()
 
 Kelto_PC_SteamUserStatsAPI* Kelto_PC_SteamStandIn::SteamUserStats()
 {
-    Universe::User* px = m_pxUniverse->Local();
-    return px ? &px->m_xStats : nullptr;
+    return m_pxUniverse->ViewOf(m_pxUniverse->Local(), &Universe::User::m_xStats);
 }
 
 Kelto_PC_SteamNetworkingAPI* Kelto_PC_SteamStandIn::SteamNetworking()
 {
-    Universe::User* px = m_pxUniverse->Local();
-    return px ? &px->m_xNet : nullptr;
+    return m_pxUniverse->ViewOf(m_pxUniverse->Local(), &Universe::User::m_xNet);
 }
 
 Kelto_PC_SteamMatchmakingAPI* Kelto_PC_SteamStandIn::SteamMatchmaking()
 {
-    Universe::User* px = m_pxUniverse->Local();
-    return px ? &px->m_xMatch : nullptr;
+    return m_pxUniverse->ViewOf(m_pxUniverse->Local(), &Universe::User::m_xMatch);
 }
 
 Kelto_PC_SteamMatchmakingServersAPI* Kelto_PC_SteamStandIn::SteamMatchmakingServers()
@@ -1286,8 +1280,7 @@ Kelto_PC_SteamMatchmakingServersAPI* Kelto_PC_SteamStandIn::SteamMatchmakingServ
 
 Kelto_PC_SteamRemoteStorageAPI* Kelto_PC_SteamStandIn::SteamRemoteStorage()
 {
-    Universe::User* px = m_pxUniverse->Local();
-    return px ? &px->m_xStorage : nullptr;
+    return m_pxUniverse->ViewOf(m_pxUniverse->Local(), &Universe::User::m_xStorage);
 }
 
 // --- the library the process uses ------------------------------------------------
