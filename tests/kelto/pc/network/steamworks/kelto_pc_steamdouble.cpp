@@ -47,8 +47,7 @@ struct Kelto_PC_SteamDouble::Views
         Kelto_PC_SteamDouble* d;
         Kelto_PC_SteamMasterServerUpdaterAPI* in = nullptr;
         void SetActive(bool b) override { d->Log("SetActive", b), in->SetActive(b); }
-        void SetBasicServerData(u16 v, bool bDed, const char* r, const char* p, u16 m, bool bPw,
-                                const char* g) override
+        void SetBasicServerData(u16 v, bool bDed, const char* r, const char* p, u16 m, bool bPw, const char* g) override
         {
             d->Log("SetBasicServerData", v, bDed, r, p, m, bPw, g), in->SetBasicServerData(v, bDed, r, p, m, bPw, g);
         }
@@ -116,7 +115,10 @@ struct Kelto_PC_SteamDouble::Views
             return d->Log("BeginAuthSession", iSize, u), in->BeginAuthSession(pv, iSize, u);
         }
         void EndAuthSession(u64 u) override { d->Log("EndAuthSession", u), in->EndAuthSession(u); }
-        void CancelAuthTicket(Kelto_PC_SteamAuthTicket x) override { d->Log("CancelAuthTicket", x), in->CancelAuthTicket(x); }
+        void CancelAuthTicket(Kelto_PC_SteamAuthTicket x) override
+        {
+            d->Log("CancelAuthTicket", x), in->CancelAuthTicket(x);
+        }
     } m_xUser;
 
     struct Friends : Kelto_PC_SteamFriendsAPI
@@ -128,12 +130,18 @@ struct Kelto_PC_SteamDouble::Views
         {
             return d->Log("GetFriendPersonaName", u), in->GetFriendPersonaName(u);
         }
-        s32 GetFriendRelationship(u64 u) override { return d->Log("GetFriendRelationship", u), in->GetFriendRelationship(u); }
+        s32 GetFriendRelationship(u64 u) override
+        {
+            return d->Log("GetFriendRelationship", u), in->GetFriendRelationship(u);
+        }
         void SetInGameVoiceSpeaking(u64 u, bool b) override
         {
             d->Log("SetInGameVoiceSpeaking", u, b), in->SetInGameVoiceSpeaking(u, b);
         }
-        void ActivateGameOverlay(const char* sz) override { d->Log("ActivateGameOverlay", sz), in->ActivateGameOverlay(sz); }
+        void ActivateGameOverlay(const char* sz) override
+        {
+            d->Log("ActivateGameOverlay", sz), in->ActivateGameOverlay(sz);
+        }
         void ActivateGameOverlayToUser(const char* sz, u64 u) override
         {
             d->Log("ActivateGameOverlayToUser", sz, u), in->ActivateGameOverlayToUser(sz, u);
@@ -216,8 +224,14 @@ struct Kelto_PC_SteamDouble::Views
         Kelto_PC_SteamAPICall RequestLobbyList() override { return d->Log("RequestLobbyList"), in->RequestLobbyList(); }
         u64 GetLobbyByIndex(s32 i) override { return d->Log("GetLobbyByIndex", i), in->GetLobbyByIndex(i); }
         bool RequestLobbyData(u64 u) override { return d->Log("RequestLobbyData", u), in->RequestLobbyData(u); }
-        const char* GetLobbyData(u64 u, const char* k) override { return d->Log("GetLobbyData", u, k), in->GetLobbyData(u, k); }
-        Kelto_PC_SteamAPICall CreateLobby(s32 t, s32 m) override { return d->Log("CreateLobby", t, m), in->CreateLobby(t, m); }
+        const char* GetLobbyData(u64 u, const char* k) override
+        {
+            return d->Log("GetLobbyData", u, k), in->GetLobbyData(u, k);
+        }
+        Kelto_PC_SteamAPICall CreateLobby(s32 t, s32 m) override
+        {
+            return d->Log("CreateLobby", t, m), in->CreateLobby(t, m);
+        }
         Kelto_PC_SteamAPICall JoinLobby(u64 u) override { return d->Log("JoinLobby", u), in->JoinLobby(u); }
         void LeaveLobby(u64 u) override { d->Log("LeaveLobby", u), in->LeaveLobby(u); }
         s32 GetNumLobbyMembers(u64 u) override { return d->Log("GetNumLobbyMembers", u), in->GetNumLobbyMembers(u); }
@@ -238,7 +252,10 @@ struct Kelto_PC_SteamDouble::Views
             return d->Log("SetLobbyMemberLimit", u, m), in->SetLobbyMemberLimit(u, m);
         }
         s32 GetLobbyMemberLimit(u64 u) override { return d->Log("GetLobbyMemberLimit", u), in->GetLobbyMemberLimit(u); }
-        bool SetLobbyJoinable(u64 u, bool b) override { return d->Log("SetLobbyJoinable", u, b), in->SetLobbyJoinable(u, b); }
+        bool SetLobbyJoinable(u64 u, bool b) override
+        {
+            return d->Log("SetLobbyJoinable", u, b), in->SetLobbyJoinable(u, b);
+        }
         u64 GetLobbyOwner(u64 u) override { return d->Log("GetLobbyOwner", u), in->GetLobbyOwner(u); }
         bool SetLobbyOwner(u64 u, u64 o) override { return d->Log("SetLobbyOwner", u, o), in->SetLobbyOwner(u, o); }
     } m_xMatchmaking;
@@ -260,15 +277,24 @@ struct Kelto_PC_SteamDouble::Views
         {
             return d->Log("GetServerDetails", r, i), in->GetServerDetails(r, i);
         }
-        void ReleaseRequest(Kelto_PC_SteamServerListRequest r) override { d->Log("ReleaseRequest", r), in->ReleaseRequest(r); }
+        void ReleaseRequest(Kelto_PC_SteamServerListRequest r) override
+        {
+            d->Log("ReleaseRequest", r), in->ReleaseRequest(r);
+        }
     } m_xServers;
 
     struct RemoteStorage : Kelto_PC_SteamRemoteStorageAPI
     {
         Kelto_PC_SteamDouble* d;
         Kelto_PC_SteamRemoteStorageAPI* in = nullptr;
-        bool FileWrite(const char* f, const void* pv, s32 i) override { return d->Log("FileWrite", f, i), in->FileWrite(f, pv, i); }
-        s32 FileRead(const char* f, void* pv, s32 i) override { return d->Log("FileRead", f, i), in->FileRead(f, pv, i); }
+        bool FileWrite(const char* f, const void* pv, s32 i) override
+        {
+            return d->Log("FileWrite", f, i), in->FileWrite(f, pv, i);
+        }
+        s32 FileRead(const char* f, void* pv, s32 i) override
+        {
+            return d->Log("FileRead", f, i), in->FileRead(f, pv, i);
+        }
         bool FileExists(const char* f) override { return d->Log("FileExists", f), in->FileExists(f); }
         s32 GetFileSize(const char* f) override { return d->Log("GetFileSize", f), in->GetFileSize(f); }
     } m_xRemoteStorage;
@@ -386,8 +412,8 @@ void Kelto_PC_SteamDouble::GameServer_Shutdown()
 
 Kelto_PC_SteamGameServerAPI* Kelto_PC_SteamDouble::SteamGameServer()
 {
-    return Accessor("SteamGameServer", m_rxStandIn.SteamGameServer(), (Kelto_PC_SteamGameServerAPI&)m_pxViews->m_xGameServer,
-                    m_pxViews->m_xGameServer.in);
+    return Accessor("SteamGameServer", m_rxStandIn.SteamGameServer(),
+                    (Kelto_PC_SteamGameServerAPI&)m_pxViews->m_xGameServer, m_pxViews->m_xGameServer.in);
 }
 
 Kelto_PC_SteamGameServerUtilsAPI* Kelto_PC_SteamDouble::SteamGameServerUtils()
@@ -422,8 +448,8 @@ Kelto_PC_SteamUtilsAPI* Kelto_PC_SteamDouble::SteamUtils()
 
 Kelto_PC_SteamUserStatsAPI* Kelto_PC_SteamDouble::SteamUserStats()
 {
-    return Accessor("SteamUserStats", m_rxStandIn.SteamUserStats(), (Kelto_PC_SteamUserStatsAPI&)m_pxViews->m_xUserStats,
-                    m_pxViews->m_xUserStats.in);
+    return Accessor("SteamUserStats", m_rxStandIn.SteamUserStats(),
+                    (Kelto_PC_SteamUserStatsAPI&)m_pxViews->m_xUserStats, m_pxViews->m_xUserStats.in);
 }
 
 Kelto_PC_SteamNetworkingAPI* Kelto_PC_SteamDouble::SteamNetworking()

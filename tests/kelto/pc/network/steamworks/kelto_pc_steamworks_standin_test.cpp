@@ -16,8 +16,7 @@ void OnDeny(Kelto_PC_SteamClientDeny* px)
     s_axDenied.push_back(*px);
 }
 
-template <class T>
-T NoticeAs(const Kelto_PC_SteamStandIn::Notice& rx)
+template <class T> T NoticeAs(const Kelto_PC_SteamStandIn::Notice& rx)
 {
     T x{};
     EXPECT_EQ(rx.m_iCallback, T::kiCallbackID);
@@ -170,7 +169,8 @@ TEST_F(SteamStandInTest, LobbiesKeepOwnerMembersDataLimitAndJoinable)
     };
     const Join axJoins[] = {
         {"full", [](Kelto_PC_SteamMatchmakingAPI*, u64) {}, Kelto_PC_SteamStandIn::ENTER_FULL},
-        {"closed", [](Kelto_PC_SteamMatchmakingAPI* px, u64 u) { px->SetLobbyMemberLimit(u, 3), px->SetLobbyJoinable(u, false); },
+        {"closed",
+         [](Kelto_PC_SteamMatchmakingAPI* px, u64 u) { px->SetLobbyMemberLimit(u, 3), px->SetLobbyJoinable(u, false); },
          Kelto_PC_SteamStandIn::ENTER_NOT_ALLOWED},
         {"open", [](Kelto_PC_SteamMatchmakingAPI* px, u64 u) { px->SetLobbyJoinable(u, true); },
          Kelto_PC_SteamStandIn::ENTER_SUCCESS},
@@ -264,9 +264,11 @@ TEST_F(SteamStandInTest, DoubleScriptsWhatTheStandInNeverDoes)
     xDouble.m_xScript.m_aucVoice = {9, 8, 7};
     u8 aucVoice[1024];
     u32 uVoice = 0;
-    EXPECT_EQ(xDouble.SteamUser()->GetVoice(true, aucVoice, sizeof(aucVoice), &uVoice, false, nullptr, 0, nullptr, 0), 0);
+    EXPECT_EQ(xDouble.SteamUser()->GetVoice(true, aucVoice, sizeof(aucVoice), &uVoice, false, nullptr, 0, nullptr, 0),
+              0);
     EXPECT_EQ(uVoice, 3u);
-    EXPECT_NE(xDouble.SteamUser()->GetVoice(true, aucVoice, sizeof(aucVoice), &uVoice, false, nullptr, 0, nullptr, 0), 0);
+    EXPECT_NE(xDouble.SteamUser()->GetVoice(true, aucVoice, sizeof(aucVoice), &uVoice, false, nullptr, 0, nullptr, 0),
+              0);
     EXPECT_EQ(uVoice, 0u);
 
     xDeny.Unregister();
