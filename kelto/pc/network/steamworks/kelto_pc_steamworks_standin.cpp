@@ -172,7 +172,7 @@ struct Kelto_PC_SteamStandIn::Universe
         std::set<u64> m_xFriends;
         std::map<std::string, std::vector<u8>> m_xFiles;
         std::deque<Notice> m_xNotices;
-        std::deque<Packet> m_xInbox[2]; // channel 0, and every other channel
+        std::deque<Packet> m_xInbox;    // channel 0, oldest first
         std::set<u64> m_xSessions;      // peers whose packets are read
         std::set<u64> m_xAsked;         // strangers already announced with 1202
         std::set<Kelto_PC_SteamAuthTicket> m_xTickets;
@@ -384,17 +384,14 @@ struct Kelto_PC_SteamStandIn::Universe
             if (xNotice.m_xAPICall != 0)
             {
                 const bool bIOFailure = m_xIOFailures.erase(xNotice.m_xAPICall) != 0 || xNotice.m_bIOFailure;
-                for (const Registration& rx : m_axRegistrations)
-                    if (rx.m_xAPICall == xNotice.m_xAPICall)
-                    {
-                        Kelto_PC_SteamCallbackBase* pxTarget = rx.m_pxCallback;
-                        // A call result is answered once.
-                        std::erase_if(m_axRegistrations, [&](const Registration& r) {
-                            return r.m_xAPICall == xNotice.m_xAPICall && r.m_pxCallback == pxTarget;
-                        });
-                        pxTarget->Run(xNotice.m_aucData, bIOFailure, xNotice.m_xAPICall);
-                        break;
-                    }
+                auto it = std::find_if(m_axRegistrations.begin(), m_axRegistrations.end(),
+                                       [&](const Registration& r) { return r.m_xAPICall == xNotice.m_xAPICall; });
+                if (it == m_axRegistrations.end())
+                    continue;
+                // A call result is answered once: unbind before the handler runs.
+                Kelto_PC_SteamCallbackBase* pxTarget = it->m_pxCallback;
+                m_axRegistrations.erase(it);
+                pxTarget->Run(xNotice.m_aucData, bIOFailure, xNotice.m_xAPICall);
                 continue;
             }
             // Handlers may register or unregister while they run.
@@ -583,14 +580,15 @@ bool Kelto_PC_SteamStandIn::Universe::NetworkingView::SendP2PPacket(u64 uTo, con
                                                                     s32 iChannel)
 {
     User* pxTo = m_pxU->Find(uTo);
-    if (!pxTo || pxTo == m_pxMe || (uSize > 0 && !pvData) || iChannel < 0)
+    // Channel 0 is the only one this layer uses.
+    if (!pxTo || pxTo == m_pxMe || (uSize > 0 && !pvData) || iChannel != 0)
         return false;
     // Sending opens the session from this side.
     m_pxMe->m_xSessions.insert(uTo);
     Packet xPacket;
     xPacket.m_uFrom = m_pxMe->m_uID;
     xPacket.m_aucData.assign((const u8*)pvData, (const u8*)pvData + uSize);
-    pxTo->m_xInbox[iChannel == 0 ? 0 : 1].push_back(std::move(xPacket));
+    pxTo->m_xInbox.push_back(std::move(xPacket));
     if (!pxTo->m_xSessions.count(m_pxMe->m_uID) && pxTo->m_xAsked.insert(m_pxMe->m_uID).second)
         m_pxU->Notify(pxTo, Kelto_PC_SteamP2PSessionRequest{m_pxMe->m_uID});
     return true;
@@ -599,10 +597,10 @@ bool Kelto_PC_SteamStandIn::Universe::NetworkingView::SendP2PPacket(u64 uTo, con
 const Kelto_PC_SteamStandIn::Universe::Packet*
 Kelto_PC_SteamStandIn::Universe::NetworkingView::FirstReadable(s32 iChannel, std::size_t* puIndex)
 {
-    // Packets of a peer wait until a session with it is open; channel 0 is the only one used.
+    // Packets of a peer wait until a session with it is open.
     if (iChannel != 0)
         return nullptr;
-    std::deque<Packet>& rxInbox = m_pxMe->m_xInbox[0];
+    std::deque<Packet>& rxInbox = m_pxMe->m_xInbox;
     for (std::size_t i = 0; i < rxInbox.size(); ++i)
         if (m_pxMe->m_xSessions.count(rxInbox[i].m_uFrom))
         {
@@ -636,7 +634,7 @@ bool Kelto_PC_SteamStandIn::Universe::NetworkingView::ReadP2PPacket(void* pvDest
         *puSize = uCopy;
     if (puFrom)
         *puFrom = pxPacket->m_uFrom;
-    m_pxMe->m_xInbox[0].erase(m_pxMe->m_xInbox[0].begin() + (std::ptrdiff_t)uIndex);
+    m_pxMe->m_xInbox.erase(m_pxMe->m_xInbox.begin() + (std::ptrdiff_t)uIndex);
     return true;
 }
 
@@ -653,8 +651,7 @@ bool Kelto_PC_SteamStandIn::Universe::NetworkingView::CloseP2PSessionWithUser(u6
 {
     const bool bHad = m_pxMe->m_xSessions.erase(uRemote) != 0;
     m_pxMe->m_xAsked.erase(uRemote);
-    for (std::deque<Packet>& rxInbox : m_pxMe->m_xInbox)
-        std::erase_if(rxInbox, [uRemote](const Packet& rx) { return rx.m_uFrom == uRemote; });
+    std::erase_if(m_pxMe->m_xInbox, [uRemote](const Packet& rx) { return rx.m_uFrom == uRemote; });
     return bHad;
 }
 

@@ -191,6 +191,7 @@ TEST_P(SteamworksContractTest, PeerPacketsArriveInOrderBetweenTwoUsers)
     Library().RunCallbacks();
     EXPECT_TRUE(s_auRequests.empty());
     EXPECT_FALSE(pxMine->SendP2PPacket(0x0110000199999999ull, &uSize, 1, 0, 0)); // nobody
+    EXPECT_FALSE(pxMine->SendP2PPacket(m_uOther, &uSize, 1, 0, 1));              // channel 0 only
 }
 
 INSTANTIATE_TEST_SUITE_P(StandInAndDouble, SteamworksContractTest, ::testing::Values(false, true),
