@@ -174,7 +174,7 @@ bool Kelto_CommandLine::Initialise(const char* szCommandLine, ErrorFunction pfEr
                 Log("Did not expect a switched parameter after %s", SwitchName(szToken).szName);
             else
             {
-                // Waiting for the game-platform layer: Kelto_PC_Steamworks::HandleCommandLineSwitch(switch, value).
+                // Waiting for the Steamworks configuration: Kelto_PC_Steamworks::HandleCommandLineSwitch(switch, value).
                 delete[] ms_pszTokens[i + 1];
                 ms_pszTokens[i + 1] = nullptr;
                 ++i;

@@ -11,6 +11,7 @@
 #include "kelto/pc-cli/core/kelto_platform_bots.h"
 #include "kelto/pc/core/kelto_platform_multithread.h"
 #include "kelto/pc/core/kelto_platformmaths.h"
+#include "kelto/pc/network/steamworks/kelto_pc_steamworks.h"
 
 namespace
 {
@@ -33,7 +34,7 @@ void Kelto_Platform_PreInitialise()
     Platform_PreInitialiseBeginHook();
     Kelto_Random::Seed((int)((u32)getpid() ^ (u32)std::time(nullptr)));
     Kelto_CPUProfile::Initialise();
-    // Waiting for the game-platform layer: Kelto_PC_Steamworks::Initialise in server mode.
+    Kelto_PC_Steamworks::Initialise(0);
     Platform_PreInitialiseEndHook();
     Kelto_Platform_RegisterBotCommands();
 }
@@ -52,7 +53,7 @@ void Kelto_Platform_Shutdown()
     // Bot clients are copies of this program and end with it.
     Kelto_Platform_EndBots();
     Kelto_CPUProfile::Shutdown();
-    // Waiting for the game-platform layer: Kelto_PC_Steamworks::Shutdown().
+    Kelto_PC_Steamworks::Shutdown();
 }
 
 void Kelto_Platform_RecordMainThread(void*, void*, const char*, int, u32, u32)

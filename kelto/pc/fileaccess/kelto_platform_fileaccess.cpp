@@ -77,9 +77,9 @@ bool ResolvePath(const char* szPath, char* pcBuffer)
 {
     if (!szPath)
         return false;
-    // Waiting for the game-platform layer: while it is initialised (client or server mode) the
-    // path first goes through its downloadable-content path mapping
-    // (Kelto_PC_Steamworks::MapDLCPath), which may give "DLC/%d/%s".
+    // Waiting for the Steam content lists: while the game-platform layer is initialised (client or
+    // server mode) the path first goes through the downloadable-content path mapping
+    // (Kelto_PC_SteamworksDLC::RedirectPath), which may give "DLC/%d/%s".
     return Kelto_FileAccess::Platform_ResolvePath(szPath, pcBuffer, PLATFORM_PATH_LENGTH);
 }
 
@@ -627,8 +627,8 @@ void Kelto_FileAccess::Platform_FindFiles(const char* szDirectory, const char* s
                 Platform_CollectSubdirectories(acSearch, &xDirectories);
         }
     }
-    // Waiting for the game-platform layer: while it is initialised, one further pass for each
-    // downloadable-content pack it knows (Kelto_PC_Steamworks), searching "DLC/%d/" with the
+    // Waiting for the Steam content lists: while the game-platform layer is initialised, one further
+    // pass for each downloadable-content pack it knows (Kelto_PC_SteamworksDLC::GetContentID), searching "DLC/%d/" with the
     // pack's number in front of the pattern path, recursively when asked.
 
     char acResolved[PLATFORM_PATH_LENGTH];

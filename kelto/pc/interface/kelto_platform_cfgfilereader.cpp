@@ -10,6 +10,7 @@
 #include "kelto/independent/core/kelto_stringutil.h"
 #include "kelto/independent/debugging/kelto_assert.h"
 #include "kelto/independent/fileaccess/kelto_fileaccess.h"
+#include "kelto/pc/network/steamworks/kelto_pc_steamworks.h"
 
 namespace
 {
@@ -220,26 +221,34 @@ void Kelto_Platform_CfgFileReader::Close()
 // Downloadable content reaches the platform service only while it runs.
 void Platform_DLC_Initialise()
 {
-    // Waiting for the game-platform layer: when Kelto_PC_Steamworks::IsInitialised(),
-    // Kelto_PC_SteamworksDLC::RegisterInstalledCallback().
+    if (Kelto_PC_Steamworks::IsInitialised())
+    {
+        // Waiting for the Steam content lists: Kelto_PC_SteamworksDLC::RegisterInstalledCallback().
+    }
 }
 
 void Platform_DLC_Shutdown()
 {
-    // Waiting for the game-platform layer: when Kelto_PC_Steamworks::IsInitialised(),
-    // Kelto_PC_SteamworksDLC::UnregisterInstalledCallback().
+    if (Kelto_PC_Steamworks::IsInitialised())
+    {
+        // Waiting for the Steam content lists: Kelto_PC_SteamworksDLC::UnregisterInstalledCallback().
+    }
 }
 
 void Platform_DLC_LoadFileLists()
 {
-    // Waiting for the game-platform layer: when Kelto_PC_Steamworks::IsInitialised(),
-    // Kelto_PC_SteamworksDLC::LoadFileLists().
+    if (Kelto_PC_Steamworks::IsInitialised())
+    {
+        // Waiting for the Steam content lists: Kelto_PC_SteamworksDLC::LoadFileLists().
+    }
 }
 
 void Platform_DLC_OpenStore()
 {
-    // Waiting for the game-platform layer: when Kelto_PC_Steamworks::IsInitialised(),
-    // Kelto_PC_Steamworks::ActivateOverlay(4).
+    if (Kelto_PC_Steamworks::IsInitialised())
+    {
+        // Waiting for the Steamworks searches: Kelto_PC_Steamworks::ActivateOverlay(4).
+    }
 }
 
 void Platform_DLC_Reset()

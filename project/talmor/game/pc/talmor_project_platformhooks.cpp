@@ -1,0 +1,5 @@
+#include "project/talmor/game/pc/talmor_project_platformhooks.h"
+
+void Project_BeforePlatformForcedExit()
+{
+}
