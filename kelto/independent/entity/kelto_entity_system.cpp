@@ -1,4 +1,5 @@
 #include "kelto/independent/entity/kelto_entity_system.h"
+#include "kelto/independent/debugging/kelto_cpuprofile.h"
 
 #include "kelto/independent/core/kelto_hashedlist.h"
 #include "kelto/independent/core/kelto_memorymanager.h"
@@ -558,7 +559,7 @@ void Kelto_Entity_System::ResetRecentlyDestroyed()
 
 void Kelto_Entity_System::Update()
 {
-    // Waiting for the CPU profiler: Kelto_CPUProfile::StartTimer (1) ("Entity Updates").
+    Kelto_CPUProfile_Scope xProfile(KELTO_CPU_PROFILE__ENTITY_UPDATES, "Entity Updates");
     // Waiting for the static messages: Kelto_StaticMessage_System::Update() sends the delayed
     // static messages that are due, before any entity updates.
     // Waiting for the entity debug rendering: with profiling statistics active, the entities
@@ -580,7 +581,6 @@ void Kelto_Entity_System::Update()
     if (Kelto_Network::IsExternalNetworkActive())
         StepRecentlyDestroyed();
     // Waiting for the engine entity classes: the per-frame update of every client dynamic light.
-    // Waiting for the CPU profiler: Kelto_CPUProfile::StopTimer (1).
 }
 
 void Kelto_Entity_System::UpdateClients(bool bSendTick)

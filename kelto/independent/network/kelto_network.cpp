@@ -1,4 +1,5 @@
 #include "kelto/independent/network/kelto_network.h"
+#include "kelto/independent/debugging/kelto_cpuprofile.h"
 
 #include <cstring>
 
@@ -656,7 +657,7 @@ void Kelto_Network::Update()
 {
     if (!IsNetworkInitialised())
         return;
-    // Waiting for the CPU profiler: Kelto_CPUProfile::StartTimer (40) ("Network Messages").
+    Kelto_CPUProfile_Scope xProfile(KELTO_CPU_PROFILE__NETWORK_MESSAGES, "Network Messages");
     s.fSendTickAccumulator += Kelto_Timers::GetFrameTime();
     if (s.fSendTickAccumulator >= SEND_TICK_INTERVAL)
         s.bSendTickDue = true;
@@ -707,14 +708,13 @@ void Kelto_Network::Update()
 
     if (s.uNumberOfPlayers > s.uPeakNumberOfPlayers)
         s.uPeakNumberOfPlayers = s.uNumberOfPlayers;
-    // Waiting for the CPU profiler: Kelto_CPUProfile::StopTimer (40).
 }
 
 void Kelto_Network::EndOfFrameUpdate()
 {
     if (!IsNetworkInitialised())
         return;
-    // Waiting for the CPU profiler: Kelto_CPUProfile::StartTimer (40) ("Network Messages").
+    Kelto_CPUProfile_Scope xProfile(KELTO_CPU_PROFILE__NETWORK_MESSAGES, "Network Messages");
     if (s.bSendTickDue)
     {
         // The surplus is dropped, not carried, which bounds the packet rate.
@@ -740,7 +740,6 @@ void Kelto_Network::EndOfFrameUpdate()
         Kelto_Entity_System::UpdateClients(false);
     }
     Platform_Network_EndOfFrameUpdate();
-    // Waiting for the CPU profiler: Kelto_CPUProfile::StopTimer (40).
 }
 
 // ---------------------------------------------------------------------------
