@@ -1,3 +1,4 @@
+#include <atomic>
 #include <cstring>
 #include <random>
 #include <string>
@@ -199,4 +200,124 @@ TEST_F(KeltoPhysicsSystem, PlacementTestsMeetTheBodiesOfTheHashes)
                   c.bFits)
             << c.x << c.bStatic;
     }
+}
+
+namespace
+{
+// Counts the threads that solved islands in one run.
+u32 g_uRun = 0;
+
+// The pairing stage's stand-in: overlapping pairs share an island.
+void JoinOverlapping(Kelto_Physics_RigidBodyInstance* pxA, Kelto_Physics_RigidBodyInstance* pxB)
+{
+    if (pxA->IsDynamic() && pxB->IsDynamic() && pxA->GetBoundingBox().Intersects(pxB->GetBoundingBox()))
+        Kelto_Physics_Island::Join(pxA, pxB);
+}
+
+// The solver's stand-in: the bodies of an island share their mean velocity, so
+// the outcome depends on which bodies were grouped and in what order.
+std::atomic<u32> g_uSolverThreads(0);
+
+void ShareVelocity(Kelto_Physics_Island* pxIsland)
+{
+    thread_local u32 s_uSeenInRun = 0;
+    if (s_uSeenInRun != g_uRun)
+    {
+        s_uSeenInRun = g_uRun;
+        g_uSolverThreads.fetch_add(1, std::memory_order_relaxed);
+    }
+    Kelto_AVector3 xSum(0.0f, 0.0f, 0.0f);
+    float fCount = 0.0f;
+    for (Kelto_Physics_IslandBodyNode* n = pxIsland->GetBodies(); n; n = n->m_pxNext)
+    {
+        xSum += n->m_pxBody->m_xLinearVelocity;
+        fCount += 1.0f;
+    }
+    for (Kelto_Physics_IslandBodyNode* n = pxIsland->GetBodies(); n; n = n->m_pxNext)
+        n->m_pxBody->m_xLinearVelocity = xSum * (1.0f / fCount);
+}
+
+// Every body's state bit by bit, then the islands of the last sub-step.
+std::string RunSeededScene(Kelto_CollisionObject& xShape, u32 uBodies, u32 uFrames)
+{
+    std::mt19937 xRandom(20261217u);
+    std::uniform_real_distribution<float> xPlace(-40.0f, 40.0f);
+    std::uniform_real_distribution<float> xSpeed(-0.05f, 0.05f);
+    for (u32 i = 0; i < uBodies; ++i)
+    {
+        Kelto_Physics_RigidBodyInstance* pxBody =
+            Kelto_Physics_RigidBodyInstance::FromHandle(Kelto_Physics_RigidBodyInstance::CreateDynamic());
+        pxBody->m_pxDefinition = KELTO_NEW Kelto_Physics_RigidBodyDefinition(&xShape);
+        pxBody->SetDefinition();
+        const float x = xPlace(xRandom);
+        const float y = xPlace(xRandom);
+        const float z = xPlace(xRandom);
+        pxBody->TeleportPosition(Kelto_AVector3(x, y, z));
+        pxBody->SetLinearVelocity(Kelto_AVector3(xSpeed(xRandom), xSpeed(xRandom), xSpeed(xRandom)));
+        pxBody->SetFlag2(KELTO_RB2_COLLIDE_WITH_ENVIRONMENT, false);
+        pxBody->Wake();
+        pxBody->SetFlag(KELTO_RB_ACTOR, i % 50 == 0);
+    }
+    Kelto_TestClock xClock;
+    Kelto_Timers::SetGameTimeScale(1.0f);
+    for (u32 uFrame = 0; uFrame < uFrames; ++uFrame)
+    {
+        xClock.StepFrames(1, 1.0f / 90.0f);
+        Kelto_Physics_System::Update();
+    }
+    std::string sState;
+    for (Kelto_Physics_RigidBodyInstance* p = Kelto_Physics_System::GetFirstDynamicBody(); p; p = p->m_pxNextInstance)
+    {
+        const Kelto_AVector3* apxVectors[] = {&p->m_xPosition, &p->m_xLinearVelocity, &p->m_xAngularVelocity};
+        for (const Kelto_AVector3* v : apxVectors)
+            sState.append(reinterpret_cast<const char*>(v), 3 * sizeof(float));
+        const u32 uFlags = p->GetFlags();
+        sState.append(reinterpret_cast<const char*>(&uFlags), sizeof(uFlags));
+    }
+    u32 uIslandsWithSeveral = 0;
+    for (Kelto_Physics_Island* pxIsland = Kelto_Physics_Island::GetFirst(); pxIsland; pxIsland = pxIsland->GetNext())
+    {
+        sState += '|';
+        u32 uBodiesInIsland = 0;
+        for (Kelto_Physics_IslandBodyNode* n = pxIsland->GetBodies(); n; n = n->m_pxNext, ++uBodiesInIsland)
+            sState += std::to_string(n->m_pxBody->GetHandle()) + ',';
+        uIslandsWithSeveral += uBodiesInIsland > 1;
+    }
+    // The scene must exercise the joins, or the comparison proves little.
+    EXPECT_GT(uIslandsWithSeveral, 10u);
+    while (Kelto_Physics_System::s_pxDynamicList)
+        Kelto_Physics_RigidBodyInstance::Destroy(Kelto_Physics_System::s_pxDynamicList->GetHandle());
+    return sState;
+}
+} // namespace
+
+TEST_F(KeltoPhysicsSystem, SeededSceneIsBitIdenticalWithAndWithoutWorkers)
+{
+    Kelto_Physics_System::SetIslandSolver(&ShareVelocity);
+    Kelto_Physics_SpatialHash::SetPairReportFunction(&JoinOverlapping);
+    Kelto_Task_System::Initialise();
+    // The step's tasks are made again now that there are workers to hand them to.
+    Kelto_Physics_System::Initialise();
+    const u32 uWorkers = Kelto_Task_System::GetNumWorkerThreads();
+
+    Kelto_Task_System::SetMultithreaded(false);
+    Kelto_Physics_System::Reset();
+    g_uRun = 1;
+    g_uSolverThreads = 0;
+    const std::string sAlone = RunSeededScene(m_xShape, 2000, 300);
+    EXPECT_EQ(g_uSolverThreads.load(), 1u);
+
+    Kelto_Task_System::SetMultithreaded(true);
+    Kelto_Physics_System::SetMaxTaskPieces(4);
+    Kelto_Physics_System::Reset();
+    g_uRun = 2;
+    g_uSolverThreads = 0;
+    const std::string sShared = RunSeededScene(m_xShape, 2000, 300);
+    if (uWorkers >= 2)
+        EXPECT_GT(g_uSolverThreads.load(), 1u);
+
+    Kelto_Physics_System::SetMaxTaskPieces(0);
+    Kelto_Task_System::Shutdown();
+    EXPECT_EQ(sAlone.size(), sShared.size());
+    EXPECT_TRUE(sAlone == sShared);
 }
