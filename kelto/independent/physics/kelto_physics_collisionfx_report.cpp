@@ -25,26 +25,15 @@ Kelto_Physics_CollisionFXReport::Kelto_Physics_CollisionFXReport()
 {
 }
 
-Kelto_Physics_CollisionFXReport* Kelto_Physics_CollisionFXReport::NewReport()
+void Kelto_Physics_CollisionFXReport::Push(const Kelto_AVector3& xPosition, const Kelto_AVector3& xVelocity,
+                                           const Kelto_AVector3& xNormal, u32 uFirstGuid, s32 iFirstHandle,
+                                           u32 uSecondGuid, s32 iSecondHandle, u32 uSurfaceValue)
 {
     void* pMem = ReportPool().Allocate();
     KELTO_ASSERT(pMem, "Code bug: out of memory?");
     if (!pMem)
-        return nullptr;
-    Kelto_Physics_CollisionFXReport* pxReport = new (pMem) Kelto_Physics_CollisionFXReport();
-    pxReport->m_pxNext = s_pxFirst;
-    s_pxFirst = pxReport;
-    return pxReport;
-}
-
-void Kelto_Physics_CollisionFXReport::AddTwoBodyReport(const Kelto_AVector3& xPosition,
-                                                       const Kelto_AVector3& xVelocity, u32 uFirstGuid,
-                                                       s32 iFirstHandle, u32 uSecondGuid, s32 iSecondHandle,
-                                                       const Kelto_AVector3& xNormal)
-{
-    Kelto_Physics_CollisionFXReport* pxReport = NewReport();
-    if (!pxReport)
         return;
+    Kelto_Physics_CollisionFXReport* pxReport = new (pMem) Kelto_Physics_CollisionFXReport();
     pxReport->m_xPosition = xPosition;
     pxReport->m_xVelocity = xVelocity;
     pxReport->m_xNormal = xNormal;
@@ -52,25 +41,26 @@ void Kelto_Physics_CollisionFXReport::AddTwoBodyReport(const Kelto_AVector3& xPo
     pxReport->m_iFirstHandle = iFirstHandle;
     pxReport->m_uSecondGuid = uSecondGuid;
     pxReport->m_iSecondHandle = iSecondHandle;
-    pxReport->m_uSurfaceValue = 0;
+    pxReport->m_uSurfaceValue = uSurfaceValue;
+    pxReport->m_pxNext = s_pxFirst;
+    s_pxFirst = pxReport;
 }
 
+void Kelto_Physics_CollisionFXReport::AddTwoBodyReport(const Kelto_AVector3& xPosition,
+                                                       const Kelto_AVector3& xVelocity, u32 uFirstGuid,
+                                                       s32 iFirstHandle, u32 uSecondGuid, s32 iSecondHandle,
+                                                       const Kelto_AVector3& xNormal)
+{
+    Push(xPosition, xVelocity, xNormal, uFirstGuid, iFirstHandle, uSecondGuid, iSecondHandle, 0);
+}
+
+// Against the environment the second body is none: GUID and handle 0.
 void Kelto_Physics_CollisionFXReport::AddEnvironmentReport(const Kelto_AVector3& xPosition,
                                                            const Kelto_AVector3& xVelocity,
                                                            const Kelto_AVector3& xNormal, u32 uGuid, s32 iHandle,
                                                            u32 uSurfaceValue)
 {
-    Kelto_Physics_CollisionFXReport* pxReport = NewReport();
-    if (!pxReport)
-        return;
-    pxReport->m_xPosition = xPosition;
-    pxReport->m_xVelocity = xVelocity;
-    pxReport->m_xNormal = xNormal;
-    pxReport->m_uFirstGuid = uGuid;
-    pxReport->m_iFirstHandle = iHandle;
-    pxReport->m_uSecondGuid = 0;
-    pxReport->m_iSecondHandle = 0;
-    pxReport->m_uSurfaceValue = uSurfaceValue;
+    Push(xPosition, xVelocity, xNormal, uGuid, iHandle, 0, 0, uSurfaceValue);
 }
 
 void Kelto_Physics_CollisionFXReport::ClearAll()

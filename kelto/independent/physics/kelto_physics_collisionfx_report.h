@@ -38,7 +38,8 @@ public:
     static u32 GetNumPoolBlocks();
 
 private:
-    static Kelto_Physics_CollisionFXReport* NewReport();
+    static void Push(const Kelto_AVector3& xPosition, const Kelto_AVector3& xVelocity, const Kelto_AVector3& xNormal,
+                     u32 uFirstGuid, s32 iFirstHandle, u32 uSecondGuid, s32 iSecondHandle, u32 uSurfaceValue);
 
     Kelto_AVector3 m_xPosition;
     Kelto_AVector3 m_xVelocity;

@@ -49,14 +49,7 @@ void Report(Kelto_Physics_RigidBodyInstance* pxA, Kelto_Physics_RigidBodyInstanc
 
 Kelto_Bounding_Box BoxAt(float x, float y, float z, float h)
 {
-    Kelto_Bounding_Box xBox;
-    xBox.MinX = x - h;
-    xBox.MaxX = x + h;
-    xBox.MinY = y - h;
-    xBox.MaxY = y + h;
-    xBox.MinZ = z - h;
-    xBox.MaxZ = z + h;
-    return xBox;
+    return Kelto_Bounding_Box(x - h, x + h, y - h, y + h, z - h, z + h);
 }
 
 struct Body

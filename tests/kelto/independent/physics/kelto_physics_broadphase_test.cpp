@@ -24,14 +24,7 @@ void RecordPair(Kelto_Physics_RigidBodyInstance* pxA, Kelto_Physics_RigidBodyIns
 
 Kelto_Bounding_Box Box(float fMinX, float fMinY, float fMinZ, float fMaxX, float fMaxY, float fMaxZ)
 {
-    Kelto_Bounding_Box xBox;
-    xBox.MinX = fMinX;
-    xBox.MinY = fMinY;
-    xBox.MinZ = fMinZ;
-    xBox.MaxX = fMaxX;
-    xBox.MaxY = fMaxY;
-    xBox.MaxZ = fMaxZ;
-    return xBox;
+    return Kelto_Bounding_Box(fMinX, fMaxX, fMinY, fMaxY, fMinZ, fMaxZ);
 }
 
 class KeltoPhysicsBroadphase : public KeltoPhysicsTest

@@ -314,7 +314,9 @@ TEST_F(KeltoPhysicsSystem, SeededSceneIsBitIdenticalWithAndWithoutWorkers)
     g_uSolverThreads = 0;
     const std::string sShared = RunSeededScene(m_xShape, 2000, 300);
     if (uWorkers >= 2)
+    {
         EXPECT_GT(g_uSolverThreads.load(), 1u);
+    }
 
     Kelto_Physics_System::SetMaxTaskPieces(0);
     Kelto_Task_System::Shutdown();
