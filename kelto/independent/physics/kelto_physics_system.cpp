@@ -506,44 +506,13 @@ void Kelto_Physics_System::DebuggingRender()
         return;
     // Waiting for the primitive renderer: with "Physics.Broadphase" on, the broadphase debug-draw context set
     // Waiting for the ragdolls: Kelto_Physics_Ragdoll::DebugRenderAll
-    struct Counts
-    {
-        u32 uAwake = 0;
-        u32 uEnabled = 0;
-        u32 uTotal = 0;
-        void Count(Kelto_Physics_RigidBodyInstance* pxBody)
-        {
-            if (pxBody->IsIgnored())
-                return;
-            ++uTotal;
-            if (pxBody->IsDisabled())
-                return;
-            ++uEnabled;
-            if (!pxBody->IsAsleep())
-                ++uAwake;
-        }
-    };
-    Counts xDynamic, xActor, xStatic, xExternal;
-    for (Kelto_Physics_RigidBodyInstance* pxBody = s_pxDynamicList; pxBody; pxBody = pxBody->m_pxNextInstance)
-    {
-        xDynamic.Count(pxBody);
-        if (pxBody->IsActor() && !pxBody->HasFlag(KELTO_RB_VEHICLE_MOVEMENT))
-            xActor.Count(pxBody);
-    }
-    for (Kelto_Physics_RigidBodyInstance* pxBody = s_pxStaticList; pxBody; pxBody = pxBody->m_pxNextInstance)
-        xStatic.Count(pxBody);
-    for (Kelto_Physics_RigidBodyInstance* pxBody = s_pxExternallyControlledList; pxBody;
-         pxBody = pxBody->m_pxNextInstance)
-        xExternal.Count(pxBody);
-    // Waiting for the primitive renderer: the statistics lines from x 10, y 28, a line height apart:
-    // "Dynamic:     %3u/%3u (%3u)" 0xFFFF0000, "Actor:       %3u/%3u (%3u)" 0xFFFFFF00,
-    // "Static:      %3u/%3u (%3u)" 0xFF00FF00 (first count 0), "External:    %3u/%3u (%3u)" 0xFF00FFFF,
-    // the vehicles' debug drawing, "Constraint:  %3u/%3u (%3u)" 0xFFFFFFFF, the constraints' and force fields'
-    // drawing, "Ragdoll:     %3u/%3u" 0xFFFF00FF
-    (void)xDynamic;
-    (void)xActor;
-    (void)xStatic;
-    (void)xExternal;
+    // Waiting for the primitive renderer: the statistics lines from x 10, y 28, a line height apart, with
+    // awake/enabled/total counts of the bodies that are not ignored (enabled: not disabled; awake: not asleep):
+    // "Dynamic:     %3u/%3u (%3u)" 0xFFFF0000 over the dynamic list, "Actor:       %3u/%3u (%3u)" 0xFFFFFF00 over
+    // its bodies with KELTO_RB_ACTOR and without KELTO_RB_VEHICLE_MOVEMENT, "Static:      %3u/%3u (%3u)" 0xFF00FF00
+    // (first count 0), "External:    %3u/%3u (%3u)" 0xFF00FFFF, the vehicles' debug drawing,
+    // "Constraint:  %3u/%3u (%3u)" 0xFFFFFFFF, the constraints' and force fields' drawing,
+    // "Ragdoll:     %3u/%3u" 0xFFFF00FF; each body's own debug drawing runs as it is counted
     if (s_bRenderCollisionFX)
         Kelto_Physics_CollisionFXReport::DebugRender();
 }

@@ -17,6 +17,7 @@
 #include "support/kelto_test_asserts.h"
 #include "support/kelto_test_clock.h"
 #include "support/kelto_test_collisionmesh.h"
+#include "support/kelto_test_physicsenvironment.h"
 
 namespace
 {
@@ -240,6 +241,19 @@ void ShareVelocity(Kelto_Physics_Island* pxIsland)
 // Every body's state bit by bit, then the islands of the last sub-step.
 std::string RunSeededScene(Kelto_CollisionObject& xShape, u32 uBodies, u32 uFrames)
 {
+    // A ground of 20 x 20 quads across the fall (gravity acts along +y), so that the bodies'
+    // environment caches gather faces on the workers too.
+    std::vector<Kelto_Vector_3> axVertices;
+    std::vector<Kelto_TestEnvironmentPolygon> axPolys;
+    for (u32 z = 0; z <= 20; ++z)
+        for (u32 x = 0; x <= 20; ++x)
+            axVertices.push_back(Kelto_Vector_3(-50.0f + 5.0f * static_cast<float>(x), 45.0f + 0.1f * static_cast<float>((x * z) % 7),
+                                                -50.0f + 5.0f * static_cast<float>(z)));
+    for (u32 z = 0; z < 20; ++z)
+        for (u32 x = 0; x < 20; ++x)
+            axPolys.push_back(Kelto_TestQuad(z * 21 + x, z * 21 + x + 1, (z + 1) * 21 + x + 1, (z + 1) * 21 + x));
+    EXPECT_TRUE(Kelto_TestEnvironment_Load(Kelto_TestEnvironment_Write(axPolys, axVertices)));
+
     std::mt19937 xRandom(20261217u);
     std::uniform_real_distribution<float> xPlace(-40.0f, 40.0f);
     std::uniform_real_distribution<float> xSpeed(-0.05f, 0.05f);
@@ -254,7 +268,6 @@ std::string RunSeededScene(Kelto_CollisionObject& xShape, u32 uBodies, u32 uFram
         const float z = xPlace(xRandom);
         pxBody->TeleportPosition(Kelto_AVector3(x, y, z));
         pxBody->SetLinearVelocity(Kelto_AVector3(xSpeed(xRandom), xSpeed(xRandom), xSpeed(xRandom)));
-        pxBody->SetFlag2(KELTO_RB2_COLLIDE_WITH_ENVIRONMENT, false);
         pxBody->Wake();
         pxBody->SetFlag(KELTO_RB_ACTOR, i % 50 == 0);
     }
@@ -266,8 +279,11 @@ std::string RunSeededScene(Kelto_CollisionObject& xShape, u32 uBodies, u32 uFram
         Kelto_Physics_System::Update();
     }
     std::string sState;
+    u32 uCachedFaces = 0;
     for (Kelto_Physics_RigidBodyInstance* p = Kelto_Physics_System::GetFirstDynamicBody(); p; p = p->m_pxNextInstance)
     {
+        for (const Kelto_Physics_EnvironmentCache_Face* f = p->GetEnvironmentCache().GetFirst(); f; f = f->m_pxNext)
+            ++uCachedFaces;
         const Kelto_AVector3* apxVectors[] = {&p->m_xPosition, &p->m_xLinearVelocity, &p->m_xAngularVelocity};
         for (const Kelto_AVector3* v : apxVectors)
             sState.append(reinterpret_cast<const char*>(v), 3 * sizeof(float));
@@ -283,8 +299,10 @@ std::string RunSeededScene(Kelto_CollisionObject& xShape, u32 uBodies, u32 uFram
             sState += std::to_string(n->m_pxBody->GetHandle()) + ',';
         uIslandsWithSeveral += uBodiesInIsland > 1;
     }
-    // The scene must exercise the joins, or the comparison proves little.
+    // The scene must exercise the joins and the caches, or the comparison proves little.
     EXPECT_GT(uIslandsWithSeveral, 10u);
+    EXPECT_GT(uCachedFaces, 0u);
+    sState += std::to_string(uCachedFaces);
     while (Kelto_Physics_System::s_pxDynamicList)
         Kelto_Physics_RigidBodyInstance::Destroy(Kelto_Physics_System::s_pxDynamicList->GetHandle());
     return sState;
@@ -299,12 +317,15 @@ TEST_F(KeltoPhysicsSystem, SeededSceneIsBitIdenticalWithAndWithoutWorkers)
     // The step's tasks are made again now that there are workers to hand them to.
     Kelto_Physics_System::Initialise();
     const u32 uWorkers = Kelto_Task_System::GetNumWorkerThreads();
+    // Slabs: past a fall of a second and a half a step moves them further than their half height,
+    // and from then on every step gathers their environment cache.
+    Kelto_CollisionObject_Box xSlab(-0.5f, 0.5f, -0.15f, 0.15f, -0.5f, 0.5f);
 
     Kelto_Task_System::SetMultithreaded(false);
     Kelto_Physics_System::Reset();
     g_uRun = 1;
     g_uSolverThreads = 0;
-    const std::string sAlone = RunSeededScene(m_xShape, 2000, 300);
+    const std::string sAlone = RunSeededScene(xSlab, 2000, 300);
     EXPECT_EQ(g_uSolverThreads.load(), 1u);
 
     Kelto_Task_System::SetMultithreaded(true);
@@ -312,7 +333,7 @@ TEST_F(KeltoPhysicsSystem, SeededSceneIsBitIdenticalWithAndWithoutWorkers)
     Kelto_Physics_System::Reset();
     g_uRun = 2;
     g_uSolverThreads = 0;
-    const std::string sShared = RunSeededScene(m_xShape, 2000, 300);
+    const std::string sShared = RunSeededScene(xSlab, 2000, 300);
     if (uWorkers >= 2)
     {
         EXPECT_GT(g_uSolverThreads.load(), 1u);
