@@ -165,61 +165,6 @@ TEST_F(KeltoPhysicsBroadphase, PairsAreReportedOncePerSharedCellLowerHandleFirst
     EXPECT_TRUE(g_axPairs.empty());
 }
 
-TEST_F(KeltoPhysicsBroadphase, ExclusionFlagsChooseTheHashesADynamicBodyMeets)
-{
-    // A static, an external and a dynamic body around the origin, and one dynamic body under test with
-    // each flag combination; the pairs it reports show which hashes it met.
-    Kelto_Physics_RigidBodyInstance* pxStatic =
-        Body(Box(0.0f, 0.0f, 0.0f, 1.0f, 1.0f, 1.0f), &Kelto_Physics_RigidBodyInstance::CreateStatic);
-    Kelto_Physics_RigidBodyInstance* pxExternal =
-        Body(Box(0.0f, 0.0f, 0.0f, 1.0f, 1.0f, 1.0f), &Kelto_Physics_RigidBodyInstance::CreateExternallyControlled);
-    Kelto_Physics_RigidBodyInstance* pxOther = Body(Box(0.0f, 0.0f, 0.0f, 1.0f, 1.0f, 1.0f));
-    Kelto_Physics_RigidBodyInstance* pxTested = Body(Box(0.0f, 0.0f, 0.0f, 1.0f, 1.0f, 1.0f));
-    struct Case
-    {
-        u32 uFlags;
-        bool bMeetsExternal;
-        bool bMeetsDynamic;
-    };
-    const Case axCases[] = {{0, true, true},
-                            {KELTO_RB_EXCLUDED_FROM_BROADPHASE_B, false, true},
-                            {KELTO_RB_EXCLUDED_FROM_BROADPHASE_C, true, false},
-                            {KELTO_RB_EXCLUDED_FROM_BROADPHASE_B | KELTO_RB_EXCLUDED_FROM_BROADPHASE_C, false, false}};
-    for (const Case& c : axCases)
-    {
-        for (bool bTestedFirst : {false, true})
-        {
-            s_xStaticSpatialHash.Clear();
-            s_xExternalSpatialHash.Clear();
-            s_xDynamicSpatialHash.Clear();
-            s_xStaticSpatialHash.AddRigidBody(pxStatic, pxStatic->GetBoundingBox(), false, true);
-            s_xExternalSpatialHash.AddRigidBody(pxExternal, pxExternal->GetBoundingBox(), false, true);
-            pxTested->SetFlag(KELTO_RB_EXCLUDED_FROM_BROADPHASE_B | KELTO_RB_EXCLUDED_FROM_BROADPHASE_C, false);
-            pxTested->SetFlag(c.uFlags, c.uFlags != 0);
-            g_axPairs.clear();
-            // The sub-step's walk of one dynamic body.
-            for (Kelto_Physics_RigidBodyInstance* pxBody : bTestedFirst ? std::vector{pxTested, pxOther}
-                                                                          : std::vector{pxOther, pxTested})
-            {
-                const Kelto_Bounding_Box& xBox = pxBody->GetBoundingBox();
-                s_xStaticSpatialHash.AddRigidBody(pxBody, xBox, true, false);
-                if (!pxBody->HasFlag(KELTO_RB_EXCLUDED_FROM_BROADPHASE_B))
-                    s_xExternalSpatialHash.AddRigidBody(pxBody, xBox, true, false);
-                if (!pxBody->HasFlag(KELTO_RB_EXCLUDED_FROM_BROADPHASE_C))
-                    s_xDynamicSpatialHash.AddRigidBody(pxBody, xBox, true, true);
-            }
-            auto Has = [&](Kelto_Physics_RigidBodyInstance* x, Kelto_Physics_RigidBodyInstance* y) {
-                const std::pair<int, int> xPair(std::min(x->GetHandle(), y->GetHandle()),
-                                                std::max(x->GetHandle(), y->GetHandle()));
-                return std::find(g_axPairs.begin(), g_axPairs.end(), xPair) != g_axPairs.end();
-            };
-            EXPECT_TRUE(Has(pxTested, pxStatic)) << c.uFlags;
-            EXPECT_EQ(Has(pxTested, pxExternal), c.bMeetsExternal) << c.uFlags;
-            EXPECT_EQ(Has(pxTested, pxOther), c.bMeetsDynamic) << c.uFlags << " first " << bTestedFirst;
-        }
-    }
-}
-
 TEST_F(KeltoPhysicsBroadphase, QueriesSelectByKindAndListEachBodyOnce)
 {
     Kelto_Physics_RigidBodyInstance* pxStatic =

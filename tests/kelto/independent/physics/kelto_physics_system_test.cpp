@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <random>
@@ -129,6 +130,71 @@ TEST_F(KeltoPhysicsSystem, StepIntegratesFallingBodiesButNotActorsAndSolvesEachI
     EXPECT_FALSE(Kelto_Physics_System::IsFirstSubStep());
     // Each sub-step gives every awake dynamic body, actors too, an island of its own.
     EXPECT_EQ(g_uSolvedIslands, 4u);
+}
+
+namespace
+{
+std::vector<std::pair<int, int>> g_axPairs;
+
+void RecordPair(Kelto_Physics_RigidBodyInstance* pxA, Kelto_Physics_RigidBodyInstance* pxB)
+{
+    g_axPairs.emplace_back(pxA->GetHandle(), pxB->GetHandle());
+}
+
+bool Reported(const Kelto_Physics_RigidBodyInstance* x, const Kelto_Physics_RigidBodyInstance* y)
+{
+    const std::pair<int, int> xPair(std::min(x->GetHandle(), y->GetHandle()), std::max(x->GetHandle(), y->GetHandle()));
+    return std::find(g_axPairs.begin(), g_axPairs.end(), xPair) != g_axPairs.end();
+}
+} // namespace
+
+TEST_F(KeltoPhysicsSystem, ExclusionFlagsChooseTheHashesADynamicBodyMeets)
+{
+    Kelto_Physics_SpatialHash::SetPairReportFunction(&RecordPair);
+    struct Case
+    {
+        u32 uFlags;
+        bool bMeetsExternal;
+        bool bMeetsDynamic;
+    };
+    const Case axCases[] = {{0, true, true},
+                            {KELTO_RB_EXCLUDED_FROM_BROADPHASE_B, false, true},
+                            {KELTO_RB_EXCLUDED_FROM_BROADPHASE_C, true, false},
+                            {KELTO_RB_EXCLUDED_FROM_BROADPHASE_B | KELTO_RB_EXCLUDED_FROM_BROADPHASE_C, false, false}};
+    const Kelto_AVector3 xHere(0.0f, 0.0f, 0.0f);
+    for (const Case& c : axCases)
+    {
+        // Bodies link at the head of their list, so the order of creation sets who is walked first.
+        for (bool bTestedFirst : {false, true})
+        {
+            Kelto_Physics_System::Reset();
+            Kelto_Physics_RigidBodyInstance* pxStatic = Body(xHere, &Kelto_Physics_RigidBodyInstance::CreateStatic);
+            Kelto_Physics_RigidBodyInstance* pxExternal =
+                Body(xHere, &Kelto_Physics_RigidBodyInstance::CreateExternallyControlled);
+            Kelto_Physics_RigidBodyInstance* pxOther = bTestedFirst ? nullptr : Body(xHere);
+            Kelto_Physics_RigidBodyInstance* pxTested = Body(xHere);
+            if (bTestedFirst)
+                pxOther = Body(xHere);
+            pxTested->SetFlag(c.uFlags, c.uFlags != 0);
+            g_axPairs.clear();
+            Frame(1.0f / 90.0f, 1.0f);
+            EXPECT_TRUE(Reported(pxTested, pxStatic)) << c.uFlags;
+            EXPECT_EQ(Reported(pxTested, pxExternal), c.bMeetsExternal) << c.uFlags;
+            EXPECT_EQ(Reported(pxTested, pxOther), c.bMeetsDynamic) << c.uFlags << " first " << bTestedFirst;
+            // The other body meets all three kinds.
+            EXPECT_TRUE(Reported(pxOther, pxStatic) && Reported(pxOther, pxExternal));
+            for (Kelto_Physics_RigidBodyInstance* p : {pxStatic, pxExternal, pxOther, pxTested})
+                Kelto_Physics_RigidBodyInstance::Destroy(p->GetHandle());
+        }
+    }
+    // An externally controlled body with the second flag is never paired with anything.
+    Kelto_Physics_System::Reset();
+    Kelto_Physics_RigidBodyInstance* pxExternal = Body(xHere, &Kelto_Physics_RigidBodyInstance::CreateExternallyControlled);
+    pxExternal->SetFlag(KELTO_RB_EXCLUDED_FROM_BROADPHASE_C, true);
+    Kelto_Physics_RigidBodyInstance* pxDynamic = Body(xHere);
+    g_axPairs.clear();
+    Frame(1.0f / 90.0f, 1.0f);
+    EXPECT_FALSE(Reported(pxDynamic, pxExternal));
 }
 
 TEST_F(KeltoPhysicsSystem, CollisionFXReportsReadNewestFirstAndLastOneUpdate)
