@@ -288,3 +288,44 @@ TEST_F(KeltoPhysicsBroadphase, DestroyedExternalBodyLeavesTheExternalHashAtOnce)
     ASSERT_EQ(xResults.GetCount(), 1u);
     EXPECT_EQ(xResults.GetFirst()->GetObject(), pxKept);
 }
+
+TEST_F(KeltoPhysicsBroadphase, ProxyQueryTakesStaticsAlwaysAndOnlyTheChosenDynamicKinds)
+{
+    const Kelto_Bounding_Box xHere = Box(0.0f, 0.0f, 0.0f, 1.0f, 1.0f, 1.0f);
+    Kelto_Physics_RigidBodyInstance* pxStatic = Body(xHere, &Kelto_Physics_RigidBodyInstance::CreateStatic);
+    Kelto_Physics_RigidBodyInstance* pxExternal = Body(xHere, &Kelto_Physics_RigidBodyInstance::CreateExternallyControlled);
+    Kelto_Physics_RigidBodyInstance* pxActor = Body(xHere);
+    pxActor->SetFlag(KELTO_RB_ACTOR, true);
+    Kelto_Physics_RigidBodyInstance* pxFlagged = Body(xHere);
+    pxFlagged->SetFlag(KELTO_RB_ACTOR_MOVE_OBSTACLE, true);
+    Kelto_Physics_RigidBodyInstance* pxHidden = Body(xHere);
+    pxHidden->SetFlag(KELTO_RB_ACTOR_MOVE_OBSTACLE | KELTO_RB_EXCLUDED_FROM_BROADPHASE_C, true);
+    Kelto_Physics_RigidBodyInstance* pxPlain = Body(xHere);
+    (void)pxPlain;
+    s_xExternalSpatialHash.Clear();
+    s_xExternalSpatialHash.AddRigidBody(pxExternal, xHere, false, true);
+    Kelto_Physics_System::SetStaticBodiesChanged();
+
+    typedef std::set<Kelto_Physics_RigidBodyInstance*> Set;
+    struct Case
+    {
+        bool bExternal, bType1, bFlagged;
+        Set xExpected;
+    };
+    const Case axCases[] = {
+        {false, false, false, {pxStatic}},
+        {true, false, false, {pxStatic, pxExternal}},
+        {false, true, false, {pxStatic, pxActor}},
+        {false, false, true, {pxStatic, pxFlagged}},
+        {true, true, true, {pxStatic, pxExternal, pxActor, pxFlagged}},
+    };
+    for (const Case& c : axCases)
+    {
+        Kelto_Physics_BroadphaseResults xResults;
+        xResults.QueryForProxy(xHere, c.bExternal, c.bType1, c.bFlagged);
+        Set xGot;
+        for (Kelto_Physics_BroadphaseResultNode* n = xResults.GetFirst(); n; n = n->GetNext())
+            xGot.insert(n->GetObject());
+        EXPECT_EQ(xGot, c.xExpected) << c.bExternal << c.bType1 << c.bFlagged;
+    }
+}
