@@ -211,21 +211,13 @@ void Kelto_Physics_Island::InsertRagdollSorted(Kelto_Physics_Ragdoll* pxRagdoll)
     InsertNodeAfter(pxNewNode, m_pxRagdolls, pxPrev);
 }
 
-void Kelto_Physics_Island::AddConstraintA(Kelto_Physics_Constraint* pxConstraint)
+void Kelto_Physics_Island::AddConstraint(Kelto_Physics_IslandConstraintNode*& pxListHead,
+                                         Kelto_Physics_Constraint* pxConstraint)
 {
     if (Kelto_Physics_IslandConstraintNode* pxNode = NewNode<Kelto_Physics_IslandConstraintNode>())
     {
         pxNode->m_pxConstraint = pxConstraint;
-        InsertNodeAfter<Kelto_Physics_IslandConstraintNode>(pxNode, m_pxConstraintsA, nullptr);
-    }
-}
-
-void Kelto_Physics_Island::AddConstraintB(Kelto_Physics_Constraint* pxConstraint)
-{
-    if (Kelto_Physics_IslandConstraintNode* pxNode = NewNode<Kelto_Physics_IslandConstraintNode>())
-    {
-        pxNode->m_pxConstraint = pxConstraint;
-        InsertNodeAfter<Kelto_Physics_IslandConstraintNode>(pxNode, m_pxConstraintsB, nullptr);
+        InsertNodeAfter<Kelto_Physics_IslandConstraintNode>(pxNode, pxListHead, nullptr);
     }
 }
 

@@ -90,8 +90,8 @@ public:
     void InsertPairingSorted(Kelto_Physics_Pairing* pxPairing, u32 uKey);
     // Sorted by address, no duplicates; the ragdoll's island link is the caller's.
     void InsertRagdollSorted(Kelto_Physics_Ragdoll* pxRagdoll);
-    void AddConstraintA(Kelto_Physics_Constraint* pxConstraint);
-    void AddConstraintB(Kelto_Physics_Constraint* pxConstraint);
+    void AddConstraintA(Kelto_Physics_Constraint* pxConstraint) { AddConstraint(m_pxConstraintsA, pxConstraint); }
+    void AddConstraintB(Kelto_Physics_Constraint* pxConstraint) { AddConstraint(m_pxConstraintsB, pxConstraint); }
     void Merge(Kelto_Physics_Island* pxOther);
 
     // Puts two rigid bodies into one island.
@@ -103,6 +103,8 @@ public:
     static void AppendList(Node*& pxDestinationListHead, Node*& pxSourceListHead);
 
 private:
+    static void AddConstraint(Kelto_Physics_IslandConstraintNode*& pxListHead, Kelto_Physics_Constraint* pxConstraint);
+
     Kelto_Physics_IslandBodyNode* m_pxBodies;
     Kelto_Physics_IslandPairingNode* m_pxPairingNode;
     Kelto_Physics_IslandConstraintNode* m_pxConstraintsA;

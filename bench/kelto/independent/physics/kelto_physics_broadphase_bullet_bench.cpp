@@ -7,6 +7,9 @@
 // after the pairing stage's overlap test and merge of repeats; the reference's pair cache
 // after the same overlap test, since its tree keeps fattened boxes).
 // "ratio_to_reference" is reference time / our time (1.0: as fast; the target is 0.5).
+// Each small box costs a hash entry per cell it covers plus one on the small-object list, so a
+// hash of 10,922 entries holds about 5,000 such boxes: the 5,000-box scene uses most of it, and
+// a scene that would overrun it is reported as disagreeing instead of being timed as if whole.
 #include <benchmark/benchmark.h>
 
 #include <btBulletCollisionCommon.h>
@@ -29,15 +32,15 @@ const float STEP = 1.0f / 90.0f;
 const float HALF = 0.25f;      // 0.5 m boxes
 const float FLOOR_HALF = 100.0f;
 
+// A small seeded generator, so that every run measures the same scene.
 struct Random
 {
     u32 u = 0x2468ACE1u;
-    float Next()
+    float Range(float a, float b)
     {
         u = u * 1664525u + 1013904223u;
-        return static_cast<float>(u >> 8) * (1.0f / 16777216.0f);
+        return a + (b - a) * (static_cast<float>(u >> 8) * (1.0f / 16777216.0f));
     }
-    float Range(float a, float b) { return a + (b - a) * Next(); }
 };
 
 std::vector<std::pair<int, int>> g_axReported;
@@ -226,7 +229,7 @@ struct Scene
     }
 };
 
-Scene& GetScene(u32 uBodies)
+Scene& GetScene(u32 uBodies, bool& bAgreed)
 {
     static std::unique_ptr<Scene> s_pxScene;
     static bool s_bAgreed = false;
@@ -237,8 +240,7 @@ Scene& GetScene(u32 uBodies)
         s_pxScene = std::make_unique<Scene>(uBodies);
         s_bAgreed = s_pxScene->CheckAgreement();
     }
-    if (!s_bAgreed)
-        std::fprintf(stderr, "%u bodies: the two broadphases disagree\n", uBodies);
+    bAgreed = s_bAgreed;
     return *s_pxScene;
 }
 
@@ -252,7 +254,13 @@ double Seconds(Fn fn)
 
 void BM_Broadphase_RatioToReference(benchmark::State& xState)
 {
-    Scene& xScene = GetScene(static_cast<u32>(xState.range(0)));
+    bool bAgreed = false;
+    Scene& xScene = GetScene(static_cast<u32>(xState.range(0)), bAgreed);
+    if (!bAgreed)
+    {
+        xState.SkipWithError("the two broadphases disagree");
+        return;
+    }
     double dOurs = 0.0;
     double dReference = 0.0;
     for (auto _ : xState)
