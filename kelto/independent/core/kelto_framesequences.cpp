@@ -10,6 +10,7 @@
 #include "kelto/independent/input/kelto_input.h"
 #include "kelto/independent/interface/kelto_commandconsole.h"
 #include "kelto/independent/network/kelto_network.h"
+#include "kelto/independent/physics/kelto_physics_system.h"
 #include "kelto/pc-cli/core/kelto_platform_enginehooks.h"
 
 namespace
@@ -44,7 +45,7 @@ const FrameStep g_axUpdateSteps[] = {
     {"Event Update", "&Kelto_Event_System::Update", 70, false, true, 0, &Kelto_Event_System::Update},
     {"AI Navigation System Update", "&Kelto_AI_Navigation_System::Update", 61, false, true, 0, &WaitingStep},
     {"Vesk Update", "&Vesk_System::Update", 61, false, true, 0, &WaitingStep},
-    {"Physics Update", "&Kelto_Physics_System::Update", 25, false, true, 0, &WaitingStep},
+    {"Physics Update", "&Kelto_Physics_System::Update", 25, false, true, 0, &Kelto_Physics_System::Update},
     {"Special FX Update", "&Kelto_SpecialFX_System::Update", 2, false, true, 0, &WaitingStep},
     {"Collision FX Update", "&Kelto_CollisionFX_System::Update", 2, false, true, 0, &WaitingStep},
     {"Menu Update", "&Kelto_GUIMenu_System::Update", 70, false, true, 0, &WaitingStep},
@@ -94,7 +95,8 @@ const FrameStep g_axRenderSteps[] = {
     {"2D Effects Render", "&Kelto_SpecialFX_System::Render2DEffects", 2, false, true, 0, &WaitingStep},
     {"Teleport Render", "&Kelto_Teleport_System::Render", 69, false, true, 0, &WaitingStep},
     {"Vesk Render", "&Vesk_System::Render", 69, false, true, 0, &WaitingStep},
-    {"Physics Debug Render", "&Kelto_Physics_System::DebuggingRender", 69, false, true, 0, &WaitingStep},
+    {"Physics Debug Render", "&Kelto_Physics_System::DebuggingRender", 69, false, true, 0,
+     &Kelto_Physics_System::DebuggingRender},
     {"Entity Debug Render", "&Kelto_Entity_System::DebugRender", 69, false, true, 0, &WaitingStep},
     {"Debug Waypoint Trigger Render", "&Kelto_DebugWaypointTrigger_Messages::Render", 69, false, true, 0,
      &WaitingStep},

@@ -5,6 +5,7 @@
 #include "kelto/independent/dynamics/kelto_collisionobject.h"
 #include "kelto/independent/physics/kelto_physics_ccd.h"
 #include "kelto/independent/physics/kelto_physics_spherechain.h"
+#include "kelto/independent/physics/kelto_physics_system.h"
 
 bool Kelto_Physics_Placement::s_bRenderCanPlaceAtTests = false;
 
@@ -54,19 +55,25 @@ bool Kelto_Physics_Placement::CanPlaceAgainstEnvironment(const Kelto_Vector_3& x
     return true;
 }
 
+bool Kelto_Physics_Placement::IntersectsBodies(const Kelto_OBB& xBox, u32 uCategoryMask, bool bTestStaticObjects,
+                                               bool bTestDynamicObjects)
+{
+    return (bTestDynamicObjects && Kelto_Physics_System::DoesOBBIntersectDynamicObjects(xBox, uCategoryMask)) ||
+           (bTestStaticObjects && Kelto_Physics_System::DoesOBBIntersectStaticObjects(xBox));
+}
+
 bool Kelto_Physics_Placement::CanPlaceAt(const Kelto_Vector_3& xPosition, const Kelto_Matrix_3x3& xOrientation,
                                          const Kelto_CollisionObject& xObject, u16 uFlagsToIgnore,
                                          u32 uCategoryMask, u16 uPolygonFlagFilter, bool bTestStaticObjects,
                                          bool bTestDynamicObjects, Kelto_Physics_EnvironmentFeatures& xCache)
 {
-    // Waiting for the broadphase: with either object test asked for, the oriented box of the object's box at
-    // the position and orientation is tested: when (bTestDynamicObjects &&
-    // Kelto_Physics_System::DoesOBBIntersectDynamicObjects(box, uCategoryMask)) || (bTestStaticObjects &&
-    // Kelto_Physics_System::DoesOBBIntersectStaticObjects(box)), DebugRenderCanPlaceAtTest(..., false, null) and
-    // the answer is false.
-    (void)uCategoryMask;
-    (void)bTestStaticObjects;
-    (void)bTestDynamicObjects;
+    if ((bTestDynamicObjects || bTestStaticObjects) &&
+        IntersectsBodies(Kelto_OBB(xObject.GetBoundingBox(), Kelto_AVector3(xPosition), ToAligned(xOrientation)),
+                         uCategoryMask, bTestStaticObjects, bTestDynamicObjects))
+    {
+        DebugRenderCanPlaceAtTest(xPosition, xOrientation, xObject, false, nullptr);
+        return false;
+    }
     Kelto_Bounding_Box xWorldBox;
     xWorldBox.Transform(xObject.GetBoundingBox(), xOrientation, false);
     xWorldBox += xPosition;
@@ -81,10 +88,13 @@ bool Kelto_Physics_Placement::CanPlaceBoxAt(const Kelto_Vector_3& xPosition, con
 {
     Kelto_Matrix_3x3 xIdentity;
     xIdentity.SetIdentity();
-    // Waiting for the broadphase: the same two body tests as CanPlaceAt with the unrotated box.
-    (void)uCategoryMask;
-    (void)bTestStaticObjects;
-    (void)bTestDynamicObjects;
+    if ((bTestDynamicObjects || bTestStaticObjects) &&
+        IntersectsBodies(Kelto_OBB(xObject.GetBoundingBox(), Kelto_AVector3(xPosition), Kelto_Maths::IdentityAMatrix3x3),
+                         uCategoryMask, bTestStaticObjects, bTestDynamicObjects))
+    {
+        DebugRenderCanPlaceAtTest(xPosition, xIdentity, xObject, false, nullptr);
+        return false;
+    }
     Kelto_Bounding_Box xWorldBox = xObject.GetBoundingBox();
     xWorldBox += xPosition;
     return CanPlaceAgainstEnvironment(xPosition, xIdentity, xObject, xWorldBox, uFlagsToIgnore, uPolygonFlagFilter,
@@ -167,7 +177,6 @@ void Kelto_Physics_Placement::DebugRenderCanPlaceAtTest(const Kelto_Vector_3& /*
                                                         const Kelto_CollisionObject& /*xObject*/, bool /*bFits*/,
                                                         const void* /*pFailingFace*/)
 {
-    // Waiting for the physics system: the switch is the console variable "Physics.RenderCanPlaceAtTests".
     if (!s_bRenderCanPlaceAtTests)
         return;
     // The dedicated server never enables primitive rendering, so nothing is drawn.

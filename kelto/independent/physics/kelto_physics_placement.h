@@ -12,6 +12,7 @@
 #include "kelto/independent/physics/kelto_physics_environmentfeatures.h"
 
 class Kelto_CollisionObject;
+class Kelto_OBB;
 
 class Kelto_Physics_Placement
 {
@@ -71,11 +72,15 @@ public:
                                     u16 uFlagsToIgnore, Kelto_Physics_EnvironmentFeatures& xCache);
 
 private:
+    static bool IntersectsBodies(const Kelto_OBB& xBox, u32 uCategoryMask, bool bTestStaticObjects,
+                                 bool bTestDynamicObjects);
     static bool CanPlaceAgainstEnvironment(const Kelto_Vector_3& xPosition, const Kelto_Matrix_3x3& xOrientation,
                                            const Kelto_CollisionObject& xObject, const Kelto_Bounding_Box& xWorldBox,
                                            u16 uFlagsToIgnore, u16 uPolygonFlagFilter,
                                            Kelto_Physics_EnvironmentFeatures& xCache);
 
+protected:
+    // "Physics.RenderCanPlaceAtTests", registered by the physics system.
     static bool s_bRenderCanPlaceAtTests;
 };
 

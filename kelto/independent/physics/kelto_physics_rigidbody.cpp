@@ -227,6 +227,7 @@ void Kelto_Physics_RigidBodyInstance::Destroy(int iHandle)
     Kelto_Physics_RigidBodyInstance* pxInstance = FromHandle(iHandle);
     if (!pxInstance)
         return;
+    Kelto_Physics_System::OnBodyDestroyed(pxInstance);
     pxInstance->Unlink();
     if (pxInstance->HasFlag(KELTO_RB_OWNS_REST_FRAME))
     {

@@ -1,7 +1,18 @@
 #include "kelto/independent/physics/kelto_physics_system.h"
 
+#include <atomic>
+#include <cmath>
+
+#include "kelto/independent/core/kelto_printf.h"
+#include "kelto/independent/core/kelto_timers.h"
+#include "kelto/independent/core/maths/kelto_obb.h"
+#include "kelto/independent/core/threads/kelto_tasksystem.h"
+#include "kelto/independent/debugging/kelto_cpuprofile.h"
 #include "kelto/independent/interface/kelto_commandconsole.h"
+#include "kelto/independent/physics/kelto_physics_broadphase.h"
+#include "kelto/independent/physics/kelto_physics_collisionfx_report.h"
 #include "kelto/independent/physics/kelto_physics_environment.h"
+#include "kelto/independent/physics/kelto_physics_island.h"
 #include "kelto/independent/physics/kelto_physics_object.h"
 #include "kelto/independent/physics/kelto_physics_rigidbody.h"
 #include "kelto/pc/physics/kelto_platform_physics_solver.h"
@@ -9,7 +20,82 @@
 namespace
 {
 const float s_fStep = 1.0f / 90.0f;
+const u32 s_uMaxSubSteps = 7;
+const int s_iProfileType = 25;
+
+Kelto_Physics_RigidBodyInstance* NextBody(Kelto_Physics_RigidBodyInstance* pxBody)
+{
+    return pxBody->m_pxNextInstance;
 }
+
+Kelto_Physics_Island* NextIsland(Kelto_Physics_Island* pxIsland)
+{
+    return pxIsland->GetNext();
+}
+
+// Drains a singly linked list: each element is popped by exactly one thread.
+// The list does not change while the task runs, so a popped element's
+// successor is stable and the head needs no ABA guard.
+template <typename Element, Element* (*Next)(Element*)>
+class Kelto_Physics_ListTask : public Kelto_Task
+{
+public:
+    typedef void (*Callback)(Element* pxElement);
+
+    explicit Kelto_Physics_ListTask(Callback pfnCallback) : m_pfnCallback(pfnCallback), m_pxHead(nullptr) {}
+    ~Kelto_Physics_ListTask() override
+    {
+        SetFinished();
+        WaitForCompletion();
+    }
+
+    void SetList(Element* pxHead) { m_pxHead.store(pxHead); }
+    void Prepare() override {}
+    void Run() override
+    {
+        for (;;)
+        {
+            if (IsFinished())
+                return;
+            Element* pxElement = m_pxHead.load();
+            if (!pxElement)
+            {
+                SetFinished();
+                return;
+            }
+            if (m_pxHead.compare_exchange_strong(pxElement, Next(pxElement)))
+                m_pfnCallback(pxElement);
+        }
+    }
+
+private:
+    Callback m_pfnCallback;
+    std::atomic<Element*> m_pxHead;
+};
+
+typedef Kelto_Physics_ListTask<Kelto_Physics_Island, &NextIsland> Kelto_Physics_IslandTask;
+typedef Kelto_Physics_ListTask<Kelto_Physics_RigidBodyInstance, &NextBody> Kelto_Physics_BodyTask;
+
+Kelto_Physics_IslandTask* s_pxSolverTask = nullptr;
+Kelto_Physics_BodyTask* s_pxBodyTask = nullptr;
+Kelto_Physics_IslandTask* s_pxActorMoveTask = nullptr;
+u32 s_uMaxTaskPieces = 0;
+
+float s_afSolverCoefficients[4] = {0.3f, 0.9f, 0.9f, 0.9f};
+float s_fRagdollJointDrag = 0.4f;
+float s_fRagdollJointAlpha = 1.0f;
+bool s_bRenderEnvCaches = false;
+bool s_bRenderBroadphaseBBs = false;
+bool s_bRenderMovementQueries = false;
+bool s_bRenderVehicleQueries = false;
+
+template <typename Task>
+void RunAndWait(Task* pxTask)
+{
+    pxTask->Start();
+    pxTask->WaitForCompletion();
+}
+} // namespace
 
 Kelto_Physics_RigidBodyInstance* Kelto_Physics_System::s_pxDynamicList = nullptr;
 Kelto_Physics_RigidBodyInstance* Kelto_Physics_System::s_pxExternallyControlledList = nullptr;
@@ -17,19 +103,26 @@ Kelto_Physics_RigidBodyInstance* Kelto_Physics_System::s_pxStaticList = nullptr;
 bool Kelto_Physics_System::s_bStaticSpatialHashDirty = true;
 
 Kelto_AVector3 Kelto_Physics_System::s_xGravityDirection(0.0f, 1.0f, 0.0f);
+Kelto_AVector3 Kelto_Physics_System::s_xGravityStepVector(0.0f, 0.0f, 0.0f);
 float Kelto_Physics_System::s_fGravity = 10.0f;
+float Kelto_Physics_System::s_fGravityStepScalar = 0.0f;
 float Kelto_Physics_System::s_fFixedTimeStep = s_fStep;
+float Kelto_Physics_System::s_fTimeAccumulator = 0.0f;
 float Kelto_Physics_System::s_fTimeScale = 1.0f;
 float Kelto_Physics_System::s_fStepsThisFrame = 1.0f;
+u32 Kelto_Physics_System::s_uStepCounter = 0;
 bool Kelto_Physics_System::s_bFirstSubStep = true;
 bool Kelto_Physics_System::s_bNewVehicleMethod = true;
+bool Kelto_Physics_System::s_bRender = false;
+bool Kelto_Physics_System::s_bRenderCollisionFX = false;
+Kelto_Physics_IslandFunction Kelto_Physics_System::s_pfnIslandSolver = nullptr;
 
 void Kelto_Physics_System::Initialise()
 {
     s_xGravityDirection = Kelto_AVector3(0.0f, 1.0f, 0.0f);
     Platform_InitialiseSolverBuffers();
     s_bStaticSpatialHashDirty = true;
-    // Waiting for the broadphase: Kelto_Primitive_Render::RegisterDebugFlag("Physics.Broadphase")
+    // Waiting for the primitive renderer: Kelto_Primitive_Render::RegisterDebugFlag("Physics.Broadphase"), off
     Kelto_Physics_Environment::Initialise();
     // Waiting for the contacts: Kelto_Physics_Contact::Initialise
     Kelto_Physics_RigidBodyInstance::Initialise();
@@ -37,14 +130,16 @@ void Kelto_Physics_System::Initialise()
     // Waiting for the rest frames: rest-frame list emptied
     // Waiting for the constraints: Kelto_Physics_ConstraintManager::Initialise
     // Waiting for the ragdolls: Kelto_Physics_Ragdoll::Initialise
-    // Waiting for the collision-effect reports: report list emptied
+    Kelto_Physics_CollisionFXReport::ClearAll();
     RegisterConsoleItems();
+    s_fTimeAccumulator = 0.0f;
     s_fStepsThisFrame = 1.0f;
     s_fGravity = 10.0f;
     s_fFixedTimeStep = s_fStep;
     s_fTimeScale = 1.0f;
+    s_uStepCounter = 0;
     s_bFirstSubStep = true;
-    // Waiting for the physics step: accumulator 0, step counter 0, the island, body and actor-move tasks
+    CreateTasks();
 }
 
 void Kelto_Physics_System::Reset()
@@ -54,16 +149,16 @@ void Kelto_Physics_System::Reset()
     // Waiting for the pairings: pairing count 0, every pairing freed
     // Waiting for the ragdolls: Kelto_Physics_Ragdoll::Reset
     // Waiting for the contacts: contact pool emptied
-    // Waiting for the physics step: vehicle list cleared
+    // Waiting for the physics vehicles: the vehicle list cleared
     Kelto_Physics_Object::DestroyAll();
     // Waiting for the rest frames: every rest frame deleted
     // Waiting for the constraints: Kelto_Physics_ConstraintManager::Reset
-    // Waiting for the collision-effect reports: reports reset
+    Kelto_Physics_CollisionFXReport::ClearAll();
+    s_fTimeAccumulator = 0.0f;
     s_fStepsThisFrame = 1.0f;
     s_fFixedTimeStep = s_fStep;
-    // Waiting for the physics step: accumulator 0, step counter 0
-    // Waiting for the broadphase: the three spatial hashes cleared
-    s_bStaticSpatialHashDirty = true;
+    s_uStepCounter = 0;
+    ResetBroadphase();
     // Waiting for the force fields: every force field deleted
 }
 
@@ -76,11 +171,45 @@ void Kelto_Physics_System::Shutdown()
     // Waiting for the contacts: contact pool deleted
     // Waiting for the rest frames: every rest frame deleted
     // Waiting for the constraints: constraint lists cleared
-    // Waiting for the collision-effect reports: reports reset
+    Kelto_Physics_CollisionFXReport::ClearAll();
     // Waiting for the force fields: every force field deleted
     Platform_ShutdownSolverBuffers();
-    // Waiting for the physics step: the three tasks deleted
+    DeleteTasks();
     Kelto_Physics_Object::DestroyAll();
+    // No hash may point at a body record that the pools no longer hold.
+    ResetBroadphase();
+    Kelto_Physics_Island::ResetAll();
+}
+
+void Kelto_Physics_System::CreateTasks()
+{
+    DeleteTasks();
+    s_pxSolverTask = new Kelto_Physics_IslandTask(&SolveIsland);
+    s_pxBodyTask = new Kelto_Physics_BodyTask(&UpdateDynamicBody);
+    s_pxActorMoveTask = new Kelto_Physics_IslandTask(&MoveIslandActors);
+    SetMaxTaskPieces(s_uMaxTaskPieces);
+}
+
+void Kelto_Physics_System::DeleteTasks()
+{
+    delete s_pxSolverTask;
+    s_pxSolverTask = nullptr;
+    delete s_pxBodyTask;
+    s_pxBodyTask = nullptr;
+    delete s_pxActorMoveTask;
+    s_pxActorMoveTask = nullptr;
+}
+
+void Kelto_Physics_System::SetMaxTaskPieces(u32 uPieces)
+{
+    s_uMaxTaskPieces = uPieces;
+    const u32 uMax = uPieces ? uPieces : Kelto_Task_System::GetNumWorkerThreads();
+    if (s_pxSolverTask)
+        s_pxSolverTask->SetMaxPieces(uMax);
+    if (s_pxBodyTask)
+        s_pxBodyTask->SetMaxPieces(uMax);
+    if (s_pxActorMoveTask)
+        s_pxActorMoveTask->SetMaxPieces(uMax);
 }
 
 void Kelto_Physics_System::SetGravityDirection(const Kelto_AVector3& xDirection)
@@ -97,9 +226,345 @@ void Kelto_Physics_System::SetTimeScale(float fTimeScale)
     s_fTimeScale = fTimeScale > 1.0f ? 1.0f : (fTimeScale > 0.0f ? fTimeScale : 0.0f);
 }
 
+void Kelto_Physics_System::Update()
+{
+    // Every update starts with an empty list, stepping or not: a paused game
+    // must not hand the last step's impacts to the effect system again.
+    Kelto_Physics_CollisionFXReport::ClearAll();
+
+    const float fGameScale = Kelto_Timers::GetGameTimeScale();
+    float t = Kelto_Timers::GetGameFrameTime();
+    SetTimeScale(fGameScale);
+    const float s = fGameScale < 1.0f ? fGameScale : 1.0f;
+    if (s > 0.0f)
+        t = t / s;
+    if (s < 0.00001f || t < 0.00001f)
+        return;
+
+    Kelto_CPUProfile::StartTimer(s_iProfileType);
+    s_fTimeAccumulator += t;
+    s_fFixedTimeStep = s_fStep;
+    Step();
+    Kelto_CPUProfile::StopTimer(s_iProfileType);
+}
+
+void Kelto_Physics_System::Step()
+{
+    const float dt = s_fFixedTimeStep;
+    // Waiting for the environment-cache budget: the per-frame count of cache updates set to 0
+    while (s_fTimeAccumulator > static_cast<float>(s_uMaxSubSteps) * dt)
+        s_fTimeAccumulator -= dt;
+
+    const Kelto_AVector3 xGravityStep = s_xGravityDirection * (s_fGravity * dt * dt);
+    s_bFirstSubStep = true;
+    if (s_fTimeAccumulator >= dt)
+        PrePass(dt);
+    Platform_PhysicsUpdateBeginHook();
+    while (s_fTimeAccumulator >= dt)
+        SubStep(dt, xGravityStep);
+    Platform_PhysicsUpdateEndHook();
+    // Waiting for the ragdolls: Kelto_Physics_Ragdoll::PostStep
+}
+
+void Kelto_Physics_System::PrePass(float dt)
+{
+    Kelto_Physics_CollisionFXReport::ClearAll();
+    // Waiting for the collision reports: both pools of collision-report nodes emptied
+    for (Kelto_Physics_RigidBodyInstance* pxBody = s_pxDynamicList; pxBody; pxBody = pxBody->m_pxNextInstance)
+    {
+        // Waiting for the collision reports: the body's two collision-report lists cleared
+        pxBody->SetFlag(KELTO_RB_ENVIRONMENT_EFFECT_SENT, false);
+    }
+
+    Kelto_Physics_Broadphase_UpdateStaticSpatialHash();
+    s_xExternalSpatialHash.Clear();
+    for (Kelto_Physics_RigidBodyInstance* pxBody = s_pxExternallyControlledList; pxBody;
+         pxBody = pxBody->m_pxNextInstance)
+    {
+        if (s_bFirstSubStep)
+            pxBody->ClearFrameContactFlags();
+        // Waiting for the collision reports: the body's two collision-report lists cleared
+        if (!pxBody->IsIgnored() && !pxBody->IsDisabled() && !pxBody->HasFlag(KELTO_RB_EXCLUDED_FROM_BROADPHASE_C))
+            s_xExternalSpatialHash.AddRigidBody(pxBody, pxBody->GetBoundingBox(), false, true);
+    }
+
+    // Waiting for the rest frames: Kelto_Physics_RestFrame::UpdateAll
+    Kelto_Physics_Island::ResetAll();
+    s_fStepsThisFrame = std::floor(s_fTimeAccumulator / dt);
+
+    for (Kelto_Physics_RigidBodyInstance* pxBody = s_pxDynamicList; pxBody; pxBody = pxBody->m_pxNextInstance)
+    {
+        if (!pxBody->IsActor() || pxBody->IsIgnored() || pxBody->IsDisabled())
+            continue;
+        if (Kelto_Physics_Island* pxIsland = Kelto_Physics_Island::Create())
+            pxIsland->AddBody(pxBody);
+        // Waiting for the actor moves: with gravity on, the actor frame impulse += the body's gravity direction x
+        // (gravity scale x gravity x steps this frame x dt x physics time scale); else with
+        // KELTO_RB_VEHICLE_MOVEMENT the frame impulse zeroed; then the swept bounds from the velocity and frame impulse
+        Kelto_Physics_Island* pxNewest = Kelto_Physics_Island::GetFirst();
+        if (!pxNewest)
+            continue;
+        // Overlapping actors end in one island, merged transitively in list order.
+        for (Kelto_Physics_Island* pxIsland = pxNewest->GetNext(); pxIsland; pxIsland = pxIsland->GetNext())
+        {
+            for (Kelto_Physics_IslandBodyNode* n = pxIsland->GetBodies(); n; n = n->m_pxNext)
+            {
+                if (n->m_pxBody->GetBoundingBox().Intersects(pxBody->GetBoundingBox()))
+                {
+                    if (pxBody->GetIsland() && pxBody->GetIsland() != pxIsland)
+                        pxIsland->Merge(pxBody->GetIsland());
+                    break;
+                }
+            }
+        }
+    }
+
+    s_pxActorMoveTask->SetList(Kelto_Physics_Island::GetFirst());
+    RunAndWait(s_pxActorMoveTask);
+}
+
+void Kelto_Physics_System::SubStep(float dt, const Kelto_AVector3& xGravityStep)
+{
+    s_fTimeAccumulator -= dt;
+    ++s_uStepCounter;
+    Platform_PhysicsStepBeginHook();
+    // Waiting for the physics vehicles: the sub-step update of each vehicle of the vehicle list
+    // Waiting for the force fields: Kelto_Physics_ForceField::UpdateAll
+    s_fGravityStepScalar = s_fGravity * dt * dt;
+    s_xGravityStepVector = xGravityStep;
+
+    s_pxBodyTask->SetList(s_pxDynamicList);
+    s_pxBodyTask->Start();
+    // Waiting for the ragdolls: Kelto_Physics_Ragdoll::UpdateAll started (its task clears every ragdoll's island link)
+    Kelto_Physics_Island::ResetAll();
+    s_xDynamicSpatialHash.Clear();
+    s_bDynamicSpatialHashValid = false;
+    s_pxBodyTask->WaitForCompletion();
+
+    // Waiting for the constraints: Kelto_Physics_ConstraintManager::Update
+
+    for (Kelto_Physics_RigidBodyInstance* pxBody = s_pxDynamicList; pxBody; pxBody = pxBody->m_pxNextInstance)
+    {
+        if (pxBody->IsDisabled())
+            continue;
+        const Kelto_Bounding_Box& xBox = pxBody->GetBoundingBox();
+        s_xStaticSpatialHash.AddRigidBody(pxBody, xBox, true, false);
+        if (!pxBody->HasFlag(KELTO_RB_EXCLUDED_FROM_BROADPHASE_B))
+            s_xExternalSpatialHash.AddRigidBody(pxBody, xBox, true, false);
+        if (!pxBody->HasFlag(KELTO_RB_EXCLUDED_FROM_BROADPHASE_C))
+            s_xDynamicSpatialHash.AddRigidBody(pxBody, xBox, true, true);
+        if (!pxBody->GetIsland() && !pxBody->IsAsleep())
+        {
+            if (Kelto_Physics_Island* pxIsland = Kelto_Physics_Island::Create())
+                pxIsland->AddBody(pxBody);
+        }
+    }
+
+    // Waiting for the ragdolls: the ragdoll update task waited for and its data released
+    // Waiting for the ragdolls: each ragdoll, by its flags 0x20, 0x40 and 0x80, tested against the static,
+    // external and dynamic hash (Kelto_Physics_SpatialHash::TestRagdoll, bPair 1, bAdd 0); given an island
+    // when it has none and is not at rest; its rest handling when at rest; its bit 11 cleared
+
+    s_bDynamicSpatialHashValid = true;
+    // Waiting for the pairings: Kelto_Physics_Pairing::CleanUp of the pairings not touched in this step
+
+    if (s_bFirstSubStep)
+    {
+        for (Kelto_Physics_RigidBodyInstance* pxInstance = s_pxDynamicList; pxInstance;
+             pxInstance = pxInstance->m_pxNextInstance)
+        {
+            if (!pxInstance->IsActor())
+                KELTO_ASSERT(pxInstance->GetObjectCollisionReportList() == 0,
+                             "Code bug: dynamic object collision report not cleared");
+        }
+        for (Kelto_Physics_RigidBodyInstance* pxInstance = s_pxStaticList; pxInstance;
+             pxInstance = pxInstance->m_pxNextInstance)
+            KELTO_ASSERT(pxInstance->GetObjectCollisionReportList() == 0,
+                         "Code bug: static object collision report not cleared");
+    }
+
+    s_bDynamicSpatialHashValid = false;
+    s_pxSolverTask->SetList(Kelto_Physics_Island::GetFirst());
+    RunAndWait(s_pxSolverTask);
+    Platform_PhysicsStepEndHook();
+
+    for (Kelto_Physics_RigidBodyInstance* pxBody = s_pxDynamicList; pxBody; pxBody = pxBody->m_pxNextInstance)
+    {
+        if (!pxBody->IsDisabled() && pxBody->IsDynamic() && !pxBody->IsActor())
+            pxBody->UpdateSleep();
+    }
+    s_bFirstSubStep = false;
+}
+
+void Kelto_Physics_System::UpdateDynamicBody(Kelto_Physics_RigidBodyInstance* pxBody)
+{
+    pxBody->m_pxIsland = nullptr;
+    if (pxBody->IsActor() || pxBody->IsIgnored() || pxBody->IsDisabled())
+        return;
+    pxBody->SetFlag(KELTO_RB_TOUCHED_BY_AWAKE_BODY, false);
+    if (pxBody->IsAsleep())
+        return;
+    if (pxBody->HasFlag(KELTO_RB_GRAVITY_ENABLED))
+    {
+        const Kelto_AVector3 xGravity = pxBody->HasFlag(KELTO_RB_OWN_GRAVITY_DIRECTION)
+                                            ? pxBody->GetOwnGravityDirection() * s_fGravityStepScalar
+                                            : s_xGravityStepVector;
+        pxBody->m_xStepAcceleration += xGravity * pxBody->GetGravityScale();
+    }
+    pxBody->Integrate();
+    pxBody->m_xStepAcceleration.Zero();
+}
+
+void Kelto_Physics_System::MoveIslandActors(Kelto_Physics_Island* pxIsland)
+{
+    for (Kelto_Physics_IslandBodyNode* n = pxIsland->GetBodies(); n; n = n->m_pxNext)
+    {
+        Kelto_Physics_RigidBodyInstance* pxBody = n->m_pxBody;
+        if (pxBody->IsIgnored() || pxBody->IsDisabled())
+            continue;
+        pxBody->m_pxIsland = nullptr;
+        // Waiting for the actor moves: the body's frame move with collision
+    }
+}
+
+void Kelto_Physics_System::SolveIsland(Kelto_Physics_Island* pxIsland)
+{
+    if (pxIsland->IsEmpty())
+        return;
+    if (s_pfnIslandSolver)
+        s_pfnIslandSolver(pxIsland);
+    // Waiting for the solver: Kelto_Physics_Solver::SolveIsland(pxIsland)
+}
+
+void Kelto_Physics_System::ResetBroadphase()
+{
+    s_xStaticSpatialHash.Clear();
+    s_xExternalSpatialHash.Clear();
+    s_xDynamicSpatialHash.Clear();
+    s_bStaticSpatialHashDirty = true;
+}
+
+void Kelto_Physics_System::OnBodyDestroyed(Kelto_Physics_RigidBodyInstance* pxBody)
+{
+    if (pxBody->IsExternallyControlled())
+        s_xExternalSpatialHash.RemoveRigidBody(pxBody);
+    else if (pxBody->IsDynamic())
+        s_xDynamicSpatialHash.RemoveRigidBody(pxBody);
+}
+
+bool Kelto_Physics_System::DoesOBBIntersectObjects(const Kelto_OBB& xBox, u32 uCategoryMask, bool bSkipDynamic,
+                                                   bool bSkipStatic)
+{
+    const s32 iExcludedHandle = static_cast<s32>(uCategoryMask);
+    if (!bSkipStatic)
+    {
+        Kelto_Physics_Broadphase_UpdateStaticSpatialHash();
+        if (s_xStaticSpatialHash.DoesOBBIntersectAnyObjects(xBox, iExcludedHandle))
+            return true;
+    }
+    if (!bSkipDynamic)
+    {
+        if (s_xDynamicSpatialHash.DoesOBBIntersectAnyObjects(xBox, iExcludedHandle) ||
+            s_xExternalSpatialHash.DoesOBBIntersectAnyObjects(xBox, iExcludedHandle))
+            return true;
+    }
+    return false;
+}
+
+bool Kelto_Physics_System::DoesOBBIntersectStaticObjects(const Kelto_OBB& xBox, u32 uCategoryMask)
+{
+    return DoesOBBIntersectObjects(xBox, uCategoryMask, true, false);
+}
+
+bool Kelto_Physics_System::DoesOBBIntersectDynamicObjects(const Kelto_OBB& xBox, u32 uCategoryMask)
+{
+    return DoesOBBIntersectObjects(xBox, uCategoryMask, false, true);
+}
+
+bool Kelto_Physics_System::DoesBoxIntersectObjects(const Kelto_Bounding_Box& xBox, u32 uCategoryMask,
+                                                   bool bSkipDynamic, bool bSkipStatic)
+{
+    return DoesOBBIntersectObjects(Kelto_OBB(xBox), uCategoryMask, bSkipDynamic, bSkipStatic);
+}
+
+bool Kelto_Physics_System::WakeAllObjects(bool bHelp)
+{
+    if (bHelp)
+    {
+        Kelto_CommandConsole::Printf("Physics.WakeAllObjects");
+        Kelto_CommandConsole::Printf("    Wakes all existing physics objects.");
+        return true;
+    }
+    for (Kelto_Physics_RigidBodyInstance* pxBody = s_pxDynamicList; pxBody; pxBody = pxBody->m_pxNextInstance)
+        pxBody->Wake();
+    return true;
+}
+
+void Kelto_Physics_System::DebuggingRender()
+{
+    if (!s_bRender)
+        return;
+    // Waiting for the primitive renderer: with "Physics.Broadphase" on, the broadphase debug-draw context set
+    // Waiting for the ragdolls: Kelto_Physics_Ragdoll::DebugRenderAll
+    // Waiting for the primitive renderer: the statistics lines from x 10, y 28, a line height apart, with
+    // awake/enabled/total counts of the bodies that are not ignored (enabled: not disabled; awake: not asleep):
+    // "Dynamic:     %3u/%3u (%3u)" 0xFFFF0000 over the dynamic list, "Actor:       %3u/%3u (%3u)" 0xFFFFFF00 over
+    // its bodies with KELTO_RB_ACTOR and without KELTO_RB_VEHICLE_MOVEMENT, "Static:      %3u/%3u (%3u)" 0xFF00FF00
+    // (first count 0), "External:    %3u/%3u (%3u)" 0xFF00FFFF, the vehicles' debug drawing,
+    // "Constraint:  %3u/%3u (%3u)" 0xFFFFFFFF, the constraints' and force fields' drawing,
+    // "Ragdoll:     %3u/%3u" 0xFFFF00FF; each body's own debug drawing runs as it is counted
+    if (s_bRenderCollisionFX)
+        Kelto_Physics_CollisionFXReport::DebugRender();
+}
+
 void Kelto_Physics_System::RegisterConsoleItems()
 {
-    if (!Kelto_CommandConsole::VarExists(u"Physics.NewVehicleMethod"))
-        Kelto_CommandConsole::AddVar_Bool(u"Physics.NewVehicleMethod", &s_bNewVehicleMethod);
-    // Waiting for the physics step: "Physics.WakeAllObjects", "Physics.Render" and the other physics console items
+    if (!Kelto_CommandConsole::CmdExists(u"Physics.WakeAllObjects"))
+        Kelto_CommandConsole::AddCmd_Void(u"Physics.WakeAllObjects", &WakeAllObjects);
+    struct BoolItem
+    {
+        const Kelto_UnicodeChar* wszName;
+        bool* pbData;
+        bool bDefault;
+    };
+    const BoolItem axBools[] = {
+        {u"Physics.NewVehicleMethod", &s_bNewVehicleMethod, true},
+        {u"Physics.Render", &s_bRender, false},
+        {u"Physics.RenderEnvCaches", &s_bRenderEnvCaches, false},
+        {u"Physics.RenderBroadphaseBBs", &s_bRenderBroadphaseBBs, false},
+        {u"Physics.RenderCollisionFX", &s_bRenderCollisionFX, false},
+        {u"Physics.RenderCanPlaceAtTests", &s_bRenderCanPlaceAtTests, false},
+        {u"Physics.RenderMovementQueries", &s_bRenderMovementQueries, false},
+        {u"Physics.RenderVehicleQueries", &s_bRenderVehicleQueries, false},
+    };
+    for (const BoolItem& xItem : axBools)
+    {
+        if (Kelto_CommandConsole::VarExists(xItem.wszName))
+            continue;
+        *xItem.pbData = xItem.bDefault;
+        Kelto_CommandConsole::AddVar_Bool(xItem.wszName, xItem.pbData);
+    }
+    struct FloatItem
+    {
+        const Kelto_UnicodeChar* wszName;
+        float* pfData;
+        float fDefault;
+        float fLower;
+        float fUpper;
+    };
+    const FloatItem axFloats[] = {
+        {u"Physics.Solver.AngPositionCoeff", &s_afSolverCoefficients[0], 0.3f, -3.0f, 3.0f},
+        {u"Physics.Solver.AngVelocityCoeff", &s_afSolverCoefficients[1], 0.9f, -3.0f, 3.0f},
+        {u"Physics.Solver.LinPositionCoeff", &s_afSolverCoefficients[2], 0.9f, -3.0f, 3.0f},
+        {u"Physics.Solver.LinVelocityCoeff", &s_afSolverCoefficients[3], 0.9f, -3.0f, 3.0f},
+        {u"Physics.Solver.RagdollJointDrag", &s_fRagdollJointDrag, 0.4f, 0.0f, 1.0f},
+        {u"Physics.Solver.RagdollJointAlpha", &s_fRagdollJointAlpha, 1.0f, 0.0f, 100.0f},
+    };
+    for (const FloatItem& xItem : axFloats)
+    {
+        if (Kelto_CommandConsole::VarExists(xItem.wszName))
+            continue;
+        *xItem.pfData = xItem.fDefault;
+        Kelto_CommandConsole::AddVar_Float(xItem.wszName, xItem.pfData, xItem.fLower, xItem.fUpper);
+    }
 }

@@ -1,24 +1,37 @@
 #ifndef KELTO_PHYSICS_SYSTEM_H
 #define KELTO_PHYSICS_SYSTEM_H
 
-// The physics system's shared state: the fixed step, the time-scale factor,
-// the first-sub-step mark, the steps of this frame, gravity, the three body
-// lists and the static-set changed mark. Everything is static: there is one
-// simulation. The step itself reads and writes these between its task runs;
-// the bodies and physics objects read them from any thread.
+// The owner of the rigid-body simulation. Once a frame it turns the game
+// time into whole fixed steps of 1/90 s, at most seven, and in each drives
+// integration, the broadphase, islands, pairing and the island solver in a
+// fixed order. The per-body and per-island work is drained from lock-free
+// lists by the task system's workers; everything else runs on the main
+// thread, between task runs, so the workers read the step's values without
+// locks. Everything is static: there is one simulation.
 
+#include "kelto/independent/physics/kelto_physics_placement.h"
 #include "kelto/pc/core/kelto_pc_vectormaths.h"
 
 class Kelto_Physics_RigidBodyInstance;
+class Kelto_Physics_Island;
+class Kelto_OBB;
+class Kelto_Bounding_Box;
 
-class Kelto_Physics_System
+// Solves one island; the solver's own stage.
+typedef void (*Kelto_Physics_IslandFunction)(Kelto_Physics_Island* pxIsland);
+
+class Kelto_Physics_System : public Kelto_Physics_Placement
 {
 public:
     static void Initialise();
     static void Reset();
     static void Shutdown();
+    static void Update();
+    static void DebuggingRender();
 
-    static float GetFixedTimeStep() { return s_fFixedTimeStep; }
+    static float GetFixedTimeStep() { return 1.0f / 90.0f; }
+    static float GetTimeAccumulator() { return s_fTimeAccumulator; }
+    static u32 GetStepCounter() { return s_uStepCounter; }
     static float GetGravity() { return s_fGravity; }
     // The game time scale clamped to at most 1; 0 while the game is paused.
     static float GetTimeScale() { return s_fTimeScale; }
@@ -28,6 +41,7 @@ public:
     static const Kelto_AVector3& GetGravityDirection() { return s_xGravityDirection; }
     // Stored normalised; a zero vector is refused and the direction kept.
     static void SetGravityDirection(const Kelto_AVector3& xDirection);
+    static bool IsRenderEnabled() { return s_bRender; }
 
     // Written by the step once per frame (and by its sub-steps for the mark).
     static void SetTimeScale(float fTimeScale);
@@ -38,14 +52,34 @@ public:
     static void SetStaticBodiesChanged() { s_bStaticSpatialHashDirty = true; }
     static bool IsStaticBroadphaseDirty() { return s_bStaticSpatialHashDirty; }
     static void ClearStaticBroadphaseDirty() { s_bStaticSpatialHashDirty = false; }
+    // Clears the three spatial hashes; the static one is rebuilt before its next use.
+    static void ResetBroadphase();
+    // A destroyed body leaves the hashes that outlive a sub-step at once, so no query returns it.
+    static void OnBodyDestroyed(Kelto_Physics_RigidBodyInstance* pxBody);
+
+    // Whether the box meets a body; the mask travels as the handle of the one body to leave out (-1: none).
+    static bool DoesOBBIntersectObjects(const Kelto_OBB& xBox, u32 uCategoryMask, bool bSkipDynamic, bool bSkipStatic);
+    static bool DoesOBBIntersectStaticObjects(const Kelto_OBB& xBox, u32 uCategoryMask = 0xFFFFFFFFu);
+    static bool DoesOBBIntersectDynamicObjects(const Kelto_OBB& xBox, u32 uCategoryMask = 0xFFFFFFFFu);
+    static bool DoesBoxIntersectObjects(const Kelto_Bounding_Box& xBox, u32 uCategoryMask, bool bSkipDynamic,
+                                        bool bSkipStatic);
 
     // "Physics.NewVehicleMethod": the self-righting of vehicle bodies.
     static bool IsNewVehicleMethod() { return s_bNewVehicleMethod; }
     static void SetNewVehicleMethod(bool bOn) { s_bNewVehicleMethod = bOn; }
+    static bool IsRenderCollisionFX() { return s_bRenderCollisionFX; }
 
     static Kelto_Physics_RigidBodyInstance* GetFirstDynamicBody() { return s_pxDynamicList; }
     static Kelto_Physics_RigidBodyInstance* GetFirstExternallyControlledBody() { return s_pxExternallyControlledList; }
     static Kelto_Physics_RigidBodyInstance* GetFirstStaticBody() { return s_pxStaticList; }
+
+    // The stage that solves each island of a sub-step.
+    static void SetIslandSolver(Kelto_Physics_IslandFunction pfnSolver) { s_pfnIslandSolver = pfnSolver; }
+    // At most this many threads drain each of the step's lists (0: one per worker).
+    static void SetMaxTaskPieces(u32 uPieces);
+
+    // Asked for help it prints its text; run, it wakes every dynamic body.
+    static bool WakeAllObjects(bool bHelp);
 
     // The list heads; bodies link themselves in and out at the head.
     static Kelto_Physics_RigidBodyInstance* s_pxDynamicList;
@@ -54,15 +88,30 @@ public:
     static bool s_bStaticSpatialHashDirty;
 
 private:
+    static void Step();
+    static void PrePass(float fStep);
+    static void SubStep(float fStep, const Kelto_AVector3& xGravityStep);
+    static void UpdateDynamicBody(Kelto_Physics_RigidBodyInstance* pxBody);
+    static void MoveIslandActors(Kelto_Physics_Island* pxIsland);
+    static void SolveIsland(Kelto_Physics_Island* pxIsland);
     static void RegisterConsoleItems();
+    static void CreateTasks();
+    static void DeleteTasks();
 
     static Kelto_AVector3 s_xGravityDirection;
+    static Kelto_AVector3 s_xGravityStepVector;
     static float s_fGravity;
+    static float s_fGravityStepScalar;
     static float s_fFixedTimeStep;
+    static float s_fTimeAccumulator;
     static float s_fTimeScale;
     static float s_fStepsThisFrame;
+    static u32 s_uStepCounter;
     static bool s_bFirstSubStep;
     static bool s_bNewVehicleMethod;
+    static bool s_bRender;
+    static bool s_bRenderCollisionFX;
+    static Kelto_Physics_IslandFunction s_pfnIslandSolver;
 };
 
 #endif

@@ -1,0 +1,263 @@
+#include "kelto/independent/physics/kelto_physics_spatialhash.h"
+
+#include <cmath>
+
+#include "kelto/independent/core/maths/kelto_obb.h"
+#include "kelto/independent/debugging/kelto_assert.h"
+#include "kelto/independent/physics/kelto_physics_broadphase.h"
+#include "kelto/independent/physics/kelto_physics_rigidbody.h"
+
+Kelto_Physics_PairReportFunction Kelto_Physics_SpatialHash::s_pfnPairReport = nullptr;
+
+Kelto_OBB Kelto_Physics_SpatialHashEntry::GetOBB() const
+{
+    const Kelto_Physics_RigidBodyDefinition* pxDefinition = m_pxBody->GetDefinition();
+    const Kelto_AVector3 xHalfExtents =
+        pxDefinition ? Kelto_AVector3(pxDefinition->m_fHalfExtentX, pxDefinition->m_fHalfExtentY,
+                                      pxDefinition->m_fHalfExtentZ)
+                     : Kelto_AVector3(0.0f, 0.0f, 0.0f);
+    return Kelto_OBB(xHalfExtents, m_pxBody->m_xPosition, m_pxBody->m_xOrientation);
+}
+
+u32 Kelto_Physics_CellRange::GetNumCells() const
+{
+    u32 uCells = 1;
+    for (int i = 0; i < 3; ++i)
+        uCells *= static_cast<u32>(m_aiMax[i] - m_aiMin[i] + 1);
+    return uCells;
+}
+
+Kelto_Physics_SpatialHash::Kelto_Physics_SpatialHash()
+    : m_pxBuffer(new Kelto_Physics_SpatialHashEntry[s_uMaxEntries])
+{
+    Clear();
+}
+
+Kelto_Physics_SpatialHash::~Kelto_Physics_SpatialHash() = default;
+
+void Kelto_Physics_SpatialHash::Clear()
+{
+    for (Kelto_Physics_SpatialHashEntry*& pxBucket : m_apxBuckets)
+        pxBucket = nullptr;
+    m_pxLargeObjects = nullptr;
+    m_pxSmallObjects = nullptr;
+    m_uNumEntries = 0;
+    m_fInverseCellSize = 0.125f;
+}
+
+bool Kelto_Physics_SpatialHash::IsSizeUsable(const Kelto_Bounding_Box& xBox, float& fMaxEdge)
+{
+    const float afSize[3] = {xBox.MaxX - xBox.MinX, xBox.MaxY - xBox.MinY, xBox.MaxZ - xBox.MinZ};
+    fMaxEdge = afSize[0];
+    bool bNaN = false;
+    for (float f : afSize)
+    {
+        bNaN = bNaN || std::isnan(f);
+        if (f > fMaxEdge)
+            fMaxEdge = f;
+    }
+    // Infinite boxes fail the edge test; their size is not a number either way.
+    return !bNaN && fMaxEdge <= s_fMaxEdge;
+}
+
+bool Kelto_Physics_SpatialHash::ComputeCellRange(const Kelto_Bounding_Box& xBox, float fInverseCellSize,
+                                                 Kelto_Physics_CellRange& xOut)
+{
+    const float afMin[3] = {xBox.MinX, xBox.MinY, xBox.MinZ};
+    const float afMax[3] = {xBox.MaxX, xBox.MaxY, xBox.MaxZ};
+    for (int i = 0; i < 3; ++i)
+    {
+        xOut.m_aiMin[i] = static_cast<s32>(lrintf(afMin[i] * fInverseCellSize));
+        xOut.m_aiMax[i] = static_cast<s32>(lrintf(afMax[i] * fInverseCellSize));
+        if (xOut.m_aiMax[i] < xOut.m_aiMin[i])
+            return false;
+    }
+    return true;
+}
+
+u32 Kelto_Physics_SpatialHash::CellHash(s32 x, s32 y, s32 z)
+{
+    return static_cast<u32>(x) * 7u + static_cast<u32>(y) * 503u + static_cast<u32>(z) * 24847u;
+}
+
+Kelto_Physics_SpatialHashEntry* Kelto_Physics_SpatialHash::NewEntry()
+{
+    KELTO_ASSERT(m_uNumEntries < s_uMaxEntries, "spatial hash memory overrun");
+    if (m_uNumEntries >= s_uMaxEntries)
+        return nullptr;
+    return &m_pxBuffer[m_uNumEntries++];
+}
+
+void Kelto_Physics_SpatialHash::Push(Kelto_Physics_SpatialHashEntry*& pxHead, Kelto_Physics_RigidBodyInstance* pxBody,
+                                     u32 uHash)
+{
+    Kelto_Physics_SpatialHashEntry* pxEntry = NewEntry();
+    if (!pxEntry)
+        return;
+    pxEntry->m_pxBody = pxBody;
+    pxEntry->m_uHash = uHash;
+    pxEntry->m_pxNext = pxHead;
+    pxHead = pxEntry;
+}
+
+void Kelto_Physics_SpatialHash::ReportPair(Kelto_Physics_RigidBodyInstance* pxNew, Kelto_Physics_RigidBodyInstance* pxHeld)
+{
+    // Lower handle first; on equal handles the body already held.
+    Kelto_Physics_RigidBodyInstance* pxA = pxNew->GetHandle() < pxHeld->GetHandle() ? pxNew : pxHeld;
+    Kelto_Physics_RigidBodyInstance* pxB = pxA == pxNew ? pxHeld : pxNew;
+    if (s_pfnPairReport)
+        s_pfnPairReport(pxA, pxB);
+    // Waiting for the pairings: Kelto_Physics_Pairing::AddPair(pxA, pxB, reported by the broadphase)
+}
+
+void Kelto_Physics_SpatialHash::AddRigidBody(Kelto_Physics_RigidBodyInstance* pxBody, const Kelto_Bounding_Box& xBox,
+                                             bool bPair, bool bAdd)
+{
+    float fMaxEdge = 0.0f;
+    Kelto_Physics_CellRange xRange;
+    if (!IsSizeUsable(xBox, fMaxEdge) || !ComputeCellRange(xBox, m_fInverseCellSize, xRange))
+    {
+        KELTO_ASSERTF(false,
+                      "Very large object (max edge length %.02f metres) being added to Physics spatial hash. This is "
+                      "either a huge object and/or an object moving insanely fast. Entity guid is %d.",
+                      static_cast<double>(fMaxEdge), static_cast<int>(pxBody->GetOwnerGuid()));
+        return;
+    }
+    const bool bLarge = xRange.GetNumCells() > s_uMaxCellsForSmall;
+    if (!bLarge)
+    {
+        for (s32 x = xRange.m_aiMin[0]; x <= xRange.m_aiMax[0]; ++x)
+            for (s32 y = xRange.m_aiMin[1]; y <= xRange.m_aiMax[1]; ++y)
+                for (s32 z = xRange.m_aiMin[2]; z <= xRange.m_aiMax[2]; ++z)
+                {
+                    const u32 uHash = CellHash(x, y, z);
+                    Kelto_Physics_SpatialHashEntry*& pxBucket = m_apxBuckets[uHash % s_uNumBuckets];
+                    bool bAlreadyHere = false;
+                    for (Kelto_Physics_SpatialHashEntry* e = pxBucket; e; e = e->m_pxNext)
+                    {
+                        if (e->m_uHash != uHash)
+                            continue;
+                        if (e->m_pxBody == pxBody)
+                        {
+                            bAlreadyHere = true;
+                            break;
+                        }
+                        if (bPair)
+                            ReportPair(pxBody, e->m_pxBody);
+                    }
+                    if (bAdd && !bAlreadyHere)
+                        Push(pxBucket, pxBody, uHash);
+                }
+    }
+    if (bPair)
+    {
+        for (Kelto_Physics_SpatialHashEntry* e = m_pxLargeObjects; e; e = e->m_pxNext)
+            ReportPair(pxBody, e->m_pxBody);
+        if (bLarge)
+        {
+            for (Kelto_Physics_SpatialHashEntry* e = m_pxSmallObjects; e; e = e->m_pxNext)
+                ReportPair(pxBody, e->m_pxBody);
+        }
+    }
+    if (bAdd)
+        Push(bLarge ? m_pxLargeObjects : m_pxSmallObjects, pxBody, 0);
+}
+
+void Kelto_Physics_SpatialHash::RemoveRigidBody(const Kelto_Physics_RigidBodyInstance* pxBody)
+{
+    auto Unlink = [pxBody](Kelto_Physics_SpatialHashEntry*& pxHead) {
+        Kelto_Physics_SpatialHashEntry** ppxLink = &pxHead;
+        while (*ppxLink)
+        {
+            if ((*ppxLink)->m_pxBody == pxBody)
+                *ppxLink = (*ppxLink)->m_pxNext;
+            else
+                ppxLink = &(*ppxLink)->m_pxNext;
+        }
+    };
+    for (Kelto_Physics_SpatialHashEntry*& pxBucket : m_apxBuckets)
+        Unlink(pxBucket);
+    Unlink(m_pxLargeObjects);
+    Unlink(m_pxSmallObjects);
+}
+
+bool Kelto_Physics_SpatialHash::Holds(const Kelto_Physics_RigidBodyInstance* pxBody) const
+{
+    auto ListHolds = [pxBody](const Kelto_Physics_SpatialHashEntry* e) {
+        for (; e; e = e->m_pxNext)
+            if (e->m_pxBody == pxBody)
+                return true;
+        return false;
+    };
+    for (const Kelto_Physics_SpatialHashEntry* pxBucket : m_apxBuckets)
+        if (ListHolds(pxBucket))
+            return true;
+    return ListHolds(m_pxLargeObjects) || ListHolds(m_pxSmallObjects);
+}
+
+template <typename Visit>
+void Kelto_Physics_SpatialHash::VisitBox(const Kelto_Physics_CellRange& xRange, bool bLarge, Visit fnVisit) const
+{
+    if (bLarge)
+    {
+        for (const Kelto_Physics_SpatialHashEntry* e = m_pxSmallObjects; e; e = e->m_pxNext)
+            if (fnVisit(e))
+                return;
+    }
+    else
+    {
+        for (s32 x = xRange.m_aiMin[0]; x <= xRange.m_aiMax[0]; ++x)
+            for (s32 y = xRange.m_aiMin[1]; y <= xRange.m_aiMax[1]; ++y)
+                for (s32 z = xRange.m_aiMin[2]; z <= xRange.m_aiMax[2]; ++z)
+                {
+                    const u32 uHash = CellHash(x, y, z);
+                    for (const Kelto_Physics_SpatialHashEntry* e = m_apxBuckets[uHash % s_uNumBuckets]; e;
+                         e = e->m_pxNext)
+                        if (e->m_uHash == uHash && fnVisit(e))
+                            return;
+                }
+    }
+    for (const Kelto_Physics_SpatialHashEntry* e = m_pxLargeObjects; e; e = e->m_pxNext)
+        if (fnVisit(e))
+            return;
+}
+
+void Kelto_Physics_SpatialHash::BroadphaseQuery(const Kelto_Bounding_Box& xBox,
+                                                Kelto_Physics_BroadphaseResults& xResults) const
+{
+    float fMaxEdge = 0.0f;
+    Kelto_Physics_CellRange xRange;
+    if (!IsSizeUsable(xBox, fMaxEdge) || !ComputeCellRange(xBox, m_fInverseCellSize, xRange))
+    {
+        KELTO_ASSERTF(false, "BroadphaseQuery: Very large AABB being used (max length %.02f metres).",
+                      static_cast<double>(fMaxEdge));
+        return;
+    }
+    VisitBox(xRange, xRange.GetNumCells() > s_uMaxCellsForSmall, [&](const Kelto_Physics_SpatialHashEntry* e) {
+        if (!e->m_pxBody->IsDisabled() && e->m_pxBody->GetBoundingBox().Intersects(xBox))
+            xResults.AddUnique(e->m_pxBody);
+        return false;
+    });
+}
+
+bool Kelto_Physics_SpatialHash::DoesOBBIntersectAnyObjects(const Kelto_OBB& xBox, s32 iExcludedHandle) const
+{
+    Kelto_Bounding_Box xEnclosing;
+    xBox.GetBounds(xEnclosing);
+    float fMaxEdge = 0.0f;
+    Kelto_Physics_CellRange xRange;
+    if (!IsSizeUsable(xEnclosing, fMaxEdge) || !ComputeCellRange(xEnclosing, m_fInverseCellSize, xRange))
+    {
+        KELTO_ASSERTF(false, "DoesOBBIntersectAnyObjects: Very large AABB being used (max length %.02f metres).",
+                      static_cast<double>(fMaxEdge));
+        return false;
+    }
+    bool bHit = false;
+    VisitBox(xRange, xRange.GetNumCells() > s_uMaxCellsForSmall, [&](const Kelto_Physics_SpatialHashEntry* e) {
+        if (e->m_pxBody->GetHandle() == iExcludedHandle || e->m_pxBody->IsDisabled())
+            return false;
+        bHit = e->GetOBB().Intersects(xBox);
+        return bHit;
+    });
+    return bHit;
+}
