@@ -342,6 +342,8 @@ void Kelto_NetDebug::Shutdown()
     delete[] s.pxTracked;
     s.pxTracked = nullptr;
     s.uNumTracked = 0;
+    // Nothing has been drawn since: the next render measures the graph again.
+    s.iGraphWidth = 0;
 }
 
 void Kelto_NetDebug::Reset()
