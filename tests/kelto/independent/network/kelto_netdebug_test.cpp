@@ -571,6 +571,14 @@ TEST_F(NetDebugTest, ConsoleItemsAnswerAndRefuse)
     as = RunConsoleLine(u"Network.Stats.ToggleTransportType");
     EXPECT_EQ(as, (Strings{"Logging TCP data."}));
 
+    // Players: only the host removes them, and only players the game can name.
+    EXPECT_EQ(RunConsoleLine(u"RemovePlayer 1001"), (Strings{"Only the host can remove players."}));
+    EXPECT_EQ(RunConsoleLine(u"ListPlayers"), (Strings{"No players connected."}));
+    StartServerWithOneClient();
+    for (const char16_t* wszLine : {u"RemovePlayer 1001", u"RemovePlayer #1001", u"RemovePlayer #", u"RemovePlayer"})
+        EXPECT_EQ(RunConsoleLine(wszLine), (Strings{"Invalid player name/ID."})) << std::u16string(wszLine).size();
+    EXPECT_TRUE(Kelto_Network::IsPlayerOnAMachine(1001, false));
+
     if (!bConsoleWasUp)
         Kelto_CommandConsole::Shutdown();
 }
