@@ -367,6 +367,34 @@ TEST_F(NetDebugTest, WhilePausedTheCompletedPeriodStays)
     EXPECT_NEAR(Kelto_NetDebug::GetPeriodInfo(uCurrent).fEndTime - fStarted, 1.2f, 0.01f);
 }
 
+TEST_F(NetDebugTest, SwitchingOffKeepsRecordsAndALevelResetEmptiesThem)
+{
+    Kelto_NetDebug::SetEnabled(true);
+    Kelto_NetDebug::SetDisplayMode(3);
+    Record(10, 0, 30);
+    Kelto_NetDebug::SetEnabled(false);
+    Kelto_NetDebug::SetEnabled(true);
+    EXPECT_EQ(Count(3, 10), 1u) << "the records stay while both switches are off";
+
+    // A level reset under UDP, once a key was seen, ends logging (its trailers written) and
+    // starts the stores again, empty, as statistics are still on.
+    const LogTail xTail("NetworkStats_NumberByMessageType.csv");
+    Kelto_NetDebug::SetLoggingEnabled(true);
+    Kelto_NetDebug::Reset();
+    EXPECT_FALSE(Kelto_NetDebug::IsLoggingEnabled());
+    EXPECT_EQ(CountMatching(xTail.New(), "Local End Time, .*"), 1u);
+    EXPECT_TRUE(Kelto_NetDebug::AreStoresAllocated());
+    EXPECT_EQ(Kelto_NetDebug::FindPacketData(3, 10), nullptr);
+    EXPECT_TRUE(Keys(3).empty());
+
+    // With both switches off a reset frees them.
+    Kelto_NetDebug::SetEnabled(false);
+    Kelto_NetDebug::Reset();
+    EXPECT_FALSE(Kelto_NetDebug::AreStoresAllocated());
+    Record(10, 0, 30);
+    EXPECT_FALSE(Kelto_NetDebug::AreStoresAllocated());
+}
+
 // ---------------------------------------------------------------------------
 // Frame history and tracked messages
 
