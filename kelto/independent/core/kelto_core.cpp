@@ -23,6 +23,7 @@
 #include "kelto/independent/input/kelto_controlmanager.h"
 #include "kelto/independent/input/kelto_input.h"
 #include "kelto/independent/interface/kelto_commandconsole.h"
+#include "kelto/independent/network/kelto_netdebug.h"
 #include "kelto/independent/debugging/kelto_debugoverlay.h"
 #include "kelto/independent/debugging/kelto_debugtext.h"
 #include "kelto/independent/debugging/kelto_profiling_system.h"
@@ -118,7 +119,7 @@ const Kelto_Core::Step g_axPreInitialise[] = {
     {"empty core hook", &EmptyCoreHook},
     {"Kelto_FacialAnimation_MuscleGroupAnimation::Initialise", nullptr}, // waiting for facial animation
     {"Kelto_DLC_System::Initialise", nullptr},               // waiting for the downloadable-content system
-    {"Kelto_NetDebug::Initialise", nullptr},                 // waiting for the network statistics
+    {"Kelto_NetDebug::Initialise", &Kelto_NetDebug::Initialise},
     {"Kelto_FMV::Initialise", nullptr},                      // waiting for full-motion video
     {"Kelto_EntityClass_Registry::Initialise", &Kelto_EntityClass_Registry::RegisterAll},
 };
@@ -185,7 +186,7 @@ const Kelto_Core::Step g_axResetForLevel[] = {
     {"Kelto_Container_System::Reset", nullptr},                // waiting for the container system
     {"Kelto_Event_System::Reset", &Kelto_Event_System::Reset},
     {"Kelto_NetMsg_System::Reset", nullptr},                   // waiting for message replication
-    {"Kelto_NetDebug::Reset", nullptr},                        // waiting for the network statistics
+    {"Kelto_NetDebug::Reset", &Kelto_NetDebug::Reset},
     {"Kelto_AI_Navigation_System::Reset", nullptr},            // waiting for AI navigation
     {"Kelto_StaticMessage_System::Reset", nullptr},            // waiting for static messages
     {"Kelto_Env_System::Reset", nullptr},                      // waiting for the static environment
@@ -232,7 +233,7 @@ const Kelto_Core::Step g_axShutdown[] = {
     {"Kelto_Core::ClearFrameSequences", &Kelto_Core::ClearFrameSequences},
     {"Kelto_LOS::Shutdown", nullptr},                          // waiting for line of sight
     {"Kelto_Shake_System::Shutdown", nullptr},                 // waiting for camera shakes
-    {"Kelto_NetDebug::Shutdown", nullptr},                     // waiting for the network statistics
+    {"Kelto_NetDebug::Shutdown", &Kelto_NetDebug::Shutdown},
     {"Kelto_NetLinkManager::Shutdown", nullptr},               // waiting for the link manager
     {"Kelto_Teleport_System::Shutdown", nullptr},              // waiting for teleports
     {"Kelto_LightShaft_System::Shutdown", nullptr},            // waiting for light shafts

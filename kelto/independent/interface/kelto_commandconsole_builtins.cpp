@@ -10,6 +10,7 @@
 #include "kelto/independent/interface/kelto_commandconsole_internal.h"
 #include "kelto/independent/interface/kelto_commandconsole_io.h"
 #include "kelto/independent/interface/kelto_debugvariablesystem.h"
+#include "kelto/independent/network/kelto_network.h"
 #include "kelto/pc-cli/input/kelto_platform_inputhooks.h"
 
 using namespace Kelto_CommandConsole_Internal;
@@ -390,8 +391,8 @@ void Kelto_CommandConsole::RegisterBuiltIns()
 void Kelto_CommandConsole::RegisterEngineItems()
 {
     // No scope of its own: items registered without one get access flags 6.
-    // Waiting for the network layer: the message-statistics commands ("Network.Stats.SetMsgLogReceived"
-    // and the others), the net simulation variables ("Network.NetSim.Enable", "Network.NetSim.Latency",
+    Kelto_Network::RegisterConsoleItems();
+    // Waiting for the network layer: the net simulation variables ("Network.NetSim.Enable", "Network.NetSim.Latency",
     // "Network.NetSim.LatencyStdDev", "Network.NetSim.PacketLoss") and the transport's statistics and
     // time-out items ("Network.Stats.ShowSummmaryOnScreen", "Network.TimeoutMilliseconds",
     // "Network.DoTimeouts" and the others).

@@ -154,8 +154,9 @@ bool Kelto_MsgBuff::Flush()
 
 void Kelto_MsgBuff::SendMessage(Kelto_Message* pxMessage)
 {
-    // Waiting for the message log: Kelto_Network's sent-message log writes the raw header
-    // with the destination machine when it is on.
+    if (Kelto_Network::GetMsgLogLevel() > MSG_LOG_LEVEL_NONE && Kelto_Network::IsLoggingSentMessages())
+        Kelto_Network::LogMessage(Kelto_Message_RawHeader::FromMessage(*pxMessage), pxMessage->GetConstData(), false,
+                                  false, m_iMachine);
     if (m_iMachine >= 1)
         Platform_Network_SendMessageToMachine(pxMessage, m_iMachine);
     else
@@ -217,7 +218,8 @@ void Kelto_MsgBuffManager::FlushAll()
 void Kelto_Network::ReceiveRawMessage(const Kelto_Message_RawHeader& xHeader, const void* pData, bool bGuaranteed,
                                       s32 iSourceMachine)
 {
-    // Waiting for the message log: with received messages logged, the header and the data.
+    if (GetMsgLogLevel() > MSG_LOG_LEVEL_NONE && IsLoggingReceivedMessages())
+        LogMessage(xHeader, pData, false, true, -1);
     const u32 uSize = xHeader.GetDataSize();
     if (uSize != 0 && !pData)
         return;

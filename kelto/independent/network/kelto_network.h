@@ -21,6 +21,16 @@ typedef void (*Kelto_Network_CreationCompleteCallback)(u32 uPlayerGuid);
 
 typedef void (*Kelto_Network_MessageHandler)(Kelto_Message* pxMessage);
 
+// How much of each message crossing the wire the message log writes.
+enum Kelto_MsgLogLevel
+{
+    MSG_LOG_LEVEL_NONE = 0,
+    MSG_LOG_LEVEL_HEADER_ONLY = 1,
+    MSG_LOG_LEVEL_EXPAND_PACKED_MESSAGES = 2,
+    MSG_LOG_LEVEL_EXPAND_NETMSG_CONTENTS = 3,
+    MSG_LOG_LEVEL_NUM_LEVELS = 4,
+};
+
 struct Kelto_Network_InitParams
 {
     bool bExternalNetwork = false;
@@ -188,6 +198,20 @@ public:
     static const char* GetNDRName(u32 uReason);
     static bool GetEntityClassificationDesc(u16 usClassification, const char*& rszResult);
     static const char* GetEntityClassificationName(u16 usClassification);
+
+    // The message log: "network_msgs.log" (sent) and "network_msgs_received.log",
+    // each opened at most once per run; every logged message is also counted by
+    // the traffic statistics. The machine is the destination handle, or -1.
+    static void SetMsgLogLevel(u32 eLevel, bool bLogSent, bool bLogReceived);
+    static u32 GetMsgLogLevel();
+    static bool IsLoggingSentMessages();
+    static bool IsLoggingReceivedMessages();
+    static void LogMessage(const Kelto_Message_RawHeader& xHeader, const void* pData, bool bExpanded,
+                           bool bReceived, s32 iMachine);
+    // The message log's console items and the player list and removal commands.
+    static void RegisterConsoleItems();
+    static bool Command_ListPlayers(bool bHelp);
+    static bool Command_RemovePlayer(const Kelto_UnicodeChar* wszText, bool bNoParameter, bool bHelp);
 
     // The game's answers (defined by the game).
     static void Project_GetMsgIDDesc(u16 usID, const char*& rszResult);

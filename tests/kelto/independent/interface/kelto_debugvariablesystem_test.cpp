@@ -134,8 +134,9 @@ TEST_F(DVSTest, ItemsFollowTheRegistrySortedAndGrouped)
     const std::vector<std::string> asExpected = {
         "DVS.AllowFromConsole", "DVS.AllowGUIMenuCmdsAndVars", "DVS.CollapseEnabled", "DVS.RepeatFirstDelay",
         "DVS.RepeatLoopedDelay", "Game.God", "Game.Lives", "Game.Reset", "Game.Secret", "Game.Speed", "Game.Toggle",
-        "Menu.Thing", "Render.Fog.Density", "Render.Fog.Enable", "Render.Sky", "Unclassified.Clear",
-        "Unclassified.Quit", "Unclassified.Zoom"};
+        "Menu.Thing", "Network.Stats.SetMsgLogReceived", "Network.Stats.SetMsgLogSent",
+        "Network.Stats.ShowSummmaryInConsole", "Render.Fog.Density", "Render.Fog.Enable", "Render.Sky",
+        "Unclassified.Clear", "Unclassified.ListPlayers", "Unclassified.Quit", "Unclassified.Zoom"};
     EXPECT_EQ(asPaths, asExpected);
     // "DVS" itself, and commands of other kinds, are not items.
     EXPECT_EQ(DVS::FindItem(u"Unclassified.DVS"), nullptr);
@@ -181,7 +182,8 @@ TEST_F(DVSTest, NavigationOverTheTree)
     const Step axSteps[] = {
         {CHILD, "DVS"},            // the first top-level group of the first allowed item
         {NEXT, "Game"},
-        {NEXT, "Render"},          // "Menu" holds only an item of the GUI menu
+        {NEXT, "Network"},         // "Menu" holds only an item of the GUI menu
+        {NEXT, "Render"},
         {NEXT, "Unclassified"},
         {NEXT, "DVS"},             // wraps to the first sibling
         {PREVIOUS, "Unclassified"}, // wraps to the last
@@ -199,7 +201,7 @@ TEST_F(DVSTest, NavigationOverTheTree)
         {PARENT, ""},
         {PARENT, ""},
         {PREVIOUS, "Unclassified"},
-        {CHILD, "Unclassified.Quit"}, // "Clear" is the console's own
+        {CHILD, "Unclassified.ListPlayers"}, // "Clear" is the console's own
         {PREVIOUS, "Unclassified.Zoom"},
     };
     int iStep = 0;

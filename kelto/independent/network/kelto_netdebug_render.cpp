@@ -1,0 +1,66 @@
+// The traffic statistics display: a bar panel per key or machine (modes 1 to
+// 14) or a scrolling frame graph (mode 0). Nothing in the server's frame
+// sequence draws it; it only reads the statistics and writes back the graph
+// width that bounds the frame history.
+
+#include <cmath>
+
+#include "kelto/independent/core/maths/kelto_bounding_box.h"
+#include "kelto/independent/debugging/kelto_assert.h"
+#include "kelto/independent/network/kelto_netdebug_internal.h"
+#include "kelto/independent/network/kelto_network.h"
+#include "kelto/pc-cli/core/kelto_platform_enginehooks.h"
+
+namespace
+{
+void ScreenSize(f32& rfWidth, f32& rfHeight)
+{
+    Kelto_Rect xScreen;
+    Platform_GetScreenRectHook(&xScreen);
+    rfWidth = xScreen.GetWidth();
+    rfHeight = xScreen.GetHeight();
+}
+
+void RenderPanel()
+{
+    Kelto_NetDebug_State& s = Kelto_NetDebug_GetState();
+    // Waiting for the primitive renderer: Kelto_Primitive_Render_Quad fills the panel rectangle in 0x7f000000.
+    // Waiting for the render front end: Kelto_DebugText_Printf of the status line "Lvl:%d/3, Recv:%s Sent:%s
+    // Type:%s" right-aligned to the panel's right edge less 32.
+    if (s.uDisplayMode >= KELTO_NETDEBUG_NUM_DISPLAY_MODES)
+    {
+        KELTO_ASSERT(false, "Bad stats display mode.");
+        return;
+    }
+    // Waiting for the render front end: the scale header and one bar per active key (modes 1 to 4 and
+    // 7 to 10), per key's mean size (modes 5 and 6) or per machine (modes 11 to 14), then Kelto_Render::End2D.
+}
+
+void RenderGraph()
+{
+    Kelto_NetDebug_State& s = Kelto_NetDebug_GetState();
+    // Waiting for the font system: the current font saved and Kelto_Font_System::SelectDefaultFont.
+    f32 fScreenWidth = 0.0f;
+    f32 fScreenHeight = 0.0f;
+    ScreenSize(fScreenWidth, fScreenHeight);
+    f32 fWidth = fScreenWidth * s.afLayout[2];
+    if (s.bShowKey)
+        fWidth *= 0.9f;
+    s.iGraphWidth = (s32)std::lrint(fWidth);
+    // Waiting for the render front end: the frame and axes, the key, one vertical line per sample of the
+    // frame history, the bytes-per-second and guaranteed lines, the tracked messages' stacked bytes and
+    // the "Guaranteed %d" and "Peak %d" labels; then the saved font restored.
+    (void)fScreenHeight;
+}
+} // namespace
+
+void Kelto_NetDebug::Render()
+{
+    const Kelto_NetDebug_State& s = Kelto_NetDebug_GetState();
+    if (!s.bEnabled)
+        return;
+    if (s.uDisplayMode != 0)
+        RenderPanel();
+    else
+        RenderGraph();
+}

@@ -1,0 +1,299 @@
+// The network message log: every message that leaves or arrives over the wire,
+// written to a text log at one of four levels and counted by the traffic
+// statistics; its console items, and the console's player list and removal.
+
+#include <cstdarg>
+#include <cstdlib>
+
+#include "kelto/independent/core/kelto_printf.h"
+#include "kelto/independent/core/kelto_timers.h"
+#include "kelto/independent/debugging/kelto_assert.h"
+#include "kelto/independent/debugging/kelto_logfile.h"
+#include "kelto/independent/interface/kelto_commandconsole.h"
+#include "kelto/independent/network/kelto_message_header.h"
+#include "kelto/independent/network/kelto_netdebug.h"
+#include "kelto/independent/network/kelto_network.h"
+
+namespace
+{
+const char* const SENT_LOG = "logfiles\\network_msgs.log";
+const char* const RECEIVED_LOG = "logfiles\\network_msgs_received.log";
+
+struct MsgLogState
+{
+    u32 eLevel = MSG_LOG_LEVEL_NONE;
+    bool bLogSent = true;
+    bool bLogReceived = false;
+    bool bSentLogOpened = false;
+    bool bReceivedLogOpened = false;
+    // Per file, so that each log names the frame of its own lines.
+    s64 aiLastFrame[2] = {-1, -1};
+};
+MsgLogState g_xLog;
+
+void WriteLine(bool bReceived, const char* szFormat, ...)
+{
+    char acLine[512];
+    va_list xArgs;
+    va_start(xArgs, szFormat);
+    Kelto_PrintfToBfr_VaList(acLine, szFormat, xArgs, sizeof(acLine), true);
+    va_end(xArgs);
+    Kelto_LogFile_Printf(bReceived ? RECEIVED_LOG : SENT_LOG, "%s", acLine);
+}
+
+void LogOneMessage(const Kelto_Message_RawHeader& xHeader, u32 uPackedSize, bool bExpanded, bool bReceived,
+                   s32 iMachine)
+{
+    Kelto_NetDebug::RecordMessage(xHeader.m_usID, xHeader.m_usClassification, uPackedSize, xHeader.IsGuaranteed(),
+                                  false, KELTO_NETDEBUG_TRANSPORT_UDP, bReceived ? 1 : 0);
+
+    const bool bFrom = xHeader.m_uFromGuid != KELTO_GUID_UNREGISTERED;
+    const bool bTo = xHeader.m_uToGuid != KELTO_GUID_UNREGISTERED;
+    char acFrom[32] = "";
+    char acTo[32] = "";
+    if (bFrom)
+        Kelto_PrintfToBfr(acFrom, "%s", sizeof(acFrom), true, Kelto_Network::GetGuidName(xHeader.m_uFromGuid));
+    if (bTo)
+        Kelto_PrintfToBfr(acTo, "%s", sizeof(acTo), true, Kelto_Network::GetGuidName(xHeader.m_uToGuid));
+    char acGuids[80] = "";
+    if (bFrom || bTo)
+        Kelto_PrintfToBfr(acGuids, "%s %s %s", sizeof(acGuids), true, acFrom, "->", acTo);
+
+    const char* szClassification = "no entity class";
+    Kelto_Network::GetEntityClassificationDesc(xHeader.m_usClassification, szClassification);
+    if (xHeader.m_usClassification == 0)
+        szClassification = "";
+
+    const u32 uFrame = Kelto_Timers::GetFrameNumber();
+    s64& riLastFrame = g_xLog.aiLastFrame[bReceived ? 1 : 0];
+    if (riLastFrame != (s64)uFrame)
+    {
+        WriteLine(bReceived, "Frame %d\n", (int)uFrame);
+        riLastFrame = uFrame;
+    }
+    char acMarker[16] = "";
+    if (iMachine >= 0)
+        Kelto_PrintfToBfr(acMarker, " %c-> %2d", sizeof(acMarker), true, xHeader.IsGuaranteed() ? '!' : '-',
+                          (int)iMachine);
+    const char* szName = Kelto_Network::GetMsgIDName(xHeader.m_usID);
+    if (bExpanded)
+        WriteLine(bReceived, "%s         (%u, %s, %s) %s\n", iMachine >= 0 ? "       " : "", uPackedSize, szName,
+                  szClassification, acGuids);
+    else
+        WriteLine(bReceived, "%7.2f%s: (%u, %s, %s) %s\n", (double)Kelto_Timers::GetSyncedTime(), acMarker,
+                  uPackedSize, szName, szClassification, acGuids);
+}
+
+// The entries of a packed container, read with the same bounds as on receipt:
+// a peer writes these sizes.
+void LogPackedEntries(const Kelto_Message_RawHeader& xContainer, const u8* pucData, bool bReceived, s32 iMachine)
+{
+    const u32 uSize = xContainer.GetDataSize();
+    u32 uOffset = 0;
+    while (pucData && uOffset < uSize)
+    {
+        Kelto_Message_RawHeader xEntry;
+        u32 uCompressed = 0;
+        u32 uWireSize = 0;
+        const u32 uHeaderBytes = Kelto_Message_PackedHeader::Unpack(pucData + uOffset, uSize - uOffset,
+                                                                   xContainer.IsGuaranteed(), xEntry, uCompressed,
+                                                                   uWireSize);
+        if (uHeaderBytes == 0 || uWireSize > uSize - uOffset - uHeaderBytes)
+            break;
+        LogOneMessage(xEntry, uHeaderBytes + uWireSize, true, bReceived, iMachine);
+        uOffset += uHeaderBytes + uWireSize;
+    }
+}
+} // namespace
+
+void Kelto_Network::SetMsgLogLevel(u32 eLevel, bool bLogSent, bool bLogReceived)
+{
+    KELTO_ASSERT(MSG_LOG_LEVEL_NUM_LEVELS != eLevel, "MSG_LOG_LEVEL_NUM_LEVELS != eLevel");
+    if (eLevel >= MSG_LOG_LEVEL_NUM_LEVELS)
+        return;
+    g_xLog.eLevel = eLevel;
+    g_xLog.bLogSent = bLogSent;
+    g_xLog.bLogReceived = bLogReceived;
+    if (eLevel > MSG_LOG_LEVEL_NONE && bLogSent && !g_xLog.bSentLogOpened)
+        g_xLog.bSentLogOpened = Kelto_LogFile_Open(SENT_LOG);
+    if (eLevel > MSG_LOG_LEVEL_NONE && bLogReceived && !g_xLog.bReceivedLogOpened)
+        g_xLog.bReceivedLogOpened = Kelto_LogFile_Open(RECEIVED_LOG);
+}
+
+u32 Kelto_Network::GetMsgLogLevel() { return g_xLog.eLevel; }
+bool Kelto_Network::IsLoggingSentMessages() { return g_xLog.bLogSent; }
+bool Kelto_Network::IsLoggingReceivedMessages() { return g_xLog.bLogReceived; }
+
+void Kelto_Network::LogMessage(const Kelto_Message_RawHeader& xHeader, const void* pData, bool bExpanded,
+                               bool bReceived, s32 iMachine)
+{
+    KELTO_ASSERT(g_xLog.eLevel > MSG_LOG_LEVEL_NONE && g_xLog.eLevel < MSG_LOG_LEVEL_NUM_LEVELS,
+                 "s_eMsgLogLevel > MSG_LOG_LEVEL_NONE && s_eMsgLogLevel < MSG_LOG_LEVEL_NUM_LEVELS");
+    LogOneMessage(xHeader, Kelto_Message_PackedHeader::GetPackedSize(xHeader), bExpanded, bReceived, iMachine);
+    if (xHeader.m_usID == KELTO_MSG_PACKEDMESSAGES && g_xLog.eLevel >= MSG_LOG_LEVEL_EXPAND_PACKED_MESSAGES)
+        LogPackedEntries(xHeader, static_cast<const u8*>(pData), bReceived, iMachine);
+    // Waiting for the NetMsg system: at MSG_LOG_LEVEL_EXPAND_NETMSG_CONTENTS a KELTO_MSG_NETMSGUPDATE is
+    // summarised by Kelto_NetMsg_System (at most uMAX_NETMSG_ENTRIES = 64 entries): the lines "8 bytes, Kelto
+    // Msg Header" and "1 byte, NetMsg Header", then per entry its time offset or its header and data bits,
+    // each entry also counted with Kelto_NetDebug::RecordMessage.
+}
+
+// ---------------------------------------------------------------------------
+// Console items
+
+namespace
+{
+void PrintLogLevels()
+{
+    Kelto_CommandConsole::Printf("Current message log level is %d", (int)g_xLog.eLevel);
+    Kelto_CommandConsole::Printf("%s", "Valid message log levels are:");
+    Kelto_CommandConsole::Printf("%s", "  0: MSG_LOG_LEVEL_NONE");
+    Kelto_CommandConsole::Printf("%s", "  1: MSG_LOG_LEVEL_HEADER_ONLY");
+    Kelto_CommandConsole::Printf("%s", "  2: MSG_LOG_LEVEL_EXPAND_PACKED_MESSAGES");
+    Kelto_CommandConsole::Printf("%s", "  3: MSG_LOG_LEVEL_EXPAND_NETMSG_CONTENTS");
+}
+
+bool Command_SetMsgLogLevel(unsigned uLevel, bool bNoParameter, bool bHelp)
+{
+    if (bHelp)
+    {
+        Kelto_CommandConsole::Printf("%s", "Sets the level of logging for (game) messages sent externally via Kelto_Network");
+        PrintLogLevels();
+        return true;
+    }
+    if (bNoParameter)
+    {
+        PrintLogLevels();
+        return true;
+    }
+    if (uLevel >= MSG_LOG_LEVEL_NUM_LEVELS)
+        return false;
+    Kelto_Network::SetMsgLogLevel(uLevel, g_xLog.bLogSent, g_xLog.bLogReceived);
+    return true;
+}
+
+bool Command_ShowSummary(bool bHelp)
+{
+    if (bHelp)
+    {
+        Kelto_CommandConsole::Printf_Wide(u"%s", u"Writes a summary of current network statistics to the console");
+        return true;
+    }
+    f32 fSent = 0.0f, fReceived = 0.0f, fMaxSent = 0.0f, fMaxReceived = 0.0f;
+    Kelto_Network::GetBandwidth(fSent, fReceived);
+    Kelto_Network::GetMaxBandwidth(fMaxSent, fMaxReceived);
+    Kelto_CommandConsole::Printf_Wide(u"%s", u"-----------------------------------------------");
+    Kelto_CommandConsole::Printf_Wide(u"%s", u"- NETSTATS                                    -");
+    Kelto_CommandConsole::Printf_Wide(u"%s", u"-----------------------------------------------");
+    Kelto_CommandConsole::Printf_Wide(u"- Players       : %u", Kelto_Network::GetNumberOfPlayers());
+    Kelto_CommandConsole::Printf_Wide(u"- Latency       : %d ms.", (int)(Kelto_Network::GetServerLatency() * 1000.0f));
+    Kelto_CommandConsole::Printf_Wide(u"- Loss          : %.1f %%.", (double)Kelto_Network::GetPacketLoss());
+    Kelto_CommandConsole::Printf_Wide(u"- Sending       : %d (max %d) bytes/sec.", (int)fSent, (int)fMaxSent);
+    Kelto_CommandConsole::Printf_Wide(u"- Receiving     : %d (max %d) bytes/sec.", (int)fReceived, (int)fMaxReceived);
+    Kelto_CommandConsole::Printf_Wide(u"%s", u"-");
+    return true;
+}
+
+// A whole non-negative decimal number, else -1.
+s64 ParseId(const Kelto_UnicodeChar* wszText)
+{
+    if (!wszText || !*wszText)
+        return -1;
+    s64 iValue = 0;
+    for (const Kelto_UnicodeChar* p = wszText; *p; ++p)
+    {
+        if (*p < u'0' || *p > u'9')
+            return -1;
+        iValue = iValue * 10 + (*p - u'0');
+        if (iValue > 0xFFFFFFFFll)
+            return -1;
+    }
+    return iValue;
+}
+} // namespace
+
+bool Kelto_Network::Command_ListPlayers(bool bHelp)
+{
+    if (bHelp)
+    {
+        Kelto_CommandConsole::Printf("%s", "Displays a list of connected players and their IDs.");
+        return true;
+    }
+    bool bListed = false;
+    if (IsDedicatedServer())
+    {
+        for (s32 iMachine = (s32)GetMaxNumberOfMachines() - 1; iMachine >= 0; --iMachine)
+        {
+            for (u32 u = 0; u < GetNumPlayersOnMachine(iMachine); ++u)
+            {
+                const u32 uGuid = GetPlayerOnMachine(iMachine, u);
+                Kelto_CommandConsole::Printf_Wide(u"  %6u %s", uGuid, GetPlayerName(uGuid));
+                bListed = true;
+            }
+        }
+        bListed |= Project_ListServerPlayers();
+    }
+    else
+    {
+        bListed = Project_ListClientPlayers();
+    }
+    if (!bListed)
+        Kelto_CommandConsole::Printf("%s", "No players connected.");
+    return true;
+}
+
+bool Kelto_Network::Command_RemovePlayer(const Kelto_UnicodeChar* wszText, bool bNoParameter, bool bHelp)
+{
+    if (bHelp)
+    {
+        Kelto_CommandConsole::Printf("%s", "Removes the specified player from the game. You may use either the");
+        Kelto_CommandConsole::Printf("%s", "player's name or their ID. IDs are listed by the ListPlayers command.");
+        Kelto_CommandConsole::Printf("%s", "IDs are checked before names. Prefix the ID with a # symbol to skip");
+        Kelto_CommandConsole::Printf("%s", "checking names.");
+        return true;
+    }
+    if (!IsServer())
+    {
+        Kelto_CommandConsole::Printf("%s", "Only the host can remove players.");
+        return false;
+    }
+    const Kelto_UnicodeChar* wszArgument = bNoParameter || !wszText ? u"" : wszText;
+    const bool bIdOnly = wszArgument[0] == u'#';
+    const s64 iId = ParseId(bIdOnly ? wszArgument + 1 : wszArgument);
+    u32 uById = KELTO_GUID_UNREGISTERED;
+    if (iId >= 0 && GetPlayerName((u32)iId))
+        uById = (u32)iId;
+    u32 uByName = KELTO_GUID_UNREGISTERED;
+    if (!bIdOnly)
+        uByName = FindPlayerGuidByName(wszArgument, false);
+    if (uById == KELTO_GUID_UNREGISTERED && uByName == KELTO_GUID_UNREGISTERED)
+    {
+        Kelto_CommandConsole::Printf("%s", "Invalid player name/ID.");
+        return false;
+    }
+    if (uById != KELTO_GUID_UNREGISTERED && uByName != KELTO_GUID_UNREGISTERED && uById != uByName)
+    {
+        Kelto_CommandConsole::Printf_Wide(u"There's both a name and an ID for '%s'. Use either ", wszArgument);
+        Kelto_CommandConsole::Printf("'RemovePlayer #%i' or 'RemovePlayer #%i' to resolve.", (int)uById,
+                                     (int)uByName);
+        return false;
+    }
+    const u32 uGuid = uById != KELTO_GUID_UNREGISTERED ? uById : uByName;
+    if (GetMachineOfPlayer(uGuid, true) == 0)
+    {
+        Kelto_CommandConsole::Printf("%s", "Can't kick players playing on server machine.");
+        return false;
+    }
+    Kelto_CommandConsole::Printf_Wide(u"Removing %s (#%u)...", GetPlayerName(uGuid), uGuid);
+    return RemovePlayer(uGuid, KELTO_NDR_SERVERKICK);
+}
+
+void Kelto_Network::RegisterConsoleItems()
+{
+    Kelto_CommandConsole::AddCmd_Void(u"Network.Stats.ShowSummmaryInConsole", Command_ShowSummary);
+    Kelto_CommandConsole::AddCmd_UInt(u"Network.Stats.SetMsgLogLevel", Command_SetMsgLogLevel);
+    Kelto_CommandConsole::AddVar_Bool(u"Network.Stats.SetMsgLogSent", &g_xLog.bLogSent);
+    Kelto_CommandConsole::AddVar_Bool(u"Network.Stats.SetMsgLogReceived", &g_xLog.bLogReceived);
+    Kelto_CommandConsole::AddCmd_Void(u"ListPlayers", Command_ListPlayers);
+    Kelto_CommandConsole::AddCmd_WString(u"RemovePlayer", Command_RemovePlayer);
+}

@@ -1,0 +1,613 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "kelto/independent/collections/kelto_collection_vector.h"
+#include "kelto/independent/debugging/kelto_logfile.h"
+#include "kelto/independent/debugging/kelto_logfilemanager.h"
+#include "kelto/independent/interface/kelto_commandconsole.h"
+#include "kelto/independent/network/kelto_message_header.h"
+#include "kelto/independent/network/kelto_netdebug.h"
+#include "tests/kelto/independent/network/kelto_network_test_support.h"
+
+using namespace kelto_network_test;
+
+namespace
+{
+typedef std::vector<std::string> Strings;
+
+std::string LogPath(const char* szName) { return std::string(Kelto_LogFile_GetDirectory()) + "/" + szName; }
+
+std::string ReadFile(const std::string& sPath)
+{
+    std::ifstream xFile(sPath, std::ios::binary);
+    std::stringstream xText;
+    xText << xFile.rdbuf();
+    return xText.str();
+}
+
+// The lines of a text the log service wrote (carriage return and line feed).
+Strings Lines(const std::string& sText)
+{
+    Strings as;
+    std::string sLine;
+    for (char c : sText)
+    {
+        if (c == '\r')
+            continue;
+        if (c == '\n')
+        {
+            as.push_back(sLine);
+            sLine.clear();
+        }
+        else
+        {
+            sLine += c;
+        }
+    }
+    if (!sLine.empty())
+        as.push_back(sLine);
+    return as;
+}
+
+// What a log file gained since a mark.
+struct LogTail
+{
+    // The service empties a file at its first opening in a run: that happens before the mark.
+    explicit LogTail(const char* szName)
+        : sPath(LogPath(szName)), uMark((Kelto_LogFile_Open(("logfiles\\" + std::string(szName)).c_str()),
+                                         ReadFile(sPath).size()))
+    {
+    }
+    Strings New() const
+    {
+        const std::string sText = ReadFile(sPath);
+        return Lines(sText.size() > uMark ? sText.substr(uMark) : std::string());
+    }
+    std::string sPath;
+    std::size_t uMark;
+};
+
+std::size_t CountMatching(const Strings& as, const char* szPattern)
+{
+    const std::regex xPattern(szPattern);
+    return (std::size_t)std::count_if(as.begin(), as.end(),
+                                      [&](const std::string& s) { return std::regex_match(s, xPattern); });
+}
+
+std::vector<std::u16string> g_asConsoleLines;
+void CaptureConsoleLine(const Kelto_UnicodeChar* wszLine) { g_asConsoleLines.push_back(wszLine); }
+
+Strings RunConsoleLine(const char16_t* wszLine)
+{
+    g_asConsoleLines.clear();
+    bool bResult = false;
+    Kelto_CommandConsole::ExecuteLineAllAccess(wszLine, &bResult, CaptureConsoleLine);
+    Strings as;
+    for (const std::u16string& s : g_asConsoleLines)
+        as.push_back(std::string(s.begin(), s.end()));
+    return as;
+}
+
+bool Contains(const Strings& as, const std::string& s) { return std::find(as.begin(), as.end(), s) != as.end(); }
+
+class NetDebugTest : public NetworkFixture
+{
+protected:
+    void TearDown() override
+    {
+        Kelto_NetDebug::SetLoggingEnabled(false);
+        Kelto_NetDebug::SetEnabled(false);
+        Kelto_NetDebug::SetPaused(false);
+        if (Kelto_NetDebug::GetTransportType() != KELTO_NETDEBUG_TRANSPORT_UDP)
+            Kelto_NetDebug::ToggleTransportType();
+        Kelto_NetDebug::Shutdown();
+        Kelto_NetDebug::SetDisplayMode(0);
+        Kelto_NetDebug::SetMonitorPeriod(0.25f);
+        Kelto_NetDebug::SetMachineReader(nullptr);
+        Kelto_Network::SetMsgLogLevel(MSG_LOG_LEVEL_NONE, true, false);
+        NetworkFixture::TearDown();
+    }
+
+    // A server whose machine 1 holds player 1001.
+    void StartServerWithOneClient()
+    {
+        ASSERT_TRUE(StartServer(true, 0, 4));
+        ASSERT_EQ(Kelto_Network::AddMachine(1), 1);
+        Kelto_Network::AddPlayerToMachine(1001, 1);
+    }
+
+    static void SendTwoGuaranteedToPlayer1001()
+    {
+        for (u32 u = 0; u < 2; ++u)
+        {
+            Kelto_Message* pxMessage = Kelto_Network::AllocateMessage(KELTO_MSG_TRIGGER, 4 * u, 0);
+            ASSERT_NE(pxMessage, nullptr);
+            pxMessage->SetToGuid(KELTO_GUID_PLAYERS_CLIENTMACHINE);
+            pxMessage->SetFromGuid(1001);
+            pxMessage->SetGuaranteedDelivery(true);
+            Kelto_Network::SendMessage(pxMessage, true, false);
+        }
+        Kelto_Network::FlushMessageBuffers();
+    }
+
+    static void Record(s32 iMsgID, u32 uClassification, u32 uSize, bool bGuaranteed = false,
+                       s32 eTransport = KELTO_NETDEBUG_TRANSPORT_UDP, s32 iDirection = 0)
+    {
+        Kelto_NetDebug::RecordMessage(iMsgID, uClassification, uSize, bGuaranteed, false, eTransport, iDirection);
+    }
+
+    static u32 Count(u32 uMode, s32 iKey)
+    {
+        const Kelto_NetDebug_PacketData* pxData = Kelto_NetDebug::FindPacketData(uMode, iKey);
+        return pxData ? pxData->axCounter[Kelto_NetDebug::GetCurrentPeriodIndex()].uCount : 0;
+    }
+
+    static std::vector<s32> Keys(u32 uMode)
+    {
+        std::vector<s32> ai;
+        const Kelto_NetDebug_KeyList& rxKeys = Kelto_NetDebug::GetKeyList(uMode);
+        for (u32 u = 0; u < rxKeys.GetSize(); ++u)
+            ai.push_back(rxKeys[u]);
+        return ai;
+    }
+
+    static std::vector<s32> StoreOrder(u32 uMode)
+    {
+        std::vector<s32> ai;
+        const Kelto_NetDebug_PacketStore& rxStore = Kelto_NetDebug::GetPacketStore(uMode);
+        for (u32 u = 0; u < rxStore.GetSize(); ++u)
+            ai.push_back(rxStore[u].iKey);
+        return ai;
+    }
+
+    // Lets one more monitor period (0.25 s) pass and closes it.
+    void ClosePeriod(f64 dSeconds = 0.3)
+    {
+        Frame(dSeconds);
+        Kelto_NetDebug::Update();
+    }
+};
+
+// ---------------------------------------------------------------------------
+// Message log
+
+TEST_F(NetDebugTest, ReceivedLogIsOpenedOnlyAboveLevelZeroAndOnlyOnce)
+{
+    StartServerWithOneClient();
+    const std::string sPath = LogPath("network_msgs_received.log");
+    Kelto_Message_RawHeader xHeader;
+    xHeader.m_usID = KELTO_MSG_TRIGGER;
+    xHeader.m_uToGuid = KELTO_GUID_SERVER;
+    xHeader.m_uFromGuid = 1001;
+
+    const u32 uOpen = Kelto_LogFile_Manager::GetInstance().GetNumOpenFiles();
+    Kelto_Network::SetMsgLogLevel(MSG_LOG_LEVEL_NONE, false, true);
+    Kelto_Network::ReceiveRawMessage(xHeader, nullptr, true, 1);
+    EXPECT_EQ(Kelto_LogFile_Manager::GetInstance().GetNumOpenFiles(), uOpen) << "level 0 opens nothing";
+
+    Kelto_Network::SetMsgLogLevel(MSG_LOG_LEVEL_HEADER_ONLY, false, true);
+    EXPECT_EQ(Kelto_LogFile_Manager::GetInstance().GetNumOpenFiles(), uOpen + 1);
+    Frame(0.02);
+    Kelto_Network::ReceiveRawMessage(xHeader, nullptr, true, 1);
+    // A second setting keeps what the file holds.
+    Kelto_Network::SetMsgLogLevel(MSG_LOG_LEVEL_EXPAND_PACKED_MESSAGES, false, true);
+    const Strings asLines = Lines(ReadFile(sPath));
+    ASSERT_EQ(asLines.size(), 2u) << ReadFile(sPath);
+    EXPECT_EQ(asLines[0], "Frame " + std::to_string(Kelto_Timers::GetFrameNumber()));
+    // Received messages carry no machine marker.
+    EXPECT_TRUE(std::regex_match(asLines[1], std::regex(R"( *-?[0-9]+\.[0-9]{2}: \([0-9]+, KELTO_MSG_TRIGGER, \) 1001 -> KELTO_GUID_SERVER)")))
+        << asLines[1];
+}
+
+TEST_F(NetDebugTest, SentPackedMessageIsOneLineAtLevelOneAndExpandedAtLevelTwo)
+{
+    StartServerWithOneClient();
+    const struct Case
+    {
+        u32 uLevel;
+        std::size_t uEntryLines;
+    } axCases[] = {{MSG_LOG_LEVEL_HEADER_ONLY, 0}, {MSG_LOG_LEVEL_EXPAND_PACKED_MESSAGES, 2}};
+    for (const Case& rxCase : axCases)
+    {
+        SCOPED_TRACE(rxCase.uLevel);
+        Kelto_Network::SetMsgLogLevel(rxCase.uLevel, true, false);
+        Frame(0.02);
+        const LogTail xTail("network_msgs.log");
+        SendTwoGuaranteedToPlayer1001();
+        const Strings asNew = xTail.New();
+        ASSERT_FALSE(asNew.empty());
+        EXPECT_EQ(asNew[0], "Frame " + std::to_string(Kelto_Timers::GetFrameNumber()));
+        EXPECT_EQ(CountMatching(asNew, R"( *-?[0-9]+\.[0-9]{2} !->  1: \([0-9]+, KELTO_MSG_PACKEDMESSAGES, \) KELTO_GUID_SERVER -> )"),
+                  1u);
+        EXPECT_EQ(CountMatching(asNew, R"( {16}\([0-9]+, KELTO_MSG_TRIGGER, \) 1001 -> KELTO_GUID_CLIENT)"),
+                  rxCase.uEntryLines);
+        EXPECT_EQ(asNew.size(), 2u + rxCase.uEntryLines);
+    }
+}
+
+TEST_F(NetDebugTest, LoggedMessagesReachTheStatisticsOneByOne)
+{
+    StartServerWithOneClient();
+    // Switching the statistics on turns the message log up to its fullest level.
+    Kelto_NetDebug::SetEnabled(true);
+    EXPECT_EQ(Kelto_Network::GetMsgLogLevel(), (u32)MSG_LOG_LEVEL_EXPAND_NETMSG_CONTENTS);
+    Kelto_NetDebug::SetDisplayMode(3);
+    SendTwoGuaranteedToPlayer1001();
+    EXPECT_EQ(Count(3, KELTO_MSG_TRIGGER), 2u);
+    EXPECT_EQ(Count(3, KELTO_NETDEBUG_KEY_ALL_GUARANTEED), 2u);
+    EXPECT_EQ(Count(3, KELTO_MSG_PACKEDMESSAGES), 0u);
+    // Switching off gives the log its own settings back.
+    Kelto_NetDebug::SetEnabled(false);
+    EXPECT_EQ(Kelto_Network::GetMsgLogLevel(), (u32)MSG_LOG_LEVEL_NONE);
+}
+
+// ---------------------------------------------------------------------------
+// Counting
+
+TEST_F(NetDebugTest, MessagesAreCountedByIdGuaranteedAndEntityKey)
+{
+    Kelto_NetDebug::SetEnabled(true);
+    Kelto_NetDebug::SetDisplayMode(3);
+    Record(10, 5, 100, true);
+    Record(KELTO_MSG_PACKEDMESSAGES, 0, 50, true);
+    Record(KELTO_MSG_NETMSGUPDATE, 0, 30);
+    Record(KELTO_MSG_NETMSGUPDATE, 7, 30);
+    // Not followed: received while the log leaves received messages out, and the other transport.
+    Record(11, 5, 40, false, KELTO_NETDEBUG_TRANSPORT_UDP, 1);
+    Record(12, 5, 40, false, KELTO_NETDEBUG_TRANSPORT_TCP, 0);
+
+    EXPECT_EQ(Count(3, 10), 1u);
+    EXPECT_EQ(Count(3, KELTO_NETDEBUG_KEY_ALL_GUARANTEED), 1u);
+    EXPECT_EQ(Count(3, KELTO_MSG_NETMSGUPDATE), 2u);
+    EXPECT_EQ(Count(4, 5), 1u) << "once by entity";
+    EXPECT_EQ(Count(4, KELTO_NETDEBUG_KEY_PACKED_NETMSG), 1u);
+    EXPECT_EQ(Count(4, 7), 1u);
+    EXPECT_EQ(Count(4, 0), 0u);
+    EXPECT_EQ(Kelto_NetDebug::FindPacketData(3, KELTO_MSG_PACKEDMESSAGES), nullptr);
+    EXPECT_EQ(Kelto_NetDebug::FindPacketData(3, 11), nullptr);
+    EXPECT_EQ(Kelto_NetDebug::FindPacketData(3, 12), nullptr);
+
+    const Kelto_NetDebug_PacketData* pxData = Kelto_NetDebug::FindPacketData(3, 10);
+    ASSERT_NE(pxData, nullptr);
+    EXPECT_TRUE(pxData->bGuaranteed);
+    EXPECT_EQ(pxData->axCounter[Kelto_NetDebug::GetCurrentPeriodIndex()].uTotalBytes, 100u);
+
+    // Stores sort the special keys last; key lists keep the order of first sight.
+    EXPECT_EQ(StoreOrder(3), (std::vector<s32>{10, KELTO_MSG_NETMSGUPDATE, -1}));
+    EXPECT_EQ(Keys(3), (std::vector<s32>{10, -1, KELTO_MSG_NETMSGUPDATE}));
+    EXPECT_EQ(StoreOrder(4), (std::vector<s32>{5, 7, -2}));
+    EXPECT_EQ(Keys(4), (std::vector<s32>{5, -2, 7}));
+}
+
+TEST_F(NetDebugTest, TheTwentySixthKeyIsRefusedEveryTime)
+{
+    Kelto_NetDebug::SetEnabled(true);
+    for (s32 i = 0; i < 25; ++i)
+        Record(100 + i, 0, 8);
+    EXPECT_EQ(Kelto_NetDebug::GetPacketStore(3).GetSize(), 25u);
+    for (u32 uTry = 0; uTry < 2; ++uTry)
+    {
+        Kelto_TestAssertCapture xReports;
+        Record(200, 0, 8);
+        EXPECT_TRUE(xReports.Has("Array size has reached capacity"));
+        EXPECT_EQ(Kelto_NetDebug::FindPacketData(3, 200), nullptr);
+    }
+    EXPECT_EQ(Keys(3).size(), 25u);
+    // The entity store still counts the message.
+    EXPECT_EQ(Count(4, 0), 27u);
+}
+
+// ---------------------------------------------------------------------------
+// Periods and peaks
+
+TEST_F(NetDebugTest, RecentPeakDecaysAfterASecondAndDropsBelowOnePercent)
+{
+    Kelto_NetDebug::SetEnabled(true);
+    Kelto_NetDebug::SetDisplayMode(3);
+    ClosePeriod();
+    Record(10, 0, 600);
+    ClosePeriod(0.6);
+    const Kelto_NetDebug_PacketData* pxData = Kelto_NetDebug::FindPacketData(3, 10);
+    ASSERT_NE(pxData, nullptr);
+    const f32 fRaised = pxData->axRecentPeak[KELTO_NETDEBUG_SCALE_BYTES_PER_SECOND].fValue;
+    EXPECT_NEAR(fRaised, 1000.0f, 1.0f);
+    EXPECT_EQ(pxData->axPeak[KELTO_NETDEBUG_SCALE_BYTES_PER_SECOND].fValue, fRaised);
+
+    // 0.6 s later: within the second, kept. Then 0.8 at each check, until below 1 %.
+    f32 fExpected = fRaised;
+    u32 uChecks = 0;
+    ClosePeriod(0.6);
+    EXPECT_EQ(pxData->axRecentPeak[KELTO_NETDEBUG_SCALE_BYTES_PER_SECOND].fValue, fExpected);
+    while (fExpected >= 0.01f * fRaised)
+    {
+        ClosePeriod(0.6);
+        fExpected *= 0.8f;
+        ++uChecks;
+        const f32 fRecent = pxData->axRecentPeak[KELTO_NETDEBUG_SCALE_BYTES_PER_SECOND].fValue;
+        if (fExpected >= 0.01f * fRaised)
+            ASSERT_FLOAT_EQ(fRecent, fExpected) << "check " << uChecks;
+        else
+            EXPECT_EQ(fRecent, 0.0f);
+    }
+    EXPECT_EQ(uChecks, 21u);
+    EXPECT_EQ(pxData->axPeak[KELTO_NETDEBUG_SCALE_BYTES_PER_SECOND].fValue, fRaised) << "the all-time peak stays";
+}
+
+TEST_F(NetDebugTest, WhilePausedTheCompletedPeriodStays)
+{
+    Kelto_NetDebug::SetEnabled(true);
+    Kelto_NetDebug::SetDisplayMode(3);
+    ClosePeriod();
+    Record(10, 0, 300);
+    ClosePeriod();
+    const u32 uCurrent = Kelto_NetDebug::GetCurrentPeriodIndex();
+    const Kelto_NetDebug_PacketData* pxData = Kelto_NetDebug::FindPacketData(3, 10);
+    ASSERT_NE(pxData, nullptr);
+    EXPECT_EQ(pxData->axCounter[uCurrent ^ 1u].uTotalBytes, 300u);
+
+    Kelto_NetDebug::SetPaused(true);
+    for (u32 u = 0; u < 3; ++u)
+    {
+        Record(10, 0, 50);
+        ClosePeriod();
+        EXPECT_EQ(Kelto_NetDebug::GetCurrentPeriodIndex(), uCurrent);
+        EXPECT_EQ(pxData->axCounter[uCurrent ^ 1u].uTotalBytes, 300u);
+        EXPECT_EQ(pxData->axCounter[uCurrent].uCount, 0u) << "the current counters are cleared at each check";
+    }
+    // After the pause the next check closes a period that began before it.
+    Kelto_NetDebug::SetPaused(false);
+    const f32 fStarted = Kelto_NetDebug::GetPeriodInfo(uCurrent).fStartTime;
+    ClosePeriod();
+    EXPECT_NEAR(Kelto_NetDebug::GetPeriodInfo(uCurrent).fEndTime - fStarted, 1.2f, 0.01f);
+}
+
+TEST_F(NetDebugTest, SwitchingOffKeepsRecordsAndALevelResetEmptiesThem)
+{
+    Kelto_NetDebug::SetEnabled(true);
+    Kelto_NetDebug::SetDisplayMode(3);
+    Record(10, 0, 30);
+    Kelto_NetDebug::SetEnabled(false);
+    Kelto_NetDebug::SetEnabled(true);
+    EXPECT_EQ(Count(3, 10), 1u) << "the records stay while both switches are off";
+
+    // A level reset under UDP, once a key was seen, ends logging (its trailers written) and
+    // starts the stores again, empty, as statistics are still on.
+    const LogTail xTail("NetworkStats_NumberByMessageType.csv");
+    Kelto_NetDebug::SetLoggingEnabled(true);
+    Kelto_NetDebug::Reset();
+    EXPECT_FALSE(Kelto_NetDebug::IsLoggingEnabled());
+    EXPECT_EQ(CountMatching(xTail.New(), "Local End Time, .*"), 1u);
+    EXPECT_TRUE(Kelto_NetDebug::AreStoresAllocated());
+    EXPECT_EQ(Kelto_NetDebug::FindPacketData(3, 10), nullptr);
+    EXPECT_TRUE(Keys(3).empty());
+
+    // With both switches off a reset frees them.
+    Kelto_NetDebug::SetEnabled(false);
+    Kelto_NetDebug::Reset();
+    EXPECT_FALSE(Kelto_NetDebug::AreStoresAllocated());
+    Record(10, 0, 30);
+    EXPECT_FALSE(Kelto_NetDebug::AreStoresAllocated());
+}
+
+// ---------------------------------------------------------------------------
+// Frame history and tracked messages
+
+TEST_F(NetDebugTest, TrackedMessagesTakeTheBytesOfTheFirstMatchingEntry)
+{
+    Kelto_NetDebug::SetEnabled(true);
+    ASSERT_TRUE(Kelto_NetDebug::AddTrackedMessage(-1, 5, 0xFF00FF00u, KELTO_NETDEBUG_TRANSPORT_TCP));
+    ASSERT_TRUE(Kelto_NetDebug::AddTrackedMessage(10, -1, 0xFFFFFFFFu, KELTO_NETDEBUG_TRANSPORT_UDP));
+    ASSERT_TRUE(Kelto_NetDebug::AddTrackedMessage(-1, 5, 0xFFFF0000u, KELTO_NETDEBUG_TRANSPORT_UDP));
+    ASSERT_TRUE(Kelto_NetDebug::AddTrackedMessage(20, 6, 0xFF0000FFu, KELTO_NETDEBUG_TRANSPORT_UDP));
+    ASSERT_TRUE(Kelto_NetDebug::AddTrackedMessage(-1, -1, 0xFF000000u, KELTO_NETDEBUG_TRANSPORT_UDP));
+    const struct Case
+    {
+        s32 iMsgID;
+        u32 uClassification;
+        s32 iEntry;
+    } axCases[] = {
+        {10, 5, 1},  // message 10 whatever its class; the first match wins over entry 2
+        {11, 5, 2},  // any message of class 5 (the TCP entry never matches under UDP)
+        {20, 6, 3},  // exactly message 20 of class 6
+        {21, 6, 4},  // the entry left open counts everything else
+        {20, 7, 4},
+    };
+    for (const Case& rxCase : axCases)
+    {
+        SCOPED_TRACE(rxCase.iMsgID);
+        const Kelto_NetDebug_FrameData& rxSample =
+            Kelto_NetDebug::GetFrameSample(Kelto_NetDebug::GetFrameHistoryPosition());
+        Kelto_NetDebug_FrameData xBefore = rxSample;
+        Record(rxCase.iMsgID, rxCase.uClassification, 64, true);
+        for (s32 i = 0; i < (s32)KELTO_NETDEBUG_MAXTRACKEDMESSAGES; ++i)
+            EXPECT_EQ(rxSample.uMessageByteCount[i] - xBefore.uMessageByteCount[i], i == rxCase.iEntry ? 64u : 0u)
+                << "entry " << i;
+        EXPECT_EQ(rxSample.uSizeAll - xBefore.uSizeAll, 64u);
+        EXPECT_EQ(rxSample.uNumGuaranteed - xBefore.uNumGuaranteed, 1u);
+    }
+    // Outside display mode 0 the history takes nothing.
+    Kelto_NetDebug::SetDisplayMode(3);
+    const u32 uSizeBefore = Kelto_NetDebug::GetFrameSample(Kelto_NetDebug::GetFrameHistoryPosition()).uSizeAll;
+    Record(10, 5, 64);
+    EXPECT_EQ(Kelto_NetDebug::GetFrameSample(Kelto_NetDebug::GetFrameHistoryPosition()).uSizeAll, uSizeBefore);
+}
+
+TEST_F(NetDebugTest, TheFirstRenderSetsTheGraphWidthThatBoundsTheHistory)
+{
+    Kelto_NetDebug::SetEnabled(true);
+    for (u32 u = 0; u < 5; ++u)
+        ClosePeriod(0.02);
+    EXPECT_EQ(Kelto_NetDebug::GetGraphWidth(), 0);
+    EXPECT_EQ(Kelto_NetDebug::GetFrameHistoryCount(), 0u) << "without a render every frame restarts the history";
+
+    Kelto_NetDebug::Render();
+    // 800 pixels wide, 90 % for the graph, 90 % of that beside the key.
+    ASSERT_EQ(Kelto_NetDebug::GetGraphWidth(), 648);
+    for (u32 u = 0; u < 647; ++u)
+        ClosePeriod(0.02);
+    EXPECT_EQ(Kelto_NetDebug::GetFrameHistoryCount(), 647u);
+    EXPECT_EQ(Kelto_NetDebug::GetFrameHistoryPosition(), 647u);
+    ClosePeriod(0.02);
+    EXPECT_EQ(Kelto_NetDebug::GetFrameHistoryPosition(), 0u);
+    EXPECT_EQ(Kelto_NetDebug::GetFrameHistoryCount(), 647u);
+}
+
+// ---------------------------------------------------------------------------
+// Log files
+
+TEST_F(NetDebugTest, AKeyFirstSeenLaterAddsAColumnFromThenOn)
+{
+    const LogTail xTail("NetworkStats_DataByMessageType.csv");
+    Kelto_NetDebug::SetLoggingEnabled(true);
+    ClosePeriod();
+    for (u32 u = 0; u < 10; ++u)
+    {
+        Record(10, 0, 30);
+        ClosePeriod();
+    }
+    for (u32 u = 0; u < 2; ++u)
+    {
+        Record(10, 0, 30);
+        Record(KELTO_MSG_TRIGGER, 0, 60);
+        ClosePeriod();
+    }
+    Kelto_NetDebug::SetLoggingEnabled(false);
+
+    const Strings asLines = xTail.New();
+    ASSERT_FALSE(asLines.empty());
+    EXPECT_EQ(asLines[0], "NetStats Logfile");
+    EXPECT_TRUE(Contains(asLines, "Data, Mean data per second, by message type"));
+    EXPECT_TRUE(Contains(asLines, "[Copy and paste column headers here from last column, below]"));
+    EXPECT_EQ(CountMatching(asLines, R"(-?[0-9.]+,[0-9]+,)"), 1u) << "the first check closes an empty period";
+    EXPECT_EQ(CountMatching(asLines, R"(-?[0-9.]+,[0-9]+,[0-9]+\.[0-9]{6},)"), 10u);
+    EXPECT_EQ(CountMatching(asLines, R"(-?[0-9.]+,[0-9]+,[0-9]+\.[0-9]{6},[0-9]+\.[0-9]{6},)"), 2u);
+    const std::string sColumns = std::string("ServerTime,Frame,") + Kelto_Network::GetMsgIDName(10) + "," +
+                                 Kelto_Network::GetMsgIDName(KELTO_MSG_TRIGGER) + ",";
+    EXPECT_TRUE(Contains(asLines, sColumns));
+    EXPECT_EQ(CountMatching(asLines, "Local End Time, .*"), 1u);
+}
+
+// Two machines: 0 live with a slow ping and only resends, 1 without a connection.
+bool TwoMachines(s32, Kelto_NetDebug_MachineTable& rxTable)
+{
+    rxTable.bExists = true;
+    rxTable.uNumMachines = 2;
+    rxTable.fMeasureTime = Kelto_Timers::GetRealTime();
+    rxTable.fTotalSentBytesPerSec = 1000.0f;
+    rxTable.fTotalReceivedBytesPerSec = 500.0f;
+    Kelto_NetDebug_MachineFigures& rxMachine = rxTable.axMachines[0];
+    rxMachine.bLive = true;
+    rxMachine.fSentBytesPerSec = 250.0f;
+    rxMachine.uPingMsecs = 1500;
+    rxMachine.uResends = 3;
+    rxMachine.uAcknowledges = 0;
+    rxMachine.fPeakFillLevel = 0.25f;
+    return true;
+}
+
+TEST_F(NetDebugTest, MachineFilesHoldLatencyLossAndBufferPerMachine)
+{
+    Kelto_NetDebug::SetMachineReader(TwoMachines);
+    const struct Case
+    {
+        const char* szFile;
+        const char* szHeader;
+        const char* szRow;
+    } axCases[] = {
+        {"NetworkStats_BandwidthPerMachine.csv", "ServerTime,Frame,Total,Machine 0,Machine 1,",
+         R"(-?[0-9.]+,[0-9]+,8\.000000,2\.000000,,)"},
+        {"NetworkStats_LatencyPerMachine.csv", "ServerTime,Frame,Machine 0,Machine 1,",
+         R"(-?[0-9.]+,[0-9]+,1000\.000000,,)"},
+        {"NetworkStats_PacketlossPerMachine.csv", "ServerTime,Frame,Machine 0,Machine 1,",
+         R"(-?[0-9.]+,[0-9]+,100\.000000,,)"},
+        {"NetworkStats_BufferUsagePerMachine.csv", "ServerTime,Frame,Machine 0,Machine 1,",
+         R"(-?[0-9.]+,[0-9]+,25\.000000,,)"},
+    };
+    std::vector<LogTail> axTails;
+    for (const Case& rxCase : axCases)
+        axTails.emplace_back(rxCase.szFile);
+    Kelto_NetDebug::SetLoggingEnabled(true);
+    for (u32 u = 0; u < 3; ++u)
+        ClosePeriod();
+    Kelto_NetDebug::SetLoggingEnabled(false);
+    for (std::size_t u = 0; u < axTails.size(); ++u)
+    {
+        SCOPED_TRACE(axCases[u].szFile);
+        const Strings asLines = axTails[u].New();
+        EXPECT_TRUE(Contains(asLines, axCases[u].szHeader));
+        EXPECT_EQ(CountMatching(asLines, axCases[u].szRow), 3u);
+    }
+}
+
+TEST(NetDebug, PacketLossAndKilobits)
+{
+    const struct Case
+    {
+        u32 uResends;
+        u32 uAcknowledges;
+        f32 fLoss;
+    } axCases[] = {{0, 0, 0.0f}, {3, 0, 100.0f}, {1, 3, 25.0f}, {0, 7, 0.0f}};
+    for (const Case& rxCase : axCases)
+        EXPECT_FLOAT_EQ(Kelto_NetDebug::GetPacketLossPercent(rxCase.uResends, rxCase.uAcknowledges), rxCase.fLoss);
+    // Only the directions the message log follows count (sent by default).
+    EXPECT_FLOAT_EQ(Kelto_NetDebug::GetKilobits(1000.0f, 500.0f), 8.0f);
+}
+
+// ---------------------------------------------------------------------------
+// Console items
+
+TEST_F(NetDebugTest, ConsoleItemsAnswerAndRefuse)
+{
+    const bool bConsoleWasUp = Kelto_CommandConsole::IsInitialised();
+    if (!bConsoleWasUp)
+        Kelto_CommandConsole::Initialise();
+    if (!Kelto_CommandConsole::CmdExists(u"Network.Stats.Enable"))
+        Kelto_NetDebug::Initialise();
+    if (!Kelto_CommandConsole::CmdExists(u"Network.Stats.SetMsgLogLevel"))
+        Kelto_Network::RegisterConsoleItems();
+
+    Strings as = RunConsoleLine(u"Network.Stats.DisplayMode 15");
+    EXPECT_EQ(as, (Strings{"Couldn't set display mode, 15 is out of range.", "Syntax: Network.Stats.DisplayMode <0-14>",
+                           "Traffic Stats display mode is: 0"}));
+    as = RunConsoleLine(u"Network.Stats.SetMsgLogLevel 4");
+    EXPECT_EQ(Kelto_Network::GetMsgLogLevel(), (u32)MSG_LOG_LEVEL_NONE);
+    as = RunConsoleLine(u"Network.Stats.SetMonitorPeriod -1");
+    EXPECT_EQ(as, (Strings{"Monitor period: 0.25"}));
+
+    for (u32 u = 0; u < KELTO_NETDEBUG_MAXTRACKEDMESSAGES; ++u)
+        RunConsoleLine(u"Network.Stats.Tool.AddTrackedMessage 10 -1 0xFF00FF00");
+    EXPECT_EQ(Kelto_NetDebug::GetNumTrackedMessages(), KELTO_NETDEBUG_MAXTRACKEDMESSAGES);
+    as = RunConsoleLine(u"Network.Stats.Tool.AddTrackedMessage 11");
+    EXPECT_EQ(as, (Strings{"Could not add tracked message, maximum of 8 reached. Consider increasing "
+                           "KELTO_NETDEBUG_MAXTRACKEDMESSAGES"}));
+    EXPECT_EQ(Kelto_NetDebug::GetNumTrackedMessages(), KELTO_NETDEBUG_MAXTRACKEDMESSAGES);
+    as = RunConsoleLine(u"Network.Stats.Tool.AddTrackedMessage x");
+    ASSERT_FALSE(as.empty());
+    EXPECT_EQ(as[0], "Invalid argument(s)");
+
+    Kelto_NetDebug::SetLoggingEnabled(true);
+    as = RunConsoleLine(u"Network.Stats.ToggleTransportType");
+    EXPECT_EQ(as, (Strings{"Can't change transport type while logging. Use 'Network.Stats.EnableLogging 0'",
+                           "Logging UDP data."}));
+    Kelto_NetDebug::SetLoggingEnabled(false);
+    as = RunConsoleLine(u"Network.Stats.ToggleTransportType");
+    EXPECT_EQ(as, (Strings{"Logging TCP data."}));
+
+    // Players: only the host removes them, and only players the game can name.
+    EXPECT_EQ(RunConsoleLine(u"RemovePlayer 1001"), (Strings{"Only the host can remove players."}));
+    EXPECT_EQ(RunConsoleLine(u"ListPlayers"), (Strings{"No players connected."}));
+    StartServerWithOneClient();
+    for (const char16_t* wszLine : {u"RemovePlayer 1001", u"RemovePlayer #1001", u"RemovePlayer #", u"RemovePlayer"})
+        EXPECT_EQ(RunConsoleLine(wszLine), (Strings{"Invalid player name/ID."})) << std::u16string(wszLine).size();
+    EXPECT_TRUE(Kelto_Network::IsPlayerOnAMachine(1001, false));
+
+    if (!bConsoleWasUp)
+        Kelto_CommandConsole::Shutdown();
+}
+} // namespace
