@@ -494,21 +494,23 @@ bool Kelto_NetSocket_BSD::Receive()
     // held-back datagrams whose time has come through ProcessReceivedPacket.
     if (m_iHandle < 0)
         return true;
+    pollfd xPoll;
+    xPoll.fd = m_iHandle;
+    xPoll.events = POLLIN;
+    xPoll.revents = 0;
+    const int iReady = ::poll(&xPoll, 1, 0);
+    if (iReady < 0)
+    {
+        if (errno != EINTR)
+            KELTO_ASSERT(false, "Error selecting socket.");
+        return true;
+    }
+    if (iReady == 0 || !(xPoll.revents & (POLLIN | POLLERR)))
+        return true;
+    // The socket is non-blocking: reading on until it has nothing left drains the pass
+    // without asking again before every datagram.
     for (;;)
     {
-        pollfd xPoll;
-        xPoll.fd = m_iHandle;
-        xPoll.events = POLLIN;
-        xPoll.revents = 0;
-        const int iReady = ::poll(&xPoll, 1, 0);
-        if (iReady < 0)
-        {
-            if (errno != EINTR)
-                KELTO_ASSERT(false, "Error selecting socket.");
-            return true;
-        }
-        if (iReady == 0 || !(xPoll.revents & (POLLIN | POLLERR)))
-            return true;
         sockaddr_in xFrom;
         socklen_t uFromLength = sizeof(xFrom);
         std::memset(&xFrom, 0, sizeof(xFrom));
@@ -550,22 +552,8 @@ bool Kelto_NetSocket_BSD::Send(const Kelto_NetSocket_MessageInfo& rxInfo)
         m_iLastError = KELTO_NETSOCKET_ERROR_NOBUFS;
         return false;
     }
-    pollfd xPoll;
-    xPoll.fd = m_iHandle;
-    xPoll.events = POLLOUT;
-    xPoll.revents = 0;
-    const int iReady = ::poll(&xPoll, 1, 0);
-    if (iReady < 0)
-    {
-        m_iLastError = TranslateError(errno);
-        KELTO_ASSERT(false, "Error selecting socket");
-        return false;
-    }
-    if (iReady == 0 || !(xPoll.revents & POLLOUT))
-    {
-        m_iLastError = KELTO_NETSOCKET_ERROR_NOBUFS;
-        return false;
-    }
+    // A send that would block fails at once with EAGAIN (no buffer space), which is what a
+    // socket that is not writable gives.
     if (!Platform_NetSocket_Send(this, rxInfo))
     {
         m_iLastError = TranslateError(Platform_NetSocket_GetLastErrno());

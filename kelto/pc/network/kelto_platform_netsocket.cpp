@@ -30,12 +30,14 @@ bool Platform_NetSocket_Send(Kelto_NetSocket* pxSocket, const Kelto_NetSocket_Me
     xTo.sin_family = AF_INET;
     xTo.sin_addr.s_addr = rxInfo.m_xAddress.m_uAddress;
     xTo.sin_port = htons(rxInfo.m_usPort);
-    const ssize_t iSent = ::sendto(pxSocket->GetHandle(), rxInfo.m_pData, rxInfo.m_uLength, MSG_NOSIGNAL,
+    const ssize_t iSent = ::sendto(pxSocket->GetHandle(), rxInfo.m_pData, rxInfo.m_uLength, MSG_NOSIGNAL | MSG_DONTWAIT,
                                    reinterpret_cast<const sockaddr*>(&xTo), sizeof(xTo));
     if (iSent < 0)
     {
         s_iLastErrno = errno;
-        KELTO_NET_REPORT("wsa =  %d", Kelto_NetSocket_BSD::TranslateError(s_iLastErrno));
+        // A full send buffer is no fault: the caller keeps reliable datagrams for their resend.
+        if (s_iLastErrno != EAGAIN && s_iLastErrno != EWOULDBLOCK)
+            KELTO_NET_REPORT("wsa =  %d", Kelto_NetSocket_BSD::TranslateError(s_iLastErrno));
         return false;
     }
     s_iLastErrno = 0;
