@@ -22,20 +22,6 @@
 
 namespace
 {
-class FuzzClock : public Kelto_TimerClock
-{
-public:
-    s64 GetTicks() override { return m_iNow; }
-    f32 GetFrequency() override { return 1.0e9f; }
-    void SleepUntil(s64 iDeadline) override
-    {
-        if (iDeadline > m_iNow)
-            m_iNow = iDeadline;
-    }
-    void Yield() override { ++m_iNow; }
-    s64 m_iNow = 1000000000;
-};
-
 // Sends nothing and receives nothing: the target hands datagrams in itself.
 class FuzzSocket : public Kelto_NetSocket
 {
@@ -84,7 +70,7 @@ public:
 void ServerHandler(Kelto_Message*) {}
 void ClientHandler(Kelto_Message*) {}
 
-FuzzClock g_xClock;
+kelto_fuzz::Clock g_xClock;
 
 void Frame(u32 uMSecs)
 {

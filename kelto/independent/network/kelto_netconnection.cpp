@@ -736,13 +736,7 @@ bool Kelto_NetConnection::HandleConnectionRequest(const u8* pcBody, u32 uBodyLen
         Reject(KELTO_NDR_PASSWORD);
         return true;
     }
-    const u32 uAnswer = Kelto_Net_ReadU32(pcRequest + 12);
-    u8 acChallenge[4];
-    Kelto_Net_WriteU32(acChallenge, Kelto_NetTransport_System::GetCurrentChallenge());
-    const u32 uCurrent = Kelto_GetHashID_Bytes(acChallenge, 4);
-    Kelto_Net_WriteU32(acChallenge, Kelto_NetTransport_System::GetPreviousChallenge());
-    const u32 uPrevious = Kelto_GetHashID_Bytes(acChallenge, 4);
-    if (uAnswer != uCurrent && uAnswer != uPrevious)
+    if (!Kelto_NetTransport_System::IsChallengeAnswerValid(Kelto_Net_ReadU32(pcRequest + 12)))
     {
         Printf("Rejecting connection. Reason [KELTO_NDR_WRONG_CHALLENGE_RESPONSE]");
         Reject(KELTO_NDR_WRONG_CHALLENGE_RESPONSE);

@@ -255,13 +255,7 @@ bool Kelto_NetSocket::ProcessReceivedPacket(const u8* pcDatagram, u32 uLength, c
         }
         if (uLength < 24)
             return true;
-        const u32 uAnswer = Kelto_Net_ReadU32(pcDatagram + 20);
-        u8 acChallenge[4];
-        Kelto_Net_WriteU32(acChallenge, Kelto_NetTransport_System::GetCurrentChallenge());
-        const u32 uCurrent = Kelto_GetHashID_Bytes(acChallenge, 4);
-        Kelto_Net_WriteU32(acChallenge, Kelto_NetTransport_System::GetPreviousChallenge());
-        const u32 uPrevious = Kelto_GetHashID_Bytes(acChallenge, 4);
-        if (uAnswer != uCurrent && uAnswer != uPrevious)
+        if (!Kelto_NetTransport_System::IsChallengeAnswerValid(Kelto_Net_ReadU32(pcDatagram + 20)))
         {
             SendRawReject(rxAddress, usPort, KELTO_NDR_WRONG_CHALLENGE_RESPONSE);
             return true;
@@ -312,28 +306,37 @@ bool Kelto_NetSocket::SendRawMessage(const Kelto_NetAddress& rxAddress, u16 usPo
     return Send(xInfo);
 }
 
+namespace
+{
+// A transport message with serial 0: the id, the game id, then a reason of 2 or 4 bytes.
+u32 BuildRawReason(u8* pcDatagram, u16 usID, u32 uReason, u32 uReasonBytes)
+{
+    Kelto_Net_WriteU16(pcDatagram, 0);
+    Kelto_Net_WriteU16(pcDatagram + 4, usID);
+    Kelto_Net_WriteU16(pcDatagram + 6, Kelto_NetTransport_System::Project_GetGameID());
+    if (uReasonBytes == 2)
+        Kelto_Net_WriteU16(pcDatagram + 8, (u16)uReason);
+    else
+        Kelto_Net_WriteU32(pcDatagram + 8, uReason);
+    const u32 uLength = 8 + uReasonBytes;
+    Kelto_Net_WriteU16(pcDatagram + 2, Kelto_NetTransport_System::CalculateChecksum(pcDatagram + 4, uLength - 4));
+    Kelto_NetTransport_System::CountOutsideBytesOut(uLength + Kelto_NetTransport_System::GetPerPacketOverhead());
+    return uLength;
+}
+} // namespace
+
 bool Kelto_NetSocket::SendRawClose(const Kelto_NetAddress& rxAddress, u16 usPort, u16 usReason)
 {
     u8 acClose[10];
-    Kelto_Net_WriteU16(acClose, 0);
-    Kelto_Net_WriteU16(acClose + 4, KELTO_NETTRANSPORT_MSG_CONNECTION_CLOSE);
-    Kelto_Net_WriteU16(acClose + 6, Kelto_NetTransport_System::Project_GetGameID());
-    Kelto_Net_WriteU16(acClose + 8, usReason);
-    Kelto_Net_WriteU16(acClose + 2, Kelto_NetTransport_System::CalculateChecksum(acClose + 4, 6));
-    Kelto_NetTransport_System::CountOutsideBytesOut(sizeof(acClose) + Kelto_NetTransport_System::GetPerPacketOverhead());
-    return SendRawMessage(rxAddress, usPort, acClose, sizeof(acClose), false);
+    const u32 uLength = BuildRawReason(acClose, KELTO_NETTRANSPORT_MSG_CONNECTION_CLOSE, usReason, 2);
+    return SendRawMessage(rxAddress, usPort, acClose, uLength, false);
 }
 
 bool Kelto_NetSocket::SendRawReject(const Kelto_NetAddress& rxAddress, u16 usPort, u32 uReason)
 {
     u8 acReject[12];
-    Kelto_Net_WriteU16(acReject, 0);
-    Kelto_Net_WriteU16(acReject + 4, KELTO_NETTRANSPORT_MSG_CONNECTION_REJECT);
-    Kelto_Net_WriteU16(acReject + 6, Kelto_NetTransport_System::Project_GetGameID());
-    Kelto_Net_WriteU32(acReject + 8, uReason);
-    Kelto_Net_WriteU16(acReject + 2, Kelto_NetTransport_System::CalculateChecksum(acReject + 4, 8));
-    Kelto_NetTransport_System::CountOutsideBytesOut(sizeof(acReject) + Kelto_NetTransport_System::GetPerPacketOverhead());
-    return SendRawMessage(rxAddress, usPort, acReject, sizeof(acReject), false);
+    const u32 uLength = BuildRawReason(acReject, KELTO_NETTRANSPORT_MSG_CONNECTION_REJECT, uReason, 4);
+    return SendRawMessage(rxAddress, usPort, acReject, uLength, false);
 }
 
 // ---------------------------------------------------------------------------

@@ -792,6 +792,10 @@ bool Kelto_NetTransport_System::IsMessageAllowed(u16 usID)
 u32 Kelto_NetTransport_System::GetCurrentChallenge() { return s.uCurrentChallenge; }
 u32 Kelto_NetTransport_System::GetPreviousChallenge() { return s.uPreviousChallenge; }
 void Kelto_NetTransport_System::SetCurrentChallenge(u32 uChallenge) { s.uCurrentChallenge = uChallenge; }
+bool Kelto_NetTransport_System::IsChallengeAnswerValid(u32 uAnswer)
+{
+    return uAnswer == HashOfChallenge(s.uCurrentChallenge) || uAnswer == HashOfChallenge(s.uPreviousChallenge);
+}
 u32 Kelto_NetTransport_System::GetPasswordHash() { return s.uPasswordHash; }
 u32 Kelto_NetTransport_System::GetPerPacketOverhead() { return s.uPerPacketOverhead; }
 void Kelto_NetTransport_System::CountOutsideBytesIn(u32 uBytes) { s.uOutsideBytesIn += uBytes; }

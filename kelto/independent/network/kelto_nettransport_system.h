@@ -124,6 +124,8 @@ public:
     static u32 GetCurrentChallenge();
     static u32 GetPreviousChallenge();
     static void SetCurrentChallenge(u32 uChallenge);
+    // Whether a connection request's answer matches the current or the previous challenge.
+    static bool IsChallengeAnswerValid(u32 uAnswer);
     static u32 GetPasswordHash();
     static u32 GetPerPacketOverhead();
     static void CountOutsideBytesIn(u32 uBytes);

@@ -201,8 +201,10 @@ void KeltoThroughput(benchmark::State& rxState, u32 uSize, u32 uLoss, u32 uMessa
         const auto xStart = Clock::now();
         while (g_uReceivedAtB < uMessages)
         {
-            while (uSent < uMessages && xPair.pxA->GetOutgoingBuffer().GetNumberOfMessages() < 96 &&
-                   xPair.pxA->GetOutgoingBuffer().GetTotalMessageSize() + uSize + 28 < 15000)
+            // As fast as the transport lets a sender go (the backlog test of joining clients): while
+            // the resend store is under half full. The receiver awaits at most 64 missing serials,
+            // so a sender further ahead would lose the connection under loss.
+            while (uSent < uMessages && xPair.pxA->GetOutgoingBuffer().GetFillLevel() < 0.5f)
             {
                 SendEngine(xPair.pxA, 0x8001, uSize);
                 ++uSent;
@@ -329,8 +331,8 @@ void EnetThroughputFlushed(benchmark::State& rxState, u32 uSize, u32 uLoss, u32 
         const auto xStart = Clock::now();
         while (xPair.uAtServer < uMessages)
         {
-            // The same window as ours: at most 96 messages not yet acknowledged.
-            while (uSent < uMessages && uSent - xPair.uAtServer < 96)
+            // The same window as ours: at most 64 messages on their way.
+            while (uSent < uMessages && uSent - xPair.uAtServer < 64)
             {
                 enet_peer_send(xPair.pxToServer, 0, enet_packet_create(g_aucPayload, uSize, ENET_PACKET_FLAG_RELIABLE));
                 ++uSent;
@@ -367,7 +369,7 @@ void EnetRoundTrip(benchmark::State& rxState, u32 uSize, u32 uLoss, u32 uTrips)
 
 // Messages and round trips per run. Acknowledgements go out every 250 ms unless 32
 // serials are pending and the resend store holds 16384 bytes, so 512-byte messages
-// (about 27 in the store) wait for the 250 ms acknowledgement pass; loss makes every
+// (15 fill half the store) wait for the 250 ms acknowledgement pass; loss makes every
 // run slower still (a lost datagram is resent after 500 ms). Fewer are asked for there.
 const u32 THROUGHPUT_MESSAGES_64 = 50000;
 const u32 THROUGHPUT_MESSAGES_512 = 1000;

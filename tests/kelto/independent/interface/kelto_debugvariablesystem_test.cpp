@@ -45,6 +45,8 @@ protected:
         Kelto_TestConsoleIO::NextSettings().bCanRaise = true;
         Start();
         Kelto_CommandConsole::RegisterEngineItems();
+        // The tree below is built from this test's own items; the engine's other groups stay out.
+        Kelto_CommandConsole::RemoveVar(u"Network.", true);
         Kelto_ControlMap& rxMap = DVS::GetControlMap();
         for (u32 u = 0; u < DVS::KEYMAP_NUMMAPPINGS; ++u)
             rxMap.AddKeyMapping(u, static_cast<s32>(u), 0);

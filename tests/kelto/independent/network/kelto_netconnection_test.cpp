@@ -216,7 +216,8 @@ TEST_F(NetConnection, ReliableDeliveryUnderLoss)
     u32 uNext = 0, uArrived = 0, uDoubled = 0;
     for (u32 uStep = 0; uStep < 200000 && uArrived < uMessages; ++uStep)
     {
-        while (uNext < uMessages && pxOut->GetOutgoingBuffer().GetNumberOfMessages() < 96)
+        // Sent as fast as the transport lets a sender go: while its resend store is under half full.
+        while (uNext < uMessages && pxOut->GetOutgoingBuffer().GetFillLevel() < 0.5f)
         {
             u8 auc[24] = {};
             Kelto_Net_WriteU16(auc, 0x8001);
