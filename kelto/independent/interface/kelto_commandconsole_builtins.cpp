@@ -11,6 +11,7 @@
 #include "kelto/independent/interface/kelto_commandconsole_io.h"
 #include "kelto/independent/interface/kelto_debugvariablesystem.h"
 #include "kelto/independent/network/kelto_network.h"
+#include "kelto/independent/network/kelto_nettransport_system.h"
 #include "kelto/pc-cli/input/kelto_platform_inputhooks.h"
 
 using namespace Kelto_CommandConsole_Internal;
@@ -392,10 +393,9 @@ void Kelto_CommandConsole::RegisterEngineItems()
 {
     // No scope of its own: items registered without one get access flags 6.
     Kelto_Network::RegisterConsoleItems();
-    // Waiting for the network layer: the net simulation variables ("Network.NetSim.Enable", "Network.NetSim.Latency",
-    // "Network.NetSim.LatencyStdDev", "Network.NetSim.PacketLoss") and the transport's statistics and
-    // time-out items ("Network.Stats.ShowSummmaryOnScreen", "Network.TimeoutMilliseconds",
-    // "Network.DoTimeouts" and the others).
+    // Waiting for the internet simulation: the net simulation variables ("Network.NetSim.Enable",
+    // "Network.NetSim.Latency", "Network.NetSim.LatencyStdDev", "Network.NetSim.PacketLoss").
+    Kelto_NetTransport_System::RegisterConsoleItems();
     Kelto_Screenshot_System::RegisterConsoleCommands();
     // Waiting for the presentation: "CarpetFade".
     // Waiting for the world systems: the debug waypoint-trigger variables ("Entity.DebugWaypointTriggers.Enable"

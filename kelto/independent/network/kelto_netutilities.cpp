@@ -2,9 +2,10 @@
 
 #include "kelto/independent/debugging/kelto_assert.h"
 
+Kelto_NetUtilities* Kelto_NetUtilities::s_pxInstance = nullptr;
+
 namespace
 {
-Kelto_NetUtilities* s_pxInstance = nullptr;
 Kelto_NetPlayerID s_xLocalPlayerID;
 } // namespace
 
@@ -21,6 +22,15 @@ Kelto_NetUtilities::~Kelto_NetUtilities()
     if (s_pxInstance == this)
         s_pxInstance = nullptr;
 }
+
+Kelto_NetUtilities* Kelto_NetUtilities::GetInstance()
+{
+    KELTO_ASSERT(s_pxInstance, "Trying to use an Kelto_NetPlayerID before initilising Kelto_NetUtilities API "
+                               "(byconnecting to netlink).");
+    return s_pxInstance;
+}
+
+bool Kelto_NetUtilities::HasInstance() { return s_pxInstance != nullptr; }
 
 Kelto_NetUtilities::ClassFactory& Kelto_NetUtilities::GetClassFactory()
 {
@@ -41,96 +51,58 @@ Kelto_NetUtilities* Kelto_NetUtilities::CreateByHash(u32 uClassHash)
 
 Kelto_NetUtilities* Kelto_NetUtilities::CreateInstance() const { return CreateByHash(GetClassHashID()); }
 
-void Kelto_NetUtilities::ClearPlayerID(Kelto_NetPlayerID& rxID)
+Kelto_NetAddress* Kelto_NetUtilities::GetLocalAddress()
 {
-    rxID.m_auWords[0] = 0;
-    rxID.m_auWords[1] = 0;
+    return s_pxInstance ? s_pxInstance->GetLoopbackAddress() : nullptr;
 }
 
-s32 Kelto_NetUtilities::ComparePlayerIDs(const Kelto_NetPlayerID& xA, const Kelto_NetPlayerID& xB)
+bool Kelto_NetUtilities::GetLocalPlayerID(Kelto_NetPlayerID* pxID)
 {
-    return xA.m_auWords[0] == xB.m_auWords[0] && xA.m_auWords[1] == xB.m_auWords[1] ? 1 : 0;
-}
-
-bool Kelto_NetUtilities::HasInstance() { return s_pxInstance != nullptr; }
-
-Kelto_NetUtilities* Kelto_NetUtilities::GetInstance()
-{
-    // Without an implementation the forwarders answer null, 0 or false instead of
-    // going through a null instance.
-    KELTO_ASSERT(s_pxInstance, "Trying to use an Kelto_NetPlayerID before initilising Kelto_NetUtilities API "
-                               "(byconnecting to netlink).");
-    return s_pxInstance;
-}
-
-bool Kelto_NetUtilities::GetLocalAddress(Kelto_NetAddress& rxAddress)
-{
-    Kelto_NetUtilities* pxInstance = GetInstance();
-    if (!pxInstance)
-        return false;
-    pxInstance->GetLocalAddressImpl(rxAddress);
-    return true;
-}
-
-bool Kelto_NetUtilities::GetLocalPlayerID(Kelto_NetPlayerID& rxID)
-{
-    Kelto_NetUtilities* pxInstance = GetInstance();
-    return pxInstance && pxInstance->GetLocalPlayerIDImpl(rxID);
+    return s_pxInstance && pxID && s_pxInstance->FillLocalPlayerID(pxID);
 }
 
 bool Kelto_NetUtilities::ComparePlayerID(const Kelto_NetPlayerID& xA, const Kelto_NetPlayerID& xB)
 {
-    Kelto_NetUtilities* pxInstance = GetInstance();
-    return pxInstance && pxInstance->ComparePlayerIDs(xA, xB) == 1;
+    return s_pxInstance && s_pxInstance->ComparePlayerIDs(&xA, &xB);
 }
 
-Kelto_ReliableSocket* Kelto_NetUtilities::CreateReliableSocket()
+Kelto_ReliableSocket* Kelto_NetUtilities::CreateReliableSocket(bool bFlag)
 {
-    Kelto_NetUtilities* pxInstance = GetInstance();
-    return pxInstance ? pxInstance->CreateReliableSocketImpl() : nullptr;
+    return s_pxInstance ? s_pxInstance->NewReliableSocket(bFlag) : nullptr;
 }
 
-Kelto_ReliableSocketListener* Kelto_NetUtilities::CreateReliableSocketListener()
+Kelto_ReliableSocketListener* Kelto_NetUtilities::CreateReliableSocketListener(bool bFlag)
 {
-    Kelto_NetUtilities* pxInstance = GetInstance();
-    return pxInstance ? pxInstance->CreateReliableSocketListenerImpl() : nullptr;
+    return s_pxInstance ? s_pxInstance->NewReliableSocketListener(bFlag) : nullptr;
 }
 
-Kelto_NetSocket* Kelto_NetUtilities::CreateNetSocket()
+Kelto_NetSocket* Kelto_NetUtilities::CreateNetSocket() { return s_pxInstance ? s_pxInstance->NewNetSocket() : nullptr; }
+
+u16 Kelto_NetUtilities::GetDefaultPort() { return s_pxInstance ? s_pxInstance->DefaultPort() : 0; }
+
+u32 Kelto_NetUtilities::GetPacketOverhead() { return s_pxInstance ? s_pxInstance->PacketOverhead() : 0; }
+
+const char* Kelto_NetUtilities::GetAddressString(const Kelto_NetAddress& rxAddress, u16 usPort)
 {
-    Kelto_NetUtilities* pxInstance = GetInstance();
-    return pxInstance ? pxInstance->CreateNetSocketImpl() : nullptr;
+    return s_pxInstance ? s_pxInstance->AddressToString(rxAddress, usPort) : "";
 }
 
-u16 Kelto_NetUtilities::GetDefaultPort()
+void Kelto_NetUtilities::ParseAddress(const char* szText, Kelto_NetAddress* pxAddress, u16* pusPort)
 {
-    Kelto_NetUtilities* pxInstance = GetInstance();
-    return pxInstance ? pxInstance->GetDefaultPortImpl() : 0;
-}
-
-u32 Kelto_NetUtilities::GetPacketOverhead()
-{
-    Kelto_NetUtilities* pxInstance = GetInstance();
-    return pxInstance ? pxInstance->GetPacketOverheadImpl() : 0;
-}
-
-bool Kelto_NetUtilities::GetAddressString(const Kelto_NetAddress& xAddress, u16 usPort, char* szOut, u32 uOutSize)
-{
-    Kelto_NetUtilities* pxInstance = GetInstance();
-    if (szOut && uOutSize)
-        szOut[0] = 0;
-    return pxInstance && pxInstance->GetAddressStringImpl(xAddress, usPort, szOut, uOutSize);
-}
-
-bool Kelto_NetUtilities::ParseAddress(const char* szText, Kelto_NetAddress& rxAddress, u16& rusPort)
-{
-    Kelto_NetUtilities* pxInstance = GetInstance();
-    return pxInstance && pxInstance->ParseAddressImpl(szText, rxAddress, rusPort);
+    if (s_pxInstance)
+    {
+        s_pxInstance->StringToAddress(szText, pxAddress, pusPort);
+        return;
+    }
+    if (pxAddress)
+        *pxAddress = Kelto_NetAddress();
+    if (pusPort)
+        *pusPort = 0;
 }
 
 const Kelto_NetPlayerID* Kelto_NetPlayerID::GetLocal()
 {
-    return Kelto_NetUtilities::GetLocalPlayerID(s_xLocalPlayerID) ? &s_xLocalPlayerID : nullptr;
+    return Kelto_NetUtilities::GetLocalPlayerID(&s_xLocalPlayerID) ? &s_xLocalPlayerID : nullptr;
 }
 
 bool Kelto_NetPlayerID::IsLocal(const Kelto_NetPlayerID& xID)

@@ -10,6 +10,7 @@
 #include "kelto/independent/unittest/kelto_unittest.h"
 #include "kelto/independent/network/kelto_network.h"
 #include "kelto/independent/core/kelto_memorymanager.h"
+#include "kelto/independent/network/kelto_nettransport_system.h"
 #include "kelto/pc-cli/main/kelto_pc-cli_main.h"
 #include "kelto/pc/interface/kelto_pc_consolewindowio.h"
 
@@ -27,9 +28,7 @@ void PrintEngineBanner()
     Kelto_CommandConsole::Printf("TLMR dedicated server");
     Kelto_CommandConsole::Printf("%s", SEPARATOR);
     Kelto_CommandConsole::Printf(" Build      %s", Kelto_PC_GetBuildTimeStamp());
-    // Waiting for the dedicated-server project hooks: the network game ID of
-    // Kelto_NetTransport_System::Project_GetGameID(); none is known before them.
-    Kelto_CommandConsole::Printf(" Network ID %d", 0);
+    Kelto_CommandConsole::Printf(" Network ID %d", (int)Kelto_NetTransport_System::Project_GetGameID());
     Kelto_CommandConsole::Printf("%s", SEPARATOR);
     Kelto_CommandConsole::Printf(" ");
 }

@@ -3,6 +3,8 @@
 #include "kelto/independent/debugging/kelto_assert.h"
 #include "kelto/independent/debugging/kelto_logfile.h"
 #include "kelto/independent/network/kelto_message.h"
+#include "kelto/independent/network/kelto_netutilities.h"
+#include "kelto/independent/network/kelto_nettransport_system.h"
 #include "kelto/independent/network/kelto_network.h"
 
 namespace
@@ -20,66 +22,42 @@ void LogMessage(const Kelto_Message* pxMessage)
                       (int)pxMessage->GetDataSize(), (int)pxMessage->GetToGuid(), (int)pxMessage->GetFromGuid());
 }
 
-// The platform's own hooks. Every one of them forwards to the UDP transport,
-// which is not part of the program yet: until it is, nothing leaves this
-// machine, hosting cannot start and there is no latency, bandwidth or loss.
+// The platform's own hooks: each forwards to the UDP transport.
 class TransportHooks : public Kelto_PlatformNetworkHooks
 {
 public:
-    void Initialise() override
+    void Initialise() override { Kelto_NetTransport_System::InitialiseGameNetworking(); }
+    void Shutdown() override { Kelto_NetTransport_System::ShutdownGameNetworking(); }
+    void Update() override { Kelto_NetTransport_System::Update(); }
+    void EndOfFrameUpdate() override { Kelto_NetTransport_System::EndOfFrameUpdate(); }
+    void StartGame() override { Kelto_NetTransport_System::OnStartGame(); }
+    bool StartServer(bool bInternet) override { return Kelto_NetTransport_System::StartHosting(bInternet); }
+    void StopServer() override { Kelto_NetTransport_System::StopHosting(); }
+    void ConnectToServer(const char* szAddress) override
     {
-        // Waiting for the transport: Kelto_NetTransport_System::InitialiseGameNetworking().
+        Kelto_NetAddress xAddress;
+        u16 usPort = 0;
+        Kelto_NetUtilities::ParseAddress(szAddress, &xAddress, &usPort);
+        if (usPort != 0)
+            Platform_Network_SetGamePort(usPort);
+        Kelto_NetTransport_System::ConnectToServer(xAddress);
     }
-    void Shutdown() override
-    {
-        // Waiting for the transport: Kelto_NetTransport_System::ShutdownGameNetworking().
-    }
-    void Update() override
-    {
-        // Waiting for the transport: Kelto_NetTransport_System::Update().
-    }
-    void EndOfFrameUpdate() override
-    {
-        // Waiting for the transport: Kelto_NetTransport_System::EndOfFrame().
-    }
-    void StartGame() override
-    {
-        // Waiting for the transport: Kelto_NetTransport_System::StartGame().
-    }
-    bool StartServer(bool) override
-    {
-        // Waiting for the transport: return Kelto_NetTransport_System::StartServer(bInternet).
-        return false;
-    }
-    void StopServer() override
-    {
-        // Waiting for the transport: Kelto_NetTransport_System::StopServer().
-    }
-    void ConnectToServer(const char*) override
-    {
-        // Waiting for the transport: Kelto_NetUtilities::ParseAddress (szAddress, xAddress,
-        // uPort); a non-zero port becomes the game port (Platform_Network_SetGamePort), then
-        // Kelto_NetTransport_System::ConnectToServer (xAddress).
-    }
-    void DisconnectFromServer() override
-    {
-        // Waiting for the transport: Kelto_NetTransport_System::DisconnectFromServer().
-    }
+    void DisconnectFromServer() override { Kelto_NetTransport_System::Disconnect(); }
     void SendMessageToServer(Kelto_Message* pxMessage) override
     {
         LogMessage(pxMessage);
-        // Waiting for the transport: Kelto_NetTransport_System::SendMessageToServer (pxMessage).
+        Kelto_NetTransport_System::SendMessageToServer(pxMessage);
     }
     void SendMessageToMachine(Kelto_Message* pxMessage, s32 iMachine) override
     {
         KELTO_ASSERT(iMachine >= 0 && iMachine < (int)Kelto_Network::GetMaxNumberOfMachines(), "invalid machine");
         LogMessage(pxMessage);
-        // Waiting for the transport: Kelto_NetTransport_System::SendMessageToMachine (pxMessage, iMachine).
+        Kelto_NetTransport_System::SendMessageToMachine(iMachine, pxMessage);
     }
     void SendMessageToAllClients(Kelto_Message* pxMessage) override
     {
         LogMessage(pxMessage);
-        // Waiting for the transport: Kelto_NetTransport_System::SendMessageToAllClients (pxMessage).
+        Kelto_NetTransport_System::SendMessageToAllClients(pxMessage);
     }
     void BeginMessageDispatch() override {}
     void EndMessageDispatch() override {}
@@ -89,8 +67,7 @@ public:
     {
         if (Kelto_Network::IsServer())
             return 0.0f;
-        // Waiting for the transport: Kelto_NetTransport_System::GetServerLatency() / 1000.
-        return 0.0f;
+        return (f32)Kelto_NetTransport_System::GetServerLatency() / 1000.0f;
     }
     s32 GetMachineLatency(u32 uPlayerGuid) override
     {
@@ -98,37 +75,32 @@ public:
         const s32 iMachine = Kelto_Network::GetMachineOfPlayer(uPlayerGuid, false);
         if (iMachine <= 0 || iMachine >= (s32)Kelto_Network::GetMaxNumberOfMachines())
             return 0;
-        // Waiting for the transport: Kelto_NetTransport_System::GetMachineLatency (iMachine).
-        return 0;
+        return (s32)Kelto_NetTransport_System::GetMachineLatency((u32)iMachine);
     }
-    bool IsMachineReadyForCreation(u32) override
+    bool IsMachineReadyForCreation(u32 uPlayerGuid) override
     {
-        // Waiting for the transport: Kelto_NetTransport_System::CanSendToMachine (machine of the player).
-        return false;
+        return Kelto_NetTransport_System::CanSendToPlayer(uPlayerGuid);
     }
     void GetBandwidth(f32& rfSent, f32& rfReceived) override
     {
-        // Waiting for the transport: Kelto_NetTransport_System::GetBandwidth (rfSent, rfReceived).
-        rfSent = rfReceived = 0.0f;
+        u32 uOut = 0, uIn = 0;
+        Kelto_NetTransport_System::GetBandwidth(uOut, uIn);
+        rfSent = (f32)uOut;
+        rfReceived = (f32)uIn;
     }
     void GetMaxBandwidth(f32& rfSent, f32& rfReceived) override
     {
-        // Waiting for the transport: Kelto_NetTransport_System::GetMaxBandwidth (rfSent, rfReceived).
-        rfSent = rfReceived = 0.0f;
+        u32 uOut = 0, uIn = 0;
+        Kelto_NetTransport_System::GetMaxBandwidth(uOut, uIn);
+        rfSent = (f32)uOut;
+        rfReceived = (f32)uIn;
     }
-    f32 GetPacketLoss() override
+    f32 GetPacketLoss() override { return (f32)Kelto_NetTransport_System::GetServerResendPercentage(); }
+    void ResetStats() override { Kelto_NetTransport_System::ResetStats(); }
+    void SetHostName(const Kelto_UnicodeChar* szName) override { Kelto_NetTransport_System::SetHostName(szName); }
+    void DisconnectMachine(s32 iMachine, f32 fSeconds) override
     {
-        // Waiting for the transport: Kelto_NetTransport_System::GetPacketLoss().
-        return 0.0f;
-    }
-    void ResetStats() override
-    {
-        // Waiting for the transport: Kelto_NetTransport_System::ResetStats().
-    }
-    void SetHostName(const Kelto_UnicodeChar*) override {}
-    void DisconnectMachine(s32, f32) override
-    {
-        // Waiting for the transport: Kelto_NetTransport_System::DisconnectMachine (iMachine, fSeconds).
+        Kelto_NetTransport_System::SetMachineClosed(iMachine, fSeconds);
     }
 };
 
@@ -143,6 +115,7 @@ void Platform_Network_InstallHooks(Kelto_PlatformNetworkHooks* pxHooks)
 
 void Platform_Network_SetInternet(bool bInternet) { s_bInternet = bInternet; }
 void Platform_Network_SetMessageLog(bool bOn) { s_bMessageLog = bOn; }
+void Platform_Network_SetGamePort(u16 usPort) { Kelto_NetTransport_System::SetGamePort(usPort); }
 
 void Platform_Network_Initialise() { s_pxHooks->Initialise(); }
 void Platform_Network_Shutdown() { s_pxHooks->Shutdown(); }

@@ -73,6 +73,9 @@ void Platform_Network_DisconnectMachine(s32 iMachine, f32 fSeconds);
 // The process-wide internet flag handed to the transport when hosting starts.
 void Platform_Network_SetInternet(bool bInternet);
 
+// The transport's game port (the server's port a client connects to).
+void Platform_Network_SetGamePort(u16 usPort);
+
 // The message-log switch: when on, every message sent through the hooks is
 // written to the debug output. Off, with no console command.
 void Platform_Network_SetMessageLog(bool bOn);

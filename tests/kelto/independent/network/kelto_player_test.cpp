@@ -127,21 +127,26 @@ class LocalUtilities : public Kelto_NetUtilities
 {
 public:
     u32 GetClassHashID() const override { return 0x0B0B0B0Bu; }
-    void GetLocalAddressImpl(Kelto_NetAddress&) override {}
-    bool GetLocalPlayerIDImpl(Kelto_NetPlayerID& rxID) override
+    Kelto_NetAddress* GetLoopbackAddress() override { return nullptr; }
+    void InitialisePlayerID(Kelto_NetPlayerID* pxID) override { *pxID = Kelto_NetPlayerID(); }
+    bool FillLocalPlayerID(Kelto_NetPlayerID* pxID) override
     {
-        ClearPlayerID(rxID);
-        rxID.m_auWords[0] = 4242;
-        rxID.m_auWords[1] = 7;
+        InitialisePlayerID(pxID);
+        pxID->m_auWords[0] = 4242;
+        pxID->m_auWords[1] = 7;
         return true;
     }
-    Kelto_ReliableSocketListener* CreateReliableSocketListenerImpl() override { return nullptr; }
-    Kelto_ReliableSocket* CreateReliableSocketImpl() override { return nullptr; }
-    Kelto_NetSocket* CreateNetSocketImpl() override { return nullptr; }
-    u16 GetDefaultPortImpl() override { return 3658; }
-    u32 GetPacketOverheadImpl() override { return 28; }
-    bool GetAddressStringImpl(const Kelto_NetAddress&, u16, char*, u32) override { return false; }
-    bool ParseAddressImpl(const char*, Kelto_NetAddress&, u16&) override { return false; }
+    bool ComparePlayerIDs(const Kelto_NetPlayerID* pxA, const Kelto_NetPlayerID* pxB) override
+    {
+        return pxA->m_auWords[0] == pxB->m_auWords[0] && pxA->m_auWords[1] == pxB->m_auWords[1];
+    }
+    Kelto_ReliableSocketListener* NewReliableSocketListener(bool) override { return nullptr; }
+    Kelto_ReliableSocket* NewReliableSocket(bool) override { return nullptr; }
+    Kelto_NetSocket* NewNetSocket() override { return nullptr; }
+    u16 DefaultPort() override { return 3658; }
+    u32 PacketOverhead() override { return 28; }
+    const char* AddressToString(Kelto_NetAddress, u16) override { return ""; }
+    void StringToAddress(const char*, Kelto_NetAddress*, u16*) override {}
 };
 
 TEST(NetUtilities, PlayerIDsCompareTheirFirstTwoWords)

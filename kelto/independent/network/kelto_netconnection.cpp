@@ -1,0 +1,981 @@
+#include "kelto/independent/network/kelto_netconnection.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+
+#include "kelto/independent/core/kelto_hashid.h"
+#include "kelto/independent/core/kelto_memorymanager.h"
+#include "kelto/independent/core/kelto_timers.h"
+#include "kelto/independent/debugging/kelto_logfile.h"
+#include "kelto/independent/network/kelto_message.h"
+#include "kelto/independent/network/kelto_message_header.h"
+#include "kelto/independent/network/kelto_netreport.h"
+#include "kelto/independent/network/kelto_netsocket.h"
+#include "kelto/independent/network/kelto_nettransport_system.h"
+#include "kelto/independent/network/kelto_network.h"
+
+namespace
+{
+u32 Now() { return Kelto_Timers::GetMSecsSinceStartNow(); }
+
+// Serials compare within half the 16-bit space: a is newer than b when it lies
+// less than 0x8000 ahead of it.
+u16 SerialDistance(u16 usFrom, u16 usTo) { return (u16)(usTo - usFrom); }
+
+bool IsBetweenExclusive(u16 usValue, u16 usLow, u16 usHigh)
+{
+    const u16 usOffset = SerialDistance(usLow, usValue);
+    return usOffset != 0 && usOffset < SerialDistance(usLow, usHigh);
+}
+} // namespace
+
+// ---------------------------------------------------------------------------
+// Outgoing buffer
+
+Kelto_NetTransport_OutgoingBuffer::Kelto_NetTransport_OutgoingBuffer()
+    : m_sRoot(-1), m_sFreeNode(0), m_uNumberOfMessages(0), m_uTotalMessageSize(0), m_fFillLevel(0.0f),
+      m_fPeakFillLevel(0.0f)
+{
+    std::memset(m_axMessageBuffer, 0, sizeof(m_axMessageBuffer));
+    for (u32 u = 0; u < KELTO_NETWORK_BUFFER_MAX_MESSAGES; ++u)
+    {
+        m_axNodes[u].m_sLeft = (s16)(u + 1 < KELTO_NETWORK_BUFFER_MAX_MESSAGES ? u + 1 : -1);
+        m_axNodes[u].m_sRight = -1;
+    }
+}
+
+Kelto_NetTransport_OutgoingBuffer::~Kelto_NetTransport_OutgoingBuffer() { Clear(); }
+
+s16* Kelto_NetTransport_OutgoingBuffer::FindLink(u16 usSN)
+{
+    s16* psLink = &m_sRoot;
+    while (*psLink >= 0)
+    {
+        Node& rxNode = m_axNodes[*psLink];
+        if (rxNode.m_usSN == usSN)
+            return psLink;
+        psLink = usSN < rxNode.m_usSN ? &rxNode.m_sLeft : &rxNode.m_sRight;
+    }
+    return psLink;
+}
+
+void Kelto_NetTransport_OutgoingBuffer::UpdateFillLevel()
+{
+    const f32 fByMessages = (f32)m_uNumberOfMessages / (f32)KELTO_NETWORK_BUFFER_MAX_MESSAGES;
+    const f32 fBySize = (f32)m_uTotalMessageSize / (f32)KELTO_NETTRANSPORT_BUFFER_SIZE_LIMIT;
+    m_fFillLevel = fByMessages > fBySize ? fByMessages : fBySize;
+    if (m_fFillLevel > m_fPeakFillLevel)
+        m_fPeakFillLevel = m_fFillLevel;
+}
+
+bool Kelto_NetTransport_OutgoingBuffer::AddMessage(u32 uTime, u8* pcDatagram, u32 uLength)
+{
+    if (!pcDatagram || uLength == 0)
+    {
+        KELTO_ASSERT(false, "No message.");
+        return false;
+    }
+    if (m_uTotalMessageSize + uLength > KELTO_NETTRANSPORT_BUFFER_SIZE_LIMIT)
+    {
+        KELTO_ASSERT(false, "outgoing network buffer overflow");
+        Kelto_DebugPrintf("outgoing buffer: out of memory ( %u + %u > %u )\n", m_uTotalMessageSize, uLength,
+                          KELTO_NETTRANSPORT_BUFFER_SIZE_LIMIT);
+        DumpContents();
+        return false;
+    }
+    if (uLength > KELTO_NETTRANSPORT_BUFFER_SIZE_LIMIT / 2)
+        Kelto_DebugPrintf("outgoing buffer: message is dangerously large ( %d ) could cause client disconnection. "
+                          "Consider increasing KELTO_NETTRANSPORT_BUFFER_SIZE_LIMIT.\n",
+                          (int)uLength);
+    if (m_uNumberOfMessages >= KELTO_NETWORK_BUFFER_MAX_MESSAGES)
+    {
+        KELTO_ASSERT(false, "Too many messages");
+        Kelto_DebugPrintf("outgoing buffer: too many messages\n");
+        return false;
+    }
+    const u16 usSN = Kelto_Net_ReadU16(pcDatagram);
+    s16* psLink = FindLink(usSN);
+    if (*psLink >= 0)
+    {
+        KELTO_ASSERT(false, "Message already exists in buffer");
+        return false;
+    }
+    const s16 sNode = m_sFreeNode;
+    m_sFreeNode = m_axNodes[sNode].m_sLeft;
+    m_axNodes[sNode].m_usSN = usSN;
+    m_axNodes[sNode].m_usSlot = (u16)m_uNumberOfMessages;
+    m_axNodes[sNode].m_sLeft = -1;
+    m_axNodes[sNode].m_sRight = -1;
+    *psLink = sNode;
+
+    Message& rxSlot = m_axMessageBuffer[m_uNumberOfMessages];
+    rxSlot.m_uSendTime = uTime;
+    rxSlot.m_pcBuffer = pcDatagram;
+    rxSlot.m_uLength = uLength;
+    rxSlot.m_usSN = usSN;
+    ++m_uNumberOfMessages;
+    m_uTotalMessageSize += uLength;
+    UpdateFillLevel();
+    return true;
+}
+
+void Kelto_NetTransport_OutgoingBuffer::RemoveMessage(u16 usSN)
+{
+    s16* psLink = FindLink(usSN);
+    const s16 sNode = *psLink;
+    if (sNode < 0)
+        return;
+    // Unlink the node: a node with two children takes its in-order successor's place.
+    Node& rxNode = m_axNodes[sNode];
+    if (rxNode.m_sLeft < 0)
+        *psLink = rxNode.m_sRight;
+    else if (rxNode.m_sRight < 0)
+        *psLink = rxNode.m_sLeft;
+    else
+    {
+        s16* psSuccessorLink = &rxNode.m_sRight;
+        while (m_axNodes[*psSuccessorLink].m_sLeft >= 0)
+            psSuccessorLink = &m_axNodes[*psSuccessorLink].m_sLeft;
+        const s16 sSuccessor = *psSuccessorLink;
+        *psSuccessorLink = m_axNodes[sSuccessor].m_sRight;
+        m_axNodes[sSuccessor].m_sLeft = rxNode.m_sLeft;
+        m_axNodes[sSuccessor].m_sRight = rxNode.m_sRight;
+        *psLink = sSuccessor;
+    }
+    const u32 uSlot = rxNode.m_usSlot;
+    rxNode.m_sLeft = m_sFreeNode;
+    rxNode.m_sRight = -1;
+    m_sFreeNode = sNode;
+
+    Message& rxSlot = m_axMessageBuffer[uSlot];
+    --m_uNumberOfMessages;
+    m_uTotalMessageSize -= rxSlot.m_uLength;
+    KELTO_DEALLOCATE(rxSlot.m_pcBuffer);
+    const u32 uLast = m_uNumberOfMessages;
+    if (uSlot != uLast)
+    {
+        rxSlot = m_axMessageBuffer[uLast];
+        const s16 sMoved = *FindLink(rxSlot.m_usSN);
+        if (sMoved >= 0)
+            m_axNodes[sMoved].m_usSlot = (u16)uSlot;
+    }
+    std::memset(&m_axMessageBuffer[uLast], 0, sizeof(Message));
+    UpdateFillLevel();
+}
+
+Kelto_NetTransport_OutgoingBuffer::Message* Kelto_NetTransport_OutgoingBuffer::GetMessage(u32 uIndex)
+{
+    if (uIndex >= m_uNumberOfMessages)
+    {
+        KELTO_ASSERT(false, "Index out of range.");
+        return nullptr;
+    }
+    Message* pxMessage = &m_axMessageBuffer[uIndex];
+    if (!pxMessage->IsValid())
+    {
+        KELTO_ASSERT(false, "Message is invalid.");
+        return nullptr;
+    }
+    return pxMessage;
+}
+
+void Kelto_NetTransport_OutgoingBuffer::Clear()
+{
+    for (u32 u = 0; u < m_uNumberOfMessages; ++u)
+        KELTO_DEALLOCATE(m_axMessageBuffer[u].m_pcBuffer);
+    std::memset(m_axMessageBuffer, 0, sizeof(m_axMessageBuffer));
+    m_sRoot = -1;
+    m_sFreeNode = 0;
+    for (u32 u = 0; u < KELTO_NETWORK_BUFFER_MAX_MESSAGES; ++u)
+    {
+        m_axNodes[u].m_sLeft = (s16)(u + 1 < KELTO_NETWORK_BUFFER_MAX_MESSAGES ? u + 1 : -1);
+        m_axNodes[u].m_sRight = -1;
+    }
+    m_uNumberOfMessages = 0;
+    m_uTotalMessageSize = 0;
+    UpdateFillLevel();
+}
+
+f32 Kelto_NetTransport_OutgoingBuffer::GetPeakFillLevel(bool bReset)
+{
+    const f32 fPeak = m_fPeakFillLevel;
+    if (bReset)
+        m_fPeakFillLevel = 0.0f;
+    return fPeak;
+}
+
+void Kelto_NetTransport_OutgoingBuffer::DumpContents() const
+{
+    Kelto_DebugPrintf("buffer contents:\n");
+    for (u32 u = 0; u < m_uNumberOfMessages; ++u)
+    {
+        const Message& rxMessage = m_axMessageBuffer[u];
+        const char* szName = "?";
+        u32 uSize = 0;
+        if (rxMessage.m_uLength >= KELTO_NETTRANSPORT_PACKET_HEADER_SIZE + 2)
+        {
+            const u16 usID = Kelto_Net_ReadU16(rxMessage.m_pcBuffer + 4);
+            if (usID >= 0xF000)
+                Kelto_NetTransport_System::GetMsgIDName(usID, szName);
+            else
+                Kelto_Network::GetMsgIDDesc(usID, szName);
+            if (usID < 0xF000 && rxMessage.m_uLength >= KELTO_NETTRANSPORT_PACKET_HEADER_SIZE + 20)
+                uSize = KELTO_NETTRANSPORT_RAW_HEADER_SIZE + (Kelto_Net_ReadU32(rxMessage.m_pcBuffer + 20) & 0x7FFFFFFFu);
+            // Waiting for the packed buffers: for KELTO_MSG_PACKEDMESSAGES each message inside is
+            // listed as "    -%s, size: %u, from: %u, classfn: %u\n" through Kelto_Message_PackedHeader::Unpack.
+        }
+        Kelto_DebugPrintf("  -%s, size: %u, buffersize: %u\n", szName ? szName : "?", uSize, rxMessage.m_uLength);
+    }
+}
+
+void Kelto_NetTransport_OutgoingBuffer::Validate()
+{
+    for (u32 u = 0; u < m_uNumberOfMessages; ++u)
+    {
+        const Message& rxMessage = m_axMessageBuffer[u];
+        const s16 sNode = rxMessage.IsValid() ? *FindLink(rxMessage.m_usSN) : -1;
+        KELTO_ASSERT(rxMessage.IsValid() && rxMessage.m_usSN == Kelto_Net_ReadU16(rxMessage.m_pcBuffer) &&
+                         sNode >= 0 && m_axNodes[sNode].m_usSlot == u,
+                     "Message is invalid.");
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Connection
+
+Kelto_NetConnection::Kelto_NetConnection()
+    : m_usPort(0), m_pxSocket(nullptr), m_eState(KELTO_CONNECTION_CLOSED), m_uActivationResult(0),
+      m_uCloseReason(0), m_pxMachineInfo(nullptr), m_bInitiated(false), m_bActive(false), m_usLastSentSN(1),
+      m_uLastReceiveTime(0), m_uLastKeepAliveTime(0), m_uLastPongTime(0), m_uNumberOfPendingAcks(0),
+      m_uLastAckTime(0), m_uLastResendTime(0), m_uNumberOfExpectedSNs(0), m_usHighestReceivedSN(1),
+      m_fCloseCountdown(0.0f), m_pcClientRequestData(nullptr)
+{
+    std::memset(m_ausNBOReceivedSNs, 0, sizeof(m_ausNBOReceivedSNs));
+    std::memset(m_ausExpectedSNs, 0, sizeof(m_ausExpectedSNs));
+}
+
+Kelto_NetConnection::~Kelto_NetConnection()
+{
+    if (m_pcClientRequestData)
+        KELTO_DEALLOCATE(m_pcClientRequestData);
+}
+
+u32 Kelto_NetConnection::Activate(Kelto_NetSocket* pxSocket, const Kelto_NetAddress& rxAddress, u16 usPort,
+                                  bool bInitiated)
+{
+    KELTO_ASSERT(!m_bActive, "Net connection already active");
+    m_xAddress = rxAddress;
+    m_usPort = usPort;
+    m_pxSocket = pxSocket;
+    m_eState = KELTO_CONNECTION_CONNECTING;
+    m_uActivationResult = 3;
+    m_uCloseReason = 0;
+    m_pxMachineInfo = nullptr;
+    m_bInitiated = bInitiated;
+    m_bActive = true;
+    m_usLastSentSN = 1;
+    m_uLastReceiveTime = Now();
+    m_uLastKeepAliveTime = 0;
+    m_uLastPongTime = 0;
+    m_uNumberOfPendingAcks = 0;
+    m_uLastAckTime = 0;
+    m_uLastResendTime = 0;
+    m_uNumberOfExpectedSNs = 0;
+    std::memset(m_ausExpectedSNs, 0, sizeof(m_ausExpectedSNs));
+    // The peer's first serial is 2: starting from the counter's own start value,
+    // nothing is expected before it.
+    m_usHighestReceivedSN = 1;
+    m_fCloseCountdown = 0.0f;
+    m_pcClientRequestData = nullptr;
+    m_ausNBOReceivedSNs[0] = KELTO_NETTRANSPORT_MSG_ACK;
+    m_ausNBOReceivedSNs[1] = Kelto_NetTransport_System::Project_GetGameID();
+
+    if (!bInitiated)
+    {
+        m_uActivationResult = 0;
+        return m_uActivationResult;
+    }
+    u8 acRequest[2 + 2 + 4 + 4];
+    Kelto_Net_WriteU16(acRequest, KELTO_NETTRANSPORT_MSG_CHALLENGE_REQUEST);
+    Kelto_Net_WriteU16(acRequest + 2, Kelto_NetTransport_System::Project_GetGameID());
+    Kelto_Net_WriteU32(acRequest + 4, 0);
+    // The platform data of this platform is empty.
+    Kelto_Net_WriteU32(acRequest + 8, 0);
+    if (Send(acRequest, sizeof(acRequest), true))
+        m_uActivationResult = 0;
+    return m_uActivationResult;
+}
+
+void Kelto_NetConnection::Deactivate()
+{
+    KELTO_ASSERT(m_bActive, "Net connection deactivated when not active");
+    m_xOutgoingBuffer.Clear();
+    m_bActive = false;
+    m_pxMachineInfo = nullptr;
+    if (m_pcClientRequestData)
+        KELTO_DEALLOCATE(m_pcClientRequestData);
+    m_pcClientRequestData = nullptr;
+}
+
+u32 Kelto_NetConnection::GetTimeSinceLastReceive() const { return Now() - m_uLastReceiveTime; }
+
+bool Kelto_NetConnection::IsTimedOut() const
+{
+    return Kelto_NetTransport_System::AreTimeoutsActive() &&
+           GetTimeSinceLastReceive() > Kelto_NetTransport_System::GetTimeout();
+}
+
+bool Kelto_NetConnection::Accept()
+{
+    KELTO_ASSERT(m_eState == KELTO_CONNECTION_CONNECTING, "Already connected or closed this connection");
+    if (m_eState != KELTO_CONNECTION_CONNECTING)
+        return false;
+    m_eState = KELTO_CONNECTION_CONNECTED;
+    return SendSimpleMessage(KELTO_NETTRANSPORT_MSG_CONNECTION_ACCEPT, true, nullptr, 0);
+}
+
+bool Kelto_NetConnection::Close(u32 uReason)
+{
+    m_uCloseReason = uReason;
+    m_eState = KELTO_CONNECTION_CLOSED;
+    Printf("Closing connection. reason[%d].", (int)uReason);
+    if (uReason == 0)
+        return SendCloseMessage(1);
+    return m_pxSocket && m_pxSocket->SendRawClose(m_xAddress, m_usPort, (u16)uReason);
+}
+
+void Kelto_NetConnection::SetClosed(f32 fSeconds)
+{
+    KELTO_ASSERT(m_eState == KELTO_CONNECTION_CONNECTED, "connection not connected, but SetClosed() called");
+    m_eState = KELTO_CONNECTION_CLOSING;
+    m_fCloseCountdown = fSeconds;
+}
+
+void Kelto_NetConnection::Reject(u32 uReason)
+{
+    u8 acReason[4];
+    Kelto_Net_WriteU32(acReason, uReason);
+    SendSimpleMessage(KELTO_NETTRANSPORT_MSG_CONNECTION_REJECT, false, acReason, sizeof(acReason));
+    Close(0);
+}
+
+bool Kelto_NetConnection::SendCloseMessage(u32 uReason)
+{
+    // The platform's close hook does nothing here.
+    Printf("Sending close message. reason [%d]", (int)uReason);
+    u8 acReason[2];
+    Kelto_Net_WriteU16(acReason, (u16)uReason);
+    return SendSimpleMessage(KELTO_NETTRANSPORT_MSG_CONNECTION_CLOSE, false, acReason, sizeof(acReason));
+}
+
+bool Kelto_NetConnection::SendKeepAlive()
+{
+    u8 acID[2];
+    Kelto_Net_WriteU16(acID, KELTO_NETTRANSPORT_MSG_KEEPALIVE);
+    return Send(acID, sizeof(acID), false);
+}
+
+bool Kelto_NetConnection::SendPing()
+{
+    u8 acTime[4];
+    Kelto_Net_WriteU32(acTime, Now());
+    return SendSimpleMessage(KELTO_NETTRANSPORT_MSG_PING, false, acTime, sizeof(acTime));
+}
+
+void Kelto_NetConnection::SendAcks()
+{
+    if (m_uNumberOfPendingAcks == 0)
+        return;
+    u8 acAck[2 * (2 + KELTO_NETCONNECTION_MAX_ACKS)];
+    Kelto_Net_WriteU16(acAck, m_ausNBOReceivedSNs[0]);
+    Kelto_Net_WriteU16(acAck + 2, m_ausNBOReceivedSNs[1]);
+    for (u32 u = 0; u < m_uNumberOfPendingAcks; ++u)
+    {
+        KELTO_ASSERT(m_ausNBOReceivedSNs[2 + u] != 0, "Invalid serial number.");
+        Kelto_Net_WriteU16(acAck + 4 + 2 * u, m_ausNBOReceivedSNs[2 + u]);
+    }
+    const u32 uLength = 4 + 2 * m_uNumberOfPendingAcks;
+    m_uNumberOfPendingAcks = 0;
+    Send(acAck, (s32)uLength, false);
+}
+
+bool Kelto_NetConnection::SendSimpleMessage(u16 usID, bool bReliable, const void* pData, u32 uSize)
+{
+    u8 acBuffer[KELTO_NETCONNECTION_MAX_SIMPLEMESSAGE_LENGTH];
+    if (!pData || uSize == 0)
+    {
+        Kelto_Net_WriteU16(acBuffer, usID);
+        return Send(acBuffer, 2, bReliable);
+    }
+    if (uSize + 4 > KELTO_NETCONNECTION_MAX_SIMPLEMESSAGE_LENGTH)
+    {
+        KELTO_ASSERT(false, "Simple message buffer overflow.");
+        return false;
+    }
+    Kelto_Net_WriteU16(acBuffer, usID);
+    Kelto_Net_WriteU16(acBuffer + 2, Kelto_NetTransport_System::Project_GetGameID());
+    std::memcpy(acBuffer + 4, pData, uSize);
+    return Send(acBuffer, (s32)(uSize + 4), bReliable);
+}
+
+u16 Kelto_NetConnection::GetNextSerialNumber()
+{
+    do
+    {
+        if (m_usLastSentSN == 0xFFFF)
+            m_usLastSentSN = 0;
+        ++m_usLastSentSN;
+    } while (!IsSerialNumberUsed(m_usLastSentSN));
+    return m_usLastSentSN;
+}
+
+bool Kelto_NetConnection::Send(const void* pPayload, s32 iLength, bool bReliable)
+{
+    if (!pPayload)
+    {
+        KELTO_ASSERT(false, "No message.");
+        return false;
+    }
+    if (iLength < 0)
+    {
+        KELTO_ASSERT(false, "Zero or negative size message.");
+        return false;
+    }
+    // A longer payload would carry no checksum, and receivers drop it.
+    if ((u32)iLength > KELTO_NETTRANSPORT_MAX_CHECKSUMMED_PAYLOAD)
+    {
+        KELTO_ASSERT(false, "packet too long");
+        return false;
+    }
+    const u32 uLength = (u32)iLength + KELTO_NETTRANSPORT_PACKET_HEADER_SIZE;
+    u8* pcDatagram = static_cast<u8*>(KELTO_ALLOCATE(uLength));
+    if (!pcDatagram)
+    {
+        KELTO_ASSERT(false, "Failed to allocate message buffer");
+        if (bReliable)
+        {
+            Printf("Out of memory for reliable message storage.");
+            Close(5);
+        }
+        return false;
+    }
+    std::memcpy(pcDatagram + KELTO_NETTRANSPORT_PACKET_HEADER_SIZE, pPayload, (u32)iLength);
+    Kelto_Net_WriteU16(pcDatagram + 2,
+                       Kelto_NetTransport_System::CalculateChecksum(static_cast<const u8*>(pPayload), (u32)iLength));
+    if (!bReliable)
+    {
+        Kelto_Net_WriteU16(pcDatagram, 0);
+    }
+    else
+    {
+        Kelto_Net_WriteU16(pcDatagram, GetNextSerialNumber());
+        if (!m_xOutgoingBuffer.AddMessage(Now(), pcDatagram, uLength))
+        {
+            KELTO_DEALLOCATE(pcDatagram);
+            Printf("Connection closed due to outgoing buffer overflow");
+            Close(5);
+            return false;
+        }
+    }
+    const bool bSent = m_pxSocket && m_pxSocket->SendRawMessage(m_xAddress, m_usPort, pcDatagram, uLength, bReliable);
+    if (bSent)
+    {
+        if (m_pxMachineInfo)
+            m_pxMachineInfo->m_uBytesOut += uLength + Kelto_NetTransport_System::GetPerPacketOverhead();
+        if (!bReliable)
+            KELTO_DEALLOCATE(pcDatagram);
+        return true;
+    }
+    // A reliable datagram stays in the store and goes out again with the next resend pass.
+    if (!bReliable)
+        KELTO_DEALLOCATE(pcDatagram);
+    const int iError = m_pxSocket ? m_pxSocket->GetLastError() : 0;
+    switch (iError)
+    {
+    case 0:
+        Printf("Unhandled error 0 from send, ignoring.");
+        return false;
+    case KELTO_NETSOCKET_ERROR_NOBUFS:
+        return false;
+    case KELTO_NETSOCKET_ERROR_CONNRESET:
+        return true;
+    case KELTO_NETSOCKET_ERROR_MSGSIZE:
+        Printf("Message too large.");
+        KELTO_ASSERT(false, "Kelto_NetConection : Message too large.");
+        Close(7);
+        return false;
+    case KELTO_NETSOCKET_ERROR_HOSTUNREACH:
+        Printf("Host unreachable");
+        Close(6);
+        return false;
+    default:
+        KELTO_NET_REPORT("unhandled error from send (%d)", iError);
+        Close(3);
+        return false;
+    }
+}
+
+void Kelto_NetConnection::RemoveExpected(u32 uIndex)
+{
+    --m_uNumberOfExpectedSNs;
+    m_ausExpectedSNs[uIndex] = m_ausExpectedSNs[m_uNumberOfExpectedSNs];
+    m_ausExpectedSNs[m_uNumberOfExpectedSNs] = 0;
+}
+
+bool Kelto_NetConnection::CheckSerialNumber(u16 usSN)
+{
+    m_ausNBOReceivedSNs[2 + m_uNumberOfPendingAcks++] = usSN;
+    if (m_uNumberOfPendingAcks >= KELTO_NETCONNECTION_MAX_ACKS)
+        SendAcks();
+
+    const u16 usAhead = SerialDistance(m_usHighestReceivedSN, usSN);
+    if (usAhead == 0)
+        return true;
+    if (usAhead < 0x8000)
+    {
+        // Newer. Only serials the sender's sequence produces are awaited.
+        u32 uMissing = usAhead - 1u;
+        const u16 ausUnused[] = {0, 0xFDFC, 0xFEFD};
+        for (u16 usUnused : ausUnused)
+            if (IsBetweenExclusive(usUnused, m_usHighestReceivedSN, usSN))
+                --uMissing;
+        if (m_uNumberOfExpectedSNs + uMissing > KELTO_NETCONNECTION_MAX_EXPECTED_SNS)
+        {
+            Printf("Closing connection. Reason KELTO_NETCONNECTION_MAX_EXPECTED_SNS [%d - %d - %d]",
+                   (int)m_uNumberOfExpectedSNs, (int)(m_uNumberOfExpectedSNs + uMissing),
+                   (int)KELTO_NETCONNECTION_MAX_EXPECTED_SNS);
+            m_eState = KELTO_CONNECTION_CLOSED;
+            return true;
+        }
+        for (u16 usMissing = (u16)(m_usHighestReceivedSN + 1); usMissing != usSN; ++usMissing)
+            if (IsSerialNumberUsed(usMissing))
+                m_ausExpectedSNs[m_uNumberOfExpectedSNs++] = usMissing;
+        m_usHighestReceivedSN = usSN;
+        // An entry half the serial space behind can no longer be told from a new
+        // serial: it is given up.
+        for (u32 u = 0; u < m_uNumberOfExpectedSNs;)
+        {
+            if (SerialDistance(m_ausExpectedSNs[u], m_usHighestReceivedSN) >= 0x8000)
+                RemoveExpected(u);
+            else
+                ++u;
+        }
+        return false;
+    }
+    for (u32 u = 0; u < m_uNumberOfExpectedSNs; ++u)
+    {
+        if (m_ausExpectedSNs[u] == usSN)
+        {
+            RemoveExpected(u);
+            return false;
+        }
+    }
+    return true;
+}
+
+bool Kelto_NetConnection::ReceiveMessage(const u8* pcDatagram, u32 uLength)
+{
+    if (!pcDatagram || uLength < 6)
+    {
+        KELTO_NET_REPORT("No data in message");
+        return true;
+    }
+    const u16 usSN = Kelto_Net_ReadU16(pcDatagram);
+    const u16 usID = Kelto_Net_ReadU16(pcDatagram + 4);
+    if (usSN != 0)
+    {
+        const u32 uIdle = GetTimeSinceLastReceive();
+        if (CheckSerialNumber(usSN))
+        {
+            if (usID == KELTO_NETTRANSPORT_MSG_CHALLENGE_REQUEST && uIdle > 10000 &&
+                m_eState != KELTO_CONNECTION_CLOSED)
+            {
+                Printf("Rejecting connection. Duplicate connection request after 10 seconds inactivity. ");
+                Reject(KELTO_NDR_CLIENT_RESET);
+            }
+            return true;
+        }
+    }
+    m_uLastReceiveTime = Now();
+
+    if (usID < 0xF000)
+        return ReceiveEngineMessage(pcDatagram, uLength, usSN != 0);
+
+    const u8* pcBody = pcDatagram + 6;
+    const u32 uBodyLength = uLength - 6;
+    switch (usID)
+    {
+    case KELTO_NETTRANSPORT_MSG_ENUMHOSTS:
+    case KELTO_NETTRANSPORT_MSG_HOSTREPLY:
+        Printf("ignoring enum hosts or reply message for active connection");
+        return true;
+    case KELTO_NETTRANSPORT_MSG_CONNECTION_REQUEST:
+        return HandleConnectionRequest(pcBody, uBodyLength);
+    case KELTO_NETTRANSPORT_MSG_CONNECTION_ACCEPT:
+        return HandleConnectionAccept();
+    case KELTO_NETTRANSPORT_MSG_CONNECTION_REJECT:
+        return HandleConnectionReject(pcBody, uBodyLength);
+    case KELTO_NETTRANSPORT_MSG_CONNECTION_CLOSE:
+        return HandleConnectionClose(pcBody, uBodyLength);
+    case KELTO_NETTRANSPORT_MSG_KEEPALIVE:
+    case KELTO_NETTRANSPORT_MSG_CHALLENGE_REQUEST:
+        return true;
+    case KELTO_NETTRANSPORT_MSG_PING:
+        return HandlePing(pcBody, uBodyLength);
+    case KELTO_NETTRANSPORT_MSG_PONG:
+        return HandlePong(pcBody, uBodyLength);
+    case KELTO_NETTRANSPORT_MSG_ACK:
+        return HandleAck(pcBody, uBodyLength);
+    case KELTO_NETTRANSPORT_MSG_CHALLENGE_RESPONSE:
+        return HandleChallengeResponse(pcBody, uBodyLength);
+    case KELTO_NETTRANSPORT_MSG_NETSIM_SETTINGS:
+        return HandleNetSimSettings(pcBody, uBodyLength);
+    case KELTO_NETTRANSPORT_MSG_LATENCIES:
+        return HandleLatencies(pcDatagram + 4, uLength - 4);
+    default:
+        break;
+    }
+    if (!Kelto_NetTransport_System::HandleOtherTransportMessage(m_xAddress, m_usPort, pcDatagram + 4, uLength - 4))
+    {
+        KELTO_NET_REPORT("Unrecognised message ID: %u", (unsigned)usID);
+        return false;
+    }
+    return true;
+}
+
+bool Kelto_NetConnection::ReceiveEngineMessage(const u8* pcDatagram, u32 uLength, bool bGuaranteed)
+{
+    const u32 uHeaderEnd = KELTO_NETTRANSPORT_PACKET_HEADER_SIZE + KELTO_NETTRANSPORT_RAW_HEADER_SIZE;
+    if (uLength < uHeaderEnd)
+    {
+        KELTO_NET_REPORT("data sizes do not match");
+        return false;
+    }
+    const u8* pcHeader = pcDatagram + KELTO_NETTRANSPORT_PACKET_HEADER_SIZE;
+    const u32 uDataSize = Kelto_Net_ReadU32(pcHeader + 16) & 0x7FFFFFFFu;
+    if (uLength - uHeaderEnd != uDataSize)
+    {
+        KELTO_NET_REPORT("data sizes do not match");
+        return false;
+    }
+    const u16 usID = Kelto_Net_ReadU16(pcHeader);
+    if (!Kelto_Network::IsGameStarted() && !bGuaranteed && usID != KELTO_MSG_VALIDCLIENTGUID)
+        return true;
+    Kelto_Message_RawHeader xHeader;
+    xHeader.Read(pcHeader);
+    // The sending machine goes with the message, so the server can check who sent it.
+    const s32 iSourceMachine =
+        m_pxMachineInfo ? Kelto_NetTransport_System::GetMachineIndex(m_pxMachineInfo) : -1;
+    Kelto_Network::ReceiveRawMessage(xHeader, uDataSize != 0 ? pcDatagram + uHeaderEnd : nullptr, bGuaranteed,
+                                     iSourceMachine);
+    return true;
+}
+
+bool Kelto_NetConnection::HandleConnectionRequest(const u8* pcBody, u32 uBodyLength)
+{
+    // Only the accepting side of a connection takes requests.
+    if (m_bInitiated || m_eState != KELTO_CONNECTION_CONNECTING)
+        return true;
+    const u16 usGameID = Kelto_NetTransport_System::Project_GetGameID();
+    if (uBodyLength < 2 || Kelto_Net_ReadU16(pcBody) != usGameID)
+    {
+        Printf("Rejecting connection. Reason [KELTO_NDR_VERSION]");
+        Reject(KELTO_NDR_VERSION);
+        return true;
+    }
+    if (Kelto_Network::GetNumberOfMachines() >= Kelto_Network::GetMaxNumberOfMachines())
+    {
+        Reject(KELTO_NDR_SERVERFULL);
+        return true;
+    }
+    const u8* pcRequest = pcBody + 2;
+    const u32 uRequestLength = uBodyLength - 2;
+    if (uRequestLength < KELTO_NETTRANSPORT_CONNECTION_REQUEST_SIZE)
+    {
+        Printf("Rejecting connection. Reason[KELTO_NDR_VERSION]");
+        Reject(KELTO_NDR_VERSION);
+        return true;
+    }
+    Printf("Received a connection request from client");
+    if (uRequestLength < KELTO_NETTRANSPORT_CONNECTION_REQUEST_SIZE + Kelto_NetTransport_System::Project_GetConnectDataSize() ||
+        Kelto_Net_ReadU16(pcRequest) != usGameID)
+    {
+        Printf("Rejecting connection. Reason [KELTO_NDR_VERSION]");
+        Reject(KELTO_NDR_VERSION);
+        return true;
+    }
+    const u32 uPlayers = Kelto_Net_ReadU16(pcRequest + 2);
+    if (uPlayers > 1)
+    {
+        KELTO_NET_REPORT("too many players in connect request. Need to call "
+                         "Kelto_NetTransport_System::SetMaxPlayersPerMachine()?");
+        Printf("Rejecting connection. Reason [KELTO_NDR_VERSION]");
+        Reject(KELTO_NDR_VERSION);
+        return true;
+    }
+    if (Kelto_Network::GetNumberOfPlayers() + uPlayers > Kelto_Network::GetMaxNumberOfPlayers())
+    {
+        Printf("Rejecting connection. Reason [KELTO_NDR_SERVERFULL]");
+        Reject(KELTO_NDR_SERVERFULL);
+        return true;
+    }
+    const u32 uPasswordHash = Kelto_NetTransport_System::GetPasswordHash();
+    if (uPasswordHash != 0 && Kelto_Net_ReadU32(pcRequest + 4) != uPasswordHash)
+    {
+        Printf("Rejecting connection. Reason [KELTO_NDR_PASSWORD]");
+        Reject(KELTO_NDR_PASSWORD);
+        return true;
+    }
+    if (!Kelto_NetTransport_System::IsChallengeAnswerValid(Kelto_Net_ReadU32(pcRequest + 12)))
+    {
+        Printf("Rejecting connection. Reason [KELTO_NDR_WRONG_CHALLENGE_RESPONSE]");
+        Reject(KELTO_NDR_WRONG_CHALLENGE_RESPONSE);
+        return true;
+    }
+    u32 uRefusal = 0;
+    if (!Kelto_NetTransport_System::Project_CheckConnectData(pcRequest + KELTO_NETTRANSPORT_CONNECTION_REQUEST_SIZE,
+                                                             uRefusal))
+    {
+        Printf("Rejecting connection. Reason [%d]", (int)uRefusal);
+        Reject(uRefusal);
+        return true;
+    }
+    // The platform data is empty on this platform and goes nowhere.
+    // Waiting for the lobby: when Kelto_Lobby_System::IsInitialised(), the request's
+    // Kelto_NetPlayerID must belong to a player of the current lobby, else
+    // "Rejecting connection. Reason [%d]" with KELTO_NDR_NOTINLOBBY.
+    const char* szAddress = Kelto_NetSocket_BSD::FormatAddress(m_xAddress.m_uAddress, m_usPort);
+    char szPeer[32];
+    std::snprintf(szPeer, sizeof(szPeer), "%s", szAddress);
+    if (Accept())
+    {
+        Kelto_NetTransport_System::HandleClientAccepted(this, pcRequest, 1);
+        Printf("connection from %s accepted", szPeer);
+        Kelto_DebugPrintf("connection from %s accepted.\n", szPeer);
+    }
+    else
+    {
+        Printf("connection from %s failed", szPeer);
+        Kelto_DebugPrintf("connection from %s failed.\n", szPeer);
+    }
+    return true;
+}
+
+bool Kelto_NetConnection::HandleConnectionAccept()
+{
+    // Only the side that asked to connect is accepted.
+    if (!m_bInitiated)
+        return true;
+    Kelto_NetTransport_System::HandleConnectResult(this, false, nullptr, 0);
+    return true;
+}
+
+bool Kelto_NetConnection::HandleConnectionReject(const u8* pcBody, u32 uBodyLength)
+{
+    if (!m_bInitiated || m_eState != KELTO_CONNECTION_CONNECTING)
+        return false;
+    m_eState = KELTO_CONNECTION_CLOSED;
+    Printf("Closing connection : Received a Reject connection message");
+    if (SendCloseMessage(2))
+    {
+        const u8* pcReason = uBodyLength >= 2 ? pcBody + 2 : nullptr;
+        Kelto_NetTransport_System::HandleConnectResult(this, true, pcReason, uBodyLength >= 2 ? uBodyLength - 2 : 0);
+    }
+    return true;
+}
+
+bool Kelto_NetConnection::HandleConnectionClose(const u8* pcBody, u32 uBodyLength)
+{
+    if (uBodyLength != 4)
+    {
+        KELTO_NET_REPORT("No reason for close given");
+        return true;
+    }
+    m_uCloseReason = Kelto_Net_ReadU16(pcBody + 2);
+    m_eState = KELTO_CONNECTION_CLOSED;
+    Printf("Received close connection message. reason [%d].", (int)m_uCloseReason);
+    return true;
+}
+
+bool Kelto_NetConnection::HandlePing(const u8* pcBody, u32 uBodyLength)
+{
+    if (uBodyLength != 6)
+    {
+        KELTO_NET_REPORT("Incorrect message data length");
+        return false;
+    }
+    const u32 uNow = Now();
+    if (uNow - m_uLastPongTime < KELTO_NETCONNECTION_PONG_MSECS)
+        return true;
+    m_uLastPongTime = uNow;
+    SendSimpleMessage(KELTO_NETTRANSPORT_MSG_PONG, false, pcBody + 2, 4);
+    return true;
+}
+
+bool Kelto_NetConnection::HandlePong(const u8* pcBody, u32 uBodyLength)
+{
+    if (uBodyLength != 6)
+    {
+        KELTO_NET_REPORT("Incorrect message data length");
+        return true;
+    }
+    if (!m_pxMachineInfo)
+        return true;
+    Kelto_NetTransport_System::AddLatencySample(this, Now() - Kelto_Net_ReadU32(pcBody + 2));
+    return true;
+}
+
+bool Kelto_NetConnection::HandleAck(const u8* pcBody, u32 uBodyLength)
+{
+    if (uBodyLength < 4)
+    {
+        KELTO_NET_REPORT("No SNs in ACK");
+        return true;
+    }
+    const u32 uCount = (uBodyLength - 2) / 2;
+    for (u32 u = 0; u < uCount; ++u)
+        m_xOutgoingBuffer.RemoveMessage(Kelto_Net_ReadU16(pcBody + 2 + 2 * u));
+    if (m_pxMachineInfo)
+        m_pxMachineInfo->m_uAcknowledged += uCount;
+    return true;
+}
+
+bool Kelto_NetConnection::HandleChallengeResponse(const u8* pcBody, u32 uBodyLength)
+{
+    // Only a connecting client asked for a challenge.
+    if (!m_bInitiated || uBodyLength < 2 + 4 + 4)
+        return true;
+    // The platform data after the reserved bytes is empty on this platform.
+    Kelto_NetTransport_System::SetCurrentChallenge(Kelto_Net_ReadU32(pcBody + 2));
+    const u32 uRequestSize = Kelto_NetTransport_System::GetConnectionRequestSize();
+    u8* pcPayload = static_cast<u8*>(KELTO_ALLOCATE(4 + uRequestSize));
+    Kelto_Net_WriteU16(pcPayload, KELTO_NETTRANSPORT_MSG_CONNECTION_REQUEST);
+    Kelto_Net_WriteU16(pcPayload + 2, Kelto_NetTransport_System::Project_GetGameID());
+    Kelto_NetTransport_System::FillConnectionRequest(pcPayload + 4);
+    const bool bSent = Send(pcPayload, (s32)(4 + uRequestSize), true);
+    KELTO_DEALLOCATE(pcPayload);
+    KELTO_ASSERT(bSent, "Connection request message failed.");
+    return true;
+}
+
+bool Kelto_NetConnection::HandleNetSimSettings(const u8* pcBody, u32 uBodyLength)
+{
+    if (Kelto_Network::IsServer())
+    {
+        KELTO_NET_REPORT("shouldn't receive net sim settings on server");
+        return true;
+    }
+    if (uBodyLength != 14)
+        return true;
+    // Waiting for the internet simulation: a non-zero mean latency (u32 at 2) switches
+    // Kelto_InternetSimulation on with the standard deviation (u32 at 6) and the loss
+    // (f32 at 10); 0 switches it off.
+    (void)pcBody;
+    return true;
+}
+
+bool Kelto_NetConnection::HandleLatencies(const u8* pcPayload, u32 uPayloadLength)
+{
+    // Only a client takes its server's latency list: the id, the game id and 8 bytes per player.
+    if (!m_bInitiated || uPayloadLength < 4 || (uPayloadLength - 4) % 8 != 0)
+        return true;
+    return Kelto_NetTransport_System::HandleOtherTransportMessage(m_xAddress, m_usPort, pcPayload, uPayloadLength);
+}
+
+void Kelto_NetConnection::ResendMessages()
+{
+    const u32 uNow = Now();
+    bool bFailed = false;
+    for (u32 u = 0; u < m_xOutgoingBuffer.GetNumberOfMessages(); ++u)
+    {
+        Kelto_NetTransport_OutgoingBuffer::Message* pxMessage = m_xOutgoingBuffer.GetMessage(u);
+        if (!pxMessage || uNow - pxMessage->m_uSendTime <= KELTO_NETCONNECTION_RESEND_MSECS)
+            continue;
+        const bool bSent =
+            m_pxSocket && m_pxSocket->SendRawMessage(m_xAddress, m_usPort, pxMessage->m_pcBuffer, pxMessage->m_uLength, true);
+        if (!bSent)
+            bFailed = true;
+        if (!bFailed && m_pxMachineInfo)
+        {
+            m_pxMachineInfo->m_uBytesOut += pxMessage->m_uLength + Kelto_NetTransport_System::GetPerPacketOverhead();
+            ++m_pxMachineInfo->m_uResends;
+        }
+    }
+}
+
+void Kelto_NetConnection::Update()
+{
+    KELTO_ASSERT(m_bActive, "Net connection being used when not active");
+    const u32 uNow = Now();
+    if (IsTimedOut())
+    {
+        Printf("Connection Timed Out [%d secs / %d secs]", (int)(GetTimeSinceLastReceive() / 1000),
+               (int)(Kelto_NetTransport_System::GetTimeout() / 1000));
+        if (!m_bInitiated)
+        {
+            Printf("Closing connection : not initiated");
+            m_uCloseReason = 2;
+            Kelto_NetTransport_System::HandleClientConnectionClosed(this);
+        }
+        Close(2);
+        return;
+    }
+    if (uNow - m_uLastKeepAliveTime > KELTO_NETCONNECTION_KEEPALIVE_MSECS)
+    {
+        SendKeepAlive();
+        m_uLastKeepAliveTime = uNow;
+    }
+    if (uNow - m_uLastAckTime > KELTO_NETCONNECTION_ACK_MSECS)
+    {
+        SendAcks();
+        m_uLastAckTime = uNow;
+    }
+    if (uNow - m_uLastResendTime > KELTO_NETCONNECTION_RESEND_MSECS)
+    {
+        ResendMessages();
+        m_uLastResendTime = uNow;
+    }
+    if (m_eState == KELTO_CONNECTION_CLOSING)
+    {
+        m_fCloseCountdown -= Kelto_Timers::GetFrameTime();
+        if (m_fCloseCountdown <= 0.0f)
+            Close(0);
+    }
+}
+
+void Kelto_NetConnection::Printf(const char* szFormat, ...)
+{
+    char szText[256];
+    va_list xArgs;
+    va_start(xArgs, szFormat);
+    std::vsnprintf(szText, sizeof(szText), szFormat, xArgs);
+    va_end(xArgs);
+
+    const char* szFile = Kelto_Network::IsServer() ? "logfiles\\server.txt" : "logfiles\\client.txt";
+    static u32 s_uLastFrame = 0xFFFFFFFFu;
+    static char s_szLastDate[64] = "";
+    const u32 uFrame = Kelto_Timers::GetFrameNumber();
+    if (uFrame != s_uLastFrame)
+    {
+        s_uLastFrame = uFrame;
+        char szDate[64] = "";
+        const std::time_t xNow = std::time(nullptr);
+        std::tm xTm;
+        if (localtime_r(&xNow, &xTm))
+            std::strftime(szDate, sizeof(szDate), "%d/%m/%Y %H:%M:%S", &xTm);
+        if (std::strcmp(szDate, s_szLastDate) != 0)
+        {
+            std::snprintf(s_szLastDate, sizeof(s_szLastDate), "%s", szDate);
+            Kelto_LogFile_Printf(szFile, "\nframe %u: %s\n", uFrame, szDate);
+        }
+        else
+        {
+            Kelto_LogFile_Printf(szFile, "\nframe %u\n", uFrame);
+        }
+    }
+    const s32 iMachine = m_pxMachineInfo ? Kelto_NetTransport_System::GetMachineIndex(m_pxMachineInfo) : -1;
+    Kelto_LogFile_Printf(szFile, "Kelto_NetConnection[%d] : %s\n", (int)iMachine, szText);
+    Kelto_DebugPrintf("Kelto_NetConnection[%d] : %s\n", (int)iMachine, szText);
+}

@@ -1,0 +1,223 @@
+#ifndef KELTO_NETCONNECTION_H
+#define KELTO_NETCONNECTION_H
+
+// One UDP peer of the transport. Every datagram starts with a u16 serial
+// number (0: unreliable) and a u16 checksum of everything after it; then the
+// u16 message ID: an engine message with its 20-byte raw header below 0xF000,
+// a transport message from 0xF000 on. Reliable datagrams are numbered, stored
+// until acknowledged, resent every 500 ms and de-duplicated by the receiver.
+// Little-endian throughout; main thread only.
+
+#include "kelto/independent/core/kelto_types.h"
+#include "kelto/independent/network/kelto_netaddress.h"
+
+class Kelto_NetSocket;
+struct Kelto_NetTransport_MachineInfo;
+
+enum : u16
+{
+    KELTO_NETTRANSPORT_MSG_ENUMHOSTS = 0xF000,
+    KELTO_NETTRANSPORT_MSG_HOSTREPLY = 0xF001,
+    KELTO_NETTRANSPORT_MSG_CONNECTION_REQUEST = 0xF002,
+    KELTO_NETTRANSPORT_MSG_CONNECTION_ACCEPT = 0xF003,
+    KELTO_NETTRANSPORT_MSG_CONNECTION_REJECT = 0xF004,
+    KELTO_NETTRANSPORT_MSG_CONNECTION_CLOSE = 0xF005,
+    KELTO_NETTRANSPORT_MSG_KEEPALIVE = 0xF006,
+    KELTO_NETTRANSPORT_MSG_PING = 0xF007,
+    KELTO_NETTRANSPORT_MSG_PONG = 0xF008,
+    KELTO_NETTRANSPORT_MSG_ACK = 0xF009,
+    KELTO_NETTRANSPORT_MSG_CHALLENGE_REQUEST = 0xF00A,
+    KELTO_NETTRANSPORT_MSG_CHALLENGE_RESPONSE = 0xF00B,
+    KELTO_NETTRANSPORT_MSG_NETSIM_SETTINGS = 0xF00C,
+    KELTO_NETTRANSPORT_MSG_TEST_BROADCAST = 0xF00E,
+    KELTO_NETTRANSPORT_MSG_CLIENTLIST = 0xF00F,
+    KELTO_NETTRANSPORT_MSG_LATENCIES = 0xF011,
+};
+
+const u32 KELTO_NETTRANSPORT_PACKET_HEADER_SIZE = 4;
+const u32 KELTO_NETTRANSPORT_RAW_HEADER_SIZE = 20;
+// Longest payload (everything after the serial and checksum) that carries a checksum.
+const u32 KELTO_NETTRANSPORT_MAX_CHECKSUMMED_PAYLOAD = 2048;
+const u32 KELTO_NETWORK_BUFFER_MAX_MESSAGES = 128;
+const u32 KELTO_NETTRANSPORT_BUFFER_SIZE_LIMIT = 16384;
+const u32 KELTO_NETCONNECTION_MAX_EXPECTED_SNS = 64;
+const u32 KELTO_NETCONNECTION_MAX_ACKS = 32;
+const u32 KELTO_NETCONNECTION_MAX_SIMPLEMESSAGE_LENGTH = 256;
+const u32 KELTO_NETCONNECTION_KEEPALIVE_MSECS = 1000;
+const u32 KELTO_NETCONNECTION_ACK_MSECS = 250;
+const u32 KELTO_NETCONNECTION_RESEND_MSECS = 500;
+const u32 KELTO_NETCONNECTION_PONG_MSECS = 500;
+
+// Size of the fixed part of a connection request (after the id and game id).
+const u32 KELTO_NETTRANSPORT_CONNECTION_REQUEST_SIZE = 64;
+
+enum Kelto_NetConnection_State
+{
+    KELTO_CONNECTION_CONNECTING = 0,
+    KELTO_CONNECTION_CONNECTED = 1,
+    KELTO_CONNECTION_CLOSING = 2,
+    KELTO_CONNECTION_CLOSED = 3,
+};
+
+// Little-endian field access on datagram bytes.
+inline u16 Kelto_Net_ReadU16(const u8* pc) { return (u16)(pc[0] | (pc[1] << 8)); }
+inline u32 Kelto_Net_ReadU32(const u8* pc)
+{
+    return (u32)pc[0] | ((u32)pc[1] << 8) | ((u32)pc[2] << 16) | ((u32)pc[3] << 24);
+}
+inline void Kelto_Net_WriteU16(u8* pc, u16 us)
+{
+    pc[0] = (u8)us;
+    pc[1] = (u8)(us >> 8);
+}
+inline void Kelto_Net_WriteU32(u8* pc, u32 u)
+{
+    pc[0] = (u8)u;
+    pc[1] = (u8)(u >> 8);
+    pc[2] = (u8)(u >> 16);
+    pc[3] = (u8)(u >> 24);
+}
+
+// The store of a connection's unacknowledged reliable datagrams: at most 128
+// of them and 16384 bytes, found by serial through an unbalanced search tree.
+class Kelto_NetTransport_OutgoingBuffer
+{
+public:
+    struct Message
+    {
+        u32 m_uSendTime;
+        u8* m_pcBuffer;
+        u32 m_uLength;
+        u16 m_usSN;
+        bool IsValid() const { return m_uLength != 0 && m_pcBuffer && Kelto_Net_ReadU16(m_pcBuffer) != 0; }
+    };
+
+    Kelto_NetTransport_OutgoingBuffer();
+    ~Kelto_NetTransport_OutgoingBuffer();
+    Kelto_NetTransport_OutgoingBuffer(const Kelto_NetTransport_OutgoingBuffer&) = delete;
+    Kelto_NetTransport_OutgoingBuffer& operator=(const Kelto_NetTransport_OutgoingBuffer&) = delete;
+
+    // Takes the datagram (allocated with KELTO_ALLOCATE) when it answers true.
+    bool AddMessage(u32 uTime, u8* pcDatagram, u32 uLength);
+    void RemoveMessage(u16 usSN);
+    // Null for an index out of range or an invalid slot.
+    Message* GetMessage(u32 uIndex);
+    u32 GetNumberOfMessages() const { return m_uNumberOfMessages; }
+    u32 GetTotalMessageSize() const { return m_uTotalMessageSize; }
+    void Clear();
+    f32 GetFillLevel() const { return m_fFillLevel; }
+    f32 GetPeakFillLevel(bool bReset);
+    void DumpContents() const;
+    // Checks every slot and the tree; reports "Message is invalid." for a bad one.
+    void Validate();
+
+private:
+    struct Node
+    {
+        u16 m_usSN;
+        u16 m_usSlot;
+        s16 m_sLeft;
+        s16 m_sRight;
+    };
+    s16* FindLink(u16 usSN);
+    void UpdateFillLevel();
+
+    Message m_axMessageBuffer[KELTO_NETWORK_BUFFER_MAX_MESSAGES];
+    Node m_axNodes[KELTO_NETWORK_BUFFER_MAX_MESSAGES];
+    s16 m_sRoot;
+    s16 m_sFreeNode;
+    u32 m_uNumberOfMessages;
+    u32 m_uTotalMessageSize;
+    f32 m_fFillLevel;
+    f32 m_fPeakFillLevel;
+};
+
+class Kelto_NetConnection
+{
+public:
+    Kelto_NetConnection();
+    ~Kelto_NetConnection();
+    Kelto_NetConnection(const Kelto_NetConnection&) = delete;
+    Kelto_NetConnection& operator=(const Kelto_NetConnection&) = delete;
+
+    u32 Activate(Kelto_NetSocket* pxSocket, const Kelto_NetAddress& rxAddress, u16 usPort, bool bInitiated);
+    void Deactivate();
+    bool IsActive() const { return m_bActive; }
+    Kelto_NetConnection_State GetState() const { return m_eState; }
+    u32 GetActivationResult() const { return m_uActivationResult; }
+    u32 GetTimeSinceLastReceive() const;
+    bool IsTimedOut() const;
+    bool IsInitiated() const { return m_bInitiated; }
+    const Kelto_NetAddress& GetAddress() const { return m_xAddress; }
+    u16 GetPort() const { return m_usPort; }
+    u32 GetCloseReason() const { return m_uCloseReason; }
+    void SetCloseReason(u32 uReason) { m_uCloseReason = uReason; }
+    Kelto_NetTransport_MachineInfo* GetMachineInfo() const { return m_pxMachineInfo; }
+    void SetMachineInfo(Kelto_NetTransport_MachineInfo* pxInfo) { m_pxMachineInfo = pxInfo; }
+    Kelto_NetTransport_OutgoingBuffer& GetOutgoingBuffer() { return m_xOutgoingBuffer; }
+
+    bool Accept();
+    bool Close(u32 uReason);
+    void SetClosed(f32 fSeconds);
+    void Reject(u32 uReason);
+    bool SendCloseMessage(u32 uReason);
+    bool SendKeepAlive();
+    bool SendPing();
+    void SendAcks();
+    bool SendSimpleMessage(u16 usID, bool bReliable, const void* pData, u32 uSize);
+    bool Send(const void* pPayload, s32 iLength, bool bReliable);
+    bool ReceiveMessage(const u8* pcDatagram, u32 uLength);
+    void Update();
+    void Printf(const char* szFormat, ...);
+
+    // True when the serial is to be dropped as a duplicate (or the connection closed).
+    bool CheckSerialNumber(u16 usSN);
+    u16 GetNextSerialNumber();
+    u32 GetNumberOfExpectedSNs() const { return m_uNumberOfExpectedSNs; }
+    u16 GetHighestReceivedSN() const { return m_usHighestReceivedSN; }
+    u32 GetNumberOfPendingAcks() const { return m_uNumberOfPendingAcks; }
+
+    // Whether the serial sequence ever produces this value after the first one.
+    static bool IsSerialNumberUsed(u16 usSN) { return usSN != 0 && usSN != 0xFEFD && usSN != 0xFDFC; }
+
+private:
+    void ResendMessages();
+    bool HandleConnectionRequest(const u8* pcBody, u32 uBodyLength);
+    bool HandleConnectionAccept();
+    bool HandleConnectionReject(const u8* pcBody, u32 uBodyLength);
+    bool HandleConnectionClose(const u8* pcBody, u32 uBodyLength);
+    bool HandlePing(const u8* pcBody, u32 uBodyLength);
+    bool HandlePong(const u8* pcBody, u32 uBodyLength);
+    bool HandleAck(const u8* pcBody, u32 uBodyLength);
+    bool HandleChallengeResponse(const u8* pcBody, u32 uBodyLength);
+    bool HandleNetSimSettings(const u8* pcBody, u32 uBodyLength);
+    bool HandleLatencies(const u8* pcPayload, u32 uPayloadLength);
+    bool ReceiveEngineMessage(const u8* pcDatagram, u32 uLength, bool bGuaranteed);
+    void RemoveExpected(u32 uIndex);
+
+    Kelto_NetAddress m_xAddress;
+    u16 m_usPort;
+    Kelto_NetSocket* m_pxSocket;
+    Kelto_NetConnection_State m_eState;
+    u32 m_uActivationResult;
+    u32 m_uCloseReason;
+    Kelto_NetTransport_MachineInfo* m_pxMachineInfo;
+    Kelto_NetTransport_OutgoingBuffer m_xOutgoingBuffer;
+    bool m_bInitiated;
+    bool m_bActive;
+    u16 m_usLastSentSN;
+    u32 m_uLastReceiveTime;
+    u32 m_uLastKeepAliveTime;
+    u32 m_uLastPongTime;
+    u16 m_ausNBOReceivedSNs[2 + KELTO_NETCONNECTION_MAX_ACKS];
+    u32 m_uNumberOfPendingAcks;
+    u32 m_uLastAckTime;
+    u32 m_uLastResendTime;
+    u32 m_uNumberOfExpectedSNs;
+    u16 m_ausExpectedSNs[KELTO_NETCONNECTION_MAX_EXPECTED_SNS];
+    u16 m_usHighestReceivedSN;
+    f32 m_fCloseCountdown;
+    u8* m_pcClientRequestData;
+};
+
+#endif

@@ -1,0 +1,81 @@
+#include "kelto/independent/network/online/kelto_lan_netutilities.h"
+
+#include <arpa/inet.h>
+#include <cstring>
+
+#include "kelto/independent/core/kelto_memorymanager.h"
+#include "kelto/independent/network/kelto_netsocket.h"
+#include "kelto/pc/network/kelto_platform_nettransport_system.h"
+
+namespace
+{
+class LANCreator : public Kelto_ClassFactory_Creator<Kelto_NetUtilities>
+{
+public:
+    Kelto_NetUtilities* CreateCopy(const Kelto_NetUtilities&) const override { return Create(); }
+    Kelto_NetUtilities* Create() const override { return KELTO_NEW Kelto_LAN_NetUtilities; }
+};
+
+const LANCreator s_xCreator;
+const bool s_bRegistered = [] {
+    const bool bOK = Kelto_NetUtilities::GetClassFactory().RegisterClass(KELTO_LAN_API_CLASS_HASH, &s_xCreator);
+    KELTO_ASSERTF(bOK, "Unable to register class 0x%08X", KELTO_LAN_API_CLASS_HASH);
+    return bOK;
+}();
+} // namespace
+
+Kelto_NetAddress* Kelto_LAN_NetUtilities::GetLoopbackAddress()
+{
+    static Kelto_NetAddress s_xLoopback;
+    s_xLoopback = Kelto_NetAddress((u32)inet_addr("127.0.0.1"));
+    return &s_xLoopback;
+}
+
+void Kelto_LAN_NetUtilities::InitialisePlayerID(Kelto_NetPlayerID* pxID)
+{
+    if (pxID)
+        std::memset(pxID, 0, sizeof(*pxID));
+}
+
+bool Kelto_LAN_NetUtilities::FillLocalPlayerID(Kelto_NetPlayerID* pxID)
+{
+    if (!pxID)
+        return false;
+    std::memset(pxID, 0, sizeof(*pxID));
+    return Platform_NetUtilities_GetMachineIdentity(pxID->m_auWords[0], pxID->m_auWords[1]);
+}
+
+bool Kelto_LAN_NetUtilities::ComparePlayerIDs(const Kelto_NetPlayerID* pxA, const Kelto_NetPlayerID* pxB)
+{
+    return pxA && pxB && pxA->m_auWords[0] == pxB->m_auWords[0] && pxA->m_auWords[1] == pxB->m_auWords[1];
+}
+
+Kelto_ReliableSocketListener* Kelto_LAN_NetUtilities::NewReliableSocketListener(bool)
+{
+    // Waiting for the reliable sockets: new Kelto_ReliableSocket_TCP_Listener (type 1, protocol 6).
+    return nullptr;
+}
+
+Kelto_ReliableSocket* Kelto_LAN_NetUtilities::NewReliableSocket(bool)
+{
+    // Waiting for the reliable sockets: new Kelto_ReliableSocket_TCP (type 1, protocol 6).
+    return nullptr;
+}
+
+Kelto_NetSocket* Kelto_LAN_NetUtilities::NewNetSocket() { return KELTO_NEW Kelto_NetSocket_BSD; }
+
+const char* Kelto_LAN_NetUtilities::AddressToString(Kelto_NetAddress xAddress, u16 usPort)
+{
+    return Kelto_NetSocket_BSD::FormatAddress(xAddress.m_uAddress, usPort);
+}
+
+void Kelto_LAN_NetUtilities::StringToAddress(const char* szText, Kelto_NetAddress* pxAddress, u16* pusPort)
+{
+    u32 uAddress = 0;
+    u16 usPort = 0;
+    Kelto_NetSocket_BSD::ParseAddress(szText, uAddress, usPort);
+    if (pxAddress)
+        *pxAddress = Kelto_NetAddress(uAddress);
+    if (pusPort)
+        *pusPort = usPort;
+}

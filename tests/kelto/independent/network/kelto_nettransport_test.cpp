@@ -1,0 +1,451 @@
+#include <gtest/gtest.h>
+
+#include <poll.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+#include "kelto_nettransport_test_support.h"
+
+extern char** environ;
+
+using namespace kelto_network_test;
+using namespace kelto_transport_test;
+
+namespace
+{
+Bytes Hex(std::initializer_list<int> ai)
+{
+    Bytes auc;
+    for (int i : ai)
+        auc.push_back((u8)i);
+    return auc;
+}
+
+const Bytes* FindId(const std::vector<Bytes>& ax, u16 usID)
+{
+    for (const Bytes& x : ax)
+        if (IdOf(x) == usID)
+            return &x;
+    return nullptr;
+}
+
+std::string ReadFile(const std::string& sPath)
+{
+    std::ifstream x(sPath);
+    std::stringstream ss;
+    ss << x.rdbuf();
+    return ss.str();
+}
+} // namespace
+
+TEST(NetTransportFormat, ChallengeAnswerAndChecksum)
+{
+    EXPECT_EQ(ChallengeAnswer(0x12345678u), 0x5E39CAF5u);
+    const u8 aucPayload[] = {0x06, 0xF0};
+    EXPECT_EQ(Kelto_NetTransport_System::CalculateChecksum(aucPayload, 2), Checksum(aucPayload, 2));
+    EXPECT_EQ(Kelto_NetTransport_System::CalculateChecksum(aucPayload, 2), 0x1F1C);
+}
+
+class NetTransport : public TransportFixture
+{
+};
+
+// Unknown senders: the challenge request must be 16 bytes and name this game.
+TEST_F(NetTransport, ChallengeRequestsFromUnknownSenders)
+{
+    ASSERT_TRUE(StartServer(true));
+    RawPeer xPeer;
+    const Bytes aucRequest = ChallengeRequest(54);
+    xPeer.SendTo(m_usPort, Bytes(aucRequest.begin(), aucRequest.begin() + 15));
+    Pump();
+    EXPECT_TRUE(xPeer.Take().empty());
+
+    xPeer.SendTo(m_usPort, aucRequest);
+    Pump();
+    std::vector<Bytes> ax = xPeer.Take();
+    ASSERT_EQ(ax.size(), 1u);
+    ASSERT_EQ(ax[0].size(), 16u);
+    EXPECT_EQ(GetU16(ax[0], 0), 0);
+    EXPECT_TRUE(HasValidChecksum(ax[0]));
+    EXPECT_EQ(GetU16(ax[0], 4), 0xF00B);
+    EXPECT_EQ(GetU16(ax[0], 6), 54);
+    EXPECT_EQ(GetU32(ax[0], 8), Kelto_NetTransport_System::GetCurrentChallenge());
+    EXPECT_EQ(GetU32(ax[0], 12), 0u);
+
+    xPeer.SendTo(m_usPort, ChallengeRequest(55));
+    Pump();
+    ax = xPeer.Take();
+    ASSERT_EQ(ax.size(), 1u);
+    EXPECT_EQ(ax[0], Hex({0x00, 0x00, 0x36, 0xA7, 0x05, 0xF0, 0x36, 0x00, 0x08, 0x00}));
+}
+
+// Connection requests: accepted with the client's GUID, or rejected with the reason and then closed.
+TEST_F(NetTransport, ConnectionRequests)
+{
+    ASSERT_TRUE(StartServer(true));
+    {
+        RawPeer xPeer;
+        const std::vector<Bytes> ax = Join(xPeer);
+        ASSERT_GE(ax.size(), 2u);
+        EXPECT_EQ(ax[0], Datagram(2, Hex({0x03, 0xF0})));
+        const Bytes& rx = ax[1];
+        ASSERT_EQ(rx.size(), 4u + 20u + 4u);
+        EXPECT_EQ(GetU16(rx, 0), 3);
+        EXPECT_TRUE(HasValidChecksum(rx));
+        EXPECT_EQ(GetU16(rx, 4), KELTO_MSG_VALIDCLIENTGUID);
+        EXPECT_EQ(GetU32(rx, 8), (u32)KELTO_GUID_CLIENT);
+        EXPECT_EQ(GetU32(rx, 12), 1001u);
+        EXPECT_EQ(GetU32(rx, 20), 0x80000004u);
+        EXPECT_EQ(GetU32(rx, 24), 1001u);
+        EXPECT_EQ(Kelto_Network::GetNumberOfMachines(), 2u);
+    }
+
+    struct Case
+    {
+        const char* szName;
+        const char* szServerPassword;
+        u32 uClientHash;
+        u16 usPlayers;
+        u32 uReason;
+    };
+    const Case axCases[] = {
+        {"wrong password", "swordfish", Kelto_GetHashID("trout"), 1, KELTO_NDR_PASSWORD},
+        {"no password given", "swordfish", 0, 1, KELTO_NDR_PASSWORD},
+        {"two players", "", 0, 2, KELTO_NDR_VERSION},
+    };
+    for (const Case& rxCase : axCases)
+    {
+        SCOPED_TRACE(rxCase.szName);
+        Kelto_NetTransport_System::SetPassword(rxCase.szServerPassword);
+        RawPeer xPeer;
+        xPeer.SendTo(m_usPort, ChallengeRequest(54));
+        Pump();
+        const std::vector<Bytes> axResponse = xPeer.Take();
+        ASSERT_EQ(axResponse.size(), 1u);
+        const u32 uAnswer = ChallengeAnswer(GetU32(axResponse[0], 8));
+        xPeer.SendTo(m_usPort, ConnectionRequest(3, uAnswer, rxCase.uClientHash, rxCase.usPlayers));
+        Pump();
+        const std::vector<Bytes> ax = xPeer.Take();
+        ASSERT_GE(ax.size(), 2u);
+        Bytes aucReject = {0x04, 0xF0, 0x36, 0x00};
+        PutU32(aucReject, rxCase.uReason);
+        EXPECT_EQ(ax[0], Datagram(0, aucReject));
+        EXPECT_EQ(ax[1], Datagram(0, Hex({0x05, 0xF0, 0x36, 0x00, 0x01, 0x00})));
+        EXPECT_EQ(Kelto_Network::GetNumberOfMachines(), 2u);
+    }
+    Kelto_NetTransport_System::SetPassword("");
+
+    RawPeer xWrong;
+    xWrong.SendTo(m_usPort, ConnectionRequest(3, 0xDEADBEEF));
+    Pump();
+    EXPECT_EQ(xWrong.Take(), std::vector<Bytes>{Hex({0x00, 0x00, 0x4B, 0x77, 0x04, 0xF0, 0x36, 0x00, 0x0E, 0x00, 0x00, 0x00})});
+}
+
+// An answer to the previous challenge still passes right after a renewal; one two renewals old does not.
+TEST_F(NetTransport, ChallengeRenewal)
+{
+    ASSERT_TRUE(StartServer(true));
+    RawPeer xAsker;
+    xAsker.SendTo(m_usPort, ChallengeRequest(54));
+    Pump();
+    const std::vector<Bytes> ax = xAsker.Take();
+    ASSERT_EQ(ax.size(), 1u);
+    const u32 uOld = GetU32(ax[0], 8);
+
+    Pump(5.1);
+    EXPECT_NE(Kelto_NetTransport_System::GetCurrentChallenge(), uOld);
+    RawPeer xOneOld;
+    xOneOld.SendTo(m_usPort, ConnectionRequest(3, ChallengeAnswer(uOld)));
+    Pump();
+    const std::vector<Bytes> axAccepted = xOneOld.Take();
+    ASSERT_FALSE(axAccepted.empty());
+    EXPECT_EQ(IdOf(axAccepted[0]), 0xF003);
+
+    Pump(5.1);
+    RawPeer xTwoOld;
+    xTwoOld.SendTo(m_usPort, ConnectionRequest(3, ChallengeAnswer(uOld)));
+    Pump();
+    const std::vector<Bytes> axRejected = xTwoOld.Take();
+    ASSERT_EQ(axRejected.size(), 1u);
+    EXPECT_EQ(IdOf(axRejected[0]), 0xF004);
+    EXPECT_EQ(GetU32(axRejected[0], 8), (u32)KELTO_NDR_WRONG_CHALLENGE_RESPONSE);
+}
+
+// Keep-alives, pings and resends of an idle joined peer; no time-out until it is switched on.
+TEST_F(NetTransport, UpkeepOfAnIdlePeer)
+{
+    ASSERT_TRUE(StartServer(true));
+    RawPeer xPeer;
+    const std::vector<Bytes> axJoin = Join(xPeer);
+    ASSERT_GE(axJoin.size(), 2u);
+    const Bytes aucAccept = axJoin[0];
+
+    const Bytes aucKeepAlive = Hex({0x00, 0x00, 0x1C, 0x1F, 0x06, 0xF0});
+    std::vector<u32> auKeepAlives, auPings, auResends;
+    const u32 uStart = Kelto_Timers::GetMSecsSinceStart();
+    bool bClosed = false;
+    for (u32 uFrame = 0; uFrame < 250; ++uFrame)
+    {
+        Pump(0.1);
+        const u32 uAt = Kelto_Timers::GetMSecsSinceStart() - uStart;
+        for (const Bytes& rx : xPeer.Take())
+        {
+            if (rx == aucKeepAlive)
+                auKeepAlives.push_back(uAt);
+            else if (IdOf(rx) == 0xF007)
+                auPings.push_back(uAt);
+            else if (rx == aucAccept)
+                auResends.push_back(uAt);
+            else if (IdOf(rx) == 0xF005)
+                bClosed = true;
+        }
+    }
+    EXPECT_FALSE(bClosed) << "time-outs are off by default";
+    ASSERT_GE(auKeepAlives.size(), 20u);
+    ASSERT_GE(auPings.size(), 10u);
+    ASSERT_GE(auResends.size(), 40u);
+    for (size_t u = 1; u < auKeepAlives.size(); ++u)
+        EXPECT_NEAR((double)(auKeepAlives[u] - auKeepAlives[u - 1]), 1050.0, 60.0);
+    for (size_t u = 1; u < auPings.size(); ++u)
+        EXPECT_NEAR((double)(auPings[u] - auPings[u - 1]), 2050.0, 60.0);
+    for (size_t u = 1; u < auResends.size(); ++u)
+        EXPECT_NEAR((double)(auResends[u] - auResends[u - 1]), 550.0, 60.0);
+
+    // The peer speaks once, then stays silent with time-outs on.
+    xPeer.SendTo(m_usPort, aucKeepAlive);
+    Pump(0.1);
+    const u32 uSpoke = Kelto_Timers::GetMSecsSinceStart();
+    bool bResult = false;
+    Kelto_CommandConsole::ExecuteLineAllAccess(u"Network.DoTimeouts 1", &bResult, nullptr);
+    EXPECT_TRUE(Kelto_NetTransport_System::AreTimeoutsActive());
+    u32 uClosedAfter = 0;
+    for (u32 uFrame = 0; uFrame < 300 && !uClosedAfter; ++uFrame)
+    {
+        Pump(0.1);
+        for (const Bytes& rx : xPeer.Take())
+            if (IdOf(rx) == 0xF005)
+            {
+                EXPECT_EQ(rx, Datagram(0, Hex({0x05, 0xF0, 0x36, 0x00, 0x02, 0x00})));
+                uClosedAfter = Kelto_Timers::GetMSecsSinceStart() - uSpoke;
+            }
+    }
+    EXPECT_GT(uClosedAfter, 20000u);
+    EXPECT_LE(uClosedAfter, 20200u);
+    EXPECT_EQ(Kelto_Network::GetNumberOfMachines(), 1u);
+
+    const std::string sLog = ReadFile(std::string(Kelto_LogFile_GetDirectory()) + "/server.txt");
+    EXPECT_NE(sLog.find("connection from 127.0.0.1:" + std::to_string(xPeer.Port()) + " accepted"), std::string::npos);
+}
+
+// Faults of the datagram format: nothing is read beyond a datagram, an over-long payload is never
+// trusted, and an unanswered enumeration does not hold up the datagrams behind it.
+TEST_F(NetTransport, MalformedDatagramsAreDropped)
+{
+    ASSERT_TRUE(StartServer(true));
+    Kelto_TestAssertCapture xCapture;
+    RawPeer xPeer;
+    ASSERT_GE(Join(xPeer).size(), 2u);
+    ASSERT_EQ(Kelto_Network::GetNumberOfMachines(), 2u);
+
+    Bytes aucLong = {0x06, 0xF0};
+    aucLong.resize(2049, 0);
+    Bytes aucLongDatagram = {0, 0, 0, 0};
+    aucLongDatagram.insert(aucLongDatagram.end(), aucLong.begin(), aucLong.end());
+    const std::vector<Bytes> axMalformed = {
+        Hex({0x00, 0x00, 0x00}),                                   // no id
+        Datagram(0, Hex({0x05, 0xF0, 0x36})),                      // close without its reason
+        Datagram(0, Hex({0x08, 0xF0, 0x36, 0x00, 0x01})),          // pong without its time
+        Datagram(0, Hex({0x09, 0xF0})),                            // acknowledgement without serials
+        Datagram(4, Hex({0x01, 0x80, 0x00, 0x00, 0x00, 0x00})),    // engine message without its header
+        Datagram(0, Hex({0x0B, 0xF0, 0x36, 0x00, 0x01})),          // challenge response to a server
+        Datagram(0, Hex({0x11, 0xF0, 0x36, 0x00, 1, 2, 3})),       // latency list to a server
+        aucLongDatagram,                                           // 2049 bytes with checksum 0
+    };
+    for (const Bytes& rx : axMalformed)
+        xPeer.SendTo(m_usPort, rx);
+    Pump();
+    EXPECT_EQ(Kelto_Network::GetNumberOfMachines(), 2u) << "the peer stays connected";
+    for (const Bytes& rx : xPeer.Take())
+        EXPECT_NE(IdOf(rx), 0xF005);
+
+    // An enumeration request nobody answers, then a challenge request: both read in one pass.
+    Kelto_NetTransport_System::SetAnswerEnumHosts(false);
+    RawPeer xStranger;
+    xStranger.SendTo(m_usPort, Datagram(0, Hex({0x00, 0xF0, 0x36, 0x00})));
+    xStranger.SendTo(m_usPort, ChallengeRequest(54));
+    Kelto_Network::Update();
+    const std::vector<Bytes> ax = xStranger.Take();
+    ASSERT_EQ(ax.size(), 1u);
+    EXPECT_EQ(IdOf(ax[0]), 0xF00B);
+
+    // A connection request too short to hold its answer gets nothing.
+    const Bytes aucRequest = ConnectionRequest(3, 0);
+    xStranger.SendTo(m_usPort, Datagram(3, Bytes(aucRequest.begin() + 4, aucRequest.begin() + 18)));
+    Pump();
+    EXPECT_TRUE(xStranger.Take().empty());
+}
+
+// A bad checksum from a connected peer closes its connection with reason 9.
+TEST_F(NetTransport, BadChecksumClosesTheConnection)
+{
+    ASSERT_TRUE(StartServer(true));
+    RawPeer xPeer;
+    ASSERT_GE(Join(xPeer).size(), 2u);
+    Bytes aucBad = Datagram(0, Hex({0x06, 0xF0}));
+    aucBad[2] ^= 0xFF;
+    xPeer.SendTo(m_usPort, aucBad);
+    Pump();
+    EXPECT_NE(FindId(xPeer.Take(), 0xF005), nullptr);
+    EXPECT_EQ(Kelto_Network::GetNumberOfMachines(), 1u);
+}
+
+// Ports 3658 and 27015 to 27021 held: the server takes 27022; with that one held too it cannot start.
+TEST_F(NetTransport, PortFallback)
+{
+    struct Held
+    {
+        ~Held()
+        {
+            for (int i : ai)
+                ::close(i);
+        }
+        std::vector<int> ai;
+    } xHeld;
+    std::vector<int>& m_aiHeld = xHeld.ai;
+    auto Hold = [&](u16 usPort) {
+        const int iSocket = ::socket(AF_INET, SOCK_DGRAM, 0);
+        const sockaddr_in x = RawPeer::Loopback(usPort);
+        const bool bBound = ::bind(iSocket, reinterpret_cast<const sockaddr*>(&x), sizeof(x)) == 0;
+        const int iError = errno;
+        if (bBound)
+            m_aiHeld.push_back(iSocket);
+        else
+            ::close(iSocket);
+        errno = iError;
+        return bBound;
+    };
+    ASSERT_TRUE(Hold(3658) || errno == EADDRINUSE);
+    for (u16 usPort = 27015; usPort <= 27021; ++usPort)
+        ASSERT_TRUE(Hold(usPort) || errno == EADDRINUSE);
+    if (!Hold(27022))
+        GTEST_SKIP() << "port 27022 is taken by another program";
+    ::close(m_aiHeld.back());
+    m_aiHeld.pop_back();
+
+    Kelto_NetTransport_System::SetLocalPort(0);
+    ASSERT_TRUE(StartServer(true));
+    EXPECT_EQ(Kelto_NetTransport_System::GetPort(), 27022);
+    Kelto_Network::Shutdown();
+
+    ASSERT_TRUE(Hold(27022));
+    Kelto_TestAssertCapture xCapture;
+    EXPECT_FALSE(StartServer(true));
+    EXPECT_FALSE(Kelto_Network::IsNetworkInitialised());
+    EXPECT_TRUE(xCapture.Has("Ran out of dynamic ports"));
+    EXPECT_FALSE(Kelto_NetTransport_System::IsInitialised());
+}
+
+// The other side of NetTransportTwoNetworks: a client network in a process of its own.
+TEST_F(NetTransport, DISABLED_ClientSide)
+{
+    const char* szPort = std::getenv("KELTO_TEST_UDP_SERVER_PORT");
+    if (!szPort)
+        GTEST_SKIP();
+    static bool s_bReplied = false;
+    Kelto_Network_InitParams xParams;
+    xParams.bExternalNetwork = true;
+    xParams.pfnProjectClientMessageHandler = [](Kelto_Message* pxMessage) {
+        u32 uValue = 0;
+        if (pxMessage->GetID() == 0x8002 && pxMessage->ReadU32(0, uValue) && uValue == 42)
+            s_bReplied = true;
+    };
+    xParams.uNumberOfLocalPlayers = 1;
+    xParams.uMaxNumberOfPlayers = 16;
+    xParams.uMaxNumberOfMachines = 1;
+    const std::string sAddress = std::string("127.0.0.1:") + szPort;
+    xParams.szIPAddressToConnectTo = sAddress.c_str();
+    ASSERT_TRUE(Kelto_Network::Initialise(xParams));
+    bool bSent = false;
+    const auto xEnd = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!s_bReplied && std::chrono::steady_clock::now() < xEnd)
+    {
+        Pump();
+        if (!bSent && !Kelto_Network::IsWaitingForClientGuid())
+        {
+            Kelto_Message* pxMessage = Kelto_Network::AllocateMessage(0x8001, 4, 0);
+            ASSERT_NE(pxMessage, nullptr);
+            pxMessage->WriteU32(0, 41);
+            pxMessage->SetToGuid(KELTO_GUID_SERVER);
+            pxMessage->SetFromGuid(Kelto_Network::GetInitialClientGuid());
+            pxMessage->SetGuaranteedDelivery(true);
+            Kelto_Network::SendMessage(pxMessage, true, true);
+            bSent = true;
+        }
+        pollfd x{Kelto_NetTransport_System::GetSocket()->GetHandle(), POLLIN, 0};
+        ::poll(&x, 1, 5);
+    }
+    EXPECT_TRUE(Kelto_Network::IsConnected());
+    EXPECT_TRUE(s_bReplied);
+}
+
+// Two project networks, a dedicated server here and a client in another process, join and talk.
+TEST_F(NetTransport, TwoNetworksJoinAndExchangeMessages)
+{
+    static std::vector<u32> s_auReceived;
+    s_auReceived.clear();
+    Kelto_Network_InitParams xParams;
+    xParams.bExternalNetwork = true;
+    xParams.bServer = true;
+    xParams.pfnProjectServerMessageHandler = [](Kelto_Message* pxMessage) {
+        u32 uValue = 0;
+        if (pxMessage->GetID() != 0x8001 || !pxMessage->ReadU32(0, uValue))
+            return;
+        s_auReceived.push_back(uValue);
+        Kelto_Message* pxReply = Kelto_Network::AllocateMessage(0x8002, 4, 0);
+        pxReply->WriteU32(0, uValue + 1);
+        pxReply->SetToGuid(KELTO_GUID_PLAYERS_CLIENTMACHINE);
+        pxReply->SetFromGuid(pxMessage->GetFromGuid());
+        pxReply->SetGuaranteedDelivery(true);
+        Kelto_Network::SendMessage(pxReply, true, true);
+    };
+    xParams.pfnProjectClientMessageHandler = &GameClientHandler;
+    xParams.uMaxNumberOfPlayers = 16;
+    xParams.uMaxNumberOfMachines = 4;
+    ASSERT_TRUE(Kelto_Network::Initialise(xParams));
+
+    const std::string sPortVariable = "KELTO_TEST_UDP_SERVER_PORT=" + std::to_string(m_usPort);
+    std::vector<char*> apcEnvironment;
+    for (char** ppc = environ; *ppc; ++ppc)
+        apcEnvironment.push_back(*ppc);
+    apcEnvironment.push_back(const_cast<char*>(sPortVariable.c_str()));
+    apcEnvironment.push_back(nullptr);
+    const char* apcArguments[] = {"client", "--gtest_filter=NetTransport.DISABLED_ClientSide",
+                                  "--gtest_also_run_disabled_tests", nullptr};
+    pid_t iChild = 0;
+    ASSERT_EQ(posix_spawn(&iChild, "/proc/self/exe", nullptr, nullptr, const_cast<char**>(apcArguments),
+                          apcEnvironment.data()),
+              0);
+    int iStatus = -1;
+    const auto xEnd = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (std::chrono::steady_clock::now() < xEnd)
+    {
+        Pump();
+        if (::waitpid(iChild, &iStatus, WNOHANG) == iChild)
+            break;
+        pollfd x{Kelto_NetTransport_System::GetSocket()->GetHandle(), POLLIN, 0};
+        ::poll(&x, 1, 5);
+    }
+    if (!WIFEXITED(iStatus))
+    {
+        ::kill(iChild, SIGKILL);
+        ::waitpid(iChild, &iStatus, 0);
+        FAIL() << "the client did not finish";
+    }
+    EXPECT_EQ(WEXITSTATUS(iStatus), 0);
+    EXPECT_EQ(s_auReceived, std::vector<u32>{41});
+}
