@@ -11,6 +11,7 @@
 #include "kelto/independent/interface/kelto_commandconsole.h"
 #include "kelto/independent/network/kelto_netdebug_internal.h"
 #include "kelto/independent/network/kelto_network.h"
+#include "kelto/independent/network/kelto_nettransport_system.h"
 #include "kelto/pc-cli/core/kelto_platform_enginehooks.h"
 
 namespace
@@ -435,15 +436,15 @@ void Kelto_NetDebug::SetExternalMonitorPeriod(f32 fSeconds)
     {
         if (!(fSeconds > 0.0f))
             return;
-        // Waiting for the transport: Kelto_NetTransport_System::SetBandwidthMeasureInterval(fSeconds).
+        Kelto_NetTransport_System::SetBandwidthMeasureInterval(fSeconds);
     }
 }
 
 f32 Kelto_NetDebug::GetExternalMonitorPeriod()
 {
     // Waiting for the reliable stream sockets: their statistics period (1000 ms by default) / 1000.
-    // Waiting for the transport: Kelto_NetTransport_System's bandwidth measurement interval (5.0 s by default).
-    return s.eTransportType == KELTO_NETDEBUG_TRANSPORT_TCP ? 1.0f : 5.0f;
+    return s.eTransportType == KELTO_NETDEBUG_TRANSPORT_TCP ? 1.0f
+                                                            : Kelto_NetTransport_System::GetBandwidthMeasureInterval();
 }
 
 void Kelto_NetDebug::ToggleTransportType()

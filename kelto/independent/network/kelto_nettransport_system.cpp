@@ -703,6 +703,8 @@ void Kelto_NetTransport_System::SetBandwidthMeasureInterval(f32 fSeconds)
         s.fMeasureInterval = fSeconds;
 }
 
+f32 Kelto_NetTransport_System::GetBandwidthMeasureInterval() { return s.fMeasureInterval; }
+
 void Kelto_NetTransport_System::SetStatisticsGathering(bool bOn) { s.bGatherStatistics = bOn; }
 
 bool Kelto_NetTransport_System::CanSendToPlayer(u32 uPlayerGuid)

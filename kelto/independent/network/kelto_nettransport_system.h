@@ -105,6 +105,7 @@ public:
     static void GetMaxBandwidth(u32& ruOut, u32& ruIn);
     static void ResetStats();
     static void SetBandwidthMeasureInterval(f32 fSeconds);
+    static f32 GetBandwidthMeasureInterval();
     static bool CanSendToPlayer(u32 uPlayerGuid);
     static void SetTimeout(u32 uMSecs);
     static u32 GetTimeout();

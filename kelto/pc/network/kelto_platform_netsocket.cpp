@@ -1,4 +1,5 @@
 #include "kelto/pc/network/kelto_platform_netsocket.h"
+#include "kelto/pc/network/steamworks/kelto_pc_steamworks.h"
 
 #include <arpa/inet.h>
 #include <cerrno>
@@ -23,8 +24,11 @@ int Platform_NetSocket_GetLastErrno() { return s_iLastErrno; }
 
 bool Platform_NetSocket_Send(Kelto_NetSocket* pxSocket, const Kelto_NetSocket_MessageInfo& rxInfo)
 {
-    // Waiting for the game-platform layer: when Kelto_PC_Steamworks::IsClientInitialised() and the
-    // socket type is 1, report "Unexpected call" and send nothing.
+    if (Kelto_PC_Steamworks::IsClientInitialised() && s_uSocketType == 1)
+    {
+        KELTO_ASSERT(false, "Unexpected call");
+        return false;
+    }
     sockaddr_in xTo;
     std::memset(&xTo, 0, sizeof(xTo));
     xTo.sin_family = AF_INET;
