@@ -1,8 +1,9 @@
 #include "kelto/pc/core/kelto_platform_memorymanagement.h"
 #include "kelto/pc-cli/core/kelto_windows.h"
 
-#include <sched.h>
-#include <time.h>
+#include <linux/futex.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 #include <atomic>
 
@@ -13,31 +14,83 @@
 #include "kelto/independent/core/kelto_printf.h"
 #include "kelto/independent/debugging/kelto_assert.h"
 
-std::atomic<const void*> g_pKeltoMemoryLockOwner{nullptr};
-u32 g_uKeltoMemoryLockDepth = 0;
-constinit thread_local char g_cKeltoMemoryLockTag = 0;
+alignas(64) std::atomic<u32> g_uKeltoMemoryLockWord{0};
+constinit thread_local u32 t_uKeltoMemoryLockId = 0;
+constinit thread_local u32 t_uKeltoMemoryLockDepth = 0;
 
-void Platform_MemoryLockSlow(const void* pSelf)
+static_assert(sizeof(std::atomic<u32>) == sizeof(u32) && std::atomic<u32>::is_always_lock_free,
+              "the lock word is waited on by the kernel as a plain 32-bit word");
+
+namespace
 {
-    // Waits are short (one allocation) except while a report walks the
-    // records; back off from spinning to yielding to sleeping.
-    for (u32 uAttempt = 0;; ++uAttempt)
+std::atomic<u32> s_uNextLockId{0};
+// Threads inside the sleeping part of Platform_MemoryLockSlow.
+std::atomic<u32> s_uSleepers{0};
+
+void SleepWhileWordIs(u32 uWord)
+{
+    syscall(SYS_futex, reinterpret_cast<u32*>(&g_uKeltoMemoryLockWord), FUTEX_WAIT_PRIVATE, uWord, nullptr, nullptr,
+            0);
+}
+} // namespace
+
+u32 Platform_MemoryLockAssignId()
+{
+    // Numbers are never reused; 0 (free) is skipped should they ever wrap.
+    u32 uId;
+    do
+        uId = (s_uNextLockId.fetch_add(1, std::memory_order_relaxed) + 1) << 1;
+    while (uId == 0);
+    t_uKeltoMemoryLockId = uId;
+    return uId;
+}
+
+void Platform_MemoryLockSlow(u32 uId)
+{
+    // Most holds last one allocation's bookkeeping: a short spin on reads
+    // usually catches the release without a sleep.
+    for (u32 uAttempt = 0; uAttempt < 2000; ++uAttempt)
     {
-        const void* pExpected = nullptr;
-        if (g_pKeltoMemoryLockOwner.load(std::memory_order_relaxed) == nullptr &&
-            g_pKeltoMemoryLockOwner.compare_exchange_weak(pExpected, pSelf, std::memory_order_acquire,
-                                                          std::memory_order_relaxed))
-            return;
-        if (uAttempt < 64)
-            __builtin_ia32_pause();
-        else if (uAttempt < 1024)
-            sched_yield();
-        else
+        if (g_uKeltoMemoryLockWord.load(std::memory_order_relaxed) == 0)
         {
-            const timespec xPause = {0, 50000};
-            nanosleep(&xPause, nullptr);
+            u32 uExpected = 0;
+            if (g_uKeltoMemoryLockWord.compare_exchange_weak(uExpected, uId, std::memory_order_acquire,
+                                                             std::memory_order_relaxed))
+                return;
         }
+        else if ((uAttempt & 15) == 15)
+            __builtin_ia32_pause();
     }
+    for (;;)
+    {
+        u32 uWord = g_uKeltoMemoryLockWord.load(std::memory_order_relaxed);
+        if (uWord == 0)
+        {
+            // Keep the bit while others sleep, so that our release wakes one.
+            const u32 uTaken = uId | (s_uSleepers.load(std::memory_order_relaxed) ? 1u : 0u);
+            if (g_uKeltoMemoryLockWord.compare_exchange_weak(uWord, uTaken, std::memory_order_acquire,
+                                                             std::memory_order_relaxed))
+                return;
+            continue;
+        }
+        if (!(uWord & 1u))
+        {
+            if (!g_uKeltoMemoryLockWord.compare_exchange_weak(uWord, uWord | 1u, std::memory_order_relaxed,
+                                                              std::memory_order_relaxed))
+                continue;
+            uWord |= 1u;
+        }
+        // The kernel sleeps only while the word still holds this value: a
+        // release in between (the word changed) returns at once.
+        s_uSleepers.fetch_add(1, std::memory_order_relaxed);
+        SleepWhileWordIs(uWord);
+        s_uSleepers.fetch_sub(1, std::memory_order_relaxed);
+    }
+}
+
+void Platform_MemoryWakeOne()
+{
+    syscall(SYS_futex, reinterpret_cast<u32*>(&g_uKeltoMemoryLockWord), FUTEX_WAKE_PRIVATE, 1, nullptr, nullptr, 0);
 }
 
 void Platform_MemoryInitialiseLock()

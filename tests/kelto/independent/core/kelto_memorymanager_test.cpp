@@ -316,6 +316,32 @@ TEST_F(MemoryManagerTest, NodePoolGrowsAndGivesBlocksBack)
 
 // Free elements left in older blocks are found wherever they are, each
 // released element finds its own block, and a block goes as soon as it is empty.
+// The C runtime spaces blocks 16, 32 or more bytes apart depending on their
+// size: whatever the spacing, a run of blocks eight times the bucket count
+// must use every bucket and keep every chain near the mean of eight.
+TEST(MemoryManagerBuckets, BlocksOfAnySpacingUseEveryBucket)
+{
+    const std::uintptr_t auBases[] = {0x7f1234561000u, 0x55d0a0000010u};
+    const std::uintptr_t auSpacings[] = {16, 32, 48, 64, 80, 96, 112, 4096};
+    const u32 uBlocks = KELTO_MEMORYMANAGER_NUM_BUCKETS * 8;
+    std::vector<u32> auChain(KELTO_MEMORYMANAGER_NUM_BUCKETS);
+    for (std::uintptr_t uBase : auBases)
+    {
+        for (std::uintptr_t uSpacing : auSpacings)
+        {
+            std::fill(auChain.begin(), auChain.end(), 0u);
+            for (u32 i = 0; i < uBlocks; ++i)
+            {
+                const u32 uBucket = Kelto_MemoryManager::BucketOf(reinterpret_cast<const void*>(uBase + i * uSpacing));
+                ASSERT_LT(uBucket, static_cast<u32>(KELTO_MEMORYMANAGER_NUM_BUCKETS));
+                ++auChain[uBucket];
+            }
+            EXPECT_EQ(std::count(auChain.begin(), auChain.end(), 0u), 0) << "spacing " << uSpacing;
+            EXPECT_LE(*std::max_element(auChain.begin(), auChain.end()), 16u) << "spacing " << uSpacing;
+        }
+    }
+}
+
 TEST(MemoryNodePool, ReusesFreeElementsOfEveryBlockAndReleasesEmptyBlocks)
 {
     Kelto_MemoryNodePool xPool;
