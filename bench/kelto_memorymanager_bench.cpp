@@ -225,7 +225,6 @@ double LiveChurn(std::size_t uSize, bool bTracked)
         void*& p = apLive[xRandom() & (kuLiveBlocks - 1)];
         Give(p, bTracked);
         p = Take(uSize, bTracked);
-        benchmark::DoNotOptimize(p);
     }
     const double dSeconds = SecondsSince(xStart);
     for (void* p : apLive)

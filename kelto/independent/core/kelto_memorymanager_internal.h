@@ -299,15 +299,19 @@ public:
     bool m_bEnabled;
 
     // Blocks are 16-byte aligned, but the C runtime spaces small ones 32 or
-    // more bytes apart, so the low address bits alone would leave most
-    // buckets empty. A multiplicative mix of the block number spreads blocks
-    // of any spacing over all buckets (its top 15 bits are the index). The
-    // reports walk the buckets in order, so their rows come in this order too.
+    // more bytes apart, so the low bits of the block number alone would leave
+    // most buckets empty. They still choose the bucket, so that blocks made
+    // one after another land in neighbouring buckets (a batch of allocations
+    // touches few lines of the bucket array); each 512 KiB window of the
+    // address space shifts them by a mixed offset of its own, which spreads
+    // blocks of any spacing over every bucket. The reports walk the buckets in
+    // order, so their rows come in this order too.
     static u32 BucketOf(const void* pReportedAddress)
     {
-        static_assert(KELTO_MEMORYMANAGER_NUM_BUCKETS == 1u << 15, "the index is the mix's top 15 bits");
+        static_assert(KELTO_MEMORYMANAGER_NUM_BUCKETS == 1u << 15, "15 bits of bucket index");
         const u64 uBlock = static_cast<u64>(reinterpret_cast<std::uintptr_t>(pReportedAddress)) >> 4;
-        return static_cast<u32>((uBlock * 0x9E3779B97F4A7C15ull) >> (64 - 15));
+        const u64 uWindowOffset = ((uBlock >> 15) * 0x9E3779B97F4A7C15ull) >> (64 - 15);
+        return static_cast<u32>((uBlock + uWindowOffset) & (KELTO_MEMORYMANAGER_NUM_BUCKETS - 1));
     }
 };
 

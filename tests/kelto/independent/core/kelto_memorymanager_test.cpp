@@ -317,13 +317,14 @@ TEST_F(MemoryManagerTest, NodePoolGrowsAndGivesBlocksBack)
 // Free elements left in older blocks are found wherever they are, each
 // released element finds its own block, and a block goes as soon as it is empty.
 // The C runtime spaces blocks 16, 32 or more bytes apart depending on their
-// size: whatever the spacing, a run of blocks eight times the bucket count
-// must use every bucket and keep every chain near the mean of eight.
-TEST(MemoryManagerBuckets, BlocksOfAnySpacingUseEveryBucket)
+// size. With a million blocks of any spacing every bucket must be used, and a
+// block's chain must be about as long as the mean (32): the low address bits
+// alone leave half the buckets empty at a 32-byte spacing and double it.
+TEST(MemoryManagerBuckets, AMillionBlocksOfAnySpacingUseEveryBucket)
 {
     const std::uintptr_t auBases[] = {0x7f1234561000u, 0x55d0a0000010u};
     const std::uintptr_t auSpacings[] = {16, 32, 48, 64, 80, 96, 112, 4096};
-    const u32 uBlocks = KELTO_MEMORYMANAGER_NUM_BUCKETS * 8;
+    const u32 uBlocks = KELTO_MEMORYMANAGER_NUM_BUCKETS * 32;
     std::vector<u32> auChain(KELTO_MEMORYMANAGER_NUM_BUCKETS);
     for (std::uintptr_t uBase : auBases)
     {
@@ -337,7 +338,11 @@ TEST(MemoryManagerBuckets, BlocksOfAnySpacingUseEveryBucket)
                 ++auChain[uBucket];
             }
             EXPECT_EQ(std::count(auChain.begin(), auChain.end(), 0u), 0) << "spacing " << uSpacing;
-            EXPECT_LE(*std::max_element(auChain.begin(), auChain.end()), 16u) << "spacing " << uSpacing;
+            // Mean length of the chain a block sits on.
+            double dSumOfSquares = 0.0;
+            for (u32 uLength : auChain)
+                dSumOfSquares += static_cast<double>(uLength) * uLength;
+            EXPECT_LT(dSumOfSquares / uBlocks, 34.0) << "spacing " << uSpacing;
         }
     }
 }
