@@ -104,23 +104,35 @@ u64 ReadThroughDataFilePath(std::vector<u8>& aucPiece)
     return uSum;
 }
 
-u64 RawInflate(std::vector<u8>& aucPiece)
+// Inflates the file's stream in pieces of BENCH_PIECE bytes, handing each
+// piece (pointer, bytes produced) to the visitor until it returns false or the
+// stream ends.
+template <typename VISITOR> void InflateInPieces(std::vector<u8>& aucPiece, VISITOR xVisitor)
 {
     BenchFile& xFile = File();
     z_stream xStream = {};
     inflateInit2(&xStream, 13);
     xStream.next_in = xFile.aucCompressed.data();
     xStream.avail_in = (uInt)xFile.aucCompressed.size();
-    u64 uSum = 0;
     int iResult = Z_OK;
     while (iResult == Z_OK)
     {
         xStream.next_out = aucPiece.data();
         xStream.avail_out = BENCH_PIECE;
         iResult = inflate(&xStream, Z_NO_FLUSH);
-        uSum += aucPiece[0];
+        if (!xVisitor(aucPiece.data(), BENCH_PIECE - xStream.avail_out))
+            break;
     }
     inflateEnd(&xStream);
+}
+
+u64 RawInflate(std::vector<u8>& aucPiece)
+{
+    u64 uSum = 0;
+    InflateInPieces(aucPiece, [&](const u8* pucPiece, u32) {
+        uSum += pucPiece[0];
+        return true;
+    });
     return uSum;
 }
 
@@ -189,33 +201,22 @@ u64 SmallReadsThroughChunkStream()
 
 u64 SmallReadsFromBufferedInflate(std::vector<u8>& aucPiece)
 {
-    BenchFile& xFile = File();
-    z_stream xStream = {};
-    inflateInit2(&xStream, 13);
-    xStream.next_in = xFile.aucCompressed.data();
-    xStream.avail_in = (uInt)xFile.aucCompressed.size();
     u64 uSum = 0;
     u32 uRead = 0;
     // The file's content starts with 8 bytes the data-file path has already
     // consumed as its magic: skip the same in the reference.
     u32 uSkip = 8;
-    while (uRead < SMALL_READ_BYTES)
-    {
-        xStream.next_out = aucPiece.data();
-        xStream.avail_out = BENCH_PIECE;
-        if (inflate(&xStream, Z_NO_FLUSH) != Z_OK && xStream.avail_out == BENCH_PIECE)
-            break;
-        const u32 uProduced = BENCH_PIECE - xStream.avail_out;
+    InflateInPieces(aucPiece, [&](const u8* pucPiece, u32 uProduced) {
         for (u32 u = uSkip; u + 4 <= uProduced && uRead < SMALL_READ_BYTES; u += 4, uRead += 4)
         {
             u32 uValue;
-            std::memcpy(&uValue, aucPiece.data() + u, 4);
+            std::memcpy(&uValue, pucPiece + u, 4);
             benchmark::DoNotOptimize(uValue);
             uSum += uValue;
         }
         uSkip = 0;
-    }
-    inflateEnd(&xStream);
+        return uRead < SMALL_READ_BYTES;
+    });
     return uSum;
 }
 

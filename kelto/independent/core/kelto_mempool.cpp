@@ -158,7 +158,7 @@ Kelto_MemPool::~Kelto_MemPool()
         m_pxHeadOfPoolList = pxBlock->m_pxNext;
         ReleaseBlock(pxBlock);
     }
-    delete[] m_apxByAddress;
+    ReleaseAddressOrder();
 }
 
 u32 Kelto_MemPool::UpperBound(std::uintptr_t uAddress) const
@@ -202,7 +202,18 @@ void Kelto_MemPool::RemoveFromAddressOrder(u32 uIndex)
 {
     for (u32 i = uIndex + 1; i < m_uNumBlocks; ++i)
         m_apxByAddress[i - 1] = m_apxByAddress[i];
-    --m_uNumBlocks;
+    if (--m_uNumBlocks == 0)
+        ReleaseAddressOrder();
+}
+
+void Kelto_MemPool::ReleaseAddressOrder()
+{
+    // An empty pool holds nothing, as before it had an address order: pools
+    // that are never destroyed leave no block behind at exit.
+    delete[] m_apxByAddress;
+    m_apxByAddress = nullptr;
+    m_uByAddressCapacity = 0;
+    m_uNumBlocks = 0;
 }
 
 void Kelto_MemPool::ReleaseBlock(Kelto_MemPoolBlock* pxBlock)
@@ -303,5 +314,5 @@ void Kelto_MemPool::Reset()
         m_pxHeadOfPoolList = pxBlock->m_pxNext;
         ReleaseBlock(pxBlock);
     }
-    m_uNumBlocks = 0;
+    ReleaseAddressOrder();
 }

@@ -73,6 +73,7 @@ private:
     u32 UpperBound(std::uintptr_t uAddress) const;
     bool AddToAddressOrder(Kelto_MemPoolBlock* pxBlock);
     void RemoveFromAddressOrder(u32 uIndex);
+    void ReleaseAddressOrder();
 
     Kelto_MemPoolBlock* m_pxHeadOfPoolList;
     // Every block again, ordered by storage address: a released element finds

@@ -26,6 +26,9 @@ namespace
 std::atomic<u32> s_uNextLockId{0};
 // Threads inside the sleeping part of Platform_MemoryLockSlow.
 std::atomic<u32> s_uSleepers{0};
+// Set while a woken thread has not run yet: further releases need not wake
+// another (each wake-up call costs the releasing thread a system call).
+std::atomic<bool> s_bWakePending{false};
 
 void SleepWhileWordIs(u32 uWord)
 {
@@ -85,12 +88,19 @@ void Platform_MemoryLockSlow(u32 uId)
         s_uSleepers.fetch_add(1, std::memory_order_relaxed);
         SleepWhileWordIs(uWord);
         s_uSleepers.fetch_sub(1, std::memory_order_relaxed);
+        s_bWakePending.store(false, std::memory_order_relaxed);
     }
 }
 
 void Platform_MemoryWakeOne()
 {
-    syscall(SYS_futex, reinterpret_cast<u32*>(&g_uKeltoMemoryLockWord), FUTEX_WAKE_PRIVATE, 1, nullptr, nullptr, 0);
+    if (s_bWakePending.exchange(true, std::memory_order_relaxed))
+        return;
+    // Nobody asleep yet (a waiter between marking the word and sleeping finds
+    // the word changed and does not sleep): no wake is on its way.
+    if (syscall(SYS_futex, reinterpret_cast<u32*>(&g_uKeltoMemoryLockWord), FUTEX_WAKE_PRIVATE, 1, nullptr, nullptr,
+                0) <= 0)
+        s_bWakePending.store(false, std::memory_order_relaxed);
 }
 
 void Platform_MemoryInitialiseLock()
