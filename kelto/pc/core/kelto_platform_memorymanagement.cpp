@@ -3,6 +3,7 @@
 
 #include <linux/futex.h>
 #include <sys/syscall.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -21,20 +22,14 @@ constinit thread_local u32 t_uKeltoMemoryLockDepth = 0;
 static_assert(sizeof(std::atomic<u32>) == sizeof(u32) && std::atomic<u32>::is_always_lock_free,
               "the lock word is waited on by the kernel as a plain 32-bit word");
 
+std::atomic<u32> g_uKeltoMemoryLockSleepers{0};
+
 namespace
 {
 std::atomic<u32> s_uNextLockId{0};
-// Threads inside the sleeping part of Platform_MemoryLockSlow.
-std::atomic<u32> s_uSleepers{0};
 // Set while a woken thread has not run yet: further releases need not wake
 // another (each wake-up call costs the releasing thread a system call).
 std::atomic<bool> s_bWakePending{false};
-
-void SleepWhileWordIs(u32 uWord)
-{
-    syscall(SYS_futex, reinterpret_cast<u32*>(&g_uKeltoMemoryLockWord), FUTEX_WAIT_PRIVATE, uWord, nullptr, nullptr,
-            0);
-}
 } // namespace
 
 u32 Platform_MemoryLockAssignId()
@@ -42,7 +37,7 @@ u32 Platform_MemoryLockAssignId()
     // Numbers are never reused; 0 (free) is skipped should they ever wrap.
     u32 uId;
     do
-        uId = (s_uNextLockId.fetch_add(1, std::memory_order_relaxed) + 1) << 1;
+        uId = s_uNextLockId.fetch_add(1, std::memory_order_relaxed) + 1;
     while (uId == 0);
     t_uKeltoMemoryLockId = uId;
     return uId;
@@ -50,44 +45,31 @@ u32 Platform_MemoryLockAssignId()
 
 void Platform_MemoryLockSlow(u32 uId)
 {
-    // Most holds last one allocation's bookkeeping: a short spin on reads
-    // usually catches the release without a sleep.
-    for (u32 uAttempt = 0; uAttempt < 2000; ++uAttempt)
-    {
-        if (g_uKeltoMemoryLockWord.load(std::memory_order_relaxed) == 0)
-        {
-            u32 uExpected = 0;
-            if (g_uKeltoMemoryLockWord.compare_exchange_weak(uExpected, uId, std::memory_order_acquire,
-                                                             std::memory_order_relaxed))
-                return;
-        }
-        else if ((uAttempt & 15) == 15)
-            __builtin_ia32_pause();
-    }
-    for (;;)
+    for (u32 uAttempt = 0;; ++uAttempt)
     {
         u32 uWord = g_uKeltoMemoryLockWord.load(std::memory_order_relaxed);
         if (uWord == 0)
         {
-            // Keep the bit while others sleep, so that our release wakes one.
-            const u32 uTaken = uId | (s_uSleepers.load(std::memory_order_relaxed) ? 1u : 0u);
-            if (g_uKeltoMemoryLockWord.compare_exchange_weak(uWord, uTaken, std::memory_order_acquire,
+            if (g_uKeltoMemoryLockWord.compare_exchange_weak(uWord, uId, std::memory_order_acquire,
                                                              std::memory_order_relaxed))
                 return;
             continue;
         }
-        if (!(uWord & 1u))
+        // Most holds last one allocation's bookkeeping: a short spin usually
+        // catches the release without a sleep.
+        if (uAttempt < 64)
         {
-            if (!g_uKeltoMemoryLockWord.compare_exchange_weak(uWord, uWord | 1u, std::memory_order_relaxed,
-                                                              std::memory_order_relaxed))
-                continue;
-            uWord |= 1u;
+            __builtin_ia32_pause();
+            continue;
         }
-        // The kernel sleeps only while the word still holds this value: a
-        // release in between (the word changed) returns at once.
-        s_uSleepers.fetch_add(1, std::memory_order_relaxed);
-        SleepWhileWordIs(uWord);
-        s_uSleepers.fetch_sub(1, std::memory_order_relaxed);
+        // Sleep while the word still holds this holder's number. The release
+        // wakes a sleeper; should its unfenced check miss this one, the
+        // sleep ends by itself.
+        static const timespec s_xLongestSleep = {0, 50000};
+        g_uKeltoMemoryLockSleepers.fetch_add(1, std::memory_order_seq_cst);
+        syscall(SYS_futex, reinterpret_cast<u32*>(&g_uKeltoMemoryLockWord), FUTEX_WAIT_PRIVATE, uWord,
+                &s_xLongestSleep, nullptr, 0);
+        g_uKeltoMemoryLockSleepers.fetch_sub(1, std::memory_order_relaxed);
         s_bWakePending.store(false, std::memory_order_relaxed);
     }
 }
@@ -96,8 +78,6 @@ void Platform_MemoryWakeOne()
 {
     if (s_bWakePending.exchange(true, std::memory_order_relaxed))
         return;
-    // Nobody asleep yet (a waiter between marking the word and sleeping finds
-    // the word changed and does not sleep): no wake is on its way.
     if (syscall(SYS_futex, reinterpret_cast<u32*>(&g_uKeltoMemoryLockWord), FUTEX_WAKE_PRIVATE, 1, nullptr, nullptr,
                 0) <= 0)
         s_bWakePending.store(false, std::memory_order_relaxed);

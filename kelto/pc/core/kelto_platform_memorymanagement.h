@@ -16,17 +16,18 @@
 
 // The lock sits on every allocation and release of the process, so it is a
 // small lock of our own rather than a recursive pthread mutex, inline here.
-// One 32-bit word holds it: 0 when free, else the holder's thread number
-// shifted left by one, with bit 0 set while threads may be asleep on it.
+// One 32-bit word holds it: 0 when free, else the holder's thread number.
 // Taking it free costs one atomic compare-exchange (a plain store while the
-// process has a single thread); a waiter spins briefly on reads and then
-// sleeps in the kernel on the word instead of yielding, and leaving the lock
-// wakes one sleeper only when the bit says there may be one. It is constant-
-// initialised, so it works for the very first allocation of the process,
-// before any static constructor has run, and stays usable for threads that
-// outlive static destruction. Re-entrant for its holder (the depth is the
-// thread's own): the manager's reports and hooks may allocate while it is held.
+// process has a single thread) and leaving it a plain store. A waiter spins
+// briefly on reads and then sleeps in the kernel on the word (a bounded sleep)
+// instead of yielding; leaving the lock wakes one sleeper when there are any.
+// It is constant-initialised, so it works for the very first allocation of
+// the process, before any static constructor has run, and stays usable for
+// threads that outlive static destruction. Re-entrant for its holder (the
+// depth is the thread's own): the manager's reports and hooks may allocate
+// while it is held.
 extern std::atomic<u32> g_uKeltoMemoryLockWord;
+extern std::atomic<u32> g_uKeltoMemoryLockSleepers; // threads asleep on the word
 extern constinit thread_local u32 t_uKeltoMemoryLockId;    // 0 until the thread first locks
 extern constinit thread_local u32 t_uKeltoMemoryLockDepth;
 u32 Platform_MemoryLockAssignId();
@@ -43,7 +44,7 @@ inline void Platform_MemoryLock()
     const u32 uWord = g_uKeltoMemoryLockWord.load(std::memory_order_relaxed);
     // Only this thread ever stores its own number, so a stale read cannot
     // match it.
-    if ((uWord & ~1u) == uId)
+    if (uWord == uId)
     {
         ++t_uKeltoMemoryLockDepth;
         return;
@@ -67,10 +68,11 @@ inline int Platform_MemoryUnlock()
 {
     if (--t_uKeltoMemoryLockDepth == 0)
     {
-        // A single thread has nobody to wake (see Platform_MemoryLock).
-        if (__libc_single_threaded)
-            g_uKeltoMemoryLockWord.store(0, std::memory_order_release);
-        else if (g_uKeltoMemoryLockWord.exchange(0, std::memory_order_release) & 1u)
+        // A plain store: no atomic exchange on the path every allocation
+        // takes. Sleepers are few and sleep for a bounded time, so a wake-up
+        // missed by this unfenced check costs one of them at most that time.
+        g_uKeltoMemoryLockWord.store(0, std::memory_order_release);
+        if (__builtin_expect(g_uKeltoMemoryLockSleepers.load(std::memory_order_relaxed) != 0, 0))
             Platform_MemoryWakeOne();
     }
     return 0;
