@@ -270,13 +270,20 @@ void Kelto_MemPool::Deallocate(void* pMem)
     Kelto_MutexLock xLock(m_xMutex);
     const std::uintptr_t uMem = reinterpret_cast<std::uintptr_t>(pMem);
     const std::uintptr_t uBlockBytes = static_cast<std::uintptr_t>(m_uElementsPerBlock) * m_uElementSize;
-    const u32 uIndex = UpperBound(uMem);
-    Kelto_MemPoolBlock* pxBlock = uIndex ? m_apxByAddress[uIndex - 1] : nullptr;
-    const std::uintptr_t uStart = pxBlock ? reinterpret_cast<std::uintptr_t>(pxBlock->m_pucStorage) : 0;
+    // The newest block serves the allocations, so most releases land there;
+    // any other block is found by a binary search of the address order.
+    Kelto_MemPoolBlock* pxBlock = m_pxHeadOfPoolList;
+    std::uintptr_t uStart = pxBlock ? reinterpret_cast<std::uintptr_t>(pxBlock->m_pucStorage) : 0;
     if (!pxBlock || uMem - uStart >= uBlockBytes)
     {
-        KELTO_ASSERT(false, "Element not found in memory pool!");
-        return;
+        const u32 uIndex = UpperBound(uMem);
+        pxBlock = uIndex ? m_apxByAddress[uIndex - 1] : nullptr;
+        uStart = pxBlock ? reinterpret_cast<std::uintptr_t>(pxBlock->m_pucStorage) : 0;
+        if (!pxBlock || uMem - uStart >= uBlockBytes)
+        {
+            KELTO_ASSERT(false, "Element not found in memory pool!");
+            return;
+        }
     }
     // A block's storage is below 2 GiB (checked when it is made): the offset fits 32 bits.
     const bool bOnBoundary = m_xElementDivider.IsMultiple(static_cast<u32>(uMem - uStart));
@@ -294,7 +301,7 @@ void Kelto_MemPool::Deallocate(void* pMem)
         while (*ppxLink != pxBlock)
             ppxLink = &(*ppxLink)->m_pxNext;
         *ppxLink = pxBlock->m_pxNext;
-        RemoveFromAddressOrder(uIndex - 1);
+        RemoveFromAddressOrder(UpperBound(uStart) - 1);
         ReleaseBlock(pxBlock);
     }
 }
