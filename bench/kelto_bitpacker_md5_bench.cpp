@@ -1,7 +1,12 @@
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstring>
 #include <vector>
+
+#if defined(KELTO_BENCH_HAVE_OPENSSL)
+#include <openssl/evp.h>
+#endif
 
 #include "kelto/independent/core/kelto_bitpacker.h"
 #include "kelto/independent/core/kelto_md5.h"
@@ -94,6 +99,35 @@ void BM_MD5_64MiB(benchmark::State& xState)
     xState.SetBytesProcessed(static_cast<s64>(xState.iterations()) * uMD5_BYTES);
 }
 BENCHMARK(BM_MD5_64MiB)->Unit(benchmark::kMillisecond);
+
+#if defined(KELTO_BENCH_HAVE_OPENSSL)
+// The same digest by OpenSSL, alternating in one run: "ratio" is ours over
+// OpenSSL's (above 1: slower).
+void BM_MD5_OverOpenSSL(benchmark::State& xState)
+{
+    std::vector<u8> xData(uMD5_BYTES);
+    for (u32 i = 0; i < uMD5_BYTES; ++i)
+        xData[i] = static_cast<u8>(i * 131u + (i >> 9));
+    u8 aucOurs[16], aucTheirs[16];
+    double dOurs = 0.0, dTheirs = 0.0;
+    for (auto _ : xState)
+    {
+        const auto xStart = std::chrono::steady_clock::now();
+        Kelto_MD5_Digest(xData.data(), uMD5_BYTES, aucOurs);
+        benchmark::DoNotOptimize(aucOurs);
+        const auto xMiddle = std::chrono::steady_clock::now();
+        EVP_Digest(xData.data(), uMD5_BYTES, aucTheirs, nullptr, EVP_md5(), nullptr);
+        benchmark::DoNotOptimize(aucTheirs);
+        const auto xEnd = std::chrono::steady_clock::now();
+        dOurs += std::chrono::duration<double>(xMiddle - xStart).count();
+        dTheirs += std::chrono::duration<double>(xEnd - xMiddle).count();
+    }
+    if (std::memcmp(aucOurs, aucTheirs, 16) != 0)
+        xState.SkipWithError("digests differ");
+    xState.counters["ratio"] = dTheirs > 0.0 ? dOurs / dTheirs : 0.0;
+}
+BENCHMARK(BM_MD5_OverOpenSSL)->Unit(benchmark::kMillisecond)->Iterations(5);
+#endif
 
 void BM_Memcpy_64MiB(benchmark::State& xState)
 {

@@ -4,8 +4,11 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <random>
+#include <thread>
 #include <vector>
 
 #include "kelto/independent/core/kelto_memorymanager.h"
@@ -143,7 +146,117 @@ void BM_TrackedNewDeleteThreads(benchmark::State& xState)
     }
     xState.SetItemsProcessed(xState.iterations() * kiBatch);
 }
+
+// The same work done by tracked new/delete and by malloc/free, alternating in
+// one run; each work function returns the seconds of its measured part, and
+// "ratio_to_malloc" is tracked over malloc.
+typedef double (*WorkFunction)(std::size_t, bool);
+double SecondsSince(std::chrono::steady_clock::time_point xStart)
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - xStart).count();
+}
+
+inline void* Take(std::size_t uSize, bool bTracked)
+{
+    return bTracked ? static_cast<void*>(KELTO_NEW char[uSize]) : std::malloc(uSize);
+}
+inline void Give(void* p, bool bTracked)
+{
+    if (bTracked)
+        delete[] static_cast<char*>(p);
+    else
+        std::free(p);
+}
+
+void RunRatio(benchmark::State& xState, WorkFunction pfnWork, std::size_t uArg)
+{
+    double dTracked = 0.0, dMalloc = 0.0;
+    for (auto _ : xState)
+    {
+        dMalloc += pfnWork(uArg, false);
+        dTracked += pfnWork(uArg, true);
+    }
+    xState.counters["malloc_ms"] = dMalloc * 1e3 / double(xState.iterations());
+    xState.counters["tracked_ms"] = dTracked * 1e3 / double(xState.iterations());
+    xState.counters["ratio_to_malloc"] = dMalloc > 0 ? dTracked / dMalloc : 0;
+}
+
+// Four threads each making and releasing batches of one size at once.
+constexpr int kiThreads = 4;
+constexpr int kiThreadRounds = 4000;
+double ThreadedPairs(std::size_t uSize, bool bTracked)
+{
+    const auto xStart = std::chrono::steady_clock::now();
+    std::vector<std::thread> xThreads;
+    for (int t = 0; t < kiThreads; ++t)
+        xThreads.emplace_back([uSize, bTracked] {
+            void* apBlocks[kiBatch];
+            for (int r = 0; r < kiThreadRounds; ++r)
+            {
+                for (void*& p : apBlocks)
+                    p = Take(uSize, bTracked);
+                benchmark::DoNotOptimize(apBlocks);
+                for (void* p : apBlocks)
+                    Give(p, bTracked);
+            }
+        });
+    for (std::thread& xThread : xThreads)
+        xThread.join();
+    return SecondsSince(xStart);
+}
+void BM_ThreadsTrackedOverMalloc(benchmark::State& xState)
+{
+    RunRatio(xState, ThreadedPairs, static_cast<std::size_t>(xState.range(0)));
+}
+
+// A million live blocks of one size; a random one is released and replaced,
+// again and again, so that every release looks up a record among a million.
+constexpr std::size_t kuLiveBlocks = 1u << 20;
+constexpr std::size_t kuChurnSteps = 1u << 20;
+double LiveChurn(std::size_t uSize, bool bTracked)
+{
+    std::vector<void*> apLive(kuLiveBlocks);
+    for (void*& p : apLive)
+        p = Take(uSize, bTracked);
+    std::mt19937 xRandom(7);
+    const auto xStart = std::chrono::steady_clock::now();
+    for (std::size_t i = 0; i < kuChurnSteps; ++i)
+    {
+        void*& p = apLive[xRandom() & (kuLiveBlocks - 1)];
+        Give(p, bTracked);
+        p = Take(uSize, bTracked);
+    }
+    const double dSeconds = SecondsSince(xStart);
+    for (void* p : apLive)
+        Give(p, bTracked);
+    return dSeconds;
+}
+void BM_LiveChurnTrackedOverMalloc(benchmark::State& xState)
+{
+    RunRatio(xState, LiveChurn, static_cast<std::size_t>(xState.range(0)));
+}
+
+// A million blocks made in order and released in random order.
+double FreeRandomOrder(std::size_t uSize, bool bTracked)
+{
+    std::vector<void*> apLive(kuLiveBlocks);
+    for (void*& p : apLive)
+        p = Take(uSize, bTracked);
+    std::shuffle(apLive.begin(), apLive.end(), std::mt19937(11));
+    const auto xStart = std::chrono::steady_clock::now();
+    for (void* p : apLive)
+        Give(p, bTracked);
+    return SecondsSince(xStart);
+}
+void BM_FreeRandomOrderTrackedOverMalloc(benchmark::State& xState)
+{
+    RunRatio(xState, FreeRandomOrder, static_cast<std::size_t>(xState.range(0)));
+}
 } // namespace
+
+BENCHMARK(BM_ThreadsTrackedOverMalloc)->Arg(16)->Arg(64)->Arg(1024)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_LiveChurnTrackedOverMalloc)->Arg(16)->Arg(64)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_FreeRandomOrderTrackedOverMalloc)->Arg(16)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 BENCHMARK(BM_TrackedNewDeleteThreads)->Threads(1)->Threads(4)->UseRealTime();
 BENCHMARK(BM_TrackedNewDeleteFragmented)->Arg(8192 * 16)->Arg(8192 * 128);

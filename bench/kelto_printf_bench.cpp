@@ -77,4 +77,47 @@ void BM_Kelto_PrintfToBfr_OverSnprintf(benchmark::State& xState)
     xState.counters["engine_over_snprintf"] = fLibrarySeconds > 0.0 ? fEngineSeconds / fLibrarySeconds : 0.0;
 }
 BENCHMARK(BM_Kelto_PrintfToBfr_OverSnprintf);
+// One kind of directive at a time, each against snprintf with identical output.
+template <typename FORMAT> double SecondsOf(FORMAT xFormat)
+{
+    const auto xStart = std::chrono::steady_clock::now();
+    for (int i = 0; i < 2000; ++i)
+    {
+        benchmark::DoNotOptimize(xFormat(i));
+        benchmark::ClobberMemory();
+    }
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - xStart).count();
+}
+
+void BM_PrintfKind_OverSnprintf(benchmark::State& xState)
+{
+    char acBfr[256];
+    const int iKind = static_cast<int>(xState.range(0));
+    const char* const szText = "PlayerName";
+    double fEngine = 0.0, fLibrary = 0.0;
+    for (auto _ : xState)
+    {
+        switch (iKind)
+        {
+        case 0: // integers
+            fEngine += SecondsOf([&](int i) { return Kelto_PrintfToBfr(acBfr, "%d %u %x %5d", 256, true, i, i * 7u, i * 13u, -i); });
+            fLibrary += SecondsOf([&](int i) { return std::snprintf(acBfr, 256, "%d %u %x %5d", i, i * 7u, i * 13u, -i); });
+            break;
+        case 1: // floats
+            fEngine += SecondsOf([&](int i) { return Kelto_PrintfToBfr(acBfr, "%.2f %.3f %f", 256, true, i * 0.37, -i * 1.5, i / 7.0); });
+            fLibrary += SecondsOf([&](int i) { return std::snprintf(acBfr, 256, "%.2f %.3f %f", i * 0.37, -i * 1.5, i / 7.0); });
+            break;
+        case 2: // strings
+            fEngine += SecondsOf([&](int i) { return Kelto_PrintfToBfr(acBfr, "%s: %-12s [%s]", 256, true, szText, szText + (i & 3), "ok"); });
+            fLibrary += SecondsOf([&](int i) { return std::snprintf(acBfr, 256, "%s: %-12s [%s]", szText, szText + (i & 3), "ok"); });
+            break;
+        default: // a log line
+            fEngine += SecondsOf([&](int i) { return FormatEngine(acBfr, sizeof(acBfr), static_cast<unsigned>(i)); });
+            fLibrary += SecondsOf([&](int i) { return FormatLibrary(acBfr, sizeof(acBfr), static_cast<unsigned>(i)); });
+            break;
+        }
+    }
+    xState.counters["ratio"] = fLibrary > 0.0 ? fEngine / fLibrary : 0.0;
+}
+BENCHMARK(BM_PrintfKind_OverSnprintf)->DenseRange(0, 3);
 } // namespace

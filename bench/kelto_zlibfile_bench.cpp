@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "kelto/independent/chunksystem/kelto_chunk_file_stream.h"
 #include "kelto/independent/chunksystem/kelto_zlibdecompressor.h"
 #include "kelto/independent/fileaccess/kelto_fileaccess.h"
 
@@ -103,23 +104,35 @@ u64 ReadThroughDataFilePath(std::vector<u8>& aucPiece)
     return uSum;
 }
 
-u64 RawInflate(std::vector<u8>& aucPiece)
+// Inflates the file's stream in pieces of BENCH_PIECE bytes, handing each
+// piece (pointer, bytes produced) to the visitor until it returns false or the
+// stream ends.
+template <typename VISITOR> void InflateInPieces(std::vector<u8>& aucPiece, VISITOR xVisitor)
 {
     BenchFile& xFile = File();
     z_stream xStream = {};
     inflateInit2(&xStream, 13);
     xStream.next_in = xFile.aucCompressed.data();
     xStream.avail_in = (uInt)xFile.aucCompressed.size();
-    u64 uSum = 0;
     int iResult = Z_OK;
     while (iResult == Z_OK)
     {
         xStream.next_out = aucPiece.data();
         xStream.avail_out = BENCH_PIECE;
         iResult = inflate(&xStream, Z_NO_FLUSH);
-        uSum += aucPiece[0];
+        if (!xVisitor(aucPiece.data(), BENCH_PIECE - xStream.avail_out))
+            break;
     }
     inflateEnd(&xStream);
+}
+
+u64 RawInflate(std::vector<u8>& aucPiece)
+{
+    u64 uSum = 0;
+    InflateInPieces(aucPiece, [&](const u8* pucPiece, u32) {
+        uSum += pucPiece[0];
+        return true;
+    });
     return uSum;
 }
 
@@ -160,8 +173,74 @@ void BM_ZlibFile_RatioToRawInflate(benchmark::State& xState)
     xState.counters["ratio_to_raw_inflate"] = dPath > 0.0 ? dRaw / dPath : 0.0;
 }
 
+// Chunk loading reads a file four bytes at a time (tags, sizes, fields). The
+// first SMALL_READ_BYTES of the plain content, in 4-byte reads, through a chunk
+// stream over the data file, against raw inflate of the same bytes into a
+// buffer handed out in 4-byte copies. "ratio" is chunk stream over reference
+// (above 1: slower).
+const u32 SMALL_READ_BYTES = 8u << 20;
+
+u64 SmallReadsThroughChunkStream()
+{
+    BenchFile& xFile = File();
+    const s32 iHandle = Kelto_FileAccess::Open(xFile.sPath.c_str(), false);
+    u64 uSum = 0;
+    if (Kelto_FileAccess::CheckFileHeader(iHandle, false))
+    {
+        Kelto_Chunk_File_Stream xStream(iHandle);
+        u32 uValue = 0;
+        for (u32 u = 0; u < SMALL_READ_BYTES; u += 4)
+        {
+            xStream.Read(4, &uValue);
+            uSum += uValue;
+        }
+    }
+    Kelto_FileAccess::Close(iHandle, false);
+    return uSum;
+}
+
+u64 SmallReadsFromBufferedInflate(std::vector<u8>& aucPiece)
+{
+    u64 uSum = 0;
+    u32 uRead = 0;
+    // The file's content starts with 8 bytes the data-file path has already
+    // consumed as its magic: skip the same in the reference.
+    u32 uSkip = 8;
+    InflateInPieces(aucPiece, [&](const u8* pucPiece, u32 uProduced) {
+        for (u32 u = uSkip; u + 4 <= uProduced && uRead < SMALL_READ_BYTES; u += 4, uRead += 4)
+        {
+            u32 uValue;
+            std::memcpy(&uValue, pucPiece + u, 4);
+            benchmark::DoNotOptimize(uValue);
+            uSum += uValue;
+        }
+        uSkip = 0;
+        return uRead < SMALL_READ_BYTES;
+    });
+    return uSum;
+}
+
+void BM_ChunkFileStream_4ByteReads_OverBufferedInflate(benchmark::State& xState)
+{
+    std::vector<u8> aucPiece(BENCH_PIECE);
+    File();
+    double dReference = 0.0, dStream = 0.0;
+    for (auto _ : xState)
+    {
+        const auto xStart = std::chrono::steady_clock::now();
+        benchmark::DoNotOptimize(SmallReadsFromBufferedInflate(aucPiece));
+        const auto xMiddle = std::chrono::steady_clock::now();
+        benchmark::DoNotOptimize(SmallReadsThroughChunkStream());
+        const auto xEnd = std::chrono::steady_clock::now();
+        dReference += std::chrono::duration<double>(xMiddle - xStart).count();
+        dStream += std::chrono::duration<double>(xEnd - xMiddle).count();
+    }
+    xState.counters["ratio"] = dReference > 0.0 ? dStream / dReference : 0.0;
+}
+
 } // namespace
 
 BENCHMARK(BM_ZlibFile_RawInflate)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK(BM_ZlibFile_DataFilePath)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK(BM_ZlibFile_RatioToRawInflate)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_ChunkFileStream_4ByteReads_OverBufferedInflate)->Unit(benchmark::kMillisecond)->Iterations(5);

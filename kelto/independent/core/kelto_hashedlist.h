@@ -24,6 +24,9 @@ template <class T> struct Kelto_HashedList_Node
 {
     T* m_pxObject;
     Kelto_HashedList_Node* m_pxNext;
+    // The object's GUID, which may not change while it is listed: a lookup
+    // compares it here instead of reading every object along the chain.
+    u32 m_uGuid;
     bool m_bRemoved;
 };
 
@@ -66,6 +69,9 @@ private:
     u32 m_uNumIterationsInProgress;
     u32 m_uNumEntries;
     bool m_bAllowUnregisteredGuid;
+    // Set when a removal was deferred: only then does the end of the last
+    // walk look through the bins for marked nodes.
+    bool m_bRemovalsDeferred;
 };
 
 // Walks every live object; counts as an iteration for its whole life, so
@@ -115,7 +121,7 @@ private:
 template <class T>
 Kelto_HashedList<T>::Kelto_HashedList(u32 uLog2NumBins, bool bAllowUnregisteredGuid)
     : m_ppxHeadOfList(nullptr), m_uNumBins(0), m_uNumIterationsInProgress(0), m_uNumEntries(0),
-      m_bAllowUnregisteredGuid(bAllowUnregisteredGuid)
+      m_bAllowUnregisteredGuid(bAllowUnregisteredGuid), m_bRemovalsDeferred(false)
 {
     KELTO_ASSERT(uLog2NumBins <= 15, "Unexpected hash size (actual size == 1<<hashSize)");
     // A shift by 32 or more is undefined; such lists get the largest sane size.
@@ -155,6 +161,7 @@ template <class T> bool Kelto_HashedList<T>::AddToList(T* pxObject, bool bCheckF
     Node* pxNode = KELTO_NEW Node;
     pxNode->m_pxObject = pxObject;
     pxNode->m_pxNext = rpxHead;
+    pxNode->m_uGuid = uGuid;
     pxNode->m_bRemoved = false;
     rpxHead = pxNode;
     ++m_uNumEntries;
@@ -184,6 +191,7 @@ template <class T> bool Kelto_HashedList<T>::RemoveFromList(T* pxObject)
     if (m_uNumIterationsInProgress > 0)
     {
         pxNode->m_bRemoved = true;
+        m_bRemovalsDeferred = true;
         return true;
     }
     *ppxLink = pxNode->m_pxNext;
@@ -206,6 +214,7 @@ template <class T> bool Kelto_HashedList<T>::RemoveNode(u32 uBin, Node* pxNode)
     if (m_uNumIterationsInProgress > 0)
     {
         pxNode->m_bRemoved = true;
+        m_bRemovalsDeferred = true;
         return true;
     }
     *ppxLink = pxNode->m_pxNext;
@@ -220,11 +229,9 @@ template <class T> T* Kelto_HashedList<T>::FindEntity(u32 uGuid, bool bSkipMarke
         return nullptr;
     for (Node* pxNode = m_ppxHeadOfList[GetBin(uGuid)]; pxNode; pxNode = pxNode->m_pxNext)
     {
-        if (pxNode->m_bRemoved)
+        if (pxNode->m_uGuid != uGuid || pxNode->m_bRemoved)
             continue;
         T* pxObject = pxNode->m_pxObject;
-        if (pxObject->GetGuid() != uGuid)
-            continue;
         if (bSkipMarkedForDestruction && pxObject->IsMarkedForDestruction())
             continue;
         return pxObject;
@@ -260,6 +267,7 @@ template <class T> void Kelto_HashedList<T>::Clear()
         for (u32 u = 0; u < m_uNumBins; ++u)
             for (Node* pxNode = m_ppxHeadOfList[u]; pxNode; pxNode = pxNode->m_pxNext)
                 pxNode->m_bRemoved = true;
+        m_bRemovalsDeferred = true;
         return;
     }
     FreeAllNodes();
@@ -271,8 +279,9 @@ template <class T> void Kelto_HashedList<T>::FinishIteration()
                  "Kelto_HashedList< T >::FinishIteration - there's no iteration in progress?");
     if (m_uNumIterationsInProgress == 0)
         return;
-    if (--m_uNumIterationsInProgress > 0)
+    if (--m_uNumIterationsInProgress > 0 || !m_bRemovalsDeferred)
         return;
+    m_bRemovalsDeferred = false;
     for (u32 u = 0; u < m_uNumBins; ++u)
     {
         Node** ppxLink = &m_ppxHeadOfList[u];

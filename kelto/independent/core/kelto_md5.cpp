@@ -5,24 +5,21 @@
 namespace
 {
 inline u32 RotateLeft(u32 x, u32 n) { return (x << n) | (x >> (32 - n)); }
-inline u32 F(u32 x, u32 y, u32 z) { return (x & y) | (~x & z); }
-inline u32 G(u32 x, u32 y, u32 z) { return (x & z) | (y & ~z); }
+// The four round functions, in the forms that need the fewest operations
+// (equal to the definitions bit for bit).
+inline u32 F(u32 x, u32 y, u32 z) { return z ^ (x & (y ^ z)); }
+inline u32 G(u32 x, u32 y, u32 z) { return y ^ (z & (x ^ y)); }
 inline u32 H(u32 x, u32 y, u32 z) { return x ^ y ^ z; }
 inline u32 I(u32 x, u32 y, u32 z) { return y ^ (x | ~z); }
 
-// Per-step additive constants: floor(abs(sin(i + 1)) * 2^32).
-const u32 g_auT[64] = {
-    0xd76aa478, 0xe8c7b756, 0x242070db, 0xc1bdceee, 0xf57c0faf, 0x4787c62a, 0xa8304613, 0xfd469501,
-    0x698098d8, 0x8b44f7af, 0xffff5bb1, 0x895cd7be, 0x6b901122, 0xfd987193, 0xa679438e, 0x49b40821,
-    0xf61e2562, 0xc040b340, 0x265e5a51, 0xe9b6c7aa, 0xd62f105d, 0x02441453, 0xd8a1e681, 0xe7d3fbc8,
-    0x21e1cde6, 0xc33707d6, 0xf4d50d87, 0x455a14ed, 0xa9e3e905, 0xfcefa3f8, 0x676f02d9, 0x8d2a4c8a,
-    0xfffa3942, 0x8771f681, 0x6d9d6122, 0xfde5380c, 0xa4beea44, 0x4bdecfa9, 0xf6bb4b60, 0xbebfbc70,
-    0x289b7ec6, 0xeaa127fa, 0xd4ef3085, 0x04881d05, 0xd9d4d039, 0xe6db99e5, 0x1fa27cf8, 0xc4ac5665,
-    0xf4292244, 0x432aff97, 0xab9423a7, 0xfc93a039, 0x655b59c3, 0x8f0ccc92, 0xffeff47d, 0x85845dd1,
-    0x6fa87e4f, 0xfe2ce6e0, 0xa3014314, 0x4e0811a1, 0xf7537e82, 0xbd3af235, 0x2ad7d2bb, 0xeb86d391,
-};
-const u32 g_auShift[4][4] = {{7, 12, 17, 22}, {5, 9, 14, 20}, {4, 11, 16, 23}, {6, 10, 15, 21}};
+template <u32 (*FUNCTION)(u32, u32, u32), u32 SHIFT>
+inline __attribute__((always_inline)) void Step(u32& a, u32 b, u32 c, u32 d, u32 uWord, u32 uConstant)
+{
+    a = b + RotateLeft(a + FUNCTION(b, c, d) + uWord + uConstant, SHIFT);
+}
 
+// Every step written out, so that word indices, constants and rotations are
+// immediates and the four words rotate through registers without moves.
 void Transform(u32 auState[4], const u8* pBlock)
 {
     u32 x[16];
@@ -31,23 +28,71 @@ void Transform(u32 auState[4], const u8* pBlock)
                (static_cast<u32>(pBlock[i * 4 + 2]) << 16) | (static_cast<u32>(pBlock[i * 4 + 3]) << 24);
 
     u32 a = auState[0], b = auState[1], c = auState[2], d = auState[3];
-    for (u32 i = 0; i < 64; ++i)
-    {
-        const u32 uRound = i / 16;
-        u32 f, g;
-        switch (uRound)
-        {
-        case 0: f = F(b, c, d); g = i; break;
-        case 1: f = G(b, c, d); g = (5 * i + 1) % 16; break;
-        case 2: f = H(b, c, d); g = (3 * i + 5) % 16; break;
-        default: f = I(b, c, d); g = (7 * i) % 16; break;
-        }
-        const u32 uNew = b + RotateLeft(a + f + x[g] + g_auT[i], g_auShift[uRound][i % 4]);
-        a = d;
-        d = c;
-        c = b;
-        b = uNew;
-    }
+    Step<F, 7>(a, b, c, d, x[0], 0xd76aa478u);
+    Step<F, 12>(d, a, b, c, x[1], 0xe8c7b756u);
+    Step<F, 17>(c, d, a, b, x[2], 0x242070dbu);
+    Step<F, 22>(b, c, d, a, x[3], 0xc1bdceeeu);
+    Step<F, 7>(a, b, c, d, x[4], 0xf57c0fafu);
+    Step<F, 12>(d, a, b, c, x[5], 0x4787c62au);
+    Step<F, 17>(c, d, a, b, x[6], 0xa8304613u);
+    Step<F, 22>(b, c, d, a, x[7], 0xfd469501u);
+    Step<F, 7>(a, b, c, d, x[8], 0x698098d8u);
+    Step<F, 12>(d, a, b, c, x[9], 0x8b44f7afu);
+    Step<F, 17>(c, d, a, b, x[10], 0xffff5bb1u);
+    Step<F, 22>(b, c, d, a, x[11], 0x895cd7beu);
+    Step<F, 7>(a, b, c, d, x[12], 0x6b901122u);
+    Step<F, 12>(d, a, b, c, x[13], 0xfd987193u);
+    Step<F, 17>(c, d, a, b, x[14], 0xa679438eu);
+    Step<F, 22>(b, c, d, a, x[15], 0x49b40821u);
+    Step<G, 5>(a, b, c, d, x[1], 0xf61e2562u);
+    Step<G, 9>(d, a, b, c, x[6], 0xc040b340u);
+    Step<G, 14>(c, d, a, b, x[11], 0x265e5a51u);
+    Step<G, 20>(b, c, d, a, x[0], 0xe9b6c7aau);
+    Step<G, 5>(a, b, c, d, x[5], 0xd62f105du);
+    Step<G, 9>(d, a, b, c, x[10], 0x02441453u);
+    Step<G, 14>(c, d, a, b, x[15], 0xd8a1e681u);
+    Step<G, 20>(b, c, d, a, x[4], 0xe7d3fbc8u);
+    Step<G, 5>(a, b, c, d, x[9], 0x21e1cde6u);
+    Step<G, 9>(d, a, b, c, x[14], 0xc33707d6u);
+    Step<G, 14>(c, d, a, b, x[3], 0xf4d50d87u);
+    Step<G, 20>(b, c, d, a, x[8], 0x455a14edu);
+    Step<G, 5>(a, b, c, d, x[13], 0xa9e3e905u);
+    Step<G, 9>(d, a, b, c, x[2], 0xfcefa3f8u);
+    Step<G, 14>(c, d, a, b, x[7], 0x676f02d9u);
+    Step<G, 20>(b, c, d, a, x[12], 0x8d2a4c8au);
+    Step<H, 4>(a, b, c, d, x[5], 0xfffa3942u);
+    Step<H, 11>(d, a, b, c, x[8], 0x8771f681u);
+    Step<H, 16>(c, d, a, b, x[11], 0x6d9d6122u);
+    Step<H, 23>(b, c, d, a, x[14], 0xfde5380cu);
+    Step<H, 4>(a, b, c, d, x[1], 0xa4beea44u);
+    Step<H, 11>(d, a, b, c, x[4], 0x4bdecfa9u);
+    Step<H, 16>(c, d, a, b, x[7], 0xf6bb4b60u);
+    Step<H, 23>(b, c, d, a, x[10], 0xbebfbc70u);
+    Step<H, 4>(a, b, c, d, x[13], 0x289b7ec6u);
+    Step<H, 11>(d, a, b, c, x[0], 0xeaa127fau);
+    Step<H, 16>(c, d, a, b, x[3], 0xd4ef3085u);
+    Step<H, 23>(b, c, d, a, x[6], 0x04881d05u);
+    Step<H, 4>(a, b, c, d, x[9], 0xd9d4d039u);
+    Step<H, 11>(d, a, b, c, x[12], 0xe6db99e5u);
+    Step<H, 16>(c, d, a, b, x[15], 0x1fa27cf8u);
+    Step<H, 23>(b, c, d, a, x[2], 0xc4ac5665u);
+    Step<I, 6>(a, b, c, d, x[0], 0xf4292244u);
+    Step<I, 10>(d, a, b, c, x[7], 0x432aff97u);
+    Step<I, 15>(c, d, a, b, x[14], 0xab9423a7u);
+    Step<I, 21>(b, c, d, a, x[5], 0xfc93a039u);
+    Step<I, 6>(a, b, c, d, x[12], 0x655b59c3u);
+    Step<I, 10>(d, a, b, c, x[3], 0x8f0ccc92u);
+    Step<I, 15>(c, d, a, b, x[10], 0xffeff47du);
+    Step<I, 21>(b, c, d, a, x[1], 0x85845dd1u);
+    Step<I, 6>(a, b, c, d, x[8], 0x6fa87e4fu);
+    Step<I, 10>(d, a, b, c, x[15], 0xfe2ce6e0u);
+    Step<I, 15>(c, d, a, b, x[6], 0xa3014314u);
+    Step<I, 21>(b, c, d, a, x[13], 0x4e0811a1u);
+    Step<I, 6>(a, b, c, d, x[4], 0xf7537e82u);
+    Step<I, 10>(d, a, b, c, x[11], 0xbd3af235u);
+    Step<I, 15>(c, d, a, b, x[2], 0x2ad7d2bbu);
+    Step<I, 21>(b, c, d, a, x[9], 0xeb86d391u);
+
     auState[0] += a;
     auState[1] += b;
     auState[2] += c;

@@ -346,14 +346,7 @@ void Kelto_MemoryNodePool::Create(u32 uElementsPerBlock, u32 uElementSize)
     m_uElementSize = uElementSize >= sizeof(u_char*) ? uElementSize : static_cast<u32>(sizeof(u_char*));
     if (__builtin_mul_overflow(m_uElementsPerBlock, m_uElementSize, &m_uArrayBytes))
         m_uArrayBytes = 0; // every acquire then reports running out
-    m_uBoundaryShift = static_cast<u32>(__builtin_ctz(m_uElementSize));
-    m_uBoundaryLowMask = (1u << m_uBoundaryShift) - 1u;
-    const u32 uOdd = m_uElementSize >> m_uBoundaryShift;
-    u32 uInverse = uOdd; // Newton's iteration: each step doubles the correct low bits
-    for (int i = 0; i < 5; ++i)
-        uInverse *= 2u - uOdd * uInverse;
-    m_uBoundaryInverse = uInverse;
-    m_uBoundaryLimit = 0xFFFFFFFFu / uOdd;
+    m_xElementDivider.Init(m_uElementSize);
 }
 
 void Kelto_MemoryNodePool::Destroy()
@@ -585,10 +578,14 @@ inline __attribute__((always_inline)) Kelto_MemoryNode* FindNodeIn(const Kelto_M
     return nullptr;
 }
 
+// rpPreparedRaw: a block of uSize (at least 1) bytes that the caller took from
+// the C runtime and filled before taking the lock, or null. It is set to null
+// once the record owns it; a block left there was refused (the caller frees it).
 inline __attribute__((always_inline)) void* AllocateCore(Kelto_MemoryManager& xManager, std::size_t uSize,
                                                          Kelto_AllocationType eType, std::size_t uAlignment,
                                                          const char* szFile, int iLine, u32 uPlatformFlags,
-                                                         Kelto_MemoryReport& xReport, bool bRuntimeCaller)
+                                                         Kelto_MemoryReport& xReport, bool bRuntimeCaller,
+                                                         void*& rpPreparedRaw)
 {
     const bool bTracked = szFile != nullptr && !t_bReportScope;
     if (!szFile)
@@ -656,7 +653,8 @@ inline __attribute__((always_inline)) void* AllocateCore(Kelto_MemoryManager& xM
         }
     }
 
-    void* pRaw = CRuntimeAlignedAlloc(uActualSize, uAlignment);
+    const bool bPrepared = rpPreparedRaw != nullptr;
+    void* pRaw = bPrepared ? rpPreparedRaw : CRuntimeAlignedAlloc(uActualSize, uAlignment);
     if (__builtin_expect(!pRaw, 0))
     {
         xReport.m_uPending |= Kelto_MemoryReport::OUT_OF_MEMORY;
@@ -669,9 +667,11 @@ inline __attribute__((always_inline)) void* AllocateCore(Kelto_MemoryManager& xM
     if (__builtin_expect(!pxNode, 0))
     {
         xReport.m_uPending |= Kelto_MemoryReport::NO_NODE;
-        std::free(pRaw);
+        if (!bPrepared)
+            std::free(pRaw);
         return nullptr;
     }
+    rpPreparedRaw = nullptr;
     ++xManager.m_uLiveCount;
     xManager.m_uLiveBytes += uActualSize;
     if (bTracked)
@@ -721,7 +721,8 @@ inline __attribute__((always_inline)) void* AllocateCore(Kelto_MemoryManager& xM
     pxNode->m_pxNext = rpxHead;
     rpxHead = pxNode;
 
-    Platform_MemoryFillEvent(pRaw, uActualSize, eType, uAlignment, pReported, uSize);
+    if (!bPrepared)
+        Platform_MemoryFillEvent(pRaw, uActualSize, eType, uAlignment, pReported, uSize);
 
     xManager.m_uBytesSinceStart += uActualSize;
     const u64 uNowBytes = uCurrentBytes + uActualSize;
@@ -735,9 +736,34 @@ inline __attribute__((always_inline)) void* AllocateCore(Kelto_MemoryManager& xM
     return pReported;
 }
 
+// A block whose record is gone, still to be filled and given back to the C
+// runtime. That needs none of the manager's records, so the entry points do it
+// after leaving the lock: the address cannot be handed out again before the
+// free, and a second release of it finds no record.
+struct ReleasedBlock
+{
+    void* m_pRaw = nullptr;
+    std::size_t m_uActualSize = 0;
+    Kelto_AllocationType m_eReleaseType = KELTO_RELEASE_DELETE;
+};
+
+inline __attribute__((always_inline)) void FinishRelease(const ReleasedBlock& xBlock)
+{
+    if (!xBlock.m_pRaw)
+        return;
+    Platform_MemoryFillEvent(xBlock.m_pRaw, xBlock.m_uActualSize, xBlock.m_eReleaseType, 0, nullptr, 0);
+    // The compiler knows that free ends the block's life and would drop
+    // the fill as dead stores; the pattern is there for whoever still
+    // reads the block through a stale pointer, so it must be written.
+    __asm__ __volatile__("" : : "r"(xBlock.m_pRaw) : "memory");
+    std::free(xBlock.m_pRaw);
+    Platform_MemoryReleasedHook();
+}
+
 inline __attribute__((always_inline)) void DeallocateCore(Kelto_MemoryManager& xManager, void* p,
                                                           Kelto_AllocationType eReleaseType, const char* szFile,
-                                                          int iLine, Kelto_MemoryReport& xReport)
+                                                          int iLine, Kelto_MemoryReport& xReport,
+                                                          ReleasedBlock& rxReleased)
 {
     if (!p)
         return;
@@ -823,13 +849,9 @@ inline __attribute__((always_inline)) void DeallocateCore(Kelto_MemoryManager& x
 
     if (eReleaseType != KELTO_RELEASE_EXTERNAL)
     {
-        Platform_MemoryFillEvent(pRaw, uActualSize, eReleaseType, 0, nullptr, 0);
-        // The compiler knows that free ends the block's life and would drop
-        // the fill as dead stores; the pattern is there for whoever still
-        // reads the block through a stale pointer, so it must be written.
-        __asm__ __volatile__("" : : "r"(pRaw) : "memory");
-        std::free(pRaw);
-        Platform_MemoryReleasedHook();
+        rxReleased.m_pRaw = pRaw;
+        rxReleased.m_uActualSize = uActualSize;
+        rxReleased.m_eReleaseType = eReleaseType;
     }
 }
 } // namespace
@@ -843,13 +865,17 @@ void* Kelto_MemoryManager::AllocateLocked(std::size_t uSize, Kelto_AllocationTyp
                                           const char* szFile, int iLine, u32 uPlatformFlags,
                                           Kelto_MemoryReport& xReport, bool bRuntimeCaller)
 {
-    return AllocateCore(*this, uSize, eType, uAlignment, szFile, iLine, uPlatformFlags, xReport, bRuntimeCaller);
+    void* pNoPreparedRaw = nullptr;
+    return AllocateCore(*this, uSize, eType, uAlignment, szFile, iLine, uPlatformFlags, xReport, bRuntimeCaller,
+                        pNoPreparedRaw);
 }
 
 void Kelto_MemoryManager::DeallocateLocked(void* p, Kelto_AllocationType eReleaseType, const char* szFile,
                                            int iLine, Kelto_MemoryReport& xReport)
 {
-    DeallocateCore(*this, p, eReleaseType, szFile, iLine, xReport);
+    ReleasedBlock xReleased;
+    DeallocateCore(*this, p, eReleaseType, szFile, iLine, xReport, xReleased);
+    FinishRelease(xReleased);
 }
 
 void* Kelto_MemoryManager::Allocate(std::size_t uSize, Kelto_AllocationType eType, std::size_t uAlignment,
@@ -1107,17 +1133,33 @@ inline __attribute__((always_inline)) void* GlobalAllocateInline(std::size_t uSi
     Kelto_MemoryManager* pxManager = GetOrCreateManager();
     if (__builtin_expect(!pxManager, 0))
         return FallbackAllocate(uSize, uAlignment);
+    // The lock is held only over the manager's records: the common kinds take
+    // and fill their block before it. Under a ceiling the block is taken under
+    // the lock, after the check, as is every block the C runtime refused here
+    // (so that the ceiling and out-of-memory reports come as they always do).
+    void* pPreparedRaw = nullptr;
+    if ((eType == KELTO_ALLOC_NEW || eType == KELTO_ALLOC_NEW_ARRAY || eType == KELTO_ALLOC_ALLOCATE) &&
+        uAlignment == 0 && s_uMaxMemToAllocate.load(std::memory_order_relaxed) == 0)
+    {
+        const std::size_t uRawSize = uSize ? uSize : 1;
+        pPreparedRaw = CRuntimeAlignedAlloc(uRawSize, 0);
+        if (__builtin_expect(pPreparedRaw != nullptr, 1))
+            Platform_MemoryFillEvent(pPreparedRaw, uRawSize, eType, 0, pPreparedRaw, uRawSize);
+    }
     Kelto_MemoryReport xReport;
     Platform_MemoryLock();
     if (__builtin_expect(pxManager != s_pxMemoryManager.load(std::memory_order_relaxed) || !pxManager->m_bEnabled,
                          0))
     {
         Platform_MemoryUnlock();
+        std::free(pPreparedRaw);
         return FallbackAllocate(uSize, uAlignment);
     }
     void* p = AllocateCore(*pxManager, uSize, eType, uAlignment, szFile, iLine, uPlatformFlags, xReport,
-                           bRuntimeCaller);
+                           bRuntimeCaller, pPreparedRaw);
     Platform_MemoryUnlock();
+    if (__builtin_expect(pPreparedRaw != nullptr, 0))
+        std::free(pPreparedRaw);
     if (__builtin_expect(xReport.m_uPending != 0, 0))
         EmitReport(xReport);
     return p;
@@ -1145,8 +1187,10 @@ inline __attribute__((always_inline)) void GlobalDeallocateInline(void* p, Kelto
         std::free(p);
         return;
     }
-    DeallocateCore(*pxManager, p, eReleaseType, szFile, iLine, xReport);
+    ReleasedBlock xReleased;
+    DeallocateCore(*pxManager, p, eReleaseType, szFile, iLine, xReport, xReleased);
     Platform_MemoryUnlock();
+    FinishRelease(xReleased);
     if (__builtin_expect(xReport.m_uPending != 0, 0))
         EmitReport(xReport);
 }

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "kelto/independent/core/kelto_exactdivider.h"
 #include "kelto/independent/core/kelto_memorymanager.h"
 #include "kelto/independent/core/kelto_timers.h"
 
@@ -166,15 +167,7 @@ public:
     u32 GetNumBlocks() const { return m_uNumBlocks; }
 
 private:
-    // Divisibility by the element size without a division: the size is
-    // 2^k times an odd d; an offset is a multiple when its low k bits are
-    // clear and (offset >> k) times the inverse of d (mod 2^32) is at most
-    // (2^32 - 1) / d.
-    bool IsOnElementBoundary(u32 uOffset) const
-    {
-        return (uOffset & m_uBoundaryLowMask) == 0 &&
-               (uOffset >> m_uBoundaryShift) * m_uBoundaryInverse <= m_uBoundaryLimit;
-    }
+    bool IsOnElementBoundary(u32 uOffset) const { return m_xElementDivider.IsMultiple(uOffset); }
     struct Block
     {
         u8* m_pcElements;
@@ -197,10 +190,7 @@ private:
     u32 m_uElementsPerBlock = 0;
     u32 m_uElementSize = 0;
     u32 m_uArrayBytes = 0; // elements per block times element size, checked at Create
-    u32 m_uBoundaryLowMask = 0;
-    u32 m_uBoundaryShift = 0;
-    u32 m_uBoundaryInverse = 1;
-    u32 m_uBoundaryLimit = 0xFFFFFFFFu;
+    Kelto_ExactDivider m_xElementDivider;
 };
 
 void* Kelto_RawAlloc(std::size_t uBytes);
@@ -308,10 +298,20 @@ public:
     u8 m_auCheckpointParity[KELTO_MM_STATE_NUM_TYPES];
     bool m_bEnabled;
 
+    // Blocks are 16-byte aligned, but the C runtime spaces small ones 32 or
+    // more bytes apart, so the low bits of the block number alone would leave
+    // most buckets empty. They still choose the bucket, so that blocks made
+    // one after another land in neighbouring buckets (a batch of allocations
+    // touches few lines of the bucket array); each 512 KiB window of the
+    // address space shifts them by a mixed offset of its own, which spreads
+    // blocks of any spacing over every bucket. The reports walk the buckets in
+    // order, so their rows come in this order too.
     static u32 BucketOf(const void* pReportedAddress)
     {
-        return static_cast<u32>((reinterpret_cast<std::uintptr_t>(pReportedAddress) >> 4) &
-                                (KELTO_MEMORYMANAGER_NUM_BUCKETS - 1));
+        static_assert(KELTO_MEMORYMANAGER_NUM_BUCKETS == 1u << 15, "15 bits of bucket index");
+        const u64 uBlock = static_cast<u64>(reinterpret_cast<std::uintptr_t>(pReportedAddress)) >> 4;
+        const u64 uWindowOffset = ((uBlock >> 15) * 0x9E3779B97F4A7C15ull) >> (64 - 15);
+        return static_cast<u32>((uBlock + uWindowOffset) & (KELTO_MEMORYMANAGER_NUM_BUCKETS - 1));
     }
 };
 

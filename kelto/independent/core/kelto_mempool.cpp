@@ -50,6 +50,7 @@ Kelto_FixedMemPool::Kelto_FixedMemPool(u32 uElementSize, u32 uNumElements, void*
       m_uNumAllocated(0),
       m_pbAllocatedElement(nullptr)
 {
+    m_xElementDivider.Init(uElementSize);
     KELTO_ASSERT(uElementSize > 0, "Invalid element size.");
     KELTO_ASSERT(uNumElements > 0, "Invalid element count.");
     KELTO_ASSERT(uElementSize >= sizeof(u_char*), "Elements are too small.");
@@ -96,7 +97,7 @@ void* Kelto_FixedMemPool::Allocate()
     if (!pucElement)
         return nullptr;
     if (m_pbAllocatedElement)
-        m_pbAllocatedElement[(pucElement - m_pucPool) / m_uElementSize] = true;
+        m_pbAllocatedElement[m_xElementDivider.DivideMultiple(static_cast<u32>(pucElement - m_pucPool))] = true;
     ++m_uNumAllocated;
     m_pucFreeListHead = ReadLink(pucElement);
     return pucElement;
@@ -111,9 +112,10 @@ void Kelto_FixedMemPool::Deallocate(void* pMem)
     KELTO_ASSERT(uStart <= uMem, "Pointer is off the front of the Mempool");
     KELTO_ASSERT(uMem < uEnd, "Pointer is off the end of the Mempool");
     // A pointer outside the storage or between elements must never reach the free list.
-    if (!m_pucPool || uMem < uStart || uMem >= uEnd || (uMem - uStart) % m_uElementSize != 0)
+    // The storage is below 2 GiB (checked when it is made): offsets fit 32 bits.
+    if (!m_pucPool || uMem < uStart || uMem >= uEnd || !m_xElementDivider.IsMultiple(static_cast<u32>(uMem - uStart)))
         return;
-    const u32 uElementIndex = static_cast<u32>((uMem - uStart) / m_uElementSize);
+    const u32 uElementIndex = m_xElementDivider.DivideMultiple(static_cast<u32>(uMem - uStart));
     if (m_pbAllocatedElement)
     {
         KELTO_ASSERT(m_pbAllocatedElement[uElementIndex], "Deallocate called on element not allocated");
@@ -131,11 +133,15 @@ void Kelto_FixedMemPool::Deallocate(void* pMem)
 
 Kelto_MemPool::Kelto_MemPool(u32 uElementsPerBlock, u32 uElementSize, const char* szFile, int iLine)
     : m_pxHeadOfPoolList(nullptr),
+      m_apxByAddress(nullptr),
+      m_uNumBlocks(0),
+      m_uByAddressCapacity(0),
       m_uElementsPerBlock(uElementsPerBlock),
       m_uElementSize(uElementSize),
       m_szFile(szFile),
       m_iLine(iLine)
 {
+    m_xElementDivider.Init(uElementSize);
     KELTO_ASSERT(uElementSize >= sizeof(u_char*), "Elements are too small.");
     KELTO_ASSERT(szFile, "debug info for mempool missing - add __FILE__ and __LINE__ to constructor params");
     if (!m_szFile)
@@ -152,6 +158,62 @@ Kelto_MemPool::~Kelto_MemPool()
         m_pxHeadOfPoolList = pxBlock->m_pxNext;
         ReleaseBlock(pxBlock);
     }
+    ReleaseAddressOrder();
+}
+
+u32 Kelto_MemPool::UpperBound(std::uintptr_t uAddress) const
+{
+    u32 uLow = 0;
+    u32 uHigh = m_uNumBlocks;
+    while (uLow < uHigh)
+    {
+        const u32 uMiddle = uLow + (uHigh - uLow) / 2;
+        if (reinterpret_cast<std::uintptr_t>(m_apxByAddress[uMiddle]->m_pucStorage) <= uAddress)
+            uLow = uMiddle + 1;
+        else
+            uHigh = uMiddle;
+    }
+    return uLow;
+}
+
+bool Kelto_MemPool::AddToAddressOrder(Kelto_MemPoolBlock* pxBlock)
+{
+    if (m_uNumBlocks == m_uByAddressCapacity)
+    {
+        const u32 uCapacity = m_uByAddressCapacity ? m_uByAddressCapacity * 2 : 8;
+        Kelto_MemPoolBlock** apxBlocks = new (m_szFile, m_iLine, 0u) Kelto_MemPoolBlock*[uCapacity];
+        if (!apxBlocks)
+            return false;
+        for (u32 i = 0; i < m_uNumBlocks; ++i)
+            apxBlocks[i] = m_apxByAddress[i];
+        delete[] m_apxByAddress;
+        m_apxByAddress = apxBlocks;
+        m_uByAddressCapacity = uCapacity;
+    }
+    const u32 uIndex = UpperBound(reinterpret_cast<std::uintptr_t>(pxBlock->m_pucStorage));
+    for (u32 i = m_uNumBlocks; i > uIndex; --i)
+        m_apxByAddress[i] = m_apxByAddress[i - 1];
+    m_apxByAddress[uIndex] = pxBlock;
+    ++m_uNumBlocks;
+    return true;
+}
+
+void Kelto_MemPool::RemoveFromAddressOrder(u32 uIndex)
+{
+    for (u32 i = uIndex + 1; i < m_uNumBlocks; ++i)
+        m_apxByAddress[i - 1] = m_apxByAddress[i];
+    if (--m_uNumBlocks == 0)
+        ReleaseAddressOrder();
+}
+
+void Kelto_MemPool::ReleaseAddressOrder()
+{
+    // An empty pool holds nothing, as before it had an address order: pools
+    // that are never destroyed leave no block behind at exit.
+    delete[] m_apxByAddress;
+    m_apxByAddress = nullptr;
+    m_uByAddressCapacity = 0;
+    m_uNumBlocks = 0;
 }
 
 void Kelto_MemPool::ReleaseBlock(Kelto_MemPoolBlock* pxBlock)
@@ -162,10 +224,7 @@ void Kelto_MemPool::ReleaseBlock(Kelto_MemPoolBlock* pxBlock)
 
 u32 Kelto_MemPool::GetNumBlocks() const
 {
-    u32 uCount = 0;
-    for (const Kelto_MemPoolBlock* pxBlock = m_pxHeadOfPoolList; pxBlock; pxBlock = pxBlock->m_pxNext)
-        ++uCount;
-    return uCount;
+    return m_uNumBlocks;
 }
 
 void* Kelto_MemPool::Allocate()
@@ -185,13 +244,15 @@ void* Kelto_MemPool::Allocate()
         }
         pxBlock = new (m_szFile, m_iLine, 0u) Kelto_MemPoolBlock;
         u_char* pucStorage = pxBlock ? new (m_szFile, m_iLine, 0u) u_char[uBytes] : nullptr;
-        if (!pxBlock || !pucStorage)
+        if (pxBlock)
+            pxBlock->m_pucStorage = pucStorage;
+        if (!pxBlock || !pucStorage || !AddToAddressOrder(pxBlock))
         {
             KELTO_ASSERT(false, "Out of memory!");
+            delete[] pucStorage;
             delete pxBlock;
             return nullptr;
         }
-        pxBlock->m_pucStorage = pucStorage;
         pxBlock->m_pucFreeListHead = LinkElements(pucStorage, m_uElementSize, m_uElementsPerBlock);
         pxBlock->m_uNumAllocatedBlocks = 0;
         pxBlock->m_pxNext = m_pxHeadOfPoolList;
@@ -209,29 +270,40 @@ void Kelto_MemPool::Deallocate(void* pMem)
     Kelto_MutexLock xLock(m_xMutex);
     const std::uintptr_t uMem = reinterpret_cast<std::uintptr_t>(pMem);
     const std::uintptr_t uBlockBytes = static_cast<std::uintptr_t>(m_uElementsPerBlock) * m_uElementSize;
-    Kelto_MemPoolBlock** ppxLink = &m_pxHeadOfPoolList;
-    for (Kelto_MemPoolBlock* pxBlock = m_pxHeadOfPoolList; pxBlock; ppxLink = &pxBlock->m_pxNext, pxBlock = pxBlock->m_pxNext)
+    // The newest block serves the allocations, so most releases land there;
+    // any other block is found by a binary search of the address order.
+    Kelto_MemPoolBlock* pxBlock = m_pxHeadOfPoolList;
+    std::uintptr_t uStart = pxBlock ? reinterpret_cast<std::uintptr_t>(pxBlock->m_pucStorage) : 0;
+    if (!pxBlock || uMem - uStart >= uBlockBytes)
     {
-        const std::uintptr_t uStart = reinterpret_cast<std::uintptr_t>(pxBlock->m_pucStorage);
-        if (uMem < uStart || uMem >= uStart + uBlockBytes)
-            continue;
-        const std::uintptr_t uOffset = uMem - uStart;
-        KELTO_ASSERT((uOffset / m_uElementSize) * m_uElementSize == uOffset, "Pointer not on element boundary!");
-        // Linking a pointer between elements would corrupt two elements later.
-        if ((uOffset / m_uElementSize) * m_uElementSize != uOffset)
-            return;
-        u_char* pucMem = static_cast<u_char*>(pMem);
-        WriteLink(pucMem, pxBlock->m_pucFreeListHead);
-        pxBlock->m_pucFreeListHead = pucMem;
-        --pxBlock->m_uNumAllocatedBlocks;
-        if (pxBlock->m_uNumAllocatedBlocks == 0)
+        const u32 uIndex = UpperBound(uMem);
+        pxBlock = uIndex ? m_apxByAddress[uIndex - 1] : nullptr;
+        uStart = pxBlock ? reinterpret_cast<std::uintptr_t>(pxBlock->m_pucStorage) : 0;
+        if (!pxBlock || uMem - uStart >= uBlockBytes)
         {
-            *ppxLink = pxBlock->m_pxNext;
-            ReleaseBlock(pxBlock);
+            KELTO_ASSERT(false, "Element not found in memory pool!");
+            return;
         }
-        return;
     }
-    KELTO_ASSERT(false, "Element not found in memory pool!");
+    // A block's storage is below 2 GiB (checked when it is made): the offset fits 32 bits.
+    const bool bOnBoundary = m_xElementDivider.IsMultiple(static_cast<u32>(uMem - uStart));
+    KELTO_ASSERT(bOnBoundary, "Pointer not on element boundary!");
+    // Linking a pointer between elements would corrupt two elements later.
+    if (!bOnBoundary)
+        return;
+    u_char* pucMem = static_cast<u_char*>(pMem);
+    WriteLink(pucMem, pxBlock->m_pucFreeListHead);
+    pxBlock->m_pucFreeListHead = pucMem;
+    --pxBlock->m_uNumAllocatedBlocks;
+    if (pxBlock->m_uNumAllocatedBlocks == 0)
+    {
+        Kelto_MemPoolBlock** ppxLink = &m_pxHeadOfPoolList;
+        while (*ppxLink != pxBlock)
+            ppxLink = &(*ppxLink)->m_pxNext;
+        *ppxLink = pxBlock->m_pxNext;
+        RemoveFromAddressOrder(UpperBound(uStart) - 1);
+        ReleaseBlock(pxBlock);
+    }
 }
 
 void Kelto_MemPool::Reset()
@@ -249,4 +321,5 @@ void Kelto_MemPool::Reset()
         m_pxHeadOfPoolList = pxBlock->m_pxNext;
         ReleaseBlock(pxBlock);
     }
+    ReleaseAddressOrder();
 }

@@ -5,6 +5,7 @@
 // from the tracked allocator as a whole, so handing out and returning an
 // element never reaches the allocator.
 
+#include "kelto/independent/core/kelto_exactdivider.h"
 #include "kelto/independent/core/kelto_handle.h"
 #include "kelto/independent/core/kelto_memorymanager.h"
 #include "kelto/independent/core/kelto_multithread.h"
@@ -35,6 +36,7 @@ private:
     u32 m_uNumElements;
     u32 m_uNumAllocated;
     bool* m_pbAllocatedElement;
+    Kelto_ExactDivider m_xElementDivider; // element offset to index, checked on release
 };
 
 struct Kelto_MemPoolBlock
@@ -66,8 +68,20 @@ public:
 
 private:
     void ReleaseBlock(Kelto_MemPoolBlock* pxBlock);
+    // Index of the first block, in address order, whose storage starts above
+    // the address.
+    u32 UpperBound(std::uintptr_t uAddress) const;
+    bool AddToAddressOrder(Kelto_MemPoolBlock* pxBlock);
+    void RemoveFromAddressOrder(u32 uIndex);
+    void ReleaseAddressOrder();
 
     Kelto_MemPoolBlock* m_pxHeadOfPoolList;
+    // Every block again, ordered by storage address: a released element finds
+    // its block by a binary search rather than a walk of the list.
+    Kelto_MemPoolBlock** m_apxByAddress;
+    u32 m_uNumBlocks;
+    u32 m_uByAddressCapacity;
+    Kelto_ExactDivider m_xElementDivider;
     u32 m_uElementsPerBlock;
     u32 m_uElementSize;
     const char* m_szFile;

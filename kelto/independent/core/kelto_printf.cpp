@@ -1,5 +1,8 @@
 #include "kelto/independent/core/kelto_printf.h"
 
+#include <charconv>
+#include <cfenv>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <type_traits>
@@ -373,11 +376,45 @@ u32 ConvertNumeric(Kelto_PrintfOutput<CHAR_TYPE>& xOut, const Kelto_PrintfSpecIn
         iCount = std::snprintf(szTempBuffer, sizeof(szTempBuffer), szNarrowFmtSpec, va_arg(xWalk.xArgs, void*));
         break;
     default:
+    {
         // e E f g G: always a double ("L" does not change what the caller passes here).
+        const double dValue = va_arg(xWalk.xArgs, double);
+        // Plain fixed notation of a finite value is exact and correctly
+        // rounded (to nearest) by the standard conversion, as by the C
+        // library's, without building and parsing a format; padding to the
+        // width is ours. The C library follows another rounding mode where
+        // one is set, so only the default mode takes this path.
+        if (cConversion == 'f' && !xSpecInfo.bPlus && !xSpecInfo.bBlank && !xSpecInfo.bHash && !xSpecInfo.bZero &&
+            std::isfinite(dValue) && std::fabs(dValue) < 1e15 && std::fegetround() == FE_TONEAREST)
+        {
+            char szDigits[64];
+            const std::to_chars_result xResult = std::to_chars(
+                szDigits, szDigits + sizeof(szDigits), dValue, std::chars_format::fixed, iPrecision < 0 ? 6 : iPrecision);
+            if (xResult.ec == std::errc())
+            {
+                const int iDigits = static_cast<int>(xResult.ptr - szDigits);
+                const int iPadding = iWidth > iDigits ? iWidth - iDigits : 0;
+                if (iDigits + iPadding < static_cast<int>(sizeof(szTempBuffer)))
+                {
+                    char* pcTemp = szTempBuffer;
+                    if (!bMinus)
+                        for (int i = 0; i < iPadding; ++i)
+                            *pcTemp++ = ' ';
+                    std::memcpy(pcTemp, szDigits, static_cast<size_t>(iDigits));
+                    pcTemp += iDigits;
+                    if (bMinus)
+                        for (int i = 0; i < iPadding; ++i)
+                            *pcTemp++ = ' ';
+                    iCount = iDigits + iPadding;
+                    break;
+                }
+            }
+        }
         *pc++ = cConversion;
         *pc = 0;
-        iCount = std::snprintf(szTempBuffer, sizeof(szTempBuffer), szNarrowFmtSpec, va_arg(xWalk.xArgs, double));
+        iCount = std::snprintf(szTempBuffer, sizeof(szTempBuffer), szNarrowFmtSpec, dValue);
         break;
+    }
     }
 
     if (iCount <= 0)
@@ -434,8 +471,11 @@ void ConvertText(Kelto_PrintfOutput<CHAR_TYPE>& xOut, const Kelto_PrintfSpecInfo
     if (bSingleChar && uLimit > 1)
         uLimit = 1;
     u32 uSourceLen = 0;
-    while (uSourceLen < uLimit && pxSource[uSourceLen])
-        ++uSourceLen;
+    if constexpr (std::is_same<SOURCE_TYPE, char>::value)
+        uSourceLen = static_cast<u32>(strnlen(pxSource, uLimit));
+    else
+        while (uSourceLen < uLimit && pxSource[uSourceLen])
+            ++uSourceLen;
     WriteTextConversion(xOut, xSpecInfo, iWidth, pxSource, uSourceLen);
 }
 
@@ -444,6 +484,18 @@ void CopyDirective(Kelto_PrintfOutput<CHAR_TYPE>& xOut, const CHAR_TYPE* pxSpec,
 {
     for (u32 i = 0; i < uNumChars && xOut.uNumCharsLeft; ++i)
         xOut.Put(pxSpec[i]);
+}
+
+inline bool HasPercent(const char* pxFormat)
+{
+    return std::strchr(pxFormat, '%') != nullptr;
+}
+
+inline bool HasPercent(const Kelto_UnicodeChar* pxFormat)
+{
+    while (*pxFormat && *pxFormat != '%')
+        ++pxFormat;
+    return *pxFormat != 0;
 }
 
 template <typename CHAR_TYPE>
@@ -457,7 +509,9 @@ int InternalPrintfToBfr(CHAR_TYPE* pxBfr, const CHAR_TYPE* pxFormat, u32 uSize, 
         KELTO_ASSERT(pxBfr && pxFormat, "Null pointer passed to InternalPrintfToBfr");
         return 0;
     }
-    KELTO_ASSERT(bSuppressNumArgsCheck || Kelto_StringUtil::CountInstancesOfCharacter(pxFormat, GET_CHAR(CHAR_TYPE, '%')),
+    // A format without any directive: the scan stops at the first '%', so
+    // an ordinary format costs a few characters, not a walk of all of it.
+    KELTO_ASSERT(bSuppressNumArgsCheck || HasPercent(pxFormat),
                  "Kelto_PrintfToBfr() called with format string that accepts no arguments. Use "
                  "Kelto_StringUtil::Copy() instead.");
     if (!uSize)

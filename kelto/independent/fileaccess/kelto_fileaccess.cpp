@@ -2,6 +2,7 @@
 
 #include "kelto/independent/core/kelto_timers.h"
 
+#include <atomic>
 #include <cstring>
 #include <mutex>
 
@@ -104,14 +105,16 @@ struct FileHandleTable
 {
     s32 aiFree[KELTO_FILEACCESS_MAX_FILES];
     u32 uFreeCount;
-    bool abOpen[KELTO_FILEACCESS_MAX_FILES];
+    // Changed under the mutex, read without it: every read and seek checks its
+    // handle, and the check must not cost a lock.
+    std::atomic<bool> abOpen[KELTO_FILEACCESS_MAX_FILES];
 
     void Reset()
     {
         for (u32 u = 0; u < KELTO_FILEACCESS_MAX_FILES; ++u)
         {
             aiFree[u] = (s32)(KELTO_FILEACCESS_MAX_FILES - 1 - u);
-            abOpen[u] = false;
+            abOpen[u].store(false, std::memory_order_release);
         }
         uFreeCount = KELTO_FILEACCESS_MAX_FILES;
     }
@@ -120,24 +123,25 @@ struct FileHandleTable
         if (uFreeCount == 0)
             return KELTO_INVALID_HANDLE;
         const s32 iHandle = aiFree[--uFreeCount];
-        abOpen[iHandle] = true;
+        abOpen[iHandle].store(true, std::memory_order_release);
         return iHandle;
     }
     bool IsOpen(s32 iHandle) const
     {
-        return iHandle >= 0 && iHandle < (s32)KELTO_FILEACCESS_MAX_FILES && abOpen[iHandle];
+        return iHandle >= 0 && iHandle < (s32)KELTO_FILEACCESS_MAX_FILES &&
+               abOpen[iHandle].load(std::memory_order_acquire);
     }
     // Only an open handle goes back, so a second close cannot hand one handle out twice.
     void Free(s32 iHandle)
     {
         if (!IsOpen(iHandle))
             return;
-        abOpen[iHandle] = false;
+        abOpen[iHandle].store(false, std::memory_order_release);
         aiFree[uFreeCount++] = iHandle;
     }
 };
 
-bool s_bInitialised = false;
+std::atomic<bool> s_bInitialised{false};
 FileHandleTable s_xHandles;
 std::recursive_mutex s_xMutex;
 u32 s_auPosition[KELTO_FILEACCESS_MAX_FILES];
@@ -179,7 +183,6 @@ void Kelto_FileAccess::Shutdown()
 
 bool Kelto_FileAccess::CheckHandle(s32 iFileHandle, bool bFailureHandledExternally)
 {
-    std::lock_guard<std::recursive_mutex> xLock(s_xMutex);
     const bool bValid = s_bInitialised && s_xHandles.IsOpen(iFileHandle);
     KELTO_ASSERT(bFailureHandledExternally || bValid, "Invalid file handle.");
     return bValid;

@@ -1,8 +1,10 @@
 #include "kelto/pc/core/kelto_platform_memorymanagement.h"
 #include "kelto/pc-cli/core/kelto_windows.h"
 
-#include <sched.h>
+#include <linux/futex.h>
+#include <sys/syscall.h>
 #include <time.h>
+#include <unistd.h>
 
 #include <atomic>
 
@@ -13,31 +15,72 @@
 #include "kelto/independent/core/kelto_printf.h"
 #include "kelto/independent/debugging/kelto_assert.h"
 
-std::atomic<const void*> g_pKeltoMemoryLockOwner{nullptr};
-u32 g_uKeltoMemoryLockDepth = 0;
-constinit thread_local char g_cKeltoMemoryLockTag = 0;
+alignas(64) std::atomic<u32> g_uKeltoMemoryLockWord{0};
+constinit thread_local u32 t_uKeltoMemoryLockId = 0;
+constinit thread_local u32 t_uKeltoMemoryLockDepth = 0;
 
-void Platform_MemoryLockSlow(const void* pSelf)
+static_assert(sizeof(std::atomic<u32>) == sizeof(u32) && std::atomic<u32>::is_always_lock_free,
+              "the lock word is waited on by the kernel as a plain 32-bit word");
+
+std::atomic<u32> g_uKeltoMemoryLockSleepers{0};
+
+namespace
 {
-    // Waits are short (one allocation) except while a report walks the
-    // records; back off from spinning to yielding to sleeping.
+std::atomic<u32> s_uNextLockId{0};
+// Set while a woken thread has not run yet: further releases need not wake
+// another (each wake-up call costs the releasing thread a system call).
+std::atomic<bool> s_bWakePending{false};
+} // namespace
+
+u32 Platform_MemoryLockAssignId()
+{
+    // Numbers are never reused; 0 (free) is skipped should they ever wrap.
+    u32 uId;
+    do
+        uId = s_uNextLockId.fetch_add(1, std::memory_order_relaxed) + 1;
+    while (uId == 0);
+    t_uKeltoMemoryLockId = uId;
+    return uId;
+}
+
+void Platform_MemoryLockSlow(u32 uId)
+{
     for (u32 uAttempt = 0;; ++uAttempt)
     {
-        const void* pExpected = nullptr;
-        if (g_pKeltoMemoryLockOwner.load(std::memory_order_relaxed) == nullptr &&
-            g_pKeltoMemoryLockOwner.compare_exchange_weak(pExpected, pSelf, std::memory_order_acquire,
-                                                          std::memory_order_relaxed))
-            return;
-        if (uAttempt < 64)
-            __builtin_ia32_pause();
-        else if (uAttempt < 1024)
-            sched_yield();
-        else
+        u32 uWord = g_uKeltoMemoryLockWord.load(std::memory_order_relaxed);
+        if (uWord == 0)
         {
-            const timespec xPause = {0, 50000};
-            nanosleep(&xPause, nullptr);
+            if (g_uKeltoMemoryLockWord.compare_exchange_weak(uWord, uId, std::memory_order_acquire,
+                                                             std::memory_order_relaxed))
+                return;
+            continue;
         }
+        // Most holds last one allocation's bookkeeping: a short spin usually
+        // catches the release without a sleep.
+        if (uAttempt < 64)
+        {
+            __builtin_ia32_pause();
+            continue;
+        }
+        // Sleep while the word still holds this holder's number. The release
+        // wakes a sleeper; should its unfenced check miss this one, the
+        // sleep ends by itself.
+        static const timespec s_xLongestSleep = {0, 50000};
+        g_uKeltoMemoryLockSleepers.fetch_add(1, std::memory_order_seq_cst);
+        syscall(SYS_futex, reinterpret_cast<u32*>(&g_uKeltoMemoryLockWord), FUTEX_WAIT_PRIVATE, uWord,
+                &s_xLongestSleep, nullptr, 0);
+        g_uKeltoMemoryLockSleepers.fetch_sub(1, std::memory_order_relaxed);
+        s_bWakePending.store(false, std::memory_order_relaxed);
     }
+}
+
+void Platform_MemoryWakeOne()
+{
+    if (s_bWakePending.exchange(true, std::memory_order_relaxed))
+        return;
+    if (syscall(SYS_futex, reinterpret_cast<u32*>(&g_uKeltoMemoryLockWord), FUTEX_WAKE_PRIVATE, 1, nullptr, nullptr,
+                0) <= 0)
+        s_bWakePending.store(false, std::memory_order_relaxed);
 }
 
 void Platform_MemoryInitialiseLock()

@@ -15,48 +15,66 @@
 #include "kelto/independent/core/kelto_types.h"
 
 // The lock sits on every allocation and release of the process, so it is a
-// small owner-tagged lock rather than a recursive pthread mutex, inline here:
-// taking it costs one atomic exchange (a plain store while the process has a
-// single thread) and leaving it a plain release store. It is constant-
-// initialised, so it works for the very first allocation of the process,
-// before any static constructor has run, and stays usable for threads that
-// outlive static destruction. Re-entrant for its owner: the manager's reports
-// and hooks may allocate while it is held.
-extern std::atomic<const void*> g_pKeltoMemoryLockOwner;
-extern u32 g_uKeltoMemoryLockDepth; // touched only by the owner
-extern constinit thread_local char g_cKeltoMemoryLockTag; // its address names the thread
-void Platform_MemoryLockSlow(const void* pSelf);
+// small lock of our own rather than a recursive pthread mutex, inline here.
+// One 32-bit word holds it: 0 when free, else the holder's thread number.
+// Taking it free costs one atomic compare-exchange (a plain store while the
+// process has a single thread) and leaving it a plain store. A waiter spins
+// briefly on reads and then sleeps in the kernel on the word (a bounded sleep)
+// instead of yielding; leaving the lock wakes one sleeper when there are any.
+// It is constant-initialised, so it works for the very first allocation of
+// the process, before any static constructor has run, and stays usable for
+// threads that outlive static destruction. Re-entrant for its holder (the
+// depth is the thread's own): the manager's reports and hooks may allocate
+// while it is held.
+extern std::atomic<u32> g_uKeltoMemoryLockWord;
+extern std::atomic<u32> g_uKeltoMemoryLockSleepers; // threads asleep on the word
+extern constinit thread_local u32 t_uKeltoMemoryLockId;    // 0 until the thread first locks
+extern constinit thread_local u32 t_uKeltoMemoryLockDepth;
+u32 Platform_MemoryLockAssignId();
+void Platform_MemoryLockSlow(u32 uId);
+void Platform_MemoryWakeOne();
 
 void Platform_MemoryInitialiseLock();
 
 inline void Platform_MemoryLock()
 {
-    const void* pSelf = &g_cKeltoMemoryLockTag;
-    const void* pOwner = g_pKeltoMemoryLockOwner.load(std::memory_order_relaxed);
-    if (pOwner == pSelf)
+    u32 uId = t_uKeltoMemoryLockId;
+    if (__builtin_expect(uId == 0, 0))
+        uId = Platform_MemoryLockAssignId();
+    const u32 uWord = g_uKeltoMemoryLockWord.load(std::memory_order_relaxed);
+    // Only this thread ever stores its own number, so a stale read cannot
+    // match it.
+    if (uWord == uId)
     {
-        ++g_uKeltoMemoryLockDepth;
+        ++t_uKeltoMemoryLockDepth;
         return;
     }
     // While the process has only this thread nobody can contend: a plain store
     // takes the lock. A thread created later (thread creation is a full
-    // barrier) sees the owner and waits like any other.
-    if (__libc_single_threaded && pOwner == nullptr)
-        g_pKeltoMemoryLockOwner.store(pSelf, std::memory_order_relaxed);
+    // barrier) sees the word and waits like any other.
+    if (__libc_single_threaded && uWord == 0)
+        g_uKeltoMemoryLockWord.store(uId, std::memory_order_relaxed);
     else
     {
-        const void* pExpected = nullptr;
-        if (!g_pKeltoMemoryLockOwner.compare_exchange_strong(pExpected, pSelf, std::memory_order_acquire,
-                                                             std::memory_order_relaxed))
-            Platform_MemoryLockSlow(pSelf);
+        u32 uExpected = 0;
+        if (!g_uKeltoMemoryLockWord.compare_exchange_strong(uExpected, uId, std::memory_order_acquire,
+                                                            std::memory_order_relaxed))
+            Platform_MemoryLockSlow(uId);
     }
-    g_uKeltoMemoryLockDepth = 1;
+    t_uKeltoMemoryLockDepth = 1;
 }
 
 inline int Platform_MemoryUnlock()
 {
-    if (--g_uKeltoMemoryLockDepth == 0)
-        g_pKeltoMemoryLockOwner.store(nullptr, std::memory_order_release);
+    if (--t_uKeltoMemoryLockDepth == 0)
+    {
+        // A plain store: no atomic exchange on the path every allocation
+        // takes. Sleepers are few and sleep for a bounded time, so a wake-up
+        // missed by this unfenced check costs one of them at most that time.
+        g_uKeltoMemoryLockWord.store(0, std::memory_order_release);
+        if (__builtin_expect(g_uKeltoMemoryLockSleepers.load(std::memory_order_relaxed) != 0, 0))
+            Platform_MemoryWakeOne();
+    }
     return 0;
 }
 

@@ -1,6 +1,7 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <cstdlib>
 
 #include "kelto/independent/core/kelto_memorymanager.h"
 #include "kelto/independent/core/kelto_mempool.h"
@@ -72,4 +73,45 @@ void BM_TrackedNewDelete(benchmark::State& xState)
     xState.SetItemsProcessed(xState.iterations() * iBATCH);
 }
 BENCHMARK(BM_TrackedNewDelete);
+// The pools against the C runtime's malloc/free of the same element size, the
+// reference they must beat: "ratio" is pool time over malloc time.
+template <typename Allocate, typename Free>
+void RunAgainstMalloc(benchmark::State& xState, Allocate xAllocate, Free xFree)
+{
+    double fPoolSeconds = 0.0, fMallocSeconds = 0.0;
+    for (auto _ : xState)
+    {
+        auto xT0 = std::chrono::steady_clock::now();
+        RunBatch(xAllocate, xFree);
+        auto xT1 = std::chrono::steady_clock::now();
+        RunBatch([] { return std::malloc(sizeof(HotObject)); }, [](void* p) { std::free(p); });
+        auto xT2 = std::chrono::steady_clock::now();
+        fPoolSeconds += std::chrono::duration<double>(xT1 - xT0).count();
+        fMallocSeconds += std::chrono::duration<double>(xT2 - xT1).count();
+    }
+    xState.counters["ratio"] = fMallocSeconds > 0.0 ? fPoolSeconds / fMallocSeconds : 0.0;
+    xState.SetItemsProcessed(xState.iterations() * iBATCH * 2);
+}
+
+void BM_FixedPool_OverMalloc(benchmark::State& xState)
+{
+    Kelto_FixedMemPool xPool(sizeof(HotObject), iBATCH);
+    RunAgainstMalloc(xState, [&] { return xPool.Allocate(); }, [&](void* p) { xPool.Deallocate(p); });
+}
+BENCHMARK(BM_FixedPool_OverMalloc);
+
+// Several blocks live, as in a running level: a released element's block is
+// one of many. The batch's block keeps one element, so that it is not given
+// back and made again on every batch.
+void BM_GrowablePool_OverMalloc(benchmark::State& xState)
+{
+    Kelto_MemPool xPool(iBATCH * 2, sizeof(HotObject), __FILE__, __LINE__);
+    static void* s_apKeep[16 * iBATCH * 2 + 1];
+    for (void*& p : s_apKeep)
+        p = xPool.Allocate();
+    RunAgainstMalloc(xState, [&] { return xPool.Allocate(); }, [&](void* p) { xPool.Deallocate(p); });
+    for (void* p : s_apKeep)
+        xPool.Deallocate(p);
+}
+BENCHMARK(BM_GrowablePool_OverMalloc);
 } // namespace

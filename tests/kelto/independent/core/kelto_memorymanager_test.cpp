@@ -316,6 +316,37 @@ TEST_F(MemoryManagerTest, NodePoolGrowsAndGivesBlocksBack)
 
 // Free elements left in older blocks are found wherever they are, each
 // released element finds its own block, and a block goes as soon as it is empty.
+// The C runtime spaces blocks 16, 32 or more bytes apart depending on their
+// size. With a million blocks of any spacing every bucket must be used, and a
+// block's chain must be about as long as the mean (32): the low address bits
+// alone leave half the buckets empty at a 32-byte spacing and double it.
+TEST(MemoryManagerBuckets, AMillionBlocksOfAnySpacingUseEveryBucket)
+{
+    const std::uintptr_t auBases[] = {0x7f1234561000u, 0x55d0a0000010u};
+    const std::uintptr_t auSpacings[] = {16, 32, 48, 64, 80, 96, 112, 4096};
+    const u32 uBlocks = KELTO_MEMORYMANAGER_NUM_BUCKETS * 32;
+    std::vector<u32> auChain(KELTO_MEMORYMANAGER_NUM_BUCKETS);
+    for (std::uintptr_t uBase : auBases)
+    {
+        for (std::uintptr_t uSpacing : auSpacings)
+        {
+            std::fill(auChain.begin(), auChain.end(), 0u);
+            for (u32 i = 0; i < uBlocks; ++i)
+            {
+                const u32 uBucket = Kelto_MemoryManager::BucketOf(reinterpret_cast<const void*>(uBase + i * uSpacing));
+                ASSERT_LT(uBucket, static_cast<u32>(KELTO_MEMORYMANAGER_NUM_BUCKETS));
+                ++auChain[uBucket];
+            }
+            EXPECT_EQ(std::count(auChain.begin(), auChain.end(), 0u), 0) << "spacing " << uSpacing;
+            // Mean length of the chain a block sits on.
+            double dSumOfSquares = 0.0;
+            for (u32 uLength : auChain)
+                dSumOfSquares += static_cast<double>(uLength) * uLength;
+            EXPECT_LT(dSumOfSquares / uBlocks, 34.0) << "spacing " << uSpacing;
+        }
+    }
+}
+
 TEST(MemoryNodePool, ReusesFreeElementsOfEveryBlockAndReleasesEmptyBlocks)
 {
     Kelto_MemoryNodePool xPool;

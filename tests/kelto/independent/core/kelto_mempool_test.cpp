@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
 #include <set>
 #include <thread>
 #include <vector>
 
 #include "kelto/independent/core/kelto_handle.h"
+#include "kelto/independent/core/kelto_memorymanager.h"
 #include "kelto/independent/core/kelto_mempool.h"
 #include "kelto/independent/core/kelto_multithread.h"
 
@@ -124,6 +127,35 @@ TEST(Kelto_MemPool, GrowsByWholeBlocksAndReleasesEmptiedBlocks)
     EXPECT_TRUE(xPool.IsEmpty());
     xPool.Reset();
     EXPECT_TRUE(xPool.IsEmpty());
+}
+
+// Elements of many blocks released in random order each find their own block;
+// every block goes as it empties, and an emptied pool holds no memory at all
+// (pools that are never destroyed must leave nothing behind at exit).
+TEST(Kelto_MemPool, RandomReleasesAcrossManyBlocksLeaveNothingBehind)
+{
+    std::vector<void*> apElements;
+    apElements.reserve(4 * 37);
+    const std::size_t uBytesBefore = Kelto_MemoryManagement_GetCurrentBytes();
+    {
+        Kelto_MemPool xPool(4, 40, __FILE__, __LINE__);
+        for (int i = 0; i < 4 * 37; ++i)
+            apElements.push_back(xPool.Allocate());
+        EXPECT_EQ(37u, xPool.GetNumBlocks());
+        std::shuffle(apElements.begin(), apElements.end(), std::mt19937(3));
+        // An element counted against the wrong block would free a block that
+        // still has live elements (a use after free here) or keep one forever.
+        for (void* p : apElements)
+            xPool.Deallocate(p);
+        EXPECT_TRUE(xPool.IsEmpty());
+        EXPECT_EQ(0u, xPool.GetNumBlocks());
+        EXPECT_EQ(uBytesBefore, Kelto_MemoryManagement_GetCurrentBytes());
+        // And it grows again from nothing.
+        void* p = xPool.Allocate();
+        EXPECT_NE(nullptr, p);
+        xPool.Deallocate(p);
+        EXPECT_EQ(uBytesBefore, Kelto_MemoryManagement_GetCurrentBytes());
+    }
 }
 
 TEST(Kelto_MemPool, ManyThreadsGetDistinctElements)

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cfenv>
 #include <climits>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -169,6 +171,45 @@ TEST(KeltoPrintf, IntegersMatchTheCLibrary)
             EXPECT_EQ(Fmt(szFormat, llValue), acExpected) << szFormat << " " << llValue;
         }
     }
+}
+
+// Fixed notation has its own path: every width, precision and justification
+// against the C library, on values that round at every digit, halfway cases,
+// negative zero, magnitudes at the path's edge and the non-finite ones; and
+// under another rounding mode, where the C library's rounding must still hold.
+TEST(KeltoPrintf, FixedNotationMatchesTheCLibrary)
+{
+    const char* const aszFormats[] = {"%f",    "%.0f", "%.1f", "%.2f",  "%.3f",  "%.9f",   "%.17f", "%.40f",
+                                      "%8.2f", "%-8.2f|", "%3.1f", "%.f", "%*.2f", "%+.2f", "% .1f", "%08.3f",
+                                      "%#.0f", "%12f"};
+    const double adValues[] = {0.0,    -0.0,  0.5,    1.5,     2.5,         -2.5,      0.125,    0.375, 1.005,
+                               -3.25,  12.5,  1024.125, 0.1,  1e-7,        -1e-7,     123456789.987654321,
+                               999999999999999.0, 1e15, -1e15, 1e300, 5e-324, 1.0 / 3.0, INFINITY, -INFINITY, NAN};
+    const int aiRoundingModes[] = {FE_TONEAREST, FE_UPWARD, FE_DOWNWARD, FE_TOWARDZERO};
+    const int iSavedMode = std::fegetround();
+    for (int iMode : aiRoundingModes)
+    {
+        std::fesetround(iMode);
+        for (const char* szFormat : aszFormats)
+        {
+            for (double dValue : adValues)
+            {
+                char acExpected[512];
+                const bool bStar = std::strchr(szFormat, '*') != nullptr;
+                if (bStar)
+                    std::snprintf(acExpected, sizeof(acExpected), szFormat, 9, dValue);
+                else
+                    std::snprintf(acExpected, sizeof(acExpected), szFormat, dValue);
+                // Conversions longer than the engine's temporary are cut there
+                // (OversizedNumericConversionsAreCut).
+                if (std::strlen(acExpected) >= 60)
+                    continue;
+                const std::string sActual = bStar ? Fmt(szFormat, 9, dValue) : Fmt(szFormat, dValue);
+                EXPECT_EQ(sActual, acExpected) << szFormat << " " << dValue << " mode " << iMode;
+            }
+        }
+    }
+    std::fesetround(iSavedMode);
 }
 
 TEST(KeltoPrintf, MixedArgumentsAreWalkedByTheirRealTypes)
