@@ -145,12 +145,7 @@ TEST(KeltoUnitTestCollections, ReportBrokenCollections)
     AssignmentOverUnusedBits::Kelto_UnitTest_Collections_WrapperFlagArray xAssignWrapper(xRegistry);
     PopFrontWithoutWrap::Kelto_UnitTest_Collections_RingBuffer xNoWrap(xRegistry);
 
-    struct Case
-    {
-        Kelto_UnitTest* pxTest;
-        const char* szReport; // a failure line must contain it
-    };
-    const Case axCases[] = {
+    const Kelto_TestReportCase axCases[] = {
         {&xSetAllWrapper, "\"expected 240 but was: 0\""},
         // Bit 32 shifted right by one does not reach bit 31.
         {&xNoCarryFixed, "\"expected true but was: false\""},
@@ -160,13 +155,7 @@ TEST(KeltoUnitTestCollections, ReportBrokenCollections)
         // The window's front after the pop from slot 9 is the popped entry again.
         {&xNoWrap, "\"expected 10 but was: 9\""},
     };
-    for (const Case& xCase : axCases)
-    {
-        const Kelto_TestUnitTestRun xRun = Kelto_TestRunUnitTest(*xCase.pxTest);
-        EXPECT_TRUE(xRun.Reports(xCase.szReport))
-            << xCase.pxTest->GetName().GetString() << " did not report " << xCase.szReport << ":\n"
-            << xRun.sOutput;
-    }
+    Kelto_TestExpectReports(axCases);
 }
 
 TEST(KeltoUnitTestCollections, AFailedPopCheckPopsOnce)

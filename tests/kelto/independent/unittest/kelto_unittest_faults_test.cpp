@@ -239,12 +239,7 @@ TEST(KeltoUnitTestFaults, BuiltInTestsReportBrokenVariants)
     BrokenComparisons::Kelto_UnitTest_Quicksort_SortAndSearch xSignedUnsignedCompare(xRegistry);
     BrokenComparisons::Kelto_UnitTest_QuicksortStrings_SortAndSearch xCaseBlindStrings(xRegistry);
 
-    struct Case
-    {
-        Kelto_UnitTest* pxTest;
-        const char* szReport; // a failure line or an assertion must contain it
-    };
-    const Case axCases[] = {
+    const Kelto_TestReportCase axCases[] = {
         {&xLsbFirstPacker, "\"pData[0] == (uTestNum << (uByteLength - uTestLength))\""},
         {&xLsbFirstPacker, "\"(uResult & iTemp) == uTestNums[i]\""},
         {&xLsbFirstUnpacker, "\"uUnpackedInt == 200\""},
@@ -268,13 +263,7 @@ TEST(KeltoUnitTestFaults, BuiltInTestsReportBrokenVariants)
         {&xSignedUnsignedCompare, "\"expected 0x00000000 but was: 0x80000000\""},
         {&xCaseBlindStrings, "\"!stricmp(aszStrings1[u], aszSortedStrings1[u])\""},
     };
-    for (const Case& xCase : axCases)
-    {
-        const Kelto_TestUnitTestRun xRun = Kelto_TestRunUnitTest(*xCase.pxTest);
-        EXPECT_TRUE(xRun.Reports(xCase.szReport))
-            << xCase.pxTest->GetName().GetString() << " did not report " << xCase.szReport << ":\n"
-            << xRun.sOutput;
-    }
+    Kelto_TestExpectReports(axCases);
 
     // The clamp goes through the program's own Min: a broken Min named only
     // inside the test's namespace changes nothing there.
