@@ -96,6 +96,26 @@ inline Kelto_TestUnitTestRun Kelto_TestRunUnitTest(const char* szName)
     return Kelto_TestRunUnitTest(*pxTest);
 }
 
+// A built-in test (a broken variant's, as a rule) and a text that one of its
+// failure lines or assertions must contain.
+struct Kelto_TestReportCase
+{
+    Kelto_UnitTest* pxTest;
+    const char* szReport;
+};
+
+// Runs the test of each case and fails the GoogleTest where the text is not reported.
+template <size_t N> void Kelto_TestExpectReports(const Kelto_TestReportCase (&axCases)[N])
+{
+    for (const Kelto_TestReportCase& xCase : axCases)
+    {
+        const Kelto_TestUnitTestRun xRun = Kelto_TestRunUnitTest(*xCase.pxTest);
+        EXPECT_TRUE(xRun.Reports(xCase.szReport))
+            << xCase.pxTest->GetName().GetString() << " did not report " << xCase.szReport << ":\n"
+            << xRun.sOutput;
+    }
+}
+
 // A whole registry as the program runs it: start line, failures, summary.
 inline Kelto_TestUnitTestRun Kelto_TestRunUnitTestRegistry(Kelto_UnitTestRegistry& xRegistry)
 {

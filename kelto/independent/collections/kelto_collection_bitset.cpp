@@ -34,6 +34,18 @@ bool Kelto_BitSet_DynamicMemoryPolicy::Resize(u32 uBits, bool bKeep, bool bClear
     return true;
 }
 
+bool Kelto_BitSet_DynamicMemoryPolicy::Resize(u32 uBits)
+{
+    const u32 uOldSize = m_uSize;
+    if (!Resize(uBits, true, false))
+        return false;
+    // The last word the set had may hold stray bits above its old size
+    // (a left shift moves bits there): the added bits start clear.
+    for (u32 uBit = uOldSize; uBit < m_uSize && uBit % 32 != 0; ++uBit)
+        m_puStorage[uBit / 32] &= ~(1u << (uBit % 32));
+    return true;
+}
+
 void Kelto_BitSet_DynamicMemoryPolicy::AssignFrom(const Kelto_BitSet_DynamicMemoryPolicy& xOther)
 {
     if (!Resize(xOther.m_uSize, false, false))

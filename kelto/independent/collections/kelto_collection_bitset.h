@@ -8,7 +8,10 @@
 //   Kelto_BitSet_DynamicMemoryPolicy        words from the collection memory policy
 //   Kelto_BitSet_WrapperMemoryPolicy<TWord> adopted words (u32 or u8), not owned
 // Bits of the last word at or above the size are unused: some operations leave
-// them as they are, and comparisons ignore them.
+// them as they are, and comparisons and right shifts ignore them. Shifts move
+// by fewer places than a word holds; larger counts leave the set as it is.
+// The sets that own their words (fixed and dynamic) also have the free
+// operators ~, <<, >>, &, | and ^, which work on a copy.
 
 #include "kelto/independent/collections/kelto_collection.h"
 #include "kelto/independent/core/kelto_types.h"
@@ -19,6 +22,7 @@ class Kelto_BitSet_FixedMemoryPolicy : public Kelto_Collection_MemoryPolicy
 {
 public:
     typedef u32 Word;
+    static constexpr bool bOWNS_WORDS = true;
     static constexpr u32 uNUM_WORDS = (uBits + 31) / 32;
 
     Kelto_BitSet_FixedMemoryPolicy() : Kelto_Collection_MemoryPolicy(nullptr), m_auWords() {}
@@ -36,6 +40,7 @@ class Kelto_BitSet_DynamicMemoryPolicy : public Kelto_Collection_MemoryPolicy
 {
 public:
     typedef u32 Word;
+    static constexpr bool bOWNS_WORDS = true;
 
     Kelto_BitSet_DynamicMemoryPolicy() : Kelto_Collection_MemoryPolicy(nullptr), m_puStorage(nullptr), m_uSize(0), m_uNumWords(0)
     {
@@ -47,6 +52,10 @@ public:
     // Grows the storage to hold uBits bits (keeping the old words, the new ones
     // zeroed, when bKeep); the size never decreases. bClear zeroes every word.
     bool Resize(u32 uBits, bool bKeep, bool bClear);
+    // Grows the set to uBits bits: the bits it had keep their values, the added ones are clear.
+    bool Resize(u32 uBits);
+    // Frees the words; the size becomes 0.
+    void Destroy() { FreeStorage(); }
 
     u32 GetSize() const { return m_uSize; }
     u32 GetNumWords() const { return m_uNumWords; }
@@ -71,6 +80,7 @@ class Kelto_BitSet_WrapperMemoryPolicy : public Kelto_Collection_MemoryPolicy
 {
 public:
     typedef TWord Word;
+    static constexpr bool bOWNS_WORDS = false;
     static constexpr u32 uBITS_PER_WORD = static_cast<u32>(sizeof(TWord) * 8);
 
     Kelto_BitSet_WrapperMemoryPolicy() : Kelto_Collection_MemoryPolicy(nullptr), m_pxStorageArray(nullptr), m_uCapacity(0), m_uNumWords(0) {}
@@ -132,13 +142,23 @@ public:
         u32 m_uIndex;
     };
 
+    typedef ElementProxy Reference;
+
     Kelto_Collection_BitSet_Base() = default;
 
     // A dynamic set of uBits bits, all zero, its words from the given allocator.
     explicit Kelto_Collection_BitSet_Base(u32 uBits, Kelto_CollectionAllocator* pxAllocator = nullptr)
+        requires requires(TPolicy& xPolicy) { xPolicy.Resize(0u, false, false); }
     {
         this->SetAllocator(pxAllocator);
         this->Resize(uBits, false, true);
+    }
+
+    // A set over uBits bits of the caller's words, which it neither clears nor frees.
+    Kelto_Collection_BitSet_Base(Word* pxWords, u32 uBits)
+        requires requires(TPolicy& xPolicy, Word* pxStorage) { xPolicy.Wrap(pxStorage, 0u); }
+    {
+        this->Wrap(pxWords, uBits);
     }
 
     Kelto_Collection_BitSet_Base(const Kelto_Collection_BitSet_Base& xOther) : TPolicy() { *this = xOther; }
@@ -221,6 +241,16 @@ public:
         return *this;
     }
 
+    // Flips every stored bit, the unused ones included.
+    void Invert()
+    {
+        Word* pxWords = this->GetWords();
+        if (pxWords == nullptr)
+            return;
+        for (u32 u = 0; u < this->GetNumWords(); ++u)
+            pxWords[u] = static_cast<Word>(~pxWords[u]);
+    }
+
     // Shifts towards higher bits by 0 < n < bits per word; bits leaving the last word are lost.
     Kelto_Collection_BitSet_Base& operator<<=(u32 uShift)
     {
@@ -236,21 +266,26 @@ public:
         return *this;
     }
 
-    // Shifts towards lower bits by 0 < n < bits per word; the last word takes zeros from above.
+    // Shifts towards lower bits by 0 < n < bits per word; the top of the set takes zeros.
+    // The unused bits of the last word (an inverted set has them all set) are
+    // read as zeros and stay as they are, so they never move into the set.
     Kelto_Collection_BitSet_Base& operator>>=(u32 uShift)
     {
         Word* pxWords = this->GetWords();
         const u32 uNumWords = this->GetNumWords();
-        if (uShift == 0 || uShift >= uBITS_PER_WORD || pxWords == nullptr)
+        if (uShift == 0 || uShift >= uBITS_PER_WORD || pxWords == nullptr || uNumWords == 0)
             return *this;
+        const u32 uLast = uNumWords - 1;
+        const Word xLive = LastWordMask();
         const Word xLowMask = static_cast<Word>((Word(1) << uShift) - 1);
-        for (u32 u = 0; u < uNumWords; ++u)
+        for (u32 u = 0; u < uLast; ++u)
         {
-            const Word xHigher = u + 1 < uNumWords
-                                     ? static_cast<Word>((pxWords[u + 1] & xLowMask) << (uBITS_PER_WORD - uShift))
-                                     : Word(0);
+            const Word xNext = u + 1 == uLast ? static_cast<Word>(pxWords[u + 1] & xLive) : pxWords[u + 1];
+            const Word xHigher = static_cast<Word>((xNext & xLowMask) << (uBITS_PER_WORD - uShift));
             pxWords[u] = static_cast<Word>((pxWords[u] >> uShift) | xHigher);
         }
+        pxWords[uLast] = static_cast<Word>((pxWords[uLast] & static_cast<Word>(~xLive)) |
+                                           static_cast<Word>((pxWords[uLast] & xLive) >> uShift));
         return *this;
     }
 
@@ -307,6 +342,63 @@ private:
                                                    (xOther.GetWords()[uNumWords - 1] & xLive));
     }
 };
+
+template <class TPolicy>
+    requires TPolicy::bOWNS_WORDS
+Kelto_Collection_BitSet_Base<TPolicy> operator~(const Kelto_Collection_BitSet_Base<TPolicy>& xSet)
+{
+    Kelto_Collection_BitSet_Base<TPolicy> xResult(xSet);
+    xResult.Invert();
+    return xResult;
+}
+
+template <class TPolicy>
+    requires TPolicy::bOWNS_WORDS
+Kelto_Collection_BitSet_Base<TPolicy> operator<<(const Kelto_Collection_BitSet_Base<TPolicy>& xSet, u32 uShift)
+{
+    Kelto_Collection_BitSet_Base<TPolicy> xResult(xSet);
+    xResult <<= uShift;
+    return xResult;
+}
+
+template <class TPolicy>
+    requires TPolicy::bOWNS_WORDS
+Kelto_Collection_BitSet_Base<TPolicy> operator>>(const Kelto_Collection_BitSet_Base<TPolicy>& xSet, u32 uShift)
+{
+    Kelto_Collection_BitSet_Base<TPolicy> xResult(xSet);
+    xResult >>= uShift;
+    return xResult;
+}
+
+template <class TPolicy>
+    requires TPolicy::bOWNS_WORDS
+Kelto_Collection_BitSet_Base<TPolicy> operator&(const Kelto_Collection_BitSet_Base<TPolicy>& xLeft,
+                                                const Kelto_Collection_BitSet_Base<TPolicy>& xRight)
+{
+    Kelto_Collection_BitSet_Base<TPolicy> xResult(xLeft);
+    xResult &= xRight;
+    return xResult;
+}
+
+template <class TPolicy>
+    requires TPolicy::bOWNS_WORDS
+Kelto_Collection_BitSet_Base<TPolicy> operator|(const Kelto_Collection_BitSet_Base<TPolicy>& xLeft,
+                                                const Kelto_Collection_BitSet_Base<TPolicy>& xRight)
+{
+    Kelto_Collection_BitSet_Base<TPolicy> xResult(xLeft);
+    xResult |= xRight;
+    return xResult;
+}
+
+template <class TPolicy>
+    requires TPolicy::bOWNS_WORDS
+Kelto_Collection_BitSet_Base<TPolicy> operator^(const Kelto_Collection_BitSet_Base<TPolicy>& xLeft,
+                                                const Kelto_Collection_BitSet_Base<TPolicy>& xRight)
+{
+    Kelto_Collection_BitSet_Base<TPolicy> xResult(xLeft);
+    xResult ^= xRight;
+    return xResult;
+}
 
 template <u32 uBits>
 using Kelto_Collection_BitSet_Fixed = Kelto_Collection_BitSet_Base<Kelto_BitSet_FixedMemoryPolicy<uBits>>;

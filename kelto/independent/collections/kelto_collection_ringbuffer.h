@@ -18,6 +18,7 @@ class Kelto_Collection_RingBuffer : public Kelto_Collection_MemoryPolicy
 public:
     typedef T ValueType;
     typedef Kelto_Iterator_RingBuffer<Kelto_Collection_RingBuffer<T>> Iterator;
+    typedef Kelto_Iterator_RingBuffer<const Kelto_Collection_RingBuffer<T>> ConstIterator;
 
     explicit Kelto_Collection_RingBuffer(u32 uCapacity = 0, Kelto_CollectionAllocator* pxAllocator = nullptr)
         : Kelto_Collection_MemoryPolicy(pxAllocator), m_ptStorage(nullptr), m_uCapacity(0), m_uSize(0), m_uFront(0),
@@ -193,12 +194,16 @@ public:
     bool IsFull() const { return m_uSize == m_uCapacity; }
     Iterator GetBegin() { return Iterator(*this, 0); }
     Iterator GetEnd() { return Iterator(*this, m_uSize); }
+    ConstIterator GetBegin() const { return ConstIterator(*this, 0); }
+    ConstIterator GetEnd() const { return ConstIterator(*this, m_uSize); }
 
     // Storage slot of the front and back elements.
     u32 GetFrontSlot() const { return m_uFront; }
     u32 GetBackSlot() const { return m_uBack; }
 
 private:
+    friend struct Kelto_Collection_RingBuffer_TestAccess;
+
     u32 Advance(u32 uSlot) const { return uSlot + 1 == m_uCapacity ? 0 : uSlot + 1; }
     u32 Retreat(u32 uSlot) const { return uSlot == 0 ? m_uCapacity - 1 : uSlot - 1; }
     u32 Slot(u32 uIndex) const { return static_cast<u32>((static_cast<u64>(m_uFront) + uIndex) % m_uCapacity); }

@@ -1,7 +1,10 @@
 #ifndef KELTO_ITERATOR_RINGBUFFER_H
 #define KELTO_ITERATOR_RINGBUFFER_H
 
-// Forward iterator over a ring buffer by logical position (0 = front).
+// Forward iterator over a ring buffer by logical position (0 = front); over a
+// const buffer it gives const elements.
+
+#include <type_traits>
 
 #include "kelto/independent/core/kelto_types.h"
 #include "kelto/independent/debugging/kelto_assert.h"
@@ -10,7 +13,9 @@ template <class TCollection>
 class Kelto_Iterator_RingBuffer
 {
 public:
-    typedef typename TCollection::ValueType ValueType;
+    typedef std::conditional_t<std::is_const_v<TCollection>, const typename TCollection::ValueType,
+                               typename TCollection::ValueType>
+        ValueType;
 
     Kelto_Iterator_RingBuffer(TCollection& xCollection, u32 uPosition)
         : m_pxCollection(&xCollection), m_uPosition(uPosition)

@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 #include <gmock/gmock.h>
 
+#include <algorithm>
 #include <vector>
 
+#include "kelto/independent/chunksystem/kelto_chunk_memory_stream.h"
 #include "kelto/independent/collections/kelto_collection_arraywrapper.h"
 #include "kelto/independent/collections/kelto_collection_ringbuffer.h"
+#include "kelto/independent/collections/kelto_collectionhelper_serialisation.h"
 #include "kelto_collection_testsupport.h"
 
 using ::testing::HasSubstr;
@@ -146,4 +149,137 @@ TEST(CollectionArrayWrapper, ForgivingIndexAndSizedCopies)
     EXPECT_EQ(xSmaller[0], 0);
     EXPECT_EQ(x.GetSize(), 4u);
     EXPECT_EQ(x.GetEnd() - x.GetBegin(), 4);
+}
+
+TEST(CollectionRingBuffer, FullAndEmptyBuffers)
+{
+    typedef Kelto_Collection_RingBuffer<int> Buffer;
+    const std::vector<int> xFull = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9};
+    const struct
+    {
+        const char* szWhat;
+        std::vector<int> xStart;
+        bool (*pfOperation)(Buffer&);
+        bool bResult;
+        std::vector<int> xAfter;
+    } axCases[] = {
+        {"full PushBack", xFull, [](Buffer& x) { return x.PushBack(11); }, false, xFull},
+        {"full PushFront", xFull, [](Buffer& x) { return x.PushFront(11); }, false, xFull},
+        {"full PushBackOverwrite", xFull,
+         [](Buffer& x) {
+             x.PushBackOverwrite(11);
+             return true;
+         },
+         true, {1, 2, 3, 4, 5, 6, 7, 8, 9, 11}},
+        {"full PushFrontOverwrite", xFull,
+         [](Buffer& x) {
+             x.PushFrontOverwrite(11);
+             return true;
+         },
+         true, {11, 0, 1, 2, 3, 4, 5, 6, 7, 8}},
+        {"empty PopFront", {}, [](Buffer& x) { return x.PopFront(); }, false, {}},
+        {"empty PopBack", {}, [](Buffer& x) { return x.PopBack(); }, false, {}},
+        {"empty GetFront", {}, [](Buffer& x) { return x.GetFront() == nullptr; }, true, {}},
+        {"empty GetBack", {}, [](Buffer& x) { return x.GetBack() == nullptr; }, true, {}},
+    };
+    for (const auto& c : axCases)
+    {
+        Buffer x(10);
+        for (int i : c.xStart)
+            x.PushBack(i);
+        EXPECT_EQ(c.pfOperation(x), c.bResult) << c.szWhat;
+        EXPECT_EQ(Contents(x), c.xAfter) << c.szWhat;
+        EXPECT_EQ(x.GetSize(), c.xAfter.size()) << c.szWhat;
+    }
+}
+
+TEST(CollectionRingBuffer, WindowOfFourGoesTwiceRoundTenSlots)
+{
+    Kelto_Collection_RingBuffer<int> x(10);
+    for (int i = 0; i < 4; ++i)
+        x.PushBack(i);
+    std::vector<u32> xFrontSlots;
+    for (int i = 4; i < 25; ++i)
+    {
+        EXPECT_TRUE(x.PushBack(i));
+        EXPECT_EQ(*x.GetFront(), i - 4);
+        EXPECT_TRUE(x.PopFront());
+        EXPECT_EQ(Contents(x), (std::vector<int>{i - 3, i - 2, i - 1, i}));
+        xFrontSlots.push_back(x.GetFrontSlot());
+    }
+    // The front went from slot 9 back to 0 twice.
+    EXPECT_EQ(std::count(xFrontSlots.begin(), xFrontSlots.end(), 0u), 2);
+    EXPECT_EQ(x.GetFrontSlot(), 1u);
+}
+
+TEST(CollectionRingBuffer, EndTakenAtTenStillEndsAWalkAfterOverwriting)
+{
+    Kelto_Collection_RingBuffer<int> x(10);
+    for (int i = 0; i < 100; ++i)
+        x.PushBackOverwrite(i);
+    const Kelto_Collection_RingBuffer<int>::Iterator xEnd = x.GetEnd();
+    EXPECT_EQ(xEnd.GetPosition(), 10u);
+    for (int i = 200; i < 300; ++i)
+        x.PushFrontOverwrite(i);
+    std::vector<int> xWalk;
+    for (auto it = x.GetBegin(); it != xEnd; ++it)
+        xWalk.push_back(*it.GetData());
+    EXPECT_EQ(xWalk, (std::vector<int>{299, 298, 297, 296, 295, 294, 293, 292, 291, 290}));
+
+    // A read-only buffer walks the same way.
+    const Kelto_Collection_RingBuffer<int>& xConst = x;
+    std::vector<int> xConstWalk;
+    for (auto it = xConst.GetBegin(); it != xConst.GetEnd(); ++it)
+        xConstWalk.push_back(*it.GetData());
+    EXPECT_EQ(xConstWalk, xWalk);
+}
+
+TEST(CollectionArrayWrapper, StoredFormAndItsCount)
+{
+    Kelto_Collection_ArrayWrapper<int, 4> xWrapper;
+    xWrapper[0] = 10;
+    xWrapper[1] = 16;
+    xWrapper[2] = 32;
+    xWrapper[3] = 64;
+    u8 aucBuffer[1024] = {};
+    {
+        Kelto_Chunk_Memory_Stream xStream(sizeof(aucBuffer), static_cast<void*>(aucBuffer));
+        Kelto_CollectionHelper::StreamFunctor<int> xWriter(xStream);
+        EXPECT_TRUE(Kelto_CollectionHelper::WriteToChunkStream(xWrapper, xWriter));
+        EXPECT_EQ(xStream.GetPosition(), 24u);
+    }
+    const u8 aucExpected[24] = {1, 0, 0, 0, 4, 0, 0, 0, 10, 0, 0, 0, 16, 0, 0, 0, 32, 0, 0, 0, 64, 0, 0, 0};
+    EXPECT_EQ(std::vector<u8>(aucBuffer, aucBuffer + 24), std::vector<u8>(aucExpected, aucExpected + 24));
+
+    for (u8 ucCount : {3, 5, 0})
+    {
+        aucBuffer[4] = ucCount;
+        Kelto_Collection_ArrayWrapper<int, 4> xRead;
+        Kelto_Chunk_Memory_Stream xStream(sizeof(aucBuffer), static_cast<void*>(aucBuffer));
+        Kelto_CollectionHelper::StreamFunctor<int> xReader(xStream);
+        ReportCapture xReports;
+        EXPECT_FALSE(Kelto_CollectionHelper::ReadFromChunkStream(xRead, xReader));
+        EXPECT_THAT(xReports.Take(), HasSubstr("Mismatch between capacity and number of elements when reading an "
+                                               "\"Kelto_Collection_ArrayWrapper\" - all data will be lost!"));
+        EXPECT_EQ(xRead[0], 0) << "nothing is read";
+    }
+    aucBuffer[4] = 4;
+    Kelto_Collection_ArrayWrapper<int, 4> xRead;
+    Kelto_Chunk_Memory_Stream xStream(sizeof(aucBuffer), static_cast<void*>(aucBuffer));
+    Kelto_CollectionHelper::StreamFunctor<int> xReader(xStream);
+    EXPECT_TRUE(Kelto_CollectionHelper::ReadFromChunkStream(xRead, xReader));
+    EXPECT_EQ(xRead[3], 64);
+}
+
+TEST(CollectionArrayWrapper, IteratorsByFlagAndByElement)
+{
+    typedef Kelto_Collection_ArrayWrapper<int, 4> Wrapper;
+    Wrapper x;
+    EXPECT_EQ(x.GetBegin().GetIndex(), 0u);
+    EXPECT_EQ(x.GetEnd().GetIndex(), 4u);
+    EXPECT_TRUE(Wrapper::Iterator(x, static_cast<const int*>(nullptr)) == x.GetEnd());
+    EXPECT_EQ(Wrapper::Iterator(x, &x[2]).GetIndex(), 2u);
+    EXPECT_TRUE(Wrapper::Iterator(x, true) == x.GetBegin());
+    EXPECT_TRUE(Wrapper::Iterator(x, false) == x.GetEnd());
+    EXPECT_TRUE(x.GetEnd().IsDone());
 }

@@ -263,12 +263,7 @@ TEST(KeltoUnitTestFaults, BuiltInTestsReportBrokenVariants)
     BrokenComparisons::Kelto_UnitTest_QuicksortStrings_SortAndSearch xCaseBlindStrings(xRegistry);
     FullCapacityStringBuffer::Kelto_UnitTest_StringBuffer_GeneralTests xFullCapacity(xRegistry);
 
-    struct Case
-    {
-        Kelto_UnitTest* pxTest;
-        const char* szReport; // a failure line or an assertion must contain it
-    };
-    const Case axCases[] = {
+    const Kelto_TestReportCase axCases[] = {
         {&xLsbFirstPacker, "\"pData[0] == (uTestNum << (uByteLength - uTestLength))\""},
         {&xLsbFirstPacker, "\"(uResult & iTemp) == uTestNums[i]\""},
         {&xLsbFirstUnpacker, "\"uUnpackedInt == 200\""},
@@ -294,13 +289,7 @@ TEST(KeltoUnitTestFaults, BuiltInTestsReportBrokenVariants)
         {&xFullCapacity, "\"( xTest16 == \"123456789012345\" )\""},
         {&xFullCapacity, "\"( xString16 == \"j=10 Yusk=15 Pe\" )\""},
     };
-    for (const Case& xCase : axCases)
-    {
-        const Kelto_TestUnitTestRun xRun = Kelto_TestRunUnitTest(*xCase.pxTest);
-        EXPECT_TRUE(xRun.Reports(xCase.szReport))
-            << xCase.pxTest->GetName().GetString() << " did not report " << xCase.szReport << ":\n"
-            << xRun.sOutput;
-    }
+    Kelto_TestExpectReports(axCases);
 
     // The clamp goes through the program's own Min: a broken Min named only
     // inside the test's namespace changes nothing there.
