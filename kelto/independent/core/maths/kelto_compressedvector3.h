@@ -13,39 +13,25 @@
 #include "kelto/independent/core/kelto_types.h"
 #include "kelto/independent/core/maths/kelto_maths.h"
 
-// The layouts in use. Each names its fields in x, y, z order.
-struct Kelto_CompressedVector3Layout_Unsigned888
+// A layout: signed or unsigned fields, the range R, then the width and lowest
+// bit of the x, y and z fields.
+template <bool SIGNED, u32 RANGE, u32 X_WIDTH, u32 X_SHIFT, u32 Y_WIDTH, u32 Y_SHIFT, u32 Z_WIDTH, u32 Z_SHIFT>
+struct Kelto_CompressedVector3Layout
 {
-    static constexpr bool kbSigned = false;
-    static constexpr float kfRange = 1.0f;
-    static constexpr u32 kauWidth[3] = {8, 8, 8};
-    static constexpr u32 kauShift[3] = {8, 16, 24};
+    static constexpr bool kbSigned = SIGNED;
+    static constexpr float kfRange = static_cast<float>(RANGE);
+    static constexpr u32 kauWidth[3] = {X_WIDTH, Y_WIDTH, Z_WIDTH};
+    static constexpr u32 kauShift[3] = {X_SHIFT, Y_SHIFT, Z_SHIFT};
+    static_assert(X_WIDTH + Y_WIDTH + Z_WIDTH <= 32 && X_WIDTH >= 2 && Y_WIDTH >= 2 && Z_WIDTH >= 2);
+    static_assert(X_SHIFT + X_WIDTH <= 32 && Y_SHIFT + Y_WIDTH <= 32 && Z_SHIFT + Z_WIDTH <= 32);
 };
 
-struct Kelto_CompressedVector3Layout_Signed111110
-{
-    static constexpr bool kbSigned = true;
-    static constexpr float kfRange = 1.0f;
-    static constexpr u32 kauWidth[3] = {11, 11, 10};
-    static constexpr u32 kauShift[3] = {0, 11, 22};
-};
-
+// The layouts in use.
+using Kelto_CompressedVector3Layout_Unsigned888 = Kelto_CompressedVector3Layout<false, 1, 8, 8, 8, 16, 8, 24>;
+using Kelto_CompressedVector3Layout_Signed111110 = Kelto_CompressedVector3Layout<true, 1, 11, 0, 11, 11, 10, 22>;
 // z in the low bits, x in the top seven.
-struct Kelto_CompressedVector3Layout_Signed71114
-{
-    static constexpr bool kbSigned = true;
-    static constexpr float kfRange = 1.0f;
-    static constexpr u32 kauWidth[3] = {7, 11, 14};
-    static constexpr u32 kauShift[3] = {25, 14, 0};
-};
-
-struct Kelto_CompressedVector3Layout_Signed888Range32
-{
-    static constexpr bool kbSigned = true;
-    static constexpr float kfRange = 32.0f;
-    static constexpr u32 kauWidth[3] = {8, 8, 8};
-    static constexpr u32 kauShift[3] = {0, 8, 16};
-};
+using Kelto_CompressedVector3Layout_Signed71114 = Kelto_CompressedVector3Layout<true, 1, 7, 25, 11, 14, 14, 0>;
+using Kelto_CompressedVector3Layout_Signed888Range32 = Kelto_CompressedVector3Layout<true, 32, 8, 0, 8, 8, 8, 16>;
 
 template <class LAYOUT> class Kelto_CompressedVector3
 {
