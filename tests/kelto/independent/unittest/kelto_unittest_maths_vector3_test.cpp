@@ -262,6 +262,10 @@ TEST(KeltoUnitTestMathsVector3, NaNLanesFourthLanesAndClampedPacking)
     const float fNaN = std::nanf("");
     const ::Kelto_AVector3 xVec123(1.0f, 2.0f, 3.0f);
     const ::Kelto_AVector3 xWithNaN(1.0f, fNaN, 3.0f);
+    // A vector is <= and >= itself, never < or >.
+    EXPECT_TRUE(xVec123 <= xVec123 && xVec123 >= xVec123);
+    EXPECT_FALSE(xVec123 < xVec123 || xVec123 > xVec123);
+
     EXPECT_FALSE(xWithNaN == xVec123);
     EXPECT_TRUE(xWithNaN != xVec123);
     EXPECT_FALSE(xWithNaN == xWithNaN);
@@ -313,8 +317,7 @@ TEST(KeltoUnitTestMathsVector3, NaNLanesFourthLanesAndClampedPacking)
     for (const auto& xCase : axPacked)
         EXPECT_EQ(xCase.uPacked, xCase.uExpected);
 
-    // -1 packs as -Q, never as the field's -2^(n-1); that value still reads
-    // back a little beyond the range.
+    // Below -R packs as -Q, never as the field's -2^(n-1).
     EXPECT_EQ(::Kelto_CompressedVector3<Kelto_CompressedVector3Layout_Signed888Range32>(-40.0f, 0.0f, 0.0f)
                   .GetPackedValue(),
               0x81u);
