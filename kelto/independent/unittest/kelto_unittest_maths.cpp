@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "kelto/independent/core/kelto_printf.h"
+#include "kelto/independent/core/maths/kelto_complex.h"
 #include "kelto/independent/core/maths/kelto_maths.h"
 #include "kelto/independent/core/maths/kelto_vector.h"
 
@@ -46,3 +47,11 @@ KELTO_UNITTEST_REGISTER(Kelto_UnitTest_Maths_CeilPow2);
 KELTO_UNITTEST_REGISTER(Kelto_UnitTest_Random_Floats);
 KELTO_UNITTEST_REGISTER(Kelto_UnitTest_AngleToRange_RadiansToZeroCentredRange);
 KELTO_UNITTEST_REGISTER(Kelto_UnitTest_AngleToRange_RadiansToZeroMinimumRange);
+KELTO_UNITTEST_REGISTER(Kelto_UnitTest_Complex_Constructors);
+KELTO_UNITTEST_REGISTER(Kelto_UnitTest_Complex_Add);
+KELTO_UNITTEST_REGISTER(Kelto_UnitTest_Complex_AddEquals);
+KELTO_UNITTEST_REGISTER(Kelto_UnitTest_Complex_Subtract);
+KELTO_UNITTEST_REGISTER(Kelto_UnitTest_Complex_SubtractEquals);
+KELTO_UNITTEST_REGISTER(Kelto_UnitTest_Complex_Multiply);
+KELTO_UNITTEST_REGISTER(Kelto_UnitTest_Complex_MultiplyEquals);
+KELTO_UNITTEST_REGISTER(Kelto_UnitTest_Complex_Conjugate);

@@ -555,3 +555,94 @@ inline void Kelto_UnitTest_AngleToRange_RadiansToZeroMinimumRange::Run()
 [[maybe_unused]] static constexpr Kelto_Vector_3 xVec111(1.0f, 1.0f, 1.0f);
 [[maybe_unused]] static constexpr Kelto_Vector_3 xVecMinus111(-1.0f, -1.0f, -1.0f);
 [[maybe_unused]] static constexpr Kelto_Vector_3 xVecMinus123(-1.0f, -2.0f, -3.0f);
+
+// ---- Complex numbers ----
+
+KELTO_UNITTEST_DECLARE(Kelto_UnitTest_Complex_Constructors, "Kelto_Complex: Constructors");
+KELTO_UNITTEST_DECLARE(Kelto_UnitTest_Complex_Add, "Kelto_Complex: Add");
+KELTO_UNITTEST_DECLARE(Kelto_UnitTest_Complex_AddEquals, "Kelto_Complex: AddEquals");
+KELTO_UNITTEST_DECLARE(Kelto_UnitTest_Complex_Subtract, "Kelto_Complex: Subtract");
+KELTO_UNITTEST_DECLARE(Kelto_UnitTest_Complex_SubtractEquals, "Kelto_Complex: SubtractEquals");
+KELTO_UNITTEST_DECLARE(Kelto_UnitTest_Complex_Multiply, "Kelto_Complex: Multiply");
+KELTO_UNITTEST_DECLARE(Kelto_UnitTest_Complex_MultiplyEquals, "Kelto_Complex: MultiplyEquals");
+KELTO_UNITTEST_DECLARE(Kelto_UnitTest_Complex_Conjugate, "Kelto_Complex: Conjugate");
+
+inline void Kelto_UnitTest_Complex_Constructors::Run()
+{
+    Kelto_Complex xC1;
+    xC1.SetR(3.2f);
+    xC1.SetI(4.1f);
+    KELTO_CHECK(xC1.GetR() == 3.2f && xC1.GetI() == 4.1f);
+
+    Kelto_Complex xC2(2.0f, 5.0f);
+    KELTO_CHECK(xC2.GetR() == 2.0f && xC2.GetI() == 5.0f);
+
+    Kelto_Complex xC3(xC2);
+    KELTO_CHECK(xC3.GetR() == 2.0f && xC3.GetI() == 5.0f);
+
+    Kelto_Complex xC4 = xC2;
+    KELTO_CHECK(xC4.GetR() == 2.0f && xC4.GetI() == 5.0f);
+}
+
+inline void Kelto_UnitTest_Complex_Add::Run()
+{
+    Kelto_Complex xC1(1.0f, 3.0f);
+    Kelto_Complex xC2(2.0f, 4.0f);
+    Kelto_Complex xC3;
+    xC3 = xC1 + xC2;
+    KELTO_CHECK(xC3.GetR() == 3.0f && xC3.GetI() == 7.0f);
+}
+
+inline void Kelto_UnitTest_Complex_AddEquals::Run()
+{
+    Kelto_Complex xC1(1.0f, 3.0f);
+    Kelto_Complex xC2(2.0f, 4.0f);
+    xC2 += xC1;
+    KELTO_CHECK(xC2.GetR() == 3.0f && xC2.GetI() == 7.0f);
+}
+
+inline void Kelto_UnitTest_Complex_Subtract::Run()
+{
+    Kelto_Complex xC1(1.0f, 3.0f);
+    Kelto_Complex xC2(2.0f, 4.0f);
+    Kelto_Complex xC3;
+    xC3 = xC1 - xC2;
+    KELTO_CHECK(xC3.GetR() == -1.0f && xC3.GetI() == -1.0f);
+}
+
+inline void Kelto_UnitTest_Complex_SubtractEquals::Run()
+{
+    Kelto_Complex xC1(1.0f, 3.0f);
+    Kelto_Complex xC2(2.0f, 4.0f);
+    xC2 -= xC1;
+    KELTO_CHECK(xC2.GetR() == 1.0f && xC2.GetI() == 1.0f);
+}
+
+inline void Kelto_UnitTest_Complex_Multiply::Run()
+{
+    Kelto_Complex xC1(1.0f, 3.0f);
+    Kelto_Complex xC2(2.0f, 4.0f);
+    Kelto_Complex xC3;
+    xC3 = xC1 * xC2;
+    KELTO_CHECK(xC3.GetR() == -10.0f && xC3.GetI() == 10.0f);
+}
+
+inline void Kelto_UnitTest_Complex_MultiplyEquals::Run()
+{
+    Kelto_Complex xC1(1.0f, 3.0f);
+    Kelto_Complex xC2(2.0f, 4.0f);
+    xC2 *= xC1;
+    KELTO_CHECK(xC2.GetR() == -10.0f && xC2.GetI() == 10.0f);
+}
+
+inline void Kelto_UnitTest_Complex_Conjugate::Run()
+{
+    Kelto_Complex xC1(1.0f, 3.0f);
+    xC1.Conjugate();
+    KELTO_CHECK(xC1.GetR() == 1.0f && xC1.GetI() == -3.0f);
+
+    Kelto_Complex xC2(-5.3f, -4.2f);
+    Kelto_Complex xC3 = xC2.GetConjugate();
+    KELTO_CHECK(xC2.GetR() == -5.3f && xC2.GetI() == -4.2f);
+    KELTO_CHECK(xC3.GetR() == -5.3f && xC3.GetI() == 4.2f);
+}

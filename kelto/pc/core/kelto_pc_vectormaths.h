@@ -9,6 +9,7 @@
 
 #include <xmmintrin.h>
 
+#include "kelto/independent/core/maths/kelto_halffloat.h"
 #include "kelto/independent/core/maths/kelto_matrix_3x3.h"
 
 class Kelto_Quat;
@@ -48,6 +49,32 @@ public:
         return *this;
     }
 
+    // Loads and stores touch exactly three floats, so a vector may be read
+    // from or written to the last three floats of a buffer. The aligned forms
+    // expect a 16-byte boundary; the unaligned ones take any float's address.
+    void LoadAligned(const float* pfSource) { LoadUnaligned(pfSource); }
+    void LoadUnaligned(const float* pfSource)
+    {
+        x = pfSource[0];
+        y = pfSource[1];
+        z = pfSource[2];
+        w = 0.0f;
+    }
+    void StoreAligned(float* pfDest) const { StoreUnaligned(pfDest); }
+    void StoreUnaligned(float* pfDest) const
+    {
+        pfDest[0] = x;
+        pfDest[1] = y;
+        pfDest[2] = z;
+    }
+    // Three half floats, x first; nothing for w.
+    void StoreHalves(Kelto_Half* pxDest) const
+    {
+        pxDest[0] = Kelto_Half(x);
+        pxDest[1] = Kelto_Half(y);
+        pxDest[2] = Kelto_Half(z);
+    }
+
     float GetX() const { return x; }
     float GetY() const { return y; }
     float GetZ() const { return z; }
@@ -67,12 +94,42 @@ public:
         return *this;
     }
 
+    // Lane 0 x, 1 y, 2 z. Any other index is reported and taken as the
+    // nearest of these, so the access stays inside the x, y, z lanes.
+    float GetElement(int iLane) const
+    {
+        KELTO_ASSERT(iLane >= 0 && iLane <= 2, "Invalid lane index passed to Kelto_AVector3::GetElement");
+        return LaneRef(ClampLane(iLane));
+    }
+    void SetElement(int iLane, float fValue)
+    {
+        KELTO_ASSERT(iLane >= 0 && iLane <= 2, "Invalid lane index passed to Kelto_AVector3::SetElement");
+        LaneRef(ClampLane(iLane)) = fValue;
+    }
+
     Kelto_AVector3 operator+(const Kelto_AVector3& o) const { return FromLanes(_mm_add_ps(Load(), o.Load())); }
     Kelto_AVector3 operator-(const Kelto_AVector3& o) const { return FromLanes(_mm_sub_ps(Load(), o.Load())); }
     Kelto_AVector3 operator-() const { return FromLanes(_mm_sub_ps(_mm_setzero_ps(), Load())); }
     Kelto_AVector3& operator+=(const Kelto_AVector3& o)
     {
         Store(_mm_add_ps(Load(), o.Load()));
+        return *this;
+    }
+    Kelto_AVector3& operator-=(const Kelto_AVector3& o)
+    {
+        Store(_mm_sub_ps(Load(), o.Load()));
+        return *this;
+    }
+    Kelto_AVector3& operator*=(const Kelto_AVector3& o)
+    {
+        Store(_mm_mul_ps(Load(), o.Load()));
+        return *this;
+    }
+    // True divisions, lane by lane.
+    Kelto_AVector3 operator/(float f) const { return FromLanes(_mm_div_ps(Load(), _mm_set1_ps(f))); }
+    Kelto_AVector3& operator/=(float f)
+    {
+        Store(_mm_div_ps(Load(), _mm_set1_ps(f)));
         return *this;
     }
     Kelto_AVector3 operator*(float f) const { return FromLanes(_mm_mul_ps(Load(), _mm_set1_ps(f))); }
@@ -95,9 +152,63 @@ public:
     bool operator==(const Kelto_AVector3& o) const { return x == o.x && y == o.y && z == o.z; }
     bool operator!=(const Kelto_AVector3& o) const { return !(*this == o); }
 
-    bool ApproximatelyEquals(const Kelto_AVector3& o, float fTolerance) const
+    // Each holds only when the relation holds in x, y and z; a NaN lane makes
+    // it false. So !(a < b) does not mean a >= b.
+    bool operator<(const Kelto_AVector3& o) const { return x < o.x && y < o.y && z < o.z; }
+    bool operator<=(const Kelto_AVector3& o) const { return x <= o.x && y <= o.y && z <= o.z; }
+    bool operator>(const Kelto_AVector3& o) const { return x > o.x && y > o.y && z > o.z; }
+    bool operator>=(const Kelto_AVector3& o) const { return x >= o.x && y >= o.y && z >= o.z; }
+
+    // The tolerance bounds the squared distance.
+    bool ApproximatelyEquals(const Kelto_AVector3& o, float fTolerance = 1.0e-6f) const
     {
         return (*this - o).MagnitudeSquared() < fTolerance;
+    }
+
+    // Each lane (w too) becomes t's where a's and b's lanes hold the relation,
+    // f's where they do not; a NaN lane holds only "not equal". Any argument
+    // may be this vector.
+    void SelectEqual(const Kelto_AVector3& a, const Kelto_AVector3& b, const Kelto_AVector3& t, const Kelto_AVector3& f)
+    {
+        Blend(_mm_cmpeq_ps(a.Load(), b.Load()), t, f);
+    }
+    void SelectNotEqual(const Kelto_AVector3& a, const Kelto_AVector3& b, const Kelto_AVector3& t,
+                        const Kelto_AVector3& f)
+    {
+        Blend(_mm_cmpneq_ps(a.Load(), b.Load()), t, f);
+    }
+    void SelectLess(const Kelto_AVector3& a, const Kelto_AVector3& b, const Kelto_AVector3& t, const Kelto_AVector3& f)
+    {
+        Blend(_mm_cmplt_ps(a.Load(), b.Load()), t, f);
+    }
+    void SelectLessEqual(const Kelto_AVector3& a, const Kelto_AVector3& b, const Kelto_AVector3& t,
+                         const Kelto_AVector3& f)
+    {
+        Blend(_mm_cmple_ps(a.Load(), b.Load()), t, f);
+    }
+    void SelectGreater(const Kelto_AVector3& a, const Kelto_AVector3& b, const Kelto_AVector3& t,
+                       const Kelto_AVector3& f)
+    {
+        Blend(_mm_cmpgt_ps(a.Load(), b.Load()), t, f);
+    }
+    void SelectGreaterEqual(const Kelto_AVector3& a, const Kelto_AVector3& b, const Kelto_AVector3& t,
+                            const Kelto_AVector3& f)
+    {
+        Blend(_mm_cmpge_ps(a.Load(), b.Load()), t, f);
+    }
+
+    // x, y and z rounded down or up; w unchanged.
+    void Floor()
+    {
+        x = Kelto_Maths::Floor(x);
+        y = Kelto_Maths::Floor(y);
+        z = Kelto_Maths::Floor(z);
+    }
+    void Ceiling()
+    {
+        x = Kelto_Maths::Ceil(x);
+        y = Kelto_Maths::Ceil(y);
+        z = Kelto_Maths::Ceil(z);
     }
 
     // A zero vector is a caller error: reported, then the lanes become NaN.
@@ -119,6 +230,17 @@ public:
 
     // M·v; defined after the matrix.
     inline Kelto_AVector3 operator*(const class Kelto_AMatrix3x3& m) const;
+    // M·v for a row-major matrix, the same convention.
+    inline Kelto_AVector3 operator*(const Kelto_Matrix_3x3& m) const;
+
+private:
+    static int ClampLane(int iLane) { return iLane < 0 ? 0 : (iLane > 2 ? 2 : iLane); }
+    float& LaneRef(int iLane) { return iLane == 0 ? x : (iLane == 1 ? y : z); }
+    const float& LaneRef(int iLane) const { return iLane == 0 ? x : (iLane == 1 ? y : z); }
+    void Blend(__m128 xMask, const Kelto_AVector3& t, const Kelto_AVector3& f)
+    {
+        Store(_mm_or_ps(_mm_and_ps(xMask, t.Load()), _mm_andnot_ps(xMask, f.Load())));
+    }
 };
 
 inline Kelto_Vector_3::Kelto_Vector_3(const Kelto_AVector3& o) : x(o.x), y(o.y), z(o.z) {}
@@ -182,6 +304,11 @@ public:
     {
     }
     Kelto_AMatrix3x3(const Kelto_Matrix_3x3& m) { FromMat3(m); }
+    // Columns 0, 1 and 2, all four lanes copied.
+    constexpr Kelto_AMatrix3x3(const Kelto_AVector3& c0, const Kelto_AVector3& c1, const Kelto_AVector3& c2)
+        : m_axColumns{c0, c1, c2}
+    {
+    }
 
     void FromMat3(const Kelto_Matrix_3x3& m)
     {
@@ -242,6 +369,34 @@ public:
         xT.Transpose();
         return v * xT;
     }
+
+    // Column j of the result is column j of this times b: b·this in matrix
+    // algebra, so v * (a * b) == (v * a) * b applies a first.
+    inline Kelto_AMatrix3x3 operator*(const Kelto_AMatrix3x3& b) const;
+    Kelto_AMatrix3x3 operator*(float f) const
+    {
+        return Kelto_AMatrix3x3(m_axColumns[0] * f, m_axColumns[1] * f, m_axColumns[2] * f);
+    }
+    // All twelve floats, the fourth lanes too.
+    Kelto_AMatrix3x3& Zero()
+    {
+        m_axColumns[0].Zero();
+        m_axColumns[1].Zero();
+        m_axColumns[2].Zero();
+        return *this;
+    }
+
+    // Column by column on x, y and z; the fourth lanes take no part.
+    bool operator==(const Kelto_AMatrix3x3& o) const
+    {
+        return m_axColumns[0] == o.m_axColumns[0] && m_axColumns[1] == o.m_axColumns[1] &&
+               m_axColumns[2] == o.m_axColumns[2];
+    }
+    bool operator!=(const Kelto_AMatrix3x3& o) const
+    {
+        return m_axColumns[0] != o.m_axColumns[0] || m_axColumns[1] != o.m_axColumns[1] ||
+               m_axColumns[2] != o.m_axColumns[2];
+    }
 };
 
 inline Kelto_AVector3 Kelto_AVector3::operator*(const Kelto_AMatrix3x3& m) const
@@ -250,6 +405,16 @@ inline Kelto_AVector3 Kelto_AVector3::operator*(const Kelto_AMatrix3x3& m) const
     const __m128 c1 = _mm_mul_ps(m.m_axColumns[1].Load(), _mm_set1_ps(y));
     const __m128 c2 = _mm_mul_ps(m.m_axColumns[2].Load(), _mm_set1_ps(z));
     return FromLanes(_mm_add_ps(_mm_add_ps(c0, c1), c2));
+}
+
+inline Kelto_AVector3 Kelto_AVector3::operator*(const Kelto_Matrix_3x3& m) const
+{
+    return *this * Kelto_AMatrix3x3(m);
+}
+
+inline Kelto_AMatrix3x3 Kelto_AMatrix3x3::operator*(const Kelto_AMatrix3x3& b) const
+{
+    return Kelto_AMatrix3x3(m_axColumns[0] * b, m_axColumns[1] * b, m_axColumns[2] * b);
 }
 
 // Affine transforms keep the rotation in the upper-left block and the

@@ -57,7 +57,7 @@ public:
     }
 
     // q and −q are the same rotation and compare equal here.
-    bool ApproximatelyEquals(const Kelto_Quat& o, float fTolerance) const
+    bool ApproximatelyEquals(const Kelto_Quat& o, float fTolerance = 1.0e-6f) const
     {
         return Kelto_Maths::Abs(Dot(o)) >= 1.0f - fTolerance;
     }

@@ -20,6 +20,7 @@
 #include "kelto/independent/chunksystem/kelto_chunk_memory_stream.h"
 #include "kelto/independent/core/kelto_string.h"
 #include "kelto/independent/core/kelto_stringutil.h"
+#include "kelto/independent/core/maths/kelto_complex.h"
 #include "kelto/independent/core/maths/kelto_maths.h"
 #include "kelto/independent/unittest/kelto_unittest.h"
 #include "support/kelto_test_unittest.h"

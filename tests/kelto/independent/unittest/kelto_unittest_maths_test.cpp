@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "kelto/independent/core/kelto_printf.h"
+#include "kelto/independent/core/maths/kelto_complex.h"
 #include "kelto/independent/core/maths/kelto_maths.h"
 #include "kelto/independent/core/maths/kelto_vector.h"
 #include "kelto/independent/unittest/kelto_unittest.h"
@@ -28,6 +29,28 @@ inline int FloatToInt_Chop(float) { return 12345; }
 } // namespace Kelto_Maths
 #include "kelto/independent/unittest/kelto_unittest_maths.inl"
 } // namespace EveryRowFails
+
+// The product's real part adds im·im' where it must subtract it.
+namespace RealPartAddsImaginaryProduct
+{
+class Kelto_Complex : public ::Kelto_Complex
+{
+public:
+    using ::Kelto_Complex::Kelto_Complex;
+    Kelto_Complex() = default;
+    Kelto_Complex(const ::Kelto_Complex& x) : ::Kelto_Complex(x) {}
+    Kelto_Complex operator*(const ::Kelto_Complex& o) const
+    {
+        return Kelto_Complex(GetR() * o.GetR() + GetI() * o.GetI(), GetR() * o.GetI() + GetI() * o.GetR());
+    }
+    Kelto_Complex& operator*=(const ::Kelto_Complex& o)
+    {
+        *this = *this * o;
+        return *this;
+    }
+};
+#include "kelto/independent/unittest/kelto_unittest_maths.inl"
+} // namespace RealPartAddsImaginaryProduct
 
 namespace
 {
@@ -87,4 +110,38 @@ TEST(KeltoUnitTestMaths, RoundingModeTestReportsTheRowsEachModeBreaks)
     // Restored: the default mode passes again.
     EXPECT_EQ(std::fegetround(), FE_TONEAREST);
     EXPECT_TRUE(Kelto_TestRunUnitTest("FloatingPointEnvironment: RoundingMode").Passed());
+}
+
+TEST(KeltoUnitTestMaths, ComplexTestsPassAndCatchAProductThatAddsTheImaginaryProduct)
+{
+    for (const char* szName : {"Kelto_Complex: Constructors", "Kelto_Complex: Add", "Kelto_Complex: AddEquals",
+                               "Kelto_Complex: Subtract", "Kelto_Complex: SubtractEquals", "Kelto_Complex: Multiply",
+                               "Kelto_Complex: MultiplyEquals", "Kelto_Complex: Conjugate"})
+    {
+        const Kelto_TestUnitTestRun xRun = Kelto_TestRunUnitTest(szName);
+        EXPECT_TRUE(xRun.Passed()) << szName << ":\n" << xRun.sOutput;
+    }
+
+    // (1, 3)(2, 4) gives (14, 10) when the real part adds 3·4.
+    Kelto_UnitTestRegistry xRegistry;
+    RealPartAddsImaginaryProduct::Kelto_UnitTest_Complex_Multiply xMultiply(xRegistry);
+    RealPartAddsImaginaryProduct::Kelto_UnitTest_Complex_MultiplyEquals xMultiplyEquals(xRegistry);
+    RealPartAddsImaginaryProduct::Kelto_UnitTest_Complex_Add xAdd(xRegistry);
+    const struct
+    {
+        Kelto_UnitTest* pxTest;
+        const char* szReport;
+    } axCases[] = {
+        {&xMultiply, "Failure in test Kelto_Complex: Multiply: \"xC3.GetR() == -10.0f && xC3.GetI() == 10.0f\""},
+        {&xMultiplyEquals,
+         "Failure in test Kelto_Complex: MultiplyEquals: \"xC2.GetR() == -10.0f && xC2.GetI() == 10.0f\""},
+    };
+    for (const auto& xCase : axCases)
+    {
+        const Kelto_TestUnitTestRun xRun = Kelto_TestRunUnitTest(*xCase.pxTest);
+        EXPECT_TRUE(xRun.Reports(xCase.szReport)) << xRun.sOutput;
+        EXPECT_EQ(xRun.iFailureCount, 1);
+    }
+    // The sum does not go through the product.
+    EXPECT_TRUE(Kelto_TestRunUnitTest(xAdd).Passed());
 }
