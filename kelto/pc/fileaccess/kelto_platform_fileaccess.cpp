@@ -26,6 +26,7 @@
 #include "kelto/independent/core/kelto_stringutil.h"
 #include "kelto/independent/debugging/kelto_assert.h"
 #include "kelto/independent/debugging/kelto_logfile.h"
+#include "kelto/independent/debugging/kelto_reportlimiter.h"
 #include "kelto/independent/fileaccess/kelto_fileaccess.h"
 
 namespace
@@ -448,8 +449,16 @@ bool Kelto_FileAccess::Platform_ReadData(s32 iHandle, void* pDestination, u32 uL
     // Checked without a sum, which a length from a damaged file could wrap.
     if (pxFile->uPosition > pxFile->uFileSize || uLength > pxFile->uFileSize - pxFile->uPosition)
     {
-        Kelto_DebugPrintf("WARNING: Reading beyond end of file %s. Position %u; file size %u; attempting to read %u.\n",
-                          GetFileName(iHandle), (u32)pxFile->uPosition, pxFile->uFileSize, uLength);
+        // A damaged file can ask for this in a loop: repeats are counted, a few are written.
+        static Kelto_ReportLimiter s_xBeyondEnd;
+        u32 uUnwritten = 0;
+        if (s_xBeyondEnd.Allow(&uUnwritten))
+        {
+            Kelto_DebugPrintf("WARNING: Reading beyond end of file %s. Position %u; file size %u; attempting to read %u.\n",
+                              GetFileName(iHandle), (u32)pxFile->uPosition, pxFile->uFileSize, uLength);
+            if (uUnwritten)
+                Kelto_DebugPrintf("WARNING: %u more reads beyond the end of a file were not written.\n", uUnwritten);
+        }
         return false;
     }
     u8* pucDestination = static_cast<u8*>(pDestination);
