@@ -101,11 +101,9 @@ template <class TGraph> void CheckRewrite(const TGraph& xGraph)
 {
     const std::vector<u8> aucWritten = kelto_fuzz::Write([&](Kelto_Chunk_Stream& s) { xGraph.WriteToChunkStream(s); });
     TGraph xReread;
-    bool bReread = false;
-    kelto_fuzz::ReadInChunk(aucWritten.data(), aucWritten.size(),
-                            [&](Kelto_Chunk_Stream& s) { bReread = xReread.ReadFromChunkStream(s); });
-    if (!bReread)
-        __builtin_trap();
+    kelto_fuzz::RequireEqualRewrite(
+        aucWritten, [&](Kelto_Chunk_Stream& s) { return xReread.ReadFromChunkStream(s); },
+        [&](Kelto_Chunk_Stream& s) { xReread.WriteToChunkStream(s); });
 }
 
 void UsePlain(Kelto_NodeGraph& xGraph)

@@ -51,6 +51,24 @@ template <class F> std::vector<u8> Write(F&& xWrite)
     return std::vector<u8>(xStream.GetBuffer(), xStream.GetBuffer() + xStream.GetPosition());
 }
 
+// What was written must read back as it was: the bytes are read into a fresh object
+// (xRead: stream -> bool), which must take all of them, and writing that object again
+// (xWriteAgain: stream -> void) must give the same bytes. Traps otherwise.
+template <class FRead, class FWrite>
+void RequireEqualRewrite(const std::vector<u8>& aucWritten, FRead&& xRead, FWrite&& xWriteAgain)
+{
+    bool bRead = false;
+    bool bAllTaken = false;
+    ReadInChunk(aucWritten.data(), aucWritten.size(), [&](Kelto_Chunk_Stream& s) {
+        bRead = xRead(s);
+        bAllTaken = s.GetBytesLeft() == 0;
+    });
+    if (!bRead || !bAllTaken)
+        __builtin_trap();
+    if (Write(xWriteAgain) != aucWritten)
+        __builtin_trap();
+}
+
 // With KELTO_FUZZ_SEED_DIR set, the targets write their seed inputs there.
 inline void WriteSeed(const char* szName, const std::vector<u8>& aucBytes)
 {
