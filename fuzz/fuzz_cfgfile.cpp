@@ -1,0 +1,99 @@
+// Arbitrary bytes as a configuration file, read through the platform's reader: the first byte
+// chooses 8-bit text (the rest as it is) or UTF-16 (the byte-order mark, then the rest). The
+// file is parsed, looked up by the names its own lines carry (as every typed value), then run
+// as console lines the way "Exec" runs a file.
+#include <unistd.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <vector>
+
+#include "fuzz/fuzz_console_support.h"
+#include "fuzz/fuzz_support.h"
+#include "kelto/independent/interface/kelto_cfgfilereader.h"
+
+namespace
+{
+
+char s_acPath[64];
+Kelto_UnicodeChar s_awPath[64];
+
+void WriteSeeds()
+{
+    const char szText[] = "// settings\nFz.Int 5\nFz.Float = 0.5\nFz.Bool true\nFzString \"a b\"\nFz.String text\n"
+                          "Name = value // comment\nFzWString x\n\nFzUInt 7\nhelp\n";
+    std::vector<u8> auc = {0};
+    auc.insert(auc.end(), szText, szText + sizeof(szText) - 1);
+    kelto_fuzz::WriteSeed("narrow", auc);
+    std::vector<u8> aucWide = {1};
+    for (const char* p = szText; *p; ++p)
+    {
+        aucWide.push_back((u8)*p);
+        aucWide.push_back(0);
+    }
+    kelto_fuzz::WriteSeed("wide", aucWide);
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    Kelto_Assert_IgnoreAll(true);
+    kelto_fuzz::StartConsole(-1);
+    std::snprintf(s_acPath, sizeof(s_acPath), "/dev/shm/kelto_fuzz_cfg_%d.cfg", (int)getpid());
+    for (u32 u = 0; u < sizeof(s_acPath); ++u)
+        s_awPath[u] = (Kelto_UnicodeChar)(u8)s_acPath[u];
+    if (kelto_fuzz::WantSeeds())
+        WriteSeeds();
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pucData, size_t uSize)
+{
+    if (uSize < 1 || uSize > kelto_fuzz::MAX_INPUT_BYTES)
+        return 0;
+    FILE* pxFile = std::fopen(s_acPath, "wb");
+    if (!pxFile)
+        return 0;
+    if (pucData[0] & 1)
+    {
+        const u8 aucMark[2] = {0xFF, 0xFE};
+        std::fwrite(aucMark, 1, 2, pxFile);
+    }
+    std::fwrite(pucData + 1, 1, uSize - 1, pxFile);
+    std::fclose(pxFile);
+
+    Kelto_CfgFileReader* pxReader = Platform_CreateCfgFileReader();
+    if (!pxReader)
+        __builtin_trap();
+    if (pxReader->Open(s_awPath))
+    {
+        const bool bParsed = pxReader->Parse();
+        pxReader->Close();
+        if (bParsed)
+        {
+            u32 uLookups = 0;
+            for (const Kelto_CfgFileReader::Line* pxLine = pxReader->GetFirstLine(); pxLine && uLookups < 64;
+                 pxLine = pxLine->m_pxNext, ++uLookups)
+            {
+                if (!pxLine->m_wszName)
+                    continue;
+                bool b = false;
+                int i = 0;
+                float f = 0.0f;
+                const Kelto_UnicodeChar* wsz = nullptr;
+                u32 uLine = 0;
+                pxReader->GetBool(pxLine->m_wszName, &b, &uLine);
+                pxReader->GetInt(pxLine->m_wszName, &i);
+                pxReader->GetFloat(pxLine->m_wszName, &f);
+                pxReader->GetString(pxLine->m_wszName, &wsz);
+            }
+        }
+    }
+    delete pxReader;
+    // And the whole path a file takes when a console line runs it.
+    Kelto_CfgFileReader::ExecFile(s_awPath);
+    Kelto_CommandConsole::Update();
+    return 0;
+}
