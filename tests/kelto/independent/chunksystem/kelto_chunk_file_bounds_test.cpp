@@ -10,6 +10,8 @@
 #include "kelto/independent/blueprint/kelto_blueprint_system.h"
 #include "kelto/independent/chunksystem/kelto_chunk_loader.h"
 #include "kelto/independent/chunksystem/kelto_chunk_memory_stream.h"
+#include "kelto/independent/chunksystem/kelto_chunk_saveblock_stream.h"
+#include "kelto/independent/chunksystem/kelto_saveblock.h"
 #include "kelto/independent/fileaccess/kelto_fileaccess.h"
 #include "support/kelto_test_asserts.h"
 #include "tests/kelto/independent/chunksystem/chunk_file_builder.h"
@@ -140,6 +142,26 @@ TEST_F(ChunkFileBoundsTest, RepeatedReadsPastTheEndAreCountedNotEachWritten)
     EXPECT_GE(CountOf(sOutput, "Reading beyond end of file"), 1u);
     EXPECT_LE(CountOf(sOutput, "Reading beyond end of file"), 4u + 10u) << sOutput.substr(0, 2000);
     EXPECT_TRUE(sOutput.find("more reads beyond the end of a file were not written") != std::string::npos);
+}
+
+TEST(ChunkSaveBlockBounds, ALyingChunkInASaveBlockEndsWithTheBlock)
+{
+    std::vector<u8> aucContent = FileWithLyingChunk(KELTO_CHUNK_ID('S', 'M', 'G', 'M'), {1, 2}, 0x40000000u);
+    const u32 uContent = (u32)aucContent.size();
+    aucContent.resize(uContent + 64);
+    Kelto_ExternalSaveBlock xBlock(aucContent.data(), (s32)aucContent.size(), (s32)uContent);
+    Kelto_Chunk_SaveBlockReader_Stream xStream(&xBlock);
+    u8 aucMagic[KELTO_FILE_MAGIC_SIZE];
+    ASSERT_EQ(xStream.Read(sizeof(aucMagic), aucMagic), sizeof(aucMagic));
+    Kelto_TestAssertCapture xReports;
+    alignas(4) u32 auHeader[4];
+    ASSERT_TRUE(xStream.GetNewChunkID(auHeader));
+    ASSERT_TRUE(xStream.GetNewChunkHeader(auHeader, 16));
+    // Two words and the end marker remain: the reader's checks see those and nothing more.
+    EXPECT_EQ(xStream.GetBytesLeft(), 8u + 16u);
+    EXPECT_EQ(auHeader[1], 16u + 8u + 16u);
+    EXPECT_TRUE(xReports.Has("claims 1073741824 bytes but only 40 remain")) << xReports.Text();
+    EXPECT_TRUE(xStream.EndChunkRead(false));
 }
 
 } // namespace
