@@ -64,8 +64,9 @@ void ReadPlain(const uint8_t* pucData, size_t uSize)
     Kelto_ExternalSaveBlock xBlock(aucBuffer.data(), (s32)aucBuffer.size(), (s32)uSize);
     Kelto_LoadAndSave::Load(&xBlock, false);
     Walk(xBlock);
+    // The content reads back as it was given (an empty block starts itself with the magic).
     const std::vector<u8> aucRead = ReadAll(xBlock, 1 + (u32)(uSize % 97));
-    if (aucRead.size() != uSize || (uSize && std::memcmp(aucRead.data(), pucData, uSize) != 0))
+    if (uSize && (aucRead.size() != uSize || std::memcmp(aucRead.data(), pucData, uSize) != 0))
         __builtin_trap();
 }
 

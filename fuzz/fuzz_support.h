@@ -65,8 +65,22 @@ void RequireEqualRewrite(const std::vector<u8>& aucWritten, FRead&& xRead, FWrit
     });
     if (!bRead || !bAllTaken)
         __builtin_trap();
-    if (Write(xWriteAgain) != aucWritten)
+    const std::vector<u8> aucAgain = Write(xWriteAgain);
+    if (aucAgain != aucWritten)
+    {
+        size_t u = 0;
+        while (u < aucAgain.size() && u < aucWritten.size() && aucAgain[u] == aucWritten[u])
+            ++u;
+        std::fprintf(stderr, "rewrite differs: %zu bytes written, %zu written again, first difference at %zu\n",
+                     aucWritten.size(), aucAgain.size(), u);
+        for (size_t v = u >= 16 ? u - 16 : 0; v < u + 32 && v < aucWritten.size(); ++v)
+            std::fprintf(stderr, "%02x%s", aucWritten[v], v + 1 == u ? "|" : " ");
+        std::fprintf(stderr, "\n");
+        for (size_t v = u >= 16 ? u - 16 : 0; v < u + 32 && v < aucAgain.size(); ++v)
+            std::fprintf(stderr, "%02x%s", aucAgain[v], v + 1 == u ? "|" : " ");
+        std::fprintf(stderr, "\n");
         __builtin_trap();
+    }
 }
 
 // With KELTO_FUZZ_SEED_DIR set, the targets write their seed inputs there.

@@ -52,6 +52,8 @@ struct PlatformOpenFile
     u32 uViewEnd = 0;
     pthread_t xReader{};
     bool bReaderRunning = false;  // started and not yet joined
+    // Reads past the end, counted per opening: a damaged file can ask for them in a loop.
+    Kelto_ReportLimiter xReadsBeyondEnd;
 };
 
 PlatformOpenFile* Table()
@@ -374,6 +376,7 @@ bool Kelto_FileAccess::Platform_OpenFile(s32 iHandle, const char* szPath)
     xFile.pucData = pucView;
     xFile.uPosition = 0;
     xFile.uFileSize = uFileSize;
+    xFile.xReadsBeyondEnd.Reset();
     xFile.uViewStart = 0;
     xFile.uViewEnd = uMappingSize;
     return true;
@@ -401,6 +404,7 @@ bool Kelto_FileAccess::Platform_OpenFileAsynchronous(s32 iHandle, const char* sz
     xFile.pucData = pucBuffer;
     xFile.uPosition = 0;
     xFile.uFileSize = uFileSize;
+    xFile.xReadsBeyondEnd.Reset();
     xFile.uViewStart = 0;
     xFile.uViewEnd = 0;
     xFile.bReaderRunning = pthread_create(&xFile.xReader, nullptr, ReaderThread, &xFile) == 0;
@@ -449,10 +453,8 @@ bool Kelto_FileAccess::Platform_ReadData(s32 iHandle, void* pDestination, u32 uL
     // Checked without a sum, which a length from a damaged file could wrap.
     if (pxFile->uPosition > pxFile->uFileSize || uLength > pxFile->uFileSize - pxFile->uPosition)
     {
-        // A damaged file can ask for this in a loop: repeats are counted, a few are written.
-        static Kelto_ReportLimiter s_xBeyondEnd;
         u32 uUnwritten = 0;
-        if (s_xBeyondEnd.Allow(&uUnwritten))
+        if (pxFile->xReadsBeyondEnd.Allow(&uUnwritten))
         {
             Kelto_DebugPrintf("WARNING: Reading beyond end of file %s. Position %u; file size %u; attempting to read %u.\n",
                               GetFileName(iHandle), (u32)pxFile->uPosition, pxFile->uFileSize, uLength);
