@@ -62,7 +62,6 @@ void WriteSeeds()
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    Kelto_Assert_IgnoreAll(true);
     Kelto_FileAccess::Initialise();
     Kelto_Resource_System::Initialise();
     Kelto_Blueprint_System::Initialise();
@@ -70,8 +69,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     Kelto_AsyncLoader::Initialise(false);
     for (u32 u = 0; u < 4; ++u)
         std::snprintf(s_aacPaths[u], sizeof(s_aacPaths[u]), "/dev/shm/kelto_fuzz_async_%d_%u.klt", (int)getpid(), u);
-    if (kelto_fuzz::WantSeeds())
-        WriteSeeds();
+    kelto_fuzz::StartTarget(&WriteSeeds);
     return 0;
 }
 

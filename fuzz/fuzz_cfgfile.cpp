@@ -21,31 +21,20 @@ Kelto_UnicodeChar s_awPath[64];
 
 void WriteSeeds()
 {
-    const char szText[] = "// settings\nFz.Int 5\nFz.Float = 0.5\nFz.Bool true\nFzString \"a b\"\nFz.String text\n"
-                          "Name = value // comment\nFzWString x\n\nFzUInt 7\nhelp\n";
-    std::vector<u8> auc = {0};
-    auc.insert(auc.end(), szText, szText + sizeof(szText) - 1);
-    kelto_fuzz::WriteSeed("narrow", auc);
-    std::vector<u8> aucWide = {1};
-    for (const char* p = szText; *p; ++p)
-    {
-        aucWide.push_back((u8)*p);
-        aucWide.push_back(0);
-    }
-    kelto_fuzz::WriteSeed("wide", aucWide);
+    kelto_fuzz::WriteTextSeeds("// settings\nFz.Int 5\nFz.Float = 0.5\nFz.Bool true\nFzString \"a b\"\nFz.String text\n"
+                               "Name = value // comment\nFzWString x\n\nFzUInt 7\nhelp\n",
+                               "narrow", "wide");
 }
 
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    Kelto_Assert_IgnoreAll(true);
     kelto_fuzz::StartConsole(-1);
     std::snprintf(s_acPath, sizeof(s_acPath), "/dev/shm/kelto_fuzz_cfg_%d.cfg", (int)getpid());
     for (u32 u = 0; u < sizeof(s_acPath); ++u)
         s_awPath[u] = (Kelto_UnicodeChar)(u8)s_acPath[u];
-    if (kelto_fuzz::WantSeeds())
-        WriteSeeds();
+    kelto_fuzz::StartTarget(&WriteSeeds);
     return 0;
 }
 

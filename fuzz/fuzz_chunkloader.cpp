@@ -30,18 +30,12 @@ namespace
 
 char s_acPath[64];
 u32 s_uDebugLines = 0;
-u32 s_uReports = 0;
 
 void CountDebugOutput(const char* szText)
 {
     for (const char* p = szText; *p; ++p)
         if (*p == '\n')
             ++s_uDebugLines;
-}
-
-void CountReport(const char*, int, const char*, const char*)
-{
-    ++s_uReports;
 }
 
 // A count, then that many words, each read on its own.
@@ -162,7 +156,6 @@ bool MakeFile(const uint8_t* pucData, size_t uSize, std::vector<u8>& aucFile)
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    Kelto_Assert_IgnoreAll(true);
     Kelto_FileAccess::Initialise();
     Kelto_Blueprint_System::Initialise();
     std::snprintf(s_acPath, sizeof(s_acPath), "/dev/shm/kelto_fuzz_loader_%d.klt", (int)getpid());
@@ -170,9 +163,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     Kelto_Chunk_SetHandleReader(KELTO_CHUNK_ID('S', 'T', 'P', 'S'), &HandleReader);
     Kelto_Chunk_SetProjectChunkHandler(&ProjectHandler);
     Kelto_DebugOutput_SetObserver(&CountDebugOutput);
-    Kelto_Assert_SetObserver(&CountReport);
-    if (kelto_fuzz::WantSeeds())
-        WriteSeeds();
+    kelto_fuzz::StartTarget(&WriteSeeds);
     return 0;
 }
 
@@ -190,15 +181,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pucData, size_t uSize)
     std::fclose(pxFile);
 
     s_uDebugLines = 0;
-    s_uReports = 0;
     Kelto_Chunk_LoadFile(s_acPath);
     // A few lines per chunk at most: a load that floods the output is a fault however the
     // file lies (each chunk costs 16 bytes of input, so the bound grows with the input).
     const u32 uBound = 64 + 8 * (u32)(aucFile.size() / 16);
     if (s_uDebugLines > uBound)
     {
-        std::fprintf(stderr, "flood: %u debug lines, %u reports for %u bytes\n", s_uDebugLines, s_uReports,
-                     (u32)aucFile.size());
+        std::fprintf(stderr, "flood: %u debug lines for %u bytes\n", s_uDebugLines, (u32)aucFile.size());
         __builtin_trap();
     }
     Kelto_Blueprint_System::Reset();

@@ -24,18 +24,9 @@ int s_iPipeWrite = -1;
 
 void WriteSeeds()
 {
-    const char szLines[] = "FzInt 12\nFz.Float 0.25\nhelp FzBool\nFzString \"two words\"\nFz.String abc\n"
-                           "FzVoid\nFz.Int\nFzUInt -1\nFzWString \xc3\xa9t\xc3\xa9\n// comment\n";
-    std::vector<u8> auc = {0};
-    auc.insert(auc.end(), szLines, szLines + sizeof(szLines) - 1);
-    kelto_fuzz::WriteSeed("piped", auc);
-    std::vector<u8> aucWide = {1};
-    for (const char* p = szLines; *p; ++p)
-    {
-        aucWide.push_back((u8)*p);
-        aucWide.push_back(0);
-    }
-    kelto_fuzz::WriteSeed("lines", aucWide);
+    kelto_fuzz::WriteTextSeeds("FzInt 12\nFz.Float 0.25\nhelp FzBool\nFzString \"two words\"\nFz.String abc\n"
+                               "FzVoid\nFz.Int\nFzUInt -1\nFzWString \xc3\xa9t\xc3\xa9\n// comment\n",
+                               "piped", "lines");
 }
 
 void Pipe(const uint8_t* pucData, size_t uSize)
@@ -90,15 +81,13 @@ void Execute(const uint8_t* pucData, size_t uSize)
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    Kelto_Assert_IgnoreAll(true);
     int aiPipe[2];
     if (pipe(aiPipe) != 0)
         return 0;
     fcntl(aiPipe[1], F_SETFL, O_NONBLOCK);
     s_iPipeWrite = aiPipe[1];
     kelto_fuzz::StartConsole(aiPipe[0]);
-    if (kelto_fuzz::WantSeeds())
-        WriteSeeds();
+    kelto_fuzz::StartTarget(&WriteSeeds);
     return 0;
 }
 

@@ -8,6 +8,9 @@
 
 #include <fcntl.h>
 
+#include <vector>
+
+#include "fuzz/fuzz_support.h"
 #include "kelto/independent/core/kelto_timers.h"
 #include "kelto/independent/interface/kelto_commandconsole.h"
 #include "kelto/pc/interface/kelto_pc_consolewindowio.h"
@@ -45,6 +48,22 @@ inline bool ConsoleWString(const Kelto_UnicodeChar*, bool, bool)
 }
 
 inline void AddConsoleItems();
+
+// Seeds of a text target whose first byte chooses 8-bit (even) or 16-bit (odd) text: the text
+// as it is, and each of its bytes widened.
+inline void WriteTextSeeds(const char* szText, const char* szNarrowName, const char* szWideName)
+{
+    std::vector<u8> auc = {0};
+    std::vector<u8> aucWide = {1};
+    for (const char* p = szText; *p; ++p)
+    {
+        auc.push_back((u8)*p);
+        aucWide.push_back((u8)*p);
+        aucWide.push_back(0);
+    }
+    WriteSeed(szNarrowName, auc);
+    WriteSeed(szWideName, aucWide);
+}
 
 // The console window reads from s_iConsoleInput (none: -1) and writes to the null device.
 inline int& ConsoleInput()

@@ -145,14 +145,12 @@ void WriteSeeds()
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    Kelto_Assert_IgnoreAll(true);
     Kelto_Timers::SetClock(&g_xClock);
     Kelto_Timers::SetMaxFrameRate(0.0f);
     Kelto_Timers::Initialise();
     Kelto_Input::Initialise();
     g_pxController = new Controller;
-    if (kelto_fuzz::WantSeeds())
-        WriteSeeds();
+    kelto_fuzz::StartTarget(&WriteSeeds);
     return 0;
 }
 

@@ -176,9 +176,7 @@ void WriteSeeds()
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    Kelto_Assert_IgnoreAll(true);
-    if (kelto_fuzz::WantSeeds())
-        WriteSeeds();
+    kelto_fuzz::StartTarget(&WriteSeeds);
     return 0;
 }
 

@@ -102,6 +102,14 @@ inline bool WantSeeds()
     return std::getenv("KELTO_FUZZ_SEED_DIR") != nullptr;
 }
 
+// What every target does first: reports never stop the run, and seeds are written on request.
+inline void StartTarget(void (*pfnWriteSeeds)())
+{
+    Kelto_Assert_IgnoreAll(true);
+    if (pfnWriteSeeds && WantSeeds())
+        pfnWriteSeeds();
+}
+
 // Blackboards are small maps; entities exist for odd GUIDs and hold whatever
 // was set on them. Every map is capped so a run cannot grow without bound.
 class Services : public Kelto_Any_ExpressionServices
