@@ -1,6 +1,7 @@
 // Console lines from outside. The first byte chooses the way in:
 // even: the rest is piped into the console window (the server's stdin when it is not a
-//       terminal) and the console's frame step reads and runs it;
+//       terminal) and the console's frame step reads and runs it; piped text is text, so no
+//       more commands may run than it has line ends;
 // odd:  the rest is taken as 16-bit characters, split at line feeds, and each line goes to
 //       the line executor directly, alternately echoed into the history and run with all
 //       access, then recalled and edited through the console's keys.
@@ -9,7 +10,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "fuzz/fuzz_console_support.h"
@@ -27,10 +30,17 @@ void WriteSeeds()
     kelto_fuzz::WriteTextSeeds("FzInt 12\nFz.Float 0.25\nhelp FzBool\nFzString \"two words\"\nFz.String abc\n"
                                "FzVoid\nFz.Int\nFzUInt -1\nFzWString \xc3\xa9t\xc3\xa9\n// comment\n",
                                "piped", "lines");
+    // A piped line longer than the window's line buffer.
+    const std::string sLong = "FzInt " + std::string(700, '7') + "\nFzVoid\n";
+    kelto_fuzz::WriteTextSeeds(sLong.c_str(), "long_line", "long_line_wide");
 }
 
 void Pipe(const uint8_t* pucData, size_t uSize)
 {
+    u32 uLineEnds = 1;  // the one added below
+    for (size_t u = 0; u < uSize; ++u)
+        uLineEnds += (pucData[u] == '\n' || pucData[u] == '\r') ? 1 : 0;
+    kelto_fuzz::CommandRuns() = 0;
     // The pipe holds 64 KiB; the console reads it between the writes.
     size_t uAt = 0;
     for (u32 uRound = 0; uRound < 64 && uAt < uSize; ++uRound)
@@ -45,6 +55,11 @@ void Pipe(const uint8_t* pucData, size_t uSize)
     const char cEnd = '\n';
     if (write(s_iPipeWrite, &cEnd, 1) == 1)
         Kelto_CommandConsole::Update();
+    if (kelto_fuzz::CommandRuns() > uLineEnds)
+    {
+        std::fprintf(stderr, "%u commands ran from %u piped lines\n", kelto_fuzz::CommandRuns(), uLineEnds);
+        __builtin_trap();
+    }
 }
 
 void Execute(const uint8_t* pucData, size_t uSize)

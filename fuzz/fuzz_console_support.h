@@ -18,32 +18,20 @@
 namespace kelto_fuzz
 {
 
+// Runs of the commands below, so that a target can tell how many lines ran a command.
+inline u32& CommandRuns()
+{
+    static u32 s_uRuns = 0;
+    return s_uRuns;
+}
 inline bool ConsoleVoid(bool)
 {
+    ++CommandRuns();
     return true;
 }
-inline bool ConsoleBool(bool, bool, bool)
+template <class T> bool ConsoleTyped(T, bool, bool)
 {
-    return true;
-}
-inline bool ConsoleInt(int, bool, bool)
-{
-    return true;
-}
-inline bool ConsoleUInt(u_int, bool, bool)
-{
-    return true;
-}
-inline bool ConsoleFloat(float, bool, bool)
-{
-    return true;
-}
-inline bool ConsoleString(const char*, bool, bool)
-{
-    return true;
-}
-inline bool ConsoleWString(const Kelto_UnicodeChar*, bool, bool)
-{
+    ++CommandRuns();
     return true;
 }
 
@@ -94,12 +82,12 @@ inline void AddConsoleItems()
     static float s_fVar = 0.0f;
     static Kelto_UnicodeChar s_awVar[32] = {};
     Kelto_CommandConsole::AddCmd_Void(u"FzVoid", ConsoleVoid);
-    Kelto_CommandConsole::AddCmd_Bool(u"FzBool", ConsoleBool);
-    Kelto_CommandConsole::AddCmd_Int(u"FzInt", ConsoleInt);
-    Kelto_CommandConsole::AddCmd_UInt(u"FzUInt", ConsoleUInt);
-    Kelto_CommandConsole::AddCmd_Float(u"FzFloat", ConsoleFloat);
-    Kelto_CommandConsole::AddCmd_String(u"FzString", ConsoleString);
-    Kelto_CommandConsole::AddCmd_WString(u"FzWString", ConsoleWString);
+    Kelto_CommandConsole::AddCmd_Bool(u"FzBool", ConsoleTyped<bool>);
+    Kelto_CommandConsole::AddCmd_Int(u"FzInt", ConsoleTyped<int>);
+    Kelto_CommandConsole::AddCmd_UInt(u"FzUInt", ConsoleTyped<unsigned>);
+    Kelto_CommandConsole::AddCmd_Float(u"FzFloat", ConsoleTyped<float>);
+    Kelto_CommandConsole::AddCmd_String(u"FzString", ConsoleTyped<const char*>);
+    Kelto_CommandConsole::AddCmd_WString(u"FzWString", ConsoleTyped<const Kelto_UnicodeChar*>);
     Kelto_CommandConsole::AddVar_Bool(u"Fz.Bool", &s_bVar);
     Kelto_CommandConsole::AddVar_Int(u"Fz.Int", &s_iVar, -100, 100);
     Kelto_CommandConsole::AddVar_UInt(u"Fz.UInt", &s_uVar, 0, 1000);
