@@ -221,11 +221,9 @@ void UseEvent(const Kelto_Event& xRead)
 
     const std::vector<u8> aucWritten = WriteEvent(xAssigned);
     Kelto_Event xReread;
-    bool bReread = false;
-    kelto_fuzz::ReadInChunk(aucWritten.data(), aucWritten.size(),
-                            [&](Kelto_Chunk_Stream& s) { bReread = xReread.ReadFromChunkStream(s); });
-    if (!bReread)
-        __builtin_trap();
+    kelto_fuzz::RequireEqualRewrite(
+        aucWritten, [&](Kelto_Chunk_Stream& s) { return xReread.ReadFromChunkStream(s); },
+        [&](Kelto_Chunk_Stream& s) { xReread.WriteToChunkStream(s); });
 }
 
 } // namespace

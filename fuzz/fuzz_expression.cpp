@@ -118,13 +118,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pucData, size_t uSize)
             xWalker.GetCurrent(true);
     }
 
-    // What is written must read back.
+    // What is written must read back as it was.
     const std::vector<u8> aucWritten = kelto_fuzz::Write([&](Kelto_Chunk_Stream& s) { xCopy.WriteToChunkStream(s); });
     Kelto_Any_Expression xReread;
-    bool bReread = false;
-    kelto_fuzz::ReadInChunk(aucWritten.data(), aucWritten.size(),
-                            [&](Kelto_Chunk_Stream& s) { bReread = xReread.ReadFromChunkStream(s); });
-    if (!bReread)
-        __builtin_trap();
+    kelto_fuzz::RequireEqualRewrite(
+        aucWritten, [&](Kelto_Chunk_Stream& s) { return xReread.ReadFromChunkStream(s); },
+        [&](Kelto_Chunk_Stream& s) { xReread.WriteToChunkStream(s); });
     return 0;
 }

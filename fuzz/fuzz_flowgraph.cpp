@@ -104,11 +104,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pucData, size_t uSize)
 
             const std::vector<u8> aucWritten = WriteGraph(xGraph);
             Kelto_FlowGraph xReread;
-            bool bReread = false;
-            kelto_fuzz::ReadInChunk(aucWritten.data(), aucWritten.size(),
-                                    [&](Kelto_Chunk_Stream& s) { bReread = xReread.ReadFromChunkStream(s); });
-            if (!bReread)
-                __builtin_trap();
+            kelto_fuzz::RequireEqualRewrite(
+                aucWritten, [&](Kelto_Chunk_Stream& s) { return xReread.ReadFromChunkStream(s); },
+                [&](Kelto_Chunk_Stream& s) { xReread.WriteToChunkStream(s); });
         }
     }
     // Every blackboard a graph made is gone with the graph.

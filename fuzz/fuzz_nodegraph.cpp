@@ -97,15 +97,31 @@ void WriteSeeds()
     kelto_fuzz::WriteSeed("fg_chain_board", aucChain);
 }
 
+// Nodes are written in the order of the graph's node table, and a table filled by reading
+// lists nodes of one bucket in the reverse of the order they came in: a graph read back holds
+// the same nodes but writes them in another order. Two readings restore the order, so the
+// graph written, read, written, read and written again must give the first bytes back.
 template <class TGraph> void CheckRewrite(const TGraph& xGraph)
 {
-    const std::vector<u8> aucWritten = kelto_fuzz::Write([&](Kelto_Chunk_Stream& s) { xGraph.WriteToChunkStream(s); });
-    TGraph xReread;
-    bool bReread = false;
-    kelto_fuzz::ReadInChunk(aucWritten.data(), aucWritten.size(),
-                            [&](Kelto_Chunk_Stream& s) { bReread = xReread.ReadFromChunkStream(s); });
-    if (!bReread)
+    const std::vector<u8> aucFirst = kelto_fuzz::Write([&](Kelto_Chunk_Stream& s) { xGraph.WriteToChunkStream(s); });
+    TGraph xOnce;
+    bool bRead = false;
+    kelto_fuzz::ReadInChunk(aucFirst.data(), aucFirst.size(),
+                            [&](Kelto_Chunk_Stream& s) { bRead = xOnce.ReadFromChunkStream(s); });
+    if (!bRead)
         __builtin_trap();
+    const std::vector<u8> aucSecond = kelto_fuzz::Write([&](Kelto_Chunk_Stream& s) { xOnce.WriteToChunkStream(s); });
+    if (aucSecond.size() != aucFirst.size())
+        __builtin_trap();
+    TGraph xTwice;
+    bRead = false;
+    kelto_fuzz::ReadInChunk(aucSecond.data(), aucSecond.size(),
+                            [&](Kelto_Chunk_Stream& s) { bRead = xTwice.ReadFromChunkStream(s) && s.GetBytesLeft() == 0; });
+    if (!bRead)
+        __builtin_trap();
+    kelto_fuzz::RequireEqualRewrite(
+        aucFirst, [&](Kelto_Chunk_Stream& s) { return TGraph().ReadFromChunkStream(s); },
+        [&](Kelto_Chunk_Stream& s) { xTwice.WriteToChunkStream(s); });
 }
 
 void UsePlain(Kelto_NodeGraph& xGraph)

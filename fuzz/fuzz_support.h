@@ -51,6 +51,38 @@ template <class F> std::vector<u8> Write(F&& xWrite)
     return std::vector<u8>(xStream.GetBuffer(), xStream.GetBuffer() + xStream.GetPosition());
 }
 
+// What was written must read back as it was: the bytes are read into a fresh object
+// (xRead: stream -> bool), which must take all of them, and writing that object again
+// (xWriteAgain: stream -> void) must give the same bytes. Traps otherwise.
+template <class FRead, class FWrite>
+void RequireEqualRewrite(const std::vector<u8>& aucWritten, FRead&& xRead, FWrite&& xWriteAgain)
+{
+    bool bRead = false;
+    bool bAllTaken = false;
+    ReadInChunk(aucWritten.data(), aucWritten.size(), [&](Kelto_Chunk_Stream& s) {
+        bRead = xRead(s);
+        bAllTaken = s.GetBytesLeft() == 0;
+    });
+    if (!bRead || !bAllTaken)
+        __builtin_trap();
+    const std::vector<u8> aucAgain = Write(xWriteAgain);
+    if (aucAgain != aucWritten)
+    {
+        size_t u = 0;
+        while (u < aucAgain.size() && u < aucWritten.size() && aucAgain[u] == aucWritten[u])
+            ++u;
+        std::fprintf(stderr, "rewrite differs: %zu bytes written, %zu written again, first difference at %zu\n",
+                     aucWritten.size(), aucAgain.size(), u);
+        for (size_t v = u >= 16 ? u - 16 : 0; v < u + 32 && v < aucWritten.size(); ++v)
+            std::fprintf(stderr, "%02x%s", aucWritten[v], v + 1 == u ? "|" : " ");
+        std::fprintf(stderr, "\n");
+        for (size_t v = u >= 16 ? u - 16 : 0; v < u + 32 && v < aucAgain.size(); ++v)
+            std::fprintf(stderr, "%02x%s", aucAgain[v], v + 1 == u ? "|" : " ");
+        std::fprintf(stderr, "\n");
+        __builtin_trap();
+    }
+}
+
 // With KELTO_FUZZ_SEED_DIR set, the targets write their seed inputs there.
 inline void WriteSeed(const char* szName, const std::vector<u8>& aucBytes)
 {
@@ -68,6 +100,14 @@ inline void WriteSeed(const char* szName, const std::vector<u8>& aucBytes)
 inline bool WantSeeds()
 {
     return std::getenv("KELTO_FUZZ_SEED_DIR") != nullptr;
+}
+
+// What every target does first: reports never stop the run, and seeds are written on request.
+inline void StartTarget(void (*pfnWriteSeeds)())
+{
+    Kelto_Assert_IgnoreAll(true);
+    if (pfnWriteSeeds && WantSeeds())
+        pfnWriteSeeds();
 }
 
 // Blackboards are small maps; entities exist for odd GUIDs and hold whatever

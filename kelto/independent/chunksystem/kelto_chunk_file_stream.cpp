@@ -18,12 +18,13 @@ u32 Kelto_Chunk_File_Stream::Read(u32 uBytes, void* pDestination)
     const u32 uRest = uBytes - uDelivered;
     if (uRest == 0)
         return uDelivered;
-    if (uRest <= 0x7FFFFFFFu &&
+    if (!m_bReadFailed && uRest <= 0x7FFFFFFFu &&
         Kelto_FileAccess::ReadData(m_iFileHandle, pucDestination + uDelivered, (s32)uRest, false))
     {
         m_uByteCount += uRest;
         return uBytes;
     }
+    m_bReadFailed = true;
     std::memset(pucDestination + uDelivered, 0, uRest);
     return uDelivered;
 }
@@ -31,8 +32,11 @@ u32 Kelto_Chunk_File_Stream::Read(u32 uBytes, void* pDestination)
 u32 Kelto_Chunk_File_Stream::Skip(u32 uBytes)
 {
     KELTO_ASSERT(m_xPeeked.GetRemaining() == 0, "CHUNK ERROR: skipping peeked bytes not implemented");
-    if (uBytes > 0x7FFFFFFFu || !Kelto_FileAccess::Skip(m_iFileHandle, (s32)uBytes, false))
+    if (m_bReadFailed || uBytes > 0x7FFFFFFFu || !Kelto_FileAccess::Skip(m_iFileHandle, (s32)uBytes, false))
+    {
+        m_bReadFailed = true;
         return 0;
+    }
     m_uByteCount += uBytes;
     return uBytes;
 }
@@ -56,8 +60,11 @@ u32 Kelto_Chunk_File_Stream::PeekInt()
         KELTO_ASSERT(m_xPeeked.GetRemaining() == 4, "should be reading 4 bytes");
         return m_xPeeked.GetPendingValue();
     }
+    if (m_bReadFailed)
+        return 0;
     if (!Kelto_FileAccess::ReadData(m_iFileHandle, m_xPeeked.StartFill(), 4, false))
     {
+        m_bReadFailed = true;
         KELTO_ASSERT(false, "failed to read int");
         return 0;
     }
@@ -67,4 +74,10 @@ u32 Kelto_Chunk_File_Stream::PeekInt()
 u32 Kelto_Chunk_File_Stream::GetPosition() const
 {
     return Kelto_FileAccess::GetPosition(m_iFileHandle);
+}
+
+s64 Kelto_Chunk_File_Stream::GetDataEndPosition() const
+{
+    // The position counts the decompressed bytes of a compressed file, as the size does.
+    return m_iFileHandle == KELTO_INVALID_HANDLE ? -1 : (s64)Kelto_FileAccess::GetFileSize(m_iFileHandle);
 }

@@ -14,7 +14,9 @@ public:
     ~Kelto_Chunk_File_Stream() override {}
 
     // Peeked bytes first, then the file; a failed file read leaves zero bytes in the rest of
-    // the destination and counts only the peeked part.
+    // the destination and counts only the peeked part. The first failed read (past the end of
+    // the file) stops the stream: later reads, skips and peeks fail without asking the file
+    // again, so a reader looping over a lying count cannot flood the reports.
     u32 Read(u32 uBytes, void* pDestination) override;
     u32 Skip(u32 uBytes) override;
     u32 Write(u32 uBytes, const void* pSource, u32 uPosition) override;
@@ -23,10 +25,14 @@ public:
     s32 GetFileHandle() const override { return m_iFileHandle; }
     // The file's own position, which already includes peeked bytes not yet delivered.
     u32 GetPosition() const override;
+    // The file's size (its decompressed size when it has a decompressor).
+    s64 GetDataEndPosition() const override;
+    bool HasReadFailed() const { return m_bReadFailed; }
 
 private:
     s32 m_iFileHandle;
     Kelto_Chunk_PeekedBytes m_xPeeked;
+    bool m_bReadFailed = false;
 };
 
 #endif

@@ -24,6 +24,7 @@ public:
     u32 PeekInt() override;
     u32 GetPosition() const override { return m_uPosition; }
     u32 GetBytesLeft() const override;
+    s64 GetDataEndPosition() const override { return m_uSizeOfBlock; }
 
     void EnablePeek();
     void DisablePeek();

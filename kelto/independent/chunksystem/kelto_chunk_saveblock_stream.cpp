@@ -129,3 +129,8 @@ u32 Kelto_Chunk_SaveBlockReader_Stream::GetPosition() const
     }
     return uRead - m_xPeeked.GetRemaining();
 }
+
+s64 Kelto_Chunk_SaveBlockReader_Stream::GetDataEndPosition() const
+{
+    return m_pxSaveBlock ? (s64)m_pxSaveBlock->GetBytesWritten() : -1;
+}

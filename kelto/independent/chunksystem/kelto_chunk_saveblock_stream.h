@@ -45,6 +45,8 @@ public:
     u32 Write(u32 uBytes, const void* pSource) override;
     u32 PeekInt() override;
     u32 GetPosition() const override;
+    // The end of the block's content.
+    s64 GetDataEndPosition() const override;
 
 private:
     Kelto_SaveBlockBase* m_pxSaveBlock;

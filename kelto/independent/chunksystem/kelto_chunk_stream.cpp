@@ -33,6 +33,11 @@ s32 Kelto_Chunk_Stream::GetFileHandle() const
     return KELTO_INVALID_HANDLE;
 }
 
+s64 Kelto_Chunk_Stream::GetDataEndPosition() const
+{
+    return -1;
+}
+
 u32 Kelto_Chunk_Stream::GetBytesLeft() const
 {
     if (m_eState != STREAM_READ_HEADER)
@@ -95,6 +100,18 @@ bool Kelto_Chunk_Stream::GetNewChunkHeader(u32* puHeaderBuffer, u32 uHeaderSize)
     const s32 iSize = (s32)puHeaderBuffer[1];
     KELTO_ASSERT(iSize >= (s32)KELTO_CHUNK_HEADER_SIZE, "Chunk smaller than header size");
     m_iChunkEndPosition = (s64)iSize + (s64)GetPosition() - (s64)uHeaderSize;
+    // A size that runs past the data (of the file, or of the parent chunk a child stream was
+    // made from) is cut to the data before the reader sees it, so that the reader's own checks
+    // of counts against the bytes left hold and nothing reads on past the end.
+    const s64 iDataEnd = GetDataEndPosition();
+    if (iDataEnd >= 0 && m_iChunkEndPosition > iDataEnd)
+    {
+        const s64 iCutSize = iDataEnd - (s64)GetPosition() + (s64)uHeaderSize;
+        KELTO_ASSERTF(false, "Chunk %c%c%c%c claims %i bytes but only %i remain; it is cut to them",
+                      KELTO_CHUNK_LETTERS(puHeaderBuffer[0]), (int)iSize, (int)iCutSize);
+        m_iChunkEndPosition = iDataEnd;
+        puHeaderBuffer[1] = (u32)(s32)iCutSize;
+    }
     m_eState = STREAM_READ_HEADER;
     return true;
 }

@@ -123,6 +123,9 @@ public:
     // Bytes that can still be read from the chunk being read, 0xFFFFFFFF when no chunk is
     // open; a kind that knows where its data ends lowers it. Stored counts are checked by it.
     virtual u32 GetBytesLeft() const;
+    // The position at which the stream's data ends (a file's size, a block's size), -1 when the
+    // kind cannot tell. No chunk read from the stream ends later than this.
+    virtual s64 GetDataEndPosition() const;
 
     // Chunk reading. The buffer must be 4-byte aligned and hold the declared header.
     bool GetNewChunkID(u32* puHeaderBuffer);

@@ -26,6 +26,7 @@
 #include "kelto/independent/core/kelto_stringutil.h"
 #include "kelto/independent/debugging/kelto_assert.h"
 #include "kelto/independent/debugging/kelto_logfile.h"
+#include "kelto/independent/debugging/kelto_reportlimiter.h"
 #include "kelto/independent/fileaccess/kelto_fileaccess.h"
 
 namespace
@@ -51,6 +52,8 @@ struct PlatformOpenFile
     u32 uViewEnd = 0;
     pthread_t xReader{};
     bool bReaderRunning = false;  // started and not yet joined
+    // Reads past the end, counted per opening: a damaged file can ask for them in a loop.
+    Kelto_ReportLimiter xReadsBeyondEnd;
 };
 
 PlatformOpenFile* Table()
@@ -375,6 +378,7 @@ bool Kelto_FileAccess::Platform_OpenFile(s32 iHandle, const char* szPath)
     xFile.pucData = pucView;
     xFile.uPosition = 0;
     xFile.uFileSize = uFileSize;
+    xFile.xReadsBeyondEnd.Reset();
     xFile.uViewStart = 0;
     xFile.uViewEnd = uMappingSize;
     return true;
@@ -402,6 +406,7 @@ bool Kelto_FileAccess::Platform_OpenFileAsynchronous(s32 iHandle, const char* sz
     xFile.pucData = pucBuffer;
     xFile.uPosition = 0;
     xFile.uFileSize = uFileSize;
+    xFile.xReadsBeyondEnd.Reset();
     xFile.uViewStart = 0;
     xFile.uViewEnd = 0;
     xFile.bReaderRunning = pthread_create(&xFile.xReader, nullptr, ReaderThread, &xFile) == 0;
@@ -450,8 +455,14 @@ bool Kelto_FileAccess::Platform_ReadData(s32 iHandle, void* pDestination, u32 uL
     // Checked without a sum, which a length from a damaged file could wrap.
     if (pxFile->uPosition > pxFile->uFileSize || uLength > pxFile->uFileSize - pxFile->uPosition)
     {
-        Kelto_DebugPrintf("WARNING: Reading beyond end of file %s. Position %u; file size %u; attempting to read %u.\n",
-                          GetFileName(iHandle), (u32)pxFile->uPosition, pxFile->uFileSize, uLength);
+        u32 uUnwritten = 0;
+        if (pxFile->xReadsBeyondEnd.Allow(&uUnwritten))
+        {
+            Kelto_DebugPrintf("WARNING: Reading beyond end of file %s. Position %u; file size %u; attempting to read %u.\n",
+                              GetFileName(iHandle), (u32)pxFile->uPosition, pxFile->uFileSize, uLength);
+            if (uUnwritten)
+                Kelto_DebugPrintf("WARNING: %u more reads beyond the end of a file were not written.\n", uUnwritten);
+        }
         return false;
     }
     u8* pucDestination = static_cast<u8*>(pDestination);

@@ -329,7 +329,8 @@ TEST(ChunkStream, DamagedSequencesFailCleanly)
     std::vector<Case> axCases;
     // Cut inside the first header, inside the first chunk's data and before the end marker.
     axCases.push_back({"cut in header", std::vector<u8>(aucGood.begin(), aucGood.begin() + 10), nullptr});
-    axCases.push_back({"cut in data", std::vector<u8>(aucGood.begin(), aucGood.begin() + 20), "Failed to skip data to end"});
+    // A size that runs past the data is cut to it before the reader sees it.
+    axCases.push_back({"cut in data", std::vector<u8>(aucGood.begin(), aucGood.begin() + 20), "it is cut to them"});
     axCases.push_back({"no end marker", std::vector<u8>(aucGood.begin(), aucGood.end() - 4), nullptr});
     // A size that runs past the data, one below the header size and one that is negative.
     std::vector<u8> aucHuge = aucGood;
@@ -337,7 +338,7 @@ TEST(ChunkStream, DamagedSequencesFailCleanly)
     aucHuge[5] = 0xFF;
     aucHuge[6] = 0xFF;
     aucHuge[7] = 0x7F;
-    axCases.push_back({"size past the end", aucHuge, "Failed to skip data to end"});
+    axCases.push_back({"size past the end", aucHuge, "it is cut to them"});
     std::vector<u8> aucSmall = aucGood;
     aucSmall[4] = 8;
     axCases.push_back({"size below header", aucSmall, "Chunk smaller than header size"});
@@ -422,13 +423,13 @@ TEST(ChunkStream, NestedChunksReadThroughTheirParent)
     EXPECT_TRUE(ReadAll(aucGood, auValues));
     EXPECT_EQ(auValues, (std::vector<u32>{10, 20, 30}));
 
-    // A child whose size runs past its parent is refused at the parent's end.
+    // A child whose size runs past its parent is cut at the parent's end.
     std::vector<u8> aucBad = aucGood;
     aucBad[16 + 20 + 4] = 40;  // second child claims 40 bytes, its parent holds 24 + 4 more
     std::vector<u32> auBadValues;
     ChunkTestReports xReports;
     EXPECT_FALSE(ReadAll(aucBad, auBadValues));
-    EXPECT_TRUE(xReports.Has("Failed to skip data to end")) << xReports.Stop();
+    EXPECT_TRUE(xReports.Has("Chunk KID2 claims 40 bytes but only 28 remain")) << xReports.Stop();
 }
 
 TEST(ChunkStream, ProtocolMisuseIsReported)

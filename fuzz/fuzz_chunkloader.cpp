@@ -1,0 +1,197 @@
+// Loads arbitrary bytes as a data file through the chunk loader and the file stream, so chunk
+// sizes say whatever the input says (nothing wraps the bytes in a chunk of the right size).
+// The first byte chooses the form: plain ("Kelto   " then the rest), zlib-wrapped or
+// Huffman-packed (the rest compressed, so the decompressed content lies instead). Besides the
+// engine's own readers (blueprints, meta tags) the loader meets readers of this target that
+// trust their chunk: one reads words until its stored count, one reads its whole declared size
+// through the file handle, and a game handler takes lower-case codes. However the sizes lie,
+// a load must stay within a bounded number of debug lines (each assertion site reports once).
+#include <unistd.h>
+#include <zlib.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "fuzz/fuzz_support.h"
+#include "kelto/independent/blueprint/kelto_blueprint_system.h"
+#include "kelto/independent/chunksystem/kelto_chunk_loader.h"
+#include "kelto/independent/chunksystem/kelto_huffman.h"
+#include "kelto/independent/chunksystem/kelto_zlibdecompressor.h"
+#include "kelto/independent/core/kelto_memorymanager.h"
+#include "kelto/independent/core/metaelements/kelto_metatag.h"
+#include "kelto/independent/debugging/kelto_logfile.h"
+#include "kelto/independent/fileaccess/kelto_fileaccess.h"
+
+namespace
+{
+
+char s_acPath[64];
+u32 s_uDebugLines = 0;
+
+void CountDebugOutput(const char* szText)
+{
+    for (const char* p = szText; *p; ++p)
+        if (*p == '\n')
+            ++s_uDebugLines;
+}
+
+// A count, then that many words, each read on its own.
+bool CountingReader(u32*, Kelto_Chunk_Stream& xStream)
+{
+    u32 uCount = 0;
+    xStream >> uCount;
+    u32 uSum = 0;
+    for (u32 u = 0; u < uCount && u < (1u << 14); ++u)
+    {
+        u32 uWord = 0;
+        xStream >> uWord;
+        uSum += uWord;
+    }
+    return (uSum & 1) == 0;
+}
+
+// The whole declared size through the file handle, in pieces.
+bool HandleReader(u32* puHeader, s32 iFileHandle)
+{
+    u32 uLeft = puHeader[1] > 20 ? puHeader[1] - 20 : 0;
+    u8 aucPiece[256];
+    for (u32 u = 0; uLeft > 0 && u < 4096; ++u)
+    {
+        const u32 uPiece = uLeft < sizeof(aucPiece) ? uLeft : (u32)sizeof(aucPiece);
+        if (!Kelto_FileAccess::ReadData(iFileHandle, aucPiece, (s32)uPiece, false))
+            return false;
+        uLeft -= uPiece;
+    }
+    return true;
+}
+
+// Takes lower-case codes: reads the header, then strings until the chunk says it is done.
+bool ProjectHandler(u32* puHeader, Kelto_Chunk_Stream& xStream)
+{
+    const u8 ucFirst = (u8)(puHeader[0] & 0xFF);
+    if (ucFirst < 'a' || ucFirst > 'z')
+        return false;
+    if (!xStream.GetNewChunkHeader(puHeader, 16))
+        return false;
+    char acText[64];
+    for (u32 u = 0; u < 4096 && xStream.GetBytesLeft() > 0; ++u)
+        if (xStream.ReadString(acText, sizeof(acText)) == 0)
+            break;
+    return true;
+}
+
+std::vector<u8> Chunk(const char* szCode, const std::vector<u32>& auWords, u32 uHeaderWords = 4)
+{
+    std::vector<u8> auc(4 * uHeaderWords, 0);
+    std::memcpy(auc.data(), szCode, 4);
+    const u32 uSize = 4 * (uHeaderWords + (u32)auWords.size());
+    std::memcpy(auc.data() + 4, &uSize, 4);
+    for (u32 uWord : auWords)
+        auc.insert(auc.end(), (const u8*)&uWord, (const u8*)&uWord + 4);
+    return auc;
+}
+
+void WriteSeeds()
+{
+    std::vector<u8> auc = {0};
+    for (const std::vector<u8>& aucChunk :
+         {Chunk("FXET", {3, 1, 2, 3}, 5), Chunk("STPS", {1, 2, 3, 4}, 16), Chunk("navn", {0x41414141, 0}),
+          Chunk("ENGU", {9, 9}), Chunk("ABCD", {1}), Chunk("META", {2, 0}), Chunk("BLUE", {0, 0})})
+        auc.insert(auc.end(), aucChunk.begin(), aucChunk.end());
+    auc.insert(auc.end(), 16, 0);
+    kelto_fuzz::WriteSeed("mixed", auc);
+    auc[0] = 1;
+    kelto_fuzz::WriteSeed("mixed_zlib", auc);
+    auc[0] = 2;
+    kelto_fuzz::WriteSeed("mixed_huffman", auc);
+}
+
+// The file as the loader will see it: magic and content, or a compressed image of them.
+bool MakeFile(const uint8_t* pucData, size_t uSize, std::vector<u8>& aucFile)
+{
+    std::vector<u8> aucPlain(g_acKeltoFileMagicPlain, g_acKeltoFileMagicPlain + KELTO_FILE_MAGIC_SIZE);
+    aucPlain.insert(aucPlain.end(), pucData + 1, pucData + uSize);
+    switch (pucData[0] % 3)
+    {
+    case 0:
+        aucFile = aucPlain;
+        return true;
+    case 1:
+    {
+        uLongf uBound = compressBound(aucPlain.size()) + 64;
+        std::vector<u8> aucPacked(uBound);
+        z_stream xStream = {};
+        deflateInit2(&xStream, Z_BEST_SPEED, Z_DEFLATED, 13, 4, Z_DEFAULT_STRATEGY);
+        xStream.next_in = aucPlain.data();
+        xStream.avail_in = (uInt)aucPlain.size();
+        xStream.next_out = aucPacked.data();
+        xStream.avail_out = (uInt)uBound;
+        const int iResult = deflate(&xStream, Z_FINISH);
+        deflateEnd(&xStream);
+        if (iResult != Z_STREAM_END)
+            return false;
+        aucFile.assign(g_acKeltoFileMagicZlib, g_acKeltoFileMagicZlib + KELTO_FILE_MAGIC_SIZE);
+        const u32 auHeader[3] = {0, (u32)xStream.total_out, (u32)aucPlain.size()};
+        aucFile.insert(aucFile.end(), (const u8*)auHeader, (const u8*)auHeader + KELTO_ZLIB_HEADER_SIZE);
+        aucFile.insert(aucFile.end(), aucPacked.begin(), aucPacked.begin() + xStream.total_out);
+        return true;
+    }
+    default:
+    {
+        u8* pucImage = nullptr;
+        u32 uTotal = 0;
+        if (!Kelto_Huffman_CompressToMemory(aucPlain.data(), (u32)aucPlain.size(), &pucImage, &uTotal, false))
+            return false;
+        aucFile.assign(pucImage, pucImage + uTotal);
+        KELTO_DEALLOCATE(pucImage);
+        return true;
+    }
+    }
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    Kelto_FileAccess::Initialise();
+    Kelto_Blueprint_System::Initialise();
+    std::snprintf(s_acPath, sizeof(s_acPath), "/dev/shm/kelto_fuzz_loader_%d.klt", (int)getpid());
+    Kelto_Chunk_SetStreamReader(KELTO_CHUNK_ID('F', 'X', 'E', 'T'), &CountingReader);
+    Kelto_Chunk_SetHandleReader(KELTO_CHUNK_ID('S', 'T', 'P', 'S'), &HandleReader);
+    Kelto_Chunk_SetProjectChunkHandler(&ProjectHandler);
+    Kelto_DebugOutput_SetObserver(&CountDebugOutput);
+    kelto_fuzz::StartTarget(&WriteSeeds);
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pucData, size_t uSize)
+{
+    if (uSize < 1 || uSize > kelto_fuzz::MAX_INPUT_BYTES)
+        return 0;
+    std::vector<u8> aucFile;
+    if (!MakeFile(pucData, uSize, aucFile))
+        return 0;
+    FILE* pxFile = std::fopen(s_acPath, "wb");
+    if (!pxFile)
+        return 0;
+    std::fwrite(aucFile.data(), 1, aucFile.size(), pxFile);
+    std::fclose(pxFile);
+
+    s_uDebugLines = 0;
+    Kelto_Chunk_LoadFile(s_acPath);
+    // A few lines per chunk at most: a load that floods the output is a fault however the
+    // file lies (each chunk costs 16 bytes of input, so the bound grows with the input).
+    const u32 uBound = 64 + 8 * (u32)(aucFile.size() / 16);
+    if (s_uDebugLines > uBound)
+    {
+        std::fprintf(stderr, "flood: %u debug lines for %u bytes\n", s_uDebugLines, (u32)aucFile.size());
+        __builtin_trap();
+    }
+    Kelto_Blueprint_System::Reset();
+    Kelto_MetaTag_Library::GetGlobal().Clear();
+    Kelto_MetaTag_Library::ClearMetaTagsTable();
+    return 0;
+}
