@@ -1075,7 +1075,6 @@ void Kelto_NetTransport_System::FillConnectionRequest(u8* pcRequest)
     Kelto_Net_WriteU32(pcRequest + 8, s.uSessionID);
     Kelto_Net_WriteU32(pcRequest + 12, HashOfChallenge(s.uCurrentChallenge));
     Kelto_NetPlayerID xID;
-    std::memset(&xID, 0, sizeof(xID));
     Kelto_NetUtilities::GetLocalPlayerID(&xID);
     for (u32 u = 0; u < Kelto_NetPlayerID::NUM_WORDS; ++u)
         Kelto_Net_WriteU32(pcRequest + 16 + 4 * u, xID.m_auWords[u]);

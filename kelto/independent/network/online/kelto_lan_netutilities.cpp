@@ -34,14 +34,14 @@ Kelto_NetAddress* Kelto_LAN_NetUtilities::GetLoopbackAddress()
 void Kelto_LAN_NetUtilities::InitialisePlayerID(Kelto_NetPlayerID* pxID)
 {
     if (pxID)
-        std::memset(pxID, 0, sizeof(*pxID));
+        *pxID = Kelto_NetPlayerID();
 }
 
 bool Kelto_LAN_NetUtilities::FillLocalPlayerID(Kelto_NetPlayerID* pxID)
 {
     if (!pxID)
         return false;
-    std::memset(pxID, 0, sizeof(*pxID));
+    *pxID = Kelto_NetPlayerID();
     return Platform_NetUtilities_GetMachineIdentity(pxID->m_auWords[0], pxID->m_auWords[1]);
 }
 

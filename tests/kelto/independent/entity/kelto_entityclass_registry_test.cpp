@@ -143,7 +143,9 @@ TEST_F(RegistryTest, ClientCreationFromMessages)
         EXPECT_EQ(Kelto_Entity_System::FindClientEntity(x.uFrom, false) != nullptr, x.bCreated);
         EXPECT_EQ(TakeEvents(), x.asSent);
         if (x.szReport)
-            EXPECT_TRUE(xCapture.Has(x.szReport)) << xCapture.Text();
+        {
+                EXPECT_TRUE(xCapture.Has(x.szReport)) << xCapture.Text();
+        }
     }
 }
 

@@ -130,7 +130,9 @@ TEST_F(MsgBuffTest, PackedHeaderFieldsTakeTheirBitsAndReadBack)
         EXPECT_EQ(uCompressed, 0u);
         EXPECT_EQ(uWire, x.uDataSize);
         if (x.uDataSize)
-            EXPECT_EQ(std::memcmp(aucEntry.data() + uHeaderBytes, pxMessage->GetConstData(), x.uDataSize), 0);
+        {
+                EXPECT_EQ(std::memcmp(aucEntry.data() + uHeaderBytes, pxMessage->GetConstData(), x.uDataSize), 0);
+        }
         Kelto_Network::FreeMessage(pxMessage);
     }
 }
@@ -416,7 +418,9 @@ TEST_F(MsgBuffTest, PackedMessagesAreCheckedAgainstTheBytesLeft)
         }
         EXPECT_EQ(ausSeen, x.ausDelivered);
         if (x.szReport)
-            EXPECT_TRUE(xCapture.Has(x.szReport)) << xCapture.Text();
+        {
+                EXPECT_TRUE(xCapture.Has(x.szReport)) << xCapture.Text();
+        }
         else
             EXPECT_EQ(xCapture.Count(), 0u) << xCapture.Text();
         EXPECT_EQ(Kelto_Network::GetNumMessagesAllocated(), 0u);
@@ -479,7 +483,9 @@ TEST_F(MsgBuffTest, TheServerChecksWhatAClientClaims)
         Kelto_Network::FlushMessageBuffers();
         EXPECT_EQ(TakeEvents(), x.asEvents);
         if (x.szReport)
-            EXPECT_TRUE(xCapture.Has(x.szReport)) << xCapture.Text();
+        {
+                EXPECT_TRUE(xCapture.Has(x.szReport)) << xCapture.Text();
+        }
         EXPECT_EQ(Kelto_Network::GetNumMessagesAllocated(), 0u);
     }
 }
