@@ -17,7 +17,8 @@ class Kelto_StaticMessage
 public:
     Kelto_StaticMessage() = default;
     ~Kelto_StaticMessage() = default; // the owner frees the payload (FreeData)
-    Kelto_StaticMessage(const Kelto_StaticMessage&) = delete;
+    // Copies take their own payload bytes.
+    Kelto_StaticMessage(const Kelto_StaticMessage& xOther) { *this = xOther; }
     Kelto_StaticMessage& operator=(const Kelto_StaticMessage& xOther);
 
     void AllocateData(u16 usSize, bool bZeroFill);
