@@ -3,7 +3,9 @@
 #include <cstring>
 #include <new>
 
+#include "kelto/independent/chunksystem/kelto_chunk_memory_stream.h"
 #include "kelto/independent/chunksystem/kelto_chunk_staticmessages.h"
+#include "kelto/independent/core/kelto_any_expression.h"
 #include "kelto/independent/debugging/kelto_assert.h"
 #include "kelto/independent/network/kelto_message.h"
 
@@ -455,4 +457,15 @@ void Kelto_Message_Expression::ReadFromChunkStream(Kelto_Chunk_Stream& xStream, 
     xStream.Read(uChunkDataSize, rxMessage.m_pData);
     if (uVersion == 0)
         xStream.SkipBytes((0u - uChunkDataSize) & 3u);
+}
+
+void Kelto_Message_Expression::WriteToChunkStream(Kelto_Chunk_Stream& xStream, const Kelto_StaticMessage& xMessage) const
+{
+    xStream << 1u;
+    if (xMessage.m_usDataSize < 2 || !xMessage.m_pData)
+        return;
+    Kelto_Chunk_Memory_Stream xBuffer(xMessage.m_usDataSize, (const void*)xMessage.m_pData);
+    Kelto_Any_Expression xExpression;
+    if (xExpression.ReadFromChunkStream(xBuffer))
+        xExpression.WriteToChunkStream(xStream);
 }

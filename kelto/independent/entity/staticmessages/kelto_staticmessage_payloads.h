@@ -435,6 +435,8 @@ struct Kelto_Message_Expression
     static bool IsFixedSize() { return false; }
     static u32 GetSize(const Kelto_StaticMessage& xMessage) { return xMessage.m_usDataSize; }
     KELTO_SM_PAYLOAD_READER;
+    // Version 1, then the expression parsed from the buffer and written again.
+    void WriteToChunkStream(Kelto_Chunk_Stream& xStream, const Kelto_StaticMessage& xMessage) const;
     u8 m_ucFirstByte = 0;
 };
 

@@ -780,3 +780,82 @@ TEST_F(StaticMessageTest, MessageDataOwnership)
     EXPECT_EQ(x.m_usDataSize, 0);
 }
 } // namespace
+
+namespace
+{
+// Fills a payload, writes it with its writer and reads it back through the catalogue.
+template <class T>
+std::vector<u8> RoundTrip(u16 usID, u16 usSize, const std::function<void(T&)>& fnFill, std::vector<u8>& rauRead)
+{
+    Kelto_StaticMessage xOut;
+    xOut.m_usID = usID;
+    xOut.AllocateData(usSize, true);
+    T* pxPayload = new (xOut.m_pData) T(&xOut);
+    fnFill(*pxPayload);
+    Kelto_Chunk_Memory_Stream xStream(64, true);
+    pxPayload->WriteToChunkStream(xStream, xOut);
+    const u32 uWritten = xStream.GetPosition();
+
+    Kelto_StaticMessage xIn;
+    const u32 uRead = ReadPayload(xIn, usID, usSize, 11, [&](Kelto_Chunk_Stream& s) {
+        s.Write(uWritten, xStream.GetBuffer());
+    });
+    EXPECT_EQ(uRead, uWritten);
+    rauRead.assign(xIn.m_pData, xIn.m_pData + xIn.m_usDataSize);
+    std::vector<u8> aucOut(xOut.m_pData, xOut.m_pData + xOut.m_usDataSize);
+    xOut.FreeData();
+    xIn.FreeData();
+    return aucOut;
+}
+
+TEST_F(StaticMessageTest, WrittenPayloadsReadBackTheSame)
+{
+    std::vector<u8> aucRead;
+    EXPECT_EQ(RoundTrip<Kelto_Message_Spawn>(KELTO_MSG_SPAWN, 20,
+                                             [](Kelto_Message_Spawn& x) {
+                                                 x.m_auWords[1] = 7;
+                                                 x.m_uGuid = 30001;
+                                                 x.m_bSecond = true;
+                                             },
+                                             aucRead),
+              aucRead);
+    EXPECT_EQ(RoundTrip<Vesk_Msg_GS2_UseNode>(KELTO_MSG_VESK_GS2_USE_NODE, 8,
+                                              [](Vesk_Msg_GS2_UseNode& x) {
+                                                  x.m_uNodeGuid = 30002;
+                                                  x.m_bSecond = true;
+                                              },
+                                              aucRead),
+              aucRead);
+    EXPECT_EQ(RoundTrip<Vesk_Msg_GS2_ExitGameScene>(KELTO_MSG_VESK_GS2_EXIT_GAMESCENE, 1,
+                                                    [](Vesk_Msg_GS2_ExitGameScene& x) { x.m_bExit = true; }, aucRead),
+              aucRead);
+    EXPECT_EQ(RoundTrip<Kelto_Message_Spawner_SetMaxInPlay>(KELTO_MSG_SPAWNER_SET_MAX_IN_PLAY, 8,
+                                                            [](Kelto_Message_Spawner_SetMaxInPlay& x) {
+                                                                x.m_iValue = -2;
+                                                                x.m_iMaximum = 12;
+                                                            },
+                                                            aucRead),
+              aucRead);
+    EXPECT_EQ(RoundTrip<Vesk_Msg_GS2_PathfindToNode>(KELTO_MSG_VESK_GS2_PATHFIND_TO_NODE, 4,
+                                                     [](Vesk_Msg_GS2_PathfindToNode& x) { x.m_uNodeGuid = 30003; },
+                                                     aucRead),
+              aucRead);
+    EXPECT_EQ(RoundTrip<Vesk_Msg_GS2_SetLinkWeight>(KELTO_MSG_VESK_GS2_SET_LINK_WEIGHT, 28,
+                                                    [](Vesk_Msg_GS2_SetLinkWeight& x) {
+                                                        x.m_uCount = 2;
+                                                        const Vesk_Msg_GS2_SetLinkWeight::Entry axEntries[2] = {
+                                                            {5, true, 0.5f}, {6, false, 0.25f}};
+                                                        for (u32 u = 0; u < 2; ++u)
+                                                        {
+                                                            u8 aucEntry[12] = {};
+                                                            std::memcpy(aucEntry, &axEntries[u].m_uLink, 4);
+                                                            aucEntry[4] = axEntries[u].m_bFlag;
+                                                            std::memcpy(aucEntry + 8, &axEntries[u].m_fWeight, 4);
+                                                            std::memcpy(reinterpret_cast<u8*>(&x) + 4 + 12 * u, aucEntry, 12);
+                                                        }
+                                                    },
+                                                    aucRead),
+              aucRead);
+    EXPECT_EQ(reinterpret_cast<const Vesk_Msg_GS2_SetLinkWeight*>(aucRead.data())->GetEntry(1).m_uLink, 6u);
+}
+} // namespace
