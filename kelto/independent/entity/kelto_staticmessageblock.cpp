@@ -8,6 +8,18 @@ namespace
 {
 // The fixed fields of one stored record; no record is shorter.
 const u64 MIN_RECORD_BYTES = 20;
+
+// Every field, the payload pointer as it is: the buffer changes owner.
+void TakeFields(Kelto_StaticMessage& rxTo, const Kelto_StaticMessage& xFrom)
+{
+    rxTo.m_usID = xFrom.m_usID;
+    rxTo.m_usDataSize = xFrom.m_usDataSize;
+    rxTo.m_uTargetGuid = xFrom.m_uTargetGuid;
+    rxTo.m_pData = xFrom.m_pData;
+    rxTo.m_fDelay = xFrom.m_fDelay;
+    rxTo.m_fProbability = xFrom.m_fProbability;
+    rxTo.m_uAuxiliary = xFrom.m_uAuxiliary;
+}
 } // namespace
 
 Kelto_StaticMessageBlock::~Kelto_StaticMessageBlock()
@@ -83,27 +95,10 @@ void Kelto_StaticMessageBlock::AllocateMessages(u32 uCount)
 void Kelto_StaticMessageBlock::AddMessage(const Kelto_StaticMessage& xMessage)
 {
     Kelto_StaticMessage* pxNew = new Kelto_StaticMessage[m_uNumMessages + 1];
-    // Plain field copies: the payload buffers move to the new array.
+    // The payload buffers move to the new array.
     for (u32 u = 0; u < m_uNumMessages; ++u)
-    {
-        const Kelto_StaticMessage& xOld = m_pxMessages[u];
-        Kelto_StaticMessage& rxNew = pxNew[u];
-        rxNew.m_usID = xOld.m_usID;
-        rxNew.m_usDataSize = xOld.m_usDataSize;
-        rxNew.m_uTargetGuid = xOld.m_uTargetGuid;
-        rxNew.m_pData = xOld.m_pData;
-        rxNew.m_fDelay = xOld.m_fDelay;
-        rxNew.m_fProbability = xOld.m_fProbability;
-        rxNew.m_uAuxiliary = xOld.m_uAuxiliary;
-    }
-    Kelto_StaticMessage& rxLast = pxNew[m_uNumMessages];
-    rxLast.m_usID = xMessage.m_usID;
-    rxLast.m_usDataSize = xMessage.m_usDataSize;
-    rxLast.m_uTargetGuid = xMessage.m_uTargetGuid;
-    rxLast.m_pData = xMessage.m_pData;
-    rxLast.m_fDelay = xMessage.m_fDelay;
-    rxLast.m_fProbability = xMessage.m_fProbability;
-    rxLast.m_uAuxiliary = xMessage.m_uAuxiliary;
+        TakeFields(pxNew[u], m_pxMessages[u]);
+    TakeFields(pxNew[m_uNumMessages], xMessage);
     delete[] m_pxMessages;
     m_pxMessages = pxNew;
     ++m_uNumMessages;
@@ -117,17 +112,9 @@ void Kelto_StaticMessageBlock::RemoveMessage(u32 uIndex)
     m_pxMessages[uIndex].FreeData();
     for (u32 u = uIndex; u + 1 < m_uNumMessages; ++u)
     {
-        Kelto_StaticMessage& rxTo = m_pxMessages[u];
-        Kelto_StaticMessage& rxFrom = m_pxMessages[u + 1];
-        rxTo.m_usID = rxFrom.m_usID;
-        rxTo.m_usDataSize = rxFrom.m_usDataSize;
-        rxTo.m_uTargetGuid = rxFrom.m_uTargetGuid;
-        rxTo.m_pData = rxFrom.m_pData;
-        rxTo.m_fDelay = rxFrom.m_fDelay;
-        rxTo.m_fProbability = rxFrom.m_fProbability;
-        rxTo.m_uAuxiliary = rxFrom.m_uAuxiliary;
-        rxFrom.m_pData = nullptr;
-        rxFrom.m_usDataSize = 0;
+        TakeFields(m_pxMessages[u], m_pxMessages[u + 1]);
+        m_pxMessages[u + 1].m_pData = nullptr;
+        m_pxMessages[u + 1].m_usDataSize = 0;
     }
     --m_uNumMessages;
 }

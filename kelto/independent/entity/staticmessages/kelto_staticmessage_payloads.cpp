@@ -141,15 +141,8 @@ void Kelto_Message_PhysicalObject_ChangeAnimation::ReadFromChunkStream(Kelto_Chu
     m_uSecondOptionFlag &= 1u;
 }
 
-void Kelto_Message_TimelineTrigger_SetTriggerTime::ReadFromChunkStream(Kelto_Chunk_Stream& xStream,
-                                                                       Kelto_StaticMessage& rxMessage)
-{
-    Kelto_Message_TimelineTrigger_Message::ReadFromChunkStream(xStream, rxMessage);
-    xStream >> m_fTime;
-}
-
-void Kelto_Message_TimelineTrigger_AddToTriggerTime::ReadFromChunkStream(Kelto_Chunk_Stream& xStream,
-                                                                         Kelto_StaticMessage& rxMessage)
+void Kelto_Message_TimelineTrigger_TimedMessage::ReadFromChunkStream(Kelto_Chunk_Stream& xStream,
+                                                                      Kelto_StaticMessage& rxMessage)
 {
     Kelto_Message_TimelineTrigger_Message::ReadFromChunkStream(xStream, rxMessage);
     xStream >> m_fTime;

@@ -149,18 +149,21 @@ struct Kelto_Message_PhysicalObject_ChangeAnimation : Kelto_StaticMessage_FixedP
     f32 m_fSecondOptionValue = 1.0f;
 };
 
-struct Kelto_Message_TimelineTrigger_SetTriggerTime : Kelto_Message_TimelineTrigger_Message
+// Set-trigger-time and add-to-trigger-time: the message, then a time in any version.
+struct Kelto_Message_TimelineTrigger_TimedMessage : Kelto_Message_TimelineTrigger_Message
 {
-    explicit Kelto_Message_TimelineTrigger_SetTriggerTime(Kelto_StaticMessage* = nullptr) {}
     KELTO_SM_PAYLOAD_READER;
     f32 m_fTime = 0.0f;
 };
 
-struct Kelto_Message_TimelineTrigger_AddToTriggerTime : Kelto_Message_TimelineTrigger_Message
+struct Kelto_Message_TimelineTrigger_SetTriggerTime : Kelto_Message_TimelineTrigger_TimedMessage
+{
+    explicit Kelto_Message_TimelineTrigger_SetTriggerTime(Kelto_StaticMessage* = nullptr) {}
+};
+
+struct Kelto_Message_TimelineTrigger_AddToTriggerTime : Kelto_Message_TimelineTrigger_TimedMessage
 {
     explicit Kelto_Message_TimelineTrigger_AddToTriggerTime(Kelto_StaticMessage* = nullptr) {}
-    KELTO_SM_PAYLOAD_READER;
-    f32 m_fTime = 0.0f;
 };
 
 struct Kelto_Message_CountedTrigger_SetTriggerCount : Kelto_Message_CountedTrigger_Message

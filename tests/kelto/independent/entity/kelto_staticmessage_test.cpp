@@ -7,6 +7,8 @@
 
 #include "kelto/independent/chunksystem/kelto_chunk_memory_stream.h"
 #include "kelto/independent/chunksystem/kelto_chunk_staticmessages.h"
+#include "kelto/independent/core/kelto_any_expression.h"
+#include "kelto/independent/core/nodegraph/kelto_fg_nodes.h"
 #include "kelto/independent/entity/kelto_staticmessage.h"
 #include "kelto/independent/entity/kelto_staticmessageblock.h"
 #include "kelto/independent/entity/staticmessages/kelto_staticmessage_catalogue.h"
@@ -223,8 +225,11 @@ TEST_F(StaticMessageTest, ACountTheBytesCannotHoldIsRefusedAndIndicesAreChecked)
     EXPECT_TRUE(xCapture.Has("claims 3 messages")) << xCapture.Text();
     EXPECT_EQ(xBlock.GetNumMessages(), 0u);
 
+    // The added payload belongs to the block from now on.
     xBlock.AddMessage(Message(3));
-    xBlock.AddMessage(Message(4));
+    Kelto_StaticMessage xWithData = Message(4);
+    xWithData.AllocateData(4, true);
+    xBlock.AddMessage(xWithData);
     xCapture.Clear();
     EXPECT_EQ(xBlock.GetMessage(2), nullptr);
     EXPECT_TRUE(xCapture.Has("Invalid index for static message block: 2 (maximum 2)."));
@@ -234,6 +239,7 @@ TEST_F(StaticMessageTest, ACountTheBytesCannotHoldIsRefusedAndIndicesAreChecked)
     xBlock.RemoveMessage(0);
     ASSERT_EQ(xBlock.GetNumMessages(), 1u);
     EXPECT_EQ(xBlock.GetMessage(0)->m_usID, 4);
+    EXPECT_EQ(xBlock.GetMessage(0)->m_pData, xWithData.m_pData);
 }
 
 // ---------------------------------------------------------------------------
@@ -458,6 +464,19 @@ TEST_F(StaticMessageTest, BlockIndicesOutsideTheTable)
     EXPECT_FALSE(xOld.IsSet());
     EXPECT_EQ(xNew.m_usIndex, 0);
     EXPECT_EQ(uNext, SENTINEL);
+}
+
+TEST_F(StaticMessageTest, AFlowGraphNodeSendsItsBlockWithoutInstalledServices)
+{
+    ASSERT_EQ(Kelto_Any_ExpressionServices::Get(), nullptr);
+    LoadTable({{{KELTO_MSG_LOCK, 0.0f}}});
+    Kelto_TestAssertCapture xCapture; // a node outside a graph has nowhere to pass control
+    Kelto_FG_SendMessageNode xNode;
+    xNode.m_usMessageBlock = 0;
+    xNode.SetActivated(true);
+    xNode.OnEnterNode();
+    ASSERT_EQ(Delivered(), std::vector<u16>{KELTO_MSG_LOCK});
+    EXPECT_EQ(ServerHandlerSeen()[0].uFrom, (u32)KELTO_GUID_UNREGISTERED);
 }
 
 // ---------------------------------------------------------------------------
