@@ -401,7 +401,7 @@ bool Kelto_StaticMessage_System::ShouldSend(const Kelto_StaticMessage& xMessage)
 
 void Kelto_StaticMessage_System::SendMessageNow(const Kelto_StaticMessage& xMessage, u32 uSenderGuid)
 {
-    // Waiting for the renderable entity base: a send while
+    // Waiting for the renderable entity: a send while
     // Kelto_Entity_Renderable::IsRenderableBVHInUse() is reported ("Static messages being sent while
     // the renderable BVH is in use.\nPossible cause of subsequent BVH asserts.") and goes on.
     Kelto_Message* pxMessage = Kelto_Network::AllocateMessage(xMessage.m_usID, xMessage.m_usDataSize, 0);
