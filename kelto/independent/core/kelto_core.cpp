@@ -16,6 +16,7 @@
 #include "kelto/independent/core/resources/kelto_resourceset.h"
 #include "kelto/independent/entity/kelto_entity_system.h"
 #include "kelto/independent/entity/kelto_entityclass_registry.h"
+#include "kelto/independent/entity/kelto_staticmessage.h"
 #include "kelto/independent/core/resources/kelto_resourcesystem.h"
 #include "kelto/independent/core/threads/kelto_tasksystem.h"
 #include "kelto/independent/debugging/kelto_assert.h"
@@ -149,7 +150,7 @@ const Kelto_Core::Step g_axInitialise[] = {
     {"Kelto_Event_System::Initialise", &Kelto_Event_System::Initialise},
     {"Kelto_ClassifiedList_System::Initialise", &Kelto_ClassifiedList_System::Initialise},
     {"Kelto_Entity_System::Initialise", &Kelto_Entity_System::Initialise},
-    {"Kelto_StaticMessage_System::Initialise", nullptr},       // waiting for static messages
+    {"Kelto_StaticMessage_System::Initialise", &Kelto_StaticMessage_System::Initialise},
     {"Kelto_Cutscene_Track::Initialise", nullptr},             // waiting for cutscenes
     {"Kelto_Cutscene_System::Initialise", nullptr},            // waiting for cutscenes
     {"Kelto_FlyCam::PlatformInitialise", nullptr},             // waiting for the fly camera
@@ -188,7 +189,7 @@ const Kelto_Core::Step g_axResetForLevel[] = {
     {"Kelto_NetMsg_System::Reset", nullptr},                   // waiting for message replication
     {"Kelto_NetDebug::Reset", &Kelto_NetDebug::Reset},
     {"Kelto_AI_Navigation_System::Reset", nullptr},            // waiting for AI navigation
-    {"Kelto_StaticMessage_System::Reset", nullptr},            // waiting for static messages
+    {"Kelto_StaticMessage_System::Reset", &Kelto_StaticMessage_System::Reset},
     {"Kelto_Env_System::Reset", nullptr},                      // waiting for the static environment
     {"Kelto_Cutscene_System::Reset", nullptr},                 // waiting for cutscenes
     {"Kelto_CompoundAnimation_System::Reset", nullptr},        // waiting for compound animation
@@ -263,7 +264,7 @@ const Kelto_Core::Step g_axShutdown[] = {
     {"Kelto_Blackboard_System::Shutdown", nullptr},            // waiting for the blackboards
     {"Kelto_Blueprint_System::Shutdown", &Kelto_Blueprint_System::Shutdown},
     {"Kelto_AI_Navigation_System::Shutdown", nullptr},         // waiting for AI navigation
-    {"Kelto_StaticMessage_System::Shutdown", nullptr},         // waiting for static messages
+    {"Kelto_StaticMessage_System::Shutdown", &Kelto_StaticMessage_System::Shutdown},
     {"Kelto_CommandConsole_IO::Shutdown", nullptr},   // waiting for the console I/O buffer
     {"Kelto_Photon_System::Shutdown", nullptr},                // waiting for the light system
     {"Kelto_Audio_Systems_Manager::Shutdown", nullptr},        // waiting for the audio systems

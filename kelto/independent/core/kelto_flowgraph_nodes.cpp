@@ -6,6 +6,7 @@
 #include "kelto/independent/core/kelto_memorymanager.h"
 #include "kelto/independent/core/kelto_timers.h"
 #include "kelto/independent/debugging/kelto_assert.h"
+#include "kelto/independent/entity/kelto_staticmessageblock.h"
 #include "kelto/pc/core/kelto_platformmaths.h"
 
 namespace
@@ -351,10 +352,13 @@ void Kelto_FlowGraph_RandomNode::WriteToChunkStream(Kelto_Chunk_Stream& xStream)
 
 void Kelto_FlowGraph_SendMessageNode::OnEnterNode()
 {
-    // WAITING for the static messages: Kelto_StaticMessageBlockRef::Send (owner GUID, 0.0).
+    // Installed services answer for the level's blocks; without them the block
+    // is sent from the level's table directly.
     Kelto_Any_ExpressionServices* pxServices = Kelto_Any_ExpressionServices::Get();
     if (m_usMessageBlock != NO_MESSAGE_BLOCK && pxServices)
         pxServices->SendStaticMessageBlock(m_usMessageBlock, GetOwnerGUID(), 0.0f);
+    else if (m_usMessageBlock != NO_MESSAGE_BLOCK)
+        Kelto_StaticMessageBlockRef(m_usMessageBlock).Send(GetOwnerGUID(), 0.0f);
     Finish(KELTO_INVALID_HANDLE);
 }
 

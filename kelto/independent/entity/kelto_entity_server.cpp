@@ -279,8 +279,7 @@ void Kelto_Entity_Server::FireEvent(u16 usEventID)
             continue;
         if (usEventID == Kelto_EntityEventEntry::EVENT_ACTIVATED || usEventID == Kelto_EntityEventEntry::EVENT_DEACTIVATED)
             m_uServerFlags |= SERVER_FLAG_SENT_BASE_EVENT;
-        // Waiting for the static messages: Kelto_StaticMessageBlockRef::Send (m_pxEvents[i].m_xBlock,
-        // GetGuid(), 0.0f) sends the block's messages from this entity.
+        m_pxEvents[i].m_xBlock.Send(GetGuid(), 0.0f);
     }
     if (m_uProxyTriggerGuid == KELTO_GUID_UNREGISTERED)
         return;
@@ -325,9 +324,8 @@ bool Kelto_Entity_Server::ExpectsBaseEventMessage(u16 usMessageID)
     {
         if (m_pxEvents[i].m_usEventID != usEvent || !m_pxEvents[i].m_xBlock.IsSet())
             continue;
-        // Waiting for the static messages: the entry counts only when its block holds at
-        // least one message (Kelto_StaticMessageBlockRef::GetBlock()->GetNumMessages()).
-        // Until they exist no block is loaded, so none holds a message.
+        const Kelto_StaticMessageBlock* pxBlock = m_pxEvents[i].m_xBlock.GetBlock();
+        bExpects = pxBlock && pxBlock->GetNumMessages() > 0;
     }
     if (bExpects)
         m_uServerFlags &= ~u32(SERVER_FLAG_SENT_BASE_EVENT);

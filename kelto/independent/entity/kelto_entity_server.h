@@ -3,14 +3,7 @@
 
 #include "kelto/independent/core/kelto_classified_list.h"
 #include "kelto/independent/entity/kelto_entity.h"
-
-// A static message block of the level's table, 0xFFFF for none.
-struct Kelto_StaticMessageBlockRef
-{
-    static const u16 NONE = 0xFFFF;
-    u16 m_usIndex = NONE;
-    bool IsSet() const { return m_usIndex != NONE; }
-};
+#include "kelto/independent/entity/kelto_staticmessageblock.h"
 
 // One entry of a server entity's event table; also its 4-byte chunk layout.
 struct Kelto_EntityEventEntry

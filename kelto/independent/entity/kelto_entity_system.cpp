@@ -10,6 +10,7 @@
 #include "kelto/independent/entity/kelto_entity_server.h"
 #include "kelto/independent/entity/kelto_entity_periodicclientupdatelist.h"
 #include "kelto/independent/entity/kelto_entityclass_registry.h"
+#include "kelto/independent/entity/kelto_staticmessage.h"
 #include "kelto/independent/network/kelto_network.h"
 #include "kelto/independent/network/kelto_player.h"
 
@@ -560,8 +561,8 @@ void Kelto_Entity_System::ResetRecentlyDestroyed()
 void Kelto_Entity_System::Update()
 {
     Kelto_CPUProfile_Scope xProfile(KELTO_CPU_PROFILE__ENTITY_UPDATES, "Entity Updates");
-    // Waiting for the static messages: Kelto_StaticMessage_System::Update() sends the delayed
-    // static messages that are due, before any entity updates.
+    // Delayed static messages that are due go out before any entity updates.
+    Kelto_StaticMessage_System::Update();
     // Waiting for the entity debug rendering: with profiling statistics active, the entities
     // are recounted per classification and steps below are timed per classification.
     if (Kelto_Network::IsServer())

@@ -9,6 +9,7 @@
 #include "kelto/independent/debugging/kelto_logfile.h"
 #include "kelto/independent/entity/kelto_entity_server.h"
 #include "kelto/independent/entity/kelto_entity_system.h"
+#include "kelto/independent/entity/kelto_staticmessage.h"
 
 namespace
 {
@@ -203,8 +204,8 @@ bool Kelto_LoadAndSave::ProcessNextChunk(Kelto_Chunk_Stream& xStream)
 void Kelto_LoadAndSave::ResetSystems()
 {
     Kelto_Entity_System::Reset();
+    Kelto_StaticMessage_System::Reset();
     // Waiting for their systems, in this order:
-    //   Kelto_StaticMessage_System::Reset();
     //   Kelto_Decal_System::Reset();
     //   Kelto_PFX_System::Reset();
     //   Kelto_Dialogue_System::ResetEvents(); Kelto_Dialogue_System::Reset(true);

@@ -6,6 +6,7 @@
 #include "kelto/independent/core/kelto_memorymanager.h"
 #include "kelto/independent/core/kelto_timers.h"
 #include "kelto/independent/debugging/kelto_assert.h"
+#include "kelto/independent/entity/kelto_staticmessageblock.h"
 #include "kelto/pc/core/kelto_platformmaths.h"
 
 namespace
@@ -372,11 +373,14 @@ void Kelto_FG_RandomNode::WriteToChunkStream(Kelto_Chunk_Stream& rxStream) const
 
 void Kelto_FG_SendMessageNode::OnEnterNode()
 {
-    // Waiting for the static messages: Kelto_StaticMessageBlockRef::Send (owner GUID, extra delay 0.0).
+    // Installed services answer for the level's blocks; without them the block
+    // is sent from the level's table directly.
     if (m_usMessageBlock != NO_MESSAGE_BLOCK)
     {
         if (Kelto_Any_ExpressionServices* pxServices = Kelto_Any_ExpressionServices::Get())
             pxServices->SendStaticMessageBlock(m_usMessageBlock, GetOwnerGUID(), 0.0f);
+        else
+            Kelto_StaticMessageBlockRef(m_usMessageBlock).Send(GetOwnerGUID(), 0.0f);
     }
     Finish(KELTO_INVALID_HANDLE);
 }
