@@ -21,26 +21,12 @@
 #include "kelto/pc/core/kelto_pc_vectormaths.h"
 #include "support/kelto_test_asserts.h"
 #include "support/kelto_test_unittest.h"
-
-namespace
-{
-// A block of exactly the size asked for, 16-byte aligned: under the address
-// sanitizer the byte after it is already out of bounds (the memory manager's
-// blocks carry slack for their alignment, which would hide an overrun).
-void* ExactAllocate(std::size_t uSize)
-{
-    void* p = nullptr;
-    if (posix_memalign(&p, 16, uSize) != 0)
-        return nullptr;
-    return p;
-}
-} // namespace
+#include "support/kelto_test_unittestsuite.h"
 
 // The suite as the program has it, on buffers of exactly 7 and 19 floats.
 namespace ExactBuffers4
 {
-inline void* Kelto_Mem_Allocate(std::size_t uSize, std::size_t, const char*, int, u32) { return ExactAllocate(uSize); }
-inline void Kelto_Mem_Deallocate(void* p, const char*, int) { std::free(p); }
+KELTO_TEST_EXACT_BUFFERS
 #include "kelto/independent/unittest/kelto_unittest_maths_vector4.inl"
 } // namespace ExactBuffers4
 
@@ -87,8 +73,7 @@ public:
 // The row-order unaligned store writes a fifth column: twenty floats.
 namespace TwentyFloatStore
 {
-inline void* Kelto_Mem_Allocate(std::size_t uSize, std::size_t, const char*, int, u32) { return ExactAllocate(uSize); }
-inline void Kelto_Mem_Deallocate(void* p, const char*, int) { std::free(p); }
+KELTO_TEST_EXACT_BUFFERS
 class Kelto_AMatrix4x4 : public ::Kelto_AMatrix4x4
 {
 public:
@@ -106,23 +91,9 @@ public:
 
 TEST(KeltoUnitTestMathsVector4, SuiteRegistersWholeInItsOrderAndPasses)
 {
-    // The suite's tests as the registry walks them (the reverse of registration).
-    std::vector<std::string> asWalk;
-    bool bInSuite = false;
-    bool bLeft = false;
-    for (Kelto_UnitTest* pxTest = Kelto_GetUnitTestRegistry().GetHead(); pxTest; pxTest = pxTest->GetNext())
-    {
-        const std::string sName = pxTest->GetName().GetString();
-        const bool bOfSuite = sName.rfind("Kelto_AVector4: ", 0) == 0 || sName.rfind("Kelto_AMatrix4x4: ", 0) == 0;
-        if (bOfSuite)
-        {
-            EXPECT_FALSE(bLeft) << sName << " is apart from the rest of its suite";
-            asWalk.push_back(sName);
-        }
-        else if (bInSuite)
-            bLeft = true;
-        bInSuite = bOfSuite;
-    }
+    const std::vector<std::string> asWalk = Kelto_TestSuiteWalk([](const std::string& sName) {
+        return sName.rfind("Kelto_AVector4: ", 0) == 0 || sName.rfind("Kelto_AMatrix4x4: ", 0) == 0;
+    });
     ASSERT_EQ(asWalk.size(), 59u);
     EXPECT_EQ(asWalk.front(), "Kelto_AMatrix4x4: Projection");
     EXPECT_EQ(asWalk[1], "Kelto_AMatrix4x4: LoadAndStore");
@@ -195,7 +166,7 @@ TEST(KeltoUnitTestMathsVector4, LoadsAndStoresTouchExactlyTheirFloats)
                                  xCase.eOperation == MATRIX_STORE_UNALIGNED_TRANSPOSED;
         const int iCount = bMatrix ? 16 : 4;
         const int iSize = iCount + 3;
-        float* pfBuffer = static_cast<float*>(ExactAllocate(static_cast<std::size_t>(iSize) * sizeof(float)));
+        float* pfBuffer = static_cast<float*>(Kelto_TestExactAllocate(static_cast<std::size_t>(iSize) * sizeof(float)));
         ASSERT_NE(pfBuffer, nullptr);
         for (int i = 0; i < iSize; ++i)
             pfBuffer[i] = kfUntouched;
