@@ -1044,7 +1044,7 @@ inline void Kelto_UnitTest_AMatrix4x4_Zero::Run()
     xMatrix.Zero();
     for (unsigned i = 0; i < 16; ++i)
     {
-        KELTO_CHECK_CLOSE(0.0f, xMatrix.GetElement(i / 4, i % 4), 0.0f);
+        KELTO_CHECK_EQUAL(0.0f, xMatrix.GetElement(i / 4, i % 4));
     }
 }
 
