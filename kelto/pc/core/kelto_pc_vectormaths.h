@@ -255,11 +255,18 @@ public:
 
     Kelto_AVector4() = default;
     constexpr Kelto_AVector4(float fX, float fY, float fZ, float fW) : x(fX), y(fY), z(fZ), w(fW) {}
+    // w is the argument, never the 3-vector's own fourth lane.
     constexpr Kelto_AVector4(const Kelto_AVector3& v, float fW) : x(v.x), y(v.y), z(v.z), w(fW) {}
     constexpr Kelto_AVector4(const Kelto_Vector_3& v, float fW) : x(v.x), y(v.y), z(v.z), w(fW) {}
 
     __m128 Load() const { return _mm_load_ps(&x); }
     void Store(__m128 v) { _mm_store_ps(&x, v); }
+    static Kelto_AVector4 FromLanes(__m128 v)
+    {
+        Kelto_AVector4 r;
+        r.Store(v);
+        return r;
+    }
 
     void Set(float fX, float fY, float fZ, float fW)
     {
@@ -269,28 +276,172 @@ public:
         w = fW;
     }
 
-    float GetElement(unsigned uLane) const
+    // Exactly four floats, x first. The aligned forms expect a 16-byte
+    // boundary; the unaligned ones take any float's address.
+    void LoadAligned(const float* pfSource) { Store(_mm_load_ps(pfSource)); }
+    void LoadUnaligned(const float* pfSource) { Store(_mm_loadu_ps(pfSource)); }
+    void StoreAligned(float* pfDest) const { _mm_store_ps(pfDest, Load()); }
+    void StoreUnaligned(float* pfDest) const { _mm_storeu_ps(pfDest, Load()); }
+    void StoreHalves(Kelto_Half* pxDest) const
     {
-        KELTO_ASSERT(uLane <= 3, "Invalid lane index passed to Kelto_AVector4::GetElement");
-        const float afLanes[4] = {x, y, z, w};
-        return afLanes[uLane & 3];
+        pxDest[0] = Kelto_Half(x);
+        pxDest[1] = Kelto_Half(y);
+        pxDest[2] = Kelto_Half(z);
+        pxDest[3] = Kelto_Half(w);
     }
-    void SetW(float fW) { w = fW; }
 
-    Kelto_AVector4& operator-=(const Kelto_AVector4& o)
+    Kelto_AVector4& ZeroW0()
     {
-        Store(_mm_sub_ps(Load(), o.Load()));
+        Store(_mm_setzero_ps());
         return *this;
     }
-
-    float Dot(const Kelto_AVector4& o) const { return x * o.x + y * o.y + z * o.z + w * o.w; }
-
     Kelto_AVector4& ZeroW1()
     {
         Set(0.0f, 0.0f, 0.0f, 1.0f);
         return *this;
     }
+
+    float GetX() const { return x; }
+    float GetY() const { return y; }
+    float GetZ() const { return z; }
+    float GetW() const { return w; }
+    void SetX(float fX) { x = fX; }
+    void SetY(float fY) { y = fY; }
+    void SetZ(float fZ) { z = fZ; }
+    void SetW(float fW) { w = fW; }
+
+    // Lane 0 x, 1 y, 2 z, 3 w. Any other index is reported and taken as w,
+    // so the access stays inside the vector.
+    float GetElement(unsigned uLane) const
+    {
+        KELTO_ASSERT(uLane <= 3, "Invalid lane index passed to Kelto_AVector4::GetElement");
+        return LaneRef(ClampLane(uLane));
+    }
+    void SetElement(unsigned uLane, float fValue)
+    {
+        KELTO_ASSERT(uLane <= 3, "Invalid lane index passed to Kelto_AVector4::SetElement");
+        LaneRef(ClampLane(uLane)) = fValue;
+    }
+
+    Kelto_AVector4 operator+(const Kelto_AVector4& o) const { return FromLanes(_mm_add_ps(Load(), o.Load())); }
+    Kelto_AVector4 operator-(const Kelto_AVector4& o) const { return FromLanes(_mm_sub_ps(Load(), o.Load())); }
+    Kelto_AVector4 operator-() const { return FromLanes(_mm_sub_ps(_mm_setzero_ps(), Load())); }
+    Kelto_AVector4& operator+=(const Kelto_AVector4& o)
+    {
+        Store(_mm_add_ps(Load(), o.Load()));
+        return *this;
+    }
+    Kelto_AVector4& operator-=(const Kelto_AVector4& o)
+    {
+        Store(_mm_sub_ps(Load(), o.Load()));
+        return *this;
+    }
+    Kelto_AVector4 operator*(float f) const { return FromLanes(_mm_mul_ps(Load(), _mm_set1_ps(f))); }
+    Kelto_AVector4& operator*=(float f)
+    {
+        Store(_mm_mul_ps(Load(), _mm_set1_ps(f)));
+        return *this;
+    }
+    // True divisions, lane by lane.
+    Kelto_AVector4 operator/(float f) const { return FromLanes(_mm_div_ps(Load(), _mm_set1_ps(f))); }
+    Kelto_AVector4& operator/=(float f)
+    {
+        Store(_mm_div_ps(Load(), _mm_set1_ps(f)));
+        return *this;
+    }
+    Kelto_AVector4 ComponentwiseProduct(const Kelto_AVector4& o) const
+    {
+        return FromLanes(_mm_mul_ps(Load(), o.Load()));
+    }
+
+    float Dot3(const Kelto_AVector4& o) const { return x * o.x + y * o.y + z * o.z; }
+    float Dot4(const Kelto_AVector4& o) const { return x * o.x + y * o.y + z * o.z + w * o.w; }
+    float Dot(const Kelto_AVector4& o) const { return Dot4(o); }
+    // Cross product of x, y and z; w is 0.
+    Kelto_AVector4 operator^(const Kelto_AVector4& o) const
+    {
+        return Kelto_AVector4(y * o.z - z * o.y, z * o.x - x * o.z, x * o.y - y * o.x, 0.0f);
+    }
+
+    float MagnitudeSquared() const { return Dot4(*this); }
+    float Magnitude() const { return Kelto_Maths::Sqrt(MagnitudeSquared()); }
+    // A zero vector is a caller error: reported, then the lanes become NaN.
+    Kelto_AVector4& Normalise()
+    {
+        KELTO_ASSERT(this->MagnitudeSquared() != 0.0f, "trying to Normalise Zero vector");
+        Store(_mm_div_ps(Load(), _mm_set1_ps(Magnitude())));
+        return *this;
+    }
+    // Leaves a zero (or NaN) vector unchanged and returns its magnitude.
+    float NormaliseReturningMagnitude()
+    {
+        const float fMag = Magnitude();
+        if (fMag != 0.0f && fMag == fMag)
+            Store(_mm_div_ps(Load(), _mm_set1_ps(fMag)));
+        return fMag;
+    }
+
+    bool operator==(const Kelto_AVector4& o) const { return x == o.x && y == o.y && z == o.z && w == o.w; }
+    bool operator!=(const Kelto_AVector4& o) const { return !(*this == o); }
+    // The tolerance bounds the squared distance over all four lanes.
+    bool ApproximatelyEquals(const Kelto_AVector4& o, float fTolerance = 1.0e-6f) const
+    {
+        return (*this - o).MagnitudeSquared() < fTolerance;
+    }
+
+    // Each lane becomes t's where a's and b's lanes hold the relation, f's
+    // where they do not; a NaN lane holds only "not equal". Any argument may
+    // be this vector.
+    void SelectEqual(const Kelto_AVector4& a, const Kelto_AVector4& b, const Kelto_AVector4& t, const Kelto_AVector4& f)
+    {
+        Blend(_mm_cmpeq_ps(a.Load(), b.Load()), t, f);
+    }
+    void SelectNotEqual(const Kelto_AVector4& a, const Kelto_AVector4& b, const Kelto_AVector4& t,
+                        const Kelto_AVector4& f)
+    {
+        Blend(_mm_cmpneq_ps(a.Load(), b.Load()), t, f);
+    }
+    void SelectLess(const Kelto_AVector4& a, const Kelto_AVector4& b, const Kelto_AVector4& t, const Kelto_AVector4& f)
+    {
+        Blend(_mm_cmplt_ps(a.Load(), b.Load()), t, f);
+    }
+    void SelectLessEqual(const Kelto_AVector4& a, const Kelto_AVector4& b, const Kelto_AVector4& t,
+                         const Kelto_AVector4& f)
+    {
+        Blend(_mm_cmple_ps(a.Load(), b.Load()), t, f);
+    }
+    void SelectGreater(const Kelto_AVector4& a, const Kelto_AVector4& b, const Kelto_AVector4& t,
+                       const Kelto_AVector4& f)
+    {
+        Blend(_mm_cmpgt_ps(a.Load(), b.Load()), t, f);
+    }
+    void SelectGreaterEqual(const Kelto_AVector4& a, const Kelto_AVector4& b, const Kelto_AVector4& t,
+                            const Kelto_AVector4& f)
+    {
+        Blend(_mm_cmpge_ps(a.Load(), b.Load()), t, f);
+    }
+
+    // Lane by lane; on a tie or a NaN lane b's lane wins, as with Kelto_Maths::Min and Max.
+    void Min(const Kelto_AVector4& a, const Kelto_AVector4& b) { Store(_mm_min_ps(a.Load(), b.Load())); }
+    void Max(const Kelto_AVector4& a, const Kelto_AVector4& b) { Store(_mm_max_ps(a.Load(), b.Load())); }
+
+    void Floor() { Set(Kelto_Maths::Floor(x), Kelto_Maths::Floor(y), Kelto_Maths::Floor(z), Kelto_Maths::Floor(w)); }
+    void Ceiling() { Set(Kelto_Maths::Ceil(x), Kelto_Maths::Ceil(y), Kelto_Maths::Ceil(z), Kelto_Maths::Ceil(w)); }
+
+    // M·v; defined after the matrix.
+    inline Kelto_AVector4 operator*(const class Kelto_AMatrix4x4& m) const;
+
+private:
+    static unsigned ClampLane(unsigned uLane) { return uLane <= 3 ? uLane : 3; }
+    float& LaneRef(unsigned u) { return u == 0 ? x : (u == 1 ? y : (u == 2 ? z : w)); }
+    const float& LaneRef(unsigned u) const { return u == 0 ? x : (u == 1 ? y : (u == 2 ? z : w)); }
+    void Blend(__m128 xMask, const Kelto_AVector4& t, const Kelto_AVector4& f)
+    {
+        Store(_mm_or_ps(_mm_and_ps(xMask, t.Load()), _mm_andnot_ps(xMask, f.Load())));
+    }
 };
+
+inline Kelto_AVector4 operator*(float f, const Kelto_AVector4& v) { return v * f; }
 
 class alignas(16) Kelto_AMatrix3x3
 {
@@ -481,6 +632,153 @@ public:
                               Lane(m_axColumns[3], u));
     }
 
+    void SetColumns(const Kelto_AVector4& c0, const Kelto_AVector4& c1, const Kelto_AVector4& c2,
+                    const Kelto_AVector4& c3)
+    {
+        m_axColumns[0] = c0;
+        m_axColumns[1] = c1;
+        m_axColumns[2] = c2;
+        m_axColumns[3] = c3;
+    }
+    void SetRows(const Kelto_AVector4& r0, const Kelto_AVector4& r1, const Kelto_AVector4& r2,
+                 const Kelto_AVector4& r3)
+    {
+        SetColumns(r0, r1, r2, r3);
+        Transpose();
+    }
+    Kelto_AVector4 GetColumn0() const { return m_axColumns[0]; }
+    Kelto_AVector4 GetColumn1() const { return m_axColumns[1]; }
+    Kelto_AVector4 GetColumn2() const { return m_axColumns[2]; }
+    Kelto_AVector4 GetColumn3() const { return m_axColumns[3]; }
+    Kelto_AVector4 GetRow0() const { return GetRow(0); }
+    Kelto_AVector4 GetRow1() const { return GetRow(1); }
+    Kelto_AVector4 GetRow2() const { return GetRow(2); }
+    Kelto_AVector4 GetRow3() const { return GetRow(3); }
+
+    // Column 3 becomes (t, 1).
+    void SetTranslation(const Kelto_AVector3& t) { m_axColumns[3] = Kelto_AVector4(t, 1.0f); }
+    // Column 3 becomes t, w included.
+    void SetTranslation(const Kelto_AVector4& t) { m_axColumns[3] = t; }
+    Kelto_AVector3 GetTranslation() const
+    {
+        return Kelto_AVector3(m_axColumns[3].x, m_axColumns[3].y, m_axColumns[3].z);
+    }
+    Kelto_AVector4 GetTranslation4() const { return m_axColumns[3]; }
+
+    // The rotation block from a row-major 3x3; column 3 and row 3 become the identity's.
+    void FromMatrix(const Kelto_Matrix_3x3& m)
+    {
+        m_axColumns[0].Set(m.e11, m.e21, m.e31, 0.0f);
+        m_axColumns[1].Set(m.e12, m.e22, m.e32, 0.0f);
+        m_axColumns[2].Set(m.e13, m.e23, m.e33, 0.0f);
+        m_axColumns[3].Set(0.0f, 0.0f, 0.0f, 1.0f);
+    }
+    void ToMatrix(Kelto_Matrix_3x3& xOut) const
+    {
+        xOut = Kelto_Matrix_3x3(GetElement(0, 0), GetElement(0, 1), GetElement(0, 2), GetElement(1, 0),
+                                GetElement(1, 1), GetElement(1, 2), GetElement(2, 0), GetElement(2, 1),
+                                GetElement(2, 2));
+    }
+
+    // Sixteen floats exactly. Row order: float 4r + c is element (r, c).
+    // Column order ("Transposed"): float 4c + r is, the order in memory.
+    void LoadAligned(const float* pfSource)
+    {
+        LoadAlignedTransposed(pfSource);
+        Transpose();
+    }
+    void LoadUnaligned(const float* pfSource)
+    {
+        LoadUnalignedTransposed(pfSource);
+        Transpose();
+    }
+    void StoreAligned(float* pfDest) const
+    {
+        Kelto_AMatrix4x4 xT;
+        GetTranspose(xT);
+        xT.StoreAlignedTransposed(pfDest);
+    }
+    void StoreUnaligned(float* pfDest) const
+    {
+        Kelto_AMatrix4x4 xT;
+        GetTranspose(xT);
+        xT.StoreUnalignedTransposed(pfDest);
+    }
+    void LoadAlignedTransposed(const float* pfSource)
+    {
+        for (int i = 0; i < 4; ++i)
+            m_axColumns[i].LoadAligned(pfSource + 4 * i);
+    }
+    void LoadUnalignedTransposed(const float* pfSource)
+    {
+        for (int i = 0; i < 4; ++i)
+            m_axColumns[i].LoadUnaligned(pfSource + 4 * i);
+    }
+    void StoreAlignedTransposed(float* pfDest) const
+    {
+        for (int i = 0; i < 4; ++i)
+            m_axColumns[i].StoreAligned(pfDest + 4 * i);
+    }
+    void StoreUnalignedTransposed(float* pfDest) const
+    {
+        for (int i = 0; i < 4; ++i)
+            m_axColumns[i].StoreUnaligned(pfDest + 4 * i);
+    }
+
+    void GetTranspose(Kelto_AMatrix4x4& xOut) const
+    {
+        const Kelto_AMatrix4x4 xSrc = *this; // xOut may be this matrix
+        for (unsigned r = 0; r < 4; ++r)
+            xOut.m_axColumns[r] = xSrc.GetRow(r);
+    }
+    Kelto_AMatrix4x4& Transpose()
+    {
+        GetTranspose(*this);
+        return *this;
+    }
+
+    Kelto_AMatrix4x4& Zero()
+    {
+        for (Kelto_AVector4& c : m_axColumns)
+            c.ZeroW0();
+        return *this;
+    }
+    Kelto_AMatrix4x4 operator-() const
+    {
+        Kelto_AMatrix4x4 xOut;
+        for (int i = 0; i < 4; ++i)
+            xOut.m_axColumns[i] = -m_axColumns[i];
+        return xOut;
+    }
+    Kelto_AMatrix4x4 operator*(float f) const
+    {
+        Kelto_AMatrix4x4 xOut = *this;
+        xOut *= f;
+        return xOut;
+    }
+    Kelto_AMatrix4x4& operator*=(float f)
+    {
+        for (Kelto_AVector4& c : m_axColumns)
+            c *= f;
+        return *this;
+    }
+
+    // All sixteen elements, exactly.
+    bool operator==(const Kelto_AMatrix4x4& o) const
+    {
+        return m_axColumns[0] == o.m_axColumns[0] && m_axColumns[1] == o.m_axColumns[1] &&
+               m_axColumns[2] == o.m_axColumns[2] && m_axColumns[3] == o.m_axColumns[3];
+    }
+    bool operator!=(const Kelto_AMatrix4x4& o) const { return !(*this == o); }
+    // The tolerance bounds each column's squared distance.
+    bool ApproximatelyEquals(const Kelto_AMatrix4x4& o, float fTolerance = 1.0e-6f) const
+    {
+        for (int i = 0; i < 4; ++i)
+            if (!m_axColumns[i].ApproximatelyEquals(o.m_axColumns[i], fTolerance))
+                return false;
+        return true;
+    }
+
     // Component i = row i · v, summed in column order.
     void Multiply(const Kelto_AVector4& v, Kelto_AVector4& xOut) const
     {
@@ -500,11 +798,24 @@ public:
         xOut = xResult;
     }
 
+    // b · this: this applied first, so v * (a * b) == (v * a) * b.
     Kelto_AMatrix4x4 operator*(const Kelto_AMatrix4x4& b) const
     {
         Kelto_AMatrix4x4 xOut;
-        Multiply(b, xOut);
+        b.Multiply(*this, xOut);
         return xOut;
+    }
+
+    // axOut[i] = this · axIn[i]; the arrays may be the same.
+    void ApplyMatrixToVectorArray(const Kelto_AVector4* axIn, unsigned uCount, Kelto_AVector4* axOut) const
+    {
+        for (unsigned i = 0; i < uCount; ++i)
+            Multiply(axIn[i], axOut[i]);
+    }
+    void ApplyMatrixToMatrixArray(const Kelto_AMatrix4x4* axIn, unsigned uCount, Kelto_AMatrix4x4* axOut) const
+    {
+        for (unsigned i = 0; i < uCount; ++i)
+            Multiply(axIn[i], axOut[i]);
     }
 
     float Determinant() const;
@@ -537,6 +848,8 @@ inline Kelto_AVector4 operator*(const Kelto_AMatrix4x4& m, const Kelto_AVector4&
     m.Multiply(v, xOut);
     return xOut;
 }
+
+inline Kelto_AVector4 Kelto_AVector4::operator*(const Kelto_AMatrix4x4& m) const { return m * *this; }
 
 namespace Kelto_Maths
 {

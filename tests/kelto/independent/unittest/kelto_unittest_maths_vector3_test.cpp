@@ -21,34 +21,19 @@
 #include "kelto/pc/core/kelto_pc_vectormaths.h"
 #include "support/kelto_test_asserts.h"
 #include "support/kelto_test_unittest.h"
-
-namespace
-{
-// A block of exactly the size asked for, 16-byte aligned: under the address
-// sanitizer the byte after it is already out of bounds (the memory manager's
-// blocks carry slack for their alignment, which would hide an overrun).
-void* ExactAllocate(std::size_t uSize)
-{
-    void* p = nullptr;
-    if (posix_memalign(&p, 16, uSize) != 0)
-        return nullptr;
-    return p;
-}
-} // namespace
+#include "support/kelto_test_unittestsuite.h"
 
 // The suite as the program has it, on buffers of exactly six floats.
 namespace ExactBuffers
 {
-inline void* Kelto_Mem_Allocate(std::size_t uSize, std::size_t, const char*, int, u32) { return ExactAllocate(uSize); }
-inline void Kelto_Mem_Deallocate(void* p, const char*, int) { std::free(p); }
+KELTO_TEST_EXACT_BUFFERS
 #include "kelto/independent/unittest/kelto_unittest_maths_vector3.inl"
 } // namespace ExactBuffers
 
 // The unaligned store writes all four lanes: one float past the three.
 namespace FourFloatStore
 {
-inline void* Kelto_Mem_Allocate(std::size_t uSize, std::size_t, const char*, int, u32) { return ExactAllocate(uSize); }
-inline void Kelto_Mem_Deallocate(void* p, const char*, int) { std::free(p); }
+KELTO_TEST_EXACT_BUFFERS
 class Kelto_AVector3 : public ::Kelto_AVector3
 {
 public:
@@ -88,25 +73,11 @@ private:
 
 TEST(KeltoUnitTestMathsVector3, SuiteRegistersWholeInItsOrderAndPasses)
 {
-    // The suite's tests as the registry walks them (the reverse of registration).
-    std::vector<std::string> asWalk;
-    bool bInSuite = false;
-    bool bLeft = false;
-    for (Kelto_UnitTest* pxTest = Kelto_GetUnitTestRegistry().GetHead(); pxTest; pxTest = pxTest->GetNext())
-    {
-        const std::string sName = pxTest->GetName().GetString();
-        const bool bOfSuite = sName.rfind("Kelto_AVector3: ", 0) == 0 || sName.rfind("Kelto_AMatrix3x3: ", 0) == 0 ||
-                              sName.rfind("Kelto_CompressedVector3: ", 0) == 0 ||
-                              sName == "Kelto_Quat: RotateVectorAligned" || sName == "Kelto_Quat: FromRotationAligned";
-        if (bOfSuite)
-        {
-            EXPECT_FALSE(bLeft) << sName << " is apart from the rest of its suite";
-            asWalk.push_back(sName);
-        }
-        else if (bInSuite)
-            bLeft = true;
-        bInSuite = bOfSuite;
-    }
+    const std::vector<std::string> asWalk = Kelto_TestSuiteWalk([](const std::string& sName) {
+        return sName.rfind("Kelto_AVector3: ", 0) == 0 || sName.rfind("Kelto_AMatrix3x3: ", 0) == 0 ||
+               sName.rfind("Kelto_CompressedVector3: ", 0) == 0 ||
+               sName == "Kelto_Quat: RotateVectorAligned" || sName == "Kelto_Quat: FromRotationAligned";
+    });
     ASSERT_EQ(asWalk.size(), 47u);
     EXPECT_EQ(asWalk.front(), "Kelto_CompressedVector3: CompressionAndExtraction");
     EXPECT_EQ(asWalk[1], "Kelto_Quat: FromRotationAligned");
@@ -154,7 +125,7 @@ TEST(KeltoUnitTestMathsVector3, LoadsAndStoresTouchExactlyThreeFloats)
     for (const auto& xCase : axCases)
     {
         SCOPED_TRACE(testing::Message() << "operation " << xCase.eOperation << " at element " << xCase.iFirst);
-        float* pfBuffer = static_cast<float*>(ExactAllocate(6 * sizeof(float)));
+        float* pfBuffer = static_cast<float*>(Kelto_TestExactAllocate(6 * sizeof(float)));
         ASSERT_NE(pfBuffer, nullptr);
         for (int i = 0; i < 6; ++i)
             pfBuffer[i] = kfUntouched;

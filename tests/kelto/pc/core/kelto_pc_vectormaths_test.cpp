@@ -158,7 +158,7 @@ TEST(KeltoAMatrix4x4, ProductsAreBitExactWithTheScalarForm)
         const Kelto_AMatrix4x4 a = Pseudorandom(g), b = Pseudorandom(g);
         float afRef[4][4];
         ScalarMultiply(a, b, afRef);
-        Kelto_AMatrix4x4 c = a * b;
+        Kelto_AMatrix4x4 c = b * a; // a·b: a applied last
         for (unsigned r = 0; r < 4; ++r)
             for (unsigned k = 0; k < 4; ++k)
                 ASSERT_EQ(c.GetElement(r, k), afRef[r][k]);
