@@ -53,6 +53,12 @@ public:
         return xIt.IsValid() ? xIt.GetValue() : nullptr;
     }
 
+    // Whether a class is registered under the hash (after its redirect when asked for); quiet.
+    bool IsRegistered(u32 uClassHash, bool bUseRedirects) const
+    {
+        return m_xCreators.Find(Redirect(uClassHash, bUseRedirects)).IsValid();
+    }
+
     // A new object of the class the source names, built from the source. The
     // out object is left unchanged when there is no creator.
     bool Create(const TBase& xSource, TBase*& rpxOut, bool bUseRedirects) const
