@@ -45,6 +45,7 @@ public:
     }
     // Creation by an old hash is sent to its replacement when redirects are asked for.
     bool RegisterRedirect(u32 uFromHash, u32 uToHash) { return m_xRedirects.Insert(uFromHash, uToHash) != nullptr; }
+    bool RemoveRedirect(u32 uFromHash) { return m_xRedirects.Remove(uFromHash); }
 
     // The creator of a hash (after its redirect when asked for), or null.
     const Creator* FindCreator(u32 uClassHash, bool bUseRedirects) const
