@@ -2,6 +2,7 @@
 
 #include "kelto/independent/debugging/kelto_debugtext.h"
 #include "kelto/independent/interface/kelto_commandconsole.h"
+#include "kelto/independent/interface/kelto_commandconsole_callback.h"
 #include "kelto/independent/network/kelto_message.h"
 #include "kelto/independent/network/kelto_netdebug.h"
 #include "kelto/independent/network/kelto_network.h"
@@ -64,48 +65,32 @@ bool Command_Connect(int iValue, bool bHelp, bool bNoParameter)
     return true;
 }
 
-bool Command_Disconnect(bool bHelp)
+// The commands without a value: a help line and what they do.
+struct VoidCommand
 {
-    if (bHelp)
-        Kelto_CommandConsole::Printf("%s", "initiate network shutdown");
-    else
-        Kelto_NetLinkManager::Disconnect();
-    return true;
-}
+    const Kelto_UnicodeChar* wszName;
+    const char* szHelp;
+    void (*pfnRun)();
+};
 
-bool Command_DropBasic(bool bHelp)
-{
-    if (bHelp)
-        Kelto_CommandConsole::Printf("%s", "for testing dropped basic connection e.g. due to WLAN switch");
-    else
-        Kelto_NetLinkManager::DropConnection(KELTO_NETLINK_ERROR_DROPPED_GENERIC, KELTO_NETLINK_BASIC);
-    return true;
-}
+const VoidCommand s_axVoidCommands[] = {
+    {u"Network.NetLink.Disconnect", "initiate network shutdown", [] { Kelto_NetLinkManager::Disconnect(); }},
+    {u"Network.NetLink.DropConnection.Basic", "for testing dropped basic connection e.g. due to WLAN switch",
+     [] { Kelto_NetLinkManager::DropConnection(KELTO_NETLINK_ERROR_DROPPED_GENERIC, KELTO_NETLINK_BASIC); }},
+    {u"Network.NetLink.DropConnection.Full", "for testing dropped full connection e.g. due to WLAN switch",
+     [] { Kelto_NetLinkManager::DropConnection(KELTO_NETLINK_ERROR_DROPPED_GENERIC, KELTO_NETLINK_FULL); }},
+    {u"Network.NetLink.ResetError", "if connection state is 'dropped' change it to 'disconnected'",
+     [] { Kelto_NetLinkManager::ResetError(); }},
+    {u"Network.NetLink.IsDisconnected", "use to detect error conditions",
+     [] { Kelto_CommandConsole::Printf("%s", Kelto_NetLinkManager::IsDisconnected() ? "1" : "0"); }},
+};
 
-bool Command_DropFull(bool bHelp)
+bool RunVoidCommand(bool bHelp, const VoidCommand* pxCommand)
 {
     if (bHelp)
-        Kelto_CommandConsole::Printf("%s", "for testing dropped full connection e.g. due to WLAN switch");
+        Kelto_CommandConsole::Printf("%s", pxCommand->szHelp);
     else
-        Kelto_NetLinkManager::DropConnection(KELTO_NETLINK_ERROR_DROPPED_GENERIC, KELTO_NETLINK_FULL);
-    return true;
-}
-
-bool Command_ResetError(bool bHelp)
-{
-    if (bHelp)
-        Kelto_CommandConsole::Printf("%s", "if connection state is 'dropped' change it to 'disconnected'");
-    else
-        Kelto_NetLinkManager::ResetError();
-    return true;
-}
-
-bool Command_IsDisconnected(bool bHelp)
-{
-    if (bHelp)
-        Kelto_CommandConsole::Printf("%s", "use to detect error conditions");
-    else
-        Kelto_CommandConsole::Printf("%s", Kelto_NetLinkManager::IsDisconnected() ? "1" : "0");
+        pxCommand->pfnRun();
     return true;
 }
 
@@ -123,11 +108,10 @@ void ReadOnlyVar(const Kelto_UnicodeChar* wszName, unsigned* puData, unsigned uU
 void RegisterConsoleItems()
 {
     Kelto_CommandConsole::AddCmd_Int(u"Network.NetLink.Connect", Command_Connect);
-    Kelto_CommandConsole::AddCmd_Void(u"Network.NetLink.Disconnect", Command_Disconnect);
-    Kelto_CommandConsole::AddCmd_Void(u"Network.NetLink.DropConnection.Basic", Command_DropBasic);
-    Kelto_CommandConsole::AddCmd_Void(u"Network.NetLink.DropConnection.Full", Command_DropFull);
-    Kelto_CommandConsole::AddCmd_Void(u"Network.NetLink.ResetError", Command_ResetError);
-    Kelto_CommandConsole::AddCmd_Void(u"Network.NetLink.IsDisconnected", Command_IsDisconnected);
+    for (const VoidCommand& rxCommand : s_axVoidCommands)
+        Kelto_CommandConsole::AddCmd_Void(
+            rxCommand.wszName, Kelto_CommandConsole_Handler_Void(
+                                   Kelto_CommandConsole_BoundFunctor<const VoidCommand*, bool>(&RunVoidCommand, &rxCommand)));
     ReadOnlyVar(u"Network.NetLink.Status", &s_uStatusVar, 5,
                 "Network Link Status:\n 0=discon, 1=cncting, 2=conn, 4=dcncting, 5=onlncnf\n\n255=chk gspy, "
                 "1277=gspy unavail, 1278=gspy temp unavail, 1279=gspy DNSfail\n\n 512=dropped, 513=duplogon, "
