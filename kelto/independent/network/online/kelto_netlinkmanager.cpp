@@ -236,7 +236,9 @@ void Kelto_NetLinkManager::Shutdown()
         Update();
     }
     Kelto_NetAPIManager::DestroyAPIs();
-    s.bInitialised = false;
+    // With its implementation gone the link is down, whatever step its tear-down was at.
+    s = State();
+    MirrorVars();
 }
 
 void Kelto_NetLinkManager::ResetForTest()

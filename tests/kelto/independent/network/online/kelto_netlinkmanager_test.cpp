@@ -435,6 +435,15 @@ TEST_F(NetLinkTest, TheLocalNetworkLinkComesUpAndGoesDown)
     Frames(2);
     EXPECT_TRUE(Kelto_NetLinkManager::IsDisconnected());
     EXPECT_FALSE(Kelto_NetUtilities::HasInstance());
+
+    // Engine shutdown with the link up takes it down and releases the set.
+    ASSERT_TRUE(Kelto_NetLinkManager::Connect(KELTO_NETLINK_DIRECT));
+    Frames(3);
+    ASSERT_TRUE(Kelto_NetLinkManager::IsConnected(KELTO_NETLINK_FULL));
+    Kelto_NetLinkManager::Shutdown();
+    EXPECT_TRUE(Kelto_NetLinkManager::IsDisconnected());
+    EXPECT_FALSE(Kelto_NetAPIManager::AreAPIsCreated());
+    EXPECT_EQ(Kelto_NetLinkManager::GetInstance(), nullptr);
     EXPECT_TRUE(xCapture.Has("Creating APIs for LAN"));
     EXPECT_TRUE(xCapture.Has("Destroying APIs for LAN"));
     EXPECT_EQ(xCapture.Count(), 0u);
