@@ -109,9 +109,10 @@ void RegisterConsoleItems()
 {
     Kelto_CommandConsole::AddCmd_Int(u"Network.NetLink.Connect", Command_Connect);
     for (const VoidCommand& rxCommand : s_axVoidCommands)
-        Kelto_CommandConsole::AddCmd_Void(
-            rxCommand.wszName, Kelto_CommandConsole_Handler_Void(
-                                   Kelto_CommandConsole_BoundFunctor<const VoidCommand*, bool>(&RunVoidCommand, &rxCommand)));
+    {
+        const Kelto_CommandConsole_BoundFunctor<const VoidCommand*, bool> xRun(&RunVoidCommand, &rxCommand);
+        Kelto_CommandConsole::AddCmd_Void(rxCommand.wszName, Kelto_CommandConsole_Handler_Void(xRun));
+    }
     ReadOnlyVar(u"Network.NetLink.Status", &s_uStatusVar, 5,
                 "Network Link Status:\n 0=discon, 1=cncting, 2=conn, 4=dcncting, 5=onlncnf\n\n255=chk gspy, "
                 "1277=gspy unavail, 1278=gspy temp unavail, 1279=gspy DNSfail\n\n 512=dropped, 513=duplogon, "
@@ -338,7 +339,8 @@ bool Kelto_NetLinkManager::DropConnection(u32 eDropError, u32 eLevel)
 {
     if (!IsConnected(eLevel))
     {
-        KELTO_ASSERT(false, "Can't drop connection if not connected! Did you mean to fail it instead? FailConnection()");
+        KELTO_ASSERT(false,
+                     "Can't drop connection if not connected! Did you mean to fail it instead? FailConnection()");
         return false;
     }
     if (!IsConnected(KELTO_NETLINK_BASIC) && !(s.uLevel == KELTO_NETLINK_FULL && eLevel == KELTO_NETLINK_BASIC))

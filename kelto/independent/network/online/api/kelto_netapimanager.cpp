@@ -190,4 +190,7 @@ const char* Kelto_NetAPIManager::GetAPIText(s32 iType)
     return s_szAPIText;
 }
 
-void Kelto_NetAPIManager::RegisterConsoleItems() { Kelto_CommandConsole::AddCmd_Void(u"Network.Netlink.API", Command_API); }
+void Kelto_NetAPIManager::RegisterConsoleItems()
+{
+    Kelto_CommandConsole::AddCmd_Void(u"Network.Netlink.API", Command_API);
+}

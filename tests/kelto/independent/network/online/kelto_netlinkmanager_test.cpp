@@ -232,7 +232,8 @@ TEST_F(NetLinkTransitions, Table)
              g_xScript.aeConnect[KELTO_NETLINK_FULL] = PENDING;
              EXPECT_TRUE(Kelto_NetLinkManager::Connect(KELTO_NETLINK_INTERNET));
              Frames(2);
-             EXPECT_TRUE(Kelto_NetLinkManager::DropConnection(KELTO_NETLINK_ERROR_DROPPED_GENERIC, KELTO_NETLINK_BASIC));
+             EXPECT_TRUE(
+                 Kelto_NetLinkManager::DropConnection(KELTO_NETLINK_ERROR_DROPPED_GENERIC, KELTO_NETLINK_BASIC));
              EXPECT_EQ(Kelto_NetLinkManager::GetStatus(), (u32)KELTO_NETLINK_DISCONNECTING);
              EXPECT_EQ(Kelto_NetLinkManager::GetError(), (u32)KELTO_NETLINK_ERROR_DROPPED_GENERIC);
              Frames(1);
