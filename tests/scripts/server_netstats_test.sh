@@ -12,25 +12,8 @@ SERVER="${1:?usage: $0 <talmor_server>}"
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=0}"
 
 WORK="$(mktemp -d /tmp/server_netstats_test.XXXXXX)"
-FAILURES=0
 trap 'rm -rf "$WORK"' EXIT
-
-fail() {
-    echo "FAIL: $*"
-    FAILURES=$((FAILURES + 1))
-}
-# The lines that answer one typed line, up to the next prompt.
-answer() { # file typed-line
-    awk -v typed="> $2" '$0 == typed { on = 1; next } /^> / { on = 0 } on' "$1"
-}
-expect_answer() { # file typed-line expected-answer-lines...
-    local file="$1" line="$2"
-    shift 2
-    local expected
-    expected="$(printf '%s\n' "$@")"
-    [ "$(answer "$file" "$line")" = "$expected" ] ||
-        fail "'$line' answered '$(answer "$file" "$line")', not '$expected'"
-}
+. "$(dirname "${BASH_SOURCE[0]}")/lib/server_answers.sh"
 
 mkdir -p "$WORK/bin"
 cp "$SERVER" "$WORK/bin/talmor_server"

@@ -14,6 +14,8 @@ expected=(
   "s_xCollectionCacheRegistrar"
   "s_xAndRegistrar"
   "s_xOrRegistrar"
+  "s_xLANNetLinkRegistrar"
+  "s_xLANNetUtilitiesRegistrar"
   "Kelto_EntityClass_Registry::RegisterAll"
   "Kelto_EntityClass_Registry::Project_RegisterClasses"
 )
@@ -26,8 +28,8 @@ for name in "${expected[@]}"; do
 done
 # Every self-registering object in the tree must be on the list above.
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
-count=$(grep -rlE "Kelto_Chunk_ReaderRegistrar [a-zA-Z_]+\(|Kelto_ClassFactory_Registrar<" "$root/kelto" "$root/project" --include=*.cpp | wc -l)
-if [ "$count" -ne 4 ]; then
+count=$(grep -rlE "Kelto_Chunk_ReaderRegistrar [a-zA-Z_]+\(|Kelto_ClassFactory_Registrar<|Kelto_OnlineAPI_Registrar<" "$root/kelto" "$root/project" --include=*.cpp | wc -l)
+if [ "$count" -ne 6 ]; then
   echo "self-registering source files changed ($count); update this test's list"
   missing=1
 fi

@@ -45,12 +45,19 @@ public:
     }
     // Creation by an old hash is sent to its replacement when redirects are asked for.
     bool RegisterRedirect(u32 uFromHash, u32 uToHash) { return m_xRedirects.Insert(uFromHash, uToHash) != nullptr; }
+    bool RemoveRedirect(u32 uFromHash) { return m_xRedirects.Remove(uFromHash); }
 
     // The creator of a hash (after its redirect when asked for), or null.
     const Creator* FindCreator(u32 uClassHash, bool bUseRedirects) const
     {
         const typename Creators::Iterator xIt = m_xCreators.Find(Redirect(uClassHash, bUseRedirects));
         return xIt.IsValid() ? xIt.GetValue() : nullptr;
+    }
+
+    // Whether a class is registered under the hash (after its redirect when asked for); quiet.
+    bool IsRegistered(u32 uClassHash, bool bUseRedirects) const
+    {
+        return m_xCreators.Find(Redirect(uClassHash, bUseRedirects)).IsValid();
     }
 
     // A new object of the class the source names, built from the source. The

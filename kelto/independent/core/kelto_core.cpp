@@ -25,6 +25,7 @@
 #include "kelto/independent/input/kelto_input.h"
 #include "kelto/independent/interface/kelto_commandconsole.h"
 #include "kelto/independent/network/kelto_netdebug.h"
+#include "kelto/independent/network/online/kelto_netlinkmanager.h"
 #include "kelto/independent/debugging/kelto_debugoverlay.h"
 #include "kelto/independent/debugging/kelto_debugtext.h"
 #include "kelto/independent/debugging/kelto_profiling_system.h"
@@ -162,7 +163,7 @@ const Kelto_Core::Step g_axInitialise[] = {
     {"Kelto_Core::CheckBasicTypes", &Kelto_Core::CheckBasicTypes},
     {"Kelto_Teleport_System::Initialise", nullptr},            // waiting for teleports
     {"Kelto_Animation_IK_Template_System::Initialise", nullptr}, // waiting for IK
-    {"Kelto_NetLinkManager::Initialise", nullptr},             // waiting for the link manager
+    {"Kelto_NetLinkManager::Initialise", &Kelto_NetLinkManager::Initialise},
     {"Kelto_Lobby::Initialise", nullptr},                      // waiting for the lobby
     {"Kelto_Leaderboards::Initialise", nullptr},               // waiting for leaderboards
     {"Kelto_Shake_System::Initialise", nullptr},               // waiting for camera shakes
@@ -235,7 +236,7 @@ const Kelto_Core::Step g_axShutdown[] = {
     {"Kelto_LOS::Shutdown", nullptr},                          // waiting for line of sight
     {"Kelto_Shake_System::Shutdown", nullptr},                 // waiting for camera shakes
     {"Kelto_NetDebug::Shutdown", &Kelto_NetDebug::Shutdown},
-    {"Kelto_NetLinkManager::Shutdown", nullptr},               // waiting for the link manager
+    {"Kelto_NetLinkManager::Shutdown", &Kelto_NetLinkManager::Shutdown},
     {"Kelto_Teleport_System::Shutdown", nullptr},              // waiting for teleports
     {"Kelto_LightShaft_System::Shutdown", nullptr},            // waiting for light shafts
     {"Kelto_DeferredShading::Shutdown", nullptr},              // waiting for deferred shading

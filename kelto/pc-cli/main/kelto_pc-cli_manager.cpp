@@ -11,6 +11,7 @@
 #include "kelto/independent/network/kelto_network.h"
 #include "kelto/independent/core/kelto_memorymanager.h"
 #include "kelto/independent/network/kelto_nettransport_system.h"
+#include "kelto/independent/network/online/kelto_netlinkmanager.h"
 #include "kelto/pc-cli/main/kelto_pc-cli_main.h"
 #include "kelto/pc/interface/kelto_pc_consolewindowio.h"
 
@@ -122,6 +123,8 @@ bool Kelto_PCCLI_ApplicationUpdate()
     // is the quit request.
     if (g_bQuitRequested.load())
         return false;
+    // The game core's frame starts with the net link, before its own state update.
+    Kelto_NetLinkManager::Update();
     Platform_Update();
     return true;
 }

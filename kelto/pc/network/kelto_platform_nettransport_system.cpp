@@ -2,15 +2,17 @@
 
 #include <arpa/inet.h>
 #include <cerrno>
-#include <netdb.h>
+#include <ifaddrs.h>
+#include <net/if.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include "kelto/independent/core/kelto_hashid.h"
+#include "kelto/independent/core/kelto_types.h"
 #include "kelto/independent/debugging/kelto_assert.h"
 #include "kelto/independent/debugging/kelto_logfile.h"
 #include "kelto/pc/network/kelto_platform_netsocket.h"
+#include "kelto/pc/network/kelto_platform_networkutilities.h"
 
 void Platform_NetTransport_Initialise()
 {
@@ -43,30 +45,38 @@ u32 Platform_NetTransport_GetLocalIPAddress(u32 uAdapter)
         return 0;
     }
     Kelto_DebugPrintf("WINSOCK : Local Host Name : \"%s\"\n", szHostName);
-    addrinfo xHints = {};
-    xHints.ai_family = AF_INET;
-    xHints.ai_socktype = SOCK_DGRAM;
-    addrinfo* pxList = nullptr;
-    const int iResult = ::getaddrinfo(szHostName, nullptr, &xHints, &pxList);
-    if (iResult != 0 || !pxList)
+    ifaddrs* pxList = nullptr;
+    if (::getifaddrs(&pxList) != 0)
     {
-        KELTO_ASSERTF(false, "WINSOCK : Error (%d) in Host Name Lookup", iResult);
+        KELTO_ASSERTF(false, "WINSOCK : Error (%d) in Host Name Lookup", errno);
         return 0;
     }
-    Kelto_DebugPrintf("WINSOCK : Known IP Addresses :\n");
-    u32 uChosen = 0;
-    u32 uIndex = 0;
-    char szText[INET_ADDRSTRLEN];
-    for (const addrinfo* px = pxList; px; px = px->ai_next, ++uIndex)
+    // The IPv4 addresses of the interfaces that are up; loopback ones last, so that
+    // adapter 0 is the one other machines reach whenever there is one.
+    u32 auAddresses[32];
+    u32 uNumAddresses = 0;
+    for (int iPass = 0; iPass < 2; ++iPass)
     {
-        const u32 uAddress = reinterpret_cast<const sockaddr_in*>(px->ai_addr)->sin_addr.s_addr;
-        in_addr xAddress;
-        xAddress.s_addr = uAddress;
-        Kelto_DebugPrintf("- Adapter [%d] : IP %s\n", (int)uIndex, inet_ntop(AF_INET, &xAddress, szText, sizeof(szText)));
-        if (uIndex == uAdapter)
-            uChosen = uAddress;
+        for (const ifaddrs* px = pxList; px && uNumAddresses < KELTO_ARRAY_SIZE(auAddresses); px = px->ifa_next)
+        {
+            if (!px->ifa_addr || px->ifa_addr->sa_family != AF_INET || !(px->ifa_flags & IFF_UP))
+                continue;
+            const bool bLoopback = (px->ifa_flags & IFF_LOOPBACK) != 0;
+            if (bLoopback != (iPass == 1))
+                continue;
+            auAddresses[uNumAddresses++] = reinterpret_cast<const sockaddr_in*>(px->ifa_addr)->sin_addr.s_addr;
+        }
     }
-    ::freeaddrinfo(pxList);
+    ::freeifaddrs(pxList);
+    Kelto_DebugPrintf("WINSOCK : Known IP Addresses :\n");
+    char szText[INET_ADDRSTRLEN];
+    for (u32 u = 0; u < uNumAddresses; ++u)
+    {
+        in_addr xAddress;
+        xAddress.s_addr = auAddresses[u];
+        Kelto_DebugPrintf("- Adapter [%d] : IP %s\n", (int)u, inet_ntop(AF_INET, &xAddress, szText, sizeof(szText)));
+    }
+    const u32 uChosen = uAdapter < uNumAddresses ? auAddresses[uAdapter] : 0;
     in_addr xChosen;
     xChosen.s_addr = uChosen;
     Kelto_DebugPrintf("WINSOCK : Using Adapter [%d] : IP %s\n", (int)uAdapter,
@@ -77,13 +87,6 @@ u32 Platform_NetTransport_GetLocalIPAddress(u32 uAdapter)
 bool Platform_NetUtilities_GetMachineIdentity(u32& ruProcessID, u32& ruMachine)
 {
     ruProcessID = (u32)::getpid();
-    char szName[256] = {};
-    if (::gethostname(szName, sizeof(szName) - 1) != 0)
-    {
-        KELTO_ASSERT(false, "Failed to get computer name");
-        ruMachine = 0;
-        return true;
-    }
-    ruMachine = Kelto_GetHashID(szName);
+    ruMachine = Platform_NetworkUtilities_GetComputerNameHash();
     return true;
 }

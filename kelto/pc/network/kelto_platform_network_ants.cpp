@@ -51,6 +51,9 @@ public:
     void SendMessageToMachine(Kelto_Message* pxMessage, s32 iMachine) override
     {
         KELTO_ASSERT(iMachine >= 0 && iMachine < (int)Kelto_Network::GetMaxNumberOfMachines(), "invalid machine");
+        // A machine outside the table has no connection to send on.
+        if (iMachine < 0 || iMachine >= (int)Kelto_Network::GetMaxNumberOfMachines())
+            return;
         LogMessage(pxMessage);
         Kelto_NetTransport_System::SendMessageToMachine(iMachine, pxMessage);
     }

@@ -4,24 +4,14 @@
 #include <cstring>
 
 #include "kelto/independent/core/kelto_memorymanager.h"
+#include "kelto/independent/network/online/api/kelto_onlineapi.h"
 #include "kelto/independent/network/kelto_netsocket.h"
 #include "kelto/pc/network/kelto_platform_nettransport_system.h"
 
 namespace
 {
-class LANCreator : public Kelto_ClassFactory_Creator<Kelto_NetUtilities>
-{
-public:
-    Kelto_NetUtilities* CreateCopy(const Kelto_NetUtilities&) const override { return Create(); }
-    Kelto_NetUtilities* Create() const override { return KELTO_NEW Kelto_LAN_NetUtilities; }
-};
-
-const LANCreator s_xCreator;
-const bool s_bRegistered = [] {
-    const bool bOK = Kelto_NetUtilities::GetClassFactory().RegisterClass(KELTO_LAN_API_CLASS_HASH, &s_xCreator);
-    KELTO_ASSERTF(bOK, "Unable to register class 0x%08X", KELTO_LAN_API_CLASS_HASH);
-    return bOK;
-}();
+const Kelto_OnlineAPI_Registrar<Kelto_NetUtilities, Kelto_LAN_NetUtilities> s_xLANNetUtilitiesRegistrar(
+    KELTO_LAN_API_CLASS_HASH);
 } // namespace
 
 Kelto_NetAddress* Kelto_LAN_NetUtilities::GetLoopbackAddress()

@@ -6,7 +6,9 @@
 
 #include "kelto/independent/network/kelto_netutilities.h"
 
-const u32 KELTO_LAN_API_CLASS_HASH = 0xA842B699u;
+#include "kelto/independent/network/online/api/kelto_netapimanager.h"
+
+const u32 KELTO_LAN_API_CLASS_HASH = KELTO_NETAPI_HASH_LAN;
 
 class Kelto_LAN_NetUtilities : public Kelto_NetUtilities
 {

@@ -1,0 +1,46 @@
+#!/bin/bash
+# Drives the real server binary with piped lines: a direct net link comes up on the
+# local-network set, the API set and link state are queried, a bad link type is refused.
+# Usage: server_netlink_test.sh <path of talmor_server>
+set -u
+
+if [ -z "${SERVER_NETLINK_TEST_INNER:-}" ]; then
+    SERVER_NETLINK_TEST_INNER=1 exec timeout 120 bash "$0" "$@"
+fi
+
+SERVER="${1:?usage: $0 <talmor_server>}"
+export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=0}"
+
+WORK="$(mktemp -d /tmp/server_netlink_test.XXXXXX)"
+trap 'rm -rf "$WORK"' EXIT
+. "$(dirname "${BASH_SOURCE[0]}")/lib/server_answers.sh"
+
+mkdir -p "$WORK/bin"
+cp "$SERVER" "$WORK/bin/talmor_server"
+cd "$WORK" || exit 1
+
+# The link needs a few frames between the lines.
+{
+    printf '%s\n' "DVS.AllowFromConsole 1" "Network.Netlink.API" "Network.NetLink.Connect 3"
+    sleep 2
+    printf '%s\n' "Network.Netlink.API" "Network.NetLink.IsDisconnected" "Network.NetLink.Status" \
+        "Network.NetLink.Connect 7" "Quit"
+} | ./bin/talmor_server > "$WORK/out" 2> "$WORK/err"
+rc=$?
+[ "$rc" -eq 0 ] || fail "the run ended with $rc"
+OUT="$WORK/out"
+
+# Before the link, no set; the second query comes after "Connect 3".
+[ "$(awk '$0 == "> Network.Netlink.API" { getline; print; exit }' "$OUT")" = "None" ] ||
+    fail "no API set before the link"
+[ "$(awk '$0 == "> Network.Netlink.API" { n++; if (n == 2) { getline; print; exit } }' "$OUT")" = "LAN" ] ||
+    fail "the link's API set is not LAN"
+expect_answer "$OUT" "Network.NetLink.IsDisconnected" "0"
+expect_answer "$OUT" "Network.NetLink.Status" "Network.NetLink.Status: 2"
+answer "$OUT" "Network.NetLink.Connect 7" | grep -qx "invalid netlink type" || fail "type 7 was not refused"
+LOG="$WORK/logfiles/debugger_output.txt"
+grep -q "Creating APIs for LAN" "$LOG" || fail "debugger_output.txt lacks 'Creating APIs for LAN'"
+grep -q "Destroying APIs for LAN" "$LOG" || fail "the set was not destroyed at shutdown"
+
+[ "$FAILURES" -eq 0 ] && echo "server net link test passed"
+exit "$FAILURES"
