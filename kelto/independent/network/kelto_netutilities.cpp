@@ -12,8 +12,7 @@ Kelto_NetPlayerID s_xLocalPlayerID;
 Kelto_NetUtilities::Kelto_NetUtilities()
 {
     KELTO_ASSERT(!s_pxInstance, "Instance already assigned");
-    if (!s_pxInstance)
-        s_pxInstance = this;
+    s_pxInstance = this;
 }
 
 Kelto_NetUtilities::~Kelto_NetUtilities()
