@@ -292,6 +292,28 @@ float Kelto_Maths::DistanceSquaredRaySegment(const Kelto_Vector_3& xRayOrigin, c
     return xDifference.MagnitudeSquared();
 }
 
+void Kelto_Maths::NearestPointOnLineSegment(const Kelto_Vector_3& xStart, const Kelto_Vector_3& xEnd,
+                                            const Kelto_Vector_3& xPoint, Kelto_Vector_3& xNearest)
+{
+    const Kelto_Vector_3 d = xEnd - xStart;
+    const float fLengthSquared = d.Dot(d);
+    float t = 0.0f;
+    if (fLengthSquared > 0.0f)
+        t = ClampToRange((xPoint - xStart).Dot(d) / fLengthSquared, 0.0f, 1.0f);
+    xNearest = xStart + d * t;
+}
+
+void Kelto_Maths::NearestPointOnLineSegment(const Kelto_AVector3& xStart, const Kelto_AVector3& xEnd,
+                                            const Kelto_AVector3& xPoint, Kelto_AVector3& xNearest)
+{
+    const Kelto_AVector3 d = xEnd - xStart;
+    const float fLengthSquared = d.Dot(d);
+    float t = 0.0f;
+    if (fLengthSquared > 0.0f)
+        t = ClampToRange((xPoint - xStart).Dot(d) / fLengthSquared, 0.0f, 1.0f);
+    xNearest = xStart + d * t;
+}
+
 bool Kelto_Maths::RayIntersectsCappedCylinder(const Kelto_Vector_3& O, const Kelto_Vector_3& D,
                                               const Kelto_Vector_3& B, const Kelto_Vector_3& A, float fRadius,
                                               float& fDistance, int& iHitFace)
