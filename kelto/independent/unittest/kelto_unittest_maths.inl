@@ -47,8 +47,8 @@ inline void Kelto_UnitTest_Segment_RayIntersects::Run()
     Kelto_Vector_3 xAlpha(0.0f, 0.0f, 0.0f);
     Kelto_Vector_3 xBeta(0.0f, 0.0f, 1.0f);
     const Kelto_Vector_3 xCentre(1.0f, 1.0f, 1.0f);
-    KELTO_CHECK(Kelto_Maths::RayIntersectsSphere( xAlpha, xBeta, xCentre, 1.5f, nullptr, false ));
-    KELTO_CHECK(! Kelto_Maths::RayIntersectsSphere( xAlpha, xBeta, xCentre, 0.8f, nullptr, false ));
+    KELTO_CHECK(Kelto_Maths::RayIntersectsSphere( xAlpha, xBeta, xCentre, 1.5f ));
+    KELTO_CHECK(! Kelto_Maths::RayIntersectsSphere( xAlpha, xBeta, xCentre, 0.8f ));
 
     // The triangle (xCentre, xSecondPoint, xThirdPoint) lies in z = 1 and holds (0, 0, 1).
     const Kelto_Vector_3 xSecondPoint(-1.0f, 1.0f, 1.0f);

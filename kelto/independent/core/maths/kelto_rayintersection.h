@@ -20,7 +20,7 @@ namespace Kelto_Maths
 // Entry distance from outside; from inside (or on the surface) the exit
 // distance when bReturnExitWhenInside, else 0. pfDistance may be null.
 bool RayIntersectsSphere(const Kelto_Vector_3& xOrigin, const Kelto_Vector_3& xDirection, const Kelto_Vector_3& xCentre,
-                         float fRadius, float* pfDistance, bool bReturnExitWhenInside);
+                         float fRadius, float* pfDistance = nullptr, bool bReturnExitWhenInside = false);
 
 // Slab test against the nearest face plane. From inside: distance 0, hit at the
 // origin and the negated direction as normal. Every output may be null.
