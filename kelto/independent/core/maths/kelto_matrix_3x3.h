@@ -169,7 +169,7 @@ public:
     float& operator[](int i) { return i == 0 ? x : (i == 1 ? y : z); }
     float operator[](int i) const { return i == 0 ? x : (i == 1 ? y : z); }
 
-    void ToMatrix(Kelto_Matrix_3x3& xOut) const
+    Kelto_Matrix_3x3& ToMatrix(Kelto_Matrix_3x3& xOut) const
     {
         float sx, cx, sy, cy, sz, cz;
         Kelto_Maths::SinCos(x, sx, cx);
@@ -184,6 +184,7 @@ public:
         xOut.e31 = -sy * cz + sx * cy * sz;
         xOut.e32 = sy * sz + sx * cy * cz;
         xOut.e33 = cx * cy;
+        return xOut;
     }
 
     // At the two gimbal limits the remaining rotation goes into y and z is 0.
