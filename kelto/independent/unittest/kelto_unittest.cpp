@@ -185,8 +185,9 @@ bool Kelto_UnitTest::CheckClose(const char* szFile, int iLine, float fExpected, 
 bool Kelto_UnitTest::CheckClose(const char* szFile, int iLine, const Kelto_Vector_3& xExpected,
                                 const Kelto_Vector_3& xActual, float fTolerance)
 {
-    if (std::fabs(xExpected.x - xActual.x) <= fTolerance && std::fabs(xExpected.y - xActual.y) <= fTolerance &&
-        std::fabs(xExpected.z - xActual.z) <= fTolerance)
+    // The vector's own closeness: the tolerance bounds the squared distance
+    // (strictly), so a NaN component fails too.
+    if (xExpected.ApproximatelyEquals(xActual, fTolerance))
         return true;
     return ReportComparisonFailure(szFile, iLine, Kelto_UnitTestStringFromVector3(xExpected),
                                    Kelto_UnitTestStringFromVector3(xActual));

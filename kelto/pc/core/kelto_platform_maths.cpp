@@ -37,6 +37,37 @@ void Kelto_Vector_2::SetRandomUnit()
     SetRandomUnit(Kelto_Random::GetGenerator());
 }
 
+Kelto_Vector_3& Kelto_Vector_3::SetRandomInUnitBall(Kelto_RandomGenerator& xGenerator)
+{
+    do
+    {
+        x = xGenerator.GetFloat(-1.0f, 1.0f);
+        y = xGenerator.GetFloat(-1.0f, 1.0f);
+        z = xGenerator.GetFloat(-1.0f, 1.0f);
+    } while (x * x + y * y + z * z > 1.0f);
+    return *this;
+}
+
+Kelto_Vector_3& Kelto_Vector_3::SetRandomInUnitBall()
+{
+    return SetRandomInUnitBall(Kelto_Random::GetGenerator());
+}
+
+Kelto_Vector_2& Kelto_Vector_2::SetRandomInUnitDisc(Kelto_RandomGenerator& xGenerator)
+{
+    do
+    {
+        x = xGenerator.GetFloat(-1.0f, 1.0f);
+        y = xGenerator.GetFloat(-1.0f, 1.0f);
+    } while (x * x + y * y > 1.0f);
+    return *this;
+}
+
+Kelto_Vector_2& Kelto_Vector_2::SetRandomInUnitDisc()
+{
+    return SetRandomInUnitDisc(Kelto_Random::GetGenerator());
+}
+
 namespace
 {
 // Returns false (after the caller's report) for a zero starting vector.

@@ -23,10 +23,13 @@ inline float InvSqrt(float fX)
     return 1.0f / Sqrt(fX);
 }
 
+// Evaluated in extended precision and rounded once, so each result is the
+// float nearest the true value and rotations built from it agree elementwise.
 inline void SinCos(float fAngle, float& fSin, float& fCos)
 {
-    fSin = std::sin(fAngle);
-    fCos = std::cos(fAngle);
+    const long double ldAngle = fAngle;
+    fSin = static_cast<float>(std::sin(ldAngle));
+    fCos = static_cast<float>(std::cos(ldAngle));
 }
 
 // Nearest integer in the SIMD unit's current rounding mode, which the engine

@@ -75,6 +75,22 @@ public:
     }
     bool operator!=(const Kelto_Matrix_3x3& o) const { return !(*this == o); }
 
+    Kelto_Matrix_3x3 operator*(float f) const
+    {
+        return Kelto_Matrix_3x3(e11 * f, e12 * f, e13 * f, e21 * f, e22 * f, e23 * f, e31 * f, e32 * f, e33 * f);
+    }
+
+    Kelto_Matrix_3x3& Zero()
+    {
+        e11 = e12 = e13 = e21 = e22 = e23 = e31 = e32 = e33 = 0.0f;
+        return *this;
+    }
+
+    // Every element strictly within the tolerance (not a squared distance).
+    bool ApproximatelyEquals(const Kelto_Matrix_3x3& o, float fTolerance = 1.0e-6f) const
+    {
+        return ApproxEquals(o, fTolerance);
+    }
     bool ApproxEquals(const Kelto_Matrix_3x3& o, float fTolerance) const
     {
         return Kelto_Maths::Abs(e11 - o.e11) < fTolerance && Kelto_Maths::Abs(e12 - o.e12) < fTolerance &&
@@ -125,8 +141,35 @@ public:
     Kelto_Euler_3 operator+(const Kelto_Euler_3& o) const { return Kelto_Euler_3(x + o.x, y + o.y, z + o.z); }
     Kelto_Euler_3 operator-(const Kelto_Euler_3& o) const { return Kelto_Euler_3(x - o.x, y - o.y, z - o.z); }
     Kelto_Euler_3 operator*(float f) const { return Kelto_Euler_3(x * f, y * f, z * f); }
+    Kelto_Euler_3 operator/(float f) const { return *this * (1.0f / f); }
+    Kelto_Euler_3& operator+=(const Kelto_Euler_3& o)
+    {
+        x += o.x;
+        y += o.y;
+        z += o.z;
+        return *this;
+    }
+    Kelto_Euler_3& operator-=(const Kelto_Euler_3& o)
+    {
+        x -= o.x;
+        y -= o.y;
+        z -= o.z;
+        return *this;
+    }
+    Kelto_Euler_3& operator*=(float f)
+    {
+        x *= f;
+        y *= f;
+        z *= f;
+        return *this;
+    }
+    Kelto_Euler_3& operator/=(float f) { return *this *= 1.0f / f; }
 
-    void ToMatrix(Kelto_Matrix_3x3& xOut) const
+    // 0 x, 1 y, 2 z.
+    float& operator[](int i) { return i == 0 ? x : (i == 1 ? y : z); }
+    float operator[](int i) const { return i == 0 ? x : (i == 1 ? y : z); }
+
+    Kelto_Matrix_3x3& ToMatrix(Kelto_Matrix_3x3& xOut) const
     {
         float sx, cx, sy, cy, sz, cz;
         Kelto_Maths::SinCos(x, sx, cx);
@@ -141,6 +184,7 @@ public:
         xOut.e31 = -sy * cz + sx * cy * sz;
         xOut.e32 = sy * sz + sx * cy * cz;
         xOut.e33 = cx * cy;
+        return xOut;
     }
 
     // At the two gimbal limits the remaining rotation goes into y and z is 0.

@@ -18,6 +18,7 @@ public:
     Kelto_Quat() = default;
     constexpr Kelto_Quat(float fX, float fY, float fZ, float fW) : x(fX), y(fY), z(fZ), w(fW) {}
     explicit Kelto_Quat(const Kelto_Matrix_3x3& m) { FromMatrix(m); }
+    explicit Kelto_Quat(const Kelto_Euler_3& e) { FromEuler(e); }
 
     Kelto_Quat& SetIdentity()
     {
@@ -40,7 +41,20 @@ public:
     Kelto_Quat operator*(float f) const { return Kelto_Quat(x * f, y * f, z * f, w * f); }
     Kelto_Quat operator+(const Kelto_Quat& o) const { return Kelto_Quat(x + o.x, y + o.y, z + o.z, w + o.w); }
 
+    // Every sign flipped, w included (0 gives -0): the same rotation.
+    Kelto_Quat operator-() const { return Kelto_Quat(-x, -y, -z, -w); }
+
+    // The conjugate: the inverse of a unit quaternion.
+    Kelto_Quat& Invert()
+    {
+        x = -x;
+        y = -y;
+        z = -z;
+        return *this;
+    }
+
     float Dot(const Kelto_Quat& o) const { return x * o.x + y * o.y + z * o.z + w * o.w; }
+    float MagnitudeSquared() const { return x * x + y * y + z * z + w * w; }
 
     // Null (and the quaternion unchanged) when its length is zero or NaN.
     Kelto_Quat* Normalise()

@@ -292,6 +292,31 @@ float Kelto_Maths::DistanceSquaredRaySegment(const Kelto_Vector_3& xRayOrigin, c
     return xDifference.MagnitudeSquared();
 }
 
+namespace
+{
+template <class V> void NearestPointOnSegment(const V& xStart, const V& xEnd, const V& xPoint, V& xNearest)
+{
+    const V d = xEnd - xStart;
+    const float fLengthSquared = d.Dot(d);
+    float t = 0.0f;
+    if (fLengthSquared > 0.0f)
+        t = Kelto_Maths::ClampToRange((xPoint - xStart).Dot(d) / fLengthSquared, 0.0f, 1.0f);
+    xNearest = xStart + d * t;
+}
+} // namespace
+
+void Kelto_Maths::NearestPointOnLineSegment(const Kelto_Vector_3& xStart, const Kelto_Vector_3& xEnd,
+                                            const Kelto_Vector_3& xPoint, Kelto_Vector_3& xNearest)
+{
+    NearestPointOnSegment(xStart, xEnd, xPoint, xNearest);
+}
+
+void Kelto_Maths::NearestPointOnLineSegment(const Kelto_AVector3& xStart, const Kelto_AVector3& xEnd,
+                                            const Kelto_AVector3& xPoint, Kelto_AVector3& xNearest)
+{
+    NearestPointOnSegment(xStart, xEnd, xPoint, xNearest);
+}
+
 bool Kelto_Maths::RayIntersectsCappedCylinder(const Kelto_Vector_3& O, const Kelto_Vector_3& D,
                                               const Kelto_Vector_3& B, const Kelto_Vector_3& A, float fRadius,
                                               float& fDistance, int& iHitFace)

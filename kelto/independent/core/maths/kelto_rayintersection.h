@@ -20,7 +20,7 @@ namespace Kelto_Maths
 // Entry distance from outside; from inside (or on the surface) the exit
 // distance when bReturnExitWhenInside, else 0. pfDistance may be null.
 bool RayIntersectsSphere(const Kelto_Vector_3& xOrigin, const Kelto_Vector_3& xDirection, const Kelto_Vector_3& xCentre,
-                         float fRadius, float* pfDistance, bool bReturnExitWhenInside);
+                         float fRadius, float* pfDistance = nullptr, bool bReturnExitWhenInside = false);
 
 // Slab test against the nearest face plane. From inside: distance 0, hit at the
 // origin and the negated direction as normal. Every output may be null.
@@ -48,6 +48,18 @@ void ClosestPointsRaySegment(const Kelto_Vector_3& xRayOrigin, const Kelto_Vecto
                              Kelto_Vector_3& xDifference, Kelto_Vector_3* pxOnSegment, Kelto_Vector_3* pxOnRay);
 float DistanceSquaredRaySegment(const Kelto_Vector_3& xRayOrigin, const Kelto_Vector_3& xRayDirection,
                                 const Kelto_Vector_3& xSegmentStart, const Kelto_Vector_3& xSegment);
+// The name the navigation and the built-in tests use for the same query.
+inline float GetMinDistSqdBetweenLineSegmentAndRay(const Kelto_Vector_3& xRayOrigin, const Kelto_Vector_3& xRayDirection,
+                                                   const Kelto_Vector_3& xSegmentStart, const Kelto_Vector_3& xSegment)
+{
+    return DistanceSquaredRaySegment(xRayOrigin, xRayDirection, xSegmentStart, xSegment);
+}
+
+// The point of segment [start, end] nearest the point; a zero-length segment gives its start.
+void NearestPointOnLineSegment(const Kelto_Vector_3& xStart, const Kelto_Vector_3& xEnd, const Kelto_Vector_3& xPoint,
+                               Kelto_Vector_3& xNearest);
+void NearestPointOnLineSegment(const Kelto_AVector3& xStart, const Kelto_AVector3& xEnd, const Kelto_AVector3& xPoint,
+                               Kelto_AVector3& xNearest);
 
 // Cylinder from the base cap at xBase to the top cap at xBase + xAxis. Face:
 // -1 base cap, 1 top cap, 0 side or an origin inside (distance 0).

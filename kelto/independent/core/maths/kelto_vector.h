@@ -43,6 +43,14 @@ public:
         return *this;
     }
     Kelto_Vector_2 operator*(float f) const { return Kelto_Vector_2(x * f, y * f); }
+    // One reciprocal, two multiplications.
+    Kelto_Vector_2& operator/=(float f)
+    {
+        const float fInv = 1.0f / f;
+        x *= fInv;
+        y *= fInv;
+        return *this;
+    }
 
     float Dot(const Kelto_Vector_2& o) const { return x * o.x + y * o.y; }
     float MagnitudeSquared() const { return x * x + y * y; }
@@ -70,6 +78,9 @@ public:
     // Uniform random unit vector (the global generator when none is given).
     void SetRandomUnit();
     void SetRandomUnit(Kelto_RandomGenerator& xGenerator);
+    // Uniform in the closed unit disc, from the global generator.
+    Kelto_Vector_2& SetRandomInUnitDisc();
+    Kelto_Vector_2& SetRandomInUnitDisc(Kelto_RandomGenerator& xGenerator);
 };
 
 class Kelto_Vector_3
@@ -88,6 +99,8 @@ public:
 
     Kelto_Vector_3() = default;
     constexpr Kelto_Vector_3(float fX, float fY, float fZ) : x(fX), y(fY), z(fZ) {}
+    // Three consecutive floats.
+    explicit Kelto_Vector_3(const float* pfXYZ) : x(pfXYZ[0]), y(pfXYZ[1]), z(pfXYZ[2]) {}
     // Lanes 0 to 2; defined with the aligned types.
     inline Kelto_Vector_3(const Kelto_AVector3& xOther);
 
@@ -146,6 +159,8 @@ public:
     }
 
     float Dot(const Kelto_Vector_3& o) const { return x * o.x + y * o.y + z * o.z; }
+    // Component by component.
+    Kelto_Vector_3 Vector_Multiply(const Kelto_Vector_3& o) const { return Kelto_Vector_3(x * o.x, y * o.y, z * o.z); }
 
     bool operator==(const Kelto_Vector_3& o) const { return x == o.x && y == o.y && z == o.z; }
     bool operator!=(const Kelto_Vector_3& o) const { return !(*this == o); }
@@ -171,6 +186,12 @@ public:
     bool IsWithinDistanceSquared(const Kelto_Vector_3& o, float fThreshold) const
     {
         return (*this - o).MagnitudeSquared() < fThreshold;
+    }
+    // The tolerance is compared with the squared distance (strictly): under
+    // the default, points less than about 0.001 apart are equal.
+    bool ApproximatelyEquals(const Kelto_Vector_3& o, float fTolerance = 1.0e-6f) const
+    {
+        return IsWithinDistanceSquared(o, fTolerance);
     }
 
     Kelto_Vector_3& Zero()
@@ -229,6 +250,9 @@ public:
     // Uniform random unit vector (the global generator when none is given).
     void SetRandomUnit();
     void SetRandomUnit(Kelto_RandomGenerator& xGenerator);
+    // Uniform in the closed unit ball, from the global generator.
+    Kelto_Vector_3& SetRandomInUnitBall();
+    Kelto_Vector_3& SetRandomInUnitBall(Kelto_RandomGenerator& xGenerator);
 };
 
 class Kelto_IntVector2

@@ -13,6 +13,11 @@
 
 #include "kelto/independent/core/kelto_printf.h"
 #include "kelto/independent/core/maths/kelto_complex.h"
+#include "kelto/independent/core/maths/kelto_compressedquat.h"
+#include "kelto/independent/core/maths/kelto_matrix_3x3.h"
+#include "kelto/independent/core/maths/kelto_quat.h"
+#include "kelto/independent/core/maths/kelto_rayintersection.h"
+#include "kelto/pc/core/kelto_pc_vectormaths.h"
 #include "kelto/independent/core/maths/kelto_maths.h"
 #include "kelto/independent/core/maths/kelto_vector.h"
 #include "kelto/independent/unittest/kelto_unittest.h"
