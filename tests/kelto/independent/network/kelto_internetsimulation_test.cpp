@@ -34,15 +34,12 @@ void Record(Kelto_NetSocket*, const u8* pc, u32 uLength, const Kelto_NetAddress&
                                Kelto_Timers::GetMSecsSinceStartNow()});
 }
 
-class InternetSimulation : public ::testing::Test
+class InternetSimulation : public NetworkFixture
 {
 protected:
     void SetUp() override
     {
-        Kelto_Timers::SetClock(&m_xClock);
-        Kelto_Timers::SetMaxFrameRate(0.0f);
-        Kelto_Timers::Initialise();
-        Kelto_Timers::Reset();
+        NetworkFixture::SetUp();
         Kelto_Random::Seed(20261217);
         Kelto_InternetSimulation::Initialise();
         Kelto_InternetSimulation::SetEnabled(true);
@@ -51,15 +48,9 @@ protected:
     void TearDown() override
     {
         Kelto_InternetSimulation::Shutdown();
-        Kelto_Timers::Shutdown();
-        Kelto_Timers::SetClock(nullptr);
-        Kelto_Timers::Reset();
+        NetworkFixture::TearDown();
     }
-    void Advance(u32 uMSecs)
-    {
-        m_xClock.m_iNow += (s64)uMSecs * 1000000;
-        Platform_Update();
-    }
+    void Advance(u32 uMSecs) { Frame(uMSecs / 1000.0); }
     static bool Add(u8 ucTag, u32 uLength = 16)
     {
         Bytes auc(uLength, ucTag);
@@ -73,8 +64,6 @@ protected:
         x.m_fDropPercent = fLoss;
         Kelto_InternetSimulation::SetSettings(x);
     }
-
-    FakeClock m_xClock;
 };
 } // namespace
 
