@@ -241,6 +241,8 @@ void Kelto_NetTransport_System::Shutdown()
     if (!s.bKeepPort)
         s.usLocalPort = 0;
     FreeSessionData();
+    // Without a socket no search can go on; its records go with it.
+    StopSessionSearch();
     s.uPerPacketOverhead = 0;
     Platform_NetTransport_Shutdown();
     Kelto_DebugPrintf("Kelto_NetTransport_System :: Shutdown\n");
