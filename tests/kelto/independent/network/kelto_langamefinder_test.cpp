@@ -132,6 +132,19 @@ TEST_F(LanGameFinder, HostAnswersEnumerationRequests)
         EXPECT_TRUE(xPeer.Take().empty());
     }
 
+    // A request that claims a source outside the local network draws no reply; one from loopback does.
+    {
+        Kelto_TestAssertCapture xCapture;
+        Bytes auc = EnumRequest();
+        Kelto_NetSocket* pxSocket = Kelto_NetTransport_System::GetSocket();
+        pxSocket->ProcessReceivedPacket(auc.data(), (u32)auc.size(), Kelto_NetAddress(0x08080808u), 4000);
+        EXPECT_FALSE(xCapture.Has("Received enum hosts request"));
+        pxSocket->ProcessReceivedPacket(auc.data(), (u32)auc.size(), Kelto_NetAddress(LOOPBACK), xPeer.Port());
+        EXPECT_TRUE(xCapture.Has("Received enum hosts request from 127.0.0.1:" + std::to_string(xPeer.Port()) +
+                                 " with 20 bytes of data."));
+        EXPECT_EQ(xPeer.Take().size(), 1u);
+    }
+
     Kelto_NetTransport_System::SetAnswerEnumHosts(false);
     xPeer.SendTo(m_usPort, EnumRequest());
     Pump();
