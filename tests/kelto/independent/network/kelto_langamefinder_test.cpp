@@ -318,3 +318,30 @@ TEST_F(LanGameFinder, SearcherChecksReplies)
     EXPECT_FALSE(Kelto_NetTransport_System::IsSessionSearchRunning());
     EXPECT_EQ(Kelto_NetTransport_System::GetNumSessionInfos(), 0u);
 }
+
+// A machine without a game looks for hosts through the session table alone: its search takes a
+// transport of its own and gives it back.
+TEST_F(LanGameFinder, SessionTableSearchesOnItsOwn)
+{
+    ASSERT_FALSE(Kelto_NetTransport_System::IsInitialised());
+    {
+        Kelto_TestAssertCapture xCapture;
+        Kelto_Network_Session_System::Initialise(true);
+    }
+    ASSERT_TRUE(Kelto_NetTransport_System::IsInitialised());
+    ASSERT_TRUE(Kelto_NetTransport_System::IsSessionSearchRunning());
+    RawPeer xHost;
+    xHost.SendTo(m_usPort, HostReply(u"Lone", 0, 8, m_usPort, 4242));
+    Frame(0.05);
+    Kelto_Network_Session_System::Update();
+    ASSERT_EQ(Kelto_Network_Session_System::GetNumberOfSessions(), 1u);
+    const Kelto_Network_Session* pxSession = Kelto_Network_Session_System::GetSession(0);
+    EXPECT_EQ(pxSession->m_usPort, xHost.Port());
+    EXPECT_EQ(pxSession->m_uHostSessionValue, 4242u);
+    EXPECT_EQ(pxSession->m_uPing, 50u);
+    EXPECT_EQ(std::u16string(pxSession->m_acName), u"Lone");
+
+    Kelto_Network_Session_System::Shutdown();
+    EXPECT_FALSE(Kelto_NetTransport_System::IsSessionSearchRunning());
+    EXPECT_FALSE(Kelto_NetTransport_System::IsInitialised());
+}
