@@ -1,7 +1,11 @@
 // Datagrams from unknown and connected senders into the transport's socket, on
-// a dedicated server. The input is a list of steps: a sender byte (low two
-// bits: one of four peers on 127.0.0.1; bit 7: let 600 ms pass and run the
-// transport's frame first), a u16 length, then that many datagram bytes. The
+// a dedicated server that answers enumerations and searches for hosts itself.
+// The input is a list of steps: a sender byte (low two bits: one of four peers
+// on 127.0.0.1; bit 2: the peer is at 8.8.8.8 instead, outside the local
+// network; bit 5: the datagram goes through the internet simulation, which is
+// on; bit 6: run the session search's tick after the datagram; bit 7: let
+// 600 ms pass and run the transport's frame first), a u16 length, then that
+// many datagram bytes. The
 // server's current challenge is fixed at 0x12345678 (its answer is 0x5E39CAF5),
 // so seeds can hold a valid connection request and later steps reach a
 // connected peer. Every connection is closed again after each input.
@@ -12,12 +16,16 @@
 
 #include "fuzz_support.h"
 #include "kelto/independent/core/kelto_timers.h"
+#include "kelto/independent/network/kelto_internetsimulation.h"
+#include "kelto/independent/network/kelto_langamefinder.h"
 #include "kelto/independent/network/kelto_message.h"
 #include "kelto/independent/network/kelto_netconnection.h"
 #include "kelto/independent/network/kelto_netsocket.h"
 #include "kelto/independent/network/kelto_nettransport_system.h"
 #include "kelto/independent/network/kelto_netutilities.h"
 #include "kelto/independent/network/kelto_network.h"
+#include "kelto/independent/network/kelto_network_session.h"
+#include "kelto/pc/core/kelto_platformmaths.h"
 #include "kelto/pc-cli/core/kelto_platform_core.h"
 
 namespace
@@ -93,7 +101,51 @@ bool SetUpOnce()
     xParams.pfnProjectClientMessageHandler = &ClientHandler;
     xParams.uMaxNumberOfPlayers = 4;
     xParams.uMaxNumberOfMachines = 3;
-    return Kelto_Network::Initialise(xParams);
+    if (!Kelto_Network::Initialise(xParams))
+        return false;
+    Kelto_Network_Session_System::Initialise(false);
+    return true;
+}
+
+void Deliver(Kelto_NetSocket* pxSocket, const u8* pcDatagram, u32 uLength, const Kelto_NetAddress& rxAddress,
+             u16 usPort)
+{
+    pxSocket->ProcessReceivedPacket(pcDatagram, uLength, rxAddress, usPort);
+}
+
+std::vector<u8> Checksummed(std::vector<u8> aucDatagram)
+{
+    Kelto_Net_WriteU16(aucDatagram.data() + 2, Kelto_NetTransport_System::CalculateChecksum(
+                                                    aucDatagram.data() + 4, (u32)aucDatagram.size() - 4));
+    return aucDatagram;
+}
+
+std::vector<u8> EnumRequest()
+{
+    std::vector<u8> auc(KELTO_LANGAMEFINDER_REQUEST_SIZE, 0);
+    Kelto_Net_WriteU16(auc.data() + 4, KELTO_NETTRANSPORT_MSG_ENUMHOSTS);
+    Kelto_Net_WriteU16(auc.data() + 6, 54);
+    Kelto_Net_WriteU32(auc.data() + 16, 513500075u);
+    return Checksummed(auc);
+}
+
+// A host's reply to this server (127.0.0.1:3658) with 136 bytes of session data.
+std::vector<u8> HostReply(u32 uRequester, u16 usRequesterPort)
+{
+    std::vector<u8> auc(KELTO_LANGAMEFINDER_REPLY_HEADER_SIZE + 136, 0);
+    Kelto_Net_WriteU16(auc.data() + 4, KELTO_NETTRANSPORT_MSG_HOSTREPLY);
+    Kelto_Net_WriteU16(auc.data() + 6, 54);
+    Kelto_Net_WriteU32(auc.data() + 8, 513500075u);
+    Kelto_Net_WriteU32(auc.data() + 12, 77);
+    Kelto_Net_WriteU16(auc.data() + 16, 136);
+    for (u32 u = 0; u < 32; ++u)
+        Kelto_Net_WriteU16(auc.data() + 18 + 2 * u, (u16)('a' + u % 26));
+    auc[82] = 1;
+    auc[83] = 4;
+    Kelto_Net_WriteU32(auc.data() + 144, uRequester);
+    Kelto_Net_WriteU16(auc.data() + 150, usRequesterPort);
+    auc[152] = 136;
+    return Checksummed(auc);
 }
 
 void WriteSeeds()
@@ -130,6 +182,28 @@ void WriteSeeds()
     Add(0, std::vector<u8>(aucMessage.begin(), aucMessage.begin() + 24), 4);
     Add(1, {0x05, 0xF0, 54, 0, 1, 0}, 0);
     kelto_fuzz::WriteSeed("connect_and_talk", aucSteps);
+
+    // Enumeration requests of 20, 19 and 21 bytes, one from outside the local network, then host
+    // replies: a valid one, the same host again through the simulation, one from itself, and a tick.
+    aucSteps.clear();
+    auto AddRaw = [&](u8 ucSender, const std::vector<u8>& aucDatagram) {
+        aucSteps.push_back(ucSender);
+        aucSteps.push_back((u8)aucDatagram.size());
+        aucSteps.push_back((u8)(aucDatagram.size() >> 8));
+        aucSteps.insert(aucSteps.end(), aucDatagram.begin(), aucDatagram.end());
+    };
+    const std::vector<u8> aucRequest20 = EnumRequest();
+    AddRaw(0, aucRequest20);
+    AddRaw(1, std::vector<u8>(aucRequest20.begin(), aucRequest20.end() - 1));
+    std::vector<u8> aucRequest21 = aucRequest20;
+    aucRequest21.push_back(0);
+    AddRaw(2, aucRequest21);
+    AddRaw(4, aucRequest20);
+    AddRaw(0x40, HostReply(0x0100007Fu, 3658));
+    AddRaw(0x61, HostReply(0x0100007Fu, 3658));
+    AddRaw(0x83, HostReply(0x0100007Fu, 40003));
+    AddRaw(0xC2, HostReply(0x0100007Fu, 3658));
+    kelto_fuzz::WriteSeed("enumerate_and_reply", aucSteps);
 }
 } // namespace
 
@@ -144,6 +218,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pucData, size_t uSize)
     if (!pxSocket)
         return 0;
     Kelto_NetTransport_System::SetCurrentChallenge(0x12345678u);
+    Kelto_Random::Seed(1234);
+    Kelto_NetTransport_System::StartSessionSearch(false);
+    Kelto_InternetSimulation::SetEnabled(true);
     size_t uAt = 0;
     while (uAt + 3 <= uSize)
     {
@@ -159,13 +236,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pucData, size_t uSize)
             Kelto_Network::EndOfFrameUpdate();
             Kelto_NetTransport_System::SetCurrentChallenge(0x12345678u);
         }
+        Kelto_InternetSimulation::Update(pxSocket, Deliver);
         // An exact-size copy, so reading past the datagram is caught.
         std::vector<u8> aucDatagram(pucData + uAt, pucData + uAt + uLength);
-        pxSocket->ProcessReceivedPacket(aucDatagram.data(), uLength, Kelto_NetAddress(0x0100007Fu),
-                                        (u16)(40000 + (ucSender & 3)));
+        const Kelto_NetAddress xSender((ucSender & 4) ? 0x08080808u : 0x0100007Fu);
+        const u16 usSenderPort = (u16)(40000 + (ucSender & 3));
+        if (!(ucSender & 0x20) ||
+            !Kelto_InternetSimulation::AddToBuffer(aucDatagram.data(), uLength, xSender, usSenderPort))
+            pxSocket->ProcessReceivedPacket(aucDatagram.data(), uLength, xSender, usSenderPort);
         uAt += uLength;
         Kelto_Network::Update();
+        if (ucSender & 0x40)
+            Kelto_NetTransport_System::UpdateSessionSearch();
     }
+    // Whatever is still held is delivered before the connections close.
+    Frame(1000);
+    Kelto_InternetSimulation::Update(pxSocket, Deliver);
+    Kelto_InternetSimulation::SetEnabled(false);
+    Kelto_NetTransport_System::StopSessionSearch();
     pxSocket->CloseAllConnections(0);
     Kelto_Network::Update();
     return 0;

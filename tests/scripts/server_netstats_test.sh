@@ -1,6 +1,7 @@
 #!/bin/bash
 # Drives the real server binary with piped lines through the network message log's and the
-# traffic statistics' console items, the player list and removal, and the statistics log files.
+# traffic statistics' console items, the player list and removal, the statistics log files, and the
+# internet simulation's console items.
 # Usage: server_netstats_test.sh <path of talmor_server>
 set -u
 
@@ -22,7 +23,9 @@ cd "$WORK" || exit 1
 printf '%s\n' "DVS.AllowFromConsole 1" "Network.Stats.SetMsgLogLevel" "Network.Stats.SetMsgLogLevel 4" \
     "network.stats.setmsgloglevel" "Network.Stats.SetMsgLogLevel 1" "Network.Stats.SetMsgLogSent" "Network.Stats.ShowSummmaryInConsole" \
     "ListPlayers" "RemovePlayer 1001" "Network.Stats.DisplayMode 15" "Network.Stats.DisplayMode 3" \
-    "Network.Stats.EnableLogging 1" "Network.Stats.EnableLogging 0" "Quit" |
+    "Network.Stats.EnableLogging 1" "Network.Stats.EnableLogging 0" \
+    "Network.NetSim.Enable" "Network.NetSim.Latency" "Network.NetSim.LatencyStdDev" "Network.NetSim.PacketLoss" \
+    "Network.NetSim.Latency 45" "network.netsim.latency" "Help Network.NetSim.Enable" "Quit" |
     ./bin/talmor_server > "$WORK/out" 2> "$WORK/err"
 rc=$?
 [ "$rc" -eq 0 ] || fail "the run ended with $rc"
@@ -51,6 +54,13 @@ expect_answer "$OUT" "Network.Stats.DisplayMode 15" "Couldn't set display mode, 
 expect_answer "$OUT" "Network.Stats.DisplayMode 3" "Traffic Stats display mode is: 3"
 expect_answer "$OUT" "Network.Stats.EnableLogging 1" "Traffic logging: Enabled"
 expect_answer "$OUT" "Network.Stats.EnableLogging 0" "Traffic logging: Disabled"
+expect_answer "$OUT" "Network.NetSim.Enable" "NetSim currently: off"
+expect_answer "$OUT" "Network.NetSim.Latency" "Mean Latency currently: 30"
+expect_answer "$OUT" "Network.NetSim.LatencyStdDev" "Latency standard deviation currently: 3"
+expect_answer "$OUT" "Network.NetSim.PacketLoss" "Packet loss currently: 5.0%"
+expect_answer "$OUT" "network.netsim.latency" "Mean Latency currently: 45"
+expect_answer "$OUT" "Help Network.NetSim.Enable" \
+    "Network.NetSim.Enable: turns network packet simulator on/off. Also see other commands with Network.NetSim.Enableprefix."
 
 LOGS="$WORK/logfiles"
 [ -f "$LOGS/network_msgs.log" ] || fail "level 1 with sent messages logged did not open network_msgs.log"

@@ -10,6 +10,7 @@
 #include "kelto/independent/interface/kelto_commandconsole_internal.h"
 #include "kelto/independent/interface/kelto_commandconsole_io.h"
 #include "kelto/independent/interface/kelto_debugvariablesystem.h"
+#include "kelto/independent/network/kelto_internetsimulation.h"
 #include "kelto/independent/network/kelto_network.h"
 #include "kelto/independent/network/kelto_nettransport_system.h"
 #include "kelto/pc-cli/input/kelto_platform_inputhooks.h"
@@ -393,8 +394,7 @@ void Kelto_CommandConsole::RegisterEngineItems()
 {
     // No scope of its own: items registered without one get access flags 6.
     Kelto_Network::RegisterConsoleItems();
-    // Waiting for the internet simulation: the net simulation variables ("Network.NetSim.Enable",
-    // "Network.NetSim.Latency", "Network.NetSim.LatencyStdDev", "Network.NetSim.PacketLoss").
+    Kelto_InternetSimulation::RegisterConsoleItems();
     Kelto_NetTransport_System::RegisterConsoleItems();
     Kelto_Screenshot_System::RegisterConsoleCommands();
     // Waiting for the presentation: "CarpetFade".

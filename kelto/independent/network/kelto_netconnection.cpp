@@ -9,6 +9,7 @@
 #include "kelto/independent/core/kelto_memorymanager.h"
 #include "kelto/independent/core/kelto_timers.h"
 #include "kelto/independent/debugging/kelto_logfile.h"
+#include "kelto/independent/network/kelto_internetsimulation.h"
 #include "kelto/independent/network/kelto_message.h"
 #include "kelto/independent/network/kelto_message_header.h"
 #include "kelto/independent/network/kelto_netreport.h"
@@ -869,10 +870,24 @@ bool Kelto_NetConnection::HandleNetSimSettings(const u8* pcBody, u32 uBodyLength
     }
     if (uBodyLength != 14)
         return true;
-    // Waiting for the internet simulation: a non-zero mean latency (u32 at 2) switches
-    // Kelto_InternetSimulation on with the standard deviation (u32 at 6) and the loss
-    // (f32 at 10); 0 switches it off.
-    (void)pcBody;
+    Kelto_InternetSimulation_Settings xSettings;
+    xSettings.m_uMeanLatency = Kelto_Net_ReadU32(pcBody + 2);
+    xSettings.m_uLatencyStdDev = Kelto_Net_ReadU32(pcBody + 6);
+    const u32 uLoss = Kelto_Net_ReadU32(pcBody + 10);
+    std::memcpy(&xSettings.m_fDropPercent, &uLoss, sizeof(uLoss));
+    if (xSettings.m_uMeanLatency == 0)
+    {
+        Kelto_InternetSimulation::SetEnabled(false);
+        return true;
+    }
+    // A loss outside 0 to 100 (or not a number) is not a setting any server sends.
+    if (!(xSettings.m_fDropPercent >= 0.0f && xSettings.m_fDropPercent <= 100.0f))
+    {
+        KELTO_NET_REPORT("invalid percentage");
+        return true;
+    }
+    Kelto_InternetSimulation::SetSettings(xSettings);
+    Kelto_InternetSimulation::SetEnabled(true);
     return true;
 }
 

@@ -14,6 +14,7 @@
 #include "kelto/independent/core/kelto_hashid.h"
 #include "kelto/independent/core/kelto_memorymanager.h"
 #include "kelto/independent/debugging/kelto_logfile.h"
+#include "kelto/independent/network/kelto_internetsimulation.h"
 #include "kelto/independent/network/kelto_message.h"
 #include "kelto/independent/network/kelto_netconnection.h"
 #include "kelto/independent/network/kelto_netreport.h"
@@ -206,10 +207,10 @@ bool Kelto_NetSocket::ProcessReceivedPacket(const u8* pcDatagram, u32 uLength, c
         case KELTO_NETTRANSPORT_MSG_ENUMHOSTS:
             // Unanswered requests are dropped; the pass reads on.
             if (Kelto_NetTransport_System::IsAnsweringEnumHosts())
-                Kelto_NetTransport_System::HandleEnumHostsRequest(rxAddress, usPort, pcDatagram + 4, uLength - 4);
+                Kelto_NetTransport_System::HandleEnumHostsRequest(rxAddress, usPort, pcDatagram, uLength);
             return true;
         case KELTO_NETTRANSPORT_MSG_HOSTREPLY:
-            Kelto_NetTransport_System::HandleHostReply(rxAddress, usPort, pcDatagram + 4, uLength - 4);
+            Kelto_NetTransport_System::HandleHostReply(rxAddress, usPort, pcDatagram, uLength);
             return true;
         case KELTO_NETTRANSPORT_MSG_CONNECTION_REQUEST:
             break;
@@ -491,10 +492,18 @@ void Kelto_NetSocket_BSD::Close()
     m_bOpen = false;
 }
 
+namespace
+{
+void DeliverHeldDatagram(Kelto_NetSocket* pxSocket, const u8* pcDatagram, u32 uLength, const Kelto_NetAddress& rxAddress,
+                         u16 usPort)
+{
+    pxSocket->ProcessReceivedPacket(pcDatagram, uLength, rxAddress, usPort);
+}
+} // namespace
+
 bool Kelto_NetSocket_BSD::Receive()
 {
-    // Waiting for the internet simulation: Kelto_InternetSimulation::Update() first delivers the
-    // held-back datagrams whose time has come through ProcessReceivedPacket.
+    Kelto_InternetSimulation::Update(this, DeliverHeldDatagram);
     if (m_iHandle < 0)
         return true;
     pollfd xPoll;
@@ -540,7 +549,8 @@ bool Kelto_NetSocket_BSD::Receive()
         }
         if ((size_t)iReceived > sizeof(m_acReceiveBuffer))
             continue;
-        // Waiting for the internet simulation: Kelto_InternetSimulation may hold the datagram back.
+        if (Kelto_InternetSimulation::AddToBuffer(m_acReceiveBuffer, (u32)iReceived, xSender, usSenderPort))
+            continue;
         if (!ProcessReceivedPacket(m_acReceiveBuffer, (u32)iReceived, xSender, usSenderPort))
             return false;
         if (m_iHandle < 0)

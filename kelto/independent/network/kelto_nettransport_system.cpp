@@ -11,12 +11,15 @@
 #include "kelto/independent/debugging/kelto_assert.h"
 #include "kelto/independent/debugging/kelto_logfile.h"
 #include "kelto/independent/interface/kelto_commandconsole.h"
+#include "kelto/independent/network/kelto_internetsimulation.h"
+#include "kelto/independent/network/kelto_langamefinder.h"
 #include "kelto/independent/network/kelto_message.h"
 #include "kelto/independent/network/kelto_netconnection.h"
 #include "kelto/independent/network/kelto_netreport.h"
 #include "kelto/independent/network/kelto_netsocket.h"
 #include "kelto/independent/network/kelto_netutilities.h"
 #include "kelto/independent/network/kelto_network.h"
+#include "kelto/independent/network/kelto_network_session.h"
 #include "kelto/pc/core/kelto_platformmaths.h"
 #include "kelto/pc/network/kelto_platform_nettransport_system.h"
 
@@ -58,12 +61,26 @@ struct TransportState
     bool bDoTimeouts = false;
     unsigned uTimeoutMSecs = 20000;
     bool bShowSummaryOnScreen = false;
+    u8* pcSessionData = nullptr;
+    u32 uSessionDataSize = 0;
+    // The found hosts while a session search runs (null otherwise).
+    Kelto_NetTransport_SessionInfo** ppxSessions = nullptr;
+    u32 uNumSessions = 0;
+    f32 fLastEnumHostsBroadcast = 0.0f;
     u8 acPacket[Kelto_NetTransport_System::KELTO_NETTRANSPORT_SYSTEM_BUFFERSIZE];
 };
 
 TransportState s;
 
 u32 Now() { return Kelto_Timers::GetMSecsSinceStartNow(); }
+
+void FreeSessionData()
+{
+    if (s.pcSessionData)
+        KELTO_DEALLOCATE(s.pcSessionData);
+    s.pcSessionData = nullptr;
+    s.uSessionDataSize = 0;
+}
 
 u32 HashOfChallenge(u32 uChallenge)
 {
@@ -191,7 +208,8 @@ bool Kelto_NetTransport_System::Initialise()
         s.bCreatedSocket = true;
     }
     s.uPerPacketOverhead = Kelto_NetUtilities::GetPacketOverhead();
-    // Waiting for the LAN game finder: the game's session data block is released here.
+    FreeSessionData();
+    s.fLastEnumHostsBroadcast = 0.0f;
     s.fLastMeasurement = 0.0f;
     s.uOutsideBytesIn = s.uOutsideBytesOut = 0;
     s.uBpsInMax = s.uBpsOutMax = 0;
@@ -222,6 +240,9 @@ void Kelto_NetTransport_System::Shutdown()
     }
     if (!s.bKeepPort)
         s.usLocalPort = 0;
+    FreeSessionData();
+    // Without a socket no search can go on; its records go with it.
+    StopSessionSearch();
     s.uPerPacketOverhead = 0;
     Platform_NetTransport_Shutdown();
     Kelto_DebugPrintf("Kelto_NetTransport_System :: Shutdown\n");
@@ -309,7 +330,7 @@ bool Kelto_NetTransport_System::InitialiseGameNetworking()
     Kelto_DebugPrintf("Kelto_NetTransport_System :: Game Networking Initialised\n");
     SetTimeoutsEnabled(s.bDoTimeouts);
     SetTimeout(s.uTimeoutMSecs);
-    // Waiting for the internet simulation: Kelto_InternetSimulation::Initialise().
+    Kelto_InternetSimulation::Initialise();
     if (s.uMaxNumberOfMachines > 1)
     {
         KELTO_ASSERT(Kelto_Network::GetMaxNumberOfPlayers() > 1, "expecting more than one player");
@@ -333,7 +354,7 @@ bool Kelto_NetTransport_System::InitialiseGameNetworking()
 void Kelto_NetTransport_System::ShutdownGameNetworking()
 {
     s.uSessionID = 0;
-    // Waiting for the internet simulation: Kelto_InternetSimulation::Shutdown().
+    Kelto_InternetSimulation::Shutdown();
     s.uConnectState = 0;
     s.xServerAddress = Kelto_NetAddress();
     if (s.pxSocket)
@@ -367,8 +388,17 @@ void Kelto_NetTransport_System::Update()
             s.uPreviousChallenge = s.uCurrentChallenge;
             s.uCurrentChallenge = Kelto_Random::GetIntU();
             s.uNextRenewal = uNow + CHALLENGE_RENEWAL_MSECS;
-            // The internet simulation is off: every client is told so.
+            // Clients take the simulation's settings; three zeros switch theirs off.
             u8 acSettings[12] = {};
+            if (Kelto_InternetSimulation::IsEnabled())
+            {
+                const Kelto_InternetSimulation_Settings& rxSettings = Kelto_InternetSimulation::GetSettings();
+                Kelto_Net_WriteU32(acSettings, rxSettings.m_uMeanLatency);
+                Kelto_Net_WriteU32(acSettings + 4, rxSettings.m_uLatencyStdDev);
+                u32 uLoss = 0;
+                std::memcpy(&uLoss, &rxSettings.m_fDropPercent, sizeof(uLoss));
+                Kelto_Net_WriteU32(acSettings + 8, uLoss);
+            }
             for (u32 u = 0; s.pxMachineInfo && u < s.uMaxNumberOfMachines; ++u)
                 if (s.pxMachineInfo[u].m_pxConnection)
                     s.pxMachineInfo[u].m_pxConnection->SendSimpleMessage(KELTO_NETTRANSPORT_MSG_NETSIM_SETTINGS, false,
@@ -1015,16 +1045,138 @@ bool Kelto_NetTransport_System::HandleOtherTransportMessage(const Kelto_NetAddre
     return Platform_NetTransport_HandleCustomMessage(rxAddress, usPort, pcPayload, uSize);
 }
 
-bool Kelto_NetTransport_System::HandleEnumHostsRequest(const Kelto_NetAddress&, u16, const u8*, u32)
+bool Kelto_NetTransport_System::HandleEnumHostsRequest(const Kelto_NetAddress& rxAddress, u16 usPort,
+                                                       const u8* pcDatagram, u32 uSize)
 {
-    // Waiting for the LAN game finder: Kelto_LanGameFinder::HandleEnumHostsRequest (address, port, data, size).
+    Kelto_LanGameFinder::HandleEnumHostsRequest(rxAddress, usPort, pcDatagram, uSize);
     return true;
 }
 
-bool Kelto_NetTransport_System::HandleHostReply(const Kelto_NetAddress&, u16, const u8*, u32)
+bool Kelto_NetTransport_System::HandleHostReply(const Kelto_NetAddress& rxAddress, u16 usPort, const u8* pcDatagram,
+                                                u32 uSize)
 {
-    // Waiting for the LAN game finder: Kelto_LanGameFinder::HandleHostReply (address, port, data, size).
+    Kelto_LanGameFinder::HandleHostReply(rxAddress, usPort, pcDatagram, uSize);
     return true;
+}
+
+// ---------------------------------------------------------------------------
+// Session search
+
+bool Kelto_NetTransport_System::StartSessionSearch(bool bNoBroadcast)
+{
+    if (!bNoBroadcast)
+    {
+        KELTO_ASSERT(s.pxSocket, "no socket");
+        if (!s.pxSocket)
+            return false;
+        s.pxSocket->SetBroadcast(true);
+    }
+    StopSessionSearch();
+    s.uNumSessions = 0;
+    s.ppxSessions = KELTO_NEW Kelto_NetTransport_SessionInfo*[uKELTO_NETWORK_MAX_NUMBER_OF_SESSIONS]();
+    return SendEnumHostsBroadcast();
+}
+
+void Kelto_NetTransport_System::StopSessionSearch()
+{
+    if (!s.ppxSessions)
+        return;
+    for (u32 u = 0; u < s.uNumSessions; ++u)
+        delete s.ppxSessions[u];
+    delete[] s.ppxSessions;
+    s.ppxSessions = nullptr;
+    s.uNumSessions = 0;
+}
+
+void Kelto_NetTransport_System::UpdateSessionSearch()
+{
+    KELTO_ASSERT(IsInitialised(), "Kelto Network Transport System not initialised");
+    KELTO_ASSERT(Kelto_Network_Session_System::IsInitialised(), "Kelto Network Session System not initialised");
+    if (!IsInitialised() || !Kelto_Network_Session_System::IsInitialised() || !s.ppxSessions)
+        return;
+    const f32 fNow = Kelto_Timers::GetRealTime();
+    if (fNow - s.fLastEnumHostsBroadcast > 1.5f)
+        SendEnumHostsBroadcast();
+    for (u32 u = 0; u < s.uNumSessions;)
+    {
+        Kelto_NetTransport_SessionInfo* pxSession = s.ppxSessions[u];
+        if (fNow - pxSession->GetTimeReceived() > 2.0f)
+        {
+            delete pxSession;
+            s.ppxSessions[u] = s.ppxSessions[--s.uNumSessions];
+            s.ppxSessions[s.uNumSessions] = nullptr;
+            continue;
+        }
+        Kelto_Network_SessionSource xSource;
+        xSource.m_uHostAddress = pxSession->m_xAddress.m_uAddress;
+        xSource.m_uHostUserID = pxSession->m_xAddress.m_uSteamID;
+        xSource.m_usPort = pxSession->m_usPort;
+        xSource.m_usExtra = pxSession->m_usExtra;
+        xSource.m_ucPlayers = pxSession->m_ucPlayers;
+        xSource.m_ucMaxPlayers = pxSession->m_ucMaxPlayers;
+        xSource.m_uPing = pxSession->m_uPing;
+        xSource.m_uHostSessionValue = pxSession->m_uSessionID;
+        xSource.m_szName = pxSession->m_acHostName;
+        xSource.m_apBlocks[0] = pxSession->m_pcPlatformData;
+        xSource.m_auBlockSizes[0] = pxSession->m_uPlatformDataSize;
+        xSource.m_apBlocks[1] = pxSession->m_pcSessionData;
+        xSource.m_auBlockSizes[1] = pxSession->m_uSessionDataSize;
+        xSource.m_apBlocks[2] = pxSession->m_pcLobbyData;
+        xSource.m_auBlockSizes[2] = pxSession->m_uLobbyDataSize;
+        Kelto_Network_Session_System::SetSession(u, xSource);
+        ++u;
+    }
+    for (u32 u = s.uNumSessions; u < uKELTO_NETWORK_MAX_NUMBER_OF_SESSIONS; ++u)
+        Kelto_Network_Session_System::ClearSession(u);
+    Kelto_Network_Session_System::SetNumberOfSessions(s.uNumSessions);
+}
+
+bool Kelto_NetTransport_System::SendEnumHostsBroadcast()
+{
+    Kelto_DebugPrintf("Sending an enum hosts broadcast.\n");
+    return Kelto_LanGameFinder::BroadcastEnumHosts();
+}
+
+bool Kelto_NetTransport_System::IsSessionSearchRunning() { return s.ppxSessions != nullptr; }
+u32 Kelto_NetTransport_System::GetNumSessionInfos() { return s.uNumSessions; }
+
+Kelto_NetTransport_SessionInfo* Kelto_NetTransport_System::GetSessionInfo(u32 uIndex)
+{
+    return s.ppxSessions && uIndex < s.uNumSessions ? s.ppxSessions[uIndex] : nullptr;
+}
+
+void Kelto_NetTransport_System::StoreSession(Kelto_NetTransport_SessionInfo* pxSession)
+{
+    if (!pxSession)
+        return;
+    if (!s.ppxSessions)
+    {
+        delete pxSession;
+        return;
+    }
+    for (u32 u = 0; u < s.uNumSessions; ++u)
+    {
+        if (s.ppxSessions[u]->IsSameHost(*pxSession))
+        {
+            delete s.ppxSessions[u];
+            s.ppxSessions[u] = pxSession;
+            return;
+        }
+    }
+    if (s.uNumSessions < uKELTO_NETWORK_MAX_NUMBER_OF_SESSIONS)
+        s.ppxSessions[s.uNumSessions++] = pxSession;
+    else
+        delete pxSession;
+}
+
+void Kelto_NetTransport_System::SetLastEnumHostsBroadcastTime(f32 fSeconds) { s.fLastEnumHostsBroadcast = fSeconds; }
+f32 Kelto_NetTransport_System::GetLastEnumHostsBroadcastTime() { return s.fLastEnumHostsBroadcast; }
+
+const u8* Kelto_NetTransport_System::BuildSessionData(u32& ruSize)
+{
+    Project_GetSessionData(s.pcSessionData, s.uSessionDataSize);
+    ruSize = s.pcSessionData ? s.uSessionDataSize : 0;
+    return s.pcSessionData;
 }
 
 void Kelto_NetTransport_System::HandleTestNetMsgBroadcast(const Kelto_NetAddress& rxAddress, u16 usPort,

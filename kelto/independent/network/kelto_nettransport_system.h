@@ -13,6 +13,7 @@
 class Kelto_Message;
 class Kelto_NetConnection;
 class Kelto_NetSocket;
+class Kelto_NetTransport_SessionInfo;
 struct Kelto_NetPlayerID;
 
 struct Kelto_NetTransport_MachineInfo
@@ -120,6 +121,23 @@ public:
     static bool IsMessageAllowed(u16 usID);
     static void SetStatisticsGathering(bool bOn);
 
+    // The search for games on the local network: the hosts that answer are kept
+    // (at most 16) and published to the session table.
+    static bool StartSessionSearch(bool bNoBroadcast);
+    static void StopSessionSearch();
+    static void UpdateSessionSearch();
+    static bool SendEnumHostsBroadcast();
+    static bool IsSessionSearchRunning();
+    static u32 GetNumSessionInfos();
+    static Kelto_NetTransport_SessionInfo* GetSessionInfo(u32 uIndex);
+    // Takes the record: it replaces a record of the same host, else is appended while there is room,
+    // else deleted.
+    static void StoreSession(Kelto_NetTransport_SessionInfo* pxSession);
+    static void SetLastEnumHostsBroadcastTime(f32 fSeconds);
+    static f32 GetLastEnumHostsBroadcastTime();
+    // The game's session data block for host replies, rebuilt by the game at each call.
+    static const u8* BuildSessionData(u32& ruSize);
+
     // Challenge values of the handshake: the server's current and previous ones,
     // and on a client the one its server handed out.
     static u32 GetCurrentChallenge();
@@ -141,9 +159,10 @@ public:
     static void HandleSocketError(Kelto_NetSocket* pxSocket);
     static bool HandleOtherTransportMessage(const Kelto_NetAddress& rxAddress, u16 usPort, const u8* pcPayload,
                                             u32 uSize);
-    static bool HandleEnumHostsRequest(const Kelto_NetAddress& rxAddress, u16 usPort, const u8* pcPayload,
+    // Enumeration requests and host replies come as whole datagrams (serial and checksum included).
+    static bool HandleEnumHostsRequest(const Kelto_NetAddress& rxAddress, u16 usPort, const u8* pcDatagram,
                                        u32 uSize);
-    static bool HandleHostReply(const Kelto_NetAddress& rxAddress, u16 usPort, const u8* pcPayload, u32 uSize);
+    static bool HandleHostReply(const Kelto_NetAddress& rxAddress, u16 usPort, const u8* pcDatagram, u32 uSize);
     static void HandleTestNetMsgBroadcast(const Kelto_NetAddress& rxAddress, u16 usPort, const u8* pcDatagram,
                                           u32 uSize);
     static u16 CalculateChecksum(const u8* pcPayload, u32 uLength);
@@ -154,6 +173,8 @@ public:
     // The game's answers.
     static u16 Project_GetGameID();
     static u32 Project_GetGameValue();
+    // Creates the block on first use (null pointer) and fills it.
+    static void Project_GetSessionData(u8*& rpcData, u32& ruSize);
     static u32 Project_GetConnectDataSize();
     static void Project_WriteConnectData(u8* pcBuffer);
     static bool Project_CheckConnectData(const u8* pcData, u32& ruRefusalReason);

@@ -4,6 +4,7 @@
 
 #include "kelto/independent/core/kelto_memorymanager.h"
 #include "kelto/independent/debugging/kelto_assert.h"
+#include "kelto/pc/network/kelto_platform_network_ants.h"
 
 namespace
 {
@@ -38,20 +39,21 @@ void Kelto_Network_Session_System::Initialise(bool bUsePlatformSessionSearch)
     s_pxSessions = KELTO_NEW Kelto_Network_Session[uKELTO_NETWORK_MAX_NUMBER_OF_SESSIONS];
     s_uNumberOfSessions = 0;
     s_bUsePlatformSessionSearch = bUsePlatformSessionSearch;
-    // Waiting for the transport: with the platform's session search, Platform_Network_
-    // StartSessionSearch() initialises the transport for searching.
+    if (bUsePlatformSessionSearch)
+        Platform_NetworkSession_Initialise();
 }
 
 void Kelto_Network_Session_System::Update()
 {
     KELTO_ASSERT(s_pxSessions, "not initialised");
-    // Waiting for the transport: with the platform's session search, its search step (the
-    // transport update and the LAN game finder's publishing).
+    if (s_pxSessions && s_bUsePlatformSessionSearch)
+        Platform_NetworkSession_Update();
 }
 
 void Kelto_Network_Session_System::Shutdown()
 {
-    // Waiting for the transport: with the platform's session search, it is stopped.
+    if (s_pxSessions && s_bUsePlatformSessionSearch)
+        Platform_NetworkSession_Shutdown();
     delete[] s_pxSessions;
     s_pxSessions = nullptr;
     s_uNumberOfSessions = 0;

@@ -154,3 +154,22 @@ f32 Platform_Network_GetPacketLoss() { return s_pxHooks->GetPacketLoss(); }
 void Platform_Network_ResetStats() { s_pxHooks->ResetStats(); }
 void Platform_Network_SetHostName(const Kelto_UnicodeChar* szName) { s_pxHooks->SetHostName(szName); }
 void Platform_Network_DisconnectMachine(s32 iMachine, f32 fSeconds) { s_pxHooks->DisconnectMachine(iMachine, fSeconds); }
+
+void Platform_NetworkSession_Initialise()
+{
+    Kelto_NetTransport_System::Initialise();
+    // Only a game-platform client searches without broadcasting, and this server never is one.
+    Kelto_NetTransport_System::StartSessionSearch(false);
+}
+
+void Platform_NetworkSession_Update()
+{
+    Kelto_NetTransport_System::Update();
+    Kelto_NetTransport_System::UpdateSessionSearch();
+}
+
+void Platform_NetworkSession_Shutdown()
+{
+    Kelto_NetTransport_System::Shutdown();
+    Kelto_NetTransport_System::StopSessionSearch();
+}

@@ -76,6 +76,11 @@ void Platform_Network_SetInternet(bool bInternet);
 // The transport's game port (the server's port a client connects to).
 void Platform_Network_SetGamePort(u16 usPort);
 
+// The session system's search on this platform: the transport's search of the local network.
+void Platform_NetworkSession_Initialise();
+void Platform_NetworkSession_Update();
+void Platform_NetworkSession_Shutdown();
+
 // The message-log switch: when on, every message sent through the hooks is
 // written to the debug output. Off, with no console command.
 void Platform_Network_SetMessageLog(bool bOn);

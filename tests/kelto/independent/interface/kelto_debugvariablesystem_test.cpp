@@ -136,7 +136,8 @@ TEST_F(DVSTest, ItemsFollowTheRegistrySortedAndGrouped)
     const std::vector<std::string> asExpected = {
         "DVS.AllowFromConsole", "DVS.AllowGUIMenuCmdsAndVars", "DVS.CollapseEnabled", "DVS.RepeatFirstDelay",
         "DVS.RepeatLoopedDelay", "Game.God", "Game.Lives", "Game.Reset", "Game.Secret", "Game.Speed", "Game.Toggle",
-        "Menu.Thing", "Network.Stats.ShowSummmaryInConsole", "Render.Fog.Density", "Render.Fog.Enable", "Render.Sky",
+        "Menu.Thing", "Network.NetSim.Enable", "Network.Stats.ShowSummmaryInConsole", "Render.Fog.Density",
+        "Render.Fog.Enable", "Render.Sky",
         "Unclassified.Clear", "Unclassified.ListPlayers", "Unclassified.Quit", "Unclassified.Zoom"};
     EXPECT_EQ(asPaths, asExpected);
     // "DVS" itself, and commands of other kinds, are not items.

@@ -3,9 +3,34 @@
 
 #include "kelto/independent/network/kelto_nettransport_system.h"
 
+#include <cstring>
+
+#include "kelto/independent/core/kelto_memorymanager.h"
+#include "kelto/independent/debugging/kelto_assert.h"
+
 u16 Kelto_NetTransport_System::Project_GetGameID() { return 54; }
 
 u32 Kelto_NetTransport_System::Project_GetGameValue() { return 513500075u; }
+
+// The settings' network-session record: u32 size, 96-character level path, 32-character session
+// text, u32 difficulty hash ID.
+static const u32 uSESSION_DATA_SIZE = 136;
+
+void Kelto_NetTransport_System::Project_GetSessionData(u8*& rpcData, u32& ruSize)
+{
+    if (!rpcData)
+    {
+        rpcData = static_cast<u8*>(KELTO_ALLOCATE(uSESSION_DATA_SIZE));
+        ruSize = uSESSION_DATA_SIZE;
+        std::memset(rpcData, 0, uSESSION_DATA_SIZE);
+    }
+    KELTO_ASSERT(ruSize == uSESSION_DATA_SIZE, "wrong session data size");
+    if (ruSize != uSESSION_DATA_SIZE)
+        return;
+    rpcData[0] = (u8)uSESSION_DATA_SIZE;
+    // Waiting for the settings: Talmor_Settings fills the rest of the block from its
+    // Talmor_Settings_NetworkSession (current level path, session text, difficulty hash ID).
+}
 
 u32 Kelto_NetTransport_System::Project_GetConnectDataSize() { return 0; }
 

@@ -1,0 +1,83 @@
+#ifndef KELTO_LANGAMEFINDER_H
+#define KELTO_LANGAMEFINDER_H
+
+// Finds game hosts on the local network. A searcher broadcasts enumeration
+// requests (20 bytes) on a fixed list of ports; a host that answers
+// enumerations replies with its name, player counts, lobby data and the game's
+// session data; the searcher keeps up to 16 replies, which the transport's
+// session search publishes to the session table. Both messages travel as raw
+// datagrams (serial 0) outside any connection. Main thread only.
+
+#include "kelto/independent/core/kelto_types.h"
+#include "kelto/independent/network/kelto_netaddress.h"
+
+const u32 KELTO_LANGAMEFINDER_REQUEST_SIZE = 20;
+const u32 KELTO_LANGAMEFINDER_REPLY_HEADER_SIZE = 152;
+const u32 KELTO_LANGAMEFINDER_HOST_NAME_LENGTH = 32;
+const u32 KELTO_LANGAMEFINDER_LOBBY_DATA_SIZE = 52;
+const u32 KELTO_LANGAMEFINDER_NUM_PORTS = 8;
+
+// One host found by the search.
+class Kelto_NetTransport_SessionInfo
+{
+public:
+    Kelto_NetTransport_SessionInfo(const Kelto_NetAddress& rxAddress, u16 usPort, u32 uPing, u32 uSessionID,
+                                   const void* pLobbyData, u32 uLobbyDataSize, const void* pPlatformData,
+                                   u32 uPlatformDataSize, const void* pSessionData, u32 uSessionDataSize,
+                                   const Kelto_UnicodeChar* szHostName, u8 ucPlayers, u8 ucMaxPlayers);
+    ~Kelto_NetTransport_SessionInfo();
+    Kelto_NetTransport_SessionInfo(const Kelto_NetTransport_SessionInfo&) = delete;
+    Kelto_NetTransport_SessionInfo& operator=(const Kelto_NetTransport_SessionInfo&) = delete;
+
+    // Refreshes a record of the same host; the platform and session data keep their sizes.
+    void Update(u32 uPing, const void* pLobbyData, u32 uLobbyDataSize, u32 uPlatformDataSize,
+                const void* pSessionData, u32 uSessionDataSize, const Kelto_UnicodeChar* szHostName, u8 ucPlayers,
+                u8 ucMaxPlayers);
+    f32 GetTimeReceived() const { return m_fTimeReceived; }
+    bool IsSameHost(const Kelto_NetTransport_SessionInfo& rxOther) const
+    {
+        return m_xAddress == rxOther.m_xAddress && m_usPort == rxOther.m_usPort;
+    }
+
+    Kelto_NetAddress m_xAddress;
+    u16 m_usPort;
+    u16 m_usExtra;
+    f32 m_fTimeReceived;
+    u32 m_uPing;
+    u32 m_uSessionID;
+    u8* m_pcPlatformData;
+    u32 m_uPlatformDataSize;
+    u8* m_pcSessionData;
+    u32 m_uSessionDataSize;
+    u8* m_pcLobbyData;
+    u32 m_uLobbyDataSize;
+    u8 m_ucPlayers;
+    u8 m_ucMaxPlayers;
+    Kelto_UnicodeChar m_acHostName[KELTO_LANGAMEFINDER_HOST_NAME_LENGTH];
+
+private:
+    void SetHostName(const Kelto_UnicodeChar* szHostName);
+    static u8* Copy(const void* pData, u32 uSize);
+};
+
+class Kelto_LanGameFinder
+{
+public:
+    // Sends the requests; true when at least one send succeeded.
+    static bool BroadcastEnumHosts();
+    // Host side: a request as the socket received it (the whole datagram).
+    static void HandleEnumHostsRequest(const Kelto_NetAddress& rxAddress, u16 usPort, const u8* pcDatagram,
+                                       u32 uLength);
+    static bool SendHostReply(const Kelto_NetAddress& rxAddress, u16 usPort);
+    // Searching side: a reply as the socket received it (the whole datagram).
+    static void HandleHostReply(const Kelto_NetAddress& rxAddress, u16 usPort, const u8* pcDatagram, u32 uLength);
+    // The session that following requests ask for (0: any).
+    static void SetRequestedSessionID(u32 uSessionID);
+    static u32 GetRequestedSessionID();
+    // The ports one broadcast round goes to.
+    static void GetBroadcastPorts(u16 (&rausPorts)[KELTO_LANGAMEFINDER_NUM_PORTS]);
+    // Whether a request from this address may draw a reply: loopback, private and link-local only.
+    static bool IsLocalNetworkAddress(const Kelto_NetAddress& rxAddress);
+};
+
+#endif
