@@ -17,6 +17,7 @@
 namespace
 {
 u32 s_uRequestedSessionID = 0;
+Kelto_NetAddress s_xEnumHostsAddress(Kelto_NetAddress::BROADCAST);
 
 const u32 REPLY_HOST_NAME = 18;
 const u32 REPLY_LOBBY_DATA = 92;
@@ -119,6 +120,7 @@ void Kelto_NetTransport_SessionInfo::Update(u32 uPing, const void* pLobbyData, u
 // Requests
 
 void Kelto_LanGameFinder::SetRequestedSessionID(u32 uSessionID) { s_uRequestedSessionID = uSessionID; }
+void Kelto_LanGameFinder::SetEnumHostsAddress(const Kelto_NetAddress& rxAddress) { s_xEnumHostsAddress = rxAddress; }
 u32 Kelto_LanGameFinder::GetRequestedSessionID() { return s_uRequestedSessionID; }
 
 void Kelto_LanGameFinder::GetBroadcastPorts(u16 (&rausPorts)[KELTO_LANGAMEFINDER_NUM_PORTS])
@@ -152,7 +154,7 @@ bool Kelto_LanGameFinder::BroadcastEnumHosts()
             KELTO_ASSERT(false, "No socket");
             continue;
         }
-        if (SendDatagram(Kelto_NetAddress(Kelto_NetAddress::BROADCAST), usPort, acRequest, sizeof(acRequest)))
+        if (SendDatagram(s_xEnumHostsAddress, usPort, acRequest, sizeof(acRequest)))
             bAnySent = true;
         else if (!bAnySent)
             KELTO_NET_REPORT("failed to send broadcast message");

@@ -65,6 +65,9 @@ class Kelto_LanGameFinder
 public:
     // Sends the requests; true when at least one send succeeded.
     static bool BroadcastEnumHosts();
+    // Where the requests go: the broadcast address, or loopback where searcher and
+    // hosts share one machine and nothing may leave it.
+    static void SetEnumHostsAddress(const Kelto_NetAddress& rxAddress);
     // Host side: a request as the socket received it (the whole datagram).
     static void HandleEnumHostsRequest(const Kelto_NetAddress& rxAddress, u16 usPort, const u8* pcDatagram,
                                        u32 uLength);

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <netinet/in.h>
+
 #include <memory>
 #include <string>
 
@@ -62,14 +64,21 @@ std::u16string Utf16At(const Bytes& rauc, size_t uAt, size_t uCharacters)
 class LanGameFinder : public TransportFixture
 {
 protected:
+    // Requests go to loopback: no test datagram leaves this machine.
+    void SetUp() override
+    {
+        Kelto_LanGameFinder::SetEnumHostsAddress(Kelto_NetAddress(htonl(INADDR_LOOPBACK)));
+        TransportFixture::SetUp();
+    }
     void TearDown() override
     {
+        Kelto_LanGameFinder::SetEnumHostsAddress(Kelto_NetAddress(Kelto_NetAddress::BROADCAST));
         Kelto_NetTransport_System::StopSessionSearch();
         if (Kelto_Network_Session_System::IsInitialised())
             Kelto_Network_Session_System::Shutdown();
         TransportFixture::TearDown();
     }
-    // This server also searches; its broadcast goes to the usual ports, which nothing here listens on.
+    // This server also searches; its requests go to the usual ports on loopback.
     void StartSearch()
     {
         Kelto_Network_Session_System::Initialise(false);
