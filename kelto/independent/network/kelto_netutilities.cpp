@@ -90,7 +90,7 @@ Kelto_ReliableSocket* Kelto_NetUtilities::CreateReliableSocket()
     return pxInstance ? pxInstance->CreateReliableSocketImpl() : nullptr;
 }
 
-Kelto_ReliableSocketListener* Kelto_NetUtilities::CreateReliableSocketListener()
+Kelto_ReliableSocket_Listener* Kelto_NetUtilities::CreateReliableSocketListener()
 {
     Kelto_NetUtilities* pxInstance = GetInstance();
     return pxInstance ? pxInstance->CreateReliableSocketListenerImpl() : nullptr;

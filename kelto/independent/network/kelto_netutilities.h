@@ -12,7 +12,7 @@
 struct Kelto_NetAddress;
 class Kelto_NetSocket;
 class Kelto_ReliableSocket;
-class Kelto_ReliableSocketListener;
+class Kelto_ReliableSocket_Listener;
 
 // Identifies a network player; 40 bytes in a connection request. Only the first
 // two words are filled and compared.
@@ -42,7 +42,7 @@ public:
     virtual void ClearPlayerID(Kelto_NetPlayerID& rxID);
     virtual bool GetLocalPlayerIDImpl(Kelto_NetPlayerID& rxID) = 0;
     virtual s32 ComparePlayerIDs(const Kelto_NetPlayerID& xA, const Kelto_NetPlayerID& xB);
-    virtual Kelto_ReliableSocketListener* CreateReliableSocketListenerImpl() = 0;
+    virtual Kelto_ReliableSocket_Listener* CreateReliableSocketListenerImpl() = 0;
     virtual Kelto_ReliableSocket* CreateReliableSocketImpl() = 0;
     virtual Kelto_NetSocket* CreateNetSocketImpl() = 0;
     virtual u16 GetDefaultPortImpl() = 0;
@@ -58,7 +58,7 @@ public:
     static bool GetLocalPlayerID(Kelto_NetPlayerID& rxID);
     static bool ComparePlayerID(const Kelto_NetPlayerID& xA, const Kelto_NetPlayerID& xB);
     static Kelto_ReliableSocket* CreateReliableSocket();
-    static Kelto_ReliableSocketListener* CreateReliableSocketListener();
+    static Kelto_ReliableSocket_Listener* CreateReliableSocketListener();
     static Kelto_NetSocket* CreateNetSocket();
     static u16 GetDefaultPort();
     static u32 GetPacketOverhead();
