@@ -23,10 +23,8 @@
 namespace
 {
 const char* const szTCP_LOG = "logfiles\\tcp.txt";
-// Lines a peer can cause by the thousand: each site writes its first few, then
-// one line in every thousand with the count so far.
-const u32 uLOG_FIRST_LINES = 16;
-const u32 uLOG_EVERY = 1000;
+const u32 uLOG_LINES_PER_WINDOW = 16;
+const u32 uLOG_WINDOW_MS = 60000;
 
 u32 s_uNextConnectionID = 1;
 
@@ -40,13 +38,32 @@ void TCPLog(const char* szFormat, ...)
     Kelto_LogFile_Printf(szTCP_LOG, "%s", szLine);
 }
 
-// Counts one more line of a peer-driven site; true when it is to be written.
-bool TCPLogRepeat(u32& ruCount)
+// A site whose lines a peer can cause by the thousand writes the first few of
+// every minute and then how many it left out.
+struct LogLimit
 {
-    ++ruCount;
-    if (ruCount == uLOG_FIRST_LINES + 1)
-        Kelto_LogFile_Printf(szTCP_LOG, "%s", "(further lines of this kind are written once in a thousand)\n");
-    return ruCount <= uLOG_FIRST_LINES || ruCount % uLOG_EVERY == 0;
+    u32 uWindowStart = 0;
+    u32 uCount = 0;
+    u32 uLeftOut = 0;
+};
+
+bool TCPLogRepeat(LogLimit& rxLimit)
+{
+    const u32 uNow = Kelto_Timers::GetMSecsSinceStartNow();
+    if (uNow < rxLimit.uWindowStart || uNow - rxLimit.uWindowStart >= uLOG_WINDOW_MS)
+    {
+        if (rxLimit.uLeftOut)
+            TCPLog("(%u similar lines not written)\n", rxLimit.uLeftOut);
+        rxLimit = LogLimit();
+        rxLimit.uWindowStart = uNow;
+    }
+    if (rxLimit.uCount < uLOG_LINES_PER_WINDOW)
+    {
+        ++rxLimit.uCount;
+        return true;
+    }
+    ++rxLimit.uLeftOut;
+    return false;
 }
 
 const char* AddressText(u32 uAddress, u16 usPort, char* szBuffer, u32 uSize)
@@ -150,7 +167,9 @@ bool Kelto_TCPSocket::Close()
     const int iResult = ::close(m_xSocketHandle);
     KELTO_ASSERTF(iResult == 0, "closesocket() returned an error: %i", errno);
     m_xSocketHandle = -1;
-    TCPLog("Socket closed\n");
+    static LogLimit s_xClosedLines;
+    if (TCPLogRepeat(s_xClosedLines))
+        TCPLog("Socket closed\n");
     return iResult == 0;
 }
 
@@ -264,7 +283,7 @@ bool Kelto_TCPSocket_Connection::Connect(u32 uAddress, u16 usPort, u16 usSize, c
 
 bool Kelto_TCPSocket_Connection::Accept(Kelto_TCPSocket_Listener* pxListener, u32 uConnectionID)
 {
-    static u32 s_uRejectedLines = 0, s_uBannedLines = 0, s_uAcceptedLines = 0;
+    static LogLimit s_xRejectedLines, s_xBannedLines, s_xAcceptedLines;
     char szPeer[64];
     m_pxListener = pxListener;
     m_uConnectionID = uConnectionID;
@@ -278,7 +297,7 @@ bool Kelto_TCPSocket_Connection::Accept(Kelto_TCPSocket_Listener* pxListener, u3
         KELTO_ASSERT(errno == EAGAIN || errno == EWOULDBLOCK || errno == ECONNABORTED || errno == EINTR,
                      "Invalid socket");
         m_xSocketHandle = -1;
-        if (TCPLogRepeat(s_uRejectedLines))
+        if (TCPLogRepeat(s_xRejectedLines))
             TCPLog("rejected connection from %s: accept failed\n", AddressText(0, 0, szPeer, sizeof(szPeer)));
         return false;
     }
@@ -287,7 +306,7 @@ bool Kelto_TCPSocket_Connection::Accept(Kelto_TCPSocket_Listener* pxListener, u3
     const u16 usPort = ntohs(xPeer.sin_port);
     if (pxListener->IsBanned(uAddress))
     {
-        if (TCPLogRepeat(s_uBannedLines))
+        if (TCPLogRepeat(s_xBannedLines))
             TCPLog("rejected connection from %s: address is banned\n",
                    AddressText(uAddress, usPort, szPeer, sizeof(szPeer)));
         Close();
@@ -302,7 +321,7 @@ bool Kelto_TCPSocket_Connection::Accept(Kelto_TCPSocket_Listener* pxListener, u3
     // The request must come within the transport's timeout: this is when the wait began.
     m_uLastSendTime = m_uLastReceiveTime = Kelto_Timers::GetMSecsSinceStart();
     m_uLastReceiveFrame = Kelto_Timers::GetFrameNumber();
-    if (TCPLogRepeat(s_uAcceptedLines))
+    if (TCPLogRepeat(s_xAcceptedLines))
         TCPLog("accepted new connection (%u) from %s\n", uConnectionID,
                AddressText(uAddress, usPort, szPeer, sizeof(szPeer)));
     Kelto_ReliableSocket::RegisterMachine(Kelto_NetAddress(uAddress));
@@ -742,7 +761,7 @@ void Kelto_TCPSocket_Listener::Close()
 
 void Kelto_TCPSocket_Listener::Update()
 {
-    static u32 s_uMaxedLines = 0;
+    static LogLimit s_xMaxedLines;
     if (m_xSocketHandle < 0)
     {
         KELTO_ASSERT(false, "Invalid socket");
@@ -759,7 +778,7 @@ void Kelto_TCPSocket_Listener::Update()
                 break;
             ::close(iSocket);
             char szPeer[64];
-            if (TCPLogRepeat(s_uMaxedLines))
+            if (TCPLogRepeat(s_xMaxedLines))
                 TCPLog("rejected new connection from %s: already maxed out\n",
                        AddressText(xPeer.sin_addr.s_addr, ntohs(xPeer.sin_port), szPeer, sizeof(szPeer)));
             continue;
@@ -782,7 +801,9 @@ void Kelto_TCPSocket_Listener::Update()
             pxConnection->Update();
         if (!pxConnection->IsActive())
         {
-            TCPLog("closing connection %u (no longer active)\n", pxConnection->GetConnectionID());
+            static LogLimit s_xClosingLines;
+            if (TCPLogRepeat(s_xClosingLines))
+                TCPLog("closing connection %u (no longer active)\n", pxConnection->GetConnectionID());
             --m_uActiveCount;
             m_apxConnections[u] = m_apxConnections[m_uActiveCount];
             m_apxConnections[m_uActiveCount] = pxConnection;

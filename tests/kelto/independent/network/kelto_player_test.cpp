@@ -135,7 +135,7 @@ public:
         rxID.m_auWords[1] = 7;
         return true;
     }
-    Kelto_ReliableSocketListener* CreateReliableSocketListenerImpl() override { return nullptr; }
+    Kelto_ReliableSocket_Listener* CreateReliableSocketListenerImpl() override { return nullptr; }
     Kelto_ReliableSocket* CreateReliableSocketImpl() override { return nullptr; }
     Kelto_NetSocket* CreateNetSocketImpl() override { return nullptr; }
     u16 GetDefaultPortImpl() override { return 3658; }
