@@ -17,6 +17,7 @@
 #include "kelto/independent/collections/deprecated/kelto_ringbuffer.h"
 #include "kelto/independent/core/kelto_hashid.h"
 #include "kelto/independent/debugging/kelto_logfile.h"
+#include "kelto/independent/network/kelto_netdebug.h"
 #include "kelto/independent/network/kelto_netutilities.h"
 #include "kelto/independent/network/kelto_reliablesocket_tcp.h"
 #include "tests/support/kelto_test_asserts.h"
@@ -587,6 +588,25 @@ TEST_F(ReliableSocketTest, MachinesAreCountedPerConnection)
     EXPECT_TRUE(m_xAsserts.Has("Machine receiving data without being registered"));
     for (u32 u = 1; u + 1 < Kelto_ReliableSocket::GetNumMachines(); ++u)
         EXPECT_TRUE(Kelto_ReliableSocket::GetMachineAddress(u - 1) < Kelto_ReliableSocket::GetMachineAddress(u));
+    Kelto_ReliableSocket::ResetRegistry();
+}
+
+TEST_F(ReliableSocketTest, TrafficStatisticsReadTheRegistryUnderTCP)
+{
+    const bool bWasTCP = Kelto_NetDebug::GetTransportType() == KELTO_NETDEBUG_TRANSPORT_TCP;
+    if (!bWasTCP)
+        Kelto_NetDebug::ToggleTransportType();
+    Kelto_NetDebug::SetMachineReader(nullptr);
+    Kelto_ReliableSocket::RegisterMachine(Kelto_NetAddress(LOOPBACK));
+    Kelto_ReliableSocket::RegisterMachine(Kelto_NetAddress(0x0200000Au));
+    Kelto_NetDebug_MachineTable xTable;
+    EXPECT_TRUE(Kelto_NetDebug::ReadMachineTable(xTable));
+    EXPECT_EQ(xTable.uNumMachines, 2u);
+    Kelto_NetDebug::SetExternalMonitorPeriod(2.5f);
+    EXPECT_EQ(Kelto_ReliableSocket::GetStatsInterval(), 2500u);
+    EXPECT_FLOAT_EQ(Kelto_NetDebug::GetExternalMonitorPeriod(), 2.5f);
+    if (!bWasTCP)
+        Kelto_NetDebug::ToggleTransportType();
     Kelto_ReliableSocket::ResetRegistry();
 }
 
