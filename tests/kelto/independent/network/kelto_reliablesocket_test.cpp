@@ -462,7 +462,6 @@ TEST_F(TCPSocketTest, TheLogHoldsListeningAndAcceptedLines)
     sockaddr_in xLocal = {};
     socklen_t uLength = sizeof(xLocal);
     getsockname(xPeer.m_iSocket, (sockaddr*)&xLocal, &uLength);
-    Kelto_LogFile_CloseAll();
     std::ifstream xFile(std::string(Kelto_LogFile_GetDirectory()) + "/tcp.txt");
     std::stringstream xText;
     xText << xFile.rdbuf();
