@@ -1,5 +1,8 @@
 #include "kelto/independent/network/kelto_reliablesocket_tcp.h"
 
+#include <netinet/in.h>
+#include <sys/socket.h>
+
 namespace
 {
 // Index: interface reason; value: the TCP reason it travels as.
@@ -23,6 +26,16 @@ u32 Kelto_ReliableSocket_TCP_FromTCPReason(u32 uTCPReason)
             return u;
     KELTO_ASSERT(false, "unexpected disconnect reason");
     return KELTO_RS_REASON_UNSPECIFIED;
+}
+
+Kelto_ReliableSocket* Kelto_ReliableSocket_TCP_CreateSocket()
+{
+    return new Kelto_ReliableSocket_TCP(SOCK_STREAM, IPPROTO_TCP);
+}
+
+Kelto_ReliableSocket_Listener* Kelto_ReliableSocket_TCP_CreateListener()
+{
+    return new Kelto_ReliableSocket_TCP_Listener(SOCK_STREAM, IPPROTO_TCP);
 }
 
 // ---------------------------------------------------------------------------

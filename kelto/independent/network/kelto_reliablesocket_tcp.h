@@ -12,6 +12,10 @@
 u32 Kelto_ReliableSocket_TCP_ToTCPReason(u32 uReason);
 u32 Kelto_ReliableSocket_TCP_FromTCPReason(u32 uTCPReason);
 
+// The stream, TCP pair that the LAN network utilities hand out.
+Kelto_ReliableSocket* Kelto_ReliableSocket_TCP_CreateSocket();
+Kelto_ReliableSocket_Listener* Kelto_ReliableSocket_TCP_CreateListener();
+
 class Kelto_ReliableSocket_TCP : public Kelto_ReliableSocket
 {
 public:

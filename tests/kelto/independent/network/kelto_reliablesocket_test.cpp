@@ -36,12 +36,9 @@ public:
     bool GetLocalPlayerIDImpl(Kelto_NetPlayerID&) override { return false; }
     Kelto_ReliableSocket_Listener* CreateReliableSocketListenerImpl() override
     {
-        return new Kelto_ReliableSocket_TCP_Listener(SOCK_STREAM, IPPROTO_TCP);
+        return Kelto_ReliableSocket_TCP_CreateListener();
     }
-    Kelto_ReliableSocket* CreateReliableSocketImpl() override
-    {
-        return new Kelto_ReliableSocket_TCP(SOCK_STREAM, IPPROTO_TCP);
-    }
+    Kelto_ReliableSocket* CreateReliableSocketImpl() override { return Kelto_ReliableSocket_TCP_CreateSocket(); }
     Kelto_NetSocket* CreateNetSocketImpl() override { return nullptr; }
     u16 GetDefaultPortImpl() override { return 3658; }
     u32 GetPacketOverheadImpl() override { return 40; }
