@@ -339,6 +339,22 @@ TEST_F(TCPSocketTest, ASilentPeerIsClosedAfterTheTransportTimeout)
     EXPECT_TRUE(xSilent.WaitForClose(Pump()));
 }
 
+TEST_F(TCPSocketTest, ADisconnectingConnectionGivesUpAfterFifteenQuietSeconds)
+{
+    RawPeer xStubborn(m_usPort);
+    Connect(xStubborn);
+    m_pxListener->Disconnect(Kelto_TCPSocket_Listener::PeekNextConnectionID() - 1, 11);
+    ASSERT_TRUE(xStubborn.WaitFor(12, Pump()));
+    EXPECT_EQ(xStubborn.m_aucReceived, Frame(KELTO_TCP_MESSAGE_DISCONNECT, Word(11)));
+    m_xClock.StepFrames(101, 14.9f / 101.0f);
+    m_pxListener->Update();
+    EXPECT_EQ(m_pxListener->GetNumConnections(), 1u);
+    m_xClock.StepFrames(1, 0.2f);
+    m_pxListener->Update();
+    EXPECT_EQ(g_xSeen.auDisconnects, std::vector<u32>{KELTO_TCP_REASON_CLOSED});
+    EXPECT_EQ(m_pxListener->GetNumConnections(), 0u);
+}
+
 TEST_F(TCPSocketTest, The33rdConnectionIsClosedAtOnceAndTakesNoID)
 {
     std::vector<std::unique_ptr<RawPeer>> axPeers;
