@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "kelto/independent/collections/deprecated/kelto_ringbuffer.h"
+#include "kelto/independent/core/kelto_commandline.h"
 #include "kelto/independent/core/kelto_hashid.h"
 #include "kelto/independent/debugging/kelto_logfile.h"
 #include "kelto/independent/network/kelto_netdebug.h"
@@ -353,6 +354,30 @@ TEST_F(TCPSocketTest, ADisconnectingConnectionGivesUpAfterFifteenQuietSeconds)
     m_pxListener->Update();
     EXPECT_EQ(g_xSeen.auDisconnects, std::vector<u32>{KELTO_TCP_REASON_CLOSED});
     EXPECT_EQ(m_pxListener->GetNumConnections(), 0u);
+}
+
+TEST_F(TCPSocketTest, ListenWithoutAnAddressTakesTheIPSwitchElseAny)
+{
+    struct Case
+    {
+        const char* szCommandLine;
+        const char* szBound;
+    } axCases[] = {{"-ip=127.0.0.2", "127.0.0.2"}, {"-port=1", "0.0.0.0"}};
+    for (const Case& c : axCases)
+    {
+        ASSERT_TRUE(Kelto_CommandLine::Initialise(c.szCommandLine, nullptr));
+        Kelto_TCPSocket_Listener xListener(&OnMessage, &OnConnected, &OnConnection, &OnDisconnect, SOCK_STREAM,
+                                           IPPROTO_TCP);
+        ASSERT_TRUE(xListener.Listen(0));
+        sockaddr_in xBound = {};
+        socklen_t uLength = sizeof(xBound);
+        getsockname(xListener.GetSocketHandle(), (sockaddr*)&xBound, &uLength);
+        char szBound[INET_ADDRSTRLEN];
+        inet_ntop(AF_INET, &xBound.sin_addr, szBound, sizeof(szBound));
+        EXPECT_STREQ(szBound, c.szBound);
+        xListener.Close();
+        Kelto_CommandLine::Shutdown();
+    }
 }
 
 TEST_F(TCPSocketTest, The33rdConnectionIsClosedAtOnceAndTakesNoID)
