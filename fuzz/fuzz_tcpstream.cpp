@@ -25,11 +25,12 @@ u32 OnConnection(const Kelto_ReliableSocket_ConnectionID&, u16 usSize, const voi
     const u8* pucData = static_cast<const u8*>(pData);
     return usSize == 0 || (pucData[0] & 1) == 0 ? 0u : (u32)(pucData[0] % 14);
 }
+// Touches every body byte, so that a body read past its end shows.
+u32 g_uBodySum = 0;
 void OnMessage(const Kelto_ReliableSocket_ConnectionID&, u16, u16 usSize, const void* pBody)
 {
-    volatile u32 uSum = 0;
     for (u16 u = 0; u < usSize; ++u)
-        uSum += static_cast<const u8*>(pBody)[u];
+        g_uBodySum += static_cast<const u8*>(pBody)[u];
 }
 void OnDisconnect(const Kelto_ReliableSocket_ConnectionID&, u32) {}
 
