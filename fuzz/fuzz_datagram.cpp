@@ -61,7 +61,7 @@ public:
         return true;
     }
     bool ComparePlayerIDs(const Kelto_NetPlayerID*, const Kelto_NetPlayerID*) override { return false; }
-    Kelto_ReliableSocketListener* NewReliableSocketListener(bool) override { return nullptr; }
+    Kelto_ReliableSocket_Listener* NewReliableSocketListener(bool) override { return nullptr; }
     Kelto_ReliableSocket* NewReliableSocket(bool) override { return nullptr; }
     Kelto_NetSocket* NewNetSocket() override { return new FuzzSocket; }
     u16 DefaultPort() override { return 3658; }

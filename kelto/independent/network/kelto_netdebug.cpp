@@ -12,6 +12,7 @@
 #include "kelto/independent/network/kelto_netdebug_internal.h"
 #include "kelto/independent/network/kelto_network.h"
 #include "kelto/independent/network/kelto_nettransport_system.h"
+#include "kelto/independent/network/kelto_reliablesocket.h"
 #include "kelto/pc-cli/core/kelto_platform_enginehooks.h"
 
 namespace
@@ -428,9 +429,7 @@ void Kelto_NetDebug::SetExternalMonitorPeriod(f32 fSeconds)
     if (s.eTransportType == KELTO_NETDEBUG_TRANSPORT_TCP)
     {
         const u32 uMsecs = fSeconds > 0.0f ? (u32)(fSeconds * 1000.0f) : 0;
-        if (uMsecs == 0)
-            return;
-        // Waiting for the reliable stream sockets: their statistics period set to uMsecs.
+        Kelto_ReliableSocket::SetStatsInterval(uMsecs);
     }
     else
     {
@@ -442,9 +441,9 @@ void Kelto_NetDebug::SetExternalMonitorPeriod(f32 fSeconds)
 
 f32 Kelto_NetDebug::GetExternalMonitorPeriod()
 {
-    // Waiting for the reliable stream sockets: their statistics period (1000 ms by default) / 1000.
-    return s.eTransportType == KELTO_NETDEBUG_TRANSPORT_TCP ? 1.0f
-                                                            : Kelto_NetTransport_System::GetBandwidthMeasureInterval();
+    if (s.eTransportType == KELTO_NETDEBUG_TRANSPORT_TCP)
+        return (f32)Kelto_ReliableSocket::GetStatsInterval() / 1000.0f;
+    return Kelto_NetTransport_System::GetBandwidthMeasureInterval();
 }
 
 void Kelto_NetDebug::ToggleTransportType()
@@ -594,8 +593,27 @@ bool Kelto_NetDebug::ReadMachineTable(Kelto_NetDebug_MachineTable& rxTable)
 {
     rxTable = Kelto_NetDebug_MachineTable();
     // Waiting for the transport: Kelto_NetTransport_System's machine table (GetMachineInfo, GetBandwidth,
-    // the outgoing buffers' peak fill levels, the time of UpdateBandwidthStats) through its installed reader;
-    // Waiting for the reliable stream sockets: their totals and registered machines under TCP.
+    // the outgoing buffers' peak fill levels, the time of UpdateBandwidthStats) through its installed reader.
+    if (!s.pfnMachineReader && s.eTransportType == KELTO_NETDEBUG_TRANSPORT_TCP)
+    {
+        // The reliable stream sockets' registry: its totals and machines in address order.
+        rxTable.bExists = true;
+        rxTable.fTotalSentBytesPerSec = (f32)Kelto_ReliableSocket::GetTotal(Kelto_ReliableSocket::DIRECTION_SENT).m_uRate;
+        rxTable.fTotalReceivedBytesPerSec =
+            (f32)Kelto_ReliableSocket::GetTotal(Kelto_ReliableSocket::DIRECTION_RECEIVED).m_uRate;
+        const u32 uCount = Kelto_ReliableSocket::GetNumMachines();
+        rxTable.uNumMachines = uCount < Kelto_NetDebug_MachineTable::MAX_MACHINES ? uCount
+                                                                                   : Kelto_NetDebug_MachineTable::MAX_MACHINES;
+        for (u32 u = 0; u < rxTable.uNumMachines; ++u)
+        {
+            const Kelto_ReliableSocket::Machine& rxMachine = Kelto_ReliableSocket::GetMachine(u);
+            rxTable.axMachines[u].bLive = true;
+            rxTable.axMachines[u].fSentBytesPerSec = (f32)rxMachine.m_axCounters[Kelto_ReliableSocket::DIRECTION_SENT].m_uRate;
+            rxTable.axMachines[u].fReceivedBytesPerSec =
+                (f32)rxMachine.m_axCounters[Kelto_ReliableSocket::DIRECTION_RECEIVED].m_uRate;
+        }
+        return true;
+    }
     return s.pfnMachineReader && s.pfnMachineReader(s.eTransportType, rxTable) && rxTable.bExists;
 }
 

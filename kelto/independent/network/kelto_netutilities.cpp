@@ -70,7 +70,7 @@ Kelto_ReliableSocket* Kelto_NetUtilities::CreateReliableSocket(bool bFlag)
     return s_pxInstance ? s_pxInstance->NewReliableSocket(bFlag) : nullptr;
 }
 
-Kelto_ReliableSocketListener* Kelto_NetUtilities::CreateReliableSocketListener(bool bFlag)
+Kelto_ReliableSocket_Listener* Kelto_NetUtilities::CreateReliableSocketListener(bool bFlag)
 {
     return s_pxInstance ? s_pxInstance->NewReliableSocketListener(bFlag) : nullptr;
 }

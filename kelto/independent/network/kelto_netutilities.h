@@ -12,7 +12,7 @@
 
 class Kelto_NetSocket;
 class Kelto_ReliableSocket;
-class Kelto_ReliableSocketListener;
+class Kelto_ReliableSocket_Listener;
 
 // A player's network identity: 40 bytes on the wire; the local-network
 // implementation fills and compares only the first two words.
@@ -46,7 +46,7 @@ public:
     virtual void InitialisePlayerID(Kelto_NetPlayerID* pxID) = 0;
     virtual bool FillLocalPlayerID(Kelto_NetPlayerID* pxID) = 0;
     virtual bool ComparePlayerIDs(const Kelto_NetPlayerID* pxA, const Kelto_NetPlayerID* pxB) = 0;
-    virtual Kelto_ReliableSocketListener* NewReliableSocketListener(bool bFlag) = 0;
+    virtual Kelto_ReliableSocket_Listener* NewReliableSocketListener(bool bFlag) = 0;
     virtual Kelto_ReliableSocket* NewReliableSocket(bool bFlag) = 0;
     virtual Kelto_NetSocket* NewNetSocket() = 0;
     virtual u16 DefaultPort() = 0;
@@ -68,7 +68,7 @@ public:
     static bool GetLocalPlayerID(Kelto_NetPlayerID* pxID);
     static bool ComparePlayerID(const Kelto_NetPlayerID& xA, const Kelto_NetPlayerID& xB);
     static Kelto_ReliableSocket* CreateReliableSocket(bool bFlag = false);
-    static Kelto_ReliableSocketListener* CreateReliableSocketListener(bool bFlag = false);
+    static Kelto_ReliableSocket_Listener* CreateReliableSocketListener(bool bFlag = false);
     static Kelto_NetSocket* CreateNetSocket();
     static u16 GetDefaultPort();
     static u32 GetPacketOverhead();

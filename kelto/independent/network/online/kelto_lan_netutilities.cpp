@@ -6,6 +6,7 @@
 #include "kelto/independent/core/kelto_memorymanager.h"
 #include "kelto/independent/network/online/api/kelto_onlineapi.h"
 #include "kelto/independent/network/kelto_netsocket.h"
+#include "kelto/independent/network/kelto_reliablesocket_tcp.h"
 #include "kelto/pc/network/kelto_platform_nettransport_system.h"
 
 namespace
@@ -40,17 +41,12 @@ bool Kelto_LAN_NetUtilities::ComparePlayerIDs(const Kelto_NetPlayerID* pxA, cons
     return pxA && pxB && pxA->m_auWords[0] == pxB->m_auWords[0] && pxA->m_auWords[1] == pxB->m_auWords[1];
 }
 
-Kelto_ReliableSocketListener* Kelto_LAN_NetUtilities::NewReliableSocketListener(bool)
+Kelto_ReliableSocket_Listener* Kelto_LAN_NetUtilities::NewReliableSocketListener(bool)
 {
-    // Waiting for the reliable sockets: new Kelto_ReliableSocket_TCP_Listener (type 1, protocol 6).
-    return nullptr;
+    return Kelto_ReliableSocket_TCP_CreateListener();
 }
 
-Kelto_ReliableSocket* Kelto_LAN_NetUtilities::NewReliableSocket(bool)
-{
-    // Waiting for the reliable sockets: new Kelto_ReliableSocket_TCP (type 1, protocol 6).
-    return nullptr;
-}
+Kelto_ReliableSocket* Kelto_LAN_NetUtilities::NewReliableSocket(bool) { return Kelto_ReliableSocket_TCP_CreateSocket(); }
 
 Kelto_NetSocket* Kelto_LAN_NetUtilities::NewNetSocket() { return KELTO_NEW Kelto_NetSocket_BSD; }
 

@@ -18,7 +18,7 @@ public:
     void InitialisePlayerID(Kelto_NetPlayerID* pxID) override;
     bool FillLocalPlayerID(Kelto_NetPlayerID* pxID) override;
     bool ComparePlayerIDs(const Kelto_NetPlayerID* pxA, const Kelto_NetPlayerID* pxB) override;
-    Kelto_ReliableSocketListener* NewReliableSocketListener(bool bFlag) override;
+    Kelto_ReliableSocket_Listener* NewReliableSocketListener(bool bFlag) override;
     Kelto_ReliableSocket* NewReliableSocket(bool bFlag) override;
     Kelto_NetSocket* NewNetSocket() override;
     u16 DefaultPort() override { return 3658; }

@@ -140,7 +140,7 @@ public:
     {
         return pxA->m_auWords[0] == pxB->m_auWords[0] && pxA->m_auWords[1] == pxB->m_auWords[1];
     }
-    Kelto_ReliableSocketListener* NewReliableSocketListener(bool) override { return nullptr; }
+    Kelto_ReliableSocket_Listener* NewReliableSocketListener(bool) override { return nullptr; }
     Kelto_ReliableSocket* NewReliableSocket(bool) override { return nullptr; }
     Kelto_NetSocket* NewNetSocket() override { return nullptr; }
     u16 DefaultPort() override { return 3658; }

@@ -68,7 +68,7 @@ public:
     void InitialisePlayerID(Kelto_NetPlayerID*) override {}
     bool FillLocalPlayerID(Kelto_NetPlayerID*) override { return false; }
     bool ComparePlayerIDs(const Kelto_NetPlayerID*, const Kelto_NetPlayerID*) override { return false; }
-    Kelto_ReliableSocketListener* NewReliableSocketListener(bool) override { return nullptr; }
+    Kelto_ReliableSocket_Listener* NewReliableSocketListener(bool) override { return nullptr; }
     Kelto_ReliableSocket* NewReliableSocket(bool) override { return nullptr; }
     Kelto_NetSocket* NewNetSocket() override { return nullptr; }
     u16 DefaultPort() override { return 1; }

@@ -1,0 +1,212 @@
+#ifndef KELTO_TCPSOCKET_H
+#define KELTO_TCPSOCKET_H
+
+// Non-blocking TCP under the reliable stream sockets: a listener of up to 32
+// connections and a connection that frames messages on the byte stream (an
+// 8-byte header with a checksum of the body), speaks a small connect / confirm /
+// keep-alive / disconnect protocol on reserved IDs and bans peers that keep
+// sending malformed data. Polled once per frame; no call blocks.
+
+#include <list>
+
+#include "kelto/independent/collections/deprecated/kelto_ringbuffer.h"
+#include "kelto/independent/core/kelto_types.h"
+
+class Kelto_TCPSocket_Listener;
+
+static const u32 uKELTO_TCP_SOCKET_MAX_MESSAGE_SIZE = 1024;
+static const u32 uKELTO_TCP_SOCKET_HEADER_SIZE = 8;
+static const u32 uKELTO_TCP_SOCKET_MAX_CONNECTIONS = 32;
+static const u32 uKELTO_TCP_SOCKET_BUFFER_SIZE = 2048;
+static const u32 uKELTO_TCP_SOCKET_KEEPALIVE_MS = 5000;
+static const u32 uKELTO_TCP_SOCKET_DISCONNECTING_TIMEOUT_MS = 15000;
+static const u32 uKELTO_TCP_SOCKET_TIMEOUT_FRAMES = 100;
+static const u32 uKELTO_TCP_SOCKET_STRIKE_PASS_MS = 120000;
+static const u32 uKELTO_TCP_SOCKET_STRIKE_EXPIRY_MS = 600000;
+static const u32 uKELTO_TCP_SOCKET_BAN_STRIKES = 3;
+
+enum Kelto_TCPSocket_MessageID : u16
+{
+    KELTO_TCP_MESSAGE_FIRST_RESERVED_ID = 0xF000,
+    KELTO_TCP_MESSAGE_CONNECT_REQUEST = 0xF000,
+    KELTO_TCP_MESSAGE_CONNECT_CONFIRM = 0xF001,
+    KELTO_TCP_MESSAGE_DISCONNECT = 0xF002,
+    KELTO_TCP_MESSAGE_KEEPALIVE = 0xF003,
+};
+
+enum Kelto_TCPSocket_DisconnectReason : u32
+{
+    KELTO_TCP_REASON_NONE = 0,
+    KELTO_TCP_REASON_BAD_DISCONNECT = 1,
+    KELTO_TCP_REASON_BUFFER_OVERFLOW = 2,
+    KELTO_TCP_REASON_PASSED_3 = 3,
+    KELTO_TCP_REASON_CLOSED = 4,
+    KELTO_TCP_REASON_SOCKET_ERROR = 5,
+    KELTO_TCP_REASON_INVALID_MESSAGE = 6,
+    KELTO_TCP_REASON_TIMED_OUT = 7,
+    KELTO_TCP_REASON_MESSAGE_TOO_BIG = 8,
+    KELTO_TCP_REASON_CHECKSUM = 9,
+    KELTO_TCP_REASON_WRONG_GAME = 10,
+    KELTO_TCP_REASON_PASSED_11 = 11,
+    KELTO_TCP_REASON_PASSED_15 = 15,
+};
+
+// The frame header as it travels: u16 ID, u16 body size, u32 checksum, little-endian.
+struct Kelto_TCPSocket_MessageHeader
+{
+    u16 m_usMsgID = 0;
+    u16 m_usSize = 0;
+    u32 m_uCheckSum = 0;
+
+    void Write(u8* pucOut) const;
+    void Read(const u8* pucIn);
+};
+
+struct Kelto_TCPSocket_Strike
+{
+    u32 m_uTime = 0;
+    u32 m_uAddress = 0;
+    u32 m_uCount = 0;
+};
+
+// The transport's settings this layer reads.
+bool Kelto_TCPSocket_AreTimeoutsActive();
+u32 Kelto_TCPSocket_GetTimeout();
+u16 Kelto_TCPSocket_GetGameID();
+
+class Kelto_TCPSocket
+{
+public:
+    Kelto_TCPSocket(s32 iType, s32 iProtocol);
+    virtual ~Kelto_TCPSocket();
+    Kelto_TCPSocket(const Kelto_TCPSocket&) = delete;
+    Kelto_TCPSocket& operator=(const Kelto_TCPSocket&) = delete;
+
+    bool Create();
+    bool Close();
+    bool HasSocket() const { return m_xSocketHandle >= 0; }
+    // Port of the bound socket in host order; 0 without one.
+    u16 GetLocalPort() const;
+
+    static const char* GetMessageIDName(u16 usMsgID);
+
+protected:
+    int m_xSocketHandle = -1;
+    s32 m_iType;
+    s32 m_iProtocol;
+};
+
+class Kelto_TCPSocket_Connection : public Kelto_TCPSocket
+{
+public:
+    typedef void (*MessageCallback)(u32 uConnectionID, u16 usMsgID, u16 usSize, const void* pBody, void* pUserData);
+    typedef void (*ConnectedCallback)(u32 uConnectionID, void* pUserData);
+    typedef u32 (*ConnectionCallback)(u32 uConnectionID, u16 usSize, const void* pData, void* pUserData);
+    typedef void (*DisconnectCallback)(u32 uConnectionID, u32 uReason, void* pUserData);
+
+    enum State
+    {
+        STATE_DISCONNECTED = 0,
+        STATE_CONNECTING = 1,
+        STATE_AWAITING_CONFIRM = 2,
+        STATE_AWAITING_REQUEST = 3,
+        STATE_CONNECTED = 4,
+        STATE_DISCONNECTING = 5,
+    };
+
+    Kelto_TCPSocket_Connection(MessageCallback pfnMessage, ConnectedCallback pfnConnected,
+                               ConnectionCallback pfnConnection, DisconnectCallback pfnDisconnect, s32 iType,
+                               s32 iProtocol, void* pUserData, Kelto_TCPSocket_Listener* pxListener);
+    ~Kelto_TCPSocket_Connection() override;
+
+    // uAddress in network byte order, usPort in host order.
+    bool Connect(u32 uAddress, u16 usPort, u16 usSize, const void* pData);
+    bool Accept(Kelto_TCPSocket_Listener* pxListener, u32 uConnectionID);
+    void Update();
+    bool Send(u16 usMsgID, u16 usSize, const void* pBody);
+    void Disconnect(bool bImmediate, u32 uReason);
+
+    bool IsActive() const { return m_eState != STATE_DISCONNECTED; }
+    bool IsConnected() const { return m_eState == STATE_CONNECTED; }
+    u32 GetState() const { return m_eState; }
+    void SetUserData(void* pUserData) { m_pUserData = pUserData; }
+    u32 GetConnectionID() const { return m_uConnectionID; }
+    u32 GetPeerAddress() const { return m_uPeerAddress; }
+    u16 GetPeerPort() const { return m_usPeerPort; }
+    u64 GetSteamID() const { return m_uSteamID; }
+    bool ReadIncomingData(void* pDestination, u32 uNumBytes);
+    // Whether the last Accept found nothing to take (as opposed to refusing a peer).
+    bool DidAcceptFail() const { return m_bAcceptFailed; }
+
+private:
+    void Receive();
+    void Parse();
+    void HandleMessage(u16 usMsgID, u16 usSize, const u8* pucBody);
+    void HandleInvalidState();
+    void AddStrike();
+    bool RawSend(const void* pData, u32 uSize);
+    void FreeConnectionData();
+
+    MessageCallback m_pfnMessageCallback;
+    ConnectedCallback m_pfnConnectedCallback;
+    ConnectionCallback m_pfnConnectionCallback;
+    DisconnectCallback m_pfnDisconnectCallback;
+    u32 m_uPeerAddress = 0;
+    u16 m_usPeerPort = 0;
+    u32 m_uConnectionID = 0;
+    u32 m_eState = STATE_DISCONNECTED;
+    u32 m_uLastSendTime = 0;
+    u32 m_uLastReceiveTime = 0;
+    u32 m_uLastReceiveFrame = 0;
+    Kelto_RingBuffer m_xIncomingDataBuffer;
+    Kelto_TCPSocket_MessageHeader m_xCurrentMessageHeader;
+    bool m_bAwaitingBody = false;
+    u16 m_usConnectionDataSize = 0;
+    u8* m_pConnectionData = nullptr;
+    void* m_pUserData;
+    u64 m_uSteamID = 0;
+    Kelto_TCPSocket_Listener* m_pxListener;
+    bool m_bAcceptFailed = false;
+};
+
+class Kelto_TCPSocket_Listener : public Kelto_TCPSocket
+{
+public:
+    Kelto_TCPSocket_Listener(Kelto_TCPSocket_Connection::MessageCallback pfnMessage,
+                             Kelto_TCPSocket_Connection::ConnectedCallback pfnConnected,
+                             Kelto_TCPSocket_Connection::ConnectionCallback pfnConnection,
+                             Kelto_TCPSocket_Connection::DisconnectCallback pfnDisconnect, s32 iType, s32 iProtocol);
+    ~Kelto_TCPSocket_Listener() override;
+
+    // uAddress in network byte order (0: any), usPort in host order (0: any free port).
+    bool Listen(u32 uAddress, u16 usPort);
+    // On the "ip" switch's address, else the console's "IP", else any.
+    bool Listen(u16 usPort);
+    void Close();
+    void Update();
+    void Disconnect(u32 uConnectionID, u32 uReason);
+    bool SendTo(u32 uConnectionID, u16 usMsgID, u16 usSize, const void* pBody);
+    bool SendToAll(u16 usMsgID, u16 usSize, const void* pBody);
+    bool SendToAllExcept(u32 uExcludedID, u16 usMsgID, u16 usSize, const void* pBody);
+    u32 GetNumConnections() const { return m_uActiveCount; }
+    bool IsActive() const { return m_bListening; }
+    void SetUserData(void* pUserData);
+
+    Kelto_TCPSocket_Connection* FindConnection(u32 uConnectionID);
+    Kelto_TCPSocket_Connection* FindConnectionBySteamID(u64 uSteamID);
+    void AddSuspiciousConnectionStrike(u32 uAddress);
+    bool IsBanned(u32 uAddress) const;
+    int GetSocketHandle() const { return m_xSocketHandle; }
+
+    // The next connection ID (process-wide; tests).
+    static u32 PeekNextConnectionID();
+
+private:
+    Kelto_TCPSocket_Connection* m_apxConnections[uKELTO_TCP_SOCKET_MAX_CONNECTIONS];
+    u32 m_uActiveCount = 0;
+    bool m_bListening = false;
+    std::list<Kelto_TCPSocket_Strike> m_xStrikes;
+    u32 m_uLastStrikePass = 0;
+};
+
+#endif

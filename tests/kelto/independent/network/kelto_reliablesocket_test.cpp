@@ -1,0 +1,670 @@
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <chrono>
+#include <cstring>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <netinet/in.h>
+#include <sstream>
+#include <string>
+#include <sys/socket.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+#include "kelto/independent/collections/deprecated/kelto_ringbuffer.h"
+#include "kelto/independent/core/kelto_commandline.h"
+#include "kelto/independent/core/kelto_hashid.h"
+#include "kelto/independent/debugging/kelto_logfile.h"
+#include "kelto/independent/network/kelto_netdebug.h"
+#include "kelto/independent/network/kelto_netutilities.h"
+#include "kelto/independent/network/kelto_reliablesocket_tcp.h"
+#include "tests/support/kelto_test_asserts.h"
+#include "tests/support/kelto_test_clock.h"
+
+namespace
+{
+const u32 LOOPBACK = htonl(INADDR_LOOPBACK);
+
+// The LAN flavour of the network utilities as far as the reliable sockets need it.
+class LoopbackUtilities : public Kelto_NetUtilities
+{
+public:
+    u32 GetClassHashID() const override { return 0x7C9D0001u; }
+    void GetLocalAddressImpl(Kelto_NetAddress& rxAddress) override { rxAddress = Kelto_NetAddress(LOOPBACK); }
+    bool GetLocalPlayerIDImpl(Kelto_NetPlayerID&) override { return false; }
+    Kelto_ReliableSocket_Listener* CreateReliableSocketListenerImpl() override
+    {
+        return Kelto_ReliableSocket_TCP_CreateListener();
+    }
+    Kelto_ReliableSocket* CreateReliableSocketImpl() override { return Kelto_ReliableSocket_TCP_CreateSocket(); }
+    Kelto_NetSocket* CreateNetSocketImpl() override { return nullptr; }
+    u16 GetDefaultPortImpl() override { return 3658; }
+    u32 GetPacketOverheadImpl() override { return 40; }
+    bool GetAddressStringImpl(const Kelto_NetAddress& xAddress, u16 usPort, char* szOut, u32 uOutSize) override
+    {
+        in_addr xIn;
+        xIn.s_addr = xAddress.m_uAddress;
+        char szIP[INET_ADDRSTRLEN];
+        inet_ntop(AF_INET, &xIn, szIP, sizeof(szIP));
+        std::snprintf(szOut, uOutSize, "%s:%u", szIP, (unsigned)usPort);
+        return true;
+    }
+    bool ParseAddressImpl(const char*, Kelto_NetAddress&, u16&) override { return false; }
+};
+
+std::vector<u8> Frame(u16 usID, const std::vector<u8>& aucBody)
+{
+    const u32 uCheckSum = Kelto_GetHashID_Bytes(aucBody.data(), aucBody.size());
+    std::vector<u8> aucOut = {(u8)usID, (u8)(usID >> 8), (u8)aucBody.size(), (u8)(aucBody.size() >> 8),
+                              (u8)uCheckSum, (u8)(uCheckSum >> 8), (u8)(uCheckSum >> 16), (u8)(uCheckSum >> 24)};
+    aucOut.insert(aucOut.end(), aucBody.begin(), aucBody.end());
+    return aucOut;
+}
+
+std::vector<u8> Word(u32 uValue) { return {(u8)uValue, (u8)(uValue >> 8), (u8)(uValue >> 16), (u8)(uValue >> 24)}; }
+
+std::vector<u8> Request(u32 uGameID = 54) { return Frame(KELTO_TCP_MESSAGE_CONNECT_REQUEST, Word(uGameID)); }
+
+const std::vector<u8> CONFIRM = Frame(KELTO_TCP_MESSAGE_CONNECT_CONFIRM, {});
+const std::vector<u8> KEEPALIVE = {0x03, 0xF0, 0x00, 0x00, 0xB9, 0x79, 0x37, 0x9E};
+
+// Waits for loopback delivery (not for any time-out of the code under test):
+// pumps until the condition holds or two real seconds pass.
+bool PumpUntil(const std::function<void()>& xPump, const std::function<bool()>& xDone)
+{
+    const auto xEnd = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    while (!xDone())
+    {
+        if (std::chrono::steady_clock::now() > xEnd)
+            return false;
+        xPump();
+        std::this_thread::yield();
+    }
+    return true;
+}
+
+// A plain TCP peer speaking raw bytes.
+class RawPeer
+{
+public:
+    explicit RawPeer(u16 usPort)
+    {
+        m_iSocket = socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in xTarget = {};
+        xTarget.sin_family = AF_INET;
+        xTarget.sin_addr.s_addr = LOOPBACK;
+        xTarget.sin_port = htons(usPort);
+        m_bConnected = connect(m_iSocket, (const sockaddr*)&xTarget, sizeof(xTarget)) == 0;
+    }
+    ~RawPeer() { Close(); }
+    void Close()
+    {
+        if (m_iSocket >= 0)
+            close(m_iSocket);
+        m_iSocket = -1;
+    }
+    void Send(const std::vector<u8>& aucBytes) { send(m_iSocket, aucBytes.data(), aucBytes.size(), MSG_NOSIGNAL); }
+    // Takes what has arrived; false once the other end has closed.
+    bool Drain()
+    {
+        u8 aucBuffer[4096];
+        for (;;)
+        {
+            const ssize_t i = recv(m_iSocket, aucBuffer, sizeof(aucBuffer), MSG_DONTWAIT);
+            if (i > 0)
+                m_aucReceived.insert(m_aucReceived.end(), aucBuffer, aucBuffer + i);
+            else
+                return i < 0 && (errno == EAGAIN || errno == EWOULDBLOCK);
+        }
+    }
+    bool WaitFor(size_t uBytes, const std::function<void()>& xPump)
+    {
+        return PumpUntil(xPump, [&] {
+            Drain();
+            return m_aucReceived.size() >= uBytes;
+        });
+    }
+    bool WaitForClose(const std::function<void()>& xPump)
+    {
+        return PumpUntil(xPump, [&] { return !Drain(); });
+    }
+    int m_iSocket = -1;
+    bool m_bConnected = false;
+    std::vector<u8> m_aucReceived;
+};
+
+// What the TCP layer hands its user.
+struct Seen
+{
+    std::vector<u32> auDisconnects;
+    std::vector<u32> auMessageSizes;
+    u32 uConnected = 0;
+    u32 uAnswer = 0;
+};
+Seen g_xSeen;
+
+void OnMessage(u32, u16, u16 usSize, const void*, void*) { g_xSeen.auMessageSizes.push_back(usSize); }
+void OnConnected(u32, void*) { ++g_xSeen.uConnected; }
+u32 OnConnection(u32, u16, const void*, void*) { return g_xSeen.uAnswer; }
+void OnDisconnect(u32, u32 uReason, void*) { g_xSeen.auDisconnects.push_back(uReason); }
+
+class TCPSocketTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        g_xSeen = Seen();
+        Kelto_ReliableSocket::ResetRegistry();
+        m_pxListener = std::make_unique<Kelto_TCPSocket_Listener>(&OnMessage, &OnConnected, &OnConnection,
+                                                                  &OnDisconnect, SOCK_STREAM, IPPROTO_TCP);
+        ASSERT_TRUE(m_pxListener->Listen(LOOPBACK, 0));
+        m_usPort = m_pxListener->GetLocalPort();
+    }
+    void TearDown() override
+    {
+        if (m_pxListener->IsActive())
+            m_pxListener->Close();
+    }
+    std::function<void()> Pump()
+    {
+        return [this] { m_pxListener->Update(); };
+    }
+    // A raw peer through the connect request and the confirm.
+    void Connect(RawPeer& rxPeer)
+    {
+        ASSERT_TRUE(rxPeer.m_bConnected);
+        rxPeer.Send(Request());
+        ASSERT_TRUE(rxPeer.WaitFor(CONFIRM.size(), Pump()));
+        ASSERT_EQ(rxPeer.m_aucReceived, CONFIRM);
+        rxPeer.m_aucReceived.clear();
+    }
+
+    Kelto_TestClock m_xClock;
+    Kelto_TestAssertCapture m_xAsserts;
+    std::unique_ptr<Kelto_TCPSocket_Listener> m_pxListener;
+    u16 m_usPort = 0;
+};
+
+// Bytes a connected peer sends, and how its connection must end.
+TEST_F(TCPSocketTest, ConnectedStreamsEndWithTheirReasonAndStrikesCount)
+{
+    std::vector<u8> aucBadBody = Frame(0x0100, std::vector<u8>(10, 7));
+    aucBadBody.back() ^= 1;
+    std::vector<u8> aucEmptyWrongSum = Frame(0x0101, {});
+    aucEmptyWrongSum[4] = 0;
+    std::vector<u8> aucOversize = {0x00, 0x01, 0x01, 0x04, 0, 0, 0, 0}; // 1025 bytes announced
+    struct Case
+    {
+        const char* szName;
+        std::vector<u8> aucBytes;
+        u32 uReason;         // 0: still connected
+        bool bStrike;
+        std::vector<u32> auDelivered;
+    } axCases[] = {
+        {"1024-byte body", Frame(0x0100, std::vector<u8>(1024, 3)), 0, false, {1024}},
+        {"empty body, checksum not looked at", aucEmptyWrongSum, 0, false, {0}},
+        {"keep-alive ignored", KEEPALIVE, 0, false, {}},
+        {"1025 bytes announced", aucOversize, KELTO_TCP_REASON_SOCKET_ERROR, true, {}},
+        {"altered body", aucBadBody, KELTO_TCP_REASON_CHECKSUM, true, {}},
+        {"confirm when connected", CONFIRM, KELTO_TCP_REASON_INVALID_MESSAGE, true, {}},
+        {"second request", Request(), KELTO_TCP_REASON_INVALID_MESSAGE, true, {}},
+        {"disconnect with a 2-byte body", Frame(KELTO_TCP_MESSAGE_DISCONNECT, {9, 0}), KELTO_TCP_REASON_BAD_DISCONNECT,
+         false, {}},
+        {"disconnect carrying 12", Frame(KELTO_TCP_MESSAGE_DISCONNECT, Word(12)), 12, false, {}},
+    };
+    for (const Case& c : axCases)
+    {
+        SCOPED_TRACE(c.szName);
+        // A fresh listener each time, so that strikes of one case do not ban the next.
+        TearDown();
+        SetUp();
+        g_xSeen = Seen();
+        RawPeer xPeer(m_usPort);
+        Connect(xPeer);
+        xPeer.Send(c.aucBytes);
+        if (c.uReason)
+        {
+            ASSERT_TRUE(PumpUntil(Pump(), [] { return !g_xSeen.auDisconnects.empty(); }));
+            EXPECT_EQ(g_xSeen.auDisconnects, std::vector<u32>{c.uReason});
+            EXPECT_EQ(m_pxListener->GetNumConnections(), 0u);
+        }
+        else
+        {
+            PumpUntil(Pump(), [&] { return g_xSeen.auMessageSizes.size() >= c.auDelivered.size(); });
+            for (int i = 0; i < 50; ++i)
+                m_pxListener->Update();
+            EXPECT_TRUE(g_xSeen.auDisconnects.empty());
+            EXPECT_EQ(m_pxListener->GetNumConnections(), 1u);
+        }
+        EXPECT_EQ(g_xSeen.auMessageSizes, c.auDelivered);
+        // Two more strikes ban the address exactly when this case gave one.
+        m_pxListener->AddSuspiciousConnectionStrike(LOOPBACK);
+        m_pxListener->AddSuspiciousConnectionStrike(LOOPBACK);
+        EXPECT_EQ(m_pxListener->IsBanned(LOOPBACK), c.bStrike);
+    }
+}
+
+TEST_F(TCPSocketTest, BadConnectRequestsAreAnsweredWithReasonTen)
+{
+    const std::vector<u8> aucRefusal = Frame(KELTO_TCP_MESSAGE_DISCONNECT, Word(KELTO_TCP_REASON_WRONG_GAME));
+    const std::vector<u8> axRequests[] = {
+        Request(55),
+        Frame(KELTO_TCP_MESSAGE_CONNECT_REQUEST, {54, 0, 0}),
+        Frame(KELTO_TCP_MESSAGE_CONNECT_REQUEST, {}),
+    };
+    for (const std::vector<u8>& aucRequest : axRequests)
+    {
+        RawPeer xPeer(m_usPort);
+        xPeer.Send(aucRequest);
+        ASSERT_TRUE(xPeer.WaitFor(aucRefusal.size(), Pump()));
+        EXPECT_EQ(xPeer.m_aucReceived, aucRefusal);
+        // The listener waits for the peer to close, then lets the connection go.
+        xPeer.Close();
+        EXPECT_TRUE(PumpUntil(Pump(), [this] { return m_pxListener->GetNumConnections() == 0; }));
+    }
+    EXPECT_EQ(g_xSeen.uConnected, 0u);
+}
+
+TEST_F(TCPSocketTest, KeepAliveGoesOutOnlyFromConnectedConnections)
+{
+    RawPeer xConnected(m_usPort);
+    Connect(xConnected);
+    RawPeer xAwaitingRequest(m_usPort);
+    RawPeer xDisconnecting(m_usPort);
+    Connect(xDisconnecting);
+    ASSERT_TRUE(PumpUntil(Pump(), [this] { return m_pxListener->GetNumConnections() == 3; }));
+    // The last accepted connection is the disconnecting one.
+    m_pxListener->Disconnect(Kelto_TCPSocket_Listener::PeekNextConnectionID() - 1, 1);
+    ASSERT_TRUE(xDisconnecting.WaitFor(12, Pump()));
+    xDisconnecting.m_aucReceived.clear();
+
+    // A client connection in state 2: a raw listener accepts but never confirms.
+    int iRawListener = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in xAddress = {};
+    xAddress.sin_family = AF_INET;
+    xAddress.sin_addr.s_addr = LOOPBACK;
+    ASSERT_EQ(bind(iRawListener, (sockaddr*)&xAddress, sizeof(xAddress)), 0);
+    ASSERT_EQ(listen(iRawListener, 1), 0);
+    socklen_t uLength = sizeof(xAddress);
+    getsockname(iRawListener, (sockaddr*)&xAddress, &uLength);
+    Kelto_TCPSocket_Connection xClient(&OnMessage, nullptr, nullptr, &OnDisconnect, SOCK_STREAM, IPPROTO_TCP, nullptr,
+                                       nullptr);
+    ASSERT_TRUE(xClient.Connect(LOOPBACK, ntohs(xAddress.sin_port), 0, nullptr));
+    ASSERT_TRUE(PumpUntil([&] { xClient.Update(); },
+                          [&] { return xClient.GetState() == Kelto_TCPSocket_Connection::STATE_AWAITING_CONFIRM; }));
+    const int iServerSide = accept(iRawListener, nullptr, nullptr);
+    ASSERT_GE(iServerSide, 0);
+    RawPeer xClientPeer(0);
+    xClientPeer.Close();
+    xClientPeer.m_iSocket = iServerSide;
+    ASSERT_TRUE(xClientPeer.WaitFor(12, [&] { xClient.Update(); }));
+    xClientPeer.m_aucReceived.clear();
+
+    const auto xPumpAll = [&] {
+        m_pxListener->Update();
+        xClient.Update();
+    };
+    m_xClock.StepFrames(1, 5.0f);
+    xPumpAll();
+    m_xClock.StepFrames(1, 0.01f);
+    xPumpAll();
+    ASSERT_TRUE(xConnected.WaitFor(KEEPALIVE.size(), xPumpAll));
+    EXPECT_EQ(xConnected.m_aucReceived, KEEPALIVE);
+    for (RawPeer* pxQuiet : {&xAwaitingRequest, &xDisconnecting, &xClientPeer})
+    {
+        pxQuiet->Drain();
+        EXPECT_TRUE(pxQuiet->m_aucReceived.empty());
+    }
+    xClient.Disconnect(true, 1);
+    close(iRawListener);
+}
+
+TEST_F(TCPSocketTest, ASilentPeerIsClosedAfterTheTransportTimeout)
+{
+    // The transport's timeouts are off by default; the wait for a request ends anyway.
+    ASSERT_FALSE(Kelto_TCPSocket_AreTimeoutsActive());
+    RawPeer xSilent(m_usPort);
+    RawPeer xConnected(m_usPort);
+    Connect(xConnected);
+    ASSERT_TRUE(PumpUntil(Pump(), [this] { return m_pxListener->GetNumConnections() == 2; }));
+    m_xClock.StepFrames(200, 19.9f / 200.0f);
+    m_pxListener->Update();
+    EXPECT_EQ(m_pxListener->GetNumConnections(), 2u);
+    m_xClock.StepFrames(1, 0.2f);
+    m_pxListener->Update();
+    EXPECT_EQ(g_xSeen.auDisconnects, std::vector<u32>{KELTO_TCP_REASON_TIMED_OUT});
+    EXPECT_EQ(m_pxListener->GetNumConnections(), 1u);
+    EXPECT_TRUE(xSilent.WaitForClose(Pump()));
+}
+
+TEST_F(TCPSocketTest, ADisconnectingConnectionGivesUpAfterFifteenQuietSeconds)
+{
+    RawPeer xStubborn(m_usPort);
+    Connect(xStubborn);
+    m_pxListener->Disconnect(Kelto_TCPSocket_Listener::PeekNextConnectionID() - 1, 11);
+    ASSERT_TRUE(xStubborn.WaitFor(12, Pump()));
+    EXPECT_EQ(xStubborn.m_aucReceived, Frame(KELTO_TCP_MESSAGE_DISCONNECT, Word(11)));
+    m_xClock.StepFrames(101, 14.9f / 101.0f);
+    m_pxListener->Update();
+    EXPECT_EQ(m_pxListener->GetNumConnections(), 1u);
+    m_xClock.StepFrames(1, 0.2f);
+    m_pxListener->Update();
+    EXPECT_EQ(g_xSeen.auDisconnects, std::vector<u32>{KELTO_TCP_REASON_CLOSED});
+    EXPECT_EQ(m_pxListener->GetNumConnections(), 0u);
+}
+
+TEST_F(TCPSocketTest, ListenWithoutAnAddressTakesTheIPSwitchElseAny)
+{
+    struct Case
+    {
+        const char* szCommandLine;
+        const char* szBound;
+    } axCases[] = {{"-ip=127.0.0.2", "127.0.0.2"}, {"-port=1", "0.0.0.0"}};
+    for (const Case& c : axCases)
+    {
+        ASSERT_TRUE(Kelto_CommandLine::Initialise(c.szCommandLine, nullptr));
+        Kelto_TCPSocket_Listener xListener(&OnMessage, &OnConnected, &OnConnection, &OnDisconnect, SOCK_STREAM,
+                                           IPPROTO_TCP);
+        ASSERT_TRUE(xListener.Listen(0));
+        sockaddr_in xBound = {};
+        socklen_t uLength = sizeof(xBound);
+        getsockname(xListener.GetSocketHandle(), (sockaddr*)&xBound, &uLength);
+        char szBound[INET_ADDRSTRLEN];
+        inet_ntop(AF_INET, &xBound.sin_addr, szBound, sizeof(szBound));
+        EXPECT_STREQ(szBound, c.szBound);
+        xListener.Close();
+        Kelto_CommandLine::Shutdown();
+    }
+}
+
+TEST_F(TCPSocketTest, The33rdConnectionIsClosedAtOnceAndTakesNoID)
+{
+    std::vector<std::unique_ptr<RawPeer>> axPeers;
+    for (int i = 0; i < 32; ++i)
+        axPeers.push_back(std::make_unique<RawPeer>(m_usPort));
+    ASSERT_TRUE(PumpUntil(Pump(), [this] { return m_pxListener->GetNumConnections() == 32; }));
+    const u32 uNextID = Kelto_TCPSocket_Listener::PeekNextConnectionID();
+    RawPeer xExtra(m_usPort);
+    EXPECT_TRUE(xExtra.WaitForClose(Pump()));
+    EXPECT_EQ(m_pxListener->GetNumConnections(), 32u);
+    EXPECT_EQ(Kelto_TCPSocket_Listener::PeekNextConnectionID(), uNextID);
+    // One leaves; the next newcomer gets the next ID.
+    axPeers[5]->Close();
+    ASSERT_TRUE(PumpUntil(Pump(), [this] { return m_pxListener->GetNumConnections() == 31; }));
+    RawPeer xLate(m_usPort);
+    ASSERT_TRUE(PumpUntil(Pump(), [this] { return m_pxListener->GetNumConnections() == 32; }));
+    EXPECT_NE(m_pxListener->FindConnection(uNextID), nullptr);
+}
+
+TEST_F(TCPSocketTest, ThreeStrikesBanTheAddressUntilTenMinutesAfterTheLast)
+{
+    for (int i = 0; i < 3; ++i)
+    {
+        EXPECT_FALSE(m_pxListener->IsBanned(LOOPBACK));
+        RawPeer xPeer(m_usPort);
+        xPeer.Send({0x00, 0x01, 0xFF, 0xFF, 0, 0, 0, 0});
+        ASSERT_TRUE(xPeer.WaitForClose(Pump()));
+    }
+    EXPECT_TRUE(m_pxListener->IsBanned(LOOPBACK));
+    {
+        const u32 uNextID = Kelto_TCPSocket_Listener::PeekNextConnectionID();
+        RawPeer xBanned(m_usPort);
+        EXPECT_TRUE(xBanned.WaitForClose(Pump()));
+        EXPECT_EQ(m_pxListener->GetNumConnections(), 0u);
+        EXPECT_EQ(Kelto_TCPSocket_Listener::PeekNextConnectionID(), uNextID + 1);
+    }
+    // Looked at every 120 s: lifted no earlier than 600 s and no later than 720 s after the last strike.
+    u32 uSeconds = 0;
+    while (m_pxListener->IsBanned(LOOPBACK) && uSeconds < 1000)
+    {
+        m_xClock.StepFrames(1, 1.0f);
+        ++uSeconds;
+        m_pxListener->Update();
+    }
+    EXPECT_GT(uSeconds, 600u);
+    EXPECT_LE(uSeconds, 721u);
+    RawPeer xBack(m_usPort);
+    Connect(xBack);
+}
+
+TEST_F(TCPSocketTest, ClientConnectionFailuresAndSendsToAClosedPeer)
+{
+    // A port nobody listens on.
+    int iProbe = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in xAddress = {};
+    xAddress.sin_family = AF_INET;
+    xAddress.sin_addr.s_addr = LOOPBACK;
+    bind(iProbe, (sockaddr*)&xAddress, sizeof(xAddress));
+    socklen_t uLength = sizeof(xAddress);
+    getsockname(iProbe, (sockaddr*)&xAddress, &uLength);
+    close(iProbe);
+
+    Kelto_TCPSocket_Connection xClient(&OnMessage, nullptr, nullptr, &OnDisconnect, SOCK_STREAM, IPPROTO_TCP, nullptr,
+                                       nullptr);
+    ASSERT_TRUE(xClient.Connect(LOOPBACK, ntohs(xAddress.sin_port), 0, nullptr));
+    ASSERT_TRUE(PumpUntil([&] { xClient.Update(); }, [&] { return !xClient.IsActive(); }));
+    EXPECT_EQ(g_xSeen.auDisconnects, std::vector<u32>{KELTO_TCP_REASON_TIMED_OUT});
+    EXPECT_EQ(Kelto_ReliableSocket::GetNumMachines(), 0u);
+
+    // The peer goes away; sending to it must fail with 5, without a signal ending the process.
+    g_xSeen.auDisconnects.clear();
+    {
+        RawPeer xPeer(m_usPort);
+        Connect(xPeer);
+    }
+    const u32 uID = Kelto_TCPSocket_Listener::PeekNextConnectionID() - 1;
+    const std::vector<u8> aucBody(1000, 1);
+    bool bSent = true;
+    for (int i = 0; i < 1000 && bSent; ++i)
+    {
+        bSent = m_pxListener->SendTo(uID, 0x0200, (u16)aucBody.size(), aucBody.data());
+        std::this_thread::yield();
+    }
+    EXPECT_FALSE(bSent);
+    EXPECT_EQ(g_xSeen.auDisconnects, std::vector<u32>{KELTO_TCP_REASON_SOCKET_ERROR});
+}
+
+TEST_F(TCPSocketTest, SendsRefusedBeforeTheConfirmOrWhenTooBig)
+{
+    struct Case
+    {
+        bool bConnect;
+        u16 usSize;
+        u32 uReason;
+    } axCases[] = {{false, 4, KELTO_TCP_REASON_SOCKET_ERROR}, {true, 1025, KELTO_TCP_REASON_MESSAGE_TOO_BIG}};
+    for (const Case& c : axCases)
+    {
+        g_xSeen = Seen();
+        RawPeer xPeer(m_usPort);
+        if (c.bConnect)
+            Connect(xPeer);
+        else
+            ASSERT_TRUE(PumpUntil(Pump(), [this] { return m_pxListener->GetNumConnections() == 1; }));
+        const std::vector<u8> aucBody(c.usSize, 0);
+        EXPECT_FALSE(m_pxListener->SendTo(Kelto_TCPSocket_Listener::PeekNextConnectionID() - 1, 0x0300, c.usSize,
+                                        aucBody.data()));
+        EXPECT_EQ(g_xSeen.auDisconnects, std::vector<u32>{c.uReason});
+        m_pxListener->Update();
+        EXPECT_EQ(m_pxListener->GetNumConnections(), 0u);
+    }
+}
+
+TEST_F(TCPSocketTest, TheLogHoldsListeningAndAcceptedLines)
+{
+    m_xClock.StepFrames(1, 61.0f); // a new minute for the limited lines
+    RawPeer xPeer(m_usPort);
+    ASSERT_TRUE(PumpUntil(Pump(), [this] { return m_pxListener->GetNumConnections() == 1; }));
+    sockaddr_in xLocal = {};
+    socklen_t uLength = sizeof(xLocal);
+    getsockname(xPeer.m_iSocket, (sockaddr*)&xLocal, &uLength);
+    std::ifstream xFile(std::string(Kelto_LogFile_GetDirectory()) + "/tcp.txt");
+    std::stringstream xText;
+    xText << xFile.rdbuf();
+    EXPECT_NE(xText.str().find("Socket listening."), std::string::npos);
+    char szLine[128];
+    std::snprintf(szLine, sizeof(szLine), "accepted new connection (%u) from 127.0.0.1:%u",
+                  Kelto_TCPSocket_Listener::PeekNextConnectionID() - 1, (unsigned)ntohs(xLocal.sin_port));
+    EXPECT_NE(xText.str().find(szLine), std::string::npos) << szLine;
+}
+
+// ---------------------------------------------------------------------------
+// The reliable sockets over TCP
+
+u32 g_uClientReason = 0;
+u32 g_uAnswer = 0;
+void ClientDisconnect(u32 uReason) { g_uClientReason = uReason; }
+u32 ListenerConnection(const Kelto_ReliableSocket_ConnectionID&, u16, const void*) { return g_uAnswer; }
+void ListenerMessage(const Kelto_ReliableSocket_ConnectionID&, u16, u16, const void*) {}
+
+class ReliableSocketTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { Kelto_ReliableSocket::ResetRegistry(); }
+    LoopbackUtilities m_xUtilities;
+    Kelto_TestAssertCapture m_xAsserts;
+};
+
+TEST_F(ReliableSocketTest, SelfTestPassesWithoutReports)
+{
+    EXPECT_TRUE(Kelto_ReliableSocket::RunUnitTest());
+    EXPECT_EQ(m_xAsserts.Count(), 0u) << m_xAsserts.DebugOutput();
+    // It neither registered machines nor counted bytes.
+    EXPECT_EQ(Kelto_ReliableSocket::GetNumMachines(), 0u);
+    EXPECT_EQ(Kelto_ReliableSocket::GetTotal(Kelto_ReliableSocket::DIRECTION_RECEIVED).m_uBytes, 0u);
+}
+
+TEST_F(ReliableSocketTest, ReasonsMapBetweenTheLayers)
+{
+    for (u32 r = 0; r <= 12; ++r)
+        EXPECT_EQ(Kelto_ReliableSocket_TCP_FromTCPReason(Kelto_ReliableSocket_TCP_ToTCPReason(r)), r) << r;
+    EXPECT_EQ(Kelto_ReliableSocket_TCP_ToTCPReason(6), 3u);
+    EXPECT_EQ(Kelto_ReliableSocket_TCP_FromTCPReason(KELTO_TCP_REASON_CHECKSUM), 3u);
+    EXPECT_FALSE(m_xAsserts.Has("unexpected disconnect reason"));
+    for (u32 uTCP : {2u, 8u, 16u})
+    {
+        Kelto_TestAssertCapture xAsserts;
+        EXPECT_EQ(Kelto_ReliableSocket_TCP_FromTCPReason(uTCP), 1u);
+        EXPECT_TRUE(xAsserts.Has("unexpected disconnect reason"));
+    }
+}
+
+TEST_F(ReliableSocketTest, ARefusalReachesTheClientWithItsReason)
+{
+    Kelto_TestClock xClock;
+    for (u32 uAnswer : {3u, 6u, 12u})
+    {
+        Kelto_ReliableSocket_TCP_Listener xListener(SOCK_STREAM, IPPROTO_TCP);
+        xListener.SetConnectionCallback(&ListenerConnection);
+        xListener.SetMessageCallback(&ListenerMessage);
+        ASSERT_TRUE(xListener.Listen(Kelto_NetAddress(LOOPBACK), 0));
+        Kelto_ReliableSocket_TCP xClient(SOCK_STREAM, IPPROTO_TCP);
+        xClient.SetDisconnectCallback(&ClientDisconnect);
+        g_uAnswer = uAnswer;
+        g_uClientReason = 0;
+        ASSERT_TRUE(xClient.Connect(Kelto_NetAddress(LOOPBACK), xListener.GetLocalPort(), "x", 1));
+        EXPECT_EQ(xClient.GetState(), (u32)Kelto_ReliableSocket::STATE_ACTIVE);
+        ASSERT_TRUE(PumpUntil(
+            [&] {
+                xListener.Update();
+                if (xClient.IsActive())
+                    xClient.Update();
+            },
+            [&] { return !xClient.IsActive() && xListener.GetNumConnections() == 0; }));
+        EXPECT_EQ(g_uClientReason, uAnswer);
+        Kelto_NetAddress xPeer;
+        u16 usPort = 0;
+        EXPECT_TRUE(xClient.GetPeerAddress(xPeer, usPort));
+        EXPECT_EQ(xPeer.m_uAddress, LOOPBACK);
+        EXPECT_EQ(usPort, xListener.GetLocalPort());
+        xListener.Close();
+    }
+    EXPECT_EQ(Kelto_ReliableSocket::GetNumMachines(), 0u);
+}
+
+TEST_F(ReliableSocketTest, MachinesAreCountedPerConnection)
+{
+    Kelto_TestClock xClock;
+    Kelto_ReliableSocket::ResetRegistry();
+    const Kelto_NetAddress xA(0x0100000Au);
+    Kelto_ReliableSocket::RegisterMachine(xA);
+    Kelto_ReliableSocket::RegisterMachine(xA);
+    ASSERT_NE(Kelto_ReliableSocket::FindMachine(xA), nullptr);
+    EXPECT_EQ(Kelto_ReliableSocket::FindMachine(xA)->m_cReferenceCount, 2);
+
+    Kelto_ReliableSocket::AddMachineBytes(xA, 3000, Kelto_ReliableSocket::DIRECTION_RECEIVED);
+    xClock.StepFrames(1, 1.5f);
+    Kelto_ReliableSocket::UpdateStats();
+    const Kelto_ReliableSocket::ByteCounter& rxIn =
+        Kelto_ReliableSocket::FindMachine(xA)->m_axCounters[Kelto_ReliableSocket::DIRECTION_RECEIVED];
+    EXPECT_EQ(rxIn.m_uRate, 2000u);
+    EXPECT_GE(rxIn.m_uPeak, 2000u);
+    EXPECT_EQ(rxIn.m_uBytes, 0u);
+    EXPECT_EQ(Kelto_ReliableSocket::GetTotal(Kelto_ReliableSocket::DIRECTION_RECEIVED).m_uRate, 2000u);
+
+    Kelto_ReliableSocket::AddMachineBytes(xA, 10, 2);
+    EXPECT_TRUE(m_xAsserts.Has("Invalid Direction 2"));
+    Kelto_ReliableSocket::SetStatsInterval(0);
+    EXPECT_EQ(Kelto_ReliableSocket::GetStatsInterval(), 1000u);
+
+    Kelto_ReliableSocket::UnregisterMachine(xA);
+    EXPECT_EQ(Kelto_ReliableSocket::FindMachine(xA)->m_cReferenceCount, 1);
+    Kelto_ReliableSocket::UnregisterMachine(xA);
+    EXPECT_EQ(Kelto_ReliableSocket::FindMachine(xA), nullptr);
+    Kelto_ReliableSocket::UnregisterMachine(xA);
+    EXPECT_TRUE(m_xAsserts.Has("Trying to unregister machine which is not registered"));
+
+    // Room for 32; the 33rd is refused and its bytes reported.
+    for (u32 u = 1; u <= 33; ++u)
+        Kelto_ReliableSocket::RegisterMachine(Kelto_NetAddress(u));
+    EXPECT_EQ(Kelto_ReliableSocket::GetNumMachines(), 32u);
+    EXPECT_TRUE(m_xAsserts.Has("Array size has reached capacity"));
+    Kelto_ReliableSocket::AddMachineBytes(Kelto_NetAddress(33), 5, Kelto_ReliableSocket::DIRECTION_SENT);
+    EXPECT_TRUE(m_xAsserts.Has("Machine receiving data without being registered"));
+    for (u32 u = 1; u + 1 < Kelto_ReliableSocket::GetNumMachines(); ++u)
+        EXPECT_TRUE(Kelto_ReliableSocket::GetMachineAddress(u - 1) < Kelto_ReliableSocket::GetMachineAddress(u));
+    Kelto_ReliableSocket::ResetRegistry();
+}
+
+TEST_F(ReliableSocketTest, TrafficStatisticsReadTheRegistryUnderTCP)
+{
+    const bool bWasTCP = Kelto_NetDebug::GetTransportType() == KELTO_NETDEBUG_TRANSPORT_TCP;
+    if (!bWasTCP)
+        Kelto_NetDebug::ToggleTransportType();
+    Kelto_NetDebug::SetMachineReader(nullptr);
+    Kelto_ReliableSocket::RegisterMachine(Kelto_NetAddress(LOOPBACK));
+    Kelto_ReliableSocket::RegisterMachine(Kelto_NetAddress(0x0200000Au));
+    Kelto_NetDebug_MachineTable xTable;
+    EXPECT_TRUE(Kelto_NetDebug::ReadMachineTable(xTable));
+    EXPECT_EQ(xTable.uNumMachines, 2u);
+    Kelto_NetDebug::SetExternalMonitorPeriod(2.5f);
+    EXPECT_EQ(Kelto_ReliableSocket::GetStatsInterval(), 2500u);
+    EXPECT_FLOAT_EQ(Kelto_NetDebug::GetExternalMonitorPeriod(), 2.5f);
+    if (!bWasTCP)
+        Kelto_NetDebug::ToggleTransportType();
+    Kelto_ReliableSocket::ResetRegistry();
+}
+
+TEST(RingBufferTest, WriteWrapsIntoTheFreeGapAndRefusesWhatDoesNotFit)
+{
+    Kelto_RingBuffer xRing;
+    ASSERT_TRUE(xRing.Create(8, 8));
+    const u8 aucFive[5] = {0, 0, 0, 0, 0};
+    u8 aucOut[8] = {};
+    xRing.Write(aucFive, 5, true);
+    xRing.Read(aucOut, 5);
+    const u8 aucSix[6] = {1, 2, 3, 4, 5, 6};
+    ASSERT_EQ(xRing.Write(aucSix, 6, true), 6u);
+    ASSERT_EQ(xRing.GetReadOffset(), 5u);
+    const u8 aucThree[3] = {7, 8, 9};
+    EXPECT_EQ(xRing.Write(aucThree, 3, true), 0u);
+    EXPECT_EQ(xRing.GetWriteOffset(), 3u);
+    EXPECT_EQ(xRing.Write(aucThree, 2, true), 2u);
+    EXPECT_TRUE(xRing.IsFull());
+    EXPECT_EQ(xRing.Read(aucOut, 8), 8u);
+    const u8 aucExpected[8] = {1, 2, 3, 4, 5, 6, 7, 8};
+    EXPECT_EQ(std::memcmp(aucOut, aucExpected, 8), 0);
+}
+} // namespace
