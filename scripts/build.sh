@@ -28,6 +28,10 @@ fi
 if [ "${KELTO_PROGRESS:-0}" = 1 ]; then
   cmake --build "$dir" -j "$jobs" "${target[@]}"
 else
-  cmake --build "$dir" -j "$jobs" "${target[@]}" | grep -v '^\[' || true
-  test "${PIPESTATUS[0]}" -eq 0
+  # The build's own status decides, not the filter's (which fails when it passes no line).
+  set +e
+  cmake --build "$dir" -j "$jobs" "${target[@]}" | grep -v '^\['
+  status=("${PIPESTATUS[@]}")
+  set -e
+  exit "${status[0]}"
 fi

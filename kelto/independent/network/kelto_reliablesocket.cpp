@@ -372,7 +372,8 @@ bool Kelto_ReliableSocket::RunUnitTest()
             for (u32 u = 0; u < sizeof(g_acRandomBuffer); ++u)
                 g_acRandomBuffer[u] = (u8)u;
             Kelto_NetAddress xLocal;
-            Kelto_NetUtilities::GetLocalAddress(xLocal);
+            if (const Kelto_NetAddress* pxLocal = Kelto_NetUtilities::GetLocalAddress())
+                xLocal = *pxLocal;
 
             u32 uStage = 0;
             u32 uStageStart = Kelto_Timers::GetMSecsSinceStartNow();

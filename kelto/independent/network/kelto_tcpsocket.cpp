@@ -70,7 +70,10 @@ bool TCPLogRepeat(LogLimit& rxLimit)
 const char* AddressText(u32 uAddress, u16 usPort, char* szBuffer, u32 uSize)
 {
     Kelto_NetAddress xAddress(uAddress);
-    if (!Kelto_NetUtilities::HasInstance() || !Kelto_NetUtilities::GetAddressString(xAddress, usPort, szBuffer, uSize))
+    const char* szText = Kelto_NetUtilities::HasInstance() ? Kelto_NetUtilities::GetAddressString(xAddress, usPort) : "";
+    if (szText && szText[0])
+        std::snprintf(szBuffer, uSize, "%s", szText);
+    else
     {
         in_addr xIn;
         xIn.s_addr = uAddress;
@@ -836,7 +839,7 @@ Kelto_TCPSocket_Connection* Kelto_TCPSocket_Listener::FindConnection(u32 uConnec
 
 Kelto_TCPSocket_Connection* Kelto_TCPSocket_Listener::FindConnectionBySteamID(u64 uSteamID)
 {
-    KELTO_ASSERT(Kelto_PC_SteamIDIsValid(uSteamID), "Not a valid steam ID to search with");
+    KELTO_ASSERT(Kelto_NetAddress::IsValidPlatformID(uSteamID), "Not a valid steam ID to search with");
     for (u32 u = 0; u < m_uActiveCount; ++u)
         if (m_apxConnections[u]->GetSteamID() == uSteamID)
             return m_apxConnections[u];

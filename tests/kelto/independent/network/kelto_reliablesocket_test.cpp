@@ -33,26 +33,34 @@ class LoopbackUtilities : public Kelto_NetUtilities
 {
 public:
     u32 GetClassHashID() const override { return 0x7C9D0001u; }
-    void GetLocalAddressImpl(Kelto_NetAddress& rxAddress) override { rxAddress = Kelto_NetAddress(LOOPBACK); }
-    bool GetLocalPlayerIDImpl(Kelto_NetPlayerID&) override { return false; }
-    Kelto_ReliableSocket_Listener* CreateReliableSocketListenerImpl() override
+    Kelto_NetAddress* GetLoopbackAddress() override
+    {
+        static Kelto_NetAddress s_xLoopback;
+        s_xLoopback = Kelto_NetAddress(LOOPBACK);
+        return &s_xLoopback;
+    }
+    void InitialisePlayerID(Kelto_NetPlayerID* pxID) override { *pxID = Kelto_NetPlayerID(); }
+    bool FillLocalPlayerID(Kelto_NetPlayerID*) override { return false; }
+    bool ComparePlayerIDs(const Kelto_NetPlayerID*, const Kelto_NetPlayerID*) override { return false; }
+    Kelto_ReliableSocket_Listener* NewReliableSocketListener(bool) override
     {
         return Kelto_ReliableSocket_TCP_CreateListener();
     }
-    Kelto_ReliableSocket* CreateReliableSocketImpl() override { return Kelto_ReliableSocket_TCP_CreateSocket(); }
-    Kelto_NetSocket* CreateNetSocketImpl() override { return nullptr; }
-    u16 GetDefaultPortImpl() override { return 3658; }
-    u32 GetPacketOverheadImpl() override { return 40; }
-    bool GetAddressStringImpl(const Kelto_NetAddress& xAddress, u16 usPort, char* szOut, u32 uOutSize) override
+    Kelto_ReliableSocket* NewReliableSocket(bool) override { return Kelto_ReliableSocket_TCP_CreateSocket(); }
+    Kelto_NetSocket* NewNetSocket() override { return nullptr; }
+    u16 DefaultPort() override { return 3658; }
+    u32 PacketOverhead() override { return 40; }
+    const char* AddressToString(Kelto_NetAddress xAddress, u16 usPort) override
     {
+        static char s_szText[32];
         in_addr xIn;
         xIn.s_addr = xAddress.m_uAddress;
         char szIP[INET_ADDRSTRLEN];
         inet_ntop(AF_INET, &xIn, szIP, sizeof(szIP));
-        std::snprintf(szOut, uOutSize, "%s:%u", szIP, (unsigned)usPort);
-        return true;
+        std::snprintf(s_szText, sizeof(s_szText), "%s:%u", szIP, (unsigned)usPort);
+        return s_szText;
     }
-    bool ParseAddressImpl(const char*, Kelto_NetAddress&, u16&) override { return false; }
+    void StringToAddress(const char*, Kelto_NetAddress*, u16*) override {}
 };
 
 std::vector<u8> Frame(u16 usID, const std::vector<u8>& aucBody)
