@@ -223,6 +223,24 @@ public:
     void Integrate();
     void ClearFrameContactFlags();
 
+    // Rest frames: a body owns one frame or rests in at most one.
+    void SetOwnRestFrame(bool bOwn);
+    void AttachToRestFrame(Kelto_Physics_RestFrame* pxFrame);
+    void ReleaseRestFrame();
+    // Rides the frame's last-frame motion in the first step of a frame, then lets go of it.
+    void ApplyRestFrameMotion();
+    Kelto_Physics_RestFrame* GetOwnRestFrame() const;
+    bool HasRestFrameFrom(const Kelto_Physics_RigidBodyInstance* pxOtherInstance) const;
+    bool HasMatchingRestFrame(const Kelto_Physics_RestFrame* pxRestFrame) const;
+    void GetRestFrameVelocity(Kelto_Vector_3& xVelocity) const;
+
+    // Collision reports of this frame.
+    void AddObjectCollisionReport(const Kelto_Physics_RigidBodyInstance& xOther);
+    void AddEnvironmentCollisionReport(u32 uPolygonId, const Kelto_AVector3& xNormal, const Kelto_AVector3& xPoint);
+    void ClearCollisionReports();
+    // Every entry of every body back to the pools, and the pools' blocks freed.
+    static void ClearCollisionReportPools();
+
     Kelto_Physics_Island* GetIsland() const { return m_pxIsland; }
     Kelto_Physics_ObjectCollisionReport* GetObjectCollisionReportList() const { return m_pxObjectCollisionReports; }
     Kelto_Physics_EnvironmentCollisionReport* GetEnvironmentCollisionReportList() const
@@ -288,7 +306,9 @@ private:
     void RotateBy(const Kelto_AVector3& xTheta);
     void ComputeKeepPowers(float fTimeScale);
     void ClearConstraintSleepMarks();
-    void ClearCollisionReports();
+    void ReturnCollisionReports();
+    void CreateOwnRestFrame();
+    void DestroyOwnRestFrame();
 
     friend class Kelto_Physics_Object;
 };

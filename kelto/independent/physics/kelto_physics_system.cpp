@@ -14,6 +14,7 @@
 #include "kelto/independent/physics/kelto_physics_environment.h"
 #include "kelto/independent/physics/kelto_physics_island.h"
 #include "kelto/independent/physics/kelto_physics_object.h"
+#include "kelto/independent/physics/kelto_physics_restframe.h"
 #include "kelto/independent/physics/kelto_physics_rigidbody.h"
 #include "kelto/pc/physics/kelto_platform_physics_solver.h"
 
@@ -127,7 +128,7 @@ void Kelto_Physics_System::Initialise()
     // Waiting for the contacts: Kelto_Physics_Contact::Initialise
     Kelto_Physics_RigidBodyInstance::Initialise();
     // Waiting for the pairings: pairing count 0
-    // Waiting for the rest frames: rest-frame list emptied
+    Kelto_Physics_RestFrame::Initialise();
     // Waiting for the constraints: Kelto_Physics_ConstraintManager::Initialise
     // Waiting for the ragdolls: Kelto_Physics_Ragdoll::Initialise
     Kelto_Physics_CollisionFXReport::ClearAll();
@@ -151,7 +152,7 @@ void Kelto_Physics_System::Reset()
     // Waiting for the contacts: contact pool emptied
     // Waiting for the physics vehicles: the vehicle list cleared
     Kelto_Physics_Object::DestroyAll();
-    // Waiting for the rest frames: every rest frame deleted
+    Kelto_Physics_RestFrame::DestroyAll();
     // Waiting for the constraints: Kelto_Physics_ConstraintManager::Reset
     Kelto_Physics_CollisionFXReport::ClearAll();
     s_fTimeAccumulator = 0.0f;
@@ -169,7 +170,7 @@ void Kelto_Physics_System::Shutdown()
     // Waiting for the pairings: every pairing freed
     // Waiting for the ragdolls: Kelto_Physics_Ragdoll::Shutdown
     // Waiting for the contacts: contact pool deleted
-    // Waiting for the rest frames: every rest frame deleted
+    Kelto_Physics_RestFrame::DestroyAll();
     // Waiting for the constraints: constraint lists cleared
     Kelto_Physics_CollisionFXReport::ClearAll();
     // Waiting for the force fields: every force field deleted
@@ -269,12 +270,9 @@ void Kelto_Physics_System::Step()
 void Kelto_Physics_System::PrePass(float dt)
 {
     Kelto_Physics_CollisionFXReport::ClearAll();
-    // Waiting for the collision reports: both pools of collision-report nodes emptied
+    Kelto_Physics_RigidBodyInstance::ClearCollisionReportPools();
     for (Kelto_Physics_RigidBodyInstance* pxBody = s_pxDynamicList; pxBody; pxBody = pxBody->m_pxNextInstance)
-    {
-        // Waiting for the collision reports: the body's two collision-report lists cleared
-        pxBody->SetFlag(KELTO_RB_ENVIRONMENT_EFFECT_SENT, false);
-    }
+        pxBody->ClearCollisionReports();
 
     Kelto_Physics_Broadphase_UpdateStaticSpatialHash();
     s_xExternalSpatialHash.Clear();
@@ -283,12 +281,12 @@ void Kelto_Physics_System::PrePass(float dt)
     {
         if (s_bFirstSubStep)
             pxBody->ClearFrameContactFlags();
-        // Waiting for the collision reports: the body's two collision-report lists cleared
+        pxBody->ClearCollisionReports();
         if (!pxBody->IsIgnored() && !pxBody->IsDisabled() && !pxBody->HasFlag(KELTO_RB_EXCLUDED_FROM_BROADPHASE_C))
             s_xExternalSpatialHash.AddRigidBody(pxBody, pxBody->GetBoundingBox(), false, true);
     }
 
-    // Waiting for the rest frames: Kelto_Physics_RestFrame::UpdateAll
+    Kelto_Physics_RestFrame::UpdateAll();
     Kelto_Physics_Island::ResetAll();
     s_fStepsThisFrame = std::floor(s_fTimeAccumulator / dt);
 

@@ -1,0 +1,132 @@
+#include "kelto/independent/physics/kelto_physics_restframe.h"
+
+#include "kelto/independent/core/kelto_memorymanager.h"
+#include "kelto/independent/debugging/kelto_assert.h"
+#include "kelto/independent/physics/kelto_physics_rigidbody.h"
+
+namespace
+{
+// p · M with p as a row: the rows of M weighted by p's components.
+Kelto_AVector3 RowTimes(const Kelto_AVector3& p, const Kelto_AMatrix3x3& m)
+{
+    return Kelto_AVector3(m.GetElement(0, 0), m.GetElement(0, 1), m.GetElement(0, 2)) * p.x +
+           Kelto_AVector3(m.GetElement(1, 0), m.GetElement(1, 1), m.GetElement(1, 2)) * p.y +
+           Kelto_AVector3(m.GetElement(2, 0), m.GetElement(2, 1), m.GetElement(2, 2)) * p.z;
+}
+
+Kelto_AMatrix3x3 Product(const Kelto_AMatrix3x3& a, const Kelto_AMatrix3x3& b)
+{
+    float af[9];
+    for (unsigned i = 0; i < 3; ++i)
+        for (unsigned j = 0; j < 3; ++j)
+            af[i * 3 + j] = a.GetElement(i, 0) * b.GetElement(0, j) + a.GetElement(i, 1) * b.GetElement(1, j) +
+                            a.GetElement(i, 2) * b.GetElement(2, j);
+    return Kelto_AMatrix3x3(af[0], af[1], af[2], af[3], af[4], af[5], af[6], af[7], af[8]);
+}
+} // namespace
+
+Kelto_Physics_RestFrame* Kelto_Physics_RestFrame::s_pxHeadOfList = nullptr;
+
+void Kelto_Physics_RestFrame::Initialise()
+{
+    KELTO_ASSERT(s_pxHeadOfList == 0, "Code bug: Already been Initialised?");
+    DestroyAll();
+}
+
+void Kelto_Physics_RestFrame::DestroyAll()
+{
+    while (s_pxHeadOfList)
+    {
+        Kelto_Physics_RestFrame* pxNext = s_pxHeadOfList->m_pxNext;
+        delete s_pxHeadOfList;
+        s_pxHeadOfList = pxNext;
+    }
+}
+
+Kelto_Physics_RestFrame* Kelto_Physics_RestFrame::Create(Kelto_Physics_RigidBodyInstance* pxOwner)
+{
+    Kelto_Physics_RestFrame* pxFrame = KELTO_NEW Kelto_Physics_RestFrame;
+    KELTO_ASSERT(pxFrame, "Allocation failed");
+    if (!pxFrame)
+        return nullptr;
+    pxFrame->m_pxNext = s_pxHeadOfList;
+    s_pxHeadOfList = pxFrame;
+    pxFrame->m_pxOwner = pxOwner;
+    if (pxOwner)
+    {
+        pxFrame->m_xCurrentPosition = pxOwner->m_xPosition;
+        pxFrame->m_xPreviousPosition = pxOwner->m_xPosition;
+        pxFrame->m_xCurrentOrientation = pxOwner->m_xOrientation;
+        pxFrame->m_xInversePreviousOrientation = pxOwner->m_xOrientation;
+        pxFrame->m_xInversePreviousOrientation.Transpose();
+    }
+    else
+    {
+        pxFrame->m_xCurrentPosition.Zero();
+        pxFrame->m_xPreviousPosition.Zero();
+        pxFrame->m_xCurrentOrientation.SetIdentity();
+        pxFrame->m_xInversePreviousOrientation.SetIdentity();
+    }
+    return pxFrame;
+}
+
+void Kelto_Physics_RestFrame::UpdateAll()
+{
+    Kelto_Physics_RestFrame** ppxLink = &s_pxHeadOfList;
+    while (Kelto_Physics_RestFrame* pxFrame = *ppxLink)
+    {
+        if (pxFrame->m_pxOwner)
+        {
+            pxFrame->Update();
+        }
+        else if (pxFrame->GetReferenceCount() == 0)
+        {
+            *ppxLink = pxFrame->m_pxNext;
+            delete pxFrame;
+            continue;
+        }
+        ppxLink = &pxFrame->m_pxNext;
+    }
+}
+
+void Kelto_Physics_RestFrame::DetachOwner(Kelto_Physics_RestFrame* pxFrame)
+{
+    if (pxFrame)
+        pxFrame->m_pxOwner = nullptr;
+}
+
+void Kelto_Physics_RestFrame::Update()
+{
+    m_xPreviousPosition = m_xCurrentPosition;
+    m_xCurrentPosition = m_pxOwner->m_xPosition;
+    m_xInversePreviousOrientation = m_xCurrentOrientation;
+    m_xInversePreviousOrientation.Transpose();
+    m_xCurrentOrientation = m_pxOwner->m_xOrientation;
+}
+
+void Kelto_Physics_RestFrame::RemoveReference()
+{
+    int iCount = m_iReferenceCount.load(std::memory_order_acquire);
+    while (iCount > 0)
+    {
+        if (m_iReferenceCount.compare_exchange_weak(iCount, iCount - 1, std::memory_order_acq_rel))
+            return;
+    }
+    KELTO_ASSERT(false, "Code bug: reference count already zero");
+}
+
+Kelto_AVector3 Kelto_Physics_RestFrame::TransformPoint(const Kelto_AVector3& xPoint) const
+{
+    return RowTimes(RowTimes(xPoint - m_xPreviousPosition, m_xInversePreviousOrientation), m_xCurrentOrientation) +
+           m_xCurrentPosition;
+}
+
+Kelto_AMatrix3x3 Kelto_Physics_RestFrame::TransformOrientation(const Kelto_AMatrix3x3& xOrientation) const
+{
+    return Product(Product(xOrientation, m_xInversePreviousOrientation), m_xCurrentOrientation);
+}
+
+Kelto_Vector_3 Kelto_Physics_RestFrame::GetVelocity() const
+{
+    return Kelto_Vector_3(m_xCurrentPosition - m_xPreviousPosition);
+}
