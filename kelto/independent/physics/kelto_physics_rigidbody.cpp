@@ -8,6 +8,7 @@
 #include "kelto/independent/core/maths/kelto_quat.h"
 #include "kelto/independent/physics/kelto_physics_collisionfx_report.h"
 #include "kelto/independent/physics/kelto_physics_collisionreport.h"
+#include "kelto/independent/physics/kelto_physics_contact.h"
 #include "kelto/independent/physics/kelto_physics_restframe.h"
 #include "kelto/independent/physics/kelto_physics_system.h"
 
@@ -96,7 +97,7 @@ Kelto_Physics_RigidBodyInstance::Kelto_Physics_RigidBodyInstance()
 
 Kelto_Physics_RigidBodyInstance::~Kelto_Physics_RigidBodyInstance()
 {
-    // Waiting for the contacts: the body's contact clusters back to their pool
+    Kelto_Physics_ContactCluster::ClearList(m_xContactClusters);
     ReleaseOwned();
 }
 
@@ -238,6 +239,7 @@ void Kelto_Physics_RigidBodyInstance::Destroy(int iHandle)
     else
         pxInstance->ReleaseRestFrame();
     pxInstance->ReturnCollisionReports();
+    Kelto_Physics_ContactCluster::ClearList(pxInstance->m_xContactClusters);
     pxInstance->RemovePairings();
     pxInstance->ReleaseOwned();
     if (pxInstance->IsStatic())
@@ -309,7 +311,7 @@ void Kelto_Physics_RigidBodyInstance::SetDefinition()
 {
     if (IsStatic())
         Kelto_Physics_System::SetStaticBodiesChanged();
-    // Waiting for the contacts: the body's contact clusters emptied
+    Kelto_Physics_ContactCluster::ClearList(m_xContactClusters);
     delete[] m_pxWorldVertices;
     delete[] m_pxPreviousWorldVertices;
     m_pxWorldVertices = nullptr;
@@ -738,7 +740,7 @@ void Kelto_Physics_RigidBodyInstance::UpdateOrigin()
 
 void Kelto_Physics_RigidBodyInstance::Refresh()
 {
-    // Waiting for the contacts: the body's contact clusters emptied
+    Kelto_Physics_ContactCluster::ClearList(m_xContactClusters);
     m_xEnvironmentCache.Clear();
     ClearCollisionReports();
 }

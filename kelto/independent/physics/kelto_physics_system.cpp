@@ -11,6 +11,7 @@
 #include "kelto/independent/interface/kelto_commandconsole.h"
 #include "kelto/independent/physics/kelto_physics_broadphase.h"
 #include "kelto/independent/physics/kelto_physics_collisionfx_report.h"
+#include "kelto/independent/physics/kelto_physics_contact.h"
 #include "kelto/independent/physics/kelto_physics_environment.h"
 #include "kelto/independent/physics/kelto_physics_island.h"
 #include "kelto/independent/physics/kelto_physics_object.h"
@@ -125,7 +126,7 @@ void Kelto_Physics_System::Initialise()
     s_bStaticSpatialHashDirty = true;
     // Waiting for the primitive renderer: Kelto_Primitive_Render::RegisterDebugFlag("Physics.Broadphase"), off
     Kelto_Physics_Environment::Initialise();
-    // Waiting for the contacts: Kelto_Physics_Contact::Initialise
+    Kelto_Physics_Contact::Initialise();
     Kelto_Physics_RigidBodyInstance::Initialise();
     // Waiting for the pairings: pairing count 0
     Kelto_Physics_RestFrame::Initialise();
@@ -149,7 +150,7 @@ void Kelto_Physics_System::Reset()
     Kelto_Physics_RigidBodyInstance::Reset();
     // Waiting for the pairings: pairing count 0, every pairing freed
     // Waiting for the ragdolls: Kelto_Physics_Ragdoll::Reset
-    // Waiting for the contacts: contact pool emptied
+    Kelto_Physics_Contact::Reset();
     // Waiting for the physics vehicles: the vehicle list cleared
     Kelto_Physics_Object::DestroyAll();
     Kelto_Physics_RestFrame::DestroyAll();
@@ -169,7 +170,7 @@ void Kelto_Physics_System::Shutdown()
     Kelto_Physics_RigidBodyInstance::Shutdown();
     // Waiting for the pairings: every pairing freed
     // Waiting for the ragdolls: Kelto_Physics_Ragdoll::Shutdown
-    // Waiting for the contacts: contact pool deleted
+    Kelto_Physics_Contact::Shutdown();
     Kelto_Physics_RestFrame::DestroyAll();
     // Waiting for the constraints: constraint lists cleared
     Kelto_Physics_CollisionFXReport::ClearAll();

@@ -185,6 +185,22 @@ TEST_F(KeltoPhysicsRestFrame, OwnershipQueriesAndMisuseReports)
     EXPECT_TRUE(xCapture.Has("rest frame is null"));
 }
 
+TEST_F(KeltoPhysicsRestFrame, OwnerWhoseFrameCouldNotBeHadActsAsFrameless)
+{
+    // What a failed frame allocation leaves: an owner of no frame.
+    Kelto_Physics_RigidBodyInstance* pxOwner = Body(Kelto_AVector3(0.0f, 0.0f, 0.0f));
+    pxOwner->SetFlag(KELTO_RB_OWNS_REST_FRAME, true);
+    EXPECT_EQ(pxOwner->GetOwnRestFrame(), nullptr);
+    EXPECT_FALSE(pxOwner->HasRestFrameFrom(pxOwner));
+    pxOwner->ApplyRestFrameMotion();
+    pxOwner->ReleaseRestFrame();
+    pxOwner->m_fRestTime = 10.0f;
+    EXPECT_FALSE(pxOwner->MustStayAwake());
+    pxOwner->SetOwnRestFrame(false);
+    EXPECT_FALSE(pxOwner->HasFlag(KELTO_RB_OWNS_REST_FRAME));
+    EXPECT_EQ(Kelto_Physics_RestFrame::GetFirst(), nullptr);
+}
+
 TEST_F(KeltoPhysicsRestFrame, PhysicsUpdateMovesTheFramesBeforeAnyBody)
 {
     Kelto_TestClock xClock;
