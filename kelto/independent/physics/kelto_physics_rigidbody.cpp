@@ -10,6 +10,7 @@
 #include "kelto/independent/physics/kelto_physics_collisionreport.h"
 #include "kelto/independent/physics/kelto_physics_contact.h"
 #include "kelto/independent/physics/kelto_physics_restframe.h"
+#include "kelto/independent/physics/kelto_physics_spherechain.h"
 #include "kelto/independent/physics/kelto_physics_system.h"
 
 namespace
@@ -469,6 +470,11 @@ Kelto_AVector3 Kelto_Physics_RigidBodyInstance::GetLongestAxis() const
     if (h.y >= h.z)
         return Row(m_xOrientation, 1) * h.y;
     return Row(m_xOrientation, 2) * h.z;
+}
+
+Kelto_AVector3 Kelto_Physics_RigidBodyInstance::ToWorld(const Kelto_AVector3& xLocal) const
+{
+    return LocalToWorld(xLocal, m_xOrientation);
 }
 
 u32 Kelto_Physics_RigidBodyInstance::GetNumHullVertices() const
@@ -940,7 +946,12 @@ void Kelto_Physics_RigidBodyInstance::Integrate()
             xSweep.Grow(m_pxDefinition->GetLargestHalfExtent());
             m_xBounds = xSweep;
             m_xEnvironmentCache.Update(m_xBounds, s_fCacheMargin);
-            // Waiting for the environment sweeps: a = Kelto_Physics_CCD::SweepSphereSetAgainstCache(sphere set of the body, n, L, m_xEnvironmentCache, ...)
+            Kelto_Physics_SphereChain xSpheres;
+            xSpheres.BuildFromBody(*this);
+            Kelto_Physics_CCDCollision xCollision;
+            u32 uCollisions = 0;
+            a = xSpheres.SweepAgainstEnvironmentForBody(n, L, Kelto_Physics_EnvironmentCacheFeatures(m_xEnvironmentCache),
+                                                        xCollision, uCollisions);
             a = Kelto_Maths::Min(a + (bThin ? 0.0f : s_fSweepAllowance), L);
             if (a < L)
                 SetFlag(KELTO_RB_TOUCHED_ANYTHING, true);

@@ -241,6 +241,20 @@ public:
     // Every entry of every body back to the pools, and the pools' blocks freed.
     static void ClearCollisionReportPools();
 
+    // Environment contacts: gathered into the contact clusters, penetration pushed out along them.
+    void DetectEnvironmentContacts();
+    void DetectVertexEnvironmentContacts();
+    void DetectEnvironmentVertexContacts();
+    void DetectEdgeEnvironmentContacts();
+    void DetectSphereEnvironmentContacts();
+    void DetectBoxEnvironmentContacts();
+    void AddEnvironmentContact(const Kelto_AVector3& xPoint, const Kelto_AVector3& xNormal, float fDepth);
+    void NoteContactNormal(const Kelto_AVector3& xNormal);
+    void ResolvePenetration();
+    void PushOut(const Kelto_AVector3& xPush, const Kelto_AVector3* pxPoints, u32 uCount);
+    // A direction in the body's axes turned into world axes.
+    Kelto_AVector3 ToWorld(const Kelto_AVector3& xLocal) const;
+
     Kelto_Physics_Island* GetIsland() const { return m_pxIsland; }
     Kelto_Physics_ObjectCollisionReport* GetObjectCollisionReportList() const { return m_pxObjectCollisionReports; }
     Kelto_Physics_EnvironmentCollisionReport* GetEnvironmentCollisionReportList() const
