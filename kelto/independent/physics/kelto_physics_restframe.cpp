@@ -2,6 +2,7 @@
 
 #include "kelto/independent/core/kelto_memorymanager.h"
 #include "kelto/independent/debugging/kelto_assert.h"
+#include "kelto/independent/physics/kelto_physics.h"
 #include "kelto/independent/physics/kelto_physics_rigidbody.h"
 
 namespace
@@ -14,15 +15,6 @@ Kelto_AVector3 RowTimes(const Kelto_AVector3& p, const Kelto_AMatrix3x3& m)
            Kelto_AVector3(m.GetElement(2, 0), m.GetElement(2, 1), m.GetElement(2, 2)) * p.z;
 }
 
-Kelto_AMatrix3x3 Product(const Kelto_AMatrix3x3& a, const Kelto_AMatrix3x3& b)
-{
-    float af[9];
-    for (unsigned i = 0; i < 3; ++i)
-        for (unsigned j = 0; j < 3; ++j)
-            af[i * 3 + j] = a.GetElement(i, 0) * b.GetElement(0, j) + a.GetElement(i, 1) * b.GetElement(1, j) +
-                            a.GetElement(i, 2) * b.GetElement(2, j);
-    return Kelto_AMatrix3x3(af[0], af[1], af[2], af[3], af[4], af[5], af[6], af[7], af[8]);
-}
 } // namespace
 
 Kelto_Physics_RestFrame* Kelto_Physics_RestFrame::s_pxHeadOfList = nullptr;
@@ -123,7 +115,7 @@ Kelto_AVector3 Kelto_Physics_RestFrame::TransformPoint(const Kelto_AVector3& xPo
 
 Kelto_AMatrix3x3 Kelto_Physics_RestFrame::TransformOrientation(const Kelto_AMatrix3x3& xOrientation) const
 {
-    return Product(Product(xOrientation, m_xInversePreviousOrientation), m_xCurrentOrientation);
+    return Kelto_Physics::Multiply(Kelto_Physics::Multiply(xOrientation, m_xInversePreviousOrientation), m_xCurrentOrientation);
 }
 
 Kelto_Vector_3 Kelto_Physics_RestFrame::GetVelocity() const

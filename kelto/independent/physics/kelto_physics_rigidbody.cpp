@@ -6,6 +6,7 @@
 #include "kelto/independent/core/kelto_mempool.h"
 #include "kelto/independent/core/kelto_multithread.h"
 #include "kelto/independent/core/maths/kelto_quat.h"
+#include "kelto/independent/physics/kelto_physics.h"
 #include "kelto/independent/physics/kelto_physics_collisionfx_report.h"
 #include "kelto/independent/physics/kelto_physics_collisionreport.h"
 #include "kelto/independent/physics/kelto_physics_contact.h"
@@ -50,16 +51,6 @@ Kelto_AMatrix3x3 FromRows(const Kelto_AVector3& r0, const Kelto_AVector3& r1, co
 Kelto_AVector3 LocalToWorld(const Kelto_AVector3& v, const Kelto_AMatrix3x3& m)
 {
     return Row(m, 0) * v.x + Row(m, 1) * v.y + Row(m, 2) * v.z;
-}
-
-Kelto_AMatrix3x3 Multiply(const Kelto_AMatrix3x3& a, const Kelto_AMatrix3x3& b)
-{
-    float af[9];
-    for (unsigned i = 0; i < 3; ++i)
-        for (unsigned j = 0; j < 3; ++j)
-            af[i * 3 + j] = a.GetElement(i, 0) * b.GetElement(0, j) + a.GetElement(i, 1) * b.GetElement(1, j) +
-                            a.GetElement(i, 2) * b.GetElement(2, j);
-    return Kelto_AMatrix3x3(af[0], af[1], af[2], af[3], af[4], af[5], af[6], af[7], af[8]);
 }
 
 // The rotation matrix of a quaternion with the engine's column convention;
@@ -885,7 +876,7 @@ void Kelto_Physics_RigidBodyInstance::ApplyRotationMode()
         xLimited.w = std::sqrt(Kelto_Maths::Max(0.0f, 1.0f - xLimited.x * xLimited.x - xLimited.y * xLimited.y -
                                                           xLimited.z * xLimited.z));
         // Undo the whole tilt, then apply the limited one.
-        m_xOrientation = Multiply(Multiply(m_xOrientation, ColumnMatrix(q)), Transposed(ColumnMatrix(xLimited)));
+        m_xOrientation = Kelto_Physics::Multiply(Kelto_Physics::Multiply(m_xOrientation, ColumnMatrix(q)), Transposed(ColumnMatrix(xLimited)));
         return;
     }
     if (HasFlag(KELTO_RB_VEHICLE_MOVEMENT) && Kelto_Physics_System::IsNewVehicleMethod())
@@ -905,7 +896,7 @@ void Kelto_Physics_RigidBodyInstance::ApplyRotationMode()
         const Kelto_AVector3 v = a * (fAngle * 0.5f);
         const Kelto_Quat p(v.x, v.y, v.z, std::sqrt(Kelto_Maths::Max(0.0f, 1.0f - v.MagnitudeSquared())));
         // Turns the body's up axis back towards the gravity direction.
-        m_xOrientation = Multiply(m_xOrientation, ColumnMatrix(p));
+        m_xOrientation = Kelto_Physics::Multiply(m_xOrientation, ColumnMatrix(p));
     }
 }
 

@@ -88,8 +88,6 @@ float s_fRagdollJointDrag = 0.4f;
 float s_fRagdollJointAlpha = 1.0f;
 bool s_bRenderEnvCaches = false;
 bool s_bRenderBroadphaseBBs = false;
-bool s_bRenderMovementQueries = false;
-bool s_bRenderVehicleQueries = false;
 
 template <typename Task>
 void RunAndWait(Task* pxTask)
@@ -117,6 +115,8 @@ bool Kelto_Physics_System::s_bFirstSubStep = true;
 bool Kelto_Physics_System::s_bNewVehicleMethod = true;
 bool Kelto_Physics_System::s_bRender = false;
 bool Kelto_Physics_System::s_bRenderCollisionFX = false;
+bool Kelto_Physics_System::s_bRenderMovementQueries = false;
+bool Kelto_Physics_System::s_bRenderVehicleQueries = false;
 Kelto_Physics_IslandFunction Kelto_Physics_System::s_pfnIslandSolver = nullptr;
 
 void Kelto_Physics_System::Initialise()
