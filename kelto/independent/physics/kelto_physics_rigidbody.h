@@ -252,6 +252,10 @@ public:
     void NoteContactNormal(const Kelto_AVector3& xNormal);
     void ResolvePenetration();
     void PushOut(const Kelto_AVector3& xPush, const Kelto_AVector3* pxPoints, u32 uCount);
+    // Actors: the frame's kinematic move through the environment and the bodies.
+    void GrowBoundsForActorMove();
+    void MoveActor();
+
     // A direction in the body's axes turned into world axes.
     Kelto_AVector3 ToWorld(const Kelto_AVector3& xLocal) const;
 

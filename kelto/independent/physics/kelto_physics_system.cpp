@@ -297,9 +297,12 @@ void Kelto_Physics_System::PrePass(float dt)
             continue;
         if (Kelto_Physics_Island* pxIsland = Kelto_Physics_Island::Create())
             pxIsland->AddBody(pxBody);
-        // Waiting for the actor moves: with gravity on, the actor frame impulse += the body's gravity direction x
-        // (gravity scale x gravity x steps this frame x dt x physics time scale); else with
-        // KELTO_RB_VEHICLE_MOVEMENT the frame impulse zeroed; then the swept bounds from the velocity and frame impulse
+        if (pxBody->HasFlag(KELTO_RB_GRAVITY_ENABLED))
+            pxBody->m_xActorVelocity += pxBody->GetGravityDirection() *
+                                        (pxBody->GetGravityScale() * s_fGravity * s_fStepsThisFrame * dt * s_fTimeScale);
+        else if (pxBody->HasFlag(KELTO_RB_VEHICLE_MOVEMENT))
+            pxBody->m_xActorVelocity.Zero();
+        pxBody->GrowBoundsForActorMove();
         Kelto_Physics_Island* pxNewest = Kelto_Physics_Island::GetFirst();
         if (!pxNewest)
             continue;
@@ -422,7 +425,7 @@ void Kelto_Physics_System::MoveIslandActors(Kelto_Physics_Island* pxIsland)
         if (pxBody->IsIgnored() || pxBody->IsDisabled())
             continue;
         pxBody->m_pxIsland = nullptr;
-        // Waiting for the actor moves: the body's frame move with collision
+        pxBody->MoveActor();
     }
 }
 

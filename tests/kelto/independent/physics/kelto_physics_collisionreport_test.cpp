@@ -162,7 +162,9 @@ TEST_F(KeltoPhysicsCollisionReport, PhysicsUpdateEmptiesListsAndPools)
     Kelto_Physics_RigidBodyInstance* pxDynamic = Body(&Kelto_Physics_RigidBodyInstance::CreateDynamic, uAll);
     Kelto_Physics_RigidBodyInstance* pxExternal =
         Body(&Kelto_Physics_RigidBodyInstance::CreateExternallyControlled, uAll);
-    pxDynamic->SetFlag(KELTO_RB_ACTOR, true); // actors may keep object entries past the pairing check
+    // Actors may keep object entries past the pairing check; this one stays where it is.
+    pxDynamic->SetFlag(KELTO_RB_ACTOR, true);
+    pxDynamic->SetFlag(KELTO_RB_GRAVITY_ENABLED, false);
     // More entries than one block holds.
     std::vector<Kelto_Physics_RigidBodyInstance*> apxOthers;
     for (int i = 0; i < 20; ++i)
