@@ -41,3 +41,10 @@ Kelto_AMatrix3x3 Kelto_Physics::Multiply(const Kelto_AMatrix3x3& a, const Kelto_
                             a.GetElement(i, 2) * b.GetElement(2, j);
     return Kelto_AMatrix3x3(af[0], af[1], af[2], af[3], af[4], af[5], af[6], af[7], af[8]);
 }
+
+Kelto_AVector3 Kelto_Physics::RowTimes(const Kelto_AVector3& p, const Kelto_AMatrix3x3& m)
+{
+    return Kelto_AVector3(m.GetElement(0, 0), m.GetElement(0, 1), m.GetElement(0, 2)) * p.x +
+           Kelto_AVector3(m.GetElement(1, 0), m.GetElement(1, 1), m.GetElement(1, 2)) * p.y +
+           Kelto_AVector3(m.GetElement(2, 0), m.GetElement(2, 1), m.GetElement(2, 2)) * p.z;
+}

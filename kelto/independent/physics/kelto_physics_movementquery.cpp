@@ -310,10 +310,13 @@ void Kelto_Physics_VehicleMovementQuery::RotateShapeAbout(Kelto_AMatrix3x3& xOri
     Kelto_Matrix_3x3 xTurn;
     xRotation.ToMatrix(xTurn);
     const Kelto_AMatrix3x3 xNew = Kelto_Physics::Multiply(Kelto_AMatrix3x3(xTurn), xOrientation);
+    // The caller's matrix holds the body's axes as rows; the box keeps them as columns.
+    Kelto_AMatrix3x3 xColumns = xNew;
+    xColumns.Transpose();
     Kelto_OBB xShape = GetShape();
-    xShape.SetOrientation(xNew);
+    xShape.SetOrientation(xColumns);
     // The pivot, given in the box's frame, stays where it was.
-    xShape.SetCentre(xPivot * xOrientation - xPivot * xNew);
+    xShape.SetCentre(Kelto_Physics::RowTimes(xPivot, xOrientation) - Kelto_Physics::RowTimes(xPivot, xNew));
     SetShape(xShape);
     xOrientation = xNew;
 }

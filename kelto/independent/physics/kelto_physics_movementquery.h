@@ -95,7 +95,8 @@ public:
                                        const Kelto_OBB& xShape, s32 iKind, Kelto_Physics_EnvironmentCache* pxCache,
                                        u32 uCollisionCategory, u32 uCollideWithMask);
 
-    // Turns the box about a pivot in its own frame, which keeps its place; the new orientation is written back.
+    // Turns the box about a pivot in its own frame, which keeps its place. The orientation holds the
+    // body's axes as rows; the turned one is written back.
     void RotateShapeAbout(Kelto_AMatrix3x3& xOrientation, const Kelto_Euler_3& xRotation, const Kelto_AVector3& xPivot);
     Kelto_Physics_EnvironmentCache* GetEnvironmentCache() const { return m_pxEnvironmentCache; }
 

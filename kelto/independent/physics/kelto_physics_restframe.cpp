@@ -5,18 +5,6 @@
 #include "kelto/independent/physics/kelto_physics.h"
 #include "kelto/independent/physics/kelto_physics_rigidbody.h"
 
-namespace
-{
-// p · M with p as a row: the rows of M weighted by p's components.
-Kelto_AVector3 RowTimes(const Kelto_AVector3& p, const Kelto_AMatrix3x3& m)
-{
-    return Kelto_AVector3(m.GetElement(0, 0), m.GetElement(0, 1), m.GetElement(0, 2)) * p.x +
-           Kelto_AVector3(m.GetElement(1, 0), m.GetElement(1, 1), m.GetElement(1, 2)) * p.y +
-           Kelto_AVector3(m.GetElement(2, 0), m.GetElement(2, 1), m.GetElement(2, 2)) * p.z;
-}
-
-} // namespace
-
 Kelto_Physics_RestFrame* Kelto_Physics_RestFrame::s_pxHeadOfList = nullptr;
 
 void Kelto_Physics_RestFrame::Initialise()
@@ -109,7 +97,8 @@ void Kelto_Physics_RestFrame::RemoveReference()
 
 Kelto_AVector3 Kelto_Physics_RestFrame::TransformPoint(const Kelto_AVector3& xPoint) const
 {
-    return RowTimes(RowTimes(xPoint - m_xPreviousPosition, m_xInversePreviousOrientation), m_xCurrentOrientation) +
+    return Kelto_Physics::RowTimes(Kelto_Physics::RowTimes(xPoint - m_xPreviousPosition, m_xInversePreviousOrientation),
+                                   m_xCurrentOrientation) +
            m_xCurrentPosition;
 }
 

@@ -256,6 +256,12 @@ public:
     void GrowBoundsForActorMove();
     void MoveActor();
 
+    // Vehicles: the orientation follows the ground after the actor move.
+    void FollowGround();
+    void GetContactReferencePoint(Kelto_AVector3& xPoint);
+    void SolveEnvironmentContacts(bool bNoBounce);
+    void SolveEnvironmentContactsWithFriction(const Kelto_Physics_ContactCluster& xCluster, bool bNoBounce);
+
     // A direction in the body's axes turned into world axes.
     Kelto_AVector3 ToWorld(const Kelto_AVector3& xLocal) const;
 
@@ -322,6 +328,8 @@ private:
     void PlaceCentreAtOrigin();
     // Each row r becomes r + θ × r, then the rows are made orthonormal again.
     void RotateBy(const Kelto_AVector3& xTheta);
+    void FollowGroundByQueries();
+    void FollowGroundByContacts();
     void ComputeKeepPowers(float fTimeScale);
     void ClearConstraintSleepMarks();
     void ReturnCollisionReports();

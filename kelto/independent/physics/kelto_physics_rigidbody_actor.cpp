@@ -489,6 +489,8 @@ void Kelto_Physics_RigidBodyInstance::MoveActor()
             m_xActorVelocity.Zero();
         }
     }
-    // Waiting for the physics vehicles: the vehicle ground following of an actor with vehicle movement
-    UpdateBounds(false);
+    if (HasFlag(KELTO_RB_VEHICLE_MOVEMENT))
+        FollowGround();
+    else
+        UpdateBounds(false);
 }

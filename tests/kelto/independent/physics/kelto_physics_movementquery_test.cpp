@@ -239,7 +239,7 @@ TEST_F(KeltoPhysicsMovementQuery, VehicleFormSweepsOnceThroughTheBodysCache)
     xOrientation.SetIdentity();
     const Kelto_AVector3 xPivot(0.25f, 0.0f, 0.25f);
     xQuery.RotateShapeAbout(xOrientation, Kelto_Euler_3(0.0f, 1.5707964f, 0.0f), xPivot);
-    EXPECT_VEC_NEAR(xPivot * xOrientation + xQuery.GetShape().GetCentre(), xPivot, 1e-5f);
+    EXPECT_VEC_NEAR(xPivot * xQuery.GetShape().GetOrientation() + xQuery.GetShape().GetCentre(), xPivot, 1e-5f);
     EXPECT_NE(xOrientation.GetElement(0, 0), 1.0f);
 }
 
