@@ -463,6 +463,20 @@ Kelto_AVector3 Kelto_Physics_RigidBodyInstance::GetLongestAxis() const
     return Row(m_xOrientation, 2) * h.z;
 }
 
+float Kelto_Physics_RigidBodyInstance::SweepSphereSet(const Kelto_AVector3& xDirection, float fLength,
+                                                      Kelto_Physics_CCDCollision& xCollision, u32& uCollisions)
+{
+    Kelto_Bounding_Box xSweep{Kelto_Vector_3(m_xPosition)};
+    xSweep.Enclose(Kelto_Vector_3(m_xPosition + xDirection * fLength));
+    xSweep.Grow(m_pxDefinition->GetLargestHalfExtent());
+    m_xBounds = xSweep;
+    m_xEnvironmentCache.Update(m_xBounds, s_fCacheMargin);
+    Kelto_Physics_SphereChain xSpheres;
+    xSpheres.BuildFromBody(*this);
+    return xSpheres.SweepAgainstEnvironmentForBody(
+        xDirection, fLength, Kelto_Physics_EnvironmentCacheFeatures(m_xEnvironmentCache), xCollision, uCollisions);
+}
+
 Kelto_AVector3 Kelto_Physics_RigidBodyInstance::ToWorld(const Kelto_AVector3& xLocal) const
 {
     return LocalToWorld(xLocal, m_xOrientation);
@@ -932,17 +946,9 @@ void Kelto_Physics_RigidBodyInstance::Integrate()
         float a = L;
         if (HasFlag2(KELTO_RB2_COLLIDE_WITH_ENVIRONMENT) && fThreshold < L)
         {
-            Kelto_Bounding_Box xSweep{Kelto_Vector_3(m_xPosition)};
-            xSweep.Enclose(Kelto_Vector_3(m_xPosition + n * L));
-            xSweep.Grow(m_pxDefinition->GetLargestHalfExtent());
-            m_xBounds = xSweep;
-            m_xEnvironmentCache.Update(m_xBounds, s_fCacheMargin);
-            Kelto_Physics_SphereChain xSpheres;
-            xSpheres.BuildFromBody(*this);
             Kelto_Physics_CCDCollision xCollision;
             u32 uCollisions = 0;
-            a = xSpheres.SweepAgainstEnvironmentForBody(n, L, Kelto_Physics_EnvironmentCacheFeatures(m_xEnvironmentCache),
-                                                        xCollision, uCollisions);
+            a = SweepSphereSet(n, L, xCollision, uCollisions);
             a = Kelto_Maths::Min(a + (bThin ? 0.0f : s_fSweepAllowance), L);
             if (a < L)
                 SetFlag(KELTO_RB_TOUCHED_ANYTHING, true);

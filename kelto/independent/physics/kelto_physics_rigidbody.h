@@ -22,6 +22,7 @@ class Kelto_Physics_Island;
 class Kelto_Physics_RestFrame;
 class Kelto_Physics_ObjectCollisionReport;
 class Kelto_Physics_EnvironmentCollisionReport;
+struct Kelto_Physics_CCDCollision;
 
 // The motion state that ragdoll collision objects carry too, so the solver treats both alike.
 struct Kelto_Physics_BodyState
@@ -261,6 +262,11 @@ public:
     void GetContactReferencePoint(Kelto_AVector3& xPoint);
     void SolveEnvironmentContacts(bool bNoBounce);
     void SolveEnvironmentContactsWithFriction(const Kelto_Physics_ContactCluster& xCluster, bool bNoBounce);
+
+    // The sphere set swept from the centre along the unit direction against the cache refreshed around the
+    // sweep; the distance it may travel, with the face it met when uCollisions comes back 1.
+    float SweepSphereSet(const Kelto_AVector3& xDirection, float fLength, Kelto_Physics_CCDCollision& xCollision,
+                         u32& uCollisions);
 
     // A direction in the body's axes turned into world axes.
     Kelto_AVector3 ToWorld(const Kelto_AVector3& xLocal) const;

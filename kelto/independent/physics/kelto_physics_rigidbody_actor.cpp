@@ -191,17 +191,9 @@ void Kelto_Physics_RigidBodyInstance::MoveActor()
         }
         else
         {
-            Kelto_Bounding_Box xBox{Kelto_Vector_3(m_xPosition)};
-            xBox.Enclose(Kelto_Vector_3(m_xPosition + xMove));
-            xBox.Grow(m_pxDefinition->GetLargestHalfExtent());
-            m_xBounds = xBox;
-            m_xEnvironmentCache.Update(m_xBounds, 0.1f);
-            Kelto_Physics_SphereChain xSpheres;
-            xSpheres.BuildFromBody(*this);
             Kelto_Physics_CCDCollision xCollision;
             u32 uCollisions = 0;
-            E = xSpheres.SweepAgainstEnvironmentForBody(D, L, Kelto_Physics_EnvironmentCacheFeatures(m_xEnvironmentCache),
-                                                        xCollision, uCollisions);
+            E = SweepSphereSet(D, L, xCollision, uCollisions);
             if (uCollisions)
             {
                 const u32 uFace = xCollision.m_uFaceID;

@@ -24,6 +24,62 @@ struct SolverEntry
     Kelto_AVector3 m_xNormal;
     float m_fInverseK;
     float m_fTarget;
+    float m_fNormalSpeed; // at the time the entry was made
+    float m_fRestitution;
+};
+
+// The motion that the contact impulses change.
+struct SolverBody
+{
+    Kelto_AVector3& v;
+    Kelto_AVector3& w;
+    const Kelto_AMatrix3x3& I;
+    float fInverseMass;
+    float fRestitution;
+    bool bNoBounce;
+
+    SolverEntry MakeEntry(const Kelto_AVector3& r, const Kelto_AVector3& n) const
+    {
+        SolverEntry xEntry;
+        const float k = fInverseMass + ((((r ^ n) * I) ^ r).Dot(n));
+        xEntry.m_xArm = r;
+        xEntry.m_xNormal = n;
+        xEntry.m_fInverseK = k != 0.0f ? 1.0f / k : 0.0f;
+        const float vn = (v + (w ^ r)).Dot(n);
+        // Slow approaches do not bounce.
+        xEntry.m_fRestitution = bNoBounce || vn > -0.01f ? 0.0f : fRestitution;
+        xEntry.m_fTarget = vn >= 0.0f ? vn : -vn * xEntry.m_fRestitution;
+        xEntry.m_fNormalSpeed = vn;
+        return xEntry;
+    }
+    void ApplyImpulse(const Kelto_AVector3& r, const Kelto_AVector3& J)
+    {
+        v += J * fInverseMass;
+        w += (r ^ J) * I;
+    }
+    // One pass for a single entry, else ten; the impulses are not clamped.
+    void Solve(const SolverEntry* pxEntries, u32 uEntries)
+    {
+        const u32 uIterations = uEntries == 1 ? 1 : 10;
+        for (u32 uIteration = 0; uEntries && uIteration < uIterations; ++uIteration)
+        {
+            for (u32 i = 0; i < uEntries; ++i)
+            {
+                const SolverEntry& xEntry = pxEntries[i];
+                if (!(xEntry.m_fInverseK > 0.0f))
+                    continue;
+                const float vn = (v + (w ^ xEntry.m_xArm)).Dot(xEntry.m_xNormal);
+                ApplyImpulse(xEntry.m_xArm, xEntry.m_xNormal * ((xEntry.m_fTarget - vn) * xEntry.m_fInverseK));
+            }
+        }
+    }
+    void ZeroSmallSpeeds()
+    {
+        if (w.Magnitude() < s_fRestingSpeed)
+            w.Zero();
+        if (v.Magnitude() < s_fRestingSpeed)
+            v.Zero();
+    }
 };
 } // namespace
 
@@ -150,47 +206,18 @@ void Kelto_Physics_RigidBodyInstance::SolveEnvironmentContacts(bool bNoBounce)
         return;
     Kelto_AVector3 p0;
     GetContactReferencePoint(p0);
-    const Kelto_AMatrix3x3& I = m_xInverseInertiaWorld;
-    const float fInverseMass = GetInverseMass(true);
+    SolverBody xBody{m_xLinearVelocity, m_xAngularVelocity, m_xInverseInertiaWorld, GetInverseMass(true),
+                     m_fRestitution, bNoBounce};
     SolverEntry axEntries[s_uMaxSolverEntries];
     u32 uEntries = 0;
     for (const Kelto_Physics_ContactCluster* pxCluster = m_xContactClusters.m_pxFirst;
          pxCluster && uEntries < s_uMaxSolverEntries; pxCluster = pxCluster->m_pxNext)
     {
-        const Kelto_AVector3& n = pxCluster->m_xNormal;
         for (u32 i = 0; i < pxCluster->m_uNumberOfContacts && uEntries < s_uMaxSolverEntries; ++i)
-        {
-            SolverEntry& xEntry = axEntries[uEntries++];
-            const Kelto_AVector3 r = pxCluster->m_axContacts[i] - p0;
-            const float k = fInverseMass + ((((r ^ n) * I) ^ r).Dot(n));
-            xEntry.m_xArm = r;
-            xEntry.m_xNormal = n;
-            xEntry.m_fInverseK = k != 0.0f ? 1.0f / k : 0.0f;
-            const float vn = (m_xLinearVelocity + (m_xAngularVelocity ^ r)).Dot(n);
-            float e = bNoBounce ? 0.0f : m_fRestitution;
-            if (vn > -0.01f)
-                e = 0.0f;
-            xEntry.m_fTarget = vn >= 0.0f ? vn : -vn * e;
-        }
+            axEntries[uEntries++] = xBody.MakeEntry(pxCluster->m_axContacts[i] - p0, pxCluster->m_xNormal);
     }
-    const u32 uIterations = uEntries == 1 ? 1 : 10;
-    for (u32 uIteration = 0; uEntries && uIteration < uIterations; ++uIteration)
-    {
-        for (u32 i = 0; i < uEntries; ++i)
-        {
-            const SolverEntry& xEntry = axEntries[i];
-            if (!(xEntry.m_fInverseK > 0.0f))
-                continue;
-            const float vn = (m_xLinearVelocity + (m_xAngularVelocity ^ xEntry.m_xArm)).Dot(xEntry.m_xNormal);
-            const Kelto_AVector3 J = xEntry.m_xNormal * ((xEntry.m_fTarget - vn) * xEntry.m_fInverseK);
-            m_xLinearVelocity += J * fInverseMass;
-            m_xAngularVelocity += (xEntry.m_xArm ^ J) * I;
-        }
-    }
-    if (m_xAngularVelocity.Magnitude() < s_fRestingSpeed)
-        m_xAngularVelocity.Zero();
-    if (m_xLinearVelocity.Magnitude() < s_fRestingSpeed)
-        m_xLinearVelocity.Zero();
+    xBody.Solve(axEntries, uEntries);
+    xBody.ZeroSmallSpeeds();
 }
 
 void Kelto_Physics_RigidBodyInstance::SolveEnvironmentContactsWithFriction(const Kelto_Physics_ContactCluster& xCluster,
@@ -200,8 +227,8 @@ void Kelto_Physics_RigidBodyInstance::SolveEnvironmentContactsWithFriction(const
         return;
     Kelto_AVector3 p0;
     GetContactReferencePoint(p0);
-    const Kelto_AMatrix3x3& I = m_xInverseInertiaWorld;
-    const float fInverseMass = GetInverseMass(true);
+    SolverBody xBody{m_xLinearVelocity, m_xAngularVelocity, m_xInverseInertiaWorld, GetInverseMass(true),
+                     m_fRestitution, bNoBounce};
     const Kelto_AVector3& n = xCluster.m_xNormal;
     SolverEntry axEntries[Kelto_Physics_ContactCluster::MAX_CONTACTS];
     const u32 uEntries = xCluster.m_uNumberOfContacts;
@@ -210,38 +237,15 @@ void Kelto_Physics_RigidBodyInstance::SolveEnvironmentContactsWithFriction(const
     Kelto_AVector3 xCentroid(0.0f, 0.0f, 0.0f);
     for (u32 i = 0; i < uEntries; ++i)
     {
-        SolverEntry& xEntry = axEntries[i];
-        const Kelto_AVector3 r = xCluster.m_axContacts[i] - p0;
-        const float k = fInverseMass + ((((r ^ n) * I) ^ r).Dot(n));
-        xEntry.m_xArm = r;
-        xEntry.m_xNormal = n;
-        xEntry.m_fInverseK = k != 0.0f ? 1.0f / k : 0.0f;
-        const float vn = (m_xLinearVelocity + (m_xAngularVelocity ^ r)).Dot(n);
-        float e = bNoBounce ? 0.0f : m_fRestitution;
-        if (vn > -0.01f)
-            e = 0.0f;
-        xEntry.m_fTarget = vn >= 0.0f ? vn : -vn * e;
-        if (vn < 0.0f)
+        axEntries[i] = xBody.MakeEntry(xCluster.m_axContacts[i] - p0, n);
+        if (axEntries[i].m_fNormalSpeed < 0.0f)
         {
-            fNormalSum += -vn * (1.0f + e) * xEntry.m_fInverseK;
+            fNormalSum += -axEntries[i].m_fNormalSpeed * (1.0f + axEntries[i].m_fRestitution) * axEntries[i].m_fInverseK;
             xCentroid += xCluster.m_axContacts[i];
             ++uApproaching;
         }
     }
-    const u32 uIterations = uEntries == 1 ? 1 : 10;
-    for (u32 uIteration = 0; uEntries && uIteration < uIterations; ++uIteration)
-    {
-        for (u32 i = 0; i < uEntries; ++i)
-        {
-            const SolverEntry& xEntry = axEntries[i];
-            if (!(xEntry.m_fInverseK > 0.0f))
-                continue;
-            const float vn = (m_xLinearVelocity + (m_xAngularVelocity ^ xEntry.m_xArm)).Dot(n);
-            const Kelto_AVector3 J = n * ((xEntry.m_fTarget - vn) * xEntry.m_fInverseK);
-            m_xLinearVelocity += J * fInverseMass;
-            m_xAngularVelocity += (xEntry.m_xArm ^ J) * I;
-        }
-    }
+    xBody.Solve(axEntries, uEntries);
     if (uApproaching)
     {
         const float fNormalImpulse = fNormalSum / static_cast<float>(uApproaching);
@@ -252,17 +256,13 @@ void Kelto_Physics_RigidBodyInstance::SolveEnvironmentContactsWithFriction(const
         if (fSlip > s_fRestingSpeed)
         {
             const Kelto_AVector3 r = xCentroid - p0;
-            const float kt = fInverseMass + ((((r ^ xSlip) * I) ^ r).Dot(xSlip));
+            const float kt = GetInverseMass(true) + ((((r ^ xSlip) * m_xInverseInertiaWorld) ^ r).Dot(xSlip));
             const float fFriction =
                 Kelto_Maths::Min(kt != 0.0f ? fSlip / kt : 0.0f, m_fFriction * Kelto_Maths::Abs(fNormalImpulse));
-            const Kelto_AVector3 J = xSlip * -fFriction;
-            m_xLinearVelocity += J * fInverseMass;
-            m_xAngularVelocity += (r ^ J) * I;
-            m_xAngularVelocity = m_xAngularVelocity - n * (m_xAngularVelocity.Dot(n) * Kelto_Maths::Min(m_fFriction, 1.0f) * 0.1f);
+            xBody.ApplyImpulse(r, xSlip * -fFriction);
+            m_xAngularVelocity =
+                m_xAngularVelocity - n * (m_xAngularVelocity.Dot(n) * Kelto_Maths::Min(m_fFriction, 1.0f) * 0.1f);
         }
     }
-    if (m_xAngularVelocity.Magnitude() < s_fRestingSpeed)
-        m_xAngularVelocity.Zero();
-    if (m_xLinearVelocity.Magnitude() < s_fRestingSpeed)
-        m_xLinearVelocity.Zero();
+    xBody.ZeroSmallSpeeds();
 }

@@ -25,22 +25,17 @@ const Kelto_TestEnvironmentPolygon s_xFloor = Kelto_TestQuad(0, 1, 2, 3);
 const Kelto_TestEnvironmentPolygon s_xRamp = Kelto_TestQuad(4, 5, 6, 7);
 const Kelto_TestEnvironmentPolygon s_xClimbableWall = Kelto_TestQuad(8, 9, 10, 11, 0x0010);
 
-class KeltoPhysicsActor : public KeltoPhysicsTest
+class KeltoPhysicsActor : public KeltoPhysicsSceneTest
 {
 protected:
     void SetUp() override
     {
-        KeltoPhysicsTest::SetUp();
+        KeltoPhysicsSceneTest::SetUp();
         Kelto_Timers::SetGameTimeScale(1.0f);
-    }
-    void TearDown() override
-    {
-        KeltoPhysicsTest::TearDown();
-        Kelto_Physics_Environment::Reset();
     }
     void Load(std::vector<Kelto_TestEnvironmentPolygon> axPolys)
     {
-        ASSERT_TRUE(Kelto_TestEnvironment_Load(Kelto_TestEnvironment_Write(axPolys, SceneVertices())));
+        ASSERT_TRUE(LoadScene(axPolys, SceneVertices()));
     }
     Kelto_Physics_RigidBodyInstance* Body(Kelto_CollisionObject_Box& xShape, const Kelto_AVector3& xCentre,
                                           int (*pfnCreate)() = &Kelto_Physics_RigidBodyInstance::CreateDynamic)

@@ -23,25 +23,20 @@ std::vector<Kelto_Vector_3> SceneVertices()
             {20.0f, 0.0f, 0.0f},    {20.0f, 0.0f, 0.0f},   {21.0f, 0.0f, 1.0f}};
 }
 
-class KeltoPhysicsEnvironmentContact : public KeltoPhysicsTest
+class KeltoPhysicsEnvironmentContact : public KeltoPhysicsSceneTest
 {
 protected:
     // The scenes stand on +y, so gravity points the other way here.
     void SetUp() override
     {
-        KeltoPhysicsTest::SetUp();
+        KeltoPhysicsSceneTest::SetUp();
         Kelto_Physics_System::SetGravityDirection(Kelto_AVector3(0.0f, -1.0f, 0.0f));
-    }
-    void TearDown() override
-    {
-        KeltoPhysicsTest::TearDown();
-        Kelto_Physics_Environment::Reset();
     }
     void LoadFloor() { Load({Kelto_TestQuad(0, 1, 2, 3)}); }
     void LoadLedge() { Load({Kelto_TestQuad(4, 5, 6, 7, 0, 0, 0x04)}); } // edge 2: (0, 0, 5) to (0, 0, -5)
     void Load(std::vector<Kelto_TestEnvironmentPolygon> axPolys)
     {
-        ASSERT_TRUE(Kelto_TestEnvironment_Load(Kelto_TestEnvironment_Write(axPolys, SceneVertices())));
+        ASSERT_TRUE(LoadScene(axPolys, SceneVertices()));
     }
     Kelto_Physics_RigidBodyInstance* Body(Kelto_CollisionObject_Box& xShape, const Kelto_AVector3& xCentre,
                                           int iProxy = COLLISION_PROXY_BOX)

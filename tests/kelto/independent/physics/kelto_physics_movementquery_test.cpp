@@ -30,17 +30,12 @@ const Kelto_TestEnvironmentPolygon s_xFarWall = Kelto_TestQuad(12, 15, 14, 13);
 
 const Kelto_AVector3 s_xZero(0.0f, 0.0f, 0.0f);
 
-class KeltoPhysicsMovementQuery : public KeltoPhysicsTest
+class KeltoPhysicsMovementQuery : public KeltoPhysicsSceneTest
 {
 protected:
-    void TearDown() override
-    {
-        KeltoPhysicsTest::TearDown();
-        Kelto_Physics_Environment::Reset();
-    }
     void Load(std::vector<Kelto_TestEnvironmentPolygon> axPolys)
     {
-        ASSERT_TRUE(Kelto_TestEnvironment_Load(Kelto_TestEnvironment_Write(axPolys, SceneVertices())));
+        ASSERT_TRUE(LoadScene(axPolys, SceneVertices()));
     }
     // A box of half extent 0.25 that tests the environment and the static bodies.
     static Kelto_Physics_MovementQuery Query(const Kelto_AVector3& xStart, const Kelto_AVector3& xDisplacement,

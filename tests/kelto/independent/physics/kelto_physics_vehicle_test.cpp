@@ -18,17 +18,12 @@ std::vector<Kelto_Vector_3> SceneVertices()
             {-10.0f, -0.524f, -10.0f}, {10.0f, -0.524f, -10.0f}, {10.0f, 0.524f, 10.0f}, {-10.0f, 0.524f, 10.0f}};
 }
 
-class KeltoPhysicsVehicle : public KeltoPhysicsTest
+class KeltoPhysicsVehicle : public KeltoPhysicsSceneTest
 {
 protected:
-    void TearDown() override
-    {
-        KeltoPhysicsTest::TearDown();
-        Kelto_Physics_Environment::Reset();
-    }
     void Load(std::vector<Kelto_TestEnvironmentPolygon> axPolys)
     {
-        ASSERT_TRUE(Kelto_TestEnvironment_Load(Kelto_TestEnvironment_Write(axPolys, SceneVertices())));
+        ASSERT_TRUE(LoadScene(axPolys, SceneVertices()));
     }
     Kelto_Physics_RigidBodyInstance* Vehicle(const Kelto_AVector3& xCentre)
     {
