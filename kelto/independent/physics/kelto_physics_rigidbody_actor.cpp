@@ -2,6 +2,8 @@
 // wanted displacement, stops at the first obstacle, decides ground and
 // climbing from what it met, slides along it and tries again.
 
+#include <atomic>
+
 #include "kelto/independent/core/maths/kelto_obb.h"
 #include "kelto/independent/debugging/kelto_assert.h"
 #include "kelto/independent/physics/kelto_physics_broadphase.h"
@@ -324,9 +326,12 @@ void Kelto_Physics_RigidBodyInstance::MoveActor()
                 KELTO_ASSERT(pxObstacle, "Code bug: null pointer");
                 if (pxObstacle)
                 {
-                    // The obstacle may belong to another island: only atomic flag changes and locked lists touch it.
-                    if (pxObstacle->IsAsleep())
-                        pxObstacle->Wake();
+                    // The obstacle may belong to another island: only atomic changes and locked lists touch it.
+                    if (pxObstacle->IsAsleep() && !pxObstacle->IsStatic())
+                    {
+                        std::atomic_ref<float>(pxObstacle->m_fRestTime).store(0.0f, std::memory_order_relaxed);
+                        pxObstacle->SetFlag(KELTO_RB_ASLEEP, false);
+                    }
                     AddObjectCollisionReport(*pxObstacle);
                     pxObstacle->AddObjectCollisionReport(*this);
                     Kelto_Physics_RestFrame* pxFrame = pxObstacle->GetOwnRestFrame();
