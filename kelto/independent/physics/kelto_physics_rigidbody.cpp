@@ -890,7 +890,8 @@ void Kelto_Physics_RigidBodyInstance::ApplyRotationMode()
         xLimited.w = std::sqrt(Kelto_Maths::Max(0.0f, 1.0f - xLimited.x * xLimited.x - xLimited.y * xLimited.y -
                                                           xLimited.z * xLimited.z));
         // Undo the whole tilt, then apply the limited one.
-        m_xOrientation = Kelto_Physics::Multiply(Kelto_Physics::Multiply(m_xOrientation, ColumnMatrix(q)), Transposed(ColumnMatrix(xLimited)));
+        m_xOrientation = Kelto_Physics::Multiply(Kelto_Physics::Multiply(m_xOrientation, ColumnMatrix(q)),
+                                                 Transposed(ColumnMatrix(xLimited)));
         return;
     }
     if (HasFlag(KELTO_RB_VEHICLE_MOVEMENT) && Kelto_Physics_System::IsNewVehicleMethod())
