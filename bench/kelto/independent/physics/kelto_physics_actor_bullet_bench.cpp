@@ -12,7 +12,6 @@
 #include <BulletCollision/CollisionDispatch/btGhostObject.h>
 #include <BulletDynamics/Character/btKinematicCharacterController.h>
 
-#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -25,6 +24,7 @@
 #include "kelto/independent/physics/kelto_physics_movementquery.h"
 #include "kelto/independent/physics/kelto_physics_rigidbody.h"
 #include "kelto/independent/physics/kelto_physics_system.h"
+#include "bench/kelto/independent/physics/kelto_physics_bench_support.h"
 #include "tests/support/kelto_test_physicsenvironment.h"
 
 namespace
@@ -36,17 +36,6 @@ const u32 NUM_QUERIES = 10000;
 const u32 FRAMES = 30;
 const float STEP = 1.0f / 90.0f;
 const float HALF_X = 0.3f, HALF_Y = 0.9f, HALF_Z = 0.3f;
-
-struct Random
-{
-    u32 u = 0x2468ACE1u;
-    float Next()
-    {
-        u = u * 1664525u + 1013904223u;
-        return static_cast<float>(u >> 8) * (1.0f / 16777216.0f);
-    }
-    float Range(float a, float b) { return a + (b - a) * Next(); }
-};
 
 // Ramps of slope 0.3 up and down along x. Our world's up is -y; the reference's is +y.
 float Height(float x) { return 0.3f * std::fabs(std::fmod(x, 20.0f) - 10.0f); }
@@ -71,7 +60,7 @@ struct Scene
 
     Scene()
     {
-        Random xRandom;
+        Kelto_BenchRandom xRandom(0x2468ACE1u);
         for (u32 z = 0; z <= GRID_Z; ++z)
             for (u32 x = 0; x <= GRID_X; ++x)
                 axVertices.push_back(Kelto_Vector_3(static_cast<float>(x), -Height(static_cast<float>(x)),
@@ -271,13 +260,6 @@ struct ReferenceActors
     }
 };
 
-template <class F> double Seconds(F&& xWork)
-{
-    const auto xStart = std::chrono::steady_clock::now();
-    xWork();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - xStart).count();
-}
-
 void CheckQueries()
 {
     static bool s_bChecked = false;
@@ -303,7 +285,7 @@ void CheckQueries()
 double AllOurQueries()
 {
     float fSum = 0.0f;
-    const double d = Seconds([&] {
+    const double d = Kelto_BenchSeconds([&] {
         for (const Query& q : GetScene().axQueries)
             fSum += OurQuery(q);
     });
@@ -314,7 +296,7 @@ double AllOurQueries()
 double AllReferenceQueries()
 {
     float fSum = 0.0f;
-    const double d = Seconds([&] {
+    const double d = Kelto_BenchSeconds([&] {
         for (const Query& q : GetScene().axQueries)
             fSum += ReferenceQuery(q);
     });
@@ -342,11 +324,11 @@ void BM_Actors_RatioToReference(benchmark::State& xState)
     {
         OurActors xOurs;
         ReferenceActors xReference;
-        dOurs += Seconds([&] {
+        dOurs += Kelto_BenchSeconds([&] {
             for (u32 f = 0; f < FRAMES; ++f)
                 xOurs.Frame();
         });
-        dReference += Seconds([&] {
+        dReference += Kelto_BenchSeconds([&] {
             for (u32 f = 0; f < FRAMES; ++f)
                 xReference.Frame();
         });
