@@ -2,6 +2,9 @@
 
 #include <cmath>
 
+#include "kelto/independent/physics/kelto_physics_collisionmesh.h"
+#include "kelto/independent/physics/kelto_physics_rigidbody.h"
+
 namespace
 {
 const u32 s_uMaxDiscoveryIterations = 30;
@@ -229,8 +232,11 @@ Kelto_Physics_CCDShape::Kelto_Physics_CCDShape(const Kelto_Physics_RigidBodyInst
     : Kelto_Physics_CCDShape()
 {
     m_pxBody = pxBody;
-    // Waiting for the rigid bodies: when pxBody is set, m_xEnd = its current position and
-    // m_xStart = its previous position.
+    if (pxBody)
+    {
+        m_xEnd = pxBody->m_xPosition;
+        m_xStart = pxBody->m_xPreviousPosition;
+    }
 }
 
 Kelto_Physics_CCDShape::Kelto_Physics_CCDShape(const Kelto_Physics_RigidBodyInstance* pxBody,
@@ -303,15 +309,7 @@ Kelto_AVector3 Kelto_Physics_CCDShape::GetSupportPoint(const Kelto_AVector3& d, 
         return Kelto_Physics_CCD_GetProxySupport(m_iQueryKind, m_pxQueryShape->GetHalfExtents(),
                                                  m_pxQueryShape->GetOrientation(), c, d);
     if (m_pxBody)
-    {
-        // Waiting for the rigid bodies: the proxy support of m_pxBody->GetCollisionProxy() with the definition's
-        // half extents and the body's rotation, at c, for the box, sphere and capsule proxies; for a polygonal proxy the collision
-        // mesh vertex with the smallest dot product with d rotated into the body's frame (strict from 1e30),
-        // rotated back and placed at the refreshed transform position, plus previous - current position when
-        // bAtStart; without a mesh the position, reporting "Physics object set to use POLYGONAL proxy but has no
-        // collision mesh. Associated Entity guid is: %d".
-        return c;
-    }
+        return GetBodySupportPoint(d, c, bAtStart);
     if (m_pxRagdollPart)
     {
         // Waiting for the ragdolls: m_pxRagdollPart->GetSupportPoint(d).
@@ -320,10 +318,51 @@ Kelto_AVector3 Kelto_Physics_CCDShape::GetSupportPoint(const Kelto_AVector3& d, 
     return Kelto_Maths::ZeroAVector3;
 }
 
+Kelto_AVector3 Kelto_Physics_CCDShape::GetBodySupportPoint(const Kelto_AVector3& d, const Kelto_AVector3& c,
+                                                           bool bAtStart) const
+{
+    const Kelto_Physics_RigidBodyDefinition* pxDefinition = m_pxBody->GetDefinition();
+    if (!pxDefinition)
+        return c;
+    Kelto_AMatrix3x3 xAxes = m_pxBody->m_xOrientation;
+    xAxes.Transpose();
+    const s32 iProxy = m_pxBody->GetCollisionProxy();
+    if (iProxy != COLLISION_PROXY_POLYGONAL)
+    {
+        const s32 iKind = iProxy == COLLISION_PROXY_SPHERE ? QUERY_SPHERE
+                                                            : (iProxy == COLLISION_PROXY_SPHERES ? QUERY_CAPSULE : QUERY_BOX);
+        return Kelto_Physics_CCD_GetProxySupport(iKind, m_pxBody->GetHalfExtents(), xAxes, c, d);
+    }
+    if (!pxDefinition->m_pxCollisionMesh)
+    {
+        KELTO_ASSERTF(false,
+                      "Physics object set to use POLYGONAL proxy but has no collision mesh. Associated Entity guid is: %d",
+                      static_cast<int>(m_pxBody->GetOwnerGuid()));
+        return c;
+    }
+    // The mesh vertex deepest along d, in world space at the body's pose (moved back to the start when asked).
+    float fBest = 1e30f;
+    Kelto_AVector3 xBest = Kelto_Maths::ZeroAVector3;
+    Kelto_Physics_CollisionMeshIterator xIterator(pxDefinition->m_pxCollisionMesh);
+    for (Kelto_AVector3 axCorners[3]; xIterator.GetTriangle(axCorners); xIterator.Next())
+    {
+        for (const Kelto_AVector3& v : axCorners)
+        {
+            const Kelto_AVector3 w = m_pxBody->ToWorld(v);
+            if (w.Dot(d) < fBest)
+            {
+                fBest = w.Dot(d);
+                xBest = w;
+            }
+        }
+    }
+    const Kelto_AVector3 xPlaced = xBest + m_pxBody->GetOrigin();
+    return bAtStart ? xPlaced + (m_pxBody->m_xPreviousPosition - m_pxBody->m_xPosition) : xPlaced;
+}
+
 Kelto_AVector3 Kelto_Physics_CCDShape::GetLongAxis() const
 {
-    // Waiting for the rigid bodies: m_pxBody ? m_pxBody->GetLongAxis() (box proxies with a definition only).
-    return Kelto_Maths::ZeroAVector3;
+    return m_pxBody ? m_pxBody->GetLongestAxis() : Kelto_Maths::ZeroAVector3;
 }
 
 Kelto_AVector3 Kelto_Physics_CCD_GetInteriorPoint(const Kelto_AVector3& xCentreA, const Kelto_AVector3& xCentreB,

@@ -80,6 +80,8 @@ public:
     Kelto_AVector3 GetLongAxis() const;
 
 private:
+    Kelto_AVector3 GetBodySupportPoint(const Kelto_AVector3& d, const Kelto_AVector3& c, bool bAtStart) const;
+
     Kelto_AVector3 m_xStart;
     Kelto_AVector3 m_xEnd;
     const Kelto_Physics_RigidBodyInstance* m_pxBody;

@@ -3,6 +3,7 @@
 #include <new>
 
 #include "kelto/independent/core/kelto_mempool.h"
+#include "kelto/independent/core/kelto_multithread.h"
 #include "kelto/independent/debugging/kelto_assert.h"
 
 namespace
@@ -14,6 +15,13 @@ Kelto_MemPool& ReportPool()
     static Kelto_MemPool* s_pxPool =
         new (s_aucStorage) Kelto_MemPool(32, sizeof(Kelto_Physics_CollisionFXReport), __FILE__, __LINE__);
     return *s_pxPool;
+}
+
+// Bodies on different workers report at once.
+Kelto_Mutex& ListMutex()
+{
+    static Kelto_Mutex s_xMutex;
+    return s_xMutex;
 }
 } // namespace
 
@@ -42,6 +50,7 @@ void Kelto_Physics_CollisionFXReport::Push(const Kelto_AVector3& xPosition, cons
     pxReport->m_uSecondGuid = uSecondGuid;
     pxReport->m_iSecondHandle = iSecondHandle;
     pxReport->m_uSurfaceValue = uSurfaceValue;
+    Kelto_MutexLock xLock(ListMutex());
     pxReport->m_pxNext = s_pxFirst;
     s_pxFirst = pxReport;
 }

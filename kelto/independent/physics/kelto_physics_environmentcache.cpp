@@ -190,3 +190,34 @@ void Kelto_Physics_EnvironmentCache::AddVertex(u32 uVertexID)
     pxCorner->m_pxNext = m_pxFirstCorner;
     m_pxFirstCorner = pxCorner;
 }
+
+void Kelto_Physics_EnvironmentCacheFeatures::Update(const Kelto_Bounding_Box& xBox, float fMargin, u16 uFlagsToIgnore,
+                                                    u32 uOptions)
+{
+    m_xCache.SetIgnoreFlags(uFlagsToIgnore);
+    m_xCache.SetFacesOnly((uOptions & OPTION_FACES_ONLY) != 0);
+    m_xCache.Update(xBox, fMargin);
+}
+
+void Kelto_Physics_EnvironmentCacheFeatures::GetFaceVertices(u32 uFaceID, Kelto_AVector3* axCorners) const
+{
+    for (u32 k = 0; k < 3; ++k)
+        axCorners[k] = Kelto_Physics_Environment::GetFaceVertex(uFaceID, k);
+}
+
+u16 Kelto_Physics_EnvironmentCacheFeatures::GetFaceFlags(u32 uFaceID) const
+{
+    return Kelto_Physics_Environment::GetFaceFlags(uFaceID);
+}
+
+void Kelto_Physics_EnvironmentCacheFeatures::GetEdge(const void* pEntry, Kelto_AVector3& xA, Kelto_AVector3& xB) const
+{
+    const Kelto_Physics_EnvironmentCache_Edge* pxEdge = static_cast<const Kelto_Physics_EnvironmentCache_Edge*>(pEntry);
+    xA = Kelto_Physics_Environment::GetVertex(pxEdge->m_uVertexA);
+    xB = Kelto_Physics_Environment::GetVertex(pxEdge->m_uVertexB);
+}
+
+Kelto_AVector3 Kelto_Physics_EnvironmentCacheFeatures::GetVertex(const void* pEntry) const
+{
+    return Kelto_Physics_Environment::GetVertex(static_cast<const Kelto_Physics_EnvironmentCache_Corner*>(pEntry)->m_uVertexID);
+}

@@ -8,6 +8,7 @@
 // different bodies may refresh on different physics tasks.
 
 #include "kelto/independent/core/maths/kelto_bounding_box.h"
+#include "kelto/independent/physics/kelto_physics_environmentfeatures.h"
 
 // Polygons that only the renderer uses; caches ignore them unless told otherwise.
 #define KeltoPolygonFlag_NoCollisions 0x0004
@@ -91,6 +92,42 @@ private:
     u32 m_uRequiredMaterial;
     u16 m_uIgnoreFlags;
     u16 m_uOptions;
+};
+
+// A cache as the collision tests read it: faces, edges and corners of the
+// static environment by their entries.
+class Kelto_Physics_EnvironmentCacheFeatures : public Kelto_Physics_EnvironmentFeatures
+{
+public:
+    explicit Kelto_Physics_EnvironmentCacheFeatures(Kelto_Physics_EnvironmentCache& xCache) : m_xCache(xCache) {}
+
+    void Update(const Kelto_Bounding_Box& xBox, float fMargin, u16 uFlagsToIgnore, u32 uOptions) override;
+    const void* GetFirst() const override { return m_xCache.GetFirst(); }
+    const void* GetNextFace(const void* pEntry) const override
+    {
+        return static_cast<const Kelto_Physics_EnvironmentCache_Face*>(pEntry)->m_pxNext;
+    }
+    u32 GetFaceID(const void* pEntry) const override
+    {
+        return static_cast<const Kelto_Physics_EnvironmentCache_Face*>(pEntry)->m_uFaceID;
+    }
+    void GetFaceVertices(u32 uFaceID, Kelto_AVector3* axCorners) const override;
+    u16 GetFaceFlags(u32 uFaceID) const override;
+    const void* GetFirstEdge() const override { return m_xCache.GetFirstEdge(); }
+    const void* GetNextEdge(const void* pEntry) const override
+    {
+        return static_cast<const Kelto_Physics_EnvironmentCache_Edge*>(pEntry)->m_pxNext;
+    }
+    void GetEdge(const void* pEntry, Kelto_AVector3& xA, Kelto_AVector3& xB) const override;
+    const void* GetFirstVertex() const override { return m_xCache.GetFirstCorner(); }
+    const void* GetNextVertex(const void* pEntry) const override
+    {
+        return static_cast<const Kelto_Physics_EnvironmentCache_Corner*>(pEntry)->m_pxNext;
+    }
+    Kelto_AVector3 GetVertex(const void* pEntry) const override;
+
+private:
+    Kelto_Physics_EnvironmentCache& m_xCache;
 };
 
 #endif

@@ -670,10 +670,10 @@ void Kelto_Physics_Object::SetOwnerGuid(u32 uGuid)
     m_pxRigidBodyInstance->m_uOwnerGuid = uGuid;
 }
 
-void Kelto_Physics_Object::SetOwnRestFrame(bool /*bOwn*/)
+void Kelto_Physics_Object::SetOwnRestFrame(bool bOwn)
 {
     KELTO_PHYSICS_CHECK_BODY(void());
-    // Waiting for the rest frames: Kelto_Physics_RigidBodyInstance::SetOwnRestFrame(bOwn)
+    m_pxRigidBodyInstance->SetOwnRestFrame(bOwn);
 }
 
 bool Kelto_Physics_Object::HasRestFrame() const
@@ -685,15 +685,13 @@ bool Kelto_Physics_Object::HasRestFrame() const
 Kelto_Physics_RestFrame* Kelto_Physics_Object::GetOwnRestFrame() const
 {
     KELTO_PHYSICS_CHECK_BODY(nullptr);
-    // Waiting for the rest frames: Kelto_Physics_RigidBodyInstance::GetOwnRestFrame
-    return nullptr;
+    return m_pxRigidBodyInstance->GetOwnRestFrame();
 }
 
-bool Kelto_Physics_Object::HasMatchingRestFrame(const Kelto_Physics_RestFrame* /*pxRestFrame*/) const
+bool Kelto_Physics_Object::HasMatchingRestFrame(const Kelto_Physics_RestFrame* pxRestFrame) const
 {
     KELTO_PHYSICS_CHECK_BODY(false);
-    // Waiting for the rest frames: Kelto_Physics_RigidBodyInstance::HasMatchingRestFrame(pxRestFrame)
-    return false;
+    return m_pxRigidBodyInstance->HasMatchingRestFrame(pxRestFrame);
 }
 
 bool Kelto_Physics_Object::HasRestFrameFrom(const Kelto_Physics_Object* pxOtherObject) const
@@ -705,8 +703,7 @@ bool Kelto_Physics_Object::HasRestFrameFrom(const Kelto_Physics_Object* pxOtherO
     KELTO_ASSERT(pxOtherObject->m_pxRigidBodyInstance, "Fatal error: Rigid body instance not allocated!");
     if (!pxOtherObject->m_pxRigidBodyInstance)
         return false;
-    // Waiting for the rest frames: Kelto_Physics_RigidBodyInstance::HasRestFrameFrom(other body)
-    return false;
+    return m_pxRigidBodyInstance->HasRestFrameFrom(pxOtherObject->m_pxRigidBodyInstance);
 }
 
 // ---------------------------------------------------------------------------

@@ -4,7 +4,14 @@
 #include <new>
 
 #include "kelto/independent/core/kelto_mempool.h"
+#include "kelto/independent/core/kelto_multithread.h"
 #include "kelto/independent/core/maths/kelto_quat.h"
+#include "kelto/independent/physics/kelto_physics.h"
+#include "kelto/independent/physics/kelto_physics_collisionfx_report.h"
+#include "kelto/independent/physics/kelto_physics_collisionreport.h"
+#include "kelto/independent/physics/kelto_physics_contact.h"
+#include "kelto/independent/physics/kelto_physics_restframe.h"
+#include "kelto/independent/physics/kelto_physics_spherechain.h"
 #include "kelto/independent/physics/kelto_physics_system.h"
 
 namespace
@@ -46,16 +53,6 @@ Kelto_AVector3 LocalToWorld(const Kelto_AVector3& v, const Kelto_AMatrix3x3& m)
     return Row(m, 0) * v.x + Row(m, 1) * v.y + Row(m, 2) * v.z;
 }
 
-Kelto_AMatrix3x3 Multiply(const Kelto_AMatrix3x3& a, const Kelto_AMatrix3x3& b)
-{
-    float af[9];
-    for (unsigned i = 0; i < 3; ++i)
-        for (unsigned j = 0; j < 3; ++j)
-            af[i * 3 + j] = a.GetElement(i, 0) * b.GetElement(0, j) + a.GetElement(i, 1) * b.GetElement(1, j) +
-                            a.GetElement(i, 2) * b.GetElement(2, j);
-    return Kelto_AMatrix3x3(af[0], af[1], af[2], af[3], af[4], af[5], af[6], af[7], af[8]);
-}
-
 // The rotation matrix of a quaternion with the engine's column convention;
 // as a right factor on rows-as-axes matrices it undoes the rotation.
 Kelto_AMatrix3x3 ColumnMatrix(const Kelto_Quat& q)
@@ -92,7 +89,7 @@ Kelto_Physics_RigidBodyInstance::Kelto_Physics_RigidBodyInstance()
 
 Kelto_Physics_RigidBodyInstance::~Kelto_Physics_RigidBodyInstance()
 {
-    // Waiting for the contacts: the body's contact clusters back to their pool
+    Kelto_Physics_ContactCluster::ClearList(m_xContactClusters);
     ReleaseOwned();
 }
 
@@ -164,9 +161,9 @@ void Kelto_Physics_RigidBodyInstance::Shutdown()
     KELTO_ASSERT(Kelto_Physics_System::s_pxExternallyControlledList == 0, "Code bug: list error");
     KELTO_ASSERT(Kelto_Physics_System::s_pxStaticList == 0, "Code bug: list error");
     // Each record's constraint list, contact clusters and environment cache go with its block.
+    ClearCollisionReportPools();
     Pool().Clear();
     Initialise();
-    // Waiting for the collision reports: both collision-report pools emptied
 }
 
 void Kelto_Physics_RigidBodyInstance::Reset() { Shutdown(); }
@@ -230,13 +227,11 @@ void Kelto_Physics_RigidBodyInstance::Destroy(int iHandle)
     Kelto_Physics_System::OnBodyDestroyed(pxInstance);
     pxInstance->Unlink();
     if (pxInstance->HasFlag(KELTO_RB_OWNS_REST_FRAME))
-    {
-        // Waiting for the rest frames: Kelto_Physics_RestFrame owner detached from the body's own frame
-    }
+        pxInstance->DestroyOwnRestFrame();
     else
-    {
-        // Waiting for the rest frames: Kelto_Physics_RestFrame the frame the body rests in released
-    }
+        pxInstance->ReleaseRestFrame();
+    pxInstance->ReturnCollisionReports();
+    Kelto_Physics_ContactCluster::ClearList(pxInstance->m_xContactClusters);
     pxInstance->RemovePairings();
     pxInstance->ReleaseOwned();
     if (pxInstance->IsStatic())
@@ -308,7 +303,7 @@ void Kelto_Physics_RigidBodyInstance::SetDefinition()
 {
     if (IsStatic())
         Kelto_Physics_System::SetStaticBodiesChanged();
-    // Waiting for the contacts: the body's contact clusters emptied
+    Kelto_Physics_ContactCluster::ClearList(m_xContactClusters);
     delete[] m_pxWorldVertices;
     delete[] m_pxPreviousWorldVertices;
     m_pxWorldVertices = nullptr;
@@ -466,6 +461,25 @@ Kelto_AVector3 Kelto_Physics_RigidBodyInstance::GetLongestAxis() const
     if (h.y >= h.z)
         return Row(m_xOrientation, 1) * h.y;
     return Row(m_xOrientation, 2) * h.z;
+}
+
+float Kelto_Physics_RigidBodyInstance::SweepSphereSet(const Kelto_AVector3& xDirection, float fLength,
+                                                      Kelto_Physics_CCDCollision& xCollision, u32& uCollisions)
+{
+    Kelto_Bounding_Box xSweep{Kelto_Vector_3(m_xPosition)};
+    xSweep.Enclose(Kelto_Vector_3(m_xPosition + xDirection * fLength));
+    xSweep.Grow(m_pxDefinition->GetLargestHalfExtent());
+    m_xBounds = xSweep;
+    m_xEnvironmentCache.Update(m_xBounds, s_fCacheMargin);
+    Kelto_Physics_SphereChain xSpheres;
+    xSpheres.BuildFromBody(*this);
+    return xSpheres.SweepAgainstEnvironmentForBody(
+        xDirection, fLength, Kelto_Physics_EnvironmentCacheFeatures(m_xEnvironmentCache), xCollision, uCollisions);
+}
+
+Kelto_AVector3 Kelto_Physics_RigidBodyInstance::ToWorld(const Kelto_AVector3& xLocal) const
+{
+    return LocalToWorld(xLocal, m_xOrientation);
 }
 
 u32 Kelto_Physics_RigidBodyInstance::GetNumHullVertices() const
@@ -737,14 +751,15 @@ void Kelto_Physics_RigidBodyInstance::UpdateOrigin()
 
 void Kelto_Physics_RigidBodyInstance::Refresh()
 {
-    // Waiting for the contacts: the body's contact clusters emptied
+    Kelto_Physics_ContactCluster::ClearList(m_xContactClusters);
     m_xEnvironmentCache.Clear();
     ClearCollisionReports();
 }
 
 void Kelto_Physics_RigidBodyInstance::ClearCollisionReports()
 {
-    // Waiting for the collision reports: Kelto_Physics_RigidBodyInstance report lists returned to their pools
+    ReturnCollisionReports();
+    SetFlag(KELTO_RB_ENVIRONMENT_EFFECT_SENT, false);
 }
 
 void Kelto_Physics_RigidBodyInstance::RemovePairings()
@@ -875,7 +890,8 @@ void Kelto_Physics_RigidBodyInstance::ApplyRotationMode()
         xLimited.w = std::sqrt(Kelto_Maths::Max(0.0f, 1.0f - xLimited.x * xLimited.x - xLimited.y * xLimited.y -
                                                           xLimited.z * xLimited.z));
         // Undo the whole tilt, then apply the limited one.
-        m_xOrientation = Multiply(Multiply(m_xOrientation, ColumnMatrix(q)), Transposed(ColumnMatrix(xLimited)));
+        m_xOrientation = Kelto_Physics::Multiply(Kelto_Physics::Multiply(m_xOrientation, ColumnMatrix(q)),
+                                                 Transposed(ColumnMatrix(xLimited)));
         return;
     }
     if (HasFlag(KELTO_RB_VEHICLE_MOVEMENT) && Kelto_Physics_System::IsNewVehicleMethod())
@@ -895,7 +911,7 @@ void Kelto_Physics_RigidBodyInstance::ApplyRotationMode()
         const Kelto_AVector3 v = a * (fAngle * 0.5f);
         const Kelto_Quat p(v.x, v.y, v.z, std::sqrt(Kelto_Maths::Max(0.0f, 1.0f - v.MagnitudeSquared())));
         // Turns the body's up axis back towards the gravity direction.
-        m_xOrientation = Multiply(m_xOrientation, ColumnMatrix(p));
+        m_xOrientation = Kelto_Physics::Multiply(m_xOrientation, ColumnMatrix(p));
     }
 }
 
@@ -916,7 +932,7 @@ void Kelto_Physics_RigidBodyInstance::Integrate()
     ClearFrameContactFlags();
     if (!IsExternallyControlled())
     {
-        // Waiting for the rest frames: Kelto_Physics_RestFrame ApplyRestFrameMotion of the frame the body rests in
+        ApplyRestFrameMotion();
         UpdateKeepPowers();
         const float s = Kelto_Physics_System::GetTimeScale();
         m_xLinearVelocity = m_xLinearVelocity * m_fLinearKeepPower + m_xStepAcceleration * s;
@@ -931,12 +947,9 @@ void Kelto_Physics_RigidBodyInstance::Integrate()
         float a = L;
         if (HasFlag2(KELTO_RB2_COLLIDE_WITH_ENVIRONMENT) && fThreshold < L)
         {
-            Kelto_Bounding_Box xSweep{Kelto_Vector_3(m_xPosition)};
-            xSweep.Enclose(Kelto_Vector_3(m_xPosition + n * L));
-            xSweep.Grow(m_pxDefinition->GetLargestHalfExtent());
-            m_xBounds = xSweep;
-            m_xEnvironmentCache.Update(m_xBounds, s_fCacheMargin);
-            // Waiting for the environment sweeps: a = Kelto_Physics_CCD::SweepSphereSetAgainstCache(sphere set of the body, n, L, m_xEnvironmentCache, ...)
+            Kelto_Physics_CCDCollision xCollision;
+            u32 uCollisions = 0;
+            a = SweepSphereSet(n, L, xCollision, uCollisions);
             a = Kelto_Maths::Min(a + (bThin ? 0.0f : s_fSweepAllowance), L);
             if (a < L)
                 SetFlag(KELTO_RB_TOUCHED_ANYTHING, true);
@@ -949,4 +962,196 @@ void Kelto_Physics_RigidBodyInstance::Integrate()
         UpdateWorldInertia();
     }
     UpdateBounds(false);
+}
+
+// ---------------------------------------------------------------------------
+// Rest frames
+
+void Kelto_Physics_RigidBodyInstance::SetOwnRestFrame(bool bOwn)
+{
+    const bool bOwns = HasFlag(KELTO_RB_OWNS_REST_FRAME);
+    if (bOwn && !bOwns)
+    {
+        ReleaseRestFrame();
+        CreateOwnRestFrame();
+    }
+    else if (!bOwn && bOwns)
+    {
+        DestroyOwnRestFrame();
+    }
+}
+
+void Kelto_Physics_RigidBodyInstance::CreateOwnRestFrame()
+{
+    // On failure the body still counts as an owner, of no frame.
+    m_pxRestFrame = Kelto_Physics_RestFrame::Create(this);
+    SetFlag(KELTO_RB_OWNS_REST_FRAME, true);
+}
+
+void Kelto_Physics_RigidBodyInstance::DestroyOwnRestFrame()
+{
+    // The frame lives on while bodies still rest in it; the frame update deletes it after.
+    Kelto_Physics_RestFrame::DetachOwner(m_pxRestFrame);
+    m_pxRestFrame = nullptr;
+    SetFlag(KELTO_RB_OWNS_REST_FRAME, false);
+}
+
+void Kelto_Physics_RigidBodyInstance::AttachToRestFrame(Kelto_Physics_RestFrame* pxFrame)
+{
+    if (pxFrame == m_pxRestFrame)
+        return;
+    ReleaseRestFrame();
+    if (pxFrame)
+        pxFrame->AddReference();
+    m_pxRestFrame = pxFrame;
+}
+
+void Kelto_Physics_RigidBodyInstance::ReleaseRestFrame()
+{
+    if (!m_pxRestFrame || HasFlag(KELTO_RB_OWNS_REST_FRAME))
+        return;
+    m_pxRestFrame->RemoveReference();
+    m_pxRestFrame = nullptr;
+}
+
+void Kelto_Physics_RigidBodyInstance::ApplyRestFrameMotion()
+{
+    if (!m_pxRestFrame || HasFlag(KELTO_RB_OWNS_REST_FRAME))
+        return;
+    if (Kelto_Physics_System::IsFirstSubStep())
+    {
+        m_xPosition = m_pxRestFrame->TransformPoint(m_xPosition);
+        m_xOrientation = m_pxRestFrame->TransformOrientation(m_xOrientation);
+    }
+    ReleaseRestFrame();
+}
+
+Kelto_Physics_RestFrame* Kelto_Physics_RigidBodyInstance::GetOwnRestFrame() const
+{
+    return HasFlag(KELTO_RB_OWNS_REST_FRAME) ? m_pxRestFrame : nullptr;
+}
+
+bool Kelto_Physics_RigidBodyInstance::HasRestFrameFrom(const Kelto_Physics_RigidBodyInstance* pxOtherInstance) const
+{
+    KELTO_ASSERT(pxOtherInstance, "Kelto_Physics_RigidBodyInstance::HasRestFrameFrom - other instance is null");
+    if (!pxOtherInstance)
+        return false;
+    if (pxOtherInstance == this)
+        return HasFlag(KELTO_RB_OWNS_REST_FRAME) && m_pxRestFrame;
+    if (HasFlag(KELTO_RB_OWNS_REST_FRAME) || !m_pxRestFrame)
+        return false;
+    return pxOtherInstance->GetOwnRestFrame() == m_pxRestFrame;
+}
+
+bool Kelto_Physics_RigidBodyInstance::HasMatchingRestFrame(const Kelto_Physics_RestFrame* pxRestFrame) const
+{
+    KELTO_ASSERT(pxRestFrame, "Kelto_Physics_RigidBodyInstance::HasMatchingRestFrame - rest frame is null");
+    return pxRestFrame && pxRestFrame == m_pxRestFrame;
+}
+
+void Kelto_Physics_RigidBodyInstance::GetRestFrameVelocity(Kelto_Vector_3& xVelocity) const
+{
+    if (m_pxRestFrame)
+        xVelocity = m_pxRestFrame->GetVelocity();
+    else
+        xVelocity = Kelto_Vector_3(0.0f, 0.0f, 0.0f);
+}
+
+// ---------------------------------------------------------------------------
+// Collision reports
+
+namespace
+{
+// An actor move appends to its obstacle's list from another island's task.
+Kelto_Mutex& ReportListMutex()
+{
+    static Kelto_Mutex s_xMutex;
+    return s_xMutex;
+}
+} // namespace
+
+void Kelto_Physics_RigidBodyInstance::AddObjectCollisionReport(const Kelto_Physics_RigidBodyInstance& xOther)
+{
+    SetFlag(KELTO_RB_TOUCHED_ANYTHING | KELTO_RB_TOUCHED_BODY, true);
+    if (!HasFlag(KELTO_RB_REPORT_OBJECT_COLLISIONS) || IsStatic())
+        return;
+    Kelto_MutexLock xLock(ReportListMutex());
+    for (const Kelto_Physics_ObjectCollisionReport* pxReport = m_pxObjectCollisionReports; pxReport;
+         pxReport = pxReport->m_pxNextReport)
+    {
+        if (pxReport->m_iHandle == xOther.m_iHandle)
+            return;
+    }
+    void* pMem = Kelto_Physics_ObjectCollisionReport::Pool().Allocate();
+    KELTO_ASSERT(pMem, "Code bug: out of memory?");
+    if (!pMem)
+        return;
+    Kelto_Physics_ObjectCollisionReport* pxReport = new (pMem) Kelto_Physics_ObjectCollisionReport;
+    pxReport->m_iHandle = xOther.m_iHandle;
+    pxReport->m_uOwnerGuid = xOther.m_uOwnerGuid;
+    pxReport->m_pxNextReport = m_pxObjectCollisionReports;
+    m_pxObjectCollisionReports = pxReport;
+}
+
+void Kelto_Physics_RigidBodyInstance::AddEnvironmentCollisionReport(u32 uPolygonId, const Kelto_AVector3& xNormal,
+                                                                    const Kelto_AVector3& xPoint)
+{
+    SetFlag(KELTO_RB_TOUCHED_ANYTHING, true);
+    if (IsStatic())
+        return;
+    if (HasFlag(KELTO_RB_ENVIRONMENT_COLLISION_EFFECTS) && !HasFlag(KELTO_RB_ENVIRONMENT_EFFECT_SENT))
+    {
+        SetFlag(KELTO_RB_ENVIRONMENT_EFFECT_SENT, true);
+        Kelto_AVector3 xVelocity = (m_xPosition - m_xPreviousPosition) * (1.0f / Kelto_Physics_System::GetFixedTimeStep());
+        // An actor's centre moved over the whole frame, not one step.
+        if (IsActor() && Kelto_Physics_System::GetStepsThisFrame() > 0.0f)
+            xVelocity = xVelocity * (1.0f / Kelto_Physics_System::GetStepsThisFrame());
+        Kelto_Physics_CollisionFXReport::AddEnvironmentReport(xPoint, xVelocity, xNormal, m_uOwnerGuid, m_iHandle,
+                                                              uPolygonId);
+    }
+    if (!HasFlag(KELTO_RB_REPORT_ENVIRONMENT_COLLISIONS))
+        return;
+    for (const Kelto_Physics_EnvironmentCollisionReport* pxReport = m_pxEnvironmentCollisionReports; pxReport;
+         pxReport = pxReport->m_pxNextReport)
+    {
+        if (pxReport->m_uPolygonId == uPolygonId)
+            return;
+    }
+    void* pMem = Kelto_Physics_EnvironmentCollisionReport::Pool().Allocate();
+    KELTO_ASSERT(pMem, "Code bug: out of memory?");
+    if (!pMem)
+        return;
+    Kelto_Physics_EnvironmentCollisionReport* pxReport = new (pMem) Kelto_Physics_EnvironmentCollisionReport;
+    pxReport->m_xNormal = xNormal;
+    pxReport->m_uPolygonId = uPolygonId;
+    pxReport->m_pxNextReport = m_pxEnvironmentCollisionReports;
+    m_pxEnvironmentCollisionReports = pxReport;
+}
+
+void Kelto_Physics_RigidBodyInstance::ReturnCollisionReports()
+{
+    if (!m_pxObjectCollisionReports && !m_pxEnvironmentCollisionReports)
+        return;
+    Kelto_MutexLock xLock(ReportListMutex());
+    while (Kelto_Physics_ObjectCollisionReport* pxReport = m_pxObjectCollisionReports)
+    {
+        m_pxObjectCollisionReports = pxReport->m_pxNextReport;
+        Kelto_Physics_ObjectCollisionReport::Pool().Deallocate(pxReport);
+    }
+    while (Kelto_Physics_EnvironmentCollisionReport* pxReport = m_pxEnvironmentCollisionReports)
+    {
+        m_pxEnvironmentCollisionReports = pxReport->m_pxNextReport;
+        Kelto_Physics_EnvironmentCollisionReport::Pool().Deallocate(pxReport);
+    }
+}
+
+void Kelto_Physics_RigidBodyInstance::ClearCollisionReportPools()
+{
+    // The pool frees a block only once it holds no entry, so every list gives its entries back first.
+    Kelto_HandleMemPool_Iterator<Kelto_Physics_RigidBodyInstance> xIterator;
+    Pool().GetIterator(xIterator);
+    for (xIterator.First(); !xIterator.IsFinished(); xIterator.Next())
+        xIterator.GetCurrent()->ReturnCollisionReports();
+    Kelto_Physics_ObjectCollisionReport::Pool().Reset();
+    Kelto_Physics_EnvironmentCollisionReport::Pool().Reset();
 }

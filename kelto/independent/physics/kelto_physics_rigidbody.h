@@ -22,6 +22,7 @@ class Kelto_Physics_Island;
 class Kelto_Physics_RestFrame;
 class Kelto_Physics_ObjectCollisionReport;
 class Kelto_Physics_EnvironmentCollisionReport;
+struct Kelto_Physics_CCDCollision;
 
 // The motion state that ragdoll collision objects carry too, so the solver treats both alike.
 struct Kelto_Physics_BodyState
@@ -223,6 +224,53 @@ public:
     void Integrate();
     void ClearFrameContactFlags();
 
+    // Rest frames: a body owns one frame or rests in at most one.
+    void SetOwnRestFrame(bool bOwn);
+    void AttachToRestFrame(Kelto_Physics_RestFrame* pxFrame);
+    void ReleaseRestFrame();
+    // Rides the frame's last-frame motion in the first step of a frame, then lets go of it.
+    void ApplyRestFrameMotion();
+    Kelto_Physics_RestFrame* GetOwnRestFrame() const;
+    bool HasRestFrameFrom(const Kelto_Physics_RigidBodyInstance* pxOtherInstance) const;
+    bool HasMatchingRestFrame(const Kelto_Physics_RestFrame* pxRestFrame) const;
+    void GetRestFrameVelocity(Kelto_Vector_3& xVelocity) const;
+
+    // Collision reports of this frame.
+    void AddObjectCollisionReport(const Kelto_Physics_RigidBodyInstance& xOther);
+    void AddEnvironmentCollisionReport(u32 uPolygonId, const Kelto_AVector3& xNormal, const Kelto_AVector3& xPoint);
+    void ClearCollisionReports();
+    // Every entry of every body back to the pools, and the pools' blocks freed.
+    static void ClearCollisionReportPools();
+
+    // Environment contacts: gathered into the contact clusters, penetration pushed out along them.
+    void DetectEnvironmentContacts();
+    void DetectVertexEnvironmentContacts();
+    void DetectEnvironmentVertexContacts();
+    void DetectEdgeEnvironmentContacts();
+    void DetectSphereEnvironmentContacts();
+    void DetectBoxEnvironmentContacts();
+    void AddEnvironmentContact(const Kelto_AVector3& xPoint, const Kelto_AVector3& xNormal, float fDepth);
+    void NoteContactNormal(const Kelto_AVector3& xNormal);
+    void ResolvePenetration();
+    void PushOut(const Kelto_AVector3& xPush, const Kelto_AVector3* pxPoints, u32 uCount);
+    // Actors: the frame's kinematic move through the environment and the bodies.
+    void GrowBoundsForActorMove();
+    void MoveActor();
+
+    // Vehicles: the orientation follows the ground after the actor move.
+    void FollowGround();
+    void GetContactReferencePoint(Kelto_AVector3& xPoint);
+    void SolveEnvironmentContacts(bool bNoBounce);
+    void SolveEnvironmentContactsWithFriction(const Kelto_Physics_ContactCluster& xCluster, bool bNoBounce);
+
+    // The sphere set swept from the centre along the unit direction against the cache refreshed around the
+    // sweep; the distance it may travel, with the face it met when uCollisions comes back 1.
+    float SweepSphereSet(const Kelto_AVector3& xDirection, float fLength, Kelto_Physics_CCDCollision& xCollision,
+                         u32& uCollisions);
+
+    // A direction in the body's axes turned into world axes.
+    Kelto_AVector3 ToWorld(const Kelto_AVector3& xLocal) const;
+
     Kelto_Physics_Island* GetIsland() const { return m_pxIsland; }
     Kelto_Physics_ObjectCollisionReport* GetObjectCollisionReportList() const { return m_pxObjectCollisionReports; }
     Kelto_Physics_EnvironmentCollisionReport* GetEnvironmentCollisionReportList() const
@@ -286,9 +334,13 @@ private:
     void PlaceCentreAtOrigin();
     // Each row r becomes r + θ × r, then the rows are made orthonormal again.
     void RotateBy(const Kelto_AVector3& xTheta);
+    void FollowGroundByQueries();
+    void FollowGroundByContacts();
     void ComputeKeepPowers(float fTimeScale);
     void ClearConstraintSleepMarks();
-    void ClearCollisionReports();
+    void ReturnCollisionReports();
+    void CreateOwnRestFrame();
+    void DestroyOwnRestFrame();
 
     friend class Kelto_Physics_Object;
 };

@@ -2,6 +2,7 @@
 
 #include "kelto/independent/physics/kelto_physics_ccd.h"
 #include "kelto/independent/physics/kelto_physics_placement.h"
+#include "kelto/independent/physics/kelto_physics_rigidbody.h"
 
 float Kelto_Physics_SphereChain::GetLargestHalfExtent(const Kelto_OBB& xBox)
 {
@@ -51,6 +52,35 @@ void Kelto_Physics_SphereChain::BuildFromBox(const Kelto_OBB& xBox, bool bCapsul
     float fRadius;
     GetCapsuleAxisAndRadius(xBox, xAxis, fRadius);
     BuildCapsule(xBox.GetCentre(), xAxis, fRadius);
+}
+
+void Kelto_Physics_SphereChain::BuildFromBody(const Kelto_Physics_RigidBodyInstance& xBody)
+{
+    const Kelto_Physics_RigidBodyDefinition* pxDefinition = xBody.GetDefinition();
+    m_uNumber = 1;
+    m_axCentres[0] = xBody.m_xPosition;
+    m_fRadius = 0.0f;
+    if (!pxDefinition)
+        return;
+    switch (xBody.GetCollisionProxy())
+    {
+    case COLLISION_PROXY_SPHERE:
+        m_fRadius = pxDefinition->GetLargestHalfExtent();
+        break;
+    case COLLISION_PROXY_SPHERES:
+    {
+        u32 uAxis;
+        float fLength;
+        float fRadius;
+        Kelto_Physics_CCD_GetCapsuleAxis(xBody.GetHalfExtents(), uAxis, fLength, fRadius);
+        const Kelto_AVector3 xLocal(uAxis == 0 ? 1.0f : 0.0f, uAxis == 1 ? 1.0f : 0.0f, uAxis == 2 ? 1.0f : 0.0f);
+        BuildCapsule(xBody.m_xPosition, xBody.ToWorld(xLocal) * fLength, fRadius);
+        break;
+    }
+    default:
+        m_fRadius = 0.5f * pxDefinition->GetSmallestHalfExtent();
+        break;
+    }
 }
 
 void Kelto_Physics_SphereChain::Translate(const Kelto_AVector3& xOffset)

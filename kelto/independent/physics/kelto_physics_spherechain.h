@@ -27,9 +27,10 @@ public:
 
     Kelto_Physics_SphereChain() : m_uNumber(0), m_fRadius(0.0f) {}
 
-    // Waiting for the rigid bodies: BuildFromBody(body) - a sphere proxy gives one sphere of the largest half
-    // extent at the body's position, a capsule the chain of BuildCapsule along the rotated capsule axis, any other
-    // proxy one sphere of half the smallest half extent at the position.
+    // A sphere proxy gives one sphere of the largest half extent at the body's
+    // centre, a chain proxy the capsule chain along the body's long axis, any
+    // other proxy one sphere of half the smallest half extent at the centre.
+    void BuildFromBody(const Kelto_Physics_RigidBodyInstance& xBody);
     void BuildFromBox(const Kelto_OBB& xBox, bool bCapsule);
     // The capsule chain around a centre: the axis vector's length is the long half extent.
     void BuildCapsule(const Kelto_AVector3& xCentre, const Kelto_AVector3& xAxis, float fRadius);

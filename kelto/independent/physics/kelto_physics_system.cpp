@@ -11,9 +11,11 @@
 #include "kelto/independent/interface/kelto_commandconsole.h"
 #include "kelto/independent/physics/kelto_physics_broadphase.h"
 #include "kelto/independent/physics/kelto_physics_collisionfx_report.h"
+#include "kelto/independent/physics/kelto_physics_contact.h"
 #include "kelto/independent/physics/kelto_physics_environment.h"
 #include "kelto/independent/physics/kelto_physics_island.h"
 #include "kelto/independent/physics/kelto_physics_object.h"
+#include "kelto/independent/physics/kelto_physics_restframe.h"
 #include "kelto/independent/physics/kelto_physics_rigidbody.h"
 #include "kelto/pc/physics/kelto_platform_physics_solver.h"
 
@@ -86,8 +88,6 @@ float s_fRagdollJointDrag = 0.4f;
 float s_fRagdollJointAlpha = 1.0f;
 bool s_bRenderEnvCaches = false;
 bool s_bRenderBroadphaseBBs = false;
-bool s_bRenderMovementQueries = false;
-bool s_bRenderVehicleQueries = false;
 
 template <typename Task>
 void RunAndWait(Task* pxTask)
@@ -115,6 +115,8 @@ bool Kelto_Physics_System::s_bFirstSubStep = true;
 bool Kelto_Physics_System::s_bNewVehicleMethod = true;
 bool Kelto_Physics_System::s_bRender = false;
 bool Kelto_Physics_System::s_bRenderCollisionFX = false;
+bool Kelto_Physics_System::s_bRenderMovementQueries = false;
+bool Kelto_Physics_System::s_bRenderVehicleQueries = false;
 Kelto_Physics_IslandFunction Kelto_Physics_System::s_pfnIslandSolver = nullptr;
 
 void Kelto_Physics_System::Initialise()
@@ -124,10 +126,10 @@ void Kelto_Physics_System::Initialise()
     s_bStaticSpatialHashDirty = true;
     // Waiting for the primitive renderer: Kelto_Primitive_Render::RegisterDebugFlag("Physics.Broadphase"), off
     Kelto_Physics_Environment::Initialise();
-    // Waiting for the contacts: Kelto_Physics_Contact::Initialise
+    Kelto_Physics_Contact::Initialise();
     Kelto_Physics_RigidBodyInstance::Initialise();
     // Waiting for the pairings: pairing count 0
-    // Waiting for the rest frames: rest-frame list emptied
+    Kelto_Physics_RestFrame::Initialise();
     // Waiting for the constraints: Kelto_Physics_ConstraintManager::Initialise
     // Waiting for the ragdolls: Kelto_Physics_Ragdoll::Initialise
     Kelto_Physics_CollisionFXReport::ClearAll();
@@ -148,10 +150,10 @@ void Kelto_Physics_System::Reset()
     Kelto_Physics_RigidBodyInstance::Reset();
     // Waiting for the pairings: pairing count 0, every pairing freed
     // Waiting for the ragdolls: Kelto_Physics_Ragdoll::Reset
-    // Waiting for the contacts: contact pool emptied
+    Kelto_Physics_Contact::Reset();
     // Waiting for the physics vehicles: the vehicle list cleared
     Kelto_Physics_Object::DestroyAll();
-    // Waiting for the rest frames: every rest frame deleted
+    Kelto_Physics_RestFrame::DestroyAll();
     // Waiting for the constraints: Kelto_Physics_ConstraintManager::Reset
     Kelto_Physics_CollisionFXReport::ClearAll();
     s_fTimeAccumulator = 0.0f;
@@ -168,8 +170,8 @@ void Kelto_Physics_System::Shutdown()
     Kelto_Physics_RigidBodyInstance::Shutdown();
     // Waiting for the pairings: every pairing freed
     // Waiting for the ragdolls: Kelto_Physics_Ragdoll::Shutdown
-    // Waiting for the contacts: contact pool deleted
-    // Waiting for the rest frames: every rest frame deleted
+    Kelto_Physics_Contact::Shutdown();
+    Kelto_Physics_RestFrame::DestroyAll();
     // Waiting for the constraints: constraint lists cleared
     Kelto_Physics_CollisionFXReport::ClearAll();
     // Waiting for the force fields: every force field deleted
@@ -269,12 +271,9 @@ void Kelto_Physics_System::Step()
 void Kelto_Physics_System::PrePass(float dt)
 {
     Kelto_Physics_CollisionFXReport::ClearAll();
-    // Waiting for the collision reports: both pools of collision-report nodes emptied
+    Kelto_Physics_RigidBodyInstance::ClearCollisionReportPools();
     for (Kelto_Physics_RigidBodyInstance* pxBody = s_pxDynamicList; pxBody; pxBody = pxBody->m_pxNextInstance)
-    {
-        // Waiting for the collision reports: the body's two collision-report lists cleared
-        pxBody->SetFlag(KELTO_RB_ENVIRONMENT_EFFECT_SENT, false);
-    }
+        pxBody->ClearCollisionReports();
 
     Kelto_Physics_Broadphase_UpdateStaticSpatialHash();
     s_xExternalSpatialHash.Clear();
@@ -283,12 +282,12 @@ void Kelto_Physics_System::PrePass(float dt)
     {
         if (s_bFirstSubStep)
             pxBody->ClearFrameContactFlags();
-        // Waiting for the collision reports: the body's two collision-report lists cleared
+        pxBody->ClearCollisionReports();
         if (!pxBody->IsIgnored() && !pxBody->IsDisabled() && !pxBody->HasFlag(KELTO_RB_EXCLUDED_FROM_BROADPHASE_C))
             s_xExternalSpatialHash.AddRigidBody(pxBody, pxBody->GetBoundingBox(), false, true);
     }
 
-    // Waiting for the rest frames: Kelto_Physics_RestFrame::UpdateAll
+    Kelto_Physics_RestFrame::UpdateAll();
     Kelto_Physics_Island::ResetAll();
     s_fStepsThisFrame = std::floor(s_fTimeAccumulator / dt);
 
@@ -298,9 +297,12 @@ void Kelto_Physics_System::PrePass(float dt)
             continue;
         if (Kelto_Physics_Island* pxIsland = Kelto_Physics_Island::Create())
             pxIsland->AddBody(pxBody);
-        // Waiting for the actor moves: with gravity on, the actor frame impulse += the body's gravity direction x
-        // (gravity scale x gravity x steps this frame x dt x physics time scale); else with
-        // KELTO_RB_VEHICLE_MOVEMENT the frame impulse zeroed; then the swept bounds from the velocity and frame impulse
+        if (pxBody->HasFlag(KELTO_RB_GRAVITY_ENABLED))
+            pxBody->m_xActorVelocity += pxBody->GetGravityDirection() *
+                                        (pxBody->GetGravityScale() * s_fGravity * s_fStepsThisFrame * dt * s_fTimeScale);
+        else if (pxBody->HasFlag(KELTO_RB_VEHICLE_MOVEMENT))
+            pxBody->m_xActorVelocity.Zero();
+        pxBody->GrowBoundsForActorMove();
         Kelto_Physics_Island* pxNewest = Kelto_Physics_Island::GetFirst();
         if (!pxNewest)
             continue;
@@ -423,7 +425,7 @@ void Kelto_Physics_System::MoveIslandActors(Kelto_Physics_Island* pxIsland)
         if (pxBody->IsIgnored() || pxBody->IsDisabled())
             continue;
         pxBody->m_pxIsland = nullptr;
-        // Waiting for the actor moves: the body's frame move with collision
+        pxBody->MoveActor();
     }
 }
 

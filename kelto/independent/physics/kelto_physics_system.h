@@ -42,6 +42,10 @@ public:
     // Stored normalised; a zero vector is refused and the direction kept.
     static void SetGravityDirection(const Kelto_AVector3& xDirection);
     static bool IsRenderEnabled() { return s_bRender; }
+    static bool IsRenderMovementQueries() { return s_bRenderMovementQueries; }
+    static bool IsRenderVehicleQueries() { return s_bRenderVehicleQueries; }
+    static void SetRenderMovementQueries(bool bOn) { s_bRenderMovementQueries = bOn; }
+    static void SetRenderVehicleQueries(bool bOn) { s_bRenderVehicleQueries = bOn; }
 
     // Written by the step once per frame (and by its sub-steps for the mark).
     static void SetTimeScale(float fTimeScale);
@@ -111,6 +115,8 @@ private:
     static bool s_bNewVehicleMethod;
     static bool s_bRender;
     static bool s_bRenderCollisionFX;
+    static bool s_bRenderMovementQueries;
+    static bool s_bRenderVehicleQueries;
     static Kelto_Physics_IslandFunction s_pfnIslandSolver;
 };
 

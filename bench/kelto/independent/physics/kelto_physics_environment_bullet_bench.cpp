@@ -12,7 +12,6 @@
 #include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -21,6 +20,7 @@
 
 #include "kelto/independent/physics/kelto_physics_environment.h"
 #include "kelto/independent/physics/kelto_physics_environmentcache.h"
+#include "bench/kelto/independent/physics/kelto_physics_bench_support.h"
 #include "tests/support/kelto_test_physicsenvironment.h"
 
 namespace
@@ -31,18 +31,6 @@ const u32 GRID_Z = 200; // 250 x 200 cells, two triangles each: 100,000 triangle
 const u32 NUM_RAYS = 100000;
 const u32 NUM_GATHERS = 10000;
 const float RAY_LENGTH = 200.0f;
-
-// A small seeded generator, so that every run measures the same scene.
-struct Random
-{
-    u32 u = 0x12345678u;
-    float Next()
-    {
-        u = u * 1664525u + 1013904223u;
-        return static_cast<float>(u >> 8) * (1.0f / 16777216.0f);
-    }
-    float Range(float a, float b) { return a + (b - a) * Next(); }
-};
 
 struct Ray
 {
@@ -63,7 +51,7 @@ struct Scene
 
     Scene()
     {
-        Random xRandom;
+        Kelto_BenchRandom xRandom(0x12345678u);
         for (u32 z = 0; z <= GRID_Z; ++z)
             for (u32 x = 0; x <= GRID_X; ++x)
                 axVertices.push_back(Kelto_Vector_3(static_cast<float>(x), xRandom.Range(0.0f, 3.0f), static_cast<float>(z)));
@@ -239,17 +227,10 @@ void CheckAgreement()
     std::printf("agreement: %u of %u rays hit, every gather equal\n", uHits, NUM_RAYS);
 }
 
-template <class F> double Seconds(F&& xWork)
-{
-    const auto xStart = std::chrono::steady_clock::now();
-    xWork();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - xStart).count();
-}
-
 double AllOurRays()
 {
     float fSum = 0.0f;
-    const double d = Seconds([&] {
+    const double d = Kelto_BenchSeconds([&] {
         for (const Ray& xRay : GetScene().axRays)
             fSum += OurRay(xRay);
     });
@@ -260,7 +241,7 @@ double AllOurRays()
 double AllReferenceRays()
 {
     float fSum = 0.0f;
-    const double d = Seconds([&] {
+    const double d = Kelto_BenchSeconds([&] {
         for (const Ray& xRay : GetScene().axRays)
             fSum += ReferenceRay(xRay);
     });
@@ -273,7 +254,7 @@ double AllOurGathers()
     Kelto_Physics_EnvironmentCache xCache;
     xCache.SetFacesOnly(true);
     u32 uSum = 0;
-    const double d = Seconds([&] {
+    const double d = Kelto_BenchSeconds([&] {
         for (const Kelto_Bounding_Box& xBox : GetScene().axBoxes)
             uSum += OurGather(xCache, xBox, nullptr);
     });
@@ -284,7 +265,7 @@ double AllOurGathers()
 double AllReferenceGathers()
 {
     u32 uSum = 0;
-    const double d = Seconds([&] {
+    const double d = Kelto_BenchSeconds([&] {
         for (const Kelto_Bounding_Box& xBox : GetScene().axBoxes)
             uSum += ReferenceGather(xBox, nullptr);
     });

@@ -126,7 +126,10 @@ TEST_F(KeltoPhysicsSystem, StepIntegratesFallingBodiesButNotActorsAndSolvesEachI
     EXPECT_GT(pxFalling->m_xPosition.y, 0.0f);
     // Gravity adds g dt^2 per step, less a little damping.
     EXPECT_NEAR(pxFalling->m_xLinearVelocity.y, 2.0f * 10.0f / (90.0f * 90.0f), 2e-6f);
-    EXPECT_EQ(pxActor->m_xPosition.y, 0.0f);
+    // The actor is not integrated: it falls once for the frame by its actor velocity, 10 x 2 steps x dt in m/s.
+    const float fActorVelocity = 10.0f * 2.0f / 90.0f;
+    EXPECT_NEAR(pxActor->m_xActorVelocity.y, fActorVelocity, 1e-6f);
+    EXPECT_NEAR(pxActor->m_xPosition.y, fActorVelocity * 2.0f / 90.0f, 1e-6f);
     EXPECT_FALSE(Kelto_Physics_System::IsFirstSubStep());
     // Each sub-step gives every awake dynamic body, actors too, an island of its own.
     EXPECT_EQ(g_uSolvedIslands, 4u);

@@ -6,9 +6,12 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "kelto/independent/physics/kelto_physics_environment.h"
 #include "kelto/independent/physics/kelto_physics_object.h"
 #include "kelto/independent/physics/kelto_physics_system.h"
+#include "support/kelto_test_physicsenvironment.h"
 
 class KeltoPhysicsTest : public ::testing::Test
 {
@@ -32,6 +35,21 @@ protected:
         }
         Kelto_Physics_System::Shutdown();
         Kelto_Physics_System::SetTimeScale(1.0f);
+    }
+};
+
+// The same with a static environment made of the test's polygons, emptied afterwards.
+class KeltoPhysicsSceneTest : public KeltoPhysicsTest
+{
+protected:
+    void TearDown() override
+    {
+        KeltoPhysicsTest::TearDown();
+        Kelto_Physics_Environment::Reset();
+    }
+    static bool LoadScene(std::vector<Kelto_TestEnvironmentPolygon> axPolys, const std::vector<Kelto_Vector_3>& axVertices)
+    {
+        return Kelto_TestEnvironment_Load(Kelto_TestEnvironment_Write(axPolys, axVertices));
     }
 };
 

@@ -1,0 +1,360 @@
+// Actor moves and single-pass box queries against the reference library on the
+// same seeded 10,000-triangle floor of ramps. Actors: 1,000 boxes walking at
+// fixed velocities with gravity, one move a frame, against its kinematic
+// character controller with the same boxes and velocities. Queries: 10,000
+// single-pass box movement queries against its convex sweep of a box shape
+// over the triangle mesh; before timing, the fractions of the move must agree
+// within 0.01. The counters "ratio_to_reference" are reference time / our
+// time: 1.0 is as fast as the reference.
+#include <benchmark/benchmark.h>
+
+#include <btBulletDynamicsCommon.h>
+#include <BulletCollision/CollisionDispatch/btGhostObject.h>
+#include <BulletDynamics/Character/btKinematicCharacterController.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <vector>
+
+#include "kelto/independent/core/kelto_memorymanager.h"
+#include "kelto/independent/dynamics/kelto_collisionobject.h"
+#include "kelto/independent/physics/kelto_physics_environment.h"
+#include "kelto/independent/physics/kelto_physics_movementquery.h"
+#include "kelto/independent/physics/kelto_physics_rigidbody.h"
+#include "kelto/independent/physics/kelto_physics_system.h"
+#include "bench/kelto/independent/physics/kelto_physics_bench_support.h"
+#include "tests/support/kelto_test_physicsenvironment.h"
+
+namespace
+{
+const u32 GRID_X = 100;
+const u32 GRID_Z = 50; // two triangles a cell: 10,000 triangles
+const u32 NUM_ACTORS = 1000;
+const u32 NUM_QUERIES = 10000;
+const u32 FRAMES = 30;
+const float STEP = 1.0f / 90.0f;
+const float HALF_X = 0.3f, HALF_Y = 0.9f, HALF_Z = 0.3f;
+
+// Ramps of slope 0.3 up and down along x. Our world's up is -y; the reference's is +y.
+float Height(float x) { return 0.3f * std::fabs(std::fmod(x, 20.0f) - 10.0f); }
+
+struct Query
+{
+    Kelto_AVector3 xStart; // ours
+    Kelto_AVector3 xMove;
+};
+
+struct Scene
+{
+    std::vector<Kelto_Vector_3> axVertices;
+    std::vector<Kelto_TestEnvironmentPolygon> axPolys;
+    std::vector<int> aiIndices;
+    std::vector<btScalar> afVertices;
+    std::unique_ptr<btTriangleIndexVertexArray> pxMesh;
+    std::unique_ptr<btBvhTriangleMeshShape> pxShape;
+    std::vector<Kelto_AVector3> axActorStarts; // ours
+    std::vector<Kelto_AVector3> axVelocities;  // metres per second
+    std::vector<Query> axQueries;
+
+    Scene()
+    {
+        Kelto_BenchRandom xRandom(0x2468ACE1u);
+        for (u32 z = 0; z <= GRID_Z; ++z)
+            for (u32 x = 0; x <= GRID_X; ++x)
+                axVertices.push_back(Kelto_Vector_3(static_cast<float>(x), -Height(static_cast<float>(x)),
+                                                    static_cast<float>(z)));
+        const u32 uRow = GRID_X + 1;
+        for (u32 z = 0; z < GRID_Z; ++z)
+            for (u32 x = 0; x < GRID_X; ++x)
+            {
+                const u32 p00 = z * uRow + x, p10 = p00 + 1, p01 = p00 + uRow, p11 = p01 + 1;
+                axPolys.push_back(Kelto_TestTriangle(p00, p10, p01));
+                axPolys.push_back(Kelto_TestTriangle(p10, p11, p01));
+            }
+        if (!Kelto_TestEnvironment_Load(Kelto_TestEnvironment_Write(axPolys, axVertices, true)))
+        {
+            std::fprintf(stderr, "the environment did not load\n");
+            std::abort();
+        }
+        // Mirrored in y, so the corners run the other way round to keep the faces up.
+        for (const Kelto_TestEnvironmentPolygon& p : axPolys)
+            for (u32 k : {0u, 2u, 1u})
+                aiIndices.push_back(static_cast<int>(p.auVertex[k]));
+        for (const Kelto_Vector_3& v : axVertices)
+        {
+            afVertices.push_back(v.x);
+            afVertices.push_back(-v.y);
+            afVertices.push_back(v.z);
+        }
+        pxMesh.reset(new btTriangleIndexVertexArray(static_cast<int>(axPolys.size()), aiIndices.data(), 3 * sizeof(int),
+                                                    static_cast<int>(axVertices.size()), afVertices.data(),
+                                                    3 * sizeof(btScalar)));
+        pxShape.reset(new btBvhTriangleMeshShape(pxMesh.get(), true));
+        for (u32 i = 0; i < NUM_ACTORS; ++i)
+        {
+            const float x = xRandom.Range(10.0f, 90.0f), z = xRandom.Range(5.0f, 45.0f);
+            axActorStarts.push_back(Kelto_AVector3(x, -(Height(x) + HALF_Y + 0.05f), z));
+            axVelocities.push_back(Kelto_AVector3(xRandom.Range(-2.0f, 2.0f), 0.0f, xRandom.Range(-2.0f, 2.0f)));
+        }
+        for (u32 i = 0; i < NUM_QUERIES; ++i)
+        {
+            const float x = xRandom.Range(10.0f, 90.0f), z = xRandom.Range(5.0f, 45.0f);
+            axQueries.push_back({Kelto_AVector3(x, -(Height(x) + xRandom.Range(1.0f, 3.0f)), z),
+                                 Kelto_AVector3(xRandom.Range(-3.0f, 3.0f), 5.0f, xRandom.Range(-3.0f, 3.0f))});
+        }
+    }
+};
+
+Scene& GetScene()
+{
+    static Scene s_xScene;
+    return s_xScene;
+}
+
+btVector3 ToReference(const Kelto_AVector3& v) { return btVector3(v.x, -v.y, v.z); }
+
+// ---------------------------------------------------------------------------
+// Queries
+
+float OurQuery(const Query& xQuery)
+{
+    const Kelto_Physics_MovementQuery xAsk(xQuery.xStart, xQuery.xMove, Kelto_OBB(0.3f), 0,
+                                           KeltoPolygonFlag_NoCollisions, true, false, false, false, true, false,
+                                           0xFFFFFFFFu, 0xFFFFFFFFu);
+    const Kelto_Physics_MovementQueryResult xResult(xAsk);
+    const float fLength = xQuery.xMove.Magnitude();
+    // A hit stops 0.005 short of the contact.
+    const float fMoved = xResult.m_xMovement.Magnitude();
+    return fMoved < fLength - 0.0001f ? (fMoved + 0.005f) / fLength : 1.0f;
+}
+
+struct QueryWorld
+{
+    btDefaultCollisionConfiguration xConfiguration;
+    btCollisionDispatcher xDispatcher{&xConfiguration};
+    btDbvtBroadphase xBroadphase;
+    btCollisionWorld xWorld{&xDispatcher, &xBroadphase, &xConfiguration};
+    btCollisionObject xGround;
+    btBoxShape xBox{btVector3(0.3f, 0.3f, 0.3f)};
+    QueryWorld()
+    {
+        xGround.setCollisionShape(GetScene().pxShape.get());
+        xWorld.addCollisionObject(&xGround);
+        xWorld.updateAabbs();
+    }
+};
+
+QueryWorld& GetQueryWorld()
+{
+    static QueryWorld s_xWorld;
+    return s_xWorld;
+}
+
+float ReferenceQuery(const Query& xQuery)
+{
+    QueryWorld& w = GetQueryWorld();
+    btTransform xFrom, xTo;
+    xFrom.setIdentity();
+    xTo.setIdentity();
+    xFrom.setOrigin(ToReference(xQuery.xStart));
+    xTo.setOrigin(ToReference(xQuery.xStart + xQuery.xMove));
+    btCollisionWorld::ClosestConvexResultCallback xCallback(xFrom.getOrigin(), xTo.getOrigin());
+    w.xWorld.convexSweepTest(&w.xBox, xFrom, xTo, xCallback);
+    return xCallback.hasHit() ? xCallback.m_closestHitFraction : 1.0f;
+}
+
+// ---------------------------------------------------------------------------
+// Actors
+
+struct OurActors
+{
+    Kelto_CollisionObject_Box xShape{-HALF_X, HALF_X, -HALF_Y, HALF_Y, -HALF_Z, HALF_Z};
+    std::vector<Kelto_Physics_RigidBodyInstance*> apxBodies;
+    OurActors()
+    {
+        Kelto_Physics_System::SetStepsThisFrame(1.0f);
+        Kelto_Physics_System::SetTimeScale(1.0f);
+        Kelto_Physics_System::SetFirstSubStep(true);
+        const Scene& xScene = GetScene();
+        for (u32 i = 0; i < NUM_ACTORS; ++i)
+        {
+            Kelto_Physics_RigidBodyInstance* p =
+                Kelto_Physics_RigidBodyInstance::FromHandle(Kelto_Physics_RigidBodyInstance::CreateDynamic());
+            p->m_pxDefinition = KELTO_NEW Kelto_Physics_RigidBodyDefinition(&xShape);
+            p->SetDefinition();
+            p->TeleportPosition(xScene.axActorStarts[i]);
+            p->SetFlag(KELTO_RB_ACTOR, true);
+            apxBodies.push_back(p);
+        }
+    }
+    void Frame()
+    {
+        const Scene& xScene = GetScene();
+        for (u32 i = 0; i < NUM_ACTORS; ++i)
+        {
+            Kelto_Physics_RigidBodyInstance* p = apxBodies[i];
+            p->m_xActorVelocity += p->GetGravityDirection() * (10.0f * STEP);
+            p->m_xStepAcceleration = xScene.axVelocities[i] * STEP;
+            p->MoveActor();
+        }
+    }
+};
+
+struct ReferenceActors
+{
+    btDefaultCollisionConfiguration xConfiguration;
+    btCollisionDispatcher xDispatcher{&xConfiguration};
+    btDbvtBroadphase xBroadphase;
+    btSequentialImpulseConstraintSolver xSolver;
+    btDiscreteDynamicsWorld xWorld{&xDispatcher, &xBroadphase, &xSolver, &xConfiguration};
+    btGhostPairCallback xGhostPairs;
+    btCollisionObject xGround;
+    btBoxShape xBox{btVector3(HALF_X, HALF_Y, HALF_Z)};
+    std::vector<std::unique_ptr<btPairCachingGhostObject>> apxGhosts;
+    std::vector<std::unique_ptr<btKinematicCharacterController>> apxControllers;
+    ReferenceActors()
+    {
+        xBroadphase.getOverlappingPairCache()->setInternalGhostPairCallback(&xGhostPairs);
+        xWorld.setGravity(btVector3(0.0f, -10.0f, 0.0f));
+        xGround.setCollisionShape(GetScene().pxShape.get());
+        xWorld.addCollisionObject(&xGround, btBroadphaseProxy::StaticFilter,
+                                  btBroadphaseProxy::AllFilter ^ btBroadphaseProxy::StaticFilter);
+        const Scene& xScene = GetScene();
+        for (u32 i = 0; i < NUM_ACTORS; ++i)
+        {
+            auto pxGhost = std::make_unique<btPairCachingGhostObject>();
+            btTransform t;
+            t.setIdentity();
+            t.setOrigin(ToReference(xScene.axActorStarts[i]));
+            pxGhost->setWorldTransform(t);
+            pxGhost->setCollisionShape(&xBox);
+            pxGhost->setCollisionFlags(btCollisionObject::CF_CHARACTER_OBJECT);
+            auto pxController =
+                std::make_unique<btKinematicCharacterController>(pxGhost.get(), &xBox, 0.35f, btVector3(0.0f, 1.0f, 0.0f));
+            pxController->setGravity(btVector3(0.0f, -10.0f, 0.0f));
+            // Setting the up axis turned the ghost from the controller's default one; the box stands upright.
+            pxGhost->setWorldTransform(t);
+            xWorld.addCollisionObject(pxGhost.get(), btBroadphaseProxy::CharacterFilter,
+                                      btBroadphaseProxy::StaticFilter | btBroadphaseProxy::DefaultFilter);
+            xWorld.addAction(pxController.get());
+            apxGhosts.push_back(std::move(pxGhost));
+            apxControllers.push_back(std::move(pxController));
+        }
+    }
+    ~ReferenceActors()
+    {
+        for (auto& p : apxControllers)
+            xWorld.removeAction(p.get());
+        for (auto& p : apxGhosts)
+            xWorld.removeCollisionObject(p.get());
+        xWorld.removeCollisionObject(&xGround);
+    }
+    void Frame()
+    {
+        const Scene& xScene = GetScene();
+        for (u32 i = 0; i < NUM_ACTORS; ++i)
+            apxControllers[i]->setWalkDirection(ToReference(xScene.axVelocities[i] * STEP));
+        xWorld.stepSimulation(STEP, 0);
+    }
+};
+
+void CheckQueries()
+{
+    static bool s_bChecked = false;
+    if (s_bChecked)
+        return;
+    s_bChecked = true;
+    u32 uAgree = 0, uHits = 0;
+    float fWorst = 0.0f;
+    for (const Query& q : GetScene().axQueries)
+    {
+        const float a = OurQuery(q), b = ReferenceQuery(q);
+        const float d = std::fabs(a - b);
+        fWorst = d > fWorst ? d : fWorst;
+        uAgree += d <= 0.01f;
+        uHits += b < 1.0f;
+    }
+    std::printf("queries: %u of %u fractions within 0.01 (%u hits), largest difference %.4f\n", uAgree, NUM_QUERIES,
+                uHits, static_cast<double>(fWorst));
+    if (uAgree != NUM_QUERIES)
+        std::fprintf(stderr, "query fractions disagree\n");
+}
+
+double AllOurQueries()
+{
+    float fSum = 0.0f;
+    const double d = Kelto_BenchSeconds([&] {
+        for (const Query& q : GetScene().axQueries)
+            fSum += OurQuery(q);
+    });
+    benchmark::DoNotOptimize(fSum);
+    return d;
+}
+
+double AllReferenceQueries()
+{
+    float fSum = 0.0f;
+    const double d = Kelto_BenchSeconds([&] {
+        for (const Query& q : GetScene().axQueries)
+            fSum += ReferenceQuery(q);
+    });
+    benchmark::DoNotOptimize(fSum);
+    return d;
+}
+
+void BM_Queries_RatioToReference(benchmark::State& xState)
+{
+    CheckQueries();
+    double dOurs = 0.0, dReference = 0.0;
+    for (auto _ : xState)
+    {
+        dOurs += AllOurQueries();
+        dReference += AllReferenceQueries();
+    }
+    xState.counters["ratio_to_reference"] = dOurs > 0.0 ? dReference / dOurs : 0.0;
+    std::printf("queries: ratio to reference %.3f\n", dOurs > 0.0 ? dReference / dOurs : 0.0);
+}
+
+void BM_Actors_RatioToReference(benchmark::State& xState)
+{
+    double dOurs = 0.0, dReference = 0.0;
+    for (auto _ : xState)
+    {
+        OurActors xOurs;
+        ReferenceActors xReference;
+        dOurs += Kelto_BenchSeconds([&] {
+            for (u32 f = 0; f < FRAMES; ++f)
+                xOurs.Frame();
+        });
+        dReference += Kelto_BenchSeconds([&] {
+            for (u32 f = 0; f < FRAMES; ++f)
+                xReference.Frame();
+        });
+        // Both must have walked alike: the mean distance from the start, and how far up or down.
+        double dOurWalk = 0.0, dReferenceWalk = 0.0, dOurRise = 0.0, dReferenceRise = 0.0;
+        for (u32 i = 0; i < NUM_ACTORS; ++i)
+        {
+            const Kelto_AVector3 xStart = GetScene().axActorStarts[i];
+            const Kelto_AVector3 d = xOurs.apxBodies[i]->m_xPosition - xStart;
+            const btVector3 e = xReference.apxGhosts[i]->getWorldTransform().getOrigin() - ToReference(xStart);
+            dOurWalk += std::sqrt(d.x * d.x + d.z * d.z);
+            dReferenceWalk += std::sqrt(e.x() * e.x() + e.z() * e.z());
+            dOurRise += -d.y;
+            dReferenceRise += e.y();
+        }
+        std::printf("actors: mean walk %.3f m against %.3f m, mean rise %.3f m against %.3f m\n",
+                    dOurWalk / NUM_ACTORS, dReferenceWalk / NUM_ACTORS, dOurRise / NUM_ACTORS,
+                    dReferenceRise / NUM_ACTORS);
+        for (Kelto_Physics_RigidBodyInstance* p : xOurs.apxBodies)
+            Kelto_Physics_RigidBodyInstance::Destroy(p->GetHandle());
+    }
+    xState.counters["ratio_to_reference"] = dOurs > 0.0 ? dReference / dOurs : 0.0;
+    std::printf("actors: ratio to reference %.3f (%u actors, %u frames)\n", dOurs > 0.0 ? dReference / dOurs : 0.0,
+                NUM_ACTORS, FRAMES);
+}
+} // namespace
+
+BENCHMARK(BM_Queries_RatioToReference)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_Actors_RatioToReference)->Unit(benchmark::kMillisecond)->Iterations(3);
