@@ -19,6 +19,7 @@
 #include "kelto/independent/core/kelto_hashid.h"
 #include "kelto/independent/debugging/kelto_logfile.h"
 #include "kelto/independent/network/kelto_netdebug.h"
+#include "kelto/independent/network/kelto_nettransport_system.h"
 #include "kelto/independent/network/kelto_netutilities.h"
 #include "kelto/independent/network/kelto_reliablesocket_tcp.h"
 #include "tests/support/kelto_test_asserts.h"
@@ -346,6 +347,26 @@ TEST_F(TCPSocketTest, ASilentPeerIsClosedAfterTheTransportTimeout)
     EXPECT_EQ(g_xSeen.auDisconnects, std::vector<u32>{KELTO_TCP_REASON_TIMED_OUT});
     EXPECT_EQ(m_pxListener->GetNumConnections(), 1u);
     EXPECT_TRUE(xSilent.WaitForClose(Pump()));
+}
+
+// With the transport's time-outs on, a connected peer that goes quiet for the time-out is
+// closed too; with them off (above) it stays.
+TEST_F(TCPSocketTest, TransportTimeoutsCloseAQuietConnectedPeer)
+{
+    Kelto_NetTransport_System::SetTimeout(5000);
+    Kelto_NetTransport_System::SetTimeoutsEnabled(true);
+    ASSERT_TRUE(Kelto_TCPSocket_AreTimeoutsActive());
+    RawPeer xConnected(m_usPort);
+    Connect(xConnected);
+    m_xClock.StepFrames(200, 4.9f / 200.0f);
+    m_pxListener->Update();
+    EXPECT_EQ(m_pxListener->GetNumConnections(), 1u);
+    m_xClock.StepFrames(1, 0.2f);
+    m_pxListener->Update();
+    Kelto_NetTransport_System::SetTimeoutsEnabled(false);
+    Kelto_NetTransport_System::SetTimeout(20000);
+    EXPECT_EQ(g_xSeen.auDisconnects, std::vector<u32>{KELTO_TCP_REASON_TIMED_OUT});
+    EXPECT_EQ(m_pxListener->GetNumConnections(), 0u);
 }
 
 TEST_F(TCPSocketTest, ADisconnectingConnectionGivesUpAfterFifteenQuietSeconds)
