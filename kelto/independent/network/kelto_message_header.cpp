@@ -265,3 +265,21 @@ u32 Kelto_Message_PackedHeader::Unpack(const u8* pucSource, u32 uAvailable, bool
     rxHeader.SetGuaranteed(bGuaranteed);
     return xReader.BytesRead();
 }
+
+u32 Kelto_Message_PackedHeader::PackID(u16 usID) { return usID < ENGINE_IDS ? usID : usID - GAME_ID_OFFSET; }
+
+u16 Kelto_Message_PackedHeader::UnpackID(u32 uPackedID)
+{
+    return static_cast<u16>(uPackedID < ENGINE_IDS ? uPackedID : uPackedID + GAME_ID_OFFSET);
+}
+
+u32 Kelto_Message_PackedHeader::PackClassification(u16 usClassification)
+{
+    return usClassification < ENGINE_CLASSES ? usClassification : usClassification - GAME_CLASS_OFFSET;
+}
+
+u16 Kelto_Message_PackedHeader::UnpackClassification(u32 uPackedClassification)
+{
+    return static_cast<u16>(uPackedClassification < ENGINE_CLASSES ? uPackedClassification
+                                                                   : uPackedClassification + GAME_CLASS_OFFSET);
+}

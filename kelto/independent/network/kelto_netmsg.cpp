@@ -647,13 +647,56 @@ void Kelto_NetMsg_Field::Unpack(Kelto_BitUnpacker& xReader, u8* pucValue) const
 // ---------------------------------------------------------------------------------------------
 // Descriptions
 
+Kelto_NetMsg_ServerEntityState::Kelto_NetMsg_ServerEntityState(u32 uGuid, Kelto_NetMsg* pxNetMsg,
+                                                               const u8* pucData, u32 uNumLODSlots)
+    : m_uGuid(uGuid), m_pxNetMsg(pxNetMsg), m_aucCurrent(pucData, pucData + pxNetMsg->GetDataSize()),
+      m_aucLastSent(m_aucCurrent), m_acResendCounters(pxNetMsg->GetNumFields(), 0), m_uTimeOfNextFullUpdate(0),
+      m_uFullUpdateInterval(0), m_bWroteLast(true), m_aucLODCounters(uNumLODSlots, 0)
+{
+}
+
+Kelto_NetMsg_ClientEntityState::Kelto_NetMsg_ClientEntityState(u32 uGuid, Kelto_NetMsg* pxNetMsg)
+    : m_uGuid(uGuid), m_pxNetMsg(pxNetMsg), m_aucData(pxNetMsg->GetDataSize(), 0)
+{
+}
+
 Kelto_NetMsg::Kelto_NetMsg()
-    : m_axFields(nullptr), m_ucDeclaredFields(0), m_ucNumFields(0), m_usMsgID(0), m_usEntityClassification(0),
+    : m_axFields(nullptr), m_pxServerStates(nullptr), m_pxClientStates(nullptr), m_ucDeclaredFields(0), m_ucNumFields(0), m_usMsgID(0), m_usEntityClassification(0),
       m_usDataSize(0), m_usMaxPackedSize(0)
 {
 }
 
-Kelto_NetMsg::~Kelto_NetMsg() { delete[] m_axFields; }
+Kelto_NetMsg::~Kelto_NetMsg()
+{
+    DestroyStates();
+    delete m_pxServerStates;
+    delete m_pxClientStates;
+    delete[] m_axFields;
+}
+
+void Kelto_NetMsg::DestroyStates()
+{
+    if (m_pxServerStates)
+        for (Kelto_HashedList_RemovingIt<Kelto_NetMsg_ServerEntityState> xIt(m_pxServerStates); !xIt.IsFinished();)
+        {
+            Kelto_NetMsg_ServerEntityState* pxState = xIt.GetCurrent();
+            xIt.RemoveCurrent();
+            delete pxState;
+        }
+    if (m_pxClientStates)
+        for (Kelto_HashedList_RemovingIt<Kelto_NetMsg_ClientEntityState> xIt(m_pxClientStates); !xIt.IsFinished();)
+        {
+            Kelto_NetMsg_ClientEntityState* pxState = xIt.GetCurrent();
+            xIt.RemoveCurrent();
+            delete pxState;
+        }
+}
+
+void Kelto_NetMsg::ForEach(void (*pfnVisit)(Kelto_NetMsg& xNetMsg, void* pContext), void* pContext)
+{
+    for (Kelto_NetMsg* pxNetMsg : TheRegistry().m_apxOwned)
+        pfnVisit(*pxNetMsg, pContext);
+}
 
 void Kelto_NetMsg::BeginRegistration(u16 usMsgID, u16 usEntityClassification, u8 ucNumFields, u16 usDataSize)
 {
@@ -665,6 +708,11 @@ void Kelto_NetMsg::BeginRegistration(u16 usMsgID, u16 usEntityClassification, u8
     KELTO_ASSERT(ucNumFields <= uMAX_FIELDID, "too many fields");
     delete[] m_axFields;
     m_axFields = new Kelto_NetMsg_Field[ucNumFields > 0 ? ucNumFields : 1]();
+    if (!m_pxServerStates)
+    {
+        m_pxServerStates = new Kelto_HashedList<Kelto_NetMsg_ServerEntityState>(4, true);
+        m_pxClientStates = new Kelto_HashedList<Kelto_NetMsg_ClientEntityState>(4, true);
+    }
     m_ucDeclaredFields = ucNumFields;
     s_ucMaxFields = ucNumFields;
     Registry& xRegistry = TheRegistry();

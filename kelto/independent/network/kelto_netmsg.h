@@ -6,10 +6,14 @@
 // and client register identical descriptions for a (message ID, entity
 // classification) pair; nothing about the layout travels on the wire.
 
+#include <vector>
+
 #include "kelto/independent/core/kelto_types.h"
 
 class Kelto_BitPacker;
 class Kelto_BitUnpacker;
+class Kelto_NetMsg;
+template <class T> class Kelto_HashedList;
 
 enum Kelto_NetMsg_FieldType : u8
 {
@@ -95,6 +99,38 @@ private:
     void Encode(const u8* pucValue, Kelto_BitPacker& xPacker) const;
 };
 
+// What the server last sent of one entity, and when its next full update is due.
+class Kelto_NetMsg_ServerEntityState
+{
+public:
+    Kelto_NetMsg_ServerEntityState(u32 uGuid, Kelto_NetMsg* pxNetMsg, const u8* pucData, u32 uNumLODSlots);
+    u32 GetGuid() const { return m_uGuid; }
+    bool IsMarkedForDestruction() const { return false; }
+
+    u32 m_uGuid;
+    Kelto_NetMsg* m_pxNetMsg;
+    std::vector<u8> m_aucCurrent;
+    std::vector<u8> m_aucLastSent;
+    std::vector<s8> m_acResendCounters;
+    u32 m_uTimeOfNextFullUpdate;
+    u32 m_uFullUpdateInterval;
+    bool m_bWroteLast;
+    std::vector<u8> m_aucLODCounters;
+};
+
+// The latest values a client knows of one entity.
+class Kelto_NetMsg_ClientEntityState
+{
+public:
+    Kelto_NetMsg_ClientEntityState(u32 uGuid, Kelto_NetMsg* pxNetMsg);
+    u32 GetGuid() const { return m_uGuid; }
+    bool IsMarkedForDestruction() const { return false; }
+
+    u32 m_uGuid;
+    Kelto_NetMsg* m_pxNetMsg;
+    std::vector<u8> m_aucData;
+};
+
 class Kelto_NetMsg
 {
 public:
@@ -139,6 +175,11 @@ public:
     void PackAllFields(const u8* pucData, const Kelto_NetMsg_PackageList& xList) const;
     void UnpackAllFields(u8* pucData, Kelto_BitUnpacker& xReader) const;
 
+    Kelto_HashedList<Kelto_NetMsg_ServerEntityState>* GetServerStates() const { return m_pxServerStates; }
+    Kelto_HashedList<Kelto_NetMsg_ClientEntityState>* GetClientStates() const { return m_pxClientStates; }
+    // Walks every description; the callback may delete states of the one it is given.
+    static void ForEach(void (*pfnVisit)(Kelto_NetMsg& xNetMsg, void* pContext), void* pContext);
+
     // The registry key.
     u32 GetGuid() const { return (static_cast<u32>(m_usMsgID) << 16) | m_usEntityClassification; }
     bool IsMarkedForDestruction() const { return false; }
@@ -150,7 +191,11 @@ private:
     Kelto_NetMsg_Field* AppendField(const char* szName, u8 ucFieldType, u32 uOffset, u32 uSourceBits,
                                     u32 uSendBits, u8 ucThresholdType, float fThresholdValue);
 
+    void DestroyStates();
+
     Kelto_NetMsg_Field* m_axFields;
+    Kelto_HashedList<Kelto_NetMsg_ServerEntityState>* m_pxServerStates;
+    Kelto_HashedList<Kelto_NetMsg_ClientEntityState>* m_pxClientStates;
     u8 m_ucDeclaredFields;
     u8 m_ucNumFields;
     u16 m_usMsgID;

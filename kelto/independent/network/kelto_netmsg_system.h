@@ -10,8 +10,13 @@
 
 class Kelto_BitPacker;
 class Kelto_BitUnpacker;
+class Kelto_Message;
+class Kelto_NetMsg_ServerEntityState;
 class Kelto_Quat;
 class Kelto_Vector_3;
+
+static const u32 uKELTO_NETMSG_UPDATE_PACKAGE_MAX_SIZE = 1024;
+static const u32 uKELTO_NETMSG_NUM_LOD_THRESHOLDS = 4;
 
 struct Kelto_NetMsg_CompressionSettings
 {
@@ -26,9 +31,51 @@ struct Kelto_NetMsg_CompressionSettings
     u32 GetBitsZ() const { return m_uIntegerBitsZ + m_uFractionalBits + 1; }
 };
 
+// On the server, entity update messages are taken apart into one package of
+// changed fields per player and send tick (KELTO_MSG_NETMSGUPDATE); clients
+// rebuild each entity's struct from the packages.
 class Kelto_NetMsg_System
 {
 public:
+    typedef bool (*ShouldSendClientMessageHook)(u32 uPlayerGuid, const Kelto_Message* pxMessage);
+    // Sees every message the client side delivers to its entities.
+    typedef void (*DeliveryObserver)(const Kelto_Message* pxMessage);
+
+    static void Initialise();
+    static void Shutdown();
+    static bool IsInitialised();
+    // Destroys every description with its entity states; they are registered again on demand.
+    static void ResetForLevel();
+
+    static void SetLODUpdatesAllowed(bool bAllowed);
+    static void SetUsingLODUpdates(bool bUsing);
+    static bool IsUsingLODUpdates();
+    // Squared distances; the setter takes the distance.
+    static float GetLODThreshold(u32 uIndex);
+    static void SetLODThreshold(u32 uIndex, float fDistance);
+    // The number of LOD distances whose square is at most this.
+    static u32 GetLODLevel(float fDistanceSquared);
+    static void SetPlayerEntityClassForProject(u16 usClassification);
+    static u16 GetPlayerEntityClassForProject();
+    static void SetShouldSendClientMessageHook(ShouldSendClientMessageHook pfnHook);
+    static void SetDeliveryObserver(DeliveryObserver pfnObserver);
+    static u32 GetInitialHeartbeatTimerValue();
+
+    // Server.
+    static void PrepareUpdatePackages();
+    static void SendUpdatePackages();
+    // True when the message was taken (packed, or dropped for a size mismatch).
+    static bool ProcessMessageOnServer(Kelto_Message* pxMessage);
+    static bool SendEntityUpdate(Kelto_NetMsg_ServerEntityState& xState, Kelto_Message* pxMessage);
+    static void RemoveEntity(u32 uGuid);
+    static void ForceFullUpdate(u16 usMsgID, u16 usClassification, u32 uGuid);
+    // A prepared package as it would leave now (record count in byte 0), and its bits.
+    static const u8* GetPackageData(u32 uSlot, u32& ruNumBits);
+
+    // Client.
+    static void ProcessPacketOnClient(const u8* pucData, u16 usNumBytes, float fTime);
+    static bool DecompressMessageData(Kelto_Message* pxMessage, const u8* pucData, u32 uNumBytes);
+
     // Positions: 9, 5 and 9 integer bits and 6 fractional bits until changed.
     static bool SetCompressionSettings(const Kelto_NetMsg_CompressionSettings& xSettings);
     static const Kelto_NetMsg_CompressionSettings& GetCompressionSettings();
