@@ -5,6 +5,8 @@
 #include "kelto/independent/core/kelto_bitpacker.h"
 #include "kelto/independent/debugging/kelto_assert.h"
 #include "kelto/independent/network/kelto_message.h"
+#include "kelto/independent/network/kelto_netmsg.h"
+#include "kelto/independent/network/kelto_network.h"
 
 namespace
 {
@@ -253,12 +255,13 @@ u32 Kelto_Message_PackedHeader::Unpack(const u8* pucSource, u32 uAvailable, bool
     ruWireDataSize = uDataSize;
     if (bCompressed)
     {
-        // Waiting for the NetMsg system: Kelto_NetMsg::FindNetMsgObject (ID, classification),
-        // then the game's lookup; the header's size becomes the description's data size and
-        // the compressed size the count read. Until it exists no description is found.
-        KELTO_ASSERT(false, "failed to find netmsg for decompression. Server & client build out of sync?");
-        uDataSize = 0;
-        ruCompressedSize = 0;
+        const Kelto_NetMsg* pxNetMsg = Kelto_NetMsg::FindNetMsgObject(rxHeader.m_usID, rxHeader.m_usClassification);
+        if (!pxNetMsg)
+            pxNetMsg = static_cast<const Kelto_NetMsg*>(
+                Kelto_Network::Project_GetNetMsgDescription(rxHeader.m_usID, rxHeader.m_usClassification));
+        KELTO_ASSERT(pxNetMsg, "failed to find netmsg for decompression. Server & client build out of sync?");
+        ruCompressedSize = pxNetMsg ? uDataSize : 0;
+        uDataSize = pxNetMsg ? pxNetMsg->GetDataSize() : 0;
     }
     rxHeader.m_uSizeAndFlags = 0;
     rxHeader.SetDataSize(uDataSize);

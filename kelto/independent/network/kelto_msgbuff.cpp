@@ -9,6 +9,7 @@
 #include "kelto/independent/network/kelto_message_header.h"
 #include "kelto/independent/network/kelto_network.h"
 #include "kelto/pc/network/kelto_platform_network_ants.h"
+#include "kelto/independent/network/kelto_netmsg_system.h"
 
 namespace
 {
@@ -282,8 +283,25 @@ void Kelto_Network::UnpackMessages(Kelto_Message* pxPacked)
                 AddMessage(pxMessage);
             }
         }
-        // Waiting for the NetMsg system: a NetMsg-compressed entry is decompressed into the
-        // message's data by Kelto_NetMsg_System; until it exists such entries are skipped.
+        else if (uCompressed != 0)
+        {
+            // An entry compressed with its description; one whose description is missing is skipped.
+            Kelto_Message* pxMessage =
+                AllocateMessage(xHeader.m_usID, xHeader.GetDataSize(), xHeader.m_usClassification);
+            if (pxMessage)
+            {
+                pxMessage->SetGuaranteedDelivery(bGuaranteed);
+                pxMessage->SetToGuid(xHeader.m_uToGuid);
+                pxMessage->SetFromGuid(xHeader.m_uFromGuid);
+                pxMessage->SetTime(xHeader.m_fTime);
+                if (pxPacked->IsReceived())
+                    pxMessage->SetReceivedFrom(pxPacked->GetSourceMachine());
+                if (Kelto_NetMsg_System::DecompressMessageData(pxMessage, pucData + uOffset, uWireSize))
+                    AddMessage(pxMessage);
+                else
+                    FreeMessage(pxMessage);
+            }
+        }
         uOffset += uWireSize;
     }
     FreeMessage(pxPacked);
