@@ -938,6 +938,23 @@ void Kelto_NetMsg::DestroyAll()
     s_uRegistrationBaseOffset = 0;
 }
 
+void Kelto_NetMsg::DestroyOne(u16 usMsgID, u16 usEntityClassification)
+{
+    Registry& xRegistry = TheRegistry();
+    Kelto_NetMsg* pxNetMsg =
+        xRegistry.m_xList.FindEntity((static_cast<u32>(usMsgID) << 16) | usEntityClassification);
+    if (!pxNetMsg)
+        return;
+    xRegistry.m_xList.RemoveFromList(pxNetMsg);
+    for (std::size_t u = 0; u < xRegistry.m_apxOwned.size(); ++u)
+        if (xRegistry.m_apxOwned[u] == pxNetMsg)
+        {
+            xRegistry.m_apxOwned.erase(xRegistry.m_apxOwned.begin() + static_cast<std::ptrdiff_t>(u));
+            break;
+        }
+    delete pxNetMsg;
+}
+
 u32 Kelto_NetMsg::GetNumRegistered() { return TheRegistry().m_xList.GetNumEntries(); }
 
 const Kelto_NetMsg_Field* Kelto_NetMsg::GetField(u32 uIndex) const

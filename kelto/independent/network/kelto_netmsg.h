@@ -160,6 +160,8 @@ public:
     static Kelto_NetMsg* FindNetMsgObject(u16 usMsgID, u16 usEntityClassification);
     // Destroys every description; they are registered again on demand.
     static void DestroyAll();
+    // Destroys the description registered for exactly this pair, if any.
+    static void DestroyOne(u16 usMsgID, u16 usEntityClassification);
     static u32 GetNumRegistered();
 
     u16 GetMsgID() const { return m_usMsgID; }
