@@ -265,8 +265,8 @@ void Kelto_Network::UnpackMessages(Kelto_Message* pxPacked)
             ReportBadPackedMessage(pxPacked, uOffset, "an entry's data runs past the end");
             break;
         }
-        const bool bCompressedEntry = uWireSize != xHeader.GetDataSize();
-        if (!bCompressedEntry)
+        // A message with the entry's header fields, or null when the pool is empty.
+        auto MessageFromHeader = [&]()
         {
             Kelto_Message* pxMessage =
                 AllocateMessage(xHeader.m_usID, xHeader.GetDataSize(), xHeader.m_usClassification);
@@ -278,6 +278,15 @@ void Kelto_Network::UnpackMessages(Kelto_Message* pxPacked)
                 pxMessage->SetTime(xHeader.m_fTime);
                 if (pxPacked->IsReceived())
                     pxMessage->SetReceivedFrom(pxPacked->GetSourceMachine());
+            }
+            return pxMessage;
+        };
+        const bool bCompressedEntry = uCompressed != 0 || uWireSize != xHeader.GetDataSize();
+        if (!bCompressedEntry)
+        {
+            Kelto_Message* pxMessage = MessageFromHeader();
+            if (pxMessage)
+            {
                 if (xHeader.GetDataSize() != 0)
                     std::memcpy(pxMessage->GetData(), pucData + uOffset, xHeader.GetDataSize());
                 AddMessage(pxMessage);
@@ -286,16 +295,9 @@ void Kelto_Network::UnpackMessages(Kelto_Message* pxPacked)
         else if (uCompressed != 0)
         {
             // An entry compressed with its description; one whose description is missing is skipped.
-            Kelto_Message* pxMessage =
-                AllocateMessage(xHeader.m_usID, xHeader.GetDataSize(), xHeader.m_usClassification);
+            Kelto_Message* pxMessage = MessageFromHeader();
             if (pxMessage)
             {
-                pxMessage->SetGuaranteedDelivery(bGuaranteed);
-                pxMessage->SetToGuid(xHeader.m_uToGuid);
-                pxMessage->SetFromGuid(xHeader.m_uFromGuid);
-                pxMessage->SetTime(xHeader.m_fTime);
-                if (pxPacked->IsReceived())
-                    pxMessage->SetReceivedFrom(pxPacked->GetSourceMachine());
                 if (Kelto_NetMsg_System::DecompressMessageData(pxMessage, pucData + uOffset, uWireSize))
                     AddMessage(pxMessage);
                 else
