@@ -1,4 +1,5 @@
 #include "kelto/independent/unittest/kelto_unittest.h"
+#include "kelto/independent/unittest/kelto_unittest_netmsg.h"
 
 #define KELTO_UNITTEST_FILE_ORDER KELTO_UNITTEST_ORDER_NETMSG
 
@@ -73,13 +74,15 @@ Kelto_RandomGenerator& TestRandom()
 
 #define NETMSG_OFFSET(Type, member) static_cast<u32>(offsetof(Type, member))
 
-Kelto_NetMsg* RegisterExactTestDescription()
+}
+
+Kelto_NetMsg* Kelto_UnitTest_NetMsg_RegisterExactDescription(u16 usMsgID, u16 usEntityClassification)
 {
-    KELTO_ASSERT(!Kelto_NetMsg::FindNetMsgObject(usTEST_MSG_ID, usTEST_CLASSIFICATION), "already exists");
+    KELTO_ASSERT(!Kelto_NetMsg::FindNetMsgObject(usMsgID, usEntityClassification), "already exists");
     typedef NetMsgExactTestData D;
     const u8 A = Kelto_Threshold_AnyChange;
     Kelto_NetMsg* px = new Kelto_NetMsg;
-    px->BeginRegistration(usTEST_MSG_ID, usTEST_CLASSIFICATION, 28, sizeof(D));
+    px->BeginRegistration(usMsgID, usEntityClassification, 28, sizeof(D));
     px->RegisterField("m_cSignedChar", Kelto_FieldType_char, NETMSG_OFFSET(D, m_cSignedChar), 8, 1, A, 0.0f);
     px->RegisterField("m_ucUnsignedChar", Kelto_FieldType_uchar, NETMSG_OFFSET(D, m_ucUnsignedChar), 8, 1, A, 0.0f);
     px->RegisterField("m_sSignedShort", Kelto_FieldType_short, NETMSG_OFFSET(D, m_sSignedShort), 16, 1, A, 0.0f);
@@ -121,13 +124,13 @@ Kelto_NetMsg* RegisterExactTestDescription()
     return px;
 }
 
-Kelto_NetMsg* RegisterApproxTestDescription()
+Kelto_NetMsg* Kelto_UnitTest_NetMsg_RegisterApproxDescription(u16 usMsgID, u16 usEntityClassification)
 {
-    KELTO_ASSERT(!Kelto_NetMsg::FindNetMsgObject(usTEST_MSG_ID, usTEST_CLASSIFICATION), "already exists");
+    KELTO_ASSERT(!Kelto_NetMsg::FindNetMsgObject(usMsgID, usEntityClassification), "already exists");
     typedef NetMsgApproxTestData D;
     const u8 M = Kelto_Threshold_Magnitude;
     Kelto_NetMsg* px = new Kelto_NetMsg;
-    px->BeginRegistration(usTEST_MSG_ID, usTEST_CLASSIFICATION, 7, sizeof(D));
+    px->BeginRegistration(usMsgID, usEntityClassification, 7, sizeof(D));
     px->RegisterField("m_xCompressedVector3", Kelto_FieldType_CompressedVector3, NETMSG_OFFSET(D, m_xCompressedVector3),
                       96, 1, M, 0.1f);
     px->RegisterField_CompressedFloat("m_fCompressedFloat4bits", Kelto_FieldType_CompressedFloat,
@@ -145,6 +148,8 @@ Kelto_NetMsg* RegisterApproxTestDescription()
     return px;
 }
 
+namespace
+{
 // The description is the only one of its pair while a test runs.
 void DestroyTestDescription(Kelto_NetMsg* pxNetMsg)
 {
@@ -387,7 +392,7 @@ KELTO_UNITTEST_DECLARE(Kelto_UnitTest_NetMsg_Approximations, "Approximations: Ne
 
 void Kelto_UnitTest_NetMsg_ExactTests::Run()
 {
-    Kelto_NetMsg* pxNetMsg = RegisterExactTestDescription();
+    Kelto_NetMsg* pxNetMsg = Kelto_UnitTest_NetMsg_RegisterExactDescription(usTEST_MSG_ID, usTEST_CLASSIFICATION);
     Kelto_RandomGenerator& r = TestRandom();
     NetMsgExactTestData xData;
     NetMsgExactTestData xCompareData;
@@ -408,7 +413,7 @@ void Kelto_UnitTest_NetMsg_ExactTests::Run()
 
 void Kelto_UnitTest_NetMsg_Approximations::Run()
 {
-    Kelto_NetMsg* pxNetMsg = RegisterApproxTestDescription();
+    Kelto_NetMsg* pxNetMsg = Kelto_UnitTest_NetMsg_RegisterApproxDescription(usTEST_MSG_ID, usTEST_CLASSIFICATION);
     Kelto_RandomGenerator& r = TestRandom();
     NetMsgApproxTestData xData;
     NetMsgApproxTestData xCompareData;
