@@ -387,6 +387,77 @@ void ChangeApprox(Kelto_RandomGenerator& r, NetMsgApproxTestData& x)
 }
 }
 
+namespace
+{
+// The test description for the length of one use: registered when absent, destroyed after.
+struct ExactDescriptionScope
+{
+    ExactDescriptionScope()
+        : m_bOwn(!Kelto_NetMsg::FindNetMsgObject(usTEST_MSG_ID, usTEST_CLASSIFICATION)),
+          m_pxNetMsg(m_bOwn ? Kelto_UnitTest_NetMsg_RegisterExactDescription(usTEST_MSG_ID, usTEST_CLASSIFICATION)
+                            : Kelto_NetMsg::FindNetMsgObject(usTEST_MSG_ID, usTEST_CLASSIFICATION))
+    {
+    }
+    ~ExactDescriptionScope()
+    {
+        if (m_bOwn)
+            Kelto_NetMsg::DestroyOne(usTEST_MSG_ID, usTEST_CLASSIFICATION);
+    }
+    bool m_bOwn;
+    const Kelto_NetMsg* m_pxNetMsg;
+};
+
+void DrawFromState(u32 uFirst, u32 uSecond, NetMsgExactTestData& x)
+{
+    Kelto_RandomGenerator& r = TestRandom();
+    r.SetState(static_cast<int>(uSecond), static_cast<int>(uFirst));
+    RandomiseExact(r, x);
+}
+}
+
+u32 Kelto_UnitTest_NetMsg_BuildTestData(u32 uFirst, u32 uSecond, u8* pucOut, u32 uCapacity)
+{
+    ExactDescriptionScope xScope;
+    NetMsgExactTestData x;
+    DrawFromState(uFirst, uSecond, x);
+    Kelto_BitPacker xPacker(uKELTO_NETMSG_UPDATE_PACKAGE_MAX_SIZE);
+    Kelto_BitPacker* apxPackers[] = {&xPacker};
+    xScope.m_pxNetMsg->PackAllFields(reinterpret_cast<const u8*>(&x), {apxPackers, 1});
+    u32 uLength = 0;
+    const u8* pucPacked = xPacker.GetPackedData(uLength);
+    if (uLength + 8 > uCapacity)
+        return 0;
+    std::memcpy(pucOut, &uFirst, 4);
+    std::memcpy(pucOut + 4, &uSecond, 4);
+    std::memcpy(pucOut + 8, pucPacked, uLength);
+    const bool bMatch = Kelto_UnitTest_NetMsg_CheckReceivedTestData(pucOut, uLength + 8);
+    KELTO_ASSERT(bMatch, "netmsg data sent over network will not match");
+    return uLength + 8;
+}
+
+bool Kelto_UnitTest_NetMsg_CheckReceivedTestData(const u8* pucData, u32 uNumBytes)
+{
+    if (!pucData || uNumBytes < 8)
+    {
+        KELTO_ASSERT(false, "netmsg data sent over network doesn't match");
+        return false;
+    }
+    ExactDescriptionScope xScope;
+    NetMsgExactTestData xReceived;
+    std::memset(&xReceived, 0, sizeof(xReceived));
+    Kelto_BitUnpacker xReader(pucData + 8, uNumBytes - 8);
+    xScope.m_pxNetMsg->UnpackAllFields(reinterpret_cast<u8*>(&xReceived), xReader);
+    u32 uFirst;
+    u32 uSecond;
+    std::memcpy(&uFirst, pucData, 4);
+    std::memcpy(&uSecond, pucData + 4, 4);
+    NetMsgExactTestData xExpected;
+    DrawFromState(uFirst, uSecond, xExpected);
+    const bool bMatch = std::memcmp(&xReceived, &xExpected, sizeof(xExpected)) == 0;
+    KELTO_ASSERT(bMatch, "netmsg data sent over network doesn't match");
+    return bMatch;
+}
+
 KELTO_UNITTEST_DECLARE(Kelto_UnitTest_NetMsg_ExactTests, "ExactTests: NetMsg");
 KELTO_UNITTEST_DECLARE(Kelto_UnitTest_NetMsg_Approximations, "Approximations: NetMsg");
 
