@@ -75,6 +75,13 @@ public:
     // Client.
     static void ProcessPacketOnClient(const u8* pucData, u16 usNumBytes, float fTime);
     static bool DecompressMessageData(Kelto_Message* pxMessage, const u8* pucData, u32 uNumBytes);
+    // Reads a package without applying it: per record, while the arrays have room, the
+    // header bits, message ID, classification and GUID (0, 0 and the milliseconds for a
+    // time offset), the body bits and whether it is a full update or a time offset.
+    // The number of records summarised.
+    static u32 GetPackageSummary(const u8* pucData, u32 uNumBytes, u32 uCapacity, u8* paucHeaderBits, u16* pausID,
+                                 u16* pausClassification, u32* pauGuid, u16* pausBodyBits, bool* pabFull,
+                                 bool* pabTimeOffset);
 
     // Positions: 9, 5 and 9 integer bits and 6 fractional bits until changed.
     static bool SetCompressionSettings(const Kelto_NetMsg_CompressionSettings& xSettings);

@@ -723,6 +723,63 @@ void Deliver(const Kelto_NetMsg& xNetMsg, u32 uGuid, const u8* pucData, float fT
 
 // Bits a record header needs at least: the three presence bits.
 const u32 uMIN_RECORD_BITS = 3;
+
+// One record's header. False when the bits run out (nothing further can be read).
+struct RecordHeader
+{
+    bool m_bTimeOffset;
+    u32 m_uTimeOffsetMs;
+    u16 m_usID;
+    u16 m_usClassification;
+    u32 m_uGuid;
+};
+
+bool ReadRecordHeader(Kelto_BitUnpacker& xReader, RecordHeader& rx)
+{
+    rx = RecordHeader{false, 0, KELTO_MSG_CLIENTUPDATE, S().m_usEntityClassificationPlayer, 0};
+    if (xReader.GetNumBitsRemaining() < uMIN_RECORD_BITS)
+        return false;
+    if (xReader.UnpackBool())
+    {
+        if (xReader.GetNumBitsRemaining() < Kelto_Message_PackedHeader::PACKED_ID_BITS)
+            return false;
+        const u32 uPackedID = xReader.Unpack(Kelto_Message_PackedHeader::PACKED_ID_BITS);
+        if (uPackedID == 0)
+        {
+            if (xReader.GetNumBitsRemaining() < uTIME_OFFSET_BITS)
+                return false;
+            rx.m_bTimeOffset = true;
+            rx.m_uTimeOffsetMs = xReader.Unpack(uTIME_OFFSET_BITS);
+            return true;
+        }
+        rx.m_usID = Kelto_Message_PackedHeader::UnpackID(uPackedID);
+    }
+    if (xReader.GetNumBitsRemaining() < 2)
+        return false;
+    if (xReader.UnpackBool())
+    {
+        if (xReader.GetNumBitsRemaining() < Kelto_Message_PackedHeader::PACKED_CLASSIFICATION_BITS + 1)
+            return false;
+        rx.m_usClassification = Kelto_Message_PackedHeader::UnpackClassification(
+            xReader.Unpack(Kelto_Message_PackedHeader::PACKED_CLASSIFICATION_BITS));
+    }
+    else
+        KELTO_ASSERT(rx.m_usClassification != 0, "player entity classification not set. You need to call "
+                                                 "Kelto_NetMsg_System::SetPlayerEntityClassForProject()");
+    if (xReader.UnpackBool())
+    {
+        if (xReader.GetNumBitsRemaining() < 2 + auGUID_BITS[xReader.PeekBits(2) & 3])
+            return false;
+        rx.m_uGuid = UnpackPackedGuid(xReader);
+    }
+    else
+    {
+        if (xReader.GetNumBitsRemaining() < uSHORT_GUID_BITS)
+            return false;
+        rx.m_uGuid = uSHORT_GUID_BASE + xReader.Unpack(uSHORT_GUID_BITS);
+    }
+    return true;
+}
 }
 
 void Kelto_NetMsg_System::ProcessPacketOnClient(const u8* pucData, u16 usNumBytes, float fTime)
@@ -733,7 +790,6 @@ void Kelto_NetMsg_System::ProcessPacketOnClient(const u8* pucData, u16 usNumByte
         return;
     }
     KELTO_ASSERT(usNumBytes <= uKELTO_NETMSG_UPDATE_PACKAGE_MAX_SIZE, "too much data received");
-    SystemState& s = S();
     Kelto_BitUnpacker xReader(pucData, usNumBytes);
     const u32 uNumRecords = xReader.Unpack(8);
     float fCurrentTime = fTime;
@@ -742,70 +798,20 @@ void Kelto_NetMsg_System::ProcessPacketOnClient(const u8* pucData, u16 usNumByte
     for (u32 uRecord = 0; uRecord < uNumRecords; ++uRecord)
     {
         // A count larger than the records present must not deliver phantom updates.
-        if (xReader.GetNumBitsRemaining() < uMIN_RECORD_BITS)
+        RecordHeader xHeader;
+        if (!ReadRecordHeader(xReader, xHeader))
         {
             bComplete = false;
             break;
         }
-        u16 usID = KELTO_MSG_CLIENTUPDATE;
-        if (xReader.UnpackBool())
+        if (xHeader.m_bTimeOffset)
         {
-            if (xReader.GetNumBitsRemaining() < Kelto_Message_PackedHeader::PACKED_ID_BITS)
-            {
-                bComplete = false;
-                break;
-            }
-            const u32 uPackedID = xReader.Unpack(Kelto_Message_PackedHeader::PACKED_ID_BITS);
-            if (uPackedID == 0)
-            {
-                if (xReader.GetNumBitsRemaining() < uTIME_OFFSET_BITS)
-                {
-                    bComplete = false;
-                    break;
-                }
-                fCurrentTime = fTime + static_cast<float>(xReader.Unpack(uTIME_OFFSET_BITS)) / 1000.0f;
-                continue;
-            }
-            usID = Kelto_Message_PackedHeader::UnpackID(uPackedID);
+            fCurrentTime = fTime + static_cast<float>(xHeader.m_uTimeOffsetMs) / 1000.0f;
+            continue;
         }
-        if (xReader.GetNumBitsRemaining() < 2)
-        {
-            bComplete = false;
-            break;
-        }
-        u16 usClassification = s.m_usEntityClassificationPlayer;
-        if (xReader.UnpackBool())
-        {
-            if (xReader.GetNumBitsRemaining() < Kelto_Message_PackedHeader::PACKED_CLASSIFICATION_BITS + 1)
-            {
-                bComplete = false;
-                break;
-            }
-            usClassification = Kelto_Message_PackedHeader::UnpackClassification(
-                xReader.Unpack(Kelto_Message_PackedHeader::PACKED_CLASSIFICATION_BITS));
-        }
-        else
-            KELTO_ASSERT(usClassification != 0, "player entity classification not set. You need to call "
-                                                "Kelto_NetMsg_System::SetPlayerEntityClassForProject()");
-        u32 uGuid;
-        if (xReader.UnpackBool())
-        {
-            if (xReader.GetNumBitsRemaining() < 2 + auGUID_BITS[xReader.PeekBits(2) & 3])
-            {
-                bComplete = false;
-                break;
-            }
-            uGuid = UnpackPackedGuid(xReader);
-        }
-        else
-        {
-            if (xReader.GetNumBitsRemaining() < uSHORT_GUID_BITS)
-            {
-                bComplete = false;
-                break;
-            }
-            uGuid = uSHORT_GUID_BASE + xReader.Unpack(uSHORT_GUID_BITS);
-        }
+        const u16 usID = xHeader.m_usID;
+        const u16 usClassification = xHeader.m_usClassification;
+        const u32 uGuid = xHeader.m_uGuid;
 
         bool bRegistered = true;
         Kelto_NetMsg* pxNetMsg = FindOrRegister(usID, usClassification, bRegistered);
@@ -870,4 +876,55 @@ bool Kelto_NetMsg_System::DecompressMessageData(Kelto_Message* pxMessage, const 
     Kelto_BitUnpacker xReader(pucData, uNumBytes);
     pxNetMsg->UnpackAllFields(static_cast<u8*>(pxMessage->GetData()), xReader);
     return true;
+}
+
+u32 Kelto_NetMsg_System::GetPackageSummary(const u8* pucData, u32 uNumBytes, u32 uCapacity, u8* paucHeaderBits,
+                                           u16* pausID, u16* pausClassification, u32* pauGuid, u16* pausBodyBits,
+                                           bool* pabFull, bool* pabTimeOffset)
+{
+    if (!pucData || uNumBytes == 0)
+    {
+        KELTO_ASSERT(false, "no data / zero data size");
+        return 0;
+    }
+    Kelto_BitUnpacker xReader(pucData, uNumBytes);
+    const u32 uNumRecords = xReader.Unpack(8);
+    KELTO_ASSERT(uNumRecords <= uCapacity, "array too small to receive summary data for all messages");
+    std::vector<u8> aucScratch;
+    u32 uRecord = 0;
+    for (; uRecord < uNumRecords && uRecord < uCapacity; ++uRecord)
+    {
+        const u32 uHeaderStart = xReader.GetNextBit();
+        RecordHeader xHeader;
+        if (!ReadRecordHeader(xReader, xHeader))
+            break;
+        const u32 uBodyStart = xReader.GetNextBit();
+        paucHeaderBits[uRecord] = static_cast<u8>(uBodyStart - uHeaderStart);
+        pausID[uRecord] = xHeader.m_bTimeOffset ? 0 : xHeader.m_usID;
+        pausClassification[uRecord] = xHeader.m_bTimeOffset ? 0 : xHeader.m_usClassification;
+        pauGuid[uRecord] = xHeader.m_bTimeOffset ? xHeader.m_uTimeOffsetMs : xHeader.m_uGuid;
+        pausBodyBits[uRecord] = 0;
+        pabFull[uRecord] = false;
+        pabTimeOffset[uRecord] = xHeader.m_bTimeOffset;
+        if (xHeader.m_bTimeOffset)
+            continue;
+        const Kelto_NetMsg* pxNetMsg = Kelto_NetMsg::FindNetMsgObject(xHeader.m_usID, xHeader.m_usClassification);
+        if (!pxNetMsg)
+        {
+            KELTO_ASSERT(false, "failed to find netmsg object when logging - it must exist if it was created.");
+            continue;
+        }
+        aucScratch.assign(pxNetMsg->GetDataSize(), 0);
+        bool bFull = false;
+        bool bPreviousWroteNothing = false;
+        const bool bRead = UnpackFields(*pxNetMsg, xReader, aucScratch.data(), bFull, bPreviousWroteNothing);
+        pausBodyBits[uRecord] = static_cast<u16>(xReader.GetNextBit() - uBodyStart);
+        pabFull[uRecord] = bFull;
+        if (!bRead)
+        {
+            ++uRecord;
+            break;
+        }
+    }
+    return uRecord;
 }

@@ -293,3 +293,44 @@ TEST_F(NetMsgUpdates, EntitiesCreatedTogetherAreStaggeredInGroupsOfTwoHundredByt
         EXPECT_EQ(auStagger[u], u < 9 ? 0u : (u < 19 ? 100u : 200u)) << u;
 }
 }
+
+namespace
+{
+TEST_F(NetMsgClientPackages, TheSummaryListsRecordsWithoutApplyingThem)
+{
+    Kelto_BitPacker xPacker(256);
+    xPacker.SkipBytes(1);
+    TimeOffset(xPacker, 250);
+    Header(xPacker, 1003);
+    Full(xPacker, 5);
+    Header(xPacker, 1004);
+    Delta(xPacker, 1, 9);
+    xPacker.SetByte(0, 3);
+    u32 uLength = 0;
+    const u8* puc = xPacker.GetPackedData(uLength);
+    u8 aucHeaderBits[2];
+    u16 ausID[2];
+    u16 ausClass[2];
+    u32 auGuid[2];
+    u16 ausBodyBits[2];
+    bool abFull[2];
+    bool abTimeOffset[2];
+    Kelto_TestAssertCapture xCapture;
+    EXPECT_EQ(Kelto_NetMsg_System::GetPackageSummary(puc, uLength, 2, aucHeaderBits, ausID, ausClass, auGuid,
+                                                     ausBodyBits, abFull, abTimeOffset),
+              2u);
+    EXPECT_TRUE(xCapture.Has("array too small"));
+    EXPECT_TRUE(abTimeOffset[0]);
+    EXPECT_EQ(aucHeaderBits[0], 20u);
+    EXPECT_EQ(auGuid[0], 250u);
+    EXPECT_EQ(ausID[0], 0u);
+    EXPECT_FALSE(abTimeOffset[1]);
+    EXPECT_EQ(aucHeaderBits[1], 8u);
+    EXPECT_EQ(ausID[1], KELTO_MSG_CLIENTUPDATE);
+    EXPECT_EQ(ausClass[1], usPLAYER_CLASS);
+    EXPECT_EQ(auGuid[1], 1003u);
+    EXPECT_EQ(ausBodyBits[1], 6u + 48u + 1u);
+    EXPECT_TRUE(abFull[1]);
+    EXPECT_TRUE(Deliveries().empty());
+}
+}
