@@ -33,6 +33,7 @@
 #include "kelto/pc-cli/core/kelto_platform_core.h"
 #include "kelto/pc-cli/core/kelto_platform_enginehooks.h"
 #include "kelto/pc-cli/rendering/kelto_platform_renderhooks.h"
+#include "kelto/independent/network/kelto_netmsg_system.h"
 
 // The static globals of the frame sequences: the render sequence first.
 Kelto_FunctionSequencer RenderSequence;
@@ -187,7 +188,7 @@ const Kelto_Core::Step g_axResetForLevel[] = {
     {"Kelto_FacialAnimation_MuscleGroupAnimation::Reset", nullptr}, // waiting for facial animation
     {"Kelto_Container_System::Reset", nullptr},                // waiting for the container system
     {"Kelto_Event_System::Reset", &Kelto_Event_System::Reset},
-    {"Kelto_NetMsg_System::Reset", nullptr},                   // waiting for message replication
+    {"Kelto_NetMsg_System::Reset", &Kelto_NetMsg_System::ResetForLevel},
     {"Kelto_NetDebug::Reset", &Kelto_NetDebug::Reset},
     {"Kelto_AI_Navigation_System::Reset", nullptr},            // waiting for AI navigation
     {"Kelto_StaticMessage_System::Reset", &Kelto_StaticMessage_System::Reset},

@@ -3,6 +3,7 @@
 #include "kelto/independent/debugging/kelto_assert.h"
 #include "kelto/independent/entity/kelto_entity_system.h"
 #include "kelto/independent/network/kelto_network.h"
+#include "kelto/independent/network/kelto_netmsg_system.h"
 
 Kelto_Entity_Client::Kelto_Entity_Client(u16 usClassification, u32 uGuid, bool)
     : Kelto_Entity(usClassification, uGuid), m_uClientFlags(0)
@@ -18,7 +19,7 @@ Kelto_Entity_Client::~Kelto_Entity_Client()
 {
     GetEntityList()->RemoveFromList(this);
     RemoveFromUpdatableList();
-    // Waiting for the NetMsg system: Kelto_NetMsg_System::RemoveClientEntity (GetGuid()).
+    Kelto_NetMsg_System::RemoveEntity(GetGuid());
     if (Kelto_Network::IsExternalNetworkActive())
         Kelto_Entity_System::RememberDestroyedGuid(GetGuid());
     // Waiting for the entity debug rendering: the client debug-render set forgets the GUID.

@@ -10,6 +10,7 @@
 #include "kelto/independent/entity/kelto_entityclass_registry.h"
 #include "kelto/independent/loadandsave/kelto_loadandsave.h"
 #include "kelto/independent/network/kelto_network.h"
+#include "kelto/independent/network/kelto_netmsg_system.h"
 
 namespace
 {
@@ -135,7 +136,7 @@ Kelto_Entity_Server::Kelto_Entity_Server(u16 usClassification, u32 uGuid)
 
 Kelto_Entity_Server::~Kelto_Entity_Server()
 {
-    // Waiting for the NetMsg system: Kelto_NetMsg_System::RemoveEntity (this).
+    Kelto_NetMsg_System::RemoveEntity(GetGuid());
     // Straight to the lists: the front end would report a constant entity as misplaced.
     if (!GetPeriodicClientUpdateList()->RemoveEntry(this) && GetConstantClientUpdateList()->FindEntity(GetGuid(), false))
         GetConstantClientUpdateList()->RemoveFromList(this);

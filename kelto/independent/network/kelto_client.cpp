@@ -5,6 +5,7 @@
 #include "kelto/independent/entity/kelto_entity_system.h"
 #include "kelto/independent/network/kelto_network.h"
 #include "kelto/pc/network/kelto_platform_network_ants.h"
+#include "kelto/independent/network/kelto_netmsg_system.h"
 
 void Kelto_Client::HandleMessage(Kelto_Message* pxMessage)
 {
@@ -56,7 +57,8 @@ void Kelto_Client::HandleMessage(Kelto_Message* pxMessage)
     case KELTO_MSG_TRIGGER_REWARD_EVENT:
         return;
     case KELTO_MSG_NETMSGUPDATE:
-        // Waiting for the NetMsg system: Kelto_NetMsg_System::Unpack (data, size, time).
+        Kelto_NetMsg_System::ProcessPacketOnClient(static_cast<const u8*>(pxMessage->GetConstData()),
+                                                   static_cast<u16>(pxMessage->GetDataSize()), pxMessage->GetTime());
         return;
     case KELTO_MSG_VALIDCLIENTGUID:
     {

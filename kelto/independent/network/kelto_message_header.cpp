@@ -5,6 +5,8 @@
 #include "kelto/independent/core/kelto_bitpacker.h"
 #include "kelto/independent/debugging/kelto_assert.h"
 #include "kelto/independent/network/kelto_message.h"
+#include "kelto/independent/network/kelto_netmsg.h"
+#include "kelto/independent/network/kelto_network.h"
 
 namespace
 {
@@ -253,15 +255,34 @@ u32 Kelto_Message_PackedHeader::Unpack(const u8* pucSource, u32 uAvailable, bool
     ruWireDataSize = uDataSize;
     if (bCompressed)
     {
-        // Waiting for the NetMsg system: Kelto_NetMsg::FindNetMsgObject (ID, classification),
-        // then the game's lookup; the header's size becomes the description's data size and
-        // the compressed size the count read. Until it exists no description is found.
-        KELTO_ASSERT(false, "failed to find netmsg for decompression. Server & client build out of sync?");
-        uDataSize = 0;
-        ruCompressedSize = 0;
+        const Kelto_NetMsg* pxNetMsg = Kelto_NetMsg::FindNetMsgObject(rxHeader.m_usID, rxHeader.m_usClassification);
+        if (!pxNetMsg)
+            pxNetMsg = static_cast<const Kelto_NetMsg*>(
+                Kelto_Network::Project_GetNetMsgDescription(rxHeader.m_usID, rxHeader.m_usClassification));
+        KELTO_ASSERT(pxNetMsg, "failed to find netmsg for decompression. Server & client build out of sync?");
+        ruCompressedSize = pxNetMsg ? uDataSize : 0;
+        uDataSize = pxNetMsg ? pxNetMsg->GetDataSize() : 0;
     }
     rxHeader.m_uSizeAndFlags = 0;
     rxHeader.SetDataSize(uDataSize);
     rxHeader.SetGuaranteed(bGuaranteed);
     return xReader.BytesRead();
+}
+
+u32 Kelto_Message_PackedHeader::PackID(u16 usID) { return usID < ENGINE_IDS ? usID : usID - GAME_ID_OFFSET; }
+
+u16 Kelto_Message_PackedHeader::UnpackID(u32 uPackedID)
+{
+    return static_cast<u16>(uPackedID < ENGINE_IDS ? uPackedID : uPackedID + GAME_ID_OFFSET);
+}
+
+u32 Kelto_Message_PackedHeader::PackClassification(u16 usClassification)
+{
+    return usClassification < ENGINE_CLASSES ? usClassification : usClassification - GAME_CLASS_OFFSET;
+}
+
+u16 Kelto_Message_PackedHeader::UnpackClassification(u32 uPackedClassification)
+{
+    return static_cast<u16>(uPackedClassification < ENGINE_CLASSES ? uPackedClassification
+                                                                   : uPackedClassification + GAME_CLASS_OFFSET);
 }

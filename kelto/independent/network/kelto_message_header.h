@@ -58,6 +58,15 @@ public:
     static u32 Unpack(const u8* pucSource, u32 uAvailable, bool bGuaranteed, Kelto_Message_RawHeader& rxHeader,
                       u32& ruCompressedSize, u32& ruWireDataSize);
 
+    // Message IDs in 9 bits and classifications in 8: game values (from 0x8000)
+    // follow the engine's.
+    static u32 PackID(u16 usID);
+    static u16 UnpackID(u32 uPackedID);
+    static u32 PackClassification(u16 usClassification);
+    static u16 UnpackClassification(u32 uPackedClassification);
+    static const u32 PACKED_ID_BITS = 9;
+    static const u32 PACKED_CLASSIFICATION_BITS = 8;
+
     // The bytes an entry with these fields occupies, data included.
     static u32 GetPackedSize(const Kelto_Message_RawHeader& xHeader);
     static u32 GetPackedHeaderBits(const Kelto_Message_RawHeader& xHeader);

@@ -9,6 +9,7 @@
 #include "kelto/independent/network/kelto_message_header.h"
 #include "kelto/independent/network/kelto_network.h"
 #include "kelto/pc/network/kelto_platform_network_ants.h"
+#include "kelto/independent/network/kelto_netmsg_system.h"
 
 namespace
 {
@@ -264,8 +265,8 @@ void Kelto_Network::UnpackMessages(Kelto_Message* pxPacked)
             ReportBadPackedMessage(pxPacked, uOffset, "an entry's data runs past the end");
             break;
         }
-        const bool bCompressedEntry = uWireSize != xHeader.GetDataSize();
-        if (!bCompressedEntry)
+        // A message with the entry's header fields, or null when the pool is empty.
+        auto MessageFromHeader = [&]()
         {
             Kelto_Message* pxMessage =
                 AllocateMessage(xHeader.m_usID, xHeader.GetDataSize(), xHeader.m_usClassification);
@@ -277,13 +278,32 @@ void Kelto_Network::UnpackMessages(Kelto_Message* pxPacked)
                 pxMessage->SetTime(xHeader.m_fTime);
                 if (pxPacked->IsReceived())
                     pxMessage->SetReceivedFrom(pxPacked->GetSourceMachine());
+            }
+            return pxMessage;
+        };
+        const bool bCompressedEntry = uCompressed != 0 || uWireSize != xHeader.GetDataSize();
+        if (!bCompressedEntry)
+        {
+            Kelto_Message* pxMessage = MessageFromHeader();
+            if (pxMessage)
+            {
                 if (xHeader.GetDataSize() != 0)
                     std::memcpy(pxMessage->GetData(), pucData + uOffset, xHeader.GetDataSize());
                 AddMessage(pxMessage);
             }
         }
-        // Waiting for the NetMsg system: a NetMsg-compressed entry is decompressed into the
-        // message's data by Kelto_NetMsg_System; until it exists such entries are skipped.
+        else if (uCompressed != 0)
+        {
+            // An entry compressed with its description; one whose description is missing is skipped.
+            Kelto_Message* pxMessage = MessageFromHeader();
+            if (pxMessage)
+            {
+                if (Kelto_NetMsg_System::DecompressMessageData(pxMessage, pucData + uOffset, uWireSize))
+                    AddMessage(pxMessage);
+                else
+                    FreeMessage(pxMessage);
+            }
+        }
         uOffset += uWireSize;
     }
     FreeMessage(pxPacked);

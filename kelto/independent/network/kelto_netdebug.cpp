@@ -14,6 +14,7 @@
 #include "kelto/independent/network/kelto_nettransport_system.h"
 #include "kelto/independent/network/kelto_reliablesocket.h"
 #include "kelto/pc-cli/core/kelto_platform_enginehooks.h"
+#include "kelto/independent/network/kelto_netmsg_system.h"
 
 namespace
 {
@@ -536,8 +537,7 @@ f32 Kelto_NetDebug::GetScaledValue(u32 uScaleType, const Kelto_NetDebug_PacketCo
 const char* Kelto_NetDebug::GetKeyDescription(s32 iKey, u32 uMode)
 {
     static char s_acTwoLines[64];
-    // Waiting for the NetMsg system: "NetMsg LOD On" while Kelto_NetMsg_System::IsUsingLODUpdates().
-    const char* szLod = "NetMsg LOD Off";
+    const char* szLod = Kelto_NetMsg_System::IsUsingLODUpdates() ? "NetMsg LOD On" : "NetMsg LOD Off";
     if (IsEntityMode(uMode))
     {
         if (iKey == KELTO_NETDEBUG_KEY_PACKED_NETMSG)

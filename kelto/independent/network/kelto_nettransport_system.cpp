@@ -22,6 +22,7 @@
 #include "kelto/independent/network/kelto_network_session.h"
 #include "kelto/pc/core/kelto_platformmaths.h"
 #include "kelto/pc/network/kelto_platform_nettransport_system.h"
+#include "kelto/independent/unittest/kelto_unittest_netmsg.h"
 
 namespace
 {
@@ -1204,7 +1205,7 @@ void Kelto_NetTransport_System::HandleTestNetMsgBroadcast(const Kelto_NetAddress
         Kelto_DebugPrintf("ignoring test net msg broadcast - wrong game version.\n");
         return;
     }
-    // Waiting for the NetMsg system: the data (size - 8 bytes) goes to the replication test receiver.
+    Kelto_UnitTest_NetMsg_CheckReceivedTestData(pcDatagram + 8, uSize - 8);
 }
 
 u16 Kelto_NetTransport_System::CalculateChecksum(const u8* pcPayload, u32 uLength)

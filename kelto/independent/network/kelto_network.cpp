@@ -18,6 +18,8 @@
 #include "kelto/independent/network/kelto_msgbuff.h"
 #include "kelto/independent/network/kelto_server.h"
 #include "kelto/pc/network/kelto_platform_network_ants.h"
+#include "kelto/independent/network/kelto_netmsg.h"
+#include "kelto/independent/network/kelto_netmsg_system.h"
 
 namespace
 {
@@ -462,7 +464,7 @@ bool Kelto_Network::Initialise(const Kelto_Network_InitParams& xParams)
 
     if (s.bExternalNetworkActive)
     {
-        // Waiting for the NetMsg system: Kelto_NetMsg_System::Initialise().
+        Kelto_NetMsg_System::Initialise();
         s.pxMsgBuffManager = KELTO_NEW Kelto_MsgBuffManager(s.bServer ? (s32)s.uMaxNumberOfMachines : 1);
         Platform_Network_Initialise();
         if (s.bServer)
@@ -473,7 +475,7 @@ bool Kelto_Network::Initialise(const Kelto_Network_InitParams& xParams)
                 // and try again.
                 Kelto_CommandConsole::Printf("Network initialisation failed: the server could not start hosting.");
                 Platform_Network_Shutdown();
-                // Waiting for the NetMsg system: Kelto_NetMsg_System::Shutdown().
+                Kelto_NetMsg_System::Shutdown();
                 DestroyEverything();
                 return false;
             }
@@ -567,7 +569,7 @@ void Kelto_Network::Shutdown()
     if (s.bExternalNetworkActive)
     {
         FlushMessageBuffers();
-        // Waiting for the NetMsg system: Kelto_NetMsg_System::Shutdown().
+        Kelto_NetMsg_System::Shutdown();
         if (s.bServer)
             StopServer();
         else
@@ -576,7 +578,7 @@ void Kelto_Network::Shutdown()
     }
     else
     {
-        // Waiting for the NetMsg system: Kelto_NetMsg_System::ClearRegistrations().
+        Kelto_NetMsg::DestroyAll();
     }
     DestroyEverything();
     Kelto_DebugPrintf("Network shut down.\n");
@@ -721,12 +723,12 @@ void Kelto_Network::EndOfFrameUpdate()
         s.fSendTickAccumulator = 0.0f;
         if (s.bServer)
         {
-            // Waiting for the NetMsg system: with an external network,
-            // Kelto_NetMsg_System::PrepareFrame() builds this frame's per-player state.
+            if (s.bExternalNetworkActive)
+                Kelto_NetMsg_System::PrepareUpdatePackages();
             Kelto_Entity_System::UpdateClients(true);
             if (s.bExternalNetworkActive)
             {
-                // Waiting for the NetMsg system: Kelto_NetMsg_System::SendUpdates().
+                Kelto_NetMsg_System::SendUpdatePackages();
                 // Waiting for the collision effects: Kelto_CollisionFX_System::SendClientUpdates().
             }
         }
@@ -735,8 +737,8 @@ void Kelto_Network::EndOfFrameUpdate()
     }
     else if (s.bServer)
     {
-        // Waiting for the NetMsg system: with an external network,
-        // Kelto_NetMsg_System::PrepareFrame().
+        if (s.bExternalNetworkActive)
+            Kelto_NetMsg_System::PrepareUpdatePackages();
         Kelto_Entity_System::UpdateClients(false);
     }
     Platform_Network_EndOfFrameUpdate();
@@ -1013,9 +1015,8 @@ void Kelto_Network::ServerStepForEntityState(Kelto_Message* pxMessage)
         SendToAllClientMachinesUnlessTaken(pxMessage);
         return;
     }
-    // Waiting for the NetMsg system: only when Kelto_NetMsg::FindNetMsgObject (ID,
-    // classification) finds no description; until it exists none is registered.
-    Kelto_Entity_System::RegisterUpdateMessage(pxMessage->GetID(), pxMessage->GetEntityClassification());
+    if (!Kelto_NetMsg::FindNetMsgObject(pxMessage->GetID(), pxMessage->GetEntityClassification()))
+        Kelto_Entity_System::RegisterUpdateMessage(pxMessage->GetID(), pxMessage->GetEntityClassification());
 }
 
 void Kelto_Network::ReportMissingClientMachine(u32 uPlayerGuid)
@@ -1274,8 +1275,9 @@ bool Kelto_Network::AcceptsRemoteMessage(const Kelto_Message* pxMessage)
 void Kelto_Network::SendToServer(Kelto_Message* pxMessage)
 {
     KELTO_ASSERT(!s.bServer, "server shouldn't send messages to itself over external network");
-    // Waiting for the NetMsg system: a message that Kelto_NetMsg_System takes (not guaranteed
-    // and described for replication) goes into the state packages instead.
+    // A client never prepares packages, so nothing is taken here.
+    if (!pxMessage->IsUsingGuaranteedDelivery() && Kelto_NetMsg_System::ProcessMessageOnServer(pxMessage))
+        return;
     AddToMachineBuffers(pxMessage, 0);
 }
 
@@ -1302,8 +1304,9 @@ void Kelto_Network::SendToMachine(Kelto_Message* pxMessage, s32 iMachine)
 
 void Kelto_Network::SendToAllClientMachinesUnlessTaken(Kelto_Message* pxMessage)
 {
-    // Waiting for the NetMsg system: a message it takes (not guaranteed and described for
-    // replication) goes into the per-player state packages instead.
+    // A message taken into the per-player state packages is not sent on its own.
+    if (!pxMessage->IsUsingGuaranteedDelivery() && Kelto_NetMsg_System::ProcessMessageOnServer(pxMessage))
+        return;
     SendToAllClientMachines(pxMessage);
 }
 

@@ -12,6 +12,7 @@
 #include "kelto/independent/interface/kelto_commandconsole.h"
 #include "kelto/independent/network/kelto_message_header.h"
 #include "kelto/independent/network/kelto_netdebug.h"
+#include "kelto/independent/network/kelto_netmsg_system.h"
 #include "kelto/independent/network/kelto_network.h"
 
 namespace
@@ -104,6 +105,41 @@ void LogPackedEntries(const Kelto_Message_RawHeader& xContainer, const u8* pucDa
         uOffset += uHeaderBytes + uWireSize;
     }
 }
+// The records of a state package, as far as the descriptions on this machine can read them.
+void LogNetMsgPackage(const Kelto_Message_RawHeader& xContainer, const u8* pucData, bool bReceived)
+{
+    const u32 uMAX_NETMSG_ENTRIES = 64;
+    u8 aucHeaderBits[uMAX_NETMSG_ENTRIES];
+    u16 ausID[uMAX_NETMSG_ENTRIES];
+    u16 ausClassification[uMAX_NETMSG_ENTRIES];
+    u32 auGuid[uMAX_NETMSG_ENTRIES];
+    u16 ausBodyBits[uMAX_NETMSG_ENTRIES];
+    bool abFull[uMAX_NETMSG_ENTRIES];
+    bool abTimeOffset[uMAX_NETMSG_ENTRIES];
+    const u32 uNum = Kelto_NetMsg_System::GetPackageSummary(pucData, xContainer.GetDataSize(), uMAX_NETMSG_ENTRIES,
+                                                            aucHeaderBits, ausID, ausClassification, auGuid,
+                                                            ausBodyBits, abFull, abTimeOffset);
+    WriteLine(bReceived, "                 8 bytes, Kelto Msg Header\n");
+    WriteLine(bReceived, "                 1 byte, NetMsg Header\n");
+    for (u32 u = 0; u < uNum; ++u)
+    {
+        Kelto_NetDebug::RecordMessage(ausID[u], ausClassification[u], (aucHeaderBits[u] + ausBodyBits[u] + 7u) / 8u,
+                                      false, false, KELTO_NETDEBUG_TRANSPORT_UDP, bReceived ? 1 : 0);
+        if (abTimeOffset[u])
+        {
+            KELTO_ASSERT(ausBodyBits[u] == 0, "time offsets should have no data");
+            WriteLine(bReceived, "                 %u bits, Time Offset (%u ms).\n", (unsigned)aucHeaderBits[u],
+                      (unsigned)auGuid[u]);
+            continue;
+        }
+        const char* szClassification = "unknown entity type";
+        Kelto_Network::GetEntityClassificationDesc(ausClassification[u], szClassification);
+        WriteLine(bReceived, "                 %u bits, NetMsg per-message Header\n", (unsigned)aucHeaderBits[u]);
+        WriteLine(bReceived, "                 %u bits, %s - %s, %s -> %u\n", (unsigned)ausBodyBits[u],
+                  abFull[u] ? "full" : "partial", Kelto_Network::GetMsgIDName(ausID[u]), szClassification,
+                  (unsigned)auGuid[u]);
+    }
+}
 } // namespace
 
 void Kelto_Network::SetMsgLogLevel(u32 eLevel, bool bLogSent, bool bLogReceived)
@@ -132,10 +168,8 @@ void Kelto_Network::LogMessage(const Kelto_Message_RawHeader& xHeader, const voi
     LogOneMessage(xHeader, Kelto_Message_PackedHeader::GetPackedSize(xHeader), bExpanded, bReceived, iMachine);
     if (xHeader.m_usID == KELTO_MSG_PACKEDMESSAGES && g_xLog.eLevel >= MSG_LOG_LEVEL_EXPAND_PACKED_MESSAGES)
         LogPackedEntries(xHeader, static_cast<const u8*>(pData), bReceived, iMachine);
-    // Waiting for the NetMsg system: at MSG_LOG_LEVEL_EXPAND_NETMSG_CONTENTS a KELTO_MSG_NETMSGUPDATE is
-    // summarised by Kelto_NetMsg_System (at most uMAX_NETMSG_ENTRIES = 64 entries): the lines "8 bytes, Kelto
-    // Msg Header" and "1 byte, NetMsg Header", then per entry its time offset or its header and data bits,
-    // each entry also counted with Kelto_NetDebug::RecordMessage.
+    if (xHeader.m_usID == KELTO_MSG_NETMSGUPDATE && g_xLog.eLevel >= MSG_LOG_LEVEL_EXPAND_NETMSG_CONTENTS)
+        LogNetMsgPackage(xHeader, static_cast<const u8*>(pData), bReceived);
 }
 
 // ---------------------------------------------------------------------------
