@@ -7,6 +7,8 @@
 
 #include "kelto/independent/core/kelto_printf.h"
 #include "kelto/independent/core/maths/kelto_complex.h"
+#include "kelto/independent/core/maths/kelto_halffloat.h"
+#include "kelto/independent/core/maths/kelto_interpolator.h"
 #include "kelto/independent/core/maths/kelto_compressedquat.h"
 #include "kelto/independent/core/maths/kelto_maths.h"
 #include "kelto/independent/core/maths/kelto_matrix_3x3.h"
@@ -16,6 +18,7 @@
 #include "kelto/pc/core/kelto_pc_vectormaths.h"
 
 #include "kelto/independent/unittest/kelto_unittest_maths.inl"
+#include "kelto/independent/unittest/kelto_unittest_maths_curves.inl"
 
 KELTO_UNITTEST_REGISTER(Kelto_UnitTest_Segment_NearestPointOnLineSegment);
 KELTO_UNITTEST_REGISTER(Kelto_UnitTest_Segment_GetMinDistSqdBetweenLineSegmentAndRay);
@@ -140,3 +143,8 @@ KELTO_UNITTEST_REGISTER(Kelto_UnitTest_Complex_SubtractEquals);
 KELTO_UNITTEST_REGISTER(Kelto_UnitTest_Complex_Multiply);
 KELTO_UNITTEST_REGISTER(Kelto_UnitTest_Complex_MultiplyEquals);
 KELTO_UNITTEST_REGISTER(Kelto_UnitTest_Complex_Conjugate);
+
+// The suite's last three, run first.
+KELTO_UNITTEST_REGISTER(Kelto_UnitTest_Maths_HalfToFloat);
+KELTO_UNITTEST_REGISTER(Kelto_UnitTest_Maths_WrappedEulerLerp);
+KELTO_UNITTEST_REGISTER(Kelto_UnitTest_Maths_Curves);

@@ -32,6 +32,18 @@ inline void SinCos(float fAngle, float& fSin, float& fCos)
     fCos = static_cast<float>(std::cos(ldAngle));
 }
 
+inline void SinCos(float fAngle, float* pfSin, float* pfCos)
+{
+    SinCos(fAngle, *pfSin, *pfCos);
+}
+
+// The first angle's sine and cosine into the first two pointers, the second's into the last two.
+inline void SinCos2(float fA, float fB, float* pfSinA, float* pfCosA, float* pfSinB, float* pfCosB)
+{
+    SinCos(fA, *pfSinA, *pfCosA);
+    SinCos(fB, *pfSinB, *pfCosB);
+}
+
 // Nearest integer in the SIMD unit's current rounding mode, which the engine
 // keeps at round-half-to-even (colour packing relies on it). A value outside
 // the int range, and NaN, give the smallest int.

@@ -96,12 +96,28 @@ inline T SmoothStep(const T& value, const T& tMin, const T& tMax)
     return (ClampToRange(value, tMin, tMax) - tMin) / (tMax - tMin);
 }
 
-inline float Sin(float fX) { return std::sin(fX); }
-inline float Cos(float fX) { return std::cos(fX); }
-inline float Tan(float fX) { return std::tan(fX); }
-inline float ASin(float fX) { return std::asin(fX); }
-inline float ACos(float fX) { return std::acos(fX); }
-inline float ATan2(float fY, float fX) { return std::atan2(fY, fX); }
+// The product formed in double precision and rounded once: 90, 180 and 360
+// degrees give the floats of pi/2, pi and 2pi, and back again exactly.
+inline float DegToRad(float fDegrees)
+{
+    return static_cast<float>(static_cast<double>(fDegrees) * static_cast<double>(DegreesToRadians));
+}
+inline float RadToDeg(float fRadians)
+{
+    return static_cast<float>(static_cast<double>(fRadians) * static_cast<double>(RadiansToDegrees));
+}
+
+// The C library's double-precision functions at the widened argument, rounded
+// once: Sin and Tan are exactly odd and Cos exactly even, as the library's are.
+inline float Sin(float fX) { return static_cast<float>(std::sin(static_cast<double>(fX))); }
+inline float Cos(float fX) { return static_cast<float>(std::cos(static_cast<double>(fX))); }
+inline float Tan(float fX) { return static_cast<float>(std::tan(static_cast<double>(fX))); }
+inline float ASin(float fX) { return static_cast<float>(std::asin(static_cast<double>(fX))); }
+inline float ACos(float fX) { return static_cast<float>(std::acos(static_cast<double>(fX))); }
+inline float ATan2(float fY, float fX)
+{
+    return static_cast<float>(std::atan2(static_cast<double>(fY), static_cast<double>(fX)));
+}
 inline float Floor(float fX) { return std::floor(fX); }
 inline float Ceil(float fX) { return std::ceil(fX); }
 inline float Pow(float fBase, float fPower) { return std::pow(fBase, fPower); }
