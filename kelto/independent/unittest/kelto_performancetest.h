@@ -102,6 +102,11 @@ private:
 
 void Kelto_RunAllPerformanceTests();
 
+// The memory-copy benchmarks' pointer for an alignment step from a buffer
+// start: the start itself for 1, the next even address for 2, and for 4 to 64
+// the next multiple strictly above the start (at most a whole step past it).
+uintptr_t Kelto_PerformanceTestAlignedAddress(uintptr_t uStart, u32 uAlignment);
+
 // A timed function or a group's end: a function of its own with an address of
 // its own, never inlined into its caller nor merged with a look-alike.
 #define KELTO_PERFORMANCETEST_TIMED __attribute__((noipa, used))

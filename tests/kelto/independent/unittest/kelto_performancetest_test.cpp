@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <map>
 #include <memory>
+#include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -174,6 +178,170 @@ TEST(PerformanceTestRegistry, TimesTheWholeRunWhereverItFallsInTheFrame)
         Kelto_TestAssertCapture xCapture;
         xRegistry.RunAllTests();
         EXPECT_EQ(xCase.szExpected, xCapture.DebugOutput()) << xCase.dDelayMs << " + " << xCase.dRunMs;
+    }
+}
+// The program's benchmarks in construction order, each group ended by its dummy.
+std::vector<std::string> ExpectedConstructionOrder()
+{
+    std::vector<std::string> asNames;
+    for (const char* szGroup : {"MatrixVector3", "MatrixVector4"})
+    {
+        const bool bPlain = std::string(szGroup) == "MatrixVector3";
+        for (const char* szName : {bPlain ? "M3xM3" : "M4xM4", bPlain ? "M3xV3" : "M4xV4", bPlain ? "M3xV3x4" : "M4xV4x4",
+                                   bPlain ? "M3xV3_V3AddSub_Random" : "M4xV4_V4AddSub_Random", "DynamicsStyleCode",
+                                   "RecurseBones"})
+            asNames.push_back(std::string(szGroup) + ": " + szName);
+        asNames.push_back("dummy");
+    }
+    for (int iAlignment : {1, 2, 4, 8, 16, 32, 64})
+        for (int iSize : {0, 1, 2, 4, 1024, 2048, 4096, 8192, 16384, 32768, 1048576})
+            asNames.push_back("Memcpy: Aligned" + std::to_string(iAlignment) + "_Size" + std::to_string(iSize));
+    asNames.push_back("dummy");
+    for (const char* szName :
+         {"Sin", "Cos", "Tan", "ArcSin", "ArcCos", "ArcTan", "SinCos", "SinCos2", "Sqrt", "InvSqrt", "Abs"})
+        asNames.push_back(std::string("Trig: ") + szName);
+    asNames.push_back("dummy");
+    return asNames;
+}
+
+std::vector<Kelto_PerformanceTest*> RegisteredInConstructionOrder()
+{
+    std::vector<Kelto_PerformanceTest*> axTests;
+    for (Kelto_PerformanceTest* pxTest = Kelto_PerformanceTestRegistry::GetInstance().GetHead(); pxTest;
+         pxTest = pxTest->GetNext())
+        axTests.insert(axTests.begin(), pxTest);
+    return axTests;
+}
+
+Kelto_PerformanceTest* FindRegistered(const std::string& sName)
+{
+    for (Kelto_PerformanceTest* pxTest : RegisteredInConstructionOrder())
+        if (sName == pxTest->GetName())
+            return pxTest;
+    return nullptr;
+}
+
+TEST(PerformanceTests, GroupsRegisterInOrderEachWithItsDummyAndOwnAddresses)
+{
+    std::vector<std::string> asNames;
+    std::set<uintptr_t> xAddresses;
+    u32 uDummies = 0;
+    for (Kelto_PerformanceTest* pxTest : RegisteredInConstructionOrder())
+    {
+        asNames.push_back(pxTest->GetName());
+        EXPECT_EQ(asNames.back() == "dummy", pxTest->IsDummy()) << asNames.back();
+        uDummies += pxTest->IsDummy() ? 1 : 0;
+        EXPECT_NE(0u, pxTest->GetCodeAddress()) << asNames.back();
+        xAddresses.insert(pxTest->GetCodeAddress());
+    }
+    EXPECT_EQ(ExpectedConstructionOrder(), asNames);
+    EXPECT_EQ(4u, uDummies);
+    EXPECT_EQ(104u, asNames.size());
+    EXPECT_EQ(asNames.size(), xAddresses.size()) << "two entries share a code address";
+}
+
+TEST(PerformanceTests, AlignedPointerLiesOneToAWholeStepPastTheStart)
+{
+    struct Case
+    {
+        uintptr_t uStart;
+        u32 uAlignment;
+        uintptr_t uExpected;
+    };
+    const Case axCases[] = {
+        {0x1000, 1, 0x1000}, {0x1003, 1, 0x1003}, {0x1000, 2, 0x1000}, {0x1001, 2, 0x1002},
+        {0x1000, 4, 0x1004}, {0x1001, 4, 0x1004}, {0x1003, 4, 0x1004}, {0x1008, 8, 0x1010},
+        {0x100F, 16, 0x1010}, {0x1000, 32, 0x1020}, {0x1000, 64, 0x1040}, {0x103F, 64, 0x1040},
+        {0x1001, 64, 0x1040},
+    };
+    for (const Case& xCase : axCases)
+        EXPECT_EQ(xCase.uExpected, Kelto_PerformanceTestAlignedAddress(xCase.uStart, xCase.uAlignment))
+            << std::hex << xCase.uStart << " step " << std::dec << xCase.uAlignment;
+    // The largest copy from the farthest pointer ends exactly at a buffer's end.
+    EXPECT_EQ(uintptr_t(0x1000 + 1048576 + 64), Kelto_PerformanceTestAlignedAddress(0x1000, 64) + 1048576);
+}
+
+// Run under the address sanitizer: a pointer or size that left either buffer
+// would stop the program here.
+TEST(PerformanceTests, CopiesStayInsideTheirBuffers)
+{
+    for (const char* szName : {"Memcpy: Aligned64_Size1048576", "Memcpy: Aligned2_Size1", "Memcpy: Aligned1_Size0"})
+    {
+        Kelto_PerformanceTest* pxTest = FindRegistered(szName);
+        ASSERT_NE(nullptr, pxTest) << szName;
+        Kelto_TestAssertCapture xCapture;
+        pxTest->Run();
+        EXPECT_TRUE(xCapture.Reports().empty()) << szName;
+    }
+}
+
+TEST(PerformanceTests, EntryPointTimesAllNewestFirstThenSizesByAddress)
+{
+    std::string sOutput;
+    std::vector<Kelto_TestAssertCapture::Report> axReports;
+    {
+        Kelto_TestAssertCapture xCapture;
+        Kelto_RunAllPerformanceTests();
+        sOutput = xCapture.DebugOutput();
+        axReports = xCapture.Reports();
+    }
+    EXPECT_TRUE(axReports.empty());
+
+    std::vector<std::string> asTimed;
+    std::vector<std::pair<std::string, unsigned long>> axSized;
+    std::istringstream xLines(sOutput);
+    std::string sLine;
+    while (std::getline(xLines, sLine))
+    {
+        const std::string::size_type uTook = sLine.find(" took ");
+        if (sLine.rfind("test '", 0) == 0)
+        {
+            const std::string::size_type uQuote = sLine.find("' code size = ");
+            ASSERT_NE(std::string::npos, uQuote) << sLine;
+            axSized.emplace_back(sLine.substr(6, uQuote - 6), std::stoul(sLine.substr(uQuote + 14)));
+            EXPECT_EQ(" bytes", sLine.substr(sLine.size() - 6)) << sLine;
+        }
+        else if (sLine.rfind("test ", 0) == 0 && uTook != std::string::npos)
+        {
+            EXPECT_TRUE(axSized.empty()) << "time line after the size lines: " << sLine;
+            asTimed.push_back(sLine.substr(5, uTook - 5));
+            EXPECT_EQ(" milliseconds", sLine.substr(sLine.size() - 13)) << sLine;
+        }
+        else
+            ADD_FAILURE() << "unexpected line: " << sLine;
+    }
+
+    std::vector<std::string> asExpectedTimed;
+    for (const std::string& sName : ExpectedConstructionOrder())
+        if (sName != "dummy")
+            asExpectedTimed.insert(asExpectedTimed.begin(), sName);
+    EXPECT_EQ(asExpectedTimed, asTimed);
+    ASSERT_EQ(100u, asTimed.size());
+    EXPECT_EQ("Trig: Abs", asTimed.front());
+    EXPECT_EQ("MatrixVector3: M3xM3", asTimed.back());
+
+    // Every benchmark but the one at the highest address gets one size line,
+    // in ascending address order, measured to the next registered address.
+    std::vector<uintptr_t> auAddresses;
+    for (Kelto_PerformanceTest* pxTest : RegisteredInConstructionOrder())
+        auAddresses.push_back(pxTest->GetCodeAddress());
+    std::sort(auAddresses.begin(), auAddresses.end());
+    const Kelto_PerformanceTest* pxHighest =
+        Kelto_PerformanceTestRegistry::GetInstance().FindNextByCodeAddress(auAddresses[auAddresses.size() - 2]);
+    ASSERT_NE(nullptr, pxHighest);
+    EXPECT_EQ(pxHighest->IsDummy() ? 100u : 99u, axSized.size());
+    uintptr_t uPrevious = 0;
+    for (const auto& [sName, uSize] : axSized)
+    {
+        const Kelto_PerformanceTest* pxTest = FindRegistered(sName);
+        ASSERT_NE(nullptr, pxTest) << sName;
+        EXPECT_FALSE(pxTest->IsDummy());
+        const uintptr_t uAddress = pxTest->GetCodeAddress();
+        EXPECT_LT(uPrevious, uAddress) << sName;
+        uPrevious = uAddress;
+        const auto itNext = std::upper_bound(auAddresses.begin(), auAddresses.end(), uAddress);
+        ASSERT_NE(auAddresses.end(), itNext) << sName;
+        EXPECT_EQ(static_cast<u32>(*itNext - uAddress), uSize) << sName;
     }
 }
 } // namespace
