@@ -14,11 +14,7 @@ export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=0}"
 
 WORK="$(mktemp -d /tmp/server_perftests_test.XXXXXX)"
 trap 'rm -rf "$WORK"' EXIT
-FAILURES=0
-fail() {
-    echo "FAIL: $*"
-    FAILURES=$((FAILURES + 1))
-}
+. "$(dirname "${BASH_SOURCE[0]}")/lib/server_answers.sh"
 
 # The server works in the folder above its own: give it a layout of its own.
 mkdir -p "$WORK/bin"

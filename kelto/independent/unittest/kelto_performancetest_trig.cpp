@@ -74,35 +74,19 @@ public:
 };
 SetUp s_xSetUp KELTO_PERFORMANCETEST_IN_FILE_ORDER;
 
-KELTO_PERFORMANCETEST_TIMED void TimeSin()
-{
-    for (u32 p = 0; p < PASSES; ++p)
-        s_afResults[p & 3] = Sine(s_afAngles[p & 3]);
-}
+// One call of the wrapper per pass, on slot p & 3 of the source array.
+#define KELTO_TRIG_TIMED(Name, Wrapper, afSource)                                                    \
+    KELTO_PERFORMANCETEST_TIMED void Time##Name()                                                    \
+    {                                                                                                \
+        for (u32 p = 0; p < PASSES; ++p)                                                             \
+            s_afResults[p & 3] = Wrapper(afSource[p & 3]);                                           \
+    }
 
-KELTO_PERFORMANCETEST_TIMED void TimeCos()
-{
-    for (u32 p = 0; p < PASSES; ++p)
-        s_afResults[p & 3] = Cosine(s_afAngles[p & 3]);
-}
-
-KELTO_PERFORMANCETEST_TIMED void TimeTan()
-{
-    for (u32 p = 0; p < PASSES; ++p)
-        s_afResults[p & 3] = Tangent(s_afAngles[p & 3]);
-}
-
-KELTO_PERFORMANCETEST_TIMED void TimeArcSin()
-{
-    for (u32 p = 0; p < PASSES; ++p)
-        s_afResults[p & 3] = ArcSine(s_afAngles[p & 3]);
-}
-
-KELTO_PERFORMANCETEST_TIMED void TimeArcCos()
-{
-    for (u32 p = 0; p < PASSES; ++p)
-        s_afResults[p & 3] = ArcCosine(s_afAngles[p & 3]);
-}
+KELTO_TRIG_TIMED(Sin, Sine, s_afAngles)
+KELTO_TRIG_TIMED(Cos, Cosine, s_afAngles)
+KELTO_TRIG_TIMED(Tan, Tangent, s_afAngles)
+KELTO_TRIG_TIMED(ArcSin, ArcSine, s_afAngles)
+KELTO_TRIG_TIMED(ArcCos, ArcCosine, s_afAngles)
 
 KELTO_PERFORMANCETEST_TIMED void TimeArcTan()
 {
@@ -123,23 +107,9 @@ KELTO_PERFORMANCETEST_TIMED void TimeSinCos2()
                     &s_afResults[(p + 2) & 3], &s_afResults[(p + 3) & 3]);
 }
 
-KELTO_PERFORMANCETEST_TIMED void TimeSqrt()
-{
-    for (u32 p = 0; p < PASSES; ++p)
-        s_afResults[p & 3] = SquareRoot(s_afMagnitudes[p & 3]);
-}
-
-KELTO_PERFORMANCETEST_TIMED void TimeInvSqrt()
-{
-    for (u32 p = 0; p < PASSES; ++p)
-        s_afResults[p & 3] = InverseSquareRoot(s_afMagnitudes[p & 3]);
-}
-
-KELTO_PERFORMANCETEST_TIMED void TimeAbs()
-{
-    for (u32 p = 0; p < PASSES; ++p)
-        s_afResults[p & 3] = Absolute(s_afMagnitudes[p & 3]);
-}
+KELTO_TRIG_TIMED(Sqrt, SquareRoot, s_afMagnitudes)
+KELTO_TRIG_TIMED(InvSqrt, InverseSquareRoot, s_afMagnitudes)
+KELTO_TRIG_TIMED(Abs, Absolute, s_afMagnitudes)
 
 KELTO_PERFORMANCETEST_TIMED void GroupEnd() {}
 
