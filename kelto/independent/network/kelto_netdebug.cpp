@@ -9,6 +9,7 @@
 #include "kelto/independent/core/kelto_timers.h"
 #include "kelto/independent/debugging/kelto_assert.h"
 #include "kelto/independent/interface/kelto_commandconsole.h"
+#include "kelto/independent/network/kelto_netconnection.h"
 #include "kelto/independent/network/kelto_netdebug_internal.h"
 #include "kelto/independent/network/kelto_network.h"
 #include "kelto/independent/network/kelto_nettransport_system.h"
@@ -592,8 +593,38 @@ void Kelto_NetDebug::SetMachineReader(Kelto_NetDebug_MachineReader pfnReader) { 
 bool Kelto_NetDebug::ReadMachineTable(Kelto_NetDebug_MachineTable& rxTable)
 {
     rxTable = Kelto_NetDebug_MachineTable();
-    // Waiting for the transport: Kelto_NetTransport_System's machine table (GetMachineInfo, GetBandwidth,
-    // the outgoing buffers' peak fill levels, the time of UpdateBandwidthStats) through its installed reader.
+    if (!s.pfnMachineReader && s.eTransportType != KELTO_NETDEBUG_TRANSPORT_TCP)
+    {
+        // The datagram transport's machine table, while it runs.
+        if (!Kelto_NetTransport_System::IsInitialised())
+            return false;
+        rxTable.bExists = true;
+        u32 uOut = 0;
+        u32 uIn = 0;
+        Kelto_NetTransport_System::GetBandwidth(uOut, uIn);
+        rxTable.fTotalSentBytesPerSec = (f32)uOut;
+        rxTable.fTotalReceivedBytesPerSec = (f32)uIn;
+        const u32 uMachines = Kelto_NetTransport_System::GetMaxNumberOfMachines();
+        rxTable.uNumMachines =
+            uMachines < Kelto_NetDebug_MachineTable::MAX_MACHINES ? uMachines : Kelto_NetDebug_MachineTable::MAX_MACHINES;
+        for (u32 u = 0; u < rxTable.uNumMachines; ++u)
+        {
+            Kelto_NetTransport_MachineInfo* pxInfo = Kelto_NetTransport_System::GetMachineInfo(u);
+            if (!pxInfo || !pxInfo->IsValid())
+                continue;
+            Kelto_NetDebug_MachineFigures& rxFigures = rxTable.axMachines[u];
+            rxFigures.bLive = true;
+            rxFigures.fSentBytesPerSec = (f32)pxInfo->m_uRateOut;
+            rxFigures.fReceivedBytesPerSec = (f32)pxInfo->m_uRateIn;
+            rxFigures.uPingMsecs = pxInfo->m_uLatency;
+            rxFigures.uResends = pxInfo->m_uResends;
+            rxFigures.uAcknowledges = pxInfo->m_uAcknowledged;
+            rxFigures.fPeakFillLevel = pxInfo->m_pxConnection->GetOutgoingBuffer().GetPeakFillLevel(true);
+            if (pxInfo->m_fLastMeasurement > rxTable.fMeasureTime)
+                rxTable.fMeasureTime = pxInfo->m_fLastMeasurement;
+        }
+        return true;
+    }
     if (!s.pfnMachineReader && s.eTransportType == KELTO_NETDEBUG_TRANSPORT_TCP)
     {
         // The reliable stream sockets' registry: its totals and machines in address order.

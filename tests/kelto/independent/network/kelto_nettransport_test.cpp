@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "kelto_nettransport_test_support.h"
+#include "kelto/independent/network/kelto_netdebug.h"
 
 extern char** environ;
 
@@ -177,6 +178,24 @@ TEST_F(NetTransport, ChallengeRenewal)
 }
 
 // Keep-alives, pings and resends of an idle joined peer; no time-out until it is switched on.
+// The traffic statistics read the transport's machine table: the joined peer is a live
+// machine; without game networking there is no table.
+TEST_F(NetTransport, TrafficStatisticsReadTheMachineTable)
+{
+    Kelto_NetDebug_MachineTable xTable;
+    EXPECT_FALSE(Kelto_NetDebug::ReadMachineTable(xTable));
+    ASSERT_TRUE(StartServer(true));
+    RawPeer xPeer;
+    ASSERT_GE(Join(xPeer).size(), 2u);
+    ASSERT_TRUE(Kelto_NetDebug::ReadMachineTable(xTable));
+    EXPECT_TRUE(xTable.bExists);
+    ASSERT_GE(xTable.uNumMachines, 2u);
+    u32 uLive = 0;
+    for (u32 u = 0; u < xTable.uNumMachines; ++u)
+        uLive += xTable.axMachines[u].bLive ? 1u : 0u;
+    EXPECT_EQ(uLive, 1u);
+}
+
 TEST_F(NetTransport, UpkeepOfAnIdlePeer)
 {
     ASSERT_TRUE(StartServer(true));
