@@ -1,0 +1,460 @@
+#include "project/talmor/game/independent/core/talmor_core.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include "kelto/independent/core/kelto_encrypt.h"
+#include "kelto_build_settings.h"
+#include "kelto/independent/core/kelto_localisedtext.h"
+#include "kelto/independent/core/kelto_printf.h"
+#include "kelto/independent/fileaccess/kelto_fileaccess.h"
+#include "kelto/independent/core/kelto_stringutil.h"
+#include "kelto/independent/core/kelto_timers.h"
+#include "kelto/independent/debugging/kelto_assert.h"
+#include "kelto/independent/interface/kelto_commandconsole.h"
+#include "kelto/independent/interface/kelto_commandconsole_scope.h"
+#include "kelto/independent/network/kelto_network.h"
+#include "kelto/independent/network/online/kelto_netlinkmanager.h"
+#include "kelto/independent/unittest/kelto_unittest.h"
+#include "kelto/pc/network/steamworks/kelto_pc_steamworks.h"
+#include "project/talmor/game/pc/talmor_project_platformhooks.h"
+
+namespace
+{
+const u32 LEVEL_PATH_SIZE = 260;
+// "am", the language without its menu texts.
+const u32 DEFAULT_LANGUAGE = 6;
+bool s_bShowLegalNotices = false;
+
+struct CoreState
+{
+    Talmor_Core_State eCurrent = TALMOR_CORESTATE_STARTUP;
+    Talmor_Core_State ePending = TALMOR_CORESTATE_STARTUP;
+    bool bQuit = false;
+    bool bStartupHold = false;
+    bool bFrontendMode = false;
+    bool bExternalNetwork = false;
+    bool bGameStarted = false;
+    u32 uLastFrameNumber = 0;
+    f32 fOverlayReadiness = 0.0f;
+    u32 uNumLocalPlayers = 1;
+    u32 uMaxPlayers = 2;
+    Talmor_Core::StepObserver pfnObserver = nullptr;
+};
+CoreState s;
+
+struct SettingsState
+{
+    bool bServer = false;
+    bool bSinglePlayer = false;
+    char szLevel[LEVEL_PATH_SIZE] = {};
+};
+SettingsState g_xSettings;
+
+void Observe(bool bEnter, Talmor_Core_State eState)
+{
+    if (s.pfnObserver)
+        s.pfnObserver(bEnter, eState);
+}
+
+// ---------------------------------------------------------------------------
+// Enter, update and exit steps.
+
+// Set-up that needs the engine fully up, done once when the program leaves start-up.
+void LeaveStartup()
+{
+    // Waiting for the frontend: the two control-option console registrations.
+    // Waiting for the player profile: the profile defaults.
+    // Waiting for the frontend: profile load-and-save initialised on the global profile.
+    // Waiting for the player profile: the profile's first field set to 1.
+    // Waiting for the frontend: the frontend lobby's console items.
+    // Waiting for the message compression: its tables initialised.
+    // Waiting for the level metadata: its lists built.
+    // Waiting for the game start-up: the game's HDR settings record read from its blueprint.
+}
+
+void ExitState(Talmor_Core_State eState)
+{
+    Observe(false, eState);
+    switch (eState)
+    {
+    case TALMOR_CORESTATE_STARTUP:
+        LeaveStartup();
+        break;
+    case TALMOR_CORESTATE_INGAME:
+        // Waiting for the game state machine: Talmor_Game::Shutdown().
+        Talmor_Core::ShutdownNetwork();
+        break;
+    case TALMOR_CORESTATE_NEXTLEVEL:
+        break;
+    case TALMOR_CORESTATE_DEVFRONTEND:
+        // Waiting for the frontend: leave the development frontend.
+        break;
+    case TALMOR_CORESTATE_FRONTEND:
+        // Waiting for the frontend: leave the frontend.
+        break;
+    case TALMOR_CORESTATE_DEDICATEDLOBBY:
+        // Waiting for the dedicated hosting states: the dedicated lobby's exit step.
+        break;
+    default:
+        KELTO_ASSERT(false, "unhandled Talmor_Core state");
+        break;
+    }
+}
+
+void EnterState(Talmor_Core_State eState)
+{
+    Observe(true, eState);
+    switch (eState)
+    {
+    case TALMOR_CORESTATE_STARTUP:
+        KELTO_ASSERT(false, "Invalid pending game state");
+        break;
+    case TALMOR_CORESTATE_INGAME:
+        // Waiting for the memory manager's states: memory state 0.
+        if (!Kelto_Network::IsNetworkInitialised())
+            Talmor_Core::InitialiseNetwork();
+        // Waiting for the game state machine: Talmor_Game::Start().
+        s.bGameStarted = true;
+        break;
+    case TALMOR_CORESTATE_NEXTLEVEL:
+    case TALMOR_CORESTATE_QUIT:
+        break;
+    case TALMOR_CORESTATE_DEVFRONTEND:
+        // Waiting for the memory manager's states: memory state 2.
+        s.bFrontendMode = false;
+        // Waiting for the frontend: enter the development frontend.
+        break;
+    case TALMOR_CORESTATE_FRONTEND:
+        // Waiting for the memory manager's states: memory state 3.
+        s.bFrontendMode = true;
+        Talmor_Settings::SetIsServer(true);
+        s.bExternalNetwork = false;
+        // Waiting for the frontend: enter the frontend.
+        break;
+    case TALMOR_CORESTATE_DEDICATEDLOBBY:
+        // Waiting for the dedicated hosting states: the dedicated lobby's enter step.
+        break;
+    default:
+        KELTO_ASSERT(false, "unhandled Talmor_Core state");
+        break;
+    }
+}
+
+void UpdateState(Talmor_Core_State eState)
+{
+    switch (eState)
+    {
+    case TALMOR_CORESTATE_STARTUP:
+        if (!s.bStartupHold && Kelto_PC_Steamworks::IsInitialised())
+            Talmor_Core::SetPendingState(TALMOR_CORESTATE_DEDICATEDLOBBY);
+        break;
+    case TALMOR_CORESTATE_INGAME:
+        // Waiting for the game state machine: Talmor_Game::Update().
+        // Waiting for the primitive renderer: debug-primitive parameters reset
+        // (display time 1.0, category 0, depth test on).
+        // Waiting for the game state machine: the debug keys need its local player and cameras.
+        break;
+    case TALMOR_CORESTATE_NEXTLEVEL:
+        // Waiting for the player profile and the level metadata: the next campaign level
+        // handed to Talmor_Settings::SetLevel.
+        Talmor_Core::SetPendingState(TALMOR_CORESTATE_INGAME);
+        break;
+    case TALMOR_CORESTATE_QUIT:
+        s.bQuit = true;
+        break;
+    case TALMOR_CORESTATE_DEVFRONTEND:
+        // Waiting for the frontend: the development frontend's step and its choice.
+        break;
+    case TALMOR_CORESTATE_FRONTEND:
+        // Waiting for the frontend: profile load-and-save step and the frontend's state machine.
+        break;
+    case TALMOR_CORESTATE_DEDICATEDLOBBY:
+        // Waiting for the dedicated hosting states: the dedicated lobby's update step.
+        break;
+    default:
+        KELTO_ASSERT(false, "unhandled game state");
+        break;
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Console commands.
+
+bool Command_Quit(bool bHelp)
+{
+    if (bHelp)
+    {
+        Kelto_CommandConsole::Printf("Core.Quit: Quits to the front end");
+        return true;
+    }
+    Talmor_Core::QuitToFrontend();
+    return true;
+}
+
+bool Command_OnQuitPressed(bool bHelp)
+{
+    if (bHelp)
+    {
+        Kelto_CommandConsole::Printf("Core.OnQuitPressed: Asks whether to quit to the front end");
+        return true;
+    }
+    // Waiting for the game core lifecycle and the frontend: unless the leave-game request
+    // is set, the message box of kind 8 confirming Talmor_Core::QuitToFrontend
+    // (text hash 0x4ADB4B8A in single player).
+    return true;
+}
+
+bool Command_Restart(bool bHelp)
+{
+    if (bHelp)
+    {
+        Kelto_CommandConsole::Printf("Core.Restart: Restarts the level");
+        return true;
+    }
+    Talmor_Core::Restart();
+    return true;
+}
+
+bool Command_StartGame(const char* szLevel, bool, bool bHelp)
+{
+    if (bHelp)
+    {
+        Kelto_CommandConsole::Printf("Starts a single player game from the front end, using the given level name");
+        return true;
+    }
+    if (!szLevel || !szLevel[0] || Talmor_Core::GetState() != TALMOR_CORESTATE_FRONTEND)
+        return true;
+    char szPath[LEVEL_PATH_SIZE];
+    Kelto_PrintfToBfr(szPath, "%s%s%s", sizeof(szPath), true, Project_GetEnvironmentRoot(), szLevel,
+                      Project_GetPlatformFileSuffix());
+    Talmor_Settings::SetLevel(szPath);
+    Talmor_Settings::SetIsServer(true);
+    Talmor_Core::SetPendingState(TALMOR_CORESTATE_INGAME);
+    return true;
+}
+
+bool Command_OnRestartPressed(bool bHelp)
+{
+    if (bHelp)
+    {
+        Kelto_CommandConsole::Printf("Core.OnRestartPressed: Asks whether to restart the level");
+        return true;
+    }
+    if (!Project_ConfirmsRestart())
+        Talmor_Core::Restart();
+    // Waiting for the frontend: otherwise the message box of kind 8 confirming
+    // Talmor_Core::Restart, text hash 0xCECA478F.
+    return true;
+}
+
+bool Command_OnQuitApplicationPressed(bool bHelp)
+{
+    if (bHelp)
+    {
+        Kelto_CommandConsole::Printf("Core.OnQuitApplicationPressed: Asks whether to quit the game");
+        return true;
+    }
+    // Waiting for the frontend: the message box of kind 8 confirming Talmor_Core::RequestQuit.
+    return true;
+}
+} // namespace
+
+// ---------------------------------------------------------------------------
+// Frame.
+
+bool Talmor_Core::Update()
+{
+    if (s.ePending != s.eCurrent)
+    {
+        const Talmor_Core_State eNew = s.ePending;
+        ExitState(s.eCurrent);
+        EnterState(eNew);
+        s.eCurrent = eNew;
+    }
+
+    Project_UpdatePlatform();
+    // Waiting for the audio systems: Kelto_Audio_Systems_Manager::Update(0x81) outside
+    // start-up, the frontend's waiting state and the playing game state.
+    Kelto_NetLinkManager::Update();
+    UpdateState(s.eCurrent);
+
+    Platform_Update();
+
+    const u32 uFrameNumber = Kelto_Timers::GetFrameNumber();
+    if (!Kelto_NetLinkManager::IsConnected(KELTO_NETLINK_FULL) && s.eCurrent != TALMOR_CORESTATE_STARTUP)
+        KELTO_ASSERT(uFrameNumber - s.uLastFrameNumber == 1, "Kelto_Timers::GetFrameNumber() - s_uFrameNumCheck == 1");
+    s.uLastFrameNumber = uFrameNumber;
+
+    // Waiting for the frontend: its in-game overlay request. Without it, or when the platform
+    // skips the overlay delay, the readiness level stays 0.
+    if (Project_SkipsOverlayDelay())
+        s.fOverlayReadiness = 0.0f;
+
+    return !s.bQuit;
+}
+
+void Talmor_Core::SetPendingState(Talmor_Core_State eState) { s.ePending = eState; }
+Talmor_Core_State Talmor_Core::GetPendingState() { return s.ePending; }
+Talmor_Core_State Talmor_Core::GetState() { return s.eCurrent; }
+void Talmor_Core::SetStartupHold(bool bHold) { s.bStartupHold = bHold; }
+bool Talmor_Core::IsStartupHeld() { return s.bStartupHold; }
+void Talmor_Core::RequestQuit() { SetPendingState(TALMOR_CORESTATE_QUIT); }
+
+void Talmor_Core::QuitToFrontend()
+{
+    SetPendingState(s.bFrontendMode ? TALMOR_CORESTATE_FRONTEND : TALMOR_CORESTATE_DEVFRONTEND);
+}
+
+bool Talmor_Core::IsFrontendMode() { return s.bFrontendMode; }
+bool Talmor_Core::HasGameStarted() { return s.bGameStarted; }
+
+void Talmor_Core::Restart()
+{
+    // Waiting for the game core lifecycle: Talmor_Game_Core::SendActionQuery(0), a restart
+    // of the whole level without a checkpoint.
+}
+
+f32 Talmor_Core::GetOverlayReadiness() { return s.fOverlayReadiness; }
+
+// ---------------------------------------------------------------------------
+// Network.
+
+void Talmor_Core::BuildNetworkParams(Kelto_Network_InitParams& rxParams)
+{
+    rxParams = Kelto_Network_InitParams();
+    rxParams.bExternalNetwork = s.bExternalNetwork;
+    rxParams.bServer = Talmor_Settings::IsServer();
+    // Waiting for the server and client message dispatch: the game's two message handlers.
+    rxParams.uNumberOfLocalPlayers = s.uNumLocalPlayers;
+    rxParams.uMaxNumberOfPlayers = s.bExternalNetwork ? s.uMaxPlayers : s.uNumLocalPlayers;
+    rxParams.uMaxNumberOfMachines = s.bExternalNetwork ? s.uMaxPlayers : 1;
+    // Waiting for the frontend: a client's server address chosen by the frontend lobby.
+    rxParams.szIPAddressToConnectTo = nullptr;
+}
+
+void Talmor_Core::InitialiseNetwork()
+{
+    if (Kelto_Network::IsNetworkInitialised())
+    {
+        KELTO_ASSERT(false, "Network already initialised");
+        Kelto_Network::Shutdown();
+    }
+    Kelto_Network_InitParams xParams;
+    BuildNetworkParams(xParams);
+    // Waiting for the netmsg system: its two switches set to true.
+    Kelto_Network::Initialise(xParams);
+    // Waiting for the message compression: its senders initialised.
+    // Waiting for the server message dispatch: the client-joined hook on the server.
+}
+
+void Talmor_Core::ShutdownNetwork()
+{
+    if (Kelto_Network::IsNetworkInitialised())
+        Kelto_Network::Shutdown();
+}
+
+void Talmor_Core::SetExternalNetwork(bool bExternal) { s.bExternalNetwork = bExternal; }
+bool Talmor_Core::IsExternalNetwork() { return s.bExternalNetwork; }
+void Talmor_Core::SetNumLocalPlayers(u32 uNumLocalPlayers) { s.uNumLocalPlayers = uNumLocalPlayers; }
+u32 Talmor_Core::GetNumLocalPlayers() { return s.uNumLocalPlayers; }
+void Talmor_Core::SetMaxPlayers(u32 uMaxPlayers) { s.uMaxPlayers = uMaxPlayers; }
+u32 Talmor_Core::GetMaxPlayers() { return s.uMaxPlayers; }
+
+void Talmor_Core::ResetState()
+{
+    StepObserver pfnObserver = s.pfnObserver;
+    s = CoreState();
+    s.pfnObserver = pfnObserver;
+    g_xSettings = SettingsState();
+}
+
+void Talmor_Core::SetStepObserver(StepObserver pfnObserver) { s.pfnObserver = pfnObserver; }
+
+// ---------------------------------------------------------------------------
+// Start-up and shutdown.
+
+void Talmor_Core::PreInitialise()
+{
+    // Waiting for the chunk types: Talmor_Chunk_ProcessProjectChunk as the chunk loader's project handler.
+    // Waiting for the netmsg system: SetPlayerEntityClassForProject(TALMOR_ENTITYCLASS_PLAYER).
+    Project_GamePreInitialise();
+
+    Project_DetectUserLanguage(&s_bShowLegalNotices);
+    Kelto_LocalisedText::Initialise(Talmor_Core::ChooseLanguage(Project_GetForcedLanguage()));
+
+    // Waiting for the GUI menu system: its audio menu file not loaded at initialisation.
+    // Waiting for the container registry: the game container part factories.
+    // Waiting for the asynchronous loader: Kelto_AsyncLoader::Initialise(false).
+    // Waiting for the special effects: the particle system's default set-up skipped.
+    // Waiting for the chunk loader's file callbacks: empty begin and end callbacks.
+    // Waiting for the font system: "fonts\dfont.klt" into texture group 1.
+    Kelto_CommandConsole_AccessScope xScope(1);
+    Kelto_CommandConsole::AddVar_Bool(u"Talmor.DisplayESRBNotices", &s_bShowLegalNotices);
+}
+
+u32 Talmor_Core::ChooseLanguage(u32 uLanguage)
+{
+    const char* szCode = Kelto_LocalisedText::GetLanguageCode(uLanguage);
+    if (!szCode || !szCode[0])
+        return uLanguage;
+    char szPath[LEVEL_PATH_SIZE];
+    Kelto_PrintfToBfr(szPath, "Text\\Menu\\Menu_%s.%s", sizeof(szPath), true, szCode, "klt");
+    return Kelto_FileAccess::Platform_FileExists(szPath) ? uLanguage : DEFAULT_LANGUAGE;
+}
+
+bool Talmor_Core::ShowsLegalNotices()
+{
+    return s_bShowLegalNotices;
+}
+
+void Talmor_Core::Initialise()
+{
+    // Waiting for the engine hooks of the game core: value provider, animation and cutscene hooks,
+    // frame-sequence changes.
+    Project_GameInitialise();
+    // Waiting for the entity system's area hook: the game's area-damage handler.
+    Kelto_RunAllUnitTests();
+    // Waiting for the engine hooks of the game core: extents, attractors, camera shake.
+    // Waiting for the game message names: the message-name check.
+    // Waiting for the audio systems: the audio-voice material hooks and distance factor.
+
+    // The operator's console reaches the core's commands.
+    Kelto_CommandConsole_AccessScope xScope(1);
+    Kelto_CommandConsole::AddCmd_Void(u"Core.Quit", &Command_Quit);
+    Kelto_CommandConsole::AddCmd_Void(u"Core.OnQuitPressed", &Command_OnQuitPressed);
+    Kelto_CommandConsole::AddCmd_Void(u"Core.Restart", &Command_Restart);
+    Kelto_CommandConsole::AddCmd_String(u"Core.StartGame", &Command_StartGame);
+    Kelto_CommandConsole::AddCmd_Void(u"Core.OnRestartPressed", &Command_OnRestartPressed);
+    Kelto_CommandConsole::AddCmd_Void(u"Core.OnQuitApplicationPressed", &Command_OnQuitApplicationPressed);
+
+    // The game's cipher key is the engine's build setting: one key, chosen at build time.
+    Kelto_TEA_SetKey(KELTO_TEA_DEFAULT_KEY, 16);
+
+    // Waiting for the game modules: their console registrations, debug primitives, skin
+    // effects, value lister, FSFX handler and look-at trigger hook.
+}
+
+void Talmor_Core::Shutdown()
+{
+    // Waiting for the frontend: its lobby module shut down.
+    // Waiting for the lobby: Kelto_Lobby_System::Shutdown() when initialised.
+    // Waiting for the skin effects and attractors: their shutdown.
+    ShutdownNetwork();
+    // Waiting for the asynchronous loader, message compression, level metadata, resource
+    // banks, profile load-and-save and FSFX handler: their release.
+}
+
+// ---------------------------------------------------------------------------
+// Settings flags kept with the core.
+
+bool Talmor_Settings::IsServer() { return g_xSettings.bServer; }
+void Talmor_Settings::SetIsServer(bool bServer) { g_xSettings.bServer = bServer; }
+bool Talmor_Settings::IsSinglePlayer() { return g_xSettings.bSinglePlayer; }
+void Talmor_Settings::SetIsSinglePlayer(bool bSinglePlayer) { g_xSettings.bSinglePlayer = bSinglePlayer; }
+bool Talmor_Settings::IsMultiplayer() { return !g_xSettings.bSinglePlayer; }
+void Talmor_Settings::SetLevel(const char* szPath)
+{
+    Kelto_StringUtil::Copy(g_xSettings.szLevel, szPath ? szPath : "", sizeof(g_xSettings.szLevel));
+}
+const char* Talmor_Settings::GetLevel() { return g_xSettings.szLevel; }
