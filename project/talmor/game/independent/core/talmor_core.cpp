@@ -419,6 +419,17 @@ void Talmor_Core::Initialise()
     // Waiting for the game message names: the message-name check.
     // Waiting for the audio systems: the audio-voice material hooks and distance factor.
 
+    RegisterCommands();
+
+    // The game's cipher key is the engine's build setting: one key, chosen at build time.
+    Kelto_TEA_SetKey(KELTO_TEA_DEFAULT_KEY, 16);
+
+    // Waiting for the game modules: their console registrations, debug primitives, skin
+    // effects, value lister, FSFX handler and look-at trigger hook.
+}
+
+void Talmor_Core::RegisterCommands()
+{
     // The operator's console reaches the core's commands.
     Kelto_CommandConsole_AccessScope xScope(1);
     Kelto_CommandConsole::AddCmd_Void(u"Core.Quit", &Command_Quit);
@@ -427,12 +438,6 @@ void Talmor_Core::Initialise()
     Kelto_CommandConsole::AddCmd_String(u"Core.StartGame", &Command_StartGame);
     Kelto_CommandConsole::AddCmd_Void(u"Core.OnRestartPressed", &Command_OnRestartPressed);
     Kelto_CommandConsole::AddCmd_Void(u"Core.OnQuitApplicationPressed", &Command_OnQuitApplicationPressed);
-
-    // The game's cipher key is the engine's build setting: one key, chosen at build time.
-    Kelto_TEA_SetKey(KELTO_TEA_DEFAULT_KEY, 16);
-
-    // Waiting for the game modules: their console registrations, debug primitives, skin
-    // effects, value lister, FSFX handler and look-at trigger hook.
 }
 
 void Talmor_Core::Shutdown()

@@ -28,6 +28,8 @@ public:
     static bool ShowsLegalNotices();
     static void Initialise();
     static void Shutdown();
+    // The "Core." console commands (part of Initialise).
+    static void RegisterCommands();
 
     // One game frame; false once the quit state has run.
     static bool Update();

@@ -11,6 +11,7 @@
 #include "kelto/pc/network/steamworks/kelto_pc_steamworks.h"
 #include "project/talmor/game/independent/core/talmor_core.h"
 #include "project/talmor/game/pc/talmor_project_platformhooks.h"
+#include "kelto/independent/interface/kelto_console_testsupport.h"
 #include "support/kelto_test_asserts.h"
 #include "support/kelto_test_clock.h"
 
@@ -187,6 +188,63 @@ TEST_F(TalmorCoreTest, FrontendEntryClearsExternalAndSetsServer)
     MoveTo(TALMOR_CORESTATE_DEVFRONTEND);
     Talmor_Core::QuitToFrontend();
     EXPECT_EQ(TALMOR_CORESTATE_DEVFRONTEND, Talmor_Core::GetPendingState());
+}
+
+class TalmorCoreCommandTest : public ConsoleTest
+{
+protected:
+    void SetUp() override
+    {
+        ConsoleTest::SetUp();
+        Talmor_Core::ResetState();
+        Talmor_Core::RegisterCommands();
+    }
+    void TearDown() override
+    {
+        Talmor_Core::ResetState();
+        ConsoleTest::TearDown();
+    }
+    Kelto_TestClock m_xClock;
+};
+
+TEST_F(TalmorCoreCommandTest, StartGameOnlyFromTheFrontendWithAName)
+{
+    struct Case
+    {
+        Talmor_Core_State eState;
+        const Kelto_UnicodeChar* wszLine;
+        bool bStarts;
+    };
+    const Case axCases[] = {
+        {TALMOR_CORESTATE_FRONTEND, u"Core.StartGame Dam", true},
+        {TALMOR_CORESTATE_FRONTEND, u"Core.StartGame", false},
+        {TALMOR_CORESTATE_DEVFRONTEND, u"Core.StartGame Dam", false},
+        {TALMOR_CORESTATE_STARTUP, u"Core.StartGame Dam", false},
+    };
+    for (const Case& c : axCases)
+    {
+        Talmor_Core::ResetState();
+        if (c.eState != TALMOR_CORESTATE_STARTUP)
+        {
+            Talmor_Core::SetPendingState(c.eState);
+            Talmor_Core::Update();
+        }
+        Talmor_Settings::SetIsServer(false);
+        Kelto_CommandConsole::ExecuteLineAllAccess(c.wszLine, nullptr, nullptr);
+        const std::string sLevel = Talmor_Settings::GetLevel();
+        if (c.bStarts)
+        {
+            EXPECT_EQ("Envs/Dam.pc", sLevel);
+            EXPECT_TRUE(Talmor_Settings::IsServer());
+            EXPECT_EQ(TALMOR_CORESTATE_INGAME, Talmor_Core::GetPendingState());
+        }
+        else
+        {
+            EXPECT_EQ("", sLevel) << c.eState;
+            EXPECT_FALSE(Talmor_Settings::IsServer()) << c.eState;
+            EXPECT_EQ(c.eState, Talmor_Core::GetPendingState());
+        }
+    }
 }
 
 TEST(TalmorPlatformHooks, BotCommandLineIsAnEmptyTerminatedText)
