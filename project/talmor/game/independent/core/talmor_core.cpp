@@ -3,10 +3,14 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "kelto/independent/blueprint/kelto_blueprint.h"
+#include "kelto/independent/blueprint/kelto_blueprint_system.h"
+#include "kelto/independent/core/kelto_core.h"
 #include "kelto/independent/core/kelto_encrypt.h"
 #include "kelto_build_settings.h"
 #include "kelto/independent/core/kelto_localisedtext.h"
 #include "kelto/independent/core/kelto_printf.h"
+#include "kelto/independent/fileaccess/kelto_asyncloader.h"
 #include "kelto/independent/fileaccess/kelto_fileaccess.h"
 #include "kelto/independent/core/kelto_stringutil.h"
 #include "kelto/independent/core/kelto_timers.h"
@@ -40,6 +44,7 @@ struct CoreState
     u32 uNumLocalPlayers = 1;
     u32 uMaxPlayers = 2;
     Talmor_Core::StepObserver pfnObserver = nullptr;
+    Kelto_HDR_Settings xHDR = {};
 };
 CoreState s;
 
@@ -70,7 +75,7 @@ void LeaveStartup()
     // Waiting for the frontend: the frontend lobby's console items.
     // Waiting for the message compression: its tables initialised.
     // Waiting for the level metadata: its lists built.
-    // Waiting for the game start-up: the game's HDR settings record read from its blueprint.
+    Talmor_Core::ReadHDRSettings();
 }
 
 void ExitState(Talmor_Core_State eState)
@@ -318,6 +323,53 @@ void Talmor_Core::Restart()
 f32 Talmor_Core::GetOverlayReadiness() { return s.fOverlayReadiness; }
 
 // ---------------------------------------------------------------------------
+// HDR settings.
+
+namespace
+{
+const u32 HDR_BLUEPRINT_TYPE = 0xE3810363u;
+const u32 HDR_BLUEPRINT = 0x8A2C618Bu;
+const u32 HDR_METERING_PARAMS[4] = {0xA4C6296Cu, 0xA4C6296Du, 0xA4C66DB8u, 0xA4C66DB9u};
+const u32 HDR_VALUE5TO11_PARAMS[7] = {0x5C17B09Bu, 0x2BEF8E6Bu, 0xC37E32DEu, 0xA737080Cu,
+                                      0x2BD2F0FFu, 0xBAC822E9u, 0xD484F9FCu};
+const u32 HDR_VALUE12_PARAM = 0x875EF34Eu;
+const u32 HDR_VALUE13_PARAM = 0xEF51155Eu;
+const u32 HDR_VALUE14TO16_PARAMS[3] = {0x911D2A30u, 0x03B509C4u, 0xA994AAD5u};
+const u32 HDR_VALUE17_PARAM = 0xF9FF1C69u;
+const u32 HDR_VALUE18_PARAM = 0xFC63809Du;
+
+const Kelto_HDR_Settings HDR_DEFAULTS = {
+    {-0.9f, -0.9f, 0.9f, 0.9f}, {0.18f, 0.5f, 0.2f, 10.0f, 3.0f, 0.0f, 0.18f}, true, true, {2.5f, 0.1f, 0.6f}, 6,
+    0.85f};
+
+// Each value keeps its current one when the blueprint lacks the parameter.
+void ReadFloat(const Kelto_Blueprint& rxBlueprint, u32 uParam, f32& rfValue)
+{
+    rfValue = rxBlueprint.GetBlueprintValueFloat(uParam, rfValue);
+}
+} // namespace
+
+void Talmor_Core::ReadHDRSettings()
+{
+    s.xHDR = HDR_DEFAULTS;
+    const Kelto_Blueprint* pxBlueprint = Kelto_Blueprint_System::GetBlueprint(HDR_BLUEPRINT_TYPE, HDR_BLUEPRINT);
+    if (!pxBlueprint)
+        return;
+    for (u32 u = 0; u < 4; ++u)
+        ReadFloat(*pxBlueprint, HDR_METERING_PARAMS[u], s.xHDR.afMeteringRect[u]);
+    for (u32 u = 0; u < 7; ++u)
+        ReadFloat(*pxBlueprint, HDR_VALUE5TO11_PARAMS[u], s.xHDR.afValue5To11[u]);
+    s.xHDR.bValue12 = pxBlueprint->GetBlueprintValueBool(HDR_VALUE12_PARAM, s.xHDR.bValue12);
+    s.xHDR.bValue13 = pxBlueprint->GetBlueprintValueBool(HDR_VALUE13_PARAM, s.xHDR.bValue13);
+    for (u32 u = 0; u < 3; ++u)
+        ReadFloat(*pxBlueprint, HDR_VALUE14TO16_PARAMS[u], s.xHDR.afValue14To16[u]);
+    s.xHDR.iValue17 = pxBlueprint->GetBlueprintValueInt(HDR_VALUE17_PARAM, s.xHDR.iValue17);
+    ReadFloat(*pxBlueprint, HDR_VALUE18_PARAM, s.xHDR.fValue18);
+}
+
+const Kelto_HDR_Settings& Talmor_Core::GetHDRSettings() { return s.xHDR; }
+
+// ---------------------------------------------------------------------------
 // Network.
 
 void Talmor_Core::BuildNetworkParams(Kelto_Network_InitParams& rxParams)
@@ -385,7 +437,7 @@ void Talmor_Core::PreInitialise()
 
     // Waiting for the GUI menu system: its audio menu file not loaded at initialisation.
     // Waiting for the container registry: the game container part factories.
-    // Waiting for the asynchronous loader: Kelto_AsyncLoader::Initialise(false).
+    Kelto_AsyncLoader::Initialise(false);
     // Waiting for the special effects: the particle system's default set-up skipped.
     // Waiting for the chunk loader's file callbacks: empty begin and end callbacks.
     // Waiting for the font system: "fonts\dfont.klt" into texture group 1.
@@ -446,8 +498,28 @@ void Talmor_Core::Shutdown()
     // Waiting for the lobby: Kelto_Lobby_System::Shutdown() when initialised.
     // Waiting for the skin effects and attractors: their shutdown.
     ShutdownNetwork();
-    // Waiting for the asynchronous loader, message compression, level metadata, resource
-    // banks, profile load-and-save and FSFX handler: their release.
+    Kelto_AsyncLoader::Shutdown();
+    // Waiting for the message compression, level metadata, resource banks, profile
+    // load-and-save and FSFX handler: their release.
+}
+
+void Talmor_Core::ResetForLevel()
+{
+    if (Kelto_AsyncLoader::IsLoading())
+    {
+        Kelto_AsyncLoader::AbortLoad();
+        while (Kelto_AsyncLoader::IsLoading())
+            Kelto_AsyncLoader::Update();
+    }
+    Kelto_AsyncLoader::FinishLoad();
+    Kelto_Core::ResetForLevel();
+    // Waiting for the client actors: the client lifts reset.
+    // Waiting for the FSFX system: the FSFX handler reset when it exists.
+}
+
+bool Talmor_Core::IsLoading()
+{
+    return Kelto_AsyncLoader::IsLoading();
 }
 
 // ---------------------------------------------------------------------------

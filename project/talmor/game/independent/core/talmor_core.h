@@ -19,6 +19,19 @@ enum Talmor_Core_State : s32
     TALMOR_CORESTATE_DEDICATEDLOBBY = 6,
 };
 
+// The game's HDR settings (the layout of the renderer's HDR record): the metering
+// rectangle, then values 5 to 18 in the order of the game's HDR blueprint.
+struct Kelto_HDR_Settings
+{
+    f32 afMeteringRect[4];
+    f32 afValue5To11[7];
+    bool bValue12;
+    bool bValue13;
+    f32 afValue14To16[3];
+    s32 iValue17;
+    f32 fValue18;
+};
+
 class Talmor_Core
 {
 public:
@@ -28,6 +41,9 @@ public:
     static bool ShowsLegalNotices();
     static void Initialise();
     static void Shutdown();
+    // Brings the engine back to a clean state between levels.
+    static void ResetForLevel();
+    static bool IsLoading();
     // The "Core." console commands (part of Initialise).
     static void RegisterCommands();
 
@@ -60,6 +76,10 @@ public:
     static u32 GetMaxPlayers();
 
     static f32 GetOverlayReadiness();
+
+    // Defaults, then the values of the game's HDR blueprint where it exists.
+    static void ReadHDRSettings();
+    static const Kelto_HDR_Settings& GetHDRSettings();
 
     // Back to the state of a freshly loaded program (used between test runs).
     static void ResetState();

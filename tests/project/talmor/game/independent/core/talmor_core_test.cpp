@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "kelto/independent/blueprint/blueprint_test_data.h"
 #include "kelto/independent/core/kelto_core.h"
 #include "kelto/independent/interface/kelto_commandconsole.h"
 #include "kelto/independent/network/kelto_network.h"
@@ -245,6 +246,45 @@ TEST_F(TalmorCoreCommandTest, StartGameOnlyFromTheFrontendWithAName)
             EXPECT_EQ(c.eState, Talmor_Core::GetPendingState());
         }
     }
+}
+
+TEST(TalmorCoreHDR, DefaultsWithoutBlueprintAndOverridesFromIt)
+{
+    Kelto_Blueprint_System::Reset();
+    Talmor_Core::ReadHDRSettings();
+    const Kelto_HDR_Settings& x = Talmor_Core::GetHDRSettings();
+    const f32 afDefaultFloats[] = {-0.9f, -0.9f, 0.9f, 0.9f, 0.18f, 0.5f, 0.2f, 10.0f, 3.0f, 0.0f, 0.18f,
+                                   2.5f, 0.1f, 0.6f, 0.85f};
+    const f32 afRead[] = {x.afMeteringRect[0], x.afMeteringRect[1], x.afMeteringRect[2], x.afMeteringRect[3],
+                          x.afValue5To11[0],   x.afValue5To11[1],   x.afValue5To11[2],   x.afValue5To11[3],
+                          x.afValue5To11[4],   x.afValue5To11[5],   x.afValue5To11[6],   x.afValue14To16[0],
+                          x.afValue14To16[1],  x.afValue14To16[2],  x.fValue18};
+    for (u32 u = 0; u < 15; ++u)
+        EXPECT_FLOAT_EQ(afDefaultFloats[u], afRead[u]) << u;
+    EXPECT_TRUE(x.bValue12);
+    EXPECT_TRUE(x.bValue13);
+    EXPECT_EQ(6, x.iValue17);
+
+    // A blueprint holding some of the parameters: the others keep their defaults.
+    auto Float = [](u32 uHash, f32 f) {
+        u32 uWord;
+        std::memcpy(&uWord, &f, 4);
+        return TestParam{uHash, 0, 1, uWord, ""};
+    };
+    const TestBlueprint xHDR{0x8A2C618Bu, 0x8A2C618Bu, 0, {Float(0xA4C6296Cu, -0.5f), Float(0x5C17B09Bu, 0.25f),
+                                                  TestParam{0x875EF34Eu, 0, 2, 0, ""},
+                                                  TestParam{0xF9FF1C69u, 0, 0, 9, ""}, Float(0xFC63809Du, 0.5f)}};
+    ASSERT_EQ(LoadTestBody(WriteTestBody(3, false, {TestType{0xE3810363u, {xHDR}}}), false), 0u);
+    Talmor_Core::ReadHDRSettings();
+    EXPECT_FLOAT_EQ(-0.5f, x.afMeteringRect[0]);
+    EXPECT_FLOAT_EQ(-0.9f, x.afMeteringRect[1]);
+    EXPECT_FLOAT_EQ(0.25f, x.afValue5To11[0]);
+    EXPECT_FLOAT_EQ(0.5f, x.afValue5To11[1]);
+    EXPECT_FALSE(x.bValue12);
+    EXPECT_TRUE(x.bValue13);
+    EXPECT_EQ(9, x.iValue17);
+    EXPECT_FLOAT_EQ(0.5f, x.fValue18);
+    Kelto_Blueprint_System::Reset();
 }
 
 TEST(TalmorPlatformHooks, BotCommandLineIsAnEmptyTerminatedText)
