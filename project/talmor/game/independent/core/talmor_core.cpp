@@ -186,48 +186,44 @@ void UpdateState(Talmor_Core_State eState)
 // ---------------------------------------------------------------------------
 // Console commands.
 
-bool Command_Quit(bool bHelp)
+// Prints a command's help text when help was asked for; true then.
+bool ShowHelp(bool bHelp, const char* szText)
 {
     if (bHelp)
-    {
-        Kelto_CommandConsole::Printf("Core.Quit: Quits to the front end");
+        Kelto_CommandConsole::Printf("%s", szText);
+    return bHelp;
+}
+
+bool Command_Quit(bool bHelp)
+{
+    if (ShowHelp(bHelp, "Core.Quit: Quits to the front end"))
         return true;
-    }
     Talmor_Core::QuitToFrontend();
     return true;
 }
 
 bool Command_OnQuitPressed(bool bHelp)
 {
-    if (bHelp)
-    {
-        Kelto_CommandConsole::Printf("Core.OnQuitPressed: Asks whether to quit to the front end");
+    if (ShowHelp(bHelp, "Core.OnQuitPressed: Asks whether to quit to the front end"))
         return true;
-    }
     // Waiting for the game core lifecycle and the frontend: unless the leave-game request
-    // is set, the message box of kind 8 confirming Talmor_Core::QuitToFrontend
+    // is set, the message box of kind 8 whose confirm action quits to the front end
     // (text hash 0x4ADB4B8A in single player).
     return true;
 }
 
 bool Command_Restart(bool bHelp)
 {
-    if (bHelp)
-    {
-        Kelto_CommandConsole::Printf("Core.Restart: Restarts the level");
+    if (ShowHelp(bHelp, "Core.Restart: Restarts the level"))
         return true;
-    }
     Talmor_Core::Restart();
     return true;
 }
 
 bool Command_StartGame(const char* szLevel, bool, bool bHelp)
 {
-    if (bHelp)
-    {
-        Kelto_CommandConsole::Printf("Starts a single player game from the front end, using the given level name");
+    if (ShowHelp(bHelp, "Starts a single player game from the front end, using the given level name"))
         return true;
-    }
     if (!szLevel || !szLevel[0] || Talmor_Core::GetState() != TALMOR_CORESTATE_FRONTEND)
         return true;
     char szPath[LEVEL_PATH_SIZE];
@@ -241,11 +237,8 @@ bool Command_StartGame(const char* szLevel, bool, bool bHelp)
 
 bool Command_OnRestartPressed(bool bHelp)
 {
-    if (bHelp)
-    {
-        Kelto_CommandConsole::Printf("Core.OnRestartPressed: Asks whether to restart the level");
+    if (ShowHelp(bHelp, "Core.OnRestartPressed: Asks whether to restart the level"))
         return true;
-    }
     if (!Project_ConfirmsRestart())
         Talmor_Core::Restart();
     // Waiting for the frontend: otherwise the message box of kind 8 confirming
@@ -255,11 +248,8 @@ bool Command_OnRestartPressed(bool bHelp)
 
 bool Command_OnQuitApplicationPressed(bool bHelp)
 {
-    if (bHelp)
-    {
-        Kelto_CommandConsole::Printf("Core.OnQuitApplicationPressed: Asks whether to quit the game");
+    if (ShowHelp(bHelp, "Core.OnQuitApplicationPressed: Asks whether to quit the game"))
         return true;
-    }
     // Waiting for the frontend: the message box of kind 8 confirming Talmor_Core::RequestQuit.
     return true;
 }
