@@ -15,6 +15,7 @@
 #include "kelto/independent/core/kelto_stringutil.h"
 #include "kelto/independent/core/kelto_timers.h"
 #include "kelto/independent/debugging/kelto_assert.h"
+#include "kelto/independent/input/kelto_input.h"
 #include "kelto/independent/interface/kelto_commandconsole.h"
 #include "kelto/independent/interface/kelto_commandconsole_scope.h"
 #include "kelto/independent/network/kelto_network.h"
@@ -45,6 +46,8 @@ struct CoreState
     u32 uMaxPlayers = 2;
     Talmor_Core::StepObserver pfnObserver = nullptr;
     Kelto_HDR_Settings xHDR = {};
+    bool bFlyCamera = false;
+    bool bFixedCamera = false;
 };
 CoreState s;
 
@@ -60,6 +63,64 @@ void Observe(bool bEnter, Talmor_Core_State eState)
 {
     if (s.pfnObserver)
         s.pfnObserver(bEnter, eState);
+}
+
+// ---------------------------------------------------------------------------
+// Debug keys. No key produces these codes on the console server (the terminal
+// feeds the console), but the table stays for builds with a keyboard.
+
+void ShowDebugMessage(const char* szMessage)
+{
+    // Waiting for the primitive renderer: the message as debug text at (0, 0) in 0xFFFFFFFF.
+    (void)szMessage;
+}
+
+void SetCameras(bool bFly, bool bFixed, const char* szMessage)
+{
+    s.bFlyCamera = bFly;
+    s.bFixedCamera = bFixed;
+    ShowDebugMessage(szMessage);
+}
+
+void DebugKeyNormalCamera() { SetCameras(false, false, "Normal Camera"); }
+void DebugKeyFlyCamera() { SetCameras(true, false, "FlyCam"); }
+void DebugKeyFixedCamera() { SetCameras(false, true, "FixCam"); }
+void DebugKeyPhysicsEntityRender()
+{
+    // Waiting for the entity debug rendering: the physics and entity debug render cycle
+    // ("Physics Render", "Entity Render", "Physics and Entity Render Off").
+}
+void DebugKeyAIRender()
+{
+    // Waiting for the AI debug rendering: the cycle of category 0x4A170686 and its animation
+    // ("AI Actor Render : ON", "AI Actor Render : ANIMATION", "AI Actor Render : OFF").
+}
+void DebugKeyPlayerAnimationRender()
+{
+    // Waiting for the local player: the debug-animation GUID and detail cycle on the player's
+    // actor ("Player Actor Animation Render : Simple", "... : Detailed", "... : Off").
+}
+void DebugKeyAnimationRenderAtCamera()
+{
+    // Waiting for the camera system: the line-of-sight query along the camera's forward vector
+    // that picks the debug-animation GUID ("Animation Render : OFF", "Animation Render : %d").
+}
+
+struct DebugKey
+{
+    u16 uKey;
+    void (*pfnAct)();
+};
+const DebugKey DEBUG_KEYS[] = {
+    {0xE01B, &DebugKeyNormalCamera},        {0xE01C, &DebugKeyFlyCamera},
+    {0xE01D, &DebugKeyFixedCamera},         {0xE01E, &DebugKeyPhysicsEntityRender},
+    {0xE01F, &DebugKeyAIRender},            {0xE021, &DebugKeyPlayerAnimationRender},
+    {0xE022, &DebugKeyAnimationRenderAtCamera},
+};
+
+bool WasCharacterTyped(u16 uCharacter)
+{
+    return Kelto_Input::IsCharacterPressed(uCharacter, 0, 0);
 }
 
 // ---------------------------------------------------------------------------
@@ -158,7 +219,7 @@ void UpdateState(Talmor_Core_State eState)
         // Waiting for the game state machine: Talmor_Game::Update().
         // Waiting for the primitive renderer: debug-primitive parameters reset
         // (display time 1.0, category 0, depth test on).
-        // Waiting for the game state machine: the debug keys need its local player and cameras.
+        Talmor_Core::UpdateDebugKeys(&WasCharacterTyped);
         break;
     case TALMOR_CORESTATE_NEXTLEVEL:
         // Waiting for the player profile and the level metadata: the next campaign level
@@ -311,6 +372,22 @@ void Talmor_Core::Restart()
 }
 
 f32 Talmor_Core::GetOverlayReadiness() { return s.fOverlayReadiness; }
+
+u32 Talmor_Core::UpdateDebugKeys(TypedQuery pfnWasTyped)
+{
+    for (const DebugKey& rxKey : DEBUG_KEYS)
+    {
+        if (pfnWasTyped(rxKey.uKey))
+        {
+            rxKey.pfnAct();
+            return rxKey.uKey;
+        }
+    }
+    return 0;
+}
+
+bool Talmor_Core::IsFlyCamera() { return s.bFlyCamera; }
+bool Talmor_Core::IsFixedCamera() { return s.bFixedCamera; }
 
 // ---------------------------------------------------------------------------
 // HDR settings.

@@ -77,6 +77,13 @@ public:
 
     static f32 GetOverlayReadiness();
 
+    // The in-game debug keys: the first key of the table typed this frame is acted on;
+    // returns its code (0: none). The query answers whether a character was typed.
+    typedef bool (*TypedQuery)(u16 uCharacter);
+    static u32 UpdateDebugKeys(TypedQuery pfnWasTyped);
+    static bool IsFlyCamera();
+    static bool IsFixedCamera();
+
     // Defaults, then the values of the game's HDR blueprint where it exists.
     static void ReadHDRSettings();
     static const Kelto_HDR_Settings& GetHDRSettings();

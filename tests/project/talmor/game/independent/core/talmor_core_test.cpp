@@ -7,6 +7,7 @@
 
 #include "kelto/independent/blueprint/blueprint_test_data.h"
 #include "kelto/independent/core/kelto_core.h"
+#include "kelto/independent/input/kelto_input.h"
 #include "kelto/independent/interface/kelto_commandconsole.h"
 #include "kelto/independent/network/kelto_network.h"
 #include "kelto/pc/network/steamworks/kelto_pc_steamworks.h"
@@ -285,6 +286,44 @@ TEST(TalmorCoreHDR, DefaultsWithoutBlueprintAndOverridesFromIt)
     EXPECT_EQ(9, x.iValue17);
     EXPECT_FLOAT_EQ(0.5f, x.fValue18);
     Kelto_Blueprint_System::Reset();
+}
+
+std::vector<u16> g_auTyped;
+bool WasTyped(u16 uKey)
+{
+    for (u16 u : g_auTyped)
+        if (u == uKey)
+            return true;
+    return false;
+}
+
+TEST_F(TalmorCoreTest, DebugKeysFirstTypedKeyOfTheTableActs)
+{
+    // The server's own query: nothing is typed through the platform, so no key acts.
+    EXPECT_EQ(0u, Talmor_Core::UpdateDebugKeys([](u16 uKey) { return Kelto_Input::IsCharacterPressed(uKey, 0, 0); }));
+
+    struct Case
+    {
+        std::vector<u16> auTyped;
+        u32 uActed;
+        bool bFly;
+        bool bFixed;
+    };
+    const Case axCases[] = {
+        {{0xE01C}, 0xE01C, true, false},
+        {{0xE01D, 0xE01C}, 0xE01C, true, false},
+        {{0xE01D}, 0xE01D, false, true},
+        {{0xE01B, 0xE01D}, 0xE01B, false, false},
+        {{0xE022, 0xE020}, 0xE022, false, false},
+        {{0xE020, 'a'}, 0, false, false},
+    };
+    for (const Case& c : axCases)
+    {
+        g_auTyped = c.auTyped;
+        EXPECT_EQ(c.uActed, Talmor_Core::UpdateDebugKeys(&WasTyped)) << c.uActed;
+        EXPECT_EQ(c.bFly, Talmor_Core::IsFlyCamera()) << c.uActed;
+        EXPECT_EQ(c.bFixed, Talmor_Core::IsFixedCamera()) << c.uActed;
+    }
 }
 
 TEST(TalmorPlatformHooks, BotCommandLineIsAnEmptyTerminatedText)
