@@ -4,6 +4,7 @@
 // the rest.
 
 #include "kelto/pc-cli/core/kelto_platform_bots.h"
+#include "project/talmor/game/pc/talmor_project_platformhooks.h"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -201,9 +202,9 @@ bool Kelto_Platform_SpawnBot(bool bAutomatch)
         return false;
     }
     char acArguments[KELTO_BOT_COMMAND_LINE_SIZE] = {};
-    // Waiting for the game project: Talmor_Dedicated_BuildBotCommandLine(acArguments,
-    // KELTO_BOT_COMMAND_LINE_SIZE, ruNextID, bAutomatch) writes the client's arguments (nothing
-    // on this server).
+    Project_BuildBotCommandLine(acArguments, KELTO_BOT_COMMAND_LINE_SIZE, ruNextID, bAutomatch);
+    // Whatever the hook wrote, the text handed on ends inside the buffer.
+    acArguments[KELTO_BOT_COMMAND_LINE_SIZE - 1] = 0;
     if (s_xBots.uNumProcesses == KELTO_BOT_MAX_PROCESSES)
     {
         BotPrintf("Spawn failed : %u bot clients are running already.", s_xBots.uNumProcesses);

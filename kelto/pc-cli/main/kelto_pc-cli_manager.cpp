@@ -7,13 +7,12 @@
 #include "kelto/independent/core/kelto_timers.h"
 #include "kelto/independent/debugging/kelto_logfile.h"
 #include "kelto/independent/interface/kelto_commandconsole.h"
-#include "kelto/independent/unittest/kelto_unittest.h"
 #include "kelto/independent/network/kelto_network.h"
 #include "kelto/independent/core/kelto_memorymanager.h"
 #include "kelto/independent/network/kelto_nettransport_system.h"
-#include "kelto/independent/network/online/kelto_netlinkmanager.h"
 #include "kelto/pc-cli/main/kelto_pc-cli_main.h"
 #include "kelto/pc/interface/kelto_pc_consolewindowio.h"
+#include "project/talmor/game/independent/core/talmor_core.h"
 
 namespace
 {
@@ -53,13 +52,12 @@ bool Kelto_PCCLI_Startup(const char** pszCommandLine)
     Kelto_Core::SetRequestQuitFunction(&Kelto_PCCLI_RequestQuit);
 
     Kelto_Core::PreInitialise();
-    // Waiting for the game core: Talmor_Core::PreInitialise().
+    Talmor_Core::PreInitialise();
     // Waiting for the GUI menu system: Kelto_GUIMenu_System::SetScreenSize(800, 600).
     Kelto_Core::Initialise();
-    // Waiting for the game core: Talmor_Core::Initialise().
-    // Until the game core runs them early in its initialisation, the built-in
-    // tests run here, before the banner; their lines go only to the debug output.
-    Kelto_RunAllUnitTests();
+    // The game's initialisation runs the built-in tests too, before the banner;
+    // their lines go only to the debug output.
+    Talmor_Core::Initialise();
 
     // From here on the operator's lines reach only the items meant for the console.
     Kelto_CommandConsole::SetExtendedAccess(false);
@@ -107,26 +105,21 @@ void Kelto_PCCLI_PostFrame()
 void Kelto_PCCLI_Shutdown()
 {
     Kelto_PCCLI_FreeKeptCommandLine();
-    // Waiting for the game core: Talmor_Core::Shutdown().
+    Talmor_Core::Shutdown();
     Kelto_Core::Shutdown();
     Platform_ShutdownHook();
     Kelto_DebugPrintf("return 0\n");
 }
 
 // ---------------------------------------------------------------------------
-// Stand-in for the game's application frame.
+// The game's application frame.
 
 bool Kelto_PCCLI_ApplicationUpdate()
 {
-    // Waiting for the game core: Talmor_Core::Update() runs the application states and
-    // their engine frame; until it exists the frame is only paced, and the quit state
-    // is the quit request.
+    // A quit asked for from outside the console (a signal) reaches the game's quit state too.
     if (g_bQuitRequested.load())
-        return false;
-    // The game core's frame starts with the net link, before its own state update.
-    Kelto_NetLinkManager::Update();
-    Platform_Update();
-    return true;
+        Talmor_Core::RequestQuit();
+    return Talmor_Core::Update();
 }
 
 void Kelto_PCCLI_RequestQuit()
@@ -146,8 +139,6 @@ void Kelto_PCCLI_ClearQuitRequest()
 
 bool Kelto_CommandConsole::Project_Quit()
 {
-    // Waiting for the frontend and the game core: the game's quit hook calls
-    // Talmor_Core::RequestQuit(); the stand-in application takes the request meanwhile.
-    Kelto_PCCLI_RequestQuit();
+    Talmor_Core::RequestQuit();
     return true;
 }

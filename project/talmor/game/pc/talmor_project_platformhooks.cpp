@@ -1,5 +1,119 @@
 #include "project/talmor/game/pc/talmor_project_platformhooks.h"
 
+#include <cstdlib>
+#include <cstring>
+
+#include "kelto/independent/debugging/kelto_assert.h"
+#include "kelto/pc/network/steamworks/kelto_pc_steamworks.h"
+
+namespace
+{
+const u32 LANGUAGE_ENGLISH_PRIMARY_SUBLANGUAGES[] = {1, 4};
+const f32 DISPLAY_DEFAULT_HIGH = 1.0f;
+const f32 DISPLAY_DEFAULT_LOW = 0.1f;
+
+s32 g_iProfileStorageResult = 0;
+
+struct LocaleSubLanguage
+{
+    const char* szPrefix;
+    u32 uSubLanguage;
+};
+const LocaleSubLanguage LOCALE_TABLE[] = {{"en_US", 1}, {"en_GB", 2}, {"en_CA", 4}};
+} // namespace
+
+void Project_BuildBotCommandLine(char* pcBuffer, u32 uSize, u32, bool)
+{
+    // The buffer becomes the child's command line: leave it a terminated text.
+    if (pcBuffer && uSize)
+        pcBuffer[0] = 0;
+}
+
+void Project_PreInitialisePlatform() {}
+void Project_InitialisePlatform() {}
+void Project_GamePreInitialise() {}
+void Project_GameInitialise() {}
+
+void Project_UpdatePlatform()
+{
+    Kelto_PC_Steamworks::Update();
+}
+
+const char* Project_GetEnvironmentRoot() { return "Envs/"; }
+const char* Project_GetPlatformFileSuffix() { return ".pc"; }
+bool Project_ConfirmsRestart() { return true; }
+bool Project_SkipsOverlayDelay() { return true; }
+
+u32 Project_GetForcedLanguage() { return 0; }
+
+const char* Talmor_GetUserLocale()
+{
+    static const char* const VARIABLES[] = {"LC_ALL", "LC_MESSAGES", "LANG"};
+    for (const char* szName : VARIABLES)
+    {
+        const char* szValue = std::getenv(szName);
+        if (szValue && szValue[0])
+            return szValue;
+    }
+    return "";
+}
+
+u32 Talmor_LocaleEnglishSubLanguage(const char* szLocale)
+{
+    if (!szLocale)
+        return 0;
+    for (const LocaleSubLanguage& rxEntry : LOCALE_TABLE)
+    {
+        const size_t uLength = std::strlen(rxEntry.szPrefix);
+        // "en_US", "en_US.UTF-8" and "en_US@euro" name the same locale.
+        if (std::strncmp(szLocale, rxEntry.szPrefix, uLength) == 0 &&
+            (szLocale[uLength] == 0 || szLocale[uLength] == '.' || szLocale[uLength] == '@'))
+            return rxEntry.uSubLanguage;
+    }
+    return 0;
+}
+
+u32 Project_DetectUserLanguage(bool* pbShowLegalNotices)
+{
+    const u32 uSubLanguage = Talmor_LocaleEnglishSubLanguage(Talmor_GetUserLocale());
+    bool bShow = false;
+    for (u32 uEnglish : LANGUAGE_ENGLISH_PRIMARY_SUBLANGUAGES)
+        bShow = bShow || uSubLanguage == uEnglish;
+    if (pbShowLegalNotices)
+        *pbShowLegalNotices = bShow;
+    return 0;
+}
+
+// Waiting for the blueprint lookups of the profile defaults (blueprint 0xC3E17480 of
+// type 0xC53E9AE1, parameters 0x61CA528B, 0x697BF7EA, 0x1F9A5E79, 0x274C03D8,
+// 0xAB311FE8, 0xB2E2C547): the defaults below are the values without that blueprint.
+f32 Project_GetDisplayDefault1() { return DISPLAY_DEFAULT_HIGH; }
+f32 Project_GetDisplayDefault2() { return DISPLAY_DEFAULT_HIGH; }
+f32 Project_GetDisplayDefault3() { return DISPLAY_DEFAULT_LOW; }
+f32 Project_GetDisplayDefault4() { return DISPLAY_DEFAULT_LOW; }
+f32 Project_GetControlsDefault1() { return Project_GetDisplayDefault1() * 0.5f; }
+f32 Project_GetControlsDefault2() { return Project_GetDisplayDefault2() * 0.5f; }
+
+s32 Project_GetProfileStorageResult() { return g_iProfileStorageResult; }
+void Project_SetProfileStorageResult(s32 iResult) { g_iProfileStorageResult = iResult; }
+
+void Project_ProfileStorageSave(void*)
+{
+    // The console server keeps no profile.
+    KELTO_ASSERT(false, "profile save failed");
+    g_iProfileStorageResult = TALMOR_LOADSAVE_FAILED;
+}
+
+void Project_ProfileStorageSaveChanged(void* pxProfile) { Project_ProfileStorageSave(pxProfile); }
+void Project_ProfileStorageOperation3(void*) { g_iProfileStorageResult = TALMOR_LOADSAVE_FAILED; }
+
+bool Project_IsProfileOperationInProgress()
+{
+    return g_iProfileStorageResult == TALMOR_LOADSAVE_IN_PROGRESS;
+}
+
+bool Project_AssumeStoredProgress() { return true; }
+
 void Project_BeforePlatformForcedExit()
 {
 }

@@ -1,7 +1,59 @@
 #ifndef TALMOR_PROJECT_PLATFORMHOOKS_H
 #define TALMOR_PROJECT_PLATFORMHOOKS_H
 
-// The game's hooks that the PC platform layer calls.
+// The game's hooks that the engine, the PC platform layer and the game core call
+// on the PC and console-server builds. Most do nothing here.
+
+#include "kelto/independent/core/kelto_types.h"
+
+// Profile load/save results of the profile storage.
+enum
+{
+    TALMOR_LOADSAVE_IN_PROGRESS = 1,
+    TALMOR_LOADSAVE_FAILED = 3,
+};
+
+// Writes the argument text of a spawned bot client into the buffer: always a
+// terminated text (empty: bot clients start without game arguments).
+void Project_BuildBotCommandLine(char* pcBuffer, u32 uSize, u32 uBotNumber, bool bAutomatch);
+
+void Project_PreInitialisePlatform();
+void Project_InitialisePlatform();
+void Project_GamePreInitialise();
+void Project_GameInitialise();
+// The game platform's per-frame work (callbacks and statistics storing).
+void Project_UpdatePlatform();
+const char* Project_GetEnvironmentRoot();
+const char* Project_GetPlatformFileSuffix();
+// Whether a restart asks for confirmation first.
+bool Project_ConfirmsRestart();
+// Whether the in-game overlay shows without its readiness delay.
+bool Project_SkipsOverlayDelay();
+
+// The language the platform forces (0: none).
+u32 Project_GetForcedLanguage();
+// The legal-notice flag from the user's locale; returns 0.
+u32 Project_DetectUserLanguage(bool* pbShowLegalNotices);
+// The English sub-language of a locale name ("en_US" 1, "en_GB" 2, "en_CA" 4), 0 when not English.
+u32 Talmor_LocaleEnglishSubLanguage(const char* szLocale);
+// The user's locale name: LC_ALL, else LC_MESSAGES, else LANG (empty when none is set).
+const char* Talmor_GetUserLocale();
+
+f32 Project_GetDisplayDefault1();
+f32 Project_GetDisplayDefault2();
+f32 Project_GetDisplayDefault3();
+f32 Project_GetDisplayDefault4();
+f32 Project_GetControlsDefault1();
+f32 Project_GetControlsDefault2();
+
+// Profile storage of the console server: nothing is stored.
+s32 Project_GetProfileStorageResult();
+void Project_SetProfileStorageResult(s32 iResult);
+void Project_ProfileStorageSave(void* pxProfile);
+void Project_ProfileStorageSaveChanged(void* pxProfile);
+void Project_ProfileStorageOperation3(void* pxProfile);
+bool Project_IsProfileOperationInProgress();
+bool Project_AssumeStoredProgress();
 
 // Called when the game platform is about to end the process at once.
 void Project_BeforePlatformForcedExit();

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "project/talmor/game/independent/core/talmor_core.h"
 #include "kelto/independent/core/kelto_commandline.h"
 #include "kelto/independent/core/kelto_timers.h"
 #include "kelto/independent/debugging/kelto_assert.h"
@@ -229,13 +230,15 @@ TEST_F(PCCLITest, FrameTailCapsTheFrameRateWhileNoNetworkRuns)
     Kelto_Timers::Shutdown();
 }
 
-TEST_F(PCCLITest, QuitCommandEndsTheStandInApplication)
+TEST_F(PCCLITest, QuitCommandEndsTheApplication)
 {
     Kelto_PCCLI_ClearQuitRequest();
+    Talmor_Core::ResetState();
     EXPECT_EQ(Type("quit"), Lines({"> quit", "Bye!"}));
-    EXPECT_TRUE(Kelto_PCCLI_IsQuitRequested());
+    EXPECT_TRUE((Talmor_Core::GetPendingState() == TALMOR_CORESTATE_QUIT));
     EXPECT_FALSE(Kelto_PCCLI_ApplicationUpdate());
     Kelto_PCCLI_ClearQuitRequest();
+    Talmor_Core::ResetState();
 }
 
 // The whole process body, without the console fixture: the program brings the console up itself.
@@ -294,10 +297,12 @@ TEST(PCCLIMain, StartsRunsPipedLinesAndQuitsWithZero)
     close(g_aiInput[1]);
 
     Kelto_PCCLI_ClearQuitRequest();
+    Talmor_Core::ResetState();
     Kelto_CommandConsole::SetIOFactory(&CreatePipedWindow);
     EXPECT_EQ(Kelto_PCCLI_Main("-port=27016 -lanonly"), 0);
     Kelto_CommandConsole::SetIOFactory(nullptr);
     Kelto_PCCLI_ClearQuitRequest();
+    Talmor_Core::ResetState();
     close(g_aiOutput[1]);
     const std::string sOutput = ReadAll(g_aiOutput[0]);
     close(g_aiOutput[0]);

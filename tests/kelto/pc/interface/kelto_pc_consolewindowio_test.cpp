@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "project/talmor/game/independent/core/talmor_core.h"
 #include "kelto/independent/core/kelto_timers.h"
 #include "kelto/independent/interface/kelto_commandconsole.h"
 #include "kelto/pc-cli/main/kelto_pc-cli_manager.h"
@@ -200,6 +201,7 @@ protected:
             *piHandle = -1;
         }
         Kelto_PCCLI_ClearQuitRequest();
+        Talmor_Core::ResetState();
     }
 
     void StartPiped()
@@ -333,9 +335,9 @@ TEST_F(ConsoleWindowTest, PipedLinesRunAsTypedAndTheEndOfInputLeavesItRunning)
     Kelto_CommandConsole::Update();
     EXPECT_TRUE(s_pxWindow->HasInputEnded());
     EXPECT_EQ(ProbeCalls().back(), "last");
-    EXPECT_FALSE(Kelto_PCCLI_IsQuitRequested());
+    EXPECT_FALSE((Talmor_Core::GetPendingState() == TALMOR_CORESTATE_QUIT));
     Kelto_CommandConsole::Update();
-    EXPECT_FALSE(Kelto_PCCLI_IsQuitRequested());
+    EXPECT_FALSE((Talmor_Core::GetPendingState() == TALMOR_CORESTATE_QUIT));
 }
 
 TEST_F(ConsoleWindowTest, EveryPipedLineRunsOnItsOwnOrIsRefusedWhole)
@@ -358,7 +360,7 @@ TEST_F(ConsoleWindowTest, EveryPipedLineRunsOnItsOwnOrIsRefusedWhole)
         << sShown;
     EXPECT_NE(sShown.find("Input line too long. Max length 127. Ignoring command probe yyy"), std::string::npos)
         << sShown;
-    EXPECT_FALSE(Kelto_PCCLI_IsQuitRequested());
+    EXPECT_FALSE((Talmor_Core::GetPendingState() == TALMOR_CORESTATE_QUIT));
 
     // Piped text is never an editing key: U+E017 (Enter), U+E006 (Up), U+E005
     // (Left) and U+E00A (Delete) go in as U+FFFD and run nothing of their own.
@@ -366,7 +368,7 @@ TEST_F(ConsoleWindowTest, EveryPipedLineRunsOnItsOwnOrIsRefusedWhole)
     ASSERT_EQ(ProbeCalls().size(), 4u);
     EXPECT_EQ(ProbeCalls()[3], "a\xEF\xBF\xBDprobe b\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD");
     Pipe("quit\n");
-    EXPECT_TRUE(Kelto_PCCLI_IsQuitRequested());
+    EXPECT_TRUE((Talmor_Core::GetPendingState() == TALMOR_CORESTATE_QUIT));
 }
 
 TEST_F(ConsoleWindowTest, OutsideControlCharactersNeverReachTheTerminalOrTheMirror)
@@ -419,7 +421,7 @@ TEST_F(ConsoleWindowTest, TerminationSignalRunsQuit)
     }
     ASSERT_EQ(raise(SIGTERM), 0);
     Kelto_CommandConsole::Update();
-    EXPECT_TRUE(Kelto_PCCLI_IsQuitRequested());
+    EXPECT_TRUE((Talmor_Core::GetPendingState() == TALMOR_CORESTATE_QUIT));
     EXPECT_EQ(ReadAvailable(m_iOutputRead), "Bye!\n");
 
     Kelto_Timers::Shutdown();
@@ -467,7 +469,7 @@ TEST_F(ConsoleWindowTest, TerminalKeysEditTheLineAndSettingsComeBack)
     EXPECT_FALSE(s_pxWindow->IsQuitRequested());
     Type("\x03");
     EXPECT_TRUE(s_pxWindow->IsQuitRequested());
-    EXPECT_TRUE(Kelto_PCCLI_IsQuitRequested());
+    EXPECT_TRUE((Talmor_Core::GetPendingState() == TALMOR_CORESTATE_QUIT));
 
     Kelto_Timers::Shutdown();
     Kelto_CommandConsole::Shutdown();

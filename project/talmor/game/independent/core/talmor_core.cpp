@@ -1,0 +1,604 @@
+#include "project/talmor/game/independent/core/talmor_core.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include "kelto/independent/blueprint/kelto_blueprint.h"
+#include "kelto/independent/blueprint/kelto_blueprint_system.h"
+#include "kelto/independent/core/kelto_core.h"
+#include "kelto/independent/core/kelto_encrypt.h"
+#include "kelto_build_settings.h"
+#include "kelto/independent/core/kelto_localisedtext.h"
+#include "kelto/independent/core/kelto_printf.h"
+#include "kelto/independent/fileaccess/kelto_asyncloader.h"
+#include "kelto/independent/fileaccess/kelto_fileaccess.h"
+#include "kelto/independent/core/kelto_stringutil.h"
+#include "kelto/independent/core/kelto_timers.h"
+#include "kelto/independent/debugging/kelto_assert.h"
+#include "kelto/independent/input/kelto_input.h"
+#include "kelto/independent/interface/kelto_commandconsole.h"
+#include "kelto/independent/interface/kelto_commandconsole_scope.h"
+#include "kelto/independent/network/kelto_network.h"
+#include "kelto/independent/network/online/kelto_netlinkmanager.h"
+#include "kelto/independent/unittest/kelto_unittest.h"
+#include "kelto/pc/network/steamworks/kelto_pc_steamworks.h"
+#include "project/talmor/game/pc/talmor_project_platformhooks.h"
+
+namespace
+{
+const u32 LEVEL_PATH_SIZE = 260;
+// "am", the language without its menu texts.
+const u32 DEFAULT_LANGUAGE = 6;
+bool s_bShowLegalNotices = false;
+
+struct CoreState
+{
+    Talmor_Core_State eCurrent = TALMOR_CORESTATE_STARTUP;
+    Talmor_Core_State ePending = TALMOR_CORESTATE_STARTUP;
+    bool bQuit = false;
+    bool bStartupHold = false;
+    bool bFrontendMode = false;
+    bool bExternalNetwork = false;
+    bool bGameStarted = false;
+    u32 uLastFrameNumber = 0;
+    f32 fOverlayReadiness = 0.0f;
+    u32 uNumLocalPlayers = 1;
+    u32 uMaxPlayers = 2;
+    Talmor_Core::StepObserver pfnObserver = nullptr;
+    Kelto_HDR_Settings xHDR = {};
+    bool bFlyCamera = false;
+    bool bFixedCamera = false;
+};
+CoreState s;
+
+struct SettingsState
+{
+    bool bServer = false;
+    bool bSinglePlayer = false;
+    char szLevel[LEVEL_PATH_SIZE] = {};
+};
+SettingsState g_xSettings;
+
+void Observe(bool bEnter, Talmor_Core_State eState)
+{
+    if (s.pfnObserver)
+        s.pfnObserver(bEnter, eState);
+}
+
+// ---------------------------------------------------------------------------
+// Debug keys. No key produces these codes on the console server (the terminal
+// feeds the console), but the table stays for builds with a keyboard.
+
+void ShowDebugMessage(const char* szMessage)
+{
+    // Waiting for the primitive renderer: the message as debug text at (0, 0) in 0xFFFFFFFF.
+    (void)szMessage;
+}
+
+void SetCameras(bool bFly, bool bFixed, const char* szMessage)
+{
+    s.bFlyCamera = bFly;
+    s.bFixedCamera = bFixed;
+    ShowDebugMessage(szMessage);
+}
+
+void DebugKeyNormalCamera() { SetCameras(false, false, "Normal Camera"); }
+void DebugKeyFlyCamera() { SetCameras(true, false, "FlyCam"); }
+void DebugKeyFixedCamera() { SetCameras(false, true, "FixCam"); }
+void DebugKeyPhysicsEntityRender()
+{
+    // Waiting for the entity debug rendering: the physics and entity debug render cycle
+    // ("Physics Render", "Entity Render", "Physics and Entity Render Off").
+}
+void DebugKeyAIRender()
+{
+    // Waiting for the AI debug rendering: the cycle of category 0x4A170686 and its animation
+    // ("AI Actor Render : ON", "AI Actor Render : ANIMATION", "AI Actor Render : OFF").
+}
+void DebugKeyPlayerAnimationRender()
+{
+    // Waiting for the local player: the debug-animation GUID and detail cycle on the player's
+    // actor ("Player Actor Animation Render : Simple", "... : Detailed", "... : Off").
+}
+void DebugKeyAnimationRenderAtCamera()
+{
+    // Waiting for the camera system: the line-of-sight query along the camera's forward vector
+    // that picks the debug-animation GUID ("Animation Render : OFF", "Animation Render : %d").
+}
+
+struct DebugKey
+{
+    u16 uKey;
+    void (*pfnAct)();
+};
+const DebugKey DEBUG_KEYS[] = {
+    {0xE01B, &DebugKeyNormalCamera},        {0xE01C, &DebugKeyFlyCamera},
+    {0xE01D, &DebugKeyFixedCamera},         {0xE01E, &DebugKeyPhysicsEntityRender},
+    {0xE01F, &DebugKeyAIRender},            {0xE021, &DebugKeyPlayerAnimationRender},
+    {0xE022, &DebugKeyAnimationRenderAtCamera},
+};
+
+bool WasCharacterTyped(u16 uCharacter)
+{
+    return Kelto_Input::IsCharacterPressed(uCharacter, 0, 0);
+}
+
+// ---------------------------------------------------------------------------
+// Enter, update and exit steps.
+
+// Set-up that needs the engine fully up, done once when the program leaves start-up.
+void LeaveStartup()
+{
+    // Waiting for the frontend: the two control-option console registrations.
+    // Waiting for the player profile: the profile defaults.
+    // Waiting for the frontend: profile load-and-save initialised on the global profile.
+    // Waiting for the player profile: the profile's first field set to 1.
+    // Waiting for the frontend: the frontend lobby's console items.
+    // Waiting for the message compression: its tables initialised.
+    // Waiting for the level metadata: its lists built.
+    Talmor_Core::ReadHDRSettings();
+}
+
+void ExitState(Talmor_Core_State eState)
+{
+    Observe(false, eState);
+    switch (eState)
+    {
+    case TALMOR_CORESTATE_STARTUP:
+        LeaveStartup();
+        break;
+    case TALMOR_CORESTATE_INGAME:
+        // Waiting for the game state machine: Talmor_Game::Shutdown().
+        Talmor_Core::ShutdownNetwork();
+        break;
+    case TALMOR_CORESTATE_NEXTLEVEL:
+        break;
+    case TALMOR_CORESTATE_DEVFRONTEND:
+        // Waiting for the frontend: leave the development frontend.
+        break;
+    case TALMOR_CORESTATE_FRONTEND:
+        // Waiting for the frontend: leave the frontend.
+        break;
+    case TALMOR_CORESTATE_DEDICATEDLOBBY:
+        // Waiting for the dedicated hosting states: the dedicated lobby's exit step.
+        break;
+    default:
+        KELTO_ASSERT(false, "unhandled Talmor_Core state");
+        break;
+    }
+}
+
+void EnterState(Talmor_Core_State eState)
+{
+    Observe(true, eState);
+    switch (eState)
+    {
+    case TALMOR_CORESTATE_STARTUP:
+        KELTO_ASSERT(false, "Invalid pending game state");
+        break;
+    case TALMOR_CORESTATE_INGAME:
+        // Waiting for the memory manager's states: memory state 0.
+        if (!Kelto_Network::IsNetworkInitialised())
+            Talmor_Core::InitialiseNetwork();
+        // Waiting for the game state machine: Talmor_Game::Start().
+        s.bGameStarted = true;
+        break;
+    case TALMOR_CORESTATE_NEXTLEVEL:
+    case TALMOR_CORESTATE_QUIT:
+        break;
+    case TALMOR_CORESTATE_DEVFRONTEND:
+        // Waiting for the memory manager's states: memory state 2.
+        s.bFrontendMode = false;
+        // Waiting for the frontend: enter the development frontend.
+        break;
+    case TALMOR_CORESTATE_FRONTEND:
+        // Waiting for the memory manager's states: memory state 3.
+        s.bFrontendMode = true;
+        Talmor_Settings::SetIsServer(true);
+        s.bExternalNetwork = false;
+        // Waiting for the frontend: enter the frontend.
+        break;
+    case TALMOR_CORESTATE_DEDICATEDLOBBY:
+        // Waiting for the dedicated hosting states: the dedicated lobby's enter step.
+        break;
+    default:
+        KELTO_ASSERT(false, "unhandled Talmor_Core state");
+        break;
+    }
+}
+
+void UpdateState(Talmor_Core_State eState)
+{
+    switch (eState)
+    {
+    case TALMOR_CORESTATE_STARTUP:
+        if (!s.bStartupHold && Kelto_PC_Steamworks::IsInitialised())
+            Talmor_Core::SetPendingState(TALMOR_CORESTATE_DEDICATEDLOBBY);
+        break;
+    case TALMOR_CORESTATE_INGAME:
+        // Waiting for the game state machine: Talmor_Game::Update().
+        // Waiting for the primitive renderer: debug-primitive parameters reset
+        // (display time 1.0, category 0, depth test on).
+        Talmor_Core::UpdateDebugKeys(&WasCharacterTyped);
+        break;
+    case TALMOR_CORESTATE_NEXTLEVEL:
+        // Waiting for the player profile and the level metadata: the next campaign level
+        // handed to Talmor_Settings::SetLevel.
+        Talmor_Core::SetPendingState(TALMOR_CORESTATE_INGAME);
+        break;
+    case TALMOR_CORESTATE_QUIT:
+        s.bQuit = true;
+        break;
+    case TALMOR_CORESTATE_DEVFRONTEND:
+        // Waiting for the frontend: the development frontend's step and its choice.
+        break;
+    case TALMOR_CORESTATE_FRONTEND:
+        // Waiting for the frontend: profile load-and-save step and the frontend's state machine.
+        break;
+    case TALMOR_CORESTATE_DEDICATEDLOBBY:
+        // Waiting for the dedicated hosting states: the dedicated lobby's update step.
+        break;
+    default:
+        KELTO_ASSERT(false, "unhandled game state");
+        break;
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Console commands.
+
+// Prints a command's help text when help was asked for; true then.
+bool ShowHelp(bool bHelp, const char* szText)
+{
+    if (bHelp)
+        Kelto_CommandConsole::Printf("%s", szText);
+    return bHelp;
+}
+
+bool Command_Quit(bool bHelp)
+{
+    if (ShowHelp(bHelp, "Core.Quit: Quits to the front end"))
+        return true;
+    Talmor_Core::QuitToFrontend();
+    return true;
+}
+
+bool Command_OnQuitPressed(bool bHelp)
+{
+    if (ShowHelp(bHelp, "Core.OnQuitPressed: Asks whether to quit to the front end"))
+        return true;
+    // Waiting for the game core lifecycle and the frontend: unless the leave-game request
+    // is set, the message box of kind 8 whose confirm action quits to the front end
+    // (text hash 0x4ADB4B8A in single player).
+    return true;
+}
+
+bool Command_Restart(bool bHelp)
+{
+    if (ShowHelp(bHelp, "Core.Restart: Restarts the level"))
+        return true;
+    Talmor_Core::Restart();
+    return true;
+}
+
+bool Command_StartGame(const char* szLevel, bool, bool bHelp)
+{
+    if (ShowHelp(bHelp, "Starts a single player game from the front end, using the given level name"))
+        return true;
+    if (!szLevel || !szLevel[0] || Talmor_Core::GetState() != TALMOR_CORESTATE_FRONTEND)
+        return true;
+    char szPath[LEVEL_PATH_SIZE];
+    Kelto_PrintfToBfr(szPath, "%s%s%s", sizeof(szPath), true, Project_GetEnvironmentRoot(), szLevel,
+                      Project_GetPlatformFileSuffix());
+    Talmor_Settings::SetLevel(szPath);
+    Talmor_Settings::SetIsServer(true);
+    Talmor_Core::SetPendingState(TALMOR_CORESTATE_INGAME);
+    return true;
+}
+
+bool Command_OnRestartPressed(bool bHelp)
+{
+    if (ShowHelp(bHelp, "Core.OnRestartPressed: Asks whether to restart the level"))
+        return true;
+    if (!Project_ConfirmsRestart())
+        Talmor_Core::Restart();
+    // Waiting for the frontend: otherwise the message box of kind 8 confirming
+    // Talmor_Core::Restart, text hash 0xCECA478F.
+    return true;
+}
+
+bool Command_OnQuitApplicationPressed(bool bHelp)
+{
+    if (ShowHelp(bHelp, "Core.OnQuitApplicationPressed: Asks whether to quit the game"))
+        return true;
+    // Waiting for the frontend: the message box of kind 8 confirming Talmor_Core::RequestQuit.
+    return true;
+}
+} // namespace
+
+// ---------------------------------------------------------------------------
+// Frame.
+
+bool Talmor_Core::Update()
+{
+    if (s.ePending != s.eCurrent)
+    {
+        const Talmor_Core_State eNew = s.ePending;
+        ExitState(s.eCurrent);
+        EnterState(eNew);
+        s.eCurrent = eNew;
+    }
+
+    Project_UpdatePlatform();
+    // Waiting for the audio systems: Kelto_Audio_Systems_Manager::Update(0x81) outside
+    // start-up, the frontend's waiting state and the playing game state.
+    Kelto_NetLinkManager::Update();
+    UpdateState(s.eCurrent);
+
+    Platform_Update();
+
+    const u32 uFrameNumber = Kelto_Timers::GetFrameNumber();
+    if (!Kelto_NetLinkManager::IsConnected(KELTO_NETLINK_FULL) && s.eCurrent != TALMOR_CORESTATE_STARTUP)
+        KELTO_ASSERT(uFrameNumber - s.uLastFrameNumber == 1, "Kelto_Timers::GetFrameNumber() - s_uFrameNumCheck == 1");
+    s.uLastFrameNumber = uFrameNumber;
+
+    // Waiting for the frontend: its in-game overlay request. Without it, or when the platform
+    // skips the overlay delay, the readiness level stays 0.
+    if (Project_SkipsOverlayDelay())
+        s.fOverlayReadiness = 0.0f;
+
+    return !s.bQuit;
+}
+
+void Talmor_Core::SetPendingState(Talmor_Core_State eState) { s.ePending = eState; }
+Talmor_Core_State Talmor_Core::GetPendingState() { return s.ePending; }
+Talmor_Core_State Talmor_Core::GetState() { return s.eCurrent; }
+void Talmor_Core::SetStartupHold(bool bHold) { s.bStartupHold = bHold; }
+bool Talmor_Core::IsStartupHeld() { return s.bStartupHold; }
+void Talmor_Core::RequestQuit() { SetPendingState(TALMOR_CORESTATE_QUIT); }
+
+void Talmor_Core::QuitToFrontend()
+{
+    SetPendingState(s.bFrontendMode ? TALMOR_CORESTATE_FRONTEND : TALMOR_CORESTATE_DEVFRONTEND);
+}
+
+bool Talmor_Core::IsFrontendMode() { return s.bFrontendMode; }
+bool Talmor_Core::HasGameStarted() { return s.bGameStarted; }
+
+void Talmor_Core::Restart()
+{
+    // Waiting for the game core lifecycle: Talmor_Game_Core::SendActionQuery(0), a restart
+    // of the whole level without a checkpoint.
+}
+
+f32 Talmor_Core::GetOverlayReadiness() { return s.fOverlayReadiness; }
+
+u32 Talmor_Core::UpdateDebugKeys(TypedQuery pfnWasTyped)
+{
+    for (const DebugKey& rxKey : DEBUG_KEYS)
+    {
+        if (pfnWasTyped(rxKey.uKey))
+        {
+            rxKey.pfnAct();
+            return rxKey.uKey;
+        }
+    }
+    return 0;
+}
+
+bool Talmor_Core::IsFlyCamera() { return s.bFlyCamera; }
+bool Talmor_Core::IsFixedCamera() { return s.bFixedCamera; }
+
+// ---------------------------------------------------------------------------
+// HDR settings.
+
+namespace
+{
+const u32 HDR_BLUEPRINT_TYPE = 0xE3810363u;
+const u32 HDR_BLUEPRINT = 0x8A2C618Bu;
+const u32 HDR_METERING_PARAMS[4] = {0xA4C6296Cu, 0xA4C6296Du, 0xA4C66DB8u, 0xA4C66DB9u};
+const u32 HDR_VALUE5TO11_PARAMS[7] = {0x5C17B09Bu, 0x2BEF8E6Bu, 0xC37E32DEu, 0xA737080Cu,
+                                      0x2BD2F0FFu, 0xBAC822E9u, 0xD484F9FCu};
+const u32 HDR_VALUE12_PARAM = 0x875EF34Eu;
+const u32 HDR_VALUE13_PARAM = 0xEF51155Eu;
+const u32 HDR_VALUE14TO16_PARAMS[3] = {0x911D2A30u, 0x03B509C4u, 0xA994AAD5u};
+const u32 HDR_VALUE17_PARAM = 0xF9FF1C69u;
+const u32 HDR_VALUE18_PARAM = 0xFC63809Du;
+
+const Kelto_HDR_Settings HDR_DEFAULTS = {
+    {-0.9f, -0.9f, 0.9f, 0.9f}, {0.18f, 0.5f, 0.2f, 10.0f, 3.0f, 0.0f, 0.18f}, true, true, {2.5f, 0.1f, 0.6f}, 6,
+    0.85f};
+
+// Each value keeps its current one when the blueprint lacks the parameter.
+void ReadFloat(const Kelto_Blueprint& rxBlueprint, u32 uParam, f32& rfValue)
+{
+    rfValue = rxBlueprint.GetBlueprintValueFloat(uParam, rfValue);
+}
+} // namespace
+
+void Talmor_Core::ReadHDRSettings()
+{
+    s.xHDR = HDR_DEFAULTS;
+    const Kelto_Blueprint* pxBlueprint = Kelto_Blueprint_System::GetBlueprint(HDR_BLUEPRINT_TYPE, HDR_BLUEPRINT);
+    if (!pxBlueprint)
+        return;
+    for (u32 u = 0; u < 4; ++u)
+        ReadFloat(*pxBlueprint, HDR_METERING_PARAMS[u], s.xHDR.afMeteringRect[u]);
+    for (u32 u = 0; u < 7; ++u)
+        ReadFloat(*pxBlueprint, HDR_VALUE5TO11_PARAMS[u], s.xHDR.afValue5To11[u]);
+    s.xHDR.bValue12 = pxBlueprint->GetBlueprintValueBool(HDR_VALUE12_PARAM, s.xHDR.bValue12);
+    s.xHDR.bValue13 = pxBlueprint->GetBlueprintValueBool(HDR_VALUE13_PARAM, s.xHDR.bValue13);
+    for (u32 u = 0; u < 3; ++u)
+        ReadFloat(*pxBlueprint, HDR_VALUE14TO16_PARAMS[u], s.xHDR.afValue14To16[u]);
+    s.xHDR.iValue17 = pxBlueprint->GetBlueprintValueInt(HDR_VALUE17_PARAM, s.xHDR.iValue17);
+    ReadFloat(*pxBlueprint, HDR_VALUE18_PARAM, s.xHDR.fValue18);
+}
+
+const Kelto_HDR_Settings& Talmor_Core::GetHDRSettings() { return s.xHDR; }
+
+// ---------------------------------------------------------------------------
+// Network.
+
+void Talmor_Core::BuildNetworkParams(Kelto_Network_InitParams& rxParams)
+{
+    rxParams = Kelto_Network_InitParams();
+    rxParams.bExternalNetwork = s.bExternalNetwork;
+    rxParams.bServer = Talmor_Settings::IsServer();
+    // Waiting for the server and client message dispatch: the game's two message handlers.
+    rxParams.uNumberOfLocalPlayers = s.uNumLocalPlayers;
+    rxParams.uMaxNumberOfPlayers = s.bExternalNetwork ? s.uMaxPlayers : s.uNumLocalPlayers;
+    rxParams.uMaxNumberOfMachines = s.bExternalNetwork ? s.uMaxPlayers : 1;
+    // Waiting for the frontend: a client's server address chosen by the frontend lobby.
+    rxParams.szIPAddressToConnectTo = nullptr;
+}
+
+void Talmor_Core::InitialiseNetwork()
+{
+    if (Kelto_Network::IsNetworkInitialised())
+    {
+        KELTO_ASSERT(false, "Network already initialised");
+        Kelto_Network::Shutdown();
+    }
+    Kelto_Network_InitParams xParams;
+    BuildNetworkParams(xParams);
+    // Waiting for the netmsg system: its two switches set to true.
+    Kelto_Network::Initialise(xParams);
+    // Waiting for the message compression: its senders initialised.
+    // Waiting for the server message dispatch: the client-joined hook on the server.
+}
+
+void Talmor_Core::ShutdownNetwork()
+{
+    if (Kelto_Network::IsNetworkInitialised())
+        Kelto_Network::Shutdown();
+}
+
+void Talmor_Core::SetExternalNetwork(bool bExternal) { s.bExternalNetwork = bExternal; }
+bool Talmor_Core::IsExternalNetwork() { return s.bExternalNetwork; }
+void Talmor_Core::SetNumLocalPlayers(u32 uNumLocalPlayers) { s.uNumLocalPlayers = uNumLocalPlayers; }
+u32 Talmor_Core::GetNumLocalPlayers() { return s.uNumLocalPlayers; }
+void Talmor_Core::SetMaxPlayers(u32 uMaxPlayers) { s.uMaxPlayers = uMaxPlayers; }
+u32 Talmor_Core::GetMaxPlayers() { return s.uMaxPlayers; }
+
+void Talmor_Core::ResetState()
+{
+    StepObserver pfnObserver = s.pfnObserver;
+    s = CoreState();
+    s.pfnObserver = pfnObserver;
+    g_xSettings = SettingsState();
+}
+
+void Talmor_Core::SetStepObserver(StepObserver pfnObserver) { s.pfnObserver = pfnObserver; }
+
+// ---------------------------------------------------------------------------
+// Start-up and shutdown.
+
+void Talmor_Core::PreInitialise()
+{
+    // Waiting for the chunk types: Talmor_Chunk_ProcessProjectChunk as the chunk loader's project handler.
+    // Waiting for the netmsg system: SetPlayerEntityClassForProject(TALMOR_ENTITYCLASS_PLAYER).
+    Project_GamePreInitialise();
+
+    Project_DetectUserLanguage(&s_bShowLegalNotices);
+    Kelto_LocalisedText::Initialise(Talmor_Core::ChooseLanguage(Project_GetForcedLanguage()));
+
+    // Waiting for the GUI menu system: its audio menu file not loaded at initialisation.
+    // Waiting for the container registry: the game container part factories.
+    Kelto_AsyncLoader::Initialise(false);
+    // Waiting for the special effects: the particle system's default set-up skipped.
+    // Waiting for the chunk loader's file callbacks: empty begin and end callbacks.
+    // Waiting for the font system: "fonts\dfont.klt" into texture group 1.
+    Kelto_CommandConsole_AccessScope xScope(1);
+    Kelto_CommandConsole::AddVar_Bool(u"Talmor.DisplayESRBNotices", &s_bShowLegalNotices);
+}
+
+u32 Talmor_Core::ChooseLanguage(u32 uLanguage)
+{
+    const char* szCode = Kelto_LocalisedText::GetLanguageCode(uLanguage);
+    if (!szCode || !szCode[0])
+        return uLanguage;
+    char szPath[LEVEL_PATH_SIZE];
+    Kelto_PrintfToBfr(szPath, "Text\\Menu\\Menu_%s.%s", sizeof(szPath), true, szCode, "klt");
+    return Kelto_FileAccess::Platform_FileExists(szPath) ? uLanguage : DEFAULT_LANGUAGE;
+}
+
+bool Talmor_Core::ShowsLegalNotices()
+{
+    return s_bShowLegalNotices;
+}
+
+void Talmor_Core::Initialise()
+{
+    // Waiting for the engine hooks of the game core: value provider, animation and cutscene hooks,
+    // frame-sequence changes.
+    Project_GameInitialise();
+    // Waiting for the entity system's area hook: the game's area-damage handler.
+    Kelto_RunAllUnitTests();
+    // Waiting for the engine hooks of the game core: extents, attractors, camera shake.
+    // Waiting for the game message names: the message-name check.
+    // Waiting for the audio systems: the audio-voice material hooks and distance factor.
+
+    RegisterCommands();
+
+    // The game's cipher key is the engine's build setting: one key, chosen at build time.
+    Kelto_TEA_SetKey(KELTO_TEA_DEFAULT_KEY, 16);
+
+    // Waiting for the game modules: their console registrations, debug primitives, skin
+    // effects, value lister, FSFX handler and look-at trigger hook.
+}
+
+void Talmor_Core::RegisterCommands()
+{
+    // The operator's console reaches the core's commands.
+    Kelto_CommandConsole_AccessScope xScope(1);
+    Kelto_CommandConsole::AddCmd_Void(u"Core.Quit", &Command_Quit);
+    Kelto_CommandConsole::AddCmd_Void(u"Core.OnQuitPressed", &Command_OnQuitPressed);
+    Kelto_CommandConsole::AddCmd_Void(u"Core.Restart", &Command_Restart);
+    Kelto_CommandConsole::AddCmd_String(u"Core.StartGame", &Command_StartGame);
+    Kelto_CommandConsole::AddCmd_Void(u"Core.OnRestartPressed", &Command_OnRestartPressed);
+    Kelto_CommandConsole::AddCmd_Void(u"Core.OnQuitApplicationPressed", &Command_OnQuitApplicationPressed);
+}
+
+void Talmor_Core::Shutdown()
+{
+    // Waiting for the frontend: its lobby module shut down.
+    // Waiting for the lobby: Kelto_Lobby_System::Shutdown() when initialised.
+    // Waiting for the skin effects and attractors: their shutdown.
+    ShutdownNetwork();
+    Kelto_AsyncLoader::Shutdown();
+    // Waiting for the message compression, level metadata, resource banks, profile
+    // load-and-save and FSFX handler: their release.
+}
+
+void Talmor_Core::ResetForLevel()
+{
+    if (Kelto_AsyncLoader::IsLoading())
+    {
+        Kelto_AsyncLoader::AbortLoad();
+        while (Kelto_AsyncLoader::IsLoading())
+            Kelto_AsyncLoader::Update();
+    }
+    Kelto_AsyncLoader::FinishLoad();
+    Kelto_Core::ResetForLevel();
+    // Waiting for the client actors: the client lifts reset.
+    // Waiting for the FSFX system: the FSFX handler reset when it exists.
+}
+
+bool Talmor_Core::IsLoading()
+{
+    return Kelto_AsyncLoader::IsLoading();
+}
+
+// ---------------------------------------------------------------------------
+// Settings flags kept with the core.
+
+bool Talmor_Settings::IsServer() { return g_xSettings.bServer; }
+void Talmor_Settings::SetIsServer(bool bServer) { g_xSettings.bServer = bServer; }
+bool Talmor_Settings::IsSinglePlayer() { return g_xSettings.bSinglePlayer; }
+void Talmor_Settings::SetIsSinglePlayer(bool bSinglePlayer) { g_xSettings.bSinglePlayer = bSinglePlayer; }
+bool Talmor_Settings::IsMultiplayer() { return !g_xSettings.bSinglePlayer; }
+void Talmor_Settings::SetLevel(const char* szPath)
+{
+    Kelto_StringUtil::Copy(g_xSettings.szLevel, szPath ? szPath : "", sizeof(g_xSettings.szLevel));
+}
+const char* Talmor_Settings::GetLevel() { return g_xSettings.szLevel; }

@@ -1,0 +1,111 @@
+#ifndef TALMOR_CORE_H
+#define TALMOR_CORE_H
+
+// The application core: owns the program's top-level state and runs one game
+// frame each time the frame loop calls Update.
+
+#include "kelto/independent/core/kelto_types.h"
+
+struct Kelto_Network_InitParams;
+
+enum Talmor_Core_State : s32
+{
+    TALMOR_CORESTATE_STARTUP = 0,
+    TALMOR_CORESTATE_INGAME = 1,
+    TALMOR_CORESTATE_NEXTLEVEL = 2,
+    TALMOR_CORESTATE_QUIT = 3,
+    TALMOR_CORESTATE_DEVFRONTEND = 4,
+    TALMOR_CORESTATE_FRONTEND = 5,
+    TALMOR_CORESTATE_DEDICATEDLOBBY = 6,
+};
+
+// The game's HDR settings (the layout of the renderer's HDR record): the metering
+// rectangle, then values 5 to 18 in the order of the game's HDR blueprint.
+struct Kelto_HDR_Settings
+{
+    f32 afMeteringRect[4];
+    f32 afValue5To11[7];
+    bool bValue12;
+    bool bValue13;
+    f32 afValue14To16[3];
+    s32 iValue17;
+    f32 fValue18;
+};
+
+class Talmor_Core
+{
+public:
+    static void PreInitialise();
+    // The language to use: the given one when its menu texts exist, else 6 ("am").
+    static u32 ChooseLanguage(u32 uLanguage);
+    static bool ShowsLegalNotices();
+    static void Initialise();
+    static void Shutdown();
+    // Brings the engine back to a clean state between levels.
+    static void ResetForLevel();
+    static bool IsLoading();
+    // The "Core." console commands (part of Initialise).
+    static void RegisterCommands();
+
+    // One game frame; false once the quit state has run.
+    static bool Update();
+
+    // The change happens at the start of the next Update; the last request of a frame wins.
+    static void SetPendingState(Talmor_Core_State eState);
+    static Talmor_Core_State GetPendingState();
+    // During an enter step this is still the state being left.
+    static Talmor_Core_State GetState();
+
+    static void SetStartupHold(bool bHold);
+    static bool IsStartupHeld();
+    static void RequestQuit();
+    static void QuitToFrontend();
+    static bool IsFrontendMode();
+    static bool HasGameStarted();
+    static void Restart();
+
+    static void InitialiseNetwork();
+    static void ShutdownNetwork();
+    // The parameters InitialiseNetwork hands to the network.
+    static void BuildNetworkParams(Kelto_Network_InitParams& rxParams);
+    static void SetExternalNetwork(bool bExternal);
+    static bool IsExternalNetwork();
+    static void SetNumLocalPlayers(u32 uNumLocalPlayers);
+    static u32 GetNumLocalPlayers();
+    static void SetMaxPlayers(u32 uMaxPlayers);
+    static u32 GetMaxPlayers();
+
+    static f32 GetOverlayReadiness();
+
+    // The in-game debug keys: the first key of the table typed this frame is acted on;
+    // returns its code (0: none). The query answers whether a character was typed.
+    typedef bool (*TypedQuery)(u16 uCharacter);
+    static u32 UpdateDebugKeys(TypedQuery pfnWasTyped);
+    static bool IsFlyCamera();
+    static bool IsFixedCamera();
+
+    // Defaults, then the values of the game's HDR blueprint where it exists.
+    static void ReadHDRSettings();
+    static const Kelto_HDR_Settings& GetHDRSettings();
+
+    // Back to the state of a freshly loaded program (used between test runs).
+    static void ResetState();
+
+    // Observes each exit and enter step (test instrumentation; null removes it).
+    typedef void (*StepObserver)(bool bEnter, Talmor_Core_State eState);
+    static void SetStepObserver(StepObserver pfnObserver);
+};
+
+class Talmor_Settings
+{
+public:
+    static bool IsServer();
+    static void SetIsServer(bool bServer);
+    static bool IsSinglePlayer();
+    static void SetIsSinglePlayer(bool bSinglePlayer);
+    static bool IsMultiplayer();
+    static void SetLevel(const char* szPath);
+    static const char* GetLevel();
+};
+
+#endif

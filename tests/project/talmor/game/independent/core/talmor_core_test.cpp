@@ -1,0 +1,396 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "kelto/independent/blueprint/blueprint_test_data.h"
+#include "kelto/independent/core/kelto_core.h"
+#include "kelto/independent/input/kelto_input.h"
+#include "kelto/independent/interface/kelto_commandconsole.h"
+#include "kelto/independent/network/kelto_network.h"
+#include "kelto/pc/network/steamworks/kelto_pc_steamworks.h"
+#include "project/talmor/game/independent/core/talmor_core.h"
+#include "project/talmor/game/pc/talmor_project_platformhooks.h"
+#include "kelto/independent/interface/kelto_console_testsupport.h"
+#include "support/kelto_test_asserts.h"
+#include "support/kelto_test_clock.h"
+
+namespace
+{
+struct Step
+{
+    bool bEnter;
+    Talmor_Core_State eState;
+    Talmor_Core_State eCurrentDuring;
+    bool operator==(const Step& r) const
+    {
+        return bEnter == r.bEnter && eState == r.eState && eCurrentDuring == r.eCurrentDuring;
+    }
+};
+std::vector<Step> g_axSteps;
+
+void Record(bool bEnter, Talmor_Core_State eState)
+{
+    g_axSteps.push_back({bEnter, eState, Talmor_Core::GetState()});
+}
+
+class TalmorCoreTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        Talmor_Core::ResetState();
+        Talmor_Core::SetStepObserver(&Record);
+        g_axSteps.clear();
+    }
+    void TearDown() override
+    {
+        Talmor_Core::ShutdownNetwork();
+        Talmor_Core::SetStepObserver(nullptr);
+        Talmor_Core::ResetState();
+    }
+    // Walks the core from start-up to the given state through the pending request.
+    static void MoveTo(Talmor_Core_State eState)
+    {
+        Talmor_Core::SetPendingState(eState);
+        Talmor_Core::Update();
+    }
+    Kelto_TestClock m_xClock;
+};
+
+TEST_F(TalmorCoreTest, StateChangeRunsExitThenEnterThenMakesCurrent)
+{
+    struct Case
+    {
+        Talmor_Core_State eFrom;
+        Talmor_Core_State eTo;
+    };
+    const Case axCases[] = {
+        {TALMOR_CORESTATE_STARTUP, TALMOR_CORESTATE_DEDICATEDLOBBY},
+        {TALMOR_CORESTATE_STARTUP, TALMOR_CORESTATE_FRONTEND},
+        {TALMOR_CORESTATE_FRONTEND, TALMOR_CORESTATE_DEVFRONTEND},
+        {TALMOR_CORESTATE_DEVFRONTEND, TALMOR_CORESTATE_NEXTLEVEL},
+        {TALMOR_CORESTATE_DEDICATEDLOBBY, TALMOR_CORESTATE_QUIT},
+    };
+    for (const Case& c : axCases)
+    {
+        SCOPED_TRACE(testing::Message() << c.eFrom << " -> " << c.eTo);
+        Talmor_Core::ResetState();
+        if (c.eFrom != TALMOR_CORESTATE_STARTUP)
+            MoveTo(c.eFrom);
+        g_axSteps.clear();
+        MoveTo(c.eTo);
+        const std::vector<Step> axExpected = {{false, c.eFrom, c.eFrom}, {true, c.eTo, c.eFrom}};
+        EXPECT_EQ(axExpected, g_axSteps);
+        EXPECT_EQ(c.eTo, Talmor_Core::GetState());
+    }
+}
+
+TEST_F(TalmorCoreTest, LaterRequestOfAFrameWins)
+{
+    Talmor_Core::SetPendingState(TALMOR_CORESTATE_FRONTEND);
+    Talmor_Core::SetPendingState(TALMOR_CORESTATE_DEVFRONTEND);
+    EXPECT_TRUE(Talmor_Core::Update());
+    EXPECT_EQ(TALMOR_CORESTATE_DEVFRONTEND, Talmor_Core::GetState());
+    ASSERT_EQ(2u, g_axSteps.size());
+    EXPECT_EQ(TALMOR_CORESTATE_DEVFRONTEND, g_axSteps[1].eState);
+}
+
+TEST_F(TalmorCoreTest, QuitFrameReturnsFalseAndLeavingQuitIsReported)
+{
+    Talmor_Core::RequestQuit();
+    EXPECT_FALSE(Talmor_Core::Update());
+    EXPECT_EQ(TALMOR_CORESTATE_QUIT, Talmor_Core::GetState());
+
+    Kelto_TestAssertCapture xAsserts;
+    Talmor_Core::SetPendingState(TALMOR_CORESTATE_FRONTEND);
+    Talmor_Core::Update();
+    EXPECT_TRUE(xAsserts.Has("unhandled Talmor_Core state"));
+    EXPECT_EQ(TALMOR_CORESTATE_FRONTEND, Talmor_Core::GetState());
+}
+
+TEST_F(TalmorCoreTest, PendingStartupIsReportedAndMadeCurrent)
+{
+    MoveTo(TALMOR_CORESTATE_FRONTEND);
+    Kelto_TestAssertCapture xAsserts;
+    MoveTo(TALMOR_CORESTATE_STARTUP);
+    EXPECT_TRUE(xAsserts.Has("Invalid pending game state"));
+    EXPECT_EQ(TALMOR_CORESTATE_STARTUP, Talmor_Core::GetState());
+}
+
+TEST_F(TalmorCoreTest, StartupWaitsForHoldAndPlatform)
+{
+    Kelto_PC_Steamworks::Initialise();
+    ASSERT_TRUE(Kelto_PC_Steamworks::IsInitialised());
+    Talmor_Core::SetStartupHold(true);
+    for (int i = 0; i < 5; ++i)
+        Talmor_Core::Update();
+    EXPECT_EQ(TALMOR_CORESTATE_STARTUP, Talmor_Core::GetState());
+    EXPECT_EQ(TALMOR_CORESTATE_STARTUP, Talmor_Core::GetPendingState());
+
+    Talmor_Core::SetStartupHold(false);
+    Talmor_Core::Update();
+    EXPECT_EQ(TALMOR_CORESTATE_DEDICATEDLOBBY, Talmor_Core::GetPendingState());
+    Talmor_Core::Update();
+    EXPECT_EQ(TALMOR_CORESTATE_DEDICATEDLOBBY, Talmor_Core::GetState());
+    Kelto_PC_Steamworks::Shutdown();
+}
+
+TEST_F(TalmorCoreTest, FrameNumberGuardSkippedInStartupAndNumberAlwaysRecorded)
+{
+    Kelto_TestAssertCapture xAsserts;
+    // In start-up a frame the core did not run goes unremarked.
+    Platform_Update();
+    Talmor_Core::Update();
+    EXPECT_FALSE(xAsserts.Has("s_uFrameNumCheck"));
+
+    // The number was recorded, so the next frame of another state is in step.
+    MoveTo(TALMOR_CORESTATE_FRONTEND);
+    EXPECT_FALSE(xAsserts.Has("s_uFrameNumCheck"));
+
+    Platform_Update();
+    Talmor_Core::Update();
+    EXPECT_TRUE(xAsserts.Has("Kelto_Timers::GetFrameNumber() - s_uFrameNumCheck == 1"));
+}
+
+TEST_F(TalmorCoreTest, NetworkParametersFollowTheExternalFlag)
+{
+    struct Case
+    {
+        bool bExternal;
+        u32 uLocal;
+        u32 uMaxPlayers;
+        u32 uMaxMachines;
+    };
+    const Case axCases[] = {{true, 1, 2, 2}, {false, 1, 1, 1}, {false, 0, 0, 1}};
+    for (const Case& c : axCases)
+    {
+        Talmor_Core::SetExternalNetwork(c.bExternal);
+        Talmor_Core::SetNumLocalPlayers(c.uLocal);
+        Kelto_Network_InitParams xParams;
+        Talmor_Core::BuildNetworkParams(xParams);
+        EXPECT_EQ(c.bExternal, xParams.bExternalNetwork);
+        EXPECT_EQ(c.uLocal, xParams.uNumberOfLocalPlayers);
+        EXPECT_EQ(c.uMaxPlayers, xParams.uMaxNumberOfPlayers) << c.bExternal << c.uLocal;
+        EXPECT_EQ(c.uMaxMachines, xParams.uMaxNumberOfMachines) << c.bExternal << c.uLocal;
+    }
+}
+
+TEST_F(TalmorCoreTest, FrontendEntryClearsExternalAndSetsServer)
+{
+    Talmor_Core::SetExternalNetwork(true);
+    MoveTo(TALMOR_CORESTATE_FRONTEND);
+    EXPECT_FALSE(Talmor_Core::IsExternalNetwork());
+    EXPECT_TRUE(Talmor_Settings::IsServer());
+    EXPECT_TRUE(Talmor_Core::IsFrontendMode());
+    Talmor_Core::QuitToFrontend();
+    EXPECT_EQ(TALMOR_CORESTATE_FRONTEND, Talmor_Core::GetPendingState());
+    MoveTo(TALMOR_CORESTATE_DEVFRONTEND);
+    Talmor_Core::QuitToFrontend();
+    EXPECT_EQ(TALMOR_CORESTATE_DEVFRONTEND, Talmor_Core::GetPendingState());
+}
+
+class TalmorCoreCommandTest : public ConsoleTest
+{
+protected:
+    void SetUp() override
+    {
+        ConsoleTest::SetUp();
+        Talmor_Core::ResetState();
+        Talmor_Core::RegisterCommands();
+    }
+    void TearDown() override
+    {
+        Talmor_Core::ResetState();
+        ConsoleTest::TearDown();
+    }
+    Kelto_TestClock m_xClock;
+};
+
+TEST_F(TalmorCoreCommandTest, StartGameOnlyFromTheFrontendWithAName)
+{
+    struct Case
+    {
+        Talmor_Core_State eState;
+        const Kelto_UnicodeChar* wszLine;
+        bool bStarts;
+    };
+    const Case axCases[] = {
+        {TALMOR_CORESTATE_FRONTEND, u"Core.StartGame Dam", true},
+        {TALMOR_CORESTATE_FRONTEND, u"Core.StartGame", false},
+        {TALMOR_CORESTATE_DEVFRONTEND, u"Core.StartGame Dam", false},
+        {TALMOR_CORESTATE_STARTUP, u"Core.StartGame Dam", false},
+    };
+    for (const Case& c : axCases)
+    {
+        Talmor_Core::ResetState();
+        if (c.eState != TALMOR_CORESTATE_STARTUP)
+        {
+            Talmor_Core::SetPendingState(c.eState);
+            Talmor_Core::Update();
+        }
+        Talmor_Settings::SetIsServer(false);
+        Kelto_CommandConsole::ExecuteLineAllAccess(c.wszLine, nullptr, nullptr);
+        const std::string sLevel = Talmor_Settings::GetLevel();
+        if (c.bStarts)
+        {
+            EXPECT_EQ("Envs/Dam.pc", sLevel);
+            EXPECT_TRUE(Talmor_Settings::IsServer());
+            EXPECT_EQ(TALMOR_CORESTATE_INGAME, Talmor_Core::GetPendingState());
+        }
+        else
+        {
+            EXPECT_EQ("", sLevel) << c.eState;
+            EXPECT_FALSE(Talmor_Settings::IsServer()) << c.eState;
+            EXPECT_EQ(c.eState, Talmor_Core::GetPendingState());
+        }
+    }
+}
+
+TEST(TalmorCoreHDR, DefaultsWithoutBlueprintAndOverridesFromIt)
+{
+    Kelto_Blueprint_System::Reset();
+    Talmor_Core::ReadHDRSettings();
+    const Kelto_HDR_Settings& x = Talmor_Core::GetHDRSettings();
+    const f32 afDefaultFloats[] = {-0.9f, -0.9f, 0.9f, 0.9f, 0.18f, 0.5f, 0.2f, 10.0f, 3.0f, 0.0f, 0.18f,
+                                   2.5f, 0.1f, 0.6f, 0.85f};
+    const f32 afRead[] = {x.afMeteringRect[0], x.afMeteringRect[1], x.afMeteringRect[2], x.afMeteringRect[3],
+                          x.afValue5To11[0],   x.afValue5To11[1],   x.afValue5To11[2],   x.afValue5To11[3],
+                          x.afValue5To11[4],   x.afValue5To11[5],   x.afValue5To11[6],   x.afValue14To16[0],
+                          x.afValue14To16[1],  x.afValue14To16[2],  x.fValue18};
+    for (u32 u = 0; u < 15; ++u)
+        EXPECT_FLOAT_EQ(afDefaultFloats[u], afRead[u]) << u;
+    EXPECT_TRUE(x.bValue12);
+    EXPECT_TRUE(x.bValue13);
+    EXPECT_EQ(6, x.iValue17);
+
+    // A blueprint holding some of the parameters: the others keep their defaults.
+    auto Float = [](u32 uHash, f32 f) {
+        u32 uWord;
+        std::memcpy(&uWord, &f, 4);
+        return TestParam{uHash, 0, 1, uWord, ""};
+    };
+    const TestBlueprint xHDR{0x8A2C618Bu, 0x8A2C618Bu, 0, {Float(0xA4C6296Cu, -0.5f), Float(0x5C17B09Bu, 0.25f),
+                                                  TestParam{0x875EF34Eu, 0, 2, 0, ""},
+                                                  TestParam{0xF9FF1C69u, 0, 0, 9, ""}, Float(0xFC63809Du, 0.5f)}};
+    ASSERT_EQ(LoadTestBody(WriteTestBody(3, false, {TestType{0xE3810363u, {xHDR}}}), false), 0u);
+    Talmor_Core::ReadHDRSettings();
+    EXPECT_FLOAT_EQ(-0.5f, x.afMeteringRect[0]);
+    EXPECT_FLOAT_EQ(-0.9f, x.afMeteringRect[1]);
+    EXPECT_FLOAT_EQ(0.25f, x.afValue5To11[0]);
+    EXPECT_FLOAT_EQ(0.5f, x.afValue5To11[1]);
+    EXPECT_FALSE(x.bValue12);
+    EXPECT_TRUE(x.bValue13);
+    EXPECT_EQ(9, x.iValue17);
+    EXPECT_FLOAT_EQ(0.5f, x.fValue18);
+    Kelto_Blueprint_System::Reset();
+}
+
+std::vector<u16> g_auTyped;
+bool WasTyped(u16 uKey)
+{
+    for (u16 u : g_auTyped)
+        if (u == uKey)
+            return true;
+    return false;
+}
+
+TEST_F(TalmorCoreTest, DebugKeysFirstTypedKeyOfTheTableActs)
+{
+    // The server's own query: nothing is typed through the platform, so no key acts.
+    EXPECT_EQ(0u, Talmor_Core::UpdateDebugKeys([](u16 uKey) { return Kelto_Input::IsCharacterPressed(uKey, 0, 0); }));
+
+    struct Case
+    {
+        std::vector<u16> auTyped;
+        u32 uActed;
+        bool bFly;
+        bool bFixed;
+    };
+    const Case axCases[] = {
+        {{0xE01C}, 0xE01C, true, false},
+        {{0xE01D, 0xE01C}, 0xE01C, true, false},
+        {{0xE01D}, 0xE01D, false, true},
+        {{0xE01B, 0xE01D}, 0xE01B, false, false},
+        {{0xE022, 0xE020}, 0xE022, false, false},
+        {{0xE020, 'a'}, 0, false, false},
+    };
+    for (const Case& c : axCases)
+    {
+        g_auTyped = c.auTyped;
+        EXPECT_EQ(c.uActed, Talmor_Core::UpdateDebugKeys(&WasTyped)) << c.uActed;
+        EXPECT_EQ(c.bFly, Talmor_Core::IsFlyCamera()) << c.uActed;
+        EXPECT_EQ(c.bFixed, Talmor_Core::IsFixedCamera()) << c.uActed;
+    }
+}
+
+TEST(TalmorPlatformHooks, BotCommandLineIsAnEmptyTerminatedText)
+{
+    char acBuffer[256];
+    std::memset(acBuffer, 'x', sizeof(acBuffer));
+    Project_BuildBotCommandLine(acBuffer, sizeof(acBuffer), 3, true);
+    EXPECT_EQ(std::string(), std::string(acBuffer));
+}
+
+TEST(TalmorPlatformHooks, LocaleTable)
+{
+    struct Case
+    {
+        const char* szLocale;
+        u32 uSubLanguage;
+    };
+    const Case axCases[] = {{"en_US", 1},        {"en_US.UTF-8", 1}, {"en_GB.UTF-8", 2}, {"en_CA", 4},
+                            {"de_DE.UTF-8", 0}, {"en_USA", 0},      {"C", 0},           {"", 0}};
+    for (const Case& c : axCases)
+        EXPECT_EQ(c.uSubLanguage, Talmor_LocaleEnglishSubLanguage(c.szLocale)) << c.szLocale;
+}
+
+TEST(TalmorPlatformHooks, LegalNoticesFollowLocaleVariablesInOrder)
+{
+    struct Case
+    {
+        const char* szAll;
+        const char* szMessages;
+        const char* szLang;
+        bool bShow;
+    };
+    const Case axCases[] = {
+        {nullptr, nullptr, "en_US.UTF-8", true}, {nullptr, nullptr, "de_DE.UTF-8", false},
+        {nullptr, nullptr, "en_GB.UTF-8", false}, {nullptr, "en_CA.UTF-8", "de_DE", true},
+        {"de_DE", "en_US", "en_US", false},
+    };
+    for (const Case& c : axCases)
+    {
+        const char* const NAMES[] = {"LC_ALL", "LC_MESSAGES", "LANG"};
+        const char* const VALUES[] = {c.szAll, c.szMessages, c.szLang};
+        for (int i = 0; i < 3; ++i)
+            VALUES[i] ? setenv(NAMES[i], VALUES[i], 1) : unsetenv(NAMES[i]);
+        bool bShow = !c.bShow;
+        EXPECT_EQ(0u, Project_DetectUserLanguage(&bShow));
+        EXPECT_EQ(c.bShow, bShow) << c.szAll << " " << c.szMessages << " " << c.szLang;
+    }
+    unsetenv("LC_ALL");
+    unsetenv("LC_MESSAGES");
+    unsetenv("LANG");
+}
+
+TEST(TalmorPlatformHooks, ProfileSaveFailsAndControlsDefaults)
+{
+    Kelto_TestAssertCapture xAsserts;
+    Project_SetProfileStorageResult(TALMOR_LOADSAVE_IN_PROGRESS);
+    EXPECT_TRUE(Project_IsProfileOperationInProgress());
+    Project_ProfileStorageSave(nullptr);
+    EXPECT_TRUE(xAsserts.Has("profile save failed"));
+    EXPECT_EQ(TALMOR_LOADSAVE_FAILED, Project_GetProfileStorageResult());
+    EXPECT_FALSE(Project_IsProfileOperationInProgress());
+    EXPECT_FLOAT_EQ(0.5f, Project_GetControlsDefault1());
+    EXPECT_FLOAT_EQ(0.5f, Project_GetControlsDefault2());
+}
+
+TEST(TalmorCoreLanguage, FallsBackWithoutMenuFile)
+{
+    EXPECT_EQ(6u, Talmor_Core::ChooseLanguage(0));
+}
+} // namespace
