@@ -10,6 +10,7 @@
 #include "kelto/independent/input/kelto_input.h"
 #include "kelto/independent/interface/kelto_commandconsole.h"
 #include "kelto/independent/network/kelto_network.h"
+#include "kelto/independent/network/online/kelto_netlinkmanager.h"
 #include "kelto/pc/network/steamworks/kelto_pc_steamworks.h"
 #include "project/talmor/game/independent/core/talmor_core.h"
 #include "project/talmor/game/pc/talmor_project_platformhooks.h"
@@ -150,6 +151,28 @@ TEST_F(TalmorCoreTest, FrameNumberGuardSkippedInStartupAndNumberAlwaysRecorded)
     MoveTo(TALMOR_CORESTATE_FRONTEND);
     EXPECT_FALSE(xAsserts.Has("s_uFrameNumCheck"));
 
+    Platform_Update();
+    Talmor_Core::Update();
+    EXPECT_TRUE(xAsserts.Has("Kelto_Timers::GetFrameNumber() - s_uFrameNumCheck == 1"));
+}
+
+// With the net link up at full level a frame the core did not run goes unremarked too.
+TEST_F(TalmorCoreTest, FrameNumberGuardSkippedAtAFullLink)
+{
+    MoveTo(TALMOR_CORESTATE_FRONTEND);
+    Kelto_NetLinkManager::Initialise();
+    ASSERT_TRUE(Kelto_NetLinkManager::Connect(KELTO_NETLINK_DIRECT));
+    for (u32 u = 0; u < 3; ++u)
+    {
+        Platform_Update();
+        Talmor_Core::Update();
+    }
+    ASSERT_TRUE(Kelto_NetLinkManager::IsConnected(KELTO_NETLINK_FULL));
+    Kelto_TestAssertCapture xAsserts;
+    Platform_Update();
+    Talmor_Core::Update();
+    EXPECT_FALSE(xAsserts.Has("s_uFrameNumCheck"));
+    Kelto_NetLinkManager::Shutdown();
     Platform_Update();
     Talmor_Core::Update();
     EXPECT_TRUE(xAsserts.Has("Kelto_Timers::GetFrameNumber() - s_uFrameNumCheck == 1"));
