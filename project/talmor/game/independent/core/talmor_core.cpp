@@ -1,4 +1,5 @@
 #include "project/talmor/game/independent/core/talmor_core.h"
+#include "kelto/independent/network/kelto_netmsg_system.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -461,7 +462,8 @@ void Talmor_Core::InitialiseNetwork()
     }
     Kelto_Network_InitParams xParams;
     BuildNetworkParams(xParams);
-    // Waiting for the netmsg system: its two switches set to true.
+    Kelto_NetMsg_System::SetLODUpdatesAllowed(true);
+    Kelto_NetMsg_System::SetUsingLODUpdates(true);
     Kelto_Network::Initialise(xParams);
     // Waiting for the message compression: its senders initialised.
     // Waiting for the server message dispatch: the client-joined hook on the server.

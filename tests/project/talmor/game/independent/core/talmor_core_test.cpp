@@ -10,6 +10,7 @@
 #include "kelto/independent/input/kelto_input.h"
 #include "kelto/independent/interface/kelto_commandconsole.h"
 #include "kelto/independent/network/kelto_network.h"
+#include "kelto/independent/network/kelto_netmsg_system.h"
 #include "kelto/independent/network/online/kelto_netlinkmanager.h"
 #include "kelto/pc/network/steamworks/kelto_pc_steamworks.h"
 #include "project/talmor/game/independent/core/talmor_core.h"
@@ -176,6 +177,23 @@ TEST_F(TalmorCoreTest, FrameNumberGuardSkippedAtAFullLink)
     Platform_Update();
     Talmor_Core::Update();
     EXPECT_TRUE(xAsserts.Has("Kelto_Timers::GetFrameNumber() - s_uFrameNumCheck == 1"));
+}
+
+// A second initialisation reports and shuts the first network down before starting again;
+// the replication's level-of-detail switches are on for the new network.
+TEST_F(TalmorCoreTest, SecondNetworkInitialisationShutsTheFirstDown)
+{
+    Talmor_Core::SetExternalNetwork(false);
+    Talmor_Core::SetNumLocalPlayers(1);
+    Talmor_Core::InitialiseNetwork();
+    ASSERT_TRUE(Kelto_Network::IsNetworkInitialised());
+    EXPECT_TRUE(Kelto_NetMsg_System::IsUsingLODUpdates());
+    Kelto_TestAssertCapture xAsserts;
+    Talmor_Core::InitialiseNetwork();
+    EXPECT_TRUE(xAsserts.Has("Network already initialised"));
+    EXPECT_TRUE(Kelto_Network::IsNetworkInitialised());
+    Talmor_Core::ShutdownNetwork();
+    EXPECT_FALSE(Kelto_Network::IsNetworkInitialised());
 }
 
 TEST_F(TalmorCoreTest, NetworkParametersFollowTheExternalFlag)
