@@ -2,11 +2,13 @@
 
 #define KELTO_UNITTEST_FILE_ORDER KELTO_UNITTEST_ORDER_MATHS
 
+#include <cmath>
 #include <cstring>
 #include <limits>
 
 #include "kelto/independent/core/kelto_printf.h"
 #include "kelto/independent/core/maths/kelto_complex.h"
+#include "kelto/independent/core/maths/kelto_bounding_box.h"
 #include "kelto/independent/core/maths/kelto_compressedquat.h"
 #include "kelto/independent/core/maths/kelto_maths.h"
 #include "kelto/independent/core/maths/kelto_matrix_3x3.h"
@@ -16,6 +18,7 @@
 #include "kelto/pc/core/kelto_pc_vectormaths.h"
 
 #include "kelto/independent/unittest/kelto_unittest_maths.inl"
+#include "kelto/independent/unittest/kelto_unittest_maths_boxes.inl"
 
 KELTO_UNITTEST_REGISTER(Kelto_UnitTest_Segment_NearestPointOnLineSegment);
 KELTO_UNITTEST_REGISTER(Kelto_UnitTest_Segment_GetMinDistSqdBetweenLineSegmentAndRay);
@@ -140,3 +143,20 @@ KELTO_UNITTEST_REGISTER(Kelto_UnitTest_Complex_SubtractEquals);
 KELTO_UNITTEST_REGISTER(Kelto_UnitTest_Complex_Multiply);
 KELTO_UNITTEST_REGISTER(Kelto_UnitTest_Complex_MultiplyEquals);
 KELTO_UNITTEST_REGISTER(Kelto_UnitTest_Complex_Conjugate);
+KELTO_UNITTEST_REGISTER(Kelto_UnitTest_Bounding_Box_Assignment);
+KELTO_UNITTEST_REGISTER(Kelto_UnitTest_Bounding_Box_Operators);
+KELTO_UNITTEST_REGISTER(Kelto_UnitTest_Bounding_Box_Zero);
+KELTO_UNITTEST_REGISTER(Kelto_UnitTest_Bounding_Box_Grow);
+KELTO_UNITTEST_REGISTER(Kelto_UnitTest_Bounding_Box_Displace);
+KELTO_UNITTEST_REGISTER(Kelto_UnitTest_Bounding_Box_Volume);
+KELTO_UNITTEST_REGISTER(Kelto_UnitTest_Bounding_Box_Surface);
+KELTO_UNITTEST_REGISTER(Kelto_UnitTest_Bounding_Box_Centre);
+KELTO_UNITTEST_REGISTER(Kelto_UnitTest_Bounding_Box_Extent);
+KELTO_UNITTEST_REGISTER(Kelto_UnitTest_Bounding_Box_Radius);
+KELTO_UNITTEST_REGISTER(Kelto_UnitTest_Bounding_Box_IntersectSphere);
+KELTO_UNITTEST_REGISTER(Kelto_UnitTest_Bounding_Box_IntersectBox);
+KELTO_UNITTEST_REGISTER(Kelto_UnitTest_Bounding_Box_IntersectDisplacedBox);
+KELTO_UNITTEST_REGISTER(Kelto_UnitTest_Bounding_Box_Intersection);
+KELTO_UNITTEST_REGISTER(Kelto_UnitTest_Bounding_Box_Contains);
+KELTO_UNITTEST_REGISTER(Kelto_UnitTest_Bounding_Box_MinDistance);
+KELTO_UNITTEST_REGISTER(Kelto_UnitTest_Bounding_Box_FromOBB);

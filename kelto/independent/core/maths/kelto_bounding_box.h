@@ -32,6 +32,16 @@ public:
     }
 
     void SetZero() { MinX = MaxX = MinY = MaxY = MinZ = MaxZ = 0.0f; }
+    // Inverted, so that the first point or box enclosed replaces every member.
+    void SetEmpty() { *this = Kelto_Bounding_Box(); }
+    void SetToPoint(const Kelto_Vector_3& p) { *this = Kelto_Bounding_Box(p); }
+
+    bool operator==(const Kelto_Bounding_Box& o) const
+    {
+        return MinX == o.MinX && MaxX == o.MaxX && MinY == o.MinY && MaxY == o.MaxY && MinZ == o.MinZ &&
+               MaxZ == o.MaxZ;
+    }
+    bool operator!=(const Kelto_Bounding_Box& o) const { return !(*this == o); }
 
     void Enclose(const Kelto_Vector_3& p)
     {
@@ -73,6 +83,20 @@ public:
         MaxY += v.y;
         MinZ += v.z;
         MaxZ += v.z;
+        return *this;
+    }
+
+    // Scales about the origin. A negative factor is reported and then applied
+    // as given.
+    Kelto_Bounding_Box& operator*=(float fScale)
+    {
+        KELTO_ASSERT(( fScale >= 0.0f ), "Kelto_Bounding_Box::operator*= - must scale by a +ve amount.");
+        MinX *= fScale;
+        MaxX *= fScale;
+        MinY *= fScale;
+        MaxY *= fScale;
+        MinZ *= fScale;
+        MaxZ *= fScale;
         return *this;
     }
 
@@ -133,6 +157,22 @@ public:
     {
         return MaxX >= o.MinX && o.MaxX >= MinX && MaxY >= o.MinY && o.MaxY >= MinY && MaxZ >= o.MinZ &&
                o.MaxZ >= MinZ;
+    }
+
+    // Against the other box moved by xDisplacement.
+    bool Intersects(const Kelto_Bounding_Box& o, const Kelto_Vector_3& xDisplacement) const
+    {
+        Kelto_Bounding_Box xMoved(o);
+        xMoved += xDisplacement;
+        return Intersects(xMoved);
+    }
+
+    // The overlap of the two boxes: inverted on an axis where they are apart.
+    Kelto_Bounding_Box GetIntersection(const Kelto_Bounding_Box& o) const
+    {
+        return Kelto_Bounding_Box(Kelto_Maths::Max(MinX, o.MinX), Kelto_Maths::Min(MaxX, o.MaxX),
+                                  Kelto_Maths::Max(MinY, o.MinY), Kelto_Maths::Min(MaxY, o.MaxY),
+                                  Kelto_Maths::Max(MinZ, o.MinZ), Kelto_Maths::Min(MaxZ, o.MaxZ));
     }
 
     // Tests the cube around the sphere, not the sphere itself.

@@ -1,0 +1,259 @@
+// The maths suite's axis-aligned box checks. Included at namespace scope after
+// kelto_unittest.h and the maths headers, by the program and by GoogleTests
+// that run the same checks against a broken variant. Declared in the order in
+// which kelto_unittest_maths.cpp registers them.
+
+// ---- Axis-aligned boxes ----
+
+KELTO_UNITTEST_DECLARE(Kelto_UnitTest_Bounding_Box_Assignment, "Bounding_Box: Assignment");
+KELTO_UNITTEST_DECLARE(Kelto_UnitTest_Bounding_Box_Operators, "Bounding_Box: Operators");
+KELTO_UNITTEST_DECLARE(Kelto_UnitTest_Bounding_Box_Zero, "Bounding_Box: Zero");
+KELTO_UNITTEST_DECLARE(Kelto_UnitTest_Bounding_Box_Grow, "Bounding_Box: Grow");
+KELTO_UNITTEST_DECLARE(Kelto_UnitTest_Bounding_Box_Displace, "Bounding_Box: Displace");
+KELTO_UNITTEST_DECLARE(Kelto_UnitTest_Bounding_Box_Volume, "Bounding_Box: Volume");
+KELTO_UNITTEST_DECLARE(Kelto_UnitTest_Bounding_Box_Surface, "Bounding_Box: Surface");
+KELTO_UNITTEST_DECLARE(Kelto_UnitTest_Bounding_Box_Centre, "Bounding_Box: Centre");
+KELTO_UNITTEST_DECLARE(Kelto_UnitTest_Bounding_Box_Extent, "Bounding_Box: Extent");
+KELTO_UNITTEST_DECLARE(Kelto_UnitTest_Bounding_Box_Radius, "Bounding_Box: Radius");
+KELTO_UNITTEST_DECLARE(Kelto_UnitTest_Bounding_Box_IntersectSphere, "Bounding_Box: IntersectSphere");
+KELTO_UNITTEST_DECLARE(Kelto_UnitTest_Bounding_Box_IntersectBox, "Bounding_Box: IntersectBox");
+KELTO_UNITTEST_DECLARE(Kelto_UnitTest_Bounding_Box_IntersectDisplacedBox, "Bounding_Box: IntersectDisplacedBox");
+KELTO_UNITTEST_DECLARE(Kelto_UnitTest_Bounding_Box_Intersection, "Bounding_Box: Intersection");
+KELTO_UNITTEST_DECLARE(Kelto_UnitTest_Bounding_Box_Contains, "Bounding_Box: Contains");
+KELTO_UNITTEST_DECLARE(Kelto_UnitTest_Bounding_Box_MinDistance, "Bounding_Box: MinDistance");
+KELTO_UNITTEST_DECLARE(Kelto_UnitTest_Bounding_Box_FromOBB, "Bounding_Box: FromOBB");
+
+// The box of a point grown on every side.
+inline Kelto_Bounding_Box Kelto_UnitTestGrownBox(const Kelto_Vector_3& xPoint, float fGrow)
+{
+    Kelto_Bounding_Box xBox;
+    xBox.SetToPoint(xPoint);
+    xBox.Grow(fGrow);
+    return xBox;
+}
+
+// The smallest box around two points.
+inline Kelto_Bounding_Box Kelto_UnitTestBoxAround(const Kelto_Vector_3& xA, const Kelto_Vector_3& xB)
+{
+    Kelto_Bounding_Box xBox;
+    xBox.SetEmpty();
+    xBox.Enclose(xA);
+    xBox.Enclose(xB);
+    return xBox;
+}
+
+inline void Kelto_UnitTest_Bounding_Box_Assignment::Run()
+{
+    Kelto_Bounding_Box xBox1 = Kelto_UnitTestBoxAround(Kelto_Vector_3(2.0f, 5.0f, 3.0f), Kelto_Vector_3(1.0f, 10.0f, 1.0f));
+    KELTO_CHECK(xBox1.MinX == 1.0f && xBox1.MaxX == 2.0f && xBox1.MinY == 5.0f && xBox1.MaxY == 10.0f && xBox1.MinZ == 1.0f && xBox1.MaxZ == 3.0f);
+
+    Kelto_Bounding_Box xBox2;
+    xBox2.SetEmpty();
+    xBox2.SetToPoint(Kelto_Vector_3(2.5f, 7.5f, 2.0f));
+    KELTO_CHECK(xBox2.MinX == 2.5f && xBox2.MaxX == 2.5f && xBox2.MinY == 7.5f && xBox2.MaxY == 7.5f && xBox2.MinZ == 2.0f && xBox2.MaxZ == 2.0f);
+
+    Kelto_Bounding_Box xBox3;
+    xBox3.SetEmpty();
+    xBox3.Enclose(xBox1);
+    KELTO_CHECK(xBox3.MinX == 1.0f && xBox3.MaxX == 2.0f && xBox3.MinY == 5.0f && xBox3.MaxY == 10.0f && xBox3.MinZ == 1.0f && xBox3.MaxZ == 3.0f);
+
+    xBox2.Enclose(xBox1);
+    KELTO_CHECK(xBox2.MinX == 1.0f && xBox2.MaxX == 2.5f && xBox2.MinY == 5.0f && xBox2.MaxY == 10.0f && xBox2.MinZ == 1.0f && xBox2.MaxZ == 3.0f);
+}
+
+inline void Kelto_UnitTest_Bounding_Box_Operators::Run()
+{
+    const Kelto_Bounding_Box xBox1 = Kelto_UnitTestGrownBox(Kelto_Vector_3(8.0f, 11.0f, 9.0f), 4.0f);
+    const Kelto_Bounding_Box xBox2 = Kelto_UnitTestBoxAround(Kelto_Vector_3(4.0f, 7.0f, 5.0f), Kelto_Vector_3(12.0f, 15.0f, 13.0f));
+    const Kelto_Bounding_Box xBox3 = Kelto_UnitTestGrownBox(Kelto_Vector_3(7.0f, 9.5f, 9.5f), 2.0f);
+    KELTO_CHECK(xBox1 == xBox2);
+    KELTO_CHECK(xBox2 == xBox1);
+    KELTO_CHECK(xBox1 != xBox3);
+    KELTO_CHECK(xBox3 != xBox1);
+
+    Kelto_Bounding_Box xBox4 = Kelto_UnitTestGrownBox(Kelto_Vector_3(0.0f, 0.0f, 0.0f), 2.0f);
+    xBox4 *= 2.0f;
+    const Kelto_Bounding_Box xBox5 = Kelto_UnitTestGrownBox(Kelto_Vector_3(0.0f, 0.0f, 0.0f), 4.0f);
+    KELTO_CHECK(xBox4==xBox5);
+}
+
+inline void Kelto_UnitTest_Bounding_Box_Zero::Run()
+{
+    Kelto_Bounding_Box xBox1;
+    xBox1.SetToPoint(Kelto_Vector_3(2.0f, 5.0f, 3.0f));
+    xBox1.SetZero();
+    KELTO_CHECK(xBox1.MinX == 0.0f && xBox1.MaxX == 0.0f && xBox1.MinY == 0.0f && xBox1.MaxY == 0.0f && xBox1.MinZ == 0.0f && xBox1.MaxZ == 0.0f);
+
+    Kelto_Bounding_Box xBox2 = Kelto_UnitTestBoxAround(Kelto_Vector_3(4.0f, 7.0f, 5.0f), Kelto_Vector_3(10.0f, 15.0f, 15.0f));
+    xBox2.SetZero();
+    KELTO_CHECK(xBox2.MinX == 0.0f && xBox2.MaxX == 0.0f && xBox2.MinY == 0.0f && xBox2.MaxY == 0.0f && xBox2.MinZ == 0.0f && xBox2.MaxZ == 0.0f);
+
+    Kelto_Bounding_Box xBox3;
+    xBox3.SetZero();
+    KELTO_CHECK(xBox3.MinX == 0.0f && xBox3.MaxX == 0.0f && xBox3.MinY == 0.0f && xBox3.MaxY == 0.0f && xBox3.MinZ == 0.0f && xBox3.MaxZ == 0.0f);
+}
+
+inline void Kelto_UnitTest_Bounding_Box_Grow::Run()
+{
+    Kelto_Bounding_Box xBox1;
+    xBox1.SetToPoint(Kelto_Vector_3(2.0f, 5.0f, 0.0f));
+    xBox1.Grow(2.0f);
+    KELTO_CHECK(xBox1.MinX == 0.0f && xBox1.MaxX == 4.0f && xBox1.MinY == 3.0f && xBox1.MaxY == 7.0f && xBox1.MinZ == -2.0f && xBox1.MaxZ == 2.0f);
+    xBox1.Grow(3.0f);
+    KELTO_CHECK(xBox1.MinX == -3.0f && xBox1.MaxX == 7.0f && xBox1.MinY == 0.0f && xBox1.MaxY == 10.0f && xBox1.MinZ == -5.0f && xBox1.MaxZ == 5.0f);
+}
+
+inline void Kelto_UnitTest_Bounding_Box_Displace::Run()
+{
+    Kelto_Bounding_Box xBox1 = Kelto_UnitTestGrownBox(Kelto_Vector_3(2.0f, 5.0f, 0.0f), 2.0f);
+    const Kelto_Vector_3 xDisplacement(1.0f, 2.0f, 1.0f);
+    xBox1 += xDisplacement;
+    KELTO_CHECK(xBox1.MinX == 1.0f && xBox1.MaxX == 5.0f && xBox1.MinY == 5.0f && xBox1.MaxY == 9.0f && xBox1.MinZ == -1.0f && xBox1.MaxZ == 3.0f);
+    xBox1 += xDisplacement;
+    KELTO_CHECK(xBox1.MinX == 2.0f && xBox1.MaxX == 6.0f && xBox1.MinY == 7.0f && xBox1.MaxY == 11.0f && xBox1.MinZ == 0.0f && xBox1.MaxZ == 4.0f);
+}
+
+inline void Kelto_UnitTest_Bounding_Box_Volume::Run()
+{
+    Kelto_Bounding_Box xBoxA = Kelto_UnitTestGrownBox(Kelto_Vector_3(2.0f, 5.0f, 0.0f), 2.0f);
+    KELTO_CHECK_CLOSE(64.0f, xBoxA.GetVolume(), 2.0e-5f);
+    xBoxA.Grow(2.0f);
+    KELTO_CHECK_CLOSE(512.0f, xBoxA.GetVolume(), 2.0e-5f);
+    const Kelto_Bounding_Box xBoxB = Kelto_UnitTestBoxAround(Kelto_Vector_3(4.0f, 7.0f, 5.0f), Kelto_Vector_3(10.0f, 15.0f, 15.0f));
+    KELTO_CHECK_CLOSE(480.0f, xBoxB.GetVolume(), 2.0e-5f);
+}
+
+inline void Kelto_UnitTest_Bounding_Box_Surface::Run()
+{
+    Kelto_Bounding_Box xBoxA = Kelto_UnitTestGrownBox(Kelto_Vector_3(2.0f, 5.0f, 0.0f), 2.0f);
+    KELTO_CHECK_CLOSE(96.0f, xBoxA.GetSurfaceArea(), 2.0e-5f);
+    xBoxA.Grow(2.0f);
+    KELTO_CHECK_CLOSE(384.0f, xBoxA.GetSurfaceArea(), 2.0e-5f);
+    const Kelto_Bounding_Box xBoxB = Kelto_UnitTestBoxAround(Kelto_Vector_3(4.0f, 7.0f, 5.0f), Kelto_Vector_3(10.0f, 15.0f, 15.0f));
+    KELTO_CHECK_CLOSE(376.0f, xBoxB.GetSurfaceArea(), 2.0e-5f);
+}
+
+inline void Kelto_UnitTest_Bounding_Box_Centre::Run()
+{
+    const Kelto_Vector_3 xPoint(2.0f, 5.0f, 0.0f);
+    Kelto_Bounding_Box xBoxA = Kelto_UnitTestGrownBox(xPoint, 2.0f);
+    KELTO_CHECK_EQUAL(xPoint, xBoxA.GetCentre());
+    xBoxA.Grow(3.0f);
+    KELTO_CHECK_EQUAL(xPoint, xBoxA.GetCentre());
+    const Kelto_Bounding_Box xBoxB = Kelto_UnitTestBoxAround(Kelto_Vector_3(4.0f, 7.0f, 5.0f), Kelto_Vector_3(10.0f, 15.0f, 15.0f));
+    KELTO_CHECK_EQUAL(Kelto_Vector_3(7.0f, 11.0f, 10.0f), xBoxB.GetCentre());
+}
+
+inline void Kelto_UnitTest_Bounding_Box_Extent::Run()
+{
+    const Kelto_Bounding_Box xBoxA = Kelto_UnitTestGrownBox(Kelto_Vector_3(2.0f, 5.0f, 0.0f), 2.0f);
+    KELTO_CHECK_EQUAL(Kelto_Vector_3(4.0f, 4.0f, 4.0f), xBoxA.GetSize());
+    const Kelto_Bounding_Box xBoxB = Kelto_UnitTestBoxAround(Kelto_Vector_3(4.0f, 7.0f, 5.0f), Kelto_Vector_3(10.0f, 15.0f, 15.0f));
+    KELTO_CHECK_EQUAL(Kelto_Vector_3(6.0f, 8.0f, 10.0f), xBoxB.GetSize());
+}
+
+inline void Kelto_UnitTest_Bounding_Box_Radius::Run()
+{
+    Kelto_Bounding_Box xBoxA = Kelto_UnitTestGrownBox(Kelto_Vector_3(2.0f, 5.0f, 0.0f), 2.0f);
+    KELTO_CHECK_CLOSE(static_cast<float>(sqrt(static_cast<double>(48.0f))) * 0.5f, xBoxA.GetRadius(), 2.0e-5f);
+    xBoxA.Grow(2.0f);
+    KELTO_CHECK_CLOSE(static_cast<float>(sqrt(static_cast<double>(192.0f))) * 0.5f, xBoxA.GetRadius(), 2.0e-5f);
+}
+
+inline void Kelto_UnitTest_Bounding_Box_IntersectSphere::Run()
+{
+    // The sphere's centre lies 4 beyond the box's maximum on every axis.
+    const Kelto_Vector_3 xCenS(8.0f, 11.0f, 9.0f);
+    const Kelto_Bounding_Box xBox1 = Kelto_UnitTestGrownBox(Kelto_Vector_3(2.0f, 5.0f, 3.0f), 2.0f);
+    const bool bTest = xBox1.IntersectsSphere(xCenS, 150.1f);
+    KELTO_CHECK(bTest);
+    KELTO_CHECK(xBox1.IntersectsSphere(xCenS,4.1f));
+    KELTO_CHECK(!xBox1.IntersectsSphere(xCenS,3.9f));
+    KELTO_CHECK(xBox1.IntersectsSphere(xCenS,4.0f));
+    KELTO_CHECK(xBox1.IntersectsSphere(xCenS,5.5f));
+}
+
+inline void Kelto_UnitTest_Bounding_Box_IntersectBox::Run()
+{
+    const Kelto_Bounding_Box xBox1 = Kelto_UnitTestGrownBox(Kelto_Vector_3(8.0f, 11.0f, 9.0f), 4.0f);
+    const Kelto_Bounding_Box xBox2 = Kelto_UnitTestGrownBox(Kelto_Vector_3(2.0f, 5.0f, 3.0f), 2.5f);
+    const Kelto_Bounding_Box xBox3 = Kelto_UnitTestGrownBox(Kelto_Vector_3(12.0f, -15.0f, 13.0f), 1.5f);
+    Kelto_Bounding_Box xBox4 = Kelto_UnitTestBoxAround(Kelto_Vector_3(12.0f, 15.0f, 13.0f), Kelto_Vector_3(16.0f, 18.0f, 35.0f));
+    const bool bTest = xBox1.Intersects(xBox2);
+    KELTO_CHECK(bTest);
+    KELTO_CHECK(!xBox1.Intersects(xBox3));
+    KELTO_CHECK(!xBox2.Intersects(xBox3));
+    // Touching on all three axes.
+    KELTO_CHECK(xBox1.Intersects(xBox4));
+    xBox4 += Kelto_Vector_3(0.1f, 0.0f, 0.0f);
+    KELTO_CHECK(!xBox1.Intersects(xBox4));
+}
+
+inline void Kelto_UnitTest_Bounding_Box_IntersectDisplacedBox::Run()
+{
+    const Kelto_Bounding_Box xBox1 = Kelto_UnitTestGrownBox(Kelto_Vector_3(8.0f, 11.0f, 9.0f), 4.0f);
+    const Kelto_Bounding_Box xBox2 = Kelto_UnitTestGrownBox(Kelto_Vector_3(-2.0f, -5.0f, -3.0f), 2.5f);
+    const Kelto_Bounding_Box xBox3 = Kelto_UnitTestBoxAround(Kelto_Vector_3(2.0f, 3.0f, 5.0f), Kelto_Vector_3(6.0f, 8.0f, 7.0f));
+    const bool bTest = xBox1.Intersects(xBox2, Kelto_Vector_3(4.0f, 10.0f, 6.0f));
+    KELTO_CHECK(bTest);
+    KELTO_CHECK(!xBox1.Intersects(xBox2, Kelto_Vector_3(-20.0f, -20.0f, -20.0f ) ));
+    KELTO_CHECK(xBox1.Intersects(xBox2, Kelto_Vector_3( 3.5f, 9.5f, 6.0f ) ));
+    KELTO_CHECK(xBox1.Intersects(xBox3, Kelto_Vector_3( 0.0f, 0.0f, 0.0f ) ));
+    KELTO_CHECK(!xBox2.Intersects(xBox3, Kelto_Vector_3( 0.0f, 0.0f, 0.0f ) ));
+}
+
+inline void Kelto_UnitTest_Bounding_Box_Intersection::Run()
+{
+    const Kelto_Bounding_Box xBox1 = Kelto_UnitTestGrownBox(Kelto_Vector_3(8.0f, 11.0f, 3.0f), 4.0f);
+    const Kelto_Bounding_Box xBox2 = Kelto_UnitTestGrownBox(Kelto_Vector_3(2.0f, 5.0f, 9.0f), 2.5f);
+    Kelto_Bounding_Box xBox3;
+    xBox3.SetZero();
+    xBox3 = xBox1.GetIntersection(xBox2);
+    KELTO_CHECK(xBox3.MinX == 4.0f && xBox3.MaxX == 4.5f && xBox3.MinY == 7.0f && xBox3.MaxY == 7.5f && xBox3.MinZ == 6.5f && xBox3.MaxZ == 7.0f);
+    KELTO_CHECK(xBox1.MinX == 4.0f && xBox1.MaxX == 12.0f && xBox1.MinY == 7.0f && xBox1.MaxY == 15.0f && xBox1.MinZ == -1.0f && xBox1.MaxZ == 7.0f);
+    KELTO_CHECK(xBox2.MinX == -0.5f && xBox2.MaxX == 4.5f && xBox2.MinY == 2.5f && xBox2.MaxY == 7.5f && xBox2.MinZ == 6.5f && xBox2.MaxZ == 11.5f);
+}
+
+inline void Kelto_UnitTest_Bounding_Box_Contains::Run()
+{
+    const Kelto_Bounding_Box xBox1 = Kelto_UnitTestGrownBox(Kelto_Vector_3(8.0f, 11.0f, 9.0f), 4.0f);
+    const Kelto_Bounding_Box xBox2 = Kelto_UnitTestGrownBox(Kelto_Vector_3(7.0f, 9.5f, 9.5f), 2.0f);
+    const Kelto_Vector_3 xVec3(2.0f, 1.5f, 3.2f);
+    const Kelto_Vector_3 xVec4(4.0f, 6.0f, 9.0f);
+    const Kelto_Vector_3 xVec5(10.0f, 12.0f, 11.0f);
+    const Kelto_Vector_3 xVec6(-3.0f, 0.0f, 8.0f);
+    KELTO_CHECK(xBox1.Contains(xBox2));
+    KELTO_CHECK(!xBox2.Contains(xBox1));
+    KELTO_CHECK(!xBox1.Contains(xVec3));
+    KELTO_CHECK(!xBox1.Contains(xVec4));
+    KELTO_CHECK(xBox1.Contains(xVec5));
+    KELTO_CHECK(!xBox1.Contains(xVec6));
+}
+
+inline void Kelto_UnitTest_Bounding_Box_MinDistance::Run()
+{
+    const Kelto_Bounding_Box xBox1 = Kelto_UnitTestGrownBox(Kelto_Vector_3(3.0f, 1.0f, 4.0f), 4.0f);
+    KELTO_CHECK_CLOSE(0.0f, xBox1.GetDistanceSquaredToPoint(Kelto_Vector_3(2.0f, 1.5f, 3.2f)), 2.0e-5f);
+    KELTO_CHECK_CLOSE(2.0f, xBox1.GetDistanceSquaredToPoint(Kelto_Vector_3(4.0f, 6.0f, 9.0f)), 2.0e-5f);
+    KELTO_CHECK_CLOSE(67.0f, xBox1.GetDistanceSquaredToPoint(Kelto_Vector_3(10.0f, 12.0f, 11.0f)), 2.0e-5f);
+    KELTO_CHECK_CLOSE(4.0f, xBox1.GetDistanceSquaredToPoint(Kelto_Vector_3(-3.0f, 0.0f, 8.0f)), 2.0e-5f);
+    const Kelto_Bounding_Box xBoxC = Kelto_UnitTestGrownBox(Kelto_Vector_3(2.0f, 1.5f, 3.2f), 1.0f);
+    const Kelto_Bounding_Box xBoxD = Kelto_UnitTestGrownBox(Kelto_Vector_3(10.0f, 12.0f, 11.0f), 1.0f);
+    KELTO_CHECK_CLOSE(0.0f, xBox1.GetDistanceSquaredToBox(xBoxC), 2.0e-5f);
+    KELTO_CHECK_CLOSE(44.0f, xBox1.GetDistanceSquaredToBox(xBoxD), 2.0e-5f);
+}
+
+inline void Kelto_UnitTest_Bounding_Box_FromOBB::Run()
+{
+    Kelto_Bounding_Box xLocal = Kelto_UnitTestGrownBox(Kelto_Vector_3(0.0f, 0.0f, 0.0f), 2.0f);
+    xLocal.MaxX = 4.0f;
+    xLocal.MinX = -4.0f;
+    // A quarter turn about z.
+    const Kelto_Matrix_3x3 xOrientation(0.0f, 1.0f, 0.0f, -1.0f, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f);
+    Kelto_Bounding_Box xAABB;
+    xAABB.Transform(xLocal, xOrientation, false);
+    Kelto_Bounding_Box xTarget = Kelto_UnitTestGrownBox(Kelto_Vector_3(0.0f, 0.0f, 0.0f), 2.0f);
+    xTarget.MaxY = 4.0f;
+    xTarget.MinY = -4.0f;
+    KELTO_CHECK(xTarget == xAABB);
+}
