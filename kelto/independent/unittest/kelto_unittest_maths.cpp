@@ -10,6 +10,7 @@
 #include "kelto/independent/core/maths/kelto_complex.h"
 #include "kelto/independent/core/maths/kelto_bounding_box.h"
 #include "kelto/independent/core/maths/kelto_compressedquat.h"
+#include "kelto/independent/core/maths/kelto_hermite_spline.h"
 #include "kelto/independent/core/maths/kelto_maths.h"
 #include "kelto/independent/core/maths/kelto_matrix_3x3.h"
 #include "kelto/independent/core/maths/kelto_quat.h"
@@ -160,3 +161,7 @@ KELTO_UNITTEST_REGISTER(Kelto_UnitTest_Bounding_Box_Intersection);
 KELTO_UNITTEST_REGISTER(Kelto_UnitTest_Bounding_Box_Contains);
 KELTO_UNITTEST_REGISTER(Kelto_UnitTest_Bounding_Box_MinDistance);
 KELTO_UNITTEST_REGISTER(Kelto_UnitTest_Bounding_Box_FromOBB);
+KELTO_UNITTEST_REGISTER(Kelto_UnitTest_Bounding_Rectangle_Shrink);
+KELTO_UNITTEST_REGISTER(Kelto_UnitTest_Bounding_Rectangle_Grow);
+KELTO_UNITTEST_REGISTER(Kelto_UnitTest_Bounding_Rectangle_Operators);
+KELTO_UNITTEST_REGISTER(Kelto_UnitTest_Hermite_Spline_Get);

@@ -257,3 +257,68 @@ inline void Kelto_UnitTest_Bounding_Box_FromOBB::Run()
     xTarget.MinY = -4.0f;
     KELTO_CHECK(xTarget == xAABB);
 }
+
+// ---- 2-D boxes and the Hermite segment ----
+// The 2-D box's constructor takes (MinX, MaxX, MinY, MaxY), the order of its
+// members and of its stored form.
+
+KELTO_UNITTEST_DECLARE(Kelto_UnitTest_Bounding_Rectangle_Shrink, "Bounding_Rectangle: Shrink");
+KELTO_UNITTEST_DECLARE(Kelto_UnitTest_Bounding_Rectangle_Grow, "Bounding_Rectangle: Grow");
+KELTO_UNITTEST_DECLARE(Kelto_UnitTest_Bounding_Rectangle_Operators, "Bounding_Rectangle: Operators");
+KELTO_UNITTEST_DECLARE(Kelto_UnitTest_Hermite_Spline_Get, "Hermite_Spline: Get");
+
+inline void Kelto_UnitTest_Bounding_Rectangle_Shrink::Run()
+{
+    Kelto_Bounding_Box_2D xBox1(3.0f, 9.0f, 9.0f, 15.0f);
+    xBox1.Shrink(2.0f);
+    KELTO_CHECK(xBox1.MinX == 5.0f && xBox1.MaxX == 7.0f && xBox1.MinY == 11.0f && xBox1.MaxY == 13.0f);
+    // Half the remaining size: both sides meet.
+    xBox1.Shrink(1.0f);
+    KELTO_CHECK(xBox1.MinX == 6.0f && xBox1.MaxX == 6.0f && xBox1.MinY == 12.0f && xBox1.MaxY == 12.0f);
+}
+
+inline void Kelto_UnitTest_Bounding_Rectangle_Grow::Run()
+{
+    Kelto_Bounding_Box_2D xBox1(2.0f, 3.0f, 5.0f, 6.0f);
+    xBox1.Grow(2.0f);
+    KELTO_CHECK(xBox1.MinX == 0.0f && xBox1.MaxX == 5.0f && xBox1.MinY == 3.0f && xBox1.MaxY == 8.0f);
+    xBox1.Grow(3.0f);
+    KELTO_CHECK(xBox1.MinX == -3.0f && xBox1.MaxX == 8.0f && xBox1.MinY == 0.0f && xBox1.MaxY == 11.0f);
+}
+
+inline void Kelto_UnitTest_Bounding_Rectangle_Operators::Run()
+{
+    Kelto_Bounding_Box_2D xBox1(2.0f, 3.0f, 5.0f, 6.0f);
+    xBox1 *= 10.0f;
+    KELTO_CHECK(xBox1.MinX == 20.0f && xBox1.MaxX == 30.0f && xBox1.MinY == 50.0f && xBox1.MaxY == 60.0f);
+    const Kelto_Bounding_Box_2D xBox2 = xBox1 * 0.5f;
+    KELTO_CHECK(xBox2.MinX == 10.0f && xBox2.MaxX == 15.0f && xBox2.MinY == 25.0f && xBox2.MaxY == 30.0f);
+    const Kelto_Bounding_Box_2D xBox3(10.0f, 15.0f, 25.0f, 30.0f);
+    KELTO_CHECK(xBox2 == xBox3);
+    KELTO_CHECK(xBox1 != xBox3);
+}
+
+inline void Kelto_UnitTest_Hermite_Spline_Get::Run()
+{
+    const Kelto_Vector_3 xPos0(0.0f, 0.0f, 0.0f);
+    const Kelto_Vector_3 xPos1(1.0f, 1.0f, 1.0f);
+    const Kelto_Vector_3 xVel0(0.0f, 1.0f, 0.0f);
+    const Kelto_Vector_3 xVel1(0.0f, 1.0f, 0.0f);
+    Kelto_Hermite_Spline xSpline;
+    xSpline.Set(xPos0, xPos1, xVel0, xVel1);
+    Kelto_Vector_3 xOut0, xOut1, xOut2, xOut3, xOut4, xOut5;
+    xSpline.GetPosition(0.0f, xOut0);
+    xSpline.GetPosition(1.0f, xOut2);
+    xSpline.GetPosition(0.5f, xOut4);
+    xSpline.GetVelocity(0.0f, xOut1);
+    xSpline.GetVelocity(1.0f, xOut3);
+    xSpline.GetVelocity(0.5f, xOut5);
+    const Kelto_Vector_3 xTargetPos(0.5f, 0.5f, 0.5f);
+    const Kelto_Vector_3 xTargetVel(1.5f, 1.0f, 1.5f);
+    KELTO_CHECK(xOut0 == xPos0);
+    KELTO_CHECK(xOut2 == xPos1);
+    KELTO_CHECK(xOut4 == xTargetPos);
+    KELTO_CHECK(xOut1 == xVel0);
+    KELTO_CHECK(xOut3 == xVel1);
+    KELTO_CHECK(xOut5 == xTargetVel);
+}

@@ -293,6 +293,58 @@ public:
         : MinX(fMinX), MaxX(fMaxX), MinY(fMinY), MaxY(fMaxY)
     {
     }
+
+    // Both minima move first, so an axis thinner than twice the amount ends
+    // with minimum and maximum at min(old minimum + amount, old maximum). A
+    // negative amount is reported and then applied as given.
+    Kelto_Bounding_Box_2D& Shrink(float fDecrease)
+    {
+        KELTO_ASSERT(( fDecrease >= 0.0f ), "Must shrink by a +ve amount.");
+        MinX += fDecrease;
+        if (MinX > MaxX)
+            MinX = MaxX;
+        MinY += fDecrease;
+        if (MinY > MaxY)
+            MinY = MaxY;
+        MaxX -= fDecrease;
+        if (MinX > MaxX)
+            MaxX = MinX;
+        MaxY -= fDecrease;
+        if (MinY > MaxY)
+            MaxY = MinY;
+        return *this;
+    }
+
+    // A negative amount is reported and then applied as given.
+    Kelto_Bounding_Box_2D& Grow(float fIncrease)
+    {
+        KELTO_ASSERT(( fIncrease >= 0.0f ), "Must grow by a +ve amount.");
+        MinX -= fIncrease;
+        MinY -= fIncrease;
+        MaxX += fIncrease;
+        MaxY += fIncrease;
+        return *this;
+    }
+
+    // Scales about the origin.
+    Kelto_Bounding_Box_2D& operator*=(float fScale)
+    {
+        MinX *= fScale;
+        MaxX *= fScale;
+        MinY *= fScale;
+        MaxY *= fScale;
+        return *this;
+    }
+    Kelto_Bounding_Box_2D operator*(float fScale) const
+    {
+        return Kelto_Bounding_Box_2D(MinX * fScale, MaxX * fScale, MinY * fScale, MaxY * fScale);
+    }
+
+    bool operator==(const Kelto_Bounding_Box_2D& o) const
+    {
+        return MinX == o.MinX && MaxX == o.MaxX && MinY == o.MinY && MaxY == o.MaxY;
+    }
+    bool operator!=(const Kelto_Bounding_Box_2D& o) const { return !(*this == o); }
 };
 
 // Corners (x0, y0) and (x1, y1): left, top, right, bottom on screen.

@@ -9,7 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "kelto/independent/chunksystem/kelto_chunk_memory_stream.h"
 #include "kelto/independent/core/maths/kelto_bounding_box.h"
+#include "kelto/independent/core/maths/kelto_hermite_spline.h"
 #include "kelto/independent/core/maths/kelto_maths.h"
 #include "kelto/independent/core/maths/kelto_matrix_3x3.h"
 #include "kelto/independent/core/maths/kelto_vector.h"
@@ -67,6 +69,21 @@ public:
 #include "kelto/independent/unittest/kelto_unittest_maths_boxes.inl"
 } // namespace StrictOverlap
 
+// The 2-D box's constructor read as (MinX, MinY, MaxX, MaxY).
+namespace MinimaFirstConstructor
+{
+class Kelto_Bounding_Box_2D : public ::Kelto_Bounding_Box_2D
+{
+public:
+    Kelto_Bounding_Box_2D(float fMinX, float fMinY, float fMaxX, float fMaxY)
+        : ::Kelto_Bounding_Box_2D(fMinX, fMaxX, fMinY, fMaxY)
+    {
+    }
+    Kelto_Bounding_Box_2D(const ::Kelto_Bounding_Box_2D& x) : ::Kelto_Bounding_Box_2D(x) {}
+};
+#include "kelto/independent/unittest/kelto_unittest_maths_boxes.inl"
+} // namespace MinimaFirstConstructor
+
 namespace
 {
 const char* const aszBoxTests[] = {
@@ -75,14 +92,19 @@ const char* const aszBoxTests[] = {
     "Bounding_Box: Surface", "Bounding_Box: Centre", "Bounding_Box: Extent",
     "Bounding_Box: Radius", "Bounding_Box: IntersectSphere", "Bounding_Box: IntersectBox",
     "Bounding_Box: IntersectDisplacedBox", "Bounding_Box: Intersection", "Bounding_Box: Contains",
-    "Bounding_Box: MinDistance", "Bounding_Box: FromOBB",
+    "Bounding_Box: MinDistance", "Bounding_Box: FromOBB", "Bounding_Rectangle: Shrink",
+    "Bounding_Rectangle: Grow", "Bounding_Rectangle: Operators", "Hermite_Spline: Get",
 };
 } // namespace
 
 TEST(KeltoUnitTestMathsBoxes, RegisteredInOrderAfterTheComplexTestsAndPassing)
 {
     const std::vector<std::string> asWalk = Kelto_TestSuiteWalk(
-        [](const std::string& sName) { return sName.rfind("Bounding_Box: ", 0) == 0; });
+        [](const std::string& sName)
+        {
+            return sName.rfind("Bounding_Box: ", 0) == 0 || sName.rfind("Bounding_Rectangle: ", 0) == 0 ||
+                   sName.rfind("Hermite_Spline: ", 0) == 0;
+        });
     std::vector<std::string> asExpected(std::rbegin(aszBoxTests), std::rend(aszBoxTests));
     EXPECT_EQ(asWalk, asExpected);
     for (const char* szName : aszBoxTests)
@@ -128,4 +150,93 @@ TEST(KeltoUnitTestMathsBoxes, IntersectionOfBoxesApartIsInvertedOnTheirGapAxis)
     EXPECT_EQ(xOverlap, Kelto_Bounding_Box(2.0f, 1.0f, 0.5f, 1.0f, 0.0f, 0.25f));
     EXPECT_FALSE(xA.Intersects(xB));
     EXPECT_EQ(xB.GetIntersection(xA), xOverlap);
+}
+
+TEST(KeltoUnitTestMathsBoxes, TwoDimensionalBoxTakesAndStoresMinXMaxXMinYMaxY)
+{
+    // The stored form, member by member.
+    const Kelto_Bounding_Box_2D xBox(2.0f, 3.0f, 5.0f, 6.0f);
+    Kelto_Chunk_Memory_Stream xOut(16, true);
+    xOut << xBox;
+    ASSERT_EQ(xOut.GetPosition(), 16u);
+    float afStored[4];
+    std::memcpy(afStored, xOut.GetBuffer(), sizeof(afStored));
+    EXPECT_EQ(afStored[0], 2.0f);
+    EXPECT_EQ(afStored[1], 3.0f);
+    EXPECT_EQ(afStored[2], 5.0f);
+    EXPECT_EQ(afStored[3], 6.0f);
+    EXPECT_EQ(xBox.MinX, 2.0f);
+    EXPECT_EQ(xBox.MaxX, 3.0f);
+    EXPECT_EQ(xBox.MinY, 5.0f);
+    EXPECT_EQ(xBox.MaxY, 6.0f);
+
+    // Growing by 2 then 3 is growing by 5; shrinking a 6 by 6 box by 3 leaves a point.
+    Kelto_Bounding_Box_2D xGrown(xBox);
+    xGrown.Grow(2.0f).Grow(3.0f);
+    EXPECT_EQ(xGrown, Kelto_Bounding_Box_2D(-3.0f, 8.0f, 0.0f, 11.0f));
+    Kelto_Bounding_Box_2D xShrunk(3.0f, 9.0f, 9.0f, 15.0f);
+    xShrunk.Shrink(3.0f);
+    EXPECT_EQ(xShrunk, Kelto_Bounding_Box_2D(6.0f, 6.0f, 12.0f, 12.0f));
+
+    // The other order makes the built-in Grow and Operators tests report.
+    Kelto_UnitTestRegistry xRegistry;
+    MinimaFirstConstructor::Kelto_UnitTest_Bounding_Rectangle_Grow xGrow(xRegistry);
+    MinimaFirstConstructor::Kelto_UnitTest_Bounding_Rectangle_Operators xOperators(xRegistry);
+    const Kelto_TestReportCase axCases[] = {
+        {&xGrow, "\"xBox1.MinX == 0.0f && xBox1.MaxX == 5.0f && xBox1.MinY == 3.0f && xBox1.MaxY == 8.0f\""},
+        {&xOperators, "\"xBox1.MinX == 20.0f && xBox1.MaxX == 30.0f && xBox1.MinY == 50.0f && xBox1.MaxY == 60.0f\""},
+    };
+    Kelto_TestExpectReports(axCases);
+}
+
+TEST(KeltoUnitTestMathsBoxes, ShrinkingPastTheSizeNeverCrossesMinimumAndMaximum)
+{
+    const struct
+    {
+        Kelto_Bounding_Box_2D xBox;
+        float fAmount;
+        Kelto_Bounding_Box_2D xExpected;
+    } axCases[] = {
+        // Width 2, height 6: x meets at old minimum + amount, y is shrunk normally.
+        {Kelto_Bounding_Box_2D(0.0f, 2.0f, 0.0f, 6.0f), 1.5f, Kelto_Bounding_Box_2D(1.5f, 1.5f, 1.5f, 4.5f)},
+        // x meets at old minimum + amount; on y that would pass the old maximum, where both stop.
+        {Kelto_Bounding_Box_2D(-2.0f, 2.0f, 10.0f, 10.5f), 2.5f, Kelto_Bounding_Box_2D(0.5f, 0.5f, 10.5f, 10.5f)},
+    };
+    for (const auto& xCase : axCases)
+    {
+        Kelto_Bounding_Box_2D xBox(xCase.xBox);
+        xBox.Shrink(xCase.fAmount);
+        EXPECT_EQ(xBox, xCase.xExpected) << xBox.MinX << " " << xBox.MaxX << " " << xBox.MinY << " " << xBox.MaxY;
+        EXPECT_LE(xBox.MinX, xBox.MaxX);
+        EXPECT_LE(xBox.MinY, xBox.MaxY);
+    }
+    // Scaling by value leaves the operand.
+    const Kelto_Bounding_Box_2D xBox(1.0f, 2.0f, 3.0f, 4.0f);
+    EXPECT_EQ(xBox * -1.0f, Kelto_Bounding_Box_2D(-1.0f, -2.0f, -3.0f, -4.0f));
+    EXPECT_EQ(xBox, Kelto_Bounding_Box_2D(1.0f, 2.0f, 3.0f, 4.0f));
+}
+
+TEST(KeltoUnitTestMathsBoxes, HermiteSegmentMatchesItsEndsAndAFiniteDifference)
+{
+    Kelto_Hermite_Spline xSpline;
+    xSpline.Set(Kelto_Vector_3(1.0f, -2.0f, 0.5f), Kelto_Vector_3(4.0f, 3.0f, -1.0f), Kelto_Vector_3(2.0f, 0.0f, -3.0f),
+                Kelto_Vector_3(-1.0f, 5.0f, 1.0f));
+    Kelto_Vector_3 xOut;
+    xSpline.GetPosition(0.0f, xOut);
+    EXPECT_EQ(xOut, Kelto_Vector_3(1.0f, -2.0f, 0.5f));
+    xSpline.GetPosition(1.0f, xOut);
+    EXPECT_EQ(xOut, Kelto_Vector_3(4.0f, 3.0f, -1.0f));
+    xSpline.GetVelocity(1.0f, xOut);
+    EXPECT_EQ(xOut, Kelto_Vector_3(-1.0f, 5.0f, 1.0f));
+    for (float fTime : {0.25f, 0.6f})
+    {
+        Kelto_Vector_3 xBefore, xAfter, xVelocity;
+        xSpline.GetPosition(fTime - 0.001f, xBefore);
+        xSpline.GetPosition(fTime + 0.001f, xAfter);
+        xSpline.GetVelocity(fTime, xVelocity);
+        const Kelto_Vector_3 xDifference = (xAfter - xBefore) * 500.0f;
+        EXPECT_NEAR(xDifference.x, xVelocity.x, 1e-2f) << fTime;
+        EXPECT_NEAR(xDifference.y, xVelocity.y, 1e-2f) << fTime;
+        EXPECT_NEAR(xDifference.z, xVelocity.z, 1e-2f) << fTime;
+    }
 }
