@@ -15,6 +15,8 @@
 #include "kelto/independent/core/maths/kelto_matrix_3x3.h"
 #include "kelto/independent/core/maths/kelto_quat.h"
 #include "kelto/independent/core/maths/kelto_rayintersection.h"
+#include "kelto/independent/core/maths/kelto_rgba.h"
+#include "kelto/independent/core/maths/kelto_sphericalharmonics.h"
 #include "kelto/independent/core/maths/kelto_vector.h"
 #include "kelto/pc/core/kelto_pc_vectormaths.h"
 
@@ -165,3 +167,21 @@ KELTO_UNITTEST_REGISTER(Kelto_UnitTest_Bounding_Rectangle_Shrink);
 KELTO_UNITTEST_REGISTER(Kelto_UnitTest_Bounding_Rectangle_Grow);
 KELTO_UNITTEST_REGISTER(Kelto_UnitTest_Bounding_Rectangle_Operators);
 KELTO_UNITTEST_REGISTER(Kelto_UnitTest_Hermite_Spline_Get);
+KELTO_UNITTEST_REGISTER(Kelto_UnitTest_SphericalHarmonics_3_Zero);
+KELTO_UNITTEST_REGISTER(Kelto_UnitTest_SphericalHarmonics_3_Equality);
+KELTO_UNITTEST_REGISTER(Kelto_UnitTest_SphericalHarmonics_3_AddSampleForDirection);
+KELTO_UNITTEST_REGISTER(Kelto_UnitTest_SphericalHarmonics_3_ZerothOrder);
+KELTO_UNITTEST_REGISTER(Kelto_UnitTest_SphericalHarmonics_3_EvaluateInDirection);
+KELTO_UNITTEST_REGISTER(Kelto_UnitTest_SphericalHarmonics_3_Integrate);
+KELTO_UNITTEST_REGISTER(Kelto_UnitTest_SphericalHarmonics_3_Scale);
+KELTO_UNITTEST_REGISTER(Kelto_UnitTest_SphericalHarmonics_3_PlusEquals);
+KELTO_UNITTEST_REGISTER(Kelto_UnitTest_SphericalHarmonics_3_TimesEquals);
+KELTO_UNITTEST_REGISTER(Kelto_UnitTest_SphericalHarmonics_2_Set);
+KELTO_UNITTEST_REGISTER(Kelto_UnitTest_SphericalHarmonics_2_ScaledAdd);
+KELTO_UNITTEST_REGISTER(Kelto_UnitTest_SphericalHarmonics_2_Scale);
+KELTO_UNITTEST_REGISTER(Kelto_UnitTest_SphericalHarmonics_2_Zero);
+KELTO_UNITTEST_REGISTER(Kelto_UnitTest_SphericalHarmonics_2_PlusEquals);
+KELTO_UNITTEST_REGISTER(Kelto_UnitTest_SphericalHarmonics_2_AddSampleForDirection);
+KELTO_UNITTEST_REGISTER(Kelto_UnitTest_SphericalHarmonics_2_RotateToModelSpace);
+KELTO_UNITTEST_REGISTER(Kelto_UnitTest_SphericalHarmonics_2_GetBrighestDirection);
+KELTO_UNITTEST_REGISTER(Kelto_UnitTest_SphericalHarmonics_2_Colourise);

@@ -322,3 +322,238 @@ inline void Kelto_UnitTest_Hermite_Spline_Get::Run()
     KELTO_CHECK(xOut3 == xVel1);
     KELTO_CHECK(xOut5 == xTargetVel);
 }
+
+// ---- Spherical harmonics ----
+// A set declared without a value starts at zero, so the sets these tests only
+// partly write are still whole when copied, compared and summed.
+
+KELTO_UNITTEST_DECLARE(Kelto_UnitTest_SphericalHarmonics_3_Zero, "SphericalHarmonics_3: Zero");
+KELTO_UNITTEST_DECLARE(Kelto_UnitTest_SphericalHarmonics_3_Equality, "SphericalHarmonics_3: Equality");
+KELTO_UNITTEST_DECLARE(Kelto_UnitTest_SphericalHarmonics_3_AddSampleForDirection,
+                       "SphericalHarmonics_3: AddSampleForDirection");
+KELTO_UNITTEST_DECLARE(Kelto_UnitTest_SphericalHarmonics_3_ZerothOrder, "SphericalHarmonics_3: ZerothOrder");
+KELTO_UNITTEST_DECLARE(Kelto_UnitTest_SphericalHarmonics_3_EvaluateInDirection,
+                       "SphericalHarmonics_3: EvaluateInDirection");
+KELTO_UNITTEST_DECLARE(Kelto_UnitTest_SphericalHarmonics_3_Integrate, "SphericalHarmonics_3: Integrate");
+KELTO_UNITTEST_DECLARE(Kelto_UnitTest_SphericalHarmonics_3_Scale, "SphericalHarmonics_3: Scale");
+KELTO_UNITTEST_DECLARE(Kelto_UnitTest_SphericalHarmonics_3_PlusEquals, "SphericalHarmonics_3: PlusEquals");
+KELTO_UNITTEST_DECLARE(Kelto_UnitTest_SphericalHarmonics_3_TimesEquals, "SphericalHarmonics_3: TimesEquals");
+KELTO_UNITTEST_DECLARE(Kelto_UnitTest_SphericalHarmonics_2_Set, "SphericalHarmonics_2: Set");
+KELTO_UNITTEST_DECLARE(Kelto_UnitTest_SphericalHarmonics_2_ScaledAdd, "SphericalHarmonics_2: ScaledAdd");
+KELTO_UNITTEST_DECLARE(Kelto_UnitTest_SphericalHarmonics_2_Scale, "SphericalHarmonics_2: Scale");
+KELTO_UNITTEST_DECLARE(Kelto_UnitTest_SphericalHarmonics_2_Zero, "SphericalHarmonics_2: Zero");
+KELTO_UNITTEST_DECLARE(Kelto_UnitTest_SphericalHarmonics_2_PlusEquals, "SphericalHarmonics_2: PlusEquals");
+KELTO_UNITTEST_DECLARE(Kelto_UnitTest_SphericalHarmonics_2_AddSampleForDirection,
+                       "SphericalHarmonics_2: AddSampleForDirection");
+KELTO_UNITTEST_DECLARE(Kelto_UnitTest_SphericalHarmonics_2_RotateToModelSpace,
+                       "SphericalHarmonics_2: RotateToModelSpace");
+KELTO_UNITTEST_DECLARE(Kelto_UnitTest_SphericalHarmonics_2_GetBrighestDirection,
+                       "SphericalHarmonics_2: GetBrighestDirection");
+KELTO_UNITTEST_DECLARE(Kelto_UnitTest_SphericalHarmonics_2_Colourise, "SphericalHarmonics_2: Colourise");
+
+inline void Kelto_UnitTest_SphericalHarmonics_3_Zero::Run()
+{
+    Kelto_SphericalHarmonics_3 xSH;
+    xSH[0] = 1.0f;
+    KELTO_CHECK(!xSH.IsZero());
+    xSH.Zero();
+    KELTO_CHECK(xSH.IsZero());
+}
+
+inline void Kelto_UnitTest_SphericalHarmonics_3_Equality::Run()
+{
+    Kelto_SphericalHarmonics_3 xSH;
+    xSH[0] = 1.0f;
+    const Kelto_SphericalHarmonics_3 xSH2(xSH);
+    KELTO_CHECK(xSH == xSH2);
+}
+
+inline void Kelto_UnitTest_SphericalHarmonics_3_AddSampleForDirection::Run()
+{
+    Kelto_SphericalHarmonics_3 xSH;
+    xSH.Zero();
+    xSH.AddSampleForDirection(1.0f, Kelto_Vector_3(0.0f, 0.0f, 1.0f));
+    const float afExpected[9] = {1.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 0.0f, 2.0f, 0.0f};
+    for (int i = 0; i < 9; ++i)
+        KELTO_CHECK_EQUAL(afExpected[i], xSH[i]);
+}
+
+inline void Kelto_UnitTest_SphericalHarmonics_3_ZerothOrder::Run()
+{
+    Kelto_SphericalHarmonics_3 xSH;
+    xSH[0] = 15.0f;
+    KELTO_CHECK_EQUAL(15.0f, xSH.GetZerothOrder());
+}
+
+inline void Kelto_UnitTest_SphericalHarmonics_3_EvaluateInDirection::Run()
+{
+    Kelto_Vector_3 xSample(1.0f, 1.0f, 1.0f);
+    xSample.Normalise();
+    Kelto_SphericalHarmonics_3 xSH;
+    xSH.Zero();
+    xSH.AddSampleForDirection(1.0f, xSample);
+    KELTO_CHECK_CLOSE(1.57735f, xSH.EvaluateInDirection(Kelto_Vector_3(0.0f, 0.0f, 1.0f)), 1.0e-6f);
+}
+
+inline void Kelto_UnitTest_SphericalHarmonics_3_Integrate::Run()
+{
+    Kelto_Vector_3 xA(2.0f, 0.0f, 1.0f);
+    xA.Normalise();
+    Kelto_Vector_3 xB(0.0f, 1.0f, 1.0f);
+    xB.Normalise();
+    Kelto_SphericalHarmonics_3 xSH;
+    xSH.Zero();
+    xSH.AddSampleForDirection(1.0f, xA);
+    Kelto_SphericalHarmonics_3 xSH2;
+    xSH2.Zero();
+    xSH2.AddSampleForDirection(1.0f, xB);
+    KELTO_CHECK_CLOSE(0.716228f, xSH.Integrate(xSH2), 1.0e-6f);
+}
+
+inline void Kelto_UnitTest_SphericalHarmonics_3_Scale::Run()
+{
+    Kelto_SphericalHarmonics_3 xSH;
+    xSH[0] = 1.0f;
+    xSH[1] = 2.0f;
+    xSH /= 2.0f;
+    KELTO_CHECK_CLOSE(0.5f, xSH[0], 1.0e-6f);
+    KELTO_CHECK_CLOSE(1.0f, xSH[1], 1.0e-6f);
+    xSH *= 2.0f;
+    KELTO_CHECK_CLOSE(1.0f, xSH[0], 1.0e-6f);
+    KELTO_CHECK_CLOSE(2.0f, xSH[1], 1.0e-6f);
+}
+
+inline void Kelto_UnitTest_SphericalHarmonics_3_PlusEquals::Run()
+{
+    Kelto_SphericalHarmonics_3 xSH;
+    Kelto_SphericalHarmonics_3 xSH2;
+    xSH[0] = 2.0f;
+    xSH2[0] = 3.0f;
+    xSH += xSH2;
+    KELTO_CHECK_EQUAL(5.0f, xSH[0]);
+}
+
+inline void Kelto_UnitTest_SphericalHarmonics_3_TimesEquals::Run()
+{
+    Kelto_SphericalHarmonics_3 xSH;
+    Kelto_SphericalHarmonics_3 xSH2;
+    xSH[0] = 2.0f;
+    xSH2[0] = 3.0f;
+    xSH *= xSH2;
+    KELTO_CHECK_EQUAL(6.0f, xSH[0]);
+}
+
+// Three order-3 sets with constant terms 4, 2 and 3.
+struct Kelto_UnitTestOrder3Inputs
+{
+    Kelto_SphericalHarmonics_3 xA, xB, xC;
+    Kelto_UnitTestOrder3Inputs()
+    {
+        xA[0] = 4.0f;
+        xB[0] = 2.0f;
+        xC[0] = 3.0f;
+    }
+};
+
+inline void Kelto_UnitTest_SphericalHarmonics_2_Set::Run()
+{
+    const Kelto_UnitTestOrder3Inputs xIn;
+    Kelto_SphericalHarmonics_2 xSH;
+    xSH.Set(xIn.xA, xIn.xB, xIn.xC);
+    KELTO_CHECK_EQUAL(4.0f, xSH[0]);
+    KELTO_CHECK_EQUAL(2.0f, xSH[4]);
+    KELTO_CHECK_EQUAL(3.0f, xSH[8]);
+}
+
+inline void Kelto_UnitTest_SphericalHarmonics_2_ScaledAdd::Run()
+{
+    const Kelto_UnitTestOrder3Inputs xIn;
+    Kelto_SphericalHarmonics_2 xSH;
+    xSH.Set(xIn.xA, xIn.xB, xIn.xC);
+    Kelto_SphericalHarmonics_2 xSH2;
+    xSH2.Set(xIn.xA, xIn.xB, xIn.xC);
+    xSH.ScaledAdd(xSH2, 2.0f);
+    KELTO_CHECK_EQUAL(12.0f, xSH[0]);
+}
+
+inline void Kelto_UnitTest_SphericalHarmonics_2_Scale::Run()
+{
+    const Kelto_UnitTestOrder3Inputs xIn;
+    Kelto_SphericalHarmonics_2 xSH;
+    xSH.Set(xIn.xA, xIn.xB, xIn.xC);
+    xSH.Scale(3.0f);
+    KELTO_CHECK_EQUAL(12.0f, xSH[0]);
+}
+
+inline void Kelto_UnitTest_SphericalHarmonics_2_Zero::Run()
+{
+    const Kelto_UnitTestOrder3Inputs xIn;
+    Kelto_SphericalHarmonics_2 xSH;
+    xSH.Set(xIn.xA, xIn.xB, xIn.xC);
+    xSH.Zero();
+    KELTO_CHECK_EQUAL(0.0f, xSH[0]);
+}
+
+inline void Kelto_UnitTest_SphericalHarmonics_2_PlusEquals::Run()
+{
+    const Kelto_UnitTestOrder3Inputs xIn;
+    Kelto_SphericalHarmonics_2 xSH;
+    xSH.Set(xIn.xA, xIn.xB, xIn.xC);
+    Kelto_SphericalHarmonics_2 xSH2;
+    xSH2.Set(xIn.xB, xIn.xC, xIn.xA);
+    xSH += xSH2;
+    KELTO_CHECK_EQUAL(6.0f, xSH[0]);
+}
+
+inline void Kelto_UnitTest_SphericalHarmonics_2_AddSampleForDirection::Run()
+{
+    Kelto_SphericalHarmonics_2 xSH;
+    xSH.Zero();
+    xSH.AddSampleForDirection(0.25f, 0.5f, 1.0f, Kelto_Vector_3(0.0f, 0.0f, 1.0f));
+    KELTO_CHECK_EQUAL(0.25f, xSH[0]);
+    KELTO_CHECK_EQUAL(0.0f, xSH[1]);
+    KELTO_CHECK_EQUAL(0.0f, xSH[2]);
+    KELTO_CHECK_EQUAL(0.25f, xSH[3]);
+    KELTO_CHECK_EQUAL(0.5f, xSH[4]);
+    KELTO_CHECK_EQUAL(1.0f, xSH[8]);
+}
+
+inline void Kelto_UnitTest_SphericalHarmonics_2_RotateToModelSpace::Run()
+{
+    const Kelto_Matrix_3x3 xMatrix(0.0f, 1.0f, 0.0f, -1.0f, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f);
+    Kelto_SphericalHarmonics_2 xSH;
+    xSH.Zero();
+    xSH[0] = 1.0f;
+    xSH[1] = 1.0f;
+    xSH[2] = 0.3f;
+    xSH.RotateToModelSpace(xMatrix);
+    KELTO_CHECK_CLOSE(-0.3f, xSH[1], 1.0e-6f);
+}
+
+inline void Kelto_UnitTest_SphericalHarmonics_2_GetBrighestDirection::Run()
+{
+    Kelto_Vector_3 xSample(1.0f, 1.0f, 0.0f);
+    xSample.Normalise();
+    Kelto_SphericalHarmonics_2 xSH;
+    xSH.Zero();
+    xSH.AddSampleForDirection(0.2f, 0.2f, 0.2f, xSample);
+    Kelto_Vector_3 xDirection;
+    xSH.GetBrighestDirection(xDirection);
+    const Kelto_Vector_3 xTarget(0.707107f, 0.707107f, 0.0f);
+    KELTO_CHECK(xTarget.ApproximatelyEquals(xDirection));
+}
+
+inline void Kelto_UnitTest_SphericalHarmonics_2_Colourise::Run()
+{
+    Kelto_Vector_3 xSample(1.0f, 1.0f, 0.0f);
+    xSample.Normalise();
+    Kelto_SphericalHarmonics_2 xSH;
+    xSH.Zero();
+    xSH.AddSampleForDirection(0.2f, 0.2f, 0.2f, xSample);
+    Kelto_Vector_3 xDirection;
+    xSH.GetBrighestDirection(xDirection);
+    xSH.Colourise(1.0f, 0.5f, 0.5f, 0.8f);
+    KELTO_CHECK_CLOSE(0.2f, xSH[0], 1.0e-6f);
+    KELTO_CHECK_CLOSE(0.12f, xSH[4], 1.0e-6f);
+    KELTO_CHECK_CLOSE(0.12f, xSH[8], 1.0e-6f);
+}

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,8 @@
 #include "kelto/independent/core/maths/kelto_hermite_spline.h"
 #include "kelto/independent/core/maths/kelto_maths.h"
 #include "kelto/independent/core/maths/kelto_matrix_3x3.h"
+#include "kelto/independent/core/maths/kelto_rgba.h"
+#include "kelto/independent/core/maths/kelto_sphericalharmonics.h"
 #include "kelto/independent/core/maths/kelto_vector.h"
 #include "kelto/independent/unittest/kelto_unittest.h"
 #include "support/kelto_test_unittest.h"
@@ -84,6 +87,46 @@ public:
 #include "kelto/independent/unittest/kelto_unittest_maths_boxes.inl"
 } // namespace MinimaFirstConstructor
 
+// Luminance weights of one third each, written as whole-number thirds (0).
+// Float thirds sum to 1 like the real weights and cannot be told apart on grey.
+namespace EqualLuminanceWeights
+{
+class Kelto_SphericalHarmonics_2 : public ::Kelto_SphericalHarmonics_2
+{
+public:
+    void Colourise(float fRed, float fGreen, float fBlue, float fStrength)
+    {
+        for (int j = 0; j < 4; ++j)
+        {
+            float& r = (*this)[j];
+            float& g = (*this)[4 + j];
+            float& b = (*this)[8 + j];
+            const int iThird = 1 / 3;
+            const float fLuminance = (r * iThird + g * iThird + b * iThird) * fStrength;
+            r = r * (1.0f - fStrength) + fLuminance * fRed;
+            g = g * (1.0f - fStrength) + fLuminance * fGreen;
+            b = b * (1.0f - fStrength) + fLuminance * fBlue;
+        }
+    }
+};
+#include "kelto/independent/unittest/kelto_unittest_maths_boxes.inl"
+} // namespace EqualLuminanceWeights
+
+// The linear terms turned as a column vector (the matrix times them).
+namespace ColumnRotation
+{
+class Kelto_SphericalHarmonics_2 : public ::Kelto_SphericalHarmonics_2
+{
+public:
+    void RotateToModelSpace(const Kelto_Matrix_3x3& m)
+    {
+        Kelto_Matrix_3x3 xT(m.e11, m.e21, m.e31, m.e12, m.e22, m.e32, m.e13, m.e23, m.e33);
+        ::Kelto_SphericalHarmonics_2::RotateToModelSpace(xT);
+    }
+};
+#include "kelto/independent/unittest/kelto_unittest_maths_boxes.inl"
+} // namespace ColumnRotation
+
 namespace
 {
 const char* const aszBoxTests[] = {
@@ -94,6 +137,13 @@ const char* const aszBoxTests[] = {
     "Bounding_Box: IntersectDisplacedBox", "Bounding_Box: Intersection", "Bounding_Box: Contains",
     "Bounding_Box: MinDistance", "Bounding_Box: FromOBB", "Bounding_Rectangle: Shrink",
     "Bounding_Rectangle: Grow", "Bounding_Rectangle: Operators", "Hermite_Spline: Get",
+    "SphericalHarmonics_3: Zero", "SphericalHarmonics_3: Equality", "SphericalHarmonics_3: AddSampleForDirection",
+    "SphericalHarmonics_3: ZerothOrder", "SphericalHarmonics_3: EvaluateInDirection", "SphericalHarmonics_3: Integrate",
+    "SphericalHarmonics_3: Scale", "SphericalHarmonics_3: PlusEquals", "SphericalHarmonics_3: TimesEquals",
+    "SphericalHarmonics_2: Set", "SphericalHarmonics_2: ScaledAdd", "SphericalHarmonics_2: Scale",
+    "SphericalHarmonics_2: Zero", "SphericalHarmonics_2: PlusEquals", "SphericalHarmonics_2: AddSampleForDirection",
+    "SphericalHarmonics_2: RotateToModelSpace", "SphericalHarmonics_2: GetBrighestDirection",
+    "SphericalHarmonics_2: Colourise",
 };
 } // namespace
 
@@ -103,7 +153,7 @@ TEST(KeltoUnitTestMathsBoxes, RegisteredInOrderAfterTheComplexTestsAndPassing)
         [](const std::string& sName)
         {
             return sName.rfind("Bounding_Box: ", 0) == 0 || sName.rfind("Bounding_Rectangle: ", 0) == 0 ||
-                   sName.rfind("Hermite_Spline: ", 0) == 0;
+                   sName.rfind("Hermite_Spline: ", 0) == 0 || sName.rfind("SphericalHarmonics_", 0) == 0;
         });
     std::vector<std::string> asExpected(std::rbegin(aszBoxTests), std::rend(aszBoxTests));
     EXPECT_EQ(asWalk, asExpected);
@@ -239,4 +289,61 @@ TEST(KeltoUnitTestMathsBoxes, HermiteSegmentMatchesItsEndsAndAFiniteDifference)
         EXPECT_NEAR(xDifference.y, xVelocity.y, 1e-2f) << fTime;
         EXPECT_NEAR(xDifference.z, xVelocity.z, 1e-2f) << fTime;
     }
+}
+
+TEST(KeltoUnitTestMathsBoxes, HarmonicSetsStartAtZeroAndTheirConventionsHold)
+{
+    // A new set equals a zeroed one, whatever the memory held before.
+    alignas(Kelto_SphericalHarmonics_3) unsigned char acStorage3[sizeof(Kelto_SphericalHarmonics_3)];
+    alignas(Kelto_SphericalHarmonics_2) unsigned char acStorage2[sizeof(Kelto_SphericalHarmonics_2)];
+    std::memset(acStorage3, 0xFF, sizeof(acStorage3));
+    std::memset(acStorage2, 0xFF, sizeof(acStorage2));
+    const Kelto_SphericalHarmonics_3* pxNew3 = new (acStorage3) Kelto_SphericalHarmonics_3;
+    const Kelto_SphericalHarmonics_2* pxNew2 = new (acStorage2) Kelto_SphericalHarmonics_2;
+    Kelto_SphericalHarmonics_3 xZero3;
+    xZero3[4] = 7.0f;
+    xZero3.Zero();
+    Kelto_SphericalHarmonics_2 xZero2;
+    xZero2[11] = 7.0f;
+    xZero2.Zero();
+    EXPECT_TRUE(*pxNew3 == xZero3);
+    EXPECT_TRUE(pxNew3->IsZero());
+    EXPECT_TRUE(*pxNew2 == xZero2);
+
+    // The product leaves band 2 as it was; the integral has no band weights.
+    Kelto_SphericalHarmonics_3 xA, xB;
+    for (int i = 0; i < 9; ++i)
+    {
+        xA[i] = static_cast<float>(i + 1);
+        xB[i] = static_cast<float>(10 - i);
+    }
+    EXPECT_EQ(xA.Integrate(xB), 1 * 10 + 2 * 9 + 3 * 8 + 4 * 7 + 5 * 6 + 6 * 5 + 7 * 4 + 8 * 3 + 9 * 2.0f);
+    Kelto_SphericalHarmonics_3 xProduct(xA);
+    xProduct *= xB;
+    const float afExpected[9] = {10.0f, 10 * 2 + 1 * 9.0f, 10 * 3 + 1 * 8.0f, 10 * 4 + 1 * 7.0f, 5, 6, 7, 8, 9};
+    for (int i = 0; i < 9; ++i)
+        EXPECT_EQ(xProduct[i], afExpected[i]) << i;
+
+    // Colourise limits the strength: above 1 is 1, below 0 leaves the set.
+    Kelto_SphericalHarmonics_2 xGrey;
+    xGrey.AddSampleForDirection(0.5f, 0.5f, 0.5f, Kelto_Vector_3(0.0f, 0.0f, 1.0f));
+    Kelto_SphericalHarmonics_2 xFull(xGrey), xNone(xGrey);
+    xFull.Colourise(0.0f, 1.0f, 0.0f, 3.0f);
+    xNone.Colourise(0.0f, 1.0f, 0.0f, -2.0f);
+    EXPECT_EQ(xFull[0], 0.0f);
+    EXPECT_NEAR(xFull[4], 0.5f, 1e-6f);
+    EXPECT_TRUE(xNone == xGrey);
+}
+
+TEST(KeltoUnitTestMathsBoxes, HarmonicTestsCatchEqualLuminanceWeightsAndAColumnRotation)
+{
+    Kelto_UnitTestRegistry xRegistry;
+    EqualLuminanceWeights::Kelto_UnitTest_SphericalHarmonics_2_Colourise xColourise(xRegistry);
+    ColumnRotation::Kelto_UnitTest_SphericalHarmonics_2_RotateToModelSpace xRotate(xRegistry);
+    const Kelto_TestReportCase axCases[] = {
+        {&xColourise, "Failure in test SphericalHarmonics_2: Colourise: \"expected 0.200000"},
+        {&xColourise, "Failure in test SphericalHarmonics_2: Colourise: \"expected 0.120000"},
+        {&xRotate, "Failure in test SphericalHarmonics_2: RotateToModelSpace: \"expected -0.300000"},
+    };
+    Kelto_TestExpectReports(axCases);
 }
