@@ -13,6 +13,7 @@
 #include "kelto/independent/core/maths/kelto_hermite_spline.h"
 #include "kelto/independent/core/maths/kelto_maths.h"
 #include "kelto/independent/core/maths/kelto_matrix_3x3.h"
+#include "kelto/independent/core/maths/kelto_obb.h"
 #include "kelto/independent/core/maths/kelto_quat.h"
 #include "kelto/independent/core/maths/kelto_rayintersection.h"
 #include "kelto/independent/core/maths/kelto_rgba.h"
@@ -185,3 +186,9 @@ KELTO_UNITTEST_REGISTER(Kelto_UnitTest_SphericalHarmonics_2_AddSampleForDirectio
 KELTO_UNITTEST_REGISTER(Kelto_UnitTest_SphericalHarmonics_2_RotateToModelSpace);
 KELTO_UNITTEST_REGISTER(Kelto_UnitTest_SphericalHarmonics_2_GetBrighestDirection);
 KELTO_UNITTEST_REGISTER(Kelto_UnitTest_SphericalHarmonics_2_Colourise);
+KELTO_UNITTEST_REGISTER(Kelto_UnitTest_OBB_Constructors);
+KELTO_UNITTEST_REGISTER(Kelto_UnitTest_OBB_BasicAccessors);
+KELTO_UNITTEST_REGISTER(Kelto_UnitTest_OBB_GetCentreAndHalfExtentAlongAxis);
+KELTO_UNITTEST_REGISTER(Kelto_UnitTest_OBB_GetExtentsAlongAxis);
+KELTO_UNITTEST_REGISTER(Kelto_UnitTest_OBB_GetPrimaryAxis);
+KELTO_UNITTEST_REGISTER(Kelto_UnitTest_OBB_Intersects);

@@ -557,3 +557,158 @@ inline void Kelto_UnitTest_SphericalHarmonics_2_Colourise::Run()
     KELTO_CHECK_CLOSE(0.12f, xSH[4], 1.0e-6f);
     KELTO_CHECK_CLOSE(0.12f, xSH[8], 1.0e-6f);
 }
+
+// ---- Oriented boxes ----
+
+KELTO_UNITTEST_DECLARE(Kelto_UnitTest_OBB_Constructors, "OBB: Constructors");
+KELTO_UNITTEST_DECLARE(Kelto_UnitTest_OBB_BasicAccessors, "OBB: BasicAccessors");
+KELTO_UNITTEST_DECLARE(Kelto_UnitTest_OBB_GetCentreAndHalfExtentAlongAxis, "OBB: GetCentreAndHalfExtentAlongAxis");
+KELTO_UNITTEST_DECLARE(Kelto_UnitTest_OBB_GetExtentsAlongAxis, "OBB: GetExtentsAlongAxis");
+KELTO_UNITTEST_DECLARE(Kelto_UnitTest_OBB_GetPrimaryAxis, "OBB: GetPrimaryAxis");
+KELTO_UNITTEST_DECLARE(Kelto_UnitTest_OBB_Intersects, "OBB: Intersects");
+
+// x and z from -1 to 1, y from -2 to 2.
+inline Kelto_Bounding_Box Kelto_UnitTestStandardBox()
+{
+    Kelto_Bounding_Box xBox = Kelto_UnitTestGrownBox(Kelto_Vector_3(0.0f, 0.0f, 0.0f), 1.0f);
+    xBox.MaxY = 2.0f;
+    xBox.MinY = -2.0f;
+    return xBox;
+}
+
+// Local x along world -y, local y along world x.
+inline Kelto_AMatrix3x3 Kelto_UnitTestQuarterTurn()
+{
+    return Kelto_AMatrix3x3(0.0f, 1.0f, 0.0f, -1.0f, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f);
+}
+
+// Half extents and centre (1, 2, 3), local x and y swapped: world x -1..3,
+// y 1..3, z 0..6.
+inline Kelto_OBB Kelto_UnitTestSwappedObb()
+{
+    Kelto_OBB xObb(1.0f);
+    xObb.SetHalfExtents(Kelto_AVector3(1.0f, 2.0f, 3.0f));
+    xObb.SetCentre(Kelto_AVector3(1.0f, 2.0f, 3.0f));
+    xObb.SetOrientation(Kelto_AMatrix3x3(0.0f, 1.0f, 0.0f, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f));
+    return xObb;
+}
+
+inline void Kelto_UnitTest_OBB_Constructors::Run()
+{
+    const Kelto_AVector3 xA(2.0f, 1.0f, 1.0f);
+    const Kelto_AVector3 xZero(0.0f, 0.0f, 0.0f);
+    const Kelto_AMatrix3x3 xQuarter = Kelto_UnitTestQuarterTurn();
+    const Kelto_Bounding_Box xStandard = Kelto_UnitTestStandardBox();
+    const Kelto_OBB xObb1(xA, xZero, xQuarter);
+    const Kelto_OBB xObb2(xStandard);
+    const Kelto_OBB xObb3(1.0f);
+    const Kelto_OBB xObb4(xStandard, xA);
+    const Kelto_OBB xObb5(xStandard, xQuarter);
+    const Kelto_OBB xObb6(xStandard, xA, xQuarter);
+
+    Kelto_Bounding_Box xRes1;
+    Kelto_Bounding_Box xRes2;
+    xObb1.GetBounds(xRes1);
+    xObb2.GetBounds(xRes2);
+    KELTO_CHECK(xRes1==xRes2);
+
+    xRes1.MinZ = -1.0f;
+    xRes1.MinY = -1.0f;
+    xRes1.MinX = -1.0f;
+    xRes1.MaxZ = 1.0f;
+    xRes1.MaxY = 1.0f;
+    xRes1.MaxX = 1.0f;
+    xObb3.GetBounds(xRes2);
+    KELTO_CHECK(xRes1==xRes2);
+
+    xRes1 = Kelto_Bounding_Box(1.0f, 3.0f, -1.0f, 3.0f, 0.0f, 2.0f);
+    xObb4.GetBounds(xRes2);
+    KELTO_CHECK(xRes1==xRes2);
+
+    xRes1 = Kelto_Bounding_Box(-2.0f, 2.0f, -1.0f, 1.0f, -1.0f, 1.0f);
+    xObb5.GetBounds(xRes2);
+    KELTO_CHECK(xRes1==xRes2);
+
+    xRes1 = Kelto_Bounding_Box(0.0f, 4.0f, 0.0f, 2.0f, 0.0f, 2.0f);
+    xObb6.GetBounds(xRes2);
+    KELTO_CHECK(xRes1==xRes2);
+}
+
+inline void Kelto_UnitTest_OBB_BasicAccessors::Run()
+{
+    Kelto_OBB xObb(1.0f);
+    const Kelto_Bounding_Box xBox = Kelto_UnitTestGrownBox(Kelto_Vector_3(0.0f, 0.0f, 0.0f), 1.0f);
+    Kelto_AVector3 xTarget(1.0f, 1.0f, 1.0f);
+    xObb.SetHalfExtents(Kelto_AVector3(1.0f, 1.0f, 1.0f));
+    Kelto_AVector3 xHalfExtents = xObb.GetHalfExtents();
+    KELTO_CHECK(xTarget == xHalfExtents);
+    xObb.SetHalfExtentsFromBox(xBox);
+    xHalfExtents = xObb.GetHalfExtents();
+    KELTO_CHECK(xTarget == xHalfExtents);
+
+    const Kelto_AMatrix3x3 xOri(0.0f, 1.0f, 0.0f, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f);
+    xObb.SetOrientation(xOri);
+    KELTO_CHECK(xOri == xObb.GetOrientation());
+
+    xObb.SetHalfExtents(Kelto_AVector3(4.0f, 3.0f, 2.0f));
+    KELTO_CHECK_EQUAL(2.0f, xObb.GetMinHalfExtent());
+    KELTO_CHECK_EQUAL(4.0f, xObb.GetMaxHalfExtent());
+
+    // The corners leave the orientation out.
+    xObb.SetCentre(Kelto_AVector3(4.0f, 3.0f, 2.0f));
+    Kelto_AVector3 xRes = xObb.GetMinCorner();
+    const Kelto_AVector3 xAOrigin(0.0f, 0.0f, 0.0f);
+    KELTO_CHECK(xAOrigin == xRes);
+    xTarget = Kelto_AVector3(8.0f, 6.0f, 4.0f);
+    xRes = xObb.GetMaxCorner();
+    KELTO_CHECK(xTarget == xRes);
+}
+
+inline void Kelto_UnitTest_OBB_GetCentreAndHalfExtentAlongAxis::Run()
+{
+    Kelto_OBB xObb(1.0f);
+    xObb.SetHalfExtents(Kelto_AVector3(1.0f, 2.0f, 3.0f));
+    xObb.SetCentre(Kelto_AVector3(1.0f, 2.0f, 3.0f));
+    Kelto_AVector3 xAxis(1.0f, 1.0f, 0.0f);
+    xAxis.Normalise();
+    float fCentre = 0.0f;
+    float fHalfExtent = 0.0f;
+    xObb.GetCentreAndHalfExtentAlongAxis(xAxis, fCentre, fHalfExtent);
+    KELTO_CHECK_CLOSE(2.12132f, fCentre, 1.0e-6f);
+    KELTO_CHECK_CLOSE(2.12132f, fHalfExtent, 1.0e-6f);
+}
+
+inline void Kelto_UnitTest_OBB_GetExtentsAlongAxis::Run()
+{
+    Kelto_OBB xObb(1.0f);
+    xObb.SetHalfExtents(Kelto_AVector3(1.0f, 2.0f, 3.0f));
+    xObb.SetCentre(Kelto_AVector3(1.0f, 2.0f, 3.0f));
+    Kelto_AVector3 xAxis(1.0f, 1.0f, 0.0f);
+    xAxis.Normalise();
+    float fMin = 0.0f;
+    float fMax = 0.0f;
+    xObb.GetExtentsAlongAxis(xAxis, fMin, fMax);
+    KELTO_CHECK_CLOSE(0.0f, fMin, 1.0e-6f);
+    KELTO_CHECK_CLOSE(4.24264f, fMax, 1.0e-6f);
+}
+
+inline void Kelto_UnitTest_OBB_GetPrimaryAxis::Run()
+{
+    const Kelto_OBB xObb = Kelto_UnitTestSwappedObb();
+    Kelto_AVector3 xAxis;
+    float fSecondary = 0.0f;
+    xObb.GetPrimaryAxis(xAxis, fSecondary);
+    const Kelto_AVector3 xTarget(0.0f, 0.0f, 3.0f);
+    KELTO_CHECK(xTarget == xAxis);
+    KELTO_CHECK_EQUAL(2.0f, fSecondary);
+}
+
+inline void Kelto_UnitTest_OBB_Intersects::Run()
+{
+    const Kelto_OBB xObb = Kelto_UnitTestSwappedObb();
+    const Kelto_OBB xSecondObb(1.0f);
+    const Kelto_OBB xThirdObb(0.9f);
+    // Touching along y = 1.
+    KELTO_CHECK(xObb.Intersects( xSecondObb ));
+    KELTO_CHECK(! xObb.Intersects( xThirdObb ));
+}

@@ -15,6 +15,7 @@
 #include "kelto/independent/core/maths/kelto_hermite_spline.h"
 #include "kelto/independent/core/maths/kelto_maths.h"
 #include "kelto/independent/core/maths/kelto_matrix_3x3.h"
+#include "kelto/independent/core/maths/kelto_obb.h"
 #include "kelto/independent/core/maths/kelto_rgba.h"
 #include "kelto/independent/core/maths/kelto_sphericalharmonics.h"
 #include "kelto/independent/core/maths/kelto_vector.h"
@@ -28,6 +29,7 @@ namespace TrueSphereDistance
 class Kelto_Bounding_Box : public ::Kelto_Bounding_Box
 {
 public:
+    using ::Kelto_Bounding_Box::Kelto_Bounding_Box;
     Kelto_Bounding_Box() = default;
     Kelto_Bounding_Box(const ::Kelto_Bounding_Box& x) : ::Kelto_Bounding_Box(x) {}
     bool IntersectsSphere(const Kelto_Vector_3& c, float r) const { return GetDistanceSquaredToPoint(c) <= r * r; }
@@ -41,6 +43,7 @@ namespace PlainDistances
 class Kelto_Bounding_Box : public ::Kelto_Bounding_Box
 {
 public:
+    using ::Kelto_Bounding_Box::Kelto_Bounding_Box;
     Kelto_Bounding_Box() = default;
     Kelto_Bounding_Box(const ::Kelto_Bounding_Box& x) : ::Kelto_Bounding_Box(x) {}
     float GetDistanceSquaredToPoint(const Kelto_Vector_3& p) const
@@ -61,6 +64,7 @@ namespace StrictOverlap
 class Kelto_Bounding_Box : public ::Kelto_Bounding_Box
 {
 public:
+    using ::Kelto_Bounding_Box::Kelto_Bounding_Box;
     Kelto_Bounding_Box() = default;
     Kelto_Bounding_Box(const ::Kelto_Bounding_Box& x) : ::Kelto_Bounding_Box(x) {}
     bool Intersects(const ::Kelto_Bounding_Box& o) const
@@ -127,6 +131,32 @@ public:
 #include "kelto/independent/unittest/kelto_unittest_maths_boxes.inl"
 } // namespace ColumnRotation
 
+// The separating-axis test counts boxes that only touch as apart.
+namespace TouchingIsApart
+{
+class Kelto_OBB : public ::Kelto_OBB
+{
+public:
+    using ::Kelto_OBB::Kelto_OBB;
+    Kelto_OBB(const ::Kelto_OBB& x) : ::Kelto_OBB(x) {}
+    bool Intersects(const ::Kelto_OBB& xOther) const
+    {
+        for (int i = 0; i < 3; ++i)
+            for (const ::Kelto_OBB* pxBox : {static_cast<const ::Kelto_OBB*>(this), &xOther})
+            {
+                const Kelto_AVector3& xAxis = pxBox->GetOrientation().m_axColumns[i];
+                float fMin, fMax, fOtherMin, fOtherMax;
+                GetExtentsAlongAxis(xAxis, fMin, fMax);
+                xOther.GetExtentsAlongAxis(xAxis, fOtherMin, fOtherMax);
+                if (fOtherMin >= fMax || fMin >= fOtherMax)
+                    return false;
+            }
+        return true;
+    }
+};
+#include "kelto/independent/unittest/kelto_unittest_maths_boxes.inl"
+} // namespace TouchingIsApart
+
 namespace
 {
 const char* const aszBoxTests[] = {
@@ -143,7 +173,8 @@ const char* const aszBoxTests[] = {
     "SphericalHarmonics_2: Set", "SphericalHarmonics_2: ScaledAdd", "SphericalHarmonics_2: Scale",
     "SphericalHarmonics_2: Zero", "SphericalHarmonics_2: PlusEquals", "SphericalHarmonics_2: AddSampleForDirection",
     "SphericalHarmonics_2: RotateToModelSpace", "SphericalHarmonics_2: GetBrighestDirection",
-    "SphericalHarmonics_2: Colourise",
+    "SphericalHarmonics_2: Colourise", "OBB: Constructors", "OBB: BasicAccessors",
+    "OBB: GetCentreAndHalfExtentAlongAxis", "OBB: GetExtentsAlongAxis", "OBB: GetPrimaryAxis", "OBB: Intersects",
 };
 } // namespace
 
@@ -153,7 +184,8 @@ TEST(KeltoUnitTestMathsBoxes, RegisteredInOrderAfterTheComplexTestsAndPassing)
         [](const std::string& sName)
         {
             return sName.rfind("Bounding_Box: ", 0) == 0 || sName.rfind("Bounding_Rectangle: ", 0) == 0 ||
-                   sName.rfind("Hermite_Spline: ", 0) == 0 || sName.rfind("SphericalHarmonics_", 0) == 0;
+                   sName.rfind("Hermite_Spline: ", 0) == 0 || sName.rfind("SphericalHarmonics_", 0) == 0 ||
+                   sName.rfind("OBB: ", 0) == 0;
         });
     std::vector<std::string> asExpected(std::rbegin(aszBoxTests), std::rend(aszBoxTests));
     EXPECT_EQ(asWalk, asExpected);
@@ -346,4 +378,41 @@ TEST(KeltoUnitTestMathsBoxes, HarmonicTestsCatchEqualLuminanceWeightsAndAColumnR
         {&xRotate, "Failure in test SphericalHarmonics_2: RotateToModelSpace: \"expected -0.300000"},
     };
     Kelto_TestExpectReports(axCases);
+}
+
+TEST(KeltoUnitTestMathsBoxes, OrientedBoxTouchingIntersectsAndPrimaryAxisTiesGoToTheLaterAxis)
+{
+    Kelto_UnitTestRegistry xRegistry;
+    TouchingIsApart::Kelto_UnitTest_OBB_Intersects xIntersects(xRegistry);
+    const Kelto_TestUnitTestRun xRun = Kelto_TestRunUnitTest(xIntersects);
+    EXPECT_TRUE(xRun.Reports("Failure in test OBB: Intersects: \"xObb.Intersects( xSecondObb )\"")) << xRun.sOutput;
+    EXPECT_EQ(xRun.iFailureCount, 1);
+
+    const struct
+    {
+        Kelto_AVector3 xHalfExtents;
+        Kelto_AVector3 xAxis;
+        float fSecondary;
+    } axCases[] = {
+        {Kelto_AVector3(2.0f, 2.0f, 1.0f), Kelto_AVector3(0.0f, 2.0f, 0.0f), 2.0f},
+        {Kelto_AVector3(3.0f, 1.0f, 3.0f), Kelto_AVector3(0.0f, 0.0f, 3.0f), 3.0f},
+        {Kelto_AVector3(1.0f, 1.0f, 1.0f), Kelto_AVector3(0.0f, 0.0f, 1.0f), 1.0f},
+        {Kelto_AVector3(5.0f, 1.0f, 4.0f), Kelto_AVector3(5.0f, 0.0f, 0.0f), 4.0f},
+    };
+    for (const auto& xCase : axCases)
+    {
+        const Kelto_OBB xObb(xCase.xHalfExtents, Kelto_AVector3(7.0f, 8.0f, 9.0f), Kelto_Maths::IdentityAMatrix3x3);
+        Kelto_AVector3 xAxis;
+        float fSecondary = -1.0f;
+        xObb.GetPrimaryAxis(xAxis, fSecondary);
+        EXPECT_TRUE(xAxis == xCase.xAxis) << xAxis.x << " " << xAxis.y << " " << xAxis.z;
+        EXPECT_EQ(fSecondary, xCase.fSecondary);
+    }
+    // Turned: the quarter turn carries local x (5) onto world -y.
+    const Kelto_OBB xTurned(Kelto_AVector3(5.0f, 1.0f, 4.0f), Kelto_AVector3(0.0f, 0.0f, 0.0f),
+                            Kelto_AMatrix3x3(0.0f, 1.0f, 0.0f, -1.0f, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f));
+    Kelto_AVector3 xAxis;
+    float fSecondary;
+    xTurned.GetPrimaryAxis(xAxis, fSecondary);
+    EXPECT_TRUE(xAxis == Kelto_AVector3(0.0f, -5.0f, 0.0f)) << xAxis.x << " " << xAxis.y << " " << xAxis.z;
 }
