@@ -2,6 +2,7 @@
 
 #define KELTO_UNITTEST_FILE_ORDER KELTO_UNITTEST_ORDER_MATHS
 
+#include <cmath>
 #include <cstring>
 #include <limits>
 
@@ -9,16 +10,22 @@
 #include "kelto/independent/core/maths/kelto_complex.h"
 #include "kelto/independent/core/maths/kelto_halffloat.h"
 #include "kelto/independent/core/maths/kelto_interpolator.h"
+#include "kelto/independent/core/maths/kelto_bounding_box.h"
 #include "kelto/independent/core/maths/kelto_compressedquat.h"
+#include "kelto/independent/core/maths/kelto_hermite_spline.h"
 #include "kelto/independent/core/maths/kelto_maths.h"
 #include "kelto/independent/core/maths/kelto_matrix_3x3.h"
+#include "kelto/independent/core/maths/kelto_obb.h"
 #include "kelto/independent/core/maths/kelto_quat.h"
 #include "kelto/independent/core/maths/kelto_rayintersection.h"
+#include "kelto/independent/core/maths/kelto_rgba.h"
+#include "kelto/independent/core/maths/kelto_sphericalharmonics.h"
 #include "kelto/independent/core/maths/kelto_vector.h"
 #include "kelto/pc/core/kelto_pc_vectormaths.h"
 
 #include "kelto/independent/unittest/kelto_unittest_maths.inl"
 #include "kelto/independent/unittest/kelto_unittest_maths_curves.inl"
+#include "kelto/independent/unittest/kelto_unittest_maths_boxes.inl"
 
 KELTO_UNITTEST_REGISTER(Kelto_UnitTest_Segment_NearestPointOnLineSegment);
 KELTO_UNITTEST_REGISTER(Kelto_UnitTest_Segment_GetMinDistSqdBetweenLineSegmentAndRay);
@@ -143,6 +150,51 @@ KELTO_UNITTEST_REGISTER(Kelto_UnitTest_Complex_SubtractEquals);
 KELTO_UNITTEST_REGISTER(Kelto_UnitTest_Complex_Multiply);
 KELTO_UNITTEST_REGISTER(Kelto_UnitTest_Complex_MultiplyEquals);
 KELTO_UNITTEST_REGISTER(Kelto_UnitTest_Complex_Conjugate);
+KELTO_UNITTEST_REGISTER(Kelto_UnitTest_Bounding_Box_Assignment);
+KELTO_UNITTEST_REGISTER(Kelto_UnitTest_Bounding_Box_Operators);
+KELTO_UNITTEST_REGISTER(Kelto_UnitTest_Bounding_Box_Zero);
+KELTO_UNITTEST_REGISTER(Kelto_UnitTest_Bounding_Box_Grow);
+KELTO_UNITTEST_REGISTER(Kelto_UnitTest_Bounding_Box_Displace);
+KELTO_UNITTEST_REGISTER(Kelto_UnitTest_Bounding_Box_Volume);
+KELTO_UNITTEST_REGISTER(Kelto_UnitTest_Bounding_Box_Surface);
+KELTO_UNITTEST_REGISTER(Kelto_UnitTest_Bounding_Box_Centre);
+KELTO_UNITTEST_REGISTER(Kelto_UnitTest_Bounding_Box_Extent);
+KELTO_UNITTEST_REGISTER(Kelto_UnitTest_Bounding_Box_Radius);
+KELTO_UNITTEST_REGISTER(Kelto_UnitTest_Bounding_Box_IntersectSphere);
+KELTO_UNITTEST_REGISTER(Kelto_UnitTest_Bounding_Box_IntersectBox);
+KELTO_UNITTEST_REGISTER(Kelto_UnitTest_Bounding_Box_IntersectDisplacedBox);
+KELTO_UNITTEST_REGISTER(Kelto_UnitTest_Bounding_Box_Intersection);
+KELTO_UNITTEST_REGISTER(Kelto_UnitTest_Bounding_Box_Contains);
+KELTO_UNITTEST_REGISTER(Kelto_UnitTest_Bounding_Box_MinDistance);
+KELTO_UNITTEST_REGISTER(Kelto_UnitTest_Bounding_Box_FromOBB);
+KELTO_UNITTEST_REGISTER(Kelto_UnitTest_Bounding_Rectangle_Shrink);
+KELTO_UNITTEST_REGISTER(Kelto_UnitTest_Bounding_Rectangle_Grow);
+KELTO_UNITTEST_REGISTER(Kelto_UnitTest_Bounding_Rectangle_Operators);
+KELTO_UNITTEST_REGISTER(Kelto_UnitTest_Hermite_Spline_Get);
+KELTO_UNITTEST_REGISTER(Kelto_UnitTest_SphericalHarmonics_3_Zero);
+KELTO_UNITTEST_REGISTER(Kelto_UnitTest_SphericalHarmonics_3_Equality);
+KELTO_UNITTEST_REGISTER(Kelto_UnitTest_SphericalHarmonics_3_AddSampleForDirection);
+KELTO_UNITTEST_REGISTER(Kelto_UnitTest_SphericalHarmonics_3_ZerothOrder);
+KELTO_UNITTEST_REGISTER(Kelto_UnitTest_SphericalHarmonics_3_EvaluateInDirection);
+KELTO_UNITTEST_REGISTER(Kelto_UnitTest_SphericalHarmonics_3_Integrate);
+KELTO_UNITTEST_REGISTER(Kelto_UnitTest_SphericalHarmonics_3_Scale);
+KELTO_UNITTEST_REGISTER(Kelto_UnitTest_SphericalHarmonics_3_PlusEquals);
+KELTO_UNITTEST_REGISTER(Kelto_UnitTest_SphericalHarmonics_3_TimesEquals);
+KELTO_UNITTEST_REGISTER(Kelto_UnitTest_SphericalHarmonics_2_Set);
+KELTO_UNITTEST_REGISTER(Kelto_UnitTest_SphericalHarmonics_2_ScaledAdd);
+KELTO_UNITTEST_REGISTER(Kelto_UnitTest_SphericalHarmonics_2_Scale);
+KELTO_UNITTEST_REGISTER(Kelto_UnitTest_SphericalHarmonics_2_Zero);
+KELTO_UNITTEST_REGISTER(Kelto_UnitTest_SphericalHarmonics_2_PlusEquals);
+KELTO_UNITTEST_REGISTER(Kelto_UnitTest_SphericalHarmonics_2_AddSampleForDirection);
+KELTO_UNITTEST_REGISTER(Kelto_UnitTest_SphericalHarmonics_2_RotateToModelSpace);
+KELTO_UNITTEST_REGISTER(Kelto_UnitTest_SphericalHarmonics_2_GetBrighestDirection);
+KELTO_UNITTEST_REGISTER(Kelto_UnitTest_SphericalHarmonics_2_Colourise);
+KELTO_UNITTEST_REGISTER(Kelto_UnitTest_OBB_Constructors);
+KELTO_UNITTEST_REGISTER(Kelto_UnitTest_OBB_BasicAccessors);
+KELTO_UNITTEST_REGISTER(Kelto_UnitTest_OBB_GetCentreAndHalfExtentAlongAxis);
+KELTO_UNITTEST_REGISTER(Kelto_UnitTest_OBB_GetExtentsAlongAxis);
+KELTO_UNITTEST_REGISTER(Kelto_UnitTest_OBB_GetPrimaryAxis);
+KELTO_UNITTEST_REGISTER(Kelto_UnitTest_OBB_Intersects);
 
 // The suite's last three, run first.
 KELTO_UNITTEST_REGISTER(Kelto_UnitTest_Maths_HalfToFloat);

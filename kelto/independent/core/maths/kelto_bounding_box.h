@@ -32,6 +32,16 @@ public:
     }
 
     void SetZero() { MinX = MaxX = MinY = MaxY = MinZ = MaxZ = 0.0f; }
+    // Inverted, so that the first point or box enclosed replaces every member.
+    void SetEmpty() { *this = Kelto_Bounding_Box(); }
+    void SetToPoint(const Kelto_Vector_3& p) { *this = Kelto_Bounding_Box(p); }
+
+    bool operator==(const Kelto_Bounding_Box& o) const
+    {
+        return MinX == o.MinX && MaxX == o.MaxX && MinY == o.MinY && MaxY == o.MaxY && MinZ == o.MinZ &&
+               MaxZ == o.MaxZ;
+    }
+    bool operator!=(const Kelto_Bounding_Box& o) const { return !(*this == o); }
 
     void Enclose(const Kelto_Vector_3& p)
     {
@@ -73,6 +83,20 @@ public:
         MaxY += v.y;
         MinZ += v.z;
         MaxZ += v.z;
+        return *this;
+    }
+
+    // Scales about the origin. A negative factor is reported and then applied
+    // as given.
+    Kelto_Bounding_Box& operator*=(float fScale)
+    {
+        KELTO_ASSERT(( fScale >= 0.0f ), "Kelto_Bounding_Box::operator*= - must scale by a +ve amount.");
+        MinX *= fScale;
+        MaxX *= fScale;
+        MinY *= fScale;
+        MaxY *= fScale;
+        MinZ *= fScale;
+        MaxZ *= fScale;
         return *this;
     }
 
@@ -133,6 +157,22 @@ public:
     {
         return MaxX >= o.MinX && o.MaxX >= MinX && MaxY >= o.MinY && o.MaxY >= MinY && MaxZ >= o.MinZ &&
                o.MaxZ >= MinZ;
+    }
+
+    // Against the other box moved by xDisplacement.
+    bool Intersects(const Kelto_Bounding_Box& o, const Kelto_Vector_3& xDisplacement) const
+    {
+        Kelto_Bounding_Box xMoved(o);
+        xMoved += xDisplacement;
+        return Intersects(xMoved);
+    }
+
+    // The overlap of the two boxes: inverted on an axis where they are apart.
+    Kelto_Bounding_Box GetIntersection(const Kelto_Bounding_Box& o) const
+    {
+        return Kelto_Bounding_Box(Kelto_Maths::Max(MinX, o.MinX), Kelto_Maths::Min(MaxX, o.MaxX),
+                                  Kelto_Maths::Max(MinY, o.MinY), Kelto_Maths::Min(MaxY, o.MaxY),
+                                  Kelto_Maths::Max(MinZ, o.MinZ), Kelto_Maths::Min(MaxZ, o.MaxZ));
     }
 
     // Tests the cube around the sphere, not the sphere itself.
@@ -253,6 +293,58 @@ public:
         : MinX(fMinX), MaxX(fMaxX), MinY(fMinY), MaxY(fMaxY)
     {
     }
+
+    // Both minima move first, so an axis thinner than twice the amount ends
+    // with minimum and maximum at min(old minimum + amount, old maximum). A
+    // negative amount is reported and then applied as given.
+    Kelto_Bounding_Box_2D& Shrink(float fDecrease)
+    {
+        KELTO_ASSERT(( fDecrease >= 0.0f ), "Must shrink by a +ve amount.");
+        MinX += fDecrease;
+        if (MinX > MaxX)
+            MinX = MaxX;
+        MinY += fDecrease;
+        if (MinY > MaxY)
+            MinY = MaxY;
+        MaxX -= fDecrease;
+        if (MinX > MaxX)
+            MaxX = MinX;
+        MaxY -= fDecrease;
+        if (MinY > MaxY)
+            MaxY = MinY;
+        return *this;
+    }
+
+    // A negative amount is reported and then applied as given.
+    Kelto_Bounding_Box_2D& Grow(float fIncrease)
+    {
+        KELTO_ASSERT(( fIncrease >= 0.0f ), "Must grow by a +ve amount.");
+        MinX -= fIncrease;
+        MinY -= fIncrease;
+        MaxX += fIncrease;
+        MaxY += fIncrease;
+        return *this;
+    }
+
+    // Scales about the origin.
+    Kelto_Bounding_Box_2D& operator*=(float fScale)
+    {
+        MinX *= fScale;
+        MaxX *= fScale;
+        MinY *= fScale;
+        MaxY *= fScale;
+        return *this;
+    }
+    Kelto_Bounding_Box_2D operator*(float fScale) const
+    {
+        return Kelto_Bounding_Box_2D(MinX * fScale, MaxX * fScale, MinY * fScale, MaxY * fScale);
+    }
+
+    bool operator==(const Kelto_Bounding_Box_2D& o) const
+    {
+        return MinX == o.MinX && MaxX == o.MaxX && MinY == o.MinY && MaxY == o.MaxY;
+    }
+    bool operator!=(const Kelto_Bounding_Box_2D& o) const { return !(*this == o); }
 };
 
 // Corners (x0, y0) and (x1, y1): left, top, right, bottom on screen.

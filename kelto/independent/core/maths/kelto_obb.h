@@ -22,6 +22,10 @@ public:
           m_xOrientation(Kelto_Maths::IdentityAMatrix3x3)
     {
     }
+    Kelto_OBB(const Kelto_Bounding_Box& xBox, const Kelto_AVector3& xOffset) : Kelto_OBB(xBox)
+    {
+        m_xCentre += xOffset;
+    }
     Kelto_OBB(const Kelto_Bounding_Box& xBox, const Kelto_AMatrix3x3& m)
         : m_xHalfExtents(xBox.GetSize() * 0.5f), m_xCentre(Kelto_AVector3(xBox.GetCentre()) * m), m_xOrientation(m)
     {
@@ -43,6 +47,33 @@ public:
     const Kelto_AVector3& GetCentre() const { return m_xCentre; }
     const Kelto_AMatrix3x3& GetOrientation() const { return m_xOrientation; }
 
+    float GetMinHalfExtent() const
+    {
+        return Kelto_Maths::Min(m_xHalfExtents.x, Kelto_Maths::Min(m_xHalfExtents.y, m_xHalfExtents.z));
+    }
+    float GetMaxHalfExtent() const
+    {
+        return Kelto_Maths::Max(m_xHalfExtents.x, Kelto_Maths::Max(m_xHalfExtents.y, m_xHalfExtents.z));
+    }
+    // Lane by lane, in the box's frame axes as if unrotated.
+    Kelto_AVector3 GetMinCorner() const { return m_xCentre - m_xHalfExtents; }
+    Kelto_AVector3 GetMaxCorner() const { return m_xCentre + m_xHalfExtents; }
+
+    // The local axis of the largest half extent, scaled by it, in world space;
+    // fSecondary is the larger of the other two. Ties go to the later axis.
+    void GetPrimaryAxis(Kelto_AVector3& xAxis, float& fSecondary) const
+    {
+        const float afHalf[3] = {m_xHalfExtents.x, m_xHalfExtents.y, m_xHalfExtents.z};
+        int iPrimary = afHalf[1] < afHalf[0] ? 0 : 1;
+        if (!(afHalf[2] < afHalf[iPrimary]))
+            iPrimary = 2;
+        const int iOther1 = (iPrimary + 1) % 3;
+        const int iOther2 = (iPrimary + 2) % 3;
+        fSecondary = Kelto_Maths::Max(afHalf[iOther1], afHalf[iOther2]);
+        xAxis = m_xOrientation.m_axColumns[iPrimary] * afHalf[iPrimary];
+    }
+
+    void SetHalfExtents(const Kelto_AVector3& xHalfExtents) { m_xHalfExtents = xHalfExtents; }
     void SetCentre(const Kelto_AVector3& xCentre) { m_xCentre = xCentre; }
     void SetOrientation(const Kelto_AMatrix3x3& m) { m_xOrientation = m; }
     void SetHalfExtentsFromBox(const Kelto_Bounding_Box& xBox)

@@ -6,6 +6,8 @@
 
 #include <cstring>
 
+#include "kelto/independent/core/maths/kelto_matrix_3x3.h"
+#include "kelto/independent/core/maths/kelto_sphericalharmonics.h"
 #include "kelto/independent/core/maths/kelto_vector.h"
 
 class Kelto_RGBA
@@ -54,6 +56,105 @@ class Kelto_SphericalHarmonics_2
 {
 public:
     float m_afCoefficients[12];
+
+    // A new set is zero, like the order-3 set.
+    Kelto_SphericalHarmonics_2() { Zero(); }
+
+    float& operator[](int i) { return m_afCoefficients[i]; }
+    float operator[](int i) const { return m_afCoefficients[i]; }
+
+    void Zero()
+    {
+        for (float& f : m_afCoefficients)
+            f = 0.0f;
+    }
+
+    // Bands 0 and 1 of each channel; the order-3 terms are dropped.
+    void Set(const Kelto_SphericalHarmonics_3& xRed, const Kelto_SphericalHarmonics_3& xGreen,
+             const Kelto_SphericalHarmonics_3& xBlue)
+    {
+        for (int j = 0; j < 4; ++j)
+        {
+            m_afCoefficients[j] = xRed[j];
+            m_afCoefficients[4 + j] = xGreen[j];
+            m_afCoefficients[8 + j] = xBlue[j];
+        }
+    }
+
+    void ScaledAdd(const Kelto_SphericalHarmonics_2& o, float fScale)
+    {
+        for (int i = 0; i < 12; ++i)
+            m_afCoefficients[i] = o.m_afCoefficients[i] * fScale + m_afCoefficients[i];
+    }
+
+    void Scale(float fFactor)
+    {
+        for (float& f : m_afCoefficients)
+            f *= fFactor;
+    }
+
+    Kelto_SphericalHarmonics_2& operator+=(const Kelto_SphericalHarmonics_2& o)
+    {
+        for (int i = 0; i < 12; ++i)
+            m_afCoefficients[i] += o.m_afCoefficients[i];
+        return *this;
+    }
+
+    // The direction is used as given, not normalised.
+    void AddSampleForDirection(float fRed, float fGreen, float fBlue, const Kelto_Vector_3& d)
+    {
+        const float afChannel[3] = {fRed, fGreen, fBlue};
+        for (int k = 0; k < 3; ++k)
+        {
+            float* c = &m_afCoefficients[4 * k];
+            c[0] += afChannel[k];
+            c[1] += afChannel[k] * d.x;
+            c[2] += afChannel[k] * d.y;
+            c[3] += afChannel[k] * d.z;
+        }
+    }
+
+    // The linear terms of each channel as a row vector times m.
+    Kelto_SphericalHarmonics_2& RotateToModelSpace(const Kelto_Matrix_3x3& m)
+    {
+        for (int k = 0; k < 3; ++k)
+        {
+            float* c = &m_afCoefficients[4 * k];
+            const float a = c[1];
+            const float b = c[2];
+            const float e = c[3];
+            c[1] = m.e11 * a + m.e21 * b + m.e31 * e;
+            c[2] = m.e12 * a + m.e22 * b + m.e32 * e;
+            c[3] = m.e13 * a + m.e23 * b + m.e33 * e;
+        }
+        return *this;
+    }
+
+    // The direction of the summed linear terms; zero when they cancel.
+    void GetBrighestDirection(Kelto_Vector_3& xOut) const
+    {
+        const float* c = m_afCoefficients;
+        xOut = Kelto_Vector_3(c[1] + c[5] + c[9], c[2] + c[6] + c[10], c[3] + c[7] + c[11]);
+        xOut.Normalise();
+    }
+
+    // Blends each term towards its luminance tinted by the colour; the
+    // strength is limited to [0, 1].
+    void Colourise(float fRed, float fGreen, float fBlue, float fStrength)
+    {
+        fStrength = Kelto_Maths::ClampToRange<float>(fStrength, 0.0f, 1.0f);
+        const float fKeep = 1.0f - fStrength;
+        for (int j = 0; j < 4; ++j)
+        {
+            float& r = m_afCoefficients[j];
+            float& g = m_afCoefficients[4 + j];
+            float& b = m_afCoefficients[8 + j];
+            const float fLuminance = (0.3f * r + 0.59f * g + 0.11f * b) * fStrength;
+            r = r * fKeep + fLuminance * fRed;
+            g = g * fKeep + fLuminance * fGreen;
+            b = b * fKeep + fLuminance * fBlue;
+        }
+    }
 
     // Negative and NaN channels give 0; alpha is 1.
     Kelto_RGBA EvaluateInDirection(const Kelto_Vector_3& d) const

@@ -50,7 +50,10 @@ TEST(KeltoRGBA, UnpackAndRoundTrip)
 
 TEST(KeltoSphericalHarmonics2, EvaluatesPerChannelAndClampsNegative)
 {
-    Kelto_SphericalHarmonics_2 xSH = {{0.5f, 0.5f, 0.0f, 0.0f, /**/ 0.1f, 0.0f, -1.0f, 0.0f, /**/ 0.0f, 0.0f, 0.0f, 2.0f}};
+    const float afCoefficients[12] = {0.5f, 0.5f, 0.0f, 0.0f, /**/ 0.1f, 0.0f, -1.0f, 0.0f, /**/ 0.0f, 0.0f, 0.0f, 2.0f};
+    Kelto_SphericalHarmonics_2 xSH;
+    for (int i = 0; i < 12; ++i)
+        xSH[i] = afCoefficients[i];
     const Kelto_RGBA c = xSH.EvaluateInDirection(Kelto_Vector_3(1, 0, 0));
     EXPECT_EQ(c.r, 1.0f);
     EXPECT_EQ(c.g, 0.1f);
