@@ -331,7 +331,8 @@ void Kelto_Lobby_Player::Print(s32 iX, s32& iLine) const
 // Lobby
 
 Kelto_Lobby::Kelto_Lobby(u32 uMaxPlayers, u32 uPrivateSlots, const Kelto_Lobby_Attributes& xAttributes,
-                         u8 ucAllowJoinInProgress)
+                         u8 ucAllowJoinInProgress, Kelto_Lobby_HostScoreItem* const* ppxHostScoreItems)
+    : m_xHostScore(ppxHostScoreItems)
 {
     if (uMaxPlayers == 0)
         uMaxPlayers = KELTO_LOBBY_MAX_PLAYERS;

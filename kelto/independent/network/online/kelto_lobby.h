@@ -6,6 +6,7 @@
 // networking; the lobby system sends its records.
 
 #include "kelto/independent/core/kelto_types.h"
+#include "kelto/independent/network/online/kelto_lobby_hostscore.h"
 #include "kelto/independent/network/online/kelto_lobbymessages.h"
 
 class Kelto_Lobby;
@@ -121,7 +122,7 @@ class Kelto_Lobby
 {
 public:
     Kelto_Lobby(u32 uMaxPlayers, u32 uPrivateSlots, const Kelto_Lobby_Attributes& xAttributes,
-                u8 ucAllowJoinInProgress);
+                u8 ucAllowJoinInProgress, Kelto_Lobby_HostScoreItem* const* ppxHostScoreItems = nullptr);
     virtual ~Kelto_Lobby();
     Kelto_Lobby(const Kelto_Lobby&) = delete;
     Kelto_Lobby& operator=(const Kelto_Lobby&) = delete;
@@ -194,13 +195,15 @@ public:
     bool IsDataChanged() const { return m_ucDataChanged != 0; }
     void ClearDataChanged() { m_ucDataChanged = 0; }
 
+    Kelto_Lobby_HostScoreCalculator& GetHostScoreCalculator() { return m_xHostScore; }
+
     void BuildTeamsChanged(Kelto_Lobby_TeamsChanged* pxOut) const;
     void ApplyTeamsChanged(const Kelto_Lobby_TeamsChanged* pxTeams);
 
 private:
     void SetDataChanged() { m_ucDataChanged = 1; }
 
-    // Waiting for the host score calculator: built from the lobby system's host-score items.
+    Kelto_Lobby_HostScoreCalculator m_xHostScore;
     Kelto_Lobby_Data m_xData;
     u32 m_uNumPlayers = 0;
     Kelto_Lobby_Player* m_apxPlayers[KELTO_LOBBY_MAX_PLAYERS] = {};

@@ -19,6 +19,7 @@ struct State
     Kelto_Lobby_System::ProjectTeamRequestCallback pfnTeamRequest = nullptr;
     bool bAutoBalancePreGame = false;
     bool bAutoBalance = false;
+    bool bInitialised = false;
 };
 State s;
 } // namespace
@@ -93,5 +94,8 @@ void Kelto_Lobby_System::BalanceTeams()
         pxMove->SetTeam(static_cast<u8>(iSmall));
     }
 }
+
+bool Kelto_Lobby_System::IsInitialised() { return s.bInitialised; }
+void Kelto_Lobby_System::SetInitialised(bool bInitialised) { s.bInitialised = bInitialised; }
 
 void Kelto_Lobby_System::ResetState() { s = State(); }

@@ -9,6 +9,9 @@
 
 class Kelto_Lobby;
 class Kelto_Lobby_Player;
+struct Kelto_Lobby_SearchResult;
+typedef int (*Kelto_Lobby_SearchSortComparator)(const Kelto_Lobby_SearchResult* pxA,
+                                                const Kelto_Lobby_SearchResult* pxB);
 
 enum
 {
@@ -65,6 +68,25 @@ public:
     // Team balancing; the switch for "Pre Game" and the one for every other state.
     static void SetAutoBalance(bool bPreGame, bool bOn);
     static void BalanceTeams();
+
+    static bool IsInitialised();
+    static void SetInitialised(bool bInitialised);
+
+    // Search results. Initialisation and shutdown make and free the arrays.
+    static void AllocateSearchResults();
+    static void FreeSearchResults();
+    static u32 GetNumSearchResults();
+    static void SetNumSearchResults(u32 uNum);
+    // The record a search writes into.
+    static Kelto_Lobby_SearchResult* GetWritableSearchResult(u32 uIndex);
+    static const Kelto_Lobby_SearchResult* GetSearchResult(u32 uIndex, bool bSorted);
+    static bool GetSortedIndex(u32& uIndex);
+    static void SetSortComparator(Kelto_Lobby_SearchSortComparator pfn);
+    static void ResetSortOrder();
+    static void ResortSearchResults();
+    // Makes one result the only one, for an accepted invitation.
+    static void SetInvitationResult(const Kelto_Lobby_SearchResult& xResult);
+    static bool IsInvitationPending();
 
     // Back to the values of a process that never had a lobby.
     static void ResetState();
