@@ -25,7 +25,9 @@ enum
 
 constexpr u32 KELTO_LOBBY_MAX_PLAYERS = 12;
 constexpr u32 KELTO_LOBBY_MAX_TEAMS = 4; // also the "no team" value
-constexpr u32 KELTO_GUID_UNREGISTERED = 999;
+#ifndef KELTO_GUID_UNREGISTERED
+#define KELTO_GUID_UNREGISTERED 999u
+#endif
 constexpr u32 KELTO_LOBBY_NAME_LENGTH = 32;
 constexpr u32 KELTO_LOBBY_PASSWORD_LENGTH = 32;
 
