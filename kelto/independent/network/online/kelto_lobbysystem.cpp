@@ -1,5 +1,6 @@
 #include "kelto/independent/network/online/kelto_lobbysystem.h"
 
+#include "kelto/independent/core/maths/kelto_maths.h"
 #include "kelto/independent/debugging/kelto_assert.h"
 #include "kelto/independent/network/online/kelto_lobby.h"
 
@@ -54,6 +55,43 @@ bool Kelto_Lobby_System::ProjectAllowsTeam(u8 ucTeam) { return s.pfnTeamRequest 
 void Kelto_Lobby_System::SetAutoBalance(bool bPreGame, bool bOn)
 {
     (bPreGame ? s.bAutoBalancePreGame : s.bAutoBalance) = bOn;
+}
+
+u8 Kelto_Lobby_System::AssignTeam(u32 uPartySize, bool bPartyFlag)
+{
+    Kelto_Lobby* pxLobby = s.pxLobby;
+    KELTO_ASSERT(IsHost() && pxLobby, "must be host with active lobby to assign team");
+    if (!IsHost() || !pxLobby)
+        return KELTO_LOBBY_MAX_TEAMS;
+    if (pxLobby->GetNumTeams() < 2)
+    {
+        if (s.bRanked && (uPartySize >= 2 || bPartyFlag))
+        {
+            KELTO_ASSERT(false, "Project should not allow you to join free-for-all ranked matches with a party");
+            return KELTO_LOBBY_MAX_TEAMS;
+        }
+        return 0;
+    }
+    const u32 uMaxTeamSize = pxLobby->GetMaxTeamSize();
+    u32 uSmallestSize = uMaxTeamSize;
+    u8 aucSmallestTeams[KELTO_LOBBY_MAX_TEAMS];
+    u32 uNumSmallestTeams = 0;
+    for (u8 ucTeam = 0; ucTeam < pxLobby->GetNumTeams() && ucTeam < KELTO_LOBBY_MAX_TEAMS; ++ucTeam)
+    {
+        const u32 uTeamSize = pxLobby->GetNumPlayersForTeam(ucTeam);
+        KELTO_ASSERT(uTeamSize <= uMaxTeamSize, "team size larger than computed max size");
+        if (uTeamSize < uSmallestSize)
+        {
+            uSmallestSize = uTeamSize;
+            uNumSmallestTeams = 0;
+        }
+        if (uTeamSize == uSmallestSize)
+            aucSmallestTeams[uNumSmallestTeams++] = ucTeam;
+    }
+    KELTO_ASSERT(uNumSmallestTeams > 0, "no room on any team");
+    if (uNumSmallestTeams == 0)
+        return KELTO_LOBBY_MAX_TEAMS;
+    return aucSmallestTeams[Kelto_Random::GetIntInRange(0, static_cast<int>(uNumSmallestTeams) - 1)];
 }
 
 void Kelto_Lobby_System::BalanceTeams()

@@ -65,6 +65,8 @@ public:
     static void SetProjectTeamRequestCallback(ProjectTeamRequestCallback pfn);
     static bool ProjectAllowsTeam(u8 ucTeam);
 
+    // The team for a joining player (host); 4 when none can take it.
+    static u8 AssignTeam(u32 uPartySize, bool bPartyFlag);
     // Team balancing; the switch for "Pre Game" and the one for every other state.
     static void SetAutoBalance(bool bPreGame, bool bOn);
     static void BalanceTeams();

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "kelto/independent/core/maths/kelto_maths.h"
 #include "kelto/independent/network/kelto_nettransport_system.h"
 #include "kelto/independent/network/online/kelto_lobby.h"
 #include "kelto/independent/network/online/kelto_lobbysystem.h"
@@ -494,5 +495,59 @@ TEST_F(LobbyObject, HostOrderAndPrintedLine)
     pxB->FormatLine(szLine, sizeof(szLine));
     EXPECT_STREQ(szLine, "20-INV: u, Team 4, GUID +1001, 65535ms, HostScore 5, Host, (reg'd) - 12.50s - Mute 0x25");
     delete pxLobby;
+}
+} // namespace
+
+namespace
+{
+TEST_F(LobbyObject, AssignTeamPicksAmongTheSmallestTeamsWithTheSeededGenerator)
+{
+    FakeLobby* pxLobby = Make(9);
+    pxLobby->SetNumTeams(3);
+    pxLobby->AddPlayer(Data(1, 0));
+    pxLobby->AddPlayer(Data(2, 0));
+    pxLobby->AddPlayer(Data(3, 1));
+    pxLobby->AddPlayer(Data(4, 2));
+    u32 auPicked[5] = {};
+    for (u32 uSeed = 1; uSeed <= 64; ++uSeed)
+    {
+        Kelto_Random::SetSeed(uSeed);
+        const u8 ucTeam = Kelto_Lobby_System::AssignTeam(1, false);
+        ASSERT_LT(ucTeam, 5);
+        ++auPicked[ucTeam];
+        Kelto_Random::SetSeed(uSeed);
+        EXPECT_EQ(Kelto_Lobby_System::AssignTeam(1, false), ucTeam) << "same seed, same team";
+    }
+    EXPECT_EQ(auPicked[0], 0u);
+    EXPECT_GT(auPicked[1], 10u);
+    EXPECT_GT(auPicked[2], 10u);
+    EXPECT_EQ(auPicked[1] + auPicked[2], 64u);
+    delete pxLobby;
+}
+
+TEST_F(LobbyObject, AssignTeamInAFreeForAll)
+{
+    struct Case
+    {
+        bool bHost, bRanked;
+        u32 uPartySize;
+        bool bPartyFlag;
+        u8 ucTeam;
+    };
+    const Case axCases[] = {
+        {true, false, 3, true, 0}, {true, true, 1, false, 0}, {true, true, 2, false, 4},
+        {true, true, 1, true, 4},  {false, false, 1, false, 4},
+    };
+    for (const Case& c : axCases)
+    {
+        FakeLobby* pxLobby = Make(6);
+        Kelto_Lobby_System::SetHost(c.bHost);
+        Kelto_Lobby_System::SetUsingRankedLobbies(c.bRanked);
+        Kelto_TestAssertCapture xCapture;
+        EXPECT_EQ(Kelto_Lobby_System::AssignTeam(c.uPartySize, c.bPartyFlag), c.ucTeam)
+            << c.bHost << c.bRanked << c.uPartySize << c.bPartyFlag;
+        Kelto_Lobby_System::SetHost(true);
+        delete pxLobby;
+    }
 }
 } // namespace
