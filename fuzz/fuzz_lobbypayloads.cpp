@@ -48,8 +48,7 @@ void Apply(bool bHost, Kelto_Lobby& xLobby, u8 ucID, u32 uSize, const u8* pucBod
     case 0:
     {
         Kelto_Lobby_Data x;
-        if (Kelto_Lobby_ReadPayload(uSize, pucBody, x) && !bHost && x.m_ucMaxPlayers <= KELTO_LOBBY_MAX_PLAYERS &&
-            x.ucNumTeams <= KELTO_LOBBY_MAX_TEAMS)
+        if (Kelto_Lobby_ReadPayload(uSize, pucBody, x) && !bHost && x.IsValid())
         {
             RoundTrip(x);
             xLobby.ApplyLobbyData(x);
@@ -69,7 +68,7 @@ void Apply(bool bHost, Kelto_Lobby& xLobby, u8 ucID, u32 uSize, const u8* pucBod
     case 2:
     {
         Kelto_Lobby_PlayerData x;
-        if (Kelto_Lobby_ReadPayload(uSize, pucBody, x) && x.ucTeam <= KELTO_LOBBY_MAX_TEAMS)
+        if (Kelto_Lobby_ReadPayload(uSize, pucBody, x) && x.IsValid())
         {
             RoundTrip(x);
             xLobby.AddPlayer(x);
@@ -79,7 +78,7 @@ void Apply(bool bHost, Kelto_Lobby& xLobby, u8 ucID, u32 uSize, const u8* pucBod
     case 3:
     {
         Kelto_Lobby_PlayerStatus x;
-        if (Kelto_Lobby_ReadPayload(uSize, pucBody, x) && !bHost && x.ucTeam <= KELTO_LOBBY_MAX_TEAMS)
+        if (Kelto_Lobby_ReadPayload(uSize, pucBody, x) && !bHost && x.IsValid())
         {
             RoundTrip(x);
             xLobby.UpdatePlayerStatus(&x);
@@ -96,10 +95,7 @@ void Apply(bool bHost, Kelto_Lobby& xLobby, u8 ucID, u32 uSize, const u8* pucBod
     default:
     {
         Kelto_Lobby_TeamsChanged x;
-        bool bTeamsValid = Kelto_Lobby_ReadPayload(uSize, pucBody, x) && !bHost && x.ucNumTeams <= KELTO_LOBBY_MAX_TEAMS;
-        for (u32 k = 0; bTeamsValid && k < KELTO_LOBBY_MAX_PLAYERS; ++k)
-            bTeamsValid = x.axEntries[k].ucTeam <= KELTO_LOBBY_MAX_TEAMS;
-        if (bTeamsValid)
+        if (Kelto_Lobby_ReadPayload(uSize, pucBody, x) && !bHost && x.IsValid())
         {
             RoundTrip(x);
             xLobby.ApplyTeamsChanged(&x);

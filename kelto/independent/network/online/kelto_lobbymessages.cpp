@@ -117,6 +117,11 @@ void Kelto_Lobby_Data::Read(const u8* pucIn)
     xAttributes.Read(pucIn + 20);
 }
 
+bool Kelto_Lobby_Data::IsValid() const
+{
+    return m_ucMaxPlayers <= KELTO_LOBBY_MAX_PLAYERS && ucNumTeams <= KELTO_LOBBY_MAX_TEAMS;
+}
+
 void Kelto_Chat_Status::Write(u8* pucOut) const
 {
     Writer(pucOut, kuSize).U8(0, ucVoiceChannelMask).U8(1, ucTextChannelMask).U32(4, uMuteFlags).U8(8, ucMicrophoneAttached);
@@ -249,6 +254,16 @@ void Kelto_Lobby_TeamsChanged::Read(const u8* pucIn)
         axEntries[k].ucTeam = pucIn[4 + 8 * k];
         axEntries[k].uClientID = ReadU32(pucIn, 8 + 8 * k);
     }
+}
+
+bool Kelto_Lobby_TeamsChanged::IsValid() const
+{
+    if (ucNumTeams > KELTO_LOBBY_MAX_TEAMS)
+        return false;
+    for (const Entry& xEntry : axEntries)
+        if (xEntry.ucTeam > KELTO_LOBBY_MAX_TEAMS)
+            return false;
+    return true;
 }
 
 void Kelto_Lobby_Password::Write(u8* pucOut) const { Writer(pucOut, kuSize).Text(0, awcPassword, KELTO_LOBBY_PASSWORD_LENGTH); }

@@ -60,6 +60,8 @@ struct Kelto_Lobby_Data
 
     void Write(u8* pucOut) const;
     void Read(const u8* pucIn);
+    // What a client may take from a host: at most 12 slots and 4 teams.
+    bool IsValid() const;
 };
 
 struct Kelto_Chat_Status
@@ -101,6 +103,8 @@ struct Kelto_Lobby_PlayerData
     void Write(u8* pucOut) const;
     // The name read from a peer always ends in a terminator, since it is printed.
     void Read(const u8* pucIn);
+    // A team 0..3 or 4 (none); anything above would index past the team lists.
+    bool IsValid() const { return ucTeam <= KELTO_LOBBY_MAX_TEAMS; }
 };
 
 struct Kelto_Lobby_ClientStatus
@@ -137,6 +141,7 @@ struct Kelto_Lobby_PlayerStatus
 
     void Write(u8* pucOut) const;
     void Read(const u8* pucIn);
+    bool IsValid() const { return ucTeam <= KELTO_LOBBY_MAX_TEAMS; }
 };
 
 struct Kelto_Lobby_TeamsChanged
@@ -152,6 +157,8 @@ struct Kelto_Lobby_TeamsChanged
 
     void Write(u8* pucOut) const;
     void Read(const u8* pucIn);
+    // At most 4 teams, and no entry naming a team above 4.
+    bool IsValid() const;
 };
 
 // The lobby password as it travels: 32 UTF-16 units enciphered in place.

@@ -282,3 +282,36 @@ TEST(LobbyRecords, MessageNames)
     EXPECT_EQ(Kelto_Lobby_GetOwnMessageName(-1), nullptr);
 }
 } // namespace
+
+namespace
+{
+TEST(LobbyRecords, AClientTakesNoTeamOrSlotCountBeyondTheLobbysLists)
+{
+    struct Case
+    {
+        u8 ucMaxPlayers, ucNumTeams, ucTeam;
+        bool bValid;
+    };
+    const Case axCases[] = {{12, 4, 4, true}, {13, 2, 0, false}, {8, 5, 0, false}, {8, 2, 5, false}, {8, 2, 200, false},
+                            {0, 0, 3, true}};
+    for (const Case& c : axCases)
+    {
+        Kelto_Lobby_Data xData;
+        xData.m_ucMaxPlayers = c.ucMaxPlayers;
+        xData.ucNumTeams = c.ucNumTeams;
+        Kelto_Lobby_PlayerData xPlayer;
+        xPlayer.ucTeam = c.ucTeam;
+        Kelto_Lobby_PlayerStatus xStatus;
+        xStatus.ucTeam = c.ucTeam;
+        Kelto_Lobby_TeamsChanged xTeams;
+        xTeams.ucNumTeams = c.ucNumTeams;
+        xTeams.axEntries[11].ucTeam = c.ucTeam;
+        const bool bTeamOK = c.ucTeam <= 4;
+        EXPECT_EQ(xData.IsValid(), c.ucMaxPlayers <= 12 && c.ucNumTeams <= 4) << int(c.ucMaxPlayers);
+        EXPECT_EQ(xPlayer.IsValid(), bTeamOK) << int(c.ucTeam);
+        EXPECT_EQ(xStatus.IsValid(), bTeamOK) << int(c.ucTeam);
+        EXPECT_EQ(xTeams.IsValid(), bTeamOK && c.ucNumTeams <= 4) << int(c.ucTeam) << "/" << int(c.ucNumTeams);
+        EXPECT_EQ(xData.IsValid() && xPlayer.IsValid() && xTeams.IsValid(), c.bValid);
+    }
+}
+} // namespace
