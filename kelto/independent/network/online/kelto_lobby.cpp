@@ -210,7 +210,7 @@ void Kelto_Lobby_Player::SetTeam(u8 ucTeam)
         return;
     u32 uIndex = 0;
     if (m_pxLobby && m_pxLobby->FindPlayerIndexByClientID(m_xData.uClientID, &uIndex) &&
-        m_pxLobby->GetPlayer(uIndex) == this)
+        uIndex < m_pxLobby->GetNumPlayers() && m_pxLobby->GetPlayer(uIndex) == this)
         m_pxLobby->MovePlayerTeam(uIndex, ucOldTeam, ucTeam);
     else
         KELTO_ASSERT(false, "Couldn't change lobby players teams");
@@ -475,9 +475,9 @@ void Kelto_Lobby::UpdatePlayerStatus(const Kelto_Lobby_PlayerStatus* pxStatus)
 
 Kelto_Lobby_Player* Kelto_Lobby::GetPlayer(u32 uIndex) const
 {
-    const bool bValid = uIndex < GetNumPlayers() && uIndex < GetMaxPlayers();
-    KELTO_ASSERT(bValid, "invalid player index");
-    return bValid ? m_apxPlayers[uIndex] : nullptr;
+    KELTO_ASSERT(uIndex < GetNumPlayers() && uIndex < GetMaxPlayers(), "invalid player index");
+    // A player in use is returned even when a host's update shrank the slots below the players.
+    return uIndex < GetNumPlayers() ? m_apxPlayers[uIndex] : nullptr;
 }
 
 const char16_t* Kelto_Lobby::GetPlayerName(u32 uIndex) const

@@ -121,7 +121,7 @@ void Kelto_Lobby_System::BalanceTeams()
         for (u32 u = 0; u < pxLobby->GetNumPlayersForTeam(static_cast<u8>(iBig)); ++u)
         {
             Kelto_Lobby_Player* pxPlayer = pxLobby->GetTeamPlayer(static_cast<u8>(iBig), u);
-            if (!s.bRanked || pxPlayer->GetData().ucPartySize == 1)
+            if (pxPlayer && (!s.bRanked || pxPlayer->GetData().ucPartySize == 1))
             {
                 pxMove = pxPlayer;
                 break;

@@ -551,3 +551,32 @@ TEST_F(LobbyObject, AssignTeamInAFreeForAll)
     }
 }
 } // namespace
+
+namespace
+{
+TEST_F(LobbyObject, AnUpdateWithFewerSlotsThanPlayersKeepsTheTeamListsWhole)
+{
+    Kelto_Lobby_System::SetHost(false);
+    FakeLobby* pxLobby = Make(6);
+    pxLobby->SetNumTeams(2);
+    for (u32 u = 1; u <= 4; ++u)
+        pxLobby->AddPlayer(Data(u, 0));
+    Kelto_Lobby_Data xData = pxLobby->GetData();
+    xData.m_ucMaxPlayers = 2;
+    pxLobby->ApplyLobbyData(xData);
+
+    Kelto_TestAssertCapture xCapture;
+    Kelto_Lobby_PlayerStatus xStatus;
+    xStatus.uClientID = 4;
+    xStatus.ucTeam = 1;
+    pxLobby->UpdatePlayerStatus(&xStatus);
+    EXPECT_EQ(TeamClientIDs(*pxLobby, 1), std::vector<u32>{4});
+    EXPECT_TRUE(pxLobby->RemovePlayer(4, 0));
+    EXPECT_TRUE(pxLobby->RemovePlayer(3, 0));
+    EXPECT_EQ(pxLobby->GetNumPlayersForTeam(1), 0u);
+    EXPECT_EQ(TeamIndices(*pxLobby, 0), (std::vector<u32>{0, 1}));
+    EXPECT_FALSE(xCapture.Has("Couldn't change lobby players teams"));
+    EXPECT_FALSE(xCapture.Has("didn't find team mapping"));
+    delete pxLobby;
+}
+} // namespace
