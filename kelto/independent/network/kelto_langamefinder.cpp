@@ -13,6 +13,7 @@
 #include "kelto/independent/network/kelto_nettransport_system.h"
 #include "kelto/independent/network/kelto_netutilities.h"
 #include "kelto/independent/network/kelto_network.h"
+#include "kelto/independent/network/online/kelto_lobbysystem.h"
 
 namespace
 {
@@ -27,8 +28,7 @@ const u32 REPLY_REQUESTER_PORT = 150;
 // Whether this machine's lobby system runs; it decides the lobby byte of requests and replies.
 bool IsLobbyInitialised()
 {
-    // Waiting for the lobby: return Kelto_Lobby_System::IsInitialised().
-    return false;
+    return Kelto_Lobby_System::IsInitialised();
 }
 
 bool IsChecksumValid(const u8* pcDatagram, u32 uLength)

@@ -273,6 +273,12 @@ bool Kelto_NetTransport_System::HasSocket() { return s.pxSocket != nullptr; }
 Kelto_NetSocket* Kelto_NetTransport_System::GetSocket() { return s.pxSocket; }
 u16 Kelto_NetTransport_System::GetPort() { return s.usLocalPort; }
 void Kelto_NetTransport_System::SetLocalPort(u16 usPort) { s.usLocalPort = usPort; }
+void Kelto_NetTransport_System::SetPort(u16 usPort)
+{
+    s.usLocalPort = usPort;
+    if (usPort != 0)
+        s.bKeepPort = true;
+}
 void Kelto_NetTransport_System::SetKeepPort(bool bKeep, u16 usPort)
 {
     s.bKeepPort = bKeep;

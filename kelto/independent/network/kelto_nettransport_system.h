@@ -65,6 +65,8 @@ public:
     static u16 GetPort();
     // The port to bind at the next Initialise (0: the default port with its fallback).
     static void SetLocalPort(u16 usPort);
+    // The UDP port to use from now on; a port other than 0 is kept when the socket goes.
+    static void SetPort(u16 usPort);
     static void SetKeepPort(bool bKeep, u16 usPort);
     static void SetGamePort(u16 usPort);
     static u16 GetGamePort();

@@ -16,6 +16,7 @@
 #include "kelto/independent/debugging/kelto_logfile.h"
 #include "kelto/independent/interface/kelto_cfgfilereader.h"
 #include "kelto/independent/interface/kelto_commandconsole.h"
+#include "kelto/independent/network/kelto_nettransport_system.h"
 #include "kelto/pc-cli/core/kelto_platform_core.h"
 #include "kelto/pc-cli/main/kelto_pc-cli_manager.h"
 #include "kelto/pc/fileaccess/kelto_platform_fileaccess.h"
@@ -225,8 +226,7 @@ void Kelto_PCCLI_ReadSwitches()
         else
         {
             g_uPort = static_cast<u32>(iPort);
-            // Waiting for the lobby: Kelto_Lobby_System::SetPort(g_uPort) makes the
-            // network transport use this UDP port.
+            Kelto_NetTransport_System::SetPort(static_cast<u16>(g_uPort));
         }
     }
 

@@ -1,0 +1,34 @@
+#ifndef KELTO_LOBBY_SEARCHRESULTS_H
+#define KELTO_LOBBY_SEARCHRESULTS_H
+
+// The results of a lobby search, read by index, optionally through a table
+// of indices sorted by the project's comparator (the results never move).
+
+#include "kelto/independent/core/kelto_types.h"
+#include "kelto/independent/network/kelto_netaddress.h"
+#include "kelto/independent/network/online/kelto_lobbymessages.h"
+
+constexpr u32 KELTO_LOBBY_MAX_SEARCH_RESULTS = 100;
+constexpr u32 KELTO_LOBBY_SEARCH_NAME_LENGTH = 40;
+
+struct Kelto_Lobby_SearchResult
+{
+    Kelto_NetAddress xAddress;
+    u16 usPort = 0;
+    u16 usSecondPort = 0;
+    char16_t awcName[KELTO_LOBBY_SEARCH_NAME_LENGTH] = {};
+    u32 uNumPlayers = 0;
+    u32 uMaxPlayers = 0;
+    u32 uPrivateSlots = 0;
+    bool m_bIsRanked = false;
+    u16 usPing = 0;
+    bool bPasswordRequired = false;
+    Kelto_Lobby_Attributes xAttributes;
+};
+
+// The search-result operations are statics of Kelto_Lobby_System
+// (kelto_lobbysystem.h); this file defines them.
+typedef int (*Kelto_Lobby_SearchSortComparator)(const Kelto_Lobby_SearchResult* pxA,
+                                                const Kelto_Lobby_SearchResult* pxB);
+
+#endif
