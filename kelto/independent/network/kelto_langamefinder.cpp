@@ -190,12 +190,10 @@ void Kelto_LanGameFinder::HandleEnumHostsRequest(const Kelto_NetAddress& rxAddre
     const bool bRequesterHasLobby = pcDatagram[8] != 0;
     if (bRequesterHasLobby != IsLobbyInitialised())
         return;
-    // Waiting for the lobby: a requester with a lobby is ignored while Kelto_Lobby_System::GetState()
-    // is 19 (terminating).
-    // Waiting for the lobby: while Kelto_Lobby_System::GetLobby() has a game under way
-    // (Kelto_Lobby::GetGameState() not 0) and either Kelto_Lobby_System::IsJoinInProgressAllowed()
-    // is false or Kelto_Lobby_System::UsesRankedLobbies(), only a request for this host's own
-    // session id (offset 12) is answered.
+    // Waiting for the lobby system core: a requester with a lobby is ignored while the lobby
+    // system is terminating (state 19); while the lobby has a game under way and join-in-progress
+    // is not allowed or lobbies are ranked, only a request for this host's own session id
+    // (offset 12) is answered.
     if (!IsChecksumValid(pcDatagram, uLength))
     {
         KELTO_NET_REPORT("bad checksum in enum hosts");
@@ -225,9 +223,8 @@ bool Kelto_LanGameFinder::SendHostReply(const Kelto_NetAddress& rxAddress, u16 u
     const Kelto_UnicodeChar* szHostName = Kelto_Network::GetHostName();
     for (u32 u = 0; szHostName && u < KELTO_LANGAMEFINDER_HOST_NAME_LENGTH - 1 && szHostName[u]; ++u)
         Kelto_Net_WriteU16(acReply + REPLY_HOST_NAME + 2 * u, (u16)szHostName[u]);
-    // Waiting for the lobby: with a lobby (Kelto_Lobby_System::GetLobby()), the counts are its
-    // Kelto_Lobby::GetNumPlayers() and Kelto_Lobby::GetMaxPlayers(), and its 52-byte
-    // Kelto_Lobby::GetData() goes to offset 92.
+    // Waiting for the lobby system core: with a lobby, the counts are the lobby's players and
+    // maximum, and its published data goes to offset 92.
     acReply[82] = (u8)Kelto_Network::GetNumberOfPlayers();
     acReply[83] = (u8)Kelto_Network::GetMaxNumberOfPlayers();
     acReply[84] = IsLobbyInitialised() ? 1 : 0;

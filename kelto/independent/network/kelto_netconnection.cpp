@@ -744,9 +744,9 @@ bool Kelto_NetConnection::HandleConnectionRequest(const u8* pcBody, u32 uBodyLen
         return true;
     }
     // The platform data is empty on this platform and goes nowhere.
-    // Waiting for the lobby: when Kelto_Lobby_System::IsInitialised(), the request's
-    // Kelto_NetPlayerID must belong to a player of the current lobby, else
-    // "Rejecting connection. Reason [%d]" with KELTO_NDR_NOTINLOBBY.
+    // Waiting for the lobby's player GUID calls: with a lobby, the request's player ID must
+    // belong to a player of the current lobby, else "Rejecting connection. Reason [%d]" with
+    // KELTO_NDR_NOTINLOBBY.
     const char* szAddress = Kelto_NetSocket_BSD::FormatAddress(m_xAddress.m_uAddress, m_usPort);
     char szPeer[32];
     std::snprintf(szPeer, sizeof(szPeer), "%s", szAddress);

@@ -1,4 +1,5 @@
 #include "kelto/independent/network/kelto_nettransport_system.h"
+#include "kelto/independent/network/online/kelto_lobbysystem.h"
 #include "kelto/independent/network/kelto_message_header.h"
 
 #include <cmath>
@@ -352,7 +353,7 @@ bool Kelto_NetTransport_System::InitialiseGameNetworking()
         FillConnectionRequest(pcRequest);
         KELTO_DEALLOCATE(pcRequest);
         Project_OnPlayerConnecting(Kelto_NetAddress(), 0, Kelto_Network::GetPlayerGuid(0));
-        // Waiting for the lobby: when Kelto_Lobby_System::IsInitialised(), the lobby is told the host
+        // Waiting for the lobby's player GUID calls: with a lobby, the lobby is told the host
         // player's GUID ("Kelto_Lobby does not currently support mutiple local players" unless one).
     }
     return s.pxSocket != nullptr;
@@ -471,8 +472,8 @@ bool Kelto_NetTransport_System::StartHosting(bool bOnline)
     if (!bOnline)
     {
         s.pxSocket->SetBroadcast(true);
-        // Waiting for the lobby: only while Kelto_Lobby_System::IsInitialised() is false.
-        s.bAnswerEnumHosts = true;
+        // A lobby answers the enumerations itself.
+        s.bAnswerEnumHosts = !Kelto_Lobby_System::IsInitialised();
     }
     return true;
 }
@@ -964,8 +965,8 @@ void Kelto_NetTransport_System::HandleClientAccepted(Kelto_NetConnection* pxConn
             Kelto_Network::SendMessage(pxMessage, true, true);
         }
         Project_OnPlayerConnecting(pxConnection->GetAddress(), pxConnection->GetPort(), uGuid);
-        // Waiting for the lobby: when Kelto_Lobby_System::IsInitialised(), the lobby ties the
-        // request's Kelto_NetPlayerID to the GUID.
+        // Waiting for the lobby's player GUID calls: with a lobby, the lobby ties the request's
+        // player ID to the GUID.
     }
 }
 

@@ -321,7 +321,7 @@ void Kelto_Lobby_Player::Print(s32 iX, s32& iLine) const
 {
     char szLine[256];
     FormatLine(szLine, sizeof(szLine));
-    // Waiting for the lobby debug display: Kelto_DebugOverlay::ScreenPrintf (its mode, (iX, iLine), white, szLine).
+    // Waiting for the lobby debug output: the line in its overlay mode at (iX, iLine), white.
     (void)iX;
     (void)szLine;
     ++iLine;

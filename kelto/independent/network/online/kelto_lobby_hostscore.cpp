@@ -239,8 +239,8 @@ void Kelto_Lobby_HostScoreCalculator::Recompute()
 
 void Kelto_Lobby_HostScoreCalculator::PrintDebug(s32 iX, s32& iLine) const
 {
-    // Waiting for the lobby debug display: Kelto_DebugOverlay::ScreenPrintf (its mode, (iX, iLine++), white, ...)
-    // with "Overall Host Score Band: %d", "Overall Host Score: %f", then each item's FormatDebug line.
+    // Waiting for the lobby debug output: in its overlay mode at (iX, iLine++), white,
+    // "Overall Host Score Band: %d", "Overall Host Score: %f", then each item's FormatDebug line.
     (void)iX;
     iLine += 2 + m_ucNumItems;
 }
