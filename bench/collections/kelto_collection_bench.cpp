@@ -45,7 +45,7 @@ void BM_SortTexts(benchmark::State& xState)
     char acText[16];
     for (u32 u = 0; u < uCount; ++u)
     {
-        std::snprintf(acText, sizeof(acText), "%s%u", (xRandom() & 1) ? "Item" : "ITEM", xRandom() % (uCount / 2));
+        std::snprintf(acText, sizeof(acText), "%s%u", (xRandom() & 1) ? "Item" : "ITEM", static_cast<u32>(xRandom() % (uCount / 2)));
         xSource.emplace_back(acText);
     }
     double dKelto = 0, dStd = 0;

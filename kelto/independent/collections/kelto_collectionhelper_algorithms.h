@@ -121,9 +121,22 @@ void IntroSort(T* ptFirst, T* ptLast, u32 uBudget, const TLess& xLess)
         while (ptScan != ptGreater)
         {
             if (xLess(*ptScan, tPivot))
-                swap(*ptLess++, *ptScan++);
+            {
+                // Until the first equal element turns up both ends are the same place.
+                if (ptLess != ptScan)
+                    swap(*ptLess, *ptScan);
+                ++ptLess;
+                ++ptScan;
+            }
             else if (xLess(tPivot, *ptScan))
-                swap(*ptScan, *--ptGreater);
+            {
+                // Greater elements already at the back stay where they are.
+                --ptGreater;
+                while (ptGreater != ptScan && xLess(tPivot, *ptGreater))
+                    --ptGreater;
+                if (ptGreater != ptScan)
+                    swap(*ptScan, *ptGreater);
+            }
             else
                 ++ptScan;
         }

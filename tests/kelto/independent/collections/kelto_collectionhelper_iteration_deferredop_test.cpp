@@ -82,7 +82,9 @@ TEST(DeferredOp, RemovalThroughIteratorsWaitsForTheLastOne)
         for (auto xWalk = xList.GetBegin(); xWalk.IsValid(); ++xWalk)
         {
             if (*xWalk.GetData() == "three")
+            {
                 EXPECT_TRUE(xList.Remove(xWalk));
+            }
         }
         EXPECT_EQ(xList.GetSize(), 3u);
 
