@@ -8,6 +8,8 @@
 // need PushBack.
 
 #include <algorithm>
+#include <new>
+#include <type_traits>
 #include <utility>
 
 #include "kelto/independent/core/kelto_types.h"
@@ -38,11 +40,42 @@ struct EqualTo
 // uCapacity slots of uElementSize bytes. Ranges may overlap.
 bool ShiftElementBytes(void* pvData, u32 uElementSize, u32 uCapacity, u32 uStart, u32 uEnd, s32 iShift);
 
+// Relocates live elements: the vacated slots are left unconstructed. Elements
+// that are not trivially copyable (texts, anything that knows its own address)
+// are copy-constructed into place and destroyed one by one, in the order that
+// keeps overlapping ranges intact.
 template <class T>
 bool ShiftElements(T*& ptData, u32 uCapacity, u32 uStart, u32 uEnd, s32 iShift)
 {
-    return ShiftElementBytes(static_cast<void*>(ptData), static_cast<u32>(sizeof(T)), uCapacity, uStart, uEnd,
-                             iShift);
+    if constexpr (std::is_trivially_copyable_v<T>)
+    {
+        return ShiftElementBytes(static_cast<void*>(ptData), static_cast<u32>(sizeof(T)), uCapacity, uStart, uEnd,
+                                 iShift);
+    }
+    else
+    {
+        // Range checks only: no data given, nothing is moved.
+        if (!ShiftElementBytes(nullptr, static_cast<u32>(sizeof(T)), uCapacity, uStart, uEnd, iShift))
+            return false;
+        if (ptData == nullptr || iShift == 0 || uStart == uEnd)
+            return true;
+        auto Relocate = [ptData, iShift](u32 uIndex) {
+            T* ptSource = ptData + uIndex;
+            ::new (static_cast<void*>(ptSource + iShift)) T(*ptSource);
+            ptSource->~T();
+        };
+        if (iShift > 0)
+        {
+            for (u32 uIndex = uEnd; uIndex-- > uStart;)
+                Relocate(uIndex);
+        }
+        else
+        {
+            for (u32 uIndex = uStart; uIndex < uEnd; ++uIndex)
+                Relocate(uIndex);
+        }
+        return true;
+    }
 }
 
 // Sorts uCount 4-byte elements in place with the C library's quicksort.
