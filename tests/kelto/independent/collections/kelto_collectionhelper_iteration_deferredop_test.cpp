@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "kelto/independent/collections/kelto_collection_vector.h"
 #include "kelto/independent/collections/kelto_collectionhelper_iteration_deferredop.h"
 #include "kelto/independent/core/kelto_string.h"
 #include "kelto_collection_testsupport.h"
@@ -182,4 +183,34 @@ TEST(DeferredOp, KeyedOperationsOnATree)
     EXPECT_TRUE(xHelper.DeferClear());
     xHelper.EndIteration();
     EXPECT_TRUE(xTree.m_xMap.empty());
+}
+
+// The vector form: front pushes, removal by value without regard to case, and
+// the same waiting for the last iterator.
+TEST(DeferredOp, VectorOfTexts)
+{
+    typedef Kelto_Collection_Vector<Kelto_String> TextVector;
+    Kelto_Collection_Sequence_DeferredOp<TextVector> xVector;
+    const_cast<TextVector&>(xVector.GetCollection()).Reserve(8);
+    auto Texts = [&xVector]() {
+        std::vector<std::string> xOut;
+        const TextVector& xPlain = xVector.GetCollection();
+        for (u32 u = 0; u < xPlain.GetSize(); ++u)
+            xOut.push_back(xPlain[u].GetString());
+        return xOut;
+    };
+    EXPECT_TRUE(xVector.PushBack("Two"));
+    EXPECT_TRUE(xVector.PushFront("One"));
+    EXPECT_TRUE(xVector.PushBack("Three"));
+    {
+        auto it = xVector.GetBegin();
+        ++it;
+        EXPECT_TRUE(xVector.Remove(it));
+        EXPECT_TRUE(xVector.PushFront("Zero"));
+        EXPECT_EQ(Texts(), (std::vector<std::string>{"One", "Two", "Three"}));
+    }
+    EXPECT_EQ(Texts(), (std::vector<std::string>{"Zero", "One", "Three"}));
+    EXPECT_TRUE(const_cast<TextVector&>(xVector.GetCollection()).Remove(Kelto_String("THREE")));
+    EXPECT_FALSE(const_cast<TextVector&>(xVector.GetCollection()).Remove(Kelto_String("Four")));
+    EXPECT_EQ(Texts(), (std::vector<std::string>{"Zero", "One"}));
 }
