@@ -302,4 +302,48 @@ private:
     Helper m_xHelper;
 };
 
+// A keyed collection (Insert of key and value, Remove by key, Clear) whose
+// changes wait for the iterations in progress.
+template <class TCollection, class K, class V>
+class Kelto_Collection_Keyed_DeferredOp
+{
+public:
+    typedef Kelto_CollectionHelper_Iteration_DeferredOp<TCollection> Helper;
+    typedef Kelto_Iterator_DeferredOp<typename TCollection::Iterator, Helper> Iterator;
+
+    Kelto_Collection_Keyed_DeferredOp() { m_xHelper.SetCollection(&m_xCollection); }
+
+    void Clear()
+    {
+        if (m_xHelper.IsIterationInProgress())
+            m_xHelper.DeferClear();
+        else
+            m_xCollection.Clear();
+    }
+    bool Insert(const K& tKey, const V& tValue)
+    {
+        if (m_xHelper.IsIterationInProgress())
+            return m_xHelper.DeferInsert(tKey, tValue);
+        return m_xCollection.Insert(tKey, tValue) ? true : false;
+    }
+    // Queued by key while any iteration (this iterator included) is in progress.
+    bool Remove(Iterator& xIterator)
+    {
+        if (!xIterator.IsValid())
+            return false;
+        const K tKey = xIterator.GetPlain().GetKey();
+        if (m_xHelper.IsIterationInProgress())
+            return m_xHelper.DeferRemoveKey(tKey);
+        return m_xCollection.Remove(tKey);
+    }
+
+    Iterator GetBegin() { return Iterator(m_xCollection.Begin(), &m_xHelper); }
+    const TCollection& GetCollection() const { return m_xCollection; }
+    Helper& GetHelper() { return m_xHelper; }
+
+private:
+    TCollection m_xCollection;
+    Helper m_xHelper;
+};
+
 #endif

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "kelto/independent/collections/kelto_collection_binarytree.h"
 #include "kelto/independent/collections/kelto_collection_vector.h"
 #include "kelto/independent/collections/kelto_collectionhelper_iteration_deferredop.h"
 #include "kelto/independent/core/kelto_string.h"
@@ -213,4 +214,33 @@ TEST(DeferredOp, VectorOfTexts)
     EXPECT_TRUE(const_cast<TextVector&>(xVector.GetCollection()).Remove(Kelto_String("THREE")));
     EXPECT_FALSE(const_cast<TextVector&>(xVector.GetCollection()).Remove(Kelto_String("Four")));
     EXPECT_EQ(Texts(), (std::vector<std::string>{"Zero", "One"}));
+}
+
+TEST(DeferredOp, BinaryTreeOfTexts)
+{
+    typedef Kelto_Collection_BinaryTree<u32, Kelto_String> Tree;
+    Kelto_Collection_Keyed_DeferredOp<Tree, u32, Kelto_String> xTree;
+    auto Keys = [&xTree]() {
+        std::vector<u32> xOut;
+        for (auto it = xTree.GetCollection().Begin(); it.IsValid(); it.Next())
+            xOut.push_back(it.GetKey());
+        return xOut;
+    };
+    for (u32 u : {2u, 1u, 3u})
+        EXPECT_TRUE(xTree.Insert(u, "text"));
+    EXPECT_FALSE(xTree.Insert(2, "again"));
+    {
+        auto it = xTree.GetBegin();
+        it.GetPlain().Next();
+        EXPECT_TRUE(xTree.Remove(it));
+        EXPECT_TRUE(xTree.Insert(7, "seven"));
+        EXPECT_EQ(Keys(), (std::vector<u32>{1, 2, 3}));
+    }
+    EXPECT_EQ(Keys(), (std::vector<u32>{1, 3, 7}));
+    {
+        auto it = xTree.GetBegin();
+        xTree.Clear();
+        EXPECT_EQ(Keys().size(), 3u);
+    }
+    EXPECT_TRUE(Keys().empty());
 }
