@@ -4,12 +4,17 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdio>
+#include <random>
 #include <unordered_map>
 #include <vector>
 
 #include "kelto/independent/collections/kelto_collection_hashtable.h"
 #include "kelto/independent/collections/kelto_collection_vector.h"
+#include "kelto/independent/collections/kelto_collectionhelper_algorithms.h"
+#include "kelto/independent/core/kelto_string.h"
 
 namespace
 {
@@ -27,6 +32,44 @@ void Report(benchmark::State& xState, double dKelto, double dStd, u32 uElements)
     xState.counters["std_ns"] = dStd * 1e9 / dOps;
     xState.counters["ratio"] = dStd > 0 ? dKelto / dStd : 0;
 }
+
+// The range sort against std::sort on the same texts (with repeats, mixed
+// case), both under the engine's case-insensitive text order. "speed" is the
+// standard time over the engine time (1 is as fast; the aim is at least 0.7).
+void BM_SortTexts(benchmark::State& xState)
+{
+    const u32 uCount = static_cast<u32>(xState.range(0));
+    std::mt19937 xRandom(7);
+    std::vector<Kelto_String> xSource;
+    xSource.reserve(uCount);
+    char acText[16];
+    for (u32 u = 0; u < uCount; ++u)
+    {
+        std::snprintf(acText, sizeof(acText), "%s%u", (xRandom() & 1) ? "Item" : "ITEM", static_cast<u32>(xRandom() % (uCount / 2)));
+        xSource.emplace_back(acText);
+    }
+    double dKelto = 0, dStd = 0;
+    for (auto _ : xState)
+    {
+        Kelto_Collection_Vector<Kelto_String> xVector(uCount, nullptr);
+        for (const Kelto_String& x : xSource)
+            xVector.PushBack(x);
+        std::vector<Kelto_String> xStd(xSource);
+
+        Clock::time_point xT0 = Clock::now();
+        Kelto_CollectionHelper_Algorithms::Sort(xVector.GetBegin(), xVector.GetEnd());
+        Clock::time_point xT1 = Clock::now();
+        std::sort(xStd.begin(), xStd.end());
+        Clock::time_point xT2 = Clock::now();
+        benchmark::DoNotOptimize(xVector.GetArray());
+        benchmark::DoNotOptimize(xStd.data());
+        dKelto += Seconds(xT0, xT1);
+        dStd += Seconds(xT1, xT2);
+    }
+    Report(xState, dKelto, dStd, uCount);
+    xState.counters["speed"] = dKelto > 0 ? dStd / dKelto : 0;
+}
+BENCHMARK(BM_SortTexts)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 // Reserved once, then filled and walked, as owners use it.
 void BM_VectorPushIterate(benchmark::State& xState)

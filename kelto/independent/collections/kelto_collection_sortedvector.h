@@ -47,11 +47,26 @@ public:
         return m_xElements.InsertAt(xPosition, tValue);
     }
 
+    // An iterator on the new element; not valid when the vector is full.
+    template <class K>
+    Iterator InsertIterator(const K& xKey, const T& tValue)
+    {
+        Iterator xPosition =
+            Kelto_CollectionHelper_Algorithms::LowerBound_Sorted(GetBegin(), GetEnd(), xKey, C());
+        if (!m_xElements.InsertAt(xPosition, tValue))
+            return GetEnd();
+        return xPosition;
+    }
+    Iterator InsertIterator(const T& tValue) { return InsertIterator(tValue, tValue); }
+
     template <class K>
     Iterator Find(const K& xKey)
     {
         return Kelto_CollectionHelper_Algorithms::Find_Sorted(GetBegin(), GetEnd(), xKey, C());
     }
+
+    // The first element equal to the value under the ordering, or GetEnd.
+    Iterator FindIterator(const T& tValue) { return Find(tValue); }
 
     template <class K>
     bool Contains(const K& xKey)

@@ -95,6 +95,20 @@ public:
         return true;
     }
 
+    // Later elements move up one place.
+    bool PushFront(const T& tValue) { return Insert(0, tValue) != nullptr; }
+
+    // Removes the first element, from the front, equal to the value.
+    bool Remove(const T& tValue)
+    {
+        for (u32 uIndex = 0; uIndex < m_uSize; ++uIndex)
+        {
+            if (m_ptData[uIndex] == tValue)
+                return Erase(uIndex);
+        }
+        return false;
+    }
+
     // The new element, or null when full or the index is past the end.
     T* Insert(u32 uIndex, const T& tValue)
     {

@@ -7,6 +7,11 @@
 // operator++, operator+ (n), operator- (iterator) and ==/!=; output collections
 // need PushBack.
 
+#include <algorithm>
+#include <new>
+#include <type_traits>
+#include <utility>
+
 #include "kelto/independent/core/kelto_types.h"
 #include "kelto/independent/debugging/kelto_assert.h"
 
@@ -35,11 +40,42 @@ struct EqualTo
 // uCapacity slots of uElementSize bytes. Ranges may overlap.
 bool ShiftElementBytes(void* pvData, u32 uElementSize, u32 uCapacity, u32 uStart, u32 uEnd, s32 iShift);
 
+// Relocates live elements: the vacated slots are left unconstructed. Elements
+// that are not trivially copyable (texts, anything that knows its own address)
+// are copy-constructed into place and destroyed one by one, in the order that
+// keeps overlapping ranges intact.
 template <class T>
 bool ShiftElements(T*& ptData, u32 uCapacity, u32 uStart, u32 uEnd, s32 iShift)
 {
-    return ShiftElementBytes(static_cast<void*>(ptData), static_cast<u32>(sizeof(T)), uCapacity, uStart, uEnd,
-                             iShift);
+    if constexpr (std::is_trivially_copyable_v<T>)
+    {
+        return ShiftElementBytes(static_cast<void*>(ptData), static_cast<u32>(sizeof(T)), uCapacity, uStart, uEnd,
+                                 iShift);
+    }
+    else
+    {
+        // Range checks only: no data given, nothing is moved.
+        if (!ShiftElementBytes(nullptr, static_cast<u32>(sizeof(T)), uCapacity, uStart, uEnd, iShift))
+            return false;
+        if (ptData == nullptr || iShift == 0 || uStart == uEnd)
+            return true;
+        auto Relocate = [ptData, iShift](u32 uIndex) {
+            T* ptSource = ptData + uIndex;
+            ::new (static_cast<void*>(ptSource + iShift)) T(*ptSource);
+            ptSource->~T();
+        };
+        if (iShift > 0)
+        {
+            for (u32 uIndex = uEnd; uIndex-- > uStart;)
+                Relocate(uIndex);
+        }
+        else
+        {
+            for (u32 uIndex = uStart; uIndex < uEnd; ++uIndex)
+                Relocate(uIndex);
+        }
+        return true;
+    }
 }
 
 // Sorts uCount 4-byte elements in place with the C library's quicksort.
@@ -50,6 +86,129 @@ void Sort(T* ptArray, u32 uCount, int (*pfnCompare)(const void*, const void*))
 {
     static_assert(sizeof(T) == 4, "Sort works on arrays of 4-byte elements");
     SortWords(static_cast<void*>(ptArray), uCount, pfnCompare);
+}
+
+namespace Detail
+{
+template <class T, class TLess>
+void MedianOfThree(T* ptA, T* ptB, T* ptC, const TLess& xLess)
+{
+    using std::swap;
+    if (xLess(*ptB, *ptA))
+        swap(*ptA, *ptB);
+    if (xLess(*ptC, *ptB))
+        swap(*ptB, *ptC);
+    if (xLess(*ptB, *ptA))
+        swap(*ptA, *ptB);
+}
+
+template <class T, class TLess>
+void InsertionSort(T* ptFirst, T* ptLast, const TLess& xLess)
+{
+    if (ptFirst == ptLast)
+        return;
+    for (T* ptNext = ptFirst + 1; ptNext != ptLast; ++ptNext)
+    {
+        T* ptHole = ptNext;
+        if (!xLess(*ptHole, *(ptHole - 1)))
+            continue;
+        T tSaved(*ptHole);
+        while (ptHole != ptFirst && xLess(tSaved, *(ptHole - 1)))
+        {
+            *ptHole = *(ptHole - 1);
+            --ptHole;
+        }
+        *ptHole = tSaved;
+    }
+}
+
+// Quicksort with a median pivot while the budget lasts, heap sort when it runs
+// out (so no input costs more than n log n), insertion sort for short ranges.
+template <class T, class TLess>
+void IntroSort(T* ptFirst, T* ptLast, u32 uBudget, const TLess& xLess)
+{
+    using std::swap;
+    u32 uCount = static_cast<u32>(ptLast - ptFirst);
+    while (uCount > 32 && uBudget > 0)
+    {
+        T* ptMiddle = ptFirst + uCount / 2;
+        if (static_cast<u32>((ptLast - 1) - ptFirst) > 40)
+        {
+            const u32 uStep = uCount / 8;
+            MedianOfThree(ptFirst, ptFirst + uStep, ptFirst + 2 * uStep, xLess);
+            MedianOfThree(ptMiddle - uStep, ptMiddle, ptMiddle + uStep, xLess);
+            MedianOfThree(ptLast - 1 - 2 * uStep, ptLast - 1 - uStep, ptLast - 1, xLess);
+            MedianOfThree(ptFirst + uStep, ptMiddle, ptLast - 1 - uStep, xLess);
+        }
+        else
+        {
+            MedianOfThree(ptFirst, ptMiddle, ptLast - 1, xLess);
+        }
+
+        // Three-way partition: [first, ptLess) below the pivot, [ptLess, ptGreater)
+        // equal to it, [ptGreater, last) above it.
+        const T tPivot(*ptMiddle);
+        T* ptLess = ptFirst;
+        T* ptScan = ptFirst;
+        T* ptGreater = ptLast;
+        while (ptScan != ptGreater)
+        {
+            if (xLess(*ptScan, tPivot))
+            {
+                // Until the first equal element turns up both ends are the same place.
+                if (ptLess != ptScan)
+                    swap(*ptLess, *ptScan);
+                ++ptLess;
+                ++ptScan;
+            }
+            else if (xLess(tPivot, *ptScan))
+            {
+                // Greater elements already at the back stay where they are.
+                --ptGreater;
+                while (ptGreater != ptScan && xLess(tPivot, *ptGreater))
+                    --ptGreater;
+                if (ptGreater != ptScan)
+                    swap(*ptScan, *ptGreater);
+            }
+            else
+                ++ptScan;
+        }
+
+        uBudget = uBudget / 2 + (uBudget / 2) / 2;
+        if (ptLess - ptFirst > ptLast - ptGreater)
+        {
+            IntroSort(ptGreater, ptLast, uBudget, xLess);
+            ptLast = ptLess;
+        }
+        else
+        {
+            IntroSort(ptFirst, ptLess, uBudget, xLess);
+            ptFirst = ptGreater;
+        }
+        uCount = static_cast<u32>(ptLast - ptFirst);
+    }
+    if (uCount > 32)
+    {
+        std::make_heap(ptFirst, ptLast, xLess);
+        std::sort_heap(ptFirst, ptLast, xLess);
+    }
+    else if (uCount > 1)
+    {
+        InsertionSort(ptFirst, ptLast, xLess);
+    }
+}
+} // namespace Detail
+
+// Sorts a range of a contiguous collection (vector iterators) in place; not stable.
+template <class TIterator, class TLess = Less>
+void Sort(const TIterator& xFirst, const TIterator& xLast, const TLess& xLess = TLess())
+{
+    if (!xFirst.IsValid() || xFirst == xLast)
+        return;
+    typedef typename TIterator::ValueType T;
+    T* ptFirst = const_cast<T*>(xFirst.GetData());
+    const u32 uCount = static_cast<u32>(xLast - xFirst);
+    Detail::IntroSort(ptFirst, ptFirst + uCount, uCount, xLess);
 }
 
 // One step forward through a sorted range; reports an element below its predecessor.

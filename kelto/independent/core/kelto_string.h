@@ -55,6 +55,8 @@ public:
     int Compare(const Kelto_String& xOther, bool bCaseInsensitive = true) const;
     bool operator==(const Kelto_String& xOther) const { return Compare(xOther.m_pcBuffer, true) == 0; }
     bool operator==(const char* pcText) const { return Compare(pcText, true) == 0; }
+    // Case-insensitive, like operator==, so sorted texts find each other whatever their case.
+    bool operator<(const Kelto_String& xOther) const { return Compare(xOther.m_pcBuffer, true) < 0; }
     bool StartsWith(const char* pcPrefix, bool bCaseInsensitive = true) const;
     bool EndsWith(const char* pcSuffix, bool bCaseInsensitive = true) const;
     bool Contains(const char* pcPattern, int* piOffset = nullptr) const;

@@ -187,6 +187,21 @@ TEST(BinaryTree, AutobalanceSwitchAndDeepUnbalancedTree)
     }
     xTree.Clear();
     EXPECT_TRUE(xTree.IsEmpty());
+    {
+        // Ascending keys make the chain down the higher side: the walk gives
+        // the keys in order while its stack lasts, then reports and ends
+        // without writing past the stack.
+        for (u32 u = 1; u <= 40; ++u)
+            xTree.Insert(u, u + 1000);
+        Core_AssertWatch xWatch;
+        u32 uExpected = 1;
+        for (BTree::Iterator xIt = xTree.Begin(); xIt.IsValid(); xIt.Next())
+            EXPECT_EQ(xIt.GetKey(), uExpected++);
+        EXPECT_GT(uExpected, 1u);
+        EXPECT_LE(uExpected, 33u);
+        EXPECT_TRUE(xWatch.Saw("Binary-tree is too deep for its iterator's stack."));
+        xTree.Clear();
+    }
     xTree.SetAutobalance(true);
     EXPECT_TRUE(xTree.GetAutobalance());
     xTree.Clear();

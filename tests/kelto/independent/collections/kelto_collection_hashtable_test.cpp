@@ -186,3 +186,45 @@ TEST(CollectionHashTable, IteratorsOfDifferentTablesNeverCompareEqual)
     EXPECT_TRUE(xA.End() != xB.End());
     EXPECT_THAT(xReports.Take(), HasSubstr("Comparing two iterators of different containers"));
 }
+
+// Keys k and k + 256 share a bucket of a 256-bucket table: the later one is
+// met first, the end made by GetEnd equals a walk stepped past the last key,
+// a bad Initialise leaves the table as it was, and assignment into a table of
+// another bucket count keeps every chain's order.
+TEST(CollectionHashTable, SharedBucketsEndAndAssignmentAcrossBucketCounts)
+{
+    struct Case
+    {
+        u32 uFirst;
+        u32 uSecond;
+    };
+    const Case axCases[] = {{1, 257}, {257, 1}, {0, 256}, {255, 511}};
+    for (const Case& xCase : axCases)
+    {
+        Table x(256);
+        ASSERT_TRUE(x.Insert(xCase.uFirst, 1));
+        ASSERT_TRUE(x.Insert(xCase.uSecond, 2));
+        EXPECT_EQ(Keys(x), (std::vector<u32>{xCase.uSecond, xCase.uFirst}));
+
+        auto it = x.GetBegin();
+        ++it;
+        ++it;
+        EXPECT_TRUE(it == x.GetEnd());
+
+        {
+            ReportCapture xReports;
+            x.Initialise(3);
+            EXPECT_THAT(xReports.Take(), HasSubstr("Number of buckets in a hash-table MUST be a power-of-2 (currently 3)."));
+        }
+        EXPECT_EQ(x.GetBucketCount(), 256u);
+        EXPECT_EQ(Keys(x), (std::vector<u32>{xCase.uSecond, xCase.uFirst}));
+
+        Table xOther(16);
+        xOther.Insert(99, 9);
+        xOther = x;
+        EXPECT_EQ(xOther.GetBucketCount(), 256u);
+        EXPECT_EQ(Keys(xOther), Keys(x));
+        EXPECT_EQ(*xOther.Find(xCase.uSecond), 2);
+        EXPECT_EQ(xOther.Find(99), nullptr);
+    }
+}

@@ -227,6 +227,49 @@ TEST(CollectionVector, ShiftElementsChecksItsRange)
     EXPECT_EQ(aiData[4], 3);
 }
 
+// Elements that hold their own address stay sound through insertions and
+// erasures anywhere, including out-of-range requests that must change nothing.
+TEST(CollectionVector, ElementsThatKnowTheirAddressSurviveShifts)
+{
+    struct SelfAware
+    {
+        const SelfAware* m_pxSelf;
+        int m_iValue;
+        SelfAware(int i) : m_pxSelf(this), m_iValue(i) {}
+        SelfAware(const SelfAware& x) : m_pxSelf(this), m_iValue(x.m_iValue) {}
+        SelfAware& operator=(const SelfAware& x)
+        {
+            m_iValue = x.m_iValue;
+            return *this;
+        }
+        ~SelfAware() { EXPECT_EQ(m_pxSelf, this) << m_iValue; }
+    };
+    Kelto_Collection_Vector<SelfAware> x(5, nullptr);
+    for (int i : {1, 3, 5})
+        ASSERT_TRUE(x.PushBack(SelfAware(i)));
+    ASSERT_NE(x.Insert(1, SelfAware(2)), nullptr);
+    ASSERT_NE(x.Insert(0, SelfAware(0)), nullptr);
+    {
+        ReportCapture xReports;
+        EXPECT_EQ(x.Insert(3, SelfAware(9)), nullptr); // full
+        EXPECT_THAT(xReports.Take(), HasSubstr("Array size has reached capacity"));
+    }
+    EXPECT_TRUE(x.Erase(2u));
+    EXPECT_TRUE(x.Erase(0u));
+    {
+        ReportCapture xReports;
+        EXPECT_EQ(x.Insert(x.GetSize() + 1, SelfAware(9)), nullptr);
+        EXPECT_THAT(xReports.Take(), HasSubstr("Unexpected index for insertion."));
+    }
+    std::vector<int> xValues;
+    for (u32 u = 0; u < x.GetSize(); ++u)
+    {
+        EXPECT_EQ(x[u].m_pxSelf, &x[u]);
+        xValues.push_back(x[u].m_iValue);
+    }
+    EXPECT_EQ(xValues, (std::vector<int>{1, 3, 5}));
+}
+
 TEST(CollectionVector, CopyAndAssignment)
 {
     CountingAllocator xA;

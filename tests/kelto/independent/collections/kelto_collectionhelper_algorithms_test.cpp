@@ -2,10 +2,12 @@
 #include <gmock/gmock.h>
 
 #include <cctype>
+#include <string>
 #include <vector>
 
 #include "kelto/independent/collections/kelto_collection_vector.h"
 #include "kelto/independent/collections/kelto_collectionhelper_algorithms.h"
+#include "kelto/independent/core/kelto_string.h"
 #include "kelto_collection_testsupport.h"
 
 using ::testing::HasSubstr;
@@ -73,6 +75,19 @@ TEST(CollectionAlgorithms, UnionKeepsTheLargerRepeatCount)
     xText.Reserve(16);
     Algo::Union_Sorted(xC.GetBegin(), xC.GetEnd(), xD.GetBegin(), xD.GetEnd(), xText, CaseInsensitiveLess());
     EXPECT_EQ(Contents(xText), (std::vector<char>{'a', 'b', 'B', 'B', 'C', 'D', 'f', 'F', 'H', 'h'}));
+
+    // Engine texts order without regard to case by themselves.
+    Kelto_Collection_Vector<Kelto_String> xE, xF, xWords;
+    Fill<Kelto_String>(xE, {"apple", "Banana", "cherry"});
+    Fill<Kelto_String>(xF, {"APPLE", "banana", "BANANA", "date"});
+    xWords.Reserve(8);
+    Algo::Union_Sorted(xE.GetBegin(), xE.GetEnd(), xF.GetBegin(), xF.GetEnd(), xWords);
+    std::vector<std::string> xWordTexts;
+    for (auto it = xWords.GetBegin(); it.IsValid(); ++it)
+        xWordTexts.push_back(it.GetData()->GetString());
+    EXPECT_EQ(xWordTexts, (std::vector<std::string>{"apple", "Banana", "BANANA", "cherry", "date"}));
+    EXPECT_TRUE(Algo::Includes_Sorted(xF.GetBegin(), xF.GetEnd(), xE.GetBegin(), xE.GetBegin() + 2));
+    EXPECT_FALSE(Algo::Includes_Sorted(xF.GetBegin(), xF.GetEnd(), xE.GetBegin(), xE.GetEnd()));
 
     // A full output drops the rest with the capacity report.
     Kelto_Collection_Vector<int> xSmall(2, nullptr);

@@ -1,0 +1,349 @@
+#ifndef KELTO_COLLECTIONHELPER_ITERATION_DEFERREDOP_H
+#define KELTO_COLLECTIONHELPER_ITERATION_DEFERREDOP_H
+
+// Lets code change a collection while it is being walked: every live iterator
+// counts as an iteration in progress, and a structural change requested during
+// one is queued and carried out, in request order, when the last iteration
+// ends. Only the count is thread-safe; the queue and the collection are used
+// from one thread at a time.
+
+#include <atomic>
+#include <new>
+
+#include "kelto/independent/collections/kelto_collection_linkedlist.h"
+#include "kelto/independent/core/kelto_types.h"
+#include "kelto/independent/debugging/kelto_assert.h"
+#include "kelto/independent/debugging/kelto_logfile.h"
+
+template <class TCollection>
+class Kelto_DeferredOp
+{
+public:
+    virtual ~Kelto_DeferredOp() {}
+    // True once carried out; a false result leaves the operation queued for the next try.
+    virtual bool Apply(TCollection& xCollection) = 0;
+    // A removal that found nothing would, on a later try, remove an element
+    // added after it was requested; such a removal is dropped instead.
+    virtual bool IsDroppedWhenNotApplied() const { return false; }
+};
+
+template <class TCollection>
+class Kelto_DeferredOp_Clear : public Kelto_DeferredOp<TCollection>
+{
+public:
+    bool Apply(TCollection& xCollection) override
+    {
+        xCollection.Clear();
+        return true;
+    }
+};
+
+template <class TCollection, class T>
+class Kelto_DeferredOp_Value : public Kelto_DeferredOp<TCollection>
+{
+public:
+    explicit Kelto_DeferredOp_Value(const T& tValue) : m_tValue(tValue) {}
+
+protected:
+    T m_tValue;
+};
+
+template <class TCollection, class T>
+class Kelto_DeferredOp_Remove : public Kelto_DeferredOp_Value<TCollection, T>
+{
+public:
+    using Kelto_DeferredOp_Value<TCollection, T>::Kelto_DeferredOp_Value;
+    bool Apply(TCollection& xCollection) override { return xCollection.Remove(this->m_tValue); }
+    bool IsDroppedWhenNotApplied() const override { return true; }
+};
+
+template <class TCollection, class T>
+class Kelto_DeferredOp_PushBack : public Kelto_DeferredOp_Value<TCollection, T>
+{
+public:
+    using Kelto_DeferredOp_Value<TCollection, T>::Kelto_DeferredOp_Value;
+    bool Apply(TCollection& xCollection) override { return xCollection.PushBack(this->m_tValue); }
+};
+
+template <class TCollection, class T>
+class Kelto_DeferredOp_PushFront : public Kelto_DeferredOp_Value<TCollection, T>
+{
+public:
+    using Kelto_DeferredOp_Value<TCollection, T>::Kelto_DeferredOp_Value;
+    bool Apply(TCollection& xCollection) override { return xCollection.PushFront(this->m_tValue); }
+};
+
+template <class TCollection, class K>
+class Kelto_DeferredOp_Key : public Kelto_DeferredOp<TCollection>
+{
+public:
+    explicit Kelto_DeferredOp_Key(const K& tKey) : m_tKey(tKey) {}
+
+protected:
+    K m_tKey;
+};
+
+template <class TCollection, class K>
+class Kelto_DeferredOp_RemoveKey : public Kelto_DeferredOp_Key<TCollection, K>
+{
+public:
+    using Kelto_DeferredOp_Key<TCollection, K>::Kelto_DeferredOp_Key;
+    bool Apply(TCollection& xCollection) override { return xCollection.Remove(this->m_tKey); }
+    bool IsDroppedWhenNotApplied() const override { return true; }
+};
+
+template <class TCollection, class K, class V>
+class Kelto_DeferredOp_Insert : public Kelto_DeferredOp_Key<TCollection, K>
+{
+public:
+    Kelto_DeferredOp_Insert(const K& tKey, const V& tValue) : Kelto_DeferredOp_Key<TCollection, K>(tKey), m_tValue(tValue)
+    {
+    }
+    bool Apply(TCollection& xCollection) override { return xCollection.Insert(this->m_tKey, m_tValue) ? true : false; }
+
+private:
+    V m_tValue;
+};
+
+template <class TCollection>
+class Kelto_CollectionHelper_Iteration_DeferredOp
+{
+public:
+    typedef Kelto_DeferredOp<TCollection> Op;
+
+    Kelto_CollectionHelper_Iteration_DeferredOp() : m_pxCollection(nullptr), m_uNumIterations(0) {}
+    ~Kelto_CollectionHelper_Iteration_DeferredOp()
+    {
+        KELTO_ASSERT((m_uNumIterations == 0), "Iterations are still in progress when destroying collection.");
+        for (auto it = m_xDeferredOps.GetBegin(); it.IsValid(); ++it)
+            delete *it.GetData();
+        m_xDeferredOps.Clear();
+    }
+    Kelto_CollectionHelper_Iteration_DeferredOp(const Kelto_CollectionHelper_Iteration_DeferredOp&) = delete;
+    Kelto_CollectionHelper_Iteration_DeferredOp& operator=(const Kelto_CollectionHelper_Iteration_DeferredOp&) = delete;
+
+    void SetCollection(TCollection* pxCollection) { m_pxCollection = pxCollection; }
+
+    bool BeginIteration()
+    {
+        ++m_uNumIterations;
+        return true;
+    }
+
+    // The end that brings the count back to zero applies the queue.
+    bool EndIteration()
+    {
+        if (m_uNumIterations == 0)
+        {
+            KELTO_ASSERT(false, "Mismatch between called to BeginIteration() and EndIteration().");
+            return false;
+        }
+        if (--m_uNumIterations != 0)
+            return true;
+        for (auto it = m_xDeferredOps.GetBegin(); it.IsValid();)
+        {
+            Op* pxOp = *it.GetData();
+            if (pxOp->Apply(*m_pxCollection))
+            {
+                delete pxOp;
+                m_xDeferredOps.Erase(it);
+            }
+            else if (pxOp->IsDroppedWhenNotApplied())
+            {
+                Kelto_DebugPrintf("Deferred removal found nothing to remove and is dropped.\n");
+                delete pxOp;
+                m_xDeferredOps.Erase(it);
+            }
+            else
+            {
+                ++it;
+            }
+        }
+        return true;
+    }
+
+    bool IsIterationInProgress() const { return m_uNumIterations != 0; }
+    u32 GetNumQueued() const { return m_xDeferredOps.GetSize(); }
+
+    bool DeferClear() { return Queue(new (std::nothrow) Kelto_DeferredOp_Clear<TCollection>()); }
+    template <class T>
+    bool DeferRemove(const T& tValueOrKey)
+    {
+        return Queue(new (std::nothrow) Kelto_DeferredOp_Remove<TCollection, T>(tValueOrKey));
+    }
+    template <class K>
+    bool DeferRemoveKey(const K& tKey)
+    {
+        return Queue(new (std::nothrow) Kelto_DeferredOp_RemoveKey<TCollection, K>(tKey));
+    }
+    template <class T>
+    bool DeferPushBack(const T& tValue)
+    {
+        return Queue(new (std::nothrow) Kelto_DeferredOp_PushBack<TCollection, T>(tValue));
+    }
+    template <class T>
+    bool DeferPushFront(const T& tValue)
+    {
+        return Queue(new (std::nothrow) Kelto_DeferredOp_PushFront<TCollection, T>(tValue));
+    }
+    template <class K, class V>
+    bool DeferInsert(const K& tKey, const V& tValue)
+    {
+        return Queue(new (std::nothrow) Kelto_DeferredOp_Insert<TCollection, K, V>(tKey, tValue));
+    }
+
+private:
+    bool Queue(Op* pxOp)
+    {
+        if (pxOp == nullptr)
+            return false;
+        if (!m_xDeferredOps.PushBack(pxOp))
+        {
+            delete pxOp;
+            return false;
+        }
+        return true;
+    }
+
+    TCollection* m_pxCollection;
+    std::atomic<u32> m_uNumIterations;
+    Kelto_Collection_LinkedList<Op*> m_xDeferredOps;
+};
+
+// An iterator of a deferred-operation collection: the plain iterator, counted
+// as an iteration for as long as it exists.
+template <class TIterator, class THelper>
+class Kelto_Iterator_DeferredOp
+{
+public:
+    Kelto_Iterator_DeferredOp(const TIterator& xIterator, THelper* pxHelper) : m_xIterator(xIterator), m_pxHelper(pxHelper)
+    {
+        m_pxHelper->BeginIteration();
+    }
+    Kelto_Iterator_DeferredOp(const Kelto_Iterator_DeferredOp& xOther)
+        : m_xIterator(xOther.m_xIterator), m_pxHelper(xOther.m_pxHelper)
+    {
+        m_pxHelper->BeginIteration();
+    }
+    Kelto_Iterator_DeferredOp& operator=(const Kelto_Iterator_DeferredOp& xOther)
+    {
+        if (m_pxHelper != xOther.m_pxHelper)
+        {
+            xOther.m_pxHelper->BeginIteration();
+            m_pxHelper->EndIteration();
+            m_pxHelper = xOther.m_pxHelper;
+        }
+        m_xIterator = xOther.m_xIterator;
+        return *this;
+    }
+    ~Kelto_Iterator_DeferredOp() { m_pxHelper->EndIteration(); }
+
+    bool IsValid() const { return m_xIterator.IsValid(); }
+    auto GetData() const { return m_xIterator.GetData(); }
+    Kelto_Iterator_DeferredOp& operator++()
+    {
+        ++m_xIterator;
+        return *this;
+    }
+    const TIterator& GetPlain() const { return m_xIterator; }
+    TIterator& GetPlain() { return m_xIterator; }
+
+private:
+    TIterator m_xIterator;
+    THelper* m_pxHelper;
+};
+
+// A sequence collection (PushBack, PushFront, Clear, remove by value, Erase
+// through an iterator) whose changes wait for the iterations in progress.
+template <class TCollection>
+class Kelto_Collection_Sequence_DeferredOp
+{
+public:
+    typedef typename TCollection::ValueType T;
+    typedef Kelto_CollectionHelper_Iteration_DeferredOp<TCollection> Helper;
+    typedef Kelto_Iterator_DeferredOp<typename TCollection::Iterator, Helper> Iterator;
+
+    Kelto_Collection_Sequence_DeferredOp() { m_xHelper.SetCollection(&m_xCollection); }
+
+    void Clear()
+    {
+        if (m_xHelper.IsIterationInProgress())
+            m_xHelper.DeferClear();
+        else
+            m_xCollection.Clear();
+    }
+    bool PushBack(const T& tValue)
+    {
+        return m_xHelper.IsIterationInProgress() ? m_xHelper.DeferPushBack(tValue) : m_xCollection.PushBack(tValue);
+    }
+    bool PushFront(const T& tValue)
+    {
+        return m_xHelper.IsIterationInProgress() ? m_xHelper.DeferPushFront(tValue) : m_xCollection.PushFront(tValue);
+    }
+    // Queued while any iteration (this iterator included) is in progress: the
+    // iterator stays where it is and the element goes when the last one ends.
+    bool Remove(Iterator& xIterator)
+    {
+        if (!xIterator.IsValid())
+            return false;
+        if (m_xHelper.IsIterationInProgress())
+            return m_xHelper.DeferRemove(*xIterator.GetData());
+        return m_xCollection.Erase(xIterator.GetPlain());
+    }
+
+    Iterator GetBegin() { return Iterator(m_xCollection.GetBegin(), &m_xHelper); }
+    u32 GetSize() const { return m_xCollection.GetSize(); }
+    bool IsEmpty() const { return m_xCollection.IsEmpty(); }
+    const TCollection& GetCollection() const { return m_xCollection; }
+    Helper& GetHelper() { return m_xHelper; }
+
+private:
+    TCollection m_xCollection;
+    Helper m_xHelper;
+};
+
+// A keyed collection (Insert of key and value, Remove by key, Clear) whose
+// changes wait for the iterations in progress.
+template <class TCollection, class K, class V>
+class Kelto_Collection_Keyed_DeferredOp
+{
+public:
+    typedef Kelto_CollectionHelper_Iteration_DeferredOp<TCollection> Helper;
+    typedef Kelto_Iterator_DeferredOp<typename TCollection::Iterator, Helper> Iterator;
+
+    Kelto_Collection_Keyed_DeferredOp() { m_xHelper.SetCollection(&m_xCollection); }
+
+    void Clear()
+    {
+        if (m_xHelper.IsIterationInProgress())
+            m_xHelper.DeferClear();
+        else
+            m_xCollection.Clear();
+    }
+    bool Insert(const K& tKey, const V& tValue)
+    {
+        if (m_xHelper.IsIterationInProgress())
+            return m_xHelper.DeferInsert(tKey, tValue);
+        return m_xCollection.Insert(tKey, tValue) ? true : false;
+    }
+    // Queued by key while any iteration (this iterator included) is in progress.
+    bool Remove(Iterator& xIterator)
+    {
+        if (!xIterator.IsValid())
+            return false;
+        const K tKey = xIterator.GetPlain().GetKey();
+        if (m_xHelper.IsIterationInProgress())
+            return m_xHelper.DeferRemoveKey(tKey);
+        return m_xCollection.Remove(tKey);
+    }
+
+    Iterator GetBegin() { return Iterator(m_xCollection.Begin(), &m_xHelper); }
+    const TCollection& GetCollection() const { return m_xCollection; }
+    Helper& GetHelper() { return m_xHelper; }
+
+private:
+    TCollection m_xCollection;
+    Helper m_xHelper;
+};
+
+#endif
