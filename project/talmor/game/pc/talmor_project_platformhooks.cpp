@@ -13,6 +13,7 @@ const f32 DISPLAY_DEFAULT_HIGH = 1.0f;
 const f32 DISPLAY_DEFAULT_LOW = 0.1f;
 
 s32 g_iProfileStorageResult = 0;
+bool g_bProfileStorageFlag = false;
 
 struct LocaleSubLanguage
 {
@@ -117,3 +118,70 @@ bool Project_AssumeStoredProgress() { return true; }
 void Project_BeforePlatformForcedExit()
 {
 }
+
+const void* Project_GetFontCharacterMap(u32, u32*)
+{
+    // Waiting for the game font system: the current font; when one exists, write its
+    // number of character-map entries to the out count and return the entry for the index.
+    return nullptr;
+}
+
+void Project_FontSystemLoad() {}
+void Project_TextureManagementInitialised() {}
+void Project_TiledTexturesInitialised() {}
+
+bool Project_KeepsIdleTimerReset() { return true; }
+bool Project_IsPlatformReadyForStartup() { return true; }
+void Project_BeforeStartupLoads() {}
+
+void Project_ControlsSettingsReset() {}
+
+void Project_ProfileSettingsHook4()
+{
+    // Waiting for the profile settings: their own operation of slot 4.
+}
+
+void Project_ProfileSettingsHook5()
+{
+    // Waiting for the profile settings: their own operation of slot 5.
+}
+
+s32 Project_GetSubtitleFont() { return -1; }
+f32 Project_GetSubtitleScale() { return 0.5f; }
+
+void Project_GetSubtitleRect(Talmor_SubtitleRect* pxRect)
+{
+    if (pxRect)
+        *pxRect = {0.075f, 0.85f, 0.925f, 1.0f};
+}
+
+void Project_DevFrontendHook1() {}
+void Project_DevFrontendHook2() {}
+void Project_DevFrontendHook3() {}
+void Project_LobbyFrontendInitialised() {}
+void Project_LobbyFrontendShutdown() {}
+void Project_OptionsRegistered1() {}
+void Project_OptionsRegistered2() {}
+
+void Project_SetProfileStorageFlag() { g_bProfileStorageFlag = true; }
+bool Project_GetProfileStorageFlag() { return g_bProfileStorageFlag; }
+void Project_ClearProfileStorageFlag() { g_bProfileStorageFlag = false; }
+
+void Project_FullScreenEffectsInitialise() {}
+void Project_FullScreenEffectsReset() {}
+void Project_FullScreenEffectsShutdown() {}
+void Project_FullScreenEffectHandlerCreated() {}
+void Project_FullScreenEffectHandlerDestroyed() {}
+
+void Project_BeforePlayerList() {}
+void Project_AfterPlayerList() {}
+
+u16 Project_MapSpecialCharacter(u16) { return TALMOR_SPECIAL_CHARACTER_PLACEHOLDER; }
+u16 Project_MapSpecialCharacter2(u16) { return TALMOR_SPECIAL_CHARACTER_PLACEHOLDER; }
+u16 Project_MapSpecialCharacter3(u16) { return TALMOR_SPECIAL_CHARACTER_PLACEHOLDER; }
+bool Project_IsSpecialCharacterKnown(u16) { return false; }
+bool Project_IsSpecialCharacterKnown2(u16) { return false; }
+f32 Project_GetSpecialCharacterWidth(u16) { return 0.0f; }
+u32 Project_GetSpecialCharacterIndex(u16) { return 0; }
+bool Project_DrawSpecialCharacter(u16) { return true; }
+u32 Project_GetSpecialCharacterData(u16) { return 0; }

@@ -58,4 +58,71 @@ bool Project_AssumeStoredProgress();
 // Called when the game platform is about to end the process at once.
 void Project_BeforePlatformForcedExit();
 
+// Fonts: the current font's character map. Null while no font is loaded.
+const void* Project_GetFontCharacterMap(u32 uIndex, u32* puCount);
+void Project_FontSystemLoad();
+void Project_TextureManagementInitialised();
+void Project_TiledTexturesInitialised();
+
+// Application core: the one-second idle accumulator is held at 0; the start-up
+// loading step never waits for the platform.
+bool Project_KeepsIdleTimerReset();
+bool Project_IsPlatformReadyForStartup();
+void Project_BeforeStartupLoads();
+
+void Project_ControlsSettingsReset();
+void Project_ProfileSettingsHook4();
+void Project_ProfileSettingsHook5();
+
+// Subtitles: the default font (-1), half scale, the rectangle in screen fractions.
+struct Talmor_SubtitleRect
+{
+    f32 fLeft;
+    f32 fTop;
+    f32 fRight;
+    f32 fBottom;
+};
+s32 Project_GetSubtitleFont();
+f32 Project_GetSubtitleScale();
+void Project_GetSubtitleRect(Talmor_SubtitleRect* pxRect);
+
+void Project_DevFrontendHook1();
+void Project_DevFrontendHook2();
+void Project_DevFrontendHook3();
+void Project_LobbyFrontendInitialised();
+void Project_LobbyFrontendShutdown();
+void Project_OptionsRegistered1();
+void Project_OptionsRegistered2();
+
+// The profile storage's flag that its apply step clears and its finish step sets.
+void Project_SetProfileStorageFlag();
+bool Project_GetProfileStorageFlag();
+void Project_ClearProfileStorageFlag();
+
+// Full-screen effects.
+void Project_FullScreenEffectsInitialise();
+void Project_FullScreenEffectsReset();
+void Project_FullScreenEffectsShutdown();
+void Project_FullScreenEffectHandlerCreated();
+void Project_FullScreenEffectHandlerDestroyed();
+
+void Project_BeforePlayerList();
+void Project_AfterPlayerList();
+
+// Special (button) characters: none are known here; every one maps to the
+// placeholder character and draws as nothing.
+enum
+{
+    TALMOR_SPECIAL_CHARACTER_PLACEHOLDER = 0xE85B,
+};
+u16 Project_MapSpecialCharacter(u16 usCharacter);
+u16 Project_MapSpecialCharacter2(u16 usCharacter);
+u16 Project_MapSpecialCharacter3(u16 usCharacter);
+bool Project_IsSpecialCharacterKnown(u16 usCharacter);
+bool Project_IsSpecialCharacterKnown2(u16 usCharacter);
+f32 Project_GetSpecialCharacterWidth(u16 usCharacter);
+u32 Project_GetSpecialCharacterIndex(u16 usCharacter);
+bool Project_DrawSpecialCharacter(u16 usCharacter);
+u32 Project_GetSpecialCharacterData(u16 usCharacter);
+
 #endif
