@@ -43,7 +43,6 @@ void Project_UpdatePlatform()
 const char* Project_GetEnvironmentRoot() { return "Envs/"; }
 const char* Project_GetPlatformFileSuffix() { return ".pc"; }
 bool Project_ConfirmsRestart() { return true; }
-bool Project_SkipsOverlayDelay() { return true; }
 
 u32 Project_GetForcedLanguage() { return 0; }
 

@@ -27,8 +27,6 @@ const char* Project_GetEnvironmentRoot();
 const char* Project_GetPlatformFileSuffix();
 // Whether a restart asks for confirmation first.
 bool Project_ConfirmsRestart();
-// Whether the in-game overlay shows without its readiness delay.
-bool Project_SkipsOverlayDelay();
 
 // The language the platform forces (0: none).
 u32 Project_GetForcedLanguage();

@@ -345,7 +345,7 @@ bool Talmor_Core::Update()
 
     // Waiting for the frontend: its in-game overlay request. Without it, or when the platform
     // skips the overlay delay, the readiness level stays 0.
-    if (Project_SkipsOverlayDelay())
+    if (Project_KeepsIdleTimerReset())
         s.fOverlayReadiness = 0.0f;
 
     return !s.bQuit;
