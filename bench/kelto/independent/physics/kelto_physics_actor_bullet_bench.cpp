@@ -284,24 +284,12 @@ void CheckQueries()
 
 double AllOurQueries()
 {
-    float fSum = 0.0f;
-    const double d = Kelto_BenchSeconds([&] {
-        for (const Query& q : GetScene().axQueries)
-            fSum += OurQuery(q);
-    });
-    benchmark::DoNotOptimize(fSum);
-    return d;
+    return Kelto_BenchSumSeconds(GetScene().axQueries, [](const Query& q) { return OurQuery(q); });
 }
 
 double AllReferenceQueries()
 {
-    float fSum = 0.0f;
-    const double d = Kelto_BenchSeconds([&] {
-        for (const Query& q : GetScene().axQueries)
-            fSum += ReferenceQuery(q);
-    });
-    benchmark::DoNotOptimize(fSum);
-    return d;
+    return Kelto_BenchSumSeconds(GetScene().axQueries, [](const Query& q) { return ReferenceQuery(q); });
 }
 
 void BM_Queries_RatioToReference(benchmark::State& xState)

@@ -4,7 +4,10 @@
 // What the physics benchmarks share: a small seeded generator, so that every
 // run measures the same scene, and a wall-clock timer of one piece of work.
 
+#include <benchmark/benchmark.h>
+
 #include <chrono>
+#include <iterator>
 
 #include "kelto/independent/core/kelto_types.h"
 
@@ -25,6 +28,19 @@ template <class F> double Kelto_BenchSeconds(F&& xWork)
     const auto xStart = std::chrono::steady_clock::now();
     xWork();
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - xStart).count();
+}
+
+// Times one pass of xWork over every item, summing what it answers so that the
+// work cannot be dropped; the sum is handed to the benchmark library.
+template <class Items, class F> double Kelto_BenchSumSeconds(const Items& rxItems, F&& xWork)
+{
+    decltype(xWork(*std::begin(rxItems))) xSum{};
+    const double d = Kelto_BenchSeconds([&] {
+        for (const auto& rxItem : rxItems)
+            xSum += xWork(rxItem);
+    });
+    benchmark::DoNotOptimize(xSum);
+    return d;
 }
 
 #endif

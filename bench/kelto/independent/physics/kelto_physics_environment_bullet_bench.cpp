@@ -229,48 +229,26 @@ void CheckAgreement()
 
 double AllOurRays()
 {
-    float fSum = 0.0f;
-    const double d = Kelto_BenchSeconds([&] {
-        for (const Ray& xRay : GetScene().axRays)
-            fSum += OurRay(xRay);
-    });
-    benchmark::DoNotOptimize(fSum);
-    return d;
+    return Kelto_BenchSumSeconds(GetScene().axRays, [](const Ray& xRay) { return OurRay(xRay); });
 }
 
 double AllReferenceRays()
 {
-    float fSum = 0.0f;
-    const double d = Kelto_BenchSeconds([&] {
-        for (const Ray& xRay : GetScene().axRays)
-            fSum += ReferenceRay(xRay);
-    });
-    benchmark::DoNotOptimize(fSum);
-    return d;
+    return Kelto_BenchSumSeconds(GetScene().axRays, [](const Ray& xRay) { return ReferenceRay(xRay); });
 }
 
 double AllOurGathers()
 {
     Kelto_Physics_EnvironmentCache xCache;
     xCache.SetFacesOnly(true);
-    u32 uSum = 0;
-    const double d = Kelto_BenchSeconds([&] {
-        for (const Kelto_Bounding_Box& xBox : GetScene().axBoxes)
-            uSum += OurGather(xCache, xBox, nullptr);
-    });
-    benchmark::DoNotOptimize(uSum);
-    return d;
+    return Kelto_BenchSumSeconds(GetScene().axBoxes,
+                                 [&](const Kelto_Bounding_Box& xBox) { return OurGather(xCache, xBox, nullptr); });
 }
 
 double AllReferenceGathers()
 {
-    u32 uSum = 0;
-    const double d = Kelto_BenchSeconds([&] {
-        for (const Kelto_Bounding_Box& xBox : GetScene().axBoxes)
-            uSum += ReferenceGather(xBox, nullptr);
-    });
-    benchmark::DoNotOptimize(uSum);
-    return d;
+    return Kelto_BenchSumSeconds(GetScene().axBoxes,
+                                 [](const Kelto_Bounding_Box& xBox) { return ReferenceGather(xBox, nullptr); });
 }
 
 void BM_Environment_Rays(benchmark::State& xState)

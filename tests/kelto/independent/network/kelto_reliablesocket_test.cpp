@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <arpa/inet.h>
 #include <chrono>
 #include <cstring>
@@ -67,9 +68,11 @@ public:
 std::vector<u8> Frame(u16 usID, const std::vector<u8>& aucBody)
 {
     const u32 uCheckSum = Kelto_GetHashID_Bytes(aucBody.data(), aucBody.size());
-    std::vector<u8> aucOut = {(u8)usID, (u8)(usID >> 8), (u8)aucBody.size(), (u8)(aucBody.size() >> 8),
-                              (u8)uCheckSum, (u8)(uCheckSum >> 8), (u8)(uCheckSum >> 16), (u8)(uCheckSum >> 24)};
-    aucOut.insert(aucOut.end(), aucBody.begin(), aucBody.end());
+    const u8 aucHeader[8] = {(u8)usID,     (u8)(usID >> 8),         (u8)aucBody.size(),      (u8)(aucBody.size() >> 8),
+                             (u8)uCheckSum, (u8)(uCheckSum >> 8), (u8)(uCheckSum >> 16), (u8)(uCheckSum >> 24)};
+    std::vector<u8> aucOut(sizeof(aucHeader) + aucBody.size());
+    std::copy(aucHeader, aucHeader + sizeof(aucHeader), aucOut.begin());
+    std::copy(aucBody.begin(), aucBody.end(), aucOut.begin() + sizeof(aucHeader));
     return aucOut;
 }
 
