@@ -24,6 +24,7 @@
 #include "kelto/independent/input/kelto_controlmanager.h"
 #include "kelto/independent/input/kelto_input.h"
 #include "kelto/independent/interface/kelto_commandconsole.h"
+#include "kelto/independent/network/dlc/kelto_dlc_system.h"
 #include "kelto/independent/network/kelto_netdebug.h"
 #include "kelto/independent/network/online/kelto_netlinkmanager.h"
 #include "kelto/independent/debugging/kelto_debugoverlay.h"
@@ -121,7 +122,7 @@ const Kelto_Core::Step g_axPreInitialise[] = {
     {"Kelto_LightShaft_System::Initialise", nullptr},        // waiting for light shafts
     {"empty core hook", &EmptyCoreHook},
     {"Kelto_FacialAnimation_MuscleGroupAnimation::Initialise", nullptr}, // waiting for facial animation
-    {"Kelto_DLC_System::Initialise", nullptr},               // waiting for the downloadable-content system
+    {"Kelto_DLC_System::Initialise", &Kelto_DLC_System::Initialise},
     {"Kelto_NetDebug::Initialise", &Kelto_NetDebug::Initialise},
     {"Kelto_FMV::Initialise", nullptr},                      // waiting for full-motion video
     {"Kelto_EntityClass_Registry::Initialise", &Kelto_EntityClass_Registry::RegisterAll},
@@ -225,7 +226,7 @@ const Kelto_Core::Step g_axResetForLevel[] = {
     {"Kelto_Teleport_System::Reset", nullptr},                 // waiting for teleports
     {"Kelto_DebugOverlay::Reset", &Kelto_DebugOverlay::Reset},
     {"Kelto_Primitive_Render::Reset", nullptr},                // waiting for primitive rendering
-    {"Kelto_DLC_System::Reset", nullptr},                      // waiting for the downloadable-content system
+    {"Kelto_DLC_System::Reset", &Kelto_DLC_System::ResetForLevel},
     {"Platform_Window_Reset", &Platform_LevelResetEndHook},
 };
 static_assert(KELTO_ARRAY_SIZE(g_axResetForLevel) == 52, "the level reset has 52 steps");
@@ -260,7 +261,7 @@ const Kelto_Core::Step g_axShutdown[] = {
     {"Kelto_CollisionFX_System::Shutdown", nullptr},           // waiting for collision effects
     {"Kelto_SpecialFX_System::Shutdown", nullptr},             // waiting for special effects
     {"Kelto_FMV::Shutdown", nullptr},                          // waiting for full-motion video
-    {"Kelto_DLC_System::Shutdown", nullptr},                   // waiting for the downloadable-content system
+    {"Kelto_DLC_System::Shutdown", &Kelto_DLC_System::Shutdown},
     {"Kelto_FacialAnimation_MuscleGroupAnimation::Shutdown", nullptr}, // waiting for facial animation
     {"Vesk_System::Shutdown", nullptr},                        // waiting for the AI framework
     {"Kelto_Blackboard_System::Shutdown", nullptr},            // waiting for the blackboards

@@ -134,3 +134,24 @@ void Kelto_TEA_ResetKey()
     std::memcpy(g_aucKey, KELTO_TEA_DEFAULT_KEY, sizeof(g_aucKey));
     g_bKeySet = true;
 }
+
+void Kelto_TEA_GetKey(u8 aucKey[16])
+{
+    EnsureKey();
+    std::memcpy(aucKey, g_aucKey, sizeof(g_aucKey));
+}
+
+Kelto_TEA_KeyScope::Kelto_TEA_KeyScope(const void* pKey)
+{
+    Kelto_TEA_GetKey(m_aucPrevious);
+    if (pKey)
+        Kelto_TEA_SetKey(pKey, 16);
+    else
+        Kelto_TEA_ResetKey();
+}
+
+Kelto_TEA_KeyScope::~Kelto_TEA_KeyScope()
+{
+    Kelto_TEA_SetKey(m_aucPrevious, 16);
+    std::memset(m_aucPrevious, 0, sizeof(m_aucPrevious));
+}

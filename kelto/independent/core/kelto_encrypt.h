@@ -13,5 +13,22 @@ void Kelto_TEA_Encrypt(void* pData, u32 uDataSize, bool bSwap);
 void Kelto_TEA_Decrypt(void* pData, u32 uDataSize);
 void Kelto_TEA_SetKey(const void* pKey, u32 uLength);
 void Kelto_TEA_ResetKey();
+// Copies the current key (the default when none was set).
+void Kelto_TEA_GetKey(u8 aucKey[16]);
+
+// Holds a key for the lifetime of the object and puts the previous key back when it
+// ends, so a user of its own key leaves the engine's key as it found it. A null key
+// selects the default key.
+class Kelto_TEA_KeyScope
+{
+public:
+    explicit Kelto_TEA_KeyScope(const void* pKey);
+    ~Kelto_TEA_KeyScope();
+    Kelto_TEA_KeyScope(const Kelto_TEA_KeyScope&) = delete;
+    Kelto_TEA_KeyScope& operator=(const Kelto_TEA_KeyScope&) = delete;
+
+private:
+    u8 m_aucPrevious[16];
+};
 
 #endif

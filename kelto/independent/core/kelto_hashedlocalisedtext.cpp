@@ -195,6 +195,11 @@ u32 Kelto_HashedLocalisedText::GetNumPages()
     return s_xPages.GetNumResources();
 }
 
+Kelto_HashedLocalisedText_Page* Kelto_HashedLocalisedText::GetPageByPosition(u32 uIndex)
+{
+    return s_xPages.GetResourceByPosition(uIndex);
+}
+
 void Kelto_HashedLocalisedText::ReleaseAll()
 {
     s_xPages.Clear();

@@ -60,6 +60,8 @@ public:
     static int GetNumStrings(u32 uPageID);
     static Kelto_HashedLocalisedText_Page* GetPage(u32 uPageID);
     static u32 GetNumPages();
+    // The pages in the order of the page table (for searches across every loaded page).
+    static Kelto_HashedLocalisedText_Page* GetPageByPosition(u32 uIndex);
     static void Initialise() {}
     static void ReleaseAll();
 };

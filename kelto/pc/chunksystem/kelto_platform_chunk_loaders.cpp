@@ -3,6 +3,7 @@
 #include "kelto/independent/chunksystem/kelto_chunk_stream.h"
 #include "kelto/independent/core/kelto_memorymanager.h"
 #include "kelto/independent/debugging/kelto_assert.h"
+#include "kelto/independent/network/dlc/kelto_dlc_namedobject.h"
 
 void* Platform_AllocChunkBuffer(u32 uBytes)
 {
@@ -68,8 +69,8 @@ bool Platform_ReadVolumeTextureChunk(Kelto_Chunk_Stream& rxStream)
     return true;
 }
 
-void Platform_ReadNamedObjectData(void*, Kelto_Chunk_Stream&)
+void Platform_ReadNamedObjectData(void* pxObject, Kelto_Chunk_Stream& rxStream)
 {
-    // Waiting for the downloadable-content system: forward to the named object's portable
-    // reader of its platform data (two unsigned 32-bit values).
+    if (pxObject)
+        static_cast<Kelto_DLC_NamedObject*>(pxObject)->Kelto_DLC_NamedObject::ReadFromChunkStream(rxStream);
 }

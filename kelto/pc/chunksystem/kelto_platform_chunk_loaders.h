@@ -26,7 +26,8 @@ void* Platform_ReadEntityChunkPayload(Kelto_Chunk_Stream& rxStream, s32 iChunkSi
 // when a count or a texel block does not fit in what the stream holds.
 bool Platform_ReadVolumeTextureChunk(Kelto_Chunk_Stream& rxStream);
 
-// Slot 1 of the platform data of a downloadable-content named object.
+// Slot 1 of the platform data of a downloadable-content named object (a
+// Kelto_DLC_NamedObject): its string hash and text page hash.
 void Platform_ReadNamedObjectData(void* pxObject, Kelto_Chunk_Stream& rxStream);
 
 #endif

@@ -28,6 +28,8 @@
 #include "kelto/independent/debugging/kelto_logfile.h"
 #include "kelto/independent/debugging/kelto_reportlimiter.h"
 #include "kelto/independent/fileaccess/kelto_fileaccess.h"
+#include "kelto/independent/network/dlc/kelto_dlc_system.h"
+#include "kelto/pc/network/steamworks/kelto_pc_steamworks.h"
 
 namespace
 {
@@ -659,9 +661,14 @@ void Kelto_FileAccess::Platform_FindFiles(const char* szDirectory, const char* s
                 continue;
             if (std::strncmp(acPath, "DLC/", 4) == 0)
             {
-                // Waiting for the downloadable-content system: such a path is given, without its
-                // first 10 characters, only while the game-platform layer is initialised and
-                // the downloadable-content list holds the file.
+                // A package's file is given by its game path ("DLC/<id>/" taken off), and only
+                // while the game platform runs and the content lists name it.
+                const char* pcGamePath = acPath + 4;
+                while (*pcGamePath >= '0' && *pcGamePath <= '9')
+                    ++pcGamePath;
+                if (*pcGamePath == '/' && Kelto_PC_Steamworks::IsInitialised() &&
+                    Kelto_DLC_System::IsDLCFile(pcGamePath + 1))
+                    pfnCallback(pcGamePath + 1);
                 continue;
             }
             pfnCallback(acPath);

@@ -128,6 +128,17 @@ public:
         return (pxNode && pxNode->m_xKey == xKey) ? pxNode->m_pxResource : nullptr;
     }
 
+    // The resource at position uIndex in table order (buckets ascending, each chain in
+    // order), null past the end.
+    T* GetResourceByPosition(u32 uIndex) const
+    {
+        for (u32 uBucket = 0; uBucket < uNUM_BUCKETS; ++uBucket)
+            for (const Node* pxNode = m_apxBuckets[uBucket]; pxNode; pxNode = pxNode->m_pxNext)
+                if (uIndex-- == 0)
+                    return pxNode->m_pxResource;
+        return nullptr;
+    }
+
     void FreeBank(int iBankSlot) override
     {
         const u32 uBankMask = Kelto_ResourceSet_GetBankMask(iBankSlot);

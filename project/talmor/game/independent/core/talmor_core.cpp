@@ -5,6 +5,11 @@
 #include <cstring>
 
 #include "kelto/independent/blueprint/kelto_blueprint.h"
+#include "kelto/independent/chunksystem/kelto_chunk_loader.h"
+#include "kelto/independent/network/dlc/kelto_dlc_system.h"
+#include "project/talmor/game/independent/chunksystem/talmor_chunk_projectchunks.h"
+#include "project/talmor/game/independent/core/profile/talmor_playerprofile.h"
+#include "project/talmor/game/independent/dlc/dlc_assets/talmor_levellist.h"
 #include "kelto/independent/blueprint/kelto_blueprint_system.h"
 #include "kelto/independent/core/kelto_core.h"
 #include "kelto/independent/core/kelto_encrypt.h"
@@ -52,13 +57,6 @@ struct CoreState
 };
 CoreState s;
 
-struct SettingsState
-{
-    bool bServer = false;
-    bool bSinglePlayer = false;
-    char szLevel[LEVEL_PATH_SIZE] = {};
-};
-SettingsState g_xSettings;
 
 void Observe(bool bEnter, Talmor_Core_State eState)
 {
@@ -131,12 +129,12 @@ bool WasCharacterTyped(u16 uCharacter)
 void LeaveStartup()
 {
     // Waiting for the frontend: the two control-option console registrations.
-    // Waiting for the player profile: the profile defaults.
+    g_xPlayerProfile.ResetToDefaults();
     // Waiting for the frontend: profile load-and-save initialised on the global profile.
-    // Waiting for the player profile: the profile's first field set to 1.
+    g_xPlayerProfile.SetValidMark(1);
     // Waiting for the frontend: the frontend lobby's console items.
     // Waiting for the message compression: its tables initialised.
-    // Waiting for the level metadata: its lists built.
+    Talmor_LevelList::Rebuild();
     Talmor_Core::ReadHDRSettings();
 }
 
@@ -487,7 +485,7 @@ void Talmor_Core::ResetState()
     StepObserver pfnObserver = s.pfnObserver;
     s = CoreState();
     s.pfnObserver = pfnObserver;
-    g_xSettings = SettingsState();
+    Talmor_Settings::ResetState();
 }
 
 void Talmor_Core::SetStepObserver(StepObserver pfnObserver) { s.pfnObserver = pfnObserver; }
@@ -497,7 +495,7 @@ void Talmor_Core::SetStepObserver(StepObserver pfnObserver) { s.pfnObserver = pf
 
 void Talmor_Core::PreInitialise()
 {
-    // Waiting for the chunk types: Talmor_Chunk_ProcessProjectChunk as the chunk loader's project handler.
+    Kelto_Chunk_SetProjectChunkHandler(&Talmor_Chunk_ProcessProjectChunk);
     // Waiting for the netmsg system: SetPlayerEntityClassForProject(TALMOR_ENTITYCLASS_PLAYER).
     Project_GamePreInitialise();
 
@@ -541,12 +539,18 @@ void Talmor_Core::Initialise()
     // Waiting for the audio systems: the audio-voice material hooks and distance factor.
 
     RegisterCommands();
+    Talmor_Settings::RegisterConsoleItems();
 
     // The game's cipher key is the engine's build setting: one key, chosen at build time.
     Kelto_TEA_SetKey(KELTO_TEA_DEFAULT_KEY, 16);
 
     // Waiting for the game modules: their console registrations, debug primitives, skin
     // effects, value lister, FSFX handler and look-at trigger hook.
+
+    // Where a client loads its common data the server registers the level metadata of
+    // every ".mdat" under "DLCData\", so console lines can name levels.
+    Kelto_DLC_System::LoadAssets();
+    Talmor_LevelList::Rebuild();
 }
 
 void Talmor_Core::RegisterCommands()
@@ -568,8 +572,9 @@ void Talmor_Core::Shutdown()
     // Waiting for the skin effects and attractors: their shutdown.
     ShutdownNetwork();
     Kelto_AsyncLoader::Shutdown();
-    // Waiting for the message compression, level metadata, resource banks, profile
-    // load-and-save and FSFX handler: their release.
+    Talmor_LevelList::Clear();
+    // Waiting for the message compression, resource banks, profile load-and-save and FSFX
+    // handler: their release.
 }
 
 void Talmor_Core::ResetForLevel()
@@ -590,17 +595,3 @@ bool Talmor_Core::IsLoading()
 {
     return Kelto_AsyncLoader::IsLoading();
 }
-
-// ---------------------------------------------------------------------------
-// Settings flags kept with the core.
-
-bool Talmor_Settings::IsServer() { return g_xSettings.bServer; }
-void Talmor_Settings::SetIsServer(bool bServer) { g_xSettings.bServer = bServer; }
-bool Talmor_Settings::IsSinglePlayer() { return g_xSettings.bSinglePlayer; }
-void Talmor_Settings::SetIsSinglePlayer(bool bSinglePlayer) { g_xSettings.bSinglePlayer = bSinglePlayer; }
-bool Talmor_Settings::IsMultiplayer() { return !g_xSettings.bSinglePlayer; }
-void Talmor_Settings::SetLevel(const char* szPath)
-{
-    Kelto_StringUtil::Copy(g_xSettings.szLevel, szPath ? szPath : "", sizeof(g_xSettings.szLevel));
-}
-const char* Talmor_Settings::GetLevel() { return g_xSettings.szLevel; }

@@ -5,6 +5,7 @@
 // frame each time the frame loop calls Update.
 
 #include "kelto/independent/core/kelto_types.h"
+#include "project/talmor/game/independent/core/talmor_settings.h"
 
 struct Kelto_Network_InitParams;
 
@@ -96,16 +97,5 @@ public:
     static void SetStepObserver(StepObserver pfnObserver);
 };
 
-class Talmor_Settings
-{
-public:
-    static bool IsServer();
-    static void SetIsServer(bool bServer);
-    static bool IsSinglePlayer();
-    static void SetIsSinglePlayer(bool bSinglePlayer);
-    static bool IsMultiplayer();
-    static void SetLevel(const char* szPath);
-    static const char* GetLevel();
-};
 
 #endif

@@ -7,6 +7,7 @@
 
 #include "kelto/independent/core/kelto_memorymanager.h"
 #include "kelto/independent/debugging/kelto_assert.h"
+#include "project/talmor/game/independent/core/talmor_settings.h"
 
 u16 Kelto_NetTransport_System::Project_GetGameID() { return 54; }
 
@@ -14,7 +15,7 @@ u32 Kelto_NetTransport_System::Project_GetGameValue() { return 513500075u; }
 
 // The settings' network-session record: u32 size, 96-character level path, 32-character session
 // text, u32 difficulty hash ID.
-static const u32 uSESSION_DATA_SIZE = 136;
+static const u32 uSESSION_DATA_SIZE = Talmor_Settings_NetworkSession::SIZE;
 
 void Kelto_NetTransport_System::Project_GetSessionData(u8*& rpcData, u32& ruSize)
 {
@@ -27,9 +28,9 @@ void Kelto_NetTransport_System::Project_GetSessionData(u8*& rpcData, u32& ruSize
     KELTO_ASSERT(ruSize == uSESSION_DATA_SIZE, "wrong session data size");
     if (ruSize != uSESSION_DATA_SIZE)
         return;
-    rpcData[0] = (u8)uSESSION_DATA_SIZE;
-    // Waiting for the settings: Talmor_Settings fills the rest of the block from its
-    // Talmor_Settings_NetworkSession (current level path, session text, difficulty hash ID).
+    Talmor_Settings_NetworkSession xSession;
+    Talmor_Settings::FillNetworkSession(xSession);
+    std::memcpy(rpcData, xSession.aucBytes, uSESSION_DATA_SIZE);
 }
 
 u32 Kelto_NetTransport_System::Project_GetConnectDataSize() { return 0; }

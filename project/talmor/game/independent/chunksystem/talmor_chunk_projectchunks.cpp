@@ -1,0 +1,259 @@
+#include "project/talmor/game/independent/chunksystem/talmor_chunk_projectchunks.h"
+
+#include <cstring>
+
+#include "kelto/independent/core/kelto_memorymanager.h"
+#include "kelto/independent/debugging/kelto_assert.h"
+#include "project/talmor/game/independent/dlc/dlc_assets/talmor_asset_metadata_level.h"
+
+namespace
+{
+// Whether uCount records of at least uMinimumBytes each can still be in the chunk.
+bool CountFits(u64 uCount, u32 uMinimumBytes, Kelto_Chunk_Stream& rxStream)
+{
+    return uCount * uMinimumBytes <= rxStream.GetBytesLeft();
+}
+
+void SkipRest(Kelto_Chunk_Stream& rxStream)
+{
+    const u32 uLeft = rxStream.GetBytesLeft();
+    if (uLeft != 0xFFFFFFFFu && uLeft > 0)
+        rxStream.SkipBytes(uLeft);
+}
+
+struct Vector3Record
+{
+    f32 afValues[3];
+};
+
+void ReadVector3(Kelto_Chunk_Stream& rxStream, Vector3Record& rxOut)
+{
+    rxStream >> rxOut.afValues[0] >> rxOut.afValues[1] >> rxOut.afValues[2];
+}
+} // namespace
+
+bool Talmor_Chunk_ProcessProjectChunk(u32* puHeader, Kelto_Chunk_Stream& rxStream)
+{
+    const u32 uCode = puHeader[0];
+    if (uCode != TALMOR_CHUNK_PASD && uCode != TALMOR_CHUNK_OINF && uCode != TALMOR_CHUNK_DLCL &&
+        uCode != TALMOR_CHUNK_NAVN)
+        return false;
+    if (!rxStream.GetNewChunkHeader(puHeader, KELTO_CHUNK_HEADER_SIZE))
+        return true;
+    Kelto_Chunk_Header xHeader;
+    std::memcpy(&xHeader, puHeader, sizeof(xHeader));
+    switch (uCode)
+    {
+    case TALMOR_CHUNK_PASD: Talmor_Chunk_AnimStateData::ReadFromChunkStream(xHeader, rxStream); break;
+    case TALMOR_CHUNK_OINF: Talmor_Chunk_ObjectiveInfo::ReadFromChunkStream(xHeader, rxStream); break;
+    case TALMOR_CHUNK_DLCL: Talmor_Chunk_DLCAsset::ReadFromChunkStream(xHeader, rxStream); break;
+    case TALMOR_CHUNK_NAVN: Talmor_Chunk_Navigation::ReadFromChunkStream(xHeader, rxStream); break;
+    default: break;
+    }
+    return true;
+}
+
+bool Talmor_Chunk_AnimStateData::ReadFromChunkStream(const Kelto_Chunk_Header& rxHeader, Kelto_Chunk_Stream& rxStream)
+{
+    const u32 uVersion = rxHeader.m_uVersion;
+    if (uVersion > VERSION)
+    {
+        KELTO_ASSERTF(false, "Invalid chunk version (%d)!", (int)uVersion);
+        return false;
+    }
+    if (uVersion < VERSION)
+    {
+        KELTO_ASSERT(false, "Old anim state data chunk detected, no longer supported.");
+        return false;
+    }
+    bool bHasWeaponData = false;
+    rxStream >> bHasWeaponData;
+    if (!bHasWeaponData)
+        return true;
+    u32 uWeaponHash = 0;
+    u32 uNumAimingStates = 0;
+    u32 uNumMoveStates = 0;
+    u32 uNumMoveSpeeds = 0;
+    rxStream >> uWeaponHash;
+    // Waiting for the actor handlers: a new, empty weapon record for uWeaponHash in the
+    // Talmor_Actor_AnimStateData weapon table ("Unable to add new weapon data for hash ID 0x%08x"
+    // when the table refuses it).
+    rxStream >> uNumAimingStates >> uNumMoveStates >> uNumMoveSpeeds;
+    const char* const szInconsistent =
+        "Chunk data inconsistent with code, does the common or character data need re-exporting?";
+    KELTO_ASSERT(uNumAimingStates == NUM_AIMING_STATES, szInconsistent);
+    KELTO_ASSERT(uNumMoveStates == NUM_MOVE_STATES, szInconsistent);
+    KELTO_ASSERT(uNumMoveSpeeds == NUM_MOVE_SPEEDS, szInconsistent);
+    // Waiting for the actor handlers: for each aiming, move state and move speed (clamped to
+    // 4, 11, 4) a present flag and, when set, one entry read through the anim-state-data factory
+    // and stored in the weapon record. Until then the entries are stepped over whole.
+    SkipRest(rxStream);
+    return true;
+}
+
+bool Talmor_Chunk_DLCAsset::ReadFromChunkStream(const Kelto_Chunk_Header&, Kelto_Chunk_Stream& rxStream)
+{
+    Talmor_Asset_Metadata_Level* pxLevel = KELTO_NEW Talmor_Asset_Metadata_Level();
+    if (!pxLevel)
+        return false;
+    pxLevel->ReadEncipheredFromChunkStream(rxStream);
+    if (!Talmor_Asset_Metadata_Level::Register(pxLevel))
+        delete pxLevel;
+    return true;
+}
+
+bool Talmor_Chunk_Navigation::ReadFromChunkStream(const Kelto_Chunk_Header& rxHeader, Kelto_Chunk_Stream& rxStream)
+{
+    const u32 uVersion = rxHeader.m_uVersion;
+    if (uVersion > 3)
+    {
+        KELTO_ASSERTF(false, "Talmor_Chunk_Navigation::ReadFromChunkStream - unhandled chunk version (%d)", (int)uVersion);
+        return false;
+    }
+    const bool bIncludesSettings = (rxHeader.m_uFlags & 1) != 0;
+    KELTO_ASSERT(!bIncludesSettings,
+                 "Talmor_Chunk_Navigation::ReadFromChunkStream - shouldn't be saving waypointing settings to exported files");
+    if (uVersion == 0 || uVersion == 3)
+        return true;
+
+    u32 uManagerVersion = 0;
+    u32 uNumWaypoints = 0;
+    u32 uNumIncoming = 0;
+    u32 uNumOutgoing = 0;
+    rxStream >> uManagerVersion >> uNumWaypoints >> uNumIncoming >> uNumOutgoing;
+    // Counts come from the file: each must fit in the bytes left, or the chunk is damaged.
+    if (!CountFits(uNumWaypoints, 4, rxStream))
+    {
+        KELTO_ASSERT(false, "Talmor_Chunk_Navigation::ReadFromChunkStream - waypoint count runs past the chunk");
+        return false;
+    }
+    for (u32 uWaypoint = 0; uWaypoint < uNumWaypoints; ++uWaypoint)
+    {
+        rxStream >> uNumIncoming;
+        if (!CountFits(uNumIncoming, 8, rxStream))
+        {
+            KELTO_ASSERT(false, "Talmor_Chunk_Navigation::ReadFromChunkStream - link count runs past the chunk");
+            return false;
+        }
+        for (u32 uLink = 0; uLink < uNumIncoming; ++uLink)
+        {
+            u32 uArrivingFrom = 0;
+            rxStream >> uArrivingFrom >> uNumOutgoing;
+            if (!CountFits(uNumOutgoing, 1, rxStream))
+            {
+                KELTO_ASSERT(false, "Talmor_Chunk_Navigation::ReadFromChunkStream - rotation count runs past the chunk");
+                return false;
+            }
+            rxStream.SkipBytes(uNumOutgoing);
+        }
+    }
+    if (uVersion == 2)
+    {
+        u32 uAttractorVersion = 0;
+        s32 iNumEntries = 0;
+        rxStream >> uAttractorVersion >> iNumEntries;
+        if (iNumEntries < 0 || !CountFits((u32)iNumEntries, 6, rxStream))
+        {
+            KELTO_ASSERT(false, "Talmor_Chunk_Navigation::ReadFromChunkStream - attractor count runs past the chunk");
+            return false;
+        }
+        rxStream.SkipBytes((u32)iNumEntries * 6);
+    }
+    return true;
+}
+
+bool Talmor_Chunk_ObjectiveInfo::ReadFromChunkStream(const Kelto_Chunk_Header& rxHeader, Kelto_Chunk_Stream& rxStream)
+{
+    const u32 uKind = rxHeader.m_uVersion;
+    if (uKind > 2)
+        return true;
+    u32 uNumObjectives = 0;
+    u32 uValue = 0;
+    rxStream >> uNumObjectives >> uValue;
+    const u32 uMinimumRecord = uKind == 0 ? 16 : 20;
+    if (!CountFits(uNumObjectives, uMinimumRecord, rxStream))
+    {
+        KELTO_ASSERT(false, "Objective count runs past the objective information chunk");
+        return true;
+    }
+    for (u32 uObjective = 0; uObjective < uNumObjectives; ++uObjective)
+    {
+        u32 auWords[4];
+        rxStream >> auWords[0] >> auWords[1] >> auWords[2] >> auWords[3];
+        if (uKind == 0)
+            continue;
+        u32 uMarkerCount = 0;
+        rxStream >> uMarkerCount;
+        if (!CountFits(uMarkerCount, 12, rxStream))
+        {
+            KELTO_ASSERT(false, "Marker count runs past the objective information chunk");
+            return true;
+        }
+        Vector3Record axMarkers[MAX_MARKERS];
+        for (u32 u = 0; u < uMarkerCount; ++u)
+        {
+            Vector3Record xMarker;
+            ReadVector3(rxStream, xMarker);
+            // An objective holds 8 markers; the rest are read past, not taken as the next record.
+            if (u < MAX_MARKERS)
+                axMarkers[u] = xMarker;
+        }
+        (void)axMarkers;
+    }
+    if (uKind == 2)
+    {
+        u32 uNumStartPositions = 0;
+        rxStream >> uNumStartPositions;
+        if (!CountFits(uNumStartPositions, 28, rxStream))
+        {
+            KELTO_ASSERT(false, "Start-position count runs past the objective information chunk");
+            return true;
+        }
+        for (u32 u = 0; u < uNumStartPositions; ++u)
+        {
+            Vector3Record xPosition;
+            Vector3Record xDirection;
+            u32 uPlayerSlot = 0;
+            ReadVector3(rxStream, xPosition);
+            ReadVector3(rxStream, xDirection);
+            rxStream >> uPlayerSlot;
+        }
+    }
+    // Waiting for the frontend: Talmor_Frontend_ReadObjectiveInfo(stream, kind) takes the objectives
+    // into its objective list and the start positions into the game's start-position list.
+    return true;
+}
+
+void Talmor_Chunk_InputState::WriteToChunkStream(Kelto_Chunk_Stream&)
+{
+    // Waiting for the game core lifecycle: when Talmor_Game_Core::GetPlayer() has an input handler,
+    // BeginChunk("inpt", 0, 0), the handler's block, EndChunk.
+}
+
+bool Talmor_Chunk_InputState::ReadFromChunkStream(const Kelto_Chunk_Header& rxHeader, Kelto_Chunk_Stream&)
+{
+    if (rxHeader.m_uVersion != 0)
+    {
+        KELTO_ASSERT(0, "Old version of Talmor_Chunk_InputState, ignoring");
+        return false;
+    }
+    // Waiting for the game core lifecycle: the local player's input handler reads its block
+    // (Talmor_Game_Core::GetPlayer); without one the body is left unread.
+    return true;
+}
+
+void Talmor_Chunk_RewardsState::WriteToChunkStream(Kelto_Chunk_Stream& rxStream)
+{
+    rxStream.BeginChunk(TALMOR_CHUNK_RWRD, 0, 0);
+    rxStream.EndChunk();
+}
+
+bool Talmor_Chunk_RewardsState::ReadFromChunkStream(const Kelto_Chunk_Header& rxHeader, Kelto_Chunk_Stream&)
+{
+    if (rxHeader.m_uVersion != 0)
+    {
+        KELTO_ASSERT(false, "Old version of Talmor_Chunk_RewardsState, ignoring");
+        return false;
+    }
+    return true;
+}
