@@ -20,7 +20,7 @@ struct Kelto_DLC_FileRecord
 class Kelto_DLC_System
 {
 public:
-    static const u32 RESOURCE_BANK_HASH = 99547;
+    static constexpr u32 RESOURCE_BANK_HASH = 99547;
 
     static void Initialise();
     static void Shutdown();

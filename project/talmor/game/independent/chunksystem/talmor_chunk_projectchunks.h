@@ -22,10 +22,10 @@ bool Talmor_Chunk_ProcessProjectChunk(u32* puHeader, Kelto_Chunk_Stream& rxStrea
 class Talmor_Chunk_AnimStateData
 {
 public:
-    static const u32 VERSION = 2;
-    static const u32 NUM_AIMING_STATES = 4;
-    static const u32 NUM_MOVE_STATES = 11;
-    static const u32 NUM_MOVE_SPEEDS = 4;
+    static constexpr u32 VERSION = 2;
+    static constexpr u32 NUM_AIMING_STATES = 4;
+    static constexpr u32 NUM_MOVE_STATES = 11;
+    static constexpr u32 NUM_MOVE_SPEEDS = 4;
     static bool ReadFromChunkStream(const Kelto_Chunk_Header& rxHeader, Kelto_Chunk_Stream& rxStream);
 };
 
@@ -44,7 +44,7 @@ public:
 class Talmor_Chunk_ObjectiveInfo
 {
 public:
-    static const u32 MAX_MARKERS = 8;
+    static constexpr u32 MAX_MARKERS = 8;
     static bool ReadFromChunkStream(const Kelto_Chunk_Header& rxHeader, Kelto_Chunk_Stream& rxStream);
 };
 

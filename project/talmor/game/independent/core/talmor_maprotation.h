@@ -19,8 +19,8 @@ struct Talmor_MapRotation_Entry
 class Talmor_MapRotation
 {
 public:
-    static const u32 MAX_MAPS = 64;
-    static const u32 INVALID_GAMETYPE = 4;
+    static constexpr u32 MAX_MAPS = 64;
+    static constexpr u32 INVALID_GAMETYPE = 4;
 
     static void RegisterConsoleCommands();
     // Empties the list and sets the index to 0 (used between test runs).

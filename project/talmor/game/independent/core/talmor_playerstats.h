@@ -12,8 +12,8 @@ class Kelto_Chunk_Stream;
 class Talmor_PlayerStats_Table
 {
 public:
-    static const u32 NUM_STATS = 45;
-    static const u32 NUM_FLOAT_STATS = 3;
+    static constexpr u32 NUM_STATS = 45;
+    static constexpr u32 NUM_FLOAT_STATS = 3;
 
     Talmor_PlayerStats_Table() { Clear(); }
     void Clear();
@@ -32,8 +32,8 @@ private:
 class Talmor_PlayerStats
 {
 public:
-    static const u32 RECORD_VERSION = 1;
-    static const u32 BLOCK_SIZE = 208;
+    static constexpr u32 RECORD_VERSION = 1;
+    static constexpr u32 BLOCK_SIZE = 208;
 
     static void AddToStat(u32 uIndex, s32 iAmount);
     static void AddToFloatStat(u32 uIndex, f32 fAmount);

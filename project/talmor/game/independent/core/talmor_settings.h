@@ -15,12 +15,12 @@ class Talmor_Asset_Metadata_Level;
 // (32 bytes, NUL-terminated), u32 difficulty hash, little-endian.
 struct Talmor_Settings_NetworkSession
 {
-    static const u32 SIZE = 136;
-    static const u32 LEVEL_PATH_OFFSET = 4;
-    static const u32 LEVEL_PATH_SIZE = 96;
-    static const u32 TEXT_OFFSET = 100;
-    static const u32 TEXT_SIZE = 32;
-    static const u32 DIFFICULTY_OFFSET = 132;
+    static constexpr u32 SIZE = 136;
+    static constexpr u32 LEVEL_PATH_OFFSET = 4;
+    static constexpr u32 LEVEL_PATH_SIZE = 96;
+    static constexpr u32 TEXT_OFFSET = 100;
+    static constexpr u32 TEXT_SIZE = 32;
+    static constexpr u32 DIFFICULTY_OFFSET = 132;
     u8 aucBytes[SIZE];
 };
 static_assert(sizeof(Talmor_Settings_NetworkSession) == 136, "the session block is a 136-byte wire format");
@@ -28,8 +28,8 @@ static_assert(sizeof(Talmor_Settings_NetworkSession) == 136, "the session block 
 class Talmor_Settings
 {
 public:
-    static const u32 NUM_GAMETYPES = 4;
-    static const u32 LEVEL_PATH_SIZE = 96;
+    static constexpr u32 NUM_GAMETYPES = 4;
+    static constexpr u32 LEVEL_PATH_SIZE = 96;
 
     static void RegisterConsoleItems();
     // Back to the values of a freshly started program (used between test runs).

@@ -13,15 +13,15 @@ class Kelto_Chunk_Stream;
 class Talmor_GeneralGameSettings
 {
 public:
-    static const u32 NUM_BOTTLES = 37;
-    static const u32 NUM_GOLD = 100;
-    static const u32 NUM_LEVELS = 11;
-    static const u32 NUM_OVERWATCH_LEVELS = 3;
-    static const u32 NUM_WEAPONS = 32;
-    static const u32 NUM_OPTION_FLAGS = 9;
-    static const u32 NUM_DIFFICULTIES = 8;
-    static const u32 RECORD_VERSION = 28;
-    static const u32 DEFAULT_LOADOUT = 0x6CAD882Eu;
+    static constexpr u32 NUM_BOTTLES = 37;
+    static constexpr u32 NUM_GOLD = 100;
+    static constexpr u32 NUM_LEVELS = 11;
+    static constexpr u32 NUM_OVERWATCH_LEVELS = 3;
+    static constexpr u32 NUM_WEAPONS = 32;
+    static constexpr u32 NUM_OPTION_FLAGS = 9;
+    static constexpr u32 NUM_DIFFICULTIES = 8;
+    static constexpr u32 RECORD_VERSION = 28;
+    static constexpr u32 DEFAULT_LOADOUT = 0x6CAD882Eu;
 
     Talmor_GeneralGameSettings();
     void Reset();
@@ -93,9 +93,9 @@ public:
 class Talmor_PlayerProfile
 {
 public:
-    static const u32 VERSION = 100002;
-    static const u32 PADDED_SAVE_DATA_SIZE = 2048;
-    static const u32 NUM_SOUND_CATEGORIES = 4;
+    static constexpr u32 VERSION = 100002;
+    static constexpr u32 PADDED_SAVE_DATA_SIZE = 2048;
+    static constexpr u32 NUM_SOUND_CATEGORIES = 4;
     static const u32 SOUND_CATEGORIES[NUM_SOUND_CATEGORIES];
 
     Talmor_PlayerProfile();

@@ -15,12 +15,12 @@ class Kelto_String;
 class Talmor_Asset_Metadata_Level : public Kelto_DLC_NamedObject
 {
 public:
-    static const u32 PARAM_MISSION = 0x3FBE818Cu;
-    static const u32 PARAM_ENVIRONMENT = 0xFAE13213u;
-    static const u32 PARAM_GAMEMODE = 0x96983C95u;
-    static const u32 PARAM_NUMPLAYERS = 0x65915F31u;
-    static const u32 PARAM_PREVIEWIMAGE = 0xAF50E293u;
-    static const u32 PARAM_LOADINGIMAGE = 0x54B12D9Fu;
+    static constexpr u32 PARAM_MISSION = 0x3FBE818Cu;
+    static constexpr u32 PARAM_ENVIRONMENT = 0xFAE13213u;
+    static constexpr u32 PARAM_GAMEMODE = 0x96983C95u;
+    static constexpr u32 PARAM_NUMPLAYERS = 0x65915F31u;
+    static constexpr u32 PARAM_PREVIEWIMAGE = 0xAF50E293u;
+    static constexpr u32 PARAM_LOADINGIMAGE = 0x54B12D9Fu;
 
     Talmor_Asset_Metadata_Level() = default;
     ~Talmor_Asset_Metadata_Level() override;

@@ -12,10 +12,10 @@ class Talmor_Asset_Metadata_Level;
 class Talmor_LevelList
 {
 public:
-    static const u32 SOLO_CAMPAIGN_CAPACITY = 15;
-    static const u32 ALL_COOP_CAPACITY = 64;
-    static const u32 COOP_CAMPAIGN_CAPACITY = 15;
-    static const u32 GAMETYPE_CAPACITY = 32;
+    static constexpr u32 SOLO_CAMPAIGN_CAPACITY = 15;
+    static constexpr u32 ALL_COOP_CAPACITY = 64;
+    static constexpr u32 COOP_CAMPAIGN_CAPACITY = 15;
+    static constexpr u32 GAMETYPE_CAPACITY = 32;
 
     static void Rebuild();
     static void Clear();

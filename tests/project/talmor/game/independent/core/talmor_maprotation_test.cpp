@@ -1,0 +1,168 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "project/talmor/game/independent/dlc/dlc_assets/talmor_leveldata_fixture.h"
+#include "project/talmor/game/independent/multiplayer/talmor_multiplayer_gamerules.h"
+
+namespace
+{
+std::string Joined(const std::vector<std::string>& asLines)
+{
+    std::string s;
+    for (const std::string& sLine : asLines)
+        s += sLine + "\n";
+    return s;
+}
+
+class MapRotationTest : public LevelDataTest
+{
+protected:
+    void SetUp() override
+    {
+        LevelDataTest::SetUp();
+        Talmor_MapRotation::RegisterConsoleCommands();
+        Talmor_Settings::RegisterConsoleItems();
+    }
+};
+} // namespace
+
+TEST_F(MapRotationTest, DefaultDataListsAddsAndRefuses)
+{
+    LoadLevels(Talmor_LevelData_DefaultLevels());
+
+    const std::string sList = Joined(Run("MapRotation.ListMaps"));
+    EXPECT_NE(std::string::npos, sList.find("Available maps:")) << sList;
+    EXPECT_NE(std::string::npos, sList.find(" Quarry               (2  players) COOP")) << sList;
+
+    bool bResult = false;
+    std::vector<std::string> asLines = Run("MapRotation.AddMap Quarry COOP TL=600 SL=50", &bResult);
+    ASSERT_EQ(2u, asLines.size()) << Joined(asLines);
+    EXPECT_EQ("Map added to rotation (slot 0)", asLines[0]);
+    EXPECT_EQ("Next map will be Quarry (COOP)", asLines[1]);
+    EXPECT_TRUE(bResult);
+    EXPECT_EQ(600, Talmor_MapRotation::GetMapTimeLimit(0));
+    EXPECT_EQ(50, Talmor_MapRotation::GetMapScoreLimit(0));
+
+    asLines = Run("MapRotation.AddMap TestLevel1 COOP TL=0600", &bResult);
+    EXPECT_EQ("Invalid timelimit.", asLines.at(0));
+    EXPECT_EQ("Map added to rotation (slot 1)", asLines.at(1));
+    EXPECT_EQ(-1, Talmor_MapRotation::GetMapTimeLimit(1));
+
+    asLines = Run("MapRotation.AddMap Nowhere COOP", &bResult);
+    EXPECT_EQ(std::vector<std::string>{"Unknown map Nowhere"}, asLines);
+    EXPECT_FALSE(bResult);
+
+    Run("MapRotation.RemoveMap 1");
+    asLines = Run("MapRotation.RemoveMap 0", &bResult);
+    EXPECT_EQ(std::vector<std::string>{"Cannot remove the last map from rotation"}, asLines);
+    EXPECT_FALSE(bResult);
+
+    EXPECT_EQ(std::vector<std::string>{"1"}, Run("Talmor.Settings.IsCampaign"));
+}
+
+TEST_F(MapRotationTest, AddMapParsing)
+{
+    struct Case
+    {
+        const char* szText;
+        const char* szMap;
+        u32 uGameType;
+        s32 iTimeLimit;
+        s32 iScoreLimit;
+        bool bTimeInvalid;
+    };
+    const Case axCases[] = {
+        {"Quarry COOP", "Quarry", 0, -1, -1, false},
+        {"\"Test Level One\" cooperative SL=5 TL=30", "Test Level One", 0, 30, 5, false},
+        {"\"Open quote coop", "Open quote coop", 4, -1, -1, false},
+        {"Quarry coop TL=+12", "Quarry", 0, 12, -1, false},
+        {"Quarry COOP TL=-12", "Quarry", 0, -1, -1, true},
+        {"Quarry COOP TL=0x1F", "Quarry", 0, 31, -1, false},
+        {"Quarry COOP TL=0", "Quarry", 0, 0, -1, false},
+        {"Quarry COOP TL=012", "Quarry", 0, -1, -1, true},
+        {"Quarry COOP TL=12x", "Quarry", 0, -1, -1, true},
+        {"Quarry COOP tl=12", "Quarry", 0, -1, -1, false},
+        {"Quarry KILLTALLY", "Quarry", 4, -1, -1, false},
+        {"Quarry", "Quarry", 4, -1, -1, false},
+        {"Quarry CO", "Quarry", 4, -1, -1, false},
+    };
+    for (const Case& c : axCases)
+    {
+        Talmor_MapRotation::AddMapRequest x;
+        const bool bParsed = Talmor_MapRotation::ParseAddMap(c.szText, x);
+        EXPECT_EQ(c.uGameType != 4, bParsed) << c.szText;
+        EXPECT_STREQ(c.szMap, x.acMapName) << c.szText;
+        EXPECT_EQ(c.uGameType, x.uGameType) << c.szText;
+        EXPECT_EQ(c.iTimeLimit, x.iTimeLimit) << c.szText;
+        EXPECT_EQ(c.iScoreLimit, x.iScoreLimit) << c.szText;
+        EXPECT_EQ(c.bTimeInvalid, x.bTimeLimitInvalid) << c.szText;
+    }
+}
+
+TEST_F(MapRotationTest, DisplayNameOverwatchAndGameTypeRefusals)
+{
+    LoadLevels({TestLevel("Coop", 0), TestLevel("Watch", 3)});
+    bool bResult = true;
+    EXPECT_EQ("Map added to rotation (slot 0)", Run("MapRotation.AddMap \"coop name\" COOP", &bResult).at(0));
+    EXPECT_TRUE(bResult);
+    EXPECT_EQ(std::vector<std::string>{"Map Watch cannot be used with gametype COOP"},
+              Run("MapRotation.AddMap Watch COOP", &bResult));
+    EXPECT_EQ(std::vector<std::string>{"Must specify a valid gametype."}, Run("MapRotation.AddMap Coop", &bResult));
+    EXPECT_FALSE(bResult);
+    EXPECT_EQ(1u, Talmor_MapRotation::GetNumMapsInRotation());
+    const std::string sList = Joined(Run("MapRotation.ListMaps"));
+    EXPECT_EQ(std::string::npos, sList.find("Watch")) << sList;
+}
+
+TEST_F(MapRotationTest, SixtyFifthEntryIsRefused)
+{
+    LoadLevels({TestLevel("Coop", 0)});
+    for (u32 u = 0; u < Talmor_MapRotation::MAX_MAPS; ++u)
+        ASSERT_TRUE(Talmor_MapRotation::AddMapToRotation(Kelto_GetHashID("Coop"), 0, -1, -1, 2));
+    bool bResult = true;
+    EXPECT_EQ(std::vector<std::string>{"Map rotation queue is full, cannot add Coop"},
+              Run("MapRotation.AddMap Coop COOP", &bResult));
+    EXPECT_FALSE(bResult);
+    EXPECT_EQ(64u, Talmor_MapRotation::GetNumMapsInRotation());
+}
+
+TEST_F(MapRotationTest, RemovingTheCurrentSlotKeepsPointingAtTheNextMap)
+{
+    LoadLevels({TestLevel("A", 0), TestLevel("B", 0), TestLevel("C", 0)});
+    for (const char* sz : {"A", "B", "C"})
+        Talmor_MapRotation::AddMapToRotation(Kelto_GetHashID(sz), 0, -1, -1, 2);
+    Talmor_MapRotation::SetRotationIndex(1);
+    const std::vector<std::string> asLines = Run("MapRotation.RemoveMap 1");
+    EXPECT_EQ(std::vector<std::string>{"Next map will be C Name (COOP)"}, asLines);
+    EXPECT_EQ(2u, Talmor_MapRotation::GetNumMapsInRotation());
+    EXPECT_EQ(1u, Talmor_MapRotation::GetRotationIndex());
+    EXPECT_EQ(Kelto_GetHashID("C"), Talmor_MapRotation::GetMapLevelID(1));
+
+    // Clearing keeps the index; the next entry makes slot 0 current anyway.
+    Run("MapRotation.ClearMapRotation");
+    EXPECT_EQ(1u, Talmor_MapRotation::GetRotationIndex());
+    Talmor_MapRotation::AddMapToRotation(Kelto_GetHashID("B"), 0, -1, -1, 2);
+    EXPECT_EQ(0u, Talmor_MapRotation::GetRotationIndex());
+}
+
+TEST_F(MapRotationTest, ListShowsCarriedLimitsInBrackets)
+{
+    LoadLevels({TestLevel("A", 0), TestLevel("B", 0)});
+    const u32 uOldTime = Talmor_Multiplayer_GameRules::GetTimeLimitSecs();
+    const u32 uOldScore = Talmor_Multiplayer_GameRules::GetScoreLimit();
+    Talmor_Multiplayer_GameRules::SetTimeLimitSecs(900);
+    Talmor_Multiplayer_GameRules::SetScoreLimit(7);
+    Talmor_MapRotation::AddMapToRotation(Kelto_GetHashID("A"), 0, 600, -1, 2);
+    Talmor_MapRotation::AddMapToRotation(Kelto_GetHashID("B"), 0, -1, 20, 2);
+    const std::vector<std::string> asLines = Run("MapRotation.ListMapRotation");
+    ASSERT_EQ(5u, asLines.size()) << Joined(asLines);
+    EXPECT_EQ("2 maps in rotation:", asLines[0]);
+    EXPECT_EQ(" 0: A Name               COOP    TL=600  (SL=  7)", asLines[1]);
+    EXPECT_EQ(" 1: B Name               COOP   (TL=600)  SL= 20", asLines[2]);
+    EXPECT_EQ("(Limits in brackets are using the settings from the previous map)", asLines[3]);
+    EXPECT_EQ("Current rotation index = 0.", asLines[4]);
+    Talmor_Multiplayer_GameRules::SetTimeLimitSecs(uOldTime);
+    Talmor_Multiplayer_GameRules::SetScoreLimit(uOldScore);
+}

@@ -1,0 +1,54 @@
+// Writes the level data the server reads at start-up into a data folder (the server's
+// working directory): "DLCData/levels.mdat" with the level metadata and an empty level
+// file "envs/<Environment>/<Mission>.pc" for each level.
+//
+// Usage: talmor_leveldata_generator <data folder>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+
+#include "tools/leveldata/talmor_leveldata_writer.h"
+
+namespace
+{
+bool WriteFile(const std::filesystem::path& xPath, const std::vector<u8>& aucBytes)
+{
+    std::error_code xError;
+    std::filesystem::create_directories(xPath.parent_path(), xError);
+    // Written beside the target and renamed over it, so a server never reads half a file.
+    const std::filesystem::path xTemporary = xPath.string() + ".tmp";
+    {
+        std::ofstream xFile(xTemporary, std::ios::binary | std::ios::trunc);
+        xFile.write(reinterpret_cast<const char*>(aucBytes.data()), (std::streamsize)aucBytes.size());
+        if (!xFile)
+        {
+            std::fprintf(stderr, "cannot write %s\n", xTemporary.string().c_str());
+            return false;
+        }
+    }
+    std::filesystem::rename(xTemporary, xPath, xError);
+    if (xError)
+    {
+        std::fprintf(stderr, "cannot write %s\n", xPath.string().c_str());
+        return false;
+    }
+    return true;
+}
+} // namespace
+
+int main(int iArgc, char** ppcArgv)
+{
+    if (iArgc != 2)
+    {
+        std::fprintf(stderr, "usage: %s <data folder>\n", ppcArgv[0]);
+        return 2;
+    }
+    const std::filesystem::path xRoot(ppcArgv[1]);
+    const std::vector<Talmor_LevelData_Level> axLevels = Talmor_LevelData_DefaultLevels();
+    bool bWritten = WriteFile(xRoot / "DLCData" / "levels.mdat", Talmor_LevelData_BuildMetadataFile(axLevels));
+    const std::vector<u8> aucLevel = Talmor_LevelData_BuildLevelFile();
+    for (const Talmor_LevelData_Level& rxLevel : axLevels)
+        bWritten = WriteFile(xRoot / "envs" / rxLevel.sEnvironment / (rxLevel.sMission + ".pc"), aucLevel) && bWritten;
+    return bWritten ? 0 : 1;
+}
