@@ -30,6 +30,7 @@
 #include "kelto/independent/fileaccess/kelto_fileaccess.h"
 #include "kelto/independent/network/dlc/kelto_dlc_system.h"
 #include "kelto/pc/network/steamworks/kelto_pc_steamworks.h"
+#include "kelto/pc/network/steamworks/kelto_pc_steamworksdlc.h"
 
 namespace
 {
@@ -82,9 +83,14 @@ bool ResolvePath(const char* szPath, char* pcBuffer)
 {
     if (!szPath)
         return false;
-    // Waiting for the Steam content lists: while the game-platform layer is initialised (client or
-    // server mode) the path first goes through the downloadable-content path mapping
-    // (Kelto_PC_SteamworksDLC::RedirectPath), which may give "DLC/%d/%s".
+    // While the game platform runs, a path that a content list names is read from its
+    // content folder ("DLC/<id>/<path>").
+    if (Kelto_PC_Steamworks::IsInitialised())
+    {
+        char acRedirected[PLATFORM_PATH_LENGTH];
+        Kelto_PC_SteamworksDLC::RedirectPath(szPath, acRedirected, sizeof(acRedirected));
+        return Kelto_FileAccess::Platform_ResolvePath(acRedirected, pcBuffer, PLATFORM_PATH_LENGTH);
+    }
     return Kelto_FileAccess::Platform_ResolvePath(szPath, pcBuffer, PLATFORM_PATH_LENGTH);
 }
 
@@ -640,9 +646,29 @@ void Kelto_FileAccess::Platform_FindFiles(const char* szDirectory, const char* s
                 Platform_CollectSubdirectories(acSearch, &xDirectories);
         }
     }
-    // Waiting for the Steam content lists: while the game-platform layer is initialised, one further
-    // pass for each downloadable-content pack it knows (Kelto_PC_SteamworksDLC::GetContentID), searching "DLC/%d/" with the
-    // pack's number in front of the pattern path, recursively when asked.
+    // While the game platform runs, one further pass per content package: its folder
+    // "DLC/<id>/" in front of the pattern path.
+    for (u32 uContent = 0; Kelto_PC_Steamworks::IsInitialised() && uContent < Kelto_PC_SteamworksDLC::GetNumContentIDs();
+         ++uContent)
+    {
+        char acFolder[32];
+        char acPackPattern[PLATFORM_PATH_LENGTH];
+        Kelto_PC_SteamworksDLC::GetContentFolder(Kelto_PC_SteamworksDLC::GetContentID(uContent), acFolder,
+                                                 sizeof(acFolder));
+        if (std::snprintf(acPackPattern, sizeof(acPackPattern), "%s%s", acFolder, acPatternPath) >=
+            (int)sizeof(acPackPattern))
+            continue;
+        char* pcPackSlash = std::strrchr(acPackPattern, '/');
+        if (pcPackSlash)
+            *pcPackSlash = 0;
+        AddString(&xDirectories, acPackPattern);
+        if (bRecursive)
+        {
+            char acSearch[PLATFORM_PATH_LENGTH];
+            if (std::snprintf(acSearch, sizeof(acSearch), "%s/*.*", acPackPattern) < (int)sizeof(acSearch))
+                Platform_CollectSubdirectories(acSearch, &xDirectories);
+        }
+    }
 
     char acResolved[PLATFORM_PATH_LENGTH];
     char acPath[PLATFORM_PATH_LENGTH];

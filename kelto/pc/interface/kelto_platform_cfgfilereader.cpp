@@ -10,6 +10,7 @@
 #include "kelto/independent/core/kelto_stringutil.h"
 #include "kelto/independent/debugging/kelto_assert.h"
 #include "kelto/independent/fileaccess/kelto_fileaccess.h"
+#include "kelto/pc/network/steamworks/kelto_pc_steamworksdlc.h"
 #include "kelto/pc/network/steamworks/kelto_pc_steamworks.h"
 
 namespace
@@ -223,7 +224,7 @@ void Platform_DLC_Initialise()
 {
     if (Kelto_PC_Steamworks::IsInitialised())
     {
-        // Waiting for the Steam content lists: Kelto_PC_SteamworksDLC::RegisterInstalledCallback().
+        Kelto_PC_SteamworksDLC::RegisterInstalledCallback();
     }
 }
 
@@ -231,7 +232,7 @@ void Platform_DLC_Shutdown()
 {
     if (Kelto_PC_Steamworks::IsInitialised())
     {
-        // Waiting for the Steam content lists: Kelto_PC_SteamworksDLC::UnregisterInstalledCallback().
+        Kelto_PC_SteamworksDLC::UnregisterInstalledCallback();
     }
 }
 
@@ -239,7 +240,7 @@ void Platform_DLC_LoadFileLists()
 {
     if (Kelto_PC_Steamworks::IsInitialised())
     {
-        // Waiting for the Steam content lists: Kelto_PC_SteamworksDLC::LoadFileLists().
+        Kelto_PC_SteamworksDLC::ReadAllFileLists();
     }
 }
 

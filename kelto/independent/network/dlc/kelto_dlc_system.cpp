@@ -55,6 +55,8 @@ void LoadFoundFile(const char* szPath)
 void Kelto_DLC_System::Initialise()
 {
     Platform_DLC_Initialise();
+    // The content lists are read once at start-up, and again whenever new content arrives.
+    RebuildFileTable();
     Talmor_DLC_RegisterHooks();
     Kelto_CommandConsole::AddCmd_Void(u"Network.DLC.OpenStore", &Command_OpenStore);
 }

@@ -1,4 +1,5 @@
 #include "kelto/pc/network/steamworks/kelto_pc_steamworks.h"
+#include "kelto/pc/network/steamworks/kelto_pc_steamworksdlc.h"
 
 #include <unistd.h>
 
@@ -120,7 +121,7 @@ void Kelto_PC_Steamworks::Update()
         // (Kelto_Timers::GetRealTime), releasing a pending server-list request (ReleaseRequest).
         // Waiting for the Steam client: Kelto_PC_SteamworksClient::Update().
         // Waiting for the Steam game server: Kelto_PC_SteamworksServer::Update().
-        // Waiting for the Steam content lists: Kelto_PC_SteamworksDLC::Update().
+        Kelto_PC_SteamworksDLC::Update();
         // Waiting for the Steam statistics: Kelto_PC_SteamworksStats::Update().
         return;
     }
@@ -146,7 +147,7 @@ void Kelto_PC_Steamworks::Shutdown()
     // Waiting for the Steamworks searches: Kelto_PC_Steamworks::ClearSearch().
     // Waiting for the Steam client: Kelto_PC_SteamworksClient::Shutdown().
     // Waiting for the Steam game server: Kelto_PC_SteamworksServer::Shutdown().
-    // Waiting for the Steam content lists: Kelto_PC_SteamworksDLC::Shutdown().
+    Kelto_PC_SteamworksDLC::Shutdown();
     // Waiting for the Steam statistics: Kelto_PC_SteamworksStats::UnregisterCallbacks().
     s_bClientInitialised = false;
     Kelto_PC_SteamAPI().Shutdown();
