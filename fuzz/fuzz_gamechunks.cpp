@@ -5,7 +5,9 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "kelto/independent/blueprint/kelto_blueprint_system.h"
 #include "kelto/independent/chunksystem/kelto_chunk_loader.h"
+#include "kelto/independent/core/metaelements/kelto_metatag.h"
 #include "kelto/independent/chunksystem/kelto_chunk_memory_stream.h"
 #include "kelto/independent/debugging/kelto_assert.h"
 #include "kelto/independent/network/dlc/kelto_dlc_system.h"
@@ -24,5 +26,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pucData, size_t uSize)
     }
     Talmor_Asset_Metadata_Level::DestroyAll();
     Kelto_DLC_System::UnloadNamedObjects();
+    Kelto_Blueprint_System::Reset();
+    Kelto_MetaTag_Library::GetGlobal().Clear();
+    Kelto_MetaTag_Library::ClearMetaTagsTable();
     return 0;
 }

@@ -9,5 +9,17 @@ void Kelto_Endian_Swap(void* p, u32 uSize);
 
 inline u16 Kelto_Endian_Swap16(u16 u) { return static_cast<u16>((u >> 8) | (u << 8)); }
 inline u32 Kelto_Endian_Swap32(u32 u) { return __builtin_bswap32(u); }
+// A little-endian 32-bit value of a byte format, read or written byte by byte.
+inline u32 Kelto_Endian_LoadLE32(const u8* puc)
+{
+    return (u32)puc[0] | ((u32)puc[1] << 8) | ((u32)puc[2] << 16) | ((u32)puc[3] << 24);
+}
+inline void Kelto_Endian_StoreLE32(u8* puc, u32 u)
+{
+    puc[0] = (u8)u;
+    puc[1] = (u8)(u >> 8);
+    puc[2] = (u8)(u >> 16);
+    puc[3] = (u8)(u >> 24);
+}
 
 #endif

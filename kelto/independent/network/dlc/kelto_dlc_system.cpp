@@ -215,8 +215,8 @@ void Kelto_DLC_System::LoadTextPages()
             continue;
         const Kelto_String xPage = pxRoot->GetBlueprintValueString(TEXT_PAGE_PARAMETER, "");
         (void)xPage;
-        // Waiting for the GUI menu system: Kelto_GUIMenu_System::LoadTextPage("%s\%s" of the page name
-        // twice, Kelto_GetHashID(page name), -1, false).
+        // Waiting for the GUI menu system: Kelto_GUIMenu_System::LoadTextPage with the path "%s\%s"
+        // (the page name twice), the page name's hash ID as the page hash, language -1, no reload.
     }
 }
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "kelto/independent/core/kelto_encrypt.h"
+#include "kelto/independent/core/kelto_endian.h"
 #include "kelto/independent/core/kelto_hashid.h"
 #include "kelto/independent/core/kelto_md5.h"
 #include "kelto/independent/debugging/kelto_assert.h"
@@ -24,11 +25,6 @@ const u32 CONTENT_IDS[] = {KELTO_DLC_CONTENT_APP_ID};
 const u32 PATH_LENGTH = 260;
 
 Kelto_PC_SteamworksCallback<Kelto_PC_SteamDlcInstalled> s_xDlcInstalled(&Kelto_PC_SteamworksDLC::OnDlcInstalled);
-
-u32 LoadLE(const u8* puc)
-{
-    return (u32)puc[0] | ((u32)puc[1] << 8) | ((u32)puc[2] << 16) | ((u32)puc[3] << 24);
-}
 
 struct ListedName
 {
@@ -98,7 +94,7 @@ bool Kelto_PC_SteamworksDLC::ReadFileListBytes(u8* pucBytes, u32 uSize, const ch
         KELTO_ASSERTF(false, "File list %s is damaged (%u bytes)", szPath, uSize);
         return false;
     }
-    if (LoadLE(pucBytes) != FILELIST_VERSION)
+    if (Kelto_Endian_LoadLE32(pucBytes) != FILELIST_VERSION)
     {
         KELTO_ASSERTF(false, "Wrong file list version in %s", szPath);
         return false;
@@ -115,8 +111,8 @@ bool Kelto_PC_SteamworksDLC::ReadFileListBytes(u8* pucBytes, u32 uSize, const ch
         KELTO_ASSERTF(false, "Checksum failed on file list %s", szPath);
         return false;
     }
-    const u32 uContentID = LoadLE(pucBytes + 20);
-    const u32 uNumEntries = LoadLE(pucBytes + 24);
+    const u32 uContentID = Kelto_Endian_LoadLE32(pucBytes + 20);
+    const u32 uNumEntries = Kelto_Endian_LoadLE32(pucBytes + 24);
     // Every entry is checked before any is added, so a bad list leaves nothing behind.
     std::vector<ListedName> axNames;
     u32 uOffset = FILELIST_HEADER_BYTES;
@@ -127,7 +123,7 @@ bool Kelto_PC_SteamworksDLC::ReadFileListBytes(u8* pucBytes, u32 uSize, const ch
             KELTO_ASSERTF(false, "File list %s: entry %u runs past the end", szPath, u);
             return false;
         }
-        const u32 uLength = LoadLE(pucBytes + uOffset);
+        const u32 uLength = Kelto_Endian_LoadLE32(pucBytes + uOffset);
         uOffset += 4;
         if (uLength > uSize - uOffset || !std::memchr(pucBytes + uOffset, 0, uLength))
         {

@@ -4,6 +4,7 @@
 
 #include "kelto/independent/blueprint/kelto_blueprint.h"
 #include "kelto/independent/blueprint/kelto_blueprint_system.h"
+#include "kelto/independent/core/kelto_endian.h"
 #include "kelto/independent/core/kelto_hashedlocalisedtext.h"
 #include "kelto/independent/core/kelto_hashid.h"
 #include "kelto/independent/core/kelto_string.h"
@@ -148,19 +149,6 @@ const Kelto_Blueprint* FindDifficultyBlueprint(u32 uType, u32 uHash, const char*
 void CopyText(char* szOut, u32 uSize, const char* szText)
 {
     Kelto_StringUtil::Copy(szOut, szText ? szText : "", uSize);
-}
-
-u32 LoadLE(const u8* puc)
-{
-    return (u32)puc[0] | ((u32)puc[1] << 8) | ((u32)puc[2] << 16) | ((u32)puc[3] << 24);
-}
-
-void StoreLE(u8* puc, u32 u)
-{
-    puc[0] = (u8)u;
-    puc[1] = (u8)(u >> 8);
-    puc[2] = (u8)(u >> 16);
-    puc[3] = (u8)(u >> 24);
 }
 
 // A fixed text field of the block, up to its last byte, which is always its end.
@@ -358,17 +346,17 @@ f32 Talmor_Settings::GetTacticalDifficultyValue()
 void Talmor_Settings::FillNetworkSession(Talmor_Settings_NetworkSession& rxBlock)
 {
     std::memset(rxBlock.aucBytes, 0, sizeof(rxBlock.aucBytes));
-    StoreLE(rxBlock.aucBytes, Talmor_Settings_NetworkSession::SIZE);
+    Kelto_Endian_StoreLE32(rxBlock.aucBytes, Talmor_Settings_NetworkSession::SIZE);
     CopyText((char*)rxBlock.aucBytes + Talmor_Settings_NetworkSession::LEVEL_PATH_OFFSET,
              Talmor_Settings_NetworkSession::LEVEL_PATH_SIZE, s.acLevel);
     CopyText((char*)rxBlock.aucBytes + Talmor_Settings_NetworkSession::TEXT_OFFSET,
              Talmor_Settings_NetworkSession::TEXT_SIZE, s.acSessionText);
-    StoreLE(rxBlock.aucBytes + Talmor_Settings_NetworkSession::DIFFICULTY_OFFSET, s.uDifficulty);
+    Kelto_Endian_StoreLE32(rxBlock.aucBytes + Talmor_Settings_NetworkSession::DIFFICULTY_OFFSET, s.uDifficulty);
 }
 
 bool Talmor_Settings::IsValidNetworkSession(const Talmor_Settings_NetworkSession& rxBlock)
 {
-    return LoadLE(rxBlock.aucBytes) == Talmor_Settings_NetworkSession::SIZE;
+    return Kelto_Endian_LoadLE32(rxBlock.aucBytes) == Talmor_Settings_NetworkSession::SIZE;
 }
 
 bool Talmor_Settings::ApplyNetworkSession(const Talmor_Settings_NetworkSession& rxBlock)
@@ -412,7 +400,7 @@ void Talmor_Settings::GetSessionTextOf(const Talmor_Settings_NetworkSession& rxB
 
 u32 Talmor_Settings::GetSessionDifficulty(const Talmor_Settings_NetworkSession& rxBlock)
 {
-    return IsValidNetworkSession(rxBlock) ? LoadLE(rxBlock.aucBytes + Talmor_Settings_NetworkSession::DIFFICULTY_OFFSET)
+    return IsValidNetworkSession(rxBlock) ? Kelto_Endian_LoadLE32(rxBlock.aucBytes + Talmor_Settings_NetworkSession::DIFFICULTY_OFFSET)
                                           : 0;
 }
 

@@ -1,10 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <string>
+
 #include "kelto/independent/chunksystem/kelto_chunk_dlc_retailunit.h"
 #include "kelto/independent/chunksystem/kelto_chunk_memory_stream.h"
+#include "kelto/independent/core/kelto_hashedlocalisedtext.h"
 #include "kelto/independent/core/kelto_hashid.h"
 #include "kelto/independent/network/dlc/kelto_dlc_namedobject.h"
 #include "kelto/independent/network/dlc/kelto_dlc_system.h"
+#include "support/kelto_test_asserts.h"
 #include "support/kelto_test_bytes.h"
 
 TEST(DLCSystem, IsDLCFileSlashAndCase)
@@ -46,4 +51,27 @@ TEST(DLCSystem, TwoRetailUnitChunksOfOneTypeKeepOneUnit)
     EXPECT_EQ(nullptr, Kelto_DLC_System::FindRetailUnit(0x1234u));
     Kelto_DLC_System::UnloadNamedObjects();
     EXPECT_EQ(0u, Kelto_DLC_System::GetNumRetailUnits());
+}
+
+TEST(DLCSystem, NameWithoutPageIsFoundInAnyLoadedPage)
+{
+    Kelto_HashedLocalisedText::ReleaseAll();
+    const Kelto_UnicodeChar awszNames[][8] = {u"Other", u"Pack"};
+    const u32 auPages[] = {0x100u, 0x200u};
+    for (u32 u = 0; u < 2; ++u)
+    {
+        Kelto_HashedLocalisedText_Page* pxPage = Kelto_HashedLocalisedText::AddPage(auPages[u], 1, 16);
+        std::memcpy(pxPage->GetStringBuffer(), awszNames[u], 16);
+        pxPage->AddString(0x10u + u, reinterpret_cast<const Kelto_UnicodeChar*>(pxPage->GetStringBuffer()));
+    }
+    Kelto_DLC_RetailUnit xUnit;
+    xUnit.SetName(0x11u, 0);
+    EXPECT_EQ(std::u16string(u"Pack"), std::u16string(xUnit.GetName()));
+    Kelto_TestAssertCapture xAsserts;
+    xUnit.SetName(0x11u, 0x100u);
+    EXPECT_EQ(nullptr, xUnit.GetName());
+    xUnit.SetName(0x12u, 0);
+    EXPECT_EQ(nullptr, xUnit.GetName());
+    EXPECT_TRUE(xAsserts.Has("DLC Named Object: Failed to find string in any page."));
+    Kelto_HashedLocalisedText::ReleaseAll();
 }

@@ -118,6 +118,18 @@ TEST_F(ProjectChunkTest, DamagedAssetChunks)
     EXPECT_TRUE(MarkerRead());
 }
 
+TEST_F(ProjectChunkTest, AssetReadPutsTheCipherKeyBack)
+{
+    const char acOther[17] = "lobby-key-456789";
+    Kelto_TEA_SetKey(acOther, 16);
+    LoadFile(File({}));
+    EXPECT_TRUE(MarkerRead());
+    u8 aucKey[16];
+    Kelto_TEA_GetKey(aucKey);
+    EXPECT_EQ(0, std::memcmp(aucKey, acOther, 16));
+    Kelto_TEA_ResetKey();
+}
+
 TEST_F(ProjectChunkTest, SaveDataChunks)
 {
     Kelto_Chunk_Memory_Stream x(64, true);
