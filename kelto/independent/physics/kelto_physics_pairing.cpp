@@ -36,8 +36,9 @@ Kelto_MemPool& NodePool()
 // The broadphase meets most pairs in several cells each step: finding them by key must not walk the list.
 std::unordered_map<u32, PairingNode*>& Index()
 {
-    static std::unordered_map<u32, PairingNode*>* s_pxIndex = new std::unordered_map<u32, PairingNode*>();
-    return *s_pxIndex;
+    // Empty, it owns no memory: Clear gives its buckets back before the leak report looks.
+    static std::unordered_map<u32, PairingNode*> s_xIndex;
+    return s_xIndex;
 }
 
 PairingNode* s_pxFirstNode = nullptr;
@@ -107,7 +108,7 @@ void Kelto_Physics_PairingList::Clear()
 {
     RemoveWhere([](const Kelto_Physics_Pairing&) { return true; }, false);
     s_uNumberOfPairings = 0;
-    Index().clear();
+    std::unordered_map<u32, PairingNode*>().swap(Index());
     NodePool().Reset();
 }
 
