@@ -34,8 +34,8 @@ const float HALF = 0.5f;
 const u32 PILE = 10;
 const u32 STEPS = 180; // 2 s: the fall, the landing and the first rests
 const u32 FRAMES = 20; // 2 s of 0.1 s frames
-const float FLOOR = 120.0f;
-const u32 CELLS = 24;
+const float FLOOR = 160.0f;
+const u32 CELLS = 32;
 
 // Our world's up is -y; the reference's is +y. The floor is y = 0 in both.
 struct Floor
@@ -75,7 +75,7 @@ struct Floor
                                                     3 * sizeof(btScalar)));
         pxShape.reset(new btBvhTriangleMeshShape(pxMesh.get(), true));
     }
-    void LoadOurs() const
+    void LoadOurs()
     {
         if (!Kelto_TestEnvironment_Load(Kelto_TestEnvironment_Write(axPolys, axVertices, true)))
         {
@@ -91,7 +91,8 @@ Floor& GetFloor()
     return s_xFloor;
 }
 
-// Piles on a grid 4 m apart, each crate 1.2 m above the last with a seeded offset; heights above the floor.
+// Piles on a grid 10 m apart, so that no two piles meet and each stays an island that fits one solver
+// block; each crate 1.2 m above the last with a seeded offset. Heights above the floor.
 std::vector<Kelto_AVector3> Starts(u32 uCrates)
 {
     Kelto_BenchRandom xRandom(0x13572468u);
@@ -100,8 +101,8 @@ std::vector<Kelto_AVector3> Starts(u32 uCrates)
     const u32 uSide = static_cast<u32>(std::ceil(std::sqrt(static_cast<float>(uPiles))));
     for (u32 p = 0; p < uPiles; ++p)
     {
-        const float x = -static_cast<float>(uSide) * 2.0f + 4.0f * static_cast<float>(p % uSide);
-        const float z = -static_cast<float>(uSide) * 2.0f + 4.0f * static_cast<float>(p / uSide);
+        const float x = -static_cast<float>(uSide) * 5.0f + 10.0f * static_cast<float>(p % uSide);
+        const float z = -static_cast<float>(uSide) * 5.0f + 10.0f * static_cast<float>(p / uSide);
         for (u32 i = 0; i < PILE; ++i)
             axStarts.push_back(Kelto_AVector3(x + xRandom.Range(-0.2f, 0.2f), 1.0f + 1.2f * static_cast<float>(i),
                                               z + xRandom.Range(-0.2f, 0.2f)));
