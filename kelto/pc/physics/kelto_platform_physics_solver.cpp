@@ -94,6 +94,8 @@ void* Platform_AcquireSolverBuffer()
 
 bool Platform_ReleaseSolverBuffer(void* pBuffer)
 {
+    // Under the lock the taking side holds: the next solve on another thread must see this one's writes.
+    Kelto_MutexLock xGuard(s_xSolverMutex);
     // The solver's records in the block are trivially destructible: freeing the block ends them.
     const std::uintptr_t uBase = reinterpret_cast<std::uintptr_t>(s_pcSolverBase);
     const std::uintptr_t uBuffer = reinterpret_cast<std::uintptr_t>(pBuffer);
