@@ -149,7 +149,7 @@ void RecordPairings(Kelto_Physics_Island*)
 
 TEST_F(KeltoPhysicsPairing, StalePairingGoesBeforeTheSolveOfTheStepThatMissedIt)
 {
-    Kelto_Physics_RigidBodyInstance* a = Box(s_xZero);
+    Box(s_xZero);
     Kelto_Physics_RigidBodyInstance* b = Box(Kelto_AVector3(0.9f, 0.0f, 0.0f));
     g_auPairingsAtSolve.clear();
     Kelto_Physics_System::SetIslandSolver(&RecordPairings);
