@@ -24,6 +24,7 @@
 #include "kelto/independent/physics/kelto_physics_rigidbody.h"
 #include "kelto/independent/physics/kelto_physics_system.h"
 #include "bench/kelto/independent/physics/kelto_physics_bench_support.h"
+#include "bench/kelto/independent/physics/kelto_physics_bullet_bench_support.h"
 #include "tests/support/kelto_test_clock.h"
 #include "tests/support/kelto_test_physicsenvironment.h"
 
@@ -42,10 +43,7 @@ struct Floor
 {
     std::vector<Kelto_Vector_3> axVertices;
     std::vector<Kelto_TestEnvironmentPolygon> axPolys;
-    std::vector<int> aiIndices;
-    std::vector<btScalar> afVertices;
-    std::unique_ptr<btTriangleIndexVertexArray> pxMesh;
-    std::unique_ptr<btBvhTriangleMeshShape> pxShape;
+    Kelto_BenchReferenceMesh xReferenceMesh;
     Floor()
     {
         const float fCell = FLOOR / static_cast<float>(CELLS);
@@ -61,19 +59,7 @@ struct Floor
                 axPolys.push_back(Kelto_TestTriangle(p00, p10, p01));
                 axPolys.push_back(Kelto_TestTriangle(p10, p11, p01));
             }
-        for (const Kelto_TestEnvironmentPolygon& p : axPolys)
-            for (u32 k : {0u, 2u, 1u})
-                aiIndices.push_back(static_cast<int>(p.auVertex[k]));
-        for (const Kelto_Vector_3& v : axVertices)
-        {
-            afVertices.push_back(v.x);
-            afVertices.push_back(-v.y);
-            afVertices.push_back(v.z);
-        }
-        pxMesh.reset(new btTriangleIndexVertexArray(static_cast<int>(axPolys.size()), aiIndices.data(), 3 * sizeof(int),
-                                                    static_cast<int>(axVertices.size()), afVertices.data(),
-                                                    3 * sizeof(btScalar)));
-        pxShape.reset(new btBvhTriangleMeshShape(pxMesh.get(), true));
+        xReferenceMesh.Build(axPolys, axVertices, true);
     }
     void LoadOurs()
     {
@@ -166,7 +152,7 @@ struct ReferenceWorld
         gDeactivationTime = 0.75f;
         xWorld.setGravity(btVector3(0.0f, -10.0f, 0.0f));
         xWorld.getSolverInfo().m_numIterations = 20;
-        btRigidBody::btRigidBodyConstructionInfo xGroundInfo(0.0f, nullptr, GetFloor().pxShape.get());
+        btRigidBody::btRigidBodyConstructionInfo xGroundInfo(0.0f, nullptr, GetFloor().xReferenceMesh.pxShape.get());
         xGroundInfo.m_friction = 1.0f;
         xGroundInfo.m_restitution = 0.5f;
         pxGround = std::make_unique<btRigidBody>(xGroundInfo);
