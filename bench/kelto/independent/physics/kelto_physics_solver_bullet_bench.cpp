@@ -13,6 +13,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <vector>
 
@@ -211,6 +212,11 @@ void StartPhysics(bool bWorkers)
         Kelto_Task_System::Initialise();
         Kelto_Physics_System::Initialise();
         s_bStarted = true;
+        // Before the leak report at exit.
+        std::atexit([] {
+            Kelto_Physics_System::Shutdown();
+            Kelto_Task_System::Shutdown();
+        });
     }
     Kelto_Task_System::SetMultithreaded(bWorkers);
 }
