@@ -1,9 +1,9 @@
 #include "kelto/independent/physics/kelto_physics_collisionfx_report.h"
 
+#include <atomic>
 #include <new>
 
 #include "kelto/independent/core/kelto_mempool.h"
-#include "kelto/independent/core/kelto_multithread.h"
 #include "kelto/independent/debugging/kelto_assert.h"
 
 namespace
@@ -17,12 +17,6 @@ Kelto_MemPool& ReportPool()
     return *s_pxPool;
 }
 
-// Bodies on different workers report at once.
-Kelto_Mutex& ListMutex()
-{
-    static Kelto_Mutex s_xMutex;
-    return s_xMutex;
-}
 } // namespace
 
 Kelto_Physics_CollisionFXReport* Kelto_Physics_CollisionFXReport::s_pxFirst = nullptr;
@@ -50,9 +44,12 @@ void Kelto_Physics_CollisionFXReport::Push(const Kelto_AVector3& xPosition, cons
     pxReport->m_uSecondGuid = uSecondGuid;
     pxReport->m_iSecondHandle = iSecondHandle;
     pxReport->m_uSurfaceValue = uSurfaceValue;
-    Kelto_MutexLock xLock(ListMutex());
-    pxReport->m_pxNext = s_pxFirst;
-    s_pxFirst = pxReport;
+    // Island solves push at once: a compare-and-exchange on the head, no lock.
+    std::atomic_ref<Kelto_Physics_CollisionFXReport*> xHead(s_pxFirst);
+    Kelto_Physics_CollisionFXReport* pxHead = xHead.load(std::memory_order_relaxed);
+    do
+        pxReport->m_pxNext = pxHead;
+    while (!xHead.compare_exchange_weak(pxHead, pxReport, std::memory_order_release, std::memory_order_relaxed));
 }
 
 void Kelto_Physics_CollisionFXReport::AddTwoBodyReport(const Kelto_AVector3& xPosition,

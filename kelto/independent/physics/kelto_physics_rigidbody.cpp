@@ -9,6 +9,7 @@
 #include "kelto/independent/physics/kelto_physics.h"
 #include "kelto/independent/physics/kelto_physics_collisionfx_report.h"
 #include "kelto/independent/physics/kelto_physics_collisionreport.h"
+#include "kelto/independent/physics/kelto_physics_pairing.h"
 #include "kelto/independent/physics/kelto_physics_contact.h"
 #include "kelto/independent/physics/kelto_physics_restframe.h"
 #include "kelto/independent/physics/kelto_physics_spherechain.h"
@@ -764,7 +765,7 @@ void Kelto_Physics_RigidBodyInstance::ClearCollisionReports()
 
 void Kelto_Physics_RigidBodyInstance::RemovePairings()
 {
-    // Waiting for the pairings: Kelto_Physics_Pairing nodes that name this body removed
+    Kelto_Physics_PairingList::RemoveBody(this);
 }
 
 void Kelto_Physics_RigidBodyInstance::AddConstraint(Kelto_Physics_Constraint* pxConstraint)

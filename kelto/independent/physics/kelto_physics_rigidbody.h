@@ -110,6 +110,9 @@ public:
     static Kelto_Physics_RigidBodyInstance* FromHandle(int iHandle);
 
     int GetHandle() const { return m_iHandle; }
+    // The motion state the solver reads and writes back.
+    Kelto_Physics_BodyState* GetBodyState() { return this; }
+    const Kelto_Physics_BodyState* GetBodyState() const { return this; }
     u32 GetOwnerGuid() const { return m_uOwnerGuid; }
     void SetOwnerGuid(u32 uGuid) { m_uOwnerGuid = uGuid; }
 

@@ -21,6 +21,8 @@ namespace
 const u32 s_uMaxAttempts = 10;
 const u32 s_uMaxHits = 8;
 const float s_fBackOff = 0.005f;
+// The least slide, as a share of the move, that a deflection keeping its speed goes on with.
+const float s_fLeastKeptSlide = 0.1f;
 const float s_fGroundDot = -0.70710677f;
 const float s_fEdgeGroundDot = -0.9848f;
 const float s_fStuckPushLimit = 0.003f;
@@ -438,6 +440,8 @@ void Kelto_Physics_RigidBodyInstance::MoveActor()
 
         // Deflection along what was met.
         const float q = -D.Dot(N);
+        const bool bKeepSpeed = HasFlag(KELTO_RB_KEEP_SPEED_WHEN_DEFLECTED) ||
+                                (bClimbable && HasFlag2(KELTO_RB2_KEEP_SPEED_ON_STEEP_SURFACES));
         if (q > 0.0f)
         {
             const Kelto_AVector3 p = N * (q * 1.01f);
@@ -448,6 +452,10 @@ void Kelto_Physics_RigidBodyInstance::MoveActor()
                 SetFlag(KELTO_RB_ON_GROUND, true);
                 m_xActorVelocity.Zero();
             }
+            // A move kept at full length would carry a nearly head-on hit's small remainder, mostly the push
+            // off the surface, the whole way: back from a wall, or up off the floor.
+            if (bKeepSpeed && (D + N * q).Magnitude() < s_fLeastKeptSlide)
+                break;
             D += p;
             if (HasFlag(KELTO_RB_STEEP_SLOPE_CORRECTION) && c > s_fGroundDot && c < 0.0f && !bClimbable &&
                 D.Dot(g) < 0.0f)
@@ -458,14 +466,15 @@ void Kelto_Physics_RigidBodyInstance::MoveActor()
                 if (xAcross.Magnitude() <= 0.01f)
                     break;
                 xAcross.NormaliseReturningMagnitude();
+                if (bKeepSpeed && (D - xAcross * D.Dot(xAcross)).Magnitude() < s_fLeastKeptSlide)
+                    break;
                 D = D - xAcross * (D.Dot(xAcross) * 1.01f);
             }
         }
         const float r = D.NormaliseReturningMagnitude();
         if (r < e3)
             break;
-        if (!(HasFlag(KELTO_RB_KEEP_SPEED_WHEN_DEFLECTED) ||
-              (bClimbable && HasFlag2(KELTO_RB2_KEEP_SPEED_ON_STEEP_SURFACES))))
+        if (!bKeepSpeed)
             L *= r;
     }
 

@@ -5,6 +5,7 @@
 #include "kelto/independent/core/maths/kelto_obb.h"
 #include "kelto/independent/debugging/kelto_assert.h"
 #include "kelto/independent/physics/kelto_physics_broadphase.h"
+#include "kelto/independent/physics/kelto_physics_pairing.h"
 #include "kelto/independent/physics/kelto_physics_rigidbody.h"
 
 Kelto_Physics_PairReportFunction Kelto_Physics_SpatialHash::s_pfnPairReport = nullptr;
@@ -107,7 +108,8 @@ void Kelto_Physics_SpatialHash::ReportPair(Kelto_Physics_RigidBodyInstance* pxNe
     Kelto_Physics_RigidBodyInstance* pxB = pxA == pxNew ? pxHeld : pxNew;
     if (s_pfnPairReport)
         s_pfnPairReport(pxA, pxB);
-    // Waiting for the pairings: Kelto_Physics_Pairing::AddPair(pxA, pxB, reported by the broadphase)
+    else
+        Kelto_Physics_Pairing::Create(pxA, pxB, true);
 }
 
 void Kelto_Physics_SpatialHash::AddRigidBody(Kelto_Physics_RigidBodyInstance* pxBody, const Kelto_Bounding_Box& xBox,

@@ -69,7 +69,7 @@ public:
     // The largest edge of the box; false when it is too large or not a number.
     static bool IsSizeUsable(const Kelto_Bounding_Box& xBox, float& fMaxEdge);
 
-    // The pairing stage that candidate pairs go to.
+    // Tests take the candidate pairs in place of the pairings (null: the pairings).
     static void SetPairReportFunction(Kelto_Physics_PairReportFunction pfnReport) { s_pfnPairReport = pfnReport; }
 
 private:

@@ -15,8 +15,11 @@
 #include "kelto/independent/physics/kelto_physics_environment.h"
 #include "kelto/independent/physics/kelto_physics_island.h"
 #include "kelto/independent/physics/kelto_physics_object.h"
+#include "kelto/independent/physics/kelto_physics_pairing.h"
 #include "kelto/independent/physics/kelto_physics_restframe.h"
 #include "kelto/independent/physics/kelto_physics_rigidbody.h"
+#include "kelto/independent/physics/kelto_physics_solver.h"
+#include "kelto/independent/physics/kelto_physics_spatialhash.h"
 #include "kelto/pc/physics/kelto_platform_physics_solver.h"
 
 namespace
@@ -122,13 +125,13 @@ Kelto_Physics_IslandFunction Kelto_Physics_System::s_pfnIslandSolver = nullptr;
 void Kelto_Physics_System::Initialise()
 {
     s_xGravityDirection = Kelto_AVector3(0.0f, 1.0f, 0.0f);
-    Platform_InitialiseSolverBuffers();
+    Kelto_Physics_Solver::Initialise();
     s_bStaticSpatialHashDirty = true;
     // Waiting for the primitive renderer: Kelto_Primitive_Render::RegisterDebugFlag("Physics.Broadphase"), off
     Kelto_Physics_Environment::Initialise();
     Kelto_Physics_Contact::Initialise();
     Kelto_Physics_RigidBodyInstance::Initialise();
-    // Waiting for the pairings: pairing count 0
+    Kelto_Physics_PairingList::Clear();
     Kelto_Physics_RestFrame::Initialise();
     // Waiting for the constraints: Kelto_Physics_ConstraintManager::Initialise
     // Waiting for the ragdolls: Kelto_Physics_Ragdoll::Initialise
@@ -148,7 +151,7 @@ void Kelto_Physics_System::Reset()
 {
     Kelto_Physics_Environment::Reset();
     Kelto_Physics_RigidBodyInstance::Reset();
-    // Waiting for the pairings: pairing count 0, every pairing freed
+    Kelto_Physics_PairingList::Clear();
     // Waiting for the ragdolls: Kelto_Physics_Ragdoll::Reset
     Kelto_Physics_Contact::Reset();
     // Waiting for the physics vehicles: the vehicle list cleared
@@ -168,14 +171,14 @@ void Kelto_Physics_System::Shutdown()
 {
     Kelto_Physics_Environment::Shutdown();
     Kelto_Physics_RigidBodyInstance::Shutdown();
-    // Waiting for the pairings: every pairing freed
+    Kelto_Physics_PairingList::Clear();
     // Waiting for the ragdolls: Kelto_Physics_Ragdoll::Shutdown
     Kelto_Physics_Contact::Shutdown();
     Kelto_Physics_RestFrame::DestroyAll();
     // Waiting for the constraints: constraint lists cleared
     Kelto_Physics_CollisionFXReport::ClearAll();
     // Waiting for the force fields: every force field deleted
-    Platform_ShutdownSolverBuffers();
+    Kelto_Physics_Solver::Shutdown();
     DeleteTasks();
     Kelto_Physics_Object::DestroyAll();
     // No hash may point at a body record that the pools no longer hold.
@@ -212,6 +215,11 @@ void Kelto_Physics_System::SetMaxTaskPieces(u32 uPieces)
         s_pxBodyTask->SetMaxPieces(uMax);
     if (s_pxActorMoveTask)
         s_pxActorMoveTask->SetMaxPieces(uMax);
+}
+
+const float* Kelto_Physics_System::GetSolverCoefficients()
+{
+    return s_afSolverCoefficients;
 }
 
 void Kelto_Physics_System::SetGravityDirection(const Kelto_AVector3& xDirection)
@@ -261,10 +269,10 @@ void Kelto_Physics_System::Step()
     s_bFirstSubStep = true;
     if (s_fTimeAccumulator >= dt)
         PrePass(dt);
-    Platform_PhysicsUpdateBeginHook();
+    Kelto_Physics_Solver::PreUpdate();
     while (s_fTimeAccumulator >= dt)
         SubStep(dt, xGravityStep);
-    Platform_PhysicsUpdateEndHook();
+    Kelto_Physics_Solver::PostUpdate();
     // Waiting for the ragdolls: Kelto_Physics_Ragdoll::PostStep
 }
 
@@ -329,7 +337,7 @@ void Kelto_Physics_System::SubStep(float dt, const Kelto_AVector3& xGravityStep)
 {
     s_fTimeAccumulator -= dt;
     ++s_uStepCounter;
-    Platform_PhysicsStepBeginHook();
+    Kelto_Physics_Solver::PreStep();
     // Waiting for the physics vehicles: the sub-step update of each vehicle of the vehicle list
     // Waiting for the force fields: Kelto_Physics_ForceField::UpdateAll
     s_fGravityStepScalar = s_fGravity * dt * dt;
@@ -368,7 +376,7 @@ void Kelto_Physics_System::SubStep(float dt, const Kelto_AVector3& xGravityStep)
     // when it has none and is not at rest; its rest handling when at rest; its bit 11 cleared
 
     s_bDynamicSpatialHashValid = true;
-    // Waiting for the pairings: Kelto_Physics_Pairing::CleanUp of the pairings not touched in this step
+    Kelto_Physics_Pairing::RemoveStalePairings();
 
     if (s_bFirstSubStep)
     {
@@ -388,7 +396,7 @@ void Kelto_Physics_System::SubStep(float dt, const Kelto_AVector3& xGravityStep)
     s_bDynamicSpatialHashValid = false;
     s_pxSolverTask->SetList(Kelto_Physics_Island::GetFirst());
     RunAndWait(s_pxSolverTask);
-    Platform_PhysicsStepEndHook();
+    Kelto_Physics_Solver::PostStep();
 
     for (Kelto_Physics_RigidBodyInstance* pxBody = s_pxDynamicList; pxBody; pxBody = pxBody->m_pxNextInstance)
     {
@@ -435,7 +443,8 @@ void Kelto_Physics_System::SolveIsland(Kelto_Physics_Island* pxIsland)
         return;
     if (s_pfnIslandSolver)
         s_pfnIslandSolver(pxIsland);
-    // Waiting for the solver: Kelto_Physics_Solver::SolveIsland(pxIsland)
+    else
+        Kelto_Physics_Solver::SolveIsland(pxIsland);
 }
 
 void Kelto_Physics_System::ResetBroadphase()

@@ -32,6 +32,10 @@ public:
     static float GetFixedTimeStep() { return 1.0f / 90.0f; }
     static float GetTimeAccumulator() { return s_fTimeAccumulator; }
     static u32 GetStepCounter() { return s_uStepCounter; }
+    // Fixed steps run since Initialise or Reset; the counter grows at the start of each step.
+    static u32 GetStepNumber() { return s_uStepCounter; }
+    // "Physics.Solver.AngPositionCoeff", "AngVelocityCoeff", "LinPositionCoeff", "LinVelocityCoeff", in that order.
+    static const float* GetSolverCoefficients();
     static float GetGravity() { return s_fGravity; }
     // The game time scale clamped to at most 1; 0 while the game is paused.
     static float GetTimeScale() { return s_fTimeScale; }
@@ -77,7 +81,7 @@ public:
     static Kelto_Physics_RigidBodyInstance* GetFirstExternallyControlledBody() { return s_pxExternallyControlledList; }
     static Kelto_Physics_RigidBodyInstance* GetFirstStaticBody() { return s_pxStaticList; }
 
-    // The stage that solves each island of a sub-step.
+    // Tests put their own stage in place of the island solver (null: the solver).
     static void SetIslandSolver(Kelto_Physics_IslandFunction pfnSolver) { s_pfnIslandSolver = pfnSolver; }
     // At most this many threads drain each of the step's lists (0: one per worker).
     static void SetMaxTaskPieces(u32 uPieces);

@@ -94,7 +94,9 @@ void* Platform_AcquireSolverBuffer()
 
 bool Platform_ReleaseSolverBuffer(void* pBuffer)
 {
-    // Waiting for the rigid-body solver: it destroys the records it built in the block here.
+    // Under the lock the taking side holds: the next solve on another thread must see this one's writes.
+    Kelto_MutexLock xGuard(s_xSolverMutex);
+    // The solver's records in the block are trivially destructible: freeing the block ends them.
     const std::uintptr_t uBase = reinterpret_cast<std::uintptr_t>(s_pcSolverBase);
     const std::uintptr_t uBuffer = reinterpret_cast<std::uintptr_t>(pBuffer);
     if (!s_pcSolverBase || uBuffer < uBase || (uBuffer - uBase) % kuSolverBufferSize != 0 ||

@@ -25,6 +25,7 @@
 #include "kelto/independent/physics/kelto_physics_rigidbody.h"
 #include "kelto/independent/physics/kelto_physics_system.h"
 #include "bench/kelto/independent/physics/kelto_physics_bench_support.h"
+#include "bench/kelto/independent/physics/kelto_physics_bullet_bench_support.h"
 #include "tests/support/kelto_test_physicsenvironment.h"
 
 namespace
@@ -50,10 +51,7 @@ struct Scene
 {
     std::vector<Kelto_Vector_3> axVertices;
     std::vector<Kelto_TestEnvironmentPolygon> axPolys;
-    std::vector<int> aiIndices;
-    std::vector<btScalar> afVertices;
-    std::unique_ptr<btTriangleIndexVertexArray> pxMesh;
-    std::unique_ptr<btBvhTriangleMeshShape> pxShape;
+    Kelto_BenchReferenceMesh xReferenceMesh;
     std::vector<Kelto_AVector3> axActorStarts; // ours
     std::vector<Kelto_AVector3> axVelocities;  // metres per second
     std::vector<Query> axQueries;
@@ -78,20 +76,7 @@ struct Scene
             std::fprintf(stderr, "the environment did not load\n");
             std::abort();
         }
-        // Mirrored in y, so the corners run the other way round to keep the faces up.
-        for (const Kelto_TestEnvironmentPolygon& p : axPolys)
-            for (u32 k : {0u, 2u, 1u})
-                aiIndices.push_back(static_cast<int>(p.auVertex[k]));
-        for (const Kelto_Vector_3& v : axVertices)
-        {
-            afVertices.push_back(v.x);
-            afVertices.push_back(-v.y);
-            afVertices.push_back(v.z);
-        }
-        pxMesh.reset(new btTriangleIndexVertexArray(static_cast<int>(axPolys.size()), aiIndices.data(), 3 * sizeof(int),
-                                                    static_cast<int>(axVertices.size()), afVertices.data(),
-                                                    3 * sizeof(btScalar)));
-        pxShape.reset(new btBvhTriangleMeshShape(pxMesh.get(), true));
+        xReferenceMesh.Build(axPolys, axVertices, true);
         for (u32 i = 0; i < NUM_ACTORS; ++i)
         {
             const float x = xRandom.Range(10.0f, 90.0f), z = xRandom.Range(5.0f, 45.0f);
@@ -140,7 +125,7 @@ struct QueryWorld
     btBoxShape xBox{btVector3(0.3f, 0.3f, 0.3f)};
     QueryWorld()
     {
-        xGround.setCollisionShape(GetScene().pxShape.get());
+        xGround.setCollisionShape(GetScene().xReferenceMesh.pxShape.get());
         xWorld.addCollisionObject(&xGround);
         xWorld.updateAabbs();
     }
@@ -218,7 +203,7 @@ struct ReferenceActors
     {
         xBroadphase.getOverlappingPairCache()->setInternalGhostPairCallback(&xGhostPairs);
         xWorld.setGravity(btVector3(0.0f, -10.0f, 0.0f));
-        xGround.setCollisionShape(GetScene().pxShape.get());
+        xGround.setCollisionShape(GetScene().xReferenceMesh.pxShape.get());
         xWorld.addCollisionObject(&xGround, btBroadphaseProxy::StaticFilter,
                                   btBroadphaseProxy::AllFilter ^ btBroadphaseProxy::StaticFilter);
         const Scene& xScene = GetScene();

@@ -21,6 +21,7 @@
 #include "kelto/independent/physics/kelto_physics_environment.h"
 #include "kelto/independent/physics/kelto_physics_environmentcache.h"
 #include "bench/kelto/independent/physics/kelto_physics_bench_support.h"
+#include "bench/kelto/independent/physics/kelto_physics_bullet_bench_support.h"
 #include "tests/support/kelto_test_physicsenvironment.h"
 
 namespace
@@ -42,10 +43,7 @@ struct Scene
 {
     std::vector<Kelto_Vector_3> axVertices;
     std::vector<Kelto_TestEnvironmentPolygon> axPolys;
-    std::vector<int> aiIndices;
-    std::vector<btScalar> afVertices;
-    std::unique_ptr<btTriangleIndexVertexArray> pxMesh;
-    std::unique_ptr<btBvhTriangleMeshShape> pxShape;
+    Kelto_BenchReferenceMesh xReferenceMesh;
     std::vector<Ray> axRays;
     std::vector<Kelto_Bounding_Box> axBoxes;
 
@@ -70,19 +68,7 @@ struct Scene
             std::fprintf(stderr, "the environment did not load\n");
             std::abort();
         }
-        for (const Kelto_TestEnvironmentPolygon& p : axPolys)
-            for (u32 k = 0; k < 3; ++k)
-                aiIndices.push_back(static_cast<int>(p.auVertex[k]));
-        for (const Kelto_Vector_3& v : axVertices)
-        {
-            afVertices.push_back(v.x);
-            afVertices.push_back(v.y);
-            afVertices.push_back(v.z);
-        }
-        pxMesh.reset(new btTriangleIndexVertexArray(static_cast<int>(axPolys.size()), aiIndices.data(), 3 * sizeof(int),
-                                                    static_cast<int>(axVertices.size()), afVertices.data(),
-                                                    3 * sizeof(btScalar)));
-        pxShape.reset(new btBvhTriangleMeshShape(pxMesh.get(), true));
+        xReferenceMesh.Build(axPolys, axVertices, false);
 
         for (u32 i = 0; i < NUM_RAYS; ++i)
         {
@@ -154,7 +140,7 @@ float ReferenceRay(const Ray& xRay)
     const Kelto_Vector_3 xEnd = xRay.xFrom + xRay.xDirection * RAY_LENGTH;
     const btVector3 xTo(xEnd.x, xEnd.y, xEnd.z);
     NearestHit xCallback(xFrom, xTo);
-    GetScene().pxShape->performRaycast(&xCallback, xFrom, xTo);
+    GetScene().xReferenceMesh.pxShape->performRaycast(&xCallback, xFrom, xTo);
     return xCallback.m_hitFraction < 1.0f ? xCallback.m_hitFraction : -1.0f;
 }
 
@@ -182,7 +168,7 @@ u32 ReferenceGather(const Kelto_Bounding_Box& xBox, std::vector<u32>* pauFaces)
     BoxTriangles xCallback;
     xCallback.xBox = xBox;
     xCallback.pauFaces = pauFaces;
-    GetScene().pxShape->processAllTriangles(&xCallback, btVector3(xBox.MinX, xBox.MinY, xBox.MinZ),
+    GetScene().xReferenceMesh.pxShape->processAllTriangles(&xCallback, btVector3(xBox.MinX, xBox.MinY, xBox.MinZ),
                                             btVector3(xBox.MaxX, xBox.MaxY, xBox.MaxZ));
     return xCallback.uCount;
 }

@@ -43,7 +43,6 @@ void Kelto_Task_System::Initialise()
 
 void Kelto_Task_System::Shutdown()
 {
-    s_bShuttingDown.store(true);
     if (s_uNumWorkerThreads == 0)
     {
         delete s_pxThreadsTerminated;
@@ -52,6 +51,7 @@ void Kelto_Task_System::Shutdown()
         s_pxPipe = nullptr;
         return;
     }
+    s_bShuttingDown.store(true);
     for (u_int i = 0; i < s_uNumWorkerThreads; ++i)
         s_pxPipe->Push(nullptr);
     for (u_int i = 0; i < s_uNumWorkerThreads; ++i)
@@ -61,6 +61,9 @@ void Kelto_Task_System::Shutdown()
     delete s_pxPipe;
     s_pxPipe = nullptr;
     s_uNumWorkerThreads = 0;
+    // Every worker has gone: from here tasks run inline on their starter, and
+    // a flag left set would finish every later task before it did any work.
+    s_bShuttingDown.store(false);
 }
 
 void Kelto_Task_System::WorkerLoop(void*)

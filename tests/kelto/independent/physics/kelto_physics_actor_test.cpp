@@ -190,3 +190,47 @@ TEST_F(KeltoPhysicsActor, LandingOnALiftRidesItTheNextFrame)
     EXPECT_NEAR(pxActor->m_xPosition.x, xLanded.x + 0.1f, 1e-5f);
     EXPECT_NEAR(pxActor->m_xPosition.y, xLanded.y, 0.002f);
 }
+
+TEST_F(KeltoPhysicsActor, DeflectionKeepingSpeedNeverCarriesTheActorBackOrUp)
+{
+    // A wall without the climbable flag at x = 3, walked into head-on and at a slant, keeping speed.
+    struct Case
+    {
+        const char* szName;
+        Kelto_AVector3 xStep;
+        float fEndZ;
+    };
+    const Case axCases[] = {
+        {"head-on: stops at the wall", Kelto_AVector3(0.5f, 0.0f, 0.0f), 0.0f},
+        {"at a slant: slides along it at full speed", Kelto_AVector3(0.5f, 0.0f, 0.5f), 0.5f},
+    };
+    for (const Case& c : axCases)
+    {
+        Load({s_xFloor, Kelto_TestQuad(8, 9, 10, 11)});
+        Kelto_Physics_RigidBodyInstance* pxActor = Actor(Kelto_AVector3(2.3f, -0.505f, 0.0f), false);
+        ASSERT_TRUE(pxActor->HasFlag(KELTO_RB_KEEP_SPEED_WHEN_DEFLECTED));
+        pxActor->m_xStepAcceleration = c.xStep;
+        pxActor->MoveActor();
+        EXPECT_NEAR(pxActor->m_xPosition.x, 2.495f, 0.004f) << c.szName;
+        EXPECT_NEAR(pxActor->m_xPosition.y, -0.505f, 1e-4f) << c.szName;
+        EXPECT_GE(pxActor->m_xPosition.z, c.fEndZ) << c.szName;
+        Kelto_Physics_RigidBodyInstance::Destroy(pxActor->GetHandle());
+    }
+}
+
+TEST_F(KeltoPhysicsActor, EleventhAttemptStopsTheMoveAsStanding)
+{
+    // Two walls meeting at x = 0 in a V that opens towards -x: a move into the corner is turned from one
+    // wall into the other and never finishes.
+    ASSERT_TRUE(LoadScene({Kelto_TestQuad(0, 1, 2, 3), Kelto_TestQuad(4, 5, 6, 7)},
+                          {{0.0f, 0.0f, 0.0f}, {-4.0f, 0.0f, -2.0f}, {-4.0f, -5.0f, -2.0f}, {0.0f, -5.0f, 0.0f},
+                           {0.0f, 0.0f, 0.0f}, {0.0f, -5.0f, 0.0f}, {-4.0f, -5.0f, 2.0f}, {-4.0f, 0.0f, 2.0f}}));
+    Kelto_Physics_RigidBodyInstance* pxActor = Actor(Kelto_AVector3(-3.0f, -1.0f, 0.0f), false);
+    pxActor->m_xStepAcceleration = Kelto_AVector3(3.0f, 0.0f, 0.0f);
+    pxActor->m_xActorVelocity = Kelto_AVector3(0.5f, 0.0f, 0.0f);
+    pxActor->MoveActor();
+    EXPECT_EQ(pxActor->m_xActorVelocity.MagnitudeSquared(), 0.0f);
+    EXPECT_TRUE(pxActor->HasFlag(KELTO_RB_ON_GROUND));
+    EXPECT_FALSE(pxActor->HasFlag(KELTO_RB_GROUND_CONTACT)) << "the walls are no ground";
+    EXPECT_LT(pxActor->m_xPosition.x, -1.4f);
+}

@@ -209,6 +209,8 @@ TEST_F(KeltoPhysicsRestFrame, PhysicsUpdateMovesTheFramesBeforeAnyBody)
         Body(Kelto_AVector3(0.0f, 0.0f, 0.0f), &Kelto_Physics_RigidBodyInstance::CreateExternallyControlled);
     pxLift->SetOwnRestFrame(true);
     Kelto_Physics_RigidBodyInstance* pxRider = Body(Kelto_AVector3(0.0f, 1.0f, 0.0f));
+    // Only the frame moves the rider here: the lift rises into it, and their contact would push it too.
+    pxRider->m_iNoCollisionHandle = pxLift->GetHandle();
     xClock.StepFrames(1, 1.0f / 90.0f);
     Kelto_Physics_System::Update();
 

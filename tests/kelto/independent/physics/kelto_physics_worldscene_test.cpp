@@ -1,3 +1,4 @@
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -9,16 +10,22 @@
 #include "kelto_physics_test_support.h"
 #include "support/kelto_test_clock.h"
 
-// Runs after the other physics tests: it starts the task workers, and the
-// physics updates of later tests in the same program stopped stepping after
-// the workers were shut down.
+// One "PHEN" environment holding every case of actor movement, run through
+// the physics update under gravity, frame lengths of one to three steps.
 namespace
 {
-// Up is -y. 0-3: the floor at y = 0; 4-7: a 60-degree ramp rising from x = 3 towards +x.
+// Up is -y.
+// 0-3: the floor at y = 0.
+// 4-7: a 60-degree ramp rising from x = 3 towards +x, for z from -10 to -1.
+// 8-11: a 0.4 m wall facing -x at x = -3 for z from 2 to 6, climbable (0x10); 12-15: the ledge on top of it.
+// 16-19: a 0.3 m step: a platform at y = -0.3 for x from 8 to 12 and z from 8 to 12.
 std::vector<Kelto_Vector_3> SceneVertices()
 {
     return {{-20.0f, 0.0f, -20.0f}, {20.0f, 0.0f, -20.0f},    {20.0f, 0.0f, 20.0f},    {-20.0f, 0.0f, 20.0f},
-            {3.0f, 0.0f, -10.0f},   {5.0f, -3.4641f, -10.0f}, {5.0f, -3.4641f, 10.0f}, {3.0f, 0.0f, 10.0f}};
+            {3.0f, 0.0f, -10.0f},   {5.0f, -3.4641f, -10.0f}, {5.0f, -3.4641f, -1.0f}, {3.0f, 0.0f, -1.0f},
+            {-3.0f, 0.0f, 2.0f},    {-3.0f, -0.4f, 2.0f},     {-3.0f, -0.4f, 6.0f},    {-3.0f, 0.0f, 6.0f},
+            {-3.0f, -0.4f, 2.0f},   {0.0f, -0.4f, 2.0f},      {0.0f, -0.4f, 6.0f},     {-3.0f, -0.4f, 6.0f},
+            {8.0f, -0.3f, 8.0f},    {12.0f, -0.3f, 8.0f},     {12.0f, -0.3f, 12.0f},   {8.0f, -0.3f, 12.0f}};
 }
 
 class KeltoPhysicsWorldScene : public KeltoPhysicsSceneTest
@@ -29,93 +36,162 @@ protected:
         KeltoPhysicsSceneTest::SetUp();
         Kelto_Timers::SetGameTimeScale(1.0f);
     }
-    void Load() { ASSERT_TRUE(LoadScene({Kelto_TestQuad(0, 1, 2, 3), Kelto_TestQuad(4, 5, 6, 7)}, SceneVertices())); }
+    void Load()
+    {
+        ASSERT_TRUE(LoadScene({Kelto_TestQuad(0, 1, 2, 3), Kelto_TestQuad(4, 5, 6, 7), Kelto_TestQuad(8, 9, 10, 11, 0x10),
+                               Kelto_TestQuad(12, 13, 14, 15), Kelto_TestQuad(16, 17, 18, 19)},
+                              SceneVertices()));
+    }
     Kelto_TestClock m_xClock;
 };
-} // namespace
 
-namespace
+struct Scene
 {
-// One scene of every case, run through the physics update: the final poses.
-std::string RunActorScene(Kelto_TestClock& xClock)
+    Kelto_Physics_RigidBodyInstance* pxStanding;
+    Kelto_Physics_RigidBodyInstance* pxClimber;
+    Kelto_Physics_RigidBodyInstance* pxCorrected;
+    Kelto_Physics_RigidBodyInstance* pxUncorrected;
+    Kelto_Physics_RigidBodyInstance* pxSlab;
+    Kelto_Physics_RigidBodyInstance* pxShed;
+    Kelto_Physics_RigidBodyInstance* pxLift;
+    Kelto_Physics_RigidBodyInstance* pxRider;
+    Kelto_Physics_RigidBodyInstance* pxStepVehicle;
+    Kelto_Physics_RigidBodyInstance* pxFlatVehicle;
+};
+
+// The angle between the body's up axis and the world's.
+float Tilt(const Kelto_Physics_RigidBodyInstance* p)
+{
+    const float c = p->m_xOrientation.GetElement(1, 1);
+    return std::acos(c > 1.0f ? 1.0f : c);
+}
+
+Kelto_Physics_RigidBodyInstance* Make(Kelto_CollisionObject_Box& xShape, const Kelto_AVector3& xAt, int (*pfnCreate)())
+{
+    Kelto_Physics_RigidBodyInstance* p = Kelto_Physics_RigidBodyInstance::FromHandle(pfnCreate());
+    p->m_pxDefinition = KELTO_NEW Kelto_Physics_RigidBodyDefinition(&xShape);
+    p->SetDefinition();
+    p->TeleportPosition(xAt);
+    return p;
+}
+
+Kelto_Physics_RigidBodyInstance* Actor(Kelto_CollisionObject_Box& xShape, const Kelto_AVector3& xAt,
+                                       const Kelto_AVector3& xStep, bool bCorrection)
+{
+    Kelto_Physics_RigidBodyInstance* p = Make(xShape, xAt, &Kelto_Physics_RigidBodyInstance::CreateDynamic);
+    p->SetFlag(KELTO_RB_ACTOR, true);
+    p->SetFlag(KELTO_RB_STEEP_SLOPE_CORRECTION, bCorrection);
+    p->m_xStepAcceleration = xStep;
+    p->Wake();
+    return p;
+}
+
+const u32 s_uFrames = 40;
+
+// The bodies' final poses and flags; every per-frame check of the scene's cases on the way.
+std::string RunScene(Kelto_TestClock& xClock)
 {
     Kelto_CollisionObject_Box xBox(-0.5f, 0.5f, -0.5f, 0.5f, -0.5f, 0.5f);
     Kelto_CollisionObject_Box xSlab(-1.0f, 1.0f, -0.5f, 0.5f, -1.0f, 1.0f);
-    std::vector<Kelto_Physics_RigidBodyInstance*> apxActors;
-    auto Make = [&](Kelto_CollisionObject_Box& xShape, const Kelto_AVector3& xAt, int (*pfnCreate)()) {
-        Kelto_Physics_RigidBodyInstance* p = Kelto_Physics_RigidBodyInstance::FromHandle(pfnCreate());
-        p->m_pxDefinition = KELTO_NEW Kelto_Physics_RigidBodyDefinition(&xShape);
-        p->SetDefinition();
-        p->TeleportPosition(xAt);
-        return p;
-    };
-    struct Walker
+    Kelto_CollisionObject_Box xCar(-1.0f, 1.0f, -0.5f, 0.5f, -2.0f, 2.0f);
+    const Kelto_AVector3 xStill(0.0f, 0.0f, 0.0f);
+    const Kelto_AVector3 xUpRamp(0.02f, 0.0f, 0.0f);
+    Scene s;
+    s.pxStanding = Actor(xBox, Kelto_AVector3(-10.0f, -0.503f, -10.0f), xStill, true);
+    s.pxClimber = Actor(xBox, Kelto_AVector3(-4.0f, -0.505f, 4.0f), xUpRamp, true);
+    s.pxCorrected = Actor(xBox, Kelto_AVector3(2.3f, -0.505f, -6.0f), xUpRamp, true);
+    s.pxUncorrected = Actor(xBox, Kelto_AVector3(2.3f, -0.505f, -3.0f), xUpRamp, false);
+    s.pxSlab = Make(xSlab, Kelto_AVector3(-8.0f, -0.5f, 5.0f), &Kelto_Physics_RigidBodyInstance::CreateStatic);
+    s.pxSlab->SetFlag(KELTO_RB_ACTORS_SLIDE_OFF, true);
+    s.pxShed = Actor(xBox, Kelto_AVector3(-7.7f, -1.503f, 5.0f), xStill, true);
+    s.pxLift = Make(xSlab, Kelto_AVector3(-8.0f, -0.5f, -5.0f), &Kelto_Physics_RigidBodyInstance::CreateExternallyControlled);
+    s.pxLift->SetOwnRestFrame(true);
+    s.pxRider = Actor(xBox, Kelto_AVector3(-8.0f, -1.6f, -5.0f), xStill, true); // lands on the lift
+    // Vehicles: the back half on the step, the front over the floor 0.3 m lower; and one on flat ground.
+    s.pxStepVehicle = Actor(xCar, Kelto_AVector3(10.0f, -0.3f - 0.505f, 12.0f), xStill, true);
+    s.pxFlatVehicle = Actor(xCar, Kelto_AVector3(-12.0f, -0.505f, 12.0f), xStill, true);
+    for (Kelto_Physics_RigidBodyInstance* p : {s.pxStepVehicle, s.pxFlatVehicle})
+        p->SetFlag(KELTO_RB_VEHICLE_MOVEMENT, true);
+
+    Kelto_AVector3 xStandingAt = s.pxStanding->m_xPosition;
+    const float fCorrectedStartY = s.pxCorrected->m_xPosition.y;
+    float fSteps = 0.0f;
+    float fLandedX = 0.0f;
+    float fLastTilt = 0.0f;
+    u32 uTippingFrames = 0;
+    bool bRode = false;
+    for (u32 uFrame = 0; uFrame < s_uFrames; ++uFrame)
     {
-        Kelto_AVector3 xAt;
-        Kelto_AVector3 xStep;
-        bool bSteepSlopeCorrection;
-    };
-    // Standing, and up the ramp with and without the correction.
-    const Walker axWalkers[] = {
-        {Kelto_AVector3(-5.0f, -0.503f, 0.0f), Kelto_AVector3(0.0f, 0.0f, 0.0f), true},
-        {Kelto_AVector3(2.3f, -0.505f, -6.0f), Kelto_AVector3(0.02f, 0.0f, 0.0f), true},
-        {Kelto_AVector3(2.3f, -0.505f, -3.0f), Kelto_AVector3(0.02f, 0.0f, 0.0f), false},
-    };
-    for (const Walker& w : axWalkers)
-    {
-        Kelto_Physics_RigidBodyInstance* p = Make(xBox, w.xAt, &Kelto_Physics_RigidBodyInstance::CreateDynamic);
-        p->SetFlag(KELTO_RB_ACTOR, true);
-        p->SetFlag(KELTO_RB_STEEP_SLOPE_CORRECTION, w.bSteepSlopeCorrection);
-        p->m_xStepAcceleration = w.xStep;
-        p->Wake();
-        apxActors.push_back(p);
-    }
-    Kelto_Physics_RigidBodyInstance* pxSlab =
-        Make(xSlab, Kelto_AVector3(-8.0f, -0.5f, 5.0f), &Kelto_Physics_RigidBodyInstance::CreateStatic);
-    pxSlab->SetFlag(KELTO_RB_ACTORS_SLIDE_OFF, true);
-    Kelto_Physics_RigidBodyInstance* pxShed =
-        Make(xBox, Kelto_AVector3(-7.7f, -1.503f, 5.0f), &Kelto_Physics_RigidBodyInstance::CreateDynamic);
-    Kelto_Physics_RigidBodyInstance* pxLift =
-        Make(xSlab, Kelto_AVector3(-8.0f, -0.5f, -5.0f), &Kelto_Physics_RigidBodyInstance::CreateExternallyControlled);
-    pxLift->SetOwnRestFrame(true);
-    Kelto_Physics_RigidBodyInstance* pxRider =
-        Make(xBox, Kelto_AVector3(-8.0f, -1.503f, -5.0f), &Kelto_Physics_RigidBodyInstance::CreateDynamic);
-    for (Kelto_Physics_RigidBodyInstance* p : {pxShed, pxRider})
-    {
-        p->SetFlag(KELTO_RB_ACTOR, true);
-        p->Wake();
-        apxActors.push_back(p);
-    }
-    std::string sPoses;
-    for (u32 uFrame = 0; uFrame < 40; ++uFrame)
-    {
+        // The lift slides 0.01 m a frame from frame 20 on.
         if (uFrame >= 20)
-            pxLift->TeleportPosition(pxLift->m_xPosition + Kelto_AVector3(0.01f, 0.0f, 0.0f));
-        xClock.StepFrames(1, (uFrame % 3 + 1) / 90.0f);
+            s.pxLift->TeleportPosition(s.pxLift->GetOrigin() + Kelto_AVector3(0.01f, 0.0f, 0.0f));
+        const u32 uSteps = uFrame % 3 + 1;
+        xClock.StepFrames(1, static_cast<float>(uSteps) / 90.0f);
         Kelto_Physics_System::Update();
+        fSteps += static_cast<float>(uSteps);
+
+        // Standing on flat ground, once down on it: grounded, no fall speed, not moved.
+        if (uFrame == 3)
+            xStandingAt = s.pxStanding->m_xPosition;
+        if (uFrame > 3)
+        {
+            EXPECT_TRUE(s.pxStanding->HasFlag(KELTO_RB_GROUND_CONTACT) && s.pxStanding->HasFlag(KELTO_RB_ON_GROUND));
+            EXPECT_EQ(s.pxStanding->m_xActorVelocity.MagnitudeSquared(), 0.0f);
+            EXPECT_VEC_NEAR(s.pxStanding->m_xPosition, xStandingAt, 0.0f);
+        }
+        // Up the 60-degree ramp with the correction: never above where it started.
+        EXPECT_GE(s.pxCorrected->m_xPosition.y, fCorrectedStartY - 1e-4f) << uFrame;
+        // The vehicle over the step tips by 0.005 a step of the frame, forward or back towards the ground, in
+        // each frame that it follows the ground (a frame whose move starts touching the step is spent getting
+        // clear of it).
+        const float fTipped = Tilt(s.pxStepVehicle) - fLastTilt;
+        if (std::fabs(fTipped) > 2e-4f)
+        {
+            EXPECT_NEAR(std::fabs(fTipped), 0.005f * static_cast<float>(uSteps), 1e-3f) << uFrame;
+            ++uTippingFrames;
+        }
+        fLastTilt = Tilt(s.pxStepVehicle);
+        EXPECT_NEAR(Tilt(s.pxFlatVehicle), 0.0f, 1e-6f) << uFrame;
+        // The rider, once on the lift, moves with it the frame after the lift moved.
+        if (uFrame == 19)
+        {
+            EXPECT_TRUE(s.pxRider->HasRestFrameFrom(s.pxLift));
+            fLandedX = s.pxRider->m_xPosition.x;
+        }
+        if (uFrame == 20)
+            bRode = std::fabs(s.pxRider->m_xPosition.x - (fLandedX + 0.01f)) < 1e-4f;
     }
-    for (Kelto_Physics_RigidBodyInstance* p : apxActors)
+    // The climbable wall turned the climber's move upward: it stands on the ledge, 0.4 m up.
+    EXPECT_LT(s.pxClimber->m_xPosition.y, -0.85f);
+    EXPECT_GT(s.pxClimber->m_xPosition.x, -3.0f);
+    // Without the correction the same walk slides up the ramp.
+    EXPECT_LT(s.pxUncorrected->m_xPosition.y, -0.6f);
+    EXPECT_GT(s.pxUncorrected->m_xPosition.x, 2.6f);
+    EXPECT_NEAR(s.pxCorrected->m_xPosition.x, 2.495f, 0.003f);
+    // Pushed off the slab that sheds actors, away from its centre.
+    EXPECT_GT(s.pxShed->m_xPosition.x, -7.0f);
+    EXPECT_TRUE(bRode);
+    EXPECT_GE(uTippingFrames, 5u);
+    EXPECT_GT(fLastTilt, 0.05f);
+    EXPECT_NEAR(s.pxRider->m_xPosition.x, -8.0f + 0.01f * static_cast<float>(s_uFrames - 20), 0.02f);
+
+    std::string sPoses;
+    for (Kelto_Physics_RigidBodyInstance* p = Kelto_Physics_System::s_pxDynamicList; p; p = p->m_pxNextInstance)
     {
         sPoses.append(reinterpret_cast<const char*>(&p->m_xPosition), 3 * sizeof(float));
+        sPoses.append(reinterpret_cast<const char*>(&p->m_xOrientation), sizeof(p->m_xOrientation));
         const u32 uFlags = p->GetFlags();
         sPoses.append(reinterpret_cast<const char*>(&uFlags), sizeof(uFlags));
     }
-    // What the scene must show, whichever way it ran.
-    EXPECT_TRUE(apxActors[0]->HasFlag(KELTO_RB_HAD_GROUND_CONTACT | KELTO_RB_GROUND_CONTACT));
-    // Against the ramp under gravity only the push-out from the ramp's face lifts the corrected actor a little.
-    EXPECT_GT(apxActors[1]->m_xPosition.y, -0.55f);
-    EXPECT_GT(apxActors[1]->m_xPosition.x, 2.4f);
-    EXPECT_GT(pxShed->m_xPosition.x, -7.7f);                  // pushed off the slab
-    EXPECT_NEAR(pxRider->m_xPosition.x, -8.0f + 0.01f * 19.0f, 0.02f); // rode the lift
     while (Kelto_Physics_System::s_pxDynamicList)
         Kelto_Physics_RigidBodyInstance::Destroy(Kelto_Physics_System::s_pxDynamicList->GetHandle());
-    Kelto_Physics_RigidBodyInstance::Destroy(pxSlab->GetHandle());
-    Kelto_Physics_RigidBodyInstance::Destroy(pxLift->GetHandle());
+    Kelto_Physics_RigidBodyInstance::Destroy(s.pxSlab->GetHandle());
+    Kelto_Physics_RigidBodyInstance::Destroy(s.pxLift->GetHandle());
     return sPoses;
 }
 } // namespace
 
-TEST_F(KeltoPhysicsWorldScene, ActorsRunAlikeWithAndWithoutWorkers)
+TEST_F(KeltoPhysicsWorldScene, EveryActorCaseThroughTheUpdateAloneAndWithFourWorkers)
 {
     Kelto_Task_System::Initialise();
     // The step's tasks are made again now that there are workers to hand them to.
@@ -123,12 +199,12 @@ TEST_F(KeltoPhysicsWorldScene, ActorsRunAlikeWithAndWithoutWorkers)
     Kelto_Task_System::SetMultithreaded(false);
     Kelto_Physics_System::Reset();
     Load();
-    const std::string sAlone = RunActorScene(m_xClock);
+    const std::string sAlone = RunScene(m_xClock);
     Kelto_Task_System::SetMultithreaded(true);
     Kelto_Physics_System::SetMaxTaskPieces(4);
     Kelto_Physics_System::Reset();
     Load();
-    const std::string sShared = RunActorScene(m_xClock);
+    const std::string sShared = RunScene(m_xClock);
     Kelto_Physics_System::SetMaxTaskPieces(0);
     Kelto_Task_System::Shutdown();
     EXPECT_TRUE(sAlone == sShared);

@@ -1,0 +1,277 @@
+// The physics update against the reference library: piles of ten crates fall
+// onto a triangle floor and come to rest. The same triangles, masses,
+// friction, restitution, gravity and sleep rule (0.75 s under 0.45 m/s) in
+// both worlds; the reference runs its dynamic tree broadphase and 20 solver
+// iterations over box shapes on a triangle mesh. Rows: 100 and 1,000 crates,
+// per 1/90 s step, and per 0.1 s frame of at most 7 sub-steps against
+// stepSimulation(0.1, 7, 1/90). Every crate of both worlds must end on the
+// floor. "ratio_to_reference" is reference time / our time (1.0: as fast);
+// ours runs on the main thread alone, and once more with the task workers.
+#include <benchmark/benchmark.h>
+
+#include <btBulletDynamicsCommon.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <vector>
+
+#include "kelto/independent/core/kelto_memorymanager.h"
+#include "kelto/independent/core/kelto_timers.h"
+#include "kelto/independent/core/threads/kelto_tasksystem.h"
+#include "kelto/independent/dynamics/kelto_collisionobject.h"
+#include "kelto/independent/physics/kelto_physics_environment.h"
+#include "kelto/independent/physics/kelto_physics_rigidbody.h"
+#include "kelto/independent/physics/kelto_physics_system.h"
+#include "bench/kelto/independent/physics/kelto_physics_bench_support.h"
+#include "bench/kelto/independent/physics/kelto_physics_bullet_bench_support.h"
+#include "tests/support/kelto_test_clock.h"
+#include "tests/support/kelto_test_physicsenvironment.h"
+
+namespace
+{
+const float STEP = 1.0f / 90.0f;
+const float HALF = 0.5f;
+const u32 PILE = 10;
+const u32 STEPS = 180; // 2 s: the fall, the landing and the first rests
+const u32 FRAMES = 20; // 2 s of 0.1 s frames
+const float FLOOR = 160.0f;
+const u32 CELLS = 32;
+
+// Our world's up is -y; the reference's is +y. The floor is y = 0 in both.
+struct Floor
+{
+    std::vector<Kelto_Vector_3> axVertices;
+    std::vector<Kelto_TestEnvironmentPolygon> axPolys;
+    Kelto_BenchReferenceMesh xReferenceMesh;
+    Floor()
+    {
+        const float fCell = FLOOR / static_cast<float>(CELLS);
+        for (u32 z = 0; z <= CELLS; ++z)
+            for (u32 x = 0; x <= CELLS; ++x)
+                axVertices.push_back(Kelto_Vector_3(-FLOOR * 0.5f + fCell * static_cast<float>(x), 0.0f,
+                                                    -FLOOR * 0.5f + fCell * static_cast<float>(z)));
+        const u32 uRow = CELLS + 1;
+        for (u32 z = 0; z < CELLS; ++z)
+            for (u32 x = 0; x < CELLS; ++x)
+            {
+                const u32 p00 = z * uRow + x, p10 = p00 + 1, p01 = p00 + uRow, p11 = p01 + 1;
+                axPolys.push_back(Kelto_TestTriangle(p00, p10, p01));
+                axPolys.push_back(Kelto_TestTriangle(p10, p11, p01));
+            }
+        xReferenceMesh.Build(axPolys, axVertices, true);
+    }
+    void LoadOurs()
+    {
+        if (!Kelto_TestEnvironment_Load(Kelto_TestEnvironment_Write(axPolys, axVertices, true)))
+        {
+            std::fprintf(stderr, "the environment did not load\n");
+            std::abort();
+        }
+    }
+};
+
+Floor& GetFloor()
+{
+    static Floor s_xFloor;
+    return s_xFloor;
+}
+
+// Piles on a grid 10 m apart, so that no two piles meet and each stays an island that fits one solver
+// block; each crate 1.2 m above the last with a seeded offset. Heights above the floor.
+std::vector<Kelto_AVector3> Starts(u32 uCrates)
+{
+    Kelto_BenchRandom xRandom(0x13572468u);
+    std::vector<Kelto_AVector3> axStarts;
+    const u32 uPiles = uCrates / PILE;
+    const u32 uSide = static_cast<u32>(std::ceil(std::sqrt(static_cast<float>(uPiles))));
+    for (u32 p = 0; p < uPiles; ++p)
+    {
+        const float x = -static_cast<float>(uSide) * 5.0f + 10.0f * static_cast<float>(p % uSide);
+        const float z = -static_cast<float>(uSide) * 5.0f + 10.0f * static_cast<float>(p / uSide);
+        for (u32 i = 0; i < PILE; ++i)
+            axStarts.push_back(Kelto_AVector3(x + xRandom.Range(-0.2f, 0.2f), 1.0f + 1.2f * static_cast<float>(i),
+                                              z + xRandom.Range(-0.2f, 0.2f)));
+    }
+    return axStarts;
+}
+
+struct OurWorld
+{
+    Kelto_CollisionObject_Box xShape{-HALF, HALF, -HALF, HALF, -HALF, HALF};
+    std::vector<Kelto_Physics_RigidBodyInstance*> apxBodies;
+    Kelto_TestClock xClock;
+    explicit OurWorld(u32 uCrates)
+    {
+        Kelto_Physics_System::Reset();
+        GetFloor().LoadOurs();
+        Kelto_Timers::SetGameTimeScale(1.0f);
+        for (const Kelto_AVector3& a : Starts(uCrates))
+        {
+            Kelto_Physics_RigidBodyInstance* p =
+                Kelto_Physics_RigidBodyInstance::FromHandle(Kelto_Physics_RigidBodyInstance::CreateDynamic());
+            p->m_pxDefinition = KELTO_NEW Kelto_Physics_RigidBodyDefinition(&xShape);
+            p->SetDefinition();
+            p->TeleportPosition(Kelto_AVector3(a.x, -a.y, a.z));
+            p->Wake();
+            apxBodies.push_back(p);
+        }
+    }
+    ~OurWorld()
+    {
+        for (Kelto_Physics_RigidBodyInstance* p : apxBodies)
+            Kelto_Physics_RigidBodyInstance::Destroy(p->GetHandle());
+    }
+    void Advance(float fSeconds)
+    {
+        xClock.StepFrames(1, fSeconds);
+        Kelto_Physics_System::Update();
+    }
+    u32 OnFloor() const
+    {
+        u32 u = 0;
+        for (const Kelto_Physics_RigidBodyInstance* p : apxBodies)
+            u += -p->m_xPosition.y > HALF - 0.1f && -p->m_xPosition.y < PILE * 1.2f + 2.0f;
+        return u;
+    }
+};
+
+struct ReferenceWorld
+{
+    btDefaultCollisionConfiguration xConfiguration;
+    btCollisionDispatcher xDispatcher{&xConfiguration};
+    btDbvtBroadphase xBroadphase;
+    btSequentialImpulseConstraintSolver xSolver;
+    btDiscreteDynamicsWorld xWorld{&xDispatcher, &xBroadphase, &xSolver, &xConfiguration};
+    btBoxShape xBox{btVector3(HALF, HALF, HALF)};
+    std::unique_ptr<btRigidBody> pxGround;
+    std::vector<std::unique_ptr<btDefaultMotionState>> apxStates;
+    std::vector<std::unique_ptr<btRigidBody>> apxBodies;
+    explicit ReferenceWorld(u32 uCrates)
+    {
+        gDeactivationTime = 0.75f;
+        xWorld.setGravity(btVector3(0.0f, -10.0f, 0.0f));
+        xWorld.getSolverInfo().m_numIterations = 20;
+        btRigidBody::btRigidBodyConstructionInfo xGroundInfo(0.0f, nullptr, GetFloor().xReferenceMesh.pxShape.get());
+        xGroundInfo.m_friction = 1.0f;
+        xGroundInfo.m_restitution = 0.5f;
+        pxGround = std::make_unique<btRigidBody>(xGroundInfo);
+        xWorld.addRigidBody(pxGround.get());
+        btVector3 xInertia(0.0f, 0.0f, 0.0f);
+        xBox.calculateLocalInertia(1.0f, xInertia);
+        for (const Kelto_AVector3& a : Starts(uCrates))
+        {
+            btTransform t;
+            t.setIdentity();
+            t.setOrigin(btVector3(a.x, a.y, a.z));
+            apxStates.push_back(std::make_unique<btDefaultMotionState>(t));
+            btRigidBody::btRigidBodyConstructionInfo xInfo(1.0f, apxStates.back().get(), &xBox, xInertia);
+            xInfo.m_friction = 1.0f;
+            xInfo.m_restitution = 0.5f;
+            // Our bodies keep 0.999 of their speed and 0.99 of their spin a step: per second, as damping.
+            xInfo.m_linearDamping = 1.0f - std::pow(0.999f, 90.0f);
+            xInfo.m_angularDamping = 1.0f - std::pow(0.99f, 90.0f);
+            xInfo.m_linearSleepingThreshold = 0.45f;
+            xInfo.m_angularSleepingThreshold = 0.45f;
+            apxBodies.push_back(std::make_unique<btRigidBody>(xInfo));
+            xWorld.addRigidBody(apxBodies.back().get());
+        }
+    }
+    ~ReferenceWorld()
+    {
+        for (auto& p : apxBodies)
+            xWorld.removeRigidBody(p.get());
+        xWorld.removeRigidBody(pxGround.get());
+    }
+    u32 OnFloor() const
+    {
+        u32 u = 0;
+        for (const auto& p : apxBodies)
+        {
+            const float y = p->getWorldTransform().getOrigin().y();
+            u += y > HALF - 0.1f && y < PILE * 1.2f + 2.0f;
+        }
+        return u;
+    }
+};
+
+struct Timing
+{
+    double dOurs = 0.0;
+    double dOursShared = 0.0;
+    double dReference = 0.0;
+};
+
+// The physics system lives for the whole program, with or without the task workers.
+void StartPhysics(bool bWorkers)
+{
+    static bool s_bStarted = false;
+    if (!s_bStarted)
+    {
+        Kelto_Task_System::Initialise();
+        Kelto_Physics_System::Initialise();
+        s_bStarted = true;
+        // Before the leak report at exit.
+        std::atexit([] {
+            Kelto_Physics_System::Shutdown();
+            Kelto_Task_System::Shutdown();
+        });
+    }
+    Kelto_Task_System::SetMultithreaded(bWorkers);
+}
+
+void Run(benchmark::State& xState, u32 uCrates, bool bFrames)
+{
+    Timing t;
+    const u32 uCount = bFrames ? FRAMES : STEPS;
+    const float fLength = bFrames ? 0.1f : STEP;
+    for (auto _ : xState)
+    {
+        for (int iPass = 0; iPass < 2; ++iPass)
+        {
+            StartPhysics(iPass == 1);
+            OurWorld xOurs(uCrates);
+            const double d = Kelto_BenchSeconds([&] {
+                for (u32 i = 0; i < uCount; ++i)
+                    xOurs.Advance(fLength);
+            });
+            (iPass ? t.dOursShared : t.dOurs) += d;
+            if (xOurs.OnFloor() != uCrates)
+                std::fprintf(stderr, "ours: %u of %u crates on the floor\n", xOurs.OnFloor(), uCrates);
+        }
+        ReferenceWorld xReference(uCrates);
+        t.dReference += Kelto_BenchSeconds([&] {
+            for (u32 i = 0; i < uCount; ++i)
+            {
+                if (bFrames)
+                    xReference.xWorld.stepSimulation(0.1f, 7, STEP);
+                else
+                    xReference.xWorld.stepSimulation(STEP, 0);
+            }
+        });
+        if (xReference.OnFloor() != uCrates)
+            std::fprintf(stderr, "reference: %u of %u crates on the floor\n", xReference.OnFloor(), uCrates);
+    }
+    const double dRatio = t.dOurs > 0.0 ? t.dReference / t.dOurs : 0.0;
+    const double dShared = t.dOursShared > 0.0 ? t.dReference / t.dOursShared : 0.0;
+    xState.counters["ratio_to_reference"] = dRatio;
+    xState.counters["ratio_with_workers"] = dShared;
+    std::printf("%u crates, %s: ours %.3f ms, with %u workers %.3f ms, reference %.3f ms a %s; ratio %.3f, with "
+                "workers %.3f\n",
+                uCrates, bFrames ? "0.1 s frames" : "1/90 s steps",
+                1000.0 * t.dOurs / (uCount * xState.iterations()), Kelto_Task_System::GetNumWorkerThreads(),
+                1000.0 * t.dOursShared / (uCount * xState.iterations()),
+                1000.0 * t.dReference / (uCount * xState.iterations()), bFrames ? "frame" : "step", dRatio, dShared);
+}
+
+void BM_Crates100_Steps(benchmark::State& s) { Run(s, 100, false); }
+void BM_Crates1000_Steps(benchmark::State& s) { Run(s, 1000, false); }
+void BM_Crates100_Frames(benchmark::State& s) { Run(s, 100, true); }
+void BM_Crates1000_Frames(benchmark::State& s) { Run(s, 1000, true); }
+} // namespace
+
+BENCHMARK(BM_Crates100_Steps)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_Crates1000_Steps)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_Crates100_Frames)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_Crates1000_Frames)->Unit(benchmark::kMillisecond)->Iterations(1);

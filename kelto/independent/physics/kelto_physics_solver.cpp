@@ -1,0 +1,796 @@
+#include "kelto/independent/physics/kelto_physics_solver.h"
+
+#include <atomic>
+#include <new>
+
+#include "kelto/independent/debugging/kelto_assert.h"
+#include "kelto/independent/debugging/kelto_logfile.h"
+#include "kelto/independent/physics/kelto_physics_contact.h"
+#include "kelto/independent/physics/kelto_physics_island.h"
+#include "kelto/independent/physics/kelto_physics_pairing.h"
+#include "kelto/independent/physics/kelto_physics_rigidbody.h"
+#include "kelto/independent/physics/kelto_physics_system.h"
+#include "kelto/pc/physics/kelto_platform_physics_solver.h"
+
+static_assert(sizeof(Kelto_Physics_Solver) <= Kelto_Physics_Solver::s_uHeaderSize, "solver header outgrew its room");
+
+namespace
+{
+const u32 s_uIterations = 20;
+const float s_fPositionPassBias = 0.02f;
+const float s_fSoftBiasLimit = 0.01f;
+const float s_fBiasFactor = 0.4f;
+
+// The step of the last "buffer full" and "no buffer" reports: each is made once per step.
+std::atomic<u32> s_uFullReportStep(~0u);
+std::atomic<u32> s_uNoBufferReportStep(~0u);
+
+bool FirstReportThisStep(std::atomic<u32>& xStep)
+{
+    const u32 uStep = Kelto_Physics_System::GetStepNumber();
+    return xStep.exchange(uStep, std::memory_order_relaxed) != uStep;
+}
+
+float Inverse(float fDenominator)
+{
+    return fDenominator == 0.0f ? 0.0f : 1.0f / fDenominator;
+}
+
+// The world inverse inertia is symmetric: the row product equals the column product.
+Kelto_AVector3 Response(const Kelto_AVector3& r, const Kelto_AVector3& d, const Kelto_AMatrix3x3& xInverseInertia)
+{
+    return (r ^ d) * xInverseInertia;
+}
+
+float AngularTerm(const Kelto_AVector3& xResponse, const Kelto_AVector3& r, const Kelto_AVector3& d)
+{
+    return (xResponse ^ r).Dot(d);
+}
+
+// Some unit vector at right angles to n.
+Kelto_AVector3 FallbackTangent(const Kelto_AVector3& n)
+{
+    Kelto_AVector3 t = (n.z != 0.0f || n.x != 0.0f) ? Kelto_AVector3(n.z, 0.0f, -n.x) : Kelto_AVector3(-n.y, n.x, 0.0f);
+    t.NormaliseReturningMagnitude();
+    return t;
+}
+
+float Clamp(float f, float fLow, float fHigh)
+{
+    return f < fLow ? fLow : (f > fHigh ? fHigh : f);
+}
+
+Kelto_AVector3 Row(const Kelto_AMatrix3x3& m, unsigned i)
+{
+    return Kelto_AVector3(m.GetElement(i, 0), m.GetElement(i, 1), m.GetElement(i, 2));
+}
+
+Kelto_AVector3 RowsTimes(const Kelto_AVector3& p, const Kelto_AVector3* axRows)
+{
+    return axRows[0] * p.x + axRows[1] * p.y + axRows[2] * p.z;
+}
+
+const Kelto_AVector3 s_axWorldAxes[3] = {Kelto_AVector3(1.0f, 0.0f, 0.0f), Kelto_AVector3(0.0f, 1.0f, 0.0f),
+                                         Kelto_AVector3(0.0f, 0.0f, 1.0f)};
+} // namespace
+
+// ---------------------------------------------------------------------------
+// Solver bodies
+
+void Kelto_Physics_Solver_Body::SetFromRigidBody(Kelto_Physics_RigidBodyInstance* pxInstance)
+{
+    m_xInverseInertiaWorld = pxInstance->m_xInverseInertiaWorld;
+    m_xLinearVelocity = pxInstance->m_xLinearVelocity;
+    m_xAngularVelocity = pxInstance->m_xAngularVelocity;
+    m_xPositionCorrection.Zero();
+    m_xRotationCorrection.Zero();
+    m_fInverseMass = pxInstance->GetInverseMass(true);
+    m_fRestitution = pxInstance->m_fRestitution;
+    m_fFriction = pxInstance->m_fFriction;
+    m_pxParentBody = pxInstance;
+}
+
+void Kelto_Physics_Solver_Body::WriteBack() const
+{
+    // Static and externally controlled partners may be shared by islands solved at the same time.
+    if (m_fInverseMass == 0.0f)
+        return;
+    m_pxParentBody->m_xLinearVelocity = m_xLinearVelocity;
+    m_pxParentBody->m_xAngularVelocity = m_xAngularVelocity;
+    Kelto_Physics_Solver::MoveBodyState(m_pxParentBody, m_xPositionCorrection, m_xRotationCorrection);
+}
+
+void Kelto_Physics_Solver::MoveBodyState(Kelto_Physics_BodyState* pxState, const Kelto_AVector3& xDisplacement,
+                                         const Kelto_AVector3& w)
+{
+    pxState->m_xPosition += xDisplacement;
+    Kelto_AVector3 r0 = Row(pxState->m_xOrientation, 0);
+    Kelto_AVector3 r1 = Row(pxState->m_xOrientation, 1);
+    Kelto_AVector3 r2 = Row(pxState->m_xOrientation, 2);
+    r0 += w ^ r0;
+    r1 += w ^ r1;
+    r2 += w ^ r2;
+    r1.NormaliseReturningMagnitude();
+    r2 = r2 - r1 * r2.Dot(r1);
+    r2.NormaliseReturningMagnitude();
+    r0 = r1 ^ r2;
+    pxState->m_xOrientation = Kelto_AMatrix3x3(r0.x, r0.y, r0.z, r1.x, r1.y, r1.z, r2.x, r2.y, r2.z);
+}
+
+// ---------------------------------------------------------------------------
+// Single-body contacts
+
+void Kelto_Physics_Solver_SingleBodyContact::Setup(Kelto_Physics_Solver_Body* pxBody, const Kelto_AVector3& r,
+                                                   const Kelto_AVector3& n, float fDepth)
+{
+    fDepth = fDepth > 0.0f ? fDepth : 0.0f;
+    m_pxBody = pxBody;
+    m_xR = r;
+    m_xNormal = n;
+    const Kelto_AVector3 v = pxBody->m_xLinearVelocity + (pxBody->m_xAngularVelocity ^ r);
+    const float vn = v.Dot(n);
+    const Kelto_AMatrix3x3& I = pxBody->m_xInverseInertiaWorld;
+    m_xRn = Response(r, n, I);
+    m_fNormalMass = Inverse(pxBody->m_fInverseMass + AngularTerm(m_xRn, r, n));
+    m_fPositionBias = s_fBiasFactor * fDepth;
+    m_fRestitutionTarget = -vn * pxBody->m_fRestitution;
+    if (m_fRestitutionTarget < 0.0f)
+        m_fRestitutionTarget = 0.0f;
+    if (m_fRestitutionTarget > m_fPositionBias)
+        m_fPositionBias = 0.0f;
+    m_xTangent1 = v - n * vn;
+    if (!(m_xTangent1.NormaliseReturningMagnitude() > 0.0f))
+        m_xTangent1 = FallbackTangent(n);
+    m_xTangent2 = m_xTangent1 ^ n;
+    m_xRt1 = Response(r, m_xTangent1, I);
+    m_xRt2 = Response(r, m_xTangent2, I);
+    m_fTangent1Mass = Inverse(pxBody->m_fInverseMass + AngularTerm(m_xRt1, r, m_xTangent1));
+    m_fTangent2Mass = Inverse(pxBody->m_fInverseMass + AngularTerm(m_xRt2, r, m_xTangent2));
+    m_fNormalImpulse = 0.0f;
+    m_fPositionImpulse = 0.0f;
+    m_fTangent1Impulse = 0.0f;
+    m_fTangent2Impulse = 0.0f;
+    m_uFlags = 0;
+}
+
+void Kelto_Physics_Solver_SingleBodyContact::SolveVelocity()
+{
+    Kelto_Physics_Solver_Body& b = *m_pxBody;
+    Kelto_AVector3 v = b.m_xLinearVelocity;
+    Kelto_AVector3 w = b.m_xAngularVelocity;
+    const float vn = (v + (w ^ m_xR)).Dot(m_xNormal);
+    float fBias;
+    if (m_uFlags & FLAG_SOFT)
+        fBias = m_fPositionBias < s_fSoftBiasLimit ? m_fPositionBias : s_fSoftBiasLimit;
+    else
+        fBias = m_fPositionBias < s_fPositionPassBias ? m_fPositionBias : 0.0f;
+    const float fLambda = (m_fRestitutionTarget - vn + fBias) * m_fNormalMass;
+    float fNew = m_fNormalImpulse + fLambda;
+    fNew = fNew > 0.0f ? fNew : 0.0f;
+    const float fDelta = fNew - m_fNormalImpulse;
+    m_fNormalImpulse = fNew;
+    v += m_xNormal * (fDelta * b.m_fInverseMass);
+    w += m_xRn * fDelta;
+    if (m_fNormalImpulse > 0.0f)
+    {
+        const float fLimit = m_fNormalImpulse * b.m_fFriction;
+        const Kelto_AVector3* axTangents[2] = {&m_xTangent1, &m_xTangent2};
+        const Kelto_AVector3* axResponses[2] = {&m_xRt1, &m_xRt2};
+        float* afImpulses[2] = {&m_fTangent1Impulse, &m_fTangent2Impulse};
+        const float afMasses[2] = {m_fTangent1Mass, m_fTangent2Mass};
+        for (int k = 0; k < 2; ++k)
+        {
+            const float vt = (v + (w ^ m_xR)).Dot(*axTangents[k]);
+            const float fOld = *afImpulses[k];
+            const float fClamped = Clamp(fOld - vt * afMasses[k], -fLimit, fLimit);
+            *afImpulses[k] = fClamped;
+            const float fStep = fClamped - fOld;
+            v += *axTangents[k] * (fStep * b.m_fInverseMass);
+            w += *axResponses[k] * fStep;
+        }
+    }
+    b.m_xLinearVelocity = v;
+    b.m_xAngularVelocity = w;
+}
+
+void Kelto_Physics_Solver_SingleBodyContact::SolvePosition()
+{
+    Kelto_Physics_Solver_Body& b = *m_pxBody;
+    const float vp = (b.m_xPositionCorrection + (b.m_xRotationCorrection ^ m_xR)).Dot(m_xNormal);
+    const float fTarget = m_fPositionBias > m_fRestitutionTarget ? m_fPositionBias : m_fRestitutionTarget;
+    float fNew = m_fPositionImpulse + (fTarget - vp) * m_fNormalMass;
+    fNew = fNew > 0.0f ? fNew : 0.0f;
+    const float fDelta = fNew - m_fPositionImpulse;
+    m_fPositionImpulse = fNew;
+    b.m_xPositionCorrection += m_xNormal * (fDelta * b.m_fInverseMass);
+    b.m_xRotationCorrection += m_xRn * fDelta;
+}
+
+// ---------------------------------------------------------------------------
+// Pair contacts
+
+void Kelto_Physics_Solver_Contact::Setup(Kelto_Physics_Solver_Body* pxA, const Kelto_AVector3& rA,
+                                         Kelto_Physics_Solver_Body* pxB, const Kelto_AVector3& rB,
+                                         const Kelto_AVector3& n, float fDepth)
+{
+    fDepth = fDepth > 0.0f ? fDepth : 0.0f;
+    m_pxBodyA = pxA;
+    m_pxBodyB = pxB;
+    m_xRA = rA;
+    m_xRB = rB;
+    m_xNormal = n;
+    const Kelto_AVector3 v = (pxA->m_xLinearVelocity + (pxA->m_xAngularVelocity ^ rA)) -
+                             (pxB->m_xLinearVelocity + (pxB->m_xAngularVelocity ^ rB));
+    const float vn = v.Dot(n);
+    const Kelto_AMatrix3x3& IA = pxA->m_xInverseInertiaWorld;
+    const Kelto_AMatrix3x3& IB = pxB->m_xInverseInertiaWorld;
+    const float fInverseMasses = pxA->m_fInverseMass + pxB->m_fInverseMass;
+    m_xRnA = Response(rA, n, IA);
+    m_xRnB = Response(rB, n, IB);
+    m_fNormalMass = Inverse(fInverseMasses + AngularTerm(m_xRnA, rA, n) + AngularTerm(m_xRnB, rB, n));
+    m_fPositionBias = s_fBiasFactor * fDepth;
+    m_fRestitutionTarget = -vn * pxA->m_fRestitution * pxB->m_fRestitution;
+    if (m_fRestitutionTarget < 0.0f)
+        m_fRestitutionTarget = 0.0f;
+    if (m_fRestitutionTarget > m_fPositionBias)
+        m_fPositionBias = 0.0f;
+    m_xTangent1 = v - n * vn;
+    if (!(m_xTangent1.NormaliseReturningMagnitude() > 1e-6f))
+        m_xTangent1 = FallbackTangent(n);
+    m_xTangent2 = m_xTangent1 ^ n;
+    m_xRt1A = Response(rA, m_xTangent1, IA);
+    m_xRt2A = Response(rA, m_xTangent2, IA);
+    m_xRt1B = Response(rB, m_xTangent1, IB);
+    m_xRt2B = Response(rB, m_xTangent2, IB);
+    m_fTangent1Mass = Inverse(fInverseMasses + AngularTerm(m_xRt1A, rA, m_xTangent1) +
+                              AngularTerm(m_xRt1B, rB, m_xTangent1));
+    m_fTangent2Mass = Inverse(fInverseMasses + AngularTerm(m_xRt2A, rA, m_xTangent2) +
+                              AngularTerm(m_xRt2B, rB, m_xTangent2));
+    m_fNormalImpulse = 0.0f;
+    m_fPositionImpulse = 0.0f;
+    m_fTangent1Impulse = 0.0f;
+    m_fTangent2Impulse = 0.0f;
+}
+
+void Kelto_Physics_Solver_Contact::SolveVelocity()
+{
+    Kelto_Physics_Solver_Body& a = *m_pxBodyA;
+    Kelto_Physics_Solver_Body& b = *m_pxBodyB;
+    Kelto_AVector3 vA = a.m_xLinearVelocity;
+    Kelto_AVector3 wA = a.m_xAngularVelocity;
+    Kelto_AVector3 vB = b.m_xLinearVelocity;
+    Kelto_AVector3 wB = b.m_xAngularVelocity;
+    auto Relative = [&](const Kelto_AVector3& d) {
+        return ((vA + (wA ^ m_xRA)) - (vB + (wB ^ m_xRB))).Dot(d);
+    };
+    const float vn = Relative(m_xNormal);
+    const float fBias = m_fPositionBias < s_fPositionPassBias ? m_fPositionBias : 0.0f;
+    float fNew = m_fNormalImpulse + (m_fRestitutionTarget - vn + fBias) * m_fNormalMass;
+    fNew = fNew > 0.0f ? fNew : 0.0f;
+    const float fDelta = fNew - m_fNormalImpulse;
+    m_fNormalImpulse = fNew;
+    vA += m_xNormal * (fDelta * a.m_fInverseMass);
+    wA += m_xRnA * fDelta;
+    vB -= m_xNormal * (fDelta * b.m_fInverseMass);
+    wB -= m_xRnB * fDelta;
+    if (m_fNormalImpulse > 0.0f)
+    {
+        const float fLimit = m_fNormalImpulse * a.m_fFriction * b.m_fFriction;
+        const Kelto_AVector3* axTangents[2] = {&m_xTangent1, &m_xTangent2};
+        const Kelto_AVector3* axResponsesA[2] = {&m_xRt1A, &m_xRt2A};
+        const Kelto_AVector3* axResponsesB[2] = {&m_xRt1B, &m_xRt2B};
+        float* afImpulses[2] = {&m_fTangent1Impulse, &m_fTangent2Impulse};
+        const float afMasses[2] = {m_fTangent1Mass, m_fTangent2Mass};
+        for (int k = 0; k < 2; ++k)
+        {
+            const float vt = Relative(*axTangents[k]);
+            const float fOld = *afImpulses[k];
+            const float fClamped = Clamp(fOld - vt * afMasses[k], -fLimit, fLimit);
+            *afImpulses[k] = fClamped;
+            const float fStep = fClamped - fOld;
+            vA += *axTangents[k] * (fStep * a.m_fInverseMass);
+            wA += *axResponsesA[k] * fStep;
+            vB -= *axTangents[k] * (fStep * b.m_fInverseMass);
+            wB -= *axResponsesB[k] * fStep;
+        }
+    }
+    a.m_xLinearVelocity = vA;
+    a.m_xAngularVelocity = wA;
+    b.m_xLinearVelocity = vB;
+    b.m_xAngularVelocity = wB;
+}
+
+void Kelto_Physics_Solver_Contact::SolvePosition()
+{
+    Kelto_Physics_Solver_Body& a = *m_pxBodyA;
+    Kelto_Physics_Solver_Body& b = *m_pxBodyB;
+    const float vp = ((a.m_xPositionCorrection + (a.m_xRotationCorrection ^ m_xRA)) -
+                      (b.m_xPositionCorrection + (b.m_xRotationCorrection ^ m_xRB)))
+                         .Dot(m_xNormal);
+    const float fTarget = m_fPositionBias > m_fRestitutionTarget ? m_fPositionBias : m_fRestitutionTarget;
+    float fNew = m_fPositionImpulse + (fTarget - vp) * m_fNormalMass;
+    fNew = fNew > 0.0f ? fNew : 0.0f;
+    const float fDelta = fNew - m_fPositionImpulse;
+    m_fPositionImpulse = fNew;
+    a.m_xPositionCorrection += m_xNormal * (fDelta * a.m_fInverseMass);
+    a.m_xRotationCorrection += m_xRnA * fDelta;
+    b.m_xPositionCorrection -= m_xNormal * (fDelta * b.m_fInverseMass);
+    b.m_xRotationCorrection -= m_xRnB * fDelta;
+}
+
+// ---------------------------------------------------------------------------
+// Constraint rows
+
+void Kelto_Physics_Solver_ConeTwistConstraint::Prepare()
+{
+    const Kelto_Physics_Solver_Body& a = *m_pxBodyA;
+    const Kelto_Physics_Solver_Body& b = *m_pxBodyB;
+    float* afMass[3] = {&m_fMassX, &m_fMassY, &m_fMassZ};
+    for (int i = 0; i < 3; ++i)
+    {
+        const Kelto_AVector3& d = s_axWorldAxes[i];
+        m_axMA[i] = Response(m_xRA, d, a.m_xInverseInertiaWorld);
+        m_axMB[i] = Response(m_xRB, d, b.m_xInverseInertiaWorld);
+        *afMass[i] = Inverse(a.m_fInverseMass + b.m_fInverseMass + AngularTerm(m_axMA[i], m_xRA, d) +
+                             AngularTerm(m_axMB[i], m_xRB, d));
+    }
+}
+
+void Kelto_Physics_Solver_ConeTwistConstraint::Solve(float fLinPosition, float fLinVelocity, float fAngPosition,
+                                                     float fAngVelocity)
+{
+    Kelto_Physics_Solver_Body& a = *m_pxBodyA;
+    Kelto_Physics_Solver_Body& b = *m_pxBodyB;
+    Kelto_AVector3 vA = a.m_xLinearVelocity;
+    Kelto_AVector3 wA = a.m_xAngularVelocity;
+    Kelto_AVector3 vB = b.m_xLinearVelocity;
+    Kelto_AVector3 wB = b.m_xAngularVelocity;
+    const Kelto_AVector3 e =
+        m_xError * fLinPosition - ((vA + (wA ^ m_xRA)) - (vB + (wB ^ m_xRB))) * fLinVelocity;
+    const Kelto_AVector3 P(e.x * m_fMassX, e.y * m_fMassY, e.z * m_fMassZ);
+    vA += P * a.m_fInverseMass;
+    vB -= P * b.m_fInverseMass;
+    wA += RowsTimes(P, m_axMA);
+    wB -= RowsTimes(P, m_axMB);
+    if (m_uFlags & 7u)
+    {
+        for (int k = 0; k < 3; ++k)
+        {
+            if (!(m_uFlags & (1u << k)))
+                continue;
+            const Kelto_AVector3& ak = m_axLimitAxes[k];
+            const float c = ak.Dot(wA - wB);
+            float fNew = m_afImpulse[k] + (fAngPosition * m_afTarget[k] - fAngVelocity * c) * m_afLimitMass[k];
+            fNew = fNew > 0.0f ? fNew : 0.0f;
+            const float fDelta = fNew - m_afImpulse[k];
+            m_afImpulse[k] = fNew;
+            wA += (ak * fDelta) * a.m_xInverseInertiaWorld;
+            wB -= (ak * fDelta) * b.m_xInverseInertiaWorld;
+        }
+    }
+    a.m_xLinearVelocity = vA;
+    a.m_xAngularVelocity = wA;
+    b.m_xLinearVelocity = vB;
+    b.m_xAngularVelocity = wB;
+}
+
+void Kelto_Physics_Solver_SingleBodyConstraint::Prepare()
+{
+    const Kelto_Physics_Solver_Body& b = *m_pxBody;
+    float* afMass[3] = {&m_fMassX, &m_fMassY, &m_fMassZ};
+    for (int i = 0; i < 3; ++i)
+    {
+        const Kelto_AVector3& d = s_axWorldAxes[i];
+        m_axM[i] = Response(m_xR, d, b.m_xInverseInertiaWorld);
+        *afMass[i] = Inverse(b.m_fInverseMass + AngularTerm(m_axM[i], m_xR, d));
+    }
+}
+
+void Kelto_Physics_Solver_SingleBodyConstraint::Solve()
+{
+    Kelto_Physics_Solver_Body& b = *m_pxBody;
+    Kelto_AVector3 v = b.m_xLinearVelocity;
+    Kelto_AVector3 w = b.m_xAngularVelocity;
+    const Kelto_AVector3 e = v + (w ^ m_xR) + m_xError;
+    const Kelto_AVector3 P(e.x * m_fMassX, e.y * m_fMassY, e.z * m_fMassZ);
+    v -= P * b.m_fInverseMass;
+    w -= RowsTimes(P, m_axM);
+    if (m_uFlags & 7u)
+    {
+        for (int k = 0; k < 3; ++k)
+        {
+            if (!(m_uFlags & (1u << k)))
+                continue;
+            const Kelto_AVector3& ak = m_axLimitAxes[k];
+            float fNew = m_afImpulse[k] + (m_afTarget[k] - ak.Dot(w)) * m_afLimitMass[k];
+            fNew = fNew > 0.0f ? fNew : 0.0f;
+            const float fDelta = fNew - m_afImpulse[k];
+            m_afImpulse[k] = fNew;
+            w += (ak * fDelta) * b.m_xInverseInertiaWorld;
+        }
+    }
+    b.m_xLinearVelocity = v;
+    b.m_xAngularVelocity = w;
+}
+
+// ---------------------------------------------------------------------------
+// The buffer
+
+void Kelto_Physics_Solver::Initialise()
+{
+    Platform_InitialiseSolverBuffers();
+}
+
+void Kelto_Physics_Solver::Shutdown()
+{
+    Platform_ShutdownSolverBuffers();
+}
+
+void Kelto_Physics_Solver::PreUpdate()
+{
+    Platform_PhysicsUpdateBeginHook();
+}
+
+void Kelto_Physics_Solver::PreStep()
+{
+    Platform_PhysicsStepBeginHook();
+}
+
+void Kelto_Physics_Solver::PostStep()
+{
+    Platform_PhysicsStepEndHook();
+}
+
+void Kelto_Physics_Solver::PostUpdate()
+{
+    Platform_PhysicsUpdateEndHook();
+}
+
+u32 Kelto_Physics_Solver::GetBudget()
+{
+    return Platform_GetSolverBufferSize() / 4u * 3u;
+}
+
+Kelto_Physics_Solver* Kelto_Physics_Solver::Begin(void* pBlock)
+{
+    Kelto_Physics_Solver* pxSolver = new (pBlock) Kelto_Physics_Solver();
+    pxSolver->m_uNumberOfBodies = 0;
+    pxSolver->m_uNumberOfPairContacts = 0;
+    pxSolver->m_uNumberOfSingleBodyContacts = 0;
+    pxSolver->m_uNumberOfConeTwistConstraints = 0;
+    pxSolver->m_uNumberOfSingleBodyConstraints = 0;
+    pxSolver->m_uDataSize = 0;
+    pxSolver->m_pucRows = pxSolver->GetRowStart();
+    return pxSolver;
+}
+
+unsigned char* Kelto_Physics_Solver::GetRowStart() const
+{
+    return reinterpret_cast<unsigned char*>(const_cast<Kelto_Physics_Solver*>(this)) + s_uHeaderSize;
+}
+
+u32 Kelto_Physics_Solver::GetDataSize() const
+{
+    return static_cast<u32>(sizeof(Kelto_Physics_Solver_Body)) * m_uNumberOfBodies +
+           static_cast<u32>(sizeof(Kelto_Physics_Solver_Contact)) * m_uNumberOfPairContacts +
+           static_cast<u32>(sizeof(Kelto_Physics_Solver_SingleBodyContact)) * m_uNumberOfSingleBodyContacts +
+           static_cast<u32>(sizeof(Kelto_Physics_Solver_ConeTwistConstraint)) * m_uNumberOfConeTwistConstraints +
+           static_cast<u32>(sizeof(Kelto_Physics_Solver_SingleBodyConstraint)) * m_uNumberOfSingleBodyConstraints;
+}
+
+void* Kelto_Physics_Solver::Reserve(u32 uBytes)
+{
+    const u32 uUsed = s_uHeaderSize + GetDataSize();
+    if (uUsed + uBytes > Platform_GetSolverBufferSize())
+    {
+        if (FirstReportThisStep(s_uFullReportStep))
+            Kelto_DebugPrintf("Physics Solver Buffer full, expect broken behaviour: rows dropped in step %u\n",
+                              Kelto_Physics_System::GetStepNumber());
+        return nullptr;
+    }
+    return GetRowStart() + (uUsed - s_uHeaderSize);
+}
+
+Kelto_Physics_Solver_Body* Kelto_Physics_Solver::GetBodies() const
+{
+    return reinterpret_cast<Kelto_Physics_Solver_Body*>(GetRowStart());
+}
+
+Kelto_Physics_Solver_Contact* Kelto_Physics_Solver::GetPairContacts() const
+{
+    return reinterpret_cast<Kelto_Physics_Solver_Contact*>(GetRowStart() +
+                                                           sizeof(Kelto_Physics_Solver_Body) * m_uNumberOfBodies);
+}
+
+Kelto_Physics_Solver_SingleBodyContact* Kelto_Physics_Solver::GetSingleBodyContacts() const
+{
+    return reinterpret_cast<Kelto_Physics_Solver_SingleBodyContact*>(
+        reinterpret_cast<unsigned char*>(GetPairContacts()) +
+        sizeof(Kelto_Physics_Solver_Contact) * m_uNumberOfPairContacts);
+}
+
+Kelto_Physics_Solver_ConeTwistConstraint* Kelto_Physics_Solver::GetConeTwistConstraints() const
+{
+    return reinterpret_cast<Kelto_Physics_Solver_ConeTwistConstraint*>(
+        reinterpret_cast<unsigned char*>(GetSingleBodyContacts()) +
+        sizeof(Kelto_Physics_Solver_SingleBodyContact) * m_uNumberOfSingleBodyContacts);
+}
+
+Kelto_Physics_Solver_SingleBodyConstraint* Kelto_Physics_Solver::GetSingleBodyConstraints() const
+{
+    return reinterpret_cast<Kelto_Physics_Solver_SingleBodyConstraint*>(
+        reinterpret_cast<unsigned char*>(GetConeTwistConstraints()) +
+        sizeof(Kelto_Physics_Solver_ConeTwistConstraint) * m_uNumberOfConeTwistConstraints);
+}
+
+Kelto_Physics_Solver_Body* Kelto_Physics_Solver::FindBody(Kelto_Physics_Solver* pxSolver,
+                                                          Kelto_Physics_RigidBodyInstance* pxObject, bool bAdd)
+{
+    KELTO_ASSERT(pxObject, "Code bug: passed in a null pointer");
+    if (!pxObject)
+        return nullptr;
+    const Kelto_Physics_BodyState* pxState = pxObject;
+    Kelto_Physics_Solver_Body* pxBodies = pxSolver->GetBodies();
+    for (u32 i = 0; i < pxSolver->m_uNumberOfBodies; ++i)
+    {
+        if (pxBodies[i].m_pxParentBody == pxState)
+            return &pxBodies[i];
+    }
+    if (!bAdd)
+    {
+        KELTO_ASSERT(false, "Code bug: body not found");
+        return nullptr;
+    }
+    // Bodies come first: once any row follows, a new body would land on it.
+    KELTO_ASSERT(pxSolver->GetDataSize() == sizeof(Kelto_Physics_Solver_Body) * pxSolver->m_uNumberOfBodies,
+                 "Bodies must be added before any row");
+    if (pxSolver->GetDataSize() != sizeof(Kelto_Physics_Solver_Body) * pxSolver->m_uNumberOfBodies)
+        return nullptr;
+    void* pMem = pxSolver->Reserve(sizeof(Kelto_Physics_Solver_Body));
+    if (!pMem)
+        return nullptr;
+    Kelto_Physics_Solver_Body* pxBody = new (pMem) Kelto_Physics_Solver_Body();
+    pxBody->SetFromRigidBody(pxObject);
+    ++pxSolver->m_uNumberOfBodies;
+    return pxBody;
+}
+
+void Kelto_Physics_Solver::AddContact(Kelto_Physics_Solver* pxSolver, Kelto_Physics_RigidBodyInstance* pxObjectA,
+                                      const Kelto_AVector3& rA, Kelto_Physics_RigidBodyInstance* pxObjectB,
+                                      const Kelto_AVector3& rB, const Kelto_AVector3& n, float fDepth)
+{
+    KELTO_ASSERT(pxSolver->m_uNumberOfSingleBodyContacts == 0, "Pairing contacts must be added before SingleBody contacts");
+    KELTO_ASSERT(pxSolver->m_uNumberOfConeTwistConstraints == 0,
+                 "Pairing contacts must be added before ConeTwist constraints");
+    KELTO_ASSERT(pxSolver->m_uNumberOfSingleBodyConstraints == 0,
+                 "Pairing contacts must be added before SingleBody constraints");
+    if (pxSolver->m_uNumberOfSingleBodyContacts || pxSolver->m_uNumberOfConeTwistConstraints ||
+        pxSolver->m_uNumberOfSingleBodyConstraints)
+        return;
+    Kelto_Physics_Solver_Body* pxBodyA = FindBody(pxSolver, pxObjectA, false);
+    Kelto_Physics_Solver_Body* pxBodyB = FindBody(pxSolver, pxObjectB, false);
+    // A body dropped for want of room drops its rows too.
+    if (!pxBodyA || !pxBodyB)
+        return;
+    KELTO_ASSERT(pxBodyA->m_pxParentBody == pxObjectA->GetBodyState(), "Solver body mismatch");
+    KELTO_ASSERT(pxBodyB->m_pxParentBody == pxObjectB->GetBodyState(), "Solver body mismatch");
+    void* pMem = pxSolver->Reserve(sizeof(Kelto_Physics_Solver_Contact));
+    if (!pMem)
+        return;
+    Kelto_Physics_Solver_Contact* pxRow = new (pMem) Kelto_Physics_Solver_Contact();
+    pxRow->Setup(pxBodyA, rA, pxBodyB, rB, n, fDepth);
+    ++pxSolver->m_uNumberOfPairContacts;
+}
+
+void Kelto_Physics_Solver::AddEnvironmentContacts(Kelto_Physics_Solver* pxSolver,
+                                                  Kelto_Physics_RigidBodyInstance* pxInstance,
+                                                  Kelto_Physics_Solver_Body* pxBody,
+                                                  const Kelto_Physics_ContactCluster& xCluster)
+{
+    KELTO_ASSERT(pxSolver->m_uNumberOfConeTwistConstraints == 0,
+                 "Environment contacts must be added before ConeTwist constraints");
+    KELTO_ASSERT(pxSolver->m_uNumberOfSingleBodyConstraints == 0,
+                 "Environment contacts must be added before SingleBody constraints");
+    KELTO_ASSERT(pxInstance->GetBodyState() == pxBody->m_pxParentBody, "Rigidbody - solver Body mismatch");
+    if (pxSolver->m_uNumberOfConeTwistConstraints || pxSolver->m_uNumberOfSingleBodyConstraints ||
+        pxInstance->GetBodyState() != pxBody->m_pxParentBody)
+        return;
+    Kelto_AVector3 xOrigin = pxInstance->m_xPosition;
+    if (pxInstance->IsActor() && pxInstance->HasFlag(KELTO_RB_VEHICLE_MOVEMENT))
+    {
+        pxInstance->UpdateOrigin();
+        xOrigin = pxInstance->m_xOrigin;
+    }
+    const Kelto_AVector3& n = Kelto_Physics_ContactCluster::GetNormal(xCluster);
+    const float fDepth = Kelto_Physics_ContactCluster::GetDepth(xCluster, pxInstance->m_xPosition);
+    const u32 uCount = Kelto_Physics_ContactCluster::GetNumberOfContacts(xCluster);
+    for (u32 i = 0; i < uCount; ++i)
+    {
+        void* pMem = pxSolver->Reserve(sizeof(Kelto_Physics_Solver_SingleBodyContact));
+        if (!pMem)
+            return;
+        Kelto_Physics_Solver_SingleBodyContact* pxRow = new (pMem) Kelto_Physics_Solver_SingleBodyContact();
+        pxRow->Setup(pxBody, Kelto_Physics_ContactCluster::GetContact(xCluster, i) - xOrigin, n, fDepth);
+        ++pxSolver->m_uNumberOfSingleBodyContacts;
+        if (pxSolver->IsOverBudget())
+            return;
+    }
+}
+
+Kelto_Physics_Solver_ConeTwistConstraint* Kelto_Physics_Solver::AppendConeTwistConstraint(Kelto_Physics_Solver* pxSolver)
+{
+    KELTO_ASSERT(pxSolver->m_uNumberOfSingleBodyConstraints == 0,
+                 "ConeTwist constraints must be added before SingleBody constraints");
+    if (pxSolver->m_uNumberOfSingleBodyConstraints)
+        return nullptr;
+    void* pMem = pxSolver->Reserve(sizeof(Kelto_Physics_Solver_ConeTwistConstraint));
+    if (!pMem)
+        return nullptr;
+    Kelto_Physics_Solver_ConeTwistConstraint* pxRow = new (pMem) Kelto_Physics_Solver_ConeTwistConstraint();
+    for (int k = 0; k < 3; ++k)
+        pxRow->m_afImpulse[k] = 0.0f;
+    ++pxSolver->m_uNumberOfConeTwistConstraints;
+    return pxRow;
+}
+
+Kelto_Physics_Solver_SingleBodyConstraint* Kelto_Physics_Solver::AppendSingleBodyConstraint(
+    Kelto_Physics_Solver* pxSolver)
+{
+    void* pMem = pxSolver->Reserve(sizeof(Kelto_Physics_Solver_SingleBodyConstraint));
+    if (!pMem)
+        return nullptr;
+    Kelto_Physics_Solver_SingleBodyConstraint* pxRow = new (pMem) Kelto_Physics_Solver_SingleBodyConstraint();
+    for (int k = 0; k < 3; ++k)
+        pxRow->m_afImpulse[k] = 0.0f;
+    ++pxSolver->m_uNumberOfSingleBodyConstraints;
+    return pxRow;
+}
+
+void Kelto_Physics_Solver::Finalise(Kelto_Physics_Solver* pxSolver)
+{
+    pxSolver->m_uDataSize = pxSolver->GetDataSize();
+    pxSolver->m_pucRows = pxSolver->GetRowStart();
+    KELTO_ASSERT((pxSolver->GetDataSize() < Platform_GetSolverBufferSize()),
+                 "Physics Solver Buffer full, expect broken behaviour");
+}
+
+void Kelto_Physics_Solver::Solve(Kelto_Physics_Solver* pxSolver)
+{
+    if (!pxSolver->m_uNumberOfPairContacts && !pxSolver->m_uNumberOfSingleBodyContacts &&
+        !pxSolver->m_uNumberOfConeTwistConstraints && !pxSolver->m_uNumberOfSingleBodyConstraints)
+        return;
+    Kelto_Physics_Solver_Body* pxBodies = pxSolver->GetBodies();
+    Kelto_Physics_Solver_Contact* pxPairs = pxSolver->GetPairContacts();
+    Kelto_Physics_Solver_SingleBodyContact* pxSingles = pxSolver->GetSingleBodyContacts();
+    Kelto_Physics_Solver_ConeTwistConstraint* pxConeTwists = pxSolver->GetConeTwistConstraints();
+    Kelto_Physics_Solver_SingleBodyConstraint* pxConstraints = pxSolver->GetSingleBodyConstraints();
+    for (u32 i = 0; i < pxSolver->m_uNumberOfConeTwistConstraints; ++i)
+        pxConeTwists[i].Prepare();
+    for (u32 i = 0; i < pxSolver->m_uNumberOfSingleBodyConstraints; ++i)
+        pxConstraints[i].Prepare();
+    const float* afCoefficients = Kelto_Physics_System::GetSolverCoefficients();
+    for (u32 uIteration = 0; uIteration < s_uIterations; ++uIteration)
+    {
+        // The console may change these while the step runs; each solve reads them as it goes.
+        const float fLinPosition = std::atomic_ref<const float>(afCoefficients[2]).load(std::memory_order_relaxed);
+        const float fLinVelocity = std::atomic_ref<const float>(afCoefficients[3]).load(std::memory_order_relaxed);
+        const float fAngPosition = std::atomic_ref<const float>(afCoefficients[0]).load(std::memory_order_relaxed);
+        const float fAngVelocity = std::atomic_ref<const float>(afCoefficients[1]).load(std::memory_order_relaxed);
+        for (u32 i = 0; i < pxSolver->m_uNumberOfConeTwistConstraints; ++i)
+            pxConeTwists[i].Solve(fLinPosition, fLinVelocity, fAngPosition, fAngVelocity);
+        for (u32 i = 0; i < pxSolver->m_uNumberOfSingleBodyConstraints; ++i)
+            pxConstraints[i].Solve();
+        for (u32 i = 0; i < pxSolver->m_uNumberOfPairContacts; ++i)
+            pxPairs[i].SolveVelocity();
+        for (u32 i = 0; i < pxSolver->m_uNumberOfSingleBodyContacts; ++i)
+            pxSingles[i].SolveVelocity();
+        for (u32 i = 0; i < pxSolver->m_uNumberOfPairContacts; ++i)
+        {
+            if (pxPairs[i].m_fPositionBias >= s_fPositionPassBias)
+                pxPairs[i].SolvePosition();
+        }
+        for (u32 i = 0; i < pxSolver->m_uNumberOfSingleBodyContacts; ++i)
+        {
+            if (!(pxSingles[i].m_uFlags & Kelto_Physics_Solver_SingleBodyContact::FLAG_SOFT) &&
+                pxSingles[i].m_fPositionBias >= s_fPositionPassBias)
+                pxSingles[i].SolvePosition();
+        }
+    }
+    for (u32 i = 0; i < pxSolver->m_uNumberOfBodies; ++i)
+        pxBodies[i].WriteBack();
+}
+
+// ---------------------------------------------------------------------------
+// Islands
+
+void Kelto_Physics_Solver::SolveIsland(Kelto_Physics_Island* pxIsland)
+{
+    KELTO_ASSERT(!((pxIsland->GetPairings() != 0) && (pxIsland->GetBodies() == 0)), "Code bug: pairing with objects?");
+    if (!pxIsland->GetBodies() && !pxIsland->GetRagdolls())
+        return;
+    if (!pxIsland->GetPairings() && !pxIsland->GetRagdolls())
+    {
+        bool bAllAsleep = true;
+        for (Kelto_Physics_IslandBodyNode* n = pxIsland->GetBodies(); n && bAllAsleep; n = n->m_pxNext)
+            bAllAsleep = n->m_pxBody->IsAsleep();
+        if (bAllAsleep)
+            return;
+    }
+    void* pBlock = Platform_AcquireSolverBuffer();
+    if (!pBlock)
+    {
+        if (FirstReportThisStep(s_uNoBufferReportStep))
+            Kelto_DebugPrintf("Physics solver: no free solver buffer, islands left unsolved in step %u\n",
+                              Kelto_Physics_System::GetStepNumber());
+        return;
+    }
+    Kelto_Physics_Solver* pxSolver = Begin(pBlock);
+
+    if (pxIsland->GetWakeFlag())
+    {
+        for (Kelto_Physics_IslandBodyNode* n = pxIsland->GetBodies(); n; n = n->m_pxNext)
+            n->m_pxBody->Wake();
+    }
+    // Body i of the island is solver body i, as far as the block holds them.
+    for (Kelto_Physics_IslandBodyNode* n = pxIsland->GetBodies(); n; n = n->m_pxNext)
+    {
+        void* pMem = pxSolver->Reserve(sizeof(Kelto_Physics_Solver_Body));
+        if (!pMem)
+            break;
+        Kelto_Physics_Solver_Body* pxBody = new (pMem) Kelto_Physics_Solver_Body();
+        pxBody->SetFromRigidBody(n->m_pxBody);
+        ++pxSolver->m_uNumberOfBodies;
+    }
+    const u32 uIslandBodies = pxSolver->m_uNumberOfBodies;
+    for (Kelto_Physics_IslandPairingNode* n = pxIsland->GetPairings(); n; n = n->m_pxNext)
+    {
+        FindBody(pxSolver, n->m_pxPairing->m_pxInstanceA, true);
+        FindBody(pxSolver, n->m_pxPairing->m_pxInstanceB, true);
+    }
+    // Waiting for the constraints: FindBody (add) for the body of every one-body constraint of the island and for
+    // bodies A and B of every two-body constraint of the island
+    // Waiting for the ragdolls: FindBody (add) for every rigid body of each island ragdoll's broadphase result list,
+    // then a solver body for each of its collision objects (SetFromCollisionObject), that ragdoll stopping early past
+    // the budget
+
+    for (Kelto_Physics_IslandPairingNode* n = pxIsland->GetPairings(); n; n = n->m_pxNext)
+    {
+        Kelto_Physics_Pairing::Collide(n->m_pxPairing, pxSolver);
+        if (pxSolver->IsOverBudget())
+            break;
+    }
+    // Waiting for the ragdolls: Kelto_Physics_Ragdoll::CollideIsland, then AddRagdollEnvironmentContacts for each
+    // collision object of every island ragdoll, stopping that ragdoll early past the budget
+
+    u32 i = 0;
+    for (Kelto_Physics_IslandBodyNode* n = pxIsland->GetBodies(); n && !pxSolver->IsOverBudget(); n = n->m_pxNext, ++i)
+    {
+        Kelto_Physics_RigidBodyInstance* pxInstance = n->m_pxBody;
+        if (!pxInstance->IsDynamic() || pxInstance->IsAsleep())
+            continue;
+        Kelto_Physics_ContactCluster::ClearList(pxInstance->m_xContactClusters);
+        pxInstance->DetectEnvironmentContacts();
+        if (i < uIslandBodies)
+        {
+            Kelto_Physics_Solver_Body* pxBody = &pxSolver->GetBodies()[i];
+            for (const Kelto_Physics_ContactCluster* pxCluster =
+                     Kelto_Physics_ContactCluster::GetFirst(pxInstance->m_xContactClusters);
+                 pxCluster && !pxSolver->IsOverBudget(); pxCluster = Kelto_Physics_ContactCluster::GetNext(*pxCluster))
+                AddEnvironmentContacts(pxSolver, pxInstance, pxBody, *pxCluster);
+        }
+        if (pxInstance->IsActor())
+            pxInstance->ResolvePenetration();
+    }
+    // Waiting for the ragdolls: Kelto_Physics_Ragdoll::SetupConeTwistConstraint for every joint of an island ragdoll
+    // whose two collision-object indices are set, stopping that ragdoll early past the budget
+    // Waiting for the constraints: Kelto_Physics_Constraint_TwoBody::BuildSolverRows into AppendConeTwistConstraint
+    // for every two-body constraint of the island, then Kelto_Physics_Constraint_OneBody::BuildSolverRows into
+    // AppendSingleBodyConstraint for every one-body constraint (its solver body found without adding), each loop
+    // stopping past the budget
+    // Waiting for the ragdolls: Kelto_Physics_Ragdoll::SetupConstraint into AppendSingleBodyConstraint for each entry
+    // of every island ragdoll's constraint list
+
+    Finalise(pxSolver);
+    Solve(pxSolver);
+    Platform_ReleaseSolverBuffer(pBlock);
+}
