@@ -625,8 +625,11 @@ void Kelto_NetMsg_Field::Unpack(Kelto_BitUnpacker& xReader, u8* pucValue) const
         const u32 uCharBits = uWidthCode == 2 ? 16 : (uWidthCode == 1 ? 8 : 7);
         for (u32 u = 0; u < uLength; ++u)
             Store<u16>(pucValue + 2 * u, static_cast<u16>(xReader.Unpack(uCharBits)));
+        // The rest of the buffer is cleared, not only the terminator: a shorter string would
+        // otherwise keep the tail of the longer one before it, and the struct would differ
+        // from the sender's.
         if (uCapacity > 0)
-            Store<u16>(pucValue + 2 * uLength, 0);
+            std::memset(pucValue + 2 * uLength, 0, 2 * (uCapacity - uLength));
         break;
     }
     case Kelto_FieldType_Guid:
