@@ -23,6 +23,8 @@
 #include "kelto/independent/network/online/kelto_netlinkmanager.h"
 #include "kelto/independent/unittest/kelto_unittest.h"
 #include "kelto/pc/network/steamworks/kelto_pc_steamworks.h"
+#include "project/talmor/game/independent/network/talmor_message_compression.h"
+#include "project/talmor/game/independent/network/talmor_msgids.h"
 #include "project/talmor/game/pc/talmor_project_platformhooks.h"
 
 namespace
@@ -135,7 +137,7 @@ void LeaveStartup()
     // Waiting for the frontend: profile load-and-save initialised on the global profile.
     // Waiting for the player profile: the profile's first field set to 1.
     // Waiting for the frontend: the frontend lobby's console items.
-    // Waiting for the message compression: its tables initialised.
+    Talmor_MessageCompression::InitialiseDamageTypes();
     // Waiting for the level metadata: its lists built.
     Talmor_Core::ReadHDRSettings();
 }
@@ -465,7 +467,7 @@ void Talmor_Core::InitialiseNetwork()
     Kelto_NetMsg_System::SetLODUpdatesAllowed(true);
     Kelto_NetMsg_System::SetUsingLODUpdates(true);
     Kelto_Network::Initialise(xParams);
-    // Waiting for the message compression: its senders initialised.
+    Talmor_MessageCompression::SetPositionCompression();
     // Waiting for the server message dispatch: the client-joined hook on the server.
 }
 
@@ -537,7 +539,7 @@ void Talmor_Core::Initialise()
     // Waiting for the entity system's area hook: the game's area-damage handler.
     Kelto_RunAllUnitTests();
     // Waiting for the engine hooks of the game core: extents, attractors, camera shake.
-    // Waiting for the game message names: the message-name check.
+    Talmor_CheckMessageIDNames();
     // Waiting for the audio systems: the audio-voice material hooks and distance factor.
 
     RegisterCommands();
@@ -568,8 +570,9 @@ void Talmor_Core::Shutdown()
     // Waiting for the skin effects and attractors: their shutdown.
     ShutdownNetwork();
     Kelto_AsyncLoader::Shutdown();
-    // Waiting for the message compression, level metadata, resource banks, profile
-    // load-and-save and FSFX handler: their release.
+    Talmor_MessageCompression::ShutdownDamageTypes();
+    // Waiting for the level metadata, resource banks, profile load-and-save and FSFX handler:
+    // their release.
 }
 
 void Talmor_Core::ResetForLevel()
