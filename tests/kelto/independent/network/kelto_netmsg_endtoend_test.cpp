@@ -21,7 +21,6 @@
 #include <vector>
 
 #include "kelto/independent/entity/kelto_entityclass_registry.h"
-#include "kelto/independent/network/kelto_message_header.h"
 #include "kelto/independent/network/kelto_netmsg.h"
 #include "kelto/independent/network/kelto_netmsg_system.h"
 #include "kelto/independent/unittest/kelto_unittest_netmsg.h"
@@ -151,25 +150,10 @@ protected:
         Kelto_Network::FlushMessageBuffers();
         std::vector<LeftPackage> ax;
         for (const SentMessage& x : m_xPlatform.m_axSent)
-        {
-            if (x.usID == KELTO_MSG_NETMSGUPDATE)
-                ax.push_back({x.iMachine, x.uTo, x.uFrom});
-            if (x.usID != KELTO_MSG_PACKEDMESSAGES)
-                continue;
-            for (u32 uOffset = 0; uOffset < x.aucData.size();)
-            {
-                Kelto_Message_RawHeader xHeader;
-                u32 uCompressed = 0;
-                u32 uWire = 0;
-                const u32 uHeader = Kelto_Message_PackedHeader::Unpack(
-                    x.aucData.data() + uOffset, (u32)x.aucData.size() - uOffset, false, xHeader, uCompressed, uWire);
-                if (uHeader == 0)
-                    break;
-                if (xHeader.m_usID == KELTO_MSG_NETMSGUPDATE)
-                    ax.push_back({x.iMachine, xHeader.m_uToGuid, xHeader.m_uFromGuid});
-                uOffset += uHeader + uWire;
-            }
-        }
+            ForEachMessageIn(x, [&](u16 usID, u32 uTo, u32 uFrom, const u8*, u32) {
+                if (usID == KELTO_MSG_NETMSGUPDATE)
+                    ax.push_back({x.iMachine, uTo, uFrom});
+            });
         m_xPlatform.m_axSent.clear();
         return ax;
     }
