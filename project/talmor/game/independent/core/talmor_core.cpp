@@ -32,6 +32,8 @@ namespace
 const u32 LEVEL_PATH_SIZE = 260;
 // "am", the language without its menu texts.
 const u32 DEFAULT_LANGUAGE = 6;
+// The players' entity class: replicated-state records omit it.
+const u16 TALMOR_ENTITYCLASS_PLAYER = 0x8002;
 bool s_bShowLegalNotices = false;
 
 struct CoreState
@@ -500,7 +502,7 @@ void Talmor_Core::SetStepObserver(StepObserver pfnObserver) { s.pfnObserver = pf
 void Talmor_Core::PreInitialise()
 {
     // Waiting for the chunk types: Talmor_Chunk_ProcessProjectChunk as the chunk loader's project handler.
-    // Waiting for the netmsg system: SetPlayerEntityClassForProject(TALMOR_ENTITYCLASS_PLAYER).
+    Kelto_NetMsg_System::SetPlayerEntityClassForProject(TALMOR_ENTITYCLASS_PLAYER);
     Project_GamePreInitialise();
 
     Project_DetectUserLanguage(&s_bShowLegalNotices);
