@@ -5,6 +5,7 @@
 // value; a difference stops the run.
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -156,6 +157,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     MC::SetPositionCompression();
     // No blueprints here: the table is empty and damage types take no bits.
     MC::InitialiseDamageTypes();
+    std::atexit([] { MC::ShutdownDamageTypes(); });
     return 0;
 }
 
