@@ -26,6 +26,8 @@ const u32 auGUID_BITS[4] = {2, 12, 18, 24};
 const u32 uSTRING_LENGTH_BITS = 7;
 const u32 uSTRING_WIDTH_BITS = 2;
 const u32 uMAX_STRING_CHARS = 128;
+// One field's encoding, and the word read past its last bits.
+const u32 uSCRATCH_BYTES = 512 + 4;
 
 struct Registry
 {
@@ -513,18 +515,21 @@ void Kelto_NetMsg_Field::Pack(const u8* pucValue, const Kelto_NetMsg_PackageList
         Encode(pucValue, *xList.m_apxPackers[0]);
         return;
     }
-    // Encoded once, so that every report is made once, then copied into each package.
-    Kelto_BitPacker xScratch(512);
+    // Encoded once, so that every report is made once, then copied into each package a
+    // word at a time. The scratch buffer is kept: fields are packed on the main thread only.
+    static u8 s_aucScratch[uSCRATCH_BYTES];
+    Kelto_BitPacker xScratch(s_aucScratch, sizeof(s_aucScratch));
     Encode(pucValue, xScratch);
-    u32 uLength = 0;
-    const u8* pucEncoded = xScratch.GetPackedData(uLength);
+    const u32 uNumBits = xScratch.GetNumBitsWritten();
     for (u32 uPacker = 0; uPacker < xList.m_uNumPackers; ++uPacker)
     {
-        Kelto_BitUnpacker xReader(pucEncoded, uLength);
-        for (u32 uLeft = xScratch.GetNumBitsWritten(); uLeft > 0;)
+        const u8* puc = s_aucScratch;
+        for (u32 uLeft = uNumBits; uLeft > 0; puc += 4)
         {
+            const u32 uWord = (static_cast<u32>(puc[0]) << 24) | (static_cast<u32>(puc[1]) << 16) |
+                              (static_cast<u32>(puc[2]) << 8) | static_cast<u32>(puc[3]);
             const u32 uBits = uLeft < 32 ? uLeft : 32;
-            xList.m_apxPackers[uPacker]->Pack(xReader.Unpack(uBits), uBits);
+            xList.m_apxPackers[uPacker]->Pack(uBits == 32 ? uWord : uWord >> (32 - uBits), uBits);
             uLeft -= uBits;
         }
     }
@@ -625,8 +630,11 @@ void Kelto_NetMsg_Field::Unpack(Kelto_BitUnpacker& xReader, u8* pucValue) const
         const u32 uCharBits = uWidthCode == 2 ? 16 : (uWidthCode == 1 ? 8 : 7);
         for (u32 u = 0; u < uLength; ++u)
             Store<u16>(pucValue + 2 * u, static_cast<u16>(xReader.Unpack(uCharBits)));
+        // The rest of the buffer is cleared, not only the terminator: a shorter string would
+        // otherwise keep the tail of the longer one before it, and the struct would differ
+        // from the sender's.
         if (uCapacity > 0)
-            Store<u16>(pucValue + 2 * uLength, 0);
+            std::memset(pucValue + 2 * uLength, 0, 2 * (uCapacity - uLength));
         break;
     }
     case Kelto_FieldType_Guid:

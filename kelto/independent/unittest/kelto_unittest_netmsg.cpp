@@ -415,6 +415,14 @@ void DrawFromState(u32 uFirst, u32 uSecond, NetMsgExactTestData& x)
 }
 }
 
+void Kelto_UnitTest_NetMsg_DrawExactData(u32 uFirst, u32 uSecond, u8* pucOut)
+{
+    static_assert(sizeof(NetMsgExactTestData) == uKELTO_UNITTEST_NETMSG_EXACT_DATA_SIZE, "the exact struct's size");
+    NetMsgExactTestData x;
+    DrawFromState(uFirst, uSecond, x);
+    std::memcpy(pucOut, &x, sizeof(x));
+}
+
 u32 Kelto_UnitTest_NetMsg_BuildTestData(u32 uFirst, u32 uSecond, u8* pucOut, u32 uCapacity)
 {
     ExactDescriptionScope xScope;

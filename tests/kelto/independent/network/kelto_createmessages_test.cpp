@@ -5,7 +5,6 @@
 #include <vector>
 
 #include "kelto/independent/entity/kelto_entityclass_registry.h"
-#include "kelto/independent/network/kelto_message_header.h"
 #include "tests/kelto/independent/network/kelto_network_test_support.h"
 
 using namespace kelto_network_test;
@@ -92,25 +91,7 @@ protected:
                          std::to_string(uGuid));
         };
         for (const SentMessage& x : m_xPlatform.m_axSent)
-        {
-            if (x.usID != KELTO_MSG_PACKEDMESSAGES)
-            {
-                Add(x.iMachine, x.usID, x.aucData.data(), (u32)x.aucData.size());
-                continue;
-            }
-            for (u32 uOffset = 0; uOffset < x.aucData.size();)
-            {
-                Kelto_Message_RawHeader xHeader;
-                u32 uCompressed = 0;
-                u32 uWire = 0;
-                const u32 uHeader = Kelto_Message_PackedHeader::Unpack(
-                    x.aucData.data() + uOffset, (u32)x.aucData.size() - uOffset, false, xHeader, uCompressed, uWire);
-                if (uHeader == 0)
-                    break;
-                Add(x.iMachine, xHeader.m_usID, x.aucData.data() + uOffset + uHeader, uWire);
-                uOffset += uHeader + uWire;
-            }
-        }
+            ForEachMessageIn(x, [&](u16 usID, u32, u32, const u8* pucData, u32 uSize) { Add(x.iMachine, usID, pucData, uSize); });
         m_xPlatform.m_axSent.clear();
         return as;
     }

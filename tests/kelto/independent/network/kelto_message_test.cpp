@@ -185,7 +185,8 @@ TEST(MessageNames, MessageIDs)
         {214, "KELTO_MSG_TRIGGER_ACTION"},
         // Beyond the engine's vocabulary: the game's, or the number.
         {215, "[misc (215)]"},
-        {0x8001, "[misc (32769)]"},
+        {0x8001, "TALMOR_MSGID_SAVECHECKPOINT"},
+        {0x8086, "[misc (32902)]"},
     };
     for (const auto& x : axCases)
         EXPECT_STREQ(Kelto_Network::GetMsgIDName(x.usID), x.szName) << x.usID;

@@ -263,6 +263,9 @@ TEST_F(NetMsgRegistration, FieldsRoundTripAndTakeTheirWireWidths)
     EXPECT_TRUE(xCapture.Has("string buffer overrun"));
     EXPECT_EQ(ausOut[4], 'e');
     EXPECT_EQ(ausOut[5], 0);
+    // A shorter string leaves nothing of the longer one it replaces.
+    RoundTrip(*px->GetField(11), ausAscii, ausOut);
+    EXPECT_EQ(std::memcmp(ausOut, ausAscii, sizeof(ausAscii)), 0);
     const u8 ucBig = 0x25;
     u8 ucOut = 0;
     RoundTrip(*px->GetField(1), &ucBig, &ucOut);

@@ -334,3 +334,33 @@ TEST_F(NetMsgClientPackages, TheSummaryListsRecordsWithoutApplyingThem)
     EXPECT_TRUE(Deliveries().empty());
 }
 }
+
+TEST_F(NetMsgUpdates, DistanceLevelsAndTheLODSwitches)
+{
+    EXPECT_EQ(Kelto_NetMsg_System::GetLODThreshold(0), 625.0f);
+    EXPECT_EQ(Kelto_NetMsg_System::GetLODThreshold(3), 250000.0f);
+    // Level L lets every (L + 1)-th delta update through: at 300 units every third.
+    const struct
+    {
+        float fDistance;
+        u32 uLevel;
+    } axCases[] = {{0.0f, 0}, {24.9f, 0}, {25.0f, 1}, {199.0f, 1}, {200.0f, 2}, {300.0f, 2}, {400.0f, 3}, {500.0f, 4},
+                   {5000.0f, 4}};
+    for (const auto& x : axCases)
+        EXPECT_EQ(Kelto_NetMsg_System::GetLODLevel(x.fDistance * x.fDistance), x.uLevel) << x.fDistance;
+
+    Kelto_TestAssertCapture xCapture;
+    EXPECT_EQ(Kelto_NetMsg_System::GetLODThreshold(4), 0.0f);
+    Kelto_NetMsg_System::SetLODThreshold(4, 10.0f);
+    EXPECT_TRUE(xCapture.Has("Invalid threshold"));
+    Kelto_NetMsg_System::SetLODThreshold(1, 100.0f);
+    EXPECT_EQ(Kelto_NetMsg_System::GetLODThreshold(1), 10000.0f);
+    EXPECT_EQ(Kelto_NetMsg_System::GetLODLevel(150.0f * 150.0f), 2u);
+    Kelto_NetMsg_System::SetLODThreshold(1, 200.0f);
+    // Fixed once initialised; this server does not allow them.
+    Kelto_NetMsg_System::SetLODUpdatesAllowed(true);
+    EXPECT_TRUE(xCapture.Has("can't change whether LOD updates are allowed once initialised"));
+    Kelto_NetMsg_System::SetUsingLODUpdates(true);
+    EXPECT_TRUE(xCapture.Has("LOD updates are not allowed"));
+    EXPECT_FALSE(Kelto_NetMsg_System::IsUsingLODUpdates());
+}

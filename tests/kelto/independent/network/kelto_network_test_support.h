@@ -18,6 +18,7 @@
 #include "kelto/independent/entity/kelto_entity_client.h"
 #include "kelto/independent/entity/kelto_entity_server.h"
 #include "kelto/independent/entity/kelto_entity_system.h"
+#include "kelto/independent/network/kelto_message_header.h"
 #include "kelto/independent/network/kelto_network.h"
 #include "kelto/pc-cli/core/kelto_platform_core.h"
 #include "kelto/pc/network/kelto_platform_network_ants.h"
@@ -107,6 +108,30 @@ struct SentMessage
     bool bGuaranteed;
     std::vector<u8> aucData;
 };
+
+// Calls fnEach (ID, destination, source, data, size) for a message that left and, when it
+// is a packed one, for every entry in it instead.
+template <class Each> void ForEachMessageIn(const SentMessage& xSent, Each fnEach)
+{
+    if (xSent.usID != KELTO_MSG_PACKEDMESSAGES)
+    {
+        fnEach(xSent.usID, xSent.uTo, xSent.uFrom, xSent.aucData.data(), (u32)xSent.aucData.size());
+        return;
+    }
+    for (u32 uOffset = 0; uOffset < xSent.aucData.size();)
+    {
+        Kelto_Message_RawHeader xHeader;
+        u32 uCompressed = 0;
+        u32 uWire = 0;
+        const u32 uHeader = Kelto_Message_PackedHeader::Unpack(xSent.aucData.data() + uOffset,
+                                                               (u32)xSent.aucData.size() - uOffset, false, xHeader,
+                                                               uCompressed, uWire);
+        if (uHeader == 0)
+            break;
+        fnEach(xHeader.m_usID, xHeader.m_uToGuid, xHeader.m_uFromGuid, xSent.aucData.data() + uOffset + uHeader, uWire);
+        uOffset += uHeader + uWire;
+    }
+}
 
 class PlatformDouble : public Kelto_PlatformNetworkHooks
 {

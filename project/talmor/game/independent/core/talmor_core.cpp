@@ -28,6 +28,8 @@
 #include "kelto/independent/network/online/kelto_netlinkmanager.h"
 #include "kelto/independent/unittest/kelto_unittest.h"
 #include "kelto/pc/network/steamworks/kelto_pc_steamworks.h"
+#include "project/talmor/game/independent/network/talmor_message_compression.h"
+#include "project/talmor/game/independent/network/talmor_msgids.h"
 #include "project/talmor/game/pc/talmor_project_platformhooks.h"
 
 namespace
@@ -35,6 +37,8 @@ namespace
 const u32 LEVEL_PATH_SIZE = 260;
 // "am", the language without its menu texts.
 const u32 DEFAULT_LANGUAGE = 6;
+// The players' entity class: replicated-state records omit it.
+const u16 TALMOR_ENTITYCLASS_PLAYER = 0x8002;
 bool s_bShowLegalNotices = false;
 
 struct CoreState
@@ -133,7 +137,7 @@ void LeaveStartup()
     // Waiting for the frontend: profile load-and-save initialised on the global profile.
     g_xPlayerProfile.SetValidMark(1);
     // Waiting for the frontend: the frontend lobby's console items.
-    // Waiting for the message compression: its tables initialised.
+    Talmor_MessageCompression::InitialiseDamageTypes();
     Talmor_LevelList::Rebuild();
     Talmor_Core::ReadHDRSettings();
 }
@@ -463,7 +467,7 @@ void Talmor_Core::InitialiseNetwork()
     Kelto_NetMsg_System::SetLODUpdatesAllowed(true);
     Kelto_NetMsg_System::SetUsingLODUpdates(true);
     Kelto_Network::Initialise(xParams);
-    // Waiting for the message compression: its senders initialised.
+    Talmor_MessageCompression::SetPositionCompression();
     // Waiting for the server message dispatch: the client-joined hook on the server.
 }
 
@@ -496,7 +500,7 @@ void Talmor_Core::SetStepObserver(StepObserver pfnObserver) { s.pfnObserver = pf
 void Talmor_Core::PreInitialise()
 {
     Kelto_Chunk_SetProjectChunkHandler(&Talmor_Chunk_ProcessProjectChunk);
-    // Waiting for the netmsg system: SetPlayerEntityClassForProject(TALMOR_ENTITYCLASS_PLAYER).
+    Kelto_NetMsg_System::SetPlayerEntityClassForProject(TALMOR_ENTITYCLASS_PLAYER);
     Project_GamePreInitialise();
 
     Project_DetectUserLanguage(&s_bShowLegalNotices);
@@ -535,7 +539,7 @@ void Talmor_Core::Initialise()
     // Waiting for the entity system's area hook: the game's area-damage handler.
     Kelto_RunAllUnitTests();
     // Waiting for the engine hooks of the game core: extents, attractors, camera shake.
-    // Waiting for the game message names: the message-name check.
+    Talmor_CheckMessageIDNames();
     // Waiting for the audio systems: the audio-voice material hooks and distance factor.
 
     RegisterCommands();
@@ -573,8 +577,8 @@ void Talmor_Core::Shutdown()
     ShutdownNetwork();
     Kelto_AsyncLoader::Shutdown();
     Talmor_LevelList::Clear();
-    // Waiting for the message compression, resource banks, profile load-and-save and FSFX
-    // handler: their release.
+    Talmor_MessageCompression::ShutdownDamageTypes();
+    // Waiting for the resource banks, profile load-and-save and FSFX handler: their release.
 }
 
 void Talmor_Core::ResetForLevel()

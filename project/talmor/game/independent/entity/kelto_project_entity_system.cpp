@@ -2,19 +2,7 @@
 
 #include "kelto/independent/entity/kelto_entity_system.h"
 #include "kelto/independent/network/kelto_message.h"
-
-namespace
-{
-// Game message IDs that may arrive for a client entity that does not exist yet.
-enum : u16
-{
-    TALMOR_MSGID_LAUNCH_PROJECTILE = 0x8040,
-    TALMOR_MSGID_INVENTORY_CHANGE_ITEM = 0x804E,
-    TALMOR_MSGID_INVENTORY_CHANGE_ITEM_INSTANT = 0x804F,
-    TALMOR_MSGID_ENTITYDAMAGE_APPLY_TO_ENTITY = 0x8056,
-    TALMOR_MSGID_ENTITYDAMAGE_APPLY_TO_ENTITY_COMPRESSED = 0x8057,
-};
-} // namespace
+#include "project/talmor/game/independent/network/talmor_msgids.h"
 
 bool Kelto_Entity_System::Project_AcceptClientMessage(const Kelto_Message*) { return true; }
 

@@ -3,11 +3,12 @@
 // to every machine and adds no replication descriptions of its own here.
 
 #include "kelto/independent/network/kelto_network.h"
+#include "project/talmor/game/independent/network/talmor_msgids.h"
 
-void Kelto_Network::Project_GetMsgIDDesc(u16, const char*&)
+void Kelto_Network::Project_GetMsgIDDesc(u16 usID, const char*& rszResult)
 {
-    // Waiting for the game message names: the TALMOR_MSGID_ name of a game message ID
-    // replaces the result; until then game messages read "[misc (%d)]".
+    if (const char* szName = Talmor_GetMessageIDName(usID))
+        rszResult = szName;
 }
 
 void Kelto_Network::Project_GetEntityClassName(u16, const char*&) {}
