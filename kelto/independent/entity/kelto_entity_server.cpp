@@ -143,7 +143,7 @@ Kelto_Entity_Server::~Kelto_Entity_Server()
     FreeEvents();
     SetUpdatesDisabled(true);
     GetEntityList()->RemoveFromList(this);
-    // Waiting for the entity debug rendering: the server debug-render set forgets the GUID.
+    Kelto_Entity_System::RemoveServerDebugRender(this);
 }
 
 void Kelto_Entity_Server::FreeEvents()
