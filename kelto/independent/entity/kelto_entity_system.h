@@ -89,6 +89,7 @@ public:
     static void ToggleDebugRenderCategory(u32 uLabelHash);
     static void SetDebugRenderEnabled(bool bEnabled);
     static bool IsDebugRenderEnabled();
+    static void SetRenderingUsesBVH(bool bUsesBVH);
     static bool IsClientDebugRendered(Kelto_Entity_Client* pxEntity);
     static void AddClientDebugRender(Kelto_Entity_Client* pxEntity);
     static void RemoveClientDebugRender(Kelto_Entity_Client* pxEntity);

@@ -379,6 +379,8 @@ void Kelto_Entity_System::SetDebugRenderEnabled(bool bEnabled) { g_xRender.bDebu
 
 bool Kelto_Entity_System::IsDebugRenderEnabled() { return g_xRender.bDebugRenderEnabled; }
 
+void Kelto_Entity_System::SetRenderingUsesBVH(bool bUsesBVH) { g_xRender.bRenderingUsesBVH = bUsesBVH; }
+
 // ---------------------------------------------------------------------------
 // Frame steps
 
@@ -528,6 +530,8 @@ void Kelto_Entity_System::ClearStatistics()
 
 void Kelto_Entity_System::RegisterConsoleItems()
 {
+    if (!Kelto_CommandConsole::IsInitialised())
+        return;
     // The operator's console reaches these as well as the browser and menus.
     Kelto_CommandConsole_AccessScope xScope(KELTO_CONSOLE_ACCESS_CONSOLE | KELTO_CONSOLE_ACCESS_DEFAULT);
     Kelto_CommandConsole::AddCmd_Void(u"Entity.LogEntityProfiling", &Command_LogEntityProfiling);

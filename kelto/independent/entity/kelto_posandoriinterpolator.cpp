@@ -15,7 +15,8 @@ const float TIME_SCALE_MIN = 0.001f;
 
 void RegisterTestGuidVar()
 {
-    if (Kelto_CommandConsole::VarExists_Narrow("Entity.PosAndOriInterpolator.TestGuid"))
+    if (!Kelto_CommandConsole::IsInitialised() ||
+        Kelto_CommandConsole::VarExists_Narrow("Entity.PosAndOriInterpolator.TestGuid"))
         return;
     Kelto_CommandConsole::Var* pxVar =
         Kelto_CommandConsole::AddVar_UInt(u"Entity.PosAndOriInterpolator.TestGuid", &s_uTestGuid, 0, 0x7FFFFFFF);

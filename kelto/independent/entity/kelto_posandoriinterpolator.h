@@ -44,8 +44,8 @@ struct Kelto_PosAndOriSample
 class Kelto_PosAndOriInterpolator
 {
 public:
-    static const s32 iNO_POSITIONS = -2;
-    static const s32 iONE_POSITION = -1;
+    static constexpr s32 iNO_POSITIONS = -2;
+    static constexpr s32 iONE_POSITION = -1;
     static constexpr float DEFAULT_TIME_OFFSET = 0.1f;
     static constexpr float MAX_SAMPLE_GAP = 0.5f;
 
