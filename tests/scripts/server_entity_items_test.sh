@@ -32,7 +32,7 @@ expect_answer "$WORK/out" "Entity.DebugRender.ToggleGuid" \
 expect_answer "$WORK/out" "Entity.EnumerateProperties 1234" "Could not find an entity with guid 1234."
 expect_answer "$WORK/out" "Entity.GetProperty x" "Could not find a guid in the command arguments."
 expect_answer "$WORK/out" "Entity.GetProperty 1234 guid" "Could not find an entity with guid 1234."
-answer "$WORK/out" "Entity.DeactivateDistance" | grep -q "5" || fail "Entity.DeactivateDistance left its range"
+expect_answer "$WORK/out" "Entity.DeactivateDistance" "Entity.DeactivateDistance: 50.000000"
 
 [ "$FAILURES" -eq 0 ] && echo "server entity items test passed"
 exit "$FAILURES"
