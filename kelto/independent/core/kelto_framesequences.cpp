@@ -5,6 +5,7 @@
 #include "kelto/independent/core/kelto_core.h"
 #include "kelto/independent/core/kelto_functionsequencer.h"
 #include "kelto/independent/core/kelto_hashid.h"
+#include "kelto/independent/core/maths/kelto_los.h"
 #include "kelto/independent/entity/kelto_entity_renderable.h"
 #include "kelto/independent/entity/kelto_entity_system.h"
 #include "kelto/independent/input/kelto_controlmanager.h"
@@ -35,7 +36,7 @@ const FrameStep g_axUpdateSteps[] = {
     {"Input Update", "&Kelto_Input::Update", 70, true, true, 0, &Kelto_Input::Update},
     {"Control Manager Update", "&Kelto_ControlManager::Update", 70, true, true, 0, &Kelto_ControlManager::Update},
     {"Material-Response Update", "&Kelto_MaterialResponse_System::Update", 70, false, true, 0, &WaitingStep},
-    {"LOS Begin Frame", "&Kelto_LOS::BeginFrame", 70, false, true, 0, &WaitingStep},
+    {"LOS Begin Frame", "&Kelto_LOS::BeginFrame", 70, false, true, 0, &Kelto_LOS::BeginFrame},
     {"Network Update", "&Kelto_Network::Update", 40, false, true, 0, &Kelto_Network::Update},
     {"Cutscene Update", "&Kelto_Cutscene_System::Update", 70, false, true, 0, &WaitingStep},
     {"Video To Texture Update", "&Kelto_VideoToTexture_System::Update", 70, false, true, 0, &WaitingStep},

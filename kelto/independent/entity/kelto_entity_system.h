@@ -14,6 +14,8 @@ class Kelto_Entity_Client;
 class Kelto_Entity_Server;
 class Kelto_Message;
 class Kelto_EntityHandlingStats;
+class Kelto_LOS_InputData;
+class Kelto_LOS_Result;
 
 class Kelto_Entity_System
 {
@@ -106,6 +108,13 @@ public:
     static bool Command_ToggleGuid(const char* szText, bool bHelp);
     static bool Command_EnumerateProperties(const char* szText, bool bHelp);
     static bool Command_GetProperty(const char* szText, bool bHelp);
+
+    // The entity part of a line-of-sight query: every test only lowers the result's distance.
+    static void QueryLineOfSight(const Kelto_LOS_InputData* pxInput, Kelto_LOS_Result* pxResult);
+    static void QueryLOS(const Kelto_LOS_InputData* pxInput, Kelto_LOS_Result* pxResult)
+    {
+        QueryLineOfSight(pxInput, pxResult);
+    }
 
     static void ApplyRadialForce(Kelto_Message* pxMessage);
     static void SetServerDeliveryHook(DeliveryHook pfnHook);

@@ -14,7 +14,9 @@
 #include "kelto/independent/core/kelto_printf.h"
 #include "kelto/independent/core/kelto_string.h"
 #include "kelto/independent/core/kelto_stringutil.h"
+#include "kelto/independent/core/maths/kelto_los.h"
 #include "kelto/independent/debugging/kelto_cpuprofile.h"
+#include "kelto/independent/entity/actorcontroller/kelto_actorcontroller.h"
 #include "kelto/independent/debugging/kelto_logfile.h"
 #include "kelto/independent/entity/kelto_entity_renderview.h"
 #include "kelto/independent/entity/kelto_entity_system.h"
@@ -182,19 +184,18 @@ Kelto_Entity* FindAnyEntity(u32 uGuid)
 class PropertyCollector : public Kelto_PropertySink
 {
 public:
-    struct Entry
-    {
-        std::string sName;
-        std::string sDescription;
-    };
-    void AddProperty(u32 uPropertyID, const Kelto_Any_Type&, u32, u32, const char* szName,
+    void AddProperty(u32 uPropertyID, const Kelto_Any_Type& xValue, u32 uKind, u32 uAccess, const char* szName,
                      const char* szDescription) override
     {
         if (m_xEntries.count(uPropertyID))
             return;
-        m_xEntries[uPropertyID] = Entry{szName ? szName : "", szDescription ? szDescription : ""};
+        m_xEntries.emplace(uPropertyID, Kelto_Entity_PropertyRecord{uPropertyID, xValue, uKind, uAccess,
+                                                                    Kelto_String(szName ? szName : ""),
+                                                                    Kelto_String(szDescription ? szDescription : ""),
+                                                                    Kelto_String(), Kelto_String()});
     }
-    std::map<u32, Entry> m_xEntries;
+    static const char* Text(const Kelto_String& xText) { return xText.IsEmpty() ? "" : xText.GetString(); }
+    std::map<u32, Kelto_Entity_PropertyRecord> m_xEntries;
 };
 
 template <class T> void DrawList(Kelto_Classified_List<T>* pxList)
@@ -296,10 +297,23 @@ bool Command_ToggleThisForDebugRendering(const char* szText, bool, bool bHelp)
         Kelto_CommandConsole::Printf("Adds only to server list by default. Use client/server/both/all to specify.");
         return true;
     }
-    (void)szText;
-    // Waiting for the engine camera and the line of sight: Kelto_LOS::QueryWorldAndEntities from the
-    // current camera's position along its forward axis, ignoring the puppet of the client actor
-    // controller 1000, then the hit entity's GUID toggled as "Entity.DebugRender.ToggleGuid" does.
+    Kelto_Entity_RenderView* pxView = Kelto_Entity_RenderView::Get();
+    Kelto_Vector_3 xPosition;
+    Kelto_Matrix_3x3 xOrientation;
+    // Waiting for the engine camera: the current camera's position and orientation.
+    if (!pxView || !pxView->GetCameraPosition(xPosition) || !pxView->GetCameraOrientation(xOrientation))
+        return true;
+    const u32 uLocalController = 1000;
+    const Kelto_ClientEntity_ActorController* pxController = Kelto_ClientEntity_ActorController::Find(uLocalController);
+    const u32 uIgnore = pxController ? pxController->GetPuppetGUID() : uLocalController;
+    const Kelto_LOS_InputData xInput(xPosition, Kelto_Vector_3(xOrientation.e13, xOrientation.e23, xOrientation.e33),
+                                     uIgnore == KELTO_GUID_UNREGISTERED ? Kelto_LOS::uNO_ENTITY : uIgnore);
+    const Kelto_LOS_Result* pxResult = Kelto_LOS::QueryWorldAndEntities(xInput);
+    if (!pxResult->m_uEntityHit)
+        return true;
+    char szLine[128];
+    Kelto_PrintfToBfr(szLine, "%u %s", sizeof(szLine), true, pxResult->m_uEntityHit, szText ? szText : "");
+    return Kelto_Entity_System::Command_ToggleGuid(szLine, false);
     return true;
 }
 } // namespace
@@ -652,7 +666,8 @@ bool Kelto_Entity_System::Command_EnumerateProperties(const char* szText, bool b
         Kelto_CommandConsole::Printf("Properties for all entities:");
     }
     for (const auto& rxEntry : xCollector.m_xEntries)
-        Kelto_CommandConsole::Printf("%s: %s", rxEntry.second.sName.c_str(), rxEntry.second.sDescription.c_str());
+        Kelto_CommandConsole::Printf("%s: %s", PropertyCollector::Text(rxEntry.second.m_xName),
+                                     PropertyCollector::Text(rxEntry.second.m_xDescription));
     return true;
 }
 
@@ -683,7 +698,8 @@ bool Kelto_Entity_System::Command_GetProperty(const char* szText, bool bHelp)
     pxEntity->EnumerateProperties(xCollector);
     for (const auto& rxEntry : xCollector.m_xEntries)
     {
-        std::string sLower = rxEntry.second.sName;
+        const char* szName = PropertyCollector::Text(rxEntry.second.m_xName);
+        std::string sLower = szName;
         for (char& rc : sLower)
             rc = static_cast<char>(std::tolower(static_cast<unsigned char>(rc)));
         if (sLower.empty() || sRest.find(sLower) == std::string::npos)
@@ -691,12 +707,33 @@ bool Kelto_Entity_System::Command_GetProperty(const char* szText, bool bHelp)
         Kelto_Any_Type xValue;
         if (!pxEntity->GetProperty(rxEntry.first, xValue, Kelto_Any_Type()))
         {
-            Kelto_CommandConsole::Printf("%s: property not found", rxEntry.second.sName.c_str());
+            Kelto_CommandConsole::Printf("%s: property not found", szName);
             continue;
         }
         Kelto_String xText;
         xValue.AppendToString(xText);
-        Kelto_CommandConsole::Printf("%s: %s", rxEntry.second.sName.c_str(), xText.IsEmpty() ? "" : xText.GetString());
+        Kelto_CommandConsole::Printf("%s: %s", szName, PropertyCollector::Text(xText));
     }
     return true;
+}
+
+// ---------------------------------------------------------------------------
+// Line of sight
+
+void Kelto_Entity_System::QueryLineOfSight(const Kelto_LOS_InputData* pxInput, Kelto_LOS_Result* pxResult)
+{
+    if (!pxInput || !pxResult)
+    {
+        KELTO_ASSERT(false, "LOS, input or output data is null");
+        return;
+    }
+    if (Kelto_Network::IsClient())
+    {
+        Kelto_LOS_Result xResult = *pxResult;
+        Kelto_Entity_Renderable::GetRawRenderableBVH().QueryLOS(*pxInput, xResult);
+        *pxResult = xResult;
+        return;
+    }
+    // Waiting for the physical objects: each active object of Kelto_LOS::GetEntityList (skipping
+    // marked ones) whose GUID and parent's GUID differ from the entity to ignore runs its test.
 }

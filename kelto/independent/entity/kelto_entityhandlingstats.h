@@ -34,7 +34,7 @@ public:
 class Kelto_PhysicsResultGuids
 {
 public:
-    static const u32 uMAX_NUM_PHYSICS_RESULTS = 128;
+    static constexpr u32 uMAX_NUM_PHYSICS_RESULTS = 128;
 
     Kelto_PhysicsResultGuids() : m_uNumResults(0) {}
     // Skips 999 and a repeat of the last GUID; reports and drops once full.

@@ -165,7 +165,7 @@ TEST_F(RenderableTest, IdenticalCentresSplitAtTheMedianWithTheUpperHalfFirst)
     EXPECT_EQ(px[3].m_pxObject, &xB);
     EXPECT_EQ(px[4].m_pxObject, &xA);
 
-    // Spread out on x: the items right of the centre go to the first child.
+    // Spread out on x: the items right of the centre go to the second child.
     xA.m_xBox = BoxAt(-5, 0, 0);
     xB.m_xBox = BoxAt(5, 0, 0);
     Kelto_Entity_Renderable* apxTwo[] = {&xA, &xB};
