@@ -64,6 +64,14 @@ void Kelto_DynamicBVH::Clear()
     m_uNumNodes = 0;
 }
 
+void Kelto_DynamicBVH::AdoptNodes(Kelto_DynamicBVH_Node* pxNodes, u32 uNumNodes, u32 uNumLeaves)
+{
+    Clear();
+    m_pxNodes = uNumNodes ? pxNodes : nullptr;
+    m_uNumNodes = uNumNodes;
+    m_uNumLeaves = uNumLeaves;
+}
+
 void Kelto_DynamicBVH::RemoveObject(const Kelto_Entity_Renderable* pxObject)
 {
     if (!m_pxNodes)

@@ -62,6 +62,8 @@ public:
     void Build(Kelto_Entity_Renderable* const* ppxObjects, u32 uNumObjects, BoundsFn pfnBounds);
     void Refit(BoundsFn pfnBounds);
     void Clear();
+    // Takes a prepared node array (allocated with KELTO_NEW []) in place of the current tree.
+    void AdoptNodes(Kelto_DynamicBVH_Node* pxNodes, u32 uNumNodes, u32 uNumLeaves);
     // The last leaf holding the object loses it; its box stays until the next build or refit.
     void RemoveObject(const Kelto_Entity_Renderable* pxObject);
 

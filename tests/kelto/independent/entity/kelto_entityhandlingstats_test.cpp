@@ -287,3 +287,47 @@ TEST_F(HandlingTest, AVisibleLeafIsNotAskedAgainForTenToTwentyFrames)
     EXPECT_EQ(xVisitor.apxVisited.size(), uNext + 2 - 100);
 }
 } // namespace
+
+namespace
+{
+struct FirstVisitor
+{
+    bool Visit(Kelto_Entity_Renderable*)
+    {
+        ++uVisits;
+        return true;
+    }
+    u32 uVisits = 0;
+};
+
+// A chain 40 levels deep whose continuation is always walked first, so every
+// level leaves its sibling leaf pending: more than the walks' 32 entries.
+TEST_F(HandlingTest, WalksOfATreeDeeperThanTheirStacksSkipWhatDoesNotFit)
+{
+    const u32 uDepth = 40;
+    BoxRenderable xLeaf(21001, BoxAround(0, 0, 5));
+    Kelto_DynamicBVH_Node* pxNodes = KELTO_NEW Kelto_DynamicBVH_Node[2 * uDepth + 1];
+    for (u32 u = 0; u < 2 * uDepth + 1; ++u)
+        pxNodes[u] = Kelto_DynamicBVH_Node{xLeaf.m_xBox, 0, &xLeaf, 0};
+    // Node 2k is inner with children 2k + 1 (a leaf) and 2k + 2 (the chain).
+    for (u32 k = 0; k < uDepth; ++k)
+    {
+        pxNodes[2 * k].m_uFirstChild = 2 * k + 1;
+        pxNodes[2 * k].m_pxObject = nullptr;
+    }
+    Kelto_DynamicBVH xBVH;
+    xBVH.AdoptNodes(pxNodes, 2 * uDepth + 1, uDepth + 1);
+    Kelto_TestAssertCapture xAsserts;
+    FirstVisitor xVisitor;
+    xBVH.VisitVisibleLeaves(xVisitor, nullptr, nullptr);
+    EXPECT_LT(xVisitor.uVisits, uDepth + 1);
+    EXPECT_GT(xVisitor.uVisits, 0u);
+    Kelto_LOS_Result xResult;
+    xResult.Initialise(KELTO_LOS_MAX_DISTANCE);
+    BoxRenderable::Order().clear();
+    xBVH.QueryLOS(Kelto_LOS_InputData(Kelto_Vector_3(0, 0, 0), Kelto_Vector_3(0, 0, 1), 0), xResult);
+    EXPECT_EQ(xResult.m_uEntityHit, 21001u);
+    EXPECT_LT(BoxRenderable::Order().size(), uDepth + 1);
+    EXPECT_EQ(xAsserts.Count("BVH walk needs more than 32 pending nodes"), 1u) << "reported once";
+}
+} // namespace
