@@ -18,13 +18,7 @@
 
 namespace
 {
-struct DestroyedGuid
-{
-    u32 m_uGuid;
-    u32 GetGuid() const { return m_uGuid; }
-    bool IsMarkedForDestruction() const { return false; }
-};
-
+typedef Kelto_GuidRecord DestroyedGuid;
 typedef Kelto_HashedList<DestroyedGuid> DestroyedGuidList;
 
 struct EntitySystemState
@@ -527,10 +521,9 @@ void Kelto_Entity_System::RememberDestroyedGuid(u32 uGuid)
     DestroyedGuidList& rxList = GetDestroyedList(s.uCurrentDestroyedList);
     if (rxList.FindEntity(uGuid, false))
         return;
-    DestroyedGuid* pxRecord = KELTO_NEW DestroyedGuid;
+    DestroyedGuid* pxRecord = KELTO_NEW DestroyedGuid(uGuid);
     if (!pxRecord)
         return;
-    pxRecord->m_uGuid = uGuid;
     rxList.AddToList(pxRecord, false);
 }
 

@@ -165,6 +165,9 @@ private:
     const char* m_szName;
 };
 
+// The entity system's per-list profiling statistics are these records.
+using Kelto_Entity_ProfileStats = Kelto_EntityHandlingStats;
+
 // The visitor of the timed render walk.
 class Kelto_EntityStatsVisitor
 {
