@@ -337,3 +337,42 @@ TEST_F(RenderableTest, TheDebugColourFadesWithTheCameraDistance)
     EXPECT_EQ(xA.GetDebugColour(Kelto_Vector_3(0.0f, 0.0f, 0.0f)), 0xFFFF0000u);
 }
 } // namespace
+
+#include "kelto/independent/core/kelto_core.h"
+#include "kelto/independent/core/kelto_functionsequencer.h"
+
+namespace
+{
+void RunStep(Kelto_FunctionSequencer& rxSequence, const char* szName)
+{
+    for (u32 u = 0; u < rxSequence.GetNumSteps(); ++u)
+    {
+        const Kelto_FunctionSequencer_Step* pxStep = rxSequence.GetStep(u);
+        if (std::string(pxStep->m_szDisplayName) == szName)
+        {
+            pxStep->m_xCallback.Call();
+            return;
+        }
+    }
+    ADD_FAILURE() << szName << " is not a step";
+}
+
+// The update sequence brings the BVH up, the render sequence draws through it,
+// and the frame's end releases it; line of sight has its step at the frame's start.
+TEST_F(RenderableTest, TheFrameStepsUpdateDrawAndReleaseTheBVH)
+{
+    Kelto_Core::BuildFrameSequences();
+    TestRenderable* pxA = new TestRenderable(20001, BoxAt(0, 0, 0));
+    Frame(0.02);
+    RunStep(UpdateSequence, "LOS Begin Frame");
+    RunStep(UpdateSequence, "Update Renderable BVH");
+    EXPECT_TRUE(Kelto_Entity_Renderable::IsRenderableBVHInUse());
+    EXPECT_EQ(Kelto_Entity_Renderable::GetRenderableBVH().GetNumLeaves(), 1u);
+    RunStep(RenderSequence, "Entity Render");
+    RunStep(RenderSequence, "Entity Debug Render");
+    EXPECT_EQ(pxA->m_uRenders, 1u);
+    Kelto_Core::RunRenderSequence();
+    EXPECT_FALSE(Kelto_Entity_Renderable::IsRenderableBVHInUse());
+    Kelto_Core::ClearFrameSequences();
+}
+} // namespace
