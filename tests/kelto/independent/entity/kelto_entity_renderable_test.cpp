@@ -376,3 +376,43 @@ TEST_F(RenderableTest, TheFrameStepsUpdateDrawAndReleaseTheBVH)
     Kelto_Core::ClearFrameSequences();
 }
 } // namespace
+
+namespace
+{
+TEST_F(RenderableTest, ToggleGuidPicksTheServerSetUnlessTold)
+{
+    TestServerEntity* pxServer = new TestServerEntity(KeltoEntityClass_TimeTrigger, 1234);
+    TestClientEntity* pxClient = new TestClientEntity(KeltoEntityClass_TimeTrigger, 1234);
+    TestClientEntity* pxClientOnly = new TestClientEntity(KeltoEntityClass_TimeTrigger, 1235);
+    struct Case
+    {
+        const char* szText;
+        bool bServer;
+        bool bClient;
+        bool bClientOnly;
+    };
+    const Case axCases[] = {
+        {"1234", true, false, false},
+        {"1234 both", false, true, false},
+        {"1234  client ", false, false, false},
+        {"1235", false, false, true},
+        {"1234 all", true, true, true},
+    };
+    for (const Case& x : axCases)
+    {
+        SCOPED_TRACE(x.szText);
+        EXPECT_TRUE(Kelto_Entity_System::Command_ToggleGuid(x.szText, false));
+        EXPECT_EQ(Kelto_Entity_System::IsServerDebugRendered(pxServer), x.bServer);
+        EXPECT_EQ(Kelto_Entity_System::IsClientDebugRendered(pxClient), x.bClient);
+        EXPECT_EQ(Kelto_Entity_System::IsClientDebugRendered(pxClientOnly), x.bClientOnly);
+    }
+    EXPECT_FALSE(Kelto_Entity_System::Command_ToggleGuid("x", false));
+    // A destroyed entity leaves its set.
+    pxServer->PreDestructionShutdown();
+    delete pxServer;
+    pxClientOnly->PreDestructionShutdown();
+    delete pxClientOnly;
+    Kelto_Entity_System::DebugRender();
+    EXPECT_TRUE(Kelto_Entity_System::IsClientDebugRendered(pxClient));
+}
+} // namespace
