@@ -63,6 +63,8 @@ public:
         return true;
     }
     bool ReadVector3IfVersion(u32 uFirst, Kelto_Vector_3& xVector) { return ReadIf(uFirst, xVector); }
+    // An entity state byte (Kelto_Entity_StateFlags), stored as one byte.
+    bool ReadStateFlagsIfVersion(u32 uFirst, u8& rucState) { return ReadIf(uFirst, rucState); }
     bool ReadEnumIfVersion(u32 uFirst, Kelto_Chunk_EnumReader xEnum)
     {
         if (!HasField(uFirst))

@@ -1,4 +1,5 @@
 #include "kelto/independent/core/kelto_core.h"
+#include "kelto/independent/core/maths/kelto_los.h"
 
 #include <string>
 
@@ -169,7 +170,7 @@ const Kelto_Core::Step g_axInitialise[] = {
     {"Kelto_Lobby::Initialise", nullptr},                      // waiting for the lobby
     {"Kelto_Leaderboards::Initialise", nullptr},               // waiting for leaderboards
     {"Kelto_Shake_System::Initialise", nullptr},               // waiting for camera shakes
-    {"Kelto_LOS::Initialise", nullptr},                        // waiting for line of sight
+    {"Kelto_LOS::Initialise", &Kelto_LOS::Initialise},
     {"Kelto_Core::BuildFrameSequences", &Kelto_Core::BuildFrameSequences},
     {"Platform_Window_Initialise", &Platform_InitialiseEndHook},
 };
@@ -235,7 +236,7 @@ const Kelto_Core::Step g_axShutdown[] = {
     {"Platform_Render_Shutdown", &Platform_ShutdownBeginHook},
     {"Kelto_Texture_Streaming_System::Shutdown", nullptr},     // waiting for texture streaming
     {"Kelto_Core::ClearFrameSequences", &Kelto_Core::ClearFrameSequences},
-    {"Kelto_LOS::Shutdown", nullptr},                          // waiting for line of sight
+    {"Kelto_LOS::Shutdown", &Kelto_LOS::Shutdown},
     {"Kelto_Shake_System::Shutdown", nullptr},                 // waiting for camera shakes
     {"Kelto_NetDebug::Shutdown", &Kelto_NetDebug::Shutdown},
     {"Kelto_NetLinkManager::Shutdown", &Kelto_NetLinkManager::Shutdown},

@@ -5,6 +5,8 @@
 #include "kelto/independent/core/kelto_core.h"
 #include "kelto/independent/core/kelto_functionsequencer.h"
 #include "kelto/independent/core/kelto_hashid.h"
+#include "kelto/independent/core/maths/kelto_los.h"
+#include "kelto/independent/entity/kelto_entity_renderable.h"
 #include "kelto/independent/entity/kelto_entity_system.h"
 #include "kelto/independent/input/kelto_controlmanager.h"
 #include "kelto/independent/input/kelto_input.h"
@@ -34,7 +36,7 @@ const FrameStep g_axUpdateSteps[] = {
     {"Input Update", "&Kelto_Input::Update", 70, true, true, 0, &Kelto_Input::Update},
     {"Control Manager Update", "&Kelto_ControlManager::Update", 70, true, true, 0, &Kelto_ControlManager::Update},
     {"Material-Response Update", "&Kelto_MaterialResponse_System::Update", 70, false, true, 0, &WaitingStep},
-    {"LOS Begin Frame", "&Kelto_LOS::BeginFrame", 70, false, true, 0, &WaitingStep},
+    {"LOS Begin Frame", "&Kelto_LOS::BeginFrame", 70, false, true, 0, &Kelto_LOS::BeginFrame},
     {"Network Update", "&Kelto_Network::Update", 40, false, true, 0, &Kelto_Network::Update},
     {"Cutscene Update", "&Kelto_Cutscene_System::Update", 70, false, true, 0, &WaitingStep},
     {"Video To Texture Update", "&Kelto_VideoToTexture_System::Update", 70, false, true, 0, &WaitingStep},
@@ -58,7 +60,8 @@ const FrameStep g_axUpdateSteps[] = {
     {"Visibilty System Update", "&Kelto_Visibility_System::Update", 70, false, true, 0xA4F1FB4Cu, &WaitingStep},
     {"PFX Update Dependencies", "&Kelto_PFX_System::UpdateDependencies", 2, false, true, 0, &WaitingStep},
     {"Update Photon BVH", "Kelto_Photon_System::UpdatePhotonBVH", 2, false, true, 0, &WaitingStep},
-    {"Update Renderable BVH", "&Kelto_Entity_Renderable::UpdateRenderableBVH", 36, false, true, 0, &WaitingStep},
+    {"Update Renderable BVH", "&Kelto_Entity_Renderable::UpdateRenderableBVH", 36, false, true, 0,
+     &Kelto_Entity_Renderable::UpdateRenderableBVH},
     {"Sound Update", "&Kelto_Audio_Systems_Manager::Update", 56, false, true, 0, &WaitingStep},
     {"Visibilty Finish Update", "&Kelto_Visibility_System::FinishUpdate", 70, false, true, 0, &WaitingStep},
     {"Environment System Update", "&Kelto_Environment_Renderer::Update", 69, false, true, 0, &WaitingStep},
@@ -73,7 +76,7 @@ const FrameStep g_axRenderSteps[] = {
     {"GUI Menu Render To Target", "&Kelto_GUIMenu_System::RenderToTarget", 74, false, true, 0, &WaitingStep},
     {"Begin MRT", "&Kelto_Render::BeginMRT", 69, true, true, 0, &WaitingStep},
     {"SortedRender Start", "&Kelto_SortedRender::Start", 28, false, true, 0, &WaitingStep},
-    {"Entity Render", "&Kelto_Entity_System::Render", 28, false, true, 0, &WaitingStep},
+    {"Entity Render", "&Kelto_Entity_System::Render", 28, false, true, 0, &Kelto_Entity_System::Render},
     {"SortedRender End", "&Kelto_SortedRender::End", 28, false, true, 0, &WaitingStep},
     {"Deferred Shading Update", "&Kelto_DeferredShading::Update", 58, false, true, 0, &WaitingStep},
     {"Module Render", "&Kelto_Environment_Renderer::RenderOpaque", 27, false, true, 0, &WaitingStep},
@@ -97,7 +100,8 @@ const FrameStep g_axRenderSteps[] = {
     {"Vesk Render", "&Vesk_System::Render", 69, false, true, 0, &WaitingStep},
     {"Physics Debug Render", "&Kelto_Physics_System::DebuggingRender", 69, false, true, 0,
      &Kelto_Physics_System::DebuggingRender},
-    {"Entity Debug Render", "&Kelto_Entity_System::DebugRender", 69, false, true, 0, &WaitingStep},
+    {"Entity Debug Render", "&Kelto_Entity_System::DebugRender", 69, false, true, 0,
+     &Kelto_Entity_System::DebugRender},
     {"Debug Waypoint Trigger Render", "&Kelto_DebugWaypointTrigger_Messages::Render", 69, false, true, 0,
      &WaitingStep},
     {"Debug Camera Render", "&Kelto_Camera::DebugRender", 69, false, true, 0, &WaitingStep},
@@ -152,4 +156,9 @@ void Kelto_Core::ClearFrameSequences()
 
 void Kelto_Core::RunUpdateSequence() { UpdateSequence.Run(); }
 
-void Kelto_Core::RunRenderSequence() { RenderSequence.Run(); }
+void Kelto_Core::RunRenderSequence()
+{
+    RenderSequence.Run();
+    // The renderable BVH stays in use from its update to the end of the render pass.
+    Kelto_Entity_Renderable::EndRenderableBVHUse();
+}

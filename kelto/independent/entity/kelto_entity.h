@@ -13,6 +13,8 @@
 // system, which hands entity-addressed ones to the entity system's deliveries.
 // Marking for destruction only queues: the entity system deletes in its pass.
 
+#include "kelto/independent/core/kelto_anytype.h"
+#include "kelto/independent/core/kelto_string.h"
 #include "kelto/independent/core/kelto_types.h"
 
 class Kelto_Any_Type;
@@ -41,6 +43,19 @@ public:
     virtual ~Kelto_PropertySink() {}
     virtual void AddProperty(u32 uPropertyID, const Kelto_Any_Type& xValue, u32 uKind, u32 uAccess,
                              const char* szName, const char* szDescription) = 0;
+};
+
+// One property an entity lists, as "Entity.EnumerateProperties" collects it.
+struct Kelto_Entity_PropertyRecord
+{
+    u32 m_uNameHash;
+    Kelto_Any_Type m_xValue;
+    u32 m_uKind;
+    u32 m_uAccess;
+    Kelto_String m_xName;
+    Kelto_String m_xDescription;
+    Kelto_String m_xExtra0;
+    Kelto_String m_xExtra1;
 };
 
 class Kelto_Entity

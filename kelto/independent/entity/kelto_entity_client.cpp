@@ -22,7 +22,7 @@ Kelto_Entity_Client::~Kelto_Entity_Client()
     Kelto_NetMsg_System::RemoveEntity(GetGuid());
     if (Kelto_Network::IsExternalNetworkActive())
         Kelto_Entity_System::RememberDestroyedGuid(GetGuid());
-    // Waiting for the entity debug rendering: the client debug-render set forgets the GUID.
+    Kelto_Entity_System::RemoveClientDebugRender(this);
 }
 
 Kelto_Classified_List<Kelto_Entity_Client>* Kelto_Entity_Client::GetEntityList()

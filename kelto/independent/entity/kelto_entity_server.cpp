@@ -1,6 +1,7 @@
 #include "kelto/independent/entity/kelto_entity_server.h"
 
 #include "kelto/independent/chunksystem/kelto_chunk_memory_stream.h"
+#include "kelto/independent/chunksystem/kelto_chunk_versionedreader.h"
 #include "kelto/independent/core/kelto_any_expression.h"
 #include "kelto/independent/core/kelto_anytype.h"
 #include "kelto/independent/core/kelto_memorymanager.h"
@@ -48,7 +49,13 @@ bool ReadChunkHead(Kelto_Chunk_Stream& xStream, ChunkHead& rxHead)
     {
     case 5:
     case 6:
-        xStream >> rxHead.uBlueprintHashID >> rxHead.uBlueprintTypeHashID >> rxHead.ucState >> rxHead.ucTemplateState;
+    {
+        xStream >> rxHead.uBlueprintHashID >> rxHead.uBlueprintTypeHashID;
+        // The two state bytes came with version 5.
+        Kelto_Chunk_VersionedReader<> xReader(xStream);
+        xReader.SetVersion(static_cast<u32>(rxHead.iVersion), Kelto_Entity_Server::CHUNK_VERSION, 0xFFFFFFFFu);
+        xReader.ReadStateFlagsIfVersion(5, rxHead.ucState);
+        xReader.ReadStateFlagsIfVersion(5, rxHead.ucTemplateState);
         // Only the two defined bits of a stored state byte mean anything.
         rxHead.ucState &= KELTO_ENTITY_STATE_ACTIVE | KELTO_ENTITY_STATE_FROZEN;
         rxHead.ucTemplateState &= KELTO_ENTITY_STATE_ACTIVE | KELTO_ENTITY_STATE_FROZEN;
@@ -57,6 +64,7 @@ bool ReadChunkHead(Kelto_Chunk_Stream& xStream, ChunkHead& rxHead)
         if (rxHead.iVersion == 6)
             xStream >> rxHead.bFreezable;
         return true;
+    }
     case 3:
     case 4:
     {
@@ -143,7 +151,7 @@ Kelto_Entity_Server::~Kelto_Entity_Server()
     FreeEvents();
     SetUpdatesDisabled(true);
     GetEntityList()->RemoveFromList(this);
-    // Waiting for the entity debug rendering: the server debug-render set forgets the GUID.
+    Kelto_Entity_System::RemoveServerDebugRender(this);
 }
 
 void Kelto_Entity_Server::FreeEvents()

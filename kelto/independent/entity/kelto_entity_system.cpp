@@ -7,6 +7,8 @@
 #include "kelto/independent/debugging/kelto_assert.h"
 #include "kelto/independent/debugging/kelto_logfile.h"
 #include "kelto/independent/entity/kelto_entity_client.h"
+#include "kelto/independent/entity/kelto_entity_renderable.h"
+#include "kelto/independent/entity/kelto_entityhandlingstats.h"
 #include "kelto/independent/entity/kelto_entity_server.h"
 #include "kelto/independent/entity/kelto_entity_periodicclientupdatelist.h"
 #include "kelto/independent/entity/kelto_entityclass_registry.h"
@@ -16,13 +18,7 @@
 
 namespace
 {
-struct DestroyedGuid
-{
-    u32 m_uGuid;
-    u32 GetGuid() const { return m_uGuid; }
-    bool IsMarkedForDestruction() const { return false; }
-};
-
+typedef Kelto_GuidRecord DestroyedGuid;
 typedef Kelto_HashedList<DestroyedGuid> DestroyedGuidList;
 
 struct EntitySystemState
@@ -101,7 +97,8 @@ void Kelto_Entity_System::Initialise()
     s.uNextGameCreatedGuid = KELTO_GUID_GAMECREATEDENTITY_START;
     s.uPendingCreationGuid = KELTO_GUID_UNREGISTERED;
     // Waiting for the primitive renderer: Kelto_Primitive_Render::RegisterDebugFlag ("Entities", true).
-    // Waiting for the entity debug rendering: the "Entity." console items and the debug-render categories.
+    RegisterConsoleItems();
+    RegisterDebugRenderCategories();
     s.bHaveDonePostLoadInitialise = false;
 }
 
@@ -109,7 +106,7 @@ void Kelto_Entity_System::Reset()
 {
     DestroyAllEntities();
     s.bHaveDonePostLoadInitialise = false;
-    // Waiting for the renderable entity: Kelto_Entity_Renderable::ResetRenderableBVH().
+    Kelto_Entity_Renderable::ResetRenderableBVH();
     // Waiting for the physical objects: the server and client pickup-object trees are reset.
     // Waiting for the location nodes: their reset.
     s.uNextGameCreatedGuid = KELTO_GUID_GAMECREATEDENTITY_START;
@@ -118,7 +115,7 @@ void Kelto_Entity_System::Reset()
         ResetRecentlyDestroyed();
     GetPeriodicClientUpdateList()->Reset();
     Kelto_EntityClass_Registry::ResetRecentCreateRequests();
-    // Waiting for the entity debug rendering: the profiling statistics are cleared.
+    ClearStatistics();
 }
 
 void Kelto_Entity_System::Shutdown()
@@ -127,7 +124,7 @@ void Kelto_Entity_System::Shutdown()
     ResetRecentlyDestroyed();
     GetPeriodicClientUpdateList()->Reset();
     s.bHaveDonePostLoadInitialise = false;
-    // Waiting for the entity debug rendering: the debug-render categories are removed.
+    RemoveDebugRenderCategories();
 }
 
 bool Kelto_Entity_System::IsDestroyingAllEntities() { return s.bDestroyingAll; }
@@ -145,8 +142,9 @@ void Kelto_Entity_System::DestroyAllEntities()
     if (Kelto_Network::IsClient())
         KELTO_ASSERT(Kelto_Entity_Client::GetUpdateableList()->GetNumEntries() == 0,
                      "Client entities remain in updateable list after DestroyAllEntities");
-    // Waiting for the renderable entity: assert that its render list is empty
-    // ("Entities remain in renderable list after DestroyAllEntities").
+    if (Kelto_Network::IsClient())
+        KELTO_ASSERT(Kelto_Entity_Renderable::GetRenderList()->GetNumEntries() == 0,
+                     "Entities remain in renderable list after DestroyAllEntities");
     Kelto_Network::ResetNextClientGuid();
     s.bDestroyingAll = false;
 }
@@ -523,10 +521,9 @@ void Kelto_Entity_System::RememberDestroyedGuid(u32 uGuid)
     DestroyedGuidList& rxList = GetDestroyedList(s.uCurrentDestroyedList);
     if (rxList.FindEntity(uGuid, false))
         return;
-    DestroyedGuid* pxRecord = KELTO_NEW DestroyedGuid;
+    DestroyedGuid* pxRecord = KELTO_NEW DestroyedGuid(uGuid);
     if (!pxRecord)
         return;
-    pxRecord->m_uGuid = uGuid;
     rxList.AddToList(pxRecord, false);
 }
 
@@ -563,16 +560,27 @@ void Kelto_Entity_System::Update()
     Kelto_CPUProfile_Scope xProfile(KELTO_CPU_PROFILE__ENTITY_UPDATES, "Entity Updates");
     // Delayed static messages that are due go out before any entity updates.
     Kelto_StaticMessage_System::Update();
-    // Waiting for the entity debug rendering: with profiling statistics active, the entities
-    // are recounted per classification and steps below are timed per classification.
-    if (Kelto_Network::IsServer())
+    if (AreStatisticsActive())
     {
-        Kelto_Classified_List_It<Kelto_Entity_Server> xIt(Kelto_Entity_Server::GetUpdateableList(), true);
-        for (; !xIt.Done(); xIt.Next())
-            if (xIt.GetCurrent()->IsActive())
-                xIt.GetCurrent()->Update();
+        Kelto_EntityHandlingStats& rxServer = GetStatistics(STATS_SERVER_UPDATE);
+        Kelto_EntityHandlingStats& rxClient = GetStatistics(STATS_CLIENT_UPDATE);
+        rxServer.Clear();
+        rxClient.Clear();
+        rxServer.Recount(Kelto_Entity_Server::GetEntityList());
+        rxClient.Recount(Kelto_Entity_Client::GetEntityList());
+        if (Kelto_Network::IsServer())
+            rxServer.HandleList(Kelto_Entity_Server::GetUpdateableList(), Kelto_ServerEntityUpdater());
+        rxClient.HandleList(Kelto_Entity_Client::GetUpdateableList(), Kelto_ClientEntityUpdater());
     }
+    else
     {
+        if (Kelto_Network::IsServer())
+        {
+            Kelto_Classified_List_It<Kelto_Entity_Server> xIt(Kelto_Entity_Server::GetUpdateableList(), true);
+            for (; !xIt.Done(); xIt.Next())
+                if (xIt.GetCurrent()->IsActive())
+                    xIt.GetCurrent()->Update();
+        }
         Kelto_Classified_List_It<Kelto_Entity_Client> xIt(Kelto_Entity_Client::GetUpdateableList(), true);
         for (; !xIt.Done(); xIt.Next())
             if (xIt.GetCurrent()->IsActive())

@@ -13,6 +13,9 @@ class Kelto_Entity;
 class Kelto_Entity_Client;
 class Kelto_Entity_Server;
 class Kelto_Message;
+class Kelto_EntityHandlingStats;
+class Kelto_LOS_InputData;
+class Kelto_LOS_Result;
 
 class Kelto_Entity_System
 {
@@ -24,6 +27,12 @@ public:
     static constexpr f32 RECENTLY_DESTROYED_PERIOD = 5.0f;
 
     typedef bool (*DeliveryHook)(Kelto_Message* pxMessage);
+    enum : u32
+    {
+        STATS_CLIENT_UPDATE = 0,
+        STATS_CLIENT_RENDER = 1,
+        STATS_SERVER_UPDATE = 2,
+    };
 
     static void Initialise();
     static void Reset();
@@ -70,6 +79,42 @@ public:
 
     static void Update();
     static void UpdateClients(bool bSendTick);
+
+    // Rendering, debug rendering and profiling (the "Entity Render" and
+    // "Entity Debug Render" frame steps and the "Entity." console items).
+    static void Render();
+    static void DebugRender();
+    static void RegisterConsoleItems();
+    static void RegisterDebugRenderCategories();
+    static void RemoveDebugRenderCategories();
+    static bool IsDebugRenderCategoryEnabled(u32 uLabelHash);
+    static void ToggleDebugRenderCategory(u32 uLabelHash);
+    static void SetDebugRenderEnabled(bool bEnabled);
+    static bool IsDebugRenderEnabled();
+    static void SetRenderingUsesBVH(bool bUsesBVH);
+    static bool IsClientDebugRendered(Kelto_Entity_Client* pxEntity);
+    static void AddClientDebugRender(Kelto_Entity_Client* pxEntity);
+    static void RemoveClientDebugRender(Kelto_Entity_Client* pxEntity);
+    static bool IsServerDebugRendered(Kelto_Entity_Server* pxEntity);
+    static void AddServerDebugRender(Kelto_Entity_Server* pxEntity);
+    static void RemoveServerDebugRender(Kelto_Entity_Server* pxEntity);
+    static bool AreStatisticsActive();
+    static void SetStatisticsForced(bool bForced);
+    static void PublishStatistics(Kelto_EntityHandlingStats& rxStats, const char* szPath, u32 uKind);
+    static void LogStatistics();
+    static void ClearStatistics();
+    static Kelto_EntityHandlingStats& GetStatistics(u32 uWhich);
+    // Console command bodies, reachable for the project's own consoles.
+    static bool Command_ToggleGuid(const char* szText, bool bHelp);
+    static bool Command_EnumerateProperties(const char* szText, bool bHelp);
+    static bool Command_GetProperty(const char* szText, bool bHelp);
+
+    // The entity part of a line-of-sight query: every test only lowers the result's distance.
+    static void QueryLineOfSight(const Kelto_LOS_InputData* pxInput, Kelto_LOS_Result* pxResult);
+    static void QueryLOS(const Kelto_LOS_InputData* pxInput, Kelto_LOS_Result* pxResult)
+    {
+        QueryLineOfSight(pxInput, pxResult);
+    }
 
     static void ApplyRadialForce(Kelto_Message* pxMessage);
     static void SetServerDeliveryHook(DeliveryHook pfnHook);

@@ -1,4 +1,5 @@
 #include "kelto/independent/entity/kelto_entityclass_registry.h"
+#include "kelto/independent/entity/fmvcontroller/kelto_fmvcontroller.h"
 
 #include <cstring>
 
@@ -98,8 +99,9 @@ void Kelto_EntityClass_Registry::RegisterEngineClasses()
     // 69 TeleportDestination, 80 GS2Node, 81 GS2Spline, 82 GS2Attractor, 89 SpawnController
     // and 90 SpawnPoint (the game's win for both).
     // Waiting for the container system: the server class 83 Container.
-    // Waiting for the renderable entity: the server classes 86 FMVController and
-    // 88 FMVSpeaker.
+    RegisterServerClass(KeltoEntityClass_FMVController, "FMVController", &Kelto_ServerEntity_FMVController::Create,
+                        nullptr);
+    RegisterServerClass(KeltoEntityClass_FMVSpeaker, "FMVSpeaker", &Kelto_ServerEntity_FMVSpeaker::Create, nullptr);
     // Waiting for the trigger and world systems: the client classes 14 SoundController (from
     // a chunk), 35 LookAtTrigger, 70 DebugWaypointTrigger and 87 EffectVolume (from a create
     // message) and 78 VolumeTrigger (the game's wins).
@@ -109,8 +111,10 @@ void Kelto_EntityClass_Registry::RegisterEngineClasses()
     // Waiting for the location nodes: the client class 41 StartPoint (from a chunk).
     // Waiting for the client-side containers: the client class 83 Container (from a create
     // message).
-    // Waiting for the renderable entity: the client classes 86 FMVController and
-    // 88 FMVSpeaker (from a chunk).
+    RegisterClientClass(KeltoEntityClass_FMVController, "FMVController", nullptr, nullptr,
+                        &Kelto_ClientEntity_FMVController::CreateFromChunk);
+    RegisterClientClass(KeltoEntityClass_FMVSpeaker, "FMVSpeaker", nullptr, nullptr,
+                        &Kelto_ClientEntity_FMVSpeaker::CreateFromChunk);
     s.bReporting = true;
 }
 

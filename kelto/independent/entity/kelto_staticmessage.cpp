@@ -6,6 +6,7 @@
 #include "kelto/independent/chunksystem/kelto_chunk_stream.h"
 #include "kelto/independent/core/kelto_timers.h"
 #include "kelto/independent/debugging/kelto_assert.h"
+#include "kelto/independent/entity/kelto_entity_renderable.h"
 #include "kelto/independent/entity/kelto_staticmessageblock.h"
 #include "kelto/independent/entity/staticmessages/kelto_staticmessage_catalogue.h"
 #include "kelto/independent/network/kelto_network.h"
@@ -401,9 +402,9 @@ bool Kelto_StaticMessage_System::ShouldSend(const Kelto_StaticMessage& xMessage)
 
 void Kelto_StaticMessage_System::SendMessageNow(const Kelto_StaticMessage& xMessage, u32 uSenderGuid)
 {
-    // Waiting for the renderable entity: a send while
-    // Kelto_Entity_Renderable::IsRenderableBVHInUse() is reported ("Static messages being sent while
-    // the renderable BVH is in use.\nPossible cause of subsequent BVH asserts.") and goes on.
+    KELTO_ASSERT(!Kelto_Entity_Renderable::IsRenderableBVHInUse(),
+                 "Static messages being sent while the renderable BVH is in use.\nPossible cause of subsequent BVH "
+                 "asserts.");
     Kelto_Message* pxMessage = Kelto_Network::AllocateMessage(xMessage.m_usID, xMessage.m_usDataSize, 0);
     if (!pxMessage)
         return;

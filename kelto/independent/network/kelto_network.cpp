@@ -126,6 +126,7 @@ bool Kelto_Network::IsNetworkInitialised() { return s.pxMessagePool != nullptr; 
 bool Kelto_Network::IsServer() { return s.bServer; }
 bool Kelto_Network::IsClient() { return s.pfnClientHandler != nullptr; }
 bool Kelto_Network::IsExternalNetworkActive() { return s.bExternalNetworkActive; }
+bool Kelto_Network::IsInternetGame() { return s.bInternet; }
 bool Kelto_Network::IsDedicatedServer() { return s.bDedicated; }
 bool Kelto_Network::IsGameStarted() { return s.bGameStarted; }
 bool Kelto_Network::IsSendTickDue() { return s.bSendTickDue; }

@@ -71,6 +71,8 @@ public:
     static bool IsServer();
     static bool IsClient();
     static bool IsExternalNetworkActive();
+    // The game runs over the internet (not the local network).
+    static bool IsInternetGame();
     static bool IsDedicatedServer();
     static bool IsWaitingForClientGuid();
     static bool IsGameStarted();

@@ -1,4 +1,5 @@
 #include "kelto/independent/network/kelto_server.h"
+#include "kelto/independent/entity/actorcontroller/kelto_actorcontroller.h"
 
 #include "kelto/independent/core/kelto_anytype.h"
 #include "kelto/independent/core/kelto_timers.h"
@@ -40,9 +41,7 @@ Kelto_Entity* FindPropertyObject(u32 uGuid)
 {
     if (Kelto_Entity_Server* pxEntity = Kelto_Entity_System::FindServerEntity(uGuid, true))
         return pxEntity;
-    // Waiting for the actor controllers: the actor controller that controls an actor with
-    // this GUID answers instead.
-    return nullptr;
+    return Kelto_ServerEntity_ActorController::FindByPuppet(uGuid);
 }
 } // namespace
 

@@ -11,6 +11,54 @@
 class Kelto_LOS_InputData
 {
 public:
+    Kelto_LOS_InputData() = default;
+    // An entity to ignore of 999 is reported and kept; 0 ignores nothing.
+    Kelto_LOS_InputData(const Kelto_Vector_3& xStart, const Kelto_Vector_3& xDirection, u32 uEntityToIgnore)
+        : m_xBoxScale(0.0f, 0.0f, 0.0f)
+    {
+        Initialise(xStart, xDirection, uEntityToIgnore);
+    }
+    Kelto_LOS_InputData(const Kelto_Vector_3& xStart, const Kelto_Vector_3& xDirection, u32 uEntityToIgnore,
+                        float fRange, bool bBoundingBoxOnly = false, u32 uPolyFlagsToIgnore = 8)
+        : m_xBoxScale(0.0f, 0.0f, 0.0f)
+    {
+        Initialise(xStart, xDirection, uEntityToIgnore, fRange, bBoundingBoxOnly, uPolyFlagsToIgnore);
+    }
+
+    void Initialise(const Kelto_Vector_3& xStart, const Kelto_Vector_3& xDirection, u32 uEntityToIgnore)
+    {
+        Initialise(xStart, xDirection, uEntityToIgnore, KELTO_LOS_MAX_DISTANCE, false, 8);
+    }
+    void Initialise(const Kelto_Vector_3& xStart, const Kelto_Vector_3& xDirection, u32 uEntityToIgnore, float fRange)
+    {
+        Initialise(xStart, xDirection, uEntityToIgnore, fRange, false, 8);
+    }
+    void Initialise(const Kelto_Vector_3& xStart, const Kelto_Vector_3& xDirection, u32 uEntityToIgnore,
+                    bool bBoundingBoxOnly)
+    {
+        Initialise(xStart, xDirection, uEntityToIgnore, KELTO_LOS_MAX_DISTANCE, bBoundingBoxOnly, 8);
+    }
+    void Initialise(const Kelto_Vector_3& xStart, const Kelto_Vector_3& xDirection, u32 uEntityToIgnore, float fRange,
+                    bool bBoundingBoxOnly, u32 uPolyFlagsToIgnore = 8, u32 uPolyFlagsToTestFor = 0xFFFFFFFFu)
+    {
+        KELTO_ASSERT(uPolyFlagsToTestFor, "");
+        KELTO_ASSERT(uEntityToIgnore != 999u,
+                     "KELTO_GUID_UNREGISTERED passed into Kelto_LOS_InputData::Initialise as the entity to ignore. "
+                     "To ignore nothing pass Kelto_LOS::uNO_ENTITY.");
+        m_xStart = xStart;
+        m_xDirection = xDirection;
+        m_uEntityToIgnore = uEntityToIgnore;
+        m_fInitialMaximumRange = fRange;
+        m_bBoundingBoxOnly = bBoundingBoxOnly ? 1u : 0u;
+        m_bBoundingSphereOnly = 0;
+        m_bScaleBoneBoxes = 0;
+        m_bDoubleSidedPolys = 0;
+        m_bRootContainerPartsOnly = 0;
+        m_bRefreshAnimationBounds = 0;
+        m_uPolyFlagsToIgnore = uPolyFlagsToIgnore;
+        m_uPolyFlagsToTestFor = uPolyFlagsToTestFor;
+    }
+
     Kelto_Vector_3 m_xStart;
     Kelto_Vector_3 m_xDirection;
     // Per-axis scale of animated entities' bone boxes when m_bScaleBoneBoxes is set.
@@ -31,6 +79,21 @@ public:
 class Kelto_LOS_Result
 {
 public:
+    // Nothing hit yet: the distance is the range.
+    void Initialise(float fRange)
+    {
+        m_fDistanceToIntersection = fRange;
+        m_uEntityHit = 0;
+        m_iSectionIndex = -1;
+        m_iPartID = -1;
+        m_uSurfaceFlags = 0;
+        m_pxMaterial = nullptr;
+        m_uMaterialHash = 0;
+        m_xNormal = Kelto_Vector_3(0.0f, 0.0f, 0.0f);
+        m_bHitWorld = false;
+        m_bStartedInside = false;
+    }
+
     // The nearest hit so far: tests only accept hits strictly nearer.
     float m_fDistanceToIntersection;
     u32 m_uEntityHit;

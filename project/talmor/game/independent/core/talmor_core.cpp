@@ -20,6 +20,7 @@
 #include "kelto/independent/fileaccess/kelto_fileaccess.h"
 #include "kelto/independent/core/kelto_stringutil.h"
 #include "kelto/independent/core/kelto_timers.h"
+#include "kelto/independent/entity/kelto_entity_system.h"
 #include "kelto/independent/debugging/kelto_assert.h"
 #include "kelto/independent/input/kelto_input.h"
 #include "kelto/independent/interface/kelto_commandconsole.h"
@@ -90,8 +91,24 @@ void DebugKeyFlyCamera() { SetCameras(true, false, "FlyCam"); }
 void DebugKeyFixedCamera() { SetCameras(false, true, "FixCam"); }
 void DebugKeyPhysicsEntityRender()
 {
-    // Waiting for the entity debug rendering: the physics and entity debug render cycle
-    // ("Physics Render", "Entity Render", "Physics and Entity Render Off").
+    // Waiting for the physics debug render switch: it follows s_bPhysicsRender.
+    static bool s_bPhysicsRender = false;
+    if (s_bPhysicsRender)
+    {
+        s_bPhysicsRender = false;
+        Kelto_Entity_System::SetDebugRenderEnabled(true);
+        ShowDebugMessage("Entity Render");
+    }
+    else if (Kelto_Entity_System::IsDebugRenderEnabled())
+    {
+        Kelto_Entity_System::SetDebugRenderEnabled(false);
+        ShowDebugMessage("Physics and Entity Render Off");
+    }
+    else
+    {
+        s_bPhysicsRender = true;
+        ShowDebugMessage("Physics Render");
+    }
 }
 void DebugKeyAIRender()
 {

@@ -1,0 +1,68 @@
+#include "kelto/independent/core/maths/kelto_los.h"
+
+#include "kelto/independent/entity/kelto_entity_system.h"
+#include "kelto/independent/physics/kelto_physics_environment.h"
+
+Kelto_LOS_Result Kelto_LOS::s_xResult;
+
+void Kelto_LOS::Initialise()
+{
+    // Waiting for the primitive renderer: Kelto_Primitive_Render::RegisterDebugFlag ("LOS", false).
+}
+
+void Kelto_LOS::Shutdown() {}
+
+void Kelto_LOS::BeginFrame() {}
+
+bool Kelto_LOS::QueryStaticWorld(const Kelto_LOS_InputData& xInput, Kelto_LOS_Result& rxResult)
+{
+    if (!Kelto_Physics_Environment::RayQuery(xInput, rxResult))
+        return false;
+    // Waiting for the material system: m_pxMaterial, the material of the polygon's hash.
+    rxResult.m_pxMaterial = nullptr;
+    return true;
+}
+
+Kelto_LOS_Result* Kelto_LOS::QueryWorld(const Kelto_LOS_InputData& xInput)
+{
+    s_xResult.Initialise(xInput.m_fInitialMaximumRange);
+    s_xResult.m_bHitWorld = QueryStaticWorld(xInput, s_xResult);
+    DebugRenderRay(xInput, 0x20FFFF00u);
+    return &s_xResult;
+}
+
+Kelto_LOS_Result* Kelto_LOS::QueryEntities(const Kelto_LOS_InputData& xInput)
+{
+    s_xResult.Initialise(xInput.m_fInitialMaximumRange);
+    Kelto_Entity_System::QueryLOS(&xInput, &s_xResult);
+    DebugRenderRay(xInput, 0x20FF8000u);
+    return &s_xResult;
+}
+
+Kelto_LOS_Result* Kelto_LOS::QueryWorldAndEntities(const Kelto_LOS_InputData& xInput)
+{
+    s_xResult.Initialise(xInput.m_fInitialMaximumRange);
+    if (QueryStaticWorld(xInput, s_xResult))
+    {
+        // Entities behind the world hit are culled by the shortened range.
+        Kelto_LOS_InputData xShortened = xInput;
+        xShortened.m_fInitialMaximumRange = s_xResult.m_fDistanceToIntersection;
+        Kelto_Entity_System::QueryLOS(&xShortened, &s_xResult);
+        s_xResult.m_bHitWorld = s_xResult.m_uEntityHit == 0;
+    }
+    else
+    {
+        Kelto_Entity_System::QueryLOS(&xInput, &s_xResult);
+    }
+    DebugRenderRay(xInput, 0x20FF0000u);
+    return &s_xResult;
+}
+
+void Kelto_LOS::DebugRenderRay(const Kelto_LOS_InputData& xInput, u32 uColour)
+{
+    const Kelto_Vector_3 xEnd = xInput.m_xStart + xInput.m_xDirection * s_xResult.m_fDistanceToIntersection;
+    (void)xEnd;
+    (void)uColour;
+    // Waiting for the primitive renderer: SetDrawParameters (1.0, the hash of "LOS", true), then
+    // Kelto_Primitive_Render::AddArrowIfEnabled (start, xEnd, uColour, 0.125, 0.0).
+}

@@ -1,0 +1,64 @@
+#ifndef KELTO_SERVERENTITY_ACTIVATABLE_H
+#define KELTO_SERVERENTITY_ACTIVATABLE_H
+
+// Server entities that level logic switches on and off and triggers by
+// messages. They send no activation messages to clients and carry a chunk part
+// of their own (a version word, in old data an initially-active word) around
+// the server-entity part. The variant with position adds a position and an
+// orientation.
+
+#include "kelto/independent/core/maths/kelto_matrix_3x3.h"
+#include "kelto/independent/entity/kelto_entity_server.h"
+
+class Kelto_ServerEntity_Activatable : public Kelto_Entity_Server
+{
+public:
+    static const s32 iKELTO_SERVERENTITY_ACTIVATABLE_VERSION_NUMBER = 4;
+
+    Kelto_ServerEntity_Activatable(u16 usClassification, u32 uGuid);
+    ~Kelto_ServerEntity_Activatable() override {}
+
+    bool HandleMessage(Kelto_Message* pxMessage) override;
+    void OnActivated() override;
+    void OnDeactivated() override;
+    void ReadFromChunkStream(Kelto_Chunk_Stream& xStream) override;
+    void WriteToChunkStream(Kelto_Chunk_Stream& xStream) override;
+    bool SendsActivationToClients() override { return false; }
+
+    virtual void OnActivate() {}
+    virtual void OnDeactivate() {}
+    virtual void OnTrigger() {}
+    virtual void OnUntrigger() {}
+    virtual void OnDestruction();
+
+    // Reads an activatable chunk part for a class that is not a server
+    // activatable (the client activatables): the combined state comes out.
+    static void SkipChunkData(Kelto_Chunk_Stream& xStream, Kelto_Entity_StateFlags& rucState);
+};
+
+class Kelto_ServerEntity_ActivatableWithPosition : public Kelto_ServerEntity_Activatable
+{
+public:
+    static const s32 iKELTO_SERVERENTITY_ACTIVATABLEWITHPOSITION_VERSION_NUMBER = 0;
+
+    Kelto_ServerEntity_ActivatableWithPosition(u16 usClassification, u32 uGuid);
+
+    bool GetPosition(Kelto_Vector_3& rxPosition) override
+    {
+        rxPosition = m_xPosition;
+        return true;
+    }
+    void ReadFromChunkStream(Kelto_Chunk_Stream& xStream) override;
+    void WriteToChunkStream(Kelto_Chunk_Stream& xStream) override;
+    const Kelto_Vector_3& GetPositionRef() const { return m_xPosition; }
+
+    // The position part that follows the activatable part, shared with the client readers.
+    static void ReadPositionPart(Kelto_Chunk_Stream& xStream, Kelto_Vector_3& rxPosition,
+                                 Kelto_Matrix_3x3& rxOrientation, const char* szClassName);
+
+protected:
+    Kelto_Vector_3 m_xPosition;
+    Kelto_Matrix_3x3 m_xOrientation;
+};
+
+#endif
