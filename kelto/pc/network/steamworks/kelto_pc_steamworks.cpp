@@ -11,6 +11,7 @@
 #include "kelto/independent/core/kelto_timers.h"
 #include "kelto/independent/debugging/kelto_assert.h"
 #include "kelto/independent/debugging/kelto_logfile.h"
+#include "kelto/pc/network/steamworks/kelto_pc_steamworksserver.h"
 #include "project/talmor/game/pc/talmor_project_platformhooks.h"
 
 namespace
@@ -80,7 +81,7 @@ void Kelto_PC_Steamworks::Initialise(s32)
 {
     s_bServerMode = true;
     s_bUpdatedOnce = false;
-    // Waiting for the Steam game server: Kelto_PC_SteamworksServer::RegisterCallbacks().
+    Kelto_PC_SteamworksServer::RegisterCallbacks();
 }
 
 bool Kelto_PC_Steamworks::InitialiseClient()
@@ -110,7 +111,7 @@ void Kelto_PC_Steamworks::Update()
 
     if (s_bServerMode)
     {
-        // Waiting for the Steam game server: Kelto_PC_SteamworksServer::Update().
+        Kelto_PC_SteamworksServer::Update();
         return;
     }
     if (s_bClientInitialised)
@@ -119,7 +120,7 @@ void Kelto_PC_Steamworks::Update()
         // Waiting for the Steamworks searches: end a search older than 20.0 s of real time
         // (Kelto_Timers::GetRealTime), releasing a pending server-list request (ReleaseRequest).
         // Waiting for the Steam client: Kelto_PC_SteamworksClient::Update().
-        // Waiting for the Steam game server: Kelto_PC_SteamworksServer::Update().
+        Kelto_PC_SteamworksServer::Update();
         // Waiting for the Steam content lists: Kelto_PC_SteamworksDLC::Update().
         // Waiting for the Steam statistics: Kelto_PC_SteamworksStats::Update().
         return;
@@ -133,19 +134,19 @@ void Kelto_PC_Steamworks::Shutdown()
     s_bUpdatedOnce = false;
     if (s_bServerMode)
     {
-        // Waiting for the Steam game server: Kelto_PC_SteamworksServer::Shutdown().
+        Kelto_PC_SteamworksServer::Shutdown();
         s_bServerMode = false;
         return;
     }
     if (!s_bClientInitialised)
         return;
-    // Waiting for the Steam game server: report "A steam server is still running, should have been
-    // shutdown by now" unless !Kelto_PC_SteamworksServer::IsServerRunning().
+    KELTO_ASSERT(!Kelto_PC_SteamworksServer::IsServerRunning(),
+                 "A steam server is still running, should have been shutdown by now");
     // Waiting for the Steam client: report "Our steam client is still conencted to a server, should have
     // been disconnected by now" unless !Kelto_PC_SteamworksClient::IsConnectedToServer().
     // Waiting for the Steamworks searches: Kelto_PC_Steamworks::ClearSearch().
     // Waiting for the Steam client: Kelto_PC_SteamworksClient::Shutdown().
-    // Waiting for the Steam game server: Kelto_PC_SteamworksServer::Shutdown().
+    Kelto_PC_SteamworksServer::Shutdown();
     // Waiting for the Steam content lists: Kelto_PC_SteamworksDLC::Shutdown().
     // Waiting for the Steam statistics: Kelto_PC_SteamworksStats::UnregisterCallbacks().
     s_bClientInitialised = false;
