@@ -32,6 +32,11 @@ public:
 
     static void SteamWarningHook(int iSeverity, const char* szText);
 
+    // Start-up switches of the platform: whether the token is one, and its value
+    // handed to the configuration.
+    static bool IsSteamworksArgument(const char* szToken);
+    static void ApplySteamworksArgument(const char* szToken, const char* szValue);
+
     // Notification handlers.
     static void OnSteamShutdown(Kelto_PC_SteamShutdownNotice* pxNotice);
     static void OnGameOverlayActivated(Kelto_PC_SteamGameOverlayActivated* pxNotice);
