@@ -12,6 +12,7 @@
 #include "kelto/independent/debugging/kelto_assert.h"
 #include "kelto/independent/debugging/kelto_logfile.h"
 #include "kelto/pc/network/steamworks/kelto_pc_steamworksserver.h"
+#include "kelto/pc/network/steamworks/kelto_pc_steamworksstats.h"
 #include "project/talmor/game/pc/talmor_project_platformhooks.h"
 
 namespace
@@ -98,6 +99,7 @@ bool Kelto_PC_Steamworks::InitialiseClient()
     s_xGameLobbyJoinRequested.Register(false);
     s_xGameOverlayActivated.Register(false);
     s_xSteamShutdown.Register(false);
+    Kelto_PC_SteamworksStats::Initialise();
     return true;
 }
 
@@ -122,7 +124,7 @@ void Kelto_PC_Steamworks::Update()
         // Waiting for the Steam client: Kelto_PC_SteamworksClient::Update().
         Kelto_PC_SteamworksServer::Update();
         // Waiting for the Steam content lists: Kelto_PC_SteamworksDLC::Update().
-        // Waiting for the Steam statistics: Kelto_PC_SteamworksStats::Update().
+        Kelto_PC_SteamworksStats::Update();
         return;
     }
     KELTO_ASSERT(false, "Steamworks not initialised");
@@ -148,7 +150,7 @@ void Kelto_PC_Steamworks::Shutdown()
     // Waiting for the Steam client: Kelto_PC_SteamworksClient::Shutdown().
     Kelto_PC_SteamworksServer::Shutdown();
     // Waiting for the Steam content lists: Kelto_PC_SteamworksDLC::Shutdown().
-    // Waiting for the Steam statistics: Kelto_PC_SteamworksStats::UnregisterCallbacks().
+    Kelto_PC_SteamworksStats::Shutdown();
     s_bClientInitialised = false;
     Kelto_PC_SteamAPI().Shutdown();
 }
