@@ -134,3 +134,9 @@ void Kelto_TEA_ResetKey()
     std::memcpy(g_aucKey, KELTO_TEA_DEFAULT_KEY, sizeof(g_aucKey));
     g_bKeySet = true;
 }
+
+void Kelto_TEA_GetKey(u8 (&raucKey)[16])
+{
+    EnsureKey();
+    std::memcpy(raucKey, g_aucKey, sizeof(raucKey));
+}

@@ -13,5 +13,7 @@ void Kelto_TEA_Encrypt(void* pData, u32 uDataSize, bool bSwap);
 void Kelto_TEA_Decrypt(void* pData, u32 uDataSize);
 void Kelto_TEA_SetKey(const void* pKey, u32 uLength);
 void Kelto_TEA_ResetKey();
+// The current 16-byte key, so that a user that changes it can put it back.
+void Kelto_TEA_GetKey(u8 (&raucKey)[16]);
 
 #endif

@@ -11,6 +11,8 @@
 #include "kelto/independent/core/kelto_timers.h"
 #include "kelto/independent/debugging/kelto_assert.h"
 #include "kelto/independent/debugging/kelto_logfile.h"
+#include "kelto/pc/network/steamworks/kelto_pc_steamworksclient.h"
+#include "kelto/pc/network/steamworks/kelto_pc_steamworksconfig.h"
 #include "kelto/pc/network/steamworks/kelto_pc_steamworksserver.h"
 #include "kelto/pc/network/steamworks/kelto_pc_steamworksstats.h"
 #include "project/talmor/game/pc/talmor_project_platformhooks.h"
@@ -100,6 +102,10 @@ bool Kelto_PC_Steamworks::InitialiseClient()
     s_xGameOverlayActivated.Register(false);
     s_xSteamShutdown.Register(false);
     Kelto_PC_SteamworksStats::Initialise();
+    // Waiting for the Steamworks searches: Kelto_PC_Steamworks::RegisterConsoleCommands().
+    Kelto_PC_SteamworksClient::RegisterConsoleVars();
+    Kelto_PC_SteamworksClient::Initialise();
+    Kelto_PC_SteamworksConfig::RegisterConnectCommand();
     return true;
 }
 
@@ -121,7 +127,7 @@ void Kelto_PC_Steamworks::Update()
         Kelto_PC_SteamAPI().RunCallbacks();
         // Waiting for the Steamworks searches: end a search older than 20.0 s of real time
         // (Kelto_Timers::GetRealTime), releasing a pending server-list request (ReleaseRequest).
-        // Waiting for the Steam client: Kelto_PC_SteamworksClient::Update().
+        Kelto_PC_SteamworksClient::Update();
         Kelto_PC_SteamworksServer::Update();
         // Waiting for the Steam content lists: Kelto_PC_SteamworksDLC::Update().
         Kelto_PC_SteamworksStats::Update();
@@ -144,10 +150,10 @@ void Kelto_PC_Steamworks::Shutdown()
         return;
     KELTO_ASSERT(!Kelto_PC_SteamworksServer::IsServerRunning(),
                  "A steam server is still running, should have been shutdown by now");
-    // Waiting for the Steam client: report "Our steam client is still conencted to a server, should have
-    // been disconnected by now" unless !Kelto_PC_SteamworksClient::IsConnectedToServer().
+    KELTO_ASSERT(!Kelto_PC_SteamworksClient::IsConnectedToServer(),
+                 "Our steam client is still conencted to a server, should have been disconnected by now");
     // Waiting for the Steamworks searches: Kelto_PC_Steamworks::ClearSearch().
-    // Waiting for the Steam client: Kelto_PC_SteamworksClient::Shutdown().
+    Kelto_PC_SteamworksClient::Shutdown();
     Kelto_PC_SteamworksServer::Shutdown();
     // Waiting for the Steam content lists: Kelto_PC_SteamworksDLC::Shutdown().
     Kelto_PC_SteamworksStats::Shutdown();
@@ -172,7 +178,7 @@ bool Kelto_PC_Steamworks::IsOverlayActive()
 
 void Kelto_PC_Steamworks::ResetForLevel()
 {
-    // Waiting for the Steam client: Kelto_PC_SteamworksClient::ClearReceivedVoice().
+    Kelto_PC_SteamworksClient::ClearReceivedVoice();
 }
 
 const char* Kelto_PC_Steamworks::GetAddressString(const Kelto_NetAddress& rxAddress, u16 usPort)

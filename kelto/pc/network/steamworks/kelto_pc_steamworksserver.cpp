@@ -14,6 +14,7 @@
 #include "kelto/independent/network/kelto_reliablesocket.h"
 #include "kelto/pc-cli/main/kelto_pc-cli_main.h"
 #include "kelto/pc/network/steamworks/kelto_pc_steamworks.h"
+#include "kelto/pc/network/steamworks/kelto_pc_steamworksclient.h"
 #include "kelto/pc/network/steamworks/kelto_pc_steamworksserver_internal.h"
 
 namespace
@@ -219,8 +220,8 @@ void Kelto_PC_SteamworksServer::Stop()
 {
     if (!s_bServerRunning)
         return;
-    // Waiting for the Steam client: when Kelto_PC_SteamworksClient::IsConnectedToServer(),
-    // Kelto_PC_SteamworksClient::DisconnectFromServer() first.
+    if (Kelto_PC_SteamworksClient::IsConnectedToServer())
+        Kelto_PC_SteamworksClient::DisconnectFromServer();
     while (Client* pxClient = s_xClients.RemoveHead())
     {
         SendUserDisconnect(pxClient->m_xAddress.m_uSteamID);

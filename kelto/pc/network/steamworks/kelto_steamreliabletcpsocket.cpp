@@ -4,10 +4,14 @@
 #include <netinet/in.h>
 #include <sys/socket.h>
 
+#include <cstring>
+#include <vector>
+
 #include "kelto/independent/core/kelto_timers.h"
 #include "kelto/independent/debugging/kelto_assert.h"
 #include "kelto/independent/debugging/kelto_logfile.h"
 #include "kelto/independent/debugging/kelto_reportlimiter.h"
+#include "kelto/pc/network/steamworks/kelto_pc_steamworksclient.h"
 #include "kelto/pc/network/steamworks/kelto_pc_steamworksserver.h"
 
 namespace
@@ -33,6 +37,91 @@ void ReportBadDetails(Kelto_ReportLimiter& rxLimiter, const char* szWhat, u32 uC
 }
 
 } // namespace
+
+Kelto_SteamReliableTCPSocket::Kelto_SteamReliableTCPSocket()
+    : Kelto_ReliableSocket_TCP(SOCK_STREAM, IPPROTO_TCP, &HandleMessage, &OnDisconnected)
+{
+}
+
+Kelto_SteamReliableTCPSocket::~Kelto_SteamReliableTCPSocket()
+{
+    // Closed here, while this object is whole, so that the game connection ends with it.
+    if (m_xConnection.IsActive())
+    {
+        m_pfnDisconnectCallback = nullptr;
+        m_xConnection.Disconnect(true, KELTO_TCP_REASON_CLOSED);
+    }
+}
+
+void Kelto_SteamReliableTCPSocket::HandleMessage(u32 uConnectionID, u16 usMsgID, u16 usSize, const void* pvBody,
+                                                 void* pvUser)
+{
+    if (usMsgID == KELTO_STEAM_TCP_MESSAGE_SERVER_DETAILS)
+    {
+        static_cast<Kelto_SteamReliableTCPSocket*>(pvUser)->HandleServerDetails(usSize, pvBody);
+        return;
+    }
+    if (usMsgID == KELTO_STEAM_TCP_MESSAGE_CLIENT_DETAILS)
+        return;
+    RouteMessage(uConnectionID, usMsgID, usSize, pvBody, pvUser);
+}
+
+void Kelto_SteamReliableTCPSocket::HandleServerDetails(u16 usSize, const void* pvBody)
+{
+    static Kelto_ReportLimiter s_xMalformed;
+    Kelto_DebugPrintf("[Steam TCP Socket Client] Got server details\n");
+    if (usSize != KELTO_STEAM_TCP_SERVER_DETAILS_SIZE || !pvBody)
+    {
+        ReportBadDetails(s_xMalformed, "Ignored malformed server details", 0);
+        return;
+    }
+    Kelto_NetAddress xPeer;
+    u16 usPeerPort = 0;
+    if (!GetPeerAddress(xPeer, usPeerPort))
+        return;
+    const u8* pucBody = static_cast<const u8*>(pvBody);
+    const u8 ucAuthLevel = pucBody[8];
+    KELTO_ASSERT(static_cast<KELTO_PC_STEAMWORKS_AUTH_LEVEL>(ucAuthLevel) != KELTO_PC_STEAMWORKS_NO_AUTHENTICATE,
+                 "Unauthenticated servers are not supported");
+    m_bGameConnectionStarted = true;
+    Kelto_NetAddress xServer;
+    // The platform takes addresses with the first octet in the most significant byte.
+    xServer.m_uAddress = ntohl(xPeer.m_uAddress);
+    xServer.m_uSteamID = ReadU64(pucBody);
+    Kelto_PC_SteamworksClient::ConnectToServer(static_cast<KELTO_PC_STEAMWORKS_AUTH_LEVEL>(ucAuthLevel), xServer,
+                                               usPeerPort);
+    const void* pvBlob = nullptr;
+    u32 uBlobSize = 0;
+    if (!Kelto_PC_SteamworksClient::GetAuthBlob(&pvBlob, &uBlobSize))
+    {
+        Disconnect(true, KELTO_RS_REASON_REFUSED);
+        return;
+    }
+    std::vector<u8> aucDetails(KELTO_STEAM_TCP_CLIENT_DETAILS_HEADER_SIZE + uBlobSize, 0);
+    const u64 uOwnID = Kelto_PC_SteamworksClient::GetSteamID64();
+    for (u32 u = 0; u < 8; ++u)
+        aucDetails[40 + u] = (u8)(uOwnID >> (8 * u));
+    for (u32 u = 0; u < 4; ++u)
+        aucDetails[48 + u] = (u8)(uBlobSize >> (8 * u));
+    std::memcpy(aucDetails.data() + KELTO_STEAM_TCP_CLIENT_DETAILS_HEADER_SIZE, pvBlob, uBlobSize);
+    // A blob too big for one message fails to send like any oversized message.
+    const std::size_t uSize = aucDetails.size() > 0xFFFF ? 0xFFFF : aucDetails.size();
+    Send(KELTO_STEAM_TCP_MESSAGE_CLIENT_DETAILS, (u16)uSize, aucDetails.data());
+    Kelto_DebugPrintf("[Steam TCP Socket Client] Sent client details\n");
+}
+
+void Kelto_SteamReliableTCPSocket::OnDisconnected(u32 uConnectionID, u32 uReason, void* pvUser)
+{
+    Kelto_SteamReliableTCPSocket* pxThis = static_cast<Kelto_SteamReliableTCPSocket*>(pvUser);
+    if (pxThis->m_bGameConnectionStarted)
+    {
+        Kelto_PC_SteamworksClient::DisconnectFromServer();
+        pxThis->m_bGameConnectionStarted = false;
+    }
+    RouteDisconnect(uConnectionID, uReason, pvUser);
+}
+
+// ---------------------------------------------------------------------------
 
 Kelto_SteamReliableTCPSocket_Listener::Kelto_SteamReliableTCPSocket_Listener()
     : Kelto_ReliableSocket_TCP_Listener(SOCK_STREAM, IPPROTO_TCP, &HandleMessage, &OnConnected, &RouteConnection,

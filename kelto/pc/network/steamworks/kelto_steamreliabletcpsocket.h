@@ -35,6 +35,25 @@ struct Kelto_SteamReliableTCPSocket_ClientDetails
     const u8* m_pucBlob = nullptr;
 };
 
+// The client side: answers the server details by opening a game connection to the
+// server through the platform client and sending the client details with the
+// authentication blob it produced; the game connection ends with the socket.
+class Kelto_SteamReliableTCPSocket : public Kelto_ReliableSocket_TCP
+{
+public:
+    Kelto_SteamReliableTCPSocket();
+    ~Kelto_SteamReliableTCPSocket() override;
+
+    bool HasStartedGameConnection() const { return m_bGameConnectionStarted; }
+
+private:
+    static void HandleMessage(u32 uConnectionID, u16 usMsgID, u16 usSize, const void* pvBody, void* pvUser);
+    static void OnDisconnected(u32 uConnectionID, u32 uReason, void* pvUser);
+    void HandleServerDetails(u16 usSize, const void* pvBody);
+
+    bool m_bGameConnectionStarted = false;
+};
+
 class Kelto_SteamReliableTCPSocket_Listener : public Kelto_ReliableSocket_TCP_Listener
 {
 public:
