@@ -9,10 +9,12 @@
 #include "kelto/independent/core/kelto_memheap.h"
 #include "kelto/independent/core/kelto_memorymanager.h"
 #include "kelto/independent/core/kelto_stringutil.h"
+#include "kelto/independent/core/kelto_timers.h"
 #include "kelto/independent/debugging/kelto_assert.h"
 #include "kelto/independent/interface/kelto_commandconsole.h"
 #include "kelto/independent/network/kelto_nettransport_system.h"
 #include "kelto/pc/network/steamworks/kelto_pc_steamworks.h"
+#include "kelto/pc/network/steamworks/kelto_pc_steamworksclient_internal.h"
 #include "kelto/pc/network/steamworks/kelto_pc_steamworkscallback.h"
 
 namespace
@@ -43,6 +45,7 @@ u8* s_pucVoiceCapture = nullptr;
 u32 s_uVoiceRecDataSize = 0;
 void* s_pvVoicePlaybackRegion = nullptr;
 Kelto_Memheap* s_pxVoicePlaybackMemHeap = nullptr;
+u32 s_uLastVoicePoll = 0;
 bool s_bVoiceEnabled = false;
 bool s_bVoiceCaptured = false;
 bool s_bConnectedToServer = false;
@@ -62,11 +65,9 @@ bool s_bShowClientDebug = false;
 Kelto_PC_SteamworksCallback<Kelto_PC_SteamValidateAuthTicketResponse> s_xValidateAuthTicketResponse(
     &Kelto_PC_SteamworksClient::OnValidateAuthTicketResponse);
 Kelto_PC_SteamworksCallback<Kelto_PC_SteamP2PSessionRequest> s_xP2PSessionRequest(
-    // Waiting for the Steam peer connections: Kelto_PC_SteamworksClient::OnP2PSessionRequest as the handler.
-    nullptr);
+    &Kelto_PC_SteamworksClient::OnP2PSessionRequest);
 Kelto_PC_SteamworksCallback<Kelto_PC_SteamP2PSessionConnectFail> s_xP2PSessionConnectFail(
-    // Waiting for the Steam peer connections: Kelto_PC_SteamworksClient::OnP2PSessionConnectFail as the handler.
-    nullptr);
+    &Kelto_PC_SteamworksClient::OnP2PSessionConnectFail);
 Kelto_PC_SteamworksCallback<Kelto_PC_SteamPersonaStateChange> s_xPersonaStateChange(
     &Kelto_PC_SteamworksClient::OnPersonaStateChange);
 
@@ -175,18 +176,24 @@ void Kelto_PC_SteamworksClient::Initialise()
 
 void Kelto_PC_SteamworksClient::Update()
 {
-    // Waiting for the Steam peer connections: when the peer list is not empty, the keep-alive
-    // for every peer, then the receive loop.
-    // Waiting for the Steam peer connections: when SteamUser gives an interface and more than
-    // 250 ms have passed since the last voice poll, the voice capture and transmission.
-    // Waiting for the Steam peer connections: the peer debug lines while "Network.Steam.ShowClientDebug" is on.
+    if (GetNumPeerConnections() > 0)
+        Kelto_PC_SteamworksClient_UpdatePeers();
+    const u32 uNow = Kelto_Timers::GetMSecsSinceStart();
+    if (Kelto_PC_SteamAPI().SteamUser() && uNow - s_uLastVoicePoll > kuVoicePollMs)
+    {
+        s_uLastVoicePoll = uNow;
+        Kelto_PC_SteamworksClient_CaptureVoice(s_pucVoiceCapture, kuVoiceCaptureSize, s_uVoiceRecDataSize,
+                                               s_bVoiceCaptured);
+    }
+    if (s_bShowClientDebug)
+        DrawDebug();
 }
 
 void Kelto_PC_SteamworksClient::Shutdown()
 {
     FreeAuthBlob();
     ClearReceivedVoice();
-    // Waiting for the Steam peer connections: empty the peer list, closing each peer's session.
+    Kelto_PC_SteamworksClient_DestroyPeers();
     while (Ticket* pxTicket = s_xTickets.RemoveHead())
         DestroyTicket(pxTicket);
     if (s_pucVoiceCapture)

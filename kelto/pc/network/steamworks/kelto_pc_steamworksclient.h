@@ -13,6 +13,45 @@
 #include "kelto/pc/network/steamworks/kelto_pc_steamworks_sdk.h"
 #include "kelto/pc/network/steamworks/kelto_pc_steamworksserver.h"
 
+// Peer messages: a magic word, a type, a sub-id (the reliable socket's port for
+// types 4 and 10), then the payload.
+static const u32 uKELTO_PC_CLIENT_PEER_MSG_MAGIC = 0x459D1D37u;
+static const u32 uKELTO_PC_CLIENT_PEER_MSG_HEADER_SIZE = 8;
+static const u32 uKELTO_PC_CLIENT_PEER_MSG_BUFFER_SIZE = 2048;
+static const u32 uKELTO_PC_CLIENT_PEER_MSG_MAX_PAYLOAD = 2040;
+enum Kelto_PC_PeerMessageType : u16
+{
+    KELTO_PC_PEER_MSG_VOICE = 0,
+    KELTO_PC_PEER_MSG_CHAT = 1,
+    KELTO_PC_PEER_MSG_KEEPALIVE = 2,
+    KELTO_PC_PEER_MSG_NETSOCKET = 3,
+    KELTO_PC_PEER_MSG_RELIABLE_TO_LISTENER = 4,
+    KELTO_PC_PEER_MSG_RELIABLE_TO_CLIENT = 10,
+};
+
+// One remote user this client exchanges peer messages with. The real reference
+// count is the whole count less the virtual one: at 0 the peer counts as lost;
+// the record lives while the whole count is above 0.
+struct Kelto_PC_SteamworksPeerConnection
+{
+    enum State : u32
+    {
+        STATE_NEW = 0,
+        STATE_ACTIVE = 1,
+        STATE_SEND_FAILED = 2,
+        STATE_FAILED = 3,
+    };
+
+    u64 m_xSteamID = 0;
+    u32 m_eState = STATE_NEW;
+    bool m_bVoice = false;
+    u32 m_uReferenceCount = 0;
+    u32 m_uVirtualReferenceCount = 0;
+    u32 m_uKeepAliveDeadline = 0;
+
+    u32 GetRealReferenceCount() const { return m_uReferenceCount - m_uVirtualReferenceCount; }
+};
+
 class Kelto_PC_SteamworksClient
 {
 public:
@@ -77,6 +116,23 @@ public:
     static void ClearClientHook();
     static u32 CallClientHook(u32 uA, u32 uB);
     static void RegisterConsoleVars();
+
+    // --- Peer connections and voice ------------------------------------------
+    static constexpr u32 kuKeepAliveMs = 30000;
+    static constexpr u32 kuVoicePollMs = 250;
+
+    static bool AddPeerConnection(u64 uSteamID, bool bVirtual);
+    // True only when the record was removed.
+    static bool RemovePeerConnection(u64 uSteamID, bool bVirtual);
+    static Kelto_PC_SteamworksPeerConnection* FindPeerConnection(u64 uSteamID);
+    static u32 GetNumPeerConnections();
+    static u32 GetNumVoicePeers();
+    // Refused (reported, false) for a payload above 2040 bytes.
+    static bool SendPeerMessage(u64 uSteamID, u16 usSubID, u16 usType, const void* pvData, u32 uSize, bool bReliable);
+    static void SetVoicePeers(const u64* puSteamIDs, u32 uCount);
+    static void DrawDebug();
+    static void OnP2PSessionRequest(Kelto_PC_SteamP2PSessionRequest* pxNotice);
+    static void OnP2PSessionConnectFail(Kelto_PC_SteamP2PSessionConnectFail* pxNotice);
 
     static void OnValidateAuthTicketResponse(Kelto_PC_SteamValidateAuthTicketResponse* pxNotice);
     static void OnPersonaStateChange(Kelto_PC_SteamPersonaStateChange* pxNotice);
