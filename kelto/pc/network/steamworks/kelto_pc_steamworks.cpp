@@ -67,14 +67,11 @@ bool ReadGroups(const char* pc, u32 uGroups, u64& ruValue)
 } // namespace
 
 Kelto_PC_SteamworksCallback<Kelto_PC_SteamLobbyDataUpdate> Kelto_PC_Steamworks::s_xLobbyDataUpdate(
-    // Waiting for the Steamworks searches: Kelto_PC_Steamworks::OnLobbyDataUpdate as the handler.
-    nullptr);
+    &Kelto_PC_Steamworks::OnLobbyDataUpdate);
 Kelto_PC_SteamworksCallback<Kelto_PC_SteamLobbyInvite> Kelto_PC_Steamworks::s_xLobbyInvite(
-    // Waiting for the Steamworks searches: Kelto_PC_Steamworks::OnLobbyInvite as the handler.
-    nullptr);
+    &Kelto_PC_Steamworks::OnLobbyInvite);
 Kelto_PC_SteamworksCallback<Kelto_PC_SteamGameLobbyJoinRequested> Kelto_PC_Steamworks::s_xGameLobbyJoinRequested(
-    // Waiting for the Steamworks searches: Kelto_PC_Steamworks::OnGameLobbyJoinRequested as the handler.
-    nullptr);
+    &Kelto_PC_Steamworks::OnGameLobbyJoinRequested);
 Kelto_PC_SteamworksCallback<Kelto_PC_SteamGameOverlayActivated> Kelto_PC_Steamworks::s_xGameOverlayActivated(
     &Kelto_PC_Steamworks::OnGameOverlayActivated);
 Kelto_PC_SteamworksCallback<Kelto_PC_SteamShutdownNotice> Kelto_PC_Steamworks::s_xSteamShutdown(
@@ -102,8 +99,7 @@ bool Kelto_PC_Steamworks::InitialiseClient()
     s_xGameOverlayActivated.Register(false);
     s_xSteamShutdown.Register(false);
     Kelto_PC_SteamworksStats::Initialise();
-    // Waiting for the Steamworks searches: Kelto_PC_Steamworks::RegisterConsoleCommands().
-    Kelto_PC_SteamworksClient::RegisterConsoleVars();
+    RegisterConsoleCommands();
     Kelto_PC_SteamworksClient::Initialise();
     Kelto_PC_SteamworksConfig::RegisterConnectCommand();
     return true;
@@ -125,8 +121,7 @@ void Kelto_PC_Steamworks::Update()
     if (s_bClientInitialised)
     {
         Kelto_PC_SteamAPI().RunCallbacks();
-        // Waiting for the Steamworks searches: end a search older than 20.0 s of real time
-        // (Kelto_Timers::GetRealTime), releasing a pending server-list request (ReleaseRequest).
+        UpdateSearchTimeout();
         Kelto_PC_SteamworksClient::Update();
         Kelto_PC_SteamworksServer::Update();
         // Waiting for the Steam content lists: Kelto_PC_SteamworksDLC::Update().
@@ -152,7 +147,7 @@ void Kelto_PC_Steamworks::Shutdown()
                  "A steam server is still running, should have been shutdown by now");
     KELTO_ASSERT(!Kelto_PC_SteamworksClient::IsConnectedToServer(),
                  "Our steam client is still conencted to a server, should have been disconnected by now");
-    // Waiting for the Steamworks searches: Kelto_PC_Steamworks::ClearSearch().
+    ClearSearch();
     Kelto_PC_SteamworksClient::Shutdown();
     Kelto_PC_SteamworksServer::Shutdown();
     // Waiting for the Steam content lists: Kelto_PC_SteamworksDLC::Shutdown().
