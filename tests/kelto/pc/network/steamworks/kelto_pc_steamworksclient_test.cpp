@@ -244,17 +244,13 @@ protected:
     }
     bool PumpUntil(const std::function<bool()>& xDone)
     {
-        const auto xEnd = std::chrono::steady_clock::now() + std::chrono::seconds(2);
-        while (!xDone())
-        {
-            if (std::chrono::steady_clock::now() > xEnd)
-                return false;
-            m_pxListener->Update();
-            m_pxSocket->Update();
-            Frame();
-            std::this_thread::yield();
-        }
-        return true;
+        return Kelto_TestPumpUntil(
+            [this] {
+                m_pxListener->Update();
+                m_pxSocket->Update();
+                Frame();
+            },
+            xDone);
     }
 
     std::unique_ptr<Kelto_SteamReliableTCPSocket_Listener> m_pxListener;

@@ -5,9 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "kelto/independent/interface/kelto_console_testsupport.h"
 #include "kelto/independent/network/online/kelto_netlinkmanager.h"
-#include "kelto/pc/network/steamworks/kelto_pc_steamdouble.h"
+#include "kelto/pc/network/steamworks/kelto_pc_steamworksclient_testsupport.h"
 #include "kelto/pc/network/steamworks/kelto_pc_steamworks.h"
 #include "kelto/pc/network/steamworks/kelto_pc_steamworksclient.h"
 #include "kelto/pc/network/steamworks/kelto_pc_steamworksconfig.h"
@@ -17,30 +16,17 @@
 namespace
 {
 
-const u32 APP_ID = 480;
+const u32 APP_ID = Kelto_SteamworksClientConsoleTest::kuAppID;
 
-class SteamworksSearchTest : public ConsoleTest
+class SteamworksSearchTest : public Kelto_SteamworksClientConsoleTest
 {
 protected:
-    void SetUp() override
-    {
-        ConsoleTest::SetUp();
-        m_xStandIn.SetAppID(APP_ID);
-        ASSERT_TRUE(Kelto_PC_Steamworks::InitialiseClient());
-        m_xDouble.ClearCalls();
-    }
     void TearDown() override
     {
-        Kelto_PC_Steamworks::Shutdown();
         Kelto_PC_Steamworks::GetInviteList().Clear();
         Kelto_PC_SteamworksConfig::Reset();
         Kelto_NetLinkManager::ClearInvitationPending();
-        ConsoleTest::TearDown();
-    }
-    void Frame()
-    {
-        m_xClock.StepFrames(1);
-        Kelto_PC_Steamworks::Update();
+        Kelto_SteamworksClientConsoleTest::TearDown();
     }
     // A public lobby of another user with the data entries given.
     u64 MakeLobby(const std::vector<std::pair<const char*, std::string>>& axData)
@@ -58,10 +44,6 @@ protected:
         return xCreated.m_uLobbySteamID;
     }
 
-    Kelto_TestClock m_xClock;
-    Kelto_PC_SteamStandIn m_xStandIn;
-    Kelto_PC_SteamDouble m_xDouble{m_xStandIn};
-    Kelto_TestAssertCapture m_xAsserts;
 };
 
 TEST_F(SteamworksSearchTest, ServerSearchesSendTheGamesFilterAndKeepAtMost512)

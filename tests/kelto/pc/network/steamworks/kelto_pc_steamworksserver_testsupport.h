@@ -21,6 +21,7 @@
 #include "kelto/pc/network/steamworks/kelto_pc_steamworksserver.h"
 #include "support/kelto_test_asserts.h"
 #include "support/kelto_test_clock.h"
+#include "support/kelto_test_pump.h"
 
 // What the game server told its owner.
 struct Kelto_TestServerVerdicts

@@ -2,8 +2,7 @@
 
 #include <string>
 
-#include "kelto/independent/interface/kelto_console_testsupport.h"
-#include "kelto/pc/network/steamworks/kelto_pc_steamdouble.h"
+#include "kelto/pc/network/steamworks/kelto_pc_steamworksclient_testsupport.h"
 #include "kelto/pc/network/steamworks/kelto_pc_steamworks.h"
 #include "kelto/pc/network/steamworks/kelto_pc_steamworksstats.h"
 #include "support/kelto_test_asserts.h"
@@ -12,34 +11,9 @@
 namespace
 {
 
-const u32 APP_ID = 480;
+const u32 APP_ID = Kelto_SteamworksClientConsoleTest::kuAppID;
 
-class SteamworksStatsTest : public ConsoleTest
-{
-protected:
-    void SetUp() override
-    {
-        ConsoleTest::SetUp();
-        m_xStandIn.SetAppID(APP_ID);
-        ASSERT_TRUE(Kelto_PC_Steamworks::InitialiseClient());
-        m_xDouble.ClearCalls();
-    }
-    void TearDown() override
-    {
-        Kelto_PC_Steamworks::Shutdown();
-        ConsoleTest::TearDown();
-    }
-    void Frame()
-    {
-        m_xClock.StepFrames(1);
-        Kelto_PC_Steamworks::Update();
-    }
-
-    Kelto_TestClock m_xClock;
-    Kelto_PC_SteamStandIn m_xStandIn;
-    Kelto_PC_SteamDouble m_xDouble{m_xStandIn};
-    Kelto_TestAssertCapture m_xAsserts;
-};
+typedef Kelto_SteamworksClientConsoleTest SteamworksStatsTest;
 
 TEST_F(SteamworksStatsTest, ChangesMarkedEarlyAreStoredOnceInTheFirstFrameAfterTheStatsArrive)
 {

@@ -179,18 +179,9 @@ protected:
         m_pxListener->Update();
         Kelto_PC_SteamworksServer::Update();
     }
-    // Waits for loopback delivery (not for a time-out of the code under test).
     bool PumpUntil(const std::function<bool()>& xDone)
     {
-        const auto xEnd = std::chrono::steady_clock::now() + std::chrono::seconds(2);
-        while (!xDone())
-        {
-            if (std::chrono::steady_clock::now() > xEnd)
-                return false;
-            Pump();
-            std::this_thread::yield();
-        }
-        return true;
+        return Kelto_TestPumpUntil([this] { Pump(); }, xDone);
     }
     // Through the TCP layer's request and confirm, up to the server details.
     void Join(RawClient& rxClient)
