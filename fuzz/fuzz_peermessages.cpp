@@ -4,6 +4,7 @@
 // Nothing may be left unread, and the peer record must survive whatever arrives.
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 
 #include "kelto/independent/debugging/kelto_assert.h"
 #include "kelto/pc/network/steamworks/kelto_pc_steamworks.h"
@@ -24,6 +25,8 @@ bool Start()
     rxStandIn.SetLocalUser(g_uLocal);
     if (!Kelto_PC_Steamworks::InitialiseClient())
         return false;
+    // The client lets its peers go before the lists holding them are destroyed.
+    std::atexit([] { Kelto_PC_Steamworks::Shutdown(); });
     Kelto_PC_SteamworksClient::AddPeerConnection(g_uPeer, false);
     // The first packet opens the session; the local side accepts it in the pump.
     const u8 aucHello[8] = {0x37, 0x1D, 0x9D, 0x45, 2, 0, 0, 0};
