@@ -11,6 +11,7 @@
 #include "kelto/independent/core/kelto_timesystem.h"
 #include "kelto/independent/debugging/kelto_assert.h"
 #include "kelto/independent/debugging/kelto_logfile.h"
+#include "kelto/pc/network/steamworks/kelto_pc_steamworks.h"
 
 char** Kelto_CommandLine::ms_pszTokens = nullptr;
 s32 Kelto_CommandLine::ms_iNumTokens = 0;
@@ -30,16 +31,6 @@ bool g_bLogEndedLine = true;
 
 bool IsSwitchChar(char c) { return c == '+' || c == '-' || c == '/'; }
 bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f'; }
-
-// The game-platform switches take the token after them as their value.
-bool IsPlatformSwitch(const char* szToken)
-{
-    static const char* const s_aszSwitches[] = {"+connect", "+host", "+connect_lobby", "+password"};
-    for (const char* szSwitch : s_aszSwitches)
-        if (std::strncmp(szToken, szSwitch, std::strlen(szSwitch)) == 0)
-            return true;
-    return false;
-}
 
 void Log(const char* szFormat, ...)
 {
@@ -163,7 +154,8 @@ bool Kelto_CommandLine::Initialise(const char* szCommandLine, ErrorFunction pfEr
         for (s32 i = 0; i < ms_iNumTokens; ++i)
         {
             char* szToken = ms_pszTokens[i];
-            if (!IsPlatformSwitch(szToken))
+            // The game-platform switches take the token after them as their value.
+            if (!Kelto_PC_Steamworks::IsSteamworksArgument(szToken))
             {
                 ms_pszTokens[iKept++] = szToken;
                 continue;
@@ -174,7 +166,7 @@ bool Kelto_CommandLine::Initialise(const char* szCommandLine, ErrorFunction pfEr
                 Log("Did not expect a switched parameter after %s", SwitchName(szToken).szName);
             else
             {
-                // Waiting for the Steamworks configuration: Kelto_PC_Steamworks::HandleCommandLineSwitch(switch, value).
+                Kelto_PC_Steamworks::ApplySteamworksArgument(szToken, ms_pszTokens[i + 1]);
                 delete[] ms_pszTokens[i + 1];
                 ms_pszTokens[i + 1] = nullptr;
                 ++i;

@@ -319,6 +319,7 @@ bool Kelto_TCPSocket_Connection::Accept(Kelto_TCPSocket_Listener* pxListener, u3
     }
     m_uPeerAddress = uAddress;
     m_usPeerPort = usPort;
+    m_uSteamID = 0;
     m_xIncomingDataBuffer.Reset();
     m_bAwaitingBody = false;
     FreeConnectionData();

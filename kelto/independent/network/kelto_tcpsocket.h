@@ -134,6 +134,8 @@ public:
     u32 GetPeerAddress() const { return m_uPeerAddress; }
     u16 GetPeerPort() const { return m_usPeerPort; }
     u64 GetSteamID() const { return m_uSteamID; }
+    // The game-platform user the peer proved to be (0: none yet); cleared by Accept.
+    void SetSteamID(u64 uSteamID) { m_uSteamID = uSteamID; }
     bool ReadIncomingData(void* pDestination, u32 uNumBytes);
     // Whether the last Accept found nothing to take (as opposed to refusing a peer).
     bool DidAcceptFail() const { return m_bAcceptFailed; }

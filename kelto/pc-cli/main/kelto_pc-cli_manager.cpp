@@ -12,6 +12,7 @@
 #include "kelto/independent/network/kelto_nettransport_system.h"
 #include "kelto/pc-cli/main/kelto_pc-cli_main.h"
 #include "kelto/pc/interface/kelto_pc_consolewindowio.h"
+#include "kelto/pc/network/steamworks/kelto_pc_steamworks.h"
 #include "project/talmor/game/independent/core/talmor_core.h"
 
 namespace
@@ -46,6 +47,8 @@ void Platform_ShutdownHook() {}
 bool Kelto_PCCLI_Startup(const char** pszCommandLine)
 {
     // The working directory was set before the switches were read (Kelto_PCCLI_Main).
+    // The server has no platform client program to look for.
+    Kelto_PC_Steamworks::SetSteamProcessCheck(false);
 
     // Waiting for the dedicated-server project hooks: Talmor_Dedicated_HoldHosting()
     // keeps the game out of its hosting state until "Dedicated.Host".

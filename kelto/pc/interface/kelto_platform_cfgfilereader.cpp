@@ -248,7 +248,7 @@ void Platform_DLC_OpenStore()
 {
     if (Kelto_PC_Steamworks::IsInitialised())
     {
-        // Waiting for the Steamworks searches: Kelto_PC_Steamworks::ActivateOverlay(4).
+        Kelto_PC_Steamworks::ActivateOverlay(4);
     }
 }
 

@@ -12,6 +12,10 @@
 #include "kelto/independent/core/kelto_timers.h"
 #include "kelto/independent/debugging/kelto_assert.h"
 #include "kelto/independent/debugging/kelto_logfile.h"
+#include "kelto/pc/network/steamworks/kelto_pc_steamworksclient.h"
+#include "kelto/pc/network/steamworks/kelto_pc_steamworksconfig.h"
+#include "kelto/pc/network/steamworks/kelto_pc_steamworksserver.h"
+#include "kelto/pc/network/steamworks/kelto_pc_steamworksstats.h"
 #include "project/talmor/game/pc/talmor_project_platformhooks.h"
 
 namespace
@@ -64,14 +68,11 @@ bool ReadGroups(const char* pc, u32 uGroups, u64& ruValue)
 } // namespace
 
 Kelto_PC_SteamworksCallback<Kelto_PC_SteamLobbyDataUpdate> Kelto_PC_Steamworks::s_xLobbyDataUpdate(
-    // Waiting for the Steamworks searches: Kelto_PC_Steamworks::OnLobbyDataUpdate as the handler.
-    nullptr);
+    &Kelto_PC_Steamworks::OnLobbyDataUpdate);
 Kelto_PC_SteamworksCallback<Kelto_PC_SteamLobbyInvite> Kelto_PC_Steamworks::s_xLobbyInvite(
-    // Waiting for the Steamworks searches: Kelto_PC_Steamworks::OnLobbyInvite as the handler.
-    nullptr);
+    &Kelto_PC_Steamworks::OnLobbyInvite);
 Kelto_PC_SteamworksCallback<Kelto_PC_SteamGameLobbyJoinRequested> Kelto_PC_Steamworks::s_xGameLobbyJoinRequested(
-    // Waiting for the Steamworks searches: Kelto_PC_Steamworks::OnGameLobbyJoinRequested as the handler.
-    nullptr);
+    &Kelto_PC_Steamworks::OnGameLobbyJoinRequested);
 Kelto_PC_SteamworksCallback<Kelto_PC_SteamGameOverlayActivated> Kelto_PC_Steamworks::s_xGameOverlayActivated(
     &Kelto_PC_Steamworks::OnGameOverlayActivated);
 Kelto_PC_SteamworksCallback<Kelto_PC_SteamShutdownNotice> Kelto_PC_Steamworks::s_xSteamShutdown(
@@ -81,7 +82,7 @@ void Kelto_PC_Steamworks::Initialise(s32)
 {
     s_bServerMode = true;
     s_bUpdatedOnce = false;
-    // Waiting for the Steam game server: Kelto_PC_SteamworksServer::RegisterCallbacks().
+    Kelto_PC_SteamworksServer::RegisterCallbacks();
 }
 
 bool Kelto_PC_Steamworks::InitialiseClient()
@@ -98,6 +99,10 @@ bool Kelto_PC_Steamworks::InitialiseClient()
     s_xGameLobbyJoinRequested.Register(false);
     s_xGameOverlayActivated.Register(false);
     s_xSteamShutdown.Register(false);
+    Kelto_PC_SteamworksStats::Initialise();
+    RegisterConsoleCommands();
+    Kelto_PC_SteamworksClient::Initialise();
+    Kelto_PC_SteamworksConfig::RegisterConnectCommand();
     return true;
 }
 
@@ -111,18 +116,17 @@ void Kelto_PC_Steamworks::Update()
 
     if (s_bServerMode)
     {
-        // Waiting for the Steam game server: Kelto_PC_SteamworksServer::Update().
+        Kelto_PC_SteamworksServer::Update();
         return;
     }
     if (s_bClientInitialised)
     {
         Kelto_PC_SteamAPI().RunCallbacks();
-        // Waiting for the Steamworks searches: end a search older than 20.0 s of real time
-        // (Kelto_Timers::GetRealTime), releasing a pending server-list request (ReleaseRequest).
-        // Waiting for the Steam client: Kelto_PC_SteamworksClient::Update().
-        // Waiting for the Steam game server: Kelto_PC_SteamworksServer::Update().
+        UpdateSearchTimeout();
+        Kelto_PC_SteamworksClient::Update();
+        Kelto_PC_SteamworksServer::Update();
         Kelto_PC_SteamworksDLC::Update();
-        // Waiting for the Steam statistics: Kelto_PC_SteamworksStats::Update().
+        Kelto_PC_SteamworksStats::Update();
         return;
     }
     KELTO_ASSERT(false, "Steamworks not initialised");
@@ -134,21 +138,21 @@ void Kelto_PC_Steamworks::Shutdown()
     s_bUpdatedOnce = false;
     if (s_bServerMode)
     {
-        // Waiting for the Steam game server: Kelto_PC_SteamworksServer::Shutdown().
+        Kelto_PC_SteamworksServer::Shutdown();
         s_bServerMode = false;
         return;
     }
     if (!s_bClientInitialised)
         return;
-    // Waiting for the Steam game server: report "A steam server is still running, should have been
-    // shutdown by now" unless !Kelto_PC_SteamworksServer::IsServerRunning().
-    // Waiting for the Steam client: report "Our steam client is still conencted to a server, should have
-    // been disconnected by now" unless !Kelto_PC_SteamworksClient::IsConnectedToServer().
-    // Waiting for the Steamworks searches: Kelto_PC_Steamworks::ClearSearch().
-    // Waiting for the Steam client: Kelto_PC_SteamworksClient::Shutdown().
-    // Waiting for the Steam game server: Kelto_PC_SteamworksServer::Shutdown().
+    KELTO_ASSERT(!Kelto_PC_SteamworksServer::IsServerRunning(),
+                 "A steam server is still running, should have been shutdown by now");
+    KELTO_ASSERT(!Kelto_PC_SteamworksClient::IsConnectedToServer(),
+                 "Our steam client is still conencted to a server, should have been disconnected by now");
+    ClearSearch();
+    Kelto_PC_SteamworksClient::Shutdown();
+    Kelto_PC_SteamworksServer::Shutdown();
     Kelto_PC_SteamworksDLC::Shutdown();
-    // Waiting for the Steam statistics: Kelto_PC_SteamworksStats::UnregisterCallbacks().
+    Kelto_PC_SteamworksStats::Shutdown();
     s_bClientInitialised = false;
     Kelto_PC_SteamAPI().Shutdown();
 }
@@ -170,7 +174,7 @@ bool Kelto_PC_Steamworks::IsOverlayActive()
 
 void Kelto_PC_Steamworks::ResetForLevel()
 {
-    // Waiting for the Steam client: Kelto_PC_SteamworksClient::ClearReceivedVoice().
+    Kelto_PC_SteamworksClient::ClearReceivedVoice();
 }
 
 const char* Kelto_PC_Steamworks::GetAddressString(const Kelto_NetAddress& rxAddress, u16 usPort)

@@ -10,6 +10,7 @@
 #include "kelto/independent/core/kelto_types.h"
 #include "kelto/pc/network/steamworks/kelto_netaddress.h"
 #include "kelto/pc/network/steamworks/kelto_pc_steamworkscallback.h"
+#include "kelto/pc/network/steamworks/kelto_pc_steamworkssearch.h"
 
 class Kelto_PC_Steamworks
 {
@@ -32,7 +33,39 @@ public:
 
     static void SteamWarningHook(int iSeverity, const char* szText);
 
+    // Start-up switches of the platform: whether the token is one, and its value
+    // handed to the configuration.
+    static bool IsSteamworksArgument(const char* szToken);
+    static void ApplySteamworksArgument(const char* szToken, const char* szValue);
+
+    // --- Searches, invites, overlay and console commands (client mode) --------
+    // Kind 0 the local network, 1 the internet (at most 16 filters, plus the game's own).
+    static void SearchForServers(s32 iKind, const Kelto_PC_SteamworksLobbyData* pxFilters, u32 uNumFilters);
+    static void SearchForLobbies(const Kelto_PC_SteamworksLobbyFilter* pxFilters, u32 uNumFilters,
+                                 const char* const* pszDataKeys, u32 uNumDataKeys, s32 iSlotsWanted);
+    static bool IsSearchComplete();
+    static u32 GetNumSearchResults();
+    static const Kelto_PC_SteamworksServerInfo* GetServerSearchResult(u32 uIndex);
+    static const Kelto_PC_SteamworksLobbyInfo* GetLobbySearchResult(u32 uIndex);
+    static KELTO_PC_STEAMWORKS_SEARCH_TYPE GetSearchType();
+    static void ClearSearch();
+    // Ends a search older than 20 seconds of real time.
+    static void UpdateSearchTimeout();
+    static bool IsInvited(u64 uLobbySteamID);
+    static Kelto_PC_SteamworksInviteList& GetInviteList();
+    static void ActivateOverlay(s32 iKind);
+    static void ActivateOverlayToUser(u64 uSteamID, bool bChat);
+    static void ActivateOverlayToWebPage(const char* szAddress);
+    static void RegisterConsoleCommands();
+    // Whether the platform's client program runs on this machine; always false once switched off.
+    static bool IsSteamProcessRunning();
+    static void SetSteamProcessCheck(bool bOn);
+
     // Notification handlers.
+    static void OnLobbyMatchList(Kelto_PC_SteamLobbyMatchList* pxNotice);
+    static void OnLobbyDataUpdate(Kelto_PC_SteamLobbyDataUpdate* pxNotice);
+    static void OnLobbyInvite(Kelto_PC_SteamLobbyInvite* pxNotice);
+    static void OnGameLobbyJoinRequested(Kelto_PC_SteamGameLobbyJoinRequested* pxNotice);
     static void OnSteamShutdown(Kelto_PC_SteamShutdownNotice* pxNotice);
     static void OnGameOverlayActivated(Kelto_PC_SteamGameOverlayActivated* pxNotice);
 

@@ -25,6 +25,7 @@
 #include "kelto/independent/network/kelto_reliablesocket_tcp.h"
 #include "tests/support/kelto_test_asserts.h"
 #include "tests/support/kelto_test_clock.h"
+#include "tests/support/kelto_test_pump.h"
 
 namespace
 {
@@ -83,19 +84,9 @@ std::vector<u8> Request(u32 uGameID = 54) { return Frame(KELTO_TCP_MESSAGE_CONNE
 const std::vector<u8> CONFIRM = Frame(KELTO_TCP_MESSAGE_CONNECT_CONFIRM, {});
 const std::vector<u8> KEEPALIVE = {0x03, 0xF0, 0x00, 0x00, 0xB9, 0x79, 0x37, 0x9E};
 
-// Waits for loopback delivery (not for any time-out of the code under test):
-// pumps until the condition holds or two real seconds pass.
 bool PumpUntil(const std::function<void()>& xPump, const std::function<bool()>& xDone)
 {
-    const auto xEnd = std::chrono::steady_clock::now() + std::chrono::seconds(2);
-    while (!xDone())
-    {
-        if (std::chrono::steady_clock::now() > xEnd)
-            return false;
-        xPump();
-        std::this_thread::yield();
-    }
-    return true;
+    return Kelto_TestPumpUntil(xPump, xDone);
 }
 
 // A plain TCP peer speaking raw bytes.

@@ -14,6 +14,13 @@ struct Kelto_PC_SteamDouble::Views
         bool SendUserConnectAndAuthenticate(u32 uIPv4, const void* pv, u32 uSize, u64* pu) override
         {
             d->Log("SendUserConnectAndAuthenticate", uIPv4, uSize);
+            const u64 uUser = Kelto_PC_SteamStandIn::ReadTicket(pv, uSize);
+            if (uUser != 0 && d->m_xScript.m_xUnansweredUsers.count(uUser))
+            {
+                if (pu)
+                    *pu = uUser;
+                return true;
+            }
             return in->SendUserConnectAndAuthenticate(uIPv4, pv, uSize, pu);
         }
         void SendUserDisconnect(u64 u) override { d->Log("SendUserDisconnect", u), in->SendUserDisconnect(u); }
@@ -360,7 +367,7 @@ void Kelto_PC_SteamDouble::Shutdown()
 bool Kelto_PC_SteamDouble::IsSteamRunning()
 {
     Log("IsSteamRunning");
-    return m_rxStandIn.IsSteamRunning();
+    return !m_xScript.m_bSteamNotRunning && m_rxStandIn.IsSteamRunning();
 }
 
 void Kelto_PC_SteamDouble::RegisterCallback(Kelto_PC_SteamCallbackBase* pxCallback, s32 iCallback)

@@ -28,6 +28,10 @@ public:
         bool m_bFailAcceptP2P = false;
         // What GetVoice hands out once (then no data).
         std::vector<u8> m_aucVoice;
+        // The platform's client program is not running on this machine.
+        bool m_bSteamNotRunning = false;
+        // Users whose tickets the game server takes but never answers.
+        std::set<u64> m_xUnansweredUsers;
     };
 
     explicit Kelto_PC_SteamDouble(Kelto_PC_SteamStandIn& rxStandIn);

@@ -72,7 +72,10 @@ TEST_F(SteamworksFacadeTest, ClientModeRegistersItsNotificationsAndFollowsTheOve
             asRegistered.push_back(s);
     EXPECT_EQ(asRegistered, (std::vector<std::string>{"RegisterCallback(505)", "RegisterCallback(503)",
                                                       "RegisterCallback(333)", "RegisterCallback(331)",
-                                                      "RegisterCallback(704)"}));
+                                                      "RegisterCallback(704)", "RegisterCallback(1101)",
+                                                      "RegisterCallback(1102)", "RegisterCallback(143)",
+                                                      "RegisterCallback(1202)", "RegisterCallback(1203)",
+                                                      "RegisterCallback(304)"}));
 
     m_xDouble.Post(false, Kelto_PC_SteamGameOverlayActivated{1});
     EXPECT_FALSE(Kelto_PC_Steamworks::IsOverlayActive()); // not before the pump
