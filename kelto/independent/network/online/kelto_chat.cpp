@@ -590,7 +590,7 @@ bool Cmd_IsLocalMicAttached(bool bHelp)
     return true;
 }
 
-bool Cmd_GetLocalActiveChannel(unsigned uType, bool bHelp, bool bNoParameter)
+bool Cmd_GetLocalActiveChannel(unsigned uType, bool bNoParameter, bool bHelp)
 {
     if (bHelp || bNoParameter)
     {
@@ -605,7 +605,7 @@ bool Cmd_GetLocalActiveChannel(unsigned uType, bool bHelp, bool bNoParameter)
     return true;
 }
 
-bool Cmd_SendMessageOnActiveChannel(const char16_t* pwcText, bool bHelp, bool bNoParameter)
+bool Cmd_SendMessageOnActiveChannel(const char16_t* pwcText, bool bNoParameter, bool bHelp)
 {
     if (bHelp || bNoParameter)
         return true;
@@ -620,7 +620,7 @@ bool Cmd_SendMessageOnActiveChannel(const char16_t* pwcText, bool bHelp, bool bN
     return true;
 }
 
-bool PrintIncoming(unsigned uAge, bool bHelp, bool bNoParameter, bool bSender)
+bool PrintIncoming(unsigned uAge, bool bNoParameter, bool bHelp, bool bSender)
 {
     if (bHelp || bNoParameter)
         return !bSender;
@@ -631,17 +631,17 @@ bool PrintIncoming(unsigned uAge, bool bHelp, bool bNoParameter, bool bSender)
     return true;
 }
 
-bool Cmd_GetMessageText(unsigned uAge, bool bHelp, bool bNoParameter)
+bool Cmd_GetMessageText(unsigned uAge, bool bNoParameter, bool bHelp)
 {
     return PrintIncoming(uAge, bHelp, bNoParameter, false);
 }
 
-bool Cmd_GetMessageSender(unsigned uAge, bool bHelp, bool bNoParameter)
+bool Cmd_GetMessageSender(unsigned uAge, bool bNoParameter, bool bHelp)
 {
     return PrintIncoming(uAge, bHelp, bNoParameter, true);
 }
 
-bool Cmd_GetTextBlob(unsigned, bool bHelp, bool bNoParameter)
+bool Cmd_GetTextBlob(unsigned, bool bNoParameter, bool bHelp)
 {
     if (!bHelp && !bNoParameter)
         KELTO_ASSERT(false, "Project needs to define KELTO_CHAT_USE_TEXT_BLOB");

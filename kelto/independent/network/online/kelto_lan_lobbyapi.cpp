@@ -231,7 +231,11 @@ void Kelto_LAN_LobbyAPI::StartLobby(bool bHost)
     if (s_bHostWithoutSocket)
         Kelto_CommandConsole::Printf("%s", "The LAN lobby could not bind a UDP port: it cannot be found or joined");
     else
+    {
         Kelto_NetTransport_System::StartHosting(false);
+        // Hosting leaves the answers to an initialised lobby system: this lobby gives them.
+        Kelto_NetTransport_System::SetAnswerEnumHosts(true);
+    }
     Kelto_Network::SetHostName(Kelto_Lobby_System::GetLocalName());
     pxLobby->OnLobbyCreated();
 }

@@ -71,7 +71,7 @@ struct PlayerCommand
     PlayerAction pfnAction;
 };
 
-bool RunPlayerCommand(unsigned uIndex, bool bHelp, bool bNoParameter, const PlayerCommand* pxCommand)
+bool RunPlayerCommand(unsigned uIndex, bool bNoParameter, bool bHelp, const PlayerCommand* pxCommand)
 {
     if (bHelp || bNoParameter)
         return false;
@@ -141,7 +141,7 @@ struct TeamBinding
 };
 TeamBinding s_axTeamBindings[KELTO_LOBBY_MAX_TEAMS][NUM_TEAM_COMMANDS + 1];
 
-bool RunTeamCommand(unsigned uIndex, bool bHelp, bool bNoParameter, const TeamBinding* pxBinding)
+bool RunTeamCommand(unsigned uIndex, bool bNoParameter, bool bHelp, const TeamBinding* pxBinding)
 {
     if (bHelp || bNoParameter)
         return false;
@@ -214,7 +214,7 @@ bool Cmd_OpenFriendsList(bool bHelp)
     return true;
 }
 
-bool Cmd_UseRankedMatch(bool bValue, bool bHelp, bool bNoParameter)
+bool Cmd_UseRankedMatch(bool bValue, bool bNoParameter, bool bHelp)
 {
     if (bHelp)
         return true;
@@ -225,7 +225,7 @@ bool Cmd_UseRankedMatch(bool bValue, bool bHelp, bool bNoParameter)
     return true;
 }
 
-bool Cmd_AllowJoinInProgress(bool bValue, bool bHelp, bool bNoParameter)
+bool Cmd_AllowJoinInProgress(bool bValue, bool bNoParameter, bool bHelp)
 {
     if (bHelp)
         return true;
@@ -236,7 +236,7 @@ bool Cmd_AllowJoinInProgress(bool bValue, bool bHelp, bool bNoParameter)
     return true;
 }
 
-bool Cmd_TogglePlayerMuted(unsigned uIndex, bool bHelp, bool bNoParameter)
+bool Cmd_TogglePlayerMuted(unsigned uIndex, bool bNoParameter, bool bHelp)
 {
     if (bHelp || bNoParameter)
         return false;
@@ -265,7 +265,7 @@ bool Cmd_CompletionReset(bool bHelp)
     return true;
 }
 
-bool Cmd_JoinLobby(const char16_t* pwcText, bool bHelp, bool bNoParameter)
+bool Cmd_JoinLobby(const char16_t* pwcText, bool bNoParameter, bool bHelp)
 {
     if (bHelp || bNoParameter)
     {
@@ -280,7 +280,7 @@ bool Cmd_JoinLobby(const char16_t* pwcText, bool bHelp, bool bNoParameter)
     return Kelto_LobbyAPI::GetInstance() && Kelto_LobbyAPI::GetInstance()->JoinLobbyByName(pwcText);
 }
 
-bool Cmd_SetLocalNATType(unsigned uType, bool bHelp, bool bNoParameter)
+bool Cmd_SetLocalNATType(unsigned uType, bool bNoParameter, bool bHelp)
 {
     if (bHelp || bNoParameter || uType >= 4)
         return false;
@@ -314,7 +314,7 @@ bool Cmd_ClearPassword(bool bHelp)
     return true;
 }
 
-bool Cmd_Password(const char16_t* pwcText, bool bHelp, bool bNoParameter)
+bool Cmd_Password(const char16_t* pwcText, bool bNoParameter, bool bHelp)
 {
     if (bHelp)
     {

@@ -43,6 +43,7 @@ void SendWelcomeText(const Kelto_ReliableSocket_ConnectionID& xID)
     if (!S().pwcWelcomeText || !S().pwcWelcomeText[0] || !S().pxHostSocket)
         return;
     Kelto_Chat_TextData xText;
+    xText.Initialise();
     xText.SetText(S().pwcWelcomeText, S().ucWelcomeChannel);
     u8 aucData[Kelto_Chat_TextData::kuSize];
     xText.Write(aucData);

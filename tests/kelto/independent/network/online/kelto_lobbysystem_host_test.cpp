@@ -1,0 +1,320 @@
+// A dedicated LAN lobby hosted on 127.0.0.1 through the real link, transport
+// and lobby sockets, with test peers that speak the wire formats byte by byte.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "../kelto_nettransport_test_support.h"
+#include "kelto/independent/core/kelto_encrypt.h"
+#include "kelto/independent/network/online/kelto_lan_lobbyapi.h"
+#include "kelto/independent/network/online/kelto_lobby.h"
+#include "kelto/independent/network/online/kelto_lobbysystem.h"
+#include "kelto/independent/network/online/kelto_netlinkmanager.h"
+#include "support/kelto_test_asserts.h"
+
+using namespace kelto_transport_test;
+
+namespace
+{
+const u32 LOOPBACK = 0x0100007Fu;
+
+Bytes TcpFrame(u16 usID, const Bytes& aucBody)
+{
+    const u32 uCheckSum = Kelto_GetHashID_Bytes(aucBody.data(), aucBody.size());
+    Bytes auc;
+    PutU16(auc, usID);
+    PutU16(auc, (u16)aucBody.size());
+    PutU32(auc, uCheckSum);
+    auc.insert(auc.end(), aucBody.begin(), aucBody.end());
+    return auc;
+}
+
+Bytes EnumRequest()
+{
+    Bytes auc;
+    PutU16(auc, 0xF000);
+    PutU16(auc, 54);
+    auc.push_back(1); // the requester has a lobby
+    auc.resize(auc.size() + 3, 0);
+    PutU32(auc, 0);
+    PutU32(auc, 513500075u);
+    return Datagram(0, auc);
+}
+
+// The 200-byte connect data from its layout: player ID, name, password enciphered.
+Bytes ConnectData(const std::u16string& sName, const std::u16string& sPassword, u8 ucAdditional = 0)
+{
+    Bytes auc(200, 0);
+    for (u32 u = 0; u < 8; ++u)
+        auc[u] = (u8)(0x40 + u);
+    for (size_t u = 0; u < sName.size() && u < 31; ++u)
+    {
+        auc[24 + 2 * u] = (u8)sName[u];
+        auc[24 + 2 * u + 1] = (u8)(sName[u] >> 8);
+    }
+    auc[96] = ucAdditional;
+    for (size_t u = 0; u < sPassword.size() && u < 31; ++u)
+    {
+        auc[136 + 2 * u] = (u8)sPassword[u];
+        auc[136 + 2 * u + 1] = (u8)(sPassword[u] >> 8);
+    }
+    Kelto_TEA_Encrypt(auc.data() + 136, 64, false);
+    return auc;
+}
+
+Bytes ConnectRequest(const Bytes& aucData)
+{
+    Bytes auc;
+    PutU32(auc, 54);
+    auc.insert(auc.end(), aucData.begin(), aucData.end());
+    return TcpFrame(0xF000, auc);
+}
+
+struct Message
+{
+    u16 usID;
+    Bytes aucBody;
+};
+
+// A plain TCP peer on 127.0.0.1 that reads whole frames.
+class TcpPeer
+{
+public:
+    explicit TcpPeer(u16 usPort)
+    {
+        m_iSocket = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in x = RawPeer::Loopback(usPort);
+        m_bConnected = ::connect(m_iSocket, reinterpret_cast<sockaddr*>(&x), sizeof(x)) == 0;
+    }
+    ~TcpPeer() { ::close(m_iSocket); }
+    TcpPeer(const TcpPeer&) = delete;
+    TcpPeer& operator=(const TcpPeer&) = delete;
+    void Send(const Bytes& auc) { ::send(m_iSocket, auc.data(), auc.size(), MSG_NOSIGNAL); }
+    // Reads what arrived; false once the host closed.
+    bool Drain()
+    {
+        u8 auc[4096];
+        for (;;)
+        {
+            const ssize_t i = ::recv(m_iSocket, auc, sizeof(auc), MSG_DONTWAIT);
+            if (i > 0)
+                m_aucStream.insert(m_aucStream.end(), auc, auc + i);
+            else
+                return i < 0 && (errno == EAGAIN || errno == EWOULDBLOCK);
+        }
+    }
+    std::vector<Message> Messages() const
+    {
+        std::vector<Message> ax;
+        size_t u = 0;
+        while (u + 8 <= m_aucStream.size())
+        {
+            const u16 usSize = GetU16(m_aucStream, u + 2);
+            if (u + 8 + usSize > m_aucStream.size())
+                break;
+            ax.push_back({GetU16(m_aucStream, u), Bytes(m_aucStream.begin() + u + 8, m_aucStream.begin() + u + 8 + usSize)});
+            u += 8 + usSize;
+        }
+        return ax;
+    }
+    bool m_bConnected = false;
+    Bytes m_aucStream;
+
+private:
+    int m_iSocket = -1;
+};
+
+// Waits for loopback delivery only (never for a time-out of the code under test).
+bool PumpUntil(const std::function<void()>& xPump, const std::function<bool()>& xDone)
+{
+    const auto xEnd = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+    while (!xDone())
+    {
+        if (std::chrono::steady_clock::now() > xEnd)
+            return false;
+        xPump();
+        std::this_thread::yield();
+    }
+    return true;
+}
+} // namespace
+
+class LobbyHostTest : public TransportFixture
+{
+protected:
+    void SetUp() override
+    {
+        TransportFixture::SetUp();
+        // The link makes its own network utilities.
+        delete m_pxUtilities;
+        m_pxUtilities = nullptr;
+        Kelto_Lobby_System::RegisterConsoleCommands();
+        ASSERT_TRUE(Kelto_NetLinkManager::Connect(KELTO_NETLINK_LAN));
+        for (int i = 0; i < 10 && !Kelto_NetLinkManager::IsConnected(KELTO_NETLINK_FULL); ++i)
+            Pump();
+        ASSERT_TRUE(Kelto_NetLinkManager::IsConnected(KELTO_NETLINK_FULL));
+        ASSERT_TRUE(Kelto_Lobby_System::IsInitialised());
+    }
+    void TearDown() override
+    {
+        Kelto_NetLinkManager::ResetForTest();
+        Kelto_Lobby_System::SetHostingDedicatedServer(false);
+        Kelto_Lobby_System::SetPassword(u"");
+        Kelto_Lobby_System::SetWelcomeText(u"", 0);
+        Kelto_Lobby_System::SetAllowJoinInProgress(false);
+        TransportFixture::TearDown();
+    }
+    void Pump()
+    {
+        Frame(0.02);
+        Kelto_NetLinkManager::Update();
+    }
+    void Host(u32 uMaxPlayers)
+    {
+        Kelto_Lobby_System::SetHostingDedicatedServer(true);
+        Kelto_Lobby_Attributes xAttributes;
+        xAttributes.auValues[0] = 7;
+        Kelto_Lobby_System::CreateLobby(uMaxPlayers, 0, 2, &xAttributes);
+        Pump();
+        ASSERT_EQ(Kelto_Lobby_System::GetState(), (u32)KELTO_LOBBY_STATE_PRE_GAME);
+    }
+    // Sends the request and waits for the host's answer to it: the confirm or a disconnect.
+    std::vector<Message> Join(TcpPeer& rxPeer, const Bytes& aucData, size_t uMessages)
+    {
+        rxPeer.Send(ConnectRequest(aucData));
+        PumpUntil([&] { Pump(); }, [&] {
+            const bool bOpen = rxPeer.Drain();
+            return !bOpen || rxPeer.Messages().size() >= uMessages;
+        });
+        return rxPeer.Messages();
+    }
+    std::vector<std::string> ConsoleLines(const char16_t* pwcLine)
+    {
+        Kelto_TestConsoleIO::Current()->TakeLines();
+        Kelto_CommandConsole::ExecuteLine(pwcLine, true, false, nullptr, nullptr, KELTO_CONSOLE_CALLER_ALL);
+        return Kelto_TestConsoleIO::Current()->TakeLines();
+    }
+};
+
+TEST_F(LobbyHostTest, AnswersAnEnumerationAndAdmitsAJoinerInOrder)
+{
+    Kelto_Lobby_System::SetWelcomeText(u"Welcome", 0);
+    Host(4);
+    RawPeer xSearcher;
+    xSearcher.SendTo(Kelto_NetTransport_System::GetPort(), EnumRequest());
+    std::vector<Bytes> aaxReplies;
+    ASSERT_TRUE(PumpUntil([&] { Pump(); }, [&] {
+        for (Bytes& rauc : xSearcher.Take())
+            aaxReplies.push_back(rauc);
+        return !aaxReplies.empty();
+    }));
+    const Bytes& rauc = aaxReplies[0];
+    ASSERT_EQ(rauc.size(), 288u);
+    EXPECT_EQ(IdOf(rauc), 0xF001);
+    EXPECT_NE(GetU32(rauc, 12), 0u);
+    EXPECT_EQ(GetU32(rauc, 12), Kelto_NetTransport_System::GetSessionID());
+    EXPECT_EQ(rauc[82], 0u);
+    EXPECT_EQ(rauc[83], 4u);
+    EXPECT_EQ(GetU32(rauc, 92), 7u) << "the lobby's attributes";
+    const u16 usLobbyPort = GetU16(rauc, 86);
+    ASSERT_NE(usLobbyPort, 0u);
+    EXPECT_EQ(usLobbyPort, Kelto_Lobby_System::GetHostPort());
+
+    TcpPeer xJoiner(usLobbyPort);
+    ASSERT_TRUE(xJoiner.m_bConnected);
+    const std::vector<Message> axSeen = Join(xJoiner, ConnectData(u"Joiner", u""), 5);
+    ASSERT_EQ(axSeen.size(), 5u);
+    EXPECT_EQ(axSeen[0].usID, 0xF001);
+    EXPECT_EQ(axSeen[1].usID, KELTO_MSG_LOBBY_TIMER_UPDATE);
+    ASSERT_EQ(axSeen[2].usID, KELTO_MSG_LOBBY_PLAYER_DATA);
+    const Bytes& raucPlayer = axSeen[2].aucBody;
+    ASSERT_EQ(raucPlayer.size(), 152u);
+    EXPECT_EQ(GetU32(raucPlayer, 24), 999u) << "GUID";
+    EXPECT_EQ(GetU32(raucPlayer, 144), 1u) << "slot type";
+    EXPECT_EQ(GetU32(raucPlayer, 8), 1u) << "assigned public slot";
+    EXPECT_EQ(GetU32(raucPlayer, 12), LOOPBACK) << "the lobby connection's peer, not what the joiner declared";
+    EXPECT_EQ(GetU16(raucPlayer, 28), (u16)u'J');
+    EXPECT_EQ(axSeen[3].usID, KELTO_MSG_LOBBY_UPDATE);
+    EXPECT_EQ(axSeen[3].aucBody.size(), 72u);
+    ASSERT_EQ(axSeen[4].usID, KELTO_MSG_LOBBY_CHAT_TEXT);
+    EXPECT_EQ(axSeen[4].aucBody.size(), 32u + 2 * 7);
+    EXPECT_EQ(GetU32(axSeen[4].aucBody, 0), 0xF010u);
+    EXPECT_EQ(axSeen[4].aucBody[25], 1u) << "from the server";
+    EXPECT_EQ(Kelto_Lobby_System::GetNumPlayers(), 1u);
+
+    // The searcher now sees one player.
+    xSearcher.SendTo(Kelto_NetTransport_System::GetPort(), EnumRequest());
+    aaxReplies.clear();
+    ASSERT_TRUE(PumpUntil([&] { Pump(); }, [&] {
+        for (Bytes& rx : xSearcher.Take())
+            aaxReplies.push_back(rx);
+        return !aaxReplies.empty();
+    }));
+    EXPECT_EQ(aaxReplies[0][82], 1u);
+}
+
+TEST_F(LobbyHostTest, RefusalsTravelAsTheTransportsReasons)
+{
+    struct Case
+    {
+        const char* szName;
+        std::function<void()> xPrepare;
+        Bytes aucData;
+        u32 uTCPReason;
+    };
+    Kelto_Lobby_System::SetPassword(u"opensesame");
+    Host(1);
+    const Case axCases[] = {
+        {"48 bytes while not migrating", [] {}, Bytes(48, 1), 6},
+        {"100 bytes", [] {}, Bytes(100, 1), 10},
+        {"201 bytes", [] {}, Bytes(201, 1), 10},
+        {"wrong password", [] {}, ConnectData(u"A", u"opensesamf"), 14},
+        {"game running without join in progress",
+         [] { Kelto_Lobby_System::GetLobby()->SetGameState(KELTO_LOBBY_GAMESTATE_PLAYING); }, ConnectData(u"A", u"opensesame"),
+         12},
+    };
+    for (const Case& rxCase : axCases)
+    {
+        SCOPED_TRACE(rxCase.szName);
+        rxCase.xPrepare();
+        TcpPeer xPeer(Kelto_Lobby_System::GetHostPort());
+        const std::vector<Message> axSeen = Join(xPeer, rxCase.aucData, 1);
+        ASSERT_EQ(axSeen.size(), 1u);
+        EXPECT_EQ(axSeen[0].usID, 0xF002);
+        ASSERT_EQ(axSeen[0].aucBody.size(), 4u);
+        EXPECT_EQ(GetU32(axSeen[0].aucBody, 0), rxCase.uTCPReason);
+        Kelto_Lobby_System::GetLobby()->SetGameState(KELTO_LOBBY_GAMESTATE_INVALID);
+    }
+    EXPECT_EQ(Kelto_Lobby_System::GetNumPlayers(), 0u);
+
+    // The right password takes the only slot; the next joiner finds the lobby full, and a
+    // dedicated server does not let a joiner reserve slots by declaring more players.
+    TcpPeer xFirst(Kelto_Lobby_System::GetHostPort());
+    EXPECT_EQ(Join(xFirst, ConnectData(u"First", u"opensesame", 5), 5).size(), 5u);
+    EXPECT_EQ(Kelto_Lobby_System::GetNumPlayers(), 1u);
+    EXPECT_EQ(Kelto_Lobby_System::GetPlayer(0)->GetData().ucReservedSlots, 0u);
+    TcpPeer xSecond(Kelto_Lobby_System::GetHostPort());
+    const std::vector<Message> axFull = Join(xSecond, ConnectData(u"Second", u"opensesame"), 1);
+    ASSERT_EQ(axFull.size(), 1u);
+    EXPECT_EQ(axFull[0].usID, 0xF002);
+    EXPECT_EQ(GetU32(axFull[0].aucBody, 0), 3u);
+}
+
+TEST_F(LobbyHostTest, PasswordCommandsAndTheMaskedEcho)
+{
+    EXPECT_EQ(ConsoleLines(u"Password"), (std::vector<std::string>{"> Password", "No password is set"}));
+    EXPECT_EQ(ConsoleLines(u"ClearPassword"), (std::vector<std::string>{"> ClearPassword", "no password to clear"}));
+    EXPECT_EQ(ConsoleLines(u"Password hunter2"), (std::vector<std::string>{"> Password ********", "Password set"}));
+    Host(4);
+    EXPECT_EQ(ConsoleLines(u"password other"),
+              (std::vector<std::string>{"> Password ********", "You cannot set a password after hosting"}));
+    const std::vector<std::string> asShown = ConsoleLines(u"Password");
+    for (const std::string& s : asShown)
+        EXPECT_EQ(s.find("hunter2"), std::string::npos) << s;
+    EXPECT_EQ(std::u16string(Kelto_Lobby_System::GetPassword()), u"hunter2");
+}
