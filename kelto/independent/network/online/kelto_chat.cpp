@@ -229,6 +229,8 @@ void Kelto_Chat::Initialise()
     s.xLocalStatus = Kelto_Chat_Status();
     s.iLocalMuteIndex = -1;
     s.uNumNewMessages = 0;
+    s.uLastSendTime = 0;
+    s.bSending = false;
     if (Platform())
         Platform()->PlatformInitialise();
     KELTO_ASSERT(!s.paxIncoming, "Memory leak");

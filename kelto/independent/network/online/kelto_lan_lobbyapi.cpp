@@ -132,6 +132,8 @@ void Kelto_LAN_LobbyPlayer::OnDataUpdated()
     if (!Kelto_Lobby_System::IsHost())
         return;
     Kelto_Lobby_PlayerData& rxData = GetMutableData();
+    // Unassigned while the free slots are counted, so that it does not hold one itself.
+    WriteU32(rxData.aucConnectIdentity + IDENTITY_SLOT_TYPE, static_cast<u32>(-1));
     s32 iAssigned = -1;
     switch (rxData.iSlotType)
     {
@@ -274,12 +276,25 @@ bool Kelto_LAN_LobbyAPI::UpdateSearch()
     Kelto_Network_Session_System::Update();
     if (Kelto_Timers::PerformanceTicksToSeconds(Kelto_Timers::GetPerformanceTicksSince(s_uSearchStartTicks)) <= 2.0f)
         return false;
+    const Kelto_Network_Session* apxSessions[uKELTO_NETWORK_MAX_NUMBER_OF_SESSIONS];
+    u32 uNumSessions = 0;
+    for (u32 u = 0; u < Kelto_Network_Session_System::GetNumberOfSessions() && u < uKELTO_NETWORK_MAX_NUMBER_OF_SESSIONS;
+         ++u)
+        apxSessions[uNumSessions++] = Kelto_Network_Session_System::GetSession(u);
+    CollectResults(apxSessions, uNumSessions, Kelto_Lobby_System::GetSearchCriteria(),
+                   Kelto_Lobby_System::GetNumSearchCriteria());
+    if (Kelto_Network_Session_System::IsInitialised())
+        Kelto_Network_Session_System::Shutdown();
+    return true;
+}
+
+u32 Kelto_LAN_LobbyAPI::CollectResults(const Kelto_Network_Session* const* apxSessions, u32 uNumSessions,
+                                       const Kelto_Lobby_SearchCriterion* pxCriteria, u32 uNumCriteria)
+{
     u32 n = 0;
-    const u32 uNumCriteria = Kelto_Lobby_System::GetNumSearchCriteria();
-    const Kelto_Lobby_SearchCriterion* pxCriteria = Kelto_Lobby_System::GetSearchCriteria();
-    for (u32 u = 0; u < Kelto_Network_Session_System::GetNumberOfSessions(); ++u)
+    for (u32 u = 0; u < uNumSessions; ++u)
     {
-        const Kelto_Network_Session* pxSession = Kelto_Network_Session_System::GetSession(u);
+        const Kelto_Network_Session* pxSession = apxSessions[u];
         if (!pxSession || !pxSession->m_bValid)
             continue;
         if (pxSession->m_auBlockSizes[2] != Kelto_Lobby_Attributes::kuSize || !pxSession->m_apucBlocks[2])
@@ -329,9 +344,7 @@ bool Kelto_LAN_LobbyAPI::UpdateSearch()
         ++n;
     }
     Kelto_Lobby_System::SetNumSearchResults(n);
-    if (Kelto_Network_Session_System::IsInitialised())
-        Kelto_Network_Session_System::Shutdown();
-    return true;
+    return n;
 }
 
 bool Kelto_LAN_LobbyAPI::IsSearchComplete()

@@ -9,6 +9,9 @@
 #include "kelto/independent/network/online/kelto_lobby.h"
 #include "kelto/independent/network/online/kelto_lobbyapi.h"
 
+class Kelto_Network_Session;
+struct Kelto_Lobby_SearchCriterion;
+
 class Kelto_LAN_Lobby : public Kelto_Lobby
 {
 public:
@@ -78,6 +81,10 @@ public:
     // Whether the lobby holds its reference on the network transport.
     static bool IsTransportHeldByLobby();
     static u32 GetEndGameState();
+    // The search's scan: every session whose lobby data passes the criteria becomes the next
+    // result (at most 100); answers the number of results.
+    static u32 CollectResults(const Kelto_Network_Session* const* apxSessions, u32 uNumSessions,
+                              const Kelto_Lobby_SearchCriterion* pxCriteria, u32 uNumCriteria);
 };
 
 #endif

@@ -512,6 +512,28 @@ void Kelto_Lobby_System::Shutdown()
 bool Kelto_Lobby_System::IsInitialised() { return s.bInitialised; }
 void Kelto_Lobby_System::SetInitialised(bool bInitialised) { s.bInitialised = bInitialised; }
 
+void Kelto_Lobby_System::SetSockets(Kelto_ReliableSocket_Listener* pxHostSocket, Kelto_ReliableSocket* pxClientSocket)
+{
+    if (pxHostSocket != s.pxHostSocket)
+        delete s.pxHostSocket;
+    if (pxClientSocket != s.pxClientSocket)
+        delete s.pxClientSocket;
+    s.pxHostSocket = pxHostSocket;
+    s.pxClientSocket = pxClientSocket;
+    if (pxHostSocket)
+    {
+        pxHostSocket->SetMessageCallback(&HandleHostMessage);
+        pxHostSocket->SetConnectedCallback(&OnClientConnected);
+        pxHostSocket->SetConnectionCallback(&OnConnectionRequest);
+        pxHostSocket->SetDisconnectCallback(&OnClientDisconnected);
+    }
+    if (pxClientSocket)
+    {
+        pxClientSocket->SetMessageCallback(&HandleClientMessage);
+        pxClientSocket->SetDisconnectCallback(&OnHostDisconnected);
+    }
+}
+
 void Kelto_Lobby_System::ChangeState(u32 eNewState)
 {
     Kelto_LobbySystem_Log("Changed state to '%s'\n", GetStateName(&eNewState));

@@ -294,6 +294,8 @@ public:
     static void SetHost(bool bHost);
     static void SetLobbyState(u32 uState);
     static void SetInitialised(bool bInitialised);
+    // Sockets that stand in for the platform's (taken over: the system deletes them).
+    static void SetSockets(Kelto_ReliableSocket_Listener* pxHostSocket, Kelto_ReliableSocket* pxClientSocket);
     static u32 GetLobbyState() { return GetState(); }
     static bool IsDedicatedHost() { return IsHostingDedicatedServer(); }
     static void SetDedicatedHost(bool bDedicated) { SetHostingDedicatedServer(bDedicated); }
