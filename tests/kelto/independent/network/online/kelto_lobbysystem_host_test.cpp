@@ -11,7 +11,10 @@
 
 #include "../kelto_nettransport_test_support.h"
 #include "kelto/independent/core/kelto_encrypt.h"
+#include "kelto/independent/network/kelto_message.h"
+#include "kelto/independent/network/online/api/kelto_netapimanager.h"
 #include "kelto/independent/network/online/kelto_lan_lobbyapi.h"
+#include "kelto/independent/network/online/kelto_lobby_searchresults.h"
 #include "kelto/independent/network/online/kelto_lobby.h"
 #include "kelto/independent/network/online/kelto_lobbysystem.h"
 #include "kelto/independent/network/online/kelto_netlinkmanager.h"
@@ -162,10 +165,10 @@ protected:
     }
     void TearDown() override
     {
+        Kelto_Lobby_System::SetWelcomeText(u"", 0);
         Kelto_NetLinkManager::ResetForTest();
         Kelto_Lobby_System::SetHostingDedicatedServer(false);
         Kelto_Lobby_System::SetPassword(u"");
-        Kelto_Lobby_System::SetWelcomeText(u"", 0);
         Kelto_Lobby_System::SetAllowJoinInProgress(false);
         TransportFixture::TearDown();
     }
@@ -317,4 +320,151 @@ TEST_F(LobbyHostTest, PasswordCommandsAndTheMaskedEcho)
     for (const std::string& s : asShown)
         EXPECT_EQ(s.find("hunter2"), std::string::npos) << s;
     EXPECT_EQ(std::u16string(Kelto_Lobby_System::GetPassword()), u"hunter2");
+}
+
+// ---------------------------------------------------------------------------
+// The state machine's time-outs, with a platform lobby the test steers.
+
+namespace
+{
+const u32 SCRIPTED_HASH = 0x7E570010u;
+
+struct Script
+{
+    bool bReady = true;
+    bool bDestroyed = true;
+    bool bHostAddress = false;
+};
+Script g_xScript;
+
+class ScriptedLobbyAPI : public Kelto_LAN_LobbyAPI
+{
+public:
+    u32 GetClassHash() const override { return SCRIPTED_HASH; }
+    bool IsLobbyReady() override { return g_xScript.bReady; }
+    bool IsLobbyDestroyed() override { return g_xScript.bDestroyed; }
+    bool GetHostAddress(u32 uIndex, Kelto_NetAddress& rxAddress, u16& rusPort, s32& riReason) override
+    {
+        return g_xScript.bHostAddress && Kelto_LAN_LobbyAPI::GetHostAddress(uIndex, rxAddress, rusPort, riReason);
+    }
+};
+const Kelto_OnlineAPI_Registrar<Kelto_LobbyAPI, ScriptedLobbyAPI> s_xScripted(SCRIPTED_HASH);
+} // namespace
+
+class LobbyStateTest : public LobbyHostTest
+{
+protected:
+    void SetUp() override
+    {
+        g_xScript = Script();
+        Kelto_LobbyAPI::GetClassFactory().RegisterRedirect(KELTO_NETAPI_HASH_LAN, SCRIPTED_HASH);
+        LobbyHostTest::SetUp();
+    }
+    void TearDown() override
+    {
+        g_xScript = Script();
+        LobbyHostTest::TearDown();
+        Kelto_LobbyAPI::GetClassFactory().RemoveRedirect(KELTO_NETAPI_HASH_LAN);
+    }
+    // Frames of an eighth of a second: the count-downs reach 0 exactly.
+    void Steps(u32 uCount)
+    {
+        for (u32 u = 0; u < uCount; ++u)
+        {
+            Frame(0.125);
+            Kelto_NetLinkManager::Update();
+        }
+    }
+    void OfferResult(bool bPassword)
+    {
+        Kelto_Lobby_System::SetNumSearchResults(1);
+        Kelto_Lobby_SearchResult* pxResult = Kelto_Lobby_System::GetWritableSearchResult(0);
+        *pxResult = Kelto_Lobby_SearchResult();
+        pxResult->xAddress = Kelto_NetAddress(LOOPBACK);
+        pxResult->usPort = 1;
+        pxResult->uMaxPlayers = 4;
+        pxResult->bPasswordRequired = bPassword;
+    }
+};
+
+TEST_F(LobbyStateTest, CreatingTimesOutOnlyBelowZero)
+{
+    g_xScript.bReady = false;
+    Kelto_Lobby_System::SetHostingDedicatedServer(true);
+    Kelto_Lobby_System::CreateLobby(4, 0, 0, nullptr);
+    ASSERT_EQ(Kelto_Lobby_System::GetState(), (u32)KELTO_LOBBY_STATE_CREATING);
+    Steps(80);
+    EXPECT_EQ(Kelto_Lobby_System::GetState(), (u32)KELTO_LOBBY_STATE_CREATING) << "at 0";
+    Kelto_TestAssertCapture xCapture;
+    Steps(1);
+    EXPECT_EQ(Kelto_Lobby_System::GetErrorCode(), KELTO_NDR_TIMEOUT);
+    EXPECT_TRUE(xCapture.Has("Kelto_Lobby_System terminated with KELTO_NDR_TIMEOUT"));
+    Steps(1);
+    EXPECT_EQ(Kelto_Lobby_System::GetState(), (u32)KELTO_LOBBY_STATE_INVALID);
+}
+
+TEST_F(LobbyStateTest, TerminatingWaitsTenSecondsAndIgnoresTheSameReasonTwice)
+{
+    Host(4);
+    g_xScript.bDestroyed = false;
+    Kelto_TestAssertCapture xCapture;
+    EXPECT_TRUE(Kelto_Lobby_System::LeaveLobby(KELTO_NDR_CLIENTQUIT));
+    ASSERT_EQ(Kelto_Lobby_System::GetState(), (u32)KELTO_LOBBY_STATE_TERMINATING);
+    EXPECT_FALSE(Kelto_Lobby_System::LeaveLobby(KELTO_NDR_CLIENTQUIT)) << "already leaving";
+    Kelto_Lobby_System::Terminate(KELTO_NDR_CLIENTQUIT);
+    EXPECT_TRUE(xCapture.Has("Ignoring duplicate call to Terminate()"));
+    EXPECT_EQ(Kelto_Lobby_System::GetState(), (u32)KELTO_LOBBY_STATE_TERMINATING);
+    Steps(79);
+    EXPECT_EQ(Kelto_Lobby_System::GetState(), (u32)KELTO_LOBBY_STATE_TERMINATING);
+    Steps(1);
+    EXPECT_EQ(Kelto_Lobby_System::GetState(), (u32)KELTO_LOBBY_STATE_INVALID);
+    EXPECT_EQ(Kelto_Lobby_System::GetErrorCode(), 0) << "leaving clears a client's own quit";
+    EXPECT_FALSE(Kelto_LAN_LobbyAPI::IsTransportHeldByLobby());
+
+    // Another reason runs the sequence again: the lobby object is gone, so straight to Invalid.
+    Host(4);
+    EXPECT_TRUE(Kelto_Lobby_System::LeaveLobby(KELTO_NDR_CLIENTQUIT));
+    Kelto_Lobby_System::Terminate(KELTO_NDR_SERVERQUIT);
+    EXPECT_EQ(Kelto_Lobby_System::GetErrorCode(), KELTO_NDR_SERVERQUIT);
+    EXPECT_EQ(Kelto_Lobby_System::GetState(), (u32)KELTO_LOBBY_STATE_INVALID);
+}
+
+TEST_F(LobbyStateTest, TerminateWhilePlayingOnlyRecordsTheReason)
+{
+    Host(4);
+    Kelto_Lobby_System::SetLobbyState(KELTO_LOBBY_STATE_PLAYING_GAME);
+    Kelto_Lobby_System::Terminate(KELTO_NDR_SERVERKICK);
+    EXPECT_EQ(Kelto_Lobby_System::GetState(), (u32)KELTO_LOBBY_STATE_PLAYING_GAME);
+    EXPECT_EQ(Kelto_Lobby_System::GetErrorCode(), KELTO_NDR_SERVERKICK);
+    EXPECT_NE(Kelto_Lobby_System::GetLobby(), nullptr);
+    Kelto_Lobby_System::SetLobbyState(KELTO_LOBBY_STATE_PRE_GAME);
+}
+
+TEST_F(LobbyStateTest, JoiningStatesTimeOutAtZero)
+{
+    struct Case
+    {
+        const char* szName;
+        bool bPassword;
+        u32 eState;
+        s32 iReason;
+    };
+    const Case axCases[] = {
+        {"waiting for a password", true, KELTO_LOBBY_STATE_WAIT_FOR_PASSWORD, KELTO_NDR_PASSWORD},
+        {"finding the host", false, KELTO_LOBBY_STATE_PLATFORM_EARLY_INIT, KELTO_NDR_TIMEOUT},
+    };
+    for (const Case& rxCase : axCases)
+    {
+        SCOPED_TRACE(rxCase.szName);
+        OfferResult(rxCase.bPassword);
+        ASSERT_TRUE(Kelto_Lobby_System::JoinLobby(0, false));
+        ASSERT_EQ(Kelto_Lobby_System::GetState(), rxCase.eState);
+        Steps(239);
+        EXPECT_EQ(Kelto_Lobby_System::GetState(), rxCase.eState);
+        Steps(1);
+        EXPECT_EQ(Kelto_Lobby_System::GetErrorCode(), rxCase.iReason);
+        EXPECT_NE(Kelto_Lobby_System::GetState(), rxCase.eState);
+        Steps(2);
+        EXPECT_EQ(Kelto_Lobby_System::GetState(), (u32)KELTO_LOBBY_STATE_INVALID);
+    }
 }
