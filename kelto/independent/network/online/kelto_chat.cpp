@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "kelto/independent/core/kelto_stringutil.h"
 #include "kelto/independent/core/kelto_timers.h"
 #include "kelto/independent/debugging/kelto_assert.h"
 #include "kelto/independent/debugging/kelto_debugtext.h"
@@ -720,6 +721,55 @@ void Kelto_Chat::RegisterCommands()
 
 void Kelto_Chat::PrintDebug()
 {
-    // Waiting for the lobby debug output: the chat's on-screen lines (players with channels and
-    // mute marks, the active channels, the outgoing text and the five incoming slots).
+    const u32 WHITE = 0xFFFFFFFF;
+    const s32 iX = 5;
+    s32 iLine = 8;
+    char szName[KELTO_CHAT_NAME_LENGTH * 3];
+    char szText[KELTO_CHAT_TEXT_LENGTH * 3];
+    for (u32 u = 0; s.pxLobby && u < s.pxLobby->GetNumPlayers(); ++u)
+    {
+        const Kelto_Lobby_Player* pxPlayer = s.pxLobby->GetPlayer(u);
+        const Kelto_Chat_Status& xStatus = pxPlayer->GetData().xChatStatus;
+        Kelto_StringUtil::WideToUTF8(pxPlayer->GetName(), szName, sizeof(szName));
+        Kelto_NetPlayerID xID = PlayerIDOf(pxPlayer->GetData());
+        char szMute[24] = {};
+        if (xStatus.uMuteFlags)
+            std::snprintf(szMute, sizeof(szMute), "- Mute 0x%x", xStatus.uMuteFlags);
+        Kelto_DebugText_Printf(iX, iLine++, WHITE, 0, "%d: %s - Team %d - GUID %d %s%s- Voice.CHs 0x%02x Text.CHs 0x%02x %s%s%s%s%s",
+                               (int)pxPlayer->GetClientID(), szName, (int)pxPlayer->GetTeam(), (int)pxPlayer->GetGUID(),
+                               pxPlayer->IsLocal() ? "- Local " : "",
+                               pxPlayer->GetClientID() == s.pxLobby->GetHostClientID() ? "- Host " : "",
+                               xStatus.ucVoiceChannelMask, xStatus.ucTextChannelMask,
+                               pxPlayer->IsMuted() ? "- [Locally Muted] " : "",
+                               s.iLocalMuteIndex >= 0 && s.iLocalMuteIndex < 32 && (xStatus.uMuteFlags & (1u << s.iLocalMuteIndex))
+                                   ? "- [Muted Local Player] "
+                                   : "",
+                               xStatus.ucMicrophoneAttached ? "- [MIC] " : "",
+                               Platform() && Platform()->IsPlayerTalking(xID) ? "- [Talking] " : "", szMute);
+    }
+    ++iLine;
+    Kelto_DebugText_Printf(iX, iLine++, WHITE, 0, "Local Player Active Voice Channel: 0x%02x", 1u << s.aucActiveChannel[0]);
+    Kelto_DebugText_Printf(iX, iLine++, WHITE, 0, "Local Player Active Text Channel: 0x%02x", 1u << s.aucActiveChannel[1]);
+    Kelto_DebugText_Printf(iX, iLine++, WHITE, 0, "Local Player Mute index: %d", (int)s.iLocalMuteIndex);
+    Kelto_DebugText_Printf(iX, iLine++, WHITE, 0, "New Text Available: %s", s.bNewTextAvailable ? "[Yes]" : "[No]");
+    ++iLine;
+    Kelto_DebugText_Printf(iX, iLine++, WHITE, 0, "%s", "Outgoing Text Buffer");
+    Kelto_StringUtil::WideToUTF8(s.xOutgoing.m_wszText, szText, sizeof(szText));
+    Kelto_DebugText_Printf(iX, iLine++, WHITE, 0, "%s\n (%d/%d)", szText, (int)s.xOutgoing.m_uAvailableTextLength,
+                           (int)s.xOutgoing.m_uUsedTextLength);
+    ++iLine;
+    Kelto_DebugText_Printf(iX, iLine++, WHITE, 0, "%s", "Incoming Text Buffer");
+    for (u32 u = 0; s.paxIncoming && u < KELTO_CHAT_NUM_INCOMING; ++u)
+    {
+        const Kelto_Chat_TextData& rxSlot = s.paxIncoming[u];
+        if (!rxSlot.IsValid(-1))
+        {
+            Kelto_DebugText_Printf(iX, iLine++, WHITE, 0, "%d/%d: [Empty]", (int)u, (int)KELTO_CHAT_NUM_INCOMING);
+            continue;
+        }
+        Kelto_StringUtil::WideToUTF8(rxSlot.m_wszText, szText, sizeof(szText));
+        Kelto_DebugText_Printf(iX, iLine++, WHITE, 0, "%d/%d: %s\n (%d/%d) %s", (int)u, (int)KELTO_CHAT_NUM_INCOMING, szText,
+                               (int)rxSlot.m_uAvailableTextLength, (int)rxSlot.m_uUsedTextLength,
+                               (s32)u == s.iNewestSlot ? "<- Last Entry" : "");
+    }
 }

@@ -11,13 +11,13 @@
 
 namespace
 {
-const Kelto_OnlineAPI_Registrar<Kelto_Chat, Kelto_LAN_Chat> s_xChat(KELTO_NETAPI_HASH_LAN);
-const Kelto_OnlineAPI_Registrar<Kelto_FriendsList, Kelto_LAN_FriendsList> s_xFriends(KELTO_NETAPI_HASH_LAN);
-const Kelto_OnlineAPI_Registrar<Kelto_Leaderboards, Kelto_LAN_Leaderboards> s_xBoards(KELTO_NETAPI_HASH_LAN);
-const Kelto_OnlineAPI_Registrar<Kelto_LeaderboardStats, Kelto_LAN_LeaderboardStats> s_xStats(KELTO_NETAPI_HASH_LAN);
-const Kelto_OnlineAPI_Registrar<Kelto_GameCompletionHistory, Kelto_LAN_GameCompletionHistory> s_xHistory(
+const Kelto_OnlineAPI_Registrar<Kelto_Chat, Kelto_LAN_Chat> s_xLANChatRegistrar(KELTO_NETAPI_HASH_LAN);
+const Kelto_OnlineAPI_Registrar<Kelto_FriendsList, Kelto_LAN_FriendsList> s_xLANFriendsListRegistrar(KELTO_NETAPI_HASH_LAN);
+const Kelto_OnlineAPI_Registrar<Kelto_Leaderboards, Kelto_LAN_Leaderboards> s_xLANLeaderboardsRegistrar(KELTO_NETAPI_HASH_LAN);
+const Kelto_OnlineAPI_Registrar<Kelto_LeaderboardStats, Kelto_LAN_LeaderboardStats> s_xLANLeaderboardStatsRegistrar(KELTO_NETAPI_HASH_LAN);
+const Kelto_OnlineAPI_Registrar<Kelto_GameCompletionHistory, Kelto_LAN_GameCompletionHistory> s_xLANGameCompletionHistoryRegistrar(
     KELTO_NETAPI_HASH_LAN);
-const Kelto_OnlineAPI_Registrar<Kelto_SinglePlayerStats, Kelto_LAN_SinglePlayerStats> s_xSinglePlayer(
+const Kelto_OnlineAPI_Registrar<Kelto_SinglePlayerStats, Kelto_LAN_SinglePlayerStats> s_xLANSinglePlayerStatsRegistrar(
     KELTO_NETAPI_HASH_LAN);
 
 u32 IdentityAddress(const Kelto_Lobby_PlayerData& xData)
