@@ -30,6 +30,8 @@ struct State
     s32 iNewestSlot = 0;
     Kelto_Chat_TextData xOutgoing;
     u32 uLastSendTime = 0;
+    // No send limit before the first message (the clock starts at 0).
+    bool bHasSent = false;
     bool bSending = false;
     Kelto_Chat_Status xLocalStatus;
     s32 iLocalMuteIndex = -1;
@@ -231,6 +233,7 @@ void Kelto_Chat::Initialise()
     s.iLocalMuteIndex = -1;
     s.uNumNewMessages = 0;
     s.uLastSendTime = 0;
+    s.bHasSent = false;
     s.bSending = false;
     if (Platform())
         Platform()->PlatformInitialise();
@@ -376,9 +379,10 @@ bool Kelto_Chat::SendText(const char16_t* pwcText, f32& rfWaitSeconds)
     if (!s.bInitialised)
         return false;
     const u32 uNow = NowMs();
-    if (s.bSending || uNow < s.uLastSendTime + KELTO_CHAT_SEND_INTERVAL_MS)
+    const bool bTooSoon = s.bHasSent && uNow < s.uLastSendTime + KELTO_CHAT_SEND_INTERVAL_MS;
+    if (s.bSending || bTooSoon)
     {
-        rfWaitSeconds = uNow < s.uLastSendTime + KELTO_CHAT_SEND_INTERVAL_MS
+        rfWaitSeconds = bTooSoon
                             ? static_cast<f32>(s.uLastSendTime + KELTO_CHAT_SEND_INTERVAL_MS - uNow) / 1000.0f
                             : -1.0f;
         return false;
@@ -389,6 +393,7 @@ bool Kelto_Chat::SendText(const char16_t* pwcText, f32& rfWaitSeconds)
     if (s.xOutgoing.Prepare())
     {
         s.uLastSendTime = uNow;
+        s.bHasSent = true;
         s.bSending = true;
     }
     else
@@ -665,6 +670,7 @@ bool Cmd_ConsumeMessage(bool bHelp)
     if (s.xOutgoing.Prepare())
     {
         s.uLastSendTime = NowMs();
+        s.bHasSent = true;
         s.bSending = true;
     }
     return true;

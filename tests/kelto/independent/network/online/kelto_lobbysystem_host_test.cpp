@@ -16,6 +16,7 @@
 #include "kelto/independent/network/online/kelto_lan_lobbyapi.h"
 #include "kelto/independent/network/online/kelto_lobby_searchresults.h"
 #include "kelto/independent/network/online/kelto_lobby.h"
+#include "kelto/independent/network/online/kelto_chat.h"
 #include "kelto/independent/network/online/kelto_lobbysystem.h"
 #include "kelto/independent/network/online/kelto_netlinkmanager.h"
 #include "support/kelto_test_asserts.h"
@@ -322,6 +323,49 @@ TEST_F(LobbyHostTest, PasswordCommandsAndTheMaskedEcho)
     EXPECT_EQ(std::u16string(Kelto_Lobby_System::GetPassword()), u"hunter2");
 }
 
+TEST_F(LobbyHostTest, ChatGoesToEachPlayerInTheActiveTextChannelAsOneDatagram)
+{
+    Host(4);
+    RawPeer axPeers[3];
+    const u8 aucTextChannels[3] = {0x01, 0x03, 0x02};
+    for (u32 u = 0; u < 3; ++u)
+    {
+        Kelto_Lobby_PlayerData xData;
+        xData.uClientID = 50 + u;
+        xData.iSlotType = 1;
+        xData.aucConnectIdentity[0] = (u8)(0x60 + u);
+        for (u32 b = 0; b < 4; ++b)
+            xData.aucConnectIdentity[12 + b] = (u8)(LOOPBACK >> (8 * b));
+        xData.aucConnectIdentity[16] = (u8)axPeers[u].Port();
+        xData.aucConnectIdentity[17] = (u8)(axPeers[u].Port() >> 8);
+        xData.xChatStatus.ucTextChannelMask = aucTextChannels[u];
+        ASSERT_NE(Kelto_Lobby_System::GetLobby()->AddPlayer(xData), nullptr);
+    }
+    f32 fWait = 0.0f;
+    ASSERT_TRUE(Kelto_Chat::SendText(u"0123456789", fWait));
+    std::vector<Bytes> aaxSeen[3];
+    PumpUntil([&] { Pump(); }, [&] {
+        for (u32 u = 0; u < 3; ++u)
+            for (Bytes& rx : axPeers[u].Take())
+                aaxSeen[u].push_back(rx);
+        return !aaxSeen[0].empty() && !aaxSeen[1].empty();
+    });
+    EXPECT_TRUE(aaxSeen[2].empty()) << "not in text channel 0";
+    for (u32 u = 0; u < 2; ++u)
+    {
+        ASSERT_EQ(aaxSeen[u].size(), 1u);
+        const Bytes& rx = aaxSeen[u][0];
+        ASSERT_EQ(rx.size(), 56u) << "header and a 52-byte record";
+        EXPECT_TRUE(HasValidChecksum(rx));
+        EXPECT_EQ(GetU32(rx, 4), 0xF010u);
+        EXPECT_EQ(GetU32(rx, 4 + 12), 10u);
+        EXPECT_EQ(rx[4 + 25], 1u) << "from the dedicated server";
+    }
+    EXPECT_FALSE(Kelto_Chat::IsSending());
+    ASSERT_NE(Kelto_Chat::GetIncoming(0), nullptr) << "echoed locally";
+    EXPECT_EQ(std::u16string(Kelto_Chat::GetIncoming(0)->m_wszSenderName), u"SERVER");
+}
+
 // ---------------------------------------------------------------------------
 // The state machine's time-outs, with a platform lobby the test steers.
 
@@ -467,4 +511,70 @@ TEST_F(LobbyStateTest, JoiningStatesTimeOutAtZero)
         Steps(2);
         EXPECT_EQ(Kelto_Lobby_System::GetState(), (u32)KELTO_LOBBY_STATE_INVALID);
     }
+}
+
+// ---------------------------------------------------------------------------
+// The game network admits only the lobby's players, each from its lobby address.
+
+class LobbyGameJoinTest : public TransportFixture
+{
+protected:
+    void TearDown() override
+    {
+        Kelto_Lobby_System::SetLobby(nullptr);
+        if (m_pxLobby)
+            m_pxLobby->PreDestruction();
+        m_pxLobby.reset();
+        Kelto_Lobby_System::ResetState();
+        TransportFixture::TearDown();
+    }
+    // A hosted lobby with one player: the test peer's network player ID, lobby address uIPv4.
+    void LobbyWithPlayer(u32 uIPv4)
+    {
+        Kelto_Lobby_System::SetHost(true);
+        m_pxLobby = std::make_unique<Kelto_LAN_Lobby>(4, 0, Kelto_Lobby_Attributes(), 0);
+        m_pxLobby->InitialisePlayers();
+        Kelto_Lobby_System::SetLobby(m_pxLobby.get());
+        Kelto_Lobby_PlayerData xData;
+        xData.uClientID = 7;
+        xData.iSlotType = 1;
+        const u32 auWords[2] = {4242, 77}; // the test peer's request carries these
+        for (u32 b = 0; b < 8; ++b)
+            xData.aucConnectIdentity[b] = (u8)(auWords[b / 4] >> (8 * (b % 4)));
+        for (u32 b = 0; b < 4; ++b)
+            xData.aucConnectIdentity[12 + b] = (u8)(uIPv4 >> (8 * b));
+        ASSERT_NE(m_pxLobby->AddPlayer(xData), nullptr);
+    }
+    std::unique_ptr<Kelto_LAN_Lobby> m_pxLobby;
+};
+
+TEST_F(LobbyGameJoinTest, APlayerJoinsFromItsLobbyAddressAndTakesItsGUID)
+{
+    ASSERT_TRUE(StartServer(true));
+    LobbyWithPlayer(LOOPBACK);
+    RawPeer xPeer;
+    const std::vector<Bytes> ax = Join(xPeer);
+    ASSERT_GE(ax.size(), 2u);
+    EXPECT_EQ(GetU16(ax[1], 4), KELTO_MSG_VALIDCLIENTGUID);
+    EXPECT_EQ(m_pxLobby->GetPlayer(0)->GetGUID(), 1001u);
+    EXPECT_EQ(m_pxLobby->GetPlayer(0)->GetData().ucGUIDAssigned, 1u);
+}
+
+TEST_F(LobbyGameJoinTest, TheSamePlayerIDFromAnotherAddressIsRefused)
+{
+    ASSERT_TRUE(StartServer(true));
+    LobbyWithPlayer(0x0100000Au); // its lobby connection came from 10.0.0.1
+    RawPeer xPeer;
+    xPeer.SendTo(m_usPort, ChallengeRequest(54));
+    Pump();
+    const std::vector<Bytes> axResponse = xPeer.Take();
+    ASSERT_EQ(axResponse.size(), 1u);
+    xPeer.SendTo(m_usPort, ConnectionRequest(3, ChallengeAnswer(GetU32(axResponse[0], 8))));
+    Pump();
+    const std::vector<Bytes> ax = xPeer.Take();
+    ASSERT_GE(ax.size(), 1u);
+    Bytes aucReject = {0x04, 0xF0, 0x36, 0x00};
+    PutU32(aucReject, KELTO_NDR_NOTINLOBBY);
+    EXPECT_EQ(ax[0], Datagram(0, aucReject));
+    EXPECT_EQ(m_pxLobby->GetPlayer(0)->GetGUID(), KELTO_GUID_UNREGISTERED);
 }

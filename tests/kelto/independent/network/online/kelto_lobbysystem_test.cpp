@@ -489,12 +489,7 @@ TEST_F(LobbySystemTest, CompletionRatioOfTheCurrentRecord)
 class ChatTest : public LobbySystemTest
 {
 protected:
-    // The send limit counts from the start of the clock.
-    void SetUp() override
-    {
-        LobbySystemTest::SetUp();
-        m_xClock.StepFrames(6, 0.2f);
-    }
+
     Kelto_Chat_TextData Record(const char16_t* pwcText, bool bFromServer)
     {
         Kelto_Chat_TextData x;
