@@ -773,6 +773,16 @@ void Kelto_Lobby_System::SetLobbyType(u32 uType)
     s.uLobbyType = uType;
 }
 
+void Kelto_Lobby_System::SetServerBlacklistSize(u32 uSize)
+{
+    if (uSize == 0 || uSize >= 5000)
+    {
+        KELTO_ASSERT(uSize && uSize < 5000, "crazy size for server blacklist");
+        return;
+    }
+    s.uServerBlacklistSize = uSize;
+}
+
 u32 Kelto_Lobby_System::GetNumSearchCriteria() { return s.uNumSearchCriteria; }
 const Kelto_Lobby_SearchCriterion* Kelto_Lobby_System::GetSearchCriteria() { return s.pxSearchCriteria; }
 

@@ -282,6 +282,8 @@ public:
     static void SetInvitationResult(const Kelto_Lobby_SearchResult& xResult);
     static bool IsInvitationPending();
     static void SetInvitationPending(bool bPending);
+    // The capacity of the server blacklist made by the next Initialise (1 to 4999).
+    static void SetServerBlacklistSize(u32 uSize);
     // Forwarders to the platform lobby.
     static u64 GetServerID(const Kelto_Lobby_SearchResult& xResult);
     static u64 GetLocalServerID();
