@@ -366,6 +366,24 @@ TEST_F(LobbyHostTest, ChatGoesToEachPlayerInTheActiveTextChannelAsOneDatagram)
     EXPECT_EQ(std::u16string(Kelto_Chat::GetIncoming(0)->m_wszSenderName), u"SERVER");
 }
 
+TEST_F(LobbyHostTest, APlayerHostJoinsItsOwnLobbyThroughItsClientSocket)
+{
+    Kelto_Lobby_Attributes xAttributes;
+    Kelto_Lobby_System::CreateLobby(4, 0, 2, &xAttributes);
+    ASSERT_EQ(Kelto_Lobby_System::GetState(), (u32)KELTO_LOBBY_STATE_CREATING);
+    ASSERT_TRUE(PumpUntil([&] { Pump(); },
+                          [] { return Kelto_Lobby_System::GetState() == KELTO_LOBBY_STATE_PRE_GAME; }));
+    ASSERT_EQ(Kelto_Lobby_System::GetNumPlayers(), 1u);
+    const Kelto_Lobby_Player* pxLocal = Kelto_Lobby_System::GetLocalPlayer();
+    ASSERT_NE(pxLocal, nullptr);
+    EXPECT_EQ(pxLocal->GetClientID(), Kelto_Lobby_System::GetLobby()->GetHostClientID());
+    EXPECT_EQ(pxLocal->GetData().iSlotType, 0) << "the host's own player";
+    EXPECT_LT(pxLocal->GetTeam(), 2u);
+    EXPECT_TRUE(Kelto_Lobby_System::LeaveLobby(KELTO_NDR_CLIENTQUIT));
+    EXPECT_TRUE(PumpUntil([&] { Pump(); },
+                          [] { return Kelto_Lobby_System::GetState() == KELTO_LOBBY_STATE_INVALID; }));
+}
+
 // ---------------------------------------------------------------------------
 // The state machine's time-outs, with a platform lobby the test steers.
 
