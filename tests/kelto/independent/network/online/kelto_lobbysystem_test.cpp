@@ -12,6 +12,7 @@
 
 #include "../../interface/kelto_console_testsupport.h"
 #include "kelto/independent/core/kelto_encrypt.h"
+#include "kelto/independent/core/kelto_hashid.h"
 #include "kelto/independent/interface/kelto_commandconsole.h"
 #include "kelto/independent/interface/kelto_commandconsole_iteminfo.h"
 #include "kelto/independent/network/kelto_message.h"
@@ -625,4 +626,21 @@ TEST_F(ChatTest, MutePositionsFollowSignedClientIDs)
     Kelto_Chat::UpdateMuteFlags();
     EXPECT_EQ(Kelto_Chat::GetLocalMuteIndex(), 1) << "order: 0x80000001 (negative), 3, 5";
     EXPECT_EQ(Kelto_Chat::GetLocalChatStatus().uMuteFlags, 1u << 2);
+}
+
+TEST_F(ChatTest, TheChatRecordMatchesItsGoldenBytes)
+{
+    Kelto_Chat_TextData x = Record(u"hi", true);
+    x.m_aucSender[0] = 0xAB;
+    x.m_aucSender[7] = 0xCD;
+    const std::vector<u8> auc = Bytes(x);
+    ASSERT_EQ(auc.size(), 36u);
+    const u16 usChecksum = (u16)x.ComputeChecksum();
+    const std::vector<u8> auGolden = {0x10, 0xF0, 0, 0, (u8)usChecksum, (u8)(usChecksum >> 8), 0, 0, 100, 0, 0, 0,
+                                      2, 0, 0, 0, 0xAB, 0, 0, 0, 0, 0, 0, 0xCD, 0, 1, 'h', 0, 'i', 0, 0, 0, 0, 0, 0, 0};
+    EXPECT_EQ(auc, auGolden);
+    // The checksum covers as many bytes of the text as it has units: "h" and its high byte.
+    const u8 aucCovered[2] = {'h', 0};
+    const u32 uHash = Kelto_GetHashID_Bytes(aucCovered, 2);
+    EXPECT_EQ(usChecksum, (u16)((uHash >> 16) ^ (uHash & 0xFFFF)));
 }
