@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <chrono>
 #include <functional>
 #include <string>
@@ -382,6 +385,65 @@ TEST_F(LobbyHostTest, APlayerHostJoinsItsOwnLobbyThroughItsClientSocket)
     EXPECT_TRUE(Kelto_Lobby_System::LeaveLobby(KELTO_NDR_CLIENTQUIT));
     EXPECT_TRUE(PumpUntil([&] { Pump(); },
                           [] { return Kelto_Lobby_System::GetState() == KELTO_LOBBY_STATE_INVALID; }));
+}
+
+// The lobby system is one per process: the host runs in a child process forked
+// with the link already up, and this process joins it as a client.
+TEST_F(LobbyHostTest, AClientJoinsAHostInAnotherProcess)
+{
+    int aiPipe[2];
+    ASSERT_EQ(::pipe(aiPipe), 0);
+    const pid_t iChild = ::fork();
+    ASSERT_GE(iChild, 0);
+    if (iChild == 0)
+    {
+        ::close(aiPipe[0]);
+        Kelto_Lobby_System::SetHostingDedicatedServer(true);
+        Kelto_Lobby_System::CreateLobby(4, 0, 0, nullptr);
+        Pump();
+        const u16 usPort = Kelto_Lobby_System::GetHostPort();
+        const bool bHosting = Kelto_Lobby_System::GetState() == KELTO_LOBBY_STATE_PRE_GAME;
+        const u16 usAnswer = bHosting ? usPort : 0;
+        if (::write(aiPipe[1], &usAnswer, sizeof(usAnswer)) != (ssize_t)sizeof(usAnswer))
+            ::_exit(2);
+        // Serves until the client leaves (its player is removed) or a few real seconds pass.
+        bool bJoined = false;
+        const auto xEnd = std::chrono::steady_clock::now() + std::chrono::seconds(4);
+        while (std::chrono::steady_clock::now() < xEnd)
+        {
+            Pump();
+            if (Kelto_Lobby_System::GetNumPlayers() > 0)
+                bJoined = true;
+            else if (bJoined)
+                ::_exit(0);
+            std::this_thread::yield();
+        }
+        ::_exit(bJoined ? 0 : 3);
+    }
+    ::close(aiPipe[1]);
+    u16 usPort = 0;
+    ASSERT_EQ(::read(aiPipe[0], &usPort, sizeof(usPort)), (ssize_t)sizeof(usPort));
+    ::close(aiPipe[0]);
+    ASSERT_NE(usPort, 0u);
+
+    Kelto_Lobby_System::SetNumSearchResults(1);
+    Kelto_Lobby_SearchResult* pxResult = Kelto_Lobby_System::GetWritableSearchResult(0);
+    *pxResult = Kelto_Lobby_SearchResult();
+    pxResult->xAddress = Kelto_NetAddress(LOOPBACK);
+    pxResult->usPort = usPort;
+    pxResult->uMaxPlayers = 4;
+    ASSERT_TRUE(Kelto_Lobby_System::JoinLobby(0, false));
+    EXPECT_TRUE(PumpUntil([&] { Pump(); },
+                          [] { return Kelto_Lobby_System::GetState() == KELTO_LOBBY_STATE_PRE_GAME; }));
+    EXPECT_FALSE(Kelto_Lobby_System::IsHost());
+    ASSERT_EQ(Kelto_Lobby_System::GetNumPlayers(), 1u);
+    EXPECT_NE(Kelto_Lobby_System::GetLocalPlayer(), nullptr) << "its own record, as the host sent it";
+    EXPECT_EQ(Kelto_Lobby_System::GetLobby()->GetMaxPlayers(), 4u);
+    EXPECT_TRUE(Kelto_Lobby_System::LeaveLobby(KELTO_NDR_CLIENTQUIT));
+    PumpUntil([&] { Pump(); }, [] { return Kelto_Lobby_System::GetState() == KELTO_LOBBY_STATE_INVALID; });
+    int iStatus = -1;
+    ASSERT_EQ(::waitpid(iChild, &iStatus, 0), iChild);
+    EXPECT_TRUE(WIFEXITED(iStatus) && WEXITSTATUS(iStatus) == 0) << iStatus;
 }
 
 // ---------------------------------------------------------------------------
