@@ -709,6 +709,7 @@ void Kelto_Lobby_System::SetHostingDedicatedServer(bool bDedicated) { s.bHosting
 bool Kelto_Lobby_System::IsHostingDedicatedServer() { return s.bHostingDedicatedServer; }
 bool Kelto_Lobby_System::IsConnectedToDedicatedServer() { return s.bConnectedToDedicatedServer; }
 bool Kelto_Lobby_System::IsJoiningGameInProgress() { return s.bJoiningGameInProgress; }
+bool Kelto_Lobby_System::IsInternetGame() { return s.pxLobby && API() && API()->IsInternetSession(); }
 bool Kelto_Lobby_System::IsUsingRankedLobbies() { return s.bUseRankedLobbies; }
 void Kelto_Lobby_System::SetUsingRankedLobbies(bool bRanked) { s.bUseRankedLobbies = bRanked; }
 

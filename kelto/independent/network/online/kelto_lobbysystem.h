@@ -153,6 +153,8 @@ public:
     static bool IsHostingDedicatedServer();
     static bool IsConnectedToDedicatedServer();
     static bool IsJoiningGameInProgress();
+    // A lobby whose platform lobby runs over the internet.
+    static bool IsInternetGame();
     static bool IsUsingRankedLobbies();
     static void SetUsingRankedLobbies(bool bRanked);
     static void SetAllowJoinInProgress(bool bAllow);
