@@ -17,6 +17,13 @@ expected=(
   "s_xOrRegistrar"
   "s_xLANNetLinkRegistrar"
   "s_xLANNetUtilitiesRegistrar"
+  "s_xLANLobbyRegistrar"
+  "s_xLANChatRegistrar"
+  "s_xLANFriendsListRegistrar"
+  "s_xLANLeaderboardsRegistrar"
+  "s_xLANLeaderboardStatsRegistrar"
+  "s_xLANGameCompletionHistoryRegistrar"
+  "s_xLANSinglePlayerStatsRegistrar"
   "Kelto_EntityClass_Registry::RegisterAll"
   "Kelto_EntityClass_Registry::Project_RegisterClasses"
 )
@@ -30,7 +37,7 @@ done
 # Every self-registering object in the tree must be on the list above.
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
 count=$(grep -rlE "Kelto_Chunk_ReaderRegistrar [a-zA-Z_]+\(|Kelto_ClassFactory_Registrar<|Kelto_OnlineAPI_Registrar<" "$root/kelto" "$root/project" --include=*.cpp | wc -l)
-if [ "$count" -ne 7 ]; then
+if [ "$count" -ne 9 ]; then
   echo "self-registering source files changed ($count); update this test's list"
   missing=1
 fi

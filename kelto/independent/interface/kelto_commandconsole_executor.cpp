@@ -452,6 +452,31 @@ void Kelto_CommandConsole::Enable(bool bEnabled)
 // ---------------------------------------------------------------------------
 // Execution.
 
+namespace
+{
+// The commands whose parameter is a secret: their echo (which the console log
+// file mirrors) shows the name and a mask.
+const char* const s_aszSecretParameterCommands[] = {"Password"};
+
+void EchoLine(const Kelto_UnicodeChar* pwcLine)
+{
+    for (const char* szSecret : s_aszSecretParameterCommands)
+    {
+        u32 u = 0;
+        while (szSecret[u] && pwcLine[u] && (pwcLine[u] | 0x20) == (szSecret[u] | 0x20))
+            ++u;
+        if (szSecret[u] || (pwcLine[u] && pwcLine[u] != u' ' && pwcLine[u] != u'\t'))
+            continue;
+        const Kelto_UnicodeChar* pwcParameter = pwcLine + u;
+        while (*pwcParameter == u' ' || *pwcParameter == u'\t')
+            ++pwcParameter;
+        Kelto_CommandConsole::Printf("> %s%s", szSecret, *pwcParameter ? " ********" : "");
+        return;
+    }
+    Kelto_CommandConsole::Printf_Wide(u"> %s", pwcLine);
+}
+} // namespace
+
 bool Kelto_CommandConsole::ExecuteLine(const Kelto_UnicodeChar* wszLine, bool bEcho, bool bAddToHistory, bool* pbResult,
                                        OutputHook pfnHook, int iCallerKind)
 {
@@ -490,7 +515,7 @@ bool Kelto_CommandConsole::ExecuteLine(const Kelto_UnicodeChar* wszLine, bool bE
     const OutputHook pfnSavedHook = s.pfnHook;
     s.pfnHook = pfnHook;
     if (bEcho)
-        Printf_Wide(u"> %s", pwcRest);
+        EchoLine(pwcRest);
 
     // Name: the first run of non-white characters; parameter: the rest, inner
     // white space kept, trailing white space cut.

@@ -13,6 +13,7 @@
 #include "kelto/independent/network/kelto_nettransport_system.h"
 #include "kelto/independent/network/kelto_netutilities.h"
 #include "kelto/independent/network/kelto_network.h"
+#include "kelto/independent/network/online/kelto_lobby.h"
 #include "kelto/independent/network/online/kelto_lobbysystem.h"
 
 namespace
@@ -190,10 +191,13 @@ void Kelto_LanGameFinder::HandleEnumHostsRequest(const Kelto_NetAddress& rxAddre
     const bool bRequesterHasLobby = pcDatagram[8] != 0;
     if (bRequesterHasLobby != IsLobbyInitialised())
         return;
-    // Waiting for the lobby system core: a requester with a lobby is ignored while the lobby
-    // system is terminating (state 19); while the lobby has a game under way and join-in-progress
-    // is not allowed or lobbies are ranked, only a request for this host's own session id
-    // (offset 12) is answered.
+    if (bRequesterHasLobby && Kelto_Lobby_System::GetState() == KELTO_LOBBY_STATE_TERMINATING)
+        return;
+    const Kelto_Lobby* pxLobby = Kelto_Lobby_System::GetLobby();
+    if (bRequesterHasLobby && pxLobby && pxLobby->GetGameState() != KELTO_LOBBY_GAMESTATE_INVALID &&
+        (!pxLobby->GetAllowJoinInProgress() || Kelto_Lobby_System::IsUsingRankedLobbies()) &&
+        Kelto_Net_ReadU32(pcDatagram + 12) != Kelto_NetTransport_System::GetSessionID())
+        return;
     if (!IsChecksumValid(pcDatagram, uLength))
     {
         KELTO_NET_REPORT("bad checksum in enum hosts");
@@ -223,13 +227,20 @@ bool Kelto_LanGameFinder::SendHostReply(const Kelto_NetAddress& rxAddress, u16 u
     const Kelto_UnicodeChar* szHostName = Kelto_Network::GetHostName();
     for (u32 u = 0; szHostName && u < KELTO_LANGAMEFINDER_HOST_NAME_LENGTH - 1 && szHostName[u]; ++u)
         Kelto_Net_WriteU16(acReply + REPLY_HOST_NAME + 2 * u, (u16)szHostName[u]);
-    // Waiting for the lobby system core: with a lobby, the counts are the lobby's players and
-    // maximum, and its published data goes to offset 92.
-    acReply[82] = (u8)Kelto_Network::GetNumberOfPlayers();
-    acReply[83] = (u8)Kelto_Network::GetMaxNumberOfPlayers();
+    const Kelto_Lobby* pxLobby = Kelto_Lobby_System::GetLobby();
+    if (pxLobby)
+    {
+        acReply[82] = (u8)pxLobby->GetNumPlayers();
+        acReply[83] = pxLobby->GetMaxPlayers();
+        pxLobby->GetAttributes().Write(acReply + REPLY_LOBBY_DATA);
+    }
+    else
+    {
+        acReply[82] = (u8)Kelto_Network::GetNumberOfPlayers();
+        acReply[83] = (u8)Kelto_Network::GetMaxNumberOfPlayers();
+    }
     acReply[84] = IsLobbyInitialised() ? 1 : 0;
-    // Waiting for the lobby: the listen port at offset 86 is Kelto_Lobby_System::GetListenPort().
-    Kelto_Net_WriteU16(acReply + 86, 0);
+    Kelto_Net_WriteU16(acReply + 86, Kelto_Lobby_System::GetHostPort());
     Kelto_Net_WriteU16(acReply + 88, 0);
     Kelto_Net_WriteU32(acReply + REPLY_REQUESTER_ADDRESS, rxAddress.m_uAddress);
     Kelto_Net_WriteU16(acReply + REPLY_REQUESTER_PORT, usPort);
@@ -288,8 +299,8 @@ void Kelto_LanGameFinder::HandleHostReply(const Kelto_NetAddress& rxAddress, u16
     {
         pcLobbyData = pcDatagram + REPLY_LOBBY_DATA;
         uLobbyDataSize = KELTO_LANGAMEFINDER_LOBBY_DATA_SIZE;
-        // Waiting for the lobby: unless Kelto_Lobby_System::GetState() is 13 (initialising game), the
-        // session's port is the lobby listen port at offset 86.
+        if (Kelto_Lobby_System::GetState() != KELTO_LOBBY_STATE_INITIALISING_GAME)
+            usSessionPort = Kelto_Net_ReadU16(pcDatagram + 86);
     }
     Kelto_UnicodeChar acHostName[KELTO_LANGAMEFINDER_HOST_NAME_LENGTH];
     for (u32 u = 0; u < KELTO_LANGAMEFINDER_HOST_NAME_LENGTH; ++u)

@@ -9,6 +9,8 @@
 #include "kelto/independent/core/kelto_memorymanager.h"
 #include "kelto/independent/core/kelto_timers.h"
 #include "kelto/independent/debugging/kelto_logfile.h"
+#include "kelto/independent/network/kelto_netutilities.h"
+#include "kelto/independent/network/online/kelto_lobbysystem.h"
 #include "kelto/independent/network/kelto_internetsimulation.h"
 #include "kelto/independent/network/kelto_message.h"
 #include "kelto/independent/network/kelto_message_header.h"
@@ -744,9 +746,19 @@ bool Kelto_NetConnection::HandleConnectionRequest(const u8* pcBody, u32 uBodyLen
         return true;
     }
     // The platform data is empty on this platform and goes nowhere.
-    // Waiting for the lobby's player GUID calls: with a lobby, the request's player ID must
-    // belong to a player of the current lobby, else "Rejecting connection. Reason [%d]" with
-    // KELTO_NDR_NOTINLOBBY.
+    // With a lobby, only its players come in, each from its lobby connection's address.
+    if (Kelto_Lobby_System::GetLobby())
+    {
+        Kelto_NetPlayerID xID;
+        for (u32 u = 0; u < Kelto_NetPlayerID::NUM_WORDS; ++u)
+            xID.m_auWords[u] = Kelto_Net_ReadU32(pcRequest + 16 + 4 * u);
+        if (!Kelto_Lobby_System::IsPlayerInLobby(xID, m_xAddress.m_uAddress))
+        {
+            Printf("Rejecting connection. Reason [%d]", (int)KELTO_NDR_NOTINLOBBY);
+            Reject(KELTO_NDR_NOTINLOBBY);
+            return true;
+        }
+    }
     const char* szAddress = Kelto_NetSocket_BSD::FormatAddress(m_xAddress.m_uAddress, m_usPort);
     char szPeer[32];
     std::snprintf(szPeer, sizeof(szPeer), "%s", szAddress);

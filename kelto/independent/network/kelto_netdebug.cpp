@@ -9,6 +9,7 @@
 #include "kelto/independent/core/kelto_timers.h"
 #include "kelto/independent/debugging/kelto_assert.h"
 #include "kelto/independent/interface/kelto_commandconsole.h"
+#include "kelto/independent/network/online/kelto_lobbysystem.h"
 #include "kelto/independent/network/kelto_netconnection.h"
 #include "kelto/independent/network/kelto_netdebug_internal.h"
 #include "kelto/independent/network/kelto_network.h"
@@ -569,12 +570,7 @@ const char* Kelto_NetDebug::GetKeyDescription(s32 iKey, u32 uMode)
 const char* Kelto_NetDebug::GetMessageName(s32 iMsgID)
 {
     if (s.eTransportType == KELTO_NETDEBUG_TRANSPORT_TCP)
-    {
-        // Waiting for the lobby: the lobby message's name; until then its number.
-        static char s_acNumber[16];
-        Kelto_PrintfToBfr(s_acNumber, "%d", sizeof(s_acNumber), true, (int)iMsgID);
-        return s_acNumber;
-    }
+        return Kelto_Lobby_System::GetMessageName(iMsgID);
     return Kelto_Network::GetMsgIDName((u16)iMsgID);
 }
 

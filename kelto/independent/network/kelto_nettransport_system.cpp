@@ -353,8 +353,12 @@ bool Kelto_NetTransport_System::InitialiseGameNetworking()
         FillConnectionRequest(pcRequest);
         KELTO_DEALLOCATE(pcRequest);
         Project_OnPlayerConnecting(Kelto_NetAddress(), 0, Kelto_Network::GetPlayerGuid(0));
-        // Waiting for the lobby's player GUID calls: with a lobby, the lobby is told the host
-        // player's GUID ("Kelto_Lobby does not currently support mutiple local players" unless one).
+        if (Kelto_Lobby_System::GetLobby())
+        {
+            KELTO_ASSERT(Kelto_Network::GetNumberOfPlayers() == 1,
+                         "Kelto_Lobby does not currently support mutiple local players");
+            Kelto_Lobby_System::SetLocalPlayerGUID(Kelto_Network::GetPlayerGuid(0));
+        }
     }
     return s.pxSocket != nullptr;
 }
@@ -864,7 +868,9 @@ void Kelto_NetTransport_System::UpdateLatencyList()
         Kelto_Net_WriteU32(s.pcLatencyScratch + 8 * u, uGuid);
         Kelto_Net_WriteU32(s.pcLatencyScratch + 8 * u + 4, uLatency);
     }
-    // Waiting for the lobby: each player's latency goes to Kelto_Lobby_System::SetPlayerLatency.
+    for (u32 u = 0; u < uPlayers; ++u)
+        Kelto_Lobby_System::SetPlayerPing(Kelto_Net_ReadU32(s.pcLatencyScratch + 8 * u),
+                                          Kelto_Net_ReadU32(s.pcLatencyScratch + 8 * u + 4));
     if (uMachines > 1)
     {
         bool bSent = false;
@@ -965,8 +971,13 @@ void Kelto_NetTransport_System::HandleClientAccepted(Kelto_NetConnection* pxConn
             Kelto_Network::SendMessage(pxMessage, true, true);
         }
         Project_OnPlayerConnecting(pxConnection->GetAddress(), pxConnection->GetPort(), uGuid);
-        // Waiting for the lobby's player GUID calls: with a lobby, the lobby ties the request's
-        // player ID to the GUID.
+        if (Kelto_Lobby_System::GetLobby() && Kelto_Lobby_System::IsHost())
+        {
+            Kelto_NetPlayerID xID;
+            for (u32 w = 0; w < Kelto_NetPlayerID::NUM_WORDS; ++w)
+                xID.m_auWords[w] = Kelto_Net_ReadU32(pcRequest + 16 + 4 * w);
+            Kelto_Lobby_System::SetPlayerGUIDFromConnectData(xID, pxConnection->GetAddress().m_uAddress, uGuid);
+        }
     }
 }
 
@@ -1046,8 +1057,12 @@ bool Kelto_NetTransport_System::HandleOtherTransportMessage(const Kelto_NetAddre
 {
     if (uSize >= 2 && Kelto_Net_ReadU16(pcPayload) == KELTO_NETTRANSPORT_MSG_LATENCIES)
     {
-        // Waiting for the lobby: each (GUID, latency) pair after the id and game id goes to
-        // Kelto_Lobby_System::SetPlayerLatency.
+        // Pings for the lobby's list only; a client takes them from its own server.
+        if (!Kelto_Network::IsServer() && Kelto_Lobby_System::GetLobby() && s.pxMachineInfo &&
+            s.pxMachineInfo[0].m_pxConnection && s.pxMachineInfo[0].m_pxConnection->GetAddress() == rxAddress &&
+            s.pxMachineInfo[0].m_pxConnection->GetPort() == usPort)
+            for (u32 uAt = 4; uAt + 8 <= uSize; uAt += 8)
+                Kelto_Lobby_System::SetPlayerPing(Kelto_Net_ReadU32(pcPayload + uAt), Kelto_Net_ReadU32(pcPayload + uAt + 4));
         return true;
     }
     return Platform_NetTransport_HandleCustomMessage(rxAddress, usPort, pcPayload, uSize);

@@ -13,6 +13,7 @@
 #include "kelto/independent/debugging/kelto_logfile.h"
 #include "kelto/independent/entity/kelto_entity_system.h"
 #include "kelto/independent/interface/kelto_commandconsole.h"
+#include "kelto/independent/network/online/kelto_lobbysystem.h"
 #include "kelto/independent/network/kelto_client.h"
 #include "kelto/independent/network/kelto_message_header.h"
 #include "kelto/independent/network/kelto_msgbuff.h"
@@ -421,9 +422,8 @@ bool Kelto_Network::Initialise(const Kelto_Network_InitParams& xParams)
     {
         if (s.bDedicated)
             ++uMaxMachines;
-        // Waiting for the lobby: s_bInternet = Kelto_Lobby_System::IsInternetGame(); without a
-        // lobby no game is an internet game.
-        s.bInternet = false;
+        // Without a lobby no game is an internet game.
+        s.bInternet = Kelto_Lobby_System::IsInternetGame();
     }
     else
     {

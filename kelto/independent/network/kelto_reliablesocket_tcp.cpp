@@ -209,3 +209,15 @@ void Kelto_ReliableSocket_TCP_Listener::RouteDisconnect(u32 uConnectionID, u32 u
         pxThis->m_pfnCallback_Disconnect(Kelto_ReliableSocket_ConnectionID(uConnectionID),
                                          Kelto_ReliableSocket_TCP_FromTCPReason(uReason));
 }
+
+bool Kelto_ReliableSocket_TCP_Listener::GetConnectionInfo(const Kelto_ReliableSocket_ConnectionID& xID,
+                                                          Kelto_NetAddress& rxAddress, u16& rusPort) const
+{
+    const Kelto_TCPSocket_Connection* pxConnection =
+        const_cast<Kelto_TCPSocket_Listener&>(m_xListener).FindConnection(xID.m_uID);
+    if (!pxConnection)
+        return false;
+    rxAddress = Kelto_NetAddress(pxConnection->GetPeerAddress());
+    rusPort = pxConnection->GetPeerPort();
+    return true;
+}

@@ -63,6 +63,8 @@ public:
     u16 GetLocalPort() override;
     u32 GetNumConnections() const override;
     bool IsActive() const override;
+    bool GetConnectionInfo(const Kelto_ReliableSocket_ConnectionID& xID, Kelto_NetAddress& rxAddress,
+                           u16& rusPort) const override;
 
     Kelto_TCPSocket_Listener& GetTCPListener() { return m_xListener; }
 

@@ -1,3 +1,4 @@
+#include "kelto/independent/network/online/kelto_lan_apis.h"
 #include "kelto/pc/network/kelto_platform_nettransport_system.h"
 
 #include <arpa/inet.h>
@@ -30,10 +31,10 @@ void Platform_NetTransport_OnConnected() {}
 void Platform_NetTransport_OnDisconnected() {}
 void Platform_NetTransport_StartGame() {}
 
-bool Platform_NetTransport_HandleCustomMessage(const Kelto_NetAddress&, u16, const u8*, u32)
+bool Platform_NetTransport_HandleCustomMessage(const Kelto_NetAddress& rxAddress, u16 usPort, const u8* pcData,
+                                               u32 uSize)
 {
-    // Waiting for the chat system: return Kelto_Chat::ReceiveData (pcData, uSize).
-    return false;
+    return Kelto_LAN_Chat::ReceiveDatagram(rxAddress, usPort, pcData, uSize);
 }
 
 u32 Platform_NetTransport_GetLocalIPAddress(u32 uAdapter)

@@ -9,7 +9,10 @@
 #include "kelto/independent/debugging/kelto_logfile.h"
 #include "kelto/independent/network/kelto_nettransport_system.h"
 #include "kelto/independent/network/kelto_netutilities.h"
+#include "kelto/independent/network/online/kelto_chat.h"
 #include "kelto/independent/network/online/kelto_lobbysystem.h"
+#include "kelto/independent/network/online/kelto_lobbysystem_internal.h"
+#include "kelto/independent/debugging/kelto_debugtext.h"
 
 namespace
 {
@@ -321,10 +324,7 @@ void Kelto_Lobby_Player::Print(s32 iX, s32& iLine) const
 {
     char szLine[256];
     FormatLine(szLine, sizeof(szLine));
-    // Waiting for the lobby debug output: the line in its overlay mode at (iX, iLine), white.
-    (void)iX;
-    (void)szLine;
-    ++iLine;
+    Kelto_DebugText_Printf(iX, iLine++, 0xFFFFFFFF, 0, "%s", szLine);
 }
 
 // ---------------------------------------------------------------------------
@@ -354,7 +354,7 @@ Kelto_Lobby::Kelto_Lobby(u32 uMaxPlayers, u32 uPrivateSlots, const Kelto_Lobby_A
     }
     m_xData.usGamePort = usPort;
     m_xData.xAttributes = xAttributes;
-    // Waiting for the chat system: Kelto_Chat::SetLobby(this).
+    Kelto_Chat::SetLobby(this);
 }
 
 Kelto_Lobby::~Kelto_Lobby()
@@ -365,7 +365,7 @@ Kelto_Lobby::~Kelto_Lobby()
         delete pxPlayer;
         pxPlayer = nullptr;
     }
-    // Waiting for the lobby console items: Network.Lobby.NumTeams = 0.
+    Kelto_LobbySystem_GetStatics().uConsoleNumTeams = 0;
 }
 
 void Kelto_Lobby::InitialisePlayers()
@@ -384,10 +384,10 @@ void Kelto_Lobby::InitialisePlayers()
 
 void Kelto_Lobby::PreDestruction()
 {
-    // Waiting for the chat system: Kelto_Chat::SetLobby(nullptr).
+    Kelto_Chat::SetLobby(nullptr);
     for (u32 u = 0; u < m_uNumPlayers; ++u)
     {
-        // Waiting for the chat system: Kelto_Chat::RemovePlayer(m_apxPlayers[u]).
+        Kelto_Chat::RemoveLobbyPlayer(m_apxPlayers[u]);
         OnPlayerRemoved(m_apxPlayers[u], 2);
     }
     m_uNumPlayers = 0;
@@ -413,7 +413,7 @@ Kelto_Lobby_Player* Kelto_Lobby::AddPlayer(const Kelto_Lobby_PlayerData& xData)
         --m_uNumPlayers;
         return nullptr;
     }
-    // Waiting for the chat system: Kelto_Chat::AddPlayer(pxPlayer).
+    Kelto_Chat::AddLobbyPlayer(pxPlayer);
     const u32 uState = Kelto_Lobby_System::GetLobbyState();
     pxPlayer->SetJoinTimer(uState == KELTO_LOBBY_STATE_STARTING_GAME || uState == KELTO_LOBBY_STATE_PLAYING_GAME
                                ? JOIN_TIMER_SECONDS
@@ -422,7 +422,7 @@ Kelto_Lobby_Player* Kelto_Lobby::AddPlayer(const Kelto_Lobby_PlayerData& xData)
     KELTO_ASSERT(ucTeam <= KELTO_LOBBY_MAX_TEAMS, "invalid team");
     if (IsRealTeam(ucTeam))
         m_axTeams[ucTeam].AddPlayerIndex(uIndex);
-    // Waiting for the chat system: Kelto_Chat::UpdateMuteFlags().
+    Kelto_Chat::UpdateMuteFlags();
     Kelto_Lobby_System::RaiseProjectEvent(KELTO_LOBBY_EVENT_PLAYER_ADDED, pxPlayer);
     return pxPlayer;
 }
@@ -446,7 +446,7 @@ bool Kelto_Lobby::RemovePlayerByIndex(u32 uIndex, u32 uReason)
         return false;
     Kelto_Lobby_Player* pxPlayer = m_apxPlayers[uIndex];
     OnPlayerRemoved(pxPlayer, uReason);
-    // Waiting for the chat system: Kelto_Chat::RemovePlayer(pxPlayer).
+    Kelto_Chat::RemoveLobbyPlayer(pxPlayer);
     const u8 ucTeam = pxPlayer->GetTeam();
     if (IsRealTeam(ucTeam))
         m_axTeams[ucTeam].RemovePlayerIndex(uIndex);
@@ -457,7 +457,7 @@ bool Kelto_Lobby::RemovePlayerByIndex(u32 uIndex, u32 uReason)
         m_apxPlayers[u - 1] = m_apxPlayers[u];
     m_apxPlayers[m_uNumPlayers - 1] = pxPlayer;
     --m_uNumPlayers;
-    // Waiting for the chat system: Kelto_Chat::UpdateMuteFlags().
+    Kelto_Chat::UpdateMuteFlags();
     Kelto_Lobby_System::BalanceTeams();
     return true;
 }
@@ -574,7 +574,7 @@ void Kelto_Lobby::SetNumTeams(u8 ucNumTeams)
         return;
     m_xData.ucNumTeams = ucNumTeams;
     SetDataChanged();
-    // Waiting for the lobby console items: Network.Lobby.NumTeams = ucNumTeams.
+    Kelto_LobbySystem_GetStatics().uConsoleNumTeams = ucNumTeams;
 }
 
 u32 Kelto_Lobby::GetNumPlayersForTeam(u8 ucTeam) const

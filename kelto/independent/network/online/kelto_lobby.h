@@ -106,6 +106,10 @@ public:
     // The line that Print shows.
     void FormatLine(char* szOut, u32 uSize) const;
 
+protected:
+    // The platform's fields of the record (its part of the connect identity).
+    Kelto_Lobby_PlayerData& GetMutableData() { return m_xData; }
+
 private:
     void MarkStatusChanged() { m_uFlags |= FLAG_STATUS_CHANGED; }
 

@@ -5,7 +5,9 @@
 #include <new>
 
 #include "kelto/independent/debugging/kelto_assert.h"
+#include "kelto/independent/debugging/kelto_debugtext.h"
 #include "kelto/independent/debugging/kelto_logfile.h"
+#include "kelto/independent/network/online/kelto_gamecompletionhistory.h"
 #include "kelto/independent/network/online/kelto_lobby.h"
 #include "kelto/independent/network/online/kelto_lobbysystem.h"
 #include "kelto/independent/network/online/kelto_netlinkmanager.h"
@@ -50,7 +52,8 @@ void Kelto_Lobby_HostScoreItem_Completion::SetCompletionRatio(bool bValid, f32 f
 
 f32 Kelto_Lobby_HostScoreItem_Completion::GetScore()
 {
-    // Waiting for the game completion history: its validity and completion ratio feed SetCompletionRatio.
+    if (const Kelto_GameCompletionHistory* pxHistory = Kelto_GameCompletionHistory::GetInstance())
+        SetCompletionRatio(pxHistory->IsAvailable(), pxHistory->IsAvailable() ? pxHistory->GetCompletionRatio() : 0.0f);
     if (!m_bValid || m_fMaximum <= m_fMinimum)
         return m_fDefault;
     f32 f = m_fRatio - m_fMinimum;
@@ -239,10 +242,14 @@ void Kelto_Lobby_HostScoreCalculator::Recompute()
 
 void Kelto_Lobby_HostScoreCalculator::PrintDebug(s32 iX, s32& iLine) const
 {
-    // Waiting for the lobby debug output: in its overlay mode at (iX, iLine++), white,
-    // "Overall Host Score Band: %d", "Overall Host Score: %f", then each item's FormatDebug line.
-    (void)iX;
-    iLine += 2 + m_ucNumItems;
+    Kelto_DebugText_Printf(iX, iLine++, 0xFFFFFFFF, 0, "Overall Host Score Band: %d", (int)m_cBand);
+    Kelto_DebugText_Printf(iX, iLine++, 0xFFFFFFFF, 0, "Overall Host Score: %f", (double)m_fScore);
+    for (u8 u = 0; u < m_ucNumItems; ++u)
+    {
+        char szLine[128] = {};
+        m_apxItems[u]->FormatDebug(szLine, sizeof(szLine));
+        Kelto_DebugText_Printf(iX, iLine++, 0xFFFFFFFF, 0, "%s", szLine);
+    }
 }
 
 // ---------------------------------------------------------------------------

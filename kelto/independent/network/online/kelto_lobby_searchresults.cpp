@@ -3,7 +3,10 @@
 #include <cstdlib>
 
 #include "kelto/independent/debugging/kelto_assert.h"
+#include "kelto/independent/interface/kelto_commandconsole.h"
+#include "kelto/independent/network/online/kelto_lobbyapi.h"
 #include "kelto/independent/network/online/kelto_lobbysystem.h"
+#include "kelto/independent/network/online/kelto_lobbysystem_internal.h"
 
 namespace
 {
@@ -59,7 +62,6 @@ void Kelto_Lobby_System::SetNumSearchResults(u32 uNum)
 {
     KELTO_ASSERT(uNum <= KELTO_LOBBY_MAX_SEARCH_RESULTS, "too many search results");
     s.uNumResults = s.pxResults ? (uNum < KELTO_LOBBY_MAX_SEARCH_RESULTS ? uNum : KELTO_LOBBY_MAX_SEARCH_RESULTS) : 0;
-    // Waiting for the lobby console items: Network.Lobby.NumSearchResults = s.uNumResults.
 }
 
 Kelto_Lobby_SearchResult* Kelto_Lobby_System::GetWritableSearchResult(u32 uIndex)
@@ -110,12 +112,11 @@ void Kelto_Lobby_System::ResortSearchResults()
 
 void Kelto_Lobby_System::SetInvitationResult(const Kelto_Lobby_SearchResult& xResult)
 {
-    // Waiting for the lobby system core: Kelto_Lobby_System::CancelSearch().
+    CancelSearch();
     KELTO_ASSERT(IsInitialised(), "calling code must hang on to the data until lobby system is ready");
     if (!IsInitialised())
         return;
     s.bInvitationPending = true;
-    // Waiting for the lobby console items: Network.Lobby.InvitePending mirrors the pending flag.
     KELTO_ASSERT(s.pxResults, "lobby system initialised but search results not allocated");
     if (!s.pxResults)
         return;
@@ -124,3 +125,35 @@ void Kelto_Lobby_System::SetInvitationResult(const Kelto_Lobby_SearchResult& xRe
 }
 
 bool Kelto_Lobby_System::IsInvitationPending() { return s.bInvitationPending; }
+void Kelto_Lobby_System::SetInvitationPending(bool bPending) { s.bInvitationPending = bPending; }
+bool Kelto_Lobby_System::HasSortComparator() { return s.pfnComparator != nullptr; }
+
+u64 Kelto_Lobby_System::GetServerID(const Kelto_Lobby_SearchResult& xResult)
+{
+    Kelto_LobbyAPI* pxAPI = Kelto_LobbyAPI::GetInstance();
+    return pxAPI ? pxAPI->GetServerID(xResult) : 0;
+}
+
+u64 Kelto_Lobby_System::GetLocalServerID()
+{
+    Kelto_LobbyAPI* pxAPI = Kelto_LobbyAPI::GetInstance();
+    return pxAPI ? pxAPI->GetOwnServerID() : 0;
+}
+
+void Kelto_Lobby_System::DoSearchResultAction(const Kelto_Lobby_SearchResult& xResult)
+{
+    if (Kelto_LobbyAPI* pxAPI = Kelto_LobbyAPI::GetInstance())
+        pxAPI->DoSearchResultAction(xResult);
+}
+
+void Kelto_LobbySystem_RegisterSearchConsoleItems()
+{
+    static_assert(sizeof(u32) == sizeof(unsigned), "the console mirrors the count in place");
+    Kelto_CommandConsole::Var* pxVar = Kelto_CommandConsole::AddVar_UInt(
+        u"Network.Lobby.NumSearchResults", reinterpret_cast<unsigned*>(&s.uNumResults), 0, KELTO_LOBBY_MAX_SEARCH_RESULTS);
+    if (pxVar)
+        pxVar->SetReadOnly();
+    pxVar = Kelto_CommandConsole::AddVar_Bool(u"Network.Lobby.InvitePending", &s.bInvitationPending);
+    if (pxVar)
+        pxVar->SetReadOnly();
+}

@@ -23,6 +23,8 @@ struct Kelto_Lobby_SearchResult
     bool m_bIsRanked = false;
     u16 usPing = 0;
     bool bPasswordRequired = false;
+    bool bBlacklisted = false;
+    u32 uPasswordHash = 0; // private-slot password hash a joiner presents, 0 when unset
     Kelto_Lobby_Attributes xAttributes;
 };
 

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "kelto/independent/core/kelto_encrypt.h"
 #include "kelto/independent/debugging/kelto_assert.h"
 #include "kelto/independent/network/kelto_reliablesocket.h"
 
@@ -286,6 +287,59 @@ void Kelto_Lobby_TimerUpdate::Read(const u8* pucIn)
     std::memcpy(&fSyncedTime, &uBits, 4);
 }
 
+void Kelto_Lobby_ConnectData::Write(u8* pucOut) const
+{
+    Writer x(pucOut, kuSize);
+    x.Bytes(0, aucConnectIdentity, sizeof(aucConnectIdentity)).Text(24, awcName, KELTO_LOBBY_NAME_LENGTH);
+    x.U8(88, static_cast<u8>(cHostScore)).U32(92, uPassword).U8(96, ucAdditionalPlayers);
+    xChatStatus.Write(pucOut + 100);
+    x.Bytes(112, aucProjectData, sizeof(aucProjectData)).U32(128, auPlatform[0]).U32(132, auPlatform[1]);
+    x.Bytes(136, aucEncipheredPassword, sizeof(aucEncipheredPassword));
+}
+
+void Kelto_Lobby_ConnectData::Read(const u8* pucIn)
+{
+    std::memcpy(aucConnectIdentity, pucIn, sizeof(aucConnectIdentity));
+    ReadText(pucIn, 24, awcName, KELTO_LOBBY_NAME_LENGTH);
+    cHostScore = static_cast<s8>(pucIn[88]);
+    uPassword = ReadU32(pucIn, 92);
+    ucAdditionalPlayers = pucIn[96];
+    xChatStatus.Read(pucIn + 100);
+    std::memcpy(aucProjectData, pucIn + 112, sizeof(aucProjectData));
+    auPlatform[0] = ReadU32(pucIn, 128);
+    auPlatform[1] = ReadU32(pucIn, 132);
+    std::memcpy(aucEncipheredPassword, pucIn + 136, sizeof(aucEncipheredPassword));
+}
+
+void Kelto_Lobby_ReconnectData::Write(u8* pucOut) const
+{
+    Writer(pucOut, kuSize).Bytes(0, aucPlayerID, kuPlayerIDSize).U8(40, ucInGame);
+}
+
+void Kelto_Lobby_ReconnectData::Read(const u8* pucIn)
+{
+    std::memcpy(aucPlayerID, pucIn, kuPlayerIDSize);
+    ucInGame = pucIn[40];
+}
+
+void Kelto_Lobby_EncipherPassword(const char16_t* pwcPassword, u8* pucOut)
+{
+    Kelto_Lobby_Password xPassword;
+    for (u32 u = 0; pwcPassword && u + 1 < KELTO_LOBBY_PASSWORD_LENGTH && pwcPassword[u]; ++u)
+        xPassword.awcPassword[u] = pwcPassword[u];
+    xPassword.Write(pucOut);
+    Kelto_TEA_Encrypt(pucOut, Kelto_Lobby_Password::kuSize, false);
+}
+
+void Kelto_Lobby_DecipherPassword(const u8* pucIn, char16_t* pwcOut)
+{
+    u8 aucPlain[Kelto_Lobby_Password::kuSize];
+    std::memcpy(aucPlain, pucIn, sizeof(aucPlain));
+    Kelto_TEA_Decrypt(aucPlain, sizeof(aucPlain));
+    ReadText(aucPlain, 0, pwcOut, KELTO_LOBBY_PASSWORD_LENGTH);
+    std::memset(aucPlain, 0, sizeof(aucPlain));
+}
+
 bool Kelto_Lobby_CheckPayloadSize(u32 uSize, u32 uExpected, const void* pBody)
 {
     return Kelto_ReliableSocket::CheckPayloadSize(uSize, uExpected, pBody) != nullptr;
@@ -311,3 +365,5 @@ static_assert(28 + Kelto_Chat_Status::kuSize == 40, "player status's chat status
 static_assert(Kelto_Lobby_TeamsChanged::kuSize == 4 + 8 * KELTO_LOBBY_MAX_PLAYERS, "one 8-byte entry per player");
 static_assert(Kelto_Lobby_Password::kuSize == 2 * KELTO_LOBBY_PASSWORD_LENGTH, "UTF-16 password");
 static_assert(sizeof(char16_t) == 2, "names are UTF-16 units");
+static_assert(136 + 2 * KELTO_LOBBY_PASSWORD_LENGTH == Kelto_Lobby_ConnectData::kuSize,
+              "the enciphered password ends the connect data");

@@ -188,6 +188,44 @@ struct Kelto_Lobby_TimerUpdate
     void Read(const u8* pucIn);
 };
 
+// What a joining machine presents with its connection request. The password
+// travels as 64 bytes enciphered under the shared key: whoever holds the key
+// reads it, so it keeps out the casual joiner only.
+struct Kelto_Lobby_ConnectData
+{
+    static constexpr u32 kuSize = 200;
+    u8 aucConnectIdentity[Kelto_Lobby_PlayerData::kuConnectIdentitySize] = {};
+    char16_t awcName[KELTO_LOBBY_NAME_LENGTH] = {};
+    s8 cHostScore = 0;
+    u32 uPassword = 0; // private-slot password hash, 0 when unset
+    u8 ucAdditionalPlayers = 0;
+    Kelto_Chat_Status xChatStatus;
+    u8 aucProjectData[16] = {};
+    u32 auPlatform[2] = {};
+    u8 aucEncipheredPassword[2 * KELTO_LOBBY_PASSWORD_LENGTH] = {};
+
+    void Write(u8* pucOut) const;
+    // The name read always ends in a terminator.
+    void Read(const u8* pucIn);
+};
+
+// What a machine presents when it reconnects to a new host.
+struct Kelto_Lobby_ReconnectData
+{
+    static constexpr u32 kuSize = 48;
+    static constexpr u32 kuPlayerIDSize = 40;
+    u8 aucPlayerID[kuPlayerIDSize] = {};
+    u8 ucInGame = 0;
+
+    void Write(u8* pucOut) const;
+    void Read(const u8* pucIn);
+};
+
+// The password as its 64 wire bytes, enciphered under the shared key, and back;
+// the password read back always ends in a terminator.
+void Kelto_Lobby_EncipherPassword(const char16_t* pwcPassword, u8* pucOut);
+void Kelto_Lobby_DecipherPassword(const u8* pucIn, char16_t* pwcOut);
+
 // Reads a message body into a record when its size is exactly the record's
 // wire size; otherwise reports both sizes and leaves the record alone.
 template <typename T> bool Kelto_Lobby_ReadPayload(u32 uSize, const void* pBody, T& xOut);

@@ -1,25 +1,91 @@
 #ifndef KELTO_LOBBYSYSTEM_H
 #define KELTO_LOBBYSYSTEM_H
 
-// The lobby system's state that the lobby object and its players read, and
-// the team operations. The system's own life (creating, joining and leaving
-// lobbies, the message handlers) drives these values.
+// The lobby system: at most one lobby at a time, hosted here or joined on
+// another machine. It owns the lobby object, a listening host socket and one
+// client socket, runs the lobby's state machine once a frame (creation,
+// joining, pre-game, the game cycle, termination) and a smaller one for
+// searches, and talks to the platform through the one lobby API object.
+// Everything is static and runs on the main thread.
 
 #include "kelto/independent/core/kelto_types.h"
+#include "kelto/independent/network/kelto_reliablesocket.h"
+#include "kelto/independent/network/online/kelto_lobbymessages.h"
 
 class Kelto_Lobby;
 class Kelto_Lobby_Player;
+class Kelto_LobbyAPI;
+class Kelto_GameCompletionHistory;
+class Kelto_Lobby_HostScoreItem;
 struct Kelto_Lobby_SearchResult;
+struct Kelto_NetPlayerID;
 typedef int (*Kelto_Lobby_SearchSortComparator)(const Kelto_Lobby_SearchResult* pxA,
                                                 const Kelto_Lobby_SearchResult* pxB);
 
-enum
+enum Kelto_Lobby_State : u32
 {
-    KELTO_LOBBY_STATE_NONE = 0,
+    KELTO_LOBBY_STATE_INVALID = 0,
     KELTO_LOBBY_STATE_CREATING = 1,
     KELTO_LOBBY_STATE_PRE_GAME = 2,
+    KELTO_LOBBY_STATE_WAIT_FOR_PASSWORD = 3,
+    KELTO_LOBBY_STATE_PLATFORM_EARLY_INIT = 4,
+    KELTO_LOBBY_STATE_WAIT_FOR_CONNECTION = 5,
+    KELTO_LOBBY_STATE_PLATFORM_LATE_INIT = 6,
+    KELTO_LOBBY_STATE_MIGRATING_DEADHOST = 7,
+    KELTO_LOBBY_STATE_MIGRATING_PREGAME = 8,
+    KELTO_LOBBY_STATE_MIGRATING_TEST = 9,
+    KELTO_LOBBY_STATE_MIGRATING_GAME = 10,
+    KELTO_LOBBY_STATE_WAITING_FOR_PLAYERS = 11,
+    KELTO_LOBBY_STATE_REGISTERING = 12,
+    KELTO_LOBBY_STATE_INITIALISING_GAME = 13,
     KELTO_LOBBY_STATE_STARTING_GAME = 14,
     KELTO_LOBBY_STATE_PLAYING_GAME = 15,
+    KELTO_LOBBY_STATE_ENDING_GAME = 16,
+    KELTO_LOBBY_STATE_POST_GAME = 17,
+    KELTO_LOBBY_STATE_RETURNING_TO_LOBBY = 18,
+    KELTO_LOBBY_STATE_TERMINATING = 19,
+    KELTO_LOBBY_NUM_STATES = 20,
+    KELTO_LOBBY_STATE_NONE = KELTO_LOBBY_STATE_INVALID,
+};
+
+enum Kelto_Lobby_SearchState : u32
+{
+    KELTO_LOBBY_SEARCHSTATE_NOT_SEARCHING = 0,
+    KELTO_LOBBY_SEARCHSTATE_SEARCHING = 1,
+    KELTO_LOBBY_SEARCHSTATE_PROCESSING_RESULTS = 2,
+    KELTO_LOBBY_SEARCHSTATE_SEARCH_COMPLETE = 3,
+};
+
+enum
+{
+    KELTO_LOBBY_GAMESTATE_INVALID = 0,
+    KELTO_LOBBY_GAMESTATE_MIGRATION = 1,
+    KELTO_LOBBY_GAMESTATE_MIGRATION_TEST = 2,
+    KELTO_LOBBY_GAMESTATE_REGISTERING = 3,
+    KELTO_LOBBY_GAMESTATE_INITIALISING = 4,
+    KELTO_LOBBY_GAMESTATE_STARTING = 5,
+    KELTO_LOBBY_GAMESTATE_PLAYING = 6,
+    KELTO_LOBBY_GAMESTATE_ENDING = 7,
+    KELTO_LOBBY_GAMESTATE_MIGRATING_GAME = 8,
+};
+
+// The reasons that travel on the lobby's reliable sockets (the reliable
+// socket's own reason values under the lobby's names).
+enum Kelto_Lobby_SocketReason : u32
+{
+    KELTO_RSDR_NONE = 0,
+    KELTO_RSDR_UNKNOWN = 1,
+    KELTO_RSDR_SERVERQUIT = 2,
+    KELTO_RSDR_KICKED = 3,
+    KELTO_RSDR_TIMEOUT = 4,
+    KELTO_RSDR_SOCKET_ERROR = 5,
+    KELTO_RSDR_SERVERFULL = 6,
+    KELTO_RSDR_VERSION = 7,
+    KELTO_RSDR_MATCHMAKING_SERVERQUIT = 8,
+    KELTO_RSDR_GAME_IN_PROGRESS = 9,
+    KELTO_RSDR_MISSING_CONTENT = 10,
+    KELTO_RSDR_PASSWORD = 11,
+    KELTO_RSDR_USER_BLOCKED = 12,
 };
 
 enum
@@ -32,47 +98,174 @@ enum
     KELTO_LOBBY_EVENT_AUTOMATCH_SLOTS = 5,
 };
 
+constexpr u32 KELTO_LOBBY_MAX_SEARCH_CRITERIA = 7;
+constexpr u16 KELTO_LOBBY_DEFAULT_PORT = 27010;
+constexpr s32 KELTO_LOBBY_GAME_COMPLETION_UNSET = -1;
+constexpr u32 KELTO_LOBBY_WELCOME_TEXT_LENGTH = 100;
+
+// One criterion of a search: the attribute (0..4), how it compares (0 equal,
+// 1 at least, 2 at most, signed) and the value.
+struct Kelto_Lobby_SearchCriterion
+{
+    u32 uKey = 0;
+    u32 uComparison = 0;
+    s32 iValue = 0;
+};
+
 class Kelto_Lobby_System
 {
 public:
     typedef void (*ProjectEventCallback)(int iEvent, const void* pArgument);
     // Whether the project lets a player pick a team.
     typedef bool (*ProjectTeamRequestCallback)(u8 ucTeam);
+    typedef bool (*ProjectClientMessageHandler)(u16 usMsgID, u16 usSize, const void* pData);
+    typedef bool (*ProjectHostMessageHandler)(const Kelto_ReliableSocket_ConnectionID& xID, u16 usMsgID, u16 usSize,
+                                              const void* pData);
 
+    // Life.
+    static void Initialise();
+    static void Update();
+    static void Shutdown();
+    static bool IsInitialised();
+    static void ChangeState(u32 eNewState);
+    static void Terminate(s32 iReason);
+
+    // State queries.
+    static u32 GetState();
+    static const char* GetStateName(const u32* peState = nullptr);
+    static const char* GetGameStateName(u32 uGameState);
+    static s32 GetErrorCode();
     static Kelto_Lobby* GetLobby();
-    static void SetLobby(Kelto_Lobby* pxLobby);
-
+    static Kelto_LobbyAPI* GetAPI();
     static bool IsHost();
-    static void SetHost(bool bHost);
-    // This machine hosts a dedicated server (it has no local player).
-    static bool IsDedicatedHost();
-    static void SetDedicatedHost(bool bDedicated);
+    static bool IsMigrating();
+    static bool IsLobbyActive();
+    static bool IsCreating();
+    static bool IsJoining();
+    static bool IsWaitingForPassword();
+    static bool IsStartingGame();
+    static bool IsEndingGame();
+    static bool IsMigratingGame();
+    static f32 GetStateTimeout();
+    static u8 GetGameState();
+
+    static void SetHostingDedicatedServer(bool bDedicated);
+    static bool IsHostingDedicatedServer();
+    static bool IsConnectedToDedicatedServer();
+    static bool IsJoiningGameInProgress();
+    // A lobby whose platform lobby runs over the internet.
+    static bool IsInternetGame();
     static bool IsUsingRankedLobbies();
     static void SetUsingRankedLobbies(bool bRanked);
-    static u32 GetLobbyState();
-    static void SetLobbyState(u32 uState);
+    static void SetAllowJoinInProgress(bool bAllow);
+    static bool GetAllowJoinInProgress();
+    static void SetLeaveAfterGame(bool bLeave);
+
+    // Hosting, searching, joining and leaving.
+    static void CreateLobby(u32 uMaxPlayers, u32 uPrivateSlots, u32 uNumTeams, const Kelto_Lobby_Attributes* pxAttributes);
+    static bool CreateHostSocket();
+    static void SearchForLobby(const Kelto_Lobby_SearchCriterion* pxCriteria, u32 uNumCriteria);
+    static bool JoinLobby(u32 uIndex, bool bApplySortedOrder);
+    static bool LeaveLobby(s32 iReason);
+    static bool CanInviteFriends();
+    static bool InviteFriends();
+    static u32 GetNumSearchCriteria();
+    static const Kelto_Lobby_SearchCriterion* GetSearchCriteria();
+
+    // The join password (at most 31 units).
+    static bool HasPassword();
+    static const char16_t* GetPassword();
+    static bool SetPassword(const char16_t* pwcPassword);
+
+    // Searches.
+    static void SetSearchState(u32 eNewState);
+    static u32 GetSearchState();
+    static void CancelSearch();
+    static void SetLobbyType(u32 uType);
+
+    // Sockets and messages.
+    static u16 GetHostPort();
+    static void SetHostPort(u16 usPort);
+    static u32 OnConnectionRequest(const Kelto_ReliableSocket_ConnectionID& xID, u16 usSize, const void* pData);
+    static void OnClientConnected(const Kelto_ReliableSocket_ConnectionID& xID);
+    static void OnClientDisconnected(const Kelto_ReliableSocket_ConnectionID& xID, u32 uReason);
+    static void HandleHostMessage(const Kelto_ReliableSocket_ConnectionID& xID, u16 usMsgID, u16 usSize,
+                                  const void* pData);
+    static void HandleClientMessage(u16 usMsgID, u16 usSize, const void* pData);
+    static void OnHostDisconnected(u32 uReason);
+    static bool SendProjectMessage(s32 iMessageID, const void* pData, u32 uDataSize);
+    static bool SendChatText(const void* pData, u32 uDataSize);
+    static const char* GetMessageName(s32 iMessageID);
+    static void SetProjectMessageHandlers(ProjectClientMessageHandler pfnClient, ProjectHostMessageHandler pfnHost);
+    static u32 ReasonToSocketReason(s32 iReason);
+    static s32 SocketReasonToReason(u32 uSocketReason);
+
+    // Players: the per-frame exchange and the local player's status.
+    static void UpdateSockets();
+    static void RunLobbyExchange();
+    static void MarkClientStatusChanged();
+    static void SendClientStatus();
+    static void OnClientStatus(const Kelto_ReliableSocket_ConnectionID& xID, const Kelto_Lobby_ClientStatus& xStatus);
+    static bool IsLocalReady();
+    static void SetLocalReady(bool bReady);
+    static void ToggleReady();
+    static u8 GetRequestedTeam();
+    static void SetRequestedTeam(u8 ucTeam);
+    static void ResetRequestedTeam();
+    static void SetLocalProjectClientData(const u8* pucData);
+    static const u8* GetLocalProjectClientData();
+    static bool SetProjectServerData(const u8* pucData, u32 uPlayerIndex);
+    static void OnChatStatusChanged();
+    static void SetWelcomeText(const char16_t* pwcText, u8 ucChannel);
+    static void FillConnectData(Kelto_Lobby_ConnectData& xData);
+    static void ConnectLocalClient();
+    static const char16_t* GetLocalName();
+    static u32 GetPrivateSlotPassword() { return 0; }
+    static s32 GetMeritSkill();
+
+    // GUIDs, asked by the game network while it admits a machine's players. The
+    // connect record begins with the machine's network player ID; the address is
+    // the game connection's IPv4, which must be the peer address of that
+    // player's lobby connection, so that a member cannot claim another's GUID.
+    static bool IsPlayerInLobby(const Kelto_NetPlayerID& xID, u32 uIPv4);
+    static u32 GetPlayerGUIDFromConnectData(const Kelto_NetPlayerID& xID, u32 uIPv4);
+    static bool SetPlayerGUIDFromConnectData(const Kelto_NetPlayerID& xID, u32 uIPv4, u32 uGUID);
+    static void SetLocalPlayerGUID(u32 uGUID);
+    static u32 GetLocalPlayerGUID();
+    static Kelto_Lobby_Player* GetLocalPlayer();
+    static u32 GetHighestPlayerGUID();
+    static void SetPlayerPing(u32 uGUID, u32 uMilliseconds);
+
+    // Players and teams.
+    static u32 GetNumPlayers();
+    static Kelto_Lobby_Player* GetPlayer(u32 uIndex);
+    static u32 GetNumTeams();
+    static u8 AssignTeam(u32 uPartySize, bool bPartyFlag);
+    // Team balancing; the switch for "Pre Game" and the one for every other state.
+    static void SetAutoBalance(bool bPreGame, bool bOn);
+    static void BalanceTeams();
+    static bool SetNumTeams(u8 ucNumTeams);
+    static bool SetPlayerTeam(u32 uGUID, u8 ucTeam);
+    static void SetTeamName(u8 ucTeam, const char16_t* pwcName);
+    static bool SetMaxPlayers(u32 uMaxPlayers);
+    static bool KickPlayer(u32 uPlayerIndex, s32 iReason);
+    static bool RemoveLocalPlayer();
     static u32 GetRankedMinTeamSize();
     static void SetRankedMinTeamSize(u32 uSize);
 
-    static bool IsLocalReady();
-    static void SetLocalReady(bool bReady);
-    static u8 GetRequestedTeam();
-    static void ResetRequestedTeam();
-
+    // Project hooks.
     static void SetProjectEventCallback(ProjectEventCallback pfn);
     static ProjectEventCallback GetProjectEventCallback();
     static void RaiseProjectEvent(int iEvent, const void* pArgument);
     static void SetProjectTeamRequestCallback(ProjectTeamRequestCallback pfn);
     static bool ProjectAllowsTeam(u8 ucTeam);
 
-    // The team for a joining player (host); 4 when none can take it.
-    static u8 AssignTeam(u32 uPartySize, bool bPartyFlag);
-    // Team balancing; the switch for "Pre Game" and the one for every other state.
-    static void SetAutoBalance(bool bPreGame, bool bOn);
-    static void BalanceTeams();
-
-    static bool IsInitialised();
-    static void SetInitialised(bool bInitialised);
+    // Console items and the debug lines.
+    static void RegisterConsoleCommands();
+    static void RegisterTeamCommands(u32 uTeam);
+    static void PrintDebug();
+    static bool IsShowingDebug();
+    static Kelto_GameCompletionHistory* GetGameCompletionHistory();
 
     // Search results. Initialisation and shutdown make and free the arrays.
     static void AllocateSearchResults();
@@ -83,13 +276,33 @@ public:
     static Kelto_Lobby_SearchResult* GetWritableSearchResult(u32 uIndex);
     static const Kelto_Lobby_SearchResult* GetSearchResult(u32 uIndex, bool bSorted);
     static bool GetSortedIndex(u32& uIndex);
+    static bool HasSortComparator();
     static void SetSortComparator(Kelto_Lobby_SearchSortComparator pfn);
     static void ResetSortOrder();
     static void ResortSearchResults();
     // Makes one result the only one, for an accepted invitation.
     static void SetInvitationResult(const Kelto_Lobby_SearchResult& xResult);
     static bool IsInvitationPending();
+    static void SetInvitationPending(bool bPending);
+    // The capacity of the server blacklist made by the next Initialise (1 to 4999).
+    static void SetServerBlacklistSize(u32 uSize);
+    // Forwarders to the platform lobby.
+    static u64 GetServerID(const Kelto_Lobby_SearchResult& xResult);
+    static u64 GetLocalServerID();
+    static void DoSearchResultAction(const Kelto_Lobby_SearchResult& xResult);
 
+    // Drive a lobby object without sockets or a link (tests and fuzz targets):
+    // SetHost stands in for an active host socket, SetLobbyState stores a state
+    // without its enter and exit actions.
+    static void SetLobby(Kelto_Lobby* pxLobby);
+    static void SetHost(bool bHost);
+    static void SetLobbyState(u32 uState);
+    static void SetInitialised(bool bInitialised);
+    // Sockets that stand in for the platform's (taken over: the system deletes them).
+    static void SetSockets(Kelto_ReliableSocket_Listener* pxHostSocket, Kelto_ReliableSocket* pxClientSocket);
+    static u32 GetLobbyState() { return GetState(); }
+    static bool IsDedicatedHost() { return IsHostingDedicatedServer(); }
+    static void SetDedicatedHost(bool bDedicated) { SetHostingDedicatedServer(bDedicated); }
     // Back to the values of a process that never had a lobby.
     static void ResetState();
 };

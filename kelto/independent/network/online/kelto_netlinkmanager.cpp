@@ -2,6 +2,9 @@
 
 #include "kelto/independent/debugging/kelto_debugtext.h"
 #include "kelto/independent/interface/kelto_commandconsole.h"
+#include "kelto/independent/network/online/kelto_friendslist.h"
+#include "kelto/independent/network/online/kelto_gamecompletionhistory.h"
+#include "kelto/independent/network/online/kelto_lobbysystem.h"
 #include "kelto/independent/interface/kelto_commandconsole_callback.h"
 #include "kelto/independent/network/kelto_message.h"
 #include "kelto/independent/network/kelto_netdebug.h"
@@ -244,6 +247,7 @@ void Kelto_NetLinkManager::Shutdown()
 
 void Kelto_NetLinkManager::ResetForTest()
 {
+    Kelto_Lobby_System::Shutdown();
     Kelto_NetAPIManager::DestroyAPIs();
     const bool bInitialised = s.bInitialised;
     s = State();
@@ -435,13 +439,15 @@ void Kelto_NetLinkManager::ConnectionFinished(bool bSuccess, u32 eFailureStatus)
     }
     else if (s.uLevel == KELTO_NETLINK_FULL)
     {
-        // Waiting for the lobby system: Kelto_Lobby_System::Initialise () when the link uses the lobby.
+        if (s.bUseLobby)
+            Kelto_Lobby_System::Initialise();
         s.uFetchStep = 0;
         s.uStatus = KELTO_NETLINK_FETCHING_ONLINE_DATA;
     }
     else
     {
-        // Waiting for the friends list: Kelto_FriendsList::Initialise () when the link uses the lobby.
+        if (s.bUseLobby)
+            Kelto_FriendsList::Initialise();
         s.uStatus = KELTO_NETLINK_CONNECTED;
         s.bCanReturnToBasic = true;
         if (GetTargetLevel() == KELTO_NETLINK_FULL)
@@ -489,11 +495,12 @@ void Kelto_NetLinkManager::BeginDisconnecting()
     // "Network.Leaderboards.Shutdown" does).
     if (s.uLevel == KELTO_NETLINK_BASIC)
     {
-        // Waiting for the friends list: Kelto_FriendsList::Shutdown () when the link uses the lobby.
+        if (s.bUseLobby)
+            Kelto_FriendsList::Shutdown();
     }
     else
     {
-        // Waiting for the lobby system: Kelto_Lobby_System::Shutdown ().
+        Kelto_Lobby_System::Shutdown();
     }
     if (Impl())
         Impl()->StartDisconnecting();
@@ -541,7 +548,8 @@ void Kelto_NetLinkManager::Update()
     case KELTO_NETLINK_CONNECTED:
         if (s.uLevel == KELTO_NETLINK_FULL)
         {
-            // Waiting for the lobby system: Kelto_Lobby_System::Update () when the link uses the lobby.
+            if (s.bUseLobby && Kelto_Lobby_System::IsInitialised())
+                Kelto_Lobby_System::Update();
             Kelto_NetDebug::Update();
             // Waiting for the reliable sockets: Kelto_ReliableSocket_Update ().
         }
@@ -565,12 +573,14 @@ void Kelto_NetLinkManager::Update()
         else if (s.uFetchStep == 0)
         {
             s.uFetchStep = 1;
-            // Waiting for the game completion history: Kelto_GameCompletionHistory::StartRead ().
+            if (Kelto_GameCompletionHistory* pxHistory = Kelto_GameCompletionHistory::GetInstance())
+                pxHistory->StartRead();
         }
         else if (s.uFetchStep == 1)
         {
-            // Waiting for the game completion history: advance only when its IsReadComplete () answers true.
-            s.uFetchStep = 2;
+            Kelto_GameCompletionHistory* pxHistory = Kelto_GameCompletionHistory::GetInstance();
+            if (!pxHistory || pxHistory->IsReadComplete())
+                s.uFetchStep = 2;
         }
         if (s.uFetchStep == 2 && s.uStatus == KELTO_NETLINK_FETCHING_ONLINE_DATA)
             s.uStatus = KELTO_NETLINK_CONNECTED;

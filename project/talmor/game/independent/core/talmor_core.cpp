@@ -26,6 +26,7 @@
 #include "kelto/independent/interface/kelto_commandconsole.h"
 #include "kelto/independent/interface/kelto_commandconsole_scope.h"
 #include "kelto/independent/network/kelto_network.h"
+#include "kelto/independent/network/online/kelto_lobbysystem.h"
 #include "kelto/independent/network/online/kelto_netlinkmanager.h"
 #include "kelto/independent/unittest/kelto_unittest.h"
 #include "kelto/pc/network/steamworks/kelto_pc_steamworks.h"
@@ -589,7 +590,8 @@ void Talmor_Core::RegisterCommands()
 void Talmor_Core::Shutdown()
 {
     // Waiting for the frontend: its lobby module shut down.
-    // Waiting for the lobby: Kelto_Lobby_System::Shutdown() when initialised.
+    if (Kelto_Lobby_System::IsInitialised())
+        Kelto_Lobby_System::Shutdown();
     // Waiting for the skin effects and attractors: their shutdown.
     ShutdownNetwork();
     Kelto_AsyncLoader::Shutdown();

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <initializer_list>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -315,3 +316,60 @@ TEST(LobbyRecords, AClientTakesNoTeamOrSlotCountBeyondTheLobbysLists)
     }
 }
 } // namespace
+
+TEST(LobbyRecords, ConnectAndReconnectDataMatchTheirGoldenBytes)
+{
+    Kelto_Lobby_ConnectData x;
+    for (u8 u = 0; u < 24; ++u)
+        x.aucConnectIdentity[u] = static_cast<u8>(0x10 + u);
+    x.awcName[0] = u'A';
+    x.awcName[1] = 0x0142;
+    x.cHostScore = -2;
+    x.uPassword = 0x11223344;
+    x.ucAdditionalPlayers = 1;
+    x.xChatStatus = SampleChatStatus();
+    x.aucProjectData[0] = 0x77;
+    x.aucProjectData[15] = 0x78;
+    x.auPlatform[0] = 0x0A0B0C0D;
+    x.auPlatform[1] = 0x01020304;
+    x.aucEncipheredPassword[0] = 0x99;
+    x.aucEncipheredPassword[63] = 0x98;
+    std::vector<u8> auIdentity;
+    for (u8 u = 0; u < 24; ++u)
+        auIdentity.push_back(static_cast<u8>(0x10 + u));
+    const std::vector<u8> auGolden =
+        Golden(200, {{0, auIdentity}, {24, {'A', 0, 0x42, 0x01}}, {88, {0xFE}}, {92, {0x44, 0x33, 0x22, 0x11}},
+                     {96, {1}}, {100, kauChatStatus}, {112, {0x77}}, {127, {0x78}}, {128, {0x0D, 0x0C, 0x0B, 0x0A}},
+                     {132, {0x04, 0x03, 0x02, 0x01}}, {136, {0x99}}, {199, {0x98}}});
+    EXPECT_EQ(Bytes(x), auGolden);
+
+    // A name of 32 units arrives terminated in its last unit.
+    std::vector<u8> auFullName = auGolden;
+    for (u32 u = 0; u < 32; ++u)
+        auFullName[24 + 2 * u] = 'Z';
+    Kelto_Lobby_ConnectData xRead;
+    xRead.Read(auFullName.data());
+    EXPECT_EQ(xRead.awcName[30], u'Z');
+    EXPECT_EQ(xRead.awcName[31], 0);
+    EXPECT_EQ(xRead.uPassword, 0x11223344u);
+    EXPECT_EQ(xRead.auPlatform[1], 0x01020304u);
+    EXPECT_EQ(xRead.xChatStatus, SampleChatStatus());
+
+    Kelto_Lobby_ReconnectData xReconnect;
+    xReconnect.aucPlayerID[0] = 0x21;
+    xReconnect.aucPlayerID[39] = 0x22;
+    xReconnect.ucInGame = 1;
+    EXPECT_EQ(Bytes(xReconnect), Golden(48, {{0, {0x21}}, {39, {0x22, 0x01}}}));
+}
+
+TEST(LobbyRecords, TheEncipheredPasswordReadsBackTerminated)
+{
+    u8 auc[64];
+    Kelto_Lobby_EncipherPassword(u"0123456789012345678901234567890123456789", auc);
+    char16_t awc[32];
+    Kelto_Lobby_DecipherPassword(auc, awc);
+    EXPECT_EQ(std::u16string(awc), u"0123456789012345678901234567890") << "31 units survive";
+    std::vector<u8> auPlain(64, 'x');
+    Kelto_Lobby_DecipherPassword(auPlain.data(), awc);
+    EXPECT_EQ(awc[31], 0) << "whatever arrives ends in a terminator";
+}

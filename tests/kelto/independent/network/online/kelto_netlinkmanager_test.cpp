@@ -1,13 +1,17 @@
+#include <arpa/inet.h>
 #include <functional>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
 
 #include "kelto/independent/network/kelto_netutilities.h"
+#include "kelto/independent/network/kelto_reliablesocket_tcp.h"
 #include "kelto/independent/network/online/api/kelto_netapimanager.h"
 #include "kelto/independent/network/online/kelto_chat.h"
 #include "kelto/independent/network/online/kelto_friendslist.h"
 #include "kelto/independent/network/online/kelto_gamecompletionhistory.h"
+#include "kelto/independent/network/online/kelto_lan_apis.h"
+#include "kelto/independent/network/online/kelto_lan_lobbyapi.h"
 #include "kelto/independent/network/online/kelto_lan_netlinkmanager.h"
 #include "kelto/independent/network/online/kelto_leaderboards.h"
 #include "kelto/independent/network/online/kelto_lobbyapi.h"
@@ -64,12 +68,21 @@ class FakeUtilities : public Kelto_NetUtilities
 {
 public:
     u32 GetClassHashID() const override { return TEST_HASH; }
-    Kelto_NetAddress* GetLoopbackAddress() override { return nullptr; }
+    Kelto_NetAddress* GetLoopbackAddress() override
+    {
+        static Kelto_NetAddress s_xLoopback(htonl(INADDR_LOOPBACK));
+        return &s_xLoopback;
+    }
     void InitialisePlayerID(Kelto_NetPlayerID*) override {}
-    bool FillLocalPlayerID(Kelto_NetPlayerID*) override { return false; }
+    bool FillLocalPlayerID(Kelto_NetPlayerID* pxID) override
+    {
+        pxID->m_auWords[0] = 1;
+        return true;
+    }
     bool ComparePlayerIDs(const Kelto_NetPlayerID*, const Kelto_NetPlayerID*) override { return false; }
-    Kelto_ReliableSocket_Listener* NewReliableSocketListener(bool) override { return nullptr; }
-    Kelto_ReliableSocket* NewReliableSocket(bool) override { return nullptr; }
+    // The lobby's start-up self-test runs over real sockets on loopback.
+    Kelto_ReliableSocket_Listener* NewReliableSocketListener(bool) override { return Kelto_ReliableSocket_TCP_CreateListener(); }
+    Kelto_ReliableSocket* NewReliableSocket(bool) override { return Kelto_ReliableSocket_TCP_CreateSocket(); }
     Kelto_NetSocket* NewNetSocket() override { return nullptr; }
     u16 DefaultPort() override { return 1; }
     u32 PacketOverhead() override { return 0; }
@@ -83,6 +96,15 @@ public:
     u32 GetClassHash() const override { return TEST_HASH; }
 };
 
+// The chat's transport stays out of these tests.
+class FakeChat : public FakeAPI<Kelto_LAN_Chat>
+{
+public:
+    void PlatformInitialise() override {}
+    void PlatformShutdown() override {}
+    void PlatformUpdate() override {}
+};
+
 class NullCreator : public Kelto_ClassFactory_Creator<Kelto_Leaderboards>
 {
 public:
@@ -92,13 +114,13 @@ public:
 
 const Kelto_OnlineAPI_Registrar<Kelto_NetLinkManager, FakeLink> s_xFakeLink(TEST_HASH);
 const Kelto_OnlineAPI_Registrar<Kelto_NetUtilities, FakeUtilities> s_xFakeUtilities(TEST_HASH);
-const Kelto_OnlineAPI_Registrar<Kelto_FriendsList, FakeAPI<Kelto_FriendsList>> s_xFakeFriends(TEST_HASH);
+const Kelto_OnlineAPI_Registrar<Kelto_FriendsList, FakeAPI<Kelto_LAN_FriendsList>> s_xFakeFriends(TEST_HASH);
 const Kelto_OnlineAPI_Registrar<Kelto_Leaderboards, FakeAPI<Kelto_Leaderboards>> s_xFakeBoards(TEST_HASH);
 const Kelto_OnlineAPI_Registrar<Kelto_LeaderboardStats, FakeAPI<Kelto_LeaderboardStats>> s_xFakeStats(TEST_HASH);
 const Kelto_OnlineAPI_Registrar<Kelto_SinglePlayerStats, FakeAPI<Kelto_SinglePlayerStats>> s_xFakeSP(TEST_HASH);
-const Kelto_OnlineAPI_Registrar<Kelto_LobbyAPI, FakeAPI<Kelto_LobbyAPI>> s_xFakeLobby(TEST_HASH);
-const Kelto_OnlineAPI_Registrar<Kelto_Chat, FakeAPI<Kelto_Chat>> s_xFakeChat(TEST_HASH);
-const Kelto_OnlineAPI_Registrar<Kelto_GameCompletionHistory, FakeAPI<Kelto_GameCompletionHistory>> s_xFakeHistory(
+const Kelto_OnlineAPI_Registrar<Kelto_LobbyAPI, FakeAPI<Kelto_LAN_LobbyAPI>> s_xFakeLobby(TEST_HASH);
+const Kelto_OnlineAPI_Registrar<Kelto_Chat, FakeChat> s_xFakeChat(TEST_HASH);
+const Kelto_OnlineAPI_Registrar<Kelto_GameCompletionHistory, FakeAPI<Kelto_LAN_GameCompletionHistory>> s_xFakeHistory(
     TEST_HASH);
 const NullCreator s_xNullCreator;
 const bool s_bNullRegistered = Kelto_Leaderboards::GetClassFactory().RegisterClass(NULL_HASH, &s_xNullCreator);

@@ -1,0 +1,82 @@
+#ifndef KELTO_LOBBYSYSTEM_INTERNAL_H
+#define KELTO_LOBBYSYSTEM_INTERNAL_H
+
+// The lobby system's statics, shared by the files that make up the system
+// (core and hosting, players, console). Nothing outside the lobby system
+// includes this.
+
+#include "kelto/independent/network/online/kelto_lobbysystem.h"
+
+class Kelto_Lobby_ServerBlacklist;
+
+struct Kelto_LobbySystem_Statics
+{
+    bool bInitialised = false;
+    u32 eLobbyState = KELTO_LOBBY_STATE_INVALID;
+    u32 eNextLobbyState = KELTO_LOBBY_STATE_INVALID;
+    f32 fTimeInState = 0.0f;
+    f32 fStateTimeout = 0.0f;
+    s32 iErrorCode = 0;
+    u32 eSearchState = KELTO_LOBBY_SEARCHSTATE_NOT_SEARCHING;
+    Kelto_Lobby_SearchCriterion* pxSearchCriteria = nullptr;
+    u32 uNumSearchCriteria = 0;
+    u32 uLobbyType = 0;
+    Kelto_Lobby_ServerBlacklist* pxServerBlacklist = nullptr;
+    u32 uServerBlacklistSize = 32;
+    u32 uNumHostScoreItems = 0;
+    Kelto_Lobby_HostScoreItem* apxHostScoreItems[4] = {};
+    Kelto_Lobby* pxLobby = nullptr;
+    Kelto_ReliableSocket_Listener* pxHostSocket = nullptr;
+    Kelto_ReliableSocket* pxClientSocket = nullptr;
+    u16 usHostPort = KELTO_LOBBY_DEFAULT_PORT;
+    char16_t awcLocalPlayerName[KELTO_LOBBY_NAME_LENGTH] = {};
+    u8 aucLocalProjectData[16] = {};
+    char16_t awcPassword[KELTO_LOBBY_PASSWORD_LENGTH] = {};
+    bool bUseRankedLobbies = false;
+    bool bAllowJoinInProgress = false;
+    bool bJoiningGameInProgress = false;
+    bool bConnectedToDedicatedServer = false;
+    bool bHostingDedicatedServer = false;
+    bool bInvitedToGame = false;
+    bool bShowDebug = false;
+    bool bPlatformLobbyCreated = false;
+    bool bLobbyConnectionEstablished = false;
+    bool bLocalPlayerRegistered = false;
+    bool bLocalPlayerReady = false;
+    bool bClientStatusDirty = false;
+    u8 ucJoinedRound = 0;
+    bool bLocalPlayerInGame = false;
+    bool bStartNextGameImmediately = false;
+    bool bMigratingGame = false;
+    bool bLeaveAfterGame = false;
+    u8 ucRequestedTeam = KELTO_LOBBY_MAX_TEAMS;
+    u32 uIndexOfSearchResult = 0;
+    u64 uAttributesPushInterval = 0;
+    f32 fClientStatusTimer = 0.0f;
+    f32 fTimerUpdateCountdown = 0.0f;
+    char16_t* pwcWelcomeText = nullptr;
+    u8 ucWelcomeChannel = 0;
+    s32 iMeritSkill = 0;
+    u32 uRankedMinTeamSize = 1;
+    bool bAutoBalancePreGame = false;
+    bool bAutoBalance = false;
+    bool bForcedHost = false;
+    Kelto_Lobby_System::ProjectEventCallback pfnEvent = nullptr;
+    Kelto_Lobby_System::ProjectTeamRequestCallback pfnTeamRequest = nullptr;
+    Kelto_Lobby_System::ProjectClientMessageHandler pfnClientHandler = nullptr;
+    Kelto_Lobby_System::ProjectHostMessageHandler pfnHostHandler = nullptr;
+    // Console mirrors of the completion history (signed storage for the console's unsigned items).
+    unsigned auCompletion[3] = {};
+    f32 fCompletionRatio = 0.5f;
+    unsigned uConsoleNumTeams = 0;
+};
+
+Kelto_LobbySystem_Statics& Kelto_LobbySystem_GetStatics();
+
+// "<time> LOBBYSYSTEM: " and the formatted line, to the debug output.
+void Kelto_LobbySystem_Log(const char* szFormat, ...);
+
+// Search-result console items and their mirror (the search results keep the count).
+void Kelto_LobbySystem_RegisterSearchConsoleItems();
+
+#endif

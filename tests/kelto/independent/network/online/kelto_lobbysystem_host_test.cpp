@@ -1,0 +1,660 @@
+// A dedicated LAN lobby hosted on 127.0.0.1 through the real link, transport
+// and lobby sockets, with test peers that speak the wire formats byte by byte.
+
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "../kelto_nettransport_test_support.h"
+#include "kelto/independent/core/kelto_encrypt.h"
+#include "kelto/independent/network/kelto_message.h"
+#include "kelto/independent/network/online/api/kelto_netapimanager.h"
+#include "kelto/independent/network/online/kelto_lan_lobbyapi.h"
+#include "kelto/independent/network/online/kelto_lobby_searchresults.h"
+#include "kelto/independent/network/online/kelto_lobby.h"
+#include "kelto/independent/network/online/kelto_chat.h"
+#include "kelto/independent/network/online/kelto_lobbysystem.h"
+#include "kelto/independent/network/online/kelto_netlinkmanager.h"
+#include "support/kelto_test_asserts.h"
+
+using namespace kelto_transport_test;
+
+namespace
+{
+const u32 LOOPBACK = 0x0100007Fu;
+
+Bytes TcpFrame(u16 usID, const Bytes& aucBody)
+{
+    const u32 uCheckSum = Kelto_GetHashID_Bytes(aucBody.data(), aucBody.size());
+    Bytes auc;
+    PutU16(auc, usID);
+    PutU16(auc, (u16)aucBody.size());
+    PutU32(auc, uCheckSum);
+    auc.insert(auc.end(), aucBody.begin(), aucBody.end());
+    return auc;
+}
+
+Bytes EnumRequest()
+{
+    Bytes auc;
+    PutU16(auc, 0xF000);
+    PutU16(auc, 54);
+    auc.push_back(1); // the requester has a lobby
+    auc.resize(auc.size() + 3, 0);
+    PutU32(auc, 0);
+    PutU32(auc, 513500075u);
+    return Datagram(0, auc);
+}
+
+// The 200-byte connect data from its layout: player ID, name, password enciphered.
+Bytes ConnectData(const std::u16string& sName, const std::u16string& sPassword, u8 ucAdditional = 0)
+{
+    Bytes auc(200, 0);
+    for (u32 u = 0; u < 8; ++u)
+        auc[u] = (u8)(0x40 + u);
+    for (size_t u = 0; u < sName.size() && u < 31; ++u)
+    {
+        auc[24 + 2 * u] = (u8)sName[u];
+        auc[24 + 2 * u + 1] = (u8)(sName[u] >> 8);
+    }
+    auc[96] = ucAdditional;
+    for (size_t u = 0; u < sPassword.size() && u < 31; ++u)
+    {
+        auc[136 + 2 * u] = (u8)sPassword[u];
+        auc[136 + 2 * u + 1] = (u8)(sPassword[u] >> 8);
+    }
+    Kelto_TEA_Encrypt(auc.data() + 136, 64, false);
+    return auc;
+}
+
+Bytes ConnectRequest(const Bytes& aucData)
+{
+    Bytes auc;
+    PutU32(auc, 54);
+    auc.insert(auc.end(), aucData.begin(), aucData.end());
+    return TcpFrame(0xF000, auc);
+}
+
+struct Message
+{
+    u16 usID;
+    Bytes aucBody;
+};
+
+// A plain TCP peer on 127.0.0.1 that reads whole frames.
+class TcpPeer
+{
+public:
+    explicit TcpPeer(u16 usPort)
+    {
+        m_iSocket = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in x = RawPeer::Loopback(usPort);
+        m_bConnected = ::connect(m_iSocket, reinterpret_cast<sockaddr*>(&x), sizeof(x)) == 0;
+    }
+    ~TcpPeer() { ::close(m_iSocket); }
+    TcpPeer(const TcpPeer&) = delete;
+    TcpPeer& operator=(const TcpPeer&) = delete;
+    void Send(const Bytes& auc) { ::send(m_iSocket, auc.data(), auc.size(), MSG_NOSIGNAL); }
+    // Reads what arrived; false once the host closed.
+    bool Drain()
+    {
+        u8 auc[4096];
+        for (;;)
+        {
+            const ssize_t i = ::recv(m_iSocket, auc, sizeof(auc), MSG_DONTWAIT);
+            if (i > 0)
+                m_aucStream.insert(m_aucStream.end(), auc, auc + i);
+            else
+                return i < 0 && (errno == EAGAIN || errno == EWOULDBLOCK);
+        }
+    }
+    std::vector<Message> Messages() const
+    {
+        std::vector<Message> ax;
+        size_t u = 0;
+        while (u + 8 <= m_aucStream.size())
+        {
+            const u16 usSize = GetU16(m_aucStream, u + 2);
+            if (u + 8 + usSize > m_aucStream.size())
+                break;
+            ax.push_back({GetU16(m_aucStream, u), Bytes(m_aucStream.begin() + u + 8, m_aucStream.begin() + u + 8 + usSize)});
+            u += 8 + usSize;
+        }
+        return ax;
+    }
+    bool m_bConnected = false;
+    Bytes m_aucStream;
+
+private:
+    int m_iSocket = -1;
+};
+
+// Waits for loopback delivery only (never for a time-out of the code under test).
+bool PumpUntil(const std::function<void()>& xPump, const std::function<bool()>& xDone)
+{
+    const auto xEnd = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+    while (!xDone())
+    {
+        if (std::chrono::steady_clock::now() > xEnd)
+            return false;
+        xPump();
+        std::this_thread::yield();
+    }
+    return true;
+}
+} // namespace
+
+class LobbyHostTest : public TransportFixture
+{
+protected:
+    void SetUp() override
+    {
+        TransportFixture::SetUp();
+        // The link makes its own network utilities.
+        delete m_pxUtilities;
+        m_pxUtilities = nullptr;
+        Kelto_Lobby_System::RegisterConsoleCommands();
+        ASSERT_TRUE(Kelto_NetLinkManager::Connect(KELTO_NETLINK_LAN));
+        for (int i = 0; i < 10 && !Kelto_NetLinkManager::IsConnected(KELTO_NETLINK_FULL); ++i)
+            Pump();
+        ASSERT_TRUE(Kelto_NetLinkManager::IsConnected(KELTO_NETLINK_FULL));
+        ASSERT_TRUE(Kelto_Lobby_System::IsInitialised());
+    }
+    void TearDown() override
+    {
+        Kelto_Lobby_System::SetWelcomeText(u"", 0);
+        Kelto_NetLinkManager::ResetForTest();
+        Kelto_Lobby_System::SetHostingDedicatedServer(false);
+        Kelto_Lobby_System::SetPassword(u"");
+        Kelto_Lobby_System::SetAllowJoinInProgress(false);
+        TransportFixture::TearDown();
+    }
+    void Pump()
+    {
+        Frame(0.02);
+        Kelto_NetLinkManager::Update();
+    }
+    void Host(u32 uMaxPlayers)
+    {
+        Kelto_Lobby_System::SetHostingDedicatedServer(true);
+        Kelto_Lobby_Attributes xAttributes;
+        xAttributes.auValues[0] = 7;
+        Kelto_Lobby_System::CreateLobby(uMaxPlayers, 0, 2, &xAttributes);
+        Pump();
+        ASSERT_EQ(Kelto_Lobby_System::GetState(), (u32)KELTO_LOBBY_STATE_PRE_GAME);
+    }
+    // Sends the request and waits for the host's answer to it: the confirm or a disconnect.
+    std::vector<Message> Join(TcpPeer& rxPeer, const Bytes& aucData, size_t uMessages)
+    {
+        rxPeer.Send(ConnectRequest(aucData));
+        PumpUntil([&] { Pump(); }, [&] {
+            const bool bOpen = rxPeer.Drain();
+            return !bOpen || rxPeer.Messages().size() >= uMessages;
+        });
+        return rxPeer.Messages();
+    }
+    std::vector<std::string> ConsoleLines(const char16_t* pwcLine)
+    {
+        Kelto_TestConsoleIO::Current()->TakeLines();
+        Kelto_CommandConsole::ExecuteLine(pwcLine, true, false, nullptr, nullptr, KELTO_CONSOLE_CALLER_ALL);
+        return Kelto_TestConsoleIO::Current()->TakeLines();
+    }
+};
+
+TEST_F(LobbyHostTest, AnswersAnEnumerationAndAdmitsAJoinerInOrder)
+{
+    Kelto_Lobby_System::SetWelcomeText(u"Welcome", 0);
+    Host(4);
+    RawPeer xSearcher;
+    xSearcher.SendTo(Kelto_NetTransport_System::GetPort(), EnumRequest());
+    std::vector<Bytes> aaxReplies;
+    ASSERT_TRUE(PumpUntil([&] { Pump(); }, [&] {
+        for (Bytes& rauc : xSearcher.Take())
+            aaxReplies.push_back(rauc);
+        return !aaxReplies.empty();
+    }));
+    const Bytes& rauc = aaxReplies[0];
+    ASSERT_EQ(rauc.size(), 288u);
+    EXPECT_EQ(IdOf(rauc), 0xF001);
+    EXPECT_NE(GetU32(rauc, 12), 0u);
+    EXPECT_EQ(GetU32(rauc, 12), Kelto_NetTransport_System::GetSessionID());
+    EXPECT_EQ(rauc[82], 0u);
+    EXPECT_EQ(rauc[83], 4u);
+    EXPECT_EQ(GetU32(rauc, 92), 7u) << "the lobby's attributes";
+    const u16 usLobbyPort = GetU16(rauc, 86);
+    ASSERT_NE(usLobbyPort, 0u);
+    EXPECT_EQ(usLobbyPort, Kelto_Lobby_System::GetHostPort());
+
+    TcpPeer xJoiner(usLobbyPort);
+    ASSERT_TRUE(xJoiner.m_bConnected);
+    const std::vector<Message> axSeen = Join(xJoiner, ConnectData(u"Joiner", u""), 5);
+    ASSERT_EQ(axSeen.size(), 5u);
+    EXPECT_EQ(axSeen[0].usID, 0xF001);
+    EXPECT_EQ(axSeen[1].usID, KELTO_MSG_LOBBY_TIMER_UPDATE);
+    ASSERT_EQ(axSeen[2].usID, KELTO_MSG_LOBBY_PLAYER_DATA);
+    const Bytes& raucPlayer = axSeen[2].aucBody;
+    ASSERT_EQ(raucPlayer.size(), 152u);
+    EXPECT_EQ(GetU32(raucPlayer, 24), 999u) << "GUID";
+    EXPECT_EQ(GetU32(raucPlayer, 144), 1u) << "slot type";
+    EXPECT_EQ(GetU32(raucPlayer, 8), 1u) << "assigned public slot";
+    EXPECT_EQ(GetU32(raucPlayer, 12), LOOPBACK) << "the lobby connection's peer, not what the joiner declared";
+    EXPECT_EQ(GetU16(raucPlayer, 28), (u16)u'J');
+    EXPECT_EQ(axSeen[3].usID, KELTO_MSG_LOBBY_UPDATE);
+    EXPECT_EQ(axSeen[3].aucBody.size(), 72u);
+    ASSERT_EQ(axSeen[4].usID, KELTO_MSG_LOBBY_CHAT_TEXT);
+    EXPECT_EQ(axSeen[4].aucBody.size(), 32u + 2 * 7);
+    EXPECT_EQ(GetU32(axSeen[4].aucBody, 0), 0xF010u);
+    EXPECT_EQ(axSeen[4].aucBody[25], 1u) << "from the server";
+    EXPECT_EQ(Kelto_Lobby_System::GetNumPlayers(), 1u);
+
+    // The searcher now sees one player.
+    xSearcher.SendTo(Kelto_NetTransport_System::GetPort(), EnumRequest());
+    aaxReplies.clear();
+    ASSERT_TRUE(PumpUntil([&] { Pump(); }, [&] {
+        for (Bytes& rx : xSearcher.Take())
+            aaxReplies.push_back(rx);
+        return !aaxReplies.empty();
+    }));
+    EXPECT_EQ(aaxReplies[0][82], 1u);
+}
+
+TEST_F(LobbyHostTest, RefusalsTravelAsTheTransportsReasons)
+{
+    struct Case
+    {
+        const char* szName;
+        std::function<void()> xPrepare;
+        Bytes aucData;
+        u32 uTCPReason;
+    };
+    Kelto_Lobby_System::SetPassword(u"opensesame");
+    Host(1);
+    const Case axCases[] = {
+        {"48 bytes while not migrating", [] {}, Bytes(48, 1), 6},
+        {"100 bytes", [] {}, Bytes(100, 1), 10},
+        {"201 bytes", [] {}, Bytes(201, 1), 10},
+        {"wrong password", [] {}, ConnectData(u"A", u"opensesamf"), 14},
+        {"game running without join in progress",
+         [] { Kelto_Lobby_System::GetLobby()->SetGameState(KELTO_LOBBY_GAMESTATE_PLAYING); }, ConnectData(u"A", u"opensesame"),
+         12},
+    };
+    for (const Case& rxCase : axCases)
+    {
+        SCOPED_TRACE(rxCase.szName);
+        rxCase.xPrepare();
+        TcpPeer xPeer(Kelto_Lobby_System::GetHostPort());
+        const std::vector<Message> axSeen = Join(xPeer, rxCase.aucData, 1);
+        ASSERT_EQ(axSeen.size(), 1u);
+        EXPECT_EQ(axSeen[0].usID, 0xF002);
+        ASSERT_EQ(axSeen[0].aucBody.size(), 4u);
+        EXPECT_EQ(GetU32(axSeen[0].aucBody, 0), rxCase.uTCPReason);
+        Kelto_Lobby_System::GetLobby()->SetGameState(KELTO_LOBBY_GAMESTATE_INVALID);
+    }
+    EXPECT_EQ(Kelto_Lobby_System::GetNumPlayers(), 0u);
+
+    // The right password takes the only slot; the next joiner finds the lobby full, and a
+    // dedicated server does not let a joiner reserve slots by declaring more players.
+    TcpPeer xFirst(Kelto_Lobby_System::GetHostPort());
+    EXPECT_EQ(Join(xFirst, ConnectData(u"First", u"opensesame", 5), 5).size(), 5u);
+    EXPECT_EQ(Kelto_Lobby_System::GetNumPlayers(), 1u);
+    EXPECT_EQ(Kelto_Lobby_System::GetPlayer(0)->GetData().ucReservedSlots, 0u);
+    TcpPeer xSecond(Kelto_Lobby_System::GetHostPort());
+    const std::vector<Message> axFull = Join(xSecond, ConnectData(u"Second", u"opensesame"), 1);
+    ASSERT_EQ(axFull.size(), 1u);
+    EXPECT_EQ(axFull[0].usID, 0xF002);
+    EXPECT_EQ(GetU32(axFull[0].aucBody, 0), 3u);
+}
+
+TEST_F(LobbyHostTest, PasswordCommandsAndTheMaskedEcho)
+{
+    EXPECT_EQ(ConsoleLines(u"Password"), (std::vector<std::string>{"> Password", "No password is set"}));
+    EXPECT_EQ(ConsoleLines(u"ClearPassword"), (std::vector<std::string>{"> ClearPassword", "no password to clear"}));
+    EXPECT_EQ(ConsoleLines(u"Password hunter2"), (std::vector<std::string>{"> Password ********", "Password set"}));
+    Host(4);
+    EXPECT_EQ(ConsoleLines(u"password other"),
+              (std::vector<std::string>{"> Password ********", "You cannot set a password after hosting"}));
+    const std::vector<std::string> asShown = ConsoleLines(u"Password");
+    for (const std::string& s : asShown)
+        EXPECT_EQ(s.find("hunter2"), std::string::npos) << s;
+    EXPECT_EQ(std::u16string(Kelto_Lobby_System::GetPassword()), u"hunter2");
+}
+
+TEST_F(LobbyHostTest, ChatGoesToEachPlayerInTheActiveTextChannelAsOneDatagram)
+{
+    Host(4);
+    RawPeer axPeers[3];
+    const u8 aucTextChannels[3] = {0x01, 0x03, 0x02};
+    for (u32 u = 0; u < 3; ++u)
+    {
+        Kelto_Lobby_PlayerData xData;
+        xData.uClientID = 50 + u;
+        xData.iSlotType = 1;
+        xData.aucConnectIdentity[0] = (u8)(0x60 + u);
+        for (u32 b = 0; b < 4; ++b)
+            xData.aucConnectIdentity[12 + b] = (u8)(LOOPBACK >> (8 * b));
+        xData.aucConnectIdentity[16] = (u8)axPeers[u].Port();
+        xData.aucConnectIdentity[17] = (u8)(axPeers[u].Port() >> 8);
+        xData.xChatStatus.ucTextChannelMask = aucTextChannels[u];
+        ASSERT_NE(Kelto_Lobby_System::GetLobby()->AddPlayer(xData), nullptr);
+    }
+    f32 fWait = 0.0f;
+    ASSERT_TRUE(Kelto_Chat::SendText(u"0123456789", fWait));
+    std::vector<Bytes> aaxSeen[3];
+    PumpUntil([&] { Pump(); }, [&] {
+        for (u32 u = 0; u < 3; ++u)
+            for (Bytes& rx : axPeers[u].Take())
+                aaxSeen[u].push_back(rx);
+        return !aaxSeen[0].empty() && !aaxSeen[1].empty();
+    });
+    EXPECT_TRUE(aaxSeen[2].empty()) << "not in text channel 0";
+    for (u32 u = 0; u < 2; ++u)
+    {
+        ASSERT_EQ(aaxSeen[u].size(), 1u);
+        const Bytes& rx = aaxSeen[u][0];
+        ASSERT_EQ(rx.size(), 56u) << "header and a 52-byte record";
+        EXPECT_TRUE(HasValidChecksum(rx));
+        EXPECT_EQ(GetU32(rx, 4), 0xF010u);
+        EXPECT_EQ(GetU32(rx, 4 + 12), 10u);
+        EXPECT_EQ(rx[4 + 25], 1u) << "from the dedicated server";
+    }
+    EXPECT_FALSE(Kelto_Chat::IsSending());
+    ASSERT_NE(Kelto_Chat::GetIncoming(0), nullptr) << "echoed locally";
+    EXPECT_EQ(std::u16string(Kelto_Chat::GetIncoming(0)->m_wszSenderName), u"SERVER");
+}
+
+TEST_F(LobbyHostTest, APlayerHostJoinsItsOwnLobbyThroughItsClientSocket)
+{
+    Kelto_Lobby_Attributes xAttributes;
+    Kelto_Lobby_System::CreateLobby(4, 0, 2, &xAttributes);
+    ASSERT_EQ(Kelto_Lobby_System::GetState(), (u32)KELTO_LOBBY_STATE_CREATING);
+    ASSERT_TRUE(PumpUntil([&] { Pump(); },
+                          [] { return Kelto_Lobby_System::GetState() == KELTO_LOBBY_STATE_PRE_GAME; }));
+    ASSERT_EQ(Kelto_Lobby_System::GetNumPlayers(), 1u);
+    const Kelto_Lobby_Player* pxLocal = Kelto_Lobby_System::GetLocalPlayer();
+    ASSERT_NE(pxLocal, nullptr);
+    EXPECT_EQ(pxLocal->GetClientID(), Kelto_Lobby_System::GetLobby()->GetHostClientID());
+    EXPECT_EQ(pxLocal->GetData().iSlotType, 0) << "the host's own player";
+    EXPECT_LT(pxLocal->GetTeam(), 2u);
+    EXPECT_TRUE(Kelto_Lobby_System::LeaveLobby(KELTO_NDR_CLIENTQUIT));
+    EXPECT_TRUE(PumpUntil([&] { Pump(); },
+                          [] { return Kelto_Lobby_System::GetState() == KELTO_LOBBY_STATE_INVALID; }));
+}
+
+// The lobby system is one per process: the host runs in a child process forked
+// with the link already up, and this process joins it as a client.
+TEST_F(LobbyHostTest, AClientJoinsAHostInAnotherProcess)
+{
+    int aiPipe[2];
+    ASSERT_EQ(::pipe(aiPipe), 0);
+    const pid_t iChild = ::fork();
+    ASSERT_GE(iChild, 0);
+    if (iChild == 0)
+    {
+        ::close(aiPipe[0]);
+        Kelto_Lobby_System::SetHostingDedicatedServer(true);
+        Kelto_Lobby_System::CreateLobby(4, 0, 0, nullptr);
+        Pump();
+        const u16 usPort = Kelto_Lobby_System::GetHostPort();
+        const bool bHosting = Kelto_Lobby_System::GetState() == KELTO_LOBBY_STATE_PRE_GAME;
+        const u16 usAnswer = bHosting ? usPort : 0;
+        if (::write(aiPipe[1], &usAnswer, sizeof(usAnswer)) != (ssize_t)sizeof(usAnswer))
+            ::_exit(2);
+        // Serves until the client leaves (its player is removed) or a few real seconds pass.
+        bool bJoined = false;
+        const auto xEnd = std::chrono::steady_clock::now() + std::chrono::seconds(4);
+        while (std::chrono::steady_clock::now() < xEnd)
+        {
+            Pump();
+            if (Kelto_Lobby_System::GetNumPlayers() > 0)
+                bJoined = true;
+            else if (bJoined)
+                ::_exit(0);
+            std::this_thread::yield();
+        }
+        ::_exit(bJoined ? 0 : 3);
+    }
+    ::close(aiPipe[1]);
+    u16 usPort = 0;
+    ASSERT_EQ(::read(aiPipe[0], &usPort, sizeof(usPort)), (ssize_t)sizeof(usPort));
+    ::close(aiPipe[0]);
+    ASSERT_NE(usPort, 0u);
+
+    Kelto_Lobby_System::SetNumSearchResults(1);
+    Kelto_Lobby_SearchResult* pxResult = Kelto_Lobby_System::GetWritableSearchResult(0);
+    *pxResult = Kelto_Lobby_SearchResult();
+    pxResult->xAddress = Kelto_NetAddress(LOOPBACK);
+    pxResult->usPort = usPort;
+    pxResult->uMaxPlayers = 4;
+    ASSERT_TRUE(Kelto_Lobby_System::JoinLobby(0, false));
+    EXPECT_TRUE(PumpUntil([&] { Pump(); },
+                          [] { return Kelto_Lobby_System::GetState() == KELTO_LOBBY_STATE_PRE_GAME; }));
+    EXPECT_FALSE(Kelto_Lobby_System::IsHost());
+    ASSERT_EQ(Kelto_Lobby_System::GetNumPlayers(), 1u);
+    EXPECT_NE(Kelto_Lobby_System::GetLocalPlayer(), nullptr) << "its own record, as the host sent it";
+    EXPECT_EQ(Kelto_Lobby_System::GetLobby()->GetMaxPlayers(), 4u);
+    EXPECT_TRUE(Kelto_Lobby_System::LeaveLobby(KELTO_NDR_CLIENTQUIT));
+    PumpUntil([&] { Pump(); }, [] { return Kelto_Lobby_System::GetState() == KELTO_LOBBY_STATE_INVALID; });
+    int iStatus = -1;
+    ASSERT_EQ(::waitpid(iChild, &iStatus, 0), iChild);
+    EXPECT_TRUE(WIFEXITED(iStatus) && WEXITSTATUS(iStatus) == 0) << iStatus;
+}
+
+// ---------------------------------------------------------------------------
+// The state machine's time-outs, with a platform lobby the test steers.
+
+namespace
+{
+const u32 SCRIPTED_HASH = 0x7E570010u;
+
+struct Script
+{
+    bool bReady = true;
+    bool bDestroyed = true;
+    bool bHostAddress = false;
+};
+Script g_xScript;
+
+class ScriptedLobbyAPI : public Kelto_LAN_LobbyAPI
+{
+public:
+    u32 GetClassHash() const override { return SCRIPTED_HASH; }
+    bool IsLobbyReady() override { return g_xScript.bReady; }
+    bool IsLobbyDestroyed() override { return g_xScript.bDestroyed; }
+    bool GetHostAddress(u32 uIndex, Kelto_NetAddress& rxAddress, u16& rusPort, s32& riReason) override
+    {
+        return g_xScript.bHostAddress && Kelto_LAN_LobbyAPI::GetHostAddress(uIndex, rxAddress, rusPort, riReason);
+    }
+};
+const Kelto_OnlineAPI_Registrar<Kelto_LobbyAPI, ScriptedLobbyAPI> s_xScripted(SCRIPTED_HASH);
+} // namespace
+
+class LobbyStateTest : public LobbyHostTest
+{
+protected:
+    void SetUp() override
+    {
+        g_xScript = Script();
+        Kelto_LobbyAPI::GetClassFactory().RegisterRedirect(KELTO_NETAPI_HASH_LAN, SCRIPTED_HASH);
+        LobbyHostTest::SetUp();
+    }
+    void TearDown() override
+    {
+        g_xScript = Script();
+        LobbyHostTest::TearDown();
+        Kelto_LobbyAPI::GetClassFactory().RemoveRedirect(KELTO_NETAPI_HASH_LAN);
+    }
+    // Frames of an eighth of a second: the count-downs reach 0 exactly.
+    void Steps(u32 uCount)
+    {
+        for (u32 u = 0; u < uCount; ++u)
+        {
+            Frame(0.125);
+            Kelto_NetLinkManager::Update();
+        }
+    }
+    void OfferResult(bool bPassword)
+    {
+        Kelto_Lobby_System::SetNumSearchResults(1);
+        Kelto_Lobby_SearchResult* pxResult = Kelto_Lobby_System::GetWritableSearchResult(0);
+        *pxResult = Kelto_Lobby_SearchResult();
+        pxResult->xAddress = Kelto_NetAddress(LOOPBACK);
+        pxResult->usPort = 1;
+        pxResult->uMaxPlayers = 4;
+        pxResult->bPasswordRequired = bPassword;
+    }
+};
+
+TEST_F(LobbyStateTest, CreatingTimesOutOnlyBelowZero)
+{
+    g_xScript.bReady = false;
+    Kelto_Lobby_System::SetHostingDedicatedServer(true);
+    Kelto_Lobby_System::CreateLobby(4, 0, 0, nullptr);
+    ASSERT_EQ(Kelto_Lobby_System::GetState(), (u32)KELTO_LOBBY_STATE_CREATING);
+    Steps(80);
+    EXPECT_EQ(Kelto_Lobby_System::GetState(), (u32)KELTO_LOBBY_STATE_CREATING) << "at 0";
+    Kelto_TestAssertCapture xCapture;
+    Steps(1);
+    EXPECT_EQ(Kelto_Lobby_System::GetErrorCode(), KELTO_NDR_TIMEOUT);
+    EXPECT_TRUE(xCapture.Has("Kelto_Lobby_System terminated with KELTO_NDR_TIMEOUT"));
+    Steps(1);
+    EXPECT_EQ(Kelto_Lobby_System::GetState(), (u32)KELTO_LOBBY_STATE_INVALID);
+}
+
+TEST_F(LobbyStateTest, TerminatingWaitsTenSecondsAndIgnoresTheSameReasonTwice)
+{
+    Host(4);
+    g_xScript.bDestroyed = false;
+    Kelto_TestAssertCapture xCapture;
+    EXPECT_TRUE(Kelto_Lobby_System::LeaveLobby(KELTO_NDR_CLIENTQUIT));
+    ASSERT_EQ(Kelto_Lobby_System::GetState(), (u32)KELTO_LOBBY_STATE_TERMINATING);
+    EXPECT_FALSE(Kelto_Lobby_System::LeaveLobby(KELTO_NDR_CLIENTQUIT)) << "already leaving";
+    Kelto_Lobby_System::Terminate(KELTO_NDR_CLIENTQUIT);
+    EXPECT_TRUE(xCapture.Has("Ignoring duplicate call to Terminate()"));
+    EXPECT_EQ(Kelto_Lobby_System::GetState(), (u32)KELTO_LOBBY_STATE_TERMINATING);
+    Steps(79);
+    EXPECT_EQ(Kelto_Lobby_System::GetState(), (u32)KELTO_LOBBY_STATE_TERMINATING);
+    Steps(1);
+    EXPECT_EQ(Kelto_Lobby_System::GetState(), (u32)KELTO_LOBBY_STATE_INVALID);
+    EXPECT_EQ(Kelto_Lobby_System::GetErrorCode(), 0) << "leaving clears a client's own quit";
+    EXPECT_FALSE(Kelto_LAN_LobbyAPI::IsTransportHeldByLobby());
+
+    // Another reason runs the sequence again: the lobby object is gone, so straight to Invalid.
+    Host(4);
+    EXPECT_TRUE(Kelto_Lobby_System::LeaveLobby(KELTO_NDR_CLIENTQUIT));
+    Kelto_Lobby_System::Terminate(KELTO_NDR_SERVERQUIT);
+    EXPECT_EQ(Kelto_Lobby_System::GetErrorCode(), KELTO_NDR_SERVERQUIT);
+    EXPECT_EQ(Kelto_Lobby_System::GetState(), (u32)KELTO_LOBBY_STATE_INVALID);
+}
+
+TEST_F(LobbyStateTest, TerminateWhilePlayingOnlyRecordsTheReason)
+{
+    Host(4);
+    Kelto_Lobby_System::SetLobbyState(KELTO_LOBBY_STATE_PLAYING_GAME);
+    Kelto_Lobby_System::Terminate(KELTO_NDR_SERVERKICK);
+    EXPECT_EQ(Kelto_Lobby_System::GetState(), (u32)KELTO_LOBBY_STATE_PLAYING_GAME);
+    EXPECT_EQ(Kelto_Lobby_System::GetErrorCode(), KELTO_NDR_SERVERKICK);
+    EXPECT_NE(Kelto_Lobby_System::GetLobby(), nullptr);
+    Kelto_Lobby_System::SetLobbyState(KELTO_LOBBY_STATE_PRE_GAME);
+}
+
+TEST_F(LobbyStateTest, JoiningStatesTimeOutAtZero)
+{
+    struct Case
+    {
+        const char* szName;
+        bool bPassword;
+        u32 eState;
+        s32 iReason;
+    };
+    const Case axCases[] = {
+        {"waiting for a password", true, KELTO_LOBBY_STATE_WAIT_FOR_PASSWORD, KELTO_NDR_PASSWORD},
+        {"finding the host", false, KELTO_LOBBY_STATE_PLATFORM_EARLY_INIT, KELTO_NDR_TIMEOUT},
+    };
+    for (const Case& rxCase : axCases)
+    {
+        SCOPED_TRACE(rxCase.szName);
+        OfferResult(rxCase.bPassword);
+        ASSERT_TRUE(Kelto_Lobby_System::JoinLobby(0, false));
+        ASSERT_EQ(Kelto_Lobby_System::GetState(), rxCase.eState);
+        Steps(239);
+        EXPECT_EQ(Kelto_Lobby_System::GetState(), rxCase.eState);
+        Steps(1);
+        EXPECT_EQ(Kelto_Lobby_System::GetErrorCode(), rxCase.iReason);
+        EXPECT_NE(Kelto_Lobby_System::GetState(), rxCase.eState);
+        Steps(2);
+        EXPECT_EQ(Kelto_Lobby_System::GetState(), (u32)KELTO_LOBBY_STATE_INVALID);
+    }
+}
+
+// ---------------------------------------------------------------------------
+// The game network admits only the lobby's players, each from its lobby address.
+
+class LobbyGameJoinTest : public TransportFixture
+{
+protected:
+    void TearDown() override
+    {
+        Kelto_Lobby_System::SetLobby(nullptr);
+        if (m_pxLobby)
+            m_pxLobby->PreDestruction();
+        m_pxLobby.reset();
+        Kelto_Lobby_System::ResetState();
+        TransportFixture::TearDown();
+    }
+    // A hosted lobby with one player: the test peer's network player ID, lobby address uIPv4.
+    void LobbyWithPlayer(u32 uIPv4)
+    {
+        Kelto_Lobby_System::SetHost(true);
+        m_pxLobby = std::make_unique<Kelto_LAN_Lobby>(4, 0, Kelto_Lobby_Attributes(), 0);
+        m_pxLobby->InitialisePlayers();
+        Kelto_Lobby_System::SetLobby(m_pxLobby.get());
+        Kelto_Lobby_PlayerData xData;
+        xData.uClientID = 7;
+        xData.iSlotType = 1;
+        const u32 auWords[2] = {4242, 77}; // the test peer's request carries these
+        for (u32 b = 0; b < 8; ++b)
+            xData.aucConnectIdentity[b] = (u8)(auWords[b / 4] >> (8 * (b % 4)));
+        for (u32 b = 0; b < 4; ++b)
+            xData.aucConnectIdentity[12 + b] = (u8)(uIPv4 >> (8 * b));
+        ASSERT_NE(m_pxLobby->AddPlayer(xData), nullptr);
+    }
+    std::unique_ptr<Kelto_LAN_Lobby> m_pxLobby;
+};
+
+TEST_F(LobbyGameJoinTest, APlayerJoinsFromItsLobbyAddressAndTakesItsGUID)
+{
+    ASSERT_TRUE(StartServer(true));
+    LobbyWithPlayer(LOOPBACK);
+    RawPeer xPeer;
+    const std::vector<Bytes> ax = Join(xPeer);
+    ASSERT_GE(ax.size(), 2u);
+    EXPECT_EQ(GetU16(ax[1], 4), KELTO_MSG_VALIDCLIENTGUID);
+    EXPECT_EQ(m_pxLobby->GetPlayer(0)->GetGUID(), 1001u);
+    EXPECT_EQ(m_pxLobby->GetPlayer(0)->GetData().ucGUIDAssigned, 1u);
+}
+
+TEST_F(LobbyGameJoinTest, TheSamePlayerIDFromAnotherAddressIsRefused)
+{
+    ASSERT_TRUE(StartServer(true));
+    LobbyWithPlayer(0x0100000Au); // its lobby connection came from 10.0.0.1
+    RawPeer xPeer;
+    xPeer.SendTo(m_usPort, ChallengeRequest(54));
+    Pump();
+    const std::vector<Bytes> axResponse = xPeer.Take();
+    ASSERT_EQ(axResponse.size(), 1u);
+    xPeer.SendTo(m_usPort, ConnectionRequest(3, ChallengeAnswer(GetU32(axResponse[0], 8))));
+    Pump();
+    const std::vector<Bytes> ax = xPeer.Take();
+    ASSERT_GE(ax.size(), 1u);
+    Bytes aucReject = {0x04, 0xF0, 0x36, 0x00};
+    PutU32(aucReject, KELTO_NDR_NOTINLOBBY);
+    EXPECT_EQ(ax[0], Datagram(0, aucReject));
+    EXPECT_EQ(m_pxLobby->GetPlayer(0)->GetGUID(), KELTO_GUID_UNREGISTERED);
+}
