@@ -11,6 +11,7 @@
 #include "kelto/independent/debugging/kelto_debugtext.h"
 #include "kelto/independent/debugging/kelto_logfile.h"
 #include "kelto/independent/network/kelto_nettransport_system.h"
+#include "kelto/independent/network/online/kelto_chat.h"
 #include "kelto/pc/network/steamworks/kelto_pc_steamworks.h"
 #include "kelto/pc/network/steamworks/kelto_pc_steamworksclient.h"
 #include "kelto/pc/network/steamworks/kelto_pc_steamworksclient_internal.h"
@@ -110,8 +111,6 @@ void HandMessageOn(const u8* pucMessage, u32 uSize, u64 uSender)
     const u8* pucPayload = pucMessage + uKELTO_PC_CLIENT_PEER_MSG_HEADER_SIZE;
     const u32 uPayloadSize = uSize - uKELTO_PC_CLIENT_PEER_MSG_HEADER_SIZE;
     (void)usSubID;
-    (void)pucPayload;
-    (void)uPayloadSize;
     switch (usType)
     {
     case KELTO_PC_PEER_MSG_VOICE:
@@ -123,9 +122,8 @@ void HandMessageOn(const u8* pucMessage, u32 uSize, u64 uSender)
         // Chat from the server is believed only from the game server this client is connected to.
         const bool bFromServer = Kelto_PC_SteamworksClient::IsConnectedToServer() &&
                                  uSender == Kelto_PC_SteamworksClient::GetServerAddress().m_uSteamID;
-        (void)bFromServer;
-        // Waiting for the chat system: Kelto_Chat::ReceiveData(pucPayload, uPayloadSize, uSender, bFromServer),
-        // which checks the record's size and takes the from-server flag only when bFromServer.
+        // The record's size and checksum are checked there; its from-server flag is kept only when bFromServer.
+        Kelto_Chat::ReceiveData(pucPayload, uPayloadSize, bFromServer, nullptr);
         return;
     }
     case KELTO_PC_PEER_MSG_NETSOCKET:

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "kelto/independent/network/online/kelto_chat.h"
 #include "kelto/pc/network/steamworks/kelto_pc_steamdouble.h"
 #include "kelto/pc/network/steamworks/kelto_pc_steamworks.h"
 #include "kelto/pc/network/steamworks/kelto_pc_steamworksclient.h"
@@ -183,3 +184,51 @@ TEST_F(SteamworksPeerTest, VoiceGoesToVoicePeersAndFailuresStopTheirTraffic)
 }
 
 } // namespace
+
+namespace
+{
+class SilentChat : public Kelto_Chat
+{
+public:
+    u32 GetClassHash() const override { return 0x7E570013u; }
+    void PlatformInitialise() override { SetMagicNumber(KELTO_CHAT_MAGIC_NUMBER); }
+    void PlatformShutdown() override { SetMagicNumber(0); }
+    void PlatformUpdate() override {}
+    void AddPlayer(const Kelto_NetPlayerID&) override {}
+    void RemovePlayer(const Kelto_NetPlayerID&) override {}
+    bool IsPlayerTalking(const Kelto_NetPlayerID&) override { return false; }
+    bool IsLocalMicAttached() override { return false; }
+};
+} // namespace
+
+TEST_F(SteamworksPeerTest, ChatFromAPeerIsCheckedAndNeverSpeaksAsTheServer)
+{
+    SilentChat xChat;
+    xChat.Initialise();
+    Kelto_PC_SteamworksClient::AddPeerConnection(m_uPeer, false);
+
+    Kelto_Chat_TextData xRecord;
+    xRecord.Initialise();
+    xRecord.SetText(u"hi", 0);
+    xRecord.m_bFromServer = 1; // claimed by a user that is not this client's game server
+    xRecord.m_uChecksum = xRecord.ComputeChecksum();
+    Bytes aucRecord(Kelto_Chat_TextData::kuSize);
+    xRecord.Write(aucRecord.data());
+    aucRecord.resize(xRecord.GetSize());
+    Bytes aucShort(aucRecord.begin(), aucRecord.end() - 1);
+
+    Kelto_PC_SteamNetworkingAPI* pxPeerNet = m_xStandIn.NetworkingOf(m_uPeer);
+    for (const Bytes* pauc : {&aucShort, &aucRecord})
+    {
+        const Bytes auc = PeerMessage(0x459D1D37u, KELTO_PC_PEER_MSG_CHAT, *pauc);
+        ASSERT_TRUE(pxPeerNet->SendP2PPacket(m_uLocal, auc.data(), (u32)auc.size(), 2, 0));
+    }
+    m_xAsserts.Clear();
+    Frames(1);
+
+    // The whole record reaches the chat without its from-server flag: with no lobby player
+    // behind the sender it has no name and is dropped, where a server line would be kept.
+    EXPECT_EQ(Kelto_Chat::GetIncoming(0), nullptr);
+    EXPECT_EQ(m_xAsserts.Count("Dropping message from player without name"), 1u) << "the cut record never gets there";
+    Kelto_Chat::Shutdown();
+}
