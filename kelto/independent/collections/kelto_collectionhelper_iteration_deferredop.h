@@ -219,6 +219,7 @@ private:
 // as an iteration for as long as it exists (copies and temporaries included).
 template <class TIterator, class THelper>
 class Kelto_Iterator_DeferredOp
+    : public Kelto_Iterator_Forwarding<Kelto_Iterator_DeferredOp<TIterator, THelper>, TIterator>
 {
 public:
     Kelto_Iterator_DeferredOp(const TIterator& xIterator, THelper* pxHelper) : m_xIterator(xIterator), m_pxHelper(pxHelper)
@@ -251,80 +252,7 @@ public:
     }
     ~Kelto_Iterator_DeferredOp() { m_pxHelper->EndIteration(); }
 
-    bool IsValid() const { return m_xIterator.IsValid(); }
-    bool IsIterating() const { return m_xIterator.IsIterating(); }
-    bool IsDone() const { return m_xIterator.IsDone(); }
     auto GetData() const { return m_xIterator.GetData(); }
-    decltype(auto) GetKey() const
-        requires requires(const TIterator& x) { x.GetKey(); }
-    {
-        return m_xIterator.GetKey();
-    }
-
-    void Next() { m_xIterator.Next(); }
-    void Previous()
-        requires requires(TIterator& x) { x.Previous(); }
-    {
-        m_xIterator.Previous();
-    }
-    Kelto_Iterator_DeferredOp& operator++()
-    {
-        ++m_xIterator;
-        return *this;
-    }
-    Kelto_Iterator_DeferredOp operator++(int)
-    {
-        Kelto_Iterator_DeferredOp xBefore(*this);
-        ++m_xIterator;
-        return xBefore;
-    }
-    Kelto_Iterator_DeferredOp& operator--()
-        requires requires(TIterator& x) { --x; }
-    {
-        --m_xIterator;
-        return *this;
-    }
-    Kelto_Iterator_DeferredOp operator--(int)
-        requires requires(TIterator& x) { --x; }
-    {
-        Kelto_Iterator_DeferredOp xBefore(*this);
-        --m_xIterator;
-        return xBefore;
-    }
-    Kelto_Iterator_DeferredOp& operator+=(s32 iCount)
-        requires requires(TIterator& x) { x += iCount; }
-    {
-        m_xIterator += iCount;
-        return *this;
-    }
-    Kelto_Iterator_DeferredOp& operator-=(s32 iCount)
-        requires requires(TIterator& x) { x -= iCount; }
-    {
-        m_xIterator -= iCount;
-        return *this;
-    }
-    Kelto_Iterator_DeferredOp operator+(s32 iCount) const
-        requires requires(TIterator& x) { x += iCount; }
-    {
-        Kelto_Iterator_DeferredOp xResult(*this);
-        xResult += iCount;
-        return xResult;
-    }
-    Kelto_Iterator_DeferredOp operator-(s32 iCount) const
-        requires requires(TIterator& x) { x -= iCount; }
-    {
-        Kelto_Iterator_DeferredOp xResult(*this);
-        xResult -= iCount;
-        return xResult;
-    }
-    s32 operator-(const Kelto_Iterator_DeferredOp& xOther) const
-        requires requires(const TIterator& x) { x - x; }
-    {
-        return m_xIterator - xOther.m_xIterator;
-    }
-
-    bool operator==(const Kelto_Iterator_DeferredOp& xOther) const { return m_xIterator == xOther.m_xIterator; }
-    bool operator!=(const Kelto_Iterator_DeferredOp& xOther) const { return m_xIterator != xOther.m_xIterator; }
 
     const TIterator& GetPlain() const { return m_xIterator; }
     TIterator& GetPlain() { return m_xIterator; }

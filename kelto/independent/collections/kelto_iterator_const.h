@@ -1,99 +1,120 @@
 #ifndef KELTO_ITERATOR_CONST_H
 #define KELTO_ITERATOR_CONST_H
 
-// The read-only iterator of a collection: its plain iterator, made from one
-// and stepping the same way, whose element access gives const data. One
-// template serves every iterator kind; a step or query the plain iterator
-// lacks is missing here too.
+// Iterators that wrap a collection's plain iterator: the read-only iterator
+// (made from a plain one, stepping the same way, whose element access gives
+// const data) and, elsewhere, the guarded iterators of the deferred forms.
+// Kelto_Iterator_Forwarding gives a wrapper every query, step and comparison
+// of the plain iterator it holds; a form the plain iterator lacks is missing
+// from the wrapper too.
 
 #include <type_traits>
 
 #include "kelto/independent/core/kelto_types.h"
 
+// TDerived has GetPlain() (const and not) and a copy constructor; results of
+// + and - are copies of TDerived.
+template <class TDerived, class TIterator>
+class Kelto_Iterator_Forwarding
+{
+public:
+    bool IsValid() const { return Plain().IsValid(); }
+    bool IsIterating() const { return Plain().IsIterating(); }
+    bool IsDone() const { return Plain().IsDone(); }
+    decltype(auto) GetKey() const
+        requires requires(const TIterator& x) { x.GetKey(); }
+    {
+        return Plain().GetKey();
+    }
+
+    void Next() { Plain().Next(); }
+    void Previous()
+        requires requires(TIterator& x) { x.Previous(); }
+    {
+        Plain().Previous();
+    }
+    TDerived& operator++()
+    {
+        Plain().Next();
+        return Derived();
+    }
+    TDerived operator++(int)
+    {
+        TDerived xBefore(Derived());
+        Plain().Next();
+        return xBefore;
+    }
+    TDerived& operator--()
+        requires requires(TIterator& x) { x.Previous(); }
+    {
+        Plain().Previous();
+        return Derived();
+    }
+    TDerived operator--(int)
+        requires requires(TIterator& x) { x.Previous(); }
+    {
+        TDerived xBefore(Derived());
+        Plain().Previous();
+        return xBefore;
+    }
+
+    TDerived& operator+=(s32 iCount)
+        requires requires(TIterator& x) { x += iCount; }
+    {
+        Plain() += iCount;
+        return Derived();
+    }
+    TDerived& operator-=(s32 iCount)
+        requires requires(TIterator& x) { x -= iCount; }
+    {
+        Plain() -= iCount;
+        return Derived();
+    }
+    TDerived operator+(s32 iCount) const
+        requires requires(TIterator& x) { x += iCount; }
+    {
+        TDerived xResult(Derived());
+        xResult += iCount;
+        return xResult;
+    }
+    TDerived operator-(s32 iCount) const
+        requires requires(TIterator& x) { x -= iCount; }
+    {
+        TDerived xResult(Derived());
+        xResult -= iCount;
+        return xResult;
+    }
+    s32 operator-(const TDerived& xOther) const
+        requires requires(const TIterator& x) { x - x; }
+    {
+        return Plain() - xOther.GetPlain();
+    }
+
+    bool operator==(const TDerived& xOther) const { return Plain() == xOther.GetPlain(); }
+    bool operator!=(const TDerived& xOther) const { return Plain() != xOther.GetPlain(); }
+
+private:
+    const TDerived& Derived() const { return static_cast<const TDerived&>(*this); }
+    TDerived& Derived() { return static_cast<TDerived&>(*this); }
+    const TIterator& Plain() const { return Derived().GetPlain(); }
+    TIterator& Plain() { return Derived().GetPlain(); }
+};
+
 template <class TIterator>
-class Kelto_Iterator_Const
+class Kelto_Iterator_Const : public Kelto_Iterator_Forwarding<Kelto_Iterator_Const<TIterator>, TIterator>
 {
 public:
     Kelto_Iterator_Const() = default;
     Kelto_Iterator_Const(const TIterator& xIterator) : m_xIterator(xIterator) {}
 
-    bool IsValid() const { return m_xIterator.IsValid(); }
-    bool IsIterating() const { return m_xIterator.IsIterating(); }
-    bool IsDone() const { return m_xIterator.IsDone(); }
-    auto GetData() const { return static_cast<const std::remove_pointer_t<decltype(m_xIterator.GetData())>*>(m_xIterator.GetData()); }
-    decltype(auto) GetKey() const
-        requires requires(const TIterator& x) { x.GetKey(); }
+    auto GetData() const
     {
-        return m_xIterator.GetKey();
+        typedef std::remove_pointer_t<decltype(m_xIterator.GetData())> Element;
+        return static_cast<const Element*>(m_xIterator.GetData());
     }
 
-    void Next() { m_xIterator.Next(); }
-    void Previous()
-        requires requires(TIterator& x) { x.Previous(); }
-    {
-        m_xIterator.Previous();
-    }
-    Kelto_Iterator_Const& operator++()
-    {
-        m_xIterator.Next();
-        return *this;
-    }
-    Kelto_Iterator_Const operator++(int)
-    {
-        Kelto_Iterator_Const xBefore(*this);
-        m_xIterator.Next();
-        return xBefore;
-    }
-    Kelto_Iterator_Const& operator--()
-        requires requires(TIterator& x) { x.Previous(); }
-    {
-        m_xIterator.Previous();
-        return *this;
-    }
-    Kelto_Iterator_Const operator--(int)
-        requires requires(TIterator& x) { x.Previous(); }
-    {
-        Kelto_Iterator_Const xBefore(*this);
-        m_xIterator.Previous();
-        return xBefore;
-    }
-
-    Kelto_Iterator_Const& operator+=(s32 iCount)
-        requires requires(TIterator& x) { x += iCount; }
-    {
-        m_xIterator += iCount;
-        return *this;
-    }
-    Kelto_Iterator_Const& operator-=(s32 iCount)
-        requires requires(TIterator& x) { x -= iCount; }
-    {
-        m_xIterator -= iCount;
-        return *this;
-    }
-    Kelto_Iterator_Const operator+(s32 iCount) const
-        requires requires(TIterator& x) { x += iCount; }
-    {
-        Kelto_Iterator_Const xResult(*this);
-        xResult += iCount;
-        return xResult;
-    }
-    Kelto_Iterator_Const operator-(s32 iCount) const
-        requires requires(TIterator& x) { x -= iCount; }
-    {
-        Kelto_Iterator_Const xResult(*this);
-        xResult -= iCount;
-        return xResult;
-    }
-    s32 operator-(const Kelto_Iterator_Const& xOther) const
-        requires requires(const TIterator& x) { x - x; }
-    {
-        return m_xIterator - xOther.m_xIterator;
-    }
-
-    bool operator==(const Kelto_Iterator_Const& xOther) const { return m_xIterator == xOther.m_xIterator; }
-    bool operator!=(const Kelto_Iterator_Const& xOther) const { return m_xIterator != xOther.m_xIterator; }
-
-    const TIterator& GetIterator() const { return m_xIterator; }
+    const TIterator& GetPlain() const { return m_xIterator; }
+    TIterator& GetPlain() { return m_xIterator; }
 
 private:
     TIterator m_xIterator;

@@ -43,7 +43,7 @@ struct Kelto_CollectionTest_RandomAccessTag : Kelto_CollectionTest_Bidirectional
 // What differs per collection: how entries go in (Insert), the insertion that
 // returns an iterator, the position table of its iteration order (null: the
 // insertion order), whether entries are keyed, its iterator category, and
-// whether a round trip keeps the order.
+// whether it is a deferred form (which has no insertion returning an iterator).
 template <class TCollection>
 struct Kelto_CollectionTestTraits;
 
