@@ -34,7 +34,10 @@ template <class TFunctor, class TCollection> bool Read(TCollection& xCollection,
 }
 
 // Every entry is reachable and readable; the written form reads back whole.
-template <class TFunctor, class TCollection> void CheckAndRoundTrip(TCollection& xCollection, TCollection& xFresh)
+// Only a tree without autobalance may be too deep for its walk, which then
+// ends early (reported), and its writing fails.
+template <class TFunctor, class TCollection>
+void CheckAndRoundTrip(TCollection& xCollection, TCollection& xFresh, bool bWalkMayEndEarly = false)
 {
     u32 uWalked = 0;
     u32 uLength = 0;
@@ -45,12 +48,15 @@ template <class TFunctor, class TCollection> void CheckAndRoundTrip(TCollection&
         else
             uLength += xIt.GetData()->GetLength();
     }
-    if (uWalked != xCollection.GetSize())
-        __builtin_trap();
-
     Kelto_Chunk_Memory_Stream xOut(64, true);
     TFunctor xWriter(xOut);
-    Kelto_CollectionHelper::WriteToChunkStream(xCollection, xWriter);
+    const bool bWritten = Kelto_CollectionHelper::WriteToChunkStream(xCollection, xWriter);
+    if (uWalked != xCollection.GetSize() || !bWritten)
+    {
+        if (!bWalkMayEndEarly || bWritten || uWalked > xCollection.GetSize())
+            __builtin_trap();
+        return;
+    }
     std::vector<u8> aucWritten(xOut.GetPosition());
     std::memcpy(aucWritten.data(), xOut.GetBuffer(), aucWritten.size());
     if (!Read<TFunctor>(xFresh, aucWritten.data(), (u32)aucWritten.size()) || xFresh.GetSize() != xCollection.GetSize())
@@ -58,10 +64,18 @@ template <class TFunctor, class TCollection> void CheckAndRoundTrip(TCollection&
     (void)uLength;
 }
 
-template <class TFunctor, class TCollection, class FMake> void Exercise(FMake&& fMake, const u8* pucData, u32 uSize, u8 ucPrefill)
+// Reads into the collection (holding what it holds), then checks it.
+template <class TFunctor, class TCollection>
+void ReadAndCheck(TCollection& xCollection, TCollection& xFresh, const u8* pucData, u32 uSize,
+                  bool bWalkMayEndEarly = false)
 {
-    TCollection xCollection = fMake();
-    // A few entries beforehand: reading adds to what a collection holds.
+    Read<TFunctor>(xCollection, pucData, uSize);
+    CheckAndRoundTrip<TFunctor>(xCollection, xFresh, bWalkMayEndEarly);
+}
+
+// A few entries beforehand: reading adds to what a collection holds.
+template <class TFunctor, class TCollection> void Prefill(TCollection& xCollection, u8 ucPrefill)
+{
     for (u32 u = 0; u < (ucPrefill & 3u); ++u)
     {
         if constexpr (std::is_same_v<TFunctor, TextFunctor>)
@@ -69,9 +83,6 @@ template <class TFunctor, class TCollection, class FMake> void Exercise(FMake&& 
         else
             xCollection.Insert(0x80000000u + u, Kelto_String("Held"));
     }
-    Read<TFunctor>(xCollection, pucData, uSize);
-    TCollection xFresh = fMake();
-    CheckAndRoundTrip<TFunctor>(xCollection, xFresh);
 }
 
 } // namespace
@@ -88,73 +99,78 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pucData, size_t uSize)
     switch (ucSelect % 11)
     {
     case 0:
-        Exercise<TextFunctor, Kelto_Collection_LinkedList<Kelto_String>>(
-            [] { return Kelto_Collection_LinkedList<Kelto_String>(); }, pucBytes, uBytes, ucPrefill);
+    {
+        Kelto_Collection_LinkedList<Kelto_String> xList, xFresh;
+        Prefill<TextFunctor>(xList, ucPrefill);
+        ReadAndCheck<TextFunctor>(xList, xFresh, pucBytes, uBytes);
         break;
+    }
     case 1:
-        Exercise<TextFunctor, Kelto_Collection_Vector<Kelto_String>>(
-            [] { return Kelto_Collection_Vector<Kelto_String>(4, nullptr); }, pucBytes, uBytes, ucPrefill);
+    {
+        Kelto_Collection_Vector<Kelto_String> xVector(4, nullptr), xFresh;
+        Prefill<TextFunctor>(xVector, ucPrefill);
+        ReadAndCheck<TextFunctor>(xVector, xFresh, pucBytes, uBytes);
         break;
+    }
     case 2:
     {
         // Sorted insertion has no PushBack: nothing held beforehand.
-        Kelto_Collection_SortedVector<Kelto_String> xSorted;
-        Read<TextFunctor>(xSorted, pucBytes, uBytes);
-        Kelto_Collection_SortedVector<Kelto_String> xFresh;
-        CheckAndRoundTrip<TextFunctor>(xSorted, xFresh);
+        Kelto_Collection_SortedVector<Kelto_String> xSorted, xFresh;
+        ReadAndCheck<TextFunctor>(xSorted, xFresh, pucBytes, uBytes);
         break;
     }
     case 3:
-        Exercise<EntryFunctor, Kelto_Collection_MultiMap<u32, Kelto_String>>(
-            [] { return Kelto_Collection_MultiMap<u32, Kelto_String>(4, nullptr); }, pucBytes, uBytes, ucPrefill);
+    {
+        Kelto_Collection_MultiMap<u32, Kelto_String> xMultiMap(4, nullptr), xFresh;
+        Prefill<EntryFunctor>(xMultiMap, ucPrefill);
+        ReadAndCheck<EntryFunctor>(xMultiMap, xFresh, pucBytes, uBytes);
         break;
+    }
     case 4:
-        Exercise<EntryFunctor, Kelto_Collection_Map<u32, Kelto_String>>(
-            [] { return Kelto_Collection_Map<u32, Kelto_String>(4, nullptr); }, pucBytes, uBytes, ucPrefill);
+    {
+        Kelto_Collection_Map<u32, Kelto_String> xMap(4, nullptr), xFresh;
+        Prefill<EntryFunctor>(xMap, ucPrefill);
+        ReadAndCheck<EntryFunctor>(xMap, xFresh, pucBytes, uBytes);
         break;
+    }
     case 5:
     {
-        Kelto_Collection_BinaryTree<u32, Kelto_String> xTree;
+        // Without autobalance a stored ascending run makes a chain deeper than the iterator's stack.
+        Kelto_Collection_BinaryTree<u32, Kelto_String> xTree, xFresh;
         xTree.SetAutobalance((ucPrefill & 4u) == 0);
-        Read<EntryFunctor>(xTree, pucBytes, uBytes);
-        Kelto_Collection_BinaryTree<u32, Kelto_String> xFresh;
-        CheckAndRoundTrip<EntryFunctor>(xTree, xFresh);
+        Prefill<EntryFunctor>(xTree, ucPrefill);
+        ReadAndCheck<EntryFunctor>(xTree, xFresh, pucBytes, uBytes, !xTree.GetAutobalance());
         break;
     }
     case 6:
-        Exercise<EntryFunctor, Kelto_Collection_HashTable<u32, Kelto_String>>(
-            [] { return Kelto_Collection_HashTable<u32, Kelto_String>(16); }, pucBytes, uBytes, ucPrefill);
+    {
+        Kelto_Collection_HashTable<u32, Kelto_String> xTable(16), xFresh(16);
+        Prefill<EntryFunctor>(xTable, ucPrefill);
+        ReadAndCheck<EntryFunctor>(xTable, xFresh, pucBytes, uBytes);
         break;
+    }
     case 7:
     {
-        Kelto_Collection_LinkedList_DeferredOp<Kelto_String> xList;
-        Read<TextFunctor>(xList, pucBytes, uBytes);
-        Kelto_Collection_LinkedList_DeferredOp<Kelto_String> xFresh;
-        CheckAndRoundTrip<TextFunctor>(xList, xFresh);
+        Kelto_Collection_LinkedList_DeferredOp<Kelto_String> xList, xFresh;
+        ReadAndCheck<TextFunctor>(xList, xFresh, pucBytes, uBytes);
         break;
     }
     case 8:
     {
-        Kelto_Collection_Vector_DeferredOp<Kelto_String> xVector(2, nullptr);
-        Read<TextFunctor>(xVector, pucBytes, uBytes);
-        Kelto_Collection_Vector_DeferredOp<Kelto_String> xFresh;
-        CheckAndRoundTrip<TextFunctor>(xVector, xFresh);
+        Kelto_Collection_Vector_DeferredOp<Kelto_String> xVector(2, nullptr), xFresh;
+        ReadAndCheck<TextFunctor>(xVector, xFresh, pucBytes, uBytes);
         break;
     }
     case 9:
     {
-        Kelto_Collection_BinaryTree_DeferredOp<u32, Kelto_String> xTree;
-        Read<EntryFunctor>(xTree, pucBytes, uBytes);
-        Kelto_Collection_BinaryTree_DeferredOp<u32, Kelto_String> xFresh;
-        CheckAndRoundTrip<EntryFunctor>(xTree, xFresh);
+        Kelto_Collection_BinaryTree_DeferredOp<u32, Kelto_String> xTree, xFresh;
+        ReadAndCheck<EntryFunctor>(xTree, xFresh, pucBytes, uBytes);
         break;
     }
     default:
     {
-        Kelto_Collection_HashTable_DeferredOp<u32, Kelto_String> xTable(64);
-        Read<EntryFunctor>(xTable, pucBytes, uBytes);
-        Kelto_Collection_HashTable_DeferredOp<u32, Kelto_String> xFresh(64);
-        CheckAndRoundTrip<EntryFunctor>(xTable, xFresh);
+        Kelto_Collection_HashTable_DeferredOp<u32, Kelto_String> xTable(64), xFresh(64);
+        ReadAndCheck<EntryFunctor>(xTable, xFresh, pucBytes, uBytes);
         break;
     }
     }

@@ -362,11 +362,17 @@ bool WriteToChunkStream(const TCollection& xConstCollection, TFunctor& xFunctor)
     xFunctor.GetStream() << uVersion;
     xFunctor.GetStream() << uSize;
     Steps::PrepareForWriting(xCollection);
+    u32 uWritten = 0;
     for (typename TCollection::Iterator xIterator = xCollection.GetBegin(); xIterator.IsValid(); ++xIterator)
     {
         if (!xFunctor.WriteElement(Steps::Element(xIterator)))
             return false;
+        ++uWritten;
     }
+    // A walk that ended early (a tree too deep for its iterator, which has
+    // reported it) leaves fewer elements than the stored count promises.
+    if (uWritten != uSize)
+        return false;
     return Steps::FinishWriting(xCollection);
 }
 } // namespace Kelto_CollectionHelper
