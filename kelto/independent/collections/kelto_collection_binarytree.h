@@ -9,6 +9,7 @@
 
 #include "kelto/independent/collections/kelto_collection.h"
 #include "kelto/independent/collections/kelto_iterator_binarytreedata.h"
+#include "kelto/independent/collections/kelto_iterator_const.h"
 #include "kelto/independent/core/kelto_types.h"
 #include "kelto/independent/debugging/kelto_assert.h"
 
@@ -18,15 +19,34 @@ class Kelto_Collection_BinaryTree : public Kelto_Collection_MemoryPolicy
 public:
     typedef Kelto_CollectionNode_BinaryTree<K, V> Node;
     typedef Kelto_Iterator_BinaryTreeData<K, V, TLess> Iterator;
+    typedef Kelto_Iterator_Const<Iterator> ConstIterator;
 
     explicit Kelto_Collection_BinaryTree(Kelto_CollectionAllocator* pxAllocator = nullptr)
-        : Kelto_Collection_MemoryPolicy(pxAllocator), m_pxRoot(nullptr), m_iNumNodes(0), m_bAutobalance(true)
+        : Kelto_Collection_MemoryPolicy(pxAllocator), m_pxRoot(nullptr), m_uNumNodes(0), m_bAutobalance(true)
     {
     }
     ~Kelto_Collection_BinaryTree() { Clear(); }
 
-    Kelto_Collection_BinaryTree(const Kelto_Collection_BinaryTree&) = delete;
-    Kelto_Collection_BinaryTree& operator=(const Kelto_Collection_BinaryTree&) = delete;
+    // The copy takes the allocator and the entries, with autobalance on.
+    Kelto_Collection_BinaryTree(const Kelto_Collection_BinaryTree& xOther)
+        : Kelto_Collection_MemoryPolicy(xOther), m_pxRoot(nullptr), m_uNumNodes(0), m_bAutobalance(true)
+    {
+        *this = xOther;
+    }
+    // Inserts the other tree's entries in ascending key order into this one,
+    // emptied first; the allocator and autobalance setting stay this tree's.
+    Kelto_Collection_BinaryTree& operator=(const Kelto_Collection_BinaryTree& xOther)
+    {
+        if (this == &xOther)
+            return *this;
+        Clear();
+        for (Iterator xIt = xOther.Begin(); xIt.IsValid(); xIt.Next())
+        {
+            if (!Insert(xIt.GetKey(), xIt.GetValue()))
+                break;
+        }
+        return *this;
+    }
 
     // Null when the key is present (the tree is unchanged) or no node memory.
     Node* Insert(const K& xKey, const V& xValue);
@@ -40,14 +60,17 @@ public:
     void SetAutobalance(bool bAutobalance);
     bool GetAutobalance() const { return m_bAutobalance; }
 
-    bool IsEmpty() const { return m_iNumNodes == 0; }
-    s32 GetSize() const { return m_iNumNodes; }
+    bool IsEmpty() const { return m_uNumNodes == 0; }
+    u32 GetSize() const { return m_uNumNodes; }
     Iterator Begin() const
     {
         Iterator xIt(this);
         xIt.SetToBegin(m_pxRoot);
         return xIt;
     }
+    Iterator GetBegin() const { return Begin(); }
+    Iterator GetEnd() const { return Iterator(this); }
+    Iterator FindIterator(const K& xKey) const { return Find(xKey); }
     // 0 for a single node, -1 for an empty tree.
     s32 GetHeight() const { return m_pxRoot ? m_pxRoot->m_uHeight : -1; }
     const Node* GetRoot() const { return m_pxRoot; }
@@ -74,7 +97,7 @@ private:
     static void DoubleRotateWithLower(Node*& rpxLink);
 
     Node* m_pxRoot;
-    s32 m_iNumNodes;
+    u32 m_uNumNodes;
     bool m_bAutobalance;
     TLess m_xLess;
 };
@@ -116,7 +139,7 @@ typename Kelto_Collection_BinaryTree<K, V, TLess>::Node* Kelto_Collection_Binary
         DestroyNode(pxNew);
         return nullptr;
     }
-    ++m_iNumNodes;
+    ++m_uNumNodes;
     return pxNew;
 }
 
@@ -312,7 +335,7 @@ template <class K, class V, class TLess> bool Kelto_Collection_BinaryTree<K, V, 
     Node* pxNode = RemoveNode(m_pxRoot, xKey, 0);
     if (!pxNode)
         return false;
-    --m_iNumNodes;
+    --m_uNumNodes;
     DestroyNode(pxNode);
     return true;
 }
@@ -337,7 +360,7 @@ template <class K, class V, class TLess> void Kelto_Collection_BinaryTree<K, V, 
 {
     DestroySubtree(m_pxRoot);
     m_pxRoot = nullptr;
-    m_iNumNodes = 0;
+    m_uNumNodes = 0;
 }
 
 template <class K, class V, class TLess>

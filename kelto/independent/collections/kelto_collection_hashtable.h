@@ -10,6 +10,7 @@
 #include <type_traits>
 
 #include "kelto/independent/collections/kelto_collection.h"
+#include "kelto/independent/collections/kelto_iterator_const.h"
 #include "kelto/independent/collections/kelto_iterator_hashtable.h"
 #include "kelto/independent/core/kelto_types.h"
 #include "kelto/independent/debugging/kelto_assert.h"
@@ -62,6 +63,14 @@ public:
     typedef V ValueType;
     typedef Kelto_CollectionNode_HashTable<K, V> Node;
     typedef Kelto_Iterator_HashTable<Kelto_Collection_HashTable<K, V, H>> Iterator;
+    typedef Kelto_Iterator_Const<Iterator> ConstIterator;
+
+    // No buckets: inserts fail until Initialise or an assignment gives some.
+    Kelto_Collection_HashTable()
+        : Kelto_Collection_MemoryPolicy(nullptr), m_ppxBuckets(nullptr), m_uBucketCount(0), m_uHashParameter(0),
+          m_uEntryCount(0)
+    {
+    }
 
     Kelto_Collection_HashTable(u32 uBucketCount, Kelto_CollectionAllocator* pxAllocator = nullptr)
         : Kelto_Collection_MemoryPolicy(pxAllocator), m_ppxBuckets(nullptr), m_uBucketCount(0), m_uHashParameter(0),
@@ -148,6 +157,15 @@ public:
         pxNew->m_pxNext = m_ppxBuckets[uBucket];
         m_ppxBuckets[uBucket] = pxNew;
         return true;
+    }
+
+    // An iterator on the new entry; the end iterator when nothing was inserted.
+    Iterator InsertIterator(const K& tKey, const V& tValue)
+    {
+        if (!Insert(tKey, tValue))
+            return Iterator(this, 0, nullptr);
+        const u32 uBucket = GetBucketIndex(tKey);
+        return Iterator(this, uBucket, m_ppxBuckets[uBucket]);
     }
 
     V* Find(const K& tKey) const
@@ -251,7 +269,9 @@ public:
     }
     Iterator End() const { return Iterator(this, m_uBucketCount, nullptr); }
     Iterator GetBegin() const { return Begin(); }
-    Iterator GetEnd() const { return End(); }
+    // Made from the position (bucket count, no node); equal to End and to a
+    // walk stepped past the last entry, as only nodes are compared.
+    Iterator GetEnd() const { return Iterator::FromPosition(this, m_uBucketCount, nullptr); }
 
     u32 GetBucketIndex(const K& tKey) const { return H()(tKey, m_uHashParameter) & (m_uBucketCount - 1); }
     Node* GetBucketHead(u32 uBucket) const

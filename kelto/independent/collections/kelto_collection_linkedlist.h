@@ -9,6 +9,7 @@
 #include <new>
 
 #include "kelto/independent/collections/kelto_collection.h"
+#include "kelto/independent/collections/kelto_iterator_const.h"
 #include "kelto/independent/core/kelto_types.h"
 #include "kelto/independent/debugging/kelto_assert.h"
 
@@ -50,11 +51,38 @@ public:
     T* GetData() const { return m_pxNode ? m_pxNode->GetData() : nullptr; }
     Node* GetNode() const { return m_pxNode; }
 
-    Kelto_Iterator_LinkedListData& operator++()
+    // Past either end the iterator stays on that end's sentinel.
+    void Next()
     {
         if (m_pxNode != nullptr)
             m_pxNode = m_pxNode->GetNext();
+    }
+    void Previous()
+    {
+        if (m_pxNode != nullptr)
+            m_pxNode = m_pxNode->GetPrevious();
+    }
+    Kelto_Iterator_LinkedListData& operator++()
+    {
+        Next();
         return *this;
+    }
+    Kelto_Iterator_LinkedListData operator++(int)
+    {
+        Kelto_Iterator_LinkedListData xBefore(*this);
+        Next();
+        return xBefore;
+    }
+    Kelto_Iterator_LinkedListData& operator--()
+    {
+        Previous();
+        return *this;
+    }
+    Kelto_Iterator_LinkedListData operator--(int)
+    {
+        Kelto_Iterator_LinkedListData xBefore(*this);
+        Previous();
+        return xBefore;
     }
 
     bool operator==(const Kelto_Iterator_LinkedListData& xOther) const
@@ -75,6 +103,7 @@ public:
     typedef T ValueType;
     typedef Kelto_CollectionNode_LinkedList<T> Node;
     typedef Kelto_Iterator_LinkedListData<T> Iterator;
+    typedef Kelto_Iterator_Const<Iterator> ConstIterator;
 
     // An element node: the links, then the value inline.
     struct ElementNode : public Node

@@ -36,6 +36,7 @@ public:
     typedef Kelto_Collection_MapEntry<TKey, TValue> Entry;
     typedef Kelto_Collection_SortedVector<Entry, Kelto_Collection_MapEntryLess<TKey, TValue>> EntryVector;
     typedef typename EntryVector::Iterator Iterator;
+    typedef typename EntryVector::ConstIterator ConstIterator;
 
     explicit Kelto_Collection_MultiMap(Kelto_CollectionAllocator* pxAllocator = nullptr)
         : Kelto_Collection_MemoryPolicy(nullptr), m_xEntries(pxAllocator)
@@ -57,6 +58,7 @@ public:
 
     // The first (newest) entry with the key, or GetEnd.
     Iterator Find(const TKey& tKey) { return m_xEntries.Find(tKey); }
+    Iterator FindIterator(const TKey& tKey) { return Find(tKey); }
     bool Contains(const TKey& tKey) { return Find(tKey).IsValid(); }
     bool Erase(Iterator& xIterator) { return m_xEntries.Erase(xIterator); }
     void Clear() { m_xEntries.Clear(); }
@@ -83,6 +85,7 @@ public:
     typedef Kelto_Collection_MultiMap<TKey, TValue> MultiMapType;
     typedef typename MultiMapType::Entry Entry;
     typedef typename MultiMapType::Iterator Iterator;
+    typedef typename MultiMapType::ConstIterator ConstIterator;
 
     explicit Kelto_Collection_Map(Kelto_CollectionAllocator* pxAllocator = nullptr)
         : Kelto_Collection_MemoryPolicy(nullptr), m_xMultiMap(pxAllocator)
@@ -110,6 +113,7 @@ public:
     }
 
     Iterator Find(const TKey& tKey) { return m_xMultiMap.Find(tKey); }
+    Iterator FindIterator(const TKey& tKey) { return Find(tKey); }
     bool Contains(const TKey& tKey) { return m_xMultiMap.Contains(tKey); }
     bool Erase(Iterator& xIterator) { return m_xMultiMap.Erase(xIterator); }
     void Clear() { m_xMultiMap.Clear(); }

@@ -17,6 +17,7 @@ public:
     typedef T ValueType;
     typedef Kelto_Collection_Vector<T> VectorType;
     typedef typename VectorType::Iterator Iterator;
+    typedef typename VectorType::ConstIterator ConstIterator;
 
     explicit Kelto_Collection_SortedVector(Kelto_CollectionAllocator* pxAllocator = nullptr)
         : Kelto_Collection_MemoryPolicy(nullptr), m_xElements(pxAllocator)
@@ -77,6 +78,11 @@ public:
     bool Erase(Iterator& xIterator) { return m_xElements.Erase(xIterator); }
     void Clear() { m_xElements.Clear(); }
     bool Reserve(u32 uCount) { return m_xElements.Reserve(uCount); }
+    bool SetCapacity(u32 uCount) { return m_xElements.Reserve(uCount); }
+
+    // Null when empty. Read-only: a changed element could break the order.
+    const T* GetFront() const { return IsEmpty() ? nullptr : &m_xElements[0]; }
+    const T* GetBack() const { return IsEmpty() ? nullptr : &m_xElements[GetSize() - 1]; }
 
     Iterator GetBegin() { return Iterator(m_xElements, static_cast<const T*>(m_xElements.GetArray())); }
     Iterator GetEnd()

@@ -10,6 +10,7 @@
 
 #include "kelto/independent/collections/kelto_collection.h"
 #include "kelto/independent/collections/kelto_collectionhelper_algorithms.h"
+#include "kelto/independent/collections/kelto_iterator_const.h"
 #include "kelto/independent/collections/kelto_iterator_randomaccessdata.h"
 #include "kelto/independent/core/kelto_types.h"
 #include "kelto/independent/debugging/kelto_assert.h"
@@ -20,6 +21,7 @@ class Kelto_Collection_Vector : public Kelto_Collection_MemoryPolicy
 public:
     typedef T ValueType;
     typedef Kelto_Iterator_RandomAccessData<Kelto_Collection_Vector<T>> Iterator;
+    typedef Kelto_Iterator_Const<Iterator> ConstIterator;
 
     explicit Kelto_Collection_Vector(Kelto_CollectionAllocator* pxAllocator = nullptr)
         : Kelto_Collection_MemoryPolicy(pxAllocator), m_uCapacity(0), m_uSize(0), m_ptData(nullptr)
@@ -219,6 +221,21 @@ public:
         }
         return false;
     }
+
+    // The first element equal to the value, from index 0; GetEnd when none is.
+    Iterator FindIterator(const T& tValue)
+    {
+        u32 uIndex = 0;
+        if (!FindIndex(tValue, uIndex))
+            return GetEnd();
+        Iterator xResult(*this, true);
+        xResult += static_cast<s32>(uIndex);
+        return xResult;
+    }
+
+    // Null when the vector is empty.
+    T* GetFront() { return m_uSize ? m_ptData : nullptr; }
+    T* GetBack() { return m_uSize ? m_ptData + (m_uSize - 1) : nullptr; }
 
     u32 GetSize() const { return m_uSize; }
     u32 GetCapacity() const { return m_uCapacity; }

@@ -197,18 +197,54 @@ void IntroSort(T* ptFirst, T* ptLast, u32 uBudget, const TLess& xLess)
         InsertionSort(ptFirst, ptLast, xLess);
     }
 }
+
+// Insertion sort over iterators that step one element at a time both ways
+// (the linked list's): elements are assigned, never relinked.
+template <class TIterator, class TLess>
+void InsertionSortSteps(const TIterator& xFirst, const TIterator& xLast, const TLess& xLess)
+{
+    typedef std::remove_cv_t<std::remove_pointer_t<decltype(xFirst.GetData())>> T;
+    if (!xFirst.IsValid() || xFirst == xLast)
+        return;
+    TIterator xNext = xFirst;
+    ++xNext;
+    for (; xNext != xLast && xNext.IsValid(); ++xNext)
+    {
+        TIterator xHole = xNext;
+        TIterator xBefore = xNext;
+        --xBefore;
+        if (!xLess(*xHole.GetData(), *xBefore.GetData()))
+            continue;
+        const T tSaved(*xHole.GetData());
+        while (xHole != xFirst && xLess(tSaved, *xBefore.GetData()))
+        {
+            *xHole.GetData() = *xBefore.GetData();
+            --xHole;
+            --xBefore;
+        }
+        *xHole.GetData() = tSaved;
+    }
+}
 } // namespace Detail
 
-// Sorts a range of a contiguous collection (vector iterators) in place; not stable.
+// Sorts a range in place; not stable. Contiguous collections (vector
+// iterators) get the range sort, linked lists an insertion sort.
 template <class TIterator, class TLess = Less>
 void Sort(const TIterator& xFirst, const TIterator& xLast, const TLess& xLess = TLess())
 {
-    if (!xFirst.IsValid() || xFirst == xLast)
-        return;
-    typedef typename TIterator::ValueType T;
-    T* ptFirst = const_cast<T*>(xFirst.GetData());
-    const u32 uCount = static_cast<u32>(xLast - xFirst);
-    Detail::IntroSort(ptFirst, ptFirst + uCount, uCount, xLess);
+    if constexpr (!requires { xLast - xFirst; })
+    {
+        Detail::InsertionSortSteps(xFirst, xLast, xLess);
+    }
+    else
+    {
+        if (!xFirst.IsValid() || xFirst == xLast)
+            return;
+        typedef typename TIterator::ValueType T;
+        T* ptFirst = const_cast<T*>(xFirst.GetData());
+        const u32 uCount = static_cast<u32>(xLast - xFirst);
+        Detail::IntroSort(ptFirst, ptFirst + uCount, uCount, xLess);
+    }
 }
 
 // One step forward through a sorted range; reports an element below its predecessor.
@@ -337,5 +373,21 @@ void Copy(TIterator xFirst, const TIterator& xLast, TOutput& xOutput)
         xOutput.PushBack(*xFirst.GetData());
 }
 } // namespace Kelto_CollectionHelper_Algorithms
+
+// Exchanges two values through a temporary copy.
+template <class T>
+void Kelto_Swap(T& tA, T& tB)
+{
+    T tSaved(tA);
+    tA = tB;
+    tB = tSaved;
+}
+
+// Exchanges the elements the two iterators stand on; the iterators stay.
+template <class TIterator>
+void Kelto_IterSwap(TIterator xA, TIterator xB)
+{
+    Kelto_Swap(*xA.GetData(), *xB.GetData());
+}
 
 #endif

@@ -9,8 +9,13 @@
 
 #include <atomic>
 #include <new>
+#include <type_traits>
 
+#include "kelto/independent/collections/kelto_collection_binarytree.h"
+#include "kelto/independent/collections/kelto_collection_hashtable.h"
 #include "kelto/independent/collections/kelto_collection_linkedlist.h"
+#include "kelto/independent/collections/kelto_collection_vector.h"
+#include "kelto/independent/collections/kelto_iterator_const.h"
 #include "kelto/independent/core/kelto_types.h"
 #include "kelto/independent/debugging/kelto_assert.h"
 #include "kelto/independent/debugging/kelto_logfile.h"
@@ -211,9 +216,10 @@ private:
 };
 
 // An iterator of a deferred-operation collection: the plain iterator, counted
-// as an iteration for as long as it exists.
+// as an iteration for as long as it exists (copies and temporaries included).
 template <class TIterator, class THelper>
 class Kelto_Iterator_DeferredOp
+    : public Kelto_Iterator_Forwarding<Kelto_Iterator_DeferredOp<TIterator, THelper>, TIterator>
 {
 public:
     Kelto_Iterator_DeferredOp(const TIterator& xIterator, THelper* pxHelper) : m_xIterator(xIterator), m_pxHelper(pxHelper)
@@ -222,6 +228,14 @@ public:
     }
     Kelto_Iterator_DeferredOp(const Kelto_Iterator_DeferredOp& xOther)
         : m_xIterator(xOther.m_xIterator), m_pxHelper(xOther.m_pxHelper)
+    {
+        m_pxHelper->BeginIteration();
+    }
+    // The read-only wrapper made from the plain one, on the same helper.
+    template <class TOther>
+        requires(!std::is_same_v<TOther, TIterator> && std::is_constructible_v<TIterator, const TOther&>)
+    Kelto_Iterator_DeferredOp(const Kelto_Iterator_DeferredOp<TOther, THelper>& xOther)
+        : m_xIterator(xOther.GetPlain()), m_pxHelper(xOther.GetHelper())
     {
         m_pxHelper->BeginIteration();
     }
@@ -238,15 +252,11 @@ public:
     }
     ~Kelto_Iterator_DeferredOp() { m_pxHelper->EndIteration(); }
 
-    bool IsValid() const { return m_xIterator.IsValid(); }
     auto GetData() const { return m_xIterator.GetData(); }
-    Kelto_Iterator_DeferredOp& operator++()
-    {
-        ++m_xIterator;
-        return *this;
-    }
+
     const TIterator& GetPlain() const { return m_xIterator; }
     TIterator& GetPlain() { return m_xIterator; }
+    THelper* GetHelper() const { return m_pxHelper; }
 
 private:
     TIterator m_xIterator;
@@ -260,10 +270,34 @@ class Kelto_Collection_Sequence_DeferredOp
 {
 public:
     typedef typename TCollection::ValueType T;
+    typedef T ValueType;
     typedef Kelto_CollectionHelper_Iteration_DeferredOp<TCollection> Helper;
     typedef Kelto_Iterator_DeferredOp<typename TCollection::Iterator, Helper> Iterator;
+    typedef Kelto_Iterator_DeferredOp<Kelto_Iterator_Const<typename TCollection::Iterator>, Helper> ConstIterator;
 
     Kelto_Collection_Sequence_DeferredOp() { m_xHelper.SetCollection(&m_xCollection); }
+    explicit Kelto_Collection_Sequence_DeferredOp(Kelto_CollectionAllocator* pxAllocator) : m_xCollection(pxAllocator)
+    {
+        m_xHelper.SetCollection(&m_xCollection);
+    }
+    // Collections with a capacity (the vector) start with it reserved.
+    Kelto_Collection_Sequence_DeferredOp(u32 uCapacity, Kelto_CollectionAllocator* pxAllocator)
+        : m_xCollection(uCapacity, pxAllocator)
+    {
+        m_xHelper.SetCollection(&m_xCollection);
+    }
+    // The copy has the elements and a helper of its own; nothing queued is copied.
+    Kelto_Collection_Sequence_DeferredOp(const Kelto_Collection_Sequence_DeferredOp& xOther)
+        : m_xCollection(xOther.m_xCollection)
+    {
+        m_xHelper.SetCollection(&m_xCollection);
+    }
+    Kelto_Collection_Sequence_DeferredOp& operator=(const Kelto_Collection_Sequence_DeferredOp& xOther)
+    {
+        if (this != &xOther)
+            m_xCollection = xOther.m_xCollection;
+        return *this;
+    }
 
     void Clear()
     {
@@ -292,9 +326,19 @@ public:
     }
 
     Iterator GetBegin() { return Iterator(m_xCollection.GetBegin(), &m_xHelper); }
+    Iterator GetEnd() { return Iterator(m_xCollection.GetEnd(), &m_xHelper); }
+    Iterator FindIterator(const T& tValue) { return Iterator(m_xCollection.FindIterator(tValue), &m_xHelper); }
+    T* GetFront() { return m_xCollection.GetFront(); }
+    T* GetBack() { return m_xCollection.GetBack(); }
     u32 GetSize() const { return m_xCollection.GetSize(); }
     bool IsEmpty() const { return m_xCollection.IsEmpty(); }
+    u32 GetCapacity() const { return m_xCollection.GetCapacity(); }
+    bool IsFull() const { return m_xCollection.IsFull(); }
+    // Iterators hold indices, not addresses: a reallocation leaves them valid.
+    bool Reserve(u32 uCount) { return m_xCollection.Reserve(uCount); }
+
     const TCollection& GetCollection() const { return m_xCollection; }
+    TCollection& GetCollection() { return m_xCollection; }
     Helper& GetHelper() { return m_xHelper; }
 
 private:
@@ -310,8 +354,25 @@ class Kelto_Collection_Keyed_DeferredOp
 public:
     typedef Kelto_CollectionHelper_Iteration_DeferredOp<TCollection> Helper;
     typedef Kelto_Iterator_DeferredOp<typename TCollection::Iterator, Helper> Iterator;
+    typedef Kelto_Iterator_DeferredOp<Kelto_Iterator_Const<typename TCollection::Iterator>, Helper> ConstIterator;
 
     Kelto_Collection_Keyed_DeferredOp() { m_xHelper.SetCollection(&m_xCollection); }
+    explicit Kelto_Collection_Keyed_DeferredOp(Kelto_CollectionAllocator* pxAllocator) : m_xCollection(pxAllocator)
+    {
+        m_xHelper.SetCollection(&m_xCollection);
+    }
+    // The copy has the entries and a helper of its own; nothing queued is copied.
+    Kelto_Collection_Keyed_DeferredOp(const Kelto_Collection_Keyed_DeferredOp& xOther)
+        : m_xCollection(xOther.m_xCollection)
+    {
+        m_xHelper.SetCollection(&m_xCollection);
+    }
+    Kelto_Collection_Keyed_DeferredOp& operator=(const Kelto_Collection_Keyed_DeferredOp& xOther)
+    {
+        if (this != &xOther)
+            m_xCollection = xOther.m_xCollection;
+        return *this;
+    }
 
     void Clear()
     {
@@ -337,12 +398,58 @@ public:
         return m_xCollection.Remove(tKey);
     }
 
-    Iterator GetBegin() { return Iterator(m_xCollection.Begin(), &m_xHelper); }
+    Iterator GetBegin() { return Iterator(m_xCollection.GetBegin(), &m_xHelper); }
+    Iterator GetEnd() { return Iterator(m_xCollection.GetEnd(), &m_xHelper); }
+    Iterator FindIterator(const K& tKey) { return Iterator(m_xCollection.FindIterator(tKey), &m_xHelper); }
+    u32 GetSize() const { return m_xCollection.GetSize(); }
+    bool IsEmpty() const { return m_xCollection.IsEmpty(); }
+
     const TCollection& GetCollection() const { return m_xCollection; }
+    TCollection& GetCollection() { return m_xCollection; }
     Helper& GetHelper() { return m_xHelper; }
 
 private:
     TCollection m_xCollection;
+    Helper m_xHelper;
+};
+
+template <class T>
+using Kelto_Collection_LinkedList_DeferredOp = Kelto_Collection_Sequence_DeferredOp<Kelto_Collection_LinkedList<T>>;
+template <class T>
+using Kelto_Collection_Vector_DeferredOp = Kelto_Collection_Sequence_DeferredOp<Kelto_Collection_Vector<T>>;
+template <class K, class V, class TLess = Kelto_Collection_BinaryTree_Less<K>>
+using Kelto_Collection_BinaryTree_DeferredOp =
+    Kelto_Collection_Keyed_DeferredOp<Kelto_Collection_BinaryTree<K, V, TLess>, K, V>;
+
+// The hash table with a helper beside it. Its users reach it through the plain
+// table's own operations and iterators, which count no iteration, so the
+// helper only has to be idle when the table goes.
+template <class K, class V, class H = Kelto_Collection_IdentityKey>
+class Kelto_Collection_HashTable_DeferredOp : public Kelto_Collection_HashTable<K, V, H>
+{
+public:
+    typedef Kelto_Collection_HashTable<K, V, H> TableType;
+    typedef Kelto_CollectionHelper_Iteration_DeferredOp<TableType> Helper;
+
+    Kelto_Collection_HashTable_DeferredOp() { m_xHelper.SetCollection(this); }
+    Kelto_Collection_HashTable_DeferredOp(u32 uBucketCount, Kelto_CollectionAllocator* pxAllocator = nullptr)
+        : TableType(uBucketCount, pxAllocator)
+    {
+        m_xHelper.SetCollection(this);
+    }
+    Kelto_Collection_HashTable_DeferredOp(const Kelto_Collection_HashTable_DeferredOp& xOther) : TableType(xOther)
+    {
+        m_xHelper.SetCollection(this);
+    }
+    Kelto_Collection_HashTable_DeferredOp& operator=(const Kelto_Collection_HashTable_DeferredOp& xOther)
+    {
+        TableType::operator=(xOther);
+        return *this;
+    }
+
+    Helper& GetHelper() { return m_xHelper; }
+
+private:
     Helper m_xHelper;
 };
 

@@ -59,6 +59,8 @@ public:
     Kelto_Iterator_BinaryTreeData(const Kelto_Iterator_BinaryTreeData& xOther) { *this = xOther; }
     Kelto_Iterator_BinaryTreeData& operator=(const Kelto_Iterator_BinaryTreeData& xOther)
     {
+        if (this == &xOther)
+            return *this;
         m_pxTree = xOther.m_pxTree;
         m_iStackDepth = xOther.m_iStackDepth;
         for (s32 i = 0; i < m_iStackDepth; ++i)
@@ -69,11 +71,33 @@ public:
     }
 
     bool IsValid() const { return m_pxCurrent != nullptr; }
+    bool IsIterating() const { return m_pxCurrent != nullptr; }
+    bool IsDone() const { return m_pxCurrent == nullptr; }
     void Next();
+    Kelto_Iterator_BinaryTreeData& operator++()
+    {
+        Next();
+        return *this;
+    }
+    Kelto_Iterator_BinaryTreeData operator++(int)
+    {
+        Kelto_Iterator_BinaryTreeData xBefore(*this);
+        Next();
+        return xBefore;
+    }
     // Key and value only while IsValid().
     const K& GetKey() const { return m_pxCurrent->m_pxNode->m_xKey; }
     V& GetValue() const { return m_pxCurrent->m_pxNode->m_xValue; }
+    // The value's address, null at the end.
+    V* GetData() const { return m_pxCurrent ? &m_pxCurrent->m_pxNode->m_xValue : nullptr; }
     Node* GetNode() const { return m_pxCurrent ? m_pxCurrent->m_pxNode : nullptr; }
+
+    // Iterators of one tree are equal at the same node, or when both are at the end.
+    bool operator==(const Kelto_Iterator_BinaryTreeData& xOther) const
+    {
+        return m_pxTree == xOther.m_pxTree && GetNode() == xOther.GetNode();
+    }
+    bool operator!=(const Kelto_Iterator_BinaryTreeData& xOther) const { return !(*this == xOther); }
 
     // Used by the tree: position at the smallest key, or at a given node.
     void SetToBegin(Node* pxRoot);

@@ -20,6 +20,16 @@ public:
     {
     }
 
+    // From a position that may have no node: moves on to the next entry, so
+    // the position (bucket count, no node) gives bucket index bucket count + 1.
+    static Kelto_Iterator_HashTable FromPosition(const TTable* pxTable, u32 uBucket, Node* pxNode)
+    {
+        Kelto_Iterator_HashTable xIterator(pxTable, uBucket, pxNode);
+        if (pxNode == nullptr)
+            xIterator.SkipEmptyBuckets();
+        return xIterator;
+    }
+
     bool IsValid() const { return m_pxNode != nullptr; }
     bool IsIterating() const { return IsValid(); }
     bool IsDone() const { return !IsValid(); }
@@ -27,19 +37,18 @@ public:
     const KeyType* GetKey() const { return m_pxNode ? &m_pxNode->m_xPair.m_tKey : nullptr; }
     u32 GetBucket() const { return m_uBucket; }
 
-    Kelto_Iterator_HashTable& operator++()
+    void Next()
     {
         if (m_pxNode == nullptr)
-            return *this;
-        Node* pxNode = m_pxNode->m_pxNext;
-        while (pxNode == nullptr)
-        {
-            ++m_uBucket;
-            if (m_uBucket >= m_pxTable->GetBucketCount())
-                break;
-            pxNode = m_pxTable->GetBucketHead(m_uBucket);
-        }
-        m_pxNode = pxNode;
+            return;
+        m_pxNode = m_pxNode->m_pxNext;
+        if (m_pxNode == nullptr)
+            SkipEmptyBuckets();
+    }
+
+    Kelto_Iterator_HashTable& operator++()
+    {
+        Next();
         return *this;
     }
 
@@ -62,6 +71,17 @@ public:
     bool operator!=(const Kelto_Iterator_HashTable& xOther) const { return !(*this == xOther); }
 
 private:
+    void SkipEmptyBuckets()
+    {
+        while (m_pxNode == nullptr)
+        {
+            ++m_uBucket;
+            if (m_uBucket >= m_pxTable->GetBucketCount())
+                break;
+            m_pxNode = m_pxTable->GetBucketHead(m_uBucket);
+        }
+    }
+
     const TTable* m_pxTable;
     u32 m_uBucket;
     Node* m_pxNode;

@@ -40,15 +40,29 @@ public:
     Kelto_Iterator_RandomAccessData(const Kelto_Iterator_RandomAccessData&) = default;
     Kelto_Iterator_RandomAccessData& operator=(const Kelto_Iterator_RandomAccessData&) = default;
 
+    void Next() { ++m_uIndex; }
+    void Previous() { --m_uIndex; }
     Kelto_Iterator_RandomAccessData& operator++()
     {
         ++m_uIndex;
         return *this;
     }
+    Kelto_Iterator_RandomAccessData operator++(int)
+    {
+        Kelto_Iterator_RandomAccessData xBefore(*this);
+        ++m_uIndex;
+        return xBefore;
+    }
     Kelto_Iterator_RandomAccessData& operator--()
     {
         --m_uIndex;
         return *this;
+    }
+    Kelto_Iterator_RandomAccessData operator--(int)
+    {
+        Kelto_Iterator_RandomAccessData xBefore(*this);
+        --m_uIndex;
+        return xBefore;
     }
     Kelto_Iterator_RandomAccessData& operator+=(s32 iCount)
     {
@@ -66,12 +80,19 @@ public:
         xResult += iCount;
         return xResult;
     }
+    Kelto_Iterator_RandomAccessData operator-(s32 iCount) const
+    {
+        Kelto_Iterator_RandomAccessData xResult(*this);
+        xResult -= iCount;
+        return xResult;
+    }
     s32 operator-(const Kelto_Iterator_RandomAccessData& xOther) const
     {
         return static_cast<s32>(m_uIndex - xOther.m_uIndex);
     }
 
     bool IsValid() const { return m_pxCollection != nullptr && m_uIndex < m_pxCollection->GetSize(); }
+    bool IsIterating() const { return IsValid(); }
     bool IsDone() const { return !IsValid(); }
 
     // The element, through the collection's checked access; null past the end.

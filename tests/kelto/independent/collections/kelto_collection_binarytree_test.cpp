@@ -67,7 +67,7 @@ TEST(BinaryTree, AscendingSevenAndTheSingleRotationRule)
     EXPECT_EQ(xTree.GetRoot()->m_xKey, 4u);
     EXPECT_EQ(Keys(xTree), (std::vector<u32>{1, 2, 3, 4, 5, 6, 7}));
     EXPECT_EQ(xTree.Insert(3, 0), nullptr);
-    EXPECT_EQ(xTree.GetSize(), 7);
+    EXPECT_EQ(xTree.GetSize(), 7u);
 
     // A lower child leaning the other way by one gets a single rotation.
     BTree xZigZag;
@@ -106,7 +106,7 @@ TEST(BinaryTree, HeightBoundAfterAscendingDescendingAndRandomInserts)
                 --uLeft;
             }
             EXPECT_FALSE(xTree.Remove(1));
-            EXPECT_EQ(xTree.GetSize(), static_cast<s32>(uLeft));
+            EXPECT_EQ(xTree.GetSize(), static_cast<u32>(uLeft));
             EXPECT_EQ(CheckShape(xTree.GetRoot()), xTree.GetHeight());
             EXPECT_LE(xTree.GetHeight() + 1, 2 * Log2Ceil(uLeft) + 1);
             xKeys = Keys(xTree);
@@ -265,11 +265,36 @@ TEST(BinaryTree, NodesComeFromTheAllocator)
         EXPECT_EQ(xAllocator.m_uLastSize, sizeof(Kelto_CollectionNode_BinaryTree<u32, std::string>));
         // An exhausted allocator refuses the insertion and leaves the tree as it was.
         EXPECT_EQ(xTree.Insert(9, "y"), nullptr);
-        EXPECT_EQ(xTree.GetSize(), 3);
+        EXPECT_EQ(xTree.GetSize(), 3u);
         // A duplicate gives its node back.
         EXPECT_TRUE(xTree.Remove(1));
         EXPECT_EQ(xTree.Insert(2, "dup"), nullptr);
         EXPECT_EQ(xAllocator.m_iLive, 2);
     }
     EXPECT_EQ(xAllocator.m_iLive, 0);
+}
+
+// A copy holds the source's entries in key order; assignment first empties the
+// target, and a copy of an unbalanced chain is built balanced.
+TEST(BinaryTree, CopyAndAssignmentTakeTheEntriesInKeyOrder)
+{
+    BTree xSource;
+    xSource.SetAutobalance(false);
+    for (u32 u = 1; u <= 7; ++u)
+        xSource.Insert(u, u * 10);
+    ASSERT_EQ(xSource.GetRoot()->m_xKey, 1u);
+
+    const BTree xCopy(xSource);
+    BTree xAssigned;
+    xAssigned.Insert(99, 1);
+    xAssigned = xSource;
+    for (const BTree* pxTree : {&xCopy, static_cast<const BTree*>(&xAssigned)})
+    {
+        std::vector<u32> auKeys;
+        for (BTree::Iterator xIt = pxTree->GetBegin(); xIt.IsIterating(); ++xIt)
+            auKeys.push_back(xIt.GetKey() * 1000 + *xIt.GetData());
+        EXPECT_EQ(auKeys, (std::vector<u32>{1010, 2020, 3030, 4040, 5050, 6060, 7070}));
+    }
+    EXPECT_EQ(xCopy.GetHeight(), 2);
+    EXPECT_TRUE(xCopy.GetAutobalance());
 }

@@ -210,6 +210,8 @@ TEST(CollectionHashTable, SharedBucketsEndAndAssignmentAcrossBucketCounts)
         ++it;
         ++it;
         EXPECT_TRUE(it == x.GetEnd());
+        EXPECT_EQ(it.GetBucket(), 256u);
+        EXPECT_EQ(x.GetEnd().GetBucket(), 257u);
 
         {
             ReportCapture xReports;
@@ -227,4 +229,20 @@ TEST(CollectionHashTable, SharedBucketsEndAndAssignmentAcrossBucketCounts)
         EXPECT_EQ(*xOther.Find(xCase.uSecond), 2);
         EXPECT_EQ(xOther.Find(99), nullptr);
     }
+}
+
+// A table made without buckets finds nothing, and takes the bucket count and
+// chains of a table assigned to it.
+TEST(CollectionHashTable, TableWithoutBucketsTakesThoseOfAnAssignedTable)
+{
+    Table xSource(16);
+    xSource.Insert(1, 10);
+    xSource.Insert(17, 170);
+    Table xEmpty;
+    EXPECT_EQ(xEmpty.GetBucketCount(), 0u);
+    EXPECT_TRUE(xEmpty.FindIterator(1).IsDone());
+    EXPECT_TRUE(xEmpty.GetBegin() == xEmpty.GetEnd());
+    xEmpty = xSource;
+    EXPECT_EQ(xEmpty.GetBucketCount(), 16u);
+    EXPECT_EQ(Keys(xEmpty), (std::vector<u32>{17, 1}));
 }

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "kelto/independent/collections/kelto_collection_arraywrapper.h"
+#include "kelto/independent/collections/kelto_collection_binarytree.h"
 #include "kelto/independent/collections/kelto_collection_vector.h"
 #include "kelto/independent/collections/kelto_collectionhelper_serialisation.h"
 #include "kelto_collection_testsupport.h"
@@ -144,4 +145,27 @@ TEST(CollectionSerialisation, ArrayWrapperNeedsItsExactCount)
     EXPECT_FALSE(Kelto_CollectionHelper::ReadFromChunkStream(xLarger, xReader2));
     EXPECT_THAT(xReports.Take(), HasSubstr("Mismatch between capacity and number of elements"));
     EXPECT_EQ(xLarger[0], 0u);
+}
+
+// A tree filled without autobalance can be deeper than its iterator's walk
+// reaches: writing it stores fewer entries than its count and says so.
+TEST(CollectionSerialisation, WritingATreeTooDeepToWalkFails)
+{
+    Kelto_Collection_BinaryTree<u32, u32> xTree;
+    xTree.SetAutobalance(false);
+    for (u32 u = 0; u < 40; ++u)
+        xTree.Insert(u, u);
+    ByteStream xStream;
+    Kelto_CollectionHelper::KeyValueStreamFunctor<u32, u32, ByteStream> xFunctor(xStream);
+    ReportCapture xReports;
+    EXPECT_FALSE(Kelto_CollectionHelper::WriteToChunkStream(xTree, xFunctor));
+    EXPECT_THAT(xReports.Take(), HasSubstr("too deep"));
+
+    Kelto_Collection_BinaryTree<u32, u32> xBalanced;
+    for (u32 u = 0; u < 40; ++u)
+        xBalanced.Insert(u, u);
+    ByteStream xBalancedStream;
+    Kelto_CollectionHelper::KeyValueStreamFunctor<u32, u32, ByteStream> xBalancedFunctor(xBalancedStream);
+    EXPECT_TRUE(Kelto_CollectionHelper::WriteToChunkStream(xBalanced, xBalancedFunctor));
+    EXPECT_EQ(xBalancedStream.GetBytes().size(), 8u + 40u * 8u);
 }
