@@ -548,14 +548,20 @@ bool Talmor_Core::ShowsLegalNotices()
 
 void Talmor_Core::Initialise()
 {
-    // Waiting for the engine hooks of the game core: value provider, animation and cutscene hooks,
-    // frame-sequence changes.
+    // Waiting for the local player: the game's value provider as the entity system's callback.
+    // Waiting for the animation system: IsOtherThanLocalPlayer as its "not the local player" test.
+    // Waiting for the cutscenes: SetTimeScaleOverride as the cutscene events' time-scale setter.
+    SetupFrameSequences();
     Project_GameInitialise();
     // Waiting for the entity system's area hook: the game's area-damage handler.
     Kelto_RunAllUnitTests();
-    // Waiting for the engine hooks of the game core: extents, attractors, camera shake.
+    // Waiting for the attachment manager: the game's dynamic extents.
+    // Waiting for the attractors: Talmor_Attractors_System::Initialise.
+    // Waiting for the camera shakes: GetShakeCameraIndex, IsDebugCameraActive and
+    // Talmor_Game_Core::IsLocalPlayerGuid as the shake receiver, suppression and player test.
     // Waiting for the game message names: the message-name check.
-    // Waiting for the audio systems: the audio-voice material hooks and distance factor.
+    // Waiting for the audio systems: GetMaterialAudioFactor as both audio-voice material hooks,
+    // and AUDIO_DISTANCE_FACTOR as the distance factor.
 
     RegisterCommands();
 
@@ -563,7 +569,8 @@ void Talmor_Core::Initialise()
     Kelto_TEA_SetKey(KELTO_TEA_DEFAULT_KEY, 16);
 
     // Waiting for the game modules: their console registrations, debug primitives, skin
-    // effects, value lister, FSFX handler and look-at trigger hook.
+    // effects, value lister and FSFX handler.
+    // Waiting for the trigger and world systems: CanLookAtTriggersFire as the look-at trigger hook.
 }
 
 void Talmor_Core::RegisterCommands()
