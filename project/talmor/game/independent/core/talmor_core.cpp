@@ -6,6 +6,7 @@
 
 #include "kelto/independent/blueprint/kelto_blueprint.h"
 #include "kelto/independent/blueprint/kelto_blueprint_system.h"
+#include "kelto/independent/chunksystem/kelto_chunk_loader.h"
 #include "kelto/independent/core/kelto_core.h"
 #include "kelto/independent/core/kelto_encrypt.h"
 #include "kelto_build_settings.h"
@@ -525,7 +526,7 @@ void Talmor_Core::PreInitialise()
     // Waiting for the container registry: the game container part factories.
     Kelto_AsyncLoader::Initialise(false);
     // Waiting for the special effects: the particle system's default set-up skipped.
-    // Waiting for the chunk loader's file callbacks: empty begin and end callbacks.
+    Kelto_Chunk_SetFileCallbacks(&OnChunkFileBegin, &OnChunkFileEnd);
     // Waiting for the font system: "fonts\dfont.klt" into texture group 1.
     Kelto_CommandConsole_AccessScope xScope(1);
     Kelto_CommandConsole::AddVar_Bool(u"Talmor.DisplayESRBNotices", &s_bShowLegalNotices);

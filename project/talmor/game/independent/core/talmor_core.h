@@ -111,6 +111,9 @@ public:
                                      f32 fTime);
     static bool ResetFSFXFromBlueprint(const Kelto_Blueprint* pxBlueprint, u32 uParameterHash);
     static void ApplyFSFXComponentSettings(u32 uTemplate, const void* pxSettings);
+    // The chunk loader's per-file callbacks: the game does nothing at a file's begin or end.
+    static void OnChunkFileBegin(const char* szFileName);
+    static void OnChunkFileEnd(bool bSucceeded);
     // The game core's local-player question (the hooks ask it; tests put a double in).
     typedef bool (*LocalPlayerTest)(u32 uGuid);
     static void SetLocalPlayerTest(LocalPlayerTest pfnTest);

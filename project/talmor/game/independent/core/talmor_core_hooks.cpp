@@ -168,6 +168,10 @@ bool Talmor_Core::ResetFSFXFromBlueprint(const Kelto_Blueprint* pxBlueprint, u32
     return true;
 }
 
+void Talmor_Core::OnChunkFileBegin(const char*) {}
+
+void Talmor_Core::OnChunkFileEnd(bool) {}
+
 void Talmor_Core::ApplyFSFXComponentSettings(u32 uTemplate, const void* pxSettings)
 {
     (void)uTemplate;
