@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <thread>
 #include <vector>
 
 #include "kelto/independent/core/maths/kelto_los.h"
@@ -236,6 +237,16 @@ TEST_F(TalmorLOSTest, TreesDeeperThanThirtyTwoLevelsAreWalkedWhole)
     EXPECT_EQ(xResult.m_uEntityHit, 31000u);
     EXPECT_EQ(BoxRenderable::Order().size(), uDepth + 1) << "every leaf tested once";
     EXPECT_EQ(xAsserts.Count(), 0u);
+}
+
+TEST_F(TalmorLOSTest, TheSharedResultBelongsToTheMainThread)
+{
+    Kelto_TestAssertCapture xAsserts;
+    Talmor_LOS::GetSharedResult();
+    EXPECT_EQ(xAsserts.Count(), 0u);
+    std::thread xOther([] { Talmor_LOS::GetSharedResult(); });
+    xOther.join();
+    EXPECT_TRUE(xAsserts.Has("off the main thread"));
 }
 
 TEST_F(TalmorLOSTest, WithoutTheClientSideOnlyTheWorldRuns)
