@@ -1,5 +1,6 @@
 #include "kelto/independent/core/kelto_enumerationnames.h"
 
+#include "kelto/independent/core/kelto_project.h"
 #include "kelto/independent/core/kelto_string.h"
 
 namespace
@@ -28,8 +29,8 @@ const char* GetSenseTypeName(s32 iValue)
 
 void Kelto_EnumerationNames::GetValueName(const Kelto_EnumerationValue& xValue, Kelto_String& rxName)
 {
-    // WAITING for the game core: ask Talmor_EnumerationNames::GetValueName
-    // (xValue, rxName) first and return here when it names the value.
+    if (Project_GetEnumerationValueName(xValue, rxName))
+        return;
 
     if (xValue.m_uTypeID == SENSE_TYPE_ID)
     {
@@ -43,16 +44,15 @@ void Kelto_EnumerationNames::GetValueName(const Kelto_EnumerationValue& xValue, 
 
 void Kelto_EnumerationNames::RegisterTypes(Kelto_EnumerationTypeRegistry& rxRegistry)
 {
-    // WAITING for the game core: Talmor_EnumerationNames::RegisterTypes
-    // (rxRegistry) registers the game's types first.
+    Project_RegisterEnumerationTypes(rxRegistry);
 
     rxRegistry.AddType(SENSE_TYPE_ID, "Vesk Sense Type");
 }
 
 void Kelto_EnumerationNames::EnumerateValues(u32 uTypeID, Kelto_EnumerationValueReceiver& rxReceiver)
 {
-    // WAITING for the game core: when Talmor_EnumerationNames::EnumerateValues
-    // (uTypeID, rxReceiver) handles the type, return here.
+    if (Project_ListEnumerationValues(uTypeID, rxReceiver))
+        return;
 
     if (uTypeID != SENSE_TYPE_ID)
         return;

@@ -5,6 +5,11 @@
 
 #include "kelto/independent/core/kelto_types.h"
 
+class Kelto_EnumerationTypeRegistry;
+class Kelto_EnumerationValueReceiver;
+class Kelto_String;
+struct Kelto_EnumerationValue;
+
 // 0: 24-hour clock, 1: 12-hour clock with "am" and "pm".
 int Kelto_Project_GetTimeFormat();
 // 0 to 5: the order of day, month and year in numeric dates.
@@ -12,5 +17,11 @@ int Kelto_Project_GetDateFormat();
 const Kelto_UnicodeChar* Kelto_Project_GetWeekDayName(int iWeekDay);
 const Kelto_UnicodeChar* Kelto_Project_GetShortWeekDayName(int iWeekDay);
 const Kelto_UnicodeChar* Kelto_Project_GetMonthName(int iMonth);
+
+// The game's enumeration types, asked before the engine's own: registering adds
+// them; naming and listing answer false for a type that is not the game's.
+void Project_RegisterEnumerationTypes(Kelto_EnumerationTypeRegistry& rxRegistry);
+bool Project_GetEnumerationValueName(const Kelto_EnumerationValue& xValue, Kelto_String& rxName);
+bool Project_ListEnumerationValues(u32 uTypeID, Kelto_EnumerationValueReceiver& rxLister);
 
 #endif

@@ -38,9 +38,10 @@ TEST(EnumerationNames, RegistersAndListsTheSenseType)
         std::vector<std::pair<u32, std::string>> m_xTypes;
     } xRegistry;
     Kelto_EnumerationNames::RegisterTypes(xRegistry);
-    ASSERT_EQ(xRegistry.m_xTypes.size(), 1u);
-    EXPECT_EQ(xRegistry.m_xTypes[0].first, 0x3A133CB4u);
-    EXPECT_EQ(xRegistry.m_xTypes[0].second, "Vesk Sense Type");
+    // The game's types come first, the engine's own last.
+    ASSERT_GT(xRegistry.m_xTypes.size(), 1u);
+    EXPECT_EQ(xRegistry.m_xTypes.back().first, 0x3A133CB4u);
+    EXPECT_EQ(xRegistry.m_xTypes.back().second, "Vesk Sense Type");
 
     struct Receiver : Kelto_EnumerationValueReceiver
     {

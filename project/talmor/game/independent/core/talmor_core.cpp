@@ -528,7 +528,7 @@ void Talmor_Core::PreInitialise()
     // Waiting for the container registry: the game container part factories.
     Kelto_AsyncLoader::Initialise(false);
     // Waiting for the special effects: the particle system's default set-up skipped.
-    // Waiting for the chunk loader's file callbacks: empty begin and end callbacks.
+    Kelto_Chunk_SetFileCallbacks(&OnChunkFileBegin, &OnChunkFileEnd);
     // Waiting for the font system: "fonts\dfont.klt" into texture group 1.
     Kelto_CommandConsole_AccessScope xScope(1);
     Kelto_CommandConsole::AddVar_Bool(u"Talmor.DisplayESRBNotices", &s_bShowLegalNotices);
@@ -551,14 +551,20 @@ bool Talmor_Core::ShowsLegalNotices()
 
 void Talmor_Core::Initialise()
 {
-    // Waiting for the engine hooks of the game core: value provider, animation and cutscene hooks,
-    // frame-sequence changes.
+    // Waiting for the local player: the game's value provider as the entity system's callback.
+    // Waiting for the animation system: IsOtherThanLocalPlayer as its "not the local player" test.
+    // Waiting for the cutscenes: SetTimeScaleOverride as the cutscene events' time-scale setter.
+    SetupFrameSequences();
     Project_GameInitialise();
     // Waiting for the entity system's area hook: the game's area-damage handler.
     Kelto_RunAllUnitTests();
-    // Waiting for the engine hooks of the game core: extents, attractors, camera shake.
+    // Waiting for the attachment manager: the game's dynamic extents.
+    // Waiting for the attractors: Talmor_Attractors_System::Initialise.
+    // Waiting for the camera shakes: GetShakeCameraIndex, IsDebugCameraActive and
+    // Talmor_Game_Core::IsLocalPlayerGuid as the shake receiver, suppression and player test.
     Talmor_CheckMessageIDNames();
-    // Waiting for the audio systems: the audio-voice material hooks and distance factor.
+    // Waiting for the audio systems: GetMaterialAudioFactor as both audio-voice material hooks,
+    // and AUDIO_DISTANCE_FACTOR as the distance factor.
 
     RegisterCommands();
     Talmor_Settings::RegisterConsoleItems();
@@ -567,7 +573,8 @@ void Talmor_Core::Initialise()
     Kelto_TEA_SetKey(KELTO_TEA_DEFAULT_KEY, 16);
 
     // Waiting for the game modules: their console registrations, debug primitives, skin
-    // effects, value lister, FSFX handler and look-at trigger hook.
+    // effects, value lister and FSFX handler.
+    // Waiting for the trigger and world systems: CanLookAtTriggersFire as the look-at trigger hook.
 
     // Where a client loads its common data the server registers the level metadata of
     // every ".mdat" under "DLCData\", so console lines can name levels.

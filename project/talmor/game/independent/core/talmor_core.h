@@ -8,6 +8,7 @@
 #include "project/talmor/game/independent/core/talmor_settings.h"
 
 struct Kelto_Network_InitParams;
+class Kelto_Blueprint;
 
 enum Talmor_Core_State : s32
 {
@@ -88,6 +89,35 @@ public:
     // Defaults, then the values of the game's HDR blueprint where it exists.
     static void ReadHDRSettings();
     static const Kelto_HDR_Settings& GetHDRSettings();
+
+    // Engine hooks the game answers.
+    static bool IsOtherThanLocalPlayer(u32 uGuid);
+    // Negative: no override.
+    static void SetTimeScaleOverride(f32 fTimeScale);
+    static f32 GetTimeScaleOverride();
+    static s32 GetShakeCameraIndex(u32 uGuid);
+    static bool IsDebugCameraActive();
+    static bool CanLookAtTriggersFire();
+    // The audio factor of a voice's object (null: 0), and of a material response by its blueprint.
+    static f32 GetMaterialAudioFactor(const void* pxObject);
+    static f32 GetMaterialResponseAudioFactor(u32 uResponseBlueprint);
+    static constexpr f32 AUDIO_DISTANCE_FACTOR = 0.00033333333f;
+    static void SetupFrameSequences();
+    // Copies the game's HDR values over the camera's: fields 1 to 12 always, 13 to 18 only
+    // for the early step (iLate 0).
+    static void ApplyHDRSettings(s32 iLate);
+    static void MergeHDRSettings(Kelto_HDR_Settings& rxCamera, const Kelto_HDR_Settings& xGame, s32 iLate);
+    static bool SetFSFX(u32 uTemplate, f32 fIntensity, f32 fTime);
+    static bool SetFSFXFromBlueprint(const Kelto_Blueprint* pxBlueprint, u32 uParameterHash, f32 fIntensity,
+                                     f32 fTime);
+    static bool ResetFSFXFromBlueprint(const Kelto_Blueprint* pxBlueprint, u32 uParameterHash);
+    static void ApplyFSFXComponentSettings(u32 uTemplate, const void* pxSettings);
+    // The chunk loader's per-file callbacks: the game does nothing at a file's begin or end.
+    static void OnChunkFileBegin(const char* szFileName);
+    static void OnChunkFileEnd(bool bSucceeded);
+    // The game core's local-player question (the hooks ask it; tests put a double in).
+    typedef bool (*LocalPlayerTest)(u32 uGuid);
+    static void SetLocalPlayerTest(LocalPlayerTest pfnTest);
 
     // Back to the state of a freshly loaded program (used between test runs).
     static void ResetState();

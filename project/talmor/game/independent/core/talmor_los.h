@@ -1,0 +1,89 @@
+#ifndef TALMOR_LOS_H
+#define TALMOR_LOS_H
+
+// The game's line-of-sight queries: the static world first, then the client
+// entities of the renderable BVH that the query's filter lets through. Every
+// query overwrites one shared result (separate from the engine's) and returns
+// its address: main thread only, valid until the next game query.
+
+#include "kelto/independent/core/maths/kelto_los_records.h"
+
+class Kelto_DynamicBVH;
+class Kelto_Entity_Renderable;
+
+// Decides which entities an entity pass tests.
+class Talmor_LOS_Functor
+{
+public:
+    explicit Talmor_LOS_Functor(Kelto_LOS_Result* pxResult) : m_pxResult(pxResult) {}
+    virtual ~Talmor_LOS_Functor() {}
+    virtual bool Accepts(Kelto_Entity_Renderable* pxEntity) const = 0;
+    Kelto_LOS_Result* GetResult() const { return m_pxResult; }
+
+protected:
+    Kelto_LOS_Result* m_pxResult;
+};
+
+// Physics objects and lifts whose GUID is not in the list.
+class Talmor_LOS_PhysicsObjectFunctor : public Talmor_LOS_Functor
+{
+public:
+    Talmor_LOS_PhysicsObjectFunctor(Kelto_LOS_Result* pxResult, u32 uNumGuidExceptions, const u32* auGuid);
+    bool Accepts(Kelto_Entity_Renderable* pxEntity) const override;
+
+private:
+    u32 m_uNumGuidExceptions;
+    const u32* m_auGuid;
+};
+
+// Every entity whose classification and GUID are in neither list.
+class Talmor_LOS_ExceptionFunctor : public Talmor_LOS_Functor
+{
+public:
+    Talmor_LOS_ExceptionFunctor(Kelto_LOS_Result* pxResult, u32 uNumClassificationExceptions,
+                                const u16* ausClassification, u32 uNumGuidExceptions, const u32* auGuid);
+    bool Accepts(Kelto_Entity_Renderable* pxEntity) const override;
+
+private:
+    u32 m_uNumClassificationExceptions;
+    const u16* m_ausClassification;
+    u32 m_uNumGuidExceptions;
+    const u32* m_auGuid;
+};
+
+// Every entity except client actors that have become ragdolls.
+class Talmor_LOS_NoRagdollFunctor : public Talmor_LOS_Functor
+{
+public:
+    // Answers whether the entity is a client actor in the client actors' ragdoll list.
+    typedef bool (*RagdollTest)(Kelto_Entity_Renderable* pxEntity);
+
+    explicit Talmor_LOS_NoRagdollFunctor(Kelto_LOS_Result* pxResult) : Talmor_LOS_Functor(pxResult) {}
+    bool Accepts(Kelto_Entity_Renderable* pxEntity) const override;
+
+    // The client actors install their ragdoll-list test (null: no entity is a ragdoll).
+    static void SetRagdollTest(RagdollTest pfnTest);
+};
+
+class Talmor_LOS
+{
+public:
+    static Kelto_LOS_Result* QueryWorldAndPhysicsObjects(const Kelto_LOS_InputData& xInput, u32 uNumGuidExceptions,
+                                                         const u32* auGuid);
+    // The entity pass only; the result starts from the input's range.
+    static Kelto_LOS_Result* QueryPhysicsObjects(const Kelto_LOS_InputData& xInput, u32 uNumGuidExceptions,
+                                                 const u32* auGuid);
+    static Kelto_LOS_Result* QueryWorldAndEntities(const Kelto_LOS_InputData& xInput,
+                                                   u32 uNumClassificationExceptions, const u16* ausClassification,
+                                                   u32 uNumGuidExceptions, const u32* auGuid);
+    static Kelto_LOS_Result* QueryWorldAndEntitiesExceptRagdolls(const Kelto_LOS_InputData& xInput);
+
+    // Walks the tree nearest boxes first and lets each accepted leaf lower the
+    // functor's result. Only where this machine runs the client side.
+    static void EntityPass(const Kelto_DynamicBVH& xTree, const Kelto_LOS_InputData* pxInput,
+                           const Talmor_LOS_Functor& xFunctor);
+
+    static Kelto_LOS_Result& GetSharedResult();
+};
+
+#endif
