@@ -958,9 +958,20 @@ inline __attribute__((always_inline)) void DeallocateCore(Kelto_MemoryManager& x
 }
 } // namespace
 
-Kelto_MemoryNode* Kelto_MemoryManager::FindNode(const void* pReportedAddress) const
+Kelto_MemoryNode* Kelto_MemoryManager::FindNode(const void* pReportedAddress, Kelto_MemoryNode** ppxPrevious) const
 {
-    return m_xNodeIndex.Find(pReportedAddress);
+    Kelto_MemoryNode* pxNode = m_xNodeIndex.Find(pReportedAddress);
+    if (pxNode && ppxPrevious)
+    {
+        // The link that points at the node is a bucket head or the m_pxNext
+        // of the node before it.
+        const std::uintptr_t uLink = reinterpret_cast<std::uintptr_t>(pxNode->m_ppxPrevious);
+        const std::uintptr_t uBuckets = reinterpret_cast<std::uintptr_t>(m_apxBuckets);
+        *ppxPrevious = uLink - uBuckets < sizeof(m_apxBuckets)
+                           ? nullptr
+                           : reinterpret_cast<Kelto_MemoryNode*>(uLink - offsetof(Kelto_MemoryNode, m_pxNext));
+    }
+    return pxNode;
 }
 
 void* Kelto_MemoryManager::AllocateLocked(std::size_t uSize, Kelto_AllocationType eType, std::size_t uAlignment,

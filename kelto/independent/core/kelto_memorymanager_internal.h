@@ -347,7 +347,9 @@ public:
                          int iLine, u32 uPlatformFlags, Kelto_MemoryReport& xReport, bool bRuntimeCaller = false);
     void DeallocateLocked(void* p, Kelto_AllocationType eReleaseType, const char* szFile, int iLine,
                           Kelto_MemoryReport& xReport);
-    Kelto_MemoryNode* FindNode(const void* pReportedAddress) const;
+    // The live block's node, and when asked the node before it in its bucket's
+    // chain (null when it is the first).
+    Kelto_MemoryNode* FindNode(const void* pReportedAddress, Kelto_MemoryNode** ppxPrevious = nullptr) const;
 
     bool GetAllocationInfo(const void* pReportedAddress, Kelto_AllocationType* peType, std::size_t* puReportedSize,
                            std::size_t* puAlignment) const;

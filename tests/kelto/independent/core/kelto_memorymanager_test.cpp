@@ -457,6 +457,12 @@ TEST_F(MemoryManagerTest, BucketChainsHoldExactlyTheLiveBlocksAfterReleasesInAny
         for (Kelto_MemoryNode* pxNode = rpxHead; pxNode; pxNode = pxNode->m_pxNext)
         {
             ASSERT_EQ(pxNode->m_ppxPrevious, ppxLink);
+            Kelto_MemoryNode* pxPrevious = reinterpret_cast<Kelto_MemoryNode*>(1);
+            ASSERT_EQ(m_pxManager->FindNode(Kelto_MemoryNode_GetReportedAddress(*pxNode), &pxPrevious), pxNode);
+            ASSERT_EQ(pxPrevious, ppxLink == &rpxHead ? nullptr
+                                                      : reinterpret_cast<Kelto_MemoryNode*>(
+                                                            reinterpret_cast<char*>(ppxLink) -
+                                                            offsetof(Kelto_MemoryNode, m_pxNext)));
             ASSERT_EQ(Kelto_MemoryManager::BucketOf(Kelto_MemoryNode_GetReportedAddress(*pxNode)),
                       static_cast<u32>(&rpxHead - m_pxManager->m_apxBuckets));
             xWalked.insert(Kelto_MemoryNode_GetReportedAddress(*pxNode));
