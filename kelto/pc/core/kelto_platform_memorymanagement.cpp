@@ -70,9 +70,12 @@ void Platform_MemoryLockSlow(u32 uHeld)
             uWord |= 1u;
         }
         // The kernel sleeps only while the word still holds this value: a
-        // release in between returns at once.
-        syscall(SYS_futex, reinterpret_cast<u32*>(&g_uKeltoMemoryLockWord), FUTEX_WAIT_PRIVATE, uWord, nullptr,
-                nullptr, 0);
+        // release in between returns at once. A release that read the word
+        // just before this thread marked it wakes nobody, so the sleep ends by
+        // itself after a while.
+        static const timespec s_xLongestSleep = {0, 100000};
+        syscall(SYS_futex, reinterpret_cast<u32*>(&g_uKeltoMemoryLockWord), FUTEX_WAIT_PRIVATE, uWord,
+                &s_xLongestSleep, nullptr, 0);
     }
 }
 

@@ -24,9 +24,8 @@
 // thread's own: the manager's reports and hooks may allocate while it is
 // held). A waiter spins a while on reads (most holds last one allocation's
 // bookkeeping), then sets bit 0 and sleeps in the kernel until a release
-// wakes it; a release wakes one sleeper only when it finds bit 0, so an
-// uncontended release makes no system call and a contended one never misses a
-// sleeper. A released word may be taken by whichever thread comes first,
+// wakes it or a short time has passed; a release wakes one sleeper only when
+// it finds bit 0, so an uncontended release makes no system call. A released word may be taken by whichever thread comes first,
 // which keeps a lock that is taken millions of times a second from handing
 // over in turn. The word is constant-initialised, so the lock works for the
 // very first allocation of the process, before any static constructor has
@@ -77,10 +76,17 @@ inline int Platform_MemoryUnlock()
 {
     if (--t_uKeltoMemoryLockDepth == 0)
     {
-        if (__libc_single_threaded)
+        // A plain store unless sleepers are marked: no second atomic operation
+        // on the path every allocation takes. A waiter that marks the word
+        // between the read and the store may sleep through this release; its
+        // sleep is bounded (see Platform_MemoryLockSlow).
+        if (__builtin_expect(g_uKeltoMemoryLockWord.load(std::memory_order_relaxed) & 1u, 0))
+        {
             g_uKeltoMemoryLockWord.store(0, std::memory_order_release);
-        else if (__builtin_expect(g_uKeltoMemoryLockWord.exchange(0, std::memory_order_release) & 1u, 0))
             Platform_MemoryWakeOne();
+        }
+        else
+            g_uKeltoMemoryLockWord.store(0, std::memory_order_release);
     }
     return 0;
 }
