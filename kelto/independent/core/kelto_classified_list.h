@@ -20,6 +20,7 @@
 #include "kelto/independent/core/kelto_classifiedlist_system.h"
 #include "kelto/independent/core/kelto_hashedlist.h"
 #include "kelto/independent/core/kelto_types.h"
+#include "kelto/independent/core/kelto_walkorder.h"
 #include "kelto/independent/debugging/kelto_assert.h"
 
 struct Kelto_Classified_List_Node
@@ -98,7 +99,6 @@ private:
         ++m_uChainVersion;
         m_bWalkOrderValid = false;
     }
-    bool RecordWalkOrder(Node* pxNode);
 
     Kelto_HashedList<T> m_xGuidTable;
     Kelto_HashedList<Marker> m_xMarkerTable;
@@ -110,9 +110,7 @@ private:
     // array, independently of the one before, instead of following the links
     // one load after another. Walks, their order and what they see are the
     // same either way.
-    Node** m_apxWalkOrder;
-    u32 m_uWalkOrderCount;
-    u32 m_uWalkOrderCapacity;
+    Kelto_WalkOrder m_xWalkOrder;
     u32 m_uChainVersion;
     bool m_bWalkOrderValid;
     bool m_bRecordingWalkOrder; // one walk at a time records
@@ -148,10 +146,14 @@ private:
     {
         if (m_eMode == MODE_RECORDED && m_pxList->m_uChainVersion == m_uChainVersion)
         {
-            m_pxNode = ++m_uIndex < m_pxList->m_uWalkOrderCount ? m_pxList->m_apxWalkOrder[m_uIndex] : nullptr;
+            m_pxNode = ++m_uIndex < m_pxList->m_xWalkOrder.GetCount() ? RecordedNode(m_uIndex) : nullptr;
             return;
         }
         AdvanceByLink();
+    }
+    Kelto_Classified_List_Node* RecordedNode(u32 uIndex) const
+    {
+        return static_cast<Kelto_Classified_List_Node*>(m_pxList->m_xWalkOrder.Get(uIndex));
     }
     void AdvanceByLink();
     void SkipInvisible()
@@ -173,8 +175,8 @@ private:
 template <class T>
 Kelto_Classified_List<T>::Kelto_Classified_List(u32 uLog2NumBins)
     : m_xGuidTable(uLog2NumBins, false), m_xMarkerTable(LOG2_NUM_MARKER_BINS, false), m_pxHead(nullptr),
-      m_uNumIterationsInProgress(0), m_uFlags(0), m_apxWalkOrder(nullptr), m_uWalkOrderCount(0),
-      m_uWalkOrderCapacity(0), m_uChainVersion(0), m_bWalkOrderValid(false), m_bRecordingWalkOrder(false)
+      m_uNumIterationsInProgress(0), m_uFlags(0), m_uChainVersion(0), m_bWalkOrderValid(false),
+      m_bRecordingWalkOrder(false)
 {
 }
 
@@ -182,25 +184,6 @@ template <class T> Kelto_Classified_List<T>::~Kelto_Classified_List()
 {
     KELTO_ASSERT(( m_uNumIterationsInProgress == 0 ), "Kelto_Classified_List::~Kelto_Classified_List - iterators still active");
     Clear();
-    delete[] m_apxWalkOrder;
-}
-
-template <class T> bool Kelto_Classified_List<T>::RecordWalkOrder(Node* pxNode)
-{
-    if (m_uWalkOrderCount == m_uWalkOrderCapacity)
-    {
-        const u32 uCapacity = m_uWalkOrderCapacity ? m_uWalkOrderCapacity * 2 : 64;
-        Node** apxOrder = uCapacity > m_uWalkOrderCapacity ? KELTO_NEW Node*[uCapacity] : nullptr;
-        if (!apxOrder)
-            return false;
-        for (u32 u = 0; u < m_uWalkOrderCount; ++u)
-            apxOrder[u] = m_apxWalkOrder[u];
-        delete[] m_apxWalkOrder;
-        m_apxWalkOrder = apxOrder;
-        m_uWalkOrderCapacity = uCapacity;
-    }
-    m_apxWalkOrder[m_uWalkOrderCount++] = pxNode;
-    return true;
 }
 
 template <class T> bool Kelto_Classified_List<T>::AddToList(T* pxObject, bool bCheckUnique)
@@ -444,7 +427,7 @@ Kelto_Classified_List_It<T>::Kelto_Classified_List_It(Kelto_Classified_List<T>* 
     if (m_pxList->m_bWalkOrderValid)
     {
         m_eMode = MODE_RECORDED;
-        m_pxNode = m_pxList->m_uWalkOrderCount ? m_pxList->m_apxWalkOrder[0] : nullptr;
+        m_pxNode = m_pxList->m_xWalkOrder.GetCount() ? RecordedNode(0) : nullptr;
     }
     else
     {
@@ -453,10 +436,10 @@ Kelto_Classified_List_It<T>::Kelto_Classified_List_It(Kelto_Classified_List<T>* 
         {
             m_eMode = MODE_RECORDING;
             m_pxList->m_bRecordingWalkOrder = true;
-            m_pxList->m_uWalkOrderCount = 0;
+            m_pxList->m_xWalkOrder.Restart();
             if (!m_pxNode)
                 AdvanceByLink(); // an empty chain is recorded at once
-            else if (!m_pxList->RecordWalkOrder(m_pxNode))
+            else if (!m_pxList->m_xWalkOrder.Record(m_pxNode))
             {
                 m_eMode = MODE_CHAIN;
                 m_pxList->m_bRecordingWalkOrder = false;
@@ -497,7 +480,7 @@ template <class T> void Kelto_Classified_List_It<T>::AdvanceByLink()
         m_pxList->m_bRecordingWalkOrder = false;
         m_eMode = MODE_CHAIN;
     }
-    else if (!m_pxList->RecordWalkOrder(m_pxNode))
+    else if (!m_pxList->m_xWalkOrder.Record(m_pxNode))
     {
         m_pxList->m_bRecordingWalkOrder = false;
         m_eMode = MODE_CHAIN;

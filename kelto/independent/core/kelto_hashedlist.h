@@ -15,6 +15,7 @@
 
 #include "kelto/independent/core/kelto_memorymanager.h"
 #include "kelto/independent/core/kelto_types.h"
+#include "kelto/independent/core/kelto_walkorder.h"
 #include "kelto/independent/debugging/kelto_assert.h"
 
 template <class T> class Kelto_HashedList_It;
@@ -70,7 +71,6 @@ private:
         ++m_uChainVersion;
         m_bWalkOrderValid = false;
     }
-    bool RecordWalkOrder(Node* pxNode);
 
     Node** m_ppxHeadOfList;
     u32 m_uNumBins;
@@ -88,9 +88,7 @@ private:
     // independently of the one before, instead of following the links one
     // load after another. Walks, their order and what they see are the same
     // either way.
-    Node** m_apxWalkOrder;
-    u32 m_uWalkOrderCount;
-    u32 m_uWalkOrderCapacity;
+    Kelto_WalkOrder m_xWalkOrder;
     u32 m_uChainVersion;
 };
 
@@ -112,10 +110,10 @@ public:
         // The common step, inline: the next entry of the recorded order.
         if (m_eMode == MODE_RECORDED && m_pxList->m_uChainVersion == m_uChainVersion)
         {
-            const u32 uCount = m_pxList->m_uWalkOrderCount;
+            const u32 uCount = m_pxList->m_xWalkOrder.GetCount();
             while (m_uIndex < uCount)
             {
-                Kelto_HashedList_Node<T>* pxNode = m_pxList->m_apxWalkOrder[m_uIndex++];
+                Kelto_HashedList_Node<T>* pxNode = RecordedNode(m_uIndex++);
                 if (IsVisible(pxNode))
                 {
                     m_pxCurrentNode = pxNode;
@@ -139,6 +137,10 @@ private:
     bool IsVisible(const Kelto_HashedList_Node<T>* pxNode) const
     {
         return !pxNode->m_bRemoved && !(m_bSkipMarkedForDestruction && pxNode->m_pxObject->IsMarkedForDestruction());
+    }
+    Kelto_HashedList_Node<T>* RecordedNode(u32 uIndex) const
+    {
+        return static_cast<Kelto_HashedList_Node<T>*>(m_pxList->m_xWalkOrder.Get(uIndex));
     }
     void StopRecording();
 
@@ -177,8 +179,7 @@ template <class T>
 Kelto_HashedList<T>::Kelto_HashedList(u32 uLog2NumBins, bool bAllowUnregisteredGuid)
     : m_ppxHeadOfList(nullptr), m_uNumBins(0), m_uNumIterationsInProgress(0), m_uNumEntries(0),
       m_bAllowUnregisteredGuid(bAllowUnregisteredGuid), m_bRemovalsDeferred(false), m_bWalkOrderValid(false),
-      m_bRecordingWalkOrder(false), m_apxWalkOrder(nullptr), m_uWalkOrderCount(0), m_uWalkOrderCapacity(0),
-      m_uChainVersion(0)
+      m_bRecordingWalkOrder(false), m_uChainVersion(0)
 {
     KELTO_ASSERT(uLog2NumBins <= 15, "Unexpected hash size (actual size == 1<<hashSize)");
     // A shift by 32 or more is undefined; such lists get the largest sane size.
@@ -204,26 +205,6 @@ template <class T> Kelto_HashedList<T>::~Kelto_HashedList()
         delete[] m_ppxHeadOfList;
         m_ppxHeadOfList = nullptr;
     }
-    delete[] m_apxWalkOrder;
-    m_apxWalkOrder = nullptr;
-}
-
-template <class T> bool Kelto_HashedList<T>::RecordWalkOrder(Node* pxNode)
-{
-    if (m_uWalkOrderCount == m_uWalkOrderCapacity)
-    {
-        const u32 uCapacity = m_uWalkOrderCapacity ? m_uWalkOrderCapacity * 2 : 64;
-        Node** apxOrder = uCapacity > m_uWalkOrderCapacity ? KELTO_NEW Node*[uCapacity] : nullptr;
-        if (!apxOrder)
-            return false;
-        for (u32 u = 0; u < m_uWalkOrderCount; ++u)
-            apxOrder[u] = m_apxWalkOrder[u];
-        delete[] m_apxWalkOrder;
-        m_apxWalkOrder = apxOrder;
-        m_uWalkOrderCapacity = uCapacity;
-    }
-    m_apxWalkOrder[m_uWalkOrderCount++] = pxNode;
-    return true;
 }
 
 template <class T> bool Kelto_HashedList<T>::AddToList(T* pxObject, bool bCheckForDuplicate)
@@ -400,7 +381,7 @@ Kelto_HashedList_It<T>::Kelto_HashedList_It(Kelto_HashedList<T>* pxList, bool bS
     {
         m_eMode = MODE_RECORDING;
         m_pxList->m_bRecordingWalkOrder = true;
-        m_pxList->m_uWalkOrderCount = 0;
+        m_pxList->m_xWalkOrder.Restart();
     }
     Next();
 }
@@ -449,9 +430,9 @@ template <class T> void Kelto_HashedList_It<T>::NextSlow()
     }
     if (m_eMode == MODE_RECORDED)
     {
-        while (m_uIndex < m_pxList->m_uWalkOrderCount)
+        while (m_uIndex < m_pxList->m_xWalkOrder.GetCount())
         {
-            Kelto_HashedList_Node<T>* pxNode = m_pxList->m_apxWalkOrder[m_uIndex++];
+            Kelto_HashedList_Node<T>* pxNode = RecordedNode(m_uIndex++);
             if (IsVisible(pxNode))
             {
                 m_pxCurrentNode = pxNode;
@@ -474,7 +455,7 @@ template <class T> void Kelto_HashedList_It<T>::NextSlow()
     {
         while (pxCandidate)
         {
-            if (m_eMode == MODE_RECORDING && !m_pxList->RecordWalkOrder(pxCandidate))
+            if (m_eMode == MODE_RECORDING && !m_pxList->m_xWalkOrder.Record(pxCandidate))
                 StopRecording();
             if (IsVisible(pxCandidate))
             {
