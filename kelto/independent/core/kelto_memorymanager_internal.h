@@ -202,7 +202,8 @@ private:
 // chain, which holds 32 nodes on average once a million blocks are live. The
 // buckets still hold every node (the reports and the shutdown walk them).
 //
-// Open addressing with linear probing, kept at most half full; a slot is one
+// Open addressing with linear probing, kept at most three quarters full (8
+// bytes a slot: 11 to 21 bytes a live block as blocks are added); a slot is one
 // word: the node's address in bits 3-47 (nodes are 8-byte aligned and below
 // 2^48 on this platform), 16 more bits of the address's hash in bits 48-63,
 // so that a probe of another block rarely reads its node, and in bits 0-2 the
@@ -244,7 +245,8 @@ public:
     // False when the index is full and cannot grow (the raw heap refused).
     bool Insert(Kelto_MemoryNode* pxNode, const void* pReportedAddress)
     {
-        if (__builtin_expect((m_uCount + 1) * 2 > m_uMask + 1 || !m_puSlots, 0) && !Grow())
+        const bool bFull = static_cast<u64>(m_uCount + 1) * 4 > static_cast<u64>(m_uMask + 1) * 3;
+        if (__builtin_expect(bFull || !m_puSlots, 0) && !Grow())
             return false;
         Place(pxNode, pReportedAddress);
         ++m_uCount;

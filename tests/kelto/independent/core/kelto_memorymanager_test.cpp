@@ -400,7 +400,7 @@ TEST(MemoryNodeIndex, FindsEveryLiveNodeThroughInsertsAndRemovalsInAnyOrder)
             abLive[i] = true;
         }
         EXPECT_EQ(xIndex.GetCount(), uNodes);
-        EXPECT_GE(xIndex.GetNumSlots(), 2 * uNodes);
+        EXPECT_GE(xIndex.GetNumSlots() * 3, 4 * uNodes); // at most three quarters full
         Check("after inserts");
         // Remove two thirds in random order, then put half of those back.
         std::shuffle(auOrder.begin(), auOrder.end(), xRandom);
