@@ -10,7 +10,7 @@ Kelto_Chunk_File_Stream::Kelto_Chunk_File_Stream(s32 iFileHandle)
 {
 }
 
-u32 Kelto_Chunk_File_Stream::Read(u32 uBytes, void* pDestination)
+u32 Kelto_Chunk_File_Stream::ReadThroughFile(u32 uBytes, void* pDestination)
 {
     u8* pucDestination = static_cast<u8*>(pDestination);
     const u32 uDelivered = m_xPeeked.Take(pucDestination, uBytes);

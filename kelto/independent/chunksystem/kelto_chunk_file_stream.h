@@ -6,6 +6,7 @@
 
 #include "kelto/independent/chunksystem/kelto_chunk_peekedbytes.h"
 #include "kelto/independent/chunksystem/kelto_chunk_stream.h"
+#include "kelto/independent/fileaccess/kelto_fileaccess.h"
 
 class Kelto_Chunk_File_Stream : public Kelto_Chunk_Stream
 {
@@ -17,7 +18,18 @@ public:
     // the destination and counts only the peeked part. The first failed read (past the end of
     // the file) stops the stream: later reads, skips and peeks fail without asking the file
     // again, so a reader looping over a lying count cannot flood the reports.
-    u32 Read(u32 uBytes, void* pDestination) override;
+    u32 Read(u32 uBytes, void* pDestination) override
+    {
+        // Most reads are a few bytes that the file's zlib stream has already
+        // inflated: taken inline.
+        if (__builtin_expect(!m_xPeeked.GetRemaining() && !m_bReadFailed, 1) &&
+            Kelto_FileAccess::ReadInflated(m_iFileHandle, pDestination, uBytes))
+        {
+            m_uByteCount += uBytes;
+            return uBytes;
+        }
+        return ReadThroughFile(uBytes, pDestination);
+    }
     u32 Skip(u32 uBytes) override;
     u32 Write(u32 uBytes, const void* pSource, u32 uPosition) override;
     u32 Write(u32 uBytes, const void* pSource) override;
@@ -30,6 +42,8 @@ public:
     bool HasReadFailed() const { return m_bReadFailed; }
 
 private:
+    u32 ReadThroughFile(u32 uBytes, void* pDestination);
+
     s32 m_iFileHandle;
     Kelto_Chunk_PeekedBytes m_xPeeked;
     bool m_bReadFailed = false;

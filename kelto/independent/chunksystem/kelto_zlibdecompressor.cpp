@@ -8,7 +8,7 @@
 
 Kelto_ZlibDecompressor::Kelto_ZlibDecompressor()
     : m_pucMemorySource(nullptr), m_iFileHandle(KELTO_INVALID_HANDLE), m_auHeader{0, 0, 0}, m_pucInput(nullptr),
-      m_pucOutput(nullptr), m_uCompressedBytesToRead(0), m_pucPending(nullptr), m_uPendingBytes(0), m_bOpen(false)
+      m_pucOutput(nullptr), m_uCompressedBytesToRead(0), m_bOpen(false)
 {
     std::memset(&m_xZlibStream, 0, sizeof(m_xZlibStream));
     m_pucInput = static_cast<u8*>(KELTO_ALLOCATE(KELTO_ZLIB_INPUT_BUFFER_SIZE));
@@ -54,8 +54,8 @@ void Kelto_ZlibDecompressor::OpenFromMemory(const void* pHeader, u32 uAvailableB
 
 void Kelto_ZlibDecompressor::StartStream()
 {
-    m_pucPending = m_pucOutput;
-    m_uPendingBytes = 0;
+    m_xPending.m_pucNext = m_pucOutput;
+    m_xPending.m_uBytes = 0;
     std::memset(&m_xZlibStream, 0, sizeof(m_xZlibStream));
     m_uCompressedBytesToRead = m_iFileHandle != KELTO_INVALID_HANDLE ? m_auHeader[1] : 0;
     // A zlib-format stream with an 8192-byte window: streams made with a larger window fail.
@@ -74,6 +74,8 @@ void Kelto_ZlibDecompressor::Close()
         return;
     inflateEnd(&m_xZlibStream);
     m_bOpen = false;
+    // Nothing is left to read from a closed stream, by any path.
+    m_xPending.m_uBytes = 0;
 }
 
 u32 Kelto_ZlibDecompressor::Read(void* pDestination, u32 uBytes)
@@ -93,13 +95,13 @@ u32 Kelto_ZlibDecompressor::Read(void* pDestination, u32 uBytes)
     {
         if (!bDirect)
         {
-            if (m_uPendingBytes)
+            if (m_xPending.m_uBytes)
             {
-                const u32 uCopy = m_uPendingBytes < uRemaining ? m_uPendingBytes : uRemaining;
-                std::memcpy(pucDestination, m_pucPending, uCopy);
+                const u32 uCopy = m_xPending.m_uBytes < uRemaining ? m_xPending.m_uBytes : uRemaining;
+                std::memcpy(pucDestination, m_xPending.m_pucNext, uCopy);
                 pucDestination += uCopy;
-                m_pucPending += uCopy;
-                m_uPendingBytes -= uCopy;
+                m_xPending.m_pucNext += uCopy;
+                m_xPending.m_uBytes -= uCopy;
                 uRemaining -= uCopy;
                 if (uRemaining == 0)
                     return uBytes;
@@ -151,8 +153,8 @@ u32 Kelto_ZlibDecompressor::Read(void* pDestination, u32 uBytes)
             KELTO_ASSERT(0, "Error decompressing");
             if (!bDirect)
             {
-                m_pucPending = m_pucOutput;
-                m_uPendingBytes = 0;
+                m_xPending.m_pucNext = m_pucOutput;
+                m_xPending.m_uBytes = 0;
             }
             return uBytes - uRemaining;
         }
@@ -166,7 +168,7 @@ u32 Kelto_ZlibDecompressor::Read(void* pDestination, u32 uBytes)
                 return uBytes;
             continue;
         }
-        m_pucPending = m_pucOutput;
-        m_uPendingBytes = KELTO_ZLIB_OUTPUT_BUFFER_SIZE - m_xZlibStream.avail_out;
+        m_xPending.m_pucNext = m_pucOutput;
+        m_xPending.m_uBytes = KELTO_ZLIB_OUTPUT_BUFFER_SIZE - m_xZlibStream.avail_out;
     }
 }

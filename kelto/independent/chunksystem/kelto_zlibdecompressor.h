@@ -8,6 +8,7 @@
 #include <zlib.h>
 
 #include "kelto/independent/core/kelto_types.h"
+#include "kelto/independent/fileaccess/kelto_fileaccess.h"
 
 static const u32 KELTO_ZLIB_HEADER_SIZE = 12;
 static const u32 KELTO_ZLIB_INPUT_BUFFER_SIZE = 8192;
@@ -30,6 +31,8 @@ public:
     // Bytes delivered; fewer than asked when the stream ends, fails or the input runs out.
     u32 Read(void* pDestination, u32 uBytes);
     void Close();
+    // Inflated and not yet read: the file layer's small reads take from here.
+    Kelto_FileAccess_InflatedBytes* GetInflatedBytes() { return &m_xPending; }
     u32 GetUncompressedSize() const { return m_auHeader[2]; }
     u32 GetCompressedSize() const { return m_auHeader[1]; }
     bool IsOpen() const { return m_bOpen; }
@@ -43,8 +46,7 @@ private:
     u8* m_pucInput;
     u8* m_pucOutput;
     u32 m_uCompressedBytesToRead;
-    const u8* m_pucPending;
-    u32 m_uPendingBytes;
+    Kelto_FileAccess_InflatedBytes m_xPending;
     bool m_bOpen;
     z_stream m_xZlibStream;
 };

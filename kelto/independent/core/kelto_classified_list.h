@@ -20,6 +20,7 @@
 #include "kelto/independent/core/kelto_classifiedlist_system.h"
 #include "kelto/independent/core/kelto_hashedlist.h"
 #include "kelto/independent/core/kelto_types.h"
+#include "kelto/independent/core/kelto_walkorder.h"
 #include "kelto/independent/debugging/kelto_assert.h"
 
 struct Kelto_Classified_List_Node
@@ -91,11 +92,28 @@ private:
     Marker* FindMarker(u16 uClassification) const { return m_xMarkerTable.FindEntity(uClassification, true); }
     Node* FindLiveNode(const Marker* pxMarker, const T* pxObject) const;
 
+    // Every change of the chain (a node linked or unlinked) ends the recorded
+    // walk order.
+    void ChainChanged()
+    {
+        ++m_uChainVersion;
+        m_bWalkOrderValid = false;
+    }
+
     Kelto_HashedList<T> m_xGuidTable;
     Kelto_HashedList<Marker> m_xMarkerTable;
     Node* m_pxHead;
     u32 m_uNumIterationsInProgress;
     u32 m_uFlags;
+    // The chain's nodes in order, recorded by a walk and read by the walks
+    // after it while the chain is unchanged: those load each node from this
+    // array, independently of the one before, instead of following the links
+    // one load after another. Walks, their order and what they see are the
+    // same either way.
+    Kelto_WalkOrder m_xWalkOrder;
+    u32 m_uChainVersion;
+    bool m_bWalkOrderValid;
+    bool m_bRecordingWalkOrder; // one walk at a time records
 };
 
 template <class T> class Kelto_Classified_List_It
@@ -112,20 +130,43 @@ public:
     void Next();
 
 private:
+    enum Mode : u8
+    {
+        MODE_CHAIN,     // following the links
+        MODE_RECORDED,  // reading the list's recorded walk order
+        MODE_RECORDING, // following the links and recording them
+    };
     bool IsVisible(const Kelto_Classified_List_Node* pxNode) const
     {
         if (pxNode->m_uDeleted || !pxNode->m_pvObject)
             return false;
         return !m_bSkipMarkedForDestruction || !static_cast<T*>(pxNode->m_pvObject)->IsMarkedForDestruction();
     }
+    void Advance()
+    {
+        if (m_eMode == MODE_RECORDED && m_pxList->m_uChainVersion == m_uChainVersion)
+        {
+            m_pxNode = ++m_uIndex < m_pxList->m_xWalkOrder.GetCount() ? RecordedNode(m_uIndex) : nullptr;
+            return;
+        }
+        AdvanceByLink();
+    }
+    Kelto_Classified_List_Node* RecordedNode(u32 uIndex) const
+    {
+        return static_cast<Kelto_Classified_List_Node*>(m_pxList->m_xWalkOrder.Get(uIndex));
+    }
+    void AdvanceByLink();
     void SkipInvisible()
     {
         while (m_pxNode && !IsVisible(m_pxNode))
-            m_pxNode = m_pxNode->m_pxNext;
+            Advance();
     }
 
     Kelto_Classified_List<T>* m_pxList;
     Kelto_Classified_List_Node* m_pxNode;
+    u32 m_uIndex;
+    u32 m_uChainVersion;
+    Mode m_eMode;
     bool m_bSkipMarkedForDestruction;
 };
 
@@ -134,7 +175,8 @@ private:
 template <class T>
 Kelto_Classified_List<T>::Kelto_Classified_List(u32 uLog2NumBins)
     : m_xGuidTable(uLog2NumBins, false), m_xMarkerTable(LOG2_NUM_MARKER_BINS, false), m_pxHead(nullptr),
-      m_uNumIterationsInProgress(0), m_uFlags(0)
+      m_uNumIterationsInProgress(0), m_uFlags(0), m_uChainVersion(0), m_bWalkOrderValid(false),
+      m_bRecordingWalkOrder(false)
 {
 }
 
@@ -172,6 +214,7 @@ template <class T> bool Kelto_Classified_List<T>::AddToList(T* pxObject, bool bC
             pxLast->m_pxNext->m_pxPrev = pxNode;
         pxLast->m_pxNext = pxNode;
         pxMarker->m_pxLastNode = pxNode;
+        ChainChanged();
         return true;
     }
 
@@ -192,6 +235,7 @@ template <class T> bool Kelto_Classified_List<T>::AddToList(T* pxObject, bool bC
     m_pxHead = pxNode;
     pxMarker->m_pxFirstNode = pxNode;
     pxMarker->m_pxLastNode = pxNode;
+    ChainChanged();
     return true;
 }
 
@@ -259,6 +303,7 @@ template <class T> void Kelto_Classified_List<T>::RemoveNode(Node* pxNode, Marke
         m_pxHead = pxNode->m_pxNext;
     if (pxNode->m_pxNext)
         pxNode->m_pxNext->m_pxPrev = pxNode->m_pxPrev;
+    ChainChanged();
 
     if (rpxMarker->m_pxFirstNode == rpxMarker->m_pxLastNode)
     {
@@ -350,6 +395,7 @@ template <class T> void Kelto_Classified_List<T>::FreeAllNodes()
         pxNode = pxNext;
     }
     m_pxHead = nullptr;
+    ChainChanged();
 }
 
 template <class T> void Kelto_Classified_List<T>::FreeAllMarkers()
@@ -374,16 +420,71 @@ template <class T> void Kelto_Classified_List<T>::Clear()
 
 template <class T>
 Kelto_Classified_List_It<T>::Kelto_Classified_List_It(Kelto_Classified_List<T>* pxList, bool bSkipMarkedForDestruction)
-    : m_pxList(pxList), m_pxNode(nullptr), m_bSkipMarkedForDestruction(bSkipMarkedForDestruction)
+    : m_pxList(pxList), m_pxNode(nullptr), m_uIndex(0), m_uChainVersion(pxList->m_uChainVersion),
+      m_eMode(MODE_CHAIN), m_bSkipMarkedForDestruction(bSkipMarkedForDestruction)
 {
     m_pxList->BeginIteration();
-    m_pxNode = m_pxList->m_pxHead;
+    if (m_pxList->m_bWalkOrderValid)
+    {
+        m_eMode = MODE_RECORDED;
+        m_pxNode = m_pxList->m_xWalkOrder.GetCount() ? RecordedNode(0) : nullptr;
+    }
+    else
+    {
+        m_pxNode = m_pxList->m_pxHead;
+        if (!m_pxList->m_bRecordingWalkOrder)
+        {
+            m_eMode = MODE_RECORDING;
+            m_pxList->m_bRecordingWalkOrder = true;
+            m_pxList->m_xWalkOrder.Restart();
+            if (!m_pxNode)
+                AdvanceByLink(); // an empty chain is recorded at once
+            else if (!m_pxList->m_xWalkOrder.Record(m_pxNode))
+            {
+                m_eMode = MODE_CHAIN;
+                m_pxList->m_bRecordingWalkOrder = false;
+            }
+        }
+    }
     SkipInvisible();
 }
 
 template <class T> Kelto_Classified_List_It<T>::~Kelto_Classified_List_It()
 {
+    // A walk left before its end has not recorded the whole chain.
+    if (m_eMode == MODE_RECORDING)
+        m_pxList->m_bRecordingWalkOrder = false;
     m_pxList->FinishIteration();
+}
+
+template <class T> void Kelto_Classified_List_It<T>::AdvanceByLink()
+{
+    if (m_pxNode)
+        m_pxNode = m_pxNode->m_pxNext;
+    if (m_eMode == MODE_CHAIN)
+        return;
+    // A changed chain (an object added during the walk) is followed by its
+    // links from here on, as a walk without a recorded order would.
+    if (m_pxList->m_uChainVersion != m_uChainVersion)
+    {
+        if (m_eMode == MODE_RECORDING)
+            m_pxList->m_bRecordingWalkOrder = false;
+        m_eMode = MODE_CHAIN;
+        return;
+    }
+    if (m_eMode != MODE_RECORDING)
+        return;
+    if (!m_pxNode)
+    {
+        m_pxList->m_bWalkOrderValid = true;
+        m_pxList->m_bRecordingWalkOrder = false;
+        m_eMode = MODE_CHAIN;
+    }
+    else if (!m_pxList->m_xWalkOrder.Record(m_pxNode))
+    {
+        m_pxList->m_bRecordingWalkOrder = false;
+        m_eMode = MODE_CHAIN;
+    }
 }
 
 template <class T> T* Kelto_Classified_List_It<T>::GetCurrent() const
@@ -405,7 +506,7 @@ template <class T> void Kelto_Classified_List_It<T>::Next()
         KELTO_ASSERT(m_pxNode, "Kelto_Classified_List_It::Next - you must check Done() before calling this");
         return;
     }
-    m_pxNode = m_pxNode->m_pxNext;
+    Advance();
     SkipInvisible();
 }
 

@@ -15,6 +15,7 @@
 
 #include "kelto/independent/core/kelto_memorymanager.h"
 #include "kelto/independent/core/kelto_types.h"
+#include "kelto/independent/core/kelto_walkorder.h"
 #include "kelto/independent/debugging/kelto_assert.h"
 
 template <class T> class Kelto_HashedList_It;
@@ -63,6 +64,13 @@ private:
 
     void FreeAllNodes();
     bool RemoveNode(u32 uBin, Node* pxNode);
+    // Every change of the chains (a node linked or unlinked) ends the
+    // recorded walk order.
+    void ChainChanged()
+    {
+        ++m_uChainVersion;
+        m_bWalkOrderValid = false;
+    }
 
     Node** m_ppxHeadOfList;
     u32 m_uNumBins;
@@ -72,6 +80,16 @@ private:
     // Set when a removal was deferred: only then does the end of the last
     // walk look through the bins for marked nodes.
     bool m_bRemovalsDeferred;
+    bool m_bWalkOrderValid;
+    bool m_bRecordingWalkOrder; // one walk at a time records
+    // The nodes in walk order (bin by bin, each chain newest first), recorded
+    // by a walk of a list of some size and read by the walks after it while
+    // the chains are unchanged: those load each node from this array,
+    // independently of the one before, instead of following the links one
+    // load after another. Walks, their order and what they see are the same
+    // either way.
+    Kelto_WalkOrder m_xWalkOrder;
+    u32 m_uChainVersion;
 };
 
 // Walks every live object; counts as an iteration for its whole life, so
@@ -87,12 +105,51 @@ public:
 
     bool IsFinished() const { return m_pxCurrentNode == nullptr; }
     T* GetCurrent() const;
-    void Next();
+    void Next()
+    {
+        // The common step, inline: the next entry of the recorded order.
+        if (m_eMode == MODE_RECORDED && m_pxList->m_uChainVersion == m_uChainVersion)
+        {
+            const u32 uCount = m_pxList->m_xWalkOrder.GetCount();
+            while (m_uIndex < uCount)
+            {
+                Kelto_HashedList_Node<T>* pxNode = RecordedNode(m_uIndex++);
+                if (IsVisible(pxNode))
+                {
+                    m_pxCurrentNode = pxNode;
+                    return;
+                }
+            }
+        }
+        NextSlow();
+    }
 
 private:
+    void NextSlow();
+    enum Mode : u8
+    {
+        MODE_CHAIN,     // following the links
+        MODE_RECORDED,  // reading the list's recorded walk order
+        MODE_RECORDING, // following the links and recording them
+    };
+    // Lists shorter than this are walked by their links only.
+    static const u32 MIN_ENTRIES_TO_RECORD = 32;
+    bool IsVisible(const Kelto_HashedList_Node<T>* pxNode) const
+    {
+        return !pxNode->m_bRemoved && !(m_bSkipMarkedForDestruction && pxNode->m_pxObject->IsMarkedForDestruction());
+    }
+    Kelto_HashedList_Node<T>* RecordedNode(u32 uIndex) const
+    {
+        return static_cast<Kelto_HashedList_Node<T>*>(m_pxList->m_xWalkOrder.Get(uIndex));
+    }
+    void StopRecording();
+
     Kelto_HashedList<T>* m_pxList;
     u32 m_uCurrentBin;
     Kelto_HashedList_Node<T>* m_pxCurrentNode;
+    u32 m_uIndex; // next entry of the recorded order
+    u32 m_uChainVersion;
+    Mode m_eMode;
     bool m_bSkipMarkedForDestruction;
 };
 
@@ -121,7 +178,8 @@ private:
 template <class T>
 Kelto_HashedList<T>::Kelto_HashedList(u32 uLog2NumBins, bool bAllowUnregisteredGuid)
     : m_ppxHeadOfList(nullptr), m_uNumBins(0), m_uNumIterationsInProgress(0), m_uNumEntries(0),
-      m_bAllowUnregisteredGuid(bAllowUnregisteredGuid), m_bRemovalsDeferred(false)
+      m_bAllowUnregisteredGuid(bAllowUnregisteredGuid), m_bRemovalsDeferred(false), m_bWalkOrderValid(false),
+      m_bRecordingWalkOrder(false), m_uChainVersion(0)
 {
     KELTO_ASSERT(uLog2NumBins <= 15, "Unexpected hash size (actual size == 1<<hashSize)");
     // A shift by 32 or more is undefined; such lists get the largest sane size.
@@ -165,6 +223,7 @@ template <class T> bool Kelto_HashedList<T>::AddToList(T* pxObject, bool bCheckF
     pxNode->m_bRemoved = false;
     rpxHead = pxNode;
     ++m_uNumEntries;
+    ChainChanged();
     return true;
 }
 
@@ -197,6 +256,7 @@ template <class T> bool Kelto_HashedList<T>::RemoveFromList(T* pxObject)
     *ppxLink = pxNode->m_pxNext;
     delete pxNode;
     --m_uNumEntries;
+    ChainChanged();
     return true;
 }
 
@@ -220,6 +280,7 @@ template <class T> bool Kelto_HashedList<T>::RemoveNode(u32 uBin, Node* pxNode)
     *ppxLink = pxNode->m_pxNext;
     delete pxNode;
     --m_uNumEntries;
+    ChainChanged();
     return true;
 }
 
@@ -253,6 +314,7 @@ template <class T> void Kelto_HashedList<T>::FreeAllNodes()
         m_ppxHeadOfList[u] = nullptr;
     }
     m_uNumEntries = 0;
+    ChainChanged();
 }
 
 template <class T> void Kelto_HashedList<T>::Clear()
@@ -282,6 +344,7 @@ template <class T> void Kelto_HashedList<T>::FinishIteration()
     if (--m_uNumIterationsInProgress > 0 || !m_bRemovalsDeferred)
         return;
     m_bRemovalsDeferred = false;
+    ChainChanged();
     for (u32 u = 0; u < m_uNumBins; ++u)
     {
         Node** ppxLink = &m_ppxHeadOfList[u];
@@ -304,19 +367,39 @@ template <class T> void Kelto_HashedList<T>::FinishIteration()
 
 template <class T>
 Kelto_HashedList_It<T>::Kelto_HashedList_It(Kelto_HashedList<T>* pxList, bool bSkipMarkedForDestruction)
-    : m_pxList(pxList), m_uCurrentBin(0), m_pxCurrentNode(nullptr), m_bSkipMarkedForDestruction(bSkipMarkedForDestruction)
+    : m_pxList(pxList), m_uCurrentBin(0), m_pxCurrentNode(nullptr), m_uIndex(0), m_uChainVersion(0),
+      m_eMode(MODE_CHAIN), m_bSkipMarkedForDestruction(bSkipMarkedForDestruction)
 {
     KELTO_ASSERT(pxList, "");
     if (!m_pxList)
         return;
     m_pxList->BeginIteration();
+    m_uChainVersion = m_pxList->m_uChainVersion;
+    if (m_pxList->m_bWalkOrderValid)
+        m_eMode = MODE_RECORDED;
+    else if (!m_pxList->m_bRecordingWalkOrder && m_pxList->m_uNumEntries >= MIN_ENTRIES_TO_RECORD)
+    {
+        m_eMode = MODE_RECORDING;
+        m_pxList->m_bRecordingWalkOrder = true;
+        m_pxList->m_xWalkOrder.Restart();
+    }
     Next();
 }
 
 template <class T> Kelto_HashedList_It<T>::~Kelto_HashedList_It()
 {
-    if (m_pxList)
-        m_pxList->FinishIteration();
+    if (!m_pxList)
+        return;
+    // A walk left before its end has not recorded every node.
+    if (m_eMode == MODE_RECORDING)
+        StopRecording();
+    m_pxList->FinishIteration();
+}
+
+template <class T> void Kelto_HashedList_It<T>::StopRecording()
+{
+    m_pxList->m_bRecordingWalkOrder = false;
+    m_eMode = MODE_CHAIN;
 }
 
 template <class T> T* Kelto_HashedList_It<T>::GetCurrent() const
@@ -331,10 +414,35 @@ template <class T> T* Kelto_HashedList_It<T>::GetCurrent() const
     return m_pxCurrentNode->m_pxObject;
 }
 
-template <class T> void Kelto_HashedList_It<T>::Next()
+template <class T> void Kelto_HashedList_It<T>::NextSlow()
 {
     if (!m_pxList)
         return;
+    if (m_eMode != MODE_CHAIN && m_pxList->m_uChainVersion != m_uChainVersion)
+    {
+        // A changed chain (an object added during the walk) is followed by
+        // its links from here on, as a walk without a recorded order would.
+        if (m_eMode == MODE_RECORDING)
+            StopRecording();
+        else if (m_pxCurrentNode)
+            m_uCurrentBin = m_pxList->GetBin(m_pxCurrentNode->m_uGuid);
+        m_eMode = MODE_CHAIN;
+    }
+    if (m_eMode == MODE_RECORDED)
+    {
+        while (m_uIndex < m_pxList->m_xWalkOrder.GetCount())
+        {
+            Kelto_HashedList_Node<T>* pxNode = RecordedNode(m_uIndex++);
+            if (IsVisible(pxNode))
+            {
+                m_pxCurrentNode = pxNode;
+                return;
+            }
+        }
+        m_uCurrentBin = m_pxList->m_uNumBins;
+        m_pxCurrentNode = nullptr;
+        return;
+    }
     Kelto_HashedList_Node<T>* pxCandidate;
     if (m_pxCurrentNode)
         pxCandidate = m_pxCurrentNode->m_pxNext;
@@ -347,8 +455,9 @@ template <class T> void Kelto_HashedList_It<T>::Next()
     {
         while (pxCandidate)
         {
-            if (!pxCandidate->m_bRemoved &&
-                !(m_bSkipMarkedForDestruction && pxCandidate->m_pxObject->IsMarkedForDestruction()))
+            if (m_eMode == MODE_RECORDING && !m_pxList->m_xWalkOrder.Record(pxCandidate))
+                StopRecording();
+            if (IsVisible(pxCandidate))
             {
                 m_pxCurrentNode = pxCandidate;
                 return;
@@ -359,6 +468,11 @@ template <class T> void Kelto_HashedList_It<T>::Next()
         {
             m_uCurrentBin = m_pxList->m_uNumBins;
             m_pxCurrentNode = nullptr;
+            if (m_eMode == MODE_RECORDING)
+            {
+                m_pxList->m_bWalkOrderValid = true;
+                StopRecording();
+            }
             return;
         }
         pxCandidate = m_pxList->m_ppxHeadOfList[m_uCurrentBin];

@@ -2,6 +2,7 @@
 
 #include <dlfcn.h>
 #include <pthread.h>
+#include <sys/mman.h>
 
 #include <cstddef>
 #include <cstdio>
@@ -36,9 +37,10 @@ std::atomic<std::size_t> s_uMaxMemToAllocate{0};
 std::atomic<bool> s_bTypeChecksDisabled{false};
 std::atomic<bool> s_bLeakReport{true};
 std::atomic<bool> s_bLeaksFound{false};
-// Guarded by the lock (which a thread holds for the whole allocation), so it
-// only ever sees its own thread re-entering.
-bool s_bAllocationInProgress = false;
+// Only the thread that holds the lock (for the whole allocation) can be inside
+// an allocation, so the mark is that thread's own; kept per thread, it does not
+// move a shared cache line between processors on every allocation.
+constinit thread_local bool t_bAllocationInProgress = false;
 
 // Plain zero-initialised thread-locals: no constructor, usable on any thread
 // from its first instruction to its last.
@@ -487,6 +489,102 @@ void Kelto_MemoryNodePool::ReleaseSlow(void* pElement, Kelto_MemoryReport& xRepo
 }
 
 // ---------------------------------------------------------------------------
+// Node index
+
+void Kelto_MemoryNodeIndex::Create()
+{
+    m_puSlots = nullptr;
+    m_uMask = 0;
+    m_uShift = 64;
+    m_uCount = 0;
+}
+
+namespace
+{
+u64* MapIndexSlots(u32 uSlots)
+{
+    void* pMemory = mmap(nullptr, sizeof(u64) * uSlots, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    return pMemory == MAP_FAILED ? nullptr : static_cast<u64*>(pMemory); // zero-filled
+}
+
+void UnmapIndexSlots(u64* puSlots, u32 uSlots)
+{
+    if (puSlots)
+        munmap(puSlots, sizeof(u64) * uSlots);
+}
+} // namespace
+
+void Kelto_MemoryNodeIndex::Destroy()
+{
+    UnmapIndexSlots(m_puSlots, m_uMask + 1);
+    Create();
+}
+
+u32 Kelto_MemoryNodeIndex::DistanceAt(u32 uSlot) const
+{
+    const u64 uEntry = m_puSlots[uSlot];
+    const u32 uDistance = static_cast<u32>(uEntry & DISTANCE_MASK);
+    if (uDistance < DISTANCE_MASK)
+        return uDistance;
+    const u32 uHome = static_cast<u32>(Hash(Kelto_MemoryNode_GetReportedAddress(*NodeOf(uEntry))) >> m_uShift);
+    return (uSlot - uHome) & m_uMask;
+}
+
+void Kelto_MemoryNodeIndex::RemoveAndClose(u32 uHole)
+{
+    // Close the gap: each later entry of the run whose first choice lies at or
+    // before the hole moves back into it, and its slot becomes the hole.
+    for (u32 uSlot = (uHole + 1) & m_uMask; m_puSlots[uSlot]; uSlot = (uSlot + 1) & m_uMask)
+    {
+        const u32 uGap = (uSlot - uHole) & m_uMask;
+        const u32 uDistance = DistanceAt(uSlot);
+        if (uDistance < uGap)
+            continue;
+        const u64 uNewDistance = uDistance - uGap < DISTANCE_MASK ? uDistance - uGap : DISTANCE_MASK;
+        m_puSlots[uHole] = (m_puSlots[uSlot] & ~DISTANCE_MASK) | uNewDistance;
+        uHole = uSlot;
+    }
+    m_puSlots[uHole] = 0;
+    --m_uCount;
+    // A refused smaller table leaves this one as it is.
+    if (ShouldShrinkBelow(m_uCount))
+        Resize((m_uMask + 1) / 2);
+}
+
+bool Kelto_MemoryNodeIndex::Resize(u32 uSlots)
+{
+    u64* puSlots = MapIndexSlots(uSlots);
+    if (!puSlots)
+        return false;
+    u64* puOld = m_puSlots;
+    const u32 uOldSlots = puOld ? m_uMask + 1 : 0;
+    m_puSlots = puSlots;
+    m_uMask = uSlots - 1;
+    m_uShift = 64 - static_cast<u32>(__builtin_ctz(uSlots));
+    for (u32 i = 0; i < uOldSlots; ++i)
+    {
+        if (puOld[i])
+        {
+            Kelto_MemoryNode* pxNode = NodeOf(puOld[i]);
+            Place(pxNode, Kelto_MemoryNode_GetReportedAddress(*pxNode));
+        }
+    }
+    UnmapIndexSlots(puOld, uOldSlots);
+    return true;
+}
+
+bool Kelto_MemoryNodeIndex::Grow()
+{
+    if (!m_puSlots)
+        return Resize(MIN_SLOTS);
+    if ((m_uMask + 1) <= 0x40000000u && Resize((m_uMask + 1) * 2))
+        return true;
+    // Refused: fill this one further while it keeps an empty slot (every
+    // probe ends at one).
+    return m_uCount + 2 <= m_uMask + 1;
+}
+
+// ---------------------------------------------------------------------------
 // Nodes
 
 std::size_t Kelto_MemoryNode_GetReportedSize(const Kelto_MemoryNode& xNode)
@@ -542,6 +640,7 @@ Kelto_MemoryManager* Kelto_MemoryManager::Construct()
         return nullptr;
     }
     new (pxManager->m_pxMemoryNodePool) Kelto_MemoryNodePool();
+    pxManager->m_xNodeIndex.Create();
     pxManager->m_pxMemoryNodePool->Create(KELTO_MEMORYMANAGER_NODES_PER_BLOCK,
                                           static_cast<u32>(sizeof(Kelto_MemoryNode)));
     pxManager->m_bEnabled = true;
@@ -559,23 +658,22 @@ namespace
 // pass the kind (and for the common forms an alignment of 0) as constants, so
 // the per-kind counters, the alignment checks and the fill's kind tests fold
 // away there; the general out-of-line forms serve every other caller.
-inline __attribute__((always_inline)) Kelto_MemoryNode* FindNodeIn(const Kelto_MemoryManager& xManager,
-                                                                   const void* pReportedAddress,
-                                                                   Kelto_MemoryNode** ppxPrevious)
+// Nodes sit at the head of their bucket's chain, newest first.
+inline void LinkIntoBucket(Kelto_MemoryManager& xManager, Kelto_MemoryNode* pxNode, const void* pReportedAddress)
 {
-    Kelto_MemoryNode* pxPrevious = nullptr;
-    for (Kelto_MemoryNode* pxNode = xManager.m_apxBuckets[Kelto_MemoryManager::BucketOf(pReportedAddress)]; pxNode;
-         pxNode = pxNode->m_pxNext)
-    {
-        if (Kelto_MemoryNode_GetReportedAddress(*pxNode) == pReportedAddress)
-        {
-            if (ppxPrevious)
-                *ppxPrevious = pxPrevious;
-            return pxNode;
-        }
-        pxPrevious = pxNode;
-    }
-    return nullptr;
+    Kelto_MemoryNode*& rpxHead = xManager.m_apxBuckets[Kelto_MemoryManager::BucketOf(pReportedAddress)];
+    pxNode->m_pxNext = rpxHead;
+    pxNode->m_ppxPrevious = &rpxHead;
+    if (rpxHead)
+        rpxHead->m_ppxPrevious = &pxNode->m_pxNext;
+    rpxHead = pxNode;
+}
+
+inline void UnlinkFromBucket(Kelto_MemoryNode* pxNode)
+{
+    *pxNode->m_ppxPrevious = pxNode->m_pxNext;
+    if (pxNode->m_pxNext)
+        pxNode->m_pxNext->m_ppxPrevious = pxNode->m_ppxPrevious;
 }
 
 // rpPreparedRaw: a block of uSize (at least 1) bytes that the caller took from
@@ -593,14 +691,14 @@ inline __attribute__((always_inline)) void* AllocateCore(Kelto_MemoryManager& xM
     if (!uSize)
         uSize = 1;
 
-    const bool bOuterInProgress = s_bAllocationInProgress;
+    const bool bOuterInProgress = t_bAllocationInProgress;
     if (__builtin_expect(bOuterInProgress, 0))
         xReport.m_uPending |= Kelto_MemoryReport::RECURSIVE;
-    s_bAllocationInProgress = true;
+    t_bAllocationInProgress = true;
     struct InProgressMark
     {
         bool m_bRestore;
-        ~InProgressMark() { s_bAllocationInProgress = m_bRestore; }
+        ~InProgressMark() { t_bAllocationInProgress = m_bRestore; }
     } xMark{bOuterInProgress};
 
     switch (eType)
@@ -671,19 +769,6 @@ inline __attribute__((always_inline)) void* AllocateCore(Kelto_MemoryManager& xM
             std::free(pRaw);
         return nullptr;
     }
-    rpPreparedRaw = nullptr;
-    ++xManager.m_uLiveCount;
-    xManager.m_uLiveBytes += uActualSize;
-    if (bTracked)
-    {
-        ++xManager.m_uTrackedCount;
-        xManager.m_uTrackedBytes += uActualSize;
-    }
-    else if (szFile == g_szKeltoMemoryRuntimeFile)
-    {
-        ++xManager.m_uStartupCount;
-        xManager.m_uStartupBytes += uActualSize;
-    }
 
     u32 uAlignmentShift = 0;
     if (uAlignment)
@@ -715,11 +800,30 @@ inline __attribute__((always_inline)) void* AllocateCore(Kelto_MemoryManager& xM
     pxNode->m_uInfo = Kelto_MemoryNode_PackInfo(uAlignmentShift, static_cast<u32>(eType),
                                                 iLine < 0 ? 0u : static_cast<u32>(iLine),
                                                 Kelto_MemoryManager_GetFrameNumber(), bTracked);
-
     void* pReported = Kelto_MemoryNode_GetReportedAddress(*pxNode);
-    Kelto_MemoryNode*& rpxHead = xManager.m_apxBuckets[Kelto_MemoryManager::BucketOf(pReported)];
-    pxNode->m_pxNext = rpxHead;
-    rpxHead = pxNode;
+    if (__builtin_expect(!xManager.m_xNodeIndex.Insert(pxNode, pReported), 0))
+    {
+        xManager.m_pxMemoryNodePool->Release(pxNode, xReport);
+        xReport.m_uPending |= Kelto_MemoryReport::NO_NODE;
+        if (!bPrepared)
+            std::free(pRaw);
+        return nullptr;
+    }
+    LinkIntoBucket(xManager, pxNode, pReported);
+
+    rpPreparedRaw = nullptr;
+    ++xManager.m_uLiveCount;
+    xManager.m_uLiveBytes += uActualSize;
+    if (bTracked)
+    {
+        ++xManager.m_uTrackedCount;
+        xManager.m_uTrackedBytes += uActualSize;
+    }
+    else if (szFile == g_szKeltoMemoryRuntimeFile)
+    {
+        ++xManager.m_uStartupCount;
+        xManager.m_uStartupBytes += uActualSize;
+    }
 
     if (!bPrepared)
         Platform_MemoryFillEvent(pRaw, uActualSize, eType, uAlignment, pReported, uSize);
@@ -789,9 +893,8 @@ inline __attribute__((always_inline)) void DeallocateCore(Kelto_MemoryManager& x
         break;
     }
 
-    Kelto_MemoryNode* pxPrevious = nullptr;
-    Kelto_MemoryNode* pxNode = FindNodeIn(xManager, p, &pxPrevious);
-    if (__builtin_expect(!pxNode, 0))
+    const u32 uSlot = xManager.m_xNodeIndex.FindSlot(p);
+    if (__builtin_expect(uSlot == Kelto_MemoryNodeIndex::NOT_FOUND, 0))
     {
         xReport.m_uPending |= Kelto_MemoryReport::UNKNOWN_ADDRESS;
         xReport.m_iType = eReleaseType;
@@ -799,6 +902,7 @@ inline __attribute__((always_inline)) void DeallocateCore(Kelto_MemoryManager& x
         xReport.m_iLine = iLine;
         return;
     }
+    Kelto_MemoryNode* pxNode = xManager.m_xNodeIndex.NodeAt(uSlot);
 
     const int iNodeType = static_cast<int>(Kelto_MemoryNode_GetType(*pxNode));
     if (__builtin_expect(eReleaseType != KELTO_RELEASE_EXTERNAL && iNodeType + 5 != static_cast<int>(eReleaseType),
@@ -821,10 +925,8 @@ inline __attribute__((always_inline)) void DeallocateCore(Kelto_MemoryManager& x
             return;
     }
 
-    if (pxPrevious)
-        pxPrevious->m_pxNext = pxNode->m_pxNext;
-    else
-        xManager.m_apxBuckets[Kelto_MemoryManager::BucketOf(p)] = pxNode->m_pxNext;
+    xManager.m_xNodeIndex.RemoveAt(uSlot);
+    UnlinkFromBucket(pxNode);
     void* pRaw = pxNode->m_pRawAddress;
     const std::size_t uActualSize = pxNode->m_uActualSize;
     --xManager.m_uLiveCount;
@@ -858,7 +960,18 @@ inline __attribute__((always_inline)) void DeallocateCore(Kelto_MemoryManager& x
 
 Kelto_MemoryNode* Kelto_MemoryManager::FindNode(const void* pReportedAddress, Kelto_MemoryNode** ppxPrevious) const
 {
-    return FindNodeIn(*this, pReportedAddress, ppxPrevious);
+    Kelto_MemoryNode* pxNode = m_xNodeIndex.Find(pReportedAddress);
+    if (pxNode && ppxPrevious)
+    {
+        // The link that points at the node is a bucket head or the m_pxNext
+        // of the node before it.
+        const std::uintptr_t uLink = reinterpret_cast<std::uintptr_t>(pxNode->m_ppxPrevious);
+        const std::uintptr_t uBuckets = reinterpret_cast<std::uintptr_t>(m_apxBuckets);
+        *ppxPrevious = uLink - uBuckets < sizeof(m_apxBuckets)
+                           ? nullptr
+                           : reinterpret_cast<Kelto_MemoryNode*>(uLink - offsetof(Kelto_MemoryNode, m_pxNext));
+    }
+    return pxNode;
 }
 
 void* Kelto_MemoryManager::AllocateLocked(std::size_t uSize, Kelto_AllocationType eType, std::size_t uAlignment,
@@ -914,7 +1027,7 @@ void Kelto_MemoryManager::Deallocate(void* p, Kelto_AllocationType eReleaseType,
 bool Kelto_MemoryManager::GetAllocationInfo(const void* pReportedAddress, Kelto_AllocationType* peType,
                                             std::size_t* puReportedSize, std::size_t* puAlignment) const
 {
-    const Kelto_MemoryNode* pxNode = FindNode(pReportedAddress, nullptr);
+    const Kelto_MemoryNode* pxNode = FindNode(pReportedAddress);
     if (!pxNode)
         return false;
     if (peType)
@@ -963,6 +1076,7 @@ bool Kelto_MemoryManager::RegisterExternalAllocationLocked(void* pRawAddress, st
     Kelto_MemoryNode* pxNode = static_cast<Kelto_MemoryNode*>(m_pxMemoryNodePool->Acquire(xReport));
     if (pxNode)
     {
+        std::memset(pxNode, 0, sizeof(*pxNode));
         u32 uAlignmentShift = uAlignment ? Log2Floor(uAlignment) : 0;
         if (uAlignmentShift > 31)
             uAlignmentShift = 31;
@@ -973,9 +1087,14 @@ bool Kelto_MemoryManager::RegisterExternalAllocationLocked(void* pRawAddress, st
         pxNode->m_uInfo = Kelto_MemoryNode_PackInfo(uAlignmentShift, KELTO_ALLOC_EXTERNAL,
                                                     iLine < 0 ? 0u : static_cast<u32>(iLine),
                                                     Kelto_MemoryManager_GetFrameNumber(), bTracked);
-        Kelto_MemoryNode*& rpxHead = m_apxBuckets[BucketOf(Kelto_MemoryNode_GetReportedAddress(*pxNode))];
-        pxNode->m_pxNext = rpxHead;
-        rpxHead = pxNode;
+        void* pReported = Kelto_MemoryNode_GetReportedAddress(*pxNode);
+        if (!m_xNodeIndex.Insert(pxNode, pReported))
+        {
+            m_pxMemoryNodePool->Release(pxNode, xReport);
+            xReport.m_uPending |= Kelto_MemoryReport::NO_NODE;
+            return false;
+        }
+        LinkIntoBucket(*this, pxNode, pReported);
         ++m_uLiveCount;
         m_uLiveBytes += uActualSize;
         if (bTracked)
@@ -993,17 +1112,15 @@ bool Kelto_MemoryManager::UnregisterExternalAllocationLocked(void* pReportedAddr
 {
     xReport.m_szFile = szFile ? szFile : kszUnknownFile;
     xReport.m_iLine = iLine;
-    Kelto_MemoryNode* pxPrevious = nullptr;
-    Kelto_MemoryNode* pxNode = FindNode(pReportedAddress, &pxPrevious);
-    if (!pxNode)
+    const u32 uSlot = m_xNodeIndex.FindSlot(pReportedAddress);
+    if (uSlot == Kelto_MemoryNodeIndex::NOT_FOUND)
     {
         xReport.m_uPending |= Kelto_MemoryReport::UNKNOWN_ADDRESS;
         return false;
     }
-    if (pxPrevious)
-        pxPrevious->m_pxNext = pxNode->m_pxNext;
-    else
-        m_apxBuckets[BucketOf(pReportedAddress)] = pxNode->m_pxNext;
+    Kelto_MemoryNode* pxNode = m_xNodeIndex.NodeAt(uSlot);
+    m_xNodeIndex.RemoveAt(uSlot);
+    UnlinkFromBucket(pxNode);
     if (ppRawAddress)
         *ppRawAddress = pxNode->m_pRawAddress;
     if (puActualSize)
@@ -1051,6 +1168,7 @@ void Kelto_MemoryManager::ReleaseRecords()
             rpxHead = pxNext;
         }
     }
+    m_xNodeIndex.Destroy();
     m_pxMemoryNodePool->Destroy();
     Kelto_RawFree(m_pxMemoryNodePool);
     m_pxMemoryNodePool = nullptr;

@@ -15,7 +15,7 @@
 #include "kelto/independent/core/kelto_timers.h"
 
 // One per live block. Sized by the platform's pointer width: on x86-64 the
-// addresses, sizes and the chain link are 8 bytes each.
+// addresses, sizes and the chain links are 8 bytes each.
 struct Kelto_MemoryNode
 {
     void* m_pRawAddress;
@@ -24,6 +24,10 @@ struct Kelto_MemoryNode
     u32 m_uInfo;               // packed: see Kelto_MemoryNode_PackInfo
     u32 m_uPlatformFlags;
     Kelto_MemoryNode* m_pxNext;
+    // The link that points at this node (its bucket head or the m_pxNext of
+    // the node before it): a release unlinks its node without walking the
+    // chain.
+    Kelto_MemoryNode** m_ppxPrevious;
 };
 
 // Packed word: alignment shift in bits 0-4, kind in 5-7, line in 8-20 (clamped
@@ -193,6 +197,113 @@ private:
     Kelto_ExactDivider m_xElementDivider;
 };
 
+// Live nodes by reported address, beside the buckets: a release, a kind check
+// and a query reach the block's node at once instead of walking its bucket's
+// chain, which holds 32 nodes on average once a million blocks are live. The
+// buckets still hold every node (the reports and the shutdown walk them).
+//
+// Open addressing with linear probing, kept at most three quarters full (8
+// bytes a slot: 11 to 21 bytes a live block as blocks are added); a slot is one
+// word: the node's address in bits 3-47 (nodes are 8-byte aligned and below
+// 2^48 on this platform), 16 more bits of the address's hash in bits 48-63,
+// so that a probe of another block rarely reads its node, and in bits 0-2 the
+// distance from its first choice (7 for 7 or more), so that a removal closes
+// the gap without reading nodes. Empty slots are 0. The table is mapped from
+// the system directly: its growing and shrinking tables are large blocks whose
+// release would make the C runtime sweep its lists of small free blocks.
+class Kelto_MemoryNodeIndex
+{
+public:
+    enum : u32
+    {
+        NOT_FOUND = 0xFFFFFFFFu,
+        MIN_SLOTS = 4096,
+    };
+    void Create();
+    void Destroy();
+    u32 FindSlot(const void* pReportedAddress) const
+    {
+        if (__builtin_expect(!m_puSlots, 0))
+            return NOT_FOUND;
+        const u64 uHash = Hash(pReportedAddress);
+        const u64 uTag = uHash & TAG_MASK;
+        for (u32 uSlot = static_cast<u32>(uHash >> m_uShift);; uSlot = (uSlot + 1) & m_uMask)
+        {
+            const u64 uEntry = m_puSlots[uSlot];
+            if (!uEntry)
+                return NOT_FOUND;
+            if ((uEntry & TAG_MASK) == uTag && Kelto_MemoryNode_GetReportedAddress(*NodeOf(uEntry)) == pReportedAddress)
+                return uSlot;
+        }
+    }
+    Kelto_MemoryNode* NodeAt(u32 uSlot) const { return NodeOf(m_puSlots[uSlot]); }
+    Kelto_MemoryNode* Find(const void* pReportedAddress) const
+    {
+        const u32 uSlot = FindSlot(pReportedAddress);
+        return uSlot == NOT_FOUND ? nullptr : NodeAt(uSlot);
+    }
+    // False when the index is full and cannot grow (the raw heap refused).
+    bool Insert(Kelto_MemoryNode* pxNode, const void* pReportedAddress)
+    {
+        const bool bFull = static_cast<u64>(m_uCount + 1) * 4 > static_cast<u64>(m_uMask + 1) * 3;
+        if (__builtin_expect(bFull || !m_puSlots, 0) && !Grow())
+            return false;
+        Place(pxNode, pReportedAddress);
+        ++m_uCount;
+        return true;
+    }
+    void RemoveAt(u32 uSlot)
+    {
+        // Mostly the run ends here: nothing to move back.
+        if (__builtin_expect(!m_puSlots[(uSlot + 1) & m_uMask] && !ShouldShrinkBelow(m_uCount - 1), 1))
+        {
+            m_puSlots[uSlot] = 0;
+            --m_uCount;
+            return;
+        }
+        RemoveAndClose(uSlot);
+    }
+    u32 GetCount() const { return m_uCount; }
+    u32 GetNumSlots() const { return m_puSlots ? m_uMask + 1 : 0; }
+
+private:
+    static constexpr u64 TAG_MASK = 0xFFFF000000000000ull;
+    static constexpr u64 NODE_MASK = 0x0000FFFFFFFFFFF8ull;
+    static constexpr u64 DISTANCE_MASK = 7;
+    static u64 Hash(const void* pAddress)
+    {
+        return (static_cast<u64>(reinterpret_cast<std::uintptr_t>(pAddress)) >> 4) * 0x9E3779B97F4A7C15ull;
+    }
+    static Kelto_MemoryNode* NodeOf(u64 uEntry)
+    {
+        return reinterpret_cast<Kelto_MemoryNode*>(static_cast<std::uintptr_t>(uEntry & NODE_MASK));
+    }
+    void Place(Kelto_MemoryNode* pxNode, const void* pReportedAddress)
+    {
+        const u64 uHash = Hash(pReportedAddress);
+        u32 uSlot = static_cast<u32>(uHash >> m_uShift);
+        u64 uDistance = 0;
+        while (m_puSlots[uSlot])
+        {
+            uSlot = (uSlot + 1) & m_uMask;
+            uDistance += uDistance < DISTANCE_MASK;
+        }
+        m_puSlots[uSlot] = (uHash & TAG_MASK) | (reinterpret_cast<std::uintptr_t>(pxNode) & NODE_MASK) | uDistance;
+    }
+    // Distance of the entry in this slot from its first choice.
+    u32 DistanceAt(u32 uSlot) const;
+    // Most of the room is given back once the blocks are mostly gone.
+    bool ShouldShrinkBelow(u32 uCount) const { return m_uMask + 1 > MIN_SLOTS && uCount * 16 < m_uMask + 1; }
+    void RemoveAndClose(u32 uSlot);
+    bool Resize(u32 uSlots);
+    bool Grow();
+
+    u64* m_puSlots;
+    u32 m_uMask;
+    u32 m_uShift; // 64 minus log2 of the slot count
+    u32 m_uCount;
+};
+
 void* Kelto_RawAlloc(std::size_t uBytes);
 void Kelto_RawFree(void* pAddress);
 
@@ -238,7 +349,9 @@ public:
                          int iLine, u32 uPlatformFlags, Kelto_MemoryReport& xReport, bool bRuntimeCaller = false);
     void DeallocateLocked(void* p, Kelto_AllocationType eReleaseType, const char* szFile, int iLine,
                           Kelto_MemoryReport& xReport);
-    Kelto_MemoryNode* FindNode(const void* pReportedAddress, Kelto_MemoryNode** ppxPrevious) const;
+    // The live block's node, and when asked the node before it in its bucket's
+    // chain (null when it is the first).
+    Kelto_MemoryNode* FindNode(const void* pReportedAddress, Kelto_MemoryNode** ppxPrevious = nullptr) const;
 
     bool GetAllocationInfo(const void* pReportedAddress, Kelto_AllocationType* peType, std::size_t* puReportedSize,
                            std::size_t* puAlignment) const;
@@ -276,6 +389,7 @@ public:
 
     Kelto_MemoryNode* m_apxBuckets[KELTO_MEMORYMANAGER_NUM_BUCKETS];
     Kelto_MemoryNodePool* m_pxMemoryNodePool;
+    Kelto_MemoryNodeIndex m_xNodeIndex;
     u64 m_uLiveCount;
     u64 m_uLiveBytes;
     u64 m_uTrackedCount;

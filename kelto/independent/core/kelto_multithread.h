@@ -16,13 +16,43 @@ public:
     Kelto_Mutex(const Kelto_Mutex&) = delete;
     Kelto_Mutex& operator=(const Kelto_Mutex&) = delete;
 
-    void Lock();
-    void Unlock();
+    // Both inline: the growable pools lock on every allocation and release.
+    void Lock()
+    {
+        const s32 xThread = Kelto_Thread_System::GetCurrentThreadID();
+        // Only this thread can have stored its own ID, so a relaxed read suffices.
+        if (m_xLockOwnerThreadID.load(std::memory_order_relaxed) != xThread)
+        {
+            Platform_EnterCriticalSection(&m_xCriticalSection);
+            m_xLockOwnerThreadID.store(xThread, std::memory_order_relaxed);
+        }
+        ++m_uLockCount;
+    }
+    void Unlock()
+    {
+        if (__builtin_expect(m_xLockOwnerThreadID.load(std::memory_order_relaxed) !=
+                                 Kelto_Thread_System::GetCurrentThreadID(),
+                             0))
+        {
+            ReportUnlockNotHeld();
+            return;
+        }
+        if (--m_uLockCount == 0)
+        {
+            m_xLockOwnerThreadID.store(Kelto_Thread_System::GetInvalidThreadID(), std::memory_order_relaxed);
+            Platform_LeaveCriticalSection(&m_xCriticalSection);
+        }
+    }
 
     bool IsLockedByCurrentThread() const;
     u32 GetLockCount() const { return m_uLockCount; }
 
 private:
+    // An unlock by a thread that does not hold the lock (nobody, or another
+    // thread) is reported and changes nothing: leaving the critical section
+    // from there would corrupt it.
+    void ReportUnlockNotHeld();
+
     Kelto_CriticalSection m_xCriticalSection;
     std::atomic<s32> m_xLockOwnerThreadID;
     u32 m_uLockCount;

@@ -80,6 +80,10 @@ public:
         }
         m_eKind = KELTO_FILE_UNCOMPRESSED;
     }
+    Kelto_FileAccess_InflatedBytes* GetInflatedBytes()
+    {
+        return m_eKind == KELTO_FILE_ZLIB ? m_xZlib.GetInflatedBytes() : nullptr;
+    }
     u32 GetUncompressedSize() const
     {
         switch (m_eKind)
@@ -144,7 +148,6 @@ struct FileHandleTable
 std::atomic<bool> s_bInitialised{false};
 FileHandleTable s_xHandles;
 std::recursive_mutex s_xMutex;
-u32 s_auPosition[KELTO_FILEACCESS_MAX_FILES];
 u8 s_aucRaw[KELTO_FILEACCESS_MAX_FILES];
 char s_aacFileName[KELTO_FILEACCESS_MAX_FILES][KELTO_FILEACCESS_NAME_LENGTH];
 char s_acStringBuffer[KELTO_FILEACCESS_STRING_BUFFER];
@@ -165,6 +168,9 @@ void RecordName(s32 iHandle, const char* szName)
 
 } // namespace
 
+Kelto_FileAccess_InflatedBytes* Kelto_FileAccess::s_apxInflated[KELTO_FILEACCESS_MAX_FILES];
+u32 Kelto_FileAccess::s_auPosition[KELTO_FILEACCESS_MAX_FILES];
+
 void Kelto_FileAccess::Initialise()
 {
     std::lock_guard<std::recursive_mutex> xLock(s_xMutex);
@@ -179,6 +185,8 @@ void Kelto_FileAccess::Shutdown()
     Platform_CheckAllClosed();
     std::lock_guard<std::recursive_mutex> xLock(s_xMutex);
     s_bInitialised = false;
+    for (Kelto_FileAccess_InflatedBytes*& rpxInflated : s_apxInflated)
+        rpxInflated = nullptr;
 }
 
 bool Kelto_FileAccess::CheckHandle(s32 iFileHandle, bool bFailureHandledExternally)
@@ -228,6 +236,7 @@ s32 Kelto_FileAccess::OpenInternal(const char* szPath, bool bRaw, bool bFailureH
     }
     RecordName(iHandle, szPath);
     Decompressors()[iHandle].SetKind(KELTO_FILE_UNCOMPRESSED);
+    s_apxInflated[iHandle] = nullptr;
     s_auPosition[iHandle] = 0;
     return iHandle;
 }
@@ -264,6 +273,7 @@ s32 Kelto_FileAccess::OpenFromMemory(const void* pData, u32 uSize, bool bFailure
     }
     RecordName(iHandle, "memory file");
     Decompressors()[iHandle].SetKind(KELTO_FILE_UNCOMPRESSED);
+    s_apxInflated[iHandle] = nullptr;
     s_auPosition[iHandle] = 0;
     return iHandle;
 }
@@ -289,6 +299,7 @@ s32 Kelto_FileAccess::OpenAsynchronous(const char* szPath)
     }
     RecordName(iHandle, szPath);
     Decompressors()[iHandle].SetKind(KELTO_FILE_UNCOMPRESSED);
+    s_apxInflated[iHandle] = nullptr;
     s_auPosition[iHandle] = 0;
     return iHandle;
 }
@@ -315,6 +326,7 @@ void Kelto_FileAccess::Close(s32 iFileHandle, bool bFailureHandledExternally)
     std::lock_guard<std::recursive_mutex> xLock(s_xMutex);
     if (!CheckHandle(iFileHandle, bFailureHandledExternally))
         return;
+    s_apxInflated[iFileHandle] = nullptr;
     // A decompressor attached to a raw handle is ended too, or its stream would outlive the file.
     if (Decompressors()[iFileHandle].IsCompressed())
         Decompressors()[iFileHandle].Close();
@@ -405,6 +417,9 @@ bool Kelto_FileAccess::Seek(s32 iFileHandle, u32 uOffset, bool bFailureHandledEx
     xDecompressor.Close();
     xDecompressor.SetKind(eKind);
     xDecompressor.Open(iFileHandle);
+    // A raw handle reads its bytes as they are stored, never inflated.
+    if (!s_aucRaw[iFileHandle])
+        s_apxInflated[iFileHandle] = xDecompressor.GetInflatedBytes();
     u8 aucDiscard[1024];
     while (uOffset > 0)
     {
@@ -552,6 +567,9 @@ void Kelto_FileAccess::AttachDecompressor(s32 iFileHandle, Kelto_FileCompression
         return;
     xDecompressor.SetKind(eKind);
     xDecompressor.Open(iFileHandle);
+    // A raw handle reads its bytes as they are stored, never inflated.
+    if (!s_aucRaw[iFileHandle])
+        s_apxInflated[iFileHandle] = xDecompressor.GetInflatedBytes();
 }
 
 void Kelto_FileAccess::SetCompressed(s32 iFileHandle)

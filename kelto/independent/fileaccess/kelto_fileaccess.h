@@ -6,6 +6,8 @@
 // asks for one; every read of that handle then returns decompressed bytes. Operations that
 // take bFailureHandledExternally fail quietly when it is true and report when it is false.
 
+#include <cstring>
+
 #include "kelto/independent/core/kelto_types.h"
 
 class Kelto_String;
@@ -41,9 +43,44 @@ enum Kelto_AsyncReadState : s32
     KELTO_ASYNC_READ_COMPLETE = 2,
 };
 
+// Bytes a handle's decompressor has made and nobody has read yet, oldest
+// first. Reads take them from the front.
+struct Kelto_FileAccess_InflatedBytes
+{
+    const u8* m_pucNext = nullptr;
+    u32 m_uBytes = 0;
+
+    // All of uBytes, or nothing (false) when fewer are there.
+    bool Take(void* pDestination, u32 uBytes)
+    {
+        if (uBytes > m_uBytes)
+            return false;
+        std::memcpy(pDestination, m_pucNext, uBytes);
+        m_pucNext += uBytes;
+        m_uBytes -= uBytes;
+        return true;
+    }
+};
+
 class Kelto_FileAccess
 {
 public:
+    // A read of bytes that the handle's zlib stream has already inflated,
+    // inline and without the checks and calls of ReadData: chunk loading reads
+    // a file a few bytes at a time, and most of those bytes are there. False,
+    // with nothing read, when they are not all there (ReadData then serves the
+    // read, with its checks and reports).
+    static bool ReadInflated(s32 iFileHandle, void* pDestination, u32 uBytes)
+    {
+        if (static_cast<u32>(iFileHandle) >= KELTO_FILEACCESS_MAX_FILES)
+            return false;
+        Kelto_FileAccess_InflatedBytes* pxInflated = s_apxInflated[iFileHandle];
+        if (!pxInflated || !pxInflated->Take(pDestination, uBytes))
+            return false;
+        s_auPosition[iFileHandle] += uBytes;
+        return true;
+    }
+
     static void Initialise();
     static void Shutdown();
 
@@ -112,6 +149,11 @@ private:
     static void ReportTooManyFiles(const char* szPath, bool bFailureHandledExternally);
     static bool CheckHandle(s32 iFileHandle, bool bFailureHandledExternally);
     static void AttachDecompressor(s32 iFileHandle, Kelto_FileCompressionKind eKind);
+
+    // Per handle: the inflated bytes of its zlib decompressor while reads of
+    // the handle go through one (null otherwise), and its read position.
+    static Kelto_FileAccess_InflatedBytes* s_apxInflated[KELTO_FILEACCESS_MAX_FILES];
+    static u32 s_auPosition[KELTO_FILEACCESS_MAX_FILES];
 };
 
 #endif

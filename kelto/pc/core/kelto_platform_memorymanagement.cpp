@@ -22,65 +22,66 @@ constinit thread_local u32 t_uKeltoMemoryLockDepth = 0;
 static_assert(sizeof(std::atomic<u32>) == sizeof(u32) && std::atomic<u32>::is_always_lock_free,
               "the lock word is waited on by the kernel as a plain 32-bit word");
 
-std::atomic<u32> g_uKeltoMemoryLockSleepers{0};
-
 namespace
 {
 std::atomic<u32> s_uNextLockId{0};
-// Set while a woken thread has not run yet: further releases need not wake
-// another (each wake-up call costs the releasing thread a system call).
-std::atomic<bool> s_bWakePending{false};
 } // namespace
 
 u32 Platform_MemoryLockAssignId()
 {
-    // Numbers are never reused; 0 (free) is skipped should they ever wrap.
+    // Numbers are never reused; 0 (free) is skipped should they ever wrap,
+    // and they keep to 31 bits (bit 0 of the word marks sleepers).
     u32 uId;
     do
-        uId = s_uNextLockId.fetch_add(1, std::memory_order_relaxed) + 1;
+        uId = (s_uNextLockId.fetch_add(1, std::memory_order_relaxed) + 1) & 0x7FFFFFFFu;
     while (uId == 0);
     t_uKeltoMemoryLockId = uId;
     return uId;
 }
 
-void Platform_MemoryLockSlow(u32 uId)
+void Platform_MemoryLockSlow(u32 uHeld)
 {
-    for (u32 uAttempt = 0;; ++uAttempt)
+    // Spin on reads first: the holder is usually about to leave.
+    for (u32 uAttempt = 0; uAttempt < 100; ++uAttempt)
+    {
+        __builtin_ia32_pause();
+        u32 uWord = g_uKeltoMemoryLockWord.load(std::memory_order_relaxed);
+        if (uWord == 0 && g_uKeltoMemoryLockWord.compare_exchange_weak(uWord, uHeld, std::memory_order_acquire,
+                                                                       std::memory_order_relaxed))
+            return;
+    }
+    for (;;)
     {
         u32 uWord = g_uKeltoMemoryLockWord.load(std::memory_order_relaxed);
         if (uWord == 0)
         {
-            if (g_uKeltoMemoryLockWord.compare_exchange_weak(uWord, uId, std::memory_order_acquire,
+            // Taken with the mark kept: others may still sleep, and this
+            // holder's release must wake one of them.
+            if (g_uKeltoMemoryLockWord.compare_exchange_weak(uWord, uHeld | 1u, std::memory_order_acquire,
                                                              std::memory_order_relaxed))
                 return;
             continue;
         }
-        // Most holds last one allocation's bookkeeping: a short spin usually
-        // catches the release without a sleep.
-        if (uAttempt < 64)
+        if (!(uWord & 1u))
         {
-            __builtin_ia32_pause();
-            continue;
+            if (!g_uKeltoMemoryLockWord.compare_exchange_weak(uWord, uWord | 1u, std::memory_order_relaxed,
+                                                              std::memory_order_relaxed))
+                continue;
+            uWord |= 1u;
         }
-        // Sleep while the word still holds this holder's number. The release
-        // wakes a sleeper; should its unfenced check miss this one, the
-        // sleep ends by itself.
-        static const timespec s_xLongestSleep = {0, 50000};
-        g_uKeltoMemoryLockSleepers.fetch_add(1, std::memory_order_seq_cst);
+        // The kernel sleeps only while the word still holds this value: a
+        // release in between returns at once. A release that read the word
+        // just before this thread marked it wakes nobody, so the sleep ends by
+        // itself after a while.
+        static const timespec s_xLongestSleep = {0, 100000};
         syscall(SYS_futex, reinterpret_cast<u32*>(&g_uKeltoMemoryLockWord), FUTEX_WAIT_PRIVATE, uWord,
                 &s_xLongestSleep, nullptr, 0);
-        g_uKeltoMemoryLockSleepers.fetch_sub(1, std::memory_order_relaxed);
-        s_bWakePending.store(false, std::memory_order_relaxed);
     }
 }
 
 void Platform_MemoryWakeOne()
 {
-    if (s_bWakePending.exchange(true, std::memory_order_relaxed))
-        return;
-    if (syscall(SYS_futex, reinterpret_cast<u32*>(&g_uKeltoMemoryLockWord), FUTEX_WAKE_PRIVATE, 1, nullptr, nullptr,
-                0) <= 0)
-        s_bWakePending.store(false, std::memory_order_relaxed);
+    syscall(SYS_futex, reinterpret_cast<u32*>(&g_uKeltoMemoryLockWord), FUTEX_WAKE_PRIVATE, 1, nullptr, nullptr, 0);
 }
 
 void Platform_MemoryInitialiseLock()

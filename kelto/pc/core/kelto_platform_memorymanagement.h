@@ -16,22 +16,25 @@
 
 // The lock sits on every allocation and release of the process, so it is a
 // small lock of our own rather than a recursive pthread mutex, inline here.
-// One 32-bit word holds it: 0 when free, else the holder's thread number.
+// One 32-bit word holds it: 0 when free, else the holder's thread number
+// shifted left by one, with bit 0 set while threads may be asleep on it.
 // Taking it free costs one atomic compare-exchange (a plain store while the
-// process has a single thread) and leaving it a plain store. A waiter spins
-// briefly on reads and then sleeps in the kernel on the word (a bounded sleep)
-// instead of yielding; leaving the lock wakes one sleeper when there are any.
-// It is constant-initialised, so it works for the very first allocation of
-// the process, before any static constructor has run, and stays usable for
-// threads that outlive static destruction. Re-entrant for its holder (the
-// depth is the thread's own): the manager's reports and hooks may allocate
-// while it is held.
+// process has a single thread), which is also what tells a holder that takes
+// it again (the lock is re-entrant for its holder, with the depth the
+// thread's own: the manager's reports and hooks may allocate while it is
+// held). A waiter spins a while on reads (most holds last one allocation's
+// bookkeeping), then sets bit 0 and sleeps in the kernel until a release
+// wakes it or a short time has passed; a release wakes one sleeper only when
+// it finds bit 0, so an uncontended release makes no system call. A released word may be taken by whichever thread comes first,
+// which keeps a lock that is taken millions of times a second from handing
+// over in turn. The word is constant-initialised, so the lock works for the
+// very first allocation of the process, before any static constructor has
+// run, and stays usable for threads that outlive static destruction.
 extern std::atomic<u32> g_uKeltoMemoryLockWord;
-extern std::atomic<u32> g_uKeltoMemoryLockSleepers; // threads asleep on the word
 extern constinit thread_local u32 t_uKeltoMemoryLockId;    // 0 until the thread first locks
 extern constinit thread_local u32 t_uKeltoMemoryLockDepth;
 u32 Platform_MemoryLockAssignId();
-void Platform_MemoryLockSlow(u32 uId);
+void Platform_MemoryLockSlow(u32 uHeld);
 void Platform_MemoryWakeOne();
 
 void Platform_MemoryInitialiseLock();
@@ -41,25 +44,30 @@ inline void Platform_MemoryLock()
     u32 uId = t_uKeltoMemoryLockId;
     if (__builtin_expect(uId == 0, 0))
         uId = Platform_MemoryLockAssignId();
-    const u32 uWord = g_uKeltoMemoryLockWord.load(std::memory_order_relaxed);
-    // Only this thread ever stores its own number, so a stale read cannot
-    // match it.
-    if (uWord == uId)
-    {
-        ++t_uKeltoMemoryLockDepth;
-        return;
-    }
+    const u32 uHeld = uId << 1;
     // While the process has only this thread nobody can contend: a plain store
     // takes the lock. A thread created later (thread creation is a full
     // barrier) sees the word and waits like any other.
-    if (__libc_single_threaded && uWord == 0)
-        g_uKeltoMemoryLockWord.store(uId, std::memory_order_relaxed);
-    else
+    u32 uWord = 0;
+    if (__libc_single_threaded)
     {
-        u32 uExpected = 0;
-        if (!g_uKeltoMemoryLockWord.compare_exchange_strong(uExpected, uId, std::memory_order_acquire,
-                                                            std::memory_order_relaxed))
-            Platform_MemoryLockSlow(uId);
+        uWord = g_uKeltoMemoryLockWord.load(std::memory_order_relaxed);
+        if (uWord == 0)
+            g_uKeltoMemoryLockWord.store(uHeld, std::memory_order_relaxed);
+    }
+    else
+        g_uKeltoMemoryLockWord.compare_exchange_strong(uWord, uHeld, std::memory_order_acquire,
+                                                       std::memory_order_relaxed);
+    if (__builtin_expect(uWord != 0, 0))
+    {
+        // Only this thread ever stores its own number, so a stale read cannot
+        // match it.
+        if ((uWord >> 1) == uId)
+        {
+            ++t_uKeltoMemoryLockDepth;
+            return;
+        }
+        Platform_MemoryLockSlow(uHeld);
     }
     t_uKeltoMemoryLockDepth = 1;
 }
@@ -68,12 +76,17 @@ inline int Platform_MemoryUnlock()
 {
     if (--t_uKeltoMemoryLockDepth == 0)
     {
-        // A plain store: no atomic exchange on the path every allocation
-        // takes. Sleepers are few and sleep for a bounded time, so a wake-up
-        // missed by this unfenced check costs one of them at most that time.
-        g_uKeltoMemoryLockWord.store(0, std::memory_order_release);
-        if (__builtin_expect(g_uKeltoMemoryLockSleepers.load(std::memory_order_relaxed) != 0, 0))
+        // A plain store unless sleepers are marked: no second atomic operation
+        // on the path every allocation takes. A waiter that marks the word
+        // between the read and the store may sleep through this release; its
+        // sleep is bounded (see Platform_MemoryLockSlow).
+        if (__builtin_expect(g_uKeltoMemoryLockWord.load(std::memory_order_relaxed) & 1u, 0))
+        {
+            g_uKeltoMemoryLockWord.store(0, std::memory_order_release);
             Platform_MemoryWakeOne();
+        }
+        else
+            g_uKeltoMemoryLockWord.store(0, std::memory_order_release);
     }
     return 0;
 }

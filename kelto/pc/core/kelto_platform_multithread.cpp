@@ -11,6 +11,8 @@
 #include "kelto/independent/core/kelto_memorymanager.h"
 #include "kelto/independent/debugging/kelto_assert.h"
 
+constinit thread_local s32 t_iKeltoThreadID = 0;
+
 namespace
 {
 const u32 s_auStackSizes[KELTO_MULTITHREAD_STACK_NUM_SIZES] = {0x8000u, 0x20000u, 0u};
@@ -25,8 +27,6 @@ const u32 KERNEL_THREAD_NAME_CHARS = 16;
 // never named (the main thread).
 thread_local char* s_szThreadName = nullptr;
 
-// Each thread's kernel thread ID once asked for; 0 (never a thread ID) until then.
-thread_local s32 s_iThreadID = 0;
 
 struct Kelto_ThreadStartRecord
 {
@@ -147,11 +147,10 @@ u32 Kelto_Thread_System::GetNumHardwareThreads()
     return Platform_GetNumHardwareThreads();
 }
 
-s32 Kelto_Thread_System::GetCurrentThreadID()
+s32 Kelto_Thread_System::FetchCurrentThreadID()
 {
-    if (s_iThreadID == 0)
-        s_iThreadID = static_cast<s32>(syscall(SYS_gettid));
-    return s_iThreadID;
+    t_iKeltoThreadID = static_cast<s32>(syscall(SYS_gettid));
+    return t_iKeltoThreadID;
 }
 
 bool Kelto_Thread_System::IsMainThread()

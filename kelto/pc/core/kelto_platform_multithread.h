@@ -75,20 +75,31 @@ void Platform_FreeThreadName();
 u32 Platform_GetNumHardwareThreads();
 s32 Platform_GetInvalidThreadID();
 
+// Each thread's kernel thread ID once asked for; 0 (never a thread ID) until then.
+extern constinit thread_local s32 t_iKeltoThreadID;
+
 class Kelto_Thread_System
 {
 public:
     static bool CreateThread(const char* szName, Kelto_ThreadFunction pfnFunction, void* pArgument,
                              Kelto_MultiThread_StackSize eStackSize);
     static u32 GetNumHardwareThreads();
-    // Asked on every Kelto_Mutex lock and unlock: the kernel is asked once per thread.
-    static s32 GetCurrentThreadID();
+    // Asked on every Kelto_Mutex lock and unlock: inline, and the kernel is
+    // asked once per thread.
+    static s32 GetCurrentThreadID()
+    {
+        const s32 iThreadID = t_iKeltoThreadID;
+        return __builtin_expect(iThreadID != 0, 1) ? iThreadID : FetchCurrentThreadID();
+    }
     // Inline: compared with on every Kelto_Mutex unlock.
     static s32 GetInvalidThreadID() { return -1; }
     static void Yield();
     static void Sleep(float fSeconds, bool bUnused);
     // True on the thread the program entry recorded as the main thread.
     static bool IsMainThread();
+
+private:
+    static s32 FetchCurrentThreadID();
 };
 
 // Counting semaphore private to the process. The name is borrowed (the caller

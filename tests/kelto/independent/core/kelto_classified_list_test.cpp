@@ -379,3 +379,76 @@ TEST_F(ClassifiedList, RandomUpdateLoopsKeepTheContract)
     m_xList.DestroyAllObjects();
     EXPECT_EQ(Ent::s_iAlive, 0);
 }
+
+// A walk over an unchanged list reads the order an earlier walk recorded; a
+// walk that finds no recorded order records one, and a walk nested in a
+// recording one follows the links. All three must visit the same members in
+// the same order, also when members are added, removed and marked during the
+// walk (a changed chain is followed by its links from there on).
+TEST_F(ClassifiedList, RecordedRecordingAndLinkedWalksVisitTheSame)
+{
+    EntList axLists[3] = {EntList(4), EntList(4), EntList(4)};
+    std::map<u32, Ent*> axAlive[3];
+    u32 uNextGuid = 1;
+    auto Spawn = [&](u32 uGuid, u16 uClass) {
+        for (int i = 0; i < 3; ++i)
+        {
+            axAlive[i][uGuid] = new Ent(uGuid, uClass, &axLists[i]);
+            ASSERT_TRUE(axLists[i].AddToList(axAlive[i][uGuid], true));
+        }
+    };
+    std::mt19937 xSetup(77);
+    for (int i = 0; i < 80; ++i, ++uNextGuid)
+        Spawn(uNextGuid, static_cast<u16>(xSetup() % 7));
+    for (int iRound = 0; iRound < 40; ++iRound)
+    {
+        SCOPED_TRACE(iRound);
+        // List 0 has its order recorded; list 2's walk runs inside a walk that
+        // is still recording, so it follows the links.
+        Walk(axLists[0]);
+        std::vector<u32> axVisited[3];
+        const u32 uFirstNewGuid = uNextGuid;
+        for (int i = 0; i < 3; ++i)
+        {
+            EntIt* pxOuter = i == 2 ? new EntIt(&axLists[2], false) : nullptr;
+            std::mt19937 xRandom(1000 + iRound); // the same changes in every list
+            u32 uGuid = uFirstNewGuid;
+            for (EntIt xIt(&axLists[i], true); !xIt.Done(); xIt.Next())
+            {
+                axVisited[i].push_back(xIt.GetCurrent()->GetGuid());
+                const u32 uRoll = xRandom() % 100;
+                auto xPick = axAlive[i].begin();
+                std::advance(xPick, xRandom() % axAlive[i].size());
+                if (uRoll < 6)
+                {
+                    const u16 uClass = static_cast<u16>(xRandom() % 9); // 7 and 8 are new runs
+                    axAlive[i][uGuid] = new Ent(uGuid, uClass, &axLists[i]);
+                    ASSERT_TRUE(axLists[i].AddToList(axAlive[i][uGuid], true));
+                    ++uGuid;
+                }
+                else if (uRoll < 12 && axAlive[i].size() > 20)
+                {
+                    delete xPick->second;
+                    axAlive[i].erase(xPick);
+                }
+                else if (uRoll < 15)
+                    xPick->second->m_bDying = !xPick->second->m_bDying;
+            }
+            delete pxOuter;
+            if (i == 2)
+                uNextGuid = uGuid;
+        }
+        EXPECT_EQ(axVisited[0], axVisited[2]);
+        EXPECT_EQ(axVisited[1], axVisited[2]);
+        ASSERT_GT(axVisited[2].size(), 20u);
+        EXPECT_EQ(Walk(axLists[0], false), Walk(axLists[2], false));
+    }
+    for (int i = 0; i < 3; ++i)
+    {
+        for (auto& x : axAlive[i])
+            x.second->m_pxOwner = nullptr;
+        for (auto& x : axAlive[i])
+            delete x.second;
+        axLists[i].Clear();
+    }
+}

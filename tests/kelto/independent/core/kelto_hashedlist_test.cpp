@@ -469,3 +469,86 @@ TEST(HashedList, RandomUpdateLoopsKeepTheContract)
         Kill(xAlive.begin()->first);
     EXPECT_EQ(xList.GetNumEntries(), 0u);
 }
+
+// A walk over an unchanged list of some size reads the order an earlier walk
+// recorded; a walk that finds no recorded order records one, and a walk nested
+// in a recording one follows the links. All three must visit the same objects
+// in the same order, also when objects are added (in earlier, the same and
+// later bins), removed (by object and by a removing walker) and marked during
+// the walk.
+TEST(HashedList, RecordedRecordingAndLinkedWalksVisitTheSame)
+{
+    HList axLists[3] = {HList(4), HList(4), HList(4)};
+    std::map<u32, std::unique_ptr<HObj>> axObjects[3];
+    // Removed objects live until the round ends, so that no new object takes
+    // the address of one whose marked node is still in a chain.
+    std::vector<std::unique_ptr<HObj>> axRemoved;
+    auto Add = [&](int i, u32 uGuid) {
+        axObjects[i][uGuid] = std::make_unique<HObj>(uGuid);
+        return axLists[i].AddToList(axObjects[i][uGuid].get(), true);
+    };
+    u32 uNextGuid = 1;
+    for (; uNextGuid <= 100; ++uNextGuid)
+        for (int i = 0; i < 3; ++i)
+            ASSERT_TRUE(Add(i, uNextGuid));
+    for (int iRound = 0; iRound < 40; ++iRound)
+    {
+        SCOPED_TRACE(iRound);
+        Walk(axLists[0]); // records list 0's order
+        std::vector<u32> axVisited[3];
+        const u32 uFirstNewGuid = uNextGuid;
+        for (int i = 0; i < 3; ++i)
+        {
+            std::unique_ptr<HIt> pxOuter(i == 2 ? new HIt(&axLists[2], false) : nullptr);
+            std::mt19937 xRandom(500 + iRound); // the same changes in every list
+            u32 uGuid = uFirstNewGuid;
+            for (HIt xIt(&axLists[i], true); !xIt.IsFinished(); xIt.Next())
+            {
+                axVisited[i].push_back(xIt.GetCurrent()->GetGuid());
+                const u32 uRoll = xRandom() % 100;
+                std::vector<HObj*> apListed;
+                for (auto& x : axObjects[i])
+                    apListed.push_back(x.second.get());
+                HObj* pxPick = apListed[xRandom() % apListed.size()];
+                if (uRoll < 6)
+                    ASSERT_TRUE(Add(i, uGuid++));
+                else if (uRoll < 12 && apListed.size() > 40)
+                {
+                    ASSERT_TRUE(axLists[i].RemoveFromList(pxPick));
+                    axRemoved.push_back(std::move(axObjects[i][pxPick->GetGuid()]));
+                    axObjects[i].erase(pxPick->GetGuid());
+                }
+                else if (uRoll < 14 && apListed.size() > 40)
+                {
+                    // A removing walker takes out the first listed object of
+                    // bin 3 (it also passes marked nodes, whose objects it
+                    // must not read).
+                    const std::set<HObj*> xListed(apListed.begin(), apListed.end());
+                    for (Kelto_HashedList_RemovingIt<HObj> xRemover(&axLists[i]); !xRemover.IsFinished();
+                         xRemover.Next())
+                    {
+                        HObj* pxObject = xRemover.GetCurrent();
+                        if (xListed.count(pxObject) && axLists[i].GetBin(pxObject->GetGuid()) == 3)
+                        {
+                            ASSERT_TRUE(xRemover.RemoveCurrent());
+                            axRemoved.push_back(std::move(axObjects[i][pxObject->GetGuid()]));
+                            axObjects[i].erase(pxObject->GetGuid());
+                            break;
+                        }
+                    }
+                }
+                else if (uRoll < 17)
+                    pxPick->m_bDying = !pxPick->m_bDying;
+            }
+            if (i == 2)
+                uNextGuid = uGuid;
+        }
+        EXPECT_EQ(axVisited[0], axVisited[2]);
+        EXPECT_EQ(axVisited[1], axVisited[2]);
+        ASSERT_GT(axVisited[2].size(), 30u);
+        EXPECT_EQ(Walk(axLists[0], false), Walk(axLists[2], false));
+        axRemoved.clear();
+    }
+    for (HList& xList : axLists)
+        Empty(xList);
+}

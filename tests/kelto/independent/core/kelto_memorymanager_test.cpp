@@ -8,6 +8,8 @@
 #include <cstdio>
 #include <cstring>
 #include <map>
+#include <random>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -55,7 +57,7 @@ protected:
     {
         m_pxManager->Deallocate(p, eType, szFile, iLine);
     }
-    const Kelto_MemoryNode* Node(const void* p) const { return m_pxManager->FindNode(p, nullptr); }
+    const Kelto_MemoryNode* Node(const void* p) const { return m_pxManager->FindNode(p); }
 
     Kelto_MemoryManager* m_pxManager = nullptr;
 };
@@ -288,9 +290,10 @@ TEST_F(MemoryManagerTest, LineAndFrameAreClamped)
 
 TEST_F(MemoryManagerTest, NodePoolGrowsAndGivesBlocksBack)
 {
-    // Records hold full-width addresses, sizes and links on this platform:
-    // 40 bytes, not the six 32-bit words of a 32-bit build.
-    EXPECT_EQ(sizeof(Kelto_MemoryNode), 4 * sizeof(void*) + 2 * sizeof(u32));
+    // Records hold full-width addresses, sizes and links (the chain's both
+    // ways) on this platform: 48 bytes, not the six 32-bit words of a 32-bit
+    // build.
+    EXPECT_EQ(sizeof(Kelto_MemoryNode), 5 * sizeof(void*) + 2 * sizeof(u32));
     EXPECT_EQ(m_pxManager->m_pxMemoryNodePool->GetNumBlocks(), 0u);
     std::vector<void*> apBlocks;
     for (int i = 0; i < KELTO_MEMORYMANAGER_NODES_PER_BLOCK + 1; ++i)
@@ -345,6 +348,132 @@ TEST(MemoryManagerBuckets, AMillionBlocksOfAnySpacingUseEveryBucket)
             EXPECT_LT(dSumOfSquares / uBlocks, 34.0) << "spacing " << uSpacing;
         }
     }
+}
+
+// The index finds every live node and nothing else, through removals in any
+// order: from a run of 40 blocks whose addresses share their first-choice slot
+// (most sit 7 or more slots past it, and a removal must move later ones back)
+// and from 20000 blocks, with which it grows past its first size and gives the
+// room back when emptied.
+TEST(MemoryNodeIndex, FindsEveryLiveNodeThroughInsertsAndRemovalsInAnyOrder)
+{
+    const std::uintptr_t uBase = 0x7f0000100000u;
+    std::vector<std::uintptr_t> auCrowded;
+    const u32 uFirstSlotBits = 12;
+    static_assert(Kelto_MemoryNodeIndex::MIN_SLOTS == 1u << 12, "first size");
+    auto FirstChoice = [](std::uintptr_t uAddress) {
+        return static_cast<u32>(((static_cast<u64>(uAddress) >> 4) * 0x9E3779B97F4A7C15ull) >> (64 - uFirstSlotBits));
+    };
+    for (std::uintptr_t uAddress = uBase; auCrowded.size() < 40; uAddress += 16)
+    {
+        if (FirstChoice(uAddress) == 100)
+            auCrowded.push_back(uAddress);
+    }
+    for (u32 uRound = 0; uRound < 2; ++uRound)
+    {
+        SCOPED_TRACE(uRound == 0 ? "crowded run" : "many blocks");
+        const u32 uNodes = uRound == 0 ? 40 + 1000 : 20000;
+        std::vector<Kelto_MemoryNode> axNodes(uNodes);
+        for (u32 i = 0; i < uNodes; ++i)
+        {
+            std::memset(&axNodes[i], 0, sizeof(Kelto_MemoryNode));
+            const std::uintptr_t uAddress = uRound == 0 && i < 40 ? auCrowded[i] : uBase + 0x100000u + 32u * i;
+            axNodes[i].m_pRawAddress = reinterpret_cast<void*>(uAddress);
+        }
+        Kelto_MemoryNodeIndex xIndex;
+        xIndex.Create();
+        std::mt19937 xRandom(5 + uRound);
+        std::vector<u32> auOrder(uNodes);
+        for (u32 i = 0; i < uNodes; ++i)
+            auOrder[i] = i;
+        std::vector<bool> abLive(uNodes, false);
+        auto Check = [&](const char* szWhen) {
+            for (u32 i = 0; i < uNodes; ++i)
+            {
+                Kelto_MemoryNode* pxFound = xIndex.Find(axNodes[i].m_pRawAddress);
+                ASSERT_EQ(pxFound, abLive[i] ? &axNodes[i] : nullptr) << szWhen << " node " << i;
+            }
+        };
+        for (u32 i : auOrder)
+        {
+            ASSERT_TRUE(xIndex.Insert(&axNodes[i], axNodes[i].m_pRawAddress));
+            abLive[i] = true;
+        }
+        EXPECT_EQ(xIndex.GetCount(), uNodes);
+        EXPECT_GE(xIndex.GetNumSlots() * 3, 4 * uNodes); // at most three quarters full
+        Check("after inserts");
+        // Remove two thirds in random order, then put half of those back.
+        std::shuffle(auOrder.begin(), auOrder.end(), xRandom);
+        for (u32 k = 0; k < uNodes * 2 / 3; ++k)
+        {
+            const u32 uSlot = xIndex.FindSlot(axNodes[auOrder[k]].m_pRawAddress);
+            ASSERT_NE(uSlot, static_cast<u32>(Kelto_MemoryNodeIndex::NOT_FOUND));
+            xIndex.RemoveAt(uSlot);
+            abLive[auOrder[k]] = false;
+        }
+        Check("after removals");
+        for (u32 k = 0; k < uNodes / 3; ++k)
+        {
+            ASSERT_TRUE(xIndex.Insert(&axNodes[auOrder[k]], axNodes[auOrder[k]].m_pRawAddress));
+            abLive[auOrder[k]] = true;
+        }
+        Check("after reinserts");
+        for (u32 i = 0; i < uNodes; ++i)
+        {
+            if (abLive[i])
+            {
+                xIndex.RemoveAt(xIndex.FindSlot(axNodes[i].m_pRawAddress));
+                abLive[i] = false;
+            }
+        }
+        EXPECT_EQ(xIndex.GetCount(), 0u);
+        EXPECT_EQ(xIndex.GetNumSlots(), static_cast<u32>(Kelto_MemoryNodeIndex::MIN_SLOTS));
+        Check("emptied");
+        xIndex.Destroy();
+    }
+}
+
+// Releases unlink their node from the middle, head and tail of a bucket's
+// chain without walking it: the chains must still hold exactly the live blocks,
+// newest first, each linked back to the link that points at it.
+TEST_F(MemoryManagerTest, BucketChainsHoldExactlyTheLiveBlocksAfterReleasesInAnyOrder)
+{
+    // Three blocks a bucket on average, so that chains have a middle.
+    std::vector<void*> apBlocks;
+    for (int i = 0; i < 3 * KELTO_MEMORYMANAGER_NUM_BUCKETS; ++i)
+        apBlocks.push_back(Allocate(static_cast<std::size_t>(16 + (i % 5) * 8), KELTO_ALLOC_NEW));
+    std::mt19937 xRandom(9);
+    std::shuffle(apBlocks.begin(), apBlocks.end(), xRandom);
+    std::set<const void*> xLive(apBlocks.begin(), apBlocks.end());
+    for (std::size_t i = 0; i < apBlocks.size(); i += 3)
+    {
+        Release(apBlocks[i], KELTO_RELEASE_DELETE);
+        xLive.erase(apBlocks[i]);
+    }
+    std::set<const void*> xWalked;
+    for (Kelto_MemoryNode*& rpxHead : m_pxManager->m_apxBuckets)
+    {
+        Kelto_MemoryNode** ppxLink = &rpxHead;
+        for (Kelto_MemoryNode* pxNode = rpxHead; pxNode; pxNode = pxNode->m_pxNext)
+        {
+            ASSERT_EQ(pxNode->m_ppxPrevious, ppxLink);
+            Kelto_MemoryNode* pxPrevious = reinterpret_cast<Kelto_MemoryNode*>(1);
+            ASSERT_EQ(m_pxManager->FindNode(Kelto_MemoryNode_GetReportedAddress(*pxNode), &pxPrevious), pxNode);
+            ASSERT_EQ(pxPrevious, ppxLink == &rpxHead ? nullptr
+                                                      : reinterpret_cast<Kelto_MemoryNode*>(
+                                                            reinterpret_cast<char*>(ppxLink) -
+                                                            offsetof(Kelto_MemoryNode, m_pxNext)));
+            ASSERT_EQ(Kelto_MemoryManager::BucketOf(Kelto_MemoryNode_GetReportedAddress(*pxNode)),
+                      static_cast<u32>(&rpxHead - m_pxManager->m_apxBuckets));
+            xWalked.insert(Kelto_MemoryNode_GetReportedAddress(*pxNode));
+            ppxLink = &pxNode->m_pxNext;
+        }
+    }
+    EXPECT_EQ(xWalked, xLive);
+    EXPECT_EQ(m_pxManager->m_uLiveCount, xLive.size());
+    for (const void* p : xLive)
+        Release(const_cast<void*>(p), KELTO_RELEASE_DELETE);
+    EXPECT_EQ(m_pxManager->m_xNodeIndex.GetCount(), 0u);
 }
 
 TEST(MemoryNodePool, ReusesFreeElementsOfEveryBlockAndReleasesEmptyBlocks)

@@ -274,25 +274,25 @@ TEST_F(MemoryReportsTest, StringExtraInfoStaysInsideTheBlock)
     // Eight characters and no terminator: reading on would leave the block.
     char* pcHeader = static_cast<char*>(Allocate(8, "kelto/independent/core/kelto_string.h", 30));
     std::memcpy(pcHeader, "ABCDEFGH", 8);
-    EXPECT_STREQ(Kelto_MemoryReport_GetExtraInfo(*m_pxManager->FindNode(pcHeader, nullptr)), "ABCDEFGH");
+    EXPECT_STREQ(Kelto_MemoryReport_GetExtraInfo(*m_pxManager->FindNode(pcHeader)), "ABCDEFGH");
 
     char* pcSource = static_cast<char*>(Allocate(6, "kelto/independent/core/Kelto_String.cpp", 31));
     std::memcpy(pcSource, "hello!", 6);
-    EXPECT_STREQ(Kelto_MemoryReport_GetExtraInfo(*m_pxManager->FindNode(pcSource, nullptr)), "hello!");
+    EXPECT_STREQ(Kelto_MemoryReport_GetExtraInfo(*m_pxManager->FindNode(pcSource)), "hello!");
 
     char* pcSmall = static_cast<char*>(Allocate(4, "kelto/independent/core/kelto_string.cpp", 32));
     std::memcpy(pcSmall, "abcd", 4);
-    EXPECT_STREQ(Kelto_MemoryReport_GetExtraInfo(*m_pxManager->FindNode(pcSmall, nullptr)), "");
+    EXPECT_STREQ(Kelto_MemoryReport_GetExtraInfo(*m_pxManager->FindNode(pcSmall)), "");
 
     // A name-tree node shows its name.
     void* pNode = Allocate(sizeof(Kelto_NameTree_Node), "kelto/independent/collections/deprecated/kelto_nametree.h", 20);
     Kelto_NameTree_Node* pxNode = new (pNode) Kelto_NameTree_Node("walk.anm", 3);
-    EXPECT_STREQ(Kelto_MemoryReport_GetExtraInfo(*m_pxManager->FindNode(pNode, nullptr)), "walk.anm");
+    EXPECT_STREQ(Kelto_MemoryReport_GetExtraInfo(*m_pxManager->FindNode(pNode)), "walk.anm");
     pxNode->~Kelto_NameTree_Node();
     Release(pNode);
 
     char* pcOther = static_cast<char*>(Allocate(4, "game/other.cpp", 33));
-    EXPECT_STREQ(Kelto_MemoryReport_GetExtraInfo(*m_pxManager->FindNode(pcOther, nullptr)), "");
+    EXPECT_STREQ(Kelto_MemoryReport_GetExtraInfo(*m_pxManager->FindNode(pcOther)), "");
     for (void* p : {pcHeader, pcSource, pcSmall, pcOther})
         Release(p);
 }

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "kelto/independent/chunksystem/kelto_chunk_file_stream.h"
 #include "kelto/independent/chunksystem/kelto_chunk_memory_stream.h"
 #include "kelto/independent/chunksystem/kelto_huffman.h"
 #include "kelto/independent/chunksystem/kelto_zlibdecompressor.h"
@@ -170,6 +171,61 @@ TEST_F(FileAccess, PlainZlibAndHuffmanFilesReadBackIdentically)
         EXPECT_EQ(uValue, uExpected);
         Kelto_FileAccess::Close(iHandle, false);
         EXPECT_EQ(Kelto_FileAccess::GetNumCompressedFilesOpen(), 0u);
+    }
+}
+
+// A chunk stream takes small reads of a zlib file from the bytes already
+// inflated, past the file layer: reads of the handle itself, peeks, skips and
+// seeks in between must still see the file's bytes in order, with the position
+// counting every byte, whatever the wrapping; a closed handle yields nothing.
+TEST_F(FileAccess, ChunkStreamReadsInterleaveWithReadsOfTheHandle)
+{
+    const std::vector<u8> aucPlain = PlainContent(40000);
+    const std::string asPaths[3] = {Write("plain.klt", aucPlain), Write("zlib.klt", ZlibFile(aucPlain)),
+                                    Write("huffman.klt", HuffmanFile(aucPlain))};
+    for (const std::string& sPath : asPaths)
+    {
+        SCOPED_TRACE(sPath);
+        ChunkTestReports xReports;
+        const s32 iHandle = Kelto_FileAccess::Open(sPath.c_str(), false);
+        ASSERT_TRUE(Kelto_FileAccess::CheckFileHeader(iHandle, false));
+        Kelto_Chunk_File_Stream xStream(iHandle);
+        u32 uOffset = 8;
+        u8 aucRead[20000];
+        auto Expect = [&](u32 uBytes, const char* szHow) {
+            ASSERT_EQ(std::memcmp(aucRead, aucPlain.data() + uOffset, uBytes), 0) << szHow << " at " << uOffset;
+            uOffset += uBytes;
+            ASSERT_EQ(Kelto_FileAccess::GetPosition(iHandle), uOffset) << szHow;
+        };
+        // Reads that end inside, at and past the 16 KiB of inflated output.
+        const u32 auStreamReads[] = {4, 1, 7, 4, 4000, 3, 4, 16384, 4, 2, 19000};
+        for (u32 uRound = 0; uRound < 3; ++uRound)
+        {
+            for (u32 uBytes : auStreamReads)
+            {
+                ASSERT_EQ(xStream.Read(uBytes, aucRead), uBytes);
+                Expect(uBytes, "stream read");
+                ASSERT_TRUE(Kelto_FileAccess::ReadData(iHandle, aucRead, 5, false));
+                Expect(5, "handle read");
+            }
+            u32 uPeeked = xStream.PeekInt();
+            ASSERT_EQ(std::memcmp(&uPeeked, aucPlain.data() + uOffset, 4), 0);
+            ASSERT_EQ(xStream.Read(6, aucRead), 6u);
+            Expect(6, "read after a peek");
+            ASSERT_EQ(xStream.Skip(1001), 1001u);
+            uOffset += 1001;
+        }
+        ASSERT_TRUE(Kelto_FileAccess::Seek(iHandle, 40, false));
+        uOffset = 40;
+        ASSERT_EQ(xStream.Read(4, aucRead), 4u);
+        Expect(4, "read after a seek");
+        EXPECT_EQ(xReports.Stop(), "");
+        Kelto_FileAccess::Close(iHandle, false);
+        // The closed handle: the read fails, through the file layer's report.
+        std::memset(aucRead, 0x55, 4);
+        EXPECT_EQ(xStream.Read(4, aucRead), 0u);
+        EXPECT_EQ(aucRead[0], 0u);
+        EXPECT_TRUE(xReports.Has("Invalid file handle."));
     }
 }
 
