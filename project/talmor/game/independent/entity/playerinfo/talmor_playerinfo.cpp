@@ -608,8 +608,9 @@ bool Talmor_ClientEntity_PlayerInfo::HandleMessage(Kelto_Message* pxMessage)
         if (!Kelto_Network::CheckDataSize(pxMessage, 1) || !ReadU8(*pxMessage, 0, ucAction))
             return true;
         // Waiting for the game core: only when the sender is the local player's GUID
-        // (Talmor_Game_Core::IsLocalPlayerGuid). Then, waiting for the message boxes: close the
-        // open message boxes and open the restart-query box with ucAction.
+        // (Talmor_Game_Core::IsLocalPlayerGuid).
+        // Waiting for the message boxes: then close the open message boxes and open the
+        // restart-query box with ucAction.
         return true;
     }
     case TALMOR_MSGID_ACTION_RESPONSE:
@@ -620,8 +621,9 @@ bool Talmor_ClientEntity_PlayerInfo::HandleMessage(Kelto_Message* pxMessage)
             !ReadU8(*pxMessage, 1, ucSecond))
             return true;
         // Waiting for the game core: only when the sender is the local player's GUID and ucSecond
-        // is 0. Then, waiting for the message boxes: close the open message boxes, open the
-        // confirm box (one button, no strings) with text 0x3970E53E for answer 3, else 0xF8A9C180.
+        // is 0.
+        // Waiting for the message boxes: then close the open message boxes, open the confirm box
+        // (one button, no strings) with text 0x3970E53E for answer 3, else 0xF8A9C180.
         return true;
     }
     case TALMOR_MSGID_KILLSCORE:
