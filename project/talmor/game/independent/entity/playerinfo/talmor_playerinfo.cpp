@@ -344,7 +344,10 @@ bool Talmor_ServerEntity_PlayerInfo::HandleMessage(Kelto_Message* pxMessage)
     const u16 usID = pxMessage->GetID();
     if (usID == KELTO_MSG_DESTRUCT)
     {
-        Kelto_ServerEntity_ActorController::HandleMessage(pxMessage);
+        // The actor goes with its player; without one the base would destroy this entity a
+        // second time.
+        if (IsMessageForPuppet(pxMessage))
+            Kelto_ServerEntity_ActorController::HandleMessage(pxMessage);
         Destroy();
         return true;
     }

@@ -199,14 +199,20 @@ TEST_F(PlayerInfoTest, EachMachineGetsTheCreateMessageFromThePlayersGuid)
     pxInfo->SetPlayerSlot(1);
     pxInfo->SetTeam(4);
     pxInfo->SendCreateMessage(OTHER, true);
+    Kelto_Network::FlushMessageBuffers();
+    u32 uCreateBytes = 0;
+    for (const SentMessage& xSent : m_xPlatform.m_axSent)
+        ForEachMessageIn(xSent, [&](u16 usID, u32, u32, const u8*, u32 uSize) {
+            if (usID == KELTO_MSG_CLIENTCREATE)
+                uCreateBytes = uSize;
+        });
+    EXPECT_EQ(uCreateBytes, 80u);
     const std::vector<SeenMessage> axSent = TakeSent(2);
     ASSERT_EQ(axSent.size(), 1u);
     EXPECT_EQ(axSent[0].usID, KELTO_MSG_CLIENTCREATE);
     EXPECT_EQ(axSent[0].uTo, (u32)KELTO_GUID_MY_CLIENT_ENTITIES);
     EXPECT_EQ(axSent[0].uFrom, PLAYER);
     EXPECT_TRUE(TakeSent(1).empty());
-    // The raw record: class and size as the joiner sees them.
-    Kelto_Network::FlushMessageBuffers();
 
     // A request for the create message is answered to its sender.
     Kelto_Message* pxRequest = MakeMessage(KELTO_MSG_CLIENT_REQUESTCREATEMSG, {}, PLAYER, PLAYER);
@@ -301,6 +307,32 @@ TEST_F(PlayerInfoTest, RelaysByMessageAndSender)
     EXPECT_EQ(axSent[0].usID, TALMOR_MSGID_START_MATCH);
     EXPECT_EQ(axSent[0].uFrom, PLAYER);
     EXPECT_TRUE(TakeSent(2).empty());
+}
+
+TEST_F(PlayerInfoTest, DestructionReachesTheActorAndTheMirrorsOnce)
+{
+    for (bool bPuppet : {false, true})
+    {
+        SCOPED_TRACE(bPuppet);
+        TestServerEntity* pxActor = new TestServerEntity(KeltoEntityClass_TimeTrigger, ACTOR);
+        Talmor_ServerEntity_PlayerInfo* pxInfo = MakeServer(PLAYER);
+        if (bPuppet)
+            pxInfo->ChangePuppetGuid(ACTOR);
+        m_xPlatform.m_axSent.clear();
+        Events().clear();
+        Kelto_Message* pxDestruct = MakeMessage(KELTO_MSG_DESTRUCT, {}, PLAYER, 0);
+        EXPECT_TRUE(pxInfo->HandleMessage(pxDestruct));
+        Kelto_Network::FreeMessage(pxDestruct);
+        Kelto_Network::FlushMessageBuffers();
+        // The actor when there is one, then each machine's mirror once.
+        std::vector<std::string> asExpected = {"machine-1 2 to 2", "machine-2 2 to 2"};
+        if (bPuppet)
+            asExpected.insert(asExpected.begin(), "server-entity-10000042 2 to 10000042");
+        EXPECT_EQ(TakeEvents(), asExpected);
+        Kelto_Entity_System::ProcessDeletions();
+        EXPECT_EQ(Talmor_ServerEntity_PlayerInfo::FindByGUID(PLAYER), nullptr);
+        Kill(pxActor);
+    }
 }
 
 TEST_F(PlayerInfoTest, PlayerGuidsAndSlots)
