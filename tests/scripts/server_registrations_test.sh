@@ -26,6 +26,8 @@ expected=(
   "s_xLANSinglePlayerStatsRegistrar"
   "Kelto_EntityClass_Registry::RegisterAll"
   "Kelto_EntityClass_Registry::Project_RegisterClasses"
+  "Talmor_ServerEntity_PlayerInfo::CreateFromGuid"
+  "Talmor_ClientEntity_PlayerInfo::CreateFromCreateMessage"
 )
 missing=0
 for name in "${expected[@]}"; do

@@ -241,14 +241,19 @@ bool Kelto_ClientEntity_ActorController::HandleMessage(Kelto_Message* pxMessage)
         // Anything but exactly one record is reported and dropped.
         if (!Kelto_Network::CheckDataSize(pxMessage, Kelto_Msg_ActorController_ClientUpdate::SIZE))
             return true;
-        if (pxMessage->GetTime() > m_fLastUpdateTime)
-        {
-            m_fLastUpdateTime = pxMessage->GetTime();
-            Kelto_Msg_ActorController_ClientUpdate xUpdate;
-            pxMessage->ReadU32(0, xUpdate.m_uPuppetGuid);
-            SetPuppetGuid(xUpdate.m_uPuppetGuid);
-        }
+        Kelto_Msg_ActorController_ClientUpdate xUpdate;
+        pxMessage->ReadU32(0, xUpdate.m_uPuppetGuid);
+        ApplyPuppetUpdate(xUpdate.m_uPuppetGuid, pxMessage->GetTime());
         return true;
     }
     return Kelto_Entity::HandleMessage(pxMessage);
+}
+
+bool Kelto_ClientEntity_ActorController::ApplyPuppetUpdate(u32 uPuppetGuid, float fTime)
+{
+    if (!(fTime > m_fLastUpdateTime))
+        return false;
+    m_fLastUpdateTime = fTime;
+    SetPuppetGuid(uPuppetGuid);
+    return true;
 }

@@ -72,6 +72,10 @@ public:
 
     static Kelto_ClientEntity_ActorController* Find(u32 uGuid);
 
+protected:
+    // Applies a puppet GUID stamped newer than the last one applied; false for an older one.
+    bool ApplyPuppetUpdate(u32 uPuppetGuid, float fTime);
+
 private:
     u32 m_uPuppetGuid;
     float m_fLastUpdateTime;

@@ -38,28 +38,32 @@ protected:
 TEST_F(RegistryTest, ArraysGrowForGameClassesAndTheFirstRegistrationWins)
 {
     Kelto_EntityClass_Registry::RegisterAll();
-    EXPECT_EQ(Kelto_EntityClass_Registry::GetArraySize(), 98u);
+    // The engine's 98 slots, and as many more as the game's own classes need.
+    const u32 uStart = Kelto_EntityClass_Registry::GetArraySize();
+    EXPECT_GE(uStart, 98u);
     EXPECT_TRUE(Kelto_EntityClass_Registry::RegisterServerClass(5, "five", &CreateServer, nullptr));
-    // Game class 0x8005 sits at 103: both arrays grow to 113 and keep what they held.
-    EXPECT_TRUE(Kelto_EntityClass_Registry::RegisterClientClass(0x8005, "game five", nullptr, &CreateNothing, nullptr));
-    EXPECT_EQ(Kelto_EntityClass_Registry::GetIndex(0x8005), 103u);
-    EXPECT_EQ(Kelto_EntityClass_Registry::GetArraySize(), 113u);
+    // A game class 5 slots past the arrays: both grow to 10 beyond it and keep what they held.
+    const u16 usGame = (u16)(0x7F9Eu + uStart + 5);
+    EXPECT_TRUE(Kelto_EntityClass_Registry::RegisterClientClass(usGame, "game five", nullptr, &CreateNothing, nullptr));
+    EXPECT_EQ(Kelto_EntityClass_Registry::GetIndex(usGame), uStart + 5);
+    EXPECT_EQ(Kelto_EntityClass_Registry::GetArraySize(), uStart + 15);
     ASSERT_NE(Kelto_EntityClass_Registry::GetServerClass(5), nullptr);
     EXPECT_STREQ(Kelto_EntityClass_Registry::GetServerClass(5)->m_szName, "five");
-    EXPECT_NE(Kelto_EntityClass_Registry::GetClientClass(0x8005), nullptr);
+    EXPECT_NE(Kelto_EntityClass_Registry::GetClientClass(usGame), nullptr);
     // Beyond the arrays: nothing, not an out-of-range read.
-    EXPECT_EQ(Kelto_EntityClass_Registry::GetServerClass(0x8010), nullptr);
+    EXPECT_EQ(Kelto_EntityClass_Registry::GetServerClass((u16)(usGame + 10)), nullptr);
     EXPECT_EQ(Kelto_EntityClass_Registry::GetClientClass(0xFFFF), nullptr);
 
     Kelto_TestAssertCapture xCapture;
     EXPECT_FALSE(Kelto_EntityClass_Registry::RegisterServerClass(5, "five again", &CreateOtherServer, nullptr));
     EXPECT_TRUE(xCapture.Has("Server entity class 'five again' (#5) already registered with registry, ignoring."));
-    EXPECT_FALSE(Kelto_EntityClass_Registry::RegisterClientClass(0x8005, "again", nullptr, nullptr, nullptr));
-    EXPECT_TRUE(xCapture.Has("Client entity class 'again' (#32773) already registered with registry, ignoring."));
+    EXPECT_FALSE(Kelto_EntityClass_Registry::RegisterClientClass(usGame, "again", nullptr, nullptr, nullptr));
+    EXPECT_TRUE(xCapture.Has("Client entity class 'again' (#" + std::to_string(usGame) +
+                             ") already registered with registry, ignoring."));
     const char* szName = nullptr;
     ASSERT_TRUE(Kelto_EntityClass_Registry::GetClassName(5, szName));
     EXPECT_STREQ(szName, "five");
-    EXPECT_STREQ(Kelto_Network::GetEntityClassificationName(0x8005), "game five");
+    EXPECT_STREQ(Kelto_Network::GetEntityClassificationName(usGame), "game five");
     EXPECT_FALSE(Kelto_EntityClass_Registry::GetClassName(6, szName));
 }
 

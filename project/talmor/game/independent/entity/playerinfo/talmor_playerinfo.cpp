@@ -1,0 +1,652 @@
+#include "project/talmor/game/independent/entity/playerinfo/talmor_playerinfo.h"
+
+#include <cstdio>
+
+#include "kelto/independent/chunksystem/kelto_chunk_stream.h"
+#include "kelto/independent/debugging/kelto_assert.h"
+#include "kelto/independent/debugging/kelto_logfile.h"
+#include "kelto/independent/network/kelto_netmsg.h"
+#include "kelto/independent/network/kelto_network.h"
+#include "kelto/independent/network/online/kelto_lobby.h"
+#include "kelto/independent/network/online/kelto_lobbysystem.h"
+#include "project/talmor/game/independent/entity/playerinfo/talmor_playerinfo_stats.h"
+#include "project/talmor/game/independent/multiplayer/talmor_multiplayer_game.h"
+#include "project/talmor/game/independent/network/talmor_msgids.h"
+
+namespace
+{
+const u32 GUID_NONE = KELTO_GUID_UNREGISTERED;
+// Relays a client may not ask for are dropped; a peer can send them at will, so only
+// the first few are written.
+const u32 MAX_DROP_REPORTS = 5;
+
+void ReportDroppedRelay(const Kelto_Message& rxMessage)
+{
+    static u32 s_uReports = 0;
+    if (++s_uReports > MAX_DROP_REPORTS)
+        return;
+    Kelto_DebugPrintf("Player info: message %s from a client machine not relayed (from %u).\n",
+                      Kelto_Network::GetMsgIDName(rxMessage.GetID()), rxMessage.GetFromGuid());
+}
+
+bool ReadU8(const Kelto_Message& rxMessage, u32 uOffset, u8& rucValue)
+{
+    if (uOffset >= rxMessage.GetDataSize() || !rxMessage.GetConstData())
+        return false;
+    rucValue = static_cast<const u8*>(rxMessage.GetConstData())[uOffset];
+    return true;
+}
+
+void FormatName(Kelto_UnicodeChar* wszOut, u32 uLength, const char* szFormat, u32 uGuid)
+{
+    char szText[32];
+    std::snprintf(szText, sizeof(szText), szFormat, (int)uGuid);
+    Talmor_WidenName(wszOut, uLength, szText);
+}
+
+// Messages that only the server itself may have relayed: they arm, disarm, convert or
+// start a player.
+bool IsServerOnlyRelay(u16 usID)
+{
+    switch (usID)
+    {
+    case KELTO_MSG_TRIGGER_REWARD_EVENT:
+    case TALMOR_MSGID_FORCE_STATE:
+    case TALMOR_MSGID_CONVERT_PLAYER_TO_AI:
+    case TALMOR_MSGID_CONVERT_AI_TO_PLAYER:
+    case TALMOR_MSGID_DISABLECONTROLS:
+    case TALMOR_MSGID_ENABLECONTROLS:
+    case TALMOR_MSGID_LOCKZOOM:
+    case TALMOR_MSGID_UNLOCKZOOM:
+    case TALMOR_MSGID_GIVEWEAPON:
+    case TALMOR_MSGID_START_MATCH: return true;
+    default: return false;
+    }
+}
+
+bool IsRelayed(u16 usID)
+{
+    switch (usID)
+    {
+    case TALMOR_MSGID_ACTION_QUERY:
+    case TALMOR_MSGID_ACTION_RESPONSE:
+    case TALMOR_MSGID_ENTITYDAMAGE_APPLY_TO_ENVIRONMENT:
+    case TALMOR_MSGID_ENTITYDAMAGE_APPLY_TO_ENVIRONMENT_COMPRESSED: return true;
+    default: return IsServerOnlyRelay(usID);
+    }
+}
+
+bool IsPlayerInfoPuppetMessage(u16 usID)
+{
+    switch (usID)
+    {
+    case KELTO_MSG_DESTRUCT:
+    case KELTO_MSG_HIDE:
+    case KELTO_MSG_UNHIDE:
+    case KELTO_MSG_CLIENT_REQUESTCREATEMSG:
+    case KELTO_MSG_MOVE_START:
+    case KELTO_MSG_MOVE_ABORT:
+    case KELTO_MSG_MOVE_FINISHED:
+    case TALMOR_MSGID_PLAYERCOMMANDS:
+    case TALMOR_MSGID_PLAYERCOMMANDS_COMPRESSED:
+    case TALMOR_MSGID_CREATE_GENERICPROJECTILE:
+    case TALMOR_MSGID_LAUNCH_PROJECTILE:
+    case TALMOR_MSGID_PHYSICS_REORIENTATION_RESET:
+    case TALMOR_MSGID_ITEM_BEGIN_USING:
+    case TALMOR_MSGID_ITEM_BEGIN_IDLING:
+    case TALMOR_MSGID_INVENTORY_ITEM_RELOAD:
+    case TALMOR_MSGID_INVENTORY_RESTORE_HEALTH:
+    case TALMOR_MSGID_ENTITYDAMAGE_REQUEST_VICTIM:
+    case TALMOR_MSGID_ENTITYDAMAGE_REQUEST_VICTIM_COMPRESSED:
+    case TALMOR_MSGID_INVENTORY_CREATE_TRAP: return true;
+    default: return false;
+    }
+}
+} // namespace
+
+// ---------------------------------------------------------------------------
+// Wire data
+
+void Talmor_Msg_PlayerInfo_ClientUpdate::Write(Kelto_Message& rxMessage) const
+{
+    rxMessage.WriteU32(0, m_uPuppetGuid);
+    rxMessage.WriteU32(4, m_uPlayerInfoFlags);
+}
+
+bool Talmor_Msg_PlayerInfo_ClientUpdate::Read(const Kelto_Message& rxMessage)
+{
+    if (rxMessage.GetDataSize() < SIZE)
+        return false;
+    return rxMessage.ReadU32(0, m_uPuppetGuid) && rxMessage.ReadU32(4, m_uPlayerInfoFlags);
+}
+
+bool Talmor_Msg_PlayerInfo_ClientUpdate::RegisterFields(u16 usMessageID, u16 usClassification)
+{
+    KELTO_ASSERT(!Kelto_NetMsg::FindNetMsgObject(usMessageID, usClassification), "already exists");
+    if (Kelto_NetMsg::FindNetMsgObject(usMessageID, usClassification))
+        return false;
+    Kelto_NetMsg* pxNetMsg = new Kelto_NetMsg;
+    pxNetMsg->BeginRegistration(usMessageID, usClassification, 2, SIZE);
+    pxNetMsg->RegisterField("m_uPuppetGuid", Kelto_FieldType_Guid, 0, 32, 1, Kelto_Threshold_AnyChange, 0.0f);
+    pxNetMsg->RegisterField_uint_Bitfield("m_uPlayerInfoFlags", Kelto_FieldType_uint_Bitfield, 4, 32, 3, 0,
+                                          Kelto_Threshold_AnyChange, nullptr);
+    pxNetMsg->EndRegistration();
+    return true;
+}
+
+void Talmor_Msg_PlayerInfo_ClientCreate::Write(Kelto_Message& rxMessage) const
+{
+    m_xUpdate.Write(rxMessage);
+    u8* pucData = static_cast<u8*>(rxMessage.GetData());
+    if (!pucData || rxMessage.GetDataSize() < SIZE)
+        return;
+    for (u32 u = 0; u < NAME_LENGTH; ++u)
+    {
+        pucData[NAME_OFFSET + u * 2] = (u8)(m_wszName[u] & 0xFF);
+        pucData[NAME_OFFSET + u * 2 + 1] = (u8)(m_wszName[u] >> 8);
+    }
+    rxMessage.WriteU32(TEAM_OFFSET, (u32)m_iTeam);
+    rxMessage.WriteU32(SLOT_OFFSET, (u32)m_iPlayerSlot);
+}
+
+bool Talmor_Msg_PlayerInfo_ClientCreate::Read(const Kelto_Message& rxMessage)
+{
+    if (rxMessage.GetDataSize() < SIZE || !m_xUpdate.Read(rxMessage))
+        return false;
+    const u8* pucData = static_cast<const u8*>(rxMessage.GetConstData());
+    for (u32 u = 0; u < NAME_LENGTH; ++u)
+        m_wszName[u] = (Kelto_UnicodeChar)(pucData[NAME_OFFSET + u * 2] | (pucData[NAME_OFFSET + u * 2 + 1] << 8));
+    m_wszName[NAME_LENGTH - 1] = 0;
+    u32 uTeam = 0;
+    u32 uSlot = 0;
+    rxMessage.ReadU32(TEAM_OFFSET, uTeam);
+    rxMessage.ReadU32(SLOT_OFFSET, uSlot);
+    m_iTeam = (s32)uTeam;
+    m_iPlayerSlot = (s32)uSlot;
+    return true;
+}
+
+// ---------------------------------------------------------------------------
+// Server
+
+Kelto_HashedList<Talmor_ServerEntity_PlayerInfo>& Talmor_ServerEntity_PlayerInfo::GetList()
+{
+    static Kelto_HashedList<Talmor_ServerEntity_PlayerInfo> s_xList(4);
+    return s_xList;
+}
+
+Talmor_ServerEntity_PlayerInfo::Talmor_ServerEntity_PlayerInfo(u16 usClassification, u32 uGuid,
+                                                               Talmor_PlayerInfo_Stats& rxStats, bool bIsBot)
+    : Kelto_ServerEntity_ActorController(usClassification, uGuid), m_rxStats(rxStats), m_bCanRequestActor(true),
+      m_bIsBot(bIsBot), m_bHasPauseControl(false), m_bUnpauseRequested(false)
+{
+    SetFreezable(false);
+    GetList().AddToList(this, true);
+}
+
+Talmor_ServerEntity_PlayerInfo::~Talmor_ServerEntity_PlayerInfo()
+{
+    GetList().RemoveFromList(this);
+    // Waiting for the actors: m_xLoadout is destroyed here.
+}
+
+Talmor_ServerEntity_PlayerInfo* Talmor_ServerEntity_PlayerInfo::Create(u32 uGuid, Talmor_PlayerInfo_Stats& rxStats,
+                                                                       bool bIsBot)
+{
+    if (uGuid == GUID_NONE || FindByGUID(uGuid))
+        return nullptr;
+    return new Talmor_ServerEntity_PlayerInfo(TALMOR_ENTITYCLASS_PLAYERINFO, uGuid, rxStats, bIsBot);
+}
+
+Kelto_Entity_Server* Talmor_ServerEntity_PlayerInfo::CreateFromGuid(u32 uGuid)
+{
+    Talmor_PlayerInfo_Stats* pxStats = Talmor_PlayerInfo_Stats::FindOrCreate(uGuid);
+    return pxStats ? Create(uGuid, *pxStats, false) : nullptr;
+}
+
+s32 Talmor_ServerEntity_PlayerInfo::ChoosePlayerSlot(u32 uGuid, s32 iLobbySlot)
+{
+    if (iLobbySlot >= 0 && iLobbySlot < Talmor_PlayerInfo_Stats::NUM_PLAYERSLOTS)
+        return iLobbySlot;
+    return (s32)(uGuid & 1);
+}
+
+Talmor_ServerEntity_PlayerInfo* Talmor_ServerEntity_PlayerInfo::FindByGUID(u32 uGuid)
+{
+    return GetList().FindEntity(uGuid, true);
+}
+
+void Talmor_ServerEntity_PlayerInfo::AllowAllActorRequests()
+{
+    for (Talmor_ServerEntity_PlayerInfo_It it(&GetList(), false); !it.IsFinished(); it.Next())
+    {
+        Talmor_ServerEntity_PlayerInfo* pxInfo = it.GetCurrent();
+        if (!pxInfo)
+        {
+            KELTO_ASSERT(pxInfo, "Invalid player info pointer when resetting the scores");
+            continue;
+        }
+        pxInfo->SetCanRequestActor(true);
+    }
+}
+
+bool Talmor_ServerEntity_PlayerInfo::IsPlayerGuid(u32 uGuid)
+{
+    // A player without an actor has puppet 999: that GUID is nobody's.
+    if (uGuid == GUID_NONE)
+        return false;
+    if (FindByGUID(uGuid))
+        return true;
+    for (Talmor_ServerEntity_PlayerInfo_It it(&GetList(), false); !it.IsFinished(); it.Next())
+        if (it.GetCurrent()->GetPuppetGUID() == uGuid)
+            return true;
+    return false;
+}
+
+void Talmor_ServerEntity_PlayerInfo::SetPlayerSlot(s32 iSlot) { m_rxStats.SetPlayerSlot(iSlot); }
+s32 Talmor_ServerEntity_PlayerInfo::GetPlayerSlot() const { return m_rxStats.GetPlayerSlot(); }
+void Talmor_ServerEntity_PlayerInfo::SetTeam(s32 iTeam) { m_rxStats.SetTeam(iTeam); }
+s32 Talmor_ServerEntity_PlayerInfo::GetTeam() const { return m_rxStats.GetTeam(); }
+
+Kelto_Entity_Server* Talmor_ServerEntity_PlayerInfo::GetActor() const
+{
+    // Waiting for the actors: Talmor_ServerEntity_Actor::FindByGUID(GetPuppetGUID()), null when
+    // marked for destruction.
+    return nullptr;
+}
+
+bool Talmor_ServerEntity_PlayerInfo::HasLivingActor() const
+{
+    if (GetPuppetGUID() == GUID_NONE)
+        return false;
+    Kelto_Entity_Server* pxActor = GetActor();
+    if (!pxActor)
+        return false;
+    // Waiting for the physical objects: false when Kelto_PhysicalObject::IsDead() of the actor.
+    return true;
+}
+
+void Talmor_ServerEntity_PlayerInfo::ChangePuppetGuid(u32 uGuid)
+{
+    if (uGuid == GetPuppetGUID())
+        return;
+    // Waiting for the actors: when the current puppet's server actor exists, assert
+    // "pxActor->GetPlayerInfoGuid() == GetGuid()" ("Attached actor mismatch. Message ordering
+    // problem?") and call Talmor_ServerEntity_Actor::DetachPlayerInfo.
+    Kelto_ServerEntity_ActorController::ChangePuppetGuid(uGuid);
+    if (uGuid == GUID_NONE)
+        return;
+    // Waiting for the actors: the actor of uGuid must exist ("pxActor", "Setting attached actor
+    // to non-existent entity, should never happen on the server."); then
+    // Talmor_ServerEntity_Actor::AttachPlayerInfo(GetGuid()).
+}
+
+bool Talmor_ServerEntity_PlayerInfo::IsMessageForPuppet(const Kelto_Message* pxMessage)
+{
+    if (!pxMessage)
+        return false;
+    // Without an actor there is nothing to pass a message on to.
+    if (GetPuppetGUID() == GUID_NONE)
+        return false;
+    return IsPlayerInfoPuppetMessage(pxMessage->GetID()) || Kelto_ServerEntity_ActorController::IsMessageForPuppet(pxMessage);
+}
+
+bool Talmor_ServerEntity_PlayerInfo::GetRelay(const Kelto_Message& rxMessage, Talmor_PlayerInfo_Relay& rxRelay) const
+{
+    const u16 usID = rxMessage.GetID();
+    if (!IsRelayed(usID))
+        return false;
+    if (IsServerOnlyRelay(usID) && rxMessage.IsReceived())
+        return false;
+    const u32 uPuppet = GetPuppetGUID();
+    const bool bKept = rxMessage.IsUsingGuaranteedDelivery();
+    switch (usID)
+    {
+    case KELTO_MSG_TRIGGER_REWARD_EVENT:
+    case TALMOR_MSGID_ACTION_RESPONSE:
+    case TALMOR_MSGID_ACTION_QUERY: rxRelay = {KELTO_GUID_MY_CLIENT_ENTITIES, GetGuid(), bKept}; return true;
+    case TALMOR_MSGID_FORCE_STATE:
+    {
+        u8 ucToActor = 0;
+        if (ReadU8(rxMessage, FORCE_STATE_ACTOR_FLAG_OFFSET, ucToActor) && ucToActor)
+        {
+            if (uPuppet == GUID_NONE)
+                return false;
+            rxRelay = {uPuppet, GetGuid(), true};
+            return true;
+        }
+        rxRelay = {KELTO_GUID_PLAYER, rxMessage.GetToGuid(), true};
+        return true;
+    }
+    case TALMOR_MSGID_CONVERT_PLAYER_TO_AI:
+    case TALMOR_MSGID_CONVERT_AI_TO_PLAYER:
+        if (uPuppet == GUID_NONE)
+            return false;
+        rxRelay = {uPuppet, rxMessage.GetFromGuid(), bKept};
+        return true;
+    case TALMOR_MSGID_ENTITYDAMAGE_APPLY_TO_ENVIRONMENT:
+    case TALMOR_MSGID_ENTITYDAMAGE_APPLY_TO_ENVIRONMENT_COMPRESSED:
+        rxRelay = {KELTO_GUID_PLAYERS_CLIENTMACHINE, GetGuid(), bKept};
+        return true;
+    case TALMOR_MSGID_START_MATCH: rxRelay = {KELTO_GUID_PLAYERS_CLIENTMACHINE, rxMessage.GetToGuid(), true}; return true;
+    default:
+        // The controls and weapon messages: to the mirrors, from the actor (the sender while
+        // there is none).
+        rxRelay = {KELTO_GUID_MY_CLIENT_ENTITIES, uPuppet != GUID_NONE ? uPuppet : rxMessage.GetFromGuid(), bKept};
+        return true;
+    }
+}
+
+bool Talmor_ServerEntity_PlayerInfo::HandleMessage(Kelto_Message* pxMessage)
+{
+    if (!pxMessage)
+        return false;
+    const u16 usID = pxMessage->GetID();
+    if (usID == KELTO_MSG_DESTRUCT)
+    {
+        // The actor goes with its player; without one the base would destroy this entity a
+        // second time.
+        if (IsMessageForPuppet(pxMessage))
+            Kelto_ServerEntity_ActorController::HandleMessage(pxMessage);
+        Destroy();
+        return true;
+    }
+    if (usID == KELTO_MSG_CLIENT_REQUESTCREATEMSG)
+    {
+        SendCreateMessage(pxMessage->GetFromGuid(), false);
+        return true;
+    }
+    if (!IsRelayed(usID))
+        return Kelto_ServerEntity_ActorController::HandleMessage(pxMessage);
+    // Waiting for the game server: an ACTION_QUERY is relayed only while
+    // !Talmor_Server::IsActionQueryPending(), after which Talmor_Server::SetActionQuery(the
+    // query's sender) records the requester; a query arriving while one is pending is dropped.
+    Talmor_PlayerInfo_Relay xRelay;
+    if (GetRelay(*pxMessage, xRelay))
+        Kelto_Network::ForwardMessage(pxMessage, xRelay.m_uTo, xRelay.m_uFrom, xRelay.m_bGuaranteed, true);
+    else if (IsServerOnlyRelay(usID) && pxMessage->IsReceived())
+        ReportDroppedRelay(*pxMessage);
+    return true;
+}
+
+void Talmor_ServerEntity_PlayerInfo::FillUpdateData(Talmor_Msg_PlayerInfo_ClientUpdate& rxData) const
+{
+    rxData.m_uPuppetGuid = GetPuppetGUID();
+    rxData.m_uPlayerInfoFlags = 0;
+    if (m_bCanRequestActor)
+        rxData.m_uPlayerInfoFlags |= Talmor_Msg_PlayerInfo_ClientUpdate::FLAG_CAN_REQUEST_ACTOR;
+    if (m_bHasPauseControl)
+        rxData.m_uPlayerInfoFlags |= Talmor_Msg_PlayerInfo_ClientUpdate::FLAG_HAS_PAUSE_CONTROL;
+    // Waiting for the frontend: bit 2 is the value of "FrontEnd.InGame.Pause.DoesCheckpointSaveExist".
+}
+
+void Talmor_ServerEntity_PlayerInfo::FillCreateData(Talmor_Msg_PlayerInfo_ClientCreate& rxData) const
+{
+    FillUpdateData(rxData.m_xUpdate);
+    rxData.m_wszName[0] = 0;
+    // The name travels only while a lobby exists; without a lobby member the player is
+    // named only when it is a bot.
+    if (Kelto_Lobby* pxLobby = Kelto_Lobby_System::GetLobby())
+    {
+        if (const Kelto_Lobby_Player* pxMember = pxLobby->FindPlayerByGUID(GetGuid()))
+            Talmor_CopyName(rxData.m_wszName, Talmor_Msg_PlayerInfo_ClientCreate::NAME_LENGTH, pxMember->GetName());
+        else if (m_bIsBot)
+            FormatName(rxData.m_wszName, Talmor_Msg_PlayerInfo_ClientCreate::NAME_LENGTH, "BOT %d", GetGuid());
+    }
+    rxData.m_iTeam = m_rxStats.GetTeam();
+    rxData.m_iPlayerSlot = m_rxStats.GetPlayerSlot();
+}
+
+void Talmor_ServerEntity_PlayerInfo::SendCreateMessage(u32 uToGuid, bool bGuaranteed)
+{
+    Talmor_Msg_PlayerInfo_ClientCreate xData;
+    FillCreateData(xData);
+    Kelto_Message* pxMessage =
+        Kelto_Network::AllocateMessage(KELTO_MSG_CLIENTCREATE, Talmor_Msg_PlayerInfo_ClientCreate::SIZE, GetClassification());
+    if (!pxMessage)
+        return;
+    xData.Write(*pxMessage);
+    pxMessage->SetToGuid(KELTO_GUID_MY_CLIENT_ENTITIES);
+    pxMessage->SetFromGuid(GetGuid());
+    pxMessage->SetGuaranteedDelivery(bGuaranteed);
+    Kelto_Network::SendMessageToClient(pxMessage, uToGuid, true);
+}
+
+void Talmor_ServerEntity_PlayerInfo::SendClientUpdate()
+{
+    Talmor_Msg_PlayerInfo_ClientUpdate xData;
+    FillUpdateData(xData);
+    Kelto_Message* pxMessage =
+        Kelto_Network::AllocateMessage(KELTO_MSG_CLIENTUPDATE, Talmor_Msg_PlayerInfo_ClientUpdate::SIZE, GetClassification());
+    if (!pxMessage)
+        return;
+    xData.Write(*pxMessage);
+    SendMessage(pxMessage, KELTO_GUID_MY_CLIENT_ENTITIES);
+}
+
+void Talmor_ServerEntity_PlayerInfo::WriteToChunkStream(Kelto_Chunk_Stream& xStream)
+{
+    const u32 uVersion = CHUNK_VERSION;
+    xStream << uVersion;
+    Kelto_ServerEntity_ActorController::WriteToChunkStream(xStream);
+    m_rxStats.WriteToChunkStream(xStream);
+    // Waiting for the actors: m_xLoadout in Talmor_ActorLoadout's own format.
+}
+
+void Talmor_ServerEntity_PlayerInfo::ReadFromChunkStream(Kelto_Chunk_Stream& xStream)
+{
+    const u32 uCURRENT_CHUNK_VERSION = CHUNK_VERSION;
+    u32 uVersion = 0;
+    xStream >> uVersion;
+    // A newer chunk is read as the newest this build knows.
+    KELTO_ASSERT(uVersion <= uCURRENT_CHUNK_VERSION, "Invalid player info chunk version.");
+    Kelto_ServerEntity_ActorController::ReadFromChunkStream(xStream);
+    if (uVersion == 1)
+    {
+        u32 uDropped = 0;
+        xStream >> uDropped;
+    }
+    m_rxStats.ReadFromChunkStream(xStream);
+    // Waiting for the actors: from version 3 on, m_xLoadout in Talmor_ActorLoadout's own format.
+}
+
+// ---------------------------------------------------------------------------
+// Client
+
+Kelto_HashedList<Talmor_ClientEntity_PlayerInfo>& Talmor_ClientEntity_PlayerInfo::GetList()
+{
+    static Kelto_HashedList<Talmor_ClientEntity_PlayerInfo> s_xList(4);
+    return s_xList;
+}
+
+Talmor_ClientEntity_PlayerInfo::Talmor_ClientEntity_PlayerInfo(u16 usClassification, u32 uGuid,
+                                                               Talmor_PlayerInfo_Stats& rxStats)
+    : Kelto_Entity(usClassification, uGuid), Kelto_ClientEntity_ActorController(usClassification, uGuid),
+      m_rxStats(rxStats), m_iPlayerSlot(0), m_uIconId(0), m_uSecondIconId(0), m_wszName{}, m_bCanRequestActor(1),
+      m_bHasPauseControl(0), m_bCheckpointSaveExists(0)
+{
+    FormatName(m_wszName, Talmor_Msg_PlayerInfo_ClientCreate::NAME_LENGTH, "Player%d", uGuid);
+    AddToUpdatableList();
+    // No game type is a team type: every player starts in team 0's list.
+    Talmor_Multiplayer_Game::AddPlayerToTeam(0, GetGuid());
+    SetFreezable(false);
+    GetList().AddToList(this, true);
+}
+
+Talmor_ClientEntity_PlayerInfo::~Talmor_ClientEntity_PlayerInfo()
+{
+    const s32 iTeam = m_rxStats.GetTeam();
+    Talmor_Multiplayer_Game::RemovePlayerFromTeam(iTeam >= 0 && iTeam < Talmor_Multiplayer_Game::MAX_TEAMS ? iTeam : 0,
+                                                  GetGuid());
+    RemoveFromUpdatableList();
+    GetList().RemoveFromList(this);
+}
+
+Talmor_ClientEntity_PlayerInfo* Talmor_ClientEntity_PlayerInfo::Create(Kelto_Message* pxMessage,
+                                                                       Talmor_PlayerInfo_Stats& rxStats)
+{
+    if (!pxMessage)
+        return nullptr;
+    KELTO_ASSERT(pxMessage->GetID() == KELTO_MSG_CLIENTCREATE, "Should only create a client player info from an create message.");
+    const u32 uGuid = pxMessage->GetFromGuid();
+    if (uGuid == GUID_NONE || FindByGUID(uGuid))
+        return nullptr;
+    Talmor_ClientEntity_PlayerInfo* pxClient = new Talmor_ClientEntity_PlayerInfo(TALMOR_ENTITYCLASS_PLAYERINFO, uGuid, rxStats);
+    pxClient->HandleMessage(pxMessage);
+    return pxClient;
+}
+
+Kelto_Entity_Client* Talmor_ClientEntity_PlayerInfo::CreateFromCreateMessage(Kelto_Message* pxMessage)
+{
+    if (!pxMessage)
+        return nullptr;
+    const u32 uGuid = pxMessage->GetFromGuid();
+    Talmor_PlayerInfo_Stats* pxStats = Talmor_PlayerInfo_Stats::FindOrCreate(uGuid);
+    if (!pxStats)
+    {
+        KELTO_ASSERT(pxStats, "Talmor_ClientEntity_PlayerInfo::Create(...) can't find stat for client player info!");
+        return nullptr;
+    }
+    Talmor_ClientEntity_PlayerInfo* pxClient = Create(pxMessage, *pxStats);
+    if (!pxClient)
+    {
+        KELTO_ASSERTF(pxClient, "Failed to create client PlayerInfo with GUID %d.", (int)uGuid);
+        return nullptr;
+    }
+    pxStats->SetPlayerName(pxClient->GetName());
+    return pxClient;
+}
+
+Talmor_ClientEntity_PlayerInfo* Talmor_ClientEntity_PlayerInfo::FindByGUID(u32 uGuid)
+{
+    return GetList().FindEntity(uGuid, true);
+}
+
+void Talmor_ClientEntity_PlayerInfo::SetName(const Kelto_UnicodeChar* wszName)
+{
+    Talmor_CopyName(m_wszName, Talmor_Msg_PlayerInfo_ClientCreate::NAME_LENGTH, wszName);
+}
+
+s32 Talmor_ClientEntity_PlayerInfo::GetTeam() const { return m_rxStats.GetTeam(); }
+
+Kelto_Entity_Client* Talmor_ClientEntity_PlayerInfo::GetActor() const
+{
+    // Waiting for the actors: the client actor of the puppet GUID.
+    return nullptr;
+}
+
+bool Talmor_ClientEntity_PlayerInfo::IsLocalPlayers() const
+{
+    // Waiting for the game core: Talmor_Game_Core::IsLocalPlayerGuid(GetGuid()). A machine
+    // without a local player (the dedicated server) owns no player info.
+    return false;
+}
+
+void Talmor_ClientEntity_PlayerInfo::Update() { m_rxStats.Update(); }
+
+void Talmor_ClientEntity_PlayerInfo::SetPuppetGuid(u32 uGuid)
+{
+    if (uGuid == GetPuppetGUID())
+        return;
+    // Waiting for the game core: for the local player's player info,
+    // Talmor_Player::SetActorGuid(uGuid) on the local Talmor_Player.
+    const u32 uOld = GetPuppetGUID();
+    if (uOld != GUID_NONE)
+    {
+        // Waiting for the actors: when the old puppet's client actor exists, assert as on the
+        // server, Talmor_ClientEntity_Actor::DetachPlayerInfo and clear bit 3 of its flag word.
+        Kelto_ClientEntity_ActorController::SetPuppetGuid(GUID_NONE);
+    }
+    // Waiting for the actors: when uGuid is not 999 and its client actor exists and is not
+    // ragdolled, Talmor_ClientEntity_Actor::AttachPlayerInfo(GetGuid()) and the puppet becomes
+    // uGuid; until its actor is found the puppet stays 999.
+    // Waiting for the ragdolls: when the old puppet's actor still has a ragdoll object, the
+    // wrapper bound to it (Kelto_Ragdoll_Wrapper::FindByOwner) expires and starts its fade.
+}
+
+void Talmor_ClientEntity_PlayerInfo::ApplyUpdate(const Talmor_Msg_PlayerInfo_ClientUpdate& rxData, f32 fTime)
+{
+    ApplyPuppetUpdate(rxData.m_uPuppetGuid, fTime);
+    m_bCanRequestActor = (rxData.m_uPlayerInfoFlags & Talmor_Msg_PlayerInfo_ClientUpdate::FLAG_CAN_REQUEST_ACTOR) ? 1 : 0;
+    m_bHasPauseControl = (rxData.m_uPlayerInfoFlags & Talmor_Msg_PlayerInfo_ClientUpdate::FLAG_HAS_PAUSE_CONTROL) ? 1 : 0;
+    m_bCheckpointSaveExists =
+        (rxData.m_uPlayerInfoFlags & Talmor_Msg_PlayerInfo_ClientUpdate::FLAG_CHECKPOINT_SAVE_EXISTS) ? 1 : 0;
+}
+
+bool Talmor_ClientEntity_PlayerInfo::HandleMessage(Kelto_Message* pxMessage)
+{
+    if (!pxMessage)
+        return false;
+    switch (pxMessage->GetID())
+    {
+    case KELTO_MSG_DESTRUCT: return Kelto_ClientEntity_ActorController::HandleMessage(pxMessage);
+    case KELTO_MSG_TRIGGER_REWARD_EVENT:
+        if (IsLocalPlayers())
+            Kelto_Network::ForwardMessage(pxMessage, KELTO_GUID_CLIENT, GUID_NONE, false, true);
+        return true;
+    case KELTO_MSG_CLIENTUPDATE:
+    {
+        Talmor_Msg_PlayerInfo_ClientUpdate xData;
+        if (pxMessage->GetDataSize() > 0 && Kelto_Network::CheckDataSize(pxMessage, Talmor_Msg_PlayerInfo_ClientUpdate::SIZE) &&
+            xData.Read(*pxMessage))
+            ApplyUpdate(xData, pxMessage->GetTime());
+        return true;
+    }
+    case KELTO_MSG_CLIENTCREATE:
+    {
+        Talmor_Msg_PlayerInfo_ClientCreate xData;
+        if (pxMessage->GetDataSize() > 0 && Kelto_Network::CheckDataSize(pxMessage, Talmor_Msg_PlayerInfo_ClientCreate::SIZE) &&
+            xData.Read(*pxMessage))
+        {
+            ApplyUpdate(xData.m_xUpdate, pxMessage->GetTime());
+            SetName(xData.m_wszName);
+            m_rxStats.SetTeam(xData.m_iTeam);
+            m_iPlayerSlot = xData.m_iPlayerSlot;
+        }
+        return true;
+    }
+    case TALMOR_MSGID_ACTION_QUERY:
+    {
+        u8 ucAction = 0;
+        if (!Kelto_Network::CheckDataSize(pxMessage, 1) || !ReadU8(*pxMessage, 0, ucAction))
+            return true;
+        // Waiting for the game core: only when the sender is the local player's GUID
+        // (Talmor_Game_Core::IsLocalPlayerGuid).
+        // Waiting for the message boxes: then close the open message boxes and open the
+        // restart-query box with ucAction.
+        return true;
+    }
+    case TALMOR_MSGID_ACTION_RESPONSE:
+    {
+        u8 ucAnswer = 0;
+        u8 ucSecond = 0;
+        if (!Kelto_Network::CheckDataSize(pxMessage, 2) || !ReadU8(*pxMessage, 0, ucAnswer) ||
+            !ReadU8(*pxMessage, 1, ucSecond))
+            return true;
+        // Waiting for the game core: only when the sender is the local player's GUID and ucSecond
+        // is 0.
+        // Waiting for the message boxes: then close the open message boxes, open the confirm box
+        // (one button, no strings) with text 0x3970E53E for answer 3, else 0xF8A9C180.
+        return true;
+    }
+    case TALMOR_MSGID_KILLSCORE:
+    {
+        if (!Kelto_Network::CheckDataSize(pxMessage, 16))
+            return true;
+        u32 uKey = 0;
+        f32 fScore = 0.0f;
+        u32 uCount = 0;
+        u8 ucFlag = 0;
+        pxMessage->ReadU32(0, uKey);
+        pxMessage->ReadF32(4, fScore);
+        pxMessage->ReadU32(8, uCount);
+        ReadU8(*pxMessage, 12, ucFlag);
+        if (IsLocalPlayers())
+            m_rxStats.AddKillScore(uKey, fScore, uCount, ucFlag);
+        return true;
+    }
+    default: break;
+    }
+    // Waiting for the actors: offered first to the puppet's client actor (its HandleMessage).
+    return Kelto_ClientEntity_ActorController::HandleMessage(pxMessage);
+}
