@@ -1,6 +1,7 @@
 #include "project/talmor/game/pc-cli/interface/talmor_dedicatedserver.h"
 
 #include <cstdio>
+#include <initializer_list>
 
 #include "kelto/independent/core/kelto_memorymanager.h"
 #include "kelto/independent/core/kelto_printf.h"
