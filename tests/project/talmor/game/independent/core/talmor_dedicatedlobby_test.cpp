@@ -67,6 +67,9 @@ protected:
     }
     void TearDown() override
     {
+        // The lobby system gives back the transport its link made.
+        if (Kelto_Lobby_System::IsInitialised())
+            Kelto_Lobby_System::Shutdown();
         Kelto_NetLinkManager::Shutdown();
         Kelto_Lobby_System::ResetState();
         Talmor_DedicatedLobby::SetLobbyModule(nullptr);
@@ -131,9 +134,8 @@ TEST_F(DedicatedLobbyTest, DisconnectedLinkIsRetriedEvery30Seconds)
     EXPECT_EQ(TALMOR_DEDICATEDLOBBY_WAITFORLINK, Talmor_DedicatedLobby::GetSubState());
 }
 
-// A lobby that could not be created, or a game server that does not run, is no
-// server: the failure is named, reported once, slept on once, and the quit asked
-// for every frame.
+// A lobby that could not be created, or one without its UDP port, is no server: the
+// failure is named, reported once, slept on once, and the quit asked for every frame.
 TEST_F(DedicatedLobbyTest, HostingFailureIsNamedReportedOnceAndQuits)
 {
     struct Case
@@ -142,15 +144,17 @@ TEST_F(DedicatedLobbyTest, HostingFailureIsNamedReportedOnceAndQuits)
         std::vector<std::string> asLines;
     };
     const std::string sFailed = "Failed to create server, auto quit in 10 seconds.";
-    // Without the game platform the game server never runs, so a lobby alone fails too.
+    // The second lobby stands without the transport a real one would have opened.
     const Case axCases[] = {
         {KELTO_LOBBY_STATE_INVALID, {"Cannot host: no lobby was created.", sFailed}},
-        {KELTO_LOBBY_STATE_PRE_GAME, {sFailed}},
+        {KELTO_LOBBY_STATE_PRE_GAME, {"Cannot host: the lobby could not bind a UDP port.", sFailed}},
     };
     for (const Case& c : axCases)
     {
         SCOPED_TRACE(c.asLines[0]);
         Talmor_DedicatedLobby::ResetState();
+        if (Kelto_Lobby_System::IsInitialised())
+            Kelto_Lobby_System::Shutdown();
         Kelto_Lobby_System::ResetState();
         g_xLobby = LobbyDouble();
         g_xLobby.uStateAfterCreate = c.uStateAfterCreate;

@@ -1,0 +1,191 @@
+// The hosting state over the real link, transport, lobby sockets and game-platform
+// stand-in on 127.0.0.1; only the game's lobby frontend is a double, which creates
+// the lobby the way the frontend does on a dedicated server.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "kelto/independent/network/kelto_nettransport_test_support.h"
+#include "kelto/independent/network/online/kelto_lobby.h"
+#include "kelto/independent/network/online/kelto_lobbysystem.h"
+#include "kelto/independent/network/online/kelto_netlinkmanager.h"
+#include "kelto/pc/network/steamworks/kelto_pc_steamworks.h"
+#include "kelto/pc/network/steamworks/kelto_pc_steamworksserver.h"
+#include "project/talmor/game/independent/core/talmor_core.h"
+#include "project/talmor/game/independent/core/talmor_dedicatedlobby.h"
+#include "project/talmor/game/independent/core/talmor_settings.h"
+#include "project/talmor/game/pc-cli/interface/talmor_dedicatedserver.h"
+
+using namespace kelto_transport_test;
+
+namespace
+{
+u32 g_uCreates = 0;
+std::vector<u32> g_auSleeps;
+
+void CreateDedicatedLobby()
+{
+    ++g_uCreates;
+    Kelto_Lobby_Attributes xAttributes;
+    xAttributes.auValues[3] = Talmor_DedicatedServer::GetMaxPlayers();
+    Kelto_Lobby_System::CreateLobby(Talmor_DedicatedServer::GetMaxPlayers(), 0, 1, &xAttributes);
+}
+
+const Talmor_DedicatedLobby_LobbyModule LOBBY_MODULE = {
+    [] { return true; },          [] {},
+    [] { return false; },         [](bool bLeave) {
+        if (bLeave)
+            Kelto_Lobby_System::LeaveLobby(KELTO_NDR_CLIENTQUIT);
+    },
+    &CreateDedicatedLobby,        [] {},
+    [] {},                        [] { return false; },
+};
+
+Bytes EnumRequest()
+{
+    Bytes auc;
+    PutU16(auc, 0xF000);
+    PutU16(auc, 54);
+    auc.push_back(1);
+    auc.resize(auc.size() + 3, 0);
+    PutU32(auc, 0);
+    PutU32(auc, 513500075u);
+    return Datagram(0, auc);
+}
+
+// Waits for loopback delivery only (never for a time-out of the code under test).
+bool PumpUntil(const std::function<void()>& xPump, const std::function<bool()>& xDone)
+{
+    const auto xEnd = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+    while (!xDone())
+    {
+        if (std::chrono::steady_clock::now() > xEnd)
+            return false;
+        xPump();
+        std::this_thread::yield();
+    }
+    return true;
+}
+} // namespace
+
+class DedicatedHostingLanTest : public TransportFixture
+{
+protected:
+    void SetUp() override
+    {
+        m_bClassifiedListsWereUp = Kelto_ClassifiedList_System::IsInitialised();
+        TransportFixture::SetUp();
+        // The link makes its own network utilities.
+        delete m_pxUtilities;
+        m_pxUtilities = nullptr;
+        g_uCreates = 0;
+        g_auSleeps.clear();
+        Talmor_Core::ResetState();
+        Talmor_DedicatedServer::ResetState();
+        Talmor_DedicatedLobby::SetLobbyModule(&LOBBY_MODULE);
+        Talmor_DedicatedLobby::SetSleepFunction([](u32 uMSecs) { g_auSleeps.push_back(uMSecs); });
+        Talmor_Settings::SetLevel("envs\\Quarry\\Quarry");
+        Kelto_PC_Steamworks::Initialise(0);
+    }
+    void TearDown() override
+    {
+        Kelto_PC_SteamworksServer::Stop();
+        Kelto_PC_Steamworks::Shutdown();
+        // The lobby gives back the transport it holds.
+        if (Kelto_Lobby_System::IsInitialised())
+            Kelto_Lobby_System::Shutdown();
+        Kelto_NetLinkManager::ResetForTest();
+        Kelto_Lobby_System::SetHostingDedicatedServer(false);
+        Talmor_DedicatedLobby::SetLobbyModule(nullptr);
+        Talmor_DedicatedLobby::SetSleepFunction(nullptr);
+        Talmor_Core::ResetState();
+        Talmor_DedicatedServer::ResetState();
+        TransportFixture::TearDown();
+        if (!m_bClassifiedListsWereUp)
+            Kelto_ClassifiedList_System::Shutdown();
+    }
+    bool m_bClassifiedListsWereUp = false;
+    void Pump()
+    {
+        Frame(0.02);
+        Kelto_NetLinkManager::Update();
+        Talmor_DedicatedLobby::Update();
+    }
+    // Hosting from the first entry until it leaves the link wait.
+    void Host()
+    {
+        Talmor_DedicatedLobby::Enter(TALMOR_CORESTATE_STARTUP);
+        PumpUntil([&] { Pump(); },
+                  [] { return Talmor_DedicatedLobby::GetSubState() != TALMOR_DEDICATEDLOBBY_WAITFORLINK; });
+    }
+};
+
+// Hosting starts the game server and opens a lobby that a searcher on the local
+// network finds, with the level path and difficulty in the reply's session block.
+TEST_F(DedicatedHostingLanTest, HostedLobbyAnswersAnEnumerationWithTheSessionBlock)
+{
+    Host();
+    ASSERT_EQ(TALMOR_DEDICATEDLOBBY_LOBBY, Talmor_DedicatedLobby::GetSubState());
+    EXPECT_EQ(1u, g_uCreates);
+    EXPECT_TRUE(Kelto_PC_SteamworksServer::IsServerRunning());
+    EXPECT_EQ(2u, Kelto_PC_SteamworksServer::GetProperties().usMaxPlayers);
+    EXPECT_FALSE(Kelto_PC_SteamworksServer::GetProperties().bPasswordProtected);
+    EXPECT_TRUE(g_auSleeps.empty());
+    ASSERT_TRUE(PumpUntil([&] { Pump(); },
+                          [] { return Kelto_Lobby_System::GetState() == KELTO_LOBBY_STATE_PRE_GAME; }));
+
+    RawPeer xSearcher;
+    xSearcher.SendTo(Kelto_NetTransport_System::GetPort(), EnumRequest());
+    std::vector<Bytes> aaxReplies;
+    ASSERT_TRUE(PumpUntil([&] { Pump(); }, [&] {
+        for (Bytes& rauc : xSearcher.Take())
+            aaxReplies.push_back(rauc);
+        return !aaxReplies.empty();
+    }));
+    const Bytes& rauc = aaxReplies[0];
+    ASSERT_EQ(288u, rauc.size());
+    EXPECT_EQ(0xF001, IdOf(rauc));
+    Talmor_Settings_NetworkSession xSession;
+    Talmor_Settings::FillNetworkSession(xSession);
+    const u8* pucBlock = xSession.aucBytes;
+    EXPECT_NE(rauc.end(), std::search(rauc.begin(), rauc.end(), pucBlock, pucBlock + Talmor_Settings_NetworkSession::SIZE))
+        << "the session block with the level path and difficulty";
+    const std::string sPath = "envs\\Quarry\\Quarry";
+    EXPECT_NE(rauc.end(), std::search(rauc.begin(), rauc.end(), sPath.begin(), sPath.end()));
+
+    Talmor_DedicatedServer_TitleInputs xInputs;
+    Talmor_DedicatedServer::GatherTitleInputs(xInputs);
+    EXPECT_TRUE(xInputs.bHasLobby);
+    EXPECT_EQ(0u, xInputs.uNumPlayers);
+    EXPECT_EQ(2u, xInputs.uMaxPlayers);
+    char acTitle[Talmor_DedicatedServer::TITLE_SIZE];
+    Talmor_DedicatedServer::BuildTitle(xInputs, acTitle, sizeof(acTitle));
+    EXPECT_NE(nullptr, std::strstr(acTitle, "(Pre-game) 0/2 players")) << acTitle;
+}
+
+// With its UDP port held the lobby cannot be found: hosting names the bind failure,
+// reports the failure once and quits; it never reports hosting.
+TEST_F(DedicatedHostingLanTest, HeldUdpPortTakesTheFailurePath)
+{
+    const int iHeld = ::socket(AF_INET, SOCK_DGRAM, 0);
+    const sockaddr_in x = RawPeer::Loopback(m_usPort);
+    ASSERT_EQ(0, ::bind(iHeld, reinterpret_cast<const sockaddr*>(&x), sizeof(x)));
+    Kelto_NetTransport_System::SetKeepPort(true, m_usPort);
+    Kelto_TestConsoleIO::Current()->TakeLines();
+    Host();
+    Kelto_NetTransport_System::SetKeepPort(false, 0);
+    ::close(iHeld);
+
+    EXPECT_EQ(TALMOR_DEDICATEDLOBBY_QUIT, Talmor_DedicatedLobby::GetSubState());
+    const std::vector<std::string> asLines = Kelto_TestConsoleIO::Current()->TakeLines();
+    EXPECT_NE(asLines.end(), std::find(asLines.begin(), asLines.end(), "Cannot host: the lobby could not bind a UDP port."));
+    EXPECT_EQ(1, std::count(asLines.begin(), asLines.end(), "Failed to create server, auto quit in 10 seconds."));
+    EXPECT_EQ(std::vector<u32>({10000}), g_auSleeps);
+    EXPECT_FALSE(Kelto_PC_SteamworksServer::IsServerRunning());
+}
