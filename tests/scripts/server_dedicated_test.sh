@@ -52,5 +52,15 @@ grep -qx "Max players must be set before hosting" "$OUT" || fail "max players ch
 [ "$(grep -c "Failed to create server, auto quit in 10 seconds." "$OUT")" -le 1 ] ||
     fail "the failure line was printed more than once"
 
+# On a terminal the title line is set every frame.
+if command -v script > /dev/null; then
+    rm -rf "$WORK"/logfiles*
+    { sleep 2; printf 'Quit\r'; sleep 1; } |
+        script -qfec "./bin/talmor_server" /dev/null > "$WORK/tty" 2>&1
+    tr '\a' '\n' < "$WORK/tty" |
+        grep -qaF "]0;Talmor Dedicated Server - host - (Not-hosting) 0/0 players - 20fps - in/out 0/0 bps" ||
+        fail "no title line before hosting"
+fi
+
 [ "$FAILURES" -eq 0 ] && echo "server dedicated test passed"
 exit "$FAILURES"
