@@ -189,3 +189,75 @@ TEST_F(DedicatedHostingLanTest, HeldUdpPortTakesTheFailurePath)
     EXPECT_EQ(std::vector<u32>({10000}), g_auSleeps);
     EXPECT_FALSE(Kelto_PC_SteamworksServer::IsServerRunning());
 }
+
+namespace
+{
+struct MatchDouble
+{
+    bool bInProgress = false;
+    bool bEndReason = false;
+    bool bEndRequested = false;
+};
+MatchDouble g_xMatch;
+
+const Talmor_DedicatedServer_MatchHooks MATCH_HOOKS = {
+    [] { return false; },                [] {},
+    [] { return g_xMatch.bInProgress; }, [] { return g_xMatch.bEndReason; },
+    [] { return g_xMatch.bEndRequested; }, [] { g_xMatch.bEndRequested = true; },
+};
+} // namespace
+
+// What "Dedicated.StartMatch" and "Dedicated.EndMatch" answer while the hosted lobby's
+// game runs, by its game state and what the co-op match reports.
+TEST_F(DedicatedHostingLanTest, StartAndEndMatchWhileTheLobbyGameRuns)
+{
+    Host();
+    ASSERT_NE(nullptr, Kelto_Lobby_System::GetLobby());
+    Talmor_DedicatedServer::SetHosting(true);
+    Talmor_DedicatedServer::SetMatchHooks(&MATCH_HOOKS);
+    struct Case
+    {
+        const char* szName;
+        u8 ucGameState;
+        MatchDouble xMatch;
+        const char* szStart;
+        const char* szEnd;
+        bool bEndResult;
+    };
+    const Case axCases[] = {
+        {"match not yet running", KELTO_LOBBY_GAMESTATE_PLAYING, {false, false, false}, "Match still starting.",
+         "Match still starting.", false},
+        {"match running", KELTO_LOBBY_GAMESTATE_PLAYING, {true, false, false}, "Match already started.",
+         "Ending the match...", true},
+        {"end requested", KELTO_LOBBY_GAMESTATE_PLAYING, {true, false, true}, "Match currently ending.",
+         "Match already ending.", false},
+        {"match has an end reason", KELTO_LOBBY_GAMESTATE_PLAYING, {true, true, false}, "Match already started.",
+         "Match already ending.", false},
+        {"lobby game ending", KELTO_LOBBY_GAMESTATE_ENDING, {true, true, false}, "Match currently ending.",
+         "Match already ending.", false},
+        {"lobby game starting", KELTO_LOBBY_GAMESTATE_STARTING, {false, false, false}, "Match still starting.",
+         "Match still starting.", false},
+    };
+    Kelto_TestConsoleIO& rxIO = *Kelto_TestConsoleIO::Current();
+    for (const Case& c : axCases)
+    {
+        SCOPED_TRACE(c.szName);
+        g_xMatch = c.xMatch;
+        Kelto_Lobby_System::GetLobby()->SetGameState(c.ucGameState);
+        rxIO.TakeLines();
+        EXPECT_FALSE(Talmor_DedicatedServer::Cmd_StartMatch(false));
+        EXPECT_EQ(std::vector<std::string>({c.szStart}), rxIO.TakeLines());
+        EXPECT_EQ(c.bEndResult, Talmor_DedicatedServer::Cmd_EndMatch(false));
+        EXPECT_EQ(std::vector<std::string>({c.szEnd}), rxIO.TakeLines());
+        EXPECT_EQ(c.bEndResult || c.xMatch.bEndRequested, g_xMatch.bEndRequested);
+    }
+    // A second end in the same match.
+    g_xMatch = {true, false, false};
+    Kelto_Lobby_System::GetLobby()->SetGameState(KELTO_LOBBY_GAMESTATE_PLAYING);
+    EXPECT_TRUE(Talmor_DedicatedServer::Cmd_EndMatch(false));
+    rxIO.TakeLines();
+    EXPECT_FALSE(Talmor_DedicatedServer::Cmd_EndMatch(false));
+    EXPECT_EQ(std::vector<std::string>({"Match already ending."}), rxIO.TakeLines());
+    Kelto_Lobby_System::GetLobby()->SetGameState(KELTO_LOBBY_GAMESTATE_INVALID);
+    Talmor_DedicatedServer::SetMatchHooks(nullptr);
+}
