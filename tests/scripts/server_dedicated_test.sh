@@ -29,7 +29,7 @@ cd "$WORK" || exit 1
     printf '%s\n' "Dedicated.StartMatch" "Dedicated.EndMatch" "Dedicated.MaxPlayers" "Dedicated.MaxPlayers 3" \
         "Dedicated.Host" "ListVars" "Exec host.cfg"
     sleep 3
-    printf '%s\n' "Dedicated.Host" "Dedicated.MaxPlayers 1" "Quit"
+    printf '%s\n' "Dedicated.Host" "Dedicated.MaxPlayers 1" "IP 127.0.0.1" "Quit"
 } | ./bin/talmor_server > "$WORK/out" 2> "$WORK/err"
 rc=$?
 [ "$rc" -eq 0 ] || fail "the run ended with $rc"
@@ -49,6 +49,7 @@ grep -qx "Entering Dedicated Lobby" "$OUT" || fail "the hosting state was not en
 grep -qx "SteamGameServer_Init() called." "$OUT" || fail "the game server was not started"
 grep -qx "A game is already being hosted." "$OUT" || fail "a second host was not refused"
 grep -qx "Max players must be set before hosting" "$OUT" || fail "max players changed while hosting"
+expect_answer "$OUT" "IP 127.0.0.1" "IP command ignored; already hosting"
 [ "$(grep -c "Failed to create server, auto quit in 10 seconds." "$OUT")" -le 1 ] ||
     fail "the failure line was printed more than once"
 

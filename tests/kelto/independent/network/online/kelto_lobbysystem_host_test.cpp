@@ -41,17 +41,8 @@ Bytes TcpFrame(u16 usID, const Bytes& aucBody)
     return auc;
 }
 
-Bytes EnumRequest()
-{
-    Bytes auc;
-    PutU16(auc, 0xF000);
-    PutU16(auc, 54);
-    auc.push_back(1); // the requester has a lobby
-    auc.resize(auc.size() + 3, 0);
-    PutU32(auc, 0);
-    PutU32(auc, 513500075u);
-    return Datagram(0, auc);
-}
+// The requester has a lobby.
+Bytes LobbyEnumRequest() { return EnumRequest(54, 513500075u, 1); }
 
 // The 200-byte connect data from its layout: player ID, name, password enciphered.
 Bytes ConnectData(const std::u16string& sName, const std::u16string& sPassword, u8 ucAdditional = 0)
@@ -213,7 +204,7 @@ TEST_F(LobbyHostTest, AnswersAnEnumerationAndAdmitsAJoinerInOrder)
     Kelto_Lobby_System::SetWelcomeText(u"Welcome", 0);
     Host(4);
     RawPeer xSearcher;
-    xSearcher.SendTo(Kelto_NetTransport_System::GetPort(), EnumRequest());
+    xSearcher.SendTo(Kelto_NetTransport_System::GetPort(), LobbyEnumRequest());
     std::vector<Bytes> aaxReplies;
     ASSERT_TRUE(PumpUntil([&] { Pump(); }, [&] {
         for (Bytes& rauc : xSearcher.Take())
@@ -255,7 +246,7 @@ TEST_F(LobbyHostTest, AnswersAnEnumerationAndAdmitsAJoinerInOrder)
     EXPECT_EQ(Kelto_Lobby_System::GetNumPlayers(), 1u);
 
     // The searcher now sees one player.
-    xSearcher.SendTo(Kelto_NetTransport_System::GetPort(), EnumRequest());
+    xSearcher.SendTo(Kelto_NetTransport_System::GetPort(), LobbyEnumRequest());
     aaxReplies.clear();
     ASSERT_TRUE(PumpUntil([&] { Pump(); }, [&] {
         for (Bytes& rx : xSearcher.Take())

@@ -5,10 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
-#include <functional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "kelto/independent/network/kelto_nettransport_test_support.h"
@@ -21,6 +18,7 @@
 #include "project/talmor/game/independent/core/talmor_dedicatedlobby.h"
 #include "project/talmor/game/independent/core/talmor_settings.h"
 #include "project/talmor/game/pc-cli/interface/talmor_dedicatedserver.h"
+#include "support/kelto_test_pump.h"
 
 using namespace kelto_transport_test;
 
@@ -47,31 +45,6 @@ const Talmor_DedicatedLobby_LobbyModule LOBBY_MODULE = {
     [] {},                        [] { return false; },
 };
 
-Bytes EnumRequest()
-{
-    Bytes auc;
-    PutU16(auc, 0xF000);
-    PutU16(auc, 54);
-    auc.push_back(1);
-    auc.resize(auc.size() + 3, 0);
-    PutU32(auc, 0);
-    PutU32(auc, 513500075u);
-    return Datagram(0, auc);
-}
-
-// Waits for loopback delivery only (never for a time-out of the code under test).
-bool PumpUntil(const std::function<void()>& xPump, const std::function<bool()>& xDone)
-{
-    const auto xEnd = std::chrono::steady_clock::now() + std::chrono::seconds(3);
-    while (!xDone())
-    {
-        if (std::chrono::steady_clock::now() > xEnd)
-            return false;
-        xPump();
-        std::this_thread::yield();
-    }
-    return true;
-}
 } // namespace
 
 class DedicatedHostingLanTest : public TransportFixture
@@ -121,7 +94,7 @@ protected:
     void Host()
     {
         Talmor_DedicatedLobby::Enter(TALMOR_CORESTATE_STARTUP);
-        PumpUntil([&] { Pump(); },
+        Kelto_TestPumpUntil([&] { Pump(); },
                   [] { return Talmor_DedicatedLobby::GetSubState() != TALMOR_DEDICATEDLOBBY_WAITFORLINK; });
     }
 };
@@ -137,13 +110,13 @@ TEST_F(DedicatedHostingLanTest, HostedLobbyAnswersAnEnumerationWithTheSessionBlo
     EXPECT_EQ(2u, Kelto_PC_SteamworksServer::GetProperties().usMaxPlayers);
     EXPECT_FALSE(Kelto_PC_SteamworksServer::GetProperties().bPasswordProtected);
     EXPECT_TRUE(g_auSleeps.empty());
-    ASSERT_TRUE(PumpUntil([&] { Pump(); },
+    ASSERT_TRUE(Kelto_TestPumpUntil([&] { Pump(); },
                           [] { return Kelto_Lobby_System::GetState() == KELTO_LOBBY_STATE_PRE_GAME; }));
 
     RawPeer xSearcher;
-    xSearcher.SendTo(Kelto_NetTransport_System::GetPort(), EnumRequest());
+    xSearcher.SendTo(Kelto_NetTransport_System::GetPort(), EnumRequest(54, 513500075u, 1));
     std::vector<Bytes> aaxReplies;
-    ASSERT_TRUE(PumpUntil([&] { Pump(); }, [&] {
+    ASSERT_TRUE(Kelto_TestPumpUntil([&] { Pump(); }, [&] {
         for (Bytes& rauc : xSearcher.Take())
             aaxReplies.push_back(rauc);
         return !aaxReplies.empty();
