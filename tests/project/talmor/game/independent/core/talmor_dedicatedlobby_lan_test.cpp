@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "kelto/independent/network/kelto_nettransport_test_support.h"
+#include "kelto/independent/network/online/kelto_lobby_test_peers.h"
 #include "kelto/independent/network/online/kelto_lobby.h"
 #include "kelto/independent/network/online/kelto_lobbysystem.h"
 #include "kelto/independent/network/online/kelto_netlinkmanager.h"
@@ -21,6 +22,7 @@
 #include "support/kelto_test_pump.h"
 
 using namespace kelto_transport_test;
+using namespace kelto_lobby_test;
 
 namespace
 {
@@ -140,6 +142,18 @@ TEST_F(DedicatedHostingLanTest, HostedLobbyAnswersAnEnumerationWithTheSessionBlo
     char acTitle[Talmor_DedicatedServer::TITLE_SIZE];
     Talmor_DedicatedServer::BuildTitle(xInputs, acTitle, sizeof(acTitle));
     EXPECT_NE(nullptr, std::strstr(acTitle, "(Pre-game) 0/2 players")) << acTitle;
+
+    // A player joins the lobby at the port the reply gave.
+    TcpPeer xJoiner(GetU16(rauc, 86));
+    ASSERT_TRUE(xJoiner.m_bConnected);
+    xJoiner.Send(ConnectRequest(ConnectData(u"Joiner", u"")));
+    ASSERT_TRUE(Kelto_TestPumpUntil([&] { Pump(); }, [] { return Kelto_Lobby_System::GetNumPlayers() == 1; }));
+    // With the game server running the title names it in place of the host.
+    Talmor_DedicatedServer::UpdateConsoleTitle();
+    const std::string sTitle = Talmor_DedicatedServer::GetTitle();
+    EXPECT_EQ(0u, sTitle.find(std::string("Talmor Dedicated Server ") + Kelto_PC_SteamworksServer::GetServerName() +
+                              " (Pre-game) 1/2 players - "))
+        << sTitle;
 }
 
 // With its UDP port held the lobby cannot be found: hosting names the bind failure,
