@@ -30,10 +30,12 @@ mkdir -p "$WORK/bin"
 cp "$SERVER" "$WORK/bin/talmor_server"
 cd "$WORK" || exit 1
 
+VARIABLES="Profiling.CPUBars Profiling.CPULogging Profiling.CPULoggingFramesPerEntry Profiling.CPUText Profiling.DetailedEntityRender Profiling.DetailedSpecialFX Profiling.FPS Profiling.FPSSmoothed Profiling.MaxHistoryTime Profiling.SortCPUTextByRecentAvgTime Profiling.SortCPUTextByRecentMaxTime Profiling.YOffset DebugOverlay.UseVectorFont DebugOverlay.VectorFontWHRatio DebugOverlay.VectorFontWidth"
 # The screenshot and overlay items are registered outside any access scope: the operator
-# reaches them once extended access is on.
+# reaches them once extended access is on. Typing a variable's name shows its value.
+# shellcheck disable=SC2086
 printf '%s\n' "SShotMag 17" "DVS.AllowFromConsole 1" "SShotMag 17" "SShotMag 4" "SShotAADist 0.005" \
-    "SShotAADist" "DebugOverlay.NextMode" "DebugOverlay.SelectMode" "ListVars" "Quit" |
+    "SShotAADist" "DebugOverlay.NextMode" "DebugOverlay.SelectMode" $VARIABLES "Quit" |
     ./bin/talmor_server > "$WORK/out" 2> "$WORK/err"
 rc=$?
 [ "$rc" -eq 0 ] || fail "the run ended with $rc"
@@ -51,11 +53,8 @@ expect_in "$OUT" "failed to set magnification, allowed range is 1 to 16" "SShotM
 expect_line_after "$OUT" "SShotAADist 0.005" "failed to set min sampling distance, allowed range is 0.01 to 1.00"
 expect_line_after "$OUT" "SShotAADist" "Current dist is 0.250 ("
 expect_line_after "$OUT" "DebugOverlay.SelectMode" "    current mode is 5 'Input'"
-for name in Profiling.CPUBars Profiling.CPULogging Profiling.CPULoggingFramesPerEntry Profiling.CPUText \
-    Profiling.DetailedEntityRender Profiling.DetailedSpecialFX Profiling.FPS Profiling.FPSSmoothed \
-    Profiling.MaxHistoryTime Profiling.SortCPUTextByRecentAvgTime Profiling.SortCPUTextByRecentMaxTime \
-    Profiling.YOffset DebugOverlay.UseVectorFont DebugOverlay.VectorFontWHRatio DebugOverlay.VectorFontWidth; do
-    grep -qx "    $name" "$OUT" || fail "ListVars does not show $name"
+for name in $VARIABLES; do
+    expect_line_after "$OUT" "$name" "$name: "
 done
 expect_in "$WORK/logfiles/debugger_output.txt" "CycleDebugMode 1 'Input' Index 0 Mode 5" "the overlay's next mode"
 expect_in "$WORK/logfiles/dedicated_console.txt" "Magnification set" "the console mirror"

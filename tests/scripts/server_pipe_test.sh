@@ -81,7 +81,7 @@ start=$(date +%s)
 rc=$?
 [ "$rc" -ne 0 ] || fail "unbalanced quotes ended with exit code 0"
 [ $(($(date +%s) - start)) -lt 20 ] || fail "unbalanced quotes did not end at once"
-grep -q "TLMR dedicated server" "$WORK/out_quotes" && fail "unbalanced quotes started the server"
+grep -q "Talmor Dedicated Server" "$WORK/out_quotes" && fail "unbalanced quotes started the server"
 expect_in "$WORK/logfiles/Assert!.txt" "Error in parsing commandline" "unbalanced quotes report"
 
 # 3. A first instance that keeps running on an open input.
@@ -103,7 +103,7 @@ PID_SECOND=$!
 wait_for_exit "$PID_SECOND" 60
 [ "$WAITED_RC" = "0" ] || fail "second instance ended with '$WAITED_RC' after Quit"
 OUT="$WORK/out_second"
-expect_in "$OUT" "TLMR dedicated server" "banner"
+expect_in "$OUT" "      Talmor Dedicated Server" "banner"
 expect_in "$OUT" "-----------------------------------------------" "banner separator"
 expect_in "$OUT" " Logging to \"logfiles_${PID_SECOND}\\\"" "second instance log directory"
 [ -d "$WORK/logfiles_${PID_SECOND}" ] || fail "no directory logfiles_${PID_SECOND}"

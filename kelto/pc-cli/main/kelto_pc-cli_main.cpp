@@ -20,6 +20,7 @@
 #include "kelto/pc-cli/core/kelto_platform_core.h"
 #include "kelto/pc-cli/main/kelto_pc-cli_manager.h"
 #include "kelto/pc/fileaccess/kelto_platform_fileaccess.h"
+#include "project/talmor/game/pc-cli/interface/talmor_dedicatedserver.h"
 
 namespace
 {
@@ -293,9 +294,8 @@ bool Kelto_PCCLI_RunCommandLineAsCommands(const char* szText, bool bSwitchTokens
 void Kelto_PCCLI_RunStartupCommandLine(const char* szText)
 {
     Kelto_PCCLI_RunCommandLineAsCommands(szText, false);
-    // Waiting for the dedicated-server project hooks: when
-    // Talmor_Dedicated_RunDefaultConfig() answers true, run "-exec default.cfg" and,
-    // when that fails, print "default config file \"default.cfg\" not found.".
+    if (Project_PCCLI_ReportMissingDefaultConfig() && !Kelto_PCCLI_RunCommandLineAsCommands("-exec default.cfg", false))
+        Kelto_CommandConsole::Printf("%s", "default config file \"default.cfg\" not found.");
 }
 
 bool Kelto_PCCLI_RunArguments(int iArgc, const char* const* pszArgv, bool bSwitchTokens)
@@ -394,8 +394,11 @@ bool Kelto_PCCLI_IPCommand(const Kelto_UnicodeChar* wszParameter, bool bNoParame
             Kelto_CommandConsole::Printf("Using default IP address");
         return true;
     }
-    // Waiting for the dedicated-server project hooks: when Talmor_Dedicated_IsHosting()
-    // answers true, print "IP command ignored; already hosting" and return false.
+    if (Talmor_DedicatedServer::IsHosting())
+    {
+        Kelto_CommandConsole::Printf("%s", "IP command ignored; already hosting");
+        return false;
+    }
 
     char szSwitch[KELTO_PCCLI_BIND_ADDRESS_SIZE] = {};
     if (Kelto_CommandLine::GetString("ip", szSwitch, sizeof(szSwitch)) && szSwitch[0])

@@ -14,6 +14,7 @@
 #include "kelto/pc/interface/kelto_pc_consolewindowio.h"
 #include "kelto/pc/network/steamworks/kelto_pc_steamworks.h"
 #include "project/talmor/game/independent/core/talmor_core.h"
+#include "project/talmor/game/pc-cli/interface/talmor_dedicatedserver.h"
 
 namespace
 {
@@ -37,7 +38,7 @@ void PrintEngineBanner()
 
 Kelto_CommandConsole_IO* Kelto_PlatformProject_CreateConsoleIO()
 {
-    return KELTO_NEW Kelto_PC_ConsoleWindowIO("Talmor PC-CLI");
+    return Project_CreateCommandConsoleIO();
 }
 
 void Platform_PumpHook() {}
@@ -50,8 +51,8 @@ bool Kelto_PCCLI_Startup(const char** pszCommandLine)
     // The server has no platform client program to look for.
     Kelto_PC_Steamworks::SetSteamProcessCheck(false);
 
-    // Waiting for the dedicated-server project hooks: Talmor_Dedicated_HoldHosting()
-    // keeps the game out of its hosting state until "Dedicated.Host".
+    // The game stays out of its hosting state until "Dedicated.Host".
+    Project_PCCLI_PreInitialise();
     Kelto_Core::SetRequestQuitFunction(&Kelto_PCCLI_RequestQuit);
 
     Kelto_Core::PreInitialise();
@@ -65,9 +66,9 @@ bool Kelto_PCCLI_Startup(const char** pszCommandLine)
     // From here on the operator's lines reach only the items meant for the console.
     Kelto_CommandConsole::SetExtendedAccess(false);
 
-    // Waiting for the dedicated-server project hooks: Talmor_Dedicated_PrintBanner()
-    // prints the project's banner; the engine's own applies while it answers false.
-    PrintEngineBanner();
+    // The engine's own banner only when the project has none.
+    if (!Project_PCCLI_PrintBanner())
+        PrintEngineBanner();
 
     Kelto_CommandConsole::Printf(" Logging to \"%s\\\"", Kelto_LogFile_GetDirectory());
     if (!Kelto_PCCLI_WasLogDirectoryGiven())
@@ -82,16 +83,15 @@ bool Kelto_PCCLI_Startup(const char** pszCommandLine)
         Kelto_CommandConsole_AccessScope xScope(1);
         Kelto_CommandConsole::AddCmd_WString(u"Exec", &Kelto_PCCLI_ExecCommand);
         Kelto_CommandConsole::AddCmd_WString(u"IP", &Kelto_PCCLI_IPCommand);
-        // Waiting for the dedicated-server project hooks: Talmor_Dedicated_RegisterCommands().
+        Project_PCCLI_RegisterConsoleCommands();
 
-        // Waiting for the dedicated-server project hooks: when
-        // Talmor_Dedicated_RunCommandLineAtStartup() answers true, the startup
-        // command-line runner runs the command line as console lines at once;
-        // until then it is kept, as when the project answers false.
-        Kelto_PCCLI_KeepCommandLine(pszCommandLine ? *pszCommandLine : nullptr);
+        if (Project_PCCLI_RunCommandLineAtStartup())
+            Kelto_PCCLI_RunStartupCommandLine(pszCommandLine ? *pszCommandLine : nullptr);
+        else
+            Kelto_PCCLI_KeepCommandLine(pszCommandLine ? *pszCommandLine : nullptr);
 
         Platform_StartupCompleteHook();
-        // Waiting for the dedicated-server project hooks: Talmor_Dedicated_InitialiseLobbyFrontend().
+        Project_PCCLI_PostInitialise();
     }
     return true;
 }
@@ -101,7 +101,7 @@ void Kelto_PCCLI_PostFrame()
     const bool bNetworkServer = Kelto_Network::IsNetworkInitialised() && Kelto_Network::IsServer();
     // The variable is the timers' own storage: set it there, without a lookup by name each frame.
     Kelto_Timers::SetMaxFrameRate(bNetworkServer ? NETWORK_SERVER_FRAME_RATE : IDLE_FRAME_RATE);
-    // Waiting for the dedicated-server project hooks: Talmor_Dedicated_UpdateConsoleTitle().
+    Project_PCCLI_UpdateConsoleTitle();
     Kelto_Platform_SpawnPendingBots();
 }
 

@@ -415,7 +415,7 @@ void Kelto_PC_ConsoleWindowIO::SetTitle(const char* szTitle)
     Kelto_StringUtil::Copy(m_szTitle, szTitle ? szTitle : "", sizeof(m_szTitle));
     if (!m_bRawActive)
         return;
-    char acSequence[KELTO_CONSOLE_WINDOW_TITLE_LENGTH + 8];
+    char acSequence[KELTO_CONSOLE_WINDOW_TITLE_CAPACITY + 8];
     WriteBytes(acSequence, Kelto_PC_MakeTitleSequence(m_szTitle, acSequence, sizeof(acSequence)));
 }
 

@@ -20,7 +20,9 @@
 #include "kelto/independent/interface/kelto_commandconsole_io.h"
 
 static const u32 KELTO_CONSOLE_WINDOW_LINE_LENGTH = 128;
+// The first title (name and build stamp) is cut to this; a title set later may be longer.
 static const u32 KELTO_CONSOLE_WINDOW_TITLE_LENGTH = 64;
+static const u32 KELTO_CONSOLE_WINDOW_TITLE_CAPACITY = 256;
 // Bytes of one line of piped input kept; the console's input line holds 127 characters.
 static const u32 KELTO_CONSOLE_WINDOW_PIPE_LINE_BYTES = 512;
 
@@ -113,7 +115,7 @@ private:
     u32 m_uCursorRow;
     bool m_bQuitRequested;
     bool m_bInputEnded;
-    char m_szTitle[KELTO_CONSOLE_WINDOW_TITLE_LENGTH];
+    char m_szTitle[KELTO_CONSOLE_WINDOW_TITLE_CAPACITY];
     // Bytes of an escape sequence or a UTF-8 character not complete yet.
     unsigned char m_aucPendingKey[8];
     u32 m_uNumPendingKey;

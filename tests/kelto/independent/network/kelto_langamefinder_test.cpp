@@ -17,18 +17,6 @@ namespace
 const u32 LOOPBACK = 0x0100007Fu;
 const u32 TAG = 513500075u;
 
-Bytes EnumRequest(u16 usGameID = 54, u32 uTag = TAG, u8 ucLobby = 0)
-{
-    Bytes auc;
-    PutU16(auc, 0xF000);
-    PutU16(auc, usGameID);
-    auc.push_back(ucLobby);
-    auc.resize(auc.size() + 3, 0);
-    PutU32(auc, 0);
-    PutU32(auc, uTag);
-    return Datagram(0, auc);
-}
-
 // A host's reply as the format lays it out, addressed back to the requester.
 Bytes HostReply(const std::u16string& sName, u8 ucPlayers, u8 ucMax, u16 usRequesterPort, u32 uSessionID = 77,
                 u16 usSessionDataSize = 136)

@@ -78,6 +78,20 @@ inline Bytes ChallengeRequest(u16 usGameID)
     return Datagram(2, auc);
 }
 
+// A search for hosts on the local network (the game value is the tag the request carries;
+// a requester that has a lobby of its own says so).
+inline Bytes EnumRequest(u16 usGameID = 54, u32 uTag = 513500075u, u8 ucLobby = 0)
+{
+    Bytes auc;
+    PutU16(auc, 0xF000);
+    PutU16(auc, usGameID);
+    auc.push_back(ucLobby);
+    auc.resize(auc.size() + 3, 0);
+    PutU32(auc, 0);
+    PutU32(auc, uTag);
+    return Datagram(0, auc);
+}
+
 inline Bytes ConnectionRequest(u16 usSerial, u32 uAnswer, u32 uPasswordHash = 0, u16 usPlayers = 1)
 {
     Bytes auc;

@@ -308,7 +308,7 @@ TEST(PCCLIMain, StartsRunsPipedLinesAndQuitsWithZero)
     close(g_aiOutput[0]);
     close(g_aiInput[0]);
 
-    EXPECT_NE(sOutput.find("-----------------------------------------------\nTLMR dedicated server\n"), std::string::npos)
+    EXPECT_NE(sOutput.find("-----------------------------------------------\n      Talmor Dedicated Server\n"), std::string::npos)
         << sOutput;
     EXPECT_NE(sOutput.find(" Logging to \"" + xLogs.GetDirectory() + "\\\"\n The logfiles directory can be set using\n"
                            "  \"-logdir=<dir>\" on the command line.\n-----------------------------------------------\n"),

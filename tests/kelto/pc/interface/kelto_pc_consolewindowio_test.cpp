@@ -301,6 +301,9 @@ TEST_F(ConsoleWindowTest, TitleAndFixedAnswers)
     const std::string sLongName(100, 'n');
     Kelto_PC_ConsoleWindowIO xLong(sLongName.c_str(), m_iInputRead, m_iOutputWrite);
     EXPECT_EQ(std::string(xLong.GetTitle()), std::string(63, 'n'));
+    // A title set later is kept whole up to 255 characters (the server's title line is longer than 63).
+    xLong.SetTitle(std::string(300, 't').c_str());
+    EXPECT_EQ(std::string(xLong.GetTitle()), std::string(255, 't'));
 
     Kelto_TestAssertCapture xCapture;
     Kelto_PC_ConsoleWindowIO xNoHandles("Talmor PC-CLI", -1, -1);

@@ -9,6 +9,7 @@
 #include "kelto/independent/network/dlc/kelto_dlc_system.h"
 #include "project/talmor/game/independent/chunksystem/talmor_chunk_projectchunks.h"
 #include "project/talmor/game/independent/core/profile/talmor_playerprofile.h"
+#include "project/talmor/game/independent/core/talmor_dedicatedlobby.h"
 #include "project/talmor/game/independent/dlc/dlc_assets/talmor_levellist.h"
 #include "kelto/independent/blueprint/kelto_blueprint_system.h"
 #include "kelto/independent/core/kelto_core.h"
@@ -181,7 +182,7 @@ void ExitState(Talmor_Core_State eState)
         // Waiting for the frontend: leave the frontend.
         break;
     case TALMOR_CORESTATE_DEDICATEDLOBBY:
-        // Waiting for the dedicated hosting states: the dedicated lobby's exit step.
+        Talmor_DedicatedLobby::Exit();
         break;
     default:
         KELTO_ASSERT(false, "unhandled Talmor_Core state");
@@ -220,7 +221,8 @@ void EnterState(Talmor_Core_State eState)
         // Waiting for the frontend: enter the frontend.
         break;
     case TALMOR_CORESTATE_DEDICATEDLOBBY:
-        // Waiting for the dedicated hosting states: the dedicated lobby's enter step.
+        // The core still answers the state being left.
+        Talmor_DedicatedLobby::Enter(s.eCurrent);
         break;
     default:
         KELTO_ASSERT(false, "unhandled Talmor_Core state");
@@ -257,7 +259,7 @@ void UpdateState(Talmor_Core_State eState)
         // Waiting for the frontend: profile load-and-save step and the frontend's state machine.
         break;
     case TALMOR_CORESTATE_DEDICATEDLOBBY:
-        // Waiting for the dedicated hosting states: the dedicated lobby's update step.
+        Talmor_DedicatedLobby::Update();
         break;
     default:
         KELTO_ASSERT(false, "unhandled game state");
@@ -508,6 +510,7 @@ void Talmor_Core::ResetState()
     s = CoreState();
     s.pfnObserver = pfnObserver;
     Talmor_Settings::ResetState();
+    Talmor_DedicatedLobby::ResetState();
 }
 
 void Talmor_Core::SetStepObserver(StepObserver pfnObserver) { s.pfnObserver = pfnObserver; }

@@ -14,6 +14,7 @@
 #include "kelto/independent/network/online/kelto_netlinkmanager.h"
 #include "kelto/pc/network/steamworks/kelto_pc_steamworks.h"
 #include "project/talmor/game/independent/core/talmor_core.h"
+#include "project/talmor/game/independent/core/talmor_dedicatedlobby.h"
 #include "project/talmor/game/pc/talmor_project_platformhooks.h"
 #include "kelto/independent/interface/kelto_console_testsupport.h"
 #include "support/kelto_test_asserts.h"
@@ -45,10 +46,14 @@ protected:
     {
         Talmor_Core::ResetState();
         Talmor_Core::SetStepObserver(&Record);
+        // Entering the hosting state brings a link up and may fail hosting: no sleep here.
+        Talmor_DedicatedLobby::SetSleepFunction([](u32) {});
         g_axSteps.clear();
     }
     void TearDown() override
     {
+        Kelto_NetLinkManager::Shutdown();
+        Talmor_DedicatedLobby::SetSleepFunction(nullptr);
         Talmor_Core::ShutdownNetwork();
         Talmor_Core::SetStepObserver(nullptr);
         Talmor_Core::ResetState();

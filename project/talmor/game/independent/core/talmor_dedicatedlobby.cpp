@@ -1,0 +1,287 @@
+#include "project/talmor/game/independent/core/talmor_dedicatedlobby.h"
+
+#include "kelto/independent/core/kelto_timers.h"
+#include "kelto/independent/debugging/kelto_assert.h"
+#include "kelto/independent/interface/kelto_commandconsole.h"
+#include "kelto/independent/network/kelto_message.h"
+#include "kelto/independent/network/kelto_nettransport_system.h"
+#include "kelto/independent/network/kelto_network.h"
+#include "kelto/independent/network/online/kelto_lobbysystem.h"
+#include "kelto/independent/network/online/kelto_netlinkmanager.h"
+#include "kelto/pc/core/kelto_platform_multithread.h"
+#include "kelto/pc/network/steamworks/kelto_pc_steamworksserver.h"
+#include "project/talmor/game/independent/core/talmor_maprotation.h"
+#include "project/talmor/game/pc-cli/interface/talmor_dedicatedserver.h"
+
+namespace
+{
+void PlatformSleep(u32 uMilliseconds)
+{
+    Kelto_Thread_System::Sleep(static_cast<f32>(uMilliseconds) / 1000.0f, false);
+}
+
+struct HostingState
+{
+    s32 iSubState = 0;
+    f32 fLinkRetryTimer = 0.0f;
+    bool bWaitForLobbyReinitialise = false;
+    const Talmor_DedicatedLobby_LobbyModule* pxLobbyModule = nullptr;
+    Talmor_DedicatedLobby::SleepFunction pfnSleep = &PlatformSleep;
+};
+HostingState s;
+
+// Until the game's lobby frontend provides the module, each call below does nothing
+// and the lobby is never created.
+const Talmor_DedicatedLobby_LobbyModule* Lobby() { return s.pxLobbyModule; }
+
+bool LobbyIsInitialised()
+{
+    // Waiting for the frontend lobby: Talmor_FrontEnd_Lobby::IsInitialised().
+    return Lobby() && Lobby()->pfnIsInitialised();
+}
+
+void LobbyInitialise()
+{
+    // Waiting for the frontend lobby: Talmor_FrontEnd_Lobby::Initialise().
+    if (Lobby())
+        Lobby()->pfnInitialise();
+}
+
+bool LobbyUpdate()
+{
+    // Waiting for the frontend lobby: Talmor_FrontEnd_Lobby::Update().
+    return Lobby() && Lobby()->pfnUpdate();
+}
+
+void LobbyShutdown(bool bLeave)
+{
+    // Waiting for the frontend lobby: Talmor_FrontEnd_Lobby::Shutdown(bLeave).
+    if (Lobby())
+        Lobby()->pfnShutdown(bLeave);
+}
+
+void LobbyCreateFromHostSettings()
+{
+    // Waiting for the frontend lobby: Talmor_FrontEnd_Lobby::CreateLobbyFromHostSettings().
+    if (Lobby())
+        Lobby()->pfnCreateLobbyFromHostSettings();
+}
+
+void LobbySelectRotationMap()
+{
+    // Waiting for the frontend lobby: Talmor_FrontEnd_Lobby::SelectRotationMap().
+    if (Lobby())
+        Lobby()->pfnSelectRotationMap();
+}
+
+void LobbyClearMatchStarted()
+{
+    // Waiting for the frontend lobby: Talmor_FrontEnd_Lobby::ClearMatchStarted().
+    if (Lobby())
+        Lobby()->pfnClearMatchStarted();
+}
+
+bool LobbyIsLinkLost()
+{
+    // Waiting for the frontend lobby: Talmor_FrontEnd_Lobby::HasFailed().
+    return Lobby() && Lobby()->pfnIsLinkLost();
+}
+
+// A match has been played: the next map of the rotation becomes the lobby's.
+void MoveToNextRotationMap()
+{
+    LobbyClearMatchStarted();
+    Talmor_MapRotation::AdvanceToNextMap();
+    LobbySelectRotationMap();
+}
+
+// The game server is announced as soon as hosting begins; a second pass through the
+// link wait (after a lost lobby) finds it running still.
+void StartGameServer()
+{
+    if (Kelto_PC_SteamworksServer::IsServerRunning())
+        return;
+    Kelto_PC_SteamworksServerConfig xConfig;
+    xConfig.usMaxPlayers = static_cast<u16>(Talmor_DedicatedServer::GetMaxPlayers());
+    xConfig.usNumPlayers = static_cast<u16>(Kelto_Lobby_System::GetNumPlayers());
+    xConfig.usNumBots = 0;
+    xConfig.bPasswordProtected = Kelto_Lobby_System::HasPassword();
+    xConfig.eAuthLevel = KELTO_PC_STEAMWORKS_AUTHENTICATE;
+    Kelto_PC_SteamworksServer::Start(&xConfig);
+}
+
+// Whether the lobby exists with both of its ports; otherwise says why not. A lobby
+// that nobody can find (no UDP port) or join (no TCP port) is no server.
+bool IsLobbyUsable()
+{
+    if (Kelto_Lobby_System::GetState() == KELTO_LOBBY_STATE_INVALID)
+    {
+        if (Kelto_Lobby_System::GetErrorCode() == KELTO_NDR_RELIABLESOCKET_ERROR)
+            Kelto_CommandConsole::Printf("%s", "Cannot host: the lobby could not listen on a TCP port.");
+        else
+            Kelto_CommandConsole::Printf("%s", "Cannot host: no lobby was created.");
+        return false;
+    }
+    if (!Kelto_NetTransport_System::HasSocket())
+    {
+        Kelto_CommandConsole::Printf("%s", "Cannot host: the lobby could not bind a UDP port.");
+        return false;
+    }
+    return true;
+}
+
+void Fail()
+{
+    Kelto_CommandConsole::Printf("%s", "Failed to create server, auto quit in 10 seconds.");
+    if (Kelto_PC_SteamworksServer::IsServerRunning())
+        Kelto_PC_SteamworksServer::Stop();
+    s.pfnSleep(Talmor_DedicatedLobby::FAILURE_SLEEP_MSECS);
+    s.iSubState = TALMOR_DEDICATEDLOBBY_QUIT;
+}
+
+void StepWaitForLink()
+{
+    if (Kelto_NetLinkManager::IsDisconnected())
+    {
+        s.fLinkRetryTimer += Kelto_Timers::GetFrameTime();
+        if (s.fLinkRetryTimer >= Talmor_DedicatedLobby::LINK_RETRY_SECONDS)
+        {
+            Kelto_NetLinkManager::Connect(KELTO_NETLINK_INTERNET);
+            s.fLinkRetryTimer = 0.0f;
+        }
+        return;
+    }
+    if (!Kelto_NetLinkManager::IsConnected(KELTO_NETLINK_FULL))
+        return;
+
+    Kelto_Lobby_System::SetHostingDedicatedServer(true);
+    LobbyInitialise();
+    LobbyCreateFromHostSettings();
+    StartGameServer();
+    if (!IsLobbyUsable())
+    {
+        Fail();
+        return;
+    }
+    if (Kelto_PC_SteamworksServer::IsServerRunning())
+        s.iSubState = TALMOR_DEDICATEDLOBBY_LOBBY;
+    else
+        Fail();
+}
+
+void StepLobby()
+{
+    if (LobbyUpdate())
+    {
+        if (LobbyIsLinkLost())
+            s.iSubState = TALMOR_DEDICATEDLOBBY_LEAVELOBBY;
+        else
+            Talmor_Core::SetPendingState(TALMOR_CORESTATE_INGAME);
+    }
+    else if (Kelto_Lobby_System::GetState() == KELTO_LOBBY_STATE_INVALID)
+    {
+        s.iSubState = TALMOR_DEDICATEDLOBBY_LEAVELOBBY;
+    }
+}
+
+void StepLeaveLobby()
+{
+    LobbyShutdown(true);
+    if (!Kelto_NetLinkManager::IsConnected(KELTO_NETLINK_FULL))
+        Kelto_NetLinkManager::Connect(KELTO_NETLINK_INTERNET);
+    s.iSubState = TALMOR_DEDICATEDLOBBY_WAITFORLINK;
+}
+} // namespace
+
+void Talmor_DedicatedLobby::Enter(Talmor_Core_State ePrevious)
+{
+    Kelto_CommandConsole::Printf("%s", "Entering Dedicated Lobby");
+    if (ePrevious == TALMOR_CORESTATE_STARTUP)
+    {
+        s.iSubState = TALMOR_DEDICATEDLOBBY_WAITFORLINK;
+        Kelto_NetLinkManager::Connect(KELTO_NETLINK_INTERNET);
+        return;
+    }
+    if (Kelto_Lobby_System::GetState() == KELTO_LOBBY_STATE_INVALID)
+    {
+        s.iSubState = TALMOR_DEDICATEDLOBBY_LEAVELOBBY;
+        return;
+    }
+    if (LobbyIsInitialised())
+        MoveToNextRotationMap();
+    else
+        s.bWaitForLobbyReinitialise = true;
+    s.iSubState = TALMOR_DEDICATEDLOBBY_LOBBY;
+}
+
+void Talmor_DedicatedLobby::Update()
+{
+    if (s.bWaitForLobbyReinitialise)
+    {
+        if (Kelto_Lobby_System::GetState() == KELTO_LOBBY_STATE_PRE_GAME)
+        {
+            LobbyInitialise();
+            // The match that brought the core back here is over whichever way the
+            // module comes back: one rotation step per match.
+            MoveToNextRotationMap();
+            s.bWaitForLobbyReinitialise = false;
+        }
+        return;
+    }
+
+    Kelto_Network::Update();
+    Kelto_CommandConsole::Update();
+    if (Kelto_Network::IsNetworkInitialised())
+        Kelto_Network::EndOfFrameUpdate();
+
+    switch (s.iSubState)
+    {
+    case TALMOR_DEDICATEDLOBBY_WAITFORLINK:
+        StepWaitForLink();
+        break;
+    case TALMOR_DEDICATEDLOBBY_LOBBY:
+        StepLobby();
+        break;
+    case TALMOR_DEDICATEDLOBBY_LEAVELOBBY:
+        StepLeaveLobby();
+        break;
+    case TALMOR_DEDICATEDLOBBY_QUIT:
+        Talmor_Core::SetPendingState(TALMOR_CORESTATE_QUIT);
+        break;
+    default:
+        KELTO_ASSERT(false, "Shouldnt get here!");
+        break;
+    }
+}
+
+void Talmor_DedicatedLobby::Exit()
+{
+    LobbyShutdown(false);
+    Kelto_Timers::Reset();
+    Talmor_Core::SetStartupHold(true);
+}
+
+s32 Talmor_DedicatedLobby::GetSubState() { return s.iSubState; }
+f32 Talmor_DedicatedLobby::GetLinkRetryTimer() { return s.fLinkRetryTimer; }
+bool Talmor_DedicatedLobby::IsWaitingForLobbyReinitialise() { return s.bWaitForLobbyReinitialise; }
+
+void Talmor_DedicatedLobby::SetLobbyModule(const Talmor_DedicatedLobby_LobbyModule* pxModule)
+{
+    s.pxLobbyModule = pxModule;
+}
+
+const Talmor_DedicatedLobby_LobbyModule* Talmor_DedicatedLobby::GetLobbyModule() { return s.pxLobbyModule; }
+
+void Talmor_DedicatedLobby::SetSleepFunction(SleepFunction pfnSleep)
+{
+    s.pfnSleep = pfnSleep ? pfnSleep : &PlatformSleep;
+}
+
+void Talmor_DedicatedLobby::ResetState()
+{
+    const Talmor_DedicatedLobby_LobbyModule* pxModule = s.pxLobbyModule;
+    const SleepFunction pfnSleep = s.pfnSleep;
+    s = HostingState();
+    s.pxLobbyModule = pxModule;
+    s.pfnSleep = pfnSleep;
+}

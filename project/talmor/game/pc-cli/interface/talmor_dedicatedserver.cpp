@@ -1,0 +1,414 @@
+#include "project/talmor/game/pc-cli/interface/talmor_dedicatedserver.h"
+
+#include <cstdio>
+#include <initializer_list>
+
+#include "kelto/independent/core/kelto_memorymanager.h"
+#include "kelto/independent/core/kelto_printf.h"
+#include "kelto/independent/core/kelto_stringutil.h"
+#include "kelto/independent/core/kelto_timers.h"
+#include "kelto/independent/fileaccess/kelto_asyncloader.h"
+#include "kelto/independent/interface/kelto_commandconsole.h"
+#include "kelto/independent/network/kelto_nettransport_system.h"
+#include "kelto/independent/network/kelto_network.h"
+#include "kelto/independent/network/online/kelto_lobby.h"
+#include "kelto/independent/network/online/kelto_lobbysystem.h"
+#include "kelto/pc/interface/kelto_pc_consolewindowio.h"
+#include "kelto/pc/network/steamworks/kelto_pc_steamworksserver.h"
+#include "project/talmor/game/independent/core/talmor_core.h"
+#include "project/talmor/game/independent/core/talmor_maprotation.h"
+#include "project/talmor/game/independent/core/talmor_settings.h"
+#include "project/talmor/game/independent/dlc/dlc_assets/talmor_asset_metadata_level.h"
+#include "project/talmor/game/independent/dlc/dlc_assets/talmor_levellist.h"
+
+namespace
+{
+const char SEPARATOR[] = "-----------------------------------------------";
+const u32 STATISTICS_LENGTH = 63;
+
+struct MatchSettings
+{
+    u32 uMaxPlayers = TALMOR_LOBBY_MAX_PLAYERS;
+    u32 uTimeLimitSecs = 0;
+    s32 iScoreLimit = 0;
+};
+
+struct ServerState
+{
+    bool bHosting = false;
+    // Waiting for the frontend lobby: its host settings hold these (MaxPlayers,
+    // TimeLimitSeconds, ScoreLimit) and the commands read and write them there.
+    MatchSettings xMatch;
+    const Talmor_DedicatedServer_MatchHooks* pxHooks = nullptr;
+    Kelto_PC_ConsoleWindowIO* pxIO = nullptr;
+    char acTitle[Talmor_DedicatedServer::TITLE_SIZE] = {};
+};
+ServerState s;
+
+bool IsMatchInProgress()
+{
+    // Waiting for the co-op match: Talmor_Multiplayer_Game::IsMatchInProgress().
+    return s.pxHooks && s.pxHooks->pfnIsMatchInProgress();
+}
+
+bool MatchHasEndReason()
+{
+    // Waiting for the co-op match: its end reason is not the one of a normally running match.
+    return s.pxHooks && s.pxHooks->pfnHasEndReason();
+}
+
+bool IsMatchEndRequested()
+{
+    // Waiting for the co-op match: its end request flag.
+    return s.pxHooks && s.pxHooks->pfnIsEndRequested();
+}
+
+bool ShowHelp(bool bHelp, const char* szText)
+{
+    if (bHelp)
+        Kelto_CommandConsole::Printf("%s", szText);
+    return bHelp;
+}
+
+void Append(char* pcTitle, u32 uSize, const char* szText)
+{
+    Kelto_StringUtil::Concatenate(pcTitle, szText, uSize);
+}
+
+const char* LobbyStateText(u32 uState, bool bMatchInProgress, bool bHasEndReason)
+{
+    switch (uState)
+    {
+    case KELTO_LOBBY_STATE_PRE_GAME:
+        return "(Pre-game) ";
+    case KELTO_LOBBY_STATE_STARTING_GAME:
+        return "(Starting game) ";
+    case KELTO_LOBBY_STATE_PLAYING_GAME:
+        if (!bMatchInProgress)
+            return "(Starting game) ";
+        return bHasEndReason ? "(Ending-game) " : "(In-game) ";
+    case KELTO_LOBBY_STATE_ENDING_GAME:
+    case KELTO_LOBBY_STATE_POST_GAME:
+        return "(Post-game) ";
+    default:
+        return "";
+    }
+}
+} // namespace
+
+// ---------------------------------------------------------------------------
+// State and match settings.
+
+bool Talmor_DedicatedServer::IsHosting() { return s.bHosting; }
+void Talmor_DedicatedServer::SetHosting(bool bHosting) { s.bHosting = bHosting; }
+
+bool Talmor_DedicatedServer::CanStartMatch()
+{
+    // Waiting for the frontend lobby: Talmor_FrontEnd_Lobby::CanStartGame().
+    return s.pxHooks && s.pxHooks->pfnCanStartGame();
+}
+
+void Talmor_DedicatedServer::StartMatch()
+{
+    // Waiting for the frontend lobby: Talmor_FrontEnd_Lobby::StartGame().
+    if (s.pxHooks)
+        s.pxHooks->pfnStartGame();
+}
+
+u32 Talmor_DedicatedServer::GetMaxPlayers() { return s.xMatch.uMaxPlayers; }
+
+void Talmor_DedicatedServer::SetMaxPlayers(u32 uMaxPlayers)
+{
+    if (uMaxPlayers >= TALMOR_LOBBY_MIN_PLAYERS && uMaxPlayers <= TALMOR_LOBBY_MAX_PLAYERS)
+        s.xMatch.uMaxPlayers = uMaxPlayers;
+}
+
+u32 Talmor_DedicatedServer::GetTimeLimitSecs() { return s.xMatch.uTimeLimitSecs; }
+s32 Talmor_DedicatedServer::GetScoreLimit() { return s.xMatch.iScoreLimit; }
+void Talmor_DedicatedServer::ResetMatchSettings() { s.xMatch = MatchSettings(); }
+
+void Talmor_DedicatedServer::SetMatchHooks(const Talmor_DedicatedServer_MatchHooks* pxHooks) { s.pxHooks = pxHooks; }
+
+void Talmor_DedicatedServer::ResetState()
+{
+    const Talmor_DedicatedServer_MatchHooks* pxHooks = s.pxHooks;
+    Kelto_PC_ConsoleWindowIO* pxIO = s.pxIO;
+    s = ServerState();
+    s.pxHooks = pxHooks;
+    s.pxIO = pxIO;
+}
+
+// ---------------------------------------------------------------------------
+// Banner and commands.
+
+void Talmor_DedicatedServer::PrintBanner()
+{
+    Kelto_CommandConsole::Printf("%s", SEPARATOR);
+    Kelto_CommandConsole::Printf("%s", "      Talmor Dedicated Server");
+    Kelto_CommandConsole::Printf("%s", SEPARATOR);
+    Kelto_CommandConsole::Printf(" Build        - %s", Kelto_PC_GetBuildTimeStamp());
+    Kelto_CommandConsole::Printf(" Network ID   - %d", (int)Kelto_NetTransport_System::Project_GetGameID());
+    Kelto_CommandConsole::Printf("%s", SEPARATOR);
+    Kelto_CommandConsole::Printf("%s", " ");
+}
+
+void Talmor_DedicatedServer::RegisterConsoleCommands()
+{
+    Kelto_CommandConsole::AddCmd_Void(u"Dedicated.Host", &Cmd_Host);
+    Kelto_CommandConsole::AddCmd_Void(u"Dedicated.StartMatch", &Cmd_StartMatch);
+    Kelto_CommandConsole::AddCmd_Void(u"Dedicated.EndMatch", &Cmd_EndMatch);
+    Kelto_CommandConsole::AddCmd_Void(u"Dedicated.MatchInfo", &Cmd_MatchInfo);
+    Kelto_CommandConsole::AddCmd_UInt(u"Dedicated.MaxPlayers", &Cmd_MaxPlayers);
+    Talmor_MapRotation::RegisterConsoleCommands();
+    // An operator's server has no use for them; a build without one of them is fine.
+    for (const Kelto_UnicodeChar* wszName : {u"ListVars", u"Mute"})
+        if (Kelto_CommandConsole::CmdExists(wszName))
+            Kelto_CommandConsole::RemoveCmd(wszName);
+}
+
+bool Talmor_DedicatedServer::Cmd_Host(bool bHelp)
+{
+    if (ShowHelp(bHelp, "Start hosting an online game."))
+        return true;
+    if (s.bHosting)
+    {
+        Kelto_CommandConsole::Printf("%s", "A game is already being hosted.");
+        return false;
+    }
+    if (Talmor_MapRotation::GetNumMapsInRotation() == 0)
+    {
+        Kelto_CommandConsole::Printf("%s", "Cannot host, no maps in map rotation");
+        return false;
+    }
+    Kelto_CommandConsole::Printf("%s", "Starting server...\n");
+    Talmor_Core::SetNumLocalPlayers(0);
+    Talmor_Settings::SetIsServer(true);
+    Talmor_Core::SetExternalNetwork(true);
+    Talmor_Settings::SetIsSinglePlayer(false);
+    Talmor_Core::SetStartupHold(false);
+    s.bHosting = true;
+    return true;
+}
+
+bool Talmor_DedicatedServer::Cmd_StartMatch(bool bHelp)
+{
+    if (ShowHelp(bHelp, "Causes the game to switch from pre-game lobby to the load up the next map."))
+        return true;
+    if (!s.bHosting)
+    {
+        Kelto_CommandConsole::Printf("%s", "You must host before starting the match.");
+        return false;
+    }
+    switch (Kelto_Lobby_System::GetGameState())
+    {
+    case KELTO_LOBBY_GAMESTATE_INVALID:
+        if (CanStartMatch())
+        {
+            StartMatch();
+            return true;
+        }
+        Kelto_CommandConsole::Printf("%s",
+                                     "Cannot start the match yet, check there are enough players and no team is empty.");
+        return false;
+    case KELTO_LOBBY_GAMESTATE_PLAYING:
+        if (!IsMatchInProgress())
+            Kelto_CommandConsole::Printf("%s", "Match still starting.");
+        else if (IsMatchEndRequested())
+            Kelto_CommandConsole::Printf("%s", "Match currently ending.");
+        else
+            Kelto_CommandConsole::Printf("%s", "Match already started.");
+        return false;
+    case KELTO_LOBBY_GAMESTATE_ENDING:
+        Kelto_CommandConsole::Printf("%s", "Match currently ending.");
+        return false;
+    default:
+        Kelto_CommandConsole::Printf("%s", "Match still starting.");
+        return false;
+    }
+}
+
+bool Talmor_DedicatedServer::Cmd_EndMatch(bool bHelp)
+{
+    if (ShowHelp(bHelp, "Forces all players back to the pre-game screen"))
+        return true;
+    switch (Kelto_Lobby_System::GetGameState())
+    {
+    case KELTO_LOBBY_GAMESTATE_INVALID:
+        Kelto_CommandConsole::Printf("%s", "The match is not in progress");
+        return false;
+    case KELTO_LOBBY_GAMESTATE_PLAYING:
+        if (!IsMatchInProgress())
+        {
+            Kelto_CommandConsole::Printf("%s", "Match still starting.");
+            return false;
+        }
+        if (IsMatchEndRequested() || MatchHasEndReason())
+        {
+            Kelto_CommandConsole::Printf("%s", "Match already ending.");
+            return false;
+        }
+        // Waiting for the co-op match: its end request (the match ends at its next end check).
+        if (s.pxHooks)
+            s.pxHooks->pfnRequestEnd();
+        Kelto_CommandConsole::Printf("%s", "Ending the match...");
+        return true;
+    case KELTO_LOBBY_GAMESTATE_ENDING:
+        Kelto_CommandConsole::Printf("%s", "Match already ending.");
+        return false;
+    default:
+        Kelto_CommandConsole::Printf("%s", "Match still starting.");
+        return false;
+    }
+}
+
+bool Talmor_DedicatedServer::Cmd_MatchInfo(bool bHelp)
+{
+    if (ShowHelp(bHelp, "List current match settings."))
+        return true;
+    const u32 uSlot = Talmor_MapRotation::GetRotationIndex();
+    if (uSlot < Talmor_MapRotation::GetNumMapsInRotation())
+    {
+        const u32 uGameType = Talmor_MapRotation::GetMapGameType(uSlot);
+        const Talmor_Asset_Metadata_Level* pxLevel = Talmor_LevelList::FindLevel(Talmor_MapRotation::GetMapLevelID(uSlot));
+        if (pxLevel)
+            Kelto_CommandConsole::Printf("    Current Map: %S (%S)  (%-2u players max) ", pxLevel->GetPrintableName(),
+                                         Talmor_MapRotation::GetGameTypeName(uGameType), s.xMatch.uMaxPlayers);
+    }
+    Kelto_CommandConsole::Printf(" Map time limit: %d minutes", (int)(s.xMatch.uTimeLimitSecs / 60));
+    Kelto_CommandConsole::Printf("Map score limit: %d", (int)s.xMatch.iScoreLimit);
+    return true;
+}
+
+bool Talmor_DedicatedServer::Cmd_MaxPlayers(unsigned uValue, bool bNoParameter, bool bHelp)
+{
+    if (bHelp)
+    {
+        Kelto_CommandConsole::Printf("Set the maximum number of players (%d-%d)", (int)TALMOR_LOBBY_MIN_PLAYERS,
+                                     (int)TALMOR_LOBBY_MAX_PLAYERS);
+        return true;
+    }
+    if (bNoParameter)
+    {
+        Kelto_CommandConsole::Printf("Max players is currently %u", s.xMatch.uMaxPlayers);
+        return false;
+    }
+    if (s.bHosting)
+    {
+        Kelto_CommandConsole::Printf("%s", "Max players must be set before hosting");
+        return false;
+    }
+    if (uValue < TALMOR_LOBBY_MIN_PLAYERS || uValue > TALMOR_LOBBY_MAX_PLAYERS)
+    {
+        Kelto_CommandConsole::Printf("Max players must be in the range %d - %d", (int)TALMOR_LOBBY_MIN_PLAYERS,
+                                     (int)TALMOR_LOBBY_MAX_PLAYERS);
+        return false;
+    }
+    SetMaxPlayers(uValue);
+    Kelto_CommandConsole::Printf("Max players is currently %u", s.xMatch.uMaxPlayers);
+    return true;
+}
+
+// ---------------------------------------------------------------------------
+// Title line.
+
+void Talmor_DedicatedServer::BuildTitle(const Talmor_DedicatedServer_TitleInputs& rxInputs, char* pcTitle, u32 uSize)
+{
+    if (!pcTitle || uSize == 0)
+        return;
+    if (uSize > TITLE_SIZE)
+        uSize = TITLE_SIZE;
+    pcTitle[0] = 0;
+    Append(pcTitle, uSize, "Talmor Dedicated Server ");
+    if (rxInputs.szServerName && rxInputs.szServerName[0])
+    {
+        Append(pcTitle, uSize, rxInputs.szServerName);
+        Append(pcTitle, uSize, " ");
+    }
+    else
+    {
+        // The host name is outside text: only its 8-bit part is shown, cut to 14 characters.
+        char acHost[TITLE_HOST_NAME_LENGTH + 1] = {};
+        u32 u = 0;
+        for (; rxInputs.wszHostName && rxInputs.wszHostName[u] && u < TITLE_HOST_NAME_LENGTH; ++u)
+            acHost[u] = rxInputs.wszHostName[u] < 0x100 ? static_cast<char>(rxInputs.wszHostName[u]) : '?';
+        acHost[u] = 0;
+        Append(pcTitle, uSize, "- ");
+        Append(pcTitle, uSize, acHost);
+        Append(pcTitle, uSize, " - ");
+    }
+    if (rxInputs.bHasLobby)
+        Append(pcTitle, uSize, LobbyStateText(rxInputs.uLobbyState, rxInputs.bMatchInProgress, rxInputs.bMatchHasEndReason));
+    else
+        Append(pcTitle, uSize, "(Not-hosting) ");
+    char acStatistics[STATISTICS_LENGTH + 1];
+    std::snprintf(acStatistics, sizeof(acStatistics), "%u/%u players - %.0ffps - in/out %u/%u bps", rxInputs.uNumPlayers,
+                  rxInputs.uMaxPlayers, static_cast<double>(rxInputs.fFrameRate), rxInputs.uBitsPerSecondIn,
+                  rxInputs.uBitsPerSecondOut);
+    Append(pcTitle, uSize, acStatistics);
+}
+
+void Talmor_DedicatedServer::GatherTitleInputs(Talmor_DedicatedServer_TitleInputs& rxInputs)
+{
+    rxInputs = Talmor_DedicatedServer_TitleInputs();
+    rxInputs.szServerName = Kelto_PC_SteamworksServer::IsServerRunning() ? Kelto_PC_SteamworksServer::GetServerName()
+                                                                         : nullptr;
+    rxInputs.wszHostName = Kelto_Network::GetHostName();
+    const Kelto_Lobby* pxLobby = Kelto_Lobby_System::GetLobby();
+    rxInputs.bHasLobby = pxLobby != nullptr;
+    rxInputs.uLobbyState = Kelto_Lobby_System::GetState();
+    rxInputs.bMatchInProgress = IsMatchInProgress();
+    rxInputs.bMatchHasEndReason = MatchHasEndReason();
+    if (pxLobby)
+    {
+        rxInputs.uNumPlayers = pxLobby->GetNumPlayers();
+        rxInputs.uMaxPlayers = pxLobby->GetMaxPlayers();
+    }
+    rxInputs.fFrameRate = Kelto_Timers::GetAverageFrameRate();
+    u32 uOut = 0;
+    u32 uIn = 0;
+    Kelto_NetTransport_System::GetBandwidth(uOut, uIn);
+    rxInputs.uBitsPerSecondIn = uIn;
+    rxInputs.uBitsPerSecondOut = uOut;
+}
+
+void Talmor_DedicatedServer::UpdateConsoleTitle()
+{
+    if (Kelto_AsyncLoader::IsLoading())
+        Kelto_AsyncLoader::Update();
+    Talmor_DedicatedServer_TitleInputs xInputs;
+    GatherTitleInputs(xInputs);
+    BuildTitle(xInputs, s.acTitle, sizeof(s.acTitle));
+    if (s.pxIO && Kelto_CommandConsole::IsInitialised())
+        s.pxIO->SetTitle(s.acTitle);
+}
+
+const char* Talmor_DedicatedServer::GetTitle() { return s.acTitle; }
+
+// ---------------------------------------------------------------------------
+// Hooks of the program entry.
+
+void Project_PCCLI_PreInitialise() { Talmor_Core::SetStartupHold(true); }
+
+Kelto_CommandConsole_IO* Project_CreateCommandConsoleIO()
+{
+    s.pxIO = KELTO_NEW Kelto_PC_ConsoleWindowIO("Talmor PC-CLI");
+    return s.pxIO;
+}
+
+bool Project_PCCLI_PrintBanner()
+{
+    Talmor_DedicatedServer::PrintBanner();
+    return true;
+}
+
+void Project_PCCLI_RegisterConsoleCommands() { Talmor_DedicatedServer::RegisterConsoleCommands(); }
+bool Project_PCCLI_RunCommandLineAtStartup() { return false; }
+bool Project_PCCLI_ReportMissingDefaultConfig() { return false; }
+
+void Project_PCCLI_PostInitialise()
+{
+    // Waiting for the frontend lobby: Talmor_FrontEnd_Lobby::ResetHostSettings().
+    Talmor_DedicatedServer::ResetMatchSettings();
+}
+
+void Project_PCCLI_UpdateConsoleTitle() { Talmor_DedicatedServer::UpdateConsoleTitle(); }

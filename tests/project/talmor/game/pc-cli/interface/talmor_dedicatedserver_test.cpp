@@ -1,0 +1,238 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "project/talmor/game/independent/dlc/dlc_assets/talmor_leveldata_fixture.h"
+#include "kelto/independent/network/online/kelto_lobbysystem.h"
+#include "project/talmor/game/independent/core/talmor_core.h"
+#include "project/talmor/game/independent/core/talmor_maprotation.h"
+#include "project/talmor/game/independent/core/talmor_settings.h"
+#include "project/talmor/game/pc-cli/interface/talmor_dedicatedserver.h"
+
+namespace
+{
+typedef std::vector<std::string> Lines;
+
+// The lobby frontend and co-op match as the commands see them.
+struct MatchDouble
+{
+    bool bCanStart = false;
+    u32 uStarts = 0;
+    bool bInProgress = false;
+    bool bEndReason = false;
+    bool bEndRequested = false;
+};
+MatchDouble g_xMatch;
+
+const Talmor_DedicatedServer_MatchHooks MATCH_HOOKS = {
+    [] { return g_xMatch.bCanStart; },   [] { ++g_xMatch.uStarts; },
+    [] { return g_xMatch.bInProgress; }, [] { return g_xMatch.bEndReason; },
+    [] { return g_xMatch.bEndRequested; }, [] { g_xMatch.bEndRequested = true; },
+};
+
+class DedicatedServerTest : public LevelDataTest
+{
+protected:
+    void SetUp() override
+    {
+        LevelDataTest::SetUp();
+        g_xMatch = MatchDouble();
+        Talmor_Core::ResetState();
+        Talmor_MapRotation::ResetState();
+        Talmor_DedicatedServer::ResetState();
+        Talmor_DedicatedServer::SetMatchHooks(&MATCH_HOOKS);
+        Talmor_DedicatedServer::RegisterConsoleCommands();
+    }
+    void TearDown() override
+    {
+        Kelto_Lobby_System::ResetState();
+        Talmor_DedicatedServer::SetMatchHooks(nullptr);
+        Talmor_DedicatedServer::ResetState();
+        Talmor_MapRotation::ResetState();
+        Talmor_Core::ResetState();
+        LevelDataTest::TearDown();
+    }
+    // Pretends to host: the hosting flag without a rotation or a lobby.
+    static void Host() { Talmor_DedicatedServer::SetHosting(true); }
+};
+
+TEST_F(DedicatedServerTest, BannerLines)
+{
+    IO().TakeLines();
+    Talmor_DedicatedServer::PrintBanner();
+    const Lines asLines = IO().TakeLines();
+    ASSERT_EQ(7u, asLines.size());
+    const std::string sSeparator(47, '-');
+    EXPECT_EQ(sSeparator, asLines[0]);
+    EXPECT_EQ("      Talmor Dedicated Server", asLines[1]);
+    EXPECT_EQ(sSeparator, asLines[2]);
+    EXPECT_EQ(0u, asLines[3].rfind(" Build        - ", 0));
+    EXPECT_EQ(" Network ID   - 54", asLines[4]);
+    EXPECT_EQ(sSeparator, asLines[5]);
+    // A line of one blank: the console keeps no trailing blanks.
+    EXPECT_EQ(std::string::npos, asLines[6].find_first_not_of(' '));
+}
+
+TEST_F(DedicatedServerTest, RegistrationRemovesListVarsAndMute)
+{
+    EXPECT_TRUE(Kelto_CommandConsole::CmdExists(u"Dedicated.MaxPlayers"));
+    EXPECT_TRUE(Kelto_CommandConsole::CmdExists(u"MapRotation.AddMap"));
+    EXPECT_FALSE(Kelto_CommandConsole::CmdExists(u"ListVars"));
+    EXPECT_FALSE(Kelto_CommandConsole::CmdExists(u"Mute"));
+    EXPECT_EQ("", TakeReports());
+}
+
+// Hosting needs a map, happens once, and releases the core's start-up hold.
+TEST_F(DedicatedServerTest, HostNeedsAMapAndHappensOnce)
+{
+    Talmor_Core::SetStartupHold(true);
+    EXPECT_EQ(Lines({"Cannot host, no maps in map rotation"}), Run("Dedicated.Host"));
+    EXPECT_FALSE(Talmor_DedicatedServer::IsHosting());
+    EXPECT_TRUE(Talmor_Core::IsStartupHeld());
+
+    LoadLevels(Talmor_LevelData_DefaultLevels());
+    Run("MapRotation.AddMap Quarry COOP");
+    ASSERT_EQ(1u, Talmor_MapRotation::GetNumMapsInRotation());
+    bool bResult = false;
+    Run("Dedicated.Host", &bResult);
+    EXPECT_TRUE(bResult);
+    EXPECT_TRUE(Talmor_DedicatedServer::IsHosting());
+    EXPECT_FALSE(Talmor_Core::IsStartupHeld());
+    EXPECT_EQ(0u, Talmor_Core::GetNumLocalPlayers());
+    EXPECT_TRUE(Talmor_Settings::IsServer());
+    EXPECT_FALSE(Talmor_Settings::IsSinglePlayer());
+    EXPECT_TRUE(Talmor_Core::IsExternalNetwork());
+
+    Talmor_Core::SetStartupHold(true);
+    EXPECT_EQ(Lines({"A game is already being hosted."}), Run("Dedicated.Host", &bResult));
+    EXPECT_FALSE(bResult);
+    EXPECT_TRUE(Talmor_Core::IsStartupHeld());
+}
+
+TEST_F(DedicatedServerTest, MaxPlayersQueriesChecksAndStores)
+{
+    struct Case
+    {
+        const char* szLine;
+        bool bHosting;
+        const char* szAnswer;
+        bool bResult;
+        u32 uAfter;
+    };
+    const Case axCases[] = {
+        {"Dedicated.MaxPlayers", false, "Max players is currently 2", false, 2},
+        {"Dedicated.MaxPlayers 3", false, "Max players must be in the range 1 - 2", false, 2},
+        {"Dedicated.MaxPlayers 0", false, "Max players must be in the range 1 - 2", false, 2},
+        {"Dedicated.MaxPlayers 1", false, "Max players is currently 1", true, 1},
+        {"Dedicated.MaxPlayers 1", true, "Max players must be set before hosting", false, 2},
+    };
+    for (const Case& c : axCases)
+    {
+        SCOPED_TRACE(c.szLine);
+        Talmor_DedicatedServer::ResetState();
+        Talmor_DedicatedServer::SetHosting(c.bHosting);
+        bool bResult = !c.bResult;
+        EXPECT_EQ(Lines({c.szAnswer}), Run(c.szLine, &bResult));
+        EXPECT_EQ(c.bResult, bResult);
+        EXPECT_EQ(c.uAfter, Talmor_DedicatedServer::GetMaxPlayers());
+    }
+}
+
+// The answers of "Dedicated.StartMatch" and "Dedicated.EndMatch" by lobby game
+// state and what the co-op match reports.
+TEST_F(DedicatedServerTest, StartAndEndMatchAnswers)
+{
+    EXPECT_EQ(Lines({"You must host before starting the match."}), Run("Dedicated.StartMatch"));
+    EXPECT_EQ(Lines({"The match is not in progress"}), Run("Dedicated.EndMatch"));
+
+    Host();
+    EXPECT_EQ(Lines({"Cannot start the match yet, check there are enough players and no team is empty."}),
+              Run("Dedicated.StartMatch"));
+    EXPECT_EQ(0u, g_xMatch.uStarts);
+    g_xMatch.bCanStart = true;
+    bool bResult = false;
+    EXPECT_EQ(Lines(), Run("Dedicated.StartMatch", &bResult));
+    EXPECT_TRUE(bResult);
+    EXPECT_EQ(1u, g_xMatch.uStarts);
+}
+
+TEST_F(DedicatedServerTest, MatchInfoNamesTheRotationsMapWhenThereIsOne)
+{
+    EXPECT_EQ(Lines({" Map time limit: 0 minutes", "Map score limit: 0"}), Run("Dedicated.MatchInfo"));
+
+    LoadLevels(Talmor_LevelData_DefaultLevels());
+    Run("MapRotation.AddMap Quarry COOP");
+    Run("Dedicated.MaxPlayers 1");
+    const Lines asLines = Run("Dedicated.MatchInfo");
+    ASSERT_EQ(3u, asLines.size());
+    EXPECT_EQ(0u, asLines[0].rfind("    Current Map: ", 0)) << asLines[0];
+    EXPECT_NE(std::string::npos, asLines[0].find(" (COOP)  (1  players max)")) << asLines[0];
+}
+
+TEST_F(DedicatedServerTest, TitleCases)
+{
+    struct Case
+    {
+        const char* szName;
+        Talmor_DedicatedServer_TitleInputs xInputs;
+        const char* szTitle;
+    };
+    auto Inputs = [](const char* szServer, const char16_t* wszHost, bool bLobby, u32 uState, bool bInProgress,
+                     bool bEndReason, u32 uPlayers, u32 uMax) {
+        Talmor_DedicatedServer_TitleInputs x;
+        x.szServerName = szServer;
+        x.wszHostName = wszHost;
+        x.bHasLobby = bLobby;
+        x.uLobbyState = uState;
+        x.bMatchInProgress = bInProgress;
+        x.bMatchHasEndReason = bEndReason;
+        x.uNumPlayers = uPlayers;
+        x.uMaxPlayers = uMax;
+        x.fFrameRate = 20.0f;
+        return x;
+    };
+    const Case axCases[] = {
+        {"before hosting", Inputs(nullptr, u"host", false, 0, false, false, 0, 0),
+         "Talmor Dedicated Server - host - (Not-hosting) 0/0 players - 20fps - in/out 0/0 bps"},
+        {"host name cut to 14", Inputs(nullptr, u"averyverylonghostname", false, 0, false, false, 0, 0),
+         "Talmor Dedicated Server - averyverylongh - (Not-hosting) 0/0 players - 20fps - in/out 0/0 bps"},
+        {"server name", Inputs("Talmor server", u"host", true, 2, false, false, 1, 2),
+         "Talmor Dedicated Server Talmor server (Pre-game) 1/2 players - 20fps - in/out 0/0 bps"},
+        {"starting", Inputs(nullptr, u"host", true, 14, false, false, 2, 2),
+         "Talmor Dedicated Server - host - (Starting game) 2/2 players - 20fps - in/out 0/0 bps"},
+        {"playing, match not yet running", Inputs(nullptr, u"host", true, 15, false, false, 2, 2),
+         "Talmor Dedicated Server - host - (Starting game) 2/2 players - 20fps - in/out 0/0 bps"},
+        {"in game", Inputs(nullptr, u"host", true, 15, true, false, 2, 2),
+         "Talmor Dedicated Server - host - (In-game) 2/2 players - 20fps - in/out 0/0 bps"},
+        {"ending", Inputs(nullptr, u"host", true, 15, true, true, 2, 2),
+         "Talmor Dedicated Server - host - (Ending-game) 2/2 players - 20fps - in/out 0/0 bps"},
+        {"ending state", Inputs(nullptr, u"host", true, 16, false, false, 1, 2),
+         "Talmor Dedicated Server - host - (Post-game) 1/2 players - 20fps - in/out 0/0 bps"},
+        {"post game", Inputs(nullptr, u"host", true, 17, false, false, 1, 2),
+         "Talmor Dedicated Server - host - (Post-game) 1/2 players - 20fps - in/out 0/0 bps"},
+        {"other state adds nothing", Inputs(nullptr, u"host", true, 1, false, false, 0, 2),
+         "Talmor Dedicated Server - host - 0/2 players - 20fps - in/out 0/0 bps"},
+    };
+    for (const Case& c : axCases)
+    {
+        SCOPED_TRACE(c.szName);
+        char acTitle[Talmor_DedicatedServer::TITLE_SIZE];
+        Talmor_DedicatedServer::BuildTitle(c.xInputs, acTitle, sizeof(acTitle));
+        EXPECT_STREQ(c.szTitle, acTitle);
+    }
+}
+
+// A long server name fills the title up to its capacity and no further.
+TEST_F(DedicatedServerTest, TitleStopsAtItsCapacity)
+{
+    const std::string sName(400, 'n');
+    Talmor_DedicatedServer_TitleInputs xInputs;
+    xInputs.szServerName = sName.c_str();
+    char acTitle[Talmor_DedicatedServer::TITLE_SIZE + 8];
+    std::memset(acTitle, 'x', sizeof(acTitle));
+    Talmor_DedicatedServer::BuildTitle(xInputs, acTitle, sizeof(acTitle));
+    EXPECT_EQ(Talmor_DedicatedServer::TITLE_SIZE - 1, std::strlen(acTitle));
+}
+} // namespace

@@ -1,0 +1,67 @@
+#!/bin/bash
+# Drives the real server binary with piped lines: the dedicated banner, the refusals of
+# the "Dedicated." commands, the removed "ListVars", and hosting from the shipped
+# configuration file up to the game server's start lines.
+# Usage: server_dedicated_test.sh <path of talmor_server>
+set -u
+
+if [ -z "${SERVER_DEDICATED_TEST_INNER:-}" ]; then
+    SERVER_DEDICATED_TEST_INNER=1 exec timeout 120 bash "$0" "$@"
+fi
+
+SERVER="${1:?usage: $0 <talmor_server>}"
+SOURCE="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
+DATA="$(dirname "$(dirname "$SERVER")")"
+export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=0}"
+
+WORK="$(mktemp -d /tmp/server_dedicated_test.XXXXXX)"
+trap 'rm -rf "$WORK"' EXIT
+. "$(dirname "${BASH_SOURCE[0]}")/lib/server_answers.sh"
+
+mkdir -p "$WORK/bin"
+cp "$SERVER" "$WORK/bin/talmor_server"
+cp -r "$DATA/DLCData" "$WORK/" 2>/dev/null
+cp -r "$DATA/envs" "$WORK/" 2>/dev/null
+cp "$SOURCE/host.cfg" "$WORK/host.cfg"
+cd "$WORK" || exit 1
+
+{
+    printf '%s\n' "Dedicated.StartMatch" "Dedicated.EndMatch" "Dedicated.MaxPlayers" "Dedicated.MaxPlayers 3" \
+        "Dedicated.Host" "ListVars" "Exec host.cfg"
+    sleep 3
+    printf '%s\n' "Dedicated.Host" "Dedicated.MaxPlayers 1" "IP 127.0.0.1" "Quit"
+} | ./bin/talmor_server > "$WORK/out" 2> "$WORK/err"
+rc=$?
+[ "$rc" -eq 0 ] || fail "the run ended with $rc"
+OUT="$WORK/out"
+
+grep -qx "      Talmor Dedicated Server" "$OUT" || fail "no banner title line"
+grep -qx " Network ID   - 54" "$OUT" || fail "no network ID line"
+expect_answer "$OUT" "Dedicated.StartMatch" "You must host before starting the match."
+expect_answer "$OUT" "Dedicated.EndMatch" "The match is not in progress"
+expect_answer "$OUT" "Dedicated.MaxPlayers" "Max players is currently 2"
+expect_answer "$OUT" "Dedicated.MaxPlayers 3" "Max players must be in the range 1 - 2"
+[ "$(answer "$OUT" "Dedicated.Host" | head -1)" = "Cannot host, no maps in map rotation" ] ||
+    fail "hosting without a map was not refused"
+expect_answer "$OUT" "ListVars" "Invalid command or variable 'ListVars'."
+grep -qx "Starting server..." "$OUT" || fail "the configuration file did not start hosting"
+grep -qx "Entering Dedicated Lobby" "$OUT" || fail "the hosting state was not entered"
+grep -qx "SteamGameServer_Init() called." "$OUT" || fail "the game server was not started"
+grep -qx "A game is already being hosted." "$OUT" || fail "a second host was not refused"
+grep -qx "Max players must be set before hosting" "$OUT" || fail "max players changed while hosting"
+expect_answer "$OUT" "IP 127.0.0.1" "IP command ignored; already hosting"
+[ "$(grep -c "Failed to create server, auto quit in 10 seconds." "$OUT")" -le 1 ] ||
+    fail "the failure line was printed more than once"
+
+# On a terminal the title line is set every frame.
+if command -v script > /dev/null; then
+    rm -rf "$WORK"/logfiles*
+    { sleep 2; printf 'Quit\r'; sleep 1; } |
+        script -qfec "./bin/talmor_server" /dev/null > "$WORK/tty" 2>&1
+    tr '\a' '\n' < "$WORK/tty" |
+        grep -qaF "]0;Talmor Dedicated Server - host - (Not-hosting) 0/0 players - 20fps - in/out 0/0 bps" ||
+        fail "no title line before hosting"
+fi
+
+[ "$FAILURES" -eq 0 ] && echo "server dedicated test passed"
+exit "$FAILURES"
