@@ -1,4 +1,5 @@
 #include "kelto/independent/network/online/kelto_lobbysystem.h"
+#include "kelto/independent/network/online/kelto_matchmaking.h"
 
 #include <cstdarg>
 #include <cstdio>
@@ -389,8 +390,10 @@ void Kelto_Lobby_System::Update()
             s.auCompletion[2] = pxHistory->GetNumGamesCompleted();
             s.fCompletionRatio = pxHistory->GetCompletionRatio();
         }
-        // Waiting for the matchmaking system: while matchmaking is active the invitation goes to it.
-        if (s.eLobbyState == KELTO_LOBBY_STATE_INVALID)
+        // An accepted invitation ends automatch first; the join follows on a later frame.
+        if (Kelto_Matchmaking_System::IsActive())
+            Kelto_Matchmaking_System::CancelAutomatch();
+        else if (s.eLobbyState == KELTO_LOBBY_STATE_INVALID)
         {
             SetInvitationPending(false);
             s.bInvitedToGame = true;
