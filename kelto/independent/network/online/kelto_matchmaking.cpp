@@ -7,18 +7,18 @@
 
 #include "kelto/independent/core/kelto_sortandsearch.h"
 #include "kelto/independent/core/kelto_timers.h"
-#include "kelto/independent/core/kelto_timesystem.h"
 #include "kelto/independent/core/maths/kelto_maths.h"
 #include "kelto/independent/debugging/kelto_assert.h"
 #include "kelto/independent/debugging/kelto_debugtext.h"
-#include "kelto/independent/debugging/kelto_logfile.h"
 #include "kelto/independent/interface/kelto_commandconsole.h"
+#include "kelto/independent/interface/kelto_commandconsole_callback.h"
 #include "kelto/independent/network/kelto_message.h"
 #include "kelto/independent/network/online/kelto_lobby.h"
 #include "kelto/independent/network/online/kelto_lobby_hostscore.h"
 #include "kelto/independent/network/online/kelto_lobby_searchresults.h"
 #include "kelto/independent/network/online/kelto_lobbyapi.h"
 #include "kelto/independent/network/online/kelto_lobbysystem.h"
+#include "kelto/independent/network/online/kelto_onlinelog.h"
 
 namespace
 {
@@ -84,16 +84,10 @@ Statics s;
 
 void Log(const char* szFormat, ...)
 {
-    char szTime[32] = {};
-    const char16_t* pwcTime = Kelto_Time_System::GetCurrentTimeString(true);
-    for (u32 u = 0; pwcTime && pwcTime[u] && u + 1 < sizeof(szTime); ++u)
-        szTime[u] = static_cast<char>(pwcTime[u]);
-    char szLine[512];
     va_list xArgs;
     va_start(xArgs, szFormat);
-    std::vsnprintf(szLine, sizeof(szLine), szFormat, xArgs);
+    Kelto_Online_LogV("MATCHMAKING", szFormat, xArgs);
     va_end(xArgs);
-    Kelto_DebugPrintf("%s MATCHMAKING: %s", szTime, szLine);
 }
 
 void SendEvent(u32 uEvent, const void* pData)
@@ -125,8 +119,6 @@ bool CanRun(bool bHelp)
     return Kelto_Matchmaking_System::IsInitialised();
 }
 
-void PrintFlag(bool bFlag) { Kelto_CommandConsole::Printf("%s", bFlag ? "1" : "0"); }
-
 bool Cmd_BeginAutomatch(bool bHelp) { return CanRun(bHelp) && Kelto_Matchmaking_System::BeginAutomatch(); }
 bool Cmd_CancelAutomatch(bool bHelp)
 {
@@ -150,32 +142,23 @@ bool Cmd_PrintAutomatchStatus(unsigned uLine, bool bNoParameter, bool bHelp)
         s.xHooks.pfnPrintMatchmakingOutputLine(uLine);
     return true;
 }
-bool Cmd_AutomatchActive(bool bHelp)
+// The commands that print "1" or "0" for one query.
+struct FlagCommand
+{
+    const char16_t* pwcName;
+    bool (*pfnQuery)();
+};
+const FlagCommand s_axFlagCommands[] = {
+    {u"Network.Matchmaking.AutomatchActive", &Kelto_Matchmaking_System::IsActive},
+    {u"Network.Matchmaking.AutomatchComplete", &Kelto_Matchmaking_System::IsFinished},
+    {u"Network.Matchmaking.ErrorOccured", &Kelto_Matchmaking_System::IsError},
+    {u"Network.Matchmaking.ShouldPromptToCreate", &Kelto_Matchmaking_System::IsPromptingToCreate},
+};
+bool RunFlagCommand(bool bHelp, const FlagCommand* pxCommand)
 {
     if (!CanRun(bHelp))
         return false;
-    PrintFlag(Kelto_Matchmaking_System::IsActive());
-    return true;
-}
-bool Cmd_AutomatchComplete(bool bHelp)
-{
-    if (!CanRun(bHelp))
-        return false;
-    PrintFlag(Kelto_Matchmaking_System::IsFinished());
-    return true;
-}
-bool Cmd_ErrorOccured(bool bHelp)
-{
-    if (!CanRun(bHelp))
-        return false;
-    PrintFlag(Kelto_Matchmaking_System::IsError());
-    return true;
-}
-bool Cmd_ShouldPromptToCreate(bool bHelp)
-{
-    if (!CanRun(bHelp))
-        return false;
-    PrintFlag(Kelto_Matchmaking_System::IsPromptingToCreate());
+    Kelto_CommandConsole::Printf("%s", pxCommand->pfnQuery() ? "1" : "0");
     return true;
 }
 bool Cmd_AcceptCreateGame(bool bHelp) { return CanRun(bHelp) && Kelto_Matchmaking_System::AcceptCreateGame(); }
@@ -256,10 +239,11 @@ void Kelto_Matchmaking_System::RegisterConsoleCommands()
     Kelto_CommandConsole::AddCmd_Void(u"Network.Matchmaking.CancelAutomatch", &Cmd_CancelAutomatch);
     Kelto_CommandConsole::AddCmd_Void(u"Network.Matchmaking.ForceAutomatchStart", &Cmd_ForceAutomatchStart);
     Kelto_CommandConsole::AddCmd_UInt(u"Network.Matchmaking.PrintAutomatchStatus", &Cmd_PrintAutomatchStatus);
-    Kelto_CommandConsole::AddCmd_Void(u"Network.Matchmaking.AutomatchActive", &Cmd_AutomatchActive);
-    Kelto_CommandConsole::AddCmd_Void(u"Network.Matchmaking.AutomatchComplete", &Cmd_AutomatchComplete);
-    Kelto_CommandConsole::AddCmd_Void(u"Network.Matchmaking.ErrorOccured", &Cmd_ErrorOccured);
-    Kelto_CommandConsole::AddCmd_Void(u"Network.Matchmaking.ShouldPromptToCreate", &Cmd_ShouldPromptToCreate);
+    for (const FlagCommand& rxCommand : s_axFlagCommands)
+    {
+        const Kelto_CommandConsole_BoundFunctor<const FlagCommand*, bool> xRun(&RunFlagCommand, &rxCommand);
+        Kelto_CommandConsole::AddCmd_Void(rxCommand.pwcName, Kelto_CommandConsole_Handler_Void(xRun));
+    }
     Kelto_CommandConsole::AddCmd_Void(u"Network.Matchmaking.AcceptCreateGame", &Cmd_AcceptCreateGame);
     Kelto_CommandConsole::AddCmd_Void(u"Network.Matchmaking.DeclineCreateGame", &Cmd_DeclineCreateGame);
     Kelto_CommandConsole::AddVar_Bool(u"Network.Matchmaking.ShowDebug", &s.bShowDebug);
@@ -389,39 +373,39 @@ void Kelto_Matchmaking_System::SetMinMaxPlayers(u32 uMinPlayers, u32 uMaxPlayers
     s.xTune.uMaxPlayers = uMaxPlayers;
 }
 
+namespace
+{
+bool IsUnit(f32 f) { return f >= 0.0f && f <= 1.0f; }
+
+// Stores a tunable when the value is in its range; reports it otherwise.
+template <class T> void StoreChecked(T& rxTunable, T xValue, bool bInRange, const char* szReport)
+{
+    KELTO_ASSERT(bInRange, szReport);
+    if (bInRange)
+        rxTunable = xValue;
+}
+} // namespace
+
 void Kelto_Matchmaking_System::SetInitialMatchQualityThreshold(f32 fInitialMatchThreshold)
 {
-    const bool bOK = fInitialMatchThreshold > s.xTune.fMQTIncrement;
-    KELTO_ASSERT(bOK, "New Initial Match Threshold is smaller than current Threshold Increment.");
-    if (bOK)
-        s.xTune.fInitialMQT = fInitialMatchThreshold;
+    StoreChecked(s.xTune.fInitialMQT, fInitialMatchThreshold, fInitialMatchThreshold > s.xTune.fMQTIncrement,
+                 "New Initial Match Threshold is smaller than current Threshold Increment.");
 }
 
 void Kelto_Matchmaking_System::SetMatchQualityThresholdIncrement(f32 fMatchThresholdIncrement)
 {
-    const bool bOK = fMatchThresholdIncrement <= s.xTune.fInitialMQT;
-    KELTO_ASSERT(bOK, "New Initial Match Threshold increment is larger than current initial threshold.");
-    if (bOK)
-        s.xTune.fMQTIncrement = fMatchThresholdIncrement;
+    StoreChecked(s.xTune.fMQTIncrement, fMatchThresholdIncrement, fMatchThresholdIncrement <= s.xTune.fInitialMQT,
+                 "New Initial Match Threshold increment is larger than current initial threshold.");
 }
-
-namespace
-{
-bool IsUnit(f32 f) { return f >= 0.0f && f <= 1.0f; }
-} // namespace
 
 void Kelto_Matchmaking_System::SetMinMatchQuality(f32 fMinMQ)
 {
-    KELTO_ASSERT(IsUnit(fMinMQ), "invalid value");
-    if (IsUnit(fMinMQ))
-        s.xTune.fMinMatchQuality = fMinMQ;
+    StoreChecked(s.xTune.fMinMatchQuality, fMinMQ, IsUnit(fMinMQ), "invalid value");
 }
 
 void Kelto_Matchmaking_System::SetMatchQualityForWorstSkillMatch(f32 fMQForWorstSkillMatch)
 {
-    KELTO_ASSERT(IsUnit(fMQForWorstSkillMatch), "invalid value");
-    if (IsUnit(fMQForWorstSkillMatch))
-        s.xTune.fMQForWorstSkillMatch = fMQForWorstSkillMatch;
+    StoreChecked(s.xTune.fMQForWorstSkillMatch, fMQForWorstSkillMatch, IsUnit(fMQForWorstSkillMatch), "invalid value");
 }
 
 u32 Kelto_Matchmaking_System::GetSkillThreshold(u32 uIndex)
@@ -445,30 +429,26 @@ void Kelto_Matchmaking_System::SetSearchResultsStaleTime(u32 uStaleTimeInMSecs)
 
 void Kelto_Matchmaking_System::SetTimeBetweenSearches(f32 fTimeBetweenSearches)
 {
-    KELTO_ASSERT(fTimeBetweenSearches >= 15.0f, "time interval too small");
-    if (fTimeBetweenSearches >= 15.0f)
-        s.xTune.fTimeBetweenSearches = fTimeBetweenSearches;
+    StoreChecked(s.xTune.fTimeBetweenSearches, fTimeBetweenSearches, fTimeBetweenSearches >= 15.0f,
+                 "time interval too small");
 }
 
 void Kelto_Matchmaking_System::SetTimeBetweenSearchesHostingAlone(f32 fTimeBetweenSearches)
 {
-    KELTO_ASSERT(fTimeBetweenSearches >= 15.0f, "time interval too small");
-    if (fTimeBetweenSearches >= 15.0f)
-        s.xTune.fTimeBetweenSearchesHostingAlone = fTimeBetweenSearches;
+    StoreChecked(s.xTune.fTimeBetweenSearchesHostingAlone, fTimeBetweenSearches, fTimeBetweenSearches >= 15.0f,
+                 "time interval too small");
 }
 
 void Kelto_Matchmaking_System::SetTimeBetweenSearchesHosting(f32 fTimeBetweenSearches)
 {
-    KELTO_ASSERT(fTimeBetweenSearches >= 15.0f, "time interval too small");
-    if (fTimeBetweenSearches >= 15.0f)
-        s.xTune.fTimeBetweenSearchesHosting = fTimeBetweenSearches;
+    StoreChecked(s.xTune.fTimeBetweenSearchesHosting, fTimeBetweenSearches, fTimeBetweenSearches >= 15.0f,
+                 "time interval too small");
 }
 
 void Kelto_Matchmaking_System::SetTimeBetweenHostingPrompts(f32 fTimeBetweenHostingPrompts)
 {
-    KELTO_ASSERT(fTimeBetweenHostingPrompts > 0.0f, "time interval too small");
-    if (fTimeBetweenHostingPrompts > 0.0f)
-        s.xTune.fTimeBetweenHostingPrompts = fTimeBetweenHostingPrompts;
+    StoreChecked(s.xTune.fTimeBetweenHostingPrompts, fTimeBetweenHostingPrompts, fTimeBetweenHostingPrompts > 0.0f,
+                 "time interval too small");
 }
 
 void Kelto_Matchmaking_System::SetMaxPlayersTime(f32 fMaxPlayersTime)
@@ -479,37 +459,29 @@ void Kelto_Matchmaking_System::SetMaxPlayersTime(f32 fMaxPlayersTime)
 
 void Kelto_Matchmaking_System::SetLerpToMinPlayersTime(f32 fLerpToMinPlayersTime)
 {
-    KELTO_ASSERT(fLerpToMinPlayersTime > 0.0f, "unexpected wait time");
-    if (fLerpToMinPlayersTime > 0.0f)
-        s.xTune.fLerpToMinPlayersTime = fLerpToMinPlayersTime;
+    StoreChecked(s.xTune.fLerpToMinPlayersTime, fLerpToMinPlayersTime, fLerpToMinPlayersTime > 0.0f,
+                 "unexpected wait time");
 }
 
 void Kelto_Matchmaking_System::SetPlayerJoinedPauseTime(f32 fPlayerJoinedPauseTime)
 {
-    KELTO_ASSERT(fPlayerJoinedPauseTime > 0.0f, "unexpected wait time");
-    if (fPlayerJoinedPauseTime > 0.0f)
-        s.xTune.fPlayerJoinedPauseTime = fPlayerJoinedPauseTime;
+    StoreChecked(s.xTune.fPlayerJoinedPauseTime, fPlayerJoinedPauseTime, fPlayerJoinedPauseTime > 0.0f,
+                 "unexpected wait time");
 }
 
 void Kelto_Matchmaking_System::SetPingScaleUnknown(f32 fScale)
 {
-    KELTO_ASSERT(IsUnit(fScale), "invalid scale");
-    if (IsUnit(fScale))
-        s.xTune.fPingScaleUnknown = fScale;
+    StoreChecked(s.xTune.fPingScaleUnknown, fScale, IsUnit(fScale), "invalid scale");
 }
 
 void Kelto_Matchmaking_System::SetPingScaleFailed(f32 fScale)
 {
-    KELTO_ASSERT(IsUnit(fScale), "invalid scale");
-    if (IsUnit(fScale))
-        s.xTune.fPingScaleFailed = fScale;
+    StoreChecked(s.xTune.fPingScaleFailed, fScale, IsUnit(fScale), "invalid scale");
 }
 
 void Kelto_Matchmaking_System::SetPingScaleError(f32 fScale)
 {
-    KELTO_ASSERT(IsUnit(fScale), "invalid scale");
-    if (IsUnit(fScale))
-        s.xTune.fPingScaleError = fScale;
+    StoreChecked(s.xTune.fPingScaleError, fScale, IsUnit(fScale), "invalid scale");
 }
 
 void Kelto_Matchmaking_System::SetPingCutoffs(f32 fBest, f32 fWorst)
@@ -525,24 +497,20 @@ void Kelto_Matchmaking_System::SetPingCutoffs(f32 fBest, f32 fWorst)
 
 void Kelto_Matchmaking_System::SetHostScoreInitialThreshold(s32 iHostScoreInitialThreshold)
 {
-    const bool bOK = iHostScoreInitialThreshold >= 0 && iHostScoreInitialThreshold <= 126;
-    KELTO_ASSERT(bOK, "invalid intial threshold");
-    if (bOK)
-        s.xTune.iHostScoreInitialThreshold = iHostScoreInitialThreshold;
+    StoreChecked(s.xTune.iHostScoreInitialThreshold, iHostScoreInitialThreshold,
+                 iHostScoreInitialThreshold >= 0 && iHostScoreInitialThreshold <= 126, "invalid intial threshold");
 }
 
 void Kelto_Matchmaking_System::SetHostScoreThresholdIncrement(s32 iHostScoreThresholdIncrement)
 {
-    KELTO_ASSERT(iHostScoreThresholdIncrement > 0, "invalid increment");
-    if (iHostScoreThresholdIncrement > 0)
-        s.xTune.iHostScoreThresholdIncrement = iHostScoreThresholdIncrement;
+    StoreChecked(s.xTune.iHostScoreThresholdIncrement, iHostScoreThresholdIncrement, iHostScoreThresholdIncrement > 0,
+                 "invalid increment");
 }
 
 void Kelto_Matchmaking_System::SetMinSearchResults(u32 uMinSearchResults)
 {
-    KELTO_ASSERT(uMinSearchResults <= KELTO_LOBBY_MAX_SEARCH_RESULTS, "invalid max search results");
-    if (uMinSearchResults <= KELTO_LOBBY_MAX_SEARCH_RESULTS)
-        s.xTune.uMinSearchResults = uMinSearchResults;
+    StoreChecked(s.xTune.uMinSearchResults, uMinSearchResults, uMinSearchResults <= KELTO_LOBBY_MAX_SEARCH_RESULTS,
+                 "invalid max search results");
 }
 
 // ---------------------------------------------------------------------------
