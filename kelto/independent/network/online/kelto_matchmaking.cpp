@@ -13,6 +13,7 @@
 #include "kelto/independent/interface/kelto_commandconsole.h"
 #include "kelto/independent/interface/kelto_commandconsole_callback.h"
 #include "kelto/independent/network/kelto_message.h"
+#include "kelto/independent/network/kelto_netreport.h"
 #include "kelto/independent/network/online/kelto_lobby.h"
 #include "kelto/independent/network/online/kelto_lobby_hostscore.h"
 #include "kelto/independent/network/online/kelto_lobby_searchresults.h"
@@ -648,9 +649,12 @@ f32 Kelto_Matchmaking_System::GetMatchQuality(const Kelto_Lobby_SearchResult& xR
         const s32 iMine = Kelto_Lobby_System::GetMeritSkill();
         const s32 iLobby = Project_GetLobbySkill(xResult.xAttributes);
         KELTO_ASSERT(iMine >= 0 && iMine <= 20, "invalid player skill");
-        KELTO_ASSERT(iLobby >= 0 && iLobby <= 20, "invalid lobby skill");
+        // The lobby's skill comes from another machine.
+        if (iLobby < 0 || iLobby > 20)
+            KELTO_NET_REPORT("invalid lobby skill");
         const f32 fWorst = s.xTune.fMQForWorstSkillMatch;
-        const f32 fDifference = static_cast<f32>(iLobby > iMine ? iLobby - iMine : iMine - iLobby);
+        const s64 iDifference = static_cast<s64>(iLobby) - static_cast<s64>(iMine);
+        const f32 fDifference = static_cast<f32>(iDifference < 0 ? -iDifference : iDifference);
         fSkill = Kelto_Maths::ClampToRange(1.0f - (1.0f - fWorst) * fDifference / kfSkillScale, fWorst, 1.0f);
     }
     return fSkill * GetPingQuality(xResult.GetPing()) * Project_GetFilterMatchQuality(xResult.xAttributes);
@@ -676,7 +680,8 @@ u32 Kelto_Matchmaking_System::PickBestLobby()
             const Kelto_Lobby_SearchResult* pxResult = Kelto_Lobby_System::GetSearchResult(uIndex, false);
             if (!pxResult || (s.pbLobbyAttempted && s.pbLobbyAttempted[uIndex]) || pxResult->bBlacklisted)
                 continue;
-            KELTO_ASSERT(pxResult->uNumPlayers < pxResult->uMaxPlayers, "why are search results returning full lobbies?");
+            if (pxResult->uNumPlayers >= pxResult->uMaxPlayers)
+                KELTO_NET_REPORT("why are search results returning full lobbies?");
             if (pxOwn)
             {
                 if (pxResult->uNumPlayers < pxOwn->GetNumPlayers())

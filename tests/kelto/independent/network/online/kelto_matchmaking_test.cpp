@@ -258,6 +258,30 @@ TEST_F(MatchmakingTest, PingQualityFollowsTheCutoffsAndAMeasuredLANSearch)
     EXPECT_FLOAT_EQ(Kelto_Matchmaking_System::GetPingQuality(-2), 0.8f) << "only the unknown ping changes";
 }
 
+TEST_F(MatchmakingTest, RankedSkillQualityFallsWithTheSkillGap)
+{
+    struct Case
+    {
+        u32 uLobbySkill;
+        f32 fQuality;
+    };
+    // Our skill is 0; the worst skill match scores 0.4.
+    const Case axCases[] = {{0, 1.0f}, {10, 0.7f}, {20, 0.4f}, {0x80000000u, 0.4f}};
+    Kelto_Lobby_System::SetUsingRankedLobbies(true);
+    Kelto_TestAssertCapture xCapture;
+    for (const Case& rxCase : axCases)
+    {
+        Kelto_Lobby_SearchResult xResult = Result(1, 4, 10, 1);
+        xResult.xAttributes.auValues[2] = rxCase.uLobbySkill;
+        EXPECT_FLOAT_EQ(Kelto_Matchmaking_System::GetMatchQuality(xResult), rxCase.fQuality) << rxCase.uLobbySkill;
+    }
+    EXPECT_TRUE(xCapture.Has("invalid lobby skill"));
+    Kelto_Lobby_System::SetUsingRankedLobbies(false);
+    Kelto_Lobby_SearchResult xResult = Result(1, 4, 150, 1);
+    xResult.xAttributes.auValues[2] = 20;
+    EXPECT_FLOAT_EQ(Kelto_Matchmaking_System::GetMatchQuality(xResult), 0.5f) << "unranked: the ping alone";
+}
+
 TEST_F(MatchmakingTest, PickBestLobbySkipsBlacklistedFullAndLowerQualityResults)
 {
     m_pxAPI = std::make_unique<SteeredLobbyAPI>();
@@ -398,19 +422,22 @@ protected:
 TEST_F(MatchmakingWalkTest, AFailedJoinMovesOnToTheNextResultAndAJoinedGameFinishes)
 {
     g_xPlatform.axResults = {Result(1, 4, 10, 11), Result(1, 4, 60, 12)};
+    Kelto_TestAssertCapture xLog;
     ASSERT_TRUE(Kelto_Matchmaking_System::BeginAutomatch());
     EXPECT_EQ(Kelto_Lobby_System::GetNumSearchCriteria(), 1u) << "the game's filters";
     StepUntilState(KELTO_MATCHMAKING_STATE_CONNECTING);
     ASSERT_EQ(Kelto_Matchmaking_System::GetState(), (u32)KELTO_MATCHMAKING_STATE_CONNECTING);
     Step();
     ASSERT_NE(Kelto_Lobby_System::GetState(), (u32)KELTO_LOBBY_STATE_INVALID) << "the join began";
-    EXPECT_EQ(Kelto_Lobby_System::GetSearchResult(0, false)->usPort, 11u);
+    EXPECT_TRUE(xLog.Has("Lobby [0] found with MQ = 1.00 (cur MQT = 0.90)")) << xLog.DebugOutput();
 
+    xLog.Clear();
     FailJoin();
     StepUntilState(KELTO_MATCHMAKING_STATE_CONNECTING);
     ASSERT_EQ(Kelto_Matchmaking_System::GetState(), (u32)KELTO_MATCHMAKING_STATE_CONNECTING);
     Step();
     ASSERT_NE(Kelto_Lobby_System::GetState(), (u32)KELTO_LOBBY_STATE_INVALID) << "the second result's join";
+    EXPECT_TRUE(xLog.Has("Lobby [1] found with MQ = 0.95")) << "the attempted result is skipped:\n" << xLog.DebugOutput();
 
     Kelto_Lobby_System::SetLobbyState(KELTO_LOBBY_STATE_PRE_GAME);
     Step();
