@@ -27,6 +27,7 @@
 #include "kelto/independent/interface/kelto_commandconsole.h"
 #include "kelto/independent/network/dlc/kelto_dlc_system.h"
 #include "kelto/independent/network/kelto_netdebug.h"
+#include "kelto/independent/network/online/kelto_leaderboards.h"
 #include "kelto/independent/network/online/kelto_lobbysystem.h"
 #include "kelto/independent/network/online/kelto_netlinkmanager.h"
 #include "kelto/independent/debugging/kelto_debugoverlay.h"
@@ -169,7 +170,7 @@ const Kelto_Core::Step g_axInitialise[] = {
     {"Kelto_Animation_IK_Template_System::Initialise", nullptr}, // waiting for IK
     {"Kelto_NetLinkManager::Initialise", &Kelto_NetLinkManager::Initialise},
     {"Kelto_Lobby::Initialise", &Kelto_Lobby_System::RegisterConsoleCommands},
-    {"Kelto_Leaderboards::Initialise", nullptr},               // waiting for leaderboards
+    {"Kelto_Leaderboards::Initialise", &Kelto_Leaderboards::RegisterCommands},
     {"Kelto_Shake_System::Initialise", nullptr},               // waiting for camera shakes
     {"Kelto_LOS::Initialise", &Kelto_LOS::Initialise},
     {"Kelto_Core::BuildFrameSequences", &Kelto_Core::BuildFrameSequences},

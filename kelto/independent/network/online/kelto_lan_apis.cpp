@@ -115,6 +115,10 @@ bool Kelto_LAN_Chat::ReceiveDatagram(const Kelto_NetAddress& xAddress, u16 usPor
 
 u32 Kelto_LAN_FriendsList::GetClassHash() const { return KELTO_NETAPI_HASH_LAN; }
 u32 Kelto_LAN_Leaderboards::GetClassHash() const { return KELTO_NETAPI_HASH_LAN; }
+Kelto_Leaderboard* Kelto_LAN_Leaderboards::CreateLeaderboard(u32 uLeaderboard, bool bFriendsOnly)
+{
+    return new Kelto_LAN_LeaderboardRead(uLeaderboard, bFriendsOnly);
+}
 u32 Kelto_LAN_LeaderboardStats::GetClassHash() const { return KELTO_NETAPI_HASH_LAN; }
 u32 Kelto_LAN_SinglePlayerStats::GetClassHash() const { return KELTO_NETAPI_HASH_LAN; }
 u32 Kelto_LAN_GameCompletionHistory::GetClassHash() const { return KELTO_NETAPI_HASH_LAN; }

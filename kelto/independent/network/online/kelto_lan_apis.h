@@ -56,18 +56,46 @@ class Kelto_LAN_Leaderboards : public Kelto_Leaderboards
 {
 public:
     u32 GetClassHash() const override;
+    void PlatformInitialise() override {}
+    void PlatformShutdown() override {}
+    Kelto_Leaderboard* CreateLeaderboard(u32 uLeaderboard, bool bFriendsOnly) override;
+    void DoPlayerListAction(u32) override {}
+};
+
+// A read that never starts, and that ends at once, without data, when asked.
+class Kelto_LAN_LeaderboardRead : public Kelto_Leaderboard
+{
+public:
+    using Kelto_Leaderboard::Kelto_Leaderboard;
+    bool IsReadComplete() override
+    {
+        m_bError = true;
+        return true;
+    }
+    bool StartRead() override { return false; }
 };
 
 class Kelto_LAN_LeaderboardStats : public Kelto_LeaderboardStats
 {
 public:
     u32 GetClassHash() const override;
+    bool IsStatsReady() override { return true; }
+    void RefreshStats() override {}
+    s32 PlatformGetStatInt(u32, u32) override { return 0; }
+    f32 PlatformGetStatFloat(u32, u32) override { return 0.0f; }
 };
 
+// Every report is done by the first update after it begins.
 class Kelto_LAN_SinglePlayerStats : public Kelto_SinglePlayerStats
 {
 public:
     u32 GetClassHash() const override;
+    void PlatformStartGame() override {}
+    void PlatformEndGame() override {}
+    bool IsStartGameComplete() override { return true; }
+    bool IsEndGameComplete() override { return true; }
+    void PlatformUpdate() override {}
+    void PlatformAbort() override {}
 };
 
 #endif

@@ -17,6 +17,7 @@
 #include "kelto/independent/network/online/kelto_chat.h"
 #include "kelto/independent/network/online/kelto_lobby_searchresults.h"
 #include "kelto/independent/network/online/kelto_lobbysystem.h"
+#include "kelto/independent/network/online/kelto_matchmaking.h"
 #include "kelto/independent/network/online/kelto_lobbysystem_internal.h"
 #include "kelto/pc/network/kelto_platform_networkutilities.h"
 
@@ -349,7 +350,8 @@ u32 Kelto_LAN_LobbyAPI::CollectResults(const Kelto_Network_Session* const* apxSe
 
 bool Kelto_LAN_LobbyAPI::IsSearchComplete()
 {
-    // Waiting for the matchmaking system: its factor "fPingScaleUnknown" becomes 1.0 (LAN pings are measured).
+    // LAN pings are measured, so a result without one is not worse than the others.
+    Kelto_Matchmaking_System::SetPingScaleUnknown(1.0f);
     return true;
 }
 

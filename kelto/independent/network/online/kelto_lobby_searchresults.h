@@ -26,6 +26,10 @@ struct Kelto_Lobby_SearchResult
     bool bBlacklisted = false;
     u32 uPasswordHash = 0; // private-slot password hash a joiner presents, 0 when unset
     Kelto_Lobby_Attributes xAttributes;
+
+    // -1 unknown, -2 failed, -3 error.
+    s16 GetPing() const { return static_cast<s16>(usPing); }
+    const char16_t* GetName() const { return awcName; }
 };
 
 // The search-result operations are statics of Kelto_Lobby_System

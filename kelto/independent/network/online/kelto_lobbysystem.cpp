@@ -1,4 +1,5 @@
 #include "kelto/independent/network/online/kelto_lobbysystem.h"
+#include "kelto/independent/network/online/kelto_matchmaking.h"
 
 #include <cstdarg>
 #include <cstdio>
@@ -18,6 +19,7 @@
 #include "kelto/independent/network/online/kelto_lobbyapi.h"
 #include "kelto/independent/network/online/kelto_lobbysystem_internal.h"
 #include "kelto/independent/network/online/kelto_netlinkmanager.h"
+#include "kelto/independent/network/online/kelto_onlinelog.h"
 
 namespace
 {
@@ -288,16 +290,10 @@ Kelto_LobbySystem_Statics& Kelto_LobbySystem_GetStatics() { return s; }
 
 void Kelto_LobbySystem_Log(const char* szFormat, ...)
 {
-    char szTime[32] = {};
-    const char16_t* pwcTime = Kelto_Time_System::GetCurrentTimeString(true);
-    for (u32 u = 0; pwcTime && pwcTime[u] && u + 1 < sizeof(szTime); ++u)
-        szTime[u] = static_cast<char>(pwcTime[u]);
-    char szLine[512];
     va_list xArgs;
     va_start(xArgs, szFormat);
-    std::vsnprintf(szLine, sizeof(szLine), szFormat, xArgs);
+    Kelto_Online_LogV("LOBBYSYSTEM", szFormat, xArgs);
     va_end(xArgs);
-    Kelto_DebugPrintf("%s LOBBYSYSTEM: %s", szTime, szLine);
 }
 
 // ---------------------------------------------------------------------------
@@ -389,8 +385,10 @@ void Kelto_Lobby_System::Update()
             s.auCompletion[2] = pxHistory->GetNumGamesCompleted();
             s.fCompletionRatio = pxHistory->GetCompletionRatio();
         }
-        // Waiting for the matchmaking system: while matchmaking is active the invitation goes to it.
-        if (s.eLobbyState == KELTO_LOBBY_STATE_INVALID)
+        // An accepted invitation ends automatch first; the join follows on a later frame.
+        if (Kelto_Matchmaking_System::IsActive())
+            Kelto_Matchmaking_System::CancelAutomatch();
+        else if (s.eLobbyState == KELTO_LOBBY_STATE_INVALID)
         {
             SetInvitationPending(false);
             s.bInvitedToGame = true;

@@ -16,6 +16,7 @@
 #include "kelto/independent/network/online/kelto_lobby.h"
 #include "kelto/independent/network/online/kelto_lobbyapi.h"
 #include "kelto/independent/network/online/kelto_lobbysystem.h"
+#include "kelto/independent/network/online/kelto_matchmaking.h"
 #include "kelto/independent/network/online/kelto_lobbysystem_internal.h"
 #include "kelto/pc/core/kelto_platform_multithread.h"
 
@@ -353,7 +354,7 @@ void Kelto_Lobby_System::RegisterConsoleCommands()
     if (!Kelto_CommandConsole::VarExists(u"Network.Lobby.NumTeams"))
         AddReadOnly(Kelto_CommandConsole::AddVar_UInt(u"Network.Lobby.NumTeams", &s.uConsoleNumTeams, 0, 2147483647u));
     Kelto_Chat::RegisterCommands();
-    // Waiting for the matchmaking system: Kelto_Matchmaking_System::RegisterConsoleCommands().
+    Kelto_Matchmaking_System::RegisterConsoleCommands();
     for (const Query& rxQuery : s_axQueries)
     {
         const Kelto_CommandConsole_BoundFunctor<const Query*, bool> xRun(&RunQuery, &rxQuery);

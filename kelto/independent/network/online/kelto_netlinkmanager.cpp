@@ -4,7 +4,9 @@
 #include "kelto/independent/interface/kelto_commandconsole.h"
 #include "kelto/independent/network/online/kelto_friendslist.h"
 #include "kelto/independent/network/online/kelto_gamecompletionhistory.h"
+#include "kelto/independent/network/online/kelto_leaderboards.h"
 #include "kelto/independent/network/online/kelto_lobbysystem.h"
+#include "kelto/independent/network/online/kelto_singleplayerstats.h"
 #include "kelto/independent/interface/kelto_commandconsole_callback.h"
 #include "kelto/independent/network/kelto_message.h"
 #include "kelto/independent/network/kelto_netdebug.h"
@@ -227,7 +229,7 @@ void Kelto_NetLinkManager::Initialise()
     s.bInitialised = true;
     RegisterConsoleItems();
     Kelto_NetAPIManager::RegisterConsoleItems();
-    // Waiting for the single-player statistics: their debug variable is registered here.
+    Kelto_SinglePlayerStats::RegisterConsoleItems();
     s.bUseLobby = false;
     MirrorVars();
 }
@@ -491,8 +493,7 @@ bool Kelto_NetLinkManager::FailConnection(u32 eFailureStatus)
 
 void Kelto_NetLinkManager::BeginDisconnecting()
 {
-    // Waiting for the leaderboards: Kelto_Leaderboards::Shutdown (as the console command
-    // "Network.Leaderboards.Shutdown" does).
+    Kelto_Leaderboards::Shutdown();
     if (s.uLevel == KELTO_NETLINK_BASIC)
     {
         if (s.bUseLobby)
@@ -541,7 +542,7 @@ void Kelto_NetLinkManager::Update()
     switch (s.uStatus)
     {
     case KELTO_NETLINK_CONNECTING:
-        // Waiting for the single-player statistics: Kelto_SinglePlayerStats_System::Update ().
+        Kelto_SinglePlayerStats::Update();
         if (pxImpl)
             pxImpl->UpdateConnecting();
         break;
@@ -554,9 +555,7 @@ void Kelto_NetLinkManager::Update()
             // Waiting for the reliable sockets: Kelto_ReliableSocket_Update ().
         }
         else
-        {
-            // Waiting for the single-player statistics: Kelto_SinglePlayerStats_System::Update ().
-        }
+            Kelto_SinglePlayerStats::Update();
         if (pxImpl)
             pxImpl->UpdateConnected();
         break;

@@ -115,9 +115,9 @@ public:
 const Kelto_OnlineAPI_Registrar<Kelto_NetLinkManager, FakeLink> s_xFakeLink(TEST_HASH);
 const Kelto_OnlineAPI_Registrar<Kelto_NetUtilities, FakeUtilities> s_xFakeUtilities(TEST_HASH);
 const Kelto_OnlineAPI_Registrar<Kelto_FriendsList, FakeAPI<Kelto_LAN_FriendsList>> s_xFakeFriends(TEST_HASH);
-const Kelto_OnlineAPI_Registrar<Kelto_Leaderboards, FakeAPI<Kelto_Leaderboards>> s_xFakeBoards(TEST_HASH);
-const Kelto_OnlineAPI_Registrar<Kelto_LeaderboardStats, FakeAPI<Kelto_LeaderboardStats>> s_xFakeStats(TEST_HASH);
-const Kelto_OnlineAPI_Registrar<Kelto_SinglePlayerStats, FakeAPI<Kelto_SinglePlayerStats>> s_xFakeSP(TEST_HASH);
+const Kelto_OnlineAPI_Registrar<Kelto_Leaderboards, FakeAPI<Kelto_LAN_Leaderboards>> s_xFakeBoards(TEST_HASH);
+const Kelto_OnlineAPI_Registrar<Kelto_LeaderboardStats, FakeAPI<Kelto_LAN_LeaderboardStats>> s_xFakeStats(TEST_HASH);
+const Kelto_OnlineAPI_Registrar<Kelto_SinglePlayerStats, FakeAPI<Kelto_LAN_SinglePlayerStats>> s_xFakeSP(TEST_HASH);
 const Kelto_OnlineAPI_Registrar<Kelto_LobbyAPI, FakeAPI<Kelto_LAN_LobbyAPI>> s_xFakeLobby(TEST_HASH);
 const Kelto_OnlineAPI_Registrar<Kelto_Chat, FakeChat> s_xFakeChat(TEST_HASH);
 const Kelto_OnlineAPI_Registrar<Kelto_GameCompletionHistory, FakeAPI<Kelto_LAN_GameCompletionHistory>> s_xFakeHistory(
