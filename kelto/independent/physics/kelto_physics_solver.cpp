@@ -703,6 +703,23 @@ void Kelto_Physics_Solver::Solve(Kelto_Physics_Solver* pxSolver)
 // ---------------------------------------------------------------------------
 // Islands
 
+namespace
+{
+// The pairings' awake-touch rule reaches one neighbour per step, and its flags are cleared every step, so a
+// still pile would fall asleep from the bottom up while its top still moves. A sleeper is solved as a movable
+// body that is never moved, so whatever rests on it would sink in. The island therefore sleeps as a whole.
+void KeepIslandAwake(Kelto_Physics_Island* pxIsland)
+{
+    bool bKeepAwake = false;
+    for (Kelto_Physics_IslandBodyNode* n = pxIsland->GetBodies(); n && !bKeepAwake; n = n->m_pxNext)
+        bKeepAwake = !n->m_pxBody->IsAsleep() && n->m_pxBody->MustStayAwake();
+    if (!bKeepAwake)
+        return;
+    for (Kelto_Physics_IslandBodyNode* n = pxIsland->GetBodies(); n; n = n->m_pxNext)
+        n->m_pxBody->SetFlag(KELTO_RB_TOUCHED_BY_AWAKE_BODY, true);
+}
+} // namespace
+
 void Kelto_Physics_Solver::SolveIsland(Kelto_Physics_Island* pxIsland)
 {
     KELTO_ASSERT(!((pxIsland->GetPairings() != 0) && (pxIsland->GetBodies() == 0)), "Code bug: pairing with objects?");
@@ -759,6 +776,7 @@ void Kelto_Physics_Solver::SolveIsland(Kelto_Physics_Island* pxIsland)
         if (pxSolver->IsOverBudget())
             break;
     }
+    KeepIslandAwake(pxIsland);
     // Waiting for the ragdolls: Kelto_Physics_Ragdoll::CollideIsland, then AddRagdollEnvironmentContacts for each
     // collision object of every island ragdoll, stopping that ragdoll early past the budget
 
