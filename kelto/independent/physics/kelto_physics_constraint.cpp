@@ -94,6 +94,29 @@ Kelto_AVector3 AnchorVelocity(const Kelto_Physics_RigidBodyInstance* pxBody, con
     return pxBody->m_xLinearVelocity + (pxBody->m_xAngularVelocity ^ xLocalAnchor);
 }
 
+// The part of the gap d beyond the tolerance, along d.
+Kelto_AVector3 LinearError(Kelto_AVector3 d, float fTolerance)
+{
+    const float L = d.Magnitude();
+    if (L > 0.0f)
+        d = d * (1.0f / L);
+    return d * Kelto_Maths::Max(0.0f, L - fTolerance);
+}
+
+// Every angular row of a constraint row off.
+template <class Row>
+void ClearLimits(Row& xRow)
+{
+    xRow.m_uFlags = 0;
+    for (int k = 0; k < 3; ++k)
+    {
+        xRow.m_afTarget[k] = 0.0f;
+        xRow.m_afImpulse[k] = 0.0f;
+        xRow.m_afLimitMass[k] = 0.0f;
+        xRow.m_axLimitAxes[k] = Kelto_AVector3(0.0f, 0.0f, 0.0f);
+    }
+}
+
 void WriteVector(Kelto_Chunk_Stream& xStream, const Kelto_AVector3& v) { xStream << v.x << v.y << v.z; }
 
 void ReadVector(Kelto_Chunk_Stream& xStream, Kelto_AVector3& v)
@@ -412,20 +435,9 @@ void Kelto_Physics_Constraint_OneBody::BuildSolverRows(Kelto_Physics_Solver_Sing
     const Kelto_AMatrix3x3& I = pxSolverBody->m_xInverseInertiaWorld;
     xRow.m_pxBody = pxSolverBody;
     const Kelto_AVector3 r = m_xBody.GetWorldOffset(*pxBody);
-    Kelto_AVector3 d = (pxBody->m_xPosition + r) - m_xWorldAnchor;
-    const float L = d.Magnitude();
-    if (L > 0.0f)
-        d = d * (1.0f / L);
     xRow.m_xR = r;
-    xRow.m_xError = d * Kelto_Maths::Max(0.0f, L - m_fTolerance);
-    xRow.m_uFlags = 0;
-    for (int k = 0; k < 3; ++k)
-    {
-        xRow.m_afTarget[k] = 0.0f;
-        xRow.m_afImpulse[k] = 0.0f;
-        xRow.m_afLimitMass[k] = 0.0f;
-        xRow.m_axLimitAxes[k] = Kelto_AVector3(0.0f, 0.0f, 0.0f);
-    }
+    xRow.m_xError = LinearError((pxBody->m_xPosition + r) - m_xWorldAnchor, m_fTolerance);
+    ClearLimits(xRow);
     if (!(m_uOptions & (OPTION_SWING_LIMIT_1 | OPTION_SWING_LIMIT_2 | OPTION_TWIST_LIMIT)))
         return;
 
@@ -641,21 +653,10 @@ bool Kelto_Physics_Constraint_TwoBody::BuildSolverRows(Kelto_Physics_Solver_Cone
     xRow.m_pxBodyB = pxSolverB;
     const Kelto_AVector3 rA = m_xBodyA.GetWorldOffset(*pxA);
     const Kelto_AVector3 rB = m_xBodyB.GetWorldOffset(*pxB);
-    Kelto_AVector3 d = (pxB->m_xPosition + rB) - (pxA->m_xPosition + rA);
-    const float L = d.Magnitude();
-    if (L > 0.0f)
-        d = d * (1.0f / L);
     xRow.m_xRA = rA;
     xRow.m_xRB = rB;
-    xRow.m_xError = d * Kelto_Maths::Max(0.0f, L - m_fTolerance);
-    xRow.m_uFlags = 0;
-    for (int k = 0; k < 3; ++k)
-    {
-        xRow.m_afTarget[k] = 0.0f;
-        xRow.m_afImpulse[k] = 0.0f;
-        xRow.m_afLimitMass[k] = 0.0f;
-        xRow.m_axLimitAxes[k] = Kelto_AVector3(0.0f, 0.0f, 0.0f);
-    }
+    xRow.m_xError = LinearError((pxB->m_xPosition + rB) - (pxA->m_xPosition + rA), m_fTolerance);
+    ClearLimits(xRow);
 
     const Kelto_AMatrix3x3 FA = m_xBodyA.GetWorldFrame(*pxA);
     const Kelto_AMatrix3x3 FB = m_xBodyB.GetWorldFrame(*pxB);

@@ -142,18 +142,19 @@ struct OurWorld
     }
 };
 
-struct ReferenceWorld
+// The reference world: the floor, gravity, 20 iterations and the sleep rule; crates added with our bodies'
+// material, damping and mass (1, whatever their size).
+struct ReferenceCore
 {
     btDefaultCollisionConfiguration xConfiguration;
     btCollisionDispatcher xDispatcher{&xConfiguration};
     btDbvtBroadphase xBroadphase;
     btSequentialImpulseConstraintSolver xSolver;
     btDiscreteDynamicsWorld xWorld{&xDispatcher, &xBroadphase, &xSolver, &xConfiguration};
-    btBoxShape xBox{btVector3(HALF, HALF, HALF)};
     std::unique_ptr<btRigidBody> pxGround;
     std::vector<std::unique_ptr<btDefaultMotionState>> apxStates;
     std::vector<std::unique_ptr<btRigidBody>> apxBodies;
-    explicit ReferenceWorld(u32 uCrates)
+    ReferenceCore()
     {
         gDeactivationTime = 0.75f;
         xWorld.setGravity(btVector3(0.0f, -10.0f, 0.0f));
@@ -163,31 +164,41 @@ struct ReferenceWorld
         xGroundInfo.m_restitution = 0.5f;
         pxGround = std::make_unique<btRigidBody>(xGroundInfo);
         xWorld.addRigidBody(pxGround.get());
+    }
+    void AddCrate(btBoxShape& xBox, const Kelto_AVector3& a)
+    {
         btVector3 xInertia(0.0f, 0.0f, 0.0f);
         xBox.calculateLocalInertia(1.0f, xInertia);
-        for (const Kelto_AVector3& a : Starts(uCrates))
-        {
-            btTransform t;
-            t.setIdentity();
-            t.setOrigin(btVector3(a.x, a.y, a.z));
-            apxStates.push_back(std::make_unique<btDefaultMotionState>(t));
-            btRigidBody::btRigidBodyConstructionInfo xInfo(1.0f, apxStates.back().get(), &xBox, xInertia);
-            xInfo.m_friction = 1.0f;
-            xInfo.m_restitution = 0.5f;
-            // Our bodies keep 0.999 of their speed and 0.99 of their spin a step: per second, as damping.
-            xInfo.m_linearDamping = 1.0f - std::pow(0.999f, 90.0f);
-            xInfo.m_angularDamping = 1.0f - std::pow(0.99f, 90.0f);
-            xInfo.m_linearSleepingThreshold = 0.45f;
-            xInfo.m_angularSleepingThreshold = 0.45f;
-            apxBodies.push_back(std::make_unique<btRigidBody>(xInfo));
-            xWorld.addRigidBody(apxBodies.back().get());
-        }
+        btTransform t;
+        t.setIdentity();
+        t.setOrigin(btVector3(a.x, a.y, a.z));
+        apxStates.push_back(std::make_unique<btDefaultMotionState>(t));
+        btRigidBody::btRigidBodyConstructionInfo xInfo(1.0f, apxStates.back().get(), &xBox, xInertia);
+        xInfo.m_friction = 1.0f;
+        xInfo.m_restitution = 0.5f;
+        // Our bodies keep 0.999 of their speed and 0.99 of their spin a step: per second, as damping.
+        xInfo.m_linearDamping = 1.0f - std::pow(0.999f, 90.0f);
+        xInfo.m_angularDamping = 1.0f - std::pow(0.99f, 90.0f);
+        xInfo.m_linearSleepingThreshold = 0.45f;
+        xInfo.m_angularSleepingThreshold = 0.45f;
+        apxBodies.push_back(std::make_unique<btRigidBody>(xInfo));
+        xWorld.addRigidBody(apxBodies.back().get());
     }
-    ~ReferenceWorld()
+    ~ReferenceCore()
     {
         for (auto& p : apxBodies)
             xWorld.removeRigidBody(p.get());
         xWorld.removeRigidBody(pxGround.get());
+    }
+};
+
+struct ReferenceWorld : ReferenceCore
+{
+    btBoxShape xBox{btVector3(HALF, HALF, HALF)};
+    explicit ReferenceWorld(u32 uCrates)
+    {
+        for (const Kelto_AVector3& a : Starts(uCrates))
+            AddCrate(xBox, a);
     }
     u32 OnFloor() const
     {
@@ -364,59 +375,26 @@ struct OurChains
     }
 };
 
-struct ReferenceChains
+struct ReferenceChains : ReferenceCore
 {
-    btDefaultCollisionConfiguration xConfiguration;
-    btCollisionDispatcher xDispatcher{&xConfiguration};
-    btDbvtBroadphase xBroadphase;
-    btSequentialImpulseConstraintSolver xSolver;
-    btDiscreteDynamicsWorld xWorld{&xDispatcher, &xBroadphase, &xSolver, &xConfiguration};
     btBoxShape xBox{btVector3(LINK_HALF, LINK_HALF, LINK_HALF)};
-    std::unique_ptr<btRigidBody> pxGround;
-    std::vector<std::unique_ptr<btDefaultMotionState>> apxStates;
-    std::vector<std::unique_ptr<btRigidBody>> apxBodies;
     std::vector<std::unique_ptr<btTypedConstraint>> apxJoints;
     std::vector<btConeTwistConstraint*> apxLinks;
     ReferenceChains()
     {
-        gDeactivationTime = 0.75f;
-        xWorld.setGravity(btVector3(0.0f, -10.0f, 0.0f));
-        xWorld.getSolverInfo().m_numIterations = 20;
-        btRigidBody::btRigidBodyConstructionInfo xGroundInfo(0.0f, nullptr, GetFloor().xReferenceMesh.pxShape.get());
-        pxGround = std::make_unique<btRigidBody>(xGroundInfo);
-        xWorld.addRigidBody(pxGround.get());
-        // Our bodies weigh 1 whatever their size.
-        const float fMass = 1.0f;
-        btVector3 xInertia(0.0f, 0.0f, 0.0f);
-        xBox.calculateLocalInertia(fMass, xInertia);
-        btTransform xJointHere;
-        xJointHere.setIdentity();
         for (const Kelto_AVector3& xPin : ChainPins())
         {
             const size_t uFirst = apxBodies.size();
             for (u32 i = 0; i < LINKS; ++i)
-            {
-                const Kelto_AVector3 c = LinkCentre(xPin, i);
-                btTransform t;
-                t.setIdentity();
-                t.setOrigin(btVector3(c.x, c.y, c.z));
-                apxStates.push_back(std::make_unique<btDefaultMotionState>(t));
-                btRigidBody::btRigidBodyConstructionInfo xInfo(fMass, apxStates.back().get(), &xBox, xInertia);
-                xInfo.m_friction = 1.0f;
-                xInfo.m_restitution = 0.5f;
-                xInfo.m_linearDamping = 1.0f - std::pow(0.999f, 90.0f);
-                xInfo.m_angularDamping = 1.0f - std::pow(0.99f, 90.0f);
-                xInfo.m_linearSleepingThreshold = 0.45f;
-                xInfo.m_angularSleepingThreshold = 0.45f;
-                apxBodies.push_back(std::make_unique<btRigidBody>(xInfo));
-                xWorld.addRigidBody(apxBodies.back().get());
-            }
+                AddCrate(xBox, LinkCentre(xPin, i));
             apxJoints.push_back(std::make_unique<btPoint2PointConstraint>(*apxBodies[uFirst], btVector3(-0.25f, 0.0f, 0.0f)));
             xWorld.addConstraint(apxJoints.back().get(), true);
             for (u32 i = 0; i + 1 < LINKS; ++i)
             {
                 // The twist axis (x) along the chain, halfway between the two links.
-                btTransform xA = xJointHere, xB = xJointHere;
+                btTransform xA, xB;
+                xA.setIdentity();
+                xB.setIdentity();
                 xA.setOrigin(btVector3(0.5f * LINK_GAP, 0.0f, 0.0f));
                 xB.setOrigin(btVector3(-0.5f * LINK_GAP, 0.0f, 0.0f));
                 auto pxLink = std::make_unique<btConeTwistConstraint>(*apxBodies[uFirst + i], *apxBodies[uFirst + i + 1],
@@ -432,9 +410,6 @@ struct ReferenceChains
     {
         for (auto& j : apxJoints)
             xWorld.removeConstraint(j.get());
-        for (auto& p : apxBodies)
-            xWorld.removeRigidBody(p.get());
-        xWorld.removeRigidBody(pxGround.get());
     }
     float WorstGap() const
     {

@@ -339,9 +339,13 @@ TEST_F(KeltoPhysicsConstraint, OneBodyRows)
         for (int k = 0; k < 3; ++k)
         {
             if (!(c.uFlags & (1u << k)))
+            {
                 EXPECT_EQ(xRow.m_afTarget[k], 0.0f) << c.szName << " row " << k;
+            }
             else
+            {
                 EXPECT_GT(xRow.m_afTarget[k], 0.0f) << c.szName << " row " << k;
+            }
         }
         EXPECT_VEC_NEAR(xRow.m_xR, Kelto_AVector3(0.0f, -0.5f, 0.0f), 1e-5f);
     }
@@ -402,7 +406,9 @@ TEST_F(KeltoPhysicsConstraint, TwoBodySwingRows)
         const Kelto_Physics_Solver_ConeTwistConstraint xRow = TwoBodyRow(xJoint, pxA, pxB);
         EXPECT_EQ(xRow.m_uFlags & 3u, c.uFlags) << c.szName;
         if (c.fTarget1 >= 0.0f)
+        {
             EXPECT_NEAR(xRow.m_afTarget[0], c.fTarget1, 1e-4f) << c.szName;
+        }
     }
 }
 
