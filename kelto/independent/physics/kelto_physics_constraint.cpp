@@ -4,6 +4,7 @@
 
 #include "kelto/independent/chunksystem/kelto_chunk_stream.h"
 #include "kelto/independent/collections/kelto_collection_hashtable.h"
+#include "kelto/independent/core/kelto_memorymanager.h"
 #include "kelto/independent/debugging/kelto_assert.h"
 #include "kelto/independent/debugging/kelto_logfile.h"
 #include "kelto/independent/physics/kelto_physics_island.h"
@@ -20,16 +21,23 @@ const u32 s_uBuckets = 32;
 typedef Kelto_Collection_HashTable<s32, Kelto_Physics_Constraint_OneBody, Kelto_Collection_AbsoluteKey> OneBodyTable;
 typedef Kelto_Collection_HashTable<s32, Kelto_Physics_Constraint_TwoBody, Kelto_Collection_AbsoluteKey> TwoBodyTable;
 
+// Made on first use and gone at the physics system's Shutdown, so that nothing of them is left for the
+// program's exit to tear down after the bodies they point at.
+OneBodyTable* s_pxOneBodies = nullptr;
+TwoBodyTable* s_pxTwoBodies = nullptr;
+
 OneBodyTable& OneBodies()
 {
-    static OneBodyTable s_xTable(s_uBuckets);
-    return s_xTable;
+    if (!s_pxOneBodies)
+        s_pxOneBodies = KELTO_NEW OneBodyTable(s_uBuckets);
+    return *s_pxOneBodies;
 }
 
 TwoBodyTable& TwoBodies()
 {
-    static TwoBodyTable s_xTable(s_uBuckets);
-    return s_xTable;
+    if (!s_pxTwoBodies)
+        s_pxTwoBodies = KELTO_NEW TwoBodyTable(s_uBuckets);
+    return *s_pxTwoBodies;
 }
 
 // Both kinds draw handles from this one counter.
@@ -265,14 +273,32 @@ bool Kelto_Physics_Constraint::ReadFromChunkStream(Kelto_Chunk_Stream& xStream)
 // Attachments
 
 Kelto_Physics_ConstraintBody::Kelto_Physics_ConstraintBody()
-    : m_xLocalFrame(Kelto_Maths::IdentityAMatrix3x3), m_xLocalAnchor(0.0f, 0.0f, 0.0f), m_iBodyHandle(-1)
+    : m_xLocalFrame(Kelto_Maths::IdentityAMatrix3x3), m_xLocalAnchor(0.0f, 0.0f, 0.0f), m_iBodyHandle(-1),
+      m_pxStepBody(nullptr), m_uStepBodyStep(~0u)
 {
+}
+
+void Kelto_Physics_ConstraintBody::SetHandle(s32 iHandle)
+{
+    m_iBodyHandle = iHandle;
+    m_uStepBodyStep = ~0u;
+}
+
+Kelto_Physics_RigidBodyInstance* Kelto_Physics_ConstraintBody::GetStepBody() const
+{
+    const u32 uStep = Kelto_Physics_System::GetStepNumber();
+    if (m_uStepBodyStep != uStep)
+    {
+        m_pxStepBody = GetRigidBody();
+        m_uStepBodyStep = uStep;
+    }
+    return m_pxStepBody;
 }
 
 void Kelto_Physics_ConstraintBody::Set(const Kelto_AVector3& xWorldPoint, const Kelto_AMatrix3x3& xWorldFrame,
                                        s32 iHandle)
 {
-    m_iBodyHandle = iHandle;
+    SetHandle(iHandle);
     const Kelto_Physics_RigidBodyInstance* pxBody = GetRigidBody();
     if (!pxBody)
         return;
@@ -398,7 +424,7 @@ void Kelto_Physics_Constraint_OneBody::Update()
 {
     if (IsProcessed() || !IsValid())
         return;
-    Kelto_Physics_RigidBodyInstance* pxBody = m_xBody.GetRigidBody();
+    Kelto_Physics_RigidBodyInstance* pxBody = m_xBody.GetStepBody();
     KELTO_ASSERTF(pxBody, "Failed to find Rigid body with handle %i", m_xBody.GetHandle());
     if (pxBody)
     {
@@ -429,7 +455,7 @@ void Kelto_Physics_Constraint_OneBody::Update()
 void Kelto_Physics_Constraint_OneBody::BuildSolverRows(Kelto_Physics_Solver_SingleBodyConstraint& xRow,
                                                        Kelto_Physics_Solver_Body* pxSolverBody) const
 {
-    const Kelto_Physics_RigidBodyInstance* pxBody = m_xBody.GetRigidBody();
+    const Kelto_Physics_RigidBodyInstance* pxBody = m_xBody.GetStepBody();
     if (!pxSolverBody || !pxBody)
         return;
     const Kelto_AMatrix3x3& I = pxSolverBody->m_xInverseInertiaWorld;
@@ -595,8 +621,8 @@ void Kelto_Physics_Constraint_TwoBody::Update()
 {
     if (IsProcessed() || !IsValid())
         return;
-    Kelto_Physics_RigidBodyInstance* pxA = m_xBodyA.GetRigidBody();
-    Kelto_Physics_RigidBodyInstance* pxB = m_xBodyB.GetRigidBody();
+    Kelto_Physics_RigidBodyInstance* pxA = m_xBodyA.GetStepBody();
+    Kelto_Physics_RigidBodyInstance* pxB = m_xBodyB.GetStepBody();
     KELTO_ASSERTF(pxA, "Failed to find Rigid body with handle %i", m_xBodyA.GetHandle());
     KELTO_ASSERTF(pxB, "Failed to find Rigid body with handle %i", m_xBodyB.GetHandle());
     if (pxA && pxB)
@@ -634,8 +660,8 @@ bool Kelto_Physics_Constraint_TwoBody::BuildSolverRows(Kelto_Physics_Solver_Cone
 {
     if (!IsValid())
         return false;
-    Kelto_Physics_RigidBodyInstance* pxA = m_xBodyA.GetRigidBody();
-    Kelto_Physics_RigidBodyInstance* pxB = m_xBodyB.GetRigidBody();
+    Kelto_Physics_RigidBodyInstance* pxA = m_xBodyA.GetStepBody();
+    Kelto_Physics_RigidBodyInstance* pxB = m_xBodyB.GetStepBody();
     if (!pxA || !pxB)
         return false;
     // A sleeper held by this joint stays awake at the end of the step.
@@ -785,7 +811,14 @@ Kelto_Physics_Constraint_TwoBody* Kelto_Physics_ConstraintManager::GetTwoBody(s3
 
 void Kelto_Physics_ConstraintManager::Initialise() { Reset(); }
 
-void Kelto_Physics_ConstraintManager::Shutdown() { Reset(); }
+void Kelto_Physics_ConstraintManager::Shutdown()
+{
+    Reset();
+    delete s_pxOneBodies;
+    delete s_pxTwoBodies;
+    s_pxOneBodies = nullptr;
+    s_pxTwoBodies = nullptr;
+}
 
 void Kelto_Physics_ConstraintManager::Reset()
 {

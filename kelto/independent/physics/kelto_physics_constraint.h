@@ -90,9 +90,12 @@ public:
     Kelto_Physics_ConstraintBody();
 
     void Set(const Kelto_AVector3& xWorldPoint, const Kelto_AMatrix3x3& xWorldFrame, s32 iHandle);
-    void SetHandle(s32 iHandle) { m_iBodyHandle = iHandle; }
+    void SetHandle(s32 iHandle);
     s32 GetHandle() const { return m_iBodyHandle; }
     Kelto_Physics_RigidBodyInstance* GetRigidBody() const;
+    // The body as the step's update found it, looked up again only in another step or after a rebinding: the
+    // island solve asks for it several times.
+    Kelto_Physics_RigidBodyInstance* GetStepBody() const;
     bool HasBody() const { return m_iBodyHandle != -1; }
     void AttachToBody(Kelto_Physics_Constraint* pxOwner) const;
     void DetachFromBody(Kelto_Physics_Constraint* pxOwner) const;
@@ -107,6 +110,10 @@ public:
     Kelto_AMatrix3x3 m_xLocalFrame;
     Kelto_AVector3 m_xLocalAnchor;
     s32 m_iBodyHandle;
+
+private:
+    mutable Kelto_Physics_RigidBodyInstance* m_pxStepBody;
+    mutable u32 m_uStepBodyStep;
 };
 
 class Kelto_Physics_Constraint_OneBody : public Kelto_Physics_Constraint

@@ -1,17 +1,22 @@
 #include "kelto/independent/physics/kelto_physics_forcefield.h"
 
 #include "kelto/independent/core/kelto_hashedlist.h"
+#include "kelto/independent/core/kelto_memorymanager.h"
 #include "kelto/independent/core/maths/kelto_bounding_box.h"
 #include "kelto/independent/physics/kelto_physics_rigidbody.h"
 #include "kelto/independent/physics/kelto_physics_system.h"
 
 namespace
 {
-// 16 bins.
+// 16 bins; made on first use and gone once the last force field is, at the physics system's Reset or Shutdown,
+// so that the program's exit never finds it torn down before the system.
+Kelto_HashedList<Kelto_Physics_ForceField>* s_pxRegistry = nullptr;
+
 Kelto_HashedList<Kelto_Physics_ForceField>& Registry()
 {
-    static Kelto_HashedList<Kelto_Physics_ForceField> s_xList(4);
-    return s_xList;
+    if (!s_pxRegistry)
+        s_pxRegistry = KELTO_NEW Kelto_HashedList<Kelto_Physics_ForceField>(4);
+    return *s_pxRegistry;
 }
 
 s32 s_iNextID = 0;
@@ -70,6 +75,8 @@ void Kelto_Physics_ForceField::Reset()
         it.Next();
         delete pxField;
     }
+    delete s_pxRegistry;
+    s_pxRegistry = nullptr;
     s_iNextID = 0;
 }
 

@@ -769,16 +769,16 @@ void Kelto_Physics_Solver::SolveIsland(Kelto_Physics_Island* pxIsland)
     {
         const Kelto_Physics_Constraint_OneBody* pxConstraint =
             static_cast<const Kelto_Physics_Constraint_OneBody*>(n->m_pxConstraint);
-        if (Kelto_Physics_RigidBodyInstance* pxBody = pxConstraint->m_xBody.GetRigidBody())
+        if (Kelto_Physics_RigidBodyInstance* pxBody = pxConstraint->m_xBody.GetStepBody())
             FindBody(pxSolver, pxBody, true);
     }
     for (Kelto_Physics_IslandConstraintNode* n = pxIsland->GetConstraintsB(); n; n = n->m_pxNext)
     {
         const Kelto_Physics_Constraint_TwoBody* pxConstraint =
             static_cast<const Kelto_Physics_Constraint_TwoBody*>(n->m_pxConstraint);
-        if (Kelto_Physics_RigidBodyInstance* pxBody = pxConstraint->m_xBodyA.GetRigidBody())
+        if (Kelto_Physics_RigidBodyInstance* pxBody = pxConstraint->m_xBodyA.GetStepBody())
             FindBody(pxSolver, pxBody, true);
-        if (Kelto_Physics_RigidBodyInstance* pxBody = pxConstraint->m_xBodyB.GetRigidBody())
+        if (Kelto_Physics_RigidBodyInstance* pxBody = pxConstraint->m_xBodyB.GetStepBody())
             FindBody(pxSolver, pxBody, true);
     }
     // Waiting for the ragdolls: FindBody (add) for every rigid body of each island ragdoll's broadphase result list,
@@ -831,7 +831,7 @@ void Kelto_Physics_Solver::SolveIsland(Kelto_Physics_Island* pxIsland)
     {
         const Kelto_Physics_Constraint_OneBody* pxConstraint =
             static_cast<const Kelto_Physics_Constraint_OneBody*>(n->m_pxConstraint);
-        Kelto_Physics_RigidBodyInstance* pxInstance = pxConstraint->m_xBody.GetRigidBody();
+        Kelto_Physics_RigidBodyInstance* pxInstance = pxConstraint->m_xBody.GetStepBody();
         Kelto_Physics_Solver_Body* pxBody = pxInstance ? FindBody(pxSolver, pxInstance, false) : nullptr;
         KELTO_ASSERT(pxBody, "Failed to find solver body referenced by constraint");
         if (!pxBody)
