@@ -36,9 +36,12 @@ float LargestSize(const Kelto_Physics_RigidBodyInstance* pxInstance)
     return pxInstance->GetDefinition() ? pxInstance->GetDefinition()->GetLargestHalfExtent() : 0.0f;
 }
 
+// A body keeps its axes as the rows of its orientation, a box as the columns of its own.
 Kelto_OBB BoxOf(const Kelto_Physics_RigidBodyInstance* pxInstance)
 {
-    return Kelto_OBB(pxInstance->GetHalfExtents(), pxInstance->m_xPosition, pxInstance->m_xOrientation);
+    Kelto_AMatrix3x3 xAxes = pxInstance->m_xOrientation;
+    xAxes.Transpose();
+    return Kelto_OBB(pxInstance->GetHalfExtents(), pxInstance->m_xPosition, xAxes);
 }
 
 // Moving a body is only done to bodies of the island being solved.

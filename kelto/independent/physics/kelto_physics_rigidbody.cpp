@@ -9,6 +9,7 @@
 #include "kelto/independent/physics/kelto_physics.h"
 #include "kelto/independent/physics/kelto_physics_collisionfx_report.h"
 #include "kelto/independent/physics/kelto_physics_collisionreport.h"
+#include "kelto/independent/physics/kelto_physics_constraint.h"
 #include "kelto/independent/physics/kelto_physics_pairing.h"
 #include "kelto/independent/physics/kelto_physics_contact.h"
 #include "kelto/independent/physics/kelto_physics_restframe.h"
@@ -237,6 +238,9 @@ void Kelto_Physics_RigidBodyInstance::Destroy(int iHandle)
     pxInstance->ReleaseOwned();
     if (pxInstance->IsStatic())
         Kelto_Physics_System::SetStaticBodiesChanged();
+    // The handle goes to the next body: constraints bound to this one must not hold that body.
+    for (auto it = pxInstance->m_xConstraintList.Begin(); it.IsValid(); ++it)
+        (*it.GetData())->OnBodyDestroyed(iHandle);
     pxInstance->ClearConstraints();
     // The entries go back to the shared pools now rather than when the slot is reused.
     pxInstance->m_xEnvironmentCache.Clear();
@@ -783,7 +787,8 @@ void Kelto_Physics_RigidBodyInstance::ClearConstraints() { m_xConstraintList.Cle
 
 void Kelto_Physics_RigidBodyInstance::ClearConstraintSleepMarks()
 {
-    // Waiting for the constraints: Kelto_Physics_Constraint sleeping mark cleared for every constraint in m_xConstraintList
+    for (auto it = m_xConstraintList.Begin(); it.IsValid(); ++it)
+        (*it.GetData())->ClearProcessed();
 }
 
 // ---------------------------------------------------------------------------

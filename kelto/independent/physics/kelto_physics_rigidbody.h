@@ -205,6 +205,10 @@ public:
     void TeleportPosition(const Kelto_AVector3& xOrigin);
     void SetOrientation(const Kelto_AMatrix3x3& xOrientation, bool bKeepCentre);
     void UpdateOrigin();
+    // The debug view: the colour the body's shape is drawn in, by its state; false when the body is not drawn
+    // because its bounds lie farther than 50 m from the camera at *pxCamera (no camera: no distance cut).
+    bool GetDebugDrawColour(const Kelto_AVector3* pxCamera, u32& uColour) const;
+    void DebugRender() const;
     const Kelto_AVector3& GetOrigin() const { return m_xOrigin; }
 
     // Upkeep.

@@ -5,6 +5,7 @@
 
 #include "kelto/independent/debugging/kelto_assert.h"
 #include "kelto/independent/debugging/kelto_logfile.h"
+#include "kelto/independent/physics/kelto_physics_constraint.h"
 #include "kelto/independent/physics/kelto_physics_contact.h"
 #include "kelto/independent/physics/kelto_physics_island.h"
 #include "kelto/independent/physics/kelto_physics_pairing.h"
@@ -703,6 +704,23 @@ void Kelto_Physics_Solver::Solve(Kelto_Physics_Solver* pxSolver)
 // ---------------------------------------------------------------------------
 // Islands
 
+namespace
+{
+// The pairings' awake-touch rule reaches one neighbour per step, and its flags are cleared every step, so a
+// still pile would fall asleep from the bottom up while its top still moves. A sleeper is solved as a movable
+// body that is never moved, so whatever rests on it would sink in. The island therefore sleeps as a whole.
+void KeepIslandAwake(Kelto_Physics_Island* pxIsland)
+{
+    bool bKeepAwake = false;
+    for (Kelto_Physics_IslandBodyNode* n = pxIsland->GetBodies(); n && !bKeepAwake; n = n->m_pxNext)
+        bKeepAwake = !n->m_pxBody->IsAsleep() && n->m_pxBody->MustStayAwake();
+    if (!bKeepAwake)
+        return;
+    for (Kelto_Physics_IslandBodyNode* n = pxIsland->GetBodies(); n; n = n->m_pxNext)
+        n->m_pxBody->SetFlag(KELTO_RB_TOUCHED_BY_AWAKE_BODY, true);
+}
+} // namespace
+
 void Kelto_Physics_Solver::SolveIsland(Kelto_Physics_Island* pxIsland)
 {
     KELTO_ASSERT(!((pxIsland->GetPairings() != 0) && (pxIsland->GetBodies() == 0)), "Code bug: pairing with objects?");
@@ -747,8 +765,22 @@ void Kelto_Physics_Solver::SolveIsland(Kelto_Physics_Island* pxIsland)
         FindBody(pxSolver, n->m_pxPairing->m_pxInstanceA, true);
         FindBody(pxSolver, n->m_pxPairing->m_pxInstanceB, true);
     }
-    // Waiting for the constraints: FindBody (add) for the body of every one-body constraint of the island and for
-    // bodies A and B of every two-body constraint of the island
+    for (Kelto_Physics_IslandConstraintNode* n = pxIsland->GetConstraintsA(); n; n = n->m_pxNext)
+    {
+        const Kelto_Physics_Constraint_OneBody* pxConstraint =
+            static_cast<const Kelto_Physics_Constraint_OneBody*>(n->m_pxConstraint);
+        if (Kelto_Physics_RigidBodyInstance* pxBody = pxConstraint->m_xBody.GetStepBody())
+            FindBody(pxSolver, pxBody, true);
+    }
+    for (Kelto_Physics_IslandConstraintNode* n = pxIsland->GetConstraintsB(); n; n = n->m_pxNext)
+    {
+        const Kelto_Physics_Constraint_TwoBody* pxConstraint =
+            static_cast<const Kelto_Physics_Constraint_TwoBody*>(n->m_pxConstraint);
+        if (Kelto_Physics_RigidBodyInstance* pxBody = pxConstraint->m_xBodyA.GetStepBody())
+            FindBody(pxSolver, pxBody, true);
+        if (Kelto_Physics_RigidBodyInstance* pxBody = pxConstraint->m_xBodyB.GetStepBody())
+            FindBody(pxSolver, pxBody, true);
+    }
     // Waiting for the ragdolls: FindBody (add) for every rigid body of each island ragdoll's broadphase result list,
     // then a solver body for each of its collision objects (SetFromCollisionObject), that ragdoll stopping early past
     // the budget
@@ -759,6 +791,7 @@ void Kelto_Physics_Solver::SolveIsland(Kelto_Physics_Island* pxIsland)
         if (pxSolver->IsOverBudget())
             break;
     }
+    KeepIslandAwake(pxIsland);
     // Waiting for the ragdolls: Kelto_Physics_Ragdoll::CollideIsland, then AddRagdollEnvironmentContacts for each
     // collision object of every island ragdoll, stopping that ragdoll early past the budget
 
@@ -783,10 +816,31 @@ void Kelto_Physics_Solver::SolveIsland(Kelto_Physics_Island* pxIsland)
     }
     // Waiting for the ragdolls: Kelto_Physics_Ragdoll::SetupConeTwistConstraint for every joint of an island ragdoll
     // whose two collision-object indices are set, stopping that ragdoll early past the budget
-    // Waiting for the constraints: Kelto_Physics_Constraint_TwoBody::BuildSolverRows into AppendConeTwistConstraint
-    // for every two-body constraint of the island, then Kelto_Physics_Constraint_OneBody::BuildSolverRows into
-    // AppendSingleBodyConstraint for every one-body constraint (its solver body found without adding), each loop
-    // stopping past the budget
+    for (Kelto_Physics_IslandConstraintNode* n = pxIsland->GetConstraintsB(); n && !pxSolver->IsOverBudget();
+         n = n->m_pxNext)
+    {
+        Kelto_Physics_Solver_ConeTwistConstraint* pxRow = AppendConeTwistConstraint(pxSolver);
+        if (!pxRow)
+            break;
+        // A joint that writes nothing gives its room back.
+        if (!static_cast<const Kelto_Physics_Constraint_TwoBody*>(n->m_pxConstraint)->BuildSolverRows(*pxRow, pxSolver))
+            --pxSolver->m_uNumberOfConeTwistConstraints;
+    }
+    for (Kelto_Physics_IslandConstraintNode* n = pxIsland->GetConstraintsA(); n && !pxSolver->IsOverBudget();
+         n = n->m_pxNext)
+    {
+        const Kelto_Physics_Constraint_OneBody* pxConstraint =
+            static_cast<const Kelto_Physics_Constraint_OneBody*>(n->m_pxConstraint);
+        Kelto_Physics_RigidBodyInstance* pxInstance = pxConstraint->m_xBody.GetStepBody();
+        Kelto_Physics_Solver_Body* pxBody = pxInstance ? FindBody(pxSolver, pxInstance, false) : nullptr;
+        KELTO_ASSERT(pxBody, "Failed to find solver body referenced by constraint");
+        if (!pxBody)
+            continue;
+        Kelto_Physics_Solver_SingleBodyConstraint* pxRow = AppendSingleBodyConstraint(pxSolver);
+        if (!pxRow)
+            break;
+        pxConstraint->BuildSolverRows(*pxRow, pxBody);
+    }
     // Waiting for the ragdolls: Kelto_Physics_Ragdoll::SetupConstraint into AppendSingleBodyConstraint for each entry
     // of every island ragdoll's constraint list
 

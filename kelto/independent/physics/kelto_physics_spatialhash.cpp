@@ -17,7 +17,10 @@ Kelto_OBB Kelto_Physics_SpatialHashEntry::GetOBB() const
         pxDefinition ? Kelto_AVector3(pxDefinition->m_fHalfExtentX, pxDefinition->m_fHalfExtentY,
                                       pxDefinition->m_fHalfExtentZ)
                      : Kelto_AVector3(0.0f, 0.0f, 0.0f);
-    return Kelto_OBB(xHalfExtents, m_pxBody->m_xPosition, m_pxBody->m_xOrientation);
+    // The body keeps its axes as the rows of its orientation, a box as the columns of its own.
+    Kelto_AMatrix3x3 xAxes = m_pxBody->m_xOrientation;
+    xAxes.Transpose();
+    return Kelto_OBB(xHalfExtents, m_pxBody->m_xPosition, xAxes);
 }
 
 u32 Kelto_Physics_CellRange::GetNumCells() const

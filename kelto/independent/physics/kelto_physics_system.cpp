@@ -11,7 +11,9 @@
 #include "kelto/independent/interface/kelto_commandconsole.h"
 #include "kelto/independent/physics/kelto_physics_broadphase.h"
 #include "kelto/independent/physics/kelto_physics_collisionfx_report.h"
+#include "kelto/independent/physics/kelto_physics_constraint.h"
 #include "kelto/independent/physics/kelto_physics_contact.h"
+#include "kelto/independent/physics/kelto_physics_forcefield.h"
 #include "kelto/independent/physics/kelto_physics_environment.h"
 #include "kelto/independent/physics/kelto_physics_island.h"
 #include "kelto/independent/physics/kelto_physics_object.h"
@@ -133,7 +135,7 @@ void Kelto_Physics_System::Initialise()
     Kelto_Physics_RigidBodyInstance::Initialise();
     Kelto_Physics_PairingList::Clear();
     Kelto_Physics_RestFrame::Initialise();
-    // Waiting for the constraints: Kelto_Physics_ConstraintManager::Initialise
+    Kelto_Physics_ConstraintManager::Initialise();
     // Waiting for the ragdolls: Kelto_Physics_Ragdoll::Initialise
     Kelto_Physics_CollisionFXReport::ClearAll();
     RegisterConsoleItems();
@@ -157,14 +159,14 @@ void Kelto_Physics_System::Reset()
     // Waiting for the physics vehicles: the vehicle list cleared
     Kelto_Physics_Object::DestroyAll();
     Kelto_Physics_RestFrame::DestroyAll();
-    // Waiting for the constraints: Kelto_Physics_ConstraintManager::Reset
+    Kelto_Physics_ConstraintManager::Reset();
     Kelto_Physics_CollisionFXReport::ClearAll();
     s_fTimeAccumulator = 0.0f;
     s_fStepsThisFrame = 1.0f;
     s_fFixedTimeStep = s_fStep;
     s_uStepCounter = 0;
     ResetBroadphase();
-    // Waiting for the force fields: every force field deleted
+    Kelto_Physics_ForceField::Reset();
 }
 
 void Kelto_Physics_System::Shutdown()
@@ -175,9 +177,9 @@ void Kelto_Physics_System::Shutdown()
     // Waiting for the ragdolls: Kelto_Physics_Ragdoll::Shutdown
     Kelto_Physics_Contact::Shutdown();
     Kelto_Physics_RestFrame::DestroyAll();
-    // Waiting for the constraints: constraint lists cleared
+    Kelto_Physics_ConstraintManager::Shutdown();
     Kelto_Physics_CollisionFXReport::ClearAll();
-    // Waiting for the force fields: every force field deleted
+    Kelto_Physics_ForceField::Reset();
     Kelto_Physics_Solver::Shutdown();
     DeleteTasks();
     Kelto_Physics_Object::DestroyAll();
@@ -220,6 +222,12 @@ void Kelto_Physics_System::SetMaxTaskPieces(u32 uPieces)
 const float* Kelto_Physics_System::GetSolverCoefficients()
 {
     return s_afSolverCoefficients;
+}
+
+float Kelto_Physics_System::GetRagdollJointAlpha()
+{
+    // The console may change it while islands are solved.
+    return std::atomic_ref<float>(s_fRagdollJointAlpha).load(std::memory_order_relaxed);
 }
 
 void Kelto_Physics_System::SetGravityDirection(const Kelto_AVector3& xDirection)
@@ -339,7 +347,7 @@ void Kelto_Physics_System::SubStep(float dt, const Kelto_AVector3& xGravityStep)
     ++s_uStepCounter;
     Kelto_Physics_Solver::PreStep();
     // Waiting for the physics vehicles: the sub-step update of each vehicle of the vehicle list
-    // Waiting for the force fields: Kelto_Physics_ForceField::UpdateAll
+    Kelto_Physics_ForceField::Update();
     s_fGravityStepScalar = s_fGravity * dt * dt;
     s_xGravityStepVector = xGravityStep;
 
@@ -351,7 +359,7 @@ void Kelto_Physics_System::SubStep(float dt, const Kelto_AVector3& xGravityStep)
     s_bDynamicSpatialHashValid = false;
     s_pxBodyTask->WaitForCompletion();
 
-    // Waiting for the constraints: Kelto_Physics_ConstraintManager::Update
+    Kelto_Physics_ConstraintManager::Update();
 
     for (Kelto_Physics_RigidBodyInstance* pxBody = s_pxDynamicList; pxBody; pxBody = pxBody->m_pxNextInstance)
     {
@@ -521,9 +529,25 @@ void Kelto_Physics_System::DebuggingRender()
     // awake/enabled/total counts of the bodies that are not ignored (enabled: not disabled; awake: not asleep):
     // "Dynamic:     %3u/%3u (%3u)" 0xFFFF0000 over the dynamic list, "Actor:       %3u/%3u (%3u)" 0xFFFFFF00 over
     // its bodies with KELTO_RB_ACTOR and without KELTO_RB_VEHICLE_MOVEMENT, "Static:      %3u/%3u (%3u)" 0xFF00FF00
-    // (first count 0), "External:    %3u/%3u (%3u)" 0xFF00FFFF, the vehicles' debug drawing,
-    // "Constraint:  %3u/%3u (%3u)" 0xFFFFFFFF, the constraints' and force fields' drawing,
-    // "Ragdoll:     %3u/%3u" 0xFFFF00FF; each body's own debug drawing runs as it is counted
+    // (first count 0), "External:    %3u/%3u (%3u)" 0xFF00FFFF; each body's own drawing runs as it is counted
+    Kelto_Physics_RigidBodyInstance* const apxLists[] = {s_pxDynamicList, s_pxStaticList,
+                                                         s_pxExternallyControlledList};
+    for (Kelto_Physics_RigidBodyInstance* pxList : apxLists)
+    {
+        for (Kelto_Physics_RigidBodyInstance* pxBody = pxList; pxBody; pxBody = pxBody->m_pxNextInstance)
+        {
+            if (pxBody->GetDefinition())
+                pxBody->DebugRender();
+        }
+    }
+    // Waiting for the physics vehicles: the vehicles' debug drawing
+    u32 uStored = 0, uUnbroken = 0, uActive = 0;
+    Kelto_Physics_ConstraintManager::GetOneBodyCounts(uStored, uUnbroken, uActive);
+    Kelto_Physics_ConstraintManager::GetTwoBodyCounts(uStored, uUnbroken, uActive);
+    // Waiting for the primitive renderer: "Constraint:  %3u/%3u (%3u)" 0xFFFFFFFF with uActive, uUnbroken, uStored
+    Kelto_Physics_ConstraintManager::DebugRender();
+    Kelto_Physics_ForceField::DebugRenderAll();
+    // Waiting for the primitive renderer: "Ragdoll:     %3u/%3u" 0xFFFF00FF
     if (s_bRenderCollisionFX)
         Kelto_Physics_CollisionFXReport::DebugRender();
 }

@@ -36,6 +36,8 @@ public:
     static u32 GetStepNumber() { return s_uStepCounter; }
     // "Physics.Solver.AngPositionCoeff", "AngVelocityCoeff", "LinPositionCoeff", "LinVelocityCoeff", in that order.
     static const float* GetSolverCoefficients();
+    // "Physics.Solver.RagdollJointAlpha": how softly two-body joint limits push back.
+    static float GetRagdollJointAlpha();
     static float GetGravity() { return s_fGravity; }
     // The game time scale clamped to at most 1; 0 while the game is paused.
     static float GetTimeScale() { return s_fTimeScale; }

@@ -272,6 +272,26 @@ TEST_F(KeltoPhysicsBroadphase, OrientedBoxTestsSkipTheExcludedAndDisabledBodies)
     EXPECT_FALSE(Kelto_Physics_System::DoesOBBIntersectStaticObjects(xTouching));
 }
 
+TEST_F(KeltoPhysicsBroadphase, OrientedBoxTestsFollowTheBodyAxes)
+{
+    // A plank turned 30 degrees about the vertical: a small box near the end its axis points to touches it, one
+    // where the opposite turn would put that end does not.
+    Kelto_CollisionObject_Box xShape(-2.0f, 2.0f, -0.1f, 0.1f, -0.1f, 0.1f);
+    Kelto_Physics_RigidBodyInstance* pxBody =
+        Kelto_Physics_RigidBodyInstance::FromHandle(Kelto_Physics_RigidBodyInstance::CreateStatic());
+    pxBody->m_pxDefinition = KELTO_NEW Kelto_Physics_RigidBodyDefinition(&xShape);
+    pxBody->SetDefinition();
+    const float c = std::cos(0.5235988f), s = std::sin(0.5235988f);
+    pxBody->SetOrientation(Kelto_AMatrix3x3(c, 0.0f, -s, 0.0f, 1.0f, 0.0f, s, 0.0f, c), true);
+    pxBody->SetPosition(Kelto_AVector3(0.0f, 0.0f, 0.0f));
+    Kelto_Physics_System::SetStaticBodiesChanged();
+    const Kelto_AVector3 xHalf(0.05f, 0.05f, 0.05f);
+    EXPECT_TRUE(Kelto_Physics_System::DoesOBBIntersectStaticObjects(
+        Kelto_OBB(xHalf, Kelto_AVector3(1.8f * c, 0.0f, -1.8f * s), Kelto_Maths::IdentityAMatrix3x3)));
+    EXPECT_FALSE(Kelto_Physics_System::DoesOBBIntersectStaticObjects(
+        Kelto_OBB(xHalf, Kelto_AVector3(1.8f * c, 0.0f, 1.8f * s), Kelto_Maths::IdentityAMatrix3x3)));
+}
+
 TEST_F(KeltoPhysicsBroadphase, DestroyedExternalBodyLeavesTheExternalHashAtOnce)
 {
     Kelto_Physics_RigidBodyInstance* pxExternal =

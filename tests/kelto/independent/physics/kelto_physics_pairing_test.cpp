@@ -305,6 +305,37 @@ TEST_F(KeltoPhysicsPairing, BoxTestSweepsAndFindsTheAxisOfLeastOverlap)
     }
 }
 
+TEST_F(KeltoPhysicsPairing, BoxTestContactsFollowTheBodyAxes)
+{
+    // A crate turned 30 degrees about the vertical rests on a wide one: the four contacts are the corners of its
+    // lower face as the body turned it, not as the opposite turn would put them.
+    Kelto_Physics_RigidBodyInstance* a = Box(s_xZero);
+    Kelto_Physics_RigidBodyInstance* b = Box(Kelto_AVector3(0.0f, 2.45f, 0.0f), 2.0f);
+    const float c = std::cos(0.5235988f), s = std::sin(0.5235988f);
+    a->m_xOrientation = Kelto_AMatrix3x3(c, 0.0f, -s, 0.0f, 1.0f, 0.0f, s, 0.0f, c);
+    CameFrom(a, a->m_xPosition);
+    CameFrom(b, b->m_xPosition);
+    Kelto_Physics_Pairing* p = Pair(a, b);
+    ASSERT_NE(p, nullptr);
+    ASSERT_TRUE(Kelto_Physics_Pairing::CollideBoxes(p));
+    ASSERT_EQ(m_pxSolver->m_uNumberOfPairContacts, 4u);
+    const Kelto_AVector3 xX(c, 0.0f, -s), xZ(s, 0.0f, c), xDown(0.0f, 0.5f, 0.0f);
+    std::set<int> aiCorners;
+    for (u32 i = 0; i < 4; ++i)
+    {
+        const Kelto_Physics_Solver_Contact& r = m_pxSolver->GetPairContacts()[i];
+        EXPECT_VEC_NEAR(r.m_xNormal, Kelto_AVector3(0.0f, -1.0f, 0.0f), 1e-5f);
+        EXPECT_NEAR(r.m_fPositionBias, 0.4f * 0.05f, 1e-5f);
+        for (int k = 0; k < 4; ++k)
+        {
+            const Kelto_AVector3 xCorner = xDown + xX * ((k & 1) ? 0.5f : -0.5f) + xZ * ((k & 2) ? 0.5f : -0.5f);
+            if ((r.m_xRA - xCorner).Magnitude() < 1e-4f)
+                aiCorners.insert(k);
+        }
+    }
+    EXPECT_EQ(aiCorners.size(), 4u);
+}
+
 TEST_F(KeltoPhysicsPairing, ActorPressedIntoAMeshIsPushedOutByAtMostHalfItsSize)
 {
     // A floor quad of a static collision-mesh body, facing up (-y).

@@ -67,10 +67,10 @@ bool Finite(const Kelto_AVector3& v)
 TEST_F(KeltoPhysicsStacking, TenSecondsOnTheFloor)
 {
     LoadFloor();
-    // A crate at rest, woken every frame; a stack of two; a crate dropped from 2 m; a pile of ten.
+    // A crate at rest, woken every frame; a stack of ten; a crate dropped from 2 m; a pile of ten.
     Kelto_Physics_RigidBodyInstance* pxResting = Crate(Kelto_AVector3(-10.0f, -0.5f, 0.0f));
     std::vector<Kelto_Physics_RigidBodyInstance*> apxStack;
-    for (int i = 0; i < 2; ++i)
+    for (int i = 0; i < 10; ++i)
         apxStack.push_back(Crate(Kelto_AVector3(0.0f, -0.5f - 1.0f * static_cast<float>(i), 0.0f)));
     const float fDropHeight = -2.5f;
     Kelto_Physics_RigidBodyInstance* pxDropped = Crate(Kelto_AVector3(10.0f, fDropHeight, 0.0f));
@@ -110,10 +110,14 @@ TEST_F(KeltoPhysicsStacking, TenSecondsOnTheFloor)
         for (Kelto_Physics_RigidBodyInstance* p = Kelto_Physics_System::s_pxDynamicList; p; p = p->m_pxNextInstance)
             ASSERT_TRUE(Finite(p->m_xPosition) && Finite(p->m_xLinearVelocity) && Finite(p->m_xAngularVelocity));
     }
-    for (int i = 0; i < 2; ++i)
+    // The stack settles and sleeps as one; its top crates slide a little (about 0.1 m) before it does.
+    for (int i = 0; i < 10; ++i)
     {
-        EXPECT_NEAR(apxStack[static_cast<size_t>(i)]->m_xPosition.x, 0.0f, 0.05f) << i;
-        EXPECT_NEAR(apxStack[static_cast<size_t>(i)]->m_xPosition.y, -0.5f - static_cast<float>(i), 0.05f) << i;
+        const Kelto_Physics_RigidBodyInstance* p = apxStack[static_cast<size_t>(i)];
+        EXPECT_NEAR(p->m_xPosition.x, 0.0f, 0.15f) << i;
+        EXPECT_NEAR(p->m_xPosition.z, 0.0f, 0.15f) << i;
+        EXPECT_NEAR(p->m_xPosition.y, -0.5f - static_cast<float>(i), 0.05f) << i;
+        EXPECT_LT(Tilt(p), 0.05f) << i;
     }
     EXPECT_NEAR(pxDropped->m_xPosition.y, -0.5f, 0.02f);
     for (const Kelto_Physics_RigidBodyInstance* p : apxPile)
@@ -217,3 +221,4 @@ TEST_F(KeltoPhysicsStacking, SeededCratesAreBitIdenticalRunTwiceAndWithFourWorke
     Kelto_Physics_System::Update();
     EXPECT_EQ(Kelto_Physics_System::GetStepNumber(), uStep + 1u);
 }
+
