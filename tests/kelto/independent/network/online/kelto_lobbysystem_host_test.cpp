@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -458,6 +459,9 @@ struct Script
     bool bReady = true;
     bool bDestroyed = true;
     bool bHostAddress = false;
+    bool bGameEnded = true;
+    bool bGameAddressReady = true;
+    bool bGameStarted = true;
 };
 Script g_xScript;
 
@@ -471,6 +475,9 @@ public:
     {
         return g_xScript.bHostAddress && Kelto_LAN_LobbyAPI::GetHostAddress(uIndex, rxAddress, rusPort, riReason);
     }
+    bool IsGameEnded() override { return g_xScript.bGameEnded; }
+    bool IsGameStarted() override { return g_xScript.bGameStarted; }
+    bool IsGameAddressReady() override { return g_xScript.bGameAddressReady && Kelto_LAN_LobbyAPI::IsGameAddressReady(); }
 };
 const Kelto_OnlineAPI_Registrar<Kelto_LobbyAPI, ScriptedLobbyAPI> s_xScripted(SCRIPTED_HASH);
 } // namespace
@@ -657,4 +664,246 @@ TEST_F(LobbyGameJoinTest, TheSamePlayerIDFromAnotherAddressIsRefused)
     PutU32(aucReject, KELTO_NDR_NOTINLOBBY);
     EXPECT_EQ(ax[0], Datagram(0, aucReject));
     EXPECT_EQ(m_pxLobby->GetPlayer(0)->GetGUID(), KELTO_GUID_UNREGISTERED);
+}
+
+// ---------------------------------------------------------------------------
+// The game cycle: a dedicated host on 127.0.0.1 runs games for a test peer.
+
+namespace
+{
+std::vector<u32> g_auStatesEntered;
+void RecordLobbyState(int iEvent, const void*)
+{
+    if (iEvent == KELTO_LOBBY_EVENT_LOBBY_STATE)
+        g_auStatesEntered.push_back(Kelto_Lobby_System::GetState());
+}
+} // namespace
+
+class LobbyCycleTest : public LobbyStateTest
+{
+protected:
+    void SetUp() override
+    {
+        LobbyStateTest::SetUp();
+        g_auStatesEntered.clear();
+        Kelto_Lobby_System::SetProjectEventCallback(&RecordLobbyState);
+        Kelto_Lobby_System::SetReturnToLobbyAfterGame(true);
+    }
+    void TearDown() override
+    {
+        Kelto_Lobby_System::SetProjectEventCallback(nullptr);
+        Kelto_Lobby_System::SetReturnToLobbyAfterGame(false);
+        LobbyStateTest::TearDown();
+    }
+    // Steps until the lobby reaches the state, at most uLimit frames.
+    bool StepTo(u32 eState, u32 uLimit = 16)
+    {
+        for (u32 u = 0; u < uLimit && Kelto_Lobby_System::GetState() != eState; ++u)
+            Steps(1);
+        return Kelto_Lobby_System::GetState() == eState;
+    }
+    // Every player connects to the game as soon as it initialises.
+    void StartAndPlay()
+    {
+        Kelto_Lobby_System::RequestStartGame();
+        ASSERT_TRUE(StepTo(KELTO_LOBBY_STATE_INITIALISING_GAME));
+        for (u32 u = 0; u < Kelto_Lobby_System::GetNumPlayers(); ++u)
+            Kelto_Lobby_System::GetPlayer(u)->SetGUIDAssigned(1);
+        ASSERT_TRUE(StepTo(KELTO_LOBBY_STATE_PLAYING_GAME));
+        Steps(1);
+    }
+    // The game state of every lobby UPDATE the peer has received so far.
+    static std::vector<u8> GameStatesSeen(TcpPeer& rxPeer)
+    {
+        rxPeer.Drain();
+        std::vector<u8> auc;
+        for (const Message& rx : rxPeer.Messages())
+            if (rx.usID == KELTO_MSG_LOBBY_UPDATE && rx.aucBody.size() == 72)
+                auc.push_back(rx.aucBody[8]);
+        return auc;
+    }
+};
+
+TEST_F(LobbyCycleTest, AHostRunsAGameFromPreGameBackToPreGameAndItsPeerSeesEveryStep)
+{
+    Host(4);
+    TcpPeer xPeer(Kelto_Lobby_System::GetHostPort());
+    ASSERT_EQ(Join(xPeer, ConnectData(u"Peer", u""), 5).size(), 5u);
+    EXPECT_TRUE(Kelto_Lobby_System::CanStartGame()) << "a dedicated host starts with an empty team";
+    g_auStatesEntered.clear();
+
+    Kelto_Lobby_System::RequestStartGame();
+    ASSERT_TRUE(StepTo(KELTO_LOBBY_STATE_INITIALISING_GAME));
+    Steps(8);
+    EXPECT_EQ(Kelto_Lobby_System::GetState(), (u32)KELTO_LOBBY_STATE_INITIALISING_GAME) << "waits for the peer's GUID";
+    EXPECT_FALSE(Kelto_Lobby_System::IsGameRunning());
+    Kelto_Lobby_System::GetPlayer(0)->SetGUIDAssigned(1);
+    ASSERT_TRUE(StepTo(KELTO_LOBBY_STATE_PLAYING_GAME));
+    EXPECT_TRUE(Kelto_Lobby_System::IsGameRunning());
+    EXPECT_TRUE(Kelto_Lobby_System::IsLocalPlayerInGame());
+    Steps(1);
+
+    const u8 ucRound = Kelto_Lobby_System::GetLobby()->GetRound();
+    Kelto_Lobby_System::CompletedGame(true);
+    Kelto_Lobby_System::EndGame();
+    EXPECT_EQ(Kelto_Lobby_System::GetLobby()->GetRound(), (u8)(ucRound + 1));
+    ASSERT_TRUE(StepTo(KELTO_LOBBY_STATE_POST_GAME));
+    EXPECT_EQ(Kelto_Lobby_System::GetGameCompletionStatus(), KELTO_LOBBY_GAME_COMPLETION_UNSET);
+    Kelto_Lobby_System::LeavePostGameState(false);
+    ASSERT_TRUE(StepTo(KELTO_LOBBY_STATE_PRE_GAME));
+    EXPECT_EQ(Kelto_Lobby_System::GetErrorCode(), 0);
+    EXPECT_FALSE(Kelto_Lobby_System::IsGameInProgress());
+    EXPECT_EQ(Kelto_Lobby_System::GetNumPlayers(), 1u) << "the peer stays for the next game";
+
+    EXPECT_EQ(g_auStatesEntered,
+              (std::vector<u32>{KELTO_LOBBY_STATE_WAITING_FOR_PLAYERS, KELTO_LOBBY_STATE_INITIALISING_GAME,
+                                KELTO_LOBBY_STATE_STARTING_GAME, KELTO_LOBBY_STATE_PLAYING_GAME,
+                                KELTO_LOBBY_STATE_ENDING_GAME, KELTO_LOBBY_STATE_POST_GAME,
+                                KELTO_LOBBY_STATE_RETURNING_TO_LOBBY, KELTO_LOBBY_STATE_PRE_GAME}));
+    std::vector<u8> aucSeen;
+    PumpUntil([&] { Pump(); }, [&] {
+        aucSeen = GameStatesSeen(xPeer);
+        return aucSeen.size() >= 6;
+    });
+    EXPECT_EQ(aucSeen, (std::vector<u8>{KELTO_LOBBY_GAMESTATE_INVALID, KELTO_LOBBY_GAMESTATE_INITIALISING,
+                                        KELTO_LOBBY_GAMESTATE_STARTING, KELTO_LOBBY_GAMESTATE_PLAYING,
+                                        KELTO_LOBBY_GAMESTATE_ENDING, KELTO_LOBBY_GAMESTATE_INVALID}));
+}
+
+TEST_F(LobbyCycleTest, EndingTimesOutIntoPostGameWhichThenEndsTheLobby)
+{
+    Host(4);
+    g_xScript.bGameEnded = false;
+    StartAndPlay();
+    Kelto_Lobby_System::CompletedGame(false);
+    Kelto_Lobby_System::EndGame();
+    ASSERT_EQ(Kelto_Lobby_System::GetState(), (u32)KELTO_LOBBY_STATE_ENDING_GAME);
+    Steps(479);
+    EXPECT_EQ(Kelto_Lobby_System::GetState(), (u32)KELTO_LOBBY_STATE_ENDING_GAME);
+    Steps(1);
+    EXPECT_EQ(Kelto_Lobby_System::GetState(), (u32)KELTO_LOBBY_STATE_POST_GAME) << "60 s: on to the post-game anyway";
+    EXPECT_EQ(Kelto_Lobby_System::GetErrorCode(), KELTO_NDR_TIMEOUT);
+    Steps(8);
+    EXPECT_EQ(Kelto_Lobby_System::GetState(), (u32)KELTO_LOBBY_STATE_POST_GAME) << "waits for the project";
+    Kelto_TestAssertCapture xCapture;
+    Kelto_Lobby_System::LeavePostGameState(false);
+    Steps(1);
+    EXPECT_EQ(Kelto_Lobby_System::GetState(), (u32)KELTO_LOBBY_STATE_TERMINATING) << "the error forbids returning";
+    EXPECT_EQ(Kelto_Lobby_System::GetErrorCode(), KELTO_NDR_TIMEOUT);
+    EXPECT_TRUE(xCapture.Has("Kelto_Lobby_System terminated with KELTO_NDR_TIMEOUT"));
+}
+
+TEST_F(LobbyCycleTest, PostGameWaitsForTheProjectThenFifteenSecondsForPlayersStillInTheGame)
+{
+    Host(4);
+    TcpPeer xPeer(Kelto_Lobby_System::GetHostPort());
+    ASSERT_EQ(Join(xPeer, ConnectData(u"Peer", u""), 5).size(), 5u);
+    StartAndPlay();
+    Kelto_Lobby_System::GetPlayer(0)->SetInGame(1);
+    Kelto_Lobby_System::CompletedGame(true);
+    Kelto_Lobby_System::EndGame();
+    ASSERT_TRUE(StepTo(KELTO_LOBBY_STATE_POST_GAME));
+    Steps(800);
+    EXPECT_EQ(Kelto_Lobby_System::GetState(), (u32)KELTO_LOBBY_STATE_POST_GAME) << "100 s, never released";
+    EXPECT_FALSE(Kelto_Lobby_System::IsPostGameFinished());
+
+    // Released with the next game to follow: the 15 s for the player still in the game count from here.
+    Kelto_Lobby_System::LeavePostGameState(true);
+    Steps(119);
+    EXPECT_EQ(Kelto_Lobby_System::GetState(), (u32)KELTO_LOBBY_STATE_POST_GAME);
+    Kelto_TestAssertCapture xCapture;
+    Steps(1);
+    EXPECT_TRUE(xCapture.Has("Post Game: Host timed out waiting for Client(s)"));
+    EXPECT_EQ(Kelto_Lobby_System::GetState(), (u32)KELTO_LOBBY_STATE_RETURNING_TO_LOBBY);
+    ASSERT_TRUE(StepTo(KELTO_LOBBY_STATE_PRE_GAME));
+    Steps(1);
+    EXPECT_EQ(Kelto_Lobby_System::GetState(), (u32)KELTO_LOBBY_STATE_WAITING_FOR_PLAYERS)
+        << "the host starts the next game at once";
+}
+
+TEST_F(LobbyCycleTest, InitialisingRemovesPlayersWithoutAGUIDOnlyWhenTheAddressIsReady)
+{
+    struct Case
+    {
+        const char* szName;
+        bool bAddressReady;
+        u32 eAfter;
+        s32 iError;
+    };
+    const Case axCases[] = {
+        {"address ready: the player goes, the game starts", true, KELTO_LOBBY_STATE_STARTING_GAME, 0},
+        {"no address: the lobby ends", false, KELTO_LOBBY_STATE_TERMINATING, KELTO_NDR_TIMEOUT},
+    };
+    for (const Case& rxCase : axCases)
+    {
+        SCOPED_TRACE(rxCase.szName);
+        g_xScript.bGameAddressReady = rxCase.bAddressReady;
+        g_xScript.bGameStarted = false;
+        Host(4);
+        auto pxPeer = std::make_unique<TcpPeer>(Kelto_Lobby_System::GetHostPort());
+        TcpPeer& xPeer = *pxPeer;
+        ASSERT_EQ(Join(xPeer, ConnectData(u"Peer", u""), 5).size(), 5u);
+        Kelto_Lobby_System::RequestStartGame();
+        ASSERT_TRUE(StepTo(KELTO_LOBBY_STATE_INITIALISING_GAME));
+        Steps(239);
+        EXPECT_EQ(Kelto_Lobby_System::GetState(), (u32)KELTO_LOBBY_STATE_INITIALISING_GAME);
+        EXPECT_EQ(Kelto_Lobby_System::GetNumPlayers(), 1u);
+        Kelto_TestAssertCapture xCapture;
+        Steps(1);
+        EXPECT_EQ(Kelto_Lobby_System::GetState(), rxCase.eAfter) << "30 s";
+        EXPECT_EQ(Kelto_Lobby_System::GetErrorCode(), rxCase.iError);
+        if (rxCase.bAddressReady)
+        {
+            EXPECT_EQ(Kelto_Lobby_System::GetNumPlayers(), 0u);
+            EXPECT_TRUE(PumpUntil([&] { Pump(); }, [&] { return !xPeer.Drain(); })) << "its connection is closed";
+            pxPeer.reset();
+            EXPECT_TRUE(Kelto_Lobby_System::LeaveLobby(KELTO_NDR_CLIENTQUIT));
+        }
+        PumpUntil([&] { Pump(); }, [] { return Kelto_Lobby_System::GetState() == KELTO_LOBBY_STATE_INVALID; });
+        ASSERT_EQ(Kelto_Lobby_System::GetState(), (u32)KELTO_LOBBY_STATE_INVALID) << Kelto_Lobby_System::GetErrorCode();
+    }
+}
+
+TEST_F(LobbyCycleTest, RegisteringRemovesUnregisteredPlayersWithTenSecondsLeft)
+{
+    Kelto_Lobby_System::SetUseRankedLobbies(true);
+    Host(4);
+    TcpPeer xPeer(Kelto_Lobby_System::GetHostPort());
+    ASSERT_EQ(Join(xPeer, ConnectData(u"Peer", u""), 5).size(), 5u);
+    Kelto_Lobby_System::RequestStartGame();
+    ASSERT_TRUE(StepTo(KELTO_LOBBY_STATE_REGISTERING));
+    EXPECT_EQ(Kelto_Lobby_System::GetGameState(), (u8)KELTO_LOBBY_GAMESTATE_REGISTERING);
+    Steps(79);
+    EXPECT_EQ(Kelto_Lobby_System::GetNumPlayers(), 1u) << "10.125 s left";
+    Steps(1);
+    EXPECT_EQ(Kelto_Lobby_System::GetNumPlayers(), 0u) << "10 s left";
+    EXPECT_EQ(Kelto_Lobby_System::GetState(), (u32)KELTO_LOBBY_STATE_REGISTERING) << "until this host is registered";
+    Kelto_Lobby_System::SetLocalPlayerRegistered(true);
+    Steps(1);
+    EXPECT_EQ(Kelto_Lobby_System::GetState(), (u32)KELTO_LOBBY_STATE_INITIALISING_GAME);
+    Kelto_Lobby_System::SetLocalPlayerRegistered(false);
+    EXPECT_TRUE(Kelto_Lobby_System::LeaveLobby(KELTO_NDR_CLIENTQUIT));
+    ASSERT_TRUE(PumpUntil([&] { Pump(); }, [] { return Kelto_Lobby_System::GetState() == KELTO_LOBBY_STATE_INVALID; }));
+    Kelto_Lobby_System::SetUseRankedLobbies(false);
+}
+
+// A player host whose own band is the best keeps hosting: the pre-game
+// migration ends on the next frame with every socket still open.
+TEST_F(LobbyCycleTest, AHostWithTheBestBandLeavesAPreGameMigrationAtOnce)
+{
+    Kelto_Lobby_Attributes xAttributes;
+    Kelto_Lobby_System::CreateLobby(4, 0, 2, &xAttributes);
+    ASSERT_TRUE(PumpUntil([&] { Pump(); }, [] { return Kelto_Lobby_System::GetState() == KELTO_LOBBY_STATE_PRE_GAME; }));
+    const u32 uHostID = Kelto_Lobby_System::GetLobby()->GetHostClientID();
+    Kelto_Lobby_System::ChangeState(KELTO_LOBBY_STATE_MIGRATING_PREGAME);
+    EXPECT_EQ(Kelto_Lobby_System::GetHostMigrationState(), (u32)KELTO_LOBBY_HOSTMIGRATIONSTATE_NONE);
+    EXPECT_EQ(Kelto_Lobby_System::GetClientMigrationState(), (u32)KELTO_LOBBY_CLIENTMIGRATIONSTATE_NONE);
+    Steps(1);
+    EXPECT_EQ(Kelto_Lobby_System::GetState(), (u32)KELTO_LOBBY_STATE_INITIALISING_GAME);
+    EXPECT_EQ(Kelto_Lobby_System::GetPreMigrationState(), (u32)KELTO_LOBBY_STATE_INVALID);
+    EXPECT_TRUE(Kelto_Lobby_System::IsHost());
+    ASSERT_NE(Kelto_Lobby_System::GetLocalPlayer(), nullptr);
+    EXPECT_EQ(Kelto_Lobby_System::GetLocalPlayer()->GetClientID(), uHostID) << "its own connection is untouched";
+    EXPECT_TRUE(Kelto_Lobby_System::LeaveLobby(KELTO_NDR_CLIENTQUIT));
+    PumpUntil([&] { Pump(); }, [] { return Kelto_Lobby_System::GetState() == KELTO_LOBBY_STATE_INVALID; });
 }
