@@ -907,3 +907,60 @@ TEST_F(LobbyCycleTest, AHostWithTheBestBandLeavesAPreGameMigrationAtOnce)
     EXPECT_TRUE(Kelto_Lobby_System::LeaveLobby(KELTO_NDR_CLIENTQUIT));
     PumpUntil([&] { Pump(); }, [] { return Kelto_Lobby_System::GetState() == KELTO_LOBBY_STATE_INVALID; });
 }
+
+// A client of a player-hosted lobby loses its host; having the best band left, it
+// hosts on 127.0.0.1, reconnects its own client to itself, drops the player
+// that never comes back after 20 s and carries on in Pre Game as the host.
+TEST_F(LobbyCycleTest, AClientWithTheBestBandTakesOverALostHost)
+{
+    auto* pxLobby = new Kelto_LAN_Lobby(4, 0, Kelto_Lobby_Attributes(), 0);
+    pxLobby->InitialisePlayers();
+    pxLobby->SetNumTeams(2);
+    Kelto_Lobby_System::SetLobby(pxLobby);
+    Kelto_Lobby_System::SetSockets(nullptr, Kelto_NetUtilities::CreateReliableSocket(false));
+    Kelto_Lobby_System::SetHostPort(0);
+    Kelto_NetPlayerID xLocal;
+    ASSERT_TRUE(Kelto_NetUtilities::GetLocalPlayerID(&xLocal));
+    struct Spec
+    {
+        u32 uClientID;
+        s8 cBand;
+        bool bLocal;
+    };
+    for (const Spec& rx : {Spec{5, 6, false}, Spec{7, 3, true}, Spec{9, 2, false}})
+    {
+        Kelto_Lobby_PlayerData xData;
+        xData.uClientID = rx.uClientID;
+        xData.cHostScore = rx.cBand;
+        xData.ucTeam = 0;
+        xData.aucConnectIdentity[0] = (u8)rx.uClientID;
+        if (rx.bLocal)
+            std::memcpy(xData.aucConnectIdentity, &xLocal.m_auWords[0], 8);
+        ASSERT_NE(pxLobby->AddPlayer(xData), nullptr);
+    }
+    pxLobby->SetHostClientID(5);
+    Kelto_Lobby_System::SetLobbyState(KELTO_LOBBY_STATE_PRE_GAME);
+    ASSERT_TRUE(Kelto_Lobby_System::CanMigrate());
+
+    Kelto_Lobby_System::OnHostDisconnected(KELTO_RSDR_TIMEOUT);
+    ASSERT_EQ(Kelto_Lobby_System::GetState(), (u32)KELTO_LOBBY_STATE_MIGRATING_DEADHOST);
+    ASSERT_EQ(Kelto_Lobby_System::GetHostMigrationState(), (u32)KELTO_LOBBY_HOSTMIGRATIONSTATE_STARTING);
+    ASSERT_TRUE(Kelto_Lobby_System::IsHost());
+    const Kelto_Lobby_Player* pxMe = Kelto_Lobby_System::GetLocalPlayer();
+    ASSERT_NE(pxMe, nullptr);
+    ASSERT_TRUE(PumpUntil([&] { Pump(); }, [&] { return pxMe->GetClientID() != 0; })) << "its own reconnection";
+    EXPECT_EQ(pxLobby->GetHostClientID(), pxMe->GetClientID());
+    EXPECT_EQ(Kelto_Lobby_System::GetNumPlayers(), 2u) << "player 9 may still come back";
+
+    ASSERT_TRUE(StepTo(KELTO_LOBBY_STATE_PRE_GAME, 200));
+    EXPECT_EQ(Kelto_Lobby_System::GetNumPlayers(), 1u) << "player 9 never came back";
+    EXPECT_EQ(Kelto_Lobby_System::GetLocalPlayer(), pxMe);
+    EXPECT_TRUE(Kelto_Lobby_System::IsHost());
+    EXPECT_EQ(Kelto_Lobby_System::GetHostMigrationState(), (u32)KELTO_LOBBY_HOSTMIGRATIONSTATE_NONE);
+    EXPECT_EQ(Kelto_Lobby_System::GetClientMigrationState(), (u32)KELTO_LOBBY_CLIENTMIGRATIONSTATE_NONE);
+    EXPECT_EQ(Kelto_Lobby_System::GetPreMigrationState(), (u32)KELTO_LOBBY_STATE_INVALID);
+    EXPECT_EQ(Kelto_Lobby_System::GetErrorCode(), 0);
+    EXPECT_TRUE(Kelto_Lobby_System::LeaveLobby(KELTO_NDR_CLIENTQUIT));
+    PumpUntil([&] { Pump(); }, [] { return Kelto_Lobby_System::GetState() == KELTO_LOBBY_STATE_INVALID; });
+    Kelto_Lobby_System::SetHostPort(KELTO_LOBBY_DEFAULT_PORT);
+}
