@@ -311,6 +311,7 @@ public:
     static bool CanMigrate();
     static bool CanMigrateGame();
     static bool IsMigrateOnGameStart();
+    // This machine hosts a running game carried over from a lost host.
     static bool IsHostMigrating();
     static void SetHostMigrationState(u32 eNewState);
     static void SetClientMigrationState(u32 eNewState);

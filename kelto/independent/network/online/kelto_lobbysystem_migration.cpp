@@ -330,10 +330,9 @@ bool Kelto_Lobby_System::CanMigrate()
 bool Kelto_Lobby_System::CanMigrateGame() { return S().bMigrateGame && !S().bConnectedToDedicatedServer; }
 bool Kelto_Lobby_System::IsMigrateOnGameStart() { return S().bMigrateOnGameStart; }
 
-bool Kelto_Lobby_System::IsHostMigrating()
-{
-    return IsMigrating() && S().eHostMigrationState == KELTO_LOBBY_HOSTMIGRATIONSTATE_STARTING;
-}
+// The new host starts its game server while the migrated game initialises,
+// after the host role itself has moved.
+bool Kelto_Lobby_System::IsHostMigrating() { return IsHost() && S().bMigratingGame; }
 
 void Kelto_Lobby_System::SetHostMigrationState(u32 eNewState)
 {
