@@ -727,7 +727,14 @@ void Kelto_Lobby_System::SetAllowJoinInProgress(bool bAllow)
     s.bAllowJoinInProgress = bAllow;
 }
 
-bool Kelto_Lobby_System::GetAllowJoinInProgress() { return s.bAllowJoinInProgress; }
+bool Kelto_Lobby_System::GetAllowJoinInProgress()
+{
+    if (!s.pxLobby)
+        return s.bAllowJoinInProgress;
+    KELTO_ASSERT(!IsHost() || s.bAllowJoinInProgress == s.pxLobby->GetAllowJoinInProgress(),
+                 "Probably should match on host");
+    return s.pxLobby->GetAllowJoinInProgress();
+}
 void Kelto_Lobby_System::SetLeaveAfterGame(bool bLeave) { s.bLeaveAfterGame = bLeave; }
 
 // ---------------------------------------------------------------------------

@@ -472,6 +472,11 @@ void Kelto_Lobby_System::PrintDebug()
         ++iLine;
         if (Kelto_LobbyAPI::GetInstance())
             Kelto_LobbyAPI::GetInstance()->PrintDebug(iX, iLine);
+        if (s.bMigrateOnDeadHost || s.bMigrateOnGameStart)
+        {
+            ++iLine;
+            pxLobby->GetHostScoreCalculator().PrintDebug(iX, iLine);
+        }
     }
     Kelto_DebugText_Printf(iX, iLine++, WHITE, 0, "CanMigrateGame: %s, IsMigratingGame: %s",
                            CanMigrateGame() ? "Yes" : "No",

@@ -924,3 +924,17 @@ TEST_F(LobbyDecisionTest, MigrationNeedsAnItemList)
     Lobby(false, 2, {{5, 6, false, 0}, {7, 3, true, 0}});
     EXPECT_FALSE(Kelto_Lobby_System::CanMigrate());
 }
+
+TEST_F(LobbyDecisionTest, TheRankedChoiceIsMadeBeforeALobbyExists)
+{
+    Kelto_Lobby_System::SetUseRankedLobbies(true);
+    EXPECT_TRUE(Kelto_Lobby_System::IsUsingRankedLobbies());
+    Lobby(true, 2, {{1, 0, true, 0}});
+    Kelto_TestAssertCapture xCapture;
+    Kelto_Lobby_System::SetUseRankedLobbies(false);
+    EXPECT_TRUE(xCapture.Has("must choose ranked/unranked before doing anything else"));
+    EXPECT_TRUE(Kelto_Lobby_System::IsUsingRankedLobbies()) << "refused in Pre Game";
+    Kelto_Lobby_System::SetLobbyState(KELTO_LOBBY_STATE_TERMINATING);
+    Kelto_Lobby_System::SetUseRankedLobbies(false);
+    EXPECT_FALSE(Kelto_Lobby_System::IsUsingRankedLobbies());
+}
