@@ -22,18 +22,33 @@ Kelto_LobbyAPI* API() { return Kelto_LobbyAPI::GetInstance(); }
 const char* const s_aszHostMigrationStateNames[] = {"None", "Starting", "Stopping"};
 const char* const s_aszClientMigrationStateNames[] = {"None", "Disconnecting", "FindHost", "Connecting"};
 
-// The lobby data to every client, after every player's record when asked: at
-// the end of a migration the clients learn the players' new client IDs from it.
+// The lobby data to every client, after the players: at the end of a migration
+// every player's record, from which the clients learn the new client IDs; as
+// it begins, the changed player statuses (the bands every machine chooses the
+// new host by), since the regular exchange pauses while migrating.
 void SendLobbyStateNow(bool bPlayers)
 {
     Kelto_LobbySystem_Statics& s = S();
     if (!s.pxLobby || !s.pxHostSocket)
         return;
-    for (u32 u = 0; bPlayers && u < s.pxLobby->GetNumPlayers(); ++u)
+    for (u32 u = 0; u < s.pxLobby->GetNumPlayers(); ++u)
     {
-        u8 aucData[Kelto_Lobby_PlayerData::kuSize];
-        s.pxLobby->GetPlayer(u)->GetData().Write(aucData);
-        s.pxHostSocket->SendToAll(KELTO_MSG_LOBBY_PLAYER_DATA, sizeof(aucData), aucData);
+        Kelto_Lobby_Player* pxPlayer = s.pxLobby->GetPlayer(u);
+        if (bPlayers)
+        {
+            u8 aucData[Kelto_Lobby_PlayerData::kuSize];
+            pxPlayer->GetData().Write(aucData);
+            s.pxHostSocket->SendToAll(KELTO_MSG_LOBBY_PLAYER_DATA, sizeof(aucData), aucData);
+        }
+        else if (pxPlayer->IsStatusChanged())
+        {
+            Kelto_Lobby_PlayerStatus xStatus;
+            pxPlayer->BuildPlayerStatus(&xStatus);
+            u8 aucStatus[Kelto_Lobby_PlayerStatus::kuSize];
+            xStatus.Write(aucStatus);
+            s.pxHostSocket->SendToAll(KELTO_MSG_LOBBY_PLAYER_STATUS, sizeof(aucStatus), aucStatus);
+            pxPlayer->ClearStatusChanged();
+        }
     }
     u8 aucLobby[Kelto_Lobby_Data::kuSize];
     s.pxLobby->GetData().Write(aucLobby);

@@ -938,3 +938,46 @@ TEST_F(LobbyDecisionTest, TheRankedChoiceIsMadeBeforeALobbyExists)
     Kelto_Lobby_System::SetUseRankedLobbies(false);
     EXPECT_FALSE(Kelto_Lobby_System::IsUsingRankedLobbies());
 }
+
+// The test migration hands the host role away: the clients get the new bands
+// before the lobby data that tells them to migrate, and this host stops hosting.
+TEST_F(LobbyDecisionTest, ATestMigrationSendsTheBandsBeforeTheGameState)
+{
+    EnableMigration();
+    RecordingListener& rxListener = Lobby(true, 2, {{1, 4, true, 0}, {2, 0, false, 1}, {3, 0, false, 0}});
+    Kelto_Lobby_System::GetLobby()->SetHostClientID(1);
+    rxListener.m_xPeers = {{1, IPv4(127, 0, 0, 1)}, {2, IPv4(10, 0, 0, 2)}, {3, IPv4(10, 0, 0, 3)}};
+    for (u32 u = 0; u < 3; ++u)
+        Kelto_Lobby_System::GetPlayer(u)->ClearStatusChanged();
+    rxListener.m_axSent.clear();
+
+    ASSERT_TRUE(Kelto_Lobby_System::StartTestMigration());
+    EXPECT_EQ(Kelto_Lobby_System::GetState(), (u32)KELTO_LOBBY_STATE_MIGRATING_TEST);
+    EXPECT_EQ(Kelto_Lobby_System::GetHostMigrationState(), (u32)KELTO_LOBBY_HOSTMIGRATIONSTATE_STOPPING);
+    EXPECT_EQ(Kelto_Lobby_System::GetGameState(), (u8)KELTO_LOBBY_GAMESTATE_MIGRATION_TEST);
+    std::vector<u16> ausToTwo;
+    s8 cBandOfTwo = 0;
+    u8 ucGameState = 0;
+    for (const Sent& rx : rxListener.m_axSent)
+    {
+        if (rx.uTo != 2)
+            continue;
+        ausToTwo.push_back(rx.usID);
+        if (rx.usID == KELTO_MSG_LOBBY_UPDATE)
+            ucGameState = rx.aucBody[8];
+        if (rx.usID == KELTO_MSG_LOBBY_PLAYER_STATUS)
+        {
+            Kelto_Lobby_PlayerStatus xStatus;
+            xStatus.Read(rx.aucBody.data());
+            if (xStatus.uClientID == 2)
+                cBandOfTwo = xStatus.cHostScore;
+        }
+    }
+    EXPECT_EQ(ausToTwo, (std::vector<u16>{KELTO_MSG_LOBBY_PLAYER_STATUS, KELTO_MSG_LOBBY_PLAYER_STATUS,
+                                           KELTO_MSG_LOBBY_UPDATE}));
+    EXPECT_EQ(cBandOfTwo, 1);
+    EXPECT_EQ(ucGameState, (u8)KELTO_LOBBY_GAMESTATE_MIGRATION_TEST);
+
+    // Every client picks the same new host from those bands: the lower client ID of the two.
+    EXPECT_EQ(Kelto_Lobby_System::GetLobby()->GetBestHostCandidate()->GetClientID(), 2u);
+}
