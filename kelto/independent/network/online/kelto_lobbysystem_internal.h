@@ -103,6 +103,9 @@ void Kelto_LobbySystem_StepGameCycle(f32 fFrameTime);
 // The three migration states (7 to 9).
 void Kelto_LobbySystem_EnterMigrationState(u32 eState);
 void Kelto_LobbySystem_StepMigration(f32 fFrameTime);
+// The 48-byte record a machine reconnects to a new host with: this machine's
+// network player ID and its in-game byte.
+void Kelto_LobbySystem_WriteReconnectData(bool bInGame, u8* pucOut);
 // Removes a player from the lobby, tells every client and closes its connection.
 bool Kelto_LobbySystem_RemovePlayer(u32 uClientID, u32 uSocketReason);
 

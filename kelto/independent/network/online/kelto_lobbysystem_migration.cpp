@@ -4,11 +4,8 @@
 // same new host from the same player records. A dedicated server and its
 // clients never migrate.
 
-#include <cstring>
-
 #include "kelto/independent/debugging/kelto_assert.h"
 #include "kelto/independent/network/kelto_network.h"
-#include "kelto/independent/network/kelto_netutilities.h"
 #include "kelto/independent/network/online/kelto_lobby.h"
 #include "kelto/independent/network/online/kelto_lobbyapi.h"
 #include "kelto/independent/network/online/kelto_lobbysystem.h"
@@ -190,13 +187,8 @@ void StepClientMigration()
         if (!API() || !API()->GetNewHostAddress(xAddress, usPort) || !s.pxLobby || !s.pxClientSocket)
             break;
         s.pxLobby->ClearClientIDs();
-        Kelto_Lobby_ReconnectData xData;
-        Kelto_NetPlayerID xID;
-        if (Kelto_NetUtilities::GetLocalPlayerID(&xID))
-            std::memcpy(xData.aucPlayerID, xID.m_auWords, sizeof(xData.aucPlayerID));
-        xData.ucInGame = s.bMigratingGame ? 1 : 0;
         u8 aucData[Kelto_Lobby_ReconnectData::kuSize];
-        xData.Write(aucData);
+        Kelto_LobbySystem_WriteReconnectData(s.bMigratingGame, aucData);
         s.bMigrationUpdateSeen = false;
         s.pxClientSocket->Connect(xAddress, usPort, aucData, sizeof(aucData));
         Kelto_Lobby_System::SetClientMigrationState(KELTO_LOBBY_CLIENTMIGRATIONSTATE_CONNECTING);
