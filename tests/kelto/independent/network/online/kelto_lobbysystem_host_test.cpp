@@ -964,3 +964,59 @@ TEST_F(LobbyCycleTest, AClientWithTheBestBandTakesOverALostHost)
     PumpUntil([&] { Pump(); }, [] { return Kelto_Lobby_System::GetState() == KELTO_LOBBY_STATE_INVALID; });
     Kelto_Lobby_System::SetHostPort(KELTO_LOBBY_DEFAULT_PORT);
 }
+
+// A client follows its host into the game and waits for it there as long as
+// it takes; only a client that joined a running game, and has no host step to
+// follow, gives up after 30 s.
+TEST_F(LobbyCycleTest, OnlyAClientJoiningAGameInProgressTimesOutWhileInitialising)
+{
+    struct Case
+    {
+        const char* szName;
+        bool bJoiningInProgress;
+        u32 eAfter;
+    };
+    const Case axCases[] = {
+        {"following the host", false, KELTO_LOBBY_STATE_INITIALISING_GAME},
+        {"joining a running game", true, KELTO_LOBBY_STATE_TERMINATING},
+    };
+    g_xScript.bGameAddressReady = false;
+    for (const Case& rxCase : axCases)
+    {
+        SCOPED_TRACE(rxCase.szName);
+        auto* pxLobby = new Kelto_LAN_Lobby(4, 0, Kelto_Lobby_Attributes(), 0);
+        pxLobby->InitialisePlayers();
+        pxLobby->SetNumTeams(2);
+        Kelto_Lobby_System::SetLobby(pxLobby);
+        Kelto_Lobby_System::SetSockets(nullptr, Kelto_NetUtilities::CreateReliableSocket(false));
+        if (rxCase.bJoiningInProgress)
+        {
+            // The round seen at the join is the running game's.
+            pxLobby->SetGameState(KELTO_LOBBY_GAMESTATE_PLAYING);
+            Kelto_Lobby_System::SetLobbyState(KELTO_LOBBY_STATE_PLATFORM_LATE_INIT);
+            Kelto_Lobby_System::ChangeState(KELTO_LOBBY_STATE_PRE_GAME);
+            ASSERT_TRUE(Kelto_Lobby_System::CanStartGame());
+            Kelto_Lobby_System::RequestStartGame();
+        }
+        else
+        {
+            Kelto_Lobby_System::SetLobbyState(KELTO_LOBBY_STATE_PRE_GAME);
+            pxLobby->SetGameState(KELTO_LOBBY_GAMESTATE_INITIALISING);
+        }
+        ASSERT_TRUE(StepTo(KELTO_LOBBY_STATE_INITIALISING_GAME));
+        Steps(239);
+        EXPECT_EQ(Kelto_Lobby_System::GetState(), (u32)KELTO_LOBBY_STATE_INITIALISING_GAME);
+        Kelto_TestAssertCapture xCapture;
+        Steps(1);
+        EXPECT_EQ(Kelto_Lobby_System::GetState(), rxCase.eAfter) << "30 s";
+        if (rxCase.bJoiningInProgress)
+            EXPECT_EQ(Kelto_Lobby_System::GetErrorCode(), KELTO_NDR_TIMEOUT);
+        else
+        {
+            Steps(80);
+            EXPECT_EQ(Kelto_Lobby_System::GetState(), rxCase.eAfter) << "40 s";
+            Kelto_Lobby_System::LeaveLobby(KELTO_NDR_CLIENTQUIT);
+        }
+        ASSERT_TRUE(StepTo(KELTO_LOBBY_STATE_INVALID, 100));
+    }
+}
