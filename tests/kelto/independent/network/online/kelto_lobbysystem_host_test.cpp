@@ -1020,3 +1020,40 @@ TEST_F(LobbyCycleTest, OnlyAClientJoiningAGameInProgressTimesOutWhileInitialisin
         ASSERT_TRUE(StepTo(KELTO_LOBBY_STATE_INVALID, 100));
     }
 }
+
+// After a game a client stays in the post-game until the project releases it
+// and its host has left the game (the host's lobby data no longer shows the
+// ended round), then returns to the lobby with it.
+TEST_F(LobbyCycleTest, AClientLeavesThePostGameOnlyOnceReleasedAndItsHostIsBack)
+{
+    auto* pxLobby = new Kelto_LAN_Lobby(4, 0, Kelto_Lobby_Attributes(), 0);
+    pxLobby->InitialisePlayers();
+    Kelto_Lobby_System::SetLobby(pxLobby);
+    Kelto_Lobby_System::SetSockets(nullptr, Kelto_NetUtilities::CreateReliableSocket(false));
+    // Leaving the lobby for a running game remembers its round.
+    Kelto_Lobby_System::SetLobbyState(KELTO_LOBBY_STATE_PRE_GAME);
+    pxLobby->SetGameState(KELTO_LOBBY_GAMESTATE_PLAYING);
+    Kelto_Lobby_System::ChangeState(KELTO_LOBBY_STATE_INITIALISING_GAME);
+    Kelto_Lobby_System::ChangeState(KELTO_LOBBY_STATE_PLAYING_GAME);
+    // The host ended the game: a new round, game state Ending.
+    pxLobby->IncrementRound();
+    pxLobby->SetGameState(KELTO_LOBBY_GAMESTATE_ENDING);
+    Kelto_Lobby_System::CompletedGame(false);
+    Kelto_Lobby_System::EndGame();
+    ASSERT_TRUE(StepTo(KELTO_LOBBY_STATE_POST_GAME));
+    Steps(400);
+    EXPECT_FALSE(Kelto_Lobby_System::IsLocalPlayerInGame());
+    EXPECT_EQ(Kelto_Lobby_System::GetState(), (u32)KELTO_LOBBY_STATE_POST_GAME) << "not released";
+    Kelto_Lobby_System::LeavePostGameState(true);
+    Steps(40);
+    EXPECT_EQ(Kelto_Lobby_System::GetState(), (u32)KELTO_LOBBY_STATE_POST_GAME) << "the host is not back";
+    pxLobby->SetGameState(KELTO_LOBBY_GAMESTATE_INVALID);
+    ASSERT_TRUE(StepTo(KELTO_LOBBY_STATE_PRE_GAME));
+    EXPECT_EQ(g_auStatesEntered.back(), (u32)KELTO_LOBBY_STATE_PRE_GAME);
+    EXPECT_EQ(g_auStatesEntered[g_auStatesEntered.size() - 2], (u32)KELTO_LOBBY_STATE_RETURNING_TO_LOBBY);
+    Steps(2);
+    EXPECT_EQ(Kelto_Lobby_System::GetState(), (u32)KELTO_LOBBY_STATE_PRE_GAME) << "a client never starts the next game";
+    EXPECT_EQ(Kelto_Lobby_System::GetErrorCode(), 0);
+    Kelto_Lobby_System::LeaveLobby(KELTO_NDR_CLIENTQUIT);
+    ASSERT_TRUE(StepTo(KELTO_LOBBY_STATE_INVALID, 100));
+}
