@@ -1308,10 +1308,15 @@ void Kelto_Lobby_System::HandleClientMessage(u16 usMsgID, u16 usSize, const void
 void Kelto_Lobby_System::OnHostDisconnected(u32 uReason)
 {
     Kelto_LobbySystem_Log("Client Disconnected, reason: %i\n", (int)uReason);
-    const bool bLeavingOnPurpose = s.eClientMigrationState == KELTO_LOBBY_CLIENTMIGRATIONSTATE_DISCONNECTING &&
-                                   (IsMigrating() || (s.eNextLobbyState >= KELTO_LOBBY_STATE_MIGRATING_DEADHOST &&
-                                                      s.eNextLobbyState <= KELTO_LOBBY_STATE_MIGRATING_TEST));
-    if (!s.bInitialised || s.eLobbyState == KELTO_LOBBY_STATE_TERMINATING || bLeavingOnPurpose)
+    // While the lobby migrates, the migration's own step deals with the client socket: leaving
+    // the old host is intended, and losing the new one fails the migration as its state says
+    // (a running game then ends normally instead of being dropped).
+    const bool bMigrating = IsMigrating() || (s.eNextLobbyState >= KELTO_LOBBY_STATE_MIGRATING_DEADHOST &&
+                                              s.eNextLobbyState <= KELTO_LOBBY_STATE_MIGRATING_TEST);
+    const bool bLeftByMigration =
+        bMigrating && (s.eClientMigrationState == KELTO_LOBBY_CLIENTMIGRATIONSTATE_DISCONNECTING ||
+                       s.eClientMigrationState == KELTO_LOBBY_CLIENTMIGRATIONSTATE_CONNECTING);
+    if (!s.bInitialised || s.eLobbyState == KELTO_LOBBY_STATE_TERMINATING || bLeftByMigration)
     {
         s.bLobbyConnectionEstablished = false;
         return;

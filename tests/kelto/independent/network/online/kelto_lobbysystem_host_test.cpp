@@ -462,6 +462,7 @@ struct Script
     bool bGameEnded = true;
     bool bGameAddressReady = true;
     bool bGameStarted = true;
+    u16 usNewHostPort = 0; // where a lost host's successor is announced, 0 for nowhere yet
 };
 Script g_xScript;
 
@@ -477,6 +478,12 @@ public:
     }
     bool IsGameEnded() override { return g_xScript.bGameEnded; }
     bool IsGameStarted() override { return g_xScript.bGameStarted; }
+    bool GetNewHostAddress(Kelto_NetAddress& rxAddress, u16& rusPort) override
+    {
+        rxAddress = Kelto_NetAddress(LOOPBACK);
+        rusPort = g_xScript.usNewHostPort;
+        return rusPort != 0;
+    }
     bool IsGameAddressReady() override { return g_xScript.bGameAddressReady && Kelto_LAN_LobbyAPI::IsGameAddressReady(); }
 };
 const Kelto_OnlineAPI_Registrar<Kelto_LobbyAPI, ScriptedLobbyAPI> s_xScripted(SCRIPTED_HASH);
@@ -1054,6 +1061,62 @@ TEST_F(LobbyCycleTest, AClientLeavesThePostGameOnlyOnceReleasedAndItsHostIsBack)
     Steps(2);
     EXPECT_EQ(Kelto_Lobby_System::GetState(), (u32)KELTO_LOBBY_STATE_PRE_GAME) << "a client never starts the next game";
     EXPECT_EQ(Kelto_Lobby_System::GetErrorCode(), 0);
+    Kelto_Lobby_System::LeaveLobby(KELTO_NDR_CLIENTQUIT);
+    ASSERT_TRUE(StepTo(KELTO_LOBBY_STATE_INVALID, 100));
+}
+
+// A port on 127.0.0.1 that nothing listens on.
+static u16 UnusedLoopbackPort()
+{
+    const int iSocket = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in x = RawPeer::Loopback(0);
+    socklen_t uLength = sizeof(x);
+    u16 usPort = 0;
+    if (::bind(iSocket, reinterpret_cast<sockaddr*>(&x), sizeof(x)) == 0 &&
+        ::getsockname(iSocket, reinterpret_cast<sockaddr*>(&x), &uLength) == 0)
+        usPort = ntohs(x.sin_port);
+    ::close(iSocket);
+    return usPort;
+}
+
+// With migration in game allowed, a client that loses its host during a game
+// and cannot reach the announced successor ends the game normally: Ending Game
+// with the host's loss recorded, not a dropped lobby.
+TEST_F(LobbyCycleTest, AFailedDeadHostMigrationEndsTheRunningGame)
+{
+    g_xScript.usNewHostPort = UnusedLoopbackPort();
+    ASSERT_NE(g_xScript.usNewHostPort, 0u);
+    Kelto_Lobby_System::SetHostMigrationSettings(true, true, false, false);
+    auto* pxLobby = new Kelto_LAN_Lobby(4, 0, Kelto_Lobby_Attributes(), 0);
+    pxLobby->InitialisePlayers();
+    Kelto_Lobby_System::SetLobby(pxLobby);
+    Kelto_Lobby_System::SetSockets(nullptr, Kelto_NetUtilities::CreateReliableSocket(false));
+    Kelto_NetPlayerID xLocal;
+    ASSERT_TRUE(Kelto_NetUtilities::GetLocalPlayerID(&xLocal));
+    for (u32 uID : {5u, 9u, 7u})
+    {
+        Kelto_Lobby_PlayerData xData;
+        xData.uClientID = uID;
+        xData.cHostScore = static_cast<s8>(uID == 7 ? 1 : 4);
+        xData.aucConnectIdentity[0] = (u8)uID;
+        if (uID == 7)
+            std::memcpy(xData.aucConnectIdentity, &xLocal.m_auWords[0], 8);
+        ASSERT_NE(pxLobby->AddPlayer(xData), nullptr);
+    }
+    pxLobby->SetHostClientID(5);
+    Kelto_Lobby_System::SetLobbyState(KELTO_LOBBY_STATE_STARTING_GAME);
+    Kelto_Lobby_System::ChangeState(KELTO_LOBBY_STATE_PLAYING_GAME);
+
+    Kelto_Lobby_System::OnHostDisconnected(KELTO_RSDR_SERVERQUIT);
+    ASSERT_EQ(Kelto_Lobby_System::GetState(), (u32)KELTO_LOBBY_STATE_MIGRATING_DEADHOST);
+    EXPECT_EQ(Kelto_Lobby_System::GetHostMigrationState(), (u32)KELTO_LOBBY_HOSTMIGRATIONSTATE_NONE)
+        << "player 9 takes over";
+    Kelto_TestAssertCapture xCapture;
+    EXPECT_TRUE(PumpUntil([&] { Pump(); }, [] { return Kelto_Lobby_System::GetState() != KELTO_LOBBY_STATE_MIGRATING_DEADHOST; }));
+    EXPECT_EQ(Kelto_Lobby_System::GetState(), (u32)KELTO_LOBBY_STATE_ENDING_GAME);
+    EXPECT_EQ(Kelto_Lobby_System::GetErrorCode(), KELTO_NDR_SERVERQUIT);
+    EXPECT_EQ(Kelto_Lobby_System::GetGameCompletionStatus(), KELTO_LOBBY_GAME_COMPLETION_COMPLETED);
+    EXPECT_EQ(xCapture.Count(), 0u) << xCapture.Text();
     Kelto_Lobby_System::LeaveLobby(KELTO_NDR_CLIENTQUIT);
     ASSERT_TRUE(StepTo(KELTO_LOBBY_STATE_INVALID, 100));
 }
