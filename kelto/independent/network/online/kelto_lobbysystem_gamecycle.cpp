@@ -300,7 +300,8 @@ void StepPostGame(f32 fFrameTime)
     if (!(s.ucPostGameLogged & POSTGAME_LOGGED_PROJECT_FLAG))
         Kelto_LobbySystem_Log("Post Game: waiting for project flag\n");
     s.ucPostGameLogged |= POSTGAME_LOGGED_PROJECT_FLAG;
-    SetGameStateOnHost(KELTO_LOBBY_GAMESTATE_INVALID);
+    if (Kelto_Lobby_System::GetGameState() != KELTO_LOBBY_GAMESTATE_INVALID)
+        SetGameStateOnHost(KELTO_LOBBY_GAMESTATE_INVALID);
     if (!s.bFinishedPostGameState)
         return;
     Kelto_LobbySystem_Log("Postgame finished (As %s)\n", bHost ? "Host" : "Client");
