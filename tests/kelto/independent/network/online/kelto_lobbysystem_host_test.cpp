@@ -719,6 +719,36 @@ protected:
         ASSERT_TRUE(StepTo(KELTO_LOBBY_STATE_PLAYING_GAME));
         Steps(1);
     }
+    struct PlayerSpec
+    {
+        u32 uClientID;
+        s8 cBand;
+        bool bLocal;
+    };
+    // A client's lobby, handed to the system with an unconnected client socket and
+    // these players, all on team 0; the local one carries this machine's player ID.
+    static Kelto_LAN_Lobby* ClientLobby(std::initializer_list<PlayerSpec> axPlayers)
+    {
+        auto* pxLobby = new Kelto_LAN_Lobby(4, 0, Kelto_Lobby_Attributes(), 0);
+        pxLobby->InitialisePlayers();
+        pxLobby->SetNumTeams(2);
+        Kelto_Lobby_System::SetLobby(pxLobby);
+        Kelto_Lobby_System::SetSockets(nullptr, Kelto_NetUtilities::CreateReliableSocket(false));
+        Kelto_NetPlayerID xLocal;
+        EXPECT_TRUE(Kelto_NetUtilities::GetLocalPlayerID(&xLocal));
+        for (const PlayerSpec& rx : axPlayers)
+        {
+            Kelto_Lobby_PlayerData xData;
+            xData.uClientID = rx.uClientID;
+            xData.cHostScore = rx.cBand;
+            xData.ucTeam = 0;
+            xData.aucConnectIdentity[0] = (u8)rx.uClientID;
+            if (rx.bLocal)
+                std::memcpy(xData.aucConnectIdentity, &xLocal.m_auWords[0], 8);
+            EXPECT_NE(pxLobby->AddPlayer(xData), nullptr);
+        }
+        return pxLobby;
+    }
     // The game state of every lobby UPDATE the peer has received so far.
     static std::vector<u8> GameStatesSeen(TcpPeer& rxPeer)
     {
@@ -920,31 +950,8 @@ TEST_F(LobbyCycleTest, AHostWithTheBestBandLeavesAPreGameMigrationAtOnce)
 // that never comes back after 20 s and carries on in Pre Game as the host.
 TEST_F(LobbyCycleTest, AClientWithTheBestBandTakesOverALostHost)
 {
-    auto* pxLobby = new Kelto_LAN_Lobby(4, 0, Kelto_Lobby_Attributes(), 0);
-    pxLobby->InitialisePlayers();
-    pxLobby->SetNumTeams(2);
-    Kelto_Lobby_System::SetLobby(pxLobby);
-    Kelto_Lobby_System::SetSockets(nullptr, Kelto_NetUtilities::CreateReliableSocket(false));
     Kelto_Lobby_System::SetHostPort(0);
-    Kelto_NetPlayerID xLocal;
-    ASSERT_TRUE(Kelto_NetUtilities::GetLocalPlayerID(&xLocal));
-    struct Spec
-    {
-        u32 uClientID;
-        s8 cBand;
-        bool bLocal;
-    };
-    for (const Spec& rx : {Spec{5, 6, false}, Spec{7, 3, true}, Spec{9, 2, false}})
-    {
-        Kelto_Lobby_PlayerData xData;
-        xData.uClientID = rx.uClientID;
-        xData.cHostScore = rx.cBand;
-        xData.ucTeam = 0;
-        xData.aucConnectIdentity[0] = (u8)rx.uClientID;
-        if (rx.bLocal)
-            std::memcpy(xData.aucConnectIdentity, &xLocal.m_auWords[0], 8);
-        ASSERT_NE(pxLobby->AddPlayer(xData), nullptr);
-    }
+    Kelto_LAN_Lobby* pxLobby = ClientLobby({{5, 6, false}, {7, 3, true}, {9, 2, false}});
     pxLobby->SetHostClientID(5);
     Kelto_Lobby_System::SetLobbyState(KELTO_LOBBY_STATE_PRE_GAME);
     ASSERT_TRUE(Kelto_Lobby_System::CanMigrate());
@@ -991,11 +998,7 @@ TEST_F(LobbyCycleTest, OnlyAClientJoiningAGameInProgressTimesOutWhileInitialisin
     for (const Case& rxCase : axCases)
     {
         SCOPED_TRACE(rxCase.szName);
-        auto* pxLobby = new Kelto_LAN_Lobby(4, 0, Kelto_Lobby_Attributes(), 0);
-        pxLobby->InitialisePlayers();
-        pxLobby->SetNumTeams(2);
-        Kelto_Lobby_System::SetLobby(pxLobby);
-        Kelto_Lobby_System::SetSockets(nullptr, Kelto_NetUtilities::CreateReliableSocket(false));
+        Kelto_LAN_Lobby* pxLobby = ClientLobby({});
         if (rxCase.bJoiningInProgress)
         {
             // The round seen at the join is the running game's.
@@ -1033,10 +1036,7 @@ TEST_F(LobbyCycleTest, OnlyAClientJoiningAGameInProgressTimesOutWhileInitialisin
 // ended round), then returns to the lobby with it.
 TEST_F(LobbyCycleTest, AClientLeavesThePostGameOnlyOnceReleasedAndItsHostIsBack)
 {
-    auto* pxLobby = new Kelto_LAN_Lobby(4, 0, Kelto_Lobby_Attributes(), 0);
-    pxLobby->InitialisePlayers();
-    Kelto_Lobby_System::SetLobby(pxLobby);
-    Kelto_Lobby_System::SetSockets(nullptr, Kelto_NetUtilities::CreateReliableSocket(false));
+    Kelto_LAN_Lobby* pxLobby = ClientLobby({});
     // Leaving the lobby for a running game remembers its round.
     Kelto_Lobby_System::SetLobbyState(KELTO_LOBBY_STATE_PRE_GAME);
     pxLobby->SetGameState(KELTO_LOBBY_GAMESTATE_PLAYING);
@@ -1087,22 +1087,7 @@ TEST_F(LobbyCycleTest, AFailedDeadHostMigrationEndsTheRunningGame)
     g_xScript.usNewHostPort = UnusedLoopbackPort();
     ASSERT_NE(g_xScript.usNewHostPort, 0u);
     Kelto_Lobby_System::SetHostMigrationSettings(true, true, false, false);
-    auto* pxLobby = new Kelto_LAN_Lobby(4, 0, Kelto_Lobby_Attributes(), 0);
-    pxLobby->InitialisePlayers();
-    Kelto_Lobby_System::SetLobby(pxLobby);
-    Kelto_Lobby_System::SetSockets(nullptr, Kelto_NetUtilities::CreateReliableSocket(false));
-    Kelto_NetPlayerID xLocal;
-    ASSERT_TRUE(Kelto_NetUtilities::GetLocalPlayerID(&xLocal));
-    for (u32 uID : {5u, 9u, 7u})
-    {
-        Kelto_Lobby_PlayerData xData;
-        xData.uClientID = uID;
-        xData.cHostScore = static_cast<s8>(uID == 7 ? 1 : 4);
-        xData.aucConnectIdentity[0] = (u8)uID;
-        if (uID == 7)
-            std::memcpy(xData.aucConnectIdentity, &xLocal.m_auWords[0], 8);
-        ASSERT_NE(pxLobby->AddPlayer(xData), nullptr);
-    }
+    Kelto_LAN_Lobby* pxLobby = ClientLobby({{5, 4, false}, {9, 4, false}, {7, 1, true}});
     pxLobby->SetHostClientID(5);
     Kelto_Lobby_System::SetLobbyState(KELTO_LOBBY_STATE_STARTING_GAME);
     Kelto_Lobby_System::ChangeState(KELTO_LOBBY_STATE_PLAYING_GAME);
