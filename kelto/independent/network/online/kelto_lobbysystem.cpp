@@ -1044,13 +1044,23 @@ u32 Kelto_Lobby_System::OnConnectionRequest(const Kelto_ReliableSocket_Connectio
         {
             Kelto_Lobby_ReconnectData xReconnect;
             xReconnect.Read(static_cast<const u8*>(pData));
-            // Only a player still waiting to reconnect can be claimed: a second request with the
-            // same player ID cannot take over a connection that is already back.
+            Kelto_NetAddress xPeer;
+            u16 usPeerPort = 0;
+            const bool bPeerKnown = s.pxHostSocket && s.pxHostSocket->GetConnectionInfo(xID, xPeer, usPeerPort);
+            // A player ID alone is no proof: the player must come back from the address its lobby
+            // connection had (this machine's own player from here), and only while it is still
+            // missing, so that a connection that is back cannot be taken over.
             for (u32 u = 0; u < s.pxLobby->GetNumPlayers() && !pxPlayer; ++u)
             {
                 Kelto_Lobby_Player* pxCandidate = s.pxLobby->GetPlayer(u);
-                if (pxCandidate->GetClientID() == 0 &&
-                    std::memcmp(pxCandidate->GetData().aucConnectIdentity, xReconnect.aucPlayerID, 8) == 0)
+                const u8* pucIdentity = pxCandidate->GetData().aucConnectIdentity;
+                u32 uIdentityAddress = 0;
+                for (u32 b = 0; b < 4; ++b)
+                    uIdentityAddress |= static_cast<u32>(pucIdentity[12 + b]) << (8 * b);
+                const bool bFromItsAddress =
+                    pxCandidate->IsLocal() || (bPeerKnown && xPeer.m_uAddress == uIdentityAddress);
+                if (pxCandidate->GetClientID() == 0 && bFromItsAddress &&
+                    std::memcmp(pucIdentity, xReconnect.aucPlayerID, 8) == 0)
                     pxPlayer = pxCandidate;
             }
             KELTO_ASSERT(pxPlayer, "Could not find re-connecting player. Refusing connection");

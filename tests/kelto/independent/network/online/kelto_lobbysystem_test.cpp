@@ -703,6 +703,8 @@ protected:
             xData.ucTeam = rx.ucTeam;
             xData.iSlotType = 1;
             xData.aucConnectIdentity[0] = static_cast<u8>(0x40 + rx.uClientID);
+            xData.aucConnectIdentity[12] = 10; // its lobby address: 10.0.0.<client ID>
+            xData.aucConnectIdentity[15] = static_cast<u8>(rx.uClientID);
             if (rx.bLocal)
                 std::memcpy(xData.aucConnectIdentity, &xLocal.m_auWords[0], 8);
             EXPECT_NE(pxLobby->AddPlayer(xData), nullptr);
@@ -980,4 +982,49 @@ TEST_F(LobbyDecisionTest, ATestMigrationSendsTheBandsBeforeTheGameState)
 
     // Every client picks the same new host from those bands: the lower client ID of the two.
     EXPECT_EQ(Kelto_Lobby_System::GetLobby()->GetBestHostCandidate()->GetClientID(), 2u);
+}
+
+// On the new host a reconnecting player takes its place back only with its
+// player ID, from its lobby address, and only once.
+TEST_F(LobbyDecisionTest, AReconnectionClaimsOnlyAMissingPlayerFromItsOwnAddress)
+{
+    EnableMigration();
+    RecordingListener& rxListener = Lobby(false, 2, {{5, 6, false, 0}, {9, 2, false, 1}, {7, 3, true, 0}});
+    Kelto_Lobby_System::GetLobby()->SetHostClientID(5);
+    Kelto_Lobby_System::OnHostDisconnected(KELTO_RSDR_TIMEOUT);
+    ASSERT_EQ(Kelto_Lobby_System::GetHostMigrationState(), (u32)KELTO_LOBBY_HOSTMIGRATIONSTATE_STARTING);
+    const Kelto_Lobby_Player* pxNine = nullptr;
+    for (u32 u = 0; u < Kelto_Lobby_System::GetNumPlayers(); ++u)
+        if (Kelto_Lobby_System::GetPlayer(u)->GetData().aucConnectIdentity[0] == 0x40 + 9)
+            pxNine = Kelto_Lobby_System::GetPlayer(u);
+    ASSERT_NE(pxNine, nullptr);
+    Kelto_Lobby_ReconnectData xReconnect;
+    xReconnect.aucPlayerID[0] = 0x40 + 9;
+    xReconnect.ucInGame = 1;
+    u8 aucData[Kelto_Lobby_ReconnectData::kuSize];
+    xReconnect.Write(aucData);
+    struct Case
+    {
+        const char* szName;
+        u32 uConnection;
+        u32 uIPv4;
+        u32 uAnswer;
+        u32 uClientIDOfNine;
+    };
+    const Case axCases[] = {
+        {"from another address", 20, IPv4(10, 0, 0, 8), KELTO_RSDR_KICKED, 0},
+        {"from its own address", 21, IPv4(10, 0, 0, 9), KELTO_RSDR_NONE, 21},
+        {"a second time", 22, IPv4(10, 0, 0, 9), KELTO_RSDR_KICKED, 21},
+    };
+    for (const Case& rxCase : axCases)
+    {
+        SCOPED_TRACE(rxCase.szName);
+        rxListener.m_xPeers[rxCase.uConnection] = rxCase.uIPv4;
+        Kelto_TestAssertCapture xCapture;
+        EXPECT_EQ(Kelto_Lobby_System::OnConnectionRequest(Kelto_ReliableSocket_ConnectionID(rxCase.uConnection),
+                                                          sizeof(aucData), aucData),
+                  rxCase.uAnswer);
+        EXPECT_EQ(pxNine->GetClientID(), rxCase.uClientIDOfNine);
+    }
+    EXPECT_EQ(pxNine->GetData().ucInGame, 1u) << "its in-game flag from the record";
 }
