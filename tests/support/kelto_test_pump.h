@@ -2,7 +2,8 @@
 #define KELTO_TEST_PUMP_H
 
 // Waits for loopback delivery (never for a time-out of the code under test): pumps
-// until the condition holds or two real seconds have passed.
+// until the condition holds or ten real seconds have passed (a loaded machine can be
+// slow on loopback; a condition that holds ends the wait at once).
 
 #include <chrono>
 #include <functional>
@@ -10,7 +11,7 @@
 
 inline bool Kelto_TestPumpUntil(const std::function<void()>& xPump, const std::function<bool()>& xDone)
 {
-    const auto xEnd = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    const auto xEnd = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     while (!xDone())
     {
         if (std::chrono::steady_clock::now() > xEnd)

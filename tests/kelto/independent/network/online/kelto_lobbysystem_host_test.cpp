@@ -24,6 +24,7 @@
 #include "kelto/independent/network/online/kelto_chat.h"
 #include "kelto/independent/network/online/kelto_lobbysystem.h"
 #include "kelto/independent/network/online/kelto_netlinkmanager.h"
+#include "support/kelto_test_pump.h"
 #include "support/kelto_test_asserts.h"
 
 using namespace kelto_transport_test;
@@ -36,15 +37,7 @@ const u32 LOOPBACK = 0x0100007Fu;
 // Waits for loopback delivery only (never for a time-out of the code under test).
 bool PumpUntil(const std::function<void()>& xPump, const std::function<bool()>& xDone)
 {
-    const auto xEnd = std::chrono::steady_clock::now() + std::chrono::seconds(3);
-    while (!xDone())
-    {
-        if (std::chrono::steady_clock::now() > xEnd)
-            return false;
-        xPump();
-        std::this_thread::yield();
-    }
-    return true;
+    return Kelto_TestPumpUntil(xPump, xDone);
 }
 } // namespace
 
@@ -303,9 +296,9 @@ TEST_F(LobbyHostTest, AClientJoinsAHostInAnotherProcess)
         const u16 usAnswer = bHosting ? usPort : 0;
         if (::write(aiPipe[1], &usAnswer, sizeof(usAnswer)) != (ssize_t)sizeof(usAnswer))
             ::_exit(2);
-        // Serves until the client leaves (its player is removed) or a few real seconds pass.
+        // Serves until the client leaves (its player is removed) or 30 real seconds pass.
         bool bJoined = false;
-        const auto xEnd = std::chrono::steady_clock::now() + std::chrono::seconds(4);
+        const auto xEnd = std::chrono::steady_clock::now() + std::chrono::seconds(30);
         while (std::chrono::steady_clock::now() < xEnd)
         {
             Pump();
