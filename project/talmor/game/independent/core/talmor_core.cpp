@@ -1,4 +1,7 @@
 #include "project/talmor/game/independent/core/talmor_core.h"
+#include "project/talmor/game/independent/core/talmor_game.h"
+#include "project/talmor/game/independent/core/talmor_game_core.h"
+#include "project/talmor/game/independent/network/talmor_server.h"
 #include "kelto/independent/network/kelto_netmsg_system.h"
 
 #include <cstdlib>
@@ -138,6 +141,11 @@ void LeaveStartup()
     Talmor_Core::ReadHDRSettings();
 }
 
+void HandleServerMessage(Kelto_Message* pxMessage)
+{
+    Talmor_Server::HandleMessage(pxMessage);
+}
+
 void ExitState(Talmor_Core_State eState)
 {
     Observe(false, eState);
@@ -147,7 +155,7 @@ void ExitState(Talmor_Core_State eState)
         LeaveStartup();
         break;
     case TALMOR_CORESTATE_INGAME:
-        // Waiting for the game state machine: Talmor_Game::Shutdown().
+        Talmor_Game::Shutdown();
         Talmor_Core::ShutdownNetwork();
         break;
     case TALMOR_CORESTATE_NEXTLEVEL:
@@ -179,7 +187,7 @@ void EnterState(Talmor_Core_State eState)
         // Waiting for the memory manager's states: memory state 0.
         if (!Kelto_Network::IsNetworkInitialised())
             Talmor_Core::InitialiseNetwork();
-        // Waiting for the game state machine: Talmor_Game::Start().
+        Talmor_Game::Start();
         s.bGameStarted = true;
         break;
     case TALMOR_CORESTATE_NEXTLEVEL:
@@ -215,7 +223,7 @@ void UpdateState(Talmor_Core_State eState)
             Talmor_Core::SetPendingState(TALMOR_CORESTATE_DEDICATEDLOBBY);
         break;
     case TALMOR_CORESTATE_INGAME:
-        // Waiting for the game state machine: Talmor_Game::Update().
+        Talmor_Game::Update();
         // Waiting for the primitive renderer: debug-primitive parameters reset
         // (display time 1.0, category 0, depth test on).
         Talmor_Core::UpdateDebugKeys(&WasCharacterTyped);
@@ -366,8 +374,7 @@ bool Talmor_Core::HasGameStarted() { return s.bGameStarted; }
 
 void Talmor_Core::Restart()
 {
-    // Waiting for the game core lifecycle: Talmor_Game_Core::SendActionQuery(0), a restart
-    // of the whole level without a checkpoint.
+    Talmor_Game_Core::SendActionQuery(0);
 }
 
 f32 Talmor_Core::GetOverlayReadiness() { return s.fOverlayReadiness; }
@@ -443,7 +450,9 @@ void Talmor_Core::BuildNetworkParams(Kelto_Network_InitParams& rxParams)
     rxParams = Kelto_Network_InitParams();
     rxParams.bExternalNetwork = s.bExternalNetwork;
     rxParams.bServer = Talmor_Settings::IsServer();
-    // Waiting for the server and client message dispatch: the game's two message handlers.
+    if (rxParams.bServer)
+        rxParams.pfnProjectServerMessageHandler = &HandleServerMessage;
+    // Waiting for the client message dispatch: the game's client message handler.
     rxParams.uNumberOfLocalPlayers = s.uNumLocalPlayers;
     rxParams.uMaxNumberOfPlayers = s.bExternalNetwork ? s.uMaxPlayers : s.uNumLocalPlayers;
     rxParams.uMaxNumberOfMachines = s.bExternalNetwork ? s.uMaxPlayers : 1;
@@ -464,7 +473,8 @@ void Talmor_Core::InitialiseNetwork()
     Kelto_NetMsg_System::SetUsingLODUpdates(true);
     Kelto_Network::Initialise(xParams);
     // Waiting for the message compression: its senders initialised.
-    // Waiting for the server message dispatch: the client-joined hook on the server.
+    if (Kelto_Network::IsServer())
+        Kelto_Network::SetClientCreationCompleteCallback(&Talmor_Server::OnCreateMessagesSent);
 }
 
 void Talmor_Core::ShutdownNetwork()
@@ -486,6 +496,9 @@ void Talmor_Core::ResetState()
     s = CoreState();
     s.pfnObserver = pfnObserver;
     Talmor_Settings::ResetState();
+    Talmor_Game::ResetState();
+    Talmor_Game_Core::ResetState();
+    Talmor_Server::ResetState();
 }
 
 void Talmor_Core::SetStepObserver(StepObserver pfnObserver) { s.pfnObserver = pfnObserver; }
@@ -540,6 +553,7 @@ void Talmor_Core::Initialise()
 
     RegisterCommands();
     Talmor_Settings::RegisterConsoleItems();
+    Talmor_Game_Core::RegisterConsoleItems();
 
     // The game's cipher key is the engine's build setting: one key, chosen at build time.
     Kelto_TEA_SetKey(KELTO_TEA_DEFAULT_KEY, 16);
