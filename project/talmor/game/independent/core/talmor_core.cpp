@@ -274,9 +274,11 @@ bool Command_OnQuitPressed(bool bHelp)
 {
     if (ShowHelp(bHelp, "Core.OnQuitPressed: Asks whether to quit to the front end"))
         return true;
-    // Waiting for the game core lifecycle and the frontend: unless the leave-game request
-    // is set, the message box of kind 8 whose confirm action quits to the front end
-    // (text hash 0x4ADB4B8A in single player).
+    if (!Talmor_Game_Core::IsLeaveGameRequested())
+    {
+        // Waiting for the frontend: the message box of kind 8 whose confirm action quits to
+        // the front end (text hash 0x4ADB4B8A in single player).
+    }
     return true;
 }
 

@@ -12,6 +12,7 @@
 #include "kelto/independent/network/online/kelto_lobbysystem.h"
 #include "project/talmor/game/independent/core/talmor_core.h"
 #include "project/talmor/game/independent/core/talmor_game_core.h"
+#include "project/talmor/game/independent/core/talmor_playerstats.h"
 #include "project/talmor/game/independent/core/talmor_settings.h"
 #include "project/talmor/game/independent/network/talmor_server.h"
 
@@ -22,6 +23,8 @@ const f32 Talmor_Game::TERMINATED_DELAY = 1.0f;
 namespace
 {
 const u32 LEVEL_HASH_TUTORIAL = 0x047DF14Fu;
+// The player statistic that counts the seconds played in matches.
+const u32 STAT_MATCH_SECONDS = 34;
 
 bool LoaderIsLoading()
 {
@@ -117,8 +120,7 @@ void Talmor_Game::Shutdown()
     }
     S().axRecords.clear();
     S().uRecordCapacity = 0;
-    // Waiting for the player statistics of the match: Talmor_PlayerStats::AddToStat(34, the
-    // elapsed match time in whole seconds).
+    Talmor_PlayerStats::AddToStat(STAT_MATCH_SECONDS, static_cast<s32>(Talmor_Game_Core::GetMatchElapsedTime()));
     Talmor_Game_Core::SetMatchStartTime(0.0f);
     Talmor_Game_Core::Shutdown();
 }
@@ -621,7 +623,9 @@ void Talmor_Game::EnterFinishingPlaying()
     // Waiting for the GUI menu system, the cutscenes, the frontend and the full-screen
     // effects: pages closed, cutscenes stopped, query list emptied, black at once.
     // Waiting for the co-op match: Talmor_Multiplayer_Game::OnMatchFinish() in multiplayer.
-    // Waiting for the player profile and level lists: the completed level's rewards.
+    // Waiting for the end-of-level record, the player profile and the level lists: when the
+    // level was completed, its rewards, the match time added to statistic 34, the match
+    // start time cleared and a profile save.
     S().bEndMessageShown = false;
 }
 

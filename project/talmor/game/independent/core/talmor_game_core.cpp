@@ -227,7 +227,7 @@ bool Command_OnCheckpointRestartPressed(bool bHelp)
     if (bHelp)
         return false;
     // Waiting for the frontend: the confirmation box (kind 8, text hash 0x902DC4CB) whose
-    // confirm action is Talmor_Game_Core::SendActionQuery(1).
+    // confirm action asks the other player for the checkpoint restart (action 1).
     return true;
 }
 
