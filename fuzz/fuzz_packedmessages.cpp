@@ -9,6 +9,7 @@
 #include <cstring>
 #include <vector>
 
+#include "fuzz/fuzz_network_support.h"
 #include "fuzz/fuzz_support.h"
 #include "kelto/independent/core/kelto_classifiedlist_system.h"
 #include "kelto/independent/entity/kelto_entity_server.h"
@@ -22,39 +23,8 @@
 namespace
 {
 
-// Nothing leaves the process; every machine can always take more.
-class SilentPlatform : public Kelto_PlatformNetworkHooks
-{
-public:
-    void Initialise() override {}
-    void Shutdown() override {}
-    void Update() override {}
-    void EndOfFrameUpdate() override {}
-    void StartGame() override {}
-    bool StartServer(bool) override { return true; }
-    void StopServer() override {}
-    void ConnectToServer(const char*) override {}
-    void DisconnectFromServer() override {}
-    void SendMessageToServer(Kelto_Message*) override {}
-    void SendMessageToMachine(Kelto_Message*, s32) override {}
-    void SendMessageToAllClients(Kelto_Message*) override {}
-    void BeginMessageDispatch() override {}
-    void EndMessageDispatch() override {}
-    bool HandleClientMessage(Kelto_Message*) override { return false; }
-    bool HandleServerMessage(Kelto_Message*) override { return false; }
-    f32 GetLatencyToServer() override { return 0.0f; }
-    s32 GetMachineLatency(u32) override { return 0; }
-    bool IsMachineReadyForCreation(u32) override { return true; }
-    void GetBandwidth(f32& rfSent, f32& rfReceived) override { rfSent = rfReceived = 0.0f; }
-    void GetMaxBandwidth(f32& rfSent, f32& rfReceived) override { rfSent = rfReceived = 0.0f; }
-    f32 GetPacketLoss() override { return 0.0f; }
-    void ResetStats() override {}
-    void SetHostName(const Kelto_UnicodeChar*) override {}
-    void DisconnectMachine(s32, f32) override {}
-};
-
 kelto_fuzz::Clock g_xClock;
-SilentPlatform g_xPlatform;
+kelto_fuzz::SilentPlatform g_xPlatform;
 
 void GameHandler(Kelto_Message*) {}
 

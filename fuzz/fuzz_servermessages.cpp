@@ -8,106 +8,28 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
-#include <map>
 #include <vector>
 
+#include "fuzz/fuzz_network_support.h"
 #include "fuzz/fuzz_support.h"
 #include "kelto/independent/core/kelto_classifiedlist_system.h"
 #include "kelto/independent/entity/kelto_entity_system.h"
 #include "kelto/independent/interface/kelto_commandconsole.h"
 #include "kelto/independent/network/kelto_network.h"
 #include "kelto/pc-cli/core/kelto_platform_core.h"
-#include "kelto/pc/network/kelto_platform_network_ants.h"
 #include "project/talmor/game/independent/core/talmor_core.h"
 #include "project/talmor/game/independent/core/talmor_game.h"
 #include "project/talmor/game/independent/core/talmor_game_core.h"
 #include "project/talmor/game/independent/network/talmor_server.h"
 #include "project/talmor/game/independent/network/talmor_server_messageids.h"
+#include "tests/project/talmor/game/independent/network/talmor_server_playerinfos_double.h"
 
 namespace
 {
 
-class SilentPlatform : public Kelto_PlatformNetworkHooks
-{
-public:
-    void Initialise() override {}
-    void Shutdown() override {}
-    void Update() override {}
-    void EndOfFrameUpdate() override {}
-    void StartGame() override {}
-    bool StartServer(bool) override { return true; }
-    void StopServer() override {}
-    void ConnectToServer(const char*) override {}
-    void DisconnectFromServer() override {}
-    void SendMessageToServer(Kelto_Message*) override {}
-    void SendMessageToMachine(Kelto_Message*, s32) override {}
-    void SendMessageToAllClients(Kelto_Message*) override {}
-    void BeginMessageDispatch() override {}
-    void EndMessageDispatch() override {}
-    bool HandleClientMessage(Kelto_Message*) override { return false; }
-    bool HandleServerMessage(Kelto_Message*) override { return false; }
-    f32 GetLatencyToServer() override { return 0.0f; }
-    s32 GetMachineLatency(u32) override { return 0; }
-    bool IsMachineReadyForCreation(u32) override { return true; }
-    void GetBandwidth(f32& rfSent, f32& rfReceived) override { rfSent = rfReceived = 0.0f; }
-    void GetMaxBandwidth(f32& rfSent, f32& rfReceived) override { rfSent = rfReceived = 0.0f; }
-    f32 GetPacketLoss() override { return 0.0f; }
-    void ResetStats() override {}
-    void SetHostName(const Kelto_UnicodeChar*) override {}
-    void DisconnectMachine(s32, f32) override {}
-};
-
-// Player infos as plain records; creation can be made to fail.
-class PlayerInfos : public Talmor_Server_PlayerInfos
-{
-public:
-    struct Info
-    {
-        u32 uSlot = 0;
-        u32 uTeam = 4;
-        u32 uActor = KELTO_GUID_UNREGISTERED;
-        bool bOwner = false;
-        bool bAsked = false;
-    };
-    bool Exists(u32 uGuid) const override { return m_xInfos.count(uGuid) != 0; }
-    bool Create(u32 uGuid, u32 uSlot, u32 uTeam, u32) override
-    {
-        if (m_bFail)
-            return false;
-        m_auOrder.push_back(uGuid);
-        m_xInfos[uGuid] = Info{uSlot, uTeam, uGuid + 1000, false, false};
-        return true;
-    }
-    u32 GetNumPlayers() const override { return (u32)m_auOrder.size(); }
-    u32 GetPlayerGuid(u32 uIndex) const override { return m_auOrder[uIndex]; }
-    u32 GetSlot(u32 uGuid) const override { return m_xInfos.at(uGuid).uSlot; }
-    u32 GetTeam(u32 uGuid) const override { return m_xInfos.at(uGuid).uTeam; }
-    u32 GetActorGuid(u32 uGuid) const override { return m_xInfos.at(uGuid).uActor; }
-    void SetActorGuid(u32 uGuid, u32 uActor) override { m_xInfos[uGuid].uActor = uActor; }
-    bool IsPauseOwner(u32 uGuid) const override { return m_xInfos.at(uGuid).bOwner; }
-    void SetPauseOwner(u32 uGuid, bool b) override { m_xInfos[uGuid].bOwner = b; }
-    bool HasAskedToUnpause(u32 uGuid) const override { return m_xInfos.at(uGuid).bAsked; }
-    void SetAskedToUnpause(u32 uGuid, bool b) override { m_xInfos[uGuid].bAsked = b; }
-    u32 GetLoadoutCapacity(u32) const override { return 6; }
-    void SetLoadout(u32, const Talmor_Loadout& rxLoadout) override
-    {
-        if (rxLoadout.uNumItems > Talmor_Loadout::MAX_ITEMS)
-            __builtin_trap();
-    }
-    void Clear()
-    {
-        m_xInfos.clear();
-        m_auOrder.clear();
-        m_bFail = false;
-    }
-    std::map<u32, Info> m_xInfos;
-    std::vector<u32> m_auOrder;
-    bool m_bFail = false;
-};
-
 kelto_fuzz::Clock g_xClock;
-SilentPlatform g_xPlatform;
-PlayerInfos g_xInfos;
+kelto_fuzz::SilentPlatform g_xPlatform;
+talmor_server_test::PlayerInfosDouble g_xInfos;
 
 void ServerHandler(Kelto_Message* pxMessage)
 {
@@ -154,7 +76,9 @@ void StartServer()
     Talmor_Core::ResetState();
     Talmor_Core::SetNumLocalPlayers(0);
     Talmor_Core::SetExternalNetwork(true);
-    g_xInfos.Clear();
+    g_xInfos = talmor_server_test::PlayerInfosDouble();
+    g_xInfos.m_uActorBase = 1000;
+    g_xInfos.m_uCapacity = 6;
     Talmor_Server::SetPlayerInfos(&g_xInfos);
     Kelto_Network_InitParams xParams;
     xParams.bExternalNetwork = true;
@@ -243,7 +167,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pucData, size_t uSize)
             uLength = (u32)(uSize - uPos);
         const u16 usID = ucID < KELTO_ARRAY_SIZE(g_ausIDs) ? g_ausIDs[ucID] : (u16)(0x8000u + ucID);
         const u32 uFrom = g_auSenders[ucSender % KELTO_ARRAY_SIZE(g_auSenders)];
-        g_xInfos.m_bFail = (ucFlags & 0x40) != 0;
+        g_xInfos.m_bCreateSucceeds = (ucFlags & 0x40) == 0;
         if (Kelto_Message* pxMessage = Kelto_Network::AllocateMessage(usID, uLength, 0, uLength ? pucData + uPos : nullptr))
         {
             pxMessage->SetToGuid((ucFlags & 0x20) ? KELTO_GUID_CLIENT : KELTO_GUID_SERVER);
@@ -272,6 +196,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pucData, size_t uSize)
     Kelto_Entity_System::ProcessDeletions();
     if (Kelto_Network::GetNumMessagesAllocated() != 0)
         __builtin_trap();
+    // A loadout never holds more than the actor can carry.
+    for (const auto& rxInfo : g_xInfos.m_xInfos)
+        if (rxInfo.second.xLoadout.uNumItems > g_xInfos.m_uCapacity)
+            __builtin_trap();
     StopServer();
     return 0;
 }

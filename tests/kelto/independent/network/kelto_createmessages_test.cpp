@@ -91,26 +91,8 @@ protected:
             as.push_back("machine-" + std::to_string(iMachine) + " " + std::to_string(usID) + " of " +
                          std::to_string(uGuid));
         };
-        for (const SentMessage& x : m_xPlatform.m_axSent)
-        {
-            if (x.usID != KELTO_MSG_PACKEDMESSAGES)
-            {
-                Add(x.iMachine, x.usID, x.aucData.data(), (u32)x.aucData.size());
-                continue;
-            }
-            for (u32 uOffset = 0; uOffset < x.aucData.size();)
-            {
-                Kelto_Message_RawHeader xHeader;
-                u32 uCompressed = 0;
-                u32 uWire = 0;
-                const u32 uHeader = Kelto_Message_PackedHeader::Unpack(
-                    x.aucData.data() + uOffset, (u32)x.aucData.size() - uOffset, false, xHeader, uCompressed, uWire);
-                if (uHeader == 0)
-                    break;
-                Add(x.iMachine, xHeader.m_usID, x.aucData.data() + uOffset + uHeader, uWire);
-                uOffset += uHeader + uWire;
-            }
-        }
+        for (const SentMessage& x : OpenPacked(m_xPlatform.m_axSent))
+            Add(x.iMachine, x.usID, x.aucData.data(), (u32)x.aucData.size());
         m_xPlatform.m_axSent.clear();
         return as;
     }

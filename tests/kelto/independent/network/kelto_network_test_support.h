@@ -18,6 +18,7 @@
 #include "kelto/independent/entity/kelto_entity_client.h"
 #include "kelto/independent/entity/kelto_entity_server.h"
 #include "kelto/independent/entity/kelto_entity_system.h"
+#include "kelto/independent/network/kelto_message_header.h"
 #include "kelto/independent/network/kelto_network.h"
 #include "kelto/pc-cli/core/kelto_platform_core.h"
 #include "kelto/pc/network/kelto_platform_network_ants.h"
@@ -107,6 +108,37 @@ struct SentMessage
     bool bGuaranteed;
     std::vector<u8> aucData;
 };
+
+// What left for the machines with every packed message opened into its entries (each
+// entry keeps the machine and guaranteed flag of its packet).
+inline std::vector<SentMessage> OpenPacked(const std::vector<SentMessage>& axSent)
+{
+    std::vector<SentMessage> axOpen;
+    for (const SentMessage& x : axSent)
+    {
+        if (x.usID != KELTO_MSG_PACKEDMESSAGES)
+        {
+            axOpen.push_back(x);
+            continue;
+        }
+        for (u32 uOffset = 0; uOffset < x.aucData.size();)
+        {
+            Kelto_Message_RawHeader xHeader;
+            u32 uCompressed = 0;
+            u32 uWire = 0;
+            const u32 uHeader = Kelto_Message_PackedHeader::Unpack(x.aucData.data() + uOffset,
+                                                                   (u32)x.aucData.size() - uOffset, false, xHeader,
+                                                                   uCompressed, uWire);
+            if (uHeader == 0)
+                break;
+            const u8* puc = x.aucData.data() + uOffset + uHeader;
+            axOpen.push_back({x.iMachine, xHeader.m_usID, xHeader.m_usClassification, xHeader.m_uToGuid,
+                              xHeader.m_uFromGuid, x.bGuaranteed, std::vector<u8>(puc, puc + uWire)});
+            uOffset += uHeader + uWire;
+        }
+    }
+    return axOpen;
+}
 
 class PlatformDouble : public Kelto_PlatformNetworkHooks
 {

@@ -1,14 +1,13 @@
 #ifndef TALMOR_SERVER_TEST_SUPPORT_H
 #define TALMOR_SERVER_TEST_SUPPORT_H
 
-// A double of the server player infos, and a fixture with a dedicated server whose client
+// A fixture with a dedicated server whose client
 // machines 1 and 2 hold players 1001 and 1002, the server messaging installed.
 
-#include <map>
 #include <vector>
 
-#include "kelto/independent/network/kelto_message_header.h"
 #include "kelto/independent/network/kelto_network_test_support.h"
+#include "tests/project/talmor/game/independent/network/talmor_server_playerinfos_double.h"
 #include "project/talmor/game/independent/core/talmor_core.h"
 #include "project/talmor/game/independent/core/talmor_game.h"
 #include "project/talmor/game/independent/core/talmor_game_core.h"
@@ -17,58 +16,6 @@
 
 namespace talmor_server_test
 {
-class PlayerInfosDouble : public Talmor_Server_PlayerInfos
-{
-public:
-    struct Info
-    {
-        u32 uSlot = 0;
-        u32 uTeam = 4;
-        u32 uActor = KELTO_GUID_UNREGISTERED;
-        bool bPauseOwner = false;
-        bool bAskedToUnpause = false;
-        Talmor_Loadout xLoadout;
-    };
-    bool Exists(u32 uGuid) const override { return m_xInfos.count(uGuid) != 0; }
-    bool Create(u32 uGuid, u32 uSlot, u32 uTeam, u32) override
-    {
-        if (!m_bCreateSucceeds)
-            return false;
-        m_auOrder.push_back(uGuid);
-        m_xInfos[uGuid].uSlot = uSlot;
-        m_xInfos[uGuid].uTeam = uTeam;
-        return true;
-    }
-    u32 GetNumPlayers() const override { return static_cast<u32>(m_auOrder.size()); }
-    u32 GetPlayerGuid(u32 uIndex) const override { return m_auOrder[uIndex]; }
-    u32 GetSlot(u32 uGuid) const override { return m_xInfos.at(uGuid).uSlot; }
-    u32 GetTeam(u32 uGuid) const override { return m_xInfos.at(uGuid).uTeam; }
-    u32 GetActorGuid(u32 uGuid) const override { return m_xInfos.at(uGuid).uActor; }
-    void SetActorGuid(u32 uGuid, u32 uActor) override { m_xInfos[uGuid].uActor = uActor; }
-    bool IsPauseOwner(u32 uGuid) const override { return m_xInfos.at(uGuid).bPauseOwner; }
-    void SetPauseOwner(u32 uGuid, bool b) override { m_xInfos[uGuid].bPauseOwner = b; }
-    bool HasAskedToUnpause(u32 uGuid) const override { return m_xInfos.at(uGuid).bAskedToUnpause; }
-    void SetAskedToUnpause(u32 uGuid, bool b) override { m_xInfos[uGuid].bAskedToUnpause = b; }
-    u32 GetLoadoutCapacity(u32) const override { return m_uCapacity; }
-    void SetLoadout(u32 uGuid, const Talmor_Loadout& rx) override { m_xInfos[uGuid].xLoadout = rx; }
-
-    void Remove(u32 uGuid)
-    {
-        m_xInfos.erase(uGuid);
-        for (auto it = m_auOrder.begin(); it != m_auOrder.end(); ++it)
-            if (*it == uGuid)
-            {
-                m_auOrder.erase(it);
-                break;
-            }
-    }
-
-    std::map<u32, Info> m_xInfos;
-    std::vector<u32> m_auOrder;
-    bool m_bCreateSucceeds = true;
-    u32 m_uCapacity = 4;
-};
-
 class ServerFixture : public kelto_network_test::NetworkFixture
 {
 protected:
@@ -144,27 +91,8 @@ protected:
     {
         Kelto_Network::FlushMessageBuffers();
         std::vector<Out> ax;
-        for (const kelto_network_test::SentMessage& x : m_xPlatform.m_axSent)
-        {
-            if (x.usID != KELTO_MSG_PACKEDMESSAGES)
-            {
-                ax.push_back({x.iMachine, x.usID, x.aucData});
-                continue;
-            }
-            for (u32 uOffset = 0; uOffset < x.aucData.size();)
-            {
-                Kelto_Message_RawHeader xHeader;
-                u32 uCompressed = 0;
-                u32 uWire = 0;
-                const u32 uHeader = Kelto_Message_PackedHeader::Unpack(
-                    x.aucData.data() + uOffset, (u32)x.aucData.size() - uOffset, false, xHeader, uCompressed, uWire);
-                if (uHeader == 0)
-                    break;
-                const u8* puc = x.aucData.data() + uOffset + uHeader;
-                ax.push_back({x.iMachine, xHeader.m_usID, std::vector<u8>(puc, puc + uWire)});
-                uOffset += uHeader + uWire;
-            }
-        }
+        for (const kelto_network_test::SentMessage& x : kelto_network_test::OpenPacked(m_xPlatform.m_axSent))
+            ax.push_back({x.iMachine, x.usID, x.aucData});
         m_xPlatform.m_axSent.clear();
         return ax;
     }
