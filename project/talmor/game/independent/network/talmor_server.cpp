@@ -8,6 +8,8 @@
 #include "kelto/independent/debugging/kelto_assert.h"
 #include "kelto/independent/network/kelto_message.h"
 #include "kelto/independent/network/kelto_network.h"
+#include "kelto/independent/network/online/kelto_lobby.h"
+#include "kelto/independent/network/online/kelto_lobbysystem.h"
 #include "project/talmor/game/independent/core/talmor_core.h"
 #include "project/talmor/game/independent/core/talmor_game.h"
 #include "project/talmor/game/independent/core/talmor_game_core.h"
@@ -320,16 +322,26 @@ void Talmor_Server::OnCreateMessagesSent(u32 uPlayerGuid)
 void Talmor_Server::BeginClientInitialisation()
 {
     ServerState& s = S();
+    // Set while nobody has been found.
     s.bClientsInitialised = true;
-    // Waiting for the lobby system: every lobby member below the player count whose record
-    // exists and is marked connected to the game is added (and the mark cleared).
+    if (const Kelto_Lobby* pxLobby = Kelto_Lobby_System::GetLobby())
+    {
+        for (u32 u = 0; u < pxLobby->GetNumPlayers(); ++u)
+        {
+            const Kelto_Lobby_Player* pxMember = pxLobby->GetPlayer(u);
+            if (pxMember && pxMember->GetData().ucGUIDAssigned)
+            {
+                AddClientToInitialisationList(pxMember->GetGUID());
+                s.bClientsInitialised = false;
+            }
+        }
+    }
     if (s.bClientsInitialised && Talmor_Game_Core::GetPlayer())
     {
         AddClientToInitialisationList(Talmor_Game_Core::GetPlayerGuid());
         s.bClientsInitialised = false;
     }
-    // Remote players who join the game before the lobby hands them over come in through
-    // their loadout confirmation (AddPlayer), so a server without lobby members starts empty.
+    KELTO_ASSERT(!s.bClientsInitialised, "Could not find any players to add to the initialisation list!");
     s.bClientsInitialised = false;
 }
 

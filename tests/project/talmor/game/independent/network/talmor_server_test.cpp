@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "kelto/independent/network/online/kelto_lobby.h"
+#include "kelto/independent/network/online/kelto_lobbysystem.h"
 #include "project/talmor/game/independent/network/talmor_server_test_support.h"
 
 using namespace talmor_server_test;
@@ -135,6 +137,53 @@ TEST_F(ServerHandshakeTest, UnknownGuidConnectedAndPeerDisconnectLeaveRecordsAlo
     Handle(KELTO_MSG_PLAYERDISCONNECTED, 1002, Words({1001}), KELTO_GUID_SERVER, 2);
     EXPECT_EQ(Talmor_Server::GetInitialisationState(1001), Talmor_Server::CREATING);
     EXPECT_EQ(CountSent(TakeSent(), KELTO_MSG_DESTRUCT), 0u);
+}
+
+class LobbyDouble : public Kelto_Lobby
+{
+public:
+    using Kelto_Lobby::Kelto_Lobby;
+    ~LobbyDouble() override { PreDestruction(); }
+    Kelto_Lobby_Player* CreatePlayer() override { return new Kelto_Lobby_Player; }
+    bool AcceptPlayer(Kelto_Lobby_Player*) override { return true; }
+    void OnPlayerRemoved(Kelto_Lobby_Player*, u32) override {}
+    void OnLobbyCreated() override {}
+    void PushAttributes() override {}
+};
+
+TEST_F(ServerHandshakeTest, TheLobbyMembersConnectedToTheGameAreAwaited)
+{
+    Kelto_TestAssertCapture xCapture;
+    // Nobody anywhere: reported.
+    Talmor_Server::BeginClientInitialisation();
+    EXPECT_TRUE(xCapture.Has("Could not find any players to add to the initialisation list!"));
+    EXPECT_EQ(Talmor_Server::GetNumInitialising(), 0u);
+
+    LobbyDouble xLobby(4, 0, Kelto_Lobby_Attributes(), 1);
+    xLobby.InitialisePlayers();
+    Kelto_Lobby_System::SetLobby(&xLobby);
+    for (u32 u = 0; u < 3; ++u)
+    {
+        Kelto_Lobby_PlayerData xData;
+        xData.uClientID = 10 + u;
+        xData.uGUID = 1001 + u;
+        // The third has not joined the game yet.
+        xData.ucGUIDAssigned = u < 2 ? 1 : 0;
+        xLobby.AddPlayer(xData);
+    }
+    Talmor_Server::BeginClientInitialisation();
+    Kelto_Lobby_System::SetLobby(nullptr);
+    EXPECT_EQ(Talmor_Server::GetInitialisationState(1001), Talmor_Server::WAITING);
+    EXPECT_EQ(Talmor_Server::GetInitialisationState(1002), Talmor_Server::WAITING);
+    EXPECT_EQ(Talmor_Server::GetInitialisationState(1003), -1);
+    EXPECT_TRUE(Talmor_Server::IsInitialisingClients());
+    // The records wait for their player infos, which their loadouts bring.
+    Talmor_Server::UpdateClientInitialisation();
+    EXPECT_EQ(Talmor_Server::GetInitialisationState(1001), Talmor_Server::WAITING);
+    Handle(TALMOR_MSGID_LOADOUT_CONFIRM, 1001, Loadout(1001, 0, 0));
+    Talmor_Server::UpdateClientInitialisation();
+    EXPECT_EQ(Talmor_Server::GetInitialisationState(1001), Talmor_Server::STARTED);
+    EXPECT_EQ(Talmor_Server::GetNumInitialising(), 2u);
 }
 
 TEST_F(ServerHandshakeTest, FailedPlayerInfoCreationDropsTheJoiner)
