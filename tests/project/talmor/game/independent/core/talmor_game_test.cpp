@@ -9,6 +9,7 @@
 #include "kelto/independent/core/kelto_hashid.h"
 #include "kelto/independent/interface/kelto_console_testsupport.h"
 #include "kelto/independent/network/kelto_network_test_support.h"
+#include "kelto/independent/network/online/kelto_lobbysystem.h"
 #include "project/talmor/game/independent/core/talmor_core.h"
 #include "project/talmor/game/independent/core/talmor_game.h"
 #include "project/talmor/game/independent/core/talmor_game_core.h"
@@ -238,14 +239,37 @@ TEST_F(GameStateTest, TerminatedWaitsOneSecondAndForARunningLoadBeforeTheNextCor
     EXPECT_EQ(CountEnters(TALMOR_GAMESTATE_TERMINATED), 1u);
     Talmor_Game::Shutdown();
 
-    // Without a load the timer alone decides.
-    ResetGame();
-    Talmor_Core::SetPendingState(TALMOR_CORESTATE_STARTUP);
-    Talmor_Game::Terminate(KELTO_NDR_SERVERKICK);
-    Frames(9, 0.1);
-    EXPECT_EQ(Talmor_Core::GetPendingState(), TALMOR_CORESTATE_STARTUP);
-    Frames(2, 0.1);
-    EXPECT_EQ(Talmor_Core::GetPendingState(), TALMOR_CORESTATE_DEVFRONTEND);
+    // Without a load the timer alone decides; the lobby, then a next level, pick the state.
+    struct Case
+    {
+        const char* szName;
+        bool bLobby;
+        bool bNextLevel;
+        Talmor_Core_State eExpected;
+    };
+    const Case axCases[] = {
+        {"dedicated lobby", true, true, TALMOR_CORESTATE_DEDICATEDLOBBY},
+        {"next level", false, true, TALMOR_CORESTATE_NEXTLEVEL},
+        {"development frontend", false, false, TALMOR_CORESTATE_DEVFRONTEND},
+    };
+    for (const Case& c : axCases)
+    {
+        SCOPED_TRACE(c.szName);
+        ResetGame();
+        Kelto_Lobby_System::SetInitialised(c.bLobby);
+        Talmor_Core::SetPendingState(TALMOR_CORESTATE_STARTUP);
+        if (c.bNextLevel)
+            Talmor_Game::RequestNextLevel();
+        else
+            Talmor_Game::Terminate(KELTO_NDR_SERVERKICK);
+        Frames(9, 0.1);
+        EXPECT_EQ(Talmor_Core::GetPendingState(), TALMOR_CORESTATE_STARTUP);
+        // The first request is the one the core acts on at its next frame.
+        for (u32 u = 0; u < 2 && Talmor_Core::GetPendingState() == TALMOR_CORESTATE_STARTUP; ++u)
+            Frames(1, 0.1);
+        EXPECT_EQ(Talmor_Core::GetPendingState(), c.eExpected);
+        Kelto_Lobby_System::SetInitialised(false);
+    }
 }
 
 TEST_F(GameStateTest, AnEnterStepThatTerminatesEntersTerminatedOnceInTheSameChange)
