@@ -109,13 +109,18 @@ struct SentMessage
     std::vector<u8> aucData;
 };
 
-// Calls fnEach (ID, destination, source, data, size) for a message that left and, when it
-// is a packed one, for every entry in it instead.
-template <class Each> void ForEachMessageIn(const SentMessage& xSent, Each fnEach)
+// Calls fnEach (header, data, size) for a message that left and, when it is a packed
+// one, for every entry in it instead.
+template <class Each> void ForEachEntryIn(const SentMessage& xSent, Each fnEach)
 {
     if (xSent.usID != KELTO_MSG_PACKEDMESSAGES)
     {
-        fnEach(xSent.usID, xSent.uTo, xSent.uFrom, xSent.aucData.data(), (u32)xSent.aucData.size());
+        Kelto_Message_RawHeader xHeader;
+        xHeader.m_usID = xSent.usID;
+        xHeader.m_usClassification = xSent.usClassification;
+        xHeader.m_uToGuid = xSent.uTo;
+        xHeader.m_uFromGuid = xSent.uFrom;
+        fnEach(xHeader, xSent.aucData.data(), (u32)xSent.aucData.size());
         return;
     }
     for (u32 uOffset = 0; uOffset < xSent.aucData.size();)
@@ -128,9 +133,30 @@ template <class Each> void ForEachMessageIn(const SentMessage& xSent, Each fnEac
                                                                uCompressed, uWire);
         if (uHeader == 0)
             break;
-        fnEach(xHeader.m_usID, xHeader.m_uToGuid, xHeader.m_uFromGuid, xSent.aucData.data() + uOffset + uHeader, uWire);
+        fnEach(xHeader, xSent.aucData.data() + uOffset + uHeader, uWire);
         uOffset += uHeader + uWire;
     }
+}
+
+// Calls fnEach (ID, destination, source, data, size) for every entry that left.
+template <class Each> void ForEachMessageIn(const SentMessage& xSent, Each fnEach)
+{
+    ForEachEntryIn(xSent, [&](const Kelto_Message_RawHeader& xHeader, const u8* pucData, u32 uSize) {
+        fnEach(xHeader.m_usID, xHeader.m_uToGuid, xHeader.m_uFromGuid, pucData, uSize);
+    });
+}
+
+// What left for the machines with every packed message opened into its entries (each
+// entry keeps the machine and guaranteed flag of its packet).
+inline std::vector<SentMessage> OpenPacked(const std::vector<SentMessage>& axSent)
+{
+    std::vector<SentMessage> axOpen;
+    for (const SentMessage& x : axSent)
+        ForEachEntryIn(x, [&](const Kelto_Message_RawHeader& xHeader, const u8* pucData, u32 uSize) {
+            axOpen.push_back({x.iMachine, xHeader.m_usID, xHeader.m_usClassification, xHeader.m_uToGuid,
+                              xHeader.m_uFromGuid, x.bGuaranteed, std::vector<u8>(pucData, pucData + uSize)});
+        });
+    return axOpen;
 }
 
 class PlatformDouble : public Kelto_PlatformNetworkHooks

@@ -1,4 +1,7 @@
 #include "project/talmor/game/independent/core/talmor_core.h"
+#include "project/talmor/game/independent/core/talmor_game.h"
+#include "project/talmor/game/independent/core/talmor_game_core.h"
+#include "project/talmor/game/independent/network/talmor_server.h"
 #include "kelto/independent/network/kelto_netmsg_system.h"
 
 #include <cstdlib>
@@ -161,6 +164,11 @@ void LeaveStartup()
     Talmor_Core::ReadHDRSettings();
 }
 
+void HandleServerMessage(Kelto_Message* pxMessage)
+{
+    Talmor_Server::HandleMessage(pxMessage);
+}
+
 void ExitState(Talmor_Core_State eState)
 {
     Observe(false, eState);
@@ -170,7 +178,7 @@ void ExitState(Talmor_Core_State eState)
         LeaveStartup();
         break;
     case TALMOR_CORESTATE_INGAME:
-        // Waiting for the game state machine: Talmor_Game::Shutdown().
+        Talmor_Game::Shutdown();
         Talmor_Core::ShutdownNetwork();
         break;
     case TALMOR_CORESTATE_NEXTLEVEL:
@@ -202,7 +210,7 @@ void EnterState(Talmor_Core_State eState)
         // Waiting for the memory manager's states: memory state 0.
         if (!Kelto_Network::IsNetworkInitialised())
             Talmor_Core::InitialiseNetwork();
-        // Waiting for the game state machine: Talmor_Game::Start().
+        Talmor_Game::Start();
         s.bGameStarted = true;
         break;
     case TALMOR_CORESTATE_NEXTLEVEL:
@@ -239,7 +247,7 @@ void UpdateState(Talmor_Core_State eState)
             Talmor_Core::SetPendingState(TALMOR_CORESTATE_DEDICATEDLOBBY);
         break;
     case TALMOR_CORESTATE_INGAME:
-        // Waiting for the game state machine: Talmor_Game::Update().
+        Talmor_Game::Update();
         // Waiting for the primitive renderer: debug-primitive parameters reset
         // (display time 1.0, category 0, depth test on).
         Talmor_Core::UpdateDebugKeys(&WasCharacterTyped);
@@ -290,9 +298,11 @@ bool Command_OnQuitPressed(bool bHelp)
 {
     if (ShowHelp(bHelp, "Core.OnQuitPressed: Asks whether to quit to the front end"))
         return true;
-    // Waiting for the game core lifecycle and the frontend: unless the leave-game request
-    // is set, the message box of kind 8 whose confirm action quits to the front end
-    // (text hash 0x4ADB4B8A in single player).
+    if (!Talmor_Game_Core::IsLeaveGameRequested())
+    {
+        // Waiting for the frontend: the message box of kind 8 whose confirm action quits to
+        // the front end (text hash 0x4ADB4B8A in single player).
+    }
     return true;
 }
 
@@ -390,8 +400,7 @@ bool Talmor_Core::HasGameStarted() { return s.bGameStarted; }
 
 void Talmor_Core::Restart()
 {
-    // Waiting for the game core lifecycle: Talmor_Game_Core::SendActionQuery(0), a restart
-    // of the whole level without a checkpoint.
+    Talmor_Game_Core::SendActionQuery(0);
 }
 
 f32 Talmor_Core::GetOverlayReadiness() { return s.fOverlayReadiness; }
@@ -467,7 +476,9 @@ void Talmor_Core::BuildNetworkParams(Kelto_Network_InitParams& rxParams)
     rxParams = Kelto_Network_InitParams();
     rxParams.bExternalNetwork = s.bExternalNetwork;
     rxParams.bServer = Talmor_Settings::IsServer();
-    // Waiting for the server and client message dispatch: the game's two message handlers.
+    if (rxParams.bServer)
+        rxParams.pfnProjectServerMessageHandler = &HandleServerMessage;
+    // Waiting for the client message dispatch: the game's client message handler.
     rxParams.uNumberOfLocalPlayers = s.uNumLocalPlayers;
     rxParams.uMaxNumberOfPlayers = s.bExternalNetwork ? s.uMaxPlayers : s.uNumLocalPlayers;
     rxParams.uMaxNumberOfMachines = s.bExternalNetwork ? s.uMaxPlayers : 1;
@@ -488,7 +499,8 @@ void Talmor_Core::InitialiseNetwork()
     Kelto_NetMsg_System::SetUsingLODUpdates(true);
     Kelto_Network::Initialise(xParams);
     Talmor_MessageCompression::SetPositionCompression();
-    // Waiting for the server message dispatch: the client-joined hook on the server.
+    if (Kelto_Network::IsServer())
+        Kelto_Network::SetClientCreationCompleteCallback(&Talmor_Server::OnCreateMessagesSent);
 }
 
 void Talmor_Core::ShutdownNetwork()
@@ -511,6 +523,9 @@ void Talmor_Core::ResetState()
     s.pfnObserver = pfnObserver;
     Talmor_Settings::ResetState();
     Talmor_DedicatedLobby::ResetState();
+    Talmor_Game::ResetState();
+    Talmor_Game_Core::ResetState();
+    Talmor_Server::ResetState();
 }
 
 void Talmor_Core::SetStepObserver(StepObserver pfnObserver) { s.pfnObserver = pfnObserver; }
@@ -571,6 +586,7 @@ void Talmor_Core::Initialise()
 
     RegisterCommands();
     Talmor_Settings::RegisterConsoleItems();
+    Talmor_Game_Core::RegisterConsoleItems();
 
     // The game's cipher key is the engine's build setting: one key, chosen at build time.
     Kelto_TEA_SetKey(KELTO_TEA_DEFAULT_KEY, 16);

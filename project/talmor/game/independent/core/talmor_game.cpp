@@ -1,0 +1,810 @@
+#include "project/talmor/game/independent/core/talmor_game.h"
+
+#include <vector>
+
+#include "kelto/independent/chunksystem/kelto_chunk_stream.h"
+#include "kelto/independent/core/kelto_timers.h"
+#include "kelto/independent/debugging/kelto_assert.h"
+#include "kelto/independent/debugging/kelto_logfile.h"
+#include "kelto/independent/fileaccess/kelto_asyncloader.h"
+#include "kelto/independent/interface/kelto_commandconsole.h"
+#include "kelto/independent/network/kelto_network.h"
+#include "kelto/independent/network/online/kelto_lobbysystem.h"
+#include "project/talmor/game/independent/core/talmor_core.h"
+#include "project/talmor/game/independent/core/talmor_game_core.h"
+#include "project/talmor/game/independent/core/talmor_playerstats.h"
+#include "project/talmor/game/independent/core/talmor_settings.h"
+#include "project/talmor/game/independent/network/talmor_server.h"
+
+const f32 Talmor_Game::WAIT_FOR_GUID_TIMEOUT = 60.0f;
+const f32 Talmor_Game::JOIN_TIMEOUT = 120.0f;
+const f32 Talmor_Game::TERMINATED_DELAY = 1.0f;
+
+namespace
+{
+const u32 LEVEL_HASH_TUTORIAL = 0x047DF14Fu;
+// The player statistic that counts the seconds played in matches.
+const u32 STAT_MATCH_SECONDS = 34;
+
+bool LoaderIsLoading()
+{
+    return Kelto_AsyncLoader::IsLoading();
+}
+
+// A machine configured without local players (the dedicated server) has nobody to wait
+// for: it counts as ready, or the server would never leave WAITFORPLAYER.
+bool LocalPlayerIsReady()
+{
+    if (Talmor_Core::GetNumLocalPlayers() == 0)
+        return true;
+    // Waiting for the local player: true when it exists and its loadout is confirmed.
+    return false;
+}
+
+struct GameState
+{
+    Talmor_GameState eState = TALMOR_GAMESTATE_INVALID;
+    Talmor_GameState ePending = TALMOR_GAMESTATE_INVALID;
+    f32 fStateTimer = 0.0f;
+    u64 uStateStart = 0;
+    u32 uTerminationReason = 0;
+    bool bRestartFromCheckpoint = false;
+    bool bWholeLevelRestart = false;
+    bool bContinuingFromCheckpoint = false;
+    bool bNextLevel = false;
+    bool bEndMessageShown = false;
+    bool bTutorial = false;
+    u32 auPlayerActorGuids[2] = {KELTO_GUID_UNREGISTERED, KELTO_GUID_UNREGISTERED};
+    s32 iTotalObjectives = 1;
+    s32 iCompletedObjectives = 0;
+    std::vector<Talmor_CheckpointPlayerRecord> axRecords;
+    u32 uRecordCapacity = 0;
+    Talmor_Game::LoadQuery pfnLoadQuery = &LoaderIsLoading;
+    Talmor_Game::LoadQuery pfnLocalPlayerReady = &LocalPlayerIsReady;
+    Talmor_Game::StepObserver pfnObserver = nullptr;
+};
+
+GameState& S()
+{
+    static GameState s_xState;
+    return s_xState;
+}
+
+const char* const g_aszStateNames[] = {
+    "TALMOR_GAMESTATE_LOADING",
+    "TALMOR_GAMESTATE_WAITFORGUID",
+    "TALMOR_GAMESTATE_WAITFORPLAYER",
+    "TALMOR_GAMESTATE_WAITFORCLIENTS",
+    "TALMOR_GAMESTATE_JOINING",
+    "TALMOR_GAMESTATE_FINISHINGINITIALISATION",
+    "TALMOR_GAMESTATE_STARTINGPLAYING",
+    "TALMOR_GAMESTATE_PLAYING",
+    "TALMOR_GAMESTATE_RESETTING",
+    "TALMOR_GAMESTATE_RESTARTING",
+    "TALMOR_GAMESTATE_FINISHINGPLAYING",
+    "TALMOR_GAMESTATE_TERMINATED",
+};
+
+bool IsLoadInProgress()
+{
+    return S().pfnLoadQuery && S().pfnLoadQuery();
+}
+
+bool Command_ContinuingFromCheckpoint(bool bHelp)
+{
+    if (bHelp)
+        return false;
+    Kelto_CommandConsole::Printf("%s", S().bContinuingFromCheckpoint ? "1" : "0");
+    return true;
+}
+} // namespace
+
+void Talmor_Game::Start()
+{
+    KELTO_ASSERT(S().eState == TALMOR_GAMESTATE_INVALID, "unexpected state");
+    RequestState(TALMOR_GAMESTATE_LOADING);
+    S().iCompletedObjectives = 0;
+    S().iTotalObjectives = 1;
+    S().axRecords.clear();
+    S().uRecordCapacity = 0;
+}
+
+void Talmor_Game::Shutdown()
+{
+    RequestState(TALMOR_GAMESTATE_INVALID);
+    ChangeState();
+    if (Talmor_Settings::IsMultiplayer())
+    {
+        // Waiting for the co-op match: Talmor_Multiplayer_Game::OnMatchFinish(), and on the
+        // server Talmor_Multiplayer_Game::CheckMatchEnd() once.
+    }
+    S().axRecords.clear();
+    S().uRecordCapacity = 0;
+    Talmor_PlayerStats::AddToStat(STAT_MATCH_SECONDS, static_cast<s32>(Talmor_Game_Core::GetMatchElapsedTime()));
+    Talmor_Game_Core::SetMatchStartTime(0.0f);
+    Talmor_Game_Core::Shutdown();
+}
+
+void Talmor_Game::Terminate(u32 uReason)
+{
+    S().uTerminationReason = uReason;
+    RequestState(TALMOR_GAMESTATE_TERMINATED);
+}
+
+void Talmor_Game::RequestRestart(bool bFromCheckpoint)
+{
+    S().bRestartFromCheckpoint = bFromCheckpoint;
+    S().bWholeLevelRestart = !bFromCheckpoint;
+    RequestState(TALMOR_GAMESTATE_RESETTING);
+}
+
+void Talmor_Game::RequestNextLevel()
+{
+    S().bNextLevel = true;
+    Terminate(KELTO_NDR_NOTDISCONNECTED);
+}
+
+void Talmor_Game::RequestFinish()
+{
+    RequestState(TALMOR_GAMESTATE_FINISHINGPLAYING);
+}
+
+void Talmor_Game::SetContinuingFromCheckpoint()
+{
+    S().bContinuingFromCheckpoint = true;
+}
+
+bool Talmor_Game::IsContinuingFromCheckpoint()
+{
+    return S().bContinuingFromCheckpoint;
+}
+
+bool Talmor_Game::IsRestartingFromCheckpoint()
+{
+    return S().bRestartFromCheckpoint;
+}
+
+void Talmor_Game::ClearTerminationReason()
+{
+    S().uTerminationReason = 0;
+}
+
+u32 Talmor_Game::GetTerminationReason()
+{
+    return S().uTerminationReason;
+}
+
+const char* Talmor_Game::GetStateName(s32 iState)
+{
+    if (iState == TALMOR_GAMESTATE_INVALID)
+        return "TALMOR_GAMESTATE_INVALID";
+    if (iState < 0 || iState > TALMOR_GAMESTATE_TERMINATED)
+    {
+        KELTO_ASSERT(false, "Invalid state");
+        return "";
+    }
+    return g_aszStateNames[iState];
+}
+
+Talmor_GameState Talmor_Game::GetState()
+{
+    return S().eState;
+}
+
+Talmor_GameState Talmor_Game::GetPendingState()
+{
+    return S().ePending;
+}
+
+bool Talmor_Game::IsTutorial()
+{
+    return S().bTutorial;
+}
+
+s32 Talmor_Game::GetTotalObjectives()
+{
+    return S().iTotalObjectives;
+}
+
+s32 Talmor_Game::GetCompletedObjectives()
+{
+    return S().iCompletedObjectives;
+}
+
+void Talmor_Game::SetObjectives(s32 iTotal, s32 iCompleted)
+{
+    S().iTotalObjectives = iTotal;
+    S().iCompletedObjectives = iCompleted;
+}
+
+f32 Talmor_Game::GetStateTimer()
+{
+    return S().fStateTimer;
+}
+
+void Talmor_Game::RequestState(Talmor_GameState eState)
+{
+    S().ePending = eState;
+}
+
+void Talmor_Game::Update()
+{
+    ChangeState();
+    UpdateState(S().eState);
+    // Waiting for the link manager and the frontend: the invitation prompt (message box of
+    // kind 8, text hash 0x4ADB4B8A) while an invitation is pending and no box is open.
+    Render();
+}
+
+void Talmor_Game::ChangeState()
+{
+    GameState& s = S();
+    if (s.ePending == s.eState)
+        return;
+    ExitState(s.eState);
+    // Waiting for the command console's force-up: raise the console when it is shown.
+    s.uStateStart = Kelto_Timers::GetPerformanceTicks();
+    const Talmor_GameState eEntering = s.ePending;
+    const bool bWasTerminated = eEntering == TALMOR_GAMESTATE_TERMINATED;
+    EnterState(eEntering);
+    // An enter step that fails its connection asks for TERMINATED: that enter runs in the
+    // same change, and only once.
+    if (!bWasTerminated && s.ePending == TALMOR_GAMESTATE_TERMINATED)
+        EnterState(TALMOR_GAMESTATE_TERMINATED);
+    s.eState = s.ePending;
+}
+
+void Talmor_Game::ServiceNetwork()
+{
+    Kelto_Network::Update();
+    if (Kelto_Network::IsGameStarted())
+        Kelto_Network::EndOfFrameUpdate();
+    else
+        Kelto_Network::FlushMessageBuffers();
+}
+
+bool Talmor_Game::CheckConnection()
+{
+    if (!Kelto_Network::IsNetworkInitialised())
+    {
+        Terminate(KELTO_NDR_UNKNOWN);
+        return false;
+    }
+    if (Kelto_Lobby_System::IsInitialised())
+    {
+        // Waiting for the lobby system: the lobby's disconnection reason r; a reason 2 while
+        // the game is ending is ignored, otherwise it is marked handled and the game
+        // terminates with r.
+    }
+    const u32 uReason = Kelto_Network::GetLastDisconnectReason();
+    if (uReason == KELTO_NDR_NOTDISCONNECTED && (Kelto_Network::IsConnected() || Kelto_Network::IsConnecting()))
+        return true;
+    if (Kelto_Lobby_System::GetLobby() != nullptr && uReason == KELTO_NDR_SERVERQUIT)
+        return true;
+    // Waiting for the lobby system: a lobby migrating the game also passes.
+    Terminate(uReason);
+    return false;
+}
+
+void Talmor_Game::EnterState(Talmor_GameState eState)
+{
+    GameState& s = S();
+    if (s.pfnObserver)
+        s.pfnObserver(true, eState);
+    switch (eState)
+    {
+    case TALMOR_GAMESTATE_INVALID:
+        break;
+    case TALMOR_GAMESTATE_LOADING:
+    {
+        Talmor_Core::ResetForLevel();
+        // Waiting for the cheats: their reset.
+        // Waiting for the networked-game flag: Kelto_Network::SetGameRunning(false).
+        // Waiting for the asynchronous loader's hold and loading-screen settings: hold after
+        // load in single player, no loading-screen page.
+        const char* szLevel = Talmor_Settings::GetLevel();
+        if (szLevel && szLevel[0])
+        {
+            Kelto_AsyncLoader::AddFileToQueue(szLevel);
+            Kelto_AsyncLoader::StartLoad(0xB96B3E97u, "InGame", 3);
+        }
+        if (!Talmor_Settings::GetAIDifficultyBlueprint())
+            Talmor_Settings::SetDifficulty(0xBFBE8F75u);
+        // Waiting for the frontend: when continuing from a checkpoint, the profile's
+        // checkpoint load is prepared.
+        s.bTutorial = Talmor_Settings::GetLevelID() == LEVEL_HASH_TUTORIAL;
+        break;
+    }
+    case TALMOR_GAMESTATE_WAITFORGUID:
+        s.fStateTimer = WAIT_FOR_GUID_TIMEOUT;
+        break;
+    case TALMOR_GAMESTATE_WAITFORPLAYER:
+        Talmor_Game_Core::BeginPlayerInitialisation();
+        if (Kelto_Network::IsServer())
+            Talmor_Server::BeginClientInitialisation();
+        break;
+    case TALMOR_GAMESTATE_WAITFORCLIENTS:
+        Talmor_Settings::SetIsGameEnding(false);
+        Talmor_Game_Core::SetMatchEndTime(0.0f);
+        break;
+    case TALMOR_GAMESTATE_JOINING:
+        s.fStateTimer = JOIN_TIMEOUT;
+        Talmor_Settings::SetIsGameEnding(false);
+        Talmor_Game_Core::SetMatchEndTime(0.0f);
+        break;
+    case TALMOR_GAMESTATE_FINISHINGINITIALISATION:
+        Talmor_Game_Core::StartLevelPlay();
+        // Waiting for the co-op match: Talmor_Multiplayer_Game::OnMatchStart() in multiplayer.
+        break;
+    case TALMOR_GAMESTATE_STARTINGPLAYING:
+        EnterStartingPlaying();
+        break;
+    case TALMOR_GAMESTATE_PLAYING:
+        Kelto_AsyncLoader::FinishLoad();
+        // Waiting for the server player infos and the debug waypoint triggers: the actor
+        // GUIDs of at most 2 player infos handed to SetTriggeringGuids.
+        // Waiting for the full-screen effects: fade back from black over 1.0 s.
+        break;
+    case TALMOR_GAMESTATE_RESETTING:
+        if (Kelto_Network::IsServer())
+        {
+            // Waiting for the server player infos: each statistics level name set to the level.
+            // Waiting for the networked-game flag: Kelto_Network::SetGameRunning(false).
+            Talmor_Server::SendRestartMessage();
+        }
+        // Waiting for the engine's client restart reset, the local player's restart reset,
+        // the co-op match's OnReset and the GUI menu system's close-all.
+        break;
+    case TALMOR_GAMESTATE_RESTARTING:
+        // Waiting for the GUI menu system: its modal reset in multiplayer.
+        break;
+    case TALMOR_GAMESTATE_FINISHINGPLAYING:
+        EnterFinishingPlaying();
+        break;
+    case TALMOR_GAMESTATE_TERMINATED:
+        EnterTerminated();
+        break;
+    default:
+        KELTO_ASSERT(false, "unhandled Talmor_Game state");
+        break;
+    }
+}
+
+void Talmor_Game::ExitState(Talmor_GameState eState)
+{
+    GameState& s = S();
+    if (s.pfnObserver)
+        s.pfnObserver(false, eState);
+    switch (eState)
+    {
+    case TALMOR_GAMESTATE_INVALID:
+    case TALMOR_GAMESTATE_WAITFORGUID:
+    case TALMOR_GAMESTATE_WAITFORPLAYER:
+    case TALMOR_GAMESTATE_STARTINGPLAYING:
+    case TALMOR_GAMESTATE_RESETTING:
+        break;
+    case TALMOR_GAMESTATE_LOADING:
+        Talmor_Game_Core::ClearLeaveGameRequest();
+        break;
+    case TALMOR_GAMESTATE_WAITFORCLIENTS:
+        Talmor_Game_Core::EndPlayerInitialisation();
+        Kelto_AsyncLoader::SetReadyToContinue(true);
+        break;
+    case TALMOR_GAMESTATE_JOINING:
+        Kelto_AsyncLoader::SetReadyToContinue(true);
+        break;
+    case TALMOR_GAMESTATE_FINISHINGINITIALISATION:
+        // Waiting for the frontend lobby: its clean-up after loading.
+        break;
+    case TALMOR_GAMESTATE_PLAYING:
+        Talmor_Game_Core::ClearCheckpointSaveRequest();
+        break;
+    case TALMOR_GAMESTATE_RESTARTING:
+        Talmor_Game_Core::BeginPlayerInitialisation();
+        if (Kelto_Network::IsServer())
+            Talmor_Server::BeginClientInitialisation();
+        break;
+    case TALMOR_GAMESTATE_FINISHINGPLAYING:
+        Talmor_Settings::SetIsGameEnding(false);
+        break;
+    case TALMOR_GAMESTATE_TERMINATED:
+        Kelto_AsyncLoader::FinishLoad();
+        Talmor_Core::ResetForLevel();
+        // Waiting for the resource banks: destroy "InGame".
+        break;
+    default:
+        KELTO_ASSERT(false, "unhandled Talmor_Game state");
+        break;
+    }
+}
+
+void Talmor_Game::UpdateState(Talmor_GameState eState)
+{
+    GameState& s = S();
+    if (eState == TALMOR_GAMESTATE_TERMINATED)
+    {
+        UpdateTerminated();
+        return;
+    }
+    if (eState == TALMOR_GAMESTATE_INVALID)
+        return;
+    if (eState < TALMOR_GAMESTATE_INVALID || eState > TALMOR_GAMESTATE_TERMINATED)
+    {
+        KELTO_ASSERT(false, "Invalid gamestate");
+        return;
+    }
+    if (!CheckConnection())
+        return;
+
+    const bool bServer = Kelto_Network::IsServer();
+    const f32 fFrameTime = Kelto_Timers::GetFrameTime();
+    switch (eState)
+    {
+    case TALMOR_GAMESTATE_LOADING:
+        Kelto_AsyncLoader::Update();
+        // Waiting for the frontend: the profile load/save step (a busy profile also holds
+        // the state here).
+        if (IsLoadInProgress())
+        {
+            Kelto_Network::Update();
+            if (Kelto_Network::IsGameStarted())
+                Kelto_Network::EndOfFrameUpdate();
+        }
+        else
+        {
+            Kelto_DebugPrintf("Loading finished.\n");
+            RequestState(TALMOR_GAMESTATE_WAITFORGUID);
+            // Waiting for the frontend: the loading-screen page flag when continuing from a
+            // checkpoint whose data the frontend has read.
+        }
+        break;
+    case TALMOR_GAMESTATE_WAITFORGUID:
+        Kelto_AsyncLoader::Update();
+        // Waiting for the input system's typed characters: Escape terminates with reason 1.
+        Kelto_Network::Update();
+        Kelto_Network::FlushMessageBuffers();
+        if (Kelto_Network::IsWaitingForClientGuid())
+        {
+            s.fStateTimer -= fFrameTime;
+            if (s.fStateTimer <= 0.0f)
+                Terminate(KELTO_NDR_TIMEOUT);
+        }
+        else
+            RequestState(TALMOR_GAMESTATE_WAITFORPLAYER);
+        break;
+    case TALMOR_GAMESTATE_WAITFORPLAYER:
+        Kelto_AsyncLoader::Update();
+        if (bServer)
+            Talmor_Server::UpdateClientInitialisation();
+        if (s.pfnLocalPlayerReady && s.pfnLocalPlayerReady())
+            RequestState(bServer ? TALMOR_GAMESTATE_WAITFORCLIENTS : TALMOR_GAMESTATE_JOINING);
+        Kelto_Network::Update();
+        Kelto_Network::FlushMessageBuffers();
+        break;
+    case TALMOR_GAMESTATE_WAITFORCLIENTS:
+        Kelto_AsyncLoader::Update();
+        Kelto_Network::Update();
+        Kelto_Network::FlushMessageBuffers();
+        KELTO_ASSERT(bServer, "Clients shouldn't be able to get here");
+        if (bServer)
+        {
+            Talmor_Server::UpdateClientInitialisation();
+            if (!Talmor_Server::IsInitialisingClients())
+                RequestState(TALMOR_GAMESTATE_FINISHINGINITIALISATION);
+        }
+        break;
+    case TALMOR_GAMESTATE_JOINING:
+        KELTO_ASSERT(!bServer, "not valid on servers");
+        Kelto_AsyncLoader::Update();
+        ServiceNetwork();
+        // Waiting for the local player: once it controls an actor, EndPlayerInitialisation
+        // unless complete, and FINISHINGINITIALISATION once the match start time is set.
+        s.fStateTimer -= fFrameTime;
+        if (s.fStateTimer <= 0.0f)
+            Terminate(KELTO_NDR_TIMEOUT);
+        break;
+    case TALMOR_GAMESTATE_FINISHINGINITIALISATION:
+        Kelto_AsyncLoader::Update();
+        if (bServer)
+            Talmor_Server::UpdateClientInitialisation();
+        Kelto_Network::Update();
+        if (bServer)
+            Kelto_Network::EndOfFrameUpdate();
+        else
+            Kelto_Network::FlushMessageBuffers();
+        if (!IsLoadInProgress())
+        {
+            // Waiting for the camera and texture streaming: the first view is prepared here
+            // unless the fly camera is on.
+            RequestState(TALMOR_GAMESTATE_STARTINGPLAYING);
+        }
+        break;
+    case TALMOR_GAMESTATE_STARTINGPLAYING:
+        Kelto_AsyncLoader::Update();
+        // Waiting for the full-screen effects: their update, and PLAYING only once the fade
+        // is complete (no fade runs without them).
+        RequestState(TALMOR_GAMESTATE_PLAYING);
+        break;
+    case TALMOR_GAMESTATE_PLAYING:
+        if (bServer)
+            Talmor_Server::UpdateClientInitialisation();
+        Talmor_Game_Core::Update();
+        // Waiting for the co-op match: Talmor_Multiplayer_Game::CheckMatchEnd() on the server.
+        if (Talmor_Settings::IsGameEnding())
+        {
+            // Waiting for the full-screen effects: the 3.0 s fade to black unless byte 12 of
+            // the end-of-level record is set; without fades the change is at once.
+            RequestFinish();
+        }
+        // Waiting for the frontend: the in-game pause check once the overlay is ready.
+        break;
+    case TALMOR_GAMESTATE_RESETTING:
+        if (bServer)
+            Talmor_Server::UpdateClientInitialisation();
+        Talmor_Game_Core::Update();
+        RequestState(TALMOR_GAMESTATE_RESTARTING);
+        break;
+    case TALMOR_GAMESTATE_RESTARTING:
+    {
+        if (bServer)
+            Talmor_Server::UpdateClientInitialisation();
+        const bool bLoaded = s.bRestartFromCheckpoint ? Talmor_Game_Core::LoadCheckpointBlock()
+                                                      : Talmor_Game_Core::LoadLevelStartBlock();
+        if (bServer)
+        {
+            if (bLoaded)
+                RequestState(TALMOR_GAMESTATE_WAITFORCLIENTS);
+            else
+            {
+                s.bRestartFromCheckpoint = false;
+                Terminate(KELTO_NDR_UNKNOWN);
+            }
+        }
+        else
+            RequestState(TALMOR_GAMESTATE_JOINING);
+        Talmor_Game_Core::ClearLeaveGameRequest();
+        break;
+    }
+    case TALMOR_GAMESTATE_FINISHINGPLAYING:
+        Talmor_Game_Core::Update();
+        // Waiting for the co-op match and the frontend: the message box (kind 8, text hash
+        // 0x49AEEBAC) when the other lobby player is back in the pre-game lobby.
+        break;
+    default:
+        break;
+    }
+}
+
+void Talmor_Game::Render()
+{
+    // Waiting for the renderer: begin and end render around the state's screen (loader
+    // screen, state-time debug texts, Talmor_Game_Core::Render, clears to black).
+    switch (S().eState)
+    {
+    case TALMOR_GAMESTATE_PLAYING:
+    case TALMOR_GAMESTATE_FINISHINGPLAYING:
+    case TALMOR_GAMESTATE_RESETTING:
+        Talmor_Game_Core::Render();
+        break;
+    default:
+        break;
+    }
+}
+
+void Talmor_Game::EnterStartingPlaying()
+{
+    GameState& s = S();
+    if (s.bContinuingFromCheckpoint)
+    {
+        Talmor_Game_Core::SaveLevelStartBlock();
+        // Waiting for the frontend: the level hash of the loaded checkpoint data; when it is
+        // the current level the driver restores the checkpoint, otherwise the block clears.
+        Talmor_Game_Core::ClearCheckpointBlock();
+    }
+    else if (!s.bRestartFromCheckpoint)
+    {
+        if (!s.bWholeLevelRestart)
+            Talmor_Game_Core::SaveLevelStartBlock();
+        Talmor_Game_Core::ClearCheckpointBlock();
+    }
+    // Waiting for the full-screen effects: unless continuing, fade back from black over 1.5 s.
+    s.bRestartFromCheckpoint = false;
+    s.bWholeLevelRestart = false;
+    s.bNextLevel = false;
+    s.bContinuingFromCheckpoint = false;
+    // Waiting for the transport's server connection record: reset on a client of an
+    // external network.
+}
+
+void Talmor_Game::EnterFinishingPlaying()
+{
+    // Waiting for the client message dispatch's end-of-level record: its fields go to
+    // Talmor_Game_Core::OnLevelFinished.
+    // Waiting for the GUI menu system, the cutscenes, the frontend and the full-screen
+    // effects: pages closed, cutscenes stopped, query list emptied, black at once.
+    // Waiting for the co-op match: Talmor_Multiplayer_Game::OnMatchFinish() in multiplayer.
+    // Waiting for the end-of-level record, the player profile and the level lists: when the
+    // level was completed, its rewards, the match time added to statistic 34, the match
+    // start time cleared and a profile save.
+    S().bEndMessageShown = false;
+}
+
+void Talmor_Game::EnterTerminated()
+{
+    GameState& s = S();
+    s.fStateTimer = TERMINATED_DELAY;
+    Kelto_CommandConsole::Printf("connection terminated/failed, reason = %s",
+                                 GetDisconnectReasonName(s.uTerminationReason));
+    if (IsLoadInProgress())
+    {
+        Kelto_AsyncLoader::SetReadyToContinue(true);
+        Kelto_AsyncLoader::AbortLoad();
+        // The loader's update runs in TERMINATED's update until the aborted load has ended.
+    }
+    // Waiting for the frontend lobby: its clean-up.
+}
+
+void Talmor_Game::UpdateTerminated()
+{
+    GameState& s = S();
+    s.fStateTimer -= Kelto_Timers::GetFrameTime();
+    if (IsLoadInProgress())
+    {
+        Kelto_AsyncLoader::Update();
+        return;
+    }
+    if (s.fStateTimer > 0.0f)
+        return;
+    if (Kelto_Lobby_System::IsInitialised())
+        Talmor_Core::SetPendingState(TALMOR_CORESTATE_DEDICATEDLOBBY);
+    else if (s.bNextLevel)
+    {
+        Talmor_Core::SetPendingState(TALMOR_CORESTATE_NEXTLEVEL);
+        s.bNextLevel = false;
+    }
+    else
+        Talmor_Core::SetPendingState(Talmor_Core::IsFrontendMode() ? TALMOR_CORESTATE_FRONTEND
+                                                                   : TALMOR_CORESTATE_DEVFRONTEND);
+}
+
+const char* Talmor_Game::GetDisconnectReasonName(u32 uReason)
+{
+    static const char* const s_aszNames[] = {
+        "KELTO_NDR_NOTDISCONNECTED",
+        "KELTO_NDR_UNKNOWN",
+        "KELTO_NDR_SERVERQUIT",
+        "KELTO_NDR_SERVERKICK",
+        "KELTO_NDR_VOTED",
+        "KELTO_NDR_CHECKSUM",
+        "KELTO_NDR_CHEATING",
+        nullptr,
+        "KELTO_NDR_SERVERFULL",
+        "KELTO_NDR_PASSWORD",
+        "KELTO_NDR_VERSION",
+        "KELTO_NDR_TIMEOUT",
+        "KELTO_NDR_NETWORKING_ERROR",
+        "KELTO_NDR_SERVER_RESET",
+        "KELTO_NDR_WRONG_CHALLENGE_RESPONSE",
+        "KELTO_NDR_CLIENT_RESET",
+        "KELTO_NDR_CONNECTION_DROPPED",
+        "KELTO_NDR_PROFILE_LOGGED_OUT",
+        "KELTO_NDR_FAILED_TO_LIST_SERVER",
+        "KELTO_NDR_IDLE",
+    };
+    if (uReason == KELTO_NDR_CLIENTQUIT)
+        return "KELTO_NDR_CLIENTQUIT";
+    if (uReason < KELTO_ARRAY_SIZE(s_aszNames) && s_aszNames[uReason])
+        return s_aszNames[uReason];
+    KELTO_ASSERT(false, "unknown disconnection reason");
+    return "";
+}
+
+void Talmor_Game::RecordCheckpointState()
+{
+    GameState& s = S();
+    s.iTotalObjectives = 0;
+    s.iCompletedObjectives = 0;
+    // Waiting for the server objective entities: an active one in state 1 counts to the
+    // total, one in state 2 to both.
+    s.axRecords.clear();
+    // Waiting for the client player infos and client actors: room for one record per
+    // player info, then {position, facing, player value} of each controlled actor.
+    ReserveCheckpointRecords(0);
+}
+
+void Talmor_Game::ReserveCheckpointRecords(u32 uCapacity)
+{
+    S().uRecordCapacity = uCapacity;
+    S().axRecords.reserve(uCapacity);
+}
+
+bool Talmor_Game::PushCheckpointRecord(const Talmor_CheckpointPlayerRecord& rxRecord)
+{
+    if (S().axRecords.size() >= S().uRecordCapacity)
+    {
+        KELTO_ASSERT(false, "Array size has reached capacity");
+        return false;
+    }
+    S().axRecords.push_back(rxRecord);
+    return true;
+}
+
+u32 Talmor_Game::GetNumCheckpointRecords()
+{
+    return static_cast<u32>(S().axRecords.size());
+}
+
+const Talmor_CheckpointPlayerRecord& Talmor_Game::GetCheckpointRecord(u32 uIndex)
+{
+    return S().axRecords[uIndex];
+}
+
+void Talmor_Game::WriteCheckpointRecords(Kelto_Chunk_Stream& rxStream)
+{
+    rxStream << static_cast<u32>(S().axRecords.size());
+    for (const Talmor_CheckpointPlayerRecord& r : S().axRecords)
+    {
+        rxStream << r.xPosition.x << r.xPosition.y << r.xPosition.z;
+        rxStream << r.xFacing.x << r.xFacing.y << r.xFacing.z;
+        rxStream << r.iPlayerValue;
+    }
+}
+
+bool Talmor_Game::ReadCheckpointRecords(Kelto_Chunk_Stream& rxStream)
+{
+    GameState& s = S();
+    s.axRecords.clear();
+    s.uRecordCapacity = 0;
+    u32 uCount = 0;
+    if (rxStream.Read(sizeof(uCount), &uCount) != sizeof(uCount))
+        return false;
+    // The count comes from a saved file: room is reserved only for records the stream holds.
+    const u32 uBytesLeft = rxStream.GetBytesLeft();
+    if (uCount > uBytesLeft / CHECKPOINT_RECORD_BYTES)
+    {
+        KELTO_ASSERT(false, "Checkpoint record count beyond the data");
+        return false;
+    }
+    ReserveCheckpointRecords(uCount);
+    for (u32 u = 0; u < uCount; ++u)
+    {
+        Talmor_CheckpointPlayerRecord r;
+        f32 af[6];
+        u32 uValue = 0;
+        if (rxStream.Read(sizeof(af), af) != sizeof(af) || rxStream.Read(sizeof(uValue), &uValue) != sizeof(uValue))
+        {
+            s.axRecords.clear();
+            return false;
+        }
+        r.xPosition = Kelto_Vector_3(af[0], af[1], af[2]);
+        r.xFacing = Kelto_Vector_3(af[3], af[4], af[5]);
+        r.iPlayerValue = static_cast<s32>(uValue);
+        s.axRecords.push_back(r);
+    }
+    return true;
+}
+
+void Talmor_Game::RegisterConsoleItems()
+{
+    Kelto_CommandConsole::AddCmd_Void(u"Talmor.Game.ContinuingFromCheckpoint", &Command_ContinuingFromCheckpoint);
+}
+
+void Talmor_Game::SetLoadQuery(LoadQuery pfnQuery)
+{
+    S().pfnLoadQuery = pfnQuery ? pfnQuery : &LoaderIsLoading;
+}
+
+void Talmor_Game::SetLocalPlayerReadyQuery(LoadQuery pfnQuery)
+{
+    S().pfnLocalPlayerReady = pfnQuery ? pfnQuery : &LocalPlayerIsReady;
+}
+
+void Talmor_Game::SetStepObserver(StepObserver pfnObserver)
+{
+    S().pfnObserver = pfnObserver;
+}
+
+void Talmor_Game::ResetState()
+{
+    S() = GameState();
+}

@@ -1,0 +1,730 @@
+#include "project/talmor/game/independent/core/talmor_game_core.h"
+
+#include <cmath>
+#include <vector>
+
+#include "kelto/independent/chunksystem/kelto_saveblock.h"
+#include "kelto/independent/core/kelto_callback.h"
+#include "kelto/independent/core/kelto_core.h"
+#include "kelto/independent/core/kelto_functionsequencer.h"
+#include "kelto/independent/core/kelto_hashid.h"
+#include "kelto/independent/core/kelto_timers.h"
+#include "kelto/independent/core/threads/kelto_tasksystem.h"
+#include "kelto/independent/debugging/kelto_assert.h"
+#include "kelto/independent/debugging/kelto_logfile.h"
+#include "kelto/independent/fileaccess/kelto_asyncloader.h"
+#include "kelto/independent/interface/kelto_commandconsole.h"
+#include "kelto/independent/loadandsave/kelto_loadandsave.h"
+#include "kelto/independent/network/kelto_network.h"
+#include "project/talmor/game/independent/core/talmor_core.h"
+#include "project/talmor/game/independent/core/talmor_game.h"
+#include "project/talmor/game/independent/core/talmor_settings.h"
+#include "project/talmor/game/independent/network/talmor_server.h"
+#include "project/talmor/game/independent/network/talmor_server_messageids.h"
+
+namespace
+{
+struct CoreState
+{
+    s32 iInitialisationState = 0;
+    bool bActive = false;
+    Talmor_Player* pxLocalPlayer = nullptr;
+    f32 fMatchStartTime = 0.0f;
+    f32 fMatchEndTime = 0.0f;
+    bool bLeaveGameRequested = false;
+    bool bPendingCheckpointRestore = false;
+    bool bCheckpointSaveRequested = false;
+    f32 fCheckpointSaveRequestTime = 0.0f;
+    f32 fUnpausedPlayTimer = 0.0f;
+    s32 iTimeScalePercentage = 100;
+    f32 fTimeScaleOverride = -1.0f;
+    f32 fLastAppliedTimeScale = 1.0f;
+    bool bTimeScaleForced = true;
+    u32 uAnimationSlot = 0;
+    bool bShowSubtitles = false;
+    bool bRenderStats = false;
+    bool bRenderScores = false;
+    bool bCheckpointSaveExists = false;
+};
+
+CoreState& S()
+{
+    static CoreState s_xState;
+    return s_xState;
+}
+
+Kelto_SaveBlock& LevelStartBlock()
+{
+    static Kelto_SaveBlock s_xBlock;
+    return s_xBlock;
+}
+
+Kelto_SaveBlock& CheckpointBlock()
+{
+    static Kelto_SaveBlock s_xBlock;
+    return s_xBlock;
+}
+
+// The steps whose systems the program does not have yet keep their place in the sequences.
+void WaitingStep() {}
+
+void UpdatePlayersControlMaps()
+{
+    // Waiting for the local player: Talmor_Player::UpdateControlMaps of each player.
+}
+void UpdatePlayersEarly()
+{
+    // Waiting for the local player: Talmor_Player::UpdateEarly of each player.
+}
+void UpdatePlayers()
+{
+    // Waiting for the local player: Talmor_Player::Update of each player.
+}
+void SetPlayerCameras()
+{
+    // Waiting for the local player: Talmor_Player::SetCamera of each player.
+}
+void RenderPlayers()
+{
+    // Waiting for the local player: Talmor_Player::Render and the actor's player render.
+}
+void RenderPlayersDeferred()
+{
+    // Waiting for the bullet camera: each player's deferred bullet-camera render.
+}
+
+enum Placement
+{
+    BEFORE,
+    AFTER,
+    AT_END,
+};
+
+struct GameStep
+{
+    const char* szDisplayName;
+    const char* szFunctionText;
+    Placement ePlacement;
+    const char* szReference;
+    u32 uCPUProfileType;
+    Kelto_FunctionSequencer::Function pfnFunction;
+};
+
+const GameStep g_axUpdateSteps[] = {
+    {"Update Control Maps", "Talmor_Game_Core::UpdatePlayersControlMaps", BEFORE, "Control Manager Update", 1,
+     &UpdatePlayersControlMaps},
+    {"Update Player Early", "Talmor_Game_Core::UpdatePlayersEarly", BEFORE, "Entity Update", 1, &UpdatePlayersEarly},
+    {"Reset Material Override", "Kelto_MaterialResponse_System::ResetCurrentOverrideMap", BEFORE, "Entity Update", 1,
+     &WaitingStep},
+    {"Update Message Buffer", "Talmor_MessageBuffer::Update", BEFORE, "Entity Update", 1, &WaitingStep},
+    {"Update Player", "Talmor_Game_Core::UpdatePlayers", BEFORE, "Menu Update", 1, &UpdatePlayers},
+    {"Set Player Camera", "Talmor_Game_Core::SetPlayerCameras", AFTER, "Update Player", 70, &SetPlayerCameras},
+    {"Update bullet trails", "Talmor_BulletTrail_Manager::Update", AFTER, "Special FX Update", 70, &WaitingStep},
+    {"Update player profile load/save", "Talmor_PlayerProfileLoadAndSave::Update", AT_END, nullptr, 70,
+     &WaitingStep},
+    {"Update MP game msg system", "Talmor_Multiplayer_GameMessageSystem::Update", AT_END, nullptr, 70,
+     &WaitingStep},
+    {"Update MP game", "Talmor_Multiplayer_Game::Update", AT_END, nullptr, 70, &WaitingStep},
+    {"Update Cheats", "Talmor_Cheat_System::Update", AFTER, "Entity Update", 70, &WaitingStep},
+    {"Update Game Time Scale", "UpdateGameTimeScale", AT_END, nullptr, 70, &Talmor_Game_Core::UpdateGameTimeScale},
+    {"Update Reward System", "Talmor_Rewards_System::Update", AT_END, nullptr, 70, &WaitingStep},
+};
+
+const GameStep g_axRenderSteps[] = {
+    {"Render Player", "Talmor_Game_Core::RenderPlayers", AFTER, "Entity Render", 28, &RenderPlayers},
+    {"Render Player Deferred", "Talmor_Game_Core::RenderPlayers_Deferred", BEFORE, "SortedRender End", 28,
+     &RenderPlayersDeferred},
+    {"Debug render for animation events", "Talmor_AnimationEvent_System::DebugRender", AFTER,
+     "Physics Debug Render", 69, &WaitingStep},
+    {"Debug render for wind affector", "Talmor_ClientEntity_Affector_Wind::DoRenderDebugInfo", AFTER,
+     "Debug render for animation events", 69, &WaitingStep},
+    {"Debug render for tagging system", "Talmor_Actor_Tagging_System::DoRenderDebug", AFTER, "GUI Menu Render", 69,
+     &WaitingStep},
+    {"Debug render for shot score breakdown", "Talmor_InventoryWeapon_RangedWeapon::RenderScoreBreakdown", AFTER,
+     "Debug render for tagging system", 69, &WaitingStep},
+    {"Render Player AimingAid", "Talmor_Player::RenderPlayerAimingAid", AFTER, "GUI Menu Render", 28, &WaitingStep},
+    {"Render Player Scope Hit Indicators", "Talmor_Player::RenderScopeHitIndicators", AFTER,
+     "Render Player AimingAid", 28, &WaitingStep},
+    {"Render Player Awareness Meter", "Talmor_Player::RenderPlayerAwarenessMeter", AFTER,
+     "SpecialFX render post-tonemap", 28, &WaitingStep},
+    {"Render Player coordinates", "Talmor_Player::RenderPlayerCoordinates", AFTER, "GUI Menu Render", 28,
+     &WaitingStep},
+    {"Update Non-Rendering Actors", "Talmor_Game_Core::UpdateActorAnimations", BEFORE, "End Frame", 28,
+     &Talmor_Game_Core::UpdateActorAnimations},
+};
+
+void AddSteps(Kelto_FunctionSequencer& rxSequence, const GameStep* axSteps, u32 uNumSteps)
+{
+    for (u32 u = 0; u < uNumSteps; ++u)
+    {
+        const GameStep& xStep = axSteps[u];
+        const u32 uID = Kelto_GetHashID(xStep.szDisplayName);
+        const Kelto_Callback_Function xCallback(xStep.pfnFunction);
+        switch (xStep.ePlacement)
+        {
+        case BEFORE:
+            rxSequence.AddBefore(uID, xCallback, Kelto_GetHashID(xStep.szReference), xStep.szFunctionText,
+                                 xStep.szDisplayName, xStep.uCPUProfileType);
+            break;
+        case AFTER:
+            rxSequence.AddAfter(uID, xCallback, Kelto_GetHashID(xStep.szReference), xStep.szFunctionText,
+                                xStep.szDisplayName, xStep.uCPUProfileType);
+            break;
+        case AT_END:
+            rxSequence.PushBack(uID, xCallback, xStep.szFunctionText, xStep.szDisplayName, xStep.uCPUProfileType);
+            break;
+        }
+    }
+}
+
+void RemoveSteps(Kelto_FunctionSequencer& rxSequence, const GameStep* axSteps, u32 uNumSteps)
+{
+    for (u32 u = 0; u < uNumSteps; ++u)
+        rxSequence.Remove(Kelto_GetHashID(axSteps[u].szDisplayName));
+}
+
+bool IsGamePaused()
+{
+    if (Talmor_Settings::IsGameEnding())
+        return false;
+    if (!Talmor_Settings::IsMultiplayer())
+        return Kelto_Timers::GetGameTimeScale() <= 0.0f;
+    // Waiting for the frontend: in multiplayer, paused while the in-game pause page is open.
+    return false;
+}
+
+struct SkeletonTaskData
+{
+    void* const* apEntities;
+    Talmor_Game_Core::SkeletonRefresh pfnRefresh;
+};
+
+void RefreshSkeletonRange(u32 uFirst, u32 uCount, u32, void* pData)
+{
+    const SkeletonTaskData& xData = *static_cast<const SkeletonTaskData*>(pData);
+    for (u32 u = uFirst; u < uFirst + uCount; ++u)
+        xData.pfnRefresh(xData.apEntities[u]);
+}
+
+bool Command_CheckpointLoad(bool bHelp)
+{
+    if (bHelp)
+        return false;
+    Talmor_Game_Core::SendActionQuery(1);
+    return true;
+}
+
+bool Command_CheckpointSave(bool bHelp)
+{
+    if (bHelp)
+        return false;
+    Talmor_Game_Core::RequestCheckpointSave();
+    return true;
+}
+
+bool Command_OnCheckpointRestartPressed(bool bHelp)
+{
+    if (bHelp)
+        return false;
+    // Waiting for the frontend: the confirmation box (kind 8, text hash 0x902DC4CB) whose
+    // confirm action asks the other player for the checkpoint restart (action 1).
+    return true;
+}
+
+bool Command_SkipLevel(bool bHelp)
+{
+    if (bHelp)
+        return false;
+    u8 aucRecord[16] = {};
+    aucRecord[0] = 1;
+    if (Kelto_Message* pxMessage = Kelto_Network::AllocateMessage(TALMOR_MSGID_END_LEVEL, sizeof(aucRecord), 0,
+                                                                 aucRecord))
+    {
+        pxMessage->SetToGuid(KELTO_GUID_SERVER);
+        pxMessage->SetFromGuid(Talmor_Game_Core::GetPlayerGuid());
+        pxMessage->SetGuaranteedDelivery(true);
+        Kelto_Network::SendMessage(pxMessage, true, true);
+    }
+    return true;
+}
+
+bool Command_SubtitlesPop(unsigned, bool, bool bHelp)
+{
+    if (bHelp)
+        return true;
+    // Waiting for the dialogue system's subtitle hook: the stored subtitle line printed.
+    return true;
+}
+
+void SaveLog(const char* szWhich, const Kelto_SaveBlockBase& rxBlock)
+{
+    const u32 uUsed = rxBlock.GetSpaceUsed();
+    const u32 uTotal = uUsed + rxBlock.GetFreeSpace();
+    const int iPercent = uTotal ? static_cast<int>(std::lround(100.0 * uUsed / uTotal)) : 0;
+    Kelto_DebugPrintf("Saved %s block. Used %d bytes of %d (%d%% full).\n", szWhich, static_cast<int>(uUsed),
+                      static_cast<int>(uTotal), iPercent);
+}
+
+bool SaveBlock(Kelto_SaveBlock& rxBlock, const char* szWhich)
+{
+    rxBlock.Reset(true);
+    if (!Kelto_LoadAndSave::Save(&rxBlock))
+        return false;
+    SaveLog(szWhich, rxBlock);
+    return true;
+}
+
+bool LoadBlock(Kelto_SaveBlock& rxBlock)
+{
+    if (rxBlock.GetSpaceUsed() <= Talmor_Game_Core::EMPTY_SAVE_BLOCK_SIZE)
+    {
+        KELTO_ASSERT(false, "Empty save block");
+        return false;
+    }
+    rxBlock.ResetRead();
+    const bool bLoaded = Kelto_LoadAndSave::Load(&rxBlock, true);
+    KELTO_ASSERT(bLoaded, "Failed to load from buffer");
+    return bLoaded;
+}
+} // namespace
+
+void Talmor_Game_Core::SetupFrameSequences(bool bAdd)
+{
+    if (bAdd)
+    {
+        AddSteps(UpdateSequence, g_axUpdateSteps, KELTO_ARRAY_SIZE(g_axUpdateSteps));
+        UpdateSequence.Lock(Kelto_GetHashID("Update Player"));
+        AddSteps(RenderSequence, g_axRenderSteps, KELTO_ARRAY_SIZE(g_axRenderSteps));
+        // Waiting for the entity debug rendering: "Squads" at the end of "Entity.DebugRender",
+        // switched off.
+    }
+    else
+    {
+        RemoveSteps(UpdateSequence, g_axUpdateSteps, KELTO_ARRAY_SIZE(g_axUpdateSteps));
+        RemoveSteps(RenderSequence, g_axRenderSteps, KELTO_ARRAY_SIZE(g_axRenderSteps));
+    }
+}
+
+void Talmor_Game_Core::Update()
+{
+    CoreState& s = S();
+    Kelto_Core::RunUpdateSequence();
+    if (!IsGamePaused())
+        s.fUnpausedPlayTimer += Kelto_Timers::GetGameFrameTime();
+    if (s.bPendingCheckpointRestore)
+    {
+        SendActionQuery(1);
+        s.bPendingCheckpointRestore = false;
+    }
+    else if (s.bCheckpointSaveRequested && CanSaveCheckpoint())
+    {
+        Talmor_Game::RecordCheckpointState();
+        // Waiting for the frontend: a profile save (load/save state 5 when inactive) once
+        // the block is saved.
+        SaveCheckpointBlock();
+        s.bCheckpointSaveRequested = false;
+    }
+    if (Kelto_Network::IsServer())
+        s.bCheckpointSaveExists = DoesCheckpointBlockHoldData();
+    // Waiting for the client player infos: elsewhere the local player info's flag.
+    s.bShowSubtitles = false;
+    // Waiting for the cutscenes and the GUI menu system: the "Cutscene" page open exactly
+    // while a camera cutscene plays.
+}
+
+void Talmor_Game_Core::Render()
+{
+    // Waiting for the renderer, the material responses and the camera system: the entity
+    // debug render switch, override map 0x1F55802C, camera 0 and the shadow settings.
+    Kelto_Core::RunRenderSequence();
+    // Waiting for the debug text display: the statistics ("Talmor.Settings.RenderStats") and
+    // the shot-score tracker ("Talmor.Weapon.RenderScores").
+}
+
+void Talmor_Game_Core::RequestCheckpointSave()
+{
+    S().bCheckpointSaveRequested = true;
+    S().fCheckpointSaveRequestTime = Kelto_Timers::GetGameTime();
+}
+
+void Talmor_Game_Core::ClearCheckpointSaveRequest()
+{
+    S().bCheckpointSaveRequested = false;
+}
+
+bool Talmor_Game_Core::IsCheckpointSaveRequested()
+{
+    return S().bCheckpointSaveRequested;
+}
+
+bool Talmor_Game_Core::CanSaveCheckpoint()
+{
+    if (Talmor_Settings::IsGameEnding())
+        return false;
+    // Waiting for the server player infos and actors: no save while a player has no actor, or
+    // its actor is dead, incapacitated, in state 1 or 8, busy or flagged with bit 18.
+    // Waiting for the bullet camera and the cutscenes: no save while either runs.
+    return true;
+}
+
+void Talmor_Game_Core::SetPendingCheckpointRestore()
+{
+    S().bPendingCheckpointRestore = true;
+}
+
+void Talmor_Game_Core::SetTimeScalePercentage(s32 iPercentage)
+{
+    S().iTimeScalePercentage = iPercentage;
+}
+
+void Talmor_Game_Core::SetTimeScaleOverride(f32 fOverride)
+{
+    S().fTimeScaleOverride = fOverride;
+}
+
+f32 Talmor_Game_Core::GetTimeScaleOverride()
+{
+    return S().fTimeScaleOverride;
+}
+
+void Talmor_Game_Core::UpdateGameTimeScale()
+{
+    CoreState& s = S();
+    bool bPaused = false;
+    // Waiting for the GUI menu system and the frontend: a pausing page, a player info's pause
+    // request and the multiplayer pause page decide bPaused.
+    f32 fScale;
+    if (bPaused)
+        fScale = 0.0f;
+    else if (s.fTimeScaleOverride >= 0.0f)
+        fScale = s.fTimeScaleOverride;
+    else
+    {
+        // Waiting for the player tuning, the cutscenes and the bullet camera: the single-player
+        // factor and its replacements; multiplayer uses 1.0.
+        const f32 fFactor = 1.0f;
+        fScale = static_cast<f32>(s.iTimeScalePercentage) * fFactor * 0.01f;
+    }
+    if (s.bTimeScaleForced || fScale != s.fLastAppliedTimeScale)
+    {
+        Kelto_Timers::SetGameTimeScale(fScale);
+        s.fLastAppliedTimeScale = fScale;
+        s.bTimeScaleForced = false;
+    }
+}
+
+f32 Talmor_Game_Core::GetLastAppliedTimeScale()
+{
+    return S().fLastAppliedTimeScale;
+}
+
+f32 Talmor_Game_Core::GetUnpausedPlayTimer()
+{
+    return S().fUnpausedPlayTimer;
+}
+
+void Talmor_Game_Core::SetUnpausedPlayTimer(f32 fSeconds)
+{
+    S().fUnpausedPlayTimer = fSeconds;
+}
+
+void Talmor_Game_Core::RefreshSkeletons(const Talmor_SkeletonCandidate* axCandidates, u32 uNumCandidates,
+                                        SkeletonRefresh pfnRefresh)
+{
+    CoreState& s = S();
+    const u32 uFrame = Kelto_Timers::GetFrameNumber();
+    std::vector<void*> apEntities;
+    apEntities.reserve(uNumCandidates);
+    for (u32 u = 0; u < uNumCandidates; ++u)
+    {
+        const Talmor_SkeletonCandidate& c = axCandidates[u];
+        if (c.bActive && !c.bDead && c.bHasAnimation && c.uLastAnimationFrame < uFrame &&
+            c.uGuid % NUM_ANIMATION_SLOTS == s.uAnimationSlot)
+            apEntities.push_back(c.pEntity);
+    }
+    if (!apEntities.empty() && pfnRefresh)
+    {
+        SkeletonTaskData xData = {apEntities.data(), pfnRefresh};
+        // One item a piece: each piece touches its own entity only.
+        Kelto_Task_Range xTask(static_cast<u32>(apEntities.size()), 1, &RefreshSkeletonRange, &xData);
+        Kelto_Task_System::RunTask(&xTask);
+        xTask.WaitForCompletion();
+    }
+    s.uAnimationSlot = (s.uAnimationSlot + 1) % NUM_ANIMATION_SLOTS;
+}
+
+void Talmor_Game_Core::UpdateActorAnimations()
+{
+    // Waiting for the client actors and vehicles: their class lists give the candidates and
+    // the skeleton's hierarchy update in mode 2 the refresh.
+    RefreshSkeletons(nullptr, 0, nullptr);
+}
+
+u32 Talmor_Game_Core::GetAnimationSlot()
+{
+    return S().uAnimationSlot;
+}
+
+void Talmor_Game_Core::BeginPlayerInitialisation()
+{
+    CoreState& s = S();
+    Kelto_DebugPrintf("Talmor_Game_Core::BeginPlayerInitialisation() - %.2f\n", Kelto_Timers::GetRealTime());
+    const bool bValid = (s.iInitialisationState == 0 && !s.bActive) || (s.iInitialisationState == 2 && s.bActive);
+    KELTO_ASSERT(bValid, "Invalid call");
+    if (s.bActive)
+    {
+        // A restart of the same level: the frame steps stay in place.
+        // Waiting for the entity system's post-load step and Vesk_System::PostLoadInitialise.
+        s.iInitialisationState = 1;
+        return;
+    }
+    // Waiting for the local player: a Talmor_Player when the core counts local players.
+    s.fUnpausedPlayTimer = 999.0f;
+    Talmor_Server::InstallEntityMessageHook();
+    // Waiting for the collision descriptors, weapon effects, projectile table, mesh render
+    // effects, entity post-load steps, message buffer, AI framework, teleporters, movement
+    // system, actor tuning, co-op match start, game message system, downloadable-content
+    // list, special-effect groups and the engine hooks of the game core.
+    SetupFrameSequences(true);
+    s.bPendingCheckpointRestore = false;
+    s.bCheckpointSaveRequested = false;
+    s.bActive = true;
+    // Waiting for the networked-game flag: Kelto_Network::SetGameRunning(true).
+    s.iInitialisationState = 1;
+    s.bCheckpointSaveExists = false;
+}
+
+void Talmor_Game_Core::EndPlayerInitialisation()
+{
+    CoreState& s = S();
+    Kelto_DebugPrintf("Talmor_Game_Core::EndPlayerInitialisation() - %.2f\n", Kelto_Timers::GetRealTime());
+    KELTO_ASSERT(s.iInitialisationState == 1, "Invalid call");
+    // Waiting for the local player: Talmor_Player::SendPlayerConnected(0) when there is one.
+    s.iInitialisationState = 2;
+}
+
+bool Talmor_Game_Core::IsPlayerInitialisationComplete()
+{
+    return S().iInitialisationState == 2;
+}
+
+s32 Talmor_Game_Core::GetInitialisationState()
+{
+    return S().iInitialisationState;
+}
+
+bool Talmor_Game_Core::IsActive()
+{
+    return S().bActive;
+}
+
+void Talmor_Game_Core::StartLevelPlay()
+{
+    S().iTimeScalePercentage = 100;
+    S().bTimeScaleForced = true;
+    Kelto_Timers::SetGameTimeScale(1.0f);
+    S().fLastAppliedTimeScale = 1.0f;
+    // Waiting for the entity system's PostCreateInitialise and the guard-zone lookup tree.
+    Kelto_Network::StartGame();
+}
+
+void Talmor_Game_Core::Shutdown()
+{
+    CoreState& s = S();
+    // Waiting for the message buffer, actor camera, weapon effects, projectile table and
+    // camera shakes: their shutdown and resets.
+    // Waiting for the local player: its deletion when there is one (none on the dedicated
+    // server, where no report is due).
+    // Waiting for the cheats: their deletion.
+    Talmor_Core::ResetForLevel();
+    // Waiting for the resource banks: destroy "InGame". Waiting for the co-op match or the
+    // single-player statistics game, the game message system, the mesh render effects and
+    // the lobby's player slots: their ends.
+    Talmor_Server::FreeInitialisationList();
+    if (s.bActive)
+        SetupFrameSequences(false);
+    s.iInitialisationState = 0;
+    s.bActive = false;
+}
+
+Talmor_Player* Talmor_Game_Core::GetPlayer()
+{
+    return S().pxLocalPlayer;
+}
+
+u32 Talmor_Game_Core::GetPlayerGuid()
+{
+    // Waiting for the local player: its GUID when there is one.
+    return KELTO_GUID_UNREGISTERED;
+}
+
+u32 Talmor_Game_Core::GetOtherPlayerGuid()
+{
+    // Waiting for the client player infos: the last one whose GUID is not the local player's.
+    return KELTO_GUID_UNREGISTERED;
+}
+
+bool Talmor_Game_Core::IsLocalPlayerGuid(u32)
+{
+    // Waiting for the local player: Talmor_Player::IsOwnGuid when there is one.
+    return false;
+}
+
+bool Talmor_Game_Core::IsMultiplayerClient()
+{
+    return Talmor_Settings::IsMultiplayer() && !Kelto_Network::IsServer();
+}
+
+bool Talmor_Game_Core::IsMultiplayerGame()
+{
+    return Talmor_Settings::IsMultiplayer();
+}
+
+void Talmor_Game_Core::SetMatchStartTime(f32 fTime)
+{
+    S().fMatchStartTime = fTime;
+}
+
+f32 Talmor_Game_Core::GetMatchStartTime()
+{
+    return S().fMatchStartTime;
+}
+
+void Talmor_Game_Core::SetMatchEndTime(f32 fTime)
+{
+    S().fMatchEndTime = fTime;
+}
+
+f32 Talmor_Game_Core::GetMatchEndTime()
+{
+    return S().fMatchEndTime;
+}
+
+f32 Talmor_Game_Core::GetMatchElapsedTime()
+{
+    if (S().fMatchStartTime == 0.0f)
+        return 0.0f;
+    return Kelto_Timers::GetSyncedTime() - S().fMatchStartTime;
+}
+
+bool Talmor_Game_Core::IsLeaveGameRequested()
+{
+    return S().bLeaveGameRequested;
+}
+
+void Talmor_Game_Core::ClearLeaveGameRequest()
+{
+    S().bLeaveGameRequested = false;
+}
+
+bool Talmor_Game_Core::SaveLevelStartBlock()
+{
+    return SaveBlock(LevelStartBlock(), "level start");
+}
+
+bool Talmor_Game_Core::SaveCheckpointBlock()
+{
+    return SaveBlock(CheckpointBlock(), "checkpoint");
+}
+
+bool Talmor_Game_Core::LoadLevelStartBlock()
+{
+    return LoadBlock(LevelStartBlock());
+}
+
+bool Talmor_Game_Core::LoadCheckpointBlock()
+{
+    return LoadBlock(CheckpointBlock());
+}
+
+void Talmor_Game_Core::ClearCheckpointBlock()
+{
+    CheckpointBlock().Reset(false);
+}
+
+bool Talmor_Game_Core::DoesCheckpointBlockHoldData()
+{
+    return CheckpointBlock().GetSpaceUsed() > EMPTY_SAVE_BLOCK_SIZE;
+}
+
+Kelto_SaveBlockBase& Talmor_Game_Core::GetLevelStartBlock()
+{
+    return LevelStartBlock();
+}
+
+Kelto_SaveBlockBase& Talmor_Game_Core::GetCheckpointBlock()
+{
+    return CheckpointBlock();
+}
+
+void Talmor_Game_Core::SendActionQuery(u8 ucAction)
+{
+    Kelto_Message* pxMessage = Kelto_Network::AllocateMessage(TALMOR_MSGID_ACTION_QUERY, 1, 0, &ucAction);
+    if (pxMessage)
+    {
+        const u32 uOther = GetOtherPlayerGuid();
+        pxMessage->SetToGuid(uOther == KELTO_GUID_UNREGISTERED ? KELTO_GUID_SERVER : uOther);
+        pxMessage->SetFromGuid(GetPlayerGuid());
+        pxMessage->SetGuaranteedDelivery(true);
+        Kelto_Network::SendMessage(pxMessage, true, true);
+    }
+    // Waiting for the frontend: its message box closed and, in multiplayer, the action handed
+    // to the in-game menu's query state.
+}
+
+void Talmor_Game_Core::SendActionResponse(u8 ucAction, u8 ucAnswer)
+{
+    const u8 aucData[2] = {ucAction, ucAnswer};
+    if (Kelto_Message* pxMessage = Kelto_Network::AllocateMessage(TALMOR_MSGID_ACTION_RESPONSE, 2, 0, aucData))
+    {
+        pxMessage->SetToGuid(KELTO_GUID_SERVER);
+        pxMessage->SetFromGuid(GetPlayerGuid());
+        pxMessage->SetGuaranteedDelivery(true);
+        Kelto_Network::SendMessage(pxMessage, true, true);
+    }
+    if (ucAnswer == 0 || ucAnswer == 2)
+        S().bLeaveGameRequested = true;
+}
+
+void Talmor_Game_Core::RegisterConsoleItems()
+{
+    CoreState& s = S();
+    Kelto_CommandConsole::AddCmd_Void(u"Talmor.Checkpoint.Load", &Command_CheckpointLoad);
+    Kelto_CommandConsole::AddCmd_Void(u"Talmor.Checkpoint.Save", &Command_CheckpointSave);
+    Kelto_CommandConsole::AddCmd_UInt(u"Talmor.HUD.SubtitlesPopFn", &Command_SubtitlesPop);
+    Kelto_CommandConsole::AddVar_Bool(u"Talmor.HUD.ShowSubtitles", &s.bShowSubtitles);
+    Kelto_CommandConsole::AddCmd_Void(u"Talmor.Checkpoint.OnCheckpointRestartPressed",
+                                      &Command_OnCheckpointRestartPressed);
+    Kelto_CommandConsole::AddCmd_Void(u"Talmor.Cheat.SkipLevel", &Command_SkipLevel);
+    Talmor_Game::RegisterConsoleItems();
+    Kelto_CommandConsole::AddVar_Bool(u"Talmor.Settings.RenderStats", &s.bRenderStats);
+    Kelto_CommandConsole::AddVar_Bool(u"Talmor.Weapon.RenderScores", &s.bRenderScores);
+    Kelto_CommandConsole::AddVar_Bool(u"FrontEnd.InGame.Pause.DoesCheckpointSaveExist", &s.bCheckpointSaveExists);
+}
+
+void Talmor_Game_Core::ResetState()
+{
+    if (S().bActive)
+        SetupFrameSequences(false);
+    S() = CoreState();
+    LevelStartBlock().Reset(false);
+    CheckpointBlock().Reset(false);
+}
+
+bool CreateServerPlayerInfo(u32 uGuid, u32 uPlayerSlot, u32 uTeam, u32 uFlag)
+{
+    Talmor_Server_PlayerInfos* pxInfos = Talmor_Server::GetPlayerInfos();
+    if (pxInfos && pxInfos->Exists(uGuid))
+        return true;
+    // Waiting for the player-info statistics records: the Talmor_PlayerInfo_Stats record of
+    // the GUID found or created (slot 2, team 4) before the entity.
+    // Waiting for the player-info entities: Talmor_ServerEntity_PlayerInfo created with the
+    // GUID, the record and the flag.
+    if (!pxInfos || !pxInfos->Create(uGuid, uPlayerSlot, uTeam, uFlag))
+    {
+        KELTO_ASSERTF(false, "Failed to create player with GUID %d.", static_cast<int>(uGuid));
+        Kelto_Network::RemovePlayer(uGuid, KELTO_NDR_SERVERFULL);
+        return false;
+    }
+    return true;
+}

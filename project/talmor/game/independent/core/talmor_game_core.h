@@ -1,0 +1,114 @@
+#ifndef TALMOR_GAME_CORE_H
+#define TALMOR_GAME_CORE_H
+
+// Holds a running level together: the game's steps inside the engine's frame sequences,
+// the per-frame game work (time scale, pause, checkpoint save, skeletons nobody renders),
+// player initialisation and shutdown, the level-start and checkpoint save blocks, the co-op
+// action queries and the server's player-info creation.
+
+#include "kelto/independent/core/kelto_types.h"
+
+class Kelto_SaveBlockBase;
+class Talmor_Player;
+
+// One entity whose skeleton may need a refresh although nobody renders it.
+struct Talmor_SkeletonCandidate
+{
+    u32 uGuid;
+    bool bActive;
+    bool bDead;
+    bool bHasAnimation;
+    u32 uLastAnimationFrame;
+    void* pEntity;
+};
+
+class Talmor_Game_Core
+{
+public:
+    static const u32 NUM_ANIMATION_SLOTS = 6;
+    // A save block of this size or less holds its header only.
+    static const u32 EMPTY_SAVE_BLOCK_SIZE = 24;
+
+    // Frame steps.
+    static void SetupFrameSequences(bool bAdd);
+    static void Update();
+    static void Render();
+
+    // Checkpoint save and restore.
+    static void RequestCheckpointSave();
+    static void ClearCheckpointSaveRequest();
+    static bool IsCheckpointSaveRequested();
+    static bool CanSaveCheckpoint();
+    static void SetPendingCheckpointRestore();
+
+    // Time scale and pause.
+    static void SetTimeScalePercentage(s32 iPercentage);
+    static void SetTimeScaleOverride(f32 fOverride);
+    static f32 GetTimeScaleOverride();
+    static void UpdateGameTimeScale();
+    // The scale the last update handed to the engine timers.
+    static f32 GetLastAppliedTimeScale();
+    static f32 GetUnpausedPlayTimer();
+    static void SetUnpausedPlayTimer(f32 fSeconds);
+
+    // Skeletons of unrendered actors: this frame's slot takes the candidates whose GUID falls
+    // in it, and their refresh runs as task pieces.
+    typedef void (*SkeletonRefresh)(void* pEntity);
+    static void RefreshSkeletons(const Talmor_SkeletonCandidate* axCandidates, u32 uNumCandidates,
+                                 SkeletonRefresh pfnRefresh);
+    static void UpdateActorAnimations();
+    static u32 GetAnimationSlot();
+
+    // Lifecycle.
+    static void BeginPlayerInitialisation();
+    static void EndPlayerInitialisation();
+    static bool IsPlayerInitialisationComplete();
+    static s32 GetInitialisationState();
+    static bool IsActive();
+    static void StartLevelPlay();
+    static void Shutdown();
+
+    // Players.
+    static Talmor_Player* GetPlayer();
+    static u32 GetPlayerGuid();
+    static u32 GetOtherPlayerGuid();
+    static bool IsLocalPlayerGuid(u32 uGuid);
+    static bool IsMultiplayerClient();
+    static bool IsMultiplayerGame();
+
+    // Match times (network-synchronised seconds; 0 = not started / not ended).
+    static void SetMatchStartTime(f32 fTime);
+    static f32 GetMatchStartTime();
+    static void SetMatchEndTime(f32 fTime);
+    static f32 GetMatchEndTime();
+    static f32 GetMatchElapsedTime();
+
+    static bool IsLeaveGameRequested();
+    static void ClearLeaveGameRequest();
+
+    // Save blocks.
+    static bool SaveLevelStartBlock();
+    static bool SaveCheckpointBlock();
+    static bool LoadLevelStartBlock();
+    static bool LoadCheckpointBlock();
+    static void ClearCheckpointBlock();
+    static bool DoesCheckpointBlockHoldData();
+    static Kelto_SaveBlockBase& GetLevelStartBlock();
+    static Kelto_SaveBlockBase& GetCheckpointBlock();
+
+    // Co-op action queries: 0 restart the level, 1 restart from the checkpoint, 2 end the
+    // game (query) or rotate the map (response).
+    static void SendActionQuery(u8 ucAction);
+    static void SendActionResponse(u8 ucAction, u8 ucAnswer);
+
+    static void RegisterConsoleItems();
+
+    // Back to the state of a freshly loaded program (used between test runs).
+    static void ResetState();
+};
+
+// Creates the server player-info of a joining player (server only); false when it could not,
+// after which the player has been removed from the network with reason 8.
+bool CreateServerPlayerInfo(u32 uGuid, u32 uPlayerSlot, u32 uTeam, u32 uFlag);
+
+#endif

@@ -1,0 +1,939 @@
+#include "project/talmor/game/independent/network/talmor_server.h"
+
+#include <cmath>
+#include <vector>
+
+#include "kelto/independent/chunksystem/kelto_chunk_memory_stream.h"
+#include "kelto/independent/core/kelto_timers.h"
+#include "kelto/independent/debugging/kelto_assert.h"
+#include "kelto/independent/network/kelto_message.h"
+#include "kelto/independent/network/kelto_network.h"
+#include "kelto/independent/network/online/kelto_lobby.h"
+#include "kelto/independent/network/online/kelto_lobbysystem.h"
+#include "project/talmor/game/independent/core/talmor_core.h"
+#include "project/talmor/game/independent/core/talmor_game.h"
+#include "project/talmor/game/independent/core/talmor_game_core.h"
+#include "project/talmor/game/independent/core/talmor_settings.h"
+#include "project/talmor/game/independent/network/talmor_server_messageids.h"
+
+namespace
+{
+struct AwaitingInitialisationData
+{
+    u32 uGuid;
+    Talmor_Server::InitialisationState eState;
+};
+
+// Reports a peer can cause at will are counted per site; only the first few are written.
+enum ReportSite
+{
+    REPORT_UNHANDLED,
+    REPORT_CONNECTED,
+    REPORT_DISCONNECTED,
+    REPORT_LOADOUT,
+    REPORT_ACTION,
+    REPORT_PAUSE,
+    REPORT_NUM_SITES
+};
+const u32 MAX_REPORTS_PER_SITE = 5;
+
+struct ServerState
+{
+    // Newest first, as records are inserted at the head.
+    std::vector<AwaitingInitialisationData> axInitialising;
+    bool bClientsInitialised = false;
+    f32 fStartCountdown = 1.0f;
+    bool bQueryPending = false;
+    u32 uQueryRequester = KELTO_GUID_UNREGISTERED;
+    Talmor_Server_PlayerInfos* pxPlayerInfos = nullptr;
+    u32 auReports[REPORT_NUM_SITES] = {};
+};
+
+ServerState& S()
+{
+    static ServerState s_xState;
+    return s_xState;
+}
+
+bool ShouldReport(ReportSite eSite)
+{
+    u32& ruCount = S().auReports[eSite];
+    if (ruCount >= MAX_REPORTS_PER_SITE)
+        return false;
+    ++ruCount;
+    return true;
+}
+
+AwaitingInitialisationData* FindRecord(u32 uGuid)
+{
+    for (AwaitingInitialisationData& r : S().axInitialising)
+        if (r.uGuid == uGuid)
+            return &r;
+    return nullptr;
+}
+
+void RemoveRecord(u32 uGuid)
+{
+    std::vector<AwaitingInitialisationData>& ax = S().axInitialising;
+    for (auto it = ax.begin(); it != ax.end(); ++it)
+        if (it->uGuid == uGuid)
+        {
+            ax.erase(it);
+            return;
+        }
+}
+
+f32 CountdownAfterReady()
+{
+    return Talmor_Core::IsExternalNetwork() ? 1.0f : 0.0f;
+}
+
+bool PlayerInfoExists(u32 uGuid)
+{
+    return S().pxPlayerInfos && S().pxPlayerInfos->Exists(uGuid);
+}
+
+// A match player: the local player, or a remote one with a player info.
+bool IsMatchPlayer(u32 uGuid)
+{
+    return Talmor_Game_Core::IsLocalPlayerGuid(uGuid) || PlayerInfoExists(uGuid);
+}
+
+void Forward(const Kelto_Message* pxMessage, u32 uTo, u32 uFrom)
+{
+    Kelto_Network::ForwardMessage(pxMessage, uTo, uFrom, true, false);
+}
+
+void SendEmpty(u16 usID, u32 uTo)
+{
+    if (Kelto_Message* pxMessage = Kelto_Network::AllocateMessage(usID, 0, 0))
+    {
+        pxMessage->SetToGuid(uTo);
+        pxMessage->SetFromGuid(KELTO_GUID_SERVER);
+        pxMessage->SetGuaranteedDelivery(true);
+        Kelto_Network::SendMessage(pxMessage, true, true);
+    }
+}
+
+void HandleActionQuery(const Kelto_Message* pxMessage)
+{
+    if (!Kelto_Network::CheckDataSize(pxMessage, 1))
+        return;
+    const u8 ucKind = static_cast<const u8*>(pxMessage->GetConstData())[0];
+    if (ucKind > 2)
+        return;
+    if (Talmor_Game_Core::IsLocalPlayerGuid(pxMessage->GetFromGuid()))
+    {
+        if (ucKind == 2)
+        {
+            // Waiting for the application core's quit path: its quit flag set first.
+            Talmor_Game::Terminate(KELTO_NDR_NOTDISCONNECTED);
+        }
+        else
+            Talmor_Game::RequestRestart(ucKind == 1);
+        return;
+    }
+    // Waiting for the GUI menu system: the restart message box in its answer mode with the
+    // kind, shown to the local player.
+}
+
+void HandleActionResponse(const Kelto_Message* pxMessage)
+{
+    if (!Kelto_Network::CheckDataSize(pxMessage, 2))
+        return;
+    ServerState& s = S();
+    const u8* pucData = static_cast<const u8*>(pxMessage->GetConstData());
+    const u8 ucKind = pucData[0];
+    const bool bAccepted = pucData[1] != 0;
+    const u32 uSender = pxMessage->GetFromGuid();
+    // An answer counts only to a question that is open, and only from the other match
+    // player: anyone else could otherwise restart the level or rotate the map at will.
+    if (!s.bQueryPending || uSender == s.uQueryRequester || !IsMatchPlayer(uSender))
+    {
+        if (ShouldReport(REPORT_ACTION))
+            KELTO_ASSERTF(false, "Action response from %u without a query it may answer; dropped.", uSender);
+        return;
+    }
+    if (bAccepted)
+    {
+        if (ucKind == 2)
+            Talmor_Server::SendRotateMapMessage();
+        else if (ucKind <= 1)
+            Talmor_Game::RequestRestart(ucKind == 1);
+    }
+    else
+    {
+        u32 uTo;
+        if (Talmor_Game_Core::IsLocalPlayerGuid(uSender))
+            uTo = Talmor_Game_Core::GetOtherPlayerGuid();
+        else if (Talmor_Game_Core::GetPlayer())
+            uTo = Talmor_Game_Core::GetPlayerGuid();
+        else
+            // Without a local player the one who asked is the other side.
+            uTo = s.uQueryRequester;
+        if (uTo != KELTO_GUID_UNREGISTERED && uTo != KELTO_GUID_SERVER)
+            Forward(pxMessage, uTo, KELTO_GUID_UNREGISTERED);
+    }
+    Talmor_Server::ClearActionQuery();
+}
+
+void HandleForceState(const Kelto_Message* pxMessage)
+{
+    if (!Kelto_Network::CheckDataSize(pxMessage, 13))
+        return;
+    const bool bPlayersOnly = static_cast<const u8*>(pxMessage->GetConstData())[12] != 0;
+    Talmor_Server_PlayerInfos* pxInfos = S().pxPlayerInfos;
+    if (bPlayersOnly)
+    {
+        if (!pxInfos)
+            return;
+        for (u32 u = 0; u < pxInfos->GetNumPlayers(); ++u)
+        {
+            const u32 uGuid = pxInfos->GetPlayerGuid(u);
+            const u32 uActor = pxInfos->GetActorGuid(uGuid);
+            if (uActor != 0 && uActor != KELTO_GUID_UNREGISTERED)
+                Forward(pxMessage, uActor, uGuid);
+        }
+        return;
+    }
+    Forward(pxMessage, KELTO_GUID_ALL_PLAYERS, KELTO_GUID_SERVER);
+}
+
+void HandleTagged(const Kelto_Message* pxMessage)
+{
+    if (!Kelto_Network::CheckDataSize(pxMessage, 36))
+        return;
+    // Waiting for the game physical objects: when the first word names one and bit 2 of the
+    // word at byte 32 is clear, that object handles the message first.
+    Forward(pxMessage, KELTO_GUID_ALL_PLAYERS, KELTO_GUID_SERVER);
+}
+
+void HandleLoadoutConfirm(const Kelto_Message* pxMessage)
+{
+    const u32 uSender = pxMessage->GetFromGuid();
+    Talmor_Server::AddPlayer(uSender);
+    Kelto_Chunk_Memory_Stream xStream(pxMessage->GetDataSize(), pxMessage->GetConstData());
+    Talmor_Server::ProcessLoadoutConfirmationMessage(xStream, uSender);
+}
+} // namespace
+
+bool Talmor_Server::HandleMessage(Kelto_Message* pxMessage)
+{
+    if (!pxMessage)
+        return false;
+    switch (pxMessage->GetID())
+    {
+    case KELTO_MSG_PLAYERCONNECTED:
+        return ProcessPlayerConnectedMessage(pxMessage);
+    case KELTO_MSG_PLAYERDISCONNECTED:
+        return ProcessPlayerDisconnectedMessage(pxMessage);
+    case TALMOR_MSGID_SAVECHECKPOINT:
+    case TALMOR_MSGID_FORCE_UNSCOPED:
+    case TALMOR_MSGID_FORCE_SCOPED:
+    case TALMOR_MSGID_ENTITYDAMAGE_APPLY_TO_ENVIRONMENT:
+    case TALMOR_MSGID_ENTITYDAMAGE_APPLY_TO_ENVIRONMENT_COMPRESSED:
+        Forward(pxMessage, KELTO_GUID_ALL_CLIENTMACHINES, KELTO_GUID_UNREGISTERED);
+        return true;
+    case TALMOR_MSGID_FORCE_CROUCH:
+    case TALMOR_MSGID_FORCE_PRONE:
+        // Waiting for the local player's client actor: toggle its crouch or prone stance
+        // (nothing to do without a local player).
+        return true;
+    case TALMOR_MSGID_END_LEVEL:
+        SetMatchEnding();
+        Forward(pxMessage, KELTO_GUID_ALL_CLIENTMACHINES, KELTO_GUID_UNREGISTERED);
+        return true;
+    case TALMOR_MSGID_FORCE_STATE:
+        HandleForceState(pxMessage);
+        return true;
+    case TALMOR_MSGID_REQUEST_TUTORIAL_PROMPT:
+    case TALMOR_MSGID_REMOVE_TUTORIAL_PROMPT:
+    case TALMOR_MSGID_INCOMING_WAVE_DESCRIPTION:
+    case TALMOR_MSGID_DISPLAY_ROUND_STATS:
+        Forward(pxMessage, KELTO_GUID_ALL_PLAYERS, KELTO_GUID_SERVER);
+        return true;
+    case TALMOR_MSGID_RETURN_TO_CHECKPOINT:
+        Talmor_Game_Core::SendActionQuery(Talmor_Game_Core::DoesCheckpointBlockHoldData() ? 1 : 0);
+        return true;
+    case TALMOR_MSGID_CREATEPLAYERACTOR:
+        ProcessCreatePlayerActorMessage(pxMessage);
+        return true;
+    case TALMOR_MSGID_ENTITYDAMAGE_REQUEST_RADIAL:
+    case TALMOR_MSGID_ENTITYDAMAGE_REQUEST_RADIAL_COMPRESSED:
+        // Waiting for the damage messages: the radial damage request built from the message,
+        // processed on the server and destroyed.
+        return true;
+    case TALMOR_MSGID_ENTITYDAMAGE_TRAIL:
+    case TALMOR_MSGID_ENTITYDAMAGE_TRAIL_COMPRESSED:
+        Kelto_Network::ForwardMessage(pxMessage, KELTO_GUID_CLIENT, KELTO_GUID_UNREGISTERED,
+                                      pxMessage->IsUsingGuaranteedDelivery(), false);
+        return true;
+    case TALMOR_MSGID_ACTION_QUERY:
+        HandleActionQuery(pxMessage);
+        return true;
+    case TALMOR_MSGID_ACTION_RESPONSE:
+        HandleActionResponse(pxMessage);
+        return true;
+    case TALMOR_MSGID_PAUSED:
+    case TALMOR_MSGID_UNPAUSED:
+        ProcessPauseMessage(pxMessage);
+        return true;
+    case TALMOR_MSGID_TAGGED:
+        HandleTagged(pxMessage);
+        return true;
+    case TALMOR_MSGID_LOADOUT_CONFIRM:
+        HandleLoadoutConfirm(pxMessage);
+        return true;
+    case TALMOR_MSGID_SYNCHRONISED_BULLETCAM:
+        Forward(pxMessage, KELTO_GUID_OTHER_PLAYERS_CLIENTMACHINES, pxMessage->GetFromGuid());
+        return true;
+    default:
+        if (ShouldReport(REPORT_UNHANDLED))
+            KELTO_ASSERTF(false, "Message %s not handled by server.", Kelto_Network::GetMsgIDName(pxMessage->GetID()));
+        return false;
+    }
+}
+
+void Talmor_Server::OnCreateMessagesSent(u32 uPlayerGuid)
+{
+    ServerState& s = S();
+    AwaitingInitialisationData* pxData = FindRecord(uPlayerGuid);
+    if (!pxData)
+    {
+        KELTO_ASSERTF(s.axInitialising.empty(), "Failed to find initialisation data for client %d, have they left already?",
+                      static_cast<int>(uPlayerGuid));
+        return;
+    }
+    if (pxData->eState != STARTED)
+    {
+        KELTO_ASSERT(false, "Unexpected state to be finishing sending create messages.");
+        return;
+    }
+    if (Talmor_Game_Core::IsLocalPlayerGuid(uPlayerGuid))
+    {
+        pxData->eState = READY;
+        s.fStartCountdown = CountdownAfterReady();
+    }
+    else
+        pxData->eState = CREATING;
+    SpawnPlayerActor(uPlayerGuid);
+}
+
+void Talmor_Server::BeginClientInitialisation()
+{
+    ServerState& s = S();
+    // Set while nobody has been found.
+    s.bClientsInitialised = true;
+    if (const Kelto_Lobby* pxLobby = Kelto_Lobby_System::GetLobby())
+    {
+        for (u32 u = 0; u < pxLobby->GetNumPlayers(); ++u)
+        {
+            const Kelto_Lobby_Player* pxMember = pxLobby->GetPlayer(u);
+            if (pxMember && pxMember->GetData().ucGUIDAssigned)
+            {
+                AddClientToInitialisationList(pxMember->GetGUID());
+                s.bClientsInitialised = false;
+            }
+        }
+    }
+    if (s.bClientsInitialised && Talmor_Game_Core::GetPlayer())
+    {
+        AddClientToInitialisationList(Talmor_Game_Core::GetPlayerGuid());
+        s.bClientsInitialised = false;
+    }
+    KELTO_ASSERT(!s.bClientsInitialised, "Could not find any players to add to the initialisation list!");
+    s.bClientsInitialised = false;
+}
+
+void Talmor_Server::UpdateClientInitialisation()
+{
+    ServerState& s = S();
+    if (s.axInitialising.empty())
+        return;
+    for (size_t u = 0; u < s.axInitialising.size(); ++u)
+    {
+        const AwaitingInitialisationData xRecord = s.axInitialising[u];
+        if (xRecord.eState == WAITING && PlayerInfoExists(xRecord.uGuid))
+            StartSendingCreateMessages(xRecord.uGuid);
+    }
+    bool bAllReady = true;
+    for (const AwaitingInitialisationData& r : s.axInitialising)
+        bAllReady = bAllReady && r.eState == READY;
+    if (!bAllReady)
+        return;
+    s.fStartCountdown -= Kelto_Timers::GetFrameTime();
+    if (s.fStartCountdown > 0.0f)
+        return;
+    s.bClientsInitialised = true;
+    if (Talmor_Game_Core::GetMatchStartTime() == 0.0f)
+        Talmor_Game_Core::SetMatchStartTime(Kelto_Timers::GetSyncedTime());
+    // Oldest first, so players get the start in the order they arrived.
+    const std::vector<AwaitingInitialisationData> axReady(s.axInitialising.rbegin(), s.axInitialising.rend());
+    s.axInitialising.clear();
+    for (const AwaitingInitialisationData& r : axReady)
+    {
+        SendStartMatchMessage(r.uGuid);
+        Kelto_Network::StopIgnoringNetMsgUpdates(r.uGuid);
+    }
+}
+
+bool Talmor_Server::IsInitialisingClients()
+{
+    return !S().axInitialising.empty() && !S().bClientsInitialised;
+}
+
+void Talmor_Server::AddClientToInitialisationList(u32 uGuid)
+{
+    if (FindRecord(uGuid))
+        return;
+    S().axInitialising.insert(S().axInitialising.begin(), AwaitingInitialisationData{uGuid, WAITING});
+}
+
+void Talmor_Server::StartSendingCreateMessages(u32 uGuid)
+{
+    AwaitingInitialisationData* pxData = FindRecord(uGuid);
+    if (!pxData)
+    {
+        KELTO_ASSERT(false, "Can't find client in initialisation list. Should be WAITING.");
+        return;
+    }
+    pxData->eState = STARTED;
+    Kelto_Network::QueueClientForCreateMessages(uGuid);
+    Kelto_Network::IgnoreNetMsgUpdates(uGuid);
+}
+
+void Talmor_Server::FreeInitialisationList()
+{
+    S().axInitialising.clear();
+}
+
+void Talmor_Server::ClearInitialisationList()
+{
+    if (!Kelto_Network::IsServer())
+        return;
+    S().axInitialising.clear();
+}
+
+void Talmor_Server::InstallEntityMessageHook()
+{
+    // Waiting for the entity system's server message pre-hook and the interaction triggers:
+    // Talmor_Server::RedirectActivatorMessage sends messages to GUID 500 on to the entity
+    // that activated the sending trigger.
+}
+
+s32 Talmor_Server::GetInitialisationState(u32 uGuid)
+{
+    const AwaitingInitialisationData* pxData = FindRecord(uGuid);
+    return pxData ? static_cast<s32>(pxData->eState) : -1;
+}
+
+u32 Talmor_Server::GetNumInitialising()
+{
+    return static_cast<u32>(S().axInitialising.size());
+}
+
+f32 Talmor_Server::GetStartCountdown()
+{
+    return S().fStartCountdown;
+}
+
+void Talmor_Server::SendStartMatchMessage(u32 uGuid)
+{
+    if (!Kelto_Network::IsServer())
+    {
+        KELTO_ASSERT(false, "Only the server can send a start multiplayer match message");
+        return;
+    }
+    Kelto_Message* pxMessage = Kelto_Network::AllocateMessage(TALMOR_MSGID_START_MATCH, 12, 0);
+    if (!pxMessage)
+        return;
+    // Waiting for the co-op match: the two team totals (0 until it keeps them).
+    pxMessage->WriteF32(0, Talmor_Game_Core::GetMatchStartTime());
+    pxMessage->WriteU32(4, 0);
+    pxMessage->WriteU32(8, 0);
+    pxMessage->SetToGuid(uGuid);
+    pxMessage->SetFromGuid(KELTO_GUID_SERVER);
+    pxMessage->SetGuaranteedDelivery(true);
+    Kelto_Network::SendMessage(pxMessage, true, true);
+}
+
+void Talmor_Server::SendRestartMessage()
+{
+    if (!Kelto_Network::IsServer())
+    {
+        KELTO_ASSERT(false, "Only the server can send a restart message");
+        return;
+    }
+    SendEmpty(Talmor_Game::IsRestartingFromCheckpoint() ? TALMOR_MSGID_RESTART_FROM_CHECKPOINT
+                                                         : TALMOR_MSGID_RESTART_LEVEL,
+              KELTO_GUID_ALL_PLAYERS);
+}
+
+void Talmor_Server::SendRotateMapMessage()
+{
+    if (!Kelto_Network::IsServer())
+    {
+        KELTO_ASSERT(false, "Only the server can send a rotate map message");
+        return;
+    }
+    SendEmpty(TALMOR_MSGID_ROTATE_MAP, KELTO_GUID_ALL_PLAYERS);
+}
+
+void Talmor_Server::SetMatchEnding()
+{
+    // Waiting for the co-op match: the match marked as ending.
+    Talmor_Settings::SetIsGameEnding(true);
+}
+
+void Talmor_Server::SetActionQuery(u32 uRequesterGuid)
+{
+    S().bQueryPending = true;
+    S().uQueryRequester = uRequesterGuid;
+}
+
+void Talmor_Server::ClearActionQuery()
+{
+    S().bQueryPending = false;
+    S().uQueryRequester = KELTO_GUID_UNREGISTERED;
+}
+
+bool Talmor_Server::IsActionQueryPending()
+{
+    return S().bQueryPending;
+}
+
+u32 Talmor_Server::GetActionQueryRequester()
+{
+    return S().uQueryRequester;
+}
+
+void Talmor_Server::AddPlayer(u32 uGuid)
+{
+    if (!Kelto_Network::IsServer() || PlayerInfoExists(uGuid))
+        return;
+    // Waiting for the lobby system: the member's slot byte (unless 2) and, in a team game
+    // type, its team byte.
+    const u32 uSlot = uGuid & 1u;
+    const u32 uTeam = 4u;
+    if (CreateServerPlayerInfo(uGuid, uSlot, uTeam, 0))
+        AddClientToInitialisationList(uGuid);
+}
+
+void Talmor_Server::SpawnPlayerActor(u32 uGuid)
+{
+    if (!PlayerInfoExists(uGuid))
+    {
+        KELTO_ASSERT(false, "Couldn't find player info in the server");
+        return;
+    }
+    // Waiting for the environment's start-position table: without it there is nothing to
+    // place the actor in. Then the replace query of an existing actor, a new game-created
+    // GUID and server actor, the start point (ChooseCoopStartPoint and the others over the
+    // active start-point entities, else ChooseFallbackStartPosition), its "StartPoint"
+    // blueprint ("actor", "Stance"), position and orientation, the player info's set-actor,
+    // the confirmed loadout and the actor's activation.
+    KELTO_ASSERT(false, "No environment! Can't spawn");
+}
+
+bool Talmor_Server::ProcessLoadoutConfirmationMessage(Kelto_Chunk_Stream& rxStream, u32 uSenderGuid)
+{
+    if (!Kelto_Network::IsServer())
+    {
+        KELTO_ASSERT(false, "Talmor_Server::ProcessLoadoutConfirmationMessage() - Should only be called on servers");
+        return false;
+    }
+    auto ReadU32 = [&rxStream](u32 uDefault) {
+        u32 uValue = 0;
+        return rxStream.Read(sizeof(uValue), &uValue) == sizeof(uValue) ? uValue : uDefault;
+    };
+    const u32 uGuid = ReadU32(KELTO_GUID_UNREGISTERED);
+    // A player confirms its own loadout only.
+    if (uGuid != uSenderGuid)
+    {
+        if (ShouldReport(REPORT_LOADOUT))
+            KELTO_ASSERTF(false, "Loadout for player %u sent by %u; dropped.", uGuid, uSenderGuid);
+        return false;
+    }
+    Talmor_Loadout xLoadout;
+    for (u32& ruSelection : xLoadout.auSelections)
+        ruSelection = ReadU32(0);
+    u32 uCount = ReadU32(0);
+    ReadU32(0);
+    Talmor_Server_PlayerInfos* pxInfos = S().pxPlayerInfos;
+    if (!pxInfos || !pxInfos->Exists(uGuid))
+    {
+        if (ShouldReport(REPORT_LOADOUT))
+            KELTO_ASSERTF(false, "Couldn't find server entity player info for player %d", static_cast<int>(uGuid));
+        return false;
+    }
+    // The count is the peer's word: only pairs the message holds are read.
+    const u32 uPairsHeld = rxStream.GetBytesLeft() / 8u;
+    if (uCount > uPairsHeld)
+        uCount = uPairsHeld;
+    u32 uCapacity = pxInfos->GetLoadoutCapacity(uGuid);
+    if (uCapacity > Talmor_Loadout::MAX_ITEMS)
+        uCapacity = Talmor_Loadout::MAX_ITEMS;
+    bool bReported = false;
+    for (u32 u = 0; u < uCount; ++u)
+    {
+        const u32 uItem = ReadU32(0);
+        const u32 uAmount = ReadU32(0);
+        if (xLoadout.uNumItems >= uCapacity)
+        {
+            if (!bReported && ShouldReport(REPORT_LOADOUT))
+                KELTO_ASSERT(false, "You are trying to add more items to the loadout than are available to the actor");
+            bReported = true;
+            continue;
+        }
+        xLoadout.auItems[xLoadout.uNumItems++] = uItem;
+        xLoadout.auAmounts[xLoadout.uNumAmounts++] = uAmount;
+    }
+    xLoadout.uConfirmed = 1;
+    pxInfos->SetLoadout(uGuid, xLoadout);
+    return true;
+}
+
+void Talmor_Server::ProcessPauseMessage(const Kelto_Message* pxMessage)
+{
+    if (!Kelto_Network::IsServer())
+        return;
+    Talmor_Server_PlayerInfos* pxInfos = S().pxPlayerInfos;
+    const u32 uRequester = pxMessage->GetFromGuid();
+    if (!pxInfos || !pxInfos->Exists(uRequester))
+    {
+        if (ShouldReport(REPORT_PAUSE))
+            KELTO_ASSERT(false, "Can't find player info to process pause message");
+        return;
+    }
+    const u32 uNumPlayers = pxInfos->GetNumPlayers();
+    if (pxMessage->GetID() == TALMOR_MSGID_PAUSED)
+    {
+        bool bOtherOwner = false;
+        for (u32 u = 0; u < uNumPlayers; ++u)
+        {
+            const u32 uGuid = pxInfos->GetPlayerGuid(u);
+            bOtherOwner = bOtherOwner || (uGuid != uRequester && pxInfos->IsPauseOwner(uGuid));
+        }
+        if (!bOtherOwner)
+            pxInfos->SetPauseOwner(uRequester, true);
+        pxInfos->SetAskedToUnpause(uRequester, false);
+    }
+    else
+    {
+        pxInfos->SetAskedToUnpause(uRequester, true);
+        u32 uAsked = 0;
+        for (u32 u = 0; u < uNumPlayers; ++u)
+            uAsked += pxInfos->HasAskedToUnpause(pxInfos->GetPlayerGuid(u)) ? 1u : 0u;
+        if (uAsked >= uNumPlayers)
+            for (u32 u = 0; u < uNumPlayers; ++u)
+            {
+                pxInfos->SetPauseOwner(pxInfos->GetPlayerGuid(u), false);
+                pxInfos->SetAskedToUnpause(pxInfos->GetPlayerGuid(u), false);
+            }
+    }
+    u32 uPlayersPausedCounter = 0;
+    for (u32 u = 0; u < uNumPlayers; ++u)
+        uPlayersPausedCounter += pxInfos->IsPauseOwner(pxInfos->GetPlayerGuid(u)) ? 1u : 0u;
+    KELTO_ASSERT(uPlayersPausedCounter <= 1, "Only one player should be in control of the pause menu");
+}
+
+void Talmor_Server::ProcessCreatePlayerActorMessage(const Kelto_Message* pxMessage)
+{
+    if (!Kelto_Network::IsServer() || !Kelto_Network::CheckDataSize(pxMessage, 1))
+        return;
+    const u32 uPlayer = pxMessage->GetFromGuid();
+    const u8 ucFreshStart = static_cast<const u8*>(pxMessage->GetConstData())[0];
+    if (!PlayerInfoExists(uPlayer))
+    {
+        if (ucFreshStart == 0 && ShouldReport(REPORT_CONNECTED))
+            KELTO_ASSERTF(false, "Couldn't find player info %d. Perhaps they've already left.", static_cast<int>(uPlayer));
+        return;
+    }
+    // Waiting for the trap entities: on a fresh start every trap this player owns destroys
+    // itself first.
+    SpawnPlayerActor(uPlayer);
+}
+
+bool Talmor_Server::ProcessPlayerConnectedMessage(const Kelto_Message* pxMessage)
+{
+    if (!Kelto_Network::IsServer())
+    {
+        KELTO_ASSERT(false, "Should only be called on servers.");
+        return false;
+    }
+    ServerState& s = S();
+    u32 uGuid = 0;
+    if (!pxMessage->ReadU32(0, uGuid))
+    {
+        if (ShouldReport(REPORT_CONNECTED))
+            KELTO_ASSERT(false, "Couldn't get data for player connected message.");
+        return true;
+    }
+    // The player says it is connected for itself only, and from its own machine.
+    const bool bOwnGuid = uGuid == pxMessage->GetFromGuid();
+    const bool bOwnMachine = !pxMessage->IsReceived() ||
+                             Kelto_Network::GetMachineOfPlayer(uGuid, true) == pxMessage->GetSourceMachine();
+    if (!bOwnGuid || !bOwnMachine)
+    {
+        if (ShouldReport(REPORT_CONNECTED))
+            KELTO_ASSERTF(false, "Player connected message for %u from %u; dropped.", uGuid, pxMessage->GetFromGuid());
+        return true;
+    }
+    if (!Talmor_Game_Core::IsLocalPlayerGuid(uGuid))
+    {
+        if (AwaitingInitialisationData* pxInitData = FindRecord(uGuid))
+        {
+            if (pxInitData->eState == CREATING)
+            {
+                pxInitData->eState = READY;
+                s.fStartCountdown = CountdownAfterReady();
+            }
+            else if (ShouldReport(REPORT_CONNECTED))
+                KELTO_ASSERT(false, "Unexpected state while processing connected messages.");
+        }
+    }
+    if (Talmor_Game::GetState() == TALMOR_GAMESTATE_PLAYING)
+    {
+        // Waiting for the player-info statistics records: the current level name on each.
+    }
+    // Waiting for the teleport system: destination i set to the network's player i, for
+    // every player index below the network's player count (it keeps 2).
+    return true;
+}
+
+bool Talmor_Server::ProcessPlayerDisconnectedMessage(const Kelto_Message* pxMessage)
+{
+    if (!Kelto_Network::IsServer())
+        return false;
+    // Only the transport says who left; a peer claiming it would remove another player.
+    if (pxMessage->IsReceived())
+    {
+        if (ShouldReport(REPORT_DISCONNECTED))
+            KELTO_ASSERTF(false, "Player disconnected message from machine %d; dropped.", pxMessage->GetSourceMachine());
+        return true;
+    }
+    u32 uGuid = 0;
+    if (!pxMessage->ReadU32(0, uGuid))
+    {
+        KELTO_ASSERT(false, "Couldn't get Data for Player Disconnected message");
+        return true;
+    }
+    Kelto_Message* pxDestruct = Kelto_Network::AllocateMessage(KELTO_MSG_DESTRUCT, 0, 0);
+    if (pxDestruct)
+    {
+        pxDestruct->SetToGuid(uGuid);
+        pxDestruct->SetFromGuid(KELTO_GUID_SERVER);
+        pxDestruct->SetGuaranteedDelivery(true);
+        Kelto_Network::SendMessage(pxDestruct, true, true);
+    }
+    else
+        KELTO_ASSERT(false, "Couldn't create Destruct message");
+    RemoveRecord(uGuid);
+    return true;
+}
+
+s32 Talmor_Server::GetNumStartPoints(s32 iNumStartPositions)
+{
+    // Waiting for the start-point entities: the server (or client) list's count when above 0.
+    return iNumStartPositions;
+}
+
+s32 Talmor_Server::FindStartPointForSlot(const Talmor_StartPoint* axCandidates, s32 iNumCandidates, s32 iSlot)
+{
+    if (iNumCandidates <= 0)
+        return -1;
+    for (s32 i = 0; i < iNumCandidates; ++i)
+        if (axCandidates[i].iPlayerSlot == iSlot)
+            return i;
+    KELTO_ASSERT(false, "Invalid start point selected, using the first available instead");
+    return 0;
+}
+
+namespace
+{
+bool IsAlive(const Talmor_LiveActor& rxActor)
+{
+    return rxActor.fHealth > 0.0f;
+}
+
+f32 Distance(const Kelto_Vector_3& a, const Kelto_Vector_3& b)
+{
+    return (a - b).Magnitude();
+}
+
+s32 PickFirst(std::vector<f32>& afScores, std::vector<s32>& aiIndices)
+{
+    Talmor_Server::SortScoresDescending(afScores.data(), aiIndices.data(), static_cast<s32>(afScores.size()));
+    return aiIndices.empty() ? -1 : aiIndices[0];
+}
+} // namespace
+
+s32 Talmor_Server::ChooseCoopStartPoint(const Talmor_StartPoint* axCandidates, s32 iNumCandidates, s32 iSlot,
+                                        const Talmor_LiveActor* axOthers, u32 uNumOthers)
+{
+    if (iNumCandidates <= 0)
+        return -1;
+    std::vector<f32> afScores(iNumCandidates);
+    std::vector<s32> aiIndices(iNumCandidates);
+    for (s32 i = 0; i < iNumCandidates; ++i)
+    {
+        aiIndices[i] = i;
+        afScores[i] = 999.0f + (axCandidates[i].iPlayerSlot == iSlot ? 500.0f : 0.0f);
+    }
+    for (u32 a = 0; a < uNumOthers; ++a)
+    {
+        if (!IsAlive(axOthers[a]))
+            continue;
+        for (s32 i = 0; i < iNumCandidates; ++i)
+            if (Distance(axOthers[a].xPosition, axCandidates[i].xPosition) < 0.4f)
+                afScores[i] = -999.0f;
+    }
+    return PickFirst(afScores, aiIndices);
+}
+
+s32 Talmor_Server::ChooseSpreadStartPoint(const Talmor_StartPoint* axCandidates, s32 iNumCandidates,
+                                          const Talmor_LiveActor* axOthers, u32 uNumOthers)
+{
+    if (iNumCandidates <= 0)
+        return -1;
+    std::vector<f32> afScores(iNumCandidates, 999.0f);
+    std::vector<s32> aiIndices(iNumCandidates);
+    for (s32 i = 0; i < iNumCandidates; ++i)
+        aiIndices[i] = i;
+    for (u32 a = 0; a < uNumOthers; ++a)
+    {
+        if (!IsAlive(axOthers[a]))
+            continue;
+        Kelto_Vector_3 xFeet = axOthers[a].xPosition;
+        xFeet.y -= 1.5f;
+        for (s32 i = 0; i < iNumCandidates; ++i)
+        {
+            const f32 fDistance = Distance(xFeet, axCandidates[i].xPosition);
+            if (fDistance < afScores[i])
+                afScores[i] = fDistance;
+        }
+    }
+    return PickFirst(afScores, aiIndices);
+}
+
+s32 Talmor_Server::ChooseTeamStartPoint(const Talmor_StartPoint* axCandidates, s32 iNumCandidates, u32 uTeam,
+                                        const Talmor_LiveActor* axOthers, u32 uNumOthers, s32 iRandomSeed)
+{
+    if (iNumCandidates <= 0)
+        return -1;
+    std::vector<f32> afScores(iNumCandidates, 999.0f);
+    std::vector<s32> aiIndices(iNumCandidates);
+    for (s32 i = 0; i < iNumCandidates; ++i)
+        aiIndices[i] = i;
+    Kelto_Vector_3 xTeam(0.0f, 0.0f, 0.0f);
+    Kelto_Vector_3 xEnemy(0.0f, 0.0f, 0.0f);
+    u32 uNumTeam = 0;
+    u32 uNumEnemy = 0;
+    for (u32 a = 0; a < uNumOthers; ++a)
+    {
+        if (!IsAlive(axOthers[a]))
+            continue;
+        if (axOthers[a].uTeam == uTeam)
+        {
+            xTeam += axOthers[a].xPosition;
+            ++uNumTeam;
+        }
+        else
+        {
+            xEnemy += axOthers[a].xPosition;
+            ++uNumEnemy;
+        }
+    }
+    if (uNumTeam)
+        xTeam = xTeam * (1.0f / static_cast<f32>(uNumTeam));
+    if (uNumEnemy)
+        xEnemy = xEnemy * (1.0f / static_cast<f32>(uNumEnemy));
+    for (u32 a = 0; a < uNumOthers; ++a)
+    {
+        const Talmor_LiveActor& xActor = axOthers[a];
+        if (!IsAlive(xActor))
+            continue;
+        Kelto_Vector_3 xFacing = xActor.xFacing;
+        xFacing.Normalise();
+        for (s32 i = 0; i < iNumCandidates; ++i)
+        {
+            const Kelto_Vector_3& xCandidate = axCandidates[i].xPosition;
+            const f32 fDistance = Distance(xActor.xPosition, xCandidate);
+            if (fDistance < 0.4f)
+            {
+                afScores[i] = -999.0f;
+                continue;
+            }
+            if (xActor.uTeam == uTeam)
+                continue;
+            Kelto_Vector_3 xToCandidate = xCandidate - xActor.xPosition;
+            xToCandidate.Normalise();
+            const f32 fCos = xFacing.Dot(xToCandidate);
+            const f32 fFacingTerm = fCos > 0.8f ? 37.5f - std::acos(fCos) : 0.0f;
+            const f32 fScore =
+                fDistance + Distance(xCandidate, xEnemy) - Distance(xCandidate, xTeam) - fFacingTerm;
+            if (fScore < afScores[i])
+                afScores[i] = fScore;
+        }
+    }
+    SortScoresDescending(afScores.data(), aiIndices.data(), iNumCandidates);
+    const s32 iLast = iNumCandidates - 1 < 5 ? iNumCandidates - 1 : 5;
+    Kelto_RandomGenerator xRandom(iRandomSeed);
+    return aiIndices[xRandom.GetInt(0, iLast)];
+}
+
+void Talmor_Server::SortScoresDescending(f32* afScores, s32* aiIndices, s32 iCount)
+{
+    for (s32 iPass = 0; iPass < iCount; ++iPass)
+    {
+        bool bSwapped = false;
+        for (s32 i = 0; i + 1 < iCount; ++i)
+        {
+            if (afScores[i + 1] > afScores[i])
+            {
+                const f32 fScore = afScores[i];
+                afScores[i] = afScores[i + 1];
+                afScores[i + 1] = fScore;
+                const s32 iIndex = aiIndices[i];
+                aiIndices[i] = aiIndices[i + 1];
+                aiIndices[i + 1] = iIndex;
+                bSwapped = true;
+            }
+        }
+        if (!bSwapped)
+            break;
+    }
+}
+
+s32 Talmor_Server::ChooseFallbackStartPosition(s32 iSlot, s32 iNumStartPositions)
+{
+    if (iNumStartPositions <= 0)
+        return -1;
+    return iSlot >= 0 && iSlot < iNumStartPositions ? iSlot : 0;
+}
+
+Kelto_Vector_3 Talmor_Server::GetStartPosition(const Kelto_Vector_3* axTable, s32 iNumStartPositions, s32 iIndex)
+{
+    if (axTable && iNumStartPositions > 0)
+    {
+        KELTO_ASSERT(iIndex >= 0 && iIndex < iNumStartPositions, "iIndex>=0 && iIndex<NumberOfStartPositions");
+        if (iIndex >= 0 && iIndex < iNumStartPositions)
+            return axTable[iIndex];
+    }
+    return Kelto_Vector_3(0.0f, -0.2f, 0.0f);
+}
+
+void Talmor_Server::SetPlayerInfos(Talmor_Server_PlayerInfos* pxPlayerInfos)
+{
+    S().pxPlayerInfos = pxPlayerInfos;
+}
+
+Talmor_Server_PlayerInfos* Talmor_Server::GetPlayerInfos()
+{
+    return S().pxPlayerInfos;
+}
+
+void Talmor_Server::ResetState()
+{
+    S() = ServerState();
+}

@@ -1,0 +1,239 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <string>
+#include <vector>
+
+#include "kelto/independent/chunksystem/kelto_chunk_saveblock_stream.h"
+#include "kelto/independent/core/kelto_core.h"
+#include "kelto/independent/loadandsave/kelto_loadandsave.h"
+#include "kelto/independent/core/kelto_functionsequencer.h"
+#include "kelto/independent/core/kelto_hashid.h"
+#include "kelto/independent/core/kelto_timers.h"
+#include "kelto/independent/core/threads/kelto_tasksystem.h"
+#include "project/talmor/game/independent/core/talmor_core.h"
+#include "project/talmor/game/independent/core/talmor_game_core.h"
+#include "project/talmor/game/independent/core/talmor_settings.h"
+#include "support/kelto_test_asserts.h"
+#include "support/kelto_test_clock.h"
+
+namespace
+{
+std::vector<std::string> Names(const Kelto_FunctionSequencer& rxSequence)
+{
+    std::vector<std::string> as;
+    for (u32 u = 0; u < rxSequence.GetNumSteps(); ++u)
+        as.push_back(rxSequence.GetStep(u)->m_szDisplayName);
+    return as;
+}
+
+class GameCoreTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        Kelto_Core::BuildFrameSequences();
+        // The level the tests play has no physics world.
+        UpdateSequence.SetEnabled(Kelto_GetHashID("Physics Update"), false);
+        Talmor_Core::ResetState();
+    }
+    void TearDown() override
+    {
+        Talmor_Core::ResetState();
+        Kelto_Core::ClearFrameSequences();
+    }
+    Kelto_TestClock m_xClock;
+};
+
+TEST_F(GameCoreTest, FrameStepsGoInTheirPlacesOnceAndComeOutAgain)
+{
+    Kelto_TestAssertCapture xCapture;
+    const std::vector<std::string> asEngineUpdate = Names(UpdateSequence);
+    const std::vector<std::string> asEngineRender = Names(RenderSequence);
+
+    Talmor_Game_Core::BeginPlayerInitialisation();
+    std::vector<std::string> asExpected = {
+        "Input Update", "Update Control Maps", "Control Manager Update", "Material-Response Update",
+        "LOS Begin Frame", "Network Update", "Cutscene Update", "Video To Texture Update", "Teleport Update",
+        "Update Player Early", "Reset Material Override", "Update Message Buffer", "Entity Update", "Update Cheats",
+        "Movement System Update", "Container Update", "Event Update", "AI Navigation System Update", "Vesk Update",
+        "Physics Update", "Special FX Update", "Update bullet trails", "Collision FX Update", "Update Player",
+        "Set Player Camera", "Menu Update", "Command Console Update"};
+    // The engine's remaining steps to the end, then the game's own.
+    bool bAfterConsole = false;
+    for (const std::string& s : asEngineUpdate)
+    {
+        if (bAfterConsole)
+            asExpected.push_back(s);
+        bAfterConsole = bAfterConsole || s == "Command Console Update";
+    }
+    for (const char* sz : {"Update player profile load/save", "Update MP game msg system", "Update MP game",
+                           "Update Game Time Scale", "Update Reward System"})
+        asExpected.push_back(sz);
+    EXPECT_EQ(Names(UpdateSequence), asExpected);
+
+    const std::vector<std::string> asRender = Names(RenderSequence);
+    for (size_t u = 0; u < asRender.size(); ++u)
+        if (asRender[u] == "GUI Menu Render")
+        {
+            ASSERT_LE(u + 6, asRender.size());
+            EXPECT_EQ(std::vector<std::string>(asRender.begin() + u + 1, asRender.begin() + u + 6),
+                      (std::vector<std::string>{"Render Player coordinates", "Render Player AimingAid",
+                                                "Render Player Scope Hit Indicators", "Debug render for tagging system",
+                                                "Debug render for shot score breakdown"}));
+        }
+
+    // A restart of the level begins again from state 2: nothing is added twice.
+    Talmor_Game_Core::EndPlayerInitialisation();
+    Talmor_Game_Core::BeginPlayerInitialisation();
+    EXPECT_EQ(Talmor_Game_Core::GetInitialisationState(), 1);
+    EXPECT_EQ(Names(UpdateSequence), asExpected);
+    EXPECT_FALSE(xCapture.Has("already in function sequencer"));
+    EXPECT_FALSE(xCapture.Has("Invalid call"));
+
+    Talmor_Game_Core::Shutdown();
+    EXPECT_EQ(Names(UpdateSequence), asEngineUpdate);
+    EXPECT_EQ(Names(RenderSequence), asEngineRender);
+    EXPECT_EQ(Talmor_Game_Core::GetInitialisationState(), 0);
+
+    // Out of order: reported, and the operation goes on.
+    Talmor_Game_Core::EndPlayerInitialisation();
+    EXPECT_TRUE(xCapture.Has("Invalid call"));
+}
+
+TEST_F(GameCoreTest, TimeScaleOverrideReplacesTheComputedScaleUntilNegative)
+{
+    struct Case
+    {
+        s32 iPercentage;
+        f32 fOverride;
+        f32 fExpected;
+    };
+    const Case axCases[] = {
+        {100, -1.0f, 1.0f}, {100, 0.0f, 0.0f}, {100, 0.25f, 0.25f}, {100, -1.0f, 1.0f}, {50, -1.0f, 0.5f},
+    };
+    Talmor_Game_Core::StartLevelPlay();
+    for (const Case& c : axCases)
+    {
+        Talmor_Game_Core::SetTimeScalePercentage(c.iPercentage);
+        Talmor_Game_Core::SetTimeScaleOverride(c.fOverride);
+        Talmor_Game_Core::UpdateGameTimeScale();
+        EXPECT_EQ(Kelto_Timers::GetGameTimeScale(), c.fExpected) << c.iPercentage << " " << c.fOverride;
+    }
+    // An override of 0 stops game time while real time runs on.
+    Talmor_Game_Core::SetTimeScaleOverride(0.0f);
+    Talmor_Game_Core::UpdateGameTimeScale();
+    const f32 fGameTime = Kelto_Timers::GetGameTime();
+    m_xClock.StepFrames(5);
+    EXPECT_EQ(Kelto_Timers::GetGameTime(), fGameTime);
+}
+
+// A level state of 32 bytes in the "DYMG" chunk, and the number of times it was read back.
+const u32 STATE_CODE = KELTO_CHUNK_ID('D', 'Y', 'M', 'G');
+u32 g_uStateReads = 0;
+bool WriteLevelState(Kelto_SaveBlockBase* pxBlock)
+{
+    Kelto_Chunk_SaveBlock_Stream xStream(pxBlock);
+    xStream.BeginChunk(STATE_CODE, 0, 0);
+    const u8 aucState[32] = {1, 2, 3};
+    xStream.Write(sizeof(aucState), aucState);
+    xStream.EndChunk();
+    return !xStream.HasWriteFailed();
+}
+bool ReadLevelState(u32* puHeader, Kelto_Chunk_Stream& xStream)
+{
+    u8 aucState[32] = {};
+    if (puHeader[1] != 16 + sizeof(aucState) || xStream.Read(sizeof(aucState), aucState) != sizeof(aucState))
+        return false;
+    g_uStateReads += aucState[2] == 3 ? 1u : 0u;
+    return true;
+}
+
+TEST_F(GameCoreTest, SaveBlocksReportAnEmptyBlockAndTheCheckpointWaitsUntilSavingIsAllowed)
+{
+    Kelto_TestAssertCapture xCapture;
+    // Nothing in the level to save: the blocks hold their header only.
+    Talmor_Game_Core::SaveLevelStartBlock();
+    EXPECT_FALSE(Talmor_Game_Core::LoadLevelStartBlock());
+    EXPECT_FALSE(Talmor_Game_Core::LoadCheckpointBlock());
+    EXPECT_EQ(xCapture.Count("Empty save block"), 1u) << "one report per site";
+    EXPECT_FALSE(Talmor_Game_Core::DoesCheckpointBlockHoldData());
+
+    const Kelto_LoadAndSave_ChunkWriter pfnOldWriter = Kelto_LoadAndSave::SetSaveChunkWriter(STATE_CODE, &WriteLevelState);
+    const Kelto_Chunk_StreamReader pfnOldReader = Kelto_LoadAndSave::SetSaveChunkReader(STATE_CODE, &ReadLevelState);
+    g_uStateReads = 0;
+    // While the game is ending no checkpoint is saved; the request waits.
+    Talmor_Settings::SetIsGameEnding(true);
+    Talmor_Game_Core::RequestCheckpointSave();
+    Talmor_Game_Core::Update();
+    EXPECT_TRUE(Talmor_Game_Core::IsCheckpointSaveRequested());
+    EXPECT_FALSE(Talmor_Game_Core::DoesCheckpointBlockHoldData());
+    Talmor_Settings::SetIsGameEnding(false);
+    Talmor_Game_Core::Update();
+    EXPECT_FALSE(Talmor_Game_Core::IsCheckpointSaveRequested());
+    EXPECT_TRUE(Talmor_Game_Core::DoesCheckpointBlockHoldData());
+    EXPECT_TRUE(xCapture.Has("Saved checkpoint block. Used "));
+    EXPECT_TRUE(Talmor_Game_Core::LoadCheckpointBlock());
+
+    ASSERT_TRUE(Talmor_Game_Core::SaveLevelStartBlock());
+    EXPECT_TRUE(Talmor_Game_Core::LoadLevelStartBlock());
+    EXPECT_EQ(g_uStateReads, 2u);
+    Talmor_Game_Core::ClearCheckpointBlock();
+    EXPECT_FALSE(Talmor_Game_Core::DoesCheckpointBlockHoldData());
+    Kelto_LoadAndSave::SetSaveChunkWriter(STATE_CODE, pfnOldWriter);
+    Kelto_LoadAndSave::SetSaveChunkReader(STATE_CODE, pfnOldReader);
+}
+
+struct Skeleton
+{
+    std::atomic<u32> uRefreshes{0};
+};
+
+void Refresh(void* pEntity)
+{
+    ++static_cast<Skeleton*>(pEntity)->uRefreshes;
+}
+
+// Refreshes over six frames; the count of each skeleton afterwards.
+std::vector<u32> RunSixFrames(Kelto_TestClock& rxClock)
+{
+    Talmor_Core::ResetState();
+    std::vector<Skeleton> axSkeletons(40);
+    std::vector<Talmor_SkeletonCandidate> axCandidates;
+    for (u32 u = 0; u < axSkeletons.size(); ++u)
+    {
+        // Every fifth is inactive, every seventh dead, every eleventh already done this frame.
+        Talmor_SkeletonCandidate c = {1000 + u, u % 5 != 0, u % 7 == 0, true, 0, &axSkeletons[u]};
+        axCandidates.push_back(c);
+    }
+    for (u32 uFrame = 0; uFrame < 6; ++uFrame)
+    {
+        rxClock.StepFrames(1);
+        for (u32 u = 0; u < axCandidates.size(); ++u)
+            axCandidates[u].uLastAnimationFrame = u % 11 == 0 ? Kelto_Timers::GetFrameNumber() : 0;
+        Talmor_Game_Core::RefreshSkeletons(axCandidates.data(), (u32)axCandidates.size(), &Refresh);
+    }
+    std::vector<u32> au;
+    for (const Skeleton& x : axSkeletons)
+        au.push_back(x.uRefreshes.load());
+    return au;
+}
+
+TEST_F(GameCoreTest, SkeletonRefreshGivesTheSameResultsWithAndWithoutWorkers)
+{
+    Kelto_Task_System::Initialise();
+    Kelto_Task_System::SetMultithreaded(false);
+    const std::vector<u32> auAlone = RunSixFrames(m_xClock);
+    Kelto_Task_System::SetMultithreaded(true);
+    const std::vector<u32> auWorkers = RunSixFrames(m_xClock);
+    Kelto_Task_System::Shutdown();
+    EXPECT_EQ(auAlone, auWorkers);
+    for (u32 u = 0; u < auAlone.size(); ++u)
+        EXPECT_EQ(auAlone[u], (u % 5 != 0 && u % 7 != 0 && u % 11 != 0) ? 1u : 0u) << u;
+
+    // No candidates: nothing runs and the slot still moves on.
+    const u32 uSlot = Talmor_Game_Core::GetAnimationSlot();
+    Talmor_Game_Core::UpdateActorAnimations();
+    EXPECT_EQ(Talmor_Game_Core::GetAnimationSlot(), (uSlot + 1) % Talmor_Game_Core::NUM_ANIMATION_SLOTS);
+}
+} // namespace

@@ -1,0 +1,358 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "kelto/independent/chunksystem/kelto_chunk_memory_stream.h"
+#include "kelto/independent/core/kelto_core.h"
+#include "kelto/independent/core/kelto_functionsequencer.h"
+#include "kelto/independent/core/kelto_hashid.h"
+#include "kelto/independent/interface/kelto_console_testsupport.h"
+#include "kelto/independent/network/kelto_network_test_support.h"
+#include "kelto/independent/network/online/kelto_lobbysystem.h"
+#include "project/talmor/game/independent/core/talmor_core.h"
+#include "project/talmor/game/independent/core/talmor_game.h"
+#include "project/talmor/game/independent/core/talmor_game_core.h"
+#include "project/talmor/game/independent/core/talmor_settings.h"
+#include "project/talmor/game/independent/network/talmor_server.h"
+
+namespace
+{
+bool g_bLoading = false;
+bool IsLoading()
+{
+    return g_bLoading;
+}
+
+struct Step
+{
+    bool bEnter;
+    Talmor_GameState eState;
+    bool operator==(const Step& r) const { return bEnter == r.bEnter && eState == r.eState; }
+};
+std::vector<Step> g_axSteps;
+// Set by a test: the state whose enter step asks for termination.
+const Talmor_GameState NO_STATE = static_cast<Talmor_GameState>(100);
+Talmor_GameState g_eTerminateOnEnter = NO_STATE;
+
+void Record(bool bEnter, Talmor_GameState eState)
+{
+    g_axSteps.push_back({bEnter, eState});
+    if (bEnter && eState == g_eTerminateOnEnter)
+        Talmor_Game::Terminate(KELTO_NDR_CHECKSUM);
+}
+
+u32 CountEnters(Talmor_GameState eState)
+{
+    u32 uCount = 0;
+    for (const Step& x : g_axSteps)
+        uCount += (x.bEnter && x.eState == eState) ? 1u : 0u;
+    return uCount;
+}
+
+class GameStateTest : public kelto_network_test::NetworkFixture
+{
+protected:
+    void SetUp() override
+    {
+        NetworkFixture::SetUp();
+        Kelto_CommandConsole::SetIOFactory(Kelto_TestConsoleIO::Create);
+        Kelto_CommandConsole::Initialise();
+        Kelto_Core::BuildFrameSequences();
+        // The level the tests play has no physics world.
+        UpdateSequence.SetEnabled(Kelto_GetHashID("Physics Update"), false);
+        ResetGame();
+        Talmor_Game::SetStepObserver(&Record);
+        g_bLoading = false;
+        g_axSteps.clear();
+        g_eTerminateOnEnter = NO_STATE;
+    }
+    void TearDown() override
+    {
+        Talmor_Game::SetStepObserver(nullptr);
+        Talmor_Core::ResetState();
+        Kelto_Core::ClearFrameSequences();
+        Kelto_CommandConsole::Shutdown();
+        Kelto_CommandConsole::SetIOFactory(nullptr);
+        NetworkFixture::TearDown();
+    }
+    // The dedicated server's configuration: no local player.
+    static void ResetGame()
+    {
+        Talmor_Core::ResetState();
+        Talmor_Core::SetNumLocalPlayers(0);
+        Talmor_Game::SetLoadQuery(&IsLoading);
+        Talmor_Game::SetStepObserver(&Record);
+    }
+    // Frames longer than 0.2 s count as 0.2 s.
+    void Frames(u32 uFrames, f64 dSeconds = 0.02)
+    {
+        for (u32 u = 0; u < uFrames; ++u)
+        {
+            Frame(dSeconds);
+            Talmor_Game::Update();
+        }
+    }
+    static std::vector<std::string> ConsoleLines() { return Kelto_TestConsoleIO::Current()->TakeLines(); }
+    static bool ConsoleHas(const std::string& sText)
+    {
+        for (const std::string& s : ConsoleLines())
+            if (s.find(sText) != std::string::npos)
+                return true;
+        return false;
+    }
+};
+
+TEST_F(GameStateTest, ConnectionCheckTable)
+{
+    struct Case
+    {
+        const char* szName;
+        bool bInitialised;
+        bool bConnected;
+        bool bConnecting;
+        u32 uReason;
+        bool bPasses;
+        u32 uTermination;
+    };
+    const Case axCases[] = {
+        {"no network", false, false, false, 0, false, KELTO_NDR_UNKNOWN},
+        {"connected", true, true, false, 0, true, 0},
+        {"connecting", true, false, true, 0, true, 0},
+        {"neither, no reason", true, false, false, 0, false, KELTO_NDR_NOTDISCONNECTED},
+        {"timed out while connected", true, true, false, KELTO_NDR_TIMEOUT, false, KELTO_NDR_TIMEOUT},
+        {"server quit without a lobby", true, false, false, KELTO_NDR_SERVERQUIT, false, KELTO_NDR_SERVERQUIT},
+    };
+    for (const Case& c : axCases)
+    {
+        SCOPED_TRACE(c.szName);
+        Kelto_TestAssertCapture xCapture;
+        Kelto_Network::Shutdown();
+        if (c.bInitialised)
+        {
+            ASSERT_TRUE(StartServer(true));
+            Kelto_Network::SetConnected(c.bConnected);
+            Kelto_Network::SetConnecting(c.bConnecting);
+            Kelto_Network::SetDisconnectReason(c.uReason);
+        }
+        Talmor_Game::ResetState();
+        Talmor_Game::SetLoadQuery(&IsLoading);
+        Talmor_Game::ClearTerminationReason();
+        EXPECT_EQ(Talmor_Game::CheckConnection(), c.bPasses);
+        EXPECT_EQ(Talmor_Game::GetPendingState(), c.bPasses ? TALMOR_GAMESTATE_INVALID : TALMOR_GAMESTATE_TERMINATED);
+        if (!c.bPasses)
+        {
+            EXPECT_EQ(Talmor_Game::GetTerminationReason(), c.uTermination);
+        }
+    }
+}
+
+TEST_F(GameStateTest, DedicatedServerGoesFromLoadingToPlayingWithoutALocalPlayer)
+{
+    Kelto_TestAssertCapture xCapture;
+    ASSERT_TRUE(StartServer(true));
+    Talmor_Game::Start();
+    g_bLoading = true;
+    Frames(3);
+    EXPECT_EQ(Talmor_Game::GetState(), TALMOR_GAMESTATE_LOADING);
+    g_bLoading = false;
+    Frames(8);
+    EXPECT_TRUE(xCapture.Has("Loading finished.\n"));
+    EXPECT_EQ(Talmor_Game::GetState(), TALMOR_GAMESTATE_PLAYING);
+    const std::vector<Talmor_GameState> aeRoad = {
+        TALMOR_GAMESTATE_LOADING,         TALMOR_GAMESTATE_WAITFORGUID,
+        TALMOR_GAMESTATE_WAITFORPLAYER,   TALMOR_GAMESTATE_WAITFORCLIENTS,
+        TALMOR_GAMESTATE_FINISHINGINITIALISATION, TALMOR_GAMESTATE_STARTINGPLAYING,
+        TALMOR_GAMESTATE_PLAYING};
+    std::vector<Talmor_GameState> aeEntered;
+    for (const Step& x : g_axSteps)
+        if (x.bEnter)
+            aeEntered.push_back(x.eState);
+    EXPECT_EQ(aeEntered, aeRoad);
+    EXPECT_TRUE(Talmor_Game_Core::IsPlayerInitialisationComplete());
+    EXPECT_EQ(Talmor_Game_Core::GetPlayerGuid(), KELTO_GUID_UNREGISTERED);
+    EXPECT_EQ(Talmor_Game_Core::GetPlayer(), nullptr);
+
+    // Leaving from PLAYING runs its exit: a pending checkpoint save goes.
+    Talmor_Settings::SetIsGameEnding(true);
+    Talmor_Game_Core::RequestCheckpointSave();
+    Talmor_Game::Shutdown();
+    EXPECT_FALSE(Talmor_Game_Core::IsCheckpointSaveRequested());
+    EXPECT_EQ(Talmor_Game::GetState(), TALMOR_GAMESTATE_INVALID);
+    EXPECT_FALSE(Talmor_Game_Core::IsActive());
+    EXPECT_FALSE(xCapture.Has("No player at shutdown"));
+}
+
+TEST_F(GameStateTest, WaitingForGuidAndJoiningTimeOut)
+{
+    struct Case
+    {
+        const char* szName;
+        u32 uClientGuid;
+        f32 fTimeout;
+        Talmor_GameState eWaiting;
+    };
+    const Case axCases[] = {
+        {"client GUIDs", KELTO_GUID_UNREGISTERED, 60.0f, TALMOR_GAMESTATE_WAITFORGUID},
+        {"joining", 1001, 120.0f, TALMOR_GAMESTATE_JOINING},
+    };
+    for (const Case& c : axCases)
+    {
+        SCOPED_TRACE(c.szName);
+        Kelto_TestAssertCapture xCapture;
+        Kelto_Network::Shutdown();
+        StartClient(c.uClientGuid);
+        Kelto_Network::SetConnected(true);
+        ResetGame();
+        Talmor_Game::Start();
+        Frames(4);
+        ASSERT_EQ(Talmor_Game::GetState(), c.eWaiting);
+        ConsoleLines();
+        // 0.08 s counted so far; 0.18 s short of the limit the state is still there.
+        Frames(static_cast<u32>(c.fTimeout * 10.0f) - 2, 0.1);
+        EXPECT_EQ(Talmor_Game::GetState(), c.eWaiting);
+        Frames(3, 0.1);
+        EXPECT_EQ(Talmor_Game::GetState(), TALMOR_GAMESTATE_TERMINATED);
+        EXPECT_EQ(Talmor_Game::GetTerminationReason(), KELTO_NDR_TIMEOUT);
+        EXPECT_TRUE(ConsoleHas("connection terminated/failed, reason = KELTO_NDR_TIMEOUT"));
+        Talmor_Game::Shutdown();
+    }
+}
+
+TEST_F(GameStateTest, TerminatedWaitsOneSecondAndForARunningLoadBeforeTheNextCoreState)
+{
+    Kelto_TestAssertCapture xCapture;
+    ASSERT_TRUE(StartServer(true));
+    Talmor_Core::SetPendingState(TALMOR_CORESTATE_STARTUP);
+    Talmor_Game::Start();
+    g_bLoading = true;
+    Frames(1);
+    Talmor_Game::Terminate(KELTO_NDR_SERVERKICK);
+    Frames(1, 0.1);
+    ASSERT_EQ(Talmor_Game::GetState(), TALMOR_GAMESTATE_TERMINATED);
+    // The load still runs: however long, no core state is chosen.
+    Frames(20, 0.1);
+    EXPECT_EQ(Talmor_Core::GetPendingState(), TALMOR_CORESTATE_STARTUP);
+    g_bLoading = false;
+    Frames(1, 0.02);
+    EXPECT_EQ(Talmor_Core::GetPendingState(), TALMOR_CORESTATE_DEVFRONTEND);
+    EXPECT_EQ(CountEnters(TALMOR_GAMESTATE_TERMINATED), 1u);
+    Talmor_Game::Shutdown();
+
+    // Without a load the timer alone decides; the lobby, then a next level, pick the state.
+    struct Case
+    {
+        const char* szName;
+        bool bLobby;
+        bool bNextLevel;
+        Talmor_Core_State eExpected;
+    };
+    const Case axCases[] = {
+        {"dedicated lobby", true, true, TALMOR_CORESTATE_DEDICATEDLOBBY},
+        {"next level", false, true, TALMOR_CORESTATE_NEXTLEVEL},
+        {"development frontend", false, false, TALMOR_CORESTATE_DEVFRONTEND},
+    };
+    for (const Case& c : axCases)
+    {
+        SCOPED_TRACE(c.szName);
+        ResetGame();
+        Kelto_Lobby_System::SetInitialised(c.bLobby);
+        Talmor_Core::SetPendingState(TALMOR_CORESTATE_STARTUP);
+        if (c.bNextLevel)
+            Talmor_Game::RequestNextLevel();
+        else
+            Talmor_Game::Terminate(KELTO_NDR_SERVERKICK);
+        Frames(9, 0.1);
+        EXPECT_EQ(Talmor_Core::GetPendingState(), TALMOR_CORESTATE_STARTUP);
+        // The first request is the one the core acts on at its next frame.
+        for (u32 u = 0; u < 2 && Talmor_Core::GetPendingState() == TALMOR_CORESTATE_STARTUP; ++u)
+            Frames(1, 0.1);
+        EXPECT_EQ(Talmor_Core::GetPendingState(), c.eExpected);
+        Kelto_Lobby_System::SetInitialised(false);
+    }
+}
+
+TEST_F(GameStateTest, AnEnterStepThatTerminatesEntersTerminatedOnceInTheSameChange)
+{
+    Kelto_TestAssertCapture xCapture;
+    ASSERT_TRUE(StartServer(true));
+    for (Talmor_GameState eState : {TALMOR_GAMESTATE_WAITFORGUID, TALMOR_GAMESTATE_TERMINATED})
+    {
+        SCOPED_TRACE(Talmor_Game::GetStateName(eState));
+        ResetGame();
+        g_axSteps.clear();
+        g_eTerminateOnEnter = eState;
+        Talmor_Game::Start();
+        if (eState == TALMOR_GAMESTATE_TERMINATED)
+            Talmor_Game::Terminate(KELTO_NDR_CHECKSUM);
+        Frames(3);
+        EXPECT_EQ(Talmor_Game::GetState(), TALMOR_GAMESTATE_TERMINATED);
+        EXPECT_EQ(CountEnters(TALMOR_GAMESTATE_TERMINATED), 1u);
+        Talmor_Game::Shutdown();
+    }
+}
+
+TEST_F(GameStateTest, CheckpointRecordsRoundTripAndRefuseCountsBeyondTheData)
+{
+    Kelto_TestAssertCapture xCapture;
+    Talmor_Game::ReserveCheckpointRecords(2);
+    const Talmor_CheckpointPlayerRecord axRecords[] = {
+        {Kelto_Vector_3(1, 2, 3), Kelto_Vector_3(0, 0, 1), 7},
+        {Kelto_Vector_3(-4, 5.5f, 6), Kelto_Vector_3(1, 0, 0), -2},
+    };
+    for (const Talmor_CheckpointPlayerRecord& r : axRecords)
+        EXPECT_TRUE(Talmor_Game::PushCheckpointRecord(r));
+    EXPECT_FALSE(Talmor_Game::PushCheckpointRecord(axRecords[0]));
+    EXPECT_TRUE(xCapture.Has("Array size has reached capacity"));
+
+    Kelto_Chunk_Memory_Stream xOut(256, true);
+    Talmor_Game::WriteCheckpointRecords(xOut);
+    const u32 uWritten = xOut.GetPosition();
+    EXPECT_EQ(uWritten, 4u + 2u * Talmor_Game::CHECKPOINT_RECORD_BYTES);
+    std::vector<u8> aucBytes(xOut.GetBuffer(), xOut.GetBuffer() + uWritten);
+
+    Talmor_Game::ResetState();
+    Kelto_Chunk_Memory_Stream xIn(uWritten, static_cast<const void*>(aucBytes.data()));
+    ASSERT_TRUE(Talmor_Game::ReadCheckpointRecords(xIn));
+    ASSERT_EQ(Talmor_Game::GetNumCheckpointRecords(), 2u);
+    for (u32 u = 0; u < 2; ++u)
+    {
+        EXPECT_EQ(Talmor_Game::GetCheckpointRecord(u).xPosition, axRecords[u].xPosition);
+        EXPECT_EQ(Talmor_Game::GetCheckpointRecord(u).xFacing, axRecords[u].xFacing);
+        EXPECT_EQ(Talmor_Game::GetCheckpointRecord(u).iPlayerValue, axRecords[u].iPlayerValue);
+    }
+
+    // A stored count the data cannot hold reserves nothing and reads nothing.
+    aucBytes[3] = 0x7F;
+    Kelto_Chunk_Memory_Stream xHuge(uWritten, static_cast<const void*>(aucBytes.data()));
+    EXPECT_FALSE(Talmor_Game::ReadCheckpointRecords(xHuge));
+    EXPECT_EQ(Talmor_Game::GetNumCheckpointRecords(), 0u);
+    aucBytes[3] = 0;
+    aucBytes[0] = 3;
+    Kelto_Chunk_Memory_Stream xOneShort(uWritten, static_cast<const void*>(aucBytes.data()));
+    EXPECT_FALSE(Talmor_Game::ReadCheckpointRecords(xOneShort));
+    EXPECT_EQ(Talmor_Game::GetNumCheckpointRecords(), 0u);
+
+    // Recording with no objectives gives 0 of 0, not the start values.
+    Talmor_Game::Start();
+    EXPECT_EQ(Talmor_Game::GetTotalObjectives(), 1);
+    Talmor_Game::RecordCheckpointState();
+    EXPECT_EQ(Talmor_Game::GetTotalObjectives(), 0);
+    EXPECT_EQ(Talmor_Game::GetCompletedObjectives(), 0);
+}
+
+TEST(GameStateNames, NamesAndDisconnectReasons)
+{
+    Kelto_TestAssertCapture xCapture;
+    EXPECT_STREQ(Talmor_Game::GetStateName(TALMOR_GAMESTATE_INVALID), "TALMOR_GAMESTATE_INVALID");
+    EXPECT_STREQ(Talmor_Game::GetStateName(TALMOR_GAMESTATE_TERMINATED), "TALMOR_GAMESTATE_TERMINATED");
+    EXPECT_STREQ(Talmor_Game::GetStateName(12), "");
+    EXPECT_TRUE(xCapture.Has("Invalid state"));
+    EXPECT_STREQ(Talmor_Game::GetDisconnectReasonName(KELTO_NDR_TIMEOUT), "KELTO_NDR_TIMEOUT");
+    EXPECT_STREQ(Talmor_Game::GetDisconnectReasonName(KELTO_NDR_CLIENTQUIT), "KELTO_NDR_CLIENTQUIT");
+    EXPECT_STREQ(Talmor_Game::GetDisconnectReasonName(KELTO_NDR_IDLE), "KELTO_NDR_IDLE");
+    EXPECT_STREQ(Talmor_Game::GetDisconnectReasonName(7), "");
+    EXPECT_STREQ(Talmor_Game::GetDisconnectReasonName(20), "");
+    EXPECT_TRUE(xCapture.Has("unknown disconnection reason"));
+}
+} // namespace

@@ -1,0 +1,449 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "kelto/independent/network/online/kelto_lobby.h"
+#include "kelto/independent/network/online/kelto_lobbysystem.h"
+#include "project/talmor/game/independent/network/talmor_server_test_support.h"
+
+using namespace talmor_server_test;
+
+namespace
+{
+class ServerHandshakeTest : public ServerFixture
+{
+protected:
+    void RunFrames(u32 uFrames, f64 dSeconds)
+    {
+        for (u32 u = 0; u < uFrames; ++u)
+        {
+            Frame(dSeconds);
+            Talmor_Server::UpdateClientInitialisation();
+        }
+    }
+};
+
+TEST_F(ServerHandshakeTest, DedicatedServerStartsTheMatchOnceAfterEveryoneIsReadyAndOneSecond)
+{
+    Kelto_TestAssertCapture xCapture;
+    Talmor_Server::BeginClientInitialisation();
+
+    Handle(TALMOR_MSGID_LOADOUT_CONFIRM, 1001, Loadout(1001, 1, 1));
+    EXPECT_EQ(Talmor_Server::GetInitialisationState(1001), Talmor_Server::WAITING);
+    Talmor_Server::UpdateClientInitialisation();
+    EXPECT_EQ(Talmor_Server::GetInitialisationState(1001), Talmor_Server::STARTED);
+    Kelto_Network::SendCreateMessages();
+    EXPECT_EQ(Talmor_Server::GetInitialisationState(1001), Talmor_Server::CREATING);
+    Handle(KELTO_MSG_PLAYERCONNECTED, 1001, Words({1001}));
+    EXPECT_EQ(Talmor_Server::GetInitialisationState(1001), Talmor_Server::READY);
+
+    // The second player is still on its way: nobody starts, however long it takes.
+    Handle(TALMOR_MSGID_LOADOUT_CONFIRM, 1002, Loadout(1002, 1, 1));
+    RunFrames(100, 0.1);
+    EXPECT_EQ(Talmor_Server::GetInitialisationState(1002), Talmor_Server::STARTED);
+    Kelto_Network::SendCreateMessages();
+    RunFrames(20, 0.1);
+    EXPECT_TRUE(Talmor_Server::IsInitialisingClients());
+    EXPECT_TRUE(ToPlayers().empty());
+
+    Handle(KELTO_MSG_PLAYERCONNECTED, 1002, Words({1002}));
+    RunFrames(4, 0.2);
+    EXPECT_TRUE(ToPlayers().empty()) << "0.8 s counted";
+    RunFrames(2, 0.2);
+    EXPECT_EQ(CountToPlayer(TALMOR_MSGID_START_MATCH, 1001), 1u);
+    EXPECT_EQ(CountToPlayer(TALMOR_MSGID_START_MATCH, 1002), 1u);
+    for (const ToPlayer& x : ToPlayers())
+    {
+        ASSERT_EQ(x.aucData.size(), 12u);
+        f32 fStart = -1.0f;
+        std::memcpy(&fStart, x.aucData.data(), 4);
+        EXPECT_EQ(fStart, Talmor_Game_Core::GetMatchStartTime());
+    }
+    EXPECT_FALSE(Talmor_Server::IsInitialisingClients());
+    EXPECT_EQ(Talmor_Server::GetNumInitialising(), 0u);
+    ToPlayers().clear();
+    RunFrames(10, 0.2);
+    EXPECT_TRUE(ToPlayers().empty()) << "sent once";
+}
+
+TEST_F(ServerHandshakeTest, APlayerLeavingMidHandshakeDoesNotHoldUpTheOther)
+{
+    Kelto_TestAssertCapture xCapture;
+    Join(1001);
+    Join(1002, false);
+    EXPECT_EQ(Talmor_Server::GetInitialisationState(1002), Talmor_Server::CREATING);
+    // The transport reports the leaver (a local message, not one from a peer).
+    Handle(KELTO_MSG_PLAYERDISCONNECTED, KELTO_GUID_SERVER, Words({1002}));
+    EXPECT_EQ(Talmor_Server::GetInitialisationState(1002), -1);
+    RunFrames(6, 0.2);
+    EXPECT_EQ(CountToPlayer(TALMOR_MSGID_START_MATCH, 1001), 1u);
+    EXPECT_EQ(CountToPlayer(TALMOR_MSGID_START_MATCH, 1002), 0u);
+}
+
+TEST_F(ServerHandshakeTest, PlayerConnectedMakesOnlyTheSendersCreatingRecordReady)
+{
+    struct Case
+    {
+        const char* szName;
+        u32 uPayloadGuid;
+        u32 uFrom;
+        s32 iReceivedFrom; // -2: a local message
+        bool bSendCreates;
+        s32 iExpected1001;
+    };
+    const Case axCases[] = {
+        {"own GUID while CREATING", 1001, 1001, 1, true, Talmor_Server::READY},
+        {"own GUID while STARTED", 1001, 1001, 1, false, Talmor_Server::STARTED},
+        {"another player's GUID", 1001, 1002, 2, true, Talmor_Server::CREATING},
+        {"own GUID from another machine", 1001, 1001, 2, true, Talmor_Server::CREATING},
+        {"no payload", 0, 1001, 1, true, Talmor_Server::CREATING},
+    };
+    for (const Case& c : axCases)
+    {
+        SCOPED_TRACE(c.szName);
+        Kelto_TestAssertCapture xCapture;
+        Talmor_Server::ResetState();
+        m_xInfos = PlayerInfosDouble();
+        Talmor_Server::SetPlayerInfos(&m_xInfos);
+        Handle(TALMOR_MSGID_LOADOUT_CONFIRM, 1001, Loadout(1001, 0, 0));
+        Talmor_Server::UpdateClientInitialisation();
+        if (c.bSendCreates)
+            Kelto_Network::SendCreateMessages();
+        Handle(KELTO_MSG_PLAYERCONNECTED, c.uFrom, c.uPayloadGuid ? Words({c.uPayloadGuid}) : std::vector<u8>(),
+               KELTO_GUID_SERVER, c.iReceivedFrom);
+        EXPECT_EQ(Talmor_Server::GetInitialisationState(1001), c.iExpected1001);
+        // A second READY claim changes nothing either.
+        Handle(KELTO_MSG_PLAYERCONNECTED, 1001, Words({1001}), KELTO_GUID_SERVER, 1);
+        if (c.iExpected1001 == Talmor_Server::STARTED)
+        {
+            EXPECT_EQ(Talmor_Server::GetInitialisationState(1001), Talmor_Server::STARTED);
+        }
+        Kelto_Network::SendCreateMessages();
+        TakeSent();
+    }
+}
+
+TEST_F(ServerHandshakeTest, UnknownGuidConnectedAndPeerDisconnectLeaveRecordsAlone)
+{
+    Kelto_TestAssertCapture xCapture;
+    Join(1001, false);
+    // A player with no record (it joined a running match) is refused nothing and changes nothing.
+    EXPECT_TRUE(Handle(KELTO_MSG_PLAYERCONNECTED, 1002, Words({1002}), KELTO_GUID_SERVER, 2));
+    EXPECT_EQ(Talmor_Server::GetInitialisationState(1001), Talmor_Server::CREATING);
+    EXPECT_EQ(Talmor_Server::GetInitialisationState(1002), -1);
+    // A peer cannot claim that another player left.
+    Handle(KELTO_MSG_PLAYERDISCONNECTED, 1002, Words({1001}), KELTO_GUID_SERVER, 2);
+    EXPECT_EQ(Talmor_Server::GetInitialisationState(1001), Talmor_Server::CREATING);
+    EXPECT_EQ(CountSent(TakeSent(), KELTO_MSG_DESTRUCT), 0u);
+}
+
+class LobbyDouble : public Kelto_Lobby
+{
+public:
+    using Kelto_Lobby::Kelto_Lobby;
+    ~LobbyDouble() override { PreDestruction(); }
+    Kelto_Lobby_Player* CreatePlayer() override { return new Kelto_Lobby_Player; }
+    bool AcceptPlayer(Kelto_Lobby_Player*) override { return true; }
+    void OnPlayerRemoved(Kelto_Lobby_Player*, u32) override {}
+    void OnLobbyCreated() override {}
+    void PushAttributes() override {}
+};
+
+TEST_F(ServerHandshakeTest, TheLobbyMembersConnectedToTheGameAreAwaited)
+{
+    Kelto_TestAssertCapture xCapture;
+    // Nobody anywhere: reported.
+    Talmor_Server::BeginClientInitialisation();
+    EXPECT_TRUE(xCapture.Has("Could not find any players to add to the initialisation list!"));
+    EXPECT_EQ(Talmor_Server::GetNumInitialising(), 0u);
+
+    LobbyDouble xLobby(4, 0, Kelto_Lobby_Attributes(), 1);
+    xLobby.InitialisePlayers();
+    Kelto_Lobby_System::SetLobby(&xLobby);
+    for (u32 u = 0; u < 3; ++u)
+    {
+        Kelto_Lobby_PlayerData xData;
+        xData.uClientID = 10 + u;
+        xData.uGUID = 1001 + u;
+        // The third has not joined the game yet.
+        xData.ucGUIDAssigned = u < 2 ? 1 : 0;
+        xLobby.AddPlayer(xData);
+    }
+    Talmor_Server::BeginClientInitialisation();
+    Kelto_Lobby_System::SetLobby(nullptr);
+    EXPECT_EQ(Talmor_Server::GetInitialisationState(1001), Talmor_Server::WAITING);
+    EXPECT_EQ(Talmor_Server::GetInitialisationState(1002), Talmor_Server::WAITING);
+    EXPECT_EQ(Talmor_Server::GetInitialisationState(1003), -1);
+    EXPECT_TRUE(Talmor_Server::IsInitialisingClients());
+    // The records wait for their player infos, which their loadouts bring.
+    Talmor_Server::UpdateClientInitialisation();
+    EXPECT_EQ(Talmor_Server::GetInitialisationState(1001), Talmor_Server::WAITING);
+    Handle(TALMOR_MSGID_LOADOUT_CONFIRM, 1001, Loadout(1001, 0, 0));
+    Talmor_Server::UpdateClientInitialisation();
+    EXPECT_EQ(Talmor_Server::GetInitialisationState(1001), Talmor_Server::STARTED);
+    EXPECT_EQ(Talmor_Server::GetNumInitialising(), 2u);
+}
+
+TEST_F(ServerHandshakeTest, FailedPlayerInfoCreationDropsTheJoiner)
+{
+    Kelto_TestAssertCapture xCapture;
+    m_xInfos.m_bCreateSucceeds = false;
+    Handle(TALMOR_MSGID_LOADOUT_CONFIRM, 1001, Loadout(1001, 0, 0));
+    EXPECT_TRUE(xCapture.Has("Failed to create player with GUID 1001."));
+    EXPECT_EQ(Talmor_Server::GetInitialisationState(1001), -1);
+    // The network tells the player's machine why (reason 8) and drops it.
+    bool bToldWhy = false;
+    for (const Out& x : TakeSent())
+        bToldWhy = bToldWhy || (x.usID == KELTO_MSG_PLAYERDISCONNECTED && x.iMachine == 1 && x.aucData.size() >= 8 &&
+                                x.aucData[4] == KELTO_NDR_SERVERFULL);
+    EXPECT_TRUE(bToldWhy);
+}
+
+class ServerMessageTest : public ServerFixture
+{
+};
+
+TEST_F(ServerMessageTest, LoadoutIsStoredOnlyForTheSenderAndBoundedByItsData)
+{
+    struct Case
+    {
+        const char* szName;
+        u32 uFrom;
+        u32 uPayloadGuid;
+        u32 uCount;
+        u32 uPairs;
+        bool bStored;
+        u32 uItems;
+    };
+    const Case axCases[] = {
+        {"own loadout", 1001, 1001, 3, 3, true, 3},
+        {"beyond the actor's capacity keeps the first items", 1001, 1001, 6, 6, true, 4},
+        {"a count beyond the data reads what is there", 1001, 1001, 0x40000000, 2, true, 2},
+        {"another player's GUID", 1002, 1001, 1, 1, false, 0},
+    };
+    for (const Case& c : axCases)
+    {
+        SCOPED_TRACE(c.szName);
+        Kelto_TestAssertCapture xCapture;
+        m_xInfos = PlayerInfosDouble();
+        Handle(TALMOR_MSGID_LOADOUT_CONFIRM, c.uFrom, Loadout(c.uPayloadGuid, c.uCount, c.uPairs));
+        const auto it = m_xInfos.m_xInfos.find(c.uPayloadGuid);
+        const bool bStored = it != m_xInfos.m_xInfos.end() && it->second.xLoadout.uConfirmed == 1;
+        EXPECT_EQ(bStored, c.bStored);
+        if (bStored)
+        {
+            EXPECT_EQ(it->second.xLoadout.uNumItems, c.uItems);
+            EXPECT_EQ(it->second.xLoadout.auSelections[5], 6u);
+            EXPECT_EQ(it->second.xLoadout.auItems[0], 100u);
+            EXPECT_EQ(it->second.xLoadout.auAmounts[c.uItems - 1], 10u + c.uItems - 1);
+        }
+    }
+}
+
+TEST_F(ServerMessageTest, ActionResponsesActOnlyOnAPendingQueryFromTheOtherPlayer)
+{
+    struct Case
+    {
+        const char* szName;
+        bool bPending;
+        u32 uRequester;
+        u32 uSender;
+        u8 ucKind;
+        u8 ucAccepted;
+        Talmor_GameState eExpectedPending;
+        u32 uRotateMaps;
+        u32 uForwardedTo1001;
+    };
+    const Case axCases[] = {
+        {"accepted restart", true, 1001, 1002, 0, 1, TALMOR_GAMESTATE_RESETTING, 0, 0},
+        {"accepted checkpoint restart", true, 1001, 1002, 1, 1, TALMOR_GAMESTATE_RESETTING, 0, 0},
+        {"accepted map rotation", true, 1001, 1002, 2, 1, TALMOR_GAMESTATE_INVALID, 1, 0},
+        {"declined goes back to the requester", true, 1001, 1002, 0, 0, TALMOR_GAMESTATE_INVALID, 0, 1},
+        {"no query pending", false, KELTO_GUID_UNREGISTERED, 1002, 2, 1, TALMOR_GAMESTATE_INVALID, 0, 0},
+        {"the requester answers itself", true, 1002, 1002, 0, 1, TALMOR_GAMESTATE_INVALID, 0, 0},
+        {"not a match player", true, 1001, 1005, 2, 1, TALMOR_GAMESTATE_INVALID, 0, 0},
+    };
+    for (const Case& c : axCases)
+    {
+        SCOPED_TRACE(c.szName);
+        Kelto_TestAssertCapture xCapture;
+        Talmor_Game::ResetState();
+        Talmor_Server::ClearActionQuery();
+        m_xInfos.Create(1001, 1, 4, 0);
+        m_xInfos.Create(1002, 0, 4, 0);
+        if (c.bPending)
+            Talmor_Server::SetActionQuery(c.uRequester);
+        TakeSent();
+        Handle(TALMOR_MSGID_ACTION_RESPONSE, c.uSender, {c.ucKind, c.ucAccepted});
+        EXPECT_EQ(Talmor_Game::GetPendingState(), c.eExpectedPending);
+        const std::vector<Out> axSent = TakeSent();
+        EXPECT_EQ(CountSent(axSent, TALMOR_MSGID_ROTATE_MAP, 1), c.uRotateMaps);
+        EXPECT_EQ(CountToPlayer(TALMOR_MSGID_ACTION_RESPONSE, 1001), c.uForwardedTo1001);
+        ToPlayers().clear();
+        if (c.bPending && c.uSender != c.uRequester && c.uSender != 1005)
+        {
+            EXPECT_FALSE(Talmor_Server::IsActionQueryPending());
+        }
+    }
+}
+
+TEST_F(ServerMessageTest, PauseHasOneOwnerAndEndsWhenEveryoneAsks)
+{
+    Kelto_TestAssertCapture xCapture;
+    m_xInfos.Create(1001, 1, 4, 0);
+    m_xInfos.Create(1002, 0, 4, 0);
+    Handle(TALMOR_MSGID_PAUSED, 1001, {});
+    Handle(TALMOR_MSGID_PAUSED, 1002, {});
+    EXPECT_TRUE(m_xInfos.IsPauseOwner(1001));
+    EXPECT_FALSE(m_xInfos.IsPauseOwner(1002));
+    Handle(TALMOR_MSGID_UNPAUSED, 1002, {});
+    EXPECT_TRUE(m_xInfos.IsPauseOwner(1001));
+    EXPECT_TRUE(m_xInfos.HasAskedToUnpause(1002));
+    Handle(TALMOR_MSGID_UNPAUSED, 1001, {});
+    for (u32 uGuid : {1001u, 1002u})
+    {
+        EXPECT_FALSE(m_xInfos.IsPauseOwner(uGuid));
+        EXPECT_FALSE(m_xInfos.HasAskedToUnpause(uGuid));
+    }
+    // A sender without a player info changes nothing.
+    Handle(TALMOR_MSGID_PAUSED, 1005, {});
+    EXPECT_TRUE(xCapture.Has("Can't find player info to process pause message"));
+    EXPECT_EQ(xCapture.Count("Only one player should be in control of the pause menu"), 0u);
+}
+
+TEST_F(ServerMessageTest, ShortPayloadsAreDroppedAndUnhandledMessagesReportedAFewTimes)
+{
+    Kelto_TestAssertCapture xCapture;
+    m_xInfos.Create(1001, 1, 4, 0);
+    const std::vector<u8> auc35(35, 0);
+    const std::vector<u8> auc36(36, 0);
+    Handle(TALMOR_MSGID_TAGGED, 1001, auc35);
+    Handle(TALMOR_MSGID_FORCE_STATE, 1001, std::vector<u8>(12, 1));
+    Handle(TALMOR_MSGID_ACTION_QUERY, 1001, {});
+    Handle(TALMOR_MSGID_CREATEPLAYERACTOR, 1001, {});
+    EXPECT_TRUE(TakeSent().empty());
+    Handle(TALMOR_MSGID_TAGGED, 1001, auc36);
+    EXPECT_EQ(CountSent(TakeSent(), TALMOR_MSGID_TAGGED), 2u) << "to both players' machines";
+
+    for (int i = 0; i < 20; ++i)
+        EXPECT_FALSE(Handle(TALMOR_MSGID_PLAYERCOMMANDS, 1001, std::vector<u8>(72, 0)));
+    const size_t uReports = xCapture.Count("not handled by server.");
+    EXPECT_GE(uReports, 1u);
+    EXPECT_LE(uReports, 5u);
+}
+
+TEST_F(ServerMessageTest, ForwardsGoWhereTheirRowsSay)
+{
+    struct Case
+    {
+        u16 usID;
+        u32 uSize;
+        u32 uExpectedMachines;
+    };
+    const Case axCases[] = {
+        {TALMOR_MSGID_SAVECHECKPOINT, 0, 2},
+        {TALMOR_MSGID_END_LEVEL, 16, 2},
+        {TALMOR_MSGID_REQUEST_TUTORIAL_PROMPT, 4, 2},
+        {TALMOR_MSGID_SYNCHRONISED_BULLETCAM, 8, 1},
+        {TALMOR_MSGID_FORCE_CROUCH, 0, 0},
+    };
+    for (const Case& c : axCases)
+    {
+        SCOPED_TRACE(c.usID);
+        TakeSent();
+        EXPECT_TRUE(Handle(c.usID, 1001, std::vector<u8>(c.uSize, 0)));
+        EXPECT_EQ(CountSent(TakeSent(), c.usID), c.uExpectedMachines);
+    }
+}
+
+TEST(StartPointTest, CoopKeepsEachSlotAwayFromALivePartner)
+{
+    const Talmor_StartPoint axPoints[] = {{Kelto_Vector_3(0, 0, 0), 0}, {Kelto_Vector_3(5, 0, 0), 1}};
+    struct Case
+    {
+        const char* szName;
+        s32 iSlot;
+        Kelto_Vector_3 xPartner;
+        f32 fPartnerHealth;
+        s32 iExpected;
+    };
+    const Case axCases[] = {
+        {"slot 0, partner far away", 0, Kelto_Vector_3(50, 0, 0), 100.0f, 0},
+        {"slot 1, partner far away", 1, Kelto_Vector_3(50, 0, 0), 100.0f, 1},
+        {"partner within 0.4 blocks the own point", 1, Kelto_Vector_3(5.39f, 0, 0), 100.0f, 0},
+        {"0.4 exactly does not block", 1, Kelto_Vector_3(5.4f, 0, 0), 100.0f, 1},
+        {"a dead partner does not block", 1, Kelto_Vector_3(5, 0, 0), 0.0f, 1},
+    };
+    for (const Case& c : axCases)
+    {
+        SCOPED_TRACE(c.szName);
+        const Talmor_LiveActor xPartner = {c.xPartner, Kelto_Vector_3(0, 0, 1), 4, c.fPartnerHealth};
+        EXPECT_EQ(Talmor_Server::ChooseCoopStartPoint(axPoints, 2, c.iSlot, &xPartner, 1), c.iExpected);
+    }
+    // Every point blocked: all score alike and the first in list order wins.
+    const Talmor_LiveActor axBoth[] = {{Kelto_Vector_3(0, 0, 0), Kelto_Vector_3(0, 0, 1), 4, 1.0f},
+                                       {Kelto_Vector_3(5, 0, 0), Kelto_Vector_3(0, 0, 1), 4, 1.0f}};
+    EXPECT_EQ(Talmor_Server::ChooseCoopStartPoint(axPoints, 2, 1, axBoth, 2), 0);
+}
+
+TEST(StartPointTest, SpreadPicksTheFarthestPointAndTiesGoToTheFirst)
+{
+    const Talmor_StartPoint axPoints[] = {
+        {Kelto_Vector_3(0, 0, 0), 0}, {Kelto_Vector_3(10, 0, 0), 0}, {Kelto_Vector_3(20, 0, 0), 0}};
+    EXPECT_EQ(Talmor_Server::ChooseSpreadStartPoint(axPoints, 3, nullptr, 0), 0) << "no live actor";
+    const Talmor_LiveActor xNearFirst = {Kelto_Vector_3(1, 1.5f, 0), Kelto_Vector_3(0, 0, 1), 4, 1.0f};
+    EXPECT_EQ(Talmor_Server::ChooseSpreadStartPoint(axPoints, 3, &xNearFirst, 1), 2);
+    const Talmor_LiveActor xMiddle = {Kelto_Vector_3(10, 1.5f, 0), Kelto_Vector_3(0, 0, 1), 4, 1.0f};
+    EXPECT_EQ(Talmor_Server::ChooseSpreadStartPoint(axPoints, 3, &xMiddle, 1), 0) << "tie";
+    const Talmor_LiveActor xDead = {Kelto_Vector_3(0, 1.5f, 0), Kelto_Vector_3(0, 0, 1), 4, 0.0f};
+    EXPECT_EQ(Talmor_Server::ChooseSpreadStartPoint(axPoints, 3, &xDead, 1), 0);
+
+    f32 afScores[] = {1.0f, 3.0f, 3.0f, 2.0f};
+    s32 aiIndices[] = {0, 1, 2, 3};
+    Talmor_Server::SortScoresDescending(afScores, aiIndices, 4);
+    EXPECT_EQ(std::vector<s32>(aiIndices, aiIndices + 4), (std::vector<s32>{1, 2, 3, 0}));
+}
+
+TEST(StartPointTest, TeamPickIsSeededAmongTheBestSix)
+{
+    std::vector<Talmor_StartPoint> axPoints;
+    for (int i = 0; i < 10; ++i)
+        axPoints.push_back({Kelto_Vector_3(static_cast<f32>(i * 10), 0, 0), 0});
+    const Talmor_LiveActor axOthers[] = {{Kelto_Vector_3(0, 0, 0), Kelto_Vector_3(1, 0, 0), 1, 1.0f},
+                                         {Kelto_Vector_3(90, 0, 0), Kelto_Vector_3(-1, 0, 0), 0, 1.0f}};
+    // The best six by score, as the scorer sorts them.
+    for (s32 iSeed : {1, 7, 12345})
+    {
+        const s32 iFirst = Talmor_Server::ChooseTeamStartPoint(axPoints.data(), 10, 0, axOthers, 2, iSeed);
+        EXPECT_EQ(Talmor_Server::ChooseTeamStartPoint(axPoints.data(), 10, 0, axOthers, 2, iSeed), iFirst);
+        ASSERT_GE(iFirst, 0);
+        ASSERT_LT(iFirst, 10);
+        // The enemy at 0 looks along +x and the team-mate stands at 90: the best six are
+        // the points from 30 to 80.
+        EXPECT_GE(iFirst, 3) << iSeed;
+        EXPECT_LE(iFirst, 8) << iSeed;
+    }
+    // One candidate: it is the pick whatever the seed.
+    EXPECT_EQ(Talmor_Server::ChooseTeamStartPoint(axPoints.data(), 1, 0, axOthers, 2, 99), 0);
+}
+
+TEST(StartPointTest, SlotLookupAndFallbacks)
+{
+    Kelto_TestAssertCapture xCapture;
+    const Talmor_StartPoint axPoints[] = {{Kelto_Vector_3(0, 0, 0), 1}, {Kelto_Vector_3(1, 0, 0), 1}};
+    EXPECT_EQ(Talmor_Server::FindStartPointForSlot(axPoints, 2, 1), 0);
+    EXPECT_EQ(Talmor_Server::FindStartPointForSlot(axPoints, 2, 0), 0);
+    EXPECT_TRUE(xCapture.Has("Invalid start point selected, using the first available instead"));
+    EXPECT_EQ(Talmor_Server::FindStartPointForSlot(axPoints, 0, 0), -1);
+
+    // No start-point entities: the slot's table entry when there is one, else the first.
+    EXPECT_EQ(Talmor_Server::ChooseFallbackStartPosition(1, 2), 1);
+    EXPECT_EQ(Talmor_Server::ChooseFallbackStartPosition(1, 1), 0);
+    EXPECT_EQ(Talmor_Server::ChooseFallbackStartPosition(0, 0), -1);
+    const Kelto_Vector_3 axTable[] = {Kelto_Vector_3(3, 4, 5)};
+    EXPECT_EQ(Talmor_Server::GetStartPosition(axTable, 1, 0), Kelto_Vector_3(3, 4, 5));
+    EXPECT_EQ(Talmor_Server::GetStartPosition(nullptr, 0, -1), Kelto_Vector_3(0, -0.2f, 0));
+}
+} // namespace
