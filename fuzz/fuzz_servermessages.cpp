@@ -21,7 +21,7 @@
 #include "project/talmor/game/independent/core/talmor_game.h"
 #include "project/talmor/game/independent/core/talmor_game_core.h"
 #include "project/talmor/game/independent/network/talmor_server.h"
-#include "project/talmor/game/independent/network/talmor_server_messageids.h"
+#include "project/talmor/game/independent/network/talmor_msgids.h"
 #include "tests/project/talmor/game/independent/network/talmor_server_playerinfos_double.h"
 
 namespace

@@ -20,7 +20,7 @@
 #include "project/talmor/game/independent/core/talmor_game.h"
 #include "project/talmor/game/independent/core/talmor_settings.h"
 #include "project/talmor/game/independent/network/talmor_server.h"
-#include "project/talmor/game/independent/network/talmor_server_messageids.h"
+#include "project/talmor/game/independent/network/talmor_msgids.h"
 
 namespace
 {
