@@ -1,4 +1,5 @@
 #include <atomic>
+#include <new>
 #include <csignal>
 #include <cstdarg>
 #include <cstdio>
@@ -28,7 +29,14 @@ const char DASHES_96[] =
     "------------------------------------------------------------------------------------------------";
 const char BUILD_TIMESTAMP[] = __TIME__ ", " __DATE__;
 
-Kelto_CriticalSection s_xAssertLock;
+// Never destroyed: the memory manager's leak report at exit raises reports after the
+// static destructors of this file have run.
+Kelto_CriticalSection& AssertLock()
+{
+    alignas(Kelto_CriticalSection) static unsigned char s_aucStorage[sizeof(Kelto_CriticalSection)];
+    static Kelto_CriticalSection* const s_pxLock = new (s_aucStorage) Kelto_CriticalSection;
+    return *s_pxLock;
+}
 
 std::atomic<Kelto_AssertObserver> s_pfObserver{nullptr};
 
@@ -100,7 +108,7 @@ unsigned int AppendFormatted(char* pxBuffer, unsigned int uLength, unsigned int 
 bool Kelto_Assert_Report(const char* szFile, int iLine, const char* szExpression, const char* szMessage,
                          unsigned char* pucSiteIgnore)
 {
-    Platform_EnterCriticalSection(&s_xAssertLock);
+    Platform_EnterCriticalSection(&AssertLock());
     Kelto_Assert_WriteDeferredBanners();
 
     char szDate[TIMESTAMP_CHARS];
@@ -183,7 +191,7 @@ bool Kelto_Assert_Report(const char* szFile, int iLine, const char* szExpression
         bBreak = true;
         break;
     }
-    Platform_LeaveCriticalSection(&s_xAssertLock);
+    Platform_LeaveCriticalSection(&AssertLock());
     return bBreak;
 }
 
