@@ -9,6 +9,7 @@
 #include "kelto/independent/core/kelto_timers.h"
 #include "kelto/independent/debugging/kelto_assert.h"
 #include "kelto/independent/interface/kelto_commandconsole.h"
+#include "kelto/independent/interface/kelto_commandconsole_scope.h"
 #include "kelto/independent/loadandsave/kelto_loadandsave.h"
 #include "kelto/independent/network/online/kelto_netlinkmanager.h"
 #include "project/talmor/game/independent/chunksystem/talmor_chunk_projectchunks.h"
@@ -261,6 +262,8 @@ void Talmor_PlayerProfileLoadAndSave::Update()
 
 void Talmor_PlayerProfileLoadAndSave::RegisterConsoleItems()
 {
+    // The menus' items: the operator's console reaches them too.
+    Kelto_CommandConsole_AccessScope xScope(1);
     if (Kelto_CommandConsole::Var* pxVar = Kelto_CommandConsole::AddVar_Int(
             u"Talmor.FE.ProfileLoadAndSaveResult", &s.iResult, -2147483647 - 1, 2147483647))
     {
