@@ -82,6 +82,16 @@ bool Command_IsSaving(bool bHelp)
     return true;
 }
 
+// A save or load asked for by the player replaces whatever was pending.
+bool PostRequest(bool bHelp, const char* szHelp, s32 iRequest)
+{
+    if (bHelp)
+        Kelto_CommandConsole::Printf("%s", szHelp);
+    else
+        s.iPendingRequest = iRequest;
+    return true;
+}
+
 bool StartProfileOperation()
 {
     KELTO_ASSERT(s.iResult != TALMOR_LOADSAVE_IN_PROGRESS, "already in progress");
@@ -335,20 +345,12 @@ void Talmor_PlayerProfileLoadAndSave::PostCheckpointResumedRequest()
 
 bool Talmor_PlayerProfileLoadAndSave::RequestProfileSave(bool bHelp)
 {
-    if (bHelp)
-        Kelto_CommandConsole::Printf("Requests that the system saves the profile data");
-    else
-        s.iPendingRequest = TALMOR_PROFILEREQUEST_SAVE;
-    return true;
+    return PostRequest(bHelp, "Requests that the system saves the profile data", TALMOR_PROFILEREQUEST_SAVE);
 }
 
 bool Talmor_PlayerProfileLoadAndSave::RequestProfileLoad(bool bHelp)
 {
-    if (bHelp)
-        Kelto_CommandConsole::Printf("Requests that the system loads the profile data");
-    else
-        s.iPendingRequest = TALMOR_PROFILEREQUEST_LOAD;
-    return true;
+    return PostRequest(bHelp, "Requests that the system loads the profile data", TALMOR_PROFILEREQUEST_LOAD);
 }
 
 bool Talmor_PlayerProfileLoadAndSave::IsSaving()
