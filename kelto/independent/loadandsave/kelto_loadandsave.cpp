@@ -101,8 +101,9 @@ bool Kelto_LoadAndSave::Save(Kelto_SaveBlockBase* pxSaveBlock)
     if (!pxSaveBlock)
         return false;
 
-    if (s_xProjectHooks.pfnWriteProfileChunk)
-        s_xProjectHooks.pfnWriteProfileChunk(pxSaveBlock);
+    // A save without the game's leading chunk could not be told apart from the level it
+    // belongs to, so its failure fails the save like any other.
+    bool bSaved = !s_xProjectHooks.pfnWriteProfileChunk || s_xProjectHooks.pfnWriteProfileChunk(pxSaveBlock);
     WriteStateChunk(KELTO_CHUNK_ID('S', 'M', 'G', 'M'), pxSaveBlock);
 
     for (Kelto_Classified_List_It<Kelto_Entity_Server> xIt(Kelto_Entity_Server::GetEntityList(), true); !xIt.Done();
@@ -118,7 +119,8 @@ bool Kelto_LoadAndSave::Save(Kelto_SaveBlockBase* pxSaveBlock)
     WriteStateChunk(KELTO_CHUNK_ID('S', 'M', 'X', 'G'), pxSaveBlock);
     WriteStateChunk(KELTO_CHUNK_ID('A', 'T', 'I', 'G'), pxSaveBlock);
 
-    bool bSaved = !s_xProjectHooks.pfnWriteProjectChunks || s_xProjectHooks.pfnWriteProjectChunks(pxSaveBlock);
+    if (s_xProjectHooks.pfnWriteProjectChunks && !s_xProjectHooks.pfnWriteProjectChunks(pxSaveBlock))
+        bSaved = false;
     if (bSaved)
         bSaved = pxSaveBlock->Finish();
     // Any write that failed on the way, through whichever stream, left a hole in the sequence.

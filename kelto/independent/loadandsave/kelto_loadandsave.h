@@ -16,16 +16,18 @@ class Kelto_Chunk_Stream;
 // Writes one chunk of in-game state into a save block; false when the write failed.
 typedef bool (*Kelto_LoadAndSave_ChunkWriter)(Kelto_SaveBlockBase* pxSaveBlock);
 
-// The game's part of a level save, installed by the game before the first save or load.
+// The game's part of a level save, installed by the game before the first save or load
+// (the game gives Kelto_LoadAndSave's Project_ functions).
 struct Kelto_LoadAndSave_ProjectHooks
 {
-    // Talmor_LoadAndSave_WriteProfileChunk: the "cpnf" chunk.
+    // Project_WriteFirstChunks: the game's chunks before any engine chunk; false when they
+    // could not be written, which fails the save.
     bool (*pfnWriteProfileChunk)(Kelto_SaveBlockBase* pxSaveBlock);
-    // Talmor_LoadAndSave_WriteProjectChunks: "inpt" and "rwrd".
+    // Project_WriteLastChunks: the game's chunks after the engine's; false fails the save.
     bool (*pfnWriteProjectChunks)(Kelto_SaveBlockBase* pxSaveBlock);
-    // Talmor_LoadAndSave_ProcessProjectChunk: the game's save chunks; false for other codes.
+    // Project_ReadChunk: the game's save chunks; false for other codes.
     bool (*pfnProcessProjectChunk)(u32* puHeader, Kelto_Chunk_Stream& xStream);
-    // Talmor_LoadAndSave_Reset.
+    // Project_Reset.
     void (*pfnReset)();
 };
 
@@ -53,6 +55,12 @@ public:
     // function it replaces; a code outside the save-chunk table is reported and refused.
     static Kelto_Chunk_StreamReader SetSaveChunkReader(u32 uCode, Kelto_Chunk_StreamReader pfnReader);
     static Kelto_LoadAndSave_ChunkWriter SetSaveChunkWriter(u32 uCode, Kelto_LoadAndSave_ChunkWriter pfnWriter);
+
+    // The game's answers, defined by the game and installed with SetProjectHooks.
+    static bool Project_WriteFirstChunks(Kelto_SaveBlockBase* pxSaveBlock);
+    static bool Project_WriteLastChunks(Kelto_SaveBlockBase* pxSaveBlock);
+    static bool Project_ReadChunk(u32* puHeader, Kelto_Chunk_Stream& xStream);
+    static void Project_Reset();
 };
 
 #endif

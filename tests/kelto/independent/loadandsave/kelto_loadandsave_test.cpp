@@ -27,6 +27,7 @@ struct Seen
 std::vector<Seen> g_axSeen;
 int g_iResets = 0;
 bool g_bProjectWriteResult = true;
+bool g_bProfileWriteResult = true;
 u32 g_uPayloadSize = 40;
 
 u32 Code(const char* sz)
@@ -47,7 +48,7 @@ bool WriteChunk(Kelto_SaveBlockBase* pxBlock, const char* szCode, u32 uVersion, 
 
 bool WriteProfile(Kelto_SaveBlockBase* pxBlock)
 {
-    return WriteChunk(pxBlock, "cpnf", 3, g_uPayloadSize);
+    return WriteChunk(pxBlock, "cpnf", 3, g_uPayloadSize) && g_bProfileWriteResult;
 }
 
 bool WriteProject(Kelto_SaveBlockBase* pxBlock)
@@ -104,6 +105,7 @@ protected:
         g_axSeen.clear();
         g_iResets = 0;
         g_bProjectWriteResult = true;
+        g_bProfileWriteResult = true;
         g_uPayloadSize = 40;
         Kelto_LoadAndSave::SetProjectHooks({&WriteProfile, &WriteProject, &ProjectChunk, &ResetHook});
         InstallState("DYMG", &WriteState<'D', 'Y', 'M', 'G'>, &Reader<16, 0, true>);
@@ -178,17 +180,20 @@ TEST_F(LoadAndSaveTest, FailedSaveLeavesABlockThatLoadRefuses)
         u32 uCapacity;
         u32 uPayload;
         bool bProjectResult;
+        bool bProfileResult;
     };
     const Case axCases[] = {
-        {"block fills in a state chunk", 8 + 56 + 56 + 20, 40, true},
-        {"no room for the end marker", 8 + 4 * 56 + 16 + 8, 40, true},
-        {"game's writer fails", 4096, 40, false},
+        {"block fills in a state chunk", 8 + 56 + 56 + 20, 40, true, true},
+        {"no room for the end marker", 8 + 4 * 56 + 16 + 8, 40, true, true},
+        {"game's writer fails", 4096, 40, false, true},
+        {"game's first chunks fail", 4096, 40, true, false},
     };
     for (const Case& xCase : axCases)
     {
         SCOPED_TRACE(xCase.szName);
         g_uPayloadSize = xCase.uPayload;
         g_bProjectWriteResult = xCase.bProjectResult;
+        g_bProfileWriteResult = xCase.bProfileResult;
         g_axSeen.clear();
         g_iResets = 0;
         Kelto_FixedSaveBlock xBlock(xCase.uCapacity);

@@ -12,6 +12,7 @@
 #include "kelto/independent/network/dlc/kelto_dlc_system.h"
 #include "project/talmor/game/independent/chunksystem/talmor_chunk_projectchunks.h"
 #include "project/talmor/game/independent/core/profile/talmor_playerprofile.h"
+#include "project/talmor/game/independent/core/profile/talmor_playerprofileloadandsave.h"
 #include "project/talmor/game/independent/core/talmor_dedicatedlobby.h"
 #include "project/talmor/game/independent/dlc/dlc_assets/talmor_levellist.h"
 #include "kelto/independent/blueprint/kelto_blueprint_system.h"
@@ -156,7 +157,7 @@ void LeaveStartup()
 {
     // Waiting for the frontend: the two control-option console registrations.
     g_xPlayerProfile.ResetToDefaults();
-    // Waiting for the frontend: profile load-and-save initialised on the global profile.
+    Talmor_PlayerProfileLoadAndSave::Initialise(&g_xPlayerProfile);
     g_xPlayerProfile.SetValidMark(1);
     // Waiting for the frontend: the frontend lobby's console items.
     Talmor_MessageCompression::InitialiseDamageTypes();
@@ -623,7 +624,8 @@ void Talmor_Core::Shutdown()
     Kelto_AsyncLoader::Shutdown();
     Talmor_LevelList::Clear();
     Talmor_MessageCompression::ShutdownDamageTypes();
-    // Waiting for the resource banks, profile load-and-save and FSFX handler: their release.
+    // Waiting for the resource banks and FSFX handler: their release.
+    Talmor_PlayerProfileLoadAndSave::Shutdown();
 }
 
 void Talmor_Core::ResetForLevel()

@@ -1,4 +1,5 @@
 #include "project/talmor/game/independent/core/profile/talmor_playerprofile.h"
+#include "project/talmor/game/independent/core/profile/talmor_playerprofileloadandsave.h"
 
 #include <cstring>
 #include <ctime>
@@ -473,7 +474,7 @@ void Talmor_PlayerProfile::RegisterConsoleItems()
     Kelto_CommandConsole::AddCmd_Void(u"Profile.CMD.NewWeaponUnlocked", &Command_NewWeaponUnlocked);
     Kelto_CommandConsole::AddCmd_UInt(u"Profile.CMD.NewWeaponPop", &Command_NewWeaponPop);
     Kelto_CommandConsole::AddCmd_Void(u"Profile.Cheat.UnlockAll", &Command_UnlockAll);
-    // Waiting for the frontend: the profile load-and-save module's console items.
+    Talmor_PlayerProfileLoadAndSave::RegisterConsoleItems();
     Kelto_CommandConsole::AddVar_Bool(u"Profile.TutorialsEnabled", &m_xGeneral.m_bTutorials);
 }
 
