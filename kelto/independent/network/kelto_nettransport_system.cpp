@@ -955,11 +955,17 @@ void Kelto_NetTransport_System::HandleClientAccepted(Kelto_NetConnection* pxConn
     rxInfo.m_uLatency = uLatency;
     for (u32& ruSample : rxInfo.m_auSamples)
         ruSample = uLatency;
+    Kelto_NetPlayerID xRequestID;
+    for (u32 w = 0; w < Kelto_NetPlayerID::NUM_WORDS; ++w)
+        xRequestID.m_auWords[w] = Kelto_Net_ReadU32(pcRequest + 16 + 4 * w);
     for (u32 u = 0; u < uPlayers; ++u)
     {
-        // Waiting for the lobby: while Kelto_Lobby_System reports a host migration, the GUID is the
-        // lobby's for the request's Kelto_NetPlayerID.
-        const u32 uGuid = Kelto_Network::AllocatePlayerGuid(true);
+        // A game carried over from a lost host gives each player back the GUID it had.
+        u32 uGuid = KELTO_GUID_UNREGISTERED;
+        if (Kelto_Lobby_System::GetLobby() && Kelto_Lobby_System::IsHostMigrating())
+            uGuid = Kelto_Lobby_System::GetPlayerGUIDFromConnectData(xRequestID, pxConnection->GetAddress().m_uAddress);
+        if (uGuid == KELTO_GUID_UNREGISTERED)
+            uGuid = Kelto_Network::AllocatePlayerGuid(true);
         Kelto_Network::AddPlayerToMachine(uGuid, iMachine);
         Kelto_Message* pxMessage = Kelto_Network::AllocateMessage(KELTO_MSG_VALIDCLIENTGUID, 4, 0);
         if (pxMessage)
@@ -972,12 +978,7 @@ void Kelto_NetTransport_System::HandleClientAccepted(Kelto_NetConnection* pxConn
         }
         Project_OnPlayerConnecting(pxConnection->GetAddress(), pxConnection->GetPort(), uGuid);
         if (Kelto_Lobby_System::GetLobby() && Kelto_Lobby_System::IsHost())
-        {
-            Kelto_NetPlayerID xID;
-            for (u32 w = 0; w < Kelto_NetPlayerID::NUM_WORDS; ++w)
-                xID.m_auWords[w] = Kelto_Net_ReadU32(pcRequest + 16 + 4 * w);
-            Kelto_Lobby_System::SetPlayerGUIDFromConnectData(xID, pxConnection->GetAddress().m_uAddress, uGuid);
-        }
+            Kelto_Lobby_System::SetPlayerGUIDFromConnectData(xRequestID, pxConnection->GetAddress().m_uAddress, uGuid);
     }
 }
 

@@ -398,16 +398,24 @@ bool Kelto_Network::Initialise(const Kelto_Network_InitParams& xParams)
     }
     else
     {
-        // Waiting for the lobby: when Kelto_Lobby_System::IsHostMigrating(), this server takes
-        // over a game: exactly one local player ("Game migration only supported for player
-        // hosted games with one person per machine"), s_uNextClientGuid = s_uInitialClientGuid
-        // = Kelto_Lobby_System::GetLocalPlayerGuid(), s_uNextGuidForNewClients =
-        // Kelto_Lobby_System::GetHighestPlayerGuid() + 1 (asserted within 1000 to 99998) and
-        // the migration flag set. Without a lobby no host migrates.
-        s.uInitialClientGuid = s.uNextClientGuid = KELTO_GUID_CLIENT_START;
-        // 1000 belongs to the server machine even when it has no local player.
-        s.uNextGuidForNewClients =
-            KELTO_GUID_CLIENT_START + (xParams.uNumberOfLocalPlayers > 1 ? xParams.uNumberOfLocalPlayers : 1);
+        if (Kelto_Lobby_System::GetLobby() && Kelto_Lobby_System::IsHostMigrating())
+        {
+            // This server takes over a running game: its players keep the GUIDs they had.
+            KELTO_ASSERT(xParams.uNumberOfLocalPlayers == 1,
+                         "Game migration only supported for player hosted games with one person per machine");
+            const u32 uHighest = Kelto_Lobby_System::GetHighestPlayerGUID();
+            KELTO_ASSERT(uHighest >= KELTO_GUID_CLIENT_START && uHighest <= 99998, "uHighest");
+            s.uInitialClientGuid = s.uNextClientGuid = Kelto_Lobby_System::GetLocalPlayerGUID();
+            s.uNextGuidForNewClients = uHighest + 1;
+            s.bGameMigration = true;
+        }
+        else
+        {
+            s.uInitialClientGuid = s.uNextClientGuid = KELTO_GUID_CLIENT_START;
+            // 1000 belongs to the server machine even when it has no local player.
+            s.uNextGuidForNewClients =
+                KELTO_GUID_CLIENT_START + (xParams.uNumberOfLocalPlayers > 1 ? xParams.uNumberOfLocalPlayers : 1);
+        }
     }
 
     s.uRedirectGuid = KELTO_GUID_UNREGISTERED;

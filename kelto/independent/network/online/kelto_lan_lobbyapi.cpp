@@ -393,14 +393,14 @@ bool Kelto_LAN_LobbyAPI::IsGameAddressReady()
     u16 usPort = 0;
     if (!FindHostSession(xAddress, usPort))
         return false;
-    // Waiting for the lobby game cycle: the address text of the host session
-    // (Kelto_NetUtilities::GetAddressString) goes into the lobby system's game address.
+    Kelto_Lobby_System::SetGameAddress(Kelto_NetUtilities::GetAddressString(xAddress, usPort));
     return true;
 }
 
 bool Kelto_LAN_LobbyAPI::GetNewHostAddress(Kelto_NetAddress& rxAddress, u16& rusPort)
 {
-    // Waiting for the host migration: false while its state is Stopping.
+    if (Kelto_Lobby_System::GetHostMigrationState() == KELTO_LOBBY_HOSTMIGRATIONSTATE_STOPPING)
+        return false;
     return FindHostSession(rxAddress, rusPort);
 }
 

@@ -521,6 +521,15 @@ Kelto_Lobby_Player* Kelto_Lobby::FindLocalPlayer() const
 
 Kelto_Lobby_Player* Kelto_Lobby::FindHostPlayer() const { return FindPlayerByClientID(m_xData.uHostClientID); }
 
+Kelto_Lobby_Player* Kelto_Lobby::GetBestHostCandidate() const
+{
+    Kelto_Lobby_Player* pxBest = m_uNumPlayers > 0 ? m_apxPlayers[0] : nullptr;
+    for (u32 u = 1; u < m_uNumPlayers; ++u)
+        if (m_apxPlayers[u]->IsBetterHost(pxBest))
+            pxBest = m_apxPlayers[u];
+    return pxBest;
+}
+
 u32 Kelto_Lobby::GetNumReservedSlots() const
 {
     u32 uSlots = 0;
@@ -631,6 +640,7 @@ bool Kelto_Lobby::MovePlayerTeam(u32 uPlayerIndex, u8 ucOldTeam, u8 ucNewTeam)
 
 void Kelto_Lobby::SetGameState(u8 ucState)
 {
+    Kelto_LobbySystem_Log("Changed Gamestate to %s\n", Kelto_Lobby_System::GetGameStateName(ucState));
     if (ucState == m_xData.ucGameState)
         return;
     const u8 ucPrevious = m_xData.ucGameState;

@@ -155,6 +155,9 @@ public:
     Kelto_Lobby_Player* FindPlayerByGUID(u32 uGUID) const;
     Kelto_Lobby_Player* FindLocalPlayer() const;
     Kelto_Lobby_Player* FindHostPlayer() const;
+    // The player every machine picks as the next host: the highest host-score
+    // band, ties to the lower client ID.
+    Kelto_Lobby_Player* GetBestHostCandidate() const;
 
     u32 GetNumReservedSlots() const;
     u32 GetNumFreeSlots() const;

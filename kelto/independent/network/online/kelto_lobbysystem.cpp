@@ -129,9 +129,12 @@ void StepPreGame()
     }
     if (Kelto_Lobby_System::IsHost())
     {
-        // Waiting for the lobby game cycle: with s_bStartNextGameImmediately set and
-        // Kelto_Lobby_System::CanStartGame(), report "Flag not reset from previous lobby instance?"
-        // unless the round is above 0, Kelto_Lobby_System::RequestStartGame() and clear the flag.
+        if (s.bStartNextGameImmediately && Kelto_Lobby_System::CanStartGame())
+        {
+            KELTO_ASSERT(s.pxLobby->GetRound() > 0, "Flag not reset from previous lobby instance?");
+            Kelto_Lobby_System::RequestStartGame();
+            s.bStartNextGameImmediately = false;
+        }
         return;
     }
     KELTO_ASSERT(!s.bStartNextGameImmediately, "Client should never have this flag set");
@@ -140,10 +143,13 @@ void StepPreGame()
     case KELTO_LOBBY_GAMESTATE_INVALID:
     case KELTO_LOBBY_GAMESTATE_ENDING: s.bJoiningGameInProgress = false; break;
     case KELTO_LOBBY_GAMESTATE_MIGRATION:
-        // Waiting for the host migration: go to MIGRATING_PREGAME when migration on game start is
-        // allowed. Until then no client allows it.
-        KELTO_ASSERT(false, "Host is causing a pre-game migration when client disallows it");
-        Kelto_Lobby_System::Terminate(KELTO_NDR_SERVERKICK);
+        if (s.bMigrateOnGameStart)
+            Kelto_Lobby_System::ChangeState(KELTO_LOBBY_STATE_MIGRATING_PREGAME);
+        else
+        {
+            KELTO_ASSERT(false, "Host is causing a pre-game migration when client disallows it");
+            Kelto_Lobby_System::Terminate(KELTO_NDR_SERVERKICK);
+        }
         break;
     case KELTO_LOBBY_GAMESTATE_MIGRATION_TEST: Kelto_Lobby_System::ChangeState(KELTO_LOBBY_STATE_MIGRATING_TEST); break;
     case KELTO_LOBBY_GAMESTATE_REGISTERING:
@@ -261,13 +267,9 @@ void EnterState(u32 eState)
         break;
     case KELTO_LOBBY_STATE_MIGRATING_DEADHOST:
     case KELTO_LOBBY_STATE_MIGRATING_PREGAME:
-    case KELTO_LOBBY_STATE_MIGRATING_TEST:
-        // Waiting for the host migration: the enter action of this migration state.
-        break;
+    case KELTO_LOBBY_STATE_MIGRATING_TEST: Kelto_LobbySystem_EnterMigrationState(eState); break;
     case KELTO_LOBBY_STATE_TERMINATING: s.fStateTimeout = 10.0f; break;
-    default:
-        // Waiting for the lobby game cycle: the enter actions of states 10 to 18.
-        break;
+    default: Kelto_LobbySystem_EnterGameCycleState(eState); break;
     }
 }
 
@@ -318,7 +320,9 @@ void Kelto_Lobby_System::Initialise()
     s.eNextLobbyState = KELTO_LOBBY_STATE_INVALID;
     s.iErrorCode = 0;
     s.eSearchState = KELTO_LOBBY_SEARCHSTATE_NOT_SEARCHING;
-    // Waiting for the host migration: the pre-migration state and both migration states to None.
+    s.ePreMigrationState = KELTO_LOBBY_STATE_INVALID;
+    s.eHostMigrationState = KELTO_LOBBY_HOSTMIGRATIONSTATE_NONE;
+    s.eClientMigrationState = KELTO_LOBBY_CLIENTMIGRATIONSTATE_NONE;
     s.pxSearchCriteria = new Kelto_Lobby_SearchCriterion[KELTO_LOBBY_MAX_SEARCH_CRITERIA];
     s.uNumSearchCriteria = 0;
     AllocateSearchResults();
@@ -338,8 +342,9 @@ void Kelto_Lobby_System::Initialise()
         s.apxHostScoreItems[s.uNumHostScoreItems++] = new Kelto_Lobby_HostScoreItem_NAT;
         s.apxHostScoreItems[s.uNumHostScoreItems] = nullptr;
     }
-    // Waiting for the host migration: hand the item list over and apply the default settings
-    // (migrate on a dead host, not in game, not on game start, no game migration).
+    InitialiseHostMigration(s.apxHostScoreItems);
+    if (s.bMigrationInitialised)
+        SetHostMigrationSettings(true, false, false, false);
     s.usHostPort = KELTO_LOBBY_DEFAULT_PORT;
     std::memset(s.awcLocalPlayerName, 0, sizeof(s.awcLocalPlayerName));
     if (API())
@@ -348,6 +353,7 @@ void Kelto_Lobby_System::Initialise()
         API()->GetLocalPlayerName(s.awcLocalPlayerName, KELTO_LOBBY_NAME_LENGTH);
         s.awcLocalPlayerName[KELTO_LOBBY_NAME_LENGTH - 1] = 0;
     }
+    s.acGameAddress[0] = 0;
     std::memset(s.aucLocalProjectData, 0, sizeof(s.aucLocalProjectData));
     s.bInitialised = true;
     s.bLobbyConnectionEstablished = false;
@@ -417,14 +423,13 @@ void Kelto_Lobby_System::Update()
     case KELTO_LOBBY_STATE_PLATFORM_LATE_INIT: StepJoining(fFrameTime); break;
     case KELTO_LOBBY_STATE_MIGRATING_DEADHOST:
     case KELTO_LOBBY_STATE_MIGRATING_PREGAME:
-    case KELTO_LOBBY_STATE_MIGRATING_TEST:
-        // Waiting for the host migration: the per-frame step of this migration state.
-        break;
+    case KELTO_LOBBY_STATE_MIGRATING_TEST: Kelto_LobbySystem_StepMigration(fFrameTime); break;
     case KELTO_LOBBY_STATE_TERMINATING: StepTerminating(fFrameTime); break;
     default:
         if (s.eLobbyState >= KELTO_LOBBY_NUM_STATES)
             KELTO_ASSERT(false, "invalid lobby state");
-        // Waiting for the lobby game cycle: the per-frame steps of states 10 to 18.
+        else
+            Kelto_LobbySystem_StepGameCycle(fFrameTime);
         break;
     }
 
@@ -481,7 +486,11 @@ void Kelto_Lobby_System::Shutdown()
     s.pxSearchCriteria = nullptr;
     s.uNumSearchCriteria = 0;
     FreeSearchResults();
-    // Waiting for the host migration: clear the four migration settings.
+    s.bMigrationInitialised = false;
+    s.bMigrateOnDeadHost = false;
+    s.bMigrateOnDeadHostInGame = false;
+    s.bMigrateOnGameStart = false;
+    s.bMigrateGame = false;
     SetInvitationPending(false);
     s.bInvitedToGame = false;
     s.bUseRankedLobbies = false;
@@ -547,9 +556,7 @@ void Kelto_Lobby_System::ChangeState(u32 eNewState)
         break;
     case KELTO_LOBBY_STATE_MIGRATING_DEADHOST:
     case KELTO_LOBBY_STATE_MIGRATING_PREGAME:
-    case KELTO_LOBBY_STATE_MIGRATING_TEST:
-        // Waiting for the host migration: clear the pre-migration state.
-        break;
+    case KELTO_LOBBY_STATE_MIGRATING_TEST: s.ePreMigrationState = KELTO_LOBBY_STATE_INVALID; break;
     case KELTO_LOBBY_STATE_TERMINATING: LeaveTerminating(); break;
     default: break;
     }
@@ -718,7 +725,14 @@ void Kelto_Lobby_System::SetAllowJoinInProgress(bool bAllow)
     s.bAllowJoinInProgress = bAllow;
 }
 
-bool Kelto_Lobby_System::GetAllowJoinInProgress() { return s.bAllowJoinInProgress; }
+bool Kelto_Lobby_System::GetAllowJoinInProgress()
+{
+    if (!s.pxLobby)
+        return s.bAllowJoinInProgress;
+    KELTO_ASSERT(!IsHost() || s.bAllowJoinInProgress == s.pxLobby->GetAllowJoinInProgress(),
+                 "Probably should match on host");
+    return s.pxLobby->GetAllowJoinInProgress();
+}
 void Kelto_Lobby_System::SetLeaveAfterGame(bool bLeave) { s.bLeaveAfterGame = bLeave; }
 
 // ---------------------------------------------------------------------------
@@ -1016,13 +1030,35 @@ u32 Kelto_Lobby_System::OnConnectionRequest(const Kelto_ReliableSocket_Connectio
     Kelto_Lobby_Player* pxPlayer = nullptr;
     if (usSize == Kelto_Lobby_ReconnectData::kuSize && pData)
     {
-        KELTO_NET_REPORT("Somone attempting to migrate outside of host's migration state (took too long?) - refusing "
-                         "connection");
-        Kelto_LobbySystem_Log(
-            "Player attempting to reconnect to a migrated game after migration has ended, lobby is in %s state\n",
-            GetStateName());
-        // Waiting for the host migration: while its state is Starting, the player with the same
-        // network player ID takes the new client ID and its in-game flag from byte 40.
+        if (!IsMigrating())
+        {
+            KELTO_NET_REPORT("Somone attempting to migrate outside of host's migration state (took too long?) - "
+                             "refusing connection");
+            Kelto_LobbySystem_Log(
+                "Player attempting to reconnect to a migrated game after migration has ended, lobby is in %s state\n",
+                GetStateName());
+        }
+        else if (s.eHostMigrationState == KELTO_LOBBY_HOSTMIGRATIONSTATE_STARTING)
+        {
+            Kelto_Lobby_ReconnectData xReconnect;
+            xReconnect.Read(static_cast<const u8*>(pData));
+            // Only a player still waiting to reconnect can be claimed: a second request with the
+            // same player ID cannot take over a connection that is already back.
+            for (u32 u = 0; u < s.pxLobby->GetNumPlayers() && !pxPlayer; ++u)
+            {
+                Kelto_Lobby_Player* pxCandidate = s.pxLobby->GetPlayer(u);
+                if (pxCandidate->GetClientID() == 0 &&
+                    std::memcmp(pxCandidate->GetData().aucConnectIdentity, xReconnect.aucPlayerID, 8) == 0)
+                    pxPlayer = pxCandidate;
+            }
+            KELTO_ASSERT(pxPlayer, "Could not find re-connecting player. Refusing connection");
+            if (pxPlayer)
+            {
+                pxPlayer->SetInGame(xReconnect.ucInGame);
+                pxPlayer->ClearStatusChanged();
+                pxPlayer->SetClientID(xID.m_uID);
+            }
+        }
     }
     else if (usSize == Kelto_Lobby_ConnectData::kuSize && pData)
     {
@@ -1152,6 +1188,8 @@ void Kelto_Lobby_System::HandleClientMessage(u16 usMsgID, u16 usSize, const void
         KELTO_NET_REPORT("Client message handler receiving message in inappropriate state");
         return;
     }
+    if (usMsgID == KELTO_MSG_LOBBY_UPDATE && IsMigrating())
+        s.bMigrationUpdateSeen = true;
     if (IsHost())
         return;
     switch (usMsgID)
@@ -1165,6 +1203,10 @@ void Kelto_Lobby_System::HandleClientMessage(u16 usMsgID, u16 usSize, const void
         if (!s.bLobbyConnectionEstablished)
         {
             s.bLobbyConnectionEstablished = true;
+            // A dedicated host has no player of its own, so its lobby names no host player;
+            // its clients must never try to take its place.
+            if (!IsMigrating())
+                s.bConnectedToDedicatedServer = xData.uHostClientID == 0;
             const u8 ucGameState = xData.ucGameState;
             if (!s.bMigratingGame &&
                 (ucGameState == KELTO_LOBBY_GAMESTATE_INITIALISING || ucGameState == KELTO_LOBBY_GAMESTATE_STARTING ||
@@ -1178,7 +1220,19 @@ void Kelto_Lobby_System::HandleClientMessage(u16 usMsgID, u16 usSize, const void
         Kelto_Lobby_PlayerData xData;
         if (!Kelto_Lobby_ReadPayload(usSize, pData, xData) || !xData.IsValid())
             return;
-        // Waiting for the host migration: while migrating, update the known player with the same identity.
+        if (IsMigrating())
+        {
+            for (u32 u = 0; u < s.pxLobby->GetNumPlayers(); ++u)
+            {
+                Kelto_Lobby_Player* pxKnown = s.pxLobby->GetPlayer(u);
+                if (std::memcmp(pxKnown->GetData().aucConnectIdentity, xData.aucConnectIdentity, 8) != 0)
+                    continue;
+                // The team lists index players by team: a known player keeps its team here.
+                xData.ucTeam = pxKnown->GetTeam();
+                pxKnown->SetData(&xData);
+                return;
+            }
+        }
         Kelto_Lobby_Player* pxPlayer = s.pxLobby->AddPlayer(xData);
         KELTO_ASSERT(pxPlayer, "Could not add player to lobby - should be impossible");
         break;
@@ -1251,11 +1305,57 @@ void Kelto_Lobby_System::HandleClientMessage(u16 usMsgID, u16 usSize, const void
 
 void Kelto_Lobby_System::OnHostDisconnected(u32 uReason)
 {
-    s.bLobbyConnectionEstablished = false;
-    // Waiting for the host migration: a client that may migrate starts it here instead.
-    if (s.eLobbyState == KELTO_LOBBY_STATE_INVALID || s.eLobbyState == KELTO_LOBBY_STATE_TERMINATING)
+    Kelto_LobbySystem_Log("Client Disconnected, reason: %i\n", (int)uReason);
+    // While the lobby migrates, the migration's own step deals with the client socket: leaving
+    // the old host is intended, and losing the new one fails the migration as its state says
+    // (a running game then ends normally instead of being dropped).
+    const bool bMigrating = IsMigrating() || (s.eNextLobbyState >= KELTO_LOBBY_STATE_MIGRATING_DEADHOST &&
+                                              s.eNextLobbyState <= KELTO_LOBBY_STATE_MIGRATING_TEST);
+    const bool bLeftByMigration =
+        bMigrating && (s.eClientMigrationState == KELTO_LOBBY_CLIENTMIGRATIONSTATE_DISCONNECTING ||
+                       s.eClientMigrationState == KELTO_LOBBY_CLIENTMIGRATIONSTATE_CONNECTING);
+    if (!s.bInitialised || s.eLobbyState == KELTO_LOBBY_STATE_TERMINATING || bLeftByMigration)
+    {
+        s.bLobbyConnectionEstablished = false;
         return;
-    Terminate(SocketReasonToReason(uReason));
+    }
+    bool bMigratable = false;
+    s32 iReason = KELTO_NDR_RELIABLESOCKET_ERROR;
+    switch (uReason)
+    {
+    case KELTO_RSDR_SERVERQUIT: iReason = KELTO_NDR_SERVERQUIT; bMigratable = true; break;
+    case KELTO_RSDR_KICKED: iReason = KELTO_NDR_SERVERKICK; break;
+    case KELTO_RSDR_TIMEOUT: iReason = KELTO_NDR_TIMEOUT; bMigratable = true; break;
+    case KELTO_RSDR_SERVERFULL: iReason = KELTO_NDR_SERVERFULL; break;
+    case KELTO_RSDR_VERSION: iReason = KELTO_NDR_VERSION; break;
+    case KELTO_RSDR_MATCHMAKING_SERVERQUIT: iReason = KELTO_NDR_MATCHMAKING_SERVERQUIT; break;
+    case KELTO_RSDR_GAME_IN_PROGRESS: iReason = KELTO_NDR_GAME_IN_PROGRESS; break;
+    case KELTO_RSDR_MISSING_CONTENT: iReason = KELTO_NDR_MISSING_CONTENT; break;
+    case KELTO_RSDR_PASSWORD: iReason = KELTO_NDR_PASSWORD; break;
+    case KELTO_RSDR_USER_BLOCKED: iReason = KELTO_NDR_USER_BLOCKED; break;
+    default: bMigratable = true; break;
+    }
+    if (s.eLobbyState == KELTO_LOBBY_STATE_INVALID)
+    {
+        // Nothing left to migrate or end.
+    }
+    else if (!IsHost() && bMigratable && CanMigrate() && !s.bJoiningGameInProgress && s.pxLobby)
+    {
+        s.pxLobby->RemovePlayer(s.pxLobby->GetHostClientID(), uReason);
+        s.pxLobby->SetHostClientID(0);
+        ChangeState(KELTO_LOBBY_STATE_MIGRATING_DEADHOST);
+    }
+    else if (s.iErrorCode != 0 && iReason == KELTO_NDR_RELIABLESOCKET_ERROR)
+    {
+        // The lobby already ends for a reason of its own.
+    }
+    else if (IsHost())
+        Terminate(KELTO_NDR_CONNECTION_DROPPED);
+    else if (s.eLobbyState == KELTO_LOBBY_STATE_ENDING_GAME)
+        s.iErrorCode = iReason;
+    else
+        Terminate(iReason);
+    s.bLobbyConnectionEstablished = false;
 }
 
 bool Kelto_Lobby_System::SendProjectMessage(s32 iMessageID, const void* pData, u32 uDataSize)

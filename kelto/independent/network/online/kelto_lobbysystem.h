@@ -101,6 +101,25 @@ enum
 constexpr u32 KELTO_LOBBY_MAX_SEARCH_CRITERIA = 7;
 constexpr u16 KELTO_LOBBY_DEFAULT_PORT = 27010;
 constexpr s32 KELTO_LOBBY_GAME_COMPLETION_UNSET = -1;
+constexpr s32 KELTO_LOBBY_GAME_COMPLETION_COMPLETED = 0;
+constexpr s32 KELTO_LOBBY_GAME_COMPLETION_NOT_COMPLETED = 1;
+
+// This machine's part in moving the host role.
+enum Kelto_Lobby_HostMigrationState : u32
+{
+    KELTO_LOBBY_HOSTMIGRATIONSTATE_NONE = 0,
+    KELTO_LOBBY_HOSTMIGRATIONSTATE_STARTING = 1,
+    KELTO_LOBBY_HOSTMIGRATIONSTATE_STOPPING = 2,
+};
+
+// This machine's connection to the host while the host role moves.
+enum Kelto_Lobby_ClientMigrationState : u32
+{
+    KELTO_LOBBY_CLIENTMIGRATIONSTATE_NONE = 0,
+    KELTO_LOBBY_CLIENTMIGRATIONSTATE_DISCONNECTING = 1,
+    KELTO_LOBBY_CLIENTMIGRATIONSTATE_FINDHOST = 2,
+    KELTO_LOBBY_CLIENTMIGRATIONSTATE_CONNECTING = 3,
+};
 constexpr u32 KELTO_LOBBY_WELCOME_TEXT_LENGTH = 100;
 
 // One criterion of a search: the attribute (0..4), how it compares (0 equal,
@@ -259,6 +278,52 @@ public:
     static void RaiseProjectEvent(int iEvent, const void* pArgument);
     static void SetProjectTeamRequestCallback(ProjectTeamRequestCallback pfn);
     static bool ProjectAllowsTeam(u8 ucTeam);
+
+    // The game cycle: the project starts a game, reports how it went, ends it and
+    // releases the post-game state; the lobby then returns to "Pre Game" or ends.
+    static bool CanStartGame();
+    static void RequestStartGame();
+    static void EndGame();
+    static void LeavePostGameState(bool bStartNextGameImmediately);
+    static void CompletedGame(bool bCompleted);
+    static s32 GetGameCompletionStatus();
+    static bool HasGameStarted();
+    static bool IsGameRunning();
+    static bool IsGameInProgress();
+    static bool IsSettledState(const u32* peState = nullptr);
+    static bool IsPostGameFinished();
+    // Refused once a lobby or a search is under way.
+    static void SetUseRankedLobbies(bool bRanked);
+    static void ClearError();
+    static void SetReturnToLobbyAfterGame(bool bReturn);
+    static bool IsReturningToLobbyAfterGame();
+    // Set by the platform lobby once it has registered the local player.
+    static void SetLocalPlayerRegistered(bool bRegistered);
+    static bool IsLocalPlayerInGame();
+    // The game server's address text of this round, set by the platform on clients.
+    static void SetGameAddress(const char* szAddress);
+    static const char* GetGameAddress();
+    static bool IsGameAddressReady();
+
+    // Host migration (never for a dedicated server or its clients).
+    static void InitialiseHostMigration(Kelto_Lobby_HostScoreItem* const* ppxItems);
+    static void SetHostMigrationSettings(bool bDeadHost, bool bDeadHostInGame, bool bGameStart, bool bGame);
+    static bool CanMigrate();
+    static bool CanMigrateGame();
+    static bool IsMigrateOnGameStart();
+    // This machine hosts a running game carried over from a lost host.
+    static bool IsHostMigrating();
+    static void SetHostMigrationState(u32 eNewState);
+    static void SetClientMigrationState(u32 eNewState);
+    static u32 GetHostMigrationState();
+    static u32 GetClientMigrationState();
+    static u32 GetPreMigrationState();
+    static const char* GetHostMigrationStateName(u32 eState);
+    static const char* GetClientMigrationStateName(u32 eState);
+    static void ExecuteHostMigrationState_Starting(f32 fFrameTime);
+    static void ExecuteHostMigrationState_Stopping(f32 fFrameTime);
+    // Console: gives players 0 and 1 band 1 and the local player band 0, then migrates.
+    static bool StartTestMigration();
 
     // Console items and the debug lines.
     static void RegisterConsoleCommands();

@@ -43,11 +43,7 @@ bool RunQuery(bool bHelp, const Query* pxQuery)
 const Query s_axQueries[] = {
     {u"Network.Lobby.IsStartingGame", [] { return Kelto_Lobby_System::IsStartingGame(); }},
     {u"Network.Lobby.IsEndingGame", [] { return Kelto_Lobby_System::IsEndingGame(); }},
-    {u"Network.Lobby.IsReturningToLobby",
-     [] {
-         // Waiting for the lobby game cycle: s_bReturnToLobbyAfterGame, set by the project.
-         return false;
-     }},
+    {u"Network.Lobby.IsReturningToLobby", [] { return Kelto_Lobby_System::IsReturningToLobbyAfterGame(); }},
     {u"Network.Lobby.IsCreating", [] { return Kelto_Lobby_System::IsCreating(); }},
     {u"Network.Lobby.IsJoining", [] { return Kelto_Lobby_System::IsJoining(); }},
     {u"Network.Lobby.IsPreGame", [] { return Kelto_Lobby_System::GetState() == KELTO_LOBBY_STATE_PRE_GAME; }},
@@ -173,25 +169,21 @@ bool RunTeamCommand(unsigned uIndex, bool bNoParameter, bool bHelp, const TeamBi
 
 bool Cmd_RequestStartGame(bool bHelp)
 {
-    // Waiting for the lobby game cycle: Kelto_Lobby_System::RequestStartGame().
+    if (!bHelp)
+        Kelto_Lobby_System::RequestStartGame();
     return !bHelp;
 }
 
 bool Cmd_CanStartGame(bool bHelp)
 {
-    // Waiting for the lobby game cycle: prints Kelto_Lobby_System::CanStartGame().
     if (!bHelp)
-        PrintBool(false);
+        PrintBool(Kelto_Lobby_System::CanStartGame());
     return true;
 }
 
 bool Cmd_TestMigration(bool bHelp)
 {
-    if (bHelp || !Kelto_Lobby_System::IsHost() || Kelto_Lobby_System::GetNumPlayers() < 2)
-        return false;
-    // Waiting for the host migration: when Kelto_Lobby_System::CanMigrate(), players 0 and 1 take
-    // the host-score band 1, the local player 0, and the lobby goes to MIGRATING_TEST.
-    return false;
+    return !bHelp && Kelto_Lobby_System::StartTestMigration();
 }
 
 bool Cmd_ToggleReady(bool bHelp)
@@ -222,7 +214,7 @@ bool Cmd_UseRankedMatch(bool bValue, bool bNoParameter, bool bHelp)
     if (bNoParameter)
         PrintBool(Kelto_Lobby_System::IsUsingRankedLobbies());
     else
-        Kelto_Lobby_System::SetUsingRankedLobbies(bValue);
+        Kelto_Lobby_System::SetUseRankedLobbies(bValue);
     return true;
 }
 
@@ -463,6 +455,14 @@ void Kelto_Lobby_System::PrintDebug()
         Kelto_DebugText_Printf(iX, iLine++, WHITE, 0, "LocalPlayer: InGame-%s", s.bLocalPlayerInGame ? "Yes" : "No");
         for (u32 u = 0; u < pxLobby->GetNumPlayers(); ++u)
             pxLobby->GetPlayer(u)->Print(iX, iLine);
+        if (IsMigrating())
+        {
+            ++iLine;
+            Kelto_DebugText_Printf(iX, iLine++, WHITE, 0, "Host Migration State: %s",
+                                   GetHostMigrationStateName(s.eHostMigrationState));
+            Kelto_DebugText_Printf(iX, iLine++, WHITE, 0, "Client Migration State: %s",
+                                   GetClientMigrationStateName(s.eClientMigrationState));
+        }
         ++iLine;
         if (IsHost() && s.pxHostSocket)
             Kelto_DebugText_Printf(iX, iLine++, WHITE, 0, "Host socket (listen port %d) active : %d connections",
@@ -473,8 +473,14 @@ void Kelto_Lobby_System::PrintDebug()
         ++iLine;
         if (Kelto_LobbyAPI::GetInstance())
             Kelto_LobbyAPI::GetInstance()->PrintDebug(iX, iLine);
+        if (s.bMigrateOnDeadHost || s.bMigrateOnGameStart)
+        {
+            ++iLine;
+            pxLobby->GetHostScoreCalculator().PrintDebug(iX, iLine);
+        }
     }
-    Kelto_DebugText_Printf(iX, iLine++, WHITE, 0, "CanMigrateGame: %s, IsMigratingGame: %s", "No",
+    Kelto_DebugText_Printf(iX, iLine++, WHITE, 0, "CanMigrateGame: %s, IsMigratingGame: %s",
+                           CanMigrateGame() ? "Yes" : "No",
                            s.bMigratingGame ? "Yes" : "No");
     Kelto_DebugText_Printf(iX, iLine++, WHITE, 0, "Password: %s, Join-In-Progress: %s %s",
                            HasPassword() ? "[Set]" : "[None]",

@@ -65,6 +65,26 @@ struct Kelto_LobbySystem_Statics
     Kelto_Lobby_System::ProjectTeamRequestCallback pfnTeamRequest = nullptr;
     Kelto_Lobby_System::ProjectClientMessageHandler pfnClientHandler = nullptr;
     Kelto_Lobby_System::ProjectHostMessageHandler pfnHostHandler = nullptr;
+    // The game cycle.
+    bool bGameAddressReady = false;
+    char acGameAddress[64] = {};
+    u32 eStateAfterInitialising = KELTO_LOBBY_STATE_STARTING_GAME;
+    s32 iGameCompletionStatus = KELTO_LOBBY_GAME_COMPLETION_UNSET;
+    bool bFinishedPostGameState = true;
+    bool bReturnToLobbyAfterGame = false;
+    bool bHistoryWriteStarted = false;
+    u8 ucPostGameLogged = 0;
+    // Host migration.
+    bool bMigrationInitialised = false;
+    bool bMigrateOnDeadHost = false;
+    bool bMigrateOnDeadHostInGame = false;
+    bool bMigrateOnGameStart = false;
+    bool bMigrateGame = false;
+    u32 ePreMigrationState = KELTO_LOBBY_STATE_INVALID;
+    u32 eHostMigrationState = KELTO_LOBBY_HOSTMIGRATIONSTATE_NONE;
+    u32 eClientMigrationState = KELTO_LOBBY_CLIENTMIGRATIONSTATE_NONE;
+    f32 fHostMigrationTimeout = 0.0f;
+    bool bMigrationUpdateSeen = false;
     // Console mirrors of the completion history (signed storage for the console's unsigned items).
     unsigned auCompletion[3] = {};
     f32 fCompletionRatio = 0.5f;
@@ -75,6 +95,19 @@ Kelto_LobbySystem_Statics& Kelto_LobbySystem_GetStatics();
 
 // "<time> LOBBYSYSTEM: " and the formatted line, to the debug output.
 void Kelto_LobbySystem_Log(const char* szFormat, ...);
+
+// The game cycle's states (10 to 18): enter actions and per-frame steps. The
+// enter action runs before the new state is stored.
+void Kelto_LobbySystem_EnterGameCycleState(u32 eState);
+void Kelto_LobbySystem_StepGameCycle(f32 fFrameTime);
+// The three migration states (7 to 9).
+void Kelto_LobbySystem_EnterMigrationState(u32 eState);
+void Kelto_LobbySystem_StepMigration(f32 fFrameTime);
+// The 48-byte record a machine reconnects to a new host with: this machine's
+// network player ID and its in-game byte.
+void Kelto_LobbySystem_WriteReconnectData(bool bInGame, u8* pucOut);
+// Removes a player from the lobby, tells every client and closes its connection.
+bool Kelto_LobbySystem_RemovePlayer(u32 uClientID, u32 uSocketReason);
 
 // Search-result console items and their mirror (the search results keep the count).
 void Kelto_LobbySystem_RegisterSearchConsoleItems();

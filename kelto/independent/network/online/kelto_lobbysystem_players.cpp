@@ -309,6 +309,16 @@ void Kelto_Lobby_System::FillConnectData(Kelto_Lobby_ConnectData& xData)
         pxAPI->FillConnectData(xData);
 }
 
+void Kelto_LobbySystem_WriteReconnectData(bool bInGame, u8* pucOut)
+{
+    Kelto_Lobby_ReconnectData xData;
+    Kelto_NetPlayerID xID;
+    if (Kelto_NetUtilities::GetLocalPlayerID(&xID))
+        std::memcpy(xData.aucPlayerID, xID.m_auWords, sizeof(xData.aucPlayerID));
+    xData.ucInGame = bInGame ? 1 : 0;
+    xData.Write(pucOut);
+}
+
 void Kelto_Lobby_System::ConnectLocalClient()
 {
     Kelto_LobbySystem_Statics& s = S();
@@ -321,13 +331,8 @@ void Kelto_Lobby_System::ConnectLocalClient()
     const Kelto_NetAddress xAddress = pxAddress ? *pxAddress : Kelto_NetAddress();
     if (IsMigrating())
     {
-        Kelto_Lobby_ReconnectData xData;
-        Kelto_NetPlayerID xID;
-        if (Kelto_NetUtilities::GetLocalPlayerID(&xID))
-            std::memcpy(xData.aucPlayerID, xID.m_auWords, sizeof(xData.aucPlayerID));
-        xData.ucInGame = s.bLocalPlayerInGame ? 1 : 0;
         u8 aucData[Kelto_Lobby_ReconnectData::kuSize];
-        xData.Write(aucData);
+        Kelto_LobbySystem_WriteReconnectData(s.bLocalPlayerInGame, aucData);
         s.pxClientSocket->Connect(xAddress, GetHostPort(), aucData, sizeof(aucData));
         return;
     }

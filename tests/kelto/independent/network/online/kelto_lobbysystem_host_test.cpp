@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -354,6 +355,10 @@ struct Script
     bool bReady = true;
     bool bDestroyed = true;
     bool bHostAddress = false;
+    bool bGameEnded = true;
+    bool bGameAddressReady = true;
+    bool bGameStarted = true;
+    u16 usNewHostPort = 0; // where a lost host's successor is announced, 0 for nowhere yet
 };
 Script g_xScript;
 
@@ -367,6 +372,15 @@ public:
     {
         return g_xScript.bHostAddress && Kelto_LAN_LobbyAPI::GetHostAddress(uIndex, rxAddress, rusPort, riReason);
     }
+    bool IsGameEnded() override { return g_xScript.bGameEnded; }
+    bool IsGameStarted() override { return g_xScript.bGameStarted; }
+    bool GetNewHostAddress(Kelto_NetAddress& rxAddress, u16& rusPort) override
+    {
+        rxAddress = Kelto_NetAddress(LOOPBACK);
+        rusPort = g_xScript.usNewHostPort;
+        return rusPort != 0;
+    }
+    bool IsGameAddressReady() override { return g_xScript.bGameAddressReady && Kelto_LAN_LobbyAPI::IsGameAddressReady(); }
 };
 const Kelto_OnlineAPI_Registrar<Kelto_LobbyAPI, ScriptedLobbyAPI> s_xScripted(SCRIPTED_HASH);
 } // namespace
@@ -553,4 +567,437 @@ TEST_F(LobbyGameJoinTest, TheSamePlayerIDFromAnotherAddressIsRefused)
     PutU32(aucReject, KELTO_NDR_NOTINLOBBY);
     EXPECT_EQ(ax[0], Datagram(0, aucReject));
     EXPECT_EQ(m_pxLobby->GetPlayer(0)->GetGUID(), KELTO_GUID_UNREGISTERED);
+}
+
+// ---------------------------------------------------------------------------
+// The game cycle: a dedicated host on 127.0.0.1 runs games for a test peer.
+
+namespace
+{
+std::vector<u32> g_auStatesEntered;
+void RecordLobbyState(int iEvent, const void*)
+{
+    if (iEvent == KELTO_LOBBY_EVENT_LOBBY_STATE)
+        g_auStatesEntered.push_back(Kelto_Lobby_System::GetState());
+}
+} // namespace
+
+class LobbyCycleTest : public LobbyStateTest
+{
+protected:
+    void SetUp() override
+    {
+        LobbyStateTest::SetUp();
+        g_auStatesEntered.clear();
+        Kelto_Lobby_System::SetProjectEventCallback(&RecordLobbyState);
+        Kelto_Lobby_System::SetReturnToLobbyAfterGame(true);
+    }
+    void TearDown() override
+    {
+        Kelto_Lobby_System::SetProjectEventCallback(nullptr);
+        Kelto_Lobby_System::SetReturnToLobbyAfterGame(false);
+        LobbyStateTest::TearDown();
+    }
+    // Steps until the lobby reaches the state, at most uLimit frames.
+    bool StepTo(u32 eState, u32 uLimit = 16)
+    {
+        for (u32 u = 0; u < uLimit && Kelto_Lobby_System::GetState() != eState; ++u)
+            Steps(1);
+        return Kelto_Lobby_System::GetState() == eState;
+    }
+    // Every player connects to the game as soon as it initialises.
+    void StartAndPlay()
+    {
+        Kelto_Lobby_System::RequestStartGame();
+        ASSERT_TRUE(StepTo(KELTO_LOBBY_STATE_INITIALISING_GAME));
+        for (u32 u = 0; u < Kelto_Lobby_System::GetNumPlayers(); ++u)
+            Kelto_Lobby_System::GetPlayer(u)->SetGUIDAssigned(1);
+        ASSERT_TRUE(StepTo(KELTO_LOBBY_STATE_PLAYING_GAME));
+        Steps(1);
+    }
+    struct PlayerSpec
+    {
+        u32 uClientID;
+        s8 cBand;
+        bool bLocal;
+    };
+    // A client's lobby, handed to the system with an unconnected client socket and
+    // these players, all on team 0; the local one carries this machine's player ID.
+    static Kelto_LAN_Lobby* ClientLobby(std::initializer_list<PlayerSpec> axPlayers)
+    {
+        auto* pxLobby = new Kelto_LAN_Lobby(4, 0, Kelto_Lobby_Attributes(), 0);
+        pxLobby->InitialisePlayers();
+        pxLobby->SetNumTeams(2);
+        Kelto_Lobby_System::SetLobby(pxLobby);
+        Kelto_Lobby_System::SetSockets(nullptr, Kelto_NetUtilities::CreateReliableSocket(false));
+        Kelto_NetPlayerID xLocal;
+        EXPECT_TRUE(Kelto_NetUtilities::GetLocalPlayerID(&xLocal));
+        for (const PlayerSpec& rx : axPlayers)
+        {
+            Kelto_Lobby_PlayerData xData;
+            xData.uClientID = rx.uClientID;
+            xData.cHostScore = rx.cBand;
+            xData.ucTeam = 0;
+            xData.aucConnectIdentity[0] = (u8)rx.uClientID;
+            if (rx.bLocal)
+                std::memcpy(xData.aucConnectIdentity, &xLocal.m_auWords[0], 8);
+            EXPECT_NE(pxLobby->AddPlayer(xData), nullptr);
+        }
+        return pxLobby;
+    }
+    // The game state of every lobby UPDATE the peer has received so far.
+    static std::vector<u8> GameStatesSeen(TcpPeer& rxPeer)
+    {
+        rxPeer.Drain();
+        std::vector<u8> auc;
+        for (const Message& rx : rxPeer.Messages())
+            if (rx.usID == KELTO_MSG_LOBBY_UPDATE && rx.aucBody.size() == 72)
+                auc.push_back(rx.aucBody[8]);
+        return auc;
+    }
+};
+
+TEST_F(LobbyCycleTest, AHostRunsAGameFromPreGameBackToPreGameAndItsPeerSeesEveryStep)
+{
+    Host(4);
+    TcpPeer xPeer(Kelto_Lobby_System::GetHostPort());
+    ASSERT_EQ(Join(xPeer, ConnectData(u"Peer", u""), 5).size(), 5u);
+    EXPECT_TRUE(Kelto_Lobby_System::CanStartGame()) << "a dedicated host starts with an empty team";
+    g_auStatesEntered.clear();
+
+    Kelto_Lobby_System::RequestStartGame();
+    ASSERT_TRUE(StepTo(KELTO_LOBBY_STATE_INITIALISING_GAME));
+    Steps(8);
+    EXPECT_EQ(Kelto_Lobby_System::GetState(), (u32)KELTO_LOBBY_STATE_INITIALISING_GAME) << "waits for the peer's GUID";
+    EXPECT_FALSE(Kelto_Lobby_System::IsGameRunning());
+    Kelto_Lobby_System::GetPlayer(0)->SetGUIDAssigned(1);
+    ASSERT_TRUE(StepTo(KELTO_LOBBY_STATE_PLAYING_GAME));
+    EXPECT_TRUE(Kelto_Lobby_System::IsGameRunning());
+    EXPECT_TRUE(Kelto_Lobby_System::IsLocalPlayerInGame());
+    Steps(1);
+
+    const u8 ucRound = Kelto_Lobby_System::GetLobby()->GetRound();
+    Kelto_Lobby_System::CompletedGame(true);
+    Kelto_Lobby_System::EndGame();
+    EXPECT_EQ(Kelto_Lobby_System::GetLobby()->GetRound(), (u8)(ucRound + 1));
+    ASSERT_TRUE(StepTo(KELTO_LOBBY_STATE_POST_GAME));
+    EXPECT_EQ(Kelto_Lobby_System::GetGameCompletionStatus(), KELTO_LOBBY_GAME_COMPLETION_UNSET);
+    Kelto_Lobby_System::LeavePostGameState(false);
+    ASSERT_TRUE(StepTo(KELTO_LOBBY_STATE_PRE_GAME));
+    EXPECT_EQ(Kelto_Lobby_System::GetErrorCode(), 0);
+    EXPECT_FALSE(Kelto_Lobby_System::IsGameInProgress());
+    EXPECT_EQ(Kelto_Lobby_System::GetNumPlayers(), 1u) << "the peer stays for the next game";
+
+    EXPECT_EQ(g_auStatesEntered,
+              (std::vector<u32>{KELTO_LOBBY_STATE_WAITING_FOR_PLAYERS, KELTO_LOBBY_STATE_INITIALISING_GAME,
+                                KELTO_LOBBY_STATE_STARTING_GAME, KELTO_LOBBY_STATE_PLAYING_GAME,
+                                KELTO_LOBBY_STATE_ENDING_GAME, KELTO_LOBBY_STATE_POST_GAME,
+                                KELTO_LOBBY_STATE_RETURNING_TO_LOBBY, KELTO_LOBBY_STATE_PRE_GAME}));
+    std::vector<u8> aucSeen;
+    PumpUntil([&] { Pump(); }, [&] {
+        aucSeen = GameStatesSeen(xPeer);
+        return aucSeen.size() >= 6;
+    });
+    EXPECT_EQ(aucSeen, (std::vector<u8>{KELTO_LOBBY_GAMESTATE_INVALID, KELTO_LOBBY_GAMESTATE_INITIALISING,
+                                        KELTO_LOBBY_GAMESTATE_STARTING, KELTO_LOBBY_GAMESTATE_PLAYING,
+                                        KELTO_LOBBY_GAMESTATE_ENDING, KELTO_LOBBY_GAMESTATE_INVALID}));
+}
+
+TEST_F(LobbyCycleTest, EndingTimesOutIntoPostGameWhichThenEndsTheLobby)
+{
+    Host(4);
+    g_xScript.bGameEnded = false;
+    StartAndPlay();
+    Kelto_Lobby_System::CompletedGame(false);
+    Kelto_Lobby_System::EndGame();
+    ASSERT_EQ(Kelto_Lobby_System::GetState(), (u32)KELTO_LOBBY_STATE_ENDING_GAME);
+    Steps(479);
+    EXPECT_EQ(Kelto_Lobby_System::GetState(), (u32)KELTO_LOBBY_STATE_ENDING_GAME);
+    Steps(1);
+    EXPECT_EQ(Kelto_Lobby_System::GetState(), (u32)KELTO_LOBBY_STATE_POST_GAME) << "60 s: on to the post-game anyway";
+    EXPECT_EQ(Kelto_Lobby_System::GetErrorCode(), KELTO_NDR_TIMEOUT);
+    Steps(8);
+    EXPECT_EQ(Kelto_Lobby_System::GetState(), (u32)KELTO_LOBBY_STATE_POST_GAME) << "waits for the project";
+    Kelto_TestAssertCapture xCapture;
+    Kelto_Lobby_System::LeavePostGameState(false);
+    Steps(1);
+    EXPECT_EQ(Kelto_Lobby_System::GetState(), (u32)KELTO_LOBBY_STATE_TERMINATING) << "the error forbids returning";
+    EXPECT_EQ(Kelto_Lobby_System::GetErrorCode(), KELTO_NDR_TIMEOUT);
+    EXPECT_TRUE(xCapture.Has("Kelto_Lobby_System terminated with KELTO_NDR_TIMEOUT"));
+}
+
+TEST_F(LobbyCycleTest, PostGameWaitsForTheProjectThenFifteenSecondsForPlayersStillInTheGame)
+{
+    Host(4);
+    TcpPeer xPeer(Kelto_Lobby_System::GetHostPort());
+    ASSERT_EQ(Join(xPeer, ConnectData(u"Peer", u""), 5).size(), 5u);
+    StartAndPlay();
+    Kelto_Lobby_System::GetPlayer(0)->SetInGame(1);
+    Kelto_Lobby_System::CompletedGame(true);
+    Kelto_Lobby_System::EndGame();
+    ASSERT_TRUE(StepTo(KELTO_LOBBY_STATE_POST_GAME));
+    Steps(800);
+    EXPECT_EQ(Kelto_Lobby_System::GetState(), (u32)KELTO_LOBBY_STATE_POST_GAME) << "100 s, never released";
+    EXPECT_FALSE(Kelto_Lobby_System::IsPostGameFinished());
+
+    // Released with the next game to follow: the 15 s for the player still in the game count from here.
+    Kelto_Lobby_System::LeavePostGameState(true);
+    Steps(119);
+    EXPECT_EQ(Kelto_Lobby_System::GetState(), (u32)KELTO_LOBBY_STATE_POST_GAME);
+    Kelto_TestAssertCapture xCapture;
+    Steps(1);
+    EXPECT_TRUE(xCapture.Has("Post Game: Host timed out waiting for Client(s)"));
+    EXPECT_EQ(Kelto_Lobby_System::GetState(), (u32)KELTO_LOBBY_STATE_RETURNING_TO_LOBBY);
+    ASSERT_TRUE(StepTo(KELTO_LOBBY_STATE_PRE_GAME));
+    Steps(1);
+    EXPECT_EQ(Kelto_Lobby_System::GetState(), (u32)KELTO_LOBBY_STATE_WAITING_FOR_PLAYERS)
+        << "the host starts the next game at once";
+}
+
+TEST_F(LobbyCycleTest, InitialisingRemovesPlayersWithoutAGUIDOnlyWhenTheAddressIsReady)
+{
+    struct Case
+    {
+        const char* szName;
+        bool bAddressReady;
+        u32 eAfter;
+        s32 iError;
+    };
+    const Case axCases[] = {
+        {"address ready: the player goes, the game starts", true, KELTO_LOBBY_STATE_STARTING_GAME, 0},
+        {"no address: the lobby ends", false, KELTO_LOBBY_STATE_TERMINATING, KELTO_NDR_TIMEOUT},
+    };
+    for (const Case& rxCase : axCases)
+    {
+        SCOPED_TRACE(rxCase.szName);
+        g_xScript.bGameAddressReady = rxCase.bAddressReady;
+        g_xScript.bGameStarted = false;
+        Host(4);
+        auto pxPeer = std::make_unique<TcpPeer>(Kelto_Lobby_System::GetHostPort());
+        TcpPeer& xPeer = *pxPeer;
+        ASSERT_EQ(Join(xPeer, ConnectData(u"Peer", u""), 5).size(), 5u);
+        Kelto_Lobby_System::RequestStartGame();
+        ASSERT_TRUE(StepTo(KELTO_LOBBY_STATE_INITIALISING_GAME));
+        Steps(239);
+        EXPECT_EQ(Kelto_Lobby_System::GetState(), (u32)KELTO_LOBBY_STATE_INITIALISING_GAME);
+        EXPECT_EQ(Kelto_Lobby_System::GetNumPlayers(), 1u);
+        Kelto_TestAssertCapture xCapture;
+        Steps(1);
+        EXPECT_EQ(Kelto_Lobby_System::GetState(), rxCase.eAfter) << "30 s";
+        EXPECT_EQ(Kelto_Lobby_System::GetErrorCode(), rxCase.iError);
+        if (rxCase.bAddressReady)
+        {
+            EXPECT_EQ(Kelto_Lobby_System::GetNumPlayers(), 0u);
+            EXPECT_TRUE(PumpUntil([&] { Pump(); }, [&] { return !xPeer.Drain(); })) << "its connection is closed";
+            pxPeer.reset();
+            EXPECT_TRUE(Kelto_Lobby_System::LeaveLobby(KELTO_NDR_CLIENTQUIT));
+        }
+        PumpUntil([&] { Pump(); }, [] { return Kelto_Lobby_System::GetState() == KELTO_LOBBY_STATE_INVALID; });
+        ASSERT_EQ(Kelto_Lobby_System::GetState(), (u32)KELTO_LOBBY_STATE_INVALID) << Kelto_Lobby_System::GetErrorCode();
+    }
+}
+
+TEST_F(LobbyCycleTest, RegisteringRemovesUnregisteredPlayersWithTenSecondsLeft)
+{
+    Kelto_Lobby_System::SetUseRankedLobbies(true);
+    Host(4);
+    TcpPeer xPeer(Kelto_Lobby_System::GetHostPort());
+    ASSERT_EQ(Join(xPeer, ConnectData(u"Peer", u""), 5).size(), 5u);
+    Kelto_Lobby_System::RequestStartGame();
+    ASSERT_TRUE(StepTo(KELTO_LOBBY_STATE_REGISTERING));
+    EXPECT_EQ(Kelto_Lobby_System::GetGameState(), (u8)KELTO_LOBBY_GAMESTATE_REGISTERING);
+    Steps(79);
+    EXPECT_EQ(Kelto_Lobby_System::GetNumPlayers(), 1u) << "10.125 s left";
+    Steps(1);
+    EXPECT_EQ(Kelto_Lobby_System::GetNumPlayers(), 0u) << "10 s left";
+    EXPECT_EQ(Kelto_Lobby_System::GetState(), (u32)KELTO_LOBBY_STATE_REGISTERING) << "until this host is registered";
+    Kelto_Lobby_System::SetLocalPlayerRegistered(true);
+    Steps(1);
+    EXPECT_EQ(Kelto_Lobby_System::GetState(), (u32)KELTO_LOBBY_STATE_INITIALISING_GAME);
+    Kelto_Lobby_System::SetLocalPlayerRegistered(false);
+    EXPECT_TRUE(Kelto_Lobby_System::LeaveLobby(KELTO_NDR_CLIENTQUIT));
+    ASSERT_TRUE(PumpUntil([&] { Pump(); }, [] { return Kelto_Lobby_System::GetState() == KELTO_LOBBY_STATE_INVALID; }));
+    Kelto_Lobby_System::SetUseRankedLobbies(false);
+}
+
+// A player host whose own band is the best keeps hosting: the pre-game
+// migration ends on the next frame with every socket still open.
+TEST_F(LobbyCycleTest, AHostWithTheBestBandLeavesAPreGameMigrationAtOnce)
+{
+    Kelto_Lobby_Attributes xAttributes;
+    Kelto_Lobby_System::CreateLobby(4, 0, 2, &xAttributes);
+    ASSERT_TRUE(PumpUntil([&] { Pump(); }, [] { return Kelto_Lobby_System::GetState() == KELTO_LOBBY_STATE_PRE_GAME; }));
+    const u32 uHostID = Kelto_Lobby_System::GetLobby()->GetHostClientID();
+    Kelto_Lobby_System::ChangeState(KELTO_LOBBY_STATE_MIGRATING_PREGAME);
+    EXPECT_EQ(Kelto_Lobby_System::GetHostMigrationState(), (u32)KELTO_LOBBY_HOSTMIGRATIONSTATE_NONE);
+    EXPECT_EQ(Kelto_Lobby_System::GetClientMigrationState(), (u32)KELTO_LOBBY_CLIENTMIGRATIONSTATE_NONE);
+    Steps(1);
+    EXPECT_EQ(Kelto_Lobby_System::GetState(), (u32)KELTO_LOBBY_STATE_INITIALISING_GAME);
+    EXPECT_EQ(Kelto_Lobby_System::GetPreMigrationState(), (u32)KELTO_LOBBY_STATE_INVALID);
+    EXPECT_TRUE(Kelto_Lobby_System::IsHost());
+    ASSERT_NE(Kelto_Lobby_System::GetLocalPlayer(), nullptr);
+    EXPECT_EQ(Kelto_Lobby_System::GetLocalPlayer()->GetClientID(), uHostID) << "its own connection is untouched";
+    EXPECT_TRUE(Kelto_Lobby_System::LeaveLobby(KELTO_NDR_CLIENTQUIT));
+    PumpUntil([&] { Pump(); }, [] { return Kelto_Lobby_System::GetState() == KELTO_LOBBY_STATE_INVALID; });
+}
+
+// A client of a player-hosted lobby loses its host; having the best band left, it
+// hosts on 127.0.0.1, reconnects its own client to itself, drops the player
+// that never comes back after 20 s and carries on in Pre Game as the host.
+TEST_F(LobbyCycleTest, AClientWithTheBestBandTakesOverALostHost)
+{
+    Kelto_Lobby_System::SetHostPort(0);
+    Kelto_LAN_Lobby* pxLobby = ClientLobby({{5, 6, false}, {7, 3, true}, {9, 2, false}});
+    pxLobby->SetHostClientID(5);
+    Kelto_Lobby_System::SetLobbyState(KELTO_LOBBY_STATE_PRE_GAME);
+    ASSERT_TRUE(Kelto_Lobby_System::CanMigrate());
+
+    Kelto_Lobby_System::OnHostDisconnected(KELTO_RSDR_TIMEOUT);
+    ASSERT_EQ(Kelto_Lobby_System::GetState(), (u32)KELTO_LOBBY_STATE_MIGRATING_DEADHOST);
+    ASSERT_EQ(Kelto_Lobby_System::GetHostMigrationState(), (u32)KELTO_LOBBY_HOSTMIGRATIONSTATE_STARTING);
+    ASSERT_TRUE(Kelto_Lobby_System::IsHost());
+    const Kelto_Lobby_Player* pxMe = Kelto_Lobby_System::GetLocalPlayer();
+    ASSERT_NE(pxMe, nullptr);
+    ASSERT_TRUE(PumpUntil([&] { Pump(); }, [&] { return pxMe->GetClientID() != 0; })) << "its own reconnection";
+    EXPECT_EQ(pxLobby->GetHostClientID(), pxMe->GetClientID());
+    EXPECT_EQ(Kelto_Lobby_System::GetNumPlayers(), 2u) << "player 9 may still come back";
+
+    ASSERT_TRUE(StepTo(KELTO_LOBBY_STATE_PRE_GAME, 200));
+    EXPECT_EQ(Kelto_Lobby_System::GetNumPlayers(), 1u) << "player 9 never came back";
+    EXPECT_EQ(Kelto_Lobby_System::GetLocalPlayer(), pxMe);
+    EXPECT_TRUE(Kelto_Lobby_System::IsHost());
+    EXPECT_EQ(Kelto_Lobby_System::GetHostMigrationState(), (u32)KELTO_LOBBY_HOSTMIGRATIONSTATE_NONE);
+    EXPECT_EQ(Kelto_Lobby_System::GetClientMigrationState(), (u32)KELTO_LOBBY_CLIENTMIGRATIONSTATE_NONE);
+    EXPECT_EQ(Kelto_Lobby_System::GetPreMigrationState(), (u32)KELTO_LOBBY_STATE_INVALID);
+    EXPECT_EQ(Kelto_Lobby_System::GetErrorCode(), 0);
+    EXPECT_TRUE(Kelto_Lobby_System::LeaveLobby(KELTO_NDR_CLIENTQUIT));
+    PumpUntil([&] { Pump(); }, [] { return Kelto_Lobby_System::GetState() == KELTO_LOBBY_STATE_INVALID; });
+    Kelto_Lobby_System::SetHostPort(KELTO_LOBBY_DEFAULT_PORT);
+}
+
+// A client follows its host into the game and waits for it there as long as
+// it takes; only a client that joined a running game, and has no host step to
+// follow, gives up after 30 s.
+TEST_F(LobbyCycleTest, OnlyAClientJoiningAGameInProgressTimesOutWhileInitialising)
+{
+    struct Case
+    {
+        const char* szName;
+        bool bJoiningInProgress;
+        u32 eAfter;
+    };
+    const Case axCases[] = {
+        {"following the host", false, KELTO_LOBBY_STATE_INITIALISING_GAME},
+        {"joining a running game", true, KELTO_LOBBY_STATE_TERMINATING},
+    };
+    g_xScript.bGameAddressReady = false;
+    for (const Case& rxCase : axCases)
+    {
+        SCOPED_TRACE(rxCase.szName);
+        Kelto_LAN_Lobby* pxLobby = ClientLobby({});
+        if (rxCase.bJoiningInProgress)
+        {
+            // The round seen at the join is the running game's.
+            pxLobby->SetGameState(KELTO_LOBBY_GAMESTATE_PLAYING);
+            Kelto_Lobby_System::SetLobbyState(KELTO_LOBBY_STATE_PLATFORM_LATE_INIT);
+            Kelto_Lobby_System::ChangeState(KELTO_LOBBY_STATE_PRE_GAME);
+            ASSERT_TRUE(Kelto_Lobby_System::CanStartGame());
+            Kelto_Lobby_System::RequestStartGame();
+        }
+        else
+        {
+            Kelto_Lobby_System::SetLobbyState(KELTO_LOBBY_STATE_PRE_GAME);
+            pxLobby->SetGameState(KELTO_LOBBY_GAMESTATE_INITIALISING);
+        }
+        ASSERT_TRUE(StepTo(KELTO_LOBBY_STATE_INITIALISING_GAME));
+        Steps(239);
+        EXPECT_EQ(Kelto_Lobby_System::GetState(), (u32)KELTO_LOBBY_STATE_INITIALISING_GAME);
+        Kelto_TestAssertCapture xCapture;
+        Steps(1);
+        EXPECT_EQ(Kelto_Lobby_System::GetState(), rxCase.eAfter) << "30 s";
+        if (rxCase.bJoiningInProgress)
+            EXPECT_EQ(Kelto_Lobby_System::GetErrorCode(), KELTO_NDR_TIMEOUT);
+        else
+        {
+            Steps(80);
+            EXPECT_EQ(Kelto_Lobby_System::GetState(), rxCase.eAfter) << "40 s";
+            Kelto_Lobby_System::LeaveLobby(KELTO_NDR_CLIENTQUIT);
+        }
+        ASSERT_TRUE(StepTo(KELTO_LOBBY_STATE_INVALID, 100));
+    }
+}
+
+// After a game a client stays in the post-game until the project releases it
+// and its host has left the game (the host's lobby data no longer shows the
+// ended round), then returns to the lobby with it.
+TEST_F(LobbyCycleTest, AClientLeavesThePostGameOnlyOnceReleasedAndItsHostIsBack)
+{
+    Kelto_LAN_Lobby* pxLobby = ClientLobby({});
+    // Leaving the lobby for a running game remembers its round.
+    Kelto_Lobby_System::SetLobbyState(KELTO_LOBBY_STATE_PRE_GAME);
+    pxLobby->SetGameState(KELTO_LOBBY_GAMESTATE_PLAYING);
+    Kelto_Lobby_System::ChangeState(KELTO_LOBBY_STATE_INITIALISING_GAME);
+    Kelto_Lobby_System::ChangeState(KELTO_LOBBY_STATE_PLAYING_GAME);
+    // The host ended the game: a new round, game state Ending.
+    pxLobby->IncrementRound();
+    pxLobby->SetGameState(KELTO_LOBBY_GAMESTATE_ENDING);
+    Kelto_Lobby_System::CompletedGame(false);
+    Kelto_Lobby_System::EndGame();
+    ASSERT_TRUE(StepTo(KELTO_LOBBY_STATE_POST_GAME));
+    Steps(400);
+    EXPECT_FALSE(Kelto_Lobby_System::IsLocalPlayerInGame());
+    EXPECT_EQ(Kelto_Lobby_System::GetState(), (u32)KELTO_LOBBY_STATE_POST_GAME) << "not released";
+    Kelto_Lobby_System::LeavePostGameState(true);
+    Steps(40);
+    EXPECT_EQ(Kelto_Lobby_System::GetState(), (u32)KELTO_LOBBY_STATE_POST_GAME) << "the host is not back";
+    pxLobby->SetGameState(KELTO_LOBBY_GAMESTATE_INVALID);
+    ASSERT_TRUE(StepTo(KELTO_LOBBY_STATE_PRE_GAME));
+    EXPECT_EQ(g_auStatesEntered.back(), (u32)KELTO_LOBBY_STATE_PRE_GAME);
+    EXPECT_EQ(g_auStatesEntered[g_auStatesEntered.size() - 2], (u32)KELTO_LOBBY_STATE_RETURNING_TO_LOBBY);
+    Steps(2);
+    EXPECT_EQ(Kelto_Lobby_System::GetState(), (u32)KELTO_LOBBY_STATE_PRE_GAME) << "a client never starts the next game";
+    EXPECT_EQ(Kelto_Lobby_System::GetErrorCode(), 0);
+    Kelto_Lobby_System::LeaveLobby(KELTO_NDR_CLIENTQUIT);
+    ASSERT_TRUE(StepTo(KELTO_LOBBY_STATE_INVALID, 100));
+}
+
+// A port on 127.0.0.1 that nothing listens on.
+static u16 UnusedLoopbackPort()
+{
+    const int iSocket = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in x = RawPeer::Loopback(0);
+    socklen_t uLength = sizeof(x);
+    u16 usPort = 0;
+    if (::bind(iSocket, reinterpret_cast<sockaddr*>(&x), sizeof(x)) == 0 &&
+        ::getsockname(iSocket, reinterpret_cast<sockaddr*>(&x), &uLength) == 0)
+        usPort = ntohs(x.sin_port);
+    ::close(iSocket);
+    return usPort;
+}
+
+// With migration in game allowed, a client that loses its host during a game
+// and cannot reach the announced successor ends the game normally: Ending Game
+// with the host's loss recorded, not a dropped lobby.
+TEST_F(LobbyCycleTest, AFailedDeadHostMigrationEndsTheRunningGame)
+{
+    g_xScript.usNewHostPort = UnusedLoopbackPort();
+    ASSERT_NE(g_xScript.usNewHostPort, 0u);
+    Kelto_Lobby_System::SetHostMigrationSettings(true, true, false, false);
+    Kelto_LAN_Lobby* pxLobby = ClientLobby({{5, 4, false}, {9, 4, false}, {7, 1, true}});
+    pxLobby->SetHostClientID(5);
+    Kelto_Lobby_System::SetLobbyState(KELTO_LOBBY_STATE_STARTING_GAME);
+    Kelto_Lobby_System::ChangeState(KELTO_LOBBY_STATE_PLAYING_GAME);
+
+    Kelto_Lobby_System::OnHostDisconnected(KELTO_RSDR_SERVERQUIT);
+    ASSERT_EQ(Kelto_Lobby_System::GetState(), (u32)KELTO_LOBBY_STATE_MIGRATING_DEADHOST);
+    EXPECT_EQ(Kelto_Lobby_System::GetHostMigrationState(), (u32)KELTO_LOBBY_HOSTMIGRATIONSTATE_NONE)
+        << "player 9 takes over";
+    Kelto_TestAssertCapture xCapture;
+    EXPECT_TRUE(PumpUntil([&] { Pump(); }, [] { return Kelto_Lobby_System::GetState() != KELTO_LOBBY_STATE_MIGRATING_DEADHOST; }));
+    EXPECT_EQ(Kelto_Lobby_System::GetState(), (u32)KELTO_LOBBY_STATE_ENDING_GAME);
+    EXPECT_EQ(Kelto_Lobby_System::GetErrorCode(), KELTO_NDR_SERVERQUIT);
+    EXPECT_EQ(Kelto_Lobby_System::GetGameCompletionStatus(), KELTO_LOBBY_GAME_COMPLETION_COMPLETED);
+    EXPECT_EQ(xCapture.Count(), 0u) << xCapture.Text();
+    Kelto_Lobby_System::LeaveLobby(KELTO_NDR_CLIENTQUIT);
+    ASSERT_TRUE(StepTo(KELTO_LOBBY_STATE_INVALID, 100));
 }

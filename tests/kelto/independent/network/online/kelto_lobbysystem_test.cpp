@@ -20,6 +20,7 @@
 #include "kelto/independent/network/online/kelto_lan_apis.h"
 #include "kelto/independent/network/online/kelto_lan_lobbyapi.h"
 #include "kelto/independent/network/online/kelto_lan_netutilities.h"
+#include "kelto/independent/network/online/kelto_lobby_hostscore.h"
 #include "kelto/independent/network/online/kelto_lobby_searchresults.h"
 #include "kelto/independent/network/online/kelto_lobbysystem.h"
 #include "support/kelto_test_asserts.h"
@@ -38,8 +39,8 @@ struct Sent
 class RecordingListener : public Kelto_ReliableSocket_Listener
 {
 public:
-    bool Listen(const Kelto_NetAddress&, u16) override { return true; }
-    bool Listen(u16) override { return true; }
+    bool Listen(const Kelto_NetAddress&, u16) override { return m_bActive = true; }
+    bool Listen(u16) override { return m_bActive = true; }
     void Close() override {}
     void Disconnect(const Kelto_ReliableSocket_ConnectionID& xID, u32 uReason) override
     {
@@ -65,7 +66,7 @@ public:
     }
     u16 GetLocalPort() override { return 4242; }
     u32 GetNumConnections() const override { return static_cast<u32>(m_xPeers.size()); }
-    bool IsActive() const override { return true; }
+    bool IsActive() const override { return m_bActive; }
     bool GetConnectionInfo(const Kelto_ReliableSocket_ConnectionID& xID, Kelto_NetAddress& rxAddress,
                            u16& rusPort) const override
     {
@@ -84,6 +85,7 @@ public:
                 aus.push_back(rx.usID);
         return aus;
     }
+    bool m_bActive = true; // a client's listener starts closed and opens when it takes over as host
     std::map<u32, u32> m_xPeers; // connection ID to its IPv4
     std::vector<Sent> m_axSent;
     std::vector<std::pair<u32, u32>> m_axDisconnects;
@@ -643,4 +645,339 @@ TEST_F(ChatTest, TheChatRecordMatchesItsGoldenBytes)
     const u8 aucCovered[2] = {'h', 0};
     const u32 uHash = Kelto_GetHashID_Bytes(aucCovered, 2);
     EXPECT_EQ(usChecksum, (u16)((uHash >> 16) ^ (uHash & 0xFFFF)));
+}
+
+// ---------------------------------------------------------------------------
+// Game start and end, and who takes over a lost host.
+
+namespace
+{
+struct PlayerSpec
+{
+    u32 uClientID;
+    s8 cBand;
+    bool bLocal;
+    u8 ucTeam;
+};
+} // namespace
+
+class LobbyDecisionTest : public LobbySystemTest
+{
+protected:
+    void TearDown() override
+    {
+        Reset();
+        LobbySystemTest::TearDown();
+    }
+    // Back to no lobby between the cases of a table. Terminating deletes the
+    // lobby itself; otherwise it is the test's.
+    void Reset()
+    {
+        if (Kelto_Lobby* pxLobby = Kelto_Lobby_System::GetLobby())
+        {
+            pxLobby->PreDestruction();
+            delete pxLobby;
+        }
+        Kelto_Lobby_System::SetLobby(nullptr);
+        Kelto_Lobby_System::ResetState();
+    }
+    Kelto_Lobby_HostScoreItem_NAT m_xItem;
+    // A lobby handed to the system, as a host (recording listener) or a client
+    // (recording client socket and a closed listener), with the players given.
+    RecordingListener& Lobby(bool bHost, u8 ucTeams, const std::vector<PlayerSpec>& axPlayers)
+    {
+        auto* pxListener = new RecordingListener;
+        pxListener->m_bActive = bHost;
+        Kelto_Lobby_System::SetSockets(pxListener, bHost ? nullptr : new RecordingClient);
+        auto* pxLobby = new Kelto_LAN_Lobby(8, 0, Kelto_Lobby_Attributes(), 0);
+        pxLobby->InitialisePlayers();
+        pxLobby->SetNumTeams(ucTeams);
+        Kelto_Lobby_System::SetLobby(pxLobby);
+        Kelto_NetPlayerID xLocal;
+        Kelto_NetUtilities::GetLocalPlayerID(&xLocal);
+        for (const PlayerSpec& rx : axPlayers)
+        {
+            Kelto_Lobby_PlayerData xData;
+            xData.uClientID = rx.uClientID;
+            xData.cHostScore = rx.cBand;
+            xData.ucTeam = rx.ucTeam;
+            xData.iSlotType = 1;
+            xData.aucConnectIdentity[0] = static_cast<u8>(0x40 + rx.uClientID);
+            if (rx.bLocal)
+                std::memcpy(xData.aucConnectIdentity, &xLocal.m_auWords[0], 8);
+            EXPECT_NE(pxLobby->AddPlayer(xData), nullptr);
+        }
+        Kelto_Lobby_System::SetLobbyState(KELTO_LOBBY_STATE_PRE_GAME);
+        return *pxListener;
+    }
+    // Migration as the lobby system sets it up: on a dead host only.
+    void EnableMigration()
+    {
+        Kelto_Lobby_System::SetInitialised(true);
+        Kelto_Lobby_HostScoreItem* const apxItems[2] = {&m_xItem, nullptr};
+        Kelto_Lobby_System::InitialiseHostMigration(apxItems);
+        Kelto_Lobby_System::SetHostMigrationSettings(true, false, false, false);
+    }
+    static std::vector<u8> LobbyUpdate(u32 uHostClientID)
+    {
+        Kelto_Lobby_Data xData;
+        xData.uHostClientID = uHostClientID;
+        xData.m_ucMaxPlayers = 8;
+        std::vector<u8> auc(Kelto_Lobby_Data::kuSize);
+        xData.Write(auc.data());
+        return auc;
+    }
+};
+
+TEST_F(LobbyDecisionTest, CanStartGame)
+{
+    struct Case
+    {
+        const char* szName;
+        bool bHost;
+        bool bDedicated;
+        u8 ucTeams;
+        std::vector<PlayerSpec> axPlayers;
+        u32 eState;
+        bool bExpected;
+    };
+    const std::vector<PlayerSpec> axBothTeams = {{1, 0, true, 0}, {2, 0, false, 1}};
+    const std::vector<PlayerSpec> axOneTeam = {{1, 0, true, 0}, {2, 0, false, 0}};
+    const Case axCases[] = {
+        {"player host, both teams filled", true, false, 2, axBothTeams, KELTO_LOBBY_STATE_PRE_GAME, true},
+        {"player host, a team empty", true, false, 2, axOneTeam, KELTO_LOBBY_STATE_PRE_GAME, false},
+        {"dedicated host, a team empty", true, true, 2, axOneTeam, KELTO_LOBBY_STATE_PRE_GAME, true},
+        {"dedicated host, no team", true, true, 0, axOneTeam, KELTO_LOBBY_STATE_PRE_GAME, false},
+        {"host outside Pre Game", true, true, 2, axBothTeams, KELTO_LOBBY_STATE_PLAYING_GAME, false},
+        {"client not joining a game", false, false, 2, axBothTeams, KELTO_LOBBY_STATE_PRE_GAME, false},
+    };
+    for (const Case& rxCase : axCases)
+    {
+        SCOPED_TRACE(rxCase.szName);
+        Kelto_Lobby_System::SetHostingDedicatedServer(rxCase.bDedicated);
+        Lobby(rxCase.bHost, rxCase.ucTeams, rxCase.axPlayers);
+        Kelto_Lobby_System::SetLobbyState(rxCase.eState);
+        EXPECT_EQ(Kelto_Lobby_System::CanStartGame(), rxCase.bExpected);
+        Reset();
+    }
+    EXPECT_FALSE(Kelto_Lobby_System::CanStartGame()) << "no lobby";
+
+    // A request with an empty team is reported but still goes ahead.
+    Lobby(true, 2, axOneTeam);
+    Kelto_TestAssertCapture xCapture;
+    Kelto_Lobby_System::RequestStartGame();
+    EXPECT_TRUE(xCapture.Has("starting team game with an empty team"));
+    EXPECT_EQ(Kelto_Lobby_System::GetState(), (u32)KELTO_LOBBY_STATE_WAITING_FOR_PLAYERS);
+}
+
+TEST_F(LobbyDecisionTest, EndGameActsOnlyWhilePlaying)
+{
+    struct Case
+    {
+        const char* szName;
+        u32 eState;
+        u32 eAfter;
+        const char* szText; // in a report or the debug output
+        std::size_t uReports;
+    };
+    const Case axCases[] = {
+        {"playing", KELTO_LOBBY_STATE_PLAYING_GAME, KELTO_LOBBY_STATE_ENDING_GAME, "EndGame Called", 0},
+        {"pre-game", KELTO_LOBBY_STATE_PRE_GAME, KELTO_LOBBY_STATE_PRE_GAME, "unexpected state 2", 1},
+        {"migrating a dead host", KELTO_LOBBY_STATE_MIGRATING_DEADHOST, KELTO_LOBBY_STATE_MIGRATING_DEADHOST,
+         "Already Migrating - Ignoring EndGame call (EndGame state should occur after migration)", 0},
+        {"post-game", KELTO_LOBBY_STATE_POST_GAME, KELTO_LOBBY_STATE_POST_GAME, "unexpected state 17", 1},
+    };
+    for (const Case& rxCase : axCases)
+    {
+        SCOPED_TRACE(rxCase.szName);
+        Kelto_Lobby_System::SetInitialised(true);
+        Lobby(true, 2, {{1, 0, true, 0}});
+        Kelto_Lobby_System::SetLobbyState(rxCase.eState);
+        Kelto_Lobby_System::CompletedGame(true);
+        const u8 ucRound = Kelto_Lobby_System::GetLobby()->GetRound();
+        Kelto_TestAssertCapture xCapture;
+        Kelto_Lobby_System::EndGame();
+        EXPECT_EQ(Kelto_Lobby_System::GetState(), rxCase.eAfter);
+        EXPECT_TRUE(xCapture.Has(rxCase.szText));
+        EXPECT_EQ(xCapture.Count(), rxCase.uReports);
+        const bool bEnded = rxCase.eAfter == KELTO_LOBBY_STATE_ENDING_GAME;
+        EXPECT_EQ(Kelto_Lobby_System::GetLobby()->GetRound(), (u8)(ucRound + (bEnded ? 1 : 0)));
+        EXPECT_EQ(Kelto_Lobby_System::GetGameState(), bEnded ? KELTO_LOBBY_GAMESTATE_ENDING : KELTO_LOBBY_GAMESTATE_INVALID);
+        Reset();
+    }
+    // Without a lobby only the state is checked.
+    Kelto_TestAssertCapture xCapture;
+    Kelto_Lobby_System::EndGame();
+    EXPECT_EQ(xCapture.Count(), 0u);
+}
+
+TEST_F(LobbyDecisionTest, TheNewHostHasTheBestBandAndTiesGoToTheLowerClientID)
+{
+    struct Case
+    {
+        const char* szName;
+        std::vector<PlayerSpec> axPlayers;
+        u32 uExpected;
+    };
+    const Case axCases[] = {
+        {"highest band", {{4, 1, false, 0}, {9, 3, false, 0}, {2, 2, false, 0}}, 9},
+        {"tie to the lower ID", {{9, 3, false, 0}, {4, 3, false, 0}, {2, 1, false, 0}}, 4},
+        {"first player alone", {{6, -2, false, 0}}, 6},
+        {"negative bands", {{3, -5, false, 0}, {8, -1, false, 0}}, 8},
+    };
+    for (const Case& rxCase : axCases)
+    {
+        SCOPED_TRACE(rxCase.szName);
+        Lobby(false, 2, rxCase.axPlayers);
+        const Kelto_Lobby_Player* pxBest = Kelto_Lobby_System::GetLobby()->GetBestHostCandidate();
+        ASSERT_NE(pxBest, nullptr);
+        EXPECT_EQ(pxBest->GetClientID(), rxCase.uExpected);
+        Reset();
+    }
+}
+
+TEST_F(LobbyDecisionTest, ALostHostMigratesOnlyForMigratableReasonsInAPlayerHostedLobby)
+{
+    struct Case
+    {
+        const char* szName;
+        u32 uReason;
+        u32 eState;
+        u32 uHostClientIDInUpdate; // 0: the lobby of a dedicated server
+        bool bJoiningInProgress;
+        u32 eAfter;
+        s32 iError;
+    };
+    const Case axCases[] = {
+        {"server quit", KELTO_RSDR_SERVERQUIT, KELTO_LOBBY_STATE_PRE_GAME, 5, false, KELTO_LOBBY_STATE_MIGRATING_DEADHOST, 0},
+        {"time-out", KELTO_RSDR_TIMEOUT, KELTO_LOBBY_STATE_PRE_GAME, 5, false, KELTO_LOBBY_STATE_MIGRATING_DEADHOST, 0},
+        {"socket error", KELTO_RSDR_SOCKET_ERROR, KELTO_LOBBY_STATE_PRE_GAME, 5, false,
+         KELTO_LOBBY_STATE_MIGRATING_DEADHOST, 0},
+        {"kicked", KELTO_RSDR_KICKED, KELTO_LOBBY_STATE_PRE_GAME, 5, false, KELTO_LOBBY_STATE_TERMINATING,
+         KELTO_NDR_SERVERKICK},
+        {"dedicated server", KELTO_RSDR_SERVERQUIT, KELTO_LOBBY_STATE_PRE_GAME, 0, false, KELTO_LOBBY_STATE_TERMINATING,
+         KELTO_NDR_SERVERQUIT},
+        {"joining a game in progress", KELTO_RSDR_SERVERQUIT, KELTO_LOBBY_STATE_PRE_GAME, 5, true,
+         KELTO_LOBBY_STATE_TERMINATING, KELTO_NDR_SERVERQUIT},
+        {"in game, not by default", KELTO_RSDR_SERVERQUIT, KELTO_LOBBY_STATE_PLAYING_GAME, 5, false,
+         KELTO_LOBBY_STATE_TERMINATING, KELTO_NDR_SERVERQUIT},
+        {"ending: only recorded", KELTO_RSDR_TIMEOUT, KELTO_LOBBY_STATE_ENDING_GAME, 5, false,
+         KELTO_LOBBY_STATE_ENDING_GAME, KELTO_NDR_TIMEOUT},
+    };
+    for (const Case& rxCase : axCases)
+    {
+        SCOPED_TRACE(rxCase.szName);
+        EnableMigration();
+        // The old host has the best band; after it the local player, tied with 9 but with the lower ID.
+        Lobby(false, 2, {{5, 6, false, 0}, {9, 3, false, 1}, {7, 3, true, 0}});
+        const std::vector<u8> aucUpdate = LobbyUpdate(rxCase.uHostClientIDInUpdate);
+        Kelto_Lobby_System::HandleClientMessage(KELTO_MSG_LOBBY_UPDATE, (u16)aucUpdate.size(), aucUpdate.data());
+        EXPECT_EQ(Kelto_Lobby_System::IsConnectedToDedicatedServer(), rxCase.uHostClientIDInUpdate == 0);
+        if (rxCase.bJoiningInProgress)
+        {
+            // The round seen at the join is the lobby's: this client came into a running game.
+            Kelto_Lobby_System::SetLobbyState(KELTO_LOBBY_STATE_PLATFORM_LATE_INIT);
+            Kelto_Lobby_System::ChangeState(KELTO_LOBBY_STATE_PRE_GAME);
+            ASSERT_TRUE(Kelto_Lobby_System::IsJoiningGameInProgress());
+        }
+        Kelto_Lobby_System::SetLobbyState(rxCase.eState);
+        Kelto_TestAssertCapture xCapture;
+        Kelto_Lobby_System::OnHostDisconnected(rxCase.uReason);
+        EXPECT_EQ(Kelto_Lobby_System::GetState(), rxCase.eAfter);
+        EXPECT_EQ(Kelto_Lobby_System::GetErrorCode(), rxCase.iError);
+        if (rxCase.eAfter == KELTO_LOBBY_STATE_MIGRATING_DEADHOST)
+        {
+            Kelto_Lobby* pxLobby = Kelto_Lobby_System::GetLobby();
+            EXPECT_EQ(pxLobby->GetNumPlayers(), 2u) << "the lost host is gone";
+            EXPECT_EQ(pxLobby->GetHostClientID(), 0u);
+            EXPECT_EQ(Kelto_Lobby_System::GetPreMigrationState(), (u32)KELTO_LOBBY_STATE_PRE_GAME);
+            EXPECT_EQ(Kelto_Lobby_System::GetHostMigrationState(), (u32)KELTO_LOBBY_HOSTMIGRATIONSTATE_STARTING)
+                << "this machine has the best band left and the lower ID";
+            EXPECT_TRUE(Kelto_Lobby_System::IsHost());
+            EXPECT_EQ(Kelto_Lobby_System::GetClientMigrationState(), (u32)KELTO_LOBBY_CLIENTMIGRATIONSTATE_DISCONNECTING);
+            for (u32 u = 0; u < pxLobby->GetNumPlayers(); ++u)
+                EXPECT_EQ(pxLobby->GetPlayer(u)->GetClientID(), 0u) << "everyone reconnects";
+        }
+        Reset();
+    }
+}
+
+TEST_F(LobbyDecisionTest, AClientThatIsNotTheBestWaitsForTheOthersToHost)
+{
+    EnableMigration();
+    Lobby(false, 2, {{5, 6, false, 0}, {2, 3, false, 1}, {7, 3, true, 0}});
+    Kelto_Lobby_System::OnHostDisconnected(KELTO_RSDR_TIMEOUT);
+    EXPECT_EQ(Kelto_Lobby_System::GetState(), (u32)KELTO_LOBBY_STATE_MIGRATING_DEADHOST);
+    EXPECT_EQ(Kelto_Lobby_System::GetHostMigrationState(), (u32)KELTO_LOBBY_HOSTMIGRATIONSTATE_NONE);
+    EXPECT_FALSE(Kelto_Lobby_System::IsHost());
+    EXPECT_EQ(Kelto_Lobby_System::GetClientMigrationState(), (u32)KELTO_LOBBY_CLIENTMIGRATIONSTATE_DISCONNECTING);
+}
+
+TEST_F(LobbyDecisionTest, MigrationNeedsAnItemList)
+{
+    Kelto_Lobby_HostScoreItem* const apxNone[1] = {nullptr};
+    Kelto_TestAssertCapture xCapture;
+    Kelto_Lobby_System::InitialiseHostMigration(apxNone);
+    EXPECT_TRUE(xCapture.Has("Host migration initialised with no host calculator items"));
+    Kelto_Lobby_System::SetHostMigrationSettings(true, false, false, false);
+    EXPECT_TRUE(xCapture.Has("Trying to setup host migration when host migration hasnt been initialised."));
+    Lobby(false, 2, {{5, 6, false, 0}, {7, 3, true, 0}});
+    EXPECT_FALSE(Kelto_Lobby_System::CanMigrate());
+}
+
+TEST_F(LobbyDecisionTest, TheRankedChoiceIsMadeBeforeALobbyExists)
+{
+    Kelto_Lobby_System::SetUseRankedLobbies(true);
+    EXPECT_TRUE(Kelto_Lobby_System::IsUsingRankedLobbies());
+    Lobby(true, 2, {{1, 0, true, 0}});
+    Kelto_TestAssertCapture xCapture;
+    Kelto_Lobby_System::SetUseRankedLobbies(false);
+    EXPECT_TRUE(xCapture.Has("must choose ranked/unranked before doing anything else"));
+    EXPECT_TRUE(Kelto_Lobby_System::IsUsingRankedLobbies()) << "refused in Pre Game";
+    Kelto_Lobby_System::SetLobbyState(KELTO_LOBBY_STATE_TERMINATING);
+    Kelto_Lobby_System::SetUseRankedLobbies(false);
+    EXPECT_FALSE(Kelto_Lobby_System::IsUsingRankedLobbies());
+}
+
+// The test migration hands the host role away: the clients get the new bands
+// before the lobby data that tells them to migrate, and this host stops hosting.
+TEST_F(LobbyDecisionTest, ATestMigrationSendsTheBandsBeforeTheGameState)
+{
+    EnableMigration();
+    RecordingListener& rxListener = Lobby(true, 2, {{1, 4, true, 0}, {2, 0, false, 1}, {3, 0, false, 0}});
+    Kelto_Lobby_System::GetLobby()->SetHostClientID(1);
+    rxListener.m_xPeers = {{1, IPv4(127, 0, 0, 1)}, {2, IPv4(10, 0, 0, 2)}, {3, IPv4(10, 0, 0, 3)}};
+    for (u32 u = 0; u < 3; ++u)
+        Kelto_Lobby_System::GetPlayer(u)->ClearStatusChanged();
+    rxListener.m_axSent.clear();
+
+    ASSERT_TRUE(Kelto_Lobby_System::StartTestMigration());
+    EXPECT_EQ(Kelto_Lobby_System::GetState(), (u32)KELTO_LOBBY_STATE_MIGRATING_TEST);
+    EXPECT_EQ(Kelto_Lobby_System::GetHostMigrationState(), (u32)KELTO_LOBBY_HOSTMIGRATIONSTATE_STOPPING);
+    EXPECT_EQ(Kelto_Lobby_System::GetGameState(), (u8)KELTO_LOBBY_GAMESTATE_MIGRATION_TEST);
+    std::vector<u16> ausToTwo;
+    s8 cBandOfTwo = 0;
+    u8 ucGameState = 0;
+    for (const Sent& rx : rxListener.m_axSent)
+    {
+        if (rx.uTo != 2)
+            continue;
+        ausToTwo.push_back(rx.usID);
+        if (rx.usID == KELTO_MSG_LOBBY_UPDATE)
+            ucGameState = rx.aucBody[8];
+        if (rx.usID == KELTO_MSG_LOBBY_PLAYER_STATUS)
+        {
+            Kelto_Lobby_PlayerStatus xStatus;
+            xStatus.Read(rx.aucBody.data());
+            if (xStatus.uClientID == 2)
+                cBandOfTwo = xStatus.cHostScore;
+        }
+    }
+    EXPECT_EQ(ausToTwo, (std::vector<u16>{KELTO_MSG_LOBBY_PLAYER_STATUS, KELTO_MSG_LOBBY_PLAYER_STATUS,
+                                           KELTO_MSG_LOBBY_UPDATE}));
+    EXPECT_EQ(cBandOfTwo, 1);
+    EXPECT_EQ(ucGameState, (u8)KELTO_LOBBY_GAMESTATE_MIGRATION_TEST);
+
+    // Every client picks the same new host from those bands: the lower client ID of the two.
+    EXPECT_EQ(Kelto_Lobby_System::GetLobby()->GetBestHostCandidate()->GetClientID(), 2u);
 }
