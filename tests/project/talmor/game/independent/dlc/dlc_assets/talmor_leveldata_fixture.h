@@ -16,6 +16,7 @@
 #include "project/talmor/game/independent/core/talmor_maprotation.h"
 #include "project/talmor/game/independent/core/talmor_settings.h"
 #include "project/talmor/game/independent/dlc/dlc_assets/talmor_levellist.h"
+#include "project/talmor/game/independent/frontend/talmor_frontend_lobby.h"
 #include "tools/leveldata/talmor_leveldata_writer.h"
 
 inline Talmor_LevelData_Level TestLevel(const std::string& sMission, int iGameMode, bool bDefault = false)
@@ -50,6 +51,8 @@ protected:
         Kelto_HashedLocalisedText::ReleaseAll();
         Kelto_Blueprint_System::Reset();
         Talmor_MapRotation::ResetState();
+        // The rotation hands its entries to the lobby's host settings.
+        Talmor_FrontEnd_Lobby::ResetState();
         Talmor_Settings::ResetState();
     }
     // Runs every chunk of a data file held in memory (the magic skipped).
