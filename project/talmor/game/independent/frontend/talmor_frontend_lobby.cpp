@@ -200,7 +200,7 @@ bool Talmor_FrontEnd_Lobby::Initialise()
         Kelto_Matchmaking_System::Initialise(nullptr);
         Kelto_Matchmaking_System::SetMinMaxPlayers(2, 2);
         Kelto_Matchmaking_System::SetMatchQualityThresholdIncrement(0.15f);
-        // Waiting for the lobby events: Kelto_Matchmaking_System::SetEventCallback(&OnMatchmakingEvent).
+        // Waiting for the lobby events: OnMatchmakingEvent installed as the matchmaking event callback.
         // The operator's "Dedicated.MaxPlayers" and the rotation's limits are already in the
         // host settings on a server; only the game frontend starts from its create page.
         if (IsGameFrontendInUse())
@@ -208,8 +208,8 @@ bool Talmor_FrontEnd_Lobby::Initialise()
             // Waiting for the game-create filter page: ResetCreateSettings().
         }
     }
-    // Waiting for the lobby events: the matchmaking output log is allocated and
-    // Kelto_Lobby_System::SetProjectEventCallback(&OnLobbyEvent) installed.
+    // Waiting for the lobby events: the matchmaking output log is allocated and OnLobbyEvent
+    // installed as the lobby's project event callback.
     return s.bInitialised;
 }
 

@@ -19,20 +19,11 @@
 #include "project/talmor/game/independent/frontend/talmor_frontend_lobby.h"
 #include "project/talmor/game/independent/multiplayer/talmor_multiplayer_gamerules.h"
 #include "support/kelto_test_clock.h"
+#include "support/kelto_test_lobby.h"
 
 namespace
 {
-class TestLobby : public Kelto_Lobby
-{
-public:
-    explicit TestLobby(u32 uMaxPlayers) : Kelto_Lobby(uMaxPlayers, 0, Kelto_Lobby_Attributes(), 1) {}
-    ~TestLobby() override { PreDestruction(); }
-    Kelto_Lobby_Player* CreatePlayer() override { return new Kelto_Lobby_Player; }
-    bool AcceptPlayer(Kelto_Lobby_Player*) override { return true; }
-    void OnPlayerRemoved(Kelto_Lobby_Player*, u32) override {}
-    void OnLobbyCreated() override {}
-    void PushAttributes() override {}
-};
+typedef Kelto_TestLobby TestLobby;
 
 const u32 COOP_MAP = Kelto_GetHashID("Alpha");
 const u32 ROLES_MAP = Kelto_GetHashID("Roles");
