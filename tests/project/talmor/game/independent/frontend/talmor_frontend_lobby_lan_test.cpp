@@ -6,19 +6,11 @@
 
 #include <vector>
 
-#include "kelto/independent/network/kelto_nettransport_test_support.h"
 #include "kelto/independent/network/online/kelto_lobby_test_peers.h"
 #include "kelto/independent/network/online/kelto_lobby.h"
-#include "kelto/independent/network/online/kelto_lobbysystem.h"
-#include "kelto/independent/network/online/kelto_netlinkmanager.h"
-#include "kelto/pc/network/steamworks/kelto_pc_steamworks.h"
-#include "kelto/pc/network/steamworks/kelto_pc_steamworksserver.h"
-#include "project/talmor/game/independent/core/talmor_core.h"
-#include "project/talmor/game/independent/core/talmor_dedicatedlobby.h"
+#include "project/talmor/game/independent/core/talmor_hosting_lan_fixture.h"
 #include "project/talmor/game/independent/dlc/dlc_assets/talmor_leveldata_fixture.h"
 #include "project/talmor/game/independent/frontend/talmor_frontend_lobby.h"
-#include "project/talmor/game/pc-cli/interface/talmor_dedicatedserver.h"
-#include "support/kelto_test_pump.h"
 
 using namespace kelto_transport_test;
 using namespace kelto_lobby_test;
@@ -48,53 +40,27 @@ f32 PublishedStartTime()
 }
 } // namespace
 
-class FrontEndLobbyLanTest : public TransportFixture
+class FrontEndLobbyLanTest : public HostingLanFixture
 {
 protected:
     void SetUp() override
     {
-        m_bClassifiedListsWereUp = Kelto_ClassifiedList_System::IsInitialised();
-        TransportFixture::SetUp();
-        // The link makes its own network utilities.
-        delete m_pxUtilities;
-        m_pxUtilities = nullptr;
+        HostingLanFixture::SetUp();
         Kelto_Chunk_SetProjectChunkHandler(&Talmor_Chunk_ProcessProjectChunk);
         Levels::Clean();
         Levels::LoadLevels({TestLevel("Alpha", 0)});
-        Talmor_Core::ResetState();
         Talmor_Core::SetNumLocalPlayers(0);
-        Talmor_DedicatedServer::ResetState();
         Talmor_FrontEnd_Lobby::ResetState();
         Talmor_FrontEnd_Lobby::ResetHostSettings();
         Talmor_FrontEnd_Lobby::SetMap(Kelto_GetHashID("Alpha"));
-        Talmor_DedicatedLobby::SetLobbyModule(nullptr);
-        Talmor_DedicatedLobby::SetSleepFunction([](u32) {});
-        Kelto_PC_Steamworks::Initialise(0);
     }
     void TearDown() override
     {
         if (Talmor_FrontEnd_Lobby::IsInitialised())
             Talmor_FrontEnd_Lobby::Shutdown(true);
-        Kelto_PC_SteamworksServer::Stop();
-        Kelto_PC_Steamworks::Shutdown();
-        if (Kelto_Lobby_System::IsInitialised())
-            Kelto_Lobby_System::Shutdown();
-        Kelto_NetLinkManager::ResetForTest();
-        Kelto_Lobby_System::SetHostingDedicatedServer(false);
-        Talmor_DedicatedLobby::SetSleepFunction(nullptr);
         Talmor_FrontEnd_Lobby::ResetState();
-        Talmor_Core::ResetState();
-        Talmor_DedicatedServer::ResetState();
         Levels::Clean();
-        TransportFixture::TearDown();
-        if (!m_bClassifiedListsWereUp)
-            Kelto_ClassifiedList_System::Shutdown();
-    }
-    void Pump()
-    {
-        Frame(0.02);
-        Kelto_NetLinkManager::Update();
-        Talmor_DedicatedLobby::Update();
+        HostingLanFixture::TearDown();
     }
     bool PumpFor(f32 fSeconds, const std::function<bool()>& xStop = [] { return false; })
     {
@@ -106,7 +72,6 @@ protected:
         }
         return false;
     }
-    bool m_bClassifiedListsWereUp = false;
 };
 
 TEST_F(FrontEndLobbyLanTest, TwoReadyPlayersStartTheMatchAfterTheCountdown)
