@@ -39,7 +39,6 @@ struct ModuleState
     bool bAllowJoinInProgress = true;
     u32* puGotPingTime = nullptr;
     s32 aiSearchFilter[TALMOR_LOBBY_NUM_ATTRIBUTES] = {-1, -1, -1, -1, -1};
-    bool bSearchFilterSet = false;
     Talmor_FrontEnd_LobbyHostSettings xHost;
 };
 ModuleState s;
