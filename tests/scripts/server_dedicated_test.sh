@@ -1,7 +1,9 @@
 #!/bin/bash
 # Drives the real server binary with piped lines: the dedicated banner, the refusals of
 # the "Dedicated." commands, the removed "ListVars", and hosting from the shipped
-# configuration file up to the game server's start lines.
+# configuration file up to the game server's start lines; then, on a terminal, a lobby
+# hosted for one player that a searcher on 127.0.0.1 finds with its published
+# attributes and rules and that a player joins.
 # Usage: server_dedicated_test.sh <path of talmor_server>
 set -u
 
@@ -50,8 +52,7 @@ grep -qx "SteamGameServer_Init() called." "$OUT" || fail "the game server was no
 grep -qx "A game is already being hosted." "$OUT" || fail "a second host was not refused"
 grep -qx "Max players must be set before hosting" "$OUT" || fail "max players changed while hosting"
 expect_answer "$OUT" "IP 127.0.0.1" "IP command ignored; already hosting"
-[ "$(grep -c "Failed to create server, auto quit in 10 seconds." "$OUT")" -le 1 ] ||
-    fail "the failure line was printed more than once"
+grep -q "Failed to create server" "$OUT" && fail "hosting failed"
 
 # On a terminal the title line is set every frame.
 if command -v script > /dev/null; then
@@ -61,6 +62,41 @@ if command -v script > /dev/null; then
     tr '\a' '\n' < "$WORK/tty" |
         grep -qaF "]0;Talmor Dedicated Server - host - (Not-hosting) 0/0 players - 20fps - in/out 0/0 bps" ||
         fail "no title line before hosting"
+fi
+
+# Hosting for one player with the rotation's limits, seen from the title, the match
+# information, a searcher and a joining player.
+if command -v script > /dev/null && command -v python3 > /dev/null; then
+    rm -rf "$WORK"/logfiles*
+    PEER="$SOURCE/tests/scripts/lib/lobby_peer.py"
+    mkfifo "$WORK/in"
+    script -qfec "./bin/talmor_server" /dev/null < "$WORK/in" > "$WORK/hosted" 2>&1 &
+    exec 7> "$WORK/in"
+    printf '%s\r' "Dedicated.MaxPlayers 1" "MapRotation.AddMap TestLevel1 COOP TL=600 SL=50" "Dedicated.Host" >&7
+    sleep 4
+    printf '%s\r' "Dedicated.MatchInfo" >&7
+    REPLY_HEX="$(python3 "$PEER" enumerate 3658)"
+    PORT=0
+    [ -n "$REPLY_HEX" ] && PORT=$((16#${REPLY_HEX:174:2}${REPLY_HEX:172:2}))
+    JOINED="$(python3 "$PEER" join "$PORT" 2> /dev/null | head -1)"
+    printf 'Quit\r' >&7
+    exec 7>&-
+    wait
+    HOSTED="$(tr '\a\r' '\n\n' < "$WORK/hosted")"
+    grep -qaF "(Pre-game) 0/1 players - " <<< "$HOSTED" || fail "no title of a hosted lobby for one player"
+    grep -qaF "(Pre-game) 1/1 players - " <<< "$HOSTED" || fail "no title with the joined player"
+    grep -qaF "(1  players max)" <<< "$HOSTED" || fail "the match information does not name one player"
+    grep -qaF " Map time limit: 10 minutes" <<< "$HOSTED" || fail "the match information has no 10-minute limit"
+    grep -qaF "Map score limit: 50" <<< "$HOSTED" || fail "the match information has no score limit of 50"
+    # The reply: the maximum at 83; at 92 attributes 0 to 3 (game ID, public; game type;
+    # skill; maximum), the map, then the rules (dedicated, bullet drop; 600 s; 50; 5 s
+    # respawn; no countdown; no wind; the default difficulty).
+    [ "${REPLY_HEX:166:2}" = "01" ] || fail "the host reply's maximum is not 1: ${REPLY_HEX:166:2}"
+    [ "${REPLY_HEX:184:32}" = "36000200000000000000000001000000" ] ||
+        fail "the host reply's attributes are ${REPLY_HEX:184:32}"
+    [ "${REPLY_HEX:224:56}" = "010001005802000032000000050000000000000000000000758fbebf" ] ||
+        fail "the host reply's rules are ${REPLY_HEX:224:56}"
+    [ -n "$JOINED" ] || fail "the joining player got no answer"
 fi
 
 [ "$FAILURES" -eq 0 ] && echo "server dedicated test passed"

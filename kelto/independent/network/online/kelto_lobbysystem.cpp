@@ -708,6 +708,7 @@ bool Kelto_Lobby_System::IsEndingGame()
 
 bool Kelto_Lobby_System::IsMigratingGame() { return s.bMigratingGame; }
 f32 Kelto_Lobby_System::GetStateTimeout() { return s.fStateTimeout; }
+f32 Kelto_Lobby_System::GetTimeInState() { return s.fTimeInState; }
 u8 Kelto_Lobby_System::GetGameState() { return s.pxLobby ? s.pxLobby->GetGameState() : 0; }
 
 void Kelto_Lobby_System::SetHostingDedicatedServer(bool bDedicated) { s.bHostingDedicatedServer = bDedicated; }

@@ -166,6 +166,8 @@ public:
     static bool IsEndingGame();
     static bool IsMigratingGame();
     static f32 GetStateTimeout();
+    // Seconds the lobby has spent in its current state.
+    static f32 GetTimeInState();
     static u8 GetGameState();
 
     static void SetHostingDedicatedServer(bool bDedicated);

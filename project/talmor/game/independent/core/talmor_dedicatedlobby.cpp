@@ -11,6 +11,7 @@
 #include "kelto/pc/core/kelto_platform_multithread.h"
 #include "kelto/pc/network/steamworks/kelto_pc_steamworksserver.h"
 #include "project/talmor/game/independent/core/talmor_maprotation.h"
+#include "project/talmor/game/independent/frontend/talmor_frontend_lobby.h"
 #include "project/talmor/game/pc-cli/interface/talmor_dedicatedserver.h"
 
 namespace
@@ -20,79 +21,46 @@ void PlatformSleep(u32 uMilliseconds)
     Kelto_Thread_System::Sleep(static_cast<f32>(uMilliseconds) / 1000.0f, false);
 }
 
+void InitialiseFrontEndLobby() { Talmor_FrontEnd_Lobby::Initialise(); }
+
+const Talmor_DedicatedLobby_LobbyModule FRONTEND_LOBBY = {
+    &Talmor_FrontEnd_Lobby::IsInitialised,
+    &InitialiseFrontEndLobby,
+    &Talmor_FrontEnd_Lobby::Update,
+    &Talmor_FrontEnd_Lobby::Shutdown,
+    &Talmor_FrontEnd_Lobby::CreateLobbyFromHostSettings,
+    &Talmor_FrontEnd_Lobby::ResetMatchStart,
+    &Talmor_FrontEnd_Lobby::ClearMatchStarted,
+    &Talmor_FrontEnd_Lobby::HasFailed,
+};
+
 struct HostingState
 {
     s32 iSubState = 0;
     f32 fLinkRetryTimer = 0.0f;
     bool bWaitForLobbyReinitialise = false;
-    const Talmor_DedicatedLobby_LobbyModule* pxLobbyModule = nullptr;
+    const Talmor_DedicatedLobby_LobbyModule* pxLobbyModule = &FRONTEND_LOBBY;
     Talmor_DedicatedLobby::SleepFunction pfnSleep = &PlatformSleep;
 };
 HostingState s;
 
-// Until the game's lobby frontend provides the module, each call below does nothing
-// and the lobby is never created.
-const Talmor_DedicatedLobby_LobbyModule* Lobby() { return s.pxLobbyModule; }
+const Talmor_DedicatedLobby_LobbyModule& Lobby() { return *s.pxLobbyModule; }
 
-bool LobbyIsInitialised()
-{
-    // Waiting for the frontend lobby: Talmor_FrontEnd_Lobby::IsInitialised().
-    return Lobby() && Lobby()->pfnIsInitialised();
-}
-
-void LobbyInitialise()
-{
-    // Waiting for the frontend lobby: Talmor_FrontEnd_Lobby::Initialise().
-    if (Lobby())
-        Lobby()->pfnInitialise();
-}
-
-bool LobbyUpdate()
-{
-    // Waiting for the frontend lobby: Talmor_FrontEnd_Lobby::Update().
-    return Lobby() && Lobby()->pfnUpdate();
-}
-
-void LobbyShutdown(bool bLeave)
-{
-    // Waiting for the frontend lobby: Talmor_FrontEnd_Lobby::Shutdown(bLeave).
-    if (Lobby())
-        Lobby()->pfnShutdown(bLeave);
-}
-
-void LobbyCreateFromHostSettings()
-{
-    // Waiting for the frontend lobby: Talmor_FrontEnd_Lobby::CreateLobbyFromHostSettings().
-    if (Lobby())
-        Lobby()->pfnCreateLobbyFromHostSettings();
-}
-
-void LobbySelectRotationMap()
-{
-    // Waiting for the frontend lobby: Talmor_FrontEnd_Lobby::SelectRotationMap().
-    if (Lobby())
-        Lobby()->pfnSelectRotationMap();
-}
-
-void LobbyClearMatchStarted()
-{
-    // Waiting for the frontend lobby: Talmor_FrontEnd_Lobby::ClearMatchStarted().
-    if (Lobby())
-        Lobby()->pfnClearMatchStarted();
-}
-
-bool LobbyIsLinkLost()
-{
-    // Waiting for the frontend lobby: Talmor_FrontEnd_Lobby::HasFailed().
-    return Lobby() && Lobby()->pfnIsLinkLost();
-}
+bool LobbyIsInitialised() { return Lobby().pfnIsInitialised(); }
+void LobbyInitialise() { Lobby().pfnInitialise(); }
+bool LobbyUpdate() { return Lobby().pfnUpdate(); }
+void LobbyShutdown(bool bLeave) { Lobby().pfnShutdown(bLeave); }
+void LobbyCreateFromHostSettings() { Lobby().pfnCreateLobbyFromHostSettings(); }
+void LobbyResetMatchStart() { Lobby().pfnResetMatchStart(); }
+void LobbyClearMatchStarted() { Lobby().pfnClearMatchStarted(); }
+bool LobbyHasFailed() { return Lobby().pfnHasFailed(); }
 
 // A match has been played: the next map of the rotation becomes the lobby's.
 void MoveToNextRotationMap()
 {
     LobbyClearMatchStarted();
     Talmor_MapRotation::AdvanceToNextMap();
-    LobbySelectRotationMap();
+    LobbyResetMatchStart();
 }
 
 // The game server is announced as soon as hosting begins; a second pass through the
@@ -173,7 +141,7 @@ void StepLobby()
 {
     if (LobbyUpdate())
     {
-        if (LobbyIsLinkLost())
+        if (LobbyHasFailed())
             s.iSubState = TALMOR_DEDICATEDLOBBY_LEAVELOBBY;
         else
             Talmor_Core::SetPendingState(TALMOR_CORESTATE_INGAME);
@@ -267,7 +235,7 @@ bool Talmor_DedicatedLobby::IsWaitingForLobbyReinitialise() { return s.bWaitForL
 
 void Talmor_DedicatedLobby::SetLobbyModule(const Talmor_DedicatedLobby_LobbyModule* pxModule)
 {
-    s.pxLobbyModule = pxModule;
+    s.pxLobbyModule = pxModule ? pxModule : &FRONTEND_LOBBY;
 }
 
 const Talmor_DedicatedLobby_LobbyModule* Talmor_DedicatedLobby::GetLobbyModule() { return s.pxLobbyModule; }

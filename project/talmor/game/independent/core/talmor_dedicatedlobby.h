@@ -17,8 +17,8 @@ enum Talmor_DedicatedLobby_State : s32
     TALMOR_DEDICATEDLOBBY_QUIT = 4,
 };
 
-// The lobby module the hosting state drives (the game's lobby frontend). Every
-// entry must be set.
+// The lobby module the hosting state drives: the game's lobby frontend, or a
+// stand-in. Every entry must be set.
 struct Talmor_DedicatedLobby_LobbyModule
 {
     bool (*pfnIsInitialised)();
@@ -27,9 +27,11 @@ struct Talmor_DedicatedLobby_LobbyModule
     bool (*pfnUpdate)();
     void (*pfnShutdown)(bool bLeave);
     void (*pfnCreateLobbyFromHostSettings)();
-    void (*pfnSelectRotationMap)();
+    // The rotation has applied its next map: the start countdown begins afresh.
+    void (*pfnResetMatchStart)();
     void (*pfnClearMatchStarted)();
-    bool (*pfnIsLinkLost)();
+    // The lobby was lost or left (net link down, matchmaking error).
+    bool (*pfnHasFailed)();
 };
 
 class Talmor_DedicatedLobby
@@ -48,7 +50,7 @@ public:
     static f32 GetLinkRetryTimer();
     static bool IsWaitingForLobbyReinitialise();
 
-    // The lobby module; null until the game's lobby frontend provides one.
+    // The lobby module; null restores the game's lobby frontend.
     static void SetLobbyModule(const Talmor_DedicatedLobby_LobbyModule* pxModule);
     static const Talmor_DedicatedLobby_LobbyModule* GetLobbyModule();
 

@@ -12,6 +12,7 @@
 #include "project/talmor/game/independent/core/talmor_settings.h"
 #include "project/talmor/game/independent/dlc/dlc_assets/talmor_asset_metadata_level.h"
 #include "project/talmor/game/independent/dlc/dlc_assets/talmor_levellist.h"
+#include "project/talmor/game/independent/frontend/talmor_frontend_lobby.h"
 #include "project/talmor/game/independent/multiplayer/talmor_multiplayer_gamerules.h"
 
 namespace
@@ -77,10 +78,17 @@ bool RotateTo(u32 uSlot)
     }
     Kelto_CommandConsole::Printf("Next map will be %S (%S)", pxLevel->GetPrintableName(),
                                  Talmor_MapRotation::GetGameTypeName(rxEntry.ucGameType));
-    // Waiting for the frontend lobby: its match settings take, in this order, the level
-    // (rxEntry.uLevelID), the game type, the number of teams, the time limit and the score limit
-    // (each only when set), then Talmor_Frontend_Lobby applies them (Talmor_Settings::SetLevel,
-    // the game type and team count; the limits into Talmor_Multiplayer_GameRules).
+    // The lobby's host settings take the entry; limits left unset keep the previous map's.
+    Talmor_FrontEnd_Lobby::SetMap(rxEntry.uLevelID);
+    Talmor_FrontEnd_Lobby::SetGameType(rxEntry.ucGameType);
+    // The team count only matters to team games; the lobby itself keeps its own count.
+    if (Talmor_Settings::IsTeamGameType(rxEntry.ucGameType))
+        Talmor_FrontEnd_Lobby::SetNumTeams(rxEntry.ucNumTeams);
+    if (rxEntry.iTimeLimit >= 0)
+        Talmor_FrontEnd_Lobby::SetTimeLimit(static_cast<u32>(rxEntry.iTimeLimit));
+    if (rxEntry.iScoreLimit >= 0)
+        Talmor_FrontEnd_Lobby::SetScoreLimit(static_cast<u32>(rxEntry.iScoreLimit));
+    Talmor_FrontEnd_Lobby::ApplyMapAndTeams();
     return true;
 }
 

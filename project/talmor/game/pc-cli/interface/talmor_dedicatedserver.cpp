@@ -20,25 +20,16 @@
 #include "project/talmor/game/independent/core/talmor_settings.h"
 #include "project/talmor/game/independent/dlc/dlc_assets/talmor_asset_metadata_level.h"
 #include "project/talmor/game/independent/dlc/dlc_assets/talmor_levellist.h"
+#include "project/talmor/game/independent/frontend/talmor_frontend_lobby.h"
 
 namespace
 {
 const char SEPARATOR[] = "-----------------------------------------------";
 const u32 STATISTICS_LENGTH = 63;
 
-struct MatchSettings
-{
-    u32 uMaxPlayers = TALMOR_LOBBY_MAX_PLAYERS;
-    u32 uTimeLimitSecs = 0;
-    s32 iScoreLimit = 0;
-};
-
 struct ServerState
 {
     bool bHosting = false;
-    // Waiting for the frontend lobby: its host settings hold these (MaxPlayers,
-    // TimeLimitSeconds, ScoreLimit) and the commands read and write them there.
-    MatchSettings xMatch;
     const Talmor_DedicatedServer_MatchHooks* pxHooks = nullptr;
     Kelto_PC_ConsoleWindowIO* pxIO = nullptr;
     char acTitle[Talmor_DedicatedServer::TITLE_SIZE] = {};
@@ -104,28 +95,31 @@ void Talmor_DedicatedServer::SetHosting(bool bHosting) { s.bHosting = bHosting; 
 
 bool Talmor_DedicatedServer::CanStartMatch()
 {
-    // Waiting for the frontend lobby: Talmor_FrontEnd_Lobby::CanStartGame().
-    return s.pxHooks && s.pxHooks->pfnCanStartGame();
+    if (s.pxHooks)
+        return s.pxHooks->pfnCanStartGame();
+    return Talmor_FrontEnd_Lobby::CanStartGame();
 }
 
 void Talmor_DedicatedServer::StartMatch()
 {
-    // Waiting for the frontend lobby: Talmor_FrontEnd_Lobby::StartGame().
     if (s.pxHooks)
         s.pxHooks->pfnStartGame();
+    else
+        Talmor_FrontEnd_Lobby::StartGame();
 }
 
-u32 Talmor_DedicatedServer::GetMaxPlayers() { return s.xMatch.uMaxPlayers; }
+// The match settings live in the lobby's host settings, which the lobby publishes.
+u32 Talmor_DedicatedServer::GetMaxPlayers() { return Talmor_FrontEnd_Lobby::GetMaxPlayers(); }
 
 void Talmor_DedicatedServer::SetMaxPlayers(u32 uMaxPlayers)
 {
     if (uMaxPlayers >= TALMOR_LOBBY_MIN_PLAYERS && uMaxPlayers <= TALMOR_LOBBY_MAX_PLAYERS)
-        s.xMatch.uMaxPlayers = uMaxPlayers;
+        Talmor_FrontEnd_Lobby::SetMaxPlayers(uMaxPlayers);
 }
 
-u32 Talmor_DedicatedServer::GetTimeLimitSecs() { return s.xMatch.uTimeLimitSecs; }
-s32 Talmor_DedicatedServer::GetScoreLimit() { return s.xMatch.iScoreLimit; }
-void Talmor_DedicatedServer::ResetMatchSettings() { s.xMatch = MatchSettings(); }
+u32 Talmor_DedicatedServer::GetTimeLimitSecs() { return Talmor_FrontEnd_Lobby::GetTimeLimitSeconds(); }
+u32 Talmor_DedicatedServer::GetScoreLimit() { return Talmor_FrontEnd_Lobby::GetScoreLimit(); }
+void Talmor_DedicatedServer::ResetMatchSettings() { Talmor_FrontEnd_Lobby::ResetHostSettings(); }
 
 void Talmor_DedicatedServer::SetMatchHooks(const Talmor_DedicatedServer_MatchHooks* pxHooks) { s.pxHooks = pxHooks; }
 
@@ -272,10 +266,10 @@ bool Talmor_DedicatedServer::Cmd_MatchInfo(bool bHelp)
         const Talmor_Asset_Metadata_Level* pxLevel = Talmor_LevelList::FindLevel(Talmor_MapRotation::GetMapLevelID(uSlot));
         if (pxLevel)
             Kelto_CommandConsole::Printf("    Current Map: %S (%S)  (%-2u players max) ", pxLevel->GetPrintableName(),
-                                         Talmor_MapRotation::GetGameTypeName(uGameType), s.xMatch.uMaxPlayers);
+                                         Talmor_MapRotation::GetGameTypeName(uGameType), GetMaxPlayers());
     }
-    Kelto_CommandConsole::Printf(" Map time limit: %d minutes", (int)(s.xMatch.uTimeLimitSecs / 60));
-    Kelto_CommandConsole::Printf("Map score limit: %d", (int)s.xMatch.iScoreLimit);
+    Kelto_CommandConsole::Printf(" Map time limit: %u minutes", GetTimeLimitSecs() / 60);
+    Kelto_CommandConsole::Printf("Map score limit: %u", GetScoreLimit());
     return true;
 }
 
@@ -289,7 +283,7 @@ bool Talmor_DedicatedServer::Cmd_MaxPlayers(unsigned uValue, bool bNoParameter, 
     }
     if (bNoParameter)
     {
-        Kelto_CommandConsole::Printf("Max players is currently %u", s.xMatch.uMaxPlayers);
+        Kelto_CommandConsole::Printf("Max players is currently %u", GetMaxPlayers());
         return false;
     }
     if (s.bHosting)
@@ -304,7 +298,7 @@ bool Talmor_DedicatedServer::Cmd_MaxPlayers(unsigned uValue, bool bNoParameter, 
         return false;
     }
     SetMaxPlayers(uValue);
-    Kelto_CommandConsole::Printf("Max players is currently %u", s.xMatch.uMaxPlayers);
+    Kelto_CommandConsole::Printf("Max players is currently %u", GetMaxPlayers());
     return true;
 }
 
@@ -407,7 +401,6 @@ bool Project_PCCLI_ReportMissingDefaultConfig() { return false; }
 
 void Project_PCCLI_PostInitialise()
 {
-    // Waiting for the frontend lobby: Talmor_FrontEnd_Lobby::ResetHostSettings().
     Talmor_DedicatedServer::ResetMatchSettings();
 }
 

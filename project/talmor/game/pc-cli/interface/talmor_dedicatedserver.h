@@ -6,14 +6,14 @@
 // commands and the title line rewritten every frame.
 
 #include "kelto/independent/core/kelto_types.h"
+#include "project/talmor/game/independent/frontend/talmor_frontend_lobby.h"
 
 class Kelto_CommandConsole_IO;
 
-constexpr u32 TALMOR_LOBBY_MIN_PLAYERS = 1;
-constexpr u32 TALMOR_LOBBY_MAX_PLAYERS = 2;
 
 // What the dedicated-server commands ask of the lobby frontend and of the co-op
-// match. Every entry must be set.
+// match; without them the lobby frontend answers and no match is running. Every
+// entry must be set.
 struct Talmor_DedicatedServer_MatchHooks
 {
     bool (*pfnCanStartGame)();
@@ -56,7 +56,7 @@ public:
     static u32 GetMaxPlayers();
     static void SetMaxPlayers(u32 uMaxPlayers);
     static u32 GetTimeLimitSecs();
-    static s32 GetScoreLimit();
+    static u32 GetScoreLimit();
     static void ResetMatchSettings();
 
     static void RegisterConsoleCommands();
@@ -74,7 +74,7 @@ public:
     // The last title set.
     static const char* GetTitle();
 
-    // The lobby frontend and co-op match; null until those exist.
+    // Stand-ins for the lobby frontend and the co-op match; null: the lobby frontend.
     static void SetMatchHooks(const Talmor_DedicatedServer_MatchHooks* pxHooks);
 
     // Back to the values of a freshly loaded program (used between test runs).

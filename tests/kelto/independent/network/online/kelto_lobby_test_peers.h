@@ -30,7 +30,7 @@ inline Bytes TcpFrame(u16 usID, const Bytes& aucBody)
 }
 
 // The requester has a lobby.
-Bytes LobbyEnumRequest() { return EnumRequest(54, 513500075u, 1); }
+inline Bytes LobbyEnumRequest() { return EnumRequest(54, 513500075u, 1); }
 
 // The 200-byte connect data from its layout: player ID, name, password enciphered.
 inline Bytes ConnectData(const std::u16string& sName, const std::u16string& sPassword, u8 ucAdditional = 0)

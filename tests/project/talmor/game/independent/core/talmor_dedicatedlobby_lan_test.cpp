@@ -17,6 +17,7 @@
 #include "kelto/pc/network/steamworks/kelto_pc_steamworksserver.h"
 #include "project/talmor/game/independent/core/talmor_core.h"
 #include "project/talmor/game/independent/core/talmor_dedicatedlobby.h"
+#include "project/talmor/game/independent/core/talmor_hosting_lan_fixture.h"
 #include "project/talmor/game/independent/core/talmor_settings.h"
 #include "project/talmor/game/pc-cli/interface/talmor_dedicatedserver.h"
 #include "support/kelto_test_pump.h"
@@ -27,7 +28,6 @@ using namespace kelto_lobby_test;
 namespace
 {
 u32 g_uCreates = 0;
-std::vector<u32> g_auSleeps;
 
 void CreateDedicatedLobby()
 {
@@ -49,55 +49,15 @@ const Talmor_DedicatedLobby_LobbyModule LOBBY_MODULE = {
 
 } // namespace
 
-class DedicatedHostingLanTest : public TransportFixture
+class DedicatedHostingLanTest : public HostingLanFixture
 {
 protected:
     void SetUp() override
     {
-        m_bClassifiedListsWereUp = Kelto_ClassifiedList_System::IsInitialised();
-        TransportFixture::SetUp();
-        // The link makes its own network utilities.
-        delete m_pxUtilities;
-        m_pxUtilities = nullptr;
+        HostingLanFixture::SetUp();
         g_uCreates = 0;
-        g_auSleeps.clear();
-        Talmor_Core::ResetState();
-        Talmor_DedicatedServer::ResetState();
         Talmor_DedicatedLobby::SetLobbyModule(&LOBBY_MODULE);
-        Talmor_DedicatedLobby::SetSleepFunction([](u32 uMSecs) { g_auSleeps.push_back(uMSecs); });
         Talmor_Settings::SetLevel("envs\\Quarry\\Quarry");
-        Kelto_PC_Steamworks::Initialise(0);
-    }
-    void TearDown() override
-    {
-        Kelto_PC_SteamworksServer::Stop();
-        Kelto_PC_Steamworks::Shutdown();
-        // The lobby gives back the transport it holds.
-        if (Kelto_Lobby_System::IsInitialised())
-            Kelto_Lobby_System::Shutdown();
-        Kelto_NetLinkManager::ResetForTest();
-        Kelto_Lobby_System::SetHostingDedicatedServer(false);
-        Talmor_DedicatedLobby::SetLobbyModule(nullptr);
-        Talmor_DedicatedLobby::SetSleepFunction(nullptr);
-        Talmor_Core::ResetState();
-        Talmor_DedicatedServer::ResetState();
-        TransportFixture::TearDown();
-        if (!m_bClassifiedListsWereUp)
-            Kelto_ClassifiedList_System::Shutdown();
-    }
-    bool m_bClassifiedListsWereUp = false;
-    void Pump()
-    {
-        Frame(0.02);
-        Kelto_NetLinkManager::Update();
-        Talmor_DedicatedLobby::Update();
-    }
-    // Hosting from the first entry until it leaves the link wait.
-    void Host()
-    {
-        Talmor_DedicatedLobby::Enter(TALMOR_CORESTATE_STARTUP);
-        Kelto_TestPumpUntil([&] { Pump(); },
-                  [] { return Talmor_DedicatedLobby::GetSubState() != TALMOR_DEDICATEDLOBBY_WAITFORLINK; });
     }
 };
 
@@ -111,7 +71,7 @@ TEST_F(DedicatedHostingLanTest, HostedLobbyAnswersAnEnumerationWithTheSessionBlo
     EXPECT_TRUE(Kelto_PC_SteamworksServer::IsServerRunning());
     EXPECT_EQ(2u, Kelto_PC_SteamworksServer::GetProperties().usMaxPlayers);
     EXPECT_FALSE(Kelto_PC_SteamworksServer::GetProperties().bPasswordProtected);
-    EXPECT_TRUE(g_auSleeps.empty());
+    EXPECT_TRUE(Sleeps().empty());
     ASSERT_TRUE(Kelto_TestPumpUntil([&] { Pump(); },
                           [] { return Kelto_Lobby_System::GetState() == KELTO_LOBBY_STATE_PRE_GAME; }));
 
@@ -173,7 +133,7 @@ TEST_F(DedicatedHostingLanTest, HeldUdpPortTakesTheFailurePath)
     const std::vector<std::string> asLines = Kelto_TestConsoleIO::Current()->TakeLines();
     EXPECT_NE(asLines.end(), std::find(asLines.begin(), asLines.end(), "Cannot host: the lobby could not bind a UDP port."));
     EXPECT_EQ(1, std::count(asLines.begin(), asLines.end(), "Failed to create server, auto quit in 10 seconds."));
-    EXPECT_EQ(std::vector<u32>({10000}), g_auSleeps);
+    EXPECT_EQ(std::vector<u32>({10000}), Sleeps());
     EXPECT_FALSE(Kelto_PC_SteamworksServer::IsServerRunning());
 }
 

@@ -44,7 +44,7 @@ const Talmor_DedicatedLobby_LobbyModule LOBBY_MODULE = {
         g_xLobby.asCalls.push_back("Create");
         Kelto_Lobby_System::SetLobbyState(g_xLobby.uStateAfterCreate);
     },
-    [] { g_xLobby.asCalls.push_back("SelectRotationMap"); },
+    [] { g_xLobby.asCalls.push_back("ResetMatchStart"); },
     [] { g_xLobby.asCalls.push_back("ClearMatchStarted"); },
     [] { return g_xLobby.bLinkLost; },
 };
@@ -240,7 +240,7 @@ TEST_F(DedicatedLobbyTest, ReturnFromAMatchAdvancesTheRotationOnce)
 
     g_xLobby.bInitialised = true;
     ReturnFromMatch(KELTO_LOBBY_STATE_PRE_GAME);
-    EXPECT_EQ(std::vector<std::string>({"ClearMatchStarted", "SelectRotationMap"}), g_xLobby.asCalls);
+    EXPECT_EQ(std::vector<std::string>({"ClearMatchStarted", "ResetMatchStart"}), g_xLobby.asCalls);
     EXPECT_EQ(1u, Talmor_MapRotation::GetRotationIndex());
     EXPECT_FALSE(Talmor_DedicatedLobby::IsWaitingForLobbyReinitialise());
 
@@ -257,7 +257,7 @@ TEST_F(DedicatedLobbyTest, ReturnFromAMatchAdvancesTheRotationOnce)
 
     Kelto_Lobby_System::SetLobbyState(KELTO_LOBBY_STATE_PRE_GAME);
     Talmor_DedicatedLobby::Update();
-    EXPECT_EQ(std::vector<std::string>({"Initialise", "ClearMatchStarted", "SelectRotationMap"}), g_xLobby.asCalls);
+    EXPECT_EQ(std::vector<std::string>({"Initialise", "ClearMatchStarted", "ResetMatchStart"}), g_xLobby.asCalls);
     EXPECT_EQ(2u, Talmor_MapRotation::GetRotationIndex());
     EXPECT_FALSE(Talmor_DedicatedLobby::IsWaitingForLobbyReinitialise());
 }

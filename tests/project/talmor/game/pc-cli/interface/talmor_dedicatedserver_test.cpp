@@ -10,6 +10,7 @@
 #include "project/talmor/game/independent/core/talmor_maprotation.h"
 #include "project/talmor/game/independent/core/talmor_settings.h"
 #include "project/talmor/game/pc-cli/interface/talmor_dedicatedserver.h"
+#include "project/talmor/game/independent/frontend/talmor_frontend_lobby.h"
 
 namespace
 {
@@ -42,6 +43,7 @@ protected:
         Talmor_Core::ResetState();
         Talmor_MapRotation::ResetState();
         Talmor_DedicatedServer::ResetState();
+        Talmor_FrontEnd_Lobby::ResetState();
         Talmor_DedicatedServer::SetMatchHooks(&MATCH_HOOKS);
         Talmor_DedicatedServer::RegisterConsoleCommands();
     }
@@ -50,6 +52,7 @@ protected:
         Kelto_Lobby_System::ResetState();
         Talmor_DedicatedServer::SetMatchHooks(nullptr);
         Talmor_DedicatedServer::ResetState();
+        Talmor_FrontEnd_Lobby::ResetState();
         Talmor_MapRotation::ResetState();
         Talmor_Core::ResetState();
         LevelDataTest::TearDown();
@@ -132,6 +135,7 @@ TEST_F(DedicatedServerTest, MaxPlayersQueriesChecksAndStores)
     {
         SCOPED_TRACE(c.szLine);
         Talmor_DedicatedServer::ResetState();
+        Talmor_DedicatedServer::ResetMatchSettings();
         Talmor_DedicatedServer::SetHosting(c.bHosting);
         bool bResult = !c.bResult;
         EXPECT_EQ(Lines({c.szAnswer}), Run(c.szLine, &bResult));

@@ -16,6 +16,8 @@
 #include "project/talmor/game/independent/core/talmor_maprotation.h"
 #include "project/talmor/game/independent/core/talmor_settings.h"
 #include "project/talmor/game/independent/dlc/dlc_assets/talmor_levellist.h"
+#include "project/talmor/game/independent/frontend/talmor_frontend_lobby.h"
+#include "project/talmor/game/independent/multiplayer/talmor_multiplayer_gamerules.h"
 #include "tools/leveldata/talmor_leveldata_writer.h"
 
 inline Talmor_LevelData_Level TestLevel(const std::string& sMission, int iGameMode, bool bDefault = false)
@@ -50,6 +52,11 @@ protected:
         Kelto_HashedLocalisedText::ReleaseAll();
         Kelto_Blueprint_System::Reset();
         Talmor_MapRotation::ResetState();
+        // The rotation hands its entries to the lobby's host settings and the match rules.
+        Talmor_FrontEnd_Lobby::ResetState();
+        Talmor_Multiplayer_GameRules::SetTimeLimitSecs(0);
+        Talmor_Multiplayer_GameRules::SetScoreLimit(0);
+        Talmor_Multiplayer_GameRules::SetRespawnTimeSecs(0);
         Talmor_Settings::ResetState();
     }
     // Runs every chunk of a data file held in memory (the magic skipped).

@@ -17,23 +17,15 @@
 
 using namespace kelto_network_test;
 
+#include "support/kelto_test_lobby.h"
+
 namespace
 {
 const u32 PLAYER = 1001;
 const u32 OTHER = 1002;
 const u32 ACTOR = 10000042;
 
-class TestLobby : public Kelto_Lobby
-{
-public:
-    TestLobby() : Kelto_Lobby(4, 0, Kelto_Lobby_Attributes(), 1) {}
-    ~TestLobby() override { PreDestruction(); }
-    Kelto_Lobby_Player* CreatePlayer() override { return new Kelto_Lobby_Player; }
-    bool AcceptPlayer(Kelto_Lobby_Player*) override { return true; }
-    void OnPlayerRemoved(Kelto_Lobby_Player*, u32) override {}
-    void OnLobbyCreated() override {}
-    void PushAttributes() override {}
-};
+typedef Kelto_TestLobby TestLobby;
 
 // Destroys an entity at once, as the entity system would.
 void Kill(Kelto_Entity* pxEntity)

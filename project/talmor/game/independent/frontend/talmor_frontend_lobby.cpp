@@ -1,0 +1,595 @@
+#include "project/talmor/game/independent/frontend/talmor_frontend_lobby.h"
+
+#include <cstring>
+
+#include "kelto/independent/core/kelto_hashedlocalisedtext.h"
+#include "kelto/independent/core/kelto_string.h"
+#include "kelto/independent/core/kelto_timers.h"
+#include "kelto/independent/debugging/kelto_assert.h"
+#include "kelto/independent/network/kelto_nettransport_system.h"
+#include "kelto/independent/network/online/kelto_lobby.h"
+#include "kelto/independent/network/online/kelto_lobbysystem.h"
+#include "kelto/independent/network/online/kelto_matchmaking.h"
+#include "kelto/independent/network/online/kelto_netlinkmanager.h"
+#include "project/talmor/game/independent/core/talmor_core.h"
+#include "project/talmor/game/independent/core/talmor_settings.h"
+#include "project/talmor/game/independent/dlc/dlc_assets/talmor_asset_metadata_level.h"
+#include "project/talmor/game/independent/dlc/dlc_assets/talmor_levellist.h"
+#include "project/talmor/game/independent/multiplayer/talmor_multiplayer_gamerules.h"
+
+namespace
+{
+constexpr u32 NUM_GAMETYPES = 4;
+constexpr u32 MIN_PLAYERS_TO_START[NUM_GAMETYPES] = {2, 2, 2, 2};
+constexpr u32 MAX_SCORE_LIMIT[NUM_GAMETYPES] = {1000000, 0, 0, 0};
+constexpr u32 TEAM_NAME_TEXTS[4] = {0x5D66616B, 0x5D66616C, 0x5D66616D, 0x5D66616E};
+constexpr u32 ATTRIBUTE_RANKED = 0x10000;
+constexpr u32 ATTRIBUTE_PUBLIC = 0x20000;
+
+struct ModuleState
+{
+    bool bInitialised = false;
+    bool bFailed = false;
+    bool bMatchStarted = false;
+    bool bPublishNeeded = false;
+    f32 fLastPublishTime = 0.0f;
+    f32 fCountdownDeadline = 0.0f;
+    u32 uPendingMap = 0;
+    u8 ucDefaultGameType = 0;
+    bool bAllowJoinInProgress = true;
+    u32* puGotPingTime = nullptr;
+    s32 aiSearchFilter[TALMOR_LOBBY_NUM_ATTRIBUTES] = {-1, -1, -1, -1, -1};
+    Talmor_FrontEnd_LobbyHostSettings xHost;
+};
+ModuleState s;
+
+void WriteU32(u8* puc, u32 u)
+{
+    puc[0] = static_cast<u8>(u);
+    puc[1] = static_cast<u8>(u >> 8);
+    puc[2] = static_cast<u8>(u >> 16);
+    puc[3] = static_cast<u8>(u >> 24);
+}
+
+u32 ReadU32(const u8* puc)
+{
+    return static_cast<u32>(puc[0]) | (static_cast<u32>(puc[1]) << 8) | (static_cast<u32>(puc[2]) << 16) |
+           (static_cast<u32>(puc[3]) << 24);
+}
+
+f32 Now() { return Kelto_Timers::GetSyncedTime(); }
+
+bool IsGameFrontendInUse() { return Talmor_Core::IsFrontendMode(); }
+
+bool IsQuitting()
+{
+    return Talmor_Core::GetState() == TALMOR_CORESTATE_QUIT || Talmor_Core::GetPendingState() == TALMOR_CORESTATE_QUIT;
+}
+
+// States in which the lobby is already on its way into a game.
+bool IsLobbyStarting() { return Kelto_Lobby_System::IsStartingGame(); }
+
+// The level to load for a map: "envs\<environment>\<mission>"; false when the map is unknown.
+bool SetLevelFromMap(u32 uMap)
+{
+    Kelto_String xPath("");
+    if (!Talmor_LevelList::GetLevelFilePath(uMap, xPath, nullptr))
+        return false;
+    Talmor_Settings::SetLevel(xPath.GetString());
+    return true;
+}
+
+void ClearCountdown()
+{
+    s.fCountdownDeadline = 0.0f;
+    s.xHost.xRules.fMatchStartTime = 0.0f;
+}
+
+void UpdateStartCountdown()
+{
+    if (!Kelto_Lobby_System::IsHost())
+        return;
+    if (!Talmor_FrontEnd_Lobby::CanStartGame() || !Talmor_FrontEnd_Lobby::AreAllPlayersReady())
+    {
+        ClearCountdown();
+    }
+    else if (s.fCountdownDeadline == 0.0f)
+    {
+        s.fCountdownDeadline = Now() + Talmor_FrontEnd_Lobby::START_COUNTDOWN_SECONDS;
+        s.xHost.xRules.fMatchStartTime = s.fCountdownDeadline;
+    }
+    if (s.fCountdownDeadline != 0.0f && s.fCountdownDeadline <= Now() && !IsLobbyStarting())
+        Talmor_FrontEnd_Lobby::StartGame();
+    s.bPublishNeeded = true;
+}
+
+void SyncHostSettings()
+{
+    if (s.xHost.uPrivateSlots > s.xHost.uMaxPlayers)
+        s.xHost.uPrivateSlots = s.xHost.uMaxPlayers;
+    const Kelto_Lobby* pxLobby = Kelto_Lobby_System::GetLobby();
+    if (!pxLobby)
+        return;
+    if (!Kelto_Lobby_System::IsHost())
+    {
+        Talmor_FrontEnd_Lobby::ReadLobbyAttributes(pxLobby->GetAttributes());
+        return;
+    }
+    // Waiting for the lobby page variables: when "Frontend.Lobby.MapIndex" or
+    // "Frontend.Lobby.GameTypeIndex" changed since the last frame, the map at that index
+    // for that game type goes to SetMap and its header's game type to SetGameType.
+}
+
+// The team-choice approval the lobby system asks of the project: the host approves every choice.
+bool ApproveTeamRequest(u8 ucTeam)
+{
+    (void)ucTeam;
+    KELTO_ASSERT(Kelto_Lobby_System::IsHost(), "only expected on host");
+    return true;
+}
+} // namespace
+
+// ---------------------------------------------------------------------------
+// Rules record.
+
+void Talmor_FrontEnd_LobbyGameRules::Write(u8* pucOut) const
+{
+    pucOut[0] = ucDedicated;
+    pucOut[1] = ucChallengeMode;
+    pucOut[2] = ucBulletDrop;
+    pucOut[3] = ucFriendlyFire;
+    WriteU32(pucOut + 4, uTimeLimitSeconds);
+    WriteU32(pucOut + 8, uScoreLimit);
+    WriteU32(pucOut + 12, uRespawnTimeSeconds);
+    u32 uStart;
+    std::memcpy(&uStart, &fMatchStartTime, sizeof(uStart));
+    WriteU32(pucOut + 16, uStart);
+    WriteU32(pucOut + 20, uWindSpeedStrength);
+    WriteU32(pucOut + 24, uDifficulty);
+}
+
+void Talmor_FrontEnd_LobbyGameRules::Read(const u8* pucIn)
+{
+    ucDedicated = pucIn[0];
+    ucChallengeMode = pucIn[1];
+    ucBulletDrop = pucIn[2];
+    ucFriendlyFire = pucIn[3];
+    uTimeLimitSeconds = ReadU32(pucIn + 4);
+    uScoreLimit = ReadU32(pucIn + 8);
+    uRespawnTimeSeconds = ReadU32(pucIn + 12);
+    const u32 uStart = ReadU32(pucIn + 16);
+    std::memcpy(&fMatchStartTime, &uStart, sizeof(uStart));
+    uWindSpeedStrength = ReadU32(pucIn + 20);
+    uDifficulty = ReadU32(pucIn + 24);
+}
+
+// ---------------------------------------------------------------------------
+// Life.
+
+bool Talmor_FrontEnd_Lobby::Initialise()
+{
+    KELTO_ASSERT(!s.bInitialised, "already initialised");
+    s.bFailed = false;
+    s.bMatchStarted = false;
+    // Waiting for the frontend: its pregame-page-opened flag is cleared.
+    s.bAllowJoinInProgress = true;
+    // Waiting for the game-create filter page: its score-limit text is emptied.
+    if (!s.bInitialised)
+    {
+        s.bInitialised = true;
+        for (s32& riFilter : s.aiSearchFilter)
+            riFilter = -1;
+        KELTO_ASSERT(!s.puGotPingTime, "still allocated");
+        if (!s.puGotPingTime)
+            s.puGotPingTime = new u32[NUM_PING_TIMES]();
+        s.fCountdownDeadline = 0.0f;
+        s.bPublishNeeded = false;
+        s.fLastPublishTime = 0.0f;
+        if (!Kelto_Lobby_System::IsInitialised())
+        {
+            Kelto_Lobby_System::Initialise();
+        }
+        else if (Kelto_Lobby_System::IsHost())
+        {
+            ResetMatchStart();
+            SetTeamNames();
+        }
+        Kelto_Lobby_System::SetReturnToLobbyAfterGame(true);
+        Kelto_Lobby_System::SetProjectTeamRequestCallback(&ApproveTeamRequest);
+        Kelto_Matchmaking_System::Initialise(nullptr);
+        Kelto_Matchmaking_System::SetMinMaxPlayers(2, 2);
+        Kelto_Matchmaking_System::SetMatchQualityThresholdIncrement(0.15f);
+        // Waiting for the lobby events: OnMatchmakingEvent installed as the matchmaking event callback.
+        // The operator's "Dedicated.MaxPlayers" and the rotation's limits are already in the
+        // host settings on a server; only the game frontend starts from its create page.
+        if (IsGameFrontendInUse())
+        {
+            // Waiting for the game-create filter page: ResetCreateSettings().
+        }
+    }
+    // Waiting for the lobby events: the matchmaking output log is allocated and OnLobbyEvent
+    // installed as the lobby's project event callback.
+    return s.bInitialised;
+}
+
+void Talmor_FrontEnd_Lobby::Shutdown(bool bShutdownLobbySystem)
+{
+    delete[] s.puGotPingTime;
+    s.puGotPingTime = nullptr;
+    KELTO_ASSERT(s.bInitialised, "not initialised");
+    s.bInitialised = false;
+    if (Kelto_Matchmaking_System::IsInitialised())
+        Kelto_Matchmaking_System::Shutdown();
+    if ((s.bFailed || IsQuitting() || bShutdownLobbySystem) && Kelto_Lobby_System::IsInitialised())
+        Kelto_Lobby_System::Shutdown();
+    // Waiting for the lobby events: the matchmaking output log is freed.
+}
+
+bool Talmor_FrontEnd_Lobby::IsInitialised() { return s.bInitialised; }
+
+bool Talmor_FrontEnd_Lobby::Update()
+{
+    if (!Kelto_NetLinkManager::IsConnected(KELTO_NETLINK_FULL))
+    {
+        s.bFailed = true;
+        return true;
+    }
+    if (!Kelto_Matchmaking_System::IsIdle())
+    {
+        // Waiting for the lobby events: return false when UpdateMatchmaking() does.
+    }
+    SyncHostSettings();
+    UpdateStartCountdown();
+    if (Kelto_Lobby_System::HasGameStarted() && Kelto_Lobby_System::GetTimeInState() > START_GRACE_SECONDS)
+    {
+        ResetMatchStart();
+        OnMatchStarting();
+        s.bMatchStarted = true;
+    }
+    if (Kelto_Lobby_System::IsHost() && s.bPublishNeeded && Now() - s.fLastPublishTime > PUBLISH_INTERVAL_SECONDS)
+        PublishLobbyData();
+    return s.bMatchStarted || s.bFailed;
+}
+
+bool Talmor_FrontEnd_Lobby::HasFailed() { return s.bFailed; }
+void Talmor_FrontEnd_Lobby::ClearMatchStarted() { s.bMatchStarted = false; }
+bool Talmor_FrontEnd_Lobby::IsMatchStarted() { return s.bMatchStarted; }
+
+// ---------------------------------------------------------------------------
+// Host settings.
+
+void Talmor_FrontEnd_Lobby::CreateLobbyFromHostSettings()
+{
+    Kelto_Lobby_System::SetAllowJoinInProgress(s.bAllowJoinInProgress);
+    u32 uGameType = s.ucDefaultGameType;
+    if (Kelto_Matchmaking_System::IsActive())
+    {
+        // Waiting for the game-create filter page: "Frontend.Lobby.MapIndex" :=
+        // "Frontend.Filter.MapIndex" - 1, the game type from "Frontend.Filter.GameTypeIndex" - 1.
+    }
+    if (IsGameFrontendInUse())
+    {
+        // Waiting for the lobby page variables: the map at "Frontend.Lobby.MapIndex" for the
+        // game type (else a random one), SetMap, the header's game type and
+        // "Frontend.Lobby.GameTypeIndex".
+    }
+    ResetMatchStart();
+    s.xHost.xRules.ucChallengeMode = Talmor_Settings::IsChallengeMode() ? 1 : 0;
+    Talmor_Settings::SetGameType(uGameType);
+    SetGameType(static_cast<u8>(uGameType));
+    s.xHost.bPublic = Kelto_Matchmaking_System::IsActive() || !IsGameFrontendInUse();
+    s.xHost.uPrivateSlots = s.xHost.bPublic ? 0 : s.xHost.uMaxPlayers;
+
+    const Talmor_FrontEnd_LobbyGameRules& rxRules = s.xHost.xRules;
+    if (rxRules.uWindSpeedStrength < 4)
+        Talmor_Settings::SetWindSpeedStrength(rxRules.uWindSpeedStrength);
+    // Waiting for the game settings: use-bullet-drop := BulletDrop, friendly fire := FriendlyFire
+    // (use-wind follows the wind strength).
+    Talmor_Settings::SetNumOfTeams(1);
+    Talmor_Settings::SetDifficulty(rxRules.uDifficulty);
+
+    Kelto_Lobby_Attributes xAttributes;
+    FillLobbyAttributes(xAttributes);
+    Kelto_Lobby_System::CreateLobby(s.xHost.uMaxPlayers, s.xHost.uPrivateSlots, Talmor_Settings::GetNumOfTeams(),
+                                    &xAttributes);
+    SetTeamNames();
+    ApplyMapAndTeams();
+}
+
+void Talmor_FrontEnd_Lobby::ResetHostSettings()
+{
+    s.xHost = Talmor_FrontEnd_LobbyHostSettings();
+    s.xHost.ucGameType = s.ucDefaultGameType;
+}
+
+const Talmor_FrontEnd_LobbyHostSettings& Talmor_FrontEnd_Lobby::GetHostSettings() { return s.xHost; }
+
+void Talmor_FrontEnd_Lobby::SetMaxPlayers(u32 uMaxPlayers)
+{
+    if (uMaxPlayers < TALMOR_LOBBY_MIN_PLAYERS || uMaxPlayers > TALMOR_LOBBY_MAX_PLAYERS)
+    {
+        KELTO_ASSERTF(false, "%u is not a valid value for max players", uMaxPlayers);
+        return;
+    }
+    s.xHost.uMaxPlayers = uMaxPlayers;
+}
+
+u32 Talmor_FrontEnd_Lobby::GetMaxPlayers() { return s.xHost.uMaxPlayers; }
+u32 Talmor_FrontEnd_Lobby::GetTimeLimitSeconds() { return s.xHost.xRules.uTimeLimitSeconds; }
+u32 Talmor_FrontEnd_Lobby::GetScoreLimit() { return s.xHost.xRules.uScoreLimit; }
+
+bool Talmor_FrontEnd_Lobby::CanStartGame()
+{
+    if (Talmor_LevelList::GetNumLevels(-1) == 0)
+        return false;
+    const Kelto_Lobby* pxLobby = Kelto_Lobby_System::GetLobby();
+    if (!pxLobby || pxLobby->GetNumPlayers() < 2)
+        return false;
+    if (Kelto_Lobby_System::IsHost() && !Kelto_Lobby_System::CanStartGame())
+        return false;
+    const u32 uNumPlayers = pxLobby->GetNumPlayers();
+    if (uNumPlayers < GetMinPlayers(s.xHost.ucGameType) || uNumPlayers < Talmor_Settings::GetNumOfTeams())
+        return false;
+    return AreRolesValid();
+}
+
+u32 Talmor_FrontEnd_Lobby::StartGame()
+{
+    Kelto_Lobby_System::RequestStartGame();
+    return Kelto_Lobby_System::GetState();
+}
+
+void Talmor_FrontEnd_Lobby::SetMap(u32 uMap)
+{
+    if (!s.bInitialised)
+    {
+        s.uPendingMap = uMap;
+        return;
+    }
+    s.xHost.uMap = uMap;
+    s.bPublishNeeded = true;
+}
+
+void Talmor_FrontEnd_Lobby::SetGameType(u8 ucGameType)
+{
+    if (ucGameType >= NUM_GAMETYPES)
+        return;
+    s.xHost.ucGameType = ucGameType;
+    s.bPublishNeeded = true;
+}
+
+void Talmor_FrontEnd_Lobby::SetTimeLimit(u32 uSeconds)
+{
+    Talmor_Multiplayer_GameRules::SetTimeLimitSecs(uSeconds);
+    s.xHost.xRules.uTimeLimitSeconds = uSeconds;
+    s.bPublishNeeded = true;
+}
+
+void Talmor_FrontEnd_Lobby::SetScoreLimit(u32 uScore)
+{
+    Talmor_Multiplayer_GameRules::SetScoreLimit(uScore);
+    s.xHost.xRules.uScoreLimit = uScore;
+    s.bPublishNeeded = true;
+}
+
+void Talmor_FrontEnd_Lobby::SetDifficulty(u32 uDifficultyHash)
+{
+    Talmor_Settings::SetDifficulty(uDifficultyHash);
+    s.xHost.xRules.uDifficulty = uDifficultyHash;
+    s.bPublishNeeded = true;
+}
+
+void Talmor_FrontEnd_Lobby::SetNumTeams(u8 ucNumTeams)
+{
+    KELTO_ASSERT(false, "Deprecated, use Kelto_Lobby::SetNumTeams instead");
+    if (ucNumTeams >= 1 && ucNumTeams <= 4)
+        Talmor_Settings::SetNumOfTeams(ucNumTeams);
+}
+
+void Talmor_FrontEnd_Lobby::ResetMatchStart()
+{
+    s.xHost.xRules.ucDedicated = Talmor_Core::GetNumLocalPlayers() == 0 ? 1 : 0;
+    ClearCountdown();
+}
+
+void Talmor_FrontEnd_Lobby::SetDefaultGameType(u8 ucGameType) { s.ucDefaultGameType = ucGameType; }
+
+// ---------------------------------------------------------------------------
+// Players.
+
+bool Talmor_FrontEnd_Lobby::AreAllPlayersReady()
+{
+    const Kelto_Lobby* pxLobby = Kelto_Lobby_System::GetLobby();
+    if (!pxLobby)
+        return true;
+    for (u32 u = 0; u < pxLobby->GetNumPlayers(); ++u)
+    {
+        const Kelto_Lobby_Player* pxPlayer = pxLobby->GetPlayer(u);
+        if (pxPlayer && !pxPlayer->IsReady())
+            return false;
+    }
+    return true;
+}
+
+bool Talmor_FrontEnd_Lobby::IsLocalPlayerReady()
+{
+    const Kelto_Lobby* pxLobby = Kelto_Lobby_System::GetLobby();
+    const Kelto_Lobby_Player* pxPlayer = pxLobby ? pxLobby->FindLocalPlayer() : nullptr;
+    return pxPlayer && pxPlayer->IsReady();
+}
+
+bool Talmor_FrontEnd_Lobby::CanSelectRole()
+{
+    const Talmor_Asset_Metadata_Level* pxLevel = Talmor_LevelList::FindLevel(s.xHost.uMap);
+    return pxLevel && pxLevel->GetGameMode() == 3;
+}
+
+bool Talmor_FrontEnd_Lobby::AreRolesValid()
+{
+    const Kelto_Lobby* pxLobby = Kelto_Lobby_System::GetLobby();
+    if (!pxLobby || !CanSelectRole())
+        return true;
+    u8 ucPrevious = ROLE_NONE;
+    for (u32 u = 0; u < pxLobby->GetNumPlayers(); ++u)
+    {
+        const Kelto_Lobby_Player* pxPlayer = pxLobby->GetPlayer(u);
+        if (!pxPlayer)
+            continue;
+        const u8 ucRole = pxPlayer->GetData().aucProjectClientData[CLIENTDATA_ROLE];
+        if (ucRole == ucPrevious)
+            return false;
+        ucPrevious = ucRole;
+    }
+    return true;
+}
+
+// ---------------------------------------------------------------------------
+// Attributes, publication and the match start.
+
+u32 Talmor_FrontEnd_Lobby::BuildSearchCriteria(Kelto_Lobby_SearchCriterion* pxCriteria, u32 uMaxCriteria)
+{
+    u32 uAttribute0 = Kelto_NetTransport_System::Project_GetGameID();
+    if (Kelto_Lobby_System::IsUsingRankedLobbies())
+        uAttribute0 |= ATTRIBUTE_RANKED;
+    if (Kelto_Matchmaking_System::IsActive() || !IsGameFrontendInUse())
+        uAttribute0 |= ATTRIBUTE_PUBLIC;
+    s.aiSearchFilter[0] = static_cast<s32>(uAttribute0);
+    u32 uCount = 0;
+    for (u32 u = 0; u < TALMOR_LOBBY_NUM_ATTRIBUTES && uCount < uMaxCriteria; ++u)
+    {
+        if (s.aiSearchFilter[u] == -1)
+            continue;
+        pxCriteria[uCount].uKey = u;
+        pxCriteria[uCount].uComparison = 0;
+        pxCriteria[uCount].iValue = s.aiSearchFilter[u];
+        ++uCount;
+    }
+    return uCount;
+}
+
+void Talmor_FrontEnd_Lobby::SetSearchFilter(u32 uSlot, s32 iValue)
+{
+    if (uSlot < TALMOR_LOBBY_NUM_ATTRIBUTES)
+        s.aiSearchFilter[uSlot] = iValue;
+}
+
+void Talmor_FrontEnd_Lobby::FillLobbyAttributes(Kelto_Lobby_Attributes& rxAttributes)
+{
+    rxAttributes.auValues[1] = s.xHost.ucGameType;
+    rxAttributes.auValues[2] = static_cast<u32>(Kelto_Lobby_System::GetMeritSkill());
+    rxAttributes.auValues[3] = s.xHost.uMaxPlayers;
+    rxAttributes.auValues[4] = s.xHost.uMap;
+    rxAttributes.auValues[0] = static_cast<u32>(Kelto_NetTransport_System::Project_GetGameID()) |
+                               (Kelto_Lobby_System::IsUsingRankedLobbies() ? ATTRIBUTE_RANKED : 0) |
+                               (s.xHost.bPublic ? ATTRIBUTE_PUBLIC : 0);
+    s.xHost.xRules.Write(rxAttributes.aucBlock);
+}
+
+bool Talmor_FrontEnd_Lobby::ReadLobbyAttributes(const Kelto_Lobby_Attributes& rxAttributes)
+{
+    // A remote host's game type outside the known ones is not taken: it indexes the
+    // game's per-type tables.
+    if (rxAttributes.auValues[1] < NUM_GAMETYPES)
+        s.xHost.ucGameType = static_cast<u8>(rxAttributes.auValues[1]);
+    s.xHost.uMaxPlayers = rxAttributes.auValues[3];
+    s.xHost.uMap = rxAttributes.auValues[4];
+    s.xHost.bPublic = (rxAttributes.auValues[0] & ATTRIBUTE_PUBLIC) != 0;
+    s.xHost.xRules.Read(rxAttributes.aucBlock);
+
+    const Talmor_FrontEnd_LobbyGameRules& rxRules = s.xHost.xRules;
+    Talmor_Settings::SetGameType(s.xHost.ucGameType);
+    Talmor_Settings::SetDifficulty(rxRules.uDifficulty);
+    Talmor_Multiplayer_GameRules::SetTimeLimitSecs(rxRules.uTimeLimitSeconds);
+    Talmor_Multiplayer_GameRules::SetScoreLimit(rxRules.uScoreLimit);
+    Talmor_Multiplayer_GameRules::SetRespawnTimeSecs(rxRules.uRespawnTimeSeconds);
+    if (rxRules.uWindSpeedStrength < 4)
+        Talmor_Settings::SetWindSpeedStrength(rxRules.uWindSpeedStrength);
+    // Waiting for the game settings: use-bullet-drop := BulletDrop, friendly fire := FriendlyFire,
+    // and the local team setting (4 when the lobby gives the local player none; no known
+    // game type is a team game).
+    if (SetLevelFromMap(s.xHost.uMap))
+        return true;
+    if (IsGameFrontendInUse())
+        return false;
+    // Waiting for the development frontend: it builds the level path itself.
+    return true;
+}
+
+void Talmor_FrontEnd_Lobby::PublishLobbyData()
+{
+    Kelto_Lobby* pxLobby = Kelto_Lobby_System::GetLobby();
+    if (!pxLobby)
+        return;
+    Kelto_Lobby_Attributes xAttributes;
+    FillLobbyAttributes(xAttributes);
+    if (Kelto_Lobby_System::IsHost())
+        pxLobby->SetAttributes(xAttributes);
+    s.bPublishNeeded = false;
+    s.fLastPublishTime = Now();
+}
+
+void Talmor_FrontEnd_Lobby::ApplyMapAndTeams()
+{
+    if (!s.bInitialised)
+        return;
+    if (s.uPendingMap != 0)
+    {
+        s.xHost.uMap = s.uPendingMap;
+        s.uPendingMap = 0;
+    }
+    SetLevelFromMap(s.xHost.uMap);
+    Talmor_Settings::SetGameType(s.xHost.ucGameType);
+    const u32 uNumTeams = Talmor_Settings::IsTeamGameType(s.xHost.ucGameType) ? 2 : 1;
+    Talmor_Settings::SetNumOfTeams(uNumTeams);
+    if (Kelto_Lobby_System::GetLobby() && Kelto_Lobby_System::IsHost())
+        Kelto_Lobby_System::SetNumTeams(static_cast<u8>(uNumTeams));
+    PublishLobbyData();
+}
+
+void Talmor_FrontEnd_Lobby::SetTeamNames()
+{
+    if (Kelto_Lobby_System::GetNumTeams() < 2)
+        return;
+    for (u8 uc = 0; uc < 4; ++uc)
+        Kelto_Lobby_System::SetTeamName(uc, Kelto_HashedLocalisedText::GetString(TEXT_PAGE, TEAM_NAME_TEXTS[uc]));
+}
+
+void Talmor_FrontEnd_Lobby::OnMatchStarting()
+{
+    const Kelto_Lobby* pxLobby = Kelto_Lobby_System::GetLobby();
+    if (!pxLobby)
+    {
+        KELTO_ASSERT(false, "need a valid lobby pointer!");
+        return;
+    }
+    Talmor_Core::SetMaxPlayers(pxLobby->GetMaxPlayers());
+    ReadLobbyAttributes(pxLobby->GetAttributes());
+    Talmor_Settings::SetIsServer(Kelto_Lobby_System::IsHost());
+    // Waiting for the game settings: the networked-game flag is set.
+    if (!Kelto_Lobby_System::IsHost() && Kelto_Lobby_System::IsGameAddressReady())
+        Talmor_Settings::SetServerAddressText(Kelto_Lobby_System::GetGameAddress());
+    // Waiting for the chat system: channel 6 enabled and made the talk channel for every chat type.
+}
+
+u32 Talmor_FrontEnd_Lobby::GetMinPlayers(u32 uGameType)
+{
+    return uGameType < NUM_GAMETYPES ? MIN_PLAYERS_TO_START[uGameType] : 0;
+}
+
+u32 Talmor_FrontEnd_Lobby::GetMaxScoreLimit(u32 uGameType)
+{
+    return uGameType < NUM_GAMETYPES ? MAX_SCORE_LIMIT[uGameType] : 0;
+}
+
+bool Talmor_FrontEnd_Lobby::IsInvitationPending()
+{
+    return Kelto_NetLinkManager::HasInvitationPending() || IsLobbyInvitePending();
+}
+
+bool Talmor_FrontEnd_Lobby::IsLobbyInvitePending() { return Kelto_Lobby_System::IsInvitationPending(); }
+
+void Talmor_FrontEnd_Lobby::ResetState()
+{
+    delete[] s.puGotPingTime;
+    s = ModuleState();
+}
