@@ -715,9 +715,9 @@ void Talmor_Game::RecordCheckpointState()
     // Waiting for the server objective entities: an active one in state 1 counts to the
     // total, one in state 2 to both.
     s.axRecords.clear();
-    // Waiting for the client player infos and client actors: room for one record per
-    // player info, then {position, facing, player value} of each controlled actor.
-    ReserveCheckpointRecords(0);
+    ReserveCheckpointRecords(Talmor_ClientEntity_PlayerInfo::GetList().GetNumEntries());
+    // Waiting for the client actors: {position, facing, player value} of the actor each
+    // client player info controls.
 }
 
 void Talmor_Game::ReserveCheckpointRecords(u32 uCapacity)

@@ -328,7 +328,8 @@ void Talmor_Game_Core::Update()
     }
     if (Kelto_Network::IsServer())
         s.bCheckpointSaveExists = DoesCheckpointBlockHoldData();
-    // Waiting for the client player infos: elsewhere the local player info's flag.
+    else if (const Talmor_ClientEntity_PlayerInfo* pxInfo = Talmor_ClientEntity_PlayerInfo::FindByGUID(GetPlayerGuid()))
+        s.bCheckpointSaveExists = pxInfo->CheckpointSaveExists();
     s.bShowSubtitles = false;
     // Waiting for the cutscenes and the GUI menu system: the "Cutscene" page open exactly
     // while a camera cutscene plays.
@@ -363,7 +364,7 @@ bool Talmor_Game_Core::CanSaveCheckpoint()
 {
     if (Talmor_Settings::IsGameEnding())
         return false;
-    // Waiting for the server player infos and actors: no save while a player has no actor, or
+    // Waiting for the actors: no save while a server player info has no actor, or
     // its actor is dead, incapacitated, in state 1 or 8, busy or flagged with bit 18.
     // Waiting for the bullet camera and the cutscenes: no save while either runs.
     return true;
@@ -569,8 +570,13 @@ u32 Talmor_Game_Core::GetPlayerGuid()
 
 u32 Talmor_Game_Core::GetOtherPlayerGuid()
 {
-    // Waiting for the client player infos: the last one whose GUID is not the local player's.
-    return KELTO_GUID_UNREGISTERED;
+    const u32 uLocal = GetPlayerGuid();
+    u32 uOther = KELTO_GUID_UNREGISTERED;
+    for (Kelto_HashedList_It<Talmor_ClientEntity_PlayerInfo> it(&Talmor_ClientEntity_PlayerInfo::GetList(), false);
+         !it.IsFinished(); it.Next())
+        if (it.GetCurrent()->GetGuid() != uLocal)
+            uOther = it.GetCurrent()->GetGuid();
+    return uOther;
 }
 
 bool Talmor_Game_Core::IsLocalPlayerGuid(u32)
