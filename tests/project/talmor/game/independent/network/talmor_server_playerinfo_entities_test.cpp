@@ -29,24 +29,9 @@ protected:
     {
         Talmor_Game_Core::Shutdown();
         EXPECT_EQ(Talmor_ServerEntity_PlayerInfo::GetList().GetNumEntries(), 0u);
+        EXPECT_EQ(Talmor_ClientEntity_PlayerInfo::GetList().GetNumEntries(), 0u);
         EXPECT_EQ(Talmor_PlayerInfo_Stats::GetList().GetNumEntries(), 0u) << "records freed with the game";
         ServerFixture::TearDown();
-    }
-    // Everything that left for the machines since the last call, packed messages opened.
-    std::vector<kelto_network_test::SentMessage> TakeOpened()
-    {
-        Kelto_Network::FlushMessageBuffers();
-        std::vector<kelto_network_test::SentMessage> ax = kelto_network_test::OpenPacked(m_xPlatform.m_axSent);
-        m_xPlatform.m_axSent.clear();
-        return ax;
-    }
-    void RunFrames(u32 uFrames, f64 dSeconds)
-    {
-        for (u32 u = 0; u < uFrames; ++u)
-        {
-            Frame(dSeconds);
-            Talmor_Server::UpdateClientInitialisation();
-        }
     }
 };
 
@@ -59,13 +44,16 @@ TEST_F(ServerWithPlayerInfosTest, TwoJoinersGetTheirPlayerInfosAndTheMatchStarts
     // Create messages per machine: the player-info GUIDs they carry.
     std::map<s32, std::vector<u32>> xCreates;
     u32 uStartMatches[3] = {};
+    std::vector<u8> aucCreate1002;
     auto Collect = [&]() {
-        for (const kelto_network_test::SentMessage& x : TakeOpened())
+        for (const Out& x : TakeSent())
         {
             if (x.usID == KELTO_MSG_CLIENTCREATE && x.usClassification == TALMOR_ENTITYCLASS_PLAYERINFO)
             {
                 EXPECT_EQ(x.aucData.size(), 80u);
                 xCreates[x.iMachine].push_back(x.uFrom);
+                if (x.uFrom == 1002u)
+                    aucCreate1002 = x.aucData;
             }
             if (x.usID == TALMOR_MSGID_START_MATCH && x.iMachine >= 1 && x.iMachine <= 2)
             {
@@ -113,5 +101,20 @@ TEST_F(ServerWithPlayerInfosTest, TwoJoinersGetTheirPlayerInfosAndTheMatchStarts
     // Nobody was dropped.
     EXPECT_NE(Talmor_ServerEntity_PlayerInfo::FindByGUID(1001), nullptr);
     EXPECT_NE(Talmor_ServerEntity_PlayerInfo::FindByGUID(1002), nullptr);
+
+    // A mirror made from what the clients got shares the server's record and is the other
+    // player of a machine without a local player; at the game's end the level reset takes
+    // it (it reads its record on the way out) before the records go.
+    Kelto_Message* pxCreate = Kelto_Network::AllocateMessage(KELTO_MSG_CLIENTCREATE, 80, TALMOR_ENTITYCLASS_PLAYERINFO,
+                                                             aucCreate1002.data());
+    ASSERT_EQ(aucCreate1002.size(), 80u);
+    pxCreate->SetToGuid(KELTO_GUID_MY_CLIENT_ENTITIES);
+    pxCreate->SetFromGuid(1002);
+    EXPECT_NE(Talmor_ClientEntity_PlayerInfo::CreateFromCreateMessage(pxCreate), nullptr);
+    Kelto_Network::FreeMessage(pxCreate);
+    Talmor_ClientEntity_PlayerInfo* pxMirror = Talmor_ClientEntity_PlayerInfo::FindByGUID(1002);
+    ASSERT_NE(pxMirror, nullptr);
+    EXPECT_EQ(&pxMirror->GetStats(), &Talmor_ServerEntity_PlayerInfo::FindByGUID(1002)->GetStats());
+    EXPECT_EQ(Talmor_Game_Core::GetOtherPlayerGuid(), 1002u);
 }
 } // namespace
