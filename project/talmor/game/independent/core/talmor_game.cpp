@@ -14,6 +14,7 @@
 #include "project/talmor/game/independent/core/talmor_game_core.h"
 #include "project/talmor/game/independent/core/talmor_playerstats.h"
 #include "project/talmor/game/independent/core/talmor_settings.h"
+#include "project/talmor/game/independent/entity/playerinfo/talmor_playerinfo.h"
 #include "project/talmor/game/independent/network/talmor_server.h"
 
 const f32 Talmor_Game::WAIT_FOR_GUID_TIMEOUT = 60.0f;
@@ -341,14 +342,14 @@ void Talmor_Game::EnterState(Talmor_GameState eState)
         break;
     case TALMOR_GAMESTATE_PLAYING:
         Kelto_AsyncLoader::FinishLoad();
-        // Waiting for the server player infos and the debug waypoint triggers: the actor
-        // GUIDs of at most 2 player infos handed to SetTriggeringGuids.
+        // Waiting for the debug waypoint triggers: the actor GUIDs of at most 2 server player
+        // infos handed to SetTriggeringGuids.
         // Waiting for the full-screen effects: fade back from black over 1.0 s.
         break;
     case TALMOR_GAMESTATE_RESETTING:
         if (Kelto_Network::IsServer())
         {
-            // Waiting for the server player infos: each statistics level name set to the level.
+            Talmor_ServerEntity_PlayerInfo::ResetAllLevelNames();
             // Waiting for the networked-game flag: Kelto_Network::SetGameRunning(false).
             Talmor_Server::SendRestartMessage();
         }
@@ -394,7 +395,7 @@ void Talmor_Game::ExitState(Talmor_GameState eState)
         Kelto_AsyncLoader::SetReadyToContinue(true);
         break;
     case TALMOR_GAMESTATE_FINISHINGINITIALISATION:
-        // Waiting for the frontend lobby: its clean-up after loading.
+        ResetFrontendState();
         break;
     case TALMOR_GAMESTATE_PLAYING:
         Talmor_Game_Core::ClearCheckpointSaveRequest();
@@ -616,6 +617,13 @@ void Talmor_Game::EnterStartingPlaying()
     // external network.
 }
 
+void Talmor_Game::ResetFrontendState()
+{
+    // Waiting for the in-game menu: Talmor_Frontend_InGameMenu::ClosePages(0).
+    // Waiting for the actors' loadout selector: Talmor_Actor_PlayerLoadoutSelector::Reset().
+    // Waiting for the loading screen: Talmor_Frontend_LoadingScreen::ClearLists().
+}
+
 void Talmor_Game::EnterFinishingPlaying()
 {
     // Waiting for the client message dispatch's end-of-level record: its fields go to
@@ -641,7 +649,7 @@ void Talmor_Game::EnterTerminated()
         Kelto_AsyncLoader::AbortLoad();
         // The loader's update runs in TERMINATED's update until the aborted load has ended.
     }
-    // Waiting for the frontend lobby: its clean-up.
+    ResetFrontendState();
 }
 
 void Talmor_Game::UpdateTerminated()
@@ -707,9 +715,9 @@ void Talmor_Game::RecordCheckpointState()
     // Waiting for the server objective entities: an active one in state 1 counts to the
     // total, one in state 2 to both.
     s.axRecords.clear();
-    // Waiting for the client player infos and client actors: room for one record per
-    // player info, then {position, facing, player value} of each controlled actor.
-    ReserveCheckpointRecords(0);
+    ReserveCheckpointRecords(Talmor_ClientEntity_PlayerInfo::GetList().GetNumEntries());
+    // Waiting for the client actors: {position, facing, player value} of the actor each
+    // client player info controls.
 }
 
 void Talmor_Game::ReserveCheckpointRecords(u32 uCapacity)

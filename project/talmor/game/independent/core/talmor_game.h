@@ -84,6 +84,9 @@ public:
     static bool PushCheckpointRecord(const Talmor_CheckpointPlayerRecord& rxRecord);
 
     static void RegisterConsoleItems();
+    // The frontend's in-game pages, loadout selection and loading-screen lists emptied; done
+    // once loading is over and when the game ends.
+    static void ResetFrontendState();
 
     // Whether a level load is running; the asynchronous loader unless a test replaces it.
     typedef bool (*LoadQuery)();

@@ -19,6 +19,8 @@
 #include "project/talmor/game/independent/core/talmor_core.h"
 #include "project/talmor/game/independent/core/talmor_game.h"
 #include "project/talmor/game/independent/core/talmor_settings.h"
+#include "project/talmor/game/independent/entity/playerinfo/talmor_playerinfo.h"
+#include "project/talmor/game/independent/entity/playerinfo/talmor_playerinfo_stats.h"
 #include "project/talmor/game/independent/network/talmor_server.h"
 #include "project/talmor/game/independent/network/talmor_msgids.h"
 
@@ -326,7 +328,8 @@ void Talmor_Game_Core::Update()
     }
     if (Kelto_Network::IsServer())
         s.bCheckpointSaveExists = DoesCheckpointBlockHoldData();
-    // Waiting for the client player infos: elsewhere the local player info's flag.
+    else if (const Talmor_ClientEntity_PlayerInfo* pxInfo = Talmor_ClientEntity_PlayerInfo::FindByGUID(GetPlayerGuid()))
+        s.bCheckpointSaveExists = pxInfo->CheckpointSaveExists();
     s.bShowSubtitles = false;
     // Waiting for the cutscenes and the GUI menu system: the "Cutscene" page open exactly
     // while a camera cutscene plays.
@@ -361,7 +364,7 @@ bool Talmor_Game_Core::CanSaveCheckpoint()
 {
     if (Talmor_Settings::IsGameEnding())
         return false;
-    // Waiting for the server player infos and actors: no save while a player has no actor, or
+    // Waiting for the actors: no save while a server player info has no actor, or
     // its actor is dead, incapacitated, in state 1 or 8, busy or flagged with bit 18.
     // Waiting for the bullet camera and the cutscenes: no save while either runs.
     return true;
@@ -481,6 +484,10 @@ void Talmor_Game_Core::BeginPlayerInitialisation()
     // Waiting for the local player: a Talmor_Player when the core counts local players.
     s.fUnpausedPlayTimer = 999.0f;
     Talmor_Server::InstallEntityMessageHook();
+    // The server's messaging works on the player-info entities unless something else (a
+    // test's stand-in) was installed.
+    if (Kelto_Network::IsServer() && !Talmor_Server::GetPlayerInfos())
+        Talmor_Server::SetPlayerInfos(&Talmor_ServerEntity_PlayerInfo_Access::Get());
     // Waiting for the collision descriptors, weapon effects, projectile table, mesh render
     // effects, entity post-load steps, message buffer, AI framework, teleporters, movement
     // system, actor tuning, co-op match start, game message system, downloadable-content
@@ -537,6 +544,9 @@ void Talmor_Game_Core::Shutdown()
     // server, where no report is due).
     // Waiting for the cheats: their deletion.
     Talmor_Core::ResetForLevel();
+    // The statistics records go after the level reset: the player infos it destroys still
+    // read their records on the way out.
+    Talmor_PlayerInfo_Stats::DestroyAll();
     // Waiting for the resource banks: destroy "InGame". Waiting for the co-op match or the
     // single-player statistics game, the game message system, the mesh render effects and
     // the lobby's player slots: their ends.
@@ -560,8 +570,13 @@ u32 Talmor_Game_Core::GetPlayerGuid()
 
 u32 Talmor_Game_Core::GetOtherPlayerGuid()
 {
-    // Waiting for the client player infos: the last one whose GUID is not the local player's.
-    return KELTO_GUID_UNREGISTERED;
+    const u32 uLocal = GetPlayerGuid();
+    u32 uOther = KELTO_GUID_UNREGISTERED;
+    for (Kelto_HashedList_It<Talmor_ClientEntity_PlayerInfo> it(&Talmor_ClientEntity_PlayerInfo::GetList(), false);
+         !it.IsFinished(); it.Next())
+        if (it.GetCurrent()->GetGuid() != uLocal)
+            uOther = it.GetCurrent()->GetGuid();
+    return uOther;
 }
 
 bool Talmor_Game_Core::IsLocalPlayerGuid(u32)
@@ -707,6 +722,7 @@ void Talmor_Game_Core::ResetState()
     if (S().bActive)
         SetupFrameSequences(false);
     S() = CoreState();
+    Talmor_PlayerInfo_Stats::DestroyAll();
     LevelStartBlock().Reset(false);
     CheckpointBlock().Reset(false);
 }
@@ -716,10 +732,12 @@ bool CreateServerPlayerInfo(u32 uGuid, u32 uPlayerSlot, u32 uTeam, u32 uFlag)
     Talmor_Server_PlayerInfos* pxInfos = Talmor_Server::GetPlayerInfos();
     if (pxInfos && pxInfos->Exists(uGuid))
         return true;
-    // Waiting for the player-info statistics records: the Talmor_PlayerInfo_Stats record of
-    // the GUID found or created (slot 2, team 4) before the entity.
-    // Waiting for the player-info entities: Talmor_ServerEntity_PlayerInfo created with the
-    // GUID, the record and the flag.
+    // The record outlives the player's entities: a player who joins again finds it.
+    if (!Talmor_PlayerInfo_Stats::FindOrCreate(uGuid))
+    {
+        KELTO_ASSERT(false, "CreateServerPlayerInfo: Can not find stat for server player info!");
+        return false;
+    }
     if (!pxInfos || !pxInfos->Create(uGuid, uPlayerSlot, uTeam, uFlag))
     {
         KELTO_ASSERTF(false, "Failed to create player with GUID %d.", static_cast<int>(uGuid));

@@ -14,6 +14,7 @@
 #include "project/talmor/game/independent/core/talmor_game.h"
 #include "project/talmor/game/independent/core/talmor_game_core.h"
 #include "project/talmor/game/independent/core/talmor_settings.h"
+#include "project/talmor/game/independent/entity/playerinfo/talmor_playerinfo.h"
 #include "project/talmor/game/independent/network/talmor_msgids.h"
 
 namespace
@@ -694,7 +695,8 @@ bool Talmor_Server::ProcessPlayerConnectedMessage(const Kelto_Message* pxMessage
     }
     if (Talmor_Game::GetState() == TALMOR_GAMESTATE_PLAYING)
     {
-        // Waiting for the player-info statistics records: the current level name on each.
+        // A player joined a running match: every record belongs to this level now.
+        Talmor_ServerEntity_PlayerInfo::ResetAllLevelNames();
     }
     // Waiting for the teleport system: destination i set to the network's player i, for
     // every player index below the network's player count (it keeps 2).

@@ -9,6 +9,7 @@
 #include "kelto/independent/network/kelto_network.h"
 #include "kelto/independent/network/online/kelto_lobby.h"
 #include "kelto/independent/network/online/kelto_lobbysystem.h"
+#include "project/talmor/game/independent/core/talmor_game_core.h"
 #include "project/talmor/game/independent/entity/playerinfo/talmor_playerinfo_stats.h"
 #include "project/talmor/game/independent/multiplayer/talmor_multiplayer_game.h"
 #include "project/talmor/game/independent/network/talmor_msgids.h"
@@ -187,7 +188,6 @@ Talmor_ServerEntity_PlayerInfo::Talmor_ServerEntity_PlayerInfo(u16 usClassificat
 Talmor_ServerEntity_PlayerInfo::~Talmor_ServerEntity_PlayerInfo()
 {
     GetList().RemoveFromList(this);
-    // Waiting for the actors: m_xLoadout is destroyed here.
 }
 
 Talmor_ServerEntity_PlayerInfo* Talmor_ServerEntity_PlayerInfo::Create(u32 uGuid, Talmor_PlayerInfo_Stats& rxStats,
@@ -241,6 +241,12 @@ bool Talmor_ServerEntity_PlayerInfo::IsPlayerGuid(u32 uGuid)
         if (it.GetCurrent()->GetPuppetGUID() == uGuid)
             return true;
     return false;
+}
+
+void Talmor_ServerEntity_PlayerInfo::ResetAllLevelNames()
+{
+    for (Talmor_ServerEntity_PlayerInfo_It it(&GetList(), false); !it.IsFinished(); it.Next())
+        it.GetCurrent()->GetStats().ResetLevelName();
 }
 
 void Talmor_ServerEntity_PlayerInfo::SetPlayerSlot(s32 iSlot) { m_rxStats.SetPlayerSlot(iSlot); }
@@ -358,12 +364,17 @@ bool Talmor_ServerEntity_PlayerInfo::HandleMessage(Kelto_Message* pxMessage)
     }
     if (!IsRelayed(usID))
         return Kelto_ServerEntity_ActorController::HandleMessage(pxMessage);
-    // Waiting for the game server: an ACTION_QUERY is relayed only while
-    // !Talmor_Server::IsActionQueryPending(), after which Talmor_Server::SetActionQuery(the
-    // query's sender) records the requester; a query arriving while one is pending is dropped.
+    // One action query at a time: the partner answers the first, later ones are dropped.
+    const bool bQuery = usID == TALMOR_MSGID_ACTION_QUERY;
+    if (bQuery && Talmor_Server::IsActionQueryPending())
+        return true;
     Talmor_PlayerInfo_Relay xRelay;
     if (GetRelay(*pxMessage, xRelay))
+    {
         Kelto_Network::ForwardMessage(pxMessage, xRelay.m_uTo, xRelay.m_uFrom, xRelay.m_bGuaranteed, true);
+        if (bQuery)
+            Talmor_Server::SetActionQuery(pxMessage->GetFromGuid());
+    }
     else if (IsServerOnlyRelay(usID) && pxMessage->IsReceived())
         ReportDroppedRelay(*pxMessage);
     return true;
@@ -448,6 +459,109 @@ void Talmor_ServerEntity_PlayerInfo::ReadFromChunkStream(Kelto_Chunk_Stream& xSt
     }
     m_rxStats.ReadFromChunkStream(xStream);
     // Waiting for the actors: from version 3 on, m_xLoadout in Talmor_ActorLoadout's own format.
+}
+
+// ---------------------------------------------------------------------------
+// The server's messaging over the entities
+
+Talmor_ServerEntity_PlayerInfo_Access& Talmor_ServerEntity_PlayerInfo_Access::Get()
+{
+    static Talmor_ServerEntity_PlayerInfo_Access s_xAccess;
+    return s_xAccess;
+}
+
+bool Talmor_ServerEntity_PlayerInfo_Access::Exists(u32 uGuid) const
+{
+    return Talmor_ServerEntity_PlayerInfo::FindByGUID(uGuid) != nullptr;
+}
+
+bool Talmor_ServerEntity_PlayerInfo_Access::Create(u32 uGuid, u32 uPlayerSlot, u32 uTeam, u32 uFlag)
+{
+    Talmor_PlayerInfo_Stats* pxStats = Talmor_PlayerInfo_Stats::Find(uGuid);
+    if (!pxStats)
+        return false;
+    Talmor_ServerEntity_PlayerInfo* pxInfo = Talmor_ServerEntity_PlayerInfo::Create(uGuid, *pxStats, uFlag != 0);
+    if (!pxInfo)
+        return false;
+    pxInfo->SetPlayerSlot(static_cast<s32>(uPlayerSlot));
+    pxInfo->SetTeam(static_cast<s32>(uTeam));
+    return true;
+}
+
+u32 Talmor_ServerEntity_PlayerInfo_Access::GetNumPlayers() const
+{
+    return Talmor_ServerEntity_PlayerInfo::GetList().GetNumEntries();
+}
+
+u32 Talmor_ServerEntity_PlayerInfo_Access::GetPlayerGuid(u32 uIndex) const
+{
+    u32 u = 0;
+    for (Talmor_ServerEntity_PlayerInfo_It it(&Talmor_ServerEntity_PlayerInfo::GetList(), false); !it.IsFinished();
+         it.Next(), ++u)
+        if (u == uIndex)
+            return it.GetCurrent()->GetGuid();
+    return GUID_NONE;
+}
+
+u32 Talmor_ServerEntity_PlayerInfo_Access::GetSlot(u32 uGuid) const
+{
+    const Talmor_ServerEntity_PlayerInfo* pxInfo = Talmor_ServerEntity_PlayerInfo::FindByGUID(uGuid);
+    return pxInfo ? static_cast<u32>(pxInfo->GetPlayerSlot()) : static_cast<u32>(Talmor_PlayerInfo_Stats::PLAYERSLOT_NONE);
+}
+
+u32 Talmor_ServerEntity_PlayerInfo_Access::GetTeam(u32 uGuid) const
+{
+    const Talmor_ServerEntity_PlayerInfo* pxInfo = Talmor_ServerEntity_PlayerInfo::FindByGUID(uGuid);
+    return pxInfo ? static_cast<u32>(pxInfo->GetTeam()) : static_cast<u32>(Talmor_PlayerInfo_Stats::TEAM_NONE);
+}
+
+u32 Talmor_ServerEntity_PlayerInfo_Access::GetActorGuid(u32 uGuid) const
+{
+    Talmor_ServerEntity_PlayerInfo* pxInfo = Talmor_ServerEntity_PlayerInfo::FindByGUID(uGuid);
+    return pxInfo ? pxInfo->GetPuppetGUID() : GUID_NONE;
+}
+
+void Talmor_ServerEntity_PlayerInfo_Access::SetActorGuid(u32 uGuid, u32 uActorGuid)
+{
+    if (Talmor_ServerEntity_PlayerInfo* pxInfo = Talmor_ServerEntity_PlayerInfo::FindByGUID(uGuid))
+        pxInfo->ChangePuppetGuid(uActorGuid);
+}
+
+bool Talmor_ServerEntity_PlayerInfo_Access::IsPauseOwner(u32 uGuid) const
+{
+    const Talmor_ServerEntity_PlayerInfo* pxInfo = Talmor_ServerEntity_PlayerInfo::FindByGUID(uGuid);
+    return pxInfo && pxInfo->HasPauseControl();
+}
+
+void Talmor_ServerEntity_PlayerInfo_Access::SetPauseOwner(u32 uGuid, bool bOwner)
+{
+    if (Talmor_ServerEntity_PlayerInfo* pxInfo = Talmor_ServerEntity_PlayerInfo::FindByGUID(uGuid))
+        pxInfo->SetHasPauseControl(bOwner);
+}
+
+bool Talmor_ServerEntity_PlayerInfo_Access::HasAskedToUnpause(u32 uGuid) const
+{
+    const Talmor_ServerEntity_PlayerInfo* pxInfo = Talmor_ServerEntity_PlayerInfo::FindByGUID(uGuid);
+    return pxInfo && pxInfo->IsUnpauseRequested();
+}
+
+void Talmor_ServerEntity_PlayerInfo_Access::SetAskedToUnpause(u32 uGuid, bool bAsked)
+{
+    if (Talmor_ServerEntity_PlayerInfo* pxInfo = Talmor_ServerEntity_PlayerInfo::FindByGUID(uGuid))
+        pxInfo->SetUnpauseRequested(bAsked);
+}
+
+u32 Talmor_ServerEntity_PlayerInfo_Access::GetLoadoutCapacity(u32) const
+{
+    // Waiting for the actors: the capacity the player's actor fixes for the loadout's item
+    // and amount lists (Talmor_ActorLoadout). Until then the lists hold what they can.
+    return Talmor_Loadout::MAX_ITEMS;
+}
+
+void Talmor_ServerEntity_PlayerInfo_Access::SetLoadout(u32 uGuid, const Talmor_Loadout& rxLoadout)
+{
+    if (Talmor_ServerEntity_PlayerInfo* pxInfo = Talmor_ServerEntity_PlayerInfo::FindByGUID(uGuid))
+        pxInfo->SetLoadout(rxLoadout);
 }
 
 // ---------------------------------------------------------------------------
@@ -537,9 +651,8 @@ Kelto_Entity_Client* Talmor_ClientEntity_PlayerInfo::GetActor() const
 
 bool Talmor_ClientEntity_PlayerInfo::IsLocalPlayers() const
 {
-    // Waiting for the game core: Talmor_Game_Core::IsLocalPlayerGuid(GetGuid()). A machine
-    // without a local player (the dedicated server) owns no player info.
-    return false;
+    // A machine without a local player (the dedicated server) owns no player info.
+    return Talmor_Game_Core::IsLocalPlayerGuid(GetGuid());
 }
 
 void Talmor_ClientEntity_PlayerInfo::Update() { m_rxStats.Update(); }

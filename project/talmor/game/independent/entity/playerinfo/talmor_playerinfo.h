@@ -10,6 +10,7 @@
 
 #include "kelto/independent/core/kelto_hashedlist.h"
 #include "kelto/independent/entity/actorcontroller/kelto_actorcontroller.h"
+#include "project/talmor/game/independent/network/talmor_server.h"
 
 class Talmor_PlayerInfo_Stats;
 
@@ -109,6 +110,9 @@ public:
     void SetHasPauseControl(bool bHas) { m_bHasPauseControl = bHas; }
     bool IsUnpauseRequested() const { return m_bUnpauseRequested; }
     void SetUnpauseRequested(bool bRequested) { m_bUnpauseRequested = bRequested; }
+    // The loadout the player confirmed; empty and unconfirmed until then.
+    const Talmor_Loadout& GetLoadout() const { return m_xLoadout; }
+    void SetLoadout(const Talmor_Loadout& rxLoadout) { m_xLoadout = rxLoadout; }
     // Null while no actor is found.
     Kelto_Entity_Server* GetActor() const;
     bool HasLivingActor() const;
@@ -126,14 +130,40 @@ public:
     static void AllowAllActorRequests();
     // A player or a player's current actor; never 999.
     static bool IsPlayerGuid(u32 uGuid);
+    // Every player's statistics record takes the current level's name.
+    static void ResetAllLevelNames();
 
 private:
     Talmor_PlayerInfo_Stats& m_rxStats;
-    // Waiting for the actors: m_xLoadout (Talmor_ActorLoadout), empty and unconfirmed.
+    Talmor_Loadout m_xLoadout;
     bool m_bCanRequestActor;
     bool m_bIsBot;
     bool m_bHasPauseControl;
     bool m_bUnpauseRequested;
+};
+
+// The server's messaging over the server player-info entities: what the game installs
+// on the server.
+class Talmor_ServerEntity_PlayerInfo_Access : public Talmor_Server_PlayerInfos
+{
+public:
+    static Talmor_ServerEntity_PlayerInfo_Access& Get();
+
+    bool Exists(u32 uGuid) const override;
+    // The player's statistics record must exist already; the flag marks a bot.
+    bool Create(u32 uGuid, u32 uPlayerSlot, u32 uTeam, u32 uFlag) override;
+    u32 GetNumPlayers() const override;
+    u32 GetPlayerGuid(u32 uIndex) const override;
+    u32 GetSlot(u32 uGuid) const override;
+    u32 GetTeam(u32 uGuid) const override;
+    u32 GetActorGuid(u32 uGuid) const override;
+    void SetActorGuid(u32 uGuid, u32 uActorGuid) override;
+    bool IsPauseOwner(u32 uGuid) const override;
+    void SetPauseOwner(u32 uGuid, bool bOwner) override;
+    bool HasAskedToUnpause(u32 uGuid) const override;
+    void SetAskedToUnpause(u32 uGuid, bool bAsked) override;
+    u32 GetLoadoutCapacity(u32 uGuid) const override;
+    void SetLoadout(u32 uGuid, const Talmor_Loadout& rxLoadout) override;
 };
 
 class Talmor_ServerEntity_PlayerInfo_It : public Kelto_HashedList_It<Talmor_ServerEntity_PlayerInfo>

@@ -14,15 +14,6 @@ namespace
 {
 class ServerHandshakeTest : public ServerFixture
 {
-protected:
-    void RunFrames(u32 uFrames, f64 dSeconds)
-    {
-        for (u32 u = 0; u < uFrames; ++u)
-        {
-            Frame(dSeconds);
-            Talmor_Server::UpdateClientInitialisation();
-        }
-    }
 };
 
 TEST_F(ServerHandshakeTest, DedicatedServerStartsTheMatchOnceAfterEveryoneIsReadyAndOneSecond)

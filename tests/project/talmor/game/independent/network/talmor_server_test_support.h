@@ -86,13 +86,15 @@ protected:
         s32 iMachine;
         u16 usID;
         std::vector<u8> aucData;
+        u16 usClassification;
+        u32 uFrom;
     };
     std::vector<Out> TakeSent()
     {
         Kelto_Network::FlushMessageBuffers();
         std::vector<Out> ax;
         for (const kelto_network_test::SentMessage& x : kelto_network_test::OpenPacked(m_xPlatform.m_axSent))
-            ax.push_back({x.iMachine, x.usID, x.aucData});
+            ax.push_back({x.iMachine, x.usID, x.aucData, x.usClassification, x.uFrom});
         m_xPlatform.m_axSent.clear();
         return ax;
     }
@@ -102,6 +104,15 @@ protected:
         for (const Out& x : ax)
             uCount += (x.usID == usID && (iMachine < 0 || x.iMachine == iMachine)) ? 1u : 0u;
         return uCount;
+    }
+    // Frames of the given length, each ending with the server's handshake step.
+    void RunFrames(u32 uFrames, f64 dSeconds)
+    {
+        for (u32 u = 0; u < uFrames; ++u)
+        {
+            Frame(dSeconds);
+            Talmor_Server::UpdateClientInitialisation();
+        }
     }
     // The player's loadout arrives, the engine sends its create messages and, when asked,
     // the player says it is connected.

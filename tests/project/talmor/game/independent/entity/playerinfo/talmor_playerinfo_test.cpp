@@ -12,6 +12,7 @@
 #include "project/talmor/game/independent/entity/playerinfo/talmor_playerinfo_stats.h"
 #include "project/talmor/game/independent/multiplayer/talmor_multiplayer_game.h"
 #include "project/talmor/game/independent/network/talmor_msgids.h"
+#include "project/talmor/game/independent/network/talmor_server.h"
 #include "support/kelto_test_bytes.h"
 #include "tests/kelto/independent/network/kelto_network_test_support.h"
 
@@ -85,6 +86,7 @@ protected:
         Kelto_Lobby_System::ResetState();
         Talmor_PlayerInfo_Stats::DestroyAll();
         Talmor_Multiplayer_Game::ClearTeams();
+        Talmor_Server::ClearActionQuery();
     }
     static Talmor_ServerEntity_PlayerInfo* MakeServer(u32 uGuid, bool bBot = false)
     {
@@ -299,6 +301,46 @@ TEST_F(PlayerInfoTest, RelaysByMessageAndSender)
     EXPECT_EQ(axSent[0].usID, TALMOR_MSGID_START_MATCH);
     EXPECT_EQ(axSent[0].uFrom, PLAYER);
     EXPECT_TRUE(TakeSent(2).empty());
+}
+
+// One query at a time: while the partner has not answered, a second one is not relayed.
+TEST_F(PlayerInfoTest, ASecondPendingActionQueryIsDropped)
+{
+    // The server machine's own client side has no mirror to take the relayed query.
+    Kelto_TestAssertCapture xCapture;
+    Talmor_ServerEntity_PlayerInfo* pxInfo = MakeServer(PLAYER);
+    m_xPlatform.m_axSent.clear();
+    auto Ask = [&](u32 uFrom, s32 iMachine) {
+        Kelto_Message* pxQuery = MakeMessage(TALMOR_MSGID_ACTION_QUERY, {1}, PLAYER, uFrom);
+        pxQuery->SetReceivedFrom(iMachine);
+        EXPECT_TRUE(pxInfo->HandleMessage(pxQuery));
+        Kelto_Network::FreeMessage(pxQuery);
+        std::vector<SeenMessage> ax = TakeSent(1);
+        const std::vector<SeenMessage> axOther = TakeSent(2);
+        ax.insert(ax.end(), axOther.begin(), axOther.end());
+        return ax;
+    };
+    ASSERT_FALSE(Talmor_Server::IsActionQueryPending());
+    const std::vector<SeenMessage> axFirst = Ask(OTHER, 2);
+    ASSERT_FALSE(axFirst.empty());
+    for (const SeenMessage& x : axFirst)
+    {
+        EXPECT_EQ(x.usID, TALMOR_MSGID_ACTION_QUERY);
+        EXPECT_EQ(x.uTo, (u32)KELTO_GUID_MY_CLIENT_ENTITIES);
+        EXPECT_EQ(x.uFrom, PLAYER);
+    }
+    EXPECT_TRUE(Talmor_Server::IsActionQueryPending());
+    EXPECT_EQ(Talmor_Server::GetActionQueryRequester(), OTHER);
+
+    // From the same requester or from the partner: nothing leaves, the requester stays.
+    EXPECT_TRUE(Ask(OTHER, 2).empty());
+    EXPECT_TRUE(Ask(PLAYER, 1).empty());
+    EXPECT_EQ(Talmor_Server::GetActionQueryRequester(), OTHER);
+
+    // Once the query has ended the next one goes out again.
+    Talmor_Server::ClearActionQuery();
+    EXPECT_EQ(Ask(PLAYER, 1).size(), axFirst.size());
+    EXPECT_EQ(Talmor_Server::GetActionQueryRequester(), PLAYER);
 }
 
 TEST_F(PlayerInfoTest, DestructionReachesTheActorAndTheMirrorsOnce)

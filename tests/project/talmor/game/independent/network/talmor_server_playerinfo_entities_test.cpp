@@ -1,0 +1,120 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <vector>
+
+#include "project/talmor/game/independent/entity/playerinfo/talmor_playerinfo.h"
+#include "project/talmor/game/independent/entity/playerinfo/talmor_playerinfo_stats.h"
+#include "project/talmor/game/independent/network/talmor_server_test_support.h"
+
+using namespace talmor_server_test;
+
+namespace
+{
+// The handshake as the game runs it: the server's messaging works on the real player-info
+// entities that the game core installs, and messages to a player reach its entity.
+class ServerWithPlayerInfosTest : public ServerFixture
+{
+protected:
+    void SetUp() override
+    {
+        ServerFixture::SetUp();
+        Kelto_Entity_System::SetServerDeliveryHook(nullptr);
+        Talmor_Server::SetPlayerInfos(nullptr);
+        Talmor_Game_Core::BeginPlayerInitialisation();
+        m_xPlatform.m_axSent.clear();
+    }
+    void TearDown() override
+    {
+        Talmor_Game_Core::Shutdown();
+        EXPECT_EQ(Talmor_ServerEntity_PlayerInfo::GetList().GetNumEntries(), 0u);
+        EXPECT_EQ(Talmor_ClientEntity_PlayerInfo::GetList().GetNumEntries(), 0u);
+        EXPECT_EQ(Talmor_PlayerInfo_Stats::GetList().GetNumEntries(), 0u) << "records freed with the game";
+        ServerFixture::TearDown();
+    }
+};
+
+TEST_F(ServerWithPlayerInfosTest, TwoJoinersGetTheirPlayerInfosAndTheMatchStartsOnce)
+{
+    Kelto_TestAssertCapture xCapture;
+    ASSERT_EQ(Talmor_Server::GetPlayerInfos(), &Talmor_ServerEntity_PlayerInfo_Access::Get());
+    Talmor_Server::BeginClientInitialisation();
+
+    // Create messages per machine: the player-info GUIDs they carry.
+    std::map<s32, std::vector<u32>> xCreates;
+    u32 uStartMatches[3] = {};
+    std::vector<u8> aucCreate1002;
+    auto Collect = [&]() {
+        for (const Out& x : TakeSent())
+        {
+            if (x.usID == KELTO_MSG_CLIENTCREATE && x.usClassification == TALMOR_ENTITYCLASS_PLAYERINFO)
+            {
+                EXPECT_EQ(x.aucData.size(), 80u);
+                xCreates[x.iMachine].push_back(x.uFrom);
+                if (x.uFrom == 1002u)
+                    aucCreate1002 = x.aucData;
+            }
+            if (x.usID == TALMOR_MSGID_START_MATCH && x.iMachine >= 1 && x.iMachine <= 2)
+            {
+                ++uStartMatches[x.iMachine];
+                EXPECT_EQ(x.uFrom, 1000u + x.iMachine) << "from the machine's own player";
+            }
+        }
+    };
+    for (u32 uGuid : {1001u, 1002u})
+    {
+        SCOPED_TRACE(uGuid);
+        Handle(TALMOR_MSGID_LOADOUT_CONFIRM, uGuid, Loadout(uGuid, 1, 1));
+        Talmor_ServerEntity_PlayerInfo* pxInfo = Talmor_ServerEntity_PlayerInfo::FindByGUID(uGuid);
+        ASSERT_NE(pxInfo, nullptr);
+        EXPECT_EQ(pxInfo->GetPlayerSlot(), static_cast<s32>(uGuid & 1));
+        EXPECT_EQ(pxInfo->GetTeam(), 4) << "no team";
+        EXPECT_EQ(&pxInfo->GetStats(), Talmor_PlayerInfo_Stats::Find(uGuid));
+        EXPECT_EQ(pxInfo->GetLoadout().uConfirmed, 1u);
+        EXPECT_EQ(pxInfo->GetLoadout().uNumItems, 1u);
+        Talmor_Server::UpdateClientInitialisation();
+        Kelto_Network::SendCreateMessages();
+        EXPECT_EQ(Talmor_Server::GetInitialisationState(uGuid), Talmor_Server::CREATING);
+        Collect();
+        Handle(KELTO_MSG_PLAYERCONNECTED, uGuid, Words({uGuid}));
+        EXPECT_EQ(Talmor_Server::GetInitialisationState(uGuid), Talmor_Server::READY);
+    }
+    EXPECT_FALSE(xCapture.Has("Failed to create player with GUID"));
+    for (s32 iMachine : {1, 2})
+    {
+        SCOPED_TRACE(iMachine);
+        const std::vector<u32>& au = xCreates[iMachine];
+        EXPECT_NE(std::find(au.begin(), au.end(), 1000u + iMachine), au.end()) << "its own player's";
+    }
+    EXPECT_EQ(xCreates[2].size(), 2u) << "the later joiner gets both players";
+
+    RunFrames(6, 0.2);
+    Collect();
+    EXPECT_EQ(uStartMatches[1], 1u);
+    EXPECT_EQ(uStartMatches[2], 1u);
+    EXPECT_FALSE(Talmor_Server::IsInitialisingClients());
+    RunFrames(10, 0.2);
+    Collect();
+    EXPECT_EQ(uStartMatches[1], 1u) << "sent once";
+    EXPECT_EQ(uStartMatches[2], 1u) << "sent once";
+    // Nobody was dropped.
+    EXPECT_NE(Talmor_ServerEntity_PlayerInfo::FindByGUID(1001), nullptr);
+    EXPECT_NE(Talmor_ServerEntity_PlayerInfo::FindByGUID(1002), nullptr);
+
+    // A mirror made from what the clients got shares the server's record and is the other
+    // player of a machine without a local player; at the game's end the level reset takes
+    // it (it reads its record on the way out) before the records go.
+    Kelto_Message* pxCreate = Kelto_Network::AllocateMessage(KELTO_MSG_CLIENTCREATE, 80, TALMOR_ENTITYCLASS_PLAYERINFO,
+                                                             aucCreate1002.data());
+    ASSERT_EQ(aucCreate1002.size(), 80u);
+    pxCreate->SetToGuid(KELTO_GUID_MY_CLIENT_ENTITIES);
+    pxCreate->SetFromGuid(1002);
+    EXPECT_NE(Talmor_ClientEntity_PlayerInfo::CreateFromCreateMessage(pxCreate), nullptr);
+    Kelto_Network::FreeMessage(pxCreate);
+    Talmor_ClientEntity_PlayerInfo* pxMirror = Talmor_ClientEntity_PlayerInfo::FindByGUID(1002);
+    ASSERT_NE(pxMirror, nullptr);
+    EXPECT_EQ(&pxMirror->GetStats(), &Talmor_ServerEntity_PlayerInfo::FindByGUID(1002)->GetStats());
+    EXPECT_EQ(Talmor_Game_Core::GetOtherPlayerGuid(), 1002u);
+}
+} // namespace
