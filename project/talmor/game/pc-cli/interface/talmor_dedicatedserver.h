@@ -13,7 +13,8 @@ constexpr u32 TALMOR_LOBBY_MIN_PLAYERS = 1;
 constexpr u32 TALMOR_LOBBY_MAX_PLAYERS = 2;
 
 // What the dedicated-server commands ask of the lobby frontend and of the co-op
-// match. Every entry must be set.
+// match. The frontend entries must be set; a null match entry leaves the question to
+// the co-op match itself.
 struct Talmor_DedicatedServer_MatchHooks
 {
     bool (*pfnCanStartGame)();
