@@ -16,6 +16,8 @@
 #include "project/talmor/game/independent/network/talmor_client.h"
 #include "project/talmor/game/independent/network/talmor_msgids.h"
 #include "project/talmor/game/independent/network/talmor_server.h"
+#include "project/talmor/game/pc-cli/interface/talmor_dedicatedserver.h"
+#include "kelto/independent/network/online/kelto_lobby.h"
 #include "tests/kelto/independent/interface/kelto_console_testsupport.h"
 #include "tests/kelto/independent/network/kelto_network_test_support.h"
 #include "tests/project/talmor/game/independent/network/talmor_server_playerinfos_double.h"
@@ -205,6 +207,53 @@ TEST_F(MatchTest, AForcedEndIsConsumedAndOnlyTheServerChooses)
 
 // ---------------------------------------------------------------------------
 // The end and the return to the lobby.
+
+class LobbyDouble : public Kelto_Lobby
+{
+public:
+    using Kelto_Lobby::Kelto_Lobby;
+    ~LobbyDouble() override { PreDestruction(); }
+    Kelto_Lobby_Player* CreatePlayer() override { return new Kelto_Lobby_Player; }
+    bool AcceptPlayer(Kelto_Lobby_Player*) override { return true; }
+    void OnPlayerRemoved(Kelto_Lobby_Player*, u32) override {}
+    void OnLobbyCreated() override {}
+    void PushAttributes() override {}
+};
+
+TEST_F(MatchTest, TheOperatorEndsTheRunningMatchOnce)
+{
+    LobbyDouble xLobby(2, 0, Kelto_Lobby_Attributes(), 1);
+    xLobby.InitialisePlayers();
+    xLobby.SetGameState(KELTO_LOBBY_GAMESTATE_PLAYING);
+    Kelto_Lobby_System::SetLobby(&xLobby);
+    Kelto_Lobby_System::SetLobbyState(KELTO_LOBBY_STATE_PLAYING_GAME);
+    Talmor_DedicatedServer::ResetState();
+    Talmor_DedicatedServer::RegisterConsoleCommands();
+    auto Title = [] {
+        Talmor_DedicatedServer_TitleInputs xInputs;
+        Talmor_DedicatedServer::GatherTitleInputs(xInputs);
+        char acTitle[Talmor_DedicatedServer::TITLE_SIZE] = {};
+        Talmor_DedicatedServer::BuildTitle(xInputs, acTitle, sizeof(acTitle));
+        return std::string(acTitle);
+    };
+    EXPECT_NE(std::string::npos, Title().find("(In-game) ")) << Title();
+
+    bool bResult = false;
+    EXPECT_EQ(Lines({"Ending the match..."}), Run("Dedicated.EndMatch", &bResult));
+    EXPECT_TRUE(bResult);
+    EXPECT_EQ(Lines({"Match already ending."}), Run("Dedicated.EndMatch"));
+    EXPECT_TRUE(Talmor_Multiplayer_Game::CheckMatchEnd());
+    EXPECT_EQ(Lines({"Match ending."}), IO().TakeLines());
+    const std::vector<kelto_network_test::SentMessage> axSent = TakeEndLevels();
+    ASSERT_EQ(2u, axSent.size());
+    EXPECT_EQ(1u, axSent[0].aucData[0]);
+    EXPECT_EQ(static_cast<u32>(TALMOR_MATCHEND_FORCED), Word(axSent[0].aucData, 8));
+    EXPECT_EQ(Lines({"Match already ending."}), Run("Dedicated.EndMatch"));
+    EXPECT_NE(std::string::npos, Title().find("(Ending-game) ")) << Title();
+
+    Talmor_DedicatedServer::ResetState();
+    Kelto_Lobby_System::SetLobby(nullptr);
+}
 
 TEST_F(MatchTest, OneEndLevelPerEndWithItsFlagAndReason)
 {
