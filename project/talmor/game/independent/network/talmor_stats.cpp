@@ -160,6 +160,15 @@ const char* PlatformKey(u32 uStatID)
 
 bool HasPlatform() { return Kelto_PC_Steamworks::IsClientInitialised(); }
 
+// The platform's value (0 when its read fails), or the local one without the platform.
+template <typename T> T PlatformRead(u32 uStatID, T (*pfnLocal)(u32))
+{
+    if (!HasPlatform())
+        return pfnLocal(uStatID);
+    T xRead = T();
+    return Kelto_PC_SteamworksStats::GetStat(PlatformKey(uStatID), xRead) ? xRead : T();
+}
+
 bool Command_IsInitComplete(bool bHelp)
 {
     if (bHelp)
@@ -369,27 +378,8 @@ bool Talmor_PlatformStats::AddStatFloat(u32 uStatID, f32 fAmount)
     return HasPlatform() && Kelto_PC_SteamworksStats::AddToStat(PlatformKey(uStatID), fAmount);
 }
 
-s32 Talmor_PlatformStats::GetStatInt(u32 uStatID)
-{
-    if (!HasPlatform())
-        return Talmor_Stats::GetLocalInt(uStatID);
-    s32 iValue = 0;
-    s32 iRead = 0;
-    if (Kelto_PC_SteamworksStats::GetStat(PlatformKey(uStatID), iRead))
-        iValue = iRead;
-    return iValue;
-}
-
-f32 Talmor_PlatformStats::GetStatFloat(u32 uStatID)
-{
-    if (!HasPlatform())
-        return Talmor_Stats::GetLocalFloat(uStatID);
-    f32 fValue = 0.0f;
-    f32 fRead = 0.0f;
-    if (Kelto_PC_SteamworksStats::GetStat(PlatformKey(uStatID), fRead))
-        fValue = fRead;
-    return fValue;
-}
+s32 Talmor_PlatformStats::GetStatInt(u32 uStatID) { return PlatformRead(uStatID, &Talmor_Stats::GetLocalInt); }
+f32 Talmor_PlatformStats::GetStatFloat(u32 uStatID) { return PlatformRead(uStatID, &Talmor_Stats::GetLocalFloat); }
 
 u32 Talmor_PlatformStats::GetStatType(u32 uStatID)
 {
