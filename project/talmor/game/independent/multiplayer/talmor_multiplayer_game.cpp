@@ -4,6 +4,8 @@
 #include <cstring>
 #include <new>
 
+#include "kelto/independent/blueprint/kelto_blueprint.h"
+#include "kelto/independent/blueprint/kelto_blueprint_system.h"
 #include "kelto/independent/core/kelto_timers.h"
 #include "kelto/independent/debugging/kelto_assert.h"
 #include "kelto/independent/entity/kelto_entity_system.h"
@@ -21,7 +23,6 @@
 #include "project/talmor/game/independent/multiplayer/talmor_multiplayer_gamerules.h"
 #include "project/talmor/game/independent/network/talmor_client.h"
 #include "project/talmor/game/independent/network/talmor_msgids.h"
-#include "project/talmor/game/independent/network/talmor_server.h"
 #include "project/talmor/game/independent/network/talmor_stats.h"
 
 namespace
@@ -31,6 +32,9 @@ const u32 NO_COLOUR = 0xFFFFFFFFu;
 const u32 END_LEVEL_SIZE = 16;
 const u32 STATUS_SIZE = 16;
 const s32 DEFAULT_KILL_TALLY_THRESHOLD = 5;
+const u32 KILL_TALLY_BLUEPRINT_TYPE = 0xA3B4CCB5;
+const u32 KILL_TALLY_BLUEPRINT = 0x002E06D1;
+const u32 KILL_TALLY_THRESHOLD_PARAMETER = 0x2170E140;
 const u8 LOBBY_PLAYER_PRE_GAME = 2;
 
 struct MatchState
@@ -417,9 +421,11 @@ void Talmor_Multiplayer_Game::Initialise()
         delete s.apxTeams[i];
         s.apxTeams[i] = new (std::nothrow) Talmor_Multiplayer_Team(i, MAX_PLAYERS_IN_TEAM);
     }
-    // Waiting for the blueprint system: the kill-tally reveal threshold from integer
-    // parameter 0x2170E140 of blueprint 0x002E06D1 (type 0xA3B4CCB5); 5 without it.
-    s.iKillTallyThreshold = DEFAULT_KILL_TALLY_THRESHOLD;
+    const Kelto_Blueprint* pxBlueprint =
+        Kelto_Blueprint_System::GetBlueprint(KILL_TALLY_BLUEPRINT_TYPE, KILL_TALLY_BLUEPRINT);
+    s.iKillTallyThreshold = pxBlueprint ? pxBlueprint->GetBlueprintValueInt(KILL_TALLY_THRESHOLD_PARAMETER,
+                                                                             DEFAULT_KILL_TALLY_THRESHOLD)
+                                        : DEFAULT_KILL_TALLY_THRESHOLD;
     // Waiting for the game physical objects: Talmor_SetRemainingTargetCount(-1).
     u8 aucStatus[STATUS_SIZE];
     ReadStatus(aucStatus);
@@ -574,13 +580,12 @@ bool Talmor_Multiplayer_Game::CheckMatchEnd()
 
 bool Talmor_Multiplayer_Game::ChooseMatchEndReason()
 {
-    Talmor_Server_PlayerInfos* pxInfos = Talmor_Server::GetPlayerInfos();
-    const u32 uNumInfos = pxInfos ? pxInfos->GetNumPlayers() : 0;
+    Kelto_HashedList<Talmor_ServerEntity_PlayerInfo>& rxInfos = Talmor_ServerEntity_PlayerInfo::GetList();
     if (!s.bAllPlayersPresent && Kelto_Lobby_System::IsInitialised() && Talmor_Core::IsFrontendMode())
     {
-        // Waiting for the server player infos: bots left out of this count (no bots play
-        // on this server).
-        const u32 uNumGamePlayers = uNumInfos;
+        u32 uNumGamePlayers = 0;
+        for (Talmor_ServerEntity_PlayerInfo_It it(&rxInfos, false); !it.IsFinished(); it.Next())
+            uNumGamePlayers += it.GetCurrent()->IsBot() ? 0 : 1;
         if (uNumGamePlayers >= Kelto_Lobby_System::GetNumPlayers())
         {
             KELTO_ASSERT(uNumGamePlayers == Kelto_Lobby_System::GetNumPlayers(),
@@ -606,29 +611,32 @@ bool Talmor_Multiplayer_Game::ChooseMatchEndReason()
         if (Talmor_Settings::IsTeamGameType(Talmor_Settings::GetGameType()))
             iBest = std::max(GetTeamScore(0), GetTeamScore(1));
         else
-            for (u32 u = 0; u < uNumInfos; ++u)
-                iBest = std::max(iBest, static_cast<s32>(GetPlayerScore(pxInfos->GetPlayerGuid(u))));
+            for (Talmor_ServerEntity_PlayerInfo_It it(&rxInfos, false); !it.IsFinished(); it.Next())
+                iBest = std::max(iBest, static_cast<s32>(GetPlayerScore(it.GetCurrent()->GetGuid())));
         if (iBest >= static_cast<s32>(uScoreLimit))
             return Choose(TALMOR_MATCHEND_SCORE_LIMIT);
     }
     if (!Kelto_Lobby_System::IsHostingDedicatedServer() && s.bAllPlayersPresent)
     {
         const u32 uMinPlayers = GetMinPlayers();
-        if (uNumInfos < uMinPlayers || (Kelto_Lobby_System::IsInitialised() && Kelto_Lobby_System::GetNumPlayers() < uMinPlayers))
+        if (rxInfos.GetNumEntries() < uMinPlayers ||
+            (Kelto_Lobby_System::IsInitialised() && Kelto_Lobby_System::GetNumPlayers() < uMinPlayers))
             return Choose(TALMOR_MATCHEND_NOT_ENOUGH_PLAYERS);
     }
     if (!Talmor_Settings::IsCoopGame())
         return false;
-    for (u32 u = 0; u < uNumInfos; ++u)
+    u32 uWithActor = 0;
+    for (Talmor_ServerEntity_PlayerInfo_It it(&rxInfos, false); !it.IsFinished(); it.Next())
     {
-        const u32 uActor = pxInfos->GetActorGuid(pxInfos->GetPlayerGuid(u));
+        const u32 uActor = it.GetCurrent()->GetPuppetGUID();
         // Waiting for the server actors: a found actor that is dead is down too.
         if (uActor == KELTO_GUID_UNREGISTERED || !Kelto_Entity_System::FindServerEntity(uActor, false))
             return Choose(TALMOR_MATCHEND_PLAYER_DOWN);
+        ++uWithActor;
     }
-    // Every player has a live actor here. Waiting for the server actors: whether each is
-    // incapacitated; until then none is, and only an empty player list ends the match.
-    if (uNumInfos == 0)
+    // Waiting for the server actors: whether each found actor is incapacitated. Until they
+    // can say, none is, and only a list without actors ends the match here.
+    if (uWithActor == 0)
         return Choose(TALMOR_MATCHEND_ALL_INCAPACITATED);
     return false;
 }

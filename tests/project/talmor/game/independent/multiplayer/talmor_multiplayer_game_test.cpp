@@ -20,7 +20,8 @@
 #include "kelto/independent/network/online/kelto_lobby.h"
 #include "tests/kelto/independent/interface/kelto_console_testsupport.h"
 #include "tests/kelto/independent/network/kelto_network_test_support.h"
-#include "tests/project/talmor/game/independent/network/talmor_server_playerinfos_double.h"
+#include "project/talmor/game/independent/entity/playerinfo/talmor_playerinfo.h"
+#include "project/talmor/game/independent/entity/playerinfo/talmor_playerinfo_stats.h"
 #include "tests/support/kelto_test_asserts.h"
 
 namespace
@@ -52,7 +53,6 @@ protected:
         Talmor_Settings::SetGameType(TALMOR_GAMETYPE_CAMPAIGN_COOP);
         Kelto_Lobby_System::ResetState();
         Kelto_Lobby_System::SetHostingDedicatedServer(true);
-        Talmor_Server::SetPlayerInfos(&m_xInfos);
 
         Kelto_Network_InitParams xParams;
         xParams.bExternalNetwork = true;
@@ -65,8 +65,7 @@ protected:
         for (u32 u = 1; u <= 2; ++u)
             Kelto_Network::AddPlayerToMachine(1000 + u, Kelto_Network::AddMachine(1));
         Kelto_Network::StartGame();
-        m_xInfos.Create(1001, 0, 0, 0);
-        m_xInfos.Create(1002, 1, 0, 0);
+        MakePlayers(2);
 
         Talmor_Multiplayer_Game::RegisterConsoleItems();
         Talmor_Multiplayer_Game::Initialise();
@@ -81,18 +80,30 @@ protected:
         Talmor_Game_Core::SetMatchStartTime(0.0f);
         Talmor_Game_Core::SetMatchEndTime(0.0f);
         Talmor_Client::ResetState();
-        Talmor_Server::SetPlayerInfos(nullptr);
         Talmor_Settings::ResetState();
         Talmor_Core::ResetState();
         Kelto_Lobby_System::ResetState();
-        Kelto_Entity_System::DestroyAllEntities();
-        Kelto_Entity_System::ResetRecentlyDestroyed();
+        DropPlayers();
         Kelto_Network::Shutdown();
         Platform_Network_InstallHooks(nullptr);
         Kelto_Timers::Shutdown();
         Kelto_Timers::SetClock(nullptr);
         Kelto_Timers::Reset();
         ConsoleTest::TearDown();
+    }
+
+    // The server player infos of players 1001 on, without actors.
+    static void MakePlayers(u32 uCount)
+    {
+        DropPlayers();
+        for (u32 u = 0; u < uCount; ++u)
+            Talmor_ServerEntity_PlayerInfo::Create(1001 + u, *Talmor_PlayerInfo_Stats::FindOrCreate(1001 + u), false);
+    }
+    static void DropPlayers()
+    {
+        Kelto_Entity_System::DestroyAllEntities();
+        Kelto_Entity_System::ResetRecentlyDestroyed();
+        Talmor_PlayerInfo_Stats::DestroyAll();
     }
 
     // One frame of the given length: the synchronised clock moves with it.
@@ -123,7 +134,6 @@ protected:
 
     kelto_network_test::FakeClock m_xClock;
     kelto_network_test::PlatformDouble m_xPlatform;
-    talmor_server_test::PlayerInfosDouble m_xInfos;
 };
 
 // ---------------------------------------------------------------------------
@@ -163,9 +173,7 @@ TEST_F(MatchTest, EndReasonsAreTestedInTheirOrder)
     {
         SCOPED_TRACE(c.szName);
         Kelto_TestAssertCapture xCapture;
-        m_xInfos = talmor_server_test::PlayerInfosDouble();
-        for (u32 u = 0; u < c.uPlayers; ++u)
-            m_xInfos.Create(1001 + u, u, 0, 0);
+        MakePlayers(c.uPlayers);
         Talmor_Multiplayer_Game::Initialise();
         Talmor_Multiplayer_Game::OnMatchStart();
         Talmor_Multiplayer_Game::RequestForcedEnd(c.bForced);
@@ -198,6 +206,16 @@ TEST_F(MatchTest, AForcedEndIsConsumedAndOnlyTheServerChooses)
     EXPECT_TRUE(Talmor_Multiplayer_Game::ChooseMatchEndReason());
     EXPECT_EQ(TALMOR_MATCHEND_TIME_LIMIT, Talmor_Multiplayer_Game::GetMatchEndReason());
     EXPECT_EQ(0.0f, Talmor_Multiplayer_Game::GetTimeRemaining());
+    Talmor_Multiplayer_GameRules::SetTimeLimitSecs(0);
+
+    // Every player with a live actor: no reason; one without: player down.
+    Talmor_ServerEntity_PlayerInfo::FindByGUID(1001)->ChangePuppetGuid(1002);
+    Talmor_ServerEntity_PlayerInfo::FindByGUID(1002)->ChangePuppetGuid(1001);
+    EXPECT_FALSE(Talmor_Multiplayer_Game::ChooseMatchEndReason());
+    EXPECT_EQ(TALMOR_MATCHEND_NONE, Talmor_Multiplayer_Game::GetMatchEndReason());
+    Talmor_ServerEntity_PlayerInfo::FindByGUID(1002)->ChangePuppetGuid(4321);
+    EXPECT_TRUE(Talmor_Multiplayer_Game::ChooseMatchEndReason());
+    EXPECT_EQ(TALMOR_MATCHEND_PLAYER_DOWN, Talmor_Multiplayer_Game::GetMatchEndReason());
 
     Kelto_Network::Shutdown();
     Talmor_Multiplayer_Game::RequestForcedEnd(true);
