@@ -10,6 +10,8 @@
 #include "kelto/independent/debugging/kelto_assert.h"
 #include "kelto/independent/entity/kelto_entity_system.h"
 #include "kelto/independent/interface/kelto_commandconsole.h"
+#include "kelto/independent/interface/kelto_commandconsole_iteminfo.h"
+#include "kelto/independent/interface/kelto_commandconsole_scope.h"
 #include "kelto/independent/network/kelto_message.h"
 #include "kelto/independent/network/kelto_network.h"
 #include "kelto/independent/network/online/kelto_lobby.h"
@@ -36,6 +38,8 @@ const u32 KILL_TALLY_BLUEPRINT_TYPE = 0xA3B4CCB5;
 const u32 KILL_TALLY_BLUEPRINT = 0x002E06D1;
 const u32 KILL_TALLY_THRESHOLD_PARAMETER = 0x2170E140;
 const u8 LOBBY_PLAYER_PRE_GAME = 2;
+// The menu scripts read the match through these items, and the operator may ask them too.
+const u32 TALMOR_CONSOLE_ACCESS_ALL = KELTO_CONSOLE_ACCESS_CONSOLE | KELTO_CONSOLE_ACCESS_DVS | KELTO_CONSOLE_ACCESS_GUIMENU;
 
 struct MatchState
 {
@@ -500,6 +504,7 @@ void Talmor_Multiplayer_Game::WriteEndGameStats()
 
 void Talmor_Multiplayer_Game::RegisterConsoleItems()
 {
+    Kelto_CommandConsole_AccessScope xScope(TALMOR_CONSOLE_ACCESS_ALL);
     Kelto_CommandConsole::AddVar_Bool(u"Talmor.Multiplayer.EndGameStatsCalculated", &s.bEndGameStatsCalculated);
     Kelto_CommandConsole::AddCmd_UInt(u"Talmor.Multiplayer.MVPName", &Command_MVPName);
     Kelto_CommandConsole::AddCmd_UInt(u"Talmor.Multiplayer.MVPScore", &Command_MVPScore);
@@ -755,6 +760,7 @@ void Talmor_Multiplayer_Game::RegisterTeamCommands(s32 iTeam)
     BuildTeamCommandName(iTeam, TEAM_COMMANDS[0].szSuffix, wszName);
     if (Kelto_CommandConsole::CmdExists(wszName))
         return;
+    Kelto_CommandConsole_AccessScope xScope(TALMOR_CONSOLE_ACCESS_ALL);
     for (u32 u = 0; u < NUM_TEAM_COMMANDS; ++u)
     {
         BuildTeamCommandName(iTeam, TEAM_COMMANDS[u].szSuffix, wszName);

@@ -6,6 +6,8 @@
 #include "kelto/independent/core/kelto_hashedlocalisedtext.h"
 #include "kelto/independent/debugging/kelto_assert.h"
 #include "kelto/independent/interface/kelto_commandconsole.h"
+#include "kelto/independent/interface/kelto_commandconsole_iteminfo.h"
+#include "kelto/independent/interface/kelto_commandconsole_scope.h"
 #include "kelto/independent/network/dlc/kelto_dlc_namedobject.h"
 #include "kelto/independent/network/online/kelto_leaderboards.h"
 #include "kelto/pc/network/steamworks/kelto_pc_steamworks.h"
@@ -333,6 +335,8 @@ f32 Talmor_Stats::GetLocalFloat(u32 uStatID)
 
 void Talmor_Stats::RegisterConsoleCommands()
 {
+    Kelto_CommandConsole_AccessScope xScope(KELTO_CONSOLE_ACCESS_CONSOLE | KELTO_CONSOLE_ACCESS_DVS |
+                                            KELTO_CONSOLE_ACCESS_GUIMENU);
     Kelto_CommandConsole::AddCmd_Void(u"Talmor.Stats.IsInitComplete", &Command_IsInitComplete);
     Kelto_CommandConsole::AddCmd_Void(u"Talmor.Stats.ResetAllStats", &Command_ResetAllStats);
 }

@@ -525,6 +525,9 @@ TEST_F(MatchTest, ScoreboardCommandsLiveWithTheTeams)
         EXPECT_EQ(c.bResult, bResult);
     }
 
+    // The operator reaches them as well.
+    EXPECT_EQ("0", Type("Talmor.MP.Team1.GetTeamSize 0").back());
+
     // A second set of records leaves one registration per name.
     Kelto_TestAssertCapture xCapture;
     Talmor_Multiplayer_Game::RegisterTeamCommands(0);

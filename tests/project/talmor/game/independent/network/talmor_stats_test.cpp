@@ -97,6 +97,7 @@ TEST_F(StatsTest, WithoutThePlatformTheLocalValuesAnswer)
 
     Talmor_Stats::RegisterConsoleCommands();
     EXPECT_EQ(Lines({"1"}), Run("Talmor.Stats.IsInitComplete"));
+    EXPECT_EQ("1", Type("Talmor.Stats.IsInitComplete").back());
     bool bResult = false;
     EXPECT_EQ(Lines(), Run("Talmor.Stats.ResetAllStats", &bResult));
     EXPECT_TRUE(bResult);
