@@ -571,8 +571,13 @@ void Talmor_Game::UpdateState(Talmor_GameState eState)
     }
     case TALMOR_GAMESTATE_FINISHINGPLAYING:
         Talmor_Game_Core::Update();
-        // Waiting for the frontend: the message box (kind 8, text hash 0x49AEEBAC) when
-        // Talmor_Multiplayer_Game::IsOtherLobbyPlayerInPreGame().
+        if (Talmor_Settings::IsMultiplayer() && !s.bEndMessageShown &&
+            Talmor_Multiplayer_Game::IsOtherLobbyPlayerInPreGame())
+        {
+            // Waiting for the frontend: its message box, kind 8, text hash 0x49AEEBAC, whose
+            // confirmation quits to the frontend.
+            s.bEndMessageShown = true;
+        }
         break;
     default:
         break;
@@ -622,8 +627,8 @@ void Talmor_Game::EnterStartingPlaying()
 
 void Talmor_Game::EnterFinishingPlaying()
 {
-    // Waiting for the frontend: Talmor_Game_Core::OnLevelFinished with the fields of
-    // Talmor_Client::GetEndLevelData().
+    // Waiting for the frontend: the game core's level-finished notice (completed, value,
+    // reason, reason != 3) with the fields of the end-of-level record.
     // Waiting for the GUI menu system, the cutscenes, the frontend and the full-screen
     // effects: pages closed, cutscenes stopped, query list emptied, black at once.
     if (Talmor_Settings::IsMultiplayer())
