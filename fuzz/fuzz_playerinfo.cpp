@@ -62,7 +62,8 @@ void StopServer()
     Kelto_Entity_System::ResetRecentlyDestroyed();
     Kelto_Network::Shutdown();
     Talmor_PlayerInfo_Stats::DestroyAll();
-    Talmor_Multiplayer_Game::ClearTeams();
+    Talmor_Multiplayer_Game::Shutdown();
+    Talmor_Multiplayer_Game::Initialise();
 }
 
 Talmor_ClientEntity_PlayerInfo* MakeMirror(Talmor_ServerEntity_PlayerInfo& rxServer)

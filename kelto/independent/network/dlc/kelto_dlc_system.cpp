@@ -1,5 +1,7 @@
 #include "kelto/independent/network/dlc/kelto_dlc_system.h"
 
+#include "project/talmor/game/independent/network/talmor_stats.h"
+
 #include "kelto/independent/blueprint/kelto_blueprint.h"
 #include "kelto/independent/blueprint/kelto_blueprint_system.h"
 #include "kelto/independent/chunksystem/kelto_chunk_loader.h"
@@ -57,7 +59,8 @@ void Kelto_DLC_System::Initialise()
     Platform_DLC_Initialise();
     // The content lists are read once at start-up, and again whenever new content arrives.
     RebuildFileTable();
-    Talmor_DLC_RegisterHooks();
+    // The game registers its unload callbacks.
+    Talmor_Leaderboards::RegisterLevelList();
     Kelto_CommandConsole::AddCmd_Void(u"Network.DLC.OpenStore", &Command_OpenStore);
 }
 

@@ -59,7 +59,4 @@ private:
     static void LoadFilesWithExtension(const char* szExtension);
 };
 
-// The game's hook, run by Initialise: it registers the game's unload callbacks.
-void Talmor_DLC_RegisterHooks();
-
 #endif

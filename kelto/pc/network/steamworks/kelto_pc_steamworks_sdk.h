@@ -332,6 +332,10 @@ public:
     virtual bool StoreStats() = 0;
     virtual bool ResetAllStats(bool bAchievementsToo) = 0;
     virtual bool UpdateAvgRateStat(const char* szName, f32 fCountThisSession, f64 dSessionLength) = 0;
+    virtual bool GetStat(const char* szName, s32* piValue) = 0;
+    virtual bool GetStat(const char* szName, f32* pfValue) = 0;
+    virtual bool SetStat(const char* szName, s32 iValue) = 0;
+    virtual bool SetStat(const char* szName, f32 fValue) = 0;
 };
 
 struct Kelto_PC_SteamP2PSessionState

@@ -155,6 +155,10 @@ struct Kelto_PC_SteamStandIn::Universe
         bool StoreStats() override;
         bool ResetAllStats(bool) override;
         bool UpdateAvgRateStat(const char* szName, f32 fCount, f64 dLength) override;
+        bool GetStat(const char* szName, s32* piValue) override;
+        bool GetStat(const char* szName, f32* pfValue) override;
+        bool SetStat(const char* szName, s32 iValue) override;
+        bool SetStat(const char* szName, f32 fValue) override;
     };
     struct RemoteStorageView : Kelto_PC_SteamRemoteStorageAPI
     {
@@ -178,6 +182,8 @@ struct Kelto_PC_SteamStandIn::Universe
         std::set<Kelto_PC_SteamAuthTicket> m_xTickets;
         std::set<u64> m_xAuthSessions;
         std::map<std::string, std::pair<f64, f64>> m_xAvgRates;
+        std::map<std::string, s32> m_xIntStats;
+        std::map<std::string, f32> m_xFloatStats;
         bool m_bRecording = false;
         std::vector<u64> m_auLobbyResults;
         std::vector<std::pair<std::string, std::pair<s32, s32>>> m_axLobbyFilters;
@@ -880,6 +886,8 @@ bool Kelto_PC_SteamStandIn::Universe::UserStatsView::StoreStats()
 bool Kelto_PC_SteamStandIn::Universe::UserStatsView::ResetAllStats(bool)
 {
     m_pxMe->m_xAvgRates.clear();
+    m_pxMe->m_xIntStats.clear();
+    m_pxMe->m_xFloatStats.clear();
     return true;
 }
 
@@ -890,6 +898,41 @@ bool Kelto_PC_SteamStandIn::Universe::UserStatsView::UpdateAvgRateStat(const cha
     std::pair<f64, f64>& rx = m_pxMe->m_xAvgRates[szName];
     rx.first += fCount;
     rx.second += dLength;
+    return true;
+}
+
+// A statistic is known by its name; one never set reads 0.
+bool Kelto_PC_SteamStandIn::Universe::UserStatsView::GetStat(const char* szName, s32* piValue)
+{
+    if (!szName || !piValue)
+        return false;
+    auto it = m_pxMe->m_xIntStats.find(szName);
+    *piValue = it == m_pxMe->m_xIntStats.end() ? 0 : it->second;
+    return true;
+}
+
+bool Kelto_PC_SteamStandIn::Universe::UserStatsView::GetStat(const char* szName, f32* pfValue)
+{
+    if (!szName || !pfValue)
+        return false;
+    auto it = m_pxMe->m_xFloatStats.find(szName);
+    *pfValue = it == m_pxMe->m_xFloatStats.end() ? 0.0f : it->second;
+    return true;
+}
+
+bool Kelto_PC_SteamStandIn::Universe::UserStatsView::SetStat(const char* szName, s32 iValue)
+{
+    if (!szName)
+        return false;
+    m_pxMe->m_xIntStats[szName] = iValue;
+    return true;
+}
+
+bool Kelto_PC_SteamStandIn::Universe::UserStatsView::SetStat(const char* szName, f32 fValue)
+{
+    if (!szName)
+        return false;
+    m_pxMe->m_xFloatStats[szName] = fValue;
     return true;
 }
 

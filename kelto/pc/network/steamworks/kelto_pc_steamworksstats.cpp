@@ -1,5 +1,7 @@
 #include "kelto/pc/network/steamworks/kelto_pc_steamworksstats.h"
 
+#include "kelto/independent/debugging/kelto_assert.h"
+
 #include <initializer_list>
 
 #include "kelto/independent/debugging/kelto_logfile.h"
@@ -95,6 +97,46 @@ void Kelto_PC_SteamworksStats::ResetAllStats(bool bAchievementsToo)
         if (Kelto_PC_SteamUserStatsAPI* pxStats = Kelto_PC_SteamAPI().SteamUserStats())
             pxStats->ResetAllStats(bAchievementsToo);
     s_bStorePending = true;
+}
+
+namespace
+{
+template <typename T> bool SetPlatformStat(bool bReceived, const char* szName, T xValue)
+{
+    if (!bReceived)
+        return false;
+    Kelto_PC_SteamUserStatsAPI* pxStats = Kelto_PC_SteamAPI().SteamUserStats();
+    const bool bResult = pxStats && pxStats->SetStat(szName, xValue);
+    KELTO_ASSERT(bResult, "SetStat() failed - see output stream for more information");
+    return bResult;
+}
+
+template <typename T> bool GetPlatformStat(bool bReceived, const char* szName, T& rxValue)
+{
+    if (!bReceived)
+        return false;
+    Kelto_PC_SteamUserStatsAPI* pxStats = Kelto_PC_SteamAPI().SteamUserStats();
+    const bool bResult = pxStats && pxStats->GetStat(szName, &rxValue);
+    KELTO_ASSERT(bResult, "GetStat() failed - see output stream for more information");
+    return bResult;
+}
+} // namespace
+
+bool Kelto_PC_SteamworksStats::SetStat(const char* szName, s32 iValue) { return SetPlatformStat(s_bReceived, szName, iValue); }
+bool Kelto_PC_SteamworksStats::SetStat(const char* szName, f32 fValue) { return SetPlatformStat(s_bReceived, szName, fValue); }
+bool Kelto_PC_SteamworksStats::GetStat(const char* szName, s32& riValue) { return GetPlatformStat(s_bReceived, szName, riValue); }
+bool Kelto_PC_SteamworksStats::GetStat(const char* szName, f32& rfValue) { return GetPlatformStat(s_bReceived, szName, rfValue); }
+
+bool Kelto_PC_SteamworksStats::AddToStat(const char* szName, s32 iAmount)
+{
+    s32 iValue = 0;
+    return GetStat(szName, iValue) && SetStat(szName, iValue + iAmount);
+}
+
+bool Kelto_PC_SteamworksStats::AddToStat(const char* szName, f32 fAmount)
+{
+    f32 fValue = 0.0f;
+    return GetStat(szName, fValue) && SetStat(szName, fValue + fAmount);
 }
 
 bool Kelto_PC_SteamworksStats::UpdateAvgRateStat(const char* szName, f32 fCountThisSession, f32 fSessionLength)

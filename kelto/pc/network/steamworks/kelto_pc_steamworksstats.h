@@ -18,6 +18,13 @@ public:
     static bool IsStatsReceived();
     static void MarkStatsChanged();
     static void ResetAllStats(bool bAchievementsToo);
+    // Each only once the statistics have arrived; false (reported) when the platform fails.
+    static bool SetStat(const char* szName, s32 iValue);
+    static bool SetStat(const char* szName, f32 fValue);
+    static bool GetStat(const char* szName, s32& riValue);
+    static bool GetStat(const char* szName, f32& rfValue);
+    static bool AddToStat(const char* szName, s32 iAmount);
+    static bool AddToStat(const char* szName, f32 fAmount);
     static bool UpdateAvgRateStat(const char* szName, f32 fCountThisSession, f32 fSessionLength);
     // This game's ID: the application kind, the application ID's low 24 bits, no modification.
     static u64 GetGameID();

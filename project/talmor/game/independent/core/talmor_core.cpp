@@ -36,7 +36,10 @@
 #include "kelto/independent/unittest/kelto_unittest.h"
 #include "kelto/pc/network/steamworks/kelto_pc_steamworks.h"
 #include "project/talmor/game/independent/network/talmor_message_compression.h"
+#include "project/talmor/game/independent/multiplayer/talmor_multiplayer_game.h"
+#include "project/talmor/game/independent/network/talmor_client.h"
 #include "project/talmor/game/independent/network/talmor_msgids.h"
+#include "project/talmor/game/independent/network/talmor_stats.h"
 #include "project/talmor/game/pc/talmor_project_platformhooks.h"
 
 namespace
@@ -479,7 +482,7 @@ void Talmor_Core::BuildNetworkParams(Kelto_Network_InitParams& rxParams)
     rxParams.bServer = Talmor_Settings::IsServer();
     if (rxParams.bServer)
         rxParams.pfnProjectServerMessageHandler = &HandleServerMessage;
-    // Waiting for the client message dispatch: the game's client message handler.
+    rxParams.pfnProjectClientMessageHandler = &Talmor_Client::HandleMessage;
     rxParams.uNumberOfLocalPlayers = s.uNumLocalPlayers;
     rxParams.uMaxNumberOfPlayers = s.bExternalNetwork ? s.uMaxPlayers : s.uNumLocalPlayers;
     rxParams.uMaxNumberOfMachines = s.bExternalNetwork ? s.uMaxPlayers : 1;
@@ -588,6 +591,9 @@ void Talmor_Core::Initialise()
     RegisterCommands();
     Talmor_Settings::RegisterConsoleItems();
     Talmor_Game_Core::RegisterConsoleItems();
+    Talmor_Multiplayer_Game::RegisterConsoleItems();
+    Talmor_Stats::RegisterConsoleCommands();
+    Talmor_Leaderboards::InstallProjectHooks();
 
     // The game's cipher key is the engine's build setting: one key, chosen at build time.
     Kelto_TEA_SetKey(KELTO_TEA_DEFAULT_KEY, 16);

@@ -15,6 +15,7 @@
 #include "project/talmor/game/independent/core/talmor_playerstats.h"
 #include "project/talmor/game/independent/core/talmor_settings.h"
 #include "project/talmor/game/independent/entity/playerinfo/talmor_playerinfo.h"
+#include "project/talmor/game/independent/multiplayer/talmor_multiplayer_game.h"
 #include "project/talmor/game/independent/network/talmor_server.h"
 
 const f32 Talmor_Game::WAIT_FOR_GUID_TIMEOUT = 60.0f;
@@ -116,8 +117,9 @@ void Talmor_Game::Shutdown()
     ChangeState();
     if (Talmor_Settings::IsMultiplayer())
     {
-        // Waiting for the co-op match: Talmor_Multiplayer_Game::OnMatchFinish(), and on the
-        // server Talmor_Multiplayer_Game::CheckMatchEnd() once.
+        Talmor_Multiplayer_Game::OnMatchFinish();
+        if (Kelto_Network::IsServer())
+            Talmor_Multiplayer_Game::CheckMatchEnd();
     }
     S().axRecords.clear();
     S().uRecordCapacity = 0;
@@ -335,7 +337,8 @@ void Talmor_Game::EnterState(Talmor_GameState eState)
         break;
     case TALMOR_GAMESTATE_FINISHINGINITIALISATION:
         Talmor_Game_Core::StartLevelPlay();
-        // Waiting for the co-op match: Talmor_Multiplayer_Game::OnMatchStart() in multiplayer.
+        if (Talmor_Settings::IsMultiplayer())
+            Talmor_Multiplayer_Game::OnMatchStart();
         break;
     case TALMOR_GAMESTATE_STARTINGPLAYING:
         EnterStartingPlaying();
@@ -530,7 +533,8 @@ void Talmor_Game::UpdateState(Talmor_GameState eState)
         if (bServer)
             Talmor_Server::UpdateClientInitialisation();
         Talmor_Game_Core::Update();
-        // Waiting for the co-op match: Talmor_Multiplayer_Game::CheckMatchEnd() on the server.
+        if (bServer)
+            Talmor_Multiplayer_Game::CheckMatchEnd();
         if (Talmor_Settings::IsGameEnding())
         {
             // Waiting for the full-screen effects: the 3.0 s fade to black unless byte 12 of
@@ -568,8 +572,13 @@ void Talmor_Game::UpdateState(Talmor_GameState eState)
     }
     case TALMOR_GAMESTATE_FINISHINGPLAYING:
         Talmor_Game_Core::Update();
-        // Waiting for the co-op match and the frontend: the message box (kind 8, text hash
-        // 0x49AEEBAC) when the other lobby player is back in the pre-game lobby.
+        if (Talmor_Settings::IsMultiplayer() && !s.bEndMessageShown &&
+            Talmor_Multiplayer_Game::IsOtherLobbyPlayerInPreGame())
+        {
+            // Waiting for the frontend: its message box, kind 8, text hash 0x49AEEBAC, whose
+            // confirmation quits to the frontend.
+            s.bEndMessageShown = true;
+        }
         break;
     default:
         break;
@@ -626,11 +635,12 @@ void Talmor_Game::ResetFrontendState()
 
 void Talmor_Game::EnterFinishingPlaying()
 {
-    // Waiting for the client message dispatch's end-of-level record: its fields go to
-    // Talmor_Game_Core::OnLevelFinished.
+    // Waiting for the frontend: the game core's level-finished notice (completed, value,
+    // reason, reason != 3) with the fields of the end-of-level record.
     // Waiting for the GUI menu system, the cutscenes, the frontend and the full-screen
     // effects: pages closed, cutscenes stopped, query list emptied, black at once.
-    // Waiting for the co-op match: Talmor_Multiplayer_Game::OnMatchFinish() in multiplayer.
+    if (Talmor_Settings::IsMultiplayer())
+        Talmor_Multiplayer_Game::OnMatchFinish();
     // Waiting for the end-of-level record, the player profile and the level lists: when the
     // level was completed, its rewards, the match time added to statistic 34, the match
     // start time cleared and a profile save.

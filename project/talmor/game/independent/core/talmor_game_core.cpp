@@ -21,6 +21,7 @@
 #include "project/talmor/game/independent/core/talmor_settings.h"
 #include "project/talmor/game/independent/entity/playerinfo/talmor_playerinfo.h"
 #include "project/talmor/game/independent/entity/playerinfo/talmor_playerinfo_stats.h"
+#include "project/talmor/game/independent/multiplayer/talmor_multiplayer_game.h"
 #include "project/talmor/game/independent/network/talmor_server.h"
 #include "project/talmor/game/independent/network/talmor_msgids.h"
 
@@ -126,7 +127,7 @@ const GameStep g_axUpdateSteps[] = {
      &WaitingStep},
     {"Update MP game msg system", "Talmor_Multiplayer_GameMessageSystem::Update", AT_END, nullptr, 70,
      &WaitingStep},
-    {"Update MP game", "Talmor_Multiplayer_Game::Update", AT_END, nullptr, 70, &WaitingStep},
+    {"Update MP game", "Talmor_Multiplayer_Game::Update", AT_END, nullptr, 70, &Talmor_Multiplayer_Game::Update},
     {"Update Cheats", "Talmor_Cheat_System::Update", AFTER, "Entity Update", 70, &WaitingStep},
     {"Update Game Time Scale", "UpdateGameTimeScale", AT_END, nullptr, 70, &Talmor_Game_Core::UpdateGameTimeScale},
     {"Update Reward System", "Talmor_Rewards_System::Update", AT_END, nullptr, 70, &WaitingStep},
@@ -490,8 +491,12 @@ void Talmor_Game_Core::BeginPlayerInitialisation()
         Talmor_Server::SetPlayerInfos(&Talmor_ServerEntity_PlayerInfo_Access::Get());
     // Waiting for the collision descriptors, weapon effects, projectile table, mesh render
     // effects, entity post-load steps, message buffer, AI framework, teleporters, movement
-    // system, actor tuning, co-op match start, game message system, downloadable-content
-    // list, special-effect groups and the engine hooks of the game core.
+    // system and actor tuning.
+    if (Talmor_Settings::IsMultiplayer())
+        Talmor_Multiplayer_Game::Initialise();
+    // Waiting for the single-player statistics game (single player only), the game message
+    // system, the downloadable-content list, special-effect groups and the engine hooks of
+    // the game core.
     SetupFrameSequences(true);
     s.bPendingCheckpointRestore = false;
     s.bCheckpointSaveRequested = false;
@@ -547,9 +552,11 @@ void Talmor_Game_Core::Shutdown()
     // The statistics records go after the level reset: the player infos it destroys still
     // read their records on the way out.
     Talmor_PlayerInfo_Stats::DestroyAll();
-    // Waiting for the resource banks: destroy "InGame". Waiting for the co-op match or the
-    // single-player statistics game, the game message system, the mesh render effects and
-    // the lobby's player slots: their ends.
+    // Waiting for the resource banks: destroy "InGame".
+    if (Talmor_Multiplayer_Game::IsInitialised())
+        Talmor_Multiplayer_Game::Shutdown();
+    // Waiting for the single-player statistics game, the game message system, the mesh
+    // render effects and the lobby's player slots: their ends.
     Talmor_Server::FreeInitialisationList();
     if (s.bActive)
         SetupFrameSequences(false);

@@ -28,6 +28,11 @@ const Kelto_UnicodeChar* Talmor_Multiplayer_GameRules::GetGameTypeName(s32 iGame
     return GAME_TYPE_NAMES[iGameType];
 }
 
+u32 Talmor_Multiplayer_GameRules::GetMinPlayers(s32 iGameType)
+{
+    return iGameType >= 0 && iGameType < TALMOR_NUM_GAMETYPES ? 2u : 0u;
+}
+
 u32 Talmor_Multiplayer_GameRules::GetTimeLimitSecs() { return g_uTimeLimitSecs; }
 void Talmor_Multiplayer_GameRules::SetTimeLimitSecs(u32 uSecs) { g_uTimeLimitSecs = uSecs; }
 u32 Talmor_Multiplayer_GameRules::GetScoreLimit() { return g_uScoreLimit; }

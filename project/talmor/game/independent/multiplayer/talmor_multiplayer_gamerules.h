@@ -21,6 +21,9 @@ public:
     // The display name of types 0 to 3; null (reported) for any other value.
     static const Kelto_UnicodeChar* GetGameTypeName(s32 iGameType);
 
+    // The players a match of the type needs: 2 for each of the four types, 0 otherwise.
+    static u32 GetMinPlayers(s32 iGameType);
+
     // 0: no time limit.
     static u32 GetTimeLimitSecs();
     static void SetTimeLimitSecs(u32 uSecs);

@@ -15,6 +15,7 @@
 #include "project/talmor/game/independent/core/talmor_game_core.h"
 #include "project/talmor/game/independent/core/talmor_settings.h"
 #include "project/talmor/game/independent/entity/playerinfo/talmor_playerinfo.h"
+#include "project/talmor/game/independent/multiplayer/talmor_multiplayer_game.h"
 #include "project/talmor/game/independent/network/talmor_msgids.h"
 
 namespace
@@ -448,10 +449,9 @@ void Talmor_Server::SendStartMatchMessage(u32 uGuid)
     Kelto_Message* pxMessage = Kelto_Network::AllocateMessage(TALMOR_MSGID_START_MATCH, 12, 0);
     if (!pxMessage)
         return;
-    // Waiting for the co-op match: the two team totals (0 until it keeps them).
     pxMessage->WriteF32(0, Talmor_Game_Core::GetMatchStartTime());
-    pxMessage->WriteU32(4, 0);
-    pxMessage->WriteU32(8, 0);
+    pxMessage->WriteU32(4, static_cast<u32>(Talmor_Multiplayer_Game::GetTeamScore(0)));
+    pxMessage->WriteU32(8, static_cast<u32>(Talmor_Multiplayer_Game::GetTeamScore(1)));
     pxMessage->SetToGuid(uGuid);
     pxMessage->SetFromGuid(KELTO_GUID_SERVER);
     pxMessage->SetGuaranteedDelivery(true);
@@ -482,7 +482,7 @@ void Talmor_Server::SendRotateMapMessage()
 
 void Talmor_Server::SetMatchEnding()
 {
-    // Waiting for the co-op match: the match marked as ending.
+    Talmor_Multiplayer_Game::SetMatchEnding();
     Talmor_Settings::SetIsGameEnding(true);
 }
 

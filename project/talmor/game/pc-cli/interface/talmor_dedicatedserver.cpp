@@ -1,5 +1,7 @@
 #include "project/talmor/game/pc-cli/interface/talmor_dedicatedserver.h"
 
+#include "project/talmor/game/independent/multiplayer/talmor_multiplayer_game.h"
+
 #include <cstdio>
 #include <initializer_list>
 
@@ -36,22 +38,26 @@ struct ServerState
 };
 ServerState s;
 
+// The co-op match answers unless a hook table stands in for it.
 bool IsMatchInProgress()
 {
-    // Waiting for the co-op match: Talmor_Multiplayer_Game::IsMatchInProgress().
-    return s.pxHooks && s.pxHooks->pfnIsMatchInProgress();
+    if (s.pxHooks && s.pxHooks->pfnIsMatchInProgress)
+        return s.pxHooks->pfnIsMatchInProgress();
+    return Talmor_Multiplayer_Game::IsMatchInProgress();
 }
 
 bool MatchHasEndReason()
 {
-    // Waiting for the co-op match: its end reason is not the one of a normally running match.
-    return s.pxHooks && s.pxHooks->pfnHasEndReason();
+    if (s.pxHooks && s.pxHooks->pfnHasEndReason)
+        return s.pxHooks->pfnHasEndReason();
+    return Talmor_Multiplayer_Game::GetMatchEndReason() != TALMOR_MATCHEND_NONE;
 }
 
 bool IsMatchEndRequested()
 {
-    // Waiting for the co-op match: its end request flag.
-    return s.pxHooks && s.pxHooks->pfnIsEndRequested();
+    if (s.pxHooks && s.pxHooks->pfnIsEndRequested)
+        return s.pxHooks->pfnIsEndRequested();
+    return Talmor_Multiplayer_Game::IsForcedEndRequested();
 }
 
 bool ShowHelp(bool bHelp, const char* szText)
@@ -241,9 +247,11 @@ bool Talmor_DedicatedServer::Cmd_EndMatch(bool bHelp)
             Kelto_CommandConsole::Printf("%s", "Match already ending.");
             return false;
         }
-        // Waiting for the co-op match: its end request (the match ends at its next end check).
-        if (s.pxHooks)
+        // The match ends at its next end check.
+        if (s.pxHooks && s.pxHooks->pfnRequestEnd)
             s.pxHooks->pfnRequestEnd();
+        else
+            Talmor_Multiplayer_Game::RequestForcedEnd(true);
         Kelto_CommandConsole::Printf("%s", "Ending the match...");
         return true;
     case KELTO_LOBBY_GAMESTATE_ENDING:

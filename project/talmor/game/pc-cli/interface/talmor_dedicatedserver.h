@@ -12,8 +12,8 @@ class Kelto_CommandConsole_IO;
 
 
 // What the dedicated-server commands ask of the lobby frontend and of the co-op
-// match; without them the lobby frontend answers and no match is running. Every
-// entry must be set.
+// match; without them the lobby frontend and the co-op match answer. The frontend
+// entries must be set; a null match entry leaves the question to the co-op match.
 struct Talmor_DedicatedServer_MatchHooks
 {
     bool (*pfnCanStartGame)();

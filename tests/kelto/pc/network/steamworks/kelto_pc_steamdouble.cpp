@@ -181,6 +181,10 @@ struct Kelto_PC_SteamDouble::Views
         {
             return d->Log("UpdateAvgRateStat", sz, f, dLen), in->UpdateAvgRateStat(sz, f, dLen);
         }
+        bool GetStat(const char* sz, s32* pi) override { return d->Log("GetStat", sz), in->GetStat(sz, pi); }
+        bool GetStat(const char* sz, f32* pf) override { return d->Log("GetStat", sz), in->GetStat(sz, pf); }
+        bool SetStat(const char* sz, s32 i) override { return d->Log("SetStat", sz, i), in->SetStat(sz, i); }
+        bool SetStat(const char* sz, f32 f) override { return d->Log("SetStat", sz, f), in->SetStat(sz, f); }
     } m_xUserStats;
 
     struct Networking : Kelto_PC_SteamNetworkingAPI

@@ -78,4 +78,35 @@ TEST_F(SteamworksStatsTest, StoreAnswersAreReportedForThisGameOnly)
               "Resets steamworks stats and achievements for current game and user.");
 }
 
+TEST_F(SteamworksStatsTest, ReadsAndWritesOnlyOnceTheStatsHaveArrived)
+{
+    s32 iValue = 7;
+    f32 fValue = 7.0f;
+    EXPECT_FALSE(Kelto_PC_SteamworksStats::SetStat("kills", 3));
+    EXPECT_FALSE(Kelto_PC_SteamworksStats::GetStat("kills", iValue));
+    EXPECT_FALSE(Kelto_PC_SteamworksStats::AddToStat("time", 1.5f));
+    EXPECT_EQ(7, iValue);
+    EXPECT_EQ(m_xDouble.Count("SetStat"), 0u);
+    EXPECT_EQ(m_xDouble.Count("GetStat"), 0u);
+
+    Frame();
+    Frame();
+    ASSERT_TRUE(Kelto_PC_SteamworksStats::IsStatsReceived());
+    EXPECT_TRUE(Kelto_PC_SteamworksStats::SetStat("kills", 3));
+    EXPECT_TRUE(Kelto_PC_SteamworksStats::AddToStat("kills", 4));
+    EXPECT_TRUE(Kelto_PC_SteamworksStats::GetStat("kills", iValue));
+    EXPECT_EQ(7, iValue);
+    EXPECT_TRUE(Kelto_PC_SteamworksStats::AddToStat("time", 1.5f));
+    EXPECT_TRUE(Kelto_PC_SteamworksStats::GetStat("time", fValue));
+    EXPECT_EQ(1.5f, fValue);
+
+    // A platform that fails a read: the add writes nothing.
+    m_xDouble.m_xScript.m_xNullAccessors = {"SteamUserStats"};
+    EXPECT_FALSE(Kelto_PC_SteamworksStats::AddToStat("kills", 1));
+    EXPECT_TRUE(m_xAsserts.Has("GetStat() failed - see output stream for more information"));
+    m_xDouble.m_xScript.m_xNullAccessors.clear();
+    EXPECT_TRUE(Kelto_PC_SteamworksStats::GetStat("kills", iValue));
+    EXPECT_EQ(7, iValue);
+}
+
 } // namespace

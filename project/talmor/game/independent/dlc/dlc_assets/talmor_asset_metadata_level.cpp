@@ -20,13 +20,6 @@ Talmor_Asset_Metadata_Level* s_pxLast = nullptr;
 Talmor_Asset_Metadata_Level* s_pxDefault = nullptr;
 u32 s_uNumRegistered = 0;
 
-// The content system's unload of the level list: the lists point into the registry.
-void UnloadLevels()
-{
-    Talmor_LevelList::Clear();
-    Talmor_Asset_Metadata_Level::DestroyAll();
-}
-
 // Cuts a path to the text after the word "Graphics" when it holds it.
 void CutAfterGraphics(Kelto_String& rxPath)
 {
@@ -35,11 +28,6 @@ void CutAfterGraphics(Kelto_String& rxPath)
         rxPath = rxPath.SubString((u32)iOffset + 8, rxPath.GetLength() - ((u32)iOffset + 8));
 }
 } // namespace
-
-void Talmor_DLC_RegisterHooks()
-{
-    static Kelto_DLC_NamedObjectRegistration s_xLevels("_Levels", &UnloadLevels);
-}
 
 Talmor_Asset_Metadata_Level::~Talmor_Asset_Metadata_Level()
 {

@@ -18,12 +18,12 @@ protected:
     {
         Talmor_PlayerStats::GetGameStats().Clear();
         Talmor_PlayerStats::GetLifetimeStats().Clear();
-        Talmor_Multiplayer_Game::ClearTeams();
+        Talmor_Multiplayer_Game::Initialise();
     }
     void TearDown() override
     {
         Talmor_PlayerInfo_Stats::DestroyAll();
-        Talmor_Multiplayer_Game::ClearTeams();
+        Talmor_Multiplayer_Game::Shutdown();
     }
     static s32 Game(u32 uStat) { return Talmor_PlayerStats::GetGameStats().GetStat(uStat); }
     static s32 Best(u32 uStat) { return Talmor_PlayerStats::GetLifetimeStats().GetStat(uStat); }

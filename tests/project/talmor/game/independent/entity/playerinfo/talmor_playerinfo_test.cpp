@@ -71,7 +71,7 @@ protected:
     {
         NetworkFixture::SetUp();
         Kelto_Lobby_System::ResetState();
-        Talmor_Multiplayer_Game::ClearTeams();
+        Talmor_Multiplayer_Game::Initialise();
         // A dedicated server with two client machines: 1001 on machine 1, 1002 on machine 2.
         ASSERT_TRUE(StartServer(true));
         ASSERT_EQ(Kelto_Network::AddMachine(1), 1);
@@ -85,7 +85,7 @@ protected:
         DropLobby();
         Kelto_Lobby_System::ResetState();
         Talmor_PlayerInfo_Stats::DestroyAll();
-        Talmor_Multiplayer_Game::ClearTeams();
+        Talmor_Multiplayer_Game::Shutdown();
         Talmor_Server::ClearActionQuery();
     }
     static Talmor_ServerEntity_PlayerInfo* MakeServer(u32 uGuid, bool bBot = false)

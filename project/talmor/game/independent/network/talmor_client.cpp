@@ -1,0 +1,105 @@
+#include "project/talmor/game/independent/network/talmor_client.h"
+
+#include <cstring>
+
+#include "kelto/independent/core/kelto_timers.h"
+#include "kelto/independent/debugging/kelto_assert.h"
+#include "kelto/independent/network/kelto_message.h"
+#include "project/talmor/game/independent/core/talmor_game_core.h"
+#include "project/talmor/game/independent/core/talmor_settings.h"
+#include "project/talmor/game/independent/multiplayer/talmor_multiplayer_game.h"
+#include "project/talmor/game/independent/network/talmor_msgids.h"
+
+namespace
+{
+u8 s_aucEndLevelData[Talmor_Client::END_LEVEL_DATA_SIZE] = {};
+
+void HandleEndLevel(Kelto_Message* pxMessage)
+{
+    // A record shorter than its 16 bytes carries no reason: it counts as an empty one.
+    u8 aucData[Talmor_Client::END_LEVEL_DATA_SIZE] = {};
+    const u8* pucData = static_cast<const u8*>(pxMessage->GetConstData());
+    const bool bComplete = pucData && pxMessage->GetDataSize() >= Talmor_Client::END_LEVEL_DATA_SIZE;
+    if (bComplete)
+        std::memcpy(aucData, pucData, sizeof(aucData));
+    u32 uReason = TALMOR_MATCHEND_NONE;
+    if (Talmor_Settings::IsMultiplayer() && bComplete && pxMessage->ReadU32(8, uReason))
+        Talmor_Client::SetEndLevelReason(uReason);
+    Talmor_Game_Core::SetMatchEndTime(pxMessage->GetTime());
+    Talmor_Settings::SetIsGameEnding(true);
+    Talmor_Client::SetEndLevelData(aucData);
+}
+
+void HandleStartMatch(Kelto_Message* pxMessage)
+{
+    f32 fStartTime = Kelto_Timers::GetSyncedTime();
+    u32 auTotals[2] = {0, 0};
+    if (pxMessage->GetConstData() && pxMessage->GetDataSize() >= Talmor_Client::START_MATCH_DATA_SIZE)
+    {
+        pxMessage->ReadF32(0, fStartTime);
+        pxMessage->ReadU32(4, auTotals[0]);
+        pxMessage->ReadU32(8, auTotals[1]);
+    }
+    else
+        KELTO_ASSERT(false, "Game Start Time not sent with start match message, game time will be out of sync with "
+                            "server!");
+    Talmor_Game_Core::SetMatchStartTime(fStartTime);
+    Talmor_Multiplayer_Game::AddTeamScore(0, static_cast<s32>(auTotals[0]));
+    Talmor_Multiplayer_Game::AddTeamScore(1, static_cast<s32>(auTotals[1]));
+}
+} // namespace
+
+void Talmor_Client::HandleMessage(Kelto_Message* pxMessage)
+{
+    if (!pxMessage)
+        return;
+    switch (pxMessage->GetID())
+    {
+    case TALMOR_MSGID_SAVECHECKPOINT:
+        Talmor_Game_Core::RequestCheckpointSave();
+        break;
+    case TALMOR_MSGID_FORCE_UNSCOPED:
+        KELTO_ASSERT(false, "Deprecated message - TALMOR_MSGID_FORCE_UNSCOPED. Please delete.");
+        break;
+    case TALMOR_MSGID_FORCE_SCOPED:
+        KELTO_ASSERT(false, "Deprecated message - TALMOR_MSGID_FORCE_SCOPED. Please delete.");
+        break;
+    case TALMOR_MSGID_END_LEVEL:
+        HandleEndLevel(pxMessage);
+        break;
+    case TALMOR_MSGID_ENTITYDAMAGE_APPLY_TO_ENVIRONMENT:
+    case TALMOR_MSGID_ENTITYDAMAGE_APPLY_TO_ENVIRONMENT_COMPRESSED:
+        // Waiting for the damage records and the mesh render effects: the environment
+        // damage record read from the message and its impact effect and camera shake played.
+        break;
+    case TALMOR_MSGID_ENTITYDAMAGE_TRAIL:
+    case TALMOR_MSGID_ENTITYDAMAGE_TRAIL_COMPRESSED:
+        // Waiting for the damage records and the weapon effects: the trail record read from
+        // the message and its bullet-trail effects started.
+        break;
+    case TALMOR_MSGID_START_MATCH:
+        HandleStartMatch(pxMessage);
+        break;
+    case TALMOR_MSGID_SYNCHRONISED_BULLETCAM:
+        // Waiting for the local player: its own handling of the message (this server has none).
+        break;
+    default:
+    {
+        const char* szName = Talmor_GetMessageIDName(pxMessage->GetID());
+        KELTO_ASSERTF(false, "Message %s not handled by client.", szName ? szName : "(unknown)");
+        break;
+    }
+    }
+}
+
+void Talmor_Client::SetEndLevelData(const u8* pucData)
+{
+    if (pucData)
+        std::memcpy(s_aucEndLevelData, pucData, sizeof(s_aucEndLevelData));
+}
+
+const u8* Talmor_Client::GetEndLevelData() { return s_aucEndLevelData; }
+
+void Talmor_Client::SetEndLevelReason(u32 uReason) { Talmor_Multiplayer_Game::SetMatchEndReason(uReason); }
+
+void Talmor_Client::ResetState() { std::memset(s_aucEndLevelData, 0, sizeof(s_aucEndLevelData)); }

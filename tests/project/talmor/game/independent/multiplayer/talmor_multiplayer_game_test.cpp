@@ -1,0 +1,613 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "kelto/independent/core/kelto_timers.h"
+#include "kelto/independent/network/kelto_network.h"
+#include "kelto/independent/network/online/kelto_lobbysystem.h"
+#include "project/talmor/game/independent/core/talmor_core.h"
+#include "project/talmor/game/independent/core/talmor_game_core.h"
+#include "project/talmor/game/independent/core/talmor_playerstats.h"
+#include "project/talmor/game/independent/core/talmor_settings.h"
+#include "project/talmor/game/independent/multiplayer/talmor_multiplayer_game.h"
+#include "project/talmor/game/independent/multiplayer/talmor_multiplayer_gamerules.h"
+#include "project/talmor/game/independent/network/talmor_client.h"
+#include "project/talmor/game/independent/network/talmor_msgids.h"
+#include "project/talmor/game/independent/network/talmor_server.h"
+#include "project/talmor/game/pc-cli/interface/talmor_dedicatedserver.h"
+#include "kelto/independent/network/online/kelto_lobby.h"
+#include "tests/kelto/independent/interface/kelto_console_testsupport.h"
+#include "tests/kelto/independent/network/kelto_network_test_support.h"
+#include "project/talmor/game/independent/entity/playerinfo/talmor_playerinfo.h"
+#include "project/talmor/game/independent/entity/playerinfo/talmor_playerinfo_stats.h"
+#include "tests/support/kelto_test_asserts.h"
+
+namespace
+{
+typedef std::vector<std::string> Lines;
+
+void ServerHandler(Kelto_Message* pxMessage) { Talmor_Server::HandleMessage(pxMessage); }
+
+// A dedicated server in a co-op match: client machines 1 and 2 hold players 1001 and
+// 1002, the game's own server and client handlers installed, the console up.
+class MatchTest : public ConsoleTest
+{
+protected:
+    void SetUp() override
+    {
+        ConsoleTest::SetUp();
+        Kelto_Platform_RecordMainThread();
+        if (!Kelto_ClassifiedList_System::IsInitialised())
+            Kelto_ClassifiedList_System::Initialise();
+        Kelto_Timers::SetClock(&m_xClock);
+        Kelto_Timers::SetMaxFrameRate(0.0f);
+        Kelto_Timers::Initialise();
+        Kelto_Timers::Reset();
+        Platform_Network_InstallHooks(&m_xPlatform);
+        Kelto_Entity_System::Initialise();
+        Talmor_Core::ResetState();
+        Talmor_Settings::ResetState();
+        Talmor_Settings::SetIsSinglePlayer(false);
+        Talmor_Settings::SetGameType(TALMOR_GAMETYPE_CAMPAIGN_COOP);
+        Kelto_Lobby_System::ResetState();
+        Kelto_Lobby_System::SetHostingDedicatedServer(true);
+
+        Kelto_Network_InitParams xParams;
+        xParams.bExternalNetwork = true;
+        xParams.bServer = true;
+        xParams.pfnProjectServerMessageHandler = &ServerHandler;
+        xParams.pfnProjectClientMessageHandler = &Talmor_Client::HandleMessage;
+        xParams.uMaxNumberOfPlayers = 16;
+        xParams.uMaxNumberOfMachines = 8;
+        ASSERT_TRUE(Kelto_Network::Initialise(xParams));
+        for (u32 u = 1; u <= 2; ++u)
+            Kelto_Network::AddPlayerToMachine(1000 + u, Kelto_Network::AddMachine(1));
+        Kelto_Network::StartGame();
+        MakePlayers(2);
+
+        Talmor_Multiplayer_Game::RegisterConsoleItems();
+        Talmor_Multiplayer_Game::Initialise();
+        Talmor_Multiplayer_Game::OnMatchStart();
+        Frame(100.0);
+    }
+    void TearDown() override
+    {
+        Talmor_Multiplayer_Game::ResetState();
+        Talmor_Multiplayer_GameRules::SetTimeLimitSecs(0);
+        Talmor_Multiplayer_GameRules::SetScoreLimit(0);
+        Talmor_Game_Core::SetMatchStartTime(0.0f);
+        Talmor_Game_Core::SetMatchEndTime(0.0f);
+        Talmor_Client::ResetState();
+        Talmor_Settings::ResetState();
+        Talmor_Core::ResetState();
+        Kelto_Lobby_System::ResetState();
+        DropPlayers();
+        Kelto_Network::Shutdown();
+        Platform_Network_InstallHooks(nullptr);
+        Kelto_Timers::Shutdown();
+        Kelto_Timers::SetClock(nullptr);
+        Kelto_Timers::Reset();
+        ConsoleTest::TearDown();
+    }
+
+    // The server player infos of players 1001 on, without actors.
+    static void MakePlayers(u32 uCount)
+    {
+        DropPlayers();
+        for (u32 u = 0; u < uCount; ++u)
+            Talmor_ServerEntity_PlayerInfo::Create(1001 + u, *Talmor_PlayerInfo_Stats::FindOrCreate(1001 + u), false);
+    }
+    static void DropPlayers()
+    {
+        Kelto_Entity_System::DestroyAllEntities();
+        Kelto_Entity_System::ResetRecentlyDestroyed();
+        Talmor_PlayerInfo_Stats::DestroyAll();
+    }
+
+    // One frame of the given length: the synchronised clock moves with it.
+    void Frame(f64 dSeconds)
+    {
+        m_xClock.m_iNow += (s64)(dSeconds * 1.0e9 + 0.5);
+        Platform_Update();
+    }
+
+    // Every END_LEVEL that left for the client machines: machine and payload.
+    std::vector<kelto_network_test::SentMessage> TakeEndLevels()
+    {
+        Kelto_Network::FlushMessageBuffers();
+        std::vector<kelto_network_test::SentMessage> ax;
+        for (const kelto_network_test::SentMessage& x : kelto_network_test::OpenPacked(m_xPlatform.m_axSent))
+            if (x.usID == TALMOR_MSGID_END_LEVEL)
+                ax.push_back(x);
+        m_xPlatform.m_axSent.clear();
+        return ax;
+    }
+    static u32 Word(const std::vector<u8>& auc, u32 uOffset)
+    {
+        u32 u = 0;
+        for (u32 b = 0; b < 4; ++b)
+            u |= static_cast<u32>(auc[uOffset + b]) << (8 * b);
+        return u;
+    }
+
+    kelto_network_test::FakeClock m_xClock;
+    kelto_network_test::PlatformDouble m_xPlatform;
+};
+
+// ---------------------------------------------------------------------------
+// End reasons.
+
+TEST_F(MatchTest, EndReasonsAreTestedInTheirOrder)
+{
+    struct Case
+    {
+        const char* szName;
+        bool bForced;
+        u32 uTimeLimit;
+        f32 fStartTime; // 0: START_MATCH not handled yet
+        u32 uScoreLimit;
+        bool bDedicated;
+        u32 uGameType;
+        u32 uPlayers;
+        u32 uExpected; // TALMOR_MATCHEND_NONE: the chooser finds nothing
+    };
+    const f32 fNow = Kelto_Timers::GetSyncedTime();
+    const Case CASES[] = {
+        {"forced beats the time limit", true, 10, fNow - 60.0f, 0, true, 0, 2, TALMOR_MATCHEND_FORCED},
+        {"time limit reached", false, 10, fNow - 10.0f, 0, true, 0, 2, TALMOR_MATCHEND_TIME_LIMIT},
+        {"time limit not yet reached", false, 10, fNow - 9.0f, 0, true, 0, 2, TALMOR_MATCHEND_PLAYER_DOWN},
+        {"no time limit before START_MATCH", false, 10, 0.0f, 0, true, 0, 2, TALMOR_MATCHEND_PLAYER_DOWN},
+        // Every player scores 0, so a score limit never fires in the co-op game types.
+        {"score limit with scores of 0", false, 0, 0.0f, 1, true, 0, 2, TALMOR_MATCHEND_PLAYER_DOWN},
+        {"too few players skipped on a dedicated server", false, 0, 0.0f, 0, true, 0, 1,
+         TALMOR_MATCHEND_PLAYER_DOWN},
+        {"too few players elsewhere", false, 0, 0.0f, 0, false, 0, 1, TALMOR_MATCHEND_NOT_ENOUGH_PLAYERS},
+        {"type 4 takes the minimum of type 0", false, 0, 0.0f, 0, false, TALMOR_NUM_GAMETYPES, 1,
+         TALMOR_MATCHEND_NOT_ENOUGH_PLAYERS},
+        {"an empty player list: all incapacitated", false, 0, 0.0f, 0, true, 0, 0,
+         TALMOR_MATCHEND_ALL_INCAPACITATED},
+    };
+    for (const Case& c : CASES)
+    {
+        SCOPED_TRACE(c.szName);
+        Kelto_TestAssertCapture xCapture;
+        MakePlayers(c.uPlayers);
+        Talmor_Multiplayer_Game::Initialise();
+        Talmor_Multiplayer_Game::OnMatchStart();
+        Talmor_Multiplayer_Game::RequestForcedEnd(c.bForced);
+        Talmor_Multiplayer_GameRules::SetTimeLimitSecs(c.uTimeLimit);
+        Talmor_Multiplayer_GameRules::SetScoreLimit(c.uScoreLimit);
+        Talmor_Game_Core::SetMatchStartTime(c.fStartTime);
+        Kelto_Lobby_System::SetHostingDedicatedServer(c.bDedicated);
+        Talmor_Settings::SetGameType(c.uGameType);
+        // The not-enough-players test waits until every lobby player has been seen.
+        Kelto_Lobby_System::SetInitialised(true);
+        Talmor_Core::SetPendingState(TALMOR_CORESTATE_FRONTEND);
+        Talmor_Core::Update();
+
+        const bool bChosen = Talmor_Multiplayer_Game::ChooseMatchEndReason();
+        EXPECT_EQ(c.uExpected != TALMOR_MATCHEND_NONE, bChosen);
+        EXPECT_EQ(c.uExpected, Talmor_Multiplayer_Game::GetMatchEndReason());
+        EXPECT_FALSE(Talmor_Multiplayer_Game::IsForcedEndRequested());
+        Kelto_Lobby_System::SetInitialised(false);
+    }
+}
+
+TEST_F(MatchTest, AForcedEndIsConsumedAndOnlyTheServerChooses)
+{
+    Talmor_Multiplayer_GameRules::SetTimeLimitSecs(5);
+    Talmor_Game_Core::SetMatchStartTime(Kelto_Timers::GetSyncedTime() - 5.0f);
+    Talmor_Multiplayer_Game::RequestForcedEnd(true);
+    EXPECT_TRUE(Talmor_Multiplayer_Game::ChooseMatchEndReason());
+    EXPECT_EQ(TALMOR_MATCHEND_FORCED, Talmor_Multiplayer_Game::GetMatchEndReason());
+    // The next check starts again from the time limit.
+    EXPECT_TRUE(Talmor_Multiplayer_Game::ChooseMatchEndReason());
+    EXPECT_EQ(TALMOR_MATCHEND_TIME_LIMIT, Talmor_Multiplayer_Game::GetMatchEndReason());
+    EXPECT_EQ(0.0f, Talmor_Multiplayer_Game::GetTimeRemaining());
+    Talmor_Multiplayer_GameRules::SetTimeLimitSecs(0);
+
+    // Every player with a live actor: no reason; one without: player down.
+    Talmor_ServerEntity_PlayerInfo::FindByGUID(1001)->ChangePuppetGuid(1002);
+    Talmor_ServerEntity_PlayerInfo::FindByGUID(1002)->ChangePuppetGuid(1001);
+    EXPECT_FALSE(Talmor_Multiplayer_Game::ChooseMatchEndReason());
+    EXPECT_EQ(TALMOR_MATCHEND_NONE, Talmor_Multiplayer_Game::GetMatchEndReason());
+    Talmor_ServerEntity_PlayerInfo::FindByGUID(1002)->ChangePuppetGuid(4321);
+    EXPECT_TRUE(Talmor_Multiplayer_Game::ChooseMatchEndReason());
+    EXPECT_EQ(TALMOR_MATCHEND_PLAYER_DOWN, Talmor_Multiplayer_Game::GetMatchEndReason());
+
+    Kelto_Network::Shutdown();
+    Talmor_Multiplayer_Game::RequestForcedEnd(true);
+    EXPECT_FALSE(Talmor_Multiplayer_Game::ChooseMatchEndReason());
+    EXPECT_EQ(TALMOR_MATCHEND_NONE, Talmor_Multiplayer_Game::GetMatchEndReason());
+}
+
+// ---------------------------------------------------------------------------
+// The end and the return to the lobby.
+
+class LobbyDouble : public Kelto_Lobby
+{
+public:
+    using Kelto_Lobby::Kelto_Lobby;
+    ~LobbyDouble() override { PreDestruction(); }
+    Kelto_Lobby_Player* CreatePlayer() override { return new Kelto_Lobby_Player; }
+    bool AcceptPlayer(Kelto_Lobby_Player*) override { return true; }
+    void OnPlayerRemoved(Kelto_Lobby_Player*, u32) override {}
+    void OnLobbyCreated() override {}
+    void PushAttributes() override {}
+};
+
+TEST_F(MatchTest, TheOperatorEndsTheRunningMatchOnce)
+{
+    LobbyDouble xLobby(2, 0, Kelto_Lobby_Attributes(), 1);
+    xLobby.InitialisePlayers();
+    xLobby.SetGameState(KELTO_LOBBY_GAMESTATE_PLAYING);
+    Kelto_Lobby_System::SetLobby(&xLobby);
+    Kelto_Lobby_System::SetLobbyState(KELTO_LOBBY_STATE_PLAYING_GAME);
+    Talmor_DedicatedServer::ResetState();
+    Talmor_DedicatedServer::RegisterConsoleCommands();
+    auto Title = [] {
+        Talmor_DedicatedServer_TitleInputs xInputs;
+        Talmor_DedicatedServer::GatherTitleInputs(xInputs);
+        char acTitle[Talmor_DedicatedServer::TITLE_SIZE] = {};
+        Talmor_DedicatedServer::BuildTitle(xInputs, acTitle, sizeof(acTitle));
+        return std::string(acTitle);
+    };
+    EXPECT_NE(std::string::npos, Title().find("(In-game) ")) << Title();
+
+    bool bResult = false;
+    EXPECT_EQ(Lines({"Ending the match..."}), Run("Dedicated.EndMatch", &bResult));
+    EXPECT_TRUE(bResult);
+    EXPECT_EQ(Lines({"Match already ending."}), Run("Dedicated.EndMatch"));
+    EXPECT_TRUE(Talmor_Multiplayer_Game::CheckMatchEnd());
+    EXPECT_EQ(Lines({"Match ending."}), IO().TakeLines());
+    const std::vector<kelto_network_test::SentMessage> axSent = TakeEndLevels();
+    ASSERT_EQ(2u, axSent.size());
+    EXPECT_EQ(1u, axSent[0].aucData[0]);
+    EXPECT_EQ(static_cast<u32>(TALMOR_MATCHEND_FORCED), Word(axSent[0].aucData, 8));
+    EXPECT_EQ(Lines({"Match already ending."}), Run("Dedicated.EndMatch"));
+    EXPECT_NE(std::string::npos, Title().find("(Ending-game) ")) << Title();
+
+    Talmor_DedicatedServer::ResetState();
+    Kelto_Lobby_System::SetLobby(nullptr);
+}
+
+TEST_F(MatchTest, OneEndLevelPerEndWithItsFlagAndReason)
+{
+    struct Case
+    {
+        bool bForced;
+        u8 ucCompleted;
+        u32 uReason;
+    };
+    const Case CASES[] = {
+        {true, 1, TALMOR_MATCHEND_FORCED},
+        {false, 0, TALMOR_MATCHEND_PLAYER_DOWN},
+    };
+    for (const Case& c : CASES)
+    {
+        SCOPED_TRACE(c.uReason);
+        Talmor_Multiplayer_Game::Initialise();
+        Talmor_Multiplayer_Game::OnMatchStart();
+        Talmor_Settings::SetIsGameEnding(false);
+        Talmor_Game_Core::SetMatchEndTime(0.0f);
+        TakeEndLevels();
+        Talmor_Multiplayer_Game::RequestForcedEnd(c.bForced);
+
+        IO().TakeLines();
+        EXPECT_TRUE(Talmor_Multiplayer_Game::CheckMatchEnd());
+        EXPECT_EQ(Lines({"Match ending."}), IO().TakeLines());
+        // The same frame and every later check announce nothing more.
+        EXPECT_FALSE(Talmor_Multiplayer_Game::CheckMatchEnd());
+        Frame(0.02);
+        EXPECT_FALSE(Talmor_Multiplayer_Game::CheckMatchEnd());
+        EXPECT_TRUE(IO().TakeLines().empty());
+
+        const std::vector<kelto_network_test::SentMessage> axSent = TakeEndLevels();
+        ASSERT_EQ(2u, axSent.size());
+        EXPECT_NE(axSent[0].iMachine, axSent[1].iMachine);
+        for (const kelto_network_test::SentMessage& x : axSent)
+        {
+            ASSERT_EQ(16u, x.aucData.size());
+            EXPECT_EQ(c.ucCompleted, x.aucData[0]);
+            EXPECT_EQ(0u, Word(x.aucData, 4));
+            EXPECT_EQ(c.uReason, Word(x.aucData, 8));
+            EXPECT_EQ(0u, x.aucData[12]);
+        }
+        // The server's own client side recorded the end.
+        EXPECT_TRUE(Talmor_Multiplayer_Game::IsMatchEnding());
+        EXPECT_TRUE(Talmor_Settings::IsGameEnding());
+        EXPECT_EQ(c.uReason, Talmor_Multiplayer_Game::GetMatchEndReason());
+        EXPECT_NE(0.0f, Talmor_Game_Core::GetMatchEndTime());
+        EXPECT_EQ(c.uReason, Word(std::vector<u8>(Talmor_Client::GetEndLevelData(),
+                                                  Talmor_Client::GetEndLevelData() + 16),
+                                  8));
+    }
+}
+
+TEST_F(MatchTest, AnEndMessageThatCannotBeMadeIsSentOnALaterFrame)
+{
+    Talmor_Multiplayer_Game::RequestForcedEnd(true);
+    std::vector<Kelto_Message*> apxHeld;
+    {
+        Kelto_TestAssertCapture xCapture;
+        while (Kelto_Message* pxMessage = Kelto_Network::AllocateMessage(TALMOR_MSGID_SAVECHECKPOINT, 0, 0))
+            apxHeld.push_back(pxMessage);
+        IO().TakeLines();
+        EXPECT_FALSE(Talmor_Multiplayer_Game::CheckMatchEnd());
+        EXPECT_TRUE(IO().TakeLines().empty());
+        EXPECT_FALSE(Talmor_Multiplayer_Game::IsMatchEnding());
+    }
+    for (Kelto_Message* pxMessage : apxHeld)
+        Kelto_Network::FreeMessage(pxMessage);
+
+    EXPECT_TRUE(Talmor_Multiplayer_Game::CheckMatchEnd());
+    EXPECT_EQ(Lines({"Match ending."}), IO().TakeLines());
+    const std::vector<kelto_network_test::SentMessage> axSent = TakeEndLevels();
+    ASSERT_EQ(2u, axSent.size());
+    EXPECT_EQ(static_cast<u32>(TALMOR_MATCHEND_FORCED), Word(axSent[0].aucData, 8));
+    EXPECT_NE(0.0f, Talmor_Game_Core::GetMatchEndTime());
+}
+
+TEST_F(MatchTest, StatisticsAfterOneSecondAndTheLobbyAfterFifteen)
+{
+    Talmor_PlayerStats::GetGameStats().Clear();
+    Talmor_PlayerStats::GetGameStats().SetStat(41, 7);  // 1011
+    Talmor_PlayerStats::GetGameStats().SetStat(6, 3);   // 1012
+    Talmor_PlayerStats::GetGameStats().SetFloatStat(1, 2.2f); // 1014, rounded up
+    Talmor_PlayerStats::GetGameStats().SetStat(0, 300); // the local statistic 0, byte 3
+    Talmor_Core::SetPendingState(TALMOR_CORESTATE_INGAME);
+    Talmor_Core::Update();
+    ASSERT_EQ(TALMOR_CORESTATE_INGAME, Talmor_Core::GetState());
+    Frame(100.0);
+
+    Talmor_Multiplayer_Game::RequestForcedEnd(true);
+    ASSERT_TRUE(Talmor_Multiplayer_Game::CheckMatchEnd());
+    Talmor_Multiplayer_Game::Update();
+    const u8* pucStatus = Kelto_Lobby_System::GetLocalProjectClientData();
+    EXPECT_EQ(static_cast<u8>(300), pucStatus[3]);
+    EXPECT_FALSE(Talmor_Multiplayer_Game::AreEndGameStatsCalculated());
+
+    Frame(1.1);
+    Talmor_Multiplayer_Game::Update();
+    EXPECT_TRUE(Talmor_Multiplayer_Game::AreEndGameStatsCalculated());
+    u32 auWords[3];
+    std::memcpy(auWords, pucStatus + 4, sizeof(auWords));
+    EXPECT_EQ(7u, auWords[0]);
+    EXPECT_EQ(3u, auWords[1]);
+    EXPECT_EQ(3u, auWords[2]);
+    EXPECT_EQ(TALMOR_CORESTATE_INGAME, Talmor_Core::GetPendingState());
+
+    Frame(13.8);
+    Talmor_Multiplayer_Game::Update();
+    EXPECT_EQ(TALMOR_CORESTATE_INGAME, Talmor_Core::GetPendingState());
+    Frame(0.2);
+    Talmor_Multiplayer_Game::Update();
+    EXPECT_EQ(TALMOR_CORESTATE_DEDICATEDLOBBY, Talmor_Core::GetPendingState());
+}
+
+TEST_F(MatchTest, TheReturnIsOnlyFromInGameAndKeepsAPendingFrontend)
+{
+    Talmor_Multiplayer_Game::RequestForcedEnd(true);
+    ASSERT_TRUE(Talmor_Multiplayer_Game::CheckMatchEnd());
+    Frame(20.0);
+
+    // Still in the start-up state: nothing happens.
+    Talmor_Multiplayer_Game::Update();
+    EXPECT_NE(TALMOR_CORESTATE_DEDICATEDLOBBY, Talmor_Core::GetPendingState());
+
+    Talmor_Core::SetPendingState(TALMOR_CORESTATE_INGAME);
+    Talmor_Core::Update();
+    Talmor_Core::SetPendingState(TALMOR_CORESTATE_FRONTEND);
+    Talmor_Multiplayer_Game::Update();
+    EXPECT_EQ(TALMOR_CORESTATE_FRONTEND, Talmor_Core::GetPendingState());
+}
+
+TEST_F(MatchTest, EndStatisticsPerGameType)
+{
+    struct Case
+    {
+        u32 uGameType;
+        u32 auExpected[3];
+    };
+    Talmor_PlayerStats::GetGameStats().Clear();
+    Talmor_PlayerStats::GetGameStats().SetStat(0, 11);  // 1004
+    Talmor_PlayerStats::GetGameStats().SetStat(41, 12); // 1011
+    Talmor_PlayerStats::GetGameStats().SetStat(6, 13);  // 1012
+    Talmor_PlayerStats::GetGameStats().SetFloatStat(1, 4.0f); // 1014
+    Talmor_PlayerStats::GetGameStats().SetStat(36, 15); // 1024
+    Talmor_PlayerStats::GetGameStats().SetStat(27, 16); // 1026
+    Talmor_PlayerStats::GetGameStats().SetStat(43, 17); // 1031
+    Talmor_PlayerStats::GetGameStats().SetStat(33, 18); // 1020
+    const Case CASES[] = {
+        {0, {12, 13, 4}},
+        {1, {11, 15, 16}},
+        {2, {12, 17, 0}},
+        {3, {12, 18, 0}},
+        {4, {0, 0, 0}}, // no game type: the block is left alone
+    };
+    for (const Case& c : CASES)
+    {
+        SCOPED_TRACE(c.uGameType);
+        Talmor_Multiplayer_Game::Initialise();
+        Talmor_Multiplayer_Game::OnMatchStart();
+        Talmor_Settings::SetGameType(c.uGameType);
+        Talmor_Multiplayer_Game::WriteEndGameStats();
+        EXPECT_TRUE(Talmor_Multiplayer_Game::AreEndGameStatsCalculated());
+        u32 auWords[3];
+        std::memcpy(auWords, Kelto_Lobby_System::GetLocalProjectClientData() + 4, sizeof(auWords));
+        for (u32 u = 0; u < 3; ++u)
+            EXPECT_EQ(c.auExpected[u], auWords[u]) << u;
+    }
+    Talmor_PlayerStats::GetGameStats().Clear();
+}
+
+// ---------------------------------------------------------------------------
+// Team records and their scoreboard commands.
+
+TEST_F(MatchTest, TeamRecordsKeepTwoPlayersSortedAndReportBadLookups)
+{
+    Kelto_TestAssertCapture xCapture;
+    Talmor_Multiplayer_Game::AddPlayerToTeam(0, 5);
+    Talmor_Multiplayer_Game::AddPlayerToTeam(0, 9);
+    Talmor_Multiplayer_Game::AddPlayerToTeam(0, 7);
+    EXPECT_TRUE(xCapture.Has("Too many players on team."));
+    EXPECT_EQ(2u, Talmor_Multiplayer_Game::GetNumPlayersInTeam(0));
+
+    // Equal scores: the higher GUID first once the team is updated.
+    Talmor_Multiplayer_Game::Update();
+    EXPECT_EQ(9u, Talmor_Multiplayer_Game::GetTeamPlayerGuid(0, 0));
+    EXPECT_EQ(5u, Talmor_Multiplayer_Game::GetTeamPlayerGuid(0, 1));
+
+    Talmor_Multiplayer_Game::RemovePlayerFromTeam(0, 1234);
+    EXPECT_EQ(2u, Talmor_Multiplayer_Game::GetNumPlayersInTeam(0));
+    Talmor_Multiplayer_Game::RemovePlayerFromTeam(0, 9);
+    EXPECT_EQ(1u, Talmor_Multiplayer_Game::GetNumPlayersInTeam(0));
+    EXPECT_EQ(5u, Talmor_Multiplayer_Game::GetTeamPlayerGuid(0, 0));
+
+    EXPECT_EQ(0xFF0000FFu, Talmor_Multiplayer_Game::GetTeamColour(0));
+    EXPECT_EQ(0xFFFF0000u, Talmor_Multiplayer_Game::GetTeamColour(1));
+    Talmor_Multiplayer_Game::AddTeamScore(1, 4);
+    EXPECT_EQ(4, Talmor_Multiplayer_Game::GetTeamScore(1));
+
+    Kelto_TestAssertCapture xBad;
+    EXPECT_EQ(0, Talmor_Multiplayer_Game::GetTeamScore(2));
+    EXPECT_TRUE(xBad.Has("Invalid team."));
+    Kelto_TestAssertCapture xIndex;
+    EXPECT_EQ(999u, Talmor_Multiplayer_Game::GetTeamPlayerGuid(0, 5));
+    EXPECT_TRUE(xIndex.Has("Invalid team player index."));
+    EXPECT_TRUE(xIndex.Has("Invalid player."));
+    EXPECT_EQ(nullptr, Talmor_Multiplayer_Game::GetTeamPlayer(0, 1));
+    EXPECT_EQ(0xFFFFFFFFu, Talmor_Multiplayer_Game::GetTeamColour(3));
+
+    // Without a match the records are gone and every lookup is empty.
+    Talmor_Multiplayer_Game::Shutdown();
+    Talmor_Multiplayer_Game::AddPlayerToTeam(0, 5);
+    EXPECT_EQ(0u, Talmor_Multiplayer_Game::GetNumPlayersInTeam(0));
+    EXPECT_EQ(999u, Talmor_Multiplayer_Game::GetTeamPlayerGuid(0, 0));
+}
+
+TEST_F(MatchTest, ScoreboardCommandsLiveWithTheTeams)
+{
+    Talmor_Multiplayer_Game::AddPlayerToTeam(1, 1001);
+    struct Case
+    {
+        const char* szLine;
+        bool bResult;
+        Lines axOutput;
+    };
+    const Case CASES[] = {
+        {"Talmor.MP.Team1.GetTeamSize 0", true, {"0"}},
+        {"Talmor.MP.Team1.GetTeamSize 1", false, {}},
+        {"Talmor.MP.Team1.GetTeamSize", true, {"List team0 size."}},
+        {"Talmor.MP.Team2.GetTeamSize 0", true, {"1"}},
+        {"Talmor.MP.Team2.GetTeamPoints", true, {"List team points1 size."}},
+        {"Talmor.MP.Team2.GetPlayerName", true, {"List player name in team1 of current game"}},
+        // No client player info for 1001 on this machine.
+        {"Talmor.MP.Team2.GetPlayerName 0", true, {"Unknown Soldier"}},
+        {"Talmor.MP.Team2.GetPlayerName 1", false, {}},
+        {"Talmor.MP.Team2.GetPlayerKills 0", true, {}},
+        {"Talmor.MP.Team2.GetPlayerKills 1", false, {}},
+        {"Talmor.MP.Team2.PopulatePlayerIcon 0", true, {}},
+        {"Talmor.MP.Team2.IsPlayerMarkerInScreen 0", true, {"0"}},
+        {"Talmor.MP.Team2.IsLocalPlayerLookingAtPlayer 0", true, {"0"}},
+        {"Talmor.MP.Team2.IsLocalPlayerLookingAtPlayer 1", false, {}},
+        {"Talmor.Multiplayer.MVPName", true, {"List most valuable players name."}},
+        {"Talmor.Multiplayer.MVPScore 0", true, {"0.00"}},
+        {"Talmor.Multiplayer.MVPScore 1", false, {}},
+    };
+    for (const Case& c : CASES)
+    {
+        SCOPED_TRACE(c.szLine);
+        bool bResult = !c.bResult;
+        EXPECT_EQ(c.axOutput, Run(c.szLine, &bResult));
+        EXPECT_EQ(c.bResult, bResult);
+    }
+
+    // The operator reaches them as well.
+    EXPECT_EQ("0", Type("Talmor.MP.Team1.GetTeamSize 0").back());
+
+    // A second set of records leaves one registration per name.
+    Kelto_TestAssertCapture xCapture;
+    Talmor_Multiplayer_Game::RegisterTeamCommands(0);
+    EXPECT_EQ(0u, xCapture.Count());
+
+    Talmor_Multiplayer_Game::Shutdown();
+    bool bReached = true;
+    Run("Talmor.MP.Team1.GetTeamSize 0", nullptr, &bReached);
+    EXPECT_FALSE(bReached);
+}
+
+// ---------------------------------------------------------------------------
+// Client dispatch.
+
+TEST_F(MatchTest, ClientDispatchOfTheMatchMessages)
+{
+    struct Case
+    {
+        const char* szName;
+        bool bSinglePlayer;
+        u16 usID;
+        std::vector<u8> aucData;
+        u32 uReason;     // the match's end reason afterwards
+        f32 fStartTime;  // -1: the synchronised time now
+        s32 aiTotals[2];
+        bool bReport;
+    };
+    std::vector<u8> aucEnd(16, 0);
+    aucEnd[8] = TALMOR_MATCHEND_TIME_LIMIT;
+    std::vector<u8> aucStart(12, 0);
+    const f32 fStart = 42.5f;
+    std::memcpy(aucStart.data(), &fStart, 4);
+    aucStart[4] = 3;
+    aucStart[8] = 4;
+    const Case CASES[] = {
+        {"END_LEVEL in multiplayer", false, TALMOR_MSGID_END_LEVEL, aucEnd, TALMOR_MATCHEND_TIME_LIMIT, 0.0f, {0, 0}, false},
+        {"END_LEVEL in single player", true, TALMOR_MSGID_END_LEVEL, aucEnd, TALMOR_MATCHEND_NONE, 0.0f, {0, 0}, false},
+        {"END_LEVEL too short", false, TALMOR_MSGID_END_LEVEL, std::vector<u8>(aucEnd.begin(), aucEnd.begin() + 11),
+         TALMOR_MATCHEND_NONE, 0.0f, {0, 0}, false},
+        {"START_MATCH", false, TALMOR_MSGID_START_MATCH, aucStart, TALMOR_MATCHEND_NONE, fStart, {3, 4}, false},
+        {"START_MATCH without payload", false, TALMOR_MSGID_START_MATCH, {}, TALMOR_MATCHEND_NONE, -1.0f, {0, 0}, true},
+        {"START_MATCH too short", false, TALMOR_MSGID_START_MATCH, std::vector<u8>(aucStart.begin(), aucStart.begin() + 8),
+         TALMOR_MATCHEND_NONE, -1.0f, {0, 0}, true},
+        {"unhandled", false, TALMOR_MSGID_ROTATE_MAP, {}, TALMOR_MATCHEND_NONE, 0.0f, {0, 0}, true},
+    };
+    for (const Case& c : CASES)
+    {
+        SCOPED_TRACE(c.szName);
+        Talmor_Multiplayer_Game::Initialise();
+        Talmor_Multiplayer_Game::OnMatchStart();
+        Talmor_Settings::SetIsSinglePlayer(c.bSinglePlayer);
+        Talmor_Settings::SetIsGameEnding(false);
+        Talmor_Game_Core::SetMatchStartTime(0.0f);
+        Talmor_Game_Core::SetMatchEndTime(0.0f);
+        Talmor_Client::ResetState();
+        Kelto_TestAssertCapture xCapture;
+
+        Kelto_Message* pxMessage = Kelto_Network::AllocateMessage(c.usID, static_cast<u32>(c.aucData.size()), 0,
+                                                                  c.aucData.empty() ? nullptr : c.aucData.data());
+        ASSERT_NE(nullptr, pxMessage);
+        pxMessage->SetTime(77.0f);
+        Talmor_Client::HandleMessage(pxMessage);
+        Kelto_Network::FreeMessage(pxMessage);
+
+        EXPECT_EQ(c.uReason, Talmor_Multiplayer_Game::GetMatchEndReason());
+        EXPECT_EQ(c.bReport, xCapture.Count() > 0);
+        if (c.usID == TALMOR_MSGID_END_LEVEL)
+        {
+            EXPECT_TRUE(Talmor_Settings::IsGameEnding());
+            EXPECT_EQ(77.0f, Talmor_Game_Core::GetMatchEndTime());
+            EXPECT_EQ(c.aucData.size() == 16 ? static_cast<u8>(TALMOR_MATCHEND_TIME_LIMIT) : 0,
+                      Talmor_Client::GetEndLevelData()[8]);
+        }
+        if (c.usID == TALMOR_MSGID_START_MATCH)
+        {
+            EXPECT_EQ(c.fStartTime < 0.0f ? Kelto_Timers::GetSyncedTime() : c.fStartTime,
+                      Talmor_Game_Core::GetMatchStartTime());
+            EXPECT_EQ(c.aiTotals[0], Talmor_Multiplayer_Game::GetTeamScore(0));
+            EXPECT_EQ(c.aiTotals[1], Talmor_Multiplayer_Game::GetTeamScore(1));
+        }
+    }
+}
+} // namespace
