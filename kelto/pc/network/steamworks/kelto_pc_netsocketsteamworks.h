@@ -16,9 +16,9 @@ class Kelto_PC_NetSocketSteamworks final : public Kelto_NetSocket
 {
 public:
     // The transport's code for a send the peer layer refused.
-    static const int kiErrorNotSupported = 10045;
+    static constexpr int kiErrorNotSupported = 10045;
     // A queued datagram: u32 payload size, u64 sender, then the payload.
-    static const u32 kuRecordHeaderSize = 12;
+    static constexpr u32 kuRecordHeaderSize = 12;
 
     Kelto_PC_NetSocketSteamworks();
     ~Kelto_PC_NetSocketSteamworks() override;
