@@ -31,6 +31,20 @@ Kelto_PC_SteamMatchmakingAPI* MatchmakingOrReport()
     return pxMatchmaking;
 }
 
+// The matchmaking interface for an operation on a running lobby, or null after the report.
+Kelto_PC_SteamMatchmakingAPI* RunningMatchmaking(const Lobby& rxLobby, const char* szNotRunning)
+{
+    Kelto_PC_SteamMatchmakingAPI* pxMatchmaking = MatchmakingOrReport();
+    if (!pxMatchmaking)
+        return nullptr;
+    if (!rxLobby.IsRunning())
+    {
+        KELTO_ASSERT(false, szNotRunning);
+        return nullptr;
+    }
+    return pxMatchmaking;
+}
+
 void ReportFailedSet(bool bSet)
 {
     KELTO_ASSERT(bSet, "Failed to set steam lobby data");
@@ -203,14 +217,9 @@ u64 Kelto_PC_SteamworksLobby::GetSteamID() const
 
 u64 Kelto_PC_SteamworksLobby::GetOwner() const
 {
-    Kelto_PC_SteamMatchmakingAPI* pxMatchmaking = MatchmakingOrReport();
+    Kelto_PC_SteamMatchmakingAPI* pxMatchmaking = RunningMatchmaking(*this, "Not connected");
     if (!pxMatchmaking)
         return 0;
-    if (!IsRunning())
-    {
-        KELTO_ASSERT(false, "Not connected");
-        return 0;
-    }
     return pxMatchmaking->GetLobbyOwner(m_uLobbySteamID);
 }
 
@@ -263,14 +272,10 @@ bool Kelto_PC_SteamworksLobby::SetData(u32 uKeyHash, const char* szFormat, ...)
 
 void Kelto_PC_SteamworksLobby::WriteAllData(const EntryList& rxEntries)
 {
-    Kelto_PC_SteamMatchmakingAPI* pxMatchmaking = MatchmakingOrReport();
+    Kelto_PC_SteamMatchmakingAPI* pxMatchmaking =
+        RunningMatchmaking(*this, "Lobby is not running yet, cannot update meta data");
     if (!pxMatchmaking)
         return;
-    if (!IsRunning())
-    {
-        KELTO_ASSERT(false, "Lobby is not running yet, cannot update meta data");
-        return;
-    }
     for (const Kelto_List_Node<Kelto_PC_SteamworksLobbyData*>* pxNode = rxEntries.GetHead(); pxNode;
          pxNode = pxNode->m_pxNext)
         ReportFailedSet(
@@ -299,40 +304,25 @@ void Kelto_PC_SteamworksLobby::SetGameServer(u64 uServerSteamID, u32 uServerIPv4
 
 bool Kelto_PC_SteamworksLobby::SetMemberLimit(s32 iMaxMembers)
 {
-    Kelto_PC_SteamMatchmakingAPI* pxMatchmaking = MatchmakingOrReport();
+    Kelto_PC_SteamMatchmakingAPI* pxMatchmaking = RunningMatchmaking(*this, "Lobby is not running yet");
     if (!pxMatchmaking)
         return false;
-    if (!IsRunning())
-    {
-        KELTO_ASSERT(false, "Lobby is not running yet");
-        return false;
-    }
     return pxMatchmaking->SetLobbyMemberLimit(m_uLobbySteamID, iMaxMembers);
 }
 
 s32 Kelto_PC_SteamworksLobby::GetMemberLimit() const
 {
-    Kelto_PC_SteamMatchmakingAPI* pxMatchmaking = MatchmakingOrReport();
+    Kelto_PC_SteamMatchmakingAPI* pxMatchmaking = RunningMatchmaking(*this, "Lobby is not running yet");
     if (!pxMatchmaking)
         return 0;
-    if (!IsRunning())
-    {
-        KELTO_ASSERT(false, "Lobby is not running yet");
-        return 0;
-    }
     return pxMatchmaking->GetLobbyMemberLimit(m_uLobbySteamID);
 }
 
 bool Kelto_PC_SteamworksLobby::SetOwner(u64 uNewOwner)
 {
-    Kelto_PC_SteamMatchmakingAPI* pxMatchmaking = MatchmakingOrReport();
+    Kelto_PC_SteamMatchmakingAPI* pxMatchmaking = RunningMatchmaking(*this, "Lobby is not running yet");
     if (!pxMatchmaking)
         return false;
-    if (!IsRunning())
-    {
-        KELTO_ASSERT(false, "Lobby is not running yet");
-        return false;
-    }
     if (!IsOwner())
     {
         KELTO_ASSERT(false, "I am not the lobby leader so I cannot set the lobby owner");
@@ -343,14 +333,9 @@ bool Kelto_PC_SteamworksLobby::SetOwner(u64 uNewOwner)
 
 bool Kelto_PC_SteamworksLobby::SetJoinable(bool bJoinable)
 {
-    Kelto_PC_SteamMatchmakingAPI* pxMatchmaking = MatchmakingOrReport();
+    Kelto_PC_SteamMatchmakingAPI* pxMatchmaking = RunningMatchmaking(*this, "Lobby is not running yet");
     if (!pxMatchmaking)
         return false;
-    if (!IsRunning())
-    {
-        KELTO_ASSERT(false, "Lobby is not running yet");
-        return false;
-    }
     return pxMatchmaking->SetLobbyJoinable(m_uLobbySteamID, bJoinable);
 }
 

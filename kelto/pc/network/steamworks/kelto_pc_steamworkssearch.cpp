@@ -519,7 +519,8 @@ void Kelto_PC_Steamworks::OnLobbyDataUpdate(Kelto_PC_SteamLobbyDataUpdate* pxNot
     {
         if (pxNotice->m_uLobbySteamID == pxNotice->m_uMemberSteamID)
         {
-            if (Kelto_PC_SteamworksLobby* pxLobby = Kelto_PC_SteamworksLobby::FindLobbyBySteamID(pxNotice->m_uLobbySteamID))
+            Kelto_PC_SteamworksLobby* pxLobby = Kelto_PC_SteamworksLobby::FindLobbyBySteamID(pxNotice->m_uLobbySteamID);
+            if (pxLobby)
                 pxLobby->ReadAllData();
         }
         KELTO_ASSERT(pxNotice->m_uLobbySteamID == pxNotice->m_uMemberSteamID, "unhandled lobby member update");

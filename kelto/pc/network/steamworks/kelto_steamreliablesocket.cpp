@@ -69,6 +69,14 @@ template <class T> void RemoveInstance(T** ppxTable, u32& ruCount, T* pxInstance
     KELTO_ASSERT(false, "reliable socket not found in list");
 }
 
+template <class T> bool IsInTable(T* const* ppxTable, u32 uCount, const T* pxInstance)
+{
+    for (u32 u = 0; u < uCount; ++u)
+        if (ppxTable[u] == pxInstance)
+            return true;
+    return false;
+}
+
 bool HasNetworking()
 {
     if (Kelto_PC_SteamAPI().SteamNetworking())
@@ -301,20 +309,14 @@ Kelto_SteamReliableSocket::~Kelto_SteamReliableSocket()
     if (m_eState != KLTSC_STATE_INACTIVE)
         Disconnect(true, KELTO_RSDR_UNKNOWN);
     FreeConnectData();
-    if (IsRegistered())
-        RemoveInstance(s_apxSockets, s_uNumSockets, this);
-    else
-        KELTO_ASSERT(false, "reliable socket not found in list");
+    RemoveInstance(s_apxSockets, s_uNumSockets, this);
     Kelto_PC_SteamworksClient::ClearAuthSucceededCallback(true, this);
     Kelto_PC_SteamworksClient::ClearAuthFailedCallback(true, this);
 }
 
 bool Kelto_SteamReliableSocket::IsRegistered() const
 {
-    for (u32 u = 0; u < s_uNumSockets; ++u)
-        if (s_apxSockets[u] == this)
-            return true;
-    return false;
+    return IsInTable(s_apxSockets, s_uNumSockets, this);
 }
 
 void Kelto_SteamReliableSocket::FreeConnectData()
@@ -644,10 +646,7 @@ Kelto_SteamReliableSocket_Listener::~Kelto_SteamReliableSocket_Listener()
 {
     if (m_bListening)
         Close();
-    if (IsRegistered())
-        RemoveInstance(s_apxListeners, s_uNumListeners, this);
-    else
-        KELTO_ASSERT(false, "reliable socket not found in list");
+    RemoveInstance(s_apxListeners, s_uNumListeners, this);
     while (m_xConnections.GetCount() > 0)
         delete m_xConnections.RemoveHead();
     Kelto_PC_SteamworksClient::ClearAuthSucceededCallback(true, this);
@@ -656,10 +655,7 @@ Kelto_SteamReliableSocket_Listener::~Kelto_SteamReliableSocket_Listener()
 
 bool Kelto_SteamReliableSocket_Listener::IsRegistered() const
 {
-    for (u32 u = 0; u < s_uNumListeners; ++u)
-        if (s_apxListeners[u] == this)
-            return true;
-    return false;
+    return IsInTable(s_apxListeners, s_uNumListeners, this);
 }
 
 void Kelto_SteamReliableSocket_Listener::SetAuthorisationRequired(bool bRequired)
@@ -970,7 +966,8 @@ bool Kelto_SteamReliableSocket_Listener::SendToAllExcept(u16 usMsgID, u16 usSize
     for (Kelto_List_Node<Connection*>* pxNode = m_xConnections.GetHead(); pxNode; pxNode = pxNode->m_pxNext)
     {
         Connection* pxConnection = pxNode->m_xItem;
-        if (pxConnection->m_eState != KLTSC_STATE_CONNECTED || (xExcluded.IsValid() && pxConnection->m_xID == xExcluded))
+        const bool bExcluded = xExcluded.IsValid() && pxConnection->m_xID == xExcluded;
+        if (pxConnection->m_eState != KLTSC_STATE_CONNECTED || bExcluded)
             continue;
         bAll = SendData(pxConnection, usMsgID, usSize, pBody) && bAll;
     }

@@ -55,7 +55,8 @@ struct Kelto_SteamP2PReliableSocketMsg
 
     static constexpr u32 GetHeaderSize() { return 8; }
 };
-static_assert(sizeof(Kelto_SteamP2PReliableSocketMsg) == 3080, "a socket message is 8 bytes of header and 3072 of body");
+static_assert(sizeof(Kelto_SteamP2PReliableSocketMsg) == 3080,
+              "a socket message is 8 bytes of header and 3072 of body");
 
 // The body of a challenge response and of authentication data.
 struct Kelto_SteamP2PReliableSocketAuthData

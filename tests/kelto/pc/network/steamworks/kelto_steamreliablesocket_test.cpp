@@ -81,7 +81,8 @@ Bytes U32Body(u32 u)
 class TestPeer
 {
 public:
-    TestPeer(Kelto_PC_SteamStandIn& rxStandIn, u64 uMe, u64 uLocal) : m_rxStandIn(rxStandIn), m_uMe(uMe), m_uLocal(uLocal)
+    TestPeer(Kelto_PC_SteamStandIn& rxStandIn, u64 uMe, u64 uLocal)
+        : m_rxStandIn(rxStandIn), m_uMe(uMe), m_uLocal(uLocal)
     {
     }
     void Send(u16 usKind, u16 usType, u16 usValue, const Bytes& aucBody, s32 iAnnounced = -1)
