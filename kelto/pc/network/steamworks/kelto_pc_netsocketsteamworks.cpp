@@ -4,6 +4,7 @@
 
 #include "kelto/independent/debugging/kelto_assert.h"
 #include "kelto/independent/network/kelto_internetsimulation.h"
+#include "kelto/independent/network/kelto_netreport.h"
 #include "kelto/independent/network/kelto_netutilities.h"
 #include "kelto/pc/network/steamworks/kelto_pc_steamworks_sdk.h"
 #include "kelto/pc/network/steamworks/kelto_pc_steamworksclient.h"
@@ -69,7 +70,8 @@ bool Kelto_PC_NetSocketSteamworks::QueueMessage(const void* pvData, u32 uSize, u
 {
     if (uSize > uKELTO_PC_NETSOCKET_STEAMWORKS_MAX_MSG_SIZE)
     {
-        KELTO_ASSERT(false, "message too big");
+        // Peers can send up to the peer message's limit: a flood of these is counted, not written.
+        KELTO_NET_REPORT("message too big");
         return false;
     }
     Kelto_PC_NetSocketSteamworks* pxThis = s_pxThis;

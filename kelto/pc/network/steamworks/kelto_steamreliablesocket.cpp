@@ -8,6 +8,7 @@
 #include "kelto/independent/debugging/kelto_assert.h"
 #include "kelto/independent/debugging/kelto_logfile.h"
 #include "kelto/independent/network/kelto_nettransport_system.h"
+#include "kelto/independent/network/kelto_netreport.h"
 #include "kelto/independent/network/kelto_netutilities.h"
 #include "kelto/independent/network/online/kelto_lobbysystem.h"
 #include "kelto/pc/network/steamworks/kelto_pc_steamworks.h"
@@ -124,7 +125,7 @@ bool ReadAuthData(const Kelto_SteamP2PReliableSocketMsg& rxMsg, Kelto_SteamP2PRe
     }
     if (!bValid)
     {
-        KELTO_ASSERT(false, "unexpected auth data size");
+        KELTO_NET_REPORT("unexpected auth data size");
         return false;
     }
     std::memcpy(rxOut.aucTicket, rxMsg.aucBody + Kelto_SteamP2PReliableSocketAuthData::kuFixedSize,
@@ -161,8 +162,8 @@ bool CheckBodySize(const Kelto_SteamP2PReliableSocketMsg& rxMsg, u32 uExpected)
 {
     if (rxMsg.usBodySize == uExpected)
         return true;
-    KELTO_ASSERTF(false, "Invalid message payload. Size of data (%d) does not match type (%d)", (s32)rxMsg.usBodySize,
-                  (s32)uExpected);
+    KELTO_NET_REPORT("Invalid message payload. Size of data (%d) does not match type (%d)", (s32)rxMsg.usBodySize,
+                     (s32)uExpected);
     return false;
 }
 
@@ -190,7 +191,7 @@ bool Kelto_SteamReliableSocket_Buffer::Queue(const void* pvData, u32 uSize)
 {
     if (uSize < kuHeaderSize || uSize > kuMaxMessage)
     {
-        KELTO_ASSERT(false, "message too big");
+        KELTO_NET_REPORT("message too big");
         return false;
     }
     const std::size_t uUsed = (std::size_t)(m_pcBufferPos - m_pcBuffer);
@@ -572,11 +573,11 @@ void Kelto_SteamReliableSocket::HandleMessage(const Kelto_SteamP2PReliableSocket
         if (m_eState == KLTSC_STATE_DISCONNECTING)
             Disconnect(true, m_uDisconnectReason);
         else
-            KELTO_ASSERT(false, "Got disconnection ack in wrong state");
+            KELTO_NET_REPORT("Got disconnection ack in wrong state");
         return;
     case KLTSC_MSG_KEEPALIVE: return;
     default:
-        KELTO_ASSERTF(false, "Unrecognised message type sent to steam reliable socket %u", (u32)rxMsg.usType);
+        KELTO_NET_REPORT("Unrecognised message type sent to steam reliable socket %u", (u32)rxMsg.usType);
         return;
     }
 }
@@ -856,7 +857,7 @@ void Kelto_SteamReliableSocket_Listener::HandleMessage(Connection& rxConnection,
         if (rxConnection.m_eState == KLTSC_STATE_INACTIVE)
             SendChallengeResponse(rxConnection);
         else
-            KELTO_ASSERT(false, "Got challenge message from client in the wrong state");
+            KELTO_NET_REPORT("Got challenge message from client in the wrong state");
         return;
     case KLTSC_MSG_AUTH_DATA:
     {
@@ -915,11 +916,11 @@ void Kelto_SteamReliableSocket_Listener::HandleMessage(Connection& rxConnection,
         if (rxConnection.m_eState == KLTSC_STATE_DISCONNECTING)
             CloseConnection(rxConnection, rxConnection.m_uDisconnectReason);
         else
-            KELTO_ASSERT(false, "Got disconnection ack in wrong state");
+            KELTO_NET_REPORT("Got disconnection ack in wrong state");
         return;
     case KLTSC_MSG_KEEPALIVE: return;
     default:
-        KELTO_ASSERTF(false, "Unrecognised message type sent to steam reliable socket %u", (u32)rxMsg.usType);
+        KELTO_NET_REPORT("Unrecognised message type sent to steam reliable socket %u", (u32)rxMsg.usType);
         return;
     }
 }
