@@ -723,6 +723,7 @@ Kelto_SteamReliableSocket_Connection* Kelto_SteamReliableSocket_Listener::AddCon
     pxConnection->m_xAddress.m_uAddress = 0;
     pxConnection->m_xAddress.m_uSteamID = uSteamID;
     pxConnection->m_usPort = usPort;
+    pxConnection->m_fHandshakeTimer = kfHandshakeTime;
     Kelto_ReliableSocket::RegisterMachine(pxConnection->m_xAddress);
     Kelto_DebugPrintf("Added steam socket connection from %s\n",
                       Kelto_NetUtilities::GetAddressString(pxConnection->m_xAddress, usPort));
@@ -801,8 +802,10 @@ void Kelto_SteamReliableSocket_Listener::SendConnectDataResponse(Connection& rxC
     Kelto_DebugPrintf("[Steam reliable socket listener] Sending connect data response\n");
     if (!SendMsg(rxConnection, KLTSC_MSG_CONNECT_RESPONSE, 0, &uResult, 4))
         return;
-    // A refused client keeps its record and may start again with a challenge.
+    // A refused client keeps its record and may start again with a challenge, for as long as an idle
+    // record is kept.
     rxConnection.m_eState = uResult == 0 ? KLTSC_STATE_CONNECTED : KLTSC_STATE_INACTIVE;
+    rxConnection.m_fHandshakeTimer = kfHandshakeTime;
 }
 
 void Kelto_SteamReliableSocket_Listener::SendDisconnection(Connection& rxConnection, u32 uReason)
@@ -1014,6 +1017,19 @@ void Kelto_SteamReliableSocket_Listener::Update()
             rxConnection.m_fHandshakeTimer -= fFrameTime;
             if (rxConnection.m_fHandshakeTimer <= 0.0f)
                 CloseConnection(rxConnection, KELTO_RSDR_TIMEOUT);
+        }
+        else if (rxConnection.m_eState == KLTSC_STATE_INACTIVE)
+        {
+            // Records are capped: one that never started a handshake, or was refused and did not start
+            // again, goes after the handshake time so that idle senders cannot shut everyone else out.
+            // Its owner never had it as a connection and is not told.
+            rxConnection.m_fHandshakeTimer -= fFrameTime;
+            if (rxConnection.m_fHandshakeTimer <= 0.0f)
+            {
+                rxConnection.m_bFlaggedForDeletion = true;
+                EndPeerSession(rxConnection);
+                Kelto_ReliableSocket::UnregisterMachine(rxConnection.m_xAddress);
+            }
         }
     }
     Kelto_List_Node<Connection*>* pxNode = m_xConnections.GetHead();

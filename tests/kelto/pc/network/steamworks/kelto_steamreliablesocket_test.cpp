@@ -514,14 +514,24 @@ TEST_F(SteamReliableSocketTest, InstanceAndConnectionLimits)
     EXPECT_TRUE(m_xAsserts.Has("invalid address to connect to"));
     EXPECT_EQ(m_pxClient->GetState(), (u32)Kelto_ReliableSocket::STATE_INACTIVE);
 
-    // Every sender costs the listener a record with its own buffer: at most 32.
+    // Every sender costs the listener a record with its own buffer: at most 32, and a record that
+    // starts no handshake goes after 20 s, so idle senders do not keep the others out.
     MakeListener(false);
     const Bytes aucChallenge = SocketMessage(KLTSC_MSG_CHALLENGE, 0, {});
+    const Bytes aucIdle = SocketMessage(KLTSC_MSG_KEEPALIVE, 0, {});
     for (u64 u = 1; u <= 33; ++u)
-        Kelto_SteamReliableSocket_Listener::DispatchIncoming(aucChallenge.data(), (u32)aucChallenge.size(),
+        Kelto_SteamReliableSocket_Listener::DispatchIncoming(aucIdle.data(), (u32)aucIdle.size(),
                                                              0x0110000100100000ull + u, kusPort);
     EXPECT_EQ(m_pxListener->GetNumConnections(), uKELTO_PC_RELIABLESOCKET_STEAMWORKS_MAX_LISTENER_CONNECTIONS);
     EXPECT_EQ(m_pxListener->FindConnection(0x0110000100100000ull + 33), nullptr);
+    Frames(159, 0.125f);
+    EXPECT_EQ(m_pxListener->GetNumConnections(), uKELTO_PC_RELIABLESOCKET_STEAMWORKS_MAX_LISTENER_CONNECTIONS);
+    Frames(1, 0.125f);
+    EXPECT_EQ(m_pxListener->GetNumConnections(), 0u);
+    EXPECT_TRUE(g_xHeard.auDisconnects.empty());
+    Kelto_SteamReliableSocket_Listener::DispatchIncoming(aucChallenge.data(), (u32)aucChallenge.size(),
+                                                         0x0110000100100000ull + 33, kusPort);
+    EXPECT_NE(m_pxListener->FindConnection(0x0110000100100000ull + 33), nullptr);
     // Another port finds no listener.
     Kelto_SteamReliableSocket_Listener::DispatchIncoming(aucChallenge.data(), (u32)aucChallenge.size(),
                                                          0x0110000100200000ull, kusPort + 1);
