@@ -12,9 +12,11 @@
 #include "kelto/independent/debugging/kelto_logfile.h"
 #include "kelto/independent/network/kelto_nettransport_system.h"
 #include "kelto/independent/network/online/kelto_chat.h"
+#include "kelto/pc/network/steamworks/kelto_pc_netsocketsteamworks.h"
 #include "kelto/pc/network/steamworks/kelto_pc_steamworks.h"
 #include "kelto/pc/network/steamworks/kelto_pc_steamworksclient.h"
 #include "kelto/pc/network/steamworks/kelto_pc_steamworksclient_internal.h"
+#include "kelto/pc/network/steamworks/kelto_steamreliablesocket.h"
 
 namespace
 {
@@ -110,7 +112,6 @@ void HandMessageOn(const u8* pucMessage, u32 uSize, u64 uSender)
     const u16 usSubID = (u16)(pucMessage[6] | (pucMessage[7] << 8));
     const u8* pucPayload = pucMessage + uKELTO_PC_CLIENT_PEER_MSG_HEADER_SIZE;
     const u32 uPayloadSize = uSize - uKELTO_PC_CLIENT_PEER_MSG_HEADER_SIZE;
-    (void)usSubID;
     switch (usType)
     {
     case KELTO_PC_PEER_MSG_VOICE:
@@ -127,15 +128,13 @@ void HandMessageOn(const u8* pucMessage, u32 uSize, u64 uSender)
         return;
     }
     case KELTO_PC_PEER_MSG_NETSOCKET:
-        // Waiting for the Steam datagram socket: queue the datagram (pucPayload, uPayloadSize) from uSender.
+        Kelto_PC_NetSocketSteamworks::QueueMessage(pucPayload, uPayloadSize, uSender);
         return;
     case KELTO_PC_PEER_MSG_RELIABLE_TO_LISTENER:
-        // Waiting for the Steam reliable socket: Kelto_SteamReliableSocket_Listener::DispatchIncoming(pucPayload,
-        // uPayloadSize, uSender, usSubID).
+        Kelto_SteamReliableSocket_Listener::DispatchIncoming(pucPayload, uPayloadSize, uSender, usSubID);
         return;
     case KELTO_PC_PEER_MSG_RELIABLE_TO_CLIENT:
-        // Waiting for the Steam reliable socket: Kelto_SteamReliableSocket::DispatchIncoming(pucPayload,
-        // uPayloadSize, uSender, usSubID).
+        Kelto_SteamReliableSocket::DispatchIncoming(pucPayload, uPayloadSize, uSender, usSubID);
         return;
     default:
         KELTO_ASSERTF(false, "Received unknown message with header type %d", (s32)usType);
@@ -192,8 +191,8 @@ bool Kelto_PC_SteamworksClient::RemovePeerConnection(u64 uSteamID, bool bVirtual
         pxPeer->m_uVirtualReferenceCount = pxPeer->m_uReferenceCount;
     if (pxPeer->GetRealReferenceCount() == 0)
     {
-        // Waiting for the Steam reliable socket: Kelto_SteamReliableSocket_Listener::OnPeerRemoved(uSteamID),
-        // then Kelto_SteamReliableSocket::OnPeerRemoved(uSteamID).
+        Kelto_SteamReliableSocket_Listener::OnPeerRemoved(uSteamID);
+        Kelto_SteamReliableSocket::OnPeerRemoved(uSteamID);
         Kelto_DebugPrintf("PeerConnection to %s lost\n", NameOf(uSteamID));
     }
     if (pxPeer->m_uReferenceCount == 0)

@@ -3,6 +3,7 @@
 // console commands and the check for the platform's client program.
 
 #include "kelto/pc/network/steamworks/kelto_pc_steamworkssearch.h"
+#include "kelto/pc/network/steamworks/kelto_pc_steamworkslobby.h"
 
 #include <dirent.h>
 #include <strings.h>
@@ -498,8 +499,10 @@ void Kelto_PC_Steamworks::OnLobbyMatchList(Kelto_PC_SteamLobbyMatchList* pxNotic
         const u64 uLobby = pxMatchmaking->GetLobbyByIndex((s32)u);
         s_pxLobbies[uKept] = Kelto_PC_SteamworksLobbyInfo();
         s_pxLobbies[uKept].m_uLobbySteamID = uLobby;
-        // Waiting for the Steam lobbies: a lobby this user owns (Kelto_PC_SteamworksLobby::FindLobbyBySteamID
-        // and IsOwner) is dropped here, its slot reused.
+        // This user's own lobby is no result; its slot is reused.
+        const Kelto_PC_SteamworksLobby* pxOwn = Kelto_PC_SteamworksLobby::FindLobbyBySteamID(uLobby);
+        if (pxOwn && pxOwn->IsOwner())
+            continue;
         pxMatchmaking->RequestLobbyData(uLobby);
         ++uKept;
     }
@@ -514,8 +517,12 @@ void Kelto_PC_Steamworks::OnLobbyDataUpdate(Kelto_PC_SteamLobbyDataUpdate* pxNot
         return;
     if (!s_bSearchInProgress)
     {
-        // Waiting for the Steam lobbies: when the lobby ID equals the member ID, the lobby system's record of
-        // that lobby re-reads its data (Kelto_PC_SteamworksLobby::ReadAllData).
+        if (pxNotice->m_uLobbySteamID == pxNotice->m_uMemberSteamID)
+        {
+            Kelto_PC_SteamworksLobby* pxLobby = Kelto_PC_SteamworksLobby::FindLobbyBySteamID(pxNotice->m_uLobbySteamID);
+            if (pxLobby)
+                pxLobby->ReadAllData();
+        }
         KELTO_ASSERT(pxNotice->m_uLobbySteamID == pxNotice->m_uMemberSteamID, "unhandled lobby member update");
         return;
     }
@@ -561,7 +568,7 @@ void Kelto_PC_Steamworks::OnGameLobbyJoinRequested(Kelto_PC_SteamGameLobbyJoinRe
 {
     if (!pxNotice)
         return;
-    // Waiting for the Steam lobbies: nothing more when Kelto_PC_SteamworksLobby::FindLobbyBySteamID(lobby)
-    // finds the lobby among this user's own.
+    if (Kelto_PC_SteamworksLobby::FindLobbyBySteamID(pxNotice->m_uLobbySteamID))
+        return;
     Kelto_PC_SteamworksConfig::SetLobbyInviteTarget(pxNotice->m_uLobbySteamID);
 }

@@ -10,6 +10,7 @@
 #include "kelto/pc/network/steamworks/kelto_pc_steamworks.h"
 #include "kelto/pc/network/steamworks/kelto_pc_steamworksclient.h"
 #include "kelto/pc/network/steamworks/kelto_pc_steamworksconfig.h"
+#include "kelto/pc/network/steamworks/kelto_pc_steamworkslobby.h"
 #include "support/kelto_test_asserts.h"
 #include "support/kelto_test_clock.h"
 
@@ -133,6 +134,37 @@ TEST_F(SteamworksSearchTest, LobbySearchesFetchTheChosenDataAndEndWhenAllHaveIt)
     Kelto_PC_SteamLobbyDataUpdate xStranger{12345, 12345, 1};
     Kelto_PC_Steamworks::OnLobbyDataUpdate(&xStranger);
     EXPECT_TRUE(Kelto_PC_Steamworks::IsSearchComplete());
+}
+
+TEST_F(SteamworksSearchTest, ASearchFindingOnlyOwnLobbiesEndsWithNone)
+{
+    Kelto_List<Kelto_PC_SteamworksLobbyData*> xEntries;
+    Kelto_PC_SteamworksLobbyData xMode;
+    xMode.SetKey("mode");
+    xMode.SetValue("2");
+    xEntries.AddToList(&xMode, false);
+    const s32 iFirst = Kelto_PC_SteamworksLobby::CreateLobby(&xEntries, false, 4);
+    const s32 iSecond = Kelto_PC_SteamworksLobby::CreateLobby(&xEntries, false, 4);
+    xEntries.RemoveAll();
+    Frame();
+    Kelto_PC_SteamworksLobby* pxOwn = Kelto_PC_SteamworksLobby::FindLobby(iFirst);
+    ASSERT_TRUE(pxOwn->IsOwner());
+    ASSERT_TRUE(Kelto_PC_SteamworksLobby::FindLobby(iSecond)->IsOwner());
+
+    const Kelto_PC_SteamworksLobbyFilter xFilter{"mode", 2, Kelto_PC_SteamworksLobbyFilter::EQUAL};
+    Kelto_PC_Steamworks::SearchForLobbies(&xFilter, 1, nullptr, 0, 1);
+    Frame();
+    EXPECT_TRUE(Kelto_PC_Steamworks::IsSearchComplete());
+    EXPECT_EQ(Kelto_PC_Steamworks::GetNumSearchResults(), 0u);
+    EXPECT_EQ(m_xDouble.Count("RequestLobbyData"), 0u);
+    Kelto_PC_Steamworks::ClearSearch();
+
+    // The overlay asking to join a lobby of this user's own sets no target.
+    Kelto_PC_SteamGameLobbyJoinRequested xJoin{pxOwn->GetSteamID(), 7};
+    Kelto_PC_Steamworks::OnGameLobbyJoinRequested(&xJoin);
+    EXPECT_FALSE(Kelto_PC_SteamworksConfig::IsConnectLobby());
+    Kelto_PC_SteamworksLobby::DestroyLobby(iFirst);
+    Kelto_PC_SteamworksLobby::DestroyLobby(iSecond);
 }
 
 TEST_F(SteamworksSearchTest, ASearchThatNeverEndsStopsAfterTwentySeconds)
