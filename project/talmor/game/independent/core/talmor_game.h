@@ -84,6 +84,9 @@ public:
     static bool PushCheckpointRecord(const Talmor_CheckpointPlayerRecord& rxRecord);
 
     static void RegisterConsoleItems();
+    // Gives the profile module's checkpoint chunk the objective counters, the
+    // continue-from-checkpoint flag and the player records of this game.
+    static void InstallCheckpointGameHooks();
 
     // Whether a level load is running; the asynchronous loader unless a test replaces it.
     typedef bool (*LoadQuery)();
