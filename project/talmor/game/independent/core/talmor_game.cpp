@@ -443,9 +443,8 @@ void Talmor_Game::UpdateState(Talmor_GameState eState)
     {
     case TALMOR_GAMESTATE_LOADING:
         Kelto_AsyncLoader::Update();
-        // Waiting for the frontend: the profile load/save step (a busy profile also holds
-        // the state here).
-        if (IsLoadInProgress())
+        Talmor_PlayerProfileLoadAndSave::Update();
+        if (IsLoadInProgress() || Talmor_PlayerProfileLoadAndSave::IsOperationInProgress())
         {
             Kelto_Network::Update();
             if (Kelto_Network::IsGameStarted())
@@ -475,6 +474,7 @@ void Talmor_Game::UpdateState(Talmor_GameState eState)
         break;
     case TALMOR_GAMESTATE_WAITFORPLAYER:
         Kelto_AsyncLoader::Update();
+        Talmor_PlayerProfileLoadAndSave::Update();
         if (bServer)
             Talmor_Server::UpdateClientInitialisation();
         if (s.pfnLocalPlayerReady && s.pfnLocalPlayerReady())
