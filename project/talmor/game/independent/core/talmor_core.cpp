@@ -161,6 +161,7 @@ void LeaveStartup()
     // Waiting for the frontend: the two control-option console registrations.
     g_xPlayerProfile.ResetToDefaults();
     Talmor_PlayerProfileLoadAndSave::Initialise(&g_xPlayerProfile);
+    Talmor_Game::InstallCheckpointGameHooks();
     g_xPlayerProfile.SetValidMark(1);
     // Waiting for the frontend: the frontend lobby's console items.
     Talmor_MessageCompression::InitialiseDamageTypes();

@@ -10,6 +10,7 @@
 #include "kelto/independent/interface/kelto_commandconsole.h"
 #include "kelto/independent/network/kelto_network.h"
 #include "kelto/independent/network/online/kelto_lobbysystem.h"
+#include "project/talmor/game/independent/core/profile/talmor_playerprofileloadandsave.h"
 #include "project/talmor/game/independent/core/talmor_core.h"
 #include "project/talmor/game/independent/core/talmor_game_core.h"
 #include "project/talmor/game/independent/core/talmor_playerstats.h"
@@ -446,9 +447,8 @@ void Talmor_Game::UpdateState(Talmor_GameState eState)
     {
     case TALMOR_GAMESTATE_LOADING:
         Kelto_AsyncLoader::Update();
-        // Waiting for the frontend: the profile load/save step (a busy profile also holds
-        // the state here).
-        if (IsLoadInProgress())
+        Talmor_PlayerProfileLoadAndSave::Update();
+        if (IsLoadInProgress() || Talmor_PlayerProfileLoadAndSave::IsOperationInProgress())
         {
             Kelto_Network::Update();
             if (Kelto_Network::IsGameStarted())
@@ -478,6 +478,7 @@ void Talmor_Game::UpdateState(Talmor_GameState eState)
         break;
     case TALMOR_GAMESTATE_WAITFORPLAYER:
         Kelto_AsyncLoader::Update();
+        Talmor_PlayerProfileLoadAndSave::Update();
         if (bServer)
             Talmor_Server::UpdateClientInitialisation();
         if (s.pfnLocalPlayerReady && s.pfnLocalPlayerReady())
@@ -607,9 +608,13 @@ void Talmor_Game::EnterStartingPlaying()
     if (s.bContinuingFromCheckpoint)
     {
         Talmor_Game_Core::SaveLevelStartBlock();
-        // Waiting for the frontend: the level hash of the loaded checkpoint data; when it is
-        // the current level the driver restores the checkpoint, otherwise the block clears.
-        Talmor_Game_Core::ClearCheckpointBlock();
+        Talmor_PlayerProfileLoadAndSave::PostCheckpointResumedRequest();
+        // A checkpoint saved in another level must not be restored into this one.
+        const u32 uCheckpointLevel = Talmor_PlayerProfileLoadAndSave::GetCheckpointLevelID();
+        if (uCheckpointLevel != 0 && uCheckpointLevel == Talmor_Settings::GetLevelID())
+            Talmor_Game_Core::SetPendingCheckpointRestore();
+        else
+            Talmor_Game_Core::ClearCheckpointBlock();
     }
     else if (!s.bRestartFromCheckpoint)
     {
@@ -728,6 +733,32 @@ void Talmor_Game::RecordCheckpointState()
     ReserveCheckpointRecords(Talmor_ClientEntity_PlayerInfo::GetList().GetNumEntries());
     // Waiting for the client actors: {position, facing, player value} of the actor each
     // client player info controls.
+}
+
+namespace
+{
+void GetObjectiveCounters(u32& ruBegun, u32& ruCompleted)
+{
+    ruBegun = static_cast<u32>(Talmor_Game::GetTotalObjectives());
+    ruCompleted = static_cast<u32>(Talmor_Game::GetCompletedObjectives());
+}
+
+void SetObjectiveCounters(u32 uBegun, u32 uCompleted)
+{
+    Talmor_Game::SetObjectives(static_cast<s32>(uBegun), static_cast<s32>(uCompleted));
+}
+} // namespace
+
+void Talmor_Game::InstallCheckpointGameHooks()
+{
+    Talmor_CheckpointGameHooks xHooks = {};
+    xHooks.pfnGetObjectiveCounters = &GetObjectiveCounters;
+    xHooks.pfnSetObjectiveCounters = &SetObjectiveCounters;
+    xHooks.pfnIsContinuingFromCheckpoint = &Talmor_Game::IsContinuingFromCheckpoint;
+    xHooks.pfnWritePlacements = &Talmor_Game::WriteCheckpointRecords;
+    xHooks.pfnReadPlacements = &Talmor_Game::ReadCheckpointRecords;
+    // Waiting for the loading-screen page: its checkpoint-restored flag (pfnOnCheckpointRestored).
+    Talmor_PlayerProfileLoadAndSave::SetCheckpointGameHooks(xHooks);
 }
 
 void Talmor_Game::ReserveCheckpointRecords(u32 uCapacity)

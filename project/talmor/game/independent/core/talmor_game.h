@@ -74,6 +74,9 @@ public:
     static const char* GetDisconnectReasonName(u32 uReason);
 
     static void RecordCheckpointState();
+    // Gives the profile module's checkpoint chunk the objective counters, the
+    // continue-from-checkpoint flag and the player records of this game.
+    static void InstallCheckpointGameHooks();
     static void WriteCheckpointRecords(Kelto_Chunk_Stream& rxStream);
     // False (and no records) when the stream is short or names more records than it holds.
     static bool ReadCheckpointRecords(Kelto_Chunk_Stream& rxStream);

@@ -16,6 +16,7 @@
 #include "kelto/independent/interface/kelto_commandconsole.h"
 #include "kelto/independent/loadandsave/kelto_loadandsave.h"
 #include "kelto/independent/network/kelto_network.h"
+#include "project/talmor/game/independent/core/profile/talmor_playerprofileloadandsave.h"
 #include "project/talmor/game/independent/core/talmor_core.h"
 #include "project/talmor/game/independent/core/talmor_game.h"
 #include "project/talmor/game/independent/core/talmor_settings.h"
@@ -56,16 +57,15 @@ CoreState& S()
     return s_xState;
 }
 
-Kelto_SaveBlock& LevelStartBlock()
+// The save blocks are the profile module's: they live for the whole process.
+Kelto_SaveBlockBase& LevelStartBlock()
 {
-    static Kelto_SaveBlock s_xBlock;
-    return s_xBlock;
+    return Talmor_PlayerProfileLoadAndSave::GetLevelStartBlock();
 }
 
-Kelto_SaveBlock& CheckpointBlock()
+Kelto_SaveBlockBase& CheckpointBlock()
 {
-    static Kelto_SaveBlock s_xBlock;
-    return s_xBlock;
+    return Talmor_PlayerProfileLoadAndSave::GetCheckpointBlock();
 }
 
 // The steps whose systems the program does not have yet keep their place in the sequences.
@@ -124,7 +124,7 @@ const GameStep g_axUpdateSteps[] = {
     {"Set Player Camera", "Talmor_Game_Core::SetPlayerCameras", AFTER, "Update Player", 70, &SetPlayerCameras},
     {"Update bullet trails", "Talmor_BulletTrail_Manager::Update", AFTER, "Special FX Update", 70, &WaitingStep},
     {"Update player profile load/save", "Talmor_PlayerProfileLoadAndSave::Update", AT_END, nullptr, 70,
-     &WaitingStep},
+     &Talmor_PlayerProfileLoadAndSave::Update},
     {"Update MP game msg system", "Talmor_Multiplayer_GameMessageSystem::Update", AT_END, nullptr, 70,
      &WaitingStep},
     {"Update MP game", "Talmor_Multiplayer_Game::Update", AT_END, nullptr, 70, &Talmor_Multiplayer_Game::Update},
@@ -268,7 +268,7 @@ void SaveLog(const char* szWhich, const Kelto_SaveBlockBase& rxBlock)
                       static_cast<int>(uTotal), iPercent);
 }
 
-bool SaveBlock(Kelto_SaveBlock& rxBlock, const char* szWhich)
+bool SaveBlock(Kelto_SaveBlockBase& rxBlock, const char* szWhich)
 {
     rxBlock.Reset(true);
     if (!Kelto_LoadAndSave::Save(&rxBlock))
@@ -277,7 +277,7 @@ bool SaveBlock(Kelto_SaveBlock& rxBlock, const char* szWhich)
     return true;
 }
 
-bool LoadBlock(Kelto_SaveBlock& rxBlock)
+bool LoadBlock(Kelto_SaveBlockBase& rxBlock)
 {
     if (rxBlock.GetSpaceUsed() <= Talmor_Game_Core::EMPTY_SAVE_BLOCK_SIZE)
     {
@@ -322,9 +322,8 @@ void Talmor_Game_Core::Update()
     else if (s.bCheckpointSaveRequested && CanSaveCheckpoint())
     {
         Talmor_Game::RecordCheckpointState();
-        // Waiting for the frontend: a profile save (load/save state 5 when inactive) once
-        // the block is saved.
-        SaveCheckpointBlock();
+        if (SaveCheckpointBlock())
+            Talmor_PlayerProfileLoadAndSave::PostCheckpointSavedRequest();
         s.bCheckpointSaveRequested = false;
     }
     if (Kelto_Network::IsServer())

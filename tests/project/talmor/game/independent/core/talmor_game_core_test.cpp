@@ -5,13 +5,16 @@
 #include <vector>
 
 #include "kelto/independent/chunksystem/kelto_chunk_saveblock_stream.h"
+#include "kelto/independent/chunksystem/kelto_saveblock.h"
 #include "kelto/independent/core/kelto_core.h"
 #include "kelto/independent/loadandsave/kelto_loadandsave.h"
 #include "kelto/independent/core/kelto_functionsequencer.h"
 #include "kelto/independent/core/kelto_hashid.h"
 #include "kelto/independent/core/kelto_timers.h"
 #include "kelto/independent/core/threads/kelto_tasksystem.h"
+#include "project/talmor/game/independent/core/profile/talmor_playerprofileloadandsave.h"
 #include "project/talmor/game/independent/core/talmor_core.h"
+#include "project/talmor/game/independent/core/talmor_game.h"
 #include "project/talmor/game/independent/core/talmor_game_core.h"
 #include "project/talmor/game/independent/core/talmor_settings.h"
 #include "support/kelto_test_asserts.h"
@@ -36,9 +39,15 @@ protected:
         // The level the tests play has no physics world.
         UpdateSequence.SetEnabled(Kelto_GetHashID("Physics Update"), false);
         Talmor_Core::ResetState();
+        Talmor_PlayerProfileLoadAndSave::ResetState();
+        // Every save carries the game's own chunks, as in the running program.
+        Talmor_PlayerProfileLoadAndSave::InstallLoadAndSaveHooks();
+        Talmor_Game::InstallCheckpointGameHooks();
     }
     void TearDown() override
     {
+        Talmor_PlayerProfileLoadAndSave::SetCheckpointGameHooks({});
+        Talmor_PlayerProfileLoadAndSave::ResetState();
         Talmor_Core::ResetState();
         Kelto_Core::ClearFrameSequences();
     }
@@ -152,12 +161,15 @@ bool ReadLevelState(u32* puHeader, Kelto_Chunk_Stream& xStream)
 TEST_F(GameCoreTest, SaveBlocksReportAnEmptyBlockAndTheCheckpointWaitsUntilSavingIsAllowed)
 {
     Kelto_TestAssertCapture xCapture;
-    // Nothing in the level to save: the blocks hold their header only.
-    Talmor_Game_Core::SaveLevelStartBlock();
-    EXPECT_FALSE(Talmor_Game_Core::LoadLevelStartBlock());
+    // A checkpoint block never saved holds nothing to load.
     EXPECT_FALSE(Talmor_Game_Core::LoadCheckpointBlock());
-    EXPECT_EQ(xCapture.Count("Empty save block"), 1u) << "one report per site";
+    EXPECT_EQ(xCapture.Count("Empty save block"), 1u);
     EXPECT_FALSE(Talmor_Game_Core::DoesCheckpointBlockHoldData());
+    // Even a level with nothing of its own saves the game's checkpoint information, input
+    // and rewards chunks, so its level start block loads.
+    ASSERT_TRUE(Talmor_Game_Core::SaveLevelStartBlock());
+    EXPECT_TRUE(Talmor_Game_Core::LoadLevelStartBlock());
+    EXPECT_EQ(xCapture.Count("Empty save block"), 1u);
 
     const Kelto_LoadAndSave_ChunkWriter pfnOldWriter = Kelto_LoadAndSave::SetSaveChunkWriter(STATE_CODE, &WriteLevelState);
     const Kelto_Chunk_StreamReader pfnOldReader = Kelto_LoadAndSave::SetSaveChunkReader(STATE_CODE, &ReadLevelState);
@@ -168,10 +180,13 @@ TEST_F(GameCoreTest, SaveBlocksReportAnEmptyBlockAndTheCheckpointWaitsUntilSavin
     Talmor_Game_Core::Update();
     EXPECT_TRUE(Talmor_Game_Core::IsCheckpointSaveRequested());
     EXPECT_FALSE(Talmor_Game_Core::DoesCheckpointBlockHoldData());
+    EXPECT_EQ(Talmor_PlayerProfileLoadAndSave::GetPendingRequest(), TALMOR_PROFILEREQUEST_NONE);
     Talmor_Settings::SetIsGameEnding(false);
     Talmor_Game_Core::Update();
     EXPECT_FALSE(Talmor_Game_Core::IsCheckpointSaveRequested());
     EXPECT_TRUE(Talmor_Game_Core::DoesCheckpointBlockHoldData());
+    // The saved checkpoint is handed on to the profile layer.
+    EXPECT_EQ(Talmor_PlayerProfileLoadAndSave::GetPendingRequest(), TALMOR_PROFILEREQUEST_CHECKPOINT_SAVED);
     EXPECT_TRUE(xCapture.Has("Saved checkpoint block. Used "));
     EXPECT_TRUE(Talmor_Game_Core::LoadCheckpointBlock());
 
@@ -182,6 +197,47 @@ TEST_F(GameCoreTest, SaveBlocksReportAnEmptyBlockAndTheCheckpointWaitsUntilSavin
     EXPECT_FALSE(Talmor_Game_Core::DoesCheckpointBlockHoldData());
     Kelto_LoadAndSave::SetSaveChunkWriter(STATE_CODE, pfnOldWriter);
     Kelto_LoadAndSave::SetSaveChunkReader(STATE_CODE, pfnOldReader);
+}
+
+TEST_F(GameCoreTest, TheBlocksAreTheProfilesFixedBlocksAndTheLevelStartSaveReportsItsUse)
+{
+    Kelto_TestAssertCapture xCapture;
+    Kelto_SaveBlockBase& rxLevelStart = Talmor_Game_Core::GetLevelStartBlock();
+    Kelto_SaveBlockBase& rxCheckpoint = Talmor_Game_Core::GetCheckpointBlock();
+    EXPECT_EQ(&rxLevelStart, static_cast<Kelto_SaveBlockBase*>(&Talmor_PlayerProfileLoadAndSave::GetLevelStartBlock()));
+    EXPECT_EQ(&rxCheckpoint, static_cast<Kelto_SaveBlockBase*>(&Talmor_PlayerProfileLoadAndSave::GetCheckpointBlock()));
+    EXPECT_EQ(rxCheckpoint.GetSpaceUsed() + rxCheckpoint.GetFreeSpace(), 3145728u);
+
+    ASSERT_TRUE(Talmor_Game_Core::SaveLevelStartBlock());
+    const u32 uUsed = rxLevelStart.GetSpaceUsed();
+    EXPECT_EQ(uUsed + rxLevelStart.GetFreeSpace(), 1572864u);
+    // The block is far from full: the percentage rounds to 0.
+    const std::string sExpected =
+        "Saved level start block. Used " + std::to_string(uUsed) + " bytes of 1572864 (0% full).\n";
+    EXPECT_NE(xCapture.DebugOutput().find(sExpected), std::string::npos) << xCapture.DebugOutput();
+}
+
+TEST_F(GameCoreTest, ACheckpointCarriesTheGamesObjectiveCountersAndPlayerRecords)
+{
+    Kelto_TestAssertCapture xCapture;
+    Talmor_Game::SetObjectives(3, 1);
+    Talmor_Game::ReserveCheckpointRecords(1);
+    const Talmor_CheckpointPlayerRecord xRecord = {{1.0f, 2.0f, 3.0f}, {0.0f, 0.5f, 0.0f}, 7};
+    ASSERT_TRUE(Talmor_Game::PushCheckpointRecord(xRecord));
+    ASSERT_TRUE(Talmor_Game_Core::SaveCheckpointBlock());
+
+    Talmor_Game::ResetState();
+    ASSERT_EQ(Talmor_Game::GetNumCheckpointRecords(), 0u);
+
+    ASSERT_TRUE(Talmor_Game_Core::LoadCheckpointBlock());
+    EXPECT_EQ(Talmor_Game::GetTotalObjectives(), 3);
+    EXPECT_EQ(Talmor_Game::GetCompletedObjectives(), 1);
+    ASSERT_EQ(Talmor_Game::GetNumCheckpointRecords(), 1u);
+    const Talmor_CheckpointPlayerRecord& rxRead = Talmor_Game::GetCheckpointRecord(0);
+    EXPECT_EQ(rxRead.xPosition.y, 2.0f);
+    EXPECT_EQ(rxRead.xFacing.y, 0.5f);
+    EXPECT_EQ(rxRead.iPlayerValue, 7);
+    EXPECT_EQ(xCapture.Count(), 0u);
 }
 
 struct Skeleton

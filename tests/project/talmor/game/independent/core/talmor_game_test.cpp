@@ -10,6 +10,8 @@
 #include "kelto/independent/interface/kelto_console_testsupport.h"
 #include "kelto/independent/network/kelto_network_test_support.h"
 #include "kelto/independent/network/online/kelto_lobbysystem.h"
+#include "project/talmor/game/independent/core/profile/talmor_playerprofile.h"
+#include "project/talmor/game/independent/core/profile/talmor_playerprofileloadandsave.h"
 #include "project/talmor/game/independent/core/talmor_core.h"
 #include "project/talmor/game/independent/core/talmor_game.h"
 #include "project/talmor/game/independent/core/talmor_game_core.h"
@@ -181,6 +183,48 @@ TEST_F(GameStateTest, DedicatedServerGoesFromLoadingToPlayingWithoutALocalPlayer
     EXPECT_EQ(Talmor_Game::GetState(), TALMOR_GAMESTATE_INVALID);
     EXPECT_FALSE(Talmor_Game_Core::IsActive());
     EXPECT_FALSE(xCapture.Has("No player at shutdown"));
+}
+
+TEST_F(GameStateTest, ContinuingFromACheckpointRestoresItOnlyInTheLevelItWasSavedIn)
+{
+    struct Case
+    {
+        const char* szName;
+        bool bSameLevel;
+    };
+    const Case axCases[] = {{"saved in this level", true}, {"saved in another level", false}};
+    for (const Case& c : axCases)
+    {
+        SCOPED_TRACE(c.szName);
+        Kelto_TestAssertCapture xCapture;
+        Kelto_Network::Shutdown();
+        ASSERT_TRUE(StartServer(true));
+        ResetGame();
+        Talmor_Settings::SetLevel("envs\\Kept\\Kept");
+        const u32 uSavedIn = Talmor_Settings::GetLevelID() + (c.bSameLevel ? 0u : 1u);
+        Talmor_PlayerProfile xProfile;
+        xProfile.GetGeneralGameSettings().m_uLastSinglePlayerLevel = uSavedIn;
+        xProfile.GetGeneralGameSettings().m_uLastCoopLevel = uSavedIn;
+        Talmor_PlayerProfileLoadAndSave::ResetState();
+        Talmor_PlayerProfileLoadAndSave::Initialise(&xProfile);
+        Talmor_Game::InstallCheckpointGameHooks();
+        // The checkpoint the player continues from, as read before the level loads.
+        ASSERT_TRUE(Talmor_Game_Core::SaveCheckpointBlock());
+        ASSERT_TRUE(Talmor_Game_Core::LoadCheckpointBlock());
+
+        Talmor_Game::SetContinuingFromCheckpoint();
+        Talmor_Game::Start();
+        Frames(8);
+        EXPECT_EQ(Talmor_Game::GetState(), TALMOR_GAMESTATE_PLAYING);
+        EXPECT_EQ(Talmor_PlayerProfileLoadAndSave::GetPendingRequest(), TALMOR_PROFILEREQUEST_CHECKPOINT_RESUMED);
+        EXPECT_EQ(Talmor_Game_Core::DoesCheckpointBlockHoldData(), c.bSameLevel);
+        EXPECT_FALSE(Talmor_Game::IsContinuingFromCheckpoint());
+
+        Talmor_Game::Shutdown();
+        Talmor_PlayerProfileLoadAndSave::Shutdown();
+        Talmor_PlayerProfileLoadAndSave::SetCheckpointGameHooks({});
+        Talmor_PlayerProfileLoadAndSave::ResetState();
+    }
 }
 
 TEST_F(GameStateTest, WaitingForGuidAndJoiningTimeOut)
