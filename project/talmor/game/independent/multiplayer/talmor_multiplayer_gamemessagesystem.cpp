@@ -361,9 +361,9 @@ void Talmor_Multiplayer_GameMessageSystem::AddSpamMessage(const Kelto_UnicodeCha
     Talmor_GameMessage_Spam xLine;
     xLine.m_fTime = Kelto_Timers::GetSyncedTime();
     CopyField(xLine.m_wszText, wszText, Talmor_GameMessage_Spam::TEXT_LENGTH);
-    if (InFrontend() && s.pxFrontendLog)
+    if (s.pxFrontendLog)
         s.pxFrontendLog->Add(xLine);
-    else if (!InFrontend() && s.pxChat)
+    else if (s.pxChat)
         s.pxChat->Add(xLine);
 }
 
@@ -438,17 +438,18 @@ const Talmor_IconRect& Talmor_Multiplayer_GameMessageSystem::GetDefaultIcon()
 
 u32 Talmor_Multiplayer_GameMessageSystem::GetNumSpamMessages()
 {
+    // Only the rings of the mode the system was initialised for exist.
     const SystemState& s = S();
-    if (InFrontend())
-        return s.pxFrontendLog ? s.pxFrontendLog->GetCount() : 0;
+    if (s.pxFrontendLog)
+        return s.pxFrontendLog->GetCount();
     return s.pxChat ? s.pxChat->GetCount() : 0;
 }
 
 const Talmor_GameMessage_Spam* Talmor_Multiplayer_GameMessageSystem::GetSpamMessage(u32 uIndex)
 {
     const SystemState& s = S();
-    if (InFrontend())
-        return s.pxFrontendLog ? s.pxFrontendLog->Get(uIndex) : nullptr;
+    if (s.pxFrontendLog)
+        return s.pxFrontendLog->Get(uIndex);
     return s.pxChat ? s.pxChat->Get(uIndex) : nullptr;
 }
 

@@ -14,15 +14,15 @@ class Kelto_Vector_3;
 
 struct Talmor_GameMessage_Spam
 {
-    static const u32 TEXT_LENGTH = 71;
+    static constexpr u32 TEXT_LENGTH = 71;
     f32 m_fTime = 0.0f;
     Kelto_UnicodeChar m_wszText[TEXT_LENGTH] = {};
 };
 
 struct Talmor_GameMessage_Killed
 {
-    static const u32 NAME_LENGTH = 32;
-    static const u32 EXTRA_INFO_LENGTH = 12;
+    static constexpr u32 NAME_LENGTH = 32;
+    static constexpr u32 EXTRA_INFO_LENGTH = 12;
     f32 m_fTime = 0.0f;
     Talmor_IconRect m_xKillerIcon;
     Kelto_UnicodeChar m_wszKillerName[NAME_LENGTH] = {};
@@ -46,10 +46,10 @@ struct Talmor_KilledParty
 class Talmor_Multiplayer_GameMessageSystem
 {
 public:
-    static const u32 ICON_TEXTURE_HASH = 0xB9C5B2C3;
-    static const u32 FRONTEND_LOG_SIZE = 50;
-    static const u32 CHAT_LINES = 6;
-    static const u32 KILLED_LINES = 8;
+    static constexpr u32 ICON_TEXTURE_HASH = 0xB9C5B2C3;
+    static constexpr u32 FRONTEND_LOG_SIZE = 50;
+    static constexpr u32 CHAT_LINES = 6;
+    static constexpr u32 KILLED_LINES = 8;
     static constexpr f32 LINE_LIFETIME = 5.0f;
 
     enum DeathKind : u32

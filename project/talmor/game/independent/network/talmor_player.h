@@ -119,8 +119,8 @@ public:
     // The game's value provider: the player values; false for any other hash or without a
     // local player.
     static bool GetValue(u32 uValueHash, s32& riValue);
-    static const u32 VALUE_DYNAMIC_AUDIO_LEVEL = 0x966A02E1;
-    static const u32 VALUE_LOCAL_ACTOR_DEAD = 0xF32D60E1;
+    static constexpr u32 VALUE_DYNAMIC_AUDIO_LEVEL = 0x966A02E1;
+    static constexpr u32 VALUE_LOCAL_ACTOR_DEAD = 0xF32D60E1;
 
 private:
     void ResetBulletCameraThrottle();

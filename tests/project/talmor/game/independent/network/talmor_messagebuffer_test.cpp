@@ -22,7 +22,7 @@ protected:
     void SetUp() override
     {
         NetworkFixture::SetUp();
-        ASSERT_TRUE(StartServer(false));
+        ASSERT_TRUE(StartServer(true));
         Talmor_MessageBuffer::Initialise();
         ServerHandlerSeen().clear();
     }
@@ -203,7 +203,7 @@ TEST_F(MessageBufferTest, ShutdownFreesWhatIsHeldAndAGoneNetworkLeavesNoDangling
         Talmor_MessageBuffer::Update();
     }
     EXPECT_EQ(Talmor_MessageBuffer::GetNumHeld(), 0u);
-    ASSERT_TRUE(StartServer(false));
+    ASSERT_TRUE(StartServer(true));
     FrameAndUpdate(1.0);
     EXPECT_TRUE(Arrived().empty());
 }
