@@ -122,8 +122,8 @@ void DebugKeyAIRender()
 }
 void DebugKeyPlayerAnimationRender()
 {
-    // Waiting for the local player: the debug-animation GUID and detail cycle on the player's
-    // actor ("Player Actor Animation Render : Simple", "... : Detailed", "... : Off").
+    // Waiting for the client actors: the debug-animation GUID and detail cycle on the local
+    // player's actor ("Player Actor Animation Render : Simple", "... : Detailed", "... : Off").
 }
 void DebugKeyAnimationRenderAtCamera()
 {

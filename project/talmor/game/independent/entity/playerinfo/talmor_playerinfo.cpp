@@ -9,9 +9,11 @@
 #include "kelto/independent/network/kelto_network.h"
 #include "kelto/independent/network/online/kelto_lobby.h"
 #include "kelto/independent/network/online/kelto_lobbysystem.h"
+#include "project/talmor/game/independent/core/talmor_game_core.h"
 #include "project/talmor/game/independent/entity/playerinfo/talmor_playerinfo_stats.h"
 #include "project/talmor/game/independent/multiplayer/talmor_multiplayer_game.h"
 #include "project/talmor/game/independent/network/talmor_msgids.h"
+#include "project/talmor/game/independent/network/talmor_player.h"
 
 namespace
 {
@@ -537,9 +539,8 @@ Kelto_Entity_Client* Talmor_ClientEntity_PlayerInfo::GetActor() const
 
 bool Talmor_ClientEntity_PlayerInfo::IsLocalPlayers() const
 {
-    // Waiting for the game core: Talmor_Game_Core::IsLocalPlayerGuid(GetGuid()). A machine
-    // without a local player (the dedicated server) owns no player info.
-    return false;
+    // A machine without a local player (the dedicated server) owns no player info.
+    return Talmor_Game_Core::IsLocalPlayerGuid(GetGuid());
 }
 
 void Talmor_ClientEntity_PlayerInfo::Update() { m_rxStats.Update(); }
@@ -548,8 +549,9 @@ void Talmor_ClientEntity_PlayerInfo::SetPuppetGuid(u32 uGuid)
 {
     if (uGuid == GetPuppetGUID())
         return;
-    // Waiting for the game core: for the local player's player info,
-    // Talmor_Player::SetActorGuid(uGuid) on the local Talmor_Player.
+    if (IsLocalPlayers())
+        if (Talmor_Player* pxPlayer = Talmor_Game_Core::GetPlayer())
+            pxPlayer->SetActorGuid(uGuid);
     const u32 uOld = GetPuppetGUID();
     if (uOld != GUID_NONE)
     {
