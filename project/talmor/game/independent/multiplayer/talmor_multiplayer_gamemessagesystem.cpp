@@ -9,6 +9,8 @@
 #include "kelto/independent/debugging/kelto_assert.h"
 #include "kelto/independent/entity/kelto_entity.h"
 #include "kelto/independent/interface/kelto_commandconsole.h"
+#include "kelto/independent/interface/kelto_commandconsole_iteminfo.h"
+#include "kelto/independent/interface/kelto_commandconsole_scope.h"
 #include "kelto/independent/network/online/kelto_chat.h"
 #include "project/talmor/game/independent/core/talmor_core.h"
 
@@ -240,6 +242,8 @@ void Talmor_Multiplayer_GameMessageSystem::RegisterConsoleCommands()
 {
     if (Kelto_CommandConsole::CmdExists(u"Multiplayer.GetSpamMessageByIndex"))
         return;
+    // The menu scripts read the lines; the server's operator may read them too.
+    Kelto_CommandConsole_AccessScope xScope(KELTO_CONSOLE_ACCESS_DEFAULT | KELTO_CONSOLE_ACCESS_CONSOLE);
     Kelto_CommandConsole::AddCmd_UInt(u"Multiplayer.GetSpamMessageByIndex", &Command_GetSpamMessageByIndex);
     bool (*const apfnKilled[])(unsigned, bool, bool) = {
         &Command_Killed<KILLER_ICON>, &Command_Killed<KILLER_NAME>, &Command_Killed<WEAPON_NAME>,
