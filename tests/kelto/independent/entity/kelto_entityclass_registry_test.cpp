@@ -96,7 +96,7 @@ TEST_F(RegistryTest, ClientCreationFromMessages)
     StartClient(1001);
     Kelto_EntityClass_Registry::RegisterAll();
     const u16 WITH_UPDATE = 0x8001;
-    const u16 WITH_CREATE = 0x8002;
+    const u16 WITH_CREATE = 0x8012;
     const u16 CHUNK_ONLY = 0x8003;
     const u16 UPDATE_FAILS = 0x8004;
     Kelto_EntityClass_Registry::RegisterClientClass(WITH_UPDATE, "from update", &CreateFromMessage, nullptr, nullptr);
@@ -157,11 +157,11 @@ TEST_F(RegistryTest, AMissingEntityIsRequestedOncePerOneToTwoSeconds)
 {
     StartClient(1001);
     Kelto_EntityClass_Registry::RegisterAll();
-    Kelto_EntityClass_Registry::RegisterClientClass(0x8002, "from create", nullptr, &CreateNothing, nullptr);
+    Kelto_EntityClass_Registry::RegisterClientClass(0x8012, "from create", nullptr, &CreateNothing, nullptr);
     Kelto_EntityClass_Registry::ResetRecentCreateRequests();
     const std::string sRequest = "to-server " + std::to_string(KELTO_MSG_CLIENT_REQUESTCREATEMSG) + " to 7000";
     auto Update = [&]() {
-        Kelto_Message* pxMessage = Kelto_Network::AllocateMessage(KELTO_MSG_CLIENTUPDATE, 0, 0x8002);
+        Kelto_Message* pxMessage = Kelto_Network::AllocateMessage(KELTO_MSG_CLIENTUPDATE, 0, 0x8012);
         pxMessage->SetFromGuid(7000);
         pxMessage->SetToGuid(KELTO_GUID_MY_CLIENT_ENTITIES);
         Kelto_Entity_System::DeliverToClientEntities(pxMessage);

@@ -226,7 +226,7 @@ bool Talmor_Chunk_ObjectiveInfo::ReadFromChunkStream(const Kelto_Chunk_Header& r
 
 void Talmor_Chunk_InputState::WriteToChunkStream(Kelto_Chunk_Stream&)
 {
-    // Waiting for the local player: when the game core's local player has an input handler,
+    // Waiting for the input handler: when the game core's local player has one,
     // BeginChunk("inpt", 0, 0), the handler's block, EndChunk.
 }
 
@@ -237,7 +237,7 @@ bool Talmor_Chunk_InputState::ReadFromChunkStream(const Kelto_Chunk_Header& rxHe
         KELTO_ASSERT(0, "Old version of Talmor_Chunk_InputState, ignoring");
         return false;
     }
-    // Waiting for the local player: its input handler reads its block; without one the body
+    // Waiting for the input handler: the local player's reads its block; without one the body
     // is left unread.
     return true;
 }

@@ -1,5 +1,7 @@
 #include "project/talmor/game/independent/core/talmor_core.h"
 #include "project/talmor/game/independent/core/talmor_game.h"
+#include "project/talmor/game/independent/multiplayer/talmor_multiplayer_gamemessagesystem.h"
+#include "project/talmor/game/independent/network/talmor_player.h"
 #include "project/talmor/game/independent/core/talmor_game_core.h"
 #include "project/talmor/game/independent/network/talmor_server.h"
 #include "kelto/independent/network/kelto_netmsg_system.h"
@@ -47,8 +49,6 @@ namespace
 const u32 LEVEL_PATH_SIZE = 260;
 // "am", the language without its menu texts.
 const u32 DEFAULT_LANGUAGE = 6;
-// The players' entity class: replicated-state records omit it.
-const u16 TALMOR_ENTITYCLASS_PLAYER = 0x8002;
 bool s_bShowLegalNotices = false;
 
 struct CoreState
@@ -126,8 +126,8 @@ void DebugKeyAIRender()
 }
 void DebugKeyPlayerAnimationRender()
 {
-    // Waiting for the local player: the debug-animation GUID and detail cycle on the player's
-    // actor ("Player Actor Animation Render : Simple", "... : Detailed", "... : Off").
+    // Waiting for the client actors: the debug-animation GUID and detail cycle on the local
+    // player's actor ("Player Actor Animation Render : Simple", "... : Detailed", "... : Off").
 }
 void DebugKeyAnimationRenderAtCamera()
 {
@@ -574,7 +574,8 @@ bool Talmor_Core::ShowsLegalNotices()
 
 void Talmor_Core::Initialise()
 {
-    // Waiting for the local player: the game's value provider as the entity system's callback.
+    // Waiting for the entity system's value callback: the game's value provider, whose player
+    // values Talmor_Player::GetValue gives.
     // Waiting for the animation system: IsOtherThanLocalPlayer as its "not the local player" test.
     // Waiting for the cutscenes: SetTimeScaleOverride as the cutscene events' time-scale setter.
     SetupFrameSequences();
@@ -595,6 +596,8 @@ void Talmor_Core::Initialise()
     Talmor_Multiplayer_Game::RegisterConsoleItems();
     Talmor_Stats::RegisterConsoleCommands();
     Talmor_Leaderboards::InstallProjectHooks();
+    Talmor_Player::RegisterConsoleItems();
+    Talmor_Multiplayer_GameMessageSystem::RegisterConsoleCommands();
 
     // The game's cipher key is the engine's build setting: one key, chosen at build time.
     Kelto_TEA_SetKey(KELTO_TEA_DEFAULT_KEY, 16);

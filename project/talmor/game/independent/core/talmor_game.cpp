@@ -17,6 +17,7 @@
 #include "project/talmor/game/independent/core/talmor_settings.h"
 #include "project/talmor/game/independent/entity/playerinfo/talmor_playerinfo.h"
 #include "project/talmor/game/independent/multiplayer/talmor_multiplayer_game.h"
+#include "project/talmor/game/independent/network/talmor_player.h"
 #include "project/talmor/game/independent/network/talmor_server.h"
 
 const f32 Talmor_Game::WAIT_FOR_GUID_TIMEOUT = 60.0f;
@@ -357,8 +358,10 @@ void Talmor_Game::EnterState(Talmor_GameState eState)
             // Waiting for the networked-game flag: Kelto_Network::SetGameRunning(false).
             Talmor_Server::SendRestartMessage();
         }
-        // Waiting for the engine's client restart reset, the local player's restart reset,
-        // the co-op match's OnReset and the GUI menu system's close-all.
+        // Waiting for the engine's client restart reset.
+        if (Talmor_Player* pxPlayer = Talmor_Game_Core::GetPlayer())
+            pxPlayer->Reset();
+        // Waiting for the co-op match's OnReset and the GUI menu system's close-all.
         break;
     case TALMOR_GAMESTATE_RESTARTING:
         // Waiting for the GUI menu system: its modal reset in multiplayer.
@@ -502,8 +505,13 @@ void Talmor_Game::UpdateState(Talmor_GameState eState)
         KELTO_ASSERT(!bServer, "not valid on servers");
         Kelto_AsyncLoader::Update();
         ServiceNetwork();
-        // Waiting for the local player: once it controls an actor, EndPlayerInitialisation
-        // unless complete, and FINISHINGINITIALISATION once the match start time is set.
+        if (Talmor_Player* pxPlayer = Talmor_Game_Core::GetPlayer(); pxPlayer && pxPlayer->IsActive())
+        {
+            if (!Talmor_Game_Core::IsPlayerInitialisationComplete())
+                Talmor_Game_Core::EndPlayerInitialisation();
+            if (Talmor_Game_Core::GetMatchStartTime() != 0.0f)
+                RequestState(TALMOR_GAMESTATE_FINISHINGINITIALISATION);
+        }
         s.fStateTimer -= fFrameTime;
         if (s.fStateTimer <= 0.0f)
             Terminate(KELTO_NDR_TIMEOUT);

@@ -23,6 +23,9 @@
 #include "project/talmor/game/independent/entity/playerinfo/talmor_playerinfo.h"
 #include "project/talmor/game/independent/entity/playerinfo/talmor_playerinfo_stats.h"
 #include "project/talmor/game/independent/multiplayer/talmor_multiplayer_game.h"
+#include "project/talmor/game/independent/multiplayer/talmor_multiplayer_gamemessagesystem.h"
+#include "project/talmor/game/independent/network/talmor_messagebuffer.h"
+#include "project/talmor/game/independent/network/talmor_player.h"
 #include "project/talmor/game/independent/network/talmor_server.h"
 #include "project/talmor/game/independent/network/talmor_msgids.h"
 
@@ -71,25 +74,35 @@ Kelto_SaveBlockBase& CheckpointBlock()
 // The steps whose systems the program does not have yet keep their place in the sequences.
 void WaitingStep() {}
 
+// Every player of this machine; only the game's player class is ever built on the engine's.
+template <class Step>
+void ForEachPlayer(Step&& fnStep)
+{
+    Kelto_HashedList_It<Kelto_Player> xIt(Kelto_Player::GetRegistry(), true);
+    for (; !xIt.IsFinished(); xIt.Next())
+        fnStep(*static_cast<Talmor_Player*>(xIt.GetCurrent()));
+}
+
 void UpdatePlayersControlMaps()
 {
-    // Waiting for the local player: Talmor_Player::UpdateControlMaps of each player.
+    ForEachPlayer([](Talmor_Player& rxPlayer) { rxPlayer.UpdateControlMaps(); });
 }
 void UpdatePlayersEarly()
 {
-    // Waiting for the local player: Talmor_Player::UpdateEarly of each player.
+    ForEachPlayer([](Talmor_Player& rxPlayer) { rxPlayer.UpdateEarly(); });
 }
 void UpdatePlayers()
 {
-    // Waiting for the local player: Talmor_Player::Update of each player.
+    ForEachPlayer([](Talmor_Player& rxPlayer) { rxPlayer.Update(); });
 }
 void SetPlayerCameras()
 {
-    // Waiting for the local player: Talmor_Player::SetCamera of each player.
+    ForEachPlayer([](Talmor_Player& rxPlayer) { rxPlayer.SetCamera(); });
 }
 void RenderPlayers()
 {
-    // Waiting for the local player: Talmor_Player::Render and the actor's player render.
+    ForEachPlayer([](Talmor_Player& rxPlayer) { rxPlayer.Render(); });
+    // Waiting for the client actors: the local actor's player render.
 }
 void RenderPlayersDeferred()
 {
@@ -119,14 +132,15 @@ const GameStep g_axUpdateSteps[] = {
     {"Update Player Early", "Talmor_Game_Core::UpdatePlayersEarly", BEFORE, "Entity Update", 1, &UpdatePlayersEarly},
     {"Reset Material Override", "Kelto_MaterialResponse_System::ResetCurrentOverrideMap", BEFORE, "Entity Update", 1,
      &WaitingStep},
-    {"Update Message Buffer", "Talmor_MessageBuffer::Update", BEFORE, "Entity Update", 1, &WaitingStep},
+    {"Update Message Buffer", "Talmor_MessageBuffer::Update", BEFORE, "Entity Update", 1,
+     &Talmor_MessageBuffer::Update},
     {"Update Player", "Talmor_Game_Core::UpdatePlayers", BEFORE, "Menu Update", 1, &UpdatePlayers},
     {"Set Player Camera", "Talmor_Game_Core::SetPlayerCameras", AFTER, "Update Player", 70, &SetPlayerCameras},
     {"Update bullet trails", "Talmor_BulletTrail_Manager::Update", AFTER, "Special FX Update", 70, &WaitingStep},
     {"Update player profile load/save", "Talmor_PlayerProfileLoadAndSave::Update", AT_END, nullptr, 70,
      &Talmor_PlayerProfileLoadAndSave::Update},
     {"Update MP game msg system", "Talmor_Multiplayer_GameMessageSystem::Update", AT_END, nullptr, 70,
-     &WaitingStep},
+     &Talmor_Multiplayer_GameMessageSystem::Update},
     {"Update MP game", "Talmor_Multiplayer_Game::Update", AT_END, nullptr, 70, &Talmor_Multiplayer_Game::Update},
     {"Update Cheats", "Talmor_Cheat_System::Update", AFTER, "Entity Update", 70, &WaitingStep},
     {"Update Game Time Scale", "UpdateGameTimeScale", AT_END, nullptr, 70, &Talmor_Game_Core::UpdateGameTimeScale},
@@ -481,7 +495,9 @@ void Talmor_Game_Core::BeginPlayerInitialisation()
         s.iInitialisationState = 1;
         return;
     }
-    // Waiting for the local player: a Talmor_Player when the core counts local players.
+    Talmor_MessageBuffer::Initialise();
+    if (Talmor_Core::GetNumLocalPlayers() > 0 && !s.pxLocalPlayer)
+        s.pxLocalPlayer = new Talmor_Player();
     s.fUnpausedPlayTimer = 999.0f;
     Talmor_Server::InstallEntityMessageHook();
     // The server's messaging works on the player-info entities unless something else (a
@@ -489,13 +505,14 @@ void Talmor_Game_Core::BeginPlayerInitialisation()
     if (Kelto_Network::IsServer() && !Talmor_Server::GetPlayerInfos())
         Talmor_Server::SetPlayerInfos(&Talmor_ServerEntity_PlayerInfo_Access::Get());
     // Waiting for the collision descriptors, weapon effects, projectile table, mesh render
-    // effects, entity post-load steps, message buffer, AI framework, teleporters, movement
-    // system and actor tuning.
+    // effects, entity post-load steps, AI framework, teleporters, movement system and actor
+    // tuning.
     if (Talmor_Settings::IsMultiplayer())
         Talmor_Multiplayer_Game::Initialise();
-    // Waiting for the single-player statistics game (single player only), the game message
-    // system, the downloadable-content list, special-effect groups and the engine hooks of
-    // the game core.
+    // Waiting for the single-player statistics game (single player only).
+    Talmor_Multiplayer_GameMessageSystem::Initialise();
+    // Waiting for the downloadable-content list, special-effect groups and the engine hooks
+    // of the game core.
     SetupFrameSequences(true);
     s.bPendingCheckpointRestore = false;
     s.bCheckpointSaveRequested = false;
@@ -510,7 +527,8 @@ void Talmor_Game_Core::EndPlayerInitialisation()
     CoreState& s = S();
     Kelto_DebugPrintf("Talmor_Game_Core::EndPlayerInitialisation() - %.2f\n", Kelto_Timers::GetRealTime());
     KELTO_ASSERT(s.iInitialisationState == 1, "Invalid call");
-    // Waiting for the local player: Talmor_Player::SendPlayerConnected(0) when there is one.
+    if (s.pxLocalPlayer)
+        s.pxLocalPlayer->SendPlayerConnected(false);
     s.iInitialisationState = 2;
 }
 
@@ -542,10 +560,11 @@ void Talmor_Game_Core::StartLevelPlay()
 void Talmor_Game_Core::Shutdown()
 {
     CoreState& s = S();
-    // Waiting for the message buffer, actor camera, weapon effects, projectile table and
-    // camera shakes: their shutdown and resets.
-    // Waiting for the local player: its deletion when there is one (none on the dedicated
-    // server, where no report is due).
+    Talmor_MessageBuffer::Shutdown();
+    // Waiting for the actor camera, weapon effects, projectile table and camera shakes: their
+    // shutdown and resets.
+    delete s.pxLocalPlayer;
+    s.pxLocalPlayer = nullptr;
     // Waiting for the cheats: their deletion.
     Talmor_Core::ResetForLevel();
     // The statistics records go after the level reset: the player infos it destroys still
@@ -554,8 +573,9 @@ void Talmor_Game_Core::Shutdown()
     // Waiting for the resource banks: destroy "InGame".
     if (Talmor_Multiplayer_Game::IsInitialised())
         Talmor_Multiplayer_Game::Shutdown();
-    // Waiting for the single-player statistics game, the game message system, the mesh
-    // render effects and the lobby's player slots: their ends.
+    // Waiting for the single-player statistics game: its end.
+    Talmor_Multiplayer_GameMessageSystem::Shutdown();
+    // Waiting for the mesh render effects and the lobby's player slots: their ends.
     Talmor_Server::FreeInitialisationList();
     if (s.bActive)
         SetupFrameSequences(false);
@@ -570,8 +590,7 @@ Talmor_Player* Talmor_Game_Core::GetPlayer()
 
 u32 Talmor_Game_Core::GetPlayerGuid()
 {
-    // Waiting for the local player: its GUID when there is one.
-    return KELTO_GUID_UNREGISTERED;
+    return S().pxLocalPlayer ? S().pxLocalPlayer->GetGuid() : KELTO_GUID_UNREGISTERED;
 }
 
 u32 Talmor_Game_Core::GetOtherPlayerGuid()
@@ -585,10 +604,14 @@ u32 Talmor_Game_Core::GetOtherPlayerGuid()
     return uOther;
 }
 
-bool Talmor_Game_Core::IsLocalPlayerGuid(u32)
+bool Talmor_Game_Core::IsLocalPlayerGuid(u32 uGuid)
 {
-    // Waiting for the local player: Talmor_Player::IsOwnGuid when there is one.
-    return false;
+    return S().pxLocalPlayer && S().pxLocalPlayer->IsOwnGuid(uGuid);
+}
+
+void Talmor_Game_Core::SetPlayer(Talmor_Player* pxPlayer)
+{
+    S().pxLocalPlayer = pxPlayer;
 }
 
 bool Talmor_Game_Core::IsMultiplayerClient()

@@ -70,6 +70,8 @@ public:
 
     // Players.
     static Talmor_Player* GetPlayer();
+    // The player Shutdown deletes; the core makes it itself when it counts local players.
+    static void SetPlayer(Talmor_Player* pxPlayer);
     static u32 GetPlayerGuid();
     static u32 GetOtherPlayerGuid();
     static bool IsLocalPlayerGuid(u32 uGuid);

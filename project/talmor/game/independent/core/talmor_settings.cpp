@@ -215,6 +215,8 @@ void Talmor_Settings::SetIsGameEnding(bool bEnding) { s.bIsGameEnding = bEnding;
 u32 Talmor_Settings::GetGameType() { return s.uGameType; }
 void Talmor_Settings::SetGameType(u32 uGameType) { s.uGameType = uGameType; }
 bool Talmor_Settings::IsCoopGame() { return IsMultiplayer() && !s.bCompetitiveLevel; }
+bool Talmor_Settings::IsCompetitiveLevel() { return s.bCompetitiveLevel; }
+void Talmor_Settings::SetCompetitiveLevel(bool bCompetitive) { s.bCompetitiveLevel = bCompetitive; }
 bool Talmor_Settings::IsStandardCoopLevel() { return s.bStandardCoopLevel; }
 u32 Talmor_Settings::GetWindSpeedStrength() { return s.uWindSpeedStrength; }
 u32 Talmor_Settings::GetNumOfTeams() { return s.ucNumTeams; }

@@ -46,6 +46,9 @@ public:
     static void SetGameType(u32 uGameType);
     static bool IsCoopGame();
     static bool IsStandardCoopLevel();
+    // Every level start clears it.
+    static bool IsCompetitiveLevel();
+    static void SetCompetitiveLevel(bool bCompetitive);
     static void SetWindSpeedStrength(u32 uStrength);
     static u32 GetWindSpeedStrength();
     static void SetNumOfTeams(u32 uNumTeams);

@@ -3,6 +3,7 @@
 
 #include "kelto/independent/entity/kelto_entityclass_registry.h"
 #include "project/talmor/game/independent/entity/playerinfo/talmor_playerinfo.h"
+#include "project/talmor/game/independent/network/talmor_player.h"
 
 void Kelto_EntityClass_Registry::Project_RegisterClasses()
 {
@@ -13,4 +14,6 @@ void Kelto_EntityClass_Registry::Project_RegisterClasses()
                         &Talmor_Msg_PlayerInfo_ClientUpdate::RegisterFields);
     RegisterClientClass(TALMOR_ENTITYCLASS_PLAYERINFO, "PlayerInfo", nullptr,
                         &Talmor_ClientEntity_PlayerInfo::CreateFromCreateMessage, nullptr);
+    // The game core makes the local player itself: no message or chunk creates one.
+    RegisterClientClass(TALMOR_ENTITYCLASS_PLAYER, "Player", nullptr, nullptr, nullptr);
 }

@@ -13,6 +13,7 @@
 #include "project/talmor/game/independent/entity/playerinfo/talmor_playerinfo_stats.h"
 #include "project/talmor/game/independent/multiplayer/talmor_multiplayer_game.h"
 #include "project/talmor/game/independent/network/talmor_msgids.h"
+#include "project/talmor/game/independent/network/talmor_player.h"
 
 namespace
 {
@@ -661,8 +662,9 @@ void Talmor_ClientEntity_PlayerInfo::SetPuppetGuid(u32 uGuid)
 {
     if (uGuid == GetPuppetGUID())
         return;
-    // Waiting for the game core: for the local player's player info,
-    // Talmor_Player::SetActorGuid(uGuid) on the local Talmor_Player.
+    if (IsLocalPlayers())
+        if (Talmor_Player* pxPlayer = Talmor_Game_Core::GetPlayer())
+            pxPlayer->SetActorGuid(uGuid);
     const u32 uOld = GetPuppetGUID();
     if (uOld != GUID_NONE)
     {

@@ -16,11 +16,12 @@ class Talmor_PlayerInfo_Stats;
 
 static const u16 TALMOR_ENTITYCLASS_PLAYERINFO = 32778;
 
-// A HUD icon: texture and its rectangle.
+// A HUD icon: the texture's name hash and the rectangle's corners (left, top, right,
+// bottom) in texture coordinates.
 struct Talmor_IconRect
 {
     u32 m_uTextureId = 0;
-    u32 m_auRect[4] = {};
+    f32 m_afRect[4] = {};
 };
 
 // Client update (152), 8 bytes: the puppet GUID and three flags.

@@ -17,6 +17,8 @@
 #include "project/talmor/game/independent/core/talmor_game.h"
 #include "project/talmor/game/independent/core/talmor_game_core.h"
 #include "project/talmor/game/independent/core/talmor_settings.h"
+#include "project/talmor/game/independent/multiplayer/talmor_multiplayer_gamemessagesystem.h"
+#include "project/talmor/game/independent/network/talmor_messagebuffer.h"
 #include "support/kelto_test_asserts.h"
 #include "support/kelto_test_clock.h"
 
@@ -291,5 +293,27 @@ TEST_F(GameCoreTest, SkeletonRefreshGivesTheSameResultsWithAndWithoutWorkers)
     const u32 uSlot = Talmor_Game_Core::GetAnimationSlot();
     Talmor_Game_Core::UpdateActorAnimations();
     EXPECT_EQ(Talmor_Game_Core::GetAnimationSlot(), (uSlot + 1) % Talmor_Game_Core::NUM_ANIMATION_SLOTS);
+}
+} // namespace
+
+namespace
+{
+// The dedicated server has no local player but runs the message buffer and the in-game
+// message system through the level like any machine.
+TEST_F(GameCoreTest, PlayerInitialisationStartsTheMessageSystemsAndShutdownEndsThem)
+{
+    Kelto_TestAssertCapture xCapture;
+    Talmor_Core::SetNumLocalPlayers(0);
+    Talmor_Game_Core::BeginPlayerInitialisation();
+    EXPECT_EQ(Talmor_Game_Core::GetPlayer(), nullptr);
+    EXPECT_TRUE(Talmor_MessageBuffer::IsActive());
+    EXPECT_TRUE(Talmor_Multiplayer_GameMessageSystem::IsActive());
+    EXPECT_EQ(Talmor_Multiplayer_GameMessageSystem::GetNumKilledMessages(), 0u);
+    Talmor_Game_Core::EndPlayerInitialisation();
+
+    Talmor_Game_Core::Shutdown();
+    EXPECT_FALSE(Talmor_MessageBuffer::IsActive());
+    EXPECT_FALSE(Talmor_Multiplayer_GameMessageSystem::IsActive());
+    EXPECT_EQ(Talmor_Multiplayer_GameMessageSystem::GetSpamMessage(0), nullptr);
 }
 } // namespace

@@ -1,0 +1,494 @@
+#include "project/talmor/game/independent/network/talmor_player.h"
+
+#include <cmath>
+
+#include "kelto/independent/core/kelto_timers.h"
+#include "kelto/independent/debugging/kelto_assert.h"
+#include "kelto/independent/interface/kelto_commandconsole.h"
+#include "kelto/independent/network/kelto_message.h"
+#include "kelto/independent/network/kelto_network.h"
+#include "project/talmor/game/independent/core/talmor_game_core.h"
+#include "project/talmor/game/independent/core/talmor_playerstats.h"
+#include "project/talmor/game/independent/core/talmor_settings.h"
+#include "project/talmor/game/independent/entity/playerinfo/talmor_playerinfo.h"
+#include "project/talmor/game/independent/multiplayer/talmor_multiplayer_gamerules.h"
+#include "project/talmor/game/independent/network/talmor_msgids.h"
+
+namespace
+{
+struct PlayerConsole
+{
+    bool bFlyCam = false;
+    bool bFixCam = false;
+    bool bShowCam = false;
+    bool bRenderPlayerLightValue = false;
+    f32 fPlayerLightValuePower = 1.0f;
+};
+
+PlayerConsole& C()
+{
+    static PlayerConsole s_xConsole;
+    return s_xConsole;
+}
+
+// The alert states an AI actor reports; the last one counts as no state.
+const u32 NUM_ALERT_STATES = 4;
+
+bool IsCompetitiveMultiplayer()
+{
+    return Talmor_Settings::IsMultiplayer() && Talmor_Settings::IsCompetitiveLevel();
+}
+
+void PrintRespawnSeconds()
+{
+    const Talmor_Player* pxPlayer = Talmor_Game_Core::GetPlayer();
+    const s32 iSeconds = pxPlayer ? static_cast<s32>(std::ceil(pxPlayer->GetRespawnTimer())) : 0;
+    Kelto_CommandConsole::Printf("%d", iSeconds);
+}
+
+bool Command_ListRespawnTimeSeconds(unsigned uParameter, bool bNoParameter, bool bHelp)
+{
+    if (bHelp || bNoParameter)
+    {
+        Kelto_CommandConsole::Printf("%s", "Display respawn time in seconds for player");
+        return true;
+    }
+    if (uParameter != 0)
+        return false;
+    PrintRespawnSeconds();
+    return true;
+}
+
+bool Command_RespawnTimeSecs(bool bHelp)
+{
+    if (bHelp)
+    {
+        Kelto_CommandConsole::Printf("%s", "Return respawn time in seconds for player");
+        return true;
+    }
+    PrintRespawnSeconds();
+    return true;
+}
+
+bool Command_RequestRespawn(bool bHelp)
+{
+    if (bHelp)
+    {
+        Kelto_CommandConsole::Printf("%s", "Request a respawn for the local player");
+        return true;
+    }
+    if (Talmor_Player* pxPlayer = Talmor_Game_Core::GetPlayer())
+        pxPlayer->RequestRespawn();
+    return true;
+}
+
+bool Command_Die(bool bHelp)
+{
+    if (bHelp)
+    {
+        Kelto_CommandConsole::Printf("%s", "Kill the local player");
+        return true;
+    }
+    // Waiting for the damage requests: with a local player, a victim damage request of 1000
+    // against its actor, dealt by that actor, at the synchronised time, direction (0, 1, 0),
+    // the actor's GUID in both GUID fields.
+    return true;
+}
+} // namespace
+
+void Talmor_Dynamic_Audio::Reset()
+{
+    m_uAlertLevel = 0;
+    m_fTime = 0.0f;
+}
+
+u32 Talmor_Dynamic_Audio::LevelFromStates(const u32* puStates, u32 uCount)
+{
+    bool abSeen[NUM_ALERT_STATES] = {};
+    for (u32 u = 0; u < uCount; ++u)
+    {
+        if (puStates[u] < NUM_ALERT_STATES)
+            abSeen[puStates[u]] = true;
+        else if (puStates[u] != NUM_ALERT_STATES)
+            KELTO_ASSERT(false, "Unexpected state from AI in Talmor_Dynamic_Audio::Update");
+    }
+    for (u32 u = NUM_ALERT_STATES - 1; u > 0; --u)
+        if (abSeen[u])
+            return u;
+    return 0;
+}
+
+void Talmor_Dynamic_Audio::Update()
+{
+    m_fTime += Kelto_Timers::GetGameFrameTime();
+    // Waiting for the client actors: for the player GUIDs 1000 and 1001, when the player's
+    // actor is alive and not incapacitated, the alert states of every living, not
+    // incapacitated AI actor aware of that player go to LevelFromStates.
+    m_uAlertLevel = LevelFromStates(nullptr, 0);
+    m_fTime = 0.0f;
+}
+
+Talmor_Player::Talmor_Player(u16 usClassification)
+    : Kelto_Entity(usClassification, KELTO_GUID_UNREGISTERED), Kelto_Player(usClassification, KELTO_GUID_UNREGISTERED, false),
+      m_bActive(false), m_uActorGuid(NO_ACTOR), m_bRespawnRequested(false), m_fRespawnTimer(0.0f),
+      m_pxDynamicAudio(nullptr), m_fBulletCamThreshold(0.0f), m_fBulletCamHoldTimer(0.0f),
+      m_fBulletCamChanceFactor(1.0f), m_fBulletCamRecoveryElapsed(0.0f), m_fBulletCamRecoveryTime(0.0f),
+      m_pxLinks(nullptr)
+{
+    // Waiting for the input handler and the tagging system: made for the player's GUID; the
+    // spectator and bullet cameras are bound to the actor GUID.
+    m_pxDynamicAudio = new Talmor_Dynamic_Audio();
+    Reset();
+    Talmor_PlayerStats::GetGameStats().Clear();
+}
+
+Talmor_Player::~Talmor_Player()
+{
+    // The game core deletes its player itself rather than through the entity system's queue.
+    if (!HasBeenShutdown())
+        PreDestructionShutdown();
+    // The base takes the player out of the player list.
+    delete m_pxDynamicAudio;
+    // Waiting for the input handler, tagging system and frontend: free the first two, clear
+    // the frontend's player-ready flag, destroy the bullet and spectator cameras.
+}
+
+void Talmor_Player::Render()
+{
+    // Waiting for the server actors and the primitive renderer: with
+    // "Player.RenderPlayerLightValue", "Player Light Value %0.6f" at (10, 10) from the actor's
+    // light value raised to "Player.PlayerLightValuePower". Waiting for the bullet camera: its
+    // render.
+}
+
+void Talmor_Player::SetCamera()
+{
+    // Waiting for the engine camera, audio listeners and platform view record: camera 0
+    // current, listener 0 active, depth values 10.0 and 0.01.
+    const CameraSource eSource = ChooseCameraSource();
+    // Waiting for the cameras: update the chosen source; with "Player.FlyCam" or
+    // "Player.FixCam" or a cutscene camera drop it (drawing its frustum with "Player.ShowCam");
+    // copy it to the engine camera and the audio listener, or run the fly camera without one.
+    (void)eSource;
+    // Waiting for the cutscenes: a running bullet camera stops while a cutscene camera plays.
+}
+
+void Talmor_Player::Deprecated()
+{
+    KELTO_ASSERT(false, "Shouldn't be called any more.");
+}
+
+Talmor_Player::CameraSource Talmor_Player::ChooseCameraSource() const
+{
+    const bool bBullet = IsBulletCameraActive();
+    const bool bActor = m_pxLinks && m_uActorGuid != NO_ACTOR && m_pxLinks->ActorExists(m_uActorGuid);
+    const bool bActorDead = bActor && m_pxLinks->IsActorDead(m_uActorGuid);
+    if (bBullet && (!bActor || bActorDead))
+        return CAMERA_BULLET;
+    const bool bSpectatorWanted = Kelto_CommandConsole::GetVar_Bool("Player.UseSpectatorCamera") ||
+                                  Kelto_CommandConsole::GetVar_Bool("Player.UseKillCamera");
+    if (Talmor_Settings::IsMultiplayer() && bSpectatorWanted &&
+        (!bActor || (m_pxLinks && m_pxLinks->HasSpectatorView())))
+        return CAMERA_SPECTATOR;
+    if (bBullet)
+        return CAMERA_BULLET;
+    return bActor ? CAMERA_ACTOR : CAMERA_NONE;
+}
+
+void Talmor_Player::Reset()
+{
+    m_bActive = false;
+    m_uActorGuid = NO_ACTOR;
+    // Waiting for the input handler and tagging system: reset, the handler rebound.
+    if (m_pxDynamicAudio)
+        m_pxDynamicAudio->Reset();
+    if (IsBulletCameraActive())
+        m_pxLinks->StopBulletCamera();
+    ResetBulletCameraThrottle();
+    Talmor_PlayerStats::GetGameStats().Clear();
+}
+
+void Talmor_Player::ResetBulletCameraThrottle()
+{
+    m_fBulletCamThreshold = 0.0f;
+    m_fBulletCamHoldTimer = 0.0f;
+    m_fBulletCamChanceFactor = 1.0f;
+    m_fBulletCamRecoveryElapsed = 0.0f;
+    m_fBulletCamRecoveryTime = 0.0f;
+}
+
+void Talmor_Player::SetActorGuid(u32 uGuid)
+{
+    if (uGuid == m_uActorGuid)
+        return;
+    m_uActorGuid = uGuid;
+    // Waiting for the cameras, input handler and tagging system: the spectator camera rebuilt
+    // for the new GUID; the bullet camera, input handler (rebinding) and tagging system bound.
+    if (Talmor_Settings::IsMultiplayer() && uGuid != NO_ACTOR)
+    {
+        m_fRespawnTimer = static_cast<f32>(Talmor_Multiplayer_GameRules::GetRespawnTimeSecs());
+        m_bRespawnRequested = false;
+    }
+    m_bActive = uGuid != NO_ACTOR;
+}
+
+bool Talmor_Player::IsBulletCameraActive() const
+{
+    // The bullet camera's phase counter is below its end.
+    return m_pxLinks && m_pxLinks->IsBulletCameraRunning();
+}
+
+u32 Talmor_Player::GetBulletCameraGroup() const
+{
+    return IsBulletCameraActive() ? m_pxLinks->GetBulletCameraGroup() : 0;
+}
+
+bool Talmor_Player::IsOwnGuid(u32 uGuid) const
+{
+    if (uGuid == GetGuid() || uGuid == m_uActorGuid)
+        return true;
+    // Waiting for the client actors: the client actor with that GUID answers through its
+    // own-GUID operation; false without one.
+    return false;
+}
+
+void Talmor_Player::UpdateEarly()
+{
+    // Waiting for the HUD: expire the prompts of kind 1, then kind 0; clear the HUD handler's
+    // per-frame flag.
+    SendInput();
+}
+
+void Talmor_Player::SendInput()
+{
+    if (!m_bActive || Talmor_Game_Core::GetMatchStartTime() == 0.0f || C().bFlyCam)
+        return;
+    // Waiting for the input handler: with one, its input message for the actor, sent from the
+    // player entity to the actor GUID.
+}
+
+void Talmor_Player::UpdateControlMaps()
+{
+    if (!m_bActive || Talmor_Game_Core::GetMatchStartTime() == 0.0f || C().bFlyCam)
+        return;
+    // Waiting for the input handler: its control maps updated.
+}
+
+void Talmor_Player::SendToServer(u16 usID, const void* pData, u32 uSize, u16 usClassification)
+{
+    Kelto_Message* pxMessage = Kelto_Network::AllocateMessage(usID, uSize, usClassification, pData);
+    if (!pxMessage)
+        return;
+    pxMessage->SetGuaranteedDelivery(true);
+    SendMessage(pxMessage, KELTO_GUID_SERVER);
+}
+
+void Talmor_Player::SendPlayerConnected(bool bFlag)
+{
+    const u32 uGuid = GetGuid();
+    // Waiting for the frontend: its player-ready flag (0 until then).
+    const u8 aucData[8] = {static_cast<u8>(uGuid),       static_cast<u8>(uGuid >> 8), static_cast<u8>(uGuid >> 16),
+                           static_cast<u8>(uGuid >> 24), 0,                           static_cast<u8>(bFlag ? 1 : 0),
+                           0,                            0};
+    SendToServer(KELTO_MSG_PLAYERCONNECTED, aucData, sizeof(aucData), 0);
+}
+
+void Talmor_Player::SendPauseRequest(bool bPaused)
+{
+    if (IsCompetitiveMultiplayer())
+        return;
+    SendToServer(bPaused ? TALMOR_MSGID_PAUSED : TALMOR_MSGID_UNPAUSED, nullptr, 0, 0);
+}
+
+Talmor_Player::BulletCameraTuning& Talmor_Player::GetBulletCameraTuning()
+{
+    static BulletCameraTuning s_xTuning;
+    return s_xTuning;
+}
+
+bool Talmor_Player::CanShowBulletCamera(f32 fDistance, bool bForced) const
+{
+    if (Talmor_Settings::IsGameEnding())
+        return false;
+    return bForced || fDistance >= m_fBulletCamThreshold;
+}
+
+f32 Talmor_Player::GetBulletCameraChanceFactor() const
+{
+    if (m_fBulletCamRecoveryElapsed >= m_fBulletCamRecoveryTime)
+        return 1.0f;
+    const f32 t = m_fBulletCamRecoveryElapsed / m_fBulletCamRecoveryTime;
+    return m_fBulletCamChanceFactor + (1.0f - m_fBulletCamChanceFactor) * t * t;
+}
+
+void Talmor_Player::OnBulletCameraShown(f32 fDistance)
+{
+    const BulletCameraTuning& t = GetBulletCameraTuning();
+    const f32 fThreshold = t.fThresholdMultiplier * fDistance;
+    m_fBulletCamThreshold = t.bAdditiveThreshold ? m_fBulletCamThreshold + fThreshold : fThreshold;
+    m_fBulletCamHoldTimer = t.fHoldTime;
+    f32 fFactor = 0.0f;
+    f32 fRecovery = 0.0f;
+    if (fDistance >= t.fFarDistance)
+    {
+        fFactor = t.fFarFactor;
+        fRecovery = t.fFarRecovery;
+    }
+    else if (fDistance >= t.fNearDistance)
+    {
+        fFactor = t.fNearFactor;
+        fRecovery = t.fNearRecovery;
+    }
+    else
+        return;
+    m_fBulletCamChanceFactor *= fFactor;
+    m_fBulletCamRecoveryTime = fRecovery + (m_fBulletCamRecoveryTime - m_fBulletCamRecoveryElapsed);
+    m_fBulletCamRecoveryElapsed = 0.0f;
+}
+
+void Talmor_Player::UpdateBulletCameraThrottle()
+{
+    const BulletCameraTuning& t = GetBulletCameraTuning();
+    const f32 fFrame = Kelto_Timers::GetGameFrameTime();
+    if (m_fBulletCamThreshold > 0.0f)
+    {
+        m_fBulletCamHoldTimer -= fFrame;
+        if (m_fBulletCamHoldTimer <= 0.0f)
+        {
+            m_fBulletCamThreshold *= t.fDecayFactor;
+            m_fBulletCamHoldTimer = t.fDecayPeriod;
+            if (m_fBulletCamThreshold <= t.fThresholdFloor)
+                m_fBulletCamThreshold = 0.0f;
+        }
+    }
+    if (m_fBulletCamRecoveryTime > m_fBulletCamRecoveryElapsed)
+    {
+        m_fBulletCamRecoveryElapsed += fFrame;
+        if (m_fBulletCamRecoveryElapsed >= m_fBulletCamRecoveryTime)
+        {
+            m_fBulletCamChanceFactor = 1.0f;
+            m_fBulletCamRecoveryElapsed = 0.0f;
+            m_fBulletCamRecoveryTime = 0.0f;
+        }
+    }
+}
+
+void Talmor_Player::Update()
+{
+    if (!m_bActive || Talmor_Game_Core::GetMatchStartTime() == 0.0f)
+        return;
+    const bool bActor = m_pxLinks && m_pxLinks->ActorExists(m_uActorGuid);
+    // Waiting for the client actors and animation: unless "Player.FlyCam", a living actor's
+    // player-control update and its animation placed from its physical object ("No
+    // animation" assertion for a skin instance without one). Waiting for the tagging system:
+    // its update with an actor.
+    if (m_pxDynamicAudio)
+        m_pxDynamicAudio->Update();
+    UpdateBulletCameraThrottle();
+    if (bActor && !m_pxLinks->IsActorDead(m_uActorGuid) && m_pxLinks->IsActorActive(m_uActorGuid) &&
+        !IsBulletCameraActive())
+        return;
+    if (Talmor_Settings::IsGameEnding())
+        return;
+    const Talmor_ClientEntity_PlayerInfo* pxInfo = Talmor_ClientEntity_PlayerInfo::FindByGUID(GetGuid());
+    bool bWanted = pxInfo && pxInfo->CanRequestActor();
+    if (Talmor_Settings::IsMultiplayer() && bWanted && m_fRespawnTimer > 0.0f)
+    {
+        bWanted = false;
+        m_bRespawnRequested = m_bRespawnRequested && Talmor_Multiplayer_GameRules::IsAutoRespawn();
+        m_fRespawnTimer -= Kelto_Timers::GetFrameTime();
+        if (m_fRespawnTimer < 0.0f)
+            m_fRespawnTimer = 0.0f;
+    }
+    // Co-op levels never get here: every level start clears the competitive flag.
+    if (bWanted && IsCompetitiveMultiplayer())
+    {
+        const u8 ucFreshStart = 1;
+        SendToServer(TALMOR_MSGID_CREATEPLAYERACTOR, &ucFreshStart, 1, GetClassification());
+        m_bRespawnRequested = Talmor_Multiplayer_GameRules::IsAutoRespawn();
+        m_fRespawnTimer = 1.0f;
+    }
+}
+
+bool Talmor_Player::HandleMessage(Kelto_Message* pxMessage)
+{
+    switch (pxMessage->GetID())
+    {
+    case TALMOR_MSGID_PLAYERINITIALISE:
+        m_bActive = true;
+        return true;
+    case TALMOR_MSGID_FORCE_STATE:
+        // Waiting for the client actors: passed to the actor's message handler; not handled
+        // without an actor.
+        return false;
+    case TALMOR_MSGID_REQUEST_TUTORIAL_PROMPT:
+    case TALMOR_MSGID_REMOVE_TUTORIAL_PROMPT:
+    case TALMOR_MSGID_INCOMING_WAVE_DESCRIPTION:
+        // Waiting for the HUD and the player profile: the prompts and wave descriptions.
+        return true;
+    case TALMOR_MSGID_DISPLAY_ROUND_STATS:
+        // Waiting for the HUD: the round statistics shown.
+        Talmor_PlayerStats::AddToStat(36, 1);
+        return true;
+    case TALMOR_MSGID_RESTART_LEVEL:
+    case TALMOR_MSGID_RESTART_FROM_CHECKPOINT:
+    case TALMOR_MSGID_ROTATE_MAP:
+        // Waiting for the game state machine: restart without / with the checkpoint, or the
+        // map rotation's next level.
+        return true;
+    case TALMOR_MSGID_TAGGED:
+        // Waiting for the tagging system and the client physical objects: the tag, then the
+        // message passed to the tagged object unless flag bit 2 is set.
+        return true;
+    case TALMOR_MSGID_SYNCHRONISED_BULLETCAM:
+        // Waiting for the bullet camera: with an actor, and not sent by this player, it plays
+        // the synchronised shot.
+        return true;
+    default:
+        return Kelto_Entity::HandleMessage(pxMessage);
+    }
+}
+
+s32 Talmor_Player::GetDynamicAudioLevel() const
+{
+    return m_pxDynamicAudio ? static_cast<s32>(m_pxDynamicAudio->GetAlertLevel()) : 4;
+}
+
+bool Talmor_Player::IsFlyCam()
+{
+    return C().bFlyCam;
+}
+
+bool Talmor_Player::GetValue(u32 uValueHash, s32& riValue)
+{
+    const Talmor_Player* pxPlayer = Talmor_Game_Core::GetPlayer();
+    if (!pxPlayer)
+        return false;
+    if (uValueHash == VALUE_DYNAMIC_AUDIO_LEVEL)
+    {
+        riValue = pxPlayer->GetDynamicAudioLevel();
+        return true;
+    }
+    if (uValueHash == VALUE_LOCAL_ACTOR_DEAD)
+    {
+        const u32 uActor = pxPlayer->GetActorGuid();
+        Talmor_Player_Links* pxLinks = pxPlayer->m_pxLinks;
+        riValue = pxLinks && pxLinks->ActorExists(uActor) && pxLinks->IsActorDead(uActor) ? 1 : 0;
+        return true;
+    }
+    return false;
+}
+
+void Talmor_Player::RegisterConsoleItems()
+{
+    PlayerConsole& c = C();
+    Kelto_CommandConsole::AddCmd_UInt(u"Player.ListRespawnTimeSeconds", &Command_ListRespawnTimeSeconds);
+    Kelto_CommandConsole::AddCmd_Void(u"Player.RespawnTimeSecs", &Command_RespawnTimeSecs);
+    Kelto_CommandConsole::AddCmd_Void(u"Player.RequestRespawn", &Command_RequestRespawn);
+    Kelto_CommandConsole::AddCmd_Void(u"Player.Die", &Command_Die);
+    Kelto_CommandConsole::AddVar_Bool(u"Player.FlyCam", &c.bFlyCam);
+    Kelto_CommandConsole::AddVar_Bool(u"Player.FixCam", &c.bFixCam);
+    Kelto_CommandConsole::AddVar_Bool(u"Player.ShowCam", &c.bShowCam);
+    Kelto_CommandConsole::AddVar_Bool(u"Player.RenderPlayerLightValue", &c.bRenderPlayerLightValue);
+    Kelto_CommandConsole::AddVar_Float(u"Player.PlayerLightValuePower", &c.fPlayerLightValuePower, 0.0f, 100.0f);
+}

@@ -1,0 +1,143 @@
+#ifndef TALMOR_PLAYER_H
+#define TALMOR_PLAYER_H
+
+// The person at this machine: the entity through which he controls an actor. It counts down
+// to a respawn and asks the server for a new actor, sends the player's own messages, takes
+// the messages addressed to him, chooses the camera to look through and throttles how often
+// a bullet camera may play.
+
+#include "kelto/independent/core/kelto_types.h"
+#include "kelto/independent/network/kelto_player.h"
+
+static const u16 TALMOR_ENTITYCLASS_PLAYER = 0x8002;
+
+// The player's calls into systems that come later (client actors, the bullet camera, the
+// input handler). Without links those steps are skipped.
+class Talmor_Player_Links
+{
+public:
+    virtual ~Talmor_Player_Links() {}
+    virtual bool ActorExists(u32 uActorGuid) = 0;
+    virtual bool IsActorDead(u32 uActorGuid) = 0;
+    virtual bool IsActorActive(u32 uActorGuid) = 0;
+    virtual bool IsBulletCameraRunning() = 0;
+    virtual u32 GetBulletCameraGroup() = 0;
+    virtual void StopBulletCamera() = 0;
+    virtual bool HasSpectatorView() = 0;
+};
+
+// The alert level of the AI actors aware of the players, for the dynamic music.
+class Talmor_Dynamic_Audio
+{
+public:
+    void Update();
+    void Reset();
+    u32 GetAlertLevel() const { return m_uAlertLevel; }
+    // Levels 0 to 3 from the counted alert states (index = state); any other state is refused.
+    static u32 LevelFromStates(const u32* puStates, u32 uCount);
+
+private:
+    u32 m_uAlertLevel = 0;
+    f32 m_fTime = 0.0f;
+};
+
+class Talmor_Player : public Kelto_Player
+{
+public:
+    static constexpr u32 NO_ACTOR = 999;
+
+    enum CameraSource
+    {
+        CAMERA_NONE,
+        CAMERA_BULLET,
+        CAMERA_SPECTATOR,
+        CAMERA_ACTOR,
+    };
+
+    struct BulletCameraTuning
+    {
+        f32 fThresholdMultiplier = 1.0f;
+        bool bAdditiveThreshold = false;
+        f32 fHoldTime = 15.0f;
+        f32 fDecayFactor = 0.5f;
+        f32 fDecayPeriod = 3.0f;
+        f32 fThresholdFloor = 100.0f;
+        f32 fNearFactor = 0.9f;
+        f32 fNearDistance = 100.0f;
+        f32 fNearRecovery = 4.0f;
+        f32 fFarFactor = 0.5f;
+        f32 fFarDistance = 500.0f;
+        f32 fFarRecovery = 10.0f;
+    };
+
+    explicit Talmor_Player(u16 usClassification = TALMOR_ENTITYCLASS_PLAYER);
+    ~Talmor_Player() override;
+
+    virtual void Render();
+    virtual void SetCamera();
+    virtual void Deprecated();
+
+    bool HandleMessage(Kelto_Message* pxMessage) override;
+    void Update() override;
+
+    void Reset();
+    void SetActorGuid(u32 uGuid);
+    u32 GetActorGuid() const { return m_uActorGuid; }
+    bool IsActive() const { return m_bActive; }
+    bool IsRespawnRequested() const { return m_bRespawnRequested; }
+    f32 GetRespawnTimer() const { return m_fRespawnTimer; }
+    void SetRespawnTimer(f32 fSeconds) { m_fRespawnTimer = fSeconds; }
+    void RequestRespawn() { m_bRespawnRequested = true; }
+    bool IsBulletCameraActive() const;
+    // The group of the shot the running bullet camera follows.
+    u32 GetBulletCameraGroup() const;
+    bool IsOwnGuid(u32 uGuid) const;
+
+    void UpdateEarly();
+    void SendInput();
+    void UpdateControlMaps();
+    void SendPlayerConnected(bool bFlag);
+    void SendPauseRequest(bool bPaused);
+
+    // Bullet-camera throttle.
+    bool CanShowBulletCamera(f32 fDistance, bool bForced) const;
+    f32 GetBulletCameraChanceFactor() const;
+    void OnBulletCameraShown(f32 fDistance);
+    f32 GetBulletCameraThreshold() const { return m_fBulletCamThreshold; }
+    f32 GetBulletCameraHoldTimer() const { return m_fBulletCamHoldTimer; }
+    f32 GetBulletCameraRecoveryTime() const { return m_fBulletCamRecoveryTime; }
+    static BulletCameraTuning& GetBulletCameraTuning();
+
+    // The first source that holds, in the order the camera step asks.
+    CameraSource ChooseCameraSource() const;
+    s32 GetDynamicAudioLevel() const;
+
+    void SetLinks(Talmor_Player_Links* pxLinks) { m_pxLinks = pxLinks; }
+
+    static void RegisterConsoleItems();
+    static bool IsFlyCam();
+    // The game's value provider: the player values; false for any other hash or without a
+    // local player.
+    static bool GetValue(u32 uValueHash, s32& riValue);
+    static constexpr u32 VALUE_DYNAMIC_AUDIO_LEVEL = 0x966A02E1;
+    static constexpr u32 VALUE_LOCAL_ACTOR_DEAD = 0xF32D60E1;
+
+private:
+    void ResetBulletCameraThrottle();
+    void UpdateBulletCameraThrottle();
+    void SendToServer(u16 usID, const void* pData, u32 uSize, u16 usClassification);
+
+    bool m_bActive;
+    u32 m_uActorGuid;
+    bool m_bRespawnRequested;
+    f32 m_fRespawnTimer;
+    Talmor_Dynamic_Audio* m_pxDynamicAudio;
+    f32 m_fBulletCamThreshold;
+    f32 m_fBulletCamHoldTimer;
+    f32 m_fBulletCamChanceFactor;
+    f32 m_fBulletCamRecoveryElapsed;
+    f32 m_fBulletCamRecoveryTime;
+    Talmor_Player_Links* m_pxLinks;
+};
+
+#endif

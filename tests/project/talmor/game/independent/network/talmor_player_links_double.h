@@ -1,0 +1,32 @@
+#ifndef TALMOR_PLAYER_LINKS_DOUBLE_H
+#define TALMOR_PLAYER_LINKS_DOUBLE_H
+
+// Stands for the client actors, the bullet camera and the input handler behind a player.
+
+#include "project/talmor/game/independent/network/talmor_player.h"
+
+class PlayerLinksDouble : public Talmor_Player_Links
+{
+public:
+    bool ActorExists(u32 uActorGuid) override { return bActor && uActorGuid != Talmor_Player::NO_ACTOR; }
+    bool IsActorDead(u32) override { return bActorDead; }
+    bool IsActorActive(u32) override { return bActorActive; }
+    bool IsBulletCameraRunning() override { return bBulletCamera; }
+    u32 GetBulletCameraGroup() override { return uGroup; }
+    void StopBulletCamera() override
+    {
+        bBulletCamera = false;
+        ++uStops;
+    }
+    bool HasSpectatorView() override { return bSpectatorView; }
+
+    bool bActor = false;
+    bool bActorDead = false;
+    bool bActorActive = true;
+    bool bBulletCamera = false;
+    u32 uGroup = 0;
+    u32 uStops = 0;
+    bool bSpectatorView = false;
+};
+
+#endif

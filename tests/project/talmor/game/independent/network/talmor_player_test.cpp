@@ -1,0 +1,253 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "kelto/independent/entity/kelto_entityclass_registry.h"
+#include "kelto/independent/interface/kelto_commandconsole.h"
+#include "kelto/independent/interface/kelto_console_testsupport.h"
+#include "kelto/independent/network/kelto_network_test_support.h"
+#include "project/talmor/game/independent/core/talmor_game_core.h"
+#include "project/talmor/game/independent/core/talmor_settings.h"
+#include "project/talmor/game/independent/entity/playerinfo/talmor_playerinfo.h"
+#include "project/talmor/game/independent/entity/playerinfo/talmor_playerinfo_stats.h"
+#include "project/talmor/game/independent/multiplayer/talmor_multiplayer_gamerules.h"
+#include "project/talmor/game/independent/network/talmor_msgids.h"
+#include "project/talmor/game/independent/network/talmor_player.h"
+#include "support/kelto_test_asserts.h"
+#include "tests/project/talmor/game/independent/network/talmor_player_links_double.h"
+
+namespace
+{
+using kelto_network_test::ServerHandlerSeen;
+
+std::vector<std::u16string>& ConsoleLines()
+{
+    static std::vector<std::u16string> s_as;
+    return s_as;
+}
+void KeepLine(const Kelto_UnicodeChar* wsz) { ConsoleLines().push_back(wsz); }
+
+// A listen server with one local player whose client player info permits a respawn; the
+// match has started and the player's actor is 5000.
+class PlayerTest : public kelto_network_test::NetworkFixture
+{
+protected:
+    static constexpr u32 ACTOR = 5000;
+
+    void SetUp() override
+    {
+        NetworkFixture::SetUp();
+        Kelto_CommandConsole::SetIOFactory(Kelto_TestConsoleIO::Create);
+        Kelto_CommandConsole::Initialise();
+        Talmor_Settings::ResetState();
+        Talmor_Settings::SetIsSinglePlayer(false);
+        Talmor_Multiplayer_GameRules::SetRespawnTimeSecs(3);
+        Talmor_Game_Core::SetMatchStartTime(1.0f);
+        ASSERT_TRUE(StartServer(true, 1));
+        m_pxPlayer = new Talmor_Player();
+        m_pxPlayer->SetLinks(&m_xLinks);
+        Talmor_Game_Core::SetPlayer(m_pxPlayer);
+        m_pxStats = new Talmor_PlayerInfo_Stats(m_pxPlayer->GetGuid());
+        new Talmor_ClientEntity_PlayerInfo(TALMOR_ENTITYCLASS_PLAYERINFO, m_pxPlayer->GetGuid(), *m_pxStats);
+        ServerHandlerSeen().clear();
+    }
+    void TearDown() override
+    {
+        Talmor_Game_Core::SetPlayer(nullptr);
+        delete m_pxPlayer;
+        Kelto_Entity_System::DestroyAllEntities();
+        Kelto_Entity_System::ResetRecentlyDestroyed();
+        delete m_pxStats;
+        Talmor_Game_Core::SetMatchStartTime(0.0f);
+        Talmor_Settings::ResetState();
+        Talmor_Settings::SetCompetitiveLevel(false);
+        Kelto_CommandConsole::Shutdown();
+        Kelto_CommandConsole::SetIOFactory(nullptr);
+        NetworkFixture::TearDown();
+    }
+    // Frames of 0.1 s with the player's update; the actor requests that reached the server.
+    u32 RunFrames(u32 uFrames)
+    {
+        for (u32 u = 0; u < uFrames; ++u)
+        {
+            Frame(0.1);
+            m_pxPlayer->Update();
+        }
+        u32 uRequests = 0;
+        for (const kelto_network_test::SeenMessage& x : ServerHandlerSeen())
+            uRequests += x.usID == TALMOR_MSGID_CREATEPLAYERACTOR ? 1u : 0u;
+        ServerHandlerSeen().clear();
+        return uRequests;
+    }
+    static std::pair<bool, std::vector<std::u16string>> Line(const char16_t* wszLine)
+    {
+        ConsoleLines().clear();
+        bool bResult = false;
+        Kelto_CommandConsole::ExecuteLineAllAccess(wszLine, &bResult, KeepLine);
+        return {bResult, ConsoleLines()};
+    }
+
+    PlayerLinksDouble m_xLinks;
+    Talmor_Player* m_pxPlayer = nullptr;
+    Talmor_PlayerInfo_Stats* m_pxStats = nullptr;
+};
+
+TEST_F(PlayerTest, ACoopGameNeverAsksForAnActor)
+{
+    m_pxPlayer->SetActorGuid(ACTOR);
+    EXPECT_FLOAT_EQ(m_pxPlayer->GetRespawnTimer(), 3.0f);
+    EXPECT_EQ(RunFrames(60), 0u);
+    EXPECT_FLOAT_EQ(m_pxPlayer->GetRespawnTimer(), 0.0f) << "the countdown still runs";
+}
+
+TEST_F(PlayerTest, ACompetitiveLevelAsksOnceASecondUntilAnActorArrives)
+{
+    Talmor_Settings::SetCompetitiveLevel(true);
+    m_pxPlayer->SetActorGuid(ACTOR);
+    m_xLinks.bActor = true;
+    EXPECT_EQ(RunFrames(40), 0u) << "a living, active actor holds the countdown";
+    EXPECT_FLOAT_EQ(m_pxPlayer->GetRespawnTimer(), 3.0f);
+
+    m_xLinks.bActorDead = true;
+    ASSERT_NE(Talmor_ClientEntity_PlayerInfo::FindByGUID(m_pxPlayer->GetGuid()), nullptr);
+    EXPECT_EQ(RunFrames(29), 0u);
+    EXPECT_NEAR(m_pxPlayer->GetRespawnTimer(), 0.1f, 1e-3);
+    // Frame times are measured, so the last tenth may leave a crumb for one more frame.
+    EXPECT_EQ(RunFrames(3), 1u) << "the first request on the first frame after the timer ran out";
+    EXPECT_EQ(RunFrames(33), 3u) << "then one a second while the server is slow";
+
+    // The same actor again keeps the countdown; a new one restarts it.
+    m_pxPlayer->SetActorGuid(ACTOR);
+    EXPECT_LE(m_pxPlayer->GetRespawnTimer(), 1.0f);
+    m_pxPlayer->SetActorGuid(ACTOR + 1);
+    EXPECT_FLOAT_EQ(m_pxPlayer->GetRespawnTimer(), 3.0f);
+    EXPECT_TRUE(m_pxPlayer->IsActive());
+    m_xLinks.bActorDead = false;
+    EXPECT_EQ(RunFrames(40), 0u);
+}
+
+TEST_F(PlayerTest, TheRespawnTimeCommandsRoundUp)
+{
+    Talmor_Player::RegisterConsoleItems();
+    m_pxPlayer->SetRespawnTimer(2.2f);
+    const struct
+    {
+        const char16_t* wszLine;
+        bool bResult;
+        std::vector<std::u16string> asLines;
+    } axCases[] = {
+        {u"Player.ListRespawnTimeSeconds 0", true, {u"3"}},
+        {u"Player.ListRespawnTimeSeconds 3", false, {}},
+        {u"Player.ListRespawnTimeSeconds", true, {u"Display respawn time in seconds for player"}},
+        {u"Player.RespawnTimeSecs", true, {u"3"}},
+    };
+    for (const auto& c : axCases)
+    {
+        const auto x = Line(c.wszLine);
+        EXPECT_EQ(x.first, c.bResult) << Kelto_ToUTF8(c.wszLine);
+        EXPECT_EQ(x.second, c.asLines) << Kelto_ToUTF8(c.wszLine);
+    }
+    Talmor_Game_Core::SetPlayer(nullptr);
+    EXPECT_EQ(Line(u"Player.ListRespawnTimeSeconds 0").second, std::vector<std::u16string>{u"0"});
+}
+
+TEST_F(PlayerTest, TheBulletCameraThrottle)
+{
+    Talmor_Player& p = *m_pxPlayer;
+    m_pxPlayer->SetActorGuid(ACTOR);
+    m_xLinks.bActor = true;
+
+    p.OnBulletCameraShown(99.0f);
+    EXPECT_FLOAT_EQ(p.GetBulletCameraThreshold(), 99.0f);
+    EXPECT_FLOAT_EQ(p.GetBulletCameraChanceFactor(), 1.0f) << "a short shot leaves the chance alone";
+    EXPECT_FALSE(p.CanShowBulletCamera(98.0f, false));
+    EXPECT_TRUE(p.CanShowBulletCamera(98.0f, true));
+
+    p.OnBulletCameraShown(100.0f);
+    EXPECT_FLOAT_EQ(p.GetBulletCameraRecoveryTime(), 4.0f);
+    EXPECT_FLOAT_EQ(p.GetBulletCameraChanceFactor(), 0.9f);
+    RunFrames(10);
+    p.OnBulletCameraShown(500.0f);
+    EXPECT_NEAR(p.GetBulletCameraRecoveryTime(), 10.0f + 3.0f, 1e-3) << "the unexpired recovery carries over";
+    EXPECT_NEAR(p.GetBulletCameraChanceFactor(), 0.45f, 1e-5);
+    RunFrames(65);
+    // Half way: factor + (1 - factor) * 0.25.
+    EXPECT_NEAR(p.GetBulletCameraChanceFactor(), 0.45f + 0.55f * 0.25f, 1e-3);
+    EXPECT_FLOAT_EQ(p.GetBulletCameraThreshold(), 500.0f) << "held for 15 s";
+    RunFrames(86);
+    EXPECT_FLOAT_EQ(p.GetBulletCameraChanceFactor(), 1.0f);
+    EXPECT_FLOAT_EQ(p.GetBulletCameraRecoveryTime(), 0.0f);
+    EXPECT_FLOAT_EQ(p.GetBulletCameraThreshold(), 250.0f) << "the first decay step after the hold";
+    RunFrames(30);
+    EXPECT_FLOAT_EQ(p.GetBulletCameraThreshold(), 125.0f);
+    RunFrames(31);
+    EXPECT_FLOAT_EQ(p.GetBulletCameraThreshold(), 0.0f) << "at or below the floor becomes 0";
+
+    Talmor_Settings::SetIsGameEnding(true);
+    EXPECT_FALSE(p.CanShowBulletCamera(1000.0f, true));
+    Talmor_Settings::SetIsGameEnding(false);
+}
+
+TEST_F(PlayerTest, TheCameraIsChosenInOrder)
+{
+    Talmor_Settings::RegisterConsoleItems();
+    m_pxPlayer->SetActorGuid(ACTOR);
+    const struct
+    {
+        bool bActor, bDead, bBullet, bUseSpectator, bSpectatorView;
+        Talmor_Player::CameraSource eSource;
+    } axCases[] = {
+        {true, false, false, false, false, Talmor_Player::CAMERA_ACTOR},
+        {true, false, true, false, false, Talmor_Player::CAMERA_BULLET},
+        {true, true, true, true, true, Talmor_Player::CAMERA_BULLET},
+        {false, false, true, true, false, Talmor_Player::CAMERA_BULLET},
+        {true, false, true, true, true, Talmor_Player::CAMERA_SPECTATOR},
+        {true, false, false, true, false, Talmor_Player::CAMERA_ACTOR},
+        {false, false, false, true, false, Talmor_Player::CAMERA_SPECTATOR},
+        {false, false, false, false, false, Talmor_Player::CAMERA_NONE},
+    };
+    for (const auto& c : axCases)
+    {
+        m_xLinks.bActor = c.bActor;
+        m_xLinks.bActorDead = c.bDead;
+        m_xLinks.bBulletCamera = c.bBullet;
+        m_xLinks.bSpectatorView = c.bSpectatorView;
+        Kelto_CommandConsole::SetVar_Bool("Player.UseSpectatorCamera", c.bUseSpectator);
+        EXPECT_EQ(m_pxPlayer->ChooseCameraSource(), c.eSource)
+            << c.bActor << c.bDead << c.bBullet << c.bUseSpectator << c.bSpectatorView;
+    }
+}
+
+TEST_F(PlayerTest, ThePlayerIsARegisteredEntityClassOfItsOwn)
+{
+    Kelto_EntityClass_Registry::RegisterAll();
+    const Kelto_EntityClass_Client* pxClass = Kelto_EntityClass_Registry::GetClientClass(TALMOR_ENTITYCLASS_PLAYER);
+    ASSERT_NE(pxClass, nullptr);
+    EXPECT_EQ(std::string(pxClass->m_szName), "Player");
+    Kelto_EntityClass_Registry::UnregisterAll();
+
+    EXPECT_EQ(m_pxPlayer->GetClassification(), TALMOR_ENTITYCLASS_PLAYER);
+    EXPECT_TRUE(Talmor_Game_Core::IsLocalPlayerGuid(m_pxPlayer->GetGuid()));
+    m_pxPlayer->SetActorGuid(ACTOR);
+    EXPECT_TRUE(Talmor_Game_Core::IsLocalPlayerGuid(ACTOR));
+    EXPECT_FALSE(Talmor_Game_Core::IsLocalPlayerGuid(ACTOR + 1));
+
+    s32 iValue = -1;
+    EXPECT_TRUE(Talmor_Player::GetValue(Talmor_Player::VALUE_DYNAMIC_AUDIO_LEVEL, iValue));
+    EXPECT_EQ(iValue, 0);
+    m_xLinks.bActor = true;
+    m_xLinks.bActorDead = true;
+    EXPECT_TRUE(Talmor_Player::GetValue(Talmor_Player::VALUE_LOCAL_ACTOR_DEAD, iValue));
+    EXPECT_EQ(iValue, 1);
+    Talmor_Game_Core::SetPlayer(nullptr);
+    EXPECT_FALSE(Talmor_Player::GetValue(Talmor_Player::VALUE_DYNAMIC_AUDIO_LEVEL, iValue)) << "no local player";
+
+    // Reset stops a running bullet camera and forgets the actor.
+    m_xLinks.bBulletCamera = true;
+    m_pxPlayer->Reset();
+    EXPECT_EQ(m_xLinks.uStops, 1u);
+    EXPECT_EQ(m_pxPlayer->GetActorGuid(), Talmor_Player::NO_ACTOR);
+    EXPECT_FALSE(m_pxPlayer->IsActive());
+}
+} // namespace
