@@ -23,6 +23,7 @@ protected:
     {
         NetworkFixture::SetUp();
         Talmor_Core::ResetState();
+        Talmor_Core::SetNumLocalPlayers(0); // a dedicated server plays no one itself
         Talmor_Core::SetExternalNetwork(true);
         Talmor_Server::SetPlayerInfos(&m_xInfos);
         ASSERT_TRUE(StartServer(true, 0, 8));
