@@ -1,12 +1,15 @@
+#include <array>
 #include <vector>
 
 #include "kelto/independent/core/kelto_memorymanager.h"
 #include "kelto/independent/dynamics/kelto_collisionobject.h"
+#include "kelto/independent/mesh/kelto_collisionmesh.h"
 #include "kelto/independent/physics/kelto_physics_environmentcache.h"
 #include "kelto/independent/physics/kelto_physics_movementquery.h"
 #include "kelto/independent/physics/kelto_physics_rigidbody.h"
 #include "kelto_physics_test_support.h"
 #include "support/kelto_test_asserts.h"
+#include "support/kelto_test_collisionmesh.h"
 #include "support/kelto_test_physicsenvironment.h"
 
 namespace
@@ -197,6 +200,69 @@ TEST_F(KeltoPhysicsMovementQuery, BodiesAreSkippedByIgnoreHandlesAndMasks)
         if (c.bHit)
             EXPECT_VEC_NEAR(xResult.m_xHitNormal, Kelto_AVector3(-1.0f, 0.0f, 0.0f), 1e-5f);
     }
+}
+
+TEST_F(KeltoPhysicsMovementQuery, TrianglesOfOneBodyHitTogetherReportTheOneFacingTheMoveMore)
+{
+    // An inside corner of one static mesh body: a wall at x = 1 facing -x and
+    // a floor at y = 0 facing up (-y), sharing the edge along z. The box moves
+    // (1.5, 0.75, 0) from 0.75 before the wall and 0.375 above the floor: both
+    // are met at exactly half the move. The wall opposes the move more.
+    const Kelto_TestMeshData xBase = [] {
+        Kelto_TestMeshData x;
+        x.axVertices = {{1.0f, 0.0f, -4.0f}, {1.0f, 0.0f, 4.0f}, {1.0f, -4.0f, 0.0f}, {-3.0f, 0.0f, 0.0f}};
+        return x;
+    }();
+    const std::array<u16, 4> xWall = {0, 1, 2, 0xFFFF};
+    const std::array<u16, 4> xFloor = {0, 3, 1, 0xFFFF};
+    const Kelto_AVector3 xWallNormal(-1.0f, 0.0f, 0.0f);
+    const Kelto_AVector3 xFloorNormal(0.0f, -1.0f, 0.0f);
+    Kelto_CollisionObject_Box xBounds(-4.0f, 4.0f, -4.0f, 4.0f, -4.0f, 4.0f);
+    const Kelto_AVector3 xStart(0.0f, -0.625f, 0.0f);
+    const Kelto_AVector3 xDisplacement(1.5f, 0.75f, 0.0f);
+
+    struct Case
+    {
+        const char* szName;
+        std::vector<std::array<u16, 4>> aaPolygons;
+        Kelto_AVector3 xNormal;
+    };
+    const Case axCases[] = {
+        {"wall alone", {xWall}, xWallNormal},
+        {"floor alone", {xFloor}, xFloorNormal},
+        {"wall first", {xWall, xFloor}, xWallNormal},
+        {"floor first", {xFloor, xWall}, xWallNormal},
+    };
+    std::vector<Kelto_AVector3> axEnds;
+    for (const Case& c : axCases)
+    {
+        SCOPED_TRACE(c.szName);
+        Kelto_TestMeshData xData = xBase;
+        xData.aaPolygons = c.aaPolygons;
+        Kelto_CollisionMesh xMesh;
+        Kelto_TestLoadCollisionMesh(xMesh, Kelto_TestWriteCollisionMesh(xData, 13));
+        Kelto_Physics_RigidBodyInstance* pxBody =
+            Kelto_Physics_RigidBodyInstance::FromHandle(Kelto_Physics_RigidBodyInstance::CreateStatic());
+        pxBody->m_pxDefinition = KELTO_NEW Kelto_Physics_RigidBodyDefinition(&xBounds);
+        pxBody->m_pxDefinition->m_pxCollisionMesh = &xMesh;
+        pxBody->SetCollisionProxyKind(COLLISION_PROXY_POLYGONAL);
+        pxBody->SetDefinition();
+        pxBody->TeleportPosition(s_xZero);
+
+        const Kelto_Physics_MovementQueryResult xResult(Query(xStart, xDisplacement, true));
+        EXPECT_EQ(xResult.m_iHitHandle, pxBody->GetHandle());
+        EXPECT_VEC_NEAR(xResult.m_xHitNormal, c.xNormal, 1e-6f);
+        axEnds.push_back(xResult.m_xEndPosition);
+
+        pxBody->m_pxDefinition->m_pxCollisionMesh = nullptr;
+        Kelto_Physics_RigidBodyInstance::Destroy(pxBody->GetHandle());
+    }
+    // Alone, each face stops the box at the same place: the fractions are
+    // bit-identical, so only the rule can have chosen between them.
+    EXPECT_EQ(axEnds[0], axEnds[1]);
+    EXPECT_EQ(axEnds[2], axEnds[0]);
+    EXPECT_EQ(axEnds[3], axEnds[0]);
+    EXPECT_LT(axEnds[0].x, 0.75f);
 }
 
 TEST_F(KeltoPhysicsMovementQuery, HitHandleOfAnEarlierPassOutlivesALaterEnvironmentHit)
