@@ -8,6 +8,7 @@
 #include <map>
 #include <memory>
 
+#include "tests/support/kelto_test_chat.h"
 #include "fuzz/fuzz_support.h"
 #include "kelto/independent/network/online/kelto_chat.h"
 #include "kelto/independent/network/online/kelto_lan_lobbyapi.h"
@@ -48,18 +49,7 @@ public:
     u64 m_uBytes = 0;
 };
 
-class QuietChat : public Kelto_Chat
-{
-public:
-    u32 GetClassHash() const override { return 0x7E570003u; }
-    void PlatformInitialise() override { SetMagicNumber(KELTO_CHAT_MAGIC_NUMBER); }
-    void PlatformShutdown() override { SetMagicNumber(0); }
-    void PlatformUpdate() override {}
-    void AddPlayer(const Kelto_NetPlayerID&) override {}
-    void RemovePlayer(const Kelto_NetPlayerID&) override {}
-    bool IsPlayerTalking(const Kelto_NetPlayerID&) override { return false; }
-    bool IsLocalMicAttached() override { return false; }
-};
+typedef Kelto_TestQuietChat QuietChat;
 
 // The services every lobby target needs, made once per process.
 inline void StartLobbyTarget()

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "support/kelto_test_chat.h"
 #include "../../interface/kelto_console_testsupport.h"
 #include "kelto/independent/core/kelto_encrypt.h"
 #include "kelto/independent/core/kelto_hashid.h"
@@ -107,18 +108,7 @@ public:
     std::vector<Sent> m_axSent;
 };
 
-class QuietChat : public Kelto_Chat
-{
-public:
-    u32 GetClassHash() const override { return 0x7E570003u; }
-    void PlatformInitialise() override { SetMagicNumber(KELTO_CHAT_MAGIC_NUMBER); }
-    void PlatformShutdown() override { SetMagicNumber(0); }
-    void PlatformUpdate() override {}
-    void AddPlayer(const Kelto_NetPlayerID&) override {}
-    void RemovePlayer(const Kelto_NetPlayerID&) override {}
-    bool IsPlayerTalking(const Kelto_NetPlayerID&) override { return false; }
-    bool IsLocalMicAttached() override { return false; }
-};
+typedef Kelto_TestQuietChat QuietChat;
 
 u32 IPv4(u8 a, u8 b, u8 c, u8 d) { return a | (b << 8) | (c << 16) | (static_cast<u32>(d) << 24); }
 

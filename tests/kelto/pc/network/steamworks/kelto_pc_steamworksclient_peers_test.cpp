@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "kelto/independent/network/online/kelto_chat.h"
+#include "support/kelto_test_chat.h"
 #include "kelto/pc/network/steamworks/kelto_pc_steamdouble.h"
 #include "kelto/pc/network/steamworks/kelto_pc_steamworks.h"
 #include "kelto/pc/network/steamworks/kelto_pc_steamworksclient.h"
@@ -185,25 +185,10 @@ TEST_F(SteamworksPeerTest, VoiceGoesToVoicePeersAndFailuresStopTheirTraffic)
 
 } // namespace
 
-namespace
-{
-class SilentChat : public Kelto_Chat
-{
-public:
-    u32 GetClassHash() const override { return 0x7E570013u; }
-    void PlatformInitialise() override { SetMagicNumber(KELTO_CHAT_MAGIC_NUMBER); }
-    void PlatformShutdown() override { SetMagicNumber(0); }
-    void PlatformUpdate() override {}
-    void AddPlayer(const Kelto_NetPlayerID&) override {}
-    void RemovePlayer(const Kelto_NetPlayerID&) override {}
-    bool IsPlayerTalking(const Kelto_NetPlayerID&) override { return false; }
-    bool IsLocalMicAttached() override { return false; }
-};
-} // namespace
 
 TEST_F(SteamworksPeerTest, ChatFromAPeerIsCheckedAndNeverSpeaksAsTheServer)
 {
-    SilentChat xChat;
+    Kelto_TestQuietChat xChat;
     xChat.Initialise();
     Kelto_PC_SteamworksClient::AddPeerConnection(m_uPeer, false);
 
