@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "fuzz/fuzz_network_support.h"
 #include "fuzz/fuzz_support.h"
 #include "kelto/independent/core/kelto_classifiedlist_system.h"
 #include "kelto/independent/entity/kelto_entity_system.h"
@@ -42,15 +43,7 @@ void WriteSeeds()
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    Kelto_Assert_IgnoreAll(true);
-    Kelto_Platform_RecordMainThread();
-    Kelto_CommandConsole::Initialise();
-    if (!Kelto_ClassifiedList_System::IsInitialised())
-        Kelto_ClassifiedList_System::Initialise();
-    Kelto_Timers::SetClock(&g_xClock);
-    Kelto_Timers::SetMaxFrameRate(0.0f);
-    Kelto_Timers::Initialise();
-    Kelto_Entity_System::Initialise();
+    kelto_fuzz::StartEntityServices(g_xClock, nullptr);
     Kelto_Network_InitParams xParams;
     xParams.bExternalNetwork = false;
     xParams.bServer = true;

@@ -4,6 +4,13 @@
 // Shared by the fuzz targets that run a server network: a platform layer that
 // lets nothing leave the process.
 
+#include "fuzz/fuzz_support.h"
+#include "kelto/independent/core/kelto_classifiedlist_system.h"
+#include "kelto/independent/core/kelto_timers.h"
+#include "kelto/independent/debugging/kelto_assert.h"
+#include "kelto/independent/entity/kelto_entity_system.h"
+#include "kelto/independent/interface/kelto_commandconsole.h"
+#include "kelto/pc-cli/core/kelto_platform_core.h"
 #include "kelto/pc/network/kelto_platform_network_ants.h"
 
 namespace kelto_fuzz
@@ -38,6 +45,24 @@ public:
     void SetHostName(const Kelto_UnicodeChar*) override {}
     void DisconnectMachine(s32, f32) override {}
 };
+
+// What every target running entities on a server network sets up once: reports
+// silenced, the console, the lists, the injected clock, the entity system and, when
+// given, the silent platform.
+inline void StartEntityServices(Clock& rxClock, SilentPlatform* pxPlatform)
+{
+    Kelto_Assert_IgnoreAll(true);
+    Kelto_Platform_RecordMainThread();
+    Kelto_CommandConsole::Initialise();
+    if (!Kelto_ClassifiedList_System::IsInitialised())
+        Kelto_ClassifiedList_System::Initialise();
+    Kelto_Timers::SetClock(&rxClock);
+    Kelto_Timers::SetMaxFrameRate(0.0f);
+    Kelto_Timers::Initialise();
+    if (pxPlatform)
+        Platform_Network_InstallHooks(pxPlatform);
+    Kelto_Entity_System::Initialise();
+}
 } // namespace kelto_fuzz
 
 #endif

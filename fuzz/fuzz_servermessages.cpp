@@ -135,16 +135,7 @@ void WriteSeeds()
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    Kelto_Assert_IgnoreAll(true);
-    Kelto_Platform_RecordMainThread();
-    Kelto_CommandConsole::Initialise();
-    if (!Kelto_ClassifiedList_System::IsInitialised())
-        Kelto_ClassifiedList_System::Initialise();
-    Kelto_Timers::SetClock(&g_xClock);
-    Kelto_Timers::SetMaxFrameRate(0.0f);
-    Kelto_Timers::Initialise();
-    Platform_Network_InstallHooks(&g_xPlatform);
-    Kelto_Entity_System::Initialise();
+    kelto_fuzz::StartEntityServices(g_xClock, &g_xPlatform);
     if (kelto_fuzz::WantSeeds())
         WriteSeeds();
     return 0;
