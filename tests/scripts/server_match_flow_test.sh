@@ -68,7 +68,10 @@ sleep 1
 printf '%s\n' "Dedicated.StartMatch" >&7
 wait_for 60 "$LOG" "Loading finished." || fail "the first map did not load"
 wait_for 30 "$OUT" "Match ending." || fail "the match did not end"
+ENDED=$SECONDS
 wait_for 90 "$OUT" "Entering Dedicated Lobby" 2 || fail "the server did not return to its lobby"
+# The end screens are given their time (about 15 s) before the lobby.
+[ $((SECONDS - ENDED)) -ge 10 ] || fail "the lobby came back $((SECONDS - ENDED)) s after the end"
 printf '%s\n' "Dedicated.MatchInfo" "Quit" >&7
 exec 7>&-
 wait "$SERVER_PID"
