@@ -2,7 +2,10 @@
 and lobby frames by hand.
 
   lobby_peer.py enumerate <udp port>   prints the host reply as hex on one line
-  lobby_peer.py join <tcp port>        joins, prints the frame IDs the host sent, stays 3 s
+  lobby_peer.py join <tcp port> [seconds] [index]
+                                       joins as player <index> (0), prints the frame IDs the
+                                       host sent once it closes or <seconds> (3) have passed,
+                                       then stays 3 s
 """
 import socket
 import struct
@@ -42,10 +45,10 @@ def enumerate_host(port):
     return 1
 
 
-def join_lobby(port):
+def join_lobby(port, seconds=3.0, player=0):
     data = bytearray(200)
-    data[0:8] = bytes(range(0x40, 0x48))
-    for index, char in enumerate("Joiner"):
+    data[0:8] = bytes(range(0x40 + 8 * player, 0x48 + 8 * player))
+    for index, char in enumerate("Joiner" + (str(player) if player else "")):
         data[24 + 2 * index] = ord(char)
     body = struct.pack("<I", GAME_ID) + bytes(data)
     frame = struct.pack("<HHI", 0xF000, len(body), byte_hash(body)) + body
@@ -53,7 +56,7 @@ def join_lobby(port):
     sock.sendall(frame)
     sock.settimeout(0.2)
     received = b""
-    end = time.time() + 3
+    end = time.time() + seconds
     while time.time() < end:
         try:
             chunk = sock.recv(4096)
@@ -75,4 +78,7 @@ def join_lobby(port):
 
 if __name__ == "__main__":
     command, port = sys.argv[1], int(sys.argv[2])
-    sys.exit(enumerate_host(port) if command == "enumerate" else join_lobby(port))
+    if command == "enumerate":
+        sys.exit(enumerate_host(port))
+    extra = sys.argv[3:]
+    sys.exit(join_lobby(port, float(extra[0]) if extra else 3.0, int(extra[1]) if len(extra) > 1 else 0))
