@@ -39,10 +39,30 @@ const u32 s_uFlagsAtConstruction = KELTO_RB_ASLEEP | KELTO_RB_KEEP_SPEED_WHEN_DE
 const u32 s_uFlags2AtConstruction =
     KELTO_RB2_COLLIDE_WITH_ENVIRONMENT | KELTO_RB2_USE_CONTACT_SOLVER | KELTO_RB2_KEEP_SPEED_ON_STEEP_SURFACES;
 
+// Built in a register and stored whole: a vector written lane by lane and then read as one waits for the
+// lanes to reach memory.
 Kelto_AVector3 Row(const Kelto_AMatrix3x3& m, unsigned i)
 {
-    return Kelto_AVector3(m.GetElement(i, 0), m.GetElement(i, 1), m.GetElement(i, 2));
+    return Kelto_AVector3::FromLanes(_mm_setr_ps(m.GetElement(i, 0), m.GetElement(i, 1), m.GetElement(i, 2), 0.0f));
 }
+
+// The three rows at once, fourth lanes 0, as Row gives them.
+struct Rows
+{
+    __m128 r0, r1, r2;
+    explicit Rows(const Kelto_AMatrix3x3& m)
+        : r0(m.m_axColumns[0].Load()), r1(m.m_axColumns[1].Load()), r2(m.m_axColumns[2].Load())
+    {
+        __m128 r3 = _mm_setzero_ps();
+        _MM_TRANSPOSE4_PS(r0, r1, r2, r3);
+    }
+    // Row 0 · v.x + row 1 · v.y + row 2 · v.z, in that order.
+    __m128 Times(const Kelto_AVector3& v) const
+    {
+        return _mm_add_ps(_mm_add_ps(_mm_mul_ps(r0, _mm_set1_ps(v.x)), _mm_mul_ps(r1, _mm_set1_ps(v.y))),
+                          _mm_mul_ps(r2, _mm_set1_ps(v.z)));
+    }
+};
 
 Kelto_AMatrix3x3 FromRows(const Kelto_AVector3& r0, const Kelto_AVector3& r1, const Kelto_AVector3& r2)
 {
@@ -52,7 +72,7 @@ Kelto_AMatrix3x3 FromRows(const Kelto_AVector3& r0, const Kelto_AVector3& r1, co
 // v · R with the body's axes as the rows of R.
 Kelto_AVector3 LocalToWorld(const Kelto_AVector3& v, const Kelto_AMatrix3x3& m)
 {
-    return Row(m, 0) * v.x + Row(m, 1) * v.y + Row(m, 2) * v.z;
+    return Kelto_AVector3::FromLanes(Rows(m).Times(v));
 }
 
 // The rotation matrix of a quaternion with the engine's column convention;
@@ -300,8 +320,11 @@ void Kelto_Physics_RigidBodyInstance::ComputeWorldVertices(Kelto_AVector3* pxOut
     if (!pxOut || !m_pxDefinition || !m_pxDefinition->m_pxHull)
         return;
     const Kelto_Physics_RigidBodyHull& xHull = *m_pxDefinition->m_pxHull;
+    // Read once: the output could alias the body as far as the compiler knows.
+    const Rows xRows(m_xOrientation);
+    const __m128 xOrigin = m_xOrigin.Load();
     for (u32 i = 0; i < xHull.m_uNumVertices; ++i)
-        pxOut[i] = LocalToWorld(xHull.m_pxVertices[i], m_xOrientation) + m_xOrigin;
+        pxOut[i].Store(_mm_add_ps(xRows.Times(xHull.m_pxVertices[i]), xOrigin));
 }
 
 void Kelto_Physics_RigidBodyInstance::SetDefinition()

@@ -73,6 +73,59 @@ Kelto_AVector3 RowsTimes(const Kelto_AVector3& p, const Kelto_AVector3* axRows)
 
 const Kelto_AVector3 s_axWorldAxes[3] = {Kelto_AVector3(1.0f, 0.0f, 0.0f), Kelto_AVector3(0.0f, 1.0f, 0.0f),
                                          Kelto_AVector3(0.0f, 0.0f, 1.0f)};
+
+// The contact loops run in plain floats: the vector type's lanes live in memory, and mixing its packed loads
+// with lane stores stalls every iteration. Each operation is the vector type's own, lane by lane and in its
+// order, so the results are the same to the bit.
+struct Lanes
+{
+    float x, y, z;
+};
+
+inline Lanes ToLanes(const Kelto_AVector3& v)
+{
+    return Lanes{v.x, v.y, v.z};
+}
+
+inline void StoreLanes(Kelto_AVector3& v, const Lanes& l)
+{
+    v = Kelto_AVector3(l.x, l.y, l.z);
+}
+
+inline Lanes operator+(const Lanes& a, const Lanes& b)
+{
+    return Lanes{a.x + b.x, a.y + b.y, a.z + b.z};
+}
+
+inline Lanes operator-(const Lanes& a, const Lanes& b)
+{
+    return Lanes{a.x - b.x, a.y - b.y, a.z - b.z};
+}
+
+inline Lanes operator*(const Lanes& a, float f)
+{
+    return Lanes{a.x * f, a.y * f, a.z * f};
+}
+
+inline Lanes& operator+=(Lanes& a, const Lanes& b)
+{
+    return a = a + b;
+}
+
+inline Lanes& operator-=(Lanes& a, const Lanes& b)
+{
+    return a = a - b;
+}
+
+inline Lanes Cross(const Lanes& a, const Lanes& b)
+{
+    return Lanes{a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
+}
+
+inline float Dot(const Lanes& a, const Lanes& b)
+{
+    return a.x * b.x + a.y * b.y + a.z * b.z;
+}
 } // namespace
 
 // ---------------------------------------------------------------------------
@@ -157,9 +210,11 @@ void Kelto_Physics_Solver_SingleBodyContact::Setup(Kelto_Physics_Solver_Body* px
 void Kelto_Physics_Solver_SingleBodyContact::SolveVelocity()
 {
     Kelto_Physics_Solver_Body& b = *m_pxBody;
-    Kelto_AVector3 v = b.m_xLinearVelocity;
-    Kelto_AVector3 w = b.m_xAngularVelocity;
-    const float vn = (v + (w ^ m_xR)).Dot(m_xNormal);
+    Lanes v = ToLanes(b.m_xLinearVelocity);
+    Lanes w = ToLanes(b.m_xAngularVelocity);
+    const Lanes r = ToLanes(m_xR);
+    const Lanes n = ToLanes(m_xNormal);
+    const float vn = Dot(v + Cross(w, r), n);
     float fBias;
     if (m_uFlags & FLAG_SOFT)
         fBias = m_fPositionBias < s_fSoftBiasLimit ? m_fPositionBias : s_fSoftBiasLimit;
@@ -170,41 +225,44 @@ void Kelto_Physics_Solver_SingleBodyContact::SolveVelocity()
     fNew = fNew > 0.0f ? fNew : 0.0f;
     const float fDelta = fNew - m_fNormalImpulse;
     m_fNormalImpulse = fNew;
-    v += m_xNormal * (fDelta * b.m_fInverseMass);
-    w += m_xRn * fDelta;
+    v += n * (fDelta * b.m_fInverseMass);
+    w += ToLanes(m_xRn) * fDelta;
     if (m_fNormalImpulse > 0.0f)
     {
         const float fLimit = m_fNormalImpulse * b.m_fFriction;
-        const Kelto_AVector3* axTangents[2] = {&m_xTangent1, &m_xTangent2};
-        const Kelto_AVector3* axResponses[2] = {&m_xRt1, &m_xRt2};
+        const Lanes axTangents[2] = {ToLanes(m_xTangent1), ToLanes(m_xTangent2)};
+        const Lanes axResponses[2] = {ToLanes(m_xRt1), ToLanes(m_xRt2)};
         float* afImpulses[2] = {&m_fTangent1Impulse, &m_fTangent2Impulse};
         const float afMasses[2] = {m_fTangent1Mass, m_fTangent2Mass};
         for (int k = 0; k < 2; ++k)
         {
-            const float vt = (v + (w ^ m_xR)).Dot(*axTangents[k]);
+            const float vt = Dot(v + Cross(w, r), axTangents[k]);
             const float fOld = *afImpulses[k];
             const float fClamped = Clamp(fOld - vt * afMasses[k], -fLimit, fLimit);
             *afImpulses[k] = fClamped;
             const float fStep = fClamped - fOld;
-            v += *axTangents[k] * (fStep * b.m_fInverseMass);
-            w += *axResponses[k] * fStep;
+            v += axTangents[k] * (fStep * b.m_fInverseMass);
+            w += axResponses[k] * fStep;
         }
     }
-    b.m_xLinearVelocity = v;
-    b.m_xAngularVelocity = w;
+    StoreLanes(b.m_xLinearVelocity, v);
+    StoreLanes(b.m_xAngularVelocity, w);
 }
 
 void Kelto_Physics_Solver_SingleBodyContact::SolvePosition()
 {
     Kelto_Physics_Solver_Body& b = *m_pxBody;
-    const float vp = (b.m_xPositionCorrection + (b.m_xRotationCorrection ^ m_xR)).Dot(m_xNormal);
+    const Lanes n = ToLanes(m_xNormal);
+    const Lanes xPosition = ToLanes(b.m_xPositionCorrection);
+    const Lanes xRotation = ToLanes(b.m_xRotationCorrection);
+    const float vp = Dot(xPosition + Cross(xRotation, ToLanes(m_xR)), n);
     const float fTarget = m_fPositionBias > m_fRestitutionTarget ? m_fPositionBias : m_fRestitutionTarget;
     float fNew = m_fPositionImpulse + (fTarget - vp) * m_fNormalMass;
     fNew = fNew > 0.0f ? fNew : 0.0f;
     const float fDelta = fNew - m_fPositionImpulse;
     m_fPositionImpulse = fNew;
-    b.m_xPositionCorrection += m_xNormal * (fDelta * b.m_fInverseMass);
-    b.m_xRotationCorrection += m_xRn * fDelta;
+    StoreLanes(b.m_xPositionCorrection, xPosition + n * (fDelta * b.m_fInverseMass));
+    StoreLanes(b.m_xRotationCorrection, xRotation + ToLanes(m_xRn) * fDelta);
 }
 
 // ---------------------------------------------------------------------------
@@ -257,66 +315,70 @@ void Kelto_Physics_Solver_Contact::SolveVelocity()
 {
     Kelto_Physics_Solver_Body& a = *m_pxBodyA;
     Kelto_Physics_Solver_Body& b = *m_pxBodyB;
-    Kelto_AVector3 vA = a.m_xLinearVelocity;
-    Kelto_AVector3 wA = a.m_xAngularVelocity;
-    Kelto_AVector3 vB = b.m_xLinearVelocity;
-    Kelto_AVector3 wB = b.m_xAngularVelocity;
-    auto Relative = [&](const Kelto_AVector3& d) {
-        return ((vA + (wA ^ m_xRA)) - (vB + (wB ^ m_xRB))).Dot(d);
-    };
-    const float vn = Relative(m_xNormal);
+    Lanes vA = ToLanes(a.m_xLinearVelocity);
+    Lanes wA = ToLanes(a.m_xAngularVelocity);
+    Lanes vB = ToLanes(b.m_xLinearVelocity);
+    Lanes wB = ToLanes(b.m_xAngularVelocity);
+    const Lanes rA = ToLanes(m_xRA);
+    const Lanes rB = ToLanes(m_xRB);
+    const Lanes n = ToLanes(m_xNormal);
+    auto Relative = [&](const Lanes& d) { return Dot((vA + Cross(wA, rA)) - (vB + Cross(wB, rB)), d); };
+    const float vn = Relative(n);
     const float fBias = m_fPositionBias < s_fPositionPassBias ? m_fPositionBias : 0.0f;
     float fNew = m_fNormalImpulse + (m_fRestitutionTarget - vn + fBias) * m_fNormalMass;
     fNew = fNew > 0.0f ? fNew : 0.0f;
     const float fDelta = fNew - m_fNormalImpulse;
     m_fNormalImpulse = fNew;
-    vA += m_xNormal * (fDelta * a.m_fInverseMass);
-    wA += m_xRnA * fDelta;
-    vB -= m_xNormal * (fDelta * b.m_fInverseMass);
-    wB -= m_xRnB * fDelta;
+    vA += n * (fDelta * a.m_fInverseMass);
+    wA += ToLanes(m_xRnA) * fDelta;
+    vB -= n * (fDelta * b.m_fInverseMass);
+    wB -= ToLanes(m_xRnB) * fDelta;
     if (m_fNormalImpulse > 0.0f)
     {
         const float fLimit = m_fNormalImpulse * a.m_fFriction * b.m_fFriction;
-        const Kelto_AVector3* axTangents[2] = {&m_xTangent1, &m_xTangent2};
-        const Kelto_AVector3* axResponsesA[2] = {&m_xRt1A, &m_xRt2A};
-        const Kelto_AVector3* axResponsesB[2] = {&m_xRt1B, &m_xRt2B};
+        const Lanes axTangents[2] = {ToLanes(m_xTangent1), ToLanes(m_xTangent2)};
+        const Lanes axResponsesA[2] = {ToLanes(m_xRt1A), ToLanes(m_xRt2A)};
+        const Lanes axResponsesB[2] = {ToLanes(m_xRt1B), ToLanes(m_xRt2B)};
         float* afImpulses[2] = {&m_fTangent1Impulse, &m_fTangent2Impulse};
         const float afMasses[2] = {m_fTangent1Mass, m_fTangent2Mass};
         for (int k = 0; k < 2; ++k)
         {
-            const float vt = Relative(*axTangents[k]);
+            const float vt = Relative(axTangents[k]);
             const float fOld = *afImpulses[k];
             const float fClamped = Clamp(fOld - vt * afMasses[k], -fLimit, fLimit);
             *afImpulses[k] = fClamped;
             const float fStep = fClamped - fOld;
-            vA += *axTangents[k] * (fStep * a.m_fInverseMass);
-            wA += *axResponsesA[k] * fStep;
-            vB -= *axTangents[k] * (fStep * b.m_fInverseMass);
-            wB -= *axResponsesB[k] * fStep;
+            vA += axTangents[k] * (fStep * a.m_fInverseMass);
+            wA += axResponsesA[k] * fStep;
+            vB -= axTangents[k] * (fStep * b.m_fInverseMass);
+            wB -= axResponsesB[k] * fStep;
         }
     }
-    a.m_xLinearVelocity = vA;
-    a.m_xAngularVelocity = wA;
-    b.m_xLinearVelocity = vB;
-    b.m_xAngularVelocity = wB;
+    StoreLanes(a.m_xLinearVelocity, vA);
+    StoreLanes(a.m_xAngularVelocity, wA);
+    StoreLanes(b.m_xLinearVelocity, vB);
+    StoreLanes(b.m_xAngularVelocity, wB);
 }
 
 void Kelto_Physics_Solver_Contact::SolvePosition()
 {
     Kelto_Physics_Solver_Body& a = *m_pxBodyA;
     Kelto_Physics_Solver_Body& b = *m_pxBodyB;
-    const float vp = ((a.m_xPositionCorrection + (a.m_xRotationCorrection ^ m_xRA)) -
-                      (b.m_xPositionCorrection + (b.m_xRotationCorrection ^ m_xRB)))
-                         .Dot(m_xNormal);
+    const Lanes n = ToLanes(m_xNormal);
+    const Lanes xPositionA = ToLanes(a.m_xPositionCorrection);
+    const Lanes xRotationA = ToLanes(a.m_xRotationCorrection);
+    const Lanes xPositionB = ToLanes(b.m_xPositionCorrection);
+    const Lanes xRotationB = ToLanes(b.m_xRotationCorrection);
+    const float vp = Dot((xPositionA + Cross(xRotationA, ToLanes(m_xRA))) - (xPositionB + Cross(xRotationB, ToLanes(m_xRB))), n);
     const float fTarget = m_fPositionBias > m_fRestitutionTarget ? m_fPositionBias : m_fRestitutionTarget;
     float fNew = m_fPositionImpulse + (fTarget - vp) * m_fNormalMass;
     fNew = fNew > 0.0f ? fNew : 0.0f;
     const float fDelta = fNew - m_fPositionImpulse;
     m_fPositionImpulse = fNew;
-    a.m_xPositionCorrection += m_xNormal * (fDelta * a.m_fInverseMass);
-    a.m_xRotationCorrection += m_xRnA * fDelta;
-    b.m_xPositionCorrection -= m_xNormal * (fDelta * b.m_fInverseMass);
-    b.m_xRotationCorrection -= m_xRnB * fDelta;
+    StoreLanes(a.m_xPositionCorrection, xPositionA + n * (fDelta * a.m_fInverseMass));
+    StoreLanes(a.m_xRotationCorrection, xRotationA + ToLanes(m_xRnA) * fDelta);
+    StoreLanes(b.m_xPositionCorrection, xPositionB - n * (fDelta * b.m_fInverseMass));
+    StoreLanes(b.m_xRotationCorrection, xRotationB - ToLanes(m_xRnB) * fDelta);
 }
 
 // ---------------------------------------------------------------------------
