@@ -277,16 +277,25 @@ bool Talmor_Game::CheckConnection()
     }
     if (Kelto_Lobby_System::IsInitialised())
     {
-        // Waiting for the lobby system: the lobby's disconnection reason r; a reason 2 while
-        // the game is ending is ignored, otherwise it is marked handled and the game
-        // terminates with r.
+        // The lobby's error code is the reason it ended. A server quitting while the game is
+        // ending is the normal end of a match, not a lost connection.
+        const s32 iLobbyReason = Kelto_Lobby_System::GetErrorCode();
+        if (iLobbyReason != 0 && !(iLobbyReason == KELTO_NDR_SERVERQUIT && Talmor_Settings::IsGameEnding()))
+        {
+            // Handled once: a terminated lobby forgets the reason so that the next game does
+            // not end on it. A lobby still terminating keeps it until it reaches "Invalid".
+            if (Kelto_Lobby_System::GetState() == KELTO_LOBBY_STATE_INVALID)
+                Kelto_Lobby_System::ClearError();
+            Terminate(static_cast<u32>(iLobbyReason));
+            return false;
+        }
     }
     const u32 uReason = Kelto_Network::GetLastDisconnectReason();
     if (uReason == KELTO_NDR_NOTDISCONNECTED && (Kelto_Network::IsConnected() || Kelto_Network::IsConnecting()))
         return true;
-    if (Kelto_Lobby_System::GetLobby() != nullptr && uReason == KELTO_NDR_SERVERQUIT)
+    if (Kelto_Lobby_System::GetLobby() != nullptr &&
+        (Kelto_Lobby_System::IsMigratingGame() || uReason == KELTO_NDR_SERVERQUIT))
         return true;
-    // Waiting for the lobby system: a lobby migrating the game also passes.
     Terminate(uReason);
     return false;
 }

@@ -15,8 +15,8 @@
 #include "kelto/independent/network/kelto_message.h"
 #include "kelto/independent/network/kelto_network.h"
 #include "kelto/independent/network/online/kelto_lobby.h"
-#include "kelto/independent/network/online/kelto_lobbyapi.h"
 #include "kelto/independent/network/online/kelto_lobbysystem.h"
+#include "kelto/independent/network/online/kelto_netlinkmanager.h"
 #include "project/talmor/game/independent/core/talmor_core.h"
 #include "project/talmor/game/independent/core/talmor_game_core.h"
 #include "project/talmor/game/independent/core/talmor_playerstats.h"
@@ -116,18 +116,13 @@ u32 GetMinPlayers()
     return Talmor_Multiplayer_GameRules::GetMinPlayers(static_cast<s32>(uGameType));
 }
 
-bool IsLinkFullyConnected()
-{
-    // Waiting for the lobby game cycle: the link manager's full connection level.
-    return Kelto_Network::IsConnected();
-}
+bool IsLinkFullyConnected() { return Kelto_NetLinkManager::IsConnected(KELTO_NETLINK_FULL); }
 
+// The completion status must be set before the lobby enters its ending state.
 void EndLobbyGame(bool bCompleted)
 {
-    // Waiting for the lobby game cycle: Kelto_Lobby_System::RecordGameEnd(bCompleted).
-    (void)bCompleted;
-    if (Kelto_LobbyAPI* pxAPI = Kelto_Lobby_System::GetAPI())
-        pxAPI->EndGame();
+    Kelto_Lobby_System::CompletedGame(bCompleted);
+    Kelto_Lobby_System::EndGame();
 }
 
 // ---------------------------------------------------------------------------
@@ -443,7 +438,8 @@ void Talmor_Multiplayer_Game::Shutdown()
     if (Kelto_Lobby_System::IsInitialised() && Kelto_Lobby_System::GetState() == KELTO_LOBBY_STATE_PLAYING_GAME &&
         IsLinkFullyConnected())
         EndLobbyGame(false);
-    // Waiting for the lobby game cycle: Kelto_Lobby_System::ResetEndOfGameReport().
+    // The lobby's post-game step waits for this release before it can return to "Pre Game".
+    Kelto_Lobby_System::LeavePostGameState(false);
     for (s32 i = 0; i < MAX_TEAMS; ++i)
     {
         delete s.apxTeams[i];

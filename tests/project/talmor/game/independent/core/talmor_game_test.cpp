@@ -107,6 +107,7 @@ protected:
 
 TEST_F(GameStateTest, ConnectionCheckTable)
 {
+    // A lobby reason of 0 means the lobby is not initialised; otherwise the lobby has ended with it.
     struct Case
     {
         const char* szName;
@@ -114,22 +115,31 @@ TEST_F(GameStateTest, ConnectionCheckTable)
         bool bConnected;
         bool bConnecting;
         u32 uReason;
+        s32 iLobbyReason;
+        bool bGameEnding;
         bool bPasses;
         u32 uTermination;
     };
     const Case axCases[] = {
-        {"no network", false, false, false, 0, false, KELTO_NDR_UNKNOWN},
-        {"connected", true, true, false, 0, true, 0},
-        {"connecting", true, false, true, 0, true, 0},
-        {"neither, no reason", true, false, false, 0, false, KELTO_NDR_NOTDISCONNECTED},
-        {"timed out while connected", true, true, false, KELTO_NDR_TIMEOUT, false, KELTO_NDR_TIMEOUT},
-        {"server quit without a lobby", true, false, false, KELTO_NDR_SERVERQUIT, false, KELTO_NDR_SERVERQUIT},
+        {"no network", false, false, false, 0, 0, false, false, KELTO_NDR_UNKNOWN},
+        {"connected", true, true, false, 0, 0, false, true, 0},
+        {"connecting", true, false, true, 0, 0, false, true, 0},
+        {"neither, no reason", true, false, false, 0, 0, false, false, KELTO_NDR_NOTDISCONNECTED},
+        {"timed out while connected", true, true, false, KELTO_NDR_TIMEOUT, 0, false, false, KELTO_NDR_TIMEOUT},
+        {"server quit without a lobby", true, false, false, KELTO_NDR_SERVERQUIT, 0, false, false,
+         KELTO_NDR_SERVERQUIT},
+        {"lobby lost while connected", true, true, false, 0, KELTO_NDR_TIMEOUT, false, false, KELTO_NDR_TIMEOUT},
+        {"lobby server quit mid-game", true, true, false, 0, KELTO_NDR_SERVERQUIT, false, false,
+         KELTO_NDR_SERVERQUIT},
+        {"lobby server quit while ending", true, true, false, 0, KELTO_NDR_SERVERQUIT, true, true, 0},
+        {"lobby lost while ending", true, true, false, 0, KELTO_NDR_SERVERKICK, true, false, KELTO_NDR_SERVERKICK},
     };
     for (const Case& c : axCases)
     {
         SCOPED_TRACE(c.szName);
         Kelto_TestAssertCapture xCapture;
         Kelto_Network::Shutdown();
+        Kelto_Lobby_System::ResetState();
         if (c.bInitialised)
         {
             ASSERT_TRUE(StartServer(true));
@@ -137,6 +147,12 @@ TEST_F(GameStateTest, ConnectionCheckTable)
             Kelto_Network::SetConnecting(c.bConnecting);
             Kelto_Network::SetDisconnectReason(c.uReason);
         }
+        if (c.iLobbyReason != 0)
+        {
+            Kelto_Lobby_System::SetInitialised(true);
+            Kelto_Lobby_System::Terminate(c.iLobbyReason);
+        }
+        Talmor_Settings::SetIsGameEnding(c.bGameEnding);
         Talmor_Game::ResetState();
         Talmor_Game::SetLoadQuery(&IsLoading);
         Talmor_Game::ClearTerminationReason();
@@ -146,6 +162,13 @@ TEST_F(GameStateTest, ConnectionCheckTable)
         {
             EXPECT_EQ(Talmor_Game::GetTerminationReason(), c.uTermination);
         }
+        if (c.iLobbyReason != 0 && !c.bPasses)
+        {
+            // Handled once: the next game does not end on the same lobby reason.
+            EXPECT_EQ(0, Kelto_Lobby_System::GetErrorCode());
+        }
+        Talmor_Settings::SetIsGameEnding(false);
+        Kelto_Lobby_System::ResetState();
     }
 }
 

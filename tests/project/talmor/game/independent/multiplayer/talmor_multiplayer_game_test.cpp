@@ -273,6 +273,31 @@ TEST_F(MatchTest, TheOperatorEndsTheRunningMatchOnce)
     Kelto_Lobby_System::SetLobby(nullptr);
 }
 
+TEST_F(MatchTest, LeavingTheGameReleasesTheLobbysPostGame)
+{
+    // The lobby's post-game step waits for this release; without it the lobby never
+    // gets back to "Pre Game" for the next map. Without a full link the lobby game is
+    // left running for the lobby's own clean-up.
+    LobbyDouble xLobby(2, 0, Kelto_Lobby_Attributes(), 1);
+    xLobby.InitialisePlayers();
+    Kelto_Lobby_System::SetLobby(&xLobby);
+    Kelto_Lobby_System::SetInitialised(true);
+    Kelto_Lobby_System::SetLobbyState(KELTO_LOBBY_STATE_STARTING_GAME);
+    {
+        Kelto_TestAssertCapture xCapture;
+        Kelto_Lobby_System::ChangeState(KELTO_LOBBY_STATE_PLAYING_GAME);
+    }
+    ASSERT_EQ(KELTO_LOBBY_STATE_PLAYING_GAME, Kelto_Lobby_System::GetState());
+    ASSERT_FALSE(Kelto_Lobby_System::IsPostGameFinished());
+
+    Talmor_Multiplayer_Game::Shutdown();
+    EXPECT_TRUE(Kelto_Lobby_System::IsPostGameFinished());
+    EXPECT_EQ(KELTO_LOBBY_STATE_PLAYING_GAME, Kelto_Lobby_System::GetState());
+    EXPECT_EQ(KELTO_LOBBY_GAME_COMPLETION_UNSET, Kelto_Lobby_System::GetGameCompletionStatus());
+
+    Kelto_Lobby_System::SetLobby(nullptr);
+}
+
 TEST_F(MatchTest, OneEndLevelPerEndWithItsFlagAndReason)
 {
     struct Case
