@@ -512,10 +512,11 @@ void Talmor_Server::AddPlayer(u32 uGuid)
 {
     if (!Kelto_Network::IsServer() || PlayerInfoExists(uGuid))
         return;
-    // Waiting for the lobby system: the member's slot byte (unless 2) and, in a team game
-    // type, its team byte.
+    const Kelto_Lobby* pxLobby = Kelto_Lobby_System::GetLobby();
+    const Kelto_Lobby_Player* pxMember = pxLobby ? pxLobby->FindPlayerByGUID(uGuid) : nullptr;
+    // Waiting for the lobby member's player-slot byte: the member's slot (unless 2, none).
     const u32 uSlot = uGuid & 1u;
-    const u32 uTeam = 4u;
+    const u32 uTeam = (pxMember && Talmor_Settings::IsTeamGameType(4)) ? pxMember->GetTeam() : 4u;
     if (CreateServerPlayerInfo(uGuid, uSlot, uTeam, 0))
         AddClientToInitialisationList(uGuid);
 }
