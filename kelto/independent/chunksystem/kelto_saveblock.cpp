@@ -259,7 +259,7 @@ Kelto_ExternalSaveBlock::Kelto_ExternalSaveBlock(void* pBuffer, s32 iBufferSize,
 void Kelto_ExternalSaveBlock::SetBuffer(void* pBuffer, s32 iBufferSize, s32 iSpaceUsed)
 {
     KELTO_ASSERT(pBuffer && (iBufferSize > 0) && (iBufferSize >= iSpaceUsed) && (iSpaceUsed >= 0),
-                 "Invalid buffer specification");
+                 "Invalid buffer, size or space used");
     const bool bValid = pBuffer && (iBufferSize > 0) && (iSpaceUsed >= 0) && (iBufferSize >= iSpaceUsed);
     if (!bValid)
         return;

@@ -540,13 +540,13 @@ int InternalPrintfToBfr(CHAR_TYPE* pxBfr, const CHAR_TYPE* pxFormat, u32 uSize, 
         Kelto_PrintfSpecInfo<CHAR_TYPE> xSpecInfo;
         bool bNeedsWidthParam;
         bool bNeedsPrecisionParam;
-        const u32 uNumCharsInSpecification =
+        const u32 uNumCharsInDirective =
             ParseDirective(pxNext, xSpecInfo, bNeedsWidthParam, bNeedsPrecisionParam);
         const CHAR_TYPE cConversion = xSpecInfo.cConversion;
 
         if (IsNumericConversion(cConversion))
         {
-            ConvertNumeric(xOut, xSpecInfo, bNeedsWidthParam, bNeedsPrecisionParam, uNumCharsInSpecification, xWalk);
+            ConvertNumeric(xOut, xSpecInfo, bNeedsWidthParam, bNeedsPrecisionParam, uNumCharsInDirective, xWalk);
         }
         else
         {
@@ -606,11 +606,11 @@ int InternalPrintfToBfr(CHAR_TYPE* pxBfr, const CHAR_TYPE* pxFormat, u32 uSize, 
                 xOut.Put(GET_CHAR(CHAR_TYPE, '%'));
                 break;
             default:
-                CopyDirective(xOut, pxNext, uNumCharsInSpecification);
+                CopyDirective(xOut, pxNext, uNumCharsInDirective);
                 break;
             }
         }
-        pxNext += uNumCharsInSpecification;
+        pxNext += uNumCharsInDirective;
     }
     va_end(xWalk.xArgs);
 

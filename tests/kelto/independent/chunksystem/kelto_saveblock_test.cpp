@@ -156,7 +156,7 @@ TEST(SaveBlockTest, CallersBufferWithDataIsReadAndExtendedAndBadBuffersAreRefuse
     Kelto_ExternalSaveBlock xNone(nullptr, 10, 0);
     Kelto_ExternalSaveBlock xTooFull(aucBuffer.data(), 4, 8);
     Kelto_ExternalSaveBlock xNegative(aucBuffer.data(), 4, -1);
-    EXPECT_TRUE(xReports.Has("Invalid buffer specification"));
+    EXPECT_TRUE(xReports.Has("Invalid buffer, size or space used"));
     EXPECT_EQ(xTooFull.GetBuffer(), nullptr);
     EXPECT_EQ(xNegative.GetBuffer(), nullptr);
     EXPECT_FALSE(xNone.Write(&uWord, 4));
