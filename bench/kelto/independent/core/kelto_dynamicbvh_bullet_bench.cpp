@@ -16,54 +16,13 @@
 #include "kelto/independent/core/kelto_dynamicbvh.h"
 #include "kelto/independent/entity/kelto_entity_renderable.h"
 #include "kelto/independent/network/kelto_message.h"
-#include "bench/kelto/independent/physics/kelto_physics_bench_support.h"
+#include "bench/kelto/independent/core/kelto_los_bench_support.h"
 
 namespace
 {
 const u32 NUM_BOXES = 10000;
 const u32 NUM_RAYS = 1000;
-const float WORLD_HALF = 100.0f;
-const float RAY_LENGTH = 150.0f;
-
-// The entry distance of the ray into the box (units of the direction), or a miss.
-bool RayBox(const Kelto_Bounding_Box& xBox, const Kelto_Vector_3& o, const Kelto_Vector_3& xInv, float fMax, float& rfT)
-{
-    float t = fMax;
-    if (!xBox.IntersectsRay(o, xInv, t))
-        return false;
-    rfT = t;
-    return true;
-}
-
-Kelto_Vector_3 Inverse(const Kelto_Vector_3& d)
-{
-    return Kelto_Vector_3(d.x != 0.0f ? 1.0f / d.x : 0.0f, d.y != 0.0f ? 1.0f / d.y : 0.0f,
-                          d.z != 0.0f ? 1.0f / d.z : 0.0f);
-}
-
-class BoxRenderable : public Kelto_Entity_Renderable
-{
-public:
-    BoxRenderable(u32 uGuid, const Kelto_Bounding_Box& xBox)
-        : Kelto_Entity(KeltoEntityClass_Objective, uGuid), Kelto_Entity_Renderable(KeltoEntityClass_Objective), m_xBox(xBox)
-    {
-    }
-    void Render() override {}
-    void GetLineOfSightAABB(Kelto_Bounding_Box& rxBox) override { rxBox = m_xBox; }
-    bool TestLineOfSight(const Kelto_LOS_InputData& xInput, Kelto_LOS_Result& rxResult) override
-    {
-        float t = 0.0f;
-        if (!RayBox(m_xBox, xInput.m_xStart, Inverse(xInput.m_xDirection), rxResult.m_fDistanceToIntersection, t) ||
-            !(t < rxResult.m_fDistanceToIntersection))
-            return false;
-        rxResult.m_fDistanceToIntersection = t;
-        rxResult.m_uEntityHit = GetGuid();
-        return true;
-    }
-    Kelto_Bounding_Box m_xBox;
-};
-
-void Bounds(Kelto_Entity_Renderable* pxObject, Kelto_Bounding_Box& rxBox) { pxObject->GetLineOfSightAABB(rxBox); }
+using namespace kelto_losbench;
 
 struct NearestCollide : btDbvt::ICollide
 {
@@ -98,35 +57,26 @@ struct Scene
         if (!Kelto_ClassifiedList_System::IsInitialised())
             Kelto_ClassifiedList_System::Initialise();
         Kelto_BenchRandom xRandom(0x13579BDFu);
+        axBoxes = MakeBoxes(xRandom, NUM_BOXES);
         std::vector<Kelto_Entity_Renderable*> apxObjects;
         for (u32 u = 0; u < NUM_BOXES; ++u)
         {
-            const float x = xRandom.Range(-WORLD_HALF, WORLD_HALF);
-            const float y = xRandom.Range(-WORLD_HALF, WORLD_HALF);
-            const float z = xRandom.Range(-WORLD_HALF, WORLD_HALF);
-            const float h = xRandom.Range(0.25f, 1.0f);
-            axBoxes.push_back(Kelto_Bounding_Box(x - h, x + h, y - h, y + h, z - h, z + h));
-            apxOurs.push_back(new BoxRenderable(20000 + u, axBoxes.back()));
+            const Kelto_Bounding_Box& xBox = axBoxes[u];
+            apxOurs.push_back(new BoxRenderable(FIRST_GUID + u, xBox));
             apxObjects.push_back(apxOurs.back());
-            const btDbvtVolume xVolume = btDbvtVolume::FromMM(btVector3(x - h, y - h, z - h), btVector3(x + h, y + h, z + h));
+            const btDbvtVolume xVolume = btDbvtVolume::FromMM(btVector3(xBox.MinX, xBox.MinY, xBox.MinZ),
+                                                              btVector3(xBox.MaxX, xBox.MaxY, xBox.MaxZ));
             xReference.insert(xVolume, reinterpret_cast<void*>(static_cast<std::intptr_t>(u)));
         }
         xReference.optimizeTopDown();
         xBVH.Build(apxObjects.data(), static_cast<u32>(apxObjects.size()), &Bounds);
-        for (u32 u = 0; u < NUM_RAYS; ++u)
-        {
-            Kelto_Vector_3 d(xRandom.Range(-1, 1), xRandom.Range(-1, 1), xRandom.Range(-1, 1));
-            d = d * (1.0f / d.Magnitude());
-            const Kelto_Vector_3 o(xRandom.Range(-WORLD_HALF, WORLD_HALF), xRandom.Range(-WORLD_HALF, WORLD_HALF),
-                                   xRandom.Range(-WORLD_HALF, WORLD_HALF));
-            axRays.emplace_back(o, d, 0u, RAY_LENGTH);
-        }
+        axRays = MakeRays(xRandom, NUM_RAYS);
         bAgreed = true;
         for (const Kelto_LOS_InputData& xRay : axRays)
         {
             const u32 uOurs = Ours(xRay);
             const int iReference = Reference(xRay);
-            const u32 uReference = iReference < 0 ? 0u : 20000u + static_cast<u32>(iReference);
+            const u32 uReference = iReference < 0 ? 0u : FIRST_GUID + static_cast<u32>(iReference);
             if (uOurs != uReference)
             {
                 std::printf("disagreement: ours %u, reference %u\n", uOurs, uReference);

@@ -10,7 +10,7 @@
 #include <memory>
 #include <vector>
 
-#include "bench/kelto/independent/physics/kelto_physics_bench_support.h"
+#include "bench/kelto/independent/core/kelto_los_bench_support.h"
 #include "kelto/independent/core/kelto_classifiedlist_system.h"
 #include "kelto/independent/core/kelto_dynamicbvh.h"
 #include "kelto/independent/entity/kelto_entity_renderable.h"
@@ -23,39 +23,7 @@ namespace
 {
 const u32 NUM_BOXES = 5000;
 const u32 NUM_RAYS = 1000;
-const float WORLD_HALF = 100.0f;
-const float RAY_LENGTH = 150.0f;
-
-Kelto_Vector_3 Inverse(const Kelto_Vector_3& d)
-{
-    return Kelto_Vector_3(d.x != 0.0f ? 1.0f / d.x : 0.0f, d.y != 0.0f ? 1.0f / d.y : 0.0f,
-                          d.z != 0.0f ? 1.0f / d.z : 0.0f);
-}
-
-class BoxRenderable : public Kelto_Entity_Renderable
-{
-public:
-    BoxRenderable(u32 uGuid, const Kelto_Bounding_Box& xBox)
-        : Kelto_Entity(KeltoEntityClass_Objective, uGuid), Kelto_Entity_Renderable(KeltoEntityClass_Objective),
-          m_xBox(xBox)
-    {
-    }
-    void Render() override {}
-    void GetLineOfSightAABB(Kelto_Bounding_Box& rxBox) override { rxBox = m_xBox; }
-    bool TestLineOfSight(const Kelto_LOS_InputData& xInput, Kelto_LOS_Result& rxResult) override
-    {
-        float t = rxResult.m_fDistanceToIntersection;
-        if (!m_xBox.IntersectsRay(xInput.m_xStart, Inverse(xInput.m_xDirection), t) ||
-            !(t < rxResult.m_fDistanceToIntersection))
-            return false;
-        rxResult.m_fDistanceToIntersection = t;
-        rxResult.m_uEntityHit = GetGuid();
-        return true;
-    }
-    Kelto_Bounding_Box m_xBox;
-};
-
-void Bounds(Kelto_Entity_Renderable* pxObject, Kelto_Bounding_Box& rxBox) { pxObject->GetLineOfSightAABB(rxBox); }
+using namespace kelto_losbench;
 
 void NoMessages(Kelto_Message*) {}
 
@@ -81,23 +49,11 @@ struct Scene
         Kelto_Network::Initialise(xParams);
 
         Kelto_BenchRandom xRandom(0x2468ACE1u);
+        const std::vector<Kelto_Bounding_Box> axBoxes = MakeBoxes(xRandom, NUM_BOXES);
         for (u32 u = 0; u < NUM_BOXES; ++u)
-        {
-            const float x = xRandom.Range(-WORLD_HALF, WORLD_HALF);
-            const float y = xRandom.Range(-WORLD_HALF, WORLD_HALF);
-            const float z = xRandom.Range(-WORLD_HALF, WORLD_HALF);
-            const float h = xRandom.Range(0.25f, 1.0f);
-            apxObjects.push_back(new BoxRenderable(20000 + u, Kelto_Bounding_Box(x - h, x + h, y - h, y + h, z - h, z + h)));
-        }
+            apxObjects.push_back(new BoxRenderable(FIRST_GUID + u, axBoxes[u]));
         xBVH.Build(apxObjects.data(), static_cast<u32>(apxObjects.size()), &Bounds);
-        for (u32 u = 0; u < NUM_RAYS; ++u)
-        {
-            Kelto_Vector_3 d(xRandom.Range(-1, 1), xRandom.Range(-1, 1), xRandom.Range(-1, 1));
-            d = d * (1.0f / d.Magnitude());
-            const Kelto_Vector_3 o(xRandom.Range(-WORLD_HALF, WORLD_HALF), xRandom.Range(-WORLD_HALF, WORLD_HALF),
-                                   xRandom.Range(-WORLD_HALF, WORLD_HALF));
-            axRays.emplace_back(o, d, 0u, RAY_LENGTH);
-        }
+        axRays = MakeRays(xRandom, NUM_RAYS);
         bAgreed = Kelto_Network::IsClient();
         u32 uHits = 0;
         for (const Kelto_LOS_InputData& xRay : axRays)
