@@ -230,7 +230,7 @@ void Kelto_Physics_RigidBodyInstance::SolveEnvironmentContactsWithFriction(const
     SolverBody xBody{m_xLinearVelocity, m_xAngularVelocity, m_xInverseInertiaWorld, GetInverseMass(true),
                      m_fRestitution, bNoBounce};
     const Kelto_AVector3& n = xCluster.m_xNormal;
-    SolverEntry axEntries[Kelto_Physics_ContactCluster::MAX_CONTACTS];
+    SolverEntry axEntries[Kelto_Physics_ContactCluster::MAX_CONTACTS] = {};
     const u32 uEntries = xCluster.m_uNumberOfContacts;
     float fNormalSum = 0.0f;
     u32 uApproaching = 0;

@@ -55,7 +55,9 @@ Kelto_PC_SteamworksCallback<Kelto_PC_SteamLobbyMatchList> s_xLobbyMatchList(&Kel
 
 void CopyText(char* szOut, std::size_t uSize, const char* szIn)
 {
-    std::snprintf(szOut, uSize, "%s", szIn ? szIn : "");
+    // Cut to the buffer; a failed format leaves it empty.
+    if (uSize > 0 && std::snprintf(szOut, uSize, "%s", szIn ? szIn : "") < 0)
+        szOut[0] = 0;
 }
 
 void ReportSearching()

@@ -184,9 +184,11 @@ const char* Kelto_NetAPIManager::GetAPIText(s32 iType)
     s32 iChosen = iType;
     const u32 uHash = GetAPIClassHashForType(&iChosen);
     const bool bFull = Kelto_NetLinkManager::GetTargetLevelForType(iType) == KELTO_NETLINK_FULL;
-    std::snprintf(s_szAPIText, sizeof(s_szAPIText), "%s%s%s", GetAPIName(uHash),
-                  bFull && !Kelto_NetLinkManager::TypeUsesLobby(iType) ? " (Direct)" : "",
-                  bFull ? "" : " (Basic)");
+    // A name too long for the buffer is cut; the text is only shown.
+    if (std::snprintf(s_szAPIText, sizeof(s_szAPIText), "%s%s%s", GetAPIName(uHash),
+                      bFull && !Kelto_NetLinkManager::TypeUsesLobby(iType) ? " (Direct)" : "",
+                      bFull ? "" : " (Basic)") < 0)
+        s_szAPIText[0] = 0;
     return s_szAPIText;
 }
 

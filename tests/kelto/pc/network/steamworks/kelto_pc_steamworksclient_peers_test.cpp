@@ -20,7 +20,8 @@ Bytes PeerMessage(u32 uMagic, u16 usType, const Bytes& aucPayload)
 {
     Bytes auc = {(u8)uMagic, (u8)(uMagic >> 8), (u8)(uMagic >> 16), (u8)(uMagic >> 24),
                  (u8)usType, (u8)(usType >> 8), 0,                   0};
-    auc.insert(auc.end(), aucPayload.begin(), aucPayload.end());
+    for (u8 uc : aucPayload) // an insert here trips a false out-of-bounds warning in g++ 12
+        auc.push_back(uc);
     return auc;
 }
 

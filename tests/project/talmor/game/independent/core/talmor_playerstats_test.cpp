@@ -47,7 +47,8 @@ std::vector<u8> Record(const std::vector<u32>& auPlainWords)
     std::vector<u8> au(8, 0);
     PutLE(au, 0, 1);
     PutLE(au, 4, 208);
-    au.insert(au.end(), aucPlain.begin(), aucPlain.end());
+    for (u8 uc : aucPlain) // an insert here trips a false out-of-bounds warning in g++ 12
+        au.push_back(uc);
     au.resize(au.size() + 4);
     PutLE(au, 216, uCheck);
     return au;
