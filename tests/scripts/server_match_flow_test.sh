@@ -1,17 +1,21 @@
 #!/bin/bash
-# A match on the real server binary: two maps in the rotation, two players on 127.0.0.1
-# in the hosted lobby, "Dedicated.StartMatch" loads the first map and starts the game
-# network; with no player in the game (the players are lobby peers that never join it
-# over UDP) the match ends at once, and the server enters its lobby again while the
-# players wait in the lobby.
-# Usage: server_match_flow_test.sh <path of talmor_server>
+# Matches on the real server binary with game clients on 127.0.0.1 (the test client
+# program): three maps in the rotation; for each match two clients join the hosted lobby,
+# "Dedicated.StartMatch" loads the map, the clients join the game over UDP, confirm their
+# loadouts, get their create messages, say they are connected and get the match start.
+# Until actors can be spawned a match ends at its first playing frame (reason 5); the
+# server then returns to its lobby with the next map. The first match carries a chat
+# line; in the second one client leaves during the handshake; the third is the default
+# level.
+# Usage: server_match_flow_test.sh <path of talmor_server> <path of talmor_test_client>
 set -u
 
 if [ -z "${SERVER_MATCH_FLOW_TEST_INNER:-}" ]; then
-    SERVER_MATCH_FLOW_TEST_INNER=1 exec timeout 240 bash "$0" "$@"
+    SERVER_MATCH_FLOW_TEST_INNER=1 exec timeout 300 bash "$0" "$@"
 fi
 
-SERVER="${1:?usage: $0 <talmor_server>}"
+SERVER="${1:?usage: $0 <talmor_server> <talmor_test_client>}"
+CLIENT="${2:?usage: $0 <talmor_server> <talmor_test_client>}"
 SOURCE="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
 DATA="$(dirname "$(dirname "$SERVER")")"
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=0}"
@@ -19,8 +23,10 @@ command -v python3 > /dev/null || { echo "server match flow test skipped: no pyt
 
 WORK="$(mktemp -d /tmp/server_match_flow_test.XXXXXX)"
 SERVER_PID=""
+CLIENT_PIDS=()
 cleanup() {
     [ -n "$SERVER_PID" ] && kill "$SERVER_PID" 2> /dev/null
+    for pid in "${CLIENT_PIDS[@]}"; do kill "$pid" 2> /dev/null; done
     [ -n "${SERVER_MATCH_FLOW_TEST_KEEP:-}" ] || rm -rf "$WORK"
 }
 trap cleanup EXIT
@@ -44,57 +50,187 @@ wait_for() { # seconds file pattern [count]
     done
     return 1
 }
+# The server's output as lines, without the terminal's control sequences; what it
+# printed after byte <offset>; and waiting for a line of it.
+plain() { tr '\a\r' '\n\n' | sed 's/\x1b\[[0-9;]*[A-Za-z]//g'; }
+since() { tail -c +$(($1 + 1)) "$OUT" | plain; }
+size() { stat -c %s "$OUT"; }
+wait_out() { # seconds pattern [count]
+    local end=$((SECONDS + $1))
+    while [ "$SECONDS" -lt "$end" ]; do
+        [ "$(plain < "$OUT" | grep -caF -- "$2")" -ge "${3:-1}" ] && return 0
+        sleep 0.2
+    done
+    return 1
+}
 
+# On a terminal the server sets its title line every frame: run it under one when we can.
 mkfifo "$WORK/in"
-./bin/talmor_server < "$WORK/in" > "$OUT" 2> "$WORK/err" &
+if command -v script > /dev/null; then
+    TERMINAL=1
+    EOL=$'\r'
+    script -qfec "./bin/talmor_server" /dev/null < "$WORK/in" > "$OUT" 2>&1 &
+else
+    TERMINAL=0
+    EOL=$'\n'
+    ./bin/talmor_server < "$WORK/in" > "$OUT" 2> "$WORK/err" &
+fi
 SERVER_PID=$!
 exec 7> "$WORK/in"
-printf '%s\n' "Dedicated.MaxPlayers 2" "MapRotation.AddMap TestLevel1 COOP TL=600 SL=50" \
-    "MapRotation.AddMap TestLevel2 COOP" "Dedicated.Host" >&7
-wait_for 30 "$OUT" "Server listening on" || fail "hosting did not start the game server"
-grep -qx "Map added to rotation (slot 1)" "$OUT" || fail "the second map was not added"
+type_lines() { printf "%s$EOL" "$@" >&7; }
 
+type_lines "Dedicated.MaxPlayers 2" "MapRotation.AddMap TestLevel1 COOP TL=600 SL=50" \
+    "MapRotation.AddMap TestLevel2 COOP" "MapRotation.AddMap Quarry COOP" "Dedicated.Host"
+wait_out 30 "Server listening on" || fail "hosting did not start the game server"
 REPLY_HEX="$(python3 "$PEER" enumerate 3658)"
-PORT=0
-[ -n "$REPLY_HEX" ] && PORT=$((16#${REPLY_HEX:174:2}${REPLY_HEX:172:2}))
-[ "$PORT" -ne 0 ] || fail "no searcher found the hosted lobby"
-python3 "$PEER" join "$PORT" 90 1 > "$WORK/joiner1" 2> /dev/null &
-JOINER1=$!
-python3 "$PEER" join "$PORT" 90 2 > "$WORK/joiner2" 2> /dev/null &
-JOINER2=$!
-wait_for 20 "$WORK/logfiles/tcp.txt" "accepted new connection (2)" || fail "the second player did not connect"
-sleep 1
+LOBBY_PORT=0
+[ -n "$REPLY_HEX" ] && LOBBY_PORT=$((16#${REPLY_HEX:174:2}${REPLY_HEX:172:2}))
+[ "$LOBBY_PORT" -ne 0 ] || { fail "no searcher found the hosted lobby"; exit 1; }
 
-printf '%s\n' "Dedicated.StartMatch" >&7
+# Starts a client named <name> in a folder of its own: start_client name [options]
+start_client() {
+    local name="$1"
+    shift
+    mkdir -p "$WORK/$name"
+    (cd "$WORK/$name" && exec "$CLIENT" "$LOBBY_PORT" 3658 90 "$@" > out 2> err) &
+    CLIENT_PIDS+=($!)
+}
+# The millisecond time of the first line of <client> holding <text>.
+time_of() { grep -aF -- "$2" "$WORK/$1/out" | head -1 | cut -d' ' -f1; }
+guid_of() { grep -a " guid " "$WORK/$1/out" | head -1 | awk '{ print $3 }'; }
+# The UTF-16 bytes of a client's lobby name as hex, zero-padded to 32 characters.
+name_hex() {
+    python3 -c 'import sys; print(sys.argv[1].encode("utf-16-le").ljust(64, b"\0").hex())' \
+        "$(grep -a " lobby name " "$WORK/$1/out" | head -1 | cut -d' ' -f4-)"
+}
+wait_joined() { # clients...
+    for c in "$@"; do
+        wait_for 20 "$WORK/$c/out" " lobby name " || fail "client $c did not join the lobby"
+    done
+}
+# Every client got, per player, one 80-byte player-info create (puppet 999, flags 1,
+# lobby name, team 4, slot GUID & 1); START_MATCH once, from its own GUID.
+check_started() { # clients...
+    for c in "$@"; do
+        local guid
+        guid="$(guid_of "$c")"
+        [ -n "$guid" ] || { fail "client $c got no GUID"; continue; }
+        for other in "$@"; do
+            local g expected
+            g="$(guid_of "$other")"
+            expected="e703000001000000$(name_hex "$other")04000000$(printf '%02x' $((g & 1)))000000"
+            [ "$(grep -caF "create id 153 class 32778 size 80 from $g to 2 data $expected" "$WORK/$c/out")" -eq 1 ] ||
+                fail "client $c did not get player $g's player info once as $expected"
+        done
+        [ "$(grep -caF " id 32862 class 0 size 12 from $guid " "$WORK/$c/out")" -eq 1 ] ||
+            fail "client $c did not get START_MATCH once from its own GUID $guid"
+    done
+}
+# END_LEVEL once, 16 bytes: not completed, reason 5.
+check_ended() { # clients...
+    for c in "$@"; do
+        [ "$(grep -caE " id 32774 class 0 size 16 from 0 to 1 data 00[0-9a-f]{14}05000000[0-9a-f]{8}$" "$WORK/$c/out")" -eq 1 ] ||
+            fail "client $c did not get END_LEVEL once with reason 5"
+    done
+}
+
+# --- Match 1: TestLevel1, two clients, a chat line.
+start_client a --chat "hello there" --hold 2
+start_client b
+wait_joined a b
+type_lines "Dedicated.StartMatch"
 wait_for 60 "$LOG" "Loading finished." || fail "the first map did not load"
-wait_for 30 "$OUT" "Match ending." || fail "the match did not end"
+wait_for 30 "$WORK/a/out" "chat sent" || fail "client a could not say its line"
+sleep 0.5
+AT=$(size)
+type_lines "Multiplayer.GetSpamMessageByIndex 0" "Multiplayer.GetSpamMessageByIndex" "Talmor.MP.Team1.GetTeamSize 0"
+sleep 1
+NAME_A="$(grep -a " lobby name " "$WORK/a/out" | head -1 | cut -d' ' -f4-)"
+since "$AT" | grep -qxF "$NAME_A: hello there" || fail "the chat line is not the newest spam message"
+since "$AT" | grep -qxF "Returns the spam message based on the index passed into the spam message list" ||
+    fail "the spam command without an index gave no help"
+since "$AT" | grep -qx "[0-9]" || fail "the team size did not answer during the match"
+wait_out 30 "Match ending." || fail "the first match did not end"
 ENDED=$SECONDS
-wait_for 90 "$OUT" "Entering Dedicated Lobby" 2 || fail "the server did not return to its lobby"
-# The end screens are given their time (about 15 s) before the lobby.
+# The line was said more than five seconds ago and the match has ticked since.
+SAID=$(time_of a "chat sent")
+while [ $(($(date +%s%3N) - SAID)) -lt 6000 ]; do sleep 0.2; done
+AT=$(size)
+type_lines "Multiplayer.GetSpamMessageByIndex 0" "Dedicated.EndMatch"
+sleep 1
+since "$AT" | grep -qF "hello there" && fail "the chat line was still there five seconds later"
+since "$AT" | grep -qxF "Match already ending." || fail "a later Dedicated.EndMatch did not say the match is ending"
+wait_out 60 "Entering Dedicated Lobby" 2 || fail "the server did not return to its lobby"
 [ $((SECONDS - ENDED)) -ge 10 ] || fail "the lobby came back $((SECONDS - ENDED)) s after the end"
-printf '%s\n' "Dedicated.MatchInfo" "Quit" >&7
+wait_out 5 "Next map will be Test Level Two (COOP)" || fail "the rotation did not move to the second map"
+AT=$(size)
+type_lines "Dedicated.MatchInfo" "Talmor.MP.Team1.GetTeamSize 0"
+sleep 1
+since "$AT" | grep -qF "Current Map: Test Level Two (COOP)" || fail "the match information does not name the second map"
+since "$AT" | grep -qF "Invalid command or variable 'Talmor.MP.Team1.GetTeamSize'." ||
+    fail "the team command outlived the match"
+check_started a b
+check_ended a b
+# START_MATCH only once both were ready and a second had run.
+LAST_READY=$(($(time_of a "player connected sent") > $(time_of b "player connected sent") ?
+    $(time_of a "player connected sent") : $(time_of b "player connected sent")))
+for c in a b; do
+    [ $(($(time_of "$c" " id 32862 ") - LAST_READY)) -ge 900 ] ||
+        fail "client $c got START_MATCH less than a second after both were ready"
+done
+if [ "$TERMINAL" -eq 1 ]; then
+    TITLES="$(plain < "$OUT" | grep -aoE "\(In-game\) |\(Ending-game\) |\(Pre-game\) " | uniq | tr -d '\n')"
+    [[ "$TITLES" == *"(Pre-game) (In-game) (Ending-game) (Pre-game) "* ]] ||
+        fail "the titles ran $TITLES"
+fi
+wait "${CLIENT_PIDS[@]}"
+CLIENT_PIDS=()
+
+# --- Match 2: TestLevel2; one client leaves during the handshake, the other still starts.
+start_client c
+start_client d --leave
+wait_joined c d
+type_lines "Dedicated.StartMatch"
+wait_for 30 "$WORK/d/out" "leaving" || fail "client d did not leave"
+wait_out 30 "Match ending." 2 || fail "the second match did not end"
+wait_out 60 "Entering Dedicated Lobby" 3 || fail "the server did not return to its lobby again"
+wait_out 5 "Next map will be Quarry (COOP)" || fail "the rotation did not move to the default level"
+[ "$(grep -caF " id 32862 " "$WORK/c/out")" -eq 1 ] || fail "client c did not get START_MATCH once"
+grep -qaF " id 32862 " "$WORK/d/out" && fail "the client that left got START_MATCH"
+check_ended c
+wait "${CLIENT_PIDS[@]}"
+CLIENT_PIDS=()
+
+# --- Match 3: the default level.
+start_client e
+start_client f
+wait_joined e f
+type_lines "Dedicated.StartMatch"
+wait_out 30 "Match ending." 3 || fail "the third match did not end"
+wait_out 60 "Entering Dedicated Lobby" 4 || fail "the server did not return to its lobby a third time"
+wait_out 5 "Next map will be Test Level One (COOP)" || fail "the rotation did not come round to the first map"
+check_started e f
+check_ended e f
+wait "${CLIENT_PIDS[@]}"
+CLIENT_PIDS=()
+
+type_lines "Quit"
 exec 7>&-
 wait "$SERVER_PID"
 rc=$?
 SERVER_PID=""
-wait "$JOINER1" "$JOINER2"
 
 [ "$rc" -eq 0 ] || fail "the run ended with $rc"
-expect_answer "$OUT" "Dedicated.StartMatch" "Match ending." "Entering Dedicated Lobby"
-[ "$(grep -cx "Match ending." "$OUT")" -eq 1 ] || fail "\"Match ending.\" was not printed once"
-for line in "LOBBYSYSTEM: Changed state to 'Initialising Game'" \
-    "Kelto_AsyncLoader: [item 0] Loading file 'envs\\TestGrounds\\TestLevel1.pc'..." \
+plain < "$OUT" | grep -qxaF "Bye!" || fail "the server did not say goodbye"
+[ "$(plain < "$OUT" | grep -cxaF "Match ending.")" -eq 3 ] || fail "\"Match ending.\" was not printed once a match"
+for line in "Kelto_AsyncLoader: [item 0] Loading file 'envs\\TestGrounds\\TestLevel1.pc'..." \
+    "Kelto_AsyncLoader: [item 0] Loading file 'envs\\Quarry\\Quarry.pc'..." \
     "Network initialised. External network = 1, Internet = 0, Server = 1." \
-    "Network shut down."; do
+    "LOBBYSYSTEM: Changed state to 'Playing Game'" "Network shut down."; do
     grep -qaF -- "$line" "$LOG" || fail "the log has no \"$line\""
 done
-grep -qaF "Failed to create player with GUID" "$WORK/logfiles/Assert!.txt" 2> /dev/null &&
-    fail "a player could not be created"
-# Each player saw both members and the lobby data.
-for joiner in "$WORK/joiner1" "$WORK/joiner2"; do
-    ids=" $(cat "$joiner") "
-    [ "$(grep -ow "0002" <<< "$ids" | wc -l)" -eq 2 ] || fail "$(basename "$joiner") saw not two members: $ids"
-    [[ "$ids" == *" 0000 "* ]] || fail "$(basename "$joiner") got no lobby data: $ids"
+for text in "Failed to create player with GUID" "Could not find any players to add to the initialisation list!"; do
+    grep -qaF "$text" "$WORK/logfiles/Assert!.txt" 2> /dev/null && fail "the server reported \"$text\""
 done
 
 [ "$FAILURES" -eq 0 ] && echo "server match flow test passed"

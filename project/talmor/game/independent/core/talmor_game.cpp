@@ -4,6 +4,7 @@
 
 #include "kelto/independent/chunksystem/kelto_chunk_stream.h"
 #include "kelto/independent/core/kelto_timers.h"
+#include "kelto/independent/core/resources/kelto_resourcesystem.h"
 #include "kelto/independent/debugging/kelto_assert.h"
 #include "kelto/independent/debugging/kelto_logfile.h"
 #include "kelto/independent/fileaccess/kelto_asyncloader.h"
@@ -43,6 +44,16 @@ bool LocalPlayerIsReady()
         return true;
     // Waiting for the local player: true when it exists and its loadout is confirmed.
     return false;
+}
+
+// The hosting lobby admits its players into the game while it initialises the game, and
+// leaves that state once every one of them has joined over UDP or its own time-out has
+// removed the late ones. A server must not build its initialisation list before then:
+// a level that loads faster than the players connect would start the match without them.
+bool IsLobbyStillGatheringPlayers(bool bServer)
+{
+    return bServer && Kelto_Lobby_System::GetLobby() && Kelto_Lobby_System::IsHost() &&
+           Kelto_Lobby_System::GetState() == KELTO_LOBBY_STATE_INITIALISING_GAME;
 }
 
 struct GameState
@@ -320,7 +331,7 @@ void Talmor_Game::EnterState(Talmor_GameState eState)
         if (szLevel && szLevel[0])
         {
             Kelto_AsyncLoader::AddFileToQueue(szLevel);
-            Kelto_AsyncLoader::StartLoad(0xB96B3E97u, "InGame", 3);
+            Kelto_AsyncLoader::StartLoad(TALMOR_RESOURCEBANK_INGAME, "InGame", 3);
         }
         if (!Talmor_Settings::GetAIDifficultyBlueprint())
             Talmor_Settings::SetDifficulty(0xBFBE8F75u);
@@ -427,7 +438,7 @@ void Talmor_Game::ExitState(Talmor_GameState eState)
     case TALMOR_GAMESTATE_TERMINATED:
         Kelto_AsyncLoader::FinishLoad();
         Talmor_Core::ResetForLevel();
-        // Waiting for the resource banks: destroy "InGame".
+        Kelto_Resource_System::DestroyResourceBank(TALMOR_RESOURCEBANK_INGAME);
         break;
     default:
         KELTO_ASSERT(false, "unhandled Talmor_Game state");
@@ -479,7 +490,7 @@ void Talmor_Game::UpdateState(Talmor_GameState eState)
         // Waiting for the input system's typed characters: Escape terminates with reason 1.
         Kelto_Network::Update();
         Kelto_Network::FlushMessageBuffers();
-        if (Kelto_Network::IsWaitingForClientGuid())
+        if (Kelto_Network::IsWaitingForClientGuid() || IsLobbyStillGatheringPlayers(bServer))
         {
             s.fStateTimer -= fFrameTime;
             if (s.fStateTimer <= 0.0f)

@@ -9,6 +9,7 @@
 #include "kelto/independent/core/kelto_functionsequencer.h"
 #include "kelto/independent/core/kelto_hashid.h"
 #include "kelto/independent/core/kelto_timers.h"
+#include "kelto/independent/core/resources/kelto_resourcesystem.h"
 #include "kelto/independent/core/threads/kelto_tasksystem.h"
 #include "kelto/independent/debugging/kelto_assert.h"
 #include "kelto/independent/debugging/kelto_logfile.h"
@@ -570,7 +571,7 @@ void Talmor_Game_Core::Shutdown()
     // The statistics records go after the level reset: the player infos it destroys still
     // read their records on the way out.
     Talmor_PlayerInfo_Stats::DestroyAll();
-    // Waiting for the resource banks: destroy "InGame".
+    Kelto_Resource_System::DestroyResourceBank(TALMOR_RESOURCEBANK_INGAME);
     if (Talmor_Multiplayer_Game::IsInitialised())
         Talmor_Multiplayer_Game::Shutdown();
     // Waiting for the single-player statistics game: its end.

@@ -22,6 +22,9 @@ struct Talmor_SkeletonCandidate
     void* pEntity;
 };
 
+// The resource bank that holds what a level loaded ("InGame").
+static const u32 TALMOR_RESOURCEBANK_INGAME = 0xB96B3E97u;
+
 class Talmor_Game_Core
 {
 public:

@@ -14,6 +14,8 @@
 #include "kelto/independent/network/online/kelto_netlinkmanager.h"
 #include "kelto/pc/network/steamworks/kelto_pc_steamworks.h"
 #include "project/talmor/game/independent/core/talmor_core.h"
+#include "project/talmor/game/independent/core/talmor_settings.h"
+#include "project/talmor/game/independent/network/talmor_server.h"
 #include "project/talmor/game/independent/core/talmor_dedicatedlobby.h"
 #include "project/talmor/game/pc/talmor_project_platformhooks.h"
 #include "kelto/independent/interface/kelto_console_testsupport.h"
@@ -199,6 +201,21 @@ TEST_F(TalmorCoreTest, SecondNetworkInitialisationShutsTheFirstDown)
     EXPECT_TRUE(Kelto_Network::IsNetworkInitialised());
     Talmor_Core::ShutdownNetwork();
     EXPECT_FALSE(Kelto_Network::IsNetworkInitialised());
+}
+
+// A player may confirm its loadout as soon as it has joined, before the level has loaded:
+// the server's player infos take it from the network's start.
+TEST_F(TalmorCoreTest, AServerNetworkTakesPlayerInfosFromItsStart)
+{
+    Talmor_Settings::SetIsServer(true);
+    Talmor_Core::SetExternalNetwork(false);
+    Talmor_Core::SetNumLocalPlayers(1);
+    Talmor_Server::SetPlayerInfos(nullptr);
+    Talmor_Core::InitialiseNetwork();
+    ASSERT_TRUE(Kelto_Network::IsServer());
+    EXPECT_NE(Talmor_Server::GetPlayerInfos(), nullptr);
+    Talmor_Core::ShutdownNetwork();
+    Talmor_Settings::SetIsServer(false);
 }
 
 TEST_F(TalmorCoreTest, NetworkParametersFollowTheExternalFlag)

@@ -7,9 +7,12 @@
 #include "kelto/independent/core/kelto_core.h"
 #include "kelto/independent/core/kelto_functionsequencer.h"
 #include "kelto/independent/core/kelto_hashid.h"
+#include "kelto/independent/core/resources/kelto_resourcesystem.h"
+#include "kelto/independent/fileaccess/kelto_asyncloader.h"
 #include "kelto/independent/interface/kelto_console_testsupport.h"
 #include "kelto/independent/network/kelto_network_test_support.h"
 #include "kelto/independent/network/online/kelto_lobbysystem.h"
+#include "support/kelto_test_lobby.h"
 #include "project/talmor/game/independent/core/profile/talmor_playerprofile.h"
 #include "project/talmor/game/independent/core/profile/talmor_playerprofileloadandsave.h"
 #include "project/talmor/game/independent/core/talmor_core.h"
@@ -248,6 +251,65 @@ TEST_F(GameStateTest, ContinuingFromACheckpointRestoresItOnlyInTheLevelItWasSave
         Talmor_PlayerProfileLoadAndSave::SetCheckpointGameHooks({});
         Talmor_PlayerProfileLoadAndSave::ResetState();
     }
+}
+
+// A hosting lobby admits its players into the game while it initialises the game: the
+// server builds its initialisation list only once the lobby has moved on, so a level that
+// loads before the players connect does not start the match without them.
+TEST_F(GameStateTest, ServerWaitsForGuidsWhileItsLobbyStillInitialisesTheGame)
+{
+    Kelto_TestAssertCapture xCapture;
+    ASSERT_TRUE(StartServer(true));
+    Kelto_TestLobby xLobby(2);
+    xLobby.InitialisePlayers();
+    Kelto_Lobby_PlayerData xData;
+    xData.uClientID = 10;
+    Kelto_Lobby_Player* pxMember = xLobby.AddPlayer(xData);
+    ASSERT_NE(pxMember, nullptr);
+    Kelto_Lobby_System::SetLobby(&xLobby);
+    Kelto_Lobby_System::SetHost(true);
+    Kelto_Lobby_System::SetLobbyState(KELTO_LOBBY_STATE_INITIALISING_GAME);
+    Talmor_Game::Start();
+    Frames(30);
+    EXPECT_EQ(Talmor_Game::GetState(), TALMOR_GAMESTATE_WAITFORGUID);
+    EXPECT_EQ(CountEnters(TALMOR_GAMESTATE_WAITFORPLAYER), 0u);
+
+    // The player joined over UDP and got its GUID; the lobby starts the game.
+    pxMember->SetGUID(1001);
+    pxMember->SetGUIDAssigned(1);
+    Kelto_Lobby_System::SetLobbyState(KELTO_LOBBY_STATE_STARTING_GAME);
+    Frames(2);
+    EXPECT_EQ(CountEnters(TALMOR_GAMESTATE_WAITFORPLAYER), 1u);
+    EXPECT_TRUE(Talmor_Server::IsInitialisingClients()) << "the player is on the initialisation list";
+    EXPECT_FALSE(xCapture.Has("Could not find any players to add to the initialisation list!"));
+    Talmor_Game::Shutdown();
+    Kelto_Lobby_System::ResetState();
+}
+
+// Each match loads its level into a fresh "InGame" bank from an empty load queue: the
+// queue and bank of the match before are gone once it has ended.
+TEST_F(GameStateTest, EachGameLoadsOnlyItsOwnLevelIntoAFreshBank)
+{
+    Kelto_TestAssertCapture xCapture;
+    Kelto_AsyncLoader::Initialise(true);
+    ASSERT_TRUE(StartServer(true));
+    for (const char* szLevel : {"envs\\First\\First", "envs\\Second\\Second"})
+    {
+        SCOPED_TRACE(szLevel);
+        Talmor_Settings::SetLevel(szLevel);
+        Talmor_Game::Start();
+        Frames(1);
+        EXPECT_GE(Kelto_Resource_System::FindResourceBankIndex(TALMOR_RESOURCEBANK_INGAME), 0);
+        Frames(8);
+        EXPECT_EQ(Talmor_Game::GetState(), TALMOR_GAMESTATE_PLAYING);
+        Talmor_Game::Shutdown();
+        EXPECT_EQ(Kelto_Resource_System::FindResourceBankIndex(TALMOR_RESOURCEBANK_INGAME), -1);
+    }
+    EXPECT_TRUE(xCapture.Has("[item 0] Loading file 'envs\\Second\\Second'"));
+    EXPECT_FALSE(xCapture.Has("[item 1]")) << "the first level was queued again";
+    EXPECT_FALSE(xCapture.Has("Failed to reset before adding more items to load queue"));
+    EXPECT_FALSE(xCapture.Has("Resource bank already exists"));
+    Kelto_AsyncLoader::Shutdown();
 }
 
 TEST_F(GameStateTest, WaitingForGuidAndJoiningTimeOut)

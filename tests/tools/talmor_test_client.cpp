@@ -1,0 +1,361 @@
+// A game client for the script tests that drive the real server: it joins the hosted
+// LAN lobby on 127.0.0.1 through the engine's own lobby client, follows the lobby into
+// the match, joins the game over UDP, confirms an empty loadout and, once its create
+// messages have stopped coming, tells the server it is connected. Every game message
+// that reaches it is written to standard output, one line each, for the script to read.
+//
+// Usage: talmor_test_client <lobby TCP port> <game UDP port> <seconds> [options]
+//   Ends <seconds> after it started, or 3 s after END_LEVEL arrived. Options:
+//   --chat TEXT  says TEXT in the lobby chat once its create messages have come;
+//   --hold S     waits S seconds more before it tells the server it is connected;
+//   --leave      quits the game and the lobby instead of telling the server.
+
+#include <poll.h>
+
+#include <chrono>
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <thread>
+
+#include "kelto/independent/interface/kelto_console_testsupport.h"
+#include "kelto/independent/core/kelto_classifiedlist_system.h"
+#include "kelto/independent/core/kelto_timers.h"
+#include "kelto/independent/entity/kelto_entity_client.h"
+#include "kelto/independent/entity/kelto_entity_system.h"
+#include "kelto/independent/entity/kelto_entityclass_registry.h"
+#include "kelto/independent/interface/kelto_commandconsole.h"
+#include "kelto/independent/network/kelto_message.h"
+#include "kelto/independent/network/kelto_network.h"
+#include "kelto/independent/network/kelto_netsocket.h"
+#include "kelto/independent/network/kelto_nettransport_system.h"
+#include "kelto/independent/network/kelto_player.h"
+#include "kelto/independent/network/online/kelto_chat.h"
+#include "kelto/independent/network/online/kelto_lobby.h"
+#include "kelto/independent/network/online/kelto_lobby_searchresults.h"
+#include "kelto/independent/network/online/kelto_lobbysystem.h"
+#include "kelto/independent/network/online/kelto_netlinkmanager.h"
+#include "kelto/pc-cli/core/kelto_platform_core.h"
+#include "kelto/pc-cli/main/kelto_pc-cli_main.h"
+#include "kelto/pc/network/kelto_platform_network_ants.h"
+#include "project/talmor/game/independent/network/talmor_msgids.h"
+
+namespace
+{
+const u32 LOOPBACK = 0x0100007Fu;
+const u16 PLAYER_INFO_CLASS = 32778;
+const u16 PLAYER_CLASS = 0x8002;
+
+std::string Hex(const Kelto_Message* pxMessage)
+{
+    std::string s;
+    const u8* puc = static_cast<const u8*>(pxMessage->GetConstData());
+    char sz[4];
+    for (u32 u = 0; puc && u < pxMessage->GetDataSize(); ++u)
+    {
+        std::snprintf(sz, sizeof(sz), "%02x", puc[u]);
+        s += sz;
+    }
+    return s;
+}
+
+// Each line starts with the wall-clock time in milliseconds, so that the script can order
+// what two clients and the server saw.
+void Say(const char* szFormat, ...)
+{
+    const auto xNow = std::chrono::system_clock::now().time_since_epoch();
+    std::printf("%lld ", (long long)std::chrono::duration_cast<std::chrono::milliseconds>(xNow).count());
+    va_list xArgs;
+    va_start(xArgs, szFormat);
+    std::vprintf(szFormat, xArgs);
+    va_end(xArgs);
+    std::fflush(stdout);
+}
+
+std::string Narrow(const char16_t* pwc)
+{
+    std::string s;
+    for (; pwc && *pwc; ++pwc)
+        s += *pwc < 0x80 ? static_cast<char>(*pwc) : '?';
+    return s;
+}
+
+void Log(const char* szWhere, const Kelto_Message* pxMessage)
+{
+    Say("%s id %u class %u size %u from %u to %u data %s\n", szWhere, (unsigned)pxMessage->GetID(),
+        (unsigned)pxMessage->GetEntityClassification(), (unsigned)pxMessage->GetDataSize(),
+        (unsigned)pxMessage->GetFromGuid(), (unsigned)pxMessage->GetToGuid(), Hex(pxMessage).c_str());
+}
+
+struct Progress
+{
+    bool bCreatesSeen = false;
+    std::chrono::steady_clock::time_point xLastCreate;
+    bool bStartMatch = false;
+    bool bEndLevel = false;
+    std::chrono::steady_clock::time_point xEndLevel;
+};
+Progress g_xProgress;
+
+void NoteCreate()
+{
+    g_xProgress.bCreatesSeen = true;
+    g_xProgress.xLastCreate = std::chrono::steady_clock::now();
+}
+
+void NoteGameMessage(const Kelto_Message* pxMessage)
+{
+    if (pxMessage->GetID() == TALMOR_MSGID_START_MATCH)
+        g_xProgress.bStartMatch = true;
+    if (pxMessage->GetID() == TALMOR_MSGID_END_LEVEL && !g_xProgress.bEndLevel)
+    {
+        g_xProgress.bEndLevel = true;
+        g_xProgress.xEndLevel = std::chrono::steady_clock::now();
+    }
+}
+
+// What the server creates for this machine is only recorded.
+class RecordedClientEntity : public Kelto_Entity_Client
+{
+public:
+    RecordedClientEntity(u16 usClassification, u32 uGuid)
+        : Kelto_Entity(usClassification, uGuid), Kelto_Entity_Client(usClassification, uGuid, false)
+    {
+    }
+    bool HandleMessage(Kelto_Message* pxMessage) override
+    {
+        Log("entity", pxMessage);
+        return true;
+    }
+};
+
+Kelto_Entity_Client* CreateRecorded(Kelto_Message* pxMessage)
+{
+    Log("create", pxMessage);
+    NoteCreate();
+    return new RecordedClientEntity(pxMessage->GetEntityClassification(), pxMessage->GetFromGuid());
+}
+
+// The player of this machine: messages addressed to its GUID reach it.
+class RecordedPlayer : public Kelto_Player
+{
+public:
+    explicit RecordedPlayer(u32 uGuid)
+        : Kelto_Entity(PLAYER_CLASS, uGuid), Kelto_Player(PLAYER_CLASS, uGuid, false)
+    {
+    }
+    bool HandleMessage(Kelto_Message* pxMessage) override
+    {
+        Log("player", pxMessage);
+        NoteGameMessage(pxMessage);
+        return true;
+    }
+};
+
+void ClientHandler(Kelto_Message* pxMessage)
+{
+    Log("client", pxMessage);
+    NoteGameMessage(pxMessage);
+}
+
+void Frame()
+{
+    Platform_Update();
+    Kelto_NetLinkManager::Update();
+    if (Kelto_Network::IsNetworkInitialised())
+    {
+        Kelto_Network::Update();
+        Kelto_Network::EndOfFrameUpdate();
+    }
+    pollfd x{-1, POLLIN, 0};
+    if (Kelto_NetTransport_System::GetSocket())
+        x.fd = Kelto_NetTransport_System::GetSocket()->GetHandle();
+    ::poll(&x, x.fd >= 0 ? 1 : 0, 5);
+}
+
+bool StartGameNetwork(u16 usGamePort)
+{
+    const std::string sAddress = "127.0.0.1:" + std::to_string(usGamePort);
+    Kelto_Network_InitParams xParams;
+    xParams.bExternalNetwork = true;
+    xParams.pfnProjectClientMessageHandler = &ClientHandler;
+    xParams.uNumberOfLocalPlayers = 1;
+    xParams.uMaxNumberOfPlayers = 16;
+    xParams.uMaxNumberOfMachines = 1;
+    xParams.szIPAddressToConnectTo = sAddress.c_str();
+    return Kelto_Network::Initialise(xParams);
+}
+
+void SendToServer(u16 usID, const u8* pucData, u32 uSize)
+{
+    Kelto_Message* pxMessage = Kelto_Network::AllocateMessage(usID, uSize, 0, pucData);
+    if (!pxMessage)
+        return;
+    pxMessage->SetToGuid(KELTO_GUID_SERVER);
+    pxMessage->SetFromGuid(Kelto_Network::GetInitialClientGuid());
+    pxMessage->SetGuaranteedDelivery(true);
+    Kelto_Network::SendMessage(pxMessage, true, true);
+}
+
+void PutU32(u8* puc, u32 u)
+{
+    for (u32 i = 0; i < 4; ++i)
+        puc[i] = static_cast<u8>(u >> (8 * i));
+}
+} // namespace
+
+int main(int iArgc, char** pszArgv)
+{
+    if (iArgc < 4)
+    {
+        std::fprintf(stderr, "usage: %s <lobby TCP port> <game UDP port> <seconds> [--chat TEXT] [--hold S] [--leave]\n",
+                     pszArgv[0]);
+        return 2;
+    }
+    const u16 usLobbyPort = static_cast<u16>(std::atoi(pszArgv[1]));
+    const u16 usGamePort = static_cast<u16>(std::atoi(pszArgv[2]));
+    const auto xEnd = std::chrono::steady_clock::now() + std::chrono::seconds(std::atoi(pszArgv[3]));
+    std::u16string sChat;
+    int iHoldSeconds = 0;
+    bool bLeave = false;
+    for (int i = 4; i < iArgc; ++i)
+    {
+        const std::string sOption = pszArgv[i];
+        if (sOption == "--chat" && i + 1 < iArgc)
+        {
+            ++i;
+            sChat.assign(pszArgv[i], pszArgv[i] + std::strlen(pszArgv[i]));
+        }
+        else if (sOption == "--hold" && i + 1 < iArgc)
+            iHoldSeconds = std::atoi(pszArgv[++i]);
+        else if (sOption == "--leave")
+            bLeave = true;
+    }
+
+    Kelto_Platform_RecordMainThread();
+    Kelto_CommandConsole::SetIOFactory(Kelto_TestConsoleIO::Create);
+    Kelto_CommandConsole::Initialise();
+    Kelto_ClassifiedList_System::Initialise();
+    Kelto_Timers::SetMaxFrameRate(0.0f);
+    Kelto_Timers::Initialise();
+    Kelto_Timers::Reset();
+    Platform_Network_InstallHooks(nullptr);
+    Kelto_Entity_System::Initialise();
+    Kelto_NetTransport_System::RegisterConsoleItems();
+    Kelto_PCCLI_IPCommand(u"127.0.0.1", false, false);
+    Kelto_EntityClass_Registry::RegisterClientClass(PLAYER_INFO_CLASS, "recorded player info", &CreateRecorded,
+                                                    &CreateRecorded, nullptr);
+    Kelto_Lobby_System::RegisterConsoleCommands();
+    if (!Kelto_NetLinkManager::Connect(KELTO_NETLINK_LAN))
+    {
+        Say("link failed\n");
+        return 1;
+    }
+    while (!Kelto_NetLinkManager::IsConnected(KELTO_NETLINK_FULL) && std::chrono::steady_clock::now() < xEnd)
+        Frame();
+
+    Kelto_Lobby_System::SetNumSearchResults(1);
+    Kelto_Lobby_SearchResult* pxResult = Kelto_Lobby_System::GetWritableSearchResult(0);
+    *pxResult = Kelto_Lobby_SearchResult();
+    pxResult->xAddress = Kelto_NetAddress(LOOPBACK);
+    pxResult->usPort = usLobbyPort;
+    pxResult->uMaxPlayers = 2;
+    if (!Kelto_Lobby_System::JoinLobby(0, false))
+    {
+        Say("join refused\n");
+        return 1;
+    }
+
+    u32 uLastLobbyState = 0xFFFFFFFFu;
+    bool bNetworkStarted = false;
+    bool bLoadoutSent = false;
+    bool bPlayerConnectedSent = false;
+    bool bChatSent = false;
+    RecordedPlayer* pxPlayer = nullptr;
+    auto xRetryAt = std::chrono::steady_clock::now();
+    while (std::chrono::steady_clock::now() < xEnd)
+    {
+        Frame();
+        const auto xNow = std::chrono::steady_clock::now();
+        const u32 uLobbyState = Kelto_Lobby_System::GetState();
+        if (uLobbyState != uLastLobbyState)
+        {
+            Say("lobby state %s\n", Kelto_Lobby_System::GetStateName(nullptr));
+            if (uLobbyState == KELTO_LOBBY_STATE_PRE_GAME && Kelto_Lobby_System::GetLocalPlayer())
+                Say("lobby name %s\n", Narrow(Kelto_Lobby_System::GetLocalPlayer()->GetName()).c_str());
+            uLastLobbyState = uLobbyState;
+        }
+        // The game network comes up as the game client's would: a second after the lobby
+        // says the game has started; a refused or lost attempt before the GUID is retried.
+        if (!bNetworkStarted && !g_xProgress.bEndLevel && Kelto_Lobby_System::HasGameStarted() &&
+            Kelto_Lobby_System::GetTimeInState() > 1.0f && xNow >= xRetryAt)
+        {
+            bNetworkStarted = StartGameNetwork(usGamePort);
+            Say("game network %s\n", bNetworkStarted ? "started" : "failed");
+            xRetryAt = xNow + std::chrono::milliseconds(500);
+        }
+        if (bNetworkStarted && !bLoadoutSent && !Kelto_Network::IsConnected() && !Kelto_Network::IsConnecting())
+        {
+            Kelto_Network::Shutdown();
+            bNetworkStarted = false;
+            continue;
+        }
+        if (bNetworkStarted && !bLoadoutSent && !Kelto_Network::IsWaitingForClientGuid())
+        {
+            const u32 uGuid = Kelto_Network::GetInitialClientGuid();
+            Say("guid %u\n", (unsigned)uGuid);
+            Kelto_Network::StartGame();
+            pxPlayer = new RecordedPlayer(uGuid);
+            // The player's GUID, six selections, no items and the word the server skips.
+            u8 aucLoadout[36] = {};
+            PutU32(aucLoadout, uGuid);
+            SendToServer(TALMOR_MSGID_LOADOUT_CONFIRM, aucLoadout, sizeof(aucLoadout));
+            Say("loadout sent\n");
+            bLoadoutSent = true;
+        }
+        // Its create messages have come once none has arrived for half a second.
+        const bool bCreated = bLoadoutSent && g_xProgress.bCreatesSeen &&
+                              xNow - g_xProgress.xLastCreate > std::chrono::milliseconds(500);
+        if (bCreated && !bChatSent && !sChat.empty())
+        {
+            f32 fWait = 0.0f;
+            bChatSent = Kelto_Chat::SendText(sChat.c_str(), fWait);
+            if (bChatSent)
+            {
+                Say("chat sent\n");
+            }
+        }
+        if (bCreated && bLeave)
+        {
+            Say("leaving\n");
+            break;
+        }
+        if (bCreated && !bPlayerConnectedSent &&
+            xNow - g_xProgress.xLastCreate > std::chrono::milliseconds(500) + std::chrono::seconds(iHoldSeconds))
+        {
+            u8 aucConnected[8] = {};
+            PutU32(aucConnected, Kelto_Network::GetInitialClientGuid());
+            SendToServer(KELTO_MSG_PLAYERCONNECTED, aucConnected, sizeof(aucConnected));
+            Say("player connected sent\n");
+            bPlayerConnectedSent = true;
+        }
+        if (g_xProgress.bEndLevel && xNow - g_xProgress.xEndLevel > std::chrono::seconds(3))
+            break;
+    }
+    Say("done\n");
+    if (pxPlayer)
+    {
+        pxPlayer->PreDestructionShutdown();
+        delete pxPlayer;
+    }
+    Kelto_Entity_System::DestroyAllEntities();
+    Kelto_Entity_System::ResetRecentlyDestroyed();
+    Kelto_Network::Shutdown();
+    Kelto_Lobby_System::LeaveLobby(KELTO_NDR_CLIENTQUIT);
+    for (int i = 0; i < 50; ++i)
+        Frame();
+    Kelto_NetLinkManager::ResetForTest();
+    return 0;
+}
