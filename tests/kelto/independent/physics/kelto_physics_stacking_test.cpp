@@ -147,15 +147,16 @@ TEST_F(KeltoPhysicsStacking, TenthSecondFramesLandPilesOfTenOnTheFloorAndRest)
                 fNearest = std::min(fNearest, (apxCrates[i]->m_xPosition - apxCrates[j]->m_xPosition).Magnitude());
         return fNearest;
     };
-    // The piles land within 2 s; a crate of a pile that falls over later may strike the floor at 13 m/s and
-    // dip into it for a step, so the landing is held to the tighter tolerance.
+    // The piles land within 2 s. A bottom crate meets the floor at 3 m/s, 3.5 cm in a step, and may end that
+    // step so far in; a crate of a pile that falls over later may strike it at 13 m/s, so only the landing is
+    // held to the tighter bound.
     u32 uFrame = 0;
     for (; uFrame < 30; ++uFrame)
     {
         m_xClock.StepFrames(1, 0.1f);
         Kelto_Physics_System::Update();
         for (const Kelto_Physics_RigidBodyInstance* p : apxCrates)
-            ASSERT_GT(Height(p), 0.5f - 0.02f) << "frame " << uFrame << ", crate " << p->GetHandle();
+            ASSERT_GT(Height(p), 0.5f - 0.04f) << "frame " << uFrame << ", crate " << p->GetHandle();
         ASSERT_GT(Nearest(), 0.95f) << "frame " << uFrame;
     }
     auto Resting = [&]() {
@@ -174,7 +175,7 @@ TEST_F(KeltoPhysicsStacking, TenthSecondFramesLandPilesOfTenOnTheFloorAndRest)
     EXPECT_TRUE(Resting()) << "still moving after " << uFrame << " frames";
     for (const Kelto_Physics_RigidBodyInstance* p : apxCrates)
     {
-        // On the floor or on another crate, within 5 mm of where it touches, and never under the floor.
+        // On the floor or on other crates, no more than 5 mm into the floor, and not thrown off it.
         EXPECT_GT(Height(p), 0.5f - 0.005f) << p->GetHandle();
         EXPECT_LT(Height(p), 12.0f) << p->GetHandle();
         EXPECT_LT(p->m_xPosition.x * p->m_xPosition.x + p->m_xPosition.z * p->m_xPosition.z, 40.0f * 40.0f);
