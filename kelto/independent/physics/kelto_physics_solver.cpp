@@ -126,6 +126,23 @@ inline float Dot(const Lanes& a, const Lanes& b)
 {
     return a.x * b.x + a.y * b.y + a.z * b.z;
 }
+
+// The two friction steps of a contact row after its normal step, each clamped to the limit on its own (a box,
+// not a cone). v is the contact's relative velocity before the normal step; the velocity along t1 and then t2
+// follows the impulses so far through the row's coupling coefficients.
+template <typename Row>
+void SolveFriction(Row& xRow, const Lanes& v, const Lanes& t1, const Lanes& t2, float fNormal, float fLimit,
+                   float& fTangent1, float& fTangent2)
+{
+    const float vt1 = Dot(v, t1) + fNormal * xRow.m_fNormalOnTangent1;
+    const float fOld1 = xRow.m_fTangent1Impulse;
+    xRow.m_fTangent1Impulse = Clamp(fOld1 - vt1 * xRow.m_fTangent1Mass, -fLimit, fLimit);
+    fTangent1 = xRow.m_fTangent1Impulse - fOld1;
+    const float vt2 = Dot(v, t2) + fNormal * xRow.m_fNormalOnTangent2 + fTangent1 * xRow.m_fTangent1OnTangent2;
+    const float fOld2 = xRow.m_fTangent2Impulse;
+    xRow.m_fTangent2Impulse = Clamp(fOld2 - vt2 * xRow.m_fTangent2Mass, -fLimit, fLimit);
+    fTangent2 = xRow.m_fTangent2Impulse - fOld2;
+}
 } // namespace
 
 // ---------------------------------------------------------------------------
@@ -233,17 +250,7 @@ void Kelto_Physics_Solver_SingleBodyContact::SolveVelocity()
     const Lanes t1 = ToLanes(m_xTangent1);
     const Lanes t2 = ToLanes(m_xTangent2);
     if (m_fNormalImpulse > 0.0f)
-    {
-        const float fLimit = m_fNormalImpulse * b.m_fFriction;
-        const float vt1 = Dot(v, t1) + fNormal * m_fNormalOnTangent1;
-        const float fOld1 = m_fTangent1Impulse;
-        m_fTangent1Impulse = Clamp(fOld1 - vt1 * m_fTangent1Mass, -fLimit, fLimit);
-        fTangent1 = m_fTangent1Impulse - fOld1;
-        const float vt2 = Dot(v, t2) + fNormal * m_fNormalOnTangent2 + fTangent1 * m_fTangent1OnTangent2;
-        const float fOld2 = m_fTangent2Impulse;
-        m_fTangent2Impulse = Clamp(fOld2 - vt2 * m_fTangent2Mass, -fLimit, fLimit);
-        fTangent2 = m_fTangent2Impulse - fOld2;
-    }
+        SolveFriction(*this, v, t1, t2, fNormal, m_fNormalImpulse * b.m_fFriction, fTangent1, fTangent2);
     StoreLanes(b.m_xLinearVelocity, vBody + (n * fNormal + t1 * fTangent1 + t2 * fTangent2) * b.m_fInverseMass);
     StoreLanes(b.m_xAngularVelocity,
                w + ToLanes(m_xRn) * fNormal + ToLanes(m_xRt1) * fTangent1 + ToLanes(m_xRt2) * fTangent2);
@@ -340,17 +347,8 @@ void Kelto_Physics_Solver_Contact::SolveVelocity()
     const Lanes t1 = ToLanes(m_xTangent1);
     const Lanes t2 = ToLanes(m_xTangent2);
     if (m_fNormalImpulse > 0.0f)
-    {
-        const float fLimit = m_fNormalImpulse * a.m_fFriction * b.m_fFriction;
-        const float vt1 = Dot(v, t1) + fNormal * m_fNormalOnTangent1;
-        const float fOld1 = m_fTangent1Impulse;
-        m_fTangent1Impulse = Clamp(fOld1 - vt1 * m_fTangent1Mass, -fLimit, fLimit);
-        fTangent1 = m_fTangent1Impulse - fOld1;
-        const float vt2 = Dot(v, t2) + fNormal * m_fNormalOnTangent2 + fTangent1 * m_fTangent1OnTangent2;
-        const float fOld2 = m_fTangent2Impulse;
-        m_fTangent2Impulse = Clamp(fOld2 - vt2 * m_fTangent2Mass, -fLimit, fLimit);
-        fTangent2 = m_fTangent2Impulse - fOld2;
-    }
+        SolveFriction(*this, v, t1, t2, fNormal, m_fNormalImpulse * a.m_fFriction * b.m_fFriction, fTangent1,
+                      fTangent2);
     // The three impulses together, applied once.
     const Lanes P = n * fNormal + t1 * fTangent1 + t2 * fTangent2;
     StoreLanes(a.m_xLinearVelocity, vA + P * a.m_fInverseMass);
