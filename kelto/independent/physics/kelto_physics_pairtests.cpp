@@ -15,6 +15,12 @@ namespace
 {
 const u32 uNumberOfSeparatingAxes = 15;
 const u32 s_uMaxPoints = Kelto_Physics_ContactSet::MAX_CONTACTS;
+// A box's support feature is a face only while the face is within about 0.8 degrees of the normal; a crate
+// resting a degree or two askew on another would touch it at one corner, and a pile of them sinks into itself
+// under its own weight. Faces that face each other to within this cosine (about 25 degrees) are clipped
+// against each other instead.
+const float s_fTiltedFaceCosine = 0.9f;
+const float s_fSupportFaceCosine = 0.9999f;
 
 Kelto_AVector3 Row(const Kelto_AMatrix3x3& m, unsigned i)
 {
@@ -109,6 +115,72 @@ u32 TriangleContactPoints(const Kelto_Physics_RigidBodyInstance* pxOther, const 
         axOnMesh[i] = axOnOther[i] + n * (fDepth > 0.0f ? fDepth : 0.0f);
     return uCount;
 }
+
+// The face of a box that lies furthest against n, however far it is tilted: the face across the axis closest to
+// n, its corners in the support feature's order. Returns |cos| of the angle between that axis and n.
+float SupportFace(const Kelto_OBB& xBox, const Kelto_AVector3& n, Kelto_AVector3* axFace)
+{
+    const Kelto_AVector3* axAxes = xBox.GetOrientation().m_axColumns;
+    const Kelto_AVector3& h = xBox.GetHalfExtents();
+    const float s[3] = {-n.Dot(axAxes[0]), -n.Dot(axAxes[1]), -n.Dot(axAxes[2])};
+    const Kelto_AVector3 a[3] = {axAxes[0] * h.x, axAxes[1] * h.y, axAxes[2] * h.z};
+    static const int s_aiFaceSpan[3][2] = {{1, 2}, {0, 2}, {1, 0}};
+    int i = 0;
+    if (Kelto_Maths::Abs(s[1]) > Kelto_Maths::Abs(s[i]))
+        i = 1;
+    if (Kelto_Maths::Abs(s[2]) > Kelto_Maths::Abs(s[i]))
+        i = 2;
+    const Kelto_AVector3 q = xBox.GetCentre() + a[i] * (s[i] < 0.0f ? -1.0f : 1.0f);
+    const Kelto_AVector3& u = a[s_aiFaceSpan[i][0]];
+    const Kelto_AVector3& v = a[s_aiFaceSpan[i][1]];
+    axFace[0] = q + u + v;
+    axFace[1] = q + u - v;
+    axFace[2] = q - u - v;
+    axFace[3] = q - u + v;
+    return Kelto_Maths::Abs(s[i]);
+}
+
+Kelto_AVector3 OntoPlane(const Kelto_AVector3* axFace, const Kelto_AVector3& p)
+{
+    Kelto_AVector3 f = (axFace[1] - axFace[0]) ^ (axFace[2] - axFace[0]);
+    f.NormaliseReturningMagnitude();
+    return p - f * (p - axFace[0]).Dot(f);
+}
+
+// Two overlapping boxes whose facing faces are tilted against each other: the less aligned (incident) face
+// clipped by the better aligned (reference) face, keeping the points that lie inside the other box, paired
+// with their projections onto the reference face. 0 when the faces are aligned closely enough for the
+// support features (which then meet face to face), too far apart to count as facing, or nothing is left.
+u32 TiltedFaceContactPoints(const Kelto_OBB& xA, const Kelto_OBB& xB, const Kelto_AVector3& n,
+                            Kelto_AVector3* axOnA, Kelto_AVector3* axOnB)
+{
+    Kelto_AVector3 axFaceA[4];
+    Kelto_AVector3 axFaceB[4];
+    const float fCosineA = SupportFace(xA, n, axFaceA);
+    const float fCosineB = SupportFace(xB, -n, axFaceB);
+    if ((fCosineA > s_fSupportFaceCosine && fCosineB > s_fSupportFaceCosine) || fCosineA < s_fTiltedFaceCosine ||
+        fCosineB < s_fTiltedFaceCosine)
+        return 0;
+    const bool bReferenceA = fCosineA >= fCosineB;
+    const Kelto_AVector3* axReference = bReferenceA ? axFaceA : axFaceB;
+    Kelto_AVector3 axClipped[8];
+    const u32 uClipped = Kelto_Physics_CCD_ClipPolygonByPolygon(axReference, 4, bReferenceA ? axFaceB : axFaceA, 4,
+                                                                axClipped);
+    u32 uCount = 0;
+    for (u32 i = 0; i < uClipped && uCount < s_uMaxPoints; ++i)
+    {
+        const Kelto_AVector3 xOnReference = OntoPlane(axReference, axClipped[i]);
+        const Kelto_AVector3& pA = bReferenceA ? xOnReference : axClipped[i];
+        const Kelto_AVector3& pB = bReferenceA ? axClipped[i] : xOnReference;
+        // n points from B to A: a point of B beyond A's face along n lies inside A.
+        if ((pB - pA).Dot(n) < 0.0f)
+            continue;
+        axOnA[uCount] = pA;
+        axOnB[uCount] = pB;
+        ++uCount;
+    }
+    return uCount;
+}
 } // namespace
 
 // ---------------------------------------------------------------------------
@@ -197,7 +269,12 @@ bool Kelto_Physics_Pairing::CollideBoxes(Kelto_Physics_Pairing* pxPairing)
     const Kelto_AVector3 n = axAxes[uBestAxis];
     Kelto_AVector3 axOnA[s_uMaxPoints];
     Kelto_AVector3 axOnB[s_uMaxPoints];
-    const u32 uCount = Kelto_Physics_CCD_GetBoxContactPoints(axOnA, axOnB, BoxOf(pxA), BoxOf(pxB), n);
+    // A swept contact keeps the support features: its boxes are apart at the moment of contact.
+    u32 uCount = 0;
+    if (tFirst <= 0.0f)
+        uCount = TiltedFaceContactPoints(BoxOf(pxA), BoxOf(pxB), n, axOnA, axOnB);
+    if (!uCount)
+        uCount = Kelto_Physics_CCD_GetBoxContactPoints(axOnA, axOnB, BoxOf(pxA), BoxOf(pxB), n);
     if (!uCount)
         return false;
     const float fDepth = tFirst > 0.0f ? 0.0f : fBestOverlap;

@@ -126,6 +126,23 @@ inline float Dot(const Lanes& a, const Lanes& b)
 {
     return a.x * b.x + a.y * b.y + a.z * b.z;
 }
+
+// The two friction steps of a contact row after its normal step, each clamped to the limit on its own (a box,
+// not a cone). v is the contact's relative velocity before the normal step; the velocity along t1 and then t2
+// follows the impulses so far through the row's coupling coefficients.
+template <typename Row>
+void SolveFriction(Row& xRow, const Lanes& v, const Lanes& t1, const Lanes& t2, float fNormal, float fLimit,
+                   float& fTangent1, float& fTangent2)
+{
+    const float vt1 = Dot(v, t1) + fNormal * xRow.m_fNormalOnTangent1;
+    const float fOld1 = xRow.m_fTangent1Impulse;
+    xRow.m_fTangent1Impulse = Clamp(fOld1 - vt1 * xRow.m_fTangent1Mass, -fLimit, fLimit);
+    fTangent1 = xRow.m_fTangent1Impulse - fOld1;
+    const float vt2 = Dot(v, t2) + fNormal * xRow.m_fNormalOnTangent2 + fTangent1 * xRow.m_fTangent1OnTangent2;
+    const float fOld2 = xRow.m_fTangent2Impulse;
+    xRow.m_fTangent2Impulse = Clamp(fOld2 - vt2 * xRow.m_fTangent2Mass, -fLimit, fLimit);
+    fTangent2 = xRow.m_fTangent2Impulse - fOld2;
+}
 } // namespace
 
 // ---------------------------------------------------------------------------
@@ -200,6 +217,9 @@ void Kelto_Physics_Solver_SingleBodyContact::Setup(Kelto_Physics_Solver_Body* px
     m_xRt2 = Response(r, m_xTangent2, I);
     m_fTangent1Mass = Inverse(pxBody->m_fInverseMass + AngularTerm(m_xRt1, r, m_xTangent1));
     m_fTangent2Mass = Inverse(pxBody->m_fInverseMass + AngularTerm(m_xRt2, r, m_xTangent2));
+    m_fNormalOnTangent1 = pxBody->m_fInverseMass * n.Dot(m_xTangent1) + AngularTerm(m_xRn, r, m_xTangent1);
+    m_fNormalOnTangent2 = pxBody->m_fInverseMass * n.Dot(m_xTangent2) + AngularTerm(m_xRn, r, m_xTangent2);
+    m_fTangent1OnTangent2 = pxBody->m_fInverseMass * m_xTangent1.Dot(m_xTangent2) + AngularTerm(m_xRt1, r, m_xTangent2);
     m_fNormalImpulse = 0.0f;
     m_fPositionImpulse = 0.0f;
     m_fTangent1Impulse = 0.0f;
@@ -210,43 +230,30 @@ void Kelto_Physics_Solver_SingleBodyContact::Setup(Kelto_Physics_Solver_Body* px
 void Kelto_Physics_Solver_SingleBodyContact::SolveVelocity()
 {
     Kelto_Physics_Solver_Body& b = *m_pxBody;
-    Lanes v = ToLanes(b.m_xLinearVelocity);
-    Lanes w = ToLanes(b.m_xAngularVelocity);
-    const Lanes r = ToLanes(m_xR);
+    const Lanes vBody = ToLanes(b.m_xLinearVelocity);
+    const Lanes w = ToLanes(b.m_xAngularVelocity);
+    // The contact point's velocity is found once, as for pair contacts.
+    const Lanes v = vBody + Cross(w, ToLanes(m_xR));
     const Lanes n = ToLanes(m_xNormal);
-    const float vn = Dot(v + Cross(w, r), n);
+    const float vn = Dot(v, n);
     float fBias;
     if (m_uFlags & FLAG_SOFT)
         fBias = m_fPositionBias < s_fSoftBiasLimit ? m_fPositionBias : s_fSoftBiasLimit;
     else
         fBias = m_fPositionBias < s_fPositionPassBias ? m_fPositionBias : 0.0f;
-    const float fLambda = (m_fRestitutionTarget - vn + fBias) * m_fNormalMass;
-    float fNew = m_fNormalImpulse + fLambda;
+    float fNew = m_fNormalImpulse + (m_fRestitutionTarget - vn + fBias) * m_fNormalMass;
     fNew = fNew > 0.0f ? fNew : 0.0f;
-    const float fDelta = fNew - m_fNormalImpulse;
+    const float fNormal = fNew - m_fNormalImpulse;
     m_fNormalImpulse = fNew;
-    v += n * (fDelta * b.m_fInverseMass);
-    w += ToLanes(m_xRn) * fDelta;
+    float fTangent1 = 0.0f;
+    float fTangent2 = 0.0f;
+    const Lanes t1 = ToLanes(m_xTangent1);
+    const Lanes t2 = ToLanes(m_xTangent2);
     if (m_fNormalImpulse > 0.0f)
-    {
-        const float fLimit = m_fNormalImpulse * b.m_fFriction;
-        const Lanes axTangents[2] = {ToLanes(m_xTangent1), ToLanes(m_xTangent2)};
-        const Lanes axResponses[2] = {ToLanes(m_xRt1), ToLanes(m_xRt2)};
-        float* afImpulses[2] = {&m_fTangent1Impulse, &m_fTangent2Impulse};
-        const float afMasses[2] = {m_fTangent1Mass, m_fTangent2Mass};
-        for (int k = 0; k < 2; ++k)
-        {
-            const float vt = Dot(v + Cross(w, r), axTangents[k]);
-            const float fOld = *afImpulses[k];
-            const float fClamped = Clamp(fOld - vt * afMasses[k], -fLimit, fLimit);
-            *afImpulses[k] = fClamped;
-            const float fStep = fClamped - fOld;
-            v += axTangents[k] * (fStep * b.m_fInverseMass);
-            w += axResponses[k] * fStep;
-        }
-    }
-    StoreLanes(b.m_xLinearVelocity, v);
-    StoreLanes(b.m_xAngularVelocity, w);
+        SolveFriction(*this, v, t1, t2, fNormal, m_fNormalImpulse * b.m_fFriction, fTangent1, fTangent2);
+    StoreLanes(b.m_xLinearVelocity, vBody + (n * fNormal + t1 * fTangent1 + t2 * fTangent2) * b.m_fInverseMass);
+    StoreLanes(b.m_xAngularVelocity,
+               w + ToLanes(m_xRn) * fNormal + ToLanes(m_xRt1) * fTangent1 + ToLanes(m_xRt2) * fTangent2);
 }
 
 void Kelto_Physics_Solver_SingleBodyContact::SolvePosition()
@@ -305,6 +312,12 @@ void Kelto_Physics_Solver_Contact::Setup(Kelto_Physics_Solver_Body* pxA, const K
                               AngularTerm(m_xRt1B, rB, m_xTangent1));
     m_fTangent2Mass = Inverse(fInverseMasses + AngularTerm(m_xRt2A, rA, m_xTangent2) +
                               AngularTerm(m_xRt2B, rB, m_xTangent2));
+    m_fNormalOnTangent1 = fInverseMasses * n.Dot(m_xTangent1) + AngularTerm(m_xRnA, rA, m_xTangent1) +
+                          AngularTerm(m_xRnB, rB, m_xTangent1);
+    m_fNormalOnTangent2 = fInverseMasses * n.Dot(m_xTangent2) + AngularTerm(m_xRnA, rA, m_xTangent2) +
+                          AngularTerm(m_xRnB, rB, m_xTangent2);
+    m_fTangent1OnTangent2 = fInverseMasses * m_xTangent1.Dot(m_xTangent2) + AngularTerm(m_xRt1A, rA, m_xTangent2) +
+                            AngularTerm(m_xRt1B, rB, m_xTangent2);
     m_fNormalImpulse = 0.0f;
     m_fPositionImpulse = 0.0f;
     m_fTangent1Impulse = 0.0f;
@@ -315,49 +328,35 @@ void Kelto_Physics_Solver_Contact::SolveVelocity()
 {
     Kelto_Physics_Solver_Body& a = *m_pxBodyA;
     Kelto_Physics_Solver_Body& b = *m_pxBodyB;
-    Lanes vA = ToLanes(a.m_xLinearVelocity);
-    Lanes wA = ToLanes(a.m_xAngularVelocity);
-    Lanes vB = ToLanes(b.m_xLinearVelocity);
-    Lanes wB = ToLanes(b.m_xAngularVelocity);
-    const Lanes rA = ToLanes(m_xRA);
-    const Lanes rB = ToLanes(m_xRB);
+    const Lanes vA = ToLanes(a.m_xLinearVelocity);
+    const Lanes wA = ToLanes(a.m_xAngularVelocity);
+    const Lanes vB = ToLanes(b.m_xLinearVelocity);
+    const Lanes wB = ToLanes(b.m_xAngularVelocity);
+    // The relative velocity at the contact is found once: each impulse changes it along the later directions
+    // in proportion, by the coefficients found at setup.
+    const Lanes v = (vA + Cross(wA, ToLanes(m_xRA))) - (vB + Cross(wB, ToLanes(m_xRB)));
     const Lanes n = ToLanes(m_xNormal);
-    auto Relative = [&](const Lanes& d) { return Dot((vA + Cross(wA, rA)) - (vB + Cross(wB, rB)), d); };
-    const float vn = Relative(n);
+    const float vn = Dot(v, n);
     const float fBias = m_fPositionBias < s_fPositionPassBias ? m_fPositionBias : 0.0f;
     float fNew = m_fNormalImpulse + (m_fRestitutionTarget - vn + fBias) * m_fNormalMass;
     fNew = fNew > 0.0f ? fNew : 0.0f;
-    const float fDelta = fNew - m_fNormalImpulse;
+    const float fNormal = fNew - m_fNormalImpulse;
     m_fNormalImpulse = fNew;
-    vA += n * (fDelta * a.m_fInverseMass);
-    wA += ToLanes(m_xRnA) * fDelta;
-    vB -= n * (fDelta * b.m_fInverseMass);
-    wB -= ToLanes(m_xRnB) * fDelta;
+    float fTangent1 = 0.0f;
+    float fTangent2 = 0.0f;
+    const Lanes t1 = ToLanes(m_xTangent1);
+    const Lanes t2 = ToLanes(m_xTangent2);
     if (m_fNormalImpulse > 0.0f)
-    {
-        const float fLimit = m_fNormalImpulse * a.m_fFriction * b.m_fFriction;
-        const Lanes axTangents[2] = {ToLanes(m_xTangent1), ToLanes(m_xTangent2)};
-        const Lanes axResponsesA[2] = {ToLanes(m_xRt1A), ToLanes(m_xRt2A)};
-        const Lanes axResponsesB[2] = {ToLanes(m_xRt1B), ToLanes(m_xRt2B)};
-        float* afImpulses[2] = {&m_fTangent1Impulse, &m_fTangent2Impulse};
-        const float afMasses[2] = {m_fTangent1Mass, m_fTangent2Mass};
-        for (int k = 0; k < 2; ++k)
-        {
-            const float vt = Relative(axTangents[k]);
-            const float fOld = *afImpulses[k];
-            const float fClamped = Clamp(fOld - vt * afMasses[k], -fLimit, fLimit);
-            *afImpulses[k] = fClamped;
-            const float fStep = fClamped - fOld;
-            vA += axTangents[k] * (fStep * a.m_fInverseMass);
-            wA += axResponsesA[k] * fStep;
-            vB -= axTangents[k] * (fStep * b.m_fInverseMass);
-            wB -= axResponsesB[k] * fStep;
-        }
-    }
-    StoreLanes(a.m_xLinearVelocity, vA);
-    StoreLanes(a.m_xAngularVelocity, wA);
-    StoreLanes(b.m_xLinearVelocity, vB);
-    StoreLanes(b.m_xAngularVelocity, wB);
+        SolveFriction(*this, v, t1, t2, fNormal, m_fNormalImpulse * a.m_fFriction * b.m_fFriction, fTangent1,
+                      fTangent2);
+    // The three impulses together, applied once.
+    const Lanes P = n * fNormal + t1 * fTangent1 + t2 * fTangent2;
+    StoreLanes(a.m_xLinearVelocity, vA + P * a.m_fInverseMass);
+    StoreLanes(a.m_xAngularVelocity,
+               wA + ToLanes(m_xRnA) * fNormal + ToLanes(m_xRt1A) * fTangent1 + ToLanes(m_xRt2A) * fTangent2);
+    StoreLanes(b.m_xLinearVelocity, vB - P * b.m_fInverseMass);
+    StoreLanes(b.m_xAngularVelocity,
+               wB - ToLanes(m_xRnB) * fNormal - ToLanes(m_xRt1B) * fTangent1 - ToLanes(m_xRt2B) * fTangent2);
 }
 
 void Kelto_Physics_Solver_Contact::SolvePosition()

@@ -56,6 +56,11 @@ struct Kelto_Physics_Solver_Contact
     float m_fTangent2Mass;
     float m_fPositionBias;
     float m_fRestitutionTarget;
+    // How an impulse along one direction changes the relative velocity along a later one: normal on t1,
+    // normal on t2, t1 on t2. The friction steps follow the normal step without recomputing it.
+    float m_fNormalOnTangent1;
+    float m_fNormalOnTangent2;
+    float m_fTangent1OnTangent2;
     Kelto_Physics_Solver_Body* m_pxBodyA;
     Kelto_Physics_Solver_Body* m_pxBodyB;
 
@@ -88,6 +93,10 @@ struct Kelto_Physics_Solver_SingleBodyContact
     float m_fTangent2Mass;
     float m_fPositionBias;
     float m_fRestitutionTarget;
+    // As for pair contacts: normal on t1, normal on t2, t1 on t2.
+    float m_fNormalOnTangent1;
+    float m_fNormalOnTangent2;
+    float m_fTangent1OnTangent2;
     u32 m_uFlags;
     Kelto_Physics_Solver_Body* m_pxBody;
 

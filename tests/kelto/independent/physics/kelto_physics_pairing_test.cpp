@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <memory>
@@ -334,6 +335,69 @@ TEST_F(KeltoPhysicsPairing, BoxTestContactsFollowTheBodyAxes)
         }
     }
     EXPECT_EQ(aiCorners.size(), 4u);
+}
+
+TEST_F(KeltoPhysicsPairing, BoxTestTouchesATiltedCrateAtEveryCornerInsideTheOtherBox)
+{
+    // A crate a little askew on a wide one touches it at each of its corners that lies inside it (a corner alone
+    // lets the crate turn about it and sink); past about 25 degrees the lowest edge or corner alone.
+    struct Case
+    {
+        const char* szName;
+        float fTiltX, fTiltZ; // degrees
+        float fTop;           // the wide box's upper face, y; the crate's centre is at 0
+        u32 uRows;
+    };
+    const Case axCases[] = {
+        {"2 degrees, lower edge in", 2.0f, 0.0f, 0.49f, 2},
+        {"2 degrees, every corner in", 2.0f, 0.0f, 0.47f, 4},
+        {"2 and 1 degrees, lowest corner in", 2.0f, 1.0f, 0.515f, 1},
+        {"2 and 1 degrees, three corners in", 2.0f, 1.0f, 0.485f, 3},
+        {"40 degrees, lowest edge", 40.0f, 0.0f, 0.6f, 2},
+    };
+    for (const Case& c : axCases)
+    {
+        Kelto_Physics_RigidBodyInstance* a = Box(s_xZero);
+        Kelto_Physics_RigidBodyInstance* b = Box(Kelto_AVector3(0.0f, c.fTop + 2.0f, 0.0f), 2.0f);
+        const float x = c.fTiltX * 0.017453292f, z = c.fTiltZ * 0.017453292f;
+        // Rows are the body's axes: turned about x, then about z.
+        const Kelto_AVector3 axRows[3] = {
+            Kelto_AVector3(std::cos(z), std::sin(z), 0.0f),
+            Kelto_AVector3(-std::sin(z) * std::cos(x), std::cos(z) * std::cos(x), std::sin(x)),
+            Kelto_AVector3(std::sin(z) * std::sin(x), -std::cos(z) * std::sin(x), std::cos(x))};
+        a->m_xOrientation = Kelto_AMatrix3x3(axRows[0].x, axRows[0].y, axRows[0].z, axRows[1].x, axRows[1].y,
+                                             axRows[1].z, axRows[2].x, axRows[2].y, axRows[2].z);
+        a->UpdateBounds(false);
+        CameFrom(a, a->m_xPosition);
+        CameFrom(b, b->m_xPosition);
+        Kelto_Physics_Pairing* p = Pair(a, b);
+        ASSERT_NE(p, nullptr) << c.szName;
+        ASSERT_TRUE(Kelto_Physics_Pairing::CollideBoxes(p)) << c.szName;
+        ASSERT_EQ(m_pxSolver->m_uNumberOfPairContacts, c.uRows) << c.szName;
+        std::vector<Kelto_AVector3> axInside;
+        for (int k = 0; k < 8; ++k)
+        {
+            const Kelto_AVector3 xCorner = axRows[0] * ((k & 1) ? 0.5f : -0.5f) +
+                                           axRows[1] * ((k & 2) ? 0.5f : -0.5f) + axRows[2] * ((k & 4) ? 0.5f : -0.5f);
+            if (xCorner.y > c.fTop)
+                axInside.push_back(xCorner);
+        }
+        for (u32 i = 0; i < c.uRows; ++i)
+        {
+            const Kelto_Physics_Solver_Contact& r = m_pxSolver->GetPairContacts()[i];
+            EXPECT_GT(-r.m_xNormal.y, 0.76f) << c.szName;
+            // The crate's point is one of its corners inside the wide box (or on the edge between two).
+            float fNearest = 1e30f;
+            for (const Kelto_AVector3& xCorner : axInside)
+                fNearest = std::min(fNearest, (r.m_xRA - xCorner).Magnitude());
+            EXPECT_LT(fNearest, c.uRows == axInside.size() ? 1e-4f : 1.0f) << c.szName;
+            EXPECT_GE(r.m_xRA.y, c.fTop - 1e-4f) << c.szName;
+            // The wide box's point lies on its upper face.
+            EXPECT_NEAR(r.m_xRB.y + b->m_xPosition.y, c.fTop, 1e-4f) << c.szName;
+        }
+        Kelto_Physics_RigidBodyInstance::Destroy(a->GetHandle());
+        Kelto_Physics_RigidBodyInstance::Destroy(b->GetHandle());
+    }
 }
 
 TEST_F(KeltoPhysicsPairing, ActorPressedIntoAMeshIsPushedOutByAtMostHalfItsSize)

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cmath>
 #include <random>
 #include <set>
@@ -122,6 +123,64 @@ TEST_F(KeltoPhysicsStacking, TenSecondsOnTheFloor)
     EXPECT_NEAR(pxDropped->m_xPosition.y, -0.5f, 0.02f);
     for (const Kelto_Physics_RigidBodyInstance* p : apxPile)
         EXPECT_GT(p->m_xPosition.y, -12.0f);
+}
+
+// Piles of ten crates, each 1.2 m above the last with a seeded offset, dropped in 0.1 s frames (seven steps
+// each). The crates land on one another a degree or two askew; touching at one corner each, the piles used to
+// sink into themselves under their own weight and drive their bottom crates into the floor.
+TEST_F(KeltoPhysicsStacking, TenthSecondFramesLandPilesOfTenOnTheFloorAndRest)
+{
+    LoadFloor();
+    std::mt19937 xRandom(0x13572468u);
+    std::uniform_real_distribution<float> xOffset(-0.2f, 0.2f);
+    std::vector<Kelto_Physics_RigidBodyInstance*> apxCrates;
+    for (int iPile = 0; iPile < 2; ++iPile)
+        for (int i = 0; i < 10; ++i)
+            apxCrates.push_back(Crate(Kelto_AVector3(-5.0f + 10.0f * static_cast<float>(iPile) + xOffset(xRandom),
+                                                     -1.0f - 1.2f * static_cast<float>(i), xOffset(xRandom))));
+    auto Height = [](const Kelto_Physics_RigidBodyInstance* p) { return -p->m_xPosition.y; };
+    // Two 1 m crates whose centres are nearer than 1 m overlap at least by the difference.
+    auto Nearest = [&]() {
+        float fNearest = 1e30f;
+        for (size_t i = 0; i < apxCrates.size(); ++i)
+            for (size_t j = i + 1; j < apxCrates.size(); ++j)
+                fNearest = std::min(fNearest, (apxCrates[i]->m_xPosition - apxCrates[j]->m_xPosition).Magnitude());
+        return fNearest;
+    };
+    // The piles land within 2 s. A bottom crate meets the floor at 3 m/s, 3.5 cm in a step, and may end that
+    // step so far in; a crate of a pile that falls over later may strike it at 13 m/s, so only the landing is
+    // held to the tighter bound.
+    u32 uFrame = 0;
+    for (; uFrame < 30; ++uFrame)
+    {
+        m_xClock.StepFrames(1, 0.1f);
+        Kelto_Physics_System::Update();
+        for (const Kelto_Physics_RigidBodyInstance* p : apxCrates)
+            ASSERT_GT(Height(p), 0.5f - 0.04f) << "frame " << uFrame << ", crate " << p->GetHandle();
+        ASSERT_GT(Nearest(), 0.95f) << "frame " << uFrame;
+    }
+    auto Resting = [&]() {
+        for (const Kelto_Physics_RigidBodyInstance* p : apxCrates)
+            if (!p->IsAsleep())
+                return false;
+        return true;
+    };
+    for (; uFrame < 400 && !Resting(); ++uFrame)
+    {
+        m_xClock.StepFrames(1, 0.1f);
+        Kelto_Physics_System::Update();
+        for (const Kelto_Physics_RigidBodyInstance* p : apxCrates)
+            ASSERT_GT(Height(p), 0.5f - 0.1f) << "frame " << uFrame << ", crate " << p->GetHandle();
+    }
+    EXPECT_TRUE(Resting()) << "still moving after " << uFrame << " frames";
+    for (const Kelto_Physics_RigidBodyInstance* p : apxCrates)
+    {
+        // On the floor or on other crates, no more than 5 mm into the floor, and not thrown off it.
+        EXPECT_GT(Height(p), 0.5f - 0.005f) << p->GetHandle();
+        EXPECT_LT(Height(p), 12.0f) << p->GetHandle();
+        EXPECT_LT(p->m_xPosition.x * p->m_xPosition.x + p->m_xPosition.z * p->m_xPosition.z, 40.0f * 40.0f);
+    }
+    EXPECT_GT(Nearest(), 0.99f);
 }
 
 namespace
