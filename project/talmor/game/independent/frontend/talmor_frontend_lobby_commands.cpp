@@ -440,7 +440,9 @@ bool Cmd_GetPlayerSlot(unsigned uRow, bool bNoParameter, bool bHelp)
         return true;
     const u8 ucRole = RoleOf(*pxPlayer);
     const u32 uText = ucRole == 0 ? TEXT_ROLE_0 : (ucRole == 1 ? TEXT_ROLE_1 : 0);
-    PrintWide(uText ? Kelto_HashedLocalisedText::GetString(Talmor_FrontEnd_Lobby::TEXT_PAGE, uText) : nullptr);
+    const u32 uPage = Talmor_FrontEnd_Lobby::TEXT_PAGE;
+    PrintWide(uText && Kelto_HashedLocalisedText::HasString(uPage, uText) ? Kelto_HashedLocalisedText::GetString(uPage, uText)
+                                                                          : nullptr);
     return true;
 }
 

@@ -34,6 +34,14 @@ constexpr u32 TEXT_CREATING = 0x5686D48F;
 
 constexpr u32 ENTRIES = Talmor_FrontEnd_Lobby::MATCHMAKING_OUTPUT_ENTRIES;
 
+// A text of the module's page, or null when the page lacks it (reported by the caller).
+const Kelto_UnicodeChar* LocalText(u32 uHash)
+{
+    const u32 uPage = Talmor_FrontEnd_Lobby::TEXT_PAGE;
+    return Kelto_HashedLocalisedText::HasString(uPage, uHash) ? Kelto_HashedLocalisedText::GetString(uPage, uHash)
+                                                               : nullptr;
+}
+
 u32 SlotOfRow(u32 uRow)
 {
     s32 iOutput = static_cast<s32>(s.uOutputHead) + static_cast<s32>(uRow) - static_cast<s32>(s.uOutputCount) + 1;
@@ -106,7 +114,7 @@ u32 Talmor_FrontEnd_Lobby::GetLobbyErrorText(s32 iReason, const Kelto_UnicodeCha
         iReason = Kelto_Lobby_System::GetErrorCode();
     Kelto_PrintfToBfr(s.acErrorName, "Lobby_NDR_%d", sizeof(s.acErrorName), true, iReason);
     const u32 uHash = Kelto_GetHashID(s.acErrorName);
-    const Kelto_UnicodeChar* wszLocalText = Kelto_HashedLocalisedText::GetString(TEXT_PAGE, uHash);
+    const Kelto_UnicodeChar* wszLocalText = LocalText(uHash);
     if (wszLocalText)
     {
         if (ppwszText)
@@ -126,7 +134,7 @@ void Talmor_FrontEnd_Lobby::AddMatchmakingOutput(u32 uTextHash, ...)
 {
     if (!s.pawcOutput)
         return;
-    const Kelto_UnicodeChar* wszOutput = Kelto_HashedLocalisedText::GetString(TEXT_PAGE, uTextHash);
+    const Kelto_UnicodeChar* wszOutput = LocalText(uTextHash);
     if (!wszOutput)
     {
         KELTO_ASSERTF(wszOutput, "Couldn't get output text 0x%08x", uTextHash);
