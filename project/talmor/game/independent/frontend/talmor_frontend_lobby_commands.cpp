@@ -194,6 +194,94 @@ bool IsChallengeLocked(const Kelto_Lobby_SearchResult& rxResult) { return rxResu
 
 void SetSearchType(s32 iType) { Kelto_Lobby_System::SetLobbyType(static_cast<u32>(iType)); }
 
+// A population command of one row (row 0), printed by PRINT.
+template <const char* HELP, void (*PRINT)()> bool Cmd_SingleRow(unsigned uRow, bool bNoParameter, bool bHelp)
+{
+    if (RowHelp(bNoParameter, bHelp, HELP))
+        return true;
+    if (!IsSingleRow(uRow))
+        return false;
+    PRINT();
+    return true;
+}
+
+// A query that prints "1" or "0".
+template <const char* HELP, bool (*QUERY)()> bool Cmd_Query(bool bHelp)
+{
+    if (!Help(bHelp, HELP))
+        PrintFlag(QUERY());
+    return true;
+}
+
+constexpr char HELP_IS_READY[] = "Checks if local player is ready.";
+constexpr char HELP_CAN_START_GAME[] = "Checks if lobby is in a state for host to begin a match.";
+constexpr char HELP_LIST_SCORE_LIMIT[] = "Display score limit set for lobby";
+constexpr char HELP_LIST_TIME_LIMIT[] = "Display time limit in seconds set for lobby";
+constexpr char HELP_LIST_RESPAWN_TIME[] = "Display respawn time in seconds set for lobby";
+constexpr char HELP_MAP_NAME[] = "Populate listbox with current map localised name.";
+constexpr char HELP_MAP_GAMETYPE[] = "Populate listbox with current map gametype.";
+constexpr char HELP_MAP_PREVIEW[] = "Populates a list box with the preview image of a map";
+constexpr char HELP_IS_MATCH_LAUNCHING[] = "Returns true if the match launch countdown has begun.";
+constexpr char HELP_COUNTDOWN[] = "Populate listbox with current countdown time.";
+constexpr char HELP_CAN_SELECT_ROLE[] = "Return if player can select role.";
+constexpr char HELP_INVALID_ROLES[] = "Return if both players have selected the same role, which is invalid";
+constexpr char HELP_IS_EDITING_SCORE_LIMIT[] = "Returns true if the score limit text widget is in edit mode.";
+constexpr char HELP_SCORE_LIMIT_TEXT[] = "Returns the score limit in a format a listbox can render.";
+
+void PrintNumber(u32 uValue) { Kelto_CommandConsole::Printf("%d", static_cast<int>(uValue)); }
+void PrintScoreLimit() { PrintNumber(s.xHost.xRules.uScoreLimit); }
+// Seconds, whatever the command's name says.
+void PrintTimeLimit() { PrintNumber(s.xHost.xRules.uTimeLimitSeconds); }
+void PrintRespawnTime() { PrintNumber(s.xHost.xRules.uRespawnTimeSeconds); }
+void PrintCurrentMapName() { PrintMapName(s.xHost.uMap); }
+void PrintCurrentGameType() { PrintGameTypeName(s.xHost.ucGameType); }
+void PrintCurrentPreviewImage() { PrintPreviewImage(s.xHost.uMap); }
+void PrintScoreLimitText() { PrintWide(s.awcScoreLimitText); }
+
+void PrintCountdown()
+{
+    f32 fSeconds = Talmor_FrontEnd_Lobby::START_COUNTDOWN_SECONDS;
+    const f32 fStart = s.xHost.xRules.fMatchStartTime;
+    if (fStart != 0.0f)
+    {
+        // The start time comes from the host: a time long past, far off or not a number
+        // still gives a number of seconds that can be printed.
+        const f32 fLeft = std::ceil(fStart - Kelto_Timers::GetSyncedTime());
+        fSeconds = fLeft > 0.0f ? std::fmin(fLeft, MAX_COUNTDOWN_SECONDS) : 0.0f;
+    }
+    Kelto_CommandConsole::Printf("%02d", static_cast<int>(fSeconds));
+}
+
+bool IsMatchLaunching()
+{
+    return s.xHost.xRules.fMatchStartTime != 0.0f &&
+           (!Kelto_Lobby_System::IsJoiningGameInProgress() || Talmor_FrontEnd_Lobby::IsLocalPlayerReady());
+}
+
+bool AreRolesInvalid() { return !Talmor_FrontEnd_Lobby::AreRolesValid(); }
+
+bool IsEditingScoreLimitText()
+{
+    // Waiting for the GUI menu system: true when Kelto_GUIMenu_System::FindWidgetByID (0x8CD9811F)
+    // finds the widget in state 1024 (editing); without menus no widget is editing.
+    return false;
+}
+
+bool IsRefreshing() { return Kelto_Lobby_System::GetSearchState() == KELTO_LOBBY_SEARCHSTATE_SEARCHING; }
+
+bool HasNoResults()
+{
+    return Kelto_Lobby_System::GetSearchState() != KELTO_LOBBY_SEARCHSTATE_SEARCHING &&
+           Kelto_Lobby_System::GetNumSearchResults() == 0;
+}
+
+bool CanRefresh()
+{
+    const u32 uState = Kelto_Lobby_System::GetSearchState();
+    return Kelto_Lobby_System::IsInitialised() && uState != KELTO_LOBBY_SEARCHSTATE_SEARCHING &&
+           uState != KELTO_LOBBY_SEARCHSTATE_PROCESSING_RESULTS;
+}
+
 // ---------------------------------------------------------------------------
 // The lobby page.
 
@@ -284,84 +372,11 @@ bool Cmd_LeaveGameLobby(bool bHelp)
     return true;
 }
 
-bool Cmd_IsReady(bool bHelp)
-{
-    if (!Help(bHelp, "Checks if local player is ready."))
-        PrintFlag(Talmor_FrontEnd_Lobby::IsLocalPlayerReady());
-    return true;
-}
-
-bool Cmd_CanStartGame(bool bHelp)
-{
-    if (!Help(bHelp, "Checks if lobby is in a state for host to begin a match."))
-        PrintFlag(Talmor_FrontEnd_Lobby::CanStartGame());
-    return true;
-}
-
-bool PrintSingleNumber(unsigned uRow, u32 uValue)
-{
-    if (!IsSingleRow(uRow))
-        return false;
-    Kelto_CommandConsole::Printf("%d", static_cast<int>(uValue));
-    return true;
-}
-
-bool Cmd_ListScoreLimit(unsigned uRow, bool bNoParameter, bool bHelp)
-{
-    if (RowHelp(bNoParameter, bHelp, "Display score limit set for lobby"))
-        return true;
-    return PrintSingleNumber(uRow, s.xHost.xRules.uScoreLimit);
-}
-
-bool Cmd_ListTimeLimitMinutes(unsigned uRow, bool bNoParameter, bool bHelp)
-{
-    if (RowHelp(bNoParameter, bHelp, "Display time limit in seconds set for lobby"))
-        return true;
-    return PrintSingleNumber(uRow, s.xHost.xRules.uTimeLimitSeconds);
-}
-
-bool Cmd_ListRespawnTimeSeconds(unsigned uRow, bool bNoParameter, bool bHelp)
-{
-    if (RowHelp(bNoParameter, bHelp, "Display respawn time in seconds set for lobby"))
-        return true;
-    return PrintSingleNumber(uRow, s.xHost.xRules.uRespawnTimeSeconds);
-}
-
 bool Cmd_OnBackKeypress(bool bHelp)
 {
     if (Help(bHelp, "Responds to the user pressing back to get out of the lobby"))
         return true;
     // Waiting for the game message boxes: Talmor_GUIMenu_MessageBox_Confirm::ActivateGoBack (8).
-    return true;
-}
-
-bool Cmd_PopulateMapName(unsigned uRow, bool bNoParameter, bool bHelp)
-{
-    if (RowHelp(bNoParameter, bHelp, "Populate listbox with current map localised name."))
-        return true;
-    if (!IsSingleRow(uRow))
-        return false;
-    PrintMapName(s.xHost.uMap);
-    return true;
-}
-
-bool Cmd_PopulateMapGametype(unsigned uRow, bool bNoParameter, bool bHelp)
-{
-    if (RowHelp(bNoParameter, bHelp, "Populate listbox with current map gametype."))
-        return true;
-    if (!IsSingleRow(uRow))
-        return false;
-    PrintGameTypeName(s.xHost.ucGameType);
-    return true;
-}
-
-bool Cmd_PopulateMapPreviewImage(unsigned uRow, bool bNoParameter, bool bHelp)
-{
-    if (RowHelp(bNoParameter, bHelp, "Populates a list box with the preview image of a map"))
-        return true;
-    if (!IsSingleRow(uRow))
-        return false;
-    PrintPreviewImage(s.xHost.uMap);
     return true;
 }
 
@@ -386,34 +401,6 @@ bool Cmd_PopulateGameTypeList(unsigned uRow, bool bNoParameter, bool bHelp)
     if (RowHelp(bNoParameter, bHelp, "Prints the name of the currently selected game type lobby index"))
         return true;
     return PrintGameTypeName(uRow);
-}
-
-bool Cmd_IsMatchLaunching(bool bHelp)
-{
-    if (!Help(bHelp, "Returns true if the match launch countdown has begun."))
-        PrintFlag(s.xHost.xRules.fMatchStartTime != 0.0f &&
-                  (!Kelto_Lobby_System::IsJoiningGameInProgress() || Talmor_FrontEnd_Lobby::IsLocalPlayerReady()));
-    return true;
-}
-
-bool Cmd_PopulateCountdownTime(unsigned uRow, bool bNoParameter, bool bHelp)
-{
-    if (RowHelp(bNoParameter, bHelp, "Populate listbox with current countdown time."))
-        return true;
-    if (!IsSingleRow(uRow))
-        return false;
-    f32 fSeconds = Talmor_FrontEnd_Lobby::START_COUNTDOWN_SECONDS;
-    const f32 fStart = s.xHost.xRules.fMatchStartTime;
-    if (fStart != 0.0f)
-    {
-        // The start time comes from the host: a time long past, far off or not a number
-        // still gives a number of seconds that can be printed.
-        const f32 fLeft = std::ceil(fStart - Kelto_Timers::GetSyncedTime());
-        fSeconds = fLeft > 0.0f ? std::fmin(fLeft, MAX_COUNTDOWN_SECONDS) : 0.0f;
-    }
-    const int iSeconds = static_cast<int>(fSeconds);
-    Kelto_CommandConsole::Printf("%02d", iSeconds);
-    return true;
 }
 
 bool Cmd_ToggleBulletDrop(bool bHelp)
@@ -569,20 +556,6 @@ void RegisterTeamCommands()
             Kelto_CommandConsole::AddCmd_UInt(s_apwcNames[uTeam][u], s_apfnTeams[uTeam][u]);
 }
 
-bool Cmd_CanSelectRole(bool bHelp)
-{
-    if (!Help(bHelp, "Return if player can select role."))
-        PrintFlag(Talmor_FrontEnd_Lobby::CanSelectRole());
-    return true;
-}
-
-bool Cmd_InvalidRoleSelection(bool bHelp)
-{
-    if (!Help(bHelp, "Return if both players have selected the same role, which is invalid"))
-        PrintFlag(!Talmor_FrontEnd_Lobby::AreRolesValid());
-    return true;
-}
-
 bool Cmd_GetPlayerName(unsigned uRow, bool bNoParameter, bool bHelp)
 {
     if (RowHelp(bNoParameter, bHelp, "Project version of GetPlayerName, updating always"))
@@ -702,7 +675,7 @@ bool Cmd_PopulateMapDisplayName(unsigned uRow, bool bNoParameter, bool bHelp)
 
 bool Cmd_FilterPopulateMapPreviewImage(unsigned uRow, bool bNoParameter, bool bHelp)
 {
-    if (RowHelp(bNoParameter, bHelp, "Populates a list box with the preview image of a map"))
+    if (RowHelp(bNoParameter, bHelp, HELP_MAP_PREVIEW))
         return true;
     u32 uMap = 0;
     bool bAny = false;
@@ -720,16 +693,6 @@ bool Cmd_FilterPopulateMapPreviewImage(unsigned uRow, bool bNoParameter, bool bH
     return true;
 }
 
-bool Cmd_IsEditingScoreLimitText(bool bHelp)
-{
-    if (Help(bHelp, "Returns true if the score limit text widget is in edit mode."))
-        return true;
-    // Waiting for the GUI menu system: "1" when Kelto_GUIMenu_System::FindWidgetByID (0x8CD9811F)
-    // finds the widget in state 1024 (editing); without menus no widget is editing.
-    PrintFlag(false);
-    return true;
-}
-
 bool Cmd_ConsumeScoreLimitText(bool bHelp)
 {
     if (Help(bHelp, "Coverts the score limit text into numerical score value. Also range checks."))
@@ -738,16 +701,6 @@ bool Cmd_ConsumeScoreLimitText(bool bHelp)
     s.xHost.xRules.uScoreLimit = uScore;
     Kelto_PrintfToBfr_Wide(s.awcScoreLimitText, u"%d", Talmor_FrontEnd_Lobby::SCORE_LIMIT_TEXT_LENGTH + 1, true,
                            static_cast<int>(uScore));
-    return true;
-}
-
-bool Cmd_PopulateScoreLimitText(unsigned uRow, bool bNoParameter, bool bHelp)
-{
-    if (RowHelp(bNoParameter, bHelp, "Returns the score limit in a format a listbox can render."))
-        return true;
-    if (!IsSingleRow(uRow))
-        return false;
-    PrintWide(s.awcScoreLimitText);
     return true;
 }
 
@@ -815,35 +768,6 @@ bool Cmd_Refresh(bool bHelp)
 {
     if (!Help(bHelp, nullptr))
         Talmor_FrontEnd_Lobby::Refresh();
-    return true;
-}
-
-bool CanRefresh()
-{
-    const u32 uState = Kelto_Lobby_System::GetSearchState();
-    return Kelto_Lobby_System::IsInitialised() && uState != KELTO_LOBBY_SEARCHSTATE_SEARCHING &&
-           uState != KELTO_LOBBY_SEARCHSTATE_PROCESSING_RESULTS;
-}
-
-bool Cmd_CanRefresh(bool bHelp)
-{
-    if (!Help(bHelp, nullptr))
-        PrintFlag(CanRefresh());
-    return true;
-}
-
-bool Cmd_IsRefreshing(bool bHelp)
-{
-    if (!Help(bHelp, nullptr))
-        PrintFlag(Kelto_Lobby_System::GetSearchState() == KELTO_LOBBY_SEARCHSTATE_SEARCHING);
-    return true;
-}
-
-bool Cmd_NoResults(bool bHelp)
-{
-    if (!Help(bHelp, nullptr))
-        PrintFlag(Kelto_Lobby_System::GetSearchState() != KELTO_LOBBY_SEARCHSTATE_SEARCHING &&
-                  Kelto_Lobby_System::GetNumSearchResults() == 0);
     return true;
 }
 
@@ -1057,38 +981,38 @@ void RegisterLobbyPage()
     static const VoidCommand s_axPage[] = {
         {u"Frontend.Lobby.EnterLobby", &Cmd_EnterLobby},     {u"Frontend.Lobby.UpdateLobby", &Cmd_UpdateLobby},
         {u"Frontend.Lobby.LeaveLobby", &Cmd_LeaveLobby},     {u"Frontend.Lobby.CreateGame", &Cmd_CreateGame},
-        {u"Frontend.Lobby.LeaveGameLobby", &Cmd_LeaveGameLobby}, {u"Frontend.Lobby.IsReady", &Cmd_IsReady},
-        {u"Frontend.Lobby.CanStartGame", &Cmd_CanStartGame},
+        {u"Frontend.Lobby.LeaveGameLobby", &Cmd_LeaveGameLobby}, {u"Frontend.Lobby.IsReady", &Cmd_Query<HELP_IS_READY, &Talmor_FrontEnd_Lobby::IsLocalPlayerReady>},
+        {u"Frontend.Lobby.CanStartGame", &Cmd_Query<HELP_CAN_START_GAME, &Talmor_FrontEnd_Lobby::CanStartGame>},
     };
     for (const VoidCommand& rx : s_axPage)
         Kelto_CommandConsole::AddCmd_Void(rx.pwcName, rx.pfnHandler);
     static const RowCommand s_axLimits[] = {
-        {u"Frontend.Lobby.ListScoreLimit", &Cmd_ListScoreLimit},
-        {u"Frontend.Lobby.ListTimeLimitMinutes", &Cmd_ListTimeLimitMinutes},
-        {u"Frontend.Lobby.ListRespawnTimeSeconds", &Cmd_ListRespawnTimeSeconds},
+        {u"Frontend.Lobby.ListScoreLimit", &Cmd_SingleRow<HELP_LIST_SCORE_LIMIT, &PrintScoreLimit>},
+        {u"Frontend.Lobby.ListTimeLimitMinutes", &Cmd_SingleRow<HELP_LIST_TIME_LIMIT, &PrintTimeLimit>},
+        {u"Frontend.Lobby.ListRespawnTimeSeconds", &Cmd_SingleRow<HELP_LIST_RESPAWN_TIME, &PrintRespawnTime>},
     };
     for (const RowCommand& rx : s_axLimits)
         Kelto_CommandConsole::AddCmd_UInt(rx.pwcName, rx.pfnHandler);
     Kelto_CommandConsole::AddCmd_Void(u"Frontend.Lobby.OnBackKeypress", &Cmd_OnBackKeypress);
     static const RowCommand s_axMap[] = {
-        {u"Frontend.Lobby.PopulateMapName", &Cmd_PopulateMapName},
-        {u"Frontend.Lobby.PopulateMapGametype", &Cmd_PopulateMapGametype},
-        {u"Frontend.Lobby.PopulateMapPreviewImage", &Cmd_PopulateMapPreviewImage},
+        {u"Frontend.Lobby.PopulateMapName", &Cmd_SingleRow<HELP_MAP_NAME, &PrintCurrentMapName>},
+        {u"Frontend.Lobby.PopulateMapGametype", &Cmd_SingleRow<HELP_MAP_GAMETYPE, &PrintCurrentGameType>},
+        {u"Frontend.Lobby.PopulateMapPreviewImage", &Cmd_SingleRow<HELP_MAP_PREVIEW, &PrintCurrentPreviewImage>},
         {u"Frontend.Lobby.PopulateMapList", &Cmd_PopulateMapList},
         {u"Frontend.Lobby.PopulateGameTypeList", &Cmd_PopulateGameTypeList},
     };
     for (const RowCommand& rx : s_axMap)
         Kelto_CommandConsole::AddCmd_UInt(rx.pwcName, rx.pfnHandler);
-    Kelto_CommandConsole::AddCmd_Void(u"Frontend.Lobby.IsMatchLaunching", &Cmd_IsMatchLaunching);
-    Kelto_CommandConsole::AddCmd_UInt(u"Frontend.Lobby.PopulateCountdownTime", &Cmd_PopulateCountdownTime);
+    Kelto_CommandConsole::AddCmd_Void(u"Frontend.Lobby.IsMatchLaunching", &Cmd_Query<HELP_IS_MATCH_LAUNCHING, &IsMatchLaunching>);
+    Kelto_CommandConsole::AddCmd_UInt(u"Frontend.Lobby.PopulateCountdownTime", &Cmd_SingleRow<HELP_COUNTDOWN, &PrintCountdown>);
     Kelto_CommandConsole::AddCmd_Void(u"Frontend.Lobby.ToggleBulletDrop", &Cmd_ToggleBulletDrop);
     Kelto_CommandConsole::AddCmd_Void(u"Frontend.Lobby.ToggleFriendlyFire", &Cmd_ToggleFriendlyFire);
     Kelto_CommandConsole::AddCmd_UInt(u"Frontend.Lobby.GetPlayerSlot", &Cmd_GetPlayerSlot);
     Kelto_CommandConsole::AddCmd_UInt(u"Frontend.Lobby.GetPlayerRole", &Cmd_GetPlayerRole);
     Kelto_CommandConsole::AddCmd_Void(u"Frontend.Lobby.ToggleLocalPlayerSlot", &Cmd_ToggleLocalPlayerSlot);
     RegisterTeamCommands();
-    Kelto_CommandConsole::AddCmd_Void(u"Frontend.Lobby.CanSelectRole", &Cmd_CanSelectRole);
-    Kelto_CommandConsole::AddCmd_Void(u"Frontend.Lobby.InvalidRoleSelection", &Cmd_InvalidRoleSelection);
+    Kelto_CommandConsole::AddCmd_Void(u"Frontend.Lobby.CanSelectRole", &Cmd_Query<HELP_CAN_SELECT_ROLE, &Talmor_FrontEnd_Lobby::CanSelectRole>);
+    Kelto_CommandConsole::AddCmd_Void(u"Frontend.Lobby.InvalidRoleSelection", &Cmd_Query<HELP_INVALID_ROLES, &AreRolesInvalid>);
     Kelto_CommandConsole::AddCmd_UInt(u"Frontend.Lobby.GetPlayerName", &Cmd_GetPlayerName);
     Kelto_CommandConsole::AddCmd_Void(u"Frontend.Lobby.GetLocalPlayerIndex", &Cmd_GetLocalPlayerIndex);
 }
@@ -1115,10 +1039,11 @@ void RegisterFilterPage()
     Kelto_CommandConsole::AddCmd_Void(u"Frontend.Filter.ClearMapRotation", &Cmd_ClearMapRotation);
     Kelto_CommandConsole::AddCmd_UInt(u"Frontend.Filter.PopulateMapDisplayName", &Cmd_PopulateMapDisplayName);
     Kelto_CommandConsole::AddCmd_UInt(u"Frontend.Filter.PopulateMapPreviewImage", &Cmd_FilterPopulateMapPreviewImage);
-    Kelto_CommandConsole::AddCmd_Void(u"Frontend.Filter.IsEditingScoreLimitText", &Cmd_IsEditingScoreLimitText);
+    Kelto_CommandConsole::AddCmd_Void(u"Frontend.Filter.IsEditingScoreLimitText",
+                                      &Cmd_Query<HELP_IS_EDITING_SCORE_LIMIT, &IsEditingScoreLimitText>);
     Kelto_CommandConsole::AddCmd_Void(u"Frontend.Filter.ConsumeScoreLimitText", &Cmd_ConsumeScoreLimitText);
     static const RowCommand s_axRows[] = {
-        {u"Frontend.Filter.PopulateScoreLimitText", &Cmd_PopulateScoreLimitText},
+        {u"Frontend.Filter.PopulateScoreLimitText", &Cmd_SingleRow<HELP_SCORE_LIMIT_TEXT, &PrintScoreLimitText>},
         {u"Frontend.Filter.PopulateMapFilterName", &Cmd_PopulateMapFilterName},
         {u"Frontend.Filter.PopulateGameTypeFilterName", &Cmd_PopulateGameTypeFilterName},
     };
@@ -1135,9 +1060,9 @@ void RegisterBrowsePage()
         {u"Frontend.Browse.DeInit", &Cmd_BrowseDeInit},
         {u"Frontend.Browse.EnterBrowse", &Cmd_EnterBrowse},
         {u"Frontend.Browse.Refresh", &Cmd_Refresh},
-        {u"Frontend.Browse.CanRefresh", &Cmd_CanRefresh},
-        {u"Frontend.Browse.IsRefreshing", &Cmd_IsRefreshing},
-        {u"Frontend.Browse.NoResults", &Cmd_NoResults},
+        {u"Frontend.Browse.CanRefresh", &Cmd_Query<nullptr, &CanRefresh>},
+        {u"Frontend.Browse.IsRefreshing", &Cmd_Query<nullptr, &IsRefreshing>},
+        {u"Frontend.Browse.NoResults", &Cmd_Query<nullptr, &HasNoResults>},
         {u"Frontend.Browse.ExitBrowse", &Cmd_ExitBrowse},
         {u"Frontend.Browse.FindQuickmatch", &Cmd_FindQuickmatch},
         {u"Frontend.Browse.DoListAction", &Cmd_DoListAction},
