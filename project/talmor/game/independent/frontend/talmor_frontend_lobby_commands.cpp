@@ -941,16 +941,27 @@ template <u32 LEVEL> bool Cmd_ListPing(unsigned uRow, bool bNoParameter, bool bH
     return true;
 }
 
-struct VoidCommand
+// One console command: a handler without a value, with a row, or with a text.
+struct Command
 {
     const Kelto_UnicodeChar* pwcName;
-    bool (*pfnHandler)(bool);
+    bool (*pfnVoid)(bool) = nullptr;
+    RowHandler pfnRow = nullptr;
+    bool (*pfnText)(const char*, bool, bool) = nullptr;
 };
-struct RowCommand
+
+template <size_t N> void Register(const Command (&axCommands)[N])
 {
-    const Kelto_UnicodeChar* pwcName;
-    RowHandler pfnHandler;
-};
+    for (const Command& rx : axCommands)
+    {
+        if (rx.pfnVoid)
+            Kelto_CommandConsole::AddCmd_Void(rx.pwcName, rx.pfnVoid);
+        else if (rx.pfnRow)
+            Kelto_CommandConsole::AddCmd_UInt(rx.pwcName, rx.pfnRow);
+        else
+            Kelto_CommandConsole::AddCmd_String(rx.pwcName, rx.pfnText);
+    }
+}
 
 void RegisterLobbyPage()
 {
@@ -965,56 +976,52 @@ void RegisterLobbyPage()
     Kelto_CommandConsole::AddVar_UInt(u"Frontend.Lobby.WindSpeedStrength", &s.xHost.xRules.uWindSpeedStrength, 0, 3);
     Kelto_CommandConsole::AddVar_Bool(u"Frontend.Lobby.BulletDrop", &s.xHost.xRules.bBulletDrop);
     Kelto_CommandConsole::AddVar_Bool(u"Frontend.Lobby.FriendlyFire", &s.xHost.xRules.bFriendlyFire);
-    if (Kelto_CommandConsole::Var* pxVar = Kelto_CommandConsole::AddVar_Int(u"Frontend.Lobby.MapIndex", &s.iLobbyMapIndex, 0, 100))
+    if (Kelto_CommandConsole::Var* pxVar =
+            Kelto_CommandConsole::AddVar_Int(u"Frontend.Lobby.MapIndex", &s.iLobbyMapIndex, 0, 100))
         pxVar->SetModifiedFlag(&s.bLobbyMapIndexModified);
     if (Kelto_CommandConsole::Var* pxVar =
             Kelto_CommandConsole::AddVar_Int(u"Frontend.Lobby.GameTypeIndex", &s.iLobbyGameTypeIndex, 0, 100))
         pxVar->SetModifiedFlag(&s.bLobbyGameTypeIndexModified);
 
-    static const VoidCommand s_axFirst[] = {
+    // In the page's order; the team commands stand between the slot toggle and the role queries.
+    static const Command s_axBeforeTeams[] = {
         {u"Frontend.Lobby.Initialise", &Cmd_Initialise},
         {u"Frontend.Lobby.Shutdown", &Cmd_Shutdown},
-    };
-    for (const VoidCommand& rx : s_axFirst)
-        Kelto_CommandConsole::AddCmd_Void(rx.pwcName, rx.pfnHandler);
-    Kelto_CommandConsole::AddCmd_String(u"Frontend.Lobby.ShutdownAndOnBackCutscene", &Cmd_ShutdownAndOnBackCutscene);
-    static const VoidCommand s_axPage[] = {
-        {u"Frontend.Lobby.EnterLobby", &Cmd_EnterLobby},     {u"Frontend.Lobby.UpdateLobby", &Cmd_UpdateLobby},
-        {u"Frontend.Lobby.LeaveLobby", &Cmd_LeaveLobby},     {u"Frontend.Lobby.CreateGame", &Cmd_CreateGame},
-        {u"Frontend.Lobby.LeaveGameLobby", &Cmd_LeaveGameLobby}, {u"Frontend.Lobby.IsReady", &Cmd_Query<HELP_IS_READY, &Talmor_FrontEnd_Lobby::IsLocalPlayerReady>},
+        {u"Frontend.Lobby.ShutdownAndOnBackCutscene", nullptr, nullptr, &Cmd_ShutdownAndOnBackCutscene},
+        {u"Frontend.Lobby.EnterLobby", &Cmd_EnterLobby},
+        {u"Frontend.Lobby.UpdateLobby", &Cmd_UpdateLobby},
+        {u"Frontend.Lobby.LeaveLobby", &Cmd_LeaveLobby},
+        {u"Frontend.Lobby.CreateGame", &Cmd_CreateGame},
+        {u"Frontend.Lobby.LeaveGameLobby", &Cmd_LeaveGameLobby},
+        {u"Frontend.Lobby.IsReady", &Cmd_Query<HELP_IS_READY, &Talmor_FrontEnd_Lobby::IsLocalPlayerReady>},
         {u"Frontend.Lobby.CanStartGame", &Cmd_Query<HELP_CAN_START_GAME, &Talmor_FrontEnd_Lobby::CanStartGame>},
+        {u"Frontend.Lobby.ListScoreLimit", nullptr, &Cmd_SingleRow<HELP_LIST_SCORE_LIMIT, &PrintScoreLimit>},
+        {u"Frontend.Lobby.ListTimeLimitMinutes", nullptr, &Cmd_SingleRow<HELP_LIST_TIME_LIMIT, &PrintTimeLimit>},
+        {u"Frontend.Lobby.ListRespawnTimeSeconds", nullptr, &Cmd_SingleRow<HELP_LIST_RESPAWN_TIME, &PrintRespawnTime>},
+        {u"Frontend.Lobby.OnBackKeypress", &Cmd_OnBackKeypress},
+        {u"Frontend.Lobby.PopulateMapName", nullptr, &Cmd_SingleRow<HELP_MAP_NAME, &PrintCurrentMapName>},
+        {u"Frontend.Lobby.PopulateMapGametype", nullptr, &Cmd_SingleRow<HELP_MAP_GAMETYPE, &PrintCurrentGameType>},
+        {u"Frontend.Lobby.PopulateMapPreviewImage", nullptr,
+         &Cmd_SingleRow<HELP_MAP_PREVIEW, &PrintCurrentPreviewImage>},
+        {u"Frontend.Lobby.PopulateMapList", nullptr, &Cmd_PopulateMapList},
+        {u"Frontend.Lobby.PopulateGameTypeList", nullptr, &Cmd_PopulateGameTypeList},
+        {u"Frontend.Lobby.IsMatchLaunching", &Cmd_Query<HELP_IS_MATCH_LAUNCHING, &IsMatchLaunching>},
+        {u"Frontend.Lobby.PopulateCountdownTime", nullptr, &Cmd_SingleRow<HELP_COUNTDOWN, &PrintCountdown>},
+        {u"Frontend.Lobby.ToggleBulletDrop", &Cmd_ToggleBulletDrop},
+        {u"Frontend.Lobby.ToggleFriendlyFire", &Cmd_ToggleFriendlyFire},
+        {u"Frontend.Lobby.GetPlayerSlot", nullptr, &Cmd_GetPlayerSlot},
+        {u"Frontend.Lobby.GetPlayerRole", nullptr, &Cmd_GetPlayerRole},
+        {u"Frontend.Lobby.ToggleLocalPlayerSlot", &Cmd_ToggleLocalPlayerSlot},
     };
-    for (const VoidCommand& rx : s_axPage)
-        Kelto_CommandConsole::AddCmd_Void(rx.pwcName, rx.pfnHandler);
-    static const RowCommand s_axLimits[] = {
-        {u"Frontend.Lobby.ListScoreLimit", &Cmd_SingleRow<HELP_LIST_SCORE_LIMIT, &PrintScoreLimit>},
-        {u"Frontend.Lobby.ListTimeLimitMinutes", &Cmd_SingleRow<HELP_LIST_TIME_LIMIT, &PrintTimeLimit>},
-        {u"Frontend.Lobby.ListRespawnTimeSeconds", &Cmd_SingleRow<HELP_LIST_RESPAWN_TIME, &PrintRespawnTime>},
+    static const Command s_axAfterTeams[] = {
+        {u"Frontend.Lobby.CanSelectRole", &Cmd_Query<HELP_CAN_SELECT_ROLE, &Talmor_FrontEnd_Lobby::CanSelectRole>},
+        {u"Frontend.Lobby.InvalidRoleSelection", &Cmd_Query<HELP_INVALID_ROLES, &AreRolesInvalid>},
+        {u"Frontend.Lobby.GetPlayerName", nullptr, &Cmd_GetPlayerName},
+        {u"Frontend.Lobby.GetLocalPlayerIndex", &Cmd_GetLocalPlayerIndex},
     };
-    for (const RowCommand& rx : s_axLimits)
-        Kelto_CommandConsole::AddCmd_UInt(rx.pwcName, rx.pfnHandler);
-    Kelto_CommandConsole::AddCmd_Void(u"Frontend.Lobby.OnBackKeypress", &Cmd_OnBackKeypress);
-    static const RowCommand s_axMap[] = {
-        {u"Frontend.Lobby.PopulateMapName", &Cmd_SingleRow<HELP_MAP_NAME, &PrintCurrentMapName>},
-        {u"Frontend.Lobby.PopulateMapGametype", &Cmd_SingleRow<HELP_MAP_GAMETYPE, &PrintCurrentGameType>},
-        {u"Frontend.Lobby.PopulateMapPreviewImage", &Cmd_SingleRow<HELP_MAP_PREVIEW, &PrintCurrentPreviewImage>},
-        {u"Frontend.Lobby.PopulateMapList", &Cmd_PopulateMapList},
-        {u"Frontend.Lobby.PopulateGameTypeList", &Cmd_PopulateGameTypeList},
-    };
-    for (const RowCommand& rx : s_axMap)
-        Kelto_CommandConsole::AddCmd_UInt(rx.pwcName, rx.pfnHandler);
-    Kelto_CommandConsole::AddCmd_Void(u"Frontend.Lobby.IsMatchLaunching", &Cmd_Query<HELP_IS_MATCH_LAUNCHING, &IsMatchLaunching>);
-    Kelto_CommandConsole::AddCmd_UInt(u"Frontend.Lobby.PopulateCountdownTime", &Cmd_SingleRow<HELP_COUNTDOWN, &PrintCountdown>);
-    Kelto_CommandConsole::AddCmd_Void(u"Frontend.Lobby.ToggleBulletDrop", &Cmd_ToggleBulletDrop);
-    Kelto_CommandConsole::AddCmd_Void(u"Frontend.Lobby.ToggleFriendlyFire", &Cmd_ToggleFriendlyFire);
-    Kelto_CommandConsole::AddCmd_UInt(u"Frontend.Lobby.GetPlayerSlot", &Cmd_GetPlayerSlot);
-    Kelto_CommandConsole::AddCmd_UInt(u"Frontend.Lobby.GetPlayerRole", &Cmd_GetPlayerRole);
-    Kelto_CommandConsole::AddCmd_Void(u"Frontend.Lobby.ToggleLocalPlayerSlot", &Cmd_ToggleLocalPlayerSlot);
+    Register(s_axBeforeTeams);
     RegisterTeamCommands();
-    Kelto_CommandConsole::AddCmd_Void(u"Frontend.Lobby.CanSelectRole", &Cmd_Query<HELP_CAN_SELECT_ROLE, &Talmor_FrontEnd_Lobby::CanSelectRole>);
-    Kelto_CommandConsole::AddCmd_Void(u"Frontend.Lobby.InvalidRoleSelection", &Cmd_Query<HELP_INVALID_ROLES, &AreRolesInvalid>);
-    Kelto_CommandConsole::AddCmd_UInt(u"Frontend.Lobby.GetPlayerName", &Cmd_GetPlayerName);
-    Kelto_CommandConsole::AddCmd_Void(u"Frontend.Lobby.GetLocalPlayerIndex", &Cmd_GetLocalPlayerIndex);
+    Register(s_axAfterTeams);
 }
 
 void RegisterFilterPage()
@@ -1027,35 +1034,30 @@ void RegisterFilterPage()
         pxVar->SetModifiedFlag(&s.bFilterGameTypeIndexModified);
     Kelto_CommandConsole::AddVar_String(u"Frontend.Filter.ScoreLimitText", s.awcScoreLimitText,
                                         Talmor_FrontEnd_Lobby::SCORE_LIMIT_TEXT_LENGTH + 1);
-    static const VoidCommand s_axFirst[] = {
+    static const Command s_axCommands[] = {
         {u"Frontend.Filter.Init", &Cmd_FilterInit},
         {u"Frontend.Filter.Update", &Cmd_FilterUpdate},
         {u"Frontend.Filter.DeInit", &Cmd_FilterDeInit},
         {u"Frontend.Filter.AddMapToRotation", &Cmd_AddMapToRotation},
+        {u"Frontend.Filter.RemoveMapFromRotation", nullptr, &Cmd_RemoveMapFromRotation},
+        {u"Frontend.Filter.ClearMapRotation", &Cmd_ClearMapRotation},
+        {u"Frontend.Filter.PopulateMapDisplayName", nullptr, &Cmd_PopulateMapDisplayName},
+        {u"Frontend.Filter.PopulateMapPreviewImage", nullptr, &Cmd_FilterPopulateMapPreviewImage},
+        {u"Frontend.Filter.IsEditingScoreLimitText", &Cmd_Query<HELP_IS_EDITING_SCORE_LIMIT, &IsEditingScoreLimitText>},
+        {u"Frontend.Filter.ConsumeScoreLimitText", &Cmd_ConsumeScoreLimitText},
+        {u"Frontend.Filter.PopulateScoreLimitText", nullptr,
+         &Cmd_SingleRow<HELP_SCORE_LIMIT_TEXT, &PrintScoreLimitText>},
+        {u"Frontend.Filter.PopulateMapFilterName", nullptr, &Cmd_PopulateMapFilterName},
+        {u"Frontend.Filter.PopulateGameTypeFilterName", nullptr, &Cmd_PopulateGameTypeFilterName},
     };
-    for (const VoidCommand& rx : s_axFirst)
-        Kelto_CommandConsole::AddCmd_Void(rx.pwcName, rx.pfnHandler);
-    Kelto_CommandConsole::AddCmd_UInt(u"Frontend.Filter.RemoveMapFromRotation", &Cmd_RemoveMapFromRotation);
-    Kelto_CommandConsole::AddCmd_Void(u"Frontend.Filter.ClearMapRotation", &Cmd_ClearMapRotation);
-    Kelto_CommandConsole::AddCmd_UInt(u"Frontend.Filter.PopulateMapDisplayName", &Cmd_PopulateMapDisplayName);
-    Kelto_CommandConsole::AddCmd_UInt(u"Frontend.Filter.PopulateMapPreviewImage", &Cmd_FilterPopulateMapPreviewImage);
-    Kelto_CommandConsole::AddCmd_Void(u"Frontend.Filter.IsEditingScoreLimitText",
-                                      &Cmd_Query<HELP_IS_EDITING_SCORE_LIMIT, &IsEditingScoreLimitText>);
-    Kelto_CommandConsole::AddCmd_Void(u"Frontend.Filter.ConsumeScoreLimitText", &Cmd_ConsumeScoreLimitText);
-    static const RowCommand s_axRows[] = {
-        {u"Frontend.Filter.PopulateScoreLimitText", &Cmd_SingleRow<HELP_SCORE_LIMIT_TEXT, &PrintScoreLimitText>},
-        {u"Frontend.Filter.PopulateMapFilterName", &Cmd_PopulateMapFilterName},
-        {u"Frontend.Filter.PopulateGameTypeFilterName", &Cmd_PopulateGameTypeFilterName},
-    };
-    for (const RowCommand& rx : s_axRows)
-        Kelto_CommandConsole::AddCmd_UInt(rx.pwcName, rx.pfnHandler);
+    Register(s_axCommands);
 }
 
 void RegisterBrowsePage()
 {
     Kelto_CommandConsole::AddVar_Int(u"Frontend.Browse.ServerType", &s.iServerType, 0, 2);
     Kelto_CommandConsole::AddVar_Int(u"Frontend.Browse.SelectedGame", &s.iSelectedGame, -2147483647 - 1, 2147483647);
-    static const VoidCommand s_axPage[] = {
+    static const Command s_axCommands[] = {
         {u"Frontend.Browse.Init", &Cmd_BrowseInit},
         {u"Frontend.Browse.DeInit", &Cmd_BrowseDeInit},
         {u"Frontend.Browse.EnterBrowse", &Cmd_EnterBrowse},
@@ -1066,25 +1068,20 @@ void RegisterBrowsePage()
         {u"Frontend.Browse.ExitBrowse", &Cmd_ExitBrowse},
         {u"Frontend.Browse.FindQuickmatch", &Cmd_FindQuickmatch},
         {u"Frontend.Browse.DoListAction", &Cmd_DoListAction},
+        {u"Frontend.Browse.ListJoinGame", nullptr, &Cmd_ListJoinGame},
+        {u"Frontend.Browse.ListDesc", nullptr, &Cmd_ListDesc},
+        {u"Frontend.Browse.ListMapName", nullptr, &Cmd_ListMapName},
+        {u"Frontend.Browse.ListGameType", nullptr, &Cmd_ListGameType},
+        {u"Frontend.Browse.ListNumPlayers", nullptr, &Cmd_ListNumPlayers},
+        {u"Frontend.Browse.InLobby", nullptr, &Cmd_InLobby},
+        {u"Frontend.Browse.InProgress", nullptr, &Cmd_InProgress},
+        {u"Frontend.Browse.ListPingA", nullptr, &Cmd_ListPing<0>},
+        {u"Frontend.Browse.ListPingB", nullptr, &Cmd_ListPing<1>},
+        {u"Frontend.Browse.ListPingC", nullptr, &Cmd_ListPing<2>},
+        {u"Frontend.Browse.ListPingD", nullptr, &Cmd_ListPing<3>},
+        {u"Frontend.Browse.ListPingE", nullptr, &Cmd_ListPing<4>},
     };
-    for (const VoidCommand& rx : s_axPage)
-        Kelto_CommandConsole::AddCmd_Void(rx.pwcName, rx.pfnHandler);
-    static const RowCommand s_axRows[] = {
-        {u"Frontend.Browse.ListJoinGame", &Cmd_ListJoinGame},
-        {u"Frontend.Browse.ListDesc", &Cmd_ListDesc},
-        {u"Frontend.Browse.ListMapName", &Cmd_ListMapName},
-        {u"Frontend.Browse.ListGameType", &Cmd_ListGameType},
-        {u"Frontend.Browse.ListNumPlayers", &Cmd_ListNumPlayers},
-        {u"Frontend.Browse.InLobby", &Cmd_InLobby},
-        {u"Frontend.Browse.InProgress", &Cmd_InProgress},
-        {u"Frontend.Browse.ListPingA", &Cmd_ListPing<0>},
-        {u"Frontend.Browse.ListPingB", &Cmd_ListPing<1>},
-        {u"Frontend.Browse.ListPingC", &Cmd_ListPing<2>},
-        {u"Frontend.Browse.ListPingD", &Cmd_ListPing<3>},
-        {u"Frontend.Browse.ListPingE", &Cmd_ListPing<4>},
-    };
-    for (const RowCommand& rx : s_axRows)
-        Kelto_CommandConsole::AddCmd_UInt(rx.pwcName, rx.pfnHandler);
+    Register(s_axCommands);
 }
 } // namespace
 
