@@ -8,7 +8,9 @@
 
 #include "kelto/independent/core/kelto_stringutil.h"
 #include "kelto/independent/interface/kelto_commandconsole_cmd.h"
+#include "kelto/independent/network/online/kelto_chat.h"
 #include "kelto/independent/network/online/kelto_lobby_searchresults.h"
+#include "project/talmor/game/independent/core/profile/talmor_playerprofile.h"
 #include "support/kelto_test_asserts.h"
 
 namespace
@@ -408,4 +410,45 @@ TEST_F(FrontEndLobbyCommandsTest, EveryItemRunsBeforeHostingAndInALobby)
     // In a lobby (still without the link's services, so a refresh sends nothing out).
     Host(2);
     RunAll();
+}
+
+// Entering the lobby page talks on chat channel 0 only and tells the lobby how far the
+// profile's campaign got (the further of its single-player and co-op levels).
+TEST_F(FrontEndLobbyCommandsTest, EnterLobbySetsChatAndCampaignProgress)
+{
+    Clean();
+    LoadLevels({TestLevel("MapA", 0), TestLevel("MapB", 0), TestLevel("MapC", 0)});
+    Talmor_GeneralGameSettings& rxGeneral = g_xPlayerProfile.GetGeneralGameSettings();
+    const u32 uLastCoop = rxGeneral.m_uLastCoopLevel;
+    rxGeneral.m_uLastCoopLevel = Kelto_GetHashID("MapB");
+    Host(0);
+    Kelto_Chat::AddChannel(KELTO_CHAT_BOTH_TYPES, 6);
+    Type("Frontend.Lobby.EnterLobby");
+    EXPECT_EQ(1, Kelto_Lobby_System::GetLocalProjectClientData()[Talmor_FrontEnd_Lobby::CLIENTDATA_CAMPAIGN]);
+    for (u32 uType = 0; uType < KELTO_CHAT_NUM_TYPES; ++uType)
+    {
+        EXPECT_EQ(1, Kelto_Chat::GetChannels(uType)) << uType;
+        EXPECT_EQ(0, Kelto_Chat::GetActiveChannel(uType)) << uType;
+    }
+    Type("Frontend.Lobby.LeaveLobby");
+    EXPECT_EQ(0, Kelto_Chat::GetChannels(0));
+    rxGeneral.m_uLastCoopLevel = uLastCoop;
+    Kelto_Chat::ResetLocalStatus();
+}
+
+// On the host, a map chosen on the lobby page by index within its game type becomes the
+// hosted map with the map's game type.
+TEST_F(FrontEndLobbyCommandsTest, LobbyPageIndicesChooseTheHostedMap)
+{
+    Host(0);
+    Talmor_FrontEnd_Lobby::SetMap(COOP_MAP);
+    Type("Frontend.Lobby.GameTypeIndex 3");
+    Type("Frontend.Lobby.MapIndex 0");
+    Frame(0.1f);
+    EXPECT_EQ(ROLES_MAP, Talmor_FrontEnd_Lobby::GetHostSettings().uMap);
+    EXPECT_EQ(3u, Talmor_FrontEnd_Lobby::GetHostSettings().ucGameType);
+    // An index past the type's maps changes nothing.
+    Type("Frontend.Lobby.MapIndex 9");
+    Frame(0.1f);
+    EXPECT_EQ(ROLES_MAP, Talmor_FrontEnd_Lobby::GetHostSettings().uMap);
 }
