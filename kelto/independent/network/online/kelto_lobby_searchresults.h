@@ -24,6 +24,7 @@ struct Kelto_Lobby_SearchResult
     u16 usPing = 0;
     bool bPasswordRequired = false;
     bool bBlacklisted = false;
+    u32 uInProgress = 0; // non-zero while the lobby's game runs, when the platform's search tells
     u32 uPasswordHash = 0; // private-slot password hash a joiner presents, 0 when unset
     Kelto_Lobby_Attributes xAttributes;
 

@@ -518,6 +518,7 @@ void Kelto_Matchmaking_System::SetMinSearchResults(u32 uMinSearchResults)
 // Game hooks
 
 void Kelto_Matchmaking_System::SetProjectHooks(const Kelto_Matchmaking_ProjectHooks& xHooks) { s.xHooks = xHooks; }
+const Kelto_Matchmaking_ProjectHooks& Kelto_Matchmaking_System::GetProjectHooks() { return s.xHooks; }
 
 void Kelto_Matchmaking_System::Project_SetAutomatchSearchFilters(u32 uSkillThreshold, Kelto_Lobby_SearchCriterion* pxCriteria,
                                                                  u32& ruNumCriteria)

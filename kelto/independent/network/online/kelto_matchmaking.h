@@ -123,6 +123,7 @@ public:
     static f32 GetHostingAttemptTime();
 
     static void SetProjectHooks(const Kelto_Matchmaking_ProjectHooks& xHooks);
+    static const Kelto_Matchmaking_ProjectHooks& GetProjectHooks();
     static void Project_SetAutomatchSearchFilters(u32 uSkillThreshold, Kelto_Lobby_SearchCriterion* pxCriteria,
                                                   u32& ruNumCriteria);
     static void Project_CreateLobbyForAutomatch();

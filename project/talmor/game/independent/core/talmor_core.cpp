@@ -18,6 +18,7 @@
 #include "project/talmor/game/independent/core/profile/talmor_playerprofileloadandsave.h"
 #include "project/talmor/game/independent/core/talmor_dedicatedlobby.h"
 #include "project/talmor/game/independent/dlc/dlc_assets/talmor_levellist.h"
+#include "project/talmor/game/independent/frontend/talmor_frontend_lobby.h"
 #include "kelto/independent/blueprint/kelto_blueprint_system.h"
 #include "kelto/independent/core/kelto_core.h"
 #include "kelto/independent/core/kelto_encrypt.h"
@@ -164,7 +165,6 @@ void LeaveStartup()
     Talmor_PlayerProfileLoadAndSave::Initialise(&g_xPlayerProfile);
     Talmor_Game::InstallCheckpointGameHooks();
     g_xPlayerProfile.SetValidMark(1);
-    // Waiting for the frontend: the frontend lobby's console items.
     Talmor_MessageCompression::InitialiseDamageTypes();
     Talmor_LevelList::Rebuild();
     Talmor_Core::ReadHDRSettings();
@@ -605,6 +605,8 @@ void Talmor_Core::Initialise()
     Talmor_Leaderboards::InstallProjectHooks();
     Talmor_Player::RegisterConsoleItems();
     Talmor_Multiplayer_GameMessageSystem::RegisterConsoleCommands();
+    // The menu pages' items exist from the start, so the operator can type them before hosting.
+    Talmor_FrontEnd_Lobby::RegisterConsoleItems();
 
     // The game's cipher key is the engine's build setting: one key, chosen at build time.
     Kelto_TEA_SetKey(KELTO_TEA_DEFAULT_KEY, 16);

@@ -1,10 +1,12 @@
 #include "project/talmor/game/independent/frontend/talmor_frontend_lobby.h"
+#include "project/talmor/game/independent/frontend/talmor_frontend_lobby_internal.h"
 
 #include <cstring>
 
 #include "kelto/independent/core/kelto_hashedlocalisedtext.h"
 #include "kelto/independent/core/kelto_string.h"
 #include "kelto/independent/core/kelto_timers.h"
+#include "kelto/pc/core/kelto_platformmaths.h"
 #include "kelto/independent/debugging/kelto_assert.h"
 #include "kelto/independent/network/kelto_nettransport_system.h"
 #include "kelto/independent/network/online/kelto_lobby.h"
@@ -17,6 +19,8 @@
 #include "project/talmor/game/independent/dlc/dlc_assets/talmor_levellist.h"
 #include "project/talmor/game/independent/multiplayer/talmor_multiplayer_gamerules.h"
 
+Talmor_FrontEnd_LobbyModule g_xTalmorFrontEndLobby;
+
 namespace
 {
 constexpr u32 NUM_GAMETYPES = 4;
@@ -26,22 +30,7 @@ constexpr u32 TEAM_NAME_TEXTS[4] = {0x5D66616B, 0x5D66616C, 0x5D66616D, 0x5D6661
 constexpr u32 ATTRIBUTE_RANKED = 0x10000;
 constexpr u32 ATTRIBUTE_PUBLIC = 0x20000;
 
-struct ModuleState
-{
-    bool bInitialised = false;
-    bool bFailed = false;
-    bool bMatchStarted = false;
-    bool bPublishNeeded = false;
-    f32 fLastPublishTime = 0.0f;
-    f32 fCountdownDeadline = 0.0f;
-    u32 uPendingMap = 0;
-    u8 ucDefaultGameType = 0;
-    bool bAllowJoinInProgress = true;
-    u32* puGotPingTime = nullptr;
-    s32 aiSearchFilter[TALMOR_LOBBY_NUM_ATTRIBUTES] = {-1, -1, -1, -1, -1};
-    Talmor_FrontEnd_LobbyHostSettings xHost;
-};
-ModuleState s;
+Talmor_FrontEnd_LobbyModule& s = g_xTalmorFrontEndLobby;
 
 void WriteU32(u8* puc, u32 u)
 {
@@ -115,10 +104,22 @@ void SyncHostSettings()
         Talmor_FrontEnd_Lobby::ReadLobbyAttributes(pxLobby->GetAttributes());
         return;
     }
-    // Waiting for the lobby page variables: when "Frontend.Lobby.MapIndex" or
-    // "Frontend.Lobby.GameTypeIndex" changed since the last frame, the map at that index
-    // for that game type goes to SetMap and its header's game type to SetGameType.
+    if (s.bLobbyMapIndexModified || s.bLobbyGameTypeIndexModified)
+    {
+        const u32 uMap = Talmor_FrontEnd_Lobby_MapOfGameType(s.iLobbyMapIndex, s.iLobbyGameTypeIndex);
+        if (uMap != 0)
+        {
+            Talmor_FrontEnd_Lobby::SetMap(uMap);
+            if (const Talmor_Asset_Metadata_Level* pxLevel = Talmor_LevelList::FindLevel(uMap))
+                Talmor_FrontEnd_Lobby::SetGameType(static_cast<u8>(pxLevel->GetGameMode()));
+        }
+    }
+    s.bLobbyMapIndexModified = false;
+    s.bLobbyGameTypeIndexModified = false;
 }
+
+// The matchmaking system's status listing prints the frontend's progress log.
+void PrintMatchmakingOutputLine(u32 uLine) { Talmor_FrontEnd_Lobby::PrintMatchmakingOutput(uLine); }
 
 // The team-choice approval the lobby system asks of the project: the host approves every choice.
 bool ApproveTeamRequest(u8 ucTeam)
@@ -129,6 +130,20 @@ bool ApproveTeamRequest(u8 ucTeam)
 }
 } // namespace
 
+u32 Talmor_FrontEnd_Lobby_NumMapsOfGameType(s32 iGameType)
+{
+    if (iGameType >= static_cast<s32>(NUM_GAMETYPES))
+        return 0;
+    return Talmor_LevelList::GetNumLevels(iGameType < 0 ? -1 : iGameType);
+}
+
+u32 Talmor_FrontEnd_Lobby_MapOfGameType(s32 iIndex, s32 iGameType)
+{
+    if (iIndex < 0 || static_cast<u32>(iIndex) >= Talmor_FrontEnd_Lobby_NumMapsOfGameType(iGameType))
+        return 0;
+    return Talmor_LevelList::GetLevelHash(static_cast<u32>(iIndex), iGameType < 0 ? -1 : iGameType);
+}
+
 // ---------------------------------------------------------------------------
 // Rules record.
 
@@ -136,8 +151,8 @@ void Talmor_FrontEnd_LobbyGameRules::Write(u8* pucOut) const
 {
     pucOut[0] = ucDedicated;
     pucOut[1] = ucChallengeMode;
-    pucOut[2] = ucBulletDrop;
-    pucOut[3] = ucFriendlyFire;
+    pucOut[2] = bBulletDrop ? 1 : 0;
+    pucOut[3] = bFriendlyFire ? 1 : 0;
     WriteU32(pucOut + 4, uTimeLimitSeconds);
     WriteU32(pucOut + 8, uScoreLimit);
     WriteU32(pucOut + 12, uRespawnTimeSeconds);
@@ -152,8 +167,8 @@ void Talmor_FrontEnd_LobbyGameRules::Read(const u8* pucIn)
 {
     ucDedicated = pucIn[0];
     ucChallengeMode = pucIn[1];
-    ucBulletDrop = pucIn[2];
-    ucFriendlyFire = pucIn[3];
+    bBulletDrop = pucIn[2] != 0;
+    bFriendlyFire = pucIn[3] != 0;
     uTimeLimitSeconds = ReadU32(pucIn + 4);
     uScoreLimit = ReadU32(pucIn + 8);
     uRespawnTimeSeconds = ReadU32(pucIn + 12);
@@ -173,7 +188,7 @@ bool Talmor_FrontEnd_Lobby::Initialise()
     s.bMatchStarted = false;
     // Waiting for the frontend: its pregame-page-opened flag is cleared.
     s.bAllowJoinInProgress = true;
-    // Waiting for the game-create filter page: its score-limit text is emptied.
+    s.awcScoreLimitText[0] = 0;
     if (!s.bInitialised)
     {
         s.bInitialised = true;
@@ -199,16 +214,18 @@ bool Talmor_FrontEnd_Lobby::Initialise()
         Kelto_Matchmaking_System::Initialise(nullptr);
         Kelto_Matchmaking_System::SetMinMaxPlayers(2, 2);
         Kelto_Matchmaking_System::SetMatchQualityThresholdIncrement(0.15f);
-        // Waiting for the lobby events: OnMatchmakingEvent installed as the matchmaking event callback.
+        Kelto_Matchmaking_System::SetEventCallback(&OnMatchmakingEvent);
+        Kelto_Matchmaking_ProjectHooks xHooks = Kelto_Matchmaking_System::GetProjectHooks();
+        xHooks.pfnPrintMatchmakingOutputLine = &PrintMatchmakingOutputLine;
+        Kelto_Matchmaking_System::SetProjectHooks(xHooks);
         // The operator's "Dedicated.MaxPlayers" and the rotation's limits are already in the
         // host settings on a server; only the game frontend starts from its create page.
         if (IsGameFrontendInUse())
-        {
-            // Waiting for the game-create filter page: ResetCreateSettings().
-        }
+            ResetCreateSettings();
     }
-    // Waiting for the lobby events: the matchmaking output log is allocated and OnLobbyEvent
-    // installed as the lobby's project event callback.
+    if (!s.pawcOutput)
+        s.pawcOutput = new Kelto_UnicodeChar[MATCHMAKING_OUTPUT_ENTRIES][MATCHMAKING_OUTPUT_LENGTH]();
+    Kelto_Lobby_System::SetProjectEventCallback(&OnLobbyEvent);
     return s.bInitialised;
 }
 
@@ -222,7 +239,8 @@ void Talmor_FrontEnd_Lobby::Shutdown(bool bShutdownLobbySystem)
         Kelto_Matchmaking_System::Shutdown();
     if ((s.bFailed || IsQuitting() || bShutdownLobbySystem) && Kelto_Lobby_System::IsInitialised())
         Kelto_Lobby_System::Shutdown();
-    // Waiting for the lobby events: the matchmaking output log is freed.
+    delete[] s.pawcOutput;
+    s.pawcOutput = nullptr;
 }
 
 bool Talmor_FrontEnd_Lobby::IsInitialised() { return s.bInitialised; }
@@ -234,10 +252,8 @@ bool Talmor_FrontEnd_Lobby::Update()
         s.bFailed = true;
         return true;
     }
-    if (!Kelto_Matchmaking_System::IsIdle())
-    {
-        // Waiting for the lobby events: return false when UpdateMatchmaking() does.
-    }
+    if (!Kelto_Matchmaking_System::IsIdle() && !UpdateMatchmaking())
+        return false;
     SyncHostSettings();
     UpdateStartCountdown();
     if (Kelto_Lobby_System::HasGameStarted() && Kelto_Lobby_System::GetTimeInState() > START_GRACE_SECONDS)
@@ -264,14 +280,30 @@ void Talmor_FrontEnd_Lobby::CreateLobbyFromHostSettings()
     u32 uGameType = s.ucDefaultGameType;
     if (Kelto_Matchmaking_System::IsActive())
     {
-        // Waiting for the game-create filter page: "Frontend.Lobby.MapIndex" :=
-        // "Frontend.Filter.MapIndex" - 1, the game type from "Frontend.Filter.GameTypeIndex" - 1.
+        s.iLobbyMapIndex = s.iFilterMapIndex - 1;
+        uGameType = s.iFilterGameTypeIndex > 0 ? static_cast<u32>(s.iFilterGameTypeIndex - 1) : 0xFFFFFFFFu;
     }
     if (IsGameFrontendInUse())
     {
-        // Waiting for the lobby page variables: the map at "Frontend.Lobby.MapIndex" for the
-        // game type (else a random one), SetMap, the header's game type and
-        // "Frontend.Lobby.GameTypeIndex".
+        const s32 iGameType = static_cast<s32>(uGameType);
+        u32 uMap = Talmor_FrontEnd_Lobby_MapOfGameType(s.iLobbyMapIndex, iGameType);
+        const u32 uNumMaps = Talmor_FrontEnd_Lobby_NumMapsOfGameType(iGameType);
+        if (uMap == 0 && uNumMaps > 0)
+        {
+            s.iLobbyMapIndex = static_cast<s32>(Kelto_Random::GetIntU() % uNumMaps);
+            uMap = Talmor_FrontEnd_Lobby_MapOfGameType(s.iLobbyMapIndex, iGameType);
+        }
+        SetMap(uMap);
+        if (const Talmor_Asset_Metadata_Level* pxLevel = Talmor_LevelList::FindLevel(uMap))
+        {
+            const int iMode = pxLevel->GetGameMode();
+            uGameType = iMode == NO_GAMETYPE ? 0 : static_cast<u32>(iMode);
+        }
+        else
+        {
+            KELTO_ASSERT(false, "Couldn't find map header, game mode is likely to be incorrect");
+        }
+        s.iLobbyGameTypeIndex = static_cast<s32>(uGameType);
     }
     ResetMatchStart();
     s.xHost.xRules.ucChallengeMode = Talmor_Settings::IsChallengeMode() ? 1 : 0;
@@ -591,5 +623,6 @@ bool Talmor_FrontEnd_Lobby::IsLobbyInvitePending() { return Kelto_Lobby_System::
 void Talmor_FrontEnd_Lobby::ResetState()
 {
     delete[] s.puGotPingTime;
-    s = ModuleState();
+    delete[] s.pawcOutput;
+    s = Talmor_FrontEnd_LobbyModule();
 }

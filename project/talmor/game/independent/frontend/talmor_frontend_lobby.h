@@ -4,12 +4,16 @@
 // The game's side of the online lobby: the host settings (players, slots, map, game
 // type, match rules), the lobby made from them with its published attributes and
 // rules, a joined lobby's settings applied on clients, the automatic start countdown
-// and the decision whether and when a match may start. A static module; main thread.
+// and the decision whether and when a match may start; its answers to the lobby and
+// matchmaking events with the short log of matchmaking progress; and the console items
+// through which the lobby, game-create filter and browse pages reach it. A static
+// module; main thread.
 
 #include "kelto/independent/core/kelto_types.h"
 
 struct Kelto_Lobby_Attributes;
 struct Kelto_Lobby_SearchCriterion;
+struct Kelto_Lobby_SearchResult;
 
 constexpr u32 TALMOR_LOBBY_MIN_PLAYERS = 1;
 constexpr u32 TALMOR_LOBBY_MAX_PLAYERS = 2;
@@ -24,8 +28,8 @@ struct Talmor_FrontEnd_LobbyGameRules
 
     u8 ucDedicated = 0; // the host has no local player
     u8 ucChallengeMode = 0;
-    u8 ucBulletDrop = 1;
-    u8 ucFriendlyFire = 0;
+    bool bBulletDrop = true;
+    bool bFriendlyFire = false;
     u32 uTimeLimitSeconds = 0;
     u32 uScoreLimit = 0;
     u32 uRespawnTimeSeconds = 5;
@@ -60,6 +64,12 @@ public:
     static constexpr u32 CLIENTDATA_LOBBY_STATE = 1;
     static constexpr u32 CLIENTDATA_CAMPAIGN = 2;
     static constexpr u8 ROLE_NONE = 2;
+    static constexpr u32 MATCHMAKING_OUTPUT_ENTRIES = 10;
+    static constexpr u32 MATCHMAKING_OUTPUT_LENGTH = 100;
+    static constexpr f32 MATCHMAKING_MESSAGE_DELAY_SECONDS = 2.0f;
+    static constexpr u32 SCORE_LIMIT_TEXT_LENGTH = 10;
+    // The game type that stands for "none" (the browse filter's "any").
+    static constexpr u8 NO_GAMETYPE = 4;
 
     static bool Initialise();
     static void Shutdown(bool bShutdownLobbySystem);
@@ -109,6 +119,35 @@ public:
     static u32 GetMaxScoreLimit(u32 uGameType);
     static bool IsInvitationPending();
     static bool IsLobbyInvitePending();
+
+    // Lobby and matchmaking events, the matchmaking progress log and the lobby error texts.
+    // A negative reason stands for the lobby's last recorded one; returns the hash of the
+    // text's name and writes the text (null when the page has none) through ppwszText.
+    static u32 GetLobbyErrorText(s32 iReason, const Kelto_UnicodeChar** ppwszText);
+    // The text with that hash (the format) and its arguments make one new line.
+    static void AddMatchmakingOutput(u32 uTextHash, ...);
+    static const Kelto_UnicodeChar* GetLatestMatchmakingOutput();
+    static u32 GetNumMatchmakingOutputLines();
+    // Row N, oldest first, to the console; false past the last row.
+    static bool PrintMatchmakingOutput(u32 uRow);
+    // The matchmaking step of Update: true once matchmaking finished or failed.
+    static bool UpdateMatchmaking();
+    static void OnLobbyEvent(int iEvent, const void* pData);
+    static bool OnMatchmakingEvent(u32 uEvent, const void* pData);
+    static bool IsFilterMismatch();
+
+    // The lobby, game-create filter and browse pages' console items, registered once by
+    // the game's initialisation.
+    static void RegisterConsoleItems();
+    static void ResetCreateSettings();
+    static void UpdateCreateSettings();
+    // Starts a lobby search from the browse filter (when one may start).
+    static void Refresh();
+    // Whether bar uLevel (0 to 4) of the browse list's ping display is lit for result
+    // uResult; false (nothing to show) without the result or the stamps.
+    static bool GetPingBar(u32 uResult, u32 uLevel, bool& rbLit);
+    // The search result the browse page may show at that row, or null.
+    static const Kelto_Lobby_SearchResult* GetBrowseResult(u32 uRow);
 
     // Back to the values of a freshly loaded program (used between test runs).
     static void ResetState();

@@ -1,0 +1,126 @@
+#!/bin/bash
+# Drives the real server binary with piped lines: the lobby, game-create filter and browse
+# pages' items answer the operator before hosting, every one of them runs with and without
+# a value, "Quit" ends the program; then, hosting on 127.0.0.1, the lobby page's items
+# read the hosted lobby, and a player who joins and leaves is gone from it again.
+# Usage: server_frontend_items_test.sh <path of talmor_server>
+set -u
+
+if [ -z "${SERVER_FRONTEND_ITEMS_TEST_INNER:-}" ]; then
+    SERVER_FRONTEND_ITEMS_TEST_INNER=1 exec timeout 180 bash "$0" "$@"
+fi
+
+SERVER="${1:?usage: $0 <talmor_server>}"
+SOURCE="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
+DATA="$(dirname "$(dirname "$SERVER")")"
+export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=0}"
+
+WORK="$(mktemp -d /tmp/server_frontend_items_test.XXXXXX)"
+SERVER_PID=""
+cleanup() {
+    [ -n "$SERVER_PID" ] && kill "$SERVER_PID" 2> /dev/null
+    [ -n "${SERVER_FRONTEND_ITEMS_TEST_KEEP:-}" ] || rm -rf "$WORK"
+}
+trap cleanup EXIT
+. "$(dirname "${BASH_SOURCE[0]}")/lib/server_answers.sh"
+
+mkdir -p "$WORK/bin"
+cp "$SERVER" "$WORK/bin/talmor_server"
+cp -r "$DATA/DLCData" "$WORK/" 2> /dev/null
+cp -r "$DATA/envs" "$WORK/" 2> /dev/null
+cd "$WORK" || exit 1
+
+# Every item the three pages register, as the source names them.
+mapfile -t ITEMS < <(grep -ohE 'u"Frontend\.(Lobby|Filter|Browse)\.[A-Za-z0-9.]+"' \
+    "$SOURCE/project/talmor/game/independent/frontend/talmor_frontend_lobby_commands.cpp" | sed -E 's/^u"//; s/"$//' | sort -u)
+[ "${#ITEMS[@]}" -eq 101 ] || fail "expected 101 items in the source, found ${#ITEMS[@]}"
+
+{
+    printf '%s\n' "Frontend.Lobby.PopulateGameTypeList 0" "Frontend.Lobby.PopulateGameTypeList 1" \
+        "Frontend.Lobby.PopulateGameTypeList 2" "Frontend.Lobby.PopulateGameTypeList 3" \
+        "Frontend.Lobby.PopulateGameTypeList 4" "Frontend.Lobby.PopulateCountdownTime 0" \
+        "Frontend.Lobby.IsMatchLaunching" "Frontend.Lobby.ListRespawnTimeSeconds 0" \
+        "Frontend.Filter.ScoreLimitText 2000000" "Frontend.Filter.ConsumeScoreLimitText" \
+        "Frontend.Lobby.ListScoreLimit 0" \
+        "Frontend.Filter.ScoreLimitText abc" "Frontend.Filter.ConsumeScoreLimitText" \
+        "Frontend.Filter.PopulateScoreLimitText 0" \
+        "Frontend.Filter.ScoreLimitText -25" "Frontend.Filter.ConsumeScoreLimitText" \
+        "Frontend.Filter.PopulateScoreLimitText 0" \
+        "Frontend.Filter.PopulateGameTypeFilterName 0" "Frontend.Filter.PopulateGameTypeFilterName 5" \
+        "Frontend.Browse.CanRefresh" "Frontend.Browse.NoResults" "Quit"
+} | ./bin/talmor_server > "$WORK/out" 2> "$WORK/err"
+rc=$?
+[ "$rc" -eq 0 ] || fail "the run ended with $rc"
+OUT="$WORK/out"
+
+expect_answer "$OUT" "Frontend.Lobby.PopulateGameTypeList 0" "CAMPAIGN COOP"
+expect_answer "$OUT" "Frontend.Lobby.PopulateGameTypeList 1" "KILL TALLY"
+expect_answer "$OUT" "Frontend.Lobby.PopulateGameTypeList 2" "BOMBING RUN"
+expect_answer "$OUT" "Frontend.Lobby.PopulateGameTypeList 3" "OVERWATCH"
+expect_answer "$OUT" "Frontend.Lobby.PopulateGameTypeList 4" "NAME MISSING"
+expect_answer "$OUT" "Frontend.Lobby.PopulateCountdownTime 0" "05"
+expect_answer "$OUT" "Frontend.Lobby.IsMatchLaunching" "0"
+expect_answer "$OUT" "Frontend.Lobby.ListRespawnTimeSeconds 0" "5"
+expect_answer "$OUT" "Frontend.Lobby.ListScoreLimit 0" "1000000"
+[ "$(answer "$OUT" "Frontend.Filter.PopulateScoreLimitText 0" | head -2 | tr '\n' ' ')" = "0 0 " ] ||
+    fail "a text that is not a number or a negative one did not give 0"
+expect_answer "$OUT" "Frontend.Filter.PopulateGameTypeFilterName 0" "ANY"
+expect_answer "$OUT" "Frontend.Filter.PopulateGameTypeFilterName 5" "NAME MISSING"
+expect_answer "$OUT" "Frontend.Browse.CanRefresh" "0"
+expect_answer "$OUT" "Frontend.Browse.NoResults" "1"
+answer "$OUT" "Quit" | grep -qx "Bye!" || fail "Quit did not answer Bye!"
+grep -qa "^return 0" logfiles/debugger_output.txt || fail "the program did not end through its quit path"
+
+# Every item with no value, with values and with a text of format directives.
+{
+    for item in "${ITEMS[@]}"; do
+        printf '%s\n' "$item" "$item 0" "$item 3" "$item %s%n%s"
+    done
+    printf '%s\n' "Quit"
+} | ./bin/talmor_server > "$WORK/all" 2> "$WORK/err"
+rc=$?
+[ "$rc" -eq 0 ] || fail "the run of every item ended with $rc: $(head -5 "$WORK/err")"
+for item in "${ITEMS[@]}"; do
+    answer "$WORK/all" "$item" | grep -q "^Invalid command or variable" && fail "$item is not there for the operator"
+done
+grep -q "AddressSanitizer\|runtime error" "$WORK/err" && fail "the items faulted: $(head -5 "$WORK/err")"
+answer "$WORK/all" "Quit" | grep -qx "Bye!" || fail "Quit did not answer Bye! after every item"
+
+# Hosting: the lobby page reads the hosted lobby; a player who joins and leaves is gone again.
+if command -v python3 > /dev/null; then
+    rm -rf "$WORK"/logfiles*
+    PEER="$SOURCE/tests/scripts/lib/lobby_peer.py"
+    mkfifo "$WORK/in"
+    ./bin/talmor_server < "$WORK/in" > "$WORK/hosted" 2> "$WORK/err" &
+    SERVER_PID=$!
+    exec 7> "$WORK/in"
+    printf '%s\n' "Dedicated.MaxPlayers 1" "MapRotation.AddMap TestLevel1 COOP TL=600 SL=50" "Dedicated.Host" >&7
+    sleep 4
+    REPLY_HEX="$(python3 "$PEER" enumerate 3658)"
+    PORT=0
+    [ -n "$REPLY_HEX" ] && PORT=$((16#${REPLY_HEX:174:2}${REPLY_HEX:172:2}))
+    [ "$PORT" -ne 0 ] || fail "no searcher found the hosted lobby"
+    python3 "$PEER" join "$PORT" 1 > /dev/null 2>&1 &
+    PEER_PID=$!
+    sleep 2
+    printf '%s\n' "Frontend.Lobby.PopulateMapGametype 0" "Frontend.Lobby.ListTimeLimitMinutes 0" \
+        "Frontend.Lobby.ListScoreLimit 0" "Frontend.Lobby.CanStartGame" "Frontend.Lobby.GetPlayerName 0" >&7
+    wait "$PEER_PID"
+    sleep 2
+    # Names are not case-sensitive: the same item, told apart from the first asking.
+    printf '%s\n' "frontend.lobby.getplayername 0" "Quit" >&7
+    exec 7>&-
+    wait "$SERVER_PID"
+    SERVER_PID=""
+    HOSTED="$WORK/hosted"
+    expect_answer "$HOSTED" "Frontend.Lobby.PopulateMapGametype 0" "CAMPAIGN COOP"
+    expect_answer "$HOSTED" "Frontend.Lobby.ListTimeLimitMinutes 0" "600"
+    expect_answer "$HOSTED" "Frontend.Lobby.ListScoreLimit 0" "50"
+    expect_answer "$HOSTED" "Frontend.Lobby.CanStartGame" "0"
+    expect_answer "$HOSTED" "Frontend.Lobby.GetPlayerName 0" "Joiner"
+    [ -z "$(answer "$HOSTED" "frontend.lobby.getplayername 0")" ] || fail "the player who left is still listed"
+    grep -q "can't kick human" logfiles/Assert\!.txt 2> /dev/null && fail "a player who left was taken for the server's own"
+fi
+
+[ "$FAILURES" -eq 0 ] && echo "server frontend items test passed"
+exit "$FAILURES"
