@@ -5,8 +5,8 @@
 # loadouts, get their create messages, say they are connected and get the match start.
 # Until actors can be spawned a match ends at its first playing frame (reason 5); the
 # server then returns to its lobby with the next map. The first match carries a chat
-# line; in the second one client leaves during the handshake; the third is the default
-# level.
+# line; in the second one client leaves the lobby during the handshake; the third is the
+# default level.
 # Usage: server_match_flow_test.sh <path of talmor_server> <path of talmor_test_client>
 set -u
 
@@ -186,17 +186,20 @@ fi
 wait "${CLIENT_PIDS[@]}"
 CLIENT_PIDS=()
 
-# --- Match 2: TestLevel2; one client leaves during the handshake, the other still starts.
+# --- Match 2: TestLevel2; one client leaves the lobby during the handshake: the server
+# drops it from the game with reason 1, and the other still starts.
 start_client c
-start_client d --leave
+start_client d --leave-lobby
 wait_joined c d
 type_lines "Dedicated.StartMatch"
-wait_for 30 "$WORK/d/out" "leaving" || fail "client d did not leave"
+wait_for 30 "$WORK/d/out" "lobby left" || fail "client d did not leave the lobby"
+wait_for 10 "$WORK/d/out" "game disconnected reason 1" ||
+    fail "the server did not drop the client that left the lobby with reason 1"
 wait_out 30 "Match ending." 2 || fail "the second match did not end"
 wait_out 60 "Entering Dedicated Lobby" 3 || fail "the server did not return to its lobby again"
 wait_out 5 "Next map will be Quarry (COOP)" || fail "the rotation did not move to the default level"
 [ "$(grep -caF " id 32862 " "$WORK/c/out")" -eq 1 ] || fail "client c did not get START_MATCH once"
-grep -qaF " id 32862 " "$WORK/d/out" && fail "the client that left got START_MATCH"
+grep -qaF " id 32862 " "$WORK/d/out" && fail "the client that left the lobby got START_MATCH"
 check_ended c
 wait "${CLIENT_PIDS[@]}"
 CLIENT_PIDS=()

@@ -8,7 +8,10 @@
 //   Ends <seconds> after it started, or 3 s after END_LEVEL arrived. Options:
 //   --chat TEXT  says TEXT in the lobby chat once its create messages have come;
 //   --hold S     waits S seconds more before it tells the server it is connected;
-//   --leave      quits the game and the lobby instead of telling the server.
+//   --leave-lobby  once its create messages have come, closes its lobby connection
+//                  instead of telling the server, stays in the game and reports how its
+//                  game connection ends. (A lobby left in the ordinary way waits for the
+//                  running game to end first.)
 
 #include <poll.h>
 
@@ -210,8 +213,8 @@ int main(int iArgc, char** pszArgv)
 {
     if (iArgc < 4)
     {
-        std::fprintf(stderr, "usage: %s <lobby TCP port> <game UDP port> <seconds> [--chat TEXT] [--hold S] [--leave]\n",
-                     pszArgv[0]);
+        std::fprintf(stderr, "usage: %s <lobby TCP port> <game UDP port> <seconds> [--chat TEXT] [--hold S] %s\n",
+                     pszArgv[0], "[--leave-lobby]");
         return 2;
     }
     const u16 usLobbyPort = static_cast<u16>(std::atoi(pszArgv[1]));
@@ -219,7 +222,7 @@ int main(int iArgc, char** pszArgv)
     const auto xEnd = std::chrono::steady_clock::now() + std::chrono::seconds(std::atoi(pszArgv[3]));
     std::u16string sChat;
     int iHoldSeconds = 0;
-    bool bLeave = false;
+    bool bLeaveLobby = false;
     for (int i = 4; i < iArgc; ++i)
     {
         const std::string sOption = pszArgv[i];
@@ -230,8 +233,8 @@ int main(int iArgc, char** pszArgv)
         }
         else if (sOption == "--hold" && i + 1 < iArgc)
             iHoldSeconds = std::atoi(pszArgv[++i]);
-        else if (sOption == "--leave")
-            bLeave = true;
+        else if (sOption == "--leave-lobby")
+            bLeaveLobby = true;
     }
 
     Kelto_Platform_RecordMainThread();
@@ -273,6 +276,7 @@ int main(int iArgc, char** pszArgv)
     bool bLoadoutSent = false;
     bool bPlayerConnectedSent = false;
     bool bChatSent = false;
+    bool bLobbyLeft = false;
     RecordedPlayer* pxPlayer = nullptr;
     auto xRetryAt = std::chrono::steady_clock::now();
     while (std::chrono::steady_clock::now() < xEnd)
@@ -327,12 +331,18 @@ int main(int iArgc, char** pszArgv)
                 Say("chat sent\n");
             }
         }
-        if (bCreated && bLeave)
+        if (bCreated && bLeaveLobby && !bLobbyLeft)
         {
-            Say("leaving\n");
+            Kelto_Lobby_System::SetSockets(nullptr, nullptr);
+            bLobbyLeft = true;
+            Say("lobby left\n");
+        }
+        if (bLobbyLeft && !Kelto_Network::IsConnected())
+        {
+            Say("game disconnected reason %u\n", (unsigned)Kelto_Network::GetLastDisconnectReason());
             break;
         }
-        if (bCreated && !bPlayerConnectedSent &&
+        if (bCreated && !bPlayerConnectedSent && !bLobbyLeft &&
             xNow - g_xProgress.xLastCreate > std::chrono::milliseconds(500) + std::chrono::seconds(iHoldSeconds))
         {
             u8 aucConnected[8] = {};
