@@ -98,30 +98,23 @@ bool Kelto_Chunk_HashedLocalisedText::Process(s32 iFileHandle) const
     BodyReader xBody(iFileHandle, (u32)m_xHeader.m_iSize - HEADER_SIZE);
 
     u32 uPageID = uKELTO_HASHEDLOCALISEDTEXT_DEFAULT_PAGE_ID;
-    u64 ulBufferSize = 0;
-    if (uVersion >= 1)
+    u32 uBufferSize = 0;
+    if (uVersion >= 1 && (!xBody.ReadU32(uPageID) || !xBody.ReadU32(uBufferSize)))
     {
-        u32 uBufferSize = 0;
-        if (!xBody.ReadU32(uPageID) || !xBody.ReadU32(uBufferSize))
-        {
-            KELTO_ASSERT(false, "Hashed localised text chunk ends inside its page ID and buffer size");
-            return false;
-        }
-        ulBufferSize = uBufferSize;
-    }
-    else
-    {
-        ulBufferSize = (u64)xBody.GetBytesLeft() - 8ull * uNumStrings;
+        KELTO_ASSERT(false, "Hashed localised text chunk ends inside its page ID and buffer size");
+        return false;
     }
     // Every string has its 8-byte hash and length and every byte of the buffer comes from the
     // chunk: a page the chunk cannot fill is not made (its size is not allocated on trust).
-    if (8ull * uNumStrings + ulBufferSize > xBody.GetBytesLeft())
+    const u64 ulStringHeaders = 8ull * uNumStrings;
+    if (uVersion == 0 && ulStringHeaders <= xBody.GetBytesLeft())
+        uBufferSize = xBody.GetBytesLeft() - (u32)ulStringHeaders;
+    if (ulStringHeaders + uBufferSize > xBody.GetBytesLeft())
     {
         KELTO_ASSERTF(false, "Hashed localised text page 0x%08X: %u strings and a %u-byte buffer do not fit in %u bytes",
-                      uPageID, uNumStrings, (u32)ulBufferSize, xBody.GetBytesLeft());
+                      uPageID, uNumStrings, uBufferSize, xBody.GetBytesLeft());
         return false;
     }
-    const u32 uBufferSize = (u32)ulBufferSize;
 
     // Null for a page that is loaded already: the first one stays.
     Kelto_HashedLocalisedText_Page* pxPage = Kelto_HashedLocalisedText::AddPage(uPageID, uNumStrings, uBufferSize);

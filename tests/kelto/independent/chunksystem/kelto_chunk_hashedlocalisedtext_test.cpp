@@ -139,6 +139,8 @@ TEST_F(HashedLocalisedTextChunkTest, ChunkCasesThroughTheLoader)
         {"strings past the stated buffer are refused", 1, 3, xOverrun.Get(), uPAGE, 8,
          {{0xB1, "ab"}, {0xB2, "<none>"}, {0xB3, "<none>"}}, "the page's remaining strings are refused"},
         {"a buffer bigger than the chunk is never made", 1, 1, xHugeBuffer.Get(), 0, 0, {}, "do not fit"},
+        {"version 0 with more strings than its body holds", 0, 6, xVersion0.Get(), 0, 0, {}, "do not fit"},
+        {"version 0 with a count of 2^29 strings", 0, 0x20000000u, xVersion0.Get(), 0, 0, {}, "do not fit"},
         {"a length past the buffer", 1, 1, xLongLength.Get(), uPAGE, 4, {}, "the page's remaining strings are refused"},
         {"a newer version reads as version 2", 3, 1, xNewer.Get(), uPAGE, 4, {{0xD1, "n"}}, "Unknown chunk version"},
         {"a string without its zero loses its last character", 1, 3, xUnterminated.Get(), uPAGE, 10,
