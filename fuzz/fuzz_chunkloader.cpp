@@ -2,7 +2,7 @@
 // sizes say whatever the input says (nothing wraps the bytes in a chunk of the right size).
 // The first byte chooses the form: plain ("Kelto   " then the rest), zlib-wrapped or
 // Huffman-packed (the rest compressed, so the decompressed content lies instead). Besides the
-// engine's own readers (blueprints, meta tags) the loader meets readers of this target that
+// engine's own readers (blueprints, meta tags, hashed text pages) the loader meets readers of this target that
 // trust their chunk: one reads words until its stored count, one reads its whole declared size
 // through the file handle, and a game handler takes lower-case codes. However the sizes lie,
 // a load must stay within a bounded number of debug lines (each assertion site reports once).
@@ -20,7 +20,9 @@
 #include "kelto/independent/chunksystem/kelto_chunk_loader.h"
 #include "kelto/independent/chunksystem/kelto_huffman.h"
 #include "kelto/independent/chunksystem/kelto_zlibdecompressor.h"
+#include "kelto/independent/core/kelto_hashedlocalisedtext.h"
 #include "kelto/independent/core/kelto_memorymanager.h"
+#include "kelto/independent/core/resources/kelto_resourcesystem.h"
 #include "kelto/independent/core/metaelements/kelto_metatag.h"
 #include "kelto/independent/debugging/kelto_logfile.h"
 #include "kelto/independent/fileaccess/kelto_fileaccess.h"
@@ -101,6 +103,12 @@ void WriteSeeds()
          {Chunk("FXET", {3, 1, 2, 3}, 5), Chunk("STPS", {1, 2, 3, 4}, 16), Chunk("navn", {0x41414141, 0}),
           Chunk("ENGU", {9, 9}), Chunk("ABCD", {1}), Chunk("META", {2, 0}), Chunk("BLUE", {0, 0})})
         auc.insert(auc.end(), aucChunk.begin(), aucChunk.end());
+    // A text page of version 2: page ID, buffer size, two strings of "a" and "b" with their
+    // zeros, an empty source name and an empty trailing block.
+    std::vector<u8> aucText = Chunk("HTXT", {0x1234, 8, 1, 2, 0x61, 2, 2, 0x62, 0, 0}, 5);
+    aucText[8] = 2;
+    aucText[16] = 2;
+    auc.insert(auc.end(), aucText.begin(), aucText.end());
     auc.insert(auc.end(), 16, 0);
     kelto_fuzz::WriteSeed("mixed", auc);
     auc[0] = 1;
@@ -157,6 +165,7 @@ bool MakeFile(const uint8_t* pucData, size_t uSize, std::vector<u8>& aucFile)
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     Kelto_FileAccess::Initialise();
+    Kelto_Resource_System::Initialise();
     Kelto_Blueprint_System::Initialise();
     std::snprintf(s_acPath, sizeof(s_acPath), "/dev/shm/kelto_fuzz_loader_%d.klt", (int)getpid());
     Kelto_Chunk_SetStreamReader(KELTO_CHUNK_ID('F', 'X', 'E', 'T'), &CountingReader);
@@ -193,5 +202,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pucData, size_t uSize)
     Kelto_Blueprint_System::Reset();
     Kelto_MetaTag_Library::GetGlobal().Clear();
     Kelto_MetaTag_Library::ClearMetaTagsTable();
+    Kelto_HashedLocalisedText::ReleaseAll();
     return 0;
 }

@@ -85,7 +85,10 @@ if command -v script > /dev/null && command -v python3 > /dev/null; then
     HOSTED="$(tr '\a\r' '\n\n' < "$WORK/hosted")"
     grep -qaF "(Pre-game) 0/1 players - " <<< "$HOSTED" || fail "no title of a hosted lobby for one player"
     grep -qaF "(Pre-game) 1/1 players - " <<< "$HOSTED" || fail "no title with the joined player"
-    grep -qaF "(1  players max)" <<< "$HOSTED" || fail "the match information does not name one player"
+    grep -qaF "Next map will be Test Level One (COOP)" <<< "$HOSTED" ||
+        fail "the added map was not announced by its display name"
+    grep -qaF "Current Map: Test Level One (COOP)  (1  players max)" <<< "$HOSTED" ||
+        fail "the match information does not name the map and one player"
     grep -qaF " Map time limit: 10 minutes" <<< "$HOSTED" || fail "the match information has no 10-minute limit"
     grep -qaF "Map score limit: 50" <<< "$HOSTED" || fail "the match information has no score limit of 50"
     # The reply: the maximum at 83; at 92 attributes 0 to 3 (game ID, public; game type;

@@ -101,12 +101,14 @@ inline void Talmor_LevelData_WriteBlueprintChunk(Kelto_Chunk_Stream& rxStream,
     rxStream.EndChunk();
 }
 
-// An "HTXT" chunk of version 1 with the display names: string count, page ID, buffer
-// size, then per string its hash, its length in 16-bit characters (with its zero) and the text.
+// An "HTXT" chunk of version 2 with the display names: string count, page ID, buffer size,
+// per string its hash, its length in 16-bit characters (with its zero) and the text, then the
+// name of the source the texts came from and an empty trailing block.
 inline void Talmor_LevelData_WriteTextChunk(Kelto_Chunk_Stream& rxStream,
                                             const std::vector<Talmor_LevelData_Level>& axLevels)
 {
-    rxStream.BeginChunk(KELTO_CHUNK_ID('H', 'T', 'X', 'T'), 1, 0);
+    static const char s_szSource[] = "talmor_leveldata_writer";
+    rxStream.BeginChunk(KELTO_CHUNK_ID('H', 'T', 'X', 'T'), 2, 0);
     u32 uBufferSize = 0;
     for (const Talmor_LevelData_Level& rxLevel : axLevels)
         uBufferSize += (u32)(rxLevel.sDisplayName.size() + 1) * 2;
@@ -118,6 +120,7 @@ inline void Talmor_LevelData_WriteTextChunk(Kelto_Chunk_Stream& rxStream,
             rxStream << (u16)(u8)c;
         rxStream << (u16)0;
     }
+    rxStream.WriteChunkString(s_szSource, (u32)sizeof(s_szSource) - 1);
     rxStream << (u32)0;
     rxStream.EndChunk();
 }

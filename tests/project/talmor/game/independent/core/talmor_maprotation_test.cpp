@@ -62,6 +62,16 @@ TEST_F(MapRotationTest, DefaultDataListsAddsAndRefuses)
     EXPECT_EQ(std::vector<std::string>{"1"}, Run("Talmor.Settings.IsCampaign"));
 }
 
+// The names come from the level data's text chunk: the display name is printed and finds the level.
+TEST_F(MapRotationTest, LevelsAreAnnouncedAndFoundByTheirDisplayNames)
+{
+    LoadLevels(Talmor_LevelData_DefaultLevels());
+    EXPECT_EQ((std::vector<std::string>{"Map added to rotation (slot 0)", "Next map will be Test Level One (COOP)"}),
+              Run("MapRotation.AddMap TestLevel1 COOP"));
+    EXPECT_EQ(std::vector<std::string>{"Map added to rotation (slot 1)"}, Run("MapRotation.AddMap \"Test Level Two\" COOP"));
+    EXPECT_EQ(Kelto_GetHashID("TestLevel2"), Talmor_MapRotation::GetMapLevelID(1));
+}
+
 TEST_F(MapRotationTest, AddMapParsing)
 {
     struct Case

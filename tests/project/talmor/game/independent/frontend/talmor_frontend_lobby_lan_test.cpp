@@ -46,6 +46,7 @@ protected:
     void SetUp() override
     {
         HostingLanFixture::SetUp();
+        Kelto_FileAccess::Initialise();
         Kelto_Chunk_SetProjectChunkHandler(&Talmor_Chunk_ProcessProjectChunk);
         Levels::Clean();
         Levels::LoadLevels({TestLevel("Alpha", 0)});
@@ -60,6 +61,7 @@ protected:
             Talmor_FrontEnd_Lobby::Shutdown(true);
         Talmor_FrontEnd_Lobby::ResetState();
         Levels::Clean();
+        Kelto_FileAccess::Shutdown();
         HostingLanFixture::TearDown();
     }
     bool PumpFor(f32 fSeconds, const std::function<bool()>& xStop = [] { return false; })

@@ -167,12 +167,11 @@ TEST_F(DedicatedServerTest, MatchInfoNamesTheRotationsMapWhenThereIsOne)
     EXPECT_EQ(Lines({" Map time limit: 0 minutes", "Map score limit: 0"}), Run("Dedicated.MatchInfo"));
 
     LoadLevels(Talmor_LevelData_DefaultLevels());
-    Run("MapRotation.AddMap Quarry COOP");
+    Run("MapRotation.AddMap TestLevel1 COOP");
     Run("Dedicated.MaxPlayers 1");
     const Lines asLines = Run("Dedicated.MatchInfo");
     ASSERT_EQ(3u, asLines.size());
-    EXPECT_EQ(0u, asLines[0].rfind("    Current Map: ", 0)) << asLines[0];
-    EXPECT_NE(std::string::npos, asLines[0].find(" (COOP)  (1  players max)")) << asLines[0];
+    EXPECT_EQ("    Current Map: Test Level One (COOP)  (1  players max)", asLines[0]);
 }
 
 TEST_F(DedicatedServerTest, TitleCases)

@@ -2,7 +2,10 @@
 #define TALMOR_LEVELDATA_FIXTURE_H
 
 // Loads level data written by the project's level-data writer through the chunk loader,
-// with the console up, and empties the registries again after each test.
+// with the console and the file layer up, and empties the registries again after each test.
+
+#include <stdlib.h>
+#include <unistd.h>
 
 #include <string>
 #include <vector>
@@ -11,6 +14,7 @@
 #include "kelto/independent/chunksystem/kelto_chunk_loader.h"
 #include "kelto/independent/core/kelto_hashedlocalisedtext.h"
 #include "kelto/independent/core/kelto_string.h"
+#include "kelto/independent/fileaccess/kelto_fileaccess.h"
 #include "project/talmor/game/independent/core/talmor_playerstats.h"
 #include "kelto/independent/interface/kelto_console_testsupport.h"
 #include "project/talmor/game/independent/core/talmor_maprotation.h"
@@ -37,12 +41,14 @@ protected:
     void SetUp() override
     {
         ConsoleTest::SetUp();
+        Kelto_FileAccess::Initialise();
         Kelto_Chunk_SetProjectChunkHandler(&Talmor_Chunk_ProcessProjectChunk);
         Clean();
     }
     void TearDown() override
     {
         Clean();
+        Kelto_FileAccess::Shutdown();
         ConsoleTest::TearDown();
     }
     static void Clean()
@@ -59,37 +65,25 @@ protected:
         Talmor_Multiplayer_GameRules::SetRespawnTimeSecs(0);
         Talmor_Settings::ResetState();
     }
-    // Runs every chunk of a data file held in memory (the magic skipped).
+    // Runs every chunk of a data file, written to a file of its own for the time of the load:
+    // the server loads its files through file handles, which some readers read straight from.
     static void LoadFile(const std::vector<u8>& aucFile)
     {
-        Kelto_Chunk_Memory_Stream xStream((u32)aucFile.size() - 8, static_cast<const void*>(aucFile.data() + 8));
-        while (Kelto_Chunk_ProcessNextChunk(xStream))
-        {
-        }
+        char acPath[] = "/tmp/talmor_leveldata_XXXXXX";
+        const int iFile = mkstemp(acPath);
+        ASSERT_GE(iFile, 0);
+        const bool bWritten = write(iFile, aucFile.data(), aucFile.size()) == (ssize_t)aucFile.size();
+        close(iFile);
+        if (bWritten)
+            Kelto_Chunk_LoadFile(acPath);
+        unlink(acPath);
+        ASSERT_TRUE(bWritten);
     }
-    // The levels' metadata and their display names (a text page, as the text reader makes it).
+    // The levels' metadata and their display names, then the level lists.
     static void LoadLevels(const std::vector<Talmor_LevelData_Level>& axLevels)
     {
         LoadFile(Talmor_LevelData_BuildMetadataFile(axLevels));
-        AddNames(axLevels);
         Talmor_LevelList::Rebuild();
-    }
-    static void AddNames(const std::vector<Talmor_LevelData_Level>& axLevels)
-    {
-        static std::vector<std::u16string> s_asNames;
-        u32 uSize = 0;
-        for (const Talmor_LevelData_Level& x : axLevels)
-            uSize += (u32)(x.sDisplayName.size() + 1) * 2;
-        Kelto_HashedLocalisedText_Page* pxPage =
-            Kelto_HashedLocalisedText::AddPage(TALMOR_LEVELDATA_TEXT_PAGE, (u32)axLevels.size(), uSize);
-        u8* pucBuffer = pxPage->GetStringBuffer();
-        for (const Talmor_LevelData_Level& x : axLevels)
-        {
-            const std::u16string sName(x.sDisplayName.begin(), x.sDisplayName.end());
-            std::memcpy(pucBuffer, sName.c_str(), (sName.size() + 1) * 2);
-            pxPage->AddString(Talmor_LevelData_AssetID(x), reinterpret_cast<const Kelto_UnicodeChar*>(pucBuffer));
-            pucBuffer += (sName.size() + 1) * 2;
-        }
     }
 };
 

@@ -75,6 +75,8 @@ TEST_F(LevelListTest, UnnamedLevelPrintsAnEmptyName)
 {
     Kelto_TestAssertCapture xAsserts;
     LoadFile(Talmor_LevelData_BuildMetadataFile({TestLevel("Bare", 0)}));
+    // The level's names are gone (their page released) and it names no page of its own.
+    Kelto_HashedLocalisedText::ReleaseAll();
     Talmor_Asset_Metadata_Level* pxLevel = Talmor_Asset_Metadata_Level::GetFirst();
     ASSERT_NE(nullptr, pxLevel);
     pxLevel->SetFields(pxLevel->GetID(), 0, pxLevel->GetBlueprintTypeHash(), pxLevel->GetBlueprintHash(), false);

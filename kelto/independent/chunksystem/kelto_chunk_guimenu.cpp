@@ -1,0 +1,71 @@
+#include "kelto/independent/chunksystem/kelto_chunk_guimenu.h"
+
+#include "kelto/independent/debugging/kelto_assert.h"
+
+// Waiting for the GUI menu system: Kelto_Chunk_ReaderRegistrar for "UIMP", "UIAU", "UIAN" and "UITP"
+// with these readers; until then the loader skips the four chunk types without a message.
+
+bool Kelto_Chunk_GUIMenu::Process(Kelto_Chunk_Stream& rxStream) const
+{
+    if (m_xHeader.m_uVersion != 0)
+    {
+        KELTO_ASSERTF(false, "Unknown chunk version %d for Kelto_Chunk_GUIMenu", (int)m_xHeader.m_uVersion);
+        return false;
+    }
+    u32 uPageValue = 0;
+    u32 uObjectType = 0;
+    rxStream >> uPageValue >> uObjectType;
+    if (uObjectType != 1)
+    {
+        KELTO_ASSERT(false, "Kelto_Chunk_GUIMenu::ReadChunkData - This isn't a menu_page chunk.");
+        return false;
+    }
+    // Waiting for the GUI menu system: a new Kelto_GUIMenu_Page reads its data with its chunk reader
+    // (rxStream, no parent, uPageValue), and the reader returns true.
+    return false;
+}
+
+bool Kelto_Chunk_GUIMenu_Audio::Process(Kelto_Chunk_Stream&) const
+{
+    if (m_xHeader.m_uVersion == 0)
+    {
+        // Waiting for the GUI menu system: Kelto_GUIMenu_Audio::ReadFromChunkStream (rxStream).
+    }
+    else
+    {
+        KELTO_ASSERTF(false, "Unknown chunk version %d for Kelto_Chunk_GUIMenu", (int)m_xHeader.m_uVersion);
+    }
+    return false;
+}
+
+bool Kelto_Chunk_GUIMenu_AnimatorSequences::Process(Kelto_Chunk_Stream&) const
+{
+    if (m_xHeader.m_uVersion >= 2)
+    {
+        KELTO_ASSERTF(false, "Unknown chunk version %d for Kelto_Chunk_GUIMenu_AnimatorSequences",
+                      (int)m_xHeader.m_uVersion);
+        return false;
+    }
+    // Waiting for the GUI menu system: read the u32 sequence count; per sequence read its name (a chunk
+    // string shorter than 256 bytes), then Kelto_GUIMenu_AnimatorSequence lookup by the name's hash: none
+    // found, a new sequence of that name reads its data; one found, the stored sequence is skipped; a
+    // false answer of either ends the reader with false. Version 1: the animator folder reader (rxStream).
+    // Then return true.
+    return false;
+}
+
+bool Kelto_Chunk_GUIMenu_TextPage::Process(Kelto_Chunk_Stream& rxStream) const
+{
+    if (m_xHeader.m_uVersion != 0)
+    {
+        KELTO_ASSERTF(false, "Unknown chunk version %d for GUImenu text page chunk", (int)m_xHeader.m_uVersion);
+        return false;
+    }
+    char acPageName[200];
+    rxStream.ReadString(acPageName, sizeof(acPageName));
+    u32 uPageID = 0;
+    rxStream >> uPageID;
+    // Waiting for the GUI menu system: Kelto_GUIMenu_System::LoadTextPage (acPageName, uPageID, 0 for the
+    // current language, no reload).
+    return true;
+}

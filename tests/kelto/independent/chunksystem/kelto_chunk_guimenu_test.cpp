@@ -1,0 +1,64 @@
+#include "kelto/independent/chunksystem/kelto_chunk_guimenu.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "support/kelto_test_asserts.h"
+#include "support/kelto_test_bytes.h"
+
+namespace
+{
+template <class TRecord> bool ProcessRecord(Kelto_Chunk_Stream& rxStream, const u32* puHeader)
+{
+    TRecord xRecord;
+    std::memcpy(&xRecord, puHeader, sizeof(xRecord));
+    return xRecord.Process(rxStream);
+}
+} // namespace
+
+// The menu readers' refusals and what they read before the menu system takes over.
+TEST(GUIMenuChunks, VersionsAndRefusals)
+{
+    struct Case
+    {
+        const char* szName;
+        bool (*pfnRead)(Kelto_Chunk_Stream&, const u32*);
+        u32 uVersion;
+        Kelto_TestBytes xBody;
+        bool bResult;
+        u32 uBytesLeft;
+        const char* szReport; // null: none expected
+    };
+    const Case axCases[] = {
+        {"UIMP version 1", &ProcessRecord<Kelto_Chunk_GUIMenu>, 1, Kelto_TestBytes().U32(0).U32(1), false, 8,
+         "Unknown chunk version 1 for Kelto_Chunk_GUIMenu"},
+        {"UIMP object type 2", &ProcessRecord<Kelto_Chunk_GUIMenu>, 0, Kelto_TestBytes().U32(5).U32(2).U32(9), false, 4,
+         "Kelto_Chunk_GUIMenu::ReadChunkData - This isn't a menu_page chunk."},
+        {"UIAU version 0", &ProcessRecord<Kelto_Chunk_GUIMenu_Audio>, 0, Kelto_TestBytes().U32(0), false, 4, nullptr},
+        {"UIAU version 1", &ProcessRecord<Kelto_Chunk_GUIMenu_Audio>, 1, Kelto_TestBytes().U32(0), false, 4,
+         "Unknown chunk version 1 for Kelto_Chunk_GUIMenu"},
+        {"UIAN version 2", &ProcessRecord<Kelto_Chunk_GUIMenu_AnimatorSequences>, 2, Kelto_TestBytes().U32(0), false, 4,
+         "Unknown chunk version 2 for Kelto_Chunk_GUIMenu_AnimatorSequences"},
+        {"UITP version 1", &ProcessRecord<Kelto_Chunk_GUIMenu_TextPage>, 1, Kelto_TestBytes().String("Menus").U32(7), false, 12,
+         "Unknown chunk version 1 for GUImenu text page chunk"},
+        {"UITP version 0 reads its name and page", &ProcessRecord<Kelto_Chunk_GUIMenu_TextPage>, 0,
+         Kelto_TestBytes().String("Menus").U32(7), true, 0, nullptr},
+    };
+    for (const Case& c : axCases)
+    {
+        Kelto_TestAssertCapture xReports;
+        bool bResult = !c.bResult;
+        const u32 uLeft = Kelto_TestReadChunk(c.xBody.AsChunk(KELTO_CHUNK_ID('U', 'I', 'X', 'X'), c.uVersion, 0),
+                                              [&](Kelto_Chunk_Stream& rxStream, const u32* puHeader) {
+                                                  bResult = c.pfnRead(rxStream, puHeader);
+                                              });
+        EXPECT_EQ(c.bResult, bResult) << c.szName;
+        EXPECT_EQ(c.uBytesLeft, uLeft) << c.szName;
+        if (c.szReport)
+            EXPECT_TRUE(xReports.Has(c.szReport)) << c.szName << "\n" << xReports.Text();
+        else
+            EXPECT_EQ(0u, xReports.Count()) << c.szName << "\n" << xReports.Text();
+    }
+}
