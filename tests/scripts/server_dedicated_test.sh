@@ -20,12 +20,8 @@ WORK="$(mktemp -d /tmp/server_dedicated_test.XXXXXX)"
 trap 'rm -rf "$WORK"' EXIT
 . "$(dirname "${BASH_SOURCE[0]}")/lib/server_answers.sh"
 
-mkdir -p "$WORK/bin"
-cp "$SERVER" "$WORK/bin/talmor_server"
-cp -r "$DATA/DLCData" "$WORK/" 2>/dev/null
-cp -r "$DATA/envs" "$WORK/" 2>/dev/null
+install_server "$SERVER" "$DATA" "$WORK"
 cp "$SOURCE/host.cfg" "$WORK/host.cfg"
-cd "$WORK" || exit 1
 
 {
     printf '%s\n' "Dedicated.StartMatch" "Dedicated.EndMatch" "Dedicated.MaxPlayers" "Dedicated.MaxPlayers 3" \

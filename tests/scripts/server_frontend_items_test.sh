@@ -24,11 +24,7 @@ cleanup() {
 trap cleanup EXIT
 . "$(dirname "${BASH_SOURCE[0]}")/lib/server_answers.sh"
 
-mkdir -p "$WORK/bin"
-cp "$SERVER" "$WORK/bin/talmor_server"
-cp -r "$DATA/DLCData" "$WORK/" 2> /dev/null
-cp -r "$DATA/envs" "$WORK/" 2> /dev/null
-cd "$WORK" || exit 1
+install_server "$SERVER" "$DATA" "$WORK"
 
 # Every item the three pages register, as the source names them.
 mapfile -t ITEMS < <(grep -ohE 'u"Frontend\.(Lobby|Filter|Browse)\.[A-Za-z0-9.]+"' \

@@ -32,11 +32,7 @@ cleanup() {
 trap cleanup EXIT
 . "$(dirname "${BASH_SOURCE[0]}")/lib/server_answers.sh"
 
-mkdir -p "$WORK/bin"
-cp "$SERVER" "$WORK/bin/talmor_server"
-cp -r "$DATA/DLCData" "$WORK/" 2> /dev/null
-cp -r "$DATA/envs" "$WORK/" 2> /dev/null
-cd "$WORK" || exit 1
+install_server "$SERVER" "$DATA" "$WORK"
 PEER="$SOURCE/tests/scripts/lib/lobby_peer.py"
 OUT="$WORK/out"
 LOG="$WORK/logfiles/debugger_output.txt"
@@ -232,6 +228,8 @@ for line in "Kelto_AsyncLoader: [item 0] Loading file 'envs\\TestGrounds\\TestLe
     "LOBBYSYSTEM: Changed state to 'Playing Game'" "Network shut down."; do
     grep -qaF -- "$line" "$LOG" || fail "the log has no \"$line\""
 done
+[ "$(tr -d '\r' < "$LOG" | grep -caE "^Saved level start block\. Used [0-9]+ bytes of 1572864 \([0-9]+% full\)\.$")" -eq 3 ] ||
+    fail "not every level start saved its block"
 for text in "Failed to create player with GUID" "Could not find any players to add to the initialisation list!"; do
     grep -qaF "$text" "$WORK/logfiles/Assert!.txt" 2> /dev/null && fail "the server reported \"$text\""
 done

@@ -1,5 +1,6 @@
-# Shared by the script tests that pipe lines into the server: failure counting and the
-# lines the server printed in answer to one typed line.
+# Shared by the script tests that pipe lines into the server: failure counting, the
+# lines the server printed in answer to one typed line, and a working folder holding a
+# copy of the server and the level data it serves.
 FAILURES=0
 
 fail() {
@@ -17,4 +18,14 @@ expect_answer() { # file typed-line expected-answer-lines...
     expected="$(printf '%s\n' "$@")"
     [ "$(answer "$file" "$line")" = "$expected" ] ||
         fail "'$line' answered '$(answer "$file" "$line")', not '$expected'"
+}
+
+# Puts the server into <work>/bin and the level data of the build folder <data> beside
+# it, the layout the server expects; then works in <work>.
+install_server() { # server data work
+    mkdir -p "$3/bin"
+    cp "$1" "$3/bin/talmor_server"
+    cp -r "$2/DLCData" "$3/" 2> /dev/null
+    cp -r "$2/envs" "$3/" 2> /dev/null
+    cd "$3" || exit 1
 }
