@@ -327,9 +327,7 @@ int main(int iArgc, char** pszArgv)
             f32 fWait = 0.0f;
             bChatSent = Kelto_Chat::SendText(sChat.c_str(), fWait);
             if (bChatSent)
-            {
                 Say("chat sent\n");
-            }
         }
         if (bCreated && bLeaveLobby && !bLobbyLeft)
         {
