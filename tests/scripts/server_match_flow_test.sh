@@ -37,24 +37,16 @@ PEER="$SOURCE/tests/scripts/lib/lobby_peer.py"
 OUT="$WORK/out"
 LOG="$WORK/logfiles/debugger_output.txt"
 
+# A file's lines without the terminal's control sequences (the server's output is a
+# terminal's when it runs under one); what the server printed after byte <offset>.
+plain() { tr '\a\r' '\n\n' | sed 's/\x1b\[[0-9;]*[A-Za-z]//g'; }
+since() { tail -c +$(($1 + 1)) "$OUT" | plain; }
+size() { stat -c %s "$OUT"; }
 # Waits up to <seconds> for <pattern> (fixed text) <count> times in <file>.
 wait_for() { # seconds file pattern [count]
     local end=$((SECONDS + $1))
     while [ "$SECONDS" -lt "$end" ]; do
-        [ "$(grep -caF -- "$3" "$2" 2> /dev/null)" -ge "${4:-1}" ] && return 0
-        sleep 0.2
-    done
-    return 1
-}
-# The server's output as lines, without the terminal's control sequences; what it
-# printed after byte <offset>; and waiting for a line of it.
-plain() { tr '\a\r' '\n\n' | sed 's/\x1b\[[0-9;]*[A-Za-z]//g'; }
-since() { tail -c +$(($1 + 1)) "$OUT" | plain; }
-size() { stat -c %s "$OUT"; }
-wait_out() { # seconds pattern [count]
-    local end=$((SECONDS + $1))
-    while [ "$SECONDS" -lt "$end" ]; do
-        [ "$(plain < "$OUT" | grep -caF -- "$2")" -ge "${3:-1}" ] && return 0
+        [ "$(plain 2> /dev/null < "$2" | grep -caF -- "$3")" -ge "${4:-1}" ] && return 0
         sleep 0.2
     done
     return 1
@@ -77,7 +69,7 @@ type_lines() { printf "%s$EOL" "$@" >&7; }
 
 type_lines "Dedicated.MaxPlayers 2" "MapRotation.AddMap TestLevel1 COOP TL=600 SL=50" \
     "MapRotation.AddMap TestLevel2 COOP" "MapRotation.AddMap Quarry COOP" "Dedicated.Host"
-wait_out 30 "Server listening on" || fail "hosting did not start the game server"
+wait_for 30 "$OUT" "Server listening on" || fail "hosting did not start the game server"
 REPLY_HEX="$(python3 "$PEER" enumerate 3658)"
 LOBBY_PORT=0
 [ -n "$REPLY_HEX" ] && LOBBY_PORT=$((16#${REPLY_HEX:174:2}${REPLY_HEX:172:2}))
@@ -146,7 +138,7 @@ since "$AT" | grep -qxF "$NAME_A: hello there" || fail "the chat line is not the
 since "$AT" | grep -qxF "Returns the spam message based on the index passed into the spam message list" ||
     fail "the spam command without an index gave no help"
 since "$AT" | grep -qx "[0-9]" || fail "the team size did not answer during the match"
-wait_out 30 "Match ending." || fail "the first match did not end"
+wait_for 30 "$OUT" "Match ending." || fail "the first match did not end"
 ENDED=$SECONDS
 # The line was said more than five seconds ago and the match has ticked since.
 SAID=$(time_of a "chat sent")
@@ -156,9 +148,9 @@ type_lines "Multiplayer.GetSpamMessageByIndex 0" "Dedicated.EndMatch"
 sleep 1
 since "$AT" | grep -qF "hello there" && fail "the chat line was still there five seconds later"
 since "$AT" | grep -qxF "Match already ending." || fail "a later Dedicated.EndMatch did not say the match is ending"
-wait_out 60 "Entering Dedicated Lobby" 2 || fail "the server did not return to its lobby"
+wait_for 60 "$OUT" "Entering Dedicated Lobby" 2 || fail "the server did not return to its lobby"
 [ $((SECONDS - ENDED)) -ge 10 ] || fail "the lobby came back $((SECONDS - ENDED)) s after the end"
-wait_out 5 "Next map will be Test Level Two (COOP)" || fail "the rotation did not move to the second map"
+wait_for 5 "$OUT" "Next map will be Test Level Two (COOP)" || fail "the rotation did not move to the second map"
 AT=$(size)
 type_lines "Dedicated.MatchInfo" "Talmor.MP.Team1.GetTeamSize 0"
 sleep 1
@@ -191,9 +183,9 @@ type_lines "Dedicated.StartMatch"
 wait_for 30 "$WORK/d/out" "lobby left" || fail "client d did not leave the lobby"
 wait_for 10 "$WORK/d/out" "game disconnected reason 1" ||
     fail "the server did not drop the client that left the lobby with reason 1"
-wait_out 30 "Match ending." 2 || fail "the second match did not end"
-wait_out 60 "Entering Dedicated Lobby" 3 || fail "the server did not return to its lobby again"
-wait_out 5 "Next map will be Quarry (COOP)" || fail "the rotation did not move to the default level"
+wait_for 30 "$OUT" "Match ending." 2 || fail "the second match did not end"
+wait_for 60 "$OUT" "Entering Dedicated Lobby" 3 || fail "the server did not return to its lobby again"
+wait_for 5 "$OUT" "Next map will be Quarry (COOP)" || fail "the rotation did not move to the default level"
 [ "$(grep -caF " id 32862 " "$WORK/c/out")" -eq 1 ] || fail "client c did not get START_MATCH once"
 grep -qaF " id 32862 " "$WORK/d/out" && fail "the client that left the lobby got START_MATCH"
 check_ended c
@@ -205,9 +197,9 @@ start_client e
 start_client f
 wait_joined e f
 type_lines "Dedicated.StartMatch"
-wait_out 30 "Match ending." 3 || fail "the third match did not end"
-wait_out 60 "Entering Dedicated Lobby" 4 || fail "the server did not return to its lobby a third time"
-wait_out 5 "Next map will be Test Level One (COOP)" || fail "the rotation did not come round to the first map"
+wait_for 30 "$OUT" "Match ending." 3 || fail "the third match did not end"
+wait_for 60 "$OUT" "Entering Dedicated Lobby" 4 || fail "the server did not return to its lobby a third time"
+wait_for 5 "$OUT" "Next map will be Test Level One (COOP)" || fail "the rotation did not come round to the first map"
 check_started e f
 check_ended e f
 wait "${CLIENT_PIDS[@]}"

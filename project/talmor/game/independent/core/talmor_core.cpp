@@ -3,7 +3,6 @@
 #include "project/talmor/game/independent/multiplayer/talmor_multiplayer_gamemessagesystem.h"
 #include "project/talmor/game/independent/network/talmor_player.h"
 #include "project/talmor/game/independent/core/talmor_game_core.h"
-#include "project/talmor/game/independent/entity/playerinfo/talmor_playerinfo.h"
 #include "project/talmor/game/independent/network/talmor_server.h"
 #include "kelto/independent/network/kelto_netmsg_system.h"
 
@@ -506,13 +505,7 @@ void Talmor_Core::InitialiseNetwork()
     Kelto_Network::Initialise(xParams);
     Talmor_MessageCompression::SetPositionCompression();
     if (Kelto_Network::IsServer())
-    {
         Kelto_Network::SetClientCreationCompleteCallback(&Talmor_Server::OnCreateMessagesSent);
-        // A player can confirm its loadout as soon as it has joined, before the level has
-        // finished loading here: the server's player infos must take it from then on.
-        if (!Talmor_Server::GetPlayerInfos())
-            Talmor_Server::SetPlayerInfos(&Talmor_ServerEntity_PlayerInfo_Access::Get());
-    }
 }
 
 void Talmor_Core::ShutdownNetwork()

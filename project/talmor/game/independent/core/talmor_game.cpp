@@ -436,7 +436,7 @@ void Talmor_Game::ExitState(Talmor_GameState eState)
         Talmor_Settings::SetIsGameEnding(false);
         break;
     case TALMOR_GAMESTATE_TERMINATED:
-        Kelto_AsyncLoader::FinishLoad();
+        // The level reset ends the loading too.
         Talmor_Core::ResetForLevel();
         Kelto_Resource_System::DestroyResourceBank(TALMOR_RESOURCEBANK_INGAME);
         break;

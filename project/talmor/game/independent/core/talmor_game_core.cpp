@@ -501,10 +501,6 @@ void Talmor_Game_Core::BeginPlayerInitialisation()
         s.pxLocalPlayer = new Talmor_Player();
     s.fUnpausedPlayTimer = 999.0f;
     Talmor_Server::InstallEntityMessageHook();
-    // The server's messaging works on the player-info entities unless something else (a
-    // test's stand-in) was installed.
-    if (Kelto_Network::IsServer() && !Talmor_Server::GetPlayerInfos())
-        Talmor_Server::SetPlayerInfos(&Talmor_ServerEntity_PlayerInfo_Access::Get());
     // Waiting for the collision descriptors, weapon effects, projectile table, mesh render
     // effects, entity post-load steps, AI framework, teleporters, movement system and actor
     // tuning.
@@ -760,7 +756,7 @@ void Talmor_Game_Core::ResetState()
 bool CreateServerPlayerInfo(u32 uGuid, u32 uPlayerSlot, u32 uTeam, u32 uFlag)
 {
     Talmor_Server_PlayerInfos* pxInfos = Talmor_Server::GetPlayerInfos();
-    if (pxInfos && pxInfos->Exists(uGuid))
+    if (pxInfos->Exists(uGuid))
         return true;
     // The record outlives the player's entities: a player who joins again finds it.
     if (!Talmor_PlayerInfo_Stats::FindOrCreate(uGuid))
@@ -768,7 +764,7 @@ bool CreateServerPlayerInfo(u32 uGuid, u32 uPlayerSlot, u32 uTeam, u32 uFlag)
         KELTO_ASSERT(false, "CreateServerPlayerInfo: Can not find stat for server player info!");
         return false;
     }
-    if (!pxInfos || !pxInfos->Create(uGuid, uPlayerSlot, uTeam, uFlag))
+    if (!pxInfos->Create(uGuid, uPlayerSlot, uTeam, uFlag))
     {
         KELTO_ASSERTF(false, "Failed to create player with GUID %d.", static_cast<int>(uGuid));
         Kelto_Network::RemovePlayer(uGuid, KELTO_NDR_SERVERFULL);

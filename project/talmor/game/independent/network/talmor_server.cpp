@@ -92,7 +92,7 @@ f32 CountdownAfterReady()
 
 bool PlayerInfoExists(u32 uGuid)
 {
-    return S().pxPlayerInfos && S().pxPlayerInfos->Exists(uGuid);
+    return Talmor_Server::GetPlayerInfos()->Exists(uGuid);
 }
 
 // A match player: the local player, or a remote one with a player info.
@@ -184,11 +184,9 @@ void HandleForceState(const Kelto_Message* pxMessage)
     if (!Kelto_Network::CheckDataSize(pxMessage, 13))
         return;
     const bool bPlayersOnly = static_cast<const u8*>(pxMessage->GetConstData())[12] != 0;
-    Talmor_Server_PlayerInfos* pxInfos = S().pxPlayerInfos;
+    Talmor_Server_PlayerInfos* pxInfos = Talmor_Server::GetPlayerInfos();
     if (bPlayersOnly)
     {
-        if (!pxInfos)
-            return;
         for (u32 u = 0; u < pxInfos->GetNumPlayers(); ++u)
         {
             const u32 uGuid = pxInfos->GetPlayerGuid(u);
@@ -561,8 +559,8 @@ bool Talmor_Server::ProcessLoadoutConfirmationMessage(Kelto_Chunk_Stream& rxStre
         ruSelection = ReadU32(0);
     u32 uCount = ReadU32(0);
     ReadU32(0);
-    Talmor_Server_PlayerInfos* pxInfos = S().pxPlayerInfos;
-    if (!pxInfos || !pxInfos->Exists(uGuid))
+    Talmor_Server_PlayerInfos* pxInfos = Talmor_Server::GetPlayerInfos();
+    if (!pxInfos->Exists(uGuid))
     {
         if (ShouldReport(REPORT_LOADOUT))
             KELTO_ASSERTF(false, "Couldn't find server entity player info for player %d", static_cast<int>(uGuid));
@@ -599,9 +597,9 @@ void Talmor_Server::ProcessPauseMessage(const Kelto_Message* pxMessage)
 {
     if (!Kelto_Network::IsServer())
         return;
-    Talmor_Server_PlayerInfos* pxInfos = S().pxPlayerInfos;
+    Talmor_Server_PlayerInfos* pxInfos = Talmor_Server::GetPlayerInfos();
     const u32 uRequester = pxMessage->GetFromGuid();
-    if (!pxInfos || !pxInfos->Exists(uRequester))
+    if (!pxInfos->Exists(uRequester))
     {
         if (ShouldReport(REPORT_PAUSE))
             KELTO_ASSERT(false, "Can't find player info to process pause message");
@@ -933,7 +931,7 @@ void Talmor_Server::SetPlayerInfos(Talmor_Server_PlayerInfos* pxPlayerInfos)
 
 Talmor_Server_PlayerInfos* Talmor_Server::GetPlayerInfos()
 {
-    return S().pxPlayerInfos;
+    return S().pxPlayerInfos ? S().pxPlayerInfos : &Talmor_ServerEntity_PlayerInfo_Access::Get();
 }
 
 void Talmor_Server::ResetState()

@@ -128,8 +128,8 @@ public:
     // A start position: the table's entry n when in range, else the fixed fallback.
     static Kelto_Vector_3 GetStartPosition(const Kelto_Vector_3* axTable, s32 iNumStartPositions, s32 iIndex);
 
-    // The player infos the server works with (the game's player-info entities; tests may
-    // install a double). Null: none exist.
+    // The player infos the server works with: the game's player-info entities unless a
+    // double was installed (null puts the entities back).
     static void SetPlayerInfos(Talmor_Server_PlayerInfos* pxPlayerInfos);
     static Talmor_Server_PlayerInfos* GetPlayerInfos();
 
