@@ -2,8 +2,9 @@
 
 #include "kelto/independent/debugging/kelto_assert.h"
 
-// Waiting for the GUI menu system: Kelto_Chunk_ReaderRegistrar for "UIMP", "UIAU", "UIAN" and "UITP"
-// with these readers; until then the loader skips the four chunk types without a message.
+// Waiting for the GUI menu system: Kelto_GUIMenu_Menu_Page::ReadFromChunkStream and the other menu
+// readers below; once they exist these four readers are installed with the loader for "UIMP", "UIAU",
+// "UIAN" and "UITP". Until then the loader skips the four chunk types without a message.
 
 bool Kelto_Chunk_GUIMenu::Process(Kelto_Chunk_Stream& rxStream) const
 {
@@ -20,8 +21,9 @@ bool Kelto_Chunk_GUIMenu::Process(Kelto_Chunk_Stream& rxStream) const
         KELTO_ASSERT(false, "Kelto_Chunk_GUIMenu::ReadChunkData - This isn't a menu_page chunk.");
         return false;
     }
-    // Waiting for the GUI menu system: a new Kelto_GUIMenu_Page reads its data with its chunk reader
-    // (rxStream, no parent, uPageValue), and the reader returns true.
+    // Waiting for the GUI menu system: a new Kelto_GUIMenu_Menu_Page reads its data with
+    // Kelto_GUIMenu_Menu_Page::ReadFromChunkStream (rxStream, no parent, uPageValue), and the reader
+    // returns true.
     return false;
 }
 
@@ -47,9 +49,11 @@ bool Kelto_Chunk_GUIMenu_AnimatorSequences::Process(Kelto_Chunk_Stream&) const
         return false;
     }
     // Waiting for the GUI menu system: read the u32 sequence count; per sequence read its name (a chunk
-    // string shorter than 256 bytes), then Kelto_GUIMenu_AnimatorSequence lookup by the name's hash: none
-    // found, a new sequence of that name reads its data; one found, the stored sequence is skipped; a
-    // false answer of either ends the reader with false. Version 1: the animator folder reader (rxStream).
+    // string shorter than 256 bytes), then Kelto_GUIMenu_Animator_Sequence::FindSequence by the name's hash:
+    // none found, a new sequence of that name reads its data (Kelto_GUIMenu_Animator_Sequence::
+    // ReadFromChunkStream); one found, the stored sequence is skipped (Kelto_GUIMenu_Animator_Sequence::
+    // SkipChunkData); a false answer of either ends the reader with false. Version 1: the animator folder
+    // reader, Kelto_GUIMenu_Animator_Sequence::ReadAnimatorFolder (rxStream).
     // Then return true.
     return false;
 }

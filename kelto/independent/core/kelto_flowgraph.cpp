@@ -259,7 +259,7 @@ void Kelto_FlowGraph::DeleteBlackboard()
 {
     if (!m_pxBlackboard)
         return;
-    // WAITING for the blackboard system: the graph's blackboard is deleted here.
+    // Waiting for the blackboard system: the graph's Kelto_Blackboard is deleted here.
     if (Kelto_Any_ExpressionServices* pxServices = Kelto_Any_ExpressionServices::Get())
         pxServices->DestroyBlackboard(m_pxBlackboard);
     m_pxBlackboard = nullptr;

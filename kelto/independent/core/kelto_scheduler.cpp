@@ -495,7 +495,8 @@ void Kelto_Scheduler::RenderStatistics(f32 fX, f32 fY)
         u32 uColour;
         FormatStatisticsLine(uLine, szLine, sizeof(szLine), uColour);
         // Waiting for the font system: draw szLine in uColour at (fX, fY) with the
-        // debug-text printer, then advance fY by the font height.
+        // debug-text printer, Kelto_Font_System::Printf (scale 1, flags 4098), then advance fY by
+        // Kelto_Font_System::GetFontHeight().
         (void)fX;
         (void)fY;
     }

@@ -126,8 +126,9 @@ void DrawKeySquare(int iPixelX, int iPixelY, u32 uARGB)
     (void)iPixelX;
     (void)iPixelY;
     (void)uARGB;
-    // Waiting for the primitive renderer: a flat screen quad of 8 by 12 pixels at
-    // (iPixelX, iPixelY) in uARGB.
+    // Waiting for the primitive renderer: a flat Kelto_Primitive_Render_Quad in uARGB,
+    // Kelto_Primitive_Render_Quad::SetRectangle (iPixelX, iPixelY, 8, 12), then
+    // Kelto_Primitive_Render_Quad::Render.
 }
 
 } // namespace

@@ -15,15 +15,15 @@ void PlatformLine(const Kelto_Vector_3& rxStart, const Kelto_Vector_3& rxEnd, u3
 // The render-state object caches the depth switches and calls the platform only on a change.
 void PlatformDepthTest(bool bValue)
 {
-    // Waiting for the render front end: Kelto_RenderStates::SetDepthTest(bValue), which calls
-    // Platform_SetDepthTestHook when the value differs from its cached one.
+    // Waiting for the render front end: Kelto_RenderStates::SetDepthTest(bValue), which passes the
+    // value on to the platform's depth-test hook only when it differs from its cached one.
     (void)bValue;
 }
 
 void PlatformDepthWrite(bool bValue)
 {
-    // Waiting for the render front end: Kelto_RenderStates::SetDepthWrite(bValue), which calls
-    // Platform_SetDepthWriteHook when the value differs from its cached one.
+    // Waiting for the render front end: Kelto_RenderStates::SetDepthWrite(bValue), which passes the
+    // value on to the platform's depth-write hook only when it differs from its cached one.
     (void)bValue;
 }
 

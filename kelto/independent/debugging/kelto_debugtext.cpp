@@ -82,8 +82,10 @@ void DrawGlyph(int iX, int iY, unsigned char ucChar, u32 uARGB)
     (void)iY;
     (void)ucChar;
     (void)uARGB;
-    // Waiting for the primitive renderer: a 10 by 14 pixel quad at (iX, iY) in uARGB, textured
-    // with the 10 by 14 texels one texel inside cell ucChar of the 16 by 16 font cells.
+    // Waiting for the primitive renderer: a Kelto_Primitive_Render_Quad in uARGB,
+    // Kelto_Primitive_Render_Quad::SetRectangle (iX, iY, 10, 14), textured through
+    // Kelto_Primitive_Render_Quad::SetUVRectangle with the 10 by 14 texels one texel inside cell
+    // ucChar of the 16 by 16 font cells, then Kelto_Primitive_Render_Quad::Render.
 }
 
 } // namespace

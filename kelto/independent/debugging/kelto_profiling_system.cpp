@@ -104,8 +104,9 @@ void ChooseScale()
 void DrawQuad(const Kelto_Profiling_BarRenderer::Quad& rxQuad)
 {
     (void)rxQuad;
-    // Waiting for the primitive renderer: a flat-coloured screen quad at (rxQuad.fX, rxQuad.fY)
-    // of rxQuad.fWidth by rxQuad.fHeight pixels in rxQuad.uARGB.
+    // Waiting for the primitive renderer: a flat Kelto_Primitive_Render_Quad in rxQuad.uARGB,
+    // Kelto_Primitive_Render_Quad::SetRectangle (rxQuad.fX, rxQuad.fY, rxQuad.fWidth,
+    // rxQuad.fHeight), then Kelto_Primitive_Render_Quad::Render.
 }
 
 } // namespace

@@ -59,7 +59,8 @@ void ApplyModeSwitches()
     {
         if (s.iMode == STENCIL_MODE)
             s.bRememberedStencilOff = !s.bUseStencilBuffer;
-        // Waiting for the deferred shading: the switch is "Render.Analysis.UseStencilBuffer".
+        // Waiting for the deferred shading: the switch is "Render.Analysis.UseStencilBuffer", which
+        // Kelto_DeferredShading::Initialise registers.
         s.bUseStencilBuffer = iNewMode != STENCIL_MODE ? true : !s.bRememberedStencilOff;
         s.iMode = iNewMode;
         Kelto_RenderAnalysis::Reset();
@@ -197,8 +198,8 @@ void Kelto_RenderAnalysis::DrawLegend()
         const float fY = fY0 + fBarHeight - (fTick - s.fDisplayMin) * fBarHeight / s.fDisplayRange;
         (void)fY;
         (void)fBarWidth;
-        // Waiting for the font system: the value in "%1.<iDecimals>f" at (fX0 + fBarWidth + 5, fY),
-        // white, flags 0x1040.
+        // Waiting for the font system: Kelto_Font_System::PrintfNoScale of the value in
+        // "%1.<iDecimals>f" at (fX0 + fBarWidth + 5, fY), white, flags 0x1040.
         Platform_DebugDisplayHook();
     }
     // Waiting for the font system: the title at (fW, fH), white, flags 0x28; then Kelto_Render::End2D.

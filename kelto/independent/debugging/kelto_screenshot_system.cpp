@@ -414,7 +414,8 @@ void Kelto_Screenshot_System::GetTileOffset(u32 n, u32 t, float* pfX, float* pfY
 void Kelto_Screenshot_System::TakeHiResScreenshot(RenderCallback pfnRender)
 {
     // Waiting for the animation system: remember whether the full-detail override is set, and
-    // set it while the tiles are rendered (skinned meshes then take their most detailed level).
+    // set it while the tiles are rendered (Kelto_Hierarchy::ChooseLevelOfDetail then gives skinned
+    // meshes their most detailed level).
     const f32 fTimeScale = Kelto_Timers::GetGameTimeScale();
     Kelto_Timers::SetGameTimeScale(0.0f);
     Platform_Update();
@@ -446,7 +447,8 @@ void Kelto_Screenshot_System::TakeHiResScreenshot(RenderCallback pfnRender)
                 s.bCapturePending = true;
                 s.bUseLiveFrame = true;
                 // Waiting for the special effects and the light system: the particle dependencies
-                // update, the photon BVH update and the particle update.
+                // update, Kelto_PFX_System::UpdateDependencies, the photon BVH update,
+                // Kelto_Photon_System::UpdatePhotonBVH, and the particle update, Kelto_PFX_System::Update.
                 if (pfnRender)
                     pfnRender();
                 Platform_Update();

@@ -80,37 +80,60 @@ void Kelto_EntityClass_Registry::RegisterEngineClasses()
     Project_RegisterClasses();
     // The engine's attempts at IDs the game took are expected, not news.
     s.bReporting = false;
-    // Waiting for the trigger and world systems: the server classes 1 TimeTrigger,
-    // 6 FlowGraphBlock, 11 SplitterBlock, 13 CountedTrigger, 14 SoundController,
-    // 28 FMVTrigger, 35 LookAtTrigger, 36 ClockTrigger, 38 LogicTrigger, 42 TimelineTrigger,
-    // 52 ProxyTrigger, 70 DebugWaypointTrigger, 77 WaypointBlockerVolume, 84 DynamicMusicTrigger,
-    // 87 EffectVolume, 96 ProxyVolume and 97 ActionTrigger.
-    // Waiting for the physical objects: the server class 2 PhysicalObject (the game's wins).
-    // Waiting for the engine entity classes: the server classes 3 CutsceneController,
-    // 9 ObjectiveMarker (the game's wins), 15 AnimPreviewObject, 33 PFX_Effect, 34 Template,
-    // 43 EnvTextureAnimControl, 65 Affector, 66 Affector_Wind, 68 Teleporter, 71 DynamicLight
-    // (with its register-update-message function), 72 ForceField_Conveyor,
-    // 73 AttractorController, 74 ConsoleVar, 75 LightShaft,
-    // 76 StreamingBackgroundSoundController, 79 Objective (with its register-update-message
-    // function), 85 DialogueController, 93 DialogueGraph, 94 OneBodyPhysicsConstraint and
-    // 95 TwoBodyPhysicsConstraint.
-    // Waiting for the location nodes: the server classes 41 StartPoint, 53 Node,
-    // 54 OrientedNode, 56 CoverpointNode, 57 GuardZone, 59 Spline, 63 LiftNode, 64 LiftSpline,
-    // 69 TeleportDestination, 80 GS2Node, 81 GS2Spline, 82 GS2Attractor, 89 SpawnController
-    // and 90 SpawnPoint (the game's win for both).
-    // Waiting for the container system: the server class 83 Container.
+    // Waiting for the trigger and world systems: the server classes 1 Kelto_ServerEntity_TimeTrigger::Create,
+    // 6 Kelto_ServerEntity_FlowGraphBlock::Create, 11 Kelto_ServerEntity_SplitterBlock::Create,
+    // 13 Kelto_ServerEntity_CountedTrigger::Create, 14 Kelto_ServerEntity_SoundController::Create,
+    // 28 Kelto_ServerEntity_FMVTrigger::Create, 35 Kelto_ServerEntity_LookAtTrigger::Create,
+    // 36 Kelto_ServerEntity_ClockTrigger::Create, 38 Kelto_ServerEntity_LogicTrigger::Create,
+    // 42 Kelto_ServerEntity_TimelineTrigger::Create, 52 Kelto_ServerEntity_ProxyTrigger::Create,
+    // 70 Kelto_ServerEntity_DebugWaypointTrigger::Create, 77 Kelto_ServerEntity_WaypointBlockerVolume::Create,
+    // 84 Kelto_ServerEntity_DynamicMusicTrigger::Create, 87 Kelto_ServerEntity_EffectVolume::Create,
+    // 96 Kelto_ServerEntity_ProxyVolume::Create and 97 Kelto_ServerEntity_ActionTrigger::Create.
+    // Waiting for the physical objects: the server class 2 Kelto_ServerEntity_PhysicalObject::Create (the
+    // game's wins).
+    // Waiting for the engine entity classes: the server classes
+    // 3 Kelto_ServerEntity_CutsceneController::Create, 9 Kelto_ServerEntity_ObjectiveMarker::Create (the game's
+    // wins), 15 Kelto_ServerEntity_AnimPreviewObject::Create, 33 Kelto_ServerEntity_PFX_Effect::Create,
+    // 34 Kelto_ServerEntity_Template::Create, 43 Kelto_ServerEntity_EnvTextureAnimControl::Create,
+    // 65 Kelto_ServerEntity_Affector::Create, 66 Kelto_ServerEntity_Affector_Wind::Create,
+    // 68 Kelto_ServerEntity_Teleporter::Create, 71 Kelto_ServerEntity_DynamicLight::Create with
+    // Kelto_ServerEntity_DynamicLight::RegisterUpdateMessage,
+    // 72 Kelto_ServerEntity_ForceField_Conveyor::Create, 73 Kelto_ServerEntity_AttractorController::Create,
+    // 74 Kelto_ServerEntity_ConsoleVar::Create, 75 Kelto_ServerEntity_LightShaft::Create,
+    // 76 Kelto_ServerEntity_StreamingBackgroundSoundController::Create, 79 Kelto_ServerEntity_Objective::Create
+    // with Kelto_ServerEntity_Objective::RegisterUpdateMessage,
+    // 85 Kelto_ServerEntity_DialogueController::Create, 93 Kelto_ServerEntity_DialogueGraph::Create,
+    // 94 Kelto_ServerEntity_Physics_Constraint_OneBody::Create and
+    // 95 Kelto_ServerEntity_Physics_Constraint_TwoBody::Create.
+    // Waiting for the location nodes: the server classes 41 Kelto_ServerEntity_StartPoint::Create,
+    // 53 Kelto_ServerEntity_Node::Create, 54 Kelto_ServerNode_OrientedNode::Create,
+    // 56 Kelto_ServerNode_Coverpoint::Create, 57 Kelto_ServerNode_GuardZone::Create,
+    // 59 Kelto_ServerNode_Spline::Create, 63 Kelto_ServerNode_LiftNode::Create,
+    // 64 Kelto_ServerNode_LiftSpline::Create, 69 Kelto_ServerEntity_TeleportDestination::Create,
+    // 80 Kelto_ServerNode_GS2Node::Create, 81 Kelto_ServerNode_GS2Spline::Create,
+    // 82 Kelto_ServerNode_GS2Attractor::Create, 89 Kelto_ServerNode_SpawnController::Create and
+    // 90 Kelto_ServerNode_SpawnPoint::Create (the game's win for both).
+    // Waiting for the container system: the server class 83 Kelto_ServerEntity_Container::Create.
     RegisterServerClass(KeltoEntityClass_FMVController, "FMVController", &Kelto_ServerEntity_FMVController::Create,
                         nullptr);
     RegisterServerClass(KeltoEntityClass_FMVSpeaker, "FMVSpeaker", &Kelto_ServerEntity_FMVSpeaker::Create, nullptr);
-    // Waiting for the trigger and world systems: the client classes 14 SoundController (from
-    // a chunk), 35 LookAtTrigger, 70 DebugWaypointTrigger and 87 EffectVolume (from a create
-    // message) and 78 VolumeTrigger (the game's wins).
-    // Waiting for the engine entity classes: the client classes 9 ObjectiveMarker (the
-    // game's wins), 33 PFX_Effect, 71 DynamicLight, 75 LightShaft and 79 Objective (from a
-    // create message), 15 AnimPreviewObject and 74 ConsoleVar (from a chunk).
-    // Waiting for the location nodes: the client class 41 StartPoint (from a chunk).
-    // Waiting for the client-side containers: the client class 83 Container (from a create
-    // message).
+    // Waiting for the trigger and world systems: the client classes
+    // 14 Kelto_ClientEntity_SoundController::CreateFromChunk,
+    // 35 Kelto_ClientEntity_LookAtTrigger::CreateFromCreateMessage,
+    // 70 Kelto_ClientEntity_DebugWaypointTrigger::CreateFromCreateMessage,
+    // 87 Kelto_ClientEntity_EffectVolume::CreateFromCreateMessage and
+    // 78 Kelto_ClientEntity_VolumeTrigger::CreateFromCreateMessage (the game's wins).
+    // Waiting for the engine entity classes: the client classes
+    // 9 Kelto_ClientEntity_ObjectiveMarker::CreateFromCreateMessage (the game's wins),
+    // 33 Kelto_ClientEntity_PFX_Effect::CreateFromCreateMessage,
+    // 71 Kelto_ClientEntity_DynamicLight::CreateFromCreateMessage,
+    // 75 Kelto_ClientEntity_LightShaft::CreateFromCreateMessage,
+    // 79 Kelto_ClientEntity_Objective::CreateFromCreateMessage,
+    // 15 Kelto_ClientEntity_AnimPreviewObject::CreateFromChunk and
+    // 74 Kelto_ClientEntity_ConsoleVar::CreateFromChunk.
+    // Waiting for the location nodes: the client class 41 Kelto_ClientEntity_StartPoint::CreateFromChunk.
+    // Waiting for the client-side containers: the client class
+    // 83 Kelto_ClientEntity_Container::CreateFromCreateMessage.
     RegisterClientClass(KeltoEntityClass_FMVController, "FMVController", nullptr, nullptr,
                         &Kelto_ClientEntity_FMVController::CreateFromChunk);
     RegisterClientClass(KeltoEntityClass_FMVSpeaker, "FMVSpeaker", nullptr, nullptr,

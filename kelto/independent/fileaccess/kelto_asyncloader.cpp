@@ -532,11 +532,12 @@ void Kelto_AsyncLoader::CloseLoadingScreen()
 {
     if (s_uLoadingScreenPageID)
     {
-        // Waiting for the platform render hooks and the GUI menu system: two empty frames
-        // (Platform_BeginRender, Platform_ClearFrame (0xFF000000), Platform_EndRender), then for
-        // each page the loading-screen file created: Kelto_GUIMenu_System::CloseMenuPage (forced),
-        // RemoveMenuPageFromRenderUpdateList, ReleaseMenuPage (not forced) and
-        // CleanUpRenderUpdateList.
+        // Waiting for the GUI menu system, the only source of a loading-screen page: two empty
+        // frames (begin render, clear to opaque black, end render), then for each page the
+        // loading-screen file created: Kelto_GUIMenu_System::CloseMenuPage (forced),
+        // Kelto_GUIMenu_System::RemoveMenuPageFromRenderUpdateList,
+        // Kelto_GUIMenu_System::ReleaseMenuPage (not forced) and
+        // Kelto_GUIMenu_System::CleanUpRenderUpdateList.
         s_uLoadingScreenPageID = 0;
         Kelto_Resource_System::DestroyResourceBank(Kelto_GetHashID(s_szLoadingScreenBankName));
     }

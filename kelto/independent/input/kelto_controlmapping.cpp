@@ -485,10 +485,10 @@ Kelto_ControlMapping_CursorPosition::Kelto_ControlMapping_CursorPosition(u32 uMe
     for (float& rf : m_afRectangle)
         rf = 0.0f;
     // Waiting for the GUI menu system: the widget comes from
-    // Kelto_GUIMenu_System::FindWidget(uMenuPageHash, uWidgetHash); when found, its
-    // rectangle is copied (and the widget kept only with bKeepWidget); when not,
-    // "Failed to find widget to use for \"Kelto_ControlMapping_CursorPosition\"." is
-    // reported and the rectangle stays cleared.
+    // Kelto_GUIMenu_System::FindMenuPageObject(uMenuPageHash, uWidgetHash); when found, its
+    // rectangle is copied (and the widget kept only with bKeepWidget); when not, the cursor
+    // mapping's "Failed to find widget to use for ..." report is made and the rectangle stays
+    // cleared.
     (void)uMenuPageHash;
     (void)uWidgetHash;
     (void)bKeepWidget;
@@ -498,7 +498,7 @@ void Kelto_ControlMapping_CursorPosition::Update(bool bActive, float& rfOut)
 {
     m_uFlags = bActive ? (m_uFlags | FLAG_ACTIVE) : (m_uFlags & ~FLAG_ACTIVE);
     // Waiting for the GUI menu system: with a widget, the rectangle is refreshed from
-    // it first (cleared while the widget reports itself hidden).
+    // Kelto_GUIMenu_Root::GetScreenRect first (cleared while the widget's hidden flag 0x100 is set).
     switch (m_uCursorType)
     {
     case 0:

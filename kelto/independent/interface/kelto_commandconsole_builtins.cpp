@@ -397,11 +397,15 @@ void Kelto_CommandConsole::RegisterEngineItems()
     Kelto_InternetSimulation::RegisterConsoleItems();
     Kelto_NetTransport_System::RegisterConsoleItems();
     Kelto_Screenshot_System::RegisterConsoleCommands();
-    // Waiting for the presentation: "CarpetFade".
+    // Waiting for the presentation: "CarpetFade", Kelto_Carpet_MeshManager::RegisterConsoleItems().
     // Waiting for the world systems: the debug waypoint-trigger variables ("Entity.DebugWaypointTriggers.Enable"
-    // and the others).
+    // and the others), Kelto_ServerEntity_DebugWaypointTrigger::RegisterConsoleItems().
     Kelto_DebugVariableSystem::RegisterConsoleItems();
-    // Waiting for the engine entity classes: the objective commands ("Objective.IsComplete" and the others).
-    // Waiting for the inverse kinematics: the four groups of "Animation.IK." variables.
-    // Waiting for the presentation: "Camera.ShowPosAndOri".
+    // Waiting for the engine entity classes: the objective commands ("Objective.IsComplete" and the others),
+    // Kelto_ClientEntity_Objective::RegisterConsoleCommands().
+    // Waiting for the inverse kinematics: the four groups of "Animation.IK." variables,
+    // Kelto_Animation_IK_Solver::RegisterConsoleItems(), Kelto_Animation_IK_Chain::RegisterConsoleItems(),
+    // Kelto_Animation_IK_Chain_LOS::RegisterConsoleItems() and
+    // Kelto_Animation_IK_Chain_MarkerPoint::RegisterConsoleItems().
+    // Waiting for the presentation: "Camera.ShowPosAndOri", Kelto_Camera::RegisterConsoleItems().
 }

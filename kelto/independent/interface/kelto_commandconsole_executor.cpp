@@ -319,9 +319,8 @@ void Kelto_CommandConsole::Update()
             s.pxIO->ProcessKeyInput(OnKeyCode);
         // Waiting for the frontend: otherwise, when
         // Kelto_CommandConsole::Project_IsToggleKeyPressed() and the display CanRaise,
-        // Raise(false, false); else Kelto_Input::EditString on the input line with this
-        // frame's typed characters (Platform_GetTypedCharactersHook) and OnSpecialKey as
-        // the filter.
+        // Raise(false, false); else the input system's line editing (EditString) on the
+        // input line with this frame's typed characters and OnSpecialKey as the filter.
     }
     // Waiting for the project's console hooks: while up, when enabled and
     // Project_IsToggleKeyPressed() and Project_OnDropDown() agree: deactivate the

@@ -107,20 +107,26 @@ void Kelto_CommandConsole_ScreenIO::Render()
 {
     if (Kelto_Screenshot_System::IsCapturePending())
         return;
-    // Waiting for the debug-variable system and the font system: the debug-variable
-    // columns of the selected path, drawn first.
+    // Waiting for the font system and the primitive renderer: the debug-variable columns of
+    // the selected path, drawn first, with Kelto_Font_System::SelectFont,
+    // Kelto_Font_System::GetStringWidth and Kelto_Font_System::PrintfW over
+    // Kelto_Primitive_Render_Quad backgrounds.
     KELTO_ASSERT(m_fPosY >= 0.0f, "m_fPosY >= 0.0f");
     if (m_fPosY <= 0.0f)
         return;
     // Waiting for the texture manager: while m_iBackgroundTexture is -2, register
     // "\console\consbk.dds" with Kelto_Texture_Management::LoadTexture and keep the handle.
-    // Waiting for the primitive renderer: the panel quad at (0, 0), screen width by
-    // m_fPosY, in m_uBackgroundColour with m_iBackgroundTexture, texture rectangle
-    // (0, 1 - d, 1, d) with d = m_fPosY / screen height.
-    // Waiting for the font system: select the console font (resolving m_pszFontName
-    // while m_iFont is -1), then, from y = m_fPosY - (2 + line height) while y is not
-    // negative: the input line "> %s" with its cursor "|" while m_bShowInputLine and
-    // m_fCursorShowTime, and up to 14 ring lines from GetOutputLines, newest lowest.
+    // Waiting for the primitive renderer: the panel Kelto_Primitive_Render_Quad at (0, 0),
+    // screen width by m_fPosY (Kelto_Primitive_Render_Quad::SetRectangle), in
+    // m_uBackgroundColour with m_iBackgroundTexture, texture rectangle (0, 1 - d, 1, d) with
+    // d = m_fPosY / screen height (Kelto_Primitive_Render_Quad::SetUVRectangle), then
+    // Kelto_Primitive_Render_Quad::Render.
+    // Waiting for the font system: select the console font with Kelto_Font_System::SelectFont
+    // (resolving m_pszFontName with Kelto_Font_System::FindFontInternal while m_iFont is -1),
+    // then, from y = m_fPosY - (2 + Kelto_Font_System::GetFontHeight) while y is not negative,
+    // with Kelto_Font_System::PrintfW: the input line "> %s" with its cursor "|" while
+    // m_bShowInputLine and m_fCursorShowTime, and up to 14 ring lines from GetOutputLines,
+    // newest lowest.
 }
 
 void Kelto_CommandConsole_ScreenIO::Scroll(bool bTowardsNewest, bool)
@@ -140,7 +146,8 @@ void Kelto_CommandConsole_ScreenIO::Scroll(bool bTowardsNewest, bool)
 
 bool Kelto_CommandConsole_ScreenIO::SetFont(int iFont)
 {
-    // Waiting for the font system: the handle must name a font of its table; until then none does.
+    // Waiting for the font system: the handle must name a font of its table (Kelto_Font_System's
+    // font slots, as Kelto_Font_System::SelectFont checks them); until then none does.
     const bool bFontExists = false;
     if (iFont != -1 && bFontExists)
     {

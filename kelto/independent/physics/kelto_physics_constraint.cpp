@@ -527,8 +527,8 @@ void Kelto_Physics_Constraint_OneBody::DebugRender() const
     if (!pxBody)
         return;
     // Waiting for the primitive renderer: a cross of size 0.2 at the body's anchor point (pxBody->m_xPosition +
-    // m_xBody.GetWorldOffset(*pxBody)) and a line from there to m_xWorldAnchor, 0xFFFF00FF when processed, else
-    // 0xFF00FFFF
+    // m_xBody.GetWorldOffset(*pxBody)), Kelto_Primitive_Render::AddCrossIfEnabled, and a line from there to
+    // m_xWorldAnchor, Kelto_Primitive_Render::AddLineIfEnabled, 0xFFFF00FF when processed, else 0xFF00FFFF
 }
 
 void Kelto_Physics_Constraint_OneBody::WriteToChunkStream(Kelto_Chunk_Stream& xStream) const
@@ -760,7 +760,8 @@ void Kelto_Physics_Constraint_TwoBody::DebugRender() const
     if (!pxA || !pxB)
         return;
     // Waiting for the primitive renderer: a cross of size 0.2 at each body's anchor point (its m_xPosition plus
-    // GetWorldOffset) and a line between them, 0xFFFF00FF when processed, else 0xFF00FFFF
+    // GetWorldOffset), Kelto_Primitive_Render::AddCrossIfEnabled, and a line between them,
+    // Kelto_Primitive_Render::AddLineIfEnabled, 0xFFFF00FF when processed, else 0xFF00FFFF
 }
 
 void Kelto_Physics_Constraint_TwoBody::WriteToChunkStream(Kelto_Chunk_Stream& xStream) const

@@ -122,7 +122,8 @@ void Kelto_Physics_ForceField_Conveyor::Apply()
 
 void Kelto_Physics_ForceField_Conveyor::DebugRender() const
 {
-    // Waiting for the primitive renderer: the box, and 100 flow markers (points seeded with 0 inside the box,
-    // moving with the velocity times the game time in the box's axes and wrapping by the half extents), each a
-    // line of 0.1 along the velocity in a random opaque colour
+    // Waiting for the primitive renderer: the box, Kelto_Primitive_Render::AddOBBIfEnabled, and 100 flow markers
+    // (points seeded with 0 inside the box, moving with the velocity times the game time in the box's axes and
+    // wrapping by the half extents), each a line of 0.1 along the velocity in a random opaque colour,
+    // Kelto_Primitive_Render::AddLineIfEnabled
 }

@@ -228,7 +228,8 @@ void Kelto_Physics_Island::Merge(Kelto_Physics_Island* pxOtherIsland)
         return;
     for (Kelto_Physics_IslandBodyNode* n = pxOtherIsland->m_pxBodies; n; n = n->m_pxNext)
         n->m_pxBody->m_pxIsland = this;
-    // Waiting for the ragdolls: the island link of every ragdoll of pxOtherIsland set to this
+    // Waiting for the ragdolls: the island link of every ragdoll of pxOtherIsland set to this,
+    // Kelto_Physics_Ragdoll::SetIsland(this)
     AppendList(m_pxBodies, pxOtherIsland->m_pxBodies);
     AppendList(m_pxRagdolls, pxOtherIsland->m_pxRagdolls);
     AppendList(m_pxConstraintsA, pxOtherIsland->m_pxConstraintsA);

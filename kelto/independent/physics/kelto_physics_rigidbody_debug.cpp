@@ -46,15 +46,17 @@ bool Kelto_Physics_RigidBodyInstance::GetDebugDrawColour(const Kelto_AVector3* p
 
 void Kelto_Physics_RigidBodyInstance::DebugRender() const
 {
-    // Waiting for the engine camera: camera 0 made the current camera; its position is the one GetDebugDrawColour
-    // cuts at 50 m
-    // Waiting for the visibility system: bodies whose bounds fail the view-frustum box test are skipped
+    // Waiting for the engine camera: camera 0 made the current camera, Kelto_Camera::SetCurrentCamera(0); the
+    // position of Kelto_Camera::GetCurrentCamera() is the one GetDebugDrawColour cuts at 50 m
+    // Waiting for the visibility system: bodies whose bounds fail the view-frustum box test,
+    // Kelto_IsBoxInViewFrustum(bounds), are skipped
     u32 uColour = 0;
     if (!GetDebugDrawColour(nullptr, uColour))
         return;
     // Waiting for the primitive renderer: with "Physics.RenderBroadphaseBBs" the bounds as a box 0xFFFFFFFF; with
-    // "Physics.RenderEnvCaches" the environment cache's box 0xFFFF8921; the shape in uColour (sphere: a wire
-    // sphere; sphere set: a wire sphere per sphere; collision mesh: every triangle's edges; box: every hull edge
-    // between its world vertices); every contact point of every cluster as a cross of 0.05 and a 0.1 line along
-    // the cluster normal, 0xFFFFFF00; every environment-cache edge, 0xFFFF00FF
+    // "Physics.RenderEnvCaches" the environment cache's box 0xFFFF8921 (both
+    // Kelto_Primitive_Render::AddBoundingBoxIfEnabled); in lines (Kelto_Primitive_Render::AddLineIfEnabled): the
+    // shape in uColour (sphere: a wire sphere; sphere set: a wire sphere per sphere; collision mesh: every
+    // triangle's edges; box: every hull edge between its world vertices); every contact point of every cluster as a
+    // cross of 0.05 and a 0.1 line along the cluster normal, 0xFFFFFF00; every environment-cache edge, 0xFFFF00FF
 }

@@ -842,9 +842,9 @@ void Kelto_Physics_Solver::SolveIsland(Kelto_Physics_Island* pxIsland)
         if (Kelto_Physics_RigidBodyInstance* pxBody = pxConstraint->m_xBodyB.GetStepBody())
             FindBody(pxSolver, pxBody, true);
     }
-    // Waiting for the ragdolls: FindBody (add) for every rigid body of each island ragdoll's broadphase result list,
-    // then a solver body for each of its collision objects (SetFromCollisionObject), that ragdoll stopping early past
-    // the budget
+    // Waiting for the ragdolls: FindBody (add) for every rigid body of each island Kelto_Physics_Ragdoll's overlap
+    // list, then a solver body for each of its collision objects (Kelto_Physics_Solver_Body::SetFromCollisionObject),
+    // that ragdoll stopping early past the budget
 
     for (Kelto_Physics_IslandPairingNode* n = pxIsland->GetPairings(); n; n = n->m_pxNext)
     {

@@ -87,8 +87,9 @@ void Platform_End2DHook()
 
 Kelto_Rect* Platform_GetScreenRectHook(Kelto_Rect* pxRect)
 {
-    // Waiting for the GUI menu system: the width and height are its screen size, which the
-    // program entry fixes at 800 by 600.
+    // Waiting for the GUI menu system: the width and height are its screen size,
+    // Kelto_GUIMenu_System::GetScreenWidth() and Kelto_GUIMenu_System::GetScreenHeight(), which
+    // the program entry fixes at 800 by 600.
     if (pxRect)
         *pxRect = Kelto_Rect(0.0f, 0.0f, (f32)KELTO_PLATFORM_SCREEN_WIDTH, (f32)KELTO_PLATFORM_SCREEN_HEIGHT);
     return pxRect;

@@ -35,8 +35,8 @@ void Platform_RenderHierarchyHook(const void*, u32, u32)
 
 void* Platform_CameraDataInitialiseHook(void* pxCameraData)
 {
-    // Waiting for the camera system: the camera data's two platform values become
-    // KELTO_PLATFORM_CAMERA_VALUE_A and KELTO_PLATFORM_CAMERA_VALUE_B.
+    // Waiting for the camera system: the two platform values of the Kelto_Camera record, far Z and
+    // near Z, become KELTO_PLATFORM_CAMERA_VALUE_A and KELTO_PLATFORM_CAMERA_VALUE_B.
     return pxCameraData;
 }
 

@@ -18,7 +18,8 @@ bool Kelto_LOS::QueryStaticWorld(const Kelto_LOS_InputData& xInput, Kelto_LOS_Re
 {
     if (!Kelto_Physics_Environment::RayQuery(xInput, rxResult))
         return false;
-    // Waiting for the material system: m_pxMaterial, the material of the polygon's hash.
+    // Waiting for the material system: m_pxMaterial, the material of the polygon's hash
+    // (Kelto_MaterialResponse_System::GetMaterialResponse).
     rxResult.m_pxMaterial = nullptr;
     return true;
 }

@@ -140,7 +140,8 @@ void Kelto_LOS_Penetration::DebugPrint()
 const void* Kelto_LOS_Penetration::GetPolygonMaterial(u32 uSubIndex)
 {
     (void)uSubIndex;
-    // Waiting for the material system: the material of polygon uSubIndex / 2's hash.
+    // Waiting for the material system: the material of polygon uSubIndex / 2's hash
+    // (Kelto_MaterialResponse_System::GetMaterialResponse).
     return nullptr;
 }
 

@@ -180,8 +180,10 @@ void Kelto_ServerEntity_ActorController::EnumerateProperties(Kelto_PropertySink&
                        Kelto_Any_Type(Kelto_Any_Object(KELTO_GUID_UNREGISTERED, KeltoEntityClass_PhysicalObject)), 3, 1,
                        "Puppet", "The object created by this controller at run-time.");
     // Waiting for the physical objects: a temporary entity of class 2 made at run time through
-    // the class registry with GUID 999, its brain created and initialised, enumerates its
-    // properties into the same sink and is marked for destruction.
+    // the class registry with GUID 999, its brain created and initialised
+    // (Kelto_ServerEntity_PhysicalObject::CreateAndInitialiseBrain), enumerates its properties
+    // into the same sink (Kelto_ServerEntity_PhysicalObject::EnumerateProperties) and is marked
+    // for destruction.
 }
 
 void Kelto_ServerEntity_ActorController::ReadFromChunkStream(Kelto_Chunk_Stream& xStream)

@@ -3,6 +3,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "kelto/independent/blueprint/kelto_blueprint.h"
+#include "kelto/independent/blueprint/kelto_blueprint_system.h"
 #include "kelto/independent/debugging/kelto_assert.h"
 #include "kelto/pc/network/steamworks/kelto_pc_steamworks.h"
 
@@ -11,6 +13,9 @@ namespace
 const u32 LANGUAGE_ENGLISH_PRIMARY_SUBLANGUAGES[] = {1, 4};
 const f32 DISPLAY_DEFAULT_HIGH = 1.0f;
 const f32 DISPLAY_DEFAULT_LOW = 0.1f;
+// The profile defaults' tuning blueprint; without it (or a parameter) the defaults hold.
+const u32 PROFILE_DEFAULTS_BLUEPRINT_TYPE = 0xC53E9AE1u;
+const u32 PROFILE_DEFAULTS_BLUEPRINT = 0xC3E17480u;
 
 s32 g_iProfileStorageResult = 0;
 bool g_bProfileStorageFlag = false;
@@ -21,6 +26,13 @@ struct LocaleSubLanguage
     u32 uSubLanguage;
 };
 const LocaleSubLanguage LOCALE_TABLE[] = {{"en_US", 1}, {"en_GB", 2}, {"en_CA", 4}};
+
+f32 GetProfileDefault(u32 uParameterHash, f32 fDefault)
+{
+    const Kelto_Blueprint* pxBlueprint =
+        Kelto_Blueprint_System::GetBlueprint(PROFILE_DEFAULTS_BLUEPRINT_TYPE, PROFILE_DEFAULTS_BLUEPRINT);
+    return pxBlueprint ? pxBlueprint->GetBlueprintValueFloat(uParameterHash, fDefault) : fDefault;
+}
 } // namespace
 
 void Project_BuildBotCommandLine(char* pcBuffer, u32 uSize, u32, bool)
@@ -84,15 +96,12 @@ u32 Project_DetectUserLanguage(bool* pbShowLegalNotices)
     return 0;
 }
 
-// Waiting for the blueprint lookups of the profile defaults (blueprint 0xC3E17480 of
-// type 0xC53E9AE1, parameters 0x61CA528B, 0x697BF7EA, 0x1F9A5E79, 0x274C03D8,
-// 0xAB311FE8, 0xB2E2C547): the defaults below are the values without that blueprint.
-f32 Project_GetDisplayDefault1() { return DISPLAY_DEFAULT_HIGH; }
-f32 Project_GetDisplayDefault2() { return DISPLAY_DEFAULT_HIGH; }
-f32 Project_GetDisplayDefault3() { return DISPLAY_DEFAULT_LOW; }
-f32 Project_GetDisplayDefault4() { return DISPLAY_DEFAULT_LOW; }
-f32 Project_GetControlsDefault1() { return Project_GetDisplayDefault1() * 0.5f; }
-f32 Project_GetControlsDefault2() { return Project_GetDisplayDefault2() * 0.5f; }
+f32 Project_GetDisplayDefault1() { return GetProfileDefault(0x61CA528Bu, DISPLAY_DEFAULT_HIGH); }
+f32 Project_GetDisplayDefault2() { return GetProfileDefault(0x697BF7EAu, DISPLAY_DEFAULT_HIGH); }
+f32 Project_GetDisplayDefault3() { return GetProfileDefault(0x1F9A5E79u, DISPLAY_DEFAULT_LOW); }
+f32 Project_GetDisplayDefault4() { return GetProfileDefault(0x274C03D8u, DISPLAY_DEFAULT_LOW); }
+f32 Project_GetControlsDefault1() { return GetProfileDefault(0xAB311FE8u, Project_GetDisplayDefault1() * 0.5f); }
+f32 Project_GetControlsDefault2() { return GetProfileDefault(0xB2E2C547u, Project_GetDisplayDefault2() * 0.5f); }
 
 s32 Project_GetProfileStorageResult() { return g_iProfileStorageResult; }
 void Project_SetProfileStorageResult(s32 iResult) { g_iProfileStorageResult = iResult; }
@@ -120,8 +129,9 @@ void Project_BeforePlatformForcedExit()
 
 const void* Project_GetFontCharacterMap(u32, u32*)
 {
-    // Waiting for the game font system: the current font; when one exists, write its
-    // number of character-map entries to the out count and return the entry for the index.
+    // Waiting for the game font system: the current font of Talmor_Font_System; when one exists,
+    // write its number of character-map entries to the out count and return the entry for the
+    // index.
     return nullptr;
 }
 
@@ -135,15 +145,10 @@ void Project_BeforeStartupLoads() {}
 
 void Project_ControlsSettingsReset() {}
 
-void Project_ProfileSettingsHook4()
-{
-    // Waiting for the profile settings: their own operation of slot 4.
-}
-
-void Project_ProfileSettingsHook5()
-{
-    // Waiting for the profile settings: their own operation of slot 5.
-}
+// The profile settings have no operations of their own in these two slots, so there is
+// nothing to forward to.
+void Project_ProfileSettingsHook4() {}
+void Project_ProfileSettingsHook5() {}
 
 s32 Project_GetSubtitleFont() { return -1; }
 f32 Project_GetSubtitleScale() { return 0.5f; }

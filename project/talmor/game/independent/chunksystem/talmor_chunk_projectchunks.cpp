@@ -85,8 +85,9 @@ bool Talmor_Chunk_AnimStateData::ReadFromChunkStream(const Kelto_Chunk_Header& r
     KELTO_ASSERT(uNumMoveStates == NUM_MOVE_STATES, szInconsistent);
     KELTO_ASSERT(uNumMoveSpeeds == NUM_MOVE_SPEEDS, szInconsistent);
     // Waiting for the actor handlers: for each aiming, move state and move speed (clamped to
-    // 4, 11, 4) a present flag and, when set, one entry read through the anim-state-data factory
-    // and stored in the weapon record. Until then the entries are stepped over whole.
+    // 4, 11, 4) a present flag and, when set, one entry read through the anim-state-data factory,
+    // Talmor_Actor_AnimStateData::CreateFromChunkStream, and stored in the weapon record. Until
+    // then the entries are stepped over whole.
     SkipRest(rxStream);
     return true;
 }
@@ -227,7 +228,8 @@ bool Talmor_Chunk_ObjectiveInfo::ReadFromChunkStream(const Kelto_Chunk_Header& r
 void Talmor_Chunk_InputState::WriteToChunkStream(Kelto_Chunk_Stream&)
 {
     // Waiting for the input handler: when the game core's local player has one,
-    // BeginChunk("inpt", 0, 0), the handler's block, EndChunk.
+    // BeginChunk("inpt", 0, 0), the handler's block (Talmor_Actor_InputHandler::WriteToChunkStream),
+    // EndChunk.
 }
 
 bool Talmor_Chunk_InputState::ReadFromChunkStream(const Kelto_Chunk_Header& rxHeader, Kelto_Chunk_Stream&)
@@ -237,8 +239,8 @@ bool Talmor_Chunk_InputState::ReadFromChunkStream(const Kelto_Chunk_Header& rxHe
         KELTO_ASSERT(0, "Old version of Talmor_Chunk_InputState, ignoring");
         return false;
     }
-    // Waiting for the input handler: the local player's reads its block; without one the body
-    // is left unread.
+    // Waiting for the input handler: the local player's reads its block
+    // (Talmor_Actor_InputHandler::ReadFromChunkStream); without one the body is left unread.
     return true;
 }
 

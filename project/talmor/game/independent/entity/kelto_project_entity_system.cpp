@@ -30,8 +30,8 @@ bool Kelto_Entity_System::Project_IsMessageIgnorableWithoutClientEntity(const Ke
     case TALMOR_MSGID_ENTITYDAMAGE_APPLY_TO_ENTITY_COMPRESSED:
         return true;
     case KELTO_MSG_PLAY_DIALOGUE_EVENT:
-        // Waiting for the client actors: true exactly when no client actor with the To GUID is
-        // found; until they exist none is.
+        // Waiting for the client actors: true exactly when Talmor_ClientEntity_Actor::FindByGUID
+        // finds no client actor with the To GUID; until they exist none is.
         return pxMessage->GetToGuid() != KELTO_GUID_UNREGISTERED;
     default:
         return false;
@@ -41,8 +41,9 @@ bool Kelto_Entity_System::Project_IsMessageIgnorableWithoutClientEntity(const Ke
 bool Kelto_Entity_System::Project_RegisterUpdateMessage(u16 usMessageID, u16 usClassification)
 {
     // Waiting for the game entity classes: KELTO_MSG_CLIENTUPDATE of
-    // TALMOR_ENTITYCLASS_GENERICPROJECTILE is registered by the generic projectile and
-    // answered true; every other pair is false.
+    // TALMOR_ENTITYCLASS_GENERICPROJECTILE is registered by the generic projectile
+    // (Talmor_GenericProjectileClientUpdate::RegisterNetMsg) and answered true; every other
+    // pair is false.
     (void)usMessageID;
     (void)usClassification;
     return false;

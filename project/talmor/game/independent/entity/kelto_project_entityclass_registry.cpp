@@ -7,9 +7,18 @@
 
 void Kelto_EntityClass_Registry::Project_RegisterClasses()
 {
-    // Waiting for the game entity classes: the server classes 89 SpawnController,
-    // 90 SpawnPoint, 7, 2 PhysicalObject, 21, 78, 32, 92, 9 ObjectiveMarker and 51, then the
-    // client classes 7, 92, 21, 9, 51 and 78 VolumeTrigger.
+    // Waiting for the game entity classes: the server classes 89 Talmor_ServerNode_SpawnController::Create,
+    // 90 Talmor_ServerNode_SpawnPoint::Create, 7 Talmor_ServerEntity_PhysicsObject::Create (with
+    // Talmor_Msg_PhysicsObject_ClientUpdate::RegisterUpdateMessage),
+    // 2 Talmor_ServerEntity_PhysicalObject::Create, 21 Talmor_ServerEntity_Lift::Create,
+    // 78 Talmor_ServerEntity_VolumeTrigger::Create, 32 Talmor_ServerEntity_MultiDamageVolume::Create,
+    // 92 Talmor_ServerEntity_Pickup::Create (with Talmor_PickupClientUpdate::RegisterNetMsg),
+    // 9 Talmor_ServerEntity_ObjectiveMarker::Create and 51 Talmor_ServerEntity_CameraVolume::Create, then the
+    // client classes 7 Talmor_ClientEntity_PhysicsObject::CreateFromCreateMessage,
+    // 92 Talmor_ClientEntity_Pickup::Create, 21 Talmor_ClientEntity_Lift::CreateFromUpdateMessage,
+    // 9 Talmor_ClientEntity_ObjectiveMarker::CreateFromCreateMessage,
+    // 51 Talmor_ClientEntity_CameraVolume::Create and
+    // 78 Talmor_ClientEntity_VolumeTrigger::CreateFromCreateMessage.
     RegisterServerClass(TALMOR_ENTITYCLASS_PLAYERINFO, "PlayerInfo", &Talmor_ServerEntity_PlayerInfo::CreateFromGuid,
                         &Talmor_Msg_PlayerInfo_ClientUpdate::RegisterFields);
     RegisterClientClass(TALMOR_ENTITYCLASS_PLAYERINFO, "PlayerInfo", nullptr,

@@ -8,8 +8,9 @@ void Project_ControlMapChanged() {}
 
 const void* Project_GetControlCharacterMap(u32, u32*)
 {
-    // Waiting for the actor input handler: when it has a control map, write its number
-    // of entries to the out count and return the entry for the index.
+    // Waiting for the actor input handler: when the local player's Talmor_Actor_InputHandler has
+    // a control map, write its number of entries to the out count and return the entry for the
+    // index.
     return nullptr;
 }
 

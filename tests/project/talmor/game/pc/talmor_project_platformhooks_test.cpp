@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
+
+#include "kelto/independent/blueprint/blueprint_test_data.h"
+#include "kelto/independent/blueprint/kelto_blueprint_system.h"
 #include "project/talmor/game/pc-cli/interface/talmor_project_consolehooks.h"
 #include "project/talmor/game/pc-cli/loadandsave/playerprofile/talmor_project_profilestoragehooks.h"
 #include "project/talmor/game/pc/talmor_project_platformhooks.h"
@@ -7,6 +11,13 @@
 
 namespace
 {
+TestParam FloatParameter(u32 uHash, float f)
+{
+    u32 uBits;
+    std::memcpy(&uBits, &f, sizeof(uBits));
+    return {uHash, 0, 1, uBits, ""};
+}
+
 struct HookAnswer
 {
     const char* szHook;
@@ -92,4 +103,49 @@ TEST(TalmorPlatformHooks, ProfileStorageOperationsAndFlag)
     Project_SetProfileStorageFlag();
     EXPECT_TRUE(Project_GetProfileStorageFlag());
     Project_ClearProfileStorageFlag();
+}
+
+TEST(TalmorPlatformHooks, ProfileDefaultsComeFromTheirBlueprintWhereItHasThem)
+{
+    struct Case
+    {
+        const char* szHook;
+        f32 (*pfnHook)();
+        f32 fWithoutBlueprint;
+        f32 fWithBlueprint;
+    };
+    // The blueprint below sets only some parameters: the others keep their defaults, and the
+    // controls' fallback follows the display value it halves.
+    const Case axCases[] = {
+        {"GetDisplayDefault1", Project_GetDisplayDefault1, 1.0f, 3.0f},
+        {"GetDisplayDefault2", Project_GetDisplayDefault2, 1.0f, 1.0f},
+        {"GetDisplayDefault3", Project_GetDisplayDefault3, 0.1f, 0.25f},
+        {"GetDisplayDefault4", Project_GetDisplayDefault4, 0.1f, 0.1f},
+        {"GetControlsDefault1", Project_GetControlsDefault1, 0.5f, 1.5f},
+        {"GetControlsDefault2", Project_GetControlsDefault2, 0.5f, 0.75f},
+    };
+    const u32 uType = 0xC53E9AE1u;
+    const u32 uBlueprint = 0xC3E17480u;
+    // The same parameters on another blueprint of the type, and on the same name under another
+    // type, are not the profile defaults.
+    const TestType xDefaults = {uType,
+                                {{uBlueprint, uBlueprint, 0,
+                                  {FloatParameter(0x61CA528Bu, 3.0f), FloatParameter(0x1F9A5E79u, 0.25f),
+                                   FloatParameter(0xB2E2C547u, 0.75f)}},
+                                 {0x1234u, 0x1234u, 0, {FloatParameter(0x697BF7EAu, 9.0f)}}}};
+    const TestType xOtherType = {0x0BADF00Du, {{uBlueprint, uBlueprint, 0, {FloatParameter(0x274C03D8u, 9.0f)}}}};
+
+    Kelto_Blueprint_System::Reset();
+    for (const Case& c : axCases)
+        EXPECT_FLOAT_EQ(c.fWithoutBlueprint, c.pfnHook()) << c.szHook;
+
+    Kelto_TestAssertCapture xAsserts;
+    ASSERT_EQ(0u, LoadTestBody(WriteTestBody(3, false, {xDefaults, xOtherType}), false));
+    for (const Case& c : axCases)
+        EXPECT_FLOAT_EQ(c.fWithBlueprint, c.pfnHook()) << c.szHook;
+    EXPECT_EQ(0u, xAsserts.Count()) << xAsserts.Text();
+
+    Kelto_Blueprint_System::Shutdown();
+    for (const Case& c : axCases)
+        EXPECT_FLOAT_EQ(c.fWithoutBlueprint, c.pfnHook()) << c.szHook;
 }
