@@ -15,6 +15,11 @@
 #include "kelto/independent/entity/kelto_staticmessage.h"
 #include "kelto/independent/network/kelto_network.h"
 #include "kelto/independent/network/kelto_player.h"
+#include "kelto/independent/physics/kelto_physics_broadphase.h"
+#include "kelto/independent/physics/kelto_physics_rigidbody.h"
+#include "kelto/independent/physics/kelto_physics_system.h"
+#include "kelto/independent/core/maths/kelto_bounding_box.h"
+#include "kelto/independent/core/maths/kelto_vector.h"
 
 namespace
 {
@@ -35,6 +40,7 @@ struct EntitySystemState
     bool bDestroyingAll = false;
     bool bHaveDonePostLoadInitialise = false;
     Kelto_Entity_System::DeliveryHook pfnServerDeliveryHook = nullptr;
+    Kelto_Entity_System::RadialForceHook pfnRadialForceHook = nullptr;
 };
 
 EntitySystemState s;
@@ -132,7 +138,8 @@ bool Kelto_Entity_System::IsDestroyingAllEntities() { return s.bDestroyingAll; }
 void Kelto_Entity_System::DestroyAllEntities()
 {
     s.bDestroyingAll = true;
-    // Waiting for the physics: the collision-report lists are cleared.
+    // No report may outlive the bodies of the entities about to go.
+    Kelto_Physics_System::ClearCollisionReportLists();
     ProcessDeletions();
     Kelto_Entity_Client::DestroyAllEntities();
     Kelto_Entity_Server::DestroyAllEntities();
@@ -564,8 +571,7 @@ void Kelto_Entity_System::Update()
     {
         Kelto_EntityHandlingStats& rxServer = GetStatistics(STATS_SERVER_UPDATE);
         Kelto_EntityHandlingStats& rxClient = GetStatistics(STATS_CLIENT_UPDATE);
-        rxServer.Clear();
-        rxClient.Clear();
+        // The records keep adding up their times until the level resets.
         rxServer.Recount(Kelto_Entity_Server::GetEntityList());
         rxClient.Recount(Kelto_Entity_Client::GetEntityList());
         if (Kelto_Network::IsServer())
@@ -654,3 +660,38 @@ void Kelto_Entity_System::ApplyRadialForce(Kelto_Message* pxMessage)
 }
 
 void Kelto_Entity_System::SetServerDeliveryHook(DeliveryHook pfnHook) { s.pfnServerDeliveryHook = pfnHook; }
+
+void Kelto_Entity_System::SetRadialForceHook(RadialForceHook pfnHook) { s.pfnRadialForceHook = pfnHook; }
+
+void Kelto_Entity_System::CollectRadialForceOwners(const Kelto_Vector_3& xPosition, f32 fRadius,
+                                                   Kelto_PhysicsResultGuids& rxOwners)
+{
+    const Kelto_Bounding_Box xBox(xPosition.x - fRadius, xPosition.x + fRadius, xPosition.y - fRadius,
+                                  xPosition.y + fRadius, xPosition.z - fRadius, xPosition.z + fRadius);
+    Kelto_Physics_BroadphaseResults xResults;
+    xResults.Query(xBox, true, true, true, true);
+    rxOwners.m_uNumResults = 0;
+    for (Kelto_Physics_BroadphaseResultNode* pxNode = xResults.GetFirst(); pxNode; pxNode = pxNode->GetNext())
+        rxOwners.Add(pxNode->GetObject()->GetOwnerGuid());
+    rxOwners.SortAndRemoveDuplicates();
+}
+
+void Kelto_Entity_System::ApplyRadialForceToAll(const Kelto_ApplyForce_Params& xForce, const Kelto_Vector_3& xPosition,
+                                                u32 uSenderGuid, u32 uIgnoreGuid)
+{
+    if (s.pfnRadialForceHook)
+    {
+        s.pfnRadialForceHook(xForce, xPosition, uSenderGuid, uIgnoreGuid);
+        return;
+    }
+    if (!Kelto_Network::IsServer())
+    {
+        KELTO_ASSERT(false, "ApplyRadialForce can only be done on the server!");
+        return;
+    }
+    // Waiting for the physical objects: Kelto_ApplyForce_Params::GetOuterRadius() gives the radius of
+    // CollectRadialForceOwners; each owner other than 999 and uIgnoreGuid then takes the force through
+    // Kelto_ServerEntity_PhysicalObject::FindByGUID() and its force operation, or else through
+    // Kelto_ServerEntity_Container::ApplyRadialForce().
+    (void)xForce;
+}

@@ -99,9 +99,9 @@ void Kelto_EntityClass_Registry::RegisterEngineClasses()
     // 69 TeleportDestination, 80 GS2Node, 81 GS2Spline, 82 GS2Attractor, 89 SpawnController
     // and 90 SpawnPoint (the game's win for both).
     // Waiting for the container system: the server class 83 Container.
-    RegisterServerClass(KeltoEntityClass_FMVController, "FMVController", &Kelto_ServerEntity_FMVController::Create,
+    RegisterServerClass(KeltoEntityClass_FMVController, "KeltoEntityClass_FMVController", &Kelto_ServerEntity_FMVController::Create,
                         nullptr);
-    RegisterServerClass(KeltoEntityClass_FMVSpeaker, "FMVSpeaker", &Kelto_ServerEntity_FMVSpeaker::Create, nullptr);
+    RegisterServerClass(KeltoEntityClass_FMVSpeaker, "KeltoEntityClass_FMVSpeaker", &Kelto_ServerEntity_FMVSpeaker::Create, nullptr);
     // Waiting for the trigger and world systems: the client classes 14 SoundController (from
     // a chunk), 35 LookAtTrigger, 70 DebugWaypointTrigger and 87 EffectVolume (from a create
     // message) and 78 VolumeTrigger (the game's wins).
@@ -111,9 +111,9 @@ void Kelto_EntityClass_Registry::RegisterEngineClasses()
     // Waiting for the location nodes: the client class 41 StartPoint (from a chunk).
     // Waiting for the client-side containers: the client class 83 Container (from a create
     // message).
-    RegisterClientClass(KeltoEntityClass_FMVController, "FMVController", nullptr, nullptr,
+    RegisterClientClass(KeltoEntityClass_FMVController, "KeltoEntityClass_FMVController", nullptr, nullptr,
                         &Kelto_ClientEntity_FMVController::CreateFromChunk);
-    RegisterClientClass(KeltoEntityClass_FMVSpeaker, "FMVSpeaker", nullptr, nullptr,
+    RegisterClientClass(KeltoEntityClass_FMVSpeaker, "KeltoEntityClass_FMVSpeaker", nullptr, nullptr,
                         &Kelto_ClientEntity_FMVSpeaker::CreateFromChunk);
     s.bReporting = true;
 }
