@@ -627,11 +627,11 @@ void Kelto_Entity_System::ApplyRadialForce(Kelto_Message* pxMessage)
         u32 uSourceGuid = 0;
         pxMessage->ReadU32(0, uSourceGuid);
         pxMessage->ReadU32(4, uForceID);
-        // Waiting for the physical objects: the source position is that of the physical object
-        // or container with uSourceGuid ("Can't find Source pos object in Apply Radial Impulse
-        // message! (Guid %d). Set it in Message Editor."), else the sender's ("Can't even find
-        // the sender of Apply Radial Impulse message! (Guid %d). Apply Radial Impulse will have
-        // no effect!" and nothing happens). Until they exist neither is found.
+        // Waiting for the physical objects: Kelto_PhysicalObject::GetEntityPosition() of uSourceGuid
+        // ("Can't find Source pos object in Apply Radial Impulse message! (Guid %d). Set it in Message
+        // Editor."), else of the sender ("Can't even find the sender of Apply Radial Impulse message!
+        // (Guid %d). Apply Radial Impulse will have no effect!" and nothing happens), then the force
+        // description and ApplyRadialForceToAll as below. Until they exist neither position is found.
         KELTO_ASSERTF(false, "Can't find Source pos object in Apply Radial Impulse message! (Guid %d). Set it in Message Editor.",
                       (int)uSourceGuid);
         KELTO_ASSERTF(false,
@@ -649,11 +649,11 @@ void Kelto_Entity_System::ApplyRadialForce(Kelto_Message* pxMessage)
         pxMessage->ReadU32(20, uTargetGuid);
         KELTO_ASSERTF(uTargetGuid == KELTO_GUID_UNREGISTERED || uTargetGuid != uIgnoreGuid,
                       "Target (%u) for ApplyRadialForce is also set to be ignored.", uTargetGuid);
-        // Waiting for the physical objects: the force description of the "FORCES" blueprint
-        // with uForceID ("Failed to extract data from FORCES blueprint %d" when absent), then
-        // for target 999 the radial-force hook or ApplyRadialForceToAll over the physics
-        // broadphase, else the server container or the server physical object in range with
-        // uTargetGuid receives the force.
+        // Waiting for the physical objects: the Kelto_ApplyForce_Params of the "FORCES" blueprint with
+        // uForceID ("Failed to extract data from FORCES blueprint %d" when absent), then for target 999
+        // ApplyRadialForceToAll (position, sender, uIgnoreGuid), else
+        // Kelto_ServerEntity_Container::ApplyRadialForce() of the target, or the force operation of
+        // Kelto_ServerEntity_PhysicalObject::FindByGUID() when the target lies within the radius.
         return;
     }
     KELTO_ASSERT(false, "Unknown message ID.");
