@@ -3,6 +3,8 @@
 #include <vector>
 
 #include "kelto/independent/chunksystem/kelto_chunk_memory_stream.h"
+#include "kelto/independent/chunksystem/kelto_chunk_saveblock_stream.h"
+#include "kelto/independent/chunksystem/kelto_saveblock.h"
 #include "kelto/independent/debugging/kelto_assert.h"
 #include "kelto/independent/entity/kelto_staticmessage.h"
 #include "kelto/independent/entity/staticmessages/kelto_staticmessage_catalogue.h"
@@ -82,4 +84,37 @@ void Kelto_Chunk_StaticMessages::ReadMessage(s32 iVersion, Kelto_Chunk_Stream& x
     KELTO_ASSERTF(uAmountRead == uChunkDataSize,
                   "Error reading static message of type %d.\nWas expecting to read %d bytes , but instead read %d bytes.",
                   (int)rxMessage.m_usID, (int)uChunkDataSize, (int)uAmountRead);
+}
+
+bool Kelto_Chunk_StaticMessages_InGame::Process(const u32* puHeader, Kelto_Chunk_Stream& xStream)
+{
+    const s32 iVersion = (s32)puHeader[2];
+    if (iVersion > (s32)VERSION)
+    {
+        KELTO_ASSERTF(false, "Unknown chunk version %d for in game static message system", iVersion);
+        return false;
+    }
+    if (iVersion < (s32)VERSION)
+    {
+        KELTO_ASSERT(false, "Old version of in game static message chunk not supported");
+        return false;
+    }
+    return Kelto_StaticMessage_System::GetCurrentHandler().ReadQueueFromChunkStream(xStream);
+}
+
+void Kelto_Chunk_StaticMessages_InGame::Write(Kelto_Chunk_Stream& xStream)
+{
+    const Kelto_StaticMessage_Handler& xHandler = Kelto_StaticMessage_System::GetCurrentHandler();
+    if (!xHandler.GetNumDelayedMessages() && !xHandler.GetNumParkedMessages())
+        return;
+    xStream.BeginChunk(KELTO_CHUNK_ID('S', 'M', 'G', 'M'), VERSION, 0);
+    xHandler.WriteQueueToChunkStream(xStream);
+    xStream.EndChunk();
+}
+
+bool Kelto_Chunk_StaticMessages_InGame::WriteToSaveBlock(Kelto_SaveBlockBase* pxSaveBlock)
+{
+    Kelto_Chunk_SaveBlock_Stream xStream(pxSaveBlock);
+    Write(xStream);
+    return !pxSaveBlock->HasWriteFailed();
 }

@@ -7,6 +7,7 @@
 #include "kelto/independent/core/kelto_types.h"
 
 class Kelto_Chunk_Stream;
+class Kelto_SaveBlockBase;
 class Kelto_StaticMessage;
 
 static const s32 KELTO_CHUNK_STATICMESSAGES_VERSION = 11;
@@ -21,6 +22,20 @@ public:
     static s32 GetVersion() { return KELTO_CHUNK_STATICMESSAGES_VERSION; }
     static s32 GetCurrentVersion();
     static void SetCurrentVersion(s32 iVersion);
+};
+
+// "SMGM": the queue of delayed static messages in a save block, so that a checkpoint
+// keeps the messages still on their way.
+class Kelto_Chunk_StaticMessages_InGame
+{
+public:
+    static const u32 VERSION = 2;
+    // Refills the (empty) queue; false for a version it does not read.
+    static bool Process(const u32* puHeader, Kelto_Chunk_Stream& xStream);
+    // Writes nothing while the queue is empty.
+    static void Write(Kelto_Chunk_Stream& xStream);
+    // False when the block ran out of room.
+    static bool WriteToSaveBlock(Kelto_SaveBlockBase* pxSaveBlock);
 };
 
 #endif

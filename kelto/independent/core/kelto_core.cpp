@@ -33,6 +33,7 @@
 #include "kelto/independent/debugging/kelto_debugoverlay.h"
 #include "kelto/independent/debugging/kelto_debugtext.h"
 #include "kelto/independent/debugging/kelto_profiling_system.h"
+#include "kelto/independent/mesh/kelto_env_system.h"
 #include "kelto/independent/physics/kelto_physics_system.h"
 #include "kelto/pc-cli/core/kelto_platform_core.h"
 #include "kelto/pc-cli/core/kelto_platform_enginehooks.h"
@@ -50,6 +51,12 @@ Kelto_Core::StepObserver g_pfnStepObserver = nullptr;
 
 void EmptyCoreHook() {}
 void EmptyGameHook() {}
+// No console I/O buffer exists beside the console's display on this platform, so its start, level reset and
+// release have nothing to do; the display itself is reset by Kelto_CommandConsole::Reset and deleted by
+// Kelto_CommandConsole::Shutdown.
+void ConsoleIOBufferInitialise() {}
+void ConsoleIOBufferReset() {}
+void ConsoleIOBufferShutdown() {}
 
 bool AssertsEnableCommand(bool bHelp)
 {
@@ -113,7 +120,7 @@ const Kelto_Core::Step g_axPreInitialise[] = {
     {"Kelto_ControlManager::Initialise", &Kelto_ControlManager::Initialise},
     {"Kelto_Blueprint_System::Initialise", &Kelto_Blueprint_System::Initialise},
     {"Kelto_Input::Initialise", &Kelto_Input::Initialise},
-    {"Kelto_Env_System::Initialise", nullptr},       // waiting for the static environment
+    {"Kelto_Env_System::Initialise", &Kelto_Env_System::Initialise},
     {"Kelto_Module::Initialise", nullptr},           // waiting for the render modules
     {"Kelto_Material_System::Initialise", nullptr},  // waiting for the material system
     {"Kelto_Texture_Management::Initialise", nullptr},       // waiting for texture management
@@ -144,7 +151,7 @@ const Kelto_Core::Step g_axInitialise[] = {
     {"Kelto_TextureAnimation::Initialise", nullptr},           // waiting for texture animation
     {"Kelto_Animation_System::Initialise", nullptr},           // waiting for the animation system
     {"Kelto_CompoundAnimation_System::Initialise", nullptr},   // waiting for compound animation
-    {"Kelto_CommandConsole_IO::Initialise", nullptr}, // waiting for the console I/O buffer
+    {"Kelto_CommandConsole_IO::Initialise", &ConsoleIOBufferInitialise},
     {"Kelto_Photon_System::Initialise", nullptr},              // waiting for the light system
     {"Kelto_Blackboard_System::Initialise", nullptr},          // waiting for the blackboards
     {"Kelto_Audio_Systems_Manager::Initialise", nullptr},      // waiting for the audio systems
@@ -196,7 +203,7 @@ const Kelto_Core::Step g_axResetForLevel[] = {
     {"Kelto_NetDebug::Reset", &Kelto_NetDebug::Reset},
     {"Kelto_AI_Navigation_System::Reset", nullptr},            // waiting for AI navigation
     {"Kelto_StaticMessage_System::Reset", &Kelto_StaticMessage_System::Reset},
-    {"Kelto_Env_System::Reset", nullptr},                      // waiting for the static environment
+    {"Kelto_Env_System::Reset", &Kelto_Env_System::Reset},
     {"Kelto_Cutscene_System::Reset", nullptr},                 // waiting for cutscenes
     {"Kelto_CompoundAnimation_System::Reset", nullptr},        // waiting for compound animation
     {"Kelto_Animation_System::Reset", nullptr},                // waiting for the animation system
@@ -213,7 +220,7 @@ const Kelto_Core::Step g_axResetForLevel[] = {
     {"Kelto_Shake_System::Reset", nullptr},                    // waiting for camera shakes
     {"Kelto_GUIMenu_System::Reset", nullptr},                  // waiting for the GUI menu system
     {"Kelto_Audio_Systems_Manager::Reset", nullptr},           // waiting for the audio systems
-    {"Kelto_CommandConsole_IO::Reset", nullptr},      // waiting for the console I/O buffer
+    {"Kelto_CommandConsole_IO::Reset", &ConsoleIOBufferReset},
     {"Kelto_Photon_System::Reset", nullptr},                   // waiting for the light system
     {"Kelto_FlyCam::PlatformReset", nullptr},                  // waiting for the fly camera
     {"Kelto_FSFX_System::Reset", nullptr},                     // waiting for full-screen effects
@@ -271,7 +278,7 @@ const Kelto_Core::Step g_axShutdown[] = {
     {"Kelto_Blueprint_System::Shutdown", &Kelto_Blueprint_System::Shutdown},
     {"Kelto_AI_Navigation_System::Shutdown", nullptr},         // waiting for AI navigation
     {"Kelto_StaticMessage_System::Shutdown", &Kelto_StaticMessage_System::Shutdown},
-    {"Kelto_CommandConsole_IO::Shutdown", nullptr},   // waiting for the console I/O buffer
+    {"Kelto_CommandConsole_IO::Shutdown", &ConsoleIOBufferShutdown},
     {"Kelto_Photon_System::Shutdown", nullptr},                // waiting for the light system
     {"Kelto_Audio_Systems_Manager::Shutdown", nullptr},        // waiting for the audio systems
     {"Kelto_CompoundAnimation_System::Shutdown", nullptr},     // waiting for compound animation
@@ -283,7 +290,7 @@ const Kelto_Core::Step g_axShutdown[] = {
     {"Kelto_Texture_Management::Shutdown", nullptr},           // waiting for texture management
     {"Kelto_Material_System::Shutdown", nullptr},              // waiting for the material system
     {"Kelto_Input::Shutdown", &Kelto_Input::Shutdown},
-    {"Kelto_Env_System::Shutdown", nullptr},                   // waiting for the static environment
+    {"Kelto_Env_System::Shutdown", &Kelto_Env_System::Shutdown},
     {"Kelto_Module::Shutdown", nullptr},                       // waiting for the render modules
     {"Kelto_Font_SpecialEffects::Shutdown", nullptr},          // waiting for font effects
     {"Kelto_LocalisedText::Shutdown", &Kelto_LocalisedText::Shutdown},

@@ -370,6 +370,8 @@ void Kelto_Entity_Server::Deactivate()
     }
     else
     {
+        // An entity in the constant list would lose its updates for good: it is not restored on activation.
+        KELTO_ASSERT(!GetConstantClientUpdateList()->FindEntity(GetGuid()), "code path not supported yet");
         m_uServerFlags &= ~u32(SERVER_FLAG_WAS_PERIODIC);
     }
 }

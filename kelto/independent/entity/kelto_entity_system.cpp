@@ -15,6 +15,11 @@
 #include "kelto/independent/entity/kelto_staticmessage.h"
 #include "kelto/independent/network/kelto_network.h"
 #include "kelto/independent/network/kelto_player.h"
+#include "kelto/independent/physics/kelto_physics_broadphase.h"
+#include "kelto/independent/physics/kelto_physics_rigidbody.h"
+#include "kelto/independent/physics/kelto_physics_system.h"
+#include "kelto/independent/core/maths/kelto_bounding_box.h"
+#include "kelto/independent/core/maths/kelto_vector.h"
 
 namespace
 {
@@ -35,6 +40,7 @@ struct EntitySystemState
     bool bDestroyingAll = false;
     bool bHaveDonePostLoadInitialise = false;
     Kelto_Entity_System::DeliveryHook pfnServerDeliveryHook = nullptr;
+    Kelto_Entity_System::RadialForceHook pfnRadialForceHook = nullptr;
 };
 
 EntitySystemState s;
@@ -132,7 +138,8 @@ bool Kelto_Entity_System::IsDestroyingAllEntities() { return s.bDestroyingAll; }
 void Kelto_Entity_System::DestroyAllEntities()
 {
     s.bDestroyingAll = true;
-    // Waiting for the physics: the collision-report lists are cleared.
+    // No report may outlive the bodies of the entities about to go.
+    Kelto_Physics_System::ClearCollisionReportLists();
     ProcessDeletions();
     Kelto_Entity_Client::DestroyAllEntities();
     Kelto_Entity_Server::DestroyAllEntities();
@@ -564,8 +571,7 @@ void Kelto_Entity_System::Update()
     {
         Kelto_EntityHandlingStats& rxServer = GetStatistics(STATS_SERVER_UPDATE);
         Kelto_EntityHandlingStats& rxClient = GetStatistics(STATS_CLIENT_UPDATE);
-        rxServer.Clear();
-        rxClient.Clear();
+        // The records keep adding up their times until the level resets.
         rxServer.Recount(Kelto_Entity_Server::GetEntityList());
         rxClient.Recount(Kelto_Entity_Client::GetEntityList());
         if (Kelto_Network::IsServer())
@@ -621,11 +627,11 @@ void Kelto_Entity_System::ApplyRadialForce(Kelto_Message* pxMessage)
         u32 uSourceGuid = 0;
         pxMessage->ReadU32(0, uSourceGuid);
         pxMessage->ReadU32(4, uForceID);
-        // Waiting for the physical objects: the source position is that of the physical object
-        // or container with uSourceGuid ("Can't find Source pos object in Apply Radial Impulse
-        // message! (Guid %d). Set it in Message Editor."), else the sender's ("Can't even find
-        // the sender of Apply Radial Impulse message! (Guid %d). Apply Radial Impulse will have
-        // no effect!" and nothing happens). Until they exist neither is found.
+        // Waiting for the physical objects: Kelto_PhysicalObject::GetEntityPosition() of uSourceGuid
+        // ("Can't find Source pos object in Apply Radial Impulse message! (Guid %d). Set it in Message
+        // Editor."), else of the sender ("Can't even find the sender of Apply Radial Impulse message!
+        // (Guid %d). Apply Radial Impulse will have no effect!" and nothing happens), then the force
+        // description and ApplyRadialForceToAll as below. Until they exist neither position is found.
         KELTO_ASSERTF(false, "Can't find Source pos object in Apply Radial Impulse message! (Guid %d). Set it in Message Editor.",
                       (int)uSourceGuid);
         KELTO_ASSERTF(false,
@@ -643,14 +649,49 @@ void Kelto_Entity_System::ApplyRadialForce(Kelto_Message* pxMessage)
         pxMessage->ReadU32(20, uTargetGuid);
         KELTO_ASSERTF(uTargetGuid == KELTO_GUID_UNREGISTERED || uTargetGuid != uIgnoreGuid,
                       "Target (%u) for ApplyRadialForce is also set to be ignored.", uTargetGuid);
-        // Waiting for the physical objects: the force description of the "FORCES" blueprint
-        // with uForceID ("Failed to extract data from FORCES blueprint %d" when absent), then
-        // for target 999 the radial-force hook or ApplyRadialForceToAll over the physics
-        // broadphase, else the server container or the server physical object in range with
-        // uTargetGuid receives the force.
+        // Waiting for the physical objects: the Kelto_ApplyForce_Params of the "FORCES" blueprint with
+        // uForceID ("Failed to extract data from FORCES blueprint %d" when absent), then for target 999
+        // ApplyRadialForceToAll (position, sender, uIgnoreGuid), else
+        // Kelto_ServerEntity_Container::ApplyRadialForce() of the target, or the force operation of
+        // Kelto_ServerEntity_PhysicalObject::FindByGUID() when the target lies within the radius.
         return;
     }
     KELTO_ASSERT(false, "Unknown message ID.");
 }
 
 void Kelto_Entity_System::SetServerDeliveryHook(DeliveryHook pfnHook) { s.pfnServerDeliveryHook = pfnHook; }
+
+void Kelto_Entity_System::SetRadialForceHook(RadialForceHook pfnHook) { s.pfnRadialForceHook = pfnHook; }
+
+void Kelto_Entity_System::CollectRadialForceOwners(const Kelto_Vector_3& xPosition, f32 fRadius,
+                                                   Kelto_PhysicsResultGuids& rxOwners)
+{
+    const Kelto_Bounding_Box xBox(xPosition.x - fRadius, xPosition.x + fRadius, xPosition.y - fRadius,
+                                  xPosition.y + fRadius, xPosition.z - fRadius, xPosition.z + fRadius);
+    Kelto_Physics_BroadphaseResults xResults;
+    xResults.Query(xBox, true, true, true, true);
+    rxOwners.m_uNumResults = 0;
+    for (Kelto_Physics_BroadphaseResultNode* pxNode = xResults.GetFirst(); pxNode; pxNode = pxNode->GetNext())
+        rxOwners.Add(pxNode->GetObject()->GetOwnerGuid());
+    rxOwners.SortAndRemoveDuplicates();
+}
+
+void Kelto_Entity_System::ApplyRadialForceToAll(const Kelto_ApplyForce_Params& xForce, const Kelto_Vector_3& xPosition,
+                                                u32 uSenderGuid, u32 uIgnoreGuid)
+{
+    if (s.pfnRadialForceHook)
+    {
+        s.pfnRadialForceHook(xForce, xPosition, uSenderGuid, uIgnoreGuid);
+        return;
+    }
+    if (!Kelto_Network::IsServer())
+    {
+        KELTO_ASSERT(false, "ApplyRadialForce can only be done on the server!");
+        return;
+    }
+    // Waiting for the physical objects: Kelto_ApplyForce_Params::GetOuterRadius() gives the radius of
+    // CollectRadialForceOwners; each owner other than 999 and uIgnoreGuid then takes the force through
+    // Kelto_ServerEntity_PhysicalObject::FindByGUID() and its force operation, or else through
+    // Kelto_ServerEntity_Container::ApplyRadialForce().
+    (void)xForce;
+}

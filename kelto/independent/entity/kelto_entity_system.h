@@ -16,6 +16,9 @@ class Kelto_Message;
 class Kelto_EntityHandlingStats;
 class Kelto_LOS_InputData;
 class Kelto_LOS_Result;
+class Kelto_Vector_3;
+class Kelto_ApplyForce_Params;
+class Kelto_PhysicsResultGuids;
 
 class Kelto_Entity_System
 {
@@ -27,6 +30,9 @@ public:
     static constexpr f32 RECENTLY_DESTROYED_PERIOD = 5.0f;
 
     typedef bool (*DeliveryHook)(Kelto_Message* pxMessage);
+    // The game's radial force: (force, centre, sender GUID, GUID to leave out).
+    typedef void (*RadialForceHook)(const Kelto_ApplyForce_Params& xForce, const Kelto_Vector_3& xPosition,
+                                    u32 uSenderGuid, u32 uIgnoreGuid);
     enum : u32
     {
         STATS_CLIENT_UPDATE = 0,
@@ -117,7 +123,14 @@ public:
     }
 
     static void ApplyRadialForce(Kelto_Message* pxMessage);
+    static void ApplyRadialForceToAll(const Kelto_ApplyForce_Params& xForce, const Kelto_Vector_3& xPosition,
+                                      u32 uSenderGuid, u32 uIgnoreGuid);
+    // The owners of the bodies whose bounds meet the box of the given radius around the position, sorted, each
+    // kept once (its other entries become 999).
+    static void CollectRadialForceOwners(const Kelto_Vector_3& xPosition, f32 fRadius,
+                                         Kelto_PhysicsResultGuids& rxOwners);
     static void SetServerDeliveryHook(DeliveryHook pfnHook);
+    static void SetRadialForceHook(RadialForceHook pfnHook);
 
     // The game's answers (defined by the game).
     static bool Project_AcceptClientMessage(const Kelto_Message* pxMessage);

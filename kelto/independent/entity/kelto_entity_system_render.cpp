@@ -404,11 +404,9 @@ void Kelto_Entity_System::Render()
     Platform_EntityRenderBeginHook();
     const bool bStatistics = AreStatisticsActive();
     Kelto_EntityHandlingStats& rxStats = StatsByIndex(1);
+    // The records keep adding up their times until the level resets.
     if (bStatistics)
-    {
-        rxStats.Clear();
         rxStats.Recount(Kelto_Entity_Renderable::GetAllRenderablesList());
-    }
     if (!g_xRender.bRenderingUsesBVH)
     {
         if (bStatistics)

@@ -114,9 +114,9 @@ void Kelto_EntityClass_Registry::RegisterEngineClasses()
     // 82 Kelto_ServerNode_GS2Attractor::Create, 89 Kelto_ServerNode_SpawnController::Create and
     // 90 Kelto_ServerNode_SpawnPoint::Create (the game's win for both).
     // Waiting for the container system: the server class 83 Kelto_ServerEntity_Container::Create.
-    RegisterServerClass(KeltoEntityClass_FMVController, "FMVController", &Kelto_ServerEntity_FMVController::Create,
+    RegisterServerClass(KeltoEntityClass_FMVController, "KeltoEntityClass_FMVController", &Kelto_ServerEntity_FMVController::Create,
                         nullptr);
-    RegisterServerClass(KeltoEntityClass_FMVSpeaker, "FMVSpeaker", &Kelto_ServerEntity_FMVSpeaker::Create, nullptr);
+    RegisterServerClass(KeltoEntityClass_FMVSpeaker, "KeltoEntityClass_FMVSpeaker", &Kelto_ServerEntity_FMVSpeaker::Create, nullptr);
     // Waiting for the trigger and world systems: the client classes
     // 14 Kelto_ClientEntity_SoundController::CreateFromChunk,
     // 35 Kelto_ClientEntity_LookAtTrigger::CreateFromCreateMessage,
@@ -134,9 +134,9 @@ void Kelto_EntityClass_Registry::RegisterEngineClasses()
     // Waiting for the location nodes: the client class 41 Kelto_ClientEntity_StartPoint::CreateFromChunk.
     // Waiting for the client-side containers: the client class
     // 83 Kelto_ClientEntity_Container::CreateFromCreateMessage.
-    RegisterClientClass(KeltoEntityClass_FMVController, "FMVController", nullptr, nullptr,
+    RegisterClientClass(KeltoEntityClass_FMVController, "KeltoEntityClass_FMVController", nullptr, nullptr,
                         &Kelto_ClientEntity_FMVController::CreateFromChunk);
-    RegisterClientClass(KeltoEntityClass_FMVSpeaker, "FMVSpeaker", nullptr, nullptr,
+    RegisterClientClass(KeltoEntityClass_FMVSpeaker, "KeltoEntityClass_FMVSpeaker", nullptr, nullptr,
                         &Kelto_ClientEntity_FMVSpeaker::CreateFromChunk);
     s.bReporting = true;
 }

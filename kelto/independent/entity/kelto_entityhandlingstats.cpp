@@ -39,6 +39,16 @@ void Kelto_PhysicsResultGuids::SortAndRemoveDuplicates()
             m_axResults[i - 1].Reset();
 }
 
+Kelto_EntityHandlingTimer* Kelto_EntityClassificationStats::FindTiming(u32 uGuid)
+{
+    for (Kelto_Collection_LinkedList<Kelto_EntityHandlingTimer>::Iterator xIt = m_xTimings.Begin(); xIt.IsValid(); ++xIt)
+    {
+        if (xIt.GetData()->m_uGuid == uGuid)
+            return xIt.GetData();
+    }
+    return nullptr;
+}
+
 void Kelto_EntityHandlingTimer::Stop()
 {
     m_fTimeTaken += TicksToMs(m_uTimerStart);

@@ -106,13 +106,15 @@ public:
 
     void Start() { m_uTimerStart = Kelto_Timers::GetPerformanceTicks(); }
     void Stop();
-    // Times the functor's handling of one entity under a new timing entry.
+    // Times the functor's handling of one entity under its GUID's timing entry, made on its first handling;
+    // the entries add up over frames until the statistics are cleared.
     template <class TEntity, class TFunctor> bool HandleEntity(TEntity* pxEntity, const TFunctor& xFunctor)
     {
-        Kelto_EntityHandlingTimer xTimer(static_cast<Kelto_Entity*>(pxEntity)->GetGuid());
-        Kelto_EntityHandlingTimer* pxTimer = &xTimer;
-        if (m_xTimings.PushBack(xTimer))
-            pxTimer = m_xTimings.GetBack();
+        const u32 uGuid = static_cast<Kelto_Entity*>(pxEntity)->GetGuid();
+        Kelto_EntityHandlingTimer xTimer(uGuid);
+        Kelto_EntityHandlingTimer* pxTimer = FindTiming(uGuid);
+        if (!pxTimer)
+            pxTimer = m_xTimings.PushBack(xTimer) ? m_xTimings.GetBack() : &xTimer;
         pxTimer->Start();
         const bool bHandled = Kelto_EntityHandlingTimer::Run(pxEntity, xFunctor);
         if (bHandled)
@@ -120,6 +122,8 @@ public:
         pxTimer->Stop();
         return bHandled;
     }
+
+    Kelto_EntityHandlingTimer* FindTiming(u32 uGuid);
 
     u16 m_usClassification;
     u32 m_uNumEntities;
@@ -192,6 +196,12 @@ template <class T> void Kelto_EntityHandlingStats::Recount(Kelto_Classified_List
 {
     m_uNumEntities = 0;
     m_uNumHandled = 0;
+    // The counts describe this frame; only the times add up over frames.
+    for (ClassificationTree::Iterator xRecords = m_xClassifications.Begin(); xRecords.IsValid(); xRecords.Next())
+    {
+        xRecords.GetValue().m_uNumEntities = 0;
+        xRecords.GetValue().m_uNumHandled = 0;
+    }
     Kelto_EntityClassificationStats* pxRecord = nullptr;
     u32 uPrevious = 0x10000u;
     Kelto_Classified_List_It<T> xIt(pxList, true);

@@ -163,10 +163,11 @@ void Kelto_StaticMessage_Handler::ClearWithoutReleasing()
 
 void Kelto_StaticMessage_Handler::AllocateMessageBlockStorage(u32 uCount)
 {
-    // A second table would lose the first with every block it holds.
+    // The handler should have been reset between levels; the new level's table replaces the old one, whose
+    // blocks no reference of the new level can address.
     KELTO_ASSERT(!m_pxMessageBlocks, "Storage already alocated.");
-    if (m_pxMessageBlocks)
-        return;
+    delete[] m_pxMessageBlocks;
+    m_pxMessageBlocks = nullptr;
     m_uNumberOfMessageBlocks = uCount;
     if (uCount)
         m_pxMessageBlocks = new Kelto_StaticMessageBlock[uCount];

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "kelto/independent/chunksystem/kelto_chunk_saveblock_stream.h"
+#include "kelto/independent/chunksystem/kelto_chunk_staticmessages.h"
 #include "kelto/independent/chunksystem/kelto_compressedsaveblock.h"
 #include "kelto/independent/chunksystem/kelto_saveblock.h"
 #include "kelto/independent/debugging/kelto_assert.h"
@@ -21,17 +22,25 @@ struct SaveChunkEntry
 };
 
 // Codes of the save sequence with their declared header sizes.
-const SaveChunkEntry s_axSaveChunks[] = {
+constexpr SaveChunkEntry s_axSaveChunks[] = {
     {KELTO_CHUNK_ID('S', 'M', 'X', 'G'), 16}, {KELTO_CHUNK_ID('E', 'N', 'T', 'I'), 24},
     {KELTO_CHUNK_ID('S', 'M', 'G', 'M'), 16}, {KELTO_CHUNK_ID('D', 'Y', 'M', 'G'), 16},
     {KELTO_CHUNK_ID('S', 'B', 'I', 'G'), 16}, {KELTO_CHUNK_ID('D', 'L', 'I', 'G'), 16},
     {KELTO_CHUNK_ID('A', 'T', 'I', 'G'), 16},
 };
-const u32 s_uNumSaveChunks = sizeof(s_axSaveChunks) / sizeof(s_axSaveChunks[0]);
+constexpr u32 s_uNumSaveChunks = sizeof(s_axSaveChunks) / sizeof(s_axSaveChunks[0]);
+static_assert(s_axSaveChunks[2].uCode == KELTO_CHUNK_ID('S', 'M', 'G', 'M'), "the installed readers follow this table");
 const u32 s_uEntityCode = KELTO_CHUNK_ID('E', 'N', 'T', 'I');
 
-Kelto_Chunk_StreamReader s_apfnSaveReaders[s_uNumSaveChunks];
-Kelto_LoadAndSave_ChunkWriter s_apfnSaveWriters[s_uNumSaveChunks];
+bool ReadStaticMessagesInGame(u32* puHeader, Kelto_Chunk_Stream& xStream)
+{
+    return Kelto_Chunk_StaticMessages_InGame::Process(puHeader, xStream);
+}
+
+// In the order of s_axSaveChunks; the engine's own state chunks come installed.
+Kelto_Chunk_StreamReader s_apfnSaveReaders[s_uNumSaveChunks] = {nullptr, nullptr, &ReadStaticMessagesInGame};
+Kelto_LoadAndSave_ChunkWriter s_apfnSaveWriters[s_uNumSaveChunks] = {
+    nullptr, nullptr, &Kelto_Chunk_StaticMessages_InGame::WriteToSaveBlock};
 Kelto_LoadAndSave_ProjectHooks s_xProjectHooks = {nullptr, nullptr, nullptr, nullptr};
 bool s_bLoadingSave = false;
 
@@ -161,6 +170,8 @@ bool Kelto_LoadAndSave::Load(Kelto_SaveBlockBase* pxSaveBlock, bool bResetFirst)
     }
     if (bResetFirst)
         ResetSystems();
+    // The saved queue replaces the live one; a message still queued now would be sent twice.
+    Kelto_StaticMessage_System::ClearDelayedMessages();
     while (ProcessNextChunk(xStream))
     {
     }

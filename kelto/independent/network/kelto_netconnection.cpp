@@ -226,10 +226,39 @@ void Kelto_NetTransport_OutgoingBuffer::DumpContents() const
                 Kelto_Network::GetMsgIDDesc(usID, szName);
             if (usID < 0xF000 && rxMessage.m_uLength >= KELTO_NETTRANSPORT_PACKET_HEADER_SIZE + 20)
                 uSize = KELTO_NETTRANSPORT_RAW_HEADER_SIZE + (Kelto_Net_ReadU32(rxMessage.m_pcBuffer + 20) & 0x7FFFFFFFu);
-            // Waiting for the packed buffers: for KELTO_MSG_PACKEDMESSAGES each message inside is
-            // listed as "    -%s, size: %u, from: %u, classfn: %u\n" through Kelto_Message_PackedHeader::Unpack.
         }
         Kelto_DebugPrintf("  -%s, size: %u, buffersize: %u\n", szName ? szName : "?", uSize, rxMessage.m_uLength);
+        if (uSize != 0 && Kelto_Net_ReadU16(rxMessage.m_pcBuffer + 4) == KELTO_MSG_PACKEDMESSAGES)
+            DumpPackedEntries(rxMessage.m_pcBuffer, rxMessage.m_uLength);
+    }
+}
+
+void Kelto_NetTransport_OutgoingBuffer::DumpPackedEntries(const u8* pucDatagram, u32 uLength)
+{
+    const u32 uDataStart = KELTO_NETTRANSPORT_PACKET_HEADER_SIZE + KELTO_NETTRANSPORT_RAW_HEADER_SIZE;
+    const u32 uSizeAndFlags = Kelto_Net_ReadU32(pucDatagram + KELTO_NETTRANSPORT_PACKET_HEADER_SIZE + 16);
+    const bool bGuaranteed = (uSizeAndFlags & 0x80000000u) != 0;
+    // The entries end with the declared data or with the datagram, whichever comes first.
+    u32 uAvailable = uLength - uDataStart;
+    if ((uSizeAndFlags & 0x7FFFFFFFu) < uAvailable)
+        uAvailable = uSizeAndFlags & 0x7FFFFFFFu;
+    const u8* pucData = pucDatagram + uDataStart;
+    u32 uOffset = 0;
+    while (uOffset < uAvailable)
+    {
+        Kelto_Message_RawHeader xEntry;
+        u32 uCompressed = 0;
+        u32 uWireSize = 0;
+        const u32 uHeaderBytes = Kelto_Message_PackedHeader::Unpack(pucData + uOffset, uAvailable - uOffset,
+                                                                   bGuaranteed, xEntry, uCompressed, uWireSize);
+        if (uHeaderBytes == 0 || uWireSize > uAvailable - uOffset - uHeaderBytes)
+            break;
+        const char* szName = "?";
+        Kelto_Network::GetMsgIDDesc(xEntry.m_usID, szName);
+        Kelto_DebugPrintf("    -%s, size: %u, from: %u, classfn: %u\n", szName ? szName : "?",
+                          KELTO_NETTRANSPORT_RAW_HEADER_SIZE + xEntry.GetDataSize(), xEntry.m_uFromGuid,
+                          (u32)xEntry.m_usClassification);
+        uOffset += uHeaderBytes + uWireSize;
     }
 }
 

@@ -121,6 +121,8 @@ private:
     };
     s16* FindLink(u16 usSN);
     void UpdateFillLevel();
+    // Lists the messages packed in one stored datagram of at least the two headers.
+    static void DumpPackedEntries(const u8* pucDatagram, u32 uLength);
 
     Message m_axMessageBuffer[KELTO_NETWORK_BUFFER_MAX_MESSAGES];
     Node m_axNodes[KELTO_NETWORK_BUFFER_MAX_MESSAGES];

@@ -7,6 +7,7 @@
 
 #include "kelto/independent/core/maths/kelto_bounding_box.h"
 #include "kelto/independent/debugging/kelto_assert.h"
+#include "kelto/independent/debugging/kelto_debugtext.h"
 #include "kelto/independent/network/kelto_netdebug_internal.h"
 #include "kelto/independent/network/kelto_network.h"
 #include "kelto/pc-cli/core/kelto_platform_enginehooks.h"
@@ -25,8 +26,13 @@ void RenderPanel()
 {
     Kelto_NetDebug_State& s = Kelto_NetDebug_GetState();
     // Waiting for the primitive renderer: Kelto_Primitive_Render_Quad fills the panel rectangle in 0x7f000000.
-    // Waiting for the render front end: Kelto_DebugText_Printf of the status line "Lvl:%d/3, Recv:%s Sent:%s
-    // Type:%s" right-aligned to the panel's right edge less 32.
+    // The status line, right-aligned on the first text row; the machine modes log no messages.
+    const bool bMachineMode = s.uDisplayMode >= 12 && s.uDisplayMode <= 14;
+    const char* szReceived = bMachineMode ? "N/A" : (Kelto_Network::IsLoggingReceivedMessages() ? "Y" : "N");
+    const char* szSent = bMachineMode ? "N/A" : (Kelto_Network::IsLoggingSentMessages() ? "Y" : "N");
+    Kelto_DebugText_Printf((s.aiPanel[2] - 32) / 10, (s.aiPanel[1] + 32) / 14, 0xFFFFFFFFu, KELTO_DEBUGTEXT_RIGHT_ALIGN,
+                           "Lvl:%d/3, Recv:%s Sent:%s Type:%s", (int)Kelto_Network::GetMsgLogLevel(), szReceived, szSent,
+                           Kelto_NetDebug::GetTransportType() == 1 ? "TCP" : "UDP");
     if (s.uDisplayMode >= KELTO_NETDEBUG_NUM_DISPLAY_MODES)
     {
         KELTO_ASSERT(false, "Bad stats display mode.");

@@ -10,6 +10,8 @@
 #include "kelto/independent/core/kelto_memorymanager.h"
 #include "kelto/independent/core/kelto_timers.h"
 #include "kelto/independent/debugging/kelto_assert.h"
+#include "kelto/independent/debugging/kelto_debugtext.h"
+#include "kelto/independent/debugging/kelto_reportlimiter.h"
 #include "kelto/independent/debugging/kelto_logfile.h"
 #include "kelto/independent/interface/kelto_commandconsole.h"
 #include "kelto/independent/network/kelto_internetsimulation.h"
@@ -447,8 +449,15 @@ void Kelto_NetTransport_System::EndOfFrameUpdate()
         s.pxSocket->Update();
     if (s.bShowSummaryOnScreen)
     {
-        // Waiting for the debug text: one line down, then "BPS In:  %d (Max: %d)", "BPS Out: %d (Max: %d)",
-        // "Latency: %d" (unless the server latency is 999) and "Bandwidth up/down: %d/%d", then one more line.
+        Kelto_DebugText_SkipLines(1);
+        Kelto_DebugText_PrintLine(0xFFFFFFFFu, 0, "BPS In:  %d (Max: %d)", (int)s.uBpsIn, (int)s.uBpsInMax);
+        Kelto_DebugText_PrintLine(0xFFFFFFFFu, 0, "BPS Out: %d (Max: %d)", (int)s.uBpsOut, (int)s.uBpsOutMax);
+        const u32 uLatency = GetServerLatency();
+        if (uLatency != Kelto_NetTransport_MachineInfo::NO_LATENCY)
+            Kelto_DebugText_PrintLine(0xFFFFFFFFu, 0, "Latency: %d", (int)uLatency);
+        // Waiting for the link's bandwidth figures: Kelto_NetLinkManager::GetBandwidthUp() and
+        // Kelto_NetLinkManager::GetBandwidthDown() for the line "Bandwidth up/down: %d/%d".
+        Kelto_DebugText_SkipLines(1);
     }
 }
 
@@ -915,7 +924,7 @@ void Kelto_NetTransport_System::MeasureBandwidth()
             rxInfo.m_uMaxRateIn = rxInfo.m_uRateIn;
         uBytesOut += rxInfo.m_uBytesOut;
         uBytesIn += rxInfo.m_uBytesIn;
-        // Waiting for the network statistics: the byte counts are handed to Kelto_NetDebug per machine.
+        // The statistics display reads the rates and peaks from here; the counts start again.
         rxInfo.m_uBytesOut = rxInfo.m_uBytesIn = 0;
         rxInfo.m_fLastMeasurement = fNow;
     }
@@ -963,7 +972,13 @@ void Kelto_NetTransport_System::HandleClientAccepted(Kelto_NetConnection* pxConn
         // A game carried over from a lost host gives each player back the GUID it had.
         u32 uGuid = KELTO_GUID_UNREGISTERED;
         if (Kelto_Lobby_System::GetLobby() && Kelto_Lobby_System::IsHostMigrating())
+        {
             uGuid = Kelto_Lobby_System::GetPlayerGUIDFromConnectData(xRequestID, pxConnection->GetAddress().m_uAddress);
+            // The joiner chose what it sent, so its reports are counted rather than all written.
+            static Kelto_ReportLimiter s_xNotMigrating;
+            if (uGuid == KELTO_GUID_UNREGISTERED && s_xNotMigrating.Allow())
+                KELTO_ASSERT(uGuid != KELTO_GUID_UNREGISTERED, "Connecting player not migrating?");
+        }
         if (uGuid == KELTO_GUID_UNREGISTERED)
             uGuid = Kelto_Network::AllocatePlayerGuid(true);
         Kelto_Network::AddPlayerToMachine(uGuid, iMachine);

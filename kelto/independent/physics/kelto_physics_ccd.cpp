@@ -1076,6 +1076,54 @@ u32 Kelto_Physics_CCD_GetBoxTriangleContactPoints(Kelto_AVector3* axOnBox, Kelto
                                                      uNumberB);
 }
 
+u32 Kelto_Physics_CCD_GetBodyContactPoints(Kelto_AVector3* axOnA, Kelto_AVector3* axOnB,
+                                           const Kelto_Physics_RigidBodyInstance& xA,
+                                           const Kelto_Physics_RigidBodyInstance& xB, const Kelto_AVector3& n)
+{
+    Kelto_AVector3 axFeatureA[4];
+    Kelto_AVector3 axFeatureB[4];
+    const u32 uNumberA = xA.GetSupportFeature(n, axFeatureA);
+    const u32 uNumberB = xB.GetSupportFeature(-n, axFeatureB);
+    return Kelto_Physics_CCD_GetFeatureContactPoints(axOnA, axOnB, axFeatureA, uNumberA, axFeatureB, uNumberB);
+}
+
+u32 Kelto_Physics_CCD_GetBodyTriangleContactPoints(Kelto_AVector3* axOnBody, Kelto_AVector3* axOnTriangle,
+                                                   const Kelto_Physics_RigidBodyInstance& xBody,
+                                                   const Kelto_Physics_Triangle& xTriangle, const Kelto_AVector3& n)
+{
+    Kelto_AVector3 axFeatureA[4];
+    Kelto_AVector3 axFeatureB[4];
+    const u32 uNumberA = xBody.GetSupportFeature(n, axFeatureA);
+    const u32 uNumberB = xTriangle.GetSupportFeature(-n, axFeatureB);
+    return Kelto_Physics_CCD_GetFeatureContactPoints(axOnBody, axOnTriangle, axFeatureA, uNumberA, axFeatureB,
+                                                     uNumberB);
+}
+
+u32 Kelto_Physics_CCD_GetBodyTriangleContactPointsOnBody(Kelto_AVector3* axOnBody,
+                                                         const Kelto_Physics_RigidBodyInstance& xBody,
+                                                         const Kelto_Physics_Triangle& xTriangle,
+                                                         const Kelto_AVector3& n)
+{
+    Kelto_AVector3 axFeatureA[4];
+    Kelto_AVector3 axFeatureB[4];
+    Kelto_AVector3 axOnTriangle[KELTO_PHYSICS_MAX_CONTACT_POINTS];
+    const u32 uNumberA = xBody.GetSupportFeature(n, axFeatureA);
+    const u32 uNumberB = xTriangle.GetSupportFeature(-n, axFeatureB);
+    const u32 uCount = Kelto_Physics_CCD_GetFeatureContactPoints(axOnBody, axOnTriangle, axFeatureA, uNumberA,
+                                                                 axFeatureB, uNumberB);
+    if (uNumberA >= 3 && uNumberB >= 3)
+    {
+        const Kelto_AVector3 xFaceNormal =
+            Normalised((axFeatureA[1] - axFeatureA[0]) ^ (axFeatureA[2] - axFeatureA[0]));
+        for (u32 u = 0; u < uCount; ++u)
+        {
+            const float f = (axOnBody[u] - axFeatureA[0]).Dot(xFaceNormal);
+            KELTO_ASSERT(Kelto_Maths::Abs(f) < 0.01f, "Code bug: projection error");
+        }
+    }
+    return uCount;
+}
+
 u32 Kelto_Physics_CCD_GetShapeTriangleContactPoint(Kelto_AVector3* axPoint, const Kelto_Physics_CCDShape& xShape,
                                                    const Kelto_Physics_Triangle& /*xTriangle*/,
                                                    const Kelto_AVector3& n)

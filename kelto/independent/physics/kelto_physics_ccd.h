@@ -156,9 +156,19 @@ u32 Kelto_Physics_CCD_GetBoxContactPoints(Kelto_AVector3* axOnA, Kelto_AVector3*
 u32 Kelto_Physics_CCD_GetBoxTriangleContactPoints(Kelto_AVector3* axOnBox, Kelto_AVector3* axOnTriangle,
                                                   const Kelto_OBB& xBox, const Kelto_Physics_Triangle& xTriangle,
                                                   const Kelto_AVector3& n);
-// Waiting for the rigid bodies: Kelto_Physics_CCD_GetBodyContactPoints, GetBodyTriangleContactPoints and
-// GetBodyTriangleContactPointsOnBody take the bodies' support features (Kelto_Physics_RigidBodyInstance::
-// GetSupportFeature) into Kelto_Physics_CCD_GetFeatureContactPoints as the box forms above do.
+// The same from the bodies' own support features (sphere, capsule or box proxy): A's along n, B's or the
+// triangle's along -n.
+u32 Kelto_Physics_CCD_GetBodyContactPoints(Kelto_AVector3* axOnA, Kelto_AVector3* axOnB,
+                                           const Kelto_Physics_RigidBodyInstance& xA,
+                                           const Kelto_Physics_RigidBodyInstance& xB, const Kelto_AVector3& n);
+u32 Kelto_Physics_CCD_GetBodyTriangleContactPoints(Kelto_AVector3* axOnBody, Kelto_AVector3* axOnTriangle,
+                                                   const Kelto_Physics_RigidBodyInstance& xBody,
+                                                   const Kelto_Physics_Triangle& xTriangle, const Kelto_AVector3& n);
+// Only the body's points; a face against a face is checked to lie on the body's face plane.
+u32 Kelto_Physics_CCD_GetBodyTriangleContactPointsOnBody(Kelto_AVector3* axOnBody,
+                                                         const Kelto_Physics_RigidBodyInstance& xBody,
+                                                         const Kelto_Physics_Triangle& xTriangle,
+                                                         const Kelto_AVector3& n);
 u32 Kelto_Physics_CCD_GetShapeTriangleContactPoint(Kelto_AVector3* axPoint, const Kelto_Physics_CCDShape& xShape,
                                                    const Kelto_Physics_Triangle& xTriangle, const Kelto_AVector3& n);
 

@@ -15,6 +15,10 @@
 #include "kelto/independent/physics/kelto_physics_restframe.h"
 #include "kelto/independent/physics/kelto_physics_spherechain.h"
 #include "kelto/independent/physics/kelto_physics_system.h"
+#include "kelto/independent/entity/kelto_entity_client.h"
+#include "kelto/independent/entity/kelto_entity_server.h"
+#include "kelto/independent/entity/kelto_entity_system.h"
+#include "kelto/independent/network/kelto_network.h"
 
 namespace
 {
@@ -678,6 +682,21 @@ const Kelto_AVector3& Kelto_Physics_RigidBodyInstance::GetGravityDirection() con
 // ---------------------------------------------------------------------------
 // Placement
 
+namespace
+{
+// The class name of the entity that owns a body, for reports.
+const char* OwnerClassificationName(u32 uOwnerGuid)
+{
+    if (uOwnerGuid == KELTO_GUID_UNREGISTERED)
+        return "unknown";
+    const Kelto_Entity* pxOwner = Kelto_Entity_System::FindServerEntity(uOwnerGuid, false);
+    if (!pxOwner)
+        pxOwner = Kelto_Entity_System::FindClientEntity(uOwnerGuid, false);
+    const char* szName = pxOwner ? Kelto_Network::GetEntityClassificationName(pxOwner->GetClassification()) : nullptr;
+    return szName ? szName : "unknown";
+}
+} // namespace
+
 void Kelto_Physics_RigidBodyInstance::SetPosition(const Kelto_AVector3& xOrigin)
 {
     NotifyPlaced();
@@ -688,8 +707,7 @@ void Kelto_Physics_RigidBodyInstance::SetPosition(const Kelto_AVector3& xOrigin)
     PlaceCentreAtOrigin();
     if ((m_xPosition - m_xPreviousPosition).MagnitudeSquared() >= s_fLargeJumpSquared)
     {
-        // Waiting for the network layer: Kelto_Network::GetEntityClassificationName of the owner's classification
-        const char* szClassification = "unknown";
+        const char* szClassification = OwnerClassificationName(m_uOwnerGuid);
         KELTO_ASSERTF(false,
                       "Code Bug: Object was just moved across a very large distance via SetPosition(). \nEntity guid is "
                       "%d.Classification %s\n Old centre of mass = %.02f,%.02f,%.02f\nNew centre of mass = "

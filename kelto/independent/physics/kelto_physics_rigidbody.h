@@ -156,6 +156,11 @@ public:
     const Kelto_Bounding_Box& GetBoundingBox() const { return m_xBounds; }
     // The deepest feature along -d: 1, 2 or 4 points.
     u32 GetSupportPoints(const Kelto_AVector3& xDirection, Kelto_AVector3* pxPoints) const;
+    // The same feature, by the name the contact-point builders use.
+    u32 GetSupportFeature(const Kelto_AVector3& xDirection, Kelto_AVector3* pxPoints) const
+    {
+        return GetSupportPoints(xDirection, pxPoints);
+    }
     void GetProjection(const Kelto_AVector3& xAxis, float& fCentre, float& fRadius) const;
     void GetProjectionInterval(const Kelto_AVector3& xAxis, float& fMin, float& fMax) const;
     Kelto_AVector3 GetLongestAxis() const;

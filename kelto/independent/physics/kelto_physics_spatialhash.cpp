@@ -245,7 +245,8 @@ void Kelto_Physics_SpatialHash::BroadphaseQuery(const Kelto_Bounding_Box& xBox,
     });
 }
 
-bool Kelto_Physics_SpatialHash::DoesOBBIntersectAnyObjects(const Kelto_OBB& xBox, s32 iExcludedHandle) const
+bool Kelto_Physics_SpatialHash::DoesOBBIntersectAnyObjects(const Kelto_OBB& xBox, s32 iExcludedHandle,
+                                                           u32 uCategoryMask) const
 {
     Kelto_Bounding_Box xEnclosing;
     xBox.GetBounds(xEnclosing);
@@ -259,7 +260,8 @@ bool Kelto_Physics_SpatialHash::DoesOBBIntersectAnyObjects(const Kelto_OBB& xBox
     }
     bool bHit = false;
     VisitBox(xRange, xRange.GetNumCells() > s_uMaxCellsForSmall, [&](const Kelto_Physics_SpatialHashEntry* e) {
-        if (e->m_pxBody->GetHandle() == iExcludedHandle || e->m_pxBody->IsDisabled())
+        if (e->m_pxBody->GetHandle() == iExcludedHandle || e->m_pxBody->IsDisabled() ||
+            !(e->m_pxBody->m_uCollisionCategory & uCategoryMask))
             return false;
         bHit = e->GetOBB().Intersects(xBox);
         return bHit;

@@ -58,7 +58,9 @@ public:
     // Unlinks every entry of the body (the entries themselves wait for Clear).
     void RemoveRigidBody(const Kelto_Physics_RigidBodyInstance* pxBody);
     void BroadphaseQuery(const Kelto_Bounding_Box& xBox, Kelto_Physics_BroadphaseResults& xResults) const;
-    bool DoesOBBIntersectAnyObjects(const Kelto_OBB& xBox, s32 iExcludedHandle) const;
+    // Bodies whose category shares no bit with the mask are not looked at; -1 excludes no body.
+    bool DoesOBBIntersectAnyObjects(const Kelto_OBB& xBox, s32 iExcludedHandle,
+                                    u32 uCategoryMask = 0xFFFFFFFFu) const;
 
     u32 GetNumEntries() const { return m_uNumEntries; }
     // Whether some entry (cell or list) refers to the body.

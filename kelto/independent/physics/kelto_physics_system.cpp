@@ -284,10 +284,15 @@ void Kelto_Physics_System::Step()
     // Waiting for the ragdolls: Kelto_Physics_Ragdoll::PostStep
 }
 
-void Kelto_Physics_System::PrePass(float dt)
+void Kelto_Physics_System::ClearCollisionReportLists()
 {
     Kelto_Physics_CollisionFXReport::ClearAll();
     Kelto_Physics_RigidBodyInstance::ClearCollisionReportPools();
+}
+
+void Kelto_Physics_System::PrePass(float dt)
+{
+    ClearCollisionReportLists();
     for (Kelto_Physics_RigidBodyInstance* pxBody = s_pxDynamicList; pxBody; pxBody = pxBody->m_pxNextInstance)
         pxBody->ClearCollisionReports();
 
@@ -472,19 +477,18 @@ void Kelto_Physics_System::OnBodyDestroyed(Kelto_Physics_RigidBodyInstance* pxBo
 }
 
 bool Kelto_Physics_System::DoesOBBIntersectObjects(const Kelto_OBB& xBox, u32 uCategoryMask, bool bSkipDynamic,
-                                                   bool bSkipStatic)
+                                                   bool bSkipStatic, s32 iExcludedHandle)
 {
-    const s32 iExcludedHandle = static_cast<s32>(uCategoryMask);
     if (!bSkipStatic)
     {
         Kelto_Physics_Broadphase_UpdateStaticSpatialHash();
-        if (s_xStaticSpatialHash.DoesOBBIntersectAnyObjects(xBox, iExcludedHandle))
+        if (s_xStaticSpatialHash.DoesOBBIntersectAnyObjects(xBox, iExcludedHandle, uCategoryMask))
             return true;
     }
     if (!bSkipDynamic)
     {
-        if (s_xDynamicSpatialHash.DoesOBBIntersectAnyObjects(xBox, iExcludedHandle) ||
-            s_xExternalSpatialHash.DoesOBBIntersectAnyObjects(xBox, iExcludedHandle))
+        if (s_xDynamicSpatialHash.DoesOBBIntersectAnyObjects(xBox, iExcludedHandle, uCategoryMask) ||
+            s_xExternalSpatialHash.DoesOBBIntersectAnyObjects(xBox, iExcludedHandle, uCategoryMask))
             return true;
     }
     return false;

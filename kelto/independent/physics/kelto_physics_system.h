@@ -64,11 +64,15 @@ public:
     static void ClearStaticBroadphaseDirty() { s_bStaticSpatialHashDirty = false; }
     // Clears the three spatial hashes; the static one is rebuilt before its next use.
     static void ResetBroadphase();
+    // Empties the collision-effect reports and every body's collision-report lists.
+    static void ClearCollisionReportLists();
     // A destroyed body leaves the hashes that outlive a sub-step at once, so no query returns it.
     static void OnBodyDestroyed(Kelto_Physics_RigidBodyInstance* pxBody);
 
-    // Whether the box meets a body; the mask travels as the handle of the one body to leave out (-1: none).
-    static bool DoesOBBIntersectObjects(const Kelto_OBB& xBox, u32 uCategoryMask, bool bSkipDynamic, bool bSkipStatic);
+    // Whether the box meets a body whose category shares a bit with the mask; iExcludedHandle names one body
+    // to leave out (-1: none).
+    static bool DoesOBBIntersectObjects(const Kelto_OBB& xBox, u32 uCategoryMask, bool bSkipDynamic, bool bSkipStatic,
+                                        s32 iExcludedHandle = -1);
     static bool DoesOBBIntersectStaticObjects(const Kelto_OBB& xBox, u32 uCategoryMask = 0xFFFFFFFFu);
     static bool DoesOBBIntersectDynamicObjects(const Kelto_OBB& xBox, u32 uCategoryMask = 0xFFFFFFFFu);
     static bool DoesBoxIntersectObjects(const Kelto_Bounding_Box& xBox, u32 uCategoryMask, bool bSkipDynamic,

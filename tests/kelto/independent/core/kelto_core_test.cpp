@@ -5,6 +5,8 @@
 
 #include "kelto/independent/core/kelto_core.h"
 #include "kelto/independent/core/kelto_functionsequencer.h"
+#include "kelto/independent/core/kelto_hashid.h"
+#include "kelto/independent/mesh/kelto_env_system.h"
 #include "kelto/independent/interface/kelto_commandconsole.h"
 #include "support/kelto_test_asserts.h"
 
@@ -278,7 +280,11 @@ TEST(KeltoCore, LifecycleRunsItsTablesInOrder)
         EXPECT_TRUE(Kelto_CommandConsole::IsVarReadOnly(wszName));
     EXPECT_FALSE(Kelto_CommandConsole::IsVarReadOnly(u"UpdateSequence.15_Physics_Update"));
 
+    // A level's environments do not outlive it.
+    ASSERT_NE(Kelto_Env_System::Create("Level_Docks"), nullptr);
     CheckTable(Kelto_Core::TABLE_RESETFORLEVEL, g_aszResetForLevel, &Kelto_Core::ResetForLevel);
+    EXPECT_EQ(Kelto_Env_System::Find(Kelto_GetHashID("Level_Docks")), nullptr);
+    EXPECT_EQ(Kelto_Env_System::GetCurrent(), nullptr);
     EXPECT_EQ(UpdateSequence.GetNumSteps(), 31u);
     EXPECT_TRUE(Kelto_CommandConsole::CmdExists(u"Asserts.Enable"));
 

@@ -5,6 +5,14 @@
 
 #include "kelto/independent/core/kelto_core.h"
 #include "kelto/independent/core/kelto_functionsequencer.h"
+#include "kelto/independent/core/kelto_memorymanager.h"
+#include "kelto/independent/core/maths/kelto_vector.h"
+#include "kelto/independent/dynamics/kelto_collisionobject.h"
+#include "kelto/independent/entity/kelto_entityhandlingstats.h"
+#include "kelto/independent/physics/kelto_physics_collisionfx_report.h"
+#include "kelto/independent/physics/kelto_physics_rigidbody.h"
+#include "kelto/independent/physics/kelto_physics_rigidbodydefinition.h"
+#include "kelto/independent/physics/kelto_physics_system.h"
 #include "tests/kelto/independent/network/kelto_network_test_support.h"
 
 using namespace kelto_network_test;
@@ -237,3 +245,154 @@ TEST_F(NetworkFixture, TheFrameStepsCallTheEntityAndNetworkSystems)
     EXPECT_FALSE(Kelto_Network::IsSendTickDue());
 }
 } // namespace
+
+namespace
+{
+// The physics system up for one test, and every body gone afterwards.
+class PhysicsScope
+{
+public:
+    PhysicsScope() { Kelto_Physics_System::Initialise(); }
+    ~PhysicsScope()
+    {
+        Kelto_Physics_RigidBodyInstance** appxLists[3] = {&Kelto_Physics_System::s_pxDynamicList,
+                                                          &Kelto_Physics_System::s_pxExternallyControlledList,
+                                                          &Kelto_Physics_System::s_pxStaticList};
+        for (Kelto_Physics_RigidBodyInstance** ppxList : appxLists)
+        {
+            while (*ppxList)
+                Kelto_Physics_RigidBodyInstance::Destroy((*ppxList)->GetHandle());
+        }
+        Kelto_Physics_System::Shutdown();
+    }
+    // A dynamic body of the owner whose bounds are the unit cube around the point.
+    Kelto_Physics_RigidBodyInstance* Body(u32 uOwner, float fX, u32 uFlags = 0)
+    {
+        Kelto_Physics_RigidBodyInstance* pxBody =
+            Kelto_Physics_RigidBodyInstance::FromHandle(Kelto_Physics_RigidBodyInstance::CreateDynamic());
+        pxBody->m_pxDefinition = KELTO_NEW Kelto_Physics_RigidBodyDefinition(&m_xShape);
+        pxBody->SetDefinition();
+        pxBody->SetFlag(uFlags, true);
+        pxBody->SetOwnerGuid(uOwner);
+        pxBody->m_xBounds = Kelto_Bounding_Box(fX - 0.5f, fX + 0.5f, -0.5f, 0.5f, -0.5f, 0.5f);
+        return pxBody;
+    }
+
+private:
+    Kelto_CollisionObject_Box m_xShape{-0.5f, 0.5f, -0.5f, 0.5f, -0.5f, 0.5f};
+};
+
+struct RadialForceCall
+{
+    const Kelto_ApplyForce_Params* pxForce = nullptr;
+    Kelto_Vector_3 xPosition;
+    u32 uSender = 0;
+    u32 uIgnore = 0;
+    u32 uCalls = 0;
+};
+RadialForceCall g_xRadialForceCall;
+void RecordRadialForce(const Kelto_ApplyForce_Params& xForce, const Kelto_Vector_3& xPosition, u32 uSender,
+                       u32 uIgnore)
+{
+    g_xRadialForceCall.pxForce = &xForce;
+    g_xRadialForceCall.xPosition = xPosition;
+    g_xRadialForceCall.uSender = uSender;
+    g_xRadialForceCall.uIgnore = uIgnore;
+    ++g_xRadialForceCall.uCalls;
+}
+} // namespace
+
+// The entities' bodies go with them; no collision report about them may outlive the level.
+TEST_F(NetworkFixture, LevelResetClearsThePhysicsCollisionReports)
+{
+    PhysicsScope xPhysics;
+    const u32 uReports = KELTO_RB_REPORT_OBJECT_COLLISIONS | KELTO_RB_REPORT_ENVIRONMENT_COLLISIONS;
+    Kelto_Physics_RigidBodyInstance* pxA = xPhysics.Body(37000, 0.0f, uReports);
+    Kelto_Physics_RigidBodyInstance* pxB = xPhysics.Body(37001, 0.5f, uReports);
+    pxA->AddObjectCollisionReport(*pxB);
+    pxB->AddObjectCollisionReport(*pxA);
+    pxA->AddEnvironmentCollisionReport(7, Kelto_AVector3(0.0f, 1.0f, 0.0f), Kelto_AVector3(0.0f, 0.0f, 0.0f));
+    Kelto_Physics_CollisionFXReport::AddTwoBodyReport(Kelto_AVector3(0.0f, 0.0f, 0.0f), Kelto_AVector3(1.0f, 0.0f, 0.0f),
+                                                      37000, pxA->GetHandle(), 37001, pxB->GetHandle(),
+                                                      Kelto_AVector3(0.0f, 1.0f, 0.0f));
+    ASSERT_NE(pxA->GetObjectCollisionReportList(), nullptr);
+    ASSERT_NE(pxA->GetEnvironmentCollisionReportList(), nullptr);
+    ASSERT_NE(Kelto_Physics_CollisionFXReport::GetFirst(), nullptr);
+
+    ASSERT_TRUE(StartServer(false, 1));
+    Kelto_Entity_System::Reset();
+    EXPECT_EQ(pxA->GetObjectCollisionReportList(), nullptr);
+    EXPECT_EQ(pxA->GetEnvironmentCollisionReportList(), nullptr);
+    EXPECT_EQ(pxB->GetObjectCollisionReportList(), nullptr);
+    EXPECT_EQ(Kelto_Physics_CollisionFXReport::GetFirst(), nullptr);
+}
+
+TEST_F(NetworkFixture, RadialForceGoesToTheGameHookWhenOneIsSet)
+{
+    // The force is only passed on here, never read.
+    const u32 uForceStorage = 0;
+    const Kelto_ApplyForce_Params& xForce = *reinterpret_cast<const Kelto_ApplyForce_Params*>(&uForceStorage);
+    StartClient(1001);
+    g_xRadialForceCall = RadialForceCall();
+    Kelto_Entity_System::SetRadialForceHook(&RecordRadialForce);
+    Kelto_TestAssertCapture xCapture;
+    // The hook replaces the engine's own work, on every machine.
+    Kelto_Entity_System::ApplyRadialForceToAll(xForce, Kelto_Vector_3(1.0f, 2.0f, 3.0f), 38000, 38001);
+    Kelto_Entity_System::SetRadialForceHook(nullptr);
+    EXPECT_EQ(g_xRadialForceCall.uCalls, 1u);
+    EXPECT_EQ(g_xRadialForceCall.pxForce, &xForce);
+    EXPECT_EQ(g_xRadialForceCall.xPosition.y, 2.0f);
+    EXPECT_EQ(g_xRadialForceCall.uSender, 38000u);
+    EXPECT_EQ(g_xRadialForceCall.uIgnore, 38001u);
+    EXPECT_EQ(xCapture.Count(), 0u) << xCapture.Text();
+    // Without it, only the server applies radial forces.
+    Kelto_Entity_System::ApplyRadialForceToAll(xForce, Kelto_Vector_3(1.0f, 2.0f, 3.0f), 38000, 38001);
+    EXPECT_EQ(g_xRadialForceCall.uCalls, 1u);
+    EXPECT_TRUE(xCapture.Has("ApplyRadialForce can only be done on the server!")) << xCapture.Text();
+}
+
+TEST_F(NetworkFixture, RadialForceReachesTheOwnersOfTheBodiesInRangeEachOnce)
+{
+    PhysicsScope xPhysics;
+    xPhysics.Body(500, 0.0f);
+    xPhysics.Body(400, 1.0f);
+    xPhysics.Body(500, 2.0f);
+    xPhysics.Body(KELTO_GUID_UNREGISTERED, 0.0f);
+    xPhysics.Body(600, 20.0f);
+    Kelto_PhysicsResultGuids xOwners;
+    Kelto_Entity_System::CollectRadialForceOwners(Kelto_Vector_3(0.0f, 0.0f, 0.0f), 3.0f, xOwners);
+    std::vector<u32> auOwners;
+    for (u32 u = 0; u < xOwners.m_uNumResults; ++u)
+        if (xOwners.m_axResults[u].m_uGuid != KELTO_GUID_UNREGISTERED)
+            auOwners.push_back(xOwners.m_axResults[u].m_uGuid);
+    EXPECT_EQ(auOwners, (std::vector<u32>{400, 500}));
+}
+
+// The profiling times add up frame after frame until the level resets; the counts are the frame's.
+TEST_F(NetworkFixture, ProfilingTimesAddUpOverFramesUntilTheLevelResets)
+{
+    ASSERT_TRUE(StartServer(false, 1));
+    TestServerEntity* pxEntity = new TestServerEntity(KeltoEntityClass_TimeTrigger, 39000);
+    pxEntity->PostLoadInitialise();
+    Kelto_Entity_System::SetStatisticsForced(true);
+    Kelto_EntityHandlingStats& rxStats = Kelto_Entity_System::GetStatistics(Kelto_Entity_System::STATS_SERVER_UPDATE);
+    Kelto_Entity_System::Update();
+    Kelto_EntityClassificationStats* pxRecord = rxStats.Find(KeltoEntityClass_TimeTrigger);
+    ASSERT_NE(pxRecord, nullptr);
+    ASSERT_NE(pxRecord->FindTiming(39000), nullptr);
+    // Marks standing for the time of earlier frames.
+    pxRecord->m_fTimeTaken += 1000.0f;
+    pxRecord->FindTiming(39000)->m_fTimeTaken += 500.0f;
+    Kelto_Entity_System::Update();
+    pxRecord = rxStats.Find(KeltoEntityClass_TimeTrigger);
+    ASSERT_NE(pxRecord, nullptr);
+    EXPECT_GE(pxRecord->m_fTimeTaken, 1000.0f);
+    EXPECT_EQ(pxRecord->m_uNumEntities, 1u);
+    EXPECT_EQ(pxRecord->m_uNumHandled, 1u);
+    // One timing entry per entity, however many frames it was timed in.
+    EXPECT_EQ(pxRecord->m_xTimings.GetSize(), 1u);
+    EXPECT_GE(pxRecord->FindTiming(39000)->m_fTimeTaken, 500.0f);
+    Kelto_Entity_System::Reset();
+    Kelto_Entity_System::SetStatisticsForced(false);
+    EXPECT_EQ(rxStats.Find(KeltoEntityClass_TimeTrigger), nullptr);
+}

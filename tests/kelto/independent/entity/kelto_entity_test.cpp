@@ -113,6 +113,22 @@ TEST_F(EntityTest, ServerActivationMovesTheUpdateListAndTellsTheClientEntities)
     EXPECT_EQ(Kelto_Network::GetNumMessagesAllocated(), 0u);
 }
 
+// Only the periodic list is left and restored around deactivation; an entity in
+// the constant list is reported instead of silently keeping its place.
+TEST_F(EntityTest, DeactivatingAnEntityInTheConstantListIsReported)
+{
+    TestServerEntity* pxEntity = new TestServerEntity(KeltoEntityClass_TimeTrigger, 20010);
+    pxEntity->PostLoadInitialise();
+    pxEntity->SetConstantClientUpdate(true);
+    Kelto_TestAssertCapture xCapture;
+    pxEntity->SetActive(false);
+    EXPECT_EQ(xCapture.Count("code path not supported yet"), 1u) << xCapture.Text();
+    pxEntity->SetConstantClientUpdate(false);
+    pxEntity->SetActive(true);
+    pxEntity->SetActive(false);
+    EXPECT_EQ(xCapture.Count("code path not supported yet"), 1u) << xCapture.Text();
+}
+
 TEST_F(EntityTest, BaseMessagesAndUnhandledOnes)
 {
     TestServerEntity* pxEntity = new TestServerEntity(KeltoEntityClass_TimeTrigger, 20002);

@@ -38,6 +38,16 @@ protected:
 TEST_F(RegistryTest, ArraysGrowForGameClassesAndTheFirstRegistrationWins)
 {
     Kelto_EntityClass_Registry::RegisterAll();
+    // Engine classes carry their full class names, on both sides.
+    for (u16 usClass : {u16(KeltoEntityClass_FMVController), u16(KeltoEntityClass_FMVSpeaker)})
+    {
+        const std::string sName = usClass == KeltoEntityClass_FMVController ? "KeltoEntityClass_FMVController"
+                                                                             : "KeltoEntityClass_FMVSpeaker";
+        ASSERT_NE(Kelto_EntityClass_Registry::GetServerClass(usClass), nullptr);
+        ASSERT_NE(Kelto_EntityClass_Registry::GetClientClass(usClass), nullptr);
+        EXPECT_EQ(Kelto_EntityClass_Registry::GetServerClass(usClass)->m_szName, sName);
+        EXPECT_EQ(Kelto_EntityClass_Registry::GetClientClass(usClass)->m_szName, sName);
+    }
     // The engine's 98 slots, and as many more as the game's own classes need.
     const u32 uStart = Kelto_EntityClass_Registry::GetArraySize();
     EXPECT_GE(uStart, 98u);

@@ -7,12 +7,14 @@
 
 #include "kelto/independent/chunksystem/kelto_chunk_memory_stream.h"
 #include "kelto/independent/chunksystem/kelto_chunk_staticmessages.h"
+#include "kelto/independent/chunksystem/kelto_saveblock.h"
 #include "kelto/independent/core/kelto_any_expression.h"
 #include "kelto/independent/core/nodegraph/kelto_fg_nodes.h"
 #include "kelto/independent/entity/kelto_staticmessage.h"
 #include "kelto/independent/entity/kelto_staticmessageblock.h"
 #include "kelto/independent/entity/staticmessages/kelto_staticmessage_catalogue.h"
 #include "kelto/independent/entity/staticmessages/kelto_staticmessage_payloads.h"
+#include "kelto/independent/loadandsave/kelto_loadandsave.h"
 #include "kelto/pc/core/kelto_platformmaths.h"
 #include "tests/kelto/independent/network/kelto_network_test_support.h"
 
@@ -514,6 +516,73 @@ TEST_F(StaticMessageTest, TheQueueIsSavedAndLoadedFieldByField)
     EXPECT_EQ(xSlot.m_uSenderGuid, SENDER);
     EXPECT_EQ(Handler().GetSlot(1).m_pxStaticMessage->m_usID, KELTO_MSG_LOCK);
     EXPECT_EQ(Handler().GetSlot(1).m_uSenderGuid, SENDER + 1);
+}
+
+// A checkpoint restores the messages that were on their way when it was taken, and only those.
+TEST_F(StaticMessageTest, ACheckpointKeepsTheQueuedMessages)
+{
+    Kelto_StaticMessage x = Message(KELTO_MSG_LIFTCALL, 3.0f);
+    x.AllocateData(6, true);
+    x.m_pData[5] = 0x55;
+    Handler().AddDelayedMessage(x, SENDER, 4, 1.0f);
+    Handler().AddDelayedMessage(Message(KELTO_MSG_LOCK, 0.5f), SENDER + 1, 0, 0.0f);
+    x.FreeData();
+    Kelto_SaveBlock xBlock;
+    ASSERT_TRUE(Kelto_LoadAndSave::Save(&xBlock));
+
+    // Sent after the checkpoint: loading it must not leave this one queued as well.
+    Handler().ClearDelayedMessages();
+    Handler().AddDelayedMessage(Message(KELTO_MSG_UNLOCK, 0.25f), SENDER, 0, 0.0f);
+    Kelto_TestAssertCapture xCapture;
+    ASSERT_TRUE(Kelto_LoadAndSave::Load(&xBlock, false));
+    EXPECT_EQ(xCapture.Count(), 0u) << xCapture.Text();
+    ASSERT_EQ(Handler().GetNumDelayedMessages(), 2);
+    const Kelto_StaticMessage& xRead = *Handler().GetSlot(0).m_pxStaticMessage;
+    EXPECT_EQ(xRead.m_usID, KELTO_MSG_LIFTCALL);
+    ASSERT_EQ(xRead.m_usDataSize, 6);
+    EXPECT_EQ(xRead.m_pData[5], 0x55);
+    EXPECT_FLOAT_EQ(Handler().GetSlot(0).m_fTimeLeft, 4.0f);
+    EXPECT_EQ(Handler().GetSlot(0).m_uSenderGuid, SENDER);
+    for (int i = 0; i < 4; ++i)
+        Pass(0.125);
+    EXPECT_EQ(Delivered(), std::vector<u16>{KELTO_MSG_LOCK});
+    EXPECT_EQ(ServerHandlerSeen().back().uFrom, SENDER + 1);
+
+    // An empty queue writes no chunk, and loading that save empties the queue.
+    Handler().ClearDelayedMessages();
+    Kelto_SaveBlock xEmpty;
+    ASSERT_TRUE(Kelto_LoadAndSave::Save(&xEmpty));
+    Handler().AddDelayedMessage(Message(KELTO_MSG_UNLOCK, 0.25f), SENDER, 0, 0.0f);
+    ASSERT_TRUE(Kelto_LoadAndSave::Load(&xEmpty, false));
+    EXPECT_EQ(Handler().GetNumDelayedMessages(), 0);
+}
+
+TEST_F(StaticMessageTest, TheSavedQueueChunkRefusesOtherVersions)
+{
+    for (u32 uVersion : {1u, 3u})
+    {
+        SCOPED_TRACE(uVersion);
+        const u32 auHeader[4] = {KELTO_CHUNK_ID('S', 'M', 'G', 'M'), 20, uVersion, 0};
+        const std::vector<u8> auc = Bytes([](Kelto_Chunk_Stream& s) { s << (s32)0; });
+        Kelto_Chunk_Memory_Stream xStream((u32)auc.size(), (const void*)auc.data());
+        Kelto_TestAssertCapture xCapture;
+        EXPECT_FALSE(Kelto_Chunk_StaticMessages_InGame::Process(auHeader, xStream));
+        EXPECT_TRUE(xCapture.Has(uVersion == 1 ? "Old version of in game static message chunk not supported"
+                                               : "Unknown chunk version 3 for in game static message system"))
+            << xCapture.Text();
+    }
+}
+
+// A second level table without a reset in between replaces the first (whose blocks are released).
+TEST_F(StaticMessageTest, ASecondTableReplacesTheFirst)
+{
+    LoadTable({{{KELTO_MSG_LOCK, 0.0f}}});
+    Kelto_TestAssertCapture xCapture;
+    Handler().AllocateMessageBlockStorage(3);
+    EXPECT_TRUE(xCapture.Has("Storage already alocated.")) << xCapture.Text();
+    EXPECT_EQ(Handler().GetNumberOfMessageBlocks(), 3u);
+    ASSERT_NE(Handler().GetMessageBlock(2), nullptr);
+    EXPECT_EQ(Kelto_StaticMessageBlockRef(0).GetNumMessages(), 0u);
 }
 
 struct SavedCountCase

@@ -2,8 +2,13 @@
 
 #include <algorithm>
 #include <deque>
+#include <string>
+#include <vector>
+#include <cstring>
 
 #include "kelto/independent/core/kelto_memorymanager.h"
+#include "kelto/independent/debugging/kelto_logfile.h"
+#include "kelto/independent/network/kelto_message_header.h"
 #include "kelto/independent/network/kelto_netconnection.h"
 #include "kelto/independent/network/kelto_netsocket.h"
 #include "kelto/pc/core/kelto_platformmaths.h"
@@ -193,6 +198,61 @@ TEST_F(NetConnection, OutgoingBufferLimits)
     EXPECT_TRUE(xCapture.Has("outgoing network buffer overflow"));
     EXPECT_EQ(xBuffer.GetMessage(8), nullptr);
     EXPECT_NE(xBuffer.GetMessage(7), nullptr);
+}
+
+namespace
+{
+std::string g_sDebugOutput;
+void CollectDebugOutput(const char* szText) { g_sDebugOutput += szText; }
+} // namespace
+
+// The dump of the unacknowledged datagrams names the messages packed in each, as far as its bytes hold them.
+TEST_F(NetConnection, TheBufferDumpListsPackedMessages)
+{
+    ASSERT_TRUE(StartServer(false, 0));
+    std::vector<u8> aucEntries(256, 0);
+    u32 uUsed = 0;
+    u32 uFirstEntry = 0;
+    for (u32 u = 0; u < 2; ++u)
+    {
+        Kelto_Message* pxMessage = Kelto_Network::AllocateMessage(KELTO_MSG_LOCK, 3 + u, (u16)(7 + u));
+        ASSERT_NE(pxMessage, nullptr);
+        pxMessage->SetToGuid(20000);
+        pxMessage->SetFromGuid(1001 + u);
+        uUsed += Kelto_Message_PackedHeader::Pack(aucEntries.data() + uUsed, 256 - uUsed, *pxMessage);
+        Kelto_Network::FreeMessage(pxMessage);
+        if (u == 0)
+            uFirstEntry = uUsed;
+    }
+    // The second datagram ends inside its second entry.
+    const u32 auLengths[2] = {4 + 20 + uUsed, 4 + 20 + uFirstEntry + 2};
+    Kelto_NetTransport_OutgoingBuffer xBuffer;
+    for (u16 us = 1; us <= 2; ++us)
+    {
+        const u32 uLength = auLengths[us - 1];
+        u8* puc = NewDatagram(us, uLength);
+        Kelto_Net_WriteU16(puc + 4, KELTO_MSG_PACKEDMESSAGES);
+        Kelto_Net_WriteU32(puc + 8, 20000);
+        Kelto_Net_WriteU32(puc + 12, 1000);
+        Kelto_Net_WriteU32(puc + 20, uUsed | 0x80000000u);
+        std::memcpy(puc + 24, aucEntries.data(), uLength - 24);
+        ASSERT_TRUE(xBuffer.AddMessage(0, puc, uLength));
+    }
+    const char* szName = nullptr;
+    Kelto_Network::GetMsgIDDesc(KELTO_MSG_LOCK, szName);
+    const std::string sFirst = std::string("    -") + szName + ", size: 23, from: 1001, classfn: 7\n";
+    const std::string sSecond = std::string("    -") + szName + ", size: 24, from: 1002, classfn: 8\n";
+    g_sDebugOutput.clear();
+    Kelto_DebugOutput_SetObserver(&CollectDebugOutput);
+    xBuffer.DumpContents();
+    Kelto_DebugOutput_SetObserver(nullptr);
+    const size_t uSecondDatagram = g_sDebugOutput.find("buffersize: " + std::to_string(auLengths[1]));
+    ASSERT_NE(uSecondDatagram, std::string::npos) << g_sDebugOutput;
+    const std::string sWhole = g_sDebugOutput.substr(0, uSecondDatagram);
+    const std::string sCut = g_sDebugOutput.substr(uSecondDatagram);
+    EXPECT_NE(sWhole.find(sFirst + sSecond), std::string::npos) << g_sDebugOutput;
+    EXPECT_NE(sCut.find(sFirst), std::string::npos) << g_sDebugOutput;
+    EXPECT_EQ(sCut.find(sSecond), std::string::npos) << g_sDebugOutput;
 }
 
 // 200 000 reliable engine messages over a link that loses 1 % of datagrams either way (the

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "kelto/independent/debugging/kelto_debugtext.h"
+
 #include <algorithm>
 #include <fstream>
 #include <regex>
@@ -611,3 +613,23 @@ TEST_F(NetDebugTest, ConsoleItemsAnswerAndRefuse)
         Kelto_CommandConsole::Shutdown();
 }
 } // namespace
+
+TEST_F(NetDebugTest, ThePanelShowsTheLoggingStatusLine)
+{
+    Kelto_NetDebug::SetEnabled(true);
+    for (u32 uMode : {1u, 12u})
+    {
+        SCOPED_TRACE(uMode);
+        Kelto_NetDebug::SetDisplayMode(uMode);
+        Kelto_DebugText_Reset();
+        Kelto_NetDebug::Render();
+        ASSERT_GE(Kelto_DebugText_GetNumBlocks(), 1u);
+        const Kelto_DebugText_Block* pxBlock = Kelto_DebugText_GetBlock(0);
+        const std::string sFlags = uMode == 12 ? "Recv:N/A Sent:N/A" : "Recv:";
+        EXPECT_EQ(std::string(pxBlock->szText).rfind("Lvl:", 0), 0u) << pxBlock->szText;
+        EXPECT_NE(std::string(pxBlock->szText).find(sFlags), std::string::npos) << pxBlock->szText;
+        EXPECT_NE(std::string(pxBlock->szText).find("Type:UDP"), std::string::npos) << pxBlock->szText;
+        EXPECT_TRUE(pxBlock->uFlags & KELTO_DEBUGTEXT_RIGHT_ALIGN);
+    }
+    Kelto_DebugText_Reset();
+}

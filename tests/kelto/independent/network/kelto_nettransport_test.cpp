@@ -11,6 +11,8 @@
 
 #include "kelto_nettransport_test_support.h"
 #include "kelto/independent/network/kelto_netdebug.h"
+#include "kelto/independent/debugging/kelto_debugtext.h"
+#include "kelto/independent/interface/kelto_commandconsole.h"
 
 extern char** environ;
 
@@ -194,6 +196,26 @@ TEST_F(NetTransport, TrafficStatisticsReadTheMachineTable)
     for (u32 u = 0; u < xTable.uNumMachines; ++u)
         uLive += xTable.axMachines[u].bLive ? 1u : 0u;
     EXPECT_EQ(uLive, 1u);
+}
+
+// The operator's on-screen summary of the traffic, a line below whatever was written before it.
+TEST_F(NetTransport, TheTrafficSummaryGoesOnScreenWhenAsked)
+{
+    ASSERT_TRUE(StartServer(true));
+    Kelto_DebugText_Reset();
+    Kelto_NetTransport_System::EndOfFrameUpdate();
+    EXPECT_EQ(Kelto_DebugText_GetNumBlocks(), 0u);
+    ASSERT_TRUE(Kelto_CommandConsole::SetVar_Bool("Network.Stats.ShowSummmaryOnScreen", true));
+    Kelto_DebugText_PrintLine(0xFFFFFFFFu, 0, "above");
+    Kelto_NetTransport_System::EndOfFrameUpdate();
+    Kelto_CommandConsole::SetVar_Bool("Network.Stats.ShowSummmaryOnScreen", false);
+    // The server has no server to measure a latency to.
+    ASSERT_EQ(Kelto_DebugText_GetNumBlocks(), 3u);
+    EXPECT_STREQ(Kelto_DebugText_GetBlock(1)->szText, "BPS In:  0 (Max: 0)");
+    EXPECT_STREQ(Kelto_DebugText_GetBlock(2)->szText, "BPS Out: 0 (Max: 0)");
+    EXPECT_EQ(Kelto_DebugText_GetBlock(1)->iRow, Kelto_DebugText_GetBlock(0)->iRow + 2);
+    EXPECT_EQ(Kelto_DebugText_GetBlock(2)->iRow, Kelto_DebugText_GetBlock(0)->iRow + 3);
+    Kelto_DebugText_Reset();
 }
 
 TEST_F(NetTransport, UpkeepOfAnIdlePeer)

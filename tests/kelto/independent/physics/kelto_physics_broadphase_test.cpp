@@ -250,7 +250,7 @@ TEST_F(KeltoPhysicsBroadphase, SeventeenCellQueryMatchesTheCellByCellWalk)
     EXPECT_EQ(xPieces.GetCount(), xB.size());
 }
 
-TEST_F(KeltoPhysicsBroadphase, OrientedBoxTestsSkipTheExcludedAndDisabledBodies)
+TEST_F(KeltoPhysicsBroadphase, OrientedBoxTestsFilterByCategorySkipTheExcludedAndDisabledBodies)
 {
     Kelto_CollisionObject_Box xShape(-0.5f, 0.5f, -0.5f, 0.5f, -0.5f, 0.5f);
     Kelto_Physics_RigidBodyInstance* pxBody =
@@ -266,8 +266,16 @@ TEST_F(KeltoPhysicsBroadphase, OrientedBoxTestsSkipTheExcludedAndDisabledBodies)
     EXPECT_TRUE(Kelto_Physics_System::DoesOBBIntersectStaticObjects(xTouching));
     EXPECT_FALSE(Kelto_Physics_System::DoesOBBIntersectStaticObjects(xApart));
     EXPECT_FALSE(Kelto_Physics_System::DoesOBBIntersectDynamicObjects(xTouching));
-    EXPECT_FALSE(
-        Kelto_Physics_System::DoesOBBIntersectStaticObjects(xTouching, static_cast<u32>(pxBody->GetHandle())));
+    // The mask selects bodies by category: one shared bit is enough, none leaves the body out.
+    pxBody->m_uCollisionCategory = 0x4u;
+    EXPECT_TRUE(Kelto_Physics_System::DoesOBBIntersectStaticObjects(xTouching, 0x6u));
+    EXPECT_FALSE(Kelto_Physics_System::DoesOBBIntersectStaticObjects(xTouching, 0x3u));
+    EXPECT_FALSE(Kelto_Physics_System::DoesOBBIntersectObjects(xTouching, 0x3u, true, false));
+    // Only a handle passed as such leaves its body out.
+    pxBody->m_uCollisionCategory = 0xFFFFFFFFu;
+    EXPECT_FALSE(Kelto_Physics_System::DoesOBBIntersectObjects(xTouching, 0xFFFFFFFFu, true, false, pxBody->GetHandle()));
+    EXPECT_TRUE(
+        Kelto_Physics_System::DoesOBBIntersectObjects(xTouching, 0xFFFFFFFFu, true, false, pxBody->GetHandle() + 1));
     pxBody->SetFlag(KELTO_RB_DISABLED, true);
     EXPECT_FALSE(Kelto_Physics_System::DoesOBBIntersectStaticObjects(xTouching));
 }

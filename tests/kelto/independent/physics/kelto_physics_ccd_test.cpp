@@ -4,7 +4,12 @@
 #include <cmath>
 #include <vector>
 
+#include "kelto/independent/core/kelto_memorymanager.h"
+#include "kelto/independent/dynamics/kelto_collisionobject.h"
 #include "kelto/independent/physics/kelto_physics_ccd.h"
+#include "kelto/independent/physics/kelto_physics_rigidbody.h"
+#include "kelto/independent/physics/kelto_physics_rigidbodydefinition.h"
+#include "kelto_physics_test_support.h"
 #include "support/kelto_test_asserts.h"
 
 namespace
@@ -440,4 +445,92 @@ TEST(KeltoPhysicsCCD, ClippingThatWouldLeaveMoreThanEightPointsGivesNone)
     EXPECT_TRUE(xCapture.Has("Too few verts in clipper poly"));
     EXPECT_EQ(Kelto_Physics_CCD_ClipPolygonByPolygon(axSquare, 4, axAway, 2, axOut), 0u);
     EXPECT_TRUE(xCapture.Has("Too few verts in clippee poly"));
+}
+
+namespace
+{
+// Bodies placed as the boxes above: their own support features give the same contacts.
+class KeltoPhysicsBodyContacts : public KeltoPhysicsTest
+{
+protected:
+    Kelto_Physics_RigidBodyInstance* Body(const Kelto_AVector3& h, const Kelto_AVector3& c,
+                                          const Kelto_AMatrix3x3& m = s_xIdentity, int iProxy = COLLISION_PROXY_BOX)
+    {
+        m_apxShapes.push_back(new Kelto_CollisionObject_Box(-h.x, h.x, -h.y, h.y, -h.z, h.z));
+        Kelto_Physics_RigidBodyInstance* pxBody =
+            Kelto_Physics_RigidBodyInstance::FromHandle(Kelto_Physics_RigidBodyInstance::CreateDynamic());
+        pxBody->m_pxDefinition = KELTO_NEW Kelto_Physics_RigidBodyDefinition(m_apxShapes.back());
+        pxBody->SetDefinition();
+        pxBody->SetCollisionProxyKind(iProxy);
+        pxBody->SetOrientation(m, false);
+        pxBody->SetPosition(c);
+        return pxBody;
+    }
+    void TearDown() override
+    {
+        KeltoPhysicsTest::TearDown();
+        for (Kelto_CollisionObject_Box* pxShape : m_apxShapes)
+            delete pxShape;
+    }
+    std::vector<Kelto_CollisionObject_Box*> m_apxShapes;
+    Kelto_AVector3 m_axOnA[KELTO_PHYSICS_MAX_CONTACT_POINTS];
+    Kelto_AVector3 m_axOnB[KELTO_PHYSICS_MAX_CONTACT_POINTS];
+};
+} // namespace
+
+TEST_F(KeltoPhysicsBodyContacts, BodyPairsTakeTheirProxysFeatures)
+{
+    const Kelto_AVector3 n(0, 0, 1);
+    // A small box resting on a larger one: four corners on each.
+    Kelto_Physics_RigidBodyInstance* pxSmall = Body(Kelto_AVector3(0.5f, 0.5f, 0.5f), Kelto_AVector3(0.2f, 0.1f, 1.5f));
+    Kelto_Physics_RigidBodyInstance* pxLarge = Body(Kelto_AVector3(2, 2, 0.5f), Kelto_AVector3(0, 0, 0.5f));
+    ASSERT_EQ(Kelto_Physics_CCD_GetBodyContactPoints(m_axOnA, m_axOnB, *pxSmall, *pxLarge, n), 4u);
+    for (float x : {-0.3f, 0.7f})
+        for (float y : {-0.4f, 0.6f})
+        {
+            EXPECT_TRUE(Contains(m_axOnA, 4, Kelto_AVector3(x, y, 1)));
+            EXPECT_TRUE(Contains(m_axOnB, 4, Kelto_AVector3(x, y, 1)));
+        }
+    // A sphere proxy above the large box: its lowest point, and that point on the box's upper face.
+    Kelto_Physics_RigidBodyInstance* pxSphere =
+        Body(Kelto_AVector3(0.5f, 0.5f, 0.5f), Kelto_AVector3(0.3f, -0.2f, 1.6f), s_xIdentity, COLLISION_PROXY_SPHERE);
+    ASSERT_EQ(Kelto_Physics_CCD_GetBodyContactPoints(m_axOnA, m_axOnB, *pxSphere, *pxLarge, n), 1u);
+    ExpectNear(m_axOnA[0], Kelto_AVector3(0.3f, -0.2f, 1.1f));
+    ExpectNear(m_axOnB[0], Kelto_AVector3(0.3f, -0.2f, 1.0f));
+    // A cube on its edge across the narrow upper face of a plank: 2 points each.
+    const float c = std::cos(0.78539816f), s = std::sin(0.78539816f);
+    Kelto_Physics_RigidBodyInstance* pxEdgeDown = Body(Kelto_AVector3(0.5f, 0.5f, 0.5f),
+                                                       Kelto_AVector3(0, 0, 0.70710678f),
+                                                       Kelto_AMatrix3x3(1, 0, 0, 0, c, -s, 0, s, c));
+    Kelto_Physics_RigidBodyInstance* pxPlank = Body(Kelto_AVector3(0.3f, 3, 1), Kelto_AVector3(0, 0, -1));
+    ASSERT_EQ(Kelto_Physics_CCD_GetBodyContactPoints(m_axOnA, m_axOnB, *pxEdgeDown, *pxPlank, n), 2u);
+    for (u32 i = 0; i < 2; ++i)
+    {
+        EXPECT_NEAR(Kelto_Maths::Abs(m_axOnA[i].x), 0.3f, 1e-4f);
+        ExpectNear(m_axOnB[i], Kelto_AVector3(m_axOnA[i].x, m_axOnA[i].y, 0), 1e-4f);
+    }
+}
+
+TEST_F(KeltoPhysicsBodyContacts, BodyAgainstATriangle)
+{
+    const Kelto_AVector3 n(0, 0, 1);
+    const Kelto_Physics_Triangle xSmall(Kelto_AVector3(-0.2f, -0.2f, 0), Kelto_AVector3(0.3f, -0.2f, 0),
+                                        Kelto_AVector3(0, 0.3f, 0));
+    Kelto_Physics_RigidBodyInstance* pxBox = Body(Kelto_AVector3(1, 1, 0.5f), Kelto_AVector3(0, 0, 0.49f));
+    ASSERT_EQ(Kelto_Physics_CCD_GetBodyTriangleContactPoints(m_axOnA, m_axOnB, *pxBox, xSmall, n), 3u);
+    for (int k = 0; k < 3; ++k)
+    {
+        EXPECT_TRUE(Contains(m_axOnB, 3, xSmall[k]));
+        EXPECT_TRUE(Contains(m_axOnA, 3, xSmall[k] + Kelto_AVector3(0, 0, -0.01f)));
+    }
+    // Only the body's side, on the body's own face.
+    Kelto_TestAssertCapture xCapture;
+    Kelto_AVector3 axOnBody[KELTO_PHYSICS_MAX_CONTACT_POINTS];
+    ASSERT_EQ(Kelto_Physics_CCD_GetBodyTriangleContactPointsOnBody(axOnBody, *pxBox, xSmall, n), 3u);
+    for (int k = 0; k < 3; ++k)
+        EXPECT_TRUE(Contains(axOnBody, 3, xSmall[k] + Kelto_AVector3(0, 0, -0.01f)));
+    EXPECT_EQ(xCapture.Count(), 0u) << xCapture.Text();
+    // A triangle nowhere near the body's face gives no contact.
+    const Kelto_Physics_Triangle xAway(Kelto_AVector3(5, 5, 0), Kelto_AVector3(6, 5, 0), Kelto_AVector3(5, 6, 0));
+    EXPECT_EQ(Kelto_Physics_CCD_GetBodyTriangleContactPointsOnBody(axOnBody, *pxBox, xAway, n), 0u);
 }

@@ -2,7 +2,11 @@
 
 #include "kelto/independent/core/kelto_memorymanager.h"
 #include "kelto/independent/core/maths/kelto_quat.h"
+#include "kelto/independent/core/kelto_classifiedlist_system.h"
 #include "kelto/independent/dynamics/kelto_collisionobject.h"
+#include "kelto/independent/entity/kelto_entity_server.h"
+#include "kelto/independent/entity/kelto_entity_system.h"
+#include "kelto/independent/network/kelto_message.h"
 #include "kelto_physics_test_support.h"
 #include "support/kelto_test_asserts.h"
 
@@ -268,6 +272,20 @@ TEST_F(KeltoPhysicsRigidBody, SetPositionTakesShortJumpsAsMotionAndLongOnesWitho
     EXPECT_EQ(pxBody->m_xPreviousPosition, pxBody->m_xPosition);
     // The bounds cover the previous and the current centre.
     EXPECT_FLOAT_EQ(pxBody->GetBoundingBox().MinX, 309.0f);
+
+    // With its owner alive the report names the owner's class.
+    struct Owner : Kelto_Entity_Server
+    {
+        Owner() : Kelto_Entity_Server(KeltoEntityClass_TimeTrigger, 12) {}
+    };
+    if (!Kelto_ClassifiedList_System::IsInitialised())
+        Kelto_ClassifiedList_System::Initialise();
+    new Owner;
+    // Each report site speaks once per generation.
+    Kelto_Assert_NewIgnoreGeneration();
+    pxBody->SetPosition(Kelto_AVector3(10.0f, 0.0f, 0.0f));
+    Kelto_Entity_System::DestroyAllEntities();
+    EXPECT_TRUE(xCapture.Has("Entity guid is 12.Classification KeltoEntityClass_TimeTrigger\n")) << xCapture.Text();
 }
 
 TEST_F(KeltoPhysicsRigidBody, TeleportToTheSameOriginDoesNothing)
