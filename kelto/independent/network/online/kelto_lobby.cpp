@@ -405,8 +405,12 @@ Kelto_Lobby_Player* Kelto_Lobby::AddPlayer(const Kelto_Lobby_PlayerData& xData)
     if (bPlayerExists)
         return nullptr;
     // A second machine claiming a present player's ID would be taken for that player
-    // wherever players are found by ID (chat, reconnection): the host refuses it.
-    if (Kelto_Lobby_System::IsHost() && FindPlayerByPlayerID(xData.aucConnectIdentity))
+    // wherever players are found by ID (chat, reconnection): the host refuses it. A cleared
+    // ID (all zero) names nobody.
+    static const u8 s_aucCleared[KELTO_LOBBY_PLAYER_ID_SIZE] = {};
+    if (Kelto_Lobby_System::IsHost() &&
+        std::memcmp(xData.aucConnectIdentity, s_aucCleared, KELTO_LOBBY_PLAYER_ID_SIZE) != 0 &&
+        FindPlayerByPlayerID(xData.aucConnectIdentity))
     {
         KELTO_NET_REPORT("player ID already in lobby");
         return nullptr;
