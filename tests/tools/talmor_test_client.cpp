@@ -12,6 +12,7 @@
 //                  instead of telling the server, stays in the game and reports how its
 //                  game connection ends. (A lobby left in the ordinary way waits for the
 //                  running game to end first.)
+//   --password TEXT  joins with the lobby password TEXT.
 
 #include <poll.h>
 
@@ -84,6 +85,8 @@ std::string Narrow(const char16_t* pwc)
         s += *pwc < 0x80 ? static_cast<char>(*pwc) : '?';
     return s;
 }
+
+std::u16string Widen(const char* sz) { return std::u16string(sz, sz + std::strlen(sz)); }
 
 void Log(const char* szWhere, const Kelto_Message* pxMessage)
 {
@@ -223,6 +226,7 @@ int main(int iArgc, char** pszArgv)
     std::u16string sChat;
     int iHoldSeconds = 0;
     bool bLeaveLobby = false;
+    std::u16string sPassword;
     for (int i = 4; i < iArgc; ++i)
     {
         const std::string sOption = pszArgv[i];
@@ -235,6 +239,8 @@ int main(int iArgc, char** pszArgv)
             iHoldSeconds = std::atoi(pszArgv[++i]);
         else if (sOption == "--leave-lobby")
             bLeaveLobby = true;
+        else if (sOption == "--password" && i + 1 < iArgc)
+            sPassword = Widen(pszArgv[++i]);
     }
 
     Kelto_Platform_RecordMainThread();
@@ -259,6 +265,7 @@ int main(int iArgc, char** pszArgv)
     while (!Kelto_NetLinkManager::IsConnected(KELTO_NETLINK_FULL) && std::chrono::steady_clock::now() < xEnd)
         Frame();
 
+    Kelto_Lobby_System::SetPassword(sPassword.c_str());
     Kelto_Lobby_System::SetNumSearchResults(1);
     Kelto_Lobby_SearchResult* pxResult = Kelto_Lobby_System::GetWritableSearchResult(0);
     *pxResult = Kelto_Lobby_SearchResult();

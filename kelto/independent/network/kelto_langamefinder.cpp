@@ -188,9 +188,10 @@ void Kelto_LanGameFinder::HandleEnumHostsRequest(const Kelto_NetAddress& rxAddre
     if (Kelto_Net_ReadU32(pcDatagram + 16) != Kelto_NetTransport_System::Project_GetGameValue() ||
         Kelto_Net_ReadU16(pcDatagram + 6) != Kelto_NetTransport_System::Project_GetGameID())
         return;
-    const bool bRequesterHasLobby = pcDatagram[8] != 0;
-    if (bRequesterHasLobby != IsLobbyInitialised())
+    // The lobby byte is 0 or 1 and must be this host's own; any other value is no request of ours.
+    if (pcDatagram[8] != (IsLobbyInitialised() ? 1 : 0))
         return;
+    const bool bRequesterHasLobby = pcDatagram[8] != 0;
     if (bRequesterHasLobby && Kelto_Lobby_System::GetState() == KELTO_LOBBY_STATE_TERMINATING)
         return;
     const Kelto_Lobby* pxLobby = Kelto_Lobby_System::GetLobby();
@@ -287,7 +288,7 @@ void Kelto_LanGameFinder::HandleHostReply(const Kelto_NetAddress& rxAddress, u16
                           Kelto_NetUtilities::GetAddressString(rxAddress, usPort));
         return;
     }
-    if ((pcDatagram[84] != 0) != IsLobbyInitialised() || !Kelto_NetTransport_System::IsSessionSearchRunning())
+    if (pcDatagram[84] != (IsLobbyInitialised() ? 1 : 0) || !Kelto_NetTransport_System::IsSessionSearchRunning())
         return;
     const f64 dPing =
         ((f64)Kelto_Timers::GetRealTime() - (f64)Kelto_NetTransport_System::GetLastEnumHostsBroadcastTime()) * 1000.0;

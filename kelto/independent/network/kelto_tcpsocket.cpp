@@ -287,7 +287,7 @@ bool Kelto_TCPSocket_Connection::Connect(u32 uAddress, u16 usPort, u16 usSize, c
 
 bool Kelto_TCPSocket_Connection::Accept(Kelto_TCPSocket_Listener* pxListener, u32 uConnectionID)
 {
-    static LogLimit s_xRejectedLines, s_xBannedLines, s_xAcceptedLines;
+    static LogLimit s_xRejectedLines, s_xBannedLines, s_xCrowdingLines, s_xAcceptedLines;
     char szPeer[64];
     m_pxListener = pxListener;
     m_uConnectionID = uConnectionID;
@@ -317,15 +317,25 @@ bool Kelto_TCPSocket_Connection::Accept(Kelto_TCPSocket_Listener* pxListener, u3
         m_eState = STATE_DISCONNECTED;
         return false;
     }
+    if (pxListener->CountWaitingConnections(uAddress) >= uKELTO_TCP_SOCKET_MAX_WAITING_PER_ADDRESS)
+    {
+        if (TCPLogRepeat(s_xCrowdingLines))
+            TCPLog("rejected connection from %s: too many connections from it wait for their request\n",
+                   AddressText(uAddress, usPort, szPeer, sizeof(szPeer)));
+        Close();
+        m_eState = STATE_DISCONNECTED;
+        return false;
+    }
     m_uPeerAddress = uAddress;
     m_usPeerPort = usPort;
     m_uSteamID = 0;
     m_xIncomingDataBuffer.Reset();
     m_bAwaitingBody = false;
     FreeConnectionData();
-    // The request must come within the transport's timeout: this is when the wait began.
-    m_uLastSendTime = m_uLastReceiveTime = Kelto_Timers::GetMSecsSinceStart();
-    m_uLastReceiveFrame = Kelto_Timers::GetFrameNumber();
+    // The request must come within the transport's timeout of this moment, however the
+    // peer spreads its bytes.
+    m_uLastSendTime = m_uLastReceiveTime = m_uAcceptTime = Kelto_Timers::GetMSecsSinceStart();
+    m_uLastReceiveFrame = m_uAcceptFrame = Kelto_Timers::GetFrameNumber();
     if (TCPLogRepeat(s_xAcceptedLines))
         TCPLog("accepted new connection (%u) from %s\n", uConnectionID,
                AddressText(uAddress, usPort, szPeer, sizeof(szPeer)));
@@ -394,10 +404,12 @@ void Kelto_TCPSocket_Connection::Update()
             return;
         }
     }
-    // A peer that never sends its request would hold a place among the
-    // listener's few connections for ever; the switch does not protect it.
-    if (m_eState == STATE_AWAITING_REQUEST && bFramesPassed &&
-        MoreThanPassed(uNow, m_uLastReceiveTime, Kelto_TCPSocket_GetTimeout()))
+    // A peer that never completes its request (silent, or a byte now and then) would hold
+    // a place among the listener's few connections for ever; the switch does not protect it.
+    const bool bFramesSinceAccept =
+        uFrame >= m_uAcceptFrame && uFrame - m_uAcceptFrame > uKELTO_TCP_SOCKET_TIMEOUT_FRAMES;
+    if (m_eState == STATE_AWAITING_REQUEST && bFramesSinceAccept &&
+        MoreThanPassed(uNow, m_uAcceptTime, Kelto_TCPSocket_GetTimeout()))
     {
         Disconnect(true, KELTO_TCP_REASON_TIMED_OUT);
         return;
@@ -904,6 +916,16 @@ void Kelto_TCPSocket_Listener::AddSuspiciousConnectionStrike(u32 uAddress)
     xStrike.m_uAddress = uAddress;
     xStrike.m_uCount = 1;
     m_xStrikes.push_front(xStrike);
+}
+
+u32 Kelto_TCPSocket_Listener::CountWaitingConnections(u32 uAddress) const
+{
+    u32 uCount = 0;
+    for (u32 u = 0; u < m_uActiveCount; ++u)
+        if (m_apxConnections[u]->GetState() == Kelto_TCPSocket_Connection::STATE_AWAITING_REQUEST &&
+            m_apxConnections[u]->GetPeerAddress() == uAddress)
+            ++uCount;
+    return uCount;
 }
 
 bool Kelto_TCPSocket_Listener::IsBanned(u32 uAddress) const

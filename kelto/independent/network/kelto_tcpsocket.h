@@ -24,6 +24,9 @@ static const u32 uKELTO_TCP_SOCKET_TIMEOUT_FRAMES = 100;
 static const u32 uKELTO_TCP_SOCKET_STRIKE_PASS_MS = 120000;
 static const u32 uKELTO_TCP_SOCKET_STRIKE_EXPIRY_MS = 600000;
 static const u32 uKELTO_TCP_SOCKET_BAN_STRIKES = 3;
+// Connections from one address that may wait for their connect request at once: enough
+// for a LAN party behind one address, too few to crowd out everyone else.
+static const u32 uKELTO_TCP_SOCKET_MAX_WAITING_PER_ADDRESS = 4;
 
 enum Kelto_TCPSocket_MessageID : u16
 {
@@ -160,6 +163,9 @@ private:
     u32 m_uLastSendTime = 0;
     u32 m_uLastReceiveTime = 0;
     u32 m_uLastReceiveFrame = 0;
+    // When an accepted connection began to wait for its connect request.
+    u32 m_uAcceptTime = 0;
+    u32 m_uAcceptFrame = 0;
     Kelto_RingBuffer m_xIncomingDataBuffer;
     Kelto_TCPSocket_MessageHeader m_xCurrentMessageHeader;
     bool m_bAwaitingBody = false;
@@ -198,6 +204,8 @@ public:
     Kelto_TCPSocket_Connection* FindConnectionBySteamID(u64 uSteamID);
     void AddSuspiciousConnectionStrike(u32 uAddress);
     bool IsBanned(u32 uAddress) const;
+    // Live connections from the address that have not sent their connect request yet.
+    u32 CountWaitingConnections(u32 uAddress) const;
     int GetSocketHandle() const { return m_xSocketHandle; }
 
     // The next connection ID (process-wide; tests).

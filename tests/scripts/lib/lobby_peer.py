@@ -4,8 +4,13 @@ and lobby frames by hand.
   lobby_peer.py enumerate <udp port>   prints the host reply as hex on one line
   lobby_peer.py join <tcp port> [seconds] [index]
                                        joins as player <index> (0), prints the frame IDs the
-                                       host sent once it closes or <seconds> (3) have passed,
-                                       then stays 3 s
+                                       host sent once it closes or <seconds> (3) have passed
+                                       (a disconnect as f002:<reason>), then stays 3 s
+  lobby_peer.py trickle <tcp port> <count> <seconds> <source address>
+                                       opens <count> connections from <source address> and
+                                       sends a connect request on each a byte a second,
+                                       opening again what the host closes, for <seconds>;
+                                       prints how many connections the host closed
 """
 import socket
 import struct
@@ -45,13 +50,60 @@ def enumerate_host(port):
     return 1
 
 
-def join_lobby(port, seconds=3.0, player=0):
+def connect_request(player):
     data = bytearray(200)
     data[0:8] = bytes(range(0x40 + 8 * player, 0x48 + 8 * player))
     for index, char in enumerate("Joiner" + (str(player) if player else "")):
         data[24 + 2 * index] = ord(char)
     body = struct.pack("<I", GAME_ID) + bytes(data)
-    frame = struct.pack("<HHI", 0xF000, len(body), byte_hash(body)) + body
+    return struct.pack("<HHI", 0xF000, len(body), byte_hash(body)) + body
+
+
+def trickle(port, count, seconds, source):
+    """Bounded: <count> sockets at most at once, for <seconds>, one byte each a second."""
+    request = connect_request(0)
+    peers = []
+    closed = 0
+    end = time.time() + seconds
+    while time.time() < end:
+        while len(peers) < count:
+            try:
+                sock = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
+                sock.bind((source, 0))
+                sock.settimeout(1)
+                sock.connect(("127.0.0.1", port))
+                sock.setblocking(False)
+                peers.append([sock, 0])
+            except OSError:
+                break
+        for peer in list(peers):
+            sock, sent = peer
+            try:
+                if sock.recv(4096, socket.MSG_PEEK) == b"":
+                    raise ConnectionError
+            except BlockingIOError:
+                pass
+            except OSError:
+                sock.close()
+                peers.remove(peer)
+                closed += 1
+                continue
+            try:
+                sock.send(request[sent % (len(request) - 1):sent % (len(request) - 1) + 1])
+                peer[1] = sent + 1
+            except OSError:
+                sock.close()
+                peers.remove(peer)
+                closed += 1
+        time.sleep(1)
+    for sock, _ in peers:
+        sock.close()
+    print(closed)
+    return 0
+
+
+def join_lobby(port, seconds=3.0, player=0):
+    frame = connect_request(player)
     sock = socket.create_connection(("127.0.0.1", port), timeout=2)
     sock.sendall(frame)
     sock.settimeout(0.2)
@@ -68,7 +120,10 @@ def join_lobby(port, seconds=3.0, player=0):
     ids = []
     while len(received) >= 8:
         msg_id, size = struct.unpack_from("<HH", received)
-        ids.append("%04x" % msg_id)
+        if msg_id == 0xF002 and size == 4 and len(received) >= 12:
+            ids.append("f002:%d" % struct.unpack_from("<I", received, 8))
+        else:
+            ids.append("%04x" % msg_id)
         received = received[8 + size:]
     print(" ".join(ids))
     sys.stdout.flush()
@@ -80,5 +135,7 @@ if __name__ == "__main__":
     command, port = sys.argv[1], int(sys.argv[2])
     if command == "enumerate":
         sys.exit(enumerate_host(port))
+    if command == "trickle":
+        sys.exit(trickle(port, int(sys.argv[3]), float(sys.argv[4]), sys.argv[5]))
     extra = sys.argv[3:]
     sys.exit(join_lobby(port, float(extra[0]) if extra else 3.0, int(extra[1]) if len(extra) > 1 else 0))

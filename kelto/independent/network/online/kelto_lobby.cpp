@@ -7,6 +7,7 @@
 #include "kelto/independent/core/kelto_timesystem.h"
 #include "kelto/independent/debugging/kelto_assert.h"
 #include "kelto/independent/debugging/kelto_logfile.h"
+#include "kelto/independent/network/kelto_netreport.h"
 #include "kelto/independent/network/kelto_nettransport_system.h"
 #include "kelto/independent/network/kelto_netutilities.h"
 #include "kelto/independent/network/online/kelto_chat.h"
@@ -403,6 +404,17 @@ Kelto_Lobby_Player* Kelto_Lobby::AddPlayer(const Kelto_Lobby_PlayerData& xData)
     KELTO_ASSERT(!bPlayerExists, "player already added");
     if (bPlayerExists)
         return nullptr;
+    // A second machine claiming a present player's ID would be taken for that player
+    // wherever players are found by ID (chat, reconnection): the host refuses it. A cleared
+    // ID (all zero) names nobody.
+    static const u8 s_aucCleared[KELTO_LOBBY_PLAYER_ID_SIZE] = {};
+    if (Kelto_Lobby_System::IsHost() &&
+        std::memcmp(xData.aucConnectIdentity, s_aucCleared, KELTO_LOBBY_PLAYER_ID_SIZE) != 0 &&
+        FindPlayerByPlayerID(xData.aucConnectIdentity))
+    {
+        KELTO_NET_REPORT("player ID already in lobby");
+        return nullptr;
+    }
     Kelto_Lobby_Player* pxPlayer = m_apxPlayers[m_uNumPlayers];
     if (!pxPlayer)
         return nullptr;
@@ -507,6 +519,14 @@ Kelto_Lobby_Player* Kelto_Lobby::FindPlayerByGUID(u32 uGUID) const
 {
     for (u32 u = 0; u < m_uNumPlayers; ++u)
         if (m_apxPlayers[u]->GetGUID() == uGUID)
+            return m_apxPlayers[u];
+    return nullptr;
+}
+
+Kelto_Lobby_Player* Kelto_Lobby::FindPlayerByPlayerID(const u8* pucIdentity) const
+{
+    for (u32 u = 0; u < m_uNumPlayers; ++u)
+        if (std::memcmp(m_apxPlayers[u]->GetData().aucConnectIdentity, pucIdentity, KELTO_LOBBY_PLAYER_ID_SIZE) == 0)
             return m_apxPlayers[u];
     return nullptr;
 }

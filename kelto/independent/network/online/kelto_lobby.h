@@ -153,6 +153,8 @@ public:
     Kelto_Lobby_Player* FindPlayerByClientID(u32 uClientID) const;
     bool FindPlayerIndexByClientID(u32 uClientID, u32* puIndex) const;
     Kelto_Lobby_Player* FindPlayerByGUID(u32 uGUID) const;
+    // The player whose connect identity starts with the same network player ID.
+    Kelto_Lobby_Player* FindPlayerByPlayerID(const u8* pucIdentity) const;
     Kelto_Lobby_Player* FindLocalPlayer() const;
     Kelto_Lobby_Player* FindHostPlayer() const;
     // The player every machine picks as the next host: the highest host-score

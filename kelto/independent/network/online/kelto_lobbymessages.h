@@ -30,6 +30,8 @@ constexpr u32 KELTO_LOBBY_MAX_TEAMS = 4; // also the "no team" value
 #endif
 constexpr u32 KELTO_LOBBY_NAME_LENGTH = 32;
 constexpr u32 KELTO_LOBBY_PASSWORD_LENGTH = 32;
+// The network player ID (process ID and host-name hash) that a connect identity starts with.
+constexpr u32 KELTO_LOBBY_PLAYER_ID_SIZE = 8;
 
 struct Kelto_Lobby_Attributes
 {

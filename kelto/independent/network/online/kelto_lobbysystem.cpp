@@ -20,6 +20,7 @@
 #include "kelto/independent/network/online/kelto_lobbysystem_internal.h"
 #include "kelto/independent/network/online/kelto_netlinkmanager.h"
 #include "kelto/independent/network/online/kelto_onlinelog.h"
+#include "kelto/pc/network/steamworks/kelto_pc_steamworksserver.h"
 
 namespace
 {
@@ -332,7 +333,10 @@ void Kelto_Lobby_System::Initialise()
         s.pxServerBlacklist = new Kelto_Lobby_ServerBlacklist(s.uServerBlacklistSize);
         s.pxServerBlacklist->Print();
     }
-    s.awcPassword[0] = 0;
+    // An operator's password is set before hosting and must hold for every lobby the
+    // dedicated server opens, after a lost link as much as at the first.
+    if (!s.bHostingDedicatedServer)
+        s.awcPassword[0] = 0;
     ResetSortOrder();
     KELTO_ASSERT(!s.uNumHostScoreItems, "already setup default host migration settings");
     if (!s.uNumHostScoreItems)
@@ -409,6 +413,7 @@ void Kelto_Lobby_System::Update()
     }
 
     UpdateSockets();
+    RemoveBannedPlayers();
 
     const f32 fFrameTime = Kelto_Timers::GetFrameTime();
     s.fTimeInState += fFrameTime;
@@ -1013,6 +1018,43 @@ bool Kelto_Lobby_System::SetPassword(const char16_t* pwcPassword)
 }
 
 // ---------------------------------------------------------------------------
+// Bans
+
+// Nothing on a dedicated server's road proves a player to the game server, so its ban
+// list is held against the player ID each joiner gives (its first 8 bytes, as the user
+// ID the game server bans).
+bool Kelto_Lobby_System::IsBannedIdentity(const u8* pucIdentity)
+{
+    if (!s.bHostingDedicatedServer || !pucIdentity)
+        return false;
+    u64 uPlayerID = 0;
+    for (u32 b = 0; b < KELTO_LOBBY_PLAYER_ID_SIZE; ++b)
+        uPlayerID |= static_cast<u64>(pucIdentity[b]) << (8 * b);
+    return Kelto_PC_SteamworksServer::IsBanned(uPlayerID);
+}
+
+// A ban that arrives while its player is in the lobby or the match removes the player;
+// the list is walked again only when a ban was added.
+void Kelto_Lobby_System::RemoveBannedPlayers()
+{
+    const u32 uBansAdded = Kelto_PC_SteamworksServer::GetBansAdded();
+    if (uBansAdded == s.uBansSeen)
+        return;
+    if (!s.bHostingDedicatedServer || !s.pxLobby || !IsHost() || IsMigrating() ||
+        s.eLobbyState == KELTO_LOBBY_STATE_TERMINATING)
+        return;
+    s.uBansSeen = uBansAdded;
+    for (u32 u = s.pxLobby->GetNumPlayers(); u-- > 0;)
+    {
+        const Kelto_Lobby_Player* pxPlayer = s.pxLobby->GetPlayer(u);
+        if (!IsBannedIdentity(pxPlayer->GetData().aucConnectIdentity))
+            continue;
+        Kelto_LobbySystem_Log("Removing banned player with ID %u\n", (unsigned)pxPlayer->GetClientID());
+        Kelto_LobbySystem_RemovePlayer(pxPlayer->GetClientID(), KELTO_RSDR_USER_BLOCKED);
+    }
+}
+
+// ---------------------------------------------------------------------------
 // The host socket
 
 u32 Kelto_Lobby_System::OnConnectionRequest(const Kelto_ReliableSocket_ConnectionID& xID, u16 usSize, const void* pData)
@@ -1075,6 +1117,8 @@ u32 Kelto_Lobby_System::OnConnectionRequest(const Kelto_ReliableSocket_Connectio
     {
         Kelto_Lobby_ConnectData xConnect;
         xConnect.Read(static_cast<const u8*>(pData));
+        if (IsBannedIdentity(xConnect.aucConnectIdentity))
+            return KELTO_RSDR_USER_BLOCKED;
         const bool bJoinInProgress = s.bAllowJoinInProgress && !s.bUseRankedLobbies;
         if (!bJoinInProgress && s.pxLobby->GetGameState() != KELTO_LOBBY_GAMESTATE_INVALID)
             return KELTO_RSDR_GAME_IN_PROGRESS;

@@ -208,6 +208,10 @@ public:
     static u16 GetHostPort();
     static void SetHostPort(u16 usPort);
     static u32 OnConnectionRequest(const Kelto_ReliableSocket_ConnectionID& xID, u16 usSize, const void* pData);
+    // A dedicated host holds the game server's ban list against the player ID that a
+    // connect identity starts with; a ban added later removes its player (once a frame).
+    static bool IsBannedIdentity(const u8* pucIdentity);
+    static void RemoveBannedPlayers();
     static void OnClientConnected(const Kelto_ReliableSocket_ConnectionID& xID);
     static void OnClientDisconnected(const Kelto_ReliableSocket_ConnectionID& xID, u32 uReason);
     static void HandleHostMessage(const Kelto_ReliableSocket_ConnectionID& xID, u16 usMsgID, u16 usSize,

@@ -19,6 +19,7 @@
 #include "kelto/independent/network/online/kelto_matchmaking.h"
 #include "kelto/independent/network/online/kelto_lobbysystem_internal.h"
 #include "kelto/pc/core/kelto_platform_multithread.h"
+#include "kelto/pc/network/steamworks/kelto_pc_steamworksserver.h"
 
 namespace
 {
@@ -284,6 +285,14 @@ bool Cmd_SetLocalNATType(unsigned uType, bool bNoParameter, bool bHelp)
     return true;
 }
 
+// A dedicated server's game server tells the server list whether joiners need a password
+// (it keeps the flag only while it runs, so between lobbies this is what changes it).
+void PublishPasswordState()
+{
+    if (Kelto_Lobby_System::IsHostingDedicatedServer())
+        Kelto_PC_SteamworksServer::SetPasswordProtected(Kelto_Lobby_System::HasPassword());
+}
+
 bool Cmd_ClearPassword(bool bHelp)
 {
     if (bHelp)
@@ -299,8 +308,7 @@ bool Cmd_ClearPassword(bool bHelp)
     if (Kelto_Lobby_System::SetPassword(u""))
     {
         Kelto_CommandConsole::Printf("%s", "password cleared");
-        // Waiting for the steam game server: when hosting a dedicated server, the new
-        // has-password state goes to the game server.
+        PublishPasswordState();
     }
     else
         Kelto_CommandConsole::Printf("%s", "You cannot clear the password while connected to a game");
@@ -323,7 +331,10 @@ bool Cmd_Password(const char16_t* pwcText, bool bNoParameter, bool bHelp)
         return true;
     }
     if (Kelto_Lobby_System::SetPassword(pwcText))
+    {
         Kelto_CommandConsole::Printf("%s", "Password set");
+        PublishPasswordState();
+    }
     else
         Kelto_CommandConsole::Printf("%s", Kelto_Lobby_System::IsHostingDedicatedServer()
                                                ? "You cannot set a password after hosting"

@@ -61,6 +61,8 @@ struct Kelto_LobbySystem_Statics
     bool bAutoBalancePreGame = false;
     bool bAutoBalance = false;
     bool bForcedHost = false;
+    // The game server's count of added bans when the players were last held against them.
+    u32 uBansSeen = 0;
     Kelto_Lobby_System::ProjectEventCallback pfnEvent = nullptr;
     Kelto_Lobby_System::ProjectTeamRequestCallback pfnTeamRequest = nullptr;
     Kelto_Lobby_System::ProjectClientMessageHandler pfnClientHandler = nullptr;

@@ -535,8 +535,13 @@ void Kelto_PC_SteamworksServer::SendBasicServerData()
     if (!s_bServerRunning)
         return;
     if (Kelto_PC_SteamMasterServerUpdaterAPI* pxUpdater = Kelto_PC_SteamAPI().SteamMasterServerUpdater())
+    {
         pxUpdater->SetBasicServerData(7, true, "255", "talmor", s_xProperties.usMaxPlayers,
                                       s_xProperties.bPasswordProtected, s_szGameTitle ? s_szGameTitle : "");
+        // What the server list shows, so that an operator can check it.
+        Kelto_DebugPrintf("[Steam server] Published %u players max, %s\n", (unsigned)s_xProperties.usMaxPlayers,
+                          s_xProperties.bPasswordProtected ? "password protected" : "no password");
+    }
 }
 
 const Kelto_PC_SteamworksServerConfig& Kelto_PC_SteamworksServer::GetProperties()

@@ -120,6 +120,9 @@ public:
     static void AddBan(u64 uSteamID, const Kelto_UnicodeChar* wszName);
     static void RemoveBan(u64 uSteamID);
     static bool IsBanned(u64 uSteamID);
+    // Counts every ban put on the list (read from the file or added): whoever holds
+    // players need look at them again only when it has moved.
+    static u32 GetBansAdded();
     static Kelto_List<Kelto_PC_SteamworksServerBan*>& GetBanList();
     static const char* GetBanListFileName();
 

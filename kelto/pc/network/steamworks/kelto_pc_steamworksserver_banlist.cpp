@@ -30,6 +30,8 @@ Kelto_List<Ban*> s_xBans;
 // The list holds what the file held when it was read, plus the changes made since.
 bool s_bBansLoaded = false;
 char s_szBanListFileName[KELTO_USER_APPDATA_PATH_LENGTH];
+// Goes up with every record put on the list, read or added.
+u32 s_uBansAdded = 0;
 
 u32 ReadU32(const u8* puc)
 {
@@ -45,6 +47,7 @@ void WriteU32(u8* puc, u32 uValue)
 void AddReadBan(const Ban& rxBan, void*)
 {
     s_xBans.AddToList(new Ban(rxBan), true);
+    ++s_uBansAdded;
 }
 
 // The whole file, or false when it cannot be opened or read.
@@ -261,6 +264,7 @@ void Kelto_PC_SteamworksServer::AddBan(u64 uSteamID, const Kelto_UnicodeChar* ws
     if (wszName)
         Kelto_StringUtil::Copy_Wide(pxBan->m_wszName, wszName, Ban::kuNameLength);
     s_xBans.AddToList(pxBan, true);
+    ++s_uBansAdded;
     WriteBanList();
 }
 
@@ -282,6 +286,11 @@ void Kelto_PC_SteamworksServer::RemoveBan(u64 uSteamID)
 bool Kelto_PC_SteamworksServer::IsBanned(u64 uSteamID)
 {
     return FindBan(uSteamID) != nullptr;
+}
+
+u32 Kelto_PC_SteamworksServer::GetBansAdded()
+{
+    return s_uBansAdded;
 }
 
 Kelto_List<Kelto_PC_SteamworksServerBan*>& Kelto_PC_SteamworksServer::GetBanList()

@@ -93,9 +93,17 @@ bool PumpUntil(const std::function<void()>& xPump, const std::function<bool()>& 
 class RawPeer
 {
 public:
-    explicit RawPeer(u16 usPort)
+    // uSource (network order) binds the peer to another loopback address, 0 leaves it to the system.
+    explicit RawPeer(u16 usPort, u32 uSource = 0)
     {
         m_iSocket = socket(AF_INET, SOCK_STREAM, 0);
+        if (uSource)
+        {
+            sockaddr_in xSource = {};
+            xSource.sin_family = AF_INET;
+            xSource.sin_addr.s_addr = uSource;
+            bind(m_iSocket, (const sockaddr*)&xSource, sizeof(xSource));
+        }
         sockaddr_in xTarget = {};
         xTarget.sin_family = AF_INET;
         xTarget.sin_addr.s_addr = LOOPBACK;
@@ -343,6 +351,68 @@ TEST_F(TCPSocketTest, ASilentPeerIsClosedAfterTheTransportTimeout)
     EXPECT_TRUE(xSilent.WaitForClose(Pump()));
 }
 
+// A peer that spreads its request over many seconds gains nothing by it: the wait for the
+// request is counted from the accept, not from its last byte.
+TEST_F(TCPSocketTest, ATricklingPeerIsClosedTheTimeoutAfterItsAccept)
+{
+    RawPeer xTrickler(m_usPort);
+    ASSERT_TRUE(PumpUntil(Pump(), [this] { return m_pxListener->GetNumConnections() == 1; }));
+    // A request with 200 bytes of connect data, sent a byte a second.
+    std::vector<u8> aucBody = Word(54);
+    aucBody.resize(204, 7);
+    const std::vector<u8> aucRequest = Frame(KELTO_TCP_MESSAGE_CONNECT_REQUEST, aucBody);
+    for (u32 u = 0; u < 19; ++u)
+    {
+        xTrickler.Send({aucRequest[u]});
+        m_xClock.StepFrames(10, 0.1f);
+        m_pxListener->Update();
+    }
+    m_xClock.StepFrames(9, 0.1f);
+    m_pxListener->Update();
+    EXPECT_EQ(m_pxListener->GetNumConnections(), 1u) << "19.9 s after the accept";
+    xTrickler.Send({aucRequest[19]});
+    m_xClock.StepFrames(2, 0.1f);
+    m_pxListener->Update();
+    EXPECT_EQ(g_xSeen.auDisconnects, std::vector<u32>{KELTO_TCP_REASON_TIMED_OUT});
+    EXPECT_EQ(m_pxListener->GetNumConnections(), 0u);
+}
+
+// Four connections from one address may wait for their requests at once; a fifth is closed
+// at its accept, while other addresses and peers that have sent their request are not held up.
+TEST_F(TCPSocketTest, OneAddressKeepsAtMostFourConnectionsWaiting)
+{
+    const u32 CROWD = htonl(INADDR_LOOPBACK + 1);
+    std::vector<std::unique_ptr<RawPeer>> axCrowd;
+    for (int i = 0; i < 32; ++i)
+        axCrowd.push_back(std::make_unique<RawPeer>(m_usPort, CROWD));
+    ASSERT_TRUE(PumpUntil(Pump(), [&] {
+        u32 uClosed = 0;
+        for (auto& rxPeer : axCrowd)
+            uClosed += rxPeer->Drain() ? 0 : 1;
+        return uClosed == 28;
+    }));
+    EXPECT_EQ(m_pxListener->GetNumConnections(), 4u);
+    EXPECT_EQ(m_pxListener->CountWaitingConnections(CROWD), 4u);
+
+    // Another address joins while the crowd waits.
+    RawPeer xPlayer(m_usPort);
+    Connect(xPlayer);
+    EXPECT_EQ(m_pxListener->GetNumConnections(), 5u);
+
+    // One of the crowd sends its request: the address may start another connection.
+    RawPeer* pxWaiting = nullptr;
+    for (auto& rxPeer : axCrowd)
+        if (rxPeer->Drain())
+            pxWaiting = rxPeer.get();
+    ASSERT_NE(pxWaiting, nullptr);
+    Connect(*pxWaiting);
+    EXPECT_EQ(m_pxListener->CountWaitingConnections(CROWD), 3u);
+    RawPeer xAnother(m_usPort, CROWD);
+    ASSERT_TRUE(PumpUntil(Pump(), [this] { return m_pxListener->GetNumConnections() == 6; }));
+    Connect(xAnother);
+    EXPECT_EQ(g_xSeen.uConnected, 3u);
+}
+
 // With the transport's time-outs on, a connected peer that goes quiet for the time-out is
 // closed too; with them off (above) it stays.
 TEST_F(TCPSocketTest, TransportTimeoutsCloseAQuietConnectedPeer)
@@ -405,9 +475,10 @@ TEST_F(TCPSocketTest, ListenWithoutAnAddressTakesTheIPSwitchElseAny)
 
 TEST_F(TCPSocketTest, The33rdConnectionIsClosedAtOnceAndTakesNoID)
 {
+    // From eight addresses, as many as each may keep waiting for their requests.
     std::vector<std::unique_ptr<RawPeer>> axPeers;
     for (int i = 0; i < 32; ++i)
-        axPeers.push_back(std::make_unique<RawPeer>(m_usPort));
+        axPeers.push_back(std::make_unique<RawPeer>(m_usPort, htonl(INADDR_LOOPBACK + 16 + i / 4)));
     ASSERT_TRUE(PumpUntil(Pump(), [this] { return m_pxListener->GetNumConnections() == 32; }));
     const u32 uNextID = Kelto_TCPSocket_Listener::PeekNextConnectionID();
     RawPeer xExtra(m_usPort);

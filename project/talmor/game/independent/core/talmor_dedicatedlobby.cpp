@@ -167,6 +167,9 @@ void Talmor_DedicatedLobby::Enter(Talmor_Core_State ePrevious)
     if (ePrevious == TALMOR_CORESTATE_STARTUP)
     {
         s.iSubState = TALMOR_DEDICATEDLOBBY_WAITFORLINK;
+        // Before the link comes up: the lobby system it starts keeps the operator's
+        // settings only on a machine that hosts a dedicated server.
+        Kelto_Lobby_System::SetHostingDedicatedServer(true);
         Kelto_NetLinkManager::Connect(KELTO_NETLINK_INTERNET);
         return;
     }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -75,6 +76,9 @@ protected:
         x.ucReservedSlots = ucReserved;
         x.ucPartySize = static_cast<u8>(ucReserved + 1);
         x.awcName[0] = static_cast<char16_t>(u'a' + uClientID % 26);
+        // Each player on a machine of its own: the player ID follows the client ID.
+        for (u32 b = 0; b < 4; ++b)
+            x.aucConnectIdentity[b] = static_cast<u8>(uClientID >> (8 * b));
         return x;
     }
     static std::vector<u32> TeamClientIDs(const Kelto_Lobby& xLobby, u8 ucTeam)
@@ -139,6 +143,14 @@ TEST_F(LobbyObject, AddPlayerRefusesDuplicatesAndPlatformRefusalsOnTheHost)
         Kelto_TestAssertCapture xCapture;
         EXPECT_EQ(pxLobby->AddPlayer(Data(7, 0)), nullptr);
         EXPECT_TRUE(xCapture.Has("player already added"));
+    }
+    {
+        // Another connection claiming the first player's ID.
+        Kelto_Lobby_PlayerData xTwin = Data(10, 0);
+        std::memcpy(xTwin.aucConnectIdentity, Data(7).aucConnectIdentity, sizeof(xTwin.aucConnectIdentity));
+        Kelto_TestAssertCapture xCapture;
+        EXPECT_EQ(pxLobby->AddPlayer(xTwin), nullptr);
+        EXPECT_TRUE(xCapture.Has("player ID already in lobby"));
     }
     pxLobby->bAccept = false;
     EXPECT_EQ(pxLobby->AddPlayer(Data(8, 0)), nullptr);

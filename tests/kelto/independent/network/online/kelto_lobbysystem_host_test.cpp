@@ -3,10 +3,15 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <functional>
 #include <memory>
 #include <string>
@@ -24,6 +29,8 @@
 #include "kelto/independent/network/online/kelto_chat.h"
 #include "kelto/independent/network/online/kelto_lobbysystem.h"
 #include "kelto/independent/network/online/kelto_netlinkmanager.h"
+#include "kelto/pc/network/steamworks/kelto_pc_steamworksserver.h"
+#include "kelto/pc/network/steamworks/kelto_pc_steamworksserver_internal.h"
 #include "support/kelto_test_pump.h"
 #include "support/kelto_test_asserts.h"
 
@@ -155,6 +162,28 @@ TEST_F(LobbyHostTest, AnswersAnEnumerationAndAdmitsAJoinerInOrder)
     EXPECT_EQ(aaxReplies[0][82], 1u);
 }
 
+// The lobby byte of a request is this host's own state (1: it has a lobby) or the request
+// is not answered; 0 is another kind of searcher, anything else no searcher of ours.
+TEST_F(LobbyHostTest, OnlyRequestsWithItsOwnLobbyByteAreAnswered)
+{
+    Host(4);
+    RawPeer xSearcher;
+    for (const u8 ucLobby : {0, 2, 255})
+        xSearcher.SendTo(Kelto_NetTransport_System::GetPort(), EnumRequest(54, 513500075u, ucLobby));
+    xSearcher.SendTo(Kelto_NetTransport_System::GetPort(), LobbyEnumRequest());
+    std::vector<Bytes> aaxReplies;
+    ASSERT_TRUE(PumpUntil([&] { Pump(); }, [&] {
+        for (Bytes& rauc : xSearcher.Take())
+            aaxReplies.push_back(rauc);
+        return !aaxReplies.empty();
+    }));
+    for (int i = 0; i < 5; ++i)
+        Pump();
+    for (Bytes& rauc : xSearcher.Take())
+        aaxReplies.push_back(rauc);
+    EXPECT_EQ(aaxReplies.size(), 1u) << "the requests are handled in order, the answered one last";
+}
+
 TEST_F(LobbyHostTest, RefusalsTravelAsTheTransportsReasons)
 {
     struct Case
@@ -214,6 +243,179 @@ TEST_F(LobbyHostTest, PasswordCommandsAndTheMaskedEcho)
     for (const std::string& s : asShown)
         EXPECT_EQ(s.find("hunter2"), std::string::npos) << s;
     EXPECT_EQ(std::u16string(Kelto_Lobby_System::GetPassword()), u"hunter2");
+}
+
+// A dedicated server keeps its operator's password for every lobby system it starts (the
+// link can go down and up again); any other machine starts each with none.
+TEST_F(LobbyHostTest, OnlyADedicatedServerKeepsItsPasswordAcrossInitialisations)
+{
+    for (const bool bDedicated : {true, false})
+    {
+        SCOPED_TRACE(bDedicated ? "dedicated" : "player host");
+        Kelto_Lobby_System::SetHostingDedicatedServer(bDedicated);
+        ASSERT_TRUE(Kelto_Lobby_System::SetPassword(u"hunter2"));
+        Kelto_Lobby_System::Shutdown();
+        Kelto_Lobby_System::Initialise();
+        EXPECT_EQ(Kelto_Lobby_System::HasPassword(), bDedicated);
+    }
+}
+
+// Two machines cannot be one player: a joiner whose player ID is in the lobby already is
+// refused (as the lobby refusing a player: full), and the first keeps its place.
+TEST_F(LobbyHostTest, ASecondJoinerWithAPresentPlayerIDIsRefused)
+{
+    Host(4);
+    TcpPeer xFirst(Kelto_Lobby_System::GetHostPort());
+    ASSERT_EQ(Join(xFirst, ConnectData(u"First", u""), 5).size(), 5u);
+    TcpPeer xTwin(Kelto_Lobby_System::GetHostPort());
+    const std::vector<Message> axTwin = Join(xTwin, ConnectData(u"Twin", u""), 1);
+    ASSERT_EQ(axTwin.size(), 1u);
+    EXPECT_EQ(axTwin[0].usID, 0xF002);
+    EXPECT_EQ(GetU32(axTwin[0].aucBody, 0), 3u) << "the lobby's full refusal on the wire";
+    Bytes aucOther = ConnectData(u"Other", u"");
+    aucOther[4] ^= 0x01; // the host-name hash of another machine
+    TcpPeer xOther(Kelto_Lobby_System::GetHostPort());
+    EXPECT_EQ(Join(xOther, aucOther, 5).size(), 5u);
+    ASSERT_EQ(Kelto_Lobby_System::GetNumPlayers(), 2u);
+    EXPECT_EQ(std::u16string(Kelto_Lobby_System::GetPlayer(0)->GetName()), u"First");
+}
+
+namespace
+{
+// The game server's application-data folder in a fresh temporary directory, with the ban
+// file the test writes; the ban list is let go at the end.
+class BanFolder
+{
+public:
+    BanFolder()
+    {
+        char szTemplate[] = "/tmp/kelto_lobbybans_XXXXXX";
+        m_sHome = mkdtemp(szTemplate) ? szTemplate : "";
+        const char* szOld = std::getenv("XDG_DATA_HOME");
+        m_bHadOld = szOld != nullptr;
+        m_sOld = szOld ? szOld : "";
+        setenv("XDG_DATA_HOME", m_sHome.c_str(), 1);
+        ::mkdir((m_sHome + "/TLMR dedicated server").c_str(), 0700);
+    }
+    ~BanFolder()
+    {
+        Kelto_PC_SteamworksServer_FreeBans();
+        if (m_bHadOld)
+            setenv("XDG_DATA_HOME", m_sOld.c_str(), 1);
+        else
+            unsetenv("XDG_DATA_HOME");
+        (void)std::system(("rm -rf '" + m_sHome + "'").c_str());
+    }
+    std::string Path() const
+    {
+        return m_sHome + "/TLMR dedicated server/" + Kelto_PC_SteamworksServer::GetBanListFileName();
+    }
+    // Version 1 and one record per user ID, named "banned".
+    void Write(const std::vector<u64>& auIDs) const
+    {
+        Bytes auc;
+        PutU32(auc, 1);
+        PutU32(auc, (u32)auIDs.size());
+        for (u64 uID : auIDs)
+        {
+            PutU32(auc, (u32)uID);
+            PutU32(auc, (u32)(uID >> 32));
+            const std::u16string sName = u"banned";
+            for (u32 u = 0; u < 64; ++u)
+                PutU16(auc, u < sName.size() ? (u16)sName[u] : 0);
+        }
+        std::ofstream(Path(), std::ios::binary).write((const char*)auc.data(), (std::streamsize)auc.size());
+    }
+    std::string Read() const
+    {
+        std::ifstream xFile(Path(), std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(xFile), std::istreambuf_iterator<char>());
+    }
+
+private:
+    std::string m_sHome;
+    std::string m_sOld;
+    bool m_bHadOld = false;
+};
+
+// The user ID a connect data's first 8 bytes give.
+u64 PlayerIDOf(const Bytes& aucData)
+{
+    u64 uID = 0;
+    for (u32 b = 0; b < 8; ++b)
+        uID |= (u64)aucData[b] << (8 * b);
+    return uID;
+}
+} // namespace
+
+// The game server's ban list holds on the lobby: a banned player ID is refused with the
+// lobby's "banned" refusal (the file stays as it was), and a ban added while its player is
+// in the lobby or in the match removes that player with the same reason.
+TEST_F(LobbyHostTest, TheGameServersBansHoldForLobbyJoiners)
+{
+    BanFolder xFolder;
+    const Bytes aucBanned = ConnectData(u"Banned", u"");
+    xFolder.Write({PlayerIDOf(aucBanned)});
+    Kelto_PC_SteamworksServer::ReadBanList();
+    const std::string sFile = xFolder.Read();
+    struct stat xBefore = {};
+    ASSERT_EQ(::stat(xFolder.Path().c_str(), &xBefore), 0);
+    Host(4);
+    TcpPeer xBanned(Kelto_Lobby_System::GetHostPort());
+    const std::vector<Message> axRefusal = Join(xBanned, aucBanned, 1);
+    ASSERT_EQ(axRefusal.size(), 1u);
+    EXPECT_EQ(axRefusal[0].usID, 0xF002);
+    EXPECT_EQ(GetU32(axRefusal[0].aucBody, 0), 15u) << "KELTO_RSDR_USER_BLOCKED on the wire";
+    EXPECT_EQ(Kelto_Lobby_System::GetNumPlayers(), 0u);
+    struct stat xAfter = {};
+    ASSERT_EQ(::stat(xFolder.Path().c_str(), &xAfter), 0);
+    EXPECT_EQ(xFolder.Read(), sFile);
+    EXPECT_EQ(xAfter.st_mtim.tv_nsec, xBefore.st_mtim.tv_nsec);
+    EXPECT_EQ(xAfter.st_ino, xBefore.st_ino) << "not replaced";
+
+    const struct
+    {
+        const char* szWhere;
+        u32 eState;
+    } axCases[] = {{"in the lobby", KELTO_LOBBY_STATE_PRE_GAME}, {"in the match", KELTO_LOBBY_STATE_PLAYING_GAME}};
+    u8 ucMachine = 0;
+    for (const auto& rxCase : axCases)
+    {
+        SCOPED_TRACE(rxCase.szWhere);
+        Bytes aucStaying = ConnectData(u"Staying", u"");
+        Bytes aucLater = ConnectData(u"Later", u"");
+        aucStaying[0] = (u8)(0x10 + ucMachine++);
+        aucLater[0] = (u8)(0x10 + ucMachine++);
+        TcpPeer xStaying(Kelto_Lobby_System::GetHostPort());
+        ASSERT_EQ(Join(xStaying, aucStaying, 5).size(), 5u);
+        TcpPeer xLater(Kelto_Lobby_System::GetHostPort());
+        ASSERT_GE(Join(xLater, aucLater, 5).size(), 5u);
+        ASSERT_EQ(Kelto_Lobby_System::GetNumPlayers(), 2u);
+        for (u32 u = 0; u < 2; ++u)
+            Kelto_Lobby_System::GetPlayer(u)->SetGUIDAssigned(1); // both made it into the game
+        Kelto_Lobby_System::SetLobbyState(rxCase.eState);
+        const size_t uSeen = xLater.Messages().size();
+        Kelto_PC_SteamworksServer::AddBan(PlayerIDOf(aucLater), u"Later");
+        ASSERT_TRUE(PumpUntil([&] { Pump(); }, [&] {
+            xLater.Drain();
+            return xLater.Messages().size() > uSeen;
+        }));
+        const std::vector<Message> axLater = xLater.Messages();
+        EXPECT_EQ(axLater.back().usID, 0xF002);
+        EXPECT_EQ(GetU32(axLater.back().aucBody, 0), 15u);
+        ASSERT_EQ(Kelto_Lobby_System::GetNumPlayers(), 1u);
+        EXPECT_EQ(std::u16string(Kelto_Lobby_System::GetPlayer(0)->GetName()), u"Staying");
+        // The one who stays hears that the other left.
+        ASSERT_TRUE(PumpUntil([&] { Pump(); }, [&] {
+            xStaying.Drain();
+            const std::vector<Message> ax = xStaying.Messages();
+            return std::any_of(ax.begin(), ax.end(),
+                               [](const Message& rx) { return rx.usID == KELTO_MSG_LOBBY_REMOVE_PLAYER; });
+        }));
+        Kelto_Lobby_System::SetLobbyState(KELTO_LOBBY_STATE_PRE_GAME);
+        Kelto_Lobby_System::KickPlayer(0, KELTO_NDR_SERVERKICK);
+        PumpUntil([&] { Pump(); }, [] { return Kelto_Lobby_System::GetNumPlayers() == 0; });
+    }
 }
 
 TEST_F(LobbyHostTest, ChatGoesToEachPlayerInTheActiveTextChannelAsOneDatagram)

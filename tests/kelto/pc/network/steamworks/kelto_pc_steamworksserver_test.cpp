@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "kelto/independent/network/online/kelto_lobbysystem.h"
 #include "kelto/pc/network/steamworks/kelto_pc_steamworksserver_testsupport.h"
 
 namespace
@@ -50,6 +51,32 @@ TEST_F(SteamGameServerTest, StartPrintsTheStartUpLinesPublishesAndConnects)
     EXPECT_EQ(CallsStartingWith(m_xDouble, "SetActive"), (Lines{"SetActive(1)", "SetActive(0)"}));
     EXPECT_EQ(m_xDouble.Count("LogOff"), 1u);
     EXPECT_EQ(m_xDouble.Count("GameServer_Shutdown"), 1u);
+}
+
+// The operator's password commands tell a running game server whether joiners need a
+// password, on a dedicated server only; what the server list was told is in the debug log.
+TEST_F(SteamGameServerTest, ThePasswordCommandsReachTheGameServerOfADedicatedServer)
+{
+    Kelto_Lobby_System::RegisterConsoleCommands();
+    Start(KELTO_PC_STEAMWORKS_AUTHENTICATE);
+    const auto Run = [](const char16_t* pwcLine) {
+        Kelto_CommandConsole::ExecuteLine(pwcLine, true, false, nullptr, nullptr, KELTO_CONSOLE_CALLER_ALL);
+    };
+    const auto Published = [this] { return CallsStartingWith(m_xDouble, "SetBasicServerData").back(); };
+    const std::string sNone = "SetBasicServerData(7,1,255,talmor,8,0,TLMR dedicated server)";
+    const std::string sProtected = "SetBasicServerData(7,1,255,talmor,8,1,TLMR dedicated server)";
+    Run(u"Password x");
+    EXPECT_EQ(Published(), sNone) << "a player's machine has no game server to tell";
+
+    Kelto_Lobby_System::SetHostingDedicatedServer(true);
+    Run(u"Password y");
+    EXPECT_EQ(Published(), sProtected);
+    EXPECT_TRUE(m_xAsserts.Has("[Steam server] Published 8 players max, password protected"));
+    Run(u"ClearPassword");
+    EXPECT_EQ(Published(), sNone);
+    EXPECT_TRUE(m_xAsserts.Has("[Steam server] Published 8 players max, no password"));
+    EXPECT_FALSE(Kelto_Lobby_System::HasPassword());
+    Kelto_Lobby_System::SetHostingDedicatedServer(false);
 }
 
 TEST_F(SteamGameServerTest, StartIsRefusedWithoutTheLibraryAConfigurationOrAGameServer)

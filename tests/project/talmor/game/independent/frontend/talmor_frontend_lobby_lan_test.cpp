@@ -87,8 +87,10 @@ TEST_F(FrontEndLobbyLanTest, TwoReadyPlayersStartTheMatchAfterTheCountdown)
     TcpPeer xFirst(Kelto_Lobby_System::GetHostPort());
     TcpPeer xSecond(Kelto_Lobby_System::GetHostPort());
     ASSERT_TRUE(xFirst.m_bConnected && xSecond.m_bConnected);
+    Bytes aucSecond = ConnectData(u"Second", u"");
+    aucSecond[4] ^= 0x01; // another machine's player ID
     xFirst.Send(ConnectRequest(ConnectData(u"First", u"")));
-    xSecond.Send(ConnectRequest(ConnectData(u"Second", u"")));
+    xSecond.Send(ConnectRequest(aucSecond));
     ASSERT_TRUE(Kelto_TestPumpUntil([&] { Pump(); }, [] { return Kelto_Lobby_System::GetNumPlayers() == 2; }));
 
     xFirst.Send(ReadyFrame(true));

@@ -1,0 +1,154 @@
+#!/bin/bash
+# Who the real server's lobby lets in, with joiners on 127.0.0.1 (the test client program
+# and raw lobby peers). With "Password x" typed before hosting, as the README has it: the
+# game server is told the lobby needs a password, a joiner without it is refused and one
+# with it admitted, and so again after the net link went down and came back; "ClearPassword"
+# is refused while the lobby exists. A player ID in the game server's ban file is refused
+# and the file is not rewritten. 32 connections from one address trickling a byte a second
+# do not keep a player out. Then, without a password, a second joiner with a present
+# player ID is refused.
+# Usage: server_lobby_access_test.sh <path of talmor_server> <path of talmor_test_client>
+set -u
+
+if [ -z "${SERVER_LOBBY_ACCESS_TEST_INNER:-}" ]; then
+    SERVER_LOBBY_ACCESS_TEST_INNER=1 exec timeout 240 bash "$0" "$@"
+fi
+
+SERVER="$(realpath "${1:?usage: $0 <talmor_server> <talmor_test_client>}")"
+CLIENT="$(realpath "${2:?usage: $0 <talmor_server> <talmor_test_client>}")"
+SOURCE="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
+DATA="$(dirname "$(dirname "$SERVER")")"
+export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=0}"
+command -v python3 > /dev/null || { echo "server lobby access test skipped: no python3"; exit 0; }
+
+WORK="$(mktemp -d /tmp/server_lobby_access_test.XXXXXX)"
+SERVER_PID=""
+BACKGROUND_PIDS=()
+cleanup() {
+    [ -n "$SERVER_PID" ] && kill "$SERVER_PID" 2> /dev/null
+    for pid in "${BACKGROUND_PIDS[@]}"; do kill "$pid" 2> /dev/null; done
+    [ -n "${SERVER_LOBBY_ACCESS_TEST_KEEP:-}" ] || rm -rf "$WORK"
+}
+trap cleanup EXIT
+. "$(dirname "${BASH_SOURCE[0]}")/lib/server_answers.sh"
+
+install_server "$SERVER" "$DATA" "$WORK"
+PEER="$SOURCE/tests/scripts/lib/lobby_peer.py"
+export XDG_DATA_HOME="$WORK/data"
+BANS="$XDG_DATA_HOME/TLMR dedicated server/bans_27015.dat"
+OUT="$WORK/out"
+LOG="$WORK/logfiles/debugger_output.txt"
+
+# Waits up to <seconds> for <pattern> (fixed text) <count> times in <file>.
+wait_for() { # seconds file pattern [count]
+    local end=$((SECONDS + $1))
+    while [ "$SECONDS" -lt "$end" ]; do
+        local count
+        count="$(grep -caF -- "$3" "$2" 2> /dev/null)"
+        [ "${count:-0}" -ge "${4:-1}" ] && return 0
+        sleep 0.2
+    done
+    return 1
+}
+# Starts the server reading typed lines from a pipe; type_lines sends it lines.
+start_server() {
+    rm -rf "$WORK/logfiles" "$WORK/in"
+    mkfifo "$WORK/in"
+    ./bin/talmor_server < "$WORK/in" > "$OUT" 2> "$WORK/err" &
+    SERVER_PID=$!
+    exec 7> "$WORK/in"
+}
+type_lines() { printf '%s\n' "$@" >&7; }
+stop_server() {
+    type_lines "Quit"
+    exec 7>&-
+    wait "$SERVER_PID"
+    SERVER_PID=""
+}
+# The lobby's TCP port from a searcher's reply.
+lobby_port() {
+    local reply
+    reply="$(python3 "$PEER" enumerate 3658)"
+    [ -n "$reply" ] && echo $((16#${reply:174:2}${reply:172:2})) || echo 0
+}
+# The frames a raw joiner got: join <port> <player index>.
+join() { python3 "$PEER" join "$1" 2 "$2" 2> /dev/null | head -1; }
+start_client() { # name seconds [options]
+    local name="$1" seconds="$2"
+    shift 2
+    mkdir -p "$WORK/$name"
+    (cd "$WORK/$name" && exec "$CLIENT" "$LOBBY_PORT" 3658 "$seconds" "$@" > out 2> err) &
+    BACKGROUND_PIDS+=($!)
+}
+
+# The ban file holds raw joiner 2 (its player ID is the bytes 0x50 to 0x57) before the start.
+mkdir -p "$(dirname "$BANS")"
+python3 -c '
+import struct, sys
+name = "banned".encode("utf-16-le").ljust(128, b"\0")
+record = bytes(range(0x50, 0x58)) + name
+open(sys.argv[1], "wb").write(struct.pack("<Ii", 1, 1) + record)' "$BANS"
+cp "$BANS" "$WORK/bans.before"
+BANS_STAMP="$(stat -c '%i %Y' "$BANS")"
+
+# --- With a password, set before hosting.
+start_server
+type_lines "Password x" "Dedicated.MaxPlayers 2" "MapRotation.AddMap TestLevel1 COOP" "Dedicated.Host"
+wait_for 30 "$OUT" "Server listening on" || fail "hosting did not start the game server"
+wait_for 10 "$LOG" "Changed state to 'Pre Game'" || fail "the lobby did not open"
+LOBBY_PORT="$(lobby_port)"
+[ "$LOBBY_PORT" -ne 0 ] || { fail "no searcher found the hosted lobby"; exit 1; }
+grep -qF "Read ban list, 1 entries" "$OUT" || fail "the ban file was not read"
+grep -qF "[Steam server] Published 2 players max, password protected" "$LOG" ||
+    fail "the game server was not told of the password"
+grep -qF "no password" "$LOG" && fail "the game server was told there is no password"
+
+[ "$(join "$LOBBY_PORT" 0)" = "f002:14" ] || fail "a joiner without the password was not refused with reason 14"
+[ "$(join "$LOBBY_PORT" 2)" = "f002:15" ] || fail "the banned player ID was not refused with reason 15"
+cmp -s "$BANS" "$WORK/bans.before" && [ "$(stat -c '%i %Y' "$BANS")" = "$BANS_STAMP" ] ||
+    fail "a refusal rewrote the ban file"
+
+# 32 connections from 127.0.0.2 trickle their requests; a player from 127.0.0.1 comes in
+# while they do.
+python3 "$PEER" trickle "$LOBBY_PORT" 32 12 127.0.0.2 > "$WORK/trickle" &
+TRICKLE_PID=$!
+BACKGROUND_PIDS+=($TRICKLE_PID)
+sleep 3
+start_client a 25 --password x
+wait_for 15 "$WORK/a/out" " lobby name " || fail "a player with the password was kept out while others trickled"
+wait "$TRICKLE_PID"
+[ "$(cat "$WORK/trickle")" -ge 28 ] 2> /dev/null ||
+    fail "the host kept more than 4 trickling connections from one address: $(cat "$WORK/trickle") closed"
+
+# The link goes down and comes back: the password still holds.
+type_lines "DVS.AllowFromConsole 1" "Network.NetLink.DropConnection.Full"
+wait_for 15 "$LOG" "Changed state to 'Pre Game'" 2 || fail "the lobby did not come back after the link"
+LOBBY_PORT="$(lobby_port)"
+[ "$(join "$LOBBY_PORT" 0)" = "f002:14" ] || fail "after the link came back a joiner without the password got in"
+start_client b 20 --password x
+wait_for 15 "$WORK/b/out" " lobby name " || fail "after the link came back a player with the password was kept out"
+type_lines "Password" "ClearPassword"
+sleep 1
+expect_answer "$OUT" "Password" "A password is set (not shown)"
+expect_answer "$OUT" "ClearPassword" "You cannot clear the password while connected to a game"
+stop_server
+
+# --- Without a password: a second joiner with a present player ID.
+start_server
+type_lines "Dedicated.MaxPlayers 2" "MapRotation.AddMap TestLevel1 COOP" "Dedicated.Host"
+wait_for 30 "$LOG" "Changed state to 'Pre Game'" || fail "the lobby did not open without a password"
+LOBBY_PORT="$(lobby_port)"
+grep -qF "[Steam server] Published 2 players max, no password" "$LOG" ||
+    fail "the game server was not told that there is no password"
+python3 "$PEER" join "$LOBBY_PORT" 6 0 > "$WORK/first" 2> /dev/null &
+FIRST_PID=$!
+BACKGROUND_PIDS+=($FIRST_PID)
+sleep 2
+[ "$(join "$LOBBY_PORT" 0)" = "f002:3" ] || fail "a second joiner with a present player ID was not refused"
+[ "$(join "$LOBBY_PORT" 1 | cut -d' ' -f1)" = "f001" ] || fail "a joiner with another player ID was refused"
+wait "$FIRST_PID"
+[ "$(head -1 "$WORK/first" | cut -d' ' -f1)" = "f001" ] || fail "the first joiner was not admitted"
+stop_server
+
+[ "$FAILURES" -eq 0 ] && echo "server lobby access test passed"
+exit "$FAILURES"
