@@ -13,6 +13,7 @@
 #include "kelto/independent/core/threads/kelto_tasksystem.h"
 #include "kelto/independent/debugging/kelto_assert.h"
 #include "kelto/independent/debugging/kelto_logfile.h"
+#include "kelto/independent/entity/kelto_entity_system.h"
 #include "kelto/independent/fileaccess/kelto_asyncloader.h"
 #include "kelto/independent/interface/kelto_commandconsole.h"
 #include "kelto/independent/loadandsave/kelto_loadandsave.h"
@@ -21,6 +22,7 @@
 #include "project/talmor/game/independent/core/talmor_core.h"
 #include "project/talmor/game/independent/core/talmor_game.h"
 #include "project/talmor/game/independent/core/talmor_settings.h"
+#include "project/talmor/game/independent/dlc/dlc_assets/talmor_levellist.h"
 #include "project/talmor/game/independent/entity/playerinfo/talmor_playerinfo.h"
 #include "project/talmor/game/independent/entity/playerinfo/talmor_playerinfo_stats.h"
 #include "project/talmor/game/independent/multiplayer/talmor_multiplayer_game.h"
@@ -53,6 +55,7 @@ struct CoreState
     bool bRenderStats = false;
     bool bRenderScores = false;
     bool bCheckpointSaveExists = false;
+    bool bLastLevelPlayed = false;
 };
 
 CoreState& S()
@@ -208,6 +211,25 @@ bool IsGamePaused()
     if (!Talmor_Settings::IsMultiplayer())
         return Kelto_Timers::GetGameTimeScale() <= 0.0f;
     // Waiting for the frontend: in multiplayer, paused while the in-game pause page is open.
+    return false;
+}
+
+// A player's pause request: on the server its own player infos hold it (a dedicated server
+// has no mirrors of them), elsewhere the mirrors the server keeps up to date.
+bool DoesAnyPlayerPause()
+{
+    if (Kelto_Network::IsServer())
+    {
+        for (Talmor_ServerEntity_PlayerInfo_It it(&Talmor_ServerEntity_PlayerInfo::GetList(), true); !it.IsFinished();
+             it.Next())
+            if (it.GetCurrent()->HasPauseControl())
+                return true;
+        return false;
+    }
+    for (Kelto_HashedList_It<Talmor_ClientEntity_PlayerInfo> it(&Talmor_ClientEntity_PlayerInfo::GetList(), true);
+         !it.IsFinished(); it.Next())
+        if (it.GetCurrent()->HasPauseControl())
+            return true;
     return false;
 }
 
@@ -409,9 +431,21 @@ void Talmor_Game_Core::UpdateGameTimeScale()
 {
     CoreState& s = S();
     bool bPaused = false;
-    // Waiting for the GUI menu system and the frontend: a pausing page, a player info's pause
-    // request and the multiplayer pause page decide bPaused.
+    if (!(Talmor_Settings::IsMultiplayer() && Talmor_Settings::IsCompetitiveLevel()))
+    {
+        // Waiting for the GUI menu system: Kelto_GUIMenu_System::IsPausingPageOpen() pauses too.
+        if (DoesAnyPlayerPause())
+        {
+            // Waiting for the frontend: Talmor_Frontend_InGameMenu::OpenPausePage() when not open.
+            bPaused = true;
+        }
+    }
+    // Waiting for the frontend: in multiplayer, while Talmor_Frontend_InGameMenu::IsPageOpen(4),
+    // that page closes when another player pauses, and otherwise the game is not paused.
     f32 fScale;
+    // Waiting for the full-screen effects: Kelto_FullScreenSFX_System::IsFadeActive() keeps the
+    // scale while a fade runs. Waiting for the dynamic music: Talmor_Dynamic_Music::Pause() and
+    // Resume() follow the pause.
     if (bPaused)
         fScale = 0.0f;
     else if (s.fTimeScaleOverride >= 0.0f)
@@ -492,7 +526,8 @@ void Talmor_Game_Core::BeginPlayerInitialisation()
     if (s.bActive)
     {
         // A restart of the same level: the frame steps stay in place.
-        // Waiting for the entity system's post-load step and Vesk_System::PostLoadInitialise.
+        Kelto_Entity_System::PostLoadInitialiseAll();
+        // Waiting for the AI framework: Vesk_System::PostLoadInitialise().
         s.iInitialisationState = 1;
         return;
     }
@@ -501,9 +536,13 @@ void Talmor_Game_Core::BeginPlayerInitialisation()
         s.pxLocalPlayer = new Talmor_Player();
     s.fUnpausedPlayTimer = 999.0f;
     Talmor_Server::InstallEntityMessageHook();
-    // Waiting for the collision descriptors, weapon effects, projectile table, mesh render
-    // effects, entity post-load steps, AI framework, teleporters, movement system and actor
-    // tuning.
+    // Waiting for the game modules: Talmor_CollisionDescriptors::Read(),
+    // Talmor_InventoryWeapon_RangedWeapon::ClearEffects(), Talmor_GenericProjectile::ClearData()
+    // and Talmor_MeshRenderEffects::Create().
+    Kelto_Entity_System::PostLoadInitialiseAll();
+    // Waiting for the AI framework, teleporters, movement system and actor tuning:
+    // Vesk_System::PostLoadInitialise(), Kelto_Teleport_System::SetDestination(),
+    // Kelto_Movement_System::SetDeferredMoves() and Talmor_Actor_MoveTests::ReadTuning().
     if (Talmor_Settings::IsMultiplayer())
         Talmor_Multiplayer_Game::Initialise();
     // Waiting for the single-player statistics game (single player only).
@@ -514,7 +553,7 @@ void Talmor_Game_Core::BeginPlayerInitialisation()
     s.bPendingCheckpointRestore = false;
     s.bCheckpointSaveRequested = false;
     s.bActive = true;
-    // Waiting for the networked-game flag: Kelto_Network::SetGameRunning(true).
+    Kelto_Network::SetGameRunning(true);
     s.iInitialisationState = 1;
     s.bCheckpointSaveExists = false;
 }
@@ -550,7 +589,8 @@ void Talmor_Game_Core::StartLevelPlay()
     S().bTimeScaleForced = true;
     Kelto_Timers::SetGameTimeScale(1.0f);
     S().fLastAppliedTimeScale = 1.0f;
-    // Waiting for the entity system's PostCreateInitialise and the guard-zone lookup tree.
+    Kelto_Entity_System::PostCreateInitialise();
+    // Waiting for the guard zones: Talmor_GuardZone_System::BuildLookupTree().
     Kelto_Network::StartGame();
 }
 
@@ -725,6 +765,32 @@ void Talmor_Game_Core::SendActionResponse(u8 ucAction, u8 ucAnswer)
     }
     if (ucAnswer == 0 || ucAnswer == 2)
         S().bLeaveGameRequested = true;
+}
+
+void Talmor_Game_Core::OnLevelFinished(bool bCompleted, u32 uValue, u32 uReason, bool bNotify)
+{
+    // Waiting for the frontend: Talmor_Frontend::SetEndOfLevelFlags() marks its three flags.
+    const bool bCoop = Talmor_Settings::IsMultiplayer();
+    const int iIndex = Talmor_LevelList::GetCampaignLevelIndex(Talmor_Settings::GetLevelID(), bCoop);
+    S().bLastLevelPlayed = iIndex >= 0 && static_cast<u32>(iIndex) + 1 == Talmor_LevelList::GetNumCampaignLevels(bCoop);
+    if (!bCoop)
+    {
+        // Waiting for the frontend: Talmor_Frontend::OpenEndOfLevelScreen() with the completed
+        // flag, the value and the reason.
+        (void)bCompleted;
+        (void)uValue;
+        (void)uReason;
+    }
+    else if (bNotify)
+    {
+        // Waiting for the frontend: Talmor_Frontend::ShowEndOfLevelPage().
+        Talmor_PlayerProfileLoadAndSave::RequestProfileSave(false);
+    }
+}
+
+bool Talmor_Game_Core::WasLastLevelPlayed()
+{
+    return S().bLastLevelPlayed;
 }
 
 void Talmor_Game_Core::RegisterConsoleItems()

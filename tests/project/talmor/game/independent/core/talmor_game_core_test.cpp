@@ -131,12 +131,19 @@ TEST_F(GameCoreTest, TimeScaleOverrideReplacesTheComputedScaleUntilNegative)
         Talmor_Game_Core::UpdateGameTimeScale();
         EXPECT_EQ(Kelto_Timers::GetGameTimeScale(), c.fExpected) << c.iPercentage << " " << c.fOverride;
     }
-    // An override of 0 stops game time while real time runs on.
-    Talmor_Game_Core::SetTimeScaleOverride(0.0f);
+    // The cutscenes' setter is the override the driver reads: 0 stops game time while real
+    // time runs on; -1 gives the computed scale back.
+    Talmor_Core::SetTimeScaleOverride(0.0f);
     Talmor_Game_Core::UpdateGameTimeScale();
+    EXPECT_EQ(Kelto_Timers::GetGameTimeScale(), 0.0f);
     const f32 fGameTime = Kelto_Timers::GetGameTime();
+    const f32 fRealTime = Kelto_Timers::GetRealTime();
     m_xClock.StepFrames(5);
     EXPECT_EQ(Kelto_Timers::GetGameTime(), fGameTime);
+    EXPECT_GT(Kelto_Timers::GetRealTime(), fRealTime);
+    Talmor_Core::SetTimeScaleOverride(-1.0f);
+    Talmor_Game_Core::UpdateGameTimeScale();
+    EXPECT_EQ(Kelto_Timers::GetGameTimeScale(), 0.5f);
 }
 
 // A level state of 32 bytes in the "DYMG" chunk, and the number of times it was read back.
