@@ -692,7 +692,8 @@ void Talmor_Core::RegisterDebugItems()
     Kelto_CommandConsole::AddVar_Bool(u"Animation.RenderSectionBBs", &s_xDebug.bRenderSectionBBs);
     Kelto_CommandConsole::AddVar_Int(u"Animation.BodyPartToRenderBBFor", &s_xDebug.iBodyPartToRenderBBFor, 0, 13);
     Kelto_CommandConsole::AddVar_Bool(u"Animation.RenderDetailedLOSMesh", &s_xDebug.bRenderDetailedLOSMesh);
-    Kelto_CommandConsole::AddCmd_Void(u"Animation.SetDebugGuidToLocalPlayerGuid", &Command_SetDebugGuidToLocalPlayerGuid);
+    Kelto_CommandConsole::AddCmd_Void(u"Animation.SetDebugGuidToLocalPlayerGuid",
+                                      &Command_SetDebugGuidToLocalPlayerGuid);
     Kelto_CommandConsole::AddVar_Float(u"Talmor.Actor.ExistingRagdollImpulseModifier",
                                        &s_xDebug.fExistingRagdollImpulseModifier, 0.0f, 1.0f);
     Kelto_CommandConsole::AddVar_Float(u"Talmor.Actor.RagdollImpulseToAllFraction",

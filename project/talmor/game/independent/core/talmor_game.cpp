@@ -419,7 +419,7 @@ void Talmor_Game::EnterState(Talmor_GameState eState)
         // Waiting for the GUI menu system: Kelto_GUIMenu_System::CloseAllMenuPages(false).
         break;
     case TALMOR_GAMESTATE_RESTARTING:
-        // Waiting for the GUI menu system: its modal reset in multiplayer.
+        // Waiting for the GUI menu system: Kelto_GUIMenu_System::ResetModal() in multiplayer.
         break;
     case TALMOR_GAMESTATE_FINISHINGPLAYING:
         EnterFinishingPlaying();
@@ -681,7 +681,8 @@ void Talmor_Game::Render()
     {
         static const char* const s_aszWaitingLines[] = {"State: Waiting for clients", "State: Joining",
                                                         "State: Finishing Initialisation", "State: Starting Playing"};
-        const f64 dSeconds = Kelto_Timers::PerformanceTicksToSeconds(Kelto_Timers::GetPerformanceTicksSince(S().uStateStart));
+        const f64 dSeconds =
+            Kelto_Timers::PerformanceTicksToSeconds(Kelto_Timers::GetPerformanceTicksSince(S().uStateStart));
         Kelto_DebugText_Printf(10, 10, WHITE, 0, "State time: %.02f secs", dSeconds);
         Kelto_DebugText_Printf(10, 11, WHITE, 0, "%s", s_aszWaitingLines[eState - TALMOR_GAMESTATE_WAITFORCLIENTS]);
         Platform_ClearScreenHook(BLACK);

@@ -210,7 +210,8 @@ bool IsGamePaused()
         return false;
     if (!Talmor_Settings::IsMultiplayer())
         return Kelto_Timers::GetGameTimeScale() <= 0.0f;
-    // Waiting for the frontend: in multiplayer, paused while the in-game pause page is open.
+    // Waiting for the frontend: in multiplayer, paused while the in-game pause page is open
+    // (Talmor_Frontend_InGameMenu::IsPausePageOpen()).
     return false;
 }
 

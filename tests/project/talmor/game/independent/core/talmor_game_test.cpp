@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "kelto/independent/chunksystem/kelto_chunk_memory_stream.h"
@@ -46,9 +47,14 @@ std::vector<Step> g_axSteps;
 const Talmor_GameState NO_STATE = static_cast<Talmor_GameState>(100);
 Talmor_GameState g_eTerminateOnEnter = NO_STATE;
 
+// Whether the networked game ran as each state was entered.
+std::vector<std::pair<Talmor_GameState, bool>> g_axGameRunning;
+
 void Record(bool bEnter, Talmor_GameState eState)
 {
     g_axSteps.push_back({bEnter, eState});
+    if (bEnter)
+        g_axGameRunning.push_back({eState, Kelto_Network::IsGameStarted()});
     if (bEnter && eState == g_eTerminateOnEnter)
         Talmor_Game::Terminate(KELTO_NDR_CHECKSUM);
 }
@@ -507,8 +513,18 @@ TEST_F(GameStateTest, RestartAfterTheMatchEndedStartsTheMatchAgain)
     Kelto_TestAssertCapture xCapture;
     ASSERT_TRUE(StartServer(true));
     Talmor_Settings::SetIsSinglePlayer(false);
+    // The game of a match before: the level's loading stops it, the players' initialisation
+    // starts it again.
+    Kelto_Network::StartGame();
+    g_axGameRunning.clear();
     Talmor_Game::Start();
     Frames(10);
+    const std::vector<std::pair<Talmor_GameState, bool>> axRunning = {
+        {TALMOR_GAMESTATE_LOADING, true},         {TALMOR_GAMESTATE_WAITFORGUID, false},
+        {TALMOR_GAMESTATE_WAITFORPLAYER, false},  {TALMOR_GAMESTATE_WAITFORCLIENTS, true},
+        {TALMOR_GAMESTATE_FINISHINGINITIALISATION, true}, {TALMOR_GAMESTATE_STARTINGPLAYING, true},
+        {TALMOR_GAMESTATE_PLAYING, true}};
+    EXPECT_EQ(g_axGameRunning, axRunning);
     ASSERT_TRUE(Talmor_Multiplayer_Game::IsMatchEnding());
     ASSERT_NE(Talmor_Multiplayer_Game::GetMatchEndReason(), static_cast<u32>(TALMOR_MATCHEND_NONE));
     ASSERT_TRUE(Kelto_Network::IsGameStarted());

@@ -8,6 +8,7 @@
 #include "project/talmor/game/independent/entity/playerinfo/talmor_playerinfo_stats.h"
 #include "kelto/independent/core/kelto_timers.h"
 #include "kelto/independent/network/online/kelto_lobbysystem.h"
+#include "project/talmor/game/independent/multiplayer/talmor_multiplayer_game.h"
 #include "project/talmor/game/independent/network/talmor_server_test_support.h"
 #include "support/kelto_test_lobby.h"
 
@@ -180,5 +181,16 @@ TEST_F(ServerWithPlayerInfosTest, APlayersPauseStopsTheServersGameTimeUntilEvery
     EXPECT_EQ(ScaleAfter(TALMOR_MSGID_UNPAUSED, 1001), 1.0f);
     Frame(0.1);
     EXPECT_GT(Kelto_Timers::GetGameTime(), fGameTime);
+}
+TEST_F(ServerWithPlayerInfosTest, EveryPlayerMayAskForAnActorOnceTheMatchStarts)
+{
+    for (u32 uGuid : {1001u, 1002u})
+        Handle(TALMOR_MSGID_LOADOUT_CONFIRM, uGuid, Loadout(uGuid, 0, 0));
+    for (u32 uGuid : {1001u, 1002u})
+        Talmor_ServerEntity_PlayerInfo::FindByGUID(uGuid)->SetCanRequestActor(false);
+    Talmor_Multiplayer_Game::OnMatchStart();
+    for (u32 uGuid : {1001u, 1002u})
+        EXPECT_TRUE(Talmor_ServerEntity_PlayerInfo::FindByGUID(uGuid)->CanRequestActor()) << uGuid;
+    Talmor_Multiplayer_Game::OnMatchFinish();
 }
 } // namespace
