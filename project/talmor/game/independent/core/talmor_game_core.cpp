@@ -12,6 +12,7 @@
 #include "kelto/independent/core/resources/kelto_resourcesystem.h"
 #include "kelto/independent/core/threads/kelto_tasksystem.h"
 #include "kelto/independent/debugging/kelto_assert.h"
+#include "kelto/independent/debugging/kelto_debugtext.h"
 #include "kelto/independent/debugging/kelto_logfile.h"
 #include "kelto/independent/entity/kelto_entity_system.h"
 #include "kelto/independent/fileaccess/kelto_asyncloader.h"
@@ -21,6 +22,7 @@
 #include "project/talmor/game/independent/core/profile/talmor_playerprofileloadandsave.h"
 #include "project/talmor/game/independent/core/talmor_core.h"
 #include "project/talmor/game/independent/core/talmor_game.h"
+#include "project/talmor/game/independent/core/talmor_playerstats.h"
 #include "project/talmor/game/independent/core/talmor_settings.h"
 #include "project/talmor/game/independent/dlc/dlc_assets/talmor_levellist.h"
 #include "project/talmor/game/independent/entity/playerinfo/talmor_playerinfo.h"
@@ -375,11 +377,23 @@ void Talmor_Game_Core::Update()
 
 void Talmor_Game_Core::Render()
 {
-    // Waiting for the renderer, the material responses and the camera system: the entity
-    // debug render switch, override map 0x1F55802C, camera 0 and the shadow settings.
+    // Waiting for the frontend, the material responses and the camera system: the entity debug
+    // render switch while Talmor_Frontend_InGameMenu::IsPausePageOpen() is false,
+    // Kelto_MaterialResponse_System::SetOverrideMap(0x1F55802C), Kelto_Camera::SetCurrent(0)
+    // and the platform shadow settings.
     Kelto_Core::RunRenderSequence();
-    // Waiting for the debug text display: the statistics ("Talmor.Settings.RenderStats") and
-    // the shot-score tracker ("Talmor.Weapon.RenderScores").
+    if (S().bRenderStats)
+    {
+        const u32 WHITE = 0xFFFFFFFFu;
+        const Talmor_PlayerStats_Table& rxStats = Talmor_PlayerStats::GetGameStats();
+        for (u32 u = 0; u < Talmor_PlayerStats_Table::NUM_STATS; ++u)
+            Kelto_DebugText_Printf(2, static_cast<int>(u), WHITE, 0, "%u: %u", u, static_cast<u32>(rxStats.GetStat(u)));
+        for (u32 u = 0; u < Talmor_PlayerStats_Table::NUM_FLOAT_STATS; ++u)
+            Kelto_DebugText_Printf(2, static_cast<int>(Talmor_PlayerStats_Table::NUM_STATS + u), WHITE, 0, "%u: %0.2f",
+                                   u, static_cast<double>(rxStats.GetFloatStat(u)));
+    }
+    // Waiting for the shot-score tracker: Talmor_ClientEntity_PlayerInfo::GetShotScores() of the
+    // local player's player info, printed with "Talmor.Weapon.RenderScores".
 }
 
 void Talmor_Game_Core::RequestCheckpointSave()
