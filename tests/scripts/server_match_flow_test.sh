@@ -97,7 +97,8 @@ wait_joined() { # clients...
     done
 }
 # Every client got, per player, one 80-byte player-info create (puppet 999, flags 1,
-# lobby name, team 4, slot GUID & 1); START_MATCH once, from its own GUID.
+# lobby name, team 4, slot 0: the slot byte of the player's lobby data, which the test
+# clients leave at 0 whatever their GUID); START_MATCH once, from its own GUID.
 check_started() { # clients...
     for c in "$@"; do
         local guid
@@ -106,7 +107,7 @@ check_started() { # clients...
         for other in "$@"; do
             local g expected
             g="$(guid_of "$other")"
-            expected="e703000001000000$(name_hex "$other")04000000$(printf '%02x' $((g & 1)))000000"
+            expected="e703000001000000$(name_hex "$other")0400000000000000"
             [ "$(grep -caF "create id 153 class 32778 size 80 from $g to 2 data $expected" "$WORK/$c/out")" -eq 1 ] ||
                 fail "client $c did not get player $g's player info once as $expected"
         done

@@ -130,6 +130,7 @@ bool Kelto_Network::IsExternalNetworkActive() { return s.bExternalNetworkActive;
 bool Kelto_Network::IsInternetGame() { return s.bInternet; }
 bool Kelto_Network::IsDedicatedServer() { return s.bDedicated; }
 bool Kelto_Network::IsGameStarted() { return s.bGameStarted; }
+void Kelto_Network::SetGameRunning(bool bRunning) { s.bGameStarted = bRunning; }
 bool Kelto_Network::IsSendTickDue() { return s.bSendTickDue; }
 u32 Kelto_Network::GetNumberOfPlayers() { return s.uNumberOfPlayers; }
 u32 Kelto_Network::GetMaxNumberOfPlayers() { return s.uMaxNumberOfPlayers; }

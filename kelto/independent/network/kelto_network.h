@@ -63,6 +63,9 @@ public:
     static bool Initialise(const Kelto_Network_InitParams& xParams);
     static void Shutdown();
     static void StartGame();
+    // The game marks its networked game stopped while a level loads or restarts, and
+    // running again once its players are being brought in.
+    static void SetGameRunning(bool bRunning);
     static void Update();
     static void EndOfFrameUpdate();
 

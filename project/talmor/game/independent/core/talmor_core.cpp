@@ -27,7 +27,9 @@
 #include "kelto/independent/fileaccess/kelto_asyncloader.h"
 #include "kelto/independent/fileaccess/kelto_fileaccess.h"
 #include "kelto/independent/core/kelto_stringutil.h"
+#include "kelto/independent/core/kelto_string.h"
 #include "kelto/independent/core/kelto_timers.h"
+#include "kelto/independent/core/resources/kelto_resourcesystem.h"
 #include "kelto/independent/entity/kelto_entity_system.h"
 #include "kelto/independent/debugging/kelto_assert.h"
 #include "kelto/independent/input/kelto_input.h"
@@ -48,6 +50,8 @@
 namespace
 {
 const u32 LEVEL_PATH_SIZE = 260;
+const u32 RESOURCEBANK_COMMON = 0xAF3F29EBu;
+const u32 RESOURCEBANK_FRONTEND = 0xB5EC8E12u;
 // "am", the language without its menu texts.
 const u32 DEFAULT_LANGUAGE = 6;
 bool s_bShowLegalNotices = false;
@@ -69,8 +73,21 @@ struct CoreState
     Kelto_HDR_Settings xHDR = {};
     bool bFlyCamera = false;
     bool bFixedCamera = false;
+    u32 uDebugAnimationGuid = KELTO_GUID_UNREGISTERED;
 };
 CoreState s;
+
+// The core's debug variables: read by the actors' debug drawing and ragdolls.
+struct DebugVariables
+{
+    bool bInfiltrate = false;
+    bool bRenderSectionBBs = false;
+    int iBodyPartToRenderBBFor = 13;
+    bool bRenderDetailedLOSMesh = false;
+    float fExistingRagdollImpulseModifier = 0.5f;
+    float fRagdollImpulseToAllFraction = 0.5f;
+};
+DebugVariables s_xDebug;
 
 
 void Observe(bool bEnter, Talmor_Core_State eState)
@@ -258,8 +275,7 @@ void UpdateState(Talmor_Core_State eState)
         Talmor_Core::UpdateDebugKeys(&WasCharacterTyped);
         break;
     case TALMOR_CORESTATE_NEXTLEVEL:
-        // Waiting for the player profile and the level metadata: the next campaign level
-        // handed to Talmor_Settings::SetLevel.
+        Talmor_Core::ChooseNextLevel();
         Talmor_Core::SetPendingState(TALMOR_CORESTATE_INGAME);
         break;
     case TALMOR_CORESTATE_QUIT:
@@ -340,8 +356,17 @@ bool Command_OnRestartPressed(bool bHelp)
         return true;
     if (!Project_ConfirmsRestart())
         Talmor_Core::Restart();
-    // Waiting for the frontend: otherwise the message box of kind 8 confirming
-    // Talmor_Core::Restart, text hash 0xCECA478F.
+    // Waiting for the frontend: Talmor_Frontend::OpenMessageBox() otherwise, kind 8, text hash
+    // 0xCECA478F, whose confirmation restarts the level.
+    return true;
+}
+
+bool Command_SetDebugGuidToLocalPlayerGuid(bool bHelp)
+{
+    if (ShowHelp(bHelp, "Talmor.Animation.SetDebugGuidToLocalPlayerGuid: Set guid to local player guid"))
+        return true;
+    const Talmor_Player* pxPlayer = Talmor_Game_Core::GetPlayer();
+    Talmor_Core::SetDebugAnimationGuid(pxPlayer ? pxPlayer->GetActorGuid() : KELTO_GUID_UNREGISTERED);
     return true;
 }
 
@@ -349,7 +374,8 @@ bool Command_OnQuitApplicationPressed(bool bHelp)
 {
     if (ShowHelp(bHelp, "Core.OnQuitApplicationPressed: Asks whether to quit the game"))
         return true;
-    // Waiting for the frontend: the message box of kind 8 confirming Talmor_Core::RequestQuit.
+    // Waiting for the frontend: Talmor_Frontend::OpenMessageBox() of kind 8 whose confirmation
+    // quits the program.
     return true;
 }
 } // namespace
@@ -402,6 +428,25 @@ void Talmor_Core::QuitToFrontend()
 
 bool Talmor_Core::IsFrontendMode() { return s.bFrontendMode; }
 bool Talmor_Core::HasGameStarted() { return s.bGameStarted; }
+
+void Talmor_Core::ChooseNextLevel()
+{
+    const Talmor_GeneralGameSettings& rxGeneral = g_xPlayerProfile.GetGeneralGameSettings();
+    const u32 uLevel =
+        Talmor_Settings::IsSinglePlayer() ? rxGeneral.m_uLastSinglePlayerLevel : rxGeneral.m_uLastCoopLevel;
+    Kelto_String xPath("");
+    if (!Talmor_LevelList::GetLevelFilePath(uLevel, xPath, nullptr))
+        return;
+    if (!xPath.GetString() || !xPath.GetString()[0])
+    {
+        KELTO_ASSERT(false, "No idea what level I should progress to...");
+        return;
+    }
+    Talmor_Settings::SetLevel(xPath.GetString());
+}
+
+void Talmor_Core::SetDebugAnimationGuid(u32 uGuid) { s.uDebugAnimationGuid = uGuid; }
+u32 Talmor_Core::GetDebugAnimationGuid() { return s.uDebugAnimationGuid; }
 
 void Talmor_Core::Restart()
 {
@@ -574,39 +619,54 @@ bool Talmor_Core::ShowsLegalNotices()
 
 void Talmor_Core::Initialise()
 {
-    // Waiting for the entity system's value callback: the game's value provider, whose player
-    // values Talmor_Player::GetValue gives.
-    // Waiting for the animation system: IsOtherThanLocalPlayer as its "not the local player" test.
-    // Waiting for the cutscenes: SetTimeScaleOverride as the cutscene events' time-scale setter.
+    // Waiting for the entity system's value callback: Kelto_Entity_System::SetValueProvider() with
+    // the game's value provider, which answers the local player's values.
+    // Waiting for the animation system: Kelto_Animation_System::SetNotLocalPlayerTest() with the
+    // core's "not the local player" test.
+    // Waiting for the cutscenes: Kelto_Cutscene_System::SetTimeScaleSetter() with the core's
+    // time-scale override setter.
     SetupFrameSequences();
     Project_GameInitialise();
-    // Waiting for the entity system's area hook: the game's area-damage handler.
+    // Waiting for the entity system's area hook: Kelto_Entity_System::SetAreaHook() with the
+    // game's area-damage handler.
     Kelto_RunAllUnitTests();
-    // Waiting for the attachment manager: the game's dynamic extents.
-    // Waiting for the attractors: Talmor_Attractors_System::Initialise.
-    // Waiting for the camera shakes: GetShakeCameraIndex, IsDebugCameraActive and
-    // Talmor_Game_Core::IsLocalPlayerGuid as the shake receiver, suppression and player test.
+    // Waiting for the attachment manager: Kelto_AttachmentManager::SetExtentsHook() with the
+    // game's dynamic extents.
+    // Waiting for the attractors: Talmor_Attractors_System::Initialise().
+    // Waiting for the camera shakes: Kelto_CameraShake_System::SetHooks() with the shake
+    // receiver, its suppression while a debug camera runs and the local-player test.
     Talmor_CheckMessageIDNames();
-    // Waiting for the audio systems: GetMaterialAudioFactor as both audio-voice material hooks,
-    // and AUDIO_DISTANCE_FACTOR as the distance factor.
+    // Waiting for the audio systems: Kelto_Audio_Systems_Manager::SetMaterialHooks() with the
+    // core's material audio factor for both voice hooks, and the distance factor 1/3000.
 
     RegisterCommands();
-    Talmor_Settings::RegisterConsoleItems();
-    Talmor_Game_Core::RegisterConsoleItems();
-    Talmor_Multiplayer_Game::RegisterConsoleItems();
-    Talmor_Stats::RegisterConsoleCommands();
-    Talmor_Leaderboards::InstallProjectHooks();
-    Talmor_Player::RegisterConsoleItems();
-    Talmor_Multiplayer_GameMessageSystem::RegisterConsoleCommands();
-    // The menu pages' items exist from the start, so the operator can type them before hosting.
-    Talmor_FrontEnd_Lobby::RegisterConsoleItems();
 
     // The game's cipher key is the engine's build setting: one key, chosen at build time.
     Kelto_TEA_SetKey(KELTO_TEA_DEFAULT_KEY, 16);
 
-    // Waiting for the game modules: their console registrations, debug primitives, skin
-    // effects, value lister and FSFX handler.
-    // Waiting for the trigger and world systems: CanLookAtTriggersFire as the look-at trigger hook.
+    Talmor_Player::RegisterConsoleItems();
+    Talmor_Settings::RegisterConsoleItems();
+    RegisterDebugItems();
+    // The menu pages' items exist from the start, so the operator can type them before hosting.
+    Talmor_FrontEnd_Lobby::RegisterConsoleItems();
+    Talmor_Game_Core::RegisterConsoleItems();
+    // Waiting for the game modules: Talmor_Animation_VertebrateHandler::RegisterConsoleItems(),
+    // Talmor_AI_VisionSense::RegisterConsoleItems(), Talmor_ServerEntity_Actor::RegisterConsoleItems(),
+    // Talmor_BodyRig::RegisterConsoleItems(), Talmor_InventoryWeapon_RangedWeapon::RegisterConsoleItems(),
+    // Talmor_Actor_Camera::RegisterConsoleItems(), Talmor_Bullet_Camera::RegisterConsoleItems() and the
+    // frontend's Talmor_Frontend_MultiplayerPages::RegisterConsoleItems().
+    Talmor_Multiplayer_Game::RegisterConsoleItems();
+    Talmor_Multiplayer_GameMessageSystem::RegisterConsoleCommands();
+    Talmor_Stats::RegisterConsoleCommands();
+    Talmor_Leaderboards::InstallProjectHooks();
+    // Waiting for the game modules: Talmor_ClientEntity_Affector_Wind::RegisterConsoleItems(),
+    // Talmor_ServerEntity_PhysicalObject::RegisterConsoleItems() and
+    // Talmor_ClientEntity_Actor::RegisterConsoleItems().
+
+    // Waiting for the game modules: Kelto_Primitive_Render::Enable() with the debug flags,
+    // Talmor_SkinEffects::Initialise(), the value lister and Kelto_FSFX_System::CreateHandler().
+    // Waiting for the trigger and world systems: Kelto_ServerEntity_LookAtTrigger::SetFireHook()
+    // with the core's look-at test.
 
     // Where a client loads its common data the server registers the level metadata of
     // every ".mdat" under "DLCData\", so console lines can name levels.
@@ -626,18 +686,36 @@ void Talmor_Core::RegisterCommands()
     Kelto_CommandConsole::AddCmd_Void(u"Core.OnQuitApplicationPressed", &Command_OnQuitApplicationPressed);
 }
 
+void Talmor_Core::RegisterDebugItems()
+{
+    Kelto_CommandConsole::AddVar_Bool(u"Unclassified.Infiltrate", &s_xDebug.bInfiltrate);
+    Kelto_CommandConsole::AddVar_Bool(u"Animation.RenderSectionBBs", &s_xDebug.bRenderSectionBBs);
+    Kelto_CommandConsole::AddVar_Int(u"Animation.BodyPartToRenderBBFor", &s_xDebug.iBodyPartToRenderBBFor, 0, 13);
+    Kelto_CommandConsole::AddVar_Bool(u"Animation.RenderDetailedLOSMesh", &s_xDebug.bRenderDetailedLOSMesh);
+    Kelto_CommandConsole::AddCmd_Void(u"Animation.SetDebugGuidToLocalPlayerGuid",
+                                      &Command_SetDebugGuidToLocalPlayerGuid);
+    Kelto_CommandConsole::AddVar_Float(u"Talmor.Actor.ExistingRagdollImpulseModifier",
+                                       &s_xDebug.fExistingRagdollImpulseModifier, 0.0f, 1.0f);
+    Kelto_CommandConsole::AddVar_Float(u"Talmor.Actor.RagdollImpulseToAllFraction",
+                                       &s_xDebug.fRagdollImpulseToAllFraction, 0.0f, 1.0f);
+}
+
 void Talmor_Core::Shutdown()
 {
-    // Waiting for the frontend: its lobby module shut down.
+    if (Talmor_FrontEnd_Lobby::IsInitialised())
+        Talmor_FrontEnd_Lobby::Shutdown(false);
     if (Kelto_Lobby_System::IsInitialised())
         Kelto_Lobby_System::Shutdown();
-    // Waiting for the skin effects and attractors: their shutdown.
+    // Waiting for the skin effects and attractors: Talmor_SkinEffects::Shutdown() and
+    // Talmor_Attractors_System::Shutdown().
     ShutdownNetwork();
     Kelto_AsyncLoader::Shutdown();
-    Talmor_LevelList::Clear();
     Talmor_MessageCompression::ShutdownDamageTypes();
-    // Waiting for the resource banks and FSFX handler: their release.
+    Talmor_LevelList::Clear();
+    Kelto_Resource_System::DestroyResourceBank(RESOURCEBANK_COMMON);
+    Kelto_Resource_System::DestroyResourceBank(RESOURCEBANK_FRONTEND);
     Talmor_PlayerProfileLoadAndSave::Shutdown();
+    // Waiting for the FSFX system: Kelto_FSFX_System::DestroyHandler() of the core's handler.
 }
 
 void Talmor_Core::ResetForLevel()

@@ -48,6 +48,13 @@ public:
     static bool IsLoading();
     // The "Core." console commands (part of Initialise).
     static void RegisterCommands();
+    // The core's debug variables and the debug-animation command.
+    static void RegisterDebugItems();
+    // The next-level state's choice: the level the profile recorded last, when it is known.
+    static void ChooseNextLevel();
+    // The actor whose animation the debug drawing follows; 999 for none.
+    static void SetDebugAnimationGuid(u32 uGuid);
+    static u32 GetDebugAnimationGuid();
 
     // One game frame; false once the quit state has run.
     static bool Update();

@@ -10,6 +10,7 @@
 #include "kelto/independent/core/kelto_functionsequencer.h"
 #include "kelto/independent/debugging/kelto_assert.h"
 #include "project/talmor/game/independent/core/talmor_core.h"
+#include "project/talmor/game/independent/core/talmor_game_core.h"
 
 namespace
 {
@@ -26,15 +27,12 @@ const u32 STEP_SET_HDR_EARLY = 0x65BBD566u;
 const u32 STEP_SET_HDR_LATE = 0xFB68BA03u;
 
 // A machine without a local player (the dedicated server) has no local player GUID.
-bool NoLocalPlayer(u32)
+bool IsGameCoreLocalPlayer(u32 uGuid)
 {
-    // Waiting for the game core lifecycle: Talmor_Game_Core::IsLocalPlayerGuid.
-    return false;
+    return Talmor_Game_Core::IsLocalPlayerGuid(uGuid);
 }
 
-Talmor_Core::LocalPlayerTest s_pfnIsLocalPlayer = &NoLocalPlayer;
-// Loaded with no override.
-f32 s_fTimeScaleOverride = -1.0f;
+Talmor_Core::LocalPlayerTest s_pfnIsLocalPlayer = &IsGameCoreLocalPlayer;
 
 bool IsLocalPlayerGuid(u32 uGuid) { return s_pfnIsLocalPlayer(uGuid); }
 
@@ -47,7 +45,10 @@ bool IsPlayerBulletCameraActive()
 void HDRStep(s32 iLate, s32) { Talmor_Core::ApplyHDRSettings(iLate); }
 } // namespace
 
-void Talmor_Core::SetLocalPlayerTest(LocalPlayerTest pfnTest) { s_pfnIsLocalPlayer = pfnTest ? pfnTest : &NoLocalPlayer; }
+void Talmor_Core::SetLocalPlayerTest(LocalPlayerTest pfnTest)
+{
+    s_pfnIsLocalPlayer = pfnTest ? pfnTest : &IsGameCoreLocalPlayer;
+}
 
 bool Talmor_Core::IsOtherThanLocalPlayer(u32 uGuid)
 {
@@ -56,13 +57,10 @@ bool Talmor_Core::IsOtherThanLocalPlayer(u32 uGuid)
     return !IsLocalPlayerGuid(uGuid);
 }
 
-void Talmor_Core::SetTimeScaleOverride(f32 fTimeScale)
-{
-    // The game driver reads it each frame.
-    s_fTimeScaleOverride = fTimeScale;
-}
+// The game driver reads it each frame.
+void Talmor_Core::SetTimeScaleOverride(f32 fTimeScale) { Talmor_Game_Core::SetTimeScaleOverride(fTimeScale); }
 
-f32 Talmor_Core::GetTimeScaleOverride() { return s_fTimeScaleOverride; }
+f32 Talmor_Core::GetTimeScaleOverride() { return Talmor_Game_Core::GetTimeScaleOverride(); }
 
 s32 Talmor_Core::GetShakeCameraIndex(u32 uGuid) { return IsLocalPlayerGuid(uGuid) ? 0 : -1; }
 

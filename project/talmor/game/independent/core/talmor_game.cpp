@@ -2,15 +2,21 @@
 
 #include <vector>
 
+#include "kelto/independent/blueprint/kelto_blueprint.h"
+#include "kelto/independent/blueprint/kelto_blueprint_system.h"
 #include "kelto/independent/chunksystem/kelto_chunk_stream.h"
 #include "kelto/independent/core/kelto_timers.h"
 #include "kelto/independent/core/resources/kelto_resourcesystem.h"
 #include "kelto/independent/debugging/kelto_assert.h"
+#include "kelto/independent/debugging/kelto_debugtext.h"
 #include "kelto/independent/debugging/kelto_logfile.h"
 #include "kelto/independent/fileaccess/kelto_asyncloader.h"
+#include "kelto/independent/input/kelto_input.h"
 #include "kelto/independent/interface/kelto_commandconsole.h"
 #include "kelto/independent/network/kelto_network.h"
 #include "kelto/independent/network/online/kelto_lobbysystem.h"
+#include "kelto/pc-cli/core/kelto_platform_enginehooks.h"
+#include "project/talmor/game/independent/core/profile/talmor_playerprofile.h"
 #include "project/talmor/game/independent/core/profile/talmor_playerprofileloadandsave.h"
 #include "project/talmor/game/independent/core/talmor_core.h"
 #include "project/talmor/game/independent/core/talmor_game_core.h"
@@ -18,7 +24,10 @@
 #include "project/talmor/game/independent/core/talmor_settings.h"
 #include "project/talmor/game/independent/entity/playerinfo/talmor_playerinfo.h"
 #include "project/talmor/game/independent/multiplayer/talmor_multiplayer_game.h"
+#include "project/talmor/game/independent/dlc/dlc_assets/talmor_levellist.h"
+#include "project/talmor/game/independent/network/talmor_client.h"
 #include "project/talmor/game/independent/network/talmor_player.h"
+#include "project/talmor/game/independent/network/talmor_stats.h"
 #include "project/talmor/game/independent/network/talmor_server.h"
 
 const f32 Talmor_Game::WAIT_FOR_GUID_TIMEOUT = 60.0f;
@@ -30,6 +39,25 @@ namespace
 const u32 LEVEL_HASH_TUTORIAL = 0x047DF14Fu;
 // The player statistic that counts the seconds played in matches.
 const u32 STAT_MATCH_SECONDS = 34;
+// The online statistic that holds the score of the level just played.
+const u32 STAT_LEVEL_SCORE = 1011;
+// A level's blueprint names the loadout its completion unlocks.
+const u32 LEVEL_BLUEPRINT_TYPE = 0x85253153u;
+const u32 LEVEL_LOADOUT_PARAM = 0xF88556BBu;
+// "hard": the difficulty whose completions the profile records.
+const u32 DIFFICULTY_HARD = 0x0030C0EBu;
+const int GAMETYPE_OVERWATCH = 3;
+const u16 CHARACTER_ESCAPE = 27;
+// The end-of-level record: completed flag, a value, the end reason.
+const u32 END_LEVEL_COMPLETED = 0;
+const u32 END_LEVEL_VALUE = 4;
+const u32 END_LEVEL_REASON = 8;
+
+u32 ReadU32LE(const u8* puc)
+{
+    return static_cast<u32>(puc[0]) | (static_cast<u32>(puc[1]) << 8) | (static_cast<u32>(puc[2]) << 16) |
+           (static_cast<u32>(puc[3]) << 24);
+}
 
 bool LoaderIsLoading()
 {
@@ -42,7 +70,8 @@ bool LocalPlayerIsReady()
 {
     if (Talmor_Core::GetNumLocalPlayers() == 0)
         return true;
-    // Waiting for the local player: true when it exists and its loadout is confirmed.
+    // Waiting for the frontend's loadout page: Talmor_Frontend_Loadout::IsConfirmed() for the
+    // local player, which must exist.
     return false;
 }
 
@@ -323,8 +352,8 @@ void Talmor_Game::EnterState(Talmor_GameState eState)
     case TALMOR_GAMESTATE_LOADING:
     {
         Talmor_Core::ResetForLevel();
-        // Waiting for the cheats: their reset.
-        // Waiting for the networked-game flag: Kelto_Network::SetGameRunning(false).
+        // Waiting for the cheats: Talmor_Cheat_System::Reset().
+        Kelto_Network::SetGameRunning(false);
         // Waiting for the asynchronous loader's hold and loading-screen settings: hold after
         // load in single player, no loading-screen page.
         const char* szLevel = Talmor_Settings::GetLevel();
@@ -375,16 +404,22 @@ void Talmor_Game::EnterState(Talmor_GameState eState)
         if (Kelto_Network::IsServer())
         {
             Talmor_ServerEntity_PlayerInfo::ResetAllLevelNames();
-            // Waiting for the networked-game flag: Kelto_Network::SetGameRunning(false).
+            Kelto_Network::SetGameRunning(false);
             Talmor_Server::SendRestartMessage();
         }
-        // Waiting for the engine's client restart reset.
+        else
+        {
+            // Waiting for the engine's client restart reset: Kelto_Core::ResetClient().
+        }
         if (Talmor_Player* pxPlayer = Talmor_Game_Core::GetPlayer())
             pxPlayer->Reset();
-        // Waiting for the co-op match's OnReset and the GUI menu system's close-all.
+        // A restart after the match ended plays on: the ending and its reason go.
+        if (Talmor_Settings::IsMultiplayer())
+            Talmor_Multiplayer_Game::OnReset();
+        // Waiting for the GUI menu system: Kelto_GUIMenu_System::CloseAllMenuPages(false).
         break;
     case TALMOR_GAMESTATE_RESTARTING:
-        // Waiting for the GUI menu system: its modal reset in multiplayer.
+        // Waiting for the GUI menu system: Kelto_GUIMenu_System::ResetModal() in multiplayer.
         break;
     case TALMOR_GAMESTATE_FINISHINGPLAYING:
         EnterFinishingPlaying();
@@ -487,7 +522,11 @@ void Talmor_Game::UpdateState(Talmor_GameState eState)
         break;
     case TALMOR_GAMESTATE_WAITFORGUID:
         Kelto_AsyncLoader::Update();
-        // Waiting for the input system's typed characters: Escape terminates with reason 1.
+        if (Kelto_Input::IsCharacterPressed(CHARACTER_ESCAPE, 0, 0))
+        {
+            Terminate(KELTO_NDR_UNKNOWN);
+            break;
+        }
         Kelto_Network::Update();
         Kelto_Network::FlushMessageBuffers();
         if (Kelto_Network::IsWaitingForClientGuid() || IsLobbyStillGatheringPlayers(bServer))
@@ -525,16 +564,22 @@ void Talmor_Game::UpdateState(Talmor_GameState eState)
         KELTO_ASSERT(!bServer, "not valid on servers");
         Kelto_AsyncLoader::Update();
         ServiceNetwork();
-        if (Talmor_Player* pxPlayer = Talmor_Game_Core::GetPlayer(); pxPlayer && pxPlayer->IsActive())
+        // Once the player controls an actor the client waits for the match start as long as
+        // it takes: a partner still loading must not drop it.
+        if (Talmor_Player* pxPlayer = Talmor_Game_Core::GetPlayer();
+            pxPlayer && pxPlayer->GetActorGuid() != KELTO_GUID_UNREGISTERED)
         {
             if (!Talmor_Game_Core::IsPlayerInitialisationComplete())
                 Talmor_Game_Core::EndPlayerInitialisation();
             if (Talmor_Game_Core::GetMatchStartTime() != 0.0f)
                 RequestState(TALMOR_GAMESTATE_FINISHINGINITIALISATION);
         }
-        s.fStateTimer -= fFrameTime;
-        if (s.fStateTimer <= 0.0f)
-            Terminate(KELTO_NDR_TIMEOUT);
+        else
+        {
+            s.fStateTimer -= fFrameTime;
+            if (s.fStateTimer <= 0.0f)
+                Terminate(KELTO_NDR_TIMEOUT);
+        }
         break;
     case TALMOR_GAMESTATE_FINISHINGINITIALISATION:
         Kelto_AsyncLoader::Update();
@@ -616,18 +661,51 @@ void Talmor_Game::UpdateState(Talmor_GameState eState)
 
 void Talmor_Game::Render()
 {
-    // Waiting for the renderer: begin and end render around the state's screen (loader
-    // screen, state-time debug texts, Talmor_Game_Core::Render, clears to black).
-    switch (S().eState)
+    const u32 BLACK = 0xFF000000u;
+    const u32 WHITE = 0xFFFFFFFFu;
+    Platform_BeginRender();
+    const Talmor_GameState eState = S().eState;
+    switch (eState)
     {
-    case TALMOR_GAMESTATE_PLAYING:
-    case TALMOR_GAMESTATE_FINISHINGPLAYING:
-    case TALMOR_GAMESTATE_RESETTING:
-        Talmor_Game_Core::Render();
+    case TALMOR_GAMESTATE_INVALID:
         break;
-    default:
+    case TALMOR_GAMESTATE_LOADING:
+    case TALMOR_GAMESTATE_WAITFORGUID:
+    case TALMOR_GAMESTATE_WAITFORPLAYER:
+        // Waiting for the loading screen: Kelto_AsyncLoader::Render().
+        break;
+    case TALMOR_GAMESTATE_WAITFORCLIENTS:
+    case TALMOR_GAMESTATE_JOINING:
+    case TALMOR_GAMESTATE_FINISHINGINITIALISATION:
+    case TALMOR_GAMESTATE_STARTINGPLAYING:
+    {
+        static const char* const s_aszWaitingLines[] = {"State: Waiting for clients", "State: Joining",
+                                                        "State: Finishing Initialisation", "State: Starting Playing"};
+        const f64 dSeconds =
+            Kelto_Timers::PerformanceTicksToSeconds(Kelto_Timers::GetPerformanceTicksSince(S().uStateStart));
+        Kelto_DebugText_Printf(10, 10, WHITE, 0, "State time: %.02f secs", dSeconds);
+        Kelto_DebugText_Printf(10, 11, WHITE, 0, "%s", s_aszWaitingLines[eState - TALMOR_GAMESTATE_WAITFORCLIENTS]);
+        Platform_ClearScreenHook(BLACK);
+        // Waiting for the loading screen: Kelto_AsyncLoader::Render().
         break;
     }
+    case TALMOR_GAMESTATE_PLAYING:
+    case TALMOR_GAMESTATE_FINISHINGPLAYING:
+        Talmor_Game_Core::Render();
+        break;
+    case TALMOR_GAMESTATE_RESETTING:
+        Talmor_Game_Core::Render();
+        Platform_ClearScreenHook(BLACK);
+        break;
+    case TALMOR_GAMESTATE_RESTARTING:
+    case TALMOR_GAMESTATE_TERMINATED:
+        Platform_ClearScreenHook(BLACK);
+        break;
+    default:
+        KELTO_ASSERT(false, "unexpected state");
+        break;
+    }
+    Platform_EndRender();
 }
 
 void Talmor_Game::EnterStartingPlaying()
@@ -668,16 +746,58 @@ void Talmor_Game::ResetFrontendState()
 
 void Talmor_Game::EnterFinishingPlaying()
 {
-    // Waiting for the frontend: the game core's level-finished notice (completed, value,
-    // reason, reason != 3) with the fields of the end-of-level record.
-    // Waiting for the GUI menu system, the cutscenes, the frontend and the full-screen
-    // effects: pages closed, cutscenes stopped, query list emptied, black at once.
+    const u8* pucRecord = Talmor_Client::GetEndLevelData();
+    const bool bCompleted = pucRecord[END_LEVEL_COMPLETED] != 0;
+    const u32 uValue = ReadU32LE(pucRecord + END_LEVEL_VALUE);
+    const u32 uReason = ReadU32LE(pucRecord + END_LEVEL_REASON);
+    Talmor_Game_Core::OnLevelFinished(bCompleted, uValue, uReason, uReason != TALMOR_MATCHEND_NOT_ENOUGH_PLAYERS);
+    // Waiting for the GUI menu system: Kelto_GUIMenu_System::CloseAllMenuPages(true).
+    // Waiting for the cutscenes: Kelto_Cutscene_System::StopAll().
+    // Waiting for the frontend: Talmor_Frontend_InGameMenu::ClearQueries().
+    // Waiting for the full-screen effects: Kelto_FullScreenSFX_System::RequestFade() to black over 0 s, held.
     if (Talmor_Settings::IsMultiplayer())
         Talmor_Multiplayer_Game::OnMatchFinish();
-    // Waiting for the end-of-level record, the player profile and the level lists: when the
-    // level was completed, its rewards, the match time added to statistic 34, the match
-    // start time cleared and a profile save.
+    if (bCompleted)
+        RecordLevelCompleted();
     S().bEndMessageShown = false;
+}
+
+void Talmor_Game::RecordLevelCompleted()
+{
+    Talmor_GeneralGameSettings& rxGeneral = g_xPlayerProfile.GetGeneralGameSettings();
+    const u32 uLevel = Talmor_Settings::GetLevelID();
+    const Kelto_Blueprint* pxLevel = Kelto_Blueprint_System::GetBlueprint(LEVEL_BLUEPRINT_TYPE, uLevel);
+    const u32 uLoadout = pxLevel ? pxLevel->GetBlueprintValueHash(LEVEL_LOADOUT_PARAM, 0) : 0;
+    if (uLoadout != 0)
+        rxGeneral.UnlockLoadout(uLoadout);
+    else
+        Talmor_GeneralGameSettings::ClearNewWeapons();
+
+    const bool bCoop = Talmor_Settings::IsMultiplayer();
+    const int iIndex = Talmor_LevelList::GetCampaignLevelIndex(uLevel, bCoop);
+    const int iNumLevels = static_cast<int>(Talmor_LevelList::GetNumCampaignLevels(bCoop));
+    if (iIndex >= 0 && iIndex < iNumLevels - 1)
+        rxGeneral.SetLevelReached(Talmor_LevelList::GetCampaignLevelHash(static_cast<u32>(iIndex + 1), bCoop));
+    if (Talmor_Settings::IsSinglePlayer() && iIndex >= 0)
+    {
+        const Kelto_Blueprint* apxDifficulties[] = {Talmor_Settings::GetAIDifficultyBlueprint(),
+                                                    Talmor_Settings::GetTacticalDifficultyBlueprint(),
+                                                    Talmor_Settings::GetWeaponDifficultyBlueprint()};
+        bool bHard = true;
+        for (const Kelto_Blueprint* pxDifficulty : apxDifficulties)
+            bHard = bHard && pxDifficulty && pxDifficulty->GetHashID() == DIFFICULTY_HARD;
+        if (bHard)
+            rxGeneral.SetLevelCompletedOnHard(static_cast<u32>(iIndex));
+        const s32 iScore = Talmor_Stats::GetStatInt(STAT_LEVEL_SCORE);
+        if (iScore > 0 && static_cast<u32>(iScore) > rxGeneral.GetLevelHighestScore(static_cast<u32>(iIndex)))
+            rxGeneral.SetLevelHighestScore(static_cast<u32>(iIndex), static_cast<u32>(iScore));
+    }
+    const int iOverwatchIndex = Talmor_LevelList::GetLevelIndex(uLevel, GAMETYPE_OVERWATCH);
+    if (iOverwatchIndex >= 0)
+        rxGeneral.SetOverWatchLevelComplete(static_cast<u32>(iOverwatchIndex));
+    Talmor_PlayerStats::AddToStat(STAT_MATCH_SECONDS, static_cast<s32>(Talmor_Game_Core::GetMatchElapsedTime()));
+    Talmor_Game_Core::SetMatchStartTime(0.0f);
+    Talmor_PlayerProfileLoadAndSave::RequestProfileSave(false);
 }
 
 void Talmor_Game::EnterTerminated()

@@ -111,6 +111,9 @@ private:
     static void Render();
     static void EnterStartingPlaying();
     static void EnterFinishingPlaying();
+    // What the profile records of a completed level: the unlocked loadout, the next level,
+    // the completions and scores, the time played; then a profile save.
+    static void RecordLevelCompleted();
     static void EnterTerminated();
     static void UpdateTerminated();
     static void RequestState(Talmor_GameState eState);

@@ -12,7 +12,9 @@
 #include "kelto/independent/core/resources/kelto_resourcesystem.h"
 #include "kelto/independent/core/threads/kelto_tasksystem.h"
 #include "kelto/independent/debugging/kelto_assert.h"
+#include "kelto/independent/debugging/kelto_debugtext.h"
 #include "kelto/independent/debugging/kelto_logfile.h"
+#include "kelto/independent/entity/kelto_entity_system.h"
 #include "kelto/independent/fileaccess/kelto_asyncloader.h"
 #include "kelto/independent/interface/kelto_commandconsole.h"
 #include "kelto/independent/loadandsave/kelto_loadandsave.h"
@@ -20,7 +22,9 @@
 #include "project/talmor/game/independent/core/profile/talmor_playerprofileloadandsave.h"
 #include "project/talmor/game/independent/core/talmor_core.h"
 #include "project/talmor/game/independent/core/talmor_game.h"
+#include "project/talmor/game/independent/core/talmor_playerstats.h"
 #include "project/talmor/game/independent/core/talmor_settings.h"
+#include "project/talmor/game/independent/dlc/dlc_assets/talmor_levellist.h"
 #include "project/talmor/game/independent/entity/playerinfo/talmor_playerinfo.h"
 #include "project/talmor/game/independent/entity/playerinfo/talmor_playerinfo_stats.h"
 #include "project/talmor/game/independent/multiplayer/talmor_multiplayer_game.h"
@@ -53,6 +57,7 @@ struct CoreState
     bool bRenderStats = false;
     bool bRenderScores = false;
     bool bCheckpointSaveExists = false;
+    bool bLastLevelPlayed = false;
 };
 
 CoreState& S()
@@ -207,7 +212,27 @@ bool IsGamePaused()
         return false;
     if (!Talmor_Settings::IsMultiplayer())
         return Kelto_Timers::GetGameTimeScale() <= 0.0f;
-    // Waiting for the frontend: in multiplayer, paused while the in-game pause page is open.
+    // Waiting for the frontend: in multiplayer, paused while the in-game pause page is open
+    // (Talmor_Frontend_InGameMenu::IsPausePageOpen()).
+    return false;
+}
+
+// A player's pause request: on the server its own player infos hold it (a dedicated server
+// has no mirrors of them), elsewhere the mirrors the server keeps up to date.
+bool DoesAnyPlayerPause()
+{
+    if (Kelto_Network::IsServer())
+    {
+        for (Talmor_ServerEntity_PlayerInfo_It it(&Talmor_ServerEntity_PlayerInfo::GetList(), true); !it.IsFinished();
+             it.Next())
+            if (it.GetCurrent()->HasPauseControl())
+                return true;
+        return false;
+    }
+    for (Kelto_HashedList_It<Talmor_ClientEntity_PlayerInfo> it(&Talmor_ClientEntity_PlayerInfo::GetList(), true);
+         !it.IsFinished(); it.Next())
+        if (it.GetCurrent()->HasPauseControl())
+            return true;
     return false;
 }
 
@@ -352,11 +377,23 @@ void Talmor_Game_Core::Update()
 
 void Talmor_Game_Core::Render()
 {
-    // Waiting for the renderer, the material responses and the camera system: the entity
-    // debug render switch, override map 0x1F55802C, camera 0 and the shadow settings.
+    // Waiting for the frontend, the material responses and the camera system: the entity debug
+    // render switch while Talmor_Frontend_InGameMenu::IsPausePageOpen() is false,
+    // Kelto_MaterialResponse_System::SetOverrideMap(0x1F55802C), Kelto_Camera::SetCurrent(0)
+    // and the platform shadow settings.
     Kelto_Core::RunRenderSequence();
-    // Waiting for the debug text display: the statistics ("Talmor.Settings.RenderStats") and
-    // the shot-score tracker ("Talmor.Weapon.RenderScores").
+    if (S().bRenderStats)
+    {
+        const u32 WHITE = 0xFFFFFFFFu;
+        const Talmor_PlayerStats_Table& rxStats = Talmor_PlayerStats::GetGameStats();
+        for (u32 u = 0; u < Talmor_PlayerStats_Table::NUM_STATS; ++u)
+            Kelto_DebugText_Printf(2, static_cast<int>(u), WHITE, 0, "%u: %u", u, static_cast<u32>(rxStats.GetStat(u)));
+        for (u32 u = 0; u < Talmor_PlayerStats_Table::NUM_FLOAT_STATS; ++u)
+            Kelto_DebugText_Printf(2, static_cast<int>(Talmor_PlayerStats_Table::NUM_STATS + u), WHITE, 0, "%u: %0.2f",
+                                   u, static_cast<double>(rxStats.GetFloatStat(u)));
+    }
+    // Waiting for the shot-score tracker: Talmor_ClientEntity_PlayerInfo::GetShotScores() of the
+    // local player's player info, printed with "Talmor.Weapon.RenderScores".
 }
 
 void Talmor_Game_Core::RequestCheckpointSave()
@@ -409,9 +446,21 @@ void Talmor_Game_Core::UpdateGameTimeScale()
 {
     CoreState& s = S();
     bool bPaused = false;
-    // Waiting for the GUI menu system and the frontend: a pausing page, a player info's pause
-    // request and the multiplayer pause page decide bPaused.
+    if (!(Talmor_Settings::IsMultiplayer() && Talmor_Settings::IsCompetitiveLevel()))
+    {
+        // Waiting for the GUI menu system: Kelto_GUIMenu_System::IsPausingPageOpen() pauses too.
+        if (DoesAnyPlayerPause())
+        {
+            // Waiting for the frontend: Talmor_Frontend_InGameMenu::OpenPausePage() when not open.
+            bPaused = true;
+        }
+    }
+    // Waiting for the frontend: in multiplayer, while Talmor_Frontend_InGameMenu::IsPageOpen(4),
+    // that page closes when another player pauses, and otherwise the game is not paused.
     f32 fScale;
+    // Waiting for the full-screen effects: Kelto_FullScreenSFX_System::IsFadeActive() keeps the
+    // scale while a fade runs. Waiting for the dynamic music: Talmor_Dynamic_Music::Pause() and
+    // Resume() follow the pause.
     if (bPaused)
         fScale = 0.0f;
     else if (s.fTimeScaleOverride >= 0.0f)
@@ -492,7 +541,8 @@ void Talmor_Game_Core::BeginPlayerInitialisation()
     if (s.bActive)
     {
         // A restart of the same level: the frame steps stay in place.
-        // Waiting for the entity system's post-load step and Vesk_System::PostLoadInitialise.
+        Kelto_Entity_System::PostLoadInitialiseAll();
+        // Waiting for the AI framework: Vesk_System::PostLoadInitialise().
         s.iInitialisationState = 1;
         return;
     }
@@ -501,9 +551,13 @@ void Talmor_Game_Core::BeginPlayerInitialisation()
         s.pxLocalPlayer = new Talmor_Player();
     s.fUnpausedPlayTimer = 999.0f;
     Talmor_Server::InstallEntityMessageHook();
-    // Waiting for the collision descriptors, weapon effects, projectile table, mesh render
-    // effects, entity post-load steps, AI framework, teleporters, movement system and actor
-    // tuning.
+    // Waiting for the game modules: Talmor_CollisionDescriptors::Read(),
+    // Talmor_InventoryWeapon_RangedWeapon::ClearEffects(), Talmor_GenericProjectile::ClearData()
+    // and Talmor_MeshRenderEffects::Create().
+    Kelto_Entity_System::PostLoadInitialiseAll();
+    // Waiting for the AI framework, teleporters, movement system and actor tuning:
+    // Vesk_System::PostLoadInitialise(), Kelto_Teleport_System::SetDestination(),
+    // Kelto_Movement_System::SetDeferredMoves() and Talmor_Actor_MoveTests::ReadTuning().
     if (Talmor_Settings::IsMultiplayer())
         Talmor_Multiplayer_Game::Initialise();
     // Waiting for the single-player statistics game (single player only).
@@ -514,7 +568,7 @@ void Talmor_Game_Core::BeginPlayerInitialisation()
     s.bPendingCheckpointRestore = false;
     s.bCheckpointSaveRequested = false;
     s.bActive = true;
-    // Waiting for the networked-game flag: Kelto_Network::SetGameRunning(true).
+    Kelto_Network::SetGameRunning(true);
     s.iInitialisationState = 1;
     s.bCheckpointSaveExists = false;
 }
@@ -550,7 +604,8 @@ void Talmor_Game_Core::StartLevelPlay()
     S().bTimeScaleForced = true;
     Kelto_Timers::SetGameTimeScale(1.0f);
     S().fLastAppliedTimeScale = 1.0f;
-    // Waiting for the entity system's PostCreateInitialise and the guard-zone lookup tree.
+    Kelto_Entity_System::PostCreateInitialise();
+    // Waiting for the guard zones: Talmor_GuardZone_System::BuildLookupTree().
     Kelto_Network::StartGame();
 }
 
@@ -725,6 +780,32 @@ void Talmor_Game_Core::SendActionResponse(u8 ucAction, u8 ucAnswer)
     }
     if (ucAnswer == 0 || ucAnswer == 2)
         S().bLeaveGameRequested = true;
+}
+
+void Talmor_Game_Core::OnLevelFinished(bool bCompleted, u32 uValue, u32 uReason, bool bNotify)
+{
+    // Waiting for the frontend: Talmor_Frontend::SetEndOfLevelFlags() marks its three flags.
+    const bool bCoop = Talmor_Settings::IsMultiplayer();
+    const int iIndex = Talmor_LevelList::GetCampaignLevelIndex(Talmor_Settings::GetLevelID(), bCoop);
+    S().bLastLevelPlayed = iIndex >= 0 && static_cast<u32>(iIndex) + 1 == Talmor_LevelList::GetNumCampaignLevels(bCoop);
+    if (!bCoop)
+    {
+        // Waiting for the frontend: Talmor_Frontend::OpenEndOfLevelScreen() with the completed
+        // flag, the value and the reason.
+        (void)bCompleted;
+        (void)uValue;
+        (void)uReason;
+    }
+    else if (bNotify)
+    {
+        // Waiting for the frontend: Talmor_Frontend::ShowEndOfLevelPage().
+        Talmor_PlayerProfileLoadAndSave::RequestProfileSave(false);
+    }
+}
+
+bool Talmor_Game_Core::WasLastLevelPlayed()
+{
+    return S().bLastLevelPlayed;
 }
 
 void Talmor_Game_Core::RegisterConsoleItems()

@@ -105,6 +105,10 @@ public:
     // game (query) or rotate the map (response).
     static void SendActionQuery(u8 ucAction);
     static void SendActionResponse(u8 ucAction, u8 ucAnswer);
+    // The game state machine's notice that the level is over, with the end-of-level record.
+    static void OnLevelFinished(bool bCompleted, u32 uValue, u32 uReason, bool bNotify);
+    // Whether the level last finished is the last of its campaign list.
+    static bool WasLastLevelPlayed();
 
     static void RegisterConsoleItems();
 

@@ -462,8 +462,8 @@ void Talmor_Multiplayer_Game::Update()
     ReadStatus(aucStatus);
     aucStatus[3] = static_cast<u8>(Talmor_PlayerStats::GetGameStats().GetStat(0));
     Kelto_Lobby_System::SetLocalProjectClientData(aucStatus);
-    // Waiting for the frontend lobby: the pause overlay asked for when a player info is
-    // paused outside full play and the overlay is not already up.
+    // Waiting for the frontend lobby: Talmor_Frontend_Lobby::RequestPauseOverlay() when a player
+    // info is paused outside full play and the overlay is not already up.
     if (s.uEndReason != TALMOR_MATCHEND_NONE && !s.bEndGameStatsCalculated && GetTimeSinceMatchEnd() > END_STATS_DELAY)
         WriteEndGameStats();
     if (!Kelto_Network::IsNetworkInitialised())
@@ -509,13 +509,13 @@ void Talmor_Multiplayer_Game::RegisterConsoleItems()
 void Talmor_Multiplayer_Game::OnMatchStart()
 {
     s.bMatchInProgress = true;
-    // Waiting for the server player infos: every one's respawn-permitted flag set.
+    Talmor_ServerEntity_PlayerInfo::AllowAllActorRequests();
     s.bEnding = false;
     s.bEndGameStatsCalculated = false;
     s.bForcedEndRequested = false;
     s.uEndReason = TALMOR_MATCHEND_NONE;
     s.uPlayersAtMatchStart = Talmor_ClientEntity_PlayerInfo::GetList().GetNumEntries();
-    // Waiting for the gui menu system: the page "IDMarkers" opened.
+    // Waiting for the gui menu system: Kelto_GUIMenu_System::OpenMenuPage() of "IDMarkers".
 }
 
 void Talmor_Multiplayer_Game::OnReset()
@@ -533,12 +533,21 @@ void Talmor_Multiplayer_Game::OnMatchFinish()
     if (!s.bMatchInProgress)
         return;
     s.bMatchInProgress = false;
-    // Waiting for the gui menu system: the page "IDMarkers" closed.
+    // Waiting for the gui menu system: Kelto_GUIMenu_System::CloseMenuPage() of "IDMarkers".
     bool bCompleted = true;
     if (s.uEndReason == TALMOR_MATCHEND_NONE)
     {
-        // Waiting for the local player: KELTO_MSG_DESTRUCT from and to its GUID
-        // (guaranteed); this server has none.
+        // A level left without an end takes the local player's entities with it; a machine
+        // without a local player (the dedicated server) has nothing to send.
+        const u32 uLocal = Talmor_Game_Core::GetPlayerGuid();
+        if (uLocal != KELTO_GUID_UNREGISTERED)
+            if (Kelto_Message* pxMessage = Kelto_Network::AllocateMessage(KELTO_MSG_DESTRUCT, 0, 0))
+            {
+                pxMessage->SetToGuid(uLocal);
+                pxMessage->SetFromGuid(uLocal);
+                pxMessage->SetGuaranteedDelivery(true);
+                Kelto_Network::SendMessage(pxMessage, true, true);
+            }
         bCompleted = false;
     }
     if (Kelto_Lobby_System::IsInitialised() && IsLinkFullyConnected())

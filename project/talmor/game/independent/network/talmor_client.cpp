@@ -1,4 +1,5 @@
 #include "project/talmor/game/independent/network/talmor_client.h"
+#include "project/talmor/game/independent/network/talmor_player.h"
 
 #include <cstring>
 
@@ -81,7 +82,8 @@ void Talmor_Client::HandleMessage(Kelto_Message* pxMessage)
         HandleStartMatch(pxMessage);
         break;
     case TALMOR_MSGID_SYNCHRONISED_BULLETCAM:
-        // Waiting for the local player: its own handling of the message (this server has none).
+        if (Talmor_Player* pxPlayer = Talmor_Game_Core::GetPlayer())
+            pxPlayer->HandleMessage(pxMessage);
         break;
     default:
     {

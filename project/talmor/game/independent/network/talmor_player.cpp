@@ -1,4 +1,5 @@
 #include "project/talmor/game/independent/network/talmor_player.h"
+#include "project/talmor/game/independent/core/talmor_game.h"
 
 #include <cmath>
 
@@ -431,10 +432,13 @@ bool Talmor_Player::HandleMessage(Kelto_Message* pxMessage)
         Talmor_PlayerStats::AddToStat(36, 1);
         return true;
     case TALMOR_MSGID_RESTART_LEVEL:
+        Talmor_Game::RequestRestart(false);
+        return true;
     case TALMOR_MSGID_RESTART_FROM_CHECKPOINT:
+        Talmor_Game::RequestRestart(true);
+        return true;
     case TALMOR_MSGID_ROTATE_MAP:
-        // Waiting for the game state machine: restart without / with the checkpoint, or the
-        // map rotation's next level.
+        Talmor_Game::RequestNextLevel();
         return true;
     case TALMOR_MSGID_TAGGED:
         // Waiting for the tagging system and the client physical objects: the tag, then the

@@ -37,6 +37,8 @@ enum ReportSite
     REPORT_PAUSE,
     REPORT_NUM_SITES
 };
+// The lobby member's player-slot byte: the first byte of its client data (2 = none).
+const u32 LOBBY_DATA_PLAYER_SLOT = 0;
 const u32 MAX_REPORTS_PER_SITE = 5;
 
 struct ServerState
@@ -512,8 +514,9 @@ void Talmor_Server::AddPlayer(u32 uGuid)
         return;
     const Kelto_Lobby* pxLobby = Kelto_Lobby_System::GetLobby();
     const Kelto_Lobby_Player* pxMember = pxLobby ? pxLobby->FindPlayerByGUID(uGuid) : nullptr;
-    // Waiting for the lobby member's player-slot byte: the member's slot (unless 2, none).
-    const u32 uSlot = uGuid & 1u;
+    // The member's player-slot byte (first of its lobby client data) unless it says none.
+    const s32 iMemberSlot = pxMember ? pxMember->GetData().aucProjectClientData[LOBBY_DATA_PLAYER_SLOT] : 2;
+    const u32 uSlot = static_cast<u32>(Talmor_ServerEntity_PlayerInfo::ChoosePlayerSlot(uGuid, iMemberSlot));
     const u32 uTeam = (pxMember && Talmor_Settings::IsTeamGameType(4)) ? pxMember->GetTeam() : 4u;
     if (CreateServerPlayerInfo(uGuid, uSlot, uTeam, 0))
         AddClientToInitialisationList(uGuid);

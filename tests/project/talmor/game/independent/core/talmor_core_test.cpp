@@ -312,6 +312,20 @@ TEST_F(TalmorCoreCommandTest, StartGameOnlyFromTheFrontendWithAName)
     }
 }
 
+TEST_F(TalmorCoreCommandTest, CoreDebugItemsAndTheDebugAnimationCommand)
+{
+    Talmor_Core::RegisterDebugItems();
+    for (const Kelto_UnicodeChar* wszName :
+         {u"Unclassified.Infiltrate", u"Animation.RenderSectionBBs", u"Animation.BodyPartToRenderBBFor",
+          u"Animation.RenderDetailedLOSMesh", u"Talmor.Actor.ExistingRagdollImpulseModifier",
+          u"Talmor.Actor.RagdollImpulseToAllFraction"})
+        EXPECT_NE(Kelto_CommandConsole::FindVar(wszName), nullptr);
+    // Without a local player there is no actor to follow.
+    Talmor_Core::SetDebugAnimationGuid(5000);
+    Kelto_CommandConsole::ExecuteLineAllAccess(u"Animation.SetDebugGuidToLocalPlayerGuid", nullptr, nullptr);
+    EXPECT_EQ(Talmor_Core::GetDebugAnimationGuid(), 999u);
+}
+
 TEST(TalmorCoreHDR, DefaultsWithoutBlueprintAndOverridesFromIt)
 {
     Kelto_Blueprint_System::Reset();

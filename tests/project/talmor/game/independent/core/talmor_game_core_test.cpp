@@ -16,7 +16,11 @@
 #include "project/talmor/game/independent/core/talmor_core.h"
 #include "project/talmor/game/independent/core/talmor_game.h"
 #include "project/talmor/game/independent/core/talmor_game_core.h"
+#include "project/talmor/game/independent/core/talmor_playerstats.h"
 #include "project/talmor/game/independent/core/talmor_settings.h"
+#include "kelto/independent/debugging/kelto_debugtext.h"
+#include "kelto/independent/interface/kelto_commandconsole.h"
+#include "kelto/independent/interface/kelto_console_testsupport.h"
 #include "project/talmor/game/independent/multiplayer/talmor_multiplayer_gamemessagesystem.h"
 #include "project/talmor/game/independent/network/talmor_messagebuffer.h"
 #include "support/kelto_test_asserts.h"
@@ -131,12 +135,49 @@ TEST_F(GameCoreTest, TimeScaleOverrideReplacesTheComputedScaleUntilNegative)
         Talmor_Game_Core::UpdateGameTimeScale();
         EXPECT_EQ(Kelto_Timers::GetGameTimeScale(), c.fExpected) << c.iPercentage << " " << c.fOverride;
     }
-    // An override of 0 stops game time while real time runs on.
-    Talmor_Game_Core::SetTimeScaleOverride(0.0f);
+    // The cutscenes' setter is the override the driver reads: 0 stops game time while real
+    // time runs on; -1 gives the computed scale back.
+    Talmor_Core::SetTimeScaleOverride(0.0f);
     Talmor_Game_Core::UpdateGameTimeScale();
+    EXPECT_EQ(Kelto_Timers::GetGameTimeScale(), 0.0f);
     const f32 fGameTime = Kelto_Timers::GetGameTime();
+    const f32 fRealTime = Kelto_Timers::GetRealTime();
     m_xClock.StepFrames(5);
     EXPECT_EQ(Kelto_Timers::GetGameTime(), fGameTime);
+    EXPECT_GT(Kelto_Timers::GetRealTime(), fRealTime);
+    Talmor_Core::SetTimeScaleOverride(-1.0f);
+    Talmor_Game_Core::UpdateGameTimeScale();
+    EXPECT_EQ(Kelto_Timers::GetGameTimeScale(), 0.5f);
+}
+
+TEST_F(GameCoreTest, RenderStatsPrintsTheGamesStatisticsInAColumn)
+{
+    Kelto_CommandConsole::SetIOFactory(Kelto_TestConsoleIO::Create);
+    Kelto_CommandConsole::Initialise();
+    Talmor_Game_Core::RegisterConsoleItems();
+    Talmor_PlayerStats::GetGameStats().Clear();
+    Talmor_PlayerStats::GetGameStats().SetStat(3, 7);
+    Talmor_PlayerStats::GetGameStats().SetFloatStat(1, 2.5f);
+    auto StatLines = []() {
+        Kelto_DebugText_Reset();
+        Talmor_Game_Core::Render();
+        std::vector<std::pair<int, std::string>> ax;
+        for (u32 u = 0; u < Kelto_DebugText_GetNumBlocks(); ++u)
+            if (Kelto_DebugText_GetBlock(u)->iColumn == 2)
+                ax.push_back({Kelto_DebugText_GetBlock(u)->iRow, Kelto_DebugText_GetBlock(u)->szText});
+        return ax;
+    };
+    EXPECT_TRUE(StatLines().empty()) << "off by default";
+    Kelto_CommandConsole::ExecuteLineAllAccess(u"Talmor.Settings.RenderStats 1", nullptr, nullptr);
+    const std::vector<std::pair<int, std::string>> ax = StatLines();
+    ASSERT_EQ(ax.size(), 48u);
+    EXPECT_EQ(ax[3], (std::pair<int, std::string>{3, "3: 7"}));
+    EXPECT_EQ(ax[44], (std::pair<int, std::string>{44, "44: 0"}));
+    EXPECT_EQ(ax[46], (std::pair<int, std::string>{46, "1: 2.50"}));
+    Talmor_PlayerStats::GetGameStats().Clear();
+    Kelto_DebugText_Reset();
+    Kelto_CommandConsole::Shutdown();
+    Kelto_CommandConsole::SetIOFactory(nullptr);
 }
 
 // A level state of 32 bytes in the "DYMG" chunk, and the number of times it was read back.

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "kelto/independent/chunksystem/kelto_chunk_memory_stream.h"
@@ -15,11 +16,17 @@
 #include "support/kelto_test_lobby.h"
 #include "project/talmor/game/independent/core/profile/talmor_playerprofile.h"
 #include "project/talmor/game/independent/core/profile/talmor_playerprofileloadandsave.h"
+#include "project/talmor/game/independent/chunksystem/talmor_chunk_projectchunks.h"
 #include "project/talmor/game/independent/core/talmor_core.h"
 #include "project/talmor/game/independent/core/talmor_game.h"
 #include "project/talmor/game/independent/core/talmor_game_core.h"
 #include "project/talmor/game/independent/core/talmor_settings.h"
+#include "project/talmor/game/independent/dlc/dlc_assets/talmor_levellist.h"
+#include "project/talmor/game/independent/multiplayer/talmor_multiplayer_game.h"
+#include "project/talmor/game/independent/network/talmor_client.h"
+#include "project/talmor/game/independent/network/talmor_player.h"
 #include "project/talmor/game/independent/network/talmor_server.h"
+#include "tests/project/talmor/game/independent/dlc/dlc_assets/talmor_leveldata_fixture.h"
 
 namespace
 {
@@ -40,9 +47,14 @@ std::vector<Step> g_axSteps;
 const Talmor_GameState NO_STATE = static_cast<Talmor_GameState>(100);
 Talmor_GameState g_eTerminateOnEnter = NO_STATE;
 
+// Whether the networked game ran as each state was entered.
+std::vector<std::pair<Talmor_GameState, bool>> g_axGameRunning;
+
 void Record(bool bEnter, Talmor_GameState eState)
 {
     g_axSteps.push_back({bEnter, eState});
+    if (bEnter)
+        g_axGameRunning.push_back({eState, Kelto_Network::IsGameStarted()});
     if (bEnter && eState == g_eTerminateOnEnter)
         Talmor_Game::Terminate(KELTO_NDR_CHECKSUM);
 }
@@ -173,6 +185,30 @@ TEST_F(GameStateTest, ConnectionCheckTable)
         Talmor_Settings::SetIsGameEnding(false);
         Kelto_Lobby_System::ResetState();
     }
+}
+
+// The levels' metadata as the level-data writer makes it, then the level lists.
+void LoadLevels(const std::vector<Talmor_LevelData_Level>& axLevels)
+{
+    const std::vector<u8> aucFile = Talmor_LevelData_BuildMetadataFile(axLevels);
+    char acPath[] = "/tmp/talmor_gamestate_levels_XXXXXX";
+    const int iFile = mkstemp(acPath);
+    ASSERT_GE(iFile, 0);
+    const bool bWritten = write(iFile, aucFile.data(), aucFile.size()) == (ssize_t)aucFile.size();
+    close(iFile);
+    if (bWritten)
+        Kelto_Chunk_LoadFile(acPath);
+    unlink(acPath);
+    ASSERT_TRUE(bWritten);
+    Talmor_LevelList::Rebuild();
+}
+
+void ForgetLevels()
+{
+    Talmor_LevelList::Clear();
+    Talmor_Asset_Metadata_Level::DestroyAll();
+    Kelto_HashedLocalisedText::ReleaseAll();
+    Kelto_Blueprint_System::Reset();
 }
 
 TEST_F(GameStateTest, DedicatedServerGoesFromLoadingToPlayingWithoutALocalPlayer)
@@ -468,6 +504,107 @@ TEST_F(GameStateTest, CheckpointRecordsRoundTripAndRefuseCountsBeyondTheData)
     Talmor_Game::RecordCheckpointState();
     EXPECT_EQ(Talmor_Game::GetTotalObjectives(), 0);
     EXPECT_EQ(Talmor_Game::GetCompletedObjectives(), 0);
+}
+
+// Every match on this server ends at its first playing frame (nobody has an actor); a
+// restart after that end plays the level again with the match running and no ending.
+TEST_F(GameStateTest, RestartAfterTheMatchEndedStartsTheMatchAgain)
+{
+    Kelto_TestAssertCapture xCapture;
+    ASSERT_TRUE(StartServer(true));
+    Talmor_Settings::SetIsSinglePlayer(false);
+    // The game of a match before: the level's loading stops it, the players' initialisation
+    // starts it again.
+    Kelto_Network::StartGame();
+    g_axGameRunning.clear();
+    Talmor_Game::Start();
+    Frames(10);
+    const std::vector<std::pair<Talmor_GameState, bool>> axRunning = {
+        {TALMOR_GAMESTATE_LOADING, true},         {TALMOR_GAMESTATE_WAITFORGUID, false},
+        {TALMOR_GAMESTATE_WAITFORPLAYER, false},  {TALMOR_GAMESTATE_WAITFORCLIENTS, true},
+        {TALMOR_GAMESTATE_FINISHINGINITIALISATION, true}, {TALMOR_GAMESTATE_STARTINGPLAYING, true},
+        {TALMOR_GAMESTATE_PLAYING, true}};
+    EXPECT_EQ(g_axGameRunning, axRunning);
+    ASSERT_TRUE(Talmor_Multiplayer_Game::IsMatchEnding());
+    ASSERT_NE(Talmor_Multiplayer_Game::GetMatchEndReason(), static_cast<u32>(TALMOR_MATCHEND_NONE));
+    ASSERT_TRUE(Kelto_Network::IsGameStarted());
+
+    Talmor_Game::RequestRestart(false);
+    Frames(1);
+    ASSERT_EQ(Talmor_Game::GetState(), TALMOR_GAMESTATE_RESETTING);
+    EXPECT_FALSE(Talmor_Multiplayer_Game::IsMatchEnding());
+    EXPECT_EQ(Talmor_Multiplayer_Game::GetMatchEndReason(), static_cast<u32>(TALMOR_MATCHEND_NONE));
+    EXPECT_TRUE(Talmor_Multiplayer_Game::IsMatchInProgress());
+    EXPECT_FALSE(Talmor_Settings::IsGameEnding());
+    EXPECT_FALSE(Kelto_Network::IsGameStarted()) << "the networked game stops until the players are back";
+    Talmor_Game::Shutdown();
+}
+
+// A client whose player controls an actor waits for the match start as long as its partner
+// takes; only a player without an actor is dropped after 120 s.
+TEST_F(GameStateTest, JoiningWithAnActorOutlastsTheJoinTimeOut)
+{
+    Kelto_TestAssertCapture xCapture;
+    StartClient(1001);
+    Kelto_Network::SetConnected(true);
+    ResetGame();
+    Talmor_Core::SetNumLocalPlayers(1);
+    Talmor_Game::SetLocalPlayerReadyQuery([] { return true; });
+    Talmor_Game::Start();
+    Frames(4);
+    ASSERT_EQ(Talmor_Game::GetState(), TALMOR_GAMESTATE_JOINING);
+    Talmor_Player* pxPlayer = Talmor_Game_Core::GetPlayer();
+    ASSERT_NE(pxPlayer, nullptr);
+    pxPlayer->SetActorGuid(5000);
+    Frames(1300, 0.1);
+    EXPECT_EQ(Talmor_Game::GetState(), TALMOR_GAMESTATE_JOINING);
+    EXPECT_TRUE(Talmor_Game_Core::IsPlayerInitialisationComplete());
+
+    Talmor_Game_Core::SetMatchStartTime(130.0f);
+    Frames(1, 0.1);
+    EXPECT_EQ(Talmor_Game::GetPendingState(), TALMOR_GAMESTATE_FINISHINGINITIALISATION);
+    Talmor_Game::Shutdown();
+    Talmor_Game::SetLocalPlayerReadyQuery(nullptr);
+}
+
+// A completed co-op level records the next level of the list in the profile, and the
+// next-level state loads it.
+TEST_F(GameStateTest, ACompletedLevelLeadsTheNextLevelStateToTheNextOfTheList)
+{
+    Kelto_TestAssertCapture xCapture;
+    Kelto_FileAccess::Initialise();
+    Kelto_Chunk_SetProjectChunkHandler(&Talmor_Chunk_ProcessProjectChunk);
+    LoadLevels({TestLevel("First", 0), TestLevel("Second", 0)});
+    ASSERT_EQ(Talmor_LevelList::GetNumCampaignLevels(true), 2u);
+    g_xPlayerProfile.ResetToDefaults();
+    Talmor_PlayerProfileLoadAndSave::ResetState();
+
+    ASSERT_TRUE(StartServer(true));
+    Talmor_Settings::SetIsSinglePlayer(false);
+    Talmor_Settings::SetLevel("envs\\EnvFirst\\First");
+    Talmor_Game::Start();
+    Frames(10);
+    u8 aucRecord[16] = {1};
+    aucRecord[8] = TALMOR_MATCHEND_FORCED;
+    Talmor_Client::SetEndLevelData(aucRecord);
+    Talmor_Settings::SetIsGameEnding(true);
+    Frames(2);
+    ASSERT_EQ(Talmor_Game::GetState(), TALMOR_GAMESTATE_FINISHINGPLAYING);
+    EXPECT_EQ(g_xPlayerProfile.GetGeneralGameSettings().m_uLastCoopLevel, Kelto_GetHashID("Second"));
+    EXPECT_EQ(Talmor_Game_Core::GetMatchStartTime(), 0.0f);
+    EXPECT_EQ(Talmor_PlayerProfileLoadAndSave::GetPendingRequest(), TALMOR_PROFILEREQUEST_SAVE);
+    EXPECT_FALSE(Talmor_Game_Core::WasLastLevelPlayed());
+    Talmor_Game::Shutdown();
+
+    Talmor_Core::ChooseNextLevel();
+    EXPECT_STREQ(Talmor_Settings::GetLevel(), "envs\\EnvSecond\\Second.pc");
+    EXPECT_FALSE(xCapture.Has("No idea what level I should progress to..."));
+
+    Talmor_Client::ResetState();
+    g_xPlayerProfile.ResetToDefaults();
+    Talmor_PlayerProfileLoadAndSave::ResetState();
+    ForgetLevels();
+    Kelto_FileAccess::Shutdown();
 }
 
 TEST(GameStateNames, NamesAndDisconnectReasons)

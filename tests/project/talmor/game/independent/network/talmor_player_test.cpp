@@ -7,6 +7,7 @@
 #include "kelto/independent/interface/kelto_commandconsole.h"
 #include "kelto/independent/interface/kelto_console_testsupport.h"
 #include "kelto/independent/network/kelto_network_test_support.h"
+#include "project/talmor/game/independent/core/talmor_game.h"
 #include "project/talmor/game/independent/core/talmor_game_core.h"
 #include "project/talmor/game/independent/core/talmor_settings.h"
 #include "project/talmor/game/independent/entity/playerinfo/talmor_playerinfo.h"
@@ -217,6 +218,40 @@ TEST_F(PlayerTest, TheCameraIsChosenInOrder)
         EXPECT_EQ(m_pxPlayer->ChooseCameraSource(), c.eSource)
             << c.bActor << c.bDead << c.bBullet << c.bUseSpectator << c.bSpectatorView;
     }
+}
+
+// The server's match-control messages to every player restart the level, from its start
+// or the checkpoint, or end the game for the rotation's next level.
+TEST_F(PlayerTest, MatchControlMessagesRestartOrEndTheGame)
+{
+    struct Case
+    {
+        u16 usID;
+        Talmor_GameState ePending;
+        bool bFromCheckpoint;
+    };
+    const Case axCases[] = {
+        {TALMOR_MSGID_RESTART_LEVEL, TALMOR_GAMESTATE_RESETTING, false},
+        {TALMOR_MSGID_RESTART_FROM_CHECKPOINT, TALMOR_GAMESTATE_RESETTING, true},
+        {TALMOR_MSGID_ROTATE_MAP, TALMOR_GAMESTATE_TERMINATED, false},
+    };
+    for (const Case& c : axCases)
+    {
+        SCOPED_TRACE(c.usID);
+        Talmor_Game::ResetState();
+        Talmor_Game::Terminate(KELTO_NDR_TIMEOUT);
+        Kelto_Message* pxMessage = Kelto_Network::AllocateMessage(c.usID, 0, 0);
+        ASSERT_NE(pxMessage, nullptr);
+        pxMessage->SetToGuid(KELTO_GUID_ALL_PLAYERS);
+        pxMessage->SetFromGuid(KELTO_GUID_SERVER);
+        EXPECT_TRUE(m_pxPlayer->HandleMessage(pxMessage));
+        Kelto_Network::FreeMessage(pxMessage);
+        EXPECT_EQ(Talmor_Game::GetPendingState(), c.ePending);
+        EXPECT_EQ(Talmor_Game::IsRestartingFromCheckpoint(), c.bFromCheckpoint);
+        if (c.ePending == TALMOR_GAMESTATE_TERMINATED)
+            EXPECT_EQ(Talmor_Game::GetTerminationReason(), static_cast<u32>(KELTO_NDR_NOTDISCONNECTED));
+    }
+    Talmor_Game::ResetState();
 }
 
 TEST_F(PlayerTest, ThePlayerIsARegisteredEntityClassOfItsOwn)

@@ -6,7 +6,11 @@
 
 #include "project/talmor/game/independent/entity/playerinfo/talmor_playerinfo.h"
 #include "project/talmor/game/independent/entity/playerinfo/talmor_playerinfo_stats.h"
+#include "kelto/independent/core/kelto_timers.h"
+#include "kelto/independent/network/online/kelto_lobbysystem.h"
+#include "project/talmor/game/independent/multiplayer/talmor_multiplayer_game.h"
 #include "project/talmor/game/independent/network/talmor_server_test_support.h"
+#include "support/kelto_test_lobby.h"
 
 using namespace talmor_server_test;
 
@@ -116,5 +120,77 @@ TEST_F(ServerWithPlayerInfosTest, TwoJoinersGetTheirPlayerInfosAndTheMatchStarts
     ASSERT_NE(pxMirror, nullptr);
     EXPECT_EQ(&pxMirror->GetStats(), &Talmor_ServerEntity_PlayerInfo::FindByGUID(1002)->GetStats());
     EXPECT_EQ(Talmor_Game_Core::GetOtherPlayerGuid(), 1002u);
+}
+TEST_F(ServerWithPlayerInfosTest, JoinersTakeThePlayerSlotTheirLobbyMemberChose)
+{
+    // The member's slot byte decides; "none" (2), a byte out of range or no member at all
+    // leaves the choice to the GUID's low bit.
+    struct Case
+    {
+        u32 uGuid;
+        bool bMember;
+        u8 ucSlotByte;
+        s32 iSlot;
+    };
+    const Case axCases[] = {
+        {1001, true, 1, 1}, {1003, true, 0, 0}, {1005, true, 2, 1}, {1006, true, 7, 0}, {1008, false, 0, 0},
+    };
+    Kelto_TestLobby xLobby(8);
+    xLobby.InitialisePlayers();
+    for (const Case& c : axCases)
+    {
+        if (c.uGuid != 1001)
+            Kelto_Network::AddPlayerToMachine(c.uGuid, Kelto_Network::AddMachine(1));
+        if (!c.bMember)
+            continue;
+        Kelto_Lobby_PlayerData xData;
+        xData.uClientID = c.uGuid;
+        xData.uGUID = c.uGuid;
+        xData.aucProjectClientData[0] = c.ucSlotByte;
+        xLobby.AddPlayer(xData);
+    }
+    Kelto_Lobby_System::SetLobby(&xLobby);
+    for (const Case& c : axCases)
+    {
+        SCOPED_TRACE(c.uGuid);
+        Handle(TALMOR_MSGID_LOADOUT_CONFIRM, c.uGuid, Loadout(c.uGuid, 0, 0));
+        const Talmor_ServerEntity_PlayerInfo* pxInfo = Talmor_ServerEntity_PlayerInfo::FindByGUID(c.uGuid);
+        ASSERT_NE(pxInfo, nullptr);
+        EXPECT_EQ(pxInfo->GetPlayerSlot(), c.iSlot);
+    }
+    Kelto_Lobby_System::SetLobby(nullptr);
+}
+
+TEST_F(ServerWithPlayerInfosTest, APlayersPauseStopsTheServersGameTimeUntilEveryoneUnpauses)
+{
+    for (u32 uGuid : {1001u, 1002u})
+        Handle(TALMOR_MSGID_LOADOUT_CONFIRM, uGuid, Loadout(uGuid, 0, 0));
+    auto ScaleAfter = [this](u16 usID, u32 uFrom) {
+        if (usID != 0)
+            Handle(usID, uFrom, {});
+        Talmor_Game_Core::UpdateGameTimeScale();
+        return Kelto_Timers::GetGameTimeScale();
+    };
+    EXPECT_EQ(ScaleAfter(0, 0), 1.0f);
+    EXPECT_EQ(ScaleAfter(TALMOR_MSGID_PAUSED, 1001), 0.0f);
+    const f32 fGameTime = Kelto_Timers::GetGameTime();
+    Frame(0.1);
+    EXPECT_EQ(Kelto_Timers::GetGameTime(), fGameTime) << "game time stands still";
+    // One of two asking to go on keeps the pause; the second ends it.
+    EXPECT_EQ(ScaleAfter(TALMOR_MSGID_UNPAUSED, 1002), 0.0f);
+    EXPECT_EQ(ScaleAfter(TALMOR_MSGID_UNPAUSED, 1001), 1.0f);
+    Frame(0.1);
+    EXPECT_GT(Kelto_Timers::GetGameTime(), fGameTime);
+}
+TEST_F(ServerWithPlayerInfosTest, EveryPlayerMayAskForAnActorOnceTheMatchStarts)
+{
+    for (u32 uGuid : {1001u, 1002u})
+        Handle(TALMOR_MSGID_LOADOUT_CONFIRM, uGuid, Loadout(uGuid, 0, 0));
+    for (u32 uGuid : {1001u, 1002u})
+        Talmor_ServerEntity_PlayerInfo::FindByGUID(uGuid)->SetCanRequestActor(false);
+    Talmor_Multiplayer_Game::OnMatchStart();
+    for (u32 uGuid : {1001u, 1002u})
+        EXPECT_TRUE(Talmor_ServerEntity_PlayerInfo::FindByGUID(uGuid)->CanRequestActor()) << uGuid;
+    Talmor_Multiplayer_Game::OnMatchFinish();
 }
 } // namespace
