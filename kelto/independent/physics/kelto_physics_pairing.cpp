@@ -117,11 +117,13 @@ private:
     u32 m_uCount = 0;
 };
 
+// Built on first use and never destroyed, like the node pool: bodies released late in
+// static destruction still find it. Clear gives its slots back before the leak report looks.
 PairingIndex& Index()
 {
-    // Empty, it owns no memory: Clear gives its slots back before the leak report looks.
-    static PairingIndex s_xIndex;
-    return s_xIndex;
+    alignas(PairingIndex) static unsigned char s_aucStorage[sizeof(PairingIndex)];
+    static PairingIndex* s_pxIndex = new (s_aucStorage) PairingIndex();
+    return *s_pxIndex;
 }
 
 PairingNode* s_pxFirstNode = nullptr;
