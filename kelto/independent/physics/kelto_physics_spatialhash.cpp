@@ -94,7 +94,7 @@ Kelto_Physics_SpatialHashEntry* Kelto_Physics_SpatialHash::NewEntry()
 }
 
 void Kelto_Physics_SpatialHash::Push(Kelto_Physics_SpatialHashEntry*& pxHead, Kelto_Physics_RigidBodyInstance* pxBody,
-                                     u32 uHash, const s32* aiMinCell)
+                                     u32 uHash, const s32* aiMinCell, const Kelto_Bounding_Box& xBounds)
 {
     Kelto_Physics_SpatialHashEntry* pxEntry = NewEntry();
     if (!pxEntry)
@@ -104,6 +104,7 @@ void Kelto_Physics_SpatialHash::Push(Kelto_Physics_SpatialHashEntry*& pxHead, Ke
     pxEntry->m_pxNext = pxHead;
     for (int i = 0; i < 3; ++i)
         pxEntry->m_aiMinCell[i] = aiMinCell ? aiMinCell[i] : 0;
+    pxEntry->m_xBounds = xBounds;
     pxHead = pxEntry;
 }
 
@@ -152,13 +153,14 @@ void Kelto_Physics_SpatialHash::AddRigidBody(Kelto_Physics_RigidBodyInstance* px
                         }
                         // The first cell the two ranges share is the corner of their
                         // overlap; any other shared cell would report the pair again.
+                        // Bodies whose bounds are apart would only be refused by the pairing.
                         if (bPair && x == std::max(xRange.m_aiMin[0], e->m_aiMinCell[0]) &&
                             y == std::max(xRange.m_aiMin[1], e->m_aiMinCell[1]) &&
-                            z == std::max(xRange.m_aiMin[2], e->m_aiMinCell[2]))
+                            z == std::max(xRange.m_aiMin[2], e->m_aiMinCell[2]) && e->m_xBounds.Intersects(xBox))
                             ReportPair(pxBody, e->m_pxBody);
                     }
                     if (bAdd && !bAlreadyHere)
-                        Push(pxBucket, pxBody, uHash, xRange.m_aiMin);
+                        Push(pxBucket, pxBody, uHash, xRange.m_aiMin, xBox);
                 }
     }
     if (bPair)
@@ -172,7 +174,7 @@ void Kelto_Physics_SpatialHash::AddRigidBody(Kelto_Physics_RigidBodyInstance* px
         }
     }
     if (bAdd)
-        Push(bLarge ? m_pxLargeObjects : m_pxSmallObjects, pxBody, 0, nullptr);
+        Push(bLarge ? m_pxLargeObjects : m_pxSmallObjects, pxBody, 0, nullptr, xBox);
 }
 
 void Kelto_Physics_SpatialHash::RemoveRigidBody(const Kelto_Physics_RigidBodyInstance* pxBody)

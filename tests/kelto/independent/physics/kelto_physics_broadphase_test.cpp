@@ -150,13 +150,16 @@ TEST_F(KeltoPhysicsBroadphase, OverrunAfter10922EntriesUntilClear)
 TEST_F(KeltoPhysicsBroadphase, PairsAreReportedOnceLowerHandleFirst)
 {
     // A spans x cells 0..2 and B 0..2, C 1..3 and y cells 0..1: they share several cells,
-    // and each pair is reported from one of them only.
+    // and each pair is reported from one of them only. D shares a cell with A and B but
+    // its bounds are apart from theirs: it is never reported.
     Kelto_Physics_RigidBodyInstance* pxA = Body(Box(0.0f, 0.0f, 0.0f, 16.0f, 1.0f, 1.0f));
     Kelto_Physics_RigidBodyInstance* pxB = Body(Box(0.0f, 0.0f, 0.0f, 16.0f, 1.0f, 1.0f));
     Kelto_Physics_RigidBodyInstance* pxC = Body(Box(8.0f, 0.0f, 0.0f, 24.0f, 8.0f, 1.0f));
+    Kelto_Physics_RigidBodyInstance* pxD = Body(Box(2.0f, 2.0f, 0.0f, 3.0f, 3.0f, 1.0f));
     ASSERT_GT(pxB->GetHandle(), pxA->GetHandle());
     ASSERT_GT(pxC->GetHandle(), pxB->GetHandle());
     m_pxHash->AddRigidBody(pxB, pxB->GetBoundingBox(), true, true);
+    m_pxHash->AddRigidBody(pxD, pxD->GetBoundingBox(), true, true);
     m_pxHash->AddRigidBody(pxA, pxA->GetBoundingBox(), true, true);
     m_pxHash->AddRigidBody(pxC, pxC->GetBoundingBox(), true, true);
     std::sort(g_axPairs.begin(), g_axPairs.end());
