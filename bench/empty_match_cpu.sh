@@ -1,10 +1,13 @@
 #!/bin/bash
 # What an empty match costs: the real server hosts a match on TestLevel1 with two test
 # clients on 127.0.0.1 that join the game and hold before they say they are connected, so
-# the game network runs at its full rate with no body in the world. The server's CPU time
-# (user + system, from /proc/<pid>/stat) is read over <seconds> in the lobby with both
-# clients in it and again in the match; the target for the match is at most 3 % of one
-# core. Also prints the voluntary context switches per second of all the server's threads.
+# the game network runs at its full rate with no body in the world (the match waits for
+# their "connected", so it does not reach its first playing frame, where a match without
+# actors ends). The server's CPU time (user + system, from /proc/<pid>/stat) is read over
+# <seconds> in the lobby with both clients in it and again in the match; the target for the
+# match is at most 3 % of one core (exit status 1 when missed). Also prints the voluntary
+# context switches per second of all the server's threads. The physics update's own cost
+# with no body is bench_kelto_physics_emptystep_bench.
 # Timing-sensitive, so it is not one of the suite's tests: run it on a release build.
 # Usage: bench/empty_match_cpu.sh <talmor_server> <talmor_test_client> [seconds, default 30]
 set -u
