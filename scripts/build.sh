@@ -14,6 +14,13 @@ case "$kind" in
   *) echo "unknown build kind: $kind" >&2; exit 2 ;;
 esac
 dir="$root/build/$kind"
+# A benchmark build needs the reference libraries the benchmarks compare with.
+bench=0
+for a in "$@"; do
+  case "$a" in -DKELTO_BUILD_BENCH=ON|-DKELTO_BUILD_BENCH:BOOL=ON) bench=1 ;; esac
+done
+if [ -f "$dir/CMakeCache.txt" ] && grep -q '^KELTO_BUILD_BENCH:BOOL=ON$' "$dir/CMakeCache.txt"; then bench=1; fi
+if [ "$bench" = 1 ]; then "$root/scripts/setup.sh" bench; fi
 # Paths below the tree are hashed relative to it, so every checkout shares the compiler cache.
 export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$root}"
 export CCACHE_NOHASHDIR="${CCACHE_NOHASHDIR:-1}"

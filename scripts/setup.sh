@@ -1,7 +1,12 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build needs; does nothing when they are all present.
+# Usage: scripts/setup.sh [bench]
+#   bench: also the reference libraries the benchmarks compare with (KELTO_BUILD_BENCH=ON).
 set -euo pipefail
 packages=(cmake ninja-build g++ zlib1g-dev libgtest-dev libgmock-dev libbenchmark-dev libbullet-dev pkg-config ccache python3 bsdutils)
+if [ "${1:-}" = bench ]; then
+  packages+=(libbullet-dev libenet-dev libssl-dev)
+fi
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -8,14 +8,14 @@
 #include "kelto/independent/debugging/kelto_assert.h"
 
 Kelto_BitPacker::Kelto_BitPacker(u32 uSize)
-    : m_uNextBitToWrite(0), m_uBytesSkipped(0), m_uBufferSize(uSize), m_pBuffer(nullptr), m_bOwnBuffer(true)
+    : m_uNextBitToWrite(0), m_uBytesSkipped(0), m_uBufferSize(uSize), m_pBuffer(nullptr), m_bOwnBuffer(true), m_uWord(0)
 {
     m_pBuffer = KELTO_NEW u8[static_cast<std::size_t>(uSize) + uBITPACKER_SAFETY_BYTES];
     Reset();
 }
 
 Kelto_BitPacker::Kelto_BitPacker(u8* pBuffer, u32 uSize)
-    : m_uNextBitToWrite(0), m_uBytesSkipped(0), m_uBufferSize(uSize), m_pBuffer(pBuffer), m_bOwnBuffer(false)
+    : m_uNextBitToWrite(0), m_uBytesSkipped(0), m_uBufferSize(uSize), m_pBuffer(pBuffer), m_bOwnBuffer(false), m_uWord(0)
 {
     Reset();
 }
@@ -32,9 +32,21 @@ void Kelto_BitPacker::Reset()
         std::memset(m_pBuffer, 0, m_uBufferSize);
     m_uNextBitToWrite = 0;
     m_uBytesSkipped = 0;
+    m_uWord = 0;
 }
 
-void Kelto_BitPacker::Pack(u32 uValue, u32 num_bits_to_pack)
+void Kelto_BitPacker::SyncWord()
+{
+    const u32 uBlock = (m_uNextBitToWrite >> 6) * 8;
+    m_uWord = 0;
+    if (static_cast<u64>(uBlock) + 8 <= m_uBufferSize)
+    {
+        std::memcpy(&m_uWord, m_pBuffer + uBlock, sizeof(m_uWord));
+        m_uWord = __builtin_bswap64(m_uWord);
+    }
+}
+
+void Kelto_BitPacker::PackChecked(u32 uValue, u32 num_bits_to_pack)
 {
     KELTO_ASSERT(num_bits_to_pack <= 32, "too many bits");
     KELTO_ASSERT((num_bits_to_pack == 32) || ((uValue & ((1u << (num_bits_to_pack & 31)) - 1)) == uValue),
@@ -43,7 +55,6 @@ void Kelto_BitPacker::Pack(u32 uValue, u32 num_bits_to_pack)
         num_bits_to_pack = 32;
     if (num_bits_to_pack == 0)
         return;
-
     const u32 uFirstBit = m_uNextBitToWrite;
     m_uNextBitToWrite += num_bits_to_pack;
 
@@ -69,6 +80,8 @@ void Kelto_BitPacker::Pack(u32 uValue, u32 num_bits_to_pack)
         uWord <<= 8;
         ++uByte;
     }
+    // These bytes went past the word path's copy of its block.
+    SyncWord();
 }
 
 namespace
@@ -130,13 +143,17 @@ void Kelto_BitPacker::SkipBytes(u32 uNumBytes)
         return;
     m_uNextBitToWrite = uNumBytes * 8;
     m_uBytesSkipped = uNumBytes;
+    SyncWord();
 }
 
 void Kelto_BitPacker::SetByte(u32 uByte, u8 ucValue)
 {
     KELTO_ASSERT(uByte < m_uBytesSkipped, "out of range - did you call SkipBytes?");
     if (uByte < m_uBytesSkipped)
+    {
         m_pBuffer[uByte] = ucValue;
+        SyncWord();
+    }
 }
 
 void Kelto_BitPacker::GetPackedData(const u8** ppData, u32* puLenReturn) const
@@ -189,7 +206,7 @@ Kelto_BitUnpacker::Kelto_BitUnpacker(const u8* pData, u32 uLengthInBytes)
 {
 }
 
-u32 Kelto_BitUnpacker::Unpack(u32 uNumBitsToUnpack)
+u32 Kelto_BitUnpacker::UnpackChecked(u32 uNumBitsToUnpack)
 {
     KELTO_ASSERT(uNumBitsToUnpack <= 32, "invalid unpack amount requested");
     if (uNumBitsToUnpack > 32)

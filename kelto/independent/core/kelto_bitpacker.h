@@ -5,6 +5,8 @@
 // buffer, most significant bit first. Nothing is stored about the values:
 // writer and reader agree on every field and its width.
 
+#include <cstring>
+
 #include "kelto/independent/core/kelto_types.h"
 
 class Kelto_Vector_3;
@@ -23,7 +25,39 @@ public:
     Kelto_BitPacker& operator=(const Kelto_BitPacker&) = delete;
 
     void Reset();
-    void Pack(u32 uValue, u32 uNumBits);
+    // Fields that fit and lie within the usable size go into m_uWord, a copy of the
+    // aligned 64-bit block being filled, which is stored whole after each field:
+    // the buffer is always complete and never read back, so no store has to wait
+    // for the one before. Anything else (reports, the safety bytes) takes the
+    // checked byte path.
+    void Pack(u32 uValue, u32 uNumBits)
+    {
+        const u32 uPos = m_uNextBitToWrite;
+        const u32 uBlock = (uPos >> 6) * 8;
+        if (uNumBits - 1u < 32u && (uNumBits == 32 || (uValue >> uNumBits) == 0) &&
+            static_cast<u64>(uBlock) + 16 <= m_uBufferSize)
+        {
+            const u32 uEnd = (uPos & 63u) + uNumBits;
+            if (uEnd < 64)
+            {
+                m_uWord |= static_cast<u64>(uValue) << (64u - uEnd);
+                StoreWord(uBlock, m_uWord);
+            }
+            else
+            {
+                // The field ends the block; its last uSpill bits start the next one.
+                const u32 uSpill = uEnd - 64;
+                m_uWord |= static_cast<u64>(uValue) >> uSpill;
+                StoreWord(uBlock, m_uWord);
+                m_uWord = uSpill ? static_cast<u64>(uValue) << (64u - uSpill) : 0;
+                if (uSpill)
+                    StoreWord(uBlock + 8, m_uWord);
+            }
+            m_uNextBitToWrite = uPos + uNumBits;
+            return;
+        }
+        PackChecked(uValue, uNumBits);
+    }
     void PackBool(bool bValue) { Pack(static_cast<u8>(bValue), 1); }
     void PackFloat(float fValue, float fMin, float fMax, u32 uNumBits);
     void PackVector(const Kelto_Vector_3& xValue, const Kelto_Vector_3& xMin, const Kelto_Vector_3& xMax, u32 uBitsX,
@@ -42,6 +76,15 @@ public:
     u32 GetPackedLength() const { return static_cast<u32>((static_cast<u64>(m_uNextBitToWrite) + 7) / 8); }
 
 private:
+    void PackChecked(u32 uValue, u32 uNumBits);
+    void StoreWord(u32 uByte, u64 uWord)
+    {
+        uWord = __builtin_bswap64(uWord);
+        std::memcpy(m_pBuffer + uByte, &uWord, sizeof(uWord));
+    }
+    // Reloads m_uWord after anything but the word path wrote to the buffer or moved the position.
+    void SyncWord();
+
     // Bytes that may be written: the usable size plus the safety bytes of an own buffer.
     u32 GetWritableBytes() const { return m_uBufferSize + (m_bOwnBuffer ? uBITPACKER_SAFETY_BYTES : 0); }
 
@@ -50,6 +93,7 @@ private:
     u32 m_uBufferSize;
     u8* m_pBuffer;
     bool m_bOwnBuffer;
+    u64 m_uWord; // big-endian value of the aligned block holding the next bit, when it is within the usable size
 };
 
 class Kelto_BitUnpacker
@@ -57,7 +101,22 @@ class Kelto_BitUnpacker
 public:
     Kelto_BitUnpacker(const u8* pData, u32 uLengthInBytes);
 
-    u32 Unpack(u32 uNumBits);
+    u32 Unpack(u32 uNumBits)
+    {
+        const u32 uByte = m_uNextBitToRead >> 3;
+        // Whole bytes that lie at or after the read position's byte.
+        const u64 uBytesLeft = (static_cast<u64>(m_uNextBitToRead) + m_uNumBitsRemaining) / 8 - uByte;
+        if (uNumBits - 1u < 32u && uNumBits <= m_uNumBitsRemaining && uBytesLeft >= 8)
+        {
+            u64 uWord;
+            std::memcpy(&uWord, m_pData + uByte, sizeof(uWord));
+            uWord = __builtin_bswap64(uWord) << (m_uNextBitToRead & 7u);
+            m_uNextBitToRead += uNumBits;
+            m_uNumBitsRemaining -= uNumBits;
+            return static_cast<u32>(uWord >> (64u - uNumBits));
+        }
+        return UnpackChecked(uNumBits);
+    }
     bool UnpackBool() { return Unpack(1) != 0; }
     float UnpackFloat(float fMin, float fMax, u32 uNumBits);
     Kelto_Vector_3 UnpackVector(const Kelto_Vector_3& xMin, const Kelto_Vector_3& xMax, u32 uBitsX, u32 uBitsY,
@@ -69,6 +128,8 @@ public:
     u32 GetNextBit() const { return m_uNextBitToRead; }
 
 private:
+    u32 UnpackChecked(u32 uNumBits);
+
     u32 m_uNumBitsRemaining;
     u32 m_uNextBitToRead;
     const u8* m_pData;

@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <new>
-#include <unordered_map>
+#include <vector>
 
 #include "kelto/independent/core/kelto_mempool.h"
 #include "kelto/independent/core/kelto_timers.h"
@@ -33,12 +33,97 @@ Kelto_MemPool& NodePool()
     return *s_pxPool;
 }
 
-// The broadphase meets most pairs in several cells each step: finding them by key must not walk the list.
-std::unordered_map<u32, PairingNode*>& Index()
+// The broadphase looks up every candidate pair each step: an open-addressed table
+// of node pointers by key (linear probing, at most half full) finds one in a probe
+// or two without an allocation per pairing.
+class PairingIndex
 {
-    // Empty, it owns no memory: Clear gives its buckets back before the leak report looks.
-    static std::unordered_map<u32, PairingNode*> s_xIndex;
-    return s_xIndex;
+public:
+    PairingNode* Find(u32 uKey) const
+    {
+        if (m_apxSlots.empty())
+            return nullptr;
+        for (u32 u = Home(uKey);; u = (u + 1) & m_uMask)
+        {
+            PairingNode* pxNode = m_apxSlots[u];
+            if (!pxNode || pxNode->m_uKey == uKey)
+                return pxNode;
+        }
+    }
+    void Insert(PairingNode* pxNode)
+    {
+        if ((m_uCount + 1) * 2 > m_apxSlots.size())
+            Grow();
+        u32 u = Home(pxNode->m_uKey);
+        while (m_apxSlots[u] && m_apxSlots[u]->m_uKey != pxNode->m_uKey)
+            u = (u + 1) & m_uMask;
+        if (!m_apxSlots[u])
+            ++m_uCount;
+        m_apxSlots[u] = pxNode;
+    }
+    void Erase(u32 uKey)
+    {
+        if (m_apxSlots.empty())
+            return;
+        u32 u = Home(uKey);
+        while (m_apxSlots[u] && m_apxSlots[u]->m_uKey != uKey)
+            u = (u + 1) & m_uMask;
+        if (!m_apxSlots[u])
+            return;
+        // Backward shift: every later node of the run that may move into the hole does,
+        // so that no search stops early at an empty slot.
+        for (u32 uNext = (u + 1) & m_uMask; m_apxSlots[uNext]; uNext = (uNext + 1) & m_uMask)
+        {
+            const u32 uHome = Home(m_apxSlots[uNext]->m_uKey);
+            if (((uNext - uHome) & m_uMask) >= ((uNext - u) & m_uMask))
+            {
+                m_apxSlots[u] = m_apxSlots[uNext];
+                u = uNext;
+            }
+        }
+        m_apxSlots[u] = nullptr;
+        --m_uCount;
+    }
+    // Gives the table's memory back.
+    void Release()
+    {
+        std::vector<PairingNode*>().swap(m_apxSlots);
+        m_uCount = 0;
+        m_uMask = 0;
+        m_uShift = 32;
+    }
+
+private:
+    // Fibonacci hashing: the top bits of the product, as many as the table has.
+    u32 Home(u32 uKey) const { return (uKey * 0x9E3779B1u) >> m_uShift; }
+    void Grow()
+    {
+        std::vector<PairingNode*> apxOld;
+        apxOld.swap(m_apxSlots);
+        m_apxSlots.assign(apxOld.empty() ? 64 : apxOld.size() * 2, nullptr);
+        m_uMask = static_cast<u32>(m_apxSlots.size()) - 1;
+        m_uShift = 32;
+        for (u32 u = m_uMask; u; u >>= 1)
+            --m_uShift;
+        m_uCount = 0;
+        for (PairingNode* pxNode : apxOld)
+            if (pxNode)
+                Insert(pxNode);
+    }
+
+    std::vector<PairingNode*> m_apxSlots;
+    u32 m_uMask = 0;
+    u32 m_uShift = 32;
+    u32 m_uCount = 0;
+};
+
+// Built on first use and never destroyed, like the node pool: bodies released late in
+// static destruction still find it. Clear gives its slots back before the leak report looks.
+PairingIndex& Index()
+{
+    alignas(PairingIndex) static unsigned char s_aucStorage[sizeof(PairingIndex)];
+    static PairingIndex* s_pxIndex = new (s_aucStorage) PairingIndex();
+    return *s_pxIndex;
 }
 
 PairingNode* s_pxFirstNode = nullptr;
@@ -63,7 +148,7 @@ void RemoveWhere(Pick fnPick, bool bWake)
             continue;
         }
         *ppxLink = pxNode->m_pxNext;
-        Index().erase(pxNode->m_uKey);
+        Index().Erase(pxNode->m_uKey);
         Kelto_Physics_Pairing::Release(&pxNode->m_xPairing, bWake);
         pxNode->~PairingNode();
         NodePool().Deallocate(pxNode);
@@ -81,8 +166,8 @@ float InverseMassOf(const Kelto_Physics_RigidBodyInstance* pxInstance)
 
 Kelto_Physics_Pairing* Kelto_Physics_PairingList::Find(u32 uKey)
 {
-    const auto it = Index().find(uKey);
-    return it == Index().end() ? nullptr : &it->second->m_xPairing;
+    PairingNode* pxNode = Index().Find(uKey);
+    return pxNode ? &pxNode->m_xPairing : nullptr;
 }
 
 Kelto_Physics_Pairing* Kelto_Physics_PairingList::GetFirst()
@@ -108,7 +193,7 @@ void Kelto_Physics_PairingList::Clear()
 {
     RemoveWhere([](const Kelto_Physics_Pairing&) { return true; }, false);
     s_uNumberOfPairings = 0;
-    std::unordered_map<u32, PairingNode*>().swap(Index());
+    Index().Release();
     NodePool().Reset();
 }
 
@@ -148,7 +233,7 @@ Kelto_Physics_Pairing* Kelto_Physics_Pairing::Create(Kelto_Physics_RigidBodyInst
         pxNode->m_uKey = uKey;
         pxNode->m_pxNext = s_pxFirstNode;
         s_pxFirstNode = pxNode;
-        Index()[uKey] = pxNode;
+        Index().Insert(pxNode);
         pxPairing = &pxNode->m_xPairing;
         pxPairing->m_pxSolver = nullptr;
     }

@@ -1,5 +1,6 @@
 #include "kelto/independent/physics/kelto_physics_spatialhash.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "kelto/independent/core/maths/kelto_obb.h"
@@ -93,7 +94,7 @@ Kelto_Physics_SpatialHashEntry* Kelto_Physics_SpatialHash::NewEntry()
 }
 
 void Kelto_Physics_SpatialHash::Push(Kelto_Physics_SpatialHashEntry*& pxHead, Kelto_Physics_RigidBodyInstance* pxBody,
-                                     u32 uHash)
+                                     u32 uHash, const s32* aiMinCell, const Kelto_Bounding_Box& xBounds)
 {
     Kelto_Physics_SpatialHashEntry* pxEntry = NewEntry();
     if (!pxEntry)
@@ -101,6 +102,9 @@ void Kelto_Physics_SpatialHash::Push(Kelto_Physics_SpatialHashEntry*& pxHead, Ke
     pxEntry->m_pxBody = pxBody;
     pxEntry->m_uHash = uHash;
     pxEntry->m_pxNext = pxHead;
+    for (int i = 0; i < 3; ++i)
+        pxEntry->m_aiMinCell[i] = aiMinCell ? aiMinCell[i] : 0;
+    pxEntry->m_xBounds = xBounds;
     pxHead = pxEntry;
 }
 
@@ -147,11 +151,16 @@ void Kelto_Physics_SpatialHash::AddRigidBody(Kelto_Physics_RigidBodyInstance* px
                             bAlreadyHere = true;
                             break;
                         }
-                        if (bPair)
+                        // The first cell the two ranges share is the corner of their
+                        // overlap; any other shared cell would report the pair again.
+                        // Bodies whose bounds are apart would only be refused by the pairing.
+                        if (bPair && x == std::max(xRange.m_aiMin[0], e->m_aiMinCell[0]) &&
+                            y == std::max(xRange.m_aiMin[1], e->m_aiMinCell[1]) &&
+                            z == std::max(xRange.m_aiMin[2], e->m_aiMinCell[2]) && e->m_xBounds.Intersects(xBox))
                             ReportPair(pxBody, e->m_pxBody);
                     }
                     if (bAdd && !bAlreadyHere)
-                        Push(pxBucket, pxBody, uHash);
+                        Push(pxBucket, pxBody, uHash, xRange.m_aiMin, xBox);
                 }
     }
     if (bPair)
@@ -165,7 +174,7 @@ void Kelto_Physics_SpatialHash::AddRigidBody(Kelto_Physics_RigidBodyInstance* px
         }
     }
     if (bAdd)
-        Push(bLarge ? m_pxLargeObjects : m_pxSmallObjects, pxBody, 0);
+        Push(bLarge ? m_pxLargeObjects : m_pxSmallObjects, pxBody, 0, nullptr, xBox);
 }
 
 void Kelto_Physics_SpatialHash::RemoveRigidBody(const Kelto_Physics_RigidBodyInstance* pxBody)

@@ -10,8 +10,8 @@
 #include <memory>
 
 #include "kelto/independent/core/kelto_types.h"
+#include "kelto/independent/core/maths/kelto_bounding_box.h"
 
-class Kelto_Bounding_Box;
 class Kelto_OBB;
 class Kelto_Physics_RigidBodyInstance;
 class Kelto_Physics_BroadphaseResults;
@@ -21,6 +21,12 @@ struct Kelto_Physics_SpatialHashEntry
     Kelto_Physics_RigidBodyInstance* m_pxBody;
     u32 m_uHash; // 0 on the two object lists
     Kelto_Physics_SpatialHashEntry* m_pxNext;
+    // The lowest cell of the body's range: a body in several cells meets a partner in
+    // every cell they share, and the pair is reported only from the first of them.
+    s32 m_aiMinCell[3];
+    // The bounds it was entered with: most bodies met in a cell are not near, and testing
+    // them here spares reading each one's own record.
+    Kelto_Bounding_Box m_xBounds;
 
     // The body's definition half extents at its position and orientation; zero extents without a definition.
     Kelto_OBB GetOBB() const;
@@ -76,7 +82,8 @@ public:
 
 private:
     Kelto_Physics_SpatialHashEntry* NewEntry();
-    void Push(Kelto_Physics_SpatialHashEntry*& pxHead, Kelto_Physics_RigidBodyInstance* pxBody, u32 uHash);
+    void Push(Kelto_Physics_SpatialHashEntry*& pxHead, Kelto_Physics_RigidBodyInstance* pxBody, u32 uHash,
+              const s32* aiMinCell, const Kelto_Bounding_Box& xBounds);
     static void ReportPair(Kelto_Physics_RigidBodyInstance* pxNew, Kelto_Physics_RigidBodyInstance* pxHeld);
     template <typename Visit>
     void VisitBox(const Kelto_Physics_CellRange& xRange, bool bLarge, Visit fnVisit) const;

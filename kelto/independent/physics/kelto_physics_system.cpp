@@ -56,7 +56,15 @@ public:
         WaitForCompletion();
     }
 
-    void SetList(Element* pxHead) { m_pxHead.store(pxHead); }
+    void SetList(Element* pxHead)
+    {
+        m_pxHead.store(pxHead);
+        // Counted only as far as there are workers to share it.
+        const u32 uWorkers = Kelto_Task_System::GetNumWorkerThreads();
+        m_uUsefulPieces = 0;
+        for (Element* pxElement = pxHead; pxElement && m_uUsefulPieces < uWorkers; pxElement = Next(pxElement))
+            ++m_uUsefulPieces;
+    }
     void Prepare() override {}
     void Run() override
     {
@@ -75,9 +83,13 @@ public:
         }
     }
 
+protected:
+    u32 GetUsefulPieces() const override { return m_uUsefulPieces; }
+
 private:
     Callback m_pfnCallback;
     std::atomic<Element*> m_pxHead;
+    u32 m_uUsefulPieces = 0;
 };
 
 typedef Kelto_Physics_ListTask<Kelto_Physics_Island, &NextIsland> Kelto_Physics_IslandTask;

@@ -1,31 +1,38 @@
 // Collision meshes against the reference physics library on the same data.
 //
-// Step: one 1/90 s collision pass of 1,000 boxes, half resting on and half
-// falling onto a 10,000-triangle floor mesh: our side walks the mesh BVH for
-// each box's bounds, runs the box-triangle separating-axis test and builds
-// the contact points; the reference side runs
-// btCollisionWorld::performDiscreteCollisionDetection with btBoxShape objects
-// against a btBvhTriangleMeshShape on the same poses.
+// Step: the narrow phase of one 1/90 s collision pass of 1,000 boxes, half resting on
+// and half falling onto a 10,000-triangle floor mesh. Ours walks the mesh BVH for each
+// box's bounds, runs the box-triangle separating-axis test and builds the contact
+// points. The reference dispatches its box-mesh pairs (btCollisionDispatcher::
+// dispatchAllCollisionPairs: its mesh BVH walk, a convex-triangle test per triangle
+// and the contact manifold) on the same poses; its broad phase ran once before timing
+// and is not timed, as ours has none here. Before timing, the contact sets must agree:
+// the same boxes touch the floor in both, and every contact point of the reference
+// (kept in its manifold of at most four), taken into the box's own frame, lies within
+// CLIP_TOLERANCE of the box that our points span there.
 //
 // Rays: 100,000 nearest-hit rays against the mesh, against
 // btBvhTriangleMeshShape::performRaycast; every hit distance is first checked
 // to agree within 1e-4.
 //
 // The counter "ratio" is our time over the reference time (targets: step 0.5,
-// rays 0.8).
+// rays 0.8). A row whose check fails makes the program end with a non-zero status.
 
 #include <benchmark/benchmark.h>
 
 #include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
 #include <btBulletCollisionCommon.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <random>
 #include <vector>
 
+#include "bench/kelto_bench_check.h"
 #include "kelto/independent/mesh/kelto_collisionmesh.h"
 #include "kelto/independent/physics/kelto_physics_ccd.h"
 #include "tests/support/kelto_test_collisionmesh.h"
@@ -37,6 +44,11 @@ const int kRows = 100;     // 1 m deep cells along y
 const u32 kBoxes = 1000;
 const u32 kRays = 100000;
 const float kRayLength = 200.0f;
+// How far a contact point of the reference may lie outside the region our contact points
+// of the same box span, metres: the reference rounds the box and each triangle by its
+// default collision margin of 0.04 m, so it finds contact up to 0.08 m beyond the faces
+// ours clips against.
+const float CLIP_TOLERANCE = 0.1f;
 
 typedef std::chrono::steady_clock Clock;
 
@@ -159,15 +171,24 @@ struct Scene
     // One collision pass of every box against the mesh; the number of contact points.
     u32 KeltoStep() const
     {
+        u32 uPoints = 0;
+        KeltoContacts([&uPoints](u32, const Kelto_AVector3*, const Kelto_AVector3*, u32 uCount) { uPoints += uCount; });
+        return uPoints;
+    }
+
+    // Calls fnContact (box index, points on the box, points on the triangle, count) for each
+    // box-triangle contact.
+    template <class F> void KeltoContacts(F fnContact) const
+    {
         const Kelto_StaticBVH& xBVH = xMesh.GetBVH();
         const Kelto_StaticBVH_Node* pxNodes = xBVH.GetNodes();
         const Kelto_Vector_3* pxVertices = xMesh.GetVertices();
         const Kelto_CollisionMesh_Polygon* pxPolygons = xMesh.GetPolygonArray();
-        u32 uPoints = 0;
         Kelto_AVector3 axOnBox[KELTO_PHYSICS_MAX_CONTACT_POINTS];
         Kelto_AVector3 axOnTriangle[KELTO_PHYSICS_MAX_CONTACT_POINTS];
-        for (const Pose& xPose : axPoses)
+        for (u32 uBox = 0; uBox < axPoses.size(); ++uBox)
         {
+            const Pose& xPose = axPoses[uBox];
             Kelto_Bounding_Box xBounds;
             xPose.xBox.GetBounds(xBounds);
             Kelto_StaticBVH_SplatBox xSplat;
@@ -197,18 +218,25 @@ struct Scene
                         float fDepth;
                         Kelto_AVector3 n;
                         if (Kelto_Physics_CCD_BoxTrianglePenetration(xPose.xBox, xTriangle, fDepth, n))
-                            uPoints += Kelto_Physics_CCD_GetBoxTriangleContactPoints(axOnBox, axOnTriangle, xPose.xBox,
-                                                                                     xTriangle, n);
+                            fnContact(uBox, axOnBox, axOnTriangle,
+                                      Kelto_Physics_CCD_GetBoxTriangleContactPoints(axOnBox, axOnTriangle, xPose.xBox,
+                                                                                    xTriangle, n));
                     }
                 }
             }
         }
-        return uPoints;
     }
 
+    // The reference's narrow phase over the pairs its broad phase found.
     u32 BulletStep() const
     {
-        pxWorld->performDiscreteCollisionDetection();
+        pxDispatcher->dispatchAllCollisionPairs(pxWorld->getPairCache(), pxWorld->getDispatchInfo(),
+                                                pxDispatcher.get());
+        return BulletPoints();
+    }
+
+    u32 BulletPoints() const
+    {
         u32 uPoints = 0;
         for (int i = 0; i < pxDispatcher->getNumManifolds(); ++i)
         {
@@ -218,6 +246,72 @@ struct Scene
                     ++uPoints;
         }
         return uPoints;
+    }
+
+    // Whether the two contact sets agree (see the top); says how they differ when not.
+    bool ContactsAgree() const
+    {
+        pxWorld->performDiscreteCollisionDetection();
+        std::vector<std::vector<Kelto_AVector3>> aaxOurs(axPoses.size());
+        KeltoContacts([&aaxOurs](u32 uBox, const Kelto_AVector3* axOnBox, const Kelto_AVector3* axOnTriangle, u32 uCount) {
+            for (u32 k = 0; k < uCount; ++k)
+                aaxOurs[uBox].push_back((axOnBox[k] + axOnTriangle[k]) * 0.5f);
+        });
+        std::vector<std::vector<Kelto_AVector3>> aaxReference(axPoses.size());
+        for (int i = 0; i < pxDispatcher->getNumManifolds(); ++i)
+        {
+            const btPersistentManifold* pxManifold = pxDispatcher->getManifoldByIndexInternal(i);
+            const btCollisionObject* pxBox =
+                pxManifold->getBody0() == &xFloorObject ? pxManifold->getBody1() : pxManifold->getBody0();
+            u32 uBox = 0;
+            while (uBox < apxBoxObjects.size() && apxBoxObjects[uBox].get() != pxBox)
+                ++uBox;
+            if (uBox == apxBoxObjects.size())
+                continue;
+            for (int k = 0; k < pxManifold->getNumContacts(); ++k)
+            {
+                const btManifoldPoint& xPoint = pxManifold->getContactPoint(k);
+                if (xPoint.getDistance() > 0.0f)
+                    continue;
+                const btVector3 m = (xPoint.getPositionWorldOnA() + xPoint.getPositionWorldOnB()) * 0.5f;
+                aaxReference[uBox].push_back(Kelto_AVector3(m.x(), m.y(), m.z()));
+            }
+        }
+        // In each box's own frame, every reference point must lie within the tolerance of the
+        // region our points span: the reference keeps one point per triangle it meets (the
+        // deepest) and then four of them, ours clips the box face against each triangle.
+        u32 uTouching = 0;
+        float fWorst = 0.0f;
+        for (u32 uBox = 0; uBox < axPoses.size(); ++uBox)
+        {
+            if (aaxOurs[uBox].empty() != aaxReference[uBox].empty())
+            {
+                std::fprintf(stderr, "box %u: %zu contact points against the reference's %zu\n", uBox,
+                             aaxOurs[uBox].size(), aaxReference[uBox].size());
+                return false;
+            }
+            if (aaxOurs[uBox].empty())
+                continue;
+            ++uTouching;
+            const btTransform& t = axPoses[uBox].xTransform;
+            btVector3 xLow(1e30f, 1e30f, 1e30f), xHigh(-1e30f, -1e30f, -1e30f);
+            for (const Kelto_AVector3& o : aaxOurs[uBox])
+            {
+                const btVector3 l = t.invXform(btVector3(o.x, o.y, o.z));
+                xLow.setMin(l);
+                xHigh.setMax(l);
+            }
+            for (const Kelto_AVector3& r : aaxReference[uBox])
+            {
+                const btVector3 l = t.invXform(btVector3(r.x, r.y, r.z));
+                for (int k = 0; k < 3; ++k)
+                    fWorst = std::max(fWorst, std::max(xLow[k] - l[k], l[k] - xHigh[k]));
+            }
+        }
+        std::printf("collision step: %u boxes touch the floor in both; every reference point within %.4f m of the "
+                    "region of ours (tolerance %.2f m)\n",
+                    uTouching, static_cast<double>(fWorst), static_cast<double>(CLIP_TOLERANCE));
+        return uTouching > 0 && fWorst <= CLIP_TOLERANCE;
     }
 
     float KeltoRay(u32 u) const
@@ -275,14 +369,14 @@ void Report(benchmark::State& rxState, double dKelto, double dBullet, double dOp
 void BM_CollisionStep_vs_Bullet(benchmark::State& rxState)
 {
     const Scene& xScene = GetScene();
-    // Both sides see contact on the resting half.
-    const u32 uKeltoPoints = xScene.KeltoStep();
-    const u32 uBulletPoints = xScene.BulletStep();
-    if (uKeltoPoints == 0 || uBulletPoints == 0)
+    static const bool s_bAgree = xScene.ContactsAgree();
+    if (!s_bAgree)
     {
-        rxState.SkipWithError("no contacts found");
+        Kelto_BenchCheckFailed(rxState, "the contact sets differ beyond the clip tolerance");
         return;
     }
+    const u32 uKeltoPoints = xScene.KeltoStep();
+    const u32 uBulletPoints = xScene.BulletPoints();
     double dKelto = 0.0, dBullet = 0.0, dOps = 0.0;
     for (auto _ : rxState)
     {
@@ -311,7 +405,7 @@ void BM_MeshRays_vs_Bullet(benchmark::State& rxState)
         const float fTheirs = xScene.BulletRay(u);
         if ((fOurs < 0.0f) != (fTheirs < 0.0f))
         {
-            rxState.SkipWithError("hit and miss disagree");
+            Kelto_BenchCheckFailed(rxState, "ray %u: hit and miss disagree", u);
             return;
         }
         if (fOurs >= 0.0f)
@@ -322,7 +416,7 @@ void BM_MeshRays_vs_Bullet(benchmark::State& rxState)
     }
     if (fWorst > 1e-4f || uHits == 0)
     {
-        rxState.SkipWithError("hit distances disagree");
+        Kelto_BenchCheckFailed(rxState, "hit distances disagree by up to %g", static_cast<double>(fWorst));
         return;
     }
     double dKelto = 0.0, dBullet = 0.0, dOps = 0.0;
@@ -344,3 +438,5 @@ void BM_MeshRays_vs_Bullet(benchmark::State& rxState)
 }
 BENCHMARK(BM_MeshRays_vs_Bullet)->Unit(benchmark::kMillisecond);
 } // namespace
+
+KELTO_BENCH_MAIN()

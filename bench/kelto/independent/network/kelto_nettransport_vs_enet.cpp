@@ -1,8 +1,16 @@
 // The transport's connection layer against the reference reliable-UDP library
-// on loopback: reliable 64- and 512-byte messages per second and the round
-// trip of one reliable message answered by another, each without and with 5 %
-// loss. Both run through the same relay, which drops the same seeded
-// datagrams of both. The ratios (ours / reference) are printed at the end.
+// on loopback, both through the same relay, which drops the same seeded datagrams
+// of both. Rows, each without and with 5 % loss:
+//   Throughput: reliable 64- and 512-byte messages per second, one side sending
+//     as fast as its window lets it, the other receiving.
+//   RoundTrip: one reliable request answered by one reliable answer, timed from the
+//     send to the answer; our side waits, untimed, before each trip for its resend
+//     store to drain below half full.
+//   SustainedRequests: the same requests and answers back to back for a while,
+//     timed whole, that wait included: the trips a second a client gets when it
+//     asks again as soon as it is answered. Our store drains on acknowledgements,
+//     which go out every 250 ms unless 32 serials are pending.
+// The ratios (ours / reference) are printed at the end.
 
 #include <benchmark/benchmark.h>
 #include <enet/enet.h>
@@ -217,7 +225,7 @@ void KeltoThroughput(benchmark::State& rxState, u32 uSize, u32 uLoss, u32 uMessa
     }
 }
 
-void KeltoRoundTrip(benchmark::State& rxState, u32 uSize, u32 uLoss, u32 uTrips)
+void KeltoTrips(benchmark::State& rxState, u32 uSize, u32 uLoss, u32 uTrips, bool bSustained)
 {
     g_uPayloadSize = uSize;
     for (auto _ : rxState)
@@ -226,10 +234,11 @@ void KeltoRoundTrip(benchmark::State& rxState, u32 uSize, u32 uLoss, u32 uTrips)
         g_pxReplyConnection = xPair.pxB;
         g_uReceivedAtA = g_uReceivedAtB = 0;
         double dSeconds = 0.0;
+        const auto xFirst = Clock::now();
         for (u32 u = 0; u < uTrips; ++u)
         {
-            // Between trips the store may have to wait for its acknowledgements; that wait is no
-            // part of a round trip.
+            // Between trips the store may have to wait for its acknowledgements: no part of one
+            // round trip, but part of a sustained run.
             while (xPair.pxA->GetOutgoingBuffer().GetFillLevel() >= 0.5f ||
                    xPair.pxB->GetOutgoingBuffer().GetFillLevel() >= 0.5f)
                 xPair.Step();
@@ -240,9 +249,28 @@ void KeltoRoundTrip(benchmark::State& rxState, u32 uSize, u32 uLoss, u32 uTrips)
             dSeconds += std::chrono::duration<double>(Clock::now() - xStart).count();
         }
         g_pxReplyConnection = nullptr;
-        rxState.SetIterationTime(dSeconds);
-        rxState.counters["rtt_ms"] = dSeconds * 1000.0 / uTrips;
+        if (bSustained)
+        {
+            dSeconds = std::chrono::duration<double>(Clock::now() - xFirst).count();
+            rxState.SetIterationTime(dSeconds);
+            rxState.counters["trips_per_s"] = uTrips / dSeconds;
+        }
+        else
+        {
+            rxState.SetIterationTime(dSeconds);
+            rxState.counters["rtt_ms"] = dSeconds * 1000.0 / uTrips;
+        }
     }
+}
+
+void KeltoRoundTrip(benchmark::State& rxState, u32 uSize, u32 uLoss, u32 uTrips)
+{
+    KeltoTrips(rxState, uSize, uLoss, uTrips, false);
+}
+
+void KeltoSustainedRequests(benchmark::State& rxState, u32 uSize, u32 uLoss, u32 uTrips)
+{
+    KeltoTrips(rxState, uSize, uLoss, uTrips, true);
 }
 
 // ---------------------------------------------------------------------------
@@ -354,12 +382,13 @@ void EnetThroughputFlushed(benchmark::State& rxState, u32 uSize, u32 uLoss, u32 
     }
 }
 
-void EnetRoundTrip(benchmark::State& rxState, u32 uSize, u32 uLoss, u32 uTrips)
+void EnetTrips(benchmark::State& rxState, u32 uSize, u32 uLoss, u32 uTrips, bool bSustained)
 {
     for (auto _ : rxState)
     {
         EnetPair xPair(uLoss);
         double dSeconds = 0.0;
+        const auto xFirst = Clock::now();
         for (u32 u = 0; u < uTrips; ++u)
         {
             const auto xStart = Clock::now();
@@ -369,9 +398,28 @@ void EnetRoundTrip(benchmark::State& rxState, u32 uSize, u32 uLoss, u32 uTrips)
                 xPair.Step(true, uSize);
             dSeconds += std::chrono::duration<double>(Clock::now() - xStart).count();
         }
-        rxState.SetIterationTime(dSeconds);
-        rxState.counters["rtt_ms"] = dSeconds * 1000.0 / uTrips;
+        if (bSustained)
+        {
+            dSeconds = std::chrono::duration<double>(Clock::now() - xFirst).count();
+            rxState.SetIterationTime(dSeconds);
+            rxState.counters["trips_per_s"] = uTrips / dSeconds;
+        }
+        else
+        {
+            rxState.SetIterationTime(dSeconds);
+            rxState.counters["rtt_ms"] = dSeconds * 1000.0 / uTrips;
+        }
     }
+}
+
+void EnetRoundTrip(benchmark::State& rxState, u32 uSize, u32 uLoss, u32 uTrips)
+{
+    EnetTrips(rxState, uSize, uLoss, uTrips, false);
+}
+
+void EnetSustainedRequests(benchmark::State& rxState, u32 uSize, u32 uLoss, u32 uTrips)
+{
+    EnetTrips(rxState, uSize, uLoss, uTrips, true);
 }
 
 // Messages and round trips per run. Acknowledgements go out every 250 ms unless 32
@@ -384,6 +432,9 @@ const u32 THROUGHPUT_MESSAGES_LOSSY_64 = 2000;
 const u32 THROUGHPUT_MESSAGES_LOSSY_512 = 300;
 const u32 ROUND_TRIPS = 2000;
 const u32 ROUND_TRIPS_LOSSY = 100;
+// A few seconds each at the rate the acknowledgement pass allows.
+const u32 SUSTAINED_TRIPS = 400;
+const u32 SUSTAINED_TRIPS_LOSSY = 100;
 
 #define KELTO_TRANSPORT_BENCH(kind, size, loss, count)                                                      \
     BENCHMARK_CAPTURE(Kelto##kind, size##b_loss##loss, size, loss, count)                                   \
@@ -403,6 +454,9 @@ KELTO_TRANSPORT_BENCH(RoundTrip, 64, 0, ROUND_TRIPS);
 KELTO_TRANSPORT_BENCH(RoundTrip, 512, 0, ROUND_TRIPS);
 KELTO_TRANSPORT_BENCH(RoundTrip, 64, 5, ROUND_TRIPS_LOSSY);
 KELTO_TRANSPORT_BENCH(RoundTrip, 512, 5, ROUND_TRIPS_LOSSY);
+KELTO_TRANSPORT_BENCH(SustainedRequests, 64, 0, SUSTAINED_TRIPS);
+KELTO_TRANSPORT_BENCH(SustainedRequests, 512, 0, SUSTAINED_TRIPS);
+KELTO_TRANSPORT_BENCH(SustainedRequests, 512, 5, SUSTAINED_TRIPS_LOSSY);
 
 // Collects each run's counter to print the ratios of the two libraries.
 class RatioReporter : public benchmark::ConsoleReporter

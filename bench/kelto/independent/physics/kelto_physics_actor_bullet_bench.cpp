@@ -1,17 +1,24 @@
 // Actor moves and single-pass box queries against the reference library on the
-// same seeded 10,000-triangle floor of ramps. Actors: 1,000 boxes walking at
-// fixed velocities with gravity, one move a frame, against its kinematic
-// character controller with the same boxes and velocities. Queries: 10,000
-// single-pass box movement queries against its convex sweep of a box shape
-// over the triangle mesh; before timing, the fractions of the move must agree
-// within 0.01. The counters "ratio_to_reference" are reference time / our
-// time: 1.0 is as fast as the reference.
+// same seeded 10,000-triangle floor of ramps.
+// Actors ("movement query cost"): ours moves 1,000 boxes walking at fixed velocities
+// with gravity, one movement query a frame each; the reference steps its kinematic
+// character controller (a ghost object with penetration recovery) with the same boxes
+// and velocities. The two are different algorithms, so the ratio is the cost of moving
+// an actor, not a claim about physics speed; it counts only when both end where the
+// other does: every actor's walk (horizontal distance from its start) within
+// WALK_TOLERANCE and its rise within RISE_TOLERANCE of the reference's.
+// Queries: 10,000 single-pass box movement queries against its convex sweep of a box
+// shape over the triangle mesh; before timing, the fractions of the move must agree
+// within 0.01. A row whose check fails makes the program end with a non-zero status.
+// The counters "ratio_to_reference" are reference time / our time: 1.0 is as fast as
+// the reference.
 #include <benchmark/benchmark.h>
 
 #include <btBulletDynamicsCommon.h>
 #include <BulletCollision/CollisionDispatch/btGhostObject.h>
 #include <BulletDynamics/Character/btKinematicCharacterController.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -24,6 +31,7 @@
 #include "kelto/independent/physics/kelto_physics_movementquery.h"
 #include "kelto/independent/physics/kelto_physics_rigidbody.h"
 #include "kelto/independent/physics/kelto_physics_system.h"
+#include "bench/kelto_bench_check.h"
 #include "bench/kelto/independent/physics/kelto_physics_bench_support.h"
 #include "bench/kelto/independent/physics/kelto_physics_bullet_bench_support.h"
 #include "tests/support/kelto_test_physicsenvironment.h"
@@ -37,6 +45,9 @@ const u32 NUM_QUERIES = 10000;
 const u32 FRAMES = 30;
 const float STEP = 1.0f / 90.0f;
 const float HALF_X = 0.3f, HALF_Y = 0.9f, HALF_Z = 0.3f;
+// How far one actor's end may be from the reference's, metres.
+const double WALK_TOLERANCE = 0.05;
+const double RISE_TOLERANCE = 0.05;
 
 // Ramps of slope 0.3 up and down along x. Our world's up is -y; the reference's is +y.
 float Height(float x) { return 0.3f * std::fabs(std::fmod(x, 20.0f) - 10.0f); }
@@ -245,12 +256,11 @@ struct ReferenceActors
     }
 };
 
-void CheckQueries()
+bool CheckQueries()
 {
-    static bool s_bChecked = false;
-    if (s_bChecked)
-        return;
-    s_bChecked = true;
+    static int s_iChecked = -1;
+    if (s_iChecked >= 0)
+        return s_iChecked == 1;
     u32 uAgree = 0, uHits = 0;
     float fWorst = 0.0f;
     for (const Query& q : GetScene().axQueries)
@@ -263,8 +273,8 @@ void CheckQueries()
     }
     std::printf("queries: %u of %u fractions within 0.01 (%u hits), largest difference %.4f\n", uAgree, NUM_QUERIES,
                 uHits, static_cast<double>(fWorst));
-    if (uAgree != NUM_QUERIES)
-        std::fprintf(stderr, "query fractions disagree\n");
+    s_iChecked = uAgree == NUM_QUERIES ? 1 : 0;
+    return s_iChecked == 1;
 }
 
 double AllOurQueries()
@@ -279,7 +289,11 @@ double AllReferenceQueries()
 
 void BM_Queries_RatioToReference(benchmark::State& xState)
 {
-    CheckQueries();
+    if (!CheckQueries())
+    {
+        Kelto_BenchCheckFailed(xState, "query fractions disagree beyond 0.01");
+        return;
+    }
     double dOurs = 0.0, dReference = 0.0;
     for (auto _ : xState)
     {
@@ -290,7 +304,7 @@ void BM_Queries_RatioToReference(benchmark::State& xState)
     std::printf("queries: ratio to reference %.3f\n", dOurs > 0.0 ? dReference / dOurs : 0.0);
 }
 
-void BM_Actors_RatioToReference(benchmark::State& xState)
+void BM_Actors_MovementQueryCost(benchmark::State& xState)
 {
     double dOurs = 0.0, dReference = 0.0;
     for (auto _ : xState)
@@ -305,29 +319,49 @@ void BM_Actors_RatioToReference(benchmark::State& xState)
             for (u32 f = 0; f < FRAMES; ++f)
                 xReference.Frame();
         });
-        // Both must have walked alike: the mean distance from the start, and how far up or down.
+        // Both must have walked alike: each actor's distance from its start, and how far up or down.
         double dOurWalk = 0.0, dReferenceWalk = 0.0, dOurRise = 0.0, dReferenceRise = 0.0;
+        double dWorstWalk = 0.0, dWorstRise = 0.0;
+        u32 uWorst = 0;
         for (u32 i = 0; i < NUM_ACTORS; ++i)
         {
             const Kelto_AVector3 xStart = GetScene().axActorStarts[i];
             const Kelto_AVector3 d = xOurs.apxBodies[i]->m_xPosition - xStart;
             const btVector3 e = xReference.apxGhosts[i]->getWorldTransform().getOrigin() - ToReference(xStart);
-            dOurWalk += std::sqrt(d.x * d.x + d.z * d.z);
-            dReferenceWalk += std::sqrt(e.x() * e.x() + e.z() * e.z());
-            dOurRise += -d.y;
-            dReferenceRise += e.y();
+            const double dWalk = std::sqrt(d.x * d.x + d.z * d.z), dReferenceWalkOne = std::sqrt(e.x() * e.x() + e.z() * e.z());
+            const double dRise = -d.y, dReferenceRiseOne = e.y();
+            dOurWalk += dWalk;
+            dReferenceWalk += dReferenceWalkOne;
+            dOurRise += dRise;
+            dReferenceRise += dReferenceRiseOne;
+            const double dWalkOff = std::fabs(dWalk - dReferenceWalkOne), dRiseOff = std::fabs(dRise - dReferenceRiseOne);
+            if (dWalkOff > dWorstWalk || dRiseOff > dWorstRise)
+                uWorst = i;
+            dWorstWalk = std::max(dWorstWalk, dWalkOff);
+            dWorstRise = std::max(dWorstRise, dRiseOff);
         }
-        std::printf("actors: mean walk %.3f m against %.3f m, mean rise %.3f m against %.3f m\n",
+        std::printf("actors: mean walk %.3f m against %.3f m, mean rise %.3f m against %.3f m; largest difference "
+                    "walk %.3f m, rise %.3f m (actor %u)\n",
                     dOurWalk / NUM_ACTORS, dReferenceWalk / NUM_ACTORS, dOurRise / NUM_ACTORS,
-                    dReferenceRise / NUM_ACTORS);
+                    dReferenceRise / NUM_ACTORS, dWorstWalk, dWorstRise, uWorst);
         for (Kelto_Physics_RigidBodyInstance* p : xOurs.apxBodies)
             Kelto_Physics_RigidBodyInstance::Destroy(p->GetHandle());
+        if (dWorstWalk > WALK_TOLERANCE || dWorstRise > RISE_TOLERANCE)
+        {
+            Kelto_BenchCheckFailed(xState, "actors end apart: walk off by %.3f m (tolerance %.2f), rise by %.3f m "
+                                           "(tolerance %.2f)",
+                                   dWorstWalk, WALK_TOLERANCE, dWorstRise, RISE_TOLERANCE);
+            return;
+        }
     }
-    xState.counters["ratio_to_reference"] = dOurs > 0.0 ? dReference / dOurs : 0.0;
-    std::printf("actors: ratio to reference %.3f (%u actors, %u frames)\n", dOurs > 0.0 ? dReference / dOurs : 0.0,
-                NUM_ACTORS, FRAMES);
+    xState.counters["movement_query_cost_ratio"] = dOurs > 0.0 ? dReference / dOurs : 0.0;
+    std::printf("actors: movement query cost, reference controller time / our move time %.3f (%u actors, %u "
+                "frames)\n",
+                dOurs > 0.0 ? dReference / dOurs : 0.0, NUM_ACTORS, FRAMES);
 }
 } // namespace
 
 BENCHMARK(BM_Queries_RatioToReference)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_Actors_RatioToReference)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_Actors_MovementQueryCost)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+KELTO_BENCH_MAIN()

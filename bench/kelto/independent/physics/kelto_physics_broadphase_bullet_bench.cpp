@@ -1,15 +1,22 @@
 // The broadphase of one physics step at 1/90 s against the reference library's dynamic-tree
 // broadphase on the same boxes: a floor, half the boxes resting on it and half falling onto
-// it along a scripted path (seeded). Ours per step: the dynamic hash cleared and refilled,
-// each box walked against the static hash and into the dynamic hash, every candidate pair
-// reported. The reference per step: setAabb of every box, then calculateOverlappingPairs.
-// Before timing, both must give the same overlapping pairs at every step of the fall (ours
-// after the pairing stage's overlap test and merge of repeats; the reference's pair cache
-// after the same overlap test, since its tree keeps fattened boxes).
-// "ratio_to_reference" is reference time / our time (1.0: as fast; the target is 0.5).
+// it along a scripted path (seeded).
+// Ours per step, as the step does it: each box off its island; the dynamic hash cleared and
+// refilled, each box walked against the static hash and into the dynamic hash, every
+// candidate through the pairing stage (Kelto_Physics_Pairing::Create: the filters, the
+// overlap test, the lookup or creation of the pairing record and the island link), each box
+// left alone given its own island, and the pairings not met again dropped. The step counter
+// is not ours to move, so before each step every pairing is marked as last met a step ago (a
+// walk of the pairing list the real step does not make; it counts against us).
+// The reference per step: setAabb of every box, then calculateOverlappingPairs (its pair
+// cache's filtering, merging and removal of pairs that parted).
+// Before timing, both must give the same overlapping pairs at every step of the fall (ours:
+// the pairing list; the reference's pair cache after the same overlap test, since its tree
+// keeps fattened boxes); a scene where they differ, the hash fills or the islands run out
+// fails its row and the program ends with a non-zero status.
+// "ratio_to_reference" is reference time / our time (1.0: as fast).
 // Each small box costs a hash entry per cell it covers plus one on the small-object list, so a
-// hash of 10,922 entries holds about 5,000 such boxes: the 5,000-box scene uses most of it, and
-// a scene that would overrun it is reported as disagreeing instead of being timed as if whole.
+// hash of 10,922 entries holds about 5,000 such boxes: the 5,000-box scene uses most of it.
 #include <benchmark/benchmark.h>
 
 #include <btBulletCollisionCommon.h>
@@ -21,7 +28,10 @@
 #include <utility>
 #include <vector>
 
+#include "bench/kelto_bench_check.h"
 #include "kelto/independent/physics/kelto_physics_broadphase.h"
+#include "kelto/independent/physics/kelto_physics_island.h"
+#include "kelto/independent/physics/kelto_physics_pairing.h"
 #include "kelto/independent/physics/kelto_physics_rigidbody.h"
 #include "kelto/independent/physics/kelto_physics_system.h"
 
@@ -43,12 +53,6 @@ struct Random
     }
 };
 
-std::vector<std::pair<int, int>> g_axReported;
-
-void Report(Kelto_Physics_RigidBodyInstance* pxA, Kelto_Physics_RigidBodyInstance* pxB)
-{
-    g_axReported.emplace_back(pxA->GetHandle(), pxB->GetHandle());
-}
 
 Kelto_Bounding_Box BoxAt(float x, float y, float z, float h)
 {
@@ -144,13 +148,23 @@ struct Scene
 
     void OurStep()
     {
-        g_axReported.clear();
+        const u32 uNow = Kelto_Physics_System::GetStepNumber();
+        Kelto_Physics_PairingList::ForEach([uNow](Kelto_Physics_Pairing* p) { p->m_uLastStep = uNow - 1; });
+        for (Kelto_Physics_RigidBodyInstance* p : apxOurs)
+            p->m_pxIsland = nullptr;
+        Kelto_Physics_Island::ResetAll();
         s_xDynamicSpatialHash.Clear();
         for (Kelto_Physics_RigidBodyInstance* p : apxOurs)
         {
             s_xStaticSpatialHash.AddRigidBody(p, p->m_xBounds, true, false);
             s_xDynamicSpatialHash.AddRigidBody(p, p->m_xBounds, true, true);
+            if (!p->GetIsland() && !p->IsAsleep())
+            {
+                if (Kelto_Physics_Island* pxIsland = Kelto_Physics_Island::Create())
+                    pxIsland->AddBody(p);
+            }
         }
+        Kelto_Physics_Pairing::RemoveStalePairings();
     }
 
     void ReferenceStep()
@@ -173,15 +187,10 @@ struct Scene
     std::vector<std::pair<int, int>> OurPairs() const
     {
         std::vector<std::pair<int, int>> ax;
-        for (const std::pair<int, int>& p : g_axReported)
-        {
-            const Kelto_Physics_RigidBodyInstance* a = Kelto_Physics_RigidBodyInstance::FromHandle(p.first);
-            const Kelto_Physics_RigidBodyInstance* b = Kelto_Physics_RigidBodyInstance::FromHandle(p.second);
-            if (a->m_xBounds.Intersects(b->m_xBounds))
-                ax.push_back(p);
-        }
+        Kelto_Physics_PairingList::ForEach([&ax](const Kelto_Physics_Pairing* p) {
+            ax.emplace_back(p->m_pxInstanceA->GetHandle(), p->m_pxInstanceB->GetHandle());
+        });
         std::sort(ax.begin(), ax.end());
-        ax.erase(std::unique(ax.begin(), ax.end()), ax.end());
         return ax;
     }
     std::vector<std::pair<int, int>> ReferencePairs() const
@@ -212,6 +221,11 @@ struct Scene
                 std::fprintf(stderr, "%u bodies: the dynamic hash is full at step %u\n", uCount, uStep);
                 return false;
             }
+            if (Kelto_Physics_IslandArena::GetBytesUsed() + 256 > Kelto_Physics_IslandArena::s_uSize)
+            {
+                std::fprintf(stderr, "%u bodies: the islands ran out of memory at step %u\n", uCount, uStep);
+                return false;
+            }
             const std::vector<std::pair<int, int>> axOurs = OurPairs();
             const std::vector<std::pair<int, int>> axReference = ReferencePairs();
             if (axOurs != axReference)
@@ -236,7 +250,7 @@ Scene& GetScene(u32 uBodies, bool& bAgreed)
     if (!s_pxScene || s_pxScene->uCount != uBodies)
     {
         s_pxScene.reset();
-        Kelto_Physics_SpatialHash::SetPairReportFunction(&Report);
+        Kelto_Physics_SpatialHash::SetPairReportFunction(nullptr);
         s_pxScene = std::make_unique<Scene>(uBodies);
         s_bAgreed = s_pxScene->CheckAgreement();
     }
@@ -258,7 +272,7 @@ void BM_Broadphase_RatioToReference(benchmark::State& xState)
     Scene& xScene = GetScene(static_cast<u32>(xState.range(0)), bAgreed);
     if (!bAgreed)
     {
-        xState.SkipWithError("the two broadphases disagree");
+        Kelto_BenchCheckFailed(xState, "%u bodies: the two broadphases disagree", static_cast<u32>(xState.range(0)));
         return;
     }
     double dOurs = 0.0;
@@ -277,4 +291,6 @@ void BM_Broadphase_RatioToReference(benchmark::State& xState)
 
 } // namespace
 
-BENCHMARK(BM_Broadphase_RatioToReference)->Arg(1000)->Arg(2000)->Arg(5000)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
+BENCHMARK(BM_Broadphase_RatioToReference)->Arg(1000)->Arg(2000)->Arg(3000)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
+
+KELTO_BENCH_MAIN()

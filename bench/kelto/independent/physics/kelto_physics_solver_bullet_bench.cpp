@@ -10,7 +10,9 @@
 // Chains: 100 chains of ten crates, each pinned at one end and jointed to the
 // next with the same swing and twist limits as the reference's cone-twist
 // joints (neighbours do not collide), let go level and swinging for 2 s; the
-// worst joint gap of both worlds is printed.
+// worst joint gap of both worlds is printed and must stay within JOINT_GAP_TOLERANCE.
+// A row whose worlds disagree (a crate off the floor in either, a joint gap beyond the
+// tolerance) fails and the program ends with a non-zero status.
 #include <benchmark/benchmark.h>
 
 #include <btBulletDynamicsCommon.h>
@@ -29,6 +31,7 @@
 #include "kelto/independent/physics/kelto_physics_environment.h"
 #include "kelto/independent/physics/kelto_physics_rigidbody.h"
 #include "kelto/independent/physics/kelto_physics_system.h"
+#include "bench/kelto_bench_check.h"
 #include "bench/kelto/independent/physics/kelto_physics_bench_support.h"
 #include "bench/kelto/independent/physics/kelto_physics_bullet_bench_support.h"
 #include "tests/support/kelto_test_clock.h"
@@ -254,7 +257,11 @@ void Run(benchmark::State& xState, u32 uCrates, bool bFrames)
             });
             (iPass ? t.dOursShared : t.dOurs) += d;
             if (xOurs.OnFloor() != uCrates)
-                std::fprintf(stderr, "ours: %u of %u crates on the floor\n", xOurs.OnFloor(), uCrates);
+            {
+                Kelto_BenchCheckFailed(xState, "ours%s: %u of %u crates on the floor", iPass ? " with workers" : "",
+                                       xOurs.OnFloor(), uCrates);
+                return;
+            }
         }
         ReferenceWorld xReference(uCrates);
         t.dReference += Kelto_BenchSeconds([&] {
@@ -267,7 +274,10 @@ void Run(benchmark::State& xState, u32 uCrates, bool bFrames)
             }
         });
         if (xReference.OnFloor() != uCrates)
-            std::fprintf(stderr, "reference: %u of %u crates on the floor\n", xReference.OnFloor(), uCrates);
+        {
+            Kelto_BenchCheckFailed(xState, "reference: %u of %u crates on the floor", xReference.OnFloor(), uCrates);
+            return;
+        }
     }
     const double dRatio = t.dOurs > 0.0 ? t.dReference / t.dOurs : 0.0;
     const double dShared = t.dOursShared > 0.0 ? t.dReference / t.dOursShared : 0.0;
@@ -290,6 +300,8 @@ const float LINK_HALF = 0.2f;
 const float LINK_GAP = 0.5f;
 const float SWING = 1.0f;
 const float TWIST = 0.5f;
+// The most a joint of either world may have come apart after the 2 s swing.
+const float JOINT_GAP_TOLERANCE = 0.05f;
 
 // The chains' pins, 3 m apart on a grid 12 m above the floor; a chain runs along +x from its pin.
 std::vector<Kelto_AVector3> ChainPins()
@@ -451,6 +463,13 @@ void RunChains(benchmark::State& xState)
         });
         fReferenceGap = std::max(fReferenceGap, xReference.WorstGap());
     }
+    if (fOurGap > JOINT_GAP_TOLERANCE || fReferenceGap > JOINT_GAP_TOLERANCE)
+    {
+        Kelto_BenchCheckFailed(xState, "worst joint gap ours %.4f m, reference %.4f m: beyond %.2f m",
+                               static_cast<double>(fOurGap), static_cast<double>(fReferenceGap),
+                               static_cast<double>(JOINT_GAP_TOLERANCE));
+        return;
+    }
     const double dRatio = t.dOurs > 0.0 ? t.dReference / t.dOurs : 0.0;
     const double dShared = t.dOursShared > 0.0 ? t.dReference / t.dOursShared : 0.0;
     xState.counters["ratio_to_reference"] = dRatio;
@@ -475,3 +494,5 @@ BENCHMARK(BM_Crates1000_Steps)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_Crates100_Frames)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_Crates1000_Frames)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_Chains100_Steps)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+KELTO_BENCH_MAIN()

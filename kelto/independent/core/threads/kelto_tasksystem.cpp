@@ -99,7 +99,11 @@ void Kelto_Task_System::RunTask(Kelto_Task* pxTask)
     }
     pxTask->Prepare();
     pxTask->m_bFinished.store(false);
-    if (!s_bTaskStackActive.load() && s_bMultithreadedVariable && s_uNumWorkerThreads > 0 &&
+    // Each piece costs a worker's wake-up and a semaphore round trip: a task
+    // with nothing to do runs (and finishes) on its starter, and no more pieces
+    // go out than the task has separate work for.
+    const u32 uUseful = pxTask->GetUsefulPieces();
+    if (uUseful > 0 && !s_bTaskStackActive.load() && s_bMultithreadedVariable && s_uNumWorkerThreads > 0 &&
         pxTask->m_pxCompletionSemaphore && s_pxPipe)
     {
         u32 uPieces = pxTask->m_uMaxPieces;
@@ -107,6 +111,8 @@ void Kelto_Task_System::RunTask(Kelto_Task* pxTask)
             uPieces = 1;
         if (uPieces > s_uNumWorkerThreads)
             uPieces = s_uNumWorkerThreads;
+        if (uPieces > uUseful)
+            uPieces = uUseful;
         for (u32 i = 0; i < uPieces; ++i)
         {
             pxTask->m_uOutstandingPieces.fetch_add(1);
@@ -205,6 +211,11 @@ Kelto_Task_Range::~Kelto_Task_Range()
 {
     SetFinished();
     WaitForCompletion();
+}
+
+u32 Kelto_Task_Range::GetUsefulPieces() const
+{
+    return static_cast<u32>((static_cast<u64>(m_uTotalItems) + m_uChunkSize - 1) / m_uChunkSize);
 }
 
 void Kelto_Task_Range::Run()

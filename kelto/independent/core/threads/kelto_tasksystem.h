@@ -56,6 +56,9 @@ public:
 
 protected:
     void SetFinished() { m_bFinished.store(true); }
+    // The most threads that can share the work just prepared; 0 when there is
+    // none, so that an empty task wakes no worker.
+    virtual u32 GetUsefulPieces() const { return 0xFFFFFFFFu; }
 
 private:
     friend class Kelto_Task_System;
@@ -77,6 +80,9 @@ public:
 
     void Run() override;
     void Prepare() override { m_uNextChunk.store(0); }
+
+protected:
+    u32 GetUsefulPieces() const override;
 
 private:
     Kelto_Task_RangeFunction m_pfFunction;

@@ -64,6 +64,45 @@ TEST(KeltoBitPacker, RoundTripsEveryWidthFromEveryBitPosition)
     EXPECT_LT(xUnpacker.GetNumBitsRemaining(), 8u);
 }
 
+// Fields go in and out a word at a time away from the ends and a byte at a time
+// near them: both ways must give the stream defined bit by bit (bit k is bit
+// 7 - k % 8 of byte k / 8), from every starting bit and up to the last byte.
+TEST(KeltoBitPacker, WordAndBytePathsGiveTheBitByBitStream)
+{
+    std::mt19937 xRandom(99);
+    for (u32 uSize : {1u, 5u, 9u, 13u, 64u})
+    {
+        struct Field { u32 uValue, uBits; };
+        std::vector<Field> axFields;
+        std::vector<u8> aucExpected(uSize, 0);
+        u32 uBit = 0;
+        for (;;)
+        {
+            const u32 uBits = 1 + xRandom() % 32;
+            if (uBit + uBits > uSize * 8)
+                break;
+            const u32 uValue = static_cast<u32>(xRandom()) & (uBits == 32 ? 0xFFFFFFFFu : ((1u << uBits) - 1));
+            axFields.push_back({uValue, uBits});
+            for (u32 b = uBits; b-- > 0; ++uBit)
+                if ((uValue >> b) & 1)
+                    aucExpected[uBit / 8] |= static_cast<u8>(0x80 >> (uBit % 8));
+        }
+        Kelto_BitPacker xPacker(uSize);
+        for (const Field& f : axFields)
+            xPacker.Pack(f.uValue, f.uBits);
+        aucExpected.resize(xPacker.GetPackedLength());
+        ASSERT_EQ(Bytes(xPacker), aucExpected) << uSize;
+
+        // Read from a copy exactly as long as the packed bytes, so that ASan sees
+        // any read past them.
+        std::vector<u8> aucData(aucExpected);
+        Kelto_BitUnpacker xUnpacker(aucData.data(), static_cast<u32>(aucData.size()));
+        for (const Field& f : axFields)
+            ASSERT_EQ(xUnpacker.Unpack(f.uBits), f.uValue) << uSize << " " << f.uBits;
+        EXPECT_EQ(xUnpacker.GetNumBitsRemaining(), aucData.size() * 8 - uBit);
+    }
+}
+
 TEST(KeltoBitPacker, RoomForBitsAndBytes)
 {
     Kelto_BitPacker xPacker(2);

@@ -147,15 +147,25 @@ TEST_F(KeltoPhysicsBroadphase, OverrunAfter10922EntriesUntilClear)
     EXPECT_EQ(xCapture.Count(), 0u);
 }
 
-TEST_F(KeltoPhysicsBroadphase, PairsAreReportedOncePerSharedCellLowerHandleFirst)
+TEST_F(KeltoPhysicsBroadphase, PairsAreReportedOnceLowerHandleFirst)
 {
-    // Both span x cells 0..2; they share three cells.
+    // A spans x cells 0..2 and B 0..2, C 1..3 and y cells 0..1: they share several cells,
+    // and each pair is reported from one of them only. D shares a cell with A and B but
+    // its bounds are apart from theirs: it is never reported.
     Kelto_Physics_RigidBodyInstance* pxA = Body(Box(0.0f, 0.0f, 0.0f, 16.0f, 1.0f, 1.0f));
     Kelto_Physics_RigidBodyInstance* pxB = Body(Box(0.0f, 0.0f, 0.0f, 16.0f, 1.0f, 1.0f));
+    Kelto_Physics_RigidBodyInstance* pxC = Body(Box(8.0f, 0.0f, 0.0f, 24.0f, 8.0f, 1.0f));
+    Kelto_Physics_RigidBodyInstance* pxD = Body(Box(2.0f, 2.0f, 0.0f, 3.0f, 3.0f, 1.0f));
     ASSERT_GT(pxB->GetHandle(), pxA->GetHandle());
+    ASSERT_GT(pxC->GetHandle(), pxB->GetHandle());
     m_pxHash->AddRigidBody(pxB, pxB->GetBoundingBox(), true, true);
+    m_pxHash->AddRigidBody(pxD, pxD->GetBoundingBox(), true, true);
     m_pxHash->AddRigidBody(pxA, pxA->GetBoundingBox(), true, true);
-    const std::vector<std::pair<int, int>> axExpected(3, {pxA->GetHandle(), pxB->GetHandle()});
+    m_pxHash->AddRigidBody(pxC, pxC->GetBoundingBox(), true, true);
+    std::sort(g_axPairs.begin(), g_axPairs.end());
+    const std::vector<std::pair<int, int>> axExpected = {{pxA->GetHandle(), pxB->GetHandle()},
+                                                         {pxA->GetHandle(), pxC->GetHandle()},
+                                                         {pxB->GetHandle(), pxC->GetHandle()}};
     EXPECT_EQ(g_axPairs, axExpected);
     // Walking a body against a hash that holds it already reports nothing for its own cells.
     g_axPairs.clear();

@@ -126,6 +126,34 @@ TEST_F(KeltoPhysicsPairing, CreateFiltersByHandleCategoryStateAndBounds)
     }
 }
 
+// A row of boxes, each overlapping the next: the pairings' index grows several times;
+// then every third box goes, taking its pairings out of the middle of the index, and
+// every pairing left is still found as itself.
+TEST_F(KeltoPhysicsPairing, EveryPairingLeftIsFoundAgainAfterOthersGo)
+{
+    const u32 uBoxes = 150;
+    std::vector<Kelto_Physics_RigidBodyInstance*> apxBoxes;
+    for (u32 i = 0; i < uBoxes; ++i)
+        apxBoxes.push_back(Box(Kelto_AVector3(0.9f * static_cast<float>(i), 0.0f, 0.0f)));
+    const u32 uBefore = Kelto_Physics_Pairing::GetNumberOfPairings();
+    std::vector<Kelto_Physics_Pairing*> apxPairings;
+    for (u32 i = 0; i + 1 < uBoxes; ++i)
+        apxPairings.push_back(Kelto_Physics_Pairing::Create(apxBoxes[i], apxBoxes[i + 1], false));
+    ASSERT_EQ(Kelto_Physics_Pairing::GetNumberOfPairings(), uBefore + uBoxes - 1);
+    for (u32 i = 0; i < uBoxes; i += 3)
+        Kelto_Physics_RigidBodyInstance::Destroy(apxBoxes[i]->GetHandle());
+    u32 uLeft = 0;
+    for (u32 i = 0; i + 1 < uBoxes; ++i)
+    {
+        if (i % 3 == 0 || (i + 1) % 3 == 0)
+            continue;
+        ++uLeft;
+        EXPECT_EQ(Kelto_Physics_PairingList::Find(apxPairings[i]->m_uKey), apxPairings[i]) << i;
+        EXPECT_EQ(Kelto_Physics_Pairing::Create(apxBoxes[i], apxBoxes[i + 1], false), apxPairings[i]) << i;
+    }
+    EXPECT_EQ(Kelto_Physics_Pairing::GetNumberOfPairings(), uBefore + uLeft);
+}
+
 TEST_F(KeltoPhysicsPairing, TwoStaticBodiesHaveNoPairMass)
 {
     Kelto_TestAssertCapture xAsserts;

@@ -134,7 +134,19 @@ bool Talmor_MessageCompression::PackFixedPoint(float fValue, u32 uIntegerBits, u
 {
     const bool bNegative = fValue < 0.0f;
     float fIntegerPart = 0.0f;
-    float fFractionalPart = std::modf(fValue, &fIntegerPart);
+    float fFractionalPart;
+    // Below 2^23 a float truncates exactly through an integer, and the difference is
+    // exact: the same parts as modff without the library call. Larger values, the
+    // infinities and NaN take modff.
+    if (Kelto_Maths::Abs(fValue) < 8388608.0f)
+    {
+        fIntegerPart = static_cast<float>(static_cast<s32>(fValue));
+        fFractionalPart = fValue - fIntegerPart;
+    }
+    else
+    {
+        fFractionalPart = std::modf(fValue, &fIntegerPart);
+    }
     if (bNegative)
     {
         fIntegerPart = -fIntegerPart;

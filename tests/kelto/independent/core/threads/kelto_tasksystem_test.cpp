@@ -128,6 +128,53 @@ TEST_F(TaskSystemTest, EmptyRangeAndEarlyDestruction)
     EXPECT_LE(xLog.m_uItems.load(), 50u * 1000u);
 }
 
+// Counts the threads that ran it: each piece handed to a worker is one more.
+class CountedRange : public Kelto_Task_Range
+{
+public:
+    CountedRange(u32 uItems, ChunkLog* pxLog) : Kelto_Task_Range(uItems, 1, LogChunk, pxLog) {}
+    void Run() override
+    {
+        m_iRuns.fetch_add(1);
+        if (std::this_thread::get_id() != m_xStarter)
+            m_iWorkerRuns.fetch_add(1);
+        Kelto_Task_Range::Run();
+    }
+    std::thread::id m_xStarter = std::this_thread::get_id();
+    std::atomic<int> m_iRuns{0};
+    std::atomic<int> m_iWorkerRuns{0};
+};
+
+TEST_F(TaskSystemTest, WorkersAreWokenOnlyForWorkThereIs)
+{
+    ASSERT_GE(Kelto_Task_System::GetNumWorkerThreads(), 3u) << "needs a machine with four hardware threads";
+    ChunkLog xLog;
+    {
+        // Nothing to do: finished by Start itself, on the starter, with no worker.
+        CountedRange xEmpty(0, &xLog);
+        for (int iFrame = 0; iFrame < 3; ++iFrame)
+        {
+            xEmpty.Start();
+            EXPECT_TRUE(xEmpty.IsFinished());
+            xEmpty.WaitForCompletion();
+        }
+        EXPECT_EQ(3, xEmpty.m_iRuns.load());
+        EXPECT_EQ(0, xEmpty.m_iWorkerRuns.load());
+    }
+    {
+        // Two chunks: at most two pieces go out, whatever the worker count.
+        CountedRange xTwo(2, &xLog);
+        for (int iFrame = 0; iFrame < 20; ++iFrame)
+        {
+            const int iBefore = xTwo.m_iWorkerRuns.load();
+            xTwo.Start();
+            xTwo.WaitForCompletion();
+            EXPECT_LE(xTwo.m_iWorkerRuns.load() - iBefore, 2);
+        }
+    }
+    EXPECT_EQ(40u, xLog.m_uItems.load());
+}
+
 TEST_F(TaskSystemTest, FunctionTaskRunsOnceAndRestartOnlyWaits)
 {
     for (int i = 0; i < 200; ++i)

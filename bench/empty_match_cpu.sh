@@ -1,0 +1,102 @@
+#!/bin/bash
+# What an empty match costs: the real server hosts a match on TestLevel1 with two test
+# clients on 127.0.0.1 that join the game and hold before they say they are connected, so
+# the game network runs at its full rate with no body in the world (the match waits for
+# their "connected", so it does not reach its first playing frame, where a match without
+# actors ends). The server's CPU time (user + system, from /proc/<pid>/stat) is read over
+# <seconds> in the lobby with both clients in it and again in the match; the target for the
+# match is at most 3 % of one core (exit status 1 when missed). Also prints the voluntary
+# context switches per second of all the server's threads. The physics update's own cost
+# with no body is bench_kelto_physics_emptystep_bench.
+# Timing-sensitive, so it is not one of the suite's tests: run it on a release build.
+# Usage: bench/empty_match_cpu.sh <talmor_server> <talmor_test_client> [seconds, default 30]
+set -u
+
+# The server binds fixed ports: wait for any test run that holds them.
+if [ -z "${EMPTY_MATCH_CPU_LOCKED:-}" ] && command -v flock > /dev/null; then
+    EMPTY_MATCH_CPU_LOCKED=1 exec flock /tmp/talmor_server_ports.lock bash "$0" "$@"
+fi
+
+SERVER="$(realpath "${1:?usage: $0 <talmor_server> <talmor_test_client> [seconds]}")"
+CLIENT="$(realpath "${2:?usage: $0 <talmor_server> <talmor_test_client> [seconds]}")"
+SECONDS_MEASURED="${3:-30}"
+SOURCE="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+DATA="$(dirname "$(dirname "$SERVER")")"
+TARGET_PERCENT=3
+command -v python3 > /dev/null || { echo "needs python3 to find the hosted lobby"; exit 2; }
+
+WORK="$(mktemp -d /tmp/empty_match_cpu.XXXXXX)"
+SERVER_PID=""
+CLIENT_PIDS=()
+cleanup() {
+    [ -n "$SERVER_PID" ] && kill "$SERVER_PID" 2> /dev/null
+    for pid in "${CLIENT_PIDS[@]}"; do kill "$pid" 2> /dev/null; done
+    rm -rf "$WORK"
+}
+trap cleanup EXIT
+. "$SOURCE/tests/scripts/lib/server_answers.sh"
+install_server "$SERVER" "$DATA" "$WORK"
+OUT="$WORK/out"
+LOG="$WORK/logfiles/debugger_output.txt"
+
+wait_for() { # seconds file pattern
+    local end=$((SECONDS + $1))
+    while [ "$SECONDS" -lt "$end" ]; do
+        grep -qaF -- "$3" "$2" 2> /dev/null && return 0
+        sleep 0.2
+    done
+    echo "gave up waiting for \"$3\" in $2" >&2
+    exit 2
+}
+# Clock ticks of user and system time of the whole process (fields 14 and 15; the
+# command name in field 2 may hold spaces, so count from its closing parenthesis).
+cpu_ticks() { sed 's/.*) //' "/proc/$SERVER_PID/stat" | awk '{ print $12 + $13 }'; }
+switches() { cat /proc/"$SERVER_PID"/task/*/status 2> /dev/null | awk '/^voluntary_ctxt_switches/ { n += $2 } END { print n + 0 }'; }
+# Prints "<percent of one core> <voluntary switches per second>" over the measured time.
+measure() {
+    local t0 s0 n0 t1 s1 n1
+    t0=$(cpu_ticks); n0=$(switches); s0=$(date +%s%N)
+    sleep "$SECONDS_MEASURED"
+    t1=$(cpu_ticks); n1=$(switches); s1=$(date +%s%N)
+    awk -v dt=$((t1 - t0)) -v hz="$(getconf CLK_TCK)" -v ns=$((s1 - s0)) -v dn=$((n1 - n0)) \
+        'BEGIN { printf "%.2f %.0f\n", 100 * dt / hz / (ns / 1e9), dn / (ns / 1e9) }'
+}
+
+mkfifo "$WORK/in"
+./bin/talmor_server < "$WORK/in" > "$OUT" 2>&1 &
+SERVER_PID=$!
+exec 7> "$WORK/in"
+printf '%s\n' "Dedicated.MaxPlayers 2" "MapRotation.AddMap TestLevel1 COOP" "Dedicated.Host" >&7
+wait_for 30 "$OUT" "Server listening on"
+REPLY_HEX="$(python3 "$SOURCE/tests/scripts/lib/lobby_peer.py" enumerate 3658)"
+LOBBY_PORT=0
+[ -n "$REPLY_HEX" ] && LOBBY_PORT=$((16#${REPLY_HEX:174:2}${REPLY_HEX:172:2}))
+[ "$LOBBY_PORT" -ne 0 ] || { echo "no searcher found the hosted lobby" >&2; exit 2; }
+
+# The clients outlive both measurements and hold back their "connected" until after them.
+HOLD=$((2 * SECONDS_MEASURED + 60))
+for name in a b; do
+    mkdir -p "$WORK/$name"
+    (cd "$WORK/$name" && exec "$CLIENT" "$LOBBY_PORT" 3658 $((HOLD + 30)) --hold "$HOLD" > out 2> err) &
+    CLIENT_PIDS+=($!)
+done
+for name in a b; do wait_for 20 "$WORK/$name/out" " lobby name "; done
+sleep 2
+read -r LOBBY_CPU LOBBY_SWITCHES < <(measure)
+echo "lobby, two players:           $LOBBY_CPU % of one core, $LOBBY_SWITCHES voluntary context switches/s"
+
+printf '%s\n' "Dedicated.StartMatch" >&7
+wait_for 60 "$LOG" "Loading finished."
+# Both clients have joined the game and had their create messages.
+for name in a b; do wait_for 30 "$WORK/$name/out" " guid "; done
+sleep 3
+read -r MATCH_CPU MATCH_SWITCHES < <(measure)
+grep -qaF "Match ending." "$OUT" && { echo "the match ended while it was measured" >&2; exit 2; }
+echo "match, two players, no body:  $MATCH_CPU % of one core, $MATCH_SWITCHES voluntary context switches/s"
+
+if awk -v c="$MATCH_CPU" -v t="$TARGET_PERCENT" 'BEGIN { exit !(c <= t) }'; then
+    echo "empty match: at most $TARGET_PERCENT % of one core: met"
+    exit 0
+fi
+echo "empty match: at most $TARGET_PERCENT % of one core: NOT MET"
+exit 1
