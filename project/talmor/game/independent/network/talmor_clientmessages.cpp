@@ -179,3 +179,6 @@ void Talmor_ClientMessages::ResetRelayBudgets()
     for (RelayBudget& rx : s_axBudgets)
         rx = RelayBudget();
 }
+
+u32 Talmor_ClientMessages::GetNumRefused() { return s_xRefused.GetCount(); }
+u32 Talmor_ClientMessages::GetNumOverBudget() { return s_xOverBudget.GetCount(); }

@@ -15,7 +15,7 @@ class Talmor_ClientMessages
 {
 public:
     // Relays one client machine may cause in a second; more are dropped.
-    static const u32 RELAYS_PER_SECOND = 64;
+    static constexpr u32 RELAYS_PER_SECOND = 64;
 
     // Whether the server's handler takes the message: always for the server's own ones;
     // from a client only what a client sends the server. A refusal is reported (a few
@@ -32,6 +32,9 @@ public:
     static bool AllowRelay(const Kelto_Message& rxMessage);
     // Forgets every machine's budget.
     static void ResetRelayBudgets();
+    // Counted over the whole run.
+    static u32 GetNumRefused();
+    static u32 GetNumOverBudget();
 };
 
 #endif
