@@ -12,6 +12,8 @@
 //                  instead of telling the server, stays in the game and reports how its
 //                  game connection ends. (A lobby left in the ordinary way waits for the
 //                  running game to end first.)
+//   --forge      with its loadout also sends the server what only the server's level and
+//                its own actor may send: an END_LEVEL (player down) and 200 FORCE_STATEs.
 
 #include <poll.h>
 
@@ -214,7 +216,7 @@ int main(int iArgc, char** pszArgv)
     if (iArgc < 4)
     {
         std::fprintf(stderr, "usage: %s <lobby TCP port> <game UDP port> <seconds> [--chat TEXT] [--hold S] %s\n",
-                     pszArgv[0], "[--leave-lobby]");
+                     pszArgv[0], "[--leave-lobby] [--forge]");
         return 2;
     }
     const u16 usLobbyPort = static_cast<u16>(std::atoi(pszArgv[1]));
@@ -223,6 +225,7 @@ int main(int iArgc, char** pszArgv)
     std::u16string sChat;
     int iHoldSeconds = 0;
     bool bLeaveLobby = false;
+    bool bForge = false;
     for (int i = 4; i < iArgc; ++i)
     {
         const std::string sOption = pszArgv[i];
@@ -235,6 +238,8 @@ int main(int iArgc, char** pszArgv)
             iHoldSeconds = std::atoi(pszArgv[++i]);
         else if (sOption == "--leave-lobby")
             bLeaveLobby = true;
+        else if (sOption == "--forge")
+            bForge = true;
     }
 
     Kelto_Platform_RecordMainThread();
@@ -318,6 +323,16 @@ int main(int iArgc, char** pszArgv)
             SendToServer(TALMOR_MSGID_LOADOUT_CONFIRM, aucLoadout, sizeof(aucLoadout));
             Say("loadout sent\n");
             bLoadoutSent = true;
+            if (bForge)
+            {
+                u8 aucRecord[16] = {};
+                PutU32(aucRecord + 8, 5);
+                SendToServer(TALMOR_MSGID_END_LEVEL, aucRecord, sizeof(aucRecord));
+                PutU32(aucRecord + 8, 0);
+                for (int i = 0; i < 200; ++i)
+                    SendToServer(TALMOR_MSGID_FORCE_STATE, aucRecord, sizeof(aucRecord));
+                Say("forged\n");
+            }
         }
         // Its create messages have come once none has arrived for half a second.
         const bool bCreated = bLoadoutSent && g_xProgress.bCreatesSeen &&

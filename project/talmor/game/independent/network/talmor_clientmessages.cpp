@@ -144,16 +144,19 @@ bool Talmor_ClientMessages::AllowRelay(const Kelto_Message& rxMessage)
     const s32 iMachine = rxMessage.GetSourceMachine();
     const u32 uNow = Kelto_Timers::GetMSecsSinceStart();
     RelayBudget* pxBudget = nullptr;
+    RelayBudget* pxFree = nullptr;
+    RelayBudget* pxOldest = &s_axBudgets[0];
     for (RelayBudget& rx : s_axBudgets)
     {
         if (rx.iMachine == iMachine)
-        {
             pxBudget = &rx;
-            break;
-        }
-        if (!pxBudget || rx.uWindowStart < pxBudget->uWindowStart || rx.iMachine < 0)
-            pxBudget = &rx;
+        else if (rx.iMachine < 0)
+            pxFree = pxFree ? pxFree : &rx;
+        else if (rx.uWindowStart < pxOldest->uWindowStart)
+            pxOldest = &rx;
     }
+    if (!pxBudget)
+        pxBudget = pxFree ? pxFree : pxOldest;
     if (pxBudget->iMachine != iMachine || uNow - pxBudget->uWindowStart >= 1000)
     {
         pxBudget->iMachine = iMachine;
