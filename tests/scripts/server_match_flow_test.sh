@@ -193,8 +193,10 @@ check_ended c
 wait "${CLIENT_PIDS[@]}"
 CLIENT_PIDS=()
 
-# --- Match 3: the default level.
-start_client e
+# --- Match 3: the default level; client e also sends what only the server's level and its
+# own actor may: the server drops it with a few lines, the match still starts and nothing
+# reaches the other player.
+start_client e --forge
 start_client f
 wait_joined e f
 type_lines "Dedicated.StartMatch"
@@ -203,6 +205,14 @@ wait_for 60 "$OUT" "Entering Dedicated Lobby" 4 || fail "the server did not retu
 wait_for 5 "$OUT" "Next map will be Test Level One (COOP)" || fail "the rotation did not come round to the first map"
 check_started e f
 check_ended e f
+wait_for 5 "$WORK/e/out" "forged" || fail "client e did not send its forged messages"
+for c in e f; do
+    [ "$(grep -caF " id 32774 " "$WORK/$c/out")" -eq 1 ] || fail "client $c got a client's END_LEVEL"
+    grep -qaF " id 32781 " "$WORK/$c/out" && fail "client $c got a client's FORCE_STATE"
+done
+grep -qaF "Server: dropped TALMOR_MSGID_END_LEVEL from machine" "$LOG" || fail "the forged END_LEVEL was not reported"
+[ "$(grep -caF "Server: dropped TALMOR_MSGID_FORCE_STATE from machine" "$LOG")" -le 12 ] ||
+    fail "200 forged FORCE_STATEs wrote more than a few lines"
 wait "${CLIENT_PIDS[@]}"
 CLIENT_PIDS=()
 

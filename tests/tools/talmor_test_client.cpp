@@ -13,6 +13,8 @@
 //                  game connection ends. (A lobby left in the ordinary way waits for the
 //                  running game to end first.)
 //   --password TEXT  joins with the lobby password TEXT.
+//   --forge      with its loadout also sends the server what only the server's level and
+//                its own actor may send: an END_LEVEL (player down) and 200 FORCE_STATEs.
 
 #include <poll.h>
 
@@ -217,7 +219,7 @@ int main(int iArgc, char** pszArgv)
     if (iArgc < 4)
     {
         std::fprintf(stderr, "usage: %s <lobby TCP port> <game UDP port> <seconds> [--chat TEXT] [--hold S] %s\n",
-                     pszArgv[0], "[--leave-lobby]");
+                     pszArgv[0], "[--leave-lobby] [--forge]");
         return 2;
     }
     const u16 usLobbyPort = static_cast<u16>(std::atoi(pszArgv[1]));
@@ -227,6 +229,7 @@ int main(int iArgc, char** pszArgv)
     int iHoldSeconds = 0;
     bool bLeaveLobby = false;
     std::u16string sPassword;
+    bool bForge = false;
     for (int i = 4; i < iArgc; ++i)
     {
         const std::string sOption = pszArgv[i];
@@ -241,6 +244,8 @@ int main(int iArgc, char** pszArgv)
             bLeaveLobby = true;
         else if (sOption == "--password" && i + 1 < iArgc)
             sPassword = Widen(pszArgv[++i]);
+        else if (sOption == "--forge")
+            bForge = true;
     }
 
     Kelto_Platform_RecordMainThread();
@@ -325,6 +330,16 @@ int main(int iArgc, char** pszArgv)
             SendToServer(TALMOR_MSGID_LOADOUT_CONFIRM, aucLoadout, sizeof(aucLoadout));
             Say("loadout sent\n");
             bLoadoutSent = true;
+            if (bForge)
+            {
+                u8 aucRecord[16] = {};
+                PutU32(aucRecord + 8, 5);
+                SendToServer(TALMOR_MSGID_END_LEVEL, aucRecord, sizeof(aucRecord));
+                PutU32(aucRecord + 8, 0);
+                for (int i = 0; i < 200; ++i)
+                    SendToServer(TALMOR_MSGID_FORCE_STATE, aucRecord, sizeof(aucRecord));
+                Say("forged\n");
+            }
         }
         // Its create messages have come once none has arrived for half a second.
         const bool bCreated = bLoadoutSent && g_xProgress.bCreatesSeen &&

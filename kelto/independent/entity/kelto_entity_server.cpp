@@ -257,6 +257,12 @@ bool Kelto_Entity_Server::HandleMessage(Kelto_Message* pxMessage)
     return Kelto_Entity::HandleMessage(pxMessage);
 }
 
+bool Kelto_Entity_Server::TakesMessageFromClient(const Kelto_Message& rxMessage)
+{
+    // A client without this entity's client half asks for its create message.
+    return rxMessage.GetID() == KELTO_MSG_CLIENT_REQUESTCREATEMSG;
+}
+
 void Kelto_Entity_Server::Destroy()
 {
     MarkForDestruction();

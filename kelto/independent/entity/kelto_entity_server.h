@@ -61,6 +61,10 @@ public:
     void WriteToChunkStream(Kelto_Chunk_Stream& xStream) override;
 
     virtual bool SendsActivationToClients() { return true; }
+    // Whether this class takes the message when it came from another machine: a class
+    // answers yes only for what its clients send it. Anything else a client could use to
+    // steer the entity (activate, trigger, teleport it...), so the entity system drops it.
+    virtual bool TakesMessageFromClient(const Kelto_Message& rxMessage);
     virtual bool IsWrittenToEntityChunk() { return false; }
     virtual bool HasNoClientEntity() { return false; }
     virtual bool HasClientCreateMessage();

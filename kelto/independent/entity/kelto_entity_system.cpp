@@ -6,6 +6,7 @@
 #include "kelto/independent/core/kelto_timers.h"
 #include "kelto/independent/debugging/kelto_assert.h"
 #include "kelto/independent/debugging/kelto_logfile.h"
+#include "kelto/independent/debugging/kelto_reportlimiter.h"
 #include "kelto/independent/entity/kelto_entity_client.h"
 #include "kelto/independent/entity/kelto_entity_renderable.h"
 #include "kelto/independent/entity/kelto_entityhandlingstats.h"
@@ -41,6 +42,8 @@ struct EntitySystemState
     bool bHaveDonePostLoadInitialise = false;
     Kelto_Entity_System::DeliveryHook pfnServerDeliveryHook = nullptr;
     Kelto_Entity_System::RadialForceHook pfnRadialForceHook = nullptr;
+    // Counted over the whole run: a client repeating a refused message stays visible.
+    Kelto_ReportLimiter xRefusedClientMessages;
 };
 
 EntitySystemState s;
@@ -245,6 +248,27 @@ bool Kelto_Entity_System::EnterDelivery(const Kelto_Message* pxMessage)
 
 void Kelto_Entity_System::LeaveDelivery() { --s.uDeliveryDepth; }
 
+bool Kelto_Entity_System::IsTakenFromClient(const Kelto_Message& rxMessage)
+{
+    // Deny by default: only what the receiving class says its clients send gets through.
+    // A message for no entity has nowhere to go, and no game hook sees it either.
+    Kelto_Entity_Server* pxEntity = FindServerEntity(rxMessage.GetToGuid(), true);
+    if (!pxEntity)
+        return false;
+    if (pxEntity->TakesMessageFromClient(rxMessage))
+        return true;
+    u32 uUnwritten = 0;
+    if (s.xRefusedClientMessages.Allow(&uUnwritten))
+        Kelto_DebugPrintf("Dropped %s from machine %d (From %u) to entity %u of type %s: not a message its clients "
+                          "send (%u more not shown).\n",
+                          Kelto_Network::GetMsgIDName(rxMessage.GetID()), (int)rxMessage.GetSourceMachine(),
+                          rxMessage.GetFromGuid(), pxEntity->GetGuid(),
+                          ClassificationName(pxEntity->GetClassification()), uUnwritten);
+    return false;
+}
+
+u32 Kelto_Entity_System::GetNumRefusedClientMessages() { return s.xRefusedClientMessages.GetCount(); }
+
 bool Kelto_Entity_System::DeliverToServerEntity(Kelto_Message* pxMessage)
 {
     if (!Kelto_Network::IsServer())
@@ -252,6 +276,8 @@ bool Kelto_Entity_System::DeliverToServerEntity(Kelto_Message* pxMessage)
         KELTO_ASSERT(false, "hey, we're not server");
         return false;
     }
+    if (pxMessage->IsReceived() && !IsTakenFromClient(*pxMessage))
+        return false;
     if (s.pfnServerDeliveryHook && s.pfnServerDeliveryHook(pxMessage))
         return true;
     Kelto_Entity_Server* pxEntity = FindServerEntity(pxMessage->GetToGuid(), true);

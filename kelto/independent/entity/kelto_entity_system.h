@@ -61,6 +61,10 @@ public:
     static Kelto_Entity_Client* FindClientEntity(u32 uGuid, bool bSkipMarked);
 
     static bool DeliverToServerEntity(Kelto_Message* pxMessage);
+    // Whether the server entity a message from another machine names takes it from a
+    // client; a refusal is reported (a few lines, then every power of two).
+    static bool IsTakenFromClient(const Kelto_Message& rxMessage);
+    static u32 GetNumRefusedClientMessages();
     static bool DeliverToClientEntities(Kelto_Message* pxMessage);
     static bool DeliverToPlayer(Kelto_Message* pxMessage);
     static bool DeliverToOtherPlayers(Kelto_Message* pxMessage);

@@ -176,6 +176,13 @@ bool Kelto_ServerEntity_FMVController::HandleMessage(Kelto_Message* pxMessage)
     }
 }
 
+bool Kelto_ServerEntity_FMVController::TakesMessageFromClient(const Kelto_Message& rxMessage)
+{
+    // A client's controller reports the end of its playback.
+    return rxMessage.GetID() == KELTO_MSG_FMV_CONTROLLER_PLAY_COMPLETE ||
+           Kelto_ServerEntity_Activatable::TakesMessageFromClient(rxMessage);
+}
+
 void Kelto_ServerEntity_FMVController::ReadFromChunkStream(Kelto_Chunk_Stream& xStream)
 {
     s32 iVersion = 0;

@@ -82,6 +82,7 @@ public:
     ~Kelto_ServerEntity_FMVController() override;
 
     bool HandleMessage(Kelto_Message* pxMessage) override;
+    bool TakesMessageFromClient(const Kelto_Message& rxMessage) override;
     void ReadFromChunkStream(Kelto_Chunk_Stream& xStream) override;
     void WriteToChunkStream(Kelto_Chunk_Stream& xStream) override;
 

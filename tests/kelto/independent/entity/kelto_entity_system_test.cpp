@@ -13,6 +13,13 @@
 #include "kelto/independent/physics/kelto_physics_rigidbody.h"
 #include "kelto/independent/physics/kelto_physics_rigidbodydefinition.h"
 #include "kelto/independent/physics/kelto_physics_system.h"
+#include "kelto/independent/debugging/kelto_reportlimiter.h"
+#include "kelto/independent/entity/actorcontroller/kelto_actorcontroller.h"
+#include "kelto/independent/entity/fmvcontroller/kelto_fmvcontroller.h"
+#include "kelto/independent/entity/kelto_entityclass_registry.h"
+#include "kelto/independent/entity/kelto_staticmessage.h"
+#include "kelto/independent/entity/kelto_staticmessageblock.h"
+#include "support/kelto_test_bytes.h"
 #include "tests/kelto/independent/network/kelto_network_test_support.h"
 
 using namespace kelto_network_test;
@@ -244,6 +251,172 @@ TEST_F(NetworkFixture, TheFrameStepsCallTheEntityAndNetworkSystems)
     // The send tick armed by StartGame was spent by "Network End Of Frame Update".
     EXPECT_FALSE(Kelto_Network::IsSendTickDue());
 }
+// ---------------------------------------------------------------------------
+// Messages from clients
+
+// A server whose machine 1 plays 1001, with one server entity of each class there is: a
+// plain one, an FMV controller whose completion event triggers a listener, an FMV speaker
+// and an actor controller steering a puppet.
+class ClientMessagesTest : public NetworkFixture
+{
+protected:
+    static const u32 PLAIN = 200000;
+    static const u32 CONTROLLER = 200001;
+    static const u32 SPEAKER = 200002;
+    static const u32 ACTOR_CONTROLLER = 200003;
+    static const u32 PUPPET = 200004;
+    static const u32 LISTENER = 200005;
+
+    void SetUp() override
+    {
+        NetworkFixture::SetUp();
+        ASSERT_TRUE(StartServer(true, 0, 4));
+        ASSERT_EQ(Kelto_Network::AddMachine(1), 1);
+        Kelto_Network::AddPlayerToMachine(1001, 1);
+        Kelto_StaticMessage_System::Initialise();
+        Kelto_EntityClass_Registry::RegisterAll();
+
+        new TestServerEntity(KeltoEntityClass_TimeTrigger, PLAIN);
+        new TestServerEntity(KeltoEntityClass_TimeTrigger, LISTENER);
+        new TestServerEntity(KeltoEntityClass_TimeTrigger, PUPPET);
+        Kelto_StaticMessage_Handler& rxHandler = Kelto_StaticMessage_System::GetCurrentHandler();
+        rxHandler.AllocateMessageBlockStorage(1);
+        Kelto_StaticMessage xTrigger;
+        xTrigger.m_usID = KELTO_MSG_TRIGGER;
+        xTrigger.m_uTargetGuid = LISTENER;
+        rxHandler.GetMessageBlock(0)->AddMessage(xTrigger);
+        // Chunk version 0, active, event 13 (the movie's end) sending block 0, movie "intro".
+        const std::vector<u8> auChunk = Kelto_TestBytes()
+                                            .S32(0).S32(4)
+                                            .S32(6).U32(0).U32(0).U8(1).U8(1).U8(1).S32(1).U16(13).U16(0)
+                                            .U32(0x11).String("intro")
+                                            .Get();
+        Kelto_Chunk_Memory_Stream xStream((u32)auChunk.size(), (const void*)auChunk.data());
+        ASSERT_NE(Kelto_EntityClass_Registry::CreateServerEntityFromChunk(KeltoEntityClass_FMVController, CONTROLLER,
+                                                                           xStream),
+                  nullptr);
+        ASSERT_NE(Kelto_EntityClass_Registry::CreateServerEntity(KeltoEntityClass_FMVSpeaker, SPEAKER), nullptr);
+        (new Kelto_ServerEntity_ActorController(KeltoEntityClass_ActorController, ACTOR_CONTROLLER))
+            ->ChangePuppetGuid(PUPPET);
+        Events().clear();
+    }
+    void TearDown() override
+    {
+        Kelto_Entity_System::DestroyAllEntities();
+        Kelto_StaticMessage_System::Shutdown();
+        NetworkFixture::TearDown();
+        Kelto_EntityClass_Registry::Shutdown();
+    }
+
+    // Every entity's activity, freezing and destruction marks.
+    static std::string States()
+    {
+        std::string s;
+        for (u32 uGuid : {PLAIN, CONTROLLER, SPEAKER, ACTOR_CONTROLLER, PUPPET, LISTENER})
+        {
+            Kelto_Entity_Server* px = Kelto_Entity_System::FindServerEntity(uGuid, false);
+            s += std::to_string(uGuid) + (px->IsActive() ? " active" : " inactive") + (px->IsFrozen() ? " frozen" : "") +
+                 (px->IsMarkedForDestruction() ? " marked" : "") + "; ";
+        }
+        return s;
+    }
+};
+
+// Each row: a message to a server entity, from machine 1 or (machine 0) from the server
+// itself, and what reaches the entities. A client's message that its class does not take
+// is dropped with a report and changes nothing.
+TEST_F(ClientMessagesTest, AServerEntityTakesFromAClientOnlyWhatItsClassLists)
+{
+    struct Case
+    {
+        const char* szName;
+        u32 uTo;
+        u16 usID;
+        u32 uFrom;
+        s32 iMachine;
+        Strings asEvents; // empty: dropped, unless bTaken
+        bool bTaken;
+    };
+    const std::string sR = std::to_string(KELTO_MSG_CLIENT_REQUESTCREATEMSG);
+    const std::string sT = std::to_string(KELTO_MSG_TRIGGER);
+    const Case axCases[] = {
+        {"a create request", PLAIN, KELTO_MSG_CLIENT_REQUESTCREATEMSG, 1001, 1, {"server-entity-200000 " + sR + " to 200000"}, true},
+        {"a trigger", PLAIN, KELTO_MSG_TRIGGER, 1001, 1, {}, false},
+        {"the server's own trigger", PLAIN, KELTO_MSG_TRIGGER, PLAIN, 0, {"server-entity-200000 " + sT + " to 200000"}, true},
+        {"a movie's end", CONTROLLER, KELTO_MSG_FMV_CONTROLLER_PLAY_COMPLETE, CONTROLLER, 1, {"server-entity-200005 " + sT + " to 200005"}, true},
+        {"a movie's start", CONTROLLER, KELTO_MSG_FMV_CONTROLLER_PLAY, 1001, 1, {}, false},
+        {"a deactivation of a controller", CONTROLLER, KELTO_MSG_DEACTIVATE, 1001, 1, {}, false},
+        {"a deactivation of a speaker", SPEAKER, KELTO_MSG_DEACTIVATE, 1001, 1, {}, false},
+        {"a freeze", SPEAKER, KELTO_MSG_FREEZE, 1001, 1, {}, false},
+        {"an activation", ACTOR_CONTROLLER, KELTO_MSG_ACTIVATE, 1001, 1, {}, false},
+        {"a teleport", ACTOR_CONTROLLER, KELTO_MSGID_TELEPORT_ENTITY, 1001, 1, {}, false},
+        {"a goal for the puppet", ACTOR_CONTROLLER, KELTO_MSG_VESK_CREATE_GOAL, 1001, 1, {}, false},
+        {"an entity GUID as sender", PUPPET, KELTO_MSG_UNTRIGGER, 2000000, 1, {}, false},
+        {"the server's own teleport", ACTOR_CONTROLLER, KELTO_MSGID_TELEPORT_ENTITY, 1, 0,
+         {"server-entity-200004 " + std::to_string(KELTO_MSGID_TELEPORT_ENTITY) + " to 200004"}, true},
+    };
+    for (const Case& x : axCases)
+    {
+        SCOPED_TRACE(x.szName);
+        const std::string sBefore = States();
+        const u32 uRefusedBefore = Kelto_Entity_System::GetNumRefusedClientMessages();
+        Kelto_TestAssertCapture xCapture;
+        if (x.iMachine > 0)
+        {
+            Kelto_Message_RawHeader xHeader;
+            xHeader.m_usID = x.usID;
+            xHeader.m_uToGuid = x.uTo;
+            xHeader.m_uFromGuid = x.uFrom;
+            Kelto_Network::ReceiveRawMessage(xHeader, nullptr, true, x.iMachine);
+            Kelto_Network::Update();
+        }
+        else
+            Send(x.usID, x.uTo, x.uFrom);
+        EXPECT_EQ(TakeEvents(), x.asEvents) << xCapture.Text();
+        const u32 uRefused = Kelto_Entity_System::GetNumRefusedClientMessages();
+        EXPECT_EQ(uRefused - uRefusedBefore, x.bTaken ? 0u : 1u);
+        if (!x.bTaken)
+        {
+            EXPECT_EQ(States(), sBefore);
+            // Written in full at first, then at powers of two.
+            if (uRefused <= Kelto_ReportLimiter::uWRITTEN_IN_FULL || (uRefused & (uRefused - 1)) == 0)
+            {
+                EXPECT_TRUE(xCapture.Has("not a message its clients send")) << xCapture.Text();
+            }
+        }
+        EXPECT_EQ(Kelto_Network::GetNumMessagesAllocated(), 0u);
+    }
+    // The server's own deactivation still works.
+    Send(KELTO_MSG_DEACTIVATE, SPEAKER, 1);
+    EXPECT_FALSE(Kelto_Entity_System::FindServerEntity(SPEAKER, true)->IsActive());
+}
+
+// A client repeating a refused message costs a handful of lines, and every one is counted.
+TEST_F(ClientMessagesTest, RepeatedRefusalsAreWrittenAtPowersOfTwo)
+{
+    const u32 uRefusedBefore = Kelto_Entity_System::GetNumRefusedClientMessages();
+    Kelto_TestAssertCapture xCapture;
+    for (u32 u = 0; u < 1000; ++u)
+    {
+        Kelto_Message_RawHeader xHeader;
+        xHeader.m_usID = KELTO_MSG_TRIGGER;
+        xHeader.m_uToGuid = PLAIN;
+        xHeader.m_uFromGuid = 1001;
+        Kelto_Network::ReceiveRawMessage(xHeader, nullptr, true, 1);
+        Kelto_Network::Update();
+    }
+    EXPECT_EQ(Kelto_Entity_System::GetNumRefusedClientMessages() - uRefusedBefore, 1000u);
+    const std::string sOutput = xCapture.DebugOutput();
+    u32 uLines = 0;
+    for (size_t u = sOutput.find("not a message its clients send"); u != std::string::npos;
+         u = sOutput.find("not a message its clients send", u + 1))
+        ++uLines;
+    EXPECT_LE(uLines, 4u + 10u);
+    EXPECT_GE(uLines, 1u);
+    EXPECT_TRUE(xCapture.Has("more not shown")) << sOutput;
+    EXPECT_TRUE(TakeEvents().empty());
+}
+
 } // namespace
 
 namespace

@@ -446,12 +446,14 @@ TEST_F(MsgBuffTest, TheServerChecksWhatAClientClaims)
         const char* szReport;
     };
     const std::string sT = std::to_string(KELTO_MSG_TRIGGER);
+    const std::string sR = std::to_string(KELTO_MSG_CLIENT_REQUESTCREATEMSG);
     const Case axCases[] = {
         {"a player to the server", 1001, 0, KELTO_MSG_TRIGGER, 1, {"server-handler " + sT + " to 0"}, nullptr},
         {"the second player of a machine", 1003, 0, KELTO_MSG_TRIGGER, 2, {"server-handler " + sT + " to 0"}, nullptr},
         {"a player to itself through the server", 1001, 3, KELTO_MSG_TRIGGER, 1, {"machine-1 " + sT + " to 4"}, nullptr},
-        {"a player to an entity", 1001, 5000, KELTO_MSG_TRIGGER, 1, {"server-entity-5000 " + sT + " to 5000"}, nullptr},
-        {"an entity GUID as sender", 2000000, 5000, KELTO_MSG_TRIGGER, 3, {"server-entity-5000 " + sT + " to 5000"}, nullptr},
+        {"a player to an entity", 1001, 5000, KELTO_MSG_CLIENT_REQUESTCREATEMSG, 1, {"server-entity-5000 " + sR + " to 5000"}, nullptr},
+        {"an entity GUID as sender", 2000000, 5000, KELTO_MSG_CLIENT_REQUESTCREATEMSG, 3, {"server-entity-5000 " + sR + " to 5000"}, nullptr},
+        {"a trigger to an entity", 1001, 5000, KELTO_MSG_TRIGGER, 1, {}, "not a message its clients send"},
         {"another machine's player", 1002, 0, KELTO_MSG_TRIGGER, 1, {}, "a player that is not on the sending machine"},
         {"a player of no machine", 4242, 5000, KELTO_MSG_TRIGGER, 1, {}, "a player that is not on the sending machine"},
         {"an unknown machine", 1001, 0, KELTO_MSG_TRIGGER, -1, {}, "a player that is not on the sending machine"},

@@ -16,6 +16,7 @@
 #include "project/talmor/game/independent/core/talmor_settings.h"
 #include "project/talmor/game/independent/entity/playerinfo/talmor_playerinfo.h"
 #include "project/talmor/game/independent/multiplayer/talmor_multiplayer_game.h"
+#include "project/talmor/game/independent/network/talmor_clientmessages.h"
 #include "project/talmor/game/independent/network/talmor_msgids.h"
 
 namespace
@@ -223,6 +224,8 @@ bool Talmor_Server::HandleMessage(Kelto_Message* pxMessage)
 {
     if (!pxMessage)
         return false;
+    if (!Talmor_ClientMessages::IsTakenByServer(*pxMessage))
+        return true;
     switch (pxMessage->GetID())
     {
     case KELTO_MSG_PLAYERCONNECTED:
@@ -940,4 +943,5 @@ Talmor_Server_PlayerInfos* Talmor_Server::GetPlayerInfos()
 void Talmor_Server::ResetState()
 {
     S() = ServerState();
+    Talmor_ClientMessages::ResetRelayBudgets();
 }

@@ -12,6 +12,7 @@
 #include "project/talmor/game/independent/core/talmor_game_core.h"
 #include "project/talmor/game/independent/entity/playerinfo/talmor_playerinfo_stats.h"
 #include "project/talmor/game/independent/multiplayer/talmor_multiplayer_game.h"
+#include "project/talmor/game/independent/network/talmor_clientmessages.h"
 #include "project/talmor/game/independent/network/talmor_msgids.h"
 #include "project/talmor/game/independent/network/talmor_player.h"
 
@@ -89,6 +90,28 @@ bool IsPlayerInfoPuppetMessage(u16 usID)
     case KELTO_MSG_MOVE_START:
     case KELTO_MSG_MOVE_ABORT:
     case KELTO_MSG_MOVE_FINISHED:
+    case TALMOR_MSGID_PLAYERCOMMANDS:
+    case TALMOR_MSGID_PLAYERCOMMANDS_COMPRESSED:
+    case TALMOR_MSGID_CREATE_GENERICPROJECTILE:
+    case TALMOR_MSGID_LAUNCH_PROJECTILE:
+    case TALMOR_MSGID_PHYSICS_REORIENTATION_RESET:
+    case TALMOR_MSGID_ITEM_BEGIN_USING:
+    case TALMOR_MSGID_ITEM_BEGIN_IDLING:
+    case TALMOR_MSGID_INVENTORY_ITEM_RELOAD:
+    case TALMOR_MSGID_INVENTORY_RESTORE_HEALTH:
+    case TALMOR_MSGID_ENTITYDAMAGE_REQUEST_VICTIM:
+    case TALMOR_MSGID_ENTITYDAMAGE_REQUEST_VICTIM_COMPRESSED:
+    case TALMOR_MSGID_INVENTORY_CREATE_TRAP: return true;
+    default: return false;
+    }
+}
+
+// What a player's client sends its actor through its player info: its controls, shots,
+// item use and damage requests.
+bool IsActorCommand(u16 usID)
+{
+    switch (usID)
+    {
     case TALMOR_MSGID_PLAYERCOMMANDS:
     case TALMOR_MSGID_PLAYERCOMMANDS_COMPRESSED:
     case TALMOR_MSGID_CREATE_GENERICPROJECTILE:
@@ -342,6 +365,25 @@ bool Talmor_ServerEntity_PlayerInfo::GetRelay(const Kelto_Message& rxMessage, Ta
         rxRelay = {KELTO_GUID_MY_CLIENT_ENTITIES, uPuppet != GUID_NONE ? uPuppet : rxMessage.GetFromGuid(), bKept};
         return true;
     }
+}
+
+bool Talmor_ServerEntity_PlayerInfo::TakesMessageFromClient(const Kelto_Message& rxMessage)
+{
+    const u16 usID = rxMessage.GetID();
+    switch (usID)
+    {
+    case TALMOR_MSGID_ACTION_QUERY:
+    case TALMOR_MSGID_ACTION_RESPONSE:
+        // A player asks its partner, or answers, for itself only.
+        return Talmor_ClientMessages::IsFromOwnPlayer(rxMessage) && Talmor_ClientMessages::AllowRelay(rxMessage);
+    case TALMOR_MSGID_ENTITYDAMAGE_APPLY_TO_ENVIRONMENT:
+    case TALMOR_MSGID_ENTITYDAMAGE_APPLY_TO_ENVIRONMENT_COMPRESSED: return Talmor_ClientMessages::AllowRelay(rxMessage);
+    default: break;
+    }
+    // Only the machine that plays this player steers its actor.
+    if (IsActorCommand(usID))
+        return Kelto_Network::GetMachineOfPlayer(GetGuid(), true) == rxMessage.GetSourceMachine();
+    return Kelto_ServerEntity_ActorController::TakesMessageFromClient(rxMessage);
 }
 
 bool Talmor_ServerEntity_PlayerInfo::HandleMessage(Kelto_Message* pxMessage)

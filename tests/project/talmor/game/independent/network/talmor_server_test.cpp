@@ -6,6 +6,9 @@
 
 #include "kelto/independent/network/online/kelto_lobby.h"
 #include "kelto/independent/network/online/kelto_lobbysystem.h"
+#include "project/talmor/game/independent/core/talmor_settings.h"
+#include "project/talmor/game/independent/multiplayer/talmor_multiplayer_game.h"
+#include "project/talmor/game/independent/network/talmor_clientmessages.h"
 #include "project/talmor/game/independent/network/talmor_server_test_support.h"
 
 using namespace talmor_server_test;
@@ -347,6 +350,107 @@ TEST_F(ServerMessageTest, ForwardsGoWhereTheirRowsSay)
         EXPECT_TRUE(Handle(c.usID, 1001, std::vector<u8>(c.uSize, 0)));
         EXPECT_EQ(CountSent(TakeSent(), c.usID), c.uExpectedMachines);
     }
+}
+
+// Each row: a message to the server, from a client machine or (machine -2) from the server
+// itself. 1001 on machine 1 plays actor 10000001, 1002 on machine 2 actor 10000002. A
+// client's END_LEVEL counts only as its own actor's death report in a running match; what
+// only the level sends (forced states, prompts, checkpoints) is never taken from a client.
+TEST_F(ServerMessageTest, ClientsSendTheServerOnlyWhatTheirGameSends)
+{
+    const u32 ACTOR_1 = 10000001;
+    const u32 ACTOR_2 = 10000002;
+    auto EndLevel = [](u8 ucCompleted, u32 uReason) {
+        std::vector<u8> auc(16, 0);
+        auc[0] = ucCompleted;
+        for (u32 b = 0; b < 4; ++b)
+            auc[8 + b] = static_cast<u8>(uReason >> (8 * b));
+        return auc;
+    };
+    std::vector<u8> aucForceActors(16, 0);
+    aucForceActors[12] = 1;
+    struct Case
+    {
+        const char* szName;
+        u16 usID;
+        u32 uFrom;
+        s32 iMachine;
+        std::vector<u8> aucData;
+        bool bStarted;
+        bool bTaken;
+        u32 uSent;      // copies of the message that left for machines
+        u32 uToActors;  // copies handed to the players' actors
+    };
+    const Case axCases[] = {
+        {"an actor's death report", TALMOR_MSGID_END_LEVEL, ACTOR_1, 1, EndLevel(0, 5), true, true, 2, 0},
+        {"a death report before the match started", TALMOR_MSGID_END_LEVEL, ACTOR_1, 1, EndLevel(0, 5), false, false, 0, 0},
+        {"a completed level from a client", TALMOR_MSGID_END_LEVEL, ACTOR_1, 1, EndLevel(1, 0), true, false, 0, 0},
+        {"another end reason from a client", TALMOR_MSGID_END_LEVEL, ACTOR_1, 1, EndLevel(0, 3), true, false, 0, 0},
+        {"the player's GUID instead of its actor's", TALMOR_MSGID_END_LEVEL, 1001, 1, EndLevel(0, 5), true, false, 0, 0},
+        {"the partner's actor", TALMOR_MSGID_END_LEVEL, ACTOR_2, 1, EndLevel(0, 5), true, false, 0, 0},
+        {"a short record", TALMOR_MSGID_END_LEVEL, ACTOR_1, 1, std::vector<u8>(8, 0), true, false, 0, 0},
+        {"the server's own end", TALMOR_MSGID_END_LEVEL, 0, -2, EndLevel(1, 0), false, true, 2, 0},
+        {"a forced state", TALMOR_MSGID_FORCE_STATE, 1001, 1, aucForceActors, true, false, 0, 0},
+        {"the server's forced state", TALMOR_MSGID_FORCE_STATE, 0, -2, aucForceActors, true, true, 0, 2},
+        {"a tutorial prompt", TALMOR_MSGID_REQUEST_TUTORIAL_PROMPT, 1001, 1, std::vector<u8>(4, 0), true, false, 0, 0},
+        {"a round's statistics", TALMOR_MSGID_DISPLAY_ROUND_STATS, 1001, 1, {}, true, false, 0, 0},
+        {"a checkpoint save", TALMOR_MSGID_SAVECHECKPOINT, 1001, 1, {}, true, false, 0, 0},
+        {"a loadout from an entity GUID", TALMOR_MSGID_LOADOUT_CONFIRM, 2000000, 1, Loadout(2000000, 1, 1), true, false, 0, 0},
+        {"a pause for another machine's player", TALMOR_MSGID_PAUSED, 1002, 1, {}, true, false, 0, 0},
+        {"a bullet camera", TALMOR_MSGID_SYNCHRONISED_BULLETCAM, 1001, 1, std::vector<u8>(8, 0), true, true, 1, 0},
+    };
+    for (const Case& c : axCases)
+    {
+        SCOPED_TRACE(c.szName);
+        Talmor_Multiplayer_Game::ResetState();
+        Talmor_Settings::SetIsGameEnding(false);
+        Talmor_Game_Core::SetMatchStartTime(c.bStarted ? 5.0f : 0.0f);
+        m_xInfos = PlayerInfosDouble();
+        m_xInfos.Create(1001, 1, 4, 0);
+        m_xInfos.Create(1002, 0, 4, 0);
+        m_xInfos.SetActorGuid(1001, ACTOR_1);
+        m_xInfos.SetActorGuid(1002, ACTOR_2);
+        TakeSent();
+        ToPlayers().clear();
+        const u32 uRefusedBefore = Talmor_ClientMessages::GetNumRefused();
+        Kelto_TestAssertCapture xCapture;
+        EXPECT_TRUE(Handle(c.usID, c.uFrom, c.aucData, KELTO_GUID_SERVER, c.iMachine));
+        EXPECT_EQ(CountSent(TakeSent(), c.usID), c.uSent);
+        EXPECT_EQ(CountToPlayer(c.usID, ACTOR_1) + CountToPlayer(c.usID, ACTOR_2), c.uToActors);
+        EXPECT_EQ(Talmor_ClientMessages::GetNumRefused() - uRefusedBefore, c.bTaken ? 0u : 1u);
+        if (c.usID == TALMOR_MSGID_END_LEVEL)
+        {
+            EXPECT_EQ(Talmor_Multiplayer_Game::IsMatchEnding(), c.bTaken);
+        }
+        // Nothing a refused message names comes into being.
+        EXPECT_FALSE(m_xInfos.Exists(2000000));
+        EXPECT_FALSE(m_xInfos.IsPauseOwner(1002));
+    }
+    Talmor_Game_Core::SetMatchStartTime(0.0f);
+}
+
+// A client can make the server pass messages on to the other machines only so fast; the
+// server's own relays and other machines' budgets are not touched.
+TEST_F(ServerMessageTest, RelaysAClientCausesAreRateLimitedPerMachine)
+{
+    const std::vector<u8> aucCamera(8, 0);
+    const u32 uOverBefore = Talmor_ClientMessages::GetNumOverBudget();
+    Kelto_TestAssertCapture xCapture;
+    TakeSent();
+    for (u32 u = 0; u < 200; ++u)
+        Handle(TALMOR_MSGID_SYNCHRONISED_BULLETCAM, 1001, aucCamera, KELTO_GUID_SERVER, 1);
+    EXPECT_EQ(CountSent(TakeSent(), TALMOR_MSGID_SYNCHRONISED_BULLETCAM), Talmor_ClientMessages::RELAYS_PER_SECOND);
+    EXPECT_EQ(Talmor_ClientMessages::GetNumOverBudget() - uOverBefore, 200u - Talmor_ClientMessages::RELAYS_PER_SECOND);
+    EXPECT_TRUE(xCapture.Has("relays a second")) << xCapture.Text();
+    Handle(TALMOR_MSGID_SYNCHRONISED_BULLETCAM, 1002, aucCamera, KELTO_GUID_SERVER, 2);
+    Handle(TALMOR_MSGID_SAVECHECKPOINT, 0, {});
+    const std::vector<Out> axSent = TakeSent();
+    EXPECT_EQ(CountSent(axSent, TALMOR_MSGID_SYNCHRONISED_BULLETCAM), 1u);
+    EXPECT_EQ(CountSent(axSent, TALMOR_MSGID_SAVECHECKPOINT), 2u);
+    // A second later machine 1 may relay again.
+    Frame(1.0);
+    Handle(TALMOR_MSGID_SYNCHRONISED_BULLETCAM, 1001, aucCamera, KELTO_GUID_SERVER, 1);
+    EXPECT_EQ(CountSent(TakeSent(), TALMOR_MSGID_SYNCHRONISED_BULLETCAM), 1u);
 }
 
 TEST(StartPointTest, CoopKeepsEachSlotAwayFromALivePartner)

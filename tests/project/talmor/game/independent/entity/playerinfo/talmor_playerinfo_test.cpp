@@ -11,6 +11,7 @@
 #include "project/talmor/game/independent/entity/playerinfo/talmor_playerinfo.h"
 #include "project/talmor/game/independent/entity/playerinfo/talmor_playerinfo_stats.h"
 #include "project/talmor/game/independent/multiplayer/talmor_multiplayer_game.h"
+#include "project/talmor/game/independent/network/talmor_clientmessages.h"
 #include "project/talmor/game/independent/network/talmor_msgids.h"
 #include "project/talmor/game/independent/network/talmor_server.h"
 #include "support/kelto_test_bytes.h"
@@ -301,6 +302,91 @@ TEST_F(PlayerInfoTest, RelaysByMessageAndSender)
     EXPECT_EQ(axSent[0].usID, TALMOR_MSGID_START_MATCH);
     EXPECT_EQ(axSent[0].uFrom, PLAYER);
     EXPECT_TRUE(TakeSent(2).empty());
+}
+
+// Each row: a message a client machine sends the server player info of 1001 (on machine 1),
+// whose actor logs what reaches it; what reaches the actor and what leaves for machines.
+// What a client does not send a player info is dropped with a report and changes nothing.
+TEST_F(PlayerInfoTest, AClientSteersOnlyItsOwnActorAndAsksOnlyForItself)
+{
+    new TestServerEntity(KeltoEntityClass_TimeTrigger, ACTOR);
+    Talmor_ServerEntity_PlayerInfo* pxInfo = MakeServer(PLAYER);
+    pxInfo->ChangePuppetGuid(ACTOR);
+    MakeServer(OTHER);
+    std::vector<u8> aucForceActor(16, 0);
+    aucForceActor[Talmor_ServerEntity_PlayerInfo::FORCE_STATE_ACTOR_FLAG_OFFSET] = 1;
+    struct Case
+    {
+        const char* szName;
+        u16 usID;
+        u32 uFrom;
+        s32 iMachine;
+        std::vector<u8> aucData;
+        std::vector<std::string> asSeen; // reached the actor, or left for a machine
+    };
+    auto Id = [](u16 usID) { return std::to_string(usID); };
+    auto Actor = [](u16 usID) { return "server-entity-" + std::to_string(ACTOR) + " " + std::to_string(usID) + " to " + std::to_string(ACTOR); };
+    const Case axCases[] = {
+        {"own controls", TALMOR_MSGID_PLAYERCOMMANDS, PLAYER, 1, std::vector<u8>(72, 0), {Actor(TALMOR_MSGID_PLAYERCOMMANDS)}},
+        {"own damage request", TALMOR_MSGID_ENTITYDAMAGE_REQUEST_VICTIM, PLAYER, 1, {}, {Actor(TALMOR_MSGID_ENTITYDAMAGE_REQUEST_VICTIM)}},
+        {"the partner's controls", TALMOR_MSGID_PLAYERCOMMANDS, OTHER, 2, std::vector<u8>(72, 0), {}},
+        {"the partner's shot", TALMOR_MSGID_LAUNCH_PROJECTILE, OTHER, 2, {}, {}},
+        {"the partner's query", TALMOR_MSGID_ACTION_QUERY, OTHER, 2, {1}, {"machine-1 " + Id(TALMOR_MSGID_ACTION_QUERY), "machine-2 " + Id(TALMOR_MSGID_ACTION_QUERY)}},
+        {"a query from an entity GUID", TALMOR_MSGID_ACTION_QUERY, 2000000, 2, {1}, {}},
+        {"a create request", KELTO_MSG_CLIENT_REQUESTCREATEMSG, OTHER, 2, {}, {"machine-2 " + Id(KELTO_MSG_CLIENTCREATE)}},
+        {"environment damage", TALMOR_MSGID_ENTITYDAMAGE_APPLY_TO_ENVIRONMENT, OTHER, 2, {}, {"machine-1 " + Id(TALMOR_MSGID_ENTITYDAMAGE_APPLY_TO_ENVIRONMENT)}},
+        {"a forced state", TALMOR_MSGID_FORCE_STATE, PLAYER, 1, aucForceActor, {}},
+        {"a weapon", TALMOR_MSGID_GIVEWEAPON, PLAYER, 1, {}, {}},
+        {"a match start", TALMOR_MSGID_START_MATCH, OTHER, 2, std::vector<u8>(12, 0), {}},
+        {"a teleport", KELTO_MSGID_TELEPORT_ENTITY, OTHER, 2, {}, {}},
+        {"a deactivation", KELTO_MSG_DEACTIVATE, PLAYER, 1, {}, {}},
+        {"a hide", KELTO_MSG_HIDE, PLAYER, 1, {}, {}},
+    };
+    for (const Case& x : axCases)
+    {
+        SCOPED_TRACE(x.szName);
+        m_xPlatform.m_axSent.clear();
+        Events().clear();
+        Talmor_Server::ClearActionQuery();
+        const u32 uRefusedBefore = Kelto_Entity_System::GetNumRefusedClientMessages();
+        Kelto_TestAssertCapture xCapture;
+        Kelto_Message_RawHeader xHeader;
+        xHeader.m_usID = x.usID;
+        xHeader.m_usClassification = TALMOR_ENTITYCLASS_PLAYERINFO;
+        xHeader.m_uToGuid = PLAYER;
+        xHeader.m_uFromGuid = x.uFrom;
+        xHeader.SetDataSize((u32)x.aucData.size());
+        Kelto_Network::ReceiveRawMessage(xHeader, x.aucData.empty() ? nullptr : x.aucData.data(), true, x.iMachine);
+        Kelto_Network::Update();
+        std::vector<std::string> asSeen = TakeEvents();
+        Kelto_Network::FlushMessageBuffers();
+        for (const SentMessage& xSent : m_xPlatform.m_axSent)
+            ForEachMessageIn(xSent, [&](u16 usID, u32, u32, const u8*, u32) {
+                asSeen.push_back("machine-" + std::to_string(xSent.iMachine) + " " + std::to_string(usID));
+            });
+        EXPECT_EQ(asSeen, x.asSeen) << xCapture.Text();
+        const bool bDropped = x.asSeen.empty();
+        EXPECT_EQ(Kelto_Entity_System::GetNumRefusedClientMessages() - uRefusedBefore, bDropped ? 1u : 0u);
+        EXPECT_TRUE(pxInfo->IsActive());
+        EXPECT_EQ(pxInfo->GetPuppetGUID(), ACTOR);
+        EXPECT_EQ(Kelto_Network::GetNumMessagesAllocated(), 0u);
+    }
+    Talmor_Server::ClearActionQuery();
+
+    // The relays one machine causes are bounded: a flood of environment damage reaches the
+    // player's machine only so fast.
+    m_xPlatform.m_axSent.clear();
+    Talmor_Server::ResetState();
+    for (u32 u = 0; u < 100; ++u)
+    {
+        Kelto_Message_RawHeader xHeader;
+        xHeader.m_usID = TALMOR_MSGID_ENTITYDAMAGE_APPLY_TO_ENVIRONMENT;
+        xHeader.m_uToGuid = PLAYER;
+        xHeader.m_uFromGuid = OTHER;
+        Kelto_Network::ReceiveRawMessage(xHeader, nullptr, true, 2);
+    }
+    Kelto_Network::Update();
+    EXPECT_EQ(TakeSent(1).size(), Talmor_ClientMessages::RELAYS_PER_SECOND);
 }
 
 // One query at a time: while the partner has not answered, a second one is not relayed.

@@ -1,0 +1,187 @@
+#include "project/talmor/game/independent/network/talmor_clientmessages.h"
+
+#include "kelto/independent/core/kelto_timers.h"
+#include "kelto/independent/debugging/kelto_logfile.h"
+#include "kelto/independent/debugging/kelto_reportlimiter.h"
+#include "kelto/independent/network/kelto_message.h"
+#include "kelto/independent/network/kelto_network.h"
+#include "project/talmor/game/independent/core/talmor_game_core.h"
+#include "project/talmor/game/independent/multiplayer/talmor_multiplayer_game.h"
+#include "project/talmor/game/independent/network/talmor_msgids.h"
+#include "project/talmor/game/independent/network/talmor_server.h"
+
+namespace
+{
+// The END_LEVEL record a client's actor sends when it has died: not completed, player down.
+const u32 END_LEVEL_SIZE = 16;
+const u32 END_LEVEL_REASON_OFFSET = 8;
+
+struct RelayBudget
+{
+    s32 iMachine = -1;
+    u32 uWindowStart = 0;
+    u32 uCount = 0;
+};
+// More than the machines of a match; a new machine takes the slot used longest ago.
+const u32 NUM_BUDGETS = 16;
+RelayBudget s_axBudgets[NUM_BUDGETS];
+
+Kelto_ReportLimiter s_xRefused;
+Kelto_ReportLimiter s_xOverBudget;
+
+void ReportRefused(const Kelto_Message& rxMessage)
+{
+    u32 uUnwritten = 0;
+    if (s_xRefused.Allow(&uUnwritten))
+        Kelto_DebugPrintf("Server: dropped %s from machine %d (From %u): not a message a client sends the server "
+                          "(%u more not shown).\n",
+                          Kelto_Network::GetMsgIDName(rxMessage.GetID()), (int)rxMessage.GetSourceMachine(),
+                          rxMessage.GetFromGuid(), uUnwritten);
+}
+
+// An actor's death report: the match has started and is not ending, and the record says
+// the level was lost because a player went down.
+bool IsActorDeathReport(const Kelto_Message& rxMessage)
+{
+    if (Talmor_Game_Core::GetMatchStartTime() == 0.0f || Talmor_Multiplayer_Game::IsMatchEnding())
+        return false;
+    const u8* puc = static_cast<const u8*>(rxMessage.GetConstData());
+    if (!puc || rxMessage.GetDataSize() < END_LEVEL_SIZE || puc[0] != 0)
+        return false;
+    u32 uReason = 0;
+    return rxMessage.ReadU32(END_LEVEL_REASON_OFFSET, uReason) && uReason == TALMOR_MATCHEND_PLAYER_DOWN &&
+           Talmor_ClientMessages::IsFromOwnActor(rxMessage);
+}
+
+bool IsRelayedByServer(u16 usID)
+{
+    switch (usID)
+    {
+    case TALMOR_MSGID_END_LEVEL:
+    case TALMOR_MSGID_ACTION_RESPONSE:
+    case TALMOR_MSGID_TAGGED:
+    case TALMOR_MSGID_SYNCHRONISED_BULLETCAM:
+    case TALMOR_MSGID_ENTITYDAMAGE_APPLY_TO_ENVIRONMENT:
+    case TALMOR_MSGID_ENTITYDAMAGE_APPLY_TO_ENVIRONMENT_COMPRESSED:
+    case TALMOR_MSGID_ENTITYDAMAGE_TRAIL:
+    case TALMOR_MSGID_ENTITYDAMAGE_TRAIL_COMPRESSED: return true;
+    default: return false;
+    }
+}
+
+// What a client sends the server's handler. Static messages (checkpoints, forced states,
+// prompts, wave descriptions, round statistics) come from the level on the server only.
+bool IsClientMessageForServer(const Kelto_Message& rxMessage)
+{
+    switch (rxMessage.GetID())
+    {
+    case KELTO_MSG_PLAYERCONNECTED:
+    case KELTO_MSG_PLAYERDISCONNECTED:
+        // Their handlers check the sender themselves.
+        return true;
+    case TALMOR_MSGID_LOADOUT_CONFIRM:
+    case TALMOR_MSGID_CREATEPLAYERACTOR:
+    case TALMOR_MSGID_PAUSED:
+    case TALMOR_MSGID_UNPAUSED:
+    case TALMOR_MSGID_ACTION_QUERY:
+    case TALMOR_MSGID_ACTION_RESPONSE:
+        // They act for their sender, who must be the machine's own player.
+        return Talmor_ClientMessages::IsFromOwnPlayer(rxMessage);
+    case TALMOR_MSGID_END_LEVEL: return IsActorDeathReport(rxMessage);
+    case TALMOR_MSGID_TAGGED:
+    case TALMOR_MSGID_SYNCHRONISED_BULLETCAM:
+    case TALMOR_MSGID_ENTITYDAMAGE_APPLY_TO_ENVIRONMENT:
+    case TALMOR_MSGID_ENTITYDAMAGE_APPLY_TO_ENVIRONMENT_COMPRESSED:
+    case TALMOR_MSGID_ENTITYDAMAGE_REQUEST_RADIAL:
+    case TALMOR_MSGID_ENTITYDAMAGE_REQUEST_RADIAL_COMPRESSED:
+    case TALMOR_MSGID_ENTITYDAMAGE_TRAIL:
+    case TALMOR_MSGID_ENTITYDAMAGE_TRAIL_COMPRESSED: return true;
+    default: return false;
+    }
+}
+} // namespace
+
+bool Talmor_ClientMessages::IsTakenByServer(const Kelto_Message& rxMessage)
+{
+    if (!rxMessage.IsReceived())
+        return true;
+    if (!IsClientMessageForServer(rxMessage))
+    {
+        ReportRefused(rxMessage);
+        return false;
+    }
+    return !IsRelayedByServer(rxMessage.GetID()) || AllowRelay(rxMessage);
+}
+
+bool Talmor_ClientMessages::IsFromOwnPlayer(const Kelto_Message& rxMessage)
+{
+    if (!rxMessage.IsReceived())
+        return true;
+    const s32 iMachine = rxMessage.GetSourceMachine();
+    return iMachine > 0 && Kelto_Network::GetMachineOfPlayer(rxMessage.GetFromGuid(), true) == iMachine;
+}
+
+bool Talmor_ClientMessages::IsFromOwnActor(const Kelto_Message& rxMessage)
+{
+    const s32 iMachine = rxMessage.GetSourceMachine();
+    const Talmor_Server_PlayerInfos* pxInfos = Talmor_Server::GetPlayerInfos();
+    const u32 uFrom = rxMessage.GetFromGuid();
+    if (!rxMessage.IsReceived() || iMachine <= 0 || !pxInfos || uFrom == KELTO_GUID_UNREGISTERED)
+        return false;
+    for (u32 u = 0; u < Kelto_Network::GetNumPlayersOnMachine(iMachine); ++u)
+    {
+        const u32 uPlayer = Kelto_Network::GetPlayerOnMachine(iMachine, u);
+        if (pxInfos->Exists(uPlayer) && pxInfos->GetActorGuid(uPlayer) == uFrom)
+            return true;
+    }
+    return false;
+}
+
+bool Talmor_ClientMessages::AllowRelay(const Kelto_Message& rxMessage)
+{
+    if (!rxMessage.IsReceived())
+        return true;
+    const s32 iMachine = rxMessage.GetSourceMachine();
+    const u32 uNow = Kelto_Timers::GetMSecsSinceStart();
+    RelayBudget* pxBudget = nullptr;
+    RelayBudget* pxFree = nullptr;
+    RelayBudget* pxOldest = &s_axBudgets[0];
+    for (RelayBudget& rx : s_axBudgets)
+    {
+        if (rx.iMachine == iMachine)
+            pxBudget = &rx;
+        else if (rx.iMachine < 0)
+            pxFree = pxFree ? pxFree : &rx;
+        else if (rx.uWindowStart < pxOldest->uWindowStart)
+            pxOldest = &rx;
+    }
+    if (!pxBudget)
+        pxBudget = pxFree ? pxFree : pxOldest;
+    if (pxBudget->iMachine != iMachine || uNow - pxBudget->uWindowStart >= 1000)
+    {
+        pxBudget->iMachine = iMachine;
+        pxBudget->uWindowStart = uNow;
+        pxBudget->uCount = 0;
+    }
+    if (pxBudget->uCount < RELAYS_PER_SECOND)
+    {
+        ++pxBudget->uCount;
+        return true;
+    }
+    u32 uUnwritten = 0;
+    if (s_xOverBudget.Allow(&uUnwritten))
+        Kelto_DebugPrintf("Server: dropped %s from machine %d (From %u): more than %u relays a second "
+                          "(%u more not shown).\n",
+                          Kelto_Network::GetMsgIDName(rxMessage.GetID()), (int)iMachine, rxMessage.GetFromGuid(),
+                          RELAYS_PER_SECOND, uUnwritten);
+    return false;
+}
+
+void Talmor_ClientMessages::ResetRelayBudgets()
+{
+    for (RelayBudget& rx : s_axBudgets)
+        rx = RelayBudget();
+}
+
+u32 Talmor_ClientMessages::GetNumRefused() { return s_xRefused.GetCount(); }
+u32 Talmor_ClientMessages::GetNumOverBudget() { return s_xOverBudget.GetCount(); }
