@@ -249,7 +249,9 @@ TEST_F(PlayerTest, MatchControlMessagesRestartOrEndTheGame)
         EXPECT_EQ(Talmor_Game::GetPendingState(), c.ePending);
         EXPECT_EQ(Talmor_Game::IsRestartingFromCheckpoint(), c.bFromCheckpoint);
         if (c.ePending == TALMOR_GAMESTATE_TERMINATED)
+        {
             EXPECT_EQ(Talmor_Game::GetTerminationReason(), static_cast<u32>(KELTO_NDR_NOTDISCONNECTED));
+        }
     }
     Talmor_Game::ResetState();
 }
