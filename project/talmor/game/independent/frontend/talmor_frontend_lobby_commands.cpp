@@ -1124,18 +1124,18 @@ void Talmor_FrontEnd_Lobby::UpdateCreateSettings()
     {
         if (s.iFilterMapIndex < 1)
         {
-            s.aiSearchFilter[4] = -1;
+            SetSearchFilter(4, -1);
         }
         else
         {
             s.xHost.uMap = Talmor_FrontEnd_Lobby_MapOfGameType(s.iFilterMapIndex - 1, s.iFilterGameTypeIndex - 1);
-            s.aiSearchFilter[4] = static_cast<s32>(s.xHost.uMap);
+            SetSearchFilter(4, static_cast<s32>(s.xHost.uMap));
         }
         s.bFilterMapIndexModified = false;
     }
     if (s.bFilterGameTypeIndexModified)
     {
-        s.aiSearchFilter[1] = s.iFilterGameTypeIndex < 1 ? -1 : s.iFilterGameTypeIndex - 1;
+        SetSearchFilter(1, s.iFilterGameTypeIndex < 1 ? -1 : s.iFilterGameTypeIndex - 1);
         s.bFilterGameTypeIndexModified = false;
     }
 }
