@@ -17,6 +17,7 @@
 #include "kelto_lobby_test_peers.h"
 #include "kelto/independent/core/kelto_encrypt.h"
 #include "kelto/independent/network/kelto_message.h"
+#include "kelto/independent/network/kelto_reliablesocket.h"
 #include "kelto/independent/network/online/api/kelto_netapimanager.h"
 #include "kelto/independent/network/online/kelto_lan_lobbyapi.h"
 #include "kelto/independent/network/online/kelto_lobby_searchresults.h"
@@ -153,6 +154,23 @@ TEST_F(LobbyHostTest, AnswersAnEnumerationAndAdmitsAJoinerInOrder)
         return !aaxReplies.empty();
     }));
     EXPECT_EQ(aaxReplies[0][82], 1u);
+}
+
+// The link's frame turns the lobby sockets' byte counts into rates once a second.
+TEST_F(LobbyHostTest, LobbyTrafficShowsInTheTcpStatistics)
+{
+    Kelto_ReliableSocket::ResetRegistry();
+    Host(4);
+    TcpPeer xPeer(Kelto_Lobby_System::GetHostPort());
+    ASSERT_GE(Join(xPeer, ConnectData(u"Peer", u""), 5).size(), 5u);
+    for (u32 u = 0; u < 60; ++u)
+        Pump();
+    for (s32 eDirection : {Kelto_ReliableSocket::DIRECTION_SENT, Kelto_ReliableSocket::DIRECTION_RECEIVED})
+    {
+        const Kelto_ReliableSocket::ByteCounter& rxTotal = Kelto_ReliableSocket::GetTotal(eDirection);
+        EXPECT_GT(rxTotal.m_uPeak, 0u) << eDirection;
+    }
+    EXPECT_TRUE(Kelto_Lobby_System::LeaveLobby(KELTO_NDR_CLIENTQUIT));
 }
 
 TEST_F(LobbyHostTest, RefusalsTravelAsTheTransportsReasons)
@@ -790,7 +808,7 @@ TEST_F(LobbyCycleTest, InitialisingRemovesPlayersWithoutAGUIDOnlyWhenTheAddressI
     }
 }
 
-TEST_F(LobbyCycleTest, RegisteringRemovesUnregisteredPlayersWithTenSecondsLeft)
+TEST_F(LobbyCycleTest, RegisteringRemovesUnregisteredPlayersWithTenSecondsLeftThenTheLanHostMovesOn)
 {
     Kelto_Lobby_System::SetUseRankedLobbies(true);
     Host(4);
@@ -803,11 +821,10 @@ TEST_F(LobbyCycleTest, RegisteringRemovesUnregisteredPlayersWithTenSecondsLeft)
     EXPECT_EQ(Kelto_Lobby_System::GetNumPlayers(), 1u) << "10.125 s left";
     Steps(1);
     EXPECT_EQ(Kelto_Lobby_System::GetNumPlayers(), 0u) << "10 s left";
-    EXPECT_EQ(Kelto_Lobby_System::GetState(), (u32)KELTO_LOBBY_STATE_REGISTERING) << "until this host is registered";
-    Kelto_Lobby_System::SetLocalPlayerRegistered(true);
+    EXPECT_EQ(Kelto_Lobby_System::GetState(), (u32)KELTO_LOBBY_STATE_REGISTERING) << "the frame that removed them";
+    // A LAN has nothing to register with: the host counts as registered on the next frame.
     Steps(1);
     EXPECT_EQ(Kelto_Lobby_System::GetState(), (u32)KELTO_LOBBY_STATE_INITIALISING_GAME);
-    Kelto_Lobby_System::SetLocalPlayerRegistered(false);
     EXPECT_TRUE(Kelto_Lobby_System::LeaveLobby(KELTO_NDR_CLIENTQUIT));
     ASSERT_TRUE(PumpUntil([&] { Pump(); }, [] { return Kelto_Lobby_System::GetState() == KELTO_LOBBY_STATE_INVALID; }));
     Kelto_Lobby_System::SetUseRankedLobbies(false);
