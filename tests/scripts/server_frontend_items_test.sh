@@ -91,7 +91,8 @@ if command -v python3 > /dev/null; then
     ./bin/talmor_server < "$WORK/in" > "$WORK/hosted" 2> "$WORK/err" &
     SERVER_PID=$!
     exec 7> "$WORK/in"
-    printf '%s\n' "Talmor.Settings.FriendlyFireOn" "Talmor.Settings.UseBulletDrop" \
+    # The game's settings are engine variables: the operator reaches them once allowed.
+    printf '%s\n' "DVS.AllowFromConsole 1" "Talmor.Settings.FriendlyFireOn" "Talmor.Settings.UseBulletDrop" \
         "Frontend.Lobby.FriendlyFire 1" "Frontend.Lobby.BulletDrop 0" "Frontend.Lobby.WindSpeedStrength 2" >&7
     printf '%s\n' "Dedicated.MaxPlayers 1" "MapRotation.AddMap TestLevel1 COOP TL=600 SL=50" "Dedicated.Host" >&7
     sleep 4
@@ -115,11 +116,11 @@ if command -v python3 > /dev/null; then
     wait "$SERVER_PID"
     SERVER_PID=""
     HOSTED="$WORK/hosted"
-    expect_answer "$HOSTED" "Talmor.Settings.FriendlyFireOn" "0"
-    expect_answer "$HOSTED" "Talmor.Settings.UseBulletDrop" "1"
-    expect_answer "$HOSTED" "talmor.settings.friendlyfireon" "1"
-    expect_answer "$HOSTED" "talmor.settings.usebulletdrop" "0"
-    expect_answer "$HOSTED" "talmor.settings.windspeedstrength" "2"
+    expect_answer "$HOSTED" "Talmor.Settings.FriendlyFireOn" "Talmor.Settings.FriendlyFireOn: false"
+    expect_answer "$HOSTED" "Talmor.Settings.UseBulletDrop" "Talmor.Settings.UseBulletDrop: true"
+    expect_answer "$HOSTED" "talmor.settings.friendlyfireon" "Talmor.Settings.FriendlyFireOn: true"
+    expect_answer "$HOSTED" "talmor.settings.usebulletdrop" "Talmor.Settings.UseBulletDrop: false"
+    expect_answer "$HOSTED" "talmor.settings.windspeedstrength" "Talmor.Settings.WindSpeedStrength: 2"
     expect_answer "$HOSTED" "Frontend.Lobby.PopulateMapGametype 0" "CAMPAIGN COOP"
     expect_answer "$HOSTED" "Frontend.Lobby.ListTimeLimitMinutes 0" "600"
     expect_answer "$HOSTED" "Frontend.Lobby.ListScoreLimit 0" "50"

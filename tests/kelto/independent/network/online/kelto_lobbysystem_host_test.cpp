@@ -173,6 +173,21 @@ TEST_F(LobbyHostTest, LobbyTrafficShowsInTheTcpStatistics)
     EXPECT_TRUE(Kelto_Lobby_System::LeaveLobby(KELTO_NDR_CLIENTQUIT));
 }
 
+// A shutdown that finds the lobby terminating still ends the platform's lobby: the lobby
+// object is gone already, but the session is still advertised.
+TEST_F(LobbyHostTest, ShutdownWhileTerminatingDestroysThePlatformLobby)
+{
+    Host(4);
+    ASSERT_NE(Kelto_NetTransport_System::GetSessionID(), 0u);
+    ASSERT_TRUE(Kelto_Lobby_System::LeaveLobby(KELTO_NDR_CLIENTQUIT));
+    ASSERT_EQ(Kelto_Lobby_System::GetState(), (u32)KELTO_LOBBY_STATE_TERMINATING);
+    ASSERT_EQ(Kelto_Lobby_System::GetLobby(), nullptr);
+    Kelto_Lobby_System::Shutdown();
+    EXPECT_EQ(Kelto_NetTransport_System::GetSessionID(), 0u);
+    EXPECT_FALSE(Kelto_LAN_LobbyAPI::IsTransportHeldByLobby());
+    EXPECT_EQ(Kelto_Lobby_System::GetState(), (u32)KELTO_LOBBY_STATE_INVALID);
+}
+
 TEST_F(LobbyHostTest, RefusalsTravelAsTheTransportsReasons)
 {
     struct Case
