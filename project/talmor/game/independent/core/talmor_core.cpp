@@ -1,7 +1,6 @@
 #include "project/talmor/game/independent/core/talmor_core.h"
 #include "project/talmor/game/independent/core/talmor_game.h"
 #include "project/talmor/game/independent/multiplayer/talmor_multiplayer_gamemessagesystem.h"
-#include "project/talmor/game/independent/network/kelto_project_matchmaking.h"
 #include "project/talmor/game/independent/network/talmor_player.h"
 #include "project/talmor/game/independent/core/talmor_game_core.h"
 #include "project/talmor/game/independent/network/talmor_server.h"
@@ -597,7 +596,6 @@ void Talmor_Core::Initialise()
     Talmor_Multiplayer_Game::RegisterConsoleItems();
     Talmor_Stats::RegisterConsoleCommands();
     Talmor_Leaderboards::InstallProjectHooks();
-    Talmor_Matchmaking::InstallProjectHooks();
     Talmor_Player::RegisterConsoleItems();
     Talmor_Multiplayer_GameMessageSystem::RegisterConsoleCommands();
     // The menu pages' items exist from the start, so the operator can type them before hosting.

@@ -688,8 +688,6 @@ bool Talmor_Game_Core::DoesCheckpointBlockHoldData()
     return CheckpointBlock().GetSpaceUsed() > EMPTY_SAVE_BLOCK_SIZE;
 }
 
-bool Talmor_Game_Core::DoesCheckpointSaveExist() { return S().bCheckpointSaveExists; }
-
 Kelto_SaveBlockBase& Talmor_Game_Core::GetLevelStartBlock()
 {
     return LevelStartBlock();

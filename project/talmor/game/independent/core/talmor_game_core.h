@@ -98,9 +98,6 @@ public:
     static bool LoadCheckpointBlock();
     static void ClearCheckpointBlock();
     static bool DoesCheckpointBlockHoldData();
-    // "FrontEnd.InGame.Pause.DoesCheckpointSaveExist": on the server whether the checkpoint block
-    // holds a save, on a client what the server's player info told.
-    static bool DoesCheckpointSaveExist();
     static Kelto_SaveBlockBase& GetLevelStartBlock();
     static Kelto_SaveBlockBase& GetCheckpointBlock();
 

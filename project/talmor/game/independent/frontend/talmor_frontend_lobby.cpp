@@ -235,6 +235,7 @@ bool Talmor_FrontEnd_Lobby::Initialise()
         Kelto_Matchmaking_System::SetMinMaxPlayers(2, 2);
         Kelto_Matchmaking_System::SetMatchQualityThresholdIncrement(0.15f);
         Kelto_Matchmaking_System::SetEventCallback(&OnMatchmakingEvent);
+        Talmor_Matchmaking::InstallProjectHooks();
         Kelto_Matchmaking_ProjectHooks xHooks = Kelto_Matchmaking_System::GetProjectHooks();
         xHooks.pfnPrintMatchmakingOutputLine = &PrintMatchmakingOutputLine;
         Kelto_Matchmaking_System::SetProjectHooks(xHooks);

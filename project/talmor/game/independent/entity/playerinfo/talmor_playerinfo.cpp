@@ -441,7 +441,8 @@ void Talmor_ServerEntity_PlayerInfo::FillUpdateData(Talmor_Msg_PlayerInfo_Client
         rxData.m_uPlayerInfoFlags |= Talmor_Msg_PlayerInfo_ClientUpdate::FLAG_CAN_REQUEST_ACTOR;
     if (m_bHasPauseControl)
         rxData.m_uPlayerInfoFlags |= Talmor_Msg_PlayerInfo_ClientUpdate::FLAG_HAS_PAUSE_CONTROL;
-    if (Talmor_Game_Core::DoesCheckpointSaveExist())
+    // The server's "FrontEnd.InGame.Pause.DoesCheckpointSaveExist" follows its checkpoint block.
+    if (Talmor_Game_Core::DoesCheckpointBlockHoldData())
         rxData.m_uPlayerInfoFlags |= Talmor_Msg_PlayerInfo_ClientUpdate::FLAG_CHECKPOINT_SAVE_EXISTS;
 }
 
@@ -700,7 +701,7 @@ s32 Talmor_ClientEntity_PlayerInfo::GetTeam() const { return m_rxStats.GetTeam()
 
 Kelto_Entity_Client* Talmor_ClientEntity_PlayerInfo::GetActor() const
 {
-    // Waiting for the actors: the client actor of the puppet GUID.
+    // Waiting for the actors: Talmor_ClientEntity_Actor::FindByGUID() of the puppet GUID.
     return nullptr;
 }
 
@@ -793,10 +794,12 @@ bool Talmor_ClientEntity_PlayerInfo::HandleMessage(Kelto_Message* pxMessage)
         if (!Kelto_Network::CheckDataSize(pxMessage, 2) || !ReadU8(*pxMessage, 0, ucAnswer) ||
             !ReadU8(*pxMessage, 1, ucSecond))
             return true;
-        // Waiting for the game core: only when the sender is the local player's GUID and ucSecond
-        // is 0.
-        // Waiting for the message boxes: then close the open message boxes, open the confirm box
-        // (one button, no strings) with text 0x3970E53E for answer 3, else 0xF8A9C180.
+        // Only the machine whose player asked shows the answer.
+        if (ucSecond != 0 || !Talmor_Game_Core::IsLocalPlayerGuid(pxMessage->GetFromGuid()))
+            return true;
+        // Waiting for the message boxes: Kelto_GUIMenu_MsgBoxes::CloseAll(), then
+        // Talmor_GUIMenu_MessageBox_Confirm::Activate() (one button, no strings) with text
+        // 0x3970E53E for answer 3, else 0xF8A9C180.
         return true;
     }
     case TALMOR_MSGID_KILLSCORE:
@@ -817,6 +820,7 @@ bool Talmor_ClientEntity_PlayerInfo::HandleMessage(Kelto_Message* pxMessage)
     }
     default: break;
     }
-    // Waiting for the actors: offered first to the puppet's client actor (its HandleMessage).
+    // Waiting for the actors: Talmor_ClientEntity_Actor::HandleMessage() of the puppet's client
+    // actor gets the message first.
     return Kelto_ClientEntity_ActorController::HandleMessage(pxMessage);
 }

@@ -1,6 +1,6 @@
 // The game's matchmaking hooks: lobbies are rated by the automatch wishes the lobby
 // frontend's search filter holds, and the search filters and the automatch lobby come
-// from the frontend only while it runs.
+// from the frontend only while it runs; the frontend installs them when it starts.
 
 #include <gtest/gtest.h>
 
@@ -80,6 +80,8 @@ TEST_F(ProjectMatchmakingTest, FiltersAndTheAutomatchLobbyComeFromTheRunningFron
         EXPECT_EQ(nullptr, Kelto_Lobby_System::GetLobby()) << "no lobby made without the frontend";
     }
 
+    // The frontend puts the game's hooks in place when it starts matchmaking.
+    Kelto_Matchmaking_System::SetProjectHooks(Kelto_Matchmaking_ProjectHooks());
     Host(0);
     Talmor_FrontEnd_Lobby::SetSearchFilter(1, 0);
     Talmor_FrontEnd_Lobby::SetSearchFilter(4, (s32)COOP_MAP);
