@@ -141,9 +141,9 @@ void ReadLoadout(Kelto_Chunk_Stream& xStream, Talmor_Loadout& rxLoadout)
         xReader.ReadU32IfVersionOrDefault(auFirstVersion[u], *apuSlots[u], 0);
     u32 uNumItems = 0;
     xReader.ReadU32IfVersionOrDefault(1, uNumItems, 0);
-    u8 ucUseRecord = 0;
-    if (xReader.ReadStateFlagsIfVersion(1, ucUseRecord))
-        xRead.uConfirmed = ucUseRecord != 0 ? 1 : 0;
+    bool bUseRecord = false;
+    xReader.ReadBoolIfVersion(1, bUseRecord);
+    xRead.uConfirmed = bUseRecord ? 1 : 0;
     xReader.SkipIfVersionInRange(2, 3, 1);
     if (uNumItems > Talmor_Loadout::MAX_ITEMS || uNumItems * 8u > xStream.GetBytesLeft())
     {
