@@ -1,8 +1,9 @@
 #!/bin/bash
 # Drives the real server binary with piped lines: the lobby, game-create filter and browse
 # pages' items answer the operator before hosting, every one of them runs with and without
-# a value, "Quit" ends the program; then, hosting on 127.0.0.1, the lobby page's items
-# read the hosted lobby, and a player who joins and leaves is gone from it again.
+# a value, "Quit" ends the program; then, hosting on 127.0.0.1, the lobby's rules set
+# before hosting are the game's settings, the lobby page's items read the hosted lobby,
+# and a player who joins and leaves is gone from it again.
 # Usage: server_frontend_items_test.sh <path of talmor_server>
 set -u
 
@@ -90,8 +91,14 @@ if command -v python3 > /dev/null; then
     ./bin/talmor_server < "$WORK/in" > "$WORK/hosted" 2> "$WORK/err" &
     SERVER_PID=$!
     exec 7> "$WORK/in"
+    # The game's settings are engine variables: the operator reaches them once allowed.
+    printf '%s\n' "DVS.AllowFromConsole 1" "Talmor.Settings.FriendlyFireOn" "Talmor.Settings.UseBulletDrop" \
+        "Frontend.Lobby.FriendlyFire 1" "Frontend.Lobby.BulletDrop 0" "Frontend.Lobby.WindSpeedStrength 2" >&7
     printf '%s\n' "Dedicated.MaxPlayers 1" "MapRotation.AddMap TestLevel1 COOP TL=600 SL=50" "Dedicated.Host" >&7
     sleep 4
+    # The lobby's rules are the game's settings once it is hosted.
+    printf '%s\n' "talmor.settings.friendlyfireon" "talmor.settings.usebulletdrop" \
+        "talmor.settings.windspeedstrength" >&7
     REPLY_HEX="$(python3 "$PEER" enumerate 3658)"
     PORT=0
     [ -n "$REPLY_HEX" ] && PORT=$((16#${REPLY_HEX:174:2}${REPLY_HEX:172:2}))
@@ -109,6 +116,11 @@ if command -v python3 > /dev/null; then
     wait "$SERVER_PID"
     SERVER_PID=""
     HOSTED="$WORK/hosted"
+    expect_answer "$HOSTED" "Talmor.Settings.FriendlyFireOn" "Talmor.Settings.FriendlyFireOn: false"
+    expect_answer "$HOSTED" "Talmor.Settings.UseBulletDrop" "Talmor.Settings.UseBulletDrop: true"
+    expect_answer "$HOSTED" "talmor.settings.friendlyfireon" "Talmor.Settings.FriendlyFireOn: true"
+    expect_answer "$HOSTED" "talmor.settings.usebulletdrop" "Talmor.Settings.UseBulletDrop: false"
+    expect_answer "$HOSTED" "talmor.settings.windspeedstrength" "Talmor.Settings.WindSpeedStrength: 2"
     expect_answer "$HOSTED" "Frontend.Lobby.PopulateMapGametype 0" "CAMPAIGN COOP"
     expect_answer "$HOSTED" "Frontend.Lobby.ListTimeLimitMinutes 0" "600"
     expect_answer "$HOSTED" "Frontend.Lobby.ListScoreLimit 0" "50"

@@ -525,3 +525,9 @@ u64 Kelto_LAN_LobbyAPI::GetServerID(const Kelto_Lobby_SearchResult& xResult)
 }
 
 bool Kelto_LAN_LobbyAPI::IsTransportHeldByLobby() { return s_bNetTransportInitialisedByLobby; }
+
+bool Kelto_LAN_LobbyAPI::UpdateRegistration()
+{
+    Kelto_Lobby_System::SetLocalPlayerRegistered(true);
+    return true;
+}

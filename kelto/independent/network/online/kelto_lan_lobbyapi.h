@@ -45,7 +45,8 @@ public:
                                    Kelto_Lobby_HostScoreItem* const* ppxHostScoreItems, u8 ucAllowJoinInProgress) override;
     void StartLobby(bool bHost) override;
     bool IsLobbyReady() override;
-    bool UpdateRegistration() override { return true; }
+    // A LAN has no platform to register with: registered at once.
+    bool UpdateRegistration() override;
     bool IsGameStarted() override { return true; }
     bool IsGameEnded() override;
     bool IsLobbyDestroyed() override { return true; }

@@ -465,8 +465,7 @@ void Kelto_Lobby_System::Update()
         break;
     }
 
-    if (s.pxLobby && s.pxLobby->IsAttributesChanged() &&
-        Kelto_Timers::GetPerformanceTicksSince(s.pxLobby->GetAttributesPushTime()) >= s.uAttributesPushInterval)
+    if (IsAttributesPushDue())
     {
         s.pxLobby->PushAttributes();
         s.pxLobby->OnAttributesPushed(Kelto_Timers::GetPerformanceTicks());
@@ -479,11 +478,10 @@ void Kelto_Lobby_System::Shutdown()
     if (!s.bInitialised)
         return;
     if (s.pxLobby)
-    {
         DestroyLobbyObject();
-        if (s.eLobbyState != KELTO_LOBBY_STATE_INVALID && API())
-            API()->DestroyLobby();
-    }
+    // A lobby that is terminating has lost its object already, but not its platform lobby.
+    if (s.eLobbyState != KELTO_LOBBY_STATE_INVALID && API())
+        API()->DestroyLobby();
     Kelto_Chat::Shutdown();
     delete s.pxServerBlacklist;
     s.pxServerBlacklist = nullptr;
@@ -718,6 +716,51 @@ u8 Kelto_Lobby_System::GetGameState() { return s.pxLobby ? s.pxLobby->GetGameSta
 
 void Kelto_Lobby_System::SetHostingDedicatedServer(bool bDedicated) { s.bHostingDedicatedServer = bDedicated; }
 bool Kelto_Lobby_System::IsHostingDedicatedServer() { return s.bHostingDedicatedServer; }
+
+void Kelto_Lobby_System::SetAttributes(const Kelto_Lobby_Attributes& rxAttributes)
+{
+    if (!IsHost() || !s.pxLobby)
+    {
+        KELTO_ASSERT(false, "Should be host with a lobby");
+        return;
+    }
+    s.pxLobby->SetAttributes(rxAttributes);
+}
+
+bool Kelto_Lobby_System::IsAutomatch() { return s.pxLobby && s.pxLobby->IsAutomatch(); }
+
+void Kelto_Lobby_System::SetAutomatch(bool bAutomatch)
+{
+    if (!s.pxLobby)
+    {
+        KELTO_ASSERT(false, "must have a lobby object");
+        return;
+    }
+    s.pxLobby->SetAutomatch(bAutomatch);
+}
+
+void Kelto_Lobby_System::SetAutomatchOpenSlots(u8 ucSlots)
+{
+    if (!IsHost())
+    {
+        KELTO_ASSERT(false, "only valid on host");
+        return;
+    }
+    if (!s.pxLobby)
+    {
+        KELTO_ASSERT(false, "must have a lobby object");
+        return;
+    }
+    s.pxLobby->SetAutomatchOpenSlots(ucSlots);
+}
+
+u8 Kelto_Lobby_System::GetAutomatchOpenSlots() { return s.pxLobby ? s.pxLobby->GetAutomatchOpenSlots() : 0; }
+
+bool Kelto_Lobby_System::IsAttributesPushDue()
+{
+    return s.pxLobby && s.pxLobby->IsAttributesChanged() &&
+           Kelto_Timers::GetPerformanceTicksSince(s.pxLobby->GetAttributesPushTime()) > s.uAttributesPushInterval;
+}
 bool Kelto_Lobby_System::IsConnectedToDedicatedServer() { return s.bConnectedToDedicatedServer; }
 bool Kelto_Lobby_System::IsJoiningGameInProgress() { return s.bJoiningGameInProgress; }
 bool Kelto_Lobby_System::IsInternetGame() { return s.pxLobby && API() && API()->IsInternetSession(); }
@@ -1252,9 +1295,18 @@ void Kelto_Lobby_System::HandleClientMessage(u16 usMsgID, u16 usSize, const void
     case KELTO_MSG_LOBBY_UPDATE:
     {
         Kelto_Lobby_Data xData;
-        if (!Kelto_Lobby_ReadPayload(usSize, pData, xData) || !xData.IsValid())
+        if (!Kelto_Lobby_ReadPayload(usSize, pData, xData))
+            return;
+        if (xData.m_ucMaxPlayers > KELTO_LOBBY_MAX_PLAYERS)
+        {
+            KELTO_NET_REPORT("invalid max players, ignoring bad data");
+            return;
+        }
+        if (!xData.IsValid())
             return;
         s.pxLobby->ApplyLobbyData(xData);
+        // What the host sent is nothing this machine has to send on.
+        s.pxLobby->ClearDataChanged();
         if (!s.bLobbyConnectionEstablished)
         {
             s.bLobbyConnectionEstablished = true;

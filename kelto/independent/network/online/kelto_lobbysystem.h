@@ -182,6 +182,15 @@ public:
     static bool GetAllowJoinInProgress();
     static void SetLeaveAfterGame(bool bLeave);
 
+    // The current lobby's attributes and automatch marks.
+    static void SetAttributes(const Kelto_Lobby_Attributes& rxAttributes);
+    static bool IsAutomatch();
+    static void SetAutomatch(bool bAutomatch);
+    static void SetAutomatchOpenSlots(u8 ucSlots);
+    static u8 GetAutomatchOpenSlots();
+    // The attributes changed and the push interval has passed since the last push.
+    static bool IsAttributesPushDue();
+
     // Hosting, searching, joining and leaving.
     static void CreateLobby(u32 uMaxPlayers, u32 uPrivateSlots, u32 uNumTeams, const Kelto_Lobby_Attributes* pxAttributes);
     static bool CreateHostSocket();

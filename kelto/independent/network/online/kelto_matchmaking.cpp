@@ -101,15 +101,11 @@ Kelto_Lobby* HostedLobby() { return Kelto_Lobby_System::GetLobby(); }
 
 void SetLobbyAutomatch(bool bAutomatch)
 {
-    if (Kelto_Lobby* pxLobby = Kelto_Lobby_System::GetLobby())
-        pxLobby->SetAutomatch(bAutomatch);
+    if (Kelto_Lobby_System::GetLobby())
+        Kelto_Lobby_System::SetAutomatch(bAutomatch);
 }
 
-bool IsLobbyAutomatch()
-{
-    const Kelto_Lobby* pxLobby = Kelto_Lobby_System::GetLobby();
-    return pxLobby && pxLobby->IsAutomatch();
-}
+bool IsLobbyAutomatch() { return Kelto_Lobby_System::IsAutomatch(); }
 
 // Turns the console's help and initialisation checks into one answer.
 bool CanRun(bool bHelp)
@@ -342,11 +338,7 @@ bool Kelto_Matchmaking_System::IsInAutomatchLobby()
     return s.eState == KELTO_MATCHMAKING_STATE_HOSTING || s.eState == KELTO_MATCHMAKING_STATE_WAITING;
 }
 
-u32 Kelto_Matchmaking_System::GetAutomatchOpenSlots()
-{
-    const Kelto_Lobby* pxLobby = Kelto_Lobby_System::GetLobby();
-    return pxLobby ? pxLobby->GetAutomatchOpenSlots() : 0;
-}
+u32 Kelto_Matchmaking_System::GetAutomatchOpenSlots() { return Kelto_Lobby_System::GetAutomatchOpenSlots(); }
 
 const char* Kelto_Matchmaking_System::GetStateName(u32 eState)
 {
@@ -794,7 +786,7 @@ void Kelto_Matchmaking_System::Update()
                 s.fTimeSinceAnyoneJoined = 0.0f;
             s.uLastPlayerCount = uCount;
             const u32 uSufficient = GetSufficientPlayers();
-            pxLobby->SetAutomatchOpenSlots(static_cast<u8>(uSufficient > uCount ? uSufficient - uCount : 0));
+            Kelto_Lobby_System::SetAutomatchOpenSlots(static_cast<u8>(uSufficient > uCount ? uSufficient - uCount : 0));
         }
     }
 

@@ -11,6 +11,7 @@
 #include "kelto/independent/network/kelto_message.h"
 #include "kelto/independent/network/kelto_netdebug.h"
 #include "kelto/independent/network/kelto_network.h"
+#include "kelto/independent/network/kelto_reliablesocket.h"
 #include "kelto/independent/network/online/api/kelto_netapimanager.h"
 
 namespace
@@ -552,7 +553,7 @@ void Kelto_NetLinkManager::Update()
             if (s.bUseLobby && Kelto_Lobby_System::IsInitialised())
                 Kelto_Lobby_System::Update();
             Kelto_NetDebug::Update();
-            // Waiting for the reliable sockets: Kelto_ReliableSocket_Update ().
+            Kelto_ReliableSocket::UpdateStats();
         }
         else
             Kelto_SinglePlayerStats::Update();
@@ -633,8 +634,7 @@ s32 Kelto_NetLinkManager::GetInvitationPending() { return s.iInvitationPending; 
 
 bool Kelto_NetLinkManager::IsProcessingInvitation()
 {
-    // Waiting for the game core: and Kelto_NetLinkManager::Project_IsProcessingInvitation ().
-    return false;
+    return IsConnected(KELTO_NETLINK_FULL) && Project_IsProcessingInvitation();
 }
 
 bool Kelto_NetLinkManager::IsExpectingReply() { return IsConnecting() && Impl() && Impl()->IsExpectingReplyImpl(); }

@@ -97,6 +97,8 @@ public:
     static bool HasInvitationPending();
     static s32 GetInvitationPending();
     static bool IsProcessingInvitation();
+    // The game's answer: whether it is in a place that can act on an invitation.
+    static bool Project_IsProcessingInvitation();
     static bool IsExpectingReply();
 
     static u32 GetTargetLevelForType(s32 iType);

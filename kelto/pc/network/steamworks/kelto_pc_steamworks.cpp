@@ -12,6 +12,8 @@
 #include "kelto/independent/core/kelto_timers.h"
 #include "kelto/independent/debugging/kelto_assert.h"
 #include "kelto/independent/debugging/kelto_logfile.h"
+#include "kelto/independent/network/kelto_nettransport_system.h"
+#include "kelto/pc/network/kelto_platform_netsocket.h"
 #include "kelto/pc/network/steamworks/kelto_pc_steamworksclient.h"
 #include "kelto/pc/network/steamworks/kelto_pc_steamworksconfig.h"
 #include "kelto/pc/network/steamworks/kelto_pc_steamworksserver.h"
@@ -165,6 +167,17 @@ bool Kelto_PC_Steamworks::IsInitialised()
 bool Kelto_PC_Steamworks::IsClientInitialised()
 {
     return s_bClientInitialised;
+}
+
+void Kelto_PC_Steamworks::SetSocketType(u32 uType)
+{
+    // The socket that exists was made for the old type.
+    if (Kelto_NetTransport_System::HasSocket())
+    {
+        KELTO_ASSERT(false, "Can't change socket type while a socket is active");
+        return;
+    }
+    Platform_NetSocket_SetSocketType(uType);
 }
 
 bool Kelto_PC_Steamworks::IsOverlayActive()

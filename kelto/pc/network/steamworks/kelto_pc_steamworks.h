@@ -27,6 +27,10 @@ public:
     static bool IsOverlayActive();
     static void ResetForLevel();
 
+    // The platform socket type the transport's next socket takes (0 the UDP socket, 1 the
+    // platform's peer-to-peer socket); refused while the transport has a socket.
+    static void SetSocketType(u32 uType);
+
     // Each call overwrites the text the previous call gave.
     static const char* GetAddressString(const Kelto_NetAddress& rxAddress, u16 usPort);
     static bool ParseAddress(const char* szText, Kelto_NetAddress& rxAddress, u16* pusPort);

@@ -56,6 +56,11 @@ public:
     static void SetChallengeMode(bool bOn);
     static bool IsChallengeMode();
     static bool UseWind();
+    static void SetUseWind(bool bUseWind);
+    static bool UseBulletDrop();
+    static void SetUseBulletDrop(bool bUseBulletDrop);
+    static bool IsFriendlyFireOn();
+    static void SetFriendlyFire(bool bOn);
     static bool IsTeamGameType(u32 uGameType);
 
     static void SetLevel(const char* szPath);

@@ -7,8 +7,10 @@
 #include "kelto/independent/core/kelto_string.h"
 #include "kelto/independent/core/kelto_timers.h"
 #include "kelto/pc/core/kelto_platformmaths.h"
+#include "kelto/pc/network/steamworks/kelto_pc_steamworksserver.h"
 #include "kelto/independent/debugging/kelto_assert.h"
 #include "kelto/independent/network/kelto_nettransport_system.h"
+#include "kelto/independent/network/online/kelto_chat.h"
 #include "kelto/independent/network/online/kelto_lobby.h"
 #include "kelto/independent/network/online/kelto_lobbysystem.h"
 #include "kelto/independent/network/online/kelto_matchmaking.h"
@@ -18,6 +20,7 @@
 #include "project/talmor/game/independent/dlc/dlc_assets/talmor_asset_metadata_level.h"
 #include "project/talmor/game/independent/dlc/dlc_assets/talmor_levellist.h"
 #include "project/talmor/game/independent/multiplayer/talmor_multiplayer_gamerules.h"
+#include "project/talmor/game/independent/network/kelto_project_matchmaking.h"
 
 Talmor_FrontEnd_LobbyModule g_xTalmorFrontEndLobby;
 
@@ -29,6 +32,7 @@ constexpr u32 MAX_SCORE_LIMIT[NUM_GAMETYPES] = {1000000, 0, 0, 0};
 constexpr u32 TEAM_NAME_TEXTS[4] = {0x5D66616B, 0x5D66616C, 0x5D66616D, 0x5D66616E};
 constexpr u32 ATTRIBUTE_RANKED = 0x10000;
 constexpr u32 ATTRIBUTE_PUBLIC = 0x20000;
+constexpr u8 CHAT_CHANNEL_ALL = 6;
 
 Talmor_FrontEnd_LobbyModule& s = g_xTalmorFrontEndLobby;
 
@@ -65,7 +69,23 @@ bool SetLevelFromMap(u32 uMap)
     if (!Talmor_LevelList::GetLevelFilePath(uMap, xPath, nullptr))
         return false;
     Talmor_Settings::SetLevel(xPath.GetString());
+    // The dedicated server's published map is the level the lobby will play.
+    if (Kelto_Lobby_System::IsHostingDedicatedServer())
+    {
+        Kelto_String xName("");
+        xPath.SplitPath(nullptr, &xName, nullptr);
+        Kelto_PC_SteamworksServer::SetMapName(xName.GetString() ? xName.GetString() : "");
+    }
     return true;
+}
+
+// Use-wind follows the strength the settings kept.
+void ApplyWindAndBulletDrop(const Talmor_FrontEnd_LobbyGameRules& rxRules)
+{
+    if (rxRules.uWindSpeedStrength < 4)
+        Talmor_Settings::SetWindSpeedStrength(rxRules.uWindSpeedStrength);
+    Talmor_Settings::SetUseWind(Talmor_Settings::GetWindSpeedStrength() != 0);
+    Talmor_Settings::SetUseBulletDrop(rxRules.bBulletDrop);
 }
 
 void ClearCountdown()
@@ -186,14 +206,14 @@ bool Talmor_FrontEnd_Lobby::Initialise()
     KELTO_ASSERT(!s.bInitialised, "already initialised");
     s.bFailed = false;
     s.bMatchStarted = false;
-    // Waiting for the frontend: its pregame-page-opened flag is cleared.
+    // Waiting for the frontend: Talmor_FrontEnd::ClearPregamePageOpened()
     s.bAllowJoinInProgress = true;
     s.awcScoreLimitText[0] = 0;
     if (!s.bInitialised)
     {
         s.bInitialised = true;
-        for (s32& riFilter : s.aiSearchFilter)
-            riFilter = -1;
+        for (u32 u = 0; u < TALMOR_LOBBY_NUM_ATTRIBUTES; ++u)
+            SetSearchFilter(u, -1);
         KELTO_ASSERT(!s.puGotPingTime, "still allocated");
         if (!s.puGotPingTime)
             s.puGotPingTime = new u32[NUM_PING_TIMES]();
@@ -215,6 +235,7 @@ bool Talmor_FrontEnd_Lobby::Initialise()
         Kelto_Matchmaking_System::SetMinMaxPlayers(2, 2);
         Kelto_Matchmaking_System::SetMatchQualityThresholdIncrement(0.15f);
         Kelto_Matchmaking_System::SetEventCallback(&OnMatchmakingEvent);
+        Talmor_Matchmaking::InstallProjectHooks();
         Kelto_Matchmaking_ProjectHooks xHooks = Kelto_Matchmaking_System::GetProjectHooks();
         xHooks.pfnPrintMatchmakingOutputLine = &PrintMatchmakingOutputLine;
         Kelto_Matchmaking_System::SetProjectHooks(xHooks);
@@ -313,12 +334,10 @@ void Talmor_FrontEnd_Lobby::CreateLobbyFromHostSettings()
     s.xHost.uPrivateSlots = s.xHost.bPublic ? 0 : s.xHost.uMaxPlayers;
 
     const Talmor_FrontEnd_LobbyGameRules& rxRules = s.xHost.xRules;
-    if (rxRules.uWindSpeedStrength < 4)
-        Talmor_Settings::SetWindSpeedStrength(rxRules.uWindSpeedStrength);
-    // Waiting for the game settings: use-bullet-drop := BulletDrop, friendly fire := FriendlyFire
-    // (use-wind follows the wind strength).
+    ApplyWindAndBulletDrop(rxRules);
     Talmor_Settings::SetNumOfTeams(1);
     Talmor_Settings::SetDifficulty(rxRules.uDifficulty);
+    Talmor_Settings::SetFriendlyFire(rxRules.bFriendlyFire);
 
     Kelto_Lobby_Attributes xAttributes;
     FillLobbyAttributes(xAttributes);
@@ -485,7 +504,7 @@ u32 Talmor_FrontEnd_Lobby::BuildSearchCriteria(Kelto_Lobby_SearchCriterion* pxCr
         uAttribute0 |= ATTRIBUTE_RANKED;
     if (Kelto_Matchmaking_System::IsActive() || !IsGameFrontendInUse())
         uAttribute0 |= ATTRIBUTE_PUBLIC;
-    s.aiSearchFilter[0] = static_cast<s32>(uAttribute0);
+    SetSearchFilter(0, static_cast<s32>(uAttribute0));
     u32 uCount = 0;
     for (u32 u = 0; u < TALMOR_LOBBY_NUM_ATTRIBUTES && uCount < uMaxCriteria; ++u)
     {
@@ -501,8 +520,11 @@ u32 Talmor_FrontEnd_Lobby::BuildSearchCriteria(Kelto_Lobby_SearchCriterion* pxCr
 
 void Talmor_FrontEnd_Lobby::SetSearchFilter(u32 uSlot, s32 iValue)
 {
-    if (uSlot < TALMOR_LOBBY_NUM_ATTRIBUTES)
-        s.aiSearchFilter[uSlot] = iValue;
+    if (uSlot >= TALMOR_LOBBY_NUM_ATTRIBUTES)
+        return;
+    s.aiSearchFilter[uSlot] = iValue;
+    // Automatch rates the lobbies it finds by the same wishes.
+    Talmor_Matchmaking::SetAutomatchAttribute(uSlot, iValue);
 }
 
 void Talmor_FrontEnd_Lobby::FillLobbyAttributes(Kelto_Lobby_Attributes& rxAttributes)
@@ -534,16 +556,15 @@ bool Talmor_FrontEnd_Lobby::ReadLobbyAttributes(const Kelto_Lobby_Attributes& rx
     Talmor_Multiplayer_GameRules::SetTimeLimitSecs(rxRules.uTimeLimitSeconds);
     Talmor_Multiplayer_GameRules::SetScoreLimit(rxRules.uScoreLimit);
     Talmor_Multiplayer_GameRules::SetRespawnTimeSecs(rxRules.uRespawnTimeSeconds);
-    if (rxRules.uWindSpeedStrength < 4)
-        Talmor_Settings::SetWindSpeedStrength(rxRules.uWindSpeedStrength);
-    // Waiting for the game settings: use-bullet-drop := BulletDrop, friendly fire := FriendlyFire,
-    // and the local team setting (4 when the lobby gives the local player none; no known
-    // game type is a team game).
+    ApplyWindAndBulletDrop(rxRules);
+    Talmor_Settings::SetFriendlyFire(rxRules.bFriendlyFire);
+    // Waiting for the game settings: Talmor_Settings::SetLocalTeam() with 4 (the lobby gives the
+    // local player no team: no known game type is a team game).
     if (SetLevelFromMap(s.xHost.uMap))
         return true;
     if (IsGameFrontendInUse())
         return false;
-    // Waiting for the development frontend: it builds the level path itself.
+    // Waiting for the development frontend: Talmor_DevelopmentFrontEnd::FindLevelByHash()
     return true;
 }
 
@@ -555,7 +576,7 @@ void Talmor_FrontEnd_Lobby::PublishLobbyData()
     Kelto_Lobby_Attributes xAttributes;
     FillLobbyAttributes(xAttributes);
     if (Kelto_Lobby_System::IsHost())
-        pxLobby->SetAttributes(xAttributes);
+        Kelto_Lobby_System::SetAttributes(xAttributes);
     s.bPublishNeeded = false;
     s.fLastPublishTime = Now();
 }
@@ -597,10 +618,13 @@ void Talmor_FrontEnd_Lobby::OnMatchStarting()
     Talmor_Core::SetMaxPlayers(pxLobby->GetMaxPlayers());
     ReadLobbyAttributes(pxLobby->GetAttributes());
     Talmor_Settings::SetIsServer(Kelto_Lobby_System::IsHost());
-    // Waiting for the game settings: the networked-game flag is set.
+    Talmor_Core::SetExternalNetwork(true);
     if (!Kelto_Lobby_System::IsHost() && Kelto_Lobby_System::IsGameAddressReady())
         Talmor_Settings::SetServerAddressText(Kelto_Lobby_System::GetGameAddress());
-    // Waiting for the chat system: channel 6 enabled and made the talk channel for every chat type.
+    // Every player talks on the one shared channel (no known game type is a team game).
+    Kelto_Chat::AddChannel(KELTO_CHAT_BOTH_TYPES, CHAT_CHANNEL_ALL);
+    for (u32 uType = 0; uType < KELTO_CHAT_NUM_TYPES; ++uType)
+        Kelto_Chat::SetActiveChannel(uType, CHAT_CHANNEL_ALL);
 }
 
 u32 Talmor_FrontEnd_Lobby::GetMinPlayers(u32 uGameType)
@@ -625,4 +649,5 @@ void Talmor_FrontEnd_Lobby::ResetState()
     delete[] s.puGotPingTime;
     delete[] s.pawcOutput;
     s = Talmor_FrontEnd_LobbyModule();
+    Talmor_Matchmaking::ResetState();
 }

@@ -350,7 +350,7 @@ bool Cmd_LeaveLobby(bool bHelp)
     Kelto_Chat::RemoveChannel(KELTO_CHAT_BOTH_TYPES, 0);
     // Waiting for the GUI menu system: Kelto_GUIMenu_System::CloseMenuPage of the page of the
     // game settings' team count (1 to 4: 0x2C356652 to 0x2C356655).
-    // Waiting for the frontend: its pregame-page-opened flag is cleared.
+    // Waiting for the frontend: Talmor_FrontEnd::ClearPregamePageOpened()
     return true;
 }
 
@@ -367,7 +367,7 @@ bool Cmd_LeaveGameLobby(bool bHelp)
     if (Help(bHelp, nullptr))
         return true;
     Kelto_Lobby_System::LeaveLobby(KELTO_NDR_CLIENTQUIT);
-    // Waiting for the 3D menu handler: the handler of "FrontEnd.ActivateCutscene" with
+    // Waiting for the 3D menu handler: Talmor_FrontEnd_3DMenuHandler::ActivateCutscene() with
     // "pregame-multiplayer".
     return true;
 }
@@ -1124,18 +1124,18 @@ void Talmor_FrontEnd_Lobby::UpdateCreateSettings()
     {
         if (s.iFilterMapIndex < 1)
         {
-            s.aiSearchFilter[4] = -1;
+            SetSearchFilter(4, -1);
         }
         else
         {
             s.xHost.uMap = Talmor_FrontEnd_Lobby_MapOfGameType(s.iFilterMapIndex - 1, s.iFilterGameTypeIndex - 1);
-            s.aiSearchFilter[4] = static_cast<s32>(s.xHost.uMap);
+            SetSearchFilter(4, static_cast<s32>(s.xHost.uMap));
         }
         s.bFilterMapIndexModified = false;
     }
     if (s.bFilterGameTypeIndexModified)
     {
-        s.aiSearchFilter[1] = s.iFilterGameTypeIndex < 1 ? -1 : s.iFilterGameTypeIndex - 1;
+        SetSearchFilter(1, s.iFilterGameTypeIndex < 1 ? -1 : s.iFilterGameTypeIndex - 1);
         s.bFilterGameTypeIndexModified = false;
     }
 }

@@ -16,6 +16,7 @@
 #include "kelto/independent/network/online/kelto_lobby.h"
 #include "kelto/independent/network/online/kelto_lobbysystem.h"
 #include "kelto/independent/network/online/kelto_matchmaking.h"
+#include "kelto/pc/network/steamworks/kelto_pc_steamworksserver.h"
 #include "project/talmor/game/independent/frontend/talmor_frontend_lobby_internal.h"
 
 namespace
@@ -95,6 +96,13 @@ bool DiffersFromFilter()
         if (s.aiSearchFilter[u] != -1 && rxAttributes.auValues[u] != static_cast<u32>(s.aiSearchFilter[u]))
             return true;
     return false;
+}
+
+// The dedicated server's published player count follows its lobby.
+void PublishPlayerCount(u32 uNumPlayers)
+{
+    if (Kelto_Lobby_System::IsHostingDedicatedServer() && Kelto_PC_SteamworksServer::IsServerRunning())
+        Kelto_PC_SteamworksServer::SetNumPlayers(static_cast<u16>(uNumPlayers));
 }
 
 // Counts down the delay of a progress line and writes it once when the delay ran out.
@@ -226,6 +234,8 @@ void Talmor_FrontEnd_Lobby::OnLobbyEvent(int iEvent, const void* pData)
         const Kelto_Lobby_Player* pxPlayer = static_cast<const Kelto_Lobby_Player*>(pData);
         if (pxPlayer && Kelto_Matchmaking_System::IsActive() && !pxPlayer->IsLocal())
             AddMatchmakingOutput(TEXT_PLAYER_JOINED, pxPlayer->GetName());
+        if (const Kelto_Lobby* pxLobby = Kelto_Lobby_System::GetLobby())
+            PublishPlayerCount(pxLobby->GetNumPlayers());
         break;
     }
     case KELTO_LOBBY_EVENT_PLAYER_REMOVED:
@@ -235,6 +245,9 @@ void Talmor_FrontEnd_Lobby::OnLobbyEvent(int iEvent, const void* pData)
             break;
         if (Kelto_Matchmaking_System::IsActive() && !pxPlayer->IsLocal())
             AddMatchmakingOutput(TEXT_PLAYER_LEFT, pxPlayer->GetName());
+        // The lobby tells before the player leaves its list.
+        if (const Kelto_Lobby* pxLobby = Kelto_Lobby_System::GetLobby())
+            PublishPlayerCount(pxLobby->GetNumPlayers() > 0 ? pxLobby->GetNumPlayers() - 1 : 0);
         // A player who left the lobby leaves the game too. This machine's own players are
         // not dropped from its own game.
         if (!pxPlayer->IsLocal() && Kelto_Network::IsNetworkInitialised() && Kelto_Network::IsServer() &&

@@ -22,6 +22,7 @@
 #include "kelto_lobby_test_peers.h"
 #include "kelto/independent/core/kelto_encrypt.h"
 #include "kelto/independent/network/kelto_message.h"
+#include "kelto/independent/network/kelto_reliablesocket.h"
 #include "kelto/independent/network/online/api/kelto_netapimanager.h"
 #include "kelto/independent/network/online/kelto_lan_lobbyapi.h"
 #include "kelto/independent/network/online/kelto_lobby_searchresults.h"
@@ -182,6 +183,38 @@ TEST_F(LobbyHostTest, OnlyRequestsWithItsOwnLobbyByteAreAnswered)
     for (Bytes& rauc : xSearcher.Take())
         aaxReplies.push_back(rauc);
     EXPECT_EQ(aaxReplies.size(), 1u) << "the requests are handled in order, the answered one last";
+}
+
+// The link's frame turns the lobby sockets' byte counts into rates once a second.
+TEST_F(LobbyHostTest, LobbyTrafficShowsInTheTcpStatistics)
+{
+    Kelto_ReliableSocket::ResetRegistry();
+    Host(4);
+    TcpPeer xPeer(Kelto_Lobby_System::GetHostPort());
+    ASSERT_GE(Join(xPeer, ConnectData(u"Peer", u""), 5).size(), 5u);
+    for (u32 u = 0; u < 60; ++u)
+        Pump();
+    for (s32 eDirection : {Kelto_ReliableSocket::DIRECTION_SENT, Kelto_ReliableSocket::DIRECTION_RECEIVED})
+    {
+        const Kelto_ReliableSocket::ByteCounter& rxTotal = Kelto_ReliableSocket::GetTotal(eDirection);
+        EXPECT_GT(rxTotal.m_uPeak, 0u) << eDirection;
+    }
+    EXPECT_TRUE(Kelto_Lobby_System::LeaveLobby(KELTO_NDR_CLIENTQUIT));
+}
+
+// A shutdown that finds the lobby terminating still ends the platform's lobby: the lobby
+// object is gone already, but the session is still advertised.
+TEST_F(LobbyHostTest, ShutdownWhileTerminatingDestroysThePlatformLobby)
+{
+    Host(4);
+    ASSERT_NE(Kelto_NetTransport_System::GetSessionID(), 0u);
+    ASSERT_TRUE(Kelto_Lobby_System::LeaveLobby(KELTO_NDR_CLIENTQUIT));
+    ASSERT_EQ(Kelto_Lobby_System::GetState(), (u32)KELTO_LOBBY_STATE_TERMINATING);
+    ASSERT_EQ(Kelto_Lobby_System::GetLobby(), nullptr);
+    Kelto_Lobby_System::Shutdown();
+    EXPECT_EQ(Kelto_NetTransport_System::GetSessionID(), 0u);
+    EXPECT_FALSE(Kelto_LAN_LobbyAPI::IsTransportHeldByLobby());
+    EXPECT_EQ(Kelto_Lobby_System::GetState(), (u32)KELTO_LOBBY_STATE_INVALID);
 }
 
 TEST_F(LobbyHostTest, RefusalsTravelAsTheTransportsReasons)
@@ -992,7 +1025,7 @@ TEST_F(LobbyCycleTest, InitialisingRemovesPlayersWithoutAGUIDOnlyWhenTheAddressI
     }
 }
 
-TEST_F(LobbyCycleTest, RegisteringRemovesUnregisteredPlayersWithTenSecondsLeft)
+TEST_F(LobbyCycleTest, RegisteringRemovesUnregisteredPlayersWithTenSecondsLeftThenTheLanHostMovesOn)
 {
     Kelto_Lobby_System::SetUseRankedLobbies(true);
     Host(4);
@@ -1005,11 +1038,10 @@ TEST_F(LobbyCycleTest, RegisteringRemovesUnregisteredPlayersWithTenSecondsLeft)
     EXPECT_EQ(Kelto_Lobby_System::GetNumPlayers(), 1u) << "10.125 s left";
     Steps(1);
     EXPECT_EQ(Kelto_Lobby_System::GetNumPlayers(), 0u) << "10 s left";
-    EXPECT_EQ(Kelto_Lobby_System::GetState(), (u32)KELTO_LOBBY_STATE_REGISTERING) << "until this host is registered";
-    Kelto_Lobby_System::SetLocalPlayerRegistered(true);
+    EXPECT_EQ(Kelto_Lobby_System::GetState(), (u32)KELTO_LOBBY_STATE_REGISTERING) << "the frame that removed them";
+    // A LAN has nothing to register with: the host counts as registered on the next frame.
     Steps(1);
     EXPECT_EQ(Kelto_Lobby_System::GetState(), (u32)KELTO_LOBBY_STATE_INITIALISING_GAME);
-    Kelto_Lobby_System::SetLocalPlayerRegistered(false);
     EXPECT_TRUE(Kelto_Lobby_System::LeaveLobby(KELTO_NDR_CLIENTQUIT));
     ASSERT_TRUE(PumpUntil([&] { Pump(); }, [] { return Kelto_Lobby_System::GetState() == KELTO_LOBBY_STATE_INVALID; }));
     Kelto_Lobby_System::SetUseRankedLobbies(false);

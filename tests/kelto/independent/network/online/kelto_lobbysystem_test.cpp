@@ -300,6 +300,68 @@ TEST_F(LobbySystemTest, AChangedClientStatusLeavesAtMostOnceASecond)
     EXPECT_EQ(pxClient->m_axSent[1].aucBody[0], 0u);
 }
 
+// A client takes the host's lobby record as its own (nothing left to send on) and drops
+// one that claims more players than a lobby holds.
+TEST_F(LobbySystemTest, AClientAppliesTheHostsLobbyRecordAndDropsABadOne)
+{
+    Kelto_Lobby_System::SetSockets(nullptr, new RecordingClient);
+    m_pxLobby = std::make_unique<Kelto_LAN_Lobby>(4, 0, Kelto_Lobby_Attributes(), 0);
+    m_pxLobby->InitialisePlayers();
+    Kelto_Lobby_System::SetLobby(m_pxLobby.get());
+    Kelto_Lobby_System::SetLobbyState(KELTO_LOBBY_STATE_PRE_GAME);
+    const auto Send = [](u8 ucMaxPlayers, u8 ucRound) {
+        Kelto_Lobby_Data xData;
+        xData.m_ucMaxPlayers = ucMaxPlayers;
+        xData.ucRound = ucRound;
+        u8 aucUpdate[Kelto_Lobby_Data::kuSize];
+        xData.Write(aucUpdate);
+        Kelto_Lobby_System::HandleClientMessage(KELTO_MSG_LOBBY_UPDATE, sizeof(aucUpdate), aucUpdate);
+    };
+    Kelto_TestAssertCapture xCapture;
+    m_pxLobby->IncrementRound();
+    ASSERT_TRUE(m_pxLobby->IsDataChanged());
+    Send(3, 7);
+    EXPECT_EQ(m_pxLobby->GetMaxPlayers(), 3u);
+    EXPECT_EQ(m_pxLobby->GetRound(), 7u);
+    EXPECT_FALSE(m_pxLobby->IsDataChanged()) << "the host's record is nothing to pass on";
+    EXPECT_EQ(xCapture.Count(), 0u);
+
+    Send(13, 9);
+    EXPECT_TRUE(xCapture.Has("invalid max players, ignoring bad data"));
+    EXPECT_EQ(m_pxLobby->GetMaxPlayers(), 3u);
+    EXPECT_EQ(m_pxLobby->GetRound(), 7u);
+}
+
+// The current lobby's attribute and automatch accessors, and what they say without a
+// lobby or off the host.
+TEST_F(LobbySystemTest, AttributeAndAutomatchAccessorsOfTheCurrentLobby)
+{
+    Kelto_TestAssertCapture xCapture;
+    Kelto_Lobby_Attributes xAttributes;
+    xAttributes.auValues[1] = 3;
+    Kelto_Lobby_System::SetAttributes(xAttributes);
+    EXPECT_TRUE(xCapture.Has("Should be host with a lobby"));
+    Kelto_Lobby_System::SetAutomatch(true);
+    EXPECT_TRUE(xCapture.Has("must have a lobby object"));
+    Kelto_Lobby_System::SetAutomatchOpenSlots(2);
+    EXPECT_TRUE(xCapture.Has("only valid on host"));
+    EXPECT_FALSE(Kelto_Lobby_System::IsAutomatch());
+    EXPECT_EQ(Kelto_Lobby_System::GetAutomatchOpenSlots(), 0u);
+    EXPECT_FALSE(Kelto_Lobby_System::IsAttributesPushDue());
+
+    Host(4, 1);
+    Kelto_Lobby_System::SetHost(true);
+    EXPECT_FALSE(Kelto_Lobby_System::IsAttributesPushDue()) << "nothing changed";
+    Kelto_Lobby_System::SetAttributes(xAttributes);
+    EXPECT_EQ(m_pxLobby->GetAttributes().auValues[1], 3u);
+    m_xClock.StepFrames(1, 2.5f);
+    EXPECT_TRUE(Kelto_Lobby_System::IsAttributesPushDue());
+    Kelto_Lobby_System::SetAutomatch(true);
+    Kelto_Lobby_System::SetAutomatchOpenSlots(2);
+    EXPECT_TRUE(Kelto_Lobby_System::IsAutomatch());
+    EXPECT_EQ(Kelto_Lobby_System::GetAutomatchOpenSlots(), 2u);
+}
+
 TEST_F(LobbySystemTest, TheSearchScanFiltersSignedAndKeepsAHundred)
 {
     Kelto_Lobby_System::AllocateSearchResults();

@@ -5,6 +5,8 @@
 #include <string>
 
 #include "kelto/independent/debugging/kelto_logfile.h"
+#include "kelto/independent/network/kelto_nettransport_test_support.h"
+#include "kelto/pc/network/kelto_platform_netsocket.h"
 #include "kelto/independent/debugging/kelto_logtest_support.h"
 #include "kelto/pc/network/steamworks/kelto_pc_steamdouble.h"
 #include "kelto/pc/network/steamworks/kelto_pc_steamworks.h"
@@ -217,3 +219,27 @@ TEST(SteamworksShutdownNoticeDeathTest, EndsWithStatus255AfterWritingTheLogs)
 }
 
 } // namespace
+
+// The socket type is chosen for the transport's next socket: while one exists the
+// change is refused and the type kept.
+class SteamworksSocketTypeTest : public kelto_transport_test::TransportFixture
+{
+};
+
+TEST_F(SteamworksSocketTypeTest, TheTypeChangesOnlyWithoutATransportSocket)
+{
+    Kelto_TestAssertCapture xCapture;
+    ASSERT_FALSE(Kelto_NetTransport_System::HasSocket());
+    Kelto_PC_Steamworks::SetSocketType(1);
+    EXPECT_TRUE(Platform_NetSocket_IsSocketType(1));
+    Kelto_PC_Steamworks::SetSocketType(0);
+    EXPECT_TRUE(Platform_NetSocket_IsSocketType(0));
+    EXPECT_EQ(xCapture.Count(), 0u);
+
+    ASSERT_TRUE(StartServer(true));
+    ASSERT_TRUE(Kelto_NetTransport_System::HasSocket());
+    const bool bUdp = Platform_NetSocket_IsSocketType(0);
+    Kelto_PC_Steamworks::SetSocketType(bUdp ? 1 : 0);
+    EXPECT_TRUE(xCapture.Has("Can't change socket type while a socket is active"));
+    EXPECT_TRUE(Platform_NetSocket_IsSocketType(bUdp ? 0 : 1)) << "the type of the socket that exists is kept";
+}

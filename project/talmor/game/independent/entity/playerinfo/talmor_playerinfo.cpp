@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "kelto/independent/chunksystem/kelto_chunk_stream.h"
+#include "kelto/independent/chunksystem/kelto_chunk_versionedreader.h"
 #include "kelto/independent/debugging/kelto_assert.h"
 #include "kelto/independent/debugging/kelto_logfile.h"
 #include "kelto/independent/network/kelto_netmsg.h"
@@ -126,6 +127,57 @@ bool IsActorCommand(u16 usID)
     case TALMOR_MSGID_INVENTORY_CREATE_TRAP: return true;
     default: return false;
     }
+}
+
+// The loadout in its record format (version 4): six words (blueprint, rifle, pistol, other,
+// bins and rock slots as the confirmation gave them), the item count, the use-record
+// byte, then the (item, count) pairs.
+const u32 LOADOUT_VERSION = 4;
+
+void WriteLoadout(Kelto_Chunk_Stream& xStream, const Talmor_Loadout& rxLoadout)
+{
+    xStream << LOADOUT_VERSION;
+    for (u32 uSelection : rxLoadout.auSelections)
+        xStream << uSelection;
+    const u32 uNumItems = rxLoadout.uNumItems < Talmor_Loadout::MAX_ITEMS ? rxLoadout.uNumItems : Talmor_Loadout::MAX_ITEMS;
+    xStream << uNumItems;
+    xStream << static_cast<u8>(rxLoadout.uConfirmed != 0 ? 1 : 0);
+    for (u32 u = 0; u < uNumItems; ++u)
+    {
+        xStream << rxLoadout.auItems[u];
+        xStream << (u < rxLoadout.uNumAmounts ? rxLoadout.auAmounts[u] : 0u);
+    }
+}
+
+// Fields a version lacks read as 0; a record of an unknown version or with more items
+// than a loadout holds is refused and the loadout kept.
+void ReadLoadout(Kelto_Chunk_Stream& xStream, Talmor_Loadout& rxLoadout)
+{
+    Kelto_Chunk_VersionedReader<> xReader(xStream);
+    if (!xReader.ReadVersion(LOADOUT_VERSION, 0xFFFFFFFFu))
+        return;
+    Talmor_Loadout xRead;
+    u32* const apuSlots[6] = {&xRead.auSelections[0], &xRead.auSelections[1], &xRead.auSelections[2],
+                              &xRead.auSelections[3], &xRead.auSelections[4], &xRead.auSelections[5]};
+    const u32 auFirstVersion[6] = {0, 0, 2, 0, 3, 4};
+    for (u32 u = 0; u < 6; ++u)
+        xReader.ReadU32IfVersionOrDefault(auFirstVersion[u], *apuSlots[u], 0);
+    u32 uNumItems = 0;
+    xReader.ReadU32IfVersionOrDefault(1, uNumItems, 0);
+    bool bUseRecord = false;
+    xReader.ReadBoolIfVersion(1, bUseRecord);
+    xRead.uConfirmed = bUseRecord ? 1 : 0;
+    xReader.SkipIfVersionInRange(2, 3, 1);
+    if (uNumItems > Talmor_Loadout::MAX_ITEMS || uNumItems * 8u > xStream.GetBytesLeft())
+    {
+        KELTO_ASSERTF(false, "Invalid loadout item count %u.", uNumItems);
+        return;
+    }
+    for (u32 u = 0; u < uNumItems; ++u)
+        xStream >> xRead.auItems[u] >> xRead.auAmounts[u];
+    xRead.uNumItems = uNumItems;
+    xRead.uNumAmounts = uNumItems;
+    rxLoadout = xRead;
 }
 } // namespace
 
@@ -431,7 +483,9 @@ void Talmor_ServerEntity_PlayerInfo::FillUpdateData(Talmor_Msg_PlayerInfo_Client
         rxData.m_uPlayerInfoFlags |= Talmor_Msg_PlayerInfo_ClientUpdate::FLAG_CAN_REQUEST_ACTOR;
     if (m_bHasPauseControl)
         rxData.m_uPlayerInfoFlags |= Talmor_Msg_PlayerInfo_ClientUpdate::FLAG_HAS_PAUSE_CONTROL;
-    // Waiting for the frontend: bit 2 is the value of "FrontEnd.InGame.Pause.DoesCheckpointSaveExist".
+    // The server's "FrontEnd.InGame.Pause.DoesCheckpointSaveExist" follows its checkpoint block.
+    if (Talmor_Game_Core::DoesCheckpointBlockHoldData())
+        rxData.m_uPlayerInfoFlags |= Talmor_Msg_PlayerInfo_ClientUpdate::FLAG_CHECKPOINT_SAVE_EXISTS;
 }
 
 void Talmor_ServerEntity_PlayerInfo::FillCreateData(Talmor_Msg_PlayerInfo_ClientCreate& rxData) const
@@ -484,7 +538,7 @@ void Talmor_ServerEntity_PlayerInfo::WriteToChunkStream(Kelto_Chunk_Stream& xStr
     xStream << uVersion;
     Kelto_ServerEntity_ActorController::WriteToChunkStream(xStream);
     m_rxStats.WriteToChunkStream(xStream);
-    // Waiting for the actors: m_xLoadout in Talmor_ActorLoadout's own format.
+    WriteLoadout(xStream, m_xLoadout);
 }
 
 void Talmor_ServerEntity_PlayerInfo::ReadFromChunkStream(Kelto_Chunk_Stream& xStream)
@@ -501,7 +555,8 @@ void Talmor_ServerEntity_PlayerInfo::ReadFromChunkStream(Kelto_Chunk_Stream& xSt
         xStream >> uDropped;
     }
     m_rxStats.ReadFromChunkStream(xStream);
-    // Waiting for the actors: from version 3 on, m_xLoadout in Talmor_ActorLoadout's own format.
+    if (uVersion >= 3)
+        ReadLoadout(xStream, m_xLoadout);
 }
 
 // ---------------------------------------------------------------------------
@@ -688,7 +743,7 @@ s32 Talmor_ClientEntity_PlayerInfo::GetTeam() const { return m_rxStats.GetTeam()
 
 Kelto_Entity_Client* Talmor_ClientEntity_PlayerInfo::GetActor() const
 {
-    // Waiting for the actors: the client actor of the puppet GUID.
+    // Waiting for the actors: Talmor_ClientEntity_Actor::FindByGUID() of the puppet GUID.
     return nullptr;
 }
 
@@ -767,10 +822,11 @@ bool Talmor_ClientEntity_PlayerInfo::HandleMessage(Kelto_Message* pxMessage)
         u8 ucAction = 0;
         if (!Kelto_Network::CheckDataSize(pxMessage, 1) || !ReadU8(*pxMessage, 0, ucAction))
             return true;
-        // Waiting for the game core: only when the sender is the local player's GUID
-        // (Talmor_Game_Core::IsLocalPlayerGuid).
-        // Waiting for the message boxes: then close the open message boxes and open the
-        // restart-query box with ucAction.
+        // Only the partner's machine, whose local player the relay names as sender, asks.
+        if (!Talmor_Game_Core::IsLocalPlayerGuid(pxMessage->GetFromGuid()))
+            return true;
+        // Waiting for the message boxes: Kelto_GUIMenu_MsgBoxes::CloseAll(), then
+        // Talmor_GUIMenu_MessageBox_RestartQuery::Activate() with ucAction.
         return true;
     }
     case TALMOR_MSGID_ACTION_RESPONSE:
@@ -780,10 +836,12 @@ bool Talmor_ClientEntity_PlayerInfo::HandleMessage(Kelto_Message* pxMessage)
         if (!Kelto_Network::CheckDataSize(pxMessage, 2) || !ReadU8(*pxMessage, 0, ucAnswer) ||
             !ReadU8(*pxMessage, 1, ucSecond))
             return true;
-        // Waiting for the game core: only when the sender is the local player's GUID and ucSecond
-        // is 0.
-        // Waiting for the message boxes: then close the open message boxes, open the confirm box
-        // (one button, no strings) with text 0x3970E53E for answer 3, else 0xF8A9C180.
+        // Only the machine whose player asked shows the answer.
+        if (ucSecond != 0 || !Talmor_Game_Core::IsLocalPlayerGuid(pxMessage->GetFromGuid()))
+            return true;
+        // Waiting for the message boxes: Kelto_GUIMenu_MsgBoxes::CloseAll(), then
+        // Talmor_GUIMenu_MessageBox_Confirm::Activate() (one button, no strings) with text
+        // 0x3970E53E for answer 3, else 0xF8A9C180.
         return true;
     }
     case TALMOR_MSGID_KILLSCORE:
@@ -804,6 +862,7 @@ bool Talmor_ClientEntity_PlayerInfo::HandleMessage(Kelto_Message* pxMessage)
     }
     default: break;
     }
-    // Waiting for the actors: offered first to the puppet's client actor (its HandleMessage).
+    // Waiting for the actors: Talmor_ClientEntity_Actor::HandleMessage() of the puppet's client
+    // actor gets the message first.
     return Kelto_ClientEntity_ActorController::HandleMessage(pxMessage);
 }

@@ -186,6 +186,22 @@ TEST_F(TalmorCoreTest, FrameNumberGuardSkippedAtAFullLink)
     EXPECT_TRUE(xAsserts.Has("Kelto_Timers::GetFrameNumber() - s_uFrameNumCheck == 1"));
 }
 
+// An accepted invitation is acted on only with the full link up and the core in a place
+// that can leave for a lobby: the development frontend, not a game or the dedicated lobby.
+TEST_F(TalmorCoreTest, InvitationsAreProcessedFromTheDevelopmentFrontendWithAFullLink)
+{
+    MoveTo(TALMOR_CORESTATE_DEVFRONTEND);
+    EXPECT_FALSE(Kelto_NetLinkManager::IsProcessingInvitation()) << "no link";
+    Kelto_NetLinkManager::Initialise();
+    ASSERT_TRUE(Kelto_NetLinkManager::Connect(KELTO_NETLINK_DIRECT));
+    for (u32 u = 0; u < 3 && !Kelto_NetLinkManager::IsConnected(KELTO_NETLINK_FULL); ++u)
+        Kelto_NetLinkManager::Update();
+    ASSERT_TRUE(Kelto_NetLinkManager::IsConnected(KELTO_NETLINK_FULL));
+    EXPECT_TRUE(Kelto_NetLinkManager::IsProcessingInvitation());
+    MoveTo(TALMOR_CORESTATE_NEXTLEVEL);
+    EXPECT_FALSE(Kelto_NetLinkManager::IsProcessingInvitation());
+}
+
 // A second initialisation reports and shuts the first network down before starting again;
 // the replication's level-of-detail switches are on for the new network.
 TEST_F(TalmorCoreTest, SecondNetworkInitialisationShutsTheFirstDown)

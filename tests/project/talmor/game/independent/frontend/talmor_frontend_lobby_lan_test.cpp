@@ -4,10 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <vector>
 
 #include "kelto/independent/network/online/kelto_lobby_test_peers.h"
+#include "kelto/independent/network/online/kelto_chat.h"
 #include "kelto/independent/network/online/kelto_lobby.h"
+#include "kelto/pc/network/steamworks/kelto_pc_steamworksserver.h"
 #include "project/talmor/game/independent/core/talmor_hosting_lan_fixture.h"
 #include "project/talmor/game/independent/dlc/dlc_assets/talmor_leveldata_fixture.h"
 #include "project/talmor/game/independent/frontend/talmor_frontend_lobby.h"
@@ -78,6 +81,7 @@ protected:
 
 TEST_F(FrontEndLobbyLanTest, TwoReadyPlayersStartTheMatchAfterTheCountdown)
 {
+    Talmor_Core::SetExternalNetwork(false);
     Talmor_DedicatedLobby::Enter(TALMOR_CORESTATE_STARTUP);
     ASSERT_TRUE(Kelto_TestPumpUntil([&] { Pump(); },
                                     [] { return Kelto_Lobby_System::GetState() == KELTO_LOBBY_STATE_PRE_GAME; }));
@@ -110,4 +114,38 @@ TEST_F(FrontEndLobbyLanTest, TwoReadyPlayersStartTheMatchAfterTheCountdown)
         << Kelto_Lobby_System::GetStateName();
     EXPECT_TRUE(Talmor_FrontEnd_Lobby::IsMatchStarted());
     EXPECT_FALSE(Talmor_FrontEnd_Lobby::HasFailed());
+    // The match is a networked game, and everybody talks on the one shared channel.
+    EXPECT_TRUE(Talmor_Core::IsExternalNetwork());
+    for (u32 uType = 0; uType < KELTO_CHAT_NUM_TYPES; ++uType)
+    {
+        EXPECT_EQ(6u, Kelto_Chat::GetActiveChannel(uType));
+        EXPECT_NE(0u, Kelto_Chat::GetChannels(uType) & (1u << 6));
+    }
+}
+
+// The game server as published follows the lobby: its player count through joins and
+// leaves, its map the level the lobby plays.
+TEST_F(FrontEndLobbyLanTest, ThePublishedServerFollowsTheLobbysPlayersAndMap)
+{
+    Talmor_DedicatedLobby::Enter(TALMOR_CORESTATE_STARTUP);
+    ASSERT_TRUE(Kelto_TestPumpUntil([&] { Pump(); },
+                                    [] { return Kelto_Lobby_System::GetState() == KELTO_LOBBY_STATE_PRE_GAME; }));
+    ASSERT_TRUE(Kelto_PC_SteamworksServer::IsServerRunning());
+    ASSERT_NE(nullptr, Kelto_PC_SteamworksServer::GetMapName());
+    EXPECT_STREQ("Alpha", Kelto_PC_SteamworksServer::GetMapName());
+    EXPECT_EQ(0u, Kelto_PC_SteamworksServer::GetProperties().usNumPlayers);
+
+    TcpPeer xFirst(Kelto_Lobby_System::GetHostPort());
+    auto pxSecond = std::make_unique<TcpPeer>(Kelto_Lobby_System::GetHostPort());
+    ASSERT_TRUE(xFirst.m_bConnected && pxSecond->m_bConnected);
+    xFirst.Send(ConnectRequest(ConnectData(u"First", u"")));
+    ASSERT_TRUE(Kelto_TestPumpUntil([&] { Pump(); }, [] { return Kelto_Lobby_System::GetNumPlayers() == 1; }));
+    EXPECT_EQ(1u, Kelto_PC_SteamworksServer::GetProperties().usNumPlayers);
+    pxSecond->Send(ConnectRequest(ConnectData(u"Second", u"")));
+    ASSERT_TRUE(Kelto_TestPumpUntil([&] { Pump(); }, [] { return Kelto_Lobby_System::GetNumPlayers() == 2; }));
+    EXPECT_EQ(2u, Kelto_PC_SteamworksServer::GetProperties().usNumPlayers);
+
+    pxSecond.reset();
+    ASSERT_TRUE(Kelto_TestPumpUntil([&] { Pump(); }, [] { return Kelto_Lobby_System::GetNumPlayers() == 1; }));
+    EXPECT_EQ(1u, Kelto_PC_SteamworksServer::GetProperties().usNumPlayers);
 }

@@ -248,3 +248,41 @@ TEST_F(FrontEndLobbyTest, HostileRecordReadOnAClient)
     EXPECT_STREQ("envs\\EnvAlpha\\Alpha.pc", Talmor_Settings::GetLevel());
     EXPECT_EQ(COOP_MAP, Talmor_FrontEnd_Lobby::GetHostSettings().uMap);
 }
+
+// A client plays by the host's rules: friendly fire, bullet drop and wind reach the game's
+// settings; use-wind follows the strength kept, and a strength past 3 is not taken.
+TEST_F(FrontEndLobbyTest, AClientTakesTheHostsRulesIntoTheSettings)
+{
+    struct Case
+    {
+        const char* szName;
+        bool bFriendlyFire;
+        bool bBulletDrop;
+        u32 uWind;
+        u32 uExpectedWind;
+    };
+    const Case axCases[] = {
+        {"friendly fire, no bullet drop, wind 2", true, false, 2, 2},
+        {"the defaults", false, true, 0, 0},
+        {"a strength past 3 keeps the last one", true, true, 9, 0},
+    };
+    for (const Case& x : axCases)
+    {
+        SCOPED_TRACE(x.szName);
+        Talmor_Settings::ResetState();
+        Talmor_FrontEnd_LobbyGameRules xRules;
+        xRules.bFriendlyFire = x.bFriendlyFire;
+        xRules.bBulletDrop = x.bBulletDrop;
+        xRules.uWindSpeedStrength = x.uWind;
+        Kelto_Lobby_Attributes xAttributes;
+        xAttributes.auValues[3] = 2;
+        xAttributes.auValues[4] = COOP_MAP;
+        xRules.Write(xAttributes.aucBlock);
+        EXPECT_TRUE(Talmor_FrontEnd_Lobby::ReadLobbyAttributes(xAttributes));
+        EXPECT_EQ(x.bFriendlyFire, Talmor_Settings::IsFriendlyFireOn());
+        EXPECT_EQ(x.bBulletDrop, Talmor_Settings::UseBulletDrop());
+        EXPECT_EQ(x.uExpectedWind, Talmor_Settings::GetWindSpeedStrength());
+        EXPECT_EQ(x.uExpectedWind != 0, Talmor_Settings::UseWind());
+    }
+    Talmor_Settings::ResetState();
+}

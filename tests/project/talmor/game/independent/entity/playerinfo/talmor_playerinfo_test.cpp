@@ -8,6 +8,8 @@
 #include "kelto/independent/network/kelto_netmsg.h"
 #include "kelto/independent/network/online/kelto_lobby.h"
 #include "kelto/independent/network/online/kelto_lobbysystem.h"
+#include "project/talmor/game/independent/core/profile/talmor_playerprofileloadandsave.h"
+#include "project/talmor/game/independent/core/talmor_game_core.h"
 #include "project/talmor/game/independent/entity/playerinfo/talmor_playerinfo.h"
 #include "project/talmor/game/independent/entity/playerinfo/talmor_playerinfo_stats.h"
 #include "project/talmor/game/independent/multiplayer/talmor_multiplayer_game.h"
@@ -186,6 +188,32 @@ TEST_F(PlayerInfoTest, CreateAndUpdateDataMatchTheWire)
     Kelto_Network::FreeMessage(pxMessage);
     Talmor_ServerEntity_PlayerInfo::AllowAllActorRequests();
     EXPECT_TRUE(pxInfo->CanRequestActor());
+}
+
+// The server tells its players whether the checkpoint block holds a save; a client's
+// pause menu offers the restart from the checkpoint only then.
+TEST_F(PlayerInfoTest, UpdateBitTwoFollowsTheServersCheckpointBlock)
+{
+    Talmor_PlayerProfileLoadAndSave::ResetState();
+    Talmor_PlayerProfileLoadAndSave::InstallLoadAndSaveHooks();
+    Talmor_ServerEntity_PlayerInfo* pxInfo = MakeServer(PLAYER);
+    const auto Flags = [&] {
+        Talmor_Msg_PlayerInfo_ClientUpdate xUpdate;
+        pxInfo->FillUpdateData(xUpdate);
+        return xUpdate.m_uPlayerInfoFlags;
+    };
+    Talmor_Game_Core::ClearCheckpointBlock();
+    Talmor_Game_Core::Update();
+    EXPECT_EQ(Flags(), Talmor_Msg_PlayerInfo_ClientUpdate::FLAG_CAN_REQUEST_ACTOR);
+    ASSERT_TRUE(Talmor_Game_Core::SaveCheckpointBlock());
+    Talmor_Game_Core::Update();
+    EXPECT_EQ(Flags(), Talmor_Msg_PlayerInfo_ClientUpdate::FLAG_CAN_REQUEST_ACTOR |
+                           Talmor_Msg_PlayerInfo_ClientUpdate::FLAG_CHECKPOINT_SAVE_EXISTS);
+    EXPECT_EQ(Talmor_Msg_PlayerInfo_ClientUpdate::FLAG_CHECKPOINT_SAVE_EXISTS, 4u);
+    Talmor_Game_Core::ClearCheckpointBlock();
+    Talmor_Game_Core::Update();
+    EXPECT_EQ(Flags(), Talmor_Msg_PlayerInfo_ClientUpdate::FLAG_CAN_REQUEST_ACTOR);
+    Talmor_PlayerProfileLoadAndSave::ResetState();
 }
 
 TEST_F(PlayerInfoTest, EachMachineGetsTheCreateMessageFromThePlayersGuid)
@@ -604,20 +632,43 @@ TEST_F(PlayerInfoTest, ChunkVersions)
 {
     Talmor_ServerEntity_PlayerInfo* pxWriter = MakeServer(PLAYER);
     pxWriter->ChangePuppetGuid(ACTOR);
+    Talmor_Loadout xLoadout;
+    const u32 auSelections[6] = {0xB1, 0x11, 0x22, 0x33, 0x44, 0x55};
+    for (u32 u = 0; u < 6; ++u)
+        xLoadout.auSelections[u] = auSelections[u];
+    xLoadout.uConfirmed = 1;
+    xLoadout.uNumItems = xLoadout.uNumAmounts = 2;
+    xLoadout.auItems[0] = 0x1A;
+    xLoadout.auAmounts[0] = 3;
+    xLoadout.auItems[1] = 0x2B;
+    xLoadout.auAmounts[1] = 0xFFFFFFFFu; // an infinite quantity
+    pxWriter->SetLoadout(xLoadout);
     const std::vector<u8> auChunk = Kelto_TestWrite([&](Kelto_Chunk_Stream& s) { pxWriter->WriteToChunkStream(s); });
     const std::vector<u8> auEntity = Kelto_TestWrite([&](Kelto_Chunk_Stream& s) { pxWriter->Kelto_Entity_Server::WriteToChunkStream(s); });
-    EXPECT_EQ(auChunk, Kelto_TestBytes().U32(3).U32(0).Bytes(auEntity).U32(ACTOR).U32(2).Get());
+    const auto Head = [&](u32 uVersion) { return Kelto_TestBytes().U32(uVersion).U32(0).Bytes(auEntity).U32(ACTOR); };
+    // The loadout record, version 4: six words, the count, the use byte, the pairs.
+    const std::vector<u8> auLoadout = Kelto_TestBytes().U32(4).U32(0xB1).U32(0x11).U32(0x22).U32(0x33).U32(0x44)
+                                          .U32(0x55).U32(2).U8(1).U32(0x1A).U32(3).U32(0x2B).U32(0xFFFFFFFFu).Get();
+    EXPECT_EQ(auChunk, Head(3).U32(2).Bytes(auLoadout).Get());
 
     struct Case
     {
         const char* szName;
         std::vector<u8> auData;
-        bool bReported;
+        const char* szReport; // null: nothing reported
+        bool bLoadout;        // the written loadout is read back; else the loadout stays empty
     };
     const Case axCases[] = {
-        {"v3", auChunk, false},
-        {"v1 with its extra word", Kelto_TestBytes().U32(1).U32(0).Bytes(auEntity).U32(ACTOR).U32(0xDEAD).U32(2).Get(), false},
-        {"v4", Kelto_TestBytes().U32(4).U32(0).Bytes(auEntity).U32(ACTOR).U32(2).Get(), true},
+        {"v3", auChunk, nullptr, true},
+        {"v2 holds no loadout", Head(2).U32(2).Get(), nullptr, false},
+        {"v1 with its extra word", Head(1).U32(0xDEAD).U32(2).Get(), nullptr, false},
+        {"v4 read as v3", Head(4).U32(2).Bytes(auLoadout).Get(), "Invalid player info chunk version.", true},
+        {"loadout of an unknown version", Head(3).U32(2).U32(5).Get(), "Unknown chunk version (5)", false},
+        {"more items than a loadout holds",
+         Head(3).U32(2).U32(4).U32(1).U32(2).U32(3).U32(4).U32(5).U32(6).U32(33).U8(1).Get(), "Invalid loadout item count",
+         false},
+        {"items cut short", Head(3).U32(2).U32(4).U32(1).U32(2).U32(3).U32(4).U32(5).U32(6).U32(3).U8(1).U32(7).Get(),
+         "Invalid loadout item count", false},
     };
     u32 uGuid = 3000;
     for (const Case& x : axCases)
@@ -627,9 +678,74 @@ TEST_F(PlayerInfoTest, ChunkVersions)
         Kelto_Chunk_Memory_Stream xStream((u32)x.auData.size(), (const void*)x.auData.data());
         Kelto_TestAssertCapture xAsserts;
         pxReader->ReadFromChunkStream(xStream);
-        EXPECT_EQ(xAsserts.Has("Invalid player info chunk version."), x.bReported);
-        EXPECT_EQ(xStream.GetPosition(), (u32)x.auData.size());
+        if (x.szReport)
+        {
+            EXPECT_TRUE(xAsserts.Has(x.szReport));
+        }
+        else
+        {
+            EXPECT_EQ(xAsserts.Count(), 0u);
+        }
         EXPECT_EQ(pxReader->GetPuppetGUID(), ACTOR);
+        const Talmor_Loadout& rxRead = pxReader->GetLoadout();
+        const Talmor_Loadout xEmpty;
+        const Talmor_Loadout& rxExpected = x.bLoadout ? xLoadout : xEmpty;
+        EXPECT_EQ(rxRead.uConfirmed, rxExpected.uConfirmed);
+        EXPECT_EQ(std::vector<u32>(rxRead.auSelections, rxRead.auSelections + 6),
+                  std::vector<u32>(rxExpected.auSelections, rxExpected.auSelections + 6));
+        ASSERT_EQ(rxRead.uNumItems, rxExpected.uNumItems);
+        for (u32 u = 0; u < rxRead.uNumItems; ++u)
+        {
+            EXPECT_EQ(rxRead.auItems[u], rxExpected.auItems[u]);
+            EXPECT_EQ(rxRead.auAmounts[u], rxExpected.auAmounts[u]);
+        }
+        if (x.bLoadout || !x.szReport)
+        {
+            EXPECT_EQ(xStream.GetPosition(), (u32)x.auData.size());
+        }
+    }
+}
+
+// Records written by older builds: a field a version lacks reads as 0, version 2's
+// obsolete byte is skipped.
+TEST_F(PlayerInfoTest, OlderLoadoutRecordsRead)
+{
+    const std::vector<u8> auEntity =
+        Kelto_TestWrite([&](Kelto_Chunk_Stream& s) { MakeServer(PLAYER)->Kelto_Entity_Server::WriteToChunkStream(s); });
+    struct Case
+    {
+        const char* szName;
+        std::vector<u8> auLoadout;
+        u32 auSelections[6];
+        u32 uConfirmed;
+        u32 uNumItems;
+    };
+    const Case axCases[] = {
+        {"v0: blueprint, rifle, other", Kelto_TestBytes().U32(0).U32(7).U32(8).U32(9).Get(), {7, 8, 0, 9, 0, 0}, 0, 0},
+        {"v2: pistol, count, use byte and the obsolete byte",
+         Kelto_TestBytes().U32(2).U32(7).U32(8).U32(6).U32(9).U32(1).U8(1).U8(0xEE).U32(0x1A).U32(5).Get(),
+         {7, 8, 6, 9, 0, 0},
+         1,
+         1},
+        {"v3: bins", Kelto_TestBytes().U32(3).U32(7).U32(8).U32(6).U32(9).U32(5).U32(0).U8(0).Get(), {7, 8, 6, 9, 5, 0}, 0, 0},
+    };
+    u32 uGuid = 3100;
+    for (const Case& x : axCases)
+    {
+        SCOPED_TRACE(x.szName);
+        const std::vector<u8> auData =
+            Kelto_TestBytes().U32(3).U32(0).Bytes(auEntity).U32(ACTOR).U32(2).Bytes(x.auLoadout).Get();
+        Talmor_ServerEntity_PlayerInfo* pxReader = MakeServer(uGuid++);
+        Kelto_Chunk_Memory_Stream xStream((u32)auData.size(), (const void*)auData.data());
+        Kelto_TestAssertCapture xAsserts;
+        pxReader->ReadFromChunkStream(xStream);
+        EXPECT_EQ(xAsserts.Count(), 0u);
+        EXPECT_EQ(xStream.GetPosition(), (u32)auData.size());
+        const Talmor_Loadout& rxRead = pxReader->GetLoadout();
+        EXPECT_EQ(std::vector<u32>(rxRead.auSelections, rxRead.auSelections + 6),
+                  std::vector<u32>(x.auSelections, x.auSelections + 6));
+        EXPECT_EQ(rxRead.uConfirmed, x.uConfirmed);
+        EXPECT_EQ(rxRead.uNumItems, x.uNumItems);
     }
 }
 
