@@ -13,6 +13,7 @@
 #include "kelto/independent/entity/kelto_entity_periodicclientupdatelist.h"
 #include "kelto/independent/entity/kelto_entityclass_registry.h"
 #include "kelto/independent/entity/kelto_staticmessage.h"
+#include "kelto/independent/entity/physicalobject/kelto_serverentity_physicalobject.h"
 #include "kelto/independent/network/kelto_network.h"
 #include "kelto/independent/network/kelto_player.h"
 
@@ -441,10 +442,7 @@ bool Kelto_Entity_System::RegisterUpdateMessage(u16 usMessageID, u16 usClassific
     if (usMessageID != KELTO_MSG_CLIENTUPDATE)
         return false;
     if (usClassification == KeltoEntityClass_PhysicsObject || usClassification == KeltoEntityClass_Lift)
-    {
-        // Waiting for the physical objects: their registration for KELTO_MSG_CLIENTUPDATE.
-        return true;
-    }
+        return Kelto_ServerEntity_PhysicalObject::RegisterClientUpdateNetMsg(usMessageID, usClassification);
     if (usClassification == KeltoEntityClass_DebugWaypointTrigger)
     {
         // Waiting for the waypoint triggers: the debug waypoint trigger's registration.
