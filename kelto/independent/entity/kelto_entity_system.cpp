@@ -1,6 +1,8 @@
 #include "kelto/independent/entity/kelto_entity_system.h"
 #include "kelto/independent/debugging/kelto_cpuprofile.h"
 
+#include <algorithm>
+
 #include "kelto/independent/core/kelto_hashedlist.h"
 #include "kelto/independent/core/kelto_memorymanager.h"
 #include "kelto/independent/core/kelto_timers.h"
@@ -13,7 +15,10 @@
 #include "kelto/independent/entity/kelto_entity_periodicclientupdatelist.h"
 #include "kelto/independent/entity/kelto_entityclass_registry.h"
 #include "kelto/independent/entity/kelto_staticmessage.h"
+#include "kelto/independent/entity/physicalobject/kelto_applyforcedata.h"
 #include "kelto/independent/entity/physicalobject/kelto_serverentity_physicalobject.h"
+#include "kelto/independent/physics/kelto_physics_broadphase.h"
+#include "kelto/independent/physics/kelto_physics_rigidbody.h"
 #include "kelto/independent/network/kelto_network.h"
 #include "kelto/independent/network/kelto_player.h"
 
@@ -604,6 +609,13 @@ void Kelto_Entity_System::UpdateClients(bool bSendTick)
 // ---------------------------------------------------------------------------
 // Radial force
 
+namespace
+{
+Kelto_Entity_System::RadialForceHook s_pfnRadialForceHook = nullptr;
+}
+
+void Kelto_Entity_System::SetRadialForceHook(RadialForceHook pfnHook) { s_pfnRadialForceHook = pfnHook; }
+
 void Kelto_Entity_System::ApplyRadialForce(Kelto_Message* pxMessage)
 {
     KELTO_ASSERT(pxMessage, "Null message");
@@ -612,6 +624,7 @@ void Kelto_Entity_System::ApplyRadialForce(Kelto_Message* pxMessage)
     u32 uForceID = 0;
     u32 uIgnoreGuid = KELTO_GUID_UNREGISTERED;
     u32 uTargetGuid = KELTO_GUID_UNREGISTERED;
+    Kelto_Vector_3 xPosition(0.0f, 0.0f, 0.0f);
     if (pxMessage->GetID() == KELTO_MSG_APPLY_RADIAL_FORCE)
     {
         if (!Kelto_Network::CheckDataSize(pxMessage, 8))
@@ -619,36 +632,106 @@ void Kelto_Entity_System::ApplyRadialForce(Kelto_Message* pxMessage)
         u32 uSourceGuid = 0;
         pxMessage->ReadU32(0, uSourceGuid);
         pxMessage->ReadU32(4, uForceID);
-        // Waiting for the physical objects: the source position is that of the physical object
-        // or container with uSourceGuid ("Can't find Source pos object in Apply Radial Impulse
-        // message! (Guid %d). Set it in Message Editor."), else the sender's ("Can't even find
-        // the sender of Apply Radial Impulse message! (Guid %d). Apply Radial Impulse will have
-        // no effect!" and nothing happens). Until they exist neither is found.
-        KELTO_ASSERTF(false, "Can't find Source pos object in Apply Radial Impulse message! (Guid %d). Set it in Message Editor.",
-                      (int)uSourceGuid);
-        KELTO_ASSERTF(false,
-                      "Can't even find the sender of Apply Radial Impulse message! (Guid %d). Apply Radial Impulse "
-                      "will have no effect!",
-                      (int)pxMessage->GetFromGuid());
-        return;
+        // Waiting for the container system: Kelto_ServerEntity_Container::FindByGUID as the source (and then as
+        // the sender) when no physical object has the GUID.
+        if (Kelto_ServerEntity_PhysicalObject* pxSource = Kelto_ServerEntity_PhysicalObject::FindByGUID(uSourceGuid))
+            xPosition = pxSource->GetPosition();
+        else
+        {
+            KELTO_ASSERTF(false,
+                          "Can't find Source pos object in Apply Radial Impulse message! (Guid %d). Set it in Message "
+                          "Editor.",
+                          (int)uSourceGuid);
+            Kelto_ServerEntity_PhysicalObject* pxSender =
+                Kelto_ServerEntity_PhysicalObject::FindByGUID(pxMessage->GetFromGuid());
+            if (!pxSender)
+            {
+                KELTO_ASSERTF(false,
+                              "Can't even find the sender of Apply Radial Impulse message! (Guid %d). Apply Radial "
+                              "Impulse will have no effect!",
+                              (int)pxMessage->GetFromGuid());
+                return;
+            }
+            xPosition = pxSender->GetPosition();
+        }
     }
-    if (pxMessage->GetID() == KELTO_MSG_APPLY_RADIAL_FORCE_EXTENDED)
+    else if (pxMessage->GetID() == KELTO_MSG_APPLY_RADIAL_FORCE_EXTENDED)
     {
         if (!Kelto_Network::CheckDataSize(pxMessage, 24))
             return;
+        f32 afCentre[3] = {0.0f, 0.0f, 0.0f};
+        for (u32 i = 0; i < 3; ++i)
+            pxMessage->ReadF32(4 * i, afCentre[i]);
+        xPosition = Kelto_Vector_3(afCentre[0], afCentre[1], afCentre[2]);
         pxMessage->ReadU32(12, uForceID);
         pxMessage->ReadU32(16, uIgnoreGuid);
         pxMessage->ReadU32(20, uTargetGuid);
-        KELTO_ASSERTF(uTargetGuid == KELTO_GUID_UNREGISTERED || uTargetGuid != uIgnoreGuid,
-                      "Target (%u) for ApplyRadialForce is also set to be ignored.", uTargetGuid);
-        // Waiting for the physical objects: the force description of the "FORCES" blueprint
-        // with uForceID ("Failed to extract data from FORCES blueprint %d" when absent), then
-        // for target 999 the radial-force hook or ApplyRadialForceToAll over the physics
-        // broadphase, else the server container or the server physical object in range with
-        // uTargetGuid receives the force.
+    }
+    else
+    {
+        KELTO_ASSERT(false, "Unknown message ID.");
         return;
     }
-    KELTO_ASSERT(false, "Unknown message ID.");
+    Kelto_ApplyForceData xForce;
+    if (!xForce.ReadFromBlueprint(uForceID))
+        return;
+    if (uTargetGuid == KELTO_GUID_UNREGISTERED)
+    {
+        ApplyRadialForceToAll(xForce, xPosition, pxMessage->GetFromGuid(), uIgnoreGuid);
+        return;
+    }
+    KELTO_ASSERTF(uTargetGuid != uIgnoreGuid, "Target (%u) for ApplyRadialForce is also set to be ignored.", uTargetGuid);
+    // Waiting for the container system: Kelto_ServerEntity_Container::FindByGUID receives the force first.
+    Kelto_ServerEntity_PhysicalObject* pxTarget = Kelto_ServerEntity_PhysicalObject::FindByGUID(uTargetGuid);
+    if (pxTarget && (pxTarget->GetPosition() - xPosition).Magnitude() <= xForce.m_fFarDistance)
+        pxTarget->ApplyForceFromPoint(xPosition, Kelto_Vector_3(0.0f, 0.0f, 0.0f), xForce, pxMessage->GetFromGuid());
+}
+
+void Kelto_Entity_System::ApplyRadialForceToAll(const Kelto_ApplyForceData& xForce, const Kelto_Vector_3& xPosition,
+                                                u32 uSenderGuid, u32 uIgnoreGuid)
+{
+    if (s_pfnRadialForceHook)
+    {
+        s_pfnRadialForceHook(xForce, xPosition, uSenderGuid, uIgnoreGuid);
+        return;
+    }
+    if (!Kelto_Network::IsServer())
+    {
+        KELTO_ASSERT(false, "ApplyRadialForce can only be done on the server!");
+        return;
+    }
+    const f32 r = xForce.m_fFarDistance;
+    const Kelto_Bounding_Box xBox(xPosition.x - r, xPosition.x + r, xPosition.y - r, xPosition.y + r, xPosition.z - r,
+                                  xPosition.z + r);
+    Kelto_Physics_BroadphaseResults xResults;
+    xResults.Query(xBox, true, true, true, true);
+    static const u32 uMAX_NUM_PHYSICS_RESULTS = 128;
+    u32 auGuids[uMAX_NUM_PHYSICS_RESULTS];
+    u32 uCount = 0;
+    for (Kelto_Physics_BroadphaseResultNode* pxNode = xResults.GetFirst(); pxNode; pxNode = pxNode->GetNext())
+    {
+        const u32 uOwner = pxNode->GetObject()->GetOwnerGuid();
+        if (uOwner == KELTO_GUID_UNREGISTERED || (uCount > 0 && auGuids[uCount - 1] == uOwner))
+            continue;
+        if (uCount == uMAX_NUM_PHYSICS_RESULTS)
+        {
+            KELTO_ASSERT(false, "Too many physics results returned by query. Ignoring the rest.");
+            break;
+        }
+        auGuids[uCount++] = uOwner;
+    }
+    std::sort(auGuids, auGuids + uCount);
+    for (u32 i = 0; i + 1 < uCount; ++i)
+        if (auGuids[i] == auGuids[i + 1])
+            auGuids[i] = KELTO_GUID_UNREGISTERED;
+    for (u32 i = 0; i < uCount; ++i)
+    {
+        if (auGuids[i] == KELTO_GUID_UNREGISTERED || auGuids[i] == uIgnoreGuid)
+            continue;
+        // Waiting for the container system: Kelto_ServerEntity_Container::FindByGUID when no physical object has it.
+        if (Kelto_ServerEntity_PhysicalObject* pxObject = Kelto_ServerEntity_PhysicalObject::FindByGUID(auGuids[i]))
+            pxObject->ApplyForceFromPoint(xPosition, Kelto_Vector_3(0.0f, 0.0f, 0.0f), xForce, uSenderGuid);
+    }
 }
 
 void Kelto_Entity_System::SetServerDeliveryHook(DeliveryHook pfnHook) { s.pfnServerDeliveryHook = pfnHook; }

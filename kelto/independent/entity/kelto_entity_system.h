@@ -13,6 +13,8 @@ class Kelto_Entity;
 class Kelto_Entity_Client;
 class Kelto_Entity_Server;
 class Kelto_Message;
+class Kelto_Vector_3;
+struct Kelto_ApplyForceData;
 class Kelto_EntityHandlingStats;
 class Kelto_LOS_InputData;
 class Kelto_LOS_Result;
@@ -117,6 +119,13 @@ public:
     }
 
     static void ApplyRadialForce(Kelto_Message* pxMessage);
+    // Pushes every body within the force's far distance of the position, each owner once.
+    static void ApplyRadialForceToAll(const Kelto_ApplyForceData& xForce, const Kelto_Vector_3& xPosition,
+                                      u32 uSenderGuid, u32 uIgnoreGuid);
+    // The game's replacement of ApplyRadialForceToAll; null restores the engine's.
+    typedef void (*RadialForceHook)(const Kelto_ApplyForceData& xForce, const Kelto_Vector_3& xPosition,
+                                    u32 uSenderGuid, u32 uIgnoreGuid);
+    static void SetRadialForceHook(RadialForceHook pfnHook);
     static void SetServerDeliveryHook(DeliveryHook pfnHook);
 
     // The game's answers (defined by the game).

@@ -6,6 +6,7 @@
 #include "kelto/independent/chunksystem/kelto_chunk_stream.h"
 #include "kelto/independent/core/kelto_memorymanager.h"
 #include "kelto/independent/core/kelto_string.h"
+#include "kelto/independent/core/maths/kelto_los_records.h"
 #include "kelto/independent/core/maths/kelto_maths.h"
 #include "kelto/independent/core/kelto_timers.h"
 #include "kelto/independent/debugging/kelto_assert.h"
@@ -78,7 +79,16 @@ void PutQuat(u8* p, const Kelto_Quat& q)
     PutF32(p + 12, q.w);
 }
 
-const u8* MessageBytes(Kelto_Message* pxMessage) { return static_cast<const u8*>(pxMessage->GetData()); }
+const u8* MessageBytes(Kelto_Message* pxMessage) { return static_cast<const u8*>(pxMessage->GetConstData()); }
+
+// The message owns a copy of the bytes: it may outlive the caller's buffer on its way out.
+Kelto_Message* AllocateWithData(u16 usID, u32 uSize, u16 usClassification, const void* pData)
+{
+    Kelto_Message* pxMessage = Kelto_Network::AllocateMessage(usID, uSize, usClassification);
+    if (pxMessage && uSize)
+        std::memcpy(pxMessage->GetData(), pData, uSize);
+    return pxMessage;
+}
 } // namespace
 
 void Kelto_PhysicalObject_ClientUpdate::Serialise(u8* pucOut) const
@@ -371,6 +381,13 @@ void Kelto_ServerEntity_PhysicalObject::ApplyImpulse(const Kelto_Vector_3& xImpu
         m_pxDynamicObject->ApplyImpulse(xImpulse, bVelocityChange);
 }
 
+void Kelto_ServerEntity_PhysicalObject::SetPhysicsObject(Kelto_Physics_Object* pxObject)
+{
+    m_pxDynamicObject = pxObject;
+    if (pxObject)
+        pxObject->SetOwnerGuid(GetGuid());
+}
+
 s32 Kelto_ServerEntity_PhysicalObject::GetPhysicsObjectHandle() const
 {
     return m_pxDynamicObject ? m_pxDynamicObject->GetHandle() : -1;
@@ -409,11 +426,14 @@ void Kelto_ServerEntity_PhysicalObject::RefreshAllCollisionProxies()
         xIt.GetCurrent()->RefreshCollisionProxy();
 }
 
-bool Kelto_ServerEntity_PhysicalObject::TestLineOfSight(u32 uIgnoreGuid) const
+bool Kelto_ServerEntity_PhysicalObject::TestLineOfSight(const Kelto_LOS_InputData& xInput, Kelto_LOS_Result& rxResult)
 {
-    if (uIgnoreGuid == GetGuid() || IsLeftOutOfLineOfSight() || !m_pxDynamicObject ||
+    if (xInput.m_uEntityToIgnore == GetGuid() || IsLeftOutOfLineOfSight() || !m_pxDynamicObject ||
         !m_pxDynamicObject->GetCollisionProxyData())
         return false;
+    if (!m_pxDynamicObject->GetCollisionProxyData()->RayTest(GetPosition(), GetOrientation(), xInput, rxResult))
+        return false;
+    rxResult.m_uEntityHit = GetGuid();
     return true;
 }
 
@@ -670,7 +690,7 @@ void Kelto_ServerEntity_PhysicalObject::SendClientUpdate()
     FillClientUpdate(xRecord);
     u8 aucData[Kelto_PhysicalObject_ClientUpdate::uSIZE];
     xRecord.Serialise(aucData);
-    Kelto_Message* pxMessage = Kelto_Network::AllocateMessage(KELTO_MSG_CLIENTUPDATE, sizeof(aucData),
+    Kelto_Message* pxMessage = AllocateWithData(KELTO_MSG_CLIENTUPDATE, sizeof(aucData),
                                                               GetClassification(), aucData);
     if (pxMessage)
         SendMessage(pxMessage, KELTO_GUID_MY_CLIENT_ENTITIES);
@@ -753,7 +773,7 @@ Kelto_CollisionObject* Kelto_ServerEntity_PhysicalObject::GetSkinCollisionObject
 
 void Kelto_ServerEntity_PhysicalObject::SendToClientEntities(u16 usID, const void* pData, u32 uSize, bool bGuaranteed)
 {
-    Kelto_Message* pxMessage = Kelto_Network::AllocateMessage(usID, uSize, GetClassification(), pData);
+    Kelto_Message* pxMessage = AllocateWithData(usID, uSize, GetClassification(), pData);
     if (!pxMessage)
         return;
     pxMessage->SetGuaranteedDelivery(bGuaranteed);
@@ -777,8 +797,6 @@ bool Kelto_ServerEntity_PhysicalObject::HandleMessage(Kelto_Message* pxMessage)
     case KELTO_MSG_CHANGE_ANIMATION:
         if (!Kelto_Network::CheckDataSize(pxMessage, 32))
             return true;
-        KELTO_ASSERTF(m_auSkinID[0] != KELTO_HASH_ID_UNSET, "can't change anim without a skin. Guid %u, ParentGuid %u",
-                      uGuid, m_uParentGuid);
         ChangeAnimation(MessageBytes(pxMessage));
         return true;
     case KELTO_MSG_TEXTUREANIMATION:
@@ -924,7 +942,7 @@ void Kelto_ServerEntity_PhysicalObject::ChangeAnimation(const u8* pucData)
     KELTO_ASSERT(pucData, "Missing data in change anim request!\n");
     if (!pucData)
         return;
-    KELTO_ASSERTF(m_auSkinID[0] != 0, "can't change anim without a skin. Guid %u, ParentGuid %u", GetGuid(),
+    KELTO_ASSERTF(m_auSkinID[0] != KELTO_HASH_ID_UNSET, "can't change anim without a skin. Guid %u, ParentGuid %u", GetGuid(),
                   m_uParentGuid);
     m_uAnimID = GetU32(pucData);
     m_iAnimFlags = s32(GetU32(pucData + 8));
@@ -993,7 +1011,7 @@ bool Kelto_ServerEntity_PhysicalObject::LinkToParent(u32 uParentGuid, const Kelt
     PutQuat(aucData + 20, xRotation);
     PutU32(aucData + 36, u32(iExtraValue));
     Kelto_Message* pxMessage =
-        Kelto_Network::AllocateMessage(bExtended ? KELTO_MSG_LINK_TO_PARENT_BONE_RELATIVE_EXTENDED
+        AllocateWithData(bExtended ? KELTO_MSG_LINK_TO_PARENT_BONE_RELATIVE_EXTENDED
                                                  : KELTO_MSG_LINK_TO_PARENT_BONE_RELATIVE,
                                        bExtended ? 40 : 36, GetClassification(), aucData);
     if (!pxMessage)
@@ -1024,7 +1042,7 @@ bool Kelto_ServerEntity_PhysicalObject::LinkToParent(u32 uParentGuid, u32 uMarke
     PutU32(aucData + 8, uAttachmentParameter);
     PutVector(aucData + 12, xOffset);
     Kelto_Message* pxMessage =
-        Kelto_Network::AllocateMessage(KELTO_MSG_LINK_TO_PARENT_STICKY, 24, GetClassification(), aucData);
+        AllocateWithData(KELTO_MSG_LINK_TO_PARENT_STICKY, 24, GetClassification(), aucData);
     if (!pxMessage)
         return false;
     m_uParentGuid = uParentGuid;
@@ -1079,7 +1097,7 @@ void Kelto_ServerEntity_PhysicalObject::Teleport(const Kelto_Vector_3& xPosition
     u8 aucData[28];
     PutVector(aucData, xPosition);
     PutQuat(aucData + 12, Kelto_Quat(xOrientation));
-    Kelto_Message* pxMessage = Kelto_Network::AllocateMessage(KELTO_MSGID_TELEPORT, 28, GetClassification(), aucData);
+    Kelto_Message* pxMessage = AllocateWithData(KELTO_MSGID_TELEPORT, 28, GetClassification(), aucData);
     if (!pxMessage)
     {
         KELTO_ASSERTF(false, "Failed to create teleport message. Guid %u, ParentGuid %u", GetGuid(), m_uParentGuid);
@@ -1121,7 +1139,7 @@ void Kelto_ServerEntity_PhysicalObject::CreateAttachment(u32 uBlueprintHash, u32
     PutU32(aucData, 0);
     PutU32(aucData + 4, uMarkerHash);
     PutU32(aucData + 8, uBlueprintHash);
-    Kelto_Message* pxMessage = Kelto_Network::AllocateMessage(KELTO_MSG_ATTACHMENT_CREATE, 12, GetClassification(), aucData);
+    Kelto_Message* pxMessage = AllocateWithData(KELTO_MSG_ATTACHMENT_CREATE, 12, GetClassification(), aucData);
     KELTO_ASSERT(pxMessage, "Failed to create attachment create message.");
     if (pxMessage)
         SendMessage(pxMessage, KELTO_GUID_MY_CLIENT_ENTITIES);
@@ -1133,7 +1151,7 @@ void SendAttachmentMessage(Kelto_ServerEntity_PhysicalObject* pxObject, u16 usID
 {
     u8 aucData[4];
     PutU32(aucData, uAttachmentID);
-    Kelto_Message* pxMessage = Kelto_Network::AllocateMessage(usID, 4, pxObject->GetClassification(), aucData);
+    Kelto_Message* pxMessage = AllocateWithData(usID, 4, pxObject->GetClassification(), aucData);
     KELTO_ASSERTF(pxMessage, "Failed to create an attachment message of type '%s'.", Kelto_Network::GetMsgIDName(usID));
     if (pxMessage)
         pxObject->SendMessage(pxMessage, KELTO_GUID_MY_CLIENT_ENTITIES);
@@ -1151,7 +1169,7 @@ void Kelto_ServerEntity_PhysicalObject::SetAttachmentContainerState(u32 uAttachm
     PutU32(aucData, uAttachmentID);
     PutU32(aucData + 4, uStateHash);
     Kelto_Message* pxMessage =
-        Kelto_Network::AllocateMessage(KELTO_MSG_ATTACHMENT_CONTAINER_CHANGESTATE, 8, GetClassification(), aucData);
+        AllocateWithData(KELTO_MSG_ATTACHMENT_CONTAINER_CHANGESTATE, 8, GetClassification(), aucData);
     KELTO_ASSERT(pxMessage, "Failed to create attachment state change message.");
     if (pxMessage)
         SendMessage(pxMessage, KELTO_GUID_MY_CLIENT_ENTITIES);

@@ -19,6 +19,8 @@
 #include "kelto/independent/entity/kelto_entity_server.h"
 
 class Kelto_CollisionObject;
+class Kelto_LOS_InputData;
+class Kelto_LOS_Result;
 class Kelto_Physics_Object;
 struct Kelto_ApplyForceData;
 
@@ -210,8 +212,8 @@ public:
     static void RefreshAllCollisionProxies();
     u32 GetStateBits() const { return m_uStateBits; }
 
-    // The body: owned from here on (destroyed in shutdown).
-    void SetPhysicsObject(Kelto_Physics_Object* pxObject) { m_pxDynamicObject = pxObject; }
+    // The body: owned from here on (destroyed in shutdown) and owned by this GUID in the physics.
+    void SetPhysicsObject(Kelto_Physics_Object* pxObject);
     Kelto_Physics_Object* GetPhysicsObject() const { return m_pxDynamicObject; }
     bool HasPhysicsObject() const { return m_pxDynamicObject != nullptr; }
     s32 GetPhysicsObjectHandle() const;
@@ -258,8 +260,9 @@ public:
     void UnhideAttachment(u32 uAttachmentID);
     void SetAttachmentContainerState(u32 uAttachmentID, u32 uStateHash);
 
-    // Line of sight: false for objects left out of it or without a shape.
-    virtual bool TestLineOfSight(u32 uIgnoreGuid) const;
+    // Line of sight: false for objects left out of it or without a shape; a hit lowers the result's
+    // distance and names this object.
+    virtual bool TestLineOfSight(const Kelto_LOS_InputData& xInput, Kelto_LOS_Result& rxResult);
     bool IsLeftOutOfLineOfSight() const
     {
         return (m_uFlags & (FLAG_BODY_STAYS_DISABLED | FLAG_NO_LINE_OF_SIGHT | FLAG_NO_LINE_OF_SIGHT_2)) != 0;

@@ -8,6 +8,7 @@
 #include "kelto/independent/blueprint/kelto_blueprint.h"
 #include "kelto/independent/blueprint/kelto_blueprint_system.h"
 #include "kelto/independent/chunksystem/kelto_chunk_memory_stream.h"
+#include "kelto/independent/core/maths/kelto_los_records.h"
 #include "kelto/independent/dynamics/kelto_collisionobject.h"
 #include "kelto/independent/entity/kelto_entityclass_registry.h"
 #include "kelto/independent/entity/kelto_staticmessage.h"
@@ -986,4 +987,89 @@ TEST_F(PhysicalObjectTest, LinearForcePushesAlongItsAnglesOrUpFromTheCentre)
     EXPECT_TRUE(Deliver(pxStill, KELTO_MSG_APPLY_LINEAR_FORCE, a));
     EXPECT_TRUE(xAsserts.Has("Failed to extract data from FORCES blueprint"));
     ExpectNear(BodyVelocity(pxStill), Kelto_Vector_3(0.0f, 0.0f, 0.0f));
+}
+
+TEST_F(PhysicalObjectTest, ServerLineOfSightMeetsActiveObjectsNotLeftOut)
+{
+    // A server without client entities walks the physical objects itself.
+    Kelto_Network::Shutdown();
+    ASSERT_TRUE(StartServer(false, 1, 4, false));
+    // Bodies are boxes around their positions; the ray runs along +x at the objects' height.
+    PhysObj::SetCollisionObjectCallback(&BoxHook);
+    PhysObj* pxParent = Make(GUID + 9, false);
+    PhysObj* pxObject = Make(GUID, true);
+    pxObject->SetPosition(Kelto_Vector_3(10.0f, 0.0f, 0.0f));
+    ASSERT_TRUE(pxObject->LinkToParent(pxParent->GetGuid(), 0u, true));
+    const Kelto_Vector_3 xStart(0.0f, 0.0f, 0.0f);
+    const Kelto_Vector_3 xDirection(1.0f, 0.0f, 0.0f);
+    const struct
+    {
+        const char* szName;
+        u32 uIgnore;
+        u32 uFlags;
+        bool bActive;
+        u32 uHit;
+    } axCases[] = {
+        {"hit", 0, 0, true, GUID},
+        {"ignoring the object", GUID, 0, true, 0},
+        {"ignoring its parent", GUID + 9, 0, true, 0},
+        {"inactive", 0, 0, false, 0},
+        {"left out by flag 0x400", 0, 0x400, true, 0},
+        {"left out by flag 0x1000", 0, 0x1000, true, 0},
+    };
+    for (const auto& x : axCases)
+    {
+        SCOPED_TRACE(x.szName);
+        pxObject->SetFlags(x.uFlags | PhysObj::FLAG_LINKED_WITH_PHYSICS);
+        pxObject->SetActive(x.bActive);
+        Kelto_LOS_InputData xInput(xStart, xDirection, x.uIgnore, 100.0f);
+        Kelto_LOS_Result xResult;
+        xResult.Initialise(100.0f);
+        Kelto_Entity_System::QueryLineOfSight(&xInput, &xResult);
+        EXPECT_EQ(xResult.m_uEntityHit, x.uHit);
+        if (x.uHit)
+        {
+            EXPECT_NEAR(xResult.m_fDistanceToIntersection, 9.0f, 1e-3f);
+        }
+    }
+}
+
+TEST_F(PhysicalObjectTest, RadialForcePushesTargetsInRangeAndEveryBodyAroundItsCentre)
+{
+    PhysObj::SetCollisionObjectCallback(&BoxHook);
+    AddForcesBlueprint(0.0f, 5.0f, 4.0f, 4.0f, 0);
+    PhysObj* pxNear = Make(GUID, true);
+    pxNear->SetPosition(Kelto_Vector_3(3.0f, 0.0f, 0.0f));
+    PhysObj* pxFar = Make(GUID + 1, true);
+    pxFar->SetPosition(Kelto_Vector_3(0.0f, 0.0f, 9.0f));
+    auto Extended = [](u32 uIgnore, u32 uTarget) {
+        std::vector<u8> a;
+        for (int i = 0; i < 3; ++i)
+            PutF32(a, 0.0f);
+        PutU32(a, FORCES_HASH);
+        PutU32(a, uIgnore);
+        PutU32(a, uTarget);
+        return a;
+    };
+    // A named target out of range is left alone; one in range is pushed away from the centre.
+    for (u32 uTarget : {GUID + 1, GUID})
+    {
+        const std::vector<u8> aucData = Extended(999, uTarget);
+        Kelto_Message* pxMessage = Message(KELTO_MSG_APPLY_RADIAL_FORCE_EXTENDED, aucData);
+        Kelto_Entity_System::ApplyRadialForce(pxMessage);
+        Kelto_Network::FreeMessage(pxMessage);
+    }
+    ExpectNear(BodyVelocity(pxFar), Kelto_Vector_3(0.0f, 0.0f, 0.0f));
+    ExpectNear(BodyVelocity(pxNear), Kelto_Vector_3(4.0f, 0.0f, 0.0f));
+
+    // Every body in range, except the ignored one.
+    PhysObj* pxOther = Make(GUID + 2, true);
+    pxOther->SetPosition(Kelto_Vector_3(0.0f, 0.0f, -2.0f));
+    const std::vector<u8> aucData = Extended(GUID, 999);
+    Kelto_Message* pxMessage = Message(KELTO_MSG_APPLY_RADIAL_FORCE_EXTENDED, aucData);
+    Kelto_Entity_System::ApplyRadialForce(pxMessage);
+    Kelto_Network::FreeMessage(pxMessage);
+    ExpectNear(BodyVelocity(pxOther), Kelto_Vector_3(0.0f, 0.0f, -4.0f));
+    ExpectNear(BodyVelocity(pxNear), Kelto_Vector_3(4.0f, 0.0f, 0.0f));
+    ExpectNear(BodyVelocity(pxFar), Kelto_Vector_3(0.0f, 0.0f, 0.0f));
 }
