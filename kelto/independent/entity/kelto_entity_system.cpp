@@ -1,6 +1,8 @@
 #include "kelto/independent/entity/kelto_entity_system.h"
 #include "kelto/independent/debugging/kelto_cpuprofile.h"
 
+#include <algorithm>
+
 #include "kelto/independent/core/kelto_hashedlist.h"
 #include "kelto/independent/core/kelto_memorymanager.h"
 #include "kelto/independent/core/kelto_timers.h"
@@ -14,6 +16,10 @@
 #include "kelto/independent/entity/kelto_entity_periodicclientupdatelist.h"
 #include "kelto/independent/entity/kelto_entityclass_registry.h"
 #include "kelto/independent/entity/kelto_staticmessage.h"
+#include "kelto/independent/entity/physicalobject/kelto_applyforcedata.h"
+#include "kelto/independent/entity/physicalobject/kelto_serverentity_physicalobject.h"
+#include "kelto/independent/physics/kelto_physics_broadphase.h"
+#include "kelto/independent/physics/kelto_physics_rigidbody.h"
 #include "kelto/independent/network/kelto_network.h"
 #include "kelto/independent/network/kelto_player.h"
 #include "kelto/independent/physics/kelto_physics_broadphase.h"
@@ -474,10 +480,7 @@ bool Kelto_Entity_System::RegisterUpdateMessage(u16 usMessageID, u16 usClassific
     if (usMessageID != KELTO_MSG_CLIENTUPDATE)
         return false;
     if (usClassification == KeltoEntityClass_PhysicsObject || usClassification == KeltoEntityClass_Lift)
-    {
-        // Waiting for the physical objects: their registration for KELTO_MSG_CLIENTUPDATE.
-        return true;
-    }
+        return Kelto_ServerEntity_PhysicalObject::RegisterClientUpdateNetMsg(usMessageID, usClassification);
     if (usClassification == KeltoEntityClass_DebugWaypointTrigger)
     {
         // Waiting for the waypoint triggers: the debug waypoint trigger's registration.
@@ -646,6 +649,7 @@ void Kelto_Entity_System::ApplyRadialForce(Kelto_Message* pxMessage)
     u32 uForceID = 0;
     u32 uIgnoreGuid = KELTO_GUID_UNREGISTERED;
     u32 uTargetGuid = KELTO_GUID_UNREGISTERED;
+    Kelto_Vector_3 xPosition(0.0f, 0.0f, 0.0f);
     if (pxMessage->GetID() == KELTO_MSG_APPLY_RADIAL_FORCE)
     {
         if (!Kelto_Network::CheckDataSize(pxMessage, 8))
@@ -653,36 +657,59 @@ void Kelto_Entity_System::ApplyRadialForce(Kelto_Message* pxMessage)
         u32 uSourceGuid = 0;
         pxMessage->ReadU32(0, uSourceGuid);
         pxMessage->ReadU32(4, uForceID);
-        // Waiting for the physical objects: Kelto_PhysicalObject::GetEntityPosition() of uSourceGuid
-        // ("Can't find Source pos object in Apply Radial Impulse message! (Guid %d). Set it in Message
-        // Editor."), else of the sender ("Can't even find the sender of Apply Radial Impulse message!
-        // (Guid %d). Apply Radial Impulse will have no effect!" and nothing happens), then the force
-        // description and ApplyRadialForceToAll as below. Until they exist neither position is found.
-        KELTO_ASSERTF(false, "Can't find Source pos object in Apply Radial Impulse message! (Guid %d). Set it in Message Editor.",
-                      (int)uSourceGuid);
-        KELTO_ASSERTF(false,
-                      "Can't even find the sender of Apply Radial Impulse message! (Guid %d). Apply Radial Impulse "
-                      "will have no effect!",
-                      (int)pxMessage->GetFromGuid());
-        return;
+        // Waiting for the container system: Kelto_ServerEntity_Container::FindByGUID as the source (and then as
+        // the sender) when no physical object has the GUID.
+        if (Kelto_ServerEntity_PhysicalObject* pxSource = Kelto_ServerEntity_PhysicalObject::FindByGUID(uSourceGuid))
+            xPosition = pxSource->GetPosition();
+        else
+        {
+            KELTO_ASSERTF(false,
+                          "Can't find Source pos object in Apply Radial Impulse message! (Guid %d). Set it in Message "
+                          "Editor.",
+                          (int)uSourceGuid);
+            Kelto_ServerEntity_PhysicalObject* pxSender =
+                Kelto_ServerEntity_PhysicalObject::FindByGUID(pxMessage->GetFromGuid());
+            if (!pxSender)
+            {
+                KELTO_ASSERTF(false,
+                              "Can't even find the sender of Apply Radial Impulse message! (Guid %d). Apply Radial "
+                              "Impulse will have no effect!",
+                              (int)pxMessage->GetFromGuid());
+                return;
+            }
+            xPosition = pxSender->GetPosition();
+        }
     }
-    if (pxMessage->GetID() == KELTO_MSG_APPLY_RADIAL_FORCE_EXTENDED)
+    else if (pxMessage->GetID() == KELTO_MSG_APPLY_RADIAL_FORCE_EXTENDED)
     {
         if (!Kelto_Network::CheckDataSize(pxMessage, 24))
             return;
+        f32 afCentre[3] = {0.0f, 0.0f, 0.0f};
+        for (u32 i = 0; i < 3; ++i)
+            pxMessage->ReadF32(4 * i, afCentre[i]);
+        xPosition = Kelto_Vector_3(afCentre[0], afCentre[1], afCentre[2]);
         pxMessage->ReadU32(12, uForceID);
         pxMessage->ReadU32(16, uIgnoreGuid);
         pxMessage->ReadU32(20, uTargetGuid);
-        KELTO_ASSERTF(uTargetGuid == KELTO_GUID_UNREGISTERED || uTargetGuid != uIgnoreGuid,
-                      "Target (%u) for ApplyRadialForce is also set to be ignored.", uTargetGuid);
-        // Waiting for the physical objects: the Kelto_ApplyForce_Params of the "FORCES" blueprint with
-        // uForceID ("Failed to extract data from FORCES blueprint %d" when absent), then for target 999
-        // ApplyRadialForceToAll (position, sender, uIgnoreGuid), else
-        // Kelto_ServerEntity_Container::ApplyRadialForce() of the target, or the force operation of
-        // Kelto_ServerEntity_PhysicalObject::FindByGUID() when the target lies within the radius.
+    }
+    else
+    {
+        KELTO_ASSERT(false, "Unknown message ID.");
         return;
     }
-    KELTO_ASSERT(false, "Unknown message ID.");
+    Kelto_ApplyForceData xForce;
+    if (!xForce.ReadFromBlueprint(uForceID))
+        return;
+    if (uTargetGuid == KELTO_GUID_UNREGISTERED)
+    {
+        ApplyRadialForceToAll(xForce, xPosition, pxMessage->GetFromGuid(), uIgnoreGuid);
+        return;
+    }
+    KELTO_ASSERTF(uTargetGuid != uIgnoreGuid, "Target (%u) for ApplyRadialForce is also set to be ignored.", uTargetGuid);
+    // Waiting for the container system: Kelto_ServerEntity_Container::FindByGUID receives the force first.
+    Kelto_ServerEntity_PhysicalObject* pxTarget = Kelto_ServerEntity_PhysicalObject::FindByGUID(uTargetGuid);
+    if (pxTarget && (pxTarget->GetPosition() - xPosition).Magnitude() <= xForce.m_fFarDistance)
+        pxTarget->ApplyForceFromPoint(xPosition, Kelto_Vector_3(0.0f, 0.0f, 0.0f), xForce, pxMessage->GetFromGuid());
 }
 
 void Kelto_Entity_System::SetServerDeliveryHook(DeliveryHook pfnHook) { s.pfnServerDeliveryHook = pfnHook; }
@@ -702,7 +729,7 @@ void Kelto_Entity_System::CollectRadialForceOwners(const Kelto_Vector_3& xPositi
     rxOwners.SortAndRemoveDuplicates();
 }
 
-void Kelto_Entity_System::ApplyRadialForceToAll(const Kelto_ApplyForce_Params& xForce, const Kelto_Vector_3& xPosition,
+void Kelto_Entity_System::ApplyRadialForceToAll(const Kelto_ApplyForceData& xForce, const Kelto_Vector_3& xPosition,
                                                 u32 uSenderGuid, u32 uIgnoreGuid)
 {
     if (s.pfnRadialForceHook)
@@ -715,9 +742,16 @@ void Kelto_Entity_System::ApplyRadialForceToAll(const Kelto_ApplyForce_Params& x
         KELTO_ASSERT(false, "ApplyRadialForce can only be done on the server!");
         return;
     }
-    // Waiting for the physical objects: Kelto_ApplyForce_Params::GetOuterRadius() gives the radius of
-    // CollectRadialForceOwners; each owner other than 999 and uIgnoreGuid then takes the force through
-    // Kelto_ServerEntity_PhysicalObject::FindByGUID() and its force operation, or else through
-    // Kelto_ServerEntity_Container::ApplyRadialForce().
-    (void)xForce;
+    Kelto_PhysicsResultGuids xOwners;
+    CollectRadialForceOwners(xPosition, xForce.m_fFarDistance, xOwners);
+    for (u32 i = 0; i < xOwners.m_uNumResults; ++i)
+    {
+        const u32 uOwner = xOwners.m_axResults[i].m_uGuid;
+        if (uOwner == KELTO_GUID_UNREGISTERED || uOwner == uIgnoreGuid)
+            continue;
+        // Waiting for the container system: Kelto_ServerEntity_Container::ApplyRadialForce() when no physical
+        // object has the GUID.
+        if (Kelto_ServerEntity_PhysicalObject* pxObject = Kelto_ServerEntity_PhysicalObject::FindByGUID(uOwner))
+            pxObject->ApplyForceFromPoint(xPosition, Kelto_Vector_3(0.0f, 0.0f, 0.0f), xForce, uSenderGuid);
+    }
 }

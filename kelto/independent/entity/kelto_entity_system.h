@@ -13,11 +13,11 @@ class Kelto_Entity;
 class Kelto_Entity_Client;
 class Kelto_Entity_Server;
 class Kelto_Message;
+class Kelto_Vector_3;
+struct Kelto_ApplyForceData;
 class Kelto_EntityHandlingStats;
 class Kelto_LOS_InputData;
 class Kelto_LOS_Result;
-class Kelto_Vector_3;
-class Kelto_ApplyForce_Params;
 class Kelto_PhysicsResultGuids;
 
 class Kelto_Entity_System
@@ -31,7 +31,7 @@ public:
 
     typedef bool (*DeliveryHook)(Kelto_Message* pxMessage);
     // The game's radial force: (force, centre, sender GUID, GUID to leave out).
-    typedef void (*RadialForceHook)(const Kelto_ApplyForce_Params& xForce, const Kelto_Vector_3& xPosition,
+    typedef void (*RadialForceHook)(const Kelto_ApplyForceData& xForce, const Kelto_Vector_3& xPosition,
                                     u32 uSenderGuid, u32 uIgnoreGuid);
     enum : u32
     {
@@ -127,13 +127,15 @@ public:
     }
 
     static void ApplyRadialForce(Kelto_Message* pxMessage);
-    static void ApplyRadialForceToAll(const Kelto_ApplyForce_Params& xForce, const Kelto_Vector_3& xPosition,
+    // Pushes every body within the force's far distance of the position, each owner once.
+    static void ApplyRadialForceToAll(const Kelto_ApplyForceData& xForce, const Kelto_Vector_3& xPosition,
                                       u32 uSenderGuid, u32 uIgnoreGuid);
     // The owners of the bodies whose bounds meet the box of the given radius around the position, sorted, each
     // kept once (its other entries become 999).
     static void CollectRadialForceOwners(const Kelto_Vector_3& xPosition, f32 fRadius,
                                          Kelto_PhysicsResultGuids& rxOwners);
     static void SetServerDeliveryHook(DeliveryHook pfnHook);
+    // The game's replacement of ApplyRadialForceToAll; null restores the engine's.
     static void SetRadialForceHook(RadialForceHook pfnHook);
 
     // The game's answers (defined by the game).

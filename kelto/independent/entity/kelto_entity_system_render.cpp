@@ -21,6 +21,7 @@
 #include "kelto/independent/entity/kelto_entity_renderview.h"
 #include "kelto/independent/entity/kelto_entity_system.h"
 #include "kelto/independent/entity/kelto_entityhandlingstats.h"
+#include "kelto/independent/entity/physicalobject/kelto_serverentity_physicalobject.h"
 #include "kelto/independent/interface/kelto_commandconsole.h"
 #include "kelto/independent/interface/kelto_commandconsole_iteminfo.h"
 #include "kelto/independent/interface/kelto_commandconsole_scope.h"
@@ -264,7 +265,6 @@ bool Command_DeactivateDistantEntities(bool bHelp)
     Kelto_CommandConsole::Printf("- %u dynamic-lights", 0u);
     // Waiting for the engine entity classes: the server light shafts.
     Kelto_CommandConsole::Printf("- %u light-shafts", 0u);
-    // Waiting for the physical objects: the objects of Kelto_LOS::GetEntityList ().
     Kelto_CommandConsole::Printf("- %u physical-objects", 0u);
     // Waiting for the engine entity classes: the server PFX effects.
     Kelto_CommandConsole::Printf("- %u PFX-effects", 0u);
@@ -732,6 +732,12 @@ void Kelto_Entity_System::QueryLineOfSight(const Kelto_LOS_InputData* pxInput, K
         *pxResult = xResult;
         return;
     }
-    // Waiting for the physical objects: each active object of Kelto_LOS::GetEntityList (skipping
-    // marked ones) whose GUID and parent's GUID differ from the entity to ignore runs its test.
+    Kelto_HashedList_It<Kelto_ServerEntity_PhysicalObject> xIt(Kelto_ServerEntity_PhysicalObject::GetRegistry(), true);
+    for (; !xIt.IsFinished(); xIt.Next())
+    {
+        Kelto_ServerEntity_PhysicalObject* pxObject = xIt.GetCurrent();
+        if (pxObject->IsActive() && pxObject->GetGuid() != pxInput->m_uEntityToIgnore &&
+            pxObject->GetParentGuid() != pxInput->m_uEntityToIgnore)
+            pxObject->TestLineOfSight(*pxInput, *pxResult);
+    }
 }

@@ -1,5 +1,6 @@
 #include "kelto/independent/entity/kelto_entityclass_registry.h"
 #include "kelto/independent/entity/fmvcontroller/kelto_fmvcontroller.h"
+#include "kelto/independent/entity/physicalobject/kelto_serverentity_physicalobject.h"
 
 #include <cstring>
 
@@ -89,8 +90,6 @@ void Kelto_EntityClass_Registry::RegisterEngineClasses()
     // 70 Kelto_ServerEntity_DebugWaypointTrigger::Create, 77 Kelto_ServerEntity_WaypointBlockerVolume::Create,
     // 84 Kelto_ServerEntity_DynamicMusicTrigger::Create, 87 Kelto_ServerEntity_EffectVolume::Create,
     // 96 Kelto_ServerEntity_ProxyVolume::Create and 97 Kelto_ServerEntity_ActionTrigger::Create.
-    // Waiting for the physical objects: the server class 2 Kelto_ServerEntity_PhysicalObject::Create (the
-    // game's wins).
     // Waiting for the engine entity classes: the server classes
     // 3 Kelto_ServerEntity_CutsceneController::Create, 9 Kelto_ServerEntity_ObjectiveMarker::Create (the game's
     // wins), 15 Kelto_ServerEntity_AnimPreviewObject::Create, 33 Kelto_ServerEntity_PFX_Effect::Create,
@@ -114,6 +113,9 @@ void Kelto_EntityClass_Registry::RegisterEngineClasses()
     // 82 Kelto_ServerNode_GS2Attractor::Create, 89 Kelto_ServerNode_SpawnController::Create and
     // 90 Kelto_ServerNode_SpawnPoint::Create (the game's win for both).
     // Waiting for the container system: the server class 83 Kelto_ServerEntity_Container::Create.
+    // The game's class 2 wins.
+    RegisterServerClass(KeltoEntityClass_PhysicalObject, "KeltoEntityClass_PhysicalObject",
+                        &Kelto_ServerEntity_PhysicalObject::Create, nullptr);
     RegisterServerClass(KeltoEntityClass_FMVController, "KeltoEntityClass_FMVController", &Kelto_ServerEntity_FMVController::Create,
                         nullptr);
     RegisterServerClass(KeltoEntityClass_FMVSpeaker, "KeltoEntityClass_FMVSpeaker", &Kelto_ServerEntity_FMVSpeaker::Create, nullptr);

@@ -13,6 +13,7 @@
 #include "kelto/independent/debugging/kelto_logfile.h"
 #include "kelto/independent/entity/kelto_entity_system.h"
 #include "kelto/independent/entity/kelto_entityclass_registry.h"
+#include "kelto/independent/entity/physicalobject/kelto_serverentity_physicalobject.h"
 #include "kelto/independent/network/kelto_message.h"
 #include "kelto/independent/network/kelto_message_header.h"
 #include "kelto/independent/network/kelto_netmsg.h"
@@ -234,10 +235,11 @@ void ResetPackage(UpdatePackage& xPackage, u32 uPlayerGuid)
     xPackage.m_xPacker.SkipBytes(1);
     xPackage.m_fStartTime = Kelto_Timers::GetSyncedTime();
     xPackage.m_uPlayerGuid = uPlayerGuid;
-    // Waiting for the physical objects: the viewer is the player's server physical object
-    // (Kelto_ServerEntity_PhysicalObject::FindByGUID) unless it is dead (Kelto_PhysicalObject::IsDead);
-    // its Kelto_PhysicalObject::GetPosition becomes the viewer position.
-    xPackage.m_bHasViewer = false;
+    // The player's own object is the viewer while it is alive.
+    Kelto_ServerEntity_PhysicalObject* pxViewer = Kelto_ServerEntity_PhysicalObject::FindByGUID(uPlayerGuid);
+    xPackage.m_bHasViewer = pxViewer && !pxViewer->IsDead();
+    if (xPackage.m_bHasViewer)
+        xPackage.m_xViewerPosition = pxViewer->GetPosition();
 }
 
 void SendPackage(UpdatePackage& xPackage, u32 uTo, u32 uFrom)
@@ -510,6 +512,9 @@ bool Kelto_NetMsg_System::SendEntityUpdate(Kelto_NetMsg_ServerEntityState& xStat
     s.m_apxActivePackers.clear();
     if (s.m_bUsingLODUpdates)
     {
+        Kelto_ServerEntity_PhysicalObject* pxObject = Kelto_ServerEntity_PhysicalObject::FindByGUID(xState.m_uGuid);
+        if (pxObject && !pxObject->UsesDistanceLevelOfDetail())
+            pxObject = nullptr;
         for (u32 u = 0; u < s.m_uNumPreparedPackages; ++u)
         {
             UpdatePackage& xPackage = *s.m_apxPackages[u];
@@ -520,10 +525,9 @@ bool Kelto_NetMsg_System::SendEntityUpdate(Kelto_NetMsg_ServerEntityState& xStat
                 bInclude = false;
             if (bInclude && !bFull && xPackage.m_bHasViewer && u < xState.m_aucLODCounters.size())
             {
-                // Waiting for the physical objects: when the entity is a server physical object,
-                // d2 = squared distance from xPackage.m_xViewerPosition to Kelto_PhysicalObject::GetPosition,
-                // and the level is 0 unless Kelto_PhysicalObject::UsesDistanceLOD.
-                const u32 uLevel = GetLODLevel(-1.0f);
+                // Objects that are not thinned by distance go out on every pass (level 0).
+                const u32 uLevel =
+                    pxObject ? GetLODLevel((xPackage.m_xViewerPosition - pxObject->GetPosition()).MagnitudeSquared()) : 0;
                 u8& rucCounter = xState.m_aucLODCounters[u];
                 if (rucCounter < uLevel)
                 {

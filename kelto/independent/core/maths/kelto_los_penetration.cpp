@@ -3,6 +3,7 @@
 #include "kelto/independent/core/kelto_core.h"
 #include "kelto/independent/debugging/kelto_logfile.h"
 #include "kelto/independent/entity/kelto_entity_renderable.h"
+#include "kelto/independent/entity/physicalobject/kelto_serverentity_physicalobject.h"
 #include "kelto/independent/network/kelto_network.h"
 #include "kelto/independent/physics/kelto_physics_environment.h"
 
@@ -275,6 +276,26 @@ void Kelto_LOS_Penetration::WalkClientEntities(const Kelto_LOS_InputData& xInput
     Kelto_Entity_Renderable::GetRawRenderableBVH().RayQuery(xInput, xQuery);
 }
 
+void Kelto_LOS_Penetration::WalkServerPhysicalObjects(const Kelto_LOS_InputData& xInput,
+                                                      Kelto_LOS_PenetrationInterface& rxInterface, int iAllowed)
+{
+    Kelto_LOS_PenetrationEntityContext xContext{&rxInterface, iAllowed, s_fMaxDistance, iAllowed == 0};
+    Kelto_HashedList_It<Kelto_ServerEntity_PhysicalObject> xIt(Kelto_ServerEntity_PhysicalObject::GetRegistry(), true);
+    for (; !xIt.IsFinished() && !xContext.m_bDone; xIt.Next())
+    {
+        Kelto_ServerEntity_PhysicalObject* pxObject = xIt.GetCurrent();
+        if (!pxObject->IsActive() || pxObject->GetGuid() == xInput.m_uEntityToIgnore)
+            continue;
+        Kelto_LOS_Result& rxSlot = GetPreparedSlot();
+        if (!pxObject->TestLineOfSight(xInput, rxSlot))
+            continue;
+        if (!AddHit(rxInterface, pxObject->GetClassification()))
+            xContext.m_bDone = true;
+        if (xContext.m_iAllowed > 0 && --xContext.m_iAllowed == 0)
+            xContext.m_bDone = true;
+    }
+}
+
 void Kelto_LOS_Penetration::Trim()
 {
     float fTotal = 0.0f;
@@ -318,8 +339,7 @@ void Kelto_LOS_Penetration::Query(const Kelto_LOS_InputData* pxInput, Kelto_LOS_
     const int iAllowed = rxInterface.GetMaxEntityHits();
     if (Kelto_Network::IsClient())
         WalkClientEntities(*pxInput, rxInterface, iAllowed);
-    // Waiting for the physical objects: otherwise each active object of Kelto_LOS::GetEntityList
-    // whose GUID differs from the entity to ignore runs its test into the prepared slot and
-    // AddHit takes a hit, while hits are still allowed.
+    else
+        WalkServerPhysicalObjects(*pxInput, rxInterface, iAllowed);
     Trim();
 }

@@ -51,6 +51,8 @@ private:
                                  float& rfTotal);
     static void WalkClientEntities(const Kelto_LOS_InputData& xInput, Kelto_LOS_PenetrationInterface& rxInterface,
                                    int iAllowed);
+    static void WalkServerPhysicalObjects(const Kelto_LOS_InputData& xInput, Kelto_LOS_PenetrationInterface& rxInterface,
+                                          int iAllowed);
     static void Trim();
 };
 

@@ -8,6 +8,8 @@
 #include "kelto/independent/core/kelto_hashedlist.h"
 #include "kelto/independent/debugging/kelto_assert.h"
 #include "kelto/independent/entity/kelto_entity_system.h"
+#include "kelto/independent/entity/kelto_entityclass_registry.h"
+#include "kelto/independent/entity/physicalobject/kelto_serverentity_physicalobject.h"
 #include "kelto/independent/network/kelto_network.h"
 
 namespace
@@ -179,11 +181,15 @@ void Kelto_ServerEntity_ActorController::EnumerateProperties(Kelto_PropertySink&
     rxSink.AddProperty(PROPERTY_PUPPET,
                        Kelto_Any_Type(Kelto_Any_Object(KELTO_GUID_UNREGISTERED, KeltoEntityClass_PhysicalObject)), 3, 1,
                        "Puppet", "The object created by this controller at run-time.");
-    // Waiting for the physical objects: a temporary entity of class 2 made at run time through
-    // the class registry with GUID 999, its brain created and initialised
-    // (Kelto_ServerEntity_PhysicalObject::CreateAndInitialiseBrain), enumerates its properties
-    // into the same sink (Kelto_ServerEntity_PhysicalObject::EnumerateProperties) and is marked
-    // for destruction.
+    // A puppet's properties are those of a physical object with its brain: a temporary one lists them.
+    Kelto_ServerEntity_PhysicalObject* pxTemporary = Kelto_ServerEntity_PhysicalObject::FromEntity(
+        Kelto_EntityClass_Registry::CreateServerEntity(KeltoEntityClass_PhysicalObject, KELTO_GUID_UNREGISTERED));
+    if (pxTemporary)
+    {
+        pxTemporary->CreateAndInitialiseBrain();
+        pxTemporary->EnumerateProperties(rxSink);
+        pxTemporary->MarkForDestruction();
+    }
 }
 
 void Kelto_ServerEntity_ActorController::ReadFromChunkStream(Kelto_Chunk_Stream& xStream)

@@ -9,6 +9,7 @@
 #include "kelto/independent/core/maths/kelto_vector.h"
 #include "kelto/independent/dynamics/kelto_collisionobject.h"
 #include "kelto/independent/entity/kelto_entityhandlingstats.h"
+#include "kelto/independent/entity/physicalobject/kelto_applyforcedata.h"
 #include "kelto/independent/physics/kelto_physics_collisionfx_report.h"
 #include "kelto/independent/physics/kelto_physics_rigidbody.h"
 #include "kelto/independent/physics/kelto_physics_rigidbodydefinition.h"
@@ -457,14 +458,14 @@ private:
 
 struct RadialForceCall
 {
-    const Kelto_ApplyForce_Params* pxForce = nullptr;
+    const Kelto_ApplyForceData* pxForce = nullptr;
     Kelto_Vector_3 xPosition;
     u32 uSender = 0;
     u32 uIgnore = 0;
     u32 uCalls = 0;
 };
 RadialForceCall g_xRadialForceCall;
-void RecordRadialForce(const Kelto_ApplyForce_Params& xForce, const Kelto_Vector_3& xPosition, u32 uSender,
+void RecordRadialForce(const Kelto_ApplyForceData& xForce, const Kelto_Vector_3& xPosition, u32 uSender,
                        u32 uIgnore)
 {
     g_xRadialForceCall.pxForce = &xForce;
@@ -502,9 +503,7 @@ TEST_F(NetworkFixture, LevelResetClearsThePhysicsCollisionReports)
 
 TEST_F(NetworkFixture, RadialForceGoesToTheGameHookWhenOneIsSet)
 {
-    // The force is only passed on here, never read.
-    const u32 uForceStorage = 0;
-    const Kelto_ApplyForce_Params& xForce = *reinterpret_cast<const Kelto_ApplyForce_Params*>(&uForceStorage);
+    const Kelto_ApplyForceData xForce;
     StartClient(1001);
     g_xRadialForceCall = RadialForceCall();
     Kelto_Entity_System::SetRadialForceHook(&RecordRadialForce);
