@@ -1219,8 +1219,8 @@ void Kelto_NetTransport_System::HandleTestNetMsgBroadcast(const Kelto_NetAddress
     // may send one, and a flood of them costs a handful of lines.
     if (!pcDatagram || !Kelto_LanGameFinder::IsLocalNetworkAddress(rxAddress))
         return;
+    // One count for all of them: a datagram's lines are written together or not at all.
     static Kelto_ReportLimiter s_xReceived;
-    static Kelto_ReportLimiter s_xMismatched;
     u32 uUnwritten = 0;
     const bool bReport = s_xReceived.Allow(&uUnwritten);
     if (bReport)
@@ -1241,8 +1241,9 @@ void Kelto_NetTransport_System::HandleTestNetMsgBroadcast(const Kelto_NetAddress
             Kelto_DebugPrintf("%s", szIgnored);
         return;
     }
-    if (!Kelto_UnitTest_NetMsg_MatchesReceivedTestData(pcDatagram + 8, uSize - 8))
-        KELTO_LIMITED_ASSERTF(s_xMismatched, "netmsg data sent over network doesn't match");
+    if (!Kelto_UnitTest_NetMsg_MatchesReceivedTestData(pcDatagram + 8, uSize - 8) && bReport &&
+        Kelto_Assert_ReportLimited(__FILE__, __LINE__, 0, "netmsg data sent over network doesn't match"))
+        Kelto_Debug_Break();
 }
 
 u16 Kelto_NetTransport_System::CalculateChecksum(const u8* pcPayload, u32 uLength)
