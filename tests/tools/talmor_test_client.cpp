@@ -15,6 +15,9 @@
 //   --password TEXT  joins with the lobby password TEXT.
 //   --forge      with its loadout also sends the server what only the server's level and
 //                its own actor may send: an END_LEVEL (player down) and 200 FORCE_STATEs.
+//   --at-once    joins the game the moment the lobby says it has started, and makes one
+//                attempt only: a refused or lost attempt prints "game connection failed
+//                reason N" and ends the client.
 
 #include <poll.h>
 
@@ -212,6 +215,55 @@ void PutU32(u8* puc, u32 u)
     for (u32 i = 0; i < 4; ++i)
         puc[i] = static_cast<u8>(u >> (8 * i));
 }
+
+// How the client comes to the game: by default as the game client does, a second after the
+// lobby says the game has started, retrying a refused attempt; with --at-once at once, once.
+struct GameConnectPolicy
+{
+    bool bAtOnce = false;
+    bool bFailed = false;
+    bool bGameStartSeen = false;
+    std::chrono::steady_clock::time_point xGameStartSeen;
+};
+GameConnectPolicy g_xConnectPolicy;
+
+bool ParseGameConnectOption(const std::string& sOption)
+{
+    if (sOption != "--at-once")
+        return false;
+    g_xConnectPolicy.bAtOnce = true;
+    return true;
+}
+
+bool IsTimeToJoinGame()
+{
+    if (!Kelto_Lobby_System::HasGameStarted() || g_xConnectPolicy.bFailed)
+        return false;
+    if (!g_xConnectPolicy.bGameStartSeen)
+    {
+        g_xConnectPolicy.bGameStartSeen = true;
+        g_xConnectPolicy.xGameStartSeen = std::chrono::steady_clock::now();
+    }
+    return g_xConnectPolicy.bAtOnce || Kelto_Lobby_System::GetTimeInState() > 1.0f;
+}
+
+// The game client confirms its loadout once its own game has started and loaded its level,
+// well after its lobby's second of grace; a client that joined at once waits for that too.
+bool IsTimeToConfirmLoadout()
+{
+    return !g_xConnectPolicy.bAtOnce ||
+           std::chrono::steady_clock::now() - g_xConnectPolicy.xGameStartSeen > std::chrono::milliseconds(1500);
+}
+
+// An attempt that ended before the GUID came: true when the client is to try again.
+bool RetryAfterFailedGameJoin()
+{
+    if (!g_xConnectPolicy.bAtOnce)
+        return true;
+    Say("game connection failed reason %u\n", (unsigned)Kelto_Network::GetLastDisconnectReason());
+    g_xConnectPolicy.bFailed = true;
+    return false;
+}
 } // namespace
 
 int main(int iArgc, char** pszArgv)
@@ -219,7 +271,7 @@ int main(int iArgc, char** pszArgv)
     if (iArgc < 4)
     {
         std::fprintf(stderr, "usage: %s <lobby TCP port> <game UDP port> <seconds> [--chat TEXT] [--hold S] %s\n",
-                     pszArgv[0], "[--leave-lobby] [--forge]");
+                     pszArgv[0], "[--leave-lobby] [--forge] [--at-once]");
         return 2;
     }
     const u16 usLobbyPort = static_cast<u16>(std::atoi(pszArgv[1]));
@@ -246,6 +298,8 @@ int main(int iArgc, char** pszArgv)
             sPassword = Widen(pszArgv[++i]);
         else if (sOption == "--forge")
             bForge = true;
+        else
+            ParseGameConnectOption(sOption);
     }
 
     Kelto_Platform_RecordMainThread();
@@ -304,9 +358,9 @@ int main(int iArgc, char** pszArgv)
             uLastLobbyState = uLobbyState;
         }
         // The game network comes up as the game client's would: a second after the lobby
-        // says the game has started; a refused or lost attempt before the GUID is retried.
-        if (!bNetworkStarted && !g_xProgress.bEndLevel && Kelto_Lobby_System::HasGameStarted() &&
-            Kelto_Lobby_System::GetTimeInState() > 1.0f && xNow >= xRetryAt)
+        // says the game has started; a refused or lost attempt before the GUID is retried
+        // (unless --at-once was given).
+        if (!bNetworkStarted && !g_xProgress.bEndLevel && IsTimeToJoinGame() && xNow >= xRetryAt)
         {
             bNetworkStarted = StartGameNetwork(usGamePort);
             Say("game network %s\n", bNetworkStarted ? "started" : "failed");
@@ -314,11 +368,14 @@ int main(int iArgc, char** pszArgv)
         }
         if (bNetworkStarted && !bLoadoutSent && !Kelto_Network::IsConnected() && !Kelto_Network::IsConnecting())
         {
+            const bool bRetry = RetryAfterFailedGameJoin();
             Kelto_Network::Shutdown();
             bNetworkStarted = false;
+            if (!bRetry)
+                break;
             continue;
         }
-        if (bNetworkStarted && !bLoadoutSent && !Kelto_Network::IsWaitingForClientGuid())
+        if (bNetworkStarted && !bLoadoutSent && !Kelto_Network::IsWaitingForClientGuid() && IsTimeToConfirmLoadout())
         {
             const u32 uGuid = Kelto_Network::GetInitialClientGuid();
             Say("guid %u\n", (unsigned)uGuid);

@@ -4,6 +4,7 @@
 
 #include "kelto/independent/core/kelto_printf.h"
 #include "kelto/independent/debugging/kelto_logfile.h"
+#include "kelto/independent/debugging/kelto_reportlimiter.h"
 
 unsigned char g_ucAssertGeneration = 1;
 bool g_bIgnoreAllAsserts = false;
@@ -71,6 +72,51 @@ bool Kelto_Assert_ReportFormatted(const char* szFormat, ...)
     s_szPendingExpression = nullptr;
     s_pucPendingSiteIgnore = nullptr;
     return bBreak;
+}
+
+namespace
+{
+// Appends " (N more not shown)" before the text's line end, within the buffer.
+void AppendUnwritten(char* pcText, unsigned int uSize, u32 uUnwritten)
+{
+    if (uUnwritten == 0)
+        return;
+    unsigned int uLength = 0;
+    while (uLength < uSize && pcText[uLength])
+        ++uLength;
+    bool bLineEnd = false;
+    if (uLength > 0 && pcText[uLength - 1] == '\n')
+    {
+        bLineEnd = true;
+        pcText[--uLength] = 0;
+    }
+    Kelto_PrintfToBfr(pcText + uLength, " (%u more not shown)%s", uSize - uLength, true, uUnwritten,
+                      bLineEnd ? "\n" : "");
+}
+} // namespace
+
+bool Kelto_Assert_ReportLimited(const char* szFile, int iLine, u32 uUnwritten, const char* szFormat, ...)
+{
+    char acMessage[FORMATTED_MESSAGE_CHARS];
+    va_list xArgs;
+    va_start(xArgs, szFormat);
+    Kelto_PrintfToBfr_VaList(acMessage, szFormat, xArgs, FORMATTED_MESSAGE_CHARS, true);
+    va_end(xArgs);
+    AppendUnwritten(acMessage, FORMATTED_MESSAGE_CHARS, uUnwritten);
+    // A site of its own each time: the limiter, not the ignore mark, decides what is written.
+    unsigned char ucSite = 0;
+    return Kelto_Assert_Report(szFile, iLine, "0", acMessage, &ucSite);
+}
+
+void Kelto_DebugPrintLimited(u32 uUnwritten, const char* szFormat, ...)
+{
+    char acLine[FORMATTED_MESSAGE_CHARS];
+    va_list xArgs;
+    va_start(xArgs, szFormat);
+    Kelto_PrintfToBfr_VaList(acLine, szFormat, xArgs, FORMATTED_MESSAGE_CHARS, true);
+    va_end(xArgs);
+    AppendUnwritten(acLine, FORMATTED_MESSAGE_CHARS, uUnwritten);
+    Kelto_DebugPrintf("%s", acLine);
 }
 
 void Kelto_Assert_IgnoreAll(bool bIgnore)

@@ -13,6 +13,7 @@
 #include <atomic>
 
 #include "kelto/independent/core/kelto_types.h"
+#include "kelto/independent/debugging/kelto_assert.h"
 
 class Kelto_ReportLimiter
 {
@@ -45,5 +46,35 @@ private:
     std::atomic<u32> m_uCount{0};
     std::atomic<u32> m_uLastWritten{0};
 };
+
+// An assertion report at a site outside data can repeat: the limiter picks which are written,
+// each with " (N more not shown)" when reports were only counted since the one before. Unlike
+// KELTO_ASSERTF the site is never left ignored, so a flood stays visible at every power of two.
+//
+//   static Kelto_ReportLimiter s_xLimiter;
+//   KELTO_LIMITED_ASSERTF(s_xLimiter, "Dropped %s from machine %d", szName, iMachine);
+#define KELTO_LIMITED_ASSERTF(rxLimiter, ...)                                                        \
+    do                                                                                               \
+    {                                                                                                \
+        u32 uKeltoUnwritten = 0;                                                                     \
+        if ((rxLimiter).Allow(&uKeltoUnwritten) &&                                                   \
+            Kelto_Assert_ReportLimited(__FILE__, __LINE__, uKeltoUnwritten, __VA_ARGS__))            \
+            Kelto_Debug_Break();                                                                     \
+    } while (0)
+
+// The same for a line of the debug output.
+#define KELTO_LIMITED_DEBUGPRINTF(rxLimiter, ...)                                                    \
+    do                                                                                               \
+    {                                                                                                \
+        u32 uKeltoUnwritten = 0;                                                                     \
+        if ((rxLimiter).Allow(&uKeltoUnwritten))                                                     \
+            Kelto_DebugPrintLimited(uKeltoUnwritten, __VA_ARGS__);                                   \
+    } while (0)
+
+// Writes one limited report; true when a debugger is to break. The message is formatted with
+// the engine's printf conventions.
+bool Kelto_Assert_ReportLimited(const char* szFile, int iLine, u32 uUnwritten, const char* szFormat, ...);
+// Writes one line of the debug output; the count goes before its line end.
+void Kelto_DebugPrintLimited(u32 uUnwritten, const char* szFormat, ...);
 
 #endif

@@ -204,8 +204,10 @@ void Kelto_LanGameFinder::HandleEnumHostsRequest(const Kelto_NetAddress& rxAddre
         KELTO_NET_REPORT("bad checksum in enum hosts");
         return;
     }
-    Kelto_DebugPrintf("Received enum hosts request from %s with %i bytes of data.\n",
-                      Kelto_NetUtilities::GetAddressString(rxAddress, usPort), (int)uLength);
+    // Any machine of the network can ask in a loop.
+    static Kelto_ReportLimiter s_xRequests;
+    KELTO_LIMITED_DEBUGPRINTF(s_xRequests, "Received enum hosts request from %s with %i bytes of data.\n",
+                              Kelto_NetUtilities::GetAddressString(rxAddress, usPort), (int)uLength);
     SendHostReply(rxAddress, usPort);
 }
 

@@ -16,12 +16,9 @@ namespace
 const u32 RAW_HEADER_SIZE = Kelto_Message_RawHeader::SIZE;
 void ReportBadPackedMessage(const Kelto_Message* pxPacked, u32 uOffset, const char* szWhat)
 {
-    const u32 uCount = Kelto_Network::CountPeerReport(Kelto_Network::PEER_REPORT_PACKED);
-    if (uCount > Kelto_Network::MAX_PEER_REPORTS)
-        return;
-    KELTO_ASSERTF(false, "Packed message from machine %d (%u bytes): %s at byte %u; the rest is dropped.%s",
-                  (int)pxPacked->GetSourceMachine(), pxPacked->GetDataSize(), szWhat, uOffset,
-                  uCount == Kelto_Network::MAX_PEER_REPORTS ? " Further ones are not reported." : "");
+    KELTO_LIMITED_ASSERTF(Kelto_Network::GetPeerReportLimiter(Kelto_Network::PEER_REPORT_PACKED),
+                          "Packed message from machine %d (%u bytes): %s at byte %u; the rest is dropped.",
+                          (int)pxPacked->GetSourceMachine(), pxPacked->GetDataSize(), szWhat, uOffset);
 }
 } // namespace
 

@@ -520,8 +520,9 @@ bool Kelto_NetSocket_BSD::Receive()
     if (iReady == 0 || !(xPoll.revents & (POLLIN | POLLERR)))
         return true;
     // The socket is non-blocking: reading on until it has nothing left drains the pass
-    // without asking again before every datagram.
-    for (;;)
+    // without asking again before every datagram. A pass stops at its budget, so a flood
+    // cannot hold the frame; what is left waits in the socket for the next pass.
+    for (u32 uRead = 0; uRead < KELTO_NETSOCKET_MAX_DATAGRAMS_PER_PASS; ++uRead)
     {
         sockaddr_in xFrom;
         socklen_t uFromLength = sizeof(xFrom);
@@ -556,6 +557,7 @@ bool Kelto_NetSocket_BSD::Receive()
         if (m_iHandle < 0)
             return true;
     }
+    return true;
 }
 
 bool Kelto_NetSocket_BSD::Send(const Kelto_NetSocket_MessageInfo& rxInfo)

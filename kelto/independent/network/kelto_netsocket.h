@@ -26,6 +26,9 @@ enum : int
 const u16 KELTO_NETSOCKET_FIRST_DYNAMIC_PORT = 27015;
 const u16 KELTO_NETSOCKET_MAX_DYNAMIC_PORTS = 8;
 const u32 KELTO_RECEIVE_BUFFER_SIZE = 8192;
+// Datagrams one receive pass reads at most (the socket is read twice a frame): far above what
+// the players of a match send, low enough that a flood leaves the frame its time.
+const u32 KELTO_NETSOCKET_MAX_DATAGRAMS_PER_PASS = 256;
 
 struct Kelto_NetSocket_MessageInfo
 {

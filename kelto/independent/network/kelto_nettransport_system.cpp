@@ -13,6 +13,7 @@
 #include "kelto/independent/debugging/kelto_debugtext.h"
 #include "kelto/independent/debugging/kelto_reportlimiter.h"
 #include "kelto/independent/debugging/kelto_logfile.h"
+#include "kelto/independent/debugging/kelto_reportlimiter.h"
 #include "kelto/independent/interface/kelto_commandconsole.h"
 #include "kelto/independent/network/kelto_internetsimulation.h"
 #include "kelto/independent/network/kelto_langamefinder.h"
@@ -38,6 +39,8 @@ struct TransportState
     Kelto_NetSocket* pxFailedSocket = nullptr;
     u16 usLocalPort = 0;
     bool bKeepPort = false;
+    // The default port the socket found taken when it fell back to another (0: it did not).
+    u16 usFallbackFromPort = 0;
     u16 usGamePort = 0;
     Kelto_NetTransport_MachineInfo* pxMachineInfo = nullptr;
     u32 uMaxNumberOfMachines = 0;
@@ -265,9 +268,12 @@ Kelto_NetSocket* Kelto_NetTransport_System::CreateSocket()
             pxSocket->Destroy();
         return nullptr;
     }
-    if (s.usLocalPort == 0)
+    const bool bChosePort = s.usLocalPort == 0;
+    if (bChosePort)
         s.usLocalPort = pxSocket->GetPort();
     KELTO_ASSERT(s.usLocalPort == usPort, "local port mismatch");
+    const u16 usDefaultPort = Kelto_NetUtilities::GetDefaultPort();
+    s.usFallbackFromPort = bChosePort && pxSocket->GetPort() != usDefaultPort ? usDefaultPort : 0;
     s.pxSocket = pxSocket;
     return pxSocket;
 }
@@ -275,6 +281,7 @@ Kelto_NetSocket* Kelto_NetTransport_System::CreateSocket()
 bool Kelto_NetTransport_System::HasSocket() { return s.pxSocket != nullptr; }
 Kelto_NetSocket* Kelto_NetTransport_System::GetSocket() { return s.pxSocket; }
 u16 Kelto_NetTransport_System::GetPort() { return s.usLocalPort; }
+u16 Kelto_NetTransport_System::GetFallbackFromPort() { return s.pxSocket ? s.usFallbackFromPort : 0; }
 void Kelto_NetTransport_System::SetLocalPort(u16 usPort) { s.usLocalPort = usPort; }
 void Kelto_NetTransport_System::SetPort(u16 usPort)
 {
@@ -485,8 +492,10 @@ bool Kelto_NetTransport_System::StartHosting(bool bOnline)
     if (!bOnline)
     {
         s.pxSocket->SetBroadcast(true);
-        // A lobby answers the enumerations itself.
-        s.bAnswerEnumHosts = !Kelto_Lobby_System::IsInitialised();
+        // Without a lobby nothing else turns the answers on; a lobby's own choice stands, so
+        // a host whose game starts is still found by the players looking for its game.
+        if (!Kelto_Lobby_System::IsInitialised())
+            s.bAnswerEnumHosts = true;
     }
     return true;
 }
@@ -1221,29 +1230,35 @@ const u8* Kelto_NetTransport_System::BuildSessionData(u32& ruSize)
 void Kelto_NetTransport_System::HandleTestNetMsgBroadcast(const Kelto_NetAddress& rxAddress, u16 usPort,
                                                           const u8* pcDatagram, u32 uSize)
 {
-    Kelto_DebugPrintf("Received a test net msg broadcast from %s.\n",
-                      Kelto_NetUtilities::GetAddressString(rxAddress, usPort));
+    // The datagram carries no checksum and its sender is easily forged: only the local network
+    // may send one, and a flood of them costs a handful of lines.
+    if (!pcDatagram || !Kelto_LanGameFinder::IsLocalNetworkAddress(rxAddress))
+        return;
+    // One count for all of them: a datagram's lines are written together or not at all.
+    static Kelto_ReportLimiter s_xReceived;
+    u32 uUnwritten = 0;
+    const bool bReport = s_xReceived.Allow(&uUnwritten);
+    if (bReport)
+        Kelto_DebugPrintLimited(uUnwritten, "Received a test net msg broadcast from %s.\n",
+                                Kelto_NetUtilities::GetAddressString(rxAddress, usPort));
+    const char* szIgnored = nullptr;
     if (uSize < 8 || Kelto_Net_ReadU16(pcDatagram) != 0)
+        szIgnored = "ignoring test net msg broadcast - bad sequence number.\n";
+    else if (Kelto_Net_ReadU16(pcDatagram + 2) != (u16)(Project_GetGameValue() & 0xFFFF))
+        szIgnored = "ignoring test net msg broadcast - wrong game.\n";
+    else if (Kelto_Net_ReadU16(pcDatagram + 4) != KELTO_NETTRANSPORT_MSG_TEST_BROADCAST)
+        szIgnored = "ignoring test net msg broadcast - wrong msg ID.\n";
+    else if (Kelto_Net_ReadU16(pcDatagram + 6) != Project_GetGameID())
+        szIgnored = "ignoring test net msg broadcast - wrong game version.\n";
+    if (szIgnored)
     {
-        Kelto_DebugPrintf("ignoring test net msg broadcast - bad sequence number.\n");
+        if (bReport)
+            Kelto_DebugPrintf("%s", szIgnored);
         return;
     }
-    if (Kelto_Net_ReadU16(pcDatagram + 2) != (u16)(Project_GetGameValue() & 0xFFFF))
-    {
-        Kelto_DebugPrintf("ignoring test net msg broadcast - wrong game.\n");
-        return;
-    }
-    if (Kelto_Net_ReadU16(pcDatagram + 4) != KELTO_NETTRANSPORT_MSG_TEST_BROADCAST)
-    {
-        Kelto_DebugPrintf("ignoring test net msg broadcast - wrong msg ID.\n");
-        return;
-    }
-    if (Kelto_Net_ReadU16(pcDatagram + 6) != Project_GetGameID())
-    {
-        Kelto_DebugPrintf("ignoring test net msg broadcast - wrong game version.\n");
-        return;
-    }
-    Kelto_UnitTest_NetMsg_CheckReceivedTestData(pcDatagram + 8, uSize - 8);
+    if (!Kelto_UnitTest_NetMsg_MatchesReceivedTestData(pcDatagram + 8, uSize - 8) && bReport &&
+        Kelto_Assert_ReportLimited(__FILE__, __LINE__, 0, "netmsg data sent over network doesn't match"))
+        Kelto_Debug_Break();
 }
 
 u16 Kelto_NetTransport_System::CalculateChecksum(const u8* pcPayload, u32 uLength)

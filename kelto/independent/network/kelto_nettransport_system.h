@@ -63,6 +63,9 @@ public:
     static bool HasSocket();
     static Kelto_NetSocket* GetSocket();
     static u16 GetPort();
+    // The default port that the open socket found in use (another server on this machine) before
+    // it fell back to its port; 0 when it took the port it wanted.
+    static u16 GetFallbackFromPort();
     // The port to bind at the next Initialise (0: the default port with its fallback).
     static void SetLocalPort(u16 usPort);
     // The UDP port to use from now on; a port other than 0 is kept when the socket goes.

@@ -53,8 +53,6 @@ const u32 MAX_HOST_NAME = 16;
 const f32 SEND_TICK_INTERVAL = 0.1f - 0.01f;
 const f32 REMOVE_PLAYER_GRACE_SECONDS = 5.0f;
 const u32 MISSING_MACHINE_REPORT_INTERVAL_MSECS = 300000;
-// Reports a peer can cause: the first few per message ID, the rest counted.
-const u32 MAX_DATA_SIZE_REPORTS = 5;
 
 struct NetworkState
 {
@@ -102,8 +100,8 @@ struct NetworkState
     bool bMessageDataBufferInUse = false;
 
     Kelto_UnicodeChar acHostName[MAX_HOST_NAME + 1] = {u'h', u'o', u's', u't', 0};
-    u32 auDataSizeReports[KELTO_MSG_NUM_ENGINE_MESSAGES + 1] = {};
-    u32 auPeerReports[Kelto_Network::PEER_REPORT_NUM_SITES] = {};
+    Kelto_ReportLimiter axDataSizeReports[KELTO_MSG_NUM_ENGINE_MESSAGES + 1];
+    Kelto_ReportLimiter axPeerReports[Kelto_Network::PEER_REPORT_NUM_SITES];
     Kelto_MsgBuffManager* pxMsgBuffManager = nullptr;
 };
 
@@ -237,14 +235,10 @@ bool Kelto_Network::CheckDataSize(const Kelto_Message* pxMessage, u32 uNeeded)
     if (pxMessage->GetDataSize() >= uNeeded && (uNeeded == 0 || pxMessage->GetConstData()))
         return true;
     const u16 usID = pxMessage->GetID();
-    u32& ruReports = s.auDataSizeReports[usID < KELTO_MSG_NUM_ENGINE_MESSAGES ? (u32)usID : (u32)KELTO_MSG_NUM_ENGINE_MESSAGES];
-    if (ruReports < MAX_DATA_SIZE_REPORTS)
-    {
-        ++ruReports;
-        KELTO_ASSERTF(false, "Message %s from %u carries %u bytes of data, %u needed; dropped.%s", GetMsgIDName(usID),
-                      pxMessage->GetFromGuid(), pxMessage->GetDataSize(), uNeeded,
-                      ruReports == MAX_DATA_SIZE_REPORTS ? " Further ones are not reported." : "");
-    }
+    Kelto_ReportLimiter& rxReports =
+        s.axDataSizeReports[usID < KELTO_MSG_NUM_ENGINE_MESSAGES ? (u32)usID : (u32)KELTO_MSG_NUM_ENGINE_MESSAGES];
+    KELTO_LIMITED_ASSERTF(rxReports, "Message %s from %u carries %u bytes of data, %u needed; dropped.",
+                          GetMsgIDName(usID), pxMessage->GetFromGuid(), pxMessage->GetDataSize(), uNeeded);
     return false;
 }
 
@@ -388,10 +382,10 @@ bool Kelto_Network::Initialise(const Kelto_Network_InitParams& xParams)
     s.uLastDisconnectReason = KELTO_NDR_NOTDISCONNECTED;
     s.bGameMigration = false;
     s.uNumberOfPlayers = xParams.uNumberOfLocalPlayers;
-    for (u32& ruReports : s.auDataSizeReports)
-        ruReports = 0;
-    for (u32& ruReports : s.auPeerReports)
-        ruReports = 0;
+    for (Kelto_ReportLimiter& rxReports : s.axDataSizeReports)
+        rxReports.Reset();
+    for (Kelto_ReportLimiter& rxReports : s.axPeerReports)
+        rxReports.Reset();
 
     if (!xParams.bServer)
     {
@@ -1232,13 +1226,7 @@ bool Kelto_Network::IsNetMsgUpdateMessage(u16 usID, u16 usClassification)
     return false;
 }
 
-u32 Kelto_Network::CountPeerReport(PeerReportSite eSite)
-{
-    u32& ruCount = s.auPeerReports[eSite];
-    if (ruCount <= MAX_PEER_REPORTS)
-        ++ruCount;
-    return ruCount;
-}
+Kelto_ReportLimiter& Kelto_Network::GetPeerReportLimiter(PeerReportSite eSite) { return s.axPeerReports[eSite]; }
 
 u32 Kelto_Network::GetNumPlayersOnMachine(s32 iMachine)
 {
@@ -1275,10 +1263,8 @@ bool Kelto_Network::AcceptsRemoteMessage(const Kelto_Message* pxMessage)
         szWhy = "a player that is not on the sending machine";
     if (!szWhy)
         return true;
-    const u32 uCount = CountPeerReport(PEER_REPORT_SENDER);
-    if (uCount <= MAX_PEER_REPORTS)
-        KELTO_ASSERTF(false, "Dropped %s from machine %d (From %u, To %u): %s.%s", GetMsgIDName(usID), (int)iMachine,
-                      uFrom, uTo, szWhy, uCount == MAX_PEER_REPORTS ? " Further ones are not reported." : "");
+    KELTO_LIMITED_ASSERTF(s.axPeerReports[PEER_REPORT_SENDER], "Dropped %s from machine %d (From %u, To %u): %s.",
+                          GetMsgIDName(usID), (int)iMachine, uFrom, uTo, szWhy);
     return false;
 }
 

@@ -13,6 +13,7 @@
 // server. Main thread only, no locks.
 
 #include "kelto/independent/core/kelto_types.h"
+#include "kelto/independent/debugging/kelto_reportlimiter.h"
 #include "kelto/independent/network/kelto_message.h"
 
 struct Kelto_Message_RawHeader;
@@ -179,16 +180,15 @@ public:
     static u32 GetNumClientsAwaitingCreateMessages();
     static u32 GetNumClientsInService();
 
-    // Reports a peer can cause are counted per site; only the first few are written.
+    // Reports a peer can cause are counted per site by the shared limiter: the first few are
+    // written, then every power of two. The counts start again with every network start.
     enum PeerReportSite
     {
         PEER_REPORT_PACKED,
         PEER_REPORT_SENDER,
         PEER_REPORT_NUM_SITES
     };
-    static const u32 MAX_PEER_REPORTS = 5;
-    // The count including this one.
-    static u32 CountPeerReport(PeerReportSite eSite);
+    static Kelto_ReportLimiter& GetPeerReportLimiter(PeerReportSite eSite);
 
     // A message whose data is shorter than its handler reads is refused: the
     // first few per message ID are reported, as a peer can send them at will.

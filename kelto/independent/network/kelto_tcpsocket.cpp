@@ -423,7 +423,11 @@ void Kelto_TCPSocket_Connection::Update()
 void Kelto_TCPSocket_Connection::Receive()
 {
     u8 aucBuffer[uKELTO_TCP_SOCKET_MAX_MESSAGE_SIZE];
-    while (IsActive() && m_xSocketHandle >= 0 && IsReadable(m_xSocketHandle, "TCP Connection"))
+    // A peer that sends without pause must not hold the frame: the rest waits for the next one.
+    const u32 uMaxReadsPerPass = 64;
+    for (u32 uRead = 0;
+         uRead < uMaxReadsPerPass && IsActive() && m_xSocketHandle >= 0 && IsReadable(m_xSocketHandle, "TCP Connection");
+         ++uRead)
     {
         m_uLastReceiveTime = Kelto_Timers::GetMSecsSinceStart();
         m_uLastReceiveFrame = Kelto_Timers::GetFrameNumber();

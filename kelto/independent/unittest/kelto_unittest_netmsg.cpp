@@ -443,13 +443,10 @@ u32 Kelto_UnitTest_NetMsg_BuildTestData(u32 uFirst, u32 uSecond, u8* pucOut, u32
     return uLength + 8;
 }
 
-bool Kelto_UnitTest_NetMsg_CheckReceivedTestData(const u8* pucData, u32 uNumBytes)
+bool Kelto_UnitTest_NetMsg_MatchesReceivedTestData(const u8* pucData, u32 uNumBytes)
 {
     if (!pucData || uNumBytes < 8)
-    {
-        KELTO_ASSERT(false, "netmsg data sent over network doesn't match");
         return false;
-    }
     ExactDescriptionScope xScope;
     NetMsgExactTestData xReceived;
     std::memset(&xReceived, 0, sizeof(xReceived));
@@ -461,7 +458,12 @@ bool Kelto_UnitTest_NetMsg_CheckReceivedTestData(const u8* pucData, u32 uNumByte
     std::memcpy(&uSecond, pucData + 4, 4);
     NetMsgExactTestData xExpected;
     DrawFromState(uFirst, uSecond, xExpected);
-    const bool bMatch = std::memcmp(&xReceived, &xExpected, sizeof(xExpected)) == 0;
+    return std::memcmp(&xReceived, &xExpected, sizeof(xExpected)) == 0;
+}
+
+bool Kelto_UnitTest_NetMsg_CheckReceivedTestData(const u8* pucData, u32 uNumBytes)
+{
+    const bool bMatch = Kelto_UnitTest_NetMsg_MatchesReceivedTestData(pucData, uNumBytes);
     KELTO_ASSERT(bMatch, "netmsg data sent over network doesn't match");
     return bMatch;
 }

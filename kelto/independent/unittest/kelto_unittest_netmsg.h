@@ -17,6 +17,8 @@ Kelto_NetMsg* Kelto_UnitTest_NetMsg_RegisterApproxDescription(u16 usMsgID, u16 u
 // then an exact test struct packed field by field. Reports when the struct
 // differs from the one drawn here from the same state; false then.
 bool Kelto_UnitTest_NetMsg_CheckReceivedTestData(const u8* pucData, u32 uNumBytes);
+// The same comparison without a report, for callers that limit their own.
+bool Kelto_UnitTest_NetMsg_MatchesReceivedTestData(const u8* pucData, u32 uNumBytes);
 // The exact test struct the generator draws from the two state words, as bytes.
 void Kelto_UnitTest_NetMsg_DrawExactData(u32 uFirst, u32 uSecond, u8* pucOut);
 // Builds such a payload from the two state words; its byte count, 0 when it does not fit.

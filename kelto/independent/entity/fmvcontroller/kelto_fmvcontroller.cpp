@@ -5,6 +5,7 @@
 #include "kelto/independent/chunksystem/kelto_chunk_stream.h"
 #include "kelto/independent/core/kelto_memorymanager.h"
 #include "kelto/independent/debugging/kelto_assert.h"
+#include "kelto/independent/debugging/kelto_reportlimiter.h"
 #include "kelto/independent/entity/kelto_entity_system.h"
 #include "kelto/independent/network/kelto_network.h"
 
@@ -91,13 +92,9 @@ bool Kelto_Message_FMVController_ClientCreate::Read(const void* pvData)
     const u8* pucData = static_cast<const u8*>(pvData);
     if (!std::memchr(pucData, 0, s_FMVNameLength))
     {
-        // A peer can send this: report the first few only.
-        static u32 s_uReports = 0;
-        if (s_uReports < 4)
-        {
-            ++s_uReports;
-            KELTO_ASSERT(false, "FMV controller create record refused: the name is not terminated");
-        }
+        // A peer can send this at will.
+        static Kelto_ReportLimiter s_xReports;
+        KELTO_LIMITED_ASSERTF(s_xReports, "FMV controller create record refused: the name is not terminated");
         return false;
     }
     std::memcpy(m_acFMVName, pucData, s_FMVNameLength);

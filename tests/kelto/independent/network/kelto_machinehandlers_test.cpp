@@ -166,7 +166,8 @@ TEST_F(NetworkFixture, MessagesTooShortForTheirHandlersAreReportedAndDropped)
     EXPECT_TRUE(ServerHandlerSeen().empty());
 }
 
-// A peer can send them at will: the first few per message ID are written, the rest counted.
+// A peer can send them at will: per message ID the first four are written, then every power
+// of two with the count left out since.
 TEST_F(NetworkFixture, ShortMessageReportsAreLimitedPerMessageID)
 {
     ASSERT_TRUE(StartServer(false, 1));
@@ -176,8 +177,12 @@ TEST_F(NetworkFixture, ShortMessageReportsAreLimitedPerMessageID)
         Kelto_TestAssertCapture xCapture;
         SendWords(KELTO_MSG_APPLY_RADIAL_FORCE_EXTENDED, KELTO_GUID_SERVER, 1001, {}, 3);
         uReports += (u32)xCapture.Count("needed; dropped.");
+        if (i == 15)
+        {
+            EXPECT_TRUE(xCapture.Has("needed; dropped. (7 more not shown)"));
+        }
     }
-    EXPECT_EQ(uReports, 5u);
+    EXPECT_EQ(uReports, 6u) << "the 1st to 4th, 8th and 16th";
     Kelto_TestAssertCapture xCapture;
     SendWords(KELTO_MSG_TRIGGER_ACTION, KELTO_GUID_SERVER, 1001, {}, 2);
     EXPECT_EQ(xCapture.Count("needed; dropped."), 1u);

@@ -492,11 +492,13 @@ TEST_F(MsgBuffTest, TheServerChecksWhatAClientClaims)
     }
 }
 
-TEST_F(MsgBuffTest, RefusedSendersAreReportedOnlyAFewTimes)
+// The first four, then every power of two with the count left out since: a long run of forgeries
+// stays visible in a few lines, even after the site's first report.
+TEST_F(MsgBuffTest, RefusedSendersAreReportedAtPowersOfTwo)
 {
     StartThreeMachineServer();
     Kelto_TestAssertCapture xCapture;
-    for (u32 u = 0; u < 8; ++u)
+    for (u32 u = 0; u < 16; ++u)
     {
         Kelto_Message_RawHeader xHeader;
         xHeader.m_usID = KELTO_MSG_TRIGGER;
@@ -504,11 +506,10 @@ TEST_F(MsgBuffTest, RefusedSendersAreReportedOnlyAFewTimes)
         xHeader.m_uFromGuid = 1000 + u;
         Kelto_Network::ReceiveRawMessage(xHeader, nullptr, false, 1);
         Kelto_Network::Update();
-        // Each report site speaks once per capture: start a new one each time.
-        Kelto_Assert_NewIgnoreGeneration();
     }
-    EXPECT_EQ(xCapture.Count(), (size_t)Kelto_Network::MAX_PEER_REPORTS);
-    EXPECT_TRUE(xCapture.Has("Further ones are not reported."));
+    EXPECT_EQ(xCapture.Count(), (size_t)6);
+    EXPECT_TRUE(xCapture.Has("(3 more not shown)"));
+    EXPECT_TRUE(xCapture.Has("(7 more not shown)"));
     EXPECT_TRUE(TakeEvents().empty());
 }
 

@@ -331,6 +331,71 @@ TEST_F(NetTransport, MalformedDatagramsAreDropped)
     EXPECT_TRUE(xStranger.Take().empty());
 }
 
+// A flood cannot hold the frame: one receive pass reads at most its budget of datagrams and
+// leaves the rest in the socket for the next pass.
+TEST_F(NetTransport, ReceivePassStopsAtItsBudget)
+{
+    ASSERT_TRUE(StartServer(true));
+    Kelto_NetSocket* pxSocket = Kelto_NetTransport_System::GetSocket();
+    ASSERT_NE(pxSocket, nullptr);
+    // Room for every datagram on both sides, whatever the machine's default buffers hold.
+    const int iBuffer = 1 << 20;
+    ::setsockopt(pxSocket->GetHandle(), SOL_SOCKET, SO_RCVBUF, &iBuffer, sizeof(iBuffer));
+    RawPeer xStranger;
+    xStranger.SetReceiveBuffer(iBuffer);
+    const u32 uSent = KELTO_NETSOCKET_MAX_DATAGRAMS_PER_PASS + 40;
+    for (u32 u = 0; u < uSent; ++u)
+        xStranger.SendTo(m_usPort, ChallengeRequest(54));
+    EXPECT_TRUE(pxSocket->Receive());
+    EXPECT_EQ(xStranger.Take().size(), (size_t)KELTO_NETSOCKET_MAX_DATAGRAMS_PER_PASS);
+    EXPECT_TRUE(pxSocket->Receive());
+    EXPECT_EQ(xStranger.Take().size(), 40u) << "the rest is read by the next pass";
+}
+
+// Test broadcasts carry no checksum: only the local network's are looked at, and a flood of
+// them writes its lines at the first four and then every power of two.
+TEST_F(NetTransport, TestBroadcastsComeFromTheLocalNetworkOnlyAndAreReportedAtPowersOfTwo)
+{
+    const u32 uGameValue = Kelto_NetTransport_System::Project_GetGameValue();
+    Bytes aucBroadcast = {0, 0, (u8)uGameValue, (u8)(uGameValue >> 8), 0x0E, 0xF0, 54, 0};
+    aucBroadcast.resize(aucBroadcast.size() + 48, 0x5A);
+    struct Case
+    {
+        u32 uAddress;  // first octet in the lowest byte, as the socket layer stores it
+        bool bLooked;
+    };
+    const Case axCases[] = {
+        {0x0100007Fu, true},   // 127.0.0.1
+        {0x0501A8C0u, true},   // 192.168.1.5
+        {0x0203FEA9u, true},   // 169.254.3.2
+        {0x076433C6u, false},  // 198.51.100.7
+        {0x0A00200Bu, false},  // 11.32.0.10
+    };
+    for (const Case& rxCase : axCases)
+    {
+        Kelto_TestAssertCapture xCapture;
+        Kelto_NetTransport_System::HandleTestNetMsgBroadcast(Kelto_NetAddress(rxCase.uAddress), 5000,
+                                                             aucBroadcast.data(), (u32)aucBroadcast.size());
+        EXPECT_EQ(xCapture.Has("Received a test net msg broadcast"), rxCase.bLooked) << std::hex << rxCase.uAddress;
+        EXPECT_EQ(xCapture.Has("netmsg data sent over network doesn't match"), rxCase.bLooked);
+    }
+
+    // Three taken above; 61 more from the local network, in a loop.
+    Kelto_TestAssertCapture xCapture;
+    aucBroadcast[0] = 1;
+    for (u32 u = 0; u < 61; ++u)
+        Kelto_NetTransport_System::HandleTestNetMsgBroadcast(Kelto_NetAddress(0x0100007Fu), 5000, aucBroadcast.data(),
+                                                             (u32)aucBroadcast.size());
+    const std::string sOutput = xCapture.DebugOutput();
+    size_t uLines = 0;
+    for (size_t u = sOutput.find("Received a test net msg broadcast"); u != std::string::npos;
+         u = sOutput.find("Received a test net msg broadcast", u + 1))
+        ++uLines;
+    EXPECT_EQ(uLines, 5u) << "the 4th, 8th, 16th, 32nd and 64th:\n" << sOutput;
+    EXPECT_NE(sOutput.find("from 127.0.0.1:5000. (15 more not shown)"), std::string::npos) << sOutput;
+    EXPECT_NE(sOutput.find("ignoring test net msg broadcast - bad sequence number."), std::string::npos);
+}
+
 // A bad checksum from a connected peer closes its connection with reason 9.
 TEST_F(NetTransport, BadChecksumClosesTheConnection)
 {
@@ -381,6 +446,7 @@ TEST_F(NetTransport, PortFallback)
     Kelto_NetTransport_System::SetLocalPort(0);
     ASSERT_TRUE(StartServer(true));
     EXPECT_EQ(Kelto_NetTransport_System::GetPort(), 27022);
+    EXPECT_EQ(Kelto_NetTransport_System::GetFallbackFromPort(), 3658) << "hosting names the port it found taken";
     Kelto_Network::Shutdown();
 
     ASSERT_TRUE(Hold(27022));

@@ -155,6 +155,10 @@ public:
         }
     }
     u16 Port() const { return m_usPort; }
+    void SetReceiveBuffer(int iBytes) const
+    {
+        ::setsockopt(m_iSocket, SOL_SOCKET, SO_RCVBUF, &iBytes, sizeof(iBytes));
+    }
 
 private:
     int m_iSocket = -1;

@@ -98,6 +98,17 @@ bool IsLobbyUsable()
     return true;
 }
 
+// The ports the sockets really bound: what the operator opens in a firewall and gives to players.
+void AnnouncePorts()
+{
+    const u16 usUDPPort = Kelto_NetTransport_System::GetPort();
+    if (const u16 usTaken = Kelto_NetTransport_System::GetFallbackFromPort())
+        Kelto_CommandConsole::Printf("UDP port %u is in use (another server on this machine?); using UDP port %u instead.",
+                                     static_cast<u32>(usTaken), static_cast<u32>(usUDPPort));
+    Kelto_CommandConsole::Printf("Hosting on UDP %u, lobby TCP %u", static_cast<u32>(usUDPPort),
+                                 static_cast<u32>(Kelto_Lobby_System::GetHostPort()));
+}
+
 void Fail()
 {
     Kelto_CommandConsole::Printf("%s", "Failed to create server, auto quit in 10 seconds.");
@@ -131,10 +142,13 @@ void StepWaitForLink()
         Fail();
         return;
     }
-    if (Kelto_PC_SteamworksServer::IsServerRunning())
-        s.iSubState = TALMOR_DEDICATEDLOBBY_LOBBY;
-    else
+    if (!Kelto_PC_SteamworksServer::IsServerRunning())
+    {
         Fail();
+        return;
+    }
+    AnnouncePorts();
+    s.iSubState = TALMOR_DEDICATEDLOBBY_LOBBY;
 }
 
 void StepLobby()
@@ -154,6 +168,8 @@ void StepLobby()
 
 void StepLeaveLobby()
 {
+    // A game network brought up for a match the lost lobby never started goes with it.
+    Talmor_Core::ShutdownNetwork();
     LobbyShutdown(true);
     if (!Kelto_NetLinkManager::IsConnected(KELTO_NETLINK_FULL))
         Kelto_NetLinkManager::Connect(KELTO_NETLINK_INTERNET);

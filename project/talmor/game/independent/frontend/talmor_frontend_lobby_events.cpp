@@ -17,6 +17,7 @@
 #include "kelto/independent/network/online/kelto_lobbysystem.h"
 #include "kelto/independent/network/online/kelto_matchmaking.h"
 #include "kelto/pc/network/steamworks/kelto_pc_steamworksserver.h"
+#include "project/talmor/game/independent/core/talmor_core.h"
 #include "project/talmor/game/independent/frontend/talmor_frontend_lobby_internal.h"
 
 namespace
@@ -227,6 +228,17 @@ void Talmor_FrontEnd_Lobby::OnLobbyEvent(int iEvent, const void* pData)
         break;
     }
     case KELTO_LOBBY_EVENT_GAME_STATE:
+        // The players connect to the game the moment they hear of it, so a dedicated host's
+        // game network is up before its lobby tells them; the match starts on it later.
+        if (Kelto_Lobby_System::IsHost() && Kelto_Lobby_System::IsHostingDedicatedServer() &&
+            Kelto_Lobby_System::GetLobby() &&
+            Kelto_Lobby_System::GetLobby()->GetGameState() == KELTO_LOBBY_GAMESTATE_INITIALISING &&
+            !Kelto_Network::IsNetworkInitialised())
+        {
+            OnMatchStarting();
+            Talmor_Core::InitialiseNetwork();
+        }
+        break;
     case KELTO_LOBBY_EVENT_SEARCH_STATE:
     case KELTO_LOBBY_EVENT_AUTOMATCH_SLOTS: break;
     case KELTO_LOBBY_EVENT_PLAYER_ADDED:

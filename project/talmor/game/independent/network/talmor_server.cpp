@@ -6,6 +6,7 @@
 #include "kelto/independent/chunksystem/kelto_chunk_memory_stream.h"
 #include "kelto/independent/core/kelto_timers.h"
 #include "kelto/independent/debugging/kelto_assert.h"
+#include "kelto/independent/debugging/kelto_reportlimiter.h"
 #include "kelto/independent/network/kelto_message.h"
 #include "kelto/independent/network/kelto_network.h"
 #include "kelto/independent/network/online/kelto_lobby.h"
@@ -27,7 +28,8 @@ struct AwaitingInitialisationData
     Talmor_Server::InitialisationState eState;
 };
 
-// Reports a peer can cause at will are counted per site; only the first few are written.
+// Reports a peer can cause at will are counted per site by the shared limiter: the first few
+// are written, then every power of two.
 enum ReportSite
 {
     REPORT_UNHANDLED,
@@ -40,7 +42,6 @@ enum ReportSite
 };
 // The lobby member's player-slot byte: the first byte of its client data (2 = none).
 const u32 LOBBY_DATA_PLAYER_SLOT = 0;
-const u32 MAX_REPORTS_PER_SITE = 5;
 
 struct ServerState
 {
@@ -51,7 +52,6 @@ struct ServerState
     bool bQueryPending = false;
     u32 uQueryRequester = KELTO_GUID_UNREGISTERED;
     Talmor_Server_PlayerInfos* pxPlayerInfos = nullptr;
-    u32 auReports[REPORT_NUM_SITES] = {};
 };
 
 ServerState& S()
@@ -60,13 +60,16 @@ ServerState& S()
     return s_xState;
 }
 
-bool ShouldReport(ReportSite eSite)
+Kelto_ReportLimiter& Reports(ReportSite eSite)
 {
-    u32& ruCount = S().auReports[eSite];
-    if (ruCount >= MAX_REPORTS_PER_SITE)
-        return false;
-    ++ruCount;
-    return true;
+    static Kelto_ReportLimiter s_axReports[REPORT_NUM_SITES];
+    return s_axReports[eSite];
+}
+
+void ResetReports()
+{
+    for (u32 u = 0; u < REPORT_NUM_SITES; ++u)
+        Reports(static_cast<ReportSite>(u)).Reset();
 }
 
 AwaitingInitialisationData* FindRecord(u32 uGuid)
@@ -155,8 +158,8 @@ void HandleActionResponse(const Kelto_Message* pxMessage)
     // player: anyone else could otherwise restart the level or rotate the map at will.
     if (!s.bQueryPending || uSender == s.uQueryRequester || !IsMatchPlayer(uSender))
     {
-        if (ShouldReport(REPORT_ACTION))
-            KELTO_ASSERTF(false, "Action response from %u without a query it may answer; dropped.", uSender);
+        KELTO_LIMITED_ASSERTF(Reports(REPORT_ACTION), "Action response from %u without a query it may answer; dropped.",
+                              uSender);
         return;
     }
     if (bAccepted)
@@ -293,8 +296,8 @@ bool Talmor_Server::HandleMessage(Kelto_Message* pxMessage)
         Forward(pxMessage, KELTO_GUID_OTHER_PLAYERS_CLIENTMACHINES, pxMessage->GetFromGuid());
         return true;
     default:
-        if (ShouldReport(REPORT_UNHANDLED))
-            KELTO_ASSERTF(false, "Message %s not handled by server.", Kelto_Network::GetMsgIDName(pxMessage->GetID()));
+        KELTO_LIMITED_ASSERTF(Reports(REPORT_UNHANDLED), "Message %s not handled by server.",
+                              Kelto_Network::GetMsgIDName(pxMessage->GetID()));
         return false;
     }
 }
@@ -556,8 +559,8 @@ bool Talmor_Server::ProcessLoadoutConfirmationMessage(Kelto_Chunk_Stream& rxStre
     // A player confirms its own loadout only.
     if (uGuid != uSenderGuid)
     {
-        if (ShouldReport(REPORT_LOADOUT))
-            KELTO_ASSERTF(false, "Loadout for player %u sent by %u; dropped.", uGuid, uSenderGuid);
+        KELTO_LIMITED_ASSERTF(Reports(REPORT_LOADOUT), "Loadout for player %u sent by %u; dropped.",
+                              uGuid, uSenderGuid);
         return false;
     }
     Talmor_Loadout xLoadout;
@@ -568,8 +571,8 @@ bool Talmor_Server::ProcessLoadoutConfirmationMessage(Kelto_Chunk_Stream& rxStre
     Talmor_Server_PlayerInfos* pxInfos = Talmor_Server::GetPlayerInfos();
     if (!pxInfos->Exists(uGuid))
     {
-        if (ShouldReport(REPORT_LOADOUT))
-            KELTO_ASSERTF(false, "Couldn't find server entity player info for player %d", static_cast<int>(uGuid));
+        KELTO_LIMITED_ASSERTF(Reports(REPORT_LOADOUT), "Couldn't find server entity player info for player %d",
+                              static_cast<int>(uGuid));
         return false;
     }
     // The count is the peer's word: only pairs the message holds are read.
@@ -586,8 +589,9 @@ bool Talmor_Server::ProcessLoadoutConfirmationMessage(Kelto_Chunk_Stream& rxStre
         const u32 uAmount = ReadU32(0);
         if (xLoadout.uNumItems >= uCapacity)
         {
-            if (!bReported && ShouldReport(REPORT_LOADOUT))
-                KELTO_ASSERT(false, "You are trying to add more items to the loadout than are available to the actor");
+            if (!bReported)
+                KELTO_LIMITED_ASSERTF(Reports(REPORT_LOADOUT),
+                                      "You are trying to add more items to the loadout than are available to the actor");
             bReported = true;
             continue;
         }
@@ -607,8 +611,7 @@ void Talmor_Server::ProcessPauseMessage(const Kelto_Message* pxMessage)
     const u32 uRequester = pxMessage->GetFromGuid();
     if (!pxInfos->Exists(uRequester))
     {
-        if (ShouldReport(REPORT_PAUSE))
-            KELTO_ASSERT(false, "Can't find player info to process pause message");
+        KELTO_LIMITED_ASSERTF(Reports(REPORT_PAUSE), "Can't find player info to process pause message");
         return;
     }
     const u32 uNumPlayers = pxInfos->GetNumPlayers();
@@ -651,8 +654,9 @@ void Talmor_Server::ProcessCreatePlayerActorMessage(const Kelto_Message* pxMessa
     const u8 ucFreshStart = static_cast<const u8*>(pxMessage->GetConstData())[0];
     if (!PlayerInfoExists(uPlayer))
     {
-        if (ucFreshStart == 0 && ShouldReport(REPORT_CONNECTED))
-            KELTO_ASSERTF(false, "Couldn't find player info %d. Perhaps they've already left.", static_cast<int>(uPlayer));
+        if (ucFreshStart == 0)
+            KELTO_LIMITED_ASSERTF(Reports(REPORT_CONNECTED), "Couldn't find player info %d. Perhaps they've already left.",
+                                  static_cast<int>(uPlayer));
         return;
     }
     // Waiting for the trap entities: on a fresh start every trap this player owns destroys
@@ -671,8 +675,7 @@ bool Talmor_Server::ProcessPlayerConnectedMessage(const Kelto_Message* pxMessage
     u32 uGuid = 0;
     if (!pxMessage->ReadU32(0, uGuid))
     {
-        if (ShouldReport(REPORT_CONNECTED))
-            KELTO_ASSERT(false, "Couldn't get data for player connected message.");
+        KELTO_LIMITED_ASSERTF(Reports(REPORT_CONNECTED), "Couldn't get data for player connected message.");
         return true;
     }
     // The player says it is connected for itself only, and from its own machine.
@@ -681,8 +684,8 @@ bool Talmor_Server::ProcessPlayerConnectedMessage(const Kelto_Message* pxMessage
                              Kelto_Network::GetMachineOfPlayer(uGuid, true) == pxMessage->GetSourceMachine();
     if (!bOwnGuid || !bOwnMachine)
     {
-        if (ShouldReport(REPORT_CONNECTED))
-            KELTO_ASSERTF(false, "Player connected message for %u from %u; dropped.", uGuid, pxMessage->GetFromGuid());
+        KELTO_LIMITED_ASSERTF(Reports(REPORT_CONNECTED), "Player connected message for %u from %u; dropped.",
+                              uGuid, pxMessage->GetFromGuid());
         return true;
     }
     if (!Talmor_Game_Core::IsLocalPlayerGuid(uGuid))
@@ -694,8 +697,9 @@ bool Talmor_Server::ProcessPlayerConnectedMessage(const Kelto_Message* pxMessage
                 pxInitData->eState = READY;
                 s.fStartCountdown = CountdownAfterReady();
             }
-            else if (ShouldReport(REPORT_CONNECTED))
-                KELTO_ASSERT(false, "Unexpected state while processing connected messages.");
+            else
+                KELTO_LIMITED_ASSERTF(Reports(REPORT_CONNECTED),
+                                      "Unexpected state while processing connected messages.");
         }
     }
     if (Talmor_Game::GetState() == TALMOR_GAMESTATE_PLAYING)
@@ -715,8 +719,8 @@ bool Talmor_Server::ProcessPlayerDisconnectedMessage(const Kelto_Message* pxMess
     // Only the transport says who left; a peer claiming it would remove another player.
     if (pxMessage->IsReceived())
     {
-        if (ShouldReport(REPORT_DISCONNECTED))
-            KELTO_ASSERTF(false, "Player disconnected message from machine %d; dropped.", pxMessage->GetSourceMachine());
+        KELTO_LIMITED_ASSERTF(Reports(REPORT_DISCONNECTED), "Player disconnected message from machine %d; dropped.",
+                              pxMessage->GetSourceMachine());
         return true;
     }
     u32 uGuid = 0;
@@ -944,4 +948,5 @@ void Talmor_Server::ResetState()
 {
     S() = ServerState();
     Talmor_ClientMessages::ResetRelayBudgets();
+    ResetReports();
 }

@@ -5,6 +5,7 @@
 #include "kelto/independent/chunksystem/kelto_chunk_stream.h"
 #include "kelto/independent/chunksystem/kelto_chunk_versionedreader.h"
 #include "kelto/independent/debugging/kelto_assert.h"
+#include "kelto/independent/debugging/kelto_reportlimiter.h"
 #include "kelto/independent/debugging/kelto_logfile.h"
 #include "kelto/independent/network/kelto_netmsg.h"
 #include "kelto/independent/network/kelto_network.h"
@@ -20,17 +21,12 @@
 namespace
 {
 const u32 GUID_NONE = KELTO_GUID_UNREGISTERED;
-// Relays a client may not ask for are dropped; a peer can send them at will, so only
-// the first few are written.
-const u32 MAX_DROP_REPORTS = 5;
-
+// Relays a client may not ask for are dropped; a peer can send them at will.
 void ReportDroppedRelay(const Kelto_Message& rxMessage)
 {
-    static u32 s_uReports = 0;
-    if (++s_uReports > MAX_DROP_REPORTS)
-        return;
-    Kelto_DebugPrintf("Player info: message %s from a client machine not relayed (from %u).\n",
-                      Kelto_Network::GetMsgIDName(rxMessage.GetID()), rxMessage.GetFromGuid());
+    static Kelto_ReportLimiter s_xReports;
+    KELTO_LIMITED_DEBUGPRINTF(s_xReports, "Player info: message %s from a client machine not relayed (from %u).\n",
+                              Kelto_Network::GetMsgIDName(rxMessage.GetID()), rxMessage.GetFromGuid());
 }
 
 bool ReadU8(const Kelto_Message& rxMessage, u32 uOffset, u8& rucValue)

@@ -323,9 +323,9 @@ TEST_F(ServerMessageTest, ShortPayloadsAreDroppedAndUnhandledMessagesReportedAFe
 
     for (int i = 0; i < 20; ++i)
         EXPECT_FALSE(Handle(TALMOR_MSGID_PLAYERCOMMANDS, 1001, std::vector<u8>(72, 0)));
-    const size_t uReports = xCapture.Count("not handled by server.");
-    EXPECT_GE(uReports, 1u);
-    EXPECT_LE(uReports, 5u);
+    // The first four, then the 8th and the 16th.
+    EXPECT_EQ(xCapture.Count("not handled by server."), 6u);
+    EXPECT_TRUE(xCapture.Has("not handled by server. (7 more not shown)"));
 }
 
 TEST_F(ServerMessageTest, ForwardsGoWhereTheirRowsSay)

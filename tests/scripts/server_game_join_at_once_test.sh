@@ -1,0 +1,90 @@
+#!/bin/bash
+# Game clients that join the game the moment the lobby says it has started, with one attempt
+# each and no retry (the test client's --at-once), are accepted: over ten seeded runs, each
+# with a server of its own and "Dedicated.StartMatch" typed after a delay the seed draws,
+# both clients get their GUIDs and the match start, and the server never runs out of
+# connection objects.
+# Usage: server_game_join_at_once_test.sh <path of talmor_server> <path of talmor_test_client>
+set -u
+
+if [ -z "${SERVER_GAME_JOIN_AT_ONCE_TEST_INNER:-}" ]; then
+    SERVER_GAME_JOIN_AT_ONCE_TEST_INNER=1 exec timeout 400 bash "$0" "$@"
+fi
+
+SERVER="${1:?usage: $0 <talmor_server> <talmor_test_client>}"
+CLIENT="$(realpath "${2:?usage: $0 <talmor_server> <talmor_test_client>}")"
+DATA="$(dirname "$(dirname "$SERVER")")"
+export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=0}"
+
+WORK="$(mktemp -d /tmp/server_game_join_at_once_test.XXXXXX)"
+PIDS=()
+cleanup() {
+    for pid in "${PIDS[@]}"; do kill "$pid" 2> /dev/null; done
+    [ -n "${SERVER_GAME_JOIN_AT_ONCE_TEST_KEEP:-}" ] || rm -rf "$WORK"
+}
+trap cleanup EXIT
+. "$(dirname "${BASH_SOURCE[0]}")/lib/server_answers.sh"
+
+install_server "$SERVER" "$DATA" "$WORK"
+
+# Waits up to <seconds> for every given file to hold <pattern> (fixed text).
+wait_all() { # seconds pattern files...
+    local end=$((SECONDS + $1)) pattern="$2" missing file
+    shift 2
+    while [ "$SECONDS" -lt "$end" ]; do
+        missing=0
+        for file in "$@"; do grep -qaF -- "$pattern" "$file" 2> /dev/null || missing=1; done
+        [ "$missing" -eq 0 ] && return 0
+        sleep 0.1
+    done
+    return 1
+}
+
+for SEED in ${SEEDS:-1 2 3 4 5 6 7 8 9 10}; do
+    RUN="$WORK/run$SEED"
+    mkdir -p "$RUN/a" "$RUN/b"
+    rm -rf "$WORK"/logfiles*
+    RANDOM=$SEED
+    DELAY_MS=$((RANDOM % 400))
+    mkfifo "$RUN/in"
+    ./bin/talmor_server < "$RUN/in" > "$RUN/out" 2> "$RUN/err" &
+    SERVER_PID=$!
+    PIDS=("$SERVER_PID")
+    exec 7> "$RUN/in"
+    printf '%s\n' "Dedicated.MaxPlayers 2" "MapRotation.AddMap TestLevel1 COOP" "Dedicated.Host" >&7
+    if ! wait_all 30 "Hosting on UDP" "$RUN/out"; then
+        fail "seed $SEED: the server did not host"
+        exec 7>&-
+        kill "$SERVER_PID" 2> /dev/null
+        wait
+        continue
+    fi
+    LOBBY_PORT="$(grep -ao "lobby TCP [0-9]*" "$RUN/out" | head -1 | awk '{ print $3 }')"
+    GAME_PORT="$(grep -ao "Hosting on UDP [0-9]*" "$RUN/out" | head -1 | awk '{ print $4 }')"
+    for c in a b; do
+        (cd "$RUN/$c" && exec "$CLIENT" "$LOBBY_PORT" "$GAME_PORT" 40 --at-once > out 2> err) &
+        PIDS+=($!)
+    done
+    wait_all 20 " lobby name " "$RUN/a/out" "$RUN/b/out" || fail "seed $SEED: the clients did not join the lobby"
+    sleep "$(printf '%d.%03d' $((DELAY_MS / 1000)) $((DELAY_MS % 1000)))"
+    printf '%s\n' "Dedicated.StartMatch" >&7
+    wait_all 30 " id 32862 " "$RUN/a/out" "$RUN/b/out" ||
+        fail "seed $SEED (start after $DELAY_MS ms): a client did not get the match start"
+    for c in a b; do
+        grep -qa "game connection failed" "$RUN/$c/out" &&
+            fail "seed $SEED: client $c was refused: $(grep -a "game connection failed" "$RUN/$c/out")"
+        [ "$(grep -ac " game network started" "$RUN/$c/out")" -eq 1 ] ||
+            fail "seed $SEED: client $c did not join with one attempt"
+        grep -qa " guid 100[12]" "$RUN/$c/out" || fail "seed $SEED: client $c got no GUID"
+    done
+    grep -qaF "Cannot create any more connections" logfiles/debugger_output.txt &&
+        fail "seed $SEED: the server ran out of connection objects"
+    printf 'Quit\n' >&7
+    exec 7>&-
+    for pid in "${PIDS[@]:1}"; do kill "$pid" 2> /dev/null; done
+    wait
+    PIDS=()
+done
+
+[ "$FAILURES" -eq 0 ] || { echo "$FAILURES failure(s); work folder $WORK"; exit 1; }
+echo "server game join at once test passed"
