@@ -141,7 +141,9 @@ TEST_F(FrontEndLobbyLanTest, ThePublishedServerFollowsTheLobbysPlayersAndMap)
     xFirst.Send(ConnectRequest(ConnectData(u"First", u"")));
     ASSERT_TRUE(Kelto_TestPumpUntil([&] { Pump(); }, [] { return Kelto_Lobby_System::GetNumPlayers() == 1; }));
     EXPECT_EQ(1u, Kelto_PC_SteamworksServer::GetProperties().usNumPlayers);
-    pxSecond->Send(ConnectRequest(ConnectData(u"Second", u"")));
+    Bytes aucSecond = ConnectData(u"Second", u"");
+    aucSecond[4] ^= 0x01; // another machine's player ID
+    pxSecond->Send(ConnectRequest(aucSecond));
     ASSERT_TRUE(Kelto_TestPumpUntil([&] { Pump(); }, [] { return Kelto_Lobby_System::GetNumPlayers() == 2; }));
     EXPECT_EQ(2u, Kelto_PC_SteamworksServer::GetProperties().usNumPlayers);
 
