@@ -5,10 +5,11 @@
 # power of two), and during a flood of either (a few seconds, bounded in count) the console
 # answers within half a second and a client joins the lobby.
 # Usage: server_datagram_flood_test.sh <path of talmor_server> <path of talmor_test_client>
+# SERVER_DATAGRAM_FLOOD_SECONDS sets each flood's length (6 by default; at most 60).
 set -u
 
 if [ -z "${SERVER_DATAGRAM_FLOOD_TEST_INNER:-}" ]; then
-    SERVER_DATAGRAM_FLOOD_TEST_INNER=1 exec timeout 240 bash "$0" "$@"
+    SERVER_DATAGRAM_FLOOD_TEST_INNER=1 exec timeout 300 bash "$0" "$@"
 fi
 
 SERVER="${1:?usage: $0 <talmor_server> <talmor_test_client>}"
@@ -81,8 +82,10 @@ grep -qaF "Received enum hosts request from 127.0.0.1" "$LOG" || fail "the enume
 grep -qaF "more not shown)" "$LOG" || fail "the count of requests left out is not written"
 
 # A flood of a few seconds of each: the console answers in time and a client still joins.
+FLOOD_SECONDS="${SERVER_DATAGRAM_FLOOD_SECONDS:-6}"
+[[ "$FLOOD_SECONDS" =~ ^[0-9]+$ ]] && [ "$FLOOD_SECONDS" -ge 3 ] && [ "$FLOOD_SECONDS" -le 60 ] || FLOOD_SECONDS=6
 for kind in broadcasts enumerations; do
-    python3 "$FLOOD" "$kind" "$UDP" 2000000 6 > /dev/null &
+    python3 "$FLOOD" "$kind" "$UDP" 2000000 "$FLOOD_SECONDS" > /dev/null &
     FLOOD_PID=$!
     sleep 1
     for i in 1 2 3; do
@@ -95,6 +98,12 @@ for kind in broadcasts enumerations; do
     PIDS+=("$CLIENT_PID")
     wait_for 10 "$WORK/client_$kind/out" " lobby name " || fail "during a flood of $kind no client joined the lobby"
     kill "$CLIENT_PID" 2> /dev/null
+    # The console keeps answering in time for as long as the flood lasts.
+    while kill -0 "$FLOOD_PID" 2> /dev/null; do
+        MS="$(answer_ms)"
+        [ "$MS" -le 500 ] || fail "during a flood of $kind the console answered after $MS ms"
+        sleep 1
+    done
     wait "$FLOOD_PID"
     wait "$CLIENT_PID" 2> /dev/null
     sleep 1
