@@ -38,6 +38,7 @@
 #include "kelto/independent/network/kelto_network.h"
 #include "kelto/independent/network/online/kelto_lobbysystem.h"
 #include "kelto/independent/network/online/kelto_netlinkmanager.h"
+#include "kelto/independent/physics/kelto_physics_system.h"
 #include "kelto/independent/unittest/kelto_unittest.h"
 #include "kelto/pc/network/steamworks/kelto_pc_steamworks.h"
 #include "project/talmor/game/independent/network/talmor_message_compression.h"
@@ -119,11 +120,10 @@ void DebugKeyFlyCamera() { SetCameras(true, false, "FlyCam"); }
 void DebugKeyFixedCamera() { SetCameras(false, true, "FixCam"); }
 void DebugKeyPhysicsEntityRender()
 {
-    // Waiting for the physics debug render switch: it follows s_bPhysicsRender.
-    static bool s_bPhysicsRender = false;
-    if (s_bPhysicsRender)
+    // The physics switch is its console variable, so the key and the operator's console agree.
+    if (Kelto_Physics_System::IsRenderEnabled())
     {
-        s_bPhysicsRender = false;
+        Kelto_CommandConsole::SetVar_Bool("Physics.Render", false);
         Kelto_Entity_System::SetDebugRenderEnabled(true);
         ShowDebugMessage("Entity Render");
     }
@@ -134,7 +134,7 @@ void DebugKeyPhysicsEntityRender()
     }
     else
     {
-        s_bPhysicsRender = true;
+        Kelto_CommandConsole::SetVar_Bool("Physics.Render", true);
         ShowDebugMessage("Physics Render");
     }
 }
@@ -291,8 +291,8 @@ void UpdateState(Talmor_Core_State eState)
         // then Talmor_FrontEnd::LoadMenus(true, false) and the wait for its load.
         break;
     case TALMOR_CORESTATE_FRONTEND:
-        // Waiting for the frontend: profile load-and-save step and the frontend's state machine,
-        // Talmor_PlayerProfileLoadAndSave::Update() then Talmor_FrontEnd::Update().
+        Talmor_PlayerProfileLoadAndSave::Update();
+        // Waiting for the frontend: its state machine, Talmor_FrontEnd::Update().
         break;
     case TALMOR_CORESTATE_DEDICATEDLOBBY:
         Talmor_DedicatedLobby::Update();

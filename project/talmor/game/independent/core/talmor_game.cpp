@@ -288,7 +288,8 @@ void Talmor_Game::ChangeState()
     if (s.ePending == s.eState)
         return;
     ExitState(s.eState);
-    // Waiting for the command console's force-up: Kelto_CommandConsole::Raise() when Kelto_CommandConsole::IsShown().
+    if (Kelto_CommandConsole::IsDown())
+        Kelto_CommandConsole::Raise(true, false);
     s.uStateStart = Kelto_Timers::GetPerformanceTicks();
     const Talmor_GameState eEntering = s.ePending;
     const bool bWasTerminated = eEntering == TALMOR_GAMESTATE_TERMINATED;

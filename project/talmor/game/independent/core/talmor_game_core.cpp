@@ -18,7 +18,9 @@
 #include "kelto/independent/fileaccess/kelto_asyncloader.h"
 #include "kelto/independent/interface/kelto_commandconsole.h"
 #include "kelto/independent/loadandsave/kelto_loadandsave.h"
+#include "kelto/independent/network/dlc/kelto_dlc_system.h"
 #include "kelto/independent/network/kelto_network.h"
+#include "kelto/independent/network/online/kelto_singleplayerstats.h"
 #include "project/talmor/game/independent/core/profile/talmor_playerprofileloadandsave.h"
 #include "project/talmor/game/independent/core/talmor_core.h"
 #include "project/talmor/game/independent/core/talmor_game.h"
@@ -569,10 +571,16 @@ void Talmor_Game_Core::BeginPlayerInitialisation()
     // Kelto_Movement_System::SetDeferredMoves() and Talmor_Actor_MoveTests::ReadTuning().
     if (Talmor_Settings::IsMultiplayer())
         Talmor_Multiplayer_Game::Initialise();
-    // Waiting for the single-player statistics game (single player only): Kelto_SinglePlayerStats start.
+    else
+        Kelto_SinglePlayerStats::StartGame();
     Talmor_Multiplayer_GameMessageSystem::Initialise();
-    // Waiting for the downloadable-content list, special-effect groups and the engine hooks
-    // of the game core (Kelto_DLC_System data load, Kelto_PFX_Group::LoadGroups).
+    // A level restart initialises the players again without a level reset: the bank made by
+    // the first initialisation still holds the content.
+    if (Talmor_Settings::IsMultiplayer() &&
+        Kelto_Resource_System::FindResourceBankIndex(Kelto_DLC_System::RESOURCE_BANK_HASH) < 0)
+        Kelto_DLC_System::LoadResources();
+    // Waiting for the special-effect groups and the engine hooks of the game core:
+    // Kelto_PFX_Group::LoadGroups().
     SetupFrameSequences(true);
     s.bPendingCheckpointRestore = false;
     s.bCheckpointSaveRequested = false;
@@ -635,7 +643,8 @@ void Talmor_Game_Core::Shutdown()
     Kelto_Resource_System::DestroyResourceBank(TALMOR_RESOURCEBANK_INGAME);
     if (Talmor_Multiplayer_Game::IsInitialised())
         Talmor_Multiplayer_Game::Shutdown();
-    // Waiting for the single-player statistics game: its end, Kelto_SinglePlayerStats end.
+    if (Talmor_Settings::IsSinglePlayer())
+        Kelto_SinglePlayerStats::EndGame();
     Talmor_Multiplayer_GameMessageSystem::Shutdown();
     // Waiting for the mesh render effects and the lobby's player slots: their ends
     // (Talmor_MeshRenderEffect::ShutdownSystem, the Talmor_Cheat_System lobby slots).
