@@ -409,6 +409,7 @@ TEST_F(TalmorCoreTest, DebugKeysFirstTypedKeyOfTheTableActs)
 // operator's "Physics.Render", so a switch made at the console is where the key goes on from.
 TEST_F(TalmorCoreTest, PhysicsKeyCyclesThePhysicsSwitchThenEntityRenderThenOff)
 {
+    Kelto_CommandConsole::SetIOFactory(Kelto_TestConsoleIO::Create);
     Kelto_CommandConsole::Initialise();
     Kelto_Physics_System::Initialise();
     Kelto_Entity_System::SetDebugRenderEnabled(false);
@@ -431,6 +432,7 @@ TEST_F(TalmorCoreTest, PhysicsKeyCyclesThePhysicsSwitchThenEntityRenderThenOff)
     Kelto_Entity_System::SetDebugRenderEnabled(false);
     Kelto_Physics_System::Shutdown();
     Kelto_CommandConsole::Shutdown();
+    Kelto_CommandConsole::SetIOFactory(nullptr);
 }
 
 TEST(TalmorPlatformHooks, BotCommandLineIsAnEmptyTerminatedText)
