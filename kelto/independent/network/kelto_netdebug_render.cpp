@@ -55,7 +55,9 @@ void RenderGraph()
     s.iGraphWidth = (s32)std::lrint(fWidth);
     // Waiting for the render front end: the frame and axes, the key, one vertical line per sample of the
     // frame history, the bytes-per-second and guaranteed lines, the tracked messages' stacked bytes and
-    // the "Guaranteed %d" and "Peak %d" labels; then the saved font restored.
+    // the "Guaranteed %d" and "Peak %d" labels (Kelto_Primitive_Render::AddLine,
+    // Kelto_Font_System::Printf), then Kelto_Render::End2D; then the saved font restored
+    // (Kelto_Font_System::SelectFont).
     (void)fScreenHeight;
 }
 } // namespace

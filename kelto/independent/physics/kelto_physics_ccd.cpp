@@ -258,7 +258,8 @@ Kelto_Physics_CCDShape::Kelto_Physics_CCDShape(const Kelto_Physics_Triangle* pxT
 Kelto_Physics_CCDShape::Kelto_Physics_CCDShape(const Kelto_Physics_RagdollPart* pxPart) : Kelto_Physics_CCDShape()
 {
     m_pxRagdollPart = pxPart;
-    // Waiting for the ragdolls: when pxPart is set, m_xEnd = its current centre and m_xStart = its previous centre.
+    // Waiting for the ragdolls: when pxPart is set, m_xEnd = its current centre and m_xStart = its
+    // previous centre, read from Kelto_Physics_RagdollPart.
 }
 
 Kelto_Physics_CCDShape::Kelto_Physics_CCDShape(const Kelto_OBB* pxQueryShape, s32 iQueryKind,
@@ -312,7 +313,7 @@ Kelto_AVector3 Kelto_Physics_CCDShape::GetSupportPoint(const Kelto_AVector3& d, 
         return GetBodySupportPoint(d, c, bAtStart);
     if (m_pxRagdollPart)
     {
-        // Waiting for the ragdolls: m_pxRagdollPart->GetSupportPoint(d).
+        // Waiting for the ragdolls: Kelto_Physics_RagdollPart::GetSupportPoint(d).
         return c;
     }
     return Kelto_Maths::ZeroAVector3;

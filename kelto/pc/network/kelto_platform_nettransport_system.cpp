@@ -19,7 +19,8 @@ void Platform_NetTransport_Initialise()
 {
     // Without a game-platform online API set the transport always runs its UDP socket.
     // Waiting for the game-platform layer: type 1 when the Steam API set is in use, this
-    // machine hosts no dedicated server and "Network.Lobby.IsConnectedToDedServer" is false.
+    // machine hosts no dedicated server and "Network.Lobby.IsConnectedToDedServer" is false,
+    // set through Kelto_PC_Steamworks::SetSocketType().
     Platform_NetSocket_SetSocketType(0);
 }
 

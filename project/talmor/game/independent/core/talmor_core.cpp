@@ -38,6 +38,7 @@
 #include "kelto/independent/network/kelto_network.h"
 #include "kelto/independent/network/online/kelto_lobbysystem.h"
 #include "kelto/independent/network/online/kelto_netlinkmanager.h"
+#include "kelto/independent/physics/kelto_physics_system.h"
 #include "kelto/independent/unittest/kelto_unittest.h"
 #include "kelto/pc/network/steamworks/kelto_pc_steamworks.h"
 #include "project/talmor/game/independent/network/talmor_message_compression.h"
@@ -102,7 +103,8 @@ void Observe(bool bEnter, Talmor_Core_State eState)
 
 void ShowDebugMessage(const char* szMessage)
 {
-    // Waiting for the primitive renderer: the message as debug text at (0, 0) in 0xFFFFFFFF.
+    // Waiting for the primitive renderer: Kelto_Primitive_Render::DebugPrintf of the message at (0, 0)
+    // in 0xFFFFFFFF.
     (void)szMessage;
 }
 
@@ -118,11 +120,10 @@ void DebugKeyFlyCamera() { SetCameras(true, false, "FlyCam"); }
 void DebugKeyFixedCamera() { SetCameras(false, true, "FixCam"); }
 void DebugKeyPhysicsEntityRender()
 {
-    // Waiting for the physics debug render switch: it follows s_bPhysicsRender.
-    static bool s_bPhysicsRender = false;
-    if (s_bPhysicsRender)
+    // The physics switch is its console variable, so the key and the operator's console agree.
+    if (Kelto_Physics_System::IsRenderEnabled())
     {
-        s_bPhysicsRender = false;
+        Kelto_CommandConsole::SetVar_Bool("Physics.Render", false);
         Kelto_Entity_System::SetDebugRenderEnabled(true);
         ShowDebugMessage("Entity Render");
     }
@@ -133,23 +134,25 @@ void DebugKeyPhysicsEntityRender()
     }
     else
     {
-        s_bPhysicsRender = true;
+        Kelto_CommandConsole::SetVar_Bool("Physics.Render", true);
         ShowDebugMessage("Physics Render");
     }
 }
 void DebugKeyAIRender()
 {
-    // Waiting for the AI debug rendering: the cycle of category 0x4A170686 and its animation
+    // Waiting for the AI debug rendering: Kelto_Primitive_Render::IsCategoryEnabled and
+    // Kelto_Primitive_Render::SetCategoryEnabled cycle category 0x4A170686 and its animation
     // ("AI Actor Render : ON", "AI Actor Render : ANIMATION", "AI Actor Render : OFF").
 }
 void DebugKeyPlayerAnimationRender()
 {
     // Waiting for the client actors: the debug-animation GUID and detail cycle on the local
-    // player's actor ("Player Actor Animation Render : Simple", "... : Detailed", "... : Off").
+    // player's actor, Talmor_Game_Core::GetPlayerActor() ("Player Actor Animation Render : Simple", "... : Detailed", "... : Off").
 }
 void DebugKeyAnimationRenderAtCamera()
 {
-    // Waiting for the camera system: the line-of-sight query along the camera's forward vector
+    // Waiting for the camera system: the line-of-sight query from Kelto_Camera::GetCurrentCamera()
+    // along Kelto_Camera::GetForwardVector()
     // that picks the debug-animation GUID ("Animation Render : OFF", "Animation Render : %d").
 }
 
@@ -176,7 +179,8 @@ bool WasCharacterTyped(u16 uCharacter)
 // Set-up that needs the engine fully up, done once when the program leaves start-up.
 void LeaveStartup()
 {
-    // Waiting for the frontend: the two control-option console registrations.
+    // Waiting for the frontend: the two control-option console registrations,
+    // Talmor_FrontEnd_OptionsControls::RegisterConsoleVariables() and its command registration.
     g_xPlayerProfile.ResetToDefaults();
     Talmor_PlayerProfileLoadAndSave::Initialise(&g_xPlayerProfile);
     Talmor_Game::InstallCheckpointGameHooks();
@@ -206,10 +210,10 @@ void ExitState(Talmor_Core_State eState)
     case TALMOR_CORESTATE_NEXTLEVEL:
         break;
     case TALMOR_CORESTATE_DEVFRONTEND:
-        // Waiting for the frontend: leave the development frontend.
+        // Waiting for the frontend: leave the development frontend, Talmor_DevelopmentFrontEnd::Shutdown().
         break;
     case TALMOR_CORESTATE_FRONTEND:
-        // Waiting for the frontend: leave the frontend.
+        // Waiting for the frontend: leave the frontend, Talmor_FrontEnd::Exit().
         break;
     case TALMOR_CORESTATE_DEDICATEDLOBBY:
         Talmor_DedicatedLobby::Exit();
@@ -229,7 +233,7 @@ void EnterState(Talmor_Core_State eState)
         KELTO_ASSERT(false, "Invalid pending game state");
         break;
     case TALMOR_CORESTATE_INGAME:
-        // Waiting for the memory manager's states: memory state 0.
+        // Waiting for the memory manager's states: Kelto_MemoryManager::SetState(0).
         if (!Kelto_Network::IsNetworkInitialised())
             Talmor_Core::InitialiseNetwork();
         Talmor_Game::Start();
@@ -239,16 +243,16 @@ void EnterState(Talmor_Core_State eState)
     case TALMOR_CORESTATE_QUIT:
         break;
     case TALMOR_CORESTATE_DEVFRONTEND:
-        // Waiting for the memory manager's states: memory state 2.
+        // Waiting for the memory manager's states: Kelto_MemoryManager::SetState(2).
         s.bFrontendMode = false;
-        // Waiting for the frontend: enter the development frontend.
+        // Waiting for the frontend: enter the development frontend, Talmor_DevelopmentFrontEnd::Initialise().
         break;
     case TALMOR_CORESTATE_FRONTEND:
-        // Waiting for the memory manager's states: memory state 3.
+        // Waiting for the memory manager's states: Kelto_MemoryManager::SetState(3).
         s.bFrontendMode = true;
         Talmor_Settings::SetIsServer(true);
         s.bExternalNetwork = false;
-        // Waiting for the frontend: enter the frontend.
+        // Waiting for the frontend: enter the frontend, Talmor_FrontEnd::Enter().
         break;
     case TALMOR_CORESTATE_DEDICATEDLOBBY:
         // The core still answers the state being left.
@@ -270,8 +274,8 @@ void UpdateState(Talmor_Core_State eState)
         break;
     case TALMOR_CORESTATE_INGAME:
         Talmor_Game::Update();
-        // Waiting for the primitive renderer: debug-primitive parameters reset
-        // (display time 1.0, category 0, depth test on).
+        // Waiting for the primitive renderer: debug-primitive parameters reset with
+        // Kelto_Primitive_Render::SetDrawParameters (display time 1.0, category 0, depth test on).
         Talmor_Core::UpdateDebugKeys(&WasCharacterTyped);
         break;
     case TALMOR_CORESTATE_NEXTLEVEL:
@@ -282,10 +286,13 @@ void UpdateState(Talmor_Core_State eState)
         s.bQuit = true;
         break;
     case TALMOR_CORESTATE_DEVFRONTEND:
-        // Waiting for the frontend: the development frontend's step and its choice.
+        // Waiting for the frontend: the development frontend's step and its choice,
+        // Talmor_DevelopmentFrontEnd::Update(), IsDone(), IsQuitRequested() and IsLoadFrontEndRequested(),
+        // then Talmor_FrontEnd::LoadMenus(true, false) and the wait for its load.
         break;
     case TALMOR_CORESTATE_FRONTEND:
-        // Waiting for the frontend: profile load-and-save step and the frontend's state machine.
+        Talmor_PlayerProfileLoadAndSave::Update();
+        // Waiting for the frontend: its state machine, Talmor_FrontEnd::Update().
         break;
     case TALMOR_CORESTATE_DEDICATEDLOBBY:
         Talmor_DedicatedLobby::Update();
@@ -322,7 +329,8 @@ bool Command_OnQuitPressed(bool bHelp)
     if (!Talmor_Game_Core::IsLeaveGameRequested())
     {
         // Waiting for the frontend: the message box of kind 8 whose confirm action quits to
-        // the front end (text hash 0x4ADB4B8A in single player).
+        // the front end (text hash 0x4ADB4B8A in single player),
+        // Talmor_GUIMenu_MessageBox_Confirm::ActivateWithCallbacks and SetTextID.
     }
     return true;
 }
@@ -406,7 +414,8 @@ bool Talmor_Core::Update()
         KELTO_ASSERT(uFrameNumber - s.uLastFrameNumber == 1, "Kelto_Timers::GetFrameNumber() - s_uFrameNumCheck == 1");
     s.uLastFrameNumber = uFrameNumber;
 
-    // Waiting for the frontend: its in-game overlay request. Without it, or when the platform
+    // Waiting for the frontend: its in-game overlay request, made by
+    // Talmor_Frontend_Lobby::RequestPauseOverlay(). Without it, or when the platform
     // skips the overlay delay, the readiness level stays 0.
     if (Project_KeepsIdleTimerReset())
         s.fOverlayReadiness = 0.0f;
@@ -532,7 +541,8 @@ void Talmor_Core::BuildNetworkParams(Kelto_Network_InitParams& rxParams)
     rxParams.uNumberOfLocalPlayers = s.uNumLocalPlayers;
     rxParams.uMaxNumberOfPlayers = s.bExternalNetwork ? s.uMaxPlayers : s.uNumLocalPlayers;
     rxParams.uMaxNumberOfMachines = s.bExternalNetwork ? s.uMaxPlayers : 1;
-    // Waiting for the frontend: a client's server address chosen by the frontend lobby.
+    // Waiting for the frontend: a client's server address chosen by the frontend lobby
+    // (Talmor_Frontend_Lobby::Update()).
     rxParams.szIPAddressToConnectTo = nullptr;
 }
 
@@ -592,12 +602,13 @@ void Talmor_Core::PreInitialise()
     Project_DetectUserLanguage(&s_bShowLegalNotices);
     Kelto_LocalisedText::Initialise(Talmor_Core::ChooseLanguage(Project_GetForcedLanguage()));
 
-    // Waiting for the GUI menu system: its audio menu file not loaded at initialisation.
-    // Waiting for the container registry: the game container part factories.
+    // Waiting for the GUI menu system: its audio menu file not loaded by Kelto_GUIMenu_System::Initialise().
+    // Waiting for the container registry: the game container part factories added to Kelto_ContainerRegistry.
     Kelto_AsyncLoader::Initialise(false);
-    // Waiting for the special effects: the particle system's default set-up skipped.
+    // Waiting for the special effects: the particle system's default set-up skipped in
+    // Kelto_PFX_System::Initialise().
     Kelto_Chunk_SetFileCallbacks(&OnChunkFileBegin, &OnChunkFileEnd);
-    // Waiting for the font system: "fonts\dfont.klt" into texture group 1.
+    // Waiting for the font system: Kelto_Texture_Management::LoadFileInGroup("fonts\dfont.klt", 1).
     Kelto_CommandConsole_AccessScope xScope(1);
     Kelto_CommandConsole::AddVar_Bool(u"Talmor.DisplayESRBNotices", &s_bShowLegalNotices);
 }
@@ -731,8 +742,8 @@ void Talmor_Core::ResetForLevel()
     // would be loaded again in front of it.
     Kelto_AsyncLoader::ResetQueue();
     Kelto_Core::ResetForLevel();
-    // Waiting for the client actors: the client lifts reset.
-    // Waiting for the FSFX system: the FSFX handler reset when it exists.
+    // Waiting for the client actors: the client lifts (Kelto_ClientEntity_Lift) reset.
+    // Waiting for the FSFX system: the FSFX handler reset when it exists, Kelto_FSFX_System::ResetForLevel().
 }
 
 bool Talmor_Core::IsLoading()

@@ -162,7 +162,7 @@ bool Talmor_Core::ResetFSFXFromBlueprint(const Kelto_Blueprint* pxBlueprint, u32
     if (!pxBlueprint || !pxBlueprint->GetParameterValue(uParameterHash, xValue) || xValue.GetHash() == 0)
         return false;
     // Waiting for the FSFX system: the effect of that hash removed from the core's FSFX handler
-    // when it exists.
+    // (Kelto_FSFX_System::FindHandler) when it exists.
     return true;
 }
 
@@ -174,6 +174,6 @@ void Talmor_Core::ApplyFSFXComponentSettings(u32 uTemplate, const void* pxSettin
 {
     (void)uTemplate;
     (void)pxSettings;
-    // Waiting for the FSFX system: the template found by its hash hands the settings to each of
+    // Waiting for the FSFX system: the template found by Kelto_FSFX_System::FindTemplate hands the settings to each of
     // its components of kind 12.
 }

@@ -277,7 +277,8 @@ void Talmor_Game::Update()
     ChangeState();
     UpdateState(S().eState);
     // Waiting for the link manager and the frontend: the invitation prompt (message box of
-    // kind 8, text hash 0x4ADB4B8A) while an invitation is pending and no box is open.
+    // kind 8, text hash 0x4ADB4B8A, Talmor_GUIMenu_MessageBox_Confirm::ActivateWithCallbacks) while
+    // Kelto_NetLinkManager::HasPendingInvitation() and no Talmor_GUIMenu_MessageBox_Generic::IsAnyMessageBoxShown().
     Render();
 }
 
@@ -287,7 +288,8 @@ void Talmor_Game::ChangeState()
     if (s.ePending == s.eState)
         return;
     ExitState(s.eState);
-    // Waiting for the command console's force-up: raise the console when it is shown.
+    if (Kelto_CommandConsole::IsDown())
+        Kelto_CommandConsole::Raise(true, false);
     s.uStateStart = Kelto_Timers::GetPerformanceTicks();
     const Talmor_GameState eEntering = s.ePending;
     const bool bWasTerminated = eEntering == TALMOR_GAMESTATE_TERMINATED;
@@ -355,7 +357,7 @@ void Talmor_Game::EnterState(Talmor_GameState eState)
         // Waiting for the cheats: Talmor_Cheat_System::Reset().
         Kelto_Network::SetGameRunning(false);
         // Waiting for the asynchronous loader's hold and loading-screen settings: hold after
-        // load in single player, no loading-screen page.
+        // load in single player (Kelto_AsyncLoader::SetHoldAfterLoad), no loading-screen page.
         const char* szLevel = Talmor_Settings::GetLevel();
         if (szLevel && szLevel[0])
         {
@@ -365,7 +367,7 @@ void Talmor_Game::EnterState(Talmor_GameState eState)
         if (!Talmor_Settings::GetAIDifficultyBlueprint())
             Talmor_Settings::SetDifficulty(0xBFBE8F75u);
         // Waiting for the frontend: when continuing from a checkpoint, the profile's
-        // checkpoint load is prepared.
+        // checkpoint load is prepared (Talmor_PlayerProfileLoadAndSave::RequestCheckpointLoad).
         s.bTutorial = Talmor_Settings::GetLevelID() == LEVEL_HASH_TUTORIAL;
         break;
     }
@@ -397,8 +399,8 @@ void Talmor_Game::EnterState(Talmor_GameState eState)
     case TALMOR_GAMESTATE_PLAYING:
         Kelto_AsyncLoader::FinishLoad();
         // Waiting for the debug waypoint triggers: the actor GUIDs of at most 2 server player
-        // infos handed to SetTriggeringGuids.
-        // Waiting for the full-screen effects: fade back from black over 1.0 s.
+        // infos handed to Kelto_ServerEntity_DebugWaypointTrigger::SetTriggeringGuids().
+        // Waiting for the full-screen effects: Kelto_FullScreenSFX_System::RequestFade back from black over 1.0 s.
         break;
     case TALMOR_GAMESTATE_RESETTING:
         if (Kelto_Network::IsServer())
@@ -516,7 +518,7 @@ void Talmor_Game::UpdateState(Talmor_GameState eState)
         {
             Kelto_DebugPrintf("Loading finished.\n");
             RequestState(TALMOR_GAMESTATE_WAITFORGUID);
-            // Waiting for the frontend: the loading-screen page flag when continuing from a
+            // Waiting for the frontend: the Talmor_FrontEnd_LoadingScreen page flag when continuing from a
             // checkpoint whose data the frontend has read.
         }
         break;
@@ -593,14 +595,15 @@ void Talmor_Game::UpdateState(Talmor_GameState eState)
         if (!IsLoadInProgress())
         {
             // Waiting for the camera and texture streaming: the first view is prepared here
-            // unless the fly camera is on.
+            // unless the fly camera is on (Talmor_Game_Core::SetPlayerCameras,
+            // Kelto_Texture_Streaming_System::Update).
             RequestState(TALMOR_GAMESTATE_STARTINGPLAYING);
         }
         break;
     case TALMOR_GAMESTATE_STARTINGPLAYING:
         Kelto_AsyncLoader::Update();
-        // Waiting for the full-screen effects: their update, and PLAYING only once the fade
-        // is complete (no fade runs without them).
+        // Waiting for the full-screen effects: Kelto_FullScreenSFX_System::UpdateFade, and PLAYING only
+        // once Kelto_FullScreenSFX_System::IsFadeComplete (no fade runs without them).
         RequestState(TALMOR_GAMESTATE_PLAYING);
         break;
     case TALMOR_GAMESTATE_PLAYING:
@@ -611,11 +614,13 @@ void Talmor_Game::UpdateState(Talmor_GameState eState)
             Talmor_Multiplayer_Game::CheckMatchEnd();
         if (Talmor_Settings::IsGameEnding())
         {
-            // Waiting for the full-screen effects: the 3.0 s fade to black unless byte 12 of
+            // Waiting for the full-screen effects: the 3.0 s Kelto_FullScreenSFX_System::RequestFade to black
+            // while no Kelto_FullScreenSFX_System::IsFadeActive, unless byte 12 of
             // the end-of-level record is set; without fades the change is at once.
             RequestFinish();
         }
-        // Waiting for the frontend: the in-game pause check once the overlay is ready.
+        // Waiting for the frontend: the in-game pause check once the overlay is ready,
+        // Talmor_FrontEnd_InGame::IsPauseOpen().
         break;
     case TALMOR_GAMESTATE_RESETTING:
         if (bServer)
@@ -650,7 +655,7 @@ void Talmor_Game::UpdateState(Talmor_GameState eState)
             Talmor_Multiplayer_Game::IsOtherLobbyPlayerInPreGame())
         {
             // Waiting for the frontend: its message box, kind 8, text hash 0x49AEEBAC, whose
-            // confirmation quits to the frontend.
+            // confirmation quits to the frontend (Talmor_GUIMenu_MessageBox_Confirm::ActivateWithCallbacks).
             s.bEndMessageShown = true;
         }
         break;
@@ -728,13 +733,14 @@ void Talmor_Game::EnterStartingPlaying()
             Talmor_Game_Core::SaveLevelStartBlock();
         Talmor_Game_Core::ClearCheckpointBlock();
     }
-    // Waiting for the full-screen effects: unless continuing, fade back from black over 1.5 s.
+    // Waiting for the full-screen effects: unless continuing, Kelto_FullScreenSFX_System::RequestFade
+    // back from black over 1.5 s.
     s.bRestartFromCheckpoint = false;
     s.bWholeLevelRestart = false;
     s.bNextLevel = false;
     s.bContinuingFromCheckpoint = false;
     // Waiting for the transport's server connection record: reset on a client of an
-    // external network.
+    // external network (Kelto_NetTransport_System::FillConnectRecord).
 }
 
 void Talmor_Game::ResetFrontendState()
@@ -875,12 +881,12 @@ void Talmor_Game::RecordCheckpointState()
     GameState& s = S();
     s.iTotalObjectives = 0;
     s.iCompletedObjectives = 0;
-    // Waiting for the server objective entities: an active one in state 1 counts to the
+    // Waiting for the server objective entities: an active Kelto_ServerEntity_Objective in state 1 counts to the
     // total, one in state 2 to both.
     s.axRecords.clear();
     ReserveCheckpointRecords(Talmor_ClientEntity_PlayerInfo::GetList().GetNumEntries());
     // Waiting for the client actors: {position, facing, player value} of the actor each
-    // client player info controls.
+    // client player info controls, Talmor_ClientEntity_Actor::FindByGUID().
 }
 
 namespace
@@ -905,7 +911,8 @@ void Talmor_Game::InstallCheckpointGameHooks()
     xHooks.pfnIsContinuingFromCheckpoint = &Talmor_Game::IsContinuingFromCheckpoint;
     xHooks.pfnWritePlacements = &Talmor_Game::WriteCheckpointRecords;
     xHooks.pfnReadPlacements = &Talmor_Game::ReadCheckpointRecords;
-    // Waiting for the loading-screen page: its checkpoint-restored flag (pfnOnCheckpointRestored).
+    // Waiting for the loading-screen page: its checkpoint-restored flag (pfnOnCheckpointRestored),
+    // kept by Talmor_FrontEnd_LoadingScreen.
     Talmor_PlayerProfileLoadAndSave::SetCheckpointGameHooks(xHooks);
 }
 

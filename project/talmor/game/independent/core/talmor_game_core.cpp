@@ -18,7 +18,9 @@
 #include "kelto/independent/fileaccess/kelto_asyncloader.h"
 #include "kelto/independent/interface/kelto_commandconsole.h"
 #include "kelto/independent/loadandsave/kelto_loadandsave.h"
+#include "kelto/independent/network/dlc/kelto_dlc_system.h"
 #include "kelto/independent/network/kelto_network.h"
+#include "kelto/independent/network/online/kelto_singleplayerstats.h"
 #include "project/talmor/game/independent/core/profile/talmor_playerprofileloadandsave.h"
 #include "project/talmor/game/independent/core/talmor_core.h"
 #include "project/talmor/game/independent/core/talmor_game.h"
@@ -108,11 +110,12 @@ void SetPlayerCameras()
 void RenderPlayers()
 {
     ForEachPlayer([](Talmor_Player& rxPlayer) { rxPlayer.Render(); });
-    // Waiting for the client actors: the local actor's player render.
+    // Waiting for the client actors: the local actor's player render, through
+    // Talmor_ServerEntity_Actor::FindByGUID() of the player's actor GUID.
 }
 void RenderPlayersDeferred()
 {
-    // Waiting for the bullet camera: each player's deferred bullet-camera render.
+    // Waiting for the bullet camera: each player's deferred bullet-camera render (Talmor_Bullet_Camera).
 }
 
 enum Placement
@@ -269,7 +272,8 @@ bool Command_OnCheckpointRestartPressed(bool bHelp)
 {
     if (bHelp)
         return false;
-    // Waiting for the frontend: the confirmation box (kind 8, text hash 0x902DC4CB) whose
+    // Waiting for the frontend: the confirmation box (kind 8, text hash 0x902DC4CB,
+    // Talmor_GUIMenu_MessageBox_Confirm::ActivateWithCallbacks) whose
     // confirm action asks the other player for the checkpoint restart (action 1).
     return true;
 }
@@ -295,7 +299,8 @@ bool Command_SubtitlesPop(unsigned, bool, bool bHelp)
 {
     if (bHelp)
         return true;
-    // Waiting for the dialogue system's subtitle hook: the stored subtitle line printed.
+    // Waiting for the dialogue system's subtitle hook: the stored subtitle line printed, installed
+    // on Kelto_Dialogue_System.
     return true;
 }
 
@@ -338,7 +343,8 @@ void Talmor_Game_Core::SetupFrameSequences(bool bAdd)
         AddSteps(UpdateSequence, g_axUpdateSteps, KELTO_ARRAY_SIZE(g_axUpdateSteps));
         UpdateSequence.Lock(Kelto_GetHashID("Update Player"));
         AddSteps(RenderSequence, g_axRenderSteps, KELTO_ARRAY_SIZE(g_axRenderSteps));
-        // Waiting for the entity debug rendering: "Squads" at the end of "Entity.DebugRender",
+        // Waiting for the entity debug rendering: "Squads" (Talmor_ServerEntity_Squad::RenderAllSquads)
+        // at the end of "Entity.DebugRender",
         // switched off.
     }
     else
@@ -372,7 +378,8 @@ void Talmor_Game_Core::Update()
         s.bCheckpointSaveExists = pxInfo->CheckpointSaveExists();
     s.bShowSubtitles = false;
     // Waiting for the cutscenes and the GUI menu system: the "Cutscene" page open exactly
-    // while a camera cutscene plays.
+    // while Kelto_Cutscene::IsCameraCutscenePlaying() (Kelto_GUIMenu_System::OpenMenuPage,
+    // Kelto_GUIMenu_System::CloseMenuPage).
 }
 
 void Talmor_Game_Core::Render()
@@ -416,9 +423,10 @@ bool Talmor_Game_Core::CanSaveCheckpoint()
 {
     if (Talmor_Settings::IsGameEnding())
         return false;
-    // Waiting for the actors: no save while a server player info has no actor, or
-    // its actor is dead, incapacitated, in state 1 or 8, busy or flagged with bit 18.
-    // Waiting for the bullet camera and the cutscenes: no save while either runs.
+    // Waiting for the actors: no save while a server player info has no actor
+    // (Talmor_ServerEntity_Actor::FindByGUID), or its actor is dead, incapacitated, in state 1 or 8, busy or flagged with bit 18.
+    // Waiting for the bullet camera and the cutscenes: no save while either runs
+    // (Talmor_Game_Core::IsPlayerBulletCameraActive, Kelto_Cutscene::IsCameraCutscenePlaying).
     return true;
 }
 
@@ -468,7 +476,9 @@ void Talmor_Game_Core::UpdateGameTimeScale()
     else
     {
         // Waiting for the player tuning, the cutscenes and the bullet camera: the single-player
-        // factor and its replacements; multiplayer uses 1.0.
+        // factor (Talmor_Actor_HUDHandler's player-type time factor) and its replacements
+        // (Kelto_Cutscene::IsCameraCutscenePlaying, Talmor_Game_Core::IsPlayerBulletCameraActive);
+        // multiplayer uses 1.0.
         const f32 fFactor = 1.0f;
         fScale = static_cast<f32>(s.iTimeScalePercentage) * fFactor * 0.01f;
     }
@@ -522,8 +532,9 @@ void Talmor_Game_Core::RefreshSkeletons(const Talmor_SkeletonCandidate* axCandid
 
 void Talmor_Game_Core::UpdateActorAnimations()
 {
-    // Waiting for the client actors and vehicles: their class lists give the candidates and
-    // the skeleton's hierarchy update in mode 2 the refresh.
+    // Waiting for the client actors and vehicles: their class lists (Talmor_ClientEntity_Actor,
+    // Talmor_ClientEntity_Vehicle) give the candidates and the skeleton's Kelto_Hierarchy update
+    // in mode 2 the refresh.
     RefreshSkeletons(nullptr, 0, nullptr);
 }
 
@@ -560,10 +571,16 @@ void Talmor_Game_Core::BeginPlayerInitialisation()
     // Kelto_Movement_System::SetDeferredMoves() and Talmor_Actor_MoveTests::ReadTuning().
     if (Talmor_Settings::IsMultiplayer())
         Talmor_Multiplayer_Game::Initialise();
-    // Waiting for the single-player statistics game (single player only).
+    else
+        Kelto_SinglePlayerStats::StartGame();
     Talmor_Multiplayer_GameMessageSystem::Initialise();
-    // Waiting for the downloadable-content list, special-effect groups and the engine hooks
-    // of the game core.
+    // A level restart initialises the players again without a level reset: the bank made by
+    // the first initialisation still holds the content.
+    if (Talmor_Settings::IsMultiplayer() &&
+        Kelto_Resource_System::FindResourceBankIndex(Kelto_DLC_System::RESOURCE_BANK_HASH) < 0)
+        Kelto_DLC_System::LoadResources();
+    // Waiting for the special-effect groups and the engine hooks of the game core:
+    // Kelto_PFX_Group::LoadGroups().
     SetupFrameSequences(true);
     s.bPendingCheckpointRestore = false;
     s.bCheckpointSaveRequested = false;
@@ -614,10 +631,11 @@ void Talmor_Game_Core::Shutdown()
     CoreState& s = S();
     Talmor_MessageBuffer::Shutdown();
     // Waiting for the actor camera, weapon effects, projectile table and camera shakes: their
-    // shutdown and resets.
+    // shutdown and resets (Talmor_Actor_Camera reset, Talmor_InventoryWeapon_RangedWeapon effect
+    // records freed, the generic-projectile table cleared, Kelto_Shake_System::Reset).
     delete s.pxLocalPlayer;
     s.pxLocalPlayer = nullptr;
-    // Waiting for the cheats: their deletion.
+    // Waiting for the cheats: their deletion, Talmor_Cheat_System::Shutdown().
     Talmor_Core::ResetForLevel();
     // The statistics records go after the level reset: the player infos it destroys still
     // read their records on the way out.
@@ -625,9 +643,11 @@ void Talmor_Game_Core::Shutdown()
     Kelto_Resource_System::DestroyResourceBank(TALMOR_RESOURCEBANK_INGAME);
     if (Talmor_Multiplayer_Game::IsInitialised())
         Talmor_Multiplayer_Game::Shutdown();
-    // Waiting for the single-player statistics game: its end.
+    if (Talmor_Settings::IsSinglePlayer())
+        Kelto_SinglePlayerStats::EndGame();
     Talmor_Multiplayer_GameMessageSystem::Shutdown();
-    // Waiting for the mesh render effects and the lobby's player slots: their ends.
+    // Waiting for the mesh render effects and the lobby's player slots: their ends
+    // (Talmor_MeshRenderEffect::ShutdownSystem, the Talmor_Cheat_System lobby slots).
     Talmor_Server::FreeInitialisationList();
     if (s.bActive)
         SetupFrameSequences(false);
@@ -764,7 +784,8 @@ void Talmor_Game_Core::SendActionQuery(u8 ucAction)
         pxMessage->SetGuaranteedDelivery(true);
         Kelto_Network::SendMessage(pxMessage, true, true);
     }
-    // Waiting for the frontend: its message box closed and, in multiplayer, the action handed
+    // Waiting for the frontend: its message box closed (Kelto_GUIMenu_MsgBoxes::CloseAllMessageBoxes)
+    // and, in multiplayer, the action handed
     // to the in-game menu's query state.
 }
 

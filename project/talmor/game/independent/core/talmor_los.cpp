@@ -103,7 +103,7 @@ bool Talmor_LOS_ExceptionFunctor::Accepts(Kelto_Entity_Renderable* pxEntity) con
 
 bool Talmor_LOS_NoRagdollFunctor::Accepts(Kelto_Entity_Renderable* pxEntity) const
 {
-    // Waiting for the client actors: they install the test of their ragdoll list.
+    // Waiting for the client actors: Talmor_ClientEntity_Actor installs the test of its ragdoll list.
     return !(s_pfnRagdollTest && s_pfnRagdollTest(pxEntity));
 }
 
@@ -219,7 +219,8 @@ Kelto_LOS_Result* Talmor_LOS::QueryWorldAndEntities(const Kelto_LOS_InputData& x
     const Talmor_LOS_ExceptionFunctor xFunctor(&SharedResult(), uNumClassificationExceptions, ausClassification,
                                                uNumGuidExceptions, auGuid);
     Kelto_LOS_Result* pxResult = QueryWorldThenEntities(xInput, xFunctor);
-    // Waiting for the primitive renderer: the ray from the start to the result's distance as an
+    // Waiting for the primitive renderer: Kelto_Primitive_Render::AddArrowIfEnabled of the ray from
+    // the start to the result's distance as an
     // arrow in 0x20FF8000 when line-of-sight debug rendering is on.
     return pxResult;
 }

@@ -298,15 +298,17 @@ float Talmor_Maths::NormaliseOrDefault(Kelto_Vector_3& rxVector)
 
 void Talmor_Maths::DebugDrawPointAlong(const Kelto_Vector_3&, const Kelto_Vector_3&, float, u32)
 {
-    // Waiting for the primitive renderer: a point at start + direction * distance.
+    // Waiting for the primitive renderer: Kelto_Primitive_Render::AddCrossIfEnabled at start + direction * distance.
 }
 
 void Talmor_Maths::DebugDrawLineAlong(const Kelto_Vector_3&, const Kelto_Vector_3&, float, u32)
 {
-    // Waiting for the primitive renderer: a line from start to start + direction * distance.
+    // Waiting for the primitive renderer: Kelto_Primitive_Render::AddLineIfEnabled from start to
+    // start + direction * distance.
 }
 
 void Talmor_Maths::DebugDrawArrow(const Kelto_Vector_3&, const Kelto_Vector_3&, float, u32)
 {
-    // Waiting for the primitive renderer: an arrow from start to start + direction * distance.
+    // Waiting for the primitive renderer: Kelto_Primitive_Render::AddArrowIfEnabled from start to
+    // start + direction * distance.
 }

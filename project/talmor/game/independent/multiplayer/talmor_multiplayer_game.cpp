@@ -244,7 +244,8 @@ bool RunTeamCommand(s32 iTeam, u32 uKind, unsigned uValue, bool bNoParameter, bo
         break;
     case PLAYER_ICON:
         // Waiting for the gui menu system and the texture manager: the player icon's image
-        // entry added to the list box being populated.
+        // entry (Kelto_Texture_Management::GetTextureIndex) added to the Kelto_GUIMenu_Widget_ListBox
+        // being populated.
         break;
     case PLAYER_MARKER_IN_SCREEN:
         Kelto_CommandConsole::Printf("%s", pxPlayer->ucInLocalPlayersView ? "1" : "0");
@@ -336,7 +337,7 @@ void Talmor_Multiplayer_Team::AddPlayer(u32 uGuid)
     rxPlayer = Talmor_Multiplayer_TeamPlayer();
     rxPlayer.uGuid = uGuid;
     // Waiting for the gui menu system: the slot's "IDMarkers/IDMarker_Team<N>_Player<n>"
-    // element given n entries with entry n - 1 selected.
+    // element (Kelto_GUIMenu_System::FindElement) given n entries with entry n - 1 selected.
     MarkChanged();
 }
 
@@ -398,7 +399,9 @@ void Talmor_Multiplayer_Team::Update()
         m_pxPlayers[u].ucInLocalPlayersView = 0;
         m_pxPlayers[u].ucLookedAtByLocalPlayer = 0;
     }
-    // Waiting for the local player, the camera system and the gui menu system: for each
+    // Waiting for the local player, the camera system and the gui menu system
+    // (Talmor_ClientEntity_Actor::FindByGUID, Kelto_Camera::ProjectToScreen, Kelto_GUIMenu_System::FindElement,
+    // Kelto_GUIMenu_System::GetScreenWidth): for each
     // team mate of the local player whose actor is alive, the point 0.15 below its "Eyes"
     // node tested against the camera (margin 0.25), its ID marker placed over the projected
     // point, and the looked-at flag when that lies within a fifth of the screen width of
@@ -639,12 +642,13 @@ bool Talmor_Multiplayer_Game::ChooseMatchEndReason()
     for (Talmor_ServerEntity_PlayerInfo_It it(&rxInfos, false); !it.IsFinished(); it.Next())
     {
         const u32 uActor = it.GetCurrent()->GetPuppetGUID();
-        // Waiting for the server actors: a found actor that is dead is down too.
+        // Waiting for the server actors: a found actor that is dead (Kelto_PhysicalObject::IsDead) is down too.
         if (uActor == KELTO_GUID_UNREGISTERED || !Kelto_Entity_System::FindServerEntity(uActor, false))
             return Choose(TALMOR_MATCHEND_PLAYER_DOWN);
         ++uWithActor;
     }
-    // Waiting for the server actors: whether each found actor is incapacitated. Until they
+    // Waiting for the server actors: whether each found actor is incapacitated
+    // (Talmor_ServerEntity_Actor::IsIncapacitated). Until they
     // can say, none is, and only a list without actors ends the match here.
     if (uWithActor == 0)
         return Choose(TALMOR_MATCHEND_ALL_INCAPACITATED);

@@ -154,8 +154,8 @@ bool PrintText(const Kelto_UnicodeChar* wszText)
 bool AddIconEntry(const Talmor_IconRect& rxIcon)
 {
     // Waiting for the texture system and the GUI menu system: look the texture up by
-    // rxIcon.m_uTextureId ("Icon texture could not be found" and false when none has it), then
-    // add to the list box being populated an image entry with the texture and the rectangle
+    // rxIcon.m_uTextureId (Kelto_Texture_Management::GetTextureIndex) ("Icon texture could not be found" and false when none has it), then
+    // add to the Kelto_GUIMenu_Widget_ListBox being populated an image entry with the texture and the rectangle
     // from (left, top) to (right, bottom), and yield true.
     (void)rxIcon;
     return false;
@@ -267,7 +267,8 @@ void Talmor_Multiplayer_GameMessageSystem::Initialise()
     {
         s.pxChat = new ChatRing();
         s.pxKilled = new KilledRing();
-        // Waiting for the frontend lobby: show the in-game message page (INGAME_MESSAGE_PAGE).
+        // Waiting for the frontend lobby: show the in-game message page (INGAME_MESSAGE_PAGE),
+        // Kelto_GUIMenu_System::OpenMenuPage().
         (void)INGAME_MESSAGE_PAGE;
     }
     s.bActive = true;
@@ -277,7 +278,7 @@ void Talmor_Multiplayer_GameMessageSystem::Shutdown()
 {
     SystemState& s = S();
     // Waiting for the frontend lobby: close the in-game message page (INGAME_MESSAGE_PAGE) and
-    // the chat page (CHAT_PAGE).
+    // the chat page (CHAT_PAGE), Kelto_GUIMenu_System::CloseMenuPage() each.
     (void)CHAT_PAGE;
     DeleteRings();
     Kelto_Chat::ClearIncoming();
@@ -306,7 +307,8 @@ bool Talmor_Multiplayer_GameMessageSystem::IsActive()
 
 void Talmor_Multiplayer_GameMessageSystem::OnPlayerKilled(u32 uSourceGuid, u32 uVictimGuid)
 {
-    // Waiting for the client actors: the victim's client actor must exist. Players' actors are
+    // Waiting for the client actors: the victim's client actor must exist
+    // (Talmor_ClientEntity_Actor::FindByGUID). Players' actors are
     // known through their player infos meanwhile.
     const Talmor_ClientEntity_PlayerInfo* pxVictim = nullptr;
     const Talmor_ClientEntity_PlayerInfo* pxSourceOwner = nullptr;
@@ -334,7 +336,8 @@ void Talmor_Multiplayer_GameMessageSystem::OnPlayerKilled(u32 uSourceGuid, u32 u
         pxKiller = pxSourceOwner;
     }
     // Waiting for the client actors of other kinds, the client generic projectiles and the
-    // client traps: a projectile's owner's actor is the killer (kind 2 when the projectile's
+    // client traps (Talmor_ClientEntity_Actor::FindByGUID, Talmor_InventoryItem_Projectile,
+    // Talmor_InventoryItem_Trap): a projectile's owner's actor is the killer (kind 2 when the projectile's
     // recorded entity GUID is the victim, else 1); a trap's owner's player's actor is the
     // killer (kind 7).
     if (uKind == DEATH_OWN_ACTOR)
@@ -389,7 +392,8 @@ void Talmor_Multiplayer_GameMessageSystem::AddKilledMessage(const Talmor_ClientE
         if (pxActor && pxActor->GetPosition(axPositions[u]))
             axParties[u].pxPosition = &axPositions[u];
     }
-    // Waiting for the client actors: the killer actor's current weapon's display name.
+    // Waiting for the client actors: the killer actor's current weapon's display name
+    // (Talmor_ClientEntity_Actor::GetCurrentItem).
     AddKilledMessage(pxKiller ? &axParties[0] : nullptr, axParties[1], uKind);
 }
 

@@ -71,12 +71,13 @@ void Talmor_Client::HandleMessage(Kelto_Message* pxMessage)
     case TALMOR_MSGID_ENTITYDAMAGE_APPLY_TO_ENVIRONMENT:
     case TALMOR_MSGID_ENTITYDAMAGE_APPLY_TO_ENVIRONMENT_COMPRESSED:
         // Waiting for the damage records and the mesh render effects: the environment
-        // damage record read from the message and its impact effect and camera shake played.
+        // damage record read from the message (Talmor_EntityDamage_Message_ApplyToEnvironment) and its
+        // impact effect (Talmor_MeshRender_ImpactEffect) and Kelto_Shake_System::StartShakeAt played.
         break;
     case TALMOR_MSGID_ENTITYDAMAGE_TRAIL:
     case TALMOR_MSGID_ENTITYDAMAGE_TRAIL_COMPRESSED:
         // Waiting for the damage records and the weapon effects: the trail record read from
-        // the message and its bullet-trail effects started.
+        // the message and its bullet-trail effects started (Talmor_InventoryWeapon_RangedWeapon).
         break;
     case TALMOR_MSGID_START_MATCH:
         HandleStartMatch(pxMessage);

@@ -100,7 +100,8 @@ bool FlushNow(Entry& rxEntry)
     case TALMOR_MSGID_ENTITYDAMAGE_REQUEST_VICTIM:
     case TALMOR_MSGID_ENTITYDAMAGE_REQUEST_VICTIM_COMPRESSED:
         // Waiting for the damage requests and client actors: read the request and send it
-        // when the victim's client actor exists. Until then it waits for its delay.
+        // (Talmor_EntityDamage_Message_RequestVictim::Send) when the victim's client actor exists
+        // (Talmor_ClientEntity_Actor::FindByGUID). Until then it waits for its delay.
         return false;
     case TALMOR_MSGID_ENTITYDAMAGE_APPLY_TO_ENVIRONMENT:
     case TALMOR_MSGID_ENTITYDAMAGE_APPLY_TO_ENVIRONMENT_COMPRESSED:
@@ -116,7 +117,8 @@ bool FlushNow(Entry& rxEntry)
     }
     case TALMOR_MSGID_ENTITYDAMAGE_APPLY_EXIT_TO_ENTITY:
     case TALMOR_MSGID_ENTITYDAMAGE_APPLY_EXIT_TO_ENTITY_COMPRESSED:
-        // Waiting for the client actors: sent now when one with the destination GUID exists.
+        // Waiting for the client actors: sent now when one with the destination GUID exists
+        // (Talmor_ClientEntity_Actor::FindByGUID).
         return false;
     default:
         return true;

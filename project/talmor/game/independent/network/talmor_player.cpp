@@ -90,7 +90,8 @@ bool Command_Die(bool bHelp)
         Kelto_CommandConsole::Printf("%s", "Kill the local player");
         return true;
     }
-    // Waiting for the damage requests: with a local player, a victim damage request of 1000
+    // Waiting for the damage requests: with a local player, a victim damage request
+    // (Talmor_EntityDamage_RequestVictim::Apply) of 1000
     // against its actor, dealt by that actor, at the synchronised time, direction (0, 1, 0),
     // the actor's GUID in both GUID fields.
     return true;
@@ -122,7 +123,8 @@ u32 Talmor_Dynamic_Audio::LevelFromStates(const u32* puStates, u32 uCount)
 void Talmor_Dynamic_Audio::Update()
 {
     m_fTime += Kelto_Timers::GetGameFrameTime();
-    // Waiting for the client actors: for the player GUIDs 1000 and 1001, when the player's
+    // Waiting for the client actors: for the player GUIDs 1000 and 1001 (Talmor_ClientEntity_Actor::FindByGUID,
+    // Talmor_ClientEntity_Actor::IsAwareOfPlayer), when the player's
     // actor is alive and not incapacitated, the alert states of every living, not
     // incapacitated AI actor aware of that player go to LevelFromStates.
     m_uAlertLevel = LevelFromStates(nullptr, 0);
@@ -136,7 +138,8 @@ Talmor_Player::Talmor_Player(u16 usClassification)
       m_fBulletCamChanceFactor(1.0f), m_fBulletCamRecoveryElapsed(0.0f), m_fBulletCamRecoveryTime(0.0f),
       m_pxLinks(nullptr)
 {
-    // Waiting for the input handler and the tagging system: made for the player's GUID; the
+    // Waiting for the input handler and the tagging system: Talmor_Actor_InputHandler and
+    // Talmor_Actor_TaggingSystem made for the player's GUID; the
     // spectator and bullet cameras are bound to the actor GUID.
     m_pxDynamicAudio = new Talmor_Dynamic_Audio();
     Reset();
@@ -150,28 +153,33 @@ Talmor_Player::~Talmor_Player()
         PreDestructionShutdown();
     // The base takes the player out of the player list.
     delete m_pxDynamicAudio;
-    // Waiting for the input handler, tagging system and frontend: free the first two, clear
-    // the frontend's player-ready flag, destroy the bullet and spectator cameras.
+    // Waiting for the input handler, tagging system and frontend: free the first two
+    // (Talmor_Actor_InputHandler, Talmor_Actor_TaggingSystem), clear
+    // Talmor_Frontend's player-ready flag, destroy the bullet and spectator cameras
+    // (Talmor_Bullet_Camera, Talmor_Spectator_Camera).
 }
 
 void Talmor_Player::Render()
 {
     // Waiting for the server actors and the primitive renderer: with
-    // "Player.RenderPlayerLightValue", "Player Light Value %0.6f" at (10, 10) from the actor's
-    // light value raised to "Player.PlayerLightValuePower". Waiting for the bullet camera: its
-    // render.
+    // "Player.RenderPlayerLightValue", Kelto_Primitive_Render::DebugPrintf of "Player Light Value %0.6f" at (10, 10) from the actor's
+    // light value (Talmor_ServerEntity_Actor::GetLightValue) raised to "Player.PlayerLightValuePower".
+    // Waiting for the bullet camera: its render (Talmor_Bullet_Camera).
 }
 
 void Talmor_Player::SetCamera()
 {
     // Waiting for the engine camera, audio listeners and platform view record: camera 0
-    // current, listener 0 active, depth values 10.0 and 0.01.
+    // current (Kelto_Camera::SetCurrentCamera), listener 0 active (Kelto_Audio_Listener), depth values 10.0 and 0.01.
     const CameraSource eSource = ChooseCameraSource();
-    // Waiting for the cameras: update the chosen source; with "Player.FlyCam" or
+    // Waiting for the cameras: update the chosen source (Talmor_Actor_Camera, Talmor_Bullet_Camera,
+    // Talmor_Spectator_Camera); with "Player.FlyCam" or
     // "Player.FixCam" or a cutscene camera drop it (drawing its frustum with "Player.ShowCam");
-    // copy it to the engine camera and the audio listener, or run the fly camera without one.
+    // copy it to the engine camera (Kelto_Camera::SetPosition, Kelto_Camera::SetOrientation) and the
+    // audio listener, or run the fly camera without one (Kelto_FlyCam::Update).
     (void)eSource;
-    // Waiting for the cutscenes: a running bullet camera stops while a cutscene camera plays.
+    // Waiting for the cutscenes: a running bullet camera stops while a cutscene camera plays
+    // (Kelto_Cutscene::IsCameraCutscenePlaying, Talmor_Bullet_Camera).
 }
 
 void Talmor_Player::Deprecated()
@@ -200,7 +208,8 @@ void Talmor_Player::Reset()
 {
     m_bActive = false;
     m_uActorGuid = NO_ACTOR;
-    // Waiting for the input handler and tagging system: reset, the handler rebound.
+    // Waiting for the input handler and tagging system: reset, the handler rebound
+    // (Talmor_Actor_InputHandler, Talmor_Actor_TaggingSystem).
     if (m_pxDynamicAudio)
         m_pxDynamicAudio->Reset();
     if (IsBulletCameraActive())
@@ -223,8 +232,9 @@ void Talmor_Player::SetActorGuid(u32 uGuid)
     if (uGuid == m_uActorGuid)
         return;
     m_uActorGuid = uGuid;
-    // Waiting for the cameras, input handler and tagging system: the spectator camera rebuilt
-    // for the new GUID; the bullet camera, input handler (rebinding) and tagging system bound.
+    // Waiting for the cameras, input handler and tagging system: the Talmor_Spectator_Camera rebuilt
+    // for the new GUID; the Talmor_Bullet_Camera, Talmor_Actor_InputHandler (rebinding) and
+    // Talmor_Actor_TaggingSystem bound.
     if (Talmor_Settings::IsMultiplayer() && uGuid != NO_ACTOR)
     {
         m_fRespawnTimer = static_cast<f32>(Talmor_Multiplayer_GameRules::GetRespawnTimeSecs());
@@ -248,15 +258,16 @@ bool Talmor_Player::IsOwnGuid(u32 uGuid) const
 {
     if (uGuid == GetGuid() || uGuid == m_uActorGuid)
         return true;
-    // Waiting for the client actors: the client actor with that GUID answers through its
+    // Waiting for the client actors: the client actor with that GUID (Talmor_ClientEntity_Actor::FindByGUID)
+    // answers through its
     // own-GUID operation; false without one.
     return false;
 }
 
 void Talmor_Player::UpdateEarly()
 {
-    // Waiting for the HUD: expire the prompts of kind 1, then kind 0; clear the HUD handler's
-    // per-frame flag.
+    // Waiting for the HUD: expire the prompts of kind 1, then kind 0 (Talmor_Actor_HUDPromptHandler);
+    // clear the Talmor_Actor_HUDHandler per-frame flag.
     SendInput();
 }
 
@@ -264,7 +275,8 @@ void Talmor_Player::SendInput()
 {
     if (!m_bActive || Talmor_Game_Core::GetMatchStartTime() == 0.0f || C().bFlyCam)
         return;
-    // Waiting for the input handler: with one, its input message for the actor, sent from the
+    // Waiting for the input handler: with one, its input message for the actor
+    // (Talmor_Actor_InputHandler), sent from the
     // player entity to the actor GUID.
 }
 
@@ -272,7 +284,7 @@ void Talmor_Player::UpdateControlMaps()
 {
     if (!m_bActive || Talmor_Game_Core::GetMatchStartTime() == 0.0f || C().bFlyCam)
         return;
-    // Waiting for the input handler: its control maps updated.
+    // Waiting for the input handler: its control maps updated (Talmor_Actor_InputHandler::SelectControlMap).
 }
 
 void Talmor_Player::SendToServer(u16 usID, const void* pData, u32 uSize, u16 usClassification)
@@ -287,7 +299,7 @@ void Talmor_Player::SendToServer(u16 usID, const void* pData, u32 uSize, u16 usC
 void Talmor_Player::SendPlayerConnected(bool bFlag)
 {
     const u32 uGuid = GetGuid();
-    // Waiting for the frontend: its player-ready flag (0 until then).
+    // Waiting for the frontend: its player-ready flag (0 until then), kept by Talmor_Frontend.
     const u8 aucData[8] = {static_cast<u8>(uGuid),       static_cast<u8>(uGuid >> 8), static_cast<u8>(uGuid >> 16),
                            static_cast<u8>(uGuid >> 24), 0,                           static_cast<u8>(bFlag ? 1 : 0),
                            0,                            0};
@@ -380,9 +392,9 @@ void Talmor_Player::Update()
         return;
     const bool bActor = m_pxLinks && m_pxLinks->ActorExists(m_uActorGuid);
     // Waiting for the client actors and animation: unless "Player.FlyCam", a living actor's
-    // player-control update and its animation placed from its physical object ("No
-    // animation" assertion for a skin instance without one). Waiting for the tagging system:
-    // its update with an actor.
+    // player-control update (Talmor_ClientEntity_Actor::UpdatePlayerControl) and its animation placed from its physical object ("No
+    // animation" assertion for a skin instance without one; Kelto_Animation::SetPositionAndOrientation).
+    // Waiting for the tagging system: its update with an actor (Talmor_Actor_TaggingSystem).
     if (m_pxDynamicAudio)
         m_pxDynamicAudio->Update();
     UpdateBulletCameraThrottle();
@@ -419,16 +431,17 @@ bool Talmor_Player::HandleMessage(Kelto_Message* pxMessage)
         m_bActive = true;
         return true;
     case TALMOR_MSGID_FORCE_STATE:
-        // Waiting for the client actors: passed to the actor's message handler; not handled
-        // without an actor.
+        // Waiting for the client actors: passed to the actor's message handler
+        // (Talmor_ClientEntity_Actor::FindByGUID); not handled without an actor.
         return false;
     case TALMOR_MSGID_REQUEST_TUTORIAL_PROMPT:
     case TALMOR_MSGID_REMOVE_TUTORIAL_PROMPT:
     case TALMOR_MSGID_INCOMING_WAVE_DESCRIPTION:
-        // Waiting for the HUD and the player profile: the prompts and wave descriptions.
+        // Waiting for the HUD and the player profile: the prompts and wave descriptions
+        // (Talmor_Actor_HUDPromptHandler::AddPrompt, Talmor_Actor_HUDHandler).
         return true;
     case TALMOR_MSGID_DISPLAY_ROUND_STATS:
-        // Waiting for the HUD: the round statistics shown.
+        // Waiting for the HUD: the round statistics shown by Talmor_Actor_HUDHandler.
         Talmor_PlayerStats::AddToStat(36, 1);
         return true;
     case TALMOR_MSGID_RESTART_LEVEL:
@@ -441,12 +454,13 @@ bool Talmor_Player::HandleMessage(Kelto_Message* pxMessage)
         Talmor_Game::RequestNextLevel();
         return true;
     case TALMOR_MSGID_TAGGED:
-        // Waiting for the tagging system and the client physical objects: the tag, then the
-        // message passed to the tagged object unless flag bit 2 is set.
+        // Waiting for the tagging system and the client physical objects: the tag
+        // (Talmor_Actor_TaggingSystem), then the message passed to the tagged object
+        // (Kelto_ClientEntity_PhysicalObject) unless flag bit 2 is set.
         return true;
     case TALMOR_MSGID_SYNCHRONISED_BULLETCAM:
         // Waiting for the bullet camera: with an actor, and not sent by this player, it plays
-        // the synchronised shot.
+        // the synchronised shot (Talmor_Bullet_Camera).
         return true;
     default:
         return Kelto_Entity::HandleMessage(pxMessage);

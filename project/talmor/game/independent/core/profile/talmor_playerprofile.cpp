@@ -81,7 +81,8 @@ bool Command_NewWeaponPop(unsigned uIndex, bool, bool bHelp)
         return true;
     if (uIndex >= Talmor_GeneralGameSettings::NUM_WEAPONS || s_auNewWeapons[uIndex] == 0)
         return false;
-    // Waiting for the inventory system: the weapon's display name from its blueprint; "???" when
+    // Waiting for the inventory system: the Talmor_Inventory_Item display name of the weapon's
+    // blueprint; "???" when
     // it has none.
     KELTO_ASSERT(false, "couldn't find BP/name for unlocked weapon");
     Kelto_CommandConsole::Printf("%s", "???");
@@ -170,7 +171,8 @@ void Talmor_GeneralGameSettings::FindBottle(u32 i)
     if (!IndexValid(i, NUM_BOTTLES, "Talmor_GeneralGameSettings::FindBottle bottle index out of range") || m_abBottles[i])
         return;
     m_abBottles[i] = true;
-    // Waiting for the frontend: the collectible display told of the bottle.
+    // Waiting for the frontend: the collectible display told of the bottle through
+    // Talmor_Cheat_System's collectible-found notification.
 }
 
 u32 Talmor_GeneralGameSettings::GetNumBottlesFound() const
@@ -247,7 +249,7 @@ void Talmor_GeneralGameSettings::SetLevelReached(u32 uLevelID)
     if (iIndex > Talmor_LevelList::GetCampaignLevelIndex(ruFurthest, bCoop))
     {
         ruFurthest = uLevelID;
-        // Waiting for the frontend: the furthest level index handed to it.
+        // Waiting for the frontend: the furthest level index handed to Talmor_FrontEnd.
     }
 }
 
@@ -287,7 +289,7 @@ void Talmor_GeneralGameSettings::UnlockLoadout(u32 uLoadoutHash)
     ClearNewWeapons();
     const Kelto_Blueprint* pxLoadout = Kelto_Blueprint_System::GetBlueprint(LOADOUT_BLUEPRINT_TYPE, uLoadoutHash);
     (void)pxLoadout;
-    // Waiting for the inventory system: every weapon of the loadout's child lists "Rifle", "Pistol",
+    // Waiting for the inventory system: every weapon (Talmor_InventoryItem_Weapon) of the loadout's child lists "Rifle", "Pistol",
     // "SMG" and "Item", in that order, through UnlockWeapon.
 }
 
@@ -483,8 +485,10 @@ void Talmor_PlayerProfile::SetGeneralGameSettings(const Talmor_GeneralGameSettin
     if (!(m_xGeneral == rxSettings))
         m_bChanged = true;
     m_xGeneral = rxSettings;
-    // Waiting for the audio systems: the dialogue playback's subtitle switch.
-    // Waiting for the camera shakes: the shake switch; turned off it also stops the running shakes.
+    // Waiting for the audio systems: the dialogue playback's subtitle switch,
+    // Kelto_Dialogue_System::SetSubtitlesEnabled().
+    // Waiting for the camera shakes: the shake switch; turned off it also stops the running shakes
+    // (Kelto_Shake_System::StopAllShakes).
 }
 
 void Talmor_PlayerProfile::SetSoundSettings(const f32* pfVolumes)
@@ -510,7 +514,8 @@ void Talmor_PlayerProfile::SetControlSettings(const Talmor_PlayerProfile_Control
         std::memcmp(&m_xControls.fSecondSensitivity, &rxControls.fSecondSensitivity, sizeof(f32)) != 0)
         m_bChanged = true;
     m_xControls = rxControls;
-    // Waiting for the actor handlers: the local player's input handler rebuilds its control maps.
+    // Waiting for the actor handlers: the local player's input handler rebuilds its control maps,
+    // Talmor_Actor_InputHandler::SelectControlMap().
 }
 
 void Talmor_PlayerProfile::ApplyAll()

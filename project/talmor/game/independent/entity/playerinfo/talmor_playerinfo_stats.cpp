@@ -48,7 +48,8 @@ f32 Talmor_ShotScoreTracker::GetMultiKillFactor()
 
 f32 Talmor_ShotScoreTracker::GetScoreStep()
 {
-    // Waiting for the weapons: the shot-score step of the same settings; 5.0 until a blueprint
+    // Waiting for the weapons: the shot-score step of the same settings
+    // (Talmor_InventoryWeapon_RangedWeapon's shot-score tuning); 5.0 until a blueprint
     // sets one.
     return 5.0f;
 }
@@ -110,7 +111,8 @@ void Talmor_ShotScoreTracker::AddKillScore(u32 uKey, f32 fScore, u32 uCount, u8 
         Talmor_PlayerStats::AddToStat(STAT_FLAGGED_SHOT_SCORE, iNow - iBefore);
         Talmor_PlayerStats::SetStatMax(STAT_BEST_FLAGGED_SHOT_SCORE, iNow);
     }
-    // Waiting for the weapons: the ranged weapon's last-shot record gets (iNow, uKey) and shows
+    // Waiting for the weapons: the ranged weapon's last-shot record
+    // (Talmor_InventoryWeapon_RangedWeapon::CopyScoreForDisplay) gets (iNow, uKey) and shows
     // it when uKey is the shot it is tracking.
 }
 

@@ -7,11 +7,13 @@
 
 #include "kelto/independent/blueprint/blueprint_test_data.h"
 #include "kelto/independent/core/kelto_core.h"
+#include "kelto/independent/entity/kelto_entity_system.h"
 #include "kelto/independent/input/kelto_input.h"
 #include "kelto/independent/interface/kelto_commandconsole.h"
 #include "kelto/independent/network/kelto_network.h"
 #include "kelto/independent/network/kelto_netmsg_system.h"
 #include "kelto/independent/network/online/kelto_netlinkmanager.h"
+#include "kelto/independent/physics/kelto_physics_system.h"
 #include "kelto/pc/network/steamworks/kelto_pc_steamworks.h"
 #include "project/talmor/game/independent/core/talmor_core.h"
 #include "project/talmor/game/independent/core/talmor_settings.h"
@@ -417,6 +419,36 @@ TEST_F(TalmorCoreTest, DebugKeysFirstTypedKeyOfTheTableActs)
         EXPECT_EQ(c.bFly, Talmor_Core::IsFlyCamera()) << c.uActed;
         EXPECT_EQ(c.bFixed, Talmor_Core::IsFixedCamera()) << c.uActed;
     }
+}
+
+// The physics key walks physics render, entity render, both off; the physics step is the
+// operator's "Physics.Render", so a switch made at the console is where the key goes on from.
+TEST_F(TalmorCoreTest, PhysicsKeyCyclesThePhysicsSwitchThenEntityRenderThenOff)
+{
+    Kelto_CommandConsole::SetIOFactory(Kelto_TestConsoleIO::Create);
+    Kelto_CommandConsole::Initialise();
+    Kelto_Physics_System::Initialise();
+    Kelto_Entity_System::SetDebugRenderEnabled(false);
+    g_auTyped = {0xE01E};
+    const struct
+    {
+        bool bPhysics;
+        bool bEntity;
+    } axAfter[] = {{true, false}, {false, true}, {false, false}, {true, false}};
+    for (u32 u = 0; u < 4; ++u)
+    {
+        EXPECT_EQ(0xE01Eu, Talmor_Core::UpdateDebugKeys(&WasTyped)) << u;
+        EXPECT_EQ(axAfter[u].bPhysics, Kelto_Physics_System::IsRenderEnabled()) << u;
+        EXPECT_EQ(axAfter[u].bEntity, Kelto_Entity_System::IsDebugRenderEnabled()) << u;
+    }
+    Kelto_CommandConsole::SetVar_Bool("Physics.Render", false);
+    Talmor_Core::UpdateDebugKeys(&WasTyped);
+    EXPECT_TRUE(Kelto_Physics_System::IsRenderEnabled()) << "switched off at the console, the key starts again";
+    Kelto_CommandConsole::SetVar_Bool("Physics.Render", false);
+    Kelto_Entity_System::SetDebugRenderEnabled(false);
+    Kelto_Physics_System::Shutdown();
+    Kelto_CommandConsole::Shutdown();
+    Kelto_CommandConsole::SetIOFactory(nullptr);
 }
 
 TEST(TalmorPlatformHooks, BotCommandLineIsAnEmptyTerminatedText)

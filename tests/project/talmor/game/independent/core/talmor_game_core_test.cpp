@@ -11,7 +11,12 @@
 #include "kelto/independent/core/kelto_functionsequencer.h"
 #include "kelto/independent/core/kelto_hashid.h"
 #include "kelto/independent/core/kelto_timers.h"
+#include "kelto/independent/core/resources/kelto_resourcesystem.h"
 #include "kelto/independent/core/threads/kelto_tasksystem.h"
+#include "kelto/independent/network/dlc/kelto_dlc_system.h"
+#include "kelto/independent/network/kelto_network_test_support.h"
+#include "kelto/independent/network/online/kelto_lan_apis.h"
+#include "kelto/independent/network/online/kelto_singleplayerstats.h"
 #include "project/talmor/game/independent/core/profile/talmor_playerprofileloadandsave.h"
 #include "project/talmor/game/independent/core/talmor_core.h"
 #include "project/talmor/game/independent/core/talmor_game.h"
@@ -356,5 +361,67 @@ TEST_F(GameCoreTest, PlayerInitialisationStartsTheMessageSystemsAndShutdownEndsT
     EXPECT_FALSE(Talmor_MessageBuffer::IsActive());
     EXPECT_FALSE(Talmor_Multiplayer_GameMessageSystem::IsActive());
     EXPECT_EQ(Talmor_Multiplayer_GameMessageSystem::GetSpamMessage(0), nullptr);
+}
+} // namespace
+
+namespace
+{
+bool DLCBankExists() { return Kelto_Resource_System::FindResourceBankIndex(Kelto_DLC_System::RESOURCE_BANK_HASH) >= 0; }
+
+class GameCoreGameKindTest : public kelto_network_test::NetworkFixture
+{
+protected:
+    void SetUp() override
+    {
+        NetworkFixture::SetUp();
+        Kelto_Core::BuildFrameSequences();
+        Talmor_Core::ResetState();
+        Talmor_Core::SetNumLocalPlayers(0);
+        Kelto_SinglePlayerStats::ResetForTest();
+    }
+    void TearDown() override
+    {
+        Kelto_SinglePlayerStats::ResetForTest();
+        Talmor_Settings::SetIsSinglePlayer(true);
+        Talmor_Core::ResetState();
+        Kelto_Core::ClearFrameSequences();
+        NetworkFixture::TearDown();
+    }
+};
+
+// A multiplayer game brings the downloadable content's bank once, also when a restart
+// initialises the players again, and the level reset of the game's end takes it away.
+TEST_F(GameCoreGameKindTest, MultiplayerLoadsTheContentBankOnceUntilTheGameEnds)
+{
+    Kelto_TestAssertCapture xCapture;
+    ASSERT_TRUE(StartServer(true));
+    Talmor_Settings::SetIsSinglePlayer(false);
+    ASSERT_FALSE(DLCBankExists());
+    Talmor_Game_Core::BeginPlayerInitialisation();
+    EXPECT_TRUE(DLCBankExists());
+    EXPECT_EQ(Kelto_Resource_System::GetBankHash(Kelto_Resource_System::GetCurrentResourceBank()),
+              Kelto_DLC_System::RESOURCE_BANK_HASH);
+    Talmor_Game_Core::BeginPlayerInitialisation();
+    EXPECT_FALSE(xCapture.Has("Resource bank already exists"));
+    EXPECT_EQ(Kelto_SinglePlayerStats::GetState(), (u32)KELTO_SINGLEPLAYERSTATS_STATE_IDLE) << "no single-player report";
+    Talmor_Game_Core::Shutdown();
+    EXPECT_FALSE(DLCBankExists());
+}
+
+// A single-player game is reported to the statistics back end at its start and its end, and
+// loads no downloadable content.
+TEST_F(GameCoreGameKindTest, SinglePlayerReportsItsStartAndEndToTheStatistics)
+{
+    Kelto_TestAssertCapture xCapture;
+    ASSERT_TRUE(StartServer(false, 1));
+    Talmor_Settings::SetIsSinglePlayer(true);
+    Kelto_LAN_SinglePlayerStats xStats;
+    Talmor_Game_Core::BeginPlayerInitialisation();
+    EXPECT_EQ(Kelto_SinglePlayerStats::GetState(), (u32)KELTO_SINGLEPLAYERSTATS_STATE_STARTING);
+    EXPECT_FALSE(DLCBankExists());
+    Kelto_SinglePlayerStats::Update();
+    ASSERT_EQ(Kelto_SinglePlayerStats::GetState(), (u32)KELTO_SINGLEPLAYERSTATS_STATE_IDLE);
+    Talmor_Game_Core::Shutdown();
+    EXPECT_EQ(Kelto_SinglePlayerStats::GetState(), (u32)KELTO_SINGLEPLAYERSTATS_STATE_ENDING);
 }
 } // namespace

@@ -457,6 +457,32 @@ TEST_F(GameStateTest, AnEnterStepThatTerminatesEntersTerminatedOnceInTheSameChan
     }
 }
 
+// A console left down over the game is put away at each change of game state; the
+// dedicated server's own display cannot be hidden and stays down.
+TEST_F(GameStateTest, AStateChangeRaisesAConsoleThatIsDownWhenItsDisplayAllows)
+{
+    Kelto_TestAssertCapture xCapture;
+    ASSERT_TRUE(StartServer(true));
+    for (const bool bCanRaise : {true, false})
+    {
+        SCOPED_TRACE(bCanRaise);
+        Kelto_CommandConsole::Shutdown();
+        Kelto_TestConsoleIO::NextSettings().bCanRaise = bCanRaise;
+        Kelto_CommandConsole::Initialise();
+        if (bCanRaise)
+            Kelto_CommandConsole::Lower();
+        ASSERT_TRUE(Kelto_CommandConsole::IsDown());
+        ResetGame();
+        Talmor_Game::Start();
+        Frames(1);
+        EXPECT_EQ(Talmor_Game::GetState(), TALMOR_GAMESTATE_LOADING);
+        EXPECT_EQ(Kelto_CommandConsole::IsDown(), !bCanRaise);
+        Talmor_Game::Shutdown();
+    }
+    Kelto_TestConsoleIO::NextSettings().bCanRaise = false;
+    EXPECT_FALSE(xCapture.Has("Console hasn't been initialised"));
+}
+
 TEST_F(GameStateTest, CheckpointRecordsRoundTripAndRefuseCountsBeyondTheData)
 {
     Kelto_TestAssertCapture xCapture;
