@@ -14,14 +14,18 @@
 #include "kelto/independent/debugging/kelto_logfile.h"
 #include "kelto/pc/network/kelto_platform_netsocket.h"
 #include "kelto/pc/network/kelto_platform_networkutilities.h"
+#include "kelto/pc/network/steamworks/kelto_pc_steamworks.h"
+#include "kelto/independent/network/online/api/kelto_netapimanager.h"
+#include "kelto/independent/network/online/kelto_lobbysystem.h"
 
 void Platform_NetTransport_Initialise()
 {
-    // Without a game-platform online API set the transport always runs its UDP socket.
-    // Waiting for the game-platform layer: type 1 when the Steam API set is in use, this
-    // machine hosts no dedicated server and "Network.Lobby.IsConnectedToDedServer" is false,
-    // set through Kelto_PC_Steamworks::SetSocketType().
-    Platform_NetSocket_SetSocketType(0);
+    // The platform's peer-to-peer socket only between players of the platform's own lobbies; a
+    // dedicated server and those who join it speak plain UDP.
+    const bool bPeerToPeer = Kelto_NetAPIManager::GetAPIHash() == KELTO_NETAPI_HASH_STEAM &&
+                             !Kelto_Lobby_System::IsHostingDedicatedServer() &&
+                             !Kelto_Lobby_System::IsConnectedToDedicatedServer();
+    Kelto_PC_Steamworks::SetSocketType(bPeerToPeer ? 1 : 0);
 }
 
 void Platform_NetTransport_Shutdown() { Platform_NetSocket_SetSocketType(1); }

@@ -17,7 +17,10 @@
 #include "kelto/independent/network/online/kelto_lobbyapi.h"
 #include "kelto/independent/network/online/kelto_netlinkmanager.h"
 #include "kelto/independent/network/online/kelto_singleplayerstats.h"
+#include "kelto/pc/network/kelto_platform_netsocket.h"
+#include "kelto/pc/network/kelto_platform_nettransport_system.h"
 #include "kelto/pc/network/steamworks/kelto_pc_steamworks.h"
+#include "kelto/independent/network/online/kelto_lobbysystem.h"
 #include "support/kelto_test_asserts.h"
 
 namespace
@@ -487,3 +490,22 @@ TEST_F(NetLinkTest, NamesAndSpeeds)
     EXPECT_EQ(Kelto_NetLinkManager::GetUploadSpeed(), 1999u);
 }
 } // namespace
+
+// The transport's socket is the platform's peer-to-peer one only for the platform's own
+// lobbies: a dedicated server, its joiners and the local-network set use plain UDP.
+TEST_F(NetLinkTest, TheTransportSocketFollowsTheOnlineSetAndTheDedicatedServer)
+{
+    UseGamePlatformFakes();
+    s32 iType = KELTO_NETLINK_INTERNET;
+    ASSERT_TRUE(Kelto_NetAPIManager::CreateAPIs(&iType));
+    ASSERT_EQ(Kelto_NetAPIManager::GetAPIHash(), KELTO_NETAPI_HASH_STEAM);
+    Platform_NetTransport_Initialise();
+    EXPECT_TRUE(Platform_NetSocket_IsSocketType(1));
+    Kelto_Lobby_System::SetHostingDedicatedServer(true);
+    Platform_NetTransport_Initialise();
+    EXPECT_TRUE(Platform_NetSocket_IsSocketType(0));
+    Kelto_Lobby_System::SetHostingDedicatedServer(false);
+    Kelto_NetAPIManager::DestroyAPIs();
+    Platform_NetTransport_Initialise();
+    EXPECT_TRUE(Platform_NetSocket_IsSocketType(0));
+}
