@@ -11,6 +11,7 @@
 // connected peer. Every connection is closed again after each input.
 
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -104,6 +105,12 @@ bool SetUpOnce()
     if (!Kelto_Network::Initialise(xParams))
         return false;
     Kelto_Network_Session_System::Initialise(false);
+    // The run ends with exit(): shut the network down first, so the leak check at exit sees
+    // only what the inputs left behind.
+    std::atexit([] {
+        Kelto_Network_Session_System::Shutdown();
+        Kelto_Network::Shutdown();
+    });
     return true;
 }
 
