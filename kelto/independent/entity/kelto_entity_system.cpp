@@ -122,8 +122,9 @@ void Kelto_Entity_System::Reset()
     DestroyAllEntities();
     s.bHaveDonePostLoadInitialise = false;
     Kelto_Entity_Renderable::ResetRenderableBVH();
-    // Waiting for the physical objects: the server and client pickup-object trees are reset.
-    // Waiting for the location nodes: their reset.
+    // Waiting for the physical objects: the server and client pickup-object trees are reset,
+    // Kelto_ServerEntity_PickupObject::ClearTree() and Kelto_ClientEntity_PickupObject::ClearTree().
+    // Waiting for the location nodes: their reset, Kelto_ServerEntity_Node::ClearKDTree().
     s.uNextGameCreatedGuid = KELTO_GUID_GAMECREATEDENTITY_START;
     s.uPendingCreationGuid = KELTO_GUID_UNREGISTERED;
     if (Kelto_Network::IsExternalNetworkActive())
@@ -435,8 +436,9 @@ bool Kelto_Entity_System::CreateClientEntityFromMessage(Kelto_Message* pxMessage
         return Kelto_EntityClass_Registry::HandleClientCreationMessage(pxMessage);
     case KELTO_MSG_CUTSCENECONTROLLER_PROFILE_CUTSCENE:
     case KELTO_MSG_CUTSCENECONTROLLER_ACTIVATE:
-        // Waiting for the engine entity classes: a client cutscene controller (classification 3)
-        // is constructed with the pending GUID and handles the message; true.
+        // Waiting for the engine entity classes: a client cutscene controller (classification 3),
+        // Kelto_ClientEntity_CutsceneController, is constructed with the pending GUID and handles the
+        // message with Kelto_ClientEntity_CutsceneController::HandleMessage(); true.
         return false;
     default:
         break;
@@ -474,7 +476,10 @@ bool Kelto_Entity_System::RegisterUpdateMessage(u16 usMessageID, u16 usClassific
         (usMessageID == KELTO_MSG_CLIENTUPDATE || usMessageID == KELTO_MSG_CONTAINER_CLIENTUPDATE_EXTENDED1 ||
          usMessageID == KELTO_MSG_CONTAINER_CLIENTUPDATE_EXTENDED))
     {
-        // Waiting for the container system: the container's registration for this message.
+        // Waiting for the container system: the container's registration for this message,
+        // Kelto_Msg_Container_ClientUpdate::RegisterNetMsg() (152),
+        // Kelto_Msg_Container_ClientUpdateExtended1::RegisterNetMsg() (196) or
+        // Kelto_Msg_Container_ClientUpdateExtended::RegisterNetMsg() (197).
         return true;
     }
     if (usMessageID != KELTO_MSG_CLIENTUPDATE)
@@ -483,7 +488,8 @@ bool Kelto_Entity_System::RegisterUpdateMessage(u16 usMessageID, u16 usClassific
         return Kelto_ServerEntity_PhysicalObject::RegisterClientUpdateNetMsg(usMessageID, usClassification);
     if (usClassification == KeltoEntityClass_DebugWaypointTrigger)
     {
-        // Waiting for the waypoint triggers: the debug waypoint trigger's registration.
+        // Waiting for the waypoint triggers: the debug waypoint trigger's registration,
+        // Kelto_ServerEntity_DebugWaypointTrigger::RegisterNetMsg().
         return true;
     }
     return false;
@@ -624,7 +630,8 @@ void Kelto_Entity_System::Update()
     ProcessDeletions();
     if (Kelto_Network::IsExternalNetworkActive())
         StepRecentlyDestroyed();
-    // Waiting for the engine entity classes: the per-frame update of every client dynamic light.
+    // Waiting for the engine entity classes: the per-frame update of every client dynamic light,
+    // Kelto_ClientEntity_DynamicLight::UpdateTransformIfNeeded().
 }
 
 void Kelto_Entity_System::UpdateClients(bool bSendTick)

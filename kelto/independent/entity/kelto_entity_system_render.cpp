@@ -88,15 +88,18 @@ struct Category
 
 const Category g_axCategories[] = {
     // Waiting for the physical objects and the container system: the AI-controlled server
-    // physical objects and server containers.
+    // physical objects and server containers, Kelto_ServerEntity_Container::DoRenderDebugInfo() for
+    // the containers.
     {"AI Controlled", "&RenderAIControlledDebugInfo", &WaitingCategory},
     {"All", "&Kelto_Entity::DoRenderDebugInfo", &Kelto_Entity::DoRenderDebugInfo},
     // Waiting for the game world entities: Kelto_ServerEntity_MultiDamageVolume::DoRenderDebugInfo.
     {"Damage Volumes", "&Kelto_ServerEntity_MultiDamageVolume::DoRenderDebugInfo", &WaitingCategory},
-    // Waiting for the location nodes: the game-scene nodes and splines.
+    // Waiting for the location nodes: the game-scene nodes' Kelto_ServerNode_GS2Node::RenderDebugInfo(),
+    // then the game-scene splines' own.
     {"GS2", "&RenderGS2DebugInfo", &WaitingCategory},
     {"Renderables", "&Kelto_Entity_Renderable::DoRenderDebugInfo", &Kelto_Entity_Renderable::DoRenderDebugInfo},
-    // Waiting for the location nodes: spawn controllers and spawn points.
+    // Waiting for the location nodes: Kelto_ServerNode_SpawnController::RenderAllDebugInfo(), then
+    // Kelto_ServerNode_SpawnPoint::RenderAllDebugInfo().
     {"Spawners", "&RenderSpawnersDebugInfo", &WaitingCategory},
     // Waiting for the trigger and world systems: Kelto_ServerEntity_VolumeTrigger::DoRenderDebugInfo.
     {"Volume Triggers", "&Kelto_ServerEntity_VolumeTrigger::DoRenderDebugInfo", &WaitingCategory},
@@ -229,7 +232,8 @@ template <class TVisitor> void WalkVisible(TVisitor& rxVisitor)
 {
     Kelto_Entity_RenderView* pxView = Kelto_Entity_RenderView::Get();
     Kelto_FrustumPlanes xPlanes;
-    // Waiting for the engine camera: the current camera's five frustum planes.
+    // Waiting for the engine camera: the current camera's five frustum planes,
+    // Kelto_Camera::GetViewFrustum() of Kelto_Camera::GetCurrentCamera().
     const bool bPlanes = pxView && pxView->GetFrustumPlanes(xPlanes);
     // Waiting for the visibility system: Kelto_Visibility_System::IsVisible (box, false, is-leaf).
     Kelto_Entity_Renderable::GetRawRenderableBVH().VisitVisibleLeaves(rxVisitor, bPlanes ? &xPlanes : nullptr,
@@ -257,18 +261,20 @@ bool Command_DeactivateDistantEntities(bool bHelp)
         return true;
     }
     Kelto_CommandConsole::Printf("Deactivated...");
-    // Waiting for the engine camera: p, the current camera's position; each class list below
-    // sets inactive every active entity farther than "Entity.DeactivateDistance" from p.
-    // Waiting for the container system: the server containers.
+    // Waiting for the engine camera: p, the current camera's position (Kelto_Camera::GetCurrentCamera());
+    // each class list below sets inactive every active entity farther than "Entity.DeactivateDistance"
+    // from p.
+    // Waiting for the container system: the server containers, Kelto_ServerEntity_Container.
     Kelto_CommandConsole::Printf("- %u containers", 0u);
-    // Waiting for the engine entity classes: the server dynamic lights.
+    // Waiting for the engine entity classes: the server dynamic lights, Kelto_ServerEntity_DynamicLight.
     Kelto_CommandConsole::Printf("- %u dynamic-lights", 0u);
-    // Waiting for the engine entity classes: the server light shafts.
+    // Waiting for the engine entity classes: the server light shafts, Kelto_ServerEntity_LightShaft.
     Kelto_CommandConsole::Printf("- %u light-shafts", 0u);
     Kelto_CommandConsole::Printf("- %u physical-objects", 0u);
-    // Waiting for the engine entity classes: the server PFX effects.
+    // Waiting for the engine entity classes: the server PFX effects, Kelto_ServerEntity_PFX_Effect.
     Kelto_CommandConsole::Printf("- %u PFX-effects", 0u);
-    // Waiting for the trigger and world systems: the server volume triggers (distance to the volume).
+    // Waiting for the trigger and world systems: the server volume triggers (distance to the volume),
+    // Kelto_ServerEntity_VolumeTrigger.
     Kelto_CommandConsole::Printf("- %u volume-trigger", 0u);
     Kelto_CommandConsole::Printf("...%u entities now active.", StatsByIndex(2).m_uNumHandled);
     return true;
@@ -300,7 +306,8 @@ bool Command_ToggleThisForDebugRendering(const char* szText, bool, bool bHelp)
     Kelto_Entity_RenderView* pxView = Kelto_Entity_RenderView::Get();
     Kelto_Vector_3 xPosition;
     Kelto_Matrix_3x3 xOrientation;
-    // Waiting for the engine camera: the current camera's position and orientation.
+    // Waiting for the engine camera: the current camera's position and orientation,
+    // Kelto_Camera::GetCurrentCamera() and Kelto_Camera::GetOrientation().
     if (!pxView || !pxView->GetCameraPosition(xPosition) || !pxView->GetCameraOrientation(xOrientation))
         return true;
     const u32 uLocalController = 1000;

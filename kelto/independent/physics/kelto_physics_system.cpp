@@ -168,7 +168,7 @@ void Kelto_Physics_System::Reset()
     Kelto_Physics_PairingList::Clear();
     // Waiting for the ragdolls: Kelto_Physics_Ragdoll::Reset
     Kelto_Physics_Contact::Reset();
-    // Waiting for the physics vehicles: the vehicle list cleared
+    // Waiting for the physics vehicles: the list of Kelto_Physics_Vehicle cleared
     Kelto_Physics_Object::DestroyAll();
     Kelto_Physics_RestFrame::DestroyAll();
     Kelto_Physics_ConstraintManager::Reset();
@@ -281,7 +281,8 @@ void Kelto_Physics_System::Update()
 void Kelto_Physics_System::Step()
 {
     const float dt = s_fFixedTimeStep;
-    // Waiting for the environment-cache budget: the per-frame count of cache updates set to 0
+    // Waiting for the environment-cache budget: the per-frame count of cache updates set to 0,
+    // Kelto_Physics_EnvironmentCache::ResetFrameUpdateCount()
     while (s_fTimeAccumulator > static_cast<float>(s_uMaxSubSteps) * dt)
         s_fTimeAccumulator -= dt;
 
@@ -363,7 +364,8 @@ void Kelto_Physics_System::SubStep(float dt, const Kelto_AVector3& xGravityStep)
     s_fTimeAccumulator -= dt;
     ++s_uStepCounter;
     Kelto_Physics_Solver::PreStep();
-    // Waiting for the physics vehicles: the sub-step update of each vehicle of the vehicle list
+    // Waiting for the physics vehicles: the sub-step update of each vehicle of the vehicle list,
+    // Kelto_Physics_Vehicle::Update()
     Kelto_Physics_ForceField::Update();
     s_fGravityStepScalar = s_fGravity * dt * dt;
     s_xGravityStepVector = xGravityStep;
@@ -395,7 +397,8 @@ void Kelto_Physics_System::SubStep(float dt, const Kelto_AVector3& xGravityStep)
         }
     }
 
-    // Waiting for the ragdolls: the ragdoll update task waited for and its data released
+    // Waiting for the ragdolls: the ragdoll update task waited for and its data released,
+    // Kelto_Physics_Ragdoll::EndUpdate()
     // Waiting for the ragdolls: each ragdoll, by its flags 0x20, 0x40 and 0x80, tested against the static,
     // external and dynamic hash (Kelto_Physics_SpatialHash::TestRagdoll, bPair 1, bAdd 0); given an island
     // when it has none and is not at rest; its rest handling when at rest; its bit 11 cleared
@@ -539,9 +542,12 @@ void Kelto_Physics_System::DebuggingRender()
 {
     if (!s_bRender)
         return;
-    // Waiting for the primitive renderer: with "Physics.Broadphase" on, the broadphase debug-draw context set
+    // Waiting for the primitive renderer: with "Physics.Broadphase" on, the broadphase debug-draw context set,
+    // Kelto_Primitive_Render::SetDrawParameters()
     // Waiting for the ragdolls: Kelto_Physics_Ragdoll::DebugRenderAll
-    // Waiting for the primitive renderer: the statistics lines from x 10, y 28, a line height apart, with
+    // Waiting for the primitive renderer: the statistics lines, Kelto_Primitive_Render::DebugPrintf(), from
+    // x Kelto_Primitive_Render::GetDebugTextCharWidth() (10), y twice
+    // Kelto_Primitive_Render::GetDebugTextLineHeight() (28), a line height apart, with
     // awake/enabled/total counts of the bodies that are not ignored (enabled: not disabled; awake: not asleep):
     // "Dynamic:     %3u/%3u (%3u)" 0xFFFF0000 over the dynamic list, "Actor:       %3u/%3u (%3u)" 0xFFFFFF00 over
     // its bodies with KELTO_RB_ACTOR and without KELTO_RB_VEHICLE_MOVEMENT, "Static:      %3u/%3u (%3u)" 0xFF00FF00
@@ -556,14 +562,16 @@ void Kelto_Physics_System::DebuggingRender()
                 pxBody->DebugRender();
         }
     }
-    // Waiting for the physics vehicles: the vehicles' debug drawing
+    // Waiting for the physics vehicles: the vehicles' debug drawing, Kelto_Physics_Vehicle::DebugRender()
     u32 uStored = 0, uUnbroken = 0, uActive = 0;
     Kelto_Physics_ConstraintManager::GetOneBodyCounts(uStored, uUnbroken, uActive);
     Kelto_Physics_ConstraintManager::GetTwoBodyCounts(uStored, uUnbroken, uActive);
-    // Waiting for the primitive renderer: "Constraint:  %3u/%3u (%3u)" 0xFFFFFFFF with uActive, uUnbroken, uStored
+    // Waiting for the primitive renderer: Kelto_Primitive_Render::DebugPrintf() of
+    // "Constraint:  %3u/%3u (%3u)" 0xFFFFFFFF with uActive, uUnbroken, uStored
     Kelto_Physics_ConstraintManager::DebugRender();
     Kelto_Physics_ForceField::DebugRenderAll();
-    // Waiting for the primitive renderer: "Ragdoll:     %3u/%3u" 0xFFFF00FF
+    // Waiting for the primitive renderer: Kelto_Primitive_Render::DebugPrintf() of "Ragdoll:     %3u/%3u"
+    // 0xFFFF00FF with the two counts of Kelto_Physics_Ragdoll::GetCounts()
     if (s_bRenderCollisionFX)
         Kelto_Physics_CollisionFXReport::DebugRender();
 }

@@ -476,7 +476,7 @@ void Talmor_MessageCompression::PackImpact(Kelto_BitPacker& xPacker, const Talmo
             for (u32 uWord : xNode.m_pxWound->m_auWords)
                 PackOptionalU32(xPacker, uWord);
             // Waiting for the inventory and weapons: the wound record's own remaining fields,
-            // written by its own packer.
+            // written by its own packer, Talmor_WoundRecord::Pack().
         }
     }
     else if (uType == Talmor_BulletPathNode::TYPE_STOP || uType == Talmor_BulletPathNode::TYPE_DEFLECTION)
@@ -507,7 +507,7 @@ void Talmor_MessageCompression::UnpackImpact(Kelto_BitUnpacker& xReader, Talmor_
             for (u32& ruWord : pxWound->m_auWords)
                 ruWord = UnpackOptionalU32(xReader);
             // Waiting for the inventory and weapons: the wound record's own remaining fields,
-            // read by its own unpacker.
+            // read by its own unpacker, Talmor_WoundRecord::Unpack().
             xNode.SetWoundRecord(pxWound);
         }
     }

@@ -134,7 +134,8 @@ void HandleActionQuery(const Kelto_Message* pxMessage)
     {
         if (ucKind == 2)
         {
-            // Waiting for the application core's quit path: its quit flag set first.
+            // Ending the game from this machine's own player closes the application too.
+            Talmor_Core::RequestQuit();
             Talmor_Game::Terminate(KELTO_NDR_NOTDISCONNECTED);
         }
         else
@@ -142,7 +143,7 @@ void HandleActionQuery(const Kelto_Message* pxMessage)
         return;
     }
     // Waiting for the GUI menu system: the restart message box in its answer mode with the
-    // kind, shown to the local player.
+    // kind, shown to the local player, Talmor_GUIMenu_MessageBox_Restart::Activate().
 }
 
 void HandleActionResponse(const Kelto_Message* pxMessage)
@@ -209,8 +210,9 @@ void HandleTagged(const Kelto_Message* pxMessage)
 {
     if (!Kelto_Network::CheckDataSize(pxMessage, 36))
         return;
-    // Waiting for the game physical objects: when the first word names one and bit 2 of the
-    // word at byte 32 is clear, that object handles the message first.
+    // Waiting for the game physical objects: when the first word names one
+    // (Talmor_ServerEntity_PhysicalObject::FindByGUID()) and bit 2 of the word at byte 32 is
+    // clear, that object handles the message first (Talmor_ServerEntity_PhysicalObject::HandleMessage()).
     Forward(pxMessage, KELTO_GUID_ALL_PLAYERS, KELTO_GUID_SERVER);
 }
 
@@ -244,7 +246,8 @@ bool Talmor_Server::HandleMessage(Kelto_Message* pxMessage)
         return true;
     case TALMOR_MSGID_FORCE_CROUCH:
     case TALMOR_MSGID_FORCE_PRONE:
-        // Waiting for the local player's client actor: toggle its crouch or prone stance
+        // Waiting for the local player's client actor: toggle its crouch or prone stance,
+        // Talmor_ClientEntity_Actor::GetStance() then Talmor_ClientEntity_Actor::ChangeStance()
         // (nothing to do without a local player).
         return true;
     case TALMOR_MSGID_END_LEVEL:
@@ -268,8 +271,9 @@ bool Talmor_Server::HandleMessage(Kelto_Message* pxMessage)
         return true;
     case TALMOR_MSGID_ENTITYDAMAGE_REQUEST_RADIAL:
     case TALMOR_MSGID_ENTITYDAMAGE_REQUEST_RADIAL_COMPRESSED:
-        // Waiting for the damage messages: the radial damage request built from the message,
-        // processed on the server and destroyed.
+        // Waiting for the damage messages: the radial damage request built from the message
+        // (Talmor_EntityDamage_Message_RequestRadial::Read()), processed on the server
+        // (Talmor_EntityDamage_RequestRadial::Apply()) and destroyed.
         return true;
     case TALMOR_MSGID_ENTITYDAMAGE_TRAIL:
     case TALMOR_MSGID_ENTITYDAMAGE_TRAIL_COMPRESSED:
@@ -535,8 +539,8 @@ void Talmor_Server::SpawnPlayerActor(u32 uGuid)
         KELTO_ASSERT(false, "Couldn't find player info in the server");
         return;
     }
-    // Waiting for the environment's start-position table: without it there is nothing to
-    // place the actor in. Then the replace query of an existing actor, a new game-created
+    // Waiting for the environment's start-position table: without it (Kelto_Chunk_StartPosition)
+    // there is nothing to place the actor in. Then the replace query of an existing actor, a new game-created
     // GUID and server actor, the start point (ChooseCoopStartPoint and the others over the
     // active start-point entities, else ChooseFallbackStartPosition), its "StartPoint"
     // blueprint ("actor", "Stance"), position and orientation, the player info's set-actor,
@@ -659,8 +663,9 @@ void Talmor_Server::ProcessCreatePlayerActorMessage(const Kelto_Message* pxMessa
                                   static_cast<int>(uPlayer));
         return;
     }
-    // Waiting for the trap entities: on a fresh start every trap this player owns destroys
-    // itself first.
+    // Waiting for the trap entities: on a fresh start every trap this player owns
+    // (Talmor_ServerEntity_Trap::GetList()) destroys itself first
+    // (Talmor_ServerEntity_Trap::DestroyAndNotify()).
     SpawnPlayerActor(uPlayer);
 }
 
@@ -708,7 +713,8 @@ bool Talmor_Server::ProcessPlayerConnectedMessage(const Kelto_Message* pxMessage
         Talmor_ServerEntity_PlayerInfo::ResetAllLevelNames();
     }
     // Waiting for the teleport system: destination i set to the network's player i, for
-    // every player index below the network's player count (it keeps 2).
+    // every player index below the network's player count (it keeps 2),
+    // Kelto_Teleport_System::SetDestinationEntity().
     return true;
 }
 
@@ -745,7 +751,8 @@ bool Talmor_Server::ProcessPlayerDisconnectedMessage(const Kelto_Message* pxMess
 
 s32 Talmor_Server::GetNumStartPoints(s32 iNumStartPositions)
 {
-    // Waiting for the start-point entities: the server (or client) list's count when above 0.
+    // Waiting for the start-point entities: the server (or client) list's count when above 0,
+    // of Kelto_ServerEntity_StartPoint (or Kelto_ClientEntity_StartPoint).
     return iNumStartPositions;
 }
 

@@ -9,6 +9,7 @@
 #include "project/talmor/game/independent/core/talmor_settings.h"
 #include "project/talmor/game/independent/multiplayer/talmor_multiplayer_game.h"
 #include "project/talmor/game/independent/network/talmor_clientmessages.h"
+#include "project/talmor/game/independent/network/talmor_player.h"
 #include "project/talmor/game/independent/network/talmor_server_test_support.h"
 
 using namespace talmor_server_test;
@@ -281,6 +282,50 @@ TEST_F(ServerMessageTest, ActionResponsesActOnlyOnAPendingQueryFromTheOtherPlaye
             EXPECT_FALSE(Talmor_Server::IsActionQueryPending());
         }
     }
+}
+
+// A listen server's own player restarts or ends the game at once; ending it also quits the
+// application. Another player's query waits for an answer instead.
+TEST_F(ServerMessageTest, ActionQueriesFromTheLocalPlayerActAtOnce)
+{
+    struct Case
+    {
+        const char* szName;
+        u32 uSender;
+        u8 ucKind;
+        Talmor_GameState eExpectedPending;
+        bool bRestartFromCheckpoint;
+        bool bQuits;
+    };
+    constexpr u32 LOCAL_ACTOR = 5000;
+    const Case axCases[] = {
+        {"restart", LOCAL_ACTOR, 0, TALMOR_GAMESTATE_RESETTING, false, false},
+        {"checkpoint restart", LOCAL_ACTOR, 1, TALMOR_GAMESTATE_RESETTING, true, false},
+        {"end the game", LOCAL_ACTOR, 2, TALMOR_GAMESTATE_TERMINATED, false, true},
+        {"unknown kind", LOCAL_ACTOR, 3, TALMOR_GAMESTATE_INVALID, false, false},
+        {"another player ends the game", 1001, 2, TALMOR_GAMESTATE_INVALID, false, false},
+    };
+    Talmor_Player* pxPlayer = new Talmor_Player();
+    pxPlayer->SetActorGuid(LOCAL_ACTOR);
+    Talmor_Game_Core::SetPlayer(pxPlayer);
+    for (const Case& c : axCases)
+    {
+        SCOPED_TRACE(c.szName);
+        Talmor_Game::ResetState();
+        const Talmor_Core_State eCoreBefore = Talmor_Core::GetPendingState();
+        Handle(TALMOR_MSGID_ACTION_QUERY, c.uSender, {c.ucKind});
+        EXPECT_EQ(Talmor_Game::GetPendingState(), c.eExpectedPending);
+        EXPECT_EQ(Talmor_Game::IsRestartingFromCheckpoint(), c.bRestartFromCheckpoint);
+        if (c.eExpectedPending == TALMOR_GAMESTATE_TERMINATED)
+        {
+            EXPECT_EQ(Talmor_Game::GetTerminationReason(), static_cast<u32>(KELTO_NDR_NOTDISCONNECTED));
+        }
+        EXPECT_EQ(Talmor_Core::GetPendingState(), c.bQuits ? TALMOR_CORESTATE_QUIT : eCoreBefore);
+        Talmor_Core::SetPendingState(eCoreBefore);
+    }
+    Talmor_Game_Core::SetPlayer(nullptr);
+    delete pxPlayer;
+    Talmor_Game::ResetState();
 }
 
 TEST_F(ServerMessageTest, PauseHasOneOwnerAndEndsWhenEveryoneAsks)
