@@ -76,33 +76,6 @@ bool IsRelayed(u16 usID)
     }
 }
 
-bool IsPlayerInfoPuppetMessage(u16 usID)
-{
-    switch (usID)
-    {
-    case KELTO_MSG_DESTRUCT:
-    case KELTO_MSG_HIDE:
-    case KELTO_MSG_UNHIDE:
-    case KELTO_MSG_CLIENT_REQUESTCREATEMSG:
-    case KELTO_MSG_MOVE_START:
-    case KELTO_MSG_MOVE_ABORT:
-    case KELTO_MSG_MOVE_FINISHED:
-    case TALMOR_MSGID_PLAYERCOMMANDS:
-    case TALMOR_MSGID_PLAYERCOMMANDS_COMPRESSED:
-    case TALMOR_MSGID_CREATE_GENERICPROJECTILE:
-    case TALMOR_MSGID_LAUNCH_PROJECTILE:
-    case TALMOR_MSGID_PHYSICS_REORIENTATION_RESET:
-    case TALMOR_MSGID_ITEM_BEGIN_USING:
-    case TALMOR_MSGID_ITEM_BEGIN_IDLING:
-    case TALMOR_MSGID_INVENTORY_ITEM_RELOAD:
-    case TALMOR_MSGID_INVENTORY_RESTORE_HEALTH:
-    case TALMOR_MSGID_ENTITYDAMAGE_REQUEST_VICTIM:
-    case TALMOR_MSGID_ENTITYDAMAGE_REQUEST_VICTIM_COMPRESSED:
-    case TALMOR_MSGID_INVENTORY_CREATE_TRAP: return true;
-    default: return false;
-    }
-}
-
 // What a player's client sends its actor through its player info: its controls, shots,
 // item use and damage requests.
 bool IsActorCommand(u16 usID)
@@ -122,6 +95,21 @@ bool IsActorCommand(u16 usID)
     case TALMOR_MSGID_ENTITYDAMAGE_REQUEST_VICTIM_COMPRESSED:
     case TALMOR_MSGID_INVENTORY_CREATE_TRAP: return true;
     default: return false;
+    }
+}
+
+bool IsPlayerInfoPuppetMessage(u16 usID)
+{
+    switch (usID)
+    {
+    case KELTO_MSG_DESTRUCT:
+    case KELTO_MSG_HIDE:
+    case KELTO_MSG_UNHIDE:
+    case KELTO_MSG_CLIENT_REQUESTCREATEMSG:
+    case KELTO_MSG_MOVE_START:
+    case KELTO_MSG_MOVE_ABORT:
+    case KELTO_MSG_MOVE_FINISHED: return true;
+    default: return IsActorCommand(usID);
     }
 }
 
