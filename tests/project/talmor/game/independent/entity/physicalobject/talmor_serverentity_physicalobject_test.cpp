@@ -1,9 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <vector>
+
+#include "kelto/independent/core/kelto_bitpacker.h"
 #include "kelto/independent/entity/kelto_entityclass_registry.h"
+#include "kelto/independent/network/kelto_netmsg.h"
 #include "kelto/independent/physics/kelto_physics_object.h"
 #include "kelto/independent/physics/kelto_physics_system.h"
+#include "project/talmor/game/independent/entity/physicalobject/talmor_msg_physicalobject.h"
 #include "project/talmor/game/independent/entity/physicalobject/talmor_serverentity_physicalobject.h"
+#include "support/kelto_test_asserts.h"
 #include "tests/kelto/independent/network/kelto_network_test_support.h"
 
 using namespace kelto_network_test;
@@ -11,6 +18,41 @@ using namespace kelto_network_test;
 namespace
 {
 const u32 GUID = 20001;
+const u16 FULL_CLASS = 0x7001;
+const u16 COMPACT_CLASS = 0x7002;
+
+// A description of one of the base records, as a derived class would register it.
+template <class TRecord>
+Kelto_NetMsg* Describe(u16 usClass)
+{
+    Kelto_NetMsg::DestroyOne(KELTO_MSG_CLIENTUPDATE, usClass);
+    Kelto_NetMsg* pxNetMsg = new Kelto_NetMsg;
+    pxNetMsg->BeginRegistration(KELTO_MSG_CLIENTUPDATE, usClass, TRecord::ucNUM_FIELDS, TRecord::uSIZE);
+    TRecord::RegisterFields(*pxNetMsg);
+    pxNetMsg->EndRegistration();
+    return pxNetMsg;
+}
+
+const Kelto_NetMsg_Field* FieldAt(const Kelto_NetMsg& xNetMsg, u32 uOffset)
+{
+    for (u32 u = 0; u < xNetMsg.GetNumFields(); ++u)
+        if (xNetMsg.GetField(u)->m_usByteOffset == uOffset)
+            return xNetMsg.GetField(u);
+    return nullptr;
+}
+
+// What a client reads of a float field that the server packed.
+f32 SendFloat(const Kelto_NetMsg_Field& xField, f32 fValue)
+{
+    Kelto_BitPacker xPacker(16);
+    xField.Pack(reinterpret_cast<const u8*>(&fValue), xPacker);
+    u32 uLength = 0;
+    const u8* pucData = xPacker.GetPackedData(uLength);
+    Kelto_BitUnpacker xReader(pucData, uLength);
+    f32 fOut = -1.0f;
+    xField.Unpack(xReader, reinterpret_cast<u8*>(&fOut));
+    return fOut;
+}
 
 class TalmorPhysicalObjectTest : public NetworkFixture
 {
@@ -48,4 +90,98 @@ TEST_F(TalmorPhysicalObjectTest, LevelObjectsOfClassTwoBecomeTheGamesObject)
     pxObject->MarkForDestruction();
     EXPECT_EQ(Kelto_ServerEntity_PhysicalObject::FindByGUID(GUID), nullptr);
 }
+TEST_F(TalmorPhysicalObjectTest, BaseRecordsRegisterTheirFieldsAtTheirOffsets)
+{
+    struct Case
+    {
+        u16 usClass;
+        Kelto_NetMsg* pxNetMsg;
+        u32 uFields;
+        u32 uSize;
+        std::vector<u32> auOffsets;
+    } axCases[] = {
+        {FULL_CLASS, Describe<Talmor_Msg_PhysicalObject_ClientUpdate>(FULL_CLASS), 10, 60,
+         {0, 4, 20, 32, 36, 40, 44, 48, 52, 56}},
+        {COMPACT_CLASS, Describe<Talmor_Msg_PhysicalObject_ClientUpdateCompact>(COMPACT_CLASS), 8, 52,
+         {0, 4, 20, 32, 36, 40, 44, 48}},
+    };
+    for (const Case& x : axCases)
+    {
+        ASSERT_EQ(Kelto_NetMsg::FindNetMsgObject(KELTO_MSG_CLIENTUPDATE, x.usClass), x.pxNetMsg);
+        ASSERT_EQ(x.pxNetMsg->GetNumFields(), x.uFields);
+        EXPECT_EQ(x.pxNetMsg->GetDataSize(), x.uSize);
+        for (u32 u = 0; u < x.uFields; ++u)
+            EXPECT_EQ(x.pxNetMsg->GetField(u)->m_usByteOffset, x.auOffsets[u]) << x.usClass << " field " << u;
+    }
+    Kelto_NetMsg::DestroyOne(KELTO_MSG_CLIENTUPDATE, FULL_CLASS);
+    Kelto_NetMsg::DestroyOne(KELTO_MSG_CLIENTUPDATE, COMPACT_CLASS);
+}
+
+TEST_F(TalmorPhysicalObjectTest, HealthArrivesWholeAndWithinEachRecordsRange)
+{
+    Kelto_NetMsg* pxFull = Describe<Talmor_Msg_PhysicalObject_ClientUpdate>(FULL_CLASS);
+    Kelto_NetMsg* pxCompact = Describe<Talmor_Msg_PhysicalObject_ClientUpdateCompact>(COMPACT_CLASS);
+    const Kelto_NetMsg_Field* pxFullHealth = FieldAt(*pxFull, 32);
+    const Kelto_NetMsg_Field* pxCompactHealth = FieldAt(*pxCompact, 32);
+    ASSERT_NE(pxFullHealth, nullptr);
+    ASSERT_NE(pxCompactHealth, nullptr);
+
+    // A living object never reads as dead.
+    EXPECT_EQ(SendFloat(*pxFullHealth, 0.4f), 1.0f);
+    EXPECT_EQ(SendFloat(*pxFullHealth, 0.0f), 0.0f);
+    EXPECT_EQ(SendFloat(*pxFullHealth, 13.5f), 13.0f);
+    {
+        Kelto_TestAssertCapture xCapture;
+        EXPECT_EQ(SendFloat(*pxCompactHealth, 300.0f), 300.0f);
+        EXPECT_EQ(xCapture.Count(), 0u) << xCapture.Text();
+    }
+    {
+        Kelto_TestAssertCapture xCapture;
+        EXPECT_EQ(SendFloat(*pxFullHealth, 300.0f), 255.0f);
+        EXPECT_TRUE(xCapture.Has("out of range")) << xCapture.Text();
+    }
+
+    // Health is sent after a change of more than one point.
+    f32 fLastSent = 12.0f;
+    f32 fNow = 12.6f;
+    EXPECT_FALSE(pxFullHealth->HasChanged(reinterpret_cast<const u8*>(&fNow), reinterpret_cast<u8*>(&fLastSent), false));
+    fNow = 13.5f;
+    EXPECT_TRUE(pxFullHealth->HasChanged(reinterpret_cast<const u8*>(&fNow), reinterpret_cast<u8*>(&fLastSent), false));
+    Kelto_NetMsg::DestroyOne(KELTO_MSG_CLIENTUPDATE, FULL_CLASS);
+    Kelto_NetMsg::DestroyOne(KELTO_MSG_CLIENTUPDATE, COMPACT_CLASS);
+}
+
+TEST_F(TalmorPhysicalObjectTest, RecordsAreFilledFromTheObject)
+{
+    Talmor_ServerEntity_PhysicalObject* pxObject =
+        dynamic_cast<Talmor_ServerEntity_PhysicalObject*>(Talmor_ServerEntity_PhysicalObject::Create(GUID));
+    ASSERT_NE(pxObject, nullptr);
+    pxObject->SetMaxHealth(100.0f);
+    pxObject->SetHealth(42.0f);
+    pxObject->SetSkinID(0, 0x5111);
+    pxObject->SetFlags(Kelto_ServerEntity_PhysicalObject::FLAG_HIDDEN);
+
+    Talmor_Msg_PhysicalObject_ClientUpdate xFull;
+    std::memset(&xFull, 0xFF, sizeof(xFull));
+    xFull.SetFromObject(*pxObject);
+    EXPECT_EQ(xFull.m_uTalmorPhysicalObjectFlags, 0u);
+    EXPECT_EQ(xFull.m_fHealth, 42.0f);
+    EXPECT_EQ(xFull.m_uShapeFileID, 0x5111u);
+    EXPECT_EQ(xFull.m_uPhysicalObjectFlags, (u32)Kelto_ServerEntity_PhysicalObject::FLAG_HIDDEN);
+    EXPECT_EQ(xFull.m_uParentGuid, pxObject->GetParentGuid());
+
+    pxObject->SetDestructible(true);
+    Talmor_Msg_PhysicalObject_ClientUpdateCompact xCompact;
+    std::memset(&xCompact, 0xFF, sizeof(xCompact));
+    xCompact.SetFromObject(*pxObject);
+    xFull.SetFromObject(*pxObject);
+    // Bit 0 is the destructible flag; the third registered bit is never set.
+    EXPECT_EQ(xCompact.m_uTalmorPhysicalObjectFlags, TALMOR_PHYSICALOBJECT_FLAG_DESTRUCTIBLE);
+    EXPECT_EQ(xFull.m_uTalmorPhysicalObjectFlags, TALMOR_PHYSICALOBJECT_FLAG_DESTRUCTIBLE);
+    EXPECT_EQ(xCompact.m_fHealth, 42.0f);
+    EXPECT_EQ(xCompact.m_uBlueprintHashID, pxObject->GetBlueprintHash());
+    pxObject->PreDestructionShutdown();
+    delete pxObject;
+}
+
 } // namespace
