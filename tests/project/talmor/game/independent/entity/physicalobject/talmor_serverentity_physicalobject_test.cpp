@@ -3,6 +3,7 @@
 #include <cstring>
 #include <vector>
 
+#include "kelto/independent/chunksystem/kelto_chunk_memory_stream.h"
 #include "kelto/independent/core/kelto_bitpacker.h"
 #include "kelto/independent/entity/kelto_entityclass_registry.h"
 #include "kelto/independent/network/kelto_netmsg.h"
@@ -180,6 +181,108 @@ TEST_F(TalmorPhysicalObjectTest, RecordsAreFilledFromTheObject)
     EXPECT_EQ(xFull.m_uTalmorPhysicalObjectFlags, TALMOR_PHYSICALOBJECT_FLAG_DESTRUCTIBLE);
     EXPECT_EQ(xCompact.m_fHealth, 42.0f);
     EXPECT_EQ(xCompact.m_uBlueprintHashID, pxObject->GetBlueprintHash());
+    pxObject->PreDestructionShutdown();
+    delete pxObject;
+}
+
+// The engine's own block of a fresh object, as a level stores it between the game's version and fields.
+std::vector<u8> EngineBlock()
+{
+    Talmor_ServerEntity_PhysicalObject* pxSource =
+        dynamic_cast<Talmor_ServerEntity_PhysicalObject*>(Talmor_ServerEntity_PhysicalObject::Create(GUID + 50));
+    // Written behind the game's version word, so that its alignment padding is the stored one.
+    Kelto_Chunk_Memory_Stream xStream(256, true);
+    xStream << 0u;
+    pxSource->Kelto_ServerEntity_PhysicalObject::WriteToChunkStream(xStream);
+    std::vector<u8> auc(xStream.GetBuffer() + 4, xStream.GetBuffer() + xStream.GetPosition());
+    pxSource->PreDestructionShutdown();
+    delete pxSource;
+    return auc;
+}
+
+TEST_F(TalmorPhysicalObjectTest, GameBlocksOfEveryVersionLoad)
+{
+    const std::vector<u8> aucEngine = EngineBlock();
+    struct Case
+    {
+        u32 uVersion;
+        std::vector<u32> auFields; // after the engine block, in stored order
+        bool bTagByte;
+        u32 uFlags, uEffect, uSurface, uAllegiance, uBulletCam, uAttacker;
+        bool bTagged;
+    } axCases[] = {
+        {0, {0x0}, false, 0x2, 0, 0, 0x6DEE1DC7, 0, 999, false},
+        {1, {0x1}, false, 0x1, 0, 0, 0x6DEE1DC7, 0, 999, false},
+        {2, {0x3, 11, 12}, false, 0x3, 11, 12, 0x6DEE1DC7, 0, 999, false},
+        {3, {0xFF, 11, 12, 13}, false, 0x3, 11, 12, 13, 0, 999, false},
+        {4, {0xFF, 11, 12, 13}, false, 0xFF, 11, 12, 13, 0, 999, false},
+        {5, {0x0, 11, 12, 13, 14}, false, 0x0, 11, 12, 13, 14, 999, false},
+        {6, {0x0, 11, 12, 13, 14}, true, 0x0, 11, 12, 13, 14, 999, true},
+        {7, {0x2, 11, 12, 13, 999, 1234}, true, 0x2, 11, 12, 13, 1234, 999, true},
+        {7, {0x2, 11, 12, 13, 14, 1234}, true, 0x2, 11, 12, 13, 14, 999, true},
+        {8, {0x2, 11, 12, 13, 999, 1234}, true, 0x2, 11, 12, 13, 999, 1234, true},
+    };
+    u32 uGuid = GUID;
+    for (const Case& x : axCases)
+    {
+        Kelto_Chunk_Memory_Stream xStream(512, true);
+        xStream << x.uVersion;
+        xStream.Write((u32)aucEngine.size(), aucEngine.data());
+        for (u32 u : x.auFields)
+            xStream << u;
+        if (x.bTagByte)
+            xStream << true;
+        const u32 uStored = xStream.GetPosition();
+        // A stream of its own for reading: alignment counts from where its reading began.
+        Kelto_Chunk_Memory_Stream xIn(uStored, (const void*)xStream.GetBuffer());
+
+        Talmor_ServerEntity_PhysicalObject* pxObject =
+            dynamic_cast<Talmor_ServerEntity_PhysicalObject*>(Talmor_ServerEntity_PhysicalObject::Create(++uGuid));
+        ASSERT_NE(pxObject, nullptr);
+        pxObject->SetPhysicsObject(Kelto_Physics_Object::Create(KELTO_PHYSICS_OBJECT_DYNAMIC));
+        pxObject->ReadFromChunkStream(xIn);
+        EXPECT_EQ(xIn.GetPosition(), uStored) << "v" << x.uVersion;
+        EXPECT_EQ(pxObject->GetGameFlags(), x.uFlags) << "v" << x.uVersion;
+        EXPECT_EQ(pxObject->GetCollisionEffect(), x.uEffect) << "v" << x.uVersion;
+        EXPECT_EQ(pxObject->GetSurfaceType(), x.uSurface) << "v" << x.uVersion;
+        EXPECT_EQ(pxObject->GetAllegiance(), x.uAllegiance) << "v" << x.uVersion;
+        EXPECT_EQ(pxObject->GetBulletCamOverrideBlueprint(), x.uBulletCam) << "v" << x.uVersion;
+        EXPECT_EQ(pxObject->GetLastAttackerGuid(), x.uAttacker) << "v" << x.uVersion;
+        EXPECT_EQ(pxObject->IsTagged(), x.bTagged) << "v" << x.uVersion;
+        // Bit 1 of the game flags is mirrored onto the body.
+        EXPECT_EQ((pxObject->GetPhysicsObject()->GetFlags() & 0x80) != 0, (x.uFlags & 0x2) != 0) << "v" << x.uVersion;
+        pxObject->PreDestructionShutdown();
+        delete pxObject;
+    }
+
+    // An unknown version keeps the game's defaults; a written block reads back the same.
+    Talmor_ServerEntity_PhysicalObject* pxObject =
+        dynamic_cast<Talmor_ServerEntity_PhysicalObject*>(Talmor_ServerEntity_PhysicalObject::Create(++uGuid));
+    {
+        Kelto_Chunk_Memory_Stream xStream(512, true);
+        xStream << 9u;
+        xStream.Write((u32)aucEngine.size(), aucEngine.data());
+        xStream << 0x5u << 1u;
+        Kelto_Chunk_Memory_Stream xIn(xStream.GetPosition(), (const void*)xStream.GetBuffer());
+        Kelto_TestAssertCapture xCapture;
+        pxObject->ReadFromChunkStream(xIn);
+        EXPECT_TRUE(xCapture.Has("unsupported chunk version (9)")) << xCapture.Text();
+        EXPECT_EQ(pxObject->GetGameFlags(), 0x2u);
+    }
+    Kelto_Chunk_Memory_Stream xWritten(512, true);
+    {
+        Kelto_Chunk_Memory_Stream xStream(512, true);
+        xStream << 8u;
+        xStream.Write((u32)aucEngine.size(), aucEngine.data());
+        xStream << 0x1u << 21u << 22u << 23u << 24u << 25u << true;
+        Kelto_Chunk_Memory_Stream xIn(xStream.GetPosition(), (const void*)xStream.GetBuffer());
+        pxObject->ReadFromChunkStream(xIn);
+        EXPECT_EQ(xIn.GetBytesLeft(), 0u);
+        pxObject->WriteToChunkStream(xWritten);
+        ASSERT_EQ(xWritten.GetPosition(), xStream.GetPosition());
+        EXPECT_EQ(std::vector<u8>(xWritten.GetBuffer(), xWritten.GetBuffer() + xWritten.GetPosition()),
+                  std::vector<u8>(xStream.GetBuffer(), xStream.GetBuffer() + xStream.GetPosition()));
+    }
     pxObject->PreDestructionShutdown();
     delete pxObject;
 }
