@@ -28,6 +28,20 @@ public:
     // The registry's create function for class 2; null when the allocation failed.
     static Kelto_Entity_Server* Create(u32 uGuid);
 
+    static const u32 uTAG_RECORD_SIZE = 36;
+    static const u32 uTAG_FLAGS_OFFSET = 32;
+    static const u32 uTAG_FLAG_TAG = 0x1;
+    static const u16 EVENT_TAGGED = 10000;
+    // A body that is awake and has flown above this height has left the level.
+    static constexpr f32 fSELF_DESTRUCT_HEIGHT = 25.0f;
+
+    bool HandleMessage(Kelto_Message* pxMessage) override;
+    void Update() override;
+
+    virtual bool IsPlayerControlled() const { return false; }
+    // Fires the destroyed event and destroys the entity.
+    virtual void SelfDestruct();
+
     // The game's block: its version, the engine's block, then the game's fields.
     void ReadFromChunkStream(Kelto_Chunk_Stream& xStream) override;
     void WriteToChunkStream(Kelto_Chunk_Stream& xStream) override;

@@ -10,6 +10,7 @@
 #include "kelto/independent/physics/kelto_physics_object.h"
 #include "kelto/independent/physics/kelto_physics_system.h"
 #include "project/talmor/game/independent/entity/physicalobject/talmor_msg_physicalobject.h"
+#include "project/talmor/game/independent/network/talmor_msgids.h"
 #include "project/talmor/game/independent/entity/physicalobject/talmor_serverentity_physicalobject.h"
 #include "support/kelto_test_asserts.h"
 #include "tests/kelto/independent/network/kelto_network_test_support.h"
@@ -283,6 +284,127 @@ TEST_F(TalmorPhysicalObjectTest, GameBlocksOfEveryVersionLoad)
         EXPECT_EQ(std::vector<u8>(xWritten.GetBuffer(), xWritten.GetBuffer() + xWritten.GetPosition()),
                   std::vector<u8>(xStream.GetBuffer(), xStream.GetBuffer() + xStream.GetPosition()));
     }
+    pxObject->PreDestructionShutdown();
+    delete pxObject;
+}
+
+// Whatever the object sends to its client entities.
+class CapturingClient : public Kelto_Entity_Client
+{
+public:
+    explicit CapturingClient(u32 uGuid)
+        : Kelto_Entity(KeltoEntityClass_PhysicalObject, uGuid), Kelto_Entity_Client(KeltoEntityClass_PhysicalObject, uGuid, false)
+    {
+    }
+    bool HandleMessage(Kelto_Message* pxMessage) override
+    {
+        m_axSeen.push_back(See(pxMessage));
+        return true;
+    }
+    std::vector<SeenMessage> m_axSeen;
+};
+
+bool Deliver(Talmor_ServerEntity_PhysicalObject* pxObject, u16 usID, const std::vector<u8>& aucData)
+{
+    Kelto_Message* pxMessage = Kelto_Network::AllocateMessage(usID, (u32)aucData.size(), KeltoEntityClass_PhysicalObject,
+                                                              aucData.empty() ? nullptr : aucData.data());
+    pxMessage->SetToGuid(pxObject->GetGuid());
+    pxMessage->SetFromGuid(KELTO_GUID_SERVER);
+    const bool bHandled = pxObject->HandleMessage(pxMessage);
+    Kelto_Network::FreeMessage(pxMessage);
+    return bHandled;
+}
+
+std::vector<u8> TagRecord(u32 uTagged, u32 uFlags)
+{
+    std::vector<u8> auc(36, 0);
+    std::memcpy(auc.data(), &uTagged, 4);
+    std::memcpy(auc.data() + 32, &uFlags, 4);
+    return auc;
+}
+
+TEST_F(TalmorPhysicalObjectTest, TaggingAndTheBulletCameraOverride)
+{
+    ServerHandlerSeen().clear();
+    Talmor_ServerEntity_PhysicalObject* pxObject =
+        dynamic_cast<Talmor_ServerEntity_PhysicalObject*>(Talmor_ServerEntity_PhysicalObject::Create(GUID));
+    ASSERT_NE(pxObject, nullptr);
+    pxObject->SetMaxHealth(10.0f);
+    pxObject->SetHealth(10.0f);
+    CapturingClient* pxClient = new CapturingClient(GUID);
+
+    // Auto-tag asks the server to tag the object for the players.
+    EXPECT_TRUE(Deliver(pxObject, TALMOR_MSGID_AUTO_TAG, {0}));
+    ASSERT_EQ(ServerHandlerSeen().size(), 1u);
+    const SeenMessage& xTag = ServerHandlerSeen()[0];
+    EXPECT_EQ(xTag.usID, TALMOR_MSGID_TAGGED);
+    EXPECT_EQ(xTag.uTo, (u32)KELTO_GUID_SERVER);
+    EXPECT_EQ(xTag.uFrom, GUID);
+    EXPECT_TRUE(xTag.bGuaranteed);
+    ASSERT_EQ(xTag.auWords.size(), 9u);
+    EXPECT_EQ(xTag.auWords[0], GUID);
+    EXPECT_EQ(xTag.auWords[1], 999u);
+    EXPECT_EQ(xTag.auWords[8], 1u);
+
+    // The tag itself; a tagged object is not auto-tagged again.
+    {
+        Kelto_TestAssertCapture xCapture;
+        EXPECT_TRUE(Deliver(pxObject, TALMOR_MSGID_TAGGED, std::vector<u8>(35, 0xFF)));
+        EXPECT_FALSE(pxObject->IsTagged());
+        EXPECT_TRUE(xCapture.Has("35 bytes of data, 36 needed")) << xCapture.Text();
+    }
+    EXPECT_TRUE(Deliver(pxObject, TALMOR_MSGID_TAGGED, {}));
+    EXPECT_FALSE(pxObject->IsTagged());
+    EXPECT_TRUE(Deliver(pxObject, TALMOR_MSGID_TAGGED, TagRecord(GUID, 1)));
+    EXPECT_TRUE(pxObject->IsTagged());
+    EXPECT_TRUE(Deliver(pxObject, TALMOR_MSGID_AUTO_TAG, {0}));
+    EXPECT_EQ(ServerHandlerSeen().size(), 1u);
+    EXPECT_TRUE(Deliver(pxObject, TALMOR_MSGID_TAGGED, TagRecord(GUID, 6)));
+    EXPECT_FALSE(pxObject->IsTagged());
+    // A dead object is not tagged.
+    pxObject->SetHealth(0.0f);
+    EXPECT_TRUE(Deliver(pxObject, TALMOR_MSGID_AUTO_TAG, {0}));
+    EXPECT_EQ(ServerHandlerSeen().size(), 1u);
+
+    // The bullet-camera override is kept and passed on to the client entities.
+    {
+        Kelto_TestAssertCapture xCapture;
+        EXPECT_TRUE(Deliver(pxObject, TALMOR_MSGID_SET_BULLETCAM_OVERRIDE_BLUEPRINT, {1, 2, 3}));
+        EXPECT_EQ(pxObject->GetBulletCamOverrideBlueprint(), 0u);
+    }
+    EXPECT_TRUE(pxClient->m_axSeen.empty());
+    EXPECT_TRUE(Deliver(pxObject, TALMOR_MSGID_SET_BULLETCAM_OVERRIDE_BLUEPRINT, {0x78, 0x56, 0x34, 0x12}));
+    EXPECT_EQ(pxObject->GetBulletCamOverrideBlueprint(), 0x12345678u);
+    ASSERT_EQ(pxClient->m_axSeen.size(), 1u);
+    EXPECT_EQ(pxClient->m_axSeen[0].usID, TALMOR_MSGID_SET_BULLETCAM_OVERRIDE_BLUEPRINT);
+    EXPECT_TRUE(pxClient->m_axSeen[0].bGuaranteed);
+
+    pxObject->PreDestructionShutdown();
+    delete pxObject;
+    pxClient->PreDestructionShutdown();
+    delete pxClient;
+}
+
+TEST_F(TalmorPhysicalObjectTest, AnAwakeBodyAboveTheLevelDestroysItself)
+{
+    Talmor_ServerEntity_PhysicalObject* pxObject =
+        dynamic_cast<Talmor_ServerEntity_PhysicalObject*>(Talmor_ServerEntity_PhysicalObject::Create(GUID));
+    ASSERT_NE(pxObject, nullptr);
+    pxObject->SetPhysicsObject(Kelto_Physics_Object::Create(KELTO_PHYSICS_OBJECT_DYNAMIC));
+    ASSERT_NE(pxObject->GetPhysicsObject(), nullptr);
+    // Asleep up there, or awake at the limit: it stays.
+    pxObject->GetPhysicsObject()->PutToSleep();
+    pxObject->SetPosition(Kelto_Vector_3(0.0f, 40.0f, 0.0f));
+    pxObject->Update();
+    EXPECT_FALSE(pxObject->IsMarkedForDestruction());
+    pxObject->GetPhysicsObject()->Wake();
+    ASSERT_FALSE(pxObject->GetPhysicsObject()->IsAsleep());
+    pxObject->SetPosition(Kelto_Vector_3(0.0f, 25.0f, 0.0f));
+    pxObject->Update();
+    EXPECT_FALSE(pxObject->IsMarkedForDestruction());
+    pxObject->SetPosition(Kelto_Vector_3(0.0f, 25.5f, 0.0f));
+    pxObject->Update();
+    EXPECT_TRUE(pxObject->IsMarkedForDestruction());
     pxObject->PreDestructionShutdown();
     delete pxObject;
 }
