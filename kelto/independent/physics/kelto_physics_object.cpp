@@ -51,6 +51,7 @@ Kelto_Physics_Object* Kelto_Physics_Object::Create(u32 uType)
     pxNewObject->m_pxCollisionProxyData = nullptr;
     pxNewObject->m_xCachedPosition = Kelto_Maths::ZeroVector3;
     pxNewObject->m_xCachedOrientation = Kelto_Maths::IdentityMatrix3x3;
+    pxNewObject->m_usFlags = 0;
     switch (uType)
     {
     case KELTO_PHYSICS_OBJECT_STATIC:

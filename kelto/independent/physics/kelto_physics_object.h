@@ -174,6 +174,10 @@ public:
     bool HasMatchingRestFrame(const Kelto_Physics_RestFrame* pxRestFrame) const;
     bool HasRestFrameFrom(const Kelto_Physics_Object* pxOtherObject) const;
 
+    // A word of flags that the owning object keeps on its body; the physics reads none of them.
+    u16 GetFlags() const { return m_usFlags; }
+    void SetFlags(u16 usFlags) { m_usFlags = usFlags; }
+
     // Fields in the record's order.
     u32 m_uType;
     int m_iPoolHandle;
@@ -182,6 +186,7 @@ public:
     Kelto_CollisionObject* m_pxCollisionProxyData;
     Kelto_Vector_3 m_xCachedPosition;
     Kelto_Matrix_3x3 m_xCachedOrientation;
+    u16 m_usFlags;
 
 private:
     bool GetBodyFlag(u32 uFlag) const;

@@ -194,6 +194,5 @@ void Kelto_StaticMessage_Catalogue::RegisterClasses()
     Payload<Kelto_Message_Objective_AttachMarkerToEntity>(KELTO_MSG_OBJECTIVE_ATTACH_MARKER_TO_ENTITY);
     Payload<Kelto_Message_Expression>(KELTO_MSG_EXPRESSION);
 
-    // Waiting for the game's entity foundations: Talmor_StaticMessage_Catalogue::RegisterClasses()
-    // replaces 121 and adds the game's own IDs.
+    Project_RegisterClasses();
 }

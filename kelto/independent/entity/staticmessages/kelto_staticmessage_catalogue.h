@@ -73,11 +73,17 @@ private:
     const char* m_szName;
 };
 
+// The game's name for the payload descriptor.
+template <class TPayload>
+using Kelto_StaticMessage_DataClass = Kelto_StaticMessage_Class<TPayload>;
+
 class Kelto_StaticMessage_Catalogue
 {
 public:
     // The engine's descriptors, then the game's registration.
     static void RegisterClasses();
+    // The game's descriptors: run by RegisterClasses after the engine's, so the game may replace them.
+    static void Project_RegisterClasses();
     // Deletes every descriptor and empties the table.
     static void DeleteClasses();
     static Kelto_StaticMessage_ClassBase* FindClass(int iMessageID);

@@ -668,12 +668,12 @@ TEST_F(StaticMessageTest, TheCatalogueSizesEachRecord)
 {
     EXPECT_EQ(Kelto_StaticMessage_Catalogue::FindClass(31), nullptr);
     EXPECT_EQ(Kelto_StaticMessage_Catalogue::FindClass(151), nullptr);
-    EXPECT_EQ(Kelto_StaticMessage_Catalogue::GetNumClasses(), 124u);
+    EXPECT_EQ(Kelto_StaticMessage_Catalogue::GetNumClasses(), 171u);
     {
         Kelto_TestAssertCapture xCapture;
         Kelto_StaticMessage_Catalogue::RegisterClasses();
         EXPECT_TRUE(xCapture.Has("Static messages already registered"));
-        EXPECT_EQ(Kelto_StaticMessage_Catalogue::GetNumClasses(), 124u);
+        EXPECT_EQ(Kelto_StaticMessage_Catalogue::GetNumClasses(), 171u);
     }
 
     // A named message stored with size 6 has no payload; its 8 bytes are skipped.
@@ -742,8 +742,17 @@ struct ConsumeCase
     u32 uConsumed;
 };
 
+// The game replaces the spawn descriptor with its wider record; these tests read the engine's own.
+void UseEngineSpawnDescriptor()
+{
+    delete Kelto_StaticMessage_Catalogue::FindClass(KELTO_MSG_SPAWN);
+    Kelto_StaticMessage_Catalogue::Remove(KELTO_MSG_SPAWN);
+    Kelto_StaticMessage_Catalogue::Insert(new Kelto_StaticMessage_Class<Kelto_Message_Spawn>(KELTO_MSG_SPAWN));
+}
+
 TEST_F(StaticMessageTest, PayloadReadersConsumeTheirVersionsLayouts)
 {
+    UseEngineSpawnDescriptor();
     const ConsumeCase axCases[] = {
         {"exit-game-scene 1000", KELTO_MSG_VESK_GS2_EXIT_GAMESCENE, 1, 11,
          [](Kelto_Chunk_Stream& s) { s << 1000u << true << (u8)0 << (u8)0 << (u8)0; }, 8},
@@ -898,6 +907,7 @@ std::vector<u8> RoundTrip(u16 usID, u16 usSize, const std::function<void(T&)>& f
 
 TEST_F(StaticMessageTest, WrittenPayloadsReadBackTheSame)
 {
+    UseEngineSpawnDescriptor();
     std::vector<u8> aucRead;
     EXPECT_EQ(RoundTrip<Kelto_Message_Spawn>(KELTO_MSG_SPAWN, 20,
                                              [](Kelto_Message_Spawn& x) {

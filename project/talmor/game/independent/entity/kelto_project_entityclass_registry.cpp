@@ -2,6 +2,7 @@
 // the game's classes take their IDs first.
 
 #include "kelto/independent/entity/kelto_entityclass_registry.h"
+#include "project/talmor/game/independent/entity/physicalobject/talmor_serverentity_physicalobject.h"
 #include "project/talmor/game/independent/entity/playerinfo/talmor_playerinfo.h"
 #include "project/talmor/game/independent/network/talmor_player.h"
 
@@ -9,8 +10,10 @@ void Kelto_EntityClass_Registry::Project_RegisterClasses()
 {
     // Waiting for the game entity classes: the server classes 89 Talmor_ServerNode_SpawnController::Create,
     // 90 Talmor_ServerNode_SpawnPoint::Create, 7 Talmor_ServerEntity_PhysicsObject::Create (with
-    // Talmor_Msg_PhysicsObject_ClientUpdate::RegisterUpdateMessage),
-    // 2 Talmor_ServerEntity_PhysicalObject::Create, 21 Talmor_ServerEntity_Lift::Create,
+    // Talmor_Msg_PhysicsObject_ClientUpdate::RegisterUpdateMessage).
+    RegisterServerClass(KeltoEntityClass_PhysicalObject, "KeltoEntityClass_PhysicalObject",
+                        &Talmor_ServerEntity_PhysicalObject::Create, nullptr);
+    // Waiting for the game entity classes: the server classes 21 Talmor_ServerEntity_Lift::Create,
     // 78 Talmor_ServerEntity_VolumeTrigger::Create, 32 Talmor_ServerEntity_MultiDamageVolume::Create,
     // 92 Talmor_ServerEntity_Pickup::Create (with Talmor_PickupClientUpdate::RegisterNetMsg),
     // 9 Talmor_ServerEntity_ObjectiveMarker::Create and 51 Talmor_ServerEntity_CameraVolume::Create, then the

@@ -15,6 +15,7 @@
 #include "project/talmor/game/independent/core/talmor_game.h"
 #include "project/talmor/game/independent/core/talmor_game_core.h"
 #include "project/talmor/game/independent/core/talmor_settings.h"
+#include "project/talmor/game/independent/entity/physicalobject/talmor_serverentity_physicalobject.h"
 #include "project/talmor/game/independent/entity/playerinfo/talmor_playerinfo.h"
 #include "project/talmor/game/independent/multiplayer/talmor_multiplayer_game.h"
 #include "project/talmor/game/independent/network/talmor_clientmessages.h"
@@ -206,13 +207,22 @@ void HandleForceState(const Kelto_Message* pxMessage)
     Forward(pxMessage, KELTO_GUID_ALL_PLAYERS, KELTO_GUID_SERVER);
 }
 
-void HandleTagged(const Kelto_Message* pxMessage)
+void HandleTagged(Kelto_Message* pxMessage)
 {
     if (!Kelto_Network::CheckDataSize(pxMessage, 36))
         return;
-    // Waiting for the game physical objects: when the first word names one
-    // (Talmor_ServerEntity_PhysicalObject::FindByGUID()) and bit 2 of the word at byte 32 is
-    // clear, that object handles the message first (Talmor_ServerEntity_PhysicalObject::HandleMessage()).
+    // A tag of an object (rather than of two positions, bit 2) is first taken by the object.
+    u32 uTagged = KELTO_GUID_UNREGISTERED;
+    u32 uFlags = 0;
+    pxMessage->ReadU32(0, uTagged);
+    pxMessage->ReadU32(Talmor_ServerEntity_PhysicalObject::uTAG_FLAGS_OFFSET, uFlags);
+    if (!(uFlags & 0x4))
+    {
+        Talmor_ServerEntity_PhysicalObject* pxObject =
+            dynamic_cast<Talmor_ServerEntity_PhysicalObject*>(Kelto_ServerEntity_PhysicalObject::FindByGUID(uTagged));
+        if (pxObject)
+            pxObject->HandleMessage(pxMessage);
+    }
     Forward(pxMessage, KELTO_GUID_ALL_PLAYERS, KELTO_GUID_SERVER);
 }
 
