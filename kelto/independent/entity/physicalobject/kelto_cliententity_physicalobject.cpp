@@ -1,0 +1,382 @@
+#include "kelto/independent/entity/physicalobject/kelto_cliententity_physicalobject.h"
+
+#include <cmath>
+#include <cstddef>
+#include <cstring>
+
+#include "kelto/independent/entity/physicalobject/kelto_serverentity_physicalobject.h"
+#include "kelto/independent/network/kelto_message.h"
+#include "kelto/independent/network/kelto_netmsg.h"
+
+namespace
+{
+struct ClientPhysicalObjectStatics
+{
+    Kelto_HashedList<Kelto_ClientEntity_PhysicalObject> xRegistry{6};
+    Kelto_HashedList<Kelto_ClientEntity_PhysicalObject> xSkybox{2};
+    Kelto_ReportLimiter xPayloadReports;
+};
+
+ClientPhysicalObjectStatics& S()
+{
+    static ClientPhysicalObjectStatics s_x;
+    return s_x;
+}
+
+// Whether the net message registered for the class leaves the field at uOffset off the wire.
+bool IsNeverSent(const Kelto_NetMsg* pxNetMsg, size_t uOffset)
+{
+    return pxNetMsg && pxNetMsg->GetThresholdType(static_cast<u32>(uOffset)) == Kelto_Threshold_NeverSent;
+}
+
+void SetSkinFlag(u32& ruFlags, u32 uBit, bool bSet)
+{
+    ruFlags = bSet ? (ruFlags | uBit) : (ruFlags & ~uBit);
+}
+
+f32 GetF32(const u8* p)
+{
+    f32 f;
+    std::memcpy(&f, p, sizeof(f));
+    return f;
+}
+
+u32 GetU32(const u8* p)
+{
+    u32 u;
+    std::memcpy(&u, p, sizeof(u));
+    return u;
+}
+} // namespace
+
+Kelto_ClientEntity_PhysicalObject::Kelto_ClientEntity_PhysicalObject(u16 usClassification)
+    : Kelto_Entity(usClassification, KELTO_GUID_UNREGISTERED), Kelto_Entity_Renderable(usClassification),
+      m_pxSkin(nullptr), m_fHealth(0.0f), m_fHealthTime(0.0f), m_fAnimationTime(0.0f), m_uFlags(0),
+      m_uParentGuid(KELTO_GUID_UNREGISTERED), m_fLinkTime(0.0f), m_iDialogueHandle(-1), m_iSoundHandle(-1),
+      m_bLineOfSight(true), m_bMoving(false)
+{
+    S().xRegistry.AddToList(this, true);
+    AddToUpdatableList();
+}
+
+Kelto_ClientEntity_PhysicalObject::~Kelto_ClientEntity_PhysicalObject()
+{
+    // Waiting for the moves: Kelto_Movement_System deleted here when present.
+    // Waiting for the attachments and pickups: Kelto_PhysicalObject_AttachmentManager deleted here when present.
+    if (m_uFlags & FLAG_SKYBOX_OBJECT)
+        S().xSkybox.RemoveFromList(this);
+    // Waiting for the dialogue system: Kelto_Dialogue_System::StopLine (m_iDialogueHandle).
+    // Waiting for the sound events: Kelto_SoundEvent_System::StopEvent (m_iSoundHandle, -1.0, 1).
+    if (S().xRegistry.FindEntity(GetGuid(), false) == this)
+        S().xRegistry.RemoveFromList(this);
+}
+
+Kelto_ClientEntity_PhysicalObject* Kelto_ClientEntity_PhysicalObject::FindByGUID(u32 uGuid)
+{
+    return S().xRegistry.FindEntity(uGuid, true);
+}
+
+Kelto_ClientEntity_PhysicalObject* Kelto_ClientEntity_PhysicalObject::FindByGUIDIncludingMarked(u32 uGuid)
+{
+    return S().xRegistry.FindEntity(uGuid, false);
+}
+
+Kelto_HashedList<Kelto_ClientEntity_PhysicalObject>* Kelto_ClientEntity_PhysicalObject::GetRegistry()
+{
+    return &S().xRegistry;
+}
+
+Kelto_HashedList<Kelto_ClientEntity_PhysicalObject>* Kelto_ClientEntity_PhysicalObject::GetSkyboxList()
+{
+    return &S().xSkybox;
+}
+
+Kelto_ReportLimiter& Kelto_ClientEntity_PhysicalObject::GetPayloadReportLimiter()
+{
+    return S().xPayloadReports;
+}
+
+void Kelto_ClientEntity_PhysicalObject::Activate()
+{
+    Kelto_Entity_Renderable::Activate();
+    m_bLineOfSight = true;
+}
+
+void Kelto_ClientEntity_PhysicalObject::SetMoving(bool bMoving)
+{
+    if (bMoving == m_bMoving)
+        return;
+    if (m_bMoving && m_pxSkin)
+        m_pxSkin->SetTransform(Kelto_Entity_Renderable::GetPosition(), Kelto_Entity_Renderable::GetOrientation());
+    m_bMoving = bMoving;
+}
+
+void Kelto_ClientEntity_PhysicalObject::SetSkyboxObject(bool bOn)
+{
+    if (((m_uFlags & FLAG_SKYBOX_OBJECT) != 0) == bOn)
+        return;
+    SetFlagBits(FLAG_SKYBOX_OBJECT, bOn);
+    if (bOn)
+        S().xSkybox.AddToList(this, true);
+    else
+        S().xSkybox.RemoveFromList(this);
+}
+
+bool Kelto_ClientEntity_PhysicalObject::CheckPayload(Kelto_Message* pxMessage, u32 uSize, const char* szName)
+{
+    if (pxMessage->GetDataSize() >= uSize && pxMessage->GetConstData())
+        return true;
+    KELTO_LIMITED_ASSERTF(S().xPayloadReports, "%s payload of %u bytes (needs %u) for Guid %u is not applied",
+                          szName, pxMessage->GetDataSize(), uSize, GetGuid());
+    return false;
+}
+
+// ---------------------------------------------------------------------------
+// Messages
+
+bool Kelto_ClientEntity_PhysicalObject::HandleMessage(Kelto_Message* pxMessage)
+{
+    if (!pxMessage)
+        return false;
+    // Waiting for the moves: Kelto_Movement_System::HandleMessage is offered the message first.
+    // Waiting for the attachments and pickups: Kelto_PhysicalObject_AttachmentManager::HandleMessage next.
+    const u8* pucData = static_cast<const u8*>(pxMessage->GetConstData());
+    switch (pxMessage->GetID())
+    {
+    case KELTO_MSG_DESTRUCT:
+        Kelto_Entity_Client::MarkForDestruction();
+        return true;
+    case KELTO_MSG_CHANGE_ANIMATION:
+        if (CheckPayload(pxMessage, Kelto_Message_PhysicalObject_ChangeAnimation::uSIZE, "Change animation"))
+        {
+            Kelto_Message_PhysicalObject_ChangeAnimation xRecord;
+            xRecord.m_uAnimID = GetU32(pucData + 0);
+            xRecord.m_uUnused = GetU32(pucData + 4);
+            xRecord.m_iFlags = static_cast<s32>(GetU32(pucData + 8));
+            xRecord.m_fBlendTime = GetF32(pucData + 12);
+            xRecord.m_uHasStartTime = GetU32(pucData + 16);
+            xRecord.m_fStartTime = GetF32(pucData + 20);
+            xRecord.m_uHasEndTime = GetU32(pucData + 24);
+            xRecord.m_fEndTime = GetF32(pucData + 28);
+            ChangeAnimation(xRecord);
+        }
+        return true;
+    case KELTO_MSG_TEXTUREANIMATION:
+        if (CheckPayload(pxMessage, 12, "Texture animation") && HasAnimation())
+        {
+            const u32 uFlags = GetU32(pucData);
+            if (uFlags & 1)
+                m_pxSkin->SetTextureAnimSequence(GetU32(pucData + 4));
+            if (uFlags & 2)
+                m_pxSkin->SetTextureAnimSpeed(GetF32(pucData + 8));
+        }
+        return true;
+    case KELTO_MSG_HIDE:
+    case KELTO_MSG_UNHIDE:
+        SetHiddenByMessage(pxMessage->GetID() == KELTO_MSG_HIDE);
+        return true;
+    case KELTO_MSG_HIDEFORCUTSCENE:
+        if (CheckPayload(pxMessage, 1, "Hide for cutscene"))
+            SetHiddenForCutscene(pucData[0] != 0);
+        return true;
+    case KELTO_MSGID_TELEPORT:
+        if (CheckPayload(pxMessage, 28, "Teleport"))
+        {
+            const Kelto_Vector_3 xPosition(GetF32(pucData), GetF32(pucData + 4), GetF32(pucData + 8));
+            Kelto_Quat xOrientation;
+            xOrientation.x = GetF32(pucData + 12);
+            xOrientation.y = GetF32(pucData + 16);
+            xOrientation.z = GetF32(pucData + 20);
+            xOrientation.w = GetF32(pucData + 24);
+            Kelto_Matrix_3x3 xMatrix;
+            xOrientation.ToMatrix(xMatrix);
+            SetTransform(xPosition, xMatrix);
+            if (!m_bMoving)
+                SetMoving(true);
+        }
+        return true;
+    default:
+        break;
+    }
+    // Waiting for the anim-sequence handler: Kelto_ClientEntity_PhysicalObject::HandleAnimSequenceData (61).
+    // Waiting for the client physical-object effects: Kelto_ClientEntity_PhysicalObject::PlayPfx (94, 213),
+    // Kelto_ClientEntity_PhysicalObject::PlayDialogue (178), Kelto_ClientEntity_PhysicalObject::PlaySound (191).
+    // Waiting for the client physical-object links: Kelto_ClientEntity_PhysicalObject::LinkToParent and
+    // Kelto_ClientEntity_PhysicalObject::UnlinkFromParent (179-183, 207).
+    // Waiting for the attachments and pickups: Kelto_ClientEntity_PhysicalObject::GetAttachmentManager (123-128).
+    return Kelto_Entity::HandleMessage(pxMessage);
+}
+
+void Kelto_ClientEntity_PhysicalObject::ChangeAnimation(const Kelto_Message_PhysicalObject_ChangeAnimation& xRecord)
+{
+    if (m_pxSkin)
+    {
+        const bool bReverse = (xRecord.m_iFlags & iANIM_FLAG_REVERSE) != 0;
+        if (xRecord.m_uHasStartTime)
+        {
+            s32 iFlags = xRecord.m_iFlags;
+            f32 fEnd = bReverse ? 0.0f : 1.0f;
+            if (xRecord.m_uHasEndTime)
+            {
+                iFlags &= ~iANIM_FLAG_DEFAULT_END;
+                fEnd = xRecord.m_fEndTime;
+            }
+            m_pxSkin->Play(xRecord.m_uAnimID, iFlags, xRecord.m_fBlendTime, xRecord.m_fStartTime, fEnd);
+        }
+        else if (xRecord.m_uHasEndTime)
+        {
+            if (m_pxSkin->GetAnimID() == xRecord.m_uAnimID)
+                m_pxSkin->SetAnimEndTime(xRecord.m_fEndTime);
+            else
+                m_pxSkin->Play(xRecord.m_uAnimID, xRecord.m_iFlags & ~iANIM_FLAG_DEFAULT_END, xRecord.m_fBlendTime,
+                               bReverse ? 1.0f : 0.0f, xRecord.m_fEndTime);
+        }
+        else
+            m_pxSkin->PlaySimple(xRecord.m_uAnimID, xRecord.m_iFlags, xRecord.m_fBlendTime);
+    }
+    m_uFlags |= FLAG_ANIMATION_CHANGED;
+}
+
+// ---------------------------------------------------------------------------
+// Replicated state
+
+void Kelto_ClientEntity_PhysicalObject::SetHealth(f32 fHealth, f32 fTime)
+{
+    if (fTime < m_fHealthTime)
+        return;
+    m_fHealthTime = fTime;
+    if (fHealth == m_fHealth)
+        return;
+    if (m_fHealth > 0.0f && fHealth <= 0.0f)
+    {
+        OnDeath();
+        fHealth = 0.0f;
+    }
+    else
+        OnHealthChanged(fHealth);
+    m_fHealth = fHealth;
+}
+
+void Kelto_ClientEntity_PhysicalObject::SetAnimationFromUpdate(const Kelto_PhysicalObject_ClientUpdate& xData,
+                                                                f32 fTime)
+{
+    if (fTime < m_fAnimationTime)
+        return;
+    m_fAnimationTime = fTime;
+    if (!m_pxSkin)
+        return;
+    m_pxSkin->SetSkin(0, xData.m_auSkinID[0]);
+    m_pxSkin->SetAnimation(xData.m_uAnimID, xData.m_iAnimFlags, xData.m_fAnimTimer);
+    m_pxSkin->SetSkin(1, xData.m_auSkinID[1]);
+    m_pxSkin->SetSkin(2, xData.m_auSkinID[2]);
+}
+
+void Kelto_ClientEntity_PhysicalObject::ApplyClientUpdate(const Kelto_PhysicalObject_ClientUpdate* pxData, f32 fTime,
+                                                          bool bInterpolate, u16 usMsgID)
+{
+    KELTO_ASSERTF(pxData, "no data");
+    if (!pxData)
+        return;
+    typedef Kelto_PhysicalObject_ClientUpdate Record;
+    const Kelto_NetMsg* pxNetMsg = Kelto_NetMsg::FindNetMsgObject(usMsgID, GetClassification());
+    const u32 uPOFlags = pxData->m_uPhysicalObjectFlags;
+
+    if (!IsNeverSent(pxNetMsg, offsetof(Record, m_fHealth)))
+        SetHealth(pxData->m_fHealth, fTime);
+    if (!IsNeverSent(pxNetMsg, offsetof(Record, m_uBlueprintHashID)) &&
+        pxData->m_uBlueprintHashID != GetBlueprintHash())
+    {
+        SetBlueprintHash(pxData->m_uBlueprintHashID);
+        ApplyOwnBlueprint();
+    }
+
+    if (!(m_uFlags & FLAG_ANIMATION_LOCAL))
+    {
+        if (!(uPOFlags & PO_FLAG_KEEP_ANIMATION))
+        {
+            if (!IsNeverSent(pxNetMsg, offsetof(Record, m_auSkinID)))
+                SetAnimationFromUpdate(*pxData, fTime);
+            if (!IsNeverSent(pxNetMsg, offsetof(Record, m_fAnimEndTime)) && HasAnimation() &&
+                pxData->m_fAnimEndTime != m_pxSkin->GetAnimEndTime())
+            {
+                const f32 fDifference = pxData->m_fAnimEndTime - m_pxSkin->GetAnimEndTime();
+                // Looping animations count whole loops in their end time; a change that is only
+                // rounding of the loop count is not a new end.
+                const bool bOnlyRounding = !(pxData->m_iAnimFlags & iANIM_FLAG_DEFAULT_END) &&
+                                           std::fabs(fDifference - std::round(fDifference)) <= 0.001f;
+                if (!bOnlyRounding)
+                    m_pxSkin->SetAnimEndTime(pxData->m_fAnimEndTime);
+            }
+            if (HasAnimation())
+                m_pxSkin->SetOwnerGuid(GetGuid());
+        }
+        if (m_pxSkin)
+        {
+            u32 uSkinFlags = m_pxSkin->GetFlags();
+            SetSkinFlag(uSkinFlags, 0x2, (uPOFlags & 0x1) != 0);
+            SetSkinFlag(uSkinFlags, 0x4, (uPOFlags & 0x20) != 0);
+            SetSkinFlag(uSkinFlags, 0x1000, (uPOFlags & 0x8000) != 0);
+            SetSkinFlag(uSkinFlags, 0x80, (uPOFlags & 0x100) != 0);
+            SetSkinFlag(uSkinFlags, 0x200, (uPOFlags & 0x800) != 0);
+            m_pxSkin->SetFlags(uSkinFlags);
+        }
+    }
+
+    SetSkyboxObject((uPOFlags & PO_FLAG_SKYBOX) != 0);
+    SetLineOfSightExcluded((m_uFlags & FLAG_SKYBOX_OBJECT) || (uPOFlags & PO_FLAG_NO_LINE_OF_SIGHT));
+
+    if (!IsNeverSent(pxNetMsg, offsetof(Record, m_xPosition)) && m_uParentGuid == KELTO_GUID_UNREGISTERED)
+    {
+        if (uPOFlags & PO_FLAG_PLACE_DIRECTLY)
+        {
+            if ((m_uFlags & FLAG_POSITION_PLACED) && !(m_uFlags & FLAG_ANIMATION_CHANGED))
+            {
+                if (m_bMoving)
+                    SetMoving(false);
+            }
+            else
+            {
+                SetPositionAndOrientation(pxData->m_xPosition, pxData->m_xOrientation, fTime);
+                if (HasAnimation())
+                {
+                    Kelto_Matrix_3x3 xMatrix;
+                    pxData->m_xOrientation.ToMatrix(xMatrix);
+                    m_pxSkin->SetTransform(pxData->m_xPosition, xMatrix);
+                }
+                m_uFlags = (m_uFlags | FLAG_POSITION_PLACED) & ~FLAG_ANIMATION_CHANGED;
+            }
+        }
+        else if (bInterpolate)
+            SetPositionAndOrientation(pxData->m_xPosition, pxData->m_xOrientation, fTime);
+    }
+
+    SetHiddenByMessage((uPOFlags & PO_FLAG_HIDDEN) != 0);
+
+    if (!IsNeverSent(pxNetMsg, offsetof(Record, m_sTextureAnimSpeed)) && HasAnimation())
+    {
+        m_pxSkin->SetTextureAnimSpeed(pxData->m_sTextureAnimSpeed / 100.0f);
+        m_pxSkin->SetTextureAnimSequence(pxData->m_ucTextureAnimSequence);
+    }
+
+    if (!IsNeverSent(pxNetMsg, offsetof(Record, m_uParentGuid)) && fTime > m_fLinkTime &&
+        pxData->m_uParentGuid != m_uParentGuid)
+    {
+        // Waiting for the client physical-object links: Kelto_ClientEntity_PhysicalObject::UnlinkFromParent (time)
+        // for a parent of 999, else Kelto_ClientEntity_PhysicalObject::LinkToParent (m_uParentGuid,
+        // m_uParentMarkerHashID, time, with physics = flag 0x4000).
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Frame
+
+void Kelto_ClientEntity_PhysicalObject::Update()
+{
+    // Waiting for the moves: Kelto_Movement_System::Update.
+    // Waiting for the attachments and pickups: Kelto_PhysicalObject_AttachmentManager::Update.
+    // Waiting for the anim-sequence handler: Kelto_ClientEntity_PhysicalObject::UpdateAnimSequence.
+    // Waiting for the animation: Kelto_ClientEntity_PhysicalObject::UpdateAnimation.
+    // Waiting for the client physical-object effects: Kelto_ClientEntity_PhysicalObject::UpdateDialoguePosition,
+    // then the sound-position update.
+    Kelto_Entity::Update();
+}

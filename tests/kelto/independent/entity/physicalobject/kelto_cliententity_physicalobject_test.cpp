@@ -1,0 +1,375 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "kelto/independent/entity/physicalobject/kelto_cliententity_physicalobject.h"
+#include "kelto/independent/entity/physicalobject/kelto_serverentity_physicalobject.h"
+#include "kelto/independent/network/kelto_netmsg.h"
+#include "tests/kelto/independent/network/kelto_network_test_support.h"
+
+using namespace kelto_network_test;
+
+namespace
+{
+typedef Kelto_ClientEntity_PhysicalObject ClientObj;
+typedef Kelto_PhysicalObject_ClientUpdate Record;
+
+const u32 GUID = 21001;
+
+// A skin with one animation slot that records what it is told.
+class SkinDouble : public Kelto_PhysicalObject_Skin
+{
+public:
+    bool HasAnimation() const override { return m_bHasAnimation; }
+    u32 GetAnimID() const override { return m_uAnimID; }
+    f32 GetAnimEndTime() const override { return m_fEndTime; }
+    void SetAnimEndTime(f32 fEndTime) override
+    {
+        m_fEndTime = fEndTime;
+        ++m_uEndTimeSets;
+    }
+    void SetSkin(u32 uIndex, u32 uSkinID) override { m_auSkins[uIndex] = uSkinID; }
+    void SetAnimation(u32 uAnimID, s32 iFlags, f32) override
+    {
+        m_uAnimID = uAnimID;
+        m_iFlags = iFlags;
+        ++m_uAnimationSets;
+    }
+    void Play(u32 uAnimID, s32 iFlags, f32, f32 fStart, f32 fEnd) override
+    {
+        m_uAnimID = uAnimID;
+        m_iFlags = iFlags;
+        m_fStart = fStart;
+        m_fEndTime = fEnd;
+        ++m_uPlays;
+    }
+    void PlaySimple(u32 uAnimID, s32 iFlags, f32) override
+    {
+        m_uAnimID = uAnimID;
+        m_iFlags = iFlags;
+        ++m_uPlays;
+    }
+    void SetOwnerGuid(u32 uGuid) override { m_uOwner = uGuid; }
+    void SetTransform(const Kelto_Vector_3& xPosition, const Kelto_Matrix_3x3&) override { m_xPosition = xPosition; }
+    u32 GetFlags() const override { return m_uFlags; }
+    void SetFlags(u32 uFlags) override { m_uFlags = uFlags; }
+    void SetTextureAnimSequence(u32 uSequence) override { m_uTexSequence = uSequence; }
+    void SetTextureAnimSpeed(f32 fSpeed) override { m_fTexSpeed = fSpeed; }
+
+    bool m_bHasAnimation = true;
+    u32 m_uAnimID = 0;
+    s32 m_iFlags = 0;
+    f32 m_fStart = -1.0f;
+    f32 m_fEndTime = 0.0f;
+    u32 m_auSkins[3] = {0, 0, 0};
+    u32 m_uOwner = 0;
+    u32 m_uFlags = 0;
+    u32 m_uTexSequence = 0;
+    f32 m_fTexSpeed = 0.0f;
+    u32 m_uEndTimeSets = 0;
+    u32 m_uAnimationSets = 0;
+    u32 m_uPlays = 0;
+    Kelto_Vector_3 m_xPosition = Kelto_Vector_3(0.0f, 0.0f, 0.0f);
+};
+
+class TestClientObj : public ClientObj
+{
+public:
+    TestClientObj(u32 uGuid, u16 usClassification = KeltoEntityClass_PhysicalObject)
+        : Kelto_Entity(usClassification, uGuid), ClientObj(usClassification)
+    {
+        SetInterpolator(nullptr);
+        SetSkin(&m_xSkin);
+    }
+    void OnDeath() override { m_asCalls.push_back("death"); }
+    void OnHealthChanged(f32 fHealth) override { m_asCalls.push_back("health " + std::to_string((int)fHealth)); }
+
+    SkinDouble m_xSkin;
+    std::vector<std::string> m_asCalls;
+};
+
+Record MakeRecord(f32 fHealth = 10.0f)
+{
+    Record x;
+    std::memset(&x, 0, sizeof(x));
+    x.m_xOrientation = Kelto_Quat(0.0f, 0.0f, 0.0f, 1.0f);
+    x.m_fHealth = fHealth;
+    x.m_iAnimFlags = ClientObj::iANIM_FLAG_DEFAULT_END;
+    x.m_uParentGuid = KELTO_GUID_UNREGISTERED;
+    return x;
+}
+
+// Delivers a message with the given payload; answers whether it was handled.
+bool Deliver(ClientObj* pxObject, u16 usID, const std::vector<u8>& aucData)
+{
+    Kelto_Message* pxMessage =
+        Kelto_Network::AllocateMessage(usID, (u32)aucData.size(), 0, aucData.empty() ? nullptr : aucData.data());
+    if (!pxMessage)
+        return false;
+    const bool bHandled = pxObject->HandleMessage(pxMessage);
+    Kelto_Network::FreeMessage(pxMessage);
+    return bHandled;
+}
+
+std::vector<u8> Words(std::initializer_list<u32> auWords)
+{
+    std::vector<u8> auc(auWords.size() * 4);
+    u32 u = 0;
+    for (u32 uWord : auWords)
+        std::memcpy(&auc[4 * u++], &uWord, 4);
+    return auc;
+}
+
+u32 F(f32 f)
+{
+    u32 u;
+    std::memcpy(&u, &f, 4);
+    return u;
+}
+
+class ClientPhysicalObjectTest : public NetworkFixture
+{
+protected:
+    void SetUp() override
+    {
+        NetworkFixture::SetUp();
+        ASSERT_TRUE(StartServer(false, 1));
+        ClientObj::GetPayloadReportLimiter().Reset();
+    }
+};
+
+TEST_F(ClientPhysicalObjectTest, HealthIsDeadUntilPositiveAndDeathIsReportedOnceWithStaleUpdatesIgnored)
+{
+    TestClientObj* pxObject = new TestClientObj(GUID);
+    EXPECT_TRUE(pxObject->IsDead());
+    EXPECT_FALSE(pxObject->IsAlive());
+
+    Record x = MakeRecord(5.0f);
+    x.m_uAnimID = 0x11;
+    pxObject->ApplyClientUpdate(&x, 1.0f, true, KELTO_MSG_CLIENTUPDATE);
+    EXPECT_TRUE(pxObject->IsAlive());
+    EXPECT_EQ(pxObject->m_xSkin.m_uAnimID, 0x11u);
+
+    x = MakeRecord(-3.0f);
+    x.m_uAnimID = 0x22;
+    pxObject->ApplyClientUpdate(&x, 2.0f, true, KELTO_MSG_CLIENTUPDATE);
+    EXPECT_EQ(pxObject->GetHealth(), 0.0f);
+    pxObject->ApplyClientUpdate(&x, 3.0f, true, KELTO_MSG_CLIENTUPDATE);
+    EXPECT_EQ(pxObject->GetHealth(), -3.0f);
+    EXPECT_EQ(pxObject->m_asCalls, (std::vector<std::string>{"health 5", "death", "health -3"}));
+
+    // Older than what was applied: neither health nor animation moves.
+    x = MakeRecord(50.0f);
+    x.m_uAnimID = 0x33;
+    pxObject->ApplyClientUpdate(&x, 2.5f, true, KELTO_MSG_CLIENTUPDATE);
+    EXPECT_EQ(pxObject->GetHealth(), -3.0f);
+    EXPECT_EQ(pxObject->m_xSkin.m_uAnimID, 0x22u);
+    EXPECT_EQ(pxObject->m_asCalls.size(), 3u);
+}
+
+TEST_F(ClientPhysicalObjectTest, DirectPlacementHappensOnceUntilTheAnimationChanges)
+{
+    TestClientObj* pxObject = new TestClientObj(GUID);
+    Record x = MakeRecord();
+    x.m_uPhysicalObjectFlags = ClientObj::PO_FLAG_PLACE_DIRECTLY;
+    x.m_xPosition = Kelto_Vector_3(1.0f, 2.0f, 3.0f);
+    pxObject->ApplyClientUpdate(&x, 1.0f, false, KELTO_MSG_CLIENTUPDATE);
+    EXPECT_EQ(pxObject->GetPosition().x, 1.0f);
+    EXPECT_EQ(pxObject->m_xSkin.m_xPosition.x, 1.0f);
+
+    pxObject->SetMoving(true);
+    x.m_xPosition = Kelto_Vector_3(7.0f, 2.0f, 3.0f);
+    pxObject->ApplyClientUpdate(&x, 2.0f, true, KELTO_MSG_CLIENTUPDATE);
+    EXPECT_EQ(pxObject->GetPosition().x, 1.0f);
+    EXPECT_FALSE(pxObject->IsMoving());
+
+    ASSERT_TRUE(Deliver(pxObject, KELTO_MSG_CHANGE_ANIMATION, Words({0x44, 0, 0, 0, 0, 0, 0, 0})));
+    EXPECT_EQ(pxObject->m_xSkin.m_uAnimID, 0x44u);
+    pxObject->ApplyClientUpdate(&x, 3.0f, false, KELTO_MSG_CLIENTUPDATE);
+    EXPECT_EQ(pxObject->GetPosition().x, 7.0f);
+    EXPECT_EQ(pxObject->GetFlags() & (ClientObj::FLAG_POSITION_PLACED | ClientObj::FLAG_ANIMATION_CHANGED),
+              ClientObj::FLAG_POSITION_PLACED);
+
+    // Without the flag, only an interpolated update moves the object.
+    x.m_uPhysicalObjectFlags = 0;
+    x.m_xPosition = Kelto_Vector_3(9.0f, 2.0f, 3.0f);
+    pxObject->ApplyClientUpdate(&x, 4.0f, false, KELTO_MSG_CLIENTUPDATE);
+    EXPECT_EQ(pxObject->GetPosition().x, 7.0f);
+    pxObject->ApplyClientUpdate(&x, 5.0f, true, KELTO_MSG_CLIENTUPDATE);
+    EXPECT_EQ(pxObject->GetPosition().x, 9.0f);
+}
+
+TEST_F(ClientPhysicalObjectTest, FieldsTheClassNeverSendsAreNotApplied)
+{
+    const u16 usClass = KeltoEntityClass_Objective;
+    Kelto_NetMsg* pxNetMsg = Kelto_NetMsg::FindNetMsgObject(KELTO_MSG_CLIENTUPDATE, usClass);
+    if (!pxNetMsg || pxNetMsg->GetEntityClassification() != usClass)
+    {
+        ASSERT_TRUE(Kelto_ServerEntity_PhysicalObject::RegisterClientUpdateNetMsg(KELTO_MSG_CLIENTUPDATE, usClass));
+        pxNetMsg = Kelto_NetMsg::FindNetMsgObject(KELTO_MSG_CLIENTUPDATE, usClass);
+    }
+    ASSERT_NE(pxNetMsg, nullptr);
+    pxNetMsg->ChangeThresholdType(28, 1, Kelto_Threshold_NeverSent);  // health
+    pxNetMsg->ChangeThresholdType(16, 1, Kelto_Threshold_NeverSent);  // position
+    pxNetMsg->ChangeThresholdType(32, 3, Kelto_Threshold_NeverSent);  // skins and animation
+
+    TestClientObj* pxObject = new TestClientObj(GUID, usClass);
+    Record x = MakeRecord(5.0f);
+    x.m_uAnimID = 0x55;
+    x.m_xPosition = Kelto_Vector_3(4.0f, 0.0f, 0.0f);
+    pxObject->ApplyClientUpdate(&x, 1.0f, true, KELTO_MSG_CLIENTUPDATE);
+    EXPECT_TRUE(pxObject->IsDead());
+    EXPECT_EQ(pxObject->GetPosition().x, 0.0f);
+    EXPECT_EQ(pxObject->m_xSkin.m_uAnimationSets, 0u);
+
+    // Another class with the default registration takes all three.
+    TestClientObj* pxOther = new TestClientObj(GUID + 1);
+    pxOther->ApplyClientUpdate(&x, 1.0f, true, KELTO_MSG_CLIENTUPDATE);
+    EXPECT_TRUE(pxOther->IsAlive());
+    EXPECT_EQ(pxOther->GetPosition().x, 4.0f);
+    EXPECT_EQ(pxOther->m_xSkin.m_uAnimID, 0x55u);
+}
+
+TEST_F(ClientPhysicalObjectTest, EndTimeChangesOfWholeLoopsAreIgnoredForLoopingAnimations)
+{
+    const struct
+    {
+        s32 iFlags;
+        f32 fNewEnd;
+        bool bApplied;
+    } axCases[] = {
+        {0, 3.0005f, false},
+        {0, 3.002f, true},
+        {0, 1.5f, true},
+        {ClientObj::iANIM_FLAG_DEFAULT_END, 3.0005f, true},
+    };
+    u32 uGuid = GUID;
+    for (const auto& c : axCases)
+    {
+        TestClientObj* pxObject = new TestClientObj(uGuid++);
+        pxObject->m_xSkin.m_fEndTime = 1.0f;
+        Record x = MakeRecord();
+        x.m_iAnimFlags = c.iFlags;
+        x.m_fAnimEndTime = c.fNewEnd;
+        pxObject->ApplyClientUpdate(&x, 1.0f, true, KELTO_MSG_CLIENTUPDATE);
+        EXPECT_EQ(pxObject->m_xSkin.m_fEndTime, c.bApplied ? c.fNewEnd : 1.0f) << c.iFlags << " " << c.fNewEnd;
+        EXPECT_EQ(pxObject->m_xSkin.m_uOwner, pxObject->GetGuid());
+    }
+}
+
+TEST_F(ClientPhysicalObjectTest, ShortPayloadsAreReportedAndNotAppliedButCountAsHandled)
+{
+    TestClientObj* pxObject = new TestClientObj(GUID);
+    const struct
+    {
+        u16 usID;
+        u32 uSize;
+    } axCases[] = {{KELTO_MSG_CHANGE_ANIMATION, 32}, {KELTO_MSG_TEXTUREANIMATION, 12}, {KELTO_MSGID_TELEPORT, 28},
+                   {KELTO_MSG_HIDEFORCUTSCENE, 1}};
+    u32 uReports = 0;
+    for (const auto& c : axCases)
+    {
+        std::vector<u8> aucShort(c.uSize - 1, 0x01);
+        EXPECT_TRUE(Deliver(pxObject, c.usID, aucShort)) << c.usID;
+        EXPECT_EQ(ClientObj::GetPayloadReportLimiter().GetCount(), ++uReports) << c.usID;
+    }
+    EXPECT_EQ(pxObject->m_xSkin.m_uPlays, 0u);
+    EXPECT_EQ(pxObject->m_xSkin.m_fTexSpeed, 0.0f);
+    EXPECT_EQ(pxObject->GetPosition().x, 0.0f);
+    EXPECT_FALSE(pxObject->IsHidden());
+
+    // Full payloads apply.
+    EXPECT_TRUE(Deliver(pxObject, KELTO_MSG_TEXTUREANIMATION, Words({3, 6, F(2.5f)})));
+    EXPECT_EQ(pxObject->m_xSkin.m_uTexSequence, 6u);
+    EXPECT_EQ(pxObject->m_xSkin.m_fTexSpeed, 2.5f);
+    EXPECT_TRUE(Deliver(pxObject, KELTO_MSGID_TELEPORT, Words({F(5.0f), 0, 0, 0, 0, 0, F(1.0f)})));
+    EXPECT_EQ(pxObject->GetPosition().x, 5.0f);
+    EXPECT_TRUE(Deliver(pxObject, KELTO_MSG_HIDEFORCUTSCENE, {1}));
+    EXPECT_EQ(pxObject->GetHideReasons(), Kelto_Entity_Renderable::HIDDEN_FOR_CUTSCENE);
+    EXPECT_EQ(ClientObj::GetPayloadReportLimiter().GetCount(), uReports);
+}
+
+TEST_F(ClientPhysicalObjectTest, ChangeAnimationPicksStartAndEndFromTheRecord)
+{
+    TestClientObj* pxObject = new TestClientObj(GUID);
+    SkinDouble& xSkin = pxObject->m_xSkin;
+    const s32 iDef = ClientObj::iANIM_FLAG_DEFAULT_END, iRev = ClientObj::iANIM_FLAG_REVERSE;
+    // Start given, no end: the end follows the direction of play.
+    ASSERT_TRUE(Deliver(pxObject, KELTO_MSG_CHANGE_ANIMATION, Words({1, 0, (u32)(iDef | iRev), 0, 1, F(0.5f), 0, 0})));
+    EXPECT_EQ(xSkin.m_fEndTime, 0.0f);
+    EXPECT_EQ(xSkin.m_iFlags, iDef | iRev);
+    // Start and end: the default-end flag goes.
+    ASSERT_TRUE(Deliver(pxObject, KELTO_MSG_CHANGE_ANIMATION, Words({2, 0, (u32)iDef, 0, 1, F(0.5f), 1, F(4.0f)})));
+    EXPECT_EQ(xSkin.m_fEndTime, 4.0f);
+    EXPECT_EQ(xSkin.m_iFlags, 0);
+    // Only an end for the playing animation: only the end changes.
+    const u32 uPlays = xSkin.m_uPlays;
+    ASSERT_TRUE(Deliver(pxObject, KELTO_MSG_CHANGE_ANIMATION, Words({2, 0, 0, 0, 0, 0, 1, F(6.0f)})));
+    EXPECT_EQ(xSkin.m_uPlays, uPlays);
+    EXPECT_EQ(xSkin.m_fEndTime, 6.0f);
+    // Only an end for another animation, reversed: it starts at 1.
+    ASSERT_TRUE(Deliver(pxObject, KELTO_MSG_CHANGE_ANIMATION, Words({3, 0, (u32)(iDef | iRev), 0, 0, 0, 1, F(0.2f)})));
+    EXPECT_EQ(xSkin.m_fStart, 1.0f);
+    EXPECT_EQ(xSkin.m_iFlags, iRev);
+    EXPECT_NE(pxObject->GetFlags() & ClientObj::FLAG_ANIMATION_CHANGED, 0u);
+}
+
+TEST_F(ClientPhysicalObjectTest, RegistryFindsLiveObjectsAndForgetsDestroyedOnes)
+{
+    TestClientObj* pxObject = new TestClientObj(GUID);
+    EXPECT_EQ(ClientObj::FindByGUID(GUID), pxObject);
+    EXPECT_EQ(ClientObj::FindByGUID(KELTO_GUID_UNREGISTERED), nullptr);
+    ASSERT_TRUE(Deliver(pxObject, KELTO_MSG_DESTRUCT, {}));
+    EXPECT_EQ(ClientObj::FindByGUID(GUID), nullptr);
+    EXPECT_EQ(ClientObj::FindByGUIDIncludingMarked(GUID), pxObject);
+    Kelto_Entity_System::DestroyAllEntities();
+    EXPECT_EQ(ClientObj::FindByGUIDIncludingMarked(GUID), nullptr);
+
+    // Skybox membership follows the replicated flag.
+    TestClientObj* pxSky = new TestClientObj(GUID + 5);
+    Record x = MakeRecord();
+    x.m_uPhysicalObjectFlags = ClientObj::PO_FLAG_SKYBOX | ClientObj::PO_FLAG_HIDDEN;
+    pxSky->ApplyClientUpdate(&x, 1.0f, true, KELTO_MSG_CLIENTUPDATE);
+    EXPECT_EQ(ClientObj::GetSkyboxList()->FindEntity(GUID + 5), pxSky);
+    EXPECT_FALSE(pxSky->HasLineOfSight());
+    EXPECT_TRUE(pxSky->IsHidden());
+    x.m_uPhysicalObjectFlags = 0;
+    pxSky->ApplyClientUpdate(&x, 2.0f, true, KELTO_MSG_CLIENTUPDATE);
+    EXPECT_EQ(ClientObj::GetSkyboxList()->FindEntity(GUID + 5), nullptr);
+    EXPECT_TRUE(pxSky->HasLineOfSight());
+    EXPECT_FALSE(pxSky->IsHidden());
+}
+
+class ServerHalf : public Kelto_ServerEntity_PhysicalObject
+{
+public:
+    explicit ServerHalf(u32 uGuid)
+        : Kelto_Entity_Server(KeltoEntityClass_PhysicalObject, uGuid),
+          Kelto_ServerEntity_PhysicalObject(KeltoEntityClass_PhysicalObject, uGuid)
+    {
+    }
+    using Kelto_ServerEntity_PhysicalObject::ClientObjectExists;
+};
+
+// The dedicated-server arrangement: the server half and its client copy share a GUID in one process.
+TEST_F(ClientPhysicalObjectTest, ServerRecordDrivesTheClientCopyOfTheSameGuid)
+{
+    ServerHalf* pxServer = new ServerHalf(GUID);
+    EXPECT_FALSE(pxServer->ClientObjectExists());
+    TestClientObj* pxClient = new TestClientObj(GUID);
+    EXPECT_TRUE(pxServer->ClientObjectExists());
+
+    pxServer->SetHealth(40.0f);
+    Record x;
+    pxServer->FillClientUpdate(x);
+    x.m_xPosition = Kelto_Vector_3(3.0f, 0.0f, 0.0f);
+    pxClient->ApplyClientUpdate(&x, 1.0f, true, KELTO_MSG_CLIENTUPDATE);
+    EXPECT_EQ(pxClient->GetHealth(), 40.0f);
+    EXPECT_EQ(pxClient->GetPosition().x, 3.0f);
+
+    pxClient->MarkForDestruction();
+    EXPECT_FALSE(pxServer->ClientObjectExists());
+}
+} // namespace
