@@ -6,6 +6,7 @@
 
 #include "kelto/independent/entity/physicalobject/kelto_serverentity_physicalobject.h"
 #include "kelto/independent/network/kelto_message.h"
+#include "kelto/independent/core/maths/kelto_maths.h"
 #include "kelto/independent/network/kelto_netmsg.h"
 
 namespace
@@ -15,6 +16,7 @@ struct ClientPhysicalObjectStatics
     Kelto_HashedList<Kelto_ClientEntity_PhysicalObject> xRegistry{6};
     Kelto_HashedList<Kelto_ClientEntity_PhysicalObject> xSkybox{2};
     Kelto_ReportLimiter xPayloadReports;
+    Kelto_ReportLimiter xLinkReports;
 };
 
 ClientPhysicalObjectStatics& S()
@@ -52,7 +54,8 @@ u32 GetU32(const u8* p)
 Kelto_ClientEntity_PhysicalObject::Kelto_ClientEntity_PhysicalObject(u16 usClassification)
     : Kelto_Entity(usClassification, KELTO_GUID_UNREGISTERED), Kelto_Entity_Renderable(usClassification),
       m_pxSkin(nullptr), m_fHealth(0.0f), m_fHealthTime(0.0f), m_fAnimationTime(0.0f), m_uFlags(0),
-      m_uParentGuid(KELTO_GUID_UNREGISTERED), m_fLinkTime(0.0f), m_iDialogueHandle(-1), m_iSoundHandle(-1),
+      m_uParentGuid(KELTO_GUID_UNREGISTERED), m_pxLinkAttachment(nullptr), m_fLinkTime(0.0f),
+      m_xLinkedPosition(0.0f, 0.0f, 0.0f), m_xLinkedOrientation(Kelto_Maths::IdentityMatrix3x3), m_iDialogueHandle(-1), m_iSoundHandle(-1),
       m_bLineOfSight(true), m_bMoving(false)
 {
     S().xRegistry.AddToList(this, true);
@@ -63,6 +66,7 @@ Kelto_ClientEntity_PhysicalObject::~Kelto_ClientEntity_PhysicalObject()
 {
     // Waiting for the moves: Kelto_Movement_System deleted here when present.
     // Waiting for the attachments and pickups: Kelto_PhysicalObject_AttachmentManager deleted here when present.
+    DeleteLinkAttachment();
     if (m_uFlags & FLAG_SKYBOX_OBJECT)
         S().xSkybox.RemoveFromList(this);
     // Waiting for the dialogue system: Kelto_Dialogue_System::StopLine (m_iDialogueHandle).
@@ -94,6 +98,40 @@ Kelto_HashedList<Kelto_ClientEntity_PhysicalObject>* Kelto_ClientEntity_Physical
 Kelto_ReportLimiter& Kelto_ClientEntity_PhysicalObject::GetPayloadReportLimiter()
 {
     return S().xPayloadReports;
+}
+
+Kelto_ReportLimiter& Kelto_ClientEntity_PhysicalObject::GetLinkReportLimiter()
+{
+    return S().xLinkReports;
+}
+
+const Kelto_Vector_3& Kelto_ClientEntity_PhysicalObject::GetPosition()
+{
+    if (IsLinked() && HasAnimation())
+    {
+        m_pxSkin->GetAnimationWorldTransform(m_xLinkedPosition, m_xLinkedOrientation);
+        return m_xLinkedPosition;
+    }
+    // Waiting for the moves: Kelto_Movement_System::GetCurrentMove supplies the position in position mode 2.
+    return Kelto_Entity_Renderable::GetPosition();
+}
+
+const Kelto_Matrix_3x3& Kelto_ClientEntity_PhysicalObject::GetOrientation()
+{
+    if (IsLinked() && HasAnimation())
+    {
+        m_pxSkin->GetAnimationWorldTransform(m_xLinkedPosition, m_xLinkedOrientation);
+        return m_xLinkedOrientation;
+    }
+    // Waiting for the moves: Kelto_Movement_System::GetCurrentMove supplies the orientation in mode 1.
+    return Kelto_Entity_Renderable::GetOrientation();
+}
+
+void Kelto_ClientEntity_PhysicalObject::OnHiddenChanged()
+{
+    if (m_pxLinkAttachment)
+        m_pxLinkAttachment->SetHiddenFlag(IsHidden());
+    // Waiting for the animation: Kelto_Animation::SetAttachmentsHidden passes the state to its attachments.
 }
 
 void Kelto_ClientEntity_PhysicalObject::Activate()
@@ -179,6 +217,14 @@ bool Kelto_ClientEntity_PhysicalObject::HandleMessage(Kelto_Message* pxMessage)
         if (CheckPayload(pxMessage, 1, "Hide for cutscene"))
             SetHiddenForCutscene(pucData[0] != 0);
         return true;
+    case KELTO_MSG_LINK_TO_PARENT:
+    case KELTO_MSG_LINK_TO_PARENT_WITH_PHYSICS:
+    case KELTO_MSG_LINK_TO_PARENT_BONE_RELATIVE:
+    case KELTO_MSG_LINK_TO_PARENT_STICKY:
+    case KELTO_MSG_UNLINK_FROM_PARENT:
+    case KELTO_MSG_LINK_TO_PARENT_BONE_RELATIVE_EXTENDED:
+        HandleLinkMessage(pxMessage);
+        return true;
     case KELTO_MSGID_TELEPORT:
         if (CheckPayload(pxMessage, 28, "Teleport"))
         {
@@ -201,8 +247,6 @@ bool Kelto_ClientEntity_PhysicalObject::HandleMessage(Kelto_Message* pxMessage)
     // Waiting for the anim-sequence handler: Kelto_ClientEntity_PhysicalObject::HandleAnimSequenceData (61).
     // Waiting for the client physical-object effects: Kelto_ClientEntity_PhysicalObject::PlayPfx (94, 213),
     // Kelto_ClientEntity_PhysicalObject::PlayDialogue (178), Kelto_ClientEntity_PhysicalObject::PlaySound (191).
-    // Waiting for the client physical-object links: Kelto_ClientEntity_PhysicalObject::LinkToParent and
-    // Kelto_ClientEntity_PhysicalObject::UnlinkFromParent (179-183, 207).
     // Waiting for the attachments and pickups: Kelto_ClientEntity_PhysicalObject::GetAttachmentManager (123-128).
     return Kelto_Entity::HandleMessage(pxMessage);
 }
@@ -361,10 +405,244 @@ void Kelto_ClientEntity_PhysicalObject::ApplyClientUpdate(const Kelto_PhysicalOb
     if (!IsNeverSent(pxNetMsg, offsetof(Record, m_uParentGuid)) && fTime > m_fLinkTime &&
         pxData->m_uParentGuid != m_uParentGuid)
     {
-        // Waiting for the client physical-object links: Kelto_ClientEntity_PhysicalObject::UnlinkFromParent (time)
-        // for a parent of 999, else Kelto_ClientEntity_PhysicalObject::LinkToParent (m_uParentGuid,
-        // m_uParentMarkerHashID, time, with physics = flag 0x4000).
+        if (pxData->m_uParentGuid == KELTO_GUID_UNREGISTERED)
+            UnlinkFromParent(fTime);
+        else
+            LinkToParent(pxData->m_uParentGuid, pxData->m_uParentMarkerHashID, fTime,
+                         (uPOFlags & PO_FLAG_LINK_WITH_PHYSICS) != 0);
     }
+}
+
+// ---------------------------------------------------------------------------
+// Links
+
+bool Kelto_ClientEntity_PhysicalObject::HandleLinkMessage(Kelto_Message* pxMessage)
+{
+    const u8* pucData = static_cast<const u8*>(pxMessage->GetConstData());
+    const f32 fTime = pxMessage->GetTime();
+    switch (pxMessage->GetID())
+    {
+    case KELTO_MSG_LINK_TO_PARENT:
+    case KELTO_MSG_LINK_TO_PARENT_WITH_PHYSICS:
+        if (!CheckPayload(pxMessage, 8, "Link to parent"))
+            return false;
+        return LinkToParent(GetU32(pucData), GetU32(pucData + 4), fTime,
+                            pxMessage->GetID() == KELTO_MSG_LINK_TO_PARENT_WITH_PHYSICS);
+    case KELTO_MSG_LINK_TO_PARENT_BONE_RELATIVE:
+    case KELTO_MSG_LINK_TO_PARENT_BONE_RELATIVE_EXTENDED:
+    {
+        const bool bExtended = pxMessage->GetID() == KELTO_MSG_LINK_TO_PARENT_BONE_RELATIVE_EXTENDED;
+        if (!CheckPayload(pxMessage, bExtended ? 40 : 36, "Bone-relative link"))
+            return false;
+        const Kelto_Vector_3 xOffset(GetF32(pucData + 8), GetF32(pucData + 12), GetF32(pucData + 16));
+        const Kelto_Quat xRotation(GetF32(pucData + 20), GetF32(pucData + 24), GetF32(pucData + 28),
+                                   GetF32(pucData + 32));
+        return LinkToParentBoneRelative(GetU32(pucData), xOffset, xRotation, GetU32(pucData + 4), fTime,
+                                        bExtended ? static_cast<s32>(GetU32(pucData + 36)) : -1);
+    }
+    case KELTO_MSG_LINK_TO_PARENT_STICKY:
+    {
+        if (!CheckPayload(pxMessage, 24, "Sticky link"))
+            return false;
+        const Kelto_Vector_3 xOffset(GetF32(pucData + 12), GetF32(pucData + 16), GetF32(pucData + 20));
+        return LinkToParentSticky(GetU32(pucData), GetU32(pucData + 4), GetU32(pucData + 8), xOffset, fTime);
+    }
+    default:
+        return UnlinkFromParent(fTime);
+    }
+}
+
+bool Kelto_ClientEntity_PhysicalObject::RefuseSecondParent(u32 uParentGuid)
+{
+    if (!IsLinked())
+        return false;
+    if (uParentGuid != m_uParentGuid)
+        KELTO_LIMITED_ASSERTF(S().xLinkReports,
+                              "We already have a parent - cannot link to a second one. Guid %u, Previous ParentGuid "
+                              "%u, New ParentGuid %u",
+                              GetGuid(), m_uParentGuid, uParentGuid);
+    return true;
+}
+
+void Kelto_ClientEntity_PhysicalObject::DeleteLinkAttachment()
+{
+    delete m_pxLinkAttachment;
+    m_pxLinkAttachment = nullptr;
+}
+
+bool Kelto_ClientEntity_PhysicalObject::LinkToParent(u32 uParentGuid, u32 uMarkerHash, f32 fTime, bool bWithPhysics)
+{
+    if (fTime < m_fLinkTime)
+        return true;
+    if (RefuseSecondParent(uParentGuid))
+        return false;
+    if (!HasAnimation())
+    {
+        KELTO_LIMITED_ASSERTF(S().xLinkReports, "Child entity doesn't have an animation to link to. Guid %u. ParentGuid %u",
+                              GetGuid(), uParentGuid);
+        return false;
+    }
+    Kelto_ClientEntity_PhysicalObject* pxParent = FindByGUID(uParentGuid);
+    if (!pxParent)
+    {
+        // Waiting for the client containers: Kelto_ClientEntity_Container::FindByGUID, whose container links the
+        // animation at the marker; with physics on the server machine the server object's physics object then
+        // takes the container part's body as the one it must not collide with.
+        return false;
+    }
+    if (!pxParent->HasAnimation())
+        return false;
+    DeleteLinkAttachment();
+    m_pxLinkAttachment = m_pxSkin->CreateLinkAttachment(false, 0, Kelto_Vector_3(0.0f, 0.0f, 0.0f));
+    if (!m_pxLinkAttachment)
+        return false;
+    if (KeepsLineOfSightWhenLinked())
+        m_pxLinkAttachment->ClearLineOfSightFlag();
+    else
+        m_bLineOfSight = false;
+    if (!m_pxLinkAttachment->AttachAtMarker(*pxParent->m_pxSkin, uMarkerHash))
+    {
+        KELTO_LIMITED_ASSERTF(S().xLinkReports, "Failed to link to our parent entity. Guid %u, ParentGuid: %u",
+                              GetGuid(), uParentGuid);
+        DeleteLinkAttachment();
+        return false;
+    }
+    m_uParentGuid = uParentGuid;
+    m_fLinkTime = fTime;
+    SetFlagBits(FLAG_LINKED_WITH_PHYSICS, bWithPhysics);
+    m_pxLinkAttachment->SetHiddenFlag(IsHidden());
+    return true;
+}
+
+bool Kelto_ClientEntity_PhysicalObject::LinkToParentBoneRelative(u32 uParentGuid, const Kelto_Vector_3& xOffset,
+                                                                 const Kelto_Quat& xRotation, u32 uBoneIndex,
+                                                                 f32 fTime, s32 iExtra)
+{
+    if (fTime < m_fLinkTime)
+        return true;
+    if (RefuseSecondParent(uParentGuid))
+        return false;
+    // Waiting for the client containers: Kelto_ClientEntity_Container::FindByGUID is asked first, and its
+    // container links the animation bone-relative with iExtra.
+    (void)iExtra;
+    Kelto_ClientEntity_PhysicalObject* pxParent = FindByGUID(uParentGuid);
+    const char* szFailure = nullptr;
+    if (!pxParent)
+        szFailure = "Failed to find entity to link to. Guid %u, ParentGuid %u";
+    else if (!pxParent->HasAnimation())
+        szFailure = "Parent entity doesn't have an animation to link to. Guid %u, ParentGuid %u";
+    else if (!HasAnimation())
+        szFailure = "Child entity doesn't have an animation to link to. Guid %u, ParentGuid %u";
+    else if (!pxParent->m_pxSkin->AttachBoneRelative(*m_pxSkin, xOffset, xRotation, uBoneIndex))
+        szFailure = "Failed to link to our parent entity. Guid %u, ParentGuid %u";
+    if (szFailure)
+    {
+        KELTO_LIMITED_ASSERTF(S().xLinkReports, szFailure, GetGuid(), uParentGuid);
+        return false;
+    }
+    m_uParentGuid = uParentGuid;
+    m_fLinkTime = fTime;
+    return true;
+}
+
+bool Kelto_ClientEntity_PhysicalObject::LinkToParentSticky(u32 uParentGuid, u32 uMarkerHash, u32 uParameter,
+                                                           const Kelto_Vector_3& xOffset, f32 fTime)
+{
+    if (fTime < m_fLinkTime)
+        return true;
+    if (RefuseSecondParent(uParentGuid))
+        return false;
+    Kelto_ClientEntity_PhysicalObject* pxParent = FindByGUID(uParentGuid);
+    const char* szFailure = nullptr;
+    if (!pxParent)
+        szFailure = "Failed to find entity to link to. Guid %u, ParentGuid %u";
+    else if (!pxParent->HasAnimation())
+        szFailure = "Parent entity doesn't have an animation to link to. Guid %u, ParentGuid %u";
+    else if (!HasAnimation())
+        szFailure = "Child entity doesn't have an animation to link to. Guid %u, ParentGuid %u";
+    else
+    {
+        DeleteLinkAttachment();
+        m_pxLinkAttachment = m_pxSkin->CreateLinkAttachment(true, static_cast<u16>(uParameter & 0xFFFFu), xOffset);
+        if (!m_pxLinkAttachment || !m_pxLinkAttachment->AttachAtMarker(*pxParent->m_pxSkin, uMarkerHash))
+        {
+            DeleteLinkAttachment();
+            szFailure = "Failed to link to our parent entity. Guid %u, ParentGuid %u";
+        }
+    }
+    if (szFailure)
+    {
+        KELTO_LIMITED_ASSERTF(S().xLinkReports, szFailure, GetGuid(), uParentGuid);
+        return false;
+    }
+    m_uParentGuid = uParentGuid;
+    m_fLinkTime = fTime;
+    m_pxLinkAttachment->SetHiddenFlag(IsHidden());
+    return true;
+}
+
+bool Kelto_ClientEntity_PhysicalObject::UnlinkFromParent(f32 fTime)
+{
+    if (fTime < m_fLinkTime)
+        return true;
+    if (!IsLinked())
+    {
+        KELTO_LIMITED_ASSERTF(S().xLinkReports, "We don't have a parent to unlink from. GetGuid %u", GetGuid());
+        return false;
+    }
+    if (!HasAnimation())
+    {
+        KELTO_LIMITED_ASSERTF(S().xLinkReports,
+                              "Child entity doesn't have an animation to be unlinked. Guid %u, ParentGuid %u",
+                              GetGuid(), m_uParentGuid);
+        return false;
+    }
+    if (Kelto_ClientEntity_PhysicalObject* pxParent = FindByGUIDIncludingMarked(m_uParentGuid))
+    {
+        const char* szFailure = nullptr;
+        if (!pxParent->HasAnimation())
+            szFailure = "Parent entity doesn't have an animation to unlink from. Guid %u, ParentGuid %u";
+        else if (!pxParent->m_pxSkin->RemoveAttachedAnimation(*m_pxSkin))
+            szFailure = "Failed to unlink from our parent entity. Guid %u, ParentGuid %u";
+        if (szFailure)
+        {
+            KELTO_LIMITED_ASSERTF(S().xLinkReports, szFailure, GetGuid(), m_uParentGuid);
+            return false;
+        }
+        CompleteUnlink(fTime);
+        return true;
+    }
+    // Waiting for the client containers: Kelto_ClientEntity_Container::FindByGUID (marked ones included), whose
+    // container unlinks the animation; its answer completes the unlink and is returned.
+    // The parent has gone: the attachment stays until shutdown.
+    m_uParentGuid = KELTO_GUID_UNREGISTERED;
+    m_fLinkTime = fTime;
+    return false;
+}
+
+void Kelto_ClientEntity_PhysicalObject::CompleteUnlink(f32 fTime)
+{
+    if (HasAnimation())
+    {
+        Kelto_Vector_3 xPosition;
+        Kelto_Matrix_3x3 xOrientation;
+        m_pxSkin->GetAnimationWorldTransform(xPosition, xOrientation);
+        SetTransform(xPosition, xOrientation);
+        m_pxSkin->SetTransform(xPosition, xOrientation);
+    }
+    DeleteLinkAttachment();
+    m_uParentGuid = KELTO_GUID_UNREGISTERED;
+    m_fLinkTime = fTime;
+    m_uFlags &= ~FLAG_LINKED_WITH_PHYSICS;
+}
+
+void Kelto_ClientEntity_PhysicalObject::PreDestructionShutdown()
+{
+    // Waiting for the moves: Kelto_Movement_System::StopCurrentMove.
+    if (IsLinked() && FindByGUIDIncludingMarked(m_uParentGuid))
+        UnlinkFromParent(1e30f);
+    DeleteLinkAttachment();
+    Kelto_Entity_Renderable::PreDestructionShutdown();
 }
 
 // ---------------------------------------------------------------------------

@@ -16,6 +16,19 @@
 struct Kelto_PhysicalObject_ClientUpdate;
 class Kelto_Message;
 
+class Kelto_PhysicalObject_Skin;
+
+// The attachment that carries a linked object's animation on its parent's
+// animation; the linked object owns it.
+class Kelto_PhysicalObject_LinkAttachment
+{
+public:
+    virtual ~Kelto_PhysicalObject_LinkAttachment() {}
+    virtual bool AttachAtMarker(Kelto_PhysicalObject_Skin& rxParent, u32 uMarkerHash) = 0;
+    virtual void SetHiddenFlag(bool bHidden) = 0;
+    virtual void ClearLineOfSightFlag() = 0;
+};
+
 // What the client object asks of its skinned model and its animation.
 class Kelto_PhysicalObject_Skin
 {
@@ -36,6 +49,14 @@ public:
     virtual void SetFlags(u32 uFlags) = 0;
     virtual void SetTextureAnimSequence(u32 uSequence) = 0;
     virtual void SetTextureAnimSpeed(f32 fSpeed) = 0;
+    // Linking (all on an animation): a new attachment for this skin's animation, owned by the caller;
+    // bone-relative linking and removal are asked of the parent.
+    virtual Kelto_PhysicalObject_LinkAttachment* CreateLinkAttachment(bool bSticky, u16 usParameter,
+                                                                      const Kelto_Vector_3& xOffset) = 0;
+    virtual bool AttachBoneRelative(Kelto_PhysicalObject_Skin& rxChild, const Kelto_Vector_3& xOffset,
+                                    const Kelto_Quat& xRotation, u32 uBoneIndex) = 0;
+    virtual bool RemoveAttachedAnimation(Kelto_PhysicalObject_Skin& rxChild) = 0;
+    virtual void GetAnimationWorldTransform(Kelto_Vector_3& rxPosition, Kelto_Matrix_3x3& rxOrientation) = 0;
 };
 
 // The records of the messages this object reads (little-endian on the wire).
@@ -88,6 +109,7 @@ public:
     static Kelto_ReportLimiter& GetPayloadReportLimiter();
 
     // Kelto_Entity
+    void PreDestructionShutdown() override;
     bool HandleMessage(Kelto_Message* pxMessage) override;
     void Update() override;
     void Activate() override;
@@ -96,6 +118,23 @@ public:
     bool IsAlive() override { return !IsDead(); }
     void Render() override {}
     void SetMoving(bool bMoving) override;
+    void OnHiddenChanged() override;
+    const Kelto_Vector_3& GetPosition() override;
+    const Kelto_Matrix_3x3& GetOrientation() override;
+
+    // Links to a parent; each answers true for a stale request (time below the link time).
+    virtual bool LinkToParentSticky(u32 uParentGuid, u32 uMarkerHash, u32 uParameter, const Kelto_Vector_3& xOffset,
+                                    f32 fTime);
+    virtual bool LinkToParentBoneRelative(u32 uParentGuid, const Kelto_Vector_3& xOffset,
+                                          const Kelto_Quat& xRotation, u32 uBoneIndex, f32 fTime, s32 iExtra);
+    virtual bool LinkToParent(u32 uParentGuid, u32 uMarkerHash, f32 fTime, bool bWithPhysics);
+    virtual bool UnlinkFromParent(f32 fTime);
+    virtual bool KeepsLineOfSightWhenLinked() { return false; }
+    bool IsLinked() const { return m_uParentGuid != KELTO_GUID_UNREGISTERED; }
+    f32 GetLinkTime() const { return m_fLinkTime; }
+    Kelto_PhysicalObject_LinkAttachment* GetLinkAttachment() const { return m_pxLinkAttachment; }
+    // Reports of refused links (a peer can send them at will).
+    static Kelto_ReportLimiter& GetLinkReportLimiter();
 
     // Applies the replicated record; fTime is the message time, usMsgID the
     // message whose registered fields decide what was sent at all.
@@ -129,6 +168,11 @@ protected:
     void SetAnimationFromUpdate(const Kelto_PhysicalObject_ClientUpdate& xData, f32 fTime);
     // False, with a report, when a peer's payload is shorter than uSize.
     bool CheckPayload(Kelto_Message* pxMessage, u32 uSize, const char* szName);
+    bool HandleLinkMessage(Kelto_Message* pxMessage);
+    // False, with a report when asked for another parent, while already linked.
+    bool RefuseSecondParent(u32 uParentGuid);
+    void CompleteUnlink(f32 fTime);
+    void DeleteLinkAttachment();
 
 private:
     Kelto_PhysicalObject_Skin* m_pxSkin;
@@ -137,7 +181,10 @@ private:
     f32 m_fAnimationTime;
     u32 m_uFlags;
     u32 m_uParentGuid;
+    Kelto_PhysicalObject_LinkAttachment* m_pxLinkAttachment;
     f32 m_fLinkTime;
+    Kelto_Vector_3 m_xLinkedPosition;
+    Kelto_Matrix_3x3 m_xLinkedOrientation;
     s32 m_iDialogueHandle;
     s32 m_iSoundHandle;
     bool m_bLineOfSight;

@@ -7,6 +7,7 @@
 #include "kelto/independent/entity/physicalobject/kelto_cliententity_physicalobject.h"
 #include "kelto/independent/entity/physicalobject/kelto_serverentity_physicalobject.h"
 #include "kelto/independent/network/kelto_netmsg.h"
+#include "kelto/independent/core/maths/kelto_maths.h"
 #include "tests/kelto/independent/network/kelto_network_test_support.h"
 
 using namespace kelto_network_test;
@@ -18,10 +19,57 @@ typedef Kelto_PhysicalObject_ClientUpdate Record;
 
 const u32 GUID = 21001;
 
+struct LinkLog
+{
+    u32 uAttachments = 0;
+    u32 uDeleted = 0;
+    std::vector<std::string> asEvents;
+};
+
+class AttachmentDouble : public Kelto_PhysicalObject_LinkAttachment
+{
+public:
+    AttachmentDouble(LinkLog* pxLog, bool bSticky) : m_pxLog(pxLog), m_bSticky(bSticky) { ++pxLog->uAttachments; }
+    ~AttachmentDouble() override { ++m_pxLog->uDeleted; }
+    bool AttachAtMarker(Kelto_PhysicalObject_Skin&, u32 uMarkerHash) override
+    {
+        m_pxLog->asEvents.push_back(std::string(m_bSticky ? "sticky " : "marker ") + std::to_string(uMarkerHash));
+        return uMarkerHash != 0xBAD;
+    }
+    void SetHiddenFlag(bool bHidden) override { m_bHidden = bHidden; }
+    void ClearLineOfSightFlag() override {}
+
+    LinkLog* m_pxLog;
+    bool m_bSticky;
+    bool m_bHidden = false;
+};
+
 // A skin with one animation slot that records what it is told.
 class SkinDouble : public Kelto_PhysicalObject_Skin
 {
 public:
+    Kelto_PhysicalObject_LinkAttachment* CreateLinkAttachment(bool bSticky, u16, const Kelto_Vector_3&) override
+    {
+        return new AttachmentDouble(&m_xLinks, bSticky);
+    }
+    bool AttachBoneRelative(Kelto_PhysicalObject_Skin&, const Kelto_Vector_3&, const Kelto_Quat&, u32 uBone) override
+    {
+        m_xLinks.asEvents.push_back("bone " + std::to_string(uBone));
+        return true;
+    }
+    bool RemoveAttachedAnimation(Kelto_PhysicalObject_Skin&) override
+    {
+        m_xLinks.asEvents.push_back("remove");
+        return true;
+    }
+    void GetAnimationWorldTransform(Kelto_Vector_3& rxPosition, Kelto_Matrix_3x3& rxOrientation) override
+    {
+        rxPosition = m_xWorld;
+        rxOrientation = Kelto_Maths::IdentityMatrix3x3;
+    }
+    LinkLog m_xLinks;
+    Kelto_Vector_3 m_xWorld = Kelto_Vector_3(50.0f, 0.0f, 0.0f);
+
     bool HasAnimation() const override { return m_bHasAnimation; }
     u32 GetAnimID() const override { return m_uAnimID; }
     f32 GetAnimEndTime() const override { return m_fEndTime; }
@@ -371,5 +419,90 @@ TEST_F(ClientPhysicalObjectTest, ServerRecordDrivesTheClientCopyOfTheSameGuid)
 
     pxClient->MarkForDestruction();
     EXPECT_FALSE(pxServer->ClientObjectExists());
+}
+
+TEST_F(ClientPhysicalObjectTest, LinksFollowTheirTimesAndRefuseASecondParent)
+{
+    TestClientObj* pxParent = new TestClientObj(GUID);
+    TestClientObj* pxOther = new TestClientObj(GUID + 1);
+    TestClientObj* pxChild = new TestClientObj(GUID + 2);
+    Kelto_ReportLimiter& rxReports = ClientObj::GetLinkReportLimiter();
+    rxReports.Reset();
+
+    ASSERT_TRUE(Deliver(pxChild, KELTO_MSG_LINK_TO_PARENT, Words({GUID, 0x77})));
+    EXPECT_EQ(pxChild->GetParentGuid(), GUID);
+    // A second link to the same parent is refused quietly, to another one with a report.
+    EXPECT_FALSE(pxChild->LinkToParent(GUID, 0x77, 2.0f, true));
+    EXPECT_FALSE(pxChild->HasLineOfSight());
+    EXPECT_EQ(pxChild->GetPosition().x, 50.0f);
+    EXPECT_EQ(rxReports.GetCount(), 0u);
+    EXPECT_FALSE(pxChild->LinkToParent(GUID + 1, 0x77, 3.0f, false));
+    EXPECT_EQ(rxReports.GetCount(), 1u);
+    EXPECT_EQ(pxChild->GetParentGuid(), GUID);
+
+    // Stale: answered true, nothing changes.
+    EXPECT_TRUE(pxChild->UnlinkFromParent(-1.0f));
+    EXPECT_EQ(pxChild->GetParentGuid(), GUID);
+
+    EXPECT_TRUE(pxChild->UnlinkFromParent(4.0f));
+    EXPECT_FALSE(pxChild->IsLinked());
+    EXPECT_EQ(pxChild->GetLinkAttachment(), nullptr);
+    EXPECT_EQ(pxChild->GetLinkTime(), 4.0f);
+    EXPECT_EQ(pxParent->m_xSkin.m_xLinks.asEvents, (std::vector<std::string>{"remove"}));
+    EXPECT_EQ(pxChild->m_xSkin.m_xLinks.uDeleted, 1u);
+    EXPECT_EQ(pxChild->Kelto_Entity_Renderable::GetPosition().x, 50.0f);
+
+    // A parent without an animation fails without a report; a refused attachment is deleted at once.
+    pxOther->m_xSkin.m_bHasAnimation = false;
+    EXPECT_FALSE(pxChild->LinkToParent(GUID + 1, 0x77, 5.0f, false));
+    EXPECT_EQ(rxReports.GetCount(), 1u);
+    EXPECT_FALSE(pxChild->LinkToParentSticky(GUID, 0xBAD, 0x10005, Kelto_Vector_3(0, 0, 0), 5.0f));
+    EXPECT_EQ(pxChild->GetLinkAttachment(), nullptr);
+    EXPECT_EQ(pxChild->m_xSkin.m_xLinks.uAttachments, pxChild->m_xSkin.m_xLinks.uDeleted);
+    EXPECT_EQ(rxReports.GetCount(), 2u);
+
+    // The record's parent links and unlinks once each.
+    Record x = MakeRecord();
+    x.m_uParentGuid = GUID;
+    x.m_uParentMarkerHashID = 0x99;
+    pxChild->ApplyClientUpdate(&x, 6.0f, true, KELTO_MSG_CLIENTUPDATE);
+    pxChild->ApplyClientUpdate(&x, 7.0f, true, KELTO_MSG_CLIENTUPDATE);
+    x.m_uParentGuid = KELTO_GUID_UNREGISTERED;
+    pxChild->ApplyClientUpdate(&x, 8.0f, true, KELTO_MSG_CLIENTUPDATE);
+    pxChild->ApplyClientUpdate(&x, 9.0f, true, KELTO_MSG_CLIENTUPDATE);
+    EXPECT_FALSE(pxChild->IsLinked());
+    EXPECT_EQ(pxChild->m_xSkin.m_xLinks.asEvents,
+              (std::vector<std::string>{"marker 119", "sticky 2989", "marker 153"}));
+    EXPECT_EQ(pxParent->m_xSkin.m_xLinks.asEvents, (std::vector<std::string>{"remove", "remove"}));
+
+    // Bone-relative links go to the parent's animation; short payloads are refused.
+    ASSERT_TRUE(Deliver(pxChild, KELTO_MSG_LINK_TO_PARENT_BONE_RELATIVE, Words({GUID, 4, 0, 0, 0, 0, 0, 0})));
+    EXPECT_FALSE(pxChild->IsLinked());
+    EXPECT_TRUE(pxChild->LinkToParentBoneRelative(GUID, Kelto_Vector_3(0, 0, 0), Kelto_Quat(0, 0, 0, 1), 4, 10.0f, -1));
+    EXPECT_EQ(pxParent->m_xSkin.m_xLinks.asEvents.back(), "bone 4");
+}
+
+TEST_F(ClientPhysicalObjectTest, ParentGoneAndDestroyedChildUnlink)
+{
+    TestClientObj* pxParent2 = new TestClientObj(GUID + 10);
+    TestClientObj* pxChild2 = new TestClientObj(GUID + 11);
+    ASSERT_TRUE(pxChild2->LinkToParent(GUID + 10, 1, 1.0f, false));
+    // Gone parent: unlinked to 999 with a false answer; the attachment stays until shutdown.
+    pxParent2->PreDestructionShutdown();
+    delete pxParent2;
+    EXPECT_FALSE(pxChild2->UnlinkFromParent(2.0f));
+    EXPECT_EQ(pxChild2->GetParentGuid(), KELTO_GUID_UNREGISTERED);
+    EXPECT_NE(pxChild2->GetLinkAttachment(), nullptr);
+
+    // Destroying a linked child unlinks it from a parent still present, whatever its link time.
+    TestClientObj* pxParent3 = new TestClientObj(GUID + 20);
+    TestClientObj* pxChild3 = new TestClientObj(GUID + 21);
+    ASSERT_TRUE(pxChild3->LinkToParent(GUID + 20, 1, 1e20f, false));
+    const LinkLog& rxChildLinks = pxChild3->m_xSkin.m_xLinks;
+    pxChild3->PreDestructionShutdown();
+    EXPECT_EQ(pxParent3->m_xSkin.m_xLinks.asEvents, (std::vector<std::string>{"remove"}));
+    EXPECT_FALSE(pxChild3->IsLinked());
+    EXPECT_EQ(rxChildLinks.uDeleted, 1u);
+    delete pxChild3;
 }
 } // namespace
