@@ -17,6 +17,7 @@ struct ClientPhysicalObjectStatics
     Kelto_HashedList<Kelto_ClientEntity_PhysicalObject> xSkybox{2};
     Kelto_ReportLimiter xPayloadReports;
     Kelto_ReportLimiter xLinkReports;
+    Kelto_PhysicalObject_Effects* pxEffects = nullptr;
 };
 
 ClientPhysicalObjectStatics& S()
@@ -69,8 +70,13 @@ Kelto_ClientEntity_PhysicalObject::~Kelto_ClientEntity_PhysicalObject()
     DeleteLinkAttachment();
     if (m_uFlags & FLAG_SKYBOX_OBJECT)
         S().xSkybox.RemoveFromList(this);
-    // Waiting for the dialogue system: Kelto_Dialogue_System::StopLine (m_iDialogueHandle).
-    // Waiting for the sound events: Kelto_SoundEvent_System::StopEvent (m_iSoundHandle, -1.0, 1).
+    if (Kelto_PhysicalObject_Effects* pxEffects = S().pxEffects)
+    {
+        if (m_iDialogueHandle != -1)
+            StopDialogue();
+        if (m_iSoundHandle != -1)
+            pxEffects->StopSound(m_iSoundHandle, -1.0f, 1);
+    }
     if (S().xRegistry.FindEntity(GetGuid(), false) == this)
         S().xRegistry.RemoveFromList(this);
 }
@@ -225,6 +231,24 @@ bool Kelto_ClientEntity_PhysicalObject::HandleMessage(Kelto_Message* pxMessage)
     case KELTO_MSG_LINK_TO_PARENT_BONE_RELATIVE_EXTENDED:
         HandleLinkMessage(pxMessage);
         return true;
+    case KELTO_MSG_PLAY_PFX_ON_ENTITY:
+        if (CheckPayload(pxMessage, 12, "Play PFX"))
+            PlayPFX(GetU32(pucData), GetU32(pucData + 4), (GetU32(pucData + 8) & 1) != 0);
+        return true;
+    case KELTO_MSG_ATTACH_BONERELATIVE_PFX:
+        if (CheckPayload(pxMessage, 32, "Bone-relative PFX"))
+            AttachBoneRelativePFX(GetU32(pucData), GetU32(pucData + 4),
+                                  Kelto_Vector_3(GetF32(pucData + 8), GetF32(pucData + 12), GetF32(pucData + 16)),
+                                  Kelto_Vector_3(GetF32(pucData + 20), GetF32(pucData + 24), GetF32(pucData + 28)));
+        return true;
+    case KELTO_MSG_PLAY_DIALOGUE_EVENT:
+        if (CheckPayload(pxMessage, 5, "Dialogue"))
+            PlayDialogue(GetU32(pucData), pucData[4] != 0);
+        return true;
+    case KELTO_MSG_PLAYSOUNDEVENT:
+        if (CheckPayload(pxMessage, 4, "Sound event"))
+            PlaySoundEvent(GetU32(pucData));
+        return true;
     case KELTO_MSGID_TELEPORT:
         if (CheckPayload(pxMessage, 28, "Teleport"))
         {
@@ -245,8 +269,6 @@ bool Kelto_ClientEntity_PhysicalObject::HandleMessage(Kelto_Message* pxMessage)
         break;
     }
     // Waiting for the anim-sequence handler: Kelto_ClientEntity_PhysicalObject::HandleAnimSequenceData (61).
-    // Waiting for the client physical-object effects: Kelto_ClientEntity_PhysicalObject::PlayPfx (94, 213),
-    // Kelto_ClientEntity_PhysicalObject::PlayDialogue (178), Kelto_ClientEntity_PhysicalObject::PlaySound (191).
     // Waiting for the attachments and pickups: Kelto_ClientEntity_PhysicalObject::GetAttachmentManager (123-128).
     return Kelto_Entity::HandleMessage(pxMessage);
 }
@@ -646,6 +668,150 @@ void Kelto_ClientEntity_PhysicalObject::PreDestructionShutdown()
 }
 
 // ---------------------------------------------------------------------------
+// Effects, sounds and dialogue
+
+void Kelto_ClientEntity_PhysicalObject::SetEffects(Kelto_PhysicalObject_Effects* pxEffects)
+{
+    S().pxEffects = pxEffects;
+}
+
+bool Kelto_ClientEntity_PhysicalObject::CanPlayPFX(u32 uTemplateHash)
+{
+    if (!IsActive())
+        return false;
+    if (!HasAnimation())
+    {
+        KELTO_LIMITED_ASSERTF(S().xPayloadReports, "Null animation, couldn't play PFX on entity Guid %u. ParentGuid %u",
+                              GetGuid(), m_uParentGuid);
+        return false;
+    }
+    if (uTemplateHash == 0)
+    {
+        KELTO_LIMITED_ASSERTF(S().xPayloadReports, "PFX is unset, couldn't play PFX on entity Guid %u. ParentGuid %u",
+                              GetGuid(), m_uParentGuid);
+        return false;
+    }
+    return S().pxEffects != nullptr;
+}
+
+void Kelto_ClientEntity_PhysicalObject::PlayPFX(u32 uTemplateHash, u32 uMarkerHash, bool bAttach)
+{
+    if (!CanPlayPFX(uTemplateHash))
+        return;
+    if (!bAttach && uMarkerHash == 0)
+    {
+        Kelto_Vector_3 xPosition;
+        Kelto_Matrix_3x3 xOrientation;
+        m_pxSkin->GetAnimationWorldTransform(xPosition, xOrientation);
+        S().pxEffects->PlayOneShotPFX(uTemplateHash, xPosition, GetOrientation(), GetGuid());
+        return;
+    }
+    // Waiting for the animation: Kelto_Animation::GetMarkerPointTransform places a one-shot effect at a marker;
+    // Kelto_AnimationAttachment_PFX and Kelto_AnimationAttachment_PFXBone carry attached effects.
+}
+
+void Kelto_ClientEntity_PhysicalObject::AttachBoneRelativePFX(u32 uTemplateHash, u32, const Kelto_Vector_3&,
+                                                              const Kelto_Vector_3&)
+{
+    if (!CanPlayPFX(uTemplateHash))
+        return;
+    // Waiting for the animation: Kelto_AnimationAttachment_PFXBone, attached to the bone with the offset and the
+    // rotation from +Z to the direction, both in the animation's space.
+}
+
+void Kelto_ClientEntity_PhysicalObject::PlayDialogue(u32 uDialogueHash, bool bInterrupt)
+{
+    Kelto_PhysicalObject_Effects* pxEffects = S().pxEffects;
+    if (uDialogueHash == 0 || !pxEffects)
+        return;
+    if (!pxEffects->HasDialogueEvent(uDialogueHash))
+    {
+        KELTO_LIMITED_ASSERTF(S().xPayloadReports,
+                              "PlayDialogue() - unable to get dialogue from system for DialogueHash:0x%x",
+                              uDialogueHash);
+        return;
+    }
+    if (m_iDialogueHandle != -1 && !pxEffects->IsLinePlaying(m_iDialogueHandle))
+        pxEffects->ReleaseDialogueHandle(m_iDialogueHandle);
+    if (m_iDialogueHandle != -1 || pxEffects->HasLineOfSpeaker(GetGuid()))
+    {
+        if (!bInterrupt)
+            return;
+        pxEffects->StopLinesOfSpeaker(GetGuid());
+        if (m_iDialogueHandle != -1)
+            pxEffects->ReleaseDialogueHandle(m_iDialogueHandle);
+    }
+    m_iDialogueHandle = pxEffects->PlayDialogue(uDialogueHash, GetGuid());
+}
+
+void Kelto_ClientEntity_PhysicalObject::StopDialogue()
+{
+    if (Kelto_PhysicalObject_Effects* pxEffects = S().pxEffects)
+    {
+        pxEffects->StopLinesOfSpeaker(GetGuid());
+        if (m_iDialogueHandle != -1)
+            pxEffects->ReleaseDialogueHandle(m_iDialogueHandle);
+    }
+}
+
+bool Kelto_ClientEntity_PhysicalObject::IsDialoguePlaying(u32 uLineHash)
+{
+    Kelto_PhysicalObject_Effects* pxEffects = S().pxEffects;
+    if (!pxEffects)
+        return false;
+    if (m_iDialogueHandle == -1)
+        return pxEffects->HasLineOfSpeaker(GetGuid());
+    if (!pxEffects->IsLinePlaying(m_iDialogueHandle))
+        return false;
+    return uLineHash == 0 || pxEffects->GetPlayingLineHash(m_iDialogueHandle) == uLineHash;
+}
+
+void Kelto_ClientEntity_PhysicalObject::UpdateDialoguePosition()
+{
+    Kelto_PhysicalObject_Effects* pxEffects = S().pxEffects;
+    if (!pxEffects || m_iDialogueHandle == -1)
+        return;
+    if (pxEffects->IsLinePlaying(m_iDialogueHandle))
+        pxEffects->SetLinePosition(m_iDialogueHandle, GetPosition());
+    else
+        pxEffects->ReleaseDialogueHandle(m_iDialogueHandle);
+}
+
+void Kelto_ClientEntity_PhysicalObject::PlaySoundEvent(u32 uSoundHash)
+{
+    Kelto_PhysicalObject_Effects* pxEffects = S().pxEffects;
+    if (uSoundHash == 0 || !pxEffects || !pxEffects->HasSoundEvent(uSoundHash))
+        return;
+    if (m_iSoundHandle != -1)
+    {
+        if (pxEffects->IsSoundLooping(m_iSoundHandle))
+            pxEffects->StopSound(m_iSoundHandle, -1.0f, 1);
+        else
+            pxEffects->FinishSound(m_iSoundHandle);
+    }
+    m_iSoundHandle = pxEffects->PlaySound(uSoundHash, GetPosition(), 1.0f, GetGuid(), 1.0f);
+}
+
+bool Kelto_ClientEntity_PhysicalObject::IsSoundEventPlaying(u32 uEventHash)
+{
+    Kelto_PhysicalObject_Effects* pxEffects = S().pxEffects;
+    if (!pxEffects || m_iSoundHandle == -1 || !pxEffects->IsSoundActive(m_iSoundHandle))
+        return false;
+    return uEventHash == 0 || pxEffects->GetSoundEventHash(m_iSoundHandle) == uEventHash;
+}
+
+void Kelto_ClientEntity_PhysicalObject::UpdateSoundPosition()
+{
+    Kelto_PhysicalObject_Effects* pxEffects = S().pxEffects;
+    if (!pxEffects || m_iSoundHandle == -1)
+        return;
+    if (pxEffects->IsSoundActive(m_iSoundHandle))
+        pxEffects->SetSoundPosition(m_iSoundHandle, GetPosition());
+    else
+        pxEffects->FinishSound(m_iSoundHandle);
+}
+
+// ---------------------------------------------------------------------------
 // Frame
 
 void Kelto_ClientEntity_PhysicalObject::Update()
@@ -654,7 +820,7 @@ void Kelto_ClientEntity_PhysicalObject::Update()
     // Waiting for the attachments and pickups: Kelto_PhysicalObject_AttachmentManager::Update.
     // Waiting for the anim-sequence handler: Kelto_ClientEntity_PhysicalObject::UpdateAnimSequence.
     // Waiting for the animation: Kelto_ClientEntity_PhysicalObject::UpdateAnimation.
-    // Waiting for the client physical-object effects: Kelto_ClientEntity_PhysicalObject::UpdateDialoguePosition,
-    // then the sound-position update.
+    UpdateDialoguePosition();
+    UpdateSoundPosition();
     Kelto_Entity::Update();
 }

@@ -59,6 +59,37 @@ public:
     virtual void GetAnimationWorldTransform(Kelto_Vector_3& rxPosition, Kelto_Matrix_3x3& rxOrientation) = 0;
 };
 
+// The particle-effect, sound-event and dialogue systems as client physical
+// objects use them; none installed means nothing is played.
+class Kelto_PhysicalObject_Effects
+{
+public:
+    virtual ~Kelto_PhysicalObject_Effects() {}
+    // Particle effects (flag value 15, this object as creator).
+    virtual void PlayOneShotPFX(u32 uTemplateHash, const Kelto_Vector_3& xPosition,
+                                const Kelto_Matrix_3x3& xOrientation, u32 uCreatorGuid) = 0;
+    // Dialogue: handles are -1 for none.
+    virtual bool HasDialogueEvent(u32 uDialogueHash) = 0;
+    virtual bool IsLinePlaying(s32 iHandle) = 0;
+    virtual u32 GetPlayingLineHash(s32 iHandle) = 0;
+    virtual bool HasLineOfSpeaker(u32 uSpeakerGuid) = 0;
+    virtual s32 PlayDialogue(u32 uDialogueHash, u32 uSpeakerGuid) = 0;
+    virtual void StopLinesOfSpeaker(u32 uSpeakerGuid) = 0;
+    virtual void ReleaseDialogueHandle(s32& riHandle) = 0;
+    virtual void SetLinePosition(s32 iHandle, const Kelto_Vector_3& xPosition) = 0;
+    // Sound events.
+    virtual bool HasSoundEvent(u32 uSoundHash) = 0;
+    virtual bool IsSoundLooping(s32 iHandle) = 0;
+    virtual bool IsSoundActive(s32 iHandle) = 0;
+    virtual u32 GetSoundEventHash(s32 iHandle) = 0;
+    virtual s32 PlaySound(u32 uSoundHash, const Kelto_Vector_3& xPosition, f32 fVolume, u32 uSourceGuid,
+                          f32 fPitch) = 0;
+    virtual void StopSound(s32 iHandle, f32 fFade, u32 uOption) = 0;
+    // Lets the sound play out and gives up the handle.
+    virtual void FinishSound(s32& riHandle) = 0;
+    virtual void SetSoundPosition(s32 iHandle, const Kelto_Vector_3& xPosition) = 0;
+};
+
 // The records of the messages this object reads (little-endian on the wire).
 struct Kelto_Message_PhysicalObject_ChangeAnimation
 {
@@ -163,6 +194,21 @@ public:
 
     static Kelto_HashedList<Kelto_ClientEntity_PhysicalObject>* GetSkyboxList();
 
+    // Effects, sounds and dialogue.
+    static void SetEffects(Kelto_PhysicalObject_Effects* pxEffects);
+    void PlayPFX(u32 uTemplateHash, u32 uMarkerHash, bool bAttach);
+    void AttachBoneRelativePFX(u32 uTemplateHash, u32 uBoneIndex, const Kelto_Vector_3& xPosition,
+                               const Kelto_Vector_3& xDirection);
+    void PlayDialogue(u32 uDialogueHash, bool bInterrupt);
+    void StopDialogue();
+    bool IsDialoguePlaying(u32 uLineHash);
+    virtual void UpdateDialoguePosition();
+    void PlaySoundEvent(u32 uSoundHash);
+    bool IsSoundEventPlaying(u32 uEventHash);
+    void UpdateSoundPosition();
+    s32 GetSoundHandle() const { return m_iSoundHandle; }
+    s32 GetDialogueHandle() const { return m_iDialogueHandle; }
+
 protected:
     void ChangeAnimation(const Kelto_Message_PhysicalObject_ChangeAnimation& xRecord);
     void SetAnimationFromUpdate(const Kelto_PhysicalObject_ClientUpdate& xData, f32 fTime);
@@ -173,6 +219,8 @@ protected:
     bool RefuseSecondParent(u32 uParentGuid);
     void CompleteUnlink(f32 fTime);
     void DeleteLinkAttachment();
+    // False, with a report, when no effect can be played on this object.
+    bool CanPlayPFX(u32 uTemplateHash);
 
 private:
     Kelto_PhysicalObject_Skin* m_pxSkin;

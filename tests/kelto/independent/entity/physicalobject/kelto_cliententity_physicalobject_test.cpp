@@ -505,4 +505,143 @@ TEST_F(ClientPhysicalObjectTest, ParentGoneAndDestroyedChildUnlink)
     EXPECT_EQ(rxChildLinks.uDeleted, 1u);
     delete pxChild3;
 }
+
+// Lines and sounds by handle; a line or sound plays until the test ends it.
+class EffectsDouble : public Kelto_PhysicalObject_Effects
+{
+public:
+    void PlayOneShotPFX(u32 uTemplateHash, const Kelto_Vector_3& xPosition, const Kelto_Matrix_3x3&, u32 uCreator) override
+    {
+        asLog.push_back("pfx " + std::to_string(uTemplateHash) + " at " + std::to_string((int)xPosition.x) + " by " +
+                        std::to_string(uCreator));
+    }
+    bool HasDialogueEvent(u32 uHash) override { return uHash != 0xDEAD; }
+    bool IsLinePlaying(s32 iHandle) override { return iHandle >= 0 && abLinePlaying[iHandle]; }
+    u32 GetPlayingLineHash(s32 iHandle) override { return auLineHash[iHandle]; }
+    bool HasLineOfSpeaker(u32) override
+    {
+        for (u32 u = 0; u < uLines; ++u)
+            if (abLinePlaying[u])
+                return true;
+        return false;
+    }
+    s32 PlayDialogue(u32 uHash, u32) override
+    {
+        asLog.push_back("line " + std::to_string(uHash));
+        auLineHash[uLines] = uHash;
+        abLinePlaying[uLines] = true;
+        return (s32)uLines++;
+    }
+    void StopLinesOfSpeaker(u32) override
+    {
+        asLog.push_back("stop lines");
+        for (bool& b : abLinePlaying)
+            b = false;
+    }
+    void ReleaseDialogueHandle(s32& riHandle) override { riHandle = -1; }
+    void SetLinePosition(s32, const Kelto_Vector_3&) override {}
+    bool HasSoundEvent(u32 uHash) override { return uHash != 0xDEAD; }
+    bool IsSoundLooping(s32 iHandle) override { return auSoundHash[iHandle] >= 100; }
+    bool IsSoundActive(s32 iHandle) override { return abSoundActive[iHandle]; }
+    u32 GetSoundEventHash(s32 iHandle) override { return auSoundHash[iHandle]; }
+    s32 PlaySound(u32 uHash, const Kelto_Vector_3&, f32, u32, f32) override
+    {
+        asLog.push_back("sound " + std::to_string(uHash));
+        auSoundHash[uSounds] = uHash;
+        abSoundActive[uSounds] = true;
+        return (s32)uSounds++;
+    }
+    void StopSound(s32 iHandle, f32, u32) override
+    {
+        asLog.push_back("stop sound " + std::to_string(auSoundHash[iHandle]));
+        abSoundActive[iHandle] = false;
+    }
+    void FinishSound(s32& riHandle) override
+    {
+        asLog.push_back("finish sound " + std::to_string(auSoundHash[riHandle]));
+        riHandle = -1;
+    }
+    void SetSoundPosition(s32, const Kelto_Vector_3&) override {}
+
+    std::vector<std::string> asLog;
+    u32 auLineHash[8] = {};
+    bool abLinePlaying[8] = {};
+    u32 uLines = 0;
+    u32 auSoundHash[8] = {};
+    bool abSoundActive[8] = {};
+    u32 uSounds = 0;
+};
+
+class ClientEffectsTest : public ClientPhysicalObjectTest
+{
+protected:
+    void SetUp() override
+    {
+        ClientPhysicalObjectTest::SetUp();
+        ClientObj::SetEffects(&m_xEffects);
+    }
+    void TearDown() override
+    {
+        Kelto_Entity_System::DestroyAllEntities();
+        ClientObj::SetEffects(nullptr);
+        ClientPhysicalObjectTest::TearDown();
+    }
+    EffectsDouble m_xEffects;
+};
+
+TEST_F(ClientEffectsTest, PfxPlaysOnlyOnAnActiveAnimatedObjectWithATemplate)
+{
+    TestClientObj* pxObject = new TestClientObj(GUID);
+    pxObject->SetActive(false);
+    ASSERT_FALSE(pxObject->IsActive());
+    EXPECT_TRUE(Deliver(pxObject, KELTO_MSG_PLAY_PFX_ON_ENTITY, Words({7, 0, 0})));
+    EXPECT_TRUE(m_xEffects.asLog.empty());
+    EXPECT_EQ(ClientObj::GetPayloadReportLimiter().GetCount(), 0u);
+
+    pxObject->SetActive(true);
+    ASSERT_TRUE(pxObject->IsActive());
+    EXPECT_TRUE(Deliver(pxObject, KELTO_MSG_PLAY_PFX_ON_ENTITY, Words({0, 0, 0})));
+    EXPECT_EQ(ClientObj::GetPayloadReportLimiter().GetCount(), 1u);
+    EXPECT_TRUE(Deliver(pxObject, KELTO_MSG_PLAY_PFX_ON_ENTITY, Words({7, 0, 0})));
+    EXPECT_EQ(m_xEffects.asLog, (std::vector<std::string>{"pfx 7 at 50 by 21001"}));
+}
+
+TEST_F(ClientEffectsTest, ASecondLineWaitsUnlessItInterrupts)
+{
+    TestClientObj* pxObject = new TestClientObj(GUID);
+    const struct
+    {
+        u32 uHash;
+        u8 ucInterrupt;
+    } axRequests[] = {{11, 0}, {12, 0}, {13, 1}, {0xDEAD, 1}, {0, 1}};
+    for (const auto& r : axRequests)
+    {
+        std::vector<u8> auc = Words({r.uHash, r.ucInterrupt});
+        auc.resize(5);
+        EXPECT_TRUE(Deliver(pxObject, KELTO_MSG_PLAY_DIALOGUE_EVENT, auc));
+    }
+    EXPECT_EQ(m_xEffects.asLog, (std::vector<std::string>{"line 11", "stop lines", "line 13"}));
+    EXPECT_TRUE(pxObject->IsDialoguePlaying(13));
+    EXPECT_FALSE(pxObject->IsDialoguePlaying(11));
+    // A line that ended gives up its handle on the next frame.
+    m_xEffects.abLinePlaying[1] = false;
+    pxObject->UpdateDialoguePosition();
+    EXPECT_EQ(pxObject->GetDialogueHandle(), -1);
+    EXPECT_FALSE(pxObject->IsDialoguePlaying(0));
+}
+
+TEST_F(ClientEffectsTest, ANewSoundStopsALoopingHeldSoundAndLetsAOneShotFinish)
+{
+    TestClientObj* pxObject = new TestClientObj(GUID);
+    for (u32 uHash : {100u, 5u, 0xDEADu, 6u})
+        EXPECT_TRUE(Deliver(pxObject, KELTO_MSG_PLAYSOUNDEVENT, Words({uHash})));
+    EXPECT_EQ(m_xEffects.asLog,
+              (std::vector<std::string>{"sound 100", "stop sound 100", "sound 5", "finish sound 5", "sound 6"}));
+    EXPECT_TRUE(pxObject->IsSoundEventPlaying(6));
+    EXPECT_FALSE(pxObject->IsSoundEventPlaying(5));
+    m_xEffects.abSoundActive[2] = false;
+    pxObject->UpdateSoundPosition();
+    EXPECT_EQ(pxObject->GetSoundHandle(), -1);
+    EXPECT_FALSE(pxObject->IsSoundEventPlaying(0));
+}
 } // namespace
