@@ -295,15 +295,30 @@ void Kelto_ServerEntity_PhysicalObject::DeleteBrain(Kelto_PhysicalObject_Brain* 
 
 void Kelto_ServerEntity_PhysicalObject::CreateAndInitialiseBrain()
 {
-    if (!m_pxBrain)
-        m_pxBrain = CreateBrain();
+    if (m_pxBrain)
+    {
+        KELTO_ASSERTF(!GetBrain(), "Kelto_ServerEntity_PhysicalObject::CreateAndInitialiseBrain - we already have a "
+                                   "brain. Guid %u",
+                      GetGuid());
+        m_uStateBits |= STATE_HAS_BRAIN;
+        return;
+    }
+    m_pxBrain = CreateBrain();
+    if (m_pxBrain)
+        m_uStateBits |= STATE_HAS_BRAIN;
+    else
+        m_uStateBits &= ~STATE_HAS_BRAIN;
+    // Waiting for the AI framework: Vesk_Brain::Initialise runs on the new brain.
 }
 
 void Kelto_ServerEntity_PhysicalObject::DestroyBrain()
 {
+    // Waiting for the AI framework: Vesk_Brain::Shutdown runs before the brain is deleted.
     if (m_pxBrain)
         DeleteBrain(m_pxBrain);
     m_pxBrain = nullptr;
+    // Waiting for the brain owner: Kelto_PhysicalObject_BrainOwner is deleted here with the brain.
+    m_uStateBits &= ~STATE_HAS_BRAIN;
 }
 
 // ---------------------------------------------------------------------------
