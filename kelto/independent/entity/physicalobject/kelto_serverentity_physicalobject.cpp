@@ -286,8 +286,8 @@ void Kelto_ServerEntity_PhysicalObject::ApplyBlueprint(Kelto_Blueprint* pxBluepr
 
 Kelto_PhysicalObject_Brain* Kelto_ServerEntity_PhysicalObject::CreateBrain()
 {
-    // Waiting for the brain owner: Kelto_PhysicalObject_BrainOwner, through which a Vesk_Brain is built here;
-    // derived classes that carry brains override this meanwhile.
+    // Waiting for the AI framework: Vesk_Brain, built here with a brain-owner adapter for this object as its
+    // owner (the adapter kept in a member); derived classes that carry brains override this meanwhile.
     return nullptr;
 }
 
@@ -317,7 +317,7 @@ void Kelto_ServerEntity_PhysicalObject::DestroyBrain()
     if (m_pxBrain)
         DeleteBrain(m_pxBrain);
     m_pxBrain = nullptr;
-    // Waiting for the brain owner: Kelto_PhysicalObject_BrainOwner is deleted here with the brain.
+    // Waiting for the AI framework: Vesk_Brain::Shutdown's brain comes with its brain-owner adapter, deleted here.
     m_uStateBits &= ~STATE_HAS_BRAIN;
 }
 
