@@ -317,7 +317,7 @@ void Kelto_ServerEntity_PhysicalObject::DestroyBrain()
     if (m_pxBrain)
         DeleteBrain(m_pxBrain);
     m_pxBrain = nullptr;
-    // Waiting for the AI framework: Vesk_Brain::Shutdown's brain comes with its brain-owner adapter, deleted here.
+    // Waiting for the AI framework: the brain-owner adapter made with the Vesk_Brain in CreateBrain is deleted here.
     m_uStateBits &= ~STATE_HAS_BRAIN;
 }
 
