@@ -13,6 +13,7 @@
 #include "kelto/independent/dynamics/kelto_collisionobject.h"
 #include "kelto/independent/entity/kelto_entity_system.h"
 #include "kelto/independent/entity/physicalobject/kelto_applyforcedata.h"
+#include "kelto/independent/entity/physicalobject/kelto_cliententity_physicalobject.h"
 #include "kelto/independent/network/kelto_message.h"
 #include "kelto/independent/network/kelto_netmsg.h"
 #include "kelto/independent/network/kelto_network.h"
@@ -196,8 +197,9 @@ void Kelto_ServerEntity_PhysicalObject::SetClientObjectExistsHook(ClientObjectEx
 
 bool Kelto_ServerEntity_PhysicalObject::ClientObjectExists() const
 {
-    // Waiting for the client physical object: Kelto_ClientEntity_PhysicalObject::FindByGUID installs this lookup.
-    return S().pfnClientObjectExists && S().pfnClientObjectExists(GetGuid());
+    if (S().pfnClientObjectExists)
+        return S().pfnClientObjectExists(GetGuid());
+    return Kelto_ClientEntity_PhysicalObject::FindByGUID(GetGuid()) != nullptr;
 }
 
 // ---------------------------------------------------------------------------
@@ -234,9 +236,9 @@ void Kelto_ServerEntity_PhysicalObject::Update()
     if (m_uParentGuid != KELTO_GUID_UNREGISTERED && !IsLinkedWithPhysics())
     {
         bool bUpdatedPosition = false;
-        // Waiting for the client physical object: Kelto_ClientEntity_PhysicalObject::FindByGUID; while it is
-        // linked to the same parent and its skin has an animation, the animation's world orientation and
-        // position are taken first.
+        // Waiting for the animation: Kelto_Animation::GetWorldPosition; while the client object
+        // is linked to the same parent and its skin has an
+        // animation, the animation's world orientation and position are taken first.
         if (Kelto_ServerEntity_PhysicalObject* pxParent = FindByGUID(m_uParentGuid))
         {
             SetPosition(pxParent->GetPosition());
@@ -284,8 +286,8 @@ void Kelto_ServerEntity_PhysicalObject::ApplyBlueprint(Kelto_Blueprint* pxBluepr
 
 Kelto_PhysicalObject_Brain* Kelto_ServerEntity_PhysicalObject::CreateBrain()
 {
-    // Waiting for the brain owner: Kelto_PhysicalObject_BrainOwner, through which a Vesk_Brain is built here;
-    // derived classes that carry brains override this meanwhile.
+    // Waiting for the AI framework: Vesk_Brain, built here with a brain-owner adapter for this object as its
+    // owner (the adapter kept in a member); derived classes that carry brains override this meanwhile.
     return nullptr;
 }
 
@@ -293,15 +295,30 @@ void Kelto_ServerEntity_PhysicalObject::DeleteBrain(Kelto_PhysicalObject_Brain* 
 
 void Kelto_ServerEntity_PhysicalObject::CreateAndInitialiseBrain()
 {
-    if (!m_pxBrain)
-        m_pxBrain = CreateBrain();
+    if (m_pxBrain)
+    {
+        KELTO_ASSERTF(!GetBrain(), "Kelto_ServerEntity_PhysicalObject::CreateAndInitialiseBrain - we already have a "
+                                   "brain. Guid %u",
+                      GetGuid());
+        m_uStateBits |= STATE_HAS_BRAIN;
+        return;
+    }
+    m_pxBrain = CreateBrain();
+    if (m_pxBrain)
+        m_uStateBits |= STATE_HAS_BRAIN;
+    else
+        m_uStateBits &= ~STATE_HAS_BRAIN;
+    // Waiting for the AI framework: Vesk_Brain::Initialise runs on the new brain.
 }
 
 void Kelto_ServerEntity_PhysicalObject::DestroyBrain()
 {
+    // Waiting for the AI framework: Vesk_Brain::Shutdown runs before the brain is deleted.
     if (m_pxBrain)
         DeleteBrain(m_pxBrain);
     m_pxBrain = nullptr;
+    // Waiting for the AI framework: the brain-owner adapter made with the Vesk_Brain in CreateBrain is deleted here.
+    m_uStateBits &= ~STATE_HAS_BRAIN;
 }
 
 // ---------------------------------------------------------------------------
@@ -1063,9 +1080,9 @@ bool Kelto_ServerEntity_PhysicalObject::UnlinkFromParent()
     Kelto_Message* pxMessage = Kelto_Network::AllocateMessage(KELTO_MSG_UNLINK_FROM_PARENT, 0, GetClassification());
     if (!pxMessage)
         return false;
-    // Waiting for the client physical object: Kelto_ClientEntity_PhysicalObject::FindByGUID; when its skin has an
-    // animation, SetPosition and SetOrientation take the animation's world placement so the object stays where
-    // the client showed it.
+    // Waiting for the animation: Kelto_Animation::GetWorldPosition; when the skin of the client object
+    // has an animation, SetPosition and SetOrientation take the
+    // animation's world placement so the object stays where the client showed it.
     m_uParentGuid = KELTO_GUID_UNREGISTERED;
     m_uParentMarkerHashID = 0;
     if (m_pxDynamicObject)
@@ -1317,8 +1334,8 @@ bool Kelto_ServerEntity_PhysicalObject::GetProperty(u32 uPropertyID, Kelto_Any_T
         rxOut = GetMaxHealth();
         return true;
     case PROPERTY_IS_PLAYING_A_MOVE:
-        // Waiting for the client physical object: Kelto_ClientEntity_PhysicalObject::FindByGUID and its
-        // movement system's Kelto_Movement_System::GetCurrentMove; no client object plays a move yet.
+        // Waiting for the moves: Kelto_Movement_System::GetCurrentMove of the client object's
+        // movement system; no client object plays a move yet.
         rxOut = false;
         return true;
     case PROPERTY_HEALTH_PERCENT:
@@ -1389,7 +1406,7 @@ bool Kelto_ServerEntity_PhysicalObject::GetMarkerTransform(u32 uMarkerHash, Kelt
 {
     if (uMarkerHash == 0)
         return false;
-    // Waiting for the client physical object: Kelto_ClientEntity_PhysicalObject::FindByGUID, then
+    // Waiting for the animation: on the client object,
     // Kelto_Animation::GetMarkerPointTransform or Kelto_Animation::GetBoneTransformByHash of its animation, or
     // the marker of its skin (Kelto_Animation_System::FindSkin); without a client object there is no marker.
     return false;

@@ -1073,3 +1073,28 @@ TEST_F(PhysicalObjectTest, RadialForcePushesTargetsInRangeAndEveryBodyAroundItsC
     ExpectNear(BodyVelocity(pxNear), Kelto_Vector_3(4.0f, 0.0f, 0.0f));
     ExpectNear(BodyVelocity(pxFar), Kelto_Vector_3(0.0f, 0.0f, 0.0f));
 }
+
+namespace
+{
+TEST_F(PhysicalObjectTest, TheBrainStateBitFollowsWhetherABrainExists)
+{
+    BrainyObject* pxObject = new BrainyObject(GUID, true);
+    pxObject->CreateAndInitialiseBrain();
+    Kelto_PhysicalObject_Brain* pxBrain = pxObject->GetBrain();
+    ASSERT_NE(pxBrain, nullptr);
+    EXPECT_NE(pxObject->GetStateBits() & PhysObj::STATE_HAS_BRAIN, 0u);
+    // A second request is refused and keeps the brain it has.
+    pxObject->CreateAndInitialiseBrain();
+    EXPECT_EQ(pxObject->GetBrain(), pxBrain);
+    pxObject->DestroyBrain();
+    EXPECT_EQ(pxObject->GetBrain(), nullptr);
+    EXPECT_EQ(pxObject->GetStateBits() & PhysObj::STATE_HAS_BRAIN, 0u);
+
+    // Without a brain to make, or to destroy, the bit is cleared all the same.
+    BrainyObject* pxEmpty = new BrainyObject(GUID + 1, false);
+    pxEmpty->CreateAndInitialiseBrain();
+    EXPECT_EQ(pxEmpty->GetStateBits() & PhysObj::STATE_HAS_BRAIN, 0u);
+    pxEmpty->DestroyBrain();
+    EXPECT_EQ(pxEmpty->GetStateBits() & PhysObj::STATE_HAS_BRAIN, 0u);
+}
+} // namespace

@@ -1,0 +1,826 @@
+#include "kelto/independent/entity/physicalobject/kelto_cliententity_physicalobject.h"
+
+#include <cmath>
+#include <cstddef>
+#include <cstring>
+
+#include "kelto/independent/entity/physicalobject/kelto_serverentity_physicalobject.h"
+#include "kelto/independent/network/kelto_message.h"
+#include "kelto/independent/core/maths/kelto_maths.h"
+#include "kelto/independent/network/kelto_netmsg.h"
+
+namespace
+{
+struct ClientPhysicalObjectStatics
+{
+    Kelto_HashedList<Kelto_ClientEntity_PhysicalObject> xRegistry{6};
+    Kelto_HashedList<Kelto_ClientEntity_PhysicalObject> xSkybox{2};
+    Kelto_ReportLimiter xPayloadReports;
+    Kelto_ReportLimiter xLinkReports;
+    Kelto_PhysicalObject_Effects* pxEffects = nullptr;
+};
+
+ClientPhysicalObjectStatics& S()
+{
+    static ClientPhysicalObjectStatics s_x;
+    return s_x;
+}
+
+// Whether the net message registered for the class leaves the field at uOffset off the wire.
+bool IsNeverSent(const Kelto_NetMsg* pxNetMsg, size_t uOffset)
+{
+    return pxNetMsg && pxNetMsg->GetThresholdType(static_cast<u32>(uOffset)) == Kelto_Threshold_NeverSent;
+}
+
+void SetSkinFlag(u32& ruFlags, u32 uBit, bool bSet)
+{
+    ruFlags = bSet ? (ruFlags | uBit) : (ruFlags & ~uBit);
+}
+
+f32 GetF32(const u8* p)
+{
+    f32 f;
+    std::memcpy(&f, p, sizeof(f));
+    return f;
+}
+
+u32 GetU32(const u8* p)
+{
+    u32 u;
+    std::memcpy(&u, p, sizeof(u));
+    return u;
+}
+} // namespace
+
+Kelto_ClientEntity_PhysicalObject::Kelto_ClientEntity_PhysicalObject(u16 usClassification)
+    : Kelto_Entity(usClassification, KELTO_GUID_UNREGISTERED), Kelto_Entity_Renderable(usClassification),
+      m_pxSkin(nullptr), m_fHealth(0.0f), m_fHealthTime(0.0f), m_fAnimationTime(0.0f), m_uFlags(0),
+      m_uParentGuid(KELTO_GUID_UNREGISTERED), m_pxLinkAttachment(nullptr), m_fLinkTime(0.0f),
+      m_xLinkedPosition(0.0f, 0.0f, 0.0f), m_xLinkedOrientation(Kelto_Maths::IdentityMatrix3x3), m_iDialogueHandle(-1), m_iSoundHandle(-1),
+      m_bLineOfSight(true), m_bMoving(false)
+{
+    S().xRegistry.AddToList(this, true);
+    AddToUpdatableList();
+}
+
+Kelto_ClientEntity_PhysicalObject::~Kelto_ClientEntity_PhysicalObject()
+{
+    // Waiting for the moves: Kelto_Movement_System deleted here when present.
+    // Waiting for the attachments and pickups: Kelto_PhysicalObject_AttachmentManager deleted here when present.
+    DeleteLinkAttachment();
+    if (m_uFlags & FLAG_SKYBOX_OBJECT)
+        S().xSkybox.RemoveFromList(this);
+    if (Kelto_PhysicalObject_Effects* pxEffects = S().pxEffects)
+    {
+        if (m_iDialogueHandle != -1)
+            StopDialogue();
+        if (m_iSoundHandle != -1)
+            pxEffects->StopSound(m_iSoundHandle, -1.0f, 1);
+    }
+    if (S().xRegistry.FindEntity(GetGuid(), false) == this)
+        S().xRegistry.RemoveFromList(this);
+}
+
+Kelto_ClientEntity_PhysicalObject* Kelto_ClientEntity_PhysicalObject::FindByGUID(u32 uGuid)
+{
+    return S().xRegistry.FindEntity(uGuid, true);
+}
+
+Kelto_ClientEntity_PhysicalObject* Kelto_ClientEntity_PhysicalObject::FindByGUIDIncludingMarked(u32 uGuid)
+{
+    return S().xRegistry.FindEntity(uGuid, false);
+}
+
+Kelto_HashedList<Kelto_ClientEntity_PhysicalObject>* Kelto_ClientEntity_PhysicalObject::GetRegistry()
+{
+    return &S().xRegistry;
+}
+
+Kelto_HashedList<Kelto_ClientEntity_PhysicalObject>* Kelto_ClientEntity_PhysicalObject::GetSkyboxList()
+{
+    return &S().xSkybox;
+}
+
+Kelto_ReportLimiter& Kelto_ClientEntity_PhysicalObject::GetPayloadReportLimiter()
+{
+    return S().xPayloadReports;
+}
+
+Kelto_ReportLimiter& Kelto_ClientEntity_PhysicalObject::GetLinkReportLimiter()
+{
+    return S().xLinkReports;
+}
+
+const Kelto_Vector_3& Kelto_ClientEntity_PhysicalObject::GetPosition()
+{
+    if (IsLinked() && HasAnimation())
+    {
+        m_pxSkin->GetAnimationWorldTransform(m_xLinkedPosition, m_xLinkedOrientation);
+        return m_xLinkedPosition;
+    }
+    // Waiting for the moves: Kelto_Movement_System::GetCurrentMove supplies the position in position mode 2.
+    return Kelto_Entity_Renderable::GetPosition();
+}
+
+const Kelto_Matrix_3x3& Kelto_ClientEntity_PhysicalObject::GetOrientation()
+{
+    if (IsLinked() && HasAnimation())
+    {
+        m_pxSkin->GetAnimationWorldTransform(m_xLinkedPosition, m_xLinkedOrientation);
+        return m_xLinkedOrientation;
+    }
+    // Waiting for the moves: Kelto_Movement_System::GetCurrentMove supplies the orientation in mode 1.
+    return Kelto_Entity_Renderable::GetOrientation();
+}
+
+void Kelto_ClientEntity_PhysicalObject::OnHiddenChanged()
+{
+    if (m_pxLinkAttachment)
+        m_pxLinkAttachment->SetHiddenFlag(IsHidden());
+    // Waiting for the animation: Kelto_Animation::SetAttachmentsHidden passes the state to its attachments.
+}
+
+void Kelto_ClientEntity_PhysicalObject::Activate()
+{
+    Kelto_Entity_Renderable::Activate();
+    m_bLineOfSight = true;
+}
+
+void Kelto_ClientEntity_PhysicalObject::SetMoving(bool bMoving)
+{
+    if (bMoving == m_bMoving)
+        return;
+    if (m_bMoving && m_pxSkin)
+        m_pxSkin->SetTransform(Kelto_Entity_Renderable::GetPosition(), Kelto_Entity_Renderable::GetOrientation());
+    m_bMoving = bMoving;
+}
+
+void Kelto_ClientEntity_PhysicalObject::SetSkyboxObject(bool bOn)
+{
+    if (((m_uFlags & FLAG_SKYBOX_OBJECT) != 0) == bOn)
+        return;
+    SetFlagBits(FLAG_SKYBOX_OBJECT, bOn);
+    if (bOn)
+        S().xSkybox.AddToList(this, true);
+    else
+        S().xSkybox.RemoveFromList(this);
+}
+
+bool Kelto_ClientEntity_PhysicalObject::CheckPayload(Kelto_Message* pxMessage, u32 uSize, const char* szName)
+{
+    if (pxMessage->GetDataSize() >= uSize && pxMessage->GetConstData())
+        return true;
+    KELTO_LIMITED_ASSERTF(S().xPayloadReports, "%s payload of %u bytes (needs %u) for Guid %u is not applied",
+                          szName, pxMessage->GetDataSize(), uSize, GetGuid());
+    return false;
+}
+
+// ---------------------------------------------------------------------------
+// Messages
+
+bool Kelto_ClientEntity_PhysicalObject::HandleMessage(Kelto_Message* pxMessage)
+{
+    if (!pxMessage)
+        return false;
+    // Waiting for the moves: Kelto_Movement_System::HandleMessage is offered the message first.
+    // Waiting for the attachments and pickups: Kelto_PhysicalObject_AttachmentManager::HandleMessage next.
+    const u8* pucData = static_cast<const u8*>(pxMessage->GetConstData());
+    switch (pxMessage->GetID())
+    {
+    case KELTO_MSG_DESTRUCT:
+        Kelto_Entity_Client::MarkForDestruction();
+        return true;
+    case KELTO_MSG_CHANGE_ANIMATION:
+        if (CheckPayload(pxMessage, Kelto_Message_PhysicalObject_ChangeAnimation::uSIZE, "Change animation"))
+        {
+            Kelto_Message_PhysicalObject_ChangeAnimation xRecord;
+            xRecord.m_uAnimID = GetU32(pucData + 0);
+            xRecord.m_uUnused = GetU32(pucData + 4);
+            xRecord.m_iFlags = static_cast<s32>(GetU32(pucData + 8));
+            xRecord.m_fBlendTime = GetF32(pucData + 12);
+            xRecord.m_uHasStartTime = GetU32(pucData + 16);
+            xRecord.m_fStartTime = GetF32(pucData + 20);
+            xRecord.m_uHasEndTime = GetU32(pucData + 24);
+            xRecord.m_fEndTime = GetF32(pucData + 28);
+            ChangeAnimation(xRecord);
+        }
+        return true;
+    case KELTO_MSG_TEXTUREANIMATION:
+        if (CheckPayload(pxMessage, 12, "Texture animation") && HasAnimation())
+        {
+            const u32 uFlags = GetU32(pucData);
+            if (uFlags & 1)
+                m_pxSkin->SetTextureAnimSequence(GetU32(pucData + 4));
+            if (uFlags & 2)
+                m_pxSkin->SetTextureAnimSpeed(GetF32(pucData + 8));
+        }
+        return true;
+    case KELTO_MSG_HIDE:
+    case KELTO_MSG_UNHIDE:
+        SetHiddenByMessage(pxMessage->GetID() == KELTO_MSG_HIDE);
+        return true;
+    case KELTO_MSG_HIDEFORCUTSCENE:
+        if (CheckPayload(pxMessage, 1, "Hide for cutscene"))
+            SetHiddenForCutscene(pucData[0] != 0);
+        return true;
+    case KELTO_MSG_LINK_TO_PARENT:
+    case KELTO_MSG_LINK_TO_PARENT_WITH_PHYSICS:
+    case KELTO_MSG_LINK_TO_PARENT_BONE_RELATIVE:
+    case KELTO_MSG_LINK_TO_PARENT_STICKY:
+    case KELTO_MSG_UNLINK_FROM_PARENT:
+    case KELTO_MSG_LINK_TO_PARENT_BONE_RELATIVE_EXTENDED:
+        HandleLinkMessage(pxMessage);
+        return true;
+    case KELTO_MSG_PLAY_PFX_ON_ENTITY:
+        if (CheckPayload(pxMessage, 12, "Play PFX"))
+            PlayPFX(GetU32(pucData), GetU32(pucData + 4), (GetU32(pucData + 8) & 1) != 0);
+        return true;
+    case KELTO_MSG_ATTACH_BONERELATIVE_PFX:
+        if (CheckPayload(pxMessage, 32, "Bone-relative PFX"))
+            AttachBoneRelativePFX(GetU32(pucData), GetU32(pucData + 4),
+                                  Kelto_Vector_3(GetF32(pucData + 8), GetF32(pucData + 12), GetF32(pucData + 16)),
+                                  Kelto_Vector_3(GetF32(pucData + 20), GetF32(pucData + 24), GetF32(pucData + 28)));
+        return true;
+    case KELTO_MSG_PLAY_DIALOGUE_EVENT:
+        if (CheckPayload(pxMessage, 5, "Dialogue"))
+            PlayDialogue(GetU32(pucData), pucData[4] != 0);
+        return true;
+    case KELTO_MSG_PLAYSOUNDEVENT:
+        if (CheckPayload(pxMessage, 4, "Sound event"))
+            PlaySoundEvent(GetU32(pucData));
+        return true;
+    case KELTO_MSGID_TELEPORT:
+        if (CheckPayload(pxMessage, 28, "Teleport"))
+        {
+            const Kelto_Vector_3 xPosition(GetF32(pucData), GetF32(pucData + 4), GetF32(pucData + 8));
+            Kelto_Quat xOrientation;
+            xOrientation.x = GetF32(pucData + 12);
+            xOrientation.y = GetF32(pucData + 16);
+            xOrientation.z = GetF32(pucData + 20);
+            xOrientation.w = GetF32(pucData + 24);
+            Kelto_Matrix_3x3 xMatrix;
+            xOrientation.ToMatrix(xMatrix);
+            SetTransform(xPosition, xMatrix);
+            if (!m_bMoving)
+                SetMoving(true);
+        }
+        return true;
+    default:
+        break;
+    }
+    // Waiting for the anim-sequence handler: Kelto_ClientEntity_PhysicalObject::HandleAnimSequenceData (61).
+    // Waiting for the attachments and pickups: Kelto_ClientEntity_PhysicalObject::GetAttachmentManager (123-128).
+    return Kelto_Entity::HandleMessage(pxMessage);
+}
+
+void Kelto_ClientEntity_PhysicalObject::ChangeAnimation(const Kelto_Message_PhysicalObject_ChangeAnimation& xRecord)
+{
+    if (m_pxSkin)
+    {
+        const bool bReverse = (xRecord.m_iFlags & iANIM_FLAG_REVERSE) != 0;
+        if (xRecord.m_uHasStartTime)
+        {
+            s32 iFlags = xRecord.m_iFlags;
+            f32 fEnd = bReverse ? 0.0f : 1.0f;
+            if (xRecord.m_uHasEndTime)
+            {
+                iFlags &= ~iANIM_FLAG_DEFAULT_END;
+                fEnd = xRecord.m_fEndTime;
+            }
+            m_pxSkin->Play(xRecord.m_uAnimID, iFlags, xRecord.m_fBlendTime, xRecord.m_fStartTime, fEnd);
+        }
+        else if (xRecord.m_uHasEndTime)
+        {
+            if (m_pxSkin->GetAnimID() == xRecord.m_uAnimID)
+                m_pxSkin->SetAnimEndTime(xRecord.m_fEndTime);
+            else
+                m_pxSkin->Play(xRecord.m_uAnimID, xRecord.m_iFlags & ~iANIM_FLAG_DEFAULT_END, xRecord.m_fBlendTime,
+                               bReverse ? 1.0f : 0.0f, xRecord.m_fEndTime);
+        }
+        else
+            m_pxSkin->PlaySimple(xRecord.m_uAnimID, xRecord.m_iFlags, xRecord.m_fBlendTime);
+    }
+    m_uFlags |= FLAG_ANIMATION_CHANGED;
+}
+
+// ---------------------------------------------------------------------------
+// Replicated state
+
+void Kelto_ClientEntity_PhysicalObject::SetHealth(f32 fHealth, f32 fTime)
+{
+    if (fTime < m_fHealthTime)
+        return;
+    m_fHealthTime = fTime;
+    if (fHealth == m_fHealth)
+        return;
+    if (m_fHealth > 0.0f && fHealth <= 0.0f)
+    {
+        OnDeath();
+        fHealth = 0.0f;
+    }
+    else
+        OnHealthChanged(fHealth);
+    m_fHealth = fHealth;
+}
+
+void Kelto_ClientEntity_PhysicalObject::SetAnimationFromUpdate(const Kelto_PhysicalObject_ClientUpdate& xData,
+                                                                f32 fTime)
+{
+    if (fTime < m_fAnimationTime)
+        return;
+    m_fAnimationTime = fTime;
+    if (!m_pxSkin)
+        return;
+    m_pxSkin->SetSkin(0, xData.m_auSkinID[0]);
+    m_pxSkin->SetAnimation(xData.m_uAnimID, xData.m_iAnimFlags, xData.m_fAnimTimer);
+    m_pxSkin->SetSkin(1, xData.m_auSkinID[1]);
+    m_pxSkin->SetSkin(2, xData.m_auSkinID[2]);
+}
+
+void Kelto_ClientEntity_PhysicalObject::ApplyClientUpdate(const Kelto_PhysicalObject_ClientUpdate* pxData, f32 fTime,
+                                                          bool bInterpolate, u16 usMsgID)
+{
+    KELTO_ASSERTF(pxData, "no data");
+    if (!pxData)
+        return;
+    typedef Kelto_PhysicalObject_ClientUpdate Record;
+    const Kelto_NetMsg* pxNetMsg = Kelto_NetMsg::FindNetMsgObject(usMsgID, GetClassification());
+    const u32 uPOFlags = pxData->m_uPhysicalObjectFlags;
+
+    if (!IsNeverSent(pxNetMsg, offsetof(Record, m_fHealth)))
+        SetHealth(pxData->m_fHealth, fTime);
+    if (!IsNeverSent(pxNetMsg, offsetof(Record, m_uBlueprintHashID)) &&
+        pxData->m_uBlueprintHashID != GetBlueprintHash())
+    {
+        SetBlueprintHash(pxData->m_uBlueprintHashID);
+        ApplyOwnBlueprint();
+    }
+
+    if (!(m_uFlags & FLAG_ANIMATION_LOCAL))
+    {
+        if (!(uPOFlags & PO_FLAG_KEEP_ANIMATION))
+        {
+            if (!IsNeverSent(pxNetMsg, offsetof(Record, m_auSkinID)))
+                SetAnimationFromUpdate(*pxData, fTime);
+            if (!IsNeverSent(pxNetMsg, offsetof(Record, m_fAnimEndTime)) && HasAnimation() &&
+                pxData->m_fAnimEndTime != m_pxSkin->GetAnimEndTime())
+            {
+                const f32 fDifference = pxData->m_fAnimEndTime - m_pxSkin->GetAnimEndTime();
+                // Looping animations count whole loops in their end time; a change that is only
+                // rounding of the loop count is not a new end.
+                const bool bOnlyRounding = !(pxData->m_iAnimFlags & iANIM_FLAG_DEFAULT_END) &&
+                                           std::fabs(fDifference - std::round(fDifference)) <= 0.001f;
+                if (!bOnlyRounding)
+                    m_pxSkin->SetAnimEndTime(pxData->m_fAnimEndTime);
+            }
+            if (HasAnimation())
+                m_pxSkin->SetOwnerGuid(GetGuid());
+        }
+        if (m_pxSkin)
+        {
+            u32 uSkinFlags = m_pxSkin->GetFlags();
+            SetSkinFlag(uSkinFlags, 0x2, (uPOFlags & 0x1) != 0);
+            SetSkinFlag(uSkinFlags, 0x4, (uPOFlags & 0x20) != 0);
+            SetSkinFlag(uSkinFlags, 0x1000, (uPOFlags & 0x8000) != 0);
+            SetSkinFlag(uSkinFlags, 0x80, (uPOFlags & 0x100) != 0);
+            SetSkinFlag(uSkinFlags, 0x200, (uPOFlags & 0x800) != 0);
+            m_pxSkin->SetFlags(uSkinFlags);
+        }
+    }
+
+    SetSkyboxObject((uPOFlags & PO_FLAG_SKYBOX) != 0);
+    SetLineOfSightExcluded((m_uFlags & FLAG_SKYBOX_OBJECT) || (uPOFlags & PO_FLAG_NO_LINE_OF_SIGHT));
+
+    if (!IsNeverSent(pxNetMsg, offsetof(Record, m_xPosition)) && m_uParentGuid == KELTO_GUID_UNREGISTERED)
+    {
+        if (uPOFlags & PO_FLAG_PLACE_DIRECTLY)
+        {
+            if ((m_uFlags & FLAG_POSITION_PLACED) && !(m_uFlags & FLAG_ANIMATION_CHANGED))
+            {
+                if (m_bMoving)
+                    SetMoving(false);
+            }
+            else
+            {
+                SetPositionAndOrientation(pxData->m_xPosition, pxData->m_xOrientation, fTime);
+                if (HasAnimation())
+                {
+                    Kelto_Matrix_3x3 xMatrix;
+                    pxData->m_xOrientation.ToMatrix(xMatrix);
+                    m_pxSkin->SetTransform(pxData->m_xPosition, xMatrix);
+                }
+                m_uFlags = (m_uFlags | FLAG_POSITION_PLACED) & ~FLAG_ANIMATION_CHANGED;
+            }
+        }
+        else if (bInterpolate)
+            SetPositionAndOrientation(pxData->m_xPosition, pxData->m_xOrientation, fTime);
+    }
+
+    SetHiddenByMessage((uPOFlags & PO_FLAG_HIDDEN) != 0);
+
+    if (!IsNeverSent(pxNetMsg, offsetof(Record, m_sTextureAnimSpeed)) && HasAnimation())
+    {
+        m_pxSkin->SetTextureAnimSpeed(pxData->m_sTextureAnimSpeed / 100.0f);
+        m_pxSkin->SetTextureAnimSequence(pxData->m_ucTextureAnimSequence);
+    }
+
+    if (!IsNeverSent(pxNetMsg, offsetof(Record, m_uParentGuid)) && fTime > m_fLinkTime &&
+        pxData->m_uParentGuid != m_uParentGuid)
+    {
+        if (pxData->m_uParentGuid == KELTO_GUID_UNREGISTERED)
+            UnlinkFromParent(fTime);
+        else
+            LinkToParent(pxData->m_uParentGuid, pxData->m_uParentMarkerHashID, fTime,
+                         (uPOFlags & PO_FLAG_LINK_WITH_PHYSICS) != 0);
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Links
+
+bool Kelto_ClientEntity_PhysicalObject::HandleLinkMessage(Kelto_Message* pxMessage)
+{
+    const u8* pucData = static_cast<const u8*>(pxMessage->GetConstData());
+    const f32 fTime = pxMessage->GetTime();
+    switch (pxMessage->GetID())
+    {
+    case KELTO_MSG_LINK_TO_PARENT:
+    case KELTO_MSG_LINK_TO_PARENT_WITH_PHYSICS:
+        if (!CheckPayload(pxMessage, 8, "Link to parent"))
+            return false;
+        return LinkToParent(GetU32(pucData), GetU32(pucData + 4), fTime,
+                            pxMessage->GetID() == KELTO_MSG_LINK_TO_PARENT_WITH_PHYSICS);
+    case KELTO_MSG_LINK_TO_PARENT_BONE_RELATIVE:
+    case KELTO_MSG_LINK_TO_PARENT_BONE_RELATIVE_EXTENDED:
+    {
+        const bool bExtended = pxMessage->GetID() == KELTO_MSG_LINK_TO_PARENT_BONE_RELATIVE_EXTENDED;
+        if (!CheckPayload(pxMessage, bExtended ? 40 : 36, "Bone-relative link"))
+            return false;
+        const Kelto_Vector_3 xOffset(GetF32(pucData + 8), GetF32(pucData + 12), GetF32(pucData + 16));
+        const Kelto_Quat xRotation(GetF32(pucData + 20), GetF32(pucData + 24), GetF32(pucData + 28),
+                                   GetF32(pucData + 32));
+        return LinkToParentBoneRelative(GetU32(pucData), xOffset, xRotation, GetU32(pucData + 4), fTime,
+                                        bExtended ? static_cast<s32>(GetU32(pucData + 36)) : -1);
+    }
+    case KELTO_MSG_LINK_TO_PARENT_STICKY:
+    {
+        if (!CheckPayload(pxMessage, 24, "Sticky link"))
+            return false;
+        const Kelto_Vector_3 xOffset(GetF32(pucData + 12), GetF32(pucData + 16), GetF32(pucData + 20));
+        return LinkToParentSticky(GetU32(pucData), GetU32(pucData + 4), GetU32(pucData + 8), xOffset, fTime);
+    }
+    default:
+        return UnlinkFromParent(fTime);
+    }
+}
+
+bool Kelto_ClientEntity_PhysicalObject::RefuseSecondParent(u32 uParentGuid)
+{
+    if (!IsLinked())
+        return false;
+    if (uParentGuid != m_uParentGuid)
+        KELTO_LIMITED_ASSERTF(S().xLinkReports,
+                              "We already have a parent - cannot link to a second one. Guid %u, Previous ParentGuid "
+                              "%u, New ParentGuid %u",
+                              GetGuid(), m_uParentGuid, uParentGuid);
+    return true;
+}
+
+void Kelto_ClientEntity_PhysicalObject::DeleteLinkAttachment()
+{
+    delete m_pxLinkAttachment;
+    m_pxLinkAttachment = nullptr;
+}
+
+bool Kelto_ClientEntity_PhysicalObject::LinkToParent(u32 uParentGuid, u32 uMarkerHash, f32 fTime, bool bWithPhysics)
+{
+    if (fTime < m_fLinkTime)
+        return true;
+    if (RefuseSecondParent(uParentGuid))
+        return false;
+    if (!HasAnimation())
+    {
+        KELTO_LIMITED_ASSERTF(S().xLinkReports, "Child entity doesn't have an animation to link to. Guid %u. ParentGuid %u",
+                              GetGuid(), uParentGuid);
+        return false;
+    }
+    Kelto_ClientEntity_PhysicalObject* pxParent = FindByGUID(uParentGuid);
+    if (!pxParent)
+    {
+        // Waiting for the client containers: Kelto_ClientEntity_Container::FindByGUID, whose container links the
+        // animation at the marker; with physics on the server machine the server object's physics object then
+        // takes the container part's body as the one it must not collide with.
+        return false;
+    }
+    if (!pxParent->HasAnimation())
+        return false;
+    DeleteLinkAttachment();
+    m_pxLinkAttachment = m_pxSkin->CreateLinkAttachment(false, 0, Kelto_Vector_3(0.0f, 0.0f, 0.0f));
+    if (!m_pxLinkAttachment)
+        return false;
+    if (KeepsLineOfSightWhenLinked())
+        m_pxLinkAttachment->ClearLineOfSightFlag();
+    else
+        m_bLineOfSight = false;
+    if (!m_pxLinkAttachment->AttachAtMarker(*pxParent->m_pxSkin, uMarkerHash))
+    {
+        KELTO_LIMITED_ASSERTF(S().xLinkReports, "Failed to link to our parent entity. Guid %u, ParentGuid: %u",
+                              GetGuid(), uParentGuid);
+        DeleteLinkAttachment();
+        return false;
+    }
+    m_uParentGuid = uParentGuid;
+    m_fLinkTime = fTime;
+    SetFlagBits(FLAG_LINKED_WITH_PHYSICS, bWithPhysics);
+    m_pxLinkAttachment->SetHiddenFlag(IsHidden());
+    return true;
+}
+
+bool Kelto_ClientEntity_PhysicalObject::LinkToParentBoneRelative(u32 uParentGuid, const Kelto_Vector_3& xOffset,
+                                                                 const Kelto_Quat& xRotation, u32 uBoneIndex,
+                                                                 f32 fTime, s32 iExtra)
+{
+    if (fTime < m_fLinkTime)
+        return true;
+    if (RefuseSecondParent(uParentGuid))
+        return false;
+    // Waiting for the client containers: Kelto_ClientEntity_Container::FindByGUID is asked first, and its
+    // container links the animation bone-relative with iExtra.
+    (void)iExtra;
+    Kelto_ClientEntity_PhysicalObject* pxParent = FindByGUID(uParentGuid);
+    const char* szFailure = nullptr;
+    if (!pxParent)
+        szFailure = "Failed to find entity to link to. Guid %u, ParentGuid %u";
+    else if (!pxParent->HasAnimation())
+        szFailure = "Parent entity doesn't have an animation to link to. Guid %u, ParentGuid %u";
+    else if (!HasAnimation())
+        szFailure = "Child entity doesn't have an animation to link to. Guid %u, ParentGuid %u";
+    else if (!pxParent->m_pxSkin->AttachBoneRelative(*m_pxSkin, xOffset, xRotation, uBoneIndex))
+        szFailure = "Failed to link to our parent entity. Guid %u, ParentGuid %u";
+    if (szFailure)
+    {
+        KELTO_LIMITED_ASSERTF(S().xLinkReports, szFailure, GetGuid(), uParentGuid);
+        return false;
+    }
+    m_uParentGuid = uParentGuid;
+    m_fLinkTime = fTime;
+    return true;
+}
+
+bool Kelto_ClientEntity_PhysicalObject::LinkToParentSticky(u32 uParentGuid, u32 uMarkerHash, u32 uParameter,
+                                                           const Kelto_Vector_3& xOffset, f32 fTime)
+{
+    if (fTime < m_fLinkTime)
+        return true;
+    if (RefuseSecondParent(uParentGuid))
+        return false;
+    Kelto_ClientEntity_PhysicalObject* pxParent = FindByGUID(uParentGuid);
+    const char* szFailure = nullptr;
+    if (!pxParent)
+        szFailure = "Failed to find entity to link to. Guid %u, ParentGuid %u";
+    else if (!pxParent->HasAnimation())
+        szFailure = "Parent entity doesn't have an animation to link to. Guid %u, ParentGuid %u";
+    else if (!HasAnimation())
+        szFailure = "Child entity doesn't have an animation to link to. Guid %u, ParentGuid %u";
+    else
+    {
+        DeleteLinkAttachment();
+        m_pxLinkAttachment = m_pxSkin->CreateLinkAttachment(true, static_cast<u16>(uParameter & 0xFFFFu), xOffset);
+        if (!m_pxLinkAttachment || !m_pxLinkAttachment->AttachAtMarker(*pxParent->m_pxSkin, uMarkerHash))
+        {
+            DeleteLinkAttachment();
+            szFailure = "Failed to link to our parent entity. Guid %u, ParentGuid %u";
+        }
+    }
+    if (szFailure)
+    {
+        KELTO_LIMITED_ASSERTF(S().xLinkReports, szFailure, GetGuid(), uParentGuid);
+        return false;
+    }
+    m_uParentGuid = uParentGuid;
+    m_fLinkTime = fTime;
+    m_pxLinkAttachment->SetHiddenFlag(IsHidden());
+    return true;
+}
+
+bool Kelto_ClientEntity_PhysicalObject::UnlinkFromParent(f32 fTime)
+{
+    if (fTime < m_fLinkTime)
+        return true;
+    if (!IsLinked())
+    {
+        KELTO_LIMITED_ASSERTF(S().xLinkReports, "We don't have a parent to unlink from. GetGuid %u", GetGuid());
+        return false;
+    }
+    if (!HasAnimation())
+    {
+        KELTO_LIMITED_ASSERTF(S().xLinkReports,
+                              "Child entity doesn't have an animation to be unlinked. Guid %u, ParentGuid %u",
+                              GetGuid(), m_uParentGuid);
+        return false;
+    }
+    if (Kelto_ClientEntity_PhysicalObject* pxParent = FindByGUIDIncludingMarked(m_uParentGuid))
+    {
+        const char* szFailure = nullptr;
+        if (!pxParent->HasAnimation())
+            szFailure = "Parent entity doesn't have an animation to unlink from. Guid %u, ParentGuid %u";
+        else if (!pxParent->m_pxSkin->RemoveAttachedAnimation(*m_pxSkin))
+            szFailure = "Failed to unlink from our parent entity. Guid %u, ParentGuid %u";
+        if (szFailure)
+        {
+            KELTO_LIMITED_ASSERTF(S().xLinkReports, szFailure, GetGuid(), m_uParentGuid);
+            return false;
+        }
+        CompleteUnlink(fTime);
+        return true;
+    }
+    // Waiting for the client containers: Kelto_ClientEntity_Container::FindByGUID (marked ones included), whose
+    // container unlinks the animation; its answer completes the unlink and is returned.
+    // The parent has gone: the attachment stays until shutdown.
+    m_uParentGuid = KELTO_GUID_UNREGISTERED;
+    m_fLinkTime = fTime;
+    return false;
+}
+
+void Kelto_ClientEntity_PhysicalObject::CompleteUnlink(f32 fTime)
+{
+    if (HasAnimation())
+    {
+        Kelto_Vector_3 xPosition;
+        Kelto_Matrix_3x3 xOrientation;
+        m_pxSkin->GetAnimationWorldTransform(xPosition, xOrientation);
+        SetTransform(xPosition, xOrientation);
+        m_pxSkin->SetTransform(xPosition, xOrientation);
+    }
+    DeleteLinkAttachment();
+    m_uParentGuid = KELTO_GUID_UNREGISTERED;
+    m_fLinkTime = fTime;
+    m_uFlags &= ~FLAG_LINKED_WITH_PHYSICS;
+}
+
+void Kelto_ClientEntity_PhysicalObject::PreDestructionShutdown()
+{
+    // Waiting for the moves: Kelto_Movement_System::StopCurrentMove.
+    if (IsLinked() && FindByGUIDIncludingMarked(m_uParentGuid))
+        UnlinkFromParent(1e30f);
+    DeleteLinkAttachment();
+    Kelto_Entity_Renderable::PreDestructionShutdown();
+}
+
+// ---------------------------------------------------------------------------
+// Effects, sounds and dialogue
+
+void Kelto_ClientEntity_PhysicalObject::SetEffects(Kelto_PhysicalObject_Effects* pxEffects)
+{
+    S().pxEffects = pxEffects;
+}
+
+bool Kelto_ClientEntity_PhysicalObject::CanPlayPFX(u32 uTemplateHash)
+{
+    if (!IsActive())
+        return false;
+    if (!HasAnimation())
+    {
+        KELTO_LIMITED_ASSERTF(S().xPayloadReports, "Null animation, couldn't play PFX on entity Guid %u. ParentGuid %u",
+                              GetGuid(), m_uParentGuid);
+        return false;
+    }
+    if (uTemplateHash == 0)
+    {
+        KELTO_LIMITED_ASSERTF(S().xPayloadReports, "PFX is unset, couldn't play PFX on entity Guid %u. ParentGuid %u",
+                              GetGuid(), m_uParentGuid);
+        return false;
+    }
+    return S().pxEffects != nullptr;
+}
+
+void Kelto_ClientEntity_PhysicalObject::PlayPFX(u32 uTemplateHash, u32 uMarkerHash, bool bAttach)
+{
+    if (!CanPlayPFX(uTemplateHash))
+        return;
+    if (!bAttach && uMarkerHash == 0)
+    {
+        Kelto_Vector_3 xPosition;
+        Kelto_Matrix_3x3 xOrientation;
+        m_pxSkin->GetAnimationWorldTransform(xPosition, xOrientation);
+        S().pxEffects->PlayOneShotPFX(uTemplateHash, xPosition, GetOrientation(), GetGuid());
+        return;
+    }
+    // Waiting for the animation: Kelto_Animation::GetMarkerPointTransform places a one-shot effect at a marker;
+    // Kelto_AnimationAttachment_PFX and Kelto_AnimationAttachment_PFXBone carry attached effects.
+}
+
+void Kelto_ClientEntity_PhysicalObject::AttachBoneRelativePFX(u32 uTemplateHash, u32, const Kelto_Vector_3&,
+                                                              const Kelto_Vector_3&)
+{
+    if (!CanPlayPFX(uTemplateHash))
+        return;
+    // Waiting for the animation: Kelto_AnimationAttachment_PFXBone, attached to the bone with the offset and the
+    // rotation from +Z to the direction, both in the animation's space.
+}
+
+void Kelto_ClientEntity_PhysicalObject::PlayDialogue(u32 uDialogueHash, bool bInterrupt)
+{
+    Kelto_PhysicalObject_Effects* pxEffects = S().pxEffects;
+    if (uDialogueHash == 0 || !pxEffects)
+        return;
+    if (!pxEffects->HasDialogueEvent(uDialogueHash))
+    {
+        KELTO_LIMITED_ASSERTF(S().xPayloadReports,
+                              "PlayDialogue() - unable to get dialogue from system for DialogueHash:0x%x",
+                              uDialogueHash);
+        return;
+    }
+    if (m_iDialogueHandle != -1 && !pxEffects->IsLinePlaying(m_iDialogueHandle))
+        pxEffects->ReleaseDialogueHandle(m_iDialogueHandle);
+    if (m_iDialogueHandle != -1 || pxEffects->HasLineOfSpeaker(GetGuid()))
+    {
+        if (!bInterrupt)
+            return;
+        pxEffects->StopLinesOfSpeaker(GetGuid());
+        if (m_iDialogueHandle != -1)
+            pxEffects->ReleaseDialogueHandle(m_iDialogueHandle);
+    }
+    m_iDialogueHandle = pxEffects->PlayDialogue(uDialogueHash, GetGuid());
+}
+
+void Kelto_ClientEntity_PhysicalObject::StopDialogue()
+{
+    if (Kelto_PhysicalObject_Effects* pxEffects = S().pxEffects)
+    {
+        pxEffects->StopLinesOfSpeaker(GetGuid());
+        if (m_iDialogueHandle != -1)
+            pxEffects->ReleaseDialogueHandle(m_iDialogueHandle);
+    }
+}
+
+bool Kelto_ClientEntity_PhysicalObject::IsDialoguePlaying(u32 uLineHash)
+{
+    Kelto_PhysicalObject_Effects* pxEffects = S().pxEffects;
+    if (!pxEffects)
+        return false;
+    if (m_iDialogueHandle == -1)
+        return pxEffects->HasLineOfSpeaker(GetGuid());
+    if (!pxEffects->IsLinePlaying(m_iDialogueHandle))
+        return false;
+    return uLineHash == 0 || pxEffects->GetPlayingLineHash(m_iDialogueHandle) == uLineHash;
+}
+
+void Kelto_ClientEntity_PhysicalObject::UpdateDialoguePosition()
+{
+    Kelto_PhysicalObject_Effects* pxEffects = S().pxEffects;
+    if (!pxEffects || m_iDialogueHandle == -1)
+        return;
+    if (pxEffects->IsLinePlaying(m_iDialogueHandle))
+        pxEffects->SetLinePosition(m_iDialogueHandle, GetPosition());
+    else
+        pxEffects->ReleaseDialogueHandle(m_iDialogueHandle);
+}
+
+void Kelto_ClientEntity_PhysicalObject::PlaySoundEvent(u32 uSoundHash)
+{
+    Kelto_PhysicalObject_Effects* pxEffects = S().pxEffects;
+    if (uSoundHash == 0 || !pxEffects || !pxEffects->HasSoundEvent(uSoundHash))
+        return;
+    if (m_iSoundHandle != -1)
+    {
+        if (pxEffects->IsSoundLooping(m_iSoundHandle))
+            pxEffects->StopSound(m_iSoundHandle, -1.0f, 1);
+        else
+            pxEffects->FinishSound(m_iSoundHandle);
+    }
+    m_iSoundHandle = pxEffects->PlaySound(uSoundHash, GetPosition(), 1.0f, GetGuid(), 1.0f);
+}
+
+bool Kelto_ClientEntity_PhysicalObject::IsSoundEventPlaying(u32 uEventHash)
+{
+    Kelto_PhysicalObject_Effects* pxEffects = S().pxEffects;
+    if (!pxEffects || m_iSoundHandle == -1 || !pxEffects->IsSoundActive(m_iSoundHandle))
+        return false;
+    return uEventHash == 0 || pxEffects->GetSoundEventHash(m_iSoundHandle) == uEventHash;
+}
+
+void Kelto_ClientEntity_PhysicalObject::UpdateSoundPosition()
+{
+    Kelto_PhysicalObject_Effects* pxEffects = S().pxEffects;
+    if (!pxEffects || m_iSoundHandle == -1)
+        return;
+    if (pxEffects->IsSoundActive(m_iSoundHandle))
+        pxEffects->SetSoundPosition(m_iSoundHandle, GetPosition());
+    else
+        pxEffects->FinishSound(m_iSoundHandle);
+}
+
+// ---------------------------------------------------------------------------
+// Frame
+
+void Kelto_ClientEntity_PhysicalObject::Update()
+{
+    // Waiting for the moves: Kelto_Movement_System::Update.
+    // Waiting for the attachments and pickups: Kelto_PhysicalObject_AttachmentManager::Update.
+    // Waiting for the anim-sequence handler: Kelto_ClientEntity_PhysicalObject::UpdateAnimSequence.
+    // Waiting for the animation: Kelto_ClientEntity_PhysicalObject::UpdateAnimation.
+    UpdateDialoguePosition();
+    UpdateSoundPosition();
+    Kelto_Entity::Update();
+}

@@ -1,0 +1,647 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "kelto/independent/entity/physicalobject/kelto_cliententity_physicalobject.h"
+#include "kelto/independent/entity/physicalobject/kelto_serverentity_physicalobject.h"
+#include "kelto/independent/network/kelto_netmsg.h"
+#include "kelto/independent/core/maths/kelto_maths.h"
+#include "tests/kelto/independent/network/kelto_network_test_support.h"
+
+using namespace kelto_network_test;
+
+namespace
+{
+typedef Kelto_ClientEntity_PhysicalObject ClientObj;
+typedef Kelto_PhysicalObject_ClientUpdate Record;
+
+const u32 GUID = 21001;
+
+struct LinkLog
+{
+    u32 uAttachments = 0;
+    u32 uDeleted = 0;
+    std::vector<std::string> asEvents;
+};
+
+class AttachmentDouble : public Kelto_PhysicalObject_LinkAttachment
+{
+public:
+    AttachmentDouble(LinkLog* pxLog, bool bSticky) : m_pxLog(pxLog), m_bSticky(bSticky) { ++pxLog->uAttachments; }
+    ~AttachmentDouble() override { ++m_pxLog->uDeleted; }
+    bool AttachAtMarker(Kelto_PhysicalObject_Skin&, u32 uMarkerHash) override
+    {
+        m_pxLog->asEvents.push_back(std::string(m_bSticky ? "sticky " : "marker ") + std::to_string(uMarkerHash));
+        return uMarkerHash != 0xBAD;
+    }
+    void SetHiddenFlag(bool bHidden) override { m_bHidden = bHidden; }
+    void ClearLineOfSightFlag() override {}
+
+    LinkLog* m_pxLog;
+    bool m_bSticky;
+    bool m_bHidden = false;
+};
+
+// A skin with one animation slot that records what it is told.
+class SkinDouble : public Kelto_PhysicalObject_Skin
+{
+public:
+    Kelto_PhysicalObject_LinkAttachment* CreateLinkAttachment(bool bSticky, u16, const Kelto_Vector_3&) override
+    {
+        return new AttachmentDouble(&m_xLinks, bSticky);
+    }
+    bool AttachBoneRelative(Kelto_PhysicalObject_Skin&, const Kelto_Vector_3&, const Kelto_Quat&, u32 uBone) override
+    {
+        m_xLinks.asEvents.push_back("bone " + std::to_string(uBone));
+        return true;
+    }
+    bool RemoveAttachedAnimation(Kelto_PhysicalObject_Skin&) override
+    {
+        m_xLinks.asEvents.push_back("remove");
+        return true;
+    }
+    void GetAnimationWorldTransform(Kelto_Vector_3& rxPosition, Kelto_Matrix_3x3& rxOrientation) override
+    {
+        rxPosition = m_xWorld;
+        rxOrientation = Kelto_Maths::IdentityMatrix3x3;
+    }
+    LinkLog m_xLinks;
+    Kelto_Vector_3 m_xWorld = Kelto_Vector_3(50.0f, 0.0f, 0.0f);
+
+    bool HasAnimation() const override { return m_bHasAnimation; }
+    u32 GetAnimID() const override { return m_uAnimID; }
+    f32 GetAnimEndTime() const override { return m_fEndTime; }
+    void SetAnimEndTime(f32 fEndTime) override
+    {
+        m_fEndTime = fEndTime;
+        ++m_uEndTimeSets;
+    }
+    void SetSkin(u32 uIndex, u32 uSkinID) override { m_auSkins[uIndex] = uSkinID; }
+    void SetAnimation(u32 uAnimID, s32 iFlags, f32) override
+    {
+        m_uAnimID = uAnimID;
+        m_iFlags = iFlags;
+        ++m_uAnimationSets;
+    }
+    void Play(u32 uAnimID, s32 iFlags, f32, f32 fStart, f32 fEnd) override
+    {
+        m_uAnimID = uAnimID;
+        m_iFlags = iFlags;
+        m_fStart = fStart;
+        m_fEndTime = fEnd;
+        ++m_uPlays;
+    }
+    void PlaySimple(u32 uAnimID, s32 iFlags, f32) override
+    {
+        m_uAnimID = uAnimID;
+        m_iFlags = iFlags;
+        ++m_uPlays;
+    }
+    void SetOwnerGuid(u32 uGuid) override { m_uOwner = uGuid; }
+    void SetTransform(const Kelto_Vector_3& xPosition, const Kelto_Matrix_3x3&) override { m_xPosition = xPosition; }
+    u32 GetFlags() const override { return m_uFlags; }
+    void SetFlags(u32 uFlags) override { m_uFlags = uFlags; }
+    void SetTextureAnimSequence(u32 uSequence) override { m_uTexSequence = uSequence; }
+    void SetTextureAnimSpeed(f32 fSpeed) override { m_fTexSpeed = fSpeed; }
+
+    bool m_bHasAnimation = true;
+    u32 m_uAnimID = 0;
+    s32 m_iFlags = 0;
+    f32 m_fStart = -1.0f;
+    f32 m_fEndTime = 0.0f;
+    u32 m_auSkins[3] = {0, 0, 0};
+    u32 m_uOwner = 0;
+    u32 m_uFlags = 0;
+    u32 m_uTexSequence = 0;
+    f32 m_fTexSpeed = 0.0f;
+    u32 m_uEndTimeSets = 0;
+    u32 m_uAnimationSets = 0;
+    u32 m_uPlays = 0;
+    Kelto_Vector_3 m_xPosition = Kelto_Vector_3(0.0f, 0.0f, 0.0f);
+};
+
+class TestClientObj : public ClientObj
+{
+public:
+    TestClientObj(u32 uGuid, u16 usClassification = KeltoEntityClass_PhysicalObject)
+        : Kelto_Entity(usClassification, uGuid), ClientObj(usClassification)
+    {
+        SetInterpolator(nullptr);
+        SetSkin(&m_xSkin);
+    }
+    void OnDeath() override { m_asCalls.push_back("death"); }
+    void OnHealthChanged(f32 fHealth) override { m_asCalls.push_back("health " + std::to_string((int)fHealth)); }
+
+    SkinDouble m_xSkin;
+    std::vector<std::string> m_asCalls;
+};
+
+Record MakeRecord(f32 fHealth = 10.0f)
+{
+    Record x;
+    std::memset(&x, 0, sizeof(x));
+    x.m_xOrientation = Kelto_Quat(0.0f, 0.0f, 0.0f, 1.0f);
+    x.m_fHealth = fHealth;
+    x.m_iAnimFlags = ClientObj::iANIM_FLAG_DEFAULT_END;
+    x.m_uParentGuid = KELTO_GUID_UNREGISTERED;
+    return x;
+}
+
+// Delivers a message with the given payload; answers whether it was handled.
+bool Deliver(ClientObj* pxObject, u16 usID, const std::vector<u8>& aucData)
+{
+    Kelto_Message* pxMessage =
+        Kelto_Network::AllocateMessage(usID, (u32)aucData.size(), 0, aucData.empty() ? nullptr : aucData.data());
+    if (!pxMessage)
+        return false;
+    const bool bHandled = pxObject->HandleMessage(pxMessage);
+    Kelto_Network::FreeMessage(pxMessage);
+    return bHandled;
+}
+
+std::vector<u8> Words(std::initializer_list<u32> auWords)
+{
+    std::vector<u8> auc(auWords.size() * 4);
+    u32 u = 0;
+    for (u32 uWord : auWords)
+        std::memcpy(&auc[4 * u++], &uWord, 4);
+    return auc;
+}
+
+u32 F(f32 f)
+{
+    u32 u;
+    std::memcpy(&u, &f, 4);
+    return u;
+}
+
+class ClientPhysicalObjectTest : public NetworkFixture
+{
+protected:
+    void SetUp() override
+    {
+        NetworkFixture::SetUp();
+        ASSERT_TRUE(StartServer(false, 1));
+        ClientObj::GetPayloadReportLimiter().Reset();
+    }
+};
+
+TEST_F(ClientPhysicalObjectTest, HealthIsDeadUntilPositiveAndDeathIsReportedOnceWithStaleUpdatesIgnored)
+{
+    TestClientObj* pxObject = new TestClientObj(GUID);
+    EXPECT_TRUE(pxObject->IsDead());
+    EXPECT_FALSE(pxObject->IsAlive());
+
+    Record x = MakeRecord(5.0f);
+    x.m_uAnimID = 0x11;
+    pxObject->ApplyClientUpdate(&x, 1.0f, true, KELTO_MSG_CLIENTUPDATE);
+    EXPECT_TRUE(pxObject->IsAlive());
+    EXPECT_EQ(pxObject->m_xSkin.m_uAnimID, 0x11u);
+
+    x = MakeRecord(-3.0f);
+    x.m_uAnimID = 0x22;
+    pxObject->ApplyClientUpdate(&x, 2.0f, true, KELTO_MSG_CLIENTUPDATE);
+    EXPECT_EQ(pxObject->GetHealth(), 0.0f);
+    pxObject->ApplyClientUpdate(&x, 3.0f, true, KELTO_MSG_CLIENTUPDATE);
+    EXPECT_EQ(pxObject->GetHealth(), -3.0f);
+    EXPECT_EQ(pxObject->m_asCalls, (std::vector<std::string>{"health 5", "death", "health -3"}));
+
+    // Older than what was applied: neither health nor animation moves.
+    x = MakeRecord(50.0f);
+    x.m_uAnimID = 0x33;
+    pxObject->ApplyClientUpdate(&x, 2.5f, true, KELTO_MSG_CLIENTUPDATE);
+    EXPECT_EQ(pxObject->GetHealth(), -3.0f);
+    EXPECT_EQ(pxObject->m_xSkin.m_uAnimID, 0x22u);
+    EXPECT_EQ(pxObject->m_asCalls.size(), 3u);
+}
+
+TEST_F(ClientPhysicalObjectTest, DirectPlacementHappensOnceUntilTheAnimationChanges)
+{
+    TestClientObj* pxObject = new TestClientObj(GUID);
+    Record x = MakeRecord();
+    x.m_uPhysicalObjectFlags = ClientObj::PO_FLAG_PLACE_DIRECTLY;
+    x.m_xPosition = Kelto_Vector_3(1.0f, 2.0f, 3.0f);
+    pxObject->ApplyClientUpdate(&x, 1.0f, false, KELTO_MSG_CLIENTUPDATE);
+    EXPECT_EQ(pxObject->GetPosition().x, 1.0f);
+    EXPECT_EQ(pxObject->m_xSkin.m_xPosition.x, 1.0f);
+
+    pxObject->SetMoving(true);
+    x.m_xPosition = Kelto_Vector_3(7.0f, 2.0f, 3.0f);
+    pxObject->ApplyClientUpdate(&x, 2.0f, true, KELTO_MSG_CLIENTUPDATE);
+    EXPECT_EQ(pxObject->GetPosition().x, 1.0f);
+    EXPECT_FALSE(pxObject->IsMoving());
+
+    ASSERT_TRUE(Deliver(pxObject, KELTO_MSG_CHANGE_ANIMATION, Words({0x44, 0, 0, 0, 0, 0, 0, 0})));
+    EXPECT_EQ(pxObject->m_xSkin.m_uAnimID, 0x44u);
+    pxObject->ApplyClientUpdate(&x, 3.0f, false, KELTO_MSG_CLIENTUPDATE);
+    EXPECT_EQ(pxObject->GetPosition().x, 7.0f);
+    EXPECT_EQ(pxObject->GetFlags() & (ClientObj::FLAG_POSITION_PLACED | ClientObj::FLAG_ANIMATION_CHANGED),
+              ClientObj::FLAG_POSITION_PLACED);
+
+    // Without the flag, only an interpolated update moves the object.
+    x.m_uPhysicalObjectFlags = 0;
+    x.m_xPosition = Kelto_Vector_3(9.0f, 2.0f, 3.0f);
+    pxObject->ApplyClientUpdate(&x, 4.0f, false, KELTO_MSG_CLIENTUPDATE);
+    EXPECT_EQ(pxObject->GetPosition().x, 7.0f);
+    pxObject->ApplyClientUpdate(&x, 5.0f, true, KELTO_MSG_CLIENTUPDATE);
+    EXPECT_EQ(pxObject->GetPosition().x, 9.0f);
+}
+
+TEST_F(ClientPhysicalObjectTest, FieldsTheClassNeverSendsAreNotApplied)
+{
+    const u16 usClass = KeltoEntityClass_Objective;
+    Kelto_NetMsg* pxNetMsg = Kelto_NetMsg::FindNetMsgObject(KELTO_MSG_CLIENTUPDATE, usClass);
+    if (!pxNetMsg || pxNetMsg->GetEntityClassification() != usClass)
+    {
+        ASSERT_TRUE(Kelto_ServerEntity_PhysicalObject::RegisterClientUpdateNetMsg(KELTO_MSG_CLIENTUPDATE, usClass));
+        pxNetMsg = Kelto_NetMsg::FindNetMsgObject(KELTO_MSG_CLIENTUPDATE, usClass);
+    }
+    ASSERT_NE(pxNetMsg, nullptr);
+    pxNetMsg->ChangeThresholdType(28, 1, Kelto_Threshold_NeverSent);  // health
+    pxNetMsg->ChangeThresholdType(16, 1, Kelto_Threshold_NeverSent);  // position
+    pxNetMsg->ChangeThresholdType(32, 3, Kelto_Threshold_NeverSent);  // skins and animation
+
+    TestClientObj* pxObject = new TestClientObj(GUID, usClass);
+    Record x = MakeRecord(5.0f);
+    x.m_uAnimID = 0x55;
+    x.m_xPosition = Kelto_Vector_3(4.0f, 0.0f, 0.0f);
+    pxObject->ApplyClientUpdate(&x, 1.0f, true, KELTO_MSG_CLIENTUPDATE);
+    EXPECT_TRUE(pxObject->IsDead());
+    EXPECT_EQ(pxObject->GetPosition().x, 0.0f);
+    EXPECT_EQ(pxObject->m_xSkin.m_uAnimationSets, 0u);
+
+    // Another class with the default registration takes all three.
+    TestClientObj* pxOther = new TestClientObj(GUID + 1);
+    pxOther->ApplyClientUpdate(&x, 1.0f, true, KELTO_MSG_CLIENTUPDATE);
+    EXPECT_TRUE(pxOther->IsAlive());
+    EXPECT_EQ(pxOther->GetPosition().x, 4.0f);
+    EXPECT_EQ(pxOther->m_xSkin.m_uAnimID, 0x55u);
+}
+
+TEST_F(ClientPhysicalObjectTest, EndTimeChangesOfWholeLoopsAreIgnoredForLoopingAnimations)
+{
+    const struct
+    {
+        s32 iFlags;
+        f32 fNewEnd;
+        bool bApplied;
+    } axCases[] = {
+        {0, 3.0005f, false},
+        {0, 3.002f, true},
+        {0, 1.5f, true},
+        {ClientObj::iANIM_FLAG_DEFAULT_END, 3.0005f, true},
+    };
+    u32 uGuid = GUID;
+    for (const auto& c : axCases)
+    {
+        TestClientObj* pxObject = new TestClientObj(uGuid++);
+        pxObject->m_xSkin.m_fEndTime = 1.0f;
+        Record x = MakeRecord();
+        x.m_iAnimFlags = c.iFlags;
+        x.m_fAnimEndTime = c.fNewEnd;
+        pxObject->ApplyClientUpdate(&x, 1.0f, true, KELTO_MSG_CLIENTUPDATE);
+        EXPECT_EQ(pxObject->m_xSkin.m_fEndTime, c.bApplied ? c.fNewEnd : 1.0f) << c.iFlags << " " << c.fNewEnd;
+        EXPECT_EQ(pxObject->m_xSkin.m_uOwner, pxObject->GetGuid());
+    }
+}
+
+TEST_F(ClientPhysicalObjectTest, ShortPayloadsAreReportedAndNotAppliedButCountAsHandled)
+{
+    TestClientObj* pxObject = new TestClientObj(GUID);
+    const struct
+    {
+        u16 usID;
+        u32 uSize;
+    } axCases[] = {{KELTO_MSG_CHANGE_ANIMATION, 32}, {KELTO_MSG_TEXTUREANIMATION, 12}, {KELTO_MSGID_TELEPORT, 28},
+                   {KELTO_MSG_HIDEFORCUTSCENE, 1}};
+    u32 uReports = 0;
+    for (const auto& c : axCases)
+    {
+        std::vector<u8> aucShort(c.uSize - 1, 0x01);
+        EXPECT_TRUE(Deliver(pxObject, c.usID, aucShort)) << c.usID;
+        EXPECT_EQ(ClientObj::GetPayloadReportLimiter().GetCount(), ++uReports) << c.usID;
+    }
+    EXPECT_EQ(pxObject->m_xSkin.m_uPlays, 0u);
+    EXPECT_EQ(pxObject->m_xSkin.m_fTexSpeed, 0.0f);
+    EXPECT_EQ(pxObject->GetPosition().x, 0.0f);
+    EXPECT_FALSE(pxObject->IsHidden());
+
+    // Full payloads apply.
+    EXPECT_TRUE(Deliver(pxObject, KELTO_MSG_TEXTUREANIMATION, Words({3, 6, F(2.5f)})));
+    EXPECT_EQ(pxObject->m_xSkin.m_uTexSequence, 6u);
+    EXPECT_EQ(pxObject->m_xSkin.m_fTexSpeed, 2.5f);
+    EXPECT_TRUE(Deliver(pxObject, KELTO_MSGID_TELEPORT, Words({F(5.0f), 0, 0, 0, 0, 0, F(1.0f)})));
+    EXPECT_EQ(pxObject->GetPosition().x, 5.0f);
+    EXPECT_TRUE(Deliver(pxObject, KELTO_MSG_HIDEFORCUTSCENE, {1}));
+    EXPECT_EQ(pxObject->GetHideReasons(), Kelto_Entity_Renderable::HIDDEN_FOR_CUTSCENE);
+    EXPECT_EQ(ClientObj::GetPayloadReportLimiter().GetCount(), uReports);
+}
+
+TEST_F(ClientPhysicalObjectTest, ChangeAnimationPicksStartAndEndFromTheRecord)
+{
+    TestClientObj* pxObject = new TestClientObj(GUID);
+    SkinDouble& xSkin = pxObject->m_xSkin;
+    const s32 iDef = ClientObj::iANIM_FLAG_DEFAULT_END, iRev = ClientObj::iANIM_FLAG_REVERSE;
+    // Start given, no end: the end follows the direction of play.
+    ASSERT_TRUE(Deliver(pxObject, KELTO_MSG_CHANGE_ANIMATION, Words({1, 0, (u32)(iDef | iRev), 0, 1, F(0.5f), 0, 0})));
+    EXPECT_EQ(xSkin.m_fEndTime, 0.0f);
+    EXPECT_EQ(xSkin.m_iFlags, iDef | iRev);
+    // Start and end: the default-end flag goes.
+    ASSERT_TRUE(Deliver(pxObject, KELTO_MSG_CHANGE_ANIMATION, Words({2, 0, (u32)iDef, 0, 1, F(0.5f), 1, F(4.0f)})));
+    EXPECT_EQ(xSkin.m_fEndTime, 4.0f);
+    EXPECT_EQ(xSkin.m_iFlags, 0);
+    // Only an end for the playing animation: only the end changes.
+    const u32 uPlays = xSkin.m_uPlays;
+    ASSERT_TRUE(Deliver(pxObject, KELTO_MSG_CHANGE_ANIMATION, Words({2, 0, 0, 0, 0, 0, 1, F(6.0f)})));
+    EXPECT_EQ(xSkin.m_uPlays, uPlays);
+    EXPECT_EQ(xSkin.m_fEndTime, 6.0f);
+    // Only an end for another animation, reversed: it starts at 1.
+    ASSERT_TRUE(Deliver(pxObject, KELTO_MSG_CHANGE_ANIMATION, Words({3, 0, (u32)(iDef | iRev), 0, 0, 0, 1, F(0.2f)})));
+    EXPECT_EQ(xSkin.m_fStart, 1.0f);
+    EXPECT_EQ(xSkin.m_iFlags, iRev);
+    EXPECT_NE(pxObject->GetFlags() & ClientObj::FLAG_ANIMATION_CHANGED, 0u);
+}
+
+TEST_F(ClientPhysicalObjectTest, RegistryFindsLiveObjectsAndForgetsDestroyedOnes)
+{
+    TestClientObj* pxObject = new TestClientObj(GUID);
+    EXPECT_EQ(ClientObj::FindByGUID(GUID), pxObject);
+    EXPECT_EQ(ClientObj::FindByGUID(KELTO_GUID_UNREGISTERED), nullptr);
+    ASSERT_TRUE(Deliver(pxObject, KELTO_MSG_DESTRUCT, {}));
+    EXPECT_EQ(ClientObj::FindByGUID(GUID), nullptr);
+    EXPECT_EQ(ClientObj::FindByGUIDIncludingMarked(GUID), pxObject);
+    Kelto_Entity_System::DestroyAllEntities();
+    EXPECT_EQ(ClientObj::FindByGUIDIncludingMarked(GUID), nullptr);
+
+    // Skybox membership follows the replicated flag.
+    TestClientObj* pxSky = new TestClientObj(GUID + 5);
+    Record x = MakeRecord();
+    x.m_uPhysicalObjectFlags = ClientObj::PO_FLAG_SKYBOX | ClientObj::PO_FLAG_HIDDEN;
+    pxSky->ApplyClientUpdate(&x, 1.0f, true, KELTO_MSG_CLIENTUPDATE);
+    EXPECT_EQ(ClientObj::GetSkyboxList()->FindEntity(GUID + 5), pxSky);
+    EXPECT_FALSE(pxSky->HasLineOfSight());
+    EXPECT_TRUE(pxSky->IsHidden());
+    x.m_uPhysicalObjectFlags = 0;
+    pxSky->ApplyClientUpdate(&x, 2.0f, true, KELTO_MSG_CLIENTUPDATE);
+    EXPECT_EQ(ClientObj::GetSkyboxList()->FindEntity(GUID + 5), nullptr);
+    EXPECT_TRUE(pxSky->HasLineOfSight());
+    EXPECT_FALSE(pxSky->IsHidden());
+}
+
+class ServerHalf : public Kelto_ServerEntity_PhysicalObject
+{
+public:
+    explicit ServerHalf(u32 uGuid)
+        : Kelto_Entity_Server(KeltoEntityClass_PhysicalObject, uGuid),
+          Kelto_ServerEntity_PhysicalObject(KeltoEntityClass_PhysicalObject, uGuid)
+    {
+    }
+    using Kelto_ServerEntity_PhysicalObject::ClientObjectExists;
+};
+
+// The dedicated-server arrangement: the server half and its client copy share a GUID in one process.
+TEST_F(ClientPhysicalObjectTest, ServerRecordDrivesTheClientCopyOfTheSameGuid)
+{
+    ServerHalf* pxServer = new ServerHalf(GUID);
+    EXPECT_FALSE(pxServer->ClientObjectExists());
+    TestClientObj* pxClient = new TestClientObj(GUID);
+    EXPECT_TRUE(pxServer->ClientObjectExists());
+
+    pxServer->SetHealth(40.0f);
+    Record x;
+    pxServer->FillClientUpdate(x);
+    x.m_xPosition = Kelto_Vector_3(3.0f, 0.0f, 0.0f);
+    pxClient->ApplyClientUpdate(&x, 1.0f, true, KELTO_MSG_CLIENTUPDATE);
+    EXPECT_EQ(pxClient->GetHealth(), 40.0f);
+    EXPECT_EQ(pxClient->GetPosition().x, 3.0f);
+
+    pxClient->MarkForDestruction();
+    EXPECT_FALSE(pxServer->ClientObjectExists());
+}
+
+TEST_F(ClientPhysicalObjectTest, LinksFollowTheirTimesAndRefuseASecondParent)
+{
+    TestClientObj* pxParent = new TestClientObj(GUID);
+    TestClientObj* pxOther = new TestClientObj(GUID + 1);
+    TestClientObj* pxChild = new TestClientObj(GUID + 2);
+    Kelto_ReportLimiter& rxReports = ClientObj::GetLinkReportLimiter();
+    rxReports.Reset();
+
+    ASSERT_TRUE(Deliver(pxChild, KELTO_MSG_LINK_TO_PARENT, Words({GUID, 0x77})));
+    EXPECT_EQ(pxChild->GetParentGuid(), GUID);
+    // A second link to the same parent is refused quietly, to another one with a report.
+    EXPECT_FALSE(pxChild->LinkToParent(GUID, 0x77, 2.0f, true));
+    EXPECT_FALSE(pxChild->HasLineOfSight());
+    EXPECT_EQ(pxChild->GetPosition().x, 50.0f);
+    EXPECT_EQ(rxReports.GetCount(), 0u);
+    EXPECT_FALSE(pxChild->LinkToParent(GUID + 1, 0x77, 3.0f, false));
+    EXPECT_EQ(rxReports.GetCount(), 1u);
+    EXPECT_EQ(pxChild->GetParentGuid(), GUID);
+
+    // Stale: answered true, nothing changes.
+    EXPECT_TRUE(pxChild->UnlinkFromParent(-1.0f));
+    EXPECT_EQ(pxChild->GetParentGuid(), GUID);
+
+    EXPECT_TRUE(pxChild->UnlinkFromParent(4.0f));
+    EXPECT_FALSE(pxChild->IsLinked());
+    EXPECT_EQ(pxChild->GetLinkAttachment(), nullptr);
+    EXPECT_EQ(pxChild->GetLinkTime(), 4.0f);
+    EXPECT_EQ(pxParent->m_xSkin.m_xLinks.asEvents, (std::vector<std::string>{"remove"}));
+    EXPECT_EQ(pxChild->m_xSkin.m_xLinks.uDeleted, 1u);
+    EXPECT_EQ(pxChild->Kelto_Entity_Renderable::GetPosition().x, 50.0f);
+
+    // A parent without an animation fails without a report; a refused attachment is deleted at once.
+    pxOther->m_xSkin.m_bHasAnimation = false;
+    EXPECT_FALSE(pxChild->LinkToParent(GUID + 1, 0x77, 5.0f, false));
+    EXPECT_EQ(rxReports.GetCount(), 1u);
+    EXPECT_FALSE(pxChild->LinkToParentSticky(GUID, 0xBAD, 0x10005, Kelto_Vector_3(0, 0, 0), 5.0f));
+    EXPECT_EQ(pxChild->GetLinkAttachment(), nullptr);
+    EXPECT_EQ(pxChild->m_xSkin.m_xLinks.uAttachments, pxChild->m_xSkin.m_xLinks.uDeleted);
+    EXPECT_EQ(rxReports.GetCount(), 2u);
+
+    // The record's parent links and unlinks once each.
+    Record x = MakeRecord();
+    x.m_uParentGuid = GUID;
+    x.m_uParentMarkerHashID = 0x99;
+    pxChild->ApplyClientUpdate(&x, 6.0f, true, KELTO_MSG_CLIENTUPDATE);
+    pxChild->ApplyClientUpdate(&x, 7.0f, true, KELTO_MSG_CLIENTUPDATE);
+    x.m_uParentGuid = KELTO_GUID_UNREGISTERED;
+    pxChild->ApplyClientUpdate(&x, 8.0f, true, KELTO_MSG_CLIENTUPDATE);
+    pxChild->ApplyClientUpdate(&x, 9.0f, true, KELTO_MSG_CLIENTUPDATE);
+    EXPECT_FALSE(pxChild->IsLinked());
+    EXPECT_EQ(pxChild->m_xSkin.m_xLinks.asEvents,
+              (std::vector<std::string>{"marker 119", "sticky 2989", "marker 153"}));
+    EXPECT_EQ(pxParent->m_xSkin.m_xLinks.asEvents, (std::vector<std::string>{"remove", "remove"}));
+
+    // Bone-relative links go to the parent's animation; short payloads are refused.
+    ASSERT_TRUE(Deliver(pxChild, KELTO_MSG_LINK_TO_PARENT_BONE_RELATIVE, Words({GUID, 4, 0, 0, 0, 0, 0, 0})));
+    EXPECT_FALSE(pxChild->IsLinked());
+    EXPECT_TRUE(pxChild->LinkToParentBoneRelative(GUID, Kelto_Vector_3(0, 0, 0), Kelto_Quat(0, 0, 0, 1), 4, 10.0f, -1));
+    EXPECT_EQ(pxParent->m_xSkin.m_xLinks.asEvents.back(), "bone 4");
+}
+
+TEST_F(ClientPhysicalObjectTest, ParentGoneAndDestroyedChildUnlink)
+{
+    TestClientObj* pxParent2 = new TestClientObj(GUID + 10);
+    TestClientObj* pxChild2 = new TestClientObj(GUID + 11);
+    ASSERT_TRUE(pxChild2->LinkToParent(GUID + 10, 1, 1.0f, false));
+    // Gone parent: unlinked to 999 with a false answer; the attachment stays until shutdown.
+    pxParent2->PreDestructionShutdown();
+    delete pxParent2;
+    EXPECT_FALSE(pxChild2->UnlinkFromParent(2.0f));
+    EXPECT_EQ(pxChild2->GetParentGuid(), KELTO_GUID_UNREGISTERED);
+    EXPECT_NE(pxChild2->GetLinkAttachment(), nullptr);
+
+    // Destroying a linked child unlinks it from a parent still present, whatever its link time.
+    TestClientObj* pxParent3 = new TestClientObj(GUID + 20);
+    TestClientObj* pxChild3 = new TestClientObj(GUID + 21);
+    ASSERT_TRUE(pxChild3->LinkToParent(GUID + 20, 1, 1e20f, false));
+    const LinkLog& rxChildLinks = pxChild3->m_xSkin.m_xLinks;
+    pxChild3->PreDestructionShutdown();
+    EXPECT_EQ(pxParent3->m_xSkin.m_xLinks.asEvents, (std::vector<std::string>{"remove"}));
+    EXPECT_FALSE(pxChild3->IsLinked());
+    EXPECT_EQ(rxChildLinks.uDeleted, 1u);
+    delete pxChild3;
+}
+
+// Lines and sounds by handle; a line or sound plays until the test ends it.
+class EffectsDouble : public Kelto_PhysicalObject_Effects
+{
+public:
+    void PlayOneShotPFX(u32 uTemplateHash, const Kelto_Vector_3& xPosition, const Kelto_Matrix_3x3&, u32 uCreator) override
+    {
+        asLog.push_back("pfx " + std::to_string(uTemplateHash) + " at " + std::to_string((int)xPosition.x) + " by " +
+                        std::to_string(uCreator));
+    }
+    bool HasDialogueEvent(u32 uHash) override { return uHash != 0xDEAD; }
+    bool IsLinePlaying(s32 iHandle) override { return iHandle >= 0 && abLinePlaying[iHandle]; }
+    u32 GetPlayingLineHash(s32 iHandle) override { return auLineHash[iHandle]; }
+    bool HasLineOfSpeaker(u32) override
+    {
+        for (u32 u = 0; u < uLines; ++u)
+            if (abLinePlaying[u])
+                return true;
+        return false;
+    }
+    s32 PlayDialogue(u32 uHash, u32) override
+    {
+        asLog.push_back("line " + std::to_string(uHash));
+        auLineHash[uLines] = uHash;
+        abLinePlaying[uLines] = true;
+        return (s32)uLines++;
+    }
+    void StopLinesOfSpeaker(u32) override
+    {
+        asLog.push_back("stop lines");
+        for (bool& b : abLinePlaying)
+            b = false;
+    }
+    void ReleaseDialogueHandle(s32& riHandle) override { riHandle = -1; }
+    void SetLinePosition(s32, const Kelto_Vector_3&) override {}
+    bool HasSoundEvent(u32 uHash) override { return uHash != 0xDEAD; }
+    bool IsSoundLooping(s32 iHandle) override { return auSoundHash[iHandle] >= 100; }
+    bool IsSoundActive(s32 iHandle) override { return abSoundActive[iHandle]; }
+    u32 GetSoundEventHash(s32 iHandle) override { return auSoundHash[iHandle]; }
+    s32 PlaySound(u32 uHash, const Kelto_Vector_3&, f32, u32, f32) override
+    {
+        asLog.push_back("sound " + std::to_string(uHash));
+        auSoundHash[uSounds] = uHash;
+        abSoundActive[uSounds] = true;
+        return (s32)uSounds++;
+    }
+    void StopSound(s32 iHandle, f32, u32) override
+    {
+        asLog.push_back("stop sound " + std::to_string(auSoundHash[iHandle]));
+        abSoundActive[iHandle] = false;
+    }
+    void FinishSound(s32& riHandle) override
+    {
+        asLog.push_back("finish sound " + std::to_string(auSoundHash[riHandle]));
+        riHandle = -1;
+    }
+    void SetSoundPosition(s32, const Kelto_Vector_3&) override {}
+
+    std::vector<std::string> asLog;
+    u32 auLineHash[8] = {};
+    bool abLinePlaying[8] = {};
+    u32 uLines = 0;
+    u32 auSoundHash[8] = {};
+    bool abSoundActive[8] = {};
+    u32 uSounds = 0;
+};
+
+class ClientEffectsTest : public ClientPhysicalObjectTest
+{
+protected:
+    void SetUp() override
+    {
+        ClientPhysicalObjectTest::SetUp();
+        ClientObj::SetEffects(&m_xEffects);
+    }
+    void TearDown() override
+    {
+        Kelto_Entity_System::DestroyAllEntities();
+        ClientObj::SetEffects(nullptr);
+        ClientPhysicalObjectTest::TearDown();
+    }
+    EffectsDouble m_xEffects;
+};
+
+TEST_F(ClientEffectsTest, PfxPlaysOnlyOnAnActiveAnimatedObjectWithATemplate)
+{
+    TestClientObj* pxObject = new TestClientObj(GUID);
+    pxObject->SetActive(false);
+    ASSERT_FALSE(pxObject->IsActive());
+    EXPECT_TRUE(Deliver(pxObject, KELTO_MSG_PLAY_PFX_ON_ENTITY, Words({7, 0, 0})));
+    EXPECT_TRUE(m_xEffects.asLog.empty());
+    EXPECT_EQ(ClientObj::GetPayloadReportLimiter().GetCount(), 0u);
+
+    pxObject->SetActive(true);
+    ASSERT_TRUE(pxObject->IsActive());
+    EXPECT_TRUE(Deliver(pxObject, KELTO_MSG_PLAY_PFX_ON_ENTITY, Words({0, 0, 0})));
+    EXPECT_EQ(ClientObj::GetPayloadReportLimiter().GetCount(), 1u);
+    EXPECT_TRUE(Deliver(pxObject, KELTO_MSG_PLAY_PFX_ON_ENTITY, Words({7, 0, 0})));
+    EXPECT_EQ(m_xEffects.asLog, (std::vector<std::string>{"pfx 7 at 50 by 21001"}));
+}
+
+TEST_F(ClientEffectsTest, ASecondLineWaitsUnlessItInterrupts)
+{
+    TestClientObj* pxObject = new TestClientObj(GUID);
+    const struct
+    {
+        u32 uHash;
+        u8 ucInterrupt;
+    } axRequests[] = {{11, 0}, {12, 0}, {13, 1}, {0xDEAD, 1}, {0, 1}};
+    for (const auto& r : axRequests)
+    {
+        std::vector<u8> auc = Words({r.uHash, r.ucInterrupt});
+        auc.resize(5);
+        EXPECT_TRUE(Deliver(pxObject, KELTO_MSG_PLAY_DIALOGUE_EVENT, auc));
+    }
+    EXPECT_EQ(m_xEffects.asLog, (std::vector<std::string>{"line 11", "stop lines", "line 13"}));
+    EXPECT_TRUE(pxObject->IsDialoguePlaying(13));
+    EXPECT_FALSE(pxObject->IsDialoguePlaying(11));
+    // A line that ended gives up its handle on the next frame.
+    m_xEffects.abLinePlaying[1] = false;
+    pxObject->UpdateDialoguePosition();
+    EXPECT_EQ(pxObject->GetDialogueHandle(), -1);
+    EXPECT_FALSE(pxObject->IsDialoguePlaying(0));
+}
+
+TEST_F(ClientEffectsTest, ANewSoundStopsALoopingHeldSoundAndLetsAOneShotFinish)
+{
+    TestClientObj* pxObject = new TestClientObj(GUID);
+    for (u32 uHash : {100u, 5u, 0xDEADu, 6u})
+        EXPECT_TRUE(Deliver(pxObject, KELTO_MSG_PLAYSOUNDEVENT, Words({uHash})));
+    EXPECT_EQ(m_xEffects.asLog,
+              (std::vector<std::string>{"sound 100", "stop sound 100", "sound 5", "finish sound 5", "sound 6"}));
+    EXPECT_TRUE(pxObject->IsSoundEventPlaying(6));
+    EXPECT_FALSE(pxObject->IsSoundEventPlaying(5));
+    m_xEffects.abSoundActive[2] = false;
+    pxObject->UpdateSoundPosition();
+    EXPECT_EQ(pxObject->GetSoundHandle(), -1);
+    EXPECT_FALSE(pxObject->IsSoundEventPlaying(0));
+}
+} // namespace

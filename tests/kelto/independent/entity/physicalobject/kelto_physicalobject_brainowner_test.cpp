@@ -1,0 +1,106 @@
+#include <gtest/gtest.h>
+
+#include "kelto/independent/entity/physicalobject/kelto_cliententity_physicalobject.h"
+#include "kelto/independent/entity/physicalobject/kelto_physicalobject_brainowner.h"
+#include "kelto/independent/entity/physicalobject/kelto_serverentity_physicalobject.h"
+#include "kelto/independent/physics/kelto_physics_object.h"
+#include "kelto/independent/physics/kelto_physics_system.h"
+#include "tests/kelto/independent/network/kelto_network_test_support.h"
+
+using namespace kelto_network_test;
+
+namespace
+{
+const u32 GUID = 23001;
+
+class ServerHalf : public Kelto_ServerEntity_PhysicalObject
+{
+public:
+    explicit ServerHalf(u32 uGuid)
+        : Kelto_Entity_Server(KeltoEntityClass_PhysicalObject, uGuid),
+          Kelto_ServerEntity_PhysicalObject(KeltoEntityClass_PhysicalObject, uGuid)
+    {
+    }
+};
+
+class ClientHalf : public Kelto_ClientEntity_PhysicalObject
+{
+public:
+    explicit ClientHalf(u32 uGuid)
+        : Kelto_Entity(KeltoEntityClass_PhysicalObject, uGuid), Kelto_ClientEntity_PhysicalObject(KeltoEntityClass_PhysicalObject)
+    {
+    }
+};
+
+class BrainOwnerTest : public NetworkFixture
+{
+protected:
+    void SetUp() override
+    {
+        NetworkFixture::SetUp();
+        ASSERT_TRUE(StartServer(false, 1));
+        Kelto_Physics_System::Initialise();
+    }
+    void TearDown() override
+    {
+        NetworkFixture::TearDown();
+        Kelto_Physics_Object::DestroyAll();
+        Kelto_Physics_System::Shutdown();
+    }
+};
+
+TEST_F(BrainOwnerTest, AReplicatedObjectsBrainWaitsForItsClientCopy)
+{
+    ServerHalf* pxLocal = new ServerHalf(GUID);
+    pxLocal->RemoveFromPeriodicClientUpdateList();
+    ASSERT_FALSE(pxLocal->IsInClientUpdateLists());
+    Kelto_PhysicalObject_BrainOwner xLocal(pxLocal);
+    bool bUpdate = false;
+    xLocal.ShouldUpdate(bUpdate);
+    EXPECT_TRUE(bUpdate);
+
+    ServerHalf* pxReplicated = new ServerHalf(GUID + 1);
+    pxReplicated->AddToPeriodicClientUpdateList(false);
+    ASSERT_TRUE(pxReplicated->IsInClientUpdateLists());
+    Kelto_PhysicalObject_BrainOwner xReplicated(pxReplicated);
+    xReplicated.ShouldUpdate(bUpdate);
+    EXPECT_FALSE(bUpdate);
+    ClientHalf* pxCopy = new ClientHalf(GUID + 1);
+    xReplicated.ShouldUpdate(bUpdate);
+    EXPECT_TRUE(bUpdate);
+    EXPECT_EQ(xReplicated.RefreshClientObject(), pxCopy);
+
+    pxLocal->MarkForDestruction();
+    xLocal.ShouldUpdate(bUpdate);
+    EXPECT_FALSE(bUpdate);
+}
+
+TEST_F(BrainOwnerTest, WithoutABodyPhysicsAnswersNoneAndMovesAreAccepted)
+{
+    ServerHalf* pxObject = new ServerHalf(GUID);
+    Kelto_PhysicalObject_BrainOwner xOwner(pxObject);
+    s32 iType = 0;
+    xOwner.GetPhysicsType(iType);
+    EXPECT_EQ(iType, 4);
+    EXPECT_FALSE(xOwner.GetCollideWithEnvironment());
+    Kelto_Bounding_Box xBox;
+    EXPECT_FALSE(xOwner.GetLocalBounds(xBox));
+    s32 iKind = -1, iHandle = 0;
+    EXPECT_TRUE(xOwner.GetPhysicsInfo(iKind, iHandle));
+    EXPECT_EQ(iKind, 0);
+
+    pxObject->SetPhysicsObject(Kelto_Physics_Object::Create(KELTO_PHYSICS_OBJECT_DYNAMIC));
+    xOwner.GetPhysicsType(iType);
+    EXPECT_EQ(iType, (s32)KELTO_PHYSICS_OBJECT_DYNAMIC);
+    // No collision shape: nothing can refuse the move.
+    EXPECT_TRUE(xOwner.MoveTo(Kelto_Vector_3(4.0f, 0.0f, 0.0f), false));
+    EXPECT_EQ(pxObject->GetPosition().x, 4.0f);
+    EXPECT_TRUE(xOwner.MoveTo(Kelto_Vector_3(4.0005f, 0.0f, 0.0f), false));
+    EXPECT_TRUE(xOwner.MoveTo(Kelto_Vector_3(9.0f, 0.0f, 0.0f), true));
+    EXPECT_EQ(pxObject->GetPosition().x, 9.0f);
+
+    Kelto_String sName;
+    xOwner.GetDebugName(sName);
+    EXPECT_STREQ(sName.GetString(), "23001");
+}
+} // namespace
