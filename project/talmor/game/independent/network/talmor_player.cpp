@@ -454,9 +454,9 @@ bool Talmor_Player::HandleMessage(Kelto_Message* pxMessage)
         Talmor_Game::RequestNextLevel();
         return true;
     case TALMOR_MSGID_TAGGED:
-        // Waiting for the tagging system and the client physical objects: the tag
-        // (Talmor_Actor_TaggingSystem), then the message passed to the tagged object
-        // (Kelto_ClientEntity_PhysicalObject) unless flag bit 2 is set.
+        // Waiting for the tagging system and the game's client physical objects: the tag
+        // (Talmor_Actor_TaggingSystem), then, unless flag bit 2 is set, the message passed to
+        // the tagged object (Talmor_ClientEntity_PhysicalObject::HandleMessage()).
         return true;
     case TALMOR_MSGID_SYNCHRONISED_BULLETCAM:
         // Waiting for the bullet camera: with an actor, and not sent by this player, it plays
