@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <deque>
 #include <vector>
 
 #include "kelto/independent/chunksystem/kelto_chunk_memory_stream.h"
@@ -43,7 +44,8 @@ protected:
     }
     template <class T> const T& Last() const { return *reinterpret_cast<const T*>(m_axMessages.back().m_pData); }
 
-    std::vector<Kelto_StaticMessage> m_axMessages;
+    // A deque keeps each message in place: a copy would allocate a payload nobody frees.
+    std::deque<Kelto_StaticMessage> m_axMessages;
 };
 
 TEST_F(TalmorStaticMessageTest, TheCatalogueHoldsTheGamesDescriptors)
