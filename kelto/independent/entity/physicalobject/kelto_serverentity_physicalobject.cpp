@@ -592,30 +592,31 @@ void Kelto_ServerEntity_PhysicalObject::SetLinksBlocked(bool bBlocked)
         m_uStateBits &= ~STATE_LINKS_BLOCKED;
 }
 
-void Kelto_ServerEntity_PhysicalObject::SetLinkBlocks(const LinkBlock* pxBlocks, u32 uCount)
+namespace
 {
-    delete[] m_pxLinkBlocks;
-    m_pxLinkBlocks = nullptr;
-    m_uNumLinkBlocks = 0;
+// Replaces an owned array with a copy of the given entries (none: no array).
+template <class T> void ReplaceOwnedArray(T*& rpxArray, u32& ruCount, const T* pxSource, u32 uCount)
+{
+    delete[] rpxArray;
+    rpxArray = nullptr;
+    ruCount = 0;
     if (uCount == 0)
         return;
-    m_pxLinkBlocks = new LinkBlock[uCount];
+    rpxArray = new T[uCount];
     for (u32 i = 0; i < uCount; ++i)
-        m_pxLinkBlocks[i] = pxBlocks[i];
-    m_uNumLinkBlocks = uCount;
+        rpxArray[i] = pxSource[i];
+    ruCount = uCount;
+}
+} // namespace
+
+void Kelto_ServerEntity_PhysicalObject::SetLinkBlocks(const LinkBlock* pxBlocks, u32 uCount)
+{
+    ReplaceOwnedArray(m_pxLinkBlocks, m_uNumLinkBlocks, pxBlocks, uCount);
 }
 
 void Kelto_ServerEntity_PhysicalObject::SetTriggerEvents(const TriggerEvent* pxEvents, u32 uCount)
 {
-    delete[] m_pxTriggerEvents;
-    m_pxTriggerEvents = nullptr;
-    m_uNumTriggerEvents = 0;
-    if (uCount == 0)
-        return;
-    m_pxTriggerEvents = new TriggerEvent[uCount];
-    for (u32 i = 0; i < uCount; ++i)
-        m_pxTriggerEvents[i] = pxEvents[i];
-    m_uNumTriggerEvents = uCount;
+    ReplaceOwnedArray(m_pxTriggerEvents, m_uNumTriggerEvents, pxEvents, uCount);
 }
 
 // ---------------------------------------------------------------------------
