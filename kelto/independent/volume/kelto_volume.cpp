@@ -6,7 +6,6 @@
 #include "kelto/independent/core/maths/kelto_rayintersection.h"
 #include "kelto/independent/core/maths/kelto_rotatedboundingbox.h"
 #include "kelto/independent/debugging/kelto_debuglinerender.h"
-#include "kelto/independent/debugging/kelto_reportlimiter.h"
 
 namespace
 {
@@ -30,10 +29,6 @@ Kelto_Quat RotatedOrientation(const Kelto_Matrix_3x3& xRotation, const Kelto_Qua
     return Kelto_Quat(xRotation * xOldMatrix);
 }
 
-// A damaged level can repeat these at will.
-Kelto_ReportLimiter s_xVersionReports;
-Kelto_ReportLimiter s_xShortReports;
-
 bool CheckVersion(Kelto_Chunk_Stream& xStream, const char* szMessage)
 {
     const u32 uStart = xStream.GetPosition();
@@ -41,12 +36,12 @@ bool CheckVersion(Kelto_Chunk_Stream& xStream, const char* szMessage)
     xStream >> uVersion;
     if (xStream.GetPosition() - uStart != 4)
     {
-        KELTO_LIMITED_ASSERTF(s_xShortReports, "Volume chunk ends inside its version word");
+        KELTO_ASSERTF(false, "Volume chunk ends inside its version word");
         return false;
     }
     if (uVersion != 0)
     {
-        KELTO_LIMITED_ASSERTF(s_xVersionReports, "%s", szMessage);
+        KELTO_ASSERTF(false, "%s", szMessage);
         return false;
     }
     return true;
@@ -56,7 +51,7 @@ bool CheckFieldsRead(Kelto_Chunk_Stream& xStream, u32 uStart, u32 uBytes)
 {
     if (xStream.GetPosition() - uStart == uBytes)
         return true;
-    KELTO_LIMITED_ASSERTF(s_xShortReports, "Volume chunk ends inside the shape");
+    KELTO_ASSERTF(false, "Volume chunk ends inside the shape");
     return false;
 }
 } // namespace
