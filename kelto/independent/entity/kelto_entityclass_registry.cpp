@@ -1,6 +1,8 @@
 #include "kelto/independent/entity/kelto_entityclass_registry.h"
 #include "kelto/independent/entity/fmvcontroller/kelto_fmvcontroller.h"
 #include "kelto/independent/entity/physicalobject/kelto_serverentity_physicalobject.h"
+#include "kelto/independent/entity/triggers/kelto_cliententity_volumetrigger.h"
+#include "kelto/independent/entity/triggers/kelto_serverentity_actiontrigger.h"
 
 #include <cstring>
 
@@ -89,7 +91,7 @@ void Kelto_EntityClass_Registry::RegisterEngineClasses()
     // 42 Kelto_ServerEntity_TimelineTrigger::Create, 52 Kelto_ServerEntity_ProxyTrigger::Create,
     // 70 Kelto_ServerEntity_DebugWaypointTrigger::Create, 77 Kelto_ServerEntity_WaypointBlockerVolume::Create,
     // 84 Kelto_ServerEntity_DynamicMusicTrigger::Create, 87 Kelto_ServerEntity_EffectVolume::Create,
-    // 96 Kelto_ServerEntity_ProxyVolume::Create and 97 Kelto_ServerEntity_ActionTrigger::Create.
+    // and 96 Kelto_ServerEntity_ProxyVolume::Create.
     // Waiting for the engine entity classes: the server classes
     // 3 Kelto_ServerEntity_CutsceneController::Create, 9 Kelto_ServerEntity_ObjectiveMarker::Create (the game's
     // wins), 15 Kelto_ServerEntity_AnimPreviewObject::Create, 33 Kelto_ServerEntity_PFX_Effect::Create,
@@ -119,12 +121,13 @@ void Kelto_EntityClass_Registry::RegisterEngineClasses()
     RegisterServerClass(KeltoEntityClass_FMVController, "KeltoEntityClass_FMVController", &Kelto_ServerEntity_FMVController::Create,
                         nullptr);
     RegisterServerClass(KeltoEntityClass_FMVSpeaker, "KeltoEntityClass_FMVSpeaker", &Kelto_ServerEntity_FMVSpeaker::Create, nullptr);
+    RegisterServerClass(KeltoEntityClass_ActionTrigger, "KeltoEntityClass_ActionTrigger",
+                        &Kelto_ServerEntity_ActionTrigger::Create, nullptr);
     // Waiting for the trigger and world systems: the client classes
     // 14 Kelto_ClientEntity_SoundController::CreateFromChunk,
     // 35 Kelto_ClientEntity_LookAtTrigger::CreateFromCreateMessage,
     // 70 Kelto_ClientEntity_DebugWaypointTrigger::CreateFromCreateMessage,
-    // 87 Kelto_ClientEntity_EffectVolume::CreateFromCreateMessage and
-    // 78 Kelto_ClientEntity_VolumeTrigger::CreateFromCreateMessage (the game's wins).
+    // and 87 Kelto_ClientEntity_EffectVolume::CreateFromCreateMessage.
     // Waiting for the engine entity classes: the client classes
     // 9 Kelto_ClientEntity_ObjectiveMarker::CreateFromCreateMessage (the game's wins),
     // 33 Kelto_ClientEntity_PFX_Effect::CreateFromCreateMessage,
@@ -138,6 +141,9 @@ void Kelto_EntityClass_Registry::RegisterEngineClasses()
     // 83 Kelto_ClientEntity_Container::CreateFromCreateMessage.
     RegisterClientClass(KeltoEntityClass_FMVController, "KeltoEntityClass_FMVController", nullptr, nullptr,
                         &Kelto_ClientEntity_FMVController::CreateFromChunk);
+    // The game's client volume trigger wins.
+    RegisterClientClass(KeltoEntityClass_VolumeTrigger, "KeltoEntityClass_VolumeTrigger", nullptr,
+                        &Kelto_ClientEntity_VolumeTrigger::CreateFromCreateMessage, nullptr);
     RegisterClientClass(KeltoEntityClass_FMVSpeaker, "KeltoEntityClass_FMVSpeaker", nullptr, nullptr,
                         &Kelto_ClientEntity_FMVSpeaker::CreateFromChunk);
     s.bReporting = true;
