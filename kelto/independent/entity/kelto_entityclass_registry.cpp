@@ -3,6 +3,10 @@
 #include "kelto/independent/entity/physicalobject/kelto_serverentity_physicalobject.h"
 #include "kelto/independent/entity/triggers/kelto_cliententity_volumetrigger.h"
 #include "kelto/independent/entity/triggers/kelto_serverentity_actiontrigger.h"
+#include "kelto/independent/entity/triggers/kelto_serverentity_clocktrigger.h"
+#include "kelto/independent/entity/triggers/kelto_serverentity_countedtrigger.h"
+#include "kelto/independent/entity/triggers/kelto_serverentity_logictrigger.h"
+#include "kelto/independent/entity/triggers/kelto_serverentity_splitterblock.h"
 
 #include <cstring>
 
@@ -84,10 +88,8 @@ void Kelto_EntityClass_Registry::RegisterEngineClasses()
     // The engine's attempts at IDs the game took are expected, not news.
     s.bReporting = false;
     // Waiting for the trigger and world systems: the server classes 1 Kelto_ServerEntity_TimeTrigger::Create,
-    // 6 Kelto_ServerEntity_FlowGraphBlock::Create, 11 Kelto_ServerEntity_SplitterBlock::Create,
-    // 13 Kelto_ServerEntity_CountedTrigger::Create, 14 Kelto_ServerEntity_SoundController::Create,
+    // 6 Kelto_ServerEntity_FlowGraphBlock::Create, 14 Kelto_ServerEntity_SoundController::Create,
     // 28 Kelto_ServerEntity_FMVTrigger::Create, 35 Kelto_ServerEntity_LookAtTrigger::Create,
-    // 36 Kelto_ServerEntity_ClockTrigger::Create, 38 Kelto_ServerEntity_LogicTrigger::Create,
     // 42 Kelto_ServerEntity_TimelineTrigger::Create, 52 Kelto_ServerEntity_ProxyTrigger::Create,
     // 70 Kelto_ServerEntity_DebugWaypointTrigger::Create, 77 Kelto_ServerEntity_WaypointBlockerVolume::Create,
     // 84 Kelto_ServerEntity_DynamicMusicTrigger::Create, 87 Kelto_ServerEntity_EffectVolume::Create,
@@ -121,6 +123,14 @@ void Kelto_EntityClass_Registry::RegisterEngineClasses()
     RegisterServerClass(KeltoEntityClass_FMVController, "KeltoEntityClass_FMVController", &Kelto_ServerEntity_FMVController::Create,
                         nullptr);
     RegisterServerClass(KeltoEntityClass_FMVSpeaker, "KeltoEntityClass_FMVSpeaker", &Kelto_ServerEntity_FMVSpeaker::Create, nullptr);
+    RegisterServerClass(KeltoEntityClass_SplitterBlock, "KeltoEntityClass_SplitterBlock",
+                        &Kelto_ServerEntity_SplitterBlock::Create, nullptr);
+    RegisterServerClass(KeltoEntityClass_CountedTrigger, "KeltoEntityClass_CountedTrigger",
+                        &Kelto_ServerEntity_CountedTrigger::Create, nullptr);
+    RegisterServerClass(KeltoEntityClass_ClockTrigger, "KeltoEntityClass_ClockTrigger",
+                        &Kelto_ServerEntity_ClockTrigger::Create, nullptr);
+    RegisterServerClass(KeltoEntityClass_LogicTrigger, "KeltoEntityClass_LogicTrigger",
+                        &Kelto_ServerEntity_LogicTrigger::Create, nullptr);
     RegisterServerClass(KeltoEntityClass_ActionTrigger, "KeltoEntityClass_ActionTrigger",
                         &Kelto_ServerEntity_ActionTrigger::Create, nullptr);
     // Waiting for the trigger and world systems: the client classes

@@ -83,12 +83,28 @@ protected:
         Kelto_StaticMessage_System::Shutdown();
         NetworkFixture::TearDown();
     }
+    // Game time in frames of an eighth of a second (a frame counts at most 0.2 s of game time).
+    void Advance(f64 dSeconds)
+    {
+        for (f64 d = 0.0; d < dSeconds - 1e-9; d += 0.125)
+            Pass(0.125);
+    }
     // A frame, the entity updates, then the static-message delivery.
     void Pass(f64 dSeconds = 1.0 / 32.0)
     {
         Frame(dSeconds);
         Kelto_Entity_System::Update();
         Kelto_StaticMessage_System::Update();
+    }
+    // The blocks whose messages arrived, by index, in order.
+    std::vector<u16> TakeBlocks()
+    {
+        Kelto_StaticMessage_System::Update();
+        std::vector<u16> aus;
+        for (u16 us : Arrived())
+            aus.push_back((u16)(us - FIRST_EVENT_MESSAGE));
+        Arrived().clear();
+        return aus;
     }
     std::vector<u16> TakeFired()
     {
@@ -99,19 +115,20 @@ protected:
     }
 };
 
-// The server-entity part with every event bound to its block.
-inline void ServerEntityPart(Kelto_Chunk_Stream& x, bool bActive)
+// The server-entity part with every event bound to its block (or with no events).
+inline void ServerEntityPart(Kelto_Chunk_Stream& x, bool bActive, bool bEvents = true)
 {
-    x << (s32)6 << 0u << 0u << (u8)(bActive ? 1 : 0) << (u8)1 << true << (s32)EventBlocks().size();
-    for (u32 u = 0; u < EventBlocks().size(); ++u)
-        x << EventBlocks()[u] << (u16)u;
+    x << (s32)6 << 0u << 0u << (u8)(bActive ? 1 : 0) << (u8)1 << true << (s32)(bEvents ? EventBlocks().size() : 0);
+    if (bEvents)
+        for (u32 u = 0; u < EventBlocks().size(); ++u)
+            x << EventBlocks()[u] << (u16)u;
 }
 
 // Activatable part (version 4) and trigger part (version 6, padded).
-inline void TriggerParts(Kelto_Chunk_Stream& x, bool bActive)
+inline void TriggerParts(Kelto_Chunk_Stream& x, bool bActive, bool bEvents = true)
 {
     x << (s32)4;
-    ServerEntityPart(x, bActive);
+    ServerEntityPart(x, bActive, bEvents);
     x << (s32)6;
     x.WriteAlignmentPadding();
 }
