@@ -3,7 +3,9 @@
 // server trigger base, the action trigger, the server volume trigger, the client trigger
 // base, the client volume trigger), or a client volume trigger's create message followed by
 // messages 2, 3, 4, 5 and 10 and a few updates. What was read is written again and read
-// back into a fresh object of the same class. Every message must be back in the pool.
+// back into a fresh object of the same class. The level-logic classes (counted, clock and
+// logic triggers, splitter blocks) also take a message of the next byte's choice with the
+// rest as its data. Every message must be back in the pool.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -14,6 +16,10 @@
 #include "kelto/independent/entity/kelto_entity_system.h"
 #include "kelto/independent/entity/triggers/kelto_cliententity_volumetrigger.h"
 #include "kelto/independent/entity/triggers/kelto_serverentity_actiontrigger.h"
+#include "kelto/independent/entity/triggers/kelto_serverentity_clocktrigger.h"
+#include "kelto/independent/entity/triggers/kelto_serverentity_countedtrigger.h"
+#include "kelto/independent/entity/triggers/kelto_serverentity_logictrigger.h"
+#include "kelto/independent/entity/triggers/kelto_serverentity_splitterblock.h"
 #include "kelto/independent/entity/triggers/kelto_serverentity_volumetrigger.h"
 #include "kelto/independent/network/kelto_network.h"
 #include "kelto/pc-cli/core/kelto_platform_core.h"
@@ -87,6 +93,43 @@ template <class T> void ReadOnly(const uint8_t* pucData, size_t uSize)
     kelto_fuzz::ReadInChunk(pucData, uSize, [&](Kelto_Chunk_Stream& xStream) { pxEntity->ReadFromChunkStream(xStream); });
 }
 
+template <class T> void ReadWriteReadAndMessage(const uint8_t* pucData, size_t uSize, u16 usClass)
+{
+    if (uSize < 2)
+        return;
+    static const u16 s_ausIDs[] = {KELTO_MSG_SPLITTER_ACTIVATEOUTPUT, KELTO_MSG_SPLITTER_DEACTIVATEOUTPUT,
+                                   KELTO_MSG_RESET, KELTO_MSG_SET_INPUT_ON, KELTO_MSG_SET_INPUT_OFF,
+                                   KELTO_MSG_COUNTEDTRIGGER_SETCOUNTER, KELTO_MSG_COUNTEDTRIGGER_ENABLEMESSAGE,
+                                   KELTO_MSG_COUNTEDTRIGGER_DISABLEMESSAGE, KELTO_MSG_COUNTEDTRIGGER_SETTRIGGERCOUNT,
+                                   KELTO_MSG_COUNTEDTRIGGER_ADDCOUNTER, KELTO_MSG_SPLITTER_TRIGGEROUTPUT,
+                                   KELTO_MSG_TRIGGER, KELTO_MSG_UNTRIGGER};
+    const u16 usID = s_ausIDs[pucData[0] % (sizeof(s_ausIDs) / sizeof(s_ausIDs[0]))];
+    const u32 uMessageSize = pucData[1] % 16;
+    const size_t uChunk = uSize - 2 > uMessageSize ? uSize - 2 - uMessageSize : 0;
+    T* pxFirst = new T(usClass, GUID);
+    kelto_fuzz::ReadInChunk(pucData + 2, uChunk, [&](Kelto_Chunk_Stream& xStream) { pxFirst->ReadFromChunkStream(xStream); });
+    pxFirst->PostLoadInitialise();
+    const u32 uData = (u32)(uSize - 2 - uChunk);
+    Kelto_Message* pxMessage =
+        Kelto_Network::AllocateMessage(usID, uData, 0, uData ? pucData + 2 + uChunk : nullptr);
+    if (pxMessage)
+    {
+        pxMessage->SetToGuid(GUID);
+        pxFirst->HandleMessage(pxMessage);
+        Kelto_Network::FreeMessage(pxMessage);
+    }
+    for (int i = 0; i < 3; ++i)
+    {
+        g_xClock.m_iNow += 100000000;
+        Platform_Update();
+        pxFirst->Update();
+    }
+    const std::vector<u8> aucWritten = kelto_fuzz::Write([&](Kelto_Chunk_Stream& xStream) { pxFirst->WriteToChunkStream(xStream); });
+    T* pxSecond = new T(usClass, GUID + 1);
+    kelto_fuzz::ReadInChunk(aucWritten.data(), aucWritten.size(),
+                            [&](Kelto_Chunk_Stream& xStream) { pxSecond->ReadFromChunkStream(xStream); });
+}
+
 void StartServer()
 {
     Kelto_Network_InitParams xParams;
@@ -131,8 +174,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pucData, size_t uSize)
     StartServer();
     const uint8_t* pucRest = pucData + 1;
     const size_t uRest = uSize - 1;
-    switch (pucData[0] % 7)
+    switch (pucData[0] % 11)
     {
+    case 7:
+        ReadWriteReadAndMessage<Kelto_ServerEntity_CountedTrigger>(pucRest, uRest, KeltoEntityClass_CountedTrigger);
+        break;
+    case 8:
+        ReadWriteReadAndMessage<Kelto_ServerEntity_ClockTrigger>(pucRest, uRest, KeltoEntityClass_ClockTrigger);
+        break;
+    case 9:
+        ReadWriteReadAndMessage<Kelto_ServerEntity_LogicTrigger>(pucRest, uRest, KeltoEntityClass_LogicTrigger);
+        break;
+    case 10:
+        ReadWriteReadAndMessage<Kelto_ServerEntity_SplitterBlock>(pucRest, uRest, KeltoEntityClass_SplitterBlock);
+        break;
     case 0:
         ReadWriteRead<Positioned>(pucRest, uRest);
         break;
@@ -151,7 +206,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pucData, size_t uSize)
     case 5:
         ReadOnly<ClientVolumeTrigger>(pucRest, uRest);
         break;
-    default:
+    case 6:
     {
         ClientVolumeTrigger* pxTrigger = new ClientVolumeTrigger(GUID);
         Kelto_Message* pxCreate = Kelto_Network::AllocateMessage(KELTO_MSG_CLIENTCREATE, (u32)uRest,
