@@ -256,8 +256,8 @@ template <class TEntity> void Talmor_LevelData_WriteEntityChunk(Kelto_Chunk_Stre
         Kelto_ClassifiedList_System::Initialise();
     Talmor_LevelData_Placed<TEntity>* pxEntity = new Talmor_LevelData_Placed<TEntity>(uGuid);
     Kelto_Chunk_Entity::WriteToChunkStream(pxEntity, rxStream);
-    // The entity lists own their entities: the list takes it down.
-    Kelto_Entity_Server::GetEntityList()->DestroyAllObjects();
+    pxEntity->PreDestructionShutdown();
+    delete pxEntity;
     if (!bListsWereUp)
         Kelto_ClassifiedList_System::Shutdown();
 }
