@@ -27,6 +27,7 @@
 #include "kelto/independent/mesh/kelto_env_system.h"
 #include "kelto/independent/network/kelto_network.h"
 #include "kelto/independent/physics/kelto_physics_environment.h"
+#include "project/talmor/game/independent/entity/playerinfo/talmor_playerinfo_stats.h"
 #include "tools/leveldata/talmor_leveldata_writer.h"
 
 namespace
@@ -119,6 +120,8 @@ void ResetLevel()
     Kelto_MetaTag_Library::GetGlobal().Clear();
     Kelto_MetaTag_Library::ClearMetaTagsTable();
     Kelto_HashedLocalisedText::ReleaseAll();
+    // Player-info entities keep their players' statistics beyond the level.
+    Talmor_PlayerInfo_Stats::DestroyAll();
 }
 
 } // namespace
