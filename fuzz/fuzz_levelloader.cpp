@@ -126,6 +126,15 @@ void ResetLevel()
 
 } // namespace
 
+// clang's AddressSanitizer poisons the element count it keeps in front of an array of
+// objects until the array is deleted; the memory manager fills every released block, that
+// word included, with its pattern after the delete has read it. The static-message table is
+// such an array, released with every level.
+extern "C" const char* __asan_default_options()
+{
+    return "poison_array_cookie=0";
+}
+
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     kelto_fuzz::StartEntityServices(g_xClock, &g_xPlatform);
