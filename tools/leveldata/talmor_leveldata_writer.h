@@ -41,12 +41,24 @@ struct Talmor_LevelData_Level
     // Chunks a damaged export leaves (a repeated entity, a chunk code no reader knows), with
     // one more entity after them.
     bool bDamagedChunks = false;
+    // Level logic: action triggers (one with an old trigger part) and a counted trigger whose
+    // static messages reach every client machine.
+    bool bLevelLogic = false;
 };
 
 // The GUIDs of the level's entities.
 static const u32 TALMOR_LEVELDATA_CONTROLLER_GUID = 2001;
 static const u32 TALMOR_LEVELDATA_SPEAKER_GUID = 2002;
 static const u32 TALMOR_LEVELDATA_LATE_SPEAKER_GUID = 2003;
+// The level-logic entities and the action hashes their triggers answer to.
+static const u32 TALMOR_LEVELDATA_ONCE_TRIGGER_GUID = 3001;
+static const u32 TALMOR_LEVELDATA_COUNTING_TRIGGER_GUID = 3002;
+static const u32 TALMOR_LEVELDATA_COUNTED_TRIGGER_GUID = 3003;
+static const u32 TALMOR_LEVELDATA_OLD_TRIGGER_GUID = 3004;
+static const u32 TALMOR_LEVELDATA_ONCE_ACTION = 0x51A70001u;
+static const u32 TALMOR_LEVELDATA_COUNTING_ACTION = 0x51A70002u;
+// What the level logic sends every client machine.
+static const u16 TALMOR_LEVELDATA_LOGIC_MESSAGE = 0x8001; // TALMOR_MSGID_SAVECHECKPOINT
 
 // The blueprint type of the level-metadata blueprints, the page of the display names.
 static const u32 TALMOR_LEVELDATA_BLUEPRINT_TYPE = 0x4C564D44u;
@@ -227,16 +239,92 @@ inline void Talmor_LevelData_WriteStartPositionChunk(Kelto_Chunk_Stream& rxStrea
     rxStream.EndChunk();
 }
 
-// An "SMSG" chunk (version 11) of one block: the controller's movie is locked when the block
-// fires.
+// An "SMSG" chunk (version 11): block 0 locks the controller's movie; with level logic,
+// block 1 and block 3 send the logic message to every client machine and block 2 triggers
+// the counted trigger.
 inline void Talmor_LevelData_WriteStaticMessagesChunk(Kelto_Chunk_Stream& rxStream,
-                                                      u32 uVersion = KELTO_CHUNK_STATICMESSAGES_VERSION)
+                                                      u32 uVersion = KELTO_CHUNK_STATICMESSAGES_VERSION,
+                                                      bool bLevelLogic = false)
 {
+    struct Message
+    {
+        u16 usID;
+        u32 uTo;
+    };
+    std::vector<Message> axBlocks = {{(u16)KELTO_MSG_LOCK, TALMOR_LEVELDATA_CONTROLLER_GUID}};
+    if (bLevelLogic)
+    {
+        axBlocks.push_back({TALMOR_LEVELDATA_LOGIC_MESSAGE, (u32)KELTO_GUID_ALL_CLIENTMACHINES});
+        axBlocks.push_back({(u16)KELTO_MSG_TRIGGER, TALMOR_LEVELDATA_COUNTED_TRIGGER_GUID});
+        axBlocks.push_back({TALMOR_LEVELDATA_LOGIC_MESSAGE, (u32)KELTO_GUID_ALL_CLIENTMACHINES});
+    }
     rxStream.BeginChunk(KELTO_CHUNK_ID('S', 'M', 'S', 'G'), uVersion, 0);
-    rxStream << 1u;
-    rxStream << (s32)iKELTO_STATICMESSAGEBLOCK_VERSION << (s32)KELTO_CHUNK_STATICMESSAGES_VERSION << 0u << 1u;
-    rxStream << (u16)KELTO_MSG_LOCK << (u16)0 << TALMOR_LEVELDATA_CONTROLLER_GUID << 0.0f << 1.0f << 0u;
+    rxStream << (u32)axBlocks.size();
+    for (const Message& x : axBlocks)
+    {
+        rxStream << (s32)iKELTO_STATICMESSAGEBLOCK_VERSION << (s32)KELTO_CHUNK_STATICMESSAGES_VERSION << 0u << 1u;
+        rxStream << x.usID << (u16)0 << x.uTo << 0.0f << 1.0f << 0u;
+    }
     rxStream.EndChunk();
+}
+
+// An "ENTI" chunk of a server-only entity whose body is given whole.
+inline void Talmor_LevelData_WriteEntityBody(Kelto_Chunk_Stream& rxStream, u32 uGuid, u16 usClassification,
+                                             const std::vector<u8>& aucBody)
+{
+    rxStream.BeginChunk(KELTO_CHUNK_ID('E', 'N', 'T', 'I'), Kelto_Chunk_Entity::VERSION,
+                        Kelto_Chunk_Entity::FLAG_NO_CLIENT_ENTITY);
+    rxStream << uGuid << usClassification;
+    rxStream.WriteAlignmentPadding();
+    rxStream.Write((u32)aucBody.size(), aucBody.data());
+    rxStream.WriteAlignmentPadding();
+    rxStream.EndChunk();
+}
+
+// The activatable part (version 4, active) with its server-entity part, event 2 (triggered)
+// bound to the block given (none: no events), and the trigger part of that version.
+inline void Talmor_LevelData_WriteTriggerParts(Kelto_Chunk_Stream& rxStream, s32 iTriggedBlock, s32 iTriggerVersion = 6)
+{
+    rxStream << (s32)4 << (s32)6 << 0u << 0u << (u8)1 << (u8)1 << true;
+    rxStream << (s32)(iTriggedBlock >= 0 ? 1 : 0);
+    if (iTriggedBlock >= 0)
+        rxStream << (u16)2 << (u16)iTriggedBlock;
+    rxStream << iTriggerVersion;
+    if (iTriggerVersion < 5)
+        for (int i = 0; i < 5; ++i)
+            rxStream << (u8)0;
+    rxStream.WriteAlignmentPadding();
+}
+
+// The level-logic entities: a one-shot action trigger sending block 1, a repeating one
+// triggering the counted trigger (block 2), the counted trigger whose output at 2 sends
+// block 3, and an action trigger exported with an old trigger part.
+inline void Talmor_LevelData_WriteLevelLogic(Kelto_Chunk_Stream& rxStream)
+{
+    auto Body = [](auto fnWrite) {
+        Kelto_Chunk_Memory_Stream xBody(64, true);
+        fnWrite(xBody);
+        return std::vector<u8>(xBody.GetBuffer(), xBody.GetBuffer() + xBody.GetPosition());
+    };
+    auto ActionTrigger = [&](s32 iBlock, u32 uAction, bool bDeactivate, s32 iTriggerVersion) {
+        return Body([&](Kelto_Chunk_Stream& x) {
+            x << 0u;
+            Talmor_LevelData_WriteTriggerParts(x, iBlock, iTriggerVersion);
+            x << uAction << bDeactivate;
+        });
+    };
+    Talmor_LevelData_WriteEntityBody(rxStream, TALMOR_LEVELDATA_ONCE_TRIGGER_GUID, KeltoEntityClass_ActionTrigger,
+                                     ActionTrigger(1, TALMOR_LEVELDATA_ONCE_ACTION, true, 6));
+    Talmor_LevelData_WriteEntityBody(rxStream, TALMOR_LEVELDATA_COUNTING_TRIGGER_GUID, KeltoEntityClass_ActionTrigger,
+                                     ActionTrigger(2, TALMOR_LEVELDATA_COUNTING_ACTION, false, 6));
+    Talmor_LevelData_WriteEntityBody(rxStream, TALMOR_LEVELDATA_COUNTED_TRIGGER_GUID, KeltoEntityClass_CountedTrigger,
+                                     Body([](Kelto_Chunk_Stream& x) {
+                                         Talmor_LevelData_WriteTriggerParts(x, -1);
+                                         // Version 3, counter 0, one enabled output (id 1) at 2 sending block 3.
+                                         x << (s32)3 << (s32)0 << 1u << 1u << (s32)2 << (u16)3 << (u16)1 << (s32)0;
+                                     }));
+    Talmor_LevelData_WriteEntityBody(rxStream, TALMOR_LEVELDATA_OLD_TRIGGER_GUID, KeltoEntityClass_ActionTrigger,
+                                     ActionTrigger(-1, 0x51A7FFFFu, true, 4));
 }
 
 // An entity as the level exporter places it: every placed entity is written, whatever the
@@ -273,9 +361,11 @@ inline std::vector<u8> Talmor_LevelData_BuildLevelFile(const Talmor_LevelData_Le
     Talmor_LevelData_WritePhysicsEnvironmentChunk(xFile);
     Talmor_LevelData_WriteStartPositionChunk(xFile, 1, Kelto_Vector_3(2.0f, 0.0f, 0.0f));
     Talmor_LevelData_WriteStartPositionChunk(xFile, 0, Kelto_Vector_3(-2.0f, 0.0f, 0.0f));
-    Talmor_LevelData_WriteStaticMessagesChunk(xFile);
+    Talmor_LevelData_WriteStaticMessagesChunk(xFile, KELTO_CHUNK_STATICMESSAGES_VERSION, rxLevel.bLevelLogic);
     Talmor_LevelData_WriteEntityChunk<Kelto_ServerEntity_FMVController>(xFile, TALMOR_LEVELDATA_CONTROLLER_GUID);
     Talmor_LevelData_WriteEntityChunk<Kelto_ServerEntity_FMVSpeaker>(xFile, TALMOR_LEVELDATA_SPEAKER_GUID);
+    if (rxLevel.bLevelLogic)
+        Talmor_LevelData_WriteLevelLogic(xFile);
     if (rxLevel.bDamagedChunks)
     {
         Talmor_LevelData_WriteEntityChunk<Kelto_ServerEntity_FMVController>(xFile, TALMOR_LEVELDATA_CONTROLLER_GUID);
@@ -299,6 +389,7 @@ inline std::vector<Talmor_LevelData_Level> Talmor_LevelData_DefaultLevels()
     ax[1].sMission = "TestLevel1";
     ax[1].sEnvironment = "TestGrounds";
     ax[1].sDisplayName = "Test Level One";
+    ax[1].bLevelLogic = true;
     ax[2].sMission = "TestLevel2";
     ax[2].sEnvironment = "TestGrounds";
     ax[2].sDisplayName = "Test Level Two";
