@@ -87,11 +87,13 @@ wait_for 60 "$LOG" "Loading finished." $((LOADS + 1)) || fail "the level did not
 wait_for 30 "$WORK/a/out" "action $COUNTING_ACTION sent" 2 || fail "the client did not name its actions"
 sleep 2
 
-# Each client machine gets the logic message twice: once from the one-shot trigger, once
-# from the counted trigger's output at 2.
+# Each client machine gets the logic message once from the one-shot trigger and once from
+# the counted trigger's output at 2.
 for c in a b; do
-    got="$(grep -cE "id $LOGIC_MESSAGE .* to 1 " "$WORK/$c/out")"
-    [ "$got" -eq 2 ] || fail "client $c got the logic message $got times, not twice: $(grep -E "id $LOGIC_MESSAGE " "$WORK/$c/out")"
+    for sender in "$ONCE_TRIGGER" "$COUNTED_TRIGGER"; do
+        got="$(grep -cE "id $LOGIC_MESSAGE .*from $sender to 1 " "$WORK/$c/out")"
+        [ "$got" -eq 1 ] || fail "client $c got the logic message from $sender $got times, not once: $(grep -E "id $LOGIC_MESSAGE " "$WORK/$c/out")"
+    done
 done
 AT="$(size "$OUT")"
 type_lines "Entity.GetProperty $ONCE_TRIGGER is active" "Entity.GetProperty $COUNTED_TRIGGER trigger counter"
