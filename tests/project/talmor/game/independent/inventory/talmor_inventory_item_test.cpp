@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "kelto/independent/chunksystem/kelto_chunk_memory_stream.h"
+#include "kelto/independent/core/kelto_hashedlocalisedtext.h"
 #include "support/kelto_test_asserts.h"
 #include "tests/project/talmor/game/independent/inventory/talmor_inventory_test_support.h"
 
@@ -363,4 +364,23 @@ TEST_F(TalmorInventoryItemTest, RequestsGoFromServerCopiesToTheMasterAndNotFromC
     EXPECT_FALSE(pxClientItem->RequestEndUsage(false, 1));
     EXPECT_TRUE(xCapture.Has("Cannot request begin-usage of an inventory-item from a client-side slave."));
     EXPECT_TRUE(xCapture.Has("Cannot request end-usage of an inventory-item from a client-side slave."));
+}
+
+TEST_F(TalmorInventoryItemTest, DisplayNamesComeFromTheFirstTextBankThatHasThem)
+{
+    const u32 NAME_TEXT = 0x00DD0001;
+    AddItemBlueprints({{ITEM, {{0x07D3E1FD, BlueprintValue::HASH, 0.0f, NAME_TEXT}}}, {ITEM + 1, {}}});
+    Kelto_HashedLocalisedText::AddPage(0x51, 1, 64)->AddString(0x0BAD, u"Other");
+    Kelto_HashedLocalisedText::AddPage(0x52, 1, 64)->AddString(NAME_TEXT, u"Rifle");
+    EXPECT_EQ(std::u16string(Talmor_Inventory_Item::LookupDisplayName(
+                  Kelto_Blueprint_System::GetBlueprint(I::uITEM_BLUEPRINT_TYPE, ITEM))),
+              u"Rifle");
+    EXPECT_EQ(Talmor_Inventory_Item::LookupDisplayName(nullptr), nullptr);
+    Copy xCopy;
+    TestItem* pxNamed = new TestItem(xCopy.pxGroup, ITEM);
+    TestItem* pxUnnamed = new TestItem(xCopy.pxGroup, ITEM + 1);
+    EXPECT_EQ(std::u16string(pxNamed->GetDisplayName()), u"Rifle");
+    EXPECT_EQ(std::u16string(pxUnnamed->GetDisplayName()), u"????");
+    Kelto_HashedLocalisedText::ReleaseAll();
+    Kelto_Blueprint_System::Shutdown();
 }
