@@ -7,6 +7,8 @@
 #include "kelto/independent/entity/triggers/kelto_serverentity_countedtrigger.h"
 #include "kelto/independent/entity/triggers/kelto_serverentity_logictrigger.h"
 #include "kelto/independent/entity/triggers/kelto_serverentity_splitterblock.h"
+#include "kelto/independent/entity/triggers/kelto_serverentity_timelinetrigger.h"
+#include "kelto/independent/entity/triggers/kelto_serverentity_timetrigger.h"
 
 #include <cstring>
 
@@ -87,10 +89,9 @@ void Kelto_EntityClass_Registry::RegisterEngineClasses()
     Project_RegisterClasses();
     // The engine's attempts at IDs the game took are expected, not news.
     s.bReporting = false;
-    // Waiting for the trigger and world systems: the server classes 1 Kelto_ServerEntity_TimeTrigger::Create,
+    // Waiting for the trigger and world systems: the server classes
     // 6 Kelto_ServerEntity_FlowGraphBlock::Create, 14 Kelto_ServerEntity_SoundController::Create,
-    // 28 Kelto_ServerEntity_FMVTrigger::Create, 35 Kelto_ServerEntity_LookAtTrigger::Create,
-    // 42 Kelto_ServerEntity_TimelineTrigger::Create, 52 Kelto_ServerEntity_ProxyTrigger::Create,
+    // 28 Kelto_ServerEntity_FMVTrigger::Create, 35 Kelto_ServerEntity_LookAtTrigger::Create, 52 Kelto_ServerEntity_ProxyTrigger::Create,
     // 70 Kelto_ServerEntity_DebugWaypointTrigger::Create, 77 Kelto_ServerEntity_WaypointBlockerVolume::Create,
     // 84 Kelto_ServerEntity_DynamicMusicTrigger::Create, 87 Kelto_ServerEntity_EffectVolume::Create,
     // and 96 Kelto_ServerEntity_ProxyVolume::Create.
@@ -123,6 +124,10 @@ void Kelto_EntityClass_Registry::RegisterEngineClasses()
     RegisterServerClass(KeltoEntityClass_FMVController, "KeltoEntityClass_FMVController", &Kelto_ServerEntity_FMVController::Create,
                         nullptr);
     RegisterServerClass(KeltoEntityClass_FMVSpeaker, "KeltoEntityClass_FMVSpeaker", &Kelto_ServerEntity_FMVSpeaker::Create, nullptr);
+    RegisterServerClass(KeltoEntityClass_TimeTrigger, "KeltoEntityClass_TimeTrigger",
+                        &Kelto_ServerEntity_TimeTrigger::Create, nullptr);
+    RegisterServerClass(KeltoEntityClass_TimelineTrigger, "KeltoEntityClass_TimelineTrigger",
+                        &Kelto_ServerEntity_TimelineTrigger::Create, nullptr);
     RegisterServerClass(KeltoEntityClass_SplitterBlock, "KeltoEntityClass_SplitterBlock",
                         &Kelto_ServerEntity_SplitterBlock::Create, nullptr);
     RegisterServerClass(KeltoEntityClass_CountedTrigger, "KeltoEntityClass_CountedTrigger",
