@@ -4,7 +4,7 @@
 // base, the client volume trigger), or a client volume trigger's create message followed by
 // messages 2, 3, 4, 5 and 10 and a few updates. What was read is written again and read
 // back into a fresh object of the same class. The level-logic classes (counted, clock and
-// logic triggers, splitter blocks) also take a message of the next byte's choice with the
+// logic, time and timeline triggers, splitter blocks) also take a message of the next byte's choice with the
 // rest as its data. Every message must be back in the pool.
 #include <cstddef>
 #include <cstdint>
@@ -20,6 +20,8 @@
 #include "kelto/independent/entity/triggers/kelto_serverentity_countedtrigger.h"
 #include "kelto/independent/entity/triggers/kelto_serverentity_logictrigger.h"
 #include "kelto/independent/entity/triggers/kelto_serverentity_splitterblock.h"
+#include "kelto/independent/entity/triggers/kelto_serverentity_timelinetrigger.h"
+#include "kelto/independent/entity/triggers/kelto_serverentity_timetrigger.h"
 #include "kelto/independent/entity/triggers/kelto_serverentity_volumetrigger.h"
 #include "kelto/independent/network/kelto_network.h"
 #include "kelto/pc-cli/core/kelto_platform_core.h"
@@ -102,7 +104,12 @@ template <class T> void ReadWriteReadAndMessage(const uint8_t* pucData, size_t u
                                    KELTO_MSG_COUNTEDTRIGGER_SETCOUNTER, KELTO_MSG_COUNTEDTRIGGER_ENABLEMESSAGE,
                                    KELTO_MSG_COUNTEDTRIGGER_DISABLEMESSAGE, KELTO_MSG_COUNTEDTRIGGER_SETTRIGGERCOUNT,
                                    KELTO_MSG_COUNTEDTRIGGER_ADDCOUNTER, KELTO_MSG_SPLITTER_TRIGGEROUTPUT,
-                                   KELTO_MSG_TRIGGER, KELTO_MSG_UNTRIGGER};
+                                   KELTO_MSG_TRIGGER, KELTO_MSG_UNTRIGGER, KELTO_MSG_TIMELINETRIGGER_ENABLEMESSAGE,
+                                   KELTO_MSG_TIMELINETRIGGER_DISABLEMESSAGE, KELTO_MSG_SETTIMER,
+                                   KELTO_MSG_TIMETRIGGER_SETTRIGGERTIME, KELTO_MSG_TIMELINETRIGGER_SETTRIGGERTIME,
+                                   KELTO_MSG_PAUSETIMER, KELTO_MSG_UNPAUSETIMER, KELTO_MSG_TIMETRIGGER_ADDTIME,
+                                   KELTO_MSG_TIMETRIGGER_ADDTOTRIGGERTIME, KELTO_MSG_TIMELINETRIGGER_ADDTIME,
+                                   KELTO_MSG_TIMELINETRIGGER_ADDTOTRIGGERTIME};
     const u16 usID = s_ausIDs[pucData[0] % (sizeof(s_ausIDs) / sizeof(s_ausIDs[0]))];
     const u32 uMessageSize = pucData[1] % 16;
     const size_t uChunk = uSize - 2 > uMessageSize ? uSize - 2 - uMessageSize : 0;
@@ -174,8 +181,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pucData, size_t uSize)
     StartServer();
     const uint8_t* pucRest = pucData + 1;
     const size_t uRest = uSize - 1;
-    switch (pucData[0] % 11)
+    switch (pucData[0] % 13)
     {
+    case 11:
+        ReadWriteReadAndMessage<Kelto_ServerEntity_TimeTrigger>(pucRest, uRest, KeltoEntityClass_TimeTrigger);
+        break;
+    case 12:
+        ReadWriteReadAndMessage<Kelto_ServerEntity_TimelineTrigger>(pucRest, uRest, KeltoEntityClass_TimelineTrigger);
+        break;
     case 7:
         ReadWriteReadAndMessage<Kelto_ServerEntity_CountedTrigger>(pucRest, uRest, KeltoEntityClass_CountedTrigger);
         break;
