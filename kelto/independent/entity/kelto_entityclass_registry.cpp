@@ -1,4 +1,6 @@
 #include "kelto/independent/entity/kelto_entityclass_registry.h"
+#include "kelto/independent/entity/consolevar/kelto_cliententity_consolevar.h"
+#include "kelto/independent/entity/consolevar/kelto_serverentity_consolevar.h"
 #include "kelto/independent/entity/fmvcontroller/kelto_fmvcontroller.h"
 #include "kelto/independent/entity/physicalobject/kelto_serverentity_physicalobject.h"
 #include "kelto/independent/entity/triggers/kelto_cliententity_volumetrigger.h"
@@ -103,7 +105,7 @@ void Kelto_EntityClass_Registry::RegisterEngineClasses()
     // 68 Kelto_ServerEntity_Teleporter::Create, 71 Kelto_ServerEntity_DynamicLight::Create with
     // Kelto_ServerEntity_DynamicLight::RegisterUpdateMessage,
     // 72 Kelto_ServerEntity_ForceField_Conveyor::Create, 73 Kelto_ServerEntity_AttractorController::Create,
-    // 74 Kelto_ServerEntity_ConsoleVar::Create, 75 Kelto_ServerEntity_LightShaft::Create,
+    // 75 Kelto_ServerEntity_LightShaft::Create,
     // 76 Kelto_ServerEntity_StreamingBackgroundSoundController::Create, 79 Kelto_ServerEntity_Objective::Create
     // with Kelto_ServerEntity_Objective::RegisterUpdateMessage,
     // 85 Kelto_ServerEntity_DialogueController::Create, 93 Kelto_ServerEntity_DialogueGraph::Create,
@@ -124,6 +126,8 @@ void Kelto_EntityClass_Registry::RegisterEngineClasses()
     RegisterServerClass(KeltoEntityClass_FMVController, "KeltoEntityClass_FMVController", &Kelto_ServerEntity_FMVController::Create,
                         nullptr);
     RegisterServerClass(KeltoEntityClass_FMVSpeaker, "KeltoEntityClass_FMVSpeaker", &Kelto_ServerEntity_FMVSpeaker::Create, nullptr);
+    RegisterServerClass(KeltoEntityClass_ConsoleVar, "KeltoEntityClass_ConsoleVar",
+                        &Kelto_ServerEntity_ConsoleVar::Create, nullptr);
     RegisterServerClass(KeltoEntityClass_TimeTrigger, "KeltoEntityClass_TimeTrigger",
                         &Kelto_ServerEntity_TimeTrigger::Create, nullptr);
     RegisterServerClass(KeltoEntityClass_TimelineTrigger, "KeltoEntityClass_TimelineTrigger",
@@ -149,13 +153,14 @@ void Kelto_EntityClass_Registry::RegisterEngineClasses()
     // 71 Kelto_ClientEntity_DynamicLight::CreateFromCreateMessage,
     // 75 Kelto_ClientEntity_LightShaft::CreateFromCreateMessage,
     // 79 Kelto_ClientEntity_Objective::CreateFromCreateMessage,
-    // 15 Kelto_ClientEntity_AnimPreviewObject::CreateFromChunk and
-    // 74 Kelto_ClientEntity_ConsoleVar::CreateFromChunk.
+    // and 15 Kelto_ClientEntity_AnimPreviewObject::CreateFromChunk.
     // Waiting for the location nodes: the client class 41 Kelto_ClientEntity_StartPoint::CreateFromChunk.
     // Waiting for the client-side containers: the client class
     // 83 Kelto_ClientEntity_Container::CreateFromCreateMessage.
     RegisterClientClass(KeltoEntityClass_FMVController, "KeltoEntityClass_FMVController", nullptr, nullptr,
                         &Kelto_ClientEntity_FMVController::CreateFromChunk);
+    RegisterClientClass(KeltoEntityClass_ConsoleVar, "KeltoEntityClass_ConsoleVar", nullptr, nullptr,
+                        &Kelto_ClientEntity_ConsoleVar::CreateFromChunk);
     // The game's client volume trigger wins.
     RegisterClientClass(KeltoEntityClass_VolumeTrigger, "KeltoEntityClass_VolumeTrigger", nullptr,
                         &Kelto_ClientEntity_VolumeTrigger::CreateFromCreateMessage, nullptr);
