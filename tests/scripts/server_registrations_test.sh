@@ -12,6 +12,11 @@ expected=(
   "Kelto_Chunk_MetaTag_Library_Animation::Process"
   "Kelto_Chunk_DLC_RetailUnit::Process"
   "Kelto_Chunk_HashedLocalisedText::Process"
+  "Kelto_Chunk_Entity::Process"
+  "Kelto_Chunk_StaticMessages::Process"
+  "Kelto_Chunk_Environment_ModuleList::Process"
+  "Kelto_Chunk_PhysicsEnvironment::Process"
+  "Kelto_Chunk_StartPosition::Process"
   "s_xCollectionRegistrar"
   "s_xCollectionCacheRegistrar"
   "s_xAndRegistrar"
@@ -40,7 +45,7 @@ done
 # Every self-registering object in the tree must be on the list above.
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
 count=$(grep -rlE "Kelto_Chunk_ReaderRegistrar [a-zA-Z_]+\(|Kelto_ClassFactory_Registrar<|Kelto_OnlineAPI_Registrar<" "$root/kelto" "$root/project" --include=*.cpp | wc -l)
-if [ "$count" -ne 10 ]; then
+if [ "$count" -ne 14 ]; then
   echo "self-registering source files changed ($count); update this test's list"
   missing=1
 fi

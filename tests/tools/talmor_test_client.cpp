@@ -15,6 +15,8 @@
 //   --password TEXT  joins with the lobby password TEXT.
 //   --forge      with its loadout also sends the server what only the server's level and
 //                its own actor may send: an END_LEVEL (player down) and 200 FORCE_STATEs.
+//   --action HASH  once the match has started, names the level action HASH (hex) to the server as
+//                game code does; repeatable, one every 300 ms in the order given.
 //   --at-once    joins the game the moment the lobby says it has started, and makes one
 //                attempt only: a refused or lost attempt prints "game connection failed
 //                reason N" and ends the client.
@@ -28,6 +30,7 @@
 #include <cstring>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "kelto/independent/interface/kelto_console_testsupport.h"
 #include "kelto/independent/core/kelto_classifiedlist_system.h"
@@ -35,6 +38,7 @@
 #include "kelto/independent/entity/kelto_entity_client.h"
 #include "kelto/independent/entity/kelto_entity_system.h"
 #include "kelto/independent/entity/kelto_entityclass_registry.h"
+#include "kelto/independent/entity/triggers/kelto_serverentity_actiontrigger.h"
 #include "kelto/independent/interface/kelto_commandconsole.h"
 #include "kelto/independent/network/kelto_message.h"
 #include "kelto/independent/network/kelto_network.h"
@@ -271,7 +275,7 @@ int main(int iArgc, char** pszArgv)
     if (iArgc < 4)
     {
         std::fprintf(stderr, "usage: %s <lobby TCP port> <game UDP port> <seconds> [--chat TEXT] [--hold S] %s\n",
-                     pszArgv[0], "[--leave-lobby] [--forge] [--at-once]");
+                     pszArgv[0], "[--leave-lobby] [--forge] [--action HASH]... [--at-once]");
         return 2;
     }
     const u16 usLobbyPort = static_cast<u16>(std::atoi(pszArgv[1]));
@@ -282,6 +286,7 @@ int main(int iArgc, char** pszArgv)
     bool bLeaveLobby = false;
     std::u16string sPassword;
     bool bForge = false;
+    std::vector<u32> auActions;
     for (int i = 4; i < iArgc; ++i)
     {
         const std::string sOption = pszArgv[i];
@@ -298,6 +303,8 @@ int main(int iArgc, char** pszArgv)
             sPassword = Widen(pszArgv[++i]);
         else if (sOption == "--forge")
             bForge = true;
+        else if (sOption == "--action" && i + 1 < iArgc)
+            auActions.push_back((u32)std::strtoul(pszArgv[++i], nullptr, 16));
         else
             ParseGameConnectOption(sOption);
     }
@@ -345,6 +352,8 @@ int main(int iArgc, char** pszArgv)
     bool bLobbyLeft = false;
     RecordedPlayer* pxPlayer = nullptr;
     auto xRetryAt = std::chrono::steady_clock::now();
+    size_t uActionsSent = 0;
+    auto xNextAction = std::chrono::steady_clock::now();
     while (std::chrono::steady_clock::now() < xEnd)
     {
         Frame();
@@ -407,6 +416,13 @@ int main(int iArgc, char** pszArgv)
             bChatSent = Kelto_Chat::SendText(sChat.c_str(), fWait);
             if (bChatSent)
                 Say("chat sent\n");
+        }
+        if (g_xProgress.bStartMatch && uActionsSent < auActions.size() && xNow >= xNextAction)
+        {
+            Kelto_ServerEntity_ActionTrigger::TriggerAction(auActions[uActionsSent]);
+            Say("action %08x sent\n", (unsigned)auActions[uActionsSent]);
+            ++uActionsSent;
+            xNextAction = xNow + std::chrono::milliseconds(300);
         }
         if (bCreated && bLeaveLobby && !bLobbyLeft)
         {

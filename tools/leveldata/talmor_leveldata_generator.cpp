@@ -1,6 +1,6 @@
 // Writes the level data the server reads at start-up into a data folder (the server's
-// working directory): "DLCData/levels.mdat" with the level metadata and an empty level
-// file "envs/<Environment>/<Mission>.pc" for each level.
+// working directory): "DLCData/levels.mdat" with the level metadata and the level file
+// "envs/<Environment>/<Mission>.pc" of each level.
 //
 // Usage: talmor_leveldata_generator <data folder>
 
@@ -47,8 +47,9 @@ int main(int iArgc, char** ppcArgv)
     const std::filesystem::path xRoot(ppcArgv[1]);
     const std::vector<Talmor_LevelData_Level> axLevels = Talmor_LevelData_DefaultLevels();
     bool bWritten = WriteFile(xRoot / "DLCData" / "levels.mdat", Talmor_LevelData_BuildMetadataFile(axLevels));
-    const std::vector<u8> aucLevel = Talmor_LevelData_BuildLevelFile();
     for (const Talmor_LevelData_Level& rxLevel : axLevels)
-        bWritten = WriteFile(xRoot / "envs" / rxLevel.sEnvironment / (rxLevel.sMission + ".pc"), aucLevel) && bWritten;
+        bWritten = WriteFile(xRoot / "envs" / rxLevel.sEnvironment / (rxLevel.sMission + ".pc"),
+                             Talmor_LevelData_BuildLevelFile(rxLevel)) &&
+                   bWritten;
     return bWritten ? 0 : 1;
 }

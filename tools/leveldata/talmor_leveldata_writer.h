@@ -3,20 +3,32 @@
 
 // Writes level data in the forms the server reads: the level-metadata file (".mdat": a
 // blueprint chunk with each level's metadata blueprint, a text chunk with the display
-// names and one enciphered "dlcl" asset chunk per level) and a level file. Used by the
-// build's level-data generator and by the tests.
+// names and one enciphered "dlcl" asset chunk per level) and the level files (the level's
+// environment with its static floor and start positions, its static messages and its
+// entities, written with the engine's own writers). Used by the build's level-data
+// generator, the tests and the fuzz target's seeds.
 
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "kelto/independent/chunksystem/kelto_chunk_entity.h"
+#include "kelto/independent/chunksystem/kelto_chunk_environment.h"
 #include "kelto/independent/chunksystem/kelto_chunk_memory_stream.h"
+#include "kelto/independent/chunksystem/kelto_chunk_staticmessages.h"
 #include "kelto/independent/chunksystem/kelto_chunk_stream.h"
+#include "kelto/independent/core/kelto_classifiedlist_system.h"
 #include "kelto/independent/core/kelto_encrypt.h"
 #include "kelto/independent/core/kelto_hashid.h"
+#include "kelto/independent/entity/fmvcontroller/kelto_fmvcontroller.h"
+#include "kelto/independent/entity/kelto_entity_server.h"
+#include "kelto/independent/entity/kelto_staticmessageblock.h"
+#include "kelto/independent/network/kelto_message.h"
 #include "kelto/independent/network/kelto_nettransport_system.h"
 #include "project/talmor/game/independent/chunksystem/talmor_chunk_projectchunks.h"
 #include "project/talmor/game/independent/dlc/dlc_assets/talmor_asset_metadata_level.h"
+#include "tests/support/kelto_test_collisionmesh.h"
+#include "tests/support/kelto_test_physicsenvironment.h"
 
 struct Talmor_LevelData_Level
 {
@@ -26,7 +38,27 @@ struct Talmor_LevelData_Level
     int iGameMode = 0;
     int iNumPlayers = 2;
     bool bDefault = false;
+    // Chunks a damaged export leaves (a repeated entity, a chunk code no reader knows), with
+    // one more entity after them.
+    bool bDamagedChunks = false;
+    // Level logic: action triggers (one with an old trigger part) and a counted trigger whose
+    // static messages reach every client machine.
+    bool bLevelLogic = false;
 };
+
+// The GUIDs of the level's entities.
+static const u32 TALMOR_LEVELDATA_CONTROLLER_GUID = 2001;
+static const u32 TALMOR_LEVELDATA_SPEAKER_GUID = 2002;
+static const u32 TALMOR_LEVELDATA_LATE_SPEAKER_GUID = 2003;
+// The level-logic entities and the action hashes their triggers answer to.
+static const u32 TALMOR_LEVELDATA_ONCE_TRIGGER_GUID = 3001;
+static const u32 TALMOR_LEVELDATA_COUNTING_TRIGGER_GUID = 3002;
+static const u32 TALMOR_LEVELDATA_COUNTED_TRIGGER_GUID = 3003;
+static const u32 TALMOR_LEVELDATA_OLD_TRIGGER_GUID = 3004;
+static const u32 TALMOR_LEVELDATA_ONCE_ACTION = 0x51A70001u;
+static const u32 TALMOR_LEVELDATA_COUNTING_ACTION = 0x51A70002u;
+// What the level logic sends every client machine.
+static const u16 TALMOR_LEVELDATA_LOGIC_MESSAGE = 0x8001; // TALMOR_MSGID_SAVECHECKPOINT
 
 // The blueprint type of the level-metadata blueprints, the page of the display names.
 static const u32 TALMOR_LEVELDATA_BLUEPRINT_TYPE = 0x4C564D44u;
@@ -150,11 +182,198 @@ inline std::vector<u8> Talmor_LevelData_BuildMetadataFile(const std::vector<Talm
     return Talmor_LevelData_Bytes(xFile);
 }
 
-// A level file with no content yet: the data-file magic and the end of the chunks.
-inline std::vector<u8> Talmor_LevelData_BuildLevelFile()
+// The level's floor: a square of 200 by 200 at height 0, its corners in the order both the
+// collision mesh and the physics environment store.
+inline std::vector<Kelto_Vector_3> Talmor_LevelData_FloorCorners()
 {
-    Kelto_Chunk_Memory_Stream xFile(64, true);
+    return {Kelto_Vector_3(-100, 0, -100), Kelto_Vector_3(-100, 0, 100), Kelto_Vector_3(100, 0, 100),
+            Kelto_Vector_3(100, 0, -100)};
+}
+
+// An "EMOD" chunk (version 7) naming the environment, with one module whose collision mesh
+// is the floor.
+inline void Talmor_LevelData_WriteEnvironmentChunk(Kelto_Chunk_Stream& rxStream, const std::string& sEnvironment,
+                                                   u32 uVersion = KELTO_CHUNK_ENVIRONMENT_MODULELIST_VERSION)
+{
+    Kelto_TestMeshData xMesh;
+    xMesh.axVertices = Talmor_LevelData_FloorCorners();
+    xMesh.AddQuad(0, 1, 2, 3);
+    const std::vector<u8> aucMesh = Kelto_TestWriteCollisionMesh(xMesh, Kelto_CollisionMesh::NEWEST_VERSION);
+    rxStream.BeginChunk(KELTO_CHUNK_ID('E', 'M', 'O', 'D'), uVersion, 0);
+    rxStream << 1u;
+    rxStream.WriteChunkString(sEnvironment.c_str(), (u32)sEnvironment.size());
+    rxStream.WriteChunkString("floor", 5);
+    rxStream << 0.0f << 0.0f << 0.0f;
+    // Region 0, required regions {0}, no third value.
+    rxStream << 0u << 1u << 0u;
+    if (uVersion == 7)
+        rxStream << 0u;
+    rxStream << (s32)aucMesh.size();
+    rxStream.Write((u32)aucMesh.size(), aucMesh.data());
+    rxStream.EndChunk();
+}
+
+// A "PHEN" chunk (version 8): the floor as the static geometry bodies collide with.
+inline void Talmor_LevelData_WritePhysicsEnvironmentChunk(Kelto_Chunk_Stream& rxStream,
+                                                          u32 uVersion = KELTO_CHUNK_PHYSICSENVIRONMENT_VERSION)
+{
+    std::vector<Kelto_TestEnvironmentPolygon> axPolys = {Kelto_TestQuad(0, 1, 2, 3)};
+    const std::vector<u8> aucBody = Kelto_TestEnvironment_Write(axPolys, Talmor_LevelData_FloorCorners());
+    rxStream.BeginChunk(KELTO_CHUNK_ID('P', 'H', 'E', 'N'), uVersion, 0);
+    rxStream.Write((u32)aucBody.size(), aucBody.data());
+    rxStream.EndChunk();
+}
+
+// An "STPS" chunk (version 3): a start position facing along z, standing on the floor.
+inline void Talmor_LevelData_WriteStartPositionChunk(Kelto_Chunk_Stream& rxStream, u32 uIndex, const Kelto_Vector_3& xPosition,
+                                                     u32 uVersion = 3)
+{
+    rxStream.BeginChunk(KELTO_CHUNK_ID('S', 'T', 'P', 'S'), uVersion, 0);
+    for (f32 f : {1.0f, 0.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 0.0f, 1.0f})
+        rxStream << f;
+    rxStream << xPosition.x << xPosition.y << xPosition.z;
+    if (uVersion >= 2)
+        rxStream << uIndex;
+    if (uVersion >= 3)
+        rxStream << 0u;
+    rxStream.EndChunk();
+}
+
+// An "SMSG" chunk (version 11): block 0 locks the controller's movie; with level logic,
+// block 1 and block 3 send the logic message to every client machine and block 2 triggers
+// the counted trigger.
+inline void Talmor_LevelData_WriteStaticMessagesChunk(Kelto_Chunk_Stream& rxStream,
+                                                      u32 uVersion = KELTO_CHUNK_STATICMESSAGES_VERSION,
+                                                      bool bLevelLogic = false)
+{
+    struct Message
+    {
+        u16 usID;
+        u32 uTo;
+    };
+    std::vector<Message> axBlocks = {{(u16)KELTO_MSG_LOCK, TALMOR_LEVELDATA_CONTROLLER_GUID}};
+    if (bLevelLogic)
+    {
+        axBlocks.push_back({TALMOR_LEVELDATA_LOGIC_MESSAGE, (u32)KELTO_GUID_ALL_CLIENTMACHINES});
+        axBlocks.push_back({(u16)KELTO_MSG_TRIGGER, TALMOR_LEVELDATA_COUNTED_TRIGGER_GUID});
+        axBlocks.push_back({TALMOR_LEVELDATA_LOGIC_MESSAGE, (u32)KELTO_GUID_ALL_CLIENTMACHINES});
+    }
+    rxStream.BeginChunk(KELTO_CHUNK_ID('S', 'M', 'S', 'G'), uVersion, 0);
+    rxStream << (u32)axBlocks.size();
+    for (const Message& x : axBlocks)
+    {
+        rxStream << (s32)iKELTO_STATICMESSAGEBLOCK_VERSION << (s32)KELTO_CHUNK_STATICMESSAGES_VERSION << 0u << 1u;
+        rxStream << x.usID << (u16)0 << x.uTo << 0.0f << 1.0f << 0u;
+    }
+    rxStream.EndChunk();
+}
+
+// An "ENTI" chunk of a server-only entity whose body is given whole.
+inline void Talmor_LevelData_WriteEntityBody(Kelto_Chunk_Stream& rxStream, u32 uGuid, u16 usClassification,
+                                             const std::vector<u8>& aucBody)
+{
+    rxStream.BeginChunk(KELTO_CHUNK_ID('E', 'N', 'T', 'I'), Kelto_Chunk_Entity::VERSION,
+                        Kelto_Chunk_Entity::FLAG_NO_CLIENT_ENTITY);
+    rxStream << uGuid << usClassification;
+    rxStream.WriteAlignmentPadding();
+    rxStream.Write((u32)aucBody.size(), aucBody.data());
+    rxStream.WriteAlignmentPadding();
+    rxStream.EndChunk();
+}
+
+// The activatable part (version 4, active) with its server-entity part, event 2 (triggered)
+// bound to the block given (none: no events), and the trigger part of that version.
+inline void Talmor_LevelData_WriteTriggerParts(Kelto_Chunk_Stream& rxStream, s32 iTriggedBlock, s32 iTriggerVersion = 6)
+{
+    rxStream << (s32)4 << (s32)6 << 0u << 0u << (u8)1 << (u8)1 << true;
+    rxStream << (s32)(iTriggedBlock >= 0 ? 1 : 0);
+    if (iTriggedBlock >= 0)
+        rxStream << (u16)2 << (u16)iTriggedBlock;
+    rxStream << iTriggerVersion;
+    if (iTriggerVersion < 5)
+        for (int i = 0; i < 5; ++i)
+            rxStream << (u8)0;
+    rxStream.WriteAlignmentPadding();
+}
+
+// The level-logic entities: a one-shot action trigger sending block 1, a repeating one
+// triggering the counted trigger (block 2), the counted trigger whose output at 2 sends
+// block 3, and an action trigger exported with an old trigger part.
+inline void Talmor_LevelData_WriteLevelLogic(Kelto_Chunk_Stream& rxStream)
+{
+    auto Body = [](auto fnWrite) {
+        Kelto_Chunk_Memory_Stream xBody(64, true);
+        fnWrite(xBody);
+        return std::vector<u8>(xBody.GetBuffer(), xBody.GetBuffer() + xBody.GetPosition());
+    };
+    auto ActionTrigger = [&](s32 iBlock, u32 uAction, bool bDeactivate, s32 iTriggerVersion) {
+        return Body([&](Kelto_Chunk_Stream& x) {
+            x << 0u;
+            Talmor_LevelData_WriteTriggerParts(x, iBlock, iTriggerVersion);
+            x << uAction << bDeactivate;
+        });
+    };
+    Talmor_LevelData_WriteEntityBody(rxStream, TALMOR_LEVELDATA_ONCE_TRIGGER_GUID, KeltoEntityClass_ActionTrigger,
+                                     ActionTrigger(1, TALMOR_LEVELDATA_ONCE_ACTION, true, 6));
+    Talmor_LevelData_WriteEntityBody(rxStream, TALMOR_LEVELDATA_COUNTING_TRIGGER_GUID, KeltoEntityClass_ActionTrigger,
+                                     ActionTrigger(2, TALMOR_LEVELDATA_COUNTING_ACTION, false, 6));
+    Talmor_LevelData_WriteEntityBody(rxStream, TALMOR_LEVELDATA_COUNTED_TRIGGER_GUID, KeltoEntityClass_CountedTrigger,
+                                     Body([](Kelto_Chunk_Stream& x) {
+                                         Talmor_LevelData_WriteTriggerParts(x, -1);
+                                         // Version 3, counter 0, one enabled output (id 1) at 2 sending block 3.
+                                         x << (s32)3 << (s32)0 << 1u << 1u << (s32)2 << (u16)3 << (u16)1 << (s32)0;
+                                     }));
+    Talmor_LevelData_WriteEntityBody(rxStream, TALMOR_LEVELDATA_OLD_TRIGGER_GUID, KeltoEntityClass_ActionTrigger,
+                                     ActionTrigger(-1, 0x51A7FFFFu, true, 4));
+}
+
+// An entity as the level exporter places it: every placed entity is written, whatever the
+// class says about saving it.
+template <class TEntity> class Talmor_LevelData_Placed : public TEntity
+{
+public:
+    explicit Talmor_LevelData_Placed(u32 uGuid) : TEntity(uGuid) {}
+    bool IsWrittenToEntityChunk() override { return true; }
+};
+
+// One "ENTI" chunk of a placed entity of the class, written by the entity itself.
+template <class TEntity> void Talmor_LevelData_WriteEntityChunk(Kelto_Chunk_Stream& rxStream, u32 uGuid)
+{
+    const bool bListsWereUp = Kelto_ClassifiedList_System::IsInitialised();
+    if (!bListsWereUp)
+        Kelto_ClassifiedList_System::Initialise();
+    Talmor_LevelData_Placed<TEntity>* pxEntity = new Talmor_LevelData_Placed<TEntity>(uGuid);
+    Kelto_Chunk_Entity::WriteToChunkStream(pxEntity, rxStream);
+    pxEntity->PreDestructionShutdown();
+    delete pxEntity;
+    if (!bListsWereUp)
+        Kelto_ClassifiedList_System::Shutdown();
+}
+
+// A level file: its environment, floor and two start positions (the highest index first, so
+// the table is sized once), its static messages and entities; a damaged level adds a repeat
+// of the controller's chunk and a chunk code no reader knows before its last entity.
+inline std::vector<u8> Talmor_LevelData_BuildLevelFile(const Talmor_LevelData_Level& rxLevel)
+{
+    Kelto_Chunk_Memory_Stream xFile(1024, true);
     Talmor_LevelData_WriteMagic(xFile);
+    Talmor_LevelData_WriteEnvironmentChunk(xFile, rxLevel.sEnvironment);
+    Talmor_LevelData_WritePhysicsEnvironmentChunk(xFile);
+    Talmor_LevelData_WriteStartPositionChunk(xFile, 1, Kelto_Vector_3(2.0f, 0.0f, 0.0f));
+    Talmor_LevelData_WriteStartPositionChunk(xFile, 0, Kelto_Vector_3(-2.0f, 0.0f, 0.0f));
+    Talmor_LevelData_WriteStaticMessagesChunk(xFile, KELTO_CHUNK_STATICMESSAGES_VERSION, rxLevel.bLevelLogic);
+    Talmor_LevelData_WriteEntityChunk<Kelto_ServerEntity_FMVController>(xFile, TALMOR_LEVELDATA_CONTROLLER_GUID);
+    Talmor_LevelData_WriteEntityChunk<Kelto_ServerEntity_FMVSpeaker>(xFile, TALMOR_LEVELDATA_SPEAKER_GUID);
+    if (rxLevel.bLevelLogic)
+        Talmor_LevelData_WriteLevelLogic(xFile);
+    if (rxLevel.bDamagedChunks)
+    {
+        Talmor_LevelData_WriteEntityChunk<Kelto_ServerEntity_FMVController>(xFile, TALMOR_LEVELDATA_CONTROLLER_GUID);
+        xFile.BeginChunk(KELTO_CHUNK_ID('A', 'B', 'C', 'D'), 0, 0);
+        xFile << 0u;
+        xFile.EndChunk();
+        Talmor_LevelData_WriteEntityChunk<Kelto_ServerEntity_FMVSpeaker>(xFile, TALMOR_LEVELDATA_LATE_SPEAKER_GUID);
+    }
     Talmor_LevelData_WriteEnd(xFile);
     return Talmor_LevelData_Bytes(xFile);
 }
@@ -170,9 +389,11 @@ inline std::vector<Talmor_LevelData_Level> Talmor_LevelData_DefaultLevels()
     ax[1].sMission = "TestLevel1";
     ax[1].sEnvironment = "TestGrounds";
     ax[1].sDisplayName = "Test Level One";
+    ax[1].bLevelLogic = true;
     ax[2].sMission = "TestLevel2";
     ax[2].sEnvironment = "TestGrounds";
     ax[2].sDisplayName = "Test Level Two";
+    ax[2].bDamagedChunks = true;
     return ax;
 }
 

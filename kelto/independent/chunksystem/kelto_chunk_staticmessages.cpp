@@ -2,17 +2,58 @@
 
 #include <vector>
 
+#include "kelto/independent/chunksystem/kelto_chunk_loader.h"
 #include "kelto/independent/chunksystem/kelto_chunk_memory_stream.h"
 #include "kelto/independent/chunksystem/kelto_chunk_saveblock_stream.h"
 #include "kelto/independent/chunksystem/kelto_saveblock.h"
 #include "kelto/independent/debugging/kelto_assert.h"
 #include "kelto/independent/entity/kelto_staticmessage.h"
+#include "kelto/independent/entity/kelto_staticmessageblock.h"
 #include "kelto/independent/entity/staticmessages/kelto_staticmessage_catalogue.h"
 
 namespace
 {
 s32 g_iCurrentVersion = KELTO_CHUNK_STATICMESSAGES_VERSION;
+
+bool ReadStaticMessagesChunk(u32* puHeader, Kelto_Chunk_Stream& xStream)
+{
+    return Kelto_Chunk_StaticMessages::Process(puHeader, xStream);
+}
+const Kelto_Chunk_ReaderRegistrar g_xRegistrar(KELTO_CHUNK_ID('S', 'M', 'S', 'G'), &ReadStaticMessagesChunk);
 } // namespace
+
+bool Kelto_Chunk_StaticMessages::Process(const u32* puHeader, Kelto_Chunk_Stream& xStream)
+{
+    const s32 Version = (s32)puHeader[2];
+    const u32 uNumBlocks = puHeader[4];
+    if (Version < OLDEST_VERSION)
+    {
+        KELTO_ASSERT(false, "Static message chunk is too old. You'll need to do a new export.");
+        return false;
+    }
+    KELTO_ASSERT(Version <= KELTO_CHUNK_STATICMESSAGES_VERSION, "Unknown chunk version");
+
+    Kelto_StaticMessage_Handler& rxHandler = Kelto_StaticMessage_System::GetCurrentHandler();
+    // A second table would be read over the first, whose blocks the level's entities already
+    // name: the first one stays.
+    if (rxHandler.m_pxMessageBlocks)
+    {
+        KELTO_ASSERT(false, "Storage already alocated.");
+        return false;
+    }
+    if ((u64)uNumBlocks * MIN_BLOCK_BYTES > (u64)xStream.GetBytesLeft())
+    {
+        KELTO_ASSERTF(false, "Static message chunk claims %u blocks, more than the %u bytes left can hold.", uNumBlocks,
+                      xStream.GetBytesLeft());
+        return false;
+    }
+
+    g_iCurrentVersion = Version;
+    rxHandler.AllocateMessageBlockStorage(uNumBlocks);
+    for (u32 u = 0; u < rxHandler.GetNumberOfMessageBlocks(); ++u)
+        rxHandler.m_pxMessageBlocks[u].ReadFromChunkStream(xStream);
+    return true;
+}
 
 s32 Kelto_Chunk_StaticMessages::GetCurrentVersion()
 {

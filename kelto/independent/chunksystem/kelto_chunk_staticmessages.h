@@ -12,9 +12,19 @@ class Kelto_StaticMessage;
 
 static const s32 KELTO_CHUNK_STATICMESSAGES_VERSION = 11;
 
+// "SMSG": the level's table of static-message blocks; block i of the chunk is block index i,
+// by which entity event tables name it.
 class Kelto_Chunk_StaticMessages
 {
 public:
+    static const u32 RECORD_SIZE = 20;
+    static const s32 OLDEST_VERSION = 9;
+    // The fewest bytes a stored block takes: its version, message version, flags and count.
+    static const u32 MIN_BLOCK_BYTES = 16;
+
+    // Fills the static-message system's table; false for a version too old, a second table
+    // in the level, or a block count the chunk cannot hold.
+    static bool Process(const u32* puHeader, Kelto_Chunk_Stream& xStream);
     // One record of a block. The payload reader sees only the record's own
     // payload bytes; what it leaves is skipped, reading past them is reported.
     static void ReadMessage(s32 iVersion, Kelto_Chunk_Stream& xStream, Kelto_StaticMessage& rxMessage,

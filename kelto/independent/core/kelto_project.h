@@ -18,6 +18,10 @@ const Kelto_UnicodeChar* Kelto_Project_GetWeekDayName(int iWeekDay);
 const Kelto_UnicodeChar* Kelto_Project_GetShortWeekDayName(int iWeekDay);
 const Kelto_UnicodeChar* Kelto_Project_GetMonthName(int iMonth);
 
+// Whether level data may change a console variable carrying these console access flags
+// (the context says who asks; 0: a level's console-variable entity).
+bool Kelto_Project_IsConsoleVarChangeAllowed(u32 uAccessFlags, u32 uContext);
+
 // The game's enumeration types, asked before the engine's own: registering adds
 // them; naming and listing answer false for a type that is not the game's.
 void Project_RegisterEnumerationTypes(Kelto_EnumerationTypeRegistry& rxRegistry);

@@ -50,6 +50,8 @@ public:
 // Platform side: local time and the universal-time breakdown (the time-zone
 // bias is with the platform timers).
 void Platform_GetLocalTime(Kelto_DateTime* pxDateTime);
+// Tests: the local time read from this record while it is set (null: the machine clock again).
+void Platform_SetLocalTimeOverride(const Kelto_DateTime* pxDateTime);
 void Platform_UniversalTimeFromSeconds(s64 iSecondsSince1970, Kelto_DateTime* pxDateTime);
 
 #endif

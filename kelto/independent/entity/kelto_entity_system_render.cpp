@@ -22,6 +22,7 @@
 #include "kelto/independent/entity/kelto_entity_system.h"
 #include "kelto/independent/entity/kelto_entityhandlingstats.h"
 #include "kelto/independent/entity/physicalobject/kelto_serverentity_physicalobject.h"
+#include "kelto/independent/entity/triggers/kelto_serverentity_volumetrigger.h"
 #include "kelto/independent/interface/kelto_commandconsole.h"
 #include "kelto/independent/interface/kelto_commandconsole_iteminfo.h"
 #include "kelto/independent/interface/kelto_commandconsole_scope.h"
@@ -101,8 +102,8 @@ const Category g_axCategories[] = {
     // Waiting for the location nodes: Kelto_ServerNode_SpawnController::RenderAllDebugInfo(), then
     // Kelto_ServerNode_SpawnPoint::RenderAllDebugInfo().
     {"Spawners", "&RenderSpawnersDebugInfo", &WaitingCategory},
-    // Waiting for the trigger and world systems: Kelto_ServerEntity_VolumeTrigger::DoRenderDebugInfo.
-    {"Volume Triggers", "&Kelto_ServerEntity_VolumeTrigger::DoRenderDebugInfo", &WaitingCategory},
+    {"Volume Triggers", "&Kelto_ServerEntity_VolumeTrigger::DoRenderDebugInfo",
+     &Kelto_ServerEntity_VolumeTrigger::DoRenderDebugInfo},
     // Waiting for the client-side containers: Kelto_ClientEntity_Container::DoRenderDebugInfo.
     {"Client Containers", "&Kelto_ClientEntity_Container::DoRenderDebugInfo", &WaitingCategory},
     // Waiting for the container system: Kelto_ServerEntity_Container::DoRenderDebugInfo.
@@ -273,8 +274,7 @@ bool Command_DeactivateDistantEntities(bool bHelp)
     Kelto_CommandConsole::Printf("- %u physical-objects", 0u);
     // Waiting for the engine entity classes: the server PFX effects, Kelto_ServerEntity_PFX_Effect.
     Kelto_CommandConsole::Printf("- %u PFX-effects", 0u);
-    // Waiting for the trigger and world systems: the server volume triggers (distance to the volume),
-    // Kelto_ServerEntity_VolumeTrigger.
+    // The server volume triggers (Kelto_ServerEntity_VolumeTrigger::GetList()) by their distance to the volume.
     Kelto_CommandConsole::Printf("- %u volume-trigger", 0u);
     Kelto_CommandConsole::Printf("...%u entities now active.", StatsByIndex(2).m_uNumHandled);
     return true;

@@ -1,6 +1,16 @@
 #include "kelto/independent/entity/kelto_entityclass_registry.h"
+#include "kelto/independent/entity/consolevar/kelto_cliententity_consolevar.h"
+#include "kelto/independent/entity/consolevar/kelto_serverentity_consolevar.h"
 #include "kelto/independent/entity/fmvcontroller/kelto_fmvcontroller.h"
 #include "kelto/independent/entity/physicalobject/kelto_serverentity_physicalobject.h"
+#include "kelto/independent/entity/triggers/kelto_cliententity_volumetrigger.h"
+#include "kelto/independent/entity/triggers/kelto_serverentity_actiontrigger.h"
+#include "kelto/independent/entity/triggers/kelto_serverentity_clocktrigger.h"
+#include "kelto/independent/entity/triggers/kelto_serverentity_countedtrigger.h"
+#include "kelto/independent/entity/triggers/kelto_serverentity_logictrigger.h"
+#include "kelto/independent/entity/triggers/kelto_serverentity_splitterblock.h"
+#include "kelto/independent/entity/triggers/kelto_serverentity_timelinetrigger.h"
+#include "kelto/independent/entity/triggers/kelto_serverentity_timetrigger.h"
 
 #include <cstring>
 
@@ -81,15 +91,12 @@ void Kelto_EntityClass_Registry::RegisterEngineClasses()
     Project_RegisterClasses();
     // The engine's attempts at IDs the game took are expected, not news.
     s.bReporting = false;
-    // Waiting for the trigger and world systems: the server classes 1 Kelto_ServerEntity_TimeTrigger::Create,
-    // 6 Kelto_ServerEntity_FlowGraphBlock::Create, 11 Kelto_ServerEntity_SplitterBlock::Create,
-    // 13 Kelto_ServerEntity_CountedTrigger::Create, 14 Kelto_ServerEntity_SoundController::Create,
-    // 28 Kelto_ServerEntity_FMVTrigger::Create, 35 Kelto_ServerEntity_LookAtTrigger::Create,
-    // 36 Kelto_ServerEntity_ClockTrigger::Create, 38 Kelto_ServerEntity_LogicTrigger::Create,
-    // 42 Kelto_ServerEntity_TimelineTrigger::Create, 52 Kelto_ServerEntity_ProxyTrigger::Create,
+    // Waiting for the trigger and world systems: the server classes
+    // 6 Kelto_ServerEntity_FlowGraphBlock::Create, 14 Kelto_ServerEntity_SoundController::Create,
+    // 28 Kelto_ServerEntity_FMVTrigger::Create, 35 Kelto_ServerEntity_LookAtTrigger::Create, 52 Kelto_ServerEntity_ProxyTrigger::Create,
     // 70 Kelto_ServerEntity_DebugWaypointTrigger::Create, 77 Kelto_ServerEntity_WaypointBlockerVolume::Create,
     // 84 Kelto_ServerEntity_DynamicMusicTrigger::Create, 87 Kelto_ServerEntity_EffectVolume::Create,
-    // 96 Kelto_ServerEntity_ProxyVolume::Create and 97 Kelto_ServerEntity_ActionTrigger::Create.
+    // and 96 Kelto_ServerEntity_ProxyVolume::Create.
     // Waiting for the engine entity classes: the server classes
     // 3 Kelto_ServerEntity_CutsceneController::Create, 9 Kelto_ServerEntity_ObjectiveMarker::Create (the game's
     // wins), 15 Kelto_ServerEntity_AnimPreviewObject::Create, 33 Kelto_ServerEntity_PFX_Effect::Create,
@@ -98,7 +105,7 @@ void Kelto_EntityClass_Registry::RegisterEngineClasses()
     // 68 Kelto_ServerEntity_Teleporter::Create, 71 Kelto_ServerEntity_DynamicLight::Create with
     // Kelto_ServerEntity_DynamicLight::RegisterUpdateMessage,
     // 72 Kelto_ServerEntity_ForceField_Conveyor::Create, 73 Kelto_ServerEntity_AttractorController::Create,
-    // 74 Kelto_ServerEntity_ConsoleVar::Create, 75 Kelto_ServerEntity_LightShaft::Create,
+    // 75 Kelto_ServerEntity_LightShaft::Create,
     // 76 Kelto_ServerEntity_StreamingBackgroundSoundController::Create, 79 Kelto_ServerEntity_Objective::Create
     // with Kelto_ServerEntity_Objective::RegisterUpdateMessage,
     // 85 Kelto_ServerEntity_DialogueController::Create, 93 Kelto_ServerEntity_DialogueGraph::Create,
@@ -119,25 +126,44 @@ void Kelto_EntityClass_Registry::RegisterEngineClasses()
     RegisterServerClass(KeltoEntityClass_FMVController, "KeltoEntityClass_FMVController", &Kelto_ServerEntity_FMVController::Create,
                         nullptr);
     RegisterServerClass(KeltoEntityClass_FMVSpeaker, "KeltoEntityClass_FMVSpeaker", &Kelto_ServerEntity_FMVSpeaker::Create, nullptr);
+    RegisterServerClass(KeltoEntityClass_ConsoleVar, "KeltoEntityClass_ConsoleVar",
+                        &Kelto_ServerEntity_ConsoleVar::Create, nullptr);
+    RegisterServerClass(KeltoEntityClass_TimeTrigger, "KeltoEntityClass_TimeTrigger",
+                        &Kelto_ServerEntity_TimeTrigger::Create, nullptr);
+    RegisterServerClass(KeltoEntityClass_TimelineTrigger, "KeltoEntityClass_TimelineTrigger",
+                        &Kelto_ServerEntity_TimelineTrigger::Create, nullptr);
+    RegisterServerClass(KeltoEntityClass_SplitterBlock, "KeltoEntityClass_SplitterBlock",
+                        &Kelto_ServerEntity_SplitterBlock::Create, nullptr);
+    RegisterServerClass(KeltoEntityClass_CountedTrigger, "KeltoEntityClass_CountedTrigger",
+                        &Kelto_ServerEntity_CountedTrigger::Create, nullptr);
+    RegisterServerClass(KeltoEntityClass_ClockTrigger, "KeltoEntityClass_ClockTrigger",
+                        &Kelto_ServerEntity_ClockTrigger::Create, nullptr);
+    RegisterServerClass(KeltoEntityClass_LogicTrigger, "KeltoEntityClass_LogicTrigger",
+                        &Kelto_ServerEntity_LogicTrigger::Create, nullptr);
+    RegisterServerClass(KeltoEntityClass_ActionTrigger, "KeltoEntityClass_ActionTrigger",
+                        &Kelto_ServerEntity_ActionTrigger::Create, nullptr);
     // Waiting for the trigger and world systems: the client classes
     // 14 Kelto_ClientEntity_SoundController::CreateFromChunk,
     // 35 Kelto_ClientEntity_LookAtTrigger::CreateFromCreateMessage,
     // 70 Kelto_ClientEntity_DebugWaypointTrigger::CreateFromCreateMessage,
-    // 87 Kelto_ClientEntity_EffectVolume::CreateFromCreateMessage and
-    // 78 Kelto_ClientEntity_VolumeTrigger::CreateFromCreateMessage (the game's wins).
+    // and 87 Kelto_ClientEntity_EffectVolume::CreateFromCreateMessage.
     // Waiting for the engine entity classes: the client classes
     // 9 Kelto_ClientEntity_ObjectiveMarker::CreateFromCreateMessage (the game's wins),
     // 33 Kelto_ClientEntity_PFX_Effect::CreateFromCreateMessage,
     // 71 Kelto_ClientEntity_DynamicLight::CreateFromCreateMessage,
     // 75 Kelto_ClientEntity_LightShaft::CreateFromCreateMessage,
     // 79 Kelto_ClientEntity_Objective::CreateFromCreateMessage,
-    // 15 Kelto_ClientEntity_AnimPreviewObject::CreateFromChunk and
-    // 74 Kelto_ClientEntity_ConsoleVar::CreateFromChunk.
+    // and 15 Kelto_ClientEntity_AnimPreviewObject::CreateFromChunk.
     // Waiting for the location nodes: the client class 41 Kelto_ClientEntity_StartPoint::CreateFromChunk.
     // Waiting for the client-side containers: the client class
     // 83 Kelto_ClientEntity_Container::CreateFromCreateMessage.
     RegisterClientClass(KeltoEntityClass_FMVController, "KeltoEntityClass_FMVController", nullptr, nullptr,
                         &Kelto_ClientEntity_FMVController::CreateFromChunk);
+    RegisterClientClass(KeltoEntityClass_ConsoleVar, "KeltoEntityClass_ConsoleVar", nullptr, nullptr,
+                        &Kelto_ClientEntity_ConsoleVar::CreateFromChunk);
+    // The game's client volume trigger wins.
+    RegisterClientClass(KeltoEntityClass_VolumeTrigger, "KeltoEntityClass_VolumeTrigger", nullptr,
+                        &Kelto_ClientEntity_VolumeTrigger::CreateFromCreateMessage, nullptr);
     RegisterClientClass(KeltoEntityClass_FMVSpeaker, "KeltoEntityClass_FMVSpeaker", nullptr, nullptr,
                         &Kelto_ClientEntity_FMVSpeaker::CreateFromChunk);
     s.bReporting = true;

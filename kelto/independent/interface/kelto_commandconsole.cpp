@@ -9,6 +9,7 @@
 #include "kelto/independent/core/kelto_printf.h"
 #include "kelto/independent/core/kelto_stringutil.h"
 #include "kelto/independent/debugging/kelto_assert.h"
+#include "kelto/independent/entity/consolevar/kelto_cliententity_consolevar.h"
 #include "kelto/independent/interface/kelto_commandconsole_internal.h"
 #include "kelto/independent/interface/kelto_debugvariablesystem.h"
 
@@ -314,12 +315,11 @@ Kelto_CommandConsole::Var* Kelto_CommandConsole::AddVar(const Kelto_UnicodeChar*
     }
     if (!s.pxVarTree)
         return &VarRepository::GetNullVar();
-    if (FindVar(wszName))
+    // A variable level data made gives way to the code's; an entity's own registration never
+    // displaces anything.
+    if (FindVar(wszName) &&
+        (bNoEntityCheck || !Kelto_ClientEntity_ConsoleVar::ReleaseForCodeRegistration(wszName, eType)))
     {
-        // Waiting for the console-variable entities: unless bNoEntityCheck,
-        // Kelto_ClientEntity_ConsoleVar offers to remove a variable that level data
-        // made, so that the code's variable replaces it; registration then goes on.
-        (void)bNoEntityCheck;
         KELTO_ASSERTF(false, "Variable \"%S\" already exists.", wszName);
         return &VarRepository::GetNullVar();
     }

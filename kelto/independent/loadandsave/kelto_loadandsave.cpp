@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "kelto/independent/chunksystem/kelto_chunk_entity.h"
 #include "kelto/independent/chunksystem/kelto_chunk_saveblock_stream.h"
 #include "kelto/independent/chunksystem/kelto_chunk_staticmessages.h"
 #include "kelto/independent/chunksystem/kelto_compressedsaveblock.h"
@@ -117,10 +118,7 @@ bool Kelto_LoadAndSave::Save(Kelto_SaveBlockBase* pxSaveBlock)
 
     for (Kelto_Classified_List_It<Kelto_Entity_Server> xIt(Kelto_Entity_Server::GetEntityList(), true); !xIt.Done();
          xIt.Next())
-    {
-        // Waiting for the entity-chunk writer: Kelto_Chunk_Entity appends the entity's "ENTI"
-        // chunk to the save block; entities that decline are skipped.
-    }
+        Kelto_Chunk_Entity::WriteToSaveBlock(xIt.GetCurrent(), pxSaveBlock);
 
     WriteStateChunk(KELTO_CHUNK_ID('D', 'Y', 'M', 'G'), pxSaveBlock);
     WriteStateChunk(KELTO_CHUNK_ID('S', 'B', 'I', 'G'), pxSaveBlock);

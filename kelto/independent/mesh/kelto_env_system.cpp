@@ -46,6 +46,16 @@ void Kelto_Env::SetStartPositions(u32 uCount, const Kelto_Env_StartPosition* pxP
     m_uNumberOfStartPositions = uCount;
 }
 
+bool Kelto_Env::ResizeStartPositions(u32 uCount)
+{
+    if (uCount > MAX_START_POSITIONS)
+        return false;
+    delete[] m_pxStartPositions;
+    m_pxStartPositions = uCount ? KELTO_NEW Kelto_Env_StartPosition[uCount] : nullptr;
+    m_uNumberOfStartPositions = m_pxStartPositions ? uCount : 0;
+    return true;
+}
+
 // ---------------------------------------------------------------------------
 
 Kelto_Env_System::Tree& Kelto_Env_System::GetTree()

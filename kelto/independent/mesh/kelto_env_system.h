@@ -19,14 +19,17 @@ struct Kelto_Env_Module
 
 struct Kelto_Env_StartPosition
 {
-    Kelto_Vector_3 m_xPosition;
-    Kelto_Matrix_3x3 m_xOrientation;
+    Kelto_Vector_3 m_xPosition = Kelto_Vector_3(0.0f, -0.2f, 0.0f);
+    Kelto_Matrix_3x3 m_xOrientation = Kelto_Maths::IdentityMatrix3x3;
+    u32 m_uValue = 0;
 };
 
 class Kelto_Env
 {
 public:
     static const u32 MAX_MODULES = 32767;
+    // A level places a handful of players; a table this large only comes from damaged data.
+    static const u32 MAX_START_POSITIONS = 0x10000;
 
     Kelto_Env();
     ~Kelto_Env();
@@ -41,6 +44,14 @@ public:
     u32 GetNumberOfModules() const { return m_uNumberOfModules; }
     Kelto_Env_Module* GetModules() const { return m_pxModules; }
     void SetStartPositions(u32 uCount, const Kelto_Env_StartPosition* pxPositions);
+    // Replaces the table by uCount default entries; false (the table unchanged) above
+    // MAX_START_POSITIONS.
+    bool ResizeStartPositions(u32 uCount);
+    // Null past the table.
+    Kelto_Env_StartPosition* GetStartPosition(u32 uIndex)
+    {
+        return uIndex < m_uNumberOfStartPositions ? &m_pxStartPositions[uIndex] : nullptr;
+    }
     u32 GetNumberOfStartPositions() const { return m_uNumberOfStartPositions; }
     const Kelto_Env_StartPosition* GetStartPositions() const { return m_pxStartPositions; }
     bool IsValid() const { return m_bValid; }

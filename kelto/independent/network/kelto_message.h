@@ -388,7 +388,9 @@ enum Kelto_EntityClassification : u16
     KeltoEntityClass_DialogueGraph = 93,
     KeltoEntityClass_Physics_OneBodyConstraint = 94,
     KeltoEntityClass_Physics_TwoBodyConstraint = 95,
-    KeltoEntityClass_NumEngineClasses = 96,
+    KeltoEntityClass_ProxyVolume = 96,
+    KeltoEntityClass_ActionTrigger = 97,
+    KeltoEntityClass_NumEngineClasses = 98,
 };
 
 class Kelto_Message

@@ -6,6 +6,7 @@
 #include "kelto/independent/debugging/kelto_assert.h"
 #include "kelto/independent/entity/kelto_entity_server.h"
 #include "kelto/independent/entity/kelto_entity_system.h"
+#include "kelto/independent/entity/triggers/kelto_serverentity_actiontrigger.h"
 #include "kelto/independent/network/kelto_network.h"
 #include "kelto/pc/network/kelto_platform_network_ants.h"
 
@@ -77,7 +78,7 @@ void Kelto_Server::HandleMessage(Kelto_Message* pxMessage)
         {
             u32 uActionHash = 0;
             pxMessage->ReadU32(0, uActionHash);
-            // Waiting for the world systems: Kelto_ServerEntity_ActionTrigger::TriggerAction (uActionHash).
+            Kelto_ServerEntity_ActionTrigger::TriggerAction(uActionHash);
         }
         return;
     default:

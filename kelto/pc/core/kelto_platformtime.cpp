@@ -16,8 +16,21 @@ void FromTm(const std::tm& xTm, Kelto_DateTime* pxDateTime)
 }
 } // namespace
 
+namespace
+{
+// Set by tests that need a time of day of their own; the machine clock otherwise.
+const Kelto_DateTime* s_pxLocalTimeOverride = nullptr;
+} // namespace
+
+void Platform_SetLocalTimeOverride(const Kelto_DateTime* pxDateTime) { s_pxLocalTimeOverride = pxDateTime; }
+
 void Platform_GetLocalTime(Kelto_DateTime* pxDateTime)
 {
+    if (s_pxLocalTimeOverride)
+    {
+        *pxDateTime = *s_pxLocalTimeOverride;
+        return;
+    }
     const std::time_t iNow = std::time(nullptr);
     std::tm xTm{};
     localtime_r(&iNow, &xTm);

@@ -90,6 +90,11 @@ public:
     void Traverse(bool (*pfnVisit)(K xKey, V* pxValue, void* pData), void* pData);
     void TraverseConst(bool (*pfnVisit)(K xKey, V xValue, void* pData), void* pData) const;
 
+    // Ascending key order without a snapshot, for walks made every frame:
+    // removals asked for meanwhile are deferred until the walk ends and
+    // additions are refused. fnVisit(key, value) returns false to stop.
+    template <class F> void VisitInOrder(F&& fnVisit);
+
     // A new array (delete[] by the caller) of every key, children before their
     // parent; null for an empty tree.
     K* GetKeys() const;
@@ -117,6 +122,7 @@ private:
     void DestroyAll();
     static void DestroySubtree(Node* pxNode);
     template <class F> static bool WalkPostOrder(Node* pxNode, F& rxVisit);
+    template <class F> static bool WalkInOrder(Node* pxNode, F& rxVisit);
     void EndTraversal();
 
     Node* m_pxRoot;
@@ -514,6 +520,28 @@ void Kelto_TemplateTree<K, V, COMPARE>::TraverseConst(bool (*pfnVisit)(K xKey, V
     // traversal or an iteration.
     KELTO_ASSERT(m_pxDeletionKeyList == NULL, "Cannot delete during const traversal!");
     --m_uTraversalDepth;
+}
+
+template <class K, class V, int (*COMPARE)(K, K)>
+template <class F>
+bool Kelto_TemplateTree<K, V, COMPARE>::WalkInOrder(Node* pxNode, F& rxVisit)
+{
+    while (pxNode)
+    {
+        if (!WalkInOrder(pxNode->m_pxLower, rxVisit) || !rxVisit(pxNode->m_xKey, pxNode->m_xValue))
+            return false;
+        pxNode = pxNode->m_pxHigher;
+    }
+    return true;
+}
+
+template <class K, class V, int (*COMPARE)(K, K)>
+template <class F>
+void Kelto_TemplateTree<K, V, COMPARE>::VisitInOrder(F&& fnVisit)
+{
+    ++m_uTraversalDepth;
+    WalkInOrder(m_pxRoot, fnVisit);
+    EndTraversal();
 }
 
 template <class K, class V, int (*COMPARE)(K, K)> K* Kelto_TemplateTree<K, V, COMPARE>::GetKeys() const

@@ -80,6 +80,126 @@ void Kelto_LBAABB_RunTimeTree::WriteToChunkStream(Kelto_Chunk_Stream& xStream, c
 }
 
 // ---------------------------------------------------------------------------
+// Queries
+
+namespace
+{
+struct QueryEntry
+{
+    u32 m_uNode;
+    Kelto_Bounding_Box m_xBox;
+};
+
+struct QueryContext
+{
+    QueryEntry m_axStack[Kelto_LBAABB_RunTimeTree::QUERY_STACK_ENTRIES];
+    u32 m_auLeaves[Kelto_LBAABB_RunTimeTree::QUERY_LEAF_BUFFER_SIZE];
+    bool m_bBusy;
+};
+
+QueryContext s_axQueryContexts[Kelto_LBAABB_RunTimeTree::NUMBER_OF_QUERY_CONTEXTS];
+
+void FlushLeaves(QueryContext& xContext, u32& uNumberOfLeaves, Kelto_LBAABB_RunTimeTree::LeafCallback pfnCallback)
+{
+    while (uNumberOfLeaves > 0)
+        pfnCallback(xContext.m_auLeaves[--uNumberOfLeaves]);
+}
+} // namespace
+
+template <class TMeets>
+void Kelto_LBAABB_RunTimeTree::Walk(const TMeets& xMeets, LeafCallback pfnCallback, u32 uContext,
+                                    bool bBufferLeaves) const
+{
+    if (uContext >= NUMBER_OF_QUERY_CONTEXTS)
+    {
+        KELTO_ASSERTF(false, "LBAABB tree query context %u out of range", uContext);
+        return;
+    }
+    QueryContext& xContext = s_axQueryContexts[uContext];
+    if (xContext.m_bBusy)
+    {
+        KELTO_ASSERT(false, "LBAABB tree query started inside another one; tree queries are not re-entrant");
+        return;
+    }
+    xContext.m_bBusy = true;
+    const u32 uCount = m_uNumberOfNodes;
+    if (uCount == 0)
+    {
+        if (xMeets(m_xRootBox))
+            pfnCallback(0);
+        xContext.m_bBusy = false;
+        return;
+    }
+    u32 uLeaves = 0;
+    u32 uTop = 0;
+    xContext.m_axStack[uTop++] = QueryEntry{0, m_xRootBox};
+    while (uTop > 0)
+    {
+        const QueryEntry xEntry = xContext.m_axStack[--uTop];
+        Kelto_Bounding_Box axChild[2] = {xEntry.m_xBox, xEntry.m_xBox};
+        Kelto_LBAABB_Tree::DecodeChildBoxes(GetNodeCodes(xEntry.m_uNode), axChild[0], axChild[1]);
+        // The second child first, so that the first, pushed last, is walked first.
+        for (int c = 1; c >= 0; --c)
+        {
+            if (!xMeets(axChild[c]))
+                continue;
+            const u64 uChild = 2 * static_cast<u64>(xEntry.m_uNode) + 1 + static_cast<u64>(c);
+            if (uChild < uCount)
+            {
+                if (uTop == QUERY_STACK_ENTRIES)
+                {
+                    KELTO_ASSERT(false, "LBAABB tree query stack overflow");
+                    continue;
+                }
+                xContext.m_axStack[uTop++] = QueryEntry{static_cast<u32>(uChild), axChild[c]};
+            }
+            else if (!bBufferLeaves)
+            {
+                pfnCallback(static_cast<u32>(uChild - uCount));
+            }
+            else
+            {
+                if (uLeaves == QUERY_LEAF_BUFFER_SIZE)
+                    FlushLeaves(xContext, uLeaves, pfnCallback);
+                xContext.m_auLeaves[uLeaves++] = static_cast<u32>(uChild - uCount);
+            }
+        }
+    }
+    FlushLeaves(xContext, uLeaves, pfnCallback);
+    xContext.m_bBusy = false;
+}
+
+void Kelto_LBAABB_RunTimeTree::QueryBox(const Kelto_Bounding_Box& xBox, LeafCallback pfnCallback, u32 uContext) const
+{
+    Walk([&xBox](const Kelto_Bounding_Box& b) { return b.Intersects(xBox); }, pfnCallback, uContext, true);
+}
+
+void Kelto_LBAABB_RunTimeTree::QueryRay(const Kelto_Vector_3& xStart, const Kelto_Vector_3& xDirection, float fLength,
+                                        LeafCallback pfnCallback, u32 uContext) const
+{
+    if (xDirection.y == 1.0f)
+    {
+        const float fTop = xStart.y + fLength;
+        Walk(
+            [&](const Kelto_Bounding_Box& b) {
+                return b.MinX <= xStart.x && xStart.x <= b.MaxX && b.MinZ <= xStart.z && xStart.z <= b.MaxZ &&
+                       b.MaxY >= xStart.y && b.MinY <= fTop;
+            },
+            pfnCallback, uContext, false);
+        return;
+    }
+    Kelto_Vector_3 xInverse;
+    for (int k = 0; k < 3; ++k)
+        xInverse[k] = Kelto_Maths::Abs(xDirection[k]) < 1.0e-6f ? 0.0f : 1.0f / xDirection[k];
+    Walk(
+        [&](const Kelto_Bounding_Box& b) {
+            float fDistance = fLength;
+            return b.IntersectsRay(xStart, xInverse, fDistance);
+        },
+        pfnCallback, uContext, false);
+}
+
+// ---------------------------------------------------------------------------
 // Builder
 
 namespace

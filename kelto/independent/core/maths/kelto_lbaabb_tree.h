@@ -36,8 +36,29 @@ public:
 
     void Clear();
 
+    // Called with a leaf number; the answer is not used.
+    typedef bool (*LeafCallback)(u32 uLeaf);
+    static const u32 NUMBER_OF_QUERY_CONTEXTS = 1;
+    // Deep enough for MAX_NODES: the walk holds at most one entry per level plus one.
+    static const u32 QUERY_STACK_ENTRIES = 32;
+    static const u32 QUERY_LEAF_BUFFER_SIZE = 1024;
+
+    // Every leaf whose decoded box meets xBox (touching counts). Leaves are
+    // collected and handed to the callback in batches, newest first. The walk
+    // keeps its stack and leaf buffer in statics: a query started while one is
+    // running (from a callback) is reported and does nothing.
+    void QueryBox(const Kelto_Bounding_Box& xBox, LeafCallback pfnCallback, u32 uContext = 0) const;
+    // Every leaf whose decoded box the segment from xStart along xDirection over
+    // fLength meets. Direction components below 1e-6 count as 0; a direction
+    // whose y is exactly 1 is tested as a vertical segment.
+    void QueryRay(const Kelto_Vector_3& xStart, const Kelto_Vector_3& xDirection, float fLength,
+                  LeafCallback pfnCallback, u32 uContext = 0) const;
+
 private:
     friend class Kelto_LBAABB_Tree;
+
+    template <class TMeets>
+    void Walk(const TMeets& xMeets, LeafCallback pfnCallback, u32 uContext, bool bBufferLeaves) const;
 
     u32 m_uNumberOfNodes;
     Kelto_Bounding_Box m_xRootBox;

@@ -1,5 +1,7 @@
 #include "kelto/independent/core/maths/kelto_obb.h"
 
+#include "kelto/independent/core/maths/kelto_cylinder.h"
+
 void Kelto_OBB::GetBounds(Kelto_Bounding_Box& xOut) const
 {
     const Kelto_AVector3& a0 = m_xOrientation.m_axColumns[0];
@@ -43,30 +45,6 @@ bool Kelto_OBB::Intersects(const Kelto_OBB& xOther) const
 
 namespace
 {
-struct CapsuleShape
-{
-    Kelto_AVector3 xCentre;
-    Kelto_AVector3 xAxis;
-    float fRadius;
-    float fHalfLength;
-
-    // The capsule point furthest along -v.
-    Kelto_AVector3 Support(const Kelto_AVector3& v) const
-    {
-        const float a = xAxis.Dot(v);
-        const Kelto_AVector3 p = v - xAxis * a;
-        const float fLen = p.Magnitude();
-        Kelto_AVector3 xPoint = xCentre;
-        if (fLen > 1.0e-4f)
-            xPoint = xCentre - p * (1.0f / fLen) * fRadius;
-        if (a >= 0.0f)
-            xPoint = xPoint - xAxis * fHalfLength;
-        else
-            xPoint = xPoint + xAxis * fHalfLength;
-        return xPoint;
-    }
-};
-
 struct BoxShape
 {
     Kelto_AVector3 xCentre;
@@ -87,10 +65,10 @@ struct BoxShape
     }
 };
 
-// Support of the difference shape (capsule minus box) in direction n.
-Kelto_AVector3 DifferenceSupport(const CapsuleShape& xCap, const BoxShape& xBox, const Kelto_AVector3& n)
+// Support of the difference shape (cylinder minus box) in direction n.
+Kelto_AVector3 DifferenceSupport(const Kelto_Cylinder& xCap, const BoxShape& xBox, const Kelto_AVector3& n)
 {
-    return xCap.Support(-n) - xBox.Support(n);
+    return xCap.GetSupportPoint(-n) - xBox.Support(n);
 }
 
 // Portal discovery always ends for convex shapes in exact arithmetic; the cap
@@ -102,11 +80,7 @@ const int kMaxRefinementPasses = 20;
 bool Kelto_OBB::IntersectsCapsule(const Kelto_AVector3& xStart, const Kelto_AVector3& xDirection, float fRadius,
                                   float fLength) const
 {
-    CapsuleShape xCap;
-    xCap.xCentre = xStart + xDirection * (fLength / 2.0f);
-    xCap.xAxis = xDirection;
-    xCap.fRadius = fRadius;
-    xCap.fHalfLength = fLength / 2.0f;
+    const Kelto_Cylinder xCap(xStart, xDirection, fRadius, fLength);
 
     Kelto_Matrix_3x3 xOrientation;
     m_xOrientation.ToMatrix_3x3(xOrientation);
@@ -116,7 +90,7 @@ bool Kelto_OBB::IntersectsCapsule(const Kelto_AVector3& xStart, const Kelto_AVec
     xBox.axHalfAxes[1] = Kelto_AVector3(xOrientation.GetColumn1() * m_xHalfExtents.y);
     xBox.axHalfAxes[2] = Kelto_AVector3(xOrientation.GetColumn2() * m_xHalfExtents.z);
 
-    Kelto_AVector3 q0 = xCap.xCentre - xBox.xCentre;
+    Kelto_AVector3 q0 = xCap.GetCentre() - xBox.xCentre;
     if (q0.MagnitudeSquared() < 1.0e-5f)
         q0 = Kelto_AVector3(0.01f, 0.0f, 0.0f);
 
@@ -192,6 +166,12 @@ bool Kelto_OBB::IntersectsCapsule(const Kelto_AVector3& xStart, const Kelto_AVec
                 q1 = q4;
         }
     }
+}
+
+bool Kelto_Maths::OBBIntersectsCylinder(const Kelto_OBB& xBox, const Kelto_Vector_3& xTop, const Kelto_Vector_3& xAxis,
+                                        float fRadius, float fHeight)
+{
+    return xBox.IntersectsCapsule(Kelto_AVector3(xTop), Kelto_AVector3(xAxis), fRadius, fHeight);
 }
 
 int Kelto_OBB::GetSupportFeature(const Kelto_AVector3& n, Kelto_AVector3* axPoints) const

@@ -125,6 +125,11 @@ private:
 
 namespace Kelto_Maths
 {
+// The flat-ended cylinder hanging from xTop along the unit xAxis over fHeight;
+// touching counts as overlap.
+bool OBBIntersectsCylinder(const Kelto_OBB& xBox, const Kelto_Vector_3& xTop, const Kelto_Vector_3& xAxis, float fRadius,
+                           float fHeight);
+
 void ClosestPointOnTriangle(const Kelto_Vector_3& p, const Kelto_Vector_3& a, const Kelto_Vector_3& b,
                             const Kelto_Vector_3& c, Kelto_Vector_3& xOut);
 void ClosestPointOnTriangleAligned(const Kelto_AVector3& p, const Kelto_AVector3& a, const Kelto_AVector3& b,

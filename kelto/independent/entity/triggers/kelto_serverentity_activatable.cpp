@@ -1,17 +1,29 @@
 #include "kelto/independent/entity/triggers/kelto_serverentity_activatable.h"
 
 #include "kelto/independent/chunksystem/kelto_chunk_stream.h"
+#include "kelto/independent/core/kelto_anytype.h"
+#include "kelto/independent/core/maths/kelto_quat.h"
 #include "kelto/independent/debugging/kelto_assert.h"
 #include "kelto/independent/entity/kelto_entity_system.h"
 #include "kelto/independent/network/kelto_message.h"
 
 namespace
 {
-bool IsDestroyed(const Kelto_Entity* pxEntity)
-{
-    return pxEntity->IsMarkedForDestruction() || Kelto_Entity_System::IsDestroyingAllEntities();
-}
+const u32 PROPERTY_POSITION = 0x02A6AF24;
+const u32 PROPERTY_ORIENTATION = 0x359CD9F5;
+const u32 PROPERTY_FORWARD = 0xEDF9833F;
+const u32 PROPERTY_UP = 0x288598AB;
+const u32 PROPERTY_RIGHT = 0x8EECF456;
+const u32 PROPERTY_KIND_ARGUMENT = 3;
+const u32 ACCESS_READ_ONLY = 1;
 } // namespace
+
+Kelto_ServerEntity_Activatable::Kelto_ServerEntity_Activatable(u16 usClassification, bool bInitiallyActive)
+    : Kelto_Entity_Server(usClassification, KELTO_GUID_UNREGISTERED)
+{
+    SetActiveValue(bInitiallyActive ? KELTO_ENTITY_STATE_ACTIVE : 0);
+    RemoveFromPeriodicClientUpdateList();
+}
 
 Kelto_ServerEntity_Activatable::Kelto_ServerEntity_Activatable(u16 usClassification, u32 uGuid)
     : Kelto_Entity_Server(usClassification, uGuid)
@@ -19,9 +31,14 @@ Kelto_ServerEntity_Activatable::Kelto_ServerEntity_Activatable(u16 usClassificat
     RemoveFromPeriodicClientUpdateList();
 }
 
+bool Kelto_ServerEntity_Activatable::IsDestroyed() const
+{
+    return IsMarkedForDestruction() || Kelto_Entity_System::IsDestroyingAllEntities();
+}
+
 bool Kelto_ServerEntity_Activatable::HandleMessage(Kelto_Message* pxMessage)
 {
-    if (IsDestroyed(this))
+    if (IsDestroyed())
         return true;
     if (!pxMessage)
         return Kelto_Entity_Server::HandleMessage(pxMessage);
@@ -30,7 +47,7 @@ bool Kelto_ServerEntity_Activatable::HandleMessage(Kelto_Message* pxMessage)
     case KELTO_MSG_DESTRUCT:
         OnDestruction();
         SetActive(false);
-        KELTO_ASSERT(IsDestroyed(this),
+        KELTO_ASSERT(IsDestroyed(),
                      "Destroy message hasn't destroyed this activatable object. Check the OnDestruction function "
                      "calls the parent or consider changing the message handling to always set as destroyed.");
         return true;
@@ -89,7 +106,8 @@ void Kelto_ServerEntity_Activatable::WriteToChunkStream(Kelto_Chunk_Stream& xStr
     Kelto_Entity_Server::WriteToChunkStream(xStream);
 }
 
-void Kelto_ServerEntity_Activatable::SkipChunkData(Kelto_Chunk_Stream& xStream, Kelto_Entity_StateFlags& rucState)
+void Kelto_ServerEntity_Activatable::SkipChunkData(Kelto_Chunk_Stream& xStream, Kelto_Entity_StateFlags& rucState,
+                                                   Kelto_Entity_Server* pxEntity, Kelto_EntityEventTable* pxTable)
 {
     s32 iVersion = 0;
     xStream >> iVersion;
@@ -102,14 +120,23 @@ void Kelto_ServerEntity_Activatable::SkipChunkData(Kelto_Chunk_Stream& xStream, 
                  "Unknown activatable chunk version");
     if (iVersion >= 3)
     {
-        Kelto_EntityEventTable xTable;
-        Kelto_Entity_Server::SkipChunkData(xStream, &xTable);
-        const bool bActive = (xTable.m_ucState & KELTO_ENTITY_STATE_ACTIVE) &&
-                             (xTable.m_ucTemplateState & KELTO_ENTITY_STATE_ACTIVE);
-        const bool bFrozen = ((xTable.m_ucState | xTable.m_ucTemplateState) & KELTO_ENTITY_STATE_FROZEN) != 0;
-        rucState = static_cast<Kelto_Entity_StateFlags>((bActive ? KELTO_ENTITY_STATE_ACTIVE : 0) |
-                                                        (bFrozen ? KELTO_ENTITY_STATE_FROZEN : 0));
-        xTable.Free();
+        if (pxEntity)
+        {
+            pxEntity->Kelto_Entity_Server::ReadFromChunkStream(xStream);
+            rucState = pxEntity->GetActiveValue();
+        }
+        else
+        {
+            Kelto_EntityEventTable xOwnTable;
+            Kelto_EntityEventTable& rxTable = pxTable ? *pxTable : xOwnTable;
+            Kelto_Entity_Server::SkipChunkData(xStream, &rxTable);
+            const bool bActive = (rxTable.m_ucState & KELTO_ENTITY_STATE_ACTIVE) &&
+                                 (rxTable.m_ucTemplateState & KELTO_ENTITY_STATE_ACTIVE);
+            const bool bFrozen = ((rxTable.m_ucState | rxTable.m_ucTemplateState) & KELTO_ENTITY_STATE_FROZEN) != 0;
+            rucState = static_cast<Kelto_Entity_StateFlags>((bActive ? KELTO_ENTITY_STATE_ACTIVE : 0) |
+                                                            (bFrozen ? KELTO_ENTITY_STATE_FROZEN : 0));
+            xOwnTable.Free();
+        }
     }
     if (iVersion < 4)
     {
@@ -117,6 +144,8 @@ void Kelto_ServerEntity_Activatable::SkipChunkData(Kelto_Chunk_Stream& xStream, 
         xStream >> uInitiallyActive;
         rucState = static_cast<Kelto_Entity_StateFlags>((rucState & ~KELTO_ENTITY_STATE_ACTIVE) |
                                                         (uInitiallyActive ? KELTO_ENTITY_STATE_ACTIVE : 0));
+        if (pxEntity)
+            pxEntity->SetActiveValue(rucState);
     }
 }
 
@@ -157,4 +186,46 @@ void Kelto_ServerEntity_ActivatableWithPosition::WriteToChunkStream(Kelto_Chunk_
     xStream << m_xOrientation.e11 << m_xOrientation.e12 << m_xOrientation.e13;
     xStream << m_xOrientation.e21 << m_xOrientation.e22 << m_xOrientation.e23;
     xStream << m_xOrientation.e31 << m_xOrientation.e32 << m_xOrientation.e33;
+}
+
+bool Kelto_ServerEntity_ActivatableWithPosition::GetProperty(u32 uPropertyID, Kelto_Any_Type& rxOut,
+                                                             const Kelto_Any_Type& xArgument)
+{
+    switch (uPropertyID)
+    {
+    case PROPERTY_POSITION:
+        rxOut = Kelto_Any_Type(m_xPosition);
+        return true;
+    case PROPERTY_ORIENTATION:
+        rxOut = Kelto_Any_Type(Kelto_Quat(m_xOrientation));
+        return true;
+    case PROPERTY_FORWARD:
+        rxOut = Kelto_Any_Type(Kelto_Vector_3(m_xOrientation.e13, m_xOrientation.e23, m_xOrientation.e33));
+        return true;
+    case PROPERTY_UP:
+        // Asked for, the up vector points the other way from the one listed: level scripts rely on it.
+        rxOut = Kelto_Any_Type(-m_xOrientation.GetColumn1());
+        return true;
+    case PROPERTY_RIGHT:
+        rxOut = Kelto_Any_Type(m_xOrientation.GetColumn0());
+        return true;
+    default:
+        return Kelto_Entity::GetProperty(uPropertyID, rxOut, xArgument);
+    }
+}
+
+void Kelto_ServerEntity_ActivatableWithPosition::EnumerateProperties(Kelto_PropertySink& rxSink)
+{
+    Kelto_ServerEntity_Activatable::EnumerateProperties(rxSink);
+    rxSink.AddProperty(PROPERTY_POSITION, Kelto_Any_Type(m_xPosition), PROPERTY_KIND_ARGUMENT, ACCESS_READ_ONLY,
+                       "Position", "The position of this object.");
+    rxSink.AddProperty(PROPERTY_ORIENTATION, Kelto_Any_Type(Kelto_Quat(m_xOrientation)), PROPERTY_KIND_ARGUMENT,
+                       ACCESS_READ_ONLY, "Orientation", "The orientation of this object.");
+    rxSink.AddProperty(PROPERTY_FORWARD,
+                       Kelto_Any_Type(Kelto_Vector_3(m_xOrientation.e13, m_xOrientation.e23, m_xOrientation.e33)),
+                       PROPERTY_KIND_ARGUMENT, ACCESS_READ_ONLY, "Forward Vector", "The forward vector of this object.");
+    rxSink.AddProperty(PROPERTY_UP, Kelto_Any_Type(m_xOrientation.GetColumn1()), PROPERTY_KIND_ARGUMENT, ACCESS_READ_ONLY,
+                       "Up Vector", "The up vector of this object.");
+    rxSink.AddProperty(PROPERTY_RIGHT, Kelto_Any_Type(m_xOrientation.GetColumn0()), PROPERTY_KIND_ARGUMENT,
+                       ACCESS_READ_ONLY, "Right Vector", "The right vector of this object.");
 }

@@ -15,6 +15,9 @@ class Kelto_ServerEntity_Activatable : public Kelto_Entity_Server
 public:
     static const s32 iKELTO_SERVERENTITY_ACTIVATABLE_VERSION_NUMBER = 4;
 
+    // Made at run time: the entity system gives it the next game-created GUID, and the state
+    // is applied by the post-load step.
+    Kelto_ServerEntity_Activatable(u16 usClassification, bool bInitiallyActive);
     Kelto_ServerEntity_Activatable(u16 usClassification, u32 uGuid);
     ~Kelto_ServerEntity_Activatable() override {}
 
@@ -24,6 +27,9 @@ public:
     void ReadFromChunkStream(Kelto_Chunk_Stream& xStream) override;
     void WriteToChunkStream(Kelto_Chunk_Stream& xStream) override;
     bool SendsActivationToClients() override { return false; }
+    bool IsWrittenToEntityChunk() override { return true; }
+    // Marked for destruction, or every entity is being destroyed.
+    bool IsDestroyed() const;
 
     virtual void OnActivate() {}
     virtual void OnDeactivate() {}
@@ -32,8 +38,11 @@ public:
     virtual void OnDestruction();
 
     // Reads an activatable chunk part for a class that is not a server
-    // activatable (the client activatables): the combined state comes out.
-    static void SkipChunkData(Kelto_Chunk_Stream& xStream, Kelto_Entity_StateFlags& rucState);
+    // activatable (the client activatables). With an entity its server-entity part is
+    // read into that entity and its state comes out; without one the combined state of
+    // the part comes out, and the events go into the table given (if any).
+    static void SkipChunkData(Kelto_Chunk_Stream& xStream, Kelto_Entity_StateFlags& rucState,
+                              Kelto_Entity_Server* pxEntity = nullptr, Kelto_EntityEventTable* pxTable = nullptr);
 };
 
 class Kelto_ServerEntity_ActivatableWithPosition : public Kelto_ServerEntity_Activatable
@@ -50,7 +59,10 @@ public:
     }
     void ReadFromChunkStream(Kelto_Chunk_Stream& xStream) override;
     void WriteToChunkStream(Kelto_Chunk_Stream& xStream) override;
+    bool GetProperty(u32 uPropertyID, Kelto_Any_Type& rxOut, const Kelto_Any_Type& xArgument) override;
+    void EnumerateProperties(Kelto_PropertySink& rxSink) override;
     const Kelto_Vector_3& GetPositionRef() const { return m_xPosition; }
+    const Kelto_Matrix_3x3& GetOrientationRef() const { return m_xOrientation; }
 
     // The position part that follows the activatable part, shared with the client readers.
     static void ReadPositionPart(Kelto_Chunk_Stream& xStream, Kelto_Vector_3& rxPosition,

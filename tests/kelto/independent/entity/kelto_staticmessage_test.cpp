@@ -402,6 +402,40 @@ TEST_F(StaticMessageTest, DueMessagesGoByTimeLeftThenBlockIndexAndNotWhilePaused
     EXPECT_EQ(Delivered(), std::vector<u16>{KELTO_MSG_HIDE});
 }
 
+// A save taken while due messages are being delivered keeps those still to go: the waiting
+// ones from the bottom slot up, then the due ones from the top slot down; all come back waiting.
+TEST_F(StaticMessageTest, ASaveDuringDeliveryKeepsWaitingThenDueMessages)
+{
+    static std::vector<u8> s_aucSaved;
+    s_aucSaved.clear();
+    m_pxEntity->m_pfnOnMessage = [](TestServerEntity*, Kelto_Message* pxMessage) {
+        Delivered().push_back(pxMessage->GetID());
+        if (pxMessage->GetID() != KELTO_MSG_UNLOCK || !s_aucSaved.empty())
+            return;
+        Kelto_Chunk_Memory_Stream xOut(64, true);
+        Kelto_Chunk_StaticMessages_InGame::Write(xOut);
+        s_aucSaved.assign(xOut.GetBuffer(), xOut.GetBuffer() + xOut.GetPosition());
+    };
+    LoadTable({{{KELTO_MSG_LOCK, 0.0625f}, {KELTO_MSG_UNLOCK, 0.03125f}, {KELTO_MSG_RESET, 0.0625f}, {KELTO_MSG_HIDE, 0.25f}}});
+    Kelto_StaticMessageBlockRef(0).Send(SENDER, 0.0f);
+    Pass(0.125);
+    EXPECT_EQ(Delivered(), (std::vector<u16>{KELTO_MSG_UNLOCK, KELTO_MSG_LOCK, KELTO_MSG_RESET}));
+    ASSERT_GE(s_aucSaved.size(), 20u);
+
+    Handler().ClearDelayedMessages();
+    Kelto_Chunk_Memory_Stream xIn((u32)s_aucSaved.size(), (const void*)s_aucSaved.data());
+    alignas(16) u32 auHeader[4] = {};
+    ASSERT_TRUE(xIn.GetNewChunkID(auHeader) && xIn.GetNewChunkHeader(auHeader, 16));
+    EXPECT_EQ(auHeader[0], KELTO_CHUNK_ID('S', 'M', 'G', 'M'));
+    ASSERT_TRUE(Kelto_Chunk_StaticMessages_InGame::Process(auHeader, xIn));
+    xIn.EndChunkRead(true);
+    ASSERT_EQ(Handler().GetNumDelayedMessages(), 3);
+    EXPECT_EQ(Handler().GetNumParkedMessages(), 0);
+    const u16 ausOrder[3] = {KELTO_MSG_HIDE, KELTO_MSG_RESET, KELTO_MSG_LOCK};
+    for (s32 i = 0; i < 3; ++i)
+        EXPECT_EQ(Handler().GetSlot(i).m_pxStaticMessage->m_usID, ausOrder[i]) << i;
+}
+
 TEST_F(StaticMessageTest, AMessageFiredDuringDeliveryWaitsForTheNextPass)
 {
     LoadTable({{{KELTO_MSG_LOCK, 0.0625f}}, {{KELTO_MSG_UNLOCK, 0.001f}}});

@@ -7,6 +7,7 @@
 #include "kelto/independent/core/kelto_timers.h"
 #include "kelto/independent/debugging/kelto_assert.h"
 #include "kelto/independent/debugging/kelto_reportlimiter.h"
+#include "kelto/independent/mesh/kelto_env_system.h"
 #include "kelto/independent/network/kelto_message.h"
 #include "kelto/independent/network/kelto_network.h"
 #include "kelto/independent/network/online/kelto_lobby.h"
@@ -549,13 +550,18 @@ void Talmor_Server::SpawnPlayerActor(u32 uGuid)
         KELTO_ASSERT(false, "Couldn't find player info in the server");
         return;
     }
-    // Waiting for the environment's start-position table: without it (Kelto_Chunk_StartPosition)
-    // there is nothing to place the actor in. Then the replace query of an existing actor, a new game-created
-    // GUID and server actor, the start point (ChooseCoopStartPoint and the others over the
-    // active start-point entities, else ChooseFallbackStartPosition), its "StartPoint"
-    // blueprint ("actor", "Stance"), position and orientation, the player info's set-actor,
-    // the confirmed loadout and the actor's activation.
-    KELTO_ASSERT(false, "No environment! Can't spawn");
+    // The level's start positions belong to its environment.
+    if (!Kelto_Env_System::GetCurrent())
+    {
+        KELTO_ASSERT(false, "No environment! Can't spawn");
+        return;
+    }
+    // Waiting for the game actors: Talmor_ServerEntity_Actor::Create. Then the replace query of
+    // an existing actor, a new game-created GUID and server actor, the start point
+    // (ChooseCoopStartPoint and the others over the active start-point entities, else
+    // ChooseFallbackStartPosition), its "StartPoint" blueprint ("actor", "Stance"), position
+    // and orientation, the player info's set-actor, the confirmed loadout and the actor's
+    // activation.
 }
 
 bool Talmor_Server::ProcessLoadoutConfirmationMessage(Kelto_Chunk_Stream& rxStream, u32 uSenderGuid)

@@ -259,3 +259,172 @@ TEST(KeltoLBAABBTree, DamagedChunksAreRefused)
     }
 }
 } // namespace
+
+namespace
+{
+std::vector<u32> s_auQueryLeaves;
+bool RecordLeaf(u32 uLeaf)
+{
+    s_auQueryLeaves.push_back(uLeaf);
+    return true;
+}
+
+const Kelto_LBAABB_RunTimeTree* s_pxNestedTree = nullptr;
+bool NestedQuery(u32 uLeaf)
+{
+    s_auQueryLeaves.push_back(uLeaf);
+    s_pxNestedTree->QueryBox(s_pxNestedTree->GetRootBox(), &RecordLeaf);
+    return true;
+}
+
+// Leaf numbers (not objects) in the order the walk records them: the second
+// child before the first, the first child's subtree walked first.
+std::vector<u32> RecordingOrder(const Kelto_LBAABB_RunTimeTree& xTree, const Kelto_Bounding_Box& xQuery)
+{
+    const u32 uCount = xTree.GetNumberOfNodes();
+    std::vector<u32> au;
+    std::vector<std::pair<u32, Kelto_Bounding_Box>> axStack = {{0, xTree.GetRootBox()}};
+    while (!axStack.empty())
+    {
+        const auto e = axStack.back();
+        axStack.pop_back();
+        Kelto_Bounding_Box axChild[2] = {e.second, e.second};
+        Kelto_LBAABB_Tree::DecodeChildBoxes(xTree.GetNodeCodes(e.first), axChild[0], axChild[1]);
+        for (int c = 1; c >= 0; --c)
+        {
+            if (!axChild[c].Intersects(xQuery))
+                continue;
+            const u32 uChild = 2 * e.first + 1 + c;
+            if (uChild < uCount)
+                axStack.push_back({uChild, axChild[c]});
+            else
+                au.push_back(uChild - uCount);
+        }
+    }
+    return au;
+}
+
+// Each leaf's decoded box, by leaf number.
+std::vector<Kelto_Bounding_Box> LeafBoxes(const Kelto_LBAABB_RunTimeTree& xTree)
+{
+    const u32 uCount = xTree.GetNumberOfNodes();
+    std::vector<Kelto_Bounding_Box> axBoxes(uCount + 1);
+    if (uCount == 0)
+    {
+        axBoxes[0] = xTree.GetRootBox();
+        return axBoxes;
+    }
+    std::vector<std::pair<u32, Kelto_Bounding_Box>> axStack = {{0, xTree.GetRootBox()}};
+    while (!axStack.empty())
+    {
+        const auto e = axStack.back();
+        axStack.pop_back();
+        Kelto_Bounding_Box axChild[2] = {e.second, e.second};
+        Kelto_LBAABB_Tree::DecodeChildBoxes(xTree.GetNodeCodes(e.first), axChild[0], axChild[1]);
+        for (u32 c = 0; c < 2; ++c)
+        {
+            const u32 uChild = 2 * e.first + 1 + c;
+            if (uChild < uCount)
+                axStack.push_back({uChild, axChild[c]});
+            else
+                axBoxes[uChild - uCount] = axChild[c];
+        }
+    }
+    return axBoxes;
+}
+
+std::vector<int> AsSortedInts(const std::vector<u32>& au)
+{
+    return Sorted(std::vector<int>(au.begin(), au.end()));
+}
+} // namespace
+
+TEST(KeltoLBAABBTree, BoxAndRayQueriesAnswerLikeABruteForceScan)
+{
+    for (int iCount : {1, 2, 7, 300})
+    {
+        SCOPED_TRACE(testing::Message() << "count " << iCount);
+        TreeTestRandom xRandom(iCount);
+        const std::vector<Kelto_Bounding_Box> axBoxes = xRandom.Boxes(iCount, 100.0f, 20.0f);
+        const std::vector<Kelto_Vector_3> axCentres = Centres(axBoxes);
+        Kelto_LBAABB_Tree xBuilder(static_cast<u32>(iCount), axBoxes.data(), axCentres.data());
+        const Kelto_LBAABB_RunTimeTree& xTree = *xBuilder.GetRunTimeTree();
+        const std::vector<Kelto_Bounding_Box> axLeafBoxes = LeafBoxes(xTree);
+        for (int q = 0; q < 80; ++q)
+        {
+            const Kelto_Bounding_Box xQuery = xRandom.Box(120.0f, 40.0f);
+            s_auQueryLeaves.clear();
+            xTree.QueryBox(xQuery, &RecordLeaf);
+            EXPECT_EQ(AsSortedInts(s_auQueryLeaves), BruteForceBoxQuery(axLeafBoxes, xQuery)) << "box " << q;
+
+            const Kelto_Vector_3 o(xRandom.Float(-150, 150), xRandom.Float(-150, 150), xRandom.Float(-150, 150));
+            const Kelto_Vector_3 d = xRandom.Direction();
+            const float fLength = xRandom.Float(0.0f, 300.0f);
+            s_auQueryLeaves.clear();
+            xTree.QueryRay(o, d, fLength, &RecordLeaf);
+            if (d.y != 1.0f)
+            {
+                EXPECT_EQ(AsSortedInts(s_auQueryLeaves), BruteForceRayQuery(axLeafBoxes, o, d, fLength)) << "ray " << q;
+            }
+
+            // Straight up: x and z inside, the y ranges overlapping.
+            s_auQueryLeaves.clear();
+            xTree.QueryRay(o, Kelto_Vector_3(0, 1, 0), fLength, &RecordLeaf);
+            std::vector<int> aiUp;
+            for (size_t i = 0; i < axLeafBoxes.size(); ++i)
+            {
+                const Kelto_Bounding_Box& b = axLeafBoxes[i];
+                if (b.MinX <= o.x && o.x <= b.MaxX && b.MinZ <= o.z && o.z <= b.MaxZ && b.MaxY >= o.y &&
+                    b.MinY <= o.y + fLength)
+                    aiUp.push_back(static_cast<int>(i));
+            }
+            EXPECT_EQ(AsSortedInts(s_auQueryLeaves), aiUp) << "vertical " << q;
+        }
+        // A point on the corner of a leaf box: touching counts.
+        s_auQueryLeaves.clear();
+        xTree.QueryBox(Kelto_Bounding_Box(axLeafBoxes[0].GetMax()), &RecordLeaf);
+        EXPECT_NE(std::find(s_auQueryLeaves.begin(), s_auQueryLeaves.end(), 0u), s_auQueryLeaves.end());
+    }
+}
+
+TEST(KeltoLBAABBTree, BoxQueryHandsLeavesOverInBatchesNewestFirst)
+{
+    // 2500 leaves all hit: two full batches of 1024 and a last one of 452.
+    TreeTestRandom xRandom(77);
+    const std::vector<Kelto_Bounding_Box> axBoxes = xRandom.Boxes(2500, 50.0f, 10.0f);
+    const std::vector<Kelto_Vector_3> axCentres = Centres(axBoxes);
+    Kelto_LBAABB_Tree xBuilder(2500, axBoxes.data(), axCentres.data());
+    const Kelto_LBAABB_RunTimeTree& xTree = *xBuilder.GetRunTimeTree();
+    const Kelto_Bounding_Box xAll(-1000, 1000, -1000, 1000, -1000, 1000);
+    const std::vector<u32> auRecorded = RecordingOrder(xTree, xAll);
+    ASSERT_EQ(auRecorded.size(), 2500u);
+    std::vector<u32> auExpected;
+    for (size_t uStart = 0; uStart < auRecorded.size(); uStart += Kelto_LBAABB_RunTimeTree::QUERY_LEAF_BUFFER_SIZE)
+    {
+        const size_t uEnd = std::min(auRecorded.size(), uStart + Kelto_LBAABB_RunTimeTree::QUERY_LEAF_BUFFER_SIZE);
+        auExpected.insert(auExpected.end(), auRecorded.rbegin() + (auRecorded.size() - uEnd),
+                          auRecorded.rbegin() + (auRecorded.size() - uStart));
+    }
+    s_auQueryLeaves.clear();
+    xTree.QueryBox(xAll, &RecordLeaf);
+    EXPECT_EQ(s_auQueryLeaves, auExpected);
+}
+
+TEST(KeltoLBAABBTree, AQueryStartedFromACallbackIsRefused)
+{
+    TreeTestRandom xRandom(3);
+    const std::vector<Kelto_Bounding_Box> axBoxes = xRandom.Boxes(10, 10.0f, 5.0f);
+    const std::vector<Kelto_Vector_3> axCentres = Centres(axBoxes);
+    Kelto_LBAABB_Tree xBuilder(10, axBoxes.data(), axCentres.data());
+    s_pxNestedTree = xBuilder.GetRunTimeTree();
+    Kelto_MathsAssertWatch xWatch;
+    s_auQueryLeaves.clear();
+    s_pxNestedTree->QueryBox(s_pxNestedTree->GetRootBox(), &NestedQuery);
+    // Only the outer query's leaves: each nested one was refused.
+    EXPECT_EQ(s_auQueryLeaves.size(), 10u);
+    EXPECT_TRUE(xWatch.Reported("tree queries are not re-entrant"));
+    // The next query runs normally.
+    s_auQueryLeaves.clear();
+    s_pxNestedTree->QueryBox(s_pxNestedTree->GetRootBox(), &RecordLeaf);
+    EXPECT_EQ(s_auQueryLeaves.size(), 10u);
+}

@@ -13,6 +13,7 @@
 #include "kelto/independent/interface/kelto_commandconsole.h"
 #include "project/talmor/game/independent/core/talmor_settings.h"
 #include "project/talmor/game/independent/dlc/dlc_assets/talmor_levellist.h"
+#include "project/talmor/game/independent/inventory/talmor_inventory_item.h"
 
 Talmor_PlayerProfile g_xPlayerProfile;
 
@@ -81,9 +82,13 @@ bool Command_NewWeaponPop(unsigned uIndex, bool, bool bHelp)
         return true;
     if (uIndex >= Talmor_GeneralGameSettings::NUM_WEAPONS || s_auNewWeapons[uIndex] == 0)
         return false;
-    // Waiting for the inventory system: the Talmor_Inventory_Item display name of the weapon's
-    // blueprint; "???" when
-    // it has none.
+    const Kelto_UnicodeChar* wszName = Talmor_Inventory_Item::LookupDisplayName(
+        Kelto_Blueprint_System::GetBlueprint(WEAPON_BLUEPRINT_TYPE, s_auNewWeapons[uIndex]));
+    if (wszName)
+    {
+        Kelto_CommandConsole::Printf_Wide(u"%s", wszName);
+        return true;
+    }
     KELTO_ASSERT(false, "couldn't find BP/name for unlocked weapon");
     Kelto_CommandConsole::Printf("%s", "???");
     return true;

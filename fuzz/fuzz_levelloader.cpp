@@ -1,0 +1,191 @@
+// Loads arbitrary bytes the two ways a level's chunks reach the server: as a data file
+// through the chunk loader (every chunk reader and entity class the server registers, the
+// entities made on both sides as on a dedicated server), and as a save block through the
+// save loader ("ENTI", "SMGM" and the other in-game state chunks). The first byte chooses
+// the way; the rest follows the data file's magic or the save block's. The level is reset
+// after every input, so nothing one input built is met by the next. Seeds: the generated
+// levels and one chunk of each reader per version, written by the level-data writer.
+#include <unistd.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+#include "fuzz/fuzz_network_support.h"
+#include "kelto/independent/blueprint/kelto_blueprint_system.h"
+#include "kelto/independent/chunksystem/kelto_chunk_loader.h"
+#include "kelto/independent/chunksystem/kelto_saveblock.h"
+#include "kelto/independent/core/kelto_hashedlocalisedtext.h"
+#include "kelto/independent/core/metaelements/kelto_metatag.h"
+#include "kelto/independent/core/resources/kelto_resourcesystem.h"
+#include "kelto/independent/entity/kelto_entityclass_registry.h"
+#include "kelto/independent/entity/kelto_staticmessage.h"
+#include "kelto/independent/fileaccess/kelto_fileaccess.h"
+#include "kelto/independent/loadandsave/kelto_loadandsave.h"
+#include "kelto/independent/mesh/kelto_env_system.h"
+#include "kelto/independent/network/kelto_network.h"
+#include "kelto/independent/physics/kelto_physics_environment.h"
+#include "project/talmor/game/independent/entity/playerinfo/talmor_playerinfo_stats.h"
+#include "tools/leveldata/talmor_leveldata_writer.h"
+
+namespace
+{
+
+char s_acPath[64];
+kelto_fuzz::Clock g_xClock;
+kelto_fuzz::SilentPlatform g_xPlatform;
+
+void IgnoreMessage(Kelto_Message*) {}
+
+std::vector<u8> File(void (*pfnWrite)(Kelto_Chunk_Stream&, u32), u32 uVersion)
+{
+    Kelto_Chunk_Memory_Stream xFile(256, true);
+    xFile << (u8)0;
+    pfnWrite(xFile, uVersion);
+    Talmor_LevelData_WriteEnd(xFile);
+    return Talmor_LevelData_Bytes(xFile);
+}
+
+void WriteSeeds()
+{
+    for (const Talmor_LevelData_Level& rxLevel : Talmor_LevelData_DefaultLevels())
+    {
+        std::vector<u8> auc = {0};
+        const std::vector<u8> aucLevel = Talmor_LevelData_BuildLevelFile(rxLevel);
+        auc.insert(auc.end(), aucLevel.begin() + 8, aucLevel.end());
+        kelto_fuzz::WriteSeed(("level_" + rxLevel.sMission).c_str(), auc);
+    }
+    struct Versions
+    {
+        const char* szName;
+        void (*pfnWrite)(Kelto_Chunk_Stream&, u32);
+        std::vector<u32> auVersions;
+    };
+    const Versions axChunks[] = {
+        {"emod", [](Kelto_Chunk_Stream& s, u32 v) { Talmor_LevelData_WriteEnvironmentChunk(s, "Quarry", v); }, {5, 6, 7, 8}},
+        {"phen", [](Kelto_Chunk_Stream& s, u32 v) { Talmor_LevelData_WritePhysicsEnvironmentChunk(s, v); }, {7, 8, 9}},
+        {"stps",
+         [](Kelto_Chunk_Stream& s, u32 v) {
+             Talmor_LevelData_WriteEnvironmentChunk(s, "Quarry");
+             Talmor_LevelData_WriteStartPositionChunk(s, 2, Kelto_Vector_3(1, 0, 0), v);
+             Talmor_LevelData_WriteStartPositionChunk(s, 0, Kelto_Vector_3(2, 0, 0), v);
+         },
+         {1, 2, 3}},
+        {"smsg", [](Kelto_Chunk_Stream& s, u32 v) { Talmor_LevelData_WriteStaticMessagesChunk(s, v); }, {8, 9, 10, 11, 12}},
+        {"enti",
+         [](Kelto_Chunk_Stream& s, u32) {
+             Talmor_LevelData_WriteEntityChunk<Kelto_ServerEntity_FMVController>(s, 2001);
+             Talmor_LevelData_WriteEntityChunk<Kelto_ServerEntity_FMVSpeaker>(s, 10000005);
+         },
+         {0}},
+    };
+    for (const Versions& x : axChunks)
+        for (u32 uVersion : x.auVersions)
+            kelto_fuzz::WriteSeed((std::string(x.szName) + "_v" + std::to_string(uVersion)).c_str(), File(x.pfnWrite, uVersion));
+
+    // A save block of the generated level's entities with a delayed message on its way.
+    Kelto_SaveBlock xBlock;
+    Talmor_LevelData_Level xLevel = Talmor_LevelData_DefaultLevels()[0];
+    const std::vector<u8> aucLevel = Talmor_LevelData_BuildLevelFile(xLevel);
+    if (FILE* pxFile = std::fopen(s_acPath, "wb"))
+    {
+        std::fwrite(aucLevel.data(), 1, aucLevel.size(), pxFile);
+        std::fclose(pxFile);
+        Kelto_Chunk_LoadFile(s_acPath);
+    }
+    Kelto_StaticMessage xMessage;
+    xMessage.m_usID = KELTO_MSG_LOCK;
+    xMessage.m_uTargetGuid = TALMOR_LEVELDATA_CONTROLLER_GUID;
+    xMessage.m_fDelay = 2.0f;
+    xMessage.m_fProbability = 1.0f;
+    Kelto_StaticMessage_System::GetCurrentHandler().AddDelayedMessage(xMessage, TALMOR_LEVELDATA_SPEAKER_GUID, 0, 0.0f);
+    if (Kelto_LoadAndSave::Save(&xBlock))
+    {
+        std::vector<u8> auc = {1};
+        auc.insert(auc.end(), xBlock.GetBuffer() + KELTO_SAVEBLOCK_MAGIC_SIZE, xBlock.GetBuffer() + xBlock.GetBytesWritten());
+        kelto_fuzz::WriteSeed("saveblock", auc);
+    }
+}
+
+void ResetLevel()
+{
+    Kelto_Entity_System::DestroyAllEntities();
+    Kelto_Entity_System::ResetRecentlyDestroyed();
+    Kelto_StaticMessage_System::Reset();
+    Kelto_Env_System::Reset();
+    Kelto_Physics_Environment::Reset();
+    Kelto_Blueprint_System::Reset();
+    Kelto_MetaTag_Library::GetGlobal().Clear();
+    Kelto_MetaTag_Library::ClearMetaTagsTable();
+    Kelto_HashedLocalisedText::ReleaseAll();
+    // Player-info entities keep their players' statistics beyond the level.
+    Talmor_PlayerInfo_Stats::DestroyAll();
+}
+
+} // namespace
+
+// clang's AddressSanitizer poisons the element count it keeps in front of an array of
+// objects until the array is deleted; the memory manager fills every released block, that
+// word included, with its pattern after the delete has read it. The static-message table is
+// such an array, released with every level.
+extern "C" const char* __asan_default_options()
+{
+    return "poison_array_cookie=0";
+}
+
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    kelto_fuzz::StartEntityServices(g_xClock, &g_xPlatform);
+    Kelto_Network_InitParams xParams;
+    xParams.bExternalNetwork = false;
+    xParams.bServer = true;
+    xParams.pfnProjectServerMessageHandler = &IgnoreMessage;
+    xParams.pfnProjectClientMessageHandler = &IgnoreMessage;
+    xParams.uMaxNumberOfPlayers = 16;
+    xParams.uMaxNumberOfMachines = 4;
+    Kelto_Network::Initialise(xParams);
+    Kelto_FileAccess::Initialise();
+    Kelto_Resource_System::Initialise();
+    Kelto_Blueprint_System::Initialise();
+    Kelto_StaticMessage_System::Initialise();
+    Kelto_EntityClass_Registry::RegisterAll();
+    // Every input leaves the level empty; the classes and catalogue go at exit.
+    std::atexit([] {
+        Kelto_StaticMessage_System::Shutdown();
+        Kelto_EntityClass_Registry::Shutdown();
+    });
+    std::snprintf(s_acPath, sizeof(s_acPath), "/dev/shm/kelto_fuzz_level_%d.klt", (int)getpid());
+    if (kelto_fuzz::WantSeeds())
+    {
+        WriteSeeds();
+        ResetLevel();
+    }
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pucData, size_t uSize)
+{
+    if (uSize < 1 || uSize > kelto_fuzz::MAX_INPUT_BYTES)
+        return 0;
+    if (pucData[0] % 2 == 0)
+    {
+        FILE* pxFile = std::fopen(s_acPath, "wb");
+        if (!pxFile)
+            return 0;
+        std::fwrite(g_acKeltoFileMagicPlain, 1, KELTO_FILE_MAGIC_SIZE, pxFile);
+        std::fwrite(pucData + 1, 1, uSize - 1, pxFile);
+        std::fclose(pxFile);
+        Kelto_Chunk_LoadFile(s_acPath);
+    }
+    else
+    {
+        Kelto_SaveBlock xBlock;
+        xBlock.Reset(true);
+        xBlock.Write(pucData + 1, (u32)(uSize - 1));
+        Kelto_LoadAndSave::Load(&xBlock, false);
+    }
+    ResetLevel();
+    return 0;
+}

@@ -1,0 +1,104 @@
+// The generated levels through the loader, with the entity classes the server registers.
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "kelto/independent/chunksystem/kelto_chunk_loader.h"
+#include "kelto/independent/entity/kelto_entityclass_registry.h"
+#include "kelto/independent/entity/kelto_staticmessage.h"
+#include "kelto/independent/fileaccess/kelto_fileaccess.h"
+#include "kelto/independent/mesh/kelto_env_system.h"
+#include "kelto/independent/physics/kelto_physics_environment.h"
+#include "tests/kelto/independent/chunksystem/chunk_file_builder.h"
+#include "tests/kelto/independent/network/kelto_network_test_support.h"
+#include "tools/leveldata/talmor_leveldata_writer.h"
+
+using namespace kelto_network_test;
+
+namespace
+{
+
+class GeneratedLevelTest : public NetworkFixture
+{
+protected:
+    void SetUp() override
+    {
+        m_bClassifiedListsWereUp = Kelto_ClassifiedList_System::IsInitialised();
+        NetworkFixture::SetUp();
+        ASSERT_TRUE(StartServer(false));
+        Kelto_FileAccess::Initialise();
+        Kelto_EntityClass_Registry::RegisterAll();
+        Kelto_StaticMessage_System::Initialise();
+        Kelto_Env_System::Reset();
+        Kelto_Physics_Environment::Reset();
+    }
+    void TearDown() override
+    {
+        NetworkFixture::TearDown();
+        Kelto_StaticMessage_System::Shutdown();
+        Kelto_Env_System::Reset();
+        Kelto_Physics_Environment::Reset();
+        Kelto_EntityClass_Registry::Shutdown();
+        Kelto_FileAccess::Shutdown();
+        if (!m_bClassifiedListsWereUp)
+            Kelto_ClassifiedList_System::Shutdown();
+    }
+    bool Load(const Talmor_LevelData_Level& rxLevel)
+    {
+        return Kelto_Chunk_LoadFile(m_xFolder.Write(rxLevel.sMission + ".pc", Talmor_LevelData_BuildLevelFile(rxLevel)).c_str());
+    }
+
+    ScratchFolder m_xFolder;
+    bool m_bClassifiedListsWereUp = false;
+};
+
+} // namespace
+
+TEST_F(GeneratedLevelTest, EachLevelHasItsEnvironmentFloorStartPositionsAndEntities)
+{
+    for (const Talmor_LevelData_Level& rxLevel : Talmor_LevelData_DefaultLevels())
+    {
+        SCOPED_TRACE(rxLevel.sMission);
+        Kelto_Entity_System::DestroyAllEntities();
+        Kelto_StaticMessage_System::Reset();
+        Kelto_Env_System::Reset();
+        Kelto_TestAssertCapture xCapture;
+        EXPECT_TRUE(Load(rxLevel));
+        if (rxLevel.bDamagedChunks)
+        {
+            // Exactly the damaged chunks' reports, and the entity after them is there.
+            EXPECT_EQ(xCapture.Count(), 2u) << xCapture.Text();
+            EXPECT_TRUE(xCapture.Has("Server entity with uGuid 2001 already exists - ignoring subsequent occurences"));
+            EXPECT_TRUE(xCapture.Has("ERROR: Unknown chunk type 'ABCD'."));
+            EXPECT_NE(Kelto_Entity_System::FindServerEntity(TALMOR_LEVELDATA_LATE_SPEAKER_GUID, false), nullptr);
+        }
+        else if (rxLevel.bLevelLogic)
+        {
+            // The level-logic trigger exported with an old trigger part says so once per old field.
+            EXPECT_EQ(xCapture.Count(), 5u) << xCapture.Text();
+            EXPECT_TRUE(xCapture.Has("This level contains old trigger entities."));
+            for (u32 uGuid : {TALMOR_LEVELDATA_ONCE_TRIGGER_GUID, TALMOR_LEVELDATA_COUNTING_TRIGGER_GUID,
+                              TALMOR_LEVELDATA_COUNTED_TRIGGER_GUID, TALMOR_LEVELDATA_OLD_TRIGGER_GUID})
+                EXPECT_NE(Kelto_Entity_System::FindServerEntity(uGuid, false), nullptr) << uGuid;
+        }
+        else
+        {
+            EXPECT_EQ(xCapture.Count(), 0u) << xCapture.Text();
+        }
+        Kelto_Env* pxEnv = Kelto_Env_System::GetCurrent();
+        ASSERT_NE(pxEnv, nullptr);
+        EXPECT_STREQ(pxEnv->GetName().GetString(), rxLevel.sEnvironment.c_str());
+        EXPECT_EQ(pxEnv->GetNumberOfModules(), 1u);
+        ASSERT_EQ(pxEnv->GetNumberOfStartPositions(), 2u);
+        EXPECT_EQ(pxEnv->GetStartPosition(0)->m_xPosition.x, -2.0f);
+        EXPECT_EQ(pxEnv->GetStartPosition(1)->m_xPosition.x, 2.0f);
+        EXPECT_EQ(Kelto_Physics_Environment::GetNumberOfPolygons(), 1u);
+        EXPECT_EQ(Kelto_StaticMessage_System::GetCurrentHandler().GetNumberOfMessageBlocks(), rxLevel.bLevelLogic ? 4u : 1u);
+        for (u32 uGuid : {TALMOR_LEVELDATA_CONTROLLER_GUID, TALMOR_LEVELDATA_SPEAKER_GUID})
+        {
+            EXPECT_NE(Kelto_Entity_System::FindServerEntity(uGuid, false), nullptr) << uGuid;
+            EXPECT_NE(Kelto_Entity_System::FindClientEntity(uGuid, false), nullptr) << uGuid;
+        }
+    }
+}

@@ -1,0 +1,131 @@
+#!/bin/bash
+# A match on a generated level on the real server binary, with two game clients on
+# 127.0.0.1 (the test client program): the level's entities are created from its "ENTI"
+# chunks, found by "Entity.GetProperty" once loading has finished, and the load reports to
+# Assert!.txt exactly the level's damaged chunks (a repeated entity, a chunk code no
+# reader knows), with the entity after them still made. The default level loads without
+# a report its data could avoid.
+# Usage: server_level_entities_test.sh <path of talmor_server> <path of talmor_test_client>
+set -u
+
+if [ -z "${SERVER_LEVEL_ENTITIES_TEST_INNER:-}" ]; then
+    SERVER_LEVEL_ENTITIES_TEST_INNER=1 exec timeout 240 bash "$0" "$@"
+fi
+
+SERVER="${1:?usage: $0 <talmor_server> <talmor_test_client>}"
+CLIENT="${2:?usage: $0 <talmor_server> <talmor_test_client>}"
+SOURCE="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
+DATA="$(dirname "$(dirname "$SERVER")")"
+export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=0}"
+command -v python3 > /dev/null || { echo "server level entities test skipped: no python3"; exit 0; }
+
+WORK="$(mktemp -d /tmp/server_level_entities_test.XXXXXX)"
+SERVER_PID=""
+CLIENT_PIDS=()
+cleanup() {
+    [ -n "$SERVER_PID" ] && kill "$SERVER_PID" 2> /dev/null
+    for pid in "${CLIENT_PIDS[@]}"; do kill "$pid" 2> /dev/null; done
+    [ -n "${SERVER_LEVEL_ENTITIES_TEST_KEEP:-}" ] || rm -rf "$WORK"
+}
+trap cleanup EXIT
+. "$(dirname "${BASH_SOURCE[0]}")/lib/server_answers.sh"
+
+install_server "$SERVER" "$DATA" "$WORK"
+PEER="$SOURCE/tests/scripts/lib/lobby_peer.py"
+OUT="$WORK/out"
+LOG="$WORK/logfiles/debugger_output.txt"
+ASSERTS="$WORK/logfiles/Assert!.txt"
+
+plain() { tr '\a\r' '\n\n' | sed 's/\x1b\[[0-9;]*[A-Za-z]//g'; }
+since() { tail -c +$(($1 + 1)) "$OUT" | plain; }
+size() { stat -c %s "$1" 2> /dev/null || echo 0; }
+wait_for() { # seconds file pattern [count]
+    local end=$((SECONDS + $1))
+    while [ "$SECONDS" -lt "$end" ]; do
+        [ "$(plain 2> /dev/null < "$2" | grep -caF -- "$3")" -ge "${4:-1}" ] && return 0
+        sleep 0.2
+    done
+    return 1
+}
+# The assertion reports written to Assert!.txt after byte <offset>, one message per line.
+reports_since() { tail -c +$(($1 + 1)) "$ASSERTS" 2> /dev/null | tr -d '\r' | grep -aA2 "^Assertion failed" | grep -avE "^(Assertion failed.*|--|)$"; }
+
+mkfifo "$WORK/in"
+./bin/talmor_server < "$WORK/in" > "$OUT" 2> "$WORK/err" &
+SERVER_PID=$!
+exec 7> "$WORK/in"
+type_lines() { printf '%s\n' "$@" >&7; }
+
+type_lines "Dedicated.MaxPlayers 2" "MapRotation.AddMap TestLevel2 COOP" "MapRotation.AddMap Quarry COOP" \
+    "Dedicated.Host"
+wait_for 30 "$OUT" "Server listening on" || fail "hosting did not start the game server"
+REPLY_HEX="$(python3 "$PEER" enumerate 3658)"
+LOBBY_PORT=0
+[ -n "$REPLY_HEX" ] && LOBBY_PORT=$((16#${REPLY_HEX:174:2}${REPLY_HEX:172:2}))
+[ "$LOBBY_PORT" -ne 0 ] || { fail "no searcher found the hosted lobby"; exit 1; }
+
+start_client() { # name [options]
+    local name="$1"
+    shift
+    mkdir -p "$WORK/$name"
+    (cd "$WORK/$name" && exec "$CLIENT" "$LOBBY_PORT" 3658 90 "$@" > out 2> err) &
+    CLIENT_PIDS+=($!)
+}
+wait_joined() { # clients...
+    for c in "$@"; do
+        wait_for 20 "$WORK/$c/out" " lobby name " || fail "client $c did not join the lobby"
+    done
+}
+# Plays one match of the rotation with two clients; the first one holds the match start
+# back so that the level stays up while the entities are looked for. Prints what the
+# server wrote to Assert!.txt while the level loaded.
+play_match() { # client-a client-b guids...
+    local a="$1" b="$2"
+    shift 2
+    start_client "$a" --hold 4
+    start_client "$b"
+    wait_joined "$a" "$b"
+    local loads asserts_at
+    loads="$(plain < "$LOG" | grep -caF "Loading finished.")"
+    asserts_at="$(size "$ASSERTS")"
+    type_lines "Dedicated.StartMatch"
+    wait_for 60 "$LOG" "Loading finished." $((loads + 1)) || fail "the level did not load"
+    reports_since "$asserts_at" > "$WORK/load_reports"
+    local at
+    at="$(size "$OUT")"
+    for guid in "$@"; do
+        type_lines "Entity.GetProperty $guid guid"
+    done
+    sleep 1
+    for guid in "$@"; do
+        since "$at" | grep -qxF "Guid: $guid" || fail "Entity.GetProperty did not find level entity $guid"
+    done
+    since "$at" | grep -qF "Could not find an entity" && fail "a level entity was missing: $(since "$at")"
+    wait "${CLIENT_PIDS[@]}"
+    CLIENT_PIDS=()
+}
+
+# --- TestLevel2: its damaged chunks are reported, and only they.
+play_match a b 2001 2002 2003
+LOAD_REPORTS="$(cat "$WORK/load_reports")"
+grep -qxF "Server entity with uGuid 2001 already exists - ignoring subsequent occurences of this entity. Old classification: 86; New Classification: 86" \
+    <<< "$LOAD_REPORTS" || fail "the repeated entity was not reported: $LOAD_REPORTS"
+grep -qxF "ERROR: Unknown chunk type 'ABCD'." <<< "$LOAD_REPORTS" || fail "the unknown chunk was not reported: $LOAD_REPORTS"
+[ "$(grep -c . <<< "$LOAD_REPORTS")" -eq 2 ] || fail "loading TestLevel2 reported more than its damaged chunks: $LOAD_REPORTS"
+wait_for 60 "$OUT" "Next map will be Quarry (COOP)" || fail "the rotation did not move to the default level"
+
+# --- Quarry: nothing to report.
+play_match c d 2001 2002
+LOAD_REPORTS="$(cat "$WORK/load_reports")"
+[ -z "$LOAD_REPORTS" ] || fail "loading the default level reported: $LOAD_REPORTS"
+
+type_lines "Quit"
+exec 7>&-
+wait "$SERVER_PID"
+rc=$?
+SERVER_PID=""
+[ "$rc" -eq 0 ] || fail "the run ended with $rc"
+grep -qaF "No environment! Can't spawn" "$ASSERTS" 2> /dev/null && fail "a player was not spawned for want of an environment"
+
+[ "$FAILURES" -eq 0 ] && echo "server level entities test passed"
+exit "$FAILURES"

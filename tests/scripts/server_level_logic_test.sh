@@ -1,0 +1,114 @@
+#!/bin/bash
+# Level logic on the real server binary: a match on the generated "TestLevel1", whose action
+# triggers answer the actions a game client names and whose counted trigger counts them.
+# The one-shot trigger sends every client machine the logic message once however often its
+# action is named and is inactive afterwards; the repeating one triggers the counted trigger,
+# whose output at 2 sends the logic message once. A trigger exported with an old trigger part
+# is reported once per obsolete field.
+# Usage: server_level_logic_test.sh <path of talmor_server> <path of talmor_test_client>
+set -u
+
+if [ -z "${SERVER_LEVEL_LOGIC_TEST_INNER:-}" ]; then
+    SERVER_LEVEL_LOGIC_TEST_INNER=1 exec timeout 240 bash "$0" "$@"
+fi
+
+SERVER="${1:?usage: $0 <talmor_server> <talmor_test_client>}"
+CLIENT="${2:?usage: $0 <talmor_server> <talmor_test_client>}"
+SOURCE="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
+DATA="$(dirname "$(dirname "$SERVER")")"
+export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=0}"
+command -v python3 > /dev/null || { echo "server level logic test skipped: no python3"; exit 0; }
+
+WORK="$(mktemp -d /tmp/server_level_logic_test.XXXXXX)"
+SERVER_PID=""
+CLIENT_PIDS=()
+cleanup() {
+    [ -n "$SERVER_PID" ] && kill "$SERVER_PID" 2> /dev/null
+    for pid in "${CLIENT_PIDS[@]}"; do kill "$pid" 2> /dev/null; done
+    [ -n "${SERVER_LEVEL_LOGIC_TEST_KEEP:-}" ] || rm -rf "$WORK"
+}
+trap cleanup EXIT
+. "$(dirname "${BASH_SOURCE[0]}")/lib/server_answers.sh"
+
+install_server "$SERVER" "$DATA" "$WORK"
+PEER="$SOURCE/tests/scripts/lib/lobby_peer.py"
+OUT="$WORK/out"
+LOG="$WORK/logfiles/debugger_output.txt"
+ASSERTS="$WORK/logfiles/Assert!.txt"
+ONCE_ACTION=51a70001
+COUNTING_ACTION=51a70002
+ONCE_TRIGGER=3001
+COUNTED_TRIGGER=3003
+LOGIC_MESSAGE=32769
+
+plain() { tr '\a\r' '\n\n' | sed 's/\x1b\[[0-9;]*[A-Za-z]//g'; }
+since() { tail -c +$(($1 + 1)) "$OUT" | plain; }
+size() { stat -c %s "$1" 2> /dev/null || echo 0; }
+wait_for() { # seconds file pattern [count]
+    local end=$((SECONDS + $1))
+    while [ "$SECONDS" -lt "$end" ]; do
+        [ "$(plain 2> /dev/null < "$2" | grep -caF -- "$3")" -ge "${4:-1}" ] && return 0
+        sleep 0.2
+    done
+    return 1
+}
+
+mkfifo "$WORK/in"
+./bin/talmor_server < "$WORK/in" > "$OUT" 2> "$WORK/err" &
+SERVER_PID=$!
+exec 7> "$WORK/in"
+type_lines() { printf '%s\n' "$@" >&7; }
+
+type_lines "Dedicated.MaxPlayers 2" "MapRotation.AddMap TestLevel1 COOP" "Dedicated.Host"
+wait_for 30 "$OUT" "Server listening on" || fail "hosting did not start the game server"
+REPLY_HEX="$(python3 "$PEER" enumerate 3658)"
+LOBBY_PORT=0
+[ -n "$REPLY_HEX" ] && LOBBY_PORT=$((16#${REPLY_HEX:174:2}${REPLY_HEX:172:2}))
+[ "$LOBBY_PORT" -ne 0 ] || { fail "no searcher found the hosted lobby"; exit 1; }
+
+start_client() { # name [options]
+    local name="$1"
+    shift
+    mkdir -p "$WORK/$name"
+    (cd "$WORK/$name" && exec "$CLIENT" "$LOBBY_PORT" 3658 90 "$@" > out 2> err) &
+    CLIENT_PIDS+=($!)
+}
+# The first client names the
+# one-shot action twice and the counting action twice.
+start_client a --hold 2 --action "$ONCE_ACTION" --action "$ONCE_ACTION" --action "$COUNTING_ACTION" \
+    --action "$COUNTING_ACTION"
+start_client b
+for c in a b; do
+    wait_for 20 "$WORK/$c/out" " lobby name " || fail "client $c did not join the lobby"
+done
+LOADS="$(plain < "$LOG" | grep -caF "Loading finished.")"
+type_lines "Dedicated.StartMatch"
+wait_for 60 "$LOG" "Loading finished." $((LOADS + 1)) || fail "the level did not load"
+wait_for 30 "$WORK/a/out" "action $COUNTING_ACTION sent" 2 || fail "the client did not name its actions"
+sleep 2
+
+# Each client machine gets the logic message once from the one-shot trigger and once from
+# the counted trigger's output at 2.
+for c in a b; do
+    for sender in "$ONCE_TRIGGER" "$COUNTED_TRIGGER"; do
+        got="$(grep -cE "id $LOGIC_MESSAGE .*from $sender to 1 " "$WORK/$c/out")"
+        [ "$got" -eq 1 ] || fail "client $c got the logic message from $sender $got times, not once: $(grep -E "id $LOGIC_MESSAGE " "$WORK/$c/out")"
+    done
+done
+AT="$(size "$OUT")"
+type_lines "Entity.GetProperty $ONCE_TRIGGER is active" "Entity.GetProperty $COUNTED_TRIGGER trigger counter"
+sleep 1
+since "$AT" | grep -qiE "Is Active: (false|0)" || fail "the one-shot trigger is still active: $(since "$AT")"
+since "$AT" | grep -qiE "Trigger Counter: 2\b" || fail "the counted trigger did not count two: $(since "$AT")"
+OLD_REPORTS="$(grep -caF "This level contains old trigger entities." "$ASSERTS" 2> /dev/null)"
+[ "$OLD_REPORTS" -eq 5 ] || fail "the old trigger part was reported $OLD_REPORTS times, not five"
+
+type_lines "Quit"
+exec 7>&-
+wait "$SERVER_PID"
+rc=$?
+SERVER_PID=""
+[ "$rc" -eq 0 ] || fail "the run ended with $rc"
+
+[ "$FAILURES" -eq 0 ] && echo "server level logic test passed"
+exit "$FAILURES"
