@@ -18,6 +18,7 @@
 #include "project/talmor/game/independent/core/talmor_game_core.h"
 #include "project/talmor/game/independent/core/talmor_settings.h"
 #include "project/talmor/game/independent/network/talmor_msgids.h"
+#include "project/talmor/game/independent/network/talmor_player.h"
 
 namespace
 {
@@ -227,9 +228,15 @@ bool Talmor_ServerEntity_PhysicalObject::IsImmune()
 {
     if (!CanTakeDamage() || IsFrozen())
         return true;
-    // Waiting for the cheats and the bullet camera: the test installed with SetImmunityTest stands for
-    // "Cheat.Player.ImmunityToDamage" with IsPlayerControlled, "Cheat.AI.ImmunityToDamage" with
-    // IsAIControlled, and Talmor_Player::IsBulletCameraActive of the local player with IsPlayerControlled.
+    if (IsPlayerControlled())
+    {
+        const Talmor_Player* pxPlayer = Talmor_Game_Core::GetPlayer();
+        if (pxPlayer && pxPlayer->IsBulletCameraActive())
+            return true;
+    }
+    // Waiting for the cheats: the test installed with SetImmunityTest stands for Talmor_Cheats::IsEnabled()
+    // of "Cheat.Player.ImmunityToDamage" with IsPlayerControlled and of "Cheat.AI.ImmunityToDamage" with
+    // IsAIControlled.
     return s_pfnImmunityTest && s_pfnImmunityTest(*this);
 }
 

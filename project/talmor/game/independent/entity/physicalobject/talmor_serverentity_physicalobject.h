@@ -56,7 +56,7 @@ public:
     // The server actor with a GUID, as the damage road asks it; null when there is none.
     typedef Talmor_PhysicalObject_DamageActor* (*DamageActorLookup)(u32 uGuid);
     static void SetDamageActorLookup(DamageActorLookup pfnLookup);
-    // The cheats and the local player's bullet camera that make an object immune.
+    // The damage cheats that make an object immune.
     typedef bool (*ImmunityTest)(const Talmor_ServerEntity_PhysicalObject& xObject);
     static void SetImmunityTest(ImmunityTest pfnTest);
 

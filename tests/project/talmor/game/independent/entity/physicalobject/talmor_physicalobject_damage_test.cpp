@@ -11,6 +11,7 @@
 #include "kelto/independent/physics/kelto_physics_system.h"
 #include "project/talmor/game/independent/core/talmor_game_core.h"
 #include "project/talmor/game/independent/core/talmor_settings.h"
+#include "project/talmor/game/independent/entity/physicalobject/talmor_physicalobject_brainowner.h"
 #include "project/talmor/game/independent/entity/physicalobject/talmor_serverentity_physicalobject.h"
 #include "project/talmor/game/independent/network/talmor_msgids.h"
 #include "support/kelto_test_asserts.h"
@@ -480,6 +481,33 @@ TEST_F(TalmorDamageTest, AllegianceAndIsPlayerPropertiesAndTheCreateMessage)
     EXPECT_FALSE(bBrain);
     EXPECT_FALSE(bTagged);
     EXPECT_EQ(xIn.GetBytesLeft(), 0u);
+}
+
+TEST_F(TalmorDamageTest, TheBrainOwnerLeavesExternalControlToTheActor)
+{
+    m_pxVictim->SetPhysicsObject(Kelto_Physics_Object::Create(KELTO_PHYSICS_OBJECT_DYNAMIC));
+    Talmor_PhysicalObject_BrainOwner xOwner(m_pxVictim);
+    struct Case
+    {
+        s32 iFrom;
+        s32 iTo;
+        s32 iAfter;
+    } axCases[] = {{KELTO_PHYSICS_OBJECT_DYNAMIC, KELTO_PHYSICS_OBJECT_ACTOR, KELTO_PHYSICS_OBJECT_ACTOR},
+                   {KELTO_PHYSICS_OBJECT_DYNAMIC, KELTO_PHYSICS_OBJECT_EXTERNALCONTROL, KELTO_PHYSICS_OBJECT_DYNAMIC},
+                   {KELTO_PHYSICS_OBJECT_EXTERNALCONTROL, KELTO_PHYSICS_OBJECT_STATIC, KELTO_PHYSICS_OBJECT_EXTERNALCONTROL},
+                   {KELTO_PHYSICS_OBJECT_EXTERNALCONTROL, KELTO_PHYSICS_OBJECT_EXTERNALCONTROL,
+                    KELTO_PHYSICS_OBJECT_EXTERNALCONTROL}};
+    for (const Case& x : axCases)
+    {
+        m_pxVictim->GetPhysicsObject()->SetType(u32(x.iFrom));
+        xOwner.SetPhysicsType(x.iTo);
+        s32 iType = -1;
+        xOwner.GetPhysicsType(iType);
+        EXPECT_EQ(iType, x.iAfter) << x.iFrom << " to " << x.iTo;
+    }
+    Kelto_Vector_3 xEye(1.0f, 1.0f, 1.0f);
+    xOwner.GetEyePosition(xEye);
+    EXPECT_EQ(xEye.MagnitudeSquared(), 0.0f);
 }
 
 } // namespace
