@@ -338,6 +338,58 @@ void Talmor_ServerEntity_PhysicalObject::ApplyDamage(const Talmor_PhysicalObject
         SendKillScore(xRequest, uKiller);
 }
 
+bool Talmor_ServerEntity_PhysicalObject::GetBoundingSphere(Kelto_Vector_3& rxCentre, f32& rfRadius)
+{
+    // Waiting for the game client physical object: Talmor_ClientEntity_PhysicalObject::FindByGUID() with a skin
+    // animation answers its animation's bounding sphere first.
+    Kelto_Physics_Object* pxPhysics = GetPhysicsObject();
+    if (!pxPhysics || !pxPhysics->GetRigidBodyInstance())
+        return false;
+    const Kelto_Bounding_Box& xBox = pxPhysics->GetBoundingBox();
+    if (xBox.MinX > xBox.MaxX)
+        return false;
+    rxCentre = xBox.GetCentre() * GetOrientation() + GetPosition();
+    rfRadius = xBox.GetRadius();
+    return true;
+}
+
+void Talmor_ServerEntity_PhysicalObject::ApplyRadialDamage(const Kelto_Vector_3& xCentre, const Kelto_Vector_3&,
+                                                           const Kelto_RadialDamageDescription& xDescription)
+{
+    const Kelto_Blueprint* pxType =
+        Kelto_Blueprint_System::GetBlueprint(uDAMAGE_TYPE_BLUEPRINT_TYPE, xDescription.m_uDamageTypeHash);
+    if (pxType && pxType->GetBlueprintValueBool(uDAMAGES_ATTACHMENTS, false))
+    {
+        // Waiting for the game client physical object and the attachments: among the attachments 0xC01A3A6A to
+        // 0xC01A3A73 of type 0x61391646 on Talmor_ClientEntity_PhysicalObject::GetAnimation(), the one nearest the
+        // centre hands the hit to its entity through Kelto_AttachmentManager::GetAttachment().
+        return;
+    }
+    Kelto_Vector_3 xHit(0.0f, 0.0f, 0.0f);
+    f32 fRadius = 0.0f;
+    if (!GetBoundingSphere(xHit, fRadius))
+        return;
+    Kelto_Vector_3 xDirection = xHit - xCentre;
+    if (xDirection.MagnitudeSquared() < 1e-12f)
+        xDirection = Kelto_Vector_3(0.0f, -1.0f, 0.0f);
+    const f32 fDistance = xDirection.Magnitude();
+    xDirection.Normalise();
+    f32 fDamage = 0.0f;
+    f32 fImpulse = 0.0f;
+    xDescription.GetAt(fDistance, fDamage, fImpulse);
+
+    Talmor_PhysicalObject_DamageRequest xRequest;
+    xRequest.m_uDamageTypeHash = xDescription.m_uDamageTypeHash;
+    xRequest.m_fAmount = fDamage;
+    xRequest.m_fTime = Kelto_Timers::GetSyncedTime();
+    xRequest.m_uVictimGuid = GetGuid();
+    xRequest.m_xHitPosition = xHit;
+    xRequest.m_xDirection = xDirection;
+    xRequest.m_xSecondVector = -xDirection;
+    xRequest.m_fImpulse = fImpulse;
+    ApplyDamage(xRequest, false, true);
+}
+
 void Talmor_ServerEntity_PhysicalObject::SendKillScore(const Talmor_PhysicalObject_DamageRequest& xRequest, u32 uKiller)
 {
     const Kelto_Blueprint* pxSource = Kelto_Blueprint_System::GetBlueprint(uSCORE_BLUEPRINT_TYPE, xRequest.m_uSourceBlueprintHash);

@@ -6,6 +6,7 @@
 // pickups) derive from it and share its virtual bases.
 
 #include "kelto/independent/entity/physicalobject/kelto_serverentity_physicalobject.h"
+#include "kelto/independent/entity/physicalobject/kelto_radialdamagedescription.h"
 #include "project/talmor/game/independent/entity/physicalobject/talmor_physicalobject_damage.h"
 
 static const u16 TALMOR_ENTITYCLASS_ACTOR = 0x8001;
@@ -43,6 +44,8 @@ public:
     static constexpr u32 uKILL_SCORE_SIZE = 16;
     static constexpr u32 uDAMAGE_TYPE_BLUEPRINT_TYPE = 0x9643CB29;
     static constexpr u32 uCAN_INCAPACITATE = 0xC6546D48;
+    // A damage type that hits the attachments an object carries rather than the object.
+    static constexpr u32 uDAMAGES_ATTACHMENTS = 0xBFF10309;
     static constexpr u32 uSCORE_BLUEPRINT_TYPE = 0x2D6282F8;
     static constexpr u32 uSCORE = 0x06833E92;
     static constexpr u32 uSCORE_MULTIPLIER = 0x97E32DD3;
@@ -76,6 +79,8 @@ public:
     virtual void SendDamageReport(const Talmor_PhysicalObject_DamageReport& xReport);
     virtual bool CanBeDamagedBy(const Talmor_PhysicalObject_DamageRequest&) { return true; }
     virtual void OnDamaged(u32, f32, u32) {}
+    // The centre and radius of the object's bounds in the world; false when it has none.
+    virtual bool GetBoundingSphere(Kelto_Vector_3& rxCentre, f32& rfRadius);
     virtual bool IsPlayerControlled() const { return false; }
     virtual bool IsAIControlled() const { return false; }
     virtual Kelto_Vector_3 GetEyePosition() const { return Kelto_Vector_3(0.0f, 0.0f, 0.0f); }
@@ -85,6 +90,9 @@ public:
     // Fires the destroyed event and destroys the entity.
     virtual void SelfDestruct();
 
+    // An explosion at a centre: damage and impulse by the distance to the object's bounds.
+    virtual void ApplyRadialDamage(const Kelto_Vector_3& xCentre, const Kelto_Vector_3& xUnused,
+                                   const Kelto_RadialDamageDescription& xDescription);
     // Applies a level's set-health payload through the damage road; a short payload is reported
     // and not applied.
     void ApplySetHealth(const Kelto_Message& xMessage);

@@ -73,6 +73,14 @@ public:
         SetHealth(100.0f);
     }
     bool IsAIControlled() const override { return m_bAI; }
+    bool GetBoundingSphere(Kelto_Vector_3& rxCentre, f32& rfRadius) override
+    {
+        rxCentre = m_xCentre;
+        rfRadius = 1.0f;
+        return m_bHasBounds;
+    }
+    bool m_bHasBounds = true;
+    Kelto_Vector_3 m_xCentre = Kelto_Vector_3(0.0f, 0.0f, 10.0f);
     void SendDamageReport(const Talmor_PhysicalObject_DamageReport& xReport) override { m_axReports.push_back(xReport); }
     void OnKilledBy(u32 uKiller) override { m_auKilledBy.push_back(uKiller); }
     void ApplyImpulseAtPoint(const Kelto_Vector_3& xImpulse, const Kelto_Vector_3&, bool) override
@@ -114,7 +122,8 @@ void AddBlueprint(u32 uType, u32 uHash, u32 uKey, bool bBool, f32 fFloat)
     pxBlueprint->GetParameterTable().Preallocate(1);
     Kelto_Blueprint_Parameter xRecord;
     xRecord.m_uHashID = uKey;
-    if (uKey == Talmor_ServerEntity_PhysicalObject::uCAN_INCAPACITATE)
+    if (uKey == Talmor_ServerEntity_PhysicalObject::uCAN_INCAPACITATE ||
+        uKey == Talmor_ServerEntity_PhysicalObject::uDAMAGES_ATTACHMENTS)
         xRecord.m_xValue.SetBool(bBool);
     else
         xRecord.m_xValue.SetFloat(fFloat);
@@ -508,6 +517,60 @@ TEST_F(TalmorDamageTest, TheBrainOwnerLeavesExternalControlToTheActor)
     Kelto_Vector_3 xEye(1.0f, 1.0f, 1.0f);
     xOwner.GetEyePosition(xEye);
     EXPECT_EQ(xEye.MagnitudeSquared(), 0.0f);
+}
+
+TEST_F(TalmorDamageTest, RadialDamageFallsOffBetweenTheRadii)
+{
+    Kelto_RadialDamageDescription xBlast;
+    xBlast.m_fInnerRadius = 4.0f;
+    xBlast.m_fOuterRadius = 14.0f;
+    xBlast.m_fInnerDamage = 60.0f;
+    xBlast.m_fOuterDamage = 10.0f;
+    xBlast.m_fInnerImpulse = 20.0f;
+    xBlast.m_fOuterImpulse = 0.0f;
+    xBlast.m_uDamageTypeHash = DAMAGE_TYPE;
+    m_pxVictim->SetPhysicsObject(Kelto_Physics_Object::Create(KELTO_PHYSICS_OBJECT_DYNAMIC));
+    struct Case
+    {
+        Kelto_Vector_3 xCentre;
+        f32 fDamage;
+        f32 fImpulse;
+        Kelto_Vector_3 xDirection;
+    } axCases[] = {
+        {Kelto_Vector_3(0.0f, 0.0f, 1.0f), 35.0f, 10.0f, Kelto_Vector_3(0.0f, 0.0f, 1.0f)},
+        {Kelto_Vector_3(0.0f, 0.0f, 8.0f), 60.0f, 20.0f, Kelto_Vector_3(0.0f, 0.0f, 1.0f)},
+        {Kelto_Vector_3(30.0f, 0.0f, 10.0f), 10.0f, 0.0f, Kelto_Vector_3(-1.0f, 0.0f, 0.0f)},
+        // At the object's centre the blast pushes it down.
+        {Kelto_Vector_3(0.0f, 0.0f, 10.0f), 60.0f, 20.0f, Kelto_Vector_3(0.0f, -1.0f, 0.0f)},
+    };
+    for (const Case& x : axCases)
+    {
+        m_pxVictim->SetHealth(100.0f);
+        m_pxVictim->m_axReports.clear();
+        m_pxVictim->m_axImpulses.clear();
+        m_pxVictim->ApplyRadialDamage(x.xCentre, Kelto_Vector_3(0.0f, 0.0f, 0.0f), xBlast);
+        ASSERT_EQ(m_pxVictim->m_axReports.size(), 1u);
+        const Talmor_PhysicalObject_DamageRequest& xRequest = m_pxVictim->m_axReports[0].m_xRequest;
+        EXPECT_NEAR(xRequest.m_fAmount, x.fDamage, 1e-4f) << x.xCentre.x << " " << x.xCentre.z;
+        EXPECT_EQ(xRequest.m_uAttackerGuid, (u32)KELTO_GUID_UNREGISTERED);
+        EXPECT_EQ(xRequest.m_xHitPosition.z, 10.0f);
+        EXPECT_NEAR(m_pxVictim->GetHealth(), 100.0f - x.fDamage, 1e-4f);
+        ASSERT_EQ(m_pxVictim->m_axImpulses.size(), 1u);
+        const Kelto_Vector_3 xExpected = x.xDirection * x.fImpulse;
+        EXPECT_NEAR(m_pxVictim->m_axImpulses[0].x, xExpected.x, 1e-4f);
+        EXPECT_NEAR(m_pxVictim->m_axImpulses[0].y, xExpected.y, 1e-4f);
+        EXPECT_NEAR(m_pxVictim->m_axImpulses[0].z, xExpected.z, 1e-4f);
+    }
+
+    // Nothing without bounds, and nothing to the object itself when the damage type hits attachments.
+    m_pxVictim->m_axReports.clear();
+    m_pxVictim->m_bHasBounds = false;
+    m_pxVictim->ApplyRadialDamage(Kelto_Vector_3(0.0f, 0.0f, 0.0f), Kelto_Vector_3(0.0f, 0.0f, 0.0f), xBlast);
+    m_pxVictim->m_bHasBounds = true;
+    AddBlueprint(Talmor_ServerEntity_PhysicalObject::uDAMAGE_TYPE_BLUEPRINT_TYPE, DAMAGE_TYPE,
+                 Talmor_ServerEntity_PhysicalObject::uDAMAGES_ATTACHMENTS, true, 0.0f);
+    m_pxVictim->ApplyRadialDamage(Kelto_Vector_3(0.0f, 0.0f, 0.0f), Kelto_Vector_3(0.0f, 0.0f, 0.0f), xBlast);
+    EXPECT_TRUE(m_pxVictim->m_axReports.empty());
 }
 
 } // namespace
