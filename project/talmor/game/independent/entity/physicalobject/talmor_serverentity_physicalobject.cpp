@@ -44,15 +44,74 @@ Talmor_ServerEntity_PhysicalObject::Talmor_ServerEntity_PhysicalObject(u16 usCla
                                                                        bool bMostDerived)
     : Kelto_Entity_Server(usClassification, uGuid),
       Kelto_ServerEntity_PhysicalObject(usClassification, uGuid, bMostDerived),
+      m_xVelocity(0.0f, 0.0f, 0.0f),
+      m_xPreviousPosition(0.0f, 0.0f, 0.0f),
+      m_xPosition(0.0f, 0.0f, 0.0f),
       m_uCollisionEffect(0),
       m_uSurfaceType(0),
       m_uAllegiance(uALLEGIANCE_NEUTRAL),
       m_uLastAttackerGuid(KELTO_GUID_UNREGISTERED),
       m_uBulletCamOverrideBlueprint(0),
       m_bTagged(false),
-      m_uGameFlags(GAMEFLAG_PHYSICS_MARK)
+      m_uGameFlags(GAMEFLAG_PHYSICS_MARK),
+      m_fDamageOverTimeRemaining(0.0f),
+      m_fDamageOverTimeRate(0.0f),
+      m_uDamageOverTimeSource(KELTO_GUID_UNREGISTERED)
 {
+    m_xOrientation.SetIdentity();
     SetBlueprintTypeHash(uBLUEPRINT_TYPE);
+}
+
+Kelto_Vector_3 Talmor_ServerEntity_PhysicalObject::GetPosition() const
+{
+    return HasPhysicsObject() ? Kelto_ServerEntity_PhysicalObject::GetPosition() : m_xPosition;
+}
+
+Kelto_Matrix_3x3 Talmor_ServerEntity_PhysicalObject::GetOrientation() const
+{
+    return HasPhysicsObject() ? Kelto_ServerEntity_PhysicalObject::GetOrientation() : m_xOrientation;
+}
+
+Kelto_Vector_3 Talmor_ServerEntity_PhysicalObject::GetVelocity() const
+{
+    return HasPhysicsObject() ? Kelto_ServerEntity_PhysicalObject::GetVelocity() : m_xVelocity;
+}
+
+void Talmor_ServerEntity_PhysicalObject::SetLinearVelocity(const Kelto_Vector_3& xVelocity)
+{
+    Kelto_ServerEntity_PhysicalObject::SetLinearVelocity(xVelocity);
+    m_xVelocity = xVelocity;
+}
+
+void Talmor_ServerEntity_PhysicalObject::SetPosition(const Kelto_Vector_3& xPosition)
+{
+    m_xPreviousPosition = m_xPosition;
+    Kelto_ServerEntity_PhysicalObject::SetPosition(xPosition);
+    m_xPosition = xPosition;
+}
+
+void Talmor_ServerEntity_PhysicalObject::SetOrientation(const Kelto_Matrix_3x3& xOrientation)
+{
+    Kelto_ServerEntity_PhysicalObject::SetOrientation(xOrientation);
+    m_xOrientation = xOrientation;
+}
+
+void Talmor_ServerEntity_PhysicalObject::Teleport(const Kelto_Vector_3& xPosition, const Kelto_Matrix_3x3& xOrientation,
+                                                  bool bTellClients)
+{
+    Kelto_ServerEntity_PhysicalObject::Teleport(xPosition, xOrientation, bTellClients);
+    m_xPosition = xPosition;
+    m_xOrientation = xOrientation;
+}
+
+void Talmor_ServerEntity_PhysicalObject::Kill()
+{
+    Kelto_ServerEntity_PhysicalObject::Kill();
+    if (Kelto_Physics_Object* pxPhysics = GetPhysicsObject())
+    {
+        m_xPosition = pxPhysics->GetPosition();
+        m_xOrientation = pxPhysics->GetOrientation();
+    }
 }
 
 Talmor_ServerEntity_PhysicalObject::~Talmor_ServerEntity_PhysicalObject() {}
@@ -213,6 +272,56 @@ void Talmor_ServerEntity_PhysicalObject::Update()
     if (pxPhysics && pxPhysics->GetRigidBodyInstance() && !pxPhysics->IsAsleep() &&
         GetPosition().y > fSELF_DESTRUCT_HEIGHT)
         SelfDestruct();
+    if (m_fDamageOverTimeRemaining > 0.0f && m_fDamageOverTimeRate > 0.0f)
+    {
+        const f32 fFrame = Kelto_Timers::GetFrameTime();
+        Damage(m_fDamageOverTimeRate * fFrame);
+        m_fDamageOverTimeRemaining = m_fDamageOverTimeRemaining > fFrame ? m_fDamageOverTimeRemaining - fFrame : 0.0f;
+        if (m_fDamageOverTimeRemaining == 0.0f)
+        {
+            m_fDamageOverTimeRate = 0.0f;
+            m_uDamageOverTimeSource = KELTO_GUID_UNREGISTERED;
+        }
+    }
+}
+
+void Talmor_ServerEntity_PhysicalObject::SetDamageOverTime(f32 fSeconds, f32 fRate, u32 uSourceGuid)
+{
+    m_fDamageOverTimeRemaining = fSeconds;
+    m_fDamageOverTimeRate = fRate;
+    m_uDamageOverTimeSource = uSourceGuid;
+}
+
+void Talmor_ServerEntity_PhysicalObject::ApplyBlueprint(Kelto_Blueprint* pxBlueprint)
+{
+    Kelto_ServerEntity_PhysicalObject::ApplyBlueprint(pxBlueprint);
+    if (!pxBlueprint)
+        return;
+    if (pxBlueprint->FindParameter(uSURFACE_TYPE, true))
+        SetSurfaceType(pxBlueprint->GetBlueprintValueHash(uSURFACE_TYPE, m_uSurfaceType));
+    if (pxBlueprint->FindParameter(uCOLLISION_EFFECT, true))
+        SetCollisionEffect(pxBlueprint->GetBlueprintValueHash(uCOLLISION_EFFECT, m_uCollisionEffect));
+    if (pxBlueprint->FindParameter(uALLEGIANCE, true))
+        m_uAllegiance = pxBlueprint->GetBlueprintValueHash(uALLEGIANCE, m_uAllegiance);
+}
+
+void Talmor_ServerEntity_PhysicalObject::OnSpawned(u32 uSpawner, u32 uFlags)
+{
+    Kelto_ServerEntity_PhysicalObject::OnSpawned(uSpawner, uFlags);
+    // Waiting for the game client physical objects: in game type 1, when Talmor_GetRemainingTargetCount() is
+    // above 0 and at most Talmor_GetAutoTagThreshold(), an untagged object that CanBeAutoTagged (true) is tagged.
+}
+
+void Talmor_ServerEntity_PhysicalObject::TeleportFromStaticMessage(const Kelto_Vector_3& xPosition,
+                                                                   const Kelto_Quat& xOrientation)
+{
+    Kelto_Matrix_3x3 xMatrix;
+    xOrientation.ToMatrix(xMatrix);
+    Teleport(xPosition, xMatrix, false);
+    const f32 afRecord[7] = {xPosition.x,    xPosition.y,    xPosition.z,   xOrientation.x,
+                             xOrientation.y, xOrientation.z, xOrientation.w};
+    static_assert(sizeof(afRecord) == uTELEPORT_SIZE, "teleport record");
+    SendToClientEntities(TALMOR_MSGID_TELEPORT_FROMSTATICMESSAGE, afRecord, uTELEPORT_SIZE, true);
 }
 
 void Talmor_ServerEntity_PhysicalObject::SelfDestruct()

@@ -41,6 +41,10 @@ public:
     static constexpr f32 fSELF_DESTRUCT_HEIGHT = 25.0f;
 
     static constexpr u32 uSET_HEALTH_SIZE = 16;
+    static constexpr u32 uTELEPORT_SIZE = 28;
+    static constexpr u32 uSURFACE_TYPE = 0xAC705D67;
+    static constexpr u32 uCOLLISION_EFFECT = 0xA3D05343;
+    static constexpr u32 uALLEGIANCE = 0x843F8D15;
     static constexpr u32 uKILL_SCORE_SIZE = 16;
     static constexpr u32 uDAMAGE_TYPE_BLUEPRINT_TYPE = 0x9643CB29;
     static constexpr u32 uCAN_INCAPACITATE = 0xC6546D48;
@@ -65,6 +69,18 @@ public:
 
     bool HandleMessage(Kelto_Message* pxMessage) override;
     void Update() override;
+    void ApplyBlueprint(Kelto_Blueprint* pxBlueprint) override;
+    // Without a physics object the last values set are the answers.
+    using Kelto_ServerEntity_PhysicalObject::GetPosition;
+    Kelto_Vector_3 GetPosition() const override;
+    Kelto_Matrix_3x3 GetOrientation() const override;
+    Kelto_Vector_3 GetVelocity() const override;
+    void SetLinearVelocity(const Kelto_Vector_3& xVelocity) override;
+    void SetPosition(const Kelto_Vector_3& xPosition) override;
+    void SetOrientation(const Kelto_Matrix_3x3& xOrientation) override;
+    void Teleport(const Kelto_Vector_3& xPosition, const Kelto_Matrix_3x3& xOrientation, bool bTellClients) override;
+    void Kill() override;
+    void OnSpawned(u32 uSpawner, u32 uFlags) override;
     void ApplyActiveState(Kelto_Entity_StateFlags ucState) override;
     void OnActiveStateChanged(Kelto_Entity_StateFlags ucOld, Kelto_Entity_StateFlags ucNew) override;
     bool GetProperty(u32 uPropertyID, Kelto_Any_Type& rxOut, const Kelto_Any_Type& xArgument) override;
@@ -76,6 +92,7 @@ public:
     // The damage road: immunity, death, incapacitation, the report, the impulse and the kill score.
     virtual void ApplyDamage(const Talmor_PhysicalObject_DamageRequest& xRequest, bool bForceKill, bool bUnused);
     virtual void WriteClientCreateData(Kelto_Chunk_Stream& xStream);
+    virtual Kelto_Vector_3 GetPreviousPosition() const { return m_xPreviousPosition; }
     virtual void SendDamageReport(const Talmor_PhysicalObject_DamageReport& xReport);
     virtual bool CanBeDamagedBy(const Talmor_PhysicalObject_DamageRequest&) { return true; }
     virtual void OnDamaged(u32, f32, u32) {}
@@ -85,6 +102,8 @@ public:
     virtual bool IsAIControlled() const { return false; }
     virtual Kelto_Vector_3 GetEyePosition() const { return Kelto_Vector_3(0.0f, 0.0f, 0.0f); }
     virtual bool CanBeAutoTagged(bool) { return false; }
+    // Teleports the object and tells its client entities where it went.
+    virtual void TeleportFromStaticMessage(const Kelto_Vector_3& xPosition, const Kelto_Quat& xOrientation);
     virtual void OnDamageApplied(const Talmor_PhysicalObject_DamageReport&) {}
     virtual void OnKilledBy(u32) {}
     // Fires the destroyed event and destroys the entity.
@@ -104,15 +123,26 @@ public:
     u32 GetGameFlags() const { return m_uGameFlags; }
     // Stores the mark bit and mirrors it onto the physics object, when there is one.
     void SetPhysicsMark(bool bSet);
-    u32 GetCollisionEffect() const { return m_uCollisionEffect; }
-    u32 GetSurfaceType() const { return m_uSurfaceType; }
+    virtual u32 GetSurfaceType() const { return m_uSurfaceType; }
+    virtual u32 GetCollisionEffect() const { return m_uCollisionEffect; }
+    virtual void SetSurfaceType(u32 uHash) { m_uSurfaceType = uHash; }
+    virtual void SetCollisionEffect(u32 uHash) { m_uCollisionEffect = uHash; }
     u32 GetAllegiance() const { return m_uAllegiance; }
     u32 GetLastAttackerGuid() const { return m_uLastAttackerGuid; }
     u32 GetBulletCamOverrideBlueprint() const { return m_uBulletCamOverrideBlueprint; }
     bool IsTagged() const { return m_bTagged; }
     void SetAllegiance(u32 uAllegiance) { m_uAllegiance = uAllegiance; }
+    // Health lost at a rate for a time, credited to a source.
+    void SetDamageOverTime(f32 fSeconds, f32 fRate, u32 uSourceGuid);
+    f32 GetDamageOverTimeRemaining() const { return m_fDamageOverTimeRemaining; }
+    u32 GetDamageOverTimeSource() const { return m_uDamageOverTimeSource; }
 
 private:
+    Kelto_Vector_3 m_xVelocity;
+    Kelto_Vector_3 m_xPreviousPosition;
+    Kelto_Vector_3 m_xPosition;
+    Kelto_Matrix_3x3 m_xOrientation;
+
     // After the engine's activation or deactivation: the body follows the object's flags.
     void ApplyPhysicsActivity(bool bActive);
     void SendKillScore(const Talmor_PhysicalObject_DamageRequest& xRequest, u32 uKiller);
@@ -125,6 +155,9 @@ private:
     u32 m_uBulletCamOverrideBlueprint;
     bool m_bTagged;
     u32 m_uGameFlags;
+    f32 m_fDamageOverTimeRemaining;
+    f32 m_fDamageOverTimeRate;
+    u32 m_uDamageOverTimeSource;
 };
 
 #endif

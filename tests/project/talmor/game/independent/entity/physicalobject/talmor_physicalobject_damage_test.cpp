@@ -573,4 +573,27 @@ TEST_F(TalmorDamageTest, RadialDamageFallsOffBetweenTheRadii)
     EXPECT_TRUE(m_pxVictim->m_axReports.empty());
 }
 
+TEST_F(TalmorDamageTest, DamageOverTimeRunsOutAndTheTeleportIsAnnounced)
+{
+    Frame(0.05);
+    ASSERT_NEAR(Kelto_Timers::GetFrameTime(), 0.05f, 1e-4f);
+    m_pxVictim->SetDamageOverTime(0.12f, 20.0f, KILLER);
+    for (int i = 0; i < 4; ++i)
+        m_pxVictim->Update();
+    // Three frames of 1 health until the time is used up; then nothing, and the source is forgotten.
+    EXPECT_NEAR(m_pxVictim->GetHealth(), 97.0f, 1e-3f);
+    EXPECT_EQ(m_pxVictim->GetDamageOverTimeRemaining(), 0.0f);
+    EXPECT_EQ(m_pxVictim->GetDamageOverTimeSource(), (u32)KELTO_GUID_UNREGISTERED);
+
+    m_pxVictim->TeleportFromStaticMessage(Kelto_Vector_3(1.0f, 2.0f, 3.0f), Kelto_Quat(0.0f, 0.0f, 0.0f, 1.0f));
+    EXPECT_EQ(m_pxVictim->GetPosition().y, 2.0f);
+    const std::vector<SeenMessage> axTeleports = ClientSaw(TALMOR_MSGID_TELEPORT_FROMSTATICMESSAGE);
+    ASSERT_EQ(axTeleports.size(), 1u);
+    ASSERT_EQ(axTeleports[0].auWords.size(), 7u);
+    f32 fY = 0.0f;
+    std::memcpy(&fY, &axTeleports[0].auWords[1], 4);
+    EXPECT_EQ(fY, 2.0f);
+    EXPECT_TRUE(axTeleports[0].bGuaranteed);
+}
+
 } // namespace
