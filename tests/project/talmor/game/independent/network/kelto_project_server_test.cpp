@@ -8,6 +8,9 @@
 #include "kelto/independent/network/kelto_server.h"
 #include "project/talmor/game/independent/core/talmor_game_core.h"
 #include "project/talmor/game/independent/network/kelto_project_server.h"
+#include "project/talmor/game/independent/network/talmor_player.h"
+#include "tests/kelto/independent/network/kelto_network_test_support.h"
+#include "tests/project/talmor/game/independent/network/talmor_player_links_double.h"
 
 namespace
 {
@@ -60,5 +63,54 @@ TEST(TalmorServerVariables, AnsweredOnlyForTheServerAndALocalPlayer)
 
     Kelto_Server::SetGetPropertyHook(nullptr);
     Kelto_Server::SetEnumeratePropertiesHook(nullptr);
+}
+
+class TalmorServerVariablesWithPlayer : public kelto_network_test::NetworkFixture
+{
+protected:
+    void SetUp() override
+    {
+        NetworkFixture::SetUp();
+        ASSERT_TRUE(StartServer(true, 1));
+        Talmor_ServerVariables::Install();
+        m_pxPlayer = new Talmor_Player();
+        m_pxPlayer->SetLinks(&m_xLinks);
+        m_pxPlayer->SetActorGuid(5000);
+        Talmor_Game_Core::SetPlayer(m_pxPlayer);
+    }
+    void TearDown() override
+    {
+        Talmor_Game_Core::SetPlayer(nullptr);
+        delete m_pxPlayer;
+        Kelto_Entity_System::DestroyAllEntities();
+        Kelto_Server::SetGetPropertyHook(nullptr);
+        Kelto_Server::SetEnumeratePropertiesHook(nullptr);
+        NetworkFixture::TearDown();
+    }
+    Talmor_Player* m_pxPlayer = nullptr;
+    PlayerLinksDouble m_xLinks;
+};
+
+TEST_F(TalmorServerVariablesWithPlayer, TheLocalPlayersThreatAndWhetherItsActorIsDead)
+{
+    const Kelto_Any_Type xNone;
+    Kelto_Any_Type xValue;
+    ASSERT_TRUE(Kelto_Server::GetProperty(0, Talmor_ServerVariables::uAI_THREAT_STATE, xValue, xNone));
+    s32 iThreat = -1;
+    ASSERT_TRUE(xValue.GetValue(iThreat));
+    EXPECT_EQ(iThreat, m_pxPlayer->GetDynamicAudioLevel());
+
+    // No client actor with the player's actor GUID: no answer.
+    EXPECT_FALSE(Kelto_Server::GetProperty(0, Talmor_ServerVariables::uIS_THE_PLAYER_DEAD, xValue, xNone));
+    m_xLinks.bActor = true;
+    for (bool bDead : {false, true})
+    {
+        m_xLinks.bActorDead = bDead;
+        ASSERT_TRUE(Kelto_Server::GetProperty(0, Talmor_ServerVariables::uIS_THE_PLAYER_DEAD, xValue, xNone));
+        bool bRead = !bDead;
+        ASSERT_TRUE(xValue.GetValue(bRead));
+        EXPECT_EQ(bRead, bDead);
+    }
+    EXPECT_FALSE(Kelto_Server::GetProperty(5, Talmor_ServerVariables::uIS_THE_PLAYER_DEAD, xValue, xNone));
 }
 } // namespace
