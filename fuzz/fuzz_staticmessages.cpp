@@ -46,6 +46,11 @@ void WriteSeeds()
         s << (u16)121 << (u16)20 << 20001u << 0.0f << 1.0f << 0u << 12u;
         s << 1u << 4u << 5u;
     }, 3));
+    // The game's set-health record: its version, then value, method, damage type and attacker.
+    kelto_fuzz::WriteSeed("staticmessages_game_sethealth_v10", Block(1, 10, 0, [](Kelto_Chunk_Stream& s) {
+        s << (u16)0x8024 << (u16)16 << 20001u << 0.0f << 1.0f << 0u << 0u << 0u;
+        s << 0u << 0.5f << 1u << 0u << 999u;
+    }, 1));
 }
 } // namespace
 

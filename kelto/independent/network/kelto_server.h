@@ -58,6 +58,11 @@ public:
     static void SetGetPropertyHook(const Kelto_Server_GetPropertyHook* pxHook);
     static void SetSetPropertyHook(const Kelto_Server_SetPropertyHook* pxHook);
     static void SetEnumeratePropertiesHook(const Kelto_Server_EnumeratePropertiesHook* pxHook);
+
+    // The game's own server variables, defined by the game and installed by it as the
+    // hooks above: true when the game supplied the value.
+    static bool Project_GetVariable(u32 uGuid, u32 uVariableHash, Kelto_Any_Type& rxValue);
+    static void Project_EnumerateVariables(u32 uGuid, Kelto_PropertySink& rxSink);
 };
 
 #endif

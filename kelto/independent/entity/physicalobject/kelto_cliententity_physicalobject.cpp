@@ -8,6 +8,9 @@
 #include "kelto/independent/network/kelto_message.h"
 #include "kelto/independent/core/maths/kelto_maths.h"
 #include "kelto/independent/network/kelto_netmsg.h"
+#include "kelto/independent/core/kelto_timers.h"
+#include "kelto/independent/core/maths/kelto_los_records.h"
+#include "kelto/independent/network/kelto_network.h"
 
 namespace
 {
@@ -155,6 +158,45 @@ void Kelto_ClientEntity_PhysicalObject::SetMoving(bool bMoving)
     m_bMoving = bMoving;
 }
 
+bool Kelto_ClientEntity_PhysicalObject::TestLineOfSight(const Kelto_LOS_InputData& xInput, Kelto_LOS_Result& rxResult)
+{
+    if (IsHidden() || !m_bLineOfSight || xInput.m_uEntityToIgnore == GetGuid() || !m_pxSkin)
+        return false;
+    if (!m_pxSkin->RayTest(GetPosition(), GetOrientation(), xInput, rxResult))
+        return false;
+    rxResult.m_uEntityHit = GetGuid();
+    return true;
+}
+
+void Kelto_ClientEntity_PhysicalObject::UpdateRenderTransform()
+{
+    if (m_uFlags & FLAG_SKYBOX_OBJECT)
+        return;
+    if (!IsLinked())
+    {
+        if (m_bMoving && m_pxSkin)
+            m_pxSkin->SetTransform(GetPosition(), GetOrientation());
+        // Drawing the skin instance is a render hook, which does nothing on the console server.
+    }
+    else if (m_pxSkin)
+    {
+        Kelto_Vector_3 xPosition(0.0f, 0.0f, 0.0f);
+        Kelto_Matrix_3x3 xOrientation;
+        m_pxSkin->GetAnimationWorldTransform(xPosition, xOrientation);
+        SetPositionAndOrientation(xPosition, Kelto_Quat(xOrientation), Kelto_Timers::GetSyncedTime());
+    }
+    // Waiting for the moves: Kelto_Movement_System::UpdateRenderTime, when there is a movement system.
+}
+
+void Kelto_ClientEntity_PhysicalObject::SetHiddenForCutscene(bool bHidden)
+{
+    const u8 ucHidden = bHidden ? 1 : 0;
+    Kelto_Message* pxMessage = Kelto_Network::AllocateMessage(KELTO_MSG_HIDEFORCUTSCENE, 1, GetClassification(), &ucHidden);
+    if (pxMessage)
+        SendMessage(pxMessage, GetGuid());
+    Kelto_Entity_Renderable::SetHiddenForCutscene(bHidden);
+}
+
 void Kelto_ClientEntity_PhysicalObject::SetSkyboxObject(bool bOn)
 {
     if (((m_uFlags & FLAG_SKYBOX_OBJECT) != 0) == bOn)
@@ -221,7 +263,7 @@ bool Kelto_ClientEntity_PhysicalObject::HandleMessage(Kelto_Message* pxMessage)
         return true;
     case KELTO_MSG_HIDEFORCUTSCENE:
         if (CheckPayload(pxMessage, 1, "Hide for cutscene"))
-            SetHiddenForCutscene(pucData[0] != 0);
+            Kelto_Entity_Renderable::SetHiddenForCutscene(pucData[0] != 0);
         return true;
     case KELTO_MSG_LINK_TO_PARENT:
     case KELTO_MSG_LINK_TO_PARENT_WITH_PHYSICS:

@@ -17,6 +17,8 @@ struct Kelto_PhysicalObject_ClientUpdate;
 class Kelto_Message;
 
 class Kelto_PhysicalObject_Skin;
+class Kelto_LOS_InputData;
+class Kelto_LOS_Result;
 
 // The attachment that carries a linked object's animation on its parent's
 // animation; the linked object owns it.
@@ -57,6 +59,11 @@ public:
                                     const Kelto_Quat& xRotation, u32 uBoneIndex) = 0;
     virtual bool RemoveAttachedAnimation(Kelto_PhysicalObject_Skin& rxChild) = 0;
     virtual void GetAnimationWorldTransform(Kelto_Vector_3& rxPosition, Kelto_Matrix_3x3& rxOrientation) = 0;
+    // A ray against the skin placed at a transform; a hit lowers the result's distance.
+    virtual bool RayTest(const Kelto_Vector_3&, const Kelto_Matrix_3x3&, const Kelto_LOS_InputData&, Kelto_LOS_Result&)
+    {
+        return false;
+    }
 };
 
 // The particle-effect, sound-event and dialogue systems as client physical
@@ -152,6 +159,12 @@ public:
     void OnHiddenChanged() override;
     const Kelto_Vector_3& GetPosition() override;
     const Kelto_Matrix_3x3& GetOrientation() override;
+    // False while hidden or left out of line of sight; a hit on the skin names this object.
+    bool TestLineOfSight(const Kelto_LOS_InputData& xInput, Kelto_LOS_Result& rxResult) override;
+    // Each frame: the skin follows an unlinked moving object, a linked object follows its animation.
+    virtual void UpdateRenderTransform();
+    // Hides the object on every machine: this copy now, the others by message.
+    virtual void SetHiddenForCutscene(bool bHidden);
 
     // Links to a parent; each answers true for a stale request (time below the link time).
     virtual bool LinkToParentSticky(u32 uParentGuid, u32 uMarkerHash, u32 uParameter, const Kelto_Vector_3& xOffset,

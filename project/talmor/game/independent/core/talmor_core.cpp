@@ -4,6 +4,7 @@
 #include "project/talmor/game/independent/network/talmor_player.h"
 #include "project/talmor/game/independent/core/talmor_game_core.h"
 #include "project/talmor/game/independent/network/talmor_server.h"
+#include "project/talmor/game/independent/network/kelto_project_server.h"
 #include "kelto/independent/network/kelto_netmsg_system.h"
 
 #include <cstdlib>
@@ -638,6 +639,7 @@ void Talmor_Core::Initialise()
     // time-scale override setter.
     SetupFrameSequences();
     Project_GameInitialise();
+    Talmor_ServerVariables::Install();
     // Waiting for the entity system's area hook: Kelto_Entity_System::SetAreaHook() with the
     // game's area-damage handler.
     Kelto_RunAllUnitTests();

@@ -477,6 +477,14 @@ bool Talmor_Player::IsFlyCam()
     return C().bFlyCam;
 }
 
+bool Talmor_Player::GetActorDead(bool& rbDead) const
+{
+    if (!m_pxLinks || !m_pxLinks->ActorExists(m_uActorGuid))
+        return false;
+    rbDead = m_pxLinks->IsActorDead(m_uActorGuid);
+    return true;
+}
+
 bool Talmor_Player::GetValue(u32 uValueHash, s32& riValue)
 {
     const Talmor_Player* pxPlayer = Talmor_Game_Core::GetPlayer();

@@ -113,6 +113,8 @@ public:
     s32 GetDynamicAudioLevel() const;
 
     void SetLinks(Talmor_Player_Links* pxLinks) { m_pxLinks = pxLinks; }
+    // Whether the player's actor is dead; false when no client actor has the actor's GUID.
+    bool GetActorDead(bool& rbDead) const;
 
     static void RegisterConsoleItems();
     static bool IsFlyCam();

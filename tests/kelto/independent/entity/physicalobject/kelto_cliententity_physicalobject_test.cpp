@@ -7,6 +7,7 @@
 #include "kelto/independent/entity/physicalobject/kelto_cliententity_physicalobject.h"
 #include "kelto/independent/entity/physicalobject/kelto_serverentity_physicalobject.h"
 #include "kelto/independent/network/kelto_netmsg.h"
+#include "kelto/independent/core/maths/kelto_los_records.h"
 #include "kelto/independent/core/maths/kelto_maths.h"
 #include "tests/kelto/independent/network/kelto_network_test_support.h"
 
@@ -105,7 +106,17 @@ public:
     void SetFlags(u32 uFlags) override { m_uFlags = uFlags; }
     void SetTextureAnimSequence(u32 uSequence) override { m_uTexSequence = uSequence; }
     void SetTextureAnimSpeed(f32 fSpeed) override { m_fTexSpeed = fSpeed; }
+    bool RayTest(const Kelto_Vector_3& xPosition, const Kelto_Matrix_3x3&, const Kelto_LOS_InputData&,
+                 Kelto_LOS_Result& rxResult) override
+    {
+        m_axRayTestedAt.push_back(xPosition);
+        if (m_bRayHits)
+            rxResult.m_fDistanceToIntersection = 1.0f;
+        return m_bRayHits;
+    }
 
+    bool m_bRayHits = false;
+    std::vector<Kelto_Vector_3> m_axRayTestedAt;
     bool m_bHasAnimation = true;
     u32 m_uAnimID = 0;
     s32 m_iFlags = 0;
@@ -643,5 +654,77 @@ TEST_F(ClientEffectsTest, ANewSoundStopsALoopingHeldSoundAndLetsAOneShotFinish)
     pxObject->UpdateSoundPosition();
     EXPECT_EQ(pxObject->GetSoundHandle(), -1);
     EXPECT_FALSE(pxObject->IsSoundEventPlaying(0));
+}
+
+TEST_F(ClientPhysicalObjectTest, HidingForACutsceneReachesTheOtherMachinesOnce)
+{
+    TestServerEntity* pxServer = new TestServerEntity(KeltoEntityClass_PhysicalObject, GUID);
+    TestClientObj* pxObject = new TestClientObj(GUID);
+    Events().clear();
+    pxObject->SetHiddenForCutscene(true);
+    EXPECT_TRUE(pxObject->IsHidden());
+    const std::vector<std::string> asSent = TakeEvents();
+    ASSERT_EQ(asSent.size(), 1u);
+    EXPECT_EQ(asSent[0], "server-entity-" + std::to_string(GUID) + " 165 to " + std::to_string(GUID));
+
+    // The message applies here without being sent again.
+    ASSERT_TRUE(Deliver(pxObject, KELTO_MSG_HIDEFORCUTSCENE, {0}));
+    EXPECT_FALSE(pxObject->IsHidden());
+    EXPECT_TRUE(TakeEvents().empty());
+    pxServer->MarkForDestruction();
+}
+
+TEST_F(ClientPhysicalObjectTest, LineOfSightTestsTheSkinOfAVisibleObject)
+{
+    TestClientObj* pxObject = new TestClientObj(GUID);
+    pxObject->SetPositionAndOrientation(Kelto_Vector_3(2.0f, 0.0f, 0.0f), Kelto_Quat(0.0f, 0.0f, 0.0f, 1.0f), 0.0f);
+    pxObject->m_xSkin.m_bRayHits = true;
+    Kelto_LOS_InputData xInput(Kelto_Vector_3(0.0f, 0.0f, 0.0f), Kelto_Vector_3(1.0f, 0.0f, 0.0f), GUID + 100);
+    Kelto_LOS_Result xResult;
+    xResult.Initialise(100.0f);
+    ASSERT_TRUE(pxObject->TestLineOfSight(xInput, xResult));
+    EXPECT_EQ(xResult.m_uEntityHit, GUID);
+    ASSERT_EQ(pxObject->m_xSkin.m_axRayTestedAt.size(), 1u);
+    EXPECT_EQ(pxObject->m_xSkin.m_axRayTestedAt[0].x, 2.0f);
+
+    // Missed, ignored, left out of line of sight or hidden: no hit, and only a miss asks the skin.
+    pxObject->m_xSkin.m_bRayHits = false;
+    EXPECT_FALSE(pxObject->TestLineOfSight(xInput, xResult));
+    pxObject->m_xSkin.m_bRayHits = true;
+    xInput.m_uEntityToIgnore = GUID;
+    EXPECT_FALSE(pxObject->TestLineOfSight(xInput, xResult));
+    xInput.m_uEntityToIgnore = GUID + 100;
+    pxObject->SetLineOfSightExcluded(true);
+    EXPECT_FALSE(pxObject->TestLineOfSight(xInput, xResult));
+    pxObject->SetLineOfSightExcluded(false);
+    Deliver(pxObject, KELTO_MSG_HIDEFORCUTSCENE, {1});
+    EXPECT_FALSE(pxObject->TestLineOfSight(xInput, xResult));
+    EXPECT_EQ(pxObject->m_xSkin.m_axRayTestedAt.size(), 2u);
+}
+
+TEST_F(ClientPhysicalObjectTest, RenderTransformFollowsTheObjectOrItsParent)
+{
+    TestClientObj* pxObject = new TestClientObj(GUID);
+    pxObject->SetPositionAndOrientation(Kelto_Vector_3(7.0f, 0.0f, 0.0f), Kelto_Quat(0.0f, 0.0f, 0.0f, 1.0f), 0.0f);
+    // Standing still, the skin keeps where it was put.
+    pxObject->UpdateRenderTransform();
+    EXPECT_EQ(pxObject->m_xSkin.m_xPosition.x, 0.0f);
+    pxObject->SetMoving(true);
+    pxObject->UpdateRenderTransform();
+    EXPECT_EQ(pxObject->m_xSkin.m_xPosition.x, 7.0f);
+
+    // A skybox object is left to the skybox pass.
+    pxObject->m_xSkin.m_xPosition = Kelto_Vector_3(0.0f, 0.0f, 0.0f);
+    pxObject->SetSkyboxObject(true);
+    pxObject->UpdateRenderTransform();
+    EXPECT_EQ(pxObject->m_xSkin.m_xPosition.x, 0.0f);
+    pxObject->SetSkyboxObject(false);
+
+    // Linked, the object takes its animation's place in the world.
+    TestClientObj* pxParent = new TestClientObj(GUID + 1);
+    ASSERT_TRUE(Deliver(pxObject, KELTO_MSG_LINK_TO_PARENT, Words({GUID + 1, 0x77})));
+    pxObject->UpdateRenderTransform();
+    EXPECT_EQ(pxObject->Kelto_Entity_Renderable::GetPosition().x, 50.0f);
+    pxParent->MarkForDestruction();
 }
 } // namespace

@@ -3,8 +3,13 @@
 #include "kelto/independent/entity/physicalobject/kelto_cliententity_physicalobject.h"
 #include "kelto/independent/entity/physicalobject/kelto_physicalobject_brainowner.h"
 #include "kelto/independent/entity/physicalobject/kelto_serverentity_physicalobject.h"
+#include "kelto/independent/core/kelto_memorymanager.h"
+#include "kelto/independent/dynamics/kelto_collisionobject.h"
+#include "kelto/independent/physics/kelto_physics_environment.h"
 #include "kelto/independent/physics/kelto_physics_object.h"
+#include "kelto/independent/physics/kelto_physics_rigidbody.h"
 #include "kelto/independent/physics/kelto_physics_system.h"
+#include "support/kelto_test_physicsenvironment.h"
 #include "tests/kelto/independent/network/kelto_network_test_support.h"
 
 using namespace kelto_network_test;
@@ -102,5 +107,47 @@ TEST_F(BrainOwnerTest, WithoutABodyPhysicsAnswersNoneAndMovesAreAccepted)
     Kelto_String sName;
     xOwner.GetDebugName(sName);
     EXPECT_STREQ(sName.GetString(), "23001");
+}
+
+// A wall of the static level at x = 1 facing -x.
+std::vector<Kelto_Vector_3> WallVertices()
+{
+    return {{1.0f, -5.0f, -10.0f}, {1.0f, 5.0f, -10.0f}, {1.0f, 5.0f, 10.0f}, {1.0f, -5.0f, 10.0f}};
+}
+
+TEST_F(BrainOwnerTest, MovesAreRefusedByBodiesButNotByTheLevel)
+{
+    std::vector<Kelto_TestEnvironmentPolygon> axWall = {Kelto_TestQuad(0, 3, 2, 1)};
+    ASSERT_TRUE(Kelto_TestEnvironment_Load(Kelto_TestEnvironment_Write(axWall, WallVertices())));
+    Kelto_CollisionObject_Box xShape(-0.25f, 0.25f, -0.25f, 0.25f, -0.25f, 0.25f);
+    Kelto_CollisionObject_Box xPillarShape(-0.5f, 0.5f, -2.0f, 2.0f, -2.0f, 2.0f);
+    Kelto_Physics_RigidBodyInstance* pxPillar =
+        Kelto_Physics_RigidBodyInstance::FromHandle(Kelto_Physics_RigidBodyInstance::CreateStatic());
+    pxPillar->m_pxDefinition = KELTO_NEW Kelto_Physics_RigidBodyDefinition(&xPillarShape);
+    pxPillar->SetDefinition();
+    pxPillar->TeleportPosition(Kelto_AVector3(6.0f, 0.0f, 0.0f));
+
+    ServerHalf* pxObject = new ServerHalf(GUID);
+    pxObject->SetPhysicsObject(Kelto_Physics_Object::Create(KELTO_PHYSICS_OBJECT_DYNAMIC));
+    pxObject->GetPhysicsObject()->SetCollisionProxyData(&xShape);
+    Kelto_PhysicalObject_BrainOwner xOwner(pxObject);
+
+    // Through the level's wall: only bodies refuse a move.
+    EXPECT_TRUE(xOwner.MoveTo(Kelto_Vector_3(3.0f, 0.0f, 0.0f), false));
+    EXPECT_NEAR(pxObject->GetPosition().x, 3.0f, 1e-5f);
+    // Into the pillar: refused, and the object stays.
+    EXPECT_FALSE(xOwner.MoveTo(Kelto_Vector_3(8.0f, 0.0f, 0.0f), false));
+    EXPECT_NEAR(pxObject->GetPosition().x, 3.0f, 1e-5f);
+    // Up against the pillar, a step into it within 0.001 is taken all the same; a forced move always is.
+    EXPECT_TRUE(xOwner.MoveTo(Kelto_Vector_3(5.25f, 0.0f, 0.0f), true));
+    EXPECT_FALSE(xOwner.MoveTo(Kelto_Vector_3(5.3f, 0.0f, 0.0f), false));
+    EXPECT_TRUE(xOwner.MoveTo(Kelto_Vector_3(5.2505f, 0.0f, 0.0f), false));
+    EXPECT_NEAR(pxObject->GetPosition().x, 5.2505f, 1e-5f);
+
+    pxObject->GetPhysicsObject()->SetCollisionProxyData(nullptr);
+    pxObject->PreDestructionShutdown();
+    delete pxObject;
+    Kelto_Physics_RigidBodyInstance::Destroy(pxPillar->GetHandle());
+    Kelto_Physics_Environment::Reset();
 }
 } // namespace

@@ -2,26 +2,116 @@
 
 #include <cstring>
 
+#include "kelto/independent/blueprint/kelto_blueprint.h"
+#include "kelto/independent/blueprint/kelto_blueprint_system.h"
+#include "kelto/independent/chunksystem/kelto_chunk_memory_stream.h"
 #include "kelto/independent/chunksystem/kelto_chunk_stream.h"
+#include "kelto/independent/core/kelto_anytype.h"
 #include "kelto/independent/core/kelto_memorymanager.h"
+#include "kelto/independent/core/kelto_timers.h"
+#include "kelto/pc/core/kelto_platformmaths.h"
+#include "kelto/independent/core/maths/kelto_quat.h"
 #include "kelto/independent/debugging/kelto_assert.h"
 #include "kelto/independent/physics/kelto_physics_object.h"
 #include "kelto/independent/network/kelto_message.h"
 #include "kelto/independent/network/kelto_network.h"
+#include "project/talmor/game/independent/core/talmor_game_core.h"
+#include "project/talmor/game/independent/core/talmor_settings.h"
 #include "project/talmor/game/independent/network/talmor_msgids.h"
+#include "project/talmor/game/independent/network/talmor_player.h"
+
+namespace
+{
+Talmor_ServerEntity_PhysicalObject::DamageActorLookup s_pfnDamageActorLookup = nullptr;
+Talmor_ServerEntity_PhysicalObject::ImmunityTest s_pfnImmunityTest = nullptr;
+
+u32 ReadU32At(const u8* pucData, u32 uOffset)
+{
+    u32 u = 0;
+    std::memcpy(&u, pucData + uOffset, 4);
+    return u;
+}
+} // namespace
+
+void Talmor_ServerEntity_PhysicalObject::SetDamageActorLookup(DamageActorLookup pfnLookup)
+{
+    s_pfnDamageActorLookup = pfnLookup;
+}
+
+void Talmor_ServerEntity_PhysicalObject::SetImmunityTest(ImmunityTest pfnTest) { s_pfnImmunityTest = pfnTest; }
 
 Talmor_ServerEntity_PhysicalObject::Talmor_ServerEntity_PhysicalObject(u16 usClassification, u32 uGuid,
                                                                        bool bMostDerived)
     : Kelto_Entity_Server(usClassification, uGuid),
       Kelto_ServerEntity_PhysicalObject(usClassification, uGuid, bMostDerived),
+      m_xVelocity(0.0f, 0.0f, 0.0f),
+      m_xPreviousPosition(0.0f, 0.0f, 0.0f),
+      m_xPosition(0.0f, 0.0f, 0.0f),
       m_uCollisionEffect(0),
       m_uSurfaceType(0),
       m_uAllegiance(uALLEGIANCE_NEUTRAL),
       m_uLastAttackerGuid(KELTO_GUID_UNREGISTERED),
       m_uBulletCamOverrideBlueprint(0),
       m_bTagged(false),
-      m_uGameFlags(GAMEFLAG_PHYSICS_MARK)
+      m_uGameFlags(GAMEFLAG_PHYSICS_MARK),
+      m_fDamageOverTimeRemaining(0.0f),
+      m_fDamageOverTimeRate(0.0f),
+      m_uDamageOverTimeSource(KELTO_GUID_UNREGISTERED)
 {
+    m_xOrientation.SetIdentity();
+    SetBlueprintTypeHash(uBLUEPRINT_TYPE);
+}
+
+Kelto_Vector_3 Talmor_ServerEntity_PhysicalObject::GetPosition() const
+{
+    return HasPhysicsObject() ? Kelto_ServerEntity_PhysicalObject::GetPosition() : m_xPosition;
+}
+
+Kelto_Matrix_3x3 Talmor_ServerEntity_PhysicalObject::GetOrientation() const
+{
+    return HasPhysicsObject() ? Kelto_ServerEntity_PhysicalObject::GetOrientation() : m_xOrientation;
+}
+
+Kelto_Vector_3 Talmor_ServerEntity_PhysicalObject::GetVelocity() const
+{
+    return HasPhysicsObject() ? Kelto_ServerEntity_PhysicalObject::GetVelocity() : m_xVelocity;
+}
+
+void Talmor_ServerEntity_PhysicalObject::SetLinearVelocity(const Kelto_Vector_3& xVelocity)
+{
+    Kelto_ServerEntity_PhysicalObject::SetLinearVelocity(xVelocity);
+    m_xVelocity = xVelocity;
+}
+
+void Talmor_ServerEntity_PhysicalObject::SetPosition(const Kelto_Vector_3& xPosition)
+{
+    m_xPreviousPosition = m_xPosition;
+    Kelto_ServerEntity_PhysicalObject::SetPosition(xPosition);
+    m_xPosition = xPosition;
+}
+
+void Talmor_ServerEntity_PhysicalObject::SetOrientation(const Kelto_Matrix_3x3& xOrientation)
+{
+    Kelto_ServerEntity_PhysicalObject::SetOrientation(xOrientation);
+    m_xOrientation = xOrientation;
+}
+
+void Talmor_ServerEntity_PhysicalObject::Teleport(const Kelto_Vector_3& xPosition, const Kelto_Matrix_3x3& xOrientation,
+                                                  bool bTellClients)
+{
+    Kelto_ServerEntity_PhysicalObject::Teleport(xPosition, xOrientation, bTellClients);
+    m_xPosition = xPosition;
+    m_xOrientation = xOrientation;
+}
+
+void Talmor_ServerEntity_PhysicalObject::Kill()
+{
+    Kelto_ServerEntity_PhysicalObject::Kill();
+    if (Kelto_Physics_Object* pxPhysics = GetPhysicsObject())
+    {
+        m_xPosition = pxPhysics->GetPosition();
+        m_xOrientation = pxPhysics->GetOrientation();
+    }
 }
 
 Talmor_ServerEntity_PhysicalObject::~Talmor_ServerEntity_PhysicalObject() {}
@@ -91,6 +181,44 @@ bool Talmor_ServerEntity_PhysicalObject::HandleMessage(Kelto_Message* pxMessage)
 {
     switch (pxMessage->GetID())
     {
+    case TALMOR_MSGID_PHYSICALOBJECT_SETHEALTH:
+        ApplySetHealth(*pxMessage);
+        return true;
+    case KELTO_MSG_HIDE:
+    {
+        Kelto_ServerEntity_PhysicalObject::HandleMessage(pxMessage);
+        Kelto_Physics_Object* pxPhysics = GetPhysicsObject();
+        const bool bWasEnabled = pxPhysics && !pxPhysics->IsDisabled();
+        m_uGameFlags = bWasEnabled ? (m_uGameFlags | GAMEFLAG_REENABLE_PHYSICS_ON_UNHIDE)
+                                   : (m_uGameFlags & ~GAMEFLAG_REENABLE_PHYSICS_ON_UNHIDE);
+        SetCollisionsOff(true);
+        return true;
+    }
+    case KELTO_MSG_UNHIDE:
+        Kelto_ServerEntity_PhysicalObject::HandleMessage(pxMessage);
+        if (m_uGameFlags & GAMEFLAG_REENABLE_PHYSICS_ON_UNHIDE)
+            SetCollisionsOff(false);
+        return true;
+    case KELTO_MSG_COLLISIONSON:
+    case KELTO_MSG_COLLISIONSOFF:
+        Kelto_ServerEntity_PhysicalObject::HandleMessage(pxMessage);
+        Kelto_Network::ForwardMessage(pxMessage, KELTO_GUID_MY_CLIENT_ENTITIES, GetGuid(), true, true);
+        return true;
+    case TALMOR_MSGID_ENTITYDAMAGE_REQUEST_VICTIM:
+    case TALMOR_MSGID_ENTITYDAMAGE_REQUEST_VICTIM_COMPRESSED:
+        // Waiting for the damage messages: Talmor_EntityDamage_Message_RequestVictim::Read() rebuilds the request
+        // and Talmor_EntityDamage_System::ApplyDamage() applies it.
+        return true;
+    case TALMOR_MSGID_ENTITYDAMAGE_APPLY_TO_ENVIRONMENT:
+    case TALMOR_MSGID_ENTITYDAMAGE_APPLY_TO_ENVIRONMENT_COMPRESSED:
+        Kelto_Network::ForwardMessage(pxMessage, KELTO_GUID_ALL_CLIENTMACHINES, GetGuid(),
+                                      pxMessage->IsUsingGuaranteedDelivery(), true);
+        return true;
+    case TALMOR_MSGID_ENTITYDAMAGE_APPLY_EXIT_TO_ENTITY_COMPRESSED:
+    case TALMOR_MSGID_ENTITYDAMAGE_APPLY_EXIT_TO_ENTITY:
+        Kelto_Network::ForwardMessage(pxMessage, KELTO_GUID_MY_CLIENT_ENTITIES, GetGuid(),
+                                      pxMessage->IsUsingGuaranteedDelivery(), true);
+        return true;
     case TALMOR_MSGID_AUTO_TAG:
     {
         if (!IsActive() || IsPlayerControlled() || IsDead() || m_bTagged)
@@ -144,10 +272,382 @@ void Talmor_ServerEntity_PhysicalObject::Update()
     if (pxPhysics && pxPhysics->GetRigidBodyInstance() && !pxPhysics->IsAsleep() &&
         GetPosition().y > fSELF_DESTRUCT_HEIGHT)
         SelfDestruct();
+    if (m_fDamageOverTimeRemaining > 0.0f && m_fDamageOverTimeRate > 0.0f)
+    {
+        const f32 fFrame = Kelto_Timers::GetFrameTime();
+        Damage(m_fDamageOverTimeRate * fFrame);
+        m_fDamageOverTimeRemaining = m_fDamageOverTimeRemaining > fFrame ? m_fDamageOverTimeRemaining - fFrame : 0.0f;
+        if (m_fDamageOverTimeRemaining == 0.0f)
+        {
+            m_fDamageOverTimeRate = 0.0f;
+            m_uDamageOverTimeSource = KELTO_GUID_UNREGISTERED;
+        }
+    }
+}
+
+void Talmor_ServerEntity_PhysicalObject::SetDamageOverTime(f32 fSeconds, f32 fRate, u32 uSourceGuid)
+{
+    m_fDamageOverTimeRemaining = fSeconds;
+    m_fDamageOverTimeRate = fRate;
+    m_uDamageOverTimeSource = uSourceGuid;
+}
+
+void Talmor_ServerEntity_PhysicalObject::ApplyBlueprint(Kelto_Blueprint* pxBlueprint)
+{
+    Kelto_ServerEntity_PhysicalObject::ApplyBlueprint(pxBlueprint);
+    if (!pxBlueprint)
+        return;
+    if (pxBlueprint->FindParameter(uSURFACE_TYPE, true))
+        SetSurfaceType(pxBlueprint->GetBlueprintValueHash(uSURFACE_TYPE, m_uSurfaceType));
+    if (pxBlueprint->FindParameter(uCOLLISION_EFFECT, true))
+        SetCollisionEffect(pxBlueprint->GetBlueprintValueHash(uCOLLISION_EFFECT, m_uCollisionEffect));
+    if (pxBlueprint->FindParameter(uALLEGIANCE, true))
+        m_uAllegiance = pxBlueprint->GetBlueprintValueHash(uALLEGIANCE, m_uAllegiance);
+}
+
+void Talmor_ServerEntity_PhysicalObject::OnSpawned(u32 uSpawner, u32 uFlags)
+{
+    Kelto_ServerEntity_PhysicalObject::OnSpawned(uSpawner, uFlags);
+    // Waiting for the game client physical objects: in game type 1, when Talmor_GetRemainingTargetCount() is
+    // above 0 and at most Talmor_GetAutoTagThreshold(), an untagged object that CanBeAutoTagged (true) is tagged.
+}
+
+void Talmor_ServerEntity_PhysicalObject::TeleportFromStaticMessage(const Kelto_Vector_3& xPosition,
+                                                                   const Kelto_Quat& xOrientation)
+{
+    Kelto_Matrix_3x3 xMatrix;
+    xOrientation.ToMatrix(xMatrix);
+    Teleport(xPosition, xMatrix, false);
+    const f32 afRecord[7] = {xPosition.x,    xPosition.y,    xPosition.z,   xOrientation.x,
+                             xOrientation.y, xOrientation.z, xOrientation.w};
+    static_assert(sizeof(afRecord) == uTELEPORT_SIZE, "teleport record");
+    SendToClientEntities(TALMOR_MSGID_TELEPORT_FROMSTATICMESSAGE, afRecord, uTELEPORT_SIZE, true);
 }
 
 void Talmor_ServerEntity_PhysicalObject::SelfDestruct()
 {
     FireDestroyedEvent();
     Destroy();
+}
+
+// ---------------------------------------------------------------------------
+// The damage road
+
+bool Talmor_ServerEntity_PhysicalObject::IsImmune()
+{
+    if (!CanTakeDamage() || IsFrozen())
+        return true;
+    if (IsPlayerControlled())
+    {
+        const Talmor_Player* pxPlayer = Talmor_Game_Core::GetPlayer();
+        if (pxPlayer && pxPlayer->IsBulletCameraActive())
+            return true;
+    }
+    // Waiting for the cheats: the test installed with SetImmunityTest stands for Talmor_Cheats::IsEnabled()
+    // of "Cheat.Player.ImmunityToDamage" with IsPlayerControlled and of "Cheat.AI.ImmunityToDamage" with
+    // IsAIControlled.
+    return s_pfnImmunityTest && s_pfnImmunityTest(*this);
+}
+
+void Talmor_ServerEntity_PhysicalObject::ApplyDamage(const Talmor_PhysicalObject_DamageRequest& xRequest, bool bForceKill,
+                                                     bool)
+{
+    if (!IsActive() || !CanBeDamagedBy(xRequest))
+        return;
+    const bool bWasDead = IsDead();
+    const f32 fHealth = GetHealth();
+    Talmor_PhysicalObject_DamageActor* pxActor = s_pfnDamageActorLookup ? s_pfnDamageActorLookup(GetGuid()) : nullptr;
+    const bool bWasIncapacitated = pxActor && pxActor->IsIncapacitated();
+    const u32 uKiller =
+        xRequest.m_uInstigatorGuid != KELTO_GUID_UNREGISTERED ? xRequest.m_uInstigatorGuid : xRequest.m_uAttackerGuid;
+
+    f32 fAmount = 0.0f;
+    if (!IsImmune())
+    {
+        if (!bWasIncapacitated)
+            m_uLastAttackerGuid = uKiller;
+        fAmount = xRequest.m_fAmount;
+        // Waiting for the multi-damage volume: Talmor_ServerEntity_MultiDamageVolume::FindByGUID (uKiller) with
+        // its lethal flag makes an instant kill; no such volume exists yet.
+        const bool bInstantKill = false;
+        bool bKills = bForceKill || bInstantKill || fAmount >= fHealth;
+        if (!bInstantKill && pxActor && pxActor->IsProtected())
+        {
+            fAmount = 0.0f;
+            bKills = false;
+        }
+        if (bKills)
+        {
+            fAmount = fHealth;
+            if (!(Talmor_Settings::IsMultiplayer() && IsPlayerControlled()))
+                OnKilledBy(uKiller);
+            if (pxActor && !bWasIncapacitated && !bInstantKill)
+            {
+                if (Talmor_Settings::IsCoopGame() && pxActor->IsPlayer())
+                {
+                    fAmount = fHealth - fINCAPACITATED_PLAYER_HEALTH;
+                    pxActor->Incapacitate(nullptr);
+                    const u8 ucIncapacitated = 1;
+                    SendToClientEntities(TALMOR_MSGID_PLAYER_INCAPACITATED, &ucIncapacitated, 1, true);
+                }
+                else if (!pxActor->IsPlayer() && !pxActor->IsIgnoredByAI() && xRequest.m_bAllowsIncapacitation &&
+                         !xRequest.m_bForbidsIncapacitation)
+                {
+                    const f32 fRoll = Kelto_Random::GetFloatInRange(0.0f, 100.0f);
+                    const bool bBlocked = pxActor->GetIncapacitationChance() < fRoll ||
+                                          xRequest.m_bForbidsIncapacitationByWeapon ||
+                                          pxActor->GetLinkedGuid() != KELTO_GUID_UNREGISTERED ||
+                                          xRequest.m_bForbidsIncapacitationByScene ||
+                                          pxActor->BrainRefusesIncapacitation();
+                    Kelto_Vector_3 xFall(0.0f, 0.0f, 0.0f);
+                    if (!bBlocked && pxActor->GetIncapacitationCooldown() < Talmor_Game_Core::GetUnpausedPlayTimer() &&
+                        pxActor->FindFallPosition(xFall))
+                    {
+                        const Kelto_Blueprint* pxType =
+                            Kelto_Blueprint_System::GetBlueprint(uDAMAGE_TYPE_BLUEPRINT_TYPE, xRequest.m_uDamageTypeHash);
+                        if (pxType && pxType->GetBlueprintValueBool(uCAN_INCAPACITATE, false))
+                        {
+                            fAmount -= fINCAPACITATED_AI_HEALTH;
+                            pxActor->Incapacitate(&xFall);
+                            Talmor_Game_Core::SetUnpausedPlayTimer(0.0f);
+                        }
+                    }
+                }
+            }
+        }
+        if (fAmount > 0.0f)
+            Damage(fAmount);
+        if (!bKills)
+            OnDamaged(xRequest.m_uAttackerGuid, fAmount, xRequest.m_uDamageTypeHash);
+    }
+
+    Talmor_PhysicalObject_DamageReport xReport;
+    xReport.m_xRequest = xRequest;
+    xReport.m_fAmount = fAmount;
+    xReport.m_uVictimGuid = GetGuid();
+    xReport.m_fHealthAfter = GetHealth();
+    const bool bReportLastAttacker = pxActor && pxActor->IsIncapacitated();
+    xReport.m_uAttackerGuid = bReportLastAttacker ? m_uLastAttackerGuid : xRequest.m_uAttackerGuid;
+    xReport.m_uInstigatorGuid = bReportLastAttacker ? KELTO_GUID_UNREGISTERED : xRequest.m_uInstigatorGuid;
+    SendDamageReport(xReport);
+    Kelto_Physics_Object* pxPhysics = GetPhysicsObject();
+    if (pxPhysics && pxPhysics->IsAsleep())
+        pxPhysics->Wake();
+    OnDamageApplied(xReport);
+
+    if (GetPhysicsObject())
+    {
+        Kelto_Vector_3 xDirection = xRequest.m_xDirection;
+        if (xDirection.MagnitudeSquared() > 0.0f)
+            xDirection.Normalise();
+        ApplyImpulseAtPoint(xDirection * xRequest.m_fImpulse, xRequest.m_xHitPosition, false);
+    }
+
+    if (!bWasDead && IsDead())
+        SendKillScore(xRequest, uKiller);
+}
+
+bool Talmor_ServerEntity_PhysicalObject::GetBoundingSphere(Kelto_Vector_3& rxCentre, f32& rfRadius)
+{
+    // Waiting for the game client physical object: Talmor_ClientEntity_PhysicalObject::FindByGUID() with a skin
+    // animation answers its animation's bounding sphere first.
+    Kelto_Physics_Object* pxPhysics = GetPhysicsObject();
+    if (!pxPhysics || !pxPhysics->GetRigidBodyInstance())
+        return false;
+    const Kelto_Bounding_Box& xBox = pxPhysics->GetBoundingBox();
+    if (xBox.MinX > xBox.MaxX)
+        return false;
+    rxCentre = xBox.GetCentre() * GetOrientation() + GetPosition();
+    rfRadius = xBox.GetRadius();
+    return true;
+}
+
+void Talmor_ServerEntity_PhysicalObject::ApplyRadialDamage(const Kelto_Vector_3& xCentre, const Kelto_Vector_3&,
+                                                           const Kelto_RadialDamageDescription& xDescription)
+{
+    const Kelto_Blueprint* pxType =
+        Kelto_Blueprint_System::GetBlueprint(uDAMAGE_TYPE_BLUEPRINT_TYPE, xDescription.m_uDamageTypeHash);
+    if (pxType && pxType->GetBlueprintValueBool(uDAMAGES_ATTACHMENTS, false))
+    {
+        // Waiting for the game client physical object and the attachments: among the attachments 0xC01A3A6A to
+        // 0xC01A3A73 of type 0x61391646 on Talmor_ClientEntity_PhysicalObject::GetAnimation(), the one nearest the
+        // centre hands the hit to its entity through Kelto_AttachmentManager::GetAttachment().
+        return;
+    }
+    Kelto_Vector_3 xHit(0.0f, 0.0f, 0.0f);
+    f32 fRadius = 0.0f;
+    if (!GetBoundingSphere(xHit, fRadius))
+        return;
+    Kelto_Vector_3 xDirection = xHit - xCentre;
+    if (xDirection.MagnitudeSquared() < 1e-12f)
+        xDirection = Kelto_Vector_3(0.0f, -1.0f, 0.0f);
+    const f32 fDistance = xDirection.Magnitude();
+    xDirection.Normalise();
+    f32 fDamage = 0.0f;
+    f32 fImpulse = 0.0f;
+    xDescription.GetAt(fDistance, fDamage, fImpulse);
+
+    Talmor_PhysicalObject_DamageRequest xRequest;
+    xRequest.m_uDamageTypeHash = xDescription.m_uDamageTypeHash;
+    xRequest.m_fAmount = fDamage;
+    xRequest.m_fTime = Kelto_Timers::GetSyncedTime();
+    xRequest.m_uVictimGuid = GetGuid();
+    xRequest.m_xHitPosition = xHit;
+    xRequest.m_xDirection = xDirection;
+    xRequest.m_xSecondVector = -xDirection;
+    xRequest.m_fImpulse = fImpulse;
+    ApplyDamage(xRequest, false, true);
+}
+
+void Talmor_ServerEntity_PhysicalObject::SendKillScore(const Talmor_PhysicalObject_DamageRequest& xRequest, u32 uKiller)
+{
+    const Kelto_Blueprint* pxSource = Kelto_Blueprint_System::GetBlueprint(uSCORE_BLUEPRINT_TYPE, xRequest.m_uSourceBlueprintHash);
+    if (!pxSource)
+        return;
+    const Kelto_Blueprint* pxOwn = GetBlueprint();
+    f32 fScore = pxOwn ? pxOwn->GetBlueprintValueFloat(uSCORE, 0.0f) : 0.0f;
+    fScore *= pxSource->GetBlueprintValueFloat(uSCORE_MULTIPLIER, 1.0f);
+    const Kelto_Blueprint* apxSettings[] = {Talmor_Settings::GetWeaponDifficultyBlueprint(),
+                                            Talmor_Settings::GetAIDifficultyBlueprint(),
+                                            Talmor_Settings::GetTacticalDifficultyBlueprint()};
+    for (const Kelto_Blueprint* pxSettings : apxSettings)
+        if (pxSettings)
+            fScore *= pxSettings->GetBlueprintValueFloat(uSCORE_MULTIPLIER, 1.0f);
+
+    u8 aucScore[uKILL_SCORE_SIZE] = {};
+    const u32 uOne = 1;
+    std::memcpy(aucScore, &xRequest.m_uScoreID, 4);
+    std::memcpy(aucScore + 4, &fScore, 4);
+    std::memcpy(aucScore + 8, &uOne, 4);
+    aucScore[12] = xRequest.m_ucScoreFlag;
+    Kelto_Message* pxMessage = Kelto_Network::AllocateMessage(TALMOR_MSGID_KILLSCORE, uKILL_SCORE_SIZE, GetClassification(), aucScore);
+    if (!pxMessage)
+        return;
+    pxMessage->SetGuaranteedDelivery(true);
+    SendMessage(pxMessage, uKiller);
+}
+
+void Talmor_ServerEntity_PhysicalObject::SendDamageReport(const Talmor_PhysicalObject_DamageReport&)
+{
+    // Waiting for the damage messages: Talmor_EntityDamage_Message_ApplyToEntity::Send() of the report from
+    // this object's GUID to its client entities (GUID 2), guaranteed.
+}
+
+void Talmor_ServerEntity_PhysicalObject::ApplySetHealth(const Kelto_Message& xMessage)
+{
+    // A level message too short for its fields names a health and attacker it never held.
+    if (!Kelto_Network::CheckDataSize(&xMessage, uSET_HEALTH_SIZE))
+        return;
+    const u8* pucData = static_cast<const u8*>(xMessage.GetConstData());
+    f32 fValue = 0.0f;
+    std::memcpy(&fValue, pucData, 4);
+    const u32 uMethod = ReadU32At(pucData, 4);
+    const f32 fMax = GetMaxHealth();
+    const f32 fHealth = GetHealth();
+    f32 fTarget = fHealth;
+    switch (uMethod)
+    {
+    case 0:
+        fTarget = fValue;
+        break;
+    case 1:
+        fTarget = fValue * fMax;
+        break;
+    case 2:
+        fTarget = fValue + fHealth;
+        break;
+    default:
+        KELTO_ASSERT(false, "Unhandled set method.");
+        break;
+    }
+    Talmor_PhysicalObject_DamageRequest xRequest;
+    xRequest.m_uDamageTypeHash = ReadU32At(pucData, 8);
+    xRequest.m_uAttackerGuid = ReadU32At(pucData, 12);
+    xRequest.m_fAmount = fHealth - fTarget;
+    xRequest.m_fTime = Kelto_Timers::GetSyncedTime();
+    xRequest.m_uVictimGuid = GetGuid();
+    xRequest.m_xHitPosition = GetPosition();
+    xRequest.m_iHitPart = IsClassification(TALMOR_ENTITYCLASS_ACTOR) ? 4 : -1;
+    ApplyDamage(xRequest, false, true);
+}
+
+// ---------------------------------------------------------------------------
+// Activation
+
+void Talmor_ServerEntity_PhysicalObject::ApplyActiveState(Kelto_Entity_StateFlags ucState)
+{
+    Kelto_ServerEntity_PhysicalObject::ApplyActiveState(ucState);
+    ApplyPhysicsActivity(ucState == KELTO_ENTITY_STATE_ACTIVE);
+}
+
+void Talmor_ServerEntity_PhysicalObject::OnActiveStateChanged(Kelto_Entity_StateFlags ucOld, Kelto_Entity_StateFlags ucNew)
+{
+    Kelto_ServerEntity_PhysicalObject::OnActiveStateChanged(ucOld, ucNew);
+    if ((ucOld == KELTO_ENTITY_STATE_ACTIVE) != (ucNew == KELTO_ENTITY_STATE_ACTIVE))
+        ApplyPhysicsActivity(ucNew == KELTO_ENTITY_STATE_ACTIVE);
+}
+
+void Talmor_ServerEntity_PhysicalObject::ApplyPhysicsActivity(bool bActive)
+{
+    if (!HasPhysicsObject())
+        return;
+    // An inactive object never simulates, whatever its flags say.
+    SetPhysicsDisabled(!bActive || (GetFlags() & (FLAG_COLLISIONS_OFF | FLAG_BODY_STAYS_DISABLED)) != 0);
+}
+
+// ---------------------------------------------------------------------------
+// Properties and the client's creation data
+
+bool Talmor_ServerEntity_PhysicalObject::GetProperty(u32 uPropertyID, Kelto_Any_Type& rxOut, const Kelto_Any_Type& xArgument)
+{
+    if (uPropertyID == uPROPERTY_IS_PLAYER)
+    {
+        rxOut = false;
+        return true;
+    }
+    if (uPropertyID == uPROPERTY_ALLEGIANCE)
+    {
+        rxOut = Kelto_Any_Type(Kelto_Any_Enumeration(s32(m_uAllegiance), uALLEGIANCE_ENUMERATION));
+        return true;
+    }
+    return Kelto_ServerEntity_PhysicalObject::GetProperty(uPropertyID, rxOut, xArgument);
+}
+
+void Talmor_ServerEntity_PhysicalObject::EnumerateProperties(Kelto_PropertySink& rxSink)
+{
+    Kelto_ServerEntity_PhysicalObject::EnumerateProperties(rxSink);
+    rxSink.AddProperty(uPROPERTY_ALLEGIANCE, Kelto_Any_Type(Kelto_Any_Enumeration(s32(m_uAllegiance), uALLEGIANCE_ENUMERATION)),
+                       3, 1, "Allegiance", "Its Current Allegiance");
+    rxSink.AddProperty(uPROPERTY_IS_PLAYER, Kelto_Any_Type(false), 3, 1, "Is Player",
+                       "Whether the physical object is controlled by a player");
+}
+
+void Talmor_ServerEntity_PhysicalObject::WriteClientCreateData(Kelto_Chunk_Stream& xStream)
+{
+    Kelto_PhysicalObject_ClientUpdate xRecord;
+    FillClientUpdate(xRecord);
+    xStream << xRecord.m_xOrientation.x << xRecord.m_xOrientation.y << xRecord.m_xOrientation.z << xRecord.m_xOrientation.w;
+    xStream << xRecord.m_xPosition.x << xRecord.m_xPosition.y << xRecord.m_xPosition.z << xRecord.m_fHealth;
+    xStream << xRecord.m_auSkinID[0] << xRecord.m_auSkinID[1] << xRecord.m_auSkinID[2] << xRecord.m_uAnimID
+            << xRecord.m_iAnimFlags << xRecord.m_fAnimTimer << xRecord.m_fAnimEndTime << xRecord.m_uPhysicalObjectFlags
+            << xRecord.m_uParentGuid << xRecord.m_uParentMarkerHashID << xRecord.m_uBlueprintHashID
+            << xRecord.m_sTextureAnimSpeed << xRecord.m_ucTextureAnimSequence;
+    xStream << GetBlueprintTypeHash() << ((m_uGameFlags & GAMEFLAG_PHYSICS_MARK) != 0) << IsDestructible()
+            << m_uCollisionEffect << m_uSurfaceType << m_uAllegiance << (GetBrain() != nullptr)
+            << m_uBulletCamOverrideBlueprint << m_bTagged;
+}
+
+void Talmor_ServerEntity_PhysicalObject::SendCreateMessage(u32 uToPlayerGuid, bool bGuaranteed)
+{
+    Kelto_Chunk_Memory_Stream& xStream = GetScratchStream();
+    xStream.SetPosition(0);
+    WriteClientCreateData(xStream);
+    Kelto_Message* pxMessage =
+        Kelto_Network::AllocateMessage(KELTO_MSG_CLIENTCREATE, xStream.GetPosition(), GetClassification(), xStream.GetBuffer());
+    if (!pxMessage)
+        return;
+    pxMessage->SetToGuid(KELTO_GUID_MY_CLIENT_ENTITIES);
+    pxMessage->SetFromGuid(GetGuid());
+    pxMessage->SetGuaranteedDelivery(bGuaranteed);
+    Kelto_Network::SendMessageToClient(pxMessage, uToPlayerGuid, true);
 }
