@@ -17,6 +17,7 @@
 #include "kelto/independent/entity/kelto_entityclass_registry.h"
 #include "kelto/independent/entity/kelto_staticmessage.h"
 #include "kelto/independent/entity/physicalobject/kelto_applyforcedata.h"
+#include "kelto/independent/entity/physicalobject/kelto_cliententity_pickupobject.h"
 #include "kelto/independent/entity/physicalobject/kelto_serverentity_physicalobject.h"
 #include "kelto/independent/entity/physicalobject/kelto_serverentity_pickupobject.h"
 #include "kelto/independent/physics/kelto_physics_broadphase.h"
@@ -124,7 +125,7 @@ void Kelto_Entity_System::Reset()
     s.bHaveDonePostLoadInitialise = false;
     Kelto_Entity_Renderable::ResetRenderableBVH();
     Kelto_ServerEntity_PickupObject::ClearTree();
-    // Waiting for the client pickups: Kelto_ClientEntity_PickupObject::ClearTree().
+    Kelto_ClientEntity_PickupObject::ClearTree();
     // Waiting for the location nodes: their reset, Kelto_ServerEntity_Node::ClearKDTree().
     s.uNextGameCreatedGuid = KELTO_GUID_GAMECREATEDENTITY_START;
     s.uPendingCreationGuid = KELTO_GUID_UNREGISTERED;

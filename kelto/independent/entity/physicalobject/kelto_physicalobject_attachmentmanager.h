@@ -29,7 +29,7 @@ class Kelto_PhysicalObject_AttachmentManager;
 class Kelto_PhysicalObject_InputState
 {
 public:
-    static const u32 MAX_INPUTS = 8;
+    static constexpr u32 MAX_INPUTS = 8;
 
     Kelto_PhysicalObject_InputState() : m_uNumInputs(0), m_auInputs{} {}
     u32 GetNumInputs() const { return m_uNumInputs; }
@@ -197,7 +197,7 @@ private:
 class Kelto_PhysicalObject_AttachmentGroup
 {
 public:
-    static const u32 NUM_BINS = 16;
+    static constexpr u32 NUM_BINS = 16;
 
     explicit Kelto_PhysicalObject_AttachmentGroup(u32 uHash) : m_uHash(uHash), m_uNumMembers(0) {}
     u32 GetHash() const { return m_uHash; }
@@ -219,10 +219,10 @@ private:
 class Kelto_PhysicalObject_AttachmentManager
 {
 public:
-    static const u32 ALL_ATTACHMENTS_HASH = 0x4735B36Fu;
-    static const u32 ATTACHMENTS_TYPE_HASH = 0xD3F3CBB0u;
-    static const u32 NUM_GROUP_BINS = 8;
-    static const u32 GUID_NONE = 999;
+    static constexpr u32 ALL_ATTACHMENTS_HASH = 0x4735B36Fu;
+    static constexpr u32 ATTACHMENTS_TYPE_HASH = 0xD3F3CBB0u;
+    static constexpr u32 NUM_GROUP_BINS = 8;
+    static constexpr u32 GUID_NONE = 999;
 
     explicit Kelto_PhysicalObject_AttachmentManager(Kelto_ClientEntity_PhysicalObject* pxOwner);
     virtual ~Kelto_PhysicalObject_AttachmentManager();

@@ -19,10 +19,10 @@ class Kelto_ServerEntity_PickupObject : public virtual Kelto_ServerEntity_Physic
 public:
     typedef Kelto_DynamicBVHOf<Kelto_ServerEntity_PickupObject> Tree;
 
-    static const s32 iCHUNK_VERSION = 1003;
-    static const u32 uPICKUPS_TYPE_HASH = 0xDD8C4577u;
-    static const u32 uDROPPED_LIFETIME_KEY = 0xFCC5F4EDu;
-    static const u32 uCONTAINER_KEY = 0xE7814C81u;
+    static constexpr s32 iCHUNK_VERSION = 1003;
+    static constexpr u32 uPICKUPS_TYPE_HASH = 0xDD8C4577u;
+    static constexpr u32 uDROPPED_LIFETIME_KEY = 0xFCC5F4EDu;
+    static constexpr u32 uCONTAINER_KEY = 0xE7814C81u;
     static constexpr f32 fDESTROY_DELAY = 5.0f;
     enum : u32
     {

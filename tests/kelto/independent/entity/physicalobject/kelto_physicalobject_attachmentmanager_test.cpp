@@ -426,6 +426,7 @@ TEST_F(AttachmentTest, DeletingTheOwnerDeletesEveryAttachmentAndItsAnimationAfte
     EXPECT_EQ(m_xSystems.m_xLog.uAnimationsAlive, 1u);
     M()->Update();
     m_pxOwner->Update();
+    m_pxOwner->PreDestructionShutdown();
     delete m_pxOwner;
     m_pxOwner = nullptr;
     EXPECT_EQ(m_xSystems.m_xLog.uCarriersAlive, 0u);

@@ -261,6 +261,7 @@ TEST_F(PickupTest, SaveBlocksOfEveryVersionAreRead)
         EXPECT_EQ(pxRead->GetDestroyTimer(), x.bDestroyTimer ? pxSource->GetDestroyTimer() : 0.0f) << x.szName;
         EXPECT_EQ(pxRead->GetHealth(), x.bObjectBlock ? pxSource->GetHealth() : 0.25f) << x.szName;
         EXPECT_EQ(xAsserts.Has("Unknown chunk version (1004), max version recognised is 1003"), x.bReport) << x.szName;
+        pxRead->PreDestructionShutdown();
         delete pxRead;
     }
 }
@@ -292,6 +293,7 @@ TEST_F(PickupTest, TheTreeHoldsTheLivePickupsAndRebuildsWhenOneComesOrGoes)
     EXPECT_EQ(rxTree.GetRefitsSinceRebuild(), 0u);
     // Marked ones are left out; a deleted one makes the tree rebuild.
     pxC->Destroy();
+    pxA->PreDestructionShutdown();
     delete pxA;
     Frame(FRAME);
     EXPECT_EQ(Pickup::GetTree().GetNumLeaves(), 1u);
