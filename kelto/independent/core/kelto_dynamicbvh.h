@@ -1,28 +1,34 @@
 #ifndef KELTO_DYNAMICBVH_H
 #define KELTO_DYNAMICBVH_H
 
-// A bounding-volume hierarchy over the renderable entities, stored as one
-// array of 2n - 1 nodes (node 0 the root, the second child always right after
-// the first). It is rebuilt from scratch when its object set changes and
-// refitted in one backward pass otherwise. The walks keep their pending nodes
-// on fixed stacks of 32 entries and allocate nothing.
+// A bounding-volume hierarchy over a changing set of objects (the renderable
+// entities, the server and the client pickups), stored as one array of 2n - 1
+// nodes (node 0 the root, the second child always right after the first). It
+// is rebuilt from scratch when its object set changes or after REFIT_LIMIT
+// refits, and refitted in one backward pass otherwise. The builds and walks
+// keep their pending nodes on fixed stacks of 32 entries; a refit allocates
+// nothing.
 
+#include "kelto/independent/core/kelto_memorymanager.h"
 #include "kelto/independent/core/maths/kelto_bounding_box.h"
 #include "kelto/independent/core/maths/kelto_los_records.h"
 #include "kelto/independent/debugging/kelto_assert.h"
 
 class Kelto_Entity_Renderable;
 
-struct Kelto_DynamicBVH_Node
+template <class TObject> struct Kelto_DynamicBVH_NodeOf
 {
     Kelto_Bounding_Box m_xBox;
     // 0: no children.
     u32 m_uFirstChild;
     // Null for inner nodes and for leaves whose object left the tree.
-    Kelto_Entity_Renderable* m_pxObject;
-    // Frame number of the next visibility test; 0 after a build.
+    TObject* m_pxObject;
+    // Frame number of the next visibility test of a renderable; 0 after a build
+    // and always 0 in the pickup trees.
     u32 m_uNextVisibilityTest;
 };
+
+typedef Kelto_DynamicBVH_NodeOf<Kelto_Entity_Renderable> Kelto_DynamicBVH_Node;
 
 // The five planes of a view frustum: unit normals, their component-wise
 // absolute values and distances.
@@ -38,70 +44,25 @@ struct Kelto_FrustumPlanes
 // the box straddles.
 bool Kelto_DynamicBVH_TestFrustumPlanes(const Kelto_Bounding_Box& xBox, const Kelto_FrustumPlanes& xPlanes, u32& ruMask);
 
-class Kelto_DynamicBVH
+// What every tree shares whatever it holds.
+class Kelto_DynamicBVH_Shared
 {
 public:
     static const u32 STACK_SIZE = 32;
     static const u32 REFIT_LIMIT = 100;
     static constexpr float MIN_DIRECTION = 1e-6f;
 
-    typedef void (*BoundsFn)(Kelto_Entity_Renderable* pxObject, Kelto_Bounding_Box& rxBox);
-    typedef void (*ReleaseFn)(Kelto_Entity_Renderable* pxObject);
-    // Answers whether a box can be seen (the occlusion test of the walk).
-    typedef bool (*VisibilityFn)(const Kelto_Bounding_Box& xBox, bool bFrustumTest, bool bIsLeaf);
-
-    explicit Kelto_DynamicBVH(ReleaseFn pfnRelease = nullptr);
-    ~Kelto_DynamicBVH();
-    Kelto_DynamicBVH(const Kelto_DynamicBVH&) = delete;
-    Kelto_DynamicBVH& operator=(const Kelto_DynamicBVH&) = delete;
-
-    // Brings the tree up to date with the objects for frame uFrame: a full build
-    // when empty or after REFIT_LIMIT refits, nothing when already updated this
-    // frame, a refit otherwise.
-    void Update(Kelto_Entity_Renderable* const* ppxObjects, u32 uNumObjects, BoundsFn pfnBounds, u32 uFrame);
-    void Build(Kelto_Entity_Renderable* const* ppxObjects, u32 uNumObjects, BoundsFn pfnBounds);
-    void Refit(BoundsFn pfnBounds);
-    void Clear();
-    // Takes a prepared node array (allocated with KELTO_NEW []) in place of the current tree.
-    void AdoptNodes(Kelto_DynamicBVH_Node* pxNodes, u32 uNumNodes, u32 uNumLeaves);
-    // The last leaf holding the object loses it; its box stays until the next build or refit.
-    void RemoveObject(const Kelto_Entity_Renderable* pxObject);
-
-    bool IsEmpty() const { return m_pxNodes == nullptr; }
-    u32 GetNumNodes() const { return m_uNumNodes; }
-    u32 GetNumLeaves() const { return m_uNumLeaves; }
-    u32 GetDeepestStack() const { return m_uDeepestStack; }
-    u32 GetRefitsSinceRebuild() const { return m_uRefitsSinceRebuild; }
-    const Kelto_DynamicBVH_Node* GetNodes() const { return m_pxNodes; }
-    Kelto_DynamicBVH_Node* GetNodes() { return m_pxNodes; }
-
-    // The ray walk. TQuery supplies IsFinished, GetMaxDistance, GetCurrentDistance,
-    // IsIgnored (guid, object) and TestLeaf (object, input).
-    template <class TQuery> void RayQuery(const Kelto_LOS_InputData& xInput, TQuery& rxQuery);
-    // Ray test of the line-of-sight input against the renderables' own tests.
-    void QueryLOS(const Kelto_LOS_InputData& xInput, Kelto_LOS_Result& rxResult);
-
-    // The visible-leaf walk: TVisitor::Visit (object) for every leaf that survives
-    // the frustum planes (none given: no plane test) and the visibility test
-    // (none given: every node counts as visible).
-    template <class TVisitor>
-    void VisitVisibleLeaves(TVisitor& rxVisitor, const Kelto_FrustumPlanes* pxPlanes, VisibilityFn pfnVisible);
-
     // A walk that would need more than STACK_SIZE pending nodes skips the subtree
     // and reports once.
     static void ReportStackFull();
+    // A build whose pending entries reach STACK_SIZE - 1 after a pop gives up.
+    static void ReportBuildOverflow();
     static u32 GetNextVisibilityDelay();
     static u32 GetCurrentFrame();
-
-private:
-    Kelto_DynamicBVH_Node* m_pxNodes;
-    u32 m_uNumLeaves;
-    u32 m_uNumNodes;
-    u32 m_uDeepestStack;
-    u32 m_uLastUpdateFrame;
-    u32 m_uRefitsSinceRebuild;
-    u32 m_uRefitLimit;
-    ReleaseFn m_pfnRelease;
+    // The split axis of a box: X when its X extent is the greatest, else Y when
+    // the Y extent beats Z, else Z (ties go to the later axis).
+    static u32 GetSplitAxis(const Kelto_Bounding_Box& xBox);
+    static float GetAxis(const Kelto_Vector_3& v, u32 uAxis) { return uAxis == 0 ? v.x : (uAxis == 1 ? v.y : v.z); }
 };
 
 // The line-of-sight query object of the ray walk: the renderables test
@@ -124,7 +85,314 @@ private:
     Kelto_LOS_Result* m_pxResult;
 };
 
-template <class TQuery> void Kelto_DynamicBVH::RayQuery(const Kelto_LOS_InputData& xInput, TQuery& rxQuery)
+template <class TObject> class Kelto_DynamicBVHOf : public Kelto_DynamicBVH_Shared
+{
+public:
+    typedef Kelto_DynamicBVH_NodeOf<TObject> Node;
+    typedef void (*BoundsFn)(TObject* pxObject, Kelto_Bounding_Box& rxBox);
+    typedef void (*ReleaseFn)(TObject* pxObject);
+    // Answers whether a box can be seen (the occlusion test of the walk).
+    typedef bool (*VisibilityFn)(const Kelto_Bounding_Box& xBox, bool bFrustumTest, bool bIsLeaf);
+
+    explicit Kelto_DynamicBVHOf(ReleaseFn pfnRelease = nullptr)
+        : m_pxNodes(nullptr), m_uNumLeaves(0), m_uNumNodes(0), m_uDeepestStack(0), m_uLastUpdateFrame(0),
+          m_uRefitsSinceRebuild(0), m_uRefitLimit(REFIT_LIMIT), m_pfnRelease(pfnRelease)
+    {
+    }
+    ~Kelto_DynamicBVHOf() { Clear(); }
+    Kelto_DynamicBVHOf(const Kelto_DynamicBVHOf&) = delete;
+    Kelto_DynamicBVHOf& operator=(const Kelto_DynamicBVHOf&) = delete;
+
+    // Brings the tree up to date with the objects for frame uFrame: a full build
+    // when empty or after REFIT_LIMIT refits, nothing when already updated this
+    // frame, a refit otherwise.
+    void Update(TObject* const* ppxObjects, u32 uNumObjects, BoundsFn pfnBounds, u32 uFrame);
+    void Build(TObject* const* ppxObjects, u32 uNumObjects, BoundsFn pfnBounds);
+    void Refit(BoundsFn pfnBounds);
+    void Clear();
+    // Takes a prepared node array (allocated with KELTO_NEW []) in place of the current tree.
+    void AdoptNodes(Node* pxNodes, u32 uNumNodes, u32 uNumLeaves);
+    // The last leaf holding the object loses it; its box stays until the next build or refit.
+    void RemoveObject(const TObject* pxObject);
+
+    bool IsEmpty() const { return m_pxNodes == nullptr; }
+    u32 GetNumNodes() const { return m_uNumNodes; }
+    u32 GetNumLeaves() const { return m_uNumLeaves; }
+    u32 GetDeepestStack() const { return m_uDeepestStack; }
+    u32 GetRefitsSinceRebuild() const { return m_uRefitsSinceRebuild; }
+    u32 GetLastUpdateFrame() const { return m_uLastUpdateFrame; }
+    const Node* GetNodes() const { return m_pxNodes; }
+    Node* GetNodes() { return m_pxNodes; }
+
+    // The ray walk. TQuery supplies IsFinished, GetMaxDistance, GetCurrentDistance,
+    // IsIgnored (guid, object) and TestLeaf (object, input).
+    template <class TQuery> void RayQuery(const Kelto_LOS_InputData& xInput, TQuery& rxQuery);
+    // Ray test of the line-of-sight input against the renderables' own tests.
+    void QueryLOS(const Kelto_LOS_InputData& xInput, Kelto_LOS_Result& rxResult)
+    {
+        Kelto_DynamicBVH_LOSQuery xQuery(&xInput, &rxResult);
+        RayQuery(xInput, xQuery);
+    }
+    // Hands every leaf object whose box overlaps xBox to rxVisitor.Visit (object).
+    template <class TVisitor> void VisitOverlapping(const Kelto_Bounding_Box& xBox, TVisitor& rxVisitor) const;
+
+    // The visible-leaf walk: TVisitor::Visit (object) for every leaf that survives
+    // the frustum planes (none given: no plane test) and the visibility test
+    // (none given: every node counts as visible).
+    template <class TVisitor>
+    void VisitVisibleLeaves(TVisitor& rxVisitor, const Kelto_FrustumPlanes* pxPlanes, VisibilityFn pfnVisible);
+
+private:
+    struct BuildItem
+    {
+        Kelto_Bounding_Box xBox;
+        Kelto_Vector_3 xCentre;
+        TObject* pxObject;
+    };
+    struct BuildEntry
+    {
+        u32 uNode;
+        u32 uStart;
+        u32 uEnd;
+    };
+
+    Node* m_pxNodes;
+    u32 m_uNumLeaves;
+    u32 m_uNumNodes;
+    u32 m_uDeepestStack;
+    u32 m_uLastUpdateFrame;
+    u32 m_uRefitsSinceRebuild;
+    u32 m_uRefitLimit;
+    ReleaseFn m_pfnRelease;
+};
+
+typedef Kelto_DynamicBVHOf<Kelto_Entity_Renderable> Kelto_DynamicBVH;
+
+template <class TObject> void Kelto_DynamicBVHOf<TObject>::Clear()
+{
+    if (m_pxNodes && m_pfnRelease)
+    {
+        for (u32 u = 0; u < m_uNumNodes; ++u)
+        {
+            if (m_pxNodes[u].m_pxObject)
+            {
+                m_pfnRelease(m_pxNodes[u].m_pxObject);
+                m_pxNodes[u].m_pxObject = nullptr;
+            }
+        }
+    }
+    delete[] m_pxNodes;
+    m_pxNodes = nullptr;
+    m_uNumLeaves = 0;
+    m_uNumNodes = 0;
+    m_uDeepestStack = 0;
+    m_uLastUpdateFrame = 0;
+    m_uRefitsSinceRebuild = 0;
+    m_uRefitLimit = REFIT_LIMIT;
+}
+
+template <class TObject> void Kelto_DynamicBVHOf<TObject>::AdoptNodes(Node* pxNodes, u32 uNumNodes, u32 uNumLeaves)
+{
+    Clear();
+    m_pxNodes = uNumNodes ? pxNodes : nullptr;
+    m_uNumNodes = uNumNodes;
+    m_uNumLeaves = uNumLeaves;
+}
+
+template <class TObject> void Kelto_DynamicBVHOf<TObject>::RemoveObject(const TObject* pxObject)
+{
+    if (!m_pxNodes)
+        return;
+    for (u32 u = m_uNumNodes; u-- > 0;)
+    {
+        if (m_pxNodes[u].m_pxObject == pxObject)
+        {
+            m_pxNodes[u].m_pxObject = nullptr;
+            m_pxNodes[u].m_uFirstChild = 0;
+            return;
+        }
+    }
+}
+
+template <class TObject>
+void Kelto_DynamicBVHOf<TObject>::Update(TObject* const* ppxObjects, u32 uNumObjects, BoundsFn pfnBounds, u32 uFrame)
+{
+    if (!m_pxNodes || (uFrame != m_uLastUpdateFrame && m_uRefitsSinceRebuild >= m_uRefitLimit))
+    {
+        Build(ppxObjects, uNumObjects, pfnBounds);
+        m_uRefitsSinceRebuild = 0;
+    }
+    else if (uFrame == m_uLastUpdateFrame)
+    {
+        return;
+    }
+    else
+    {
+        Refit(pfnBounds);
+        ++m_uRefitsSinceRebuild;
+    }
+    m_uLastUpdateFrame = uFrame;
+}
+
+template <class TObject>
+void Kelto_DynamicBVHOf<TObject>::Build(TObject* const* ppxObjects, u32 uNumObjects, BoundsFn pfnBounds)
+{
+    Clear();
+    if (uNumObjects == 0)
+        return;
+    // 2n - 1 must fit in a u32.
+    if (uNumObjects > 0x7FFFFFFFu)
+        return;
+    m_uNumLeaves = uNumObjects;
+    m_uNumNodes = 2 * uNumObjects - 1;
+    Node* pxNodes = KELTO_NEW Node[m_uNumNodes];
+    BuildItem* pxItems = KELTO_NEW BuildItem[uNumObjects];
+    u32* puIndex = KELTO_NEW u32[uNumObjects];
+    for (u32 u = 0; u < m_uNumNodes; ++u)
+        pxNodes[u] = Node{Kelto_Bounding_Box(), 0, nullptr, 0};
+
+    for (u32 u = 0; u < uNumObjects; ++u)
+    {
+        BuildItem& rxItem = pxItems[u];
+        rxItem.xBox = Kelto_Bounding_Box(0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f);
+        pfnBounds(ppxObjects[u], rxItem.xBox);
+        rxItem.xCentre = rxItem.xBox.GetCentre();
+        rxItem.pxObject = ppxObjects[u];
+        pxNodes[0].m_xBox.Enclose(rxItem.xBox);
+        puIndex[u] = u;
+    }
+
+    BuildEntry axStack[STACK_SIZE];
+    u32 uDepth = 0;
+    axStack[uDepth++] = BuildEntry{0, 0, uNumObjects};
+    u32 uNextFree = 1;
+    bool bFailed = false;
+    while (uDepth)
+    {
+        const BuildEntry xEntry = axStack[--uDepth];
+        if (uDepth > m_uDeepestStack)
+            m_uDeepestStack = uDepth;
+        // Two children are pushed per split, so this keeps room for both.
+        if (uDepth >= STACK_SIZE - 1)
+        {
+            ReportBuildOverflow();
+            bFailed = true;
+            break;
+        }
+        Node& rxNode = pxNodes[xEntry.uNode];
+        if (xEntry.uEnd - xEntry.uStart <= 1)
+        {
+            rxNode.m_uFirstChild = 0;
+            rxNode.m_pxObject = pxItems[puIndex[xEntry.uStart]].pxObject;
+            continue;
+        }
+        const u32 uAxis = GetSplitAxis(rxNode.m_xBox);
+        const float fSplit = GetAxis(rxNode.m_xBox.GetCentre(), uAxis);
+        Kelto_Bounding_Box xBoxA;
+        Kelto_Bounding_Box xBoxB;
+        u32 uMid = xEntry.uStart;
+        for (u32 i = xEntry.uStart; i < xEntry.uEnd; ++i)
+        {
+            const BuildItem& rxItem = pxItems[puIndex[i]];
+            if (GetAxis(rxItem.xCentre, uAxis) > fSplit)
+            {
+                const u32 uTemp = puIndex[i];
+                puIndex[i] = puIndex[uMid];
+                puIndex[uMid] = uTemp;
+                ++uMid;
+                xBoxB.Enclose(rxItem.xBox);
+            }
+            else
+            {
+                xBoxA.Enclose(rxItem.xBox);
+            }
+        }
+        if (uMid == xEntry.uStart)
+        {
+            uMid = (xEntry.uStart + xEntry.uEnd + 1) / 2;
+            xBoxA.SetEmpty();
+            xBoxB.SetEmpty();
+            for (u32 i = xEntry.uStart; i < uMid; ++i)
+                xBoxB.Enclose(pxItems[puIndex[i]].xBox);
+            for (u32 i = uMid; i < xEntry.uEnd; ++i)
+                xBoxA.Enclose(pxItems[puIndex[i]].xBox);
+        }
+        const u32 uFirst = uNextFree;
+        uNextFree += 2;
+        rxNode.m_uFirstChild = uFirst;
+        rxNode.m_pxObject = nullptr;
+        pxNodes[uFirst].m_xBox = xBoxA;
+        pxNodes[uFirst + 1].m_xBox = xBoxB;
+        axStack[uDepth++] = BuildEntry{uFirst, uMid, xEntry.uEnd};
+        axStack[uDepth++] = BuildEntry{uFirst + 1, xEntry.uStart, uMid};
+    }
+    delete[] puIndex;
+    delete[] pxItems;
+    if (bFailed)
+    {
+        delete[] pxNodes;
+        m_uNumLeaves = 0;
+        m_uNumNodes = 0;
+        return;
+    }
+    m_pxNodes = pxNodes;
+}
+
+template <class TObject> void Kelto_DynamicBVHOf<TObject>::Refit(BoundsFn pfnBounds)
+{
+    if (!m_pxNodes)
+        return;
+    for (u32 u = m_uNumNodes; u-- > 0;)
+    {
+        Node& rxNode = m_pxNodes[u];
+        if (rxNode.m_pxObject)
+        {
+            pfnBounds(rxNode.m_pxObject, rxNode.m_xBox);
+        }
+        else if (rxNode.m_uFirstChild)
+        {
+            rxNode.m_xBox = m_pxNodes[rxNode.m_uFirstChild].m_xBox;
+            rxNode.m_xBox.Enclose(m_pxNodes[rxNode.m_uFirstChild + 1].m_xBox);
+        }
+    }
+}
+
+template <class TObject>
+template <class TVisitor>
+void Kelto_DynamicBVHOf<TObject>::VisitOverlapping(const Kelto_Bounding_Box& xBox, TVisitor& rxVisitor) const
+{
+    if (!m_pxNodes)
+        return;
+    u32 auStack[STACK_SIZE];
+    u32 uDepth = 0;
+    auStack[uDepth++] = 0;
+    while (uDepth)
+    {
+        const Node& xNode = m_pxNodes[auStack[--uDepth]];
+        if (!xNode.m_xBox.Intersects(xBox))
+            continue;
+        if (xNode.m_pxObject)
+        {
+            rxVisitor.Visit(xNode.m_pxObject);
+            continue;
+        }
+        if (!xNode.m_uFirstChild)
+            continue;
+        for (u32 u = 0; u < 2; ++u)
+        {
+            if (uDepth >= STACK_SIZE)
+            {
+                ReportStackFull();
+                break;
+            }
+            auStack[uDepth++] = xNode.m_uFirstChild + u;
+        }
+    }
+}
+
+template <class TObject>
+template <class TQuery>
+void Kelto_DynamicBVHOf<TObject>::RayQuery(const Kelto_LOS_InputData& xInput, TQuery& rxQuery)
 {
     if (rxQuery.IsFinished() || !m_pxNodes)
         return;
@@ -146,7 +414,7 @@ template <class TQuery> void Kelto_DynamicBVH::RayQuery(const Kelto_LOS_InputDat
     auStack[uDepth++] = 0;
     while (uDepth)
     {
-        const Kelto_DynamicBVH_Node& xNode = m_pxNodes[auStack[--uDepth]];
+        const Node& xNode = m_pxNodes[auStack[--uDepth]];
         if (xNode.m_pxObject)
         {
             if (uIgnore != 0 && rxQuery.IsIgnored(uIgnore, xNode.m_pxObject))
@@ -191,8 +459,9 @@ template <class TQuery> void Kelto_DynamicBVH::RayQuery(const Kelto_LOS_InputDat
     }
 }
 
+template <class TObject>
 template <class TVisitor>
-void Kelto_DynamicBVH::VisitVisibleLeaves(TVisitor& rxVisitor, const Kelto_FrustumPlanes* pxPlanes,
+void Kelto_DynamicBVHOf<TObject>::VisitVisibleLeaves(TVisitor& rxVisitor, const Kelto_FrustumPlanes* pxPlanes,
                                           VisibilityFn pfnVisible)
 {
     if (!m_pxNodes)
@@ -207,7 +476,7 @@ void Kelto_DynamicBVH::VisitVisibleLeaves(TVisitor& rxVisitor, const Kelto_Frust
     while (uDepth)
     {
         --uDepth;
-        Kelto_DynamicBVH_Node& xNode = m_pxNodes[auNodeStack[uDepth]];
+        Node& xNode = m_pxNodes[auNodeStack[uDepth]];
         u32 uClipMask = auClipMask[uDepth];
         if (uClipMask && !Kelto_DynamicBVH_TestFrustumPlanes(xNode.m_xBox, *pxPlanes, uClipMask))
             continue;

@@ -45,11 +45,6 @@ bool Kelto_DynamicBVH_LOSQuery::TestLeaf(Kelto_Entity_Renderable* pxObject, cons
     return pxObject->TestLineOfSight(xInput, *m_pxResult);
 }
 
-void Kelto_DynamicBVH::QueryLOS(const Kelto_LOS_InputData& xInput, Kelto_LOS_Result& rxResult)
-{
-    Kelto_DynamicBVH_LOSQuery xQuery(&xInput, &rxResult);
-    RayQuery(xInput, xQuery);
-}
 
 // ---------------------------------------------------------------------------
 // Construction

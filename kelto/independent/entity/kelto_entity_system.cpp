@@ -17,7 +17,9 @@
 #include "kelto/independent/entity/kelto_entityclass_registry.h"
 #include "kelto/independent/entity/kelto_staticmessage.h"
 #include "kelto/independent/entity/physicalobject/kelto_applyforcedata.h"
+#include "kelto/independent/entity/physicalobject/kelto_cliententity_pickupobject.h"
 #include "kelto/independent/entity/physicalobject/kelto_serverentity_physicalobject.h"
+#include "kelto/independent/entity/physicalobject/kelto_serverentity_pickupobject.h"
 #include "kelto/independent/physics/kelto_physics_broadphase.h"
 #include "kelto/independent/physics/kelto_physics_rigidbody.h"
 #include "kelto/independent/network/kelto_network.h"
@@ -122,8 +124,8 @@ void Kelto_Entity_System::Reset()
     DestroyAllEntities();
     s.bHaveDonePostLoadInitialise = false;
     Kelto_Entity_Renderable::ResetRenderableBVH();
-    // Waiting for the physical objects: the server and client pickup-object trees are reset,
-    // Kelto_ServerEntity_PickupObject::ClearTree() and Kelto_ClientEntity_PickupObject::ClearTree().
+    Kelto_ServerEntity_PickupObject::ClearTree();
+    Kelto_ClientEntity_PickupObject::ClearTree();
     // Waiting for the location nodes: their reset, Kelto_ServerEntity_Node::ClearKDTree().
     s.uNextGameCreatedGuid = KELTO_GUID_GAMECREATEDENTITY_START;
     s.uPendingCreationGuid = KELTO_GUID_UNREGISTERED;

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstring>
 
+#include "kelto/independent/entity/physicalobject/kelto_physicalobject_attachmentmanager.h"
 #include "kelto/independent/entity/physicalobject/kelto_serverentity_physicalobject.h"
 #include "kelto/independent/network/kelto_message.h"
 #include "kelto/independent/core/maths/kelto_maths.h"
@@ -60,7 +61,7 @@ Kelto_ClientEntity_PhysicalObject::Kelto_ClientEntity_PhysicalObject(u16 usClass
       m_pxSkin(nullptr), m_fHealth(0.0f), m_fHealthTime(0.0f), m_fAnimationTime(0.0f), m_uFlags(0),
       m_uParentGuid(KELTO_GUID_UNREGISTERED), m_pxLinkAttachment(nullptr), m_fLinkTime(0.0f),
       m_xLinkedPosition(0.0f, 0.0f, 0.0f), m_xLinkedOrientation(Kelto_Maths::IdentityMatrix3x3), m_iDialogueHandle(-1), m_iSoundHandle(-1),
-      m_bLineOfSight(true), m_bMoving(false)
+      m_bLineOfSight(true), m_bMoving(false), m_pxAttachmentManager(nullptr)
 {
     S().xRegistry.AddToList(this, true);
     AddToUpdatableList();
@@ -69,7 +70,8 @@ Kelto_ClientEntity_PhysicalObject::Kelto_ClientEntity_PhysicalObject(u16 usClass
 Kelto_ClientEntity_PhysicalObject::~Kelto_ClientEntity_PhysicalObject()
 {
     // Waiting for the moves: Kelto_Movement_System deleted here when present.
-    // Waiting for the attachments and pickups: Kelto_PhysicalObject_AttachmentManager deleted here when present.
+    delete m_pxAttachmentManager;
+    m_pxAttachmentManager = nullptr;
     DeleteLinkAttachment();
     if (m_uFlags & FLAG_SKYBOX_OBJECT)
         S().xSkybox.RemoveFromList(this);
@@ -82,6 +84,13 @@ Kelto_ClientEntity_PhysicalObject::~Kelto_ClientEntity_PhysicalObject()
     }
     if (S().xRegistry.FindEntity(GetGuid(), false) == this)
         S().xRegistry.RemoveFromList(this);
+}
+
+Kelto_PhysicalObject_AttachmentManager* Kelto_ClientEntity_PhysicalObject::GetAttachmentManager()
+{
+    if (!m_pxAttachmentManager)
+        m_pxAttachmentManager = KELTO_NEW Kelto_PhysicalObject_AttachmentManager(this);
+    return m_pxAttachmentManager;
 }
 
 Kelto_ClientEntity_PhysicalObject* Kelto_ClientEntity_PhysicalObject::FindByGUID(u32 uGuid)
@@ -225,7 +234,8 @@ bool Kelto_ClientEntity_PhysicalObject::HandleMessage(Kelto_Message* pxMessage)
     if (!pxMessage)
         return false;
     // Waiting for the moves: Kelto_Movement_System::HandleMessage is offered the message first.
-    // Waiting for the attachments and pickups: Kelto_PhysicalObject_AttachmentManager::HandleMessage next.
+    if (m_pxAttachmentManager && m_pxAttachmentManager->HandleMessage(pxMessage))
+        return true;
     const u8* pucData = static_cast<const u8*>(pxMessage->GetConstData());
     switch (pxMessage->GetID())
     {
@@ -311,7 +321,12 @@ bool Kelto_ClientEntity_PhysicalObject::HandleMessage(Kelto_Message* pxMessage)
         break;
     }
     // Waiting for the anim-sequence handler: Kelto_ClientEntity_PhysicalObject::HandleAnimSequenceData (61).
-    // Waiting for the attachments and pickups: Kelto_ClientEntity_PhysicalObject::GetAttachmentManager (123-128).
+    if (pxMessage->GetID() >= KELTO_MSG_ATTACHMENT_CREATE && pxMessage->GetID() <= KELTO_MSG_ATTACHMENT_CONTAINER_CHANGESTATE)
+    {
+        KELTO_ASSERT(!m_pxAttachmentManager, "Should have passed message to attachment manager already.");
+        GetAttachmentManager()->HandleMessage(pxMessage);
+        return true;
+    }
     return Kelto_Entity::HandleMessage(pxMessage);
 }
 
@@ -859,7 +874,8 @@ void Kelto_ClientEntity_PhysicalObject::UpdateSoundPosition()
 void Kelto_ClientEntity_PhysicalObject::Update()
 {
     // Waiting for the moves: Kelto_Movement_System::Update.
-    // Waiting for the attachments and pickups: Kelto_PhysicalObject_AttachmentManager::Update.
+    if (m_pxAttachmentManager)
+        m_pxAttachmentManager->Update();
     // Waiting for the anim-sequence handler: Kelto_ClientEntity_PhysicalObject::UpdateAnimSequence.
     // Waiting for the animation: Kelto_ClientEntity_PhysicalObject::UpdateAnimation.
     UpdateDialoguePosition();

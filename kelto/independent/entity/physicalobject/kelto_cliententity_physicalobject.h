@@ -19,6 +19,7 @@ class Kelto_Message;
 class Kelto_PhysicalObject_Skin;
 class Kelto_LOS_InputData;
 class Kelto_LOS_Result;
+class Kelto_PhysicalObject_AttachmentManager;
 
 // The attachment that carries a linked object's animation on its parent's
 // animation; the linked object owns it.
@@ -190,6 +191,10 @@ public:
     virtual void OnDeath() {}
     virtual void OnHealthChanged(f32) {}
     virtual bool HasMovementSystem() { return false; }
+    // The attachment manager, made on the first call.
+    virtual Kelto_PhysicalObject_AttachmentManager* GetAttachmentManager();
+    // Never makes one.
+    Kelto_PhysicalObject_AttachmentManager* FindAttachmentManager() const { return m_pxAttachmentManager; }
 
     void SetSkin(Kelto_PhysicalObject_Skin* pxSkin) { m_pxSkin = pxSkin; }
     Kelto_PhysicalObject_Skin* GetSkin() const { return m_pxSkin; }
@@ -250,6 +255,7 @@ private:
     s32 m_iSoundHandle;
     bool m_bLineOfSight;
     bool m_bMoving;
+    Kelto_PhysicalObject_AttachmentManager* m_pxAttachmentManager;
 };
 
 #endif

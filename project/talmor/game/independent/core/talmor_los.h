@@ -6,9 +6,9 @@
 // query overwrites one shared result (separate from the engine's) and returns
 // its address: main thread only, valid until the next game query.
 
+#include "kelto/independent/core/kelto_dynamicbvh.h"
 #include "kelto/independent/core/maths/kelto_los_records.h"
 
-class Kelto_DynamicBVH;
 class Kelto_Entity_Renderable;
 
 // Decides which entities an entity pass tests.
