@@ -9,6 +9,7 @@
 #include "kelto/independent/core/kelto_timers.h"
 #include "kelto/independent/debugging/kelto_assert.h"
 #include "kelto/independent/debugging/kelto_reportlimiter.h"
+#include "kelto/independent/entity/physicalobject/kelto_physicalobject_attachmentmanager.h"
 #include "kelto/independent/network/kelto_message.h"
 #include "kelto/independent/network/kelto_network.h"
 #include "project/talmor/game/independent/inventory/talmor_inventory_group.h"
@@ -45,6 +46,8 @@ u32 RoundCount(f32 fValue)
 u32 SaturatingAdd(u32 uA, u32 uB) { return uB > 0xFFFFFFFFu - uA ? 0xFFFFFFFFu : uA + uB; }
 
 const Kelto_UnicodeChar s_wszUnknownName[] = u"????";
+// The container state an item's attachment takes: "On".
+const u32 uATTACHMENT_STATE_ON = 3551;
 } // namespace
 
 // ---------------------------------------------------------------------------
@@ -80,7 +83,7 @@ bool Talmor_ItemMessage_Payload::Read(const Kelto_Message& xMessage)
 
 Talmor_Inventory_Item::Talmor_Inventory_Item(s32 iItemClass, Talmor_Inventory_Group* pxGroup, u32 uItemHash)
     : m_pxGroup(pxGroup), m_uItemHash(uItemHash), m_uGuid(KELTO_GUID_UNREGISTERED), m_uSlot(0), m_uAttachmentHash(0),
-      m_uAttachmentPoint(0), m_uHashParameter(0), m_iItemType(0), m_pwszDisplayName(nullptr), m_uPersistedWord(0),
+      m_uAttachmentPoint(0), m_uAttachmentID(0), m_uHashParameter(0), m_iItemType(0), m_pwszDisplayName(nullptr), m_uPersistedWord(0),
       m_uQuantity(1), m_uMaxQuantity(1), m_bInfinite(false), m_iItemClass(iItemClass), m_fLastMessageTime(0.0f),
       m_uValidStates(0), m_fTimeInState(0.0f), m_ucPreviousState(INACTIVE), m_ucCurrentState(INACTIVE),
       m_ucNextState(INACTIVE), m_bChangePending(false), m_ucOriginState(INACTIVE), m_ucDestinationState(INACTIVE),
@@ -838,42 +841,62 @@ void Talmor_Inventory_Item::WriteToClientCreateStream(Kelto_Chunk_Stream& xStrea
 // ---------------------------------------------------------------------------
 // Attachments
 
-bool Talmor_Inventory_Item::AttachToOwner(u32 /*uTypeHash*/, Kelto_PhysicalObject_AttachmentManager* pxManager)
+Kelto_PhysicalObject_AttachmentManager* Talmor_Inventory_Item::GetOwnerAttachmentManager() const
+{
+    const Talmor_Inventory_System* pxSystem = GetParentSystem();
+    Talmor_Inventory_Owner* pxOwner = pxSystem ? pxSystem->GetOwner() : nullptr;
+    return pxOwner ? pxOwner->GetInventoryAttachmentManager() : nullptr;
+}
+
+bool Talmor_Inventory_Item::AttachToOwner(u32 uTypeHash, Kelto_PhysicalObject_AttachmentManager* pxManager)
 {
     if (!pxManager)
         return false;
-    // Waiting for the attachment manager: Kelto_PhysicalObject_AttachmentManager::CreateAttachment() from the
-    // attachment blueprint (type hash, m_uAttachmentHash), its container state 3551, and the marker hash it
-    // took into m_uAttachmentPoint.
-    return false;
+    const Kelto_Blueprint* pxBlueprint = Kelto_Blueprint_System::GetBlueprint(uTypeHash, m_uAttachmentHash);
+    if (!pxBlueprint)
+        return false;
+    const u32 uID = pxManager->CreateAttachment(pxBlueprint, 0, 0, 0);
+    if (uID == 0)
+        return false;
+    pxManager->SetAttachmentState(uID, uATTACHMENT_STATE_ON, 0);
+    m_uAttachmentID = uID;
+    m_uAttachmentPoint = pxManager->GetAttachmentMarker(uID);
+    return true;
 }
 
 void Talmor_Inventory_Item::DetachFromOwner(Kelto_PhysicalObject_AttachmentManager* pxManager)
 {
     if (!pxManager)
         return;
-    // Waiting for the attachment manager: Kelto_PhysicalObject_AttachmentManager::RemoveAttachment() of this
-    // item's attachment and its object.
+    if (m_uAttachmentID != 0)
+        pxManager->RemoveAttachment(m_uAttachmentID);
+    m_uAttachmentID = 0;
     m_uAttachmentPoint = 0;
 }
 
 bool Talmor_Inventory_Item::MoveAttachment(u32 uMarkerHash)
 {
-    if (!HasAttachment())
+    Kelto_PhysicalObject_AttachmentManager* pxManager = GetOwnerAttachmentManager();
+    if (!pxManager || !HasAttachment())
         return false;
-    if (m_uAttachmentPoint == uMarkerHash)
+    if (pxManager->GetAttachmentMarker(m_uAttachmentID) == uMarkerHash)
         return true;
-    // Waiting for the attachment manager: Kelto_PhysicalObject_AttachmentManager::MoveAttachment() to the marker.
-    return false;
+    if (!pxManager->SetAttachmentMarker(m_uAttachmentID, uMarkerHash))
+        return false;
+    m_uAttachmentPoint = uMarkerHash;
+    return true;
 }
 
 bool Talmor_Inventory_Item::HasAttachment() const
 {
-    // Waiting for the attachment manager: Kelto_PhysicalObject_AttachmentManager::HasAttachment() of this item.
-    return false;
+    const Kelto_PhysicalObject_AttachmentManager* pxManager = GetOwnerAttachmentManager();
+    return pxManager && m_uAttachmentID != 0 && pxManager->HasAttachment(m_uAttachmentID);
 }
 
-u32 Talmor_Inventory_Item::GetAttachmentPoint() const { return HasAttachment() ? m_uAttachmentPoint : 0; }
+u32 Talmor_Inventory_Item::GetAttachmentPoint() const
+{
+    return HasAttachment() ? GetOwnerAttachmentManager()->GetAttachmentMarker(m_uAttachmentID) : 0;
+}
 
 void Talmor_Inventory_Item::RemoveFromOwner()
 {

@@ -194,6 +194,7 @@ private:
     u32 GetOwnerGuid() const;
     u32 GetGroupHash() const;
     void RunStateUpdate(bool bSkip);
+    Kelto_PhysicalObject_AttachmentManager* GetOwnerAttachmentManager() const;
 
     Talmor_Inventory_Group* m_pxGroup;
     u32 m_uItemHash;
@@ -201,6 +202,8 @@ private:
     u32 m_uSlot;
     u32 m_uAttachmentHash;
     u32 m_uAttachmentPoint;
+    // The attachment the item made on its owner (0: none).
+    u32 m_uAttachmentID;
     u32 m_uHashParameter;
     s32 m_iItemType;
     const Kelto_UnicodeChar* m_pwszDisplayName;

@@ -436,7 +436,9 @@ TEST_F(LogicTriggerTest, ClocksSignalQuartersHoursChimesAndAlarms)
         for (u16 us : TakeBlocks())
             uChimes += us == 4;
         if (i == 8 * 2)
+        {
             EXPECT_GT(uChimes, 0u);
+        }
     }
     EXPECT_EQ(uChimes, 12u);
 

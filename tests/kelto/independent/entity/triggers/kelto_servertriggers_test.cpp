@@ -225,7 +225,9 @@ TEST_F(ServerTriggerTest, OldTriggerPartsAreReportedOncePerObsoleteFieldAndEndAl
         EXPECT_EQ(uNext, 0xFEEDu) << c.iVersion;
         EXPECT_EQ(xCapture.Count(), c.uReports) << c.iVersion;
         if (c.uReports)
+        {
             EXPECT_TRUE(xCapture.Has("This level contains old trigger entities."));
+        }
         Kelto_Chunk_Memory_Stream xClient((u32)auc.size(), (const void*)auc.data());
         Kelto_ServerEntity_Trigger::ReadTriggerPart(xClient, true);
         EXPECT_EQ(xClient.GetPosition(), xStream.GetPosition() - 4) << "client reader stops at the same byte";

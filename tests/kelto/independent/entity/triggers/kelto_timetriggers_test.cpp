@@ -208,7 +208,7 @@ TEST_F(TimeTriggerTest, TimelinesFireWhatTheClockPasses)
     EXPECT_EQ(pxReset->GetEndTime(), 3.0f);
 
     // Moving a not-yet-reached output behind the clock fires it at once; moving it ahead fires it again later.
-    Timeline* pxMove = MakeTimeline(GUID + 4, {{7, 2.0f, 2, 1}, {8, 9.0f, 3, 1}}, 0);
+    MakeTimeline(GUID + 4, {{7, 2.0f, 2, 1}, {8, 9.0f, 3, 1}}, 0);
     Message(KELTO_MSG_SETTIMER, GUID + 4, FloatData(1.0f));
     std::vector<u8> aucMove(8);
     const u32 uID = 7;

@@ -5,7 +5,10 @@
 
 #include "kelto/independent/chunksystem/kelto_chunk_memory_stream.h"
 #include "kelto/independent/core/kelto_hashedlocalisedtext.h"
+#include "kelto/independent/entity/physicalobject/kelto_cliententity_physicalobject.h"
+#include "kelto/independent/entity/physicalobject/kelto_physicalobject_attachmentmanager.h"
 #include "support/kelto_test_asserts.h"
+#include "tests/kelto/independent/entity/physicalobject/kelto_physicalobject_attachment_doubles.h"
 #include "tests/project/talmor/game/independent/inventory/talmor_inventory_test_support.h"
 
 using namespace kelto_network_test;
@@ -49,6 +52,7 @@ protected:
     {
         Delivered().clear();
         NetworkFixture::TearDown();
+        Kelto_Blueprint_System::Shutdown();
     }
 
     // A client-side inventory (the master unless told otherwise) with one group.
@@ -383,4 +387,57 @@ TEST_F(TalmorInventoryItemTest, DisplayNamesComeFromTheFirstTextBankThatHasThem)
     EXPECT_EQ(std::u16string(pxUnnamed->GetDisplayName()), u"????");
     Kelto_HashedLocalisedText::ReleaseAll();
     Kelto_Blueprint_System::Shutdown();
+}
+
+namespace
+{
+// A client physical object carrying an inventory, with the markers the test names.
+class AttachmentOwner : public Kelto_ClientEntity_PhysicalObject, public TestOwner
+{
+public:
+    explicit AttachmentOwner(u32 uGuid)
+        : Kelto_Entity(KeltoEntityClass_PhysicalObject, uGuid), Kelto_ClientEntity_PhysicalObject(KeltoEntityClass_PhysicalObject),
+          TestOwner(uGuid, this, nullptr)
+    {
+        SetInterpolator(nullptr);
+        SetSkin(&m_xAnimation);
+        m_xAnimation.m_xMarkers = {0xAA01, 0xAA02};
+    }
+    ~AttachmentOwner() override
+    {
+        if (Kelto_PhysicalObject_AttachmentManager* pxManager = FindAttachmentManager())
+            pxManager->RemoveAllAttachments();
+    }
+    Kelto_PhysicalObject_AttachmentManager* GetInventoryAttachmentManager() override { return GetAttachmentManager(); }
+    kelto_attachment_test::AnimationDouble m_xAnimation;
+};
+} // namespace
+
+TEST_F(TalmorInventoryItemTest, ItemsHangTheirAttachmentOnTheOwnersMarkers)
+{
+    using kelto_attachment_test::Param;
+    const u32 ATTACHMENT_TYPE = 0x843A3731;
+    const u32 HOLSTER = 0xB1B1;
+    kelto_attachment_test::SystemsDouble xSystems;
+    // A container attachment (the container key of the attachment blueprints) hung on marker 0xAA01.
+    kelto_attachment_test::AddBlueprint(ATTACHMENT_TYPE, HOLSTER,
+                                        {Param::HashKey(0xE7814C81u, 0xC0C0), Param::Hash("MarkerPoint", 0xAA01)});
+    AddItemBlueprints({{ITEM, {{0x8AF75923, BlueprintValue::HASH, 0.0f, HOLSTER}}}});
+    AttachmentOwner* pxOwner = new AttachmentOwner(OWNER + 50);
+    Talmor_Inventory_System xSystem(pxOwner);
+    Talmor_Inventory_Group* pxGroup = new Talmor_Inventory_Group(&xSystem, Talmor_Inventory_System::uGROUP_ITEM,
+                                                                 Talmor_Inventory_Group::KIND_GENERAL);
+    TestItem* pxItem = new TestItem(pxGroup, ITEM);
+    ASSERT_TRUE(pxItem->InitialiseFromBlueprint());
+    EXPECT_FALSE(pxItem->HasAttachment());
+    ASSERT_TRUE(pxItem->AttachToOwner(ATTACHMENT_TYPE, pxOwner->GetAttachmentManager()));
+    EXPECT_TRUE(pxItem->HasAttachment());
+    EXPECT_EQ(pxItem->GetAttachmentPoint(), 0xAA01u);
+    EXPECT_TRUE(pxItem->MoveAttachment(0xAA01)) << "already there";
+    EXPECT_TRUE(pxItem->MoveAttachment(0xAA02));
+    EXPECT_EQ(pxItem->GetAttachmentPoint(), 0xAA02u);
+    pxItem->RemoveFromOwner();
+    EXPECT_FALSE(pxItem->HasAttachment());
+    EXPECT_FALSE(pxItem->MoveAttachment(0xAA01));
+    EXPECT_FALSE(pxItem->AttachToOwner(0x12345678, pxOwner->GetAttachmentManager())) << "no such attachment blueprint";
 }
