@@ -1,0 +1,387 @@
+#include <cmath>
+
+#include "kelto/independent/core/maths/kelto_staticbvh.h"
+#include "kelto/independent/debugging/kelto_assert.h"
+#include "kelto/independent/debugging/kelto_reportlimiter.h"
+#include "kelto/independent/mesh/kelto_collisionmesh.h"
+#include "kelto/independent/physics/kelto_physics_ccd.h"
+#include "kelto/independent/physics/kelto_physics_collisionfx_report.h"
+#include "kelto/independent/physics/kelto_physics_contact.h"
+#include "kelto/independent/physics/kelto_physics_environment.h"
+#include "kelto/independent/physics/kelto_physics_island.h"
+#include "kelto/independent/physics/kelto_physics_ragdoll.h"
+#include "kelto/independent/physics/kelto_physics_ragdoll_maths.h"
+#include "kelto/independent/physics/kelto_physics_restframe.h"
+#include "kelto/independent/physics/kelto_physics_solver.h"
+#include "kelto/independent/physics/kelto_physics_system.h"
+
+using namespace Kelto_Physics_RagdollMaths;
+
+namespace
+{
+const float s_fCacheMargin = 0.1f;
+// A contact normal that points further down than 45 degrees means the part lies on what it touches.
+const float s_fRestFrameNormal = -0.70710677f;
+const u32 s_uMeshStackSize = 128;
+
+Kelto_ReportLimiter s_xMeshDepthLimiter;
+Kelto_ReportLimiter s_xNoDefinitionLimiter;
+
+// Capsule ends (or the sphere's deepest point) that lie near or below the plane through p0 along n: a part lying
+// along a surface touches it at both ends.
+u32 ContactPoints(const Kelto_Physics_Ragdoll_CollisionObject& o, const Kelto_AVector3& n, const Kelto_AVector3& p0,
+                  const Kelto_AVector3& nPlane, Kelto_AVector3* axOut)
+{
+    const Kelto_AVector3 xDeepest = o.GetSupportPoint(n);
+    if (o.IsSphere())
+    {
+        axOut[0] = xDeepest;
+        return 1;
+    }
+    const Kelto_AVector3 s = Row(o.GetOrientation(), 2) * o.GetSegmentHalfLength();
+    const Kelto_AVector3 xBase = o.GetPosition() - n * o.GetRadius();
+    const float fDeepest = (xDeepest - p0).Dot(nPlane);
+    u32 uCount = 0;
+    const Kelto_AVector3 axEnds[2] = {xBase + s, xBase - s};
+    for (const Kelto_AVector3& e : axEnds)
+    {
+        if ((e - p0).Dot(nPlane) <= fDeepest + 0.02f)
+            axOut[uCount++] = e;
+    }
+    if (!uCount)
+        axOut[uCount++] = xDeepest;
+    return uCount;
+}
+
+Kelto_AVector3 Normalised(Kelto_AVector3 v)
+{
+    v.NormaliseReturningMagnitude();
+    return v;
+}
+
+// The rigid body's reference point, computed without writing it: a static mesh may be tested by several solves.
+Kelto_AVector3 ReferencePoint(const Kelto_Physics_RigidBodyInstance* pxBody)
+{
+    const Kelto_AVector3 c = pxBody->GetDefinition()->m_xCentreOffset;
+    return pxBody->m_xPosition - TimesRows(c, pxBody->m_xOrientation);
+}
+
+struct MeshQuery
+{
+    Kelto_Physics_Ragdoll_CollisionObject* m_pxObject;
+    Kelto_Physics_Ragdoll* m_pxRagdoll;
+    const Kelto_CollisionMesh* m_pxMesh;
+    Kelto_AVector3 m_xOrigin;
+    Kelto_AMatrix3x3 m_xTransform;
+    Kelto_Physics_RigidBodyInstance* m_pxBody;
+    Kelto_Physics_Solver* m_pxSolver;
+};
+
+// Wake rules, contact, touch flag, report and rest frame of one hit between a part and a rigid body.
+void AddObjectHit(Kelto_Physics_Ragdoll_CollisionObject* o, Kelto_Physics_Ragdoll* g,
+                  Kelto_Physics_RigidBodyInstance* b, const Kelto_AVector3& c, const Kelto_AVector3& n, float t,
+                  Kelto_Physics_Solver* pxSolver)
+{
+    if (b->IsAsleep() && g->IsMoving())
+        b->Wake();
+    if (g->IsAsleep() && !b->HasFlag(KELTO_RB_AT_REST) && !b->IsAsleep())
+        g->WakeUp();
+    Kelto_Physics_Solver::AddRagdollObjectContact(pxSolver, o, c - o->GetPosition(), b, c - b->m_xPosition, n, -t);
+    g->MarkTouchedObject();
+    if (g->m_uFlags & Kelto_Physics_Ragdoll::FLAG_REPORT_OBJECT_IMPACTS)
+        g->GetCollisionReport().RecordObjectHit(o->m_xBody.m_xLinearVelocity, c, n, b->GetOwnerGuid(), b->GetHandle());
+    if (b->HasFlag(KELTO_RB_OWNS_REST_FRAME) && n.y < s_fRestFrameNormal)
+        g->AttachToRestFrame(b->GetOwnRestFrame());
+}
+
+void TestMeshTriangle(const MeshQuery& q, const Kelto_Physics_Triangle& xLocal)
+{
+    Kelto_Physics_Triangle xTriangle;
+    Kelto_Bounding_Box xBox;
+    for (int i = 0; i < 3; ++i)
+    {
+        xTriangle[i] = TimesRows(xLocal[i], q.m_xTransform) + q.m_xOrigin;
+        xBox.Enclose(ToVector3(xTriangle[i]));
+    }
+    if (!xBox.Intersects(q.m_pxObject->GetSweptBounds()))
+        return;
+    Kelto_AVector3 n;
+    float t = 0.0f;
+    if (!Kelto_Physics_CCD_MPR_TestRagdollPartTriangle(*q.m_pxObject, xTriangle, n, t))
+        return;
+    if (n.Dot(xTriangle.GetNormal()) < 0.0f)
+        n = -n;
+    const Kelto_AVector3 c = q.m_pxObject->GetSupportPoint(n);
+    AddObjectHit(q.m_pxObject, q.m_pxRagdoll, q.m_pxBody, c, n, t, q.m_pxSolver);
+}
+
+void TestMeshPolygon(const MeshQuery& q, u32 uPolygon)
+{
+    Kelto_Vector_3 axCorners[4];
+    const u32 uCount = q.m_pxMesh->GetPolygonVertices(axCorners, uPolygon);
+    if (uCount < 3)
+        return;
+    TestMeshTriangle(q, Kelto_Physics_Triangle(ToAVector3(axCorners[0]), ToAVector3(axCorners[1]),
+                                               ToAVector3(axCorners[2])));
+    if (uCount == 4)
+        TestMeshTriangle(q, Kelto_Physics_Triangle(ToAVector3(axCorners[2]), ToAVector3(axCorners[3]),
+                                                   ToAVector3(axCorners[0])));
+}
+
+// Polygon candidates of the mesh through its four-wide hierarchy, with a fixed stack: a hierarchy deeper than the
+// stack holds is reported once and its deeper nodes are left out.
+void Traverse(const MeshQuery& q, const Kelto_StaticBVH& xBVH, const Kelto_Bounding_Box& xBox)
+{
+    const u32 uNodes = xBVH.GetNumberOfNodes();
+    if (!uNodes || !xBVH.GetNodes())
+        return;
+    Kelto_StaticBVH_SplatBox xSplat;
+    Kelto_StaticBVH::SplatQueryBox(xSplat, xBox);
+    u32 auNodeStack[s_uMeshStackSize];
+    u32 uDepth = 0;
+    auNodeStack[uDepth++] = 0;
+    const u32 uPolygons = q.m_pxMesh->GetNumberOfPolys();
+    while (uDepth)
+    {
+        const u32 uNode = auNodeStack[--uDepth];
+        if (uNode >= uNodes)
+            continue;
+        const Kelto_StaticBVH_Node& xNode = xBVH.GetNodes()[uNode];
+        const u32 uMask = Kelto_StaticBVH::OverlapChildren(xNode, xSplat);
+        for (int j = 0; j < 4; ++j)
+        {
+            if (!(uMask & (1u << j)))
+                continue;
+            const u32 uItems = xNode.GetChildItemCount(j);
+            if (uItems)
+            {
+                const u32 uFirst = xNode.GetChildIndex(j);
+                for (u32 p = uFirst; p < uFirst + uItems && p < uPolygons; ++p)
+                    TestMeshPolygon(q, p);
+            }
+            else if (xNode.IsChildInner(j))
+            {
+                if (uDepth >= s_uMeshStackSize)
+                {
+                    KELTO_LIMITED_ASSERTF(s_xMeshDepthLimiter,
+                                          "Collision mesh hierarchy deeper than %u nodes: deeper nodes skipped",
+                                          s_uMeshStackSize);
+                    continue;
+                }
+                auNodeStack[uDepth++] = xNode.GetChildIndex(j);
+            }
+        }
+    }
+}
+} // namespace
+
+bool Kelto_Physics_CCD_MPR_TestRagdollPartTriangle(const Kelto_Physics_RagdollPart& xPart,
+                                                   const Kelto_Physics_Triangle& xTriangle, Kelto_AVector3& xNormal,
+                                                   float& fSeparation)
+{
+    xNormal = xTriangle.GetCentroid() - xPart.GetPosition();
+    if (xNormal.MagnitudeSquared() == 0.0f)
+        xNormal = Kelto_AVector3(0.01f, 0.0f, 0.0f);
+    return Kelto_Physics_CCD_MPR_Test(Kelto_Physics_CCDShape(&xPart), Kelto_Physics_CCDShape(&xTriangle), xNormal,
+                                      fSeparation, true);
+}
+
+// ---------------------------------------------------------------------------
+// The report
+
+void Kelto_Physics_Ragdoll_CollisionReport::RecordEnvironmentHit(const Kelto_AVector3& xVelocity,
+                                                                 const Kelto_AVector3& xPoint,
+                                                                 const Kelto_AVector3& xNormal, u32 uPolygon)
+{
+    const float fImpact = -xVelocity.Dot(xNormal);
+    if (!(fImpact > m_fImpact))
+        return;
+    m_xVelocity = xVelocity;
+    m_xPoint = xPoint;
+    m_xNormal = xNormal;
+    m_uPolygon = uPolygon;
+    m_uOtherGuid = 0;
+    m_iOtherHandle = -1;
+    m_fImpact = fImpact;
+}
+
+void Kelto_Physics_Ragdoll_CollisionReport::RecordObjectHit(const Kelto_AVector3& xVelocity,
+                                                            const Kelto_AVector3& xPoint,
+                                                            const Kelto_AVector3& xNormal, u32 uGuid, s32 iHandle)
+{
+    const float fImpact = -xVelocity.Dot(xNormal);
+    if (!(fImpact > m_fImpact))
+        return;
+    m_xVelocity = xVelocity;
+    m_xPoint = xPoint;
+    m_xNormal = xNormal;
+    m_uPolygon = 0;
+    m_uOtherGuid = uGuid;
+    m_iOtherHandle = iHandle;
+    m_fImpact = fImpact;
+}
+
+void Kelto_Physics_Ragdoll_CollisionReport::Send(u32 uOwnerGuid)
+{
+    if (!(m_fImpact > 0.0f))
+        return;
+    const Kelto_AVector3 xVelocity = m_xVelocity * (1.0f / Kelto_Physics_System::GetFixedTimeStep());
+    if (m_uOtherGuid != 0)
+        Kelto_Physics_CollisionFXReport::AddTwoBodyReport(m_xPoint, xVelocity, uOwnerGuid, -1, m_uOtherGuid,
+                                                          m_iOtherHandle, m_xNormal);
+    else
+        Kelto_Physics_CollisionFXReport::AddEnvironmentReport(m_xPoint, xVelocity, m_xNormal, uOwnerGuid,
+                                                              m_iOtherHandle, m_uPolygon);
+    m_fImpact = 0.0f;
+}
+
+// ---------------------------------------------------------------------------
+// Environment contacts (update task)
+
+void Kelto_Physics_Ragdoll_CollisionObject::CollideWithEnvironment(Kelto_Physics_Ragdoll& xRagdoll)
+{
+    if ((m_uFlags & (FLAG_NO_ENVIRONMENT_COLLISIONS | FLAG_NO_COLLISIONS)) ||
+        (xRagdoll.m_uFlags & Kelto_Physics_Ragdoll::FLAG_NO_ENVIRONMENT_COLLISIONS))
+        return;
+    m_xEnvironmentCache.Update(m_xSweptBounds, s_fCacheMargin);
+    if (!m_xEnvironmentCache.GetFirst())
+        return;
+    const bool bReport = (xRagdoll.m_uFlags & Kelto_Physics_Ragdoll::FLAG_REPORT_ENVIRONMENT_IMPACTS) != 0;
+    for (const Kelto_Physics_EnvironmentCache_Face* pxFace = m_xEnvironmentCache.GetFirst(); pxFace;
+         pxFace = pxFace->m_pxNext)
+    {
+        const Kelto_Physics_Triangle xTriangle(Kelto_Physics_Environment::GetFaceVertex(pxFace->m_uFaceID, 0),
+                                               Kelto_Physics_Environment::GetFaceVertex(pxFace->m_uFaceID, 1),
+                                               Kelto_Physics_Environment::GetFaceVertex(pxFace->m_uFaceID, 2));
+        Kelto_AVector3 n;
+        float t = 0.0f;
+        if (!Kelto_Physics_CCD_MPR_TestRagdollPartTriangle(*this, xTriangle, n, t))
+            continue;
+        const Kelto_AVector3 xFaceNormal = xTriangle.GetNormal();
+        if (n.Dot(xFaceNormal) < 0.0f)
+            n = -n;
+        Kelto_AVector3 axPoints[KELTO_PHYSICS_MAX_CONTACT_POINTS];
+        const u32 uCount = ContactPoints(*this, n, xTriangle[0], Normalised(xFaceNormal), axPoints);
+        if (!uCount)
+            continue;
+        for (u32 i = 0; i < uCount; ++i)
+            Kelto_Physics_ContactCluster::AddToList(m_xContactClusters, m_xBody.m_xPosition, axPoints[i], n, -t);
+        if (bReport)
+            xRagdoll.GetCollisionReport().RecordEnvironmentHit(m_xBody.m_xLinearVelocity, axPoints[0], n,
+                                                               pxFace->m_uFaceID);
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Island contacts (island solve)
+
+bool Kelto_Physics_Ragdoll::IsIgnoredPair(const Kelto_Physics_Ragdoll* pxRagdoll,
+                                          const Kelto_Physics_Ragdoll_CollisionObject* pxOther,
+                                          const Kelto_Physics_Ragdoll* pxOtherRagdoll)
+{
+    return pxOther->HasCollisionsOff() || pxRagdoll == pxOtherRagdoll;
+}
+
+void Kelto_Physics_Ragdoll::CollideIsland(Kelto_Physics_IslandRagdollNode* pxNode, Kelto_Physics_Solver* pxSolver)
+{
+    for (Kelto_Physics_IslandRagdollNode* n = pxNode; n; n = n->m_pxNext)
+    {
+        Kelto_Physics_Ragdoll* g = n->m_pxRagdoll;
+        KELTO_ASSERT(g, "Invalid ragdoll list node passed as argument");
+        // A ragdoll without parts has nothing to collide.
+        if (!g || !g->GetNumCollisionObjects())
+            continue;
+        for (u32 i = 0; i < g->GetNumCollisionObjects(); ++i)
+        {
+            Kelto_Physics_Ragdoll_CollisionObject* o = &g->m_pxObjects[i];
+            if (o->HasCollisionsOff())
+                continue;
+            if (!(g->m_uFlags & FLAG_NO_RAGDOLL_COLLISIONS))
+            {
+                // Every later part of every later ragdoll of the island: each pair is tested once.
+                for (Kelto_Physics_IslandRagdollNode* m = n; m; m = m->m_pxNext)
+                {
+                    Kelto_Physics_Ragdoll* h = m->m_pxRagdoll;
+                    if (!h || h == g)
+                        continue;
+                    for (u32 k = 0; k < h->GetNumCollisionObjects(); ++k)
+                    {
+                        Kelto_Physics_Ragdoll_CollisionObject* p = &h->m_pxObjects[k];
+                        if (IsIgnoredPair(g, p, h))
+                            continue;
+                        Kelto_AVector3 xNormal;
+                        float t = 0.0f;
+                        if (!Kelto_Physics_CCD_MPR_Test(Kelto_Physics_CCDShape(o), Kelto_Physics_CCDShape(p), xNormal,
+                                                        t, false))
+                            continue;
+                        const Kelto_AVector3 c = o->GetSupportPoint(xNormal);
+                        Kelto_Physics_Solver::AddRagdollRagdollContact(pxSolver, o, c - o->GetPosition(), p,
+                                                                       c - p->GetPosition(), xNormal, -t);
+                        if (h->IsAsleep() && g->IsMoving())
+                            h->WakeUp();
+                        if (g->IsAsleep() && h->IsMoving())
+                            g->WakeUp();
+                    }
+                }
+            }
+            CollideWithDynamicObjects(o, g, pxSolver);
+        }
+    }
+}
+
+void Kelto_Physics_Ragdoll::CollideWithDynamicObjects(Kelto_Physics_Ragdoll_CollisionObject* o,
+                                                      Kelto_Physics_Ragdoll* g, Kelto_Physics_Solver* pxSolver)
+{
+    if (o->HasCollisionsOff() || !g->m_xOverlapList.GetFirst())
+        return;
+    for (Kelto_Physics_BroadphaseResultNode* pxNode = g->m_xOverlapList.GetFirst(); pxNode; pxNode = pxNode->GetNext())
+    {
+        Kelto_Physics_RigidBodyInstance* b = pxNode->GetObject();
+        if (!b || g->IsFilteredOut(b))
+            continue;
+        const Kelto_Physics_RigidBodyDefinition* pxDefinition = b->GetDefinition();
+        if (!pxDefinition)
+        {
+            KELTO_LIMITED_ASSERTF(s_xNoDefinitionLimiter,
+                                  "Found physics object for entity %d which wasn't initialised in project code - "
+                                  "skipping",
+                                  static_cast<int>(b->GetOwnerGuid()));
+            continue;
+        }
+        if (b->GetCollisionProxy() == COLLISION_PROXY_POLYGONAL)
+        {
+            if (!pxDefinition->m_pxCollisionMesh)
+                continue;
+            MeshQuery q;
+            q.m_pxObject = o;
+            q.m_pxRagdoll = g;
+            q.m_pxMesh = pxDefinition->m_pxCollisionMesh;
+            q.m_xOrigin = ReferencePoint(b);
+            q.m_xTransform = b->m_xOrientation;
+            q.m_pxBody = b;
+            q.m_pxSolver = pxSolver;
+            Traverse(q, q.m_pxMesh->GetBVH(), o->GetBoundsInFrame(q.m_xOrigin, q.m_xTransform));
+            continue;
+        }
+        Kelto_AVector3 xNormal;
+        float t = 0.0f;
+        if (!Kelto_Physics_CCD_MPR_Test(Kelto_Physics_CCDShape(o), Kelto_Physics_CCDShape(b), xNormal, t, false))
+            continue;
+        AddObjectHit(o, g, b, o->GetSupportPoint(xNormal), xNormal, t, pxSolver);
+    }
+}
+
+bool Kelto_Physics_Ragdoll::SetupConeTwistConstraint(Kelto_Physics_Solver_ConeTwistConstraint& xRow,
+                                                     const Kelto_Physics_Ragdoll_Description::Joint& xJoint,
+                                                     Kelto_Physics_Solver_Body* pxSolverBodies) const
+{
+    if (!xJoint.IsValid() || xJoint.m_uIndexA >= m_uNumSolverBodies || xJoint.m_uIndexB >= m_uNumSolverBodies)
+        return false;
+    Kelto_Physics_Solver_Body* pxA = &pxSolverBodies[xJoint.m_uIndexA];
+    Kelto_Physics_Solver_Body* pxB = &pxSolverBodies[xJoint.m_uIndexB];
+    Kelto_Physics_SetupConeTwistRows(xRow, pxA, m_pxObjects[xJoint.m_uIndexA].m_xBody, xJoint.m_xAnchorA,
+                                     xJoint.m_xLimitFrameA, pxB, m_pxObjects[xJoint.m_uIndexB].m_xBody,
+                                     xJoint.m_xAnchorB, xJoint.m_xLimitFrameB, 0.001f, xJoint.m_fSwingLimit1,
+                                     xJoint.m_fSwingLimit2, xJoint.m_fTwistLimit);
+    return true;
+}
