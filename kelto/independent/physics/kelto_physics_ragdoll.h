@@ -199,6 +199,9 @@ public:
     // At most this many workers share the update (0: one per worker).
     static void SetMaxTaskPieces(u32 uPieces);
 
+    // Whether a contact normal (from what is touched towards the part) says the part lies on it: steeper than 45
+    // degrees along -y.
+    static bool IsRestingNormal(const Kelto_AVector3& xNormal) { return xNormal.y < -0.70710677f; }
     // The pair filter against a rigid body: true when the body is to be skipped.
     bool IsFilteredOut(const Kelto_Physics_RigidBodyInstance* pxBody) const;
 

@@ -9,6 +9,7 @@
 #include "kelto/independent/physics/kelto_physics_contact.h"
 #include "kelto/independent/physics/kelto_physics_environment.h"
 #include "kelto/independent/physics/kelto_physics_island.h"
+#include "kelto/independent/physics/kelto_physics_placement.h"
 #include "kelto/independent/physics/kelto_physics_ragdoll.h"
 #include "kelto/independent/physics/kelto_physics_ragdoll_maths.h"
 #include "kelto/independent/physics/kelto_physics_restframe.h"
@@ -20,43 +21,69 @@ using namespace Kelto_Physics_RagdollMaths;
 namespace
 {
 const float s_fCacheMargin = 0.1f;
-// A contact normal that points further down than 45 degrees means the part lies on what it touches.
-const float s_fRestFrameNormal = -0.70710677f;
 const u32 s_uMeshStackSize = 128;
 
 Kelto_ReportLimiter s_xMeshDepthLimiter;
 Kelto_ReportLimiter s_xNoDefinitionLimiter;
 
-// Capsule ends (or the sphere's deepest point) that lie near or below the plane through p0 along n: a part lying
-// along a surface touches it at both ends.
-u32 ContactPoints(const Kelto_Physics_Ragdoll_CollisionObject& o, const Kelto_AVector3& n, const Kelto_AVector3& p0,
-                  const Kelto_AVector3& nPlane, Kelto_AVector3* axOut)
+// Whether p, on or near the triangle's plane (unit normal n), lies within its three edges.
+bool IsInsideTriangle(const Kelto_Physics_Triangle& t, const Kelto_AVector3& n, const Kelto_AVector3& p)
 {
-    const Kelto_AVector3 xDeepest = o.GetSupportPoint(n);
-    if (o.IsSphere())
+    for (int i = 0; i < 3; ++i)
     {
-        axOut[0] = xDeepest;
-        return 1;
+        const Kelto_AVector3& a = t[i];
+        const Kelto_AVector3& b = t[(i + 1) % 3];
+        if (((b - a) ^ (p - a)).Dot(n) < 0.0f)
+            return false;
     }
-    const Kelto_AVector3 s = Row(o.GetOrientation(), 2) * o.GetSegmentHalfLength();
-    const Kelto_AVector3 xBase = o.GetPosition() - n * o.GetRadius();
-    const float fDeepest = (xDeepest - p0).Dot(nPlane);
-    u32 uCount = 0;
-    const Kelto_AVector3 axEnds[2] = {xBase + s, xBase - s};
-    for (const Kelto_AVector3& e : axEnds)
-    {
-        if ((e - p0).Dot(nPlane) <= fDeepest + 0.02f)
-            axOut[uCount++] = e;
-    }
-    if (!uCount)
-        axOut[uCount++] = xDeepest;
-    return uCount;
+    return true;
 }
 
-Kelto_AVector3 Normalised(Kelto_AVector3 v)
+// The nearest points of segments [p0, p1] and [q0, q1].
+void ClosestPointsOfSegments(const Kelto_AVector3& p0, const Kelto_AVector3& p1, const Kelto_AVector3& q0,
+                             const Kelto_AVector3& q1, Kelto_AVector3& xOnP, Kelto_AVector3& xOnQ)
 {
-    v.NormaliseReturningMagnitude();
-    return v;
+    const Kelto_AVector3 d1 = p1 - p0, d2 = q1 - q0, r = p0 - q0;
+    const float a = d1.Dot(d1), e = d2.Dot(d2), f = d2.Dot(r);
+    float s = 0.0f, t = 0.0f;
+    if (a <= 1e-12f && e <= 1e-12f)
+    {
+        xOnP = p0;
+        xOnQ = q0;
+        return;
+    }
+    auto Clamp01 = [](float x) { return x < 0.0f ? 0.0f : (x > 1.0f ? 1.0f : x); };
+    if (a <= 1e-12f)
+    {
+        t = Clamp01(f / e);
+    }
+    else
+    {
+        const float c = d1.Dot(r);
+        if (e <= 1e-12f)
+        {
+            s = Clamp01(-c / a);
+        }
+        else
+        {
+            const float b = d1.Dot(d2);
+            const float fDenominator = a * e - b * b;
+            s = fDenominator > 1e-12f ? Clamp01((b * f - c * e) / fDenominator) : 0.0f;
+            t = (b * s + f) / e;
+            if (t < 0.0f)
+            {
+                t = 0.0f;
+                s = Clamp01(-c / a);
+            }
+            else if (t > 1.0f)
+            {
+                t = 1.0f;
+                s = Clamp01((b - c) / a);
+            }
+        }
+    }
+    xOnP = p0 + d1 * s;
+    xOnQ = q0 + d2 * t;
 }
 
 // The rigid body's reference point, computed without writing it: a static mesh may be tested by several solves.
@@ -90,7 +117,7 @@ void AddObjectHit(Kelto_Physics_Ragdoll_CollisionObject* o, Kelto_Physics_Ragdol
     g->MarkTouchedObject();
     if (g->m_uFlags & Kelto_Physics_Ragdoll::FLAG_REPORT_OBJECT_IMPACTS)
         g->GetCollisionReport().RecordObjectHit(o->m_xBody.m_xLinearVelocity, c, n, b->GetOwnerGuid(), b->GetHandle());
-    if (b->HasFlag(KELTO_RB_OWNS_REST_FRAME) && n.y < s_fRestFrameNormal)
+    if (b->HasFlag(KELTO_RB_OWNS_REST_FRAME) && Kelto_Physics_Ragdoll::IsRestingNormal(n))
         g->AttachToRestFrame(b->GetOwnRestFrame());
 }
 
@@ -179,9 +206,10 @@ bool Kelto_Physics_CCD_MPR_TestRagdollPartTriangle(const Kelto_Physics_RagdollPa
                                                    const Kelto_Physics_Triangle& xTriangle, Kelto_AVector3& xNormal,
                                                    float& fSeparation)
 {
-    xNormal = xTriangle.GetCentroid() - xPart.GetPosition();
+    // The test starts from -xNormal, which must lie inside triangle minus part: the centroid less the centre.
+    xNormal = xPart.GetPosition() - xTriangle.GetCentroid();
     if (xNormal.MagnitudeSquared() == 0.0f)
-        xNormal = Kelto_AVector3(0.01f, 0.0f, 0.0f);
+        xNormal = Kelto_AVector3(-0.01f, 0.0f, 0.0f);
     return Kelto_Physics_CCD_MPR_Test(Kelto_Physics_CCDShape(&xPart), Kelto_Physics_CCDShape(&xTriangle), xNormal,
                                       fSeparation, true);
 }
@@ -247,28 +275,59 @@ void Kelto_Physics_Ragdoll_CollisionObject::CollideWithEnvironment(Kelto_Physics
     if (!m_xEnvironmentCache.GetFirst())
         return;
     const bool bReport = (xRagdoll.m_uFlags & Kelto_Physics_Ragdoll::FLAG_REPORT_ENVIRONMENT_IMPACTS) != 0;
+    const float r = GetRadius();
+    const Kelto_AVector3 s = IsSphere() ? Kelto_AVector3(0.0f, 0.0f, 0.0f) : Row(m_xBody.m_xOrientation, 2) * GetSegmentHalfLength();
+    const Kelto_AVector3 axEnds[2] = {m_xBody.m_xPosition + s, m_xBody.m_xPosition - s};
+    const u32 uEnds = IsSphere() ? 1 : 2;
+    auto Add = [&](const Kelto_AVector3& xPoint, const Kelto_AVector3& n, float fDepth, u32 uPolygon) {
+        Kelto_Physics_ContactCluster::AddToList(m_xContactClusters, m_xBody.m_xPosition, xPoint, n, fDepth);
+        if (bReport)
+            xRagdoll.GetCollisionReport().RecordEnvironmentHit(m_xBody.m_xLinearVelocity, xPoint, n, uPolygon);
+    };
+
+    // Faces: the part's ends pressed into the face's plane within its corners. The face's own normal holds, so a
+    // part lying across the inner edge of two faces of one plane feels that plane and nothing else.
     for (const Kelto_Physics_EnvironmentCache_Face* pxFace = m_xEnvironmentCache.GetFirst(); pxFace;
          pxFace = pxFace->m_pxNext)
     {
         const Kelto_Physics_Triangle xTriangle(Kelto_Physics_Environment::GetFaceVertex(pxFace->m_uFaceID, 0),
                                                Kelto_Physics_Environment::GetFaceVertex(pxFace->m_uFaceID, 1),
                                                Kelto_Physics_Environment::GetFaceVertex(pxFace->m_uFaceID, 2));
-        Kelto_AVector3 n;
-        float t = 0.0f;
-        if (!Kelto_Physics_CCD_MPR_TestRagdollPartTriangle(*this, xTriangle, n, t))
+        Kelto_AVector3 n = xTriangle.GetNormal();
+        if (!(n.NormaliseReturningMagnitude() > 0.0f))
             continue;
-        const Kelto_AVector3 xFaceNormal = xTriangle.GetNormal();
-        if (n.Dot(xFaceNormal) < 0.0f)
-            n = -n;
-        Kelto_AVector3 axPoints[KELTO_PHYSICS_MAX_CONTACT_POINTS];
-        const u32 uCount = ContactPoints(*this, n, xTriangle[0], Normalised(xFaceNormal), axPoints);
-        if (!uCount)
-            continue;
-        for (u32 i = 0; i < uCount; ++i)
-            Kelto_Physics_ContactCluster::AddToList(m_xContactClusters, m_xBody.m_xPosition, axPoints[i], n, -t);
-        if (bReport)
-            xRagdoll.GetCollisionReport().RecordEnvironmentHit(m_xBody.m_xLinearVelocity, axPoints[0], n,
-                                                               pxFace->m_uFaceID);
+        for (u32 e = 0; e < uEnds; ++e)
+        {
+            const Kelto_AVector3 q = axEnds[e] - n * r;
+            const float fDepth = (xTriangle[0] - q).Dot(n);
+            // Only from the front, and not from behind a face the part has passed through.
+            if (fDepth <= 0.0f || fDepth > r + 0.1f || !IsInsideTriangle(xTriangle, n, q))
+                continue;
+            Add(q, n, fDepth, pxFace->m_uFaceID);
+        }
+    }
+    // Edges and corners that collide on their own: the nearest point of the part's segment.
+    for (const Kelto_Physics_EnvironmentCache_Edge* pxEdge = m_xEnvironmentCache.GetFirstEdge(); pxEdge;
+         pxEdge = pxEdge->m_pxNext)
+    {
+        const Kelto_AVector3& a = Kelto_Physics_Environment::GetVertex(pxEdge->m_uVertexA);
+        const Kelto_AVector3& b = Kelto_Physics_Environment::GetVertex(pxEdge->m_uVertexB);
+        Kelto_AVector3 xOnPart, xOnEdge;
+        ClosestPointsOfSegments(axEnds[0], axEnds[uEnds - 1], a, b, xOnPart, xOnEdge);
+        Kelto_AVector3 n = xOnPart - xOnEdge;
+        const float fDistance = n.NormaliseReturningMagnitude();
+        if (fDistance > 1e-6f && fDistance < r)
+            Add(xOnPart - n * r, n, r - fDistance, 0);
+    }
+    for (const Kelto_Physics_EnvironmentCache_Corner* pxCorner = m_xEnvironmentCache.GetFirstCorner(); pxCorner;
+         pxCorner = pxCorner->m_pxNext)
+    {
+        const Kelto_AVector3& v = Kelto_Physics_Environment::GetVertex(pxCorner->m_uVertexID);
+        const Kelto_AVector3 xOnPart = Kelto_Physics_Placement::ClosestPointOnSegment(v, axEnds[0], axEnds[uEnds - 1]);
+        Kelto_AVector3 n = xOnPart - v;
+        const float fDistance = n.NormaliseReturningMagnitude();
+        if (fDistance > 1e-6f && fDistance < r)
+            Add(xOnPart - n * r, n, r - fDistance, 0);
     }
 }
 
