@@ -589,8 +589,10 @@ void Kelto_Physics_System::DebuggingRender()
     // "Constraint:  %3u/%3u (%3u)" 0xFFFFFFFF with uActive, uUnbroken, uStored
     Kelto_Physics_ConstraintManager::DebugRender();
     Kelto_Physics_ForceField::DebugRenderAll();
+    [[maybe_unused]] const u32 uAwakeRagdolls = Kelto_Physics_Ragdoll::GetNumAwake();
+    [[maybe_unused]] const u32 uRagdolls = Kelto_Physics_Ragdoll::GetNumRagdolls();
     // Waiting for the primitive renderer: Kelto_Primitive_Render::DebugPrintf() of "Ragdoll:     %3u/%3u"
-    // 0xFFFF00FF with Kelto_Physics_Ragdoll::GetNumAwake() and Kelto_Physics_Ragdoll::GetNumRagdolls()
+    // 0xFFFF00FF with uAwakeRagdolls and uRagdolls
     if (s_bRenderCollisionFX)
         Kelto_Physics_CollisionFXReport::DebugRender();
 }
