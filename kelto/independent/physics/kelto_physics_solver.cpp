@@ -735,31 +735,74 @@ void Kelto_Physics_Solver::AddRagdollEnvironmentContacts(Kelto_Physics_Solver* p
     }
 }
 
-void Kelto_Physics_Solver::AddRagdolls(Kelto_Physics_Solver* pxSolver, Kelto_Physics_Island* pxIsland)
+void Kelto_Physics_Solver::AddRagdollBodies(Kelto_Physics_Solver* pxSolver, Kelto_Physics_Ragdoll* pxRagdoll)
 {
-    for (Kelto_Physics_IslandRagdollNode* n = pxIsland->GetRagdolls(); n; n = n->m_pxNext)
-    {
-        for (Kelto_Physics_BroadphaseResultNode* b = n->m_pxRagdoll->GetOverlapList().GetFirst(); b; b = b->GetNext())
-            FindBody(pxSolver, b->GetObject(), true);
-    }
     // A ragdoll's parts are consecutive solver bodies, in part order.
-    for (Kelto_Physics_IslandRagdollNode* n = pxIsland->GetRagdolls(); n; n = n->m_pxNext)
+    const u32 uFirst = pxSolver->m_uNumberOfBodies;
+    u32 uCount = 0;
+    for (u32 i = 0; i < pxRagdoll->GetNumCollisionObjects() && !pxSolver->IsOverBudget(); ++i)
     {
-        Kelto_Physics_Ragdoll* pxRagdoll = n->m_pxRagdoll;
-        const u32 uFirst = pxSolver->m_uNumberOfBodies;
-        u32 uCount = 0;
-        for (u32 i = 0; i < pxRagdoll->GetNumCollisionObjects() && !pxSolver->IsOverBudget(); ++i)
-        {
-            void* pMem = pxSolver->Reserve(sizeof(Kelto_Physics_Solver_Body));
-            if (!pMem)
-                break;
-            Kelto_Physics_Solver_Body* pxBody = new (pMem) Kelto_Physics_Solver_Body();
-            pxBody->SetFromCollisionObject(pxRagdoll->GetCollisionObject(i));
-            ++pxSolver->m_uNumberOfBodies;
-            ++uCount;
-        }
-        pxRagdoll->SetSolverBodies(uFirst, uCount);
+        void* pMem = pxSolver->Reserve(sizeof(Kelto_Physics_Solver_Body));
+        if (!pMem)
+            break;
+        Kelto_Physics_Solver_Body* pxBody = new (pMem) Kelto_Physics_Solver_Body();
+        pxBody->SetFromCollisionObject(pxRagdoll->GetCollisionObject(i));
+        ++pxSolver->m_uNumberOfBodies;
+        ++uCount;
     }
+    pxRagdoll->SetSolverBodies(uFirst, uCount);
+}
+
+void Kelto_Physics_Solver::AddRagdollEnvironmentRows(Kelto_Physics_Solver* pxSolver, Kelto_Physics_Ragdoll* pxRagdoll)
+{
+    Kelto_Physics_Solver_Body* pxBodies = pxSolver->GetBodies() + pxRagdoll->GetFirstSolverBody();
+    for (u32 k = 0; k < pxRagdoll->GetNumSolverBodies() && !pxSolver->IsOverBudget(); ++k)
+        AddRagdollEnvironmentContacts(pxSolver, pxRagdoll->GetCollisionObject(k), &pxBodies[k]);
+}
+
+void Kelto_Physics_Solver::AddRagdollJointRows(Kelto_Physics_Solver* pxSolver, Kelto_Physics_Ragdoll* pxRagdoll)
+{
+    const Kelto_Physics_Ragdoll_Description* pxDescription = pxRagdoll->GetDescription();
+    Kelto_Physics_Solver_Body* pxBodies = pxSolver->GetBodies() + pxRagdoll->GetFirstSolverBody();
+    for (u32 j = 0; pxDescription && j < pxDescription->GetNumJoints() && !pxSolver->IsOverBudget(); ++j)
+    {
+        if (!pxDescription->GetJoint(j).IsValid())
+            continue;
+        Kelto_Physics_Solver_ConeTwistConstraint* pxRow = AppendConeTwistConstraint(pxSolver);
+        if (!pxRow)
+            break;
+        if (!pxRagdoll->SetupConeTwistConstraint(*pxRow, pxDescription->GetJoint(j), pxBodies))
+            --pxSolver->m_uNumberOfConeTwistConstraints;
+    }
+}
+
+void Kelto_Physics_Solver::AddRagdollConstraintRows(Kelto_Physics_Solver* pxSolver, Kelto_Physics_Ragdoll* pxRagdoll)
+{
+    Kelto_Physics_Solver_Body* pxBodies = pxSolver->GetBodies() + pxRagdoll->GetFirstSolverBody();
+    for (const Kelto_Physics_ConstraintList::Entry* e = pxRagdoll->GetConstraintList().GetFirst(); e; e = e->m_pxNext)
+    {
+        if (e->m_uCollisionObjectIndex >= pxRagdoll->GetNumSolverBodies())
+            continue;
+        Kelto_Physics_Solver_SingleBodyConstraint* pxRow = AppendSingleBodyConstraint(pxSolver);
+        if (!pxRow)
+            break;
+        pxRagdoll->SetupConstraint(*pxRow, *e, &pxBodies[e->m_uCollisionObjectIndex]);
+    }
+}
+
+void Kelto_Physics_Solver::SolveRagdoll(Kelto_Physics_Ragdoll* pxRagdoll)
+{
+    void* pBlock = Platform_AcquireSolverBuffer();
+    if (!pBlock)
+        return;
+    Kelto_Physics_Solver* pxSolver = Begin(pBlock);
+    AddRagdollBodies(pxSolver, pxRagdoll);
+    AddRagdollEnvironmentRows(pxSolver, pxRagdoll);
+    AddRagdollJointRows(pxSolver, pxRagdoll);
+    AddRagdollConstraintRows(pxSolver, pxRagdoll);
+    Finalise(pxSolver);
+    Solve(pxSolver);
+    Platform_ReleaseSolverBuffer(pBlock);
 }
 
 void Kelto_Physics_Solver::AddContact(Kelto_Physics_Solver* pxSolver, Kelto_Physics_RigidBodyInstance* pxObjectA,
@@ -987,8 +1030,13 @@ void Kelto_Physics_Solver::SolveIsland(Kelto_Physics_Island* pxIsland)
         if (Kelto_Physics_RigidBodyInstance* pxBody = pxConstraint->m_xBodyB.GetStepBody())
             FindBody(pxSolver, pxBody, true);
     }
-    if (pxIsland->GetRagdolls())
-        AddRagdolls(pxSolver, pxIsland);
+    for (Kelto_Physics_IslandRagdollNode* n = pxIsland->GetRagdolls(); n; n = n->m_pxNext)
+    {
+        for (Kelto_Physics_BroadphaseResultNode* b = n->m_pxRagdoll->GetOverlapList().GetFirst(); b; b = b->GetNext())
+            FindBody(pxSolver, b->GetObject(), true);
+    }
+    for (Kelto_Physics_IslandRagdollNode* n = pxIsland->GetRagdolls(); n; n = n->m_pxNext)
+        AddRagdollBodies(pxSolver, n->m_pxRagdoll);
 
     for (Kelto_Physics_IslandPairingNode* n = pxIsland->GetPairings(); n; n = n->m_pxNext)
     {
@@ -1001,12 +1049,7 @@ void Kelto_Physics_Solver::SolveIsland(Kelto_Physics_Island* pxIsland)
     {
         Kelto_Physics_Ragdoll::CollideIsland(pxIsland->GetRagdolls(), pxSolver);
         for (Kelto_Physics_IslandRagdollNode* n = pxIsland->GetRagdolls(); n; n = n->m_pxNext)
-        {
-            Kelto_Physics_Ragdoll* pxRagdoll = n->m_pxRagdoll;
-            Kelto_Physics_Solver_Body* pxBodies = pxSolver->GetBodies() + pxRagdoll->GetFirstSolverBody();
-            for (u32 k = 0; k < pxRagdoll->GetNumSolverBodies() && !pxSolver->IsOverBudget(); ++k)
-                AddRagdollEnvironmentContacts(pxSolver, pxRagdoll->GetCollisionObject(k), &pxBodies[k]);
-        }
+            AddRagdollEnvironmentRows(pxSolver, n->m_pxRagdoll);
     }
 
     u32 i = 0;
@@ -1029,21 +1072,7 @@ void Kelto_Physics_Solver::SolveIsland(Kelto_Physics_Island* pxIsland)
             pxInstance->ResolvePenetration();
     }
     for (Kelto_Physics_IslandRagdollNode* n = pxIsland->GetRagdolls(); n; n = n->m_pxNext)
-    {
-        Kelto_Physics_Ragdoll* pxRagdoll = n->m_pxRagdoll;
-        const Kelto_Physics_Ragdoll_Description* pxDescription = pxRagdoll->GetDescription();
-        Kelto_Physics_Solver_Body* pxBodies = pxSolver->GetBodies() + pxRagdoll->GetFirstSolverBody();
-        for (u32 j = 0; pxDescription && j < pxDescription->GetNumJoints() && !pxSolver->IsOverBudget(); ++j)
-        {
-            if (!pxDescription->GetJoint(j).IsValid())
-                continue;
-            Kelto_Physics_Solver_ConeTwistConstraint* pxRow = AppendConeTwistConstraint(pxSolver);
-            if (!pxRow)
-                break;
-            if (!pxRagdoll->SetupConeTwistConstraint(*pxRow, pxDescription->GetJoint(j), pxBodies))
-                --pxSolver->m_uNumberOfConeTwistConstraints;
-        }
-    }
+        AddRagdollJointRows(pxSolver, n->m_pxRagdoll);
     for (Kelto_Physics_IslandConstraintNode* n = pxIsland->GetConstraintsB(); n && !pxSolver->IsOverBudget();
          n = n->m_pxNext)
     {
@@ -1070,19 +1099,7 @@ void Kelto_Physics_Solver::SolveIsland(Kelto_Physics_Island* pxIsland)
         pxConstraint->BuildSolverRows(*pxRow, pxBody);
     }
     for (Kelto_Physics_IslandRagdollNode* n = pxIsland->GetRagdolls(); n; n = n->m_pxNext)
-    {
-        Kelto_Physics_Ragdoll* pxRagdoll = n->m_pxRagdoll;
-        Kelto_Physics_Solver_Body* pxBodies = pxSolver->GetBodies() + pxRagdoll->GetFirstSolverBody();
-        for (const Kelto_Physics_ConstraintList::Entry* e = pxRagdoll->GetConstraintList().GetFirst(); e; e = e->m_pxNext)
-        {
-            if (e->m_uCollisionObjectIndex >= pxRagdoll->GetNumSolverBodies())
-                continue;
-            Kelto_Physics_Solver_SingleBodyConstraint* pxRow = AppendSingleBodyConstraint(pxSolver);
-            if (!pxRow)
-                break;
-            pxRagdoll->SetupConstraint(*pxRow, *e, &pxBodies[e->m_uCollisionObjectIndex]);
-        }
-    }
+        AddRagdollConstraintRows(pxSolver, n->m_pxRagdoll);
 
     Finalise(pxSolver);
     Solve(pxSolver);

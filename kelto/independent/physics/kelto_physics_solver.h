@@ -17,6 +17,7 @@ struct Kelto_Physics_BodyState;
 class Kelto_Physics_RigidBodyInstance;
 class Kelto_Physics_ContactCluster;
 class Kelto_Physics_Island;
+class Kelto_Physics_Ragdoll;
 class Kelto_Physics_Ragdoll_CollisionObject;
 
 struct Kelto_Physics_Solver_Body
@@ -164,6 +165,8 @@ public:
 
     // The island task's callback: packs the island into a block, solves it and gives the block back.
     static void SolveIsland(Kelto_Physics_Island* pxIsland);
+    // One ragdoll on its own: its parts, their environment contacts, its joints and its constraint list.
+    static void SolveRagdoll(Kelto_Physics_Ragdoll* pxRagdoll);
     // The header placed at the start of a block of Platform_GetSolverBufferSize bytes, every count zero.
     static Kelto_Physics_Solver* Begin(void* pBlock);
 
@@ -219,7 +222,10 @@ private:
     static void AddPairRow(Kelto_Physics_Solver* pxSolver, Kelto_Physics_Solver_Body* pxA, const Kelto_AVector3& rA,
                            Kelto_Physics_Solver_Body* pxB, const Kelto_AVector3& rB, const Kelto_AVector3& n,
                            float fDepth);
-    static void AddRagdolls(Kelto_Physics_Solver* pxSolver, Kelto_Physics_Island* pxIsland);
+    static void AddRagdollBodies(Kelto_Physics_Solver* pxSolver, Kelto_Physics_Ragdoll* pxRagdoll);
+    static void AddRagdollEnvironmentRows(Kelto_Physics_Solver* pxSolver, Kelto_Physics_Ragdoll* pxRagdoll);
+    static void AddRagdollJointRows(Kelto_Physics_Solver* pxSolver, Kelto_Physics_Ragdoll* pxRagdoll);
+    static void AddRagdollConstraintRows(Kelto_Physics_Solver* pxSolver, Kelto_Physics_Ragdoll* pxRagdoll);
     // The next free byte, or null (reported) when uBytes more would pass the end of the block.
     void* Reserve(u32 uBytes);
     unsigned char* GetRowStart() const;

@@ -4,9 +4,12 @@
 #include <string>
 #include <vector>
 
+#include "kelto/independent/collections/kelto_collection_vector.h"
 #include "kelto/independent/core/kelto_memorymanager.h"
 #include "kelto/independent/core/threads/kelto_tasksystem.h"
 #include "kelto/independent/dynamics/kelto_collisionobject.h"
+#include "kelto/independent/mesh/kelto_collisionmesh.h"
+#include "kelto/independent/physics/kelto_physics_broadphase.h"
 #include "kelto/independent/physics/kelto_physics_collisionfx_report.h"
 #include "kelto/independent/physics/kelto_physics_constraint.h"
 #include "kelto/independent/physics/kelto_physics_island.h"
@@ -17,7 +20,9 @@
 #include "kelto/pc/physics/kelto_platform_physics_solver.h"
 #include "kelto_physics_ragdoll_test_support.h"
 #include "kelto_physics_test_support.h"
+#include "support/kelto_test_asserts.h"
 #include "support/kelto_test_clock.h"
+#include "support/kelto_test_collisionmesh.h"
 
 using namespace Kelto_Physics_RagdollMaths;
 
@@ -381,3 +386,104 @@ TEST_F(KeltoPhysicsRagdollCollision, TwentyRagdollsFallOnAFloorWithCratesAndRest
     EXPECT_TRUE(asRuns[0] == asRuns[1]) << "four workers";
 }
 
+
+TEST_F(KeltoPhysicsRagdollCollision, BoxQueriesFindRagdollsAndGrowTheirVector)
+{
+    for (int i = 0; i < 12; ++i)
+        ASSERT_NE(nullptr, Make(Kelto_Vector_3(0.01f * static_cast<float>(i), 5.0f, 0.0f)));
+    Kelto_Physics_Ragdoll* pxFar = Make(Kelto_Vector_3(20.0f, 5.0f, 0.0f));
+    Kelto_Collection_Vector<Kelto_Physics_Ragdoll*> xFound(10, nullptr);
+    Kelto_Physics_Broadphase_GetRagdollsInBox(Kelto_Bounding_Box(-1.0f, 1.0f, 4.0f, 7.0f, -1.0f, 1.0f), xFound);
+    EXPECT_EQ(12u, xFound.GetSize());
+    EXPECT_EQ(20u, xFound.GetCapacity());
+    u32 uIndex = 0;
+    EXPECT_FALSE(xFound.FindIndex(pxFar, uIndex));
+    Kelto_Physics_Broadphase_GetRagdollsInBox(Kelto_Bounding_Box(19.0f, 21.0f, 4.0f, 7.0f, -1.0f, 1.0f), xFound);
+    ASSERT_EQ(1u, xFound.GetSize());
+    EXPECT_EQ(pxFar, xFound[0]);
+}
+
+TEST_F(KeltoPhysicsRagdollCollision, ARagdollSolvedOnItsOwnPullsItsJointsTogether)
+{
+    Kelto_Physics_Ragdoll* pxRagdoll = Make(Kelto_Vector_3(0.0f, 5.0f, 0.0f));
+    ASSERT_NE(nullptr, pxRagdoll);
+    // The last part pulled 0.1 m away along the chain: its joint stretches.
+    pxRagdoll->GetCollisionObject(2)->m_xBody.m_xPosition += V(0.0f, 0.1f, 0.0f);
+    Kelto_Physics_Solver::SolveRagdoll(pxRagdoll);
+    EXPECT_EQ(3u, pxRagdoll->GetNumSolverBodies());
+    EXPECT_LT(pxRagdoll->GetCollisionObject(2)->m_xBody.m_xLinearVelocity.y, 0.0f);
+    EXPECT_GT(pxRagdoll->GetCollisionObject(1)->m_xBody.m_xLinearVelocity.y, 0.0f);
+}
+
+TEST_F(KeltoPhysicsRagdollCollision, PartsTouchCollisionMeshesUpToTheDeepestHierarchyTheStackHolds)
+{
+    Kelto_TestRagdollSpec xSpec;
+    xSpec.m_uBones = 1;
+    xSpec.m_iShapeKind = 0;
+    const Kelto_Physics_Ragdoll_Description* pxBall = Kelto_TestRagdollDescription("Ball", xSpec);
+    Kelto_TestMeshData xData;
+    xData.axVertices = {{-5.0f, 0.0f, -5.0f}, {5.0f, 0.0f, -5.0f}, {5.0f, 0.0f, 5.0f}, {-5.0f, 0.0f, 5.0f}};
+    xData.AddQuad(0, 1, 2, 3);
+    // A spine of nodes, each with three childless inner nodes before the next spine node, whose last spine node
+    // holds the quad: every level leaves three more nodes pending. 42 levels leave at most 124 pending, within
+    // the 128 the walk holds; 45 would not fit, and the mesh reader refuses such a tree.
+    auto Spine = [](u32 uSpine) {
+        Kelto_TestStoredBVH xTree;
+        const Kelto_Bounding_Box xAll(-10.0f, 10.0f, -10.0f, 10.0f, -10.0f, 10.0f);
+        xTree.axNodes.resize(4 * uSpine - 3);
+        for (Kelto_StaticBVH_Node& n : xTree.axNodes)
+            for (int j = 0; j < 4; ++j)
+                n.SetChildEmpty(j);
+        for (u32 k = 0; k + 1 < uSpine; ++k)
+        {
+            Kelto_StaticBVH_Node& n = xTree.axNodes[4 * k];
+            for (u32 j = 0; j < 3; ++j)
+                n.SetChild(static_cast<int>(j), xAll, (4 * k + 1 + j) << 8);
+            n.SetChild(3, xAll, (4 * k + 4) << 8);
+        }
+        xTree.axNodes.back().SetChild(0, xAll, 1u);
+        return xTree;
+    };
+    {
+        Kelto_TestAssertCapture xAsserts;
+        Kelto_CollisionMesh xTooDeep;
+        const Kelto_TestStoredBVH xTree = Spine(45);
+        Kelto_TestLoadCollisionMesh(xTooDeep, Kelto_TestWriteCollisionMesh(xData, 13, &xTree));
+        EXPECT_EQ(0u, xTooDeep.GetBVH().GetNumberOfNodes());
+    }
+    const Kelto_TestStoredBVH xDeepest = Spine(42);
+    for (bool bDeep : {false, true})
+    {
+        SCOPED_TRACE(bDeep ? "deep" : "flat");
+        Kelto_CollisionMesh xMesh;
+        Kelto_TestLoadCollisionMesh(xMesh, Kelto_TestWriteCollisionMesh(xData, 13, bDeep ? &xDeepest : nullptr));
+        ASSERT_EQ(bDeep ? 4 * 42 - 3 : 1u, xMesh.GetBVH().GetNumberOfNodes());
+        Kelto_CollisionObject_Box xBox(-5.0f, 5.0f, -0.1f, 0.1f, -5.0f, 5.0f);
+        Kelto_Physics_RigidBodyInstance* pxFloor =
+            Kelto_Physics_RigidBodyInstance::FromHandle(Kelto_Physics_RigidBodyInstance::CreateStatic());
+        pxFloor->m_pxDefinition = KELTO_NEW Kelto_Physics_RigidBodyDefinition(&xBox);
+        pxFloor->SetDefinition();
+        pxFloor->SetCollisionProxyKind(COLLISION_PROXY_POLYGONAL);
+        pxFloor->m_pxDefinition->m_pxCollisionMesh = &xMesh;
+        pxFloor->TeleportPosition(V(0.0f, 0.0f, 0.0f));
+        // The ball's centre 0.05 above the mesh (up is -y here), its radius 0.08.
+        Kelto_Physics_Ragdoll* pxRagdoll = Make(Kelto_Vector_3(0.0f, -0.2f, 0.0f), s_xIdentity, pxBall);
+        ASSERT_NE(nullptr, pxRagdoll);
+        pxRagdoll->GetOverlapList().AddUnique(pxFloor);
+        Kelto_Physics_Island::ResetAll();
+        Kelto_Physics_Island* pxIsland = Kelto_Physics_Island::Create();
+        pxIsland->AddRagdoll(pxRagdoll);
+        SolverBlock xSolver;
+        Kelto_Physics_Solver::FindBody(xSolver.Get(), pxFloor, true);
+        Kelto_Physics_Solver::FindBody(xSolver.Get(), pxRagdoll->GetCollisionObject(0), true);
+        Kelto_TestAssertCapture xAsserts;
+        Kelto_Physics_Ragdoll::CollideIsland(pxIsland->GetRagdolls(), xSolver.Get());
+        EXPECT_GT(xSolver->m_uNumberOfPairContacts, 0u);
+        EXPECT_TRUE((pxRagdoll->m_uFlags & Kelto_Physics_Ragdoll::FLAG_TOUCHED_OBJECT) != 0);
+        EXPECT_EQ(0u, xAsserts.Count()) << xAsserts.Text();
+        Kelto_Physics_Island::ResetAll();
+        pxRagdoll->GetOverlapList().Clear();
+        pxFloor->m_pxDefinition->m_pxCollisionMesh = nullptr;
+        Kelto_Physics_RigidBodyInstance::Destroy(pxFloor->GetHandle());
+    }
+}

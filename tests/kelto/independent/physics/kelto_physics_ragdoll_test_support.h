@@ -10,7 +10,7 @@
 #include "kelto/independent/chunksystem/kelto_chunk_memory_stream.h"
 #include "kelto/independent/physics/kelto_physics_ragdoll.h"
 #include "kelto/independent/physics/kelto_physics_ragdoll_animation.h"
-#include "support/kelto_test_bytes.h"
+#include "tests/support/kelto_test_bytes.h"
 
 class Kelto_TestRagdollAnimation : public Kelto_Physics_RagdollAnimation
 {
