@@ -347,8 +347,11 @@ void Kelto_Physics_Ragdoll::CollideIsland(Kelto_Physics_IslandRagdollNode* pxNod
     {
         Kelto_Physics_Ragdoll* g = n->m_pxRagdoll;
         KELTO_ASSERT(g, "Invalid ragdoll list node passed as argument");
-        // A ragdoll without parts has nothing to collide.
-        if (!g || !g->GetNumCollisionObjects())
+        if (!g)
+            continue;
+        // A ragdoll without parts has nothing to collide: reported, then passed over.
+        KELTO_ASSERT(g->GetNumCollisionObjects() > 0, "Invalid collision object index passed as argument");
+        if (!g->GetNumCollisionObjects())
             continue;
         for (u32 i = 0; i < g->GetNumCollisionObjects(); ++i)
         {
