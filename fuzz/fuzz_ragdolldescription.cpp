@@ -5,6 +5,7 @@
 // times, its pose written back, and destroyed. Every description and ragdoll is gone after each input.
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <vector>
 
 #include "fuzz/fuzz_support.h"
@@ -114,6 +115,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     kelto_fuzz::StartTarget(&WriteSeeds);
     Kelto_Physics_System::Initialise();
+    // The system's own pools go before the leak report at exit.
+    std::atexit([] { Kelto_Physics_System::Shutdown(); });
     return 0;
 }
 
