@@ -7,6 +7,7 @@
 #include "kelto/independent/debugging/kelto_assert.h"
 #include "kelto/independent/debugging/kelto_cpuprofile.h"
 #include "kelto/independent/entity/kelto_entity_renderview.h"
+#include "kelto/independent/entity/kelto_entity_system.h"
 #include "kelto/independent/entity/kelto_posandoriinterpolator.h"
 #include "kelto/independent/network/kelto_message.h"
 
@@ -48,6 +49,11 @@ bool Kelto_DynamicBVH_LOSQuery::TestLeaf(Kelto_Entity_Renderable* pxObject, cons
 
 // ---------------------------------------------------------------------------
 // Construction
+
+Kelto_Entity_Renderable* Kelto_Entity_Renderable::FindByGUID(u32 uGuid)
+{
+    return dynamic_cast<Kelto_Entity_Renderable*>(Kelto_Entity_System::FindClientEntity(uGuid, false));
+}
 
 Kelto_Entity_Renderable::Kelto_Entity_Renderable(u16 usClassification)
     : Kelto_Entity(usClassification, KELTO_GUID_UNREGISTERED),

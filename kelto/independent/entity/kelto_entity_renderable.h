@@ -37,6 +37,9 @@ public:
     explicit Kelto_Entity_Renderable(u16 usClassification);
     ~Kelto_Entity_Renderable() override;
 
+    // The client entity of the GUID when it is renderable, marked for destruction or not; else null.
+    static Kelto_Entity_Renderable* FindByGUID(u32 uGuid);
+
     // Kelto_Entity
     bool GetPosition(Kelto_Vector_3& rxPosition) override;
     void RenderDebugInfo() override;

@@ -1,7 +1,9 @@
 #include "kelto/independent/physics/kelto_physics_broadphase.h"
 
+#include "kelto/independent/collections/kelto_collection_vector.h"
 #include "kelto/independent/core/kelto_memorymanager.h"
 #include "kelto/independent/debugging/kelto_assert.h"
+#include "kelto/independent/physics/kelto_physics_ragdoll.h"
 #include "kelto/independent/physics/kelto_physics_rigidbody.h"
 #include "kelto/independent/physics/kelto_physics_system.h"
 
@@ -141,4 +143,17 @@ void Kelto_Physics_BroadphaseResults::QueryForProxy(const Kelto_Bounding_Box& xB
         if (bTake)
             AddUnique(pxBody);
     }
+}
+
+void Kelto_Physics_Broadphase_GetRagdollsInBox(const Kelto_Bounding_Box& xBox,
+                                               Kelto_Collection_Vector<Kelto_Physics_Ragdoll*>& xRagdolls)
+{
+    xRagdolls.Clear();
+    Kelto_Physics_Ragdoll::ForEach([&](Kelto_Physics_Ragdoll* pxRagdoll) {
+        if (!pxRagdoll->GetBounds().Intersects(xBox))
+            return;
+        if (xRagdolls.GetSize() == xRagdolls.GetCapacity() && !xRagdolls.Reserve(xRagdolls.GetCapacity() + 10))
+            return;
+        xRagdolls.PushBack(pxRagdoll);
+    });
 }

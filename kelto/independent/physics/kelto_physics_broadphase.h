@@ -49,6 +49,12 @@ extern Kelto_Physics_SpatialHash s_xDynamicSpatialHash;
 // Set only during the pairing stage of a sub-step, while the dynamic hash holds that sub-step's bodies.
 extern bool s_bDynamicSpatialHashValid;
 
+// Every ragdoll whose bounds meet the box, in pool order; the vector is cleared first and grows by 10 when full.
+class Kelto_Physics_Ragdoll;
+template <typename T> class Kelto_Collection_Vector;
+void Kelto_Physics_Broadphase_GetRagdollsInBox(const Kelto_Bounding_Box& xBox,
+                                               Kelto_Collection_Vector<Kelto_Physics_Ragdoll*>& xRagdolls);
+
 // Rebuilds the static hash when the static bodies changed since its last build.
 void Kelto_Physics_Broadphase_UpdateStaticSpatialHash();
 

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "kelto/independent/physics/kelto_physics_collisionmesh.h"
+#include "kelto/independent/physics/kelto_physics_ragdoll.h"
 #include "kelto/independent/physics/kelto_physics_rigidbody.h"
 
 namespace
@@ -258,8 +259,11 @@ Kelto_Physics_CCDShape::Kelto_Physics_CCDShape(const Kelto_Physics_Triangle* pxT
 Kelto_Physics_CCDShape::Kelto_Physics_CCDShape(const Kelto_Physics_RagdollPart* pxPart) : Kelto_Physics_CCDShape()
 {
     m_pxRagdollPart = pxPart;
-    // Waiting for the ragdolls: when pxPart is set, m_xEnd = its current centre and m_xStart = its
-    // previous centre, read from Kelto_Physics_RagdollPart.
+    if (pxPart)
+    {
+        m_xEnd = pxPart->GetPosition();
+        m_xStart = pxPart->GetPreviousPosition();
+    }
 }
 
 Kelto_Physics_CCDShape::Kelto_Physics_CCDShape(const Kelto_OBB* pxQueryShape, s32 iQueryKind,
@@ -312,10 +316,7 @@ Kelto_AVector3 Kelto_Physics_CCDShape::GetSupportPoint(const Kelto_AVector3& d, 
     if (m_pxBody)
         return GetBodySupportPoint(d, c, bAtStart);
     if (m_pxRagdollPart)
-    {
-        // Waiting for the ragdolls: Kelto_Physics_RagdollPart::GetSupportPoint(d).
-        return c;
-    }
+        return m_pxRagdollPart->GetSupportPoint(d) - m_pxRagdollPart->GetPosition() + c;
     return Kelto_Maths::ZeroAVector3;
 }
 

@@ -11,7 +11,9 @@
 #include "kelto/independent/core/maths/kelto_obb.h"
 
 class Kelto_Physics_RigidBodyInstance;
-class Kelto_Physics_RagdollPart;
+class Kelto_Physics_Ragdoll_CollisionObject;
+// A ragdoll's rigid part, as the tests see it.
+using Kelto_Physics_RagdollPart = Kelto_Physics_Ragdoll_CollisionObject;
 
 // A static triangle; its normal (v1 - v0) x (v2 - v0) faces the side from
 // which the corners run counter-clockwise.
@@ -121,8 +123,11 @@ bool Kelto_Physics_CCD_SweptOverlap(const Kelto_Physics_CCDShape& xA, const Kelt
 // A's end is moved while bisecting and restored before the answer.
 bool Kelto_Physics_CCD_BisectTimeOfImpact(Kelto_Physics_CCDShape& xA, const Kelto_Physics_CCDShape& xB,
                                           Kelto_AVector3& xNormal, float& fBackOutFraction);
-// Waiting for the ragdolls: Kelto_Physics_CCD_MPR_TestRagdollPartTriangle(part, triangle, normal, separation),
-// the MPR test above with v0 = triangle centroid - part centre ((0.01, 0, 0) when zero).
+// The overlap test above of a ragdoll part at its current place against a static triangle, started from the
+// centroid's direction; the normal points from the triangle towards the part.
+bool Kelto_Physics_CCD_MPR_TestRagdollPartTriangle(const Kelto_Physics_RagdollPart& xPart,
+                                                   const Kelto_Physics_Triangle& xTriangle, Kelto_AVector3& xNormal,
+                                                   float& fSeparation);
 
 // Separating-axis tests.
 bool Kelto_Physics_CCD_BoxBoxPenetration(const Kelto_OBB& xA, const Kelto_OBB& xB, float& fDepth,

@@ -71,6 +71,13 @@ Kelto_AVector3 Normalised(Kelto_AVector3 v)
     return v;
 }
 
+// The rows of a local frame carried into world axes by the body's orientation.
+Kelto_AMatrix3x3 WorldFrame(const Kelto_AMatrix3x3& xLocalFrame, const Kelto_AMatrix3x3& R)
+{
+    return FromRows(TimesRows(Row(xLocalFrame, 0), R), TimesRows(Row(xLocalFrame, 1), R),
+                    TimesRows(Row(xLocalFrame, 2), R));
+}
+
 // A zero sign would leave a limit without an axis: 0 counts as positive.
 float SignOf(float f) { return f < 0.0f ? -1.0f : 1.0f; }
 
@@ -331,12 +338,12 @@ bool Kelto_Physics_ConstraintBody::IsBodyAsleep() const
     return !pxBody || pxBody->IsAsleep();
 }
 
-Kelto_AVector3 Kelto_Physics_ConstraintBody::GetWorldOffset(const Kelto_Physics_RigidBodyInstance& xBody) const
+Kelto_AVector3 Kelto_Physics_ConstraintBody::GetWorldOffset(const Kelto_Physics_BodyState& xBody) const
 {
     return TimesRows(m_xLocalAnchor, xBody.m_xOrientation);
 }
 
-Kelto_AMatrix3x3 Kelto_Physics_ConstraintBody::GetWorldFrame(const Kelto_Physics_RigidBodyInstance& xBody) const
+Kelto_AMatrix3x3 Kelto_Physics_ConstraintBody::GetWorldFrame(const Kelto_Physics_BodyState& xBody) const
 {
     const Kelto_AMatrix3x3& R = xBody.m_xOrientation;
     return FromRows(TimesRows(Row(m_xLocalFrame, 0), R), TimesRows(Row(m_xLocalFrame, 1), R),
@@ -458,6 +465,14 @@ void Kelto_Physics_Constraint_OneBody::BuildSolverRows(Kelto_Physics_Solver_Sing
     const Kelto_Physics_RigidBodyInstance* pxBody = m_xBody.GetStepBody();
     if (!pxSolverBody || !pxBody)
         return;
+    BuildSolverRows(xRow, pxSolverBody, *pxBody);
+}
+
+void Kelto_Physics_Constraint_OneBody::BuildSolverRows(Kelto_Physics_Solver_SingleBodyConstraint& xRow,
+                                                       Kelto_Physics_Solver_Body* pxSolverBody,
+                                                       const Kelto_Physics_BodyState& xBody) const
+{
+    const Kelto_Physics_BodyState* pxBody = &xBody;
     const Kelto_AMatrix3x3& I = pxSolverBody->m_xInverseInertiaWorld;
     xRow.m_pxBody = pxSolverBody;
     const Kelto_AVector3 r = m_xBody.GetWorldOffset(*pxBody);
@@ -674,25 +689,37 @@ bool Kelto_Physics_Constraint_TwoBody::BuildSolverRows(Kelto_Physics_Solver_Cone
     KELTO_ASSERT(pxSolverA && pxSolverB, "Failed to find solver body referenced by constraint");
     if (!pxSolverA || !pxSolverB)
         return false;
+    Kelto_Physics_SetupConeTwistRows(xRow, pxSolverA, *pxA, m_xBodyA.m_xLocalAnchor, m_xBodyA.m_xLocalFrame, pxSolverB,
+                                     *pxB, m_xBodyB.m_xLocalAnchor, m_xBodyB.m_xLocalFrame, m_fTolerance,
+                                     m_fSwingLimit1, m_fSwingLimit2, m_fTwistLimit);
+    return true;
+}
 
+void Kelto_Physics_SetupConeTwistRows(Kelto_Physics_Solver_ConeTwistConstraint& xRow,
+                                      Kelto_Physics_Solver_Body* pxSolverA, const Kelto_Physics_BodyState& xA,
+                                      const Kelto_AVector3& xLocalAnchorA, const Kelto_AMatrix3x3& xLocalFrameA,
+                                      Kelto_Physics_Solver_Body* pxSolverB, const Kelto_Physics_BodyState& xB,
+                                      const Kelto_AVector3& xLocalAnchorB, const Kelto_AMatrix3x3& xLocalFrameB,
+                                      float fTolerance, float fSwingLimit1, float fSwingLimit2, float fTwistLimit)
+{
     xRow.m_pxBodyA = pxSolverA;
     xRow.m_pxBodyB = pxSolverB;
-    const Kelto_AVector3 rA = m_xBodyA.GetWorldOffset(*pxA);
-    const Kelto_AVector3 rB = m_xBodyB.GetWorldOffset(*pxB);
+    const Kelto_AVector3 rA = TimesRows(xLocalAnchorA, xA.m_xOrientation);
+    const Kelto_AVector3 rB = TimesRows(xLocalAnchorB, xB.m_xOrientation);
     xRow.m_xRA = rA;
     xRow.m_xRB = rB;
-    xRow.m_xError = LinearError((pxB->m_xPosition + rB) - (pxA->m_xPosition + rA), m_fTolerance);
+    xRow.m_xError = LinearError((xB.m_xPosition + rB) - (xA.m_xPosition + rA), fTolerance);
     ClearLimits(xRow);
 
-    const Kelto_AMatrix3x3 FA = m_xBodyA.GetWorldFrame(*pxA);
-    const Kelto_AMatrix3x3 FB = m_xBodyB.GetWorldFrame(*pxB);
+    const Kelto_AMatrix3x3 FA = WorldFrame(xLocalFrameA, xA.m_xOrientation);
+    const Kelto_AMatrix3x3 FB = WorldFrame(xLocalFrameB, xB.m_xOrientation);
     const Kelto_AVector3 a0 = Row(FA, 0), a1 = Row(FA, 1), a2 = Row(FA, 2);
     const Kelto_AVector3 b0 = Row(FB, 0), b2 = Row(FB, 2);
     const float d0 = a0.Dot(b2), d1 = a1.Dot(b2), d2 = a2.Dot(b2);
     const float s1 = Kelto_Physics_FastAngle(d0, d2);
     const float s2 = Kelto_Physics_FastAngle(d1, d2);
-    const float L1 = Kelto_Maths::Max(s_fMinimumJointLimit, m_fSwingLimit1);
-    const float L2 = Kelto_Maths::Max(s_fMinimumJointLimit, m_fSwingLimit2);
+    const float L1 = Kelto_Maths::Max(s_fMinimumJointLimit, fSwingLimit1);
+    const float L2 = Kelto_Maths::Max(s_fMinimumJointLimit, fSwingLimit2);
     const float fAlpha = Kelto_Physics_System::GetRagdollJointAlpha();
     const Kelto_AMatrix3x3& IA = pxSolverA->m_xInverseInertiaWorld;
     const Kelto_AMatrix3x3& IB = pxSolverB->m_xInverseInertiaWorld;
@@ -747,10 +774,9 @@ bool Kelto_Physics_Constraint_TwoBody::BuildSolverRows(Kelto_Physics_Solver_Cone
     }
     const Kelto_AVector3 t = RotateShortestArc(b2, a2, b0);
     const float a = Kelto_Physics_FastAngle(t.Dot(a1), t.Dot(a0));
-    const float Lt = Kelto_Maths::Max(s_fMinimumJointLimit, m_fTwistLimit);
+    const float Lt = Kelto_Maths::Max(s_fMinimumJointLimit, fTwistLimit);
     if (a > Lt)
         SetLimit(2, Normalised((a2 + b2) * SignOf(t.Dot(a1))), Soft(a - Lt, 3));
-    return true;
 }
 
 void Kelto_Physics_Constraint_TwoBody::DebugRender() const

@@ -12,6 +12,7 @@
 
 class Kelto_Chunk_Stream;
 class Kelto_Physics_RigidBodyInstance;
+struct Kelto_Physics_BodyState;
 class Kelto_Physics_Solver;
 struct Kelto_Physics_Solver_Body;
 struct Kelto_Physics_Solver_ConeTwistConstraint;
@@ -20,6 +21,17 @@ struct Kelto_Physics_Solver_SingleBodyConstraint;
 // The unsigned angle between (x, y) and the positive x axis, in [0, π], without trigonometry; it fades to 0 for
 // short vectors and is 0 for the zero vector.
 float Kelto_Physics_FastAngle(float y, float x);
+
+// The rows of a ball joint with a swing cone and a twist limit between two bodies, each held at an anchor and a
+// frame in its own axes: the anchors pulled together beyond the tolerance, swings and twist past their limits (at
+// least π/128) pushed back, softened by "Physics.Solver.RagdollJointAlpha". Stored two-body constraints and ragdoll
+// joints share it.
+void Kelto_Physics_SetupConeTwistRows(Kelto_Physics_Solver_ConeTwistConstraint& xRow,
+                                      Kelto_Physics_Solver_Body* pxSolverA, const Kelto_Physics_BodyState& xA,
+                                      const Kelto_AVector3& xLocalAnchorA, const Kelto_AMatrix3x3& xLocalFrameA,
+                                      Kelto_Physics_Solver_Body* pxSolverB, const Kelto_Physics_BodyState& xB,
+                                      const Kelto_AVector3& xLocalAnchorB, const Kelto_AMatrix3x3& xLocalFrameB,
+                                      float fTolerance, float fSwingLimit1, float fSwingLimit2, float fTwistLimit);
 
 class Kelto_Physics_Constraint
 {
@@ -101,8 +113,8 @@ public:
     void DetachFromBody(Kelto_Physics_Constraint* pxOwner) const;
     bool IsBodyAsleep() const;
     // The anchor's offset from the body's centre and the attachment frame, both in world space.
-    Kelto_AVector3 GetWorldOffset(const Kelto_Physics_RigidBodyInstance& xBody) const;
-    Kelto_AMatrix3x3 GetWorldFrame(const Kelto_Physics_RigidBodyInstance& xBody) const;
+    Kelto_AVector3 GetWorldOffset(const Kelto_Physics_BodyState& xBody) const;
+    Kelto_AMatrix3x3 GetWorldFrame(const Kelto_Physics_BodyState& xBody) const;
 
     void WriteToChunkStream(Kelto_Chunk_Stream& xStream) const;
     bool ReadFromChunkStream(Kelto_Chunk_Stream& xStream);
@@ -130,6 +142,9 @@ public:
     void SetWorldFrame(const Kelto_AVector3& xWorldPoint, const Kelto_AMatrix3x3& xWorldFrame);
     void Update();
     void BuildSolverRows(Kelto_Physics_Solver_SingleBodyConstraint& xRow, Kelto_Physics_Solver_Body* pxBody) const;
+    // The same for a body state that is not a stored body's (a ragdoll part).
+    void BuildSolverRows(Kelto_Physics_Solver_SingleBodyConstraint& xRow, Kelto_Physics_Solver_Body* pxBody,
+                         const Kelto_Physics_BodyState& xBody) const;
     void OnBodyDestroyed(s32 iHandle) override;
     void DebugRender() const override;
     void WriteToChunkStream(Kelto_Chunk_Stream& xStream) const;

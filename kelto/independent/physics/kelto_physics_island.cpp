@@ -4,6 +4,7 @@
 #include <new>
 
 #include "kelto/independent/debugging/kelto_assert.h"
+#include "kelto/independent/physics/kelto_physics_ragdoll.h"
 #include "kelto/independent/physics/kelto_physics_rigidbody.h"
 
 namespace
@@ -228,8 +229,8 @@ void Kelto_Physics_Island::Merge(Kelto_Physics_Island* pxOtherIsland)
         return;
     for (Kelto_Physics_IslandBodyNode* n = pxOtherIsland->m_pxBodies; n; n = n->m_pxNext)
         n->m_pxBody->m_pxIsland = this;
-    // Waiting for the ragdolls: the island link of every ragdoll of pxOtherIsland set to this,
-    // Kelto_Physics_Ragdoll::SetIsland(this)
+    for (Kelto_Physics_IslandRagdollNode* n = pxOtherIsland->m_pxRagdolls; n; n = n->m_pxNext)
+        n->m_pxRagdoll->SetIsland(this);
     AppendList(m_pxBodies, pxOtherIsland->m_pxBodies);
     AppendList(m_pxRagdolls, pxOtherIsland->m_pxRagdolls);
     AppendList(m_pxConstraintsA, pxOtherIsland->m_pxConstraintsA);
@@ -309,4 +310,36 @@ void Kelto_Physics_Island::Join(Kelto_Physics_RigidBodyInstance* pxInstanceA, Ke
         }
     }
     KELTO_ASSERT(s_pxFirstIsland, "There should be at least one island in this list");
+}
+
+void Kelto_Physics_Island::AddRagdoll(Kelto_Physics_Ragdoll* pxRagdoll)
+{
+    InsertRagdollSorted(pxRagdoll);
+    pxRagdoll->SetIsland(this);
+}
+
+void Kelto_Physics_Island::Join(Kelto_Physics_Ragdoll* pxRagdoll, Kelto_Physics_RigidBodyInstance* pxBody)
+{
+    Kelto_Physics_Island* pxRagdollIsland = pxRagdoll->GetIsland();
+    Kelto_Physics_Island* pxBodyIsland = pxBody->GetIsland();
+    if (!pxRagdollIsland && !pxBodyIsland)
+    {
+        if (Kelto_Physics_Island* pxIsland = Create())
+        {
+            pxIsland->AddRagdoll(pxRagdoll);
+            pxIsland->AddBody(pxBody);
+        }
+    }
+    else if (!pxRagdollIsland)
+    {
+        pxBodyIsland->AddRagdoll(pxRagdoll);
+    }
+    else if (!pxBodyIsland)
+    {
+        pxRagdollIsland->AddBody(pxBody);
+    }
+    else if (pxRagdollIsland != pxBodyIsland)
+    {
+        pxRagdollIsland->Merge(pxBodyIsland);
+    }
 }

@@ -96,6 +96,10 @@ public:
 
     // Puts two rigid bodies into one island.
     static void Join(Kelto_Physics_RigidBodyInstance* pxInstanceA, Kelto_Physics_RigidBodyInstance* pxInstanceB);
+    // Puts a ragdoll and a rigid body into one island; a body that is not dynamic joins none.
+    static void Join(Kelto_Physics_Ragdoll* pxRagdoll, Kelto_Physics_RigidBodyInstance* pxBody);
+    // Sorted by address, no duplicates, and the ragdoll's island link set.
+    void AddRagdoll(Kelto_Physics_Ragdoll* pxRagdoll);
 
     template <typename Node>
     static void InsertNodeAfter(Node* pxNewNode, Node*& pxListHead, Node* pxLocation);

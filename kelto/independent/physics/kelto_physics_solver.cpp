@@ -9,6 +9,7 @@
 #include "kelto/independent/physics/kelto_physics_contact.h"
 #include "kelto/independent/physics/kelto_physics_island.h"
 #include "kelto/independent/physics/kelto_physics_pairing.h"
+#include "kelto/independent/physics/kelto_physics_ragdoll.h"
 #include "kelto/independent/physics/kelto_physics_rigidbody.h"
 #include "kelto/independent/physics/kelto_physics_system.h"
 #include "kelto/pc/physics/kelto_platform_physics_solver.h"
@@ -159,6 +160,20 @@ void Kelto_Physics_Solver_Body::SetFromRigidBody(Kelto_Physics_RigidBodyInstance
     m_fRestitution = pxInstance->m_fRestitution;
     m_fFriction = pxInstance->m_fFriction;
     m_pxParentBody = pxInstance;
+}
+
+void Kelto_Physics_Solver_Body::SetFromCollisionObject(Kelto_Physics_Ragdoll_CollisionObject* pxObject)
+{
+    Kelto_Physics_BodyState* pxState = pxObject->GetBodyState();
+    m_xInverseInertiaWorld = pxState->m_xInverseInertiaWorld;
+    m_xLinearVelocity = pxState->m_xLinearVelocity;
+    m_xAngularVelocity = pxState->m_xAngularVelocity;
+    m_xPositionCorrection.Zero();
+    m_xRotationCorrection.Zero();
+    m_fInverseMass = pxObject->GetInverseMass();
+    m_fRestitution = 0.0f;
+    m_fFriction = 4.0f;
+    m_pxParentBody = pxState;
 }
 
 void Kelto_Physics_Solver_Body::WriteBack() const
@@ -617,6 +632,179 @@ Kelto_Physics_Solver_Body* Kelto_Physics_Solver::FindBody(Kelto_Physics_Solver* 
     return pxBody;
 }
 
+Kelto_Physics_Solver_Body* Kelto_Physics_Solver::FindBody(Kelto_Physics_Solver* pxSolver,
+                                                          Kelto_Physics_Ragdoll_CollisionObject* pxObject, bool bAdd)
+{
+    KELTO_ASSERT(pxObject, "Code bug: passed in a null pointer");
+    if (!pxObject)
+        return nullptr;
+    const Kelto_Physics_BodyState* pxState = pxObject->GetBodyState();
+    Kelto_Physics_Solver_Body* pxBodies = pxSolver->GetBodies();
+    for (u32 i = 0; i < pxSolver->m_uNumberOfBodies; ++i)
+    {
+        if (pxBodies[i].m_pxParentBody == pxState)
+            return &pxBodies[i];
+    }
+    if (!bAdd)
+    {
+        KELTO_ASSERT(false, "Code bug: body not found");
+        return nullptr;
+    }
+    if (pxSolver->GetDataSize() != sizeof(Kelto_Physics_Solver_Body) * pxSolver->m_uNumberOfBodies)
+        return nullptr;
+    void* pMem = pxSolver->Reserve(sizeof(Kelto_Physics_Solver_Body));
+    if (!pMem)
+        return nullptr;
+    Kelto_Physics_Solver_Body* pxBody = new (pMem) Kelto_Physics_Solver_Body();
+    pxBody->SetFromCollisionObject(pxObject);
+    ++pxSolver->m_uNumberOfBodies;
+    return pxBody;
+}
+
+void Kelto_Physics_Solver::AddPairRow(Kelto_Physics_Solver* pxSolver, Kelto_Physics_Solver_Body* pxBodyA,
+                                      const Kelto_AVector3& rA, Kelto_Physics_Solver_Body* pxBodyB,
+                                      const Kelto_AVector3& rB, const Kelto_AVector3& n, float fDepth)
+{
+    KELTO_ASSERT(pxSolver->m_uNumberOfSingleBodyContacts == 0, "Pairing contacts must be added before SingleBody contacts");
+    // A part or body dropped for want of room drops its rows too.
+    if (!pxBodyA || !pxBodyB || pxSolver->m_uNumberOfSingleBodyContacts || pxSolver->m_uNumberOfConeTwistConstraints ||
+        pxSolver->m_uNumberOfSingleBodyConstraints)
+        return;
+    void* pMem = pxSolver->Reserve(sizeof(Kelto_Physics_Solver_Contact));
+    if (!pMem)
+        return;
+    Kelto_Physics_Solver_Contact* pxRow = new (pMem) Kelto_Physics_Solver_Contact();
+    pxRow->Setup(pxBodyA, rA, pxBodyB, rB, n, fDepth);
+    ++pxSolver->m_uNumberOfPairContacts;
+}
+
+void Kelto_Physics_Solver::AddRagdollObjectContact(Kelto_Physics_Solver* pxSolver,
+                                                   Kelto_Physics_Ragdoll_CollisionObject* pxObject,
+                                                   const Kelto_AVector3& rObject, Kelto_Physics_RigidBodyInstance* pxBody,
+                                                   const Kelto_AVector3& rBody, const Kelto_AVector3& n, float fDepth)
+{
+    Kelto_Physics_Solver_Body* pxBodyA = FindBody(pxSolver, pxObject, false);
+    Kelto_Physics_Solver_Body* pxBodyB = FindBody(pxSolver, pxBody, false);
+    KELTO_ASSERT(!pxBodyA || pxBodyA->m_pxParentBody == pxObject->GetBodyState(), "Solver body mismatch");
+    KELTO_ASSERT(!pxBodyB || pxBodyB->m_pxParentBody == pxBody->GetBodyState(), "Solver body mismatch");
+    AddPairRow(pxSolver, pxBodyA, rObject, pxBodyB, rBody, n, fDepth);
+}
+
+void Kelto_Physics_Solver::AddRagdollRagdollContact(Kelto_Physics_Solver* pxSolver,
+                                                    Kelto_Physics_Ragdoll_CollisionObject* pxObjectA,
+                                                    const Kelto_AVector3& rA,
+                                                    Kelto_Physics_Ragdoll_CollisionObject* pxObjectB,
+                                                    const Kelto_AVector3& rB, const Kelto_AVector3& n, float fDepth)
+{
+    Kelto_Physics_Solver_Body* pxBodyA = FindBody(pxSolver, pxObjectA, false);
+    Kelto_Physics_Solver_Body* pxBodyB = FindBody(pxSolver, pxObjectB, false);
+    AddPairRow(pxSolver, pxBodyA, rA, pxBodyB, rB, n, fDepth);
+}
+
+void Kelto_Physics_Solver::AddRagdollEnvironmentContacts(Kelto_Physics_Solver* pxSolver,
+                                                         Kelto_Physics_Ragdoll_CollisionObject* pxObject,
+                                                         Kelto_Physics_Solver_Body* pxBody)
+{
+    KELTO_ASSERT(pxSolver->m_uNumberOfConeTwistConstraints == 0,
+                 "Environment contacts must be added before ConeTwist constraints");
+    KELTO_ASSERT(pxSolver->m_uNumberOfSingleBodyConstraints == 0,
+                 "Environment contacts must be added before SingleBody constraints");
+    KELTO_ASSERT(pxObject->GetBodyState() == pxBody->m_pxParentBody, "Ragdoll - solver Body mismatch");
+    if (pxSolver->m_uNumberOfConeTwistConstraints || pxSolver->m_uNumberOfSingleBodyConstraints ||
+        pxObject->GetBodyState() != pxBody->m_pxParentBody)
+        return;
+    const Kelto_AVector3& xOrigin = pxObject->GetPosition();
+    for (const Kelto_Physics_ContactCluster* pxCluster = Kelto_Physics_ContactCluster::GetFirst(pxObject->GetContactClusters());
+         pxCluster; pxCluster = Kelto_Physics_ContactCluster::GetNext(*pxCluster))
+    {
+        const Kelto_AVector3& n = Kelto_Physics_ContactCluster::GetNormal(*pxCluster);
+        const float fDepth = Kelto_Physics_ContactCluster::GetDepth(*pxCluster, xOrigin);
+        const u32 uCount = Kelto_Physics_ContactCluster::GetNumberOfContacts(*pxCluster);
+        for (u32 i = 0; i < uCount; ++i)
+        {
+            void* pMem = pxSolver->Reserve(sizeof(Kelto_Physics_Solver_SingleBodyContact));
+            if (!pMem)
+                return;
+            Kelto_Physics_Solver_SingleBodyContact* pxRow = new (pMem) Kelto_Physics_Solver_SingleBodyContact();
+            pxRow->Setup(pxBody, Kelto_Physics_ContactCluster::GetContact(*pxCluster, i) - xOrigin, n, fDepth);
+            pxRow->m_uFlags |= Kelto_Physics_Solver_SingleBodyContact::FLAG_SOFT;
+            ++pxSolver->m_uNumberOfSingleBodyContacts;
+            if (pxSolver->IsOverBudget())
+                return;
+        }
+    }
+}
+
+void Kelto_Physics_Solver::AddRagdollBodies(Kelto_Physics_Solver* pxSolver, Kelto_Physics_Ragdoll* pxRagdoll)
+{
+    // A ragdoll's parts are consecutive solver bodies, in part order.
+    const u32 uFirst = pxSolver->m_uNumberOfBodies;
+    u32 uCount = 0;
+    for (u32 i = 0; i < pxRagdoll->GetNumCollisionObjects() && !pxSolver->IsOverBudget(); ++i)
+    {
+        void* pMem = pxSolver->Reserve(sizeof(Kelto_Physics_Solver_Body));
+        if (!pMem)
+            break;
+        Kelto_Physics_Solver_Body* pxBody = new (pMem) Kelto_Physics_Solver_Body();
+        pxBody->SetFromCollisionObject(pxRagdoll->GetCollisionObject(i));
+        ++pxSolver->m_uNumberOfBodies;
+        ++uCount;
+    }
+    pxRagdoll->SetSolverBodies(uFirst, uCount);
+}
+
+void Kelto_Physics_Solver::AddRagdollEnvironmentRows(Kelto_Physics_Solver* pxSolver, Kelto_Physics_Ragdoll* pxRagdoll)
+{
+    Kelto_Physics_Solver_Body* pxBodies = pxSolver->GetBodies() + pxRagdoll->GetFirstSolverBody();
+    for (u32 k = 0; k < pxRagdoll->GetNumSolverBodies() && !pxSolver->IsOverBudget(); ++k)
+        AddRagdollEnvironmentContacts(pxSolver, pxRagdoll->GetCollisionObject(k), &pxBodies[k]);
+}
+
+void Kelto_Physics_Solver::AddRagdollJointRows(Kelto_Physics_Solver* pxSolver, Kelto_Physics_Ragdoll* pxRagdoll)
+{
+    const Kelto_Physics_Ragdoll_Description* pxDescription = pxRagdoll->GetDescription();
+    Kelto_Physics_Solver_Body* pxBodies = pxSolver->GetBodies() + pxRagdoll->GetFirstSolverBody();
+    for (u32 j = 0; pxDescription && j < pxDescription->GetNumJoints() && !pxSolver->IsOverBudget(); ++j)
+    {
+        if (!pxDescription->GetJoint(j).IsValid())
+            continue;
+        Kelto_Physics_Solver_ConeTwistConstraint* pxRow = AppendConeTwistConstraint(pxSolver);
+        if (!pxRow)
+            break;
+        if (!pxRagdoll->SetupConeTwistConstraint(*pxRow, pxDescription->GetJoint(j), pxBodies))
+            --pxSolver->m_uNumberOfConeTwistConstraints;
+    }
+}
+
+void Kelto_Physics_Solver::AddRagdollConstraintRows(Kelto_Physics_Solver* pxSolver, Kelto_Physics_Ragdoll* pxRagdoll)
+{
+    Kelto_Physics_Solver_Body* pxBodies = pxSolver->GetBodies() + pxRagdoll->GetFirstSolverBody();
+    for (const Kelto_Physics_ConstraintList::Entry* e = pxRagdoll->GetConstraintList().GetFirst(); e; e = e->m_pxNext)
+    {
+        if (e->m_uCollisionObjectIndex >= pxRagdoll->GetNumSolverBodies())
+            continue;
+        Kelto_Physics_Solver_SingleBodyConstraint* pxRow = AppendSingleBodyConstraint(pxSolver);
+        if (!pxRow)
+            break;
+        pxRagdoll->SetupConstraint(*pxRow, *e, &pxBodies[e->m_uCollisionObjectIndex]);
+    }
+}
+
+void Kelto_Physics_Solver::SolveRagdoll(Kelto_Physics_Ragdoll* pxRagdoll)
+{
+    void* pBlock = Platform_AcquireSolverBuffer();
+    if (!pBlock)
+        return;
+    Kelto_Physics_Solver* pxSolver = Begin(pBlock);
+    AddRagdollBodies(pxSolver, pxRagdoll);
+    AddRagdollEnvironmentRows(pxSolver, pxRagdoll);
+    AddRagdollJointRows(pxSolver, pxRagdoll);
+    AddRagdollConstraintRows(pxSolver, pxRagdoll);
+    Finalise(pxSolver);
+    Solve(pxSolver);
+    Platform_ReleaseSolverBuffer(pBlock);
+}
+
 void Kelto_Physics_Solver::AddContact(Kelto_Physics_Solver* pxSolver, Kelto_Physics_RigidBodyInstance* pxObjectA,
                                       const Kelto_AVector3& rA, Kelto_Physics_RigidBodyInstance* pxObjectB,
                                       const Kelto_AVector3& rB, const Kelto_AVector3& n, float fDepth)
@@ -842,9 +1030,13 @@ void Kelto_Physics_Solver::SolveIsland(Kelto_Physics_Island* pxIsland)
         if (Kelto_Physics_RigidBodyInstance* pxBody = pxConstraint->m_xBodyB.GetStepBody())
             FindBody(pxSolver, pxBody, true);
     }
-    // Waiting for the ragdolls: FindBody (add) for every rigid body of each island Kelto_Physics_Ragdoll's overlap
-    // list, then a solver body for each of its collision objects (Kelto_Physics_Solver_Body::SetFromCollisionObject),
-    // that ragdoll stopping early past the budget
+    for (Kelto_Physics_IslandRagdollNode* n = pxIsland->GetRagdolls(); n; n = n->m_pxNext)
+    {
+        for (Kelto_Physics_BroadphaseResultNode* b = n->m_pxRagdoll->GetOverlapList().GetFirst(); b; b = b->GetNext())
+            FindBody(pxSolver, b->GetObject(), true);
+    }
+    for (Kelto_Physics_IslandRagdollNode* n = pxIsland->GetRagdolls(); n; n = n->m_pxNext)
+        AddRagdollBodies(pxSolver, n->m_pxRagdoll);
 
     for (Kelto_Physics_IslandPairingNode* n = pxIsland->GetPairings(); n; n = n->m_pxNext)
     {
@@ -853,8 +1045,12 @@ void Kelto_Physics_Solver::SolveIsland(Kelto_Physics_Island* pxIsland)
             break;
     }
     KeepIslandAwake(pxIsland);
-    // Waiting for the ragdolls: Kelto_Physics_Ragdoll::CollideIsland, then AddRagdollEnvironmentContacts for each
-    // collision object of every island ragdoll, stopping that ragdoll early past the budget
+    if (pxIsland->GetRagdolls())
+    {
+        Kelto_Physics_Ragdoll::CollideIsland(pxIsland->GetRagdolls(), pxSolver);
+        for (Kelto_Physics_IslandRagdollNode* n = pxIsland->GetRagdolls(); n; n = n->m_pxNext)
+            AddRagdollEnvironmentRows(pxSolver, n->m_pxRagdoll);
+    }
 
     u32 i = 0;
     for (Kelto_Physics_IslandBodyNode* n = pxIsland->GetBodies(); n && !pxSolver->IsOverBudget(); n = n->m_pxNext, ++i)
@@ -875,8 +1071,8 @@ void Kelto_Physics_Solver::SolveIsland(Kelto_Physics_Island* pxIsland)
         if (pxInstance->IsActor())
             pxInstance->ResolvePenetration();
     }
-    // Waiting for the ragdolls: Kelto_Physics_Ragdoll::SetupConeTwistConstraint for every joint of an island ragdoll
-    // whose two collision-object indices are set, stopping that ragdoll early past the budget
+    for (Kelto_Physics_IslandRagdollNode* n = pxIsland->GetRagdolls(); n; n = n->m_pxNext)
+        AddRagdollJointRows(pxSolver, n->m_pxRagdoll);
     for (Kelto_Physics_IslandConstraintNode* n = pxIsland->GetConstraintsB(); n && !pxSolver->IsOverBudget();
          n = n->m_pxNext)
     {
@@ -902,8 +1098,8 @@ void Kelto_Physics_Solver::SolveIsland(Kelto_Physics_Island* pxIsland)
             break;
         pxConstraint->BuildSolverRows(*pxRow, pxBody);
     }
-    // Waiting for the ragdolls: Kelto_Physics_Ragdoll::SetupConstraint into AppendSingleBodyConstraint for each entry
-    // of every island ragdoll's constraint list
+    for (Kelto_Physics_IslandRagdollNode* n = pxIsland->GetRagdolls(); n; n = n->m_pxNext)
+        AddRagdollConstraintRows(pxSolver, n->m_pxRagdoll);
 
     Finalise(pxSolver);
     Solve(pxSolver);

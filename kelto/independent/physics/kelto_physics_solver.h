@@ -17,6 +17,8 @@ struct Kelto_Physics_BodyState;
 class Kelto_Physics_RigidBodyInstance;
 class Kelto_Physics_ContactCluster;
 class Kelto_Physics_Island;
+class Kelto_Physics_Ragdoll;
+class Kelto_Physics_Ragdoll_CollisionObject;
 
 struct Kelto_Physics_Solver_Body
 {
@@ -31,6 +33,7 @@ struct Kelto_Physics_Solver_Body
     Kelto_Physics_BodyState* m_pxParentBody;
 
     void SetFromRigidBody(Kelto_Physics_RigidBodyInstance* pxInstance);
+    void SetFromCollisionObject(Kelto_Physics_Ragdoll_CollisionObject* pxObject);
     void WriteBack() const;
 };
 
@@ -162,11 +165,26 @@ public:
 
     // The island task's callback: packs the island into a block, solves it and gives the block back.
     static void SolveIsland(Kelto_Physics_Island* pxIsland);
+    // One ragdoll on its own: its parts, their environment contacts, its joints and its constraint list.
+    static void SolveRagdoll(Kelto_Physics_Ragdoll* pxRagdoll);
     // The header placed at the start of a block of Platform_GetSolverBufferSize bytes, every count zero.
     static Kelto_Physics_Solver* Begin(void* pBlock);
 
     static Kelto_Physics_Solver_Body* FindBody(Kelto_Physics_Solver* pxSolver, Kelto_Physics_RigidBodyInstance* pxObject,
                                                bool bAdd);
+    // The solver body of a ragdoll part: null (reported) when it has none and none is to be added.
+    static Kelto_Physics_Solver_Body* FindBody(Kelto_Physics_Solver* pxSolver,
+                                               Kelto_Physics_Ragdoll_CollisionObject* pxObject, bool bAdd);
+    static void AddRagdollObjectContact(Kelto_Physics_Solver* pxSolver, Kelto_Physics_Ragdoll_CollisionObject* pxObject,
+                                        const Kelto_AVector3& rObject, Kelto_Physics_RigidBodyInstance* pxBody,
+                                        const Kelto_AVector3& rBody, const Kelto_AVector3& n, float fDepth);
+    static void AddRagdollRagdollContact(Kelto_Physics_Solver* pxSolver, Kelto_Physics_Ragdoll_CollisionObject* pxA,
+                                         const Kelto_AVector3& rA, Kelto_Physics_Ragdoll_CollisionObject* pxB,
+                                         const Kelto_AVector3& rB, const Kelto_AVector3& n, float fDepth);
+    // Soft single-body rows for every environment contact of the part.
+    static void AddRagdollEnvironmentContacts(Kelto_Physics_Solver* pxSolver,
+                                              Kelto_Physics_Ragdoll_CollisionObject* pxObject,
+                                              Kelto_Physics_Solver_Body* pxBody);
     static void AddContact(Kelto_Physics_Solver* pxSolver, Kelto_Physics_RigidBodyInstance* pxP, const Kelto_AVector3& rP,
                            Kelto_Physics_RigidBodyInstance* pxQ, const Kelto_AVector3& rQ, const Kelto_AVector3& n,
                            float fDepth);
@@ -200,6 +218,14 @@ public:
     unsigned char* m_pucRows;
 
 private:
+    // A pair row between two solver bodies; nothing when there is no room.
+    static void AddPairRow(Kelto_Physics_Solver* pxSolver, Kelto_Physics_Solver_Body* pxA, const Kelto_AVector3& rA,
+                           Kelto_Physics_Solver_Body* pxB, const Kelto_AVector3& rB, const Kelto_AVector3& n,
+                           float fDepth);
+    static void AddRagdollBodies(Kelto_Physics_Solver* pxSolver, Kelto_Physics_Ragdoll* pxRagdoll);
+    static void AddRagdollEnvironmentRows(Kelto_Physics_Solver* pxSolver, Kelto_Physics_Ragdoll* pxRagdoll);
+    static void AddRagdollJointRows(Kelto_Physics_Solver* pxSolver, Kelto_Physics_Ragdoll* pxRagdoll);
+    static void AddRagdollConstraintRows(Kelto_Physics_Solver* pxSolver, Kelto_Physics_Ragdoll* pxRagdoll);
     // The next free byte, or null (reported) when uBytes more would pass the end of the block.
     void* Reserve(u32 uBytes);
     unsigned char* GetRowStart() const;

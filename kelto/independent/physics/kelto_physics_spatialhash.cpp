@@ -6,7 +6,9 @@
 #include "kelto/independent/core/maths/kelto_obb.h"
 #include "kelto/independent/debugging/kelto_assert.h"
 #include "kelto/independent/physics/kelto_physics_broadphase.h"
+#include "kelto/independent/physics/kelto_physics_island.h"
 #include "kelto/independent/physics/kelto_physics_pairing.h"
+#include "kelto/independent/physics/kelto_physics_ragdoll.h"
 #include "kelto/independent/physics/kelto_physics_rigidbody.h"
 
 Kelto_Physics_PairReportFunction Kelto_Physics_SpatialHash::s_pfnPairReport = nullptr;
@@ -250,6 +252,31 @@ void Kelto_Physics_SpatialHash::BroadphaseQuery(const Kelto_Bounding_Box& xBox,
     VisitBox(xRange, xRange.GetNumCells() > s_uMaxCellsForSmall, [&](const Kelto_Physics_SpatialHashEntry* e) {
         if (!e->m_pxBody->IsDisabled() && e->m_pxBody->GetBoundingBox().Intersects(xBox))
             xResults.AddUnique(e->m_pxBody);
+        return false;
+    });
+}
+
+void Kelto_Physics_SpatialHash::TestRagdoll(Kelto_Physics_Ragdoll* pxRagdoll) const
+{
+    const Kelto_Bounding_Box& xBox = pxRagdoll->GetObjectBounds();
+    if (!(xBox.MinX <= xBox.MaxX))
+        return;
+    float fMaxEdge = 0.0f;
+    Kelto_Physics_CellRange xRange;
+    if (!IsSizeUsable(xBox, fMaxEdge) || !ComputeCellRange(xBox, m_fInverseCellSize, xRange))
+    {
+        KELTO_ASSERTF(false, "TestRagdoll: Very large ragdoll bounds (max length %.02f metres).",
+                      static_cast<double>(fMaxEdge));
+        return;
+    }
+    Kelto_Physics_BroadphaseResults& xOverlaps = pxRagdoll->GetOverlapList();
+    VisitBox(xRange, xRange.GetNumCells() > s_uMaxCellsForSmall, [&](const Kelto_Physics_SpatialHashEntry* e) {
+        Kelto_Physics_RigidBodyInstance* pxBody = e->m_pxBody;
+        if (pxBody->IsDisabled() || !pxBody->GetBoundingBox().Intersects(xBox) || pxRagdoll->IsFilteredOut(pxBody) ||
+            xOverlaps.Contains(pxBody))
+            return false;
+        xOverlaps.AddUnique(pxBody);
+        Kelto_Physics_Island::Join(pxRagdoll, pxBody);
         return false;
     });
 }

@@ -15,6 +15,7 @@
 class Kelto_OBB;
 class Kelto_Physics_RigidBodyInstance;
 class Kelto_Physics_BroadphaseResults;
+class Kelto_Physics_Ragdoll;
 
 struct Kelto_Physics_SpatialHashEntry
 {
@@ -64,6 +65,9 @@ public:
     // Unlinks every entry of the body (the entries themselves wait for Clear).
     void RemoveRigidBody(const Kelto_Physics_RigidBodyInstance* pxBody);
     void BroadphaseQuery(const Kelto_Bounding_Box& xBox, Kelto_Physics_BroadphaseResults& xResults) const;
+    // Every body here that the ragdoll's pair filter lets through and whose bounds meet its part bounds goes on its
+    // overlap list and into one island with it.
+    void TestRagdoll(Kelto_Physics_Ragdoll* pxRagdoll) const;
     // Bodies whose category shares no bit with the mask are not looked at; -1 excludes no body.
     bool DoesOBBIntersectAnyObjects(const Kelto_OBB& xBox, s32 iExcludedHandle,
                                     u32 uCategoryMask = 0xFFFFFFFFu) const;

@@ -18,6 +18,7 @@
 #include "kelto/independent/physics/kelto_physics_island.h"
 #include "kelto/independent/physics/kelto_physics_object.h"
 #include "kelto/independent/physics/kelto_physics_pairing.h"
+#include "kelto/independent/physics/kelto_physics_ragdoll.h"
 #include "kelto/independent/physics/kelto_physics_restframe.h"
 #include "kelto/independent/physics/kelto_physics_rigidbody.h"
 #include "kelto/independent/physics/kelto_physics_solver.h"
@@ -148,7 +149,7 @@ void Kelto_Physics_System::Initialise()
     Kelto_Physics_PairingList::Clear();
     Kelto_Physics_RestFrame::Initialise();
     Kelto_Physics_ConstraintManager::Initialise();
-    // Waiting for the ragdolls: Kelto_Physics_Ragdoll::Initialise
+    Kelto_Physics_Ragdoll::Initialise();
     Kelto_Physics_CollisionFXReport::ClearAll();
     RegisterConsoleItems();
     s_fTimeAccumulator = 0.0f;
@@ -166,7 +167,7 @@ void Kelto_Physics_System::Reset()
     Kelto_Physics_Environment::Reset();
     Kelto_Physics_RigidBodyInstance::Reset();
     Kelto_Physics_PairingList::Clear();
-    // Waiting for the ragdolls: Kelto_Physics_Ragdoll::Reset
+    Kelto_Physics_Ragdoll::Reset();
     Kelto_Physics_Contact::Reset();
     // Waiting for the physics vehicles: the list of Kelto_Physics_Vehicle cleared
     Kelto_Physics_Object::DestroyAll();
@@ -186,7 +187,7 @@ void Kelto_Physics_System::Shutdown()
     Kelto_Physics_Environment::Shutdown();
     Kelto_Physics_RigidBodyInstance::Shutdown();
     Kelto_Physics_PairingList::Clear();
-    // Waiting for the ragdolls: Kelto_Physics_Ragdoll::Shutdown
+    Kelto_Physics_Ragdoll::Shutdown();
     Kelto_Physics_Contact::Shutdown();
     Kelto_Physics_RestFrame::DestroyAll();
     Kelto_Physics_ConstraintManager::Shutdown();
@@ -229,6 +230,7 @@ void Kelto_Physics_System::SetMaxTaskPieces(u32 uPieces)
         s_pxBodyTask->SetMaxPieces(uMax);
     if (s_pxActorMoveTask)
         s_pxActorMoveTask->SetMaxPieces(uMax);
+    Kelto_Physics_Ragdoll::SetMaxTaskPieces(uPieces);
 }
 
 const float* Kelto_Physics_System::GetSolverCoefficients()
@@ -240,6 +242,11 @@ float Kelto_Physics_System::GetRagdollJointAlpha()
 {
     // The console may change it while islands are solved.
     return std::atomic_ref<float>(s_fRagdollJointAlpha).load(std::memory_order_relaxed);
+}
+
+float Kelto_Physics_System::GetRagdollJointDrag()
+{
+    return std::atomic_ref<float>(s_fRagdollJointDrag).load(std::memory_order_relaxed);
 }
 
 void Kelto_Physics_System::SetGravityDirection(const Kelto_AVector3& xDirection)
@@ -294,7 +301,7 @@ void Kelto_Physics_System::Step()
     while (s_fTimeAccumulator >= dt)
         SubStep(dt, xGravityStep);
     Kelto_Physics_Solver::PostUpdate();
-    // Waiting for the ragdolls: Kelto_Physics_Ragdoll::PostStep
+    Kelto_Physics_Ragdoll::UpdateAllAnimations();
 }
 
 void Kelto_Physics_System::ClearCollisionReportLists()
@@ -372,7 +379,7 @@ void Kelto_Physics_System::SubStep(float dt, const Kelto_AVector3& xGravityStep)
 
     s_pxBodyTask->SetList(s_pxDynamicList);
     s_pxBodyTask->Start();
-    // Waiting for the ragdolls: Kelto_Physics_Ragdoll::UpdateAll started (its task clears every ragdoll's island link)
+    Kelto_Physics_Ragdoll::BeginUpdate();
     Kelto_Physics_Island::ResetAll();
     s_xDynamicSpatialHash.Clear();
     s_bDynamicSpatialHashValid = false;
@@ -397,11 +404,23 @@ void Kelto_Physics_System::SubStep(float dt, const Kelto_AVector3& xGravityStep)
         }
     }
 
-    // Waiting for the ragdolls: the ragdoll update task waited for and its data released,
-    // Kelto_Physics_Ragdoll::EndUpdate()
-    // Waiting for the ragdolls: each ragdoll, by its flags 0x20, 0x40 and 0x80, tested against the static,
-    // external and dynamic hash (Kelto_Physics_SpatialHash::TestRagdoll, bPair 1, bAdd 0); given an island
-    // when it has none and is not at rest; its rest handling when at rest; its bit 11 cleared
+    Kelto_Physics_Ragdoll::EndUpdate();
+    Kelto_Physics_Ragdoll::ForEach([](Kelto_Physics_Ragdoll* pxRagdoll) {
+        if (!(pxRagdoll->m_uFlags & Kelto_Physics_Ragdoll::FLAG_SKIP_STATIC))
+            s_xStaticSpatialHash.TestRagdoll(pxRagdoll);
+        if (!(pxRagdoll->m_uFlags & Kelto_Physics_Ragdoll::FLAG_SKIP_EXTERNAL))
+            s_xExternalSpatialHash.TestRagdoll(pxRagdoll);
+        if (!(pxRagdoll->m_uFlags & Kelto_Physics_Ragdoll::FLAG_SKIP_DYNAMIC))
+            s_xDynamicSpatialHash.TestRagdoll(pxRagdoll);
+        if (pxRagdoll->IsAsleep())
+            pxRagdoll->CheckOverlapCount();
+        else if (!pxRagdoll->GetIsland())
+        {
+            if (Kelto_Physics_Island* pxIsland = Kelto_Physics_Island::Create())
+                pxIsland->AddRagdoll(pxRagdoll);
+        }
+        pxRagdoll->m_uFlags &= ~static_cast<u32>(Kelto_Physics_Ragdoll::FLAG_TOUCHED_OBJECT);
+    });
 
     s_bDynamicSpatialHashValid = true;
     Kelto_Physics_Pairing::RemoveStalePairings();
@@ -544,7 +563,7 @@ void Kelto_Physics_System::DebuggingRender()
         return;
     // Waiting for the primitive renderer: with "Physics.Broadphase" on, the broadphase debug-draw context set,
     // Kelto_Primitive_Render::SetDrawParameters()
-    // Waiting for the ragdolls: Kelto_Physics_Ragdoll::DebugRenderAll
+    Kelto_Physics_Ragdoll::RenderAll();
     // Waiting for the primitive renderer: the statistics lines, Kelto_Primitive_Render::DebugPrintf(), from
     // x Kelto_Primitive_Render::GetDebugTextCharWidth() (10), y twice
     // Kelto_Primitive_Render::GetDebugTextLineHeight() (28), a line height apart, with
@@ -570,8 +589,10 @@ void Kelto_Physics_System::DebuggingRender()
     // "Constraint:  %3u/%3u (%3u)" 0xFFFFFFFF with uActive, uUnbroken, uStored
     Kelto_Physics_ConstraintManager::DebugRender();
     Kelto_Physics_ForceField::DebugRenderAll();
+    [[maybe_unused]] const u32 uAwakeRagdolls = Kelto_Physics_Ragdoll::GetNumAwake();
+    [[maybe_unused]] const u32 uRagdolls = Kelto_Physics_Ragdoll::GetNumRagdolls();
     // Waiting for the primitive renderer: Kelto_Primitive_Render::DebugPrintf() of "Ragdoll:     %3u/%3u"
-    // 0xFFFF00FF with the two counts of Kelto_Physics_Ragdoll::GetCounts()
+    // 0xFFFF00FF with uAwakeRagdolls and uRagdolls
     if (s_bRenderCollisionFX)
         Kelto_Physics_CollisionFXReport::DebugRender();
 }

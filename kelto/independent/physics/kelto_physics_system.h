@@ -38,6 +38,8 @@ public:
     static const float* GetSolverCoefficients();
     // "Physics.Solver.RagdollJointAlpha": how softly two-body joint limits push back.
     static float GetRagdollJointAlpha();
+    // "Physics.Solver.RagdollJointDrag": how much of their relative spin jointed ragdoll parts lose each step.
+    static float GetRagdollJointDrag();
     static float GetGravity() { return s_fGravity; }
     // The game time scale clamped to at most 1; 0 while the game is paused.
     static float GetTimeScale() { return s_fTimeScale; }

@@ -7,6 +7,7 @@
 #include "kelto/independent/debugging/kelto_assert.h"
 #include "kelto/independent/debugging/kelto_reportlimiter.h"
 #include "kelto/independent/debugging/kelto_logfile.h"
+#include "kelto/independent/entity/physicalobject/kelto_ragdoll_wrapper.h"
 #include "kelto/independent/network/kelto_netmsg.h"
 #include "kelto/independent/network/kelto_network.h"
 #include "kelto/independent/network/online/kelto_lobby.h"
@@ -756,8 +757,10 @@ void Talmor_ClientEntity_PlayerInfo::SetPuppetGuid(u32 uGuid)
     // Waiting for the actors: when uGuid is not 999 and its client actor exists and is not
     // ragdolled, Talmor_ClientEntity_Actor::AttachPlayerInfo(GetGuid()) and the puppet becomes
     // uGuid; until its actor is found the puppet stays 999.
-    // Waiting for the ragdolls: when the old puppet's actor still has a ragdoll object, the
-    // wrapper bound to it (Kelto_Ragdoll_Wrapper::FindByOwner) expires and starts its fade.
+    // The old puppet's ragdoll, when it still has one, fades out.
+    if (uOld != GUID_NONE)
+        if (Kelto_Ragdoll_Wrapper* pxWrapper = Kelto_Ragdoll_Wrapper::FindByOwner(uOld))
+            pxWrapper->StartFade();
 }
 
 void Talmor_ClientEntity_PlayerInfo::ApplyUpdate(const Talmor_Msg_PlayerInfo_ClientUpdate& rxData, f32 fTime)

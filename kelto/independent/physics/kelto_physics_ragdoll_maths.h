@@ -1,0 +1,131 @@
+#ifndef KELTO_PHYSICS_RAGDOLL_MATHS_H
+#define KELTO_PHYSICS_RAGDOLL_MATHS_H
+
+// The two matrix conventions a ragdoll joins. Physics matrices hold a frame's
+// axes as rows and map a local vector v to the parent as v·R; animation
+// matrices map it as M·v, so M = Rᵀ. "A then B" in rows is A·B.
+
+#include <cmath>
+
+#include "kelto/independent/core/maths/kelto_bounding_box.h"
+#include "kelto/independent/core/maths/kelto_matrix_3x3.h"
+#include "kelto/independent/core/maths/kelto_vector.h"
+#include "kelto/pc/core/kelto_pc_vectormaths.h"
+
+namespace Kelto_Physics_RagdollMaths
+{
+inline Kelto_AVector3 Row(const Kelto_AMatrix3x3& m, unsigned i)
+{
+    return Kelto_AVector3(m.GetElement(i, 0), m.GetElement(i, 1), m.GetElement(i, 2));
+}
+
+inline Kelto_AMatrix3x3 FromRows(const Kelto_AVector3& r0, const Kelto_AVector3& r1, const Kelto_AVector3& r2)
+{
+    return Kelto_AMatrix3x3(r0.x, r0.y, r0.z, r1.x, r1.y, r1.z, r2.x, r2.y, r2.z);
+}
+
+// v·R: a local vector in the parent's axes.
+inline Kelto_AVector3 TimesRows(const Kelto_AVector3& v, const Kelto_AMatrix3x3& R)
+{
+    return Row(R, 0) * v.x + Row(R, 1) * v.y + Row(R, 2) * v.z;
+}
+
+// v·Rᵀ: a parent vector in the local axes.
+inline Kelto_AVector3 TimesTranspose(const Kelto_AVector3& v, const Kelto_AMatrix3x3& R)
+{
+    return Kelto_AVector3(v.Dot(Row(R, 0)), v.Dot(Row(R, 1)), v.Dot(Row(R, 2)));
+}
+
+// A's rotation first, then B's.
+inline Kelto_AMatrix3x3 Compose(const Kelto_AMatrix3x3& A, const Kelto_AMatrix3x3& B)
+{
+    return FromRows(TimesRows(Row(A, 0), B), TimesRows(Row(A, 1), B), TimesRows(Row(A, 2), B));
+}
+
+inline Kelto_Matrix_3x3 IdentityMatrix()
+{
+    return Kelto_Matrix_3x3(1.0f, 0.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 0.0f, 1.0f);
+}
+
+inline Kelto_AMatrix3x3 ToAligned(const Kelto_Matrix_3x3& M)
+{
+    return Kelto_AMatrix3x3(M.e11, M.e21, M.e31, M.e12, M.e22, M.e32, M.e13, M.e23, M.e33);
+}
+
+inline Kelto_Matrix_3x3 ToAnimation(const Kelto_AMatrix3x3& A)
+{
+    return Kelto_Matrix_3x3(A.GetElement(0, 0), A.GetElement(1, 0), A.GetElement(2, 0), A.GetElement(0, 1),
+                            A.GetElement(1, 1), A.GetElement(2, 1), A.GetElement(0, 2), A.GetElement(1, 2),
+                            A.GetElement(2, 2));
+}
+
+inline Kelto_AVector3 ToAVector3(const Kelto_Vector_3& v)
+{
+    return Kelto_AVector3(v.x, v.y, v.z);
+}
+
+inline Kelto_Vector_3 ToVector3(const Kelto_AVector3& v)
+{
+    return Kelto_Vector_3(v.x, v.y, v.z);
+}
+
+// M·v.
+inline Kelto_Vector_3 Apply(const Kelto_Matrix_3x3& M, const Kelto_Vector_3& v)
+{
+    return Kelto_Vector_3(M.e11 * v.x + M.e12 * v.y + M.e13 * v.z, M.e21 * v.x + M.e22 * v.y + M.e23 * v.z,
+                          M.e31 * v.x + M.e32 * v.y + M.e33 * v.z);
+}
+
+// v as a row times M.
+inline Kelto_Vector_3 RowTimes(const Kelto_Vector_3& v, const Kelto_Matrix_3x3& M)
+{
+    return Kelto_Vector_3(v.x * M.e11 + v.y * M.e21 + v.z * M.e31, v.x * M.e12 + v.y * M.e22 + v.z * M.e32,
+                          v.x * M.e13 + v.y * M.e23 + v.z * M.e33);
+}
+
+// A·B in the animation's convention (B applied first).
+inline Kelto_Matrix_3x3 Multiply(const Kelto_Matrix_3x3& A, const Kelto_Matrix_3x3& B)
+{
+    return A * B;
+}
+
+// Every axis a becomes a + w × a, then the axes are made orthonormal again from the second.
+inline Kelto_AMatrix3x3 RotateRows(const Kelto_AMatrix3x3& R, const Kelto_AVector3& w)
+{
+    Kelto_AVector3 r1 = Row(R, 1), r2 = Row(R, 2);
+    r1 += w ^ r1;
+    r2 += w ^ r2;
+    r1.NormaliseReturningMagnitude();
+    r2 = r2 - r1 * r2.Dot(r1);
+    r2.NormaliseReturningMagnitude();
+    return FromRows(r1 ^ r2, r1, r2);
+}
+
+// Rᵀ·diag(d)·R for the row-form orientation R.
+inline Kelto_AMatrix3x3 WorldInverseInertia(const Kelto_AMatrix3x3& R, const Kelto_AVector3& d)
+{
+    float m[3][3];
+    const float af[3] = {d.x, d.y, d.z};
+    for (unsigned i = 0; i < 3; ++i)
+        for (unsigned j = 0; j < 3; ++j)
+        {
+            float s = 0.0f;
+            for (unsigned k = 0; k < 3; ++k)
+                s += R.GetElement(k, i) * af[k] * R.GetElement(k, j);
+            m[i][j] = s;
+        }
+    return Kelto_AMatrix3x3(m[0][0], m[0][1], m[0][2], m[1][0], m[1][1], m[1][2], m[2][0], m[2][1], m[2][2]);
+}
+
+inline void EncloseBox(Kelto_Bounding_Box& xBox, const Kelto_Bounding_Box& o)
+{
+    xBox.MinX = o.MinX < xBox.MinX ? o.MinX : xBox.MinX;
+    xBox.MinY = o.MinY < xBox.MinY ? o.MinY : xBox.MinY;
+    xBox.MinZ = o.MinZ < xBox.MinZ ? o.MinZ : xBox.MinZ;
+    xBox.MaxX = o.MaxX > xBox.MaxX ? o.MaxX : xBox.MaxX;
+    xBox.MaxY = o.MaxY > xBox.MaxY ? o.MaxY : xBox.MaxY;
+    xBox.MaxZ = o.MaxZ > xBox.MaxZ ? o.MaxZ : xBox.MaxZ;
+}
+} // namespace Kelto_Physics_RagdollMaths
+
+#endif
