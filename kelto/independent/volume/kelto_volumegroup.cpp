@@ -217,7 +217,7 @@ bool Kelto_VolumeGroup::ReadCuboids(Kelto_Chunk_Stream& xStream, u32 uCount)
     if (uCount > xStream.GetBytesLeft() / 40)
     {
         KELTO_ASSERTF(false, "Volume group: %u cuboids do not fit in the %u bytes left", uCount,
-                              xStream.GetBytesLeft());
+                      xStream.GetBytesLeft());
         return false;
     }
     SetCapacity(uCount);
@@ -271,7 +271,7 @@ bool Kelto_VolumeGroup::Read(Kelto_Chunk_Stream& xStream)
     if (uCount > xStream.GetBytesLeft() / 4)
     {
         KELTO_ASSERTF(false, "Volume group: %u volumes do not fit in the %u bytes left", uCount,
-                              xStream.GetBytesLeft());
+                      xStream.GetBytesLeft());
         return false;
     }
     SetCapacity(uCount);
@@ -322,7 +322,7 @@ bool Kelto_VolumeGroup::Read(Kelto_Chunk_Stream& xStream)
         if (uLeaves != m_uNumberOfVolumes)
         {
             KELTO_ASSERTF(false, "Volume group: a volume tree of %llu leaves for %u volumes is dropped",
-                                  static_cast<unsigned long long>(uLeaves), m_uNumberOfVolumes);
+                          static_cast<unsigned long long>(uLeaves), m_uNumberOfVolumes);
             delete pxTree;
             return true;
         }

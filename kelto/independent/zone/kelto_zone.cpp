@@ -64,8 +64,7 @@ bool Kelto_Zone::ReadFromChunkStream(Kelto_Chunk_Stream& xStream)
         return false;
     if (iVersion != s_iCHUNKVERSION)
     {
-        KELTO_ASSERTF(false, "Kelto_Zone::ReadFromChunkStream - unhandled chunk version (%d)",
-                              iVersion);
+        KELTO_ASSERTF(false, "Kelto_Zone::ReadFromChunkStream - unhandled chunk version (%d)", iVersion);
         return false;
     }
     uStart = xStream.GetPosition();
@@ -83,7 +82,7 @@ bool Kelto_Zone::ReadFromChunkStream(Kelto_Chunk_Stream& xStream)
     if (iCount < 0 || static_cast<u32>(iCount) > xStream.GetBytesLeft() / ZONE_BOX_BYTES)
     {
         KELTO_ASSERTF(false, "Zone %u: %d boxes do not fit in the %u bytes left", uID, iCount,
-                              xStream.GetBytesLeft());
+                      xStream.GetBytesLeft());
         return false;
     }
     if (iCount > 0)
@@ -254,7 +253,7 @@ bool Kelto_Zone_Controller::ReadFromChunkStream(Kelto_Chunk_Stream& xStream)
     if (iZones < 0 || static_cast<u32>(iZones) > xStream.GetBytesLeft() / 4)
     {
         KELTO_ASSERTF(false, "Zone controller: %d zones do not fit in the %u bytes left", iZones,
-                              xStream.GetBytesLeft());
+                      xStream.GetBytesLeft());
         return false;
     }
     if (iZones > 0)
@@ -280,7 +279,8 @@ bool Kelto_Zone_Controller::ReadFromChunkStream(Kelto_Chunk_Stream& xStream)
     }
     if (iVersion <= 0)
     {
-        KELTO_ASSERTF(false, "Loading an old version of an Kelto_Zone_Controller. The level will need to be re-exported");
+        KELTO_ASSERT(false,
+                     "Loading an old version of an Kelto_Zone_Controller. The level will need to be re-exported");
         return true;
     }
     uStart = xStream.GetPosition();
@@ -290,11 +290,10 @@ bool Kelto_Zone_Controller::ReadFromChunkStream(Kelto_Chunk_Stream& xStream)
         return false;
     if (iLeaves == 0)
         return true;
-    const u64 uTreeBytes = 24 + static_cast<u64>(iLeaves - 1) * ZONE_TREE_NODE_BYTES;
-    if (iLeaves < 0 || uTreeBytes > xStream.GetBytesLeft())
+    if (iLeaves < 0 || 24 + (static_cast<u64>(iLeaves) - 1) * ZONE_TREE_NODE_BYTES > xStream.GetBytesLeft())
     {
         KELTO_ASSERTF(false, "Zone controller: a tree of %d leaves does not fit in the %u bytes left",
-                              iLeaves, xStream.GetBytesLeft());
+                      iLeaves, xStream.GetBytesLeft());
         return false;
     }
     Kelto_AABB_Tree* pxTree = KELTO_NEW Kelto_AABB_Tree;

@@ -58,6 +58,12 @@ bool Kelto_LBAABB_RunTimeTree::ReadFromChunkStream(Kelto_Chunk_Stream& xStream)
     if (uCount == 0)
         return true;
     const u64 uBytes = static_cast<u64>((uCount + 1) / 2) * 12;
+    // A damaged count must not size the node array beyond what the chunk holds.
+    if (uBytes > xStream.GetBytesLeft())
+    {
+        KELTO_ASSERT(false, "Damaged LBAABB tree: the chunk ends inside the tree");
+        return false;
+    }
     m_pacDoubleNodes = KELTO_NEW s8[uBytes];
     if (xStream.Read(static_cast<u32>(uBytes), m_pacDoubleNodes) != uBytes)
     {
@@ -88,6 +94,7 @@ struct QueryEntry
 {
     u32 m_uNode;
     Kelto_Bounding_Box m_xBox;
+    u32 m_uUnused;
 };
 
 struct QueryContext
@@ -106,9 +113,9 @@ void FlushLeaves(QueryContext& xContext, u32& uNumberOfLeaves, Kelto_LBAABB_RunT
 }
 } // namespace
 
-template <class TMeets>
-void Kelto_LBAABB_RunTimeTree::Walk(const TMeets& xMeets, LeafCallback pfnCallback, u32 uContext,
-                                    bool bBufferLeaves) const
+template <class TMeets, class TChildren>
+void Kelto_LBAABB_RunTimeTree::Walk(const TMeets& xMeets, const TChildren& xChildren, LeafCallback pfnCallback,
+                                    u32 uContext, bool bBufferLeaves) const
 {
     if (uContext >= NUMBER_OF_QUERY_CONTEXTS)
     {
@@ -130,48 +137,80 @@ void Kelto_LBAABB_RunTimeTree::Walk(const TMeets& xMeets, LeafCallback pfnCallba
         xContext.m_bBusy = false;
         return;
     }
+    // Children lie inside their parent: a root that misses has nothing below it that meets.
+    if (!xMeets(m_xRootBox))
+    {
+        xContext.m_bBusy = false;
+        return;
+    }
     u32 uLeaves = 0;
     u32 uTop = 0;
-    xContext.m_axStack[uTop++] = QueryEntry{0, m_xRootBox};
-    while (uTop > 0)
-    {
-        const QueryEntry xEntry = xContext.m_axStack[--uTop];
-        Kelto_Bounding_Box axChild[2] = {xEntry.m_xBox, xEntry.m_xBox};
-        Kelto_LBAABB_Tree::DecodeChildBoxes(GetNodeCodes(xEntry.m_uNode), axChild[0], axChild[1]);
-        // The second child first, so that the first, pushed last, is walked first.
-        for (int c = 1; c >= 0; --c)
+    auto Record = [&](u32 uLeaf) {
+        if (!bBufferLeaves)
         {
-            if (!xMeets(axChild[c]))
-                continue;
-            const u64 uChild = 2 * static_cast<u64>(xEntry.m_uNode) + 1 + static_cast<u64>(c);
-            if (uChild < uCount)
-            {
-                if (uTop == QUERY_STACK_ENTRIES)
-                {
-                    KELTO_ASSERT(false, "LBAABB tree query stack overflow");
-                    continue;
-                }
-                xContext.m_axStack[uTop++] = QueryEntry{static_cast<u32>(uChild), axChild[c]};
-            }
-            else if (!bBufferLeaves)
-            {
-                pfnCallback(static_cast<u32>(uChild - uCount));
-            }
-            else
-            {
-                if (uLeaves == QUERY_LEAF_BUFFER_SIZE)
-                    FlushLeaves(xContext, uLeaves, pfnCallback);
-                xContext.m_auLeaves[uLeaves++] = static_cast<u32>(uChild - uCount);
-            }
+            pfnCallback(uLeaf);
+            return;
         }
+        if (uLeaves == QUERY_LEAF_BUFFER_SIZE)
+            FlushLeaves(xContext, uLeaves, pfnCallback);
+        xContext.m_auLeaves[uLeaves++] = uLeaf;
+    };
+    // Depth first, the second child handled (pushed or recorded) before the
+    // first; the first child is walked next without a trip through the stack.
+    u32 uNode = 0;
+    Kelto_Bounding_Box xBox = m_xRootBox;
+    for (;;)
+    {
+        Kelto_Bounding_Box axChild[2] = {xBox, xBox};
+        bool abMeets[2];
+        xChildren(GetNodeCodes(uNode), axChild, abMeets);
+        const u64 uSecond = 2 * static_cast<u64>(uNode) + 2;
+        if (abMeets[1])
+        {
+            if (uSecond >= uCount)
+                Record(static_cast<u32>(uSecond - uCount));
+            else if (uTop < QUERY_STACK_ENTRIES)
+                xContext.m_axStack[uTop++] = QueryEntry{static_cast<u32>(uSecond), axChild[1], 0};
+            else
+                KELTO_ASSERT(false, "LBAABB tree query stack overflow");
+        }
+        const u64 uFirst = uSecond - 1;
+        if (abMeets[0])
+        {
+            if (uFirst < uCount)
+            {
+                uNode = static_cast<u32>(uFirst);
+                xBox = axChild[0];
+                continue;
+            }
+            Record(static_cast<u32>(uFirst - uCount));
+        }
+        if (uTop == 0)
+            break;
+        --uTop;
+        uNode = xContext.m_axStack[uTop].m_uNode;
+        xBox = xContext.m_axStack[uTop].m_xBox;
     }
     FlushLeaves(xContext, uLeaves, pfnCallback);
     xContext.m_bBusy = false;
 }
 
+template <class TMeets>
+void Kelto_LBAABB_RunTimeTree::WalkTesting(const TMeets& xMeets, LeafCallback pfnCallback, u32 uContext,
+                                           bool bBufferLeaves) const
+{
+    Walk(xMeets,
+         [&xMeets](const s8* pacCodes, Kelto_Bounding_Box* axChild, bool* abMeets) {
+             Kelto_LBAABB_Tree::DecodeChildBoxes(pacCodes, axChild[0], axChild[1]);
+             abMeets[0] = xMeets(axChild[0]);
+             abMeets[1] = xMeets(axChild[1]);
+         },
+         pfnCallback, uContext, bBufferLeaves);
+}
+
 void Kelto_LBAABB_RunTimeTree::QueryBox(const Kelto_Bounding_Box& xBox, LeafCallback pfnCallback, u32 uContext) const
 {
-    Walk([&xBox](const Kelto_Bounding_Box& b) { return b.Intersects(xBox); }, pfnCallback, uContext, true);
+    WalkTesting([&xBox](const Kelto_Bounding_Box& b) { return b.Intersects(xBox); }, pfnCallback, uContext, true);
 }
 
 void Kelto_LBAABB_RunTimeTree::QueryRay(const Kelto_Vector_3& xStart, const Kelto_Vector_3& xDirection, float fLength,
@@ -180,7 +219,7 @@ void Kelto_LBAABB_RunTimeTree::QueryRay(const Kelto_Vector_3& xStart, const Kelt
     if (xDirection.y == 1.0f)
     {
         const float fTop = xStart.y + fLength;
-        Walk(
+        WalkTesting(
             [&](const Kelto_Bounding_Box& b) {
                 return b.MinX <= xStart.x && xStart.x <= b.MaxX && b.MinZ <= xStart.z && xStart.z <= b.MaxZ &&
                        b.MaxY >= xStart.y && b.MinY <= fTop;
@@ -191,7 +230,7 @@ void Kelto_LBAABB_RunTimeTree::QueryRay(const Kelto_Vector_3& xStart, const Kelt
     Kelto_Vector_3 xInverse;
     for (int k = 0; k < 3; ++k)
         xInverse[k] = Kelto_Maths::Abs(xDirection[k]) < 1.0e-6f ? 0.0f : 1.0f / xDirection[k];
-    Walk(
+    WalkTesting(
         [&](const Kelto_Bounding_Box& b) {
             float fDistance = fLength;
             return b.IntersectsRay(xStart, xInverse, fDistance);

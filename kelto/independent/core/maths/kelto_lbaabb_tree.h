@@ -57,8 +57,14 @@ public:
 private:
     friend class Kelto_LBAABB_Tree;
 
+    // xMeets tests a box; xChildren decodes a node's two child boxes from
+    // their parent's and says which of them meet the query.
+    template <class TMeets, class TChildren>
+    void Walk(const TMeets& xMeets, const TChildren& xChildren, LeafCallback pfnCallback, u32 uContext,
+              bool bBufferLeaves) const;
+    // The walk with both child boxes decoded and tested by xMeets.
     template <class TMeets>
-    void Walk(const TMeets& xMeets, LeafCallback pfnCallback, u32 uContext, bool bBufferLeaves) const;
+    void WalkTesting(const TMeets& xMeets, LeafCallback pfnCallback, u32 uContext, bool bBufferLeaves) const;
 
     u32 m_uNumberOfNodes;
     Kelto_Bounding_Box m_xRootBox;

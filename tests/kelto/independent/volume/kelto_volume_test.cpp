@@ -105,6 +105,15 @@ TEST(KeltoVolume, BoundaryTable)
     EXPECT_TRUE(Ball({0, 0, 0}, 1.0f)->IntersectsOBB(Kelto_OBB(xTouchingBox)));
     EXPECT_FALSE(Cube()->IntersectsBoundingBox(Kelto_Bounding_Box(1.001f, 2.0f, -0.5f, 0.5f, -0.5f, 0.5f)));
     EXPECT_FALSE(Ball({0, 0, 0}, 1.0f)->IntersectsBoundingBox(Kelto_Bounding_Box(0.75f, 2, 0.75f, 2, -1, 1)));
+    // A turned cuboid is tested as turned, not by its enclosing box.
+    const auto pxDiamond = Cube(1.0f, AxisAngle({0, 1, 0}, 0.7853982f));
+    const Kelto_Bounding_Box xBesideCorner(1.3f, 2.0f, -0.1f, 0.1f, 0.2f, 0.5f);
+    const Kelto_Bounding_Box xOnCorner(1.3f, 2.0f, -0.1f, 0.1f, -0.05f, 0.05f);
+    EXPECT_FALSE(pxDiamond->IntersectsBoundingBox(xBesideCorner));
+    EXPECT_FALSE(pxDiamond->IntersectsOBB(Kelto_OBB(xBesideCorner)));
+    EXPECT_TRUE(pxDiamond->IntersectsBoundingBox(xOnCorner));
+    EXPECT_TRUE(pxDiamond->IntersectsOBB(Kelto_OBB(xOnCorner)));
+
     float r = 1.0f;
     EXPECT_FALSE(Ball({0, 0, 0}, 1.0f)->IntersectsSphere({2.0f, 0.0f, 0.0f}, r));
     EXPECT_FALSE(Can({0, 1, 0}, 1.0f, 2.0f)->IntersectsSphere({2.0f, 0.0f, 0.0f}, r));

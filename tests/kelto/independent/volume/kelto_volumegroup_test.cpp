@@ -18,7 +18,8 @@ const Kelto_Quat xIdentity(0.0f, 0.0f, 0.0f, 1.0f);
 
 Kelto_TestBytes& Cuboid(Kelto_TestBytes& x, const Kelto_Bounding_Box& b, u32 uVersion = 0)
 {
-    return x.S32(1).U32(uVersion).F32(b.MinX).F32(b.MaxX).F32(b.MinY).F32(b.MaxY).F32(b.MinZ).F32(b.MaxZ).F32(0).F32(0).F32(0).F32(1);
+    x.S32(1).U32(uVersion).F32(b.MinX).F32(b.MaxX).F32(b.MinY).F32(b.MaxY).F32(b.MinZ).F32(b.MaxZ);
+    return x.F32(0).F32(0).F32(0).F32(1);
 }
 
 Kelto_TestBytes& Sphere(Kelto_TestBytes& x, const Kelto_Vector_3& c, float r)
@@ -141,7 +142,8 @@ TEST(KeltoVolumeGroup, ReadsSlotsByTheirCodes)
     xNewShape.U32(1).U32(0).U32(2);
     Cuboid(Cuboid(xNewShape, xBox), xBox, 1);
     const Case axRefused[] = {
-        {"group version 2", Kelto_TestBytes().U32(2).U32(0).U32(0).Get(), "Unknown chunk version loading Kelto_VolumeGroup"},
+        {"group version 2", Kelto_TestBytes().U32(2).U32(0).U32(0).Get(),
+         "Unknown chunk version loading Kelto_VolumeGroup"},
         {"count the bytes cannot hold", Kelto_TestBytes().U32(1).U32(0).U32(0x40000000u).S32(0).Get(), "do not fit"},
         {"negative code", Kelto_TestBytes().U32(1).U32(0).U32(1).S32(-1).Get(), "unknown volume type"},
         {"shape version 1", xNewShape.Get(), "Unknown chunk version loading Kelto_Volume_Cuboid"},

@@ -188,7 +188,8 @@ TEST(KeltoZone, ControllersWithoutATree)
     const std::vector<ZoneData> axZones = {{1, 0, {Box(0, 1, 0, 1, 0, 1)}}, {2, 0, {Box(5, 6, 0, 1, 0, 1)}}};
     TestController xController;
     ASSERT_TRUE(Read(xController, Controller(axZones, 0)));
-    EXPECT_TRUE(xReports.Has("Loading an old version of an Kelto_Zone_Controller. The level will need to be re-exported"));
+    EXPECT_TRUE(
+        xReports.Has("Loading an old version of an Kelto_Zone_Controller. The level will need to be re-exported"));
     EXPECT_FALSE(xController.HasZoneTree());
     EXPECT_EQ(xController.FindZone({0.5f, 0.5f, 0.5f}), nullptr) << "zone 0 is no default zone";
 
