@@ -17,6 +17,8 @@ struct Kelto_PhysicalObject_ClientUpdate;
 class Kelto_Message;
 
 class Kelto_PhysicalObject_Skin;
+class Kelto_MoveAnimation;
+class Kelto_Movement_System;
 
 // The attachment that carries a linked object's animation on its parent's
 // animation; the linked object owns it.
@@ -57,6 +59,8 @@ public:
                                     const Kelto_Quat& xRotation, u32 uBoneIndex) = 0;
     virtual bool RemoveAttachedAnimation(Kelto_PhysicalObject_Skin& rxChild) = 0;
     virtual void GetAnimationWorldTransform(Kelto_Vector_3& rxPosition, Kelto_Matrix_3x3& rxOrientation) = 0;
+    // The animation as the object's moves play it; null: the moves play no animation.
+    virtual Kelto_MoveAnimation* GetMoveAnimation() { return nullptr; }
 };
 
 // The particle-effect, sound-event and dialogue systems as client physical
@@ -152,6 +156,7 @@ public:
     void OnHiddenChanged() override;
     const Kelto_Vector_3& GetPosition() override;
     const Kelto_Matrix_3x3& GetOrientation() override;
+    void GetVelocity(Kelto_Vector_3& rxVelocity) override;
 
     // Links to a parent; each answers true for a stale request (time below the link time).
     virtual bool LinkToParentSticky(u32 uParentGuid, u32 uMarkerHash, u32 uParameter, const Kelto_Vector_3& xOffset,
@@ -176,7 +181,10 @@ public:
     virtual f32 GetHealth() { return m_fHealth; }
     virtual void OnDeath() {}
     virtual void OnHealthChanged(f32) {}
-    virtual bool HasMovementSystem() { return false; }
+    virtual bool HasMovementSystem() { return m_pxMovementSystem != nullptr; }
+    Kelto_Movement_System* GetMovementSystem() const { return m_pxMovementSystem; }
+    // The object owns the system it is given (derived classes make theirs) and deletes a former one.
+    void SetMovementSystem(Kelto_Movement_System* pxMovementSystem);
 
     void SetSkin(Kelto_PhysicalObject_Skin* pxSkin) { m_pxSkin = pxSkin; }
     Kelto_PhysicalObject_Skin* GetSkin() const { return m_pxSkin; }
@@ -223,6 +231,7 @@ protected:
     bool CanPlayPFX(u32 uTemplateHash);
 
 private:
+    Kelto_Movement_System* m_pxMovementSystem;
     Kelto_PhysicalObject_Skin* m_pxSkin;
     f32 m_fHealth;
     f32 m_fHealthTime;

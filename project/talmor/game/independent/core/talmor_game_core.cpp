@@ -15,6 +15,7 @@
 #include "kelto/independent/debugging/kelto_debugtext.h"
 #include "kelto/independent/debugging/kelto_logfile.h"
 #include "kelto/independent/entity/kelto_entity_system.h"
+#include "kelto/independent/entity/physicalobject/moves/kelto_movement_system.h"
 #include "kelto/independent/fileaccess/kelto_asyncloader.h"
 #include "kelto/independent/interface/kelto_commandconsole.h"
 #include "kelto/independent/loadandsave/kelto_loadandsave.h"
@@ -566,9 +567,10 @@ void Talmor_Game_Core::BeginPlayerInitialisation()
     // Talmor_InventoryWeapon_RangedWeapon::ClearEffects(), Talmor_GenericProjectile::ClearData()
     // and Talmor_MeshRenderEffects::Create().
     Kelto_Entity_System::PostLoadInitialiseAll();
-    // Waiting for the AI framework, teleporters, movement system and actor tuning:
-    // Vesk_System::PostLoadInitialise(), Kelto_Teleport_System::SetDestination(),
-    // Kelto_Movement_System::SetDeferredMoves() and Talmor_Actor_MoveTests::ReadTuning().
+    // Waiting for the AI framework and teleporters: Vesk_System::PostLoadInitialise() and
+    // Kelto_Teleport_System::SetDestination().
+    Kelto_Movement_System::SetDeferUpdates(true);
+    // Waiting for the actor tuning: Talmor_Actor_MoveTests::ReadTuning().
     if (Talmor_Settings::IsMultiplayer())
         Talmor_Multiplayer_Game::Initialise();
     else
