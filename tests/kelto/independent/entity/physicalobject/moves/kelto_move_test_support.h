@@ -179,6 +179,94 @@ public:
     bool m_bWithAnimation = true;
 };
 
+// A template of entries laid end to end, each with an animation of its own.
+class TemplateDouble : public Kelto_MoveAnimTemplate
+{
+public:
+    struct Item
+    {
+        Kelto_MoveAnimTemplate_Entry xEntry;
+        f32 fSeconds;
+        u32 uAnim;
+    };
+    f32 GetDuration(const Kelto_MoveAnimTemplate_MetaTags&) override
+    {
+        f32 f = 0.0f;
+        for (const Item& x : m_axItems)
+            f += x.fSeconds;
+        return f;
+    }
+    const Kelto_MoveAnimTemplate_Entry* GetEntryAt(f32 fSeconds, const Kelto_MoveAnimTemplate_MetaTags&,
+                                                   f32& rfOffset) override
+    {
+        f32 fStart = 0.0f;
+        for (const Item& x : m_axItems)
+        {
+            if (fSeconds < fStart + x.fSeconds || (m_bLastLoops && &x == &m_axItems.back()))
+            {
+                rfOffset = fSeconds - fStart;
+                return &x.xEntry;
+            }
+            fStart += x.fSeconds;
+        }
+        return nullptr;
+    }
+    u32 ChooseAnimation(const Kelto_MoveAnimTemplate_Entry& xEntry, const Kelto_MoveAnimTemplate_MetaTags&,
+                        u32) override
+    {
+        for (const Item& x : m_axItems)
+            if (&x.xEntry == &xEntry)
+                return x.uAnim;
+        return 0;
+    }
+    bool GetRootTransform(f32 fSeconds, const Kelto_MoveAnimTemplate_MetaTags&, Kelto_AVector3* pxPosition,
+                          Kelto_Quat& rxOrientation) override
+    {
+        if (pxPosition)
+            *pxPosition = Kelto_AVector3(fSeconds, 0.0f, 0.0f);
+        rxOrientation = Kelto_Maths::IdentityQuat;
+        return true;
+    }
+    bool GetRootVelocity(f32, const Kelto_MoveAnimTemplate_MetaTags&, Kelto_AVector3& rxVelocity) override
+    {
+        rxVelocity = Kelto_AVector3(1.0f, 0.0f, 0.0f);
+        return true;
+    }
+    bool GetRootAngularVelocity(f32, const Kelto_MoveAnimTemplate_MetaTags&, Kelto_AVector3&, f32&) override
+    {
+        return false;
+    }
+    std::vector<Item> m_axItems;
+    bool m_bLastLoops = false;
+};
+
+class GameSceneDouble : public Kelto_MoveGameScene
+{
+public:
+    Kelto_MoveAnimTemplate* FindTemplate(u32 uID) override { return uID == 77 ? &m_xTemplate : nullptr; }
+    void GetMetaTags(Kelto_ClientEntity_PhysicalObject&, Kelto_MoveAnimTemplate_MetaTags&) override {}
+    bool HasSequenceHandler(Kelto_ClientEntity_PhysicalObject&) override { return m_bHandler; }
+    bool IsSequenceHandlerFree(Kelto_ClientEntity_PhysicalObject&) override { return true; }
+    u32 GetSequenceGroup(Kelto_ClientEntity_PhysicalObject&, Kelto_MoveAnimation&) override { return 0; }
+    void OnTemplateMoveEnded(Kelto_ClientEntity_PhysicalObject&, f32 fBlendOut) override
+    {
+        m_afEnded.push_back(fBlendOut);
+    }
+    void StartFaceAnimation(u32, u32) override {}
+
+    TemplateDouble m_xTemplate;
+    bool m_bHandler = true;
+    std::vector<f32> m_afEnded;
+};
+
+// Installs the double for one test.
+struct GameSceneScope
+{
+    GameSceneScope() { Kelto_MoveData_Animation::SetGameScene(&m_xScene); }
+    ~GameSceneScope() { Kelto_MoveData_Animation::SetGameScene(nullptr); }
+    GameSceneDouble m_xScene;
+};
+
 // A movement system whose owner hooks the test sets.
 class TestSystem : public Kelto_Movement_System
 {
