@@ -28,6 +28,7 @@
 #include "project/talmor/game/independent/core/talmor_playerstats.h"
 #include "project/talmor/game/independent/core/talmor_settings.h"
 #include "project/talmor/game/independent/dlc/dlc_assets/talmor_levellist.h"
+#include "project/talmor/game/independent/entity/physicalobject/talmor_movement_system.h"
 #include "project/talmor/game/independent/entity/playerinfo/talmor_playerinfo.h"
 #include "project/talmor/game/independent/entity/playerinfo/talmor_playerinfo_stats.h"
 #include "project/talmor/game/independent/multiplayer/talmor_multiplayer_game.h"
@@ -639,6 +640,8 @@ void Talmor_Game_Core::Shutdown()
     s.pxLocalPlayer = nullptr;
     // Waiting for the cheats: their deletion, Talmor_Cheat_System::Shutdown().
     Talmor_Core::ResetForLevel();
+    // The level's actors and their moves are gone: what the moves shared goes with them.
+    Talmor_Moves_FreeSharedData();
     // The statistics records go after the level reset: the player infos it destroys still
     // read their records on the way out.
     Talmor_PlayerInfo_Stats::DestroyAll();
