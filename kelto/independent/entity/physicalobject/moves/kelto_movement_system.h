@@ -184,7 +184,6 @@ public:
 protected:
     // Aborts the move without its abort notification.
     static void AbortSilently(Kelto_Move* pxMove);
-    void HandleStartRequest(const Kelto_Message_MoveStart& xRequest, bool& rbConsumed);
     void RunMoves();
 
     Kelto_ClientEntity_PhysicalObject* m_pxOwner;

@@ -2,6 +2,8 @@
 
 #include <memory>
 
+#include "kelto/independent/chunksystem/kelto_chunk_memory_stream.h"
+
 #include "tests/kelto/independent/entity/physicalobject/moves/kelto_move_test_support.h"
 
 using namespace kelto_move_test;
@@ -297,6 +299,39 @@ TEST_F(MovementSystemTest, StartedMoveReachesTheOtherMachineOnce)
     EXPECT_TRUE(Deliver(xOwnerA.System()));
     EXPECT_EQ(pxMoveA->m_uStarts, 1u) << "A ignores its own report";
     EXPECT_TRUE(TakeSentMoves().empty());
+}
+
+TEST(MoveRequestStoredForm, TwelveBytesReadBackAndALaterVersionIsReported)
+{
+    Kelto_Message_MoveStart xRequest;
+    xRequest.SetMoveHash(0x11223344);
+    xRequest.SetFlag1(true);
+    xRequest.m_usExtra = 9;
+    Kelto_Chunk_Memory_Stream xOut(16, true);
+    xRequest.WriteToChunk(xOut);
+    ASSERT_EQ(xOut.GetPosition(), Kelto_Message_MoveStart::GetChunkSize());
+    const u8 aucExpected[12] = {0, 0, 0, 0, 0x44, 0x33, 0x22, 0x11, 2, 0, 9, 0};
+    EXPECT_EQ(std::memcmp(xOut.GetBuffer(), aucExpected, 12), 0);
+
+    for (u8 ucVersion : {u8(0), u8(1)})
+    {
+        std::vector<u8> aucChunk(16 + 12 + 4, 0);
+        const u32 auHeader[4] = {0x5A5A5A5Au, 16 + 12, 1, 0};
+        std::memcpy(aucChunk.data(), auHeader, sizeof(auHeader));
+        std::memcpy(aucChunk.data() + 16, aucExpected, 12);
+        aucChunk[16] = ucVersion;
+        Kelto_Chunk_Memory_Stream xIn((u32)aucChunk.size(), (const void*)aucChunk.data());
+        alignas(4) u32 auRead[4] = {};
+        ASSERT_TRUE(xIn.GetNewChunkID(auRead) && xIn.GetNewChunkHeader(auRead, 16));
+        Kelto_TestAssertCapture xAsserts;
+        Kelto_Message_MoveStart xBack;
+        xBack.ReadFromChunkVersion(xIn);
+        EXPECT_EQ(xBack.GetMoveHash(), 0x11223344u);
+        EXPECT_TRUE(xBack.GetFlag1());
+        EXPECT_FALSE(xBack.GetFlag0());
+        EXPECT_EQ(xBack.m_usExtra, 9u);
+        EXPECT_EQ(xAsserts.Has("ReadFromChunkVersion() - invalid chunk version."), ucVersion == 1);
+    }
 }
 
 // On the server the base hooks believe no notification; requests still work.
