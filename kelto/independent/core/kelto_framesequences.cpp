@@ -8,6 +8,7 @@
 #include "kelto/independent/core/maths/kelto_los.h"
 #include "kelto/independent/entity/kelto_entity_renderable.h"
 #include "kelto/independent/entity/kelto_entity_system.h"
+#include "kelto/independent/entity/physicalobject/moves/kelto_movement_system.h"
 #include "kelto/independent/input/kelto_controlmanager.h"
 #include "kelto/independent/input/kelto_input.h"
 #include "kelto/independent/interface/kelto_commandconsole.h"
@@ -42,7 +43,8 @@ const FrameStep g_axUpdateSteps[] = {
     {"Video To Texture Update", "&Kelto_VideoToTexture_System::Update", 70, false, true, 0, &WaitingStep},
     {"Teleport Update", "&Kelto_Teleport_System::Update", 70, false, true, 0, &WaitingStep},
     {"Entity Update", "&Kelto_Entity_System::Update", 1, false, true, 0, &Kelto_Entity_System::Update},
-    {"Movement System Update", "&Kelto_Movement_System::DeferredUpdate", 70, false, true, 0, &WaitingStep},
+    {"Movement System Update", "&Kelto_Movement_System::DeferredUpdate", 70, false, true, 0,
+     &Kelto_Movement_System::DeferredUpdate},
     {"Container Update", "&Kelto_Container_System::Update", 86, false, true, 0, &WaitingStep},
     {"Event Update", "&Kelto_Event_System::Update", 70, false, true, 0, &Kelto_Event_System::Update},
     {"AI Navigation System Update", "&Kelto_AI_Navigation_System::Update", 61, false, true, 0, &WaitingStep},

@@ -6,6 +6,8 @@
 
 #include "kelto/independent/entity/physicalobject/kelto_physicalobject_attachmentmanager.h"
 #include "kelto/independent/entity/physicalobject/kelto_serverentity_physicalobject.h"
+#include "kelto/independent/entity/physicalobject/moves/kelto_move.h"
+#include "kelto/independent/entity/physicalobject/moves/kelto_movement_system.h"
 #include "kelto/independent/network/kelto_message.h"
 #include "kelto/independent/core/maths/kelto_maths.h"
 #include "kelto/independent/network/kelto_netmsg.h"
@@ -58,7 +60,7 @@ u32 GetU32(const u8* p)
 
 Kelto_ClientEntity_PhysicalObject::Kelto_ClientEntity_PhysicalObject(u16 usClassification)
     : Kelto_Entity(usClassification, KELTO_GUID_UNREGISTERED), Kelto_Entity_Renderable(usClassification),
-      m_pxSkin(nullptr), m_fHealth(0.0f), m_fHealthTime(0.0f), m_fAnimationTime(0.0f), m_uFlags(0),
+      m_pxMovementSystem(nullptr), m_pxSkin(nullptr), m_fHealth(0.0f), m_fHealthTime(0.0f), m_fAnimationTime(0.0f), m_uFlags(0),
       m_uParentGuid(KELTO_GUID_UNREGISTERED), m_pxLinkAttachment(nullptr), m_fLinkTime(0.0f),
       m_xLinkedPosition(0.0f, 0.0f, 0.0f), m_xLinkedOrientation(Kelto_Maths::IdentityMatrix3x3), m_iDialogueHandle(-1), m_iSoundHandle(-1),
       m_bLineOfSight(true), m_bMoving(false), m_pxAttachmentManager(nullptr)
@@ -69,7 +71,8 @@ Kelto_ClientEntity_PhysicalObject::Kelto_ClientEntity_PhysicalObject(u16 usClass
 
 Kelto_ClientEntity_PhysicalObject::~Kelto_ClientEntity_PhysicalObject()
 {
-    // Waiting for the moves: Kelto_Movement_System deleted here when present.
+    delete m_pxMovementSystem;
+    m_pxMovementSystem = nullptr;
     delete m_pxAttachmentManager;
     m_pxAttachmentManager = nullptr;
     DeleteLinkAttachment();
@@ -84,6 +87,13 @@ Kelto_ClientEntity_PhysicalObject::~Kelto_ClientEntity_PhysicalObject()
     }
     if (S().xRegistry.FindEntity(GetGuid(), false) == this)
         S().xRegistry.RemoveFromList(this);
+}
+
+void Kelto_ClientEntity_PhysicalObject::SetMovementSystem(Kelto_Movement_System* pxMovementSystem)
+{
+    if (pxMovementSystem != m_pxMovementSystem)
+        delete m_pxMovementSystem;
+    m_pxMovementSystem = pxMovementSystem;
 }
 
 Kelto_PhysicalObject_AttachmentManager* Kelto_ClientEntity_PhysicalObject::GetAttachmentManager()
@@ -130,7 +140,13 @@ const Kelto_Vector_3& Kelto_ClientEntity_PhysicalObject::GetPosition()
         m_pxSkin->GetAnimationWorldTransform(m_xLinkedPosition, m_xLinkedOrientation);
         return m_xLinkedPosition;
     }
-    // Waiting for the moves: Kelto_Movement_System::GetCurrentMove supplies the position in position mode 2.
+    const Kelto_Move* pxMove = HasMovementSystem() ? m_pxMovementSystem->GetCurrentMove() : nullptr;
+    if (pxMove && pxMove->GetPositionControl() == 2)
+    {
+        const Kelto_AVector3& xPosition = m_pxMovementSystem->GetPosition();
+        m_xLinkedPosition = Kelto_Vector_3(xPosition.x, xPosition.y, xPosition.z);
+        return m_xLinkedPosition;
+    }
     return Kelto_Entity_Renderable::GetPosition();
 }
 
@@ -141,8 +157,25 @@ const Kelto_Matrix_3x3& Kelto_ClientEntity_PhysicalObject::GetOrientation()
         m_pxSkin->GetAnimationWorldTransform(m_xLinkedPosition, m_xLinkedOrientation);
         return m_xLinkedOrientation;
     }
-    // Waiting for the moves: Kelto_Movement_System::GetCurrentMove supplies the orientation in mode 1.
+    const Kelto_Move* pxMove = HasMovementSystem() ? m_pxMovementSystem->GetCurrentMove() : nullptr;
+    if (pxMove && pxMove->GetOrientationControl() == 1)
+    {
+        m_pxMovementSystem->GetOrientation().ToMatrix(m_xLinkedOrientation);
+        return m_xLinkedOrientation;
+    }
     return Kelto_Entity_Renderable::GetOrientation();
+}
+
+void Kelto_ClientEntity_PhysicalObject::GetVelocity(Kelto_Vector_3& rxVelocity)
+{
+    const Kelto_Move* pxMove = HasMovementSystem() ? m_pxMovementSystem->GetCurrentMove() : nullptr;
+    if (pxMove && pxMove->GetPositionControl() == 2)
+    {
+        const Kelto_AVector3& xVelocity = m_pxMovementSystem->GetVelocity();
+        rxVelocity = Kelto_Vector_3(xVelocity.x, xVelocity.y, xVelocity.z);
+        return;
+    }
+    Kelto_Entity_Renderable::GetVelocity(rxVelocity);
 }
 
 void Kelto_ClientEntity_PhysicalObject::OnHiddenChanged()
@@ -233,7 +266,8 @@ bool Kelto_ClientEntity_PhysicalObject::HandleMessage(Kelto_Message* pxMessage)
 {
     if (!pxMessage)
         return false;
-    // Waiting for the moves: Kelto_Movement_System::HandleMessage is offered the message first.
+    if (m_pxMovementSystem && m_pxMovementSystem->HandleMessage(pxMessage))
+        return true;
     if (m_pxAttachmentManager && m_pxAttachmentManager->HandleMessage(pxMessage))
         return true;
     const u8* pucData = static_cast<const u8*>(pxMessage->GetConstData());
@@ -717,7 +751,9 @@ void Kelto_ClientEntity_PhysicalObject::CompleteUnlink(f32 fTime)
 
 void Kelto_ClientEntity_PhysicalObject::PreDestructionShutdown()
 {
-    // Waiting for the moves: Kelto_Movement_System::StopCurrentMove.
+    // The object is going: its move ends without notifications.
+    if (m_pxMovementSystem)
+        m_pxMovementSystem->StopCurrentMove(true, true);
     if (IsLinked() && FindByGUIDIncludingMarked(m_uParentGuid))
         UnlinkFromParent(1e30f);
     DeleteLinkAttachment();
@@ -873,7 +909,8 @@ void Kelto_ClientEntity_PhysicalObject::UpdateSoundPosition()
 
 void Kelto_ClientEntity_PhysicalObject::Update()
 {
-    // Waiting for the moves: Kelto_Movement_System::Update.
+    if (m_pxMovementSystem)
+        m_pxMovementSystem->Update();
     if (m_pxAttachmentManager)
         m_pxAttachmentManager->Update();
     // Waiting for the anim-sequence handler: Kelto_ClientEntity_PhysicalObject::UpdateAnimSequence.

@@ -20,6 +20,8 @@ class Kelto_PhysicalObject_Skin;
 class Kelto_LOS_InputData;
 class Kelto_LOS_Result;
 class Kelto_PhysicalObject_AttachmentManager;
+class Kelto_MoveAnimation;
+class Kelto_Movement_System;
 
 // The attachment that carries a linked object's animation on its parent's
 // animation; the linked object owns it.
@@ -65,6 +67,8 @@ public:
     {
         return false;
     }
+    // The animation as the object's moves play it; null: the moves play no animation.
+    virtual Kelto_MoveAnimation* GetMoveAnimation() { return nullptr; }
 };
 
 // The particle-effect, sound-event and dialogue systems as client physical
@@ -166,6 +170,7 @@ public:
     virtual void UpdateRenderTransform();
     // Hides the object on every machine: this copy now, the others by message.
     virtual void SetHiddenForCutscene(bool bHidden);
+    void GetVelocity(Kelto_Vector_3& rxVelocity) override;
 
     // Links to a parent; each answers true for a stale request (time below the link time).
     virtual bool LinkToParentSticky(u32 uParentGuid, u32 uMarkerHash, u32 uParameter, const Kelto_Vector_3& xOffset,
@@ -190,11 +195,14 @@ public:
     virtual f32 GetHealth() { return m_fHealth; }
     virtual void OnDeath() {}
     virtual void OnHealthChanged(f32) {}
-    virtual bool HasMovementSystem() { return false; }
     // The attachment manager, made on the first call.
     virtual Kelto_PhysicalObject_AttachmentManager* GetAttachmentManager();
     // Never makes one.
     Kelto_PhysicalObject_AttachmentManager* FindAttachmentManager() const { return m_pxAttachmentManager; }
+    virtual bool HasMovementSystem() { return m_pxMovementSystem != nullptr; }
+    Kelto_Movement_System* GetMovementSystem() const { return m_pxMovementSystem; }
+    // The object owns the system it is given (derived classes make theirs) and deletes a former one.
+    void SetMovementSystem(Kelto_Movement_System* pxMovementSystem);
 
     void SetSkin(Kelto_PhysicalObject_Skin* pxSkin) { m_pxSkin = pxSkin; }
     Kelto_PhysicalObject_Skin* GetSkin() const { return m_pxSkin; }
@@ -241,6 +249,7 @@ protected:
     bool CanPlayPFX(u32 uTemplateHash);
 
 private:
+    Kelto_Movement_System* m_pxMovementSystem;
     Kelto_PhysicalObject_Skin* m_pxSkin;
     f32 m_fHealth;
     f32 m_fHealthTime;

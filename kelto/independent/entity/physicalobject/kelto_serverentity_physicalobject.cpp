@@ -1,5 +1,7 @@
 #include "kelto/independent/entity/physicalobject/kelto_serverentity_physicalobject.h"
 
+#include "kelto/independent/entity/physicalobject/moves/kelto_movement_system.h"
+
 #include <cmath>
 #include <cstring>
 
@@ -14,6 +16,7 @@
 #include "kelto/independent/entity/kelto_entity_system.h"
 #include "kelto/independent/entity/physicalobject/kelto_applyforcedata.h"
 #include "kelto/independent/entity/physicalobject/kelto_cliententity_physicalobject.h"
+#include "kelto/independent/entity/physicalobject/moves/kelto_movement_system.h"
 #include "kelto/independent/network/kelto_message.h"
 #include "kelto/independent/network/kelto_netmsg.h"
 #include "kelto/independent/network/kelto_network.h"
@@ -1335,10 +1338,11 @@ bool Kelto_ServerEntity_PhysicalObject::GetProperty(u32 uPropertyID, Kelto_Any_T
         rxOut = GetMaxHealth();
         return true;
     case PROPERTY_IS_PLAYING_A_MOVE:
-        // Waiting for the moves: Kelto_Movement_System::GetCurrentMove of the client object's
-        // movement system; no client object plays a move yet.
-        rxOut = false;
+    {
+        const Kelto_ClientEntity_PhysicalObject* pxClient = Kelto_ClientEntity_PhysicalObject::FindByGUID(GetGuid());
+        rxOut = pxClient && pxClient->GetMovementSystem() && pxClient->GetMovementSystem()->GetCurrentMove();
         return true;
+    }
     case PROPERTY_HEALTH_PERCENT:
     {
         f32 fPercent = 0.0f;

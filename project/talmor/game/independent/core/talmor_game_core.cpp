@@ -15,6 +15,7 @@
 #include "kelto/independent/debugging/kelto_debugtext.h"
 #include "kelto/independent/debugging/kelto_logfile.h"
 #include "kelto/independent/entity/kelto_entity_system.h"
+#include "kelto/independent/entity/physicalobject/moves/kelto_movement_system.h"
 #include "kelto/independent/fileaccess/kelto_asyncloader.h"
 #include "kelto/independent/interface/kelto_commandconsole.h"
 #include "kelto/independent/loadandsave/kelto_loadandsave.h"
@@ -27,6 +28,7 @@
 #include "project/talmor/game/independent/core/talmor_playerstats.h"
 #include "project/talmor/game/independent/core/talmor_settings.h"
 #include "project/talmor/game/independent/dlc/dlc_assets/talmor_levellist.h"
+#include "project/talmor/game/independent/entity/physicalobject/talmor_movement_system.h"
 #include "project/talmor/game/independent/entity/playerinfo/talmor_playerinfo.h"
 #include "project/talmor/game/independent/entity/playerinfo/talmor_playerinfo_stats.h"
 #include "project/talmor/game/independent/multiplayer/talmor_multiplayer_game.h"
@@ -566,9 +568,10 @@ void Talmor_Game_Core::BeginPlayerInitialisation()
     // Talmor_InventoryWeapon_RangedWeapon::ClearEffects(), Talmor_GenericProjectile::ClearData()
     // and Talmor_MeshRenderEffects::Create().
     Kelto_Entity_System::PostLoadInitialiseAll();
-    // Waiting for the AI framework, teleporters, movement system and actor tuning:
-    // Vesk_System::PostLoadInitialise(), Kelto_Teleport_System::SetDestination(),
-    // Kelto_Movement_System::SetDeferredMoves() and Talmor_Actor_MoveTests::ReadTuning().
+    // Waiting for the AI framework and teleporters: Vesk_System::PostLoadInitialise() and
+    // Kelto_Teleport_System::SetDestination().
+    Kelto_Movement_System::SetDeferUpdates(true);
+    // Waiting for the actor tuning: Talmor_Actor_MoveTests::ReadTuning().
     if (Talmor_Settings::IsMultiplayer())
         Talmor_Multiplayer_Game::Initialise();
     else
@@ -637,6 +640,8 @@ void Talmor_Game_Core::Shutdown()
     s.pxLocalPlayer = nullptr;
     // Waiting for the cheats: their deletion, Talmor_Cheat_System::Shutdown().
     Talmor_Core::ResetForLevel();
+    // The level's actors and their moves are gone: what the moves shared goes with them.
+    Talmor_Moves_FreeSharedData();
     // The statistics records go after the level reset: the player infos it destroys still
     // read their records on the way out.
     Talmor_PlayerInfo_Stats::DestroyAll();

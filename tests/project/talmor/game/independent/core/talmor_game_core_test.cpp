@@ -20,6 +20,7 @@
 #include "project/talmor/game/independent/core/profile/talmor_playerprofileloadandsave.h"
 #include "project/talmor/game/independent/core/talmor_core.h"
 #include "project/talmor/game/independent/core/talmor_game.h"
+#include "kelto/independent/entity/physicalobject/moves/kelto_movement_system.h"
 #include "project/talmor/game/independent/core/talmor_game_core.h"
 #include "project/talmor/game/independent/core/talmor_playerstats.h"
 #include "project/talmor/game/independent/core/talmor_settings.h"
@@ -71,7 +72,10 @@ TEST_F(GameCoreTest, FrameStepsGoInTheirPlacesOnceAndComeOutAgain)
     const std::vector<std::string> asEngineUpdate = Names(UpdateSequence);
     const std::vector<std::string> asEngineRender = Names(RenderSequence);
 
+    Kelto_Movement_System::SetDeferUpdates(false);
     Talmor_Game_Core::BeginPlayerInitialisation();
+    EXPECT_TRUE(Kelto_Movement_System::IsDeferringUpdates()) << "movement systems update in their frame step";
+    Kelto_Movement_System::SetDeferUpdates(false);
     std::vector<std::string> asExpected = {
         "Input Update", "Update Control Maps", "Control Manager Update", "Material-Response Update",
         "LOS Begin Frame", "Network Update", "Cutscene Update", "Video To Texture Update", "Teleport Update",

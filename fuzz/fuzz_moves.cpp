@@ -1,0 +1,312 @@
+// A client physical object's movement system, holding an anim-template move and a plain move,
+// fed a run of move start and abort requests as peers could send them. Each request is
+// {choice, length, data}: the choice picks start or abort, the move hash (the template move's,
+// the plain move's, or the data's own), the payload size (8, 56 or the length byte) and
+// whether the server believes the sender; a frame of the system runs after each request. The
+// template behind the move has two entries, so the elapsed time of a request joins it anywhere.
+// A request that hangs the system fails by time-out; every message must be back in the pool.
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+#include "fuzz/fuzz_network_support.h"
+#include "fuzz/fuzz_support.h"
+#include "kelto/independent/entity/kelto_entity_system.h"
+#include "kelto/independent/entity/physicalobject/kelto_cliententity_physicalobject.h"
+#include "kelto/independent/entity/physicalobject/moves/kelto_move_animtemplateanim.h"
+#include "kelto/independent/network/kelto_message.h"
+#include "kelto/independent/network/kelto_network.h"
+
+namespace
+{
+kelto_fuzz::Clock g_xClock;
+kelto_fuzz::SilentPlatform g_xPlatform;
+const u32 uGUID = 20001;
+const u32 uPLAIN_MOVE = 0x1234;
+const u32 uANIM = 0x51;
+
+void GameHandler(Kelto_Message*) {}
+
+// An animation whose controllers play for ever and whose one hierarchy animation lasts 0.5 s.
+class Animation : public Kelto_MoveAnimation
+{
+public:
+    bool HasControllerGroup(u32) override { return false; }
+    u32 AddController(u32, s32, u32, const Kelto_MoveAnimation_Blend&, u32) override { return ++m_uNext; }
+    bool HasController(u32 u) override { return u != 0 && u <= m_uNext; }
+    bool ControllerHasHierarchyAnim(u32) override { return true; }
+    void DestroyController(u32) override {}
+    u32 GetControllerFlags(u32) override { return 0; }
+    void SetControllerFlags(u32, u32) override {}
+    bool IsControllerFinished(u32) override { return false; }
+    void SetControllerFinished(u32) override {}
+    void SetControllerDuration(u32, f32) override {}
+    void SetControllerRange(u32, f32, f32) override {}
+    void PlayController(u32) override {}
+    f32 GetControllerParametricTime(u32) override { return 0.5f; }
+    void SetControllerParametricTime(u32, f32 fTime) override
+    {
+        if (!(fTime >= 0.0f && fTime <= 1.0f))
+            __builtin_trap();
+    }
+    bool GetControllerBlendWeight(u32, f32& rfWeight) override
+    {
+        rfWeight = 1.0f;
+        return true;
+    }
+    void StartControllerTweenOut(u32, f32, f32) override {}
+    void RefreshControllerTween(u32, f32, f32) override {}
+    u32 GetBlendedFromController(u32) override { return 0; }
+    bool HasHierarchyAnim(u32) override { return true; }
+    f32 GetHierarchyAnimLength(u32) override { return 0.5f; }
+    bool HasSkin() override { return true; }
+    bool GetRootTransform(u32, f32 fTime, Kelto_AVector3* pxPosition, Kelto_Quat& rxOrientation) override
+    {
+        if (pxPosition)
+            *pxPosition = Kelto_AVector3(fTime, 0.0f, 0.0f);
+        rxOrientation.FromAxisAngle(fTime, Kelto_Vector_3(0.0f, 1.0f, 0.0f));
+        return true;
+    }
+    bool GetRootVelocity(u32, f32, f32, Kelto_AVector3& rxVelocity) override
+    {
+        rxVelocity = Kelto_AVector3(1.0f, 0.0f, 0.0f);
+        return true;
+    }
+    bool GetRootAngularVelocity(u32, f32, f32, Kelto_AVector3& rxAxis, f32& rfRate) override
+    {
+        rxAxis = Kelto_AVector3(0.0f, 1.0f, 0.0f);
+        rfRate = 1.0f;
+        return true;
+    }
+    bool GetRootBoneOrientation(u32, f32, Kelto_Quat& rxOrientation) override
+    {
+        rxOrientation = Kelto_Maths::IdentityQuat;
+        return true;
+    }
+    u32 m_uNext = 0;
+};
+
+// Two entries of 1 s and 2 s; the second loops past the end.
+class Template : public Kelto_MoveAnimTemplate
+{
+public:
+    Template()
+    {
+        m_axEntries[0].uBlendType = 1;
+        m_axEntries[0].fBlendIn = 0.2f;
+        m_axEntries[1].uBlendType = 3;
+        m_axEntries[1].fBlendOut = 0.3f;
+        m_axEntries[1].fFactorMin = 0.5f;
+    }
+    f32 GetDuration(const Kelto_MoveAnimTemplate_MetaTags&) override { return 3.0f; }
+    const Kelto_MoveAnimTemplate_Entry* GetEntryAt(f32 fSeconds, const Kelto_MoveAnimTemplate_MetaTags&,
+                                                   f32& rfOffset) override
+    {
+        if (fSeconds < 1.0f)
+        {
+            rfOffset = fSeconds;
+            return &m_axEntries[0];
+        }
+        rfOffset = fSeconds - 1.0f;
+        return &m_axEntries[1];
+    }
+    u32 ChooseAnimation(const Kelto_MoveAnimTemplate_Entry&, const Kelto_MoveAnimTemplate_MetaTags&, u32) override
+    {
+        return uANIM;
+    }
+    bool GetRootTransform(f32 fSeconds, const Kelto_MoveAnimTemplate_MetaTags&, Kelto_AVector3* pxPosition,
+                          Kelto_Quat& rxOrientation) override
+    {
+        if (pxPosition)
+            *pxPosition = Kelto_AVector3(0.0f, 0.0f, fSeconds);
+        rxOrientation.FromAxisAngle(0.5f * fSeconds, Kelto_Vector_3(0.0f, 1.0f, 0.0f));
+        return true;
+    }
+    bool GetRootVelocity(f32, const Kelto_MoveAnimTemplate_MetaTags&, Kelto_AVector3& rxVelocity) override
+    {
+        rxVelocity = Kelto_AVector3(0.0f, 0.0f, 1.0f);
+        return true;
+    }
+    bool GetRootAngularVelocity(f32, const Kelto_MoveAnimTemplate_MetaTags&, Kelto_AVector3& rxAxis,
+                                f32& rfRate) override
+    {
+        rxAxis = Kelto_AVector3(0.0f, 1.0f, 0.0f);
+        rfRate = 0.5f;
+        return true;
+    }
+    Kelto_MoveAnimTemplate_Entry m_axEntries[2];
+};
+
+class GameScene : public Kelto_MoveGameScene
+{
+public:
+    Kelto_MoveAnimTemplate* FindTemplate(u32 uID) override { return uID == 7 ? &m_xTemplate : nullptr; }
+    void GetMetaTags(Kelto_ClientEntity_PhysicalObject&, Kelto_MoveAnimTemplate_MetaTags&) override {}
+    bool HasSequenceHandler(Kelto_ClientEntity_PhysicalObject&) override { return true; }
+    bool IsSequenceHandlerFree(Kelto_ClientEntity_PhysicalObject&) override { return true; }
+    u32 GetSequenceGroup(Kelto_ClientEntity_PhysicalObject&, Kelto_MoveAnimation&) override { return 0; }
+    void OnTemplateMoveEnded(Kelto_ClientEntity_PhysicalObject&, f32) override {}
+    void StartFaceAnimation(u32, u32) override {}
+    Template m_xTemplate;
+};
+
+class Skin : public Kelto_PhysicalObject_Skin
+{
+public:
+    bool HasAnimation() const override { return true; }
+    u32 GetAnimID() const override { return 0; }
+    f32 GetAnimEndTime() const override { return 0.0f; }
+    void SetAnimEndTime(f32) override {}
+    void SetSkin(u32, u32) override {}
+    void SetAnimation(u32, s32, f32) override {}
+    void Play(u32, s32, f32, f32, f32) override {}
+    void PlaySimple(u32, s32, f32) override {}
+    void SetOwnerGuid(u32) override {}
+    void SetTransform(const Kelto_Vector_3&, const Kelto_Matrix_3x3&) override {}
+    u32 GetFlags() const override { return 0; }
+    void SetFlags(u32) override {}
+    void SetTextureAnimSequence(u32) override {}
+    void SetTextureAnimSpeed(f32) override {}
+    Kelto_PhysicalObject_LinkAttachment* CreateLinkAttachment(bool, u16, const Kelto_Vector_3&) override
+    {
+        return nullptr;
+    }
+    bool AttachBoneRelative(Kelto_PhysicalObject_Skin&, const Kelto_Vector_3&, const Kelto_Quat&, u32) override
+    {
+        return false;
+    }
+    bool RemoveAttachedAnimation(Kelto_PhysicalObject_Skin&) override { return false; }
+    void GetAnimationWorldTransform(Kelto_Vector_3& rxPosition, Kelto_Matrix_3x3& rxOrientation) override
+    {
+        rxPosition = Kelto_Vector_3(0.0f, 0.0f, 0.0f);
+        rxOrientation = Kelto_Maths::IdentityMatrix3x3;
+    }
+    Kelto_MoveAnimation* GetMoveAnimation() override { return &m_xAnimation; }
+    Animation m_xAnimation;
+};
+
+class System : public Kelto_Movement_System
+{
+public:
+    explicit System(Kelto_ClientEntity_PhysicalObject* pxOwner) : Kelto_Movement_System(pxOwner) {}
+    bool AcceptMoveNotificationFrom(u32) override { return m_bAccept; }
+    bool m_bAccept = false;
+};
+
+class Owner : public Kelto_ClientEntity_PhysicalObject
+{
+public:
+    Owner()
+        : Kelto_Entity(KeltoEntityClass_PhysicalObject, uGUID),
+          Kelto_ClientEntity_PhysicalObject(KeltoEntityClass_PhysicalObject)
+    {
+        SetInterpolator(nullptr);
+        SetSkin(&m_xSkin);
+        m_pxSystem = new System(this);
+        SetMovementSystem(m_pxSystem);
+        new Kelto_Move_AnimTemplateAnim<Kelto_Move>(m_pxSystem);
+        Kelto_Move* pxPlain = new Kelto_Move(m_pxSystem, uPLAIN_MOVE);
+        pxPlain->SetLooping(true);
+    }
+    Skin m_xSkin;
+    System* m_pxSystem;
+};
+
+GameScene g_xGameScene;
+
+void PutU32(std::vector<u8>& rauc, size_t uAt, u32 u)
+{
+    for (int i = 0; i < 4; ++i)
+        rauc[uAt + i] = static_cast<u8>(u >> (8 * i));
+}
+
+void PutF32(std::vector<u8>& rauc, size_t uAt, f32 f)
+{
+    u32 u;
+    std::memcpy(&u, &f, 4);
+    PutU32(rauc, uAt, u);
+}
+
+void WriteSeeds()
+{
+    // A template start interpolating from 2.5 s in, then an abort, then a plain start.
+    std::vector<u8> auc = {0x10 | 0x0, 56};
+    std::vector<u8> aucPayload(56, 0);
+    PutU32(aucPayload, 12, 7);
+    PutF32(aucPayload, 20, 2.5f);
+    PutF32(aucPayload, 24, 3.0f);
+    PutF32(aucPayload, 48, 1.0f);
+    aucPayload[53] = 1;
+    auc.insert(auc.end(), aucPayload.begin(), aucPayload.end());
+    auc.insert(auc.end(), {0x1, 8, 0, 0, 0, 0, 0, 0, 0, 0});
+    auc.insert(auc.end(), {0x2, 8, 0, 0, 0, 0, 1, 0, 0, 0});
+    kelto_fuzz::WriteSeed("template_abort_plain", auc);
+}
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    kelto_fuzz::StartEntityServices(g_xClock, &g_xPlatform);
+    Kelto_Network_InitParams xParams;
+    xParams.bExternalNetwork = false;
+    xParams.bServer = true;
+    xParams.pfnProjectServerMessageHandler = &GameHandler;
+    xParams.pfnProjectClientMessageHandler = &GameHandler;
+    xParams.uMaxNumberOfPlayers = 16;
+    xParams.uMaxNumberOfMachines = 4;
+    Kelto_Network::Initialise(xParams);
+    Kelto_MoveData_Animation::SetGameScene(&g_xGameScene);
+    Kelto_Movement_System::SetDeferUpdates(false);
+    if (kelto_fuzz::WantSeeds())
+        WriteSeeds();
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pucData, size_t uSize)
+{
+    if (uSize < 2 || uSize > kelto_fuzz::MAX_INPUT_BYTES)
+        return 0;
+    const u32 uMessagesBefore = Kelto_Network::GetNumMessagesAllocated();
+    Owner* pxOwner = new Owner();
+    size_t u = 0;
+    for (u32 uCount = 0; uCount < 64 && u + 2 <= uSize; ++uCount)
+    {
+        const u8 ucChoice = pucData[u];
+        const u32 uLengthByte = pucData[u + 1];
+        u += 2;
+        const u32 uSizes[] = {Kelto_Message_MoveStart::uSIZE, Kelto_Message_MoveStart_AnimTemplate::uSIZE,
+                              uLengthByte, uLengthByte};
+        const u32 uLength = uSizes[(ucChoice >> 4) & 3];
+        std::vector<u8> aucPayload(uLength, 0);
+        const size_t uTaken = uLength < uSize - u ? uLength : uSize - u;
+        if (uTaken)
+            std::memcpy(aucPayload.data(), pucData + u, uTaken);
+        u += uTaken;
+        const u32 uHashChoice = (ucChoice >> 1) & 3;
+        if (uLength >= 4 && uHashChoice < 2)
+            PutU32(aucPayload, 0, uHashChoice == 0 ? Kelto_Move_AnimTemplateAnim<Kelto_Move>::GetClassHash()
+                                                   : uPLAIN_MOVE);
+        pxOwner->m_pxSystem->m_bAccept = (ucChoice & 0x40) != 0;
+        Kelto_Message* pxMessage =
+            Kelto_Network::AllocateMessage((ucChoice & 1) ? KELTO_MSG_MOVE_ABORT : KELTO_MSG_MOVE_START, uLength, 0);
+        if (!pxMessage)
+            break;
+        if (uLength)
+            std::memcpy(pxMessage->GetData(), aucPayload.data(), uLength);
+        pxMessage->SetFromGuid((ucChoice & 0x80) ? uGUID : uGUID + 1);
+        pxMessage->SetToGuid(uGUID);
+        pxOwner->HandleMessage(pxMessage);
+        Kelto_Network::FreeMessage(pxMessage);
+        g_xClock.m_iNow += 125000000;
+        Platform_Update();
+        pxOwner->Update();
+    }
+    pxOwner->PreDestructionShutdown();
+    delete pxOwner;
+    Kelto_Entity_System::DestroyAllEntities();
+    Kelto_Network::FlushMessageBuffers();
+    if (Kelto_Network::GetNumMessagesAllocated() != uMessagesBefore)
+        __builtin_trap();
+    return 0;
+}

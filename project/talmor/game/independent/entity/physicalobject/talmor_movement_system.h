@@ -1,0 +1,61 @@
+#ifndef TALMOR_MOVEMENT_SYSTEM_H
+#define TALMOR_MOVEMENT_SYSTEM_H
+
+// The actors' movement system: it believes the move reports of the actors that
+// players control (never those of this server's own AI actors, which it runs
+// itself), treats the local player's objects as controlled here, reports chain
+// ends on the server, and gives the actor's code its current move as a game
+// move.
+
+#include "kelto/independent/entity/physicalobject/moves/kelto_movement_system.h"
+
+class Talmor_ClientEntity_Actor;
+class Talmor_MoveData;
+
+// What the actors' movement system reaches of the game's moves.
+// Waiting for the actor moves: Talmor_Move::GetMoveDesiredVelocity(), which, with the move-data,
+// flag-word and animation-flags operations of Talmor_Move, this interface stands for.
+class Talmor_Move_GameOperations
+{
+public:
+    virtual ~Talmor_Move_GameOperations() {}
+    virtual bool GetMoveDesiredVelocity(Kelto_Vector_3& rxDirection, u32& ruValue) = 0;
+    virtual Talmor_MoveData* GetMoveData() = 0;
+    virtual void PassAnimationFlags(u32 uFlags) = 0;
+    // The game move's own flag word (not the engine move's).
+    virtual u32 GetGameFlags() const = 0;
+    virtual void SetGameFlags(u32 uFlags) = 0;
+};
+
+class Talmor_Movement_System : public Kelto_Movement_System
+{
+public:
+    static const u32 uGAME_MOVE_FLAG_BIT3 = 0x8;
+    static const u32 uGAME_MOVE_FLAG_BIT7 = 0x80;
+
+    // Chain ends are reported exactly when this machine runs with the game's server setting.
+    Talmor_Movement_System(Kelto_ClientEntity_PhysicalObject* pxOwner, Talmor_ClientEntity_Actor* pxActor);
+    ~Talmor_Movement_System() override;
+
+    bool AcceptMoveNotificationFrom(u32 uSenderGuid) override;
+    bool IsLocallyControlled(u32 uGuid) override;
+
+    Talmor_ClientEntity_Actor* GetActor() const { return m_pxActor; }
+
+    // The current move as a game move; each answers false or null, or does nothing, without one.
+    bool GetMoveDesiredVelocity(Kelto_Vector_3& rxDirection, u32& ruValue);
+    Talmor_MoveData* GetCurrentMoveData();
+    bool IsCurrentMoveFlagBit7Set();
+    void PassAnimationFlagsToCurrentMove(u32 uFlags);
+    void SetCurrentMoveFlagBit3();
+
+private:
+    Talmor_Move_GameOperations* GetCurrentGameMove() const;
+
+    Talmor_ClientEntity_Actor* m_pxActor;
+};
+
+// Frees what the game's moves share between actors; the game core calls it when a level shuts down.
+void Talmor_Moves_FreeSharedData();
+
+#endif
