@@ -142,7 +142,8 @@ class TestBrain : public Vesk_Brain
 public:
     explicit TestBrain(Vesk_BrainOwner* pxOwner) : Vesk_Brain(pxOwner) {}
     ~TestBrain() override { Shutdown(); }
-    static bool IsTestType(u32 uType) { return uType >= 5000 && uType < 5100; }
+    // The game-scene actor type stands in for its later class too.
+    static bool IsTestType(u32 uType) { return (uType >= 5000 && uType < 5100) || uType == VESK_BEHAVIOUR_TYPE_GS2_ACTOR; }
     u32 GetBehaviourSize(u32 uType) override
     {
         if (Sizes().count(uType))

@@ -259,6 +259,40 @@ TEST_F(BrainTest, PausingUnregistersTheScheduledUpdateAndShortPayloadsCountAsNon
     EXPECT_EQ(m_pxBrain->GetTopBehaviour(), nullptr);
 }
 
+TEST_F(BrainTest, GameSceneMessagesNeedAnActorBehaviourAndAShortUseNodePayloadCountsAsNone)
+{
+    // Inactive: nothing is pushed.
+    Post(*m_pxBrain, KELTO_MSG_VESK_GS2_USE_NODE, {1, 0, 0, 0, 0, 1});
+    EXPECT_TRUE(Stack().empty());
+    Activate();
+    // Without an actor behaviour the game-scene messages go nowhere.
+    Kelto_Message* pxMessage = NewMessage(KELTO_MSG_VESK_GS2_LEAVE_NODE);
+    EXPECT_TRUE(m_pxBrain->HandleMessage(pxMessage));
+    EXPECT_TRUE(Log().empty());
+
+    // The first use-node request pushes an actor behaviour and reaches it.
+    Post(*m_pxBrain, KELTO_MSG_VESK_GS2_USE_NODE, {1, 0, 0, 0, 0});
+    EXPECT_EQ(Stack(), (std::vector<u32>{VESK_BEHAVIOUR_TYPE_GS2_ACTOR}));
+    EXPECT_TRUE(Logged("6:Msg105"));
+    // The actor behaviour's own constructor registers it; the test class does it here.
+    m_pxBrain->RegisterGS2Actor();
+    Log().clear();
+    EXPECT_TRUE(m_pxBrain->HandleMessage(pxMessage));
+    EXPECT_TRUE(Logged("6:Msg100"));
+    Kelto_Network::FreeMessage(pxMessage);
+
+    // A request cut before its new-actor byte asks for no new actor; a whole one with the byte set does.
+    Post(*m_pxBrain, KELTO_MSG_VESK_GS2_USE_NODE, {1, 0, 0, 0, 0});
+    EXPECT_EQ(Stack().size(), 1u);
+    Post(*m_pxBrain, KELTO_MSG_VESK_GS2_USE_NODE, {1, 0, 0, 0, 0, 1});
+    EXPECT_EQ(Stack().size(), 2u);
+    // A pulse with an actor behaviour present pushes nothing.
+    Post(*m_pxBrain, KELTO_MSG_VESK_GS2_ATTRACTOR_PULSE);
+    EXPECT_EQ(Stack().size(), 2u);
+    m_pxBrain->UnregisterGS2Actor();
+    m_pxBrain->RemoveAllBehaviours();
+}
+
 TEST_F(BrainTest, ScheduledUpdatesRunEveryTenthOfASecondOrAtOnceWhenANotifyingNodeFinishes)
 {
     Activate();
