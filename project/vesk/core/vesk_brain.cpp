@@ -974,10 +974,13 @@ void Vesk_Brain::DestroyBehaviour(Vesk_Behaviour*& rpxBehaviour)
         pxPool = s_pxLargePool;
         puCount = &s_uNumLarge;
     }
+    // The pool element starts with the most-derived object, which need not
+    // start with its behaviour part.
+    void* pMemory = dynamic_cast<void*>(rpxBehaviour);
     rpxBehaviour->~Vesk_Behaviour();
     if (pxPool)
     {
-        pxPool->Deallocate(rpxBehaviour);
+        pxPool->Deallocate(pMemory);
         --*puCount;
     }
     rpxBehaviour = nullptr;

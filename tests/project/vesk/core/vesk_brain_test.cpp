@@ -461,6 +461,27 @@ TEST_F(BrainTest, ShutdownListsLeakedBehavioursLargestFirst)
     Vesk_Brain::InitialiseStatic();
 }
 
+TEST_F(BrainTest, SizeAndAllocationListingsNameTheLiveBrainsTypes)
+{
+    Sizes()[T_C] = 200;
+    Vesk_Behaviour* pxMedium = m_pxBrain->CreateBehaviour(T_C);
+    Kelto_TestAssertCapture xReports;
+    Vesk_Brain::PrintBehaviourSizes();
+    Vesk_Brain::PrintAllocations();
+    const std::string sOutput = xReports.DebugOutput();
+    EXPECT_NE(sOutput.find("Vesk Behaviour Sizes (core and any currently existing brains) (type, name, size):"),
+              std::string::npos);
+    // Larger first: the medium-sized test type comes before the others.
+    const size_t uMedium = sOutput.find("5003, Test5003, 200\n");
+    const size_t uSmall = sOutput.find("5001, Test5001, ");
+    ASSERT_NE(uMedium, std::string::npos);
+    ASSERT_NE(uSmall, std::string::npos);
+    EXPECT_LT(uMedium, uSmall);
+    EXPECT_NE(sOutput.find("Medium behaviours: 1 (=256 bytes)"), std::string::npos);
+    EXPECT_NE(sOutput.find("5003, Test5003, 200, 1"), std::string::npos);
+    m_pxBrain->DestroyBehaviour(pxMedium);
+}
+
 // ---------------------------------------------------------------------------
 // Framework classes through the class table
 
