@@ -227,6 +227,25 @@ u32 Kelto_MemPool::GetNumBlocks() const
     return m_uNumBlocks;
 }
 
+void Kelto_MemPool::ForEachAllocated(void (*pfnVisit)(void* pElement, void* pContext), void* pContext)
+{
+    Kelto_MutexLock xLock(m_xMutex);
+    bool* pbFree = m_uElementsPerBlock ? new (m_szFile, m_iLine, 0u) bool[m_uElementsPerBlock] : nullptr;
+    if (!pbFree)
+        return;
+    for (Kelto_MemPoolBlock* pxBlock = m_pxHeadOfPoolList; pxBlock; pxBlock = pxBlock->m_pxNext)
+    {
+        for (u32 i = 0; i < m_uElementsPerBlock; ++i)
+            pbFree[i] = false;
+        for (u_char* pucFree = pxBlock->m_pucFreeListHead; pucFree; pucFree = ReadLink(pucFree))
+            pbFree[static_cast<size_t>(pucFree - pxBlock->m_pucStorage) / m_uElementSize] = true;
+        for (u32 i = 0; i < m_uElementsPerBlock; ++i)
+            if (!pbFree[i])
+                pfnVisit(pxBlock->m_pucStorage + static_cast<size_t>(i) * m_uElementSize, pContext);
+    }
+    delete[] pbFree;
+}
+
 void* Kelto_MemPool::Allocate()
 {
     Kelto_MutexLock xLock(m_xMutex);

@@ -8,7 +8,11 @@
 #include "kelto/independent/entity/physicalobject/kelto_cliententity_physicalobject.h"
 #include "kelto/independent/entity/physicalobject/kelto_serverentity_physicalobject.h"
 #include "kelto/independent/physics/kelto_physics_movementquery.h"
+#include "kelto/independent/network/kelto_message.h"
+#include "kelto/independent/network/kelto_network.h"
 #include "kelto/independent/physics/kelto_physics_object.h"
+#include "kelto/independent/core/kelto_anytype.h"
+#include "project/vesk/core/vesk_brain.h"
 
 namespace
 {
@@ -205,4 +209,100 @@ Kelto_ClientEntity_PhysicalObject* Kelto_PhysicalObject_BrainOwner::RefreshClien
 {
     m_pxClientObject = Kelto_ClientEntity_PhysicalObject::FindByGUID(m_pxPhysicalObject->GetGuid());
     return m_pxClientObject;
+}
+
+void Kelto_PhysicalObject_BrainOwner::GetAnimSequenceContext(Kelto_AnimSequenceContext& rxContext)
+{
+    // Waiting for the anim-sequence handler: Kelto_ClientEntity_PhysicalObject::GetAnimSequenceContext on the
+    // refreshed client copy fills the context; without a client copy nothing is filled.
+    (void)rxContext;
+    RefreshClientObject();
+}
+
+// The client copy's animation answers the root-motion slots; without one
+// there is no root motion.
+bool Kelto_PhysicalObject_BrainOwner::GetRootMotion(Kelto_Vector_3&)
+{
+    // Waiting for the animation: Kelto_Animation::GetRootMotion of the client copy's animation.
+    return false;
+}
+
+bool Kelto_PhysicalObject_BrainOwner::GetRootMotionValue(Kelto_Vector_3&, f32&)
+{
+    // Waiting for the animation: Kelto_Animation::GetControllerData of the client copy's animation, then the
+    // current pose's vector and value when pose flag bit 28 is set.
+    return false;
+}
+
+bool Kelto_PhysicalObject_BrainOwner::GetRootDeltaTransform(Kelto_Vector_3&, Kelto_Quat&)
+{
+    // Waiting for the animation: Kelto_Animation::GetRootDeltaTransform of the client copy's animation.
+    return false;
+}
+
+// ---------------------------------------------------------------------------
+// The object's view of its framework brain
+
+Kelto_PhysicalObject_VeskBrain::~Kelto_PhysicalObject_VeskBrain() { delete m_pxBrain; }
+
+void Kelto_PhysicalObject_VeskBrain::Initialise() { m_pxBrain->Initialise(); }
+void Kelto_PhysicalObject_VeskBrain::Shutdown() { m_pxBrain->Shutdown(); }
+void Kelto_PhysicalObject_VeskBrain::PostLoadInitialise() { m_pxBrain->Refresh(); }
+void Kelto_PhysicalObject_VeskBrain::ApplyBlueprint(Kelto_Blueprint* pxBlueprint) { m_pxBrain->ApplyBlueprint(pxBlueprint); }
+
+bool Kelto_PhysicalObject_VeskBrain::GetProperty(u32 uPropertyID, Kelto_Any_Type& rxOut, const Kelto_Any_Type& xArgument)
+{
+    return m_pxBrain->GetProperty(uPropertyID, rxOut, xArgument);
+}
+
+bool Kelto_PhysicalObject_VeskBrain::SetProperty(u32 uPropertyID, const Kelto_Any_Type& xValue)
+{
+    return m_pxBrain->SetProperty(uPropertyID, xValue, Kelto_Any_Type());
+}
+
+void Kelto_PhysicalObject_VeskBrain::EnumerateProperties(Kelto_PropertySink& rxSink) { m_pxBrain->EnumerateProperties(rxSink); }
+void Kelto_PhysicalObject_VeskBrain::PostMessage(Kelto_Message* pxMessage) { m_pxBrain->PostMessage(pxMessage); }
+bool Kelto_PhysicalObject_VeskBrain::IsActive() const { return m_pxBrain->IsActive(); }
+void Kelto_PhysicalObject_VeskBrain::RenderDebugInfo() { m_pxBrain->RenderDebug(); }
+
+void Kelto_PhysicalObject_VeskBrain::SendActivation(bool bActive)
+{
+    Kelto_Message* pxMessage =
+        Kelto_Network::AllocateMessage(bActive ? KELTO_MSG_ACTIVATE : KELTO_MSG_DEACTIVATE, 0, 0, nullptr);
+    if (!pxMessage)
+        return;
+    const u32 uGuid = m_pxBrain->GetOwnerGUID();
+    pxMessage->SetFromGuid(uGuid);
+    pxMessage->SetToGuid(uGuid);
+    m_pxBrain->PostMessage(pxMessage);
+    Kelto_Network::FreeMessage(pxMessage);
+}
+
+void Kelto_PhysicalObject_VeskBrain::SetPaused(bool bPaused)
+{
+    u8 aucData[8] = {0, 0, 0, 0, static_cast<u8>(bPaused ? 1 : 0), 0, 0, 0};
+    Kelto_Message* pxMessage = Kelto_Network::AllocateMessage(KELTO_MSG_VESK_SET_PAUSED, sizeof(aucData), 0, aucData);
+    if (!pxMessage)
+        return;
+    const u32 uGuid = m_pxBrain->GetOwnerGUID();
+    pxMessage->SetFromGuid(uGuid);
+    pxMessage->SetToGuid(uGuid);
+    m_pxBrain->PostMessage(pxMessage);
+    Kelto_Network::FreeMessage(pxMessage);
+}
+
+bool Kelto_PhysicalObject_VeskBrain::CanReadSavedState() const
+{
+    // Waiting for the brain save and load: Vesk_Brain::ReadFromChunkStream reads the block; until then it cannot.
+    return false;
+}
+
+void Kelto_PhysicalObject_VeskBrain::ReadFromChunkStream(Kelto_Chunk_Stream&)
+{
+    // Waiting for the brain save and load: Vesk_Brain::ReadFromChunkStream.
+}
+
+void Kelto_PhysicalObject_VeskBrain::WriteToChunkStream(Kelto_Chunk_Stream&)
+{
+    // Waiting for the brain save and load: Vesk_Brain::WriteToChunkStream.
 }

@@ -17,10 +17,12 @@
 #include "kelto/independent/entity/physicalobject/kelto_applyforcedata.h"
 #include "kelto/independent/entity/physicalobject/kelto_cliententity_physicalobject.h"
 #include "kelto/independent/entity/physicalobject/moves/kelto_movement_system.h"
+#include "kelto/independent/entity/physicalobject/kelto_physicalobject_brainowner.h"
 #include "kelto/independent/network/kelto_message.h"
 #include "kelto/independent/network/kelto_netmsg.h"
 #include "kelto/independent/network/kelto_network.h"
 #include "kelto/independent/physics/kelto_physics_object.h"
+#include "project/vesk/core/vesk_brain.h"
 
 namespace
 {
@@ -142,6 +144,7 @@ Kelto_ServerEntity_PhysicalObject::Kelto_ServerEntity_PhysicalObject(u16 usClass
       m_pxLinkBlocks(nullptr),
       m_uStateBits(0),
       m_pxBrain(nullptr),
+      m_pxBrainOwner(nullptr),
       m_pxPendingAnimSequenceMessage(nullptr)
 {
     S().xRegistry.AddToList(this, true);
@@ -160,6 +163,7 @@ Kelto_ServerEntity_PhysicalObject::~Kelto_ServerEntity_PhysicalObject()
     delete[] m_pxLinkBlocks;
     if (m_pxBrain)
         DeleteBrain(m_pxBrain);
+    delete m_pxBrainOwner;
     if (S().xRegistry.FindEntity(GetGuid(), false) == this)
         S().xRegistry.RemoveFromList(this);
 }
@@ -289,9 +293,17 @@ void Kelto_ServerEntity_PhysicalObject::ApplyBlueprint(Kelto_Blueprint* pxBluepr
 
 Kelto_PhysicalObject_Brain* Kelto_ServerEntity_PhysicalObject::CreateBrain()
 {
-    // Waiting for the AI framework: Vesk_Brain, built here with a brain-owner adapter for this object as its
-    // owner (the adapter kept in a member); derived classes that carry brains override this meanwhile.
-    return nullptr;
+    delete m_pxBrainOwner;
+    m_pxBrainOwner = KELTO_NEW Kelto_PhysicalObject_BrainOwner(this);
+    if (!m_pxBrainOwner)
+        return nullptr;
+    Vesk_Brain* pxBrain = KELTO_NEW Vesk_Brain(m_pxBrainOwner);
+    if (!pxBrain)
+        return nullptr;
+    Kelto_PhysicalObject_Brain* pxView = KELTO_NEW Kelto_PhysicalObject_VeskBrain(pxBrain);
+    if (!pxView)
+        delete pxBrain;
+    return pxView;
 }
 
 void Kelto_ServerEntity_PhysicalObject::DeleteBrain(Kelto_PhysicalObject_Brain* pxBrain) { delete pxBrain; }
@@ -308,19 +320,26 @@ void Kelto_ServerEntity_PhysicalObject::CreateAndInitialiseBrain()
     }
     m_pxBrain = CreateBrain();
     if (m_pxBrain)
+    {
         m_uStateBits |= STATE_HAS_BRAIN;
+        m_pxBrain->Initialise();
+    }
     else
+    {
         m_uStateBits &= ~STATE_HAS_BRAIN;
-    // Waiting for the AI framework: Vesk_Brain::Initialise runs on the new brain.
+    }
 }
 
 void Kelto_ServerEntity_PhysicalObject::DestroyBrain()
 {
-    // Waiting for the AI framework: Vesk_Brain::Shutdown runs before the brain is deleted.
     if (m_pxBrain)
+    {
+        m_pxBrain->Shutdown();
         DeleteBrain(m_pxBrain);
+    }
     m_pxBrain = nullptr;
-    // Waiting for the AI framework: the brain-owner adapter made with the Vesk_Brain in CreateBrain is deleted here.
+    delete m_pxBrainOwner;
+    m_pxBrainOwner = nullptr;
     m_uStateBits &= ~STATE_HAS_BRAIN;
 }
 
@@ -1564,6 +1583,14 @@ void Kelto_ServerEntity_PhysicalObject::ReadFromChunkStream(Kelto_Chunk_Stream& 
                               "Kelto_ServerEntity_PhysicalObject::ReadFromChunkStream - no brain - we will not read "
                               "all of our chunk data. Guid %u, ParentGuid %u",
                               uGuid, m_uParentGuid);
+            return;
+        }
+        if (!m_pxBrain->CanReadSavedState())
+        {
+            KELTO_ASSERTF(false,
+                          "Kelto_ServerEntity_PhysicalObject::ReadFromChunkStream - the brain cannot read its block - "
+                          "we will not read all of our chunk data. Guid %u",
+                          uGuid);
             return;
         }
         m_pxBrain->ReadFromChunkStream(xStream);

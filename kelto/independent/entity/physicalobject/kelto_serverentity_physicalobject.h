@@ -22,6 +22,7 @@ class Kelto_CollisionObject;
 class Kelto_LOS_InputData;
 class Kelto_LOS_Result;
 class Kelto_Physics_Object;
+class Kelto_PhysicalObject_BrainOwner;
 struct Kelto_ApplyForceData;
 
 // What a physical object asks of the AI brain it carries (the brain-owner
@@ -30,6 +31,11 @@ class Kelto_PhysicalObject_Brain
 {
 public:
     virtual ~Kelto_PhysicalObject_Brain() {}
+    virtual void Initialise() {}
+    virtual void Shutdown() {}
+    // False while the brain cannot read its saved block: the block carries no
+    // length, so the object's reader stops there.
+    virtual bool CanReadSavedState() const { return true; }
     virtual void PostLoadInitialise() = 0;
     virtual void ApplyBlueprint(Kelto_Blueprint* pxBlueprint) = 0;
     virtual bool GetProperty(u32 uPropertyID, Kelto_Any_Type& rxOut, const Kelto_Any_Type& xArgument) = 0;
@@ -316,6 +322,7 @@ protected:
     LinkBlock* m_pxLinkBlocks;
     u32 m_uStateBits;
     Kelto_PhysicalObject_Brain* m_pxBrain;
+    Kelto_PhysicalObject_BrainOwner* m_pxBrainOwner;
     Kelto_Message* m_pxPendingAnimSequenceMessage;
 };
 

@@ -10,6 +10,8 @@
 #include "kelto/independent/physics/kelto_physics_rigidbody.h"
 #include "kelto/independent/physics/kelto_physics_system.h"
 #include "support/kelto_test_physicsenvironment.h"
+#include "project/vesk/core/vesk_brain.h"
+#include "project/vesk/core/vesk_system.h"
 #include "tests/kelto/independent/network/kelto_network_test_support.h"
 
 using namespace kelto_network_test;
@@ -149,5 +151,59 @@ TEST_F(BrainOwnerTest, MovesAreRefusedByBodiesButNotByTheLevel)
     delete pxObject;
     Kelto_Physics_RigidBodyInstance::Destroy(pxPillar->GetHandle());
     Kelto_Physics_Environment::Reset();
+}
+
+// Keeps the adapter but loses the brain, as when the brain cannot be made.
+class BrainlessHalf : public ServerHalf
+{
+public:
+    explicit BrainlessHalf(u32 uGuid) : Kelto_Entity_Server(KeltoEntityClass_PhysicalObject, uGuid), ServerHalf(uGuid) {}
+    Kelto_PhysicalObject_Brain* CreateBrain() override
+    {
+        delete ServerHalf::CreateBrain();
+        return nullptr;
+    }
+    void ForceStateBits(u32 uBits) { m_uStateBits = uBits; }
+    Kelto_PhysicalObject_BrainOwner* GetBrainOwner() const { return m_pxBrainOwner; }
+};
+
+TEST_F(BrainOwnerTest, AnObjectsBrainIsAFrameworkBrainSeeingItThroughTheAdapter)
+{
+    ServerHalf* pxObject = new ServerHalf(GUID);
+    pxObject->CreateAndInitialiseBrain();
+    auto* pxView = dynamic_cast<Kelto_PhysicalObject_VeskBrain*>(pxObject->GetBrain());
+    ASSERT_NE(pxView, nullptr);
+    EXPECT_TRUE(pxObject->GetStateBits() & Kelto_ServerEntity_PhysicalObject::STATE_HAS_BRAIN);
+    Vesk_Brain* pxBrain = pxView->GetVeskBrain();
+    EXPECT_NE(dynamic_cast<Kelto_PhysicalObject_BrainOwner*>(pxBrain->GetOwner()), nullptr);
+    EXPECT_EQ(Vesk_System::FindBrainByOwnerGUID(GUID), pxBrain);
+
+    // Activation and pause reach the brain as its messages.
+    pxView->Activate();
+    EXPECT_TRUE(pxBrain->IsActive());
+    pxView->SetPaused(true);
+    EXPECT_TRUE(pxBrain->IsPaused());
+    pxView->SetPaused(false);
+    EXPECT_FALSE(pxBrain->IsPaused());
+
+    // Its saved block cannot be read yet, so the object's reader stops before it.
+    EXPECT_FALSE(pxView->CanReadSavedState());
+
+    pxObject->DestroyBrain();
+    EXPECT_EQ(pxObject->GetBrain(), nullptr);
+    EXPECT_FALSE(pxObject->GetStateBits() & Kelto_ServerEntity_PhysicalObject::STATE_HAS_BRAIN);
+    EXPECT_EQ(Vesk_System::FindBrainByOwnerGUID(GUID), nullptr);
+}
+
+TEST_F(BrainOwnerTest, DestroyBrainWithoutABrainDeletesTheAdapterAndClearsTheBrainBit)
+{
+    BrainlessHalf* pxObject = new BrainlessHalf(GUID);
+    pxObject->CreateAndInitialiseBrain();
+    EXPECT_EQ(pxObject->GetBrain(), nullptr);
+    EXPECT_NE(pxObject->GetBrainOwner(), nullptr);
+    pxObject->ForceStateBits(Kelto_ServerEntity_PhysicalObject::STATE_HAS_BRAIN);
+    pxObject->DestroyBrain();
+    EXPECT_EQ(pxObject->GetBrainOwner(), nullptr);
+    EXPECT_EQ(pxObject->GetStateBits() & Kelto_ServerEntity_PhysicalObject::STATE_HAS_BRAIN, 0u);
 }
 } // namespace

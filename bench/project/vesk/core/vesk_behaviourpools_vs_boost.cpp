@@ -1,0 +1,186 @@
+#include <benchmark/benchmark.h>
+
+#include <boost/pool/pool.hpp>
+
+#include <chrono>
+#include <new>
+#include <vector>
+
+#include "bench/kelto_bench_check.h"
+#include "kelto/independent/core/maths/kelto_matrix_3x3.h"
+#include "project/vesk/behaviour/vesk_behaviour.h"
+#include "project/vesk/core/vesk_brain.h"
+#include "project/vesk/core/vesk_brainowner.h"
+
+// The brain's three behaviour pools against boost::pool<> of the same element
+// sizes: the same sequence of behaviours is built and released on both sides,
+// 10,000 mixed create/destroy cycles over the three size classes per run.
+// "ratio" is the brain's time over boost's; the target is at most 1.2.
+
+namespace
+{
+const u32 uCYCLES = 10000;
+const u32 uLIVE = 200;
+
+template <u32 SIZE> class SizedBehaviour : public Vesk_Behaviour
+{
+public:
+    SizedBehaviour(u32 uType, Vesk_Brain* pxBrain) : Vesk_Behaviour(uType, pxBrain) { m_aucPad[0] = 1; }
+    ~SizedBehaviour() override {}
+    u8 m_aucPad[SIZE - sizeof(Vesk_Behaviour)];
+};
+typedef SizedBehaviour<Vesk_Brain::uSMALL_BEHAVIOUR_SIZE> SmallBehaviour;
+typedef SizedBehaviour<Vesk_Brain::uMEDIUM_BEHAVIOUR_SIZE> MediumBehaviour;
+typedef SizedBehaviour<Vesk_Brain::uLARGE_BEHAVIOUR_SIZE> LargeBehaviour;
+const u32 auTYPES[3] = {6001, 6002, 6003};
+const u32 auSIZES[3] = {sizeof(SmallBehaviour), sizeof(MediumBehaviour), sizeof(LargeBehaviour)};
+
+Vesk_Behaviour* Construct(u32 uClass, void* pMemory, Vesk_Brain* pxBrain)
+{
+    switch (uClass)
+    {
+    case 0: return ::new (pMemory) SmallBehaviour(auTYPES[0], pxBrain);
+    case 1: return ::new (pMemory) MediumBehaviour(auTYPES[1], pxBrain);
+    default: return ::new (pMemory) LargeBehaviour(auTYPES[2], pxBrain);
+    }
+}
+
+class BenchBrain : public Vesk_Brain
+{
+public:
+    using Vesk_Brain::Vesk_Brain;
+    u32 GetBehaviourSize(u32 uType) override { return uType >= 6001 && uType <= 6003 ? auSIZES[uType - 6001] : 0; }
+    Vesk_Behaviour* CreateBehaviourHere(u32 uType, void* pMemory) override { return Construct(uType - 6001, pMemory, this); }
+};
+
+class NullOwner : public Vesk_BrainOwner
+{
+public:
+    void GetGUID(u32& ruGuid) override { ruGuid = 100; }
+    void ShouldUpdate(bool& rb) override { rb = true; }
+    void GetBlueprintHashes(u32& a, u32& b) override { a = b = 0; }
+    void GetPosition(Kelto_Vector_3& x, u32) override { x = Kelto_Vector_3(0.0f, 0.0f, 0.0f); }
+    bool MoveTo(const Kelto_Vector_3&, bool) override { return true; }
+    void GetDesiredVelocity(Kelto_Vector_3& x) override { x = Kelto_Vector_3(0.0f, 0.0f, 0.0f); }
+    void SetDesiredDirection(const Kelto_Vector_3&) override {}
+    void SetDesiredDirectionTowards(const Kelto_Vector_3&) override {}
+    void GetVelocity(Kelto_Vector_3& x) override { x = Kelto_Vector_3(0.0f, 0.0f, 0.0f); }
+    void SetLinearVelocity(const Kelto_Vector_3&) override {}
+    void GetOrientation(Kelto_Matrix_3x3& x) override { x.SetIdentity(); }
+    void SetOrientation(const Kelto_Matrix_3x3&) override {}
+    void Teleport(const Kelto_Vector_3&, const Kelto_Matrix_3x3&, bool) override {}
+    void GetAnimSequenceContext(Kelto_AnimSequenceContext&) override {}
+    bool GetRootMotion(Kelto_Vector_3&) override { return false; }
+    bool GetRootMotionValue(Kelto_Vector_3&, f32&) override { return false; }
+    bool GetRootDeltaTransform(Kelto_Vector_3&, Kelto_Quat&) override { return false; }
+    void GetPhysicsType(s32& i) override { i = 4; }
+    void SetPhysicsType(s32) override {}
+    void SetInBroadphase(bool) override {}
+    bool GetLocalBounds(Kelto_Bounding_Box&) override { return false; }
+    bool GetPhysicsInfo(s32& a, s32& b) override
+    {
+        a = 0;
+        b = -1;
+        return true;
+    }
+    void PlayDialogueEvent(u32) override {}
+    bool IsDialoguePlaying(u32) override { return false; }
+    void PlaySoundEvent(u32) override {}
+    bool IsSoundEventPlaying(u32) override { return false; }
+    void GetDebugName(Kelto_String&) override {}
+};
+
+// One fixed sequence of (class, slot) steps, shared by both sides: mostly small
+// behaviours, fewer medium ones, a few large ones, as trees have them.
+struct Step
+{
+    u8 ucClass;
+    u16 usSlot;
+};
+const std::vector<Step>& Steps()
+{
+    static std::vector<Step> s_axSteps;
+    if (s_axSteps.empty())
+    {
+        u32 uSeed = 12345;
+        for (u32 u = 0; u < uCYCLES; ++u)
+        {
+            uSeed = uSeed * 1664525u + 1013904223u;
+            const u32 uRoll = (uSeed >> 16) % 100;
+            const u8 ucClass = uRoll < 70 ? 0 : uRoll < 95 ? 1 : 2;
+            s_axSteps.push_back({ucClass, static_cast<u16>((uSeed >> 4) % uLIVE)});
+        }
+    }
+    return s_axSteps;
+}
+
+// Each cycle releases what a slot holds and builds a new behaviour there; the
+// sum of the types built is the answer both sides must agree on.
+template <typename Create, typename Destroy> u64 RunCycles(Create xCreate, Destroy xDestroy)
+{
+    Vesk_Behaviour* apxLive[uLIVE] = {};
+    u64 uSum = 0;
+    for (const Step& xStep : Steps())
+    {
+        Vesk_Behaviour*& rpxSlot = apxLive[xStep.usSlot];
+        if (rpxSlot)
+            xDestroy(rpxSlot);
+        rpxSlot = xCreate(xStep.ucClass);
+        uSum += rpxSlot ? rpxSlot->GetType() : 0;
+    }
+    for (Vesk_Behaviour*& rpx : apxLive)
+        if (rpx)
+            xDestroy(rpx);
+    return uSum;
+}
+
+void BM_BehaviourPools_OverBoostPool(benchmark::State& xState)
+{
+    Vesk_Brain::InitialiseStatic();
+    NullOwner xOwner;
+    BenchBrain xBrain(&xOwner);
+    boost::pool<> axBoost[3] = {boost::pool<>(auSIZES[0], Vesk_Brain::uSMALL_BEHAVIOURS_PER_BLOCK,
+                                              Vesk_Brain::uSMALL_BEHAVIOURS_PER_BLOCK),
+                                boost::pool<>(auSIZES[1], Vesk_Brain::uMEDIUM_BEHAVIOURS_PER_BLOCK,
+                                              Vesk_Brain::uMEDIUM_BEHAVIOURS_PER_BLOCK),
+                                boost::pool<>(auSIZES[2], Vesk_Brain::uLARGE_BEHAVIOURS_PER_BLOCK,
+                                              Vesk_Brain::uLARGE_BEHAVIOURS_PER_BLOCK)};
+    double fBrainSeconds = 0.0, fBoostSeconds = 0.0;
+    for (auto _ : xState)
+    {
+        auto xT0 = std::chrono::steady_clock::now();
+        const u64 uBrainSum = RunCycles([&](u32 uClass) { return xBrain.CreateBehaviour(auTYPES[uClass]); },
+                                        [&](Vesk_Behaviour*& rpx) { xBrain.DestroyBehaviour(rpx); });
+        auto xT1 = std::chrono::steady_clock::now();
+        const u64 uBoostSum = RunCycles(
+            [&](u32 uClass) {
+                void* pMemory = axBoost[uClass].malloc();
+                return pMemory ? Construct(uClass, pMemory, &xBrain) : nullptr;
+            },
+            [&](Vesk_Behaviour*& rpx) {
+                const u32 uClass = rpx->GetType() - 6001;
+                rpx->~Vesk_Behaviour();
+                axBoost[uClass].free(rpx);
+                rpx = nullptr;
+            });
+        auto xT2 = std::chrono::steady_clock::now();
+        fBrainSeconds += std::chrono::duration<double>(xT1 - xT0).count();
+        fBoostSeconds += std::chrono::duration<double>(xT2 - xT1).count();
+        const u32 uLeft = Vesk_Brain::GetNumSmallBehaviours() + Vesk_Brain::GetNumMediumBehaviours() +
+                          Vesk_Brain::GetNumLargeBehaviours();
+        if (uBrainSum != uBoostSum || uLeft != 0)
+        {
+            Kelto_BenchCheckFailed(xState, "the sides disagree: sums %llu and %llu, %u behaviours left",
+                                   static_cast<unsigned long long>(uBrainSum),
+                                   static_cast<unsigned long long>(uBoostSum), uLeft);
+            break;
+        }
+    }
+    xState.counters["ratio"] = fBoostSeconds > 0.0 ? fBrainSeconds / fBoostSeconds : 0.0;
+    xState.SetItemsProcessed(xState.iterations() * uCYCLES);
+    Vesk_Brain::ShutdownStatic();
+}
+BENCHMARK(BM_BehaviourPools_OverBoostPool)->Unit(benchmark::kMicrosecond);
+} // namespace
+
+KELTO_BENCH_MAIN()

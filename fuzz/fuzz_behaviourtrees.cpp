@@ -1,0 +1,225 @@
+// Behaviour trees read from arbitrary bytes; the first byte chooses the reader:
+// 0: a parameter tree (node records with their base blocks), through a factory
+//    that also makes two framework parameter classes; a tree that reads whole is
+//    written back and must read back the same;
+// 1: a saved behaviour subtree, built by a brain whose factory knows three
+//    classes of the three pool size classes; whatever was read is released and
+//    no pool element may be left behind, whether the read failed or not.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <new>
+#include <vector>
+
+#include "fuzz/fuzz_support.h"
+#include "kelto/independent/core/kelto_mempool.h"
+#include "kelto/independent/core/maths/kelto_matrix_3x3.h"
+#include "project/vesk/behaviour/vesk_behaviour.h"
+#include "project/vesk/behaviour/vesk_behaviourparams.h"
+#include "project/vesk/core/vesk_brain.h"
+#include "project/vesk/core/vesk_brainowner.h"
+
+namespace
+{
+class FrameworkParams : public Vesk_BehaviourParams
+{
+public:
+    using Vesk_BehaviourParams::Vesk_BehaviourParams;
+    const char* GetName() const override { return "Fuzz"; }
+};
+
+Vesk_BehaviourParams* MakeParams(u32 uParamsType, u32 uBehaviourType)
+{
+    return (uParamsType == 103 || uParamsType == 701) ? new FrameworkParams(uParamsType, uBehaviourType) : nullptr;
+}
+
+template <u32 SIZE> class SizedBehaviour : public Vesk_Behaviour
+{
+public:
+    SizedBehaviour(u32 uType, Vesk_Brain* pxBrain) : Vesk_Behaviour(uType, pxBrain) {}
+    ~SizedBehaviour() override {}
+    u8 m_aucPad[SIZE - sizeof(Vesk_Behaviour)];
+};
+
+class FuzzBrain : public Vesk_Brain
+{
+public:
+    using Vesk_Brain::Vesk_Brain;
+    u32 GetBehaviourSize(u32 uType) override
+    {
+        switch (uType)
+        {
+        case 1: return sizeof(SizedBehaviour<96>);
+        case 2: return sizeof(SizedBehaviour<200>);
+        case 3: return sizeof(SizedBehaviour<1000>);
+        default: return 0;
+        }
+    }
+    Vesk_Behaviour* CreateBehaviourHere(u32 uType, void* pMemory) override
+    {
+        switch (uType)
+        {
+        case 1: return ::new (pMemory) SizedBehaviour<96>(uType, this);
+        case 2: return ::new (pMemory) SizedBehaviour<200>(uType, this);
+        case 3: return ::new (pMemory) SizedBehaviour<1000>(uType, this);
+        default: return nullptr;
+        }
+    }
+};
+
+class NullOwner : public Vesk_BrainOwner
+{
+public:
+    void GetGUID(u32& ruGuid) override { ruGuid = 100; }
+    void ShouldUpdate(bool& rb) override { rb = true; }
+    void GetBlueprintHashes(u32& a, u32& b) override { a = b = 0; }
+    void GetPosition(Kelto_Vector_3& x, u32) override { x = Kelto_Vector_3(0.0f, 0.0f, 0.0f); }
+    bool MoveTo(const Kelto_Vector_3&, bool) override { return true; }
+    void GetDesiredVelocity(Kelto_Vector_3& x) override { x = Kelto_Vector_3(0.0f, 0.0f, 0.0f); }
+    void SetDesiredDirection(const Kelto_Vector_3&) override {}
+    void SetDesiredDirectionTowards(const Kelto_Vector_3&) override {}
+    void GetVelocity(Kelto_Vector_3& x) override { x = Kelto_Vector_3(0.0f, 0.0f, 0.0f); }
+    void SetLinearVelocity(const Kelto_Vector_3&) override {}
+    void GetOrientation(Kelto_Matrix_3x3& x) override { x.SetIdentity(); }
+    void SetOrientation(const Kelto_Matrix_3x3&) override {}
+    void Teleport(const Kelto_Vector_3&, const Kelto_Matrix_3x3&, bool) override {}
+    void GetAnimSequenceContext(Kelto_AnimSequenceContext&) override {}
+    bool GetRootMotion(Kelto_Vector_3&) override { return false; }
+    bool GetRootMotionValue(Kelto_Vector_3&, f32&) override { return false; }
+    bool GetRootDeltaTransform(Kelto_Vector_3&, Kelto_Quat&) override { return false; }
+    void GetPhysicsType(s32& i) override { i = 4; }
+    void SetPhysicsType(s32) override {}
+    void SetInBroadphase(bool) override {}
+    bool GetLocalBounds(Kelto_Bounding_Box&) override { return false; }
+    bool GetPhysicsInfo(s32& a, s32& b) override
+    {
+        a = 0;
+        b = -1;
+        return true;
+    }
+    void PlayDialogueEvent(u32) override {}
+    bool IsDialoguePlaying(u32) override { return false; }
+    void PlaySoundEvent(u32) override {}
+    bool IsSoundEventPlaying(u32) override { return false; }
+    void GetDebugName(Kelto_String&) override {}
+};
+
+NullOwner* g_pxOwner = nullptr;
+FuzzBrain* g_pxBrain = nullptr;
+
+u32 LiveBehaviours()
+{
+    return Vesk_Brain::GetNumSmallBehaviours() + Vesk_Brain::GetNumMediumBehaviours() +
+           Vesk_Brain::GetNumLargeBehaviours();
+}
+
+void ReadParams(const uint8_t* pucData, size_t uSize)
+{
+    Vesk_BehaviourParams* pxTree = nullptr;
+    bool bOk = true;
+    kelto_fuzz::ReadInChunk(pucData, uSize, [&](Kelto_Chunk_Stream& s) {
+        pxTree = Vesk_BehaviourParams::ReadTreeFromChunkStream(s, bOk);
+    });
+    if (bOk && pxTree)
+    {
+        const std::vector<u8> aucWritten =
+            kelto_fuzz::Write([&](Kelto_Chunk_Stream& s) { Vesk_BehaviourParams::WriteTreeToChunkStream(pxTree, s); });
+        Vesk_BehaviourParams* pxAgain = nullptr;
+        kelto_fuzz::RequireEqualRewrite(
+            aucWritten,
+            [&](Kelto_Chunk_Stream& s) {
+                bool bAgain = true;
+                pxAgain = Vesk_BehaviourParams::ReadTreeFromChunkStream(s, bAgain);
+                return bAgain && pxAgain;
+            },
+            [&](Kelto_Chunk_Stream& s) { Vesk_BehaviourParams::WriteTreeToChunkStream(pxAgain, s); });
+        delete pxAgain;
+    }
+    delete pxTree;
+}
+
+void ReadBehaviours(const uint8_t* pucData, size_t uSize)
+{
+    Vesk_Behaviour* pxTree = nullptr;
+    bool bOk = true;
+    kelto_fuzz::ReadInChunk(pucData, uSize, [&](Kelto_Chunk_Stream& s) {
+        pxTree = Vesk_Behaviour::ReadTreeFromChunkStream(g_pxBrain, s, bOk);
+    });
+    if (pxTree)
+    {
+        if (bOk)
+        {
+            // Whatever state was read, the walks must hold.
+            pxTree->CountActive();
+            pxTree->IsInterruptible();
+            pxTree->Stop();
+        }
+        g_pxBrain->DestroyBehaviour(pxTree);
+    }
+    if (LiveBehaviours() != 0 || !Vesk_Brain::GetSmallPool()->IsEmpty() || !Vesk_Brain::GetMediumPool()->IsEmpty() ||
+        !Vesk_Brain::GetLargePool()->IsEmpty())
+        __builtin_trap();
+}
+
+std::vector<u8> WithKind(u8 ucKind, const std::vector<u8>& aucBytes)
+{
+    std::vector<u8> auc(1, ucKind);
+    auc.insert(auc.end(), aucBytes.begin(), aucBytes.end());
+    return auc;
+}
+
+void WriteSeeds()
+{
+    Vesk_BehaviourParams xRoot(701, 1);
+    xRoot.AddChild(new Vesk_BehaviourParams(2));
+    xRoot.GetFirstChild()->AddChild(new FrameworkParams(103, 3));
+    xRoot.AddChild(new Vesk_BehaviourParams(1));
+    u32 uNext = 1;
+    xRoot.RenumberNodes(uNext);
+    kelto_fuzz::WriteSeed("params", WithKind(0, kelto_fuzz::Write([&](Kelto_Chunk_Stream& s) {
+                                                 Vesk_BehaviourParams::WriteTreeToChunkStream(&xRoot, s);
+                                             })));
+    Vesk_Behaviour* pxRoot = g_pxBrain->CreateBehaviour(1);
+    pxRoot->CreateChildWithType(2, nullptr, true)->CreateChildWithType(3, nullptr, false);
+    pxRoot->CreateChildWithType(1, nullptr, false);
+    pxRoot->Start();
+    kelto_fuzz::WriteSeed("behaviours", WithKind(1, kelto_fuzz::Write([&](Kelto_Chunk_Stream& s) {
+                                                     pxRoot->WriteTreeToChunkStream(s);
+                                                 })));
+    pxRoot->Stop();
+    g_pxBrain->DestroyBehaviour(pxRoot);
+}
+// The brain and the pools go before the memory manager looks for leaks at exit.
+void Release()
+{
+    delete g_pxBrain;
+    g_pxBrain = nullptr;
+    delete g_pxOwner;
+    g_pxOwner = nullptr;
+    Vesk_BehaviourParams::SetFrameworkFactory(nullptr);
+    Vesk_Brain::ShutdownStatic();
+}
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    Vesk_Brain::InitialiseStatic();
+    Vesk_BehaviourParams::SetFrameworkFactory(&MakeParams);
+    g_pxOwner = new NullOwner;
+    g_pxBrain = new FuzzBrain(g_pxOwner);
+    // After the brain list exists, so that it is still there when this runs.
+    std::atexit(&Release);
+    kelto_fuzz::StartTarget(&WriteSeeds);
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pucData, size_t uSize)
+{
+    if (uSize < 1 || uSize > kelto_fuzz::MAX_INPUT_BYTES)
+        return 0;
+    if (pucData[0] % 2 == 0)
+        ReadParams(pucData + 1, uSize - 1);
+    else
+        ReadBehaviours(pucData + 1, uSize - 1);
+    return 0;
+}

@@ -1,0 +1,1146 @@
+#include "project/vesk/core/vesk_brain.h"
+
+#include <algorithm>
+#include <cstdarg>
+#include <cstdio>
+#include <vector>
+
+#include "kelto/independent/blueprint/kelto_blueprint.h"
+#include "kelto/independent/blueprint/kelto_blueprint_system.h"
+#include "kelto/independent/blueprint/kelto_value.h"
+#include "kelto/independent/core/kelto_callback.h"
+#include "kelto/independent/core/kelto_mempool.h"
+#include "kelto/independent/core/kelto_scheduler.h"
+#include "kelto/independent/core/maths/kelto_matrix_3x3.h"
+#include "kelto/independent/debugging/kelto_assert.h"
+#include "kelto/independent/debugging/kelto_logfile.h"
+#include "kelto/independent/interface/kelto_commandconsole.h"
+#include "kelto/independent/network/kelto_message.h"
+#include "kelto/independent/network/kelto_network.h"
+#include "project/vesk/behaviour/vesk_behaviourparams.h"
+#include "project/vesk/core/vesk_brainowner.h"
+#include "project/vesk/core/vesk_system.h"
+
+Kelto_MemPool* Vesk_Brain::s_pxSmallPool = nullptr;
+Kelto_MemPool* Vesk_Brain::s_pxMediumPool = nullptr;
+Kelto_MemPool* Vesk_Brain::s_pxLargePool = nullptr;
+u32 Vesk_Brain::s_uNumSmall = 0;
+u32 Vesk_Brain::s_uNumMedium = 0;
+u32 Vesk_Brain::s_uNumLarge = 0;
+Kelto_Collection_HashTable<u32, u32>* Vesk_Brain::s_pxSizeRegistry = nullptr;
+Kelto_Collection_HashTable<u32, Kelto_String>* Vesk_Brain::s_pxNameRegistry = nullptr;
+const Vesk_BehaviourClass* Vesk_Brain::s_pxFrameworkClasses = nullptr;
+u32 Vesk_Brain::s_uNumFrameworkClasses = 0;
+Vesk_Brain::TreeLookup Vesk_Brain::s_pfnTreeLookup = nullptr;
+
+namespace
+{
+const u32 uNO_GUID = 999u;
+const u32 uREGISTRY_BUCKETS = 128;
+const u32 uSET_PAUSED_PAYLOAD = 8;
+const u32 uUSE_NODE_PAYLOAD = 6;
+const u32 uSET_BEHAVIOUR_TREE_PAYLOAD = 8;
+const s32 iDEBUG_TREE_LINES = 15;
+
+const u8* Payload(const Kelto_Message* pxMessage, u32 uMinimumSize)
+{
+    if (pxMessage->GetDataSize() < uMinimumSize || !pxMessage->GetConstData())
+        return nullptr;
+    return static_cast<const u8*>(pxMessage->GetConstData());
+}
+}
+
+// ---------------------------------------------------------------------------
+// Life
+
+Vesk_Brain::Vesk_Brain(Vesk_BrainOwner* pxOwner)
+    : m_pxOwner(pxOwner),
+      m_iUpdateCallbackID(-1),
+      m_pxFirstBehaviour(nullptr),
+      m_uFlags(INITIAL_FLAGS),
+      m_uStartGS2NodeGuid(uNO_GUID),
+      m_uBehaviourTreeKeyOverride(0),
+      m_uLookPriority(0),
+      m_uMovementPriority(0),
+      m_uFacingPriority(0),
+      m_iPendingAnimSequenceOperation(0),
+      m_xDebugScreenPosition(0.0f, 0.0f),
+      m_ucOnScreen(0),
+      m_ucBreakpointsDisabled(0),
+      m_uNumDebugTexts(0),
+      m_uMessageBufferCount(0)
+{
+    m_xPhysicsTypeStack.Reserve(4);
+    for (DebugText& xText : m_axDebugTexts)
+    {
+        xText.m_fTimeLeft = 0.0f;
+        xText.m_fRangeSquared = 0.0f;
+        xText.m_uColour = 0;
+        xText.m_uID = 0;
+    }
+    Vesk_System::RegisterBrain(this);
+}
+
+Vesk_Brain::~Vesk_Brain()
+{
+    const bool bRegistered = (m_uFlags & FLAG_CALLBACKS_REGISTERED) || m_iUpdateCallbackID != -1;
+    KELTO_ASSERT(!bRegistered,
+                 "Vesk_Brain::~Vesk_Brain - callbacks are still registered - this is highly likely to cause a crash");
+    // The scheduler would otherwise call into this brain after it is gone.
+    if (bRegistered)
+        Vesk_Brain::UnregisterUpdateCallback();
+    Vesk_System::UnregisterBrain(this);
+    while (m_xMessageQueue.GetCount())
+        Kelto_Network::FreeMessage(m_xMessageQueue.RemoveHead());
+}
+
+void Vesk_Brain::Shutdown()
+{
+    KELTO_ASSERT(!IsUpdatingBehaviours(), "Vesk_Brain::Shutdown - please do not shutdown whilst behaviours are mid-update");
+    KELTO_ASSERT(m_xMessageQueue.GetCount() == 0,
+                 "Vesk_Brain::Shutdown - we should not have messages still stored at this point");
+    if (IsActive())
+    {
+        SetFlag(FLAG_ACTIVE, false);
+        OnDeactivate();
+    }
+    UnregisterUpdateCallback();
+    RemoveAllBehaviours();
+}
+
+void Vesk_Brain::Refresh()
+{
+    for (Vesk_Behaviour* pxBehaviour = m_pxFirstBehaviour; pxBehaviour; pxBehaviour = pxBehaviour->GetNextInStack())
+        pxBehaviour->DoRefresh();
+    // Waiting for the brain's game-scene animation sequences: Vesk_Brain::ResendAnimSequence when a sequence has
+    // been started (start time not -1e30).
+}
+
+void Vesk_Brain::ApplyBlueprint(Kelto_Blueprint* pxBlueprint)
+{
+    ApplyBlueprintStage1(pxBlueprint);
+    ApplyBlueprintStage2(pxBlueprint);
+}
+
+// ---------------------------------------------------------------------------
+// Updates
+
+void Vesk_Brain::DoPerFrameUpdate(f32 fSeconds)
+{
+    if (IsPaused() || !IsActive())
+        return;
+    KELTO_ASSERT(!ShouldCallEndUpdate(), "Vesk_Brain::DoPerFrameUpdate - DoOnEndUpdate not called when required");
+    SetFlag(FLAG_SHOULD_CALL_END_UPDATE, true);
+    AgeDebugTexts(fSeconds);
+    m_uLookPriority = 0;
+    m_uMovementPriority = 0;
+    m_uFacingPriority = 0;
+    bool bUpdate = true;
+    m_pxOwner->ShouldUpdate(bUpdate);
+    if (!bUpdate)
+        return;
+    SetShouldBufferMessages(true);
+    PrepareTopBehaviour();
+    if (m_pxFirstBehaviour)
+    {
+        SetFlag(FLAG_UPDATING_BEHAVIOURS, true);
+        KELTO_ASSERT((m_pxFirstBehaviour->GetSibling() == NULL),
+                     "Vesk_Brain::DoPerFrameUpdate - the top behaviour should not have siblings");
+        m_pxFirstBehaviour->DoPerFrameUpdate(fSeconds);
+        if (m_pxFirstBehaviour->IsFinished())
+        {
+            PopTopBehaviour();
+            PrepareTopBehaviour();
+        }
+        SetFlag(FLAG_UPDATING_BEHAVIOURS, false);
+    }
+    SetShouldBufferMessages(false);
+}
+
+void Vesk_Brain::UpdateBehaviours(f32 fSeconds)
+{
+    if (IsPaused() || !IsActive())
+        return;
+    bool bUpdate = true;
+    m_pxOwner->ShouldUpdate(bUpdate);
+    if (!bUpdate)
+        return;
+    SetShouldBufferMessages(true);
+    PrepareTopBehaviour();
+    if (m_pxFirstBehaviour)
+    {
+        SetFlag(FLAG_UPDATING_BEHAVIOURS, true);
+        KELTO_ASSERT((m_pxFirstBehaviour->GetSibling() == NULL),
+                     "Vesk_Brain::UpdateBehaviours - the top behaviour should not have siblings");
+        m_pxFirstBehaviour->DoUpdate(fSeconds);
+        if (m_pxFirstBehaviour->IsFinished())
+        {
+            PopTopBehaviour();
+            PrepareTopBehaviour();
+        }
+        SetFlag(FLAG_UPDATING_BEHAVIOURS, false);
+    }
+    SetShouldBufferMessages(false);
+}
+
+void Vesk_Brain::DoOnEndUpdate()
+{
+    // Waiting for the brain's game-scene animation sequences: Vesk_Brain::ApplyPendingAnimSequenceOperation
+    // applies the pending start or stop here.
+    SetFlag(FLAG_SHOULD_CALL_END_UPDATE, false);
+}
+
+void Vesk_Brain::RegisterUpdateCallback()
+{
+    if (m_iUpdateCallbackID == -1)
+        m_iUpdateCallbackID = Vesk_System::GetBehaviourScheduler().RegisterCallback(
+            fUPDATE_PERIOD, Kelto_Callback1_Method<Vesk_Brain, f32>(&Vesk_Brain::UpdateBehaviours, this));
+    SetFlag(FLAG_CALLBACKS_REGISTERED, true);
+}
+
+void Vesk_Brain::UnregisterUpdateCallback()
+{
+    SetFlag(FLAG_CALLBACKS_REGISTERED, false);
+    if (m_iUpdateCallbackID != -1)
+    {
+        Vesk_System::GetBehaviourScheduler().UnregisterCallback(m_iUpdateCallbackID);
+        m_iUpdateCallbackID = -1;
+    }
+}
+
+void Vesk_Brain::RequestImmediateUpdate()
+{
+    if (m_iUpdateCallbackID != -1)
+        Vesk_System::GetBehaviourScheduler().RequestImmediateUpdate(m_iUpdateCallbackID);
+}
+
+void Vesk_Brain::OnActivate()
+{
+    CreateInitialBehaviours();
+    RegisterUpdateCallback();
+}
+
+void Vesk_Brain::OnDeactivate()
+{
+    UnregisterUpdateCallback();
+    RemoveAllBehaviours();
+}
+
+void Vesk_Brain::OnPause()
+{
+    if (m_pxFirstBehaviour)
+        m_pxFirstBehaviour->Pause();
+    UnregisterUpdateCallback();
+}
+
+void Vesk_Brain::OnUnpause()
+{
+    RegisterUpdateCallback();
+    if (m_pxFirstBehaviour)
+        m_pxFirstBehaviour->Resume();
+}
+
+// ---------------------------------------------------------------------------
+// Behaviour stack
+
+void Vesk_Brain::CreateInitialBehaviours()
+{
+    PushBehaviourTree(GetBehaviourTreeKey(), false);
+    if (m_uStartGS2NodeGuid != uNO_GUID)
+    {
+        if (PushBehaviourOfType(VESK_BEHAVIOUR_TYPE_GS2_ACTOR, false))
+        {
+            // Waiting for the game-scene AI: Vesk_Behaviour_GS2Actor::SetStartNode gives the new behaviour the start
+            // node GUID and the GS2 start option (flag bit 4) as its option byte.
+        }
+        m_uStartGS2NodeGuid = uNO_GUID;
+    }
+}
+
+Vesk_Behaviour* Vesk_Brain::PushBehaviour(Vesk_Behaviour* pxBehaviour, bool bStart, bool bStartTree)
+{
+    Vesk_Behaviour* pxOldTop = m_pxFirstBehaviour;
+    if (pxOldTop && pxOldTop->IsActive())
+        pxOldTop->Pause();
+    if (!bStart || (bStartTree ? pxBehaviour->Start() : pxBehaviour->Activate()))
+    {
+        pxBehaviour->SetNextInStack(pxOldTop);
+        m_pxFirstBehaviour = pxBehaviour;
+        return pxBehaviour;
+    }
+    pxBehaviour->Stop();
+    DestroyBehaviour(pxBehaviour);
+    if (pxOldTop && pxOldTop->IsActive())
+        pxOldTop->Resume();
+    return nullptr;
+}
+
+Vesk_Behaviour* Vesk_Brain::PushBehaviourOfType(u32 uType, bool bStart)
+{
+    Vesk_Behaviour* pxBehaviour = CreateBehaviour(uType);
+    if (!pxBehaviour)
+        return nullptr;
+    return PushBehaviour(pxBehaviour, bStart, true);
+}
+
+Vesk_Behaviour* Vesk_Brain::PushBehaviourTree(u32 uTreeKey, bool bStart)
+{
+    // Waiting for the behaviour trees: Vesk_BehaviourTree_System::FindTree answers through the tree lookup.
+    const Vesk_BehaviourParams* pxRoot = s_pfnTreeLookup ? s_pfnTreeLookup(uTreeKey) : nullptr;
+    if (!pxRoot)
+        return nullptr;
+    bool bSuccess = true;
+    Vesk_Behaviour* pxBehaviour = BuildBehaviourTree(pxRoot, uTreeKey, bSuccess);
+    if (!pxBehaviour)
+        return nullptr;
+    if (!bSuccess)
+    {
+        DestroyBehaviour(pxBehaviour);
+        return nullptr;
+    }
+    return PushBehaviour(pxBehaviour, bStart, false);
+}
+
+Vesk_Behaviour* Vesk_Brain::BuildBehaviourTree(const Vesk_BehaviourParams* pxNode, u32 uTreeKey, bool& rbSuccess)
+{
+    if (!pxNode || !pxNode->IsEnabled() || !rbSuccess)
+        return nullptr;
+    Vesk_Behaviour* pxBehaviour = CreateBehaviour(pxNode->GetBehaviourType());
+    if (!pxBehaviour)
+    {
+        rbSuccess = false;
+        return nullptr;
+    }
+    for (const Vesk_BehaviourParams* pxChild = pxNode->GetFirstChild(); pxChild; pxChild = pxChild->GetSibling())
+    {
+        if (!pxChild->IsEnabled())
+            continue;
+        Vesk_Behaviour* pxBuilt = BuildBehaviourTree(pxChild, uTreeKey, rbSuccess);
+        if (pxBuilt)
+            pxBehaviour->AddChild(pxBuilt);
+        if (!rbSuccess)
+            return pxBehaviour;
+    }
+    pxBehaviour->SetTreeKey(uTreeKey);
+    pxBehaviour->HandleParams(pxNode);
+    return pxBehaviour;
+}
+
+void Vesk_Brain::PopTopBehaviour()
+{
+    Vesk_Behaviour* pxTop = m_pxFirstBehaviour;
+    if (!pxTop)
+        return;
+    m_pxFirstBehaviour = pxTop->GetNextInStack();
+    pxTop->SetNextInStack(nullptr);
+    pxTop->Stop();
+    DestroyBehaviour(pxTop);
+}
+
+void Vesk_Brain::RemoveAllBehaviours()
+{
+    while (m_pxFirstBehaviour)
+        PopTopBehaviour();
+}
+
+void Vesk_Brain::AppendBehaviourAtBottom(Vesk_Behaviour* pxBehaviour)
+{
+    if (!pxBehaviour)
+        return;
+    pxBehaviour->SetNextInStack(nullptr);
+    if (!m_pxFirstBehaviour)
+    {
+        m_pxFirstBehaviour = pxBehaviour;
+        return;
+    }
+    Vesk_Behaviour* pxLast = m_pxFirstBehaviour;
+    while (pxLast->GetNextInStack())
+        pxLast = pxLast->GetNextInStack();
+    pxLast->SetNextInStack(pxBehaviour);
+}
+
+void Vesk_Brain::PrepareTopBehaviour()
+{
+    while (Vesk_Behaviour* pxTop = m_pxFirstBehaviour)
+    {
+        if (pxTop->IsActive() && !pxTop->IsPaused())
+            return;
+        bool bActive = true;
+        if (pxTop->IsPaused())
+            pxTop->Resume();
+        else
+            bActive = pxTop->Activate();
+        if (bActive && !pxTop->IsFinished())
+            return;
+        // Finished and failing trees fall through to the tree below.
+        PopTopBehaviour();
+    }
+}
+
+Kelto_Any_Type* Vesk_Brain::FindVariableInStack(const Kelto_Any_BlackboardVar& xKey)
+{
+    if (Kelto_Any_Type* pxVariable = FindVariable(xKey))
+        return pxVariable;
+    for (Vesk_Behaviour* pxBehaviour = m_pxFirstBehaviour; pxBehaviour; pxBehaviour = pxBehaviour->GetNextInStack())
+        if (Kelto_Any_Type* pxVariable = pxBehaviour->FindVariableInSubtree(xKey))
+            return pxVariable;
+    return nullptr;
+}
+
+// ---------------------------------------------------------------------------
+// Messages
+
+void Vesk_Brain::PostMessage(const Kelto_Message* pxMessage)
+{
+    if (!pxMessage)
+        return;
+    if (m_uMessageBufferCount > 0)
+    {
+        Kelto_Message* pxCopy = Kelto_Network::CopyMessage(pxMessage, false);
+        if (pxCopy)
+            m_xMessageQueue.AddToList(pxCopy, false);
+        return;
+    }
+    HandleMessage(pxMessage);
+}
+
+void Vesk_Brain::SetShouldBufferMessages(bool bBuffer)
+{
+    if (bBuffer)
+    {
+        ++m_uMessageBufferCount;
+        return;
+    }
+    KELTO_ASSERT(m_uMessageBufferCount > 0, "Vesk_Brain::SetShouldBufferMessages - buffer count going negative");
+    if (m_uMessageBufferCount == 0)
+        return;
+    // Still buffering while the queue drains, so that what the handlers post
+    // joins the end of this same flush.
+    if (m_uMessageBufferCount == 1)
+        FlushMessages();
+    --m_uMessageBufferCount;
+}
+
+void Vesk_Brain::FlushMessages()
+{
+    while (m_xMessageQueue.GetCount())
+    {
+        Kelto_Message* pxMessage = m_xMessageQueue.RemoveHead();
+        const bool bHandled = HandleMessage(pxMessage);
+        KELTO_ASSERTF(bHandled,
+                      "Vesk_Brain::FlushMessages - queued message not handled. From Guid: %u , To Guid: %u , "
+                      "MessageID : %u , Message Description: %s",
+                      pxMessage->GetFromGuid(), pxMessage->GetToGuid(), static_cast<u32>(pxMessage->GetID()),
+                      Kelto_Network::GetMsgIDName(pxMessage->GetID()));
+        Kelto_Network::FreeMessage(pxMessage);
+    }
+}
+
+bool Vesk_Brain::PassOn(const Kelto_Message* pxMessage)
+{
+    return m_pxFirstBehaviour && m_pxFirstBehaviour->DoHandleMessage(pxMessage);
+}
+
+bool Vesk_Brain::HandleMessage(const Kelto_Message* pxMessage)
+{
+    switch (pxMessage->GetID())
+    {
+    case KELTO_MSG_ACTIVATE:
+        if (!IsActive())
+        {
+            OnActivate();
+            SetFlag(FLAG_ACTIVE, true);
+        }
+        return true;
+    case KELTO_MSG_DEACTIVATE:
+        if (IsActive())
+        {
+            SetFlag(FLAG_ACTIVE, false);
+            OnDeactivate();
+        }
+        return true;
+    case KELTO_MSG_VESK_SET_PAUSED:
+    {
+        const u8* pucData = Payload(pxMessage, uSET_PAUSED_PAYLOAD);
+        if (pucData && IsActive())
+        {
+            const bool bPaused = pucData[4] != 0;
+            if (bPaused != IsPaused())
+            {
+                if (bPaused)
+                    OnPause();
+                else
+                    OnUnpause();
+                SetFlag(FLAG_PAUSED, bPaused);
+            }
+        }
+        return true;
+    }
+    case KELTO_MSG_VESK_GS2_ATTRACTOR_PULSE:
+        if (!IsActive() || HasGS2ActorBehaviour())
+            return true;
+        PushBehaviourOfType(VESK_BEHAVIOUR_TYPE_GS2_ACTOR, true);
+        return PassOn(pxMessage);
+    case KELTO_MSG_VESK_GS2_USE_NODE:
+    {
+        if (!IsActive())
+            return true;
+        const u8* pucData = Payload(pxMessage, uUSE_NODE_PAYLOAD);
+        const bool bNewActor = pucData && pucData[5] != 0;
+        if (bNewActor || !HasGS2ActorBehaviour())
+            PushBehaviourOfType(VESK_BEHAVIOUR_TYPE_GS2_ACTOR, true);
+        return PassOn(pxMessage);
+    }
+    case KELTO_MSG_VESK_GS2_PATHFIND_TO_NODE:
+    case KELTO_MSG_VESK_GS2_DONT_STOP_AT_NODE:
+    case KELTO_MSG_VESK_GS2_TAKE_LINK:
+    case KELTO_MSG_VESK_GS2_LEAVE_NODE:
+    case KELTO_MSG_VESK_GS2_EXIT_GAMESCENE:
+    case KELTO_MSG_VESK_GS2_ANIM_CHANGE:
+    case KELTO_MSG_VESK_GS2_ATTRACTOR_CANCEL:
+        return HasGS2ActorBehaviour() ? PassOn(pxMessage) : true;
+    case KELTO_MSG_VESK_SET_BEHAVIOUR_TREE:
+    {
+        // The tree is not changed while game-scene animation runs.
+        if (HasGS2ActorBehaviour())
+            return PassOn(pxMessage);
+        if (!IsActive())
+            return false;
+        const u8* pucData = Payload(pxMessage, uSET_BEHAVIOUR_TREE_PAYLOAD);
+        if (!pucData)
+            return true;
+        u32 uMode = 0;
+        u32 uTreeKey = 0;
+        pxMessage->ReadU32(0, uMode);
+        pxMessage->ReadU32(4, uTreeKey);
+        if (uMode == 0)
+        {
+            PushBehaviourTree(uTreeKey, true);
+        }
+        else if (uMode == 1)
+        {
+            RemoveAllBehaviours();
+            PushBehaviourTree(uTreeKey, true);
+        }
+        return true;
+    }
+    default:
+        return PassOn(pxMessage);
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Owner facade
+
+u32 Vesk_Brain::GetOwnerGUID() const
+{
+    u32 uGuid = uNO_GUID;
+    m_pxOwner->GetGUID(uGuid);
+    return uGuid;
+}
+
+void Vesk_Brain::GetPosition(Kelto_Vector_3& rxPosition, u32 uMarkerHash) { m_pxOwner->GetPosition(rxPosition, uMarkerHash); }
+bool Vesk_Brain::SetPosition(const Kelto_Vector_3& xPosition, bool bForce) { return m_pxOwner->MoveTo(xPosition, bForce); }
+void Vesk_Brain::GetPhysicsVelocity(Kelto_Vector_3& rxVelocity) { m_pxOwner->GetVelocity(rxVelocity); }
+void Vesk_Brain::GetOrientation(Kelto_Matrix_3x3& rxOrientation) { m_pxOwner->GetOrientation(rxOrientation); }
+void Vesk_Brain::Teleport(const Kelto_Vector_3& xPosition, const Kelto_Matrix_3x3& xOrientation, bool bNotify)
+{
+    m_pxOwner->Teleport(xPosition, xOrientation, bNotify);
+}
+void Vesk_Brain::SetBroadphaseEnabled(bool bEnabled) { m_pxOwner->SetInBroadphase(bEnabled); }
+bool Vesk_Brain::GetPhysicsFlagA() { return m_pxOwner->GetCollideWithEnvironment(); }
+void Vesk_Brain::SetPhysicsFlagA(bool bValue) { m_pxOwner->SetCollideWithEnvironment(bValue); }
+bool Vesk_Brain::GetPhysicsFlagB() { return m_pxOwner->GetUseContactSolver(); }
+void Vesk_Brain::SetPhysicsFlagB(bool bValue) { m_pxOwner->SetUseContactSolver(bValue); }
+bool Vesk_Brain::GetRootMotion(Kelto_Vector_3& rxMotion) { return m_pxOwner->GetRootMotion(rxMotion); }
+bool Vesk_Brain::GetRootDeltaPositionAndAngle(Kelto_Vector_3& rxPosition, f32& rfAngle)
+{
+    return m_pxOwner->GetRootMotionValue(rxPosition, rfAngle);
+}
+bool Vesk_Brain::GetRootDeltaTransform(Kelto_Vector_3& rxPosition, Kelto_Quat& rxRotation)
+{
+    return m_pxOwner->GetRootDeltaTransform(rxPosition, rxRotation);
+}
+bool Vesk_Brain::GetCollisionBounds(Kelto_Bounding_Box& rxBox) { return m_pxOwner->GetLocalBounds(rxBox); }
+bool Vesk_Brain::GetPhysicsIdentifiers(s32& riFirst, s32& riSecond) { return m_pxOwner->GetPhysicsInfo(riFirst, riSecond); }
+void Vesk_Brain::SetPhysicsType(s32 iType) { m_pxOwner->SetPhysicsType(iType); }
+void Vesk_Brain::PlayDialogueEvent(u32 uHash) { m_pxOwner->PlayDialogueEvent(uHash); }
+bool Vesk_Brain::IsPlayingDialogue(u32 uHash) { return m_pxOwner->IsDialoguePlaying(uHash); }
+void Vesk_Brain::PlaySoundEvent(u32 uHash) { m_pxOwner->PlaySoundEvent(uHash); }
+bool Vesk_Brain::IsPlayingSoundEvent(u32 uHash) { return m_pxOwner->IsSoundEventPlaying(uHash); }
+void Vesk_Brain::GetOwnerName(Kelto_String& rsName) { m_pxOwner->GetDebugName(rsName); }
+
+void Vesk_Brain::PushPhysicsType(s32 iType)
+{
+    s32 iCurrent = 0;
+    m_pxOwner->GetPhysicsType(iCurrent);
+    if (m_xPhysicsTypeStack.GetSize() == m_xPhysicsTypeStack.GetCapacity())
+        m_xPhysicsTypeStack.Reserve(m_xPhysicsTypeStack.GetCapacity() ? m_xPhysicsTypeStack.GetCapacity() * 2 : 4);
+    m_xPhysicsTypeStack.PushBack(iCurrent);
+    SetPhysicsType(iType);
+}
+
+bool Vesk_Brain::PopPhysicsType()
+{
+    const u32 uSize = m_xPhysicsTypeStack.GetSize();
+    if (uSize == 0)
+        return false;
+    SetPhysicsType(m_xPhysicsTypeStack[uSize - 1]);
+    m_xPhysicsTypeStack.Erase(uSize - 1);
+    return true;
+}
+
+bool Vesk_Brain::CanOverridePriority(u32 uCurrent, u32 uNew)
+{
+    switch (uCurrent)
+    {
+    case 1:
+        return uNew != 0;
+    case 2:
+        return uNew >= 2 && uNew <= 4;
+    case 3:
+    case 4:
+        return uNew == 3 || uNew == 4;
+    case 5:
+    case 6:
+        return uNew > 1;
+    default:
+        return true;
+    }
+}
+
+bool Vesk_Brain::GrantRequest(u32& ruChannel, const Vesk_Brain_FacingRequest& xRequest)
+{
+    if (!xRequest.IsImmediate() && !CanOverridePriority(ruChannel, xRequest.m_uPriority))
+        return false;
+    ruChannel = xRequest.m_uPriority;
+    return true;
+}
+
+void Vesk_Brain::SetMovementVelocity(const Kelto_Vector_3& xVelocity, const Vesk_Brain_FacingRequest& xRequest)
+{
+    if (GrantRequest(m_uMovementPriority, xRequest))
+        m_pxOwner->SetLinearVelocity(xVelocity);
+}
+
+void Vesk_Brain::SetOrientation(const Kelto_Matrix_3x3& xOrientation, const Vesk_Brain_FacingRequest& xRequest)
+{
+    if (GrantRequest(m_uFacingPriority, xRequest))
+        m_pxOwner->SetOrientation(xOrientation);
+}
+
+void Vesk_Brain::FaceDirection(const Kelto_Vector_3& xDirection, const Vesk_Brain_FacingRequest& xRequest)
+{
+    if (!GrantRequest(m_uFacingPriority, xRequest))
+        return;
+    Kelto_Matrix_3x3 xOrientation;
+    m_pxOwner->GetOrientation(xOrientation);
+    Kelto_Vector_3 xUp = xOrientation.GetColumn1();
+    xUp.Normalise();
+    Kelto_Vector_3 xRight = xUp ^ xDirection;
+    if (xRight.MagnitudeSquared() < 1e-12f)
+    {
+        // No usable heading: keep the up axis and complete the frame from it.
+        const Kelto_Vector_3 xAny = (xUp.x * xUp.x < 0.81f) ? Kelto_Vector_3(1.0f, 0.0f, 0.0f)
+                                                             : Kelto_Vector_3(0.0f, 0.0f, 1.0f);
+        xRight = xUp ^ xAny;
+    }
+    xRight.Normalise();
+    Kelto_Vector_3 xForward = xRight ^ xUp;
+    xForward.Normalise();
+    xOrientation.SetColumns(xRight, xUp, xForward);
+    m_pxOwner->SetOrientation(xOrientation);
+}
+
+f32 Vesk_Brain::GetRootMotionSpeedFactor()
+{
+    Kelto_Vector_3 xMotion(0.0f, 0.0f, 0.0f);
+    if (!m_pxOwner->GetRootMotion(xMotion))
+        return 2.0f;
+    const f32 fFactor = xMotion.Magnitude() / 10.0f * 4.0f;
+    return std::min(4.0f, std::max(2.0f, fFactor));
+}
+
+u32 Vesk_Brain::GetBehaviourTreeKey()
+{
+    if (m_uBehaviourTreeKeyOverride)
+        return m_uBehaviourTreeKeyOverride;
+    u32 uTypeHash = 0;
+    u32 uBlueprintHash = 0;
+    m_pxOwner->GetBlueprintHashes(uTypeHash, uBlueprintHash);
+    const Kelto_Blueprint* pxBlueprint = Kelto_Blueprint_System::GetBlueprint(uTypeHash, uBlueprintHash);
+    Kelto_Value xValue;
+    if (pxBlueprint && pxBlueprint->GetParameterValue(uBEHAVIOUR_TREE_KEY_PARAMETER, xValue))
+        return xValue.GetHash();
+    return 0;
+}
+
+bool Vesk_Brain::IsUsingGS2Node(u32 uNodeGuid)
+{
+    if (!HasGS2ActorBehaviour())
+        return false;
+    // Waiting for the game-scene AI: Vesk_Behaviour_GS2Actor::GetCurrentNodeGuid compared with uNodeGuid for each
+    // stacked game-scene actor behaviour (type 6), the stacked one or one among its descendants.
+    (void)uNodeGuid;
+    return false;
+}
+
+const Vesk_BehaviourParams* Vesk_Brain::FindPathFindModifier(Vesk_Behaviour* pxBehaviour)
+{
+    for (Vesk_Behaviour* pxAncestor = pxBehaviour ? pxBehaviour->GetParent() : nullptr; pxAncestor;
+         pxAncestor = pxAncestor->GetParent())
+        if (pxAncestor->IsBaseOrDerivativeOf(VESK_BP_TYPE_BTD_MODIFY_PATH_FIND))
+            return pxAncestor->GetParams();
+    return nullptr;
+}
+
+// ---------------------------------------------------------------------------
+// Game-scene actors and debug texts
+
+void Vesk_Brain::RegisterGS2Actor()
+{
+    const u32 uCount = GetGS2ActorCount();
+    KELTO_ASSERTF(uCount < 255u, "%s",
+                  "Attempting to register a GS2 actor behaviour, but we only allow 255 registrations at once. May be a "
+                  "registration mismatch somewhere.\n");
+    if (uCount < 255u)
+        m_uFlags = (m_uFlags & ~GS2_ACTOR_COUNT_MASK) | ((uCount + 1) << GS2_ACTOR_COUNT_SHIFT);
+}
+
+void Vesk_Brain::UnregisterGS2Actor()
+{
+    const u32 uCount = GetGS2ActorCount();
+    KELTO_ASSERTF(uCount > 0u, "%s",
+                  "Attempting to deregister a GS2 actor behaviour, but we have none registered.\n");
+    if (uCount > 0u)
+        m_uFlags = (m_uFlags & ~GS2_ACTOR_COUNT_MASK) | ((uCount - 1) << GS2_ACTOR_COUNT_SHIFT);
+}
+
+void Vesk_Brain::AddDebugText(const char* szText, f32 fSeconds, f32 fRange, u32 uColour, u32 uID)
+{
+    const f32 fRangeSquared = fRange * fRange;
+    for (u32 u = 0; u < m_uNumDebugTexts; ++u)
+    {
+        DebugText& xText = m_axDebugTexts[u];
+        if (xText.m_sText == (szText ? szText : "") || (uID != 0 && xText.m_uID == uID))
+        {
+            xText.m_sText = szText ? szText : "";
+            xText.m_uColour = uColour;
+            xText.m_fTimeLeft = std::max(xText.m_fTimeLeft, fSeconds);
+            xText.m_fRangeSquared = std::max(xText.m_fRangeSquared, fRangeSquared);
+            return;
+        }
+    }
+    if (m_uNumDebugTexts >= uMAX_DEBUG_TEXTS)
+        return;
+    DebugText& xText = m_axDebugTexts[m_uNumDebugTexts++];
+    xText.m_fTimeLeft = fSeconds;
+    xText.m_fRangeSquared = fRangeSquared;
+    xText.m_uColour = uColour;
+    xText.m_uID = uID;
+    xText.m_sText = szText ? szText : "";
+}
+
+void Vesk_Brain::AgeDebugTexts(f32 fSeconds)
+{
+    u32 uKept = 0;
+    for (u32 u = 0; u < m_uNumDebugTexts; ++u)
+    {
+        DebugText& xText = m_axDebugTexts[u];
+        xText.m_fTimeLeft -= fSeconds;
+        if (xText.m_fTimeLeft <= 0.0f)
+            continue;
+        if (uKept != u)
+        {
+            DebugText& xTo = m_axDebugTexts[uKept];
+            xTo.m_fTimeLeft = xText.m_fTimeLeft;
+            xTo.m_fRangeSquared = xText.m_fRangeSquared;
+            xTo.m_uColour = xText.m_uColour;
+            xTo.m_uID = xText.m_uID;
+            xTo.m_sText = xText.m_sText;
+        }
+        ++uKept;
+    }
+    m_uNumDebugTexts = uKept;
+}
+
+// ---------------------------------------------------------------------------
+// Debug display: nothing is drawn on the console server.
+
+bool Vesk_Brain::UpdateScreenPosition()
+{
+    // Waiting for the presentation: Kelto_Camera::ProjectToScreen of the owner's position (marker hash 0); on screen
+    // when it succeeds with a depth above 0.
+    m_ucOnScreen = 0;
+    return false;
+}
+
+void Vesk_Brain::RenderDebugTexts()
+{
+    // Waiting for the presentation: Kelto_Camera::ProjectToScreen of the "eyes" marker lowered by 1.0, then
+    // Kelto_Font_System::Printf of each text within its range, last to first, one font height apart.
+}
+
+void Vesk_Brain::RenderDebugInfo()
+{
+    if (!m_ucOnScreen || !m_pxFirstBehaviour)
+        return;
+    // Waiting for the font system: Kelto_Font_System::Printf of "Guid: %u" (scale 0.5, white) at the screen position.
+    Kelto_Vector_2 xPosition = m_xDebugScreenPosition;
+    s32 iCountdown = static_cast<s32>(m_pxFirstBehaviour->CountActive());
+    f32 fMinimum = xPosition.y;
+    m_pxFirstBehaviour->MeasureDebugTree(xPosition, fMinimum, iCountdown, iDEBUG_TREE_LINES);
+    xPosition = m_xDebugScreenPosition;
+    iCountdown = static_cast<s32>(m_pxFirstBehaviour->CountActive());
+    m_pxFirstBehaviour->RenderDebugTree(xPosition, iCountdown, iDEBUG_TREE_LINES);
+}
+
+void Vesk_Brain::RenderDebug()
+{
+    // Waiting for the font system: Kelto_Font_System::SelectFont(0).
+    // Waiting for the AI system: Vesk_System::GetActorRenderLevel gates both draws (level 0 draws them).
+    RenderDebugTexts();
+    UpdateScreenPosition();
+    RenderDebugInfo();
+}
+
+// ---------------------------------------------------------------------------
+// Pools and type registry
+
+bool Vesk_Brain::IsFrameworkBehaviourType(u32 uType)
+{
+    return (uType >= 5 && uType <= 9) || (uType >= 101 && uType <= 123) || (uType >= 701 && uType <= 706) ||
+           (uType >= 801 && uType <= 816) || uType == 901 || (uType >= 903 && uType <= 923);
+}
+
+void Vesk_Brain::SetFrameworkBehaviourClasses(const Vesk_BehaviourClass* pxClasses, u32 uNumClasses)
+{
+    s_pxFrameworkClasses = pxClasses;
+    s_uNumFrameworkClasses = pxClasses ? uNumClasses : 0;
+}
+
+const Vesk_BehaviourClass* Vesk_Brain::FindFrameworkClass(u32 uType)
+{
+    for (u32 u = 0; u < s_uNumFrameworkClasses; ++u)
+        if (s_pxFrameworkClasses[u].m_uType == uType)
+            return &s_pxFrameworkClasses[u];
+    return nullptr;
+}
+
+void Vesk_Brain::InitialiseStatic()
+{
+    if (!s_pxSmallPool)
+        s_pxSmallPool = KELTO_NEW Kelto_MemPool(uSMALL_BEHAVIOURS_PER_BLOCK, uSMALL_BEHAVIOUR_SIZE, __FILE__, __LINE__);
+    if (!s_pxMediumPool)
+        s_pxMediumPool =
+            KELTO_NEW Kelto_MemPool(uMEDIUM_BEHAVIOURS_PER_BLOCK, uMEDIUM_BEHAVIOUR_SIZE, __FILE__, __LINE__);
+    if (!s_pxLargePool)
+        s_pxLargePool = KELTO_NEW Kelto_MemPool(uLARGE_BEHAVIOURS_PER_BLOCK, uLARGE_BEHAVIOUR_SIZE, __FILE__, __LINE__);
+    if (!s_pxSizeRegistry)
+        s_pxSizeRegistry = KELTO_NEW Kelto_Collection_HashTable<u32, u32>(uREGISTRY_BUCKETS);
+    if (!s_pxNameRegistry)
+        s_pxNameRegistry = KELTO_NEW Kelto_Collection_HashTable<u32, Kelto_String>(uREGISTRY_BUCKETS);
+    // Waiting for the behaviour-tree node library: Vesk_Behaviour_BTA_UseGuardZone and the other framework
+    // behaviour classes (5-9, 101-923) come in through the framework class table.
+    for (u32 u = 0; u < s_uNumFrameworkClasses; ++u)
+    {
+        const Vesk_BehaviourClass& xClass = s_pxFrameworkClasses[u];
+        if (!IsFrameworkBehaviourType(xClass.m_uType))
+            continue;
+        if (s_pxSizeRegistry)
+            s_pxSizeRegistry->Insert(xClass.m_uType, xClass.m_uSize);
+        if (s_pxNameRegistry)
+            s_pxNameRegistry->Insert(xClass.m_uType, Kelto_String(xClass.m_szName));
+    }
+}
+
+void Vesk_Brain::ShutdownStatic()
+{
+    delete s_pxSizeRegistry;
+    s_pxSizeRegistry = nullptr;
+    delete s_pxNameRegistry;
+    s_pxNameRegistry = nullptr;
+    struct PoolCheck
+    {
+        Kelto_MemPool*& rpxPool;
+        u32& ruCount;
+        const char* szMessage;
+    } axPools[] = {
+        {s_pxLargePool, s_uNumLarge,
+         "Vesk_Brain::ShutdownStatic - there are still large behaviours allocated - see console output"},
+        {s_pxMediumPool, s_uNumMedium,
+         "Vesk_Brain::ShutdownStatic - there are still medium behaviours allocated - see console output"},
+        {s_pxSmallPool, s_uNumSmall,
+         "Vesk_Brain::ShutdownStatic - there are still small behaviours allocated - see console output"},
+    };
+    for (PoolCheck& xCheck : axPools)
+    {
+        if (!xCheck.rpxPool)
+            continue;
+        if (!xCheck.rpxPool->IsEmpty())
+        {
+            KELTO_ASSERTF(false, "%s", xCheck.szMessage);
+            PrintPoolContents(xCheck.rpxPool);
+        }
+        delete xCheck.rpxPool;
+        xCheck.rpxPool = nullptr;
+        xCheck.ruCount = 0;
+    }
+}
+
+Kelto_MemPool* Vesk_Brain::PoolForSize(u32 uSize, u32*& rpuCount)
+{
+    if (uSize <= uSMALL_BEHAVIOUR_SIZE)
+    {
+        rpuCount = &s_uNumSmall;
+        return s_pxSmallPool;
+    }
+    if (uSize <= uMEDIUM_BEHAVIOUR_SIZE)
+    {
+        rpuCount = &s_uNumMedium;
+        return s_pxMediumPool;
+    }
+    if (uSize <= uLARGE_BEHAVIOUR_SIZE)
+    {
+        rpuCount = &s_uNumLarge;
+        return s_pxLargePool;
+    }
+    rpuCount = nullptr;
+    return nullptr;
+}
+
+u32 Vesk_Brain::GetBehaviourSize(u32 uType)
+{
+    const u32* puSize = s_pxSizeRegistry ? s_pxSizeRegistry->Find(uType) : nullptr;
+    return puSize ? *puSize : 0;
+}
+
+Kelto_String& Vesk_Brain::GetBehaviourName(Kelto_String& rsName, u32 uType)
+{
+    const Kelto_String* psName = s_pxNameRegistry ? s_pxNameRegistry->Find(uType) : nullptr;
+    rsName = psName ? *psName : Kelto_String("*unknown*");
+    return rsName;
+}
+
+Vesk_Behaviour* Vesk_Brain::CreateBehaviourHere(u32 uType, void* pMemory)
+{
+    const Vesk_BehaviourClass* pxClass = IsFrameworkBehaviourType(uType) ? FindFrameworkClass(uType) : nullptr;
+    if (!pxClass || !pxClass->m_pfnCreateHere)
+    {
+        KELTO_ASSERT(false, "Vesk_Brain::CreateBehaviour - unknown behaviour type");
+        return nullptr;
+    }
+    return pxClass->m_pfnCreateHere(pMemory, this);
+}
+
+Vesk_Behaviour* Vesk_Brain::CreateBehaviour(u32 uType)
+{
+    const u32 uSize = GetBehaviourSize(uType);
+    if (uSize == 0)
+    {
+        KELTO_ASSERTF(false, "Vesk_Brain::CreateBehaviour - unable to find size of behaviour %u", uType);
+        return nullptr;
+    }
+    u32* puCount = nullptr;
+    Kelto_MemPool* pxPool = PoolForSize(uSize, puCount);
+    void* pMemory = pxPool ? pxPool->Allocate() : nullptr;
+    if (!pMemory)
+    {
+        KELTO_ASSERT(false, "Vesk_Brain::CreateBehaviour - failed to allocate memory");
+        return nullptr;
+    }
+    ++*puCount;
+    Vesk_Behaviour* pxBehaviour = CreateBehaviourHere(uType, pMemory);
+    if (!pxBehaviour)
+    {
+        KELTO_ASSERT(false, "Vesk_Brain::CreateBehaviour - failed to create behaviour");
+        pxPool->Deallocate(pMemory);
+        --*puCount;
+        return nullptr;
+    }
+    return pxBehaviour;
+}
+
+void Vesk_Brain::DestroyBehaviour(Vesk_Behaviour*& rpxBehaviour)
+{
+    if (!rpxBehaviour)
+        return;
+    const u32 uSize = GetBehaviourSize(rpxBehaviour->GetType());
+    u32* puCount = nullptr;
+    Kelto_MemPool* pxPool = PoolForSize(uSize, puCount);
+    if (!pxPool)
+    {
+        // Above the medium class: only the large pool can have served it.
+        pxPool = s_pxLargePool;
+        puCount = &s_uNumLarge;
+    }
+    // The pool element starts with the most-derived object, which need not
+    // start with its behaviour part.
+    void* pMemory = dynamic_cast<void*>(rpxBehaviour);
+    rpxBehaviour->~Vesk_Behaviour();
+    if (pxPool)
+    {
+        pxPool->Deallocate(pMemory);
+        --*puCount;
+    }
+    rpxBehaviour = nullptr;
+}
+
+namespace
+{
+struct PoolEntry
+{
+    u32 m_uType;
+    Kelto_String m_sName;
+    u32 m_uSize;
+    u32 m_uCount;
+};
+
+// Size and name of a type from the first live brain that knows it, else from
+// the framework's registry.
+void DescribeType(u32 uType, u32& ruSize, Kelto_String& rsName, bool bRegistryFallback)
+{
+    const Kelto_Collection_LinkedList<Vesk_Brain*>& xBrains = Vesk_System::GetBrains();
+    if (!xBrains.IsEmpty())
+    {
+        for (auto xIt = xBrains.Begin(); xIt.IsValid(); xIt.Next())
+        {
+            Vesk_Brain* pxBrain = *xIt.GetData();
+            const u32 uSize = pxBrain->GetBehaviourSize(uType);
+            if (uSize)
+            {
+                ruSize = uSize;
+                pxBrain->GetBehaviourName(rsName, uType);
+                return;
+            }
+        }
+        if (!bRegistryFallback)
+            return;
+    }
+    ruSize = 0;
+    rsName = "*unknown*";
+}
+
+void PrintLine(std::vector<Kelto_String>& rasLines, const char* szFormat, ...) __attribute__((format(printf, 2, 3)));
+void PrintLine(std::vector<Kelto_String>& rasLines, const char* szFormat, ...)
+{
+    char acLine[256];
+    va_list xArgs;
+    va_start(xArgs, szFormat);
+    vsnprintf(acLine, sizeof(acLine), szFormat, xArgs);
+    va_end(xArgs);
+    rasLines.push_back(Kelto_String(acLine));
+}
+
+void Emit(const std::vector<Kelto_String>& asLines)
+{
+    for (const Kelto_String& sLine : asLines)
+        Kelto_DebugPrintf("%s\n", sLine.GetString());
+    for (const Kelto_String& sLine : asLines)
+        Kelto_CommandConsole::Printf("%s", sLine.GetString());
+}
+
+void SortLargestFirst(std::vector<PoolEntry>& raxEntries)
+{
+    // Among equal sizes the entry added later comes first.
+    std::reverse(raxEntries.begin(), raxEntries.end());
+    std::stable_sort(raxEntries.begin(), raxEntries.end(),
+                     [](const PoolEntry& a, const PoolEntry& b) { return a.m_uSize > b.m_uSize; });
+}
+}
+
+void Vesk_Brain::PrintPoolContents(const Kelto_MemPool* pxPool)
+{
+    std::vector<PoolEntry> axEntries;
+    auto xCount = [&axEntries](void* pElement) {
+        const u32 uType = static_cast<Vesk_Behaviour*>(pElement)->GetType();
+        for (PoolEntry& xEntry : axEntries)
+            if (xEntry.m_uType == uType)
+            {
+                ++xEntry.m_uCount;
+                return;
+            }
+        axEntries.push_back({uType, Kelto_String(), 0, 1});
+    };
+    const_cast<Kelto_MemPool*>(pxPool)->ForEachAllocated(
+        [](void* pElement, void* pContext) { (*static_cast<decltype(xCount)*>(pContext))(pElement); }, &xCount);
+    for (PoolEntry& xEntry : axEntries)
+    {
+        DescribeType(xEntry.m_uType, xEntry.m_uSize, xEntry.m_sName, true);
+        if (xEntry.m_uSize == 0)
+        {
+            const u32* puSize = s_pxSizeRegistry ? s_pxSizeRegistry->Find(xEntry.m_uType) : nullptr;
+            const Kelto_String* psName = s_pxNameRegistry ? s_pxNameRegistry->Find(xEntry.m_uType) : nullptr;
+            xEntry.m_uSize = puSize ? *puSize : 0;
+            xEntry.m_sName = psName ? *psName : Kelto_String("*unknown*");
+        }
+    }
+    SortLargestFirst(axEntries);
+    std::vector<Kelto_String> asLines;
+    PrintLine(asLines, "Mempool contents (type, name, size, count):");
+    for (const PoolEntry& xEntry : axEntries)
+        PrintLine(asLines, "%u, %s, %u, %u", xEntry.m_uType, xEntry.m_sName.GetString(), xEntry.m_uSize,
+                  xEntry.m_uCount);
+    Emit(asLines);
+}
+
+void Vesk_Brain::PrintAllocations()
+{
+    const struct
+    {
+        const Kelto_MemPool* pxPool;
+        u32 uCount;
+        const char* szFormat;
+    } axPools[] = {
+        {s_pxSmallPool, s_uNumSmall, "Small behaviours: %u (=%u bytes)"},
+        {s_pxMediumPool, s_uNumMedium, "Medium behaviours: %u (=%u bytes)"},
+        {s_pxLargePool, s_uNumLarge, "Large behaviours: %u (=%u bytes)"},
+    };
+    std::vector<Kelto_String> asHeader;
+    PrintLine(asHeader, "Vesk Allocations:");
+    Emit(asHeader);
+    for (const auto& xPool : axPools)
+    {
+        if (!xPool.pxPool)
+            continue;
+        std::vector<Kelto_String> asLines;
+        char acLine[128];
+        snprintf(acLine, sizeof(acLine), xPool.szFormat, xPool.uCount, xPool.uCount * xPool.pxPool->GetElementSize());
+        asLines.push_back(Kelto_String(acLine));
+        Emit(asLines);
+        PrintPoolContents(xPool.pxPool);
+    }
+}
+
+void Vesk_Brain::PrintBehaviourSizes()
+{
+    std::vector<PoolEntry> axEntries;
+    std::vector<Kelto_String> asLines;
+    if (!Vesk_System::GetBrains().IsEmpty())
+    {
+        PrintLine(asLines, "Vesk Behaviour Sizes (core and any currently existing brains) (type, name, size):");
+        for (u32 uType = 0; uType <= 99999; ++uType)
+        {
+            PoolEntry xEntry = {uType, Kelto_String(), 0, 0};
+            DescribeType(uType, xEntry.m_uSize, xEntry.m_sName, false);
+            if (xEntry.m_uSize)
+                axEntries.push_back(xEntry);
+        }
+    }
+    else
+    {
+        PrintLine(asLines, "Vesk Behaviour Sizes (core only) (type, name, size):");
+        if (s_pxSizeRegistry)
+            for (auto xIt = s_pxSizeRegistry->Begin(); xIt.IsValid(); xIt.Next())
+            {
+                const u32 uType = *xIt.GetKey();
+                const Kelto_String* psName = s_pxNameRegistry ? s_pxNameRegistry->Find(uType) : nullptr;
+                axEntries.push_back({uType, psName ? *psName : Kelto_String("*unknown*"), *xIt.GetData(), 0});
+            }
+    }
+    std::reverse(axEntries.begin(), axEntries.end());
+    SortLargestFirst(axEntries);
+    for (const PoolEntry& xEntry : axEntries)
+        PrintLine(asLines, "%u, %s, %u", xEntry.m_uType, xEntry.m_sName.GetString(), xEntry.m_uSize);
+    Emit(asLines);
+}

@@ -1,0 +1,275 @@
+#ifndef VESK_BRAIN_H
+#define VESK_BRAIN_H
+
+// The AI of one entity. A brain holds a stack of running behaviour trees,
+// starts, updates, pauses and replaces them, turns the messages its entity
+// hands it into behaviour changes, and is the one door through which
+// behaviours reach that entity (through its owner adapter). Behaviours come
+// from three shared pools of fixed-size blocks, chosen by the size of their
+// class. Messages posted while a tree is being updated are queued and handled
+// in posting order once the update is over.
+
+#include "kelto/independent/collections/deprecated/kelto_list.h"
+#include "kelto/independent/collections/kelto_collection_hashtable.h"
+#include "kelto/independent/collections/kelto_collection_vector.h"
+#include "kelto/independent/core/kelto_string.h"
+#include "kelto/independent/core/kelto_types.h"
+#include "kelto/independent/core/maths/kelto_vector.h"
+#include "project/vesk/behaviour/vesk_behaviour.h"
+#include "project/vesk/core/vesk_gs2_animsequencedata.h"
+
+class Kelto_Any_Type;
+class Kelto_Blueprint;
+class Kelto_Bounding_Box;
+class Kelto_Chunk_Stream;
+class Kelto_Matrix_3x3;
+class Kelto_MemPool;
+class Kelto_Message;
+class Kelto_PropertySink;
+class Kelto_Quat;
+class Vesk_BehaviourParams;
+class Vesk_BrainOwner;
+
+// A behaviour class that the brain's factory can build in pooled memory.
+struct Vesk_BehaviourClass
+{
+    u32 m_uType;
+    const char* m_szName;
+    u32 m_uSize;
+    Vesk_Behaviour* (*m_pfnCreateHere)(void* pMemory, Vesk_Brain* pxBrain);
+};
+
+class Vesk_Brain
+{
+public:
+    enum : u32
+    {
+        FLAG_UPDATING_BEHAVIOURS = 1u << 0,
+        FLAG_PAUSED = 1u << 1,
+        FLAG_ACTIVE = 1u << 2,
+        FLAG_CALLBACKS_REGISTERED = 1u << 3,
+        FLAG_GS2_START_OPTION = 1u << 4,
+        FLAG_SHOULD_CALL_END_UPDATE = 1u << 5,
+        FLAG_SAVE_BEHAVIOURS = 1u << 6,
+        GS2_ACTOR_COUNT_SHIFT = 8,
+        GS2_ACTOR_COUNT_MASK = 0xFFu << GS2_ACTOR_COUNT_SHIFT,
+        INITIAL_FLAGS = FLAG_GS2_START_OPTION | FLAG_SAVE_BEHAVIOURS,
+    };
+    static const u32 uMAX_DEBUG_TEXTS = 5;
+    static constexpr f32 fUPDATE_PERIOD = 0.1f;
+    static const u32 uBEHAVIOUR_TREE_KEY_PARAMETER = 0x08B9412Eu;
+
+    // Pool size classes. The figures hold every class whose 32-bit build fits
+    // 88, 128 and 1024 bytes: its 64-bit build is at most twice as large.
+    static const u32 uSMALL_BEHAVIOUR_SIZE = 176;
+    static const u32 uMEDIUM_BEHAVIOUR_SIZE = 256;
+    static const u32 uLARGE_BEHAVIOUR_SIZE = 2048;
+    static const u32 uSMALL_BEHAVIOURS_PER_BLOCK = 150;
+    static const u32 uMEDIUM_BEHAVIOURS_PER_BLOCK = 64;
+    static const u32 uLARGE_BEHAVIOURS_PER_BLOCK = 8;
+
+    struct DebugText
+    {
+        f32 m_fTimeLeft;
+        f32 m_fRangeSquared;
+        u32 m_uColour;
+        u32 m_uID;
+        Kelto_String m_sText;
+    };
+
+    explicit Vesk_Brain(Vesk_BrainOwner* pxOwner);
+    virtual ~Vesk_Brain();
+    Vesk_Brain(const Vesk_Brain&) = delete;
+    Vesk_Brain& operator=(const Vesk_Brain&) = delete;
+
+    virtual void Initialise() {}
+    virtual void Refresh();
+    virtual void Shutdown();
+    virtual void DoPerFrameUpdate(f32 fSeconds);
+    virtual void DoOnEndUpdate();
+    virtual void ApplyBlueprint(Kelto_Blueprint* pxBlueprint);
+    // Waiting for the brain save and load: Vesk_Brain::ReadFromChunkStream and Vesk_Brain::WriteToChunkStream take
+    // their slots here.
+    virtual void CreateInitialBehaviours();
+    virtual Kelto_Any_Type* FindVariable(const Kelto_Any_BlackboardVar&) { return nullptr; }
+    virtual bool GetVariable(const Kelto_Any_BlackboardVar&, Kelto_Any_Type&) { return false; }
+    virtual bool SetVariable(const Kelto_Any_BlackboardVar&, const Kelto_Any_Type&) { return false; }
+    virtual bool GetVariableText(const Kelto_Any_BlackboardVar&, Kelto_String&) { return false; }
+    virtual bool GetProperty(u32, Kelto_Any_Type&, const Kelto_Any_Type&) { return false; }
+    virtual bool SetProperty(u32, const Kelto_Any_Type&, const Kelto_Any_Type&) { return false; }
+    virtual void EnumerateProperties(Kelto_PropertySink&) {}
+    virtual bool HasKnowledgeOf(u32, f32) { return false; }
+    virtual bool ExtraTestA(u32, u32) { return false; }
+    virtual bool ExtraTestB(u32, u32) { return false; }
+    virtual void GetPosition(Kelto_Vector_3& rxPosition, u32 uMarkerHash);
+    virtual bool SetPosition(const Kelto_Vector_3& xPosition, bool bForce);
+    virtual void GetVelocity(Kelto_Vector_3&) {}
+    virtual void SetLookDirection(const Kelto_Vector_3&, const Vesk_Brain_FacingRequest&) {}
+    virtual void LookAt(const Kelto_Vector_3&, const Vesk_Brain_FacingRequest&) {}
+    virtual void GetPhysicsVelocity(Kelto_Vector_3& rxVelocity);
+    virtual void SetMovementVelocity(const Kelto_Vector_3& xVelocity, const Vesk_Brain_FacingRequest& xRequest);
+    virtual void GetOrientation(Kelto_Matrix_3x3& rxOrientation);
+    virtual void FaceDirection(const Kelto_Vector_3& xDirection, const Vesk_Brain_FacingRequest& xRequest);
+    virtual void SetOrientation(const Kelto_Matrix_3x3& xOrientation, const Vesk_Brain_FacingRequest& xRequest);
+    virtual void Teleport(const Kelto_Vector_3& xPosition, const Kelto_Matrix_3x3& xOrientation, bool bNotify);
+    virtual void PushPhysicsType(s32 iType);
+    virtual bool PopPhysicsType();
+    virtual void SetBroadphaseEnabled(bool bEnabled);
+    virtual bool GetPhysicsFlagA();
+    virtual void SetPhysicsFlagA(bool bValue);
+    virtual bool GetPhysicsFlagB();
+    virtual void SetPhysicsFlagB(bool bValue);
+    virtual bool GetRootMotion(Kelto_Vector_3& rxMotion);
+    virtual bool GetRootDeltaPositionAndAngle(Kelto_Vector_3& rxPosition, f32& rfAngle);
+    virtual bool GetRootDeltaTransform(Kelto_Vector_3& rxPosition, Kelto_Quat& rxRotation);
+    virtual bool GetCollisionBounds(Kelto_Bounding_Box& rxBox);
+    virtual bool GetPhysicsIdentifiers(s32& riFirst, s32& riSecond);
+    virtual f32 GetRootMotionSpeedFactor();
+    virtual u32 GetBehaviourTreeKey();
+    virtual bool HasGS2ActorBehaviour() const { return GetGS2ActorCount() > 0; }
+    virtual bool IsUsingGS2Node(u32 uNodeGuid);
+    // Waiting for the AI navigation: Vesk_Brain::GetPathRefineParameters, Vesk_Brain::GetPathSearchParameters,
+    // Vesk_Brain::AcquirePathSearch and Vesk_Brain::ReleasePathSearch (the navigation library's parameters and
+    // searches) take their slots here.
+    virtual const Vesk_BehaviourParams* FindPathFindModifier(Vesk_Behaviour* pxBehaviour);
+    // Waiting for the behaviour-tree node library: Vesk_Brain::FindSpeedModifier answers the speed value of the
+    // nearest Vesk_Behaviour_BTD_Speed ancestor.
+    virtual void RenderDebug();
+    virtual void OnActivate();
+    virtual void OnDeactivate();
+    virtual void OnPause();
+    virtual void OnUnpause();
+    virtual void RegisterUpdateCallback();
+    virtual void UnregisterUpdateCallback();
+    virtual bool HandleMessage(const Kelto_Message* pxMessage);
+    virtual void UpdateBehaviours(f32 fSeconds);
+    virtual u32 GetBehaviourSize(u32 uType);
+    virtual Kelto_String& GetBehaviourName(Kelto_String& rsName, u32 uType);
+    virtual Vesk_Behaviour* CreateBehaviourHere(u32 uType, void* pMemory);
+    virtual void SetPhysicsType(s32 iType);
+    virtual u32 ExtraValue() { return 0; }
+    virtual bool UpdateScreenPosition();
+    virtual void RenderDebugTexts();
+    virtual void RenderDebugInfo();
+    virtual void ApplyBlueprintStage1(Kelto_Blueprint*) {}
+    virtual void ApplyBlueprintStage2(Kelto_Blueprint*) {}
+    virtual bool CanOverridePriority(u32 uCurrent, u32 uNew);
+
+    u32 GetOwnerGUID() const;
+    Vesk_BrainOwner* GetOwner() const { return m_pxOwner; }
+    void RequestImmediateUpdate();
+    // The caller keeps the message; a copy is queued while buffering.
+    void PostMessage(const Kelto_Message* pxMessage);
+    void SetShouldBufferMessages(bool bBuffer);
+    void FlushMessages();
+
+    Vesk_Behaviour* CreateBehaviour(u32 uType);
+    void DestroyBehaviour(Vesk_Behaviour*& rpxBehaviour);
+    Vesk_Behaviour* BuildBehaviourTree(const Vesk_BehaviourParams* pxNode, u32 uTreeKey, bool& rbSuccess);
+    Vesk_Behaviour* PushBehaviourOfType(u32 uType, bool bStart);
+    Vesk_Behaviour* PushBehaviourTree(u32 uTreeKey, bool bStart);
+    void PopTopBehaviour();
+    void RemoveAllBehaviours();
+    void AppendBehaviourAtBottom(Vesk_Behaviour* pxBehaviour);
+    void PrepareTopBehaviour();
+    Kelto_Any_Type* FindVariableInStack(const Kelto_Any_BlackboardVar& xKey);
+
+    void AddDebugText(const char* szText, f32 fSeconds, f32 fRange, u32 uColour, u32 uID);
+    void AgeDebugTexts(f32 fSeconds);
+    u32 GetNumDebugTexts() const { return m_uNumDebugTexts; }
+    const DebugText& GetDebugText(u32 uIndex) const { return m_axDebugTexts[uIndex]; }
+
+    void RegisterGS2Actor();
+    void UnregisterGS2Actor();
+    u32 GetGS2ActorCount() const { return (m_uFlags & GS2_ACTOR_COUNT_MASK) >> GS2_ACTOR_COUNT_SHIFT; }
+
+    void PlayDialogueEvent(u32 uHash);
+    bool IsPlayingDialogue(u32 uHash);
+    void PlaySoundEvent(u32 uHash);
+    bool IsPlayingSoundEvent(u32 uHash);
+    void GetOwnerName(Kelto_String& rsName);
+
+    void SetStartGS2Node(u32 uNodeGuid) { m_uStartGS2NodeGuid = uNodeGuid; }
+    void SetGS2StartOption(bool bOption) { SetFlag(FLAG_GS2_START_OPTION, bOption); }
+    void SetBehaviourTreeKey(u32 uKey) { m_uBehaviourTreeKeyOverride = uKey; }
+
+    u32 GetFlags() const { return m_uFlags; }
+    bool IsActive() const { return (m_uFlags & FLAG_ACTIVE) != 0; }
+    bool IsPaused() const { return (m_uFlags & FLAG_PAUSED) != 0; }
+    bool IsUpdatingBehaviours() const { return (m_uFlags & FLAG_UPDATING_BEHAVIOURS) != 0; }
+    bool ShouldCallEndUpdate() const { return (m_uFlags & FLAG_SHOULD_CALL_END_UPDATE) != 0; }
+    bool AreBreakpointsDisabled() const { return m_ucBreakpointsDisabled != 0; }
+    void SetBreakpointsDisabled(bool bDisabled) { m_ucBreakpointsDisabled = bDisabled ? 1 : 0; }
+    s32 GetUpdateCallbackID() const { return m_iUpdateCallbackID; }
+    Vesk_Behaviour* GetTopBehaviour() const { return m_pxFirstBehaviour; }
+    u32 GetNumQueuedMessages() const { return m_xMessageQueue.GetCount(); }
+    u32 GetLookPriority() const { return m_uLookPriority; }
+    u32 GetMovementPriority() const { return m_uMovementPriority; }
+    u32 GetFacingPriority() const { return m_uFacingPriority; }
+
+    // Behaviour pools and the framework's type registry.
+    static void InitialiseStatic();
+    static void ShutdownStatic();
+    static void PrintAllocations();
+    static void PrintBehaviourSizes();
+    static u32 GetNumSmallBehaviours() { return s_uNumSmall; }
+    static u32 GetNumMediumBehaviours() { return s_uNumMedium; }
+    static u32 GetNumLargeBehaviours() { return s_uNumLarge; }
+    static const Kelto_MemPool* GetSmallPool() { return s_pxSmallPool; }
+    static const Kelto_MemPool* GetMediumPool() { return s_pxMediumPool; }
+    static const Kelto_MemPool* GetLargePool() { return s_pxLargePool; }
+
+    // Stand-ins for later layers: the node library's framework behaviour
+    // classes, and the behaviour-tree registry's lookup of a tree's root
+    // parameters by key. Null removes them.
+    typedef const Vesk_BehaviourParams* (*TreeLookup)(u32 uTreeKey);
+    static void SetFrameworkBehaviourClasses(const Vesk_BehaviourClass* pxClasses, u32 uNumClasses);
+    static void SetTreeLookup(TreeLookup pfnLookup) { s_pfnTreeLookup = pfnLookup; }
+
+protected:
+    void SetFlag(u32 uFlag, bool bSet) { m_uFlags = bSet ? (m_uFlags | uFlag) : (m_uFlags & ~uFlag); }
+    bool GrantRequest(u32& ruChannel, const Vesk_Brain_FacingRequest& xRequest);
+
+private:
+    Vesk_Behaviour* PushBehaviour(Vesk_Behaviour* pxBehaviour, bool bStart, bool bStartTree);
+    bool PassOn(const Kelto_Message* pxMessage);
+    static Kelto_MemPool* PoolForSize(u32 uSize, u32*& rpuCount);
+    static void PrintPoolContents(const Kelto_MemPool* pxPool);
+    static bool IsFrameworkBehaviourType(u32 uType);
+    static const Vesk_BehaviourClass* FindFrameworkClass(u32 uType);
+
+    Vesk_BrainOwner* m_pxOwner;
+    s32 m_iUpdateCallbackID;
+    Vesk_Behaviour* m_pxFirstBehaviour;
+    u32 m_uFlags;
+    Kelto_List<Kelto_Message*> m_xMessageQueue;
+    u32 m_uStartGS2NodeGuid;
+    u32 m_uBehaviourTreeKeyOverride;
+    Kelto_Collection_Vector<s32> m_xPhysicsTypeStack;
+    u32 m_uLookPriority;
+    u32 m_uMovementPriority;
+    u32 m_uFacingPriority;
+    Vesk_GS2_AnimSequenceData m_xAnimSequence;
+    s32 m_iPendingAnimSequenceOperation;
+    Vesk_GS2_AnimSequenceData m_xPendingAnimSequence;
+    Kelto_Vector_2 m_xDebugScreenPosition;
+    u8 m_ucOnScreen;
+    u8 m_ucBreakpointsDisabled;
+    DebugText m_axDebugTexts[uMAX_DEBUG_TEXTS];
+    u32 m_uNumDebugTexts;
+    u32 m_uMessageBufferCount;
+
+    static Kelto_MemPool* s_pxSmallPool;
+    static Kelto_MemPool* s_pxMediumPool;
+    static Kelto_MemPool* s_pxLargePool;
+    static u32 s_uNumSmall;
+    static u32 s_uNumMedium;
+    static u32 s_uNumLarge;
+    static Kelto_Collection_HashTable<u32, u32>* s_pxSizeRegistry;
+    static Kelto_Collection_HashTable<u32, Kelto_String>* s_pxNameRegistry;
+    static const Vesk_BehaviourClass* s_pxFrameworkClasses;
+    static u32 s_uNumFrameworkClasses;
+    static TreeLookup s_pfnTreeLookup;
+};
+
+#endif
