@@ -23,6 +23,10 @@ Kelto_ServerEntity_Node::Kelto_ServerEntity_Node(u32 uGuid, u16 usClassification
 
 Kelto_ServerEntity_Node::~Kelto_ServerEntity_Node()
 {
+    // A node deleted without the destruct message (destroyed directly) must not stay in
+    // the index either: a later query would hand its callers a deleted node.
+    if (GetKDTree().GetNumItems() > 0)
+        GetKDTree().DisableItem(this);
     ReleaseSplineGuids();
     GetList().RemoveFromList(this);
 }

@@ -223,6 +223,10 @@ TEST_F(NodeTest, TheIndexFindsNodesAndForgetsDestroyedOnes)
     EXPECT_EQ(Kelto_ServerEntity_Node::GetKDTree().GetNumItems(), 3u);
     EXPECT_EQ(NodesNear(Kelto_Vector_3(0, 0, 0), 100.0f), (std::vector<u32>{5900, 5902, 5903}));
 
+    // A node deleted without the message is not offered either.
+    delete apxNodes[3];
+    EXPECT_EQ(NodesNear(Kelto_Vector_3(0, 0, 0), 100.0f), (std::vector<u32>{5900, 5902}));
+
     // The entity system's reset clears it.
     Kelto_Entity_System::Reset();
     EXPECT_EQ(Kelto_ServerEntity_Node::GetKDTree().GetNumItems(), 0u);
