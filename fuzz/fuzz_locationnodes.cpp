@@ -36,7 +36,7 @@ Kelto_ServerEntity_Node* MakeNode(u8 ucKind, u32 uGuid)
 
 void WriteSeeds()
 {
-    // Each class as it writes itself, with a few fields set; the cover point with a grid.
+    // Each class as it writes itself, at a position off the origin.
     for (u8 uc = 0; uc < 4; ++uc)
     {
         Kelto_ServerEntity_Node* pxNode = MakeNode(uc, uGUID);
