@@ -16,6 +16,7 @@
 #include "kelto/independent/entity/kelto_entity_periodicclientupdatelist.h"
 #include "kelto/independent/entity/kelto_entityclass_registry.h"
 #include "kelto/independent/entity/kelto_staticmessage.h"
+#include "kelto/independent/entity/locations/kelto_serverentity_node.h"
 #include "kelto/independent/entity/physicalobject/kelto_applyforcedata.h"
 #include "kelto/independent/entity/physicalobject/kelto_cliententity_pickupobject.h"
 #include "kelto/independent/entity/physicalobject/kelto_serverentity_physicalobject.h"
@@ -126,7 +127,7 @@ void Kelto_Entity_System::Reset()
     Kelto_Entity_Renderable::ResetRenderableBVH();
     Kelto_ServerEntity_PickupObject::ClearTree();
     Kelto_ClientEntity_PickupObject::ClearTree();
-    // Waiting for the location nodes: their reset, Kelto_ServerEntity_Node::ClearKDTree().
+    Kelto_ServerEntity_Node::ClearKDTree();
     s.uNextGameCreatedGuid = KELTO_GUID_GAMECREATEDENTITY_START;
     s.uPendingCreationGuid = KELTO_GUID_UNREGISTERED;
     if (Kelto_Network::IsExternalNetworkActive())

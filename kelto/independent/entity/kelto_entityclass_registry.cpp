@@ -2,6 +2,8 @@
 #include "kelto/independent/entity/consolevar/kelto_cliententity_consolevar.h"
 #include "kelto/independent/entity/consolevar/kelto_serverentity_consolevar.h"
 #include "kelto/independent/entity/fmvcontroller/kelto_fmvcontroller.h"
+#include "kelto/independent/entity/locations/guardzone/kelto_servernode_guardzone.h"
+#include "kelto/independent/entity/locations/orientednode/coverpointnode/kelto_servernode_coverpoint.h"
 #include "kelto/independent/entity/physicalobject/kelto_serverentity_physicalobject.h"
 #include "kelto/independent/entity/triggers/kelto_cliententity_volumetrigger.h"
 #include "kelto/independent/entity/triggers/kelto_serverentity_actiontrigger.h"
@@ -112,14 +114,19 @@ void Kelto_EntityClass_Registry::RegisterEngineClasses()
     // 94 Kelto_ServerEntity_Physics_Constraint_OneBody::Create and
     // 95 Kelto_ServerEntity_Physics_Constraint_TwoBody::Create.
     // Waiting for the location nodes: the server classes 41 Kelto_ServerEntity_StartPoint::Create,
-    // 53 Kelto_ServerEntity_Node::Create, 54 Kelto_ServerNode_OrientedNode::Create,
-    // 56 Kelto_ServerNode_Coverpoint::Create, 57 Kelto_ServerNode_GuardZone::Create,
     // 59 Kelto_ServerNode_Spline::Create, 63 Kelto_ServerNode_LiftNode::Create,
     // 64 Kelto_ServerNode_LiftSpline::Create, 69 Kelto_ServerEntity_TeleportDestination::Create,
     // 80 Kelto_ServerNode_GS2Node::Create, 81 Kelto_ServerNode_GS2Spline::Create,
     // 82 Kelto_ServerNode_GS2Attractor::Create, 89 Kelto_ServerNode_SpawnController::Create and
     // 90 Kelto_ServerNode_SpawnPoint::Create (the game's win for both).
     // Waiting for the container system: the server class 83 Kelto_ServerEntity_Container::Create.
+    RegisterServerClass(KeltoEntityClass_Node, "KeltoEntityClass_Node", &Kelto_ServerEntity_Node::Create, nullptr);
+    RegisterServerClass(KeltoEntityClass_OrientedNode, "KeltoEntityClass_OrientedNode",
+                        &Kelto_ServerNode_OrientedNode::Create, nullptr);
+    RegisterServerClass(KeltoEntityClass_CoverpointNode, "KeltoEntityClass_CoverpointNode",
+                        &Kelto_ServerNode_Coverpoint::Create, nullptr);
+    RegisterServerClass(KeltoEntityClass_GuardZone, "KeltoEntityClass_GuardZone", &Kelto_ServerNode_GuardZone::Create,
+                        nullptr);
     // The game's class 2 wins.
     RegisterServerClass(KeltoEntityClass_PhysicalObject, "KeltoEntityClass_PhysicalObject",
                         &Kelto_ServerEntity_PhysicalObject::Create, nullptr);

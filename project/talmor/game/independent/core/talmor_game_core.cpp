@@ -15,6 +15,7 @@
 #include "kelto/independent/debugging/kelto_debugtext.h"
 #include "kelto/independent/debugging/kelto_logfile.h"
 #include "kelto/independent/entity/kelto_entity_system.h"
+#include "kelto/independent/entity/locations/kelto_serverentity_node.h"
 #include "kelto/independent/entity/physicalobject/moves/kelto_movement_system.h"
 #include "kelto/independent/fileaccess/kelto_asyncloader.h"
 #include "kelto/independent/interface/kelto_commandconsole.h"
@@ -625,7 +626,8 @@ void Talmor_Game_Core::StartLevelPlay()
     Kelto_Timers::SetGameTimeScale(1.0f);
     S().fLastAppliedTimeScale = 1.0f;
     Kelto_Entity_System::PostCreateInitialise();
-    // Waiting for the guard zones: Talmor_GuardZone_System::BuildLookupTree().
+    // The node spatial index (the guard-zone lookup tree), over the post-load-initialised level.
+    Kelto_ServerEntity_Node::BuildKDTree();
     Kelto_Network::StartGame();
 }
 

@@ -13,6 +13,8 @@
 #include "kelto/independent/core/kelto_timers.h"
 #include "kelto/independent/core/resources/kelto_resourcesystem.h"
 #include "kelto/independent/core/threads/kelto_tasksystem.h"
+#include "kelto/independent/core/kelto_classifiedlist_system.h"
+#include "kelto/independent/entity/locations/kelto_serverentity_node.h"
 #include "kelto/independent/network/dlc/kelto_dlc_system.h"
 #include "kelto/independent/network/kelto_network_test_support.h"
 #include "kelto/independent/network/online/kelto_lan_apis.h"
@@ -123,6 +125,22 @@ TEST_F(GameCoreTest, FrameStepsGoInTheirPlacesOnceAndComeOutAgain)
     // Out of order: reported, and the operation goes on.
     Talmor_Game_Core::EndPlayerInitialisation();
     EXPECT_TRUE(xCapture.Has("Invalid call"));
+}
+
+TEST_F(GameCoreTest, LevelPlayBuildsTheNodeIndexOverTheLevelsNodes)
+{
+    if (!Kelto_ClassifiedList_System::IsInitialised())
+        Kelto_ClassifiedList_System::Initialise();
+    Kelto_ServerEntity_Node* pxNode = new Kelto_ServerEntity_Node(5300);
+    pxNode->SetPosition(Kelto_Vector_3(10.0f, 0.0f, 0.0f));
+    Kelto_ServerEntity_Node::ClearKDTree();
+    Talmor_Game_Core::StartLevelPlay();
+    std::vector<Kelto_ServerEntity_Node*> apxFound;
+    Kelto_ServerEntity_Node::FindAllInRange(Kelto_Vector_3(10.0f, 0.0f, 1.0f), 1.0f,
+                                            [&](Kelto_ServerEntity_Node* const& px) { apxFound.push_back(px); });
+    EXPECT_EQ(apxFound, std::vector<Kelto_ServerEntity_Node*>{pxNode});
+    delete pxNode;
+    Kelto_ServerEntity_Node::ClearKDTree();
 }
 
 TEST_F(GameCoreTest, TimeScaleOverrideReplacesTheComputedScaleUntilNegative)

@@ -1,0 +1,256 @@
+#ifndef KELTO_KDTREE_H
+#define KELTO_KDTREE_H
+
+// A static three-dimensional tree over (position, value) items that finds every
+// item within a radius of a point. It is built once from a source and never
+// rebalanced: afterwards items can only be disabled. The items form one implicit,
+// left-balanced binary tree numbered from 1 (item i at index i - 1, children 2i and
+// 2i + 1), split on x, y, z by depth in turn, so a query allocates nothing and
+// follows no pointers.
+
+#include "kelto/independent/core/kelto_memorymanager.h"
+#include "kelto/independent/core/kelto_types.h"
+#include "kelto/independent/core/maths/kelto_vector.h"
+#include "kelto/independent/debugging/kelto_assert.h"
+
+template <class T> class Kelto_KDTree
+{
+public:
+    static const u32 uMAX_STACK_DEPTH = 32;
+
+    struct Item
+    {
+        Kelto_Vector_3 m_xPosition;
+        T m_xValue;
+    };
+
+    Kelto_KDTree() : m_pxItems(nullptr), m_pucEnabled(nullptr), m_uNumItems(0) {}
+    ~Kelto_KDTree() { Clear(); }
+    Kelto_KDTree(const Kelto_KDTree&) = delete;
+    Kelto_KDTree& operator=(const Kelto_KDTree&) = delete;
+
+    // Builds from up to uCount items that fnFetch (Kelto_Vector_3&, T&) hands out one
+    // after another, answering false when it has no more.
+    template <class Fetch> void Create(u32 uCount, Fetch&& fnFetch);
+
+    // Calls fnEach (const T&) once with the value of every enabled item whose squared
+    // distance from xPosition is not above the squared radius, nearer side first.
+    template <class Each> void FindAllInRange(const Kelto_Vector_3& xPosition, float fRadius, Each&& fnEach) const;
+
+    // Disables the first item (in array order) holding the value.
+    void DisableItem(const T& xValue)
+    {
+        if (!m_pxItems || !m_pucEnabled)
+            return;
+        for (u32 u = 0; u < m_uNumItems; ++u)
+            if (m_pxItems[u].m_xValue == xValue)
+            {
+                m_pucEnabled[u] = 0;
+                return;
+            }
+    }
+
+    void Clear()
+    {
+        delete[] m_pxItems;
+        delete[] m_pucEnabled;
+        m_pxItems = nullptr;
+        m_pucEnabled = nullptr;
+        m_uNumItems = 0;
+    }
+
+    u32 GetNumItems() const { return m_uNumItems; }
+    // Item number uNumber (1 to GetNumItems()), for checks of the tree's shape.
+    const Item& GetItem(u32 uNumber) const { return m_pxItems[uNumber - 1]; }
+    bool IsItemEnabled(u32 uNumber) const { return m_pucEnabled[uNumber - 1] != 0; }
+
+private:
+    static float Coordinate(const Kelto_Vector_3& x, u32 uAxis) { return uAxis == 0 ? x.x : (uAxis == 1 ? x.y : x.z); }
+    void Build(u64 uItemNumber, Item** ppxPointers, u32 uLo, u32 uHi, u32 uDepth);
+    static void Select(Item** ppxPointers, u32 uLo, u32 uHi, u32 uRank, u32 uAxis);
+
+    Item* m_pxItems;
+    u8* m_pucEnabled;
+    u32 m_uNumItems;
+};
+
+// ---------------------------------------------------------------------------
+
+template <class T> template <class Fetch> void Kelto_KDTree<T>::Create(u32 uCount, Fetch&& fnFetch)
+{
+    Clear();
+    if (uCount == 0)
+        return;
+    // Numbered from 1: slot 0 of both scratch arrays is unused.
+    Item* pxScratch = KELTO_NEW Item[(u64)uCount + 1];
+    Item** ppxPointers = KELTO_NEW Item*[(u64)uCount + 1];
+    if (!pxScratch || !ppxPointers)
+    {
+        delete[] pxScratch;
+        delete[] ppxPointers;
+        return;
+    }
+    u32 uFetched = 0;
+    while (uFetched < uCount)
+    {
+        Item& rxItem = pxScratch[uFetched + 1];
+        if (!fnFetch(rxItem.m_xPosition, rxItem.m_xValue))
+            break;
+        ++uFetched;
+        ppxPointers[uFetched] = &rxItem;
+    }
+    // A source that yields fewer items than it counted (a node marked for destruction
+    // is skipped by the registry's walk) is reported, and the tree holds what it
+    // yielded: one destroyed node must not leave every query of the match empty.
+    KELTO_ASSERT(uFetched == uCount, "Kelto_KDTree::Create - could not fetch all necessary items");
+    if (uFetched > 0)
+    {
+        m_pxItems = KELTO_NEW Item[uFetched];
+        m_pucEnabled = KELTO_NEW u8[uFetched];
+        if (m_pxItems && m_pucEnabled)
+        {
+            m_uNumItems = uFetched;
+            for (u32 u = 0; u < uFetched; ++u)
+                m_pucEnabled[u] = 1;
+            Build(1, ppxPointers, 1, uFetched, 0);
+        }
+        else
+            Clear();
+    }
+    delete[] pxScratch;
+    delete[] ppxPointers;
+}
+
+template <class T> void Kelto_KDTree<T>::Build(u64 uItemNumber, Item** ppxPointers, u32 uLo, u32 uHi, u32 uDepth)
+{
+    if (uHi < uLo || uItemNumber > m_uNumItems)
+        return;
+    const u32 uCount = uHi - uLo + 1;
+    if (uCount == 1)
+    {
+        m_pxItems[uItemNumber - 1] = *ppxPointers[uLo];
+        return;
+    }
+    // The median position that gives the left subtree the size a left-balanced
+    // tree of uCount items has.
+    u64 uFull = 1;
+    while (4 * uFull <= uCount)
+        uFull *= 2;
+    const u32 uMedian = 3 * uFull <= uCount ? (u32)(uLo + 2 * uFull - 1) : (u32)(uHi - uFull + 1);
+    Select(ppxPointers, uLo, uHi, uMedian, uDepth % 3);
+    m_pxItems[uItemNumber - 1] = *ppxPointers[uMedian];
+    if (uMedian > uLo)
+        Build(2 * uItemNumber, ppxPointers, uLo, uMedian - 1, uDepth + 1);
+    if (uMedian < uHi)
+        Build(2 * uItemNumber + 1, ppxPointers, uMedian + 1, uHi, uDepth + 1);
+}
+
+template <class T> void Kelto_KDTree<T>::Select(Item** ppxPointers, u32 uLo, u32 uHi, u32 uRank, u32 uAxis)
+{
+    // Signed, so that the bounds may step one below the range.
+    s64 iL = uLo;
+    s64 iR = uHi;
+    const s64 iRank = uRank;
+    while (iR > iL)
+    {
+        const float fPivot = Coordinate(ppxPointers[iR]->m_xPosition, uAxis);
+        s64 i = iL - 1;
+        s64 j = iR;
+        for (;;)
+        {
+            do
+                ++i;
+            while (Coordinate(ppxPointers[i]->m_xPosition, uAxis) < fPivot);
+            do
+                --j;
+            while (j > iL && Coordinate(ppxPointers[j]->m_xPosition, uAxis) > fPivot);
+            if (i >= j)
+                break;
+            Item* pxSwap = ppxPointers[i];
+            ppxPointers[i] = ppxPointers[j];
+            ppxPointers[j] = pxSwap;
+        }
+        Item* pxSwap = ppxPointers[i];
+        ppxPointers[i] = ppxPointers[iR];
+        ppxPointers[iR] = pxSwap;
+        if (i >= iRank)
+            iR = i - 1;
+        if (i <= iRank)
+            iL = i + 1;
+    }
+}
+
+template <class T>
+template <class Each>
+void Kelto_KDTree<T>::FindAllInRange(const Kelto_Vector_3& xPosition, float fRadius, Each&& fnEach) const
+{
+    if (!m_pxItems || m_uNumItems == 0)
+        return;
+    const float fRadiusSquared = fRadius * fRadius;
+    struct Level
+    {
+        float fOffset;
+        u64 uFarChild;
+        bool bFarEntered;
+    } axStack[uMAX_STACK_DEPTH];
+    const u64 uNumItems = m_uNumItems;
+    u64 uItem = 1;
+    s32 iDepth = 0;
+    bool bDescending = true;
+    while (uItem != 0)
+    {
+        if (bDescending)
+        {
+            const Item& rxItem = m_pxItems[uItem - 1];
+            const Kelto_Vector_3 xOffset = rxItem.m_xPosition - xPosition;
+            if (m_pucEnabled[uItem - 1] && xOffset.MagnitudeSquared() <= fRadiusSquared)
+                fnEach(rxItem.m_xValue);
+            if (iDepth >= (s32)uMAX_STACK_DEPTH)
+            {
+                KELTO_ASSERT(false, "FindAllInRange - stack overflow");
+                return;
+            }
+            Level& rxLevel = axStack[iDepth];
+            rxLevel.fOffset = Coordinate(xOffset, (u32)iDepth % 3);
+            const u64 uNear = rxLevel.fOffset > 0.0f ? 2 * uItem : 2 * uItem + 1;
+            rxLevel.uFarChild = rxLevel.fOffset > 0.0f ? 2 * uItem + 1 : 2 * uItem;
+            rxLevel.bFarEntered = false;
+            if (uNear <= uNumItems)
+            {
+                uItem = uNear;
+                ++iDepth;
+            }
+            else if (rxLevel.uFarChild <= uNumItems && rxLevel.fOffset * rxLevel.fOffset <= fRadiusSquared)
+            {
+                rxLevel.bFarEntered = true;
+                uItem = rxLevel.uFarChild;
+                ++iDepth;
+            }
+            else
+            {
+                bDescending = false;
+                uItem /= 2;
+                --iDepth;
+            }
+        }
+        else
+        {
+            Level& rxLevel = axStack[iDepth];
+            if (!rxLevel.bFarEntered && rxLevel.uFarChild <= uNumItems &&
+                rxLevel.fOffset * rxLevel.fOffset <= fRadiusSquared)
+            {
+                rxLevel.bFarEntered = true;
+                bDescending = true;
+                uItem = rxLevel.uFarChild;
+                ++iDepth;
+            }
+            else
+            {
+                uItem /= 2;
+                --iDepth;
+            }
+        }
+    }
+}
+
+#endif
