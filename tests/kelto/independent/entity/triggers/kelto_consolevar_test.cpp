@@ -61,6 +61,30 @@ protected:
         return static_cast<CV*>(CV::CreateFromChunk(uGuid, xStream));
     }
     static Var* Find(const char16_t* wszName) { return Kelto_CommandConsole::FindVar(wszName); }
+    // Both halves of one GUID on this machine, as on the dedicated server.
+    Kelto_ServerEntity_ConsoleVar* MakePair(u32 uGuid, s32 iType, const std::string& sName, u32 uTracked, u32 uFlags,
+                                            s32 iVersion = 1)
+    {
+        const std::vector<u8> auc = ConsoleVarChunk(iType, sName, iVersion, uTracked, uFlags, true);
+        Kelto_Chunk_Memory_Stream xClient((u32)auc.size(), (const void*)auc.data());
+        CV::CreateFromChunk(uGuid, xClient);
+        Kelto_ServerEntity_ConsoleVar* pxServer =
+            static_cast<Kelto_ServerEntity_ConsoleVar*>(Kelto_ServerEntity_ConsoleVar::Create(uGuid));
+        Read(*pxServer, auc);
+        pxServer->PostLoadInitialise();
+        return pxServer;
+    }
+    // A one-shot 10 s time trigger with the time left given.
+    void MakeTimer(u32 uGuid, f32 fRemaining, bool bActive)
+    {
+        Kelto_ServerEntity_TimeTrigger* pxTimer =
+            static_cast<Kelto_ServerEntity_TimeTrigger*>(Kelto_ServerEntity_TimeTrigger::Create(uGuid));
+        Read(*pxTimer, Bytes([&](Kelto_Chunk_Stream& x) {
+            TriggerParts(x, bActive, false);
+            x << (s32)4 << 10.0f << fRemaining << 0u;
+        }));
+        pxTimer->PostLoadInitialise();
+    }
     void Change(CV* pxEntity, u32 uOperation, f32 fOperand) { pxEntity->HandleMessage_Change(uOperation, fOperand); }
 };
 } // namespace
@@ -196,24 +220,7 @@ TEST_F(ConsoleVarTest, OwnershipPassesAlongTheEntitiesOfOneName)
 
 TEST_F(ConsoleVarTest, TheServerHalfTracksTimersAndCountsAndFiresOnFlips)
 {
-    // Both halves of one GUID on this machine, as on the dedicated server.
-    auto MakePair = [&](u32 uGuid, s32 iType, const std::string& sName, u32 uTracked, u32 uFlags, s32 iVersion = 1) {
-        const std::vector<u8> auc = ConsoleVarChunk(iType, sName, iVersion, uTracked, uFlags, true);
-        Kelto_Chunk_Memory_Stream xClient((u32)auc.size(), (const void*)auc.data());
-        CV::CreateFromChunk(uGuid, xClient);
-        Kelto_ServerEntity_ConsoleVar* pxServer =
-            static_cast<Kelto_ServerEntity_ConsoleVar*>(Kelto_ServerEntity_ConsoleVar::Create(uGuid));
-        Read(*pxServer, auc);
-        pxServer->PostLoadInitialise();
-        return pxServer;
-    };
-    Kelto_ServerEntity_TimeTrigger* pxTimer =
-        static_cast<Kelto_ServerEntity_TimeTrigger*>(Kelto_ServerEntity_TimeTrigger::Create(GUID + 100));
-    Read(*pxTimer, Bytes([](Kelto_Chunk_Stream& x) {
-        TriggerParts(x, false, false);
-        x << (s32)4 << 10.0f << 3.0f << 0u;
-    }));
-    pxTimer->PostLoadInitialise();
+    MakeTimer(GUID + 100, 3.0f, false);
     MakePair(GUID, CV::TYPE_FLOAT, "Level.Left", GUID + 100, 0);
     MakePair(GUID + 1, CV::TYPE_FLOAT, "Level.Elapsed", GUID + 100, Kelto_ServerEntity_ConsoleVar::FLAG_TRACK_ELAPSED);
     MakePair(GUID + 2, CV::TYPE_INT, "Level.LeftInt", GUID + 100, 0);
@@ -239,4 +246,46 @@ TEST_F(ConsoleVarTest, TheServerHalfTracksTimersAndCountsAndFiresOnFlips)
     std::vector<u16> ausFired = TakeFired();
     EXPECT_EQ(std::count(ausFired.begin(), ausFired.end(), 2), 1);
     EXPECT_EQ(std::count(ausFired.begin(), ausFired.end(), 4), 1);
+}
+
+TEST_F(ConsoleVarTest, WhileNetworkedAClockGoesOutEveryTenthOfASecondAndACountAtOnce)
+{
+    Kelto_Network::Shutdown();
+    ASSERT_TRUE(StartServer(true, 1));
+    MakeTimer(GUID + 100, 10.0f, true);
+    Kelto_ServerEntity_CountedTrigger* pxCounted =
+        static_cast<Kelto_ServerEntity_CountedTrigger*>(Kelto_ServerEntity_CountedTrigger::Create(GUID + 101));
+    Read(*pxCounted, Bytes([](Kelto_Chunk_Stream& x) {
+        TriggerParts(x, true, false);
+        x << (s32)3 << (s32)0 << 0u << (s32)0;
+    }));
+    pxCounted->PostLoadInitialise();
+    MakePair(GUID, CV::TYPE_FLOAT, "Level.Clock", GUID + 100, 0);
+    MakePair(GUID + 1, CV::TYPE_INT, "Level.Count", GUID + 101, 0);
+    const f32* pfClock = Find(u"Level.Clock")->m_xData.uPtrVal.pf;
+    const s32* piCount = Find(u"Level.Count")->m_xData.uPtrVal.pi;
+
+    // A second of frames of 1/32 s: the running clock is shown about ten times, not 32.
+    Pass(1.0 / 32.0);
+    int iClockChanges = 0;
+    f32 fShown = *pfClock;
+    for (int i = 0; i < 32; ++i)
+    {
+        // Each frame the count goes up by one and is shown in that same frame.
+        Kelto_Message* pxMessage = Kelto_Network::AllocateMessage(KELTO_MSG_TRIGGER, 0, 0);
+        pxMessage->SetToGuid(GUID + 101);
+        pxMessage->SetFromGuid(KELTO_GUID_SERVER);
+        Kelto_Network::SendMessage(pxMessage, true, false);
+        Pass(1.0 / 32.0);
+        EXPECT_EQ(*piCount, pxCounted->GetCounter()) << "frame " << i;
+        if (*pfClock != fShown)
+        {
+            ++iClockChanges;
+            fShown = *pfClock;
+        }
+    }
+    EXPECT_EQ(pxCounted->GetCounter(), 32);
+    EXPECT_GE(iClockChanges, 8);
+    EXPECT_LE(iClockChanges, 11);
+    EXPECT_LT(*pfClock, 10.0f);
 }
