@@ -5,15 +5,20 @@
 // messages 2, 3, 4, 5 and 10 and a few updates. What was read is written again and read
 // back into a fresh object of the same class. The level-logic classes (counted, clock and
 // logic, time and timeline triggers, splitter blocks) also take a message of the next byte's choice with the
-// rest as its data. Every message must be back in the pool.
+// rest as its data. A console-variable entity reads the rest into both its halves, takes a change
+// message and a few updates, and is written and read again. Every message must be back in the pool.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "fuzz/fuzz_network_support.h"
 #include "fuzz/fuzz_support.h"
+#include "kelto/independent/entity/consolevar/kelto_cliententity_consolevar.h"
+#include "kelto/independent/entity/consolevar/kelto_serverentity_consolevar.h"
 #include "kelto/independent/entity/kelto_entity_system.h"
+#include "kelto/independent/interface/kelto_commandconsole.h"
 #include "kelto/independent/entity/triggers/kelto_cliententity_volumetrigger.h"
 #include "kelto/independent/entity/triggers/kelto_serverentity_actiontrigger.h"
 #include "kelto/independent/entity/triggers/kelto_serverentity_clocktrigger.h"
@@ -109,7 +114,7 @@ template <class T> void ReadWriteReadAndMessage(const uint8_t* pucData, size_t u
                                    KELTO_MSG_TIMETRIGGER_SETTRIGGERTIME, KELTO_MSG_TIMELINETRIGGER_SETTRIGGERTIME,
                                    KELTO_MSG_PAUSETIMER, KELTO_MSG_UNPAUSETIMER, KELTO_MSG_TIMETRIGGER_ADDTIME,
                                    KELTO_MSG_TIMETRIGGER_ADDTOTRIGGERTIME, KELTO_MSG_TIMELINETRIGGER_ADDTIME,
-                                   KELTO_MSG_TIMELINETRIGGER_ADDTOTRIGGERTIME};
+                                   KELTO_MSG_TIMELINETRIGGER_ADDTOTRIGGERTIME, KELTO_MSG_CHANGE_CONSOLEVAR};
     const u16 usID = s_ausIDs[pucData[0] % (sizeof(s_ausIDs) / sizeof(s_ausIDs[0]))];
     const u32 uMessageSize = pucData[1] % 16;
     const size_t uChunk = uSize - 2 > uMessageSize ? uSize - 2 - uMessageSize : 0;
@@ -133,6 +138,49 @@ template <class T> void ReadWriteReadAndMessage(const uint8_t* pucData, size_t u
     }
     const std::vector<u8> aucWritten = kelto_fuzz::Write([&](Kelto_Chunk_Stream& xStream) { pxFirst->WriteToChunkStream(xStream); });
     T* pxSecond = new T(usClass, GUID + 1);
+    kelto_fuzz::ReadInChunk(aucWritten.data(), aucWritten.size(),
+                            [&](Kelto_Chunk_Stream& xStream) { pxSecond->ReadFromChunkStream(xStream); });
+}
+
+// Both halves of a console-variable entity from one chunk, then a change message of the first
+// byte's size to each, a few frames, and the server half written and read into a fresh pair.
+void ConsoleVar(const uint8_t* pucData, size_t uSize)
+{
+    if (uSize < 1)
+        return;
+    const u32 uMessageSize = pucData[0] % 12;
+    const size_t uChunk = uSize - 1 > uMessageSize ? uSize - 1 - uMessageSize : 0;
+    Kelto_ServerEntity_ConsoleVar* pxServer = new Kelto_ServerEntity_ConsoleVar(GUID);
+    kelto_fuzz::ReadInChunk(pucData + 1, uChunk, [&](Kelto_Chunk_Stream& xStream) {
+        Kelto_ClientEntity_ConsoleVar::CreateFromChunk(GUID, xStream);
+    });
+    kelto_fuzz::ReadInChunk(pucData + 1, uChunk, [&](Kelto_Chunk_Stream& xStream) { pxServer->ReadFromChunkStream(xStream); });
+    pxServer->PostLoadInitialise();
+    const u32 uData = (u32)(uSize - 1 - uChunk);
+    for (bool bToServer : {true, false})
+    {
+        Kelto_Message* pxMessage =
+            Kelto_Network::AllocateMessage(KELTO_MSG_CHANGE_CONSOLEVAR, uData, 0, uData ? pucData + 1 + uChunk : nullptr);
+        if (!pxMessage)
+            continue;
+        pxMessage->SetToGuid(GUID);
+        if (bToServer)
+            pxServer->HandleMessage(pxMessage);
+        else if (Kelto_Entity_Client* pxClient = Kelto_Entity_System::FindClientEntity(GUID, true))
+            pxClient->HandleMessage(pxMessage);
+        Kelto_Network::FreeMessage(pxMessage);
+    }
+    for (int i = 0; i < 3; ++i)
+    {
+        g_xClock.m_iNow += 100000000;
+        Platform_Update();
+        Kelto_Entity_System::Update();
+    }
+    const std::vector<u8> aucWritten = kelto_fuzz::Write([&](Kelto_Chunk_Stream& xStream) { pxServer->WriteToChunkStream(xStream); });
+    kelto_fuzz::ReadInChunk(aucWritten.data(), aucWritten.size(), [&](Kelto_Chunk_Stream& xStream) {
+        Kelto_ClientEntity_ConsoleVar::CreateFromChunk(GUID + 1, xStream);
+    });
+    Kelto_ServerEntity_ConsoleVar* pxSecond = new Kelto_ServerEntity_ConsoleVar(GUID + 1);
     kelto_fuzz::ReadInChunk(aucWritten.data(), aucWritten.size(),
                             [&](Kelto_Chunk_Stream& xStream) { pxSecond->ReadFromChunkStream(xStream); });
 }
@@ -163,12 +211,20 @@ void WriteSeeds()
     Seed("action", auAction);
     std::vector<u8> auCreate = {0x06, 1, 0, 0, 0, 2, 0, 0, 0, 8, 0, 0, 0, 0xE7, 3, 0, 0, 0, 0, 0x80, 0xBF};
     Seed("client_volume_create", auCreate);
+    // A float console variable "Level.Clock" (version 1) tracking nothing, and a change to 2.5.
+    std::vector<u8> auVar = {0x0D, 8, 1, 0, 0, 0, 6, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 0, 0, 0, 0, 0,
+                             2, 0, 0, 0, 12, 0, 0, 0};
+    for (char c : std::string("Level.Clock"))
+        auVar.push_back((u8)c);
+    auVar.insert(auVar.end(), {0, 0, 0xE7, 3, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x20, 0x40});
+    Seed("consolevar", auVar);
 }
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     kelto_fuzz::StartEntityServices(g_xClock, &g_xPlatform);
+    Kelto_CommandConsole::Initialise();
     if (kelto_fuzz::WantSeeds())
         WriteSeeds();
     return 0;
@@ -181,8 +237,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pucData, size_t uSize)
     StartServer();
     const uint8_t* pucRest = pucData + 1;
     const size_t uRest = uSize - 1;
-    switch (pucData[0] % 13)
+    switch (pucData[0] % 14)
     {
+    case 13:
+        ConsoleVar(pucRest, uRest);
+        break;
     case 11:
         ReadWriteReadAndMessage<Kelto_ServerEntity_TimeTrigger>(pucRest, uRest, KeltoEntityClass_TimeTrigger);
         break;
