@@ -53,11 +53,14 @@ grep -q "Failed to create server" "$OUT" && fail "hosting failed"
 # On a terminal the title line is set every frame.
 if command -v script > /dev/null; then
     rm -rf "$WORK"/logfiles*
-    { sleep 2; printf 'Quit\r'; sleep 1; } |
+    TITLE="]0;Talmor Dedicated Server - host - (Not-hosting) 0/0 players - 20fps - in/out 0/0 bps"
+    # Quit once the title is there (or after 30 s): a loaded machine may take seconds to start.
+    { for _ in $(seq 150); do
+        tr '\a' '\n' < "$WORK/tty" 2> /dev/null | grep -qaF "$TITLE" && break
+        sleep 0.2
+    done; printf 'Quit\r'; sleep 1; } |
         script -qfec "./bin/talmor_server" /dev/null > "$WORK/tty" 2>&1
-    tr '\a' '\n' < "$WORK/tty" |
-        grep -qaF "]0;Talmor Dedicated Server - host - (Not-hosting) 0/0 players - 20fps - in/out 0/0 bps" ||
-        fail "no title line before hosting"
+    tr '\a' '\n' < "$WORK/tty" | grep -qaF "$TITLE" || fail "no title line before hosting"
 fi
 
 # Hosting for one player with the rotation's limits, seen from the title, the match
