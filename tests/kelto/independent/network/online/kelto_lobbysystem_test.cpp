@@ -1045,10 +1045,15 @@ TEST_F(LobbyDecisionTest, AReconnectionClaimsOnlyAMissingPlayerFromItsOwnAddress
     Kelto_Lobby_System::GetLobby()->SetHostClientID(5);
     Kelto_Lobby_System::OnHostDisconnected(KELTO_RSDR_TIMEOUT);
     ASSERT_EQ(Kelto_Lobby_System::GetHostMigrationState(), (u32)KELTO_LOBBY_HOSTMIGRATIONSTATE_STARTING);
+    // Player 9 by its whole lobby address: the local player's identity is this machine's,
+    // whose first byte may be anything.
     const Kelto_Lobby_Player* pxNine = nullptr;
     for (u32 u = 0; u < Kelto_Lobby_System::GetNumPlayers(); ++u)
-        if (Kelto_Lobby_System::GetPlayer(u)->GetData().aucConnectIdentity[0] == 0x40 + 9)
+    {
+        const u8* pucIdentity = Kelto_Lobby_System::GetPlayer(u)->GetData().aucConnectIdentity;
+        if (!Kelto_Lobby_System::GetPlayer(u)->IsLocal() && pucIdentity[0] == 0x40 + 9 && pucIdentity[15] == 9)
             pxNine = Kelto_Lobby_System::GetPlayer(u);
+    }
     ASSERT_NE(pxNine, nullptr);
     Kelto_Lobby_ReconnectData xReconnect;
     xReconnect.aucPlayerID[0] = 0x40 + 9;
