@@ -109,6 +109,9 @@ TEST_F(ConsoleVarTest, OperationsFollowTheVariablesType)
         {pxInt, CV::OPERATION_SET, 2.5f, 0, 2},      {pxFloat, CV::OPERATION_MULTIPLY, 0.5f, 3, 1.5f},
         {pxFloat, CV::OPERATION_TOGGLE, 0.0f, 2, 0}, {pxBool, CV::OPERATION_SET, 0.0001f, 0, 1},
         {pxBool, CV::OPERATION_TOGGLE, 0.0f, 1, 0},
+        // Operands beyond the integer range end at its limits instead of converting out of range.
+        {pxInt, CV::OPERATION_SET, 1e30f, 0, 2147483647.0f}, {pxInt, CV::OPERATION_SET, -1e30f, 0, -2147483648.0f},
+        {pxInt, CV::OPERATION_ADD, 3e9f, 5, 2147483647.0f},  {pxInt, CV::OPERATION_MULTIPLY, -1e30f, 7, -2147483648.0f},
     };
     for (const Case& c : axCases)
     {

@@ -246,6 +246,18 @@ TEST_F(TimeTriggerTest, TimelineChunksOfEveryOrder)
     }));
     EXPECT_EQ(pxHuge->GetNumberOfOutputs(), 0u);
     EXPECT_TRUE(xCapture.Has("outputs do not fit in its chunk"));
+    // So is a negative count of extra bytes, or one past the chunk's end.
+    for (s32 iExtra : {-4, 64})
+    {
+        Kelto_TestAssertCapture xExtraCapture;
+        Timeline* pxExtra = static_cast<Timeline*>(Timeline::Create(GUID + 6100 + (u32)(iExtra & 0xFF)));
+        Read(*pxExtra, Bytes([&](Kelto_Chunk_Stream& x) {
+            x << (s32)1001 << (s32)4;
+            ServerEntityPart(x, true, false);
+            x << 0.0f << 0u << 0u << iExtra << 0u;
+        }));
+        EXPECT_TRUE(xExtraCapture.Has("extra bytes refused")) << iExtra;
+    }
     // Round trip.
     Timeline* pxFull = MakeTimeline(GUID + 7000, {{1, 1.0f, 0, 1}, {2, 2.5f, 3, 0x8001}}, Timeline::FLAG_LOOP);
     Timeline* pxCopy = static_cast<Timeline*>(Timeline::Create(GUID + 7001));
