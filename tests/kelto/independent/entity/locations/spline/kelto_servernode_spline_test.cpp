@@ -204,6 +204,26 @@ TEST_F(SplineNodeTest, WritesVersionSevenWithEmptyNamesAndReadsItBack)
     EXPECT_EQ(Written(xBare), xEmpty.Get());
 }
 
+TEST_F(SplineNodeTest, ASplineWithoutACurveWritesAChunkThatReadsBackWhole)
+{
+    // Never read, and read from a version that holds no curve: both write an empty curve,
+    // and what follows it (events, padding) must still be found on reading.
+    Kelto_ServerNode_Spline xFresh(5925);
+    Kelto_TestBytes xOld;
+    SplinePart(xOld, 2, Bend());
+    Kelto_ServerNode_Spline xOldVersion(5926);
+    ReadInto(xOldVersion, xOld.Get());
+    u32 uGuid = 5927;
+    for (Kelto_ServerNode_Spline* pxSpline : {&xFresh, &xOldVersion})
+    {
+        const std::vector<u8> au = Written(*pxSpline);
+        Kelto_ServerNode_Spline xAgain(uGuid++);
+        EXPECT_EQ(ReadInto(xAgain, au), 0u);
+        EXPECT_EQ(xAgain.GetNumberOfPoints(), 0u);
+        EXPECT_EQ(Written(xAgain), au);
+    }
+}
+
 TEST_F(SplineNodeTest, OldVersionsAndImpossibleEventCountsAreReportedAndReadNoFurther)
 {
     Kelto_TestAssertCapture xCapture;
