@@ -3,8 +3,9 @@
 # 127.0.0.1 (the test client program): the level's entities are created from its "ENTI"
 # chunks, found by "Entity.GetProperty" once loading has finished, and the load reports to
 # Assert!.txt exactly the level's damaged chunks (a repeated entity, a chunk code no
-# reader knows), with the entity after them still made. The default level loads without
-# a report its data could avoid.
+# reader knows, a lift node of a version no reader knows), with the entity after them still
+# made. The default level, with its start points, teleport destination and lift, loads
+# without a report its data could avoid.
 # Usage: server_level_entities_test.sh <path of talmor_server> <path of talmor_test_client>
 set -u
 
@@ -106,16 +107,19 @@ play_match() { # client-a client-b guids...
 }
 
 # --- TestLevel2: its damaged chunks are reported, and only they.
-play_match a b 2001 2002 2003
+play_match a b 2001 2002 2003 4107
 LOAD_REPORTS="$(cat "$WORK/load_reports")"
 grep -qxF "Server entity with uGuid 2001 already exists - ignoring subsequent occurences of this entity. Old classification: 86; New Classification: 86" \
     <<< "$LOAD_REPORTS" || fail "the repeated entity was not reported: $LOAD_REPORTS"
 grep -qxF "ERROR: Unknown chunk type 'ABCD'." <<< "$LOAD_REPORTS" || fail "the unknown chunk was not reported: $LOAD_REPORTS"
-[ "$(grep -c . <<< "$LOAD_REPORTS")" -eq 2 ] || fail "loading TestLevel2 reported more than its damaged chunks: $LOAD_REPORTS"
+grep -qxF "Kelto_ServerNode_LiftNode::ReadFromChunkStream - unhandled chunk version (1)" <<< "$LOAD_REPORTS" ||
+    fail "the lift node of an unknown version was not reported: $LOAD_REPORTS"
+[ "$(grep -c . <<< "$LOAD_REPORTS")" -eq 3 ] || fail "loading TestLevel2 reported more than its damaged chunks: $LOAD_REPORTS"
 wait_for 60 "$OUT" "Next map will be Quarry (COOP)" || fail "the rotation did not move to the default level"
 
-# --- Quarry: nothing to report.
-play_match c d 2001 2002
+# --- Quarry: nothing to report; its start points, teleport destination, lift nodes and
+# lift spline are there.
+play_match c d 2001 2002 4101 4102 4103 4104 4105 4106
 LOAD_REPORTS="$(cat "$WORK/load_reports")"
 [ -z "$LOAD_REPORTS" ] || fail "loading the default level reported: $LOAD_REPORTS"
 

@@ -23,6 +23,10 @@
 #include "kelto/independent/entity/fmvcontroller/kelto_fmvcontroller.h"
 #include "kelto/independent/entity/kelto_entity_server.h"
 #include "kelto/independent/entity/kelto_staticmessageblock.h"
+#include "kelto/independent/entity/locations/orientednode/liftnode/kelto_servernode_liftnode.h"
+#include "kelto/independent/entity/locations/spline/liftspline/kelto_servernode_liftspline.h"
+#include "kelto/independent/entity/spawners/kelto_serverentity_startpoint.h"
+#include "kelto/independent/entity/spawners/kelto_serverentity_teleportdestination.h"
 #include "kelto/independent/network/kelto_message.h"
 #include "kelto/independent/network/kelto_nettransport_system.h"
 #include "project/talmor/game/independent/chunksystem/talmor_chunk_projectchunks.h"
@@ -55,6 +59,13 @@ static const u32 TALMOR_LEVELDATA_ONCE_TRIGGER_GUID = 3001;
 static const u32 TALMOR_LEVELDATA_COUNTING_TRIGGER_GUID = 3002;
 static const u32 TALMOR_LEVELDATA_COUNTED_TRIGGER_GUID = 3003;
 static const u32 TALMOR_LEVELDATA_OLD_TRIGGER_GUID = 3004;
+// The default level's places: two start points, a teleport destination and a lift spline
+// between two lift nodes; the damaged level's lift node of a version no reader knows.
+static const u32 TALMOR_LEVELDATA_START_POINT_GUIDS[2] = {4101, 4102};
+static const u32 TALMOR_LEVELDATA_TELEPORT_DESTINATION_GUID = 4103;
+static const u32 TALMOR_LEVELDATA_LIFT_NODE_GUIDS[2] = {4104, 4105};
+static const u32 TALMOR_LEVELDATA_LIFT_SPLINE_GUID = 4106;
+static const u32 TALMOR_LEVELDATA_NEWER_LIFT_NODE_GUID = 4107;
 static const u32 TALMOR_LEVELDATA_ONCE_ACTION = 0x51A70001u;
 static const u32 TALMOR_LEVELDATA_COUNTING_ACTION = 0x51A70002u;
 // What the level logic sends every client machine.
@@ -350,6 +361,39 @@ template <class TEntity> void Talmor_LevelData_WriteEntityChunk(Kelto_Chunk_Stre
         Kelto_ClassifiedList_System::Shutdown();
 }
 
+// Places as the level exporter sets them up.
+class Talmor_LevelData_StartPoint : public Kelto_ServerEntity_StartPoint
+{
+public:
+    explicit Talmor_LevelData_StartPoint(u32 uGuid) : Kelto_ServerEntity_StartPoint(uGuid)
+    {
+        m_xPosition = Kelto_Vector_3(uGuid == TALMOR_LEVELDATA_START_POINT_GUIDS[0] ? -6.0f : 6.0f, 0.0f, 4.0f);
+    }
+};
+
+class Talmor_LevelData_LiftSpline : public Kelto_ServerNode_LiftSpline
+{
+public:
+    explicit Talmor_LevelData_LiftSpline(u32 uGuid) : Kelto_ServerNode_LiftSpline(uGuid)
+    {
+        m_uStartNodeGuid = TALMOR_LEVELDATA_LIFT_NODE_GUIDS[0];
+        m_uEndNodeGuid = TALMOR_LEVELDATA_LIFT_NODE_GUIDS[1];
+        m_uLiftSplineFlags = LIFT_SPLINE_FLAG_STRETCHED;
+        m_fOverrideTime = 4.0f;
+    }
+};
+
+inline void Talmor_LevelData_WritePlaces(Kelto_Chunk_Stream& rxStream)
+{
+    for (u32 uGuid : TALMOR_LEVELDATA_START_POINT_GUIDS)
+        Talmor_LevelData_WriteEntityChunk<Talmor_LevelData_StartPoint>(rxStream, uGuid);
+    Talmor_LevelData_WriteEntityChunk<Kelto_ServerEntity_TeleportDestination>(rxStream,
+                                                                            TALMOR_LEVELDATA_TELEPORT_DESTINATION_GUID);
+    for (u32 uGuid : TALMOR_LEVELDATA_LIFT_NODE_GUIDS)
+        Talmor_LevelData_WriteEntityChunk<Kelto_ServerNode_LiftNode>(rxStream, uGuid);
+    Talmor_LevelData_WriteEntityChunk<Talmor_LevelData_LiftSpline>(rxStream, TALMOR_LEVELDATA_LIFT_SPLINE_GUID);
+}
+
 // A level file: its environment, floor and two start positions (the highest index first, so
 // the table is sized once), its static messages and entities; a damaged level adds a repeat
 // of the controller's chunk and a chunk code no reader knows before its last entity.
@@ -366,8 +410,12 @@ inline std::vector<u8> Talmor_LevelData_BuildLevelFile(const Talmor_LevelData_Le
     Talmor_LevelData_WriteEntityChunk<Kelto_ServerEntity_FMVSpeaker>(xFile, TALMOR_LEVELDATA_SPEAKER_GUID);
     if (rxLevel.bLevelLogic)
         Talmor_LevelData_WriteLevelLogic(xFile);
+    if (rxLevel.bDefault)
+        Talmor_LevelData_WritePlaces(xFile);
     if (rxLevel.bDamagedChunks)
     {
+        Talmor_LevelData_WriteEntityBody(xFile, TALMOR_LEVELDATA_NEWER_LIFT_NODE_GUID, KeltoEntityClass_LiftNode,
+                                         {1, 0, 0, 0});
         Talmor_LevelData_WriteEntityChunk<Kelto_ServerEntity_FMVController>(xFile, TALMOR_LEVELDATA_CONTROLLER_GUID);
         xFile.BeginChunk(KELTO_CHUNK_ID('A', 'B', 'C', 'D'), 0, 0);
         xFile << 0u;

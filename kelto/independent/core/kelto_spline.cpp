@@ -87,18 +87,34 @@ void Kelto_Spline::SetNumberOfPoints(u32 uNumberOfPoints)
 
 void Kelto_Spline::ReadFromChunkStream(Kelto_Chunk_Stream& xStream)
 {
+    ReadTrack(xStream);
+}
+
+bool Kelto_Spline::ReadTrack(Kelto_Chunk_Stream& xStream)
+{
     u32 uVersion = 0;
     xStream >> uVersion;
     KELTO_ASSERT(uVersion <= CHUNK_VERSION, "Unrecognised chunk version");
     u32 uNumberOfPoints = 0;
     xStream >> uNumberOfPoints;
+    const bool bBlocks = uVersion != 0;
+    if (uNumberOfPoints == 0)
+    {
+        // An empty track, as an owner that never had one writes it: empty blocks and the
+        // trailing value, so that whatever the owner stored after it is read from its place.
+        SetNumberOfPoints(0);
+        if (bBlocks && !(ReadCollectionHeader(xStream, 0) && ReadCollectionHeader(xStream, 0) &&
+                         ReadCollectionHeader(xStream, 0)))
+            return false;
+        xStream >> m_fTrailingValue;
+        return true;
+    }
     if (uNumberOfPoints < MIN_TRACK_POINTS)
     {
         KELTO_ASSERT(uNumberOfPoints >= MIN_TRACK_POINTS, "Should be at least 3 control points for spline");
         SetNumberOfPoints(0);
-        return;
+        return false;
     }
-    const bool bBlocks = uVersion != 0;
     const u64 uReal = uNumberOfPoints - 2;
     const u64 uNeeded = static_cast<u64>(uNumberOfPoints) * POSITION_BYTES + uReal * 4 + uReal + 4 +
                         (bBlocks ? 3 * COLLECTION_HEADER_BYTES : 0);
@@ -106,7 +122,7 @@ void Kelto_Spline::ReadFromChunkStream(Kelto_Chunk_Stream& xStream)
     {
         KELTO_ASSERTF(false, "Track of %u points needs more data than its chunk holds", uNumberOfPoints);
         SetNumberOfPoints(0);
-        return;
+        return false;
     }
     if (m_uNumberOfPoints != 0)
         KELTO_ASSERT(uNumberOfPoints == m_uNumberOfPoints, "Number of track points has changed since last load.");
@@ -115,25 +131,26 @@ void Kelto_Spline::ReadFromChunkStream(Kelto_Chunk_Stream& xStream)
     if (bBlocks && !ReadCollectionHeader(xStream, m_uNumberOfPoints))
     {
         SetNumberOfPoints(0);
-        return;
+        return false;
     }
     for (u32 u = 0; u < m_uNumberOfPoints; ++u)
         xStream >> m_pxPositions[u];
     if (bBlocks && !ReadCollectionHeader(xStream, RealPoints(m_uNumberOfPoints)))
     {
         SetNumberOfPoints(0);
-        return;
+        return false;
     }
     for (u32 u = 0; u < RealPoints(m_uNumberOfPoints); ++u)
         xStream >> m_pfCumulativeLengths[u];
     if (bBlocks && !ReadCollectionHeader(xStream, RealPoints(m_uNumberOfPoints)))
     {
         SetNumberOfPoints(0);
-        return;
+        return false;
     }
     for (u32 u = 0; u < RealPoints(m_uNumberOfPoints); ++u)
         xStream >> m_pucSegmentFlags[u];
     xStream >> m_fTrailingValue;
+    return true;
 }
 
 void Kelto_Spline::WriteToChunkStream(Kelto_Chunk_Stream& xStream) const
@@ -272,11 +289,11 @@ void Kelto_OrientedSpline::ReadFromChunkStream(Kelto_Chunk_Stream& xStream)
     xStream >> uVersion;
     KELTO_ASSERT(uVersion <= CHUNK_VERSION, "Unrecognised chunk version");
 
-    Kelto_Spline::ReadFromChunkStream(xStream);
+    const bool bTrackRead = ReadTrack(xStream);
 
     ClearOrientations();
     // A refused track record leaves nothing the orientations could be read against.
-    if (m_uNumberOfPoints == 0)
+    if (!bTrackRead)
         return;
     const u32 uRoom = RealPoints(m_uNumberOfPoints);
     if (uRoom)

@@ -44,6 +44,8 @@ public:
     void CopyFrom(const Kelto_Spline& xOther);
 
 protected:
+    // The track record itself; false when it was refused (reported, the track left empty).
+    bool ReadTrack(Kelto_Chunk_Stream& xStream);
     // Room for n points, n - 2 lengths and n - 2 flags; the contents are unset.
     void SetNumberOfPoints(u32 uNumberOfPoints);
 

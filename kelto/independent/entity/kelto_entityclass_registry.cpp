@@ -4,6 +4,11 @@
 #include "kelto/independent/entity/fmvcontroller/kelto_fmvcontroller.h"
 #include "kelto/independent/entity/locations/guardzone/kelto_servernode_guardzone.h"
 #include "kelto/independent/entity/locations/orientednode/coverpointnode/kelto_servernode_coverpoint.h"
+#include "kelto/independent/entity/locations/orientednode/liftnode/kelto_servernode_liftnode.h"
+#include "kelto/independent/entity/locations/spline/liftspline/kelto_servernode_liftspline.h"
+#include "kelto/independent/entity/spawners/kelto_cliententity_startpoint.h"
+#include "kelto/independent/entity/spawners/kelto_serverentity_startpoint.h"
+#include "kelto/independent/entity/spawners/kelto_serverentity_teleportdestination.h"
 #include "kelto/independent/entity/physicalobject/kelto_serverentity_physicalobject.h"
 #include "kelto/independent/entity/triggers/kelto_cliententity_volumetrigger.h"
 #include "kelto/independent/entity/triggers/kelto_serverentity_actiontrigger.h"
@@ -113,9 +118,7 @@ void Kelto_EntityClass_Registry::RegisterEngineClasses()
     // 85 Kelto_ServerEntity_DialogueController::Create, 93 Kelto_ServerEntity_DialogueGraph::Create,
     // 94 Kelto_ServerEntity_Physics_Constraint_OneBody::Create and
     // 95 Kelto_ServerEntity_Physics_Constraint_TwoBody::Create.
-    // Waiting for the location nodes: the server classes 41 Kelto_ServerEntity_StartPoint::Create,
-    // 59 Kelto_ServerNode_Spline::Create, 63 Kelto_ServerNode_LiftNode::Create,
-    // 64 Kelto_ServerNode_LiftSpline::Create, 69 Kelto_ServerEntity_TeleportDestination::Create,
+    // Waiting for the location nodes: the server classes
     // 80 Kelto_ServerNode_GS2Node::Create, 81 Kelto_ServerNode_GS2Spline::Create,
     // 82 Kelto_ServerNode_GS2Attractor::Create, 89 Kelto_ServerNode_SpawnController::Create and
     // 90 Kelto_ServerNode_SpawnPoint::Create (the game's win for both).
@@ -127,6 +130,15 @@ void Kelto_EntityClass_Registry::RegisterEngineClasses()
                         &Kelto_ServerNode_Coverpoint::Create, nullptr);
     RegisterServerClass(KeltoEntityClass_GuardZone, "KeltoEntityClass_GuardZone", &Kelto_ServerNode_GuardZone::Create,
                         nullptr);
+    RegisterServerClass(KeltoEntityClass_StartPoint, "KeltoEntityClass_StartPoint", &Kelto_ServerEntity_StartPoint::Create,
+                        nullptr);
+    RegisterServerClass(KeltoEntityClass_Spline, "KeltoEntityClass_Spline", &Kelto_ServerNode_Spline::Create, nullptr);
+    RegisterServerClass(KeltoEntityClass_LiftNode, "KeltoEntityClass_LiftNode", &Kelto_ServerNode_LiftNode::Create,
+                        nullptr);
+    RegisterServerClass(KeltoEntityClass_LiftSpline, "KeltoEntityClass_LiftSpline", &Kelto_ServerNode_LiftSpline::Create,
+                        nullptr);
+    RegisterServerClass(KeltoEntityClass_TeleportDestination, "KeltoEntityClass_TeleportDestination",
+                        &Kelto_ServerEntity_TeleportDestination::Create, nullptr);
     // The game's class 2 wins.
     RegisterServerClass(KeltoEntityClass_PhysicalObject, "KeltoEntityClass_PhysicalObject",
                         &Kelto_ServerEntity_PhysicalObject::Create, nullptr);
@@ -161,7 +173,6 @@ void Kelto_EntityClass_Registry::RegisterEngineClasses()
     // 75 Kelto_ClientEntity_LightShaft::CreateFromCreateMessage,
     // 79 Kelto_ClientEntity_Objective::CreateFromCreateMessage,
     // and 15 Kelto_ClientEntity_AnimPreviewObject::CreateFromChunk.
-    // Waiting for the location nodes: the client class 41 Kelto_ClientEntity_StartPoint::CreateFromChunk.
     // Waiting for the client-side containers: the client class
     // 83 Kelto_ClientEntity_Container::CreateFromCreateMessage.
     RegisterClientClass(KeltoEntityClass_FMVController, "KeltoEntityClass_FMVController", nullptr, nullptr,
@@ -173,6 +184,8 @@ void Kelto_EntityClass_Registry::RegisterEngineClasses()
                         &Kelto_ClientEntity_VolumeTrigger::CreateFromCreateMessage, nullptr);
     RegisterClientClass(KeltoEntityClass_FMVSpeaker, "KeltoEntityClass_FMVSpeaker", nullptr, nullptr,
                         &Kelto_ClientEntity_FMVSpeaker::CreateFromChunk);
+    RegisterClientClass(KeltoEntityClass_StartPoint, "KeltoEntityClass_StartPoint", nullptr, nullptr,
+                        &Kelto_ClientEntity_StartPoint::CreateFromChunk);
     s.bReporting = true;
 }
 

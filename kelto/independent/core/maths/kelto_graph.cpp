@@ -1,5 +1,7 @@
 #include "kelto/independent/core/maths/kelto_graph.h"
 
+#include <cstring>
+
 #include "kelto/independent/chunksystem/kelto_chunk_stream.h"
 #include "kelto/independent/core/kelto_memorymanager.h"
 #include "kelto/independent/core/maths/kelto_maths.h"
@@ -9,6 +11,7 @@
 namespace
 {
 const u32 s_uFirstCurrentVersion = 10002;
+const u32 s_uSampledFormVersion = 10003;
 const u32 s_uOldVersionWithoutClamping = 10000;
 const u32 s_uOldVersionWithClamping = 10001;
 const u32 s_uOldClampingBytes = 12;
@@ -315,6 +318,67 @@ bool Kelto_Graph<T>::ReadFromChunkStream(Kelto_Chunk_Stream& xStream)
         FreeAll();
     }
     return bOk;
+}
+
+template <class T>
+T Kelto_Graph<T>::EvaluateIntegral(float fX) const
+{
+    if (!(m_uNumberOfDiscreteSamples && m_pxDiscreteSamples))
+    {
+        KELTO_ASSERT(m_uNumberOfDiscreteSamples && m_pxDiscreteSamples, "No discrete samples");
+        return T{};
+    }
+    if (!(fX >= m_fMinX && fX <= m_fMaxX))
+    {
+        KELTO_ASSERT(false, "End X out of range");
+        fX = fX > m_fMaxX ? m_fMaxX : m_fMinX;
+    }
+    const float fWidth = fX - m_fMinX;
+    if (m_uNumberOfDiscreteSamples == 1)
+        return m_pxDiscreteSamples[0] * fWidth;
+    const u32 uLast = m_uNumberOfDiscreteSamples - 1;
+    const float fRange = m_fMaxX - m_fMinX;
+    if (!(fRange > 0.0f))
+        return T{};
+    const float fStep = fRange / static_cast<float>(uLast);
+    const float s = fWidth / fStep;
+    u32 uWhole = s > 0.0f ? static_cast<u32>(s) : 0u;
+    if (uWhole > uLast - 1)
+        uWhole = uLast - 1;
+    T xSum = T{};
+    for (u32 u = 0; u < uWhole; ++u)
+        xSum = xSum + (m_pxDiscreteSamples[u] + m_pxDiscreteSamples[u + 1]) * (0.5f * fStep);
+    const float fPart = Kelto_Maths::ClampToRange(s - static_cast<float>(uWhole), 0.0f, 1.0f);
+    const T xEnd = m_pxDiscreteSamples[uWhole] * (1.0f - fPart) + m_pxDiscreteSamples[uWhole + 1] * fPart;
+    return xSum + (m_pxDiscreteSamples[uWhole] + xEnd) * (0.5f * fPart * fStep);
+}
+
+template <class T>
+void Kelto_Graph<T>::WriteToChunkStream(Kelto_Chunk_Stream& xStream) const
+{
+    xStream << static_cast<unsigned int>(s_uSampledFormVersion) << static_cast<unsigned int>(KELTO_GRAPH_CHUNK_FLAG_SAMPLES);
+    u32 uKeys = 0;
+    for (const Kelto_GraphControlPoint<T>* p = GetControlPoints(); p; p = p->m_pxNext)
+        ++uKeys;
+    bool bFlat = m_uNumberOfDiscreteSamples > 0;
+    for (u32 u = 1; bFlat && u < m_uNumberOfDiscreteSamples; ++u)
+        bFlat = std::memcmp(&m_pxDiscreteSamples[u], &m_pxDiscreteSamples[0], sizeof(T)) == 0;
+    if (bFlat)
+    {
+        xStream << static_cast<unsigned int>(1);
+        xStream.Write(sizeof(T), &m_pxDiscreteSamples[0]);
+        return;
+    }
+    if (uKeys == 4)
+    {
+        const T axEnds[2] = {Evaluate(m_fMinX), Evaluate(m_fMaxX)};
+        xStream << static_cast<unsigned int>(2);
+        xStream.Write(sizeof(axEnds), axEnds);
+        return;
+    }
+    xStream << static_cast<unsigned int>(m_uNumberOfDiscreteSamples);
+    if (m_uNumberOfDiscreteSamples)
+        xStream.Write(m_uNumberOfDiscreteSamples * static_cast<u32>(sizeof(T)), m_pxDiscreteSamples);
 }
 
 template class Kelto_Graph<float>;

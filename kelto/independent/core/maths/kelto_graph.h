@@ -86,10 +86,16 @@ public:
 
     T Evaluate(float fX) const;
     T EvaluateDiscreteSamples(float fX) const;
+    // The area under the sampled curve from the start of the x range to fX (trapezoids
+    // between neighbouring samples); fX outside the range is reported and held to it.
+    T EvaluateIntegral(float fX) const;
 
     // Replaces the samples with the stored ones (the x range stays the
     // owner's). False, with no samples left, when the record is damaged.
     bool ReadFromChunkStream(Kelto_Chunk_Stream& xStream);
+    // The sampled form (the run-time one): one sample for a flat curve, the two end values
+    // for a straight one made of its four construction keys, otherwise every sample.
+    void WriteToChunkStream(Kelto_Chunk_Stream& xStream) const;
 
     u32 GetNumberOfDiscreteSamples() const { return m_uNumberOfDiscreteSamples; }
     const T* GetDiscreteSamples() const { return m_pxDiscreteSamples; }

@@ -7,6 +7,7 @@
 #include "kelto/independent/chunksystem/kelto_chunk_loader.h"
 #include "kelto/independent/entity/kelto_entityclass_registry.h"
 #include "kelto/independent/entity/kelto_staticmessage.h"
+#include "kelto/independent/entity/spawners/kelto_cliententity_startpoint.h"
 #include "kelto/independent/fileaccess/kelto_fileaccess.h"
 #include "kelto/independent/mesh/kelto_env_system.h"
 #include "kelto/independent/physics/kelto_physics_environment.h"
@@ -68,9 +69,10 @@ TEST_F(GeneratedLevelTest, EachLevelHasItsEnvironmentFloorStartPositionsAndEntit
         if (rxLevel.bDamagedChunks)
         {
             // Exactly the damaged chunks' reports, and the entity after them is there.
-            EXPECT_EQ(xCapture.Count(), 2u) << xCapture.Text();
+            EXPECT_EQ(xCapture.Count(), 3u) << xCapture.Text();
             EXPECT_TRUE(xCapture.Has("Server entity with uGuid 2001 already exists - ignoring subsequent occurences"));
             EXPECT_TRUE(xCapture.Has("ERROR: Unknown chunk type 'ABCD'."));
+            EXPECT_TRUE(xCapture.Has("Kelto_ServerNode_LiftNode::ReadFromChunkStream - unhandled chunk version (1)"));
             EXPECT_NE(Kelto_Entity_System::FindServerEntity(TALMOR_LEVELDATA_LATE_SPEAKER_GUID, false), nullptr);
         }
         else if (rxLevel.bLevelLogic)
@@ -85,6 +87,22 @@ TEST_F(GeneratedLevelTest, EachLevelHasItsEnvironmentFloorStartPositionsAndEntit
         else
         {
             EXPECT_EQ(xCapture.Count(), 0u) << xCapture.Text();
+        }
+        if (rxLevel.bDefault)
+        {
+            // Its places, on both sides where a place has two, and the lift between its nodes.
+            for (u32 uGuid : TALMOR_LEVELDATA_START_POINT_GUIDS)
+            {
+                EXPECT_NE(Kelto_ServerEntity_StartPoint::FindByGUID(uGuid), nullptr) << uGuid;
+                EXPECT_NE(Kelto_ClientEntity_StartPoint::FindByGUID(uGuid), nullptr) << uGuid;
+            }
+            EXPECT_NE(Kelto_ServerEntity_TeleportDestination::FindByGUID(TALMOR_LEVELDATA_TELEPORT_DESTINATION_GUID), nullptr);
+            const Kelto_ServerNode_LiftSpline* pxLift =
+                Kelto_ServerNode_LiftSpline::FindByGUID(TALMOR_LEVELDATA_LIFT_SPLINE_GUID);
+            ASSERT_NE(pxLift, nullptr);
+            EXPECT_NE(Kelto_ServerNode_LiftNode::FindByGUID(pxLift->GetStartNodeGuid()), nullptr);
+            EXPECT_NE(Kelto_ServerNode_LiftNode::FindByGUID(pxLift->GetEndNodeGuid()), nullptr);
+            EXPECT_EQ(pxLift->GetDuration(), 4.0f);
         }
         Kelto_Env* pxEnv = Kelto_Env_System::GetCurrent();
         ASSERT_NE(pxEnv, nullptr);

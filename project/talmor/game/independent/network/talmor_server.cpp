@@ -3,10 +3,13 @@
 #include <cmath>
 #include <vector>
 
+#include "kelto/independent/blueprint/kelto_blueprint.h"
 #include "kelto/independent/chunksystem/kelto_chunk_memory_stream.h"
 #include "kelto/independent/core/kelto_timers.h"
 #include "kelto/independent/debugging/kelto_assert.h"
 #include "kelto/independent/debugging/kelto_reportlimiter.h"
+#include "kelto/independent/entity/spawners/kelto_cliententity_startpoint.h"
+#include "kelto/independent/entity/spawners/kelto_serverentity_startpoint.h"
 #include "kelto/independent/mesh/kelto_env_system.h"
 #include "kelto/independent/network/kelto_message.h"
 #include "kelto/independent/network/kelto_network.h"
@@ -44,6 +47,8 @@ enum ReportSite
 };
 // The lobby member's player-slot byte: the first byte of its client data (2 = none).
 const u32 LOBBY_DATA_PLAYER_SLOT = 0;
+// The "Player" parameter of a "StartPoint" blueprint: the player slot the start point is meant for.
+const u32 uSTART_POINT_PLAYER_PARAMETER = 0xC53E9AE1u;
 
 struct ServerState
 {
@@ -767,9 +772,49 @@ bool Talmor_Server::ProcessPlayerDisconnectedMessage(const Kelto_Message* pxMess
 
 s32 Talmor_Server::GetNumStartPoints(s32 iNumStartPositions)
 {
-    // Waiting for the start-point entities: the server (or client) list's count when above 0,
-    // of Kelto_ServerEntity_StartPoint (or Kelto_ClientEntity_StartPoint).
-    return iNumStartPositions;
+    const u32 uNumEntities = Kelto_Network::IsServer() ? Kelto_ServerEntity_StartPoint::GetList().GetNumEntries()
+                                                       : Kelto_ClientEntity_StartPoint::GetList().GetNumEntries();
+    return uNumEntities > 0 ? static_cast<s32>(uNumEntities) : iNumStartPositions;
+}
+
+const Kelto_ServerEntity_StartPoint* Talmor_Server::GetActiveStartPoint(s32 iIndex)
+{
+    if (iIndex < 0)
+        return nullptr;
+    s32 iActive = 0;
+    for (Kelto_HashedList_It<Kelto_ServerEntity_StartPoint> xIt(&Kelto_ServerEntity_StartPoint::GetList(), true);
+         !xIt.IsFinished(); xIt.Next())
+    {
+        const Kelto_ServerEntity_StartPoint* pxStartPoint = xIt.GetCurrent();
+        if (!pxStartPoint->IsActive())
+            continue;
+        if (iActive == iIndex)
+            return pxStartPoint;
+        ++iActive;
+    }
+    return nullptr;
+}
+
+s32 Talmor_Server::GetStartPointCandidates(Talmor_StartPoint* axCandidates, s32 iCapacity)
+{
+    s32 iFilled = 0;
+    for (Kelto_HashedList_It<Kelto_ServerEntity_StartPoint> xIt(&Kelto_ServerEntity_StartPoint::GetList(), true);
+         !xIt.IsFinished() && iFilled < iCapacity; xIt.Next())
+    {
+        const Kelto_ServerEntity_StartPoint* pxStartPoint = xIt.GetCurrent();
+        if (!pxStartPoint->IsActive())
+            continue;
+        // The slot the level meant the start point for; slot 0 without a blueprint.
+        s32 iSlot = 0;
+        Kelto_Value xValue;
+        const Kelto_Blueprint* pxBlueprint = pxStartPoint->GetBlueprint();
+        if (pxBlueprint && pxBlueprint->GetParameterValue(uSTART_POINT_PLAYER_PARAMETER, xValue))
+            iSlot = xValue.GetInt();
+        axCandidates[iFilled].xPosition = pxStartPoint->GetPosition();
+        axCandidates[iFilled].iPlayerSlot = iSlot;
+        ++iFilled;
+    }
+    return iFilled;
 }
 
 s32 Talmor_Server::FindStartPointForSlot(const Talmor_StartPoint* axCandidates, s32 iNumCandidates, s32 iSlot)
@@ -948,6 +993,8 @@ s32 Talmor_Server::ChooseFallbackStartPosition(s32 iSlot, s32 iNumStartPositions
 
 Kelto_Vector_3 Talmor_Server::GetStartPosition(const Kelto_Vector_3* axTable, s32 iNumStartPositions, s32 iIndex)
 {
+    if (const Kelto_ServerEntity_StartPoint* pxStartPoint = GetActiveStartPoint(iIndex))
+        return pxStartPoint->GetPosition();
     if (axTable && iNumStartPositions > 0)
     {
         KELTO_ASSERT(iIndex >= 0 && iIndex < iNumStartPositions, "iIndex>=0 && iIndex<NumberOfStartPositions");

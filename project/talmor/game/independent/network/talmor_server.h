@@ -10,6 +10,7 @@
 #include "kelto/independent/core/maths/kelto_vector.h"
 
 class Kelto_Message;
+class Kelto_ServerEntity_StartPoint;
 class Kelto_Chunk_Stream;
 
 struct Talmor_Loadout
@@ -113,7 +114,15 @@ public:
 
     // Start points: the scorers over the candidates (active start points in list order) and
     // the other live player actors; each returns an index into the candidates.
+    // The start-point entities of this machine's side when the level has any, else the
+    // start-position table's count.
     static s32 GetNumStartPoints(s32 iNumStartPositions);
+    // The iIndex-th active server start point (from 0) in list order, skipping those marked
+    // for destruction; null when there are fewer.
+    static const Kelto_ServerEntity_StartPoint* GetActiveStartPoint(s32 iIndex);
+    // Fills the scorers' candidates from the active server start points in list order (the
+    // i-th is GetActiveStartPoint (i)); returns how many were filled.
+    static s32 GetStartPointCandidates(Talmor_StartPoint* axCandidates, s32 iCapacity);
     static s32 FindStartPointForSlot(const Talmor_StartPoint* axCandidates, s32 iNumCandidates, s32 iSlot);
     static s32 ChooseCoopStartPoint(const Talmor_StartPoint* axCandidates, s32 iNumCandidates, s32 iSlot,
                                     const Talmor_LiveActor* axOthers, u32 uNumOthers);
@@ -125,7 +134,8 @@ public:
     // The spawn index when the level has no start-point entities: the slot while it is below
     // the start-position table's count, else 0; -1 when the table is empty too.
     static s32 ChooseFallbackStartPosition(s32 iSlot, s32 iNumStartPositions);
-    // A start position: the table's entry n when in range, else the fixed fallback.
+    // A start position: the active start point n when there is one, else the table's entry
+    // n when in range, else the fixed fallback.
     static Kelto_Vector_3 GetStartPosition(const Kelto_Vector_3* axTable, s32 iNumStartPositions, s32 iIndex);
 
     // The player infos the server works with: the game's player-info entities unless a

@@ -125,4 +125,45 @@ TEST(KeltoGraph, SingleSampleEverywhere)
     const float f = xFlat.EvaluateDiscreteSamples(2.0f);
     EXPECT_EQ(f, f);
 }
+
+TEST(KeltoGraph, IntegralAddsTrapezoidsBetweenSamples)
+{
+    // Samples 0, 2, 4 over x 1 to 3: the line 2(x - 1), whose integral is (x - 1)^2.
+    const std::vector<u32> auStored = {10003, 1, 3, FloatBits(0.0f), FloatBits(2.0f), FloatBits(4.0f)};
+    Kelto_Chunk_Memory_Stream xIn(24, static_cast<const void*>(auStored.data()));
+    Kelto_Graph<float> x(2, 0.0f, 0.0f, 1.0f, 3.0f);
+    ASSERT_TRUE(x.ReadFromChunkStream(xIn));
+    Kelto_MathsAssertWatch xWatch;
+    for (float fX : {1.0f, 1.5f, 2.0f, 2.5f, 3.0f})
+        EXPECT_FLOAT_EQ(x.EvaluateIntegral(fX), (fX - 1.0f) * (fX - 1.0f)) << fX;
+    EXPECT_FALSE(xWatch.ReportedAny());
+    // Outside the range: reported, and the area up to the nearer end.
+    EXPECT_FLOAT_EQ(x.EvaluateIntegral(9.0f), 4.0f);
+    EXPECT_FLOAT_EQ(x.EvaluateIntegral(-2.0f), 0.0f);
+    EXPECT_TRUE(xWatch.Reported("End X out of range"));
+    // One sample is a constant.
+    Kelto_Graph<float> xOne(1, 3.0f, 3.0f, 0.0f, 1.0f);
+    EXPECT_FLOAT_EQ(xOne.EvaluateIntegral(0.5f), 1.5f);
+}
+
+TEST(KeltoGraph, WritesTheSampledFormAndReadsItBack)
+{
+    auto Written = [](const Kelto_Graph<float>& x) {
+        Kelto_Chunk_Memory_Stream xOut(16, true);
+        x.WriteToChunkStream(xOut);
+        std::vector<u32> au(xOut.GetPosition() / 4);
+        std::memcpy(au.data(), xOut.GetBuffer(), au.size() * 4);
+        return au;
+    };
+    // Flat: one sample. Built from its two ends: those two. Read samples: all of them.
+    EXPECT_EQ(Written(Kelto_Graph<float>(16, 1.75f, 1.75f, 0.0f, 1.0f)),
+              (std::vector<u32>{10003, 1, 1, FloatBits(1.75f)}));
+    EXPECT_EQ(Written(Kelto_Graph<float>(8, 1.0f, 5.0f, 0.0f, 1.0f)),
+              (std::vector<u32>{10003, 1, 2, FloatBits(1.0f), FloatBits(5.0f)}));
+    const std::vector<u32> auStored = {10003, 1, 3, FloatBits(1.0f), FloatBits(7.0f), FloatBits(2.0f)};
+    Kelto_Chunk_Memory_Stream xIn(24, static_cast<const void*>(auStored.data()));
+    Kelto_Graph<float> x(2, 0.0f, 0.0f, 0.0f, 1.0f);
+    ASSERT_TRUE(x.ReadFromChunkStream(xIn));
+    EXPECT_EQ(Written(x), auStored);
+}
 } // namespace

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "kelto/independent/entity/spawners/kelto_serverentity_startpoint.h"
 #include "kelto/independent/network/online/kelto_lobby.h"
 #include "kelto/independent/network/online/kelto_lobbysystem.h"
 #include "project/talmor/game/independent/core/talmor_settings.h"
@@ -585,5 +586,53 @@ TEST(StartPointTest, SlotLookupAndFallbacks)
     const Kelto_Vector_3 axTable[] = {Kelto_Vector_3(3, 4, 5)};
     EXPECT_EQ(Talmor_Server::GetStartPosition(axTable, 1, 0), Kelto_Vector_3(3, 4, 5));
     EXPECT_EQ(Talmor_Server::GetStartPosition(nullptr, 0, -1), Kelto_Vector_3(0, -0.2f, 0));
+}
+
+// A start point placed as a level would place it: position only, no blueprint.
+class PlacedStartPoint : public Kelto_ServerEntity_StartPoint
+{
+public:
+    PlacedStartPoint(u32 uGuid, const Kelto_Vector_3& xPosition) : Kelto_ServerEntity_StartPoint(uGuid)
+    {
+        m_xPosition = xPosition;
+    }
+};
+
+typedef ServerFixture StartPointEntityTest;
+
+TEST_F(StartPointEntityTest, TheLevelsStartPointsReplaceTheTableAndFeedTheChoice)
+{
+    EXPECT_EQ(Talmor_Server::GetNumStartPoints(4), 4) << "no start-point entities: the table's count";
+    Talmor_StartPoint axCandidates[4] = {};
+    EXPECT_EQ(Talmor_Server::GetStartPointCandidates(axCandidates, 4), 0);
+    EXPECT_EQ(Talmor_Server::GetActiveStartPoint(0), nullptr);
+    {
+        PlacedStartPoint xFirst(4101, Kelto_Vector_3(1, 2, 3));
+        PlacedStartPoint xSecond(4102, Kelto_Vector_3(-4, 0, 9));
+        EXPECT_EQ(Talmor_Server::GetNumStartPoints(4), 2);
+        ASSERT_EQ(Talmor_Server::GetStartPointCandidates(axCandidates, 4), 2);
+        for (s32 i = 0; i < 2; ++i)
+        {
+            const Kelto_ServerEntity_StartPoint* pxStart = Talmor_Server::GetActiveStartPoint(i);
+            ASSERT_NE(pxStart, nullptr);
+            EXPECT_EQ(axCandidates[i].xPosition, pxStart->GetPosition()) << i;
+            EXPECT_EQ(axCandidates[i].iPlayerSlot, 0) << "slot 0 without blueprint";
+            const Kelto_Vector_3 axTable[] = {Kelto_Vector_3(7, 7, 7), Kelto_Vector_3(8, 8, 8)};
+            EXPECT_EQ(Talmor_Server::GetStartPosition(axTable, 2, i), pxStart->GetPosition()) << i;
+        }
+        EXPECT_EQ(Talmor_Server::GetActiveStartPoint(2), nullptr);
+
+        // Inactive start points are counted but never chosen; the candidates stay in step
+        // with GetActiveStartPoint.
+        xFirst.SetActive(false);
+        EXPECT_EQ(Talmor_Server::GetNumStartPoints(4), 2);
+        ASSERT_EQ(Talmor_Server::GetStartPointCandidates(axCandidates, 4), 1);
+        EXPECT_EQ(axCandidates[0].xPosition, Kelto_Vector_3(-4, 0, 9));
+        EXPECT_EQ(Talmor_Server::GetActiveStartPoint(0), &xSecond);
+        // The capacity bounds what is written.
+        xFirst.SetActive(true);
+        EXPECT_EQ(Talmor_Server::GetStartPointCandidates(axCandidates, 1), 1);
+    }
+    EXPECT_EQ(Talmor_Server::GetNumStartPoints(4), 4);
 }
 } // namespace
