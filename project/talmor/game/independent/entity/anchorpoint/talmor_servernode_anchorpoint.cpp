@@ -28,7 +28,9 @@ Talmor_ServerNode_AnchorPoint::~Talmor_ServerNode_AnchorPoint()
 {
     delete m_pxVolumeGroup;
     m_xActorGuids.RemoveAll();
-    GetList().RemoveFromList(this);
+    // A node refused as a duplicate GUID was never listed.
+    if (GetList().FindEntity(GetGuid(), false) == this)
+        GetList().RemoveFromList(this);
 }
 
 Kelto_Entity_Server* Talmor_ServerNode_AnchorPoint::Create(u32 uGuid)

@@ -12,7 +12,9 @@ Talmor_ServerNode_OrientedNode::Talmor_ServerNode_OrientedNode(u32 uGuid, u16 us
 
 Talmor_ServerNode_OrientedNode::~Talmor_ServerNode_OrientedNode()
 {
-    GetList().RemoveFromList(this);
+    // A node refused as a duplicate GUID was never listed.
+    if (GetList().FindEntity(GetGuid(), false) == this)
+        GetList().RemoveFromList(this);
 }
 
 Kelto_Entity_Server* Talmor_ServerNode_OrientedNode::Create(u32 uGuid)

@@ -18,7 +18,9 @@ Talmor_ServerNode_GuardZone::Talmor_ServerNode_GuardZone(u32 uGuid, u16 usClassi
 
 Talmor_ServerNode_GuardZone::~Talmor_ServerNode_GuardZone()
 {
-    GetList().RemoveFromList(this);
+    // A node refused as a duplicate GUID was never listed.
+    if (GetList().FindEntity(GetGuid(), false) == this)
+        GetList().RemoveFromList(this);
 }
 
 Kelto_Entity_Server* Talmor_ServerNode_GuardZone::Create(u32 uGuid)

@@ -11,7 +11,9 @@ Talmor_ServerEntity_ShootAt::Talmor_ServerEntity_ShootAt(u32 uGuid, u16 usClassi
 
 Talmor_ServerEntity_ShootAt::~Talmor_ServerEntity_ShootAt()
 {
-    GetList().RemoveFromList(this);
+    // A node refused as a duplicate GUID was never listed.
+    if (GetList().FindEntity(GetGuid(), false) == this)
+        GetList().RemoveFromList(this);
 }
 
 Kelto_Entity_Server* Talmor_ServerEntity_ShootAt::Create(u32 uGuid)

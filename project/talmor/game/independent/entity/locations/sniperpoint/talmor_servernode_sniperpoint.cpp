@@ -93,7 +93,9 @@ Talmor_ServerNode_SniperPoint::Talmor_ServerNode_SniperPoint(u32 uGuid, u16 usCl
 
 Talmor_ServerNode_SniperPoint::~Talmor_ServerNode_SniperPoint()
 {
-    GetList().RemoveFromList(this);
+    // A node refused as a duplicate GUID was never listed.
+    if (GetList().FindEntity(GetGuid(), false) == this)
+        GetList().RemoveFromList(this);
 }
 
 Kelto_Entity_Server* Talmor_ServerNode_SniperPoint::Create(u32 uGuid)

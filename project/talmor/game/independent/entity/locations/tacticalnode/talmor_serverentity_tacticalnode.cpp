@@ -16,7 +16,9 @@ Talmor_ServerEntity_TacticalNode::Talmor_ServerEntity_TacticalNode(u32 uGuid, u1
 
 Talmor_ServerEntity_TacticalNode::~Talmor_ServerEntity_TacticalNode()
 {
-    GetList().RemoveFromList(this);
+    // A node refused as a duplicate GUID was never listed.
+    if (GetList().FindEntity(GetGuid(), false) == this)
+        GetList().RemoveFromList(this);
 }
 
 Kelto_Entity_Server* Talmor_ServerEntity_TacticalNode::Create(u32 uGuid)

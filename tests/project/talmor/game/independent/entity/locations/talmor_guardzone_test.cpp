@@ -89,9 +89,16 @@ TEST_F(GuardZoneQueryTest, OccupiedPointsAreNeverHandedOut)
     EXPECT_EQ(GuidOf(pxZone->GetNextPingPongGuardPoint(7101)), 7101u);
     // The nearest to 7102's own position is the free 7101.
     EXPECT_EQ(GuidOf(pxZone->GetNearestGuardPoint(Kelto_Vector_3(20.0f, 0.0f, 0.0f))), 7101u);
+    // Random tries may all miss the one free point; what they find is never an occupied one.
     Kelto_Random::SetSeed(1234);
+    u32 uFound = 0;
     for (int i = 0; i < 50; ++i)
-        EXPECT_EQ(GuidOf(pxZone->GetRandomGuardPoint()), 7101u);
+    {
+        const u32 uGuid = GuidOf(pxZone->GetRandomGuardPoint());
+        EXPECT_TRUE(uGuid == 0 || uGuid == 7101u) << uGuid;
+        uFound += uGuid == 7101u ? 1 : 0;
+    }
+    EXPECT_GT(uFound, 0u);
     // Looping goes round the usable orders only, to the order's first point in the list.
     EXPECT_EQ(GuidOf(pxZone->GetNextLoopingGuardPoint(7100)), 7101u);
 

@@ -139,8 +139,11 @@ TEST_F(LocationNodeRecordTest, RegistriesFindTheirOwnAndKeepTheFirstOfAGuid)
     Talmor_ServerNode_OrientedNode* pxFirst = new Talmor_ServerNode_OrientedNode(6201);
     {
         Kelto_TestAssertCapture xCapture;
-        new Talmor_ServerNode_OrientedNode(6201);
+        Talmor_ServerNode_OrientedNode* pxSecond = new Talmor_ServerNode_OrientedNode(6201);
         EXPECT_TRUE(xCapture.Has("Object (GUID 6201) already exists in hashed list"));
+        EXPECT_EQ(Talmor_ServerNode_OrientedNode::FindByGUID(6201), pxFirst);
+        // Its end leaves the first one listed.
+        delete pxSecond;
     }
     EXPECT_EQ(Talmor_ServerNode_OrientedNode::FindByGUID(6201), pxFirst);
 

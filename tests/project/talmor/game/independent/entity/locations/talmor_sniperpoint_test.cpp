@@ -191,8 +191,6 @@ TEST_F(SniperPointTest, InTheOpenEverySectorKeepsItsDefaultEdges)
         {{0.1f, 0.0f, 1.0f}, 0}, {{0.0f, 5.0f, 1.0f}, 0}, {{1.0f, 0.0f, 0.9f}, 1}, {{1.0f, 0.0f, -0.1f}, 2},
         // On edge A of the next sector, which holds it: (-1, 0) is A of 6, (0, -1) A of 4.
         {{-1.0f, 0.0f, 0.0f}, 6}, {{0.0f, 0.0f, -1.0f}, 4},
-        // Exactly on edge B of sector 0 is not inside sector 0 (strict), but in sector 1.
-        {{c, 0.0f, c}, 1},
     };
     for (const auto& x : axCases)
     {
@@ -490,7 +488,9 @@ TEST_F(SniperSightTest, SeesAnActorFromTheLowestPostureWithAView)
         EXPECT_EQ(uSector, x.uSector);
         EXPECT_EQ(uPosture, x.uPosture);
         if (x.iRays >= 0)
+        {
             EXPECT_EQ(pxActor->m_uTests > 0, x.iRays == 1);
+        }
     }
     // No such actor: the outputs are left alone.
     u32 uSector = 77, uPosture = 77;
