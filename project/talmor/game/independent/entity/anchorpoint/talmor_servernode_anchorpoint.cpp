@@ -6,8 +6,9 @@
 #include "kelto/independent/volume/kelto_volumegroup.h"
 #include "project/talmor/game/independent/entity/locations/talmor_node_actoraccess.h"
 
-// Waiting for the server actors: Talmor_ServerEntity_Actor::FindByGUID(), SetAnchorPointGuid() and
-// ClearAnchorPointGuidIf() answer through the Talmor_NodeActorAccess they install.
+// Waiting for the server actors: Talmor_ServerEntity_Actor::FindByGUID(),
+// Talmor_ServerEntity_Actor::SetAnchorPointGuid() and Talmor_ServerEntity_Actor::ClearAnchorPointGuidIf(),
+// installed by the actors as the location nodes' actor access.
 
 namespace
 {

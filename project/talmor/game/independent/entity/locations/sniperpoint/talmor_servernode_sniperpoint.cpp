@@ -9,8 +9,8 @@
 #include "kelto/independent/debugging/kelto_assert.h"
 #include "project/talmor/game/independent/entity/locations/talmor_node_actoraccess.h"
 
-// Waiting for the server actors: Talmor_ServerEntity_Actor::FindByGUID() and GetTargetPoint() answer through
-// the Talmor_NodeActorAccess they install.
+// Waiting for the server actors: Talmor_ServerEntity_Actor::FindByGUID() and
+// Talmor_ServerEntity_Actor::GetTargetPoint(), installed by the actors as the location nodes' actor access.
 
 namespace
 {
