@@ -4,7 +4,8 @@
 # The one-shot trigger sends every client machine the logic message once however often its
 # action is named and is inactive afterwards; the repeating one triggers the counted trigger,
 # whose output at 2 sends the logic message once. A trigger exported with an old trigger part
-# is reported once per obsolete field.
+# is reported once per obsolete field. The level's game location nodes answer the console's
+# property queries, and its anchor point of an old version is reported.
 # Usage: server_level_logic_test.sh <path of talmor_server> <path of talmor_test_client>
 set -u
 
@@ -102,6 +103,19 @@ since "$AT" | grep -qiE "Is Active: (false|0)" || fail "the one-shot trigger is 
 since "$AT" | grep -qiE "Trigger Counter: 2\b" || fail "the counted trigger did not count two: $(since "$AT")"
 OLD_REPORTS="$(grep -caF "This level contains old trigger entities." "$ASSERTS" 2> /dev/null)"
 [ "$OLD_REPORTS" -eq 5 ] || fail "the old trigger part was reported $OLD_REPORTS times, not five"
+
+# The level's game location nodes: a low cover point, a sniper point, an anchor point and an
+# anchor point of a version no longer read.
+AT="$(size "$OUT")"
+type_lines "Entity.GetProperty 3101 is Low Cover" "Entity.EnumerateProperties 3102" \
+    "Entity.GetProperty 3103 Restricts Pathing"
+sleep 1
+since "$AT" | grep -qiE "is Low Cover: (true|1)\b" || fail "the cover point does not give low cover: $(since "$AT")"
+since "$AT" | grep -qF "Sniper Point Start Stance: The lowest available stance to enter at initial Sniper Point orientation" ||
+    fail "the sniper point does not list its start stance: $(since "$AT")"
+since "$AT" | grep -qiE "Restricts Pathing: (true|1)\b" || fail "the anchor point does not restrict pathing: $(since "$AT")"
+grep -qaF "This old anchor point data is not supported. You need to delete and re-add them." "$ASSERTS" 2> /dev/null ||
+    fail "the old anchor point was not reported"
 
 type_lines "Quit"
 exec 7>&-

@@ -34,6 +34,13 @@ expected=(
   "Kelto_EntityClass_Registry::Project_RegisterClasses"
   "Talmor_ServerEntity_PlayerInfo::CreateFromGuid"
   "Talmor_ClientEntity_PlayerInfo::CreateFromCreateMessage"
+  "Talmor_ServerNode_OrientedNode::Create"
+  "Talmor_ServerNode_GuardZone::Create"
+  "Talmor_ServerNode_CoverpointNode::Create"
+  "Talmor_ServerNode_SniperPoint::Create"
+  "Talmor_ServerNode_AnchorPoint::Create"
+  "Talmor_ServerEntity_TacticalNode::Create"
+  "Talmor_ServerEntity_ShootAt::Create"
 )
 missing=0
 for name in "${expected[@]}"; do

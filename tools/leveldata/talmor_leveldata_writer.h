@@ -31,6 +31,9 @@
 #include "kelto/independent/network/kelto_nettransport_system.h"
 #include "project/talmor/game/independent/chunksystem/talmor_chunk_projectchunks.h"
 #include "project/talmor/game/independent/dlc/dlc_assets/talmor_asset_metadata_level.h"
+#include "project/talmor/game/independent/entity/anchorpoint/talmor_servernode_anchorpoint.h"
+#include "project/talmor/game/independent/entity/locations/coverpoint/talmor_servernode_coverpointnode.h"
+#include "project/talmor/game/independent/entity/locations/sniperpoint/talmor_servernode_sniperpoint.h"
 #include "tests/support/kelto_test_collisionmesh.h"
 #include "tests/support/kelto_test_physicsenvironment.h"
 
@@ -48,6 +51,9 @@ struct Talmor_LevelData_Level
     // Level logic: action triggers (one with an old trigger part) and a counted trigger whose
     // static messages reach every client machine.
     bool bLevelLogic = false;
+    // The game's location nodes: a low cover point, a sniper point, an anchor point and an
+    // anchor point of a version no longer read.
+    bool bLocationNodes = false;
 };
 
 // The GUIDs of the level's entities.
@@ -67,6 +73,11 @@ static const u32 TALMOR_LEVELDATA_LIFT_NODE_GUIDS[2] = {4104, 4105};
 static const u32 TALMOR_LEVELDATA_LIFT_SPLINE_GUID = 4106;
 static const u32 TALMOR_LEVELDATA_NEWER_LIFT_NODE_GUID = 4107;
 static const u32 TALMOR_LEVELDATA_ONCE_ACTION = 0x51A70001u;
+// The location nodes.
+static const u32 TALMOR_LEVELDATA_COVERPOINT_GUID = 3101;
+static const u32 TALMOR_LEVELDATA_SNIPERPOINT_GUID = 3102;
+static const u32 TALMOR_LEVELDATA_ANCHORPOINT_GUID = 3103;
+static const u32 TALMOR_LEVELDATA_OLD_ANCHORPOINT_GUID = 3104;
 static const u32 TALMOR_LEVELDATA_COUNTING_ACTION = 0x51A70002u;
 // What the level logic sends every client machine.
 static const u16 TALMOR_LEVELDATA_LOGIC_MESSAGE = 0x8001; // TALMOR_MSGID_SAVECHECKPOINT
@@ -394,6 +405,26 @@ inline void Talmor_LevelData_WritePlaces(Kelto_Chunk_Stream& rxStream)
     Talmor_LevelData_WriteEntityChunk<Talmor_LevelData_LiftSpline>(rxStream, TALMOR_LEVELDATA_LIFT_SPLINE_GUID);
 }
 
+// A cover point that gives low cover.
+class Talmor_LevelData_LowCoverpoint : public Talmor_ServerNode_CoverpointNode
+{
+public:
+    explicit Talmor_LevelData_LowCoverpoint(u32 uGuid) : Talmor_ServerNode_CoverpointNode(uGuid)
+    {
+        m_uCoverFlags |= COVER_FLAG_LOW_COVER;
+    }
+};
+
+inline void Talmor_LevelData_WriteLocationNodes(Kelto_Chunk_Stream& rxStream)
+{
+    Talmor_LevelData_WriteEntityChunk<Talmor_LevelData_LowCoverpoint>(rxStream, TALMOR_LEVELDATA_COVERPOINT_GUID);
+    Talmor_LevelData_WriteEntityChunk<Talmor_ServerNode_SniperPoint>(rxStream, TALMOR_LEVELDATA_SNIPERPOINT_GUID);
+    Talmor_LevelData_WriteEntityChunk<Talmor_ServerNode_AnchorPoint>(rxStream, TALMOR_LEVELDATA_ANCHORPOINT_GUID);
+    // Version 99: the version word alone.
+    Talmor_LevelData_WriteEntityBody(rxStream, TALMOR_LEVELDATA_OLD_ANCHORPOINT_GUID, TALMOR_ENTITYCLASS_ANCHORPOINT,
+                                     {99, 0, 0, 0});
+}
+
 // A level file: its environment, floor and two start positions (the highest index first, so
 // the table is sized once), its static messages and entities; a damaged level adds a repeat
 // of the controller's chunk and a chunk code no reader knows before its last entity.
@@ -412,6 +443,8 @@ inline std::vector<u8> Talmor_LevelData_BuildLevelFile(const Talmor_LevelData_Le
         Talmor_LevelData_WriteLevelLogic(xFile);
     if (rxLevel.bDefault)
         Talmor_LevelData_WritePlaces(xFile);
+    if (rxLevel.bLocationNodes)
+        Talmor_LevelData_WriteLocationNodes(xFile);
     if (rxLevel.bDamagedChunks)
     {
         Talmor_LevelData_WriteEntityBody(xFile, TALMOR_LEVELDATA_NEWER_LIFT_NODE_GUID, KeltoEntityClass_LiftNode,
@@ -438,6 +471,7 @@ inline std::vector<Talmor_LevelData_Level> Talmor_LevelData_DefaultLevels()
     ax[1].sEnvironment = "TestGrounds";
     ax[1].sDisplayName = "Test Level One";
     ax[1].bLevelLogic = true;
+    ax[1].bLocationNodes = true;
     ax[2].sMission = "TestLevel2";
     ax[2].sEnvironment = "TestGrounds";
     ax[2].sDisplayName = "Test Level Two";

@@ -77,14 +77,22 @@ TEST_F(GeneratedLevelTest, EachLevelHasItsEnvironmentFloorStartPositionsAndEntit
         }
         else if (rxLevel.bLevelLogic)
         {
-            // The level-logic trigger exported with an old trigger part says so once per old field.
-            EXPECT_EQ(xCapture.Count(), 5u) << xCapture.Text();
+            // The level-logic trigger exported with an old trigger part says so once per old field,
+            // and an anchor point of an old version says so once.
+            EXPECT_EQ(xCapture.Count(), rxLevel.bLocationNodes ? 6u : 5u) << xCapture.Text();
             EXPECT_TRUE(xCapture.Has("This level contains old trigger entities."));
             for (u32 uGuid : {TALMOR_LEVELDATA_ONCE_TRIGGER_GUID, TALMOR_LEVELDATA_COUNTING_TRIGGER_GUID,
                               TALMOR_LEVELDATA_COUNTED_TRIGGER_GUID, TALMOR_LEVELDATA_OLD_TRIGGER_GUID})
                 EXPECT_NE(Kelto_Entity_System::FindServerEntity(uGuid, false), nullptr) << uGuid;
         }
-        else
+        if (rxLevel.bLocationNodes)
+        {
+            EXPECT_TRUE(xCapture.Has("This old anchor point data is not supported. You need to delete and re-add them."));
+            for (u32 uGuid : {TALMOR_LEVELDATA_COVERPOINT_GUID, TALMOR_LEVELDATA_SNIPERPOINT_GUID,
+                              TALMOR_LEVELDATA_ANCHORPOINT_GUID, TALMOR_LEVELDATA_OLD_ANCHORPOINT_GUID})
+                EXPECT_NE(Kelto_Entity_System::FindServerEntity(uGuid, false), nullptr) << uGuid;
+        }
+        else if (!rxLevel.bLevelLogic && !rxLevel.bDamagedChunks)
         {
             EXPECT_EQ(xCapture.Count(), 0u) << xCapture.Text();
         }

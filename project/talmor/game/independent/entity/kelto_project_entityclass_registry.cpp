@@ -2,6 +2,13 @@
 // the game's classes take their IDs first.
 
 #include "kelto/independent/entity/kelto_entityclass_registry.h"
+#include "project/talmor/game/independent/entity/anchorpoint/talmor_servernode_anchorpoint.h"
+#include "project/talmor/game/independent/entity/locations/coverpoint/talmor_servernode_coverpointnode.h"
+#include "project/talmor/game/independent/entity/locations/guardzone/talmor_servernode_guardzone.h"
+#include "project/talmor/game/independent/entity/locations/shootat/talmor_serverentity_shootat.h"
+#include "project/talmor/game/independent/entity/locations/sniperpoint/talmor_servernode_sniperpoint.h"
+#include "project/talmor/game/independent/entity/locations/tacticalnode/talmor_serverentity_tacticalnode.h"
+#include "project/talmor/game/independent/entity/locations/talmor_servernode_orientednode.h"
 #include "project/talmor/game/independent/entity/physicalobject/talmor_serverentity_physicalobject.h"
 #include "project/talmor/game/independent/entity/playerinfo/talmor_playerinfo.h"
 #include "project/talmor/game/independent/network/talmor_player.h"
@@ -26,6 +33,17 @@ void Kelto_EntityClass_Registry::Project_RegisterClasses()
                         &Talmor_Msg_PlayerInfo_ClientUpdate::RegisterFields);
     RegisterClientClass(TALMOR_ENTITYCLASS_PLAYERINFO, "PlayerInfo", nullptr,
                         &Talmor_ClientEntity_PlayerInfo::CreateFromCreateMessage, nullptr);
+    // The game's location nodes; the engine's oriented node, cover point and guard zone stay for
+    // engine-only nodes.
+    RegisterServerClass(TALMOR_ENTITYCLASS_ORIENTEDNODE, "OrientedNode", &Talmor_ServerNode_OrientedNode::Create, nullptr);
+    RegisterServerClass(TALMOR_ENTITYCLASS_GUARDZONE, "GuardZone", &Talmor_ServerNode_GuardZone::Create, nullptr);
+    RegisterServerClass(TALMOR_ENTITYCLASS_COVERPOINTNODE, "CoverpointNode", &Talmor_ServerNode_CoverpointNode::Create,
+                        nullptr);
+    RegisterServerClass(TALMOR_ENTITYCLASS_SNIPERPOINT, "SniperPoint", &Talmor_ServerNode_SniperPoint::Create, nullptr);
+    RegisterServerClass(TALMOR_ENTITYCLASS_ANCHORPOINT, "AnchorPoint", &Talmor_ServerNode_AnchorPoint::Create, nullptr);
+    RegisterServerClass(TALMOR_ENTITYCLASS_TACTICALNODE, "TacticalNode", &Talmor_ServerEntity_TacticalNode::Create,
+                        nullptr);
+    RegisterServerClass(TALMOR_ENTITYCLASS_SHOOTAT, "ShootAt", &Talmor_ServerEntity_ShootAt::Create, nullptr);
     // The game core makes the local player itself: no message or chunk creates one.
     RegisterClientClass(TALMOR_ENTITYCLASS_PLAYER, "Player", nullptr, nullptr, nullptr);
 }

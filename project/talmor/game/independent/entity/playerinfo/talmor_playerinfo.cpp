@@ -248,7 +248,9 @@ Talmor_ServerEntity_PlayerInfo::Talmor_ServerEntity_PlayerInfo(u16 usClassificat
 
 Talmor_ServerEntity_PlayerInfo::~Talmor_ServerEntity_PlayerInfo()
 {
-    GetList().RemoveFromList(this);
+    // A node refused as a duplicate GUID was never listed.
+    if (GetList().FindEntity(GetGuid(), false) == this)
+        GetList().RemoveFromList(this);
 }
 
 Talmor_ServerEntity_PlayerInfo* Talmor_ServerEntity_PlayerInfo::Create(u32 uGuid, Talmor_PlayerInfo_Stats& rxStats,
@@ -676,7 +678,9 @@ Talmor_ClientEntity_PlayerInfo::~Talmor_ClientEntity_PlayerInfo()
     Talmor_Multiplayer_Game::RemovePlayerFromTeam(iTeam >= 0 && iTeam < Talmor_Multiplayer_Game::MAX_TEAMS ? iTeam : 0,
                                                   GetGuid());
     RemoveFromUpdatableList();
-    GetList().RemoveFromList(this);
+    // A node refused as a duplicate GUID was never listed.
+    if (GetList().FindEntity(GetGuid(), false) == this)
+        GetList().RemoveFromList(this);
 }
 
 Talmor_ClientEntity_PlayerInfo* Talmor_ClientEntity_PlayerInfo::Create(Kelto_Message* pxMessage,
