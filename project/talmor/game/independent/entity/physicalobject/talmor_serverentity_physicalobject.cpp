@@ -38,6 +38,11 @@ void Talmor_ServerEntity_PhysicalObject::SetDamageActorLookup(DamageActorLookup 
     s_pfnDamageActorLookup = pfnLookup;
 }
 
+Talmor_PhysicalObject_DamageActor* Talmor_ServerEntity_PhysicalObject::FindDamageActor(u32 uGuid)
+{
+    return s_pfnDamageActorLookup ? s_pfnDamageActorLookup(uGuid) : nullptr;
+}
+
 void Talmor_ServerEntity_PhysicalObject::SetImmunityTest(ImmunityTest pfnTest) { s_pfnImmunityTest = pfnTest; }
 
 Talmor_ServerEntity_PhysicalObject::Talmor_ServerEntity_PhysicalObject(u16 usClassification, u32 uGuid,
