@@ -419,9 +419,10 @@ void Talmor_ClientEntity_PhysicalObject::SampleInterpolatedPosition()
     if (uFrame == m_uPositionFrame)
         return;
     const Kelto_Vector_3 xBefore = m_xPositionCache;
+    // Stamped first: the renderable's velocity asks the position again.
+    m_uPositionFrame = uFrame;
     m_xPositionCache = Kelto_Entity_Renderable::GetPosition();
     Kelto_Entity_Renderable::GetVelocity(m_xInterpolatedVelocity);
-    m_uPositionFrame = uFrame;
     if (IsDeadRemotePlayer())
     {
         m_xPositionCache.x = xBefore.x;

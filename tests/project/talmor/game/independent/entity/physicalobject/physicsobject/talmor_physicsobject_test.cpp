@@ -286,9 +286,9 @@ TEST_F(TalmorPhysicsObjectTest, CreationDataReadsBackExactlyAndShortOrLongPayloa
     Kelto_Chunk_Memory_Stream xStream(1024, true);
     pxServer->WriteClientCreateData(xStream);
     const std::vector<u8> aucData = Bytes(xStream);
-    // The base fields (the 77-byte engine record, the blueprint type, two bools, three hashes, a bool, the
+    // The base fields (the 79-byte engine record, the blueprint type, two bools, three hashes, a bool, the
     // bullet camera and the tag), then the proxy kind and three bools.
-    EXPECT_EQ(aucData.size(), 101u + 4u);
+    EXPECT_EQ(aucData.size(), 103u + 4u);
 
     {
         Kelto_TestAssertCapture xCapture;
@@ -313,7 +313,7 @@ TEST_F(TalmorPhysicsObjectTest, CreationDataReadsBackExactlyAndShortOrLongPayloa
         const char* szReport;
     } axCases[] = {
         {std::vector<u8>(aucData.begin(), aucData.end() - 2), "for entity 23403, -2 bytes unread"},
-        {std::vector<u8>(aucData.begin(), aucData.begin() + 40), "for entity 23404, -65 bytes unread"},
+        {std::vector<u8>(aucData.begin(), aucData.begin() + 40), "for entity 23404, -67 bytes unread"},
         {[&] {
              std::vector<u8> auc = aucData;
              auc.insert(auc.end(), {9, 9, 9});
@@ -362,7 +362,9 @@ TEST_F(TalmorPhysicsObjectTest, RemoteClientsMakeABodyOnlyWhereTheFlagsAndMovesA
         Kelto_Physics_Object* pxBody = pxClient->GetPhysicsObject();
         EXPECT_EQ(pxBody ? (s32)pxBody->GetType() : -1, x.iType) << x.uFlags << " " << x.bMoves;
         if (pxBody)
+        {
             EXPECT_EQ(pxBody->GetOwnerGuid(), pxClient->GetGuid());
+        }
         delete pxClient;
     }
 }
