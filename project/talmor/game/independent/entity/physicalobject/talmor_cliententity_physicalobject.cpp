@@ -11,6 +11,7 @@
 #include "kelto/independent/debugging/kelto_assert.h"
 #include "kelto/independent/entity/physicalobject/kelto_serverentity_physicalobject.h"
 #include "kelto/independent/entity/physicalobject/moves/kelto_move.h"
+#include "kelto/independent/entity/physicalobject/moves/kelto_move_animtemplateanim.h"
 #include "kelto/independent/entity/physicalobject/moves/kelto_movement_system.h"
 #include "kelto/independent/network/kelto_message.h"
 #include "kelto/independent/network/kelto_network.h"
@@ -69,6 +70,14 @@ f32 ReadF32(const u8* pucData, u32 uOffset)
     return f;
 }
 } // namespace
+
+Talmor_ClientPhysicalObject_MovementSystem::Talmor_ClientPhysicalObject_MovementSystem(
+    Kelto_ClientEntity_PhysicalObject* pxOwner)
+    : Kelto_Movement_System(pxOwner)
+{
+}
+
+Talmor_ClientPhysicalObject_MovementSystem::~Talmor_ClientPhysicalObject_MovementSystem() {}
 
 s32 Talmor_GetRemainingTargetCount() { return S().iRemainingTargets; }
 void Talmor_SetRemainingTargetCount(s32 iCount) { S().iRemainingTargets = iCount; }
@@ -244,7 +253,8 @@ bool Talmor_ClientEntity_PhysicalObject::ReadClientCreateData(Kelto_Chunk_Stream
     u32 uBlueprintType = GetBlueprintTypeHash();
     xReader >> uBlueprintType;
     SetBlueprintTypeHash(uBlueprintType);
-    Kelto_ClientEntity_PhysicalObject::ApplyClientUpdate(&xRecord, fTime, true, KELTO_MSG_CLIENTUPDATE);
+    // Every field of the record is meant: no description of a sent record leaves one out.
+    Kelto_ClientEntity_PhysicalObject::ApplyClientUpdate(&xRecord, fTime, true, KELTO_MSG_CLIENTCREATE);
 
     bool bMirror = false, bDestructible = false, bHasBrain = false, bTagged = false;
     xReader >> bMirror >> bDestructible;
@@ -286,7 +296,8 @@ void Talmor_ClientEntity_PhysicalObject::ApplyClientUpdate(const Talmor_Msg_Phys
     // A blueprint of 0 leaves the entity's own.
     xRecord.m_uBlueprintHashID = pxData->m_uBlueprintHashID ? pxData->m_uBlueprintHashID : GetBlueprintHash();
     const u32 uPOFlags = pxData->m_uPhysicalObjectFlags;
-    Kelto_ClientEntity_PhysicalObject::ApplyClientUpdate(&xRecord, fTime, bApplyTransform, KELTO_MSG_CLIENTUPDATE);
+    // The game's record has its own layout: every field of the engine's copy is meant.
+    Kelto_ClientEntity_PhysicalObject::ApplyClientUpdate(&xRecord, fTime, bApplyTransform, KELTO_MSG_CLIENTCREATE);
     SetClientFlag(CLIENTFLAG_NO_AI_SIGHT_BLOCK, (uPOFlags & uPO_FLAG_SELF_ANIMATED_PARENT) != 0);
     if ((pxData->m_uTalmorPhysicalObjectFlags & TALMOR_PHYSICALOBJECT_FLAG_HAS_BRAIN) && !HasMovementSystem())
         CreateMovementSystem();
@@ -571,11 +582,16 @@ bool Talmor_ClientEntity_PhysicalObject::CreateMovementSystem()
 {
     if (HasMovementSystem())
         return true;
-    // Waiting for the game's movement system and moves: a Talmor_ClientPhysicalObject_MovementSystem for this
-    // object with one Kelto_Move_AnimTemplateAnim registered under its class name's hash
-    // (Talmor_ClientPhysicalObject_MovementSystem::Create()); until then the object goes on without moves.
-    KELTO_LIMITED_ASSERTF(S().xReports, "Failed to create movement-system for this client-side actor.");
-    return false;
+    Talmor_ClientPhysicalObject_MovementSystem* pxSystem = KELTO_NEW Talmor_ClientPhysicalObject_MovementSystem(this);
+    if (!pxSystem)
+    {
+        KELTO_LIMITED_ASSERTF(S().xReports, "Failed to create movement-system for this client-side actor.");
+        return false;
+    }
+    SetMovementSystem(pxSystem);
+    // The move registers itself with the system, which owns it from then on.
+    KELTO_NEW Kelto_Move_AnimTemplateAnim<Kelto_Move>(pxSystem);
+    return true;
 }
 
 // ---------------------------------------------------------------------------

@@ -10,6 +10,7 @@
 #include "kelto/independent/chunksystem/kelto_chunk_stream.h"
 #include "kelto/independent/core/kelto_hashedlist.h"
 #include "kelto/independent/entity/physicalobject/kelto_cliententity_physicalobject.h"
+#include "kelto/independent/entity/physicalobject/moves/kelto_movement_system.h"
 
 class Kelto_Physics_Object;
 class Talmor_BoneSurfaceIntersectionList;
@@ -98,6 +99,15 @@ private:
     Kelto_Chunk_Stream& m_rxStream;
     bool m_bOk = true;
     u32 m_uWanted = 0;
+};
+
+// The moves of a game object that the server's AI drives: one anim-template move, started by the server's
+// requests; the object never controls them itself.
+class Talmor_ClientPhysicalObject_MovementSystem : public Kelto_Movement_System
+{
+public:
+    explicit Talmor_ClientPhysicalObject_MovementSystem(Kelto_ClientEntity_PhysicalObject* pxOwner);
+    ~Talmor_ClientPhysicalObject_MovementSystem() override;
 };
 
 // Remaining targets of the co-op match.
@@ -229,6 +239,7 @@ public:
     Talmor_BoneSurfaceIntersectionList* GetBoneIntersectionList() const { return m_pxBoneIntersectionList; }
     // The skinned body the bone test uses; null: the object has no bones to test.
     void SetBoneLOSBody(Talmor_BoneLOSBody* pxBody) { m_pxBoneLOSBody = pxBody; }
+    Talmor_BoneLOSBody* GetBoneLOSBody() const { return m_pxBoneLOSBody; }
 
 protected:
     // Derived readers count what they wanted of the creation data, as the base reader does.

@@ -8,6 +8,7 @@
 #include "kelto/independent/chunksystem/kelto_chunk_memory_stream.h"
 #include "kelto/independent/core/maths/kelto_los_records.h"
 #include "kelto/independent/entity/kelto_entity_system.h"
+#include "kelto/independent/entity/physicalobject/moves/kelto_move_animtemplateanim.h"
 #include "kelto/independent/network/kelto_message.h"
 #include "kelto/independent/physics/kelto_physics_object.h"
 #include "kelto/independent/physics/kelto_physics_system.h"
@@ -187,7 +188,7 @@ TEST_F(TalmorClientPhysicalObjectTest, TaggedAndTeleportMessagesApplyOnlyWholePa
     }
 }
 
-TEST_F(TalmorClientPhysicalObjectTest, PositionComesFromParentThenMoveThenBodyThenInterpolator)
+TEST_F(TalmorClientPhysicalObjectTest, PositionComesFromTheInterpolatorOverTheBodyAndFromTheBodyWithoutOne)
 {
     Probe xObject(30030);
     Place(xObject, Kelto_Vector_3(1.0f, 0.0f, 0.0f));
@@ -229,6 +230,27 @@ TEST_F(TalmorClientPhysicalObjectTest, CreateMessageIsReadOnceAndBulletCameraHas
     Kelto_TestAssertCapture xCapture;
     EXPECT_TRUE(Deliver(xObject, KELTO_MSG_CLIENTCREATE, std::vector<u8>(3, 0xFF)));
     EXPECT_EQ(xCapture.Count(), 0u) << xCapture.Text();
+}
+
+TEST_F(TalmorClientPhysicalObjectTest, AnAIDrivenObjectGetsOneMovementSystemWithTheAnimTemplateMove)
+{
+    Probe xObject(30045);
+    EXPECT_FALSE(xObject.HasMovementSystem());
+    // The record's brain bit asks for the moves, once.
+    Talmor_Msg_PhysicalObject_ClientUpdate xRecord;
+    std::memset(&xRecord, 0, sizeof(xRecord));
+    xRecord.m_xOrientation = Kelto_Quat(0.0f, 0.0f, 0.0f, 1.0f);
+    xRecord.m_fHealth = 1.0f;
+    xRecord.m_uParentGuid = KELTO_GUID_UNREGISTERED;
+    xRecord.m_uTalmorPhysicalObjectFlags = TALMOR_PHYSICALOBJECT_FLAG_HAS_BRAIN;
+    xObject.ApplyClientUpdate(&xRecord, 1.0f, true);
+    ASSERT_TRUE(xObject.HasMovementSystem());
+    Kelto_Movement_System* pxSystem = xObject.GetMovementSystem();
+    EXPECT_NE(dynamic_cast<Talmor_ClientPhysicalObject_MovementSystem*>(pxSystem), nullptr);
+    EXPECT_NE(pxSystem->FindMove(Kelto_Move_AnimTemplateAnim<Kelto_Move>::GetClassHash()), nullptr);
+    xObject.ApplyClientUpdate(&xRecord, 2.0f, true);
+    EXPECT_EQ(xObject.GetMovementSystem(), pxSystem);
+    EXPECT_TRUE(xObject.CreateMovementSystem());
 }
 
 TEST_F(TalmorClientPhysicalObjectTest, QuadrantDirectionPicksTheDiagonalTowardsTheReference)

@@ -369,6 +369,42 @@ TEST_F(TalmorPhysicsObjectTest, RemoteClientsMakeABodyOnlyWhereTheFlagsAndMovesA
     }
 }
 
+// An object the rules may tag on its own (an enemy actor).
+class Target : public Talmor_ServerEntity_PhysicalObject
+{
+public:
+    explicit Target(u32 uGuid)
+        : Kelto_Entity_Server(KeltoEntityClass_PhysicalObject, uGuid),
+          Kelto_ServerEntity_PhysicalObject(KeltoEntityClass_PhysicalObject, uGuid, false),
+          Talmor_ServerEntity_PhysicalObject(KeltoEntityClass_PhysicalObject, uGuid, false)
+    {
+    }
+    bool CanBeAutoTagged(bool) override { return true; }
+};
+
+TEST_F(TalmorPhysicsObjectTest, LateInAKillTallyMatchNewTargetsAreTaggedAsTheySpawn)
+{
+    ASSERT_TRUE(StartServer(false, 1));
+    struct Case
+    {
+        u32 uGameType;
+        s32 iRemaining;
+        bool bTagged;
+    } axCases[] = {{1, 3, true}, {1, 5, true}, {1, 6, false}, {1, 0, false}, {1, -1, false}, {0, 3, false}};
+    u32 uGuid = 23701;
+    for (const Case& x : axCases)
+    {
+        Talmor_Settings::SetGameType(x.uGameType);
+        Talmor_SetRemainingTargetCount(x.iRemaining);
+        Target xTarget(uGuid++);
+        xTarget.OnSpawned(0, 0);
+        EXPECT_EQ(xTarget.IsTagged(), x.bTagged) << x.uGameType << " " << x.iRemaining;
+        xTarget.PreDestructionShutdown();
+    }
+    Talmor_Settings::SetGameType(0);
+    Talmor_SetRemainingTargetCount(-1);
+}
+
 // Projectile data, skins and client animations as the dynamic extents meet them.
 class ExtentSources : public Talmor_DynamicExtents_Sources
 {
