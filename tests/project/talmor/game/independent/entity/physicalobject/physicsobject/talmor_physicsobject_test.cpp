@@ -369,6 +369,44 @@ TEST_F(TalmorPhysicsObjectTest, RemoteClientsMakeABodyOnlyWhereTheFlagsAndMovesA
     }
 }
 
+TEST_F(TalmorPhysicsObjectTest, RecordsCarryTheMoveFlagsAndAClientCopyGoesWhenItsHealthRunsOut)
+{
+    ASSERT_TRUE(StartServer(false, 1));
+    Server* pxServer = MakeServer(23801);
+    pxServer->SetPhysicsType(KELTO_PHYSICS_OBJECT_DYNAMIC, false);
+    pxServer->SetHealth(3.0f);
+    // After loading the body reports its environment collisions' effects and passes through polygons of 0x200.
+    pxServer->PostLoadInitialise();
+    EXPECT_TRUE(pxServer->GetPhysicsObject()->GetEnvironmentCollisionEffects());
+    EXPECT_TRUE(pxServer->GetPhysicsObject()->GetPolygonFlagsToIgnore() & 0x200);
+
+    // The dedicated server's client copy has no body of its own: it reaches the server's.
+    Client* pxCopy = MakeClient(23801);
+    EXPECT_EQ(pxCopy->GetPhysicsObject(), nullptr);
+    EXPECT_EQ(pxCopy->GetPhysicsObjectOrServers(), pxServer->GetPhysicsObject());
+    delete pxCopy;
+
+    Client* pxClient = MakeClient(23802);
+    pxClient->SetHealth(3.0f, 0.0f);
+    Talmor_Msg_PhysicsObject_ClientUpdate xRecord;
+    std::memset(&xRecord, 0, sizeof(xRecord));
+    xRecord.SetFromObject(*pxServer);
+    xRecord.m_bIgnoreForMoves = 1;
+    xRecord.m_bIgnoreForCover = 1;
+    xRecord.m_bIgnoreForProne = 0;
+    pxClient->ApplyPhysicsObjectUpdate(xRecord, 1.0f);
+    EXPECT_TRUE(pxClient->IsIgnoredForMoves());
+    EXPECT_TRUE(pxClient->IsIgnoredForCover());
+    EXPECT_FALSE(pxClient->IsIgnoredForProne());
+    EXPECT_FALSE(pxClient->IsMarkedForDestruction());
+    // The server keeps its object (destroy-when-dead cleared); the client copy goes all the same.
+    xRecord.m_xBase.m_fHealth = 0.0f;
+    pxClient->ApplyPhysicsObjectUpdate(xRecord, 2.0f);
+    EXPECT_TRUE(pxClient->IsMarkedForDestruction());
+    delete pxClient;
+    Free(pxServer);
+}
+
 // An object the rules may tag on its own (an enemy actor).
 class Target : public Talmor_ServerEntity_PhysicalObject
 {
