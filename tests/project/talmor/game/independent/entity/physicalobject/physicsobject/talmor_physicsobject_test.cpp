@@ -11,7 +11,9 @@
 #include "kelto/independent/network/kelto_message.h"
 #include "kelto/independent/network/kelto_netmsg.h"
 #include "kelto/independent/physics/kelto_physics_object.h"
+#include "kelto/independent/physics/kelto_physics_environment.h"
 #include "kelto/independent/physics/kelto_physics_system.h"
+#include "support/kelto_test_physicsenvironment.h"
 #include "project/talmor/game/independent/core/talmor_settings.h"
 #include "project/talmor/game/independent/entity/physicalobject/physicsobject/talmor_cliententity_physicsobject.h"
 #include "project/talmor/game/independent/entity/physicalobject/physicsobject/talmor_msg_physicsobject.h"
@@ -405,6 +407,51 @@ TEST_F(TalmorPhysicsObjectTest, RecordsCarryTheMoveFlagsAndAClientCopyGoesWhenIt
     EXPECT_TRUE(pxClient->IsMarkedForDestruction());
     delete pxClient;
     Free(pxServer);
+}
+
+TEST_F(TalmorPhysicsObjectTest, ACrateDroppedOnTheFloorFallsThenRestsInItsClientCopysRecords)
+{
+    ASSERT_TRUE(StartServer(false, 1));
+    Kelto_Timers::SetGameTimeScale(1.0f);
+    Kelto_Physics_System::SetTimeScale(1.0f);
+    Kelto_Physics_System::SetStepsThisFrame(1.0f);
+    Kelto_Physics_System::SetFirstSubStep(true);
+    std::vector<Kelto_TestEnvironmentPolygon> axFloor = {Kelto_TestQuad(0, 1, 2, 3)};
+    ASSERT_TRUE(Kelto_TestEnvironment_Load(Kelto_TestEnvironment_Write(
+        axFloor, {{-40.0f, 0.0f, -40.0f}, {40.0f, 0.0f, -40.0f}, {40.0f, 0.0f, 40.0f}, {-40.0f, 0.0f, 40.0f}})));
+
+    // The crate stands 2 m above the floor (y points down); its client copy is made from its creation data.
+    const u32 uGuid = 23901;
+    Server* pxServer = MakeServer(uGuid);
+    pxServer->SetPhysicsType(KELTO_PHYSICS_OBJECT_DYNAMIC, false);
+    pxServer->RefreshCollisionProxy();
+    Kelto_Matrix_3x3 xIdentity;
+    xIdentity.SetIdentity();
+    pxServer->Teleport(Kelto_Vector_3(0.0f, -2.0f, 0.0f), xIdentity, false);
+    pxServer->GetPhysicsObject()->Wake();
+    Kelto_Chunk_Memory_Stream xCreate(256, true);
+    pxServer->WriteClientCreateData(xCreate);
+    Client* pxClient = CreateFromBytes(uGuid, Bytes(xCreate));
+    ASSERT_NE(pxClient, nullptr);
+
+    // Three seconds at 30 frames a second, the server sending its record every frame.
+    std::vector<f32> afY;
+    for (u32 u = 0; u < 90; ++u)
+    {
+        Frame(1.0 / 30.0);
+        Kelto_Physics_System::Update();
+        pxServer->SendClientUpdate();
+        afY.push_back(pxClient->GetLastReportedPosition().y);
+    }
+    EXPECT_NEAR(afY.front(), -2.0f, 0.1f);
+    EXPECT_GT(afY[20], afY[0] + 0.5f);
+    // At rest on the floor for the last second.
+    EXPECT_NEAR(afY.back(), 0.0f, 0.05f);
+    for (u32 u = 60; u < 90; ++u)
+        EXPECT_NEAR(afY[u], afY.back(), 0.01f) << u;
+    delete pxClient;
+    Free(pxServer);
+    Kelto_Physics_Environment::Reset();
 }
 
 // An object the rules may tag on its own (an enemy actor).
