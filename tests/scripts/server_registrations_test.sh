@@ -34,6 +34,9 @@ expected=(
   "Kelto_EntityClass_Registry::Project_RegisterClasses"
   "Talmor_ServerEntity_PlayerInfo::CreateFromGuid"
   "Talmor_ClientEntity_PlayerInfo::CreateFromCreateMessage"
+  "Talmor_ServerEntity_PhysicsObject::Create"
+  "Talmor_ClientEntity_PhysicsObject::CreateFromCreateMessage"
+  "Talmor_Msg_PhysicsObject_ClientUpdate::RegisterUpdateMessage"
 )
 missing=0
 for name in "${expected[@]}"; do
