@@ -8,7 +8,9 @@
 #include "kelto/independent/chunksystem/kelto_chunk_memory_stream.h"
 #include "kelto/independent/core/maths/kelto_los_records.h"
 #include "kelto/independent/entity/kelto_entity_system.h"
+#include "kelto/independent/entity/physicalobject/moves/kelto_move.h"
 #include "kelto/independent/entity/physicalobject/moves/kelto_move_animtemplateanim.h"
+#include "kelto/independent/entity/physicalobject/moves/kelto_movement_system.h"
 #include "kelto/independent/network/kelto_message.h"
 #include "kelto/independent/physics/kelto_physics_object.h"
 #include "kelto/independent/physics/kelto_physics_system.h"
@@ -188,7 +190,7 @@ TEST_F(TalmorClientPhysicalObjectTest, TaggedAndTeleportMessagesApplyOnlyWholePa
     }
 }
 
-TEST_F(TalmorClientPhysicalObjectTest, PositionComesFromTheInterpolatorOverTheBodyAndFromTheBodyWithoutOne)
+TEST_F(TalmorClientPhysicalObjectTest, PositionComesFromTheMoveThenTheInterpolatorOrElseTheBody)
 {
     Probe xObject(30030);
     Place(xObject, Kelto_Vector_3(1.0f, 0.0f, 0.0f));
@@ -204,6 +206,18 @@ TEST_F(TalmorClientPhysicalObjectTest, PositionComesFromTheInterpolatorOverTheBo
     EXPECT_EQ(xObject.GetPosition().x, 1.0f);
     // A body without an interpolator: the body.
     xObject.SetInterpolator(nullptr);
+    EXPECT_EQ(xObject.GetPosition().x, 2.0f);
+    // A living object whose playing move controls its position: the move, over the body.
+    xObject.SetHealth(10.0f, 1.0f);
+    Kelto_Movement_System* pxSystem = new Kelto_Movement_System(&xObject);
+    xObject.SetMovementSystem(pxSystem);
+    Kelto_Move* pxMove = new Kelto_Move(pxSystem, 0x3017);
+    pxMove->SetPositionControl(2);
+    ASSERT_TRUE(pxSystem->StartMove(pxMove, nullptr));
+    pxSystem->SetPosition(Kelto_AVector3(3.0f, 0.0f, 0.0f));
+    EXPECT_EQ(xObject.GetPosition().x, 3.0f);
+    // Dead, the move no longer places it.
+    xObject.SetHealth(0.0f, 2.0f);
     EXPECT_EQ(xObject.GetPosition().x, 2.0f);
     xObject.SetPhysicsObject(nullptr);
     Kelto_Physics_Object::Destroy(pxBody);
