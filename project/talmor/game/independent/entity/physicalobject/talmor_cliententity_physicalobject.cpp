@@ -269,7 +269,7 @@ bool Talmor_ClientEntity_PhysicalObject::ReadClientCreateData(Kelto_Chunk_Stream
     SetClientFlag(CLIENTFLAG_TAGGED, bTagged);
     // Waiting for the tagging system: when tagged, the local player's Talmor_Actor_TaggingSystem::CreateTag()
     // (object, false, true); there is no local player on the dedicated server.
-    SetClientFlag(CLIENTFLAG_NO_AI_SIGHT_BLOCK, (xRecord.m_uPhysicalObjectFlags & uPO_FLAG_SELF_ANIMATED_PARENT) != 0);
+    SetClientFlag(CLIENTFLAG_NO_AI_SIGHT_BLOCK, (xRecord.m_uPhysicalObjectFlags & uPO_FLAG_NOT_BLOCKING_AI_SIGHT) != 0);
     AddCreateBytesWanted(xReader.GetWanted());
     return SetupPhysics(xRecord.m_uPhysicalObjectFlags);
 }
@@ -298,7 +298,7 @@ void Talmor_ClientEntity_PhysicalObject::ApplyClientUpdate(const Talmor_Msg_Phys
     const u32 uPOFlags = pxData->m_uPhysicalObjectFlags;
     // The game's record has its own layout: every field of the engine's copy is meant.
     Kelto_ClientEntity_PhysicalObject::ApplyClientUpdate(&xRecord, fTime, bApplyTransform, KELTO_MSG_CLIENTCREATE);
-    SetClientFlag(CLIENTFLAG_NO_AI_SIGHT_BLOCK, (uPOFlags & uPO_FLAG_SELF_ANIMATED_PARENT) != 0);
+    SetClientFlag(CLIENTFLAG_NO_AI_SIGHT_BLOCK, (uPOFlags & uPO_FLAG_NOT_BLOCKING_AI_SIGHT) != 0);
     if ((pxData->m_uTalmorPhysicalObjectFlags & TALMOR_PHYSICALOBJECT_FLAG_HAS_BRAIN) && !HasMovementSystem())
         CreateMovementSystem();
 }

@@ -129,7 +129,7 @@ public:
     };
     static constexpr u32 uBULLETCAM_BLUEPRINT_PARAMETER = 0x3C3875A6;
     static constexpr u16 PHYSICS_FLAG_MIRROR = 0x80;
-    static constexpr u32 uPO_FLAG_SELF_ANIMATED_PARENT = 0x10000;
+    static constexpr u32 uPO_FLAG_NOT_BLOCKING_AI_SIGHT = 0x10000;
     static constexpr f32 fDEFAULT_BULLET_SPEED = 300.0f;
     static constexpr u32 uTAG_RECORD_SIZE = 36;
     static constexpr u32 uTAG_FLAGS_OFFSET = 32;
