@@ -44,7 +44,8 @@ class Client : public Kelto_ClientEntity_PhysicsObject
 {
 public:
     explicit Client(u32 uGuid)
-        : Kelto_Entity(KeltoEntityClass_PhysicsObject, uGuid), Kelto_ClientEntity_PhysicsObject(KeltoEntityClass_PhysicsObject)
+        : Kelto_Entity(KeltoEntityClass_PhysicsObject, uGuid), Kelto_ClientEntity_PhysicalObject(KeltoEntityClass_PhysicsObject),
+          Kelto_ClientEntity_PhysicsObject(KeltoEntityClass_PhysicsObject)
     {
     }
     bool HandleMessage(Kelto_Message* pxMessage) override

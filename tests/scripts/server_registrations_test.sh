@@ -41,6 +41,9 @@ expected=(
   "Talmor_ServerNode_AnchorPoint::Create"
   "Talmor_ServerEntity_TacticalNode::Create"
   "Talmor_ServerEntity_ShootAt::Create"
+  "Talmor_ServerEntity_PhysicsObject::Create"
+  "Talmor_ClientEntity_PhysicsObject::CreateFromCreateMessage"
+  "Talmor_Msg_PhysicsObject_ClientUpdate::RegisterUpdateMessage"
 )
 missing=0
 for name in "${expected[@]}"; do

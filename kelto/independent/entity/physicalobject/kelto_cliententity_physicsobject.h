@@ -6,7 +6,7 @@
 
 #include "kelto/independent/entity/physicalobject/kelto_cliententity_physicalobject.h"
 
-class Kelto_ClientEntity_PhysicsObject : public Kelto_ClientEntity_PhysicalObject
+class Kelto_ClientEntity_PhysicsObject : public virtual Kelto_ClientEntity_PhysicalObject
 {
 public:
     explicit Kelto_ClientEntity_PhysicsObject(u16 usClassification);

@@ -10,7 +10,7 @@
 #include "kelto/independent/debugging/kelto_reportlimiter.h"
 #include "kelto/independent/entity/physicalobject/kelto_serverentity_physicalobject.h"
 
-class Kelto_ServerEntity_PhysicsObject : public virtual Kelto_Entity_Server, public Kelto_ServerEntity_PhysicalObject
+class Kelto_ServerEntity_PhysicsObject : public virtual Kelto_Entity_Server, public virtual Kelto_ServerEntity_PhysicalObject
 {
 public:
     static const u32 uPHYSICS_OBJECT_CHUNK_VERSION = 5;
@@ -34,6 +34,9 @@ public:
     // static. With bSetLinkBlocking the object blocks waypoint links exactly when static.
     void SetPhysicsType(s32 iType, bool bSetLinkBlocking);
     bool WasClientUpdateSent() const { return m_bClientUpdateSent; }
+
+protected:
+    void SetClientUpdateSent(bool bSent) { m_bClientUpdateSent = bSent; }
 
 private:
     bool m_bClientUpdateSent;

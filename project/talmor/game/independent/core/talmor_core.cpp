@@ -32,6 +32,9 @@
 #include "kelto/independent/core/kelto_timers.h"
 #include "kelto/independent/core/resources/kelto_resourcesystem.h"
 #include "kelto/independent/entity/kelto_entity_system.h"
+#include "kelto/independent/entity/physicalobject/kelto_serverentity_physicalobject.h"
+#include "project/talmor/game/independent/entity/physicalobject/talmor_cliententity_physicalobject.h"
+#include "project/talmor/game/independent/entity/physicalobject/talmor_dynamicextents.h"
 #include "kelto/independent/debugging/kelto_assert.h"
 #include "kelto/independent/input/kelto_input.h"
 #include "kelto/independent/interface/kelto_commandconsole.h"
@@ -643,6 +646,7 @@ void Talmor_Core::Initialise()
     // Waiting for the entity system's area hook: Kelto_Entity_System::SetAreaHook() with the
     // game's area-damage handler.
     Kelto_RunAllUnitTests();
+    Kelto_ServerEntity_PhysicalObject::SetCollisionObjectCallback(&Talmor_GetDynamicExtents);
     // Waiting for the attachment manager: Kelto_AttachmentManager::SetExtentsHook() with the
     // game's dynamic extents.
     // Waiting for the attractors: Talmor_Attractors_System::Initialise().
@@ -707,6 +711,9 @@ void Talmor_Core::RegisterDebugItems()
     Kelto_CommandConsole::AddVar_Bool(u"Animation.RenderDetailedLOSMesh", &s_xDebug.bRenderDetailedLOSMesh);
     Kelto_CommandConsole::AddCmd_Void(u"Animation.SetDebugGuidToLocalPlayerGuid",
                                       &Command_SetDebugGuidToLocalPlayerGuid);
+    Kelto_CommandConsole::AddVar_Float(u"Talmor.PhysicalObject.VelocitySmoothSampleTime",
+                                       Talmor_ClientEntity_PhysicalObject::GetVelocitySmoothSampleTimeVariable(), 0.05f,
+                                       1.0f);
     Kelto_CommandConsole::AddVar_Float(u"Talmor.Actor.ExistingRagdollImpulseModifier",
                                        &s_xDebug.fExistingRagdollImpulseModifier, 0.0f, 1.0f);
     Kelto_CommandConsole::AddVar_Float(u"Talmor.Actor.RagdollImpulseToAllFraction",

@@ -9,6 +9,9 @@
 #include "project/talmor/game/independent/entity/locations/sniperpoint/talmor_servernode_sniperpoint.h"
 #include "project/talmor/game/independent/entity/locations/tacticalnode/talmor_serverentity_tacticalnode.h"
 #include "project/talmor/game/independent/entity/locations/talmor_servernode_orientednode.h"
+#include "project/talmor/game/independent/entity/physicalobject/physicsobject/talmor_cliententity_physicsobject.h"
+#include "project/talmor/game/independent/entity/physicalobject/physicsobject/talmor_msg_physicsobject.h"
+#include "project/talmor/game/independent/entity/physicalobject/physicsobject/talmor_serverentity_physicsobject.h"
 #include "project/talmor/game/independent/entity/physicalobject/talmor_serverentity_physicalobject.h"
 #include "project/talmor/game/independent/entity/playerinfo/talmor_playerinfo.h"
 #include "project/talmor/game/independent/network/talmor_player.h"
@@ -16,19 +19,22 @@
 void Kelto_EntityClass_Registry::Project_RegisterClasses()
 {
     // Waiting for the game entity classes: the server classes 89 Talmor_ServerNode_SpawnController::Create,
-    // 90 Talmor_ServerNode_SpawnPoint::Create, 7 Talmor_ServerEntity_PhysicsObject::Create (with
-    // Talmor_Msg_PhysicsObject_ClientUpdate::RegisterUpdateMessage).
+    // 90 Talmor_ServerNode_SpawnPoint::Create.
+    RegisterServerClass(KeltoEntityClass_PhysicsObject, "KeltoEntityClass_PhysicsObject",
+                        &Talmor_ServerEntity_PhysicsObject::Create,
+                        &Talmor_Msg_PhysicsObject_ClientUpdate::RegisterUpdateMessage);
     RegisterServerClass(KeltoEntityClass_PhysicalObject, "KeltoEntityClass_PhysicalObject",
                         &Talmor_ServerEntity_PhysicalObject::Create, nullptr);
     // Waiting for the game entity classes: the server classes 21 Talmor_ServerEntity_Lift::Create,
     // 78 Talmor_ServerEntity_VolumeTrigger::Create, 32 Talmor_ServerEntity_MultiDamageVolume::Create,
     // 92 Talmor_ServerEntity_Pickup::Create (with Talmor_PickupClientUpdate::RegisterNetMsg),
     // 9 Talmor_ServerEntity_ObjectiveMarker::Create and 51 Talmor_ServerEntity_CameraVolume::Create, then the
-    // client classes 7 Talmor_ClientEntity_PhysicsObject::CreateFromCreateMessage,
-    // 92 Talmor_ClientEntity_Pickup::Create, 21 Talmor_ClientEntity_Lift::CreateFromUpdateMessage,
+    // client classes 92 Talmor_ClientEntity_Pickup::Create, 21 Talmor_ClientEntity_Lift::CreateFromUpdateMessage,
     // 9 Talmor_ClientEntity_ObjectiveMarker::CreateFromCreateMessage,
     // 51 Talmor_ClientEntity_CameraVolume::Create and
     // 78 Talmor_ClientEntity_VolumeTrigger::CreateFromCreateMessage.
+    RegisterClientClass(KeltoEntityClass_PhysicsObject, "KeltoEntityClass_PhysicsObject", nullptr,
+                        &Talmor_ClientEntity_PhysicsObject::CreateFromCreateMessage, nullptr);
     RegisterServerClass(TALMOR_ENTITYCLASS_PLAYERINFO, "PlayerInfo", &Talmor_ServerEntity_PlayerInfo::CreateFromGuid,
                         &Talmor_Msg_PlayerInfo_ClientUpdate::RegisterFields);
     RegisterClientClass(TALMOR_ENTITYCLASS_PLAYERINFO, "PlayerInfo", nullptr,

@@ -23,6 +23,7 @@
 #include "project/talmor/game/independent/core/talmor_settings.h"
 #include "project/talmor/game/independent/entity/playerinfo/talmor_playerinfo.h"
 #include "project/talmor/game/independent/multiplayer/talmor_multiplayer_gamerules.h"
+#include "project/talmor/game/independent/entity/physicalobject/talmor_cliententity_physicalobject.h"
 #include "project/talmor/game/independent/network/talmor_client.h"
 #include "project/talmor/game/independent/network/talmor_msgids.h"
 #include "project/talmor/game/independent/network/talmor_stats.h"
@@ -428,7 +429,7 @@ void Talmor_Multiplayer_Game::Initialise()
     s.iKillTallyThreshold = pxBlueprint ? pxBlueprint->GetBlueprintValueInt(KILL_TALLY_THRESHOLD_PARAMETER,
                                                                              DEFAULT_KILL_TALLY_THRESHOLD)
                                         : DEFAULT_KILL_TALLY_THRESHOLD;
-    // Waiting for the game physical objects: Talmor_SetRemainingTargetCount(-1).
+    Talmor_SetRemainingTargetCount(-1);
     u8 aucStatus[STATUS_SIZE];
     ReadStatus(aucStatus);
     std::memset(aucStatus + 3, 0, STATUS_SIZE - 3);
@@ -528,7 +529,7 @@ void Talmor_Multiplayer_Game::OnReset()
     s.bEndGameStatsCalculated = false;
     s.uEndReason = TALMOR_MATCHEND_NONE;
     Talmor_Settings::SetIsGameEnding(false);
-    // Waiting for the game physical objects: Talmor_SetRemainingTargetCount(-1).
+    Talmor_SetRemainingTargetCount(-1);
 }
 
 void Talmor_Multiplayer_Game::OnMatchFinish()

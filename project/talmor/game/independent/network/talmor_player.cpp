@@ -2,6 +2,7 @@
 #include "project/talmor/game/independent/core/talmor_game.h"
 
 #include <cmath>
+#include <cstring>
 
 #include "kelto/independent/core/kelto_timers.h"
 #include "kelto/independent/debugging/kelto_assert.h"
@@ -13,6 +14,7 @@
 #include "project/talmor/game/independent/core/talmor_settings.h"
 #include "project/talmor/game/independent/entity/playerinfo/talmor_playerinfo.h"
 #include "project/talmor/game/independent/multiplayer/talmor_multiplayer_gamerules.h"
+#include "project/talmor/game/independent/entity/physicalobject/talmor_cliententity_physicalobject.h"
 #include "project/talmor/game/independent/network/talmor_msgids.h"
 
 namespace
@@ -454,10 +456,20 @@ bool Talmor_Player::HandleMessage(Kelto_Message* pxMessage)
         Talmor_Game::RequestNextLevel();
         return true;
     case TALMOR_MSGID_TAGGED:
-        // Waiting for the tagging system and the game's client physical objects: the tag
-        // (Talmor_Actor_TaggingSystem), then, unless flag bit 2 is set, the message passed to
-        // the tagged object (Talmor_ClientEntity_PhysicalObject::HandleMessage()).
+    {
+        // Waiting for the tagging system: the tag itself (Talmor_Actor_TaggingSystem::CreateTag()).
+        const u8* pucData = static_cast<const u8*>(pxMessage->GetConstData());
+        if (!pucData || pxMessage->GetDataSize() < Talmor_ClientEntity_PhysicalObject::uTAG_RECORD_SIZE)
+            return true;
+        u32 uTagged = 0, uFlags = 0;
+        std::memcpy(&uTagged, pucData, 4);
+        std::memcpy(&uFlags, pucData + Talmor_ClientEntity_PhysicalObject::uTAG_FLAGS_OFFSET, 4);
+        // Flag bit 2 keeps the tagged object out of it.
+        if (!(uFlags & 0x4))
+            if (Talmor_ClientEntity_PhysicalObject* pxObject = Talmor_ClientEntity_PhysicalObject::FindByGUID(uTagged, true))
+                pxObject->HandleMessage(pxMessage);
         return true;
+    }
     case TALMOR_MSGID_SYNCHRONISED_BULLETCAM:
         // Waiting for the bullet camera: with an actor, and not sent by this player, it plays
         // the synchronised shot (Talmor_Bullet_Camera).

@@ -21,6 +21,7 @@ class ServerPhysics : public Kelto_ServerEntity_PhysicsObject
 public:
     explicit ServerPhysics(u32 uGuid)
         : Kelto_Entity_Server(KeltoEntityClass_PhysicsObject, uGuid),
+          Kelto_ServerEntity_PhysicalObject(KeltoEntityClass_PhysicsObject, uGuid, false),
           Kelto_ServerEntity_PhysicsObject(KeltoEntityClass_PhysicsObject, uGuid)
     {
     }
@@ -32,7 +33,8 @@ class ClientPhysics : public Kelto_ClientEntity_PhysicsObject
 {
 public:
     explicit ClientPhysics(u32 uGuid)
-        : Kelto_Entity(KeltoEntityClass_PhysicsObject, uGuid), Kelto_ClientEntity_PhysicsObject(KeltoEntityClass_PhysicsObject)
+        : Kelto_Entity(KeltoEntityClass_PhysicsObject, uGuid), Kelto_ClientEntity_PhysicalObject(KeltoEntityClass_PhysicsObject),
+          Kelto_ClientEntity_PhysicsObject(KeltoEntityClass_PhysicsObject)
     {
     }
     bool HandleMessage(Kelto_Message* pxMessage) override

@@ -17,6 +17,7 @@
 #include "kelto/independent/network/kelto_network.h"
 #include "project/talmor/game/independent/core/talmor_game_core.h"
 #include "project/talmor/game/independent/core/talmor_settings.h"
+#include "project/talmor/game/independent/entity/physicalobject/talmor_cliententity_physicalobject.h"
 #include "project/talmor/game/independent/network/talmor_msgids.h"
 #include "project/talmor/game/independent/network/talmor_player.h"
 
@@ -36,6 +37,11 @@ u32 ReadU32At(const u8* pucData, u32 uOffset)
 void Talmor_ServerEntity_PhysicalObject::SetDamageActorLookup(DamageActorLookup pfnLookup)
 {
     s_pfnDamageActorLookup = pfnLookup;
+}
+
+Talmor_PhysicalObject_DamageActor* Talmor_ServerEntity_PhysicalObject::FindDamageActor(u32 uGuid)
+{
+    return s_pfnDamageActorLookup ? s_pfnDamageActorLookup(uGuid) : nullptr;
 }
 
 void Talmor_ServerEntity_PhysicalObject::SetImmunityTest(ImmunityTest pfnTest) { s_pfnImmunityTest = pfnTest; }
@@ -308,8 +314,12 @@ void Talmor_ServerEntity_PhysicalObject::ApplyBlueprint(Kelto_Blueprint* pxBluep
 void Talmor_ServerEntity_PhysicalObject::OnSpawned(u32 uSpawner, u32 uFlags)
 {
     Kelto_ServerEntity_PhysicalObject::OnSpawned(uSpawner, uFlags);
-    // Waiting for the game client physical objects: in game type 1, when Talmor_GetRemainingTargetCount() is
-    // above 0 and at most Talmor_GetAutoTagThreshold(), an untagged object that CanBeAutoTagged (true) is tagged.
+    // Late in a kill-tally match the last targets are shown to the players as they appear.
+    if (!Talmor_Settings::IsMultiplayer() || Talmor_Settings::GetGameType() != 1)
+        return;
+    const s32 iRemaining = Talmor_GetRemainingTargetCount();
+    if (iRemaining > 0 && iRemaining <= Talmor_GetAutoTagThreshold() && !m_bTagged && CanBeAutoTagged(true))
+        m_bTagged = true;
 }
 
 void Talmor_ServerEntity_PhysicalObject::TeleportFromStaticMessage(const Kelto_Vector_3& xPosition,
@@ -449,8 +459,11 @@ void Talmor_ServerEntity_PhysicalObject::ApplyDamage(const Talmor_PhysicalObject
 
 bool Talmor_ServerEntity_PhysicalObject::GetBoundingSphere(Kelto_Vector_3& rxCentre, f32& rfRadius)
 {
-    // Waiting for the game client physical object: Talmor_ClientEntity_PhysicalObject::FindByGUID() with a skin
-    // animation answers its animation's bounding sphere first.
+    // A skinned body's animation bounds it better than its physics box.
+    if (Talmor_ClientEntity_PhysicalObject* pxClient = Talmor_ClientEntity_PhysicalObject::FindByGUID(GetGuid(), true))
+        if (Talmor_BoneLOSBody* pxBody = pxClient->GetBoneLOSBody())
+            if (pxBody->GetBoundingSphere(rxCentre, rfRadius))
+                return true;
     Kelto_Physics_Object* pxPhysics = GetPhysicsObject();
     if (!pxPhysics || !pxPhysics->GetRigidBodyInstance())
         return false;

@@ -11,7 +11,7 @@
 
 static const u16 TALMOR_ENTITYCLASS_ACTOR = 0x8001;
 
-class Talmor_ServerEntity_PhysicalObject : public Kelto_ServerEntity_PhysicalObject
+class Talmor_ServerEntity_PhysicalObject : public virtual Kelto_ServerEntity_PhysicalObject
 {
 public:
     // bMostDerived: the caller is the most-derived class and builds the shared virtual bases.
@@ -63,6 +63,8 @@ public:
     // The server actor with a GUID, as the damage road asks it; null when there is none.
     typedef Talmor_PhysicalObject_DamageActor* (*DamageActorLookup)(u32 uGuid);
     static void SetDamageActorLookup(DamageActorLookup pfnLookup);
+    // The server actor with a GUID through that lookup; null when there is none.
+    static Talmor_PhysicalObject_DamageActor* FindDamageActor(u32 uGuid);
     // The damage cheats that make an object immune.
     typedef bool (*ImmunityTest)(const Talmor_ServerEntity_PhysicalObject& xObject);
     static void SetImmunityTest(ImmunityTest pfnTest);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,7 @@
 #include "project/talmor/game/independent/core/talmor_game.h"
 #include "project/talmor/game/independent/core/talmor_game_core.h"
 #include "project/talmor/game/independent/core/talmor_settings.h"
+#include "project/talmor/game/independent/entity/physicalobject/physicsobject/talmor_cliententity_physicsobject.h"
 #include "project/talmor/game/independent/entity/playerinfo/talmor_playerinfo.h"
 #include "project/talmor/game/independent/entity/playerinfo/talmor_playerinfo_stats.h"
 #include "project/talmor/game/independent/multiplayer/talmor_multiplayer_gamerules.h"
@@ -286,5 +288,32 @@ TEST_F(PlayerTest, ThePlayerIsARegisteredEntityClassOfItsOwn)
     EXPECT_EQ(m_xLinks.uStops, 1u);
     EXPECT_EQ(m_pxPlayer->GetActorGuid(), Talmor_Player::NO_ACTOR);
     EXPECT_FALSE(m_pxPlayer->IsActive());
+}
+
+TEST_F(PlayerTest, ATagReachesTheTaggedObjectUnlessItsFlagsKeepItOut)
+{
+    struct Case
+    {
+        u32 uFlags;
+        u32 uSize;
+        bool bTagged;
+    } axCases[] = {{0x1, 36, true}, {0x1 | 0x4, 36, false}, {0x1, 35, false}};
+    u32 uGuid = 24001;
+    for (const Case& x : axCases)
+    {
+        Kelto_Entity_System::SetPendingCreationGuid(uGuid);
+        Talmor_ClientEntity_PhysicsObject* pxObject =
+            new Talmor_ClientEntity_PhysicsObject(KeltoEntityClass_PhysicsObject, true);
+        Kelto_Entity_System::SetPendingCreationGuid(KELTO_GUID_UNREGISTERED);
+        std::vector<u8> auc(36, 0);
+        std::memcpy(auc.data(), &uGuid, 4);
+        std::memcpy(auc.data() + 32, &x.uFlags, 4);
+        Kelto_Message* pxMessage = Kelto_Network::AllocateMessage(TALMOR_MSGID_TAGGED, x.uSize, 0, auc.data());
+        EXPECT_TRUE(m_pxPlayer->HandleMessage(pxMessage));
+        Kelto_Network::FreeMessage(pxMessage);
+        EXPECT_EQ(pxObject->IsTagged(), x.bTagged) << x.uFlags << " " << x.uSize;
+        delete pxObject;
+        ++uGuid;
+    }
 }
 } // namespace

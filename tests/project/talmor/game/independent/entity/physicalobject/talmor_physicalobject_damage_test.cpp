@@ -66,6 +66,7 @@ class Victim : public Talmor_ServerEntity_PhysicalObject
 public:
     explicit Victim(u32 uGuid)
         : Kelto_Entity_Server(KeltoEntityClass_PhysicalObject, uGuid),
+          Kelto_ServerEntity_PhysicalObject(KeltoEntityClass_PhysicalObject, uGuid, false),
           Talmor_ServerEntity_PhysicalObject(KeltoEntityClass_PhysicalObject, uGuid, false)
     {
         SetDestructible(true);

@@ -1,0 +1,66 @@
+#include "project/talmor/game/independent/entity/physicalobject/talmor_dynamicextents.h"
+
+#include "kelto/independent/debugging/kelto_assert.h"
+#include "kelto/independent/entity/physicalobject/kelto_serverentity_physicalobject.h"
+#include "kelto/independent/network/kelto_network.h"
+#include "project/talmor/game/independent/entity/physicalobject/talmor_cliententity_physicalobject.h"
+
+namespace
+{
+// What exists today: no projectile data and no skins are loaded on this server yet.
+class ProgramSources : public Talmor_DynamicExtents_Sources
+{
+public:
+    Kelto_CollisionObject* FindProjectileExtents(u32) override
+    {
+        // Waiting for the game physical objects: Talmor_ServerEntity_GenericProjectile::FindByGUID() and the
+        // bounding-box data of its Talmor_GenericProjectileData.
+        return nullptr;
+    }
+    Kelto_CollisionObject* FindSkinExtents(u32) override
+    {
+        // Waiting for the animation system: Kelto_Animation_System::FindSkin() and the skin hierarchy's
+        // Kelto_Hierarchy::GetBoundingBoxData().
+        return nullptr;
+    }
+    u32 GetClientSkinHash(Talmor_ClientEntity_PhysicalObject&) override
+    {
+        // Waiting for the animation system: Kelto_Animation::GetSkin(0)'s hash of the client object's animation.
+        return 0;
+    }
+};
+
+ProgramSources s_xProgramSources;
+Talmor_DynamicExtents_Sources* s_pxSources = &s_xProgramSources;
+Kelto_ReportLimiter s_xReports;
+} // namespace
+
+void Talmor_SetDynamicExtentsSources(Talmor_DynamicExtents_Sources* pxSources)
+{
+    s_pxSources = pxSources ? pxSources : &s_xProgramSources;
+}
+
+Kelto_CollisionObject* Talmor_GetDynamicExtents(u32 uExtentsKey, u32 uGuid)
+{
+    // Only the default extents exist; any other key is answered as the default.
+    if (static_cast<s32>(uExtentsKey) != KELTO_DYNAMIC_BB_DEFAULT)
+        KELTO_LIMITED_ASSERTF(s_xReports, "We don't support this feature");
+    if (Kelto_CollisionObject* pxProjectile = s_pxSources->FindProjectileExtents(uGuid))
+        return pxProjectile;
+    if (Kelto_Network::IsServer())
+        if (Kelto_ServerEntity_PhysicalObject* pxServer = Kelto_ServerEntity_PhysicalObject::FindByGUID(uGuid))
+        {
+            const u32 uSkin = pxServer->GetSkinID(0);
+            if (uSkin != 0)
+                if (Kelto_CollisionObject* pxExtents = s_pxSources->FindSkinExtents(uSkin))
+                    return pxExtents;
+        }
+    if (Talmor_ClientEntity_PhysicalObject* pxClient = Talmor_ClientEntity_PhysicalObject::FindByGUID(uGuid, true))
+    {
+        const u32 uSkin = s_pxSources->GetClientSkinHash(*pxClient);
+        if (uSkin != 0)
+            if (Kelto_CollisionObject* pxExtents = s_pxSources->FindSkinExtents(uSkin))
+                return pxExtents;
+    }
+    return nullptr;
+}
