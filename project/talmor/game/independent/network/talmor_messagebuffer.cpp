@@ -104,9 +104,9 @@ bool FlushNow(Entry& rxEntry)
         Talmor_EntityDamage_RequestVictim xRequest;
         if (!Talmor_EntityDamage_Message_RequestVictim::Read(xRequest, *pxMessage))
             return false;
-        // Waiting for the client actors: sent now (Talmor_EntityDamage_Message_RequestVictim::Send() of xRequest
-        // from the message's sender to its destination, no delay) when the victim's client actor exists
-        // (Talmor_ClientEntity_Actor::FindByGUID). Until then it waits for its delay.
+        // Waiting for the client actors: Talmor_ClientEntity_Actor::FindByGUID() of the victim; when it exists
+        // the request read here is sent again at once from the message's sender to its destination. Until then
+        // it waits for its delay.
         return false;
     }
     case TALMOR_MSGID_ENTITYDAMAGE_APPLY_TO_ENVIRONMENT:

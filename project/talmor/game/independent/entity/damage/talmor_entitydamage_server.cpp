@@ -465,8 +465,8 @@ bool Talmor_EntityDamage_RequestRadial::ApplyToPhysicalObject(Talmor_ServerEntit
 bool Talmor_EntityDamage_RequestRadial::ApplyToContainer(u32, const Talmor_EntityDamage_PhysicsResult&)
 {
     // Waiting for the container system: Kelto_ServerEntity_Container::FindByGUID() of the entry, its client physical
-    // object's ray test against the entry's part, the line of sight, and Talmor_EntityDamage_RequestVictim::Apply()
-    // with the entry's part id.
+    // object's ray test against the entry's part and the line of sight; then a victim request carrying the entry's
+    // part id, applied as above.
     return false;
 }
 
@@ -481,9 +481,9 @@ void Talmor_EntityDamage::ApplyRadialForce(const Kelto_ApplyForceData& xForce, c
     const u32 uCollisionEffect = pxForce ? pxForce->GetBlueprintValueHash(FORCE_COLLISION_EFFECT, 0) : 0u;
     u32 uInstigator = KELTO_GUID_UNREGISTERED;
     u32 uSequence = 0;
-    // Waiting for the container system: when the source is a server container (Kelto_ServerEntity_Container::
-    // FindByGUID), its m_uLastDamagerGuid and m_uLastDamageSequenceId become the instigator and sequence id, and
-    // Talmor_EntityDamage::SendLastDamagerReward() rewards its last damager.
+    // Waiting for the container system: Kelto_ServerEntity_Container::FindByGUID() of the source; for a container
+    // its m_uLastDamagerGuid and m_uLastDamageSequenceId become the instigator and sequence id, and its last
+    // damager gets the reward below (SendLastDamagerReward).
 
     Talmor_EntityDamage_RequestRadial xRequest;
     xRequest.m_uDamageTypeHash = xForce.m_uDamageType;
