@@ -90,6 +90,9 @@ grep -qaF "for attacker 999 and instigator 999; dropped." "$ASSERTS" ||
     fail "the three-byte request was not refused"
 grep -qaF "for attacker $GUID_A " "$ASSERTS" && fail "a request in client a's own name was refused"
 kill -0 "$SERVER_PID" 2> /dev/null || fail "the server did not survive the requests"
+# The level data carries the damage types the message compression numbers.
+grep -qaF "Suspiciously we found no damage blueprints" "$WORK/err" "$ASSERTS" &&
+    fail "the server found no damage types in its level data"
 
 [ "$FAILURES" -eq 0 ] && echo "server damage requests test passed"
 exit "$FAILURES"

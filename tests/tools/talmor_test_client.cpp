@@ -38,9 +38,11 @@
 #include "kelto/independent/entity/kelto_entity_client.h"
 #include "kelto/independent/entity/kelto_entity_system.h"
 #include "kelto/independent/entity/kelto_entityclass_registry.h"
+#include "kelto/independent/blueprint/blueprint_test_data.h"
 #include "project/talmor/game/independent/core/talmor_settings.h"
 #include "project/talmor/game/independent/entity/damage/talmor_entitydamage.h"
 #include "project/talmor/game/independent/network/talmor_message_compression.h"
+#include "tools/leveldata/talmor_leveldata_writer.h"
 #include "kelto/independent/entity/triggers/kelto_serverentity_actiontrigger.h"
 #include "kelto/independent/interface/kelto_commandconsole.h"
 #include "kelto/independent/network/kelto_message.h"
@@ -228,6 +230,27 @@ void PutU32(u8* puc, u32 u)
 //                            "self" (this client's player), "other" (the other player of a
 //                            two-player match) or a GUID
 //   raw:ID:HEX               message ID (hex) with the given data bytes
+// Damage types travel as indices into a table both ends build alike: the client's comes from
+// the damage types the level data gives the server.
+void LoadDamageTypes()
+{
+    static bool s_bLoaded = false;
+    if (s_bLoaded)
+        return;
+    s_bLoaded = true;
+    TestType xType = {TALMOR_LEVELDATA_DAMAGETYPE_BLUEPRINT_TYPE, {}};
+    const u32 uRoot = TALMOR_LEVELDATA_DAMAGETYPE_ROOT;
+    xType.axBlueprints.push_back({uRoot, uRoot, 0, {}});
+    for (const Talmor_LevelData_DamageType& rxType : Talmor_LevelData_DamageTypes())
+    {
+        const u32 uHash = Kelto_GetHashID(rxType.szName);
+        xType.axBlueprints.push_back({uHash, uHash, rxType.szParent ? Kelto_GetHashID(rxType.szParent) : uRoot, {}});
+    }
+    Kelto_Blueprint_System::Reset();
+    LoadTestBody(WriteTestBody(3, false, {xType}), false);
+    Talmor_MessageCompression::InitialiseDamageTypes();
+}
+
 bool SendOneMessage(const std::string& sSpec)
 {
     const u32 uSelf = Kelto_Network::GetInitialClientGuid();
@@ -262,6 +285,7 @@ bool SendOneMessage(const std::string& sSpec)
         xRequest.m_xCentre = Kelto_Vector_3(0.0f, 0.0f, 0.0f);
         Talmor_Settings::SetIsSinglePlayer(false);
         Talmor_MessageCompression::SetPositionCompression();
+        LoadDamageTypes();
         Talmor_EntityDamage_Message_RequestRadial xMessage;
         xMessage.WriteRecord(xRequest);
         SendToServer(xMessage.GetMessageID(), static_cast<const u8*>(xMessage.GetData()), xMessage.GetDataSize());
