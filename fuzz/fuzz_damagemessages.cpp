@@ -32,8 +32,7 @@ void GameHandler(Kelto_Message*) {}
 template <class Message, class Record> void ReadOne(const u8* puc, u32 uSize)
 {
     Message xReader(puc, uSize);
-    Record xRecord;
-    std::memset(static_cast<void*>(&xRecord), 0, sizeof(xRecord));
+    Record xRecord{};
     if (xReader.ReadRecord(xRecord))
     {
         // Write what was read back out: whatever arrived must pack again without harm.

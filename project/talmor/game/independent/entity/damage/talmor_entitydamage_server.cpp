@@ -1,3 +1,4 @@
+#include <cmath>
 #include <cstring>
 
 #include "kelto/independent/blueprint/kelto_blueprint.h"
@@ -208,6 +209,14 @@ bool Talmor_EntityDamage_RequestVictim::Apply()
 {
     if (!IsServerOrReport())
         return false;
+    // A plain image carries any float: health and pushes that are not numbers are never applied.
+    if (!std::isfinite(m_fDamage) || !std::isfinite(m_fImpulse) || !std::isfinite(m_xDirection.x) ||
+        !std::isfinite(m_xDirection.y) || !std::isfinite(m_xDirection.z) || !std::isfinite(m_xPosition.x) ||
+        !std::isfinite(m_xPosition.y) || !std::isfinite(m_xPosition.z))
+    {
+        KELTO_ASSERT(false, "Victim damage request with values that are not numbers; ignoring damage.");
+        return false;
+    }
     m_fDamage *= GetDamageMultiplier(GetVictimResponseHash(m_uVictimGuid), m_uDamageTypeHash);
     if (Talmor_ServerEntity_PhysicalObject* pxObject = FindGameObject(m_uVictimGuid))
     {
@@ -259,6 +268,13 @@ bool Talmor_EntityDamage_RequestRadial::Apply()
         return false;
     const f32 fInner = m_fRadiusFor100PercentDamage;
     const f32 fOuter = m_fRadiusFor0PercentDamage;
+    // A plain image carries any float: a blast nowhere or of no size reaches nothing.
+    if (!std::isfinite(fInner) || !std::isfinite(fOuter) || !std::isfinite(m_xCentre.x) ||
+        !std::isfinite(m_xCentre.y) || !std::isfinite(m_xCentre.z))
+    {
+        KELTO_ASSERT(false, "Radial damage with a centre or radius that is not a number; ignoring damage.");
+        return false;
+    }
     if (fOuter - fInner < 0.0f)
     {
         KELTO_ASSERTF(false, "Bad radius values - 100%% = %.3f -> 0%% = %.3f, ignoring damage.", fInner, fOuter);

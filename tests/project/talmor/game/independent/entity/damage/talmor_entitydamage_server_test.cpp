@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -294,6 +295,24 @@ TEST_F(DamageServerTest, RadialDamageFallsOffBetweenTheRadii)
     EXPECT_TRUE(pxNear->m_axRequests.empty());
     EXPECT_TRUE(xCapture.Has("Bad radius values - 100% = 8.000 -> 0% = 2.000, ignoring damage."));
 
+    // Numbers that are not numbers reach nothing.
+    const f32 fNaN = std::nanf("");
+    const f32 fInfinity = 1.0f / 0.0f;
+    for (int iCase = 0; iCase < 3; ++iCase)
+    {
+        Talmor_EntityDamage_RequestRadial xOdd = Blast(2.0f, 8.0f);
+        if (iCase == 0)
+            xOdd.m_fRadiusFor0PercentDamage = fNaN;
+        else if (iCase == 1)
+            xOdd.m_fRadiusFor100PercentDamage = fNaN;
+        else
+            xOdd.m_xCentre.y = fInfinity;
+        Kelto_TestAssertCapture xOddCapture;
+        EXPECT_FALSE(xOdd.Apply()) << iCase;
+        EXPECT_TRUE(xOddCapture.Has("that is not a number; ignoring damage.")) << iCase;
+    }
+    EXPECT_TRUE(pxNear->m_axRequests.empty());
+
     // A victim centred on the blast is pushed down.
     Victim* pxOnTop = AddVictim(21101, Kelto_Vector_3(0.0f, 0.0f, 0.0f));
     m_xWorld.m_auBodies = {pxOnTop->GetGuid()};
@@ -479,6 +498,14 @@ TEST_F(DamageServerTest, VictimRequestsTakeTheVictimsMultiplier)
     EXPECT_FLOAT_EQ(pxVictim->m_axRequests[0].m_fAmount, 30.0f);
     EXPECT_EQ(pxVictim->m_axRequests[0].m_uSequenceId, 9u);
     EXPECT_EQ(pxVictim->m_axRequests[0].m_iHitPart, 3);
+    Talmor_EntityDamage_RequestVictim xOdd = xRequest;
+    xOdd.m_fDamage = std::nanf("");
+    {
+        Kelto_TestAssertCapture xCapture;
+        EXPECT_FALSE(xOdd.Apply());
+        EXPECT_TRUE(xCapture.Has("values that are not numbers"));
+    }
+    EXPECT_EQ(pxVictim->m_axRequests.size(), 1u);
     // A victim that is nobody takes nothing.
     Talmor_EntityDamage_RequestVictim xNobody = xRequest;
     xNobody.m_uVictimGuid = 26999;
