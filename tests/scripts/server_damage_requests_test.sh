@@ -1,8 +1,9 @@
 #!/bin/bash
 # Radial damage requests that a client machine sends the real server binary: two test
 # clients in a match; client a sends bit-packed radial requests (0x805B) to the server.
-# Its own player as the attacker: applied without a report; with the radii the wrong way
-# round: the server reports the bad radii and ignores it. The other player as the attacker,
+# Its own player as the attacker: applied without a report (a metre above the floor, both
+# clients get the floor's environment hit); with the radii the wrong way round: the server
+# reports the bad radii and ignores it. The other player as the attacker,
 # or three zero bytes of data: dropped, with the limited report of the refused sender.
 # Usage: server_damage_requests_test.sh <path of talmor_server> <path of talmor_test_client>
 set -u
@@ -68,10 +69,16 @@ start_client() {
 # Client b joins first so that client a's "other" player is b.
 start_client b
 wait_for 20 "$WORK/b/out" " lobby name " || fail "client b did not join the lobby"
-start_client a --hold 3 --send radial:self:2:8 --send radial:self:8:2 --send radial:other:2:8 --send raw:805b:000000
+start_client a --hold 3 --send radial:self:2:8 --send radial:self:8:2 --send radial:other:2:8 --send raw:805b:000000 \
+    --send radial:self:2:8:-1
 wait_for 20 "$WORK/a/out" " lobby name " || fail "client a did not join the lobby"
 type_lines "Dedicated.StartMatch"
 wait_for 60 "$WORK/a/out" "raw 805b sent size 3" || fail "client a did not send its requests"
+# A blast a metre above the level's floor: its downward ray meets the floor, and both client
+# machines get the bit-packed environment hit (0x8059).
+for c in a b; do
+    wait_for 10 "$WORK/$c/out" " id 32857 " || fail "client $c did not get the environment hit of the floor"
+done
 GUID_A="$(grep -a " guid " "$WORK/a/out" | head -1 | awk '{ print $3 }')"
 GUID_B="$(grep -a " guid " "$WORK/b/out" | head -1 | awk '{ print $3 }')"
 [ -n "$GUID_A" ] && [ -n "$GUID_B" ] || fail "a client got no GUID"

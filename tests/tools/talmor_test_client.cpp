@@ -226,9 +226,9 @@ void PutU32(u8* puc, u32 u)
 }
 
 // One message the client sends once its create messages have come (--send, repeatable):
-//   radial:ATTACKER:R100:R0  a bit-packed radial damage request at the origin; ATTACKER is
-//                            "self" (this client's player), "other" (the other player of a
-//                            two-player match) or a GUID
+//   radial:ATTACKER:R100:R0[:Y]  a bit-packed radial damage request at (0, Y, 0), Y 0 by
+//                            default; ATTACKER is "self" (this client's player), "other" (the
+//                            other player of a two-player match) or a GUID
 //   raw:ID:HEX               message ID (hex) with the given data bytes
 // Damage types travel as indices into a table both ends build alike: the client's comes from
 // the damage types the level data gives the server.
@@ -259,7 +259,8 @@ bool SendOneMessage(const std::string& sSpec)
         char szAttacker[32] = {};
         float fInner = 0.0f;
         float fOuter = 0.0f;
-        if (std::sscanf(sSpec.c_str() + 7, "%31[^:]:%f:%f", szAttacker, &fInner, &fOuter) != 3)
+        float fHeight = 0.0f;
+        if (std::sscanf(sSpec.c_str() + 7, "%31[^:]:%f:%f:%f", szAttacker, &fInner, &fOuter, &fHeight) < 3)
             return false;
         const std::string sAttacker = szAttacker;
         u32 uAttacker = (u32)std::strtoul(szAttacker, nullptr, 10);
@@ -282,7 +283,7 @@ bool SendOneMessage(const std::string& sSpec)
         xRequest.m_fRadiusFor100PercentDamage = fInner;
         xRequest.m_fRadiusFor0PercentDamage = fOuter;
         xRequest.m_bRequireLineOfSight = true;
-        xRequest.m_xCentre = Kelto_Vector_3(0.0f, 0.0f, 0.0f);
+        xRequest.m_xCentre = Kelto_Vector_3(0.0f, fHeight, 0.0f);
         Talmor_Settings::SetIsSinglePlayer(false);
         Talmor_MessageCompression::SetPositionCompression();
         LoadDamageTypes();

@@ -462,7 +462,8 @@ bool Talmor_EntityDamage_RequestRadial::ApplyToPhysicalObject(Talmor_ServerEntit
     {
         if (!Talmor_ServerEntity_PlayerInfo::IsPlayerGuid(m_uInstigatorGuid))
             fDamage *= DifficultyFactor(Talmor_Settings::GetAIDifficultyBlueprint(), AI_DIFFICULTY_DAMAGE);
-        else if (!Talmor_Settings::IsCompetitiveLevel() || uGuid == m_uInstigatorGuid)
+        else if (!(Talmor_Settings::IsMultiplayer() && Talmor_Settings::IsCompetitiveLevel()) ||
+                 uGuid == m_uInstigatorGuid)
             fDamage *= DifficultyFactor(Talmor_Settings::GetWeaponDifficultyBlueprint(), WEAPON_DIFFICULTY_DAMAGE);
     }
     if (bHalve)
