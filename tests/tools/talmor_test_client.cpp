@@ -38,6 +38,11 @@
 #include "kelto/independent/entity/kelto_entity_client.h"
 #include "kelto/independent/entity/kelto_entity_system.h"
 #include "kelto/independent/entity/kelto_entityclass_registry.h"
+#include "kelto/independent/blueprint/blueprint_test_data.h"
+#include "project/talmor/game/independent/core/talmor_settings.h"
+#include "project/talmor/game/independent/entity/damage/talmor_entitydamage.h"
+#include "project/talmor/game/independent/network/talmor_message_compression.h"
+#include "tools/leveldata/talmor_leveldata_writer.h"
 #include "kelto/independent/entity/triggers/kelto_serverentity_actiontrigger.h"
 #include "kelto/independent/interface/kelto_commandconsole.h"
 #include "kelto/independent/network/kelto_message.h"
@@ -220,6 +225,90 @@ void PutU32(u8* puc, u32 u)
         puc[i] = static_cast<u8>(u >> (8 * i));
 }
 
+// One message the client sends once its create messages have come (--send, repeatable):
+//   radial:ATTACKER:R100:R0[:Y]  a bit-packed radial damage request at (0, Y, 0), Y 0 by
+//                            default; ATTACKER is "self" (this client's player), "other" (the
+//                            other player of a two-player match) or a GUID
+//   raw:ID:HEX               message ID (hex) with the given data bytes
+// Damage types travel as indices into a table both ends build alike: the client's comes from
+// the damage types the level data gives the server.
+void LoadDamageTypes()
+{
+    static bool s_bLoaded = false;
+    if (s_bLoaded)
+        return;
+    s_bLoaded = true;
+    TestType xType = {TALMOR_LEVELDATA_DAMAGETYPE_BLUEPRINT_TYPE, {}};
+    const u32 uRoot = TALMOR_LEVELDATA_DAMAGETYPE_ROOT;
+    xType.axBlueprints.push_back({uRoot, uRoot, 0, {}});
+    for (const Talmor_LevelData_DamageType& rxType : Talmor_LevelData_DamageTypes())
+    {
+        const u32 uHash = Kelto_GetHashID(rxType.szName);
+        xType.axBlueprints.push_back({uHash, uHash, rxType.szParent ? Kelto_GetHashID(rxType.szParent) : uRoot, {}});
+    }
+    Kelto_Blueprint_System::Reset();
+    LoadTestBody(WriteTestBody(3, false, {xType}), false);
+    Talmor_MessageCompression::InitialiseDamageTypes();
+}
+
+bool SendOneMessage(const std::string& sSpec)
+{
+    const u32 uSelf = Kelto_Network::GetInitialClientGuid();
+    if (sSpec.rfind("radial:", 0) == 0)
+    {
+        char szAttacker[32] = {};
+        float fInner = 0.0f;
+        float fOuter = 0.0f;
+        float fHeight = 0.0f;
+        if (std::sscanf(sSpec.c_str() + 7, "%31[^:]:%f:%f:%f", szAttacker, &fInner, &fOuter, &fHeight) < 3)
+            return false;
+        const std::string sAttacker = szAttacker;
+        u32 uAttacker = (u32)std::strtoul(szAttacker, nullptr, 10);
+        if (sAttacker == "self")
+            uAttacker = uSelf;
+        else if (sAttacker == "other")
+            uAttacker = uSelf == 1001 ? 1002 : 1001;
+        Talmor_EntityDamage_RequestRadial xRequest;
+        xRequest.m_uDamageTypeHash = 0;
+        xRequest.m_pxItemBlueprint = nullptr;
+        xRequest.m_uAttackerGuid = uAttacker;
+        xRequest.m_uInstigatorGuid = KELTO_GUID_UNREGISTERED;
+        xRequest.m_uSequenceId = 0;
+        xRequest.m_fDamage = 50.0f;
+        xRequest.m_fTime = 0.0f;
+        xRequest.m_uWeaponHash = 0;
+        xRequest.m_fImpulse = 10.0f;
+        xRequest.m_uIgnoreGuid = KELTO_GUID_UNREGISTERED;
+        xRequest.m_uCollisionEffectHash = 0;
+        xRequest.m_fRadiusFor100PercentDamage = fInner;
+        xRequest.m_fRadiusFor0PercentDamage = fOuter;
+        xRequest.m_bRequireLineOfSight = true;
+        xRequest.m_xCentre = Kelto_Vector_3(0.0f, fHeight, 0.0f);
+        Talmor_Settings::SetIsSinglePlayer(false);
+        Talmor_MessageCompression::SetPositionCompression();
+        LoadDamageTypes();
+        Talmor_EntityDamage_Message_RequestRadial xMessage;
+        xMessage.WriteRecord(xRequest);
+        SendToServer(xMessage.GetMessageID(), static_cast<const u8*>(xMessage.GetData()), xMessage.GetDataSize());
+        Say("radial sent attacker %u\n", (unsigned)uAttacker);
+        return true;
+    }
+    if (sSpec.rfind("raw:", 0) == 0)
+    {
+        const size_t uColon = sSpec.find(':', 4);
+        if (uColon == std::string::npos)
+            return false;
+        const u16 usID = (u16)std::strtoul(sSpec.substr(4, uColon - 4).c_str(), nullptr, 16);
+        std::vector<u8> aucData;
+        for (size_t u = uColon + 1; u + 1 < sSpec.size(); u += 2)
+            aucData.push_back((u8)std::strtoul(sSpec.substr(u, 2).c_str(), nullptr, 16));
+        SendToServer(usID, aucData.data(), (u32)aucData.size());
+        Say("raw %04x sent size %u\n", (unsigned)usID, (unsigned)aucData.size());
+        return true;
+    }
+    return false;
+}
+
 // How the client comes to the game: by default as the game client does, a second after the
 // lobby says the game has started, retrying a refused attempt; with --at-once at once, once.
 struct GameConnectPolicy
@@ -275,7 +364,7 @@ int main(int iArgc, char** pszArgv)
     if (iArgc < 4)
     {
         std::fprintf(stderr, "usage: %s <lobby TCP port> <game UDP port> <seconds> [--chat TEXT] [--hold S] %s\n",
-                     pszArgv[0], "[--leave-lobby] [--forge] [--action HASH]... [--at-once]");
+                     pszArgv[0], "[--leave-lobby] [--forge] [--action HASH]... [--send SPEC]... [--at-once]");
         return 2;
     }
     const u16 usLobbyPort = static_cast<u16>(std::atoi(pszArgv[1]));
@@ -287,6 +376,7 @@ int main(int iArgc, char** pszArgv)
     std::u16string sPassword;
     bool bForge = false;
     std::vector<u32> auActions;
+    std::vector<std::string> asSends;
     for (int i = 4; i < iArgc; ++i)
     {
         const std::string sOption = pszArgv[i];
@@ -303,6 +393,8 @@ int main(int iArgc, char** pszArgv)
             sPassword = Widen(pszArgv[++i]);
         else if (sOption == "--forge")
             bForge = true;
+        else if (sOption == "--send" && i + 1 < iArgc)
+            asSends.push_back(pszArgv[++i]);
         else if (sOption == "--action" && i + 1 < iArgc)
             auActions.push_back((u32)std::strtoul(pszArgv[++i], nullptr, 16));
         else
@@ -410,6 +502,13 @@ int main(int iArgc, char** pszArgv)
         // Its create messages have come once none has arrived for half a second.
         const bool bCreated = bLoadoutSent && g_xProgress.bCreatesSeen &&
                               xNow - g_xProgress.xLastCreate > std::chrono::milliseconds(500);
+        if (bCreated && !asSends.empty())
+        {
+            for (const std::string& sSpec : asSends)
+                if (!SendOneMessage(sSpec))
+                    Say("bad --send %s\n", sSpec.c_str());
+            asSends.clear();
+        }
         if (bCreated && !bChatSent && !sChat.empty())
         {
             f32 fWait = 0.0f;

@@ -127,13 +127,28 @@ inline void Talmor_LevelData_WriteBlueprintString(Kelto_Chunk_Stream& rxStream, 
         rxStream << (u8)0;
 }
 
+// The damage types every level shares: the root type and its family (a grenade is an
+// explosion). The damage pipeline multiplies by them and the message compression numbers them.
+static const u32 TALMOR_LEVELDATA_DAMAGETYPE_BLUEPRINT_TYPE = 0x9643CB29u;
+static const u32 TALMOR_LEVELDATA_DAMAGETYPE_ROOT = 0x002E06D1u;
+struct Talmor_LevelData_DamageType
+{
+    const char* szName;
+    const char* szParent;
+};
+inline std::vector<Talmor_LevelData_DamageType> Talmor_LevelData_DamageTypes()
+{
+    return {{"Bullet", nullptr},    {"Explosion", nullptr}, {"Grenade", "Explosion"}, {"Melee", nullptr},
+            {"Fall", nullptr},      {"Fire", nullptr},      {"Impact", nullptr}};
+}
+
 // A "BLUE" chunk (body version 3, blueprint records of version 10) holding one metadata
-// blueprint per level, named by the hash of its mission name.
+// blueprint per level, named by the hash of its mission name, and the damage types.
 inline void Talmor_LevelData_WriteBlueprintChunk(Kelto_Chunk_Stream& rxStream,
                                                  const std::vector<Talmor_LevelData_Level>& axLevels)
 {
     rxStream.BeginChunk(KELTO_CHUNK_ID('B', 'L', 'U', 'E'), 0, 0);
-    rxStream << (u32)3 << (s32)1 << TALMOR_LEVELDATA_BLUEPRINT_TYPE << (s32)axLevels.size();
+    rxStream << (u32)3 << (s32)2 << TALMOR_LEVELDATA_BLUEPRINT_TYPE << (s32)axLevels.size();
     for (const Talmor_LevelData_Level& rxLevel : axLevels)
     {
         const u32 uHash = Kelto_GetHashID(rxLevel.sMission.c_str());
@@ -150,6 +165,16 @@ inline void Talmor_LevelData_WriteBlueprintChunk(Kelto_Chunk_Stream& rxStream,
         const s32 aiValues[2] = {rxLevel.iGameMode, rxLevel.iNumPlayers};
         for (u32 u = 0; u < 2; ++u)
             rxStream << auIntParams[u] << (s32)0 << 0xA5A5A5A5u << (s32)0 << (s32)0 << aiValues[u];
+    }
+    rxStream << (u32)0;
+    const std::vector<Talmor_LevelData_DamageType> axTypes = Talmor_LevelData_DamageTypes();
+    rxStream << TALMOR_LEVELDATA_DAMAGETYPE_BLUEPRINT_TYPE << (s32)(axTypes.size() + 1);
+    rxStream << TALMOR_LEVELDATA_DAMAGETYPE_ROOT << (u32)10 << TALMOR_LEVELDATA_DAMAGETYPE_ROOT << (u32)0 << (s32)0;
+    for (const Talmor_LevelData_DamageType& rxType : axTypes)
+    {
+        const u32 uHash = Kelto_GetHashID(rxType.szName);
+        const u32 uParent = rxType.szParent ? Kelto_GetHashID(rxType.szParent) : TALMOR_LEVELDATA_DAMAGETYPE_ROOT;
+        rxStream << uHash << (u32)10 << uHash << uParent << (s32)0;
     }
     rxStream << (u32)0;
     rxStream.EndChunk();

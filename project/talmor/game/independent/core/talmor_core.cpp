@@ -18,6 +18,7 @@
 #include "project/talmor/game/independent/core/profile/talmor_playerprofileloadandsave.h"
 #include "project/talmor/game/independent/core/talmor_dedicatedlobby.h"
 #include "project/talmor/game/independent/dlc/dlc_assets/talmor_levellist.h"
+#include "project/talmor/game/independent/entity/damage/talmor_entitydamage.h"
 #include "project/talmor/game/independent/frontend/talmor_frontend_lobby.h"
 #include "kelto/independent/blueprint/kelto_blueprint_system.h"
 #include "kelto/independent/core/kelto_core.h"
@@ -643,8 +644,8 @@ void Talmor_Core::Initialise()
     SetupFrameSequences();
     Project_GameInitialise();
     Talmor_ServerVariables::Install();
-    // Waiting for the entity system's area hook: Kelto_Entity_System::SetAreaHook() with the
-    // game's area-damage handler.
+    // Level-authored radial forces end in the game's radial damage.
+    Kelto_Entity_System::SetRadialForceHook(&Talmor_EntityDamage::ApplyRadialForce);
     Kelto_RunAllUnitTests();
     Kelto_ServerEntity_PhysicalObject::SetCollisionObjectCallback(&Talmor_GetDynamicExtents);
     // Waiting for the attachment manager: Kelto_AttachmentManager::SetExtentsHook() with the

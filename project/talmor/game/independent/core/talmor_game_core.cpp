@@ -29,6 +29,7 @@
 #include "project/talmor/game/independent/core/talmor_playerstats.h"
 #include "project/talmor/game/independent/core/talmor_settings.h"
 #include "project/talmor/game/independent/dlc/dlc_assets/talmor_levellist.h"
+#include "project/talmor/game/independent/entity/physicalobject/projectile/talmor_genericprojectiledata.h"
 #include "project/talmor/game/independent/entity/physicalobject/talmor_movement_system.h"
 #include "project/talmor/game/independent/entity/playerinfo/talmor_playerinfo.h"
 #include "project/talmor/game/independent/entity/playerinfo/talmor_playerinfo_stats.h"
@@ -549,6 +550,7 @@ u32 Talmor_Game_Core::GetAnimationSlot()
 void Talmor_Game_Core::BeginPlayerInitialisation()
 {
     CoreState& s = S();
+    Talmor_GenericProjectileData::ClearAll();
     Kelto_DebugPrintf("Talmor_Game_Core::BeginPlayerInitialisation() - %.2f\n", Kelto_Timers::GetRealTime());
     const bool bValid = (s.iInitialisationState == 0 && !s.bActive) || (s.iInitialisationState == 2 && s.bActive);
     KELTO_ASSERT(bValid, "Invalid call");
@@ -635,9 +637,10 @@ void Talmor_Game_Core::Shutdown()
 {
     CoreState& s = S();
     Talmor_MessageBuffer::Shutdown();
-    // Waiting for the actor camera, weapon effects, projectile table and camera shakes: their
-    // shutdown and resets (Talmor_Actor_Camera reset, Talmor_InventoryWeapon_RangedWeapon effect
-    // records freed, the generic-projectile table cleared, Kelto_Shake_System::Reset).
+    // Waiting for the actor camera, weapon effects and camera shakes: their shutdown and resets
+    // (Talmor_Actor_Camera reset, Talmor_InventoryWeapon_RangedWeapon effect records freed,
+    // Kelto_Shake_System::Reset).
+    Talmor_GenericProjectileData::ClearAll();
     delete s.pxLocalPlayer;
     s.pxLocalPlayer = nullptr;
     // Waiting for the cheats: their deletion, Talmor_Cheat_System::Shutdown().

@@ -8,6 +8,7 @@
 #include "kelto/independent/network/kelto_message.h"
 #include "project/talmor/game/independent/core/talmor_game_core.h"
 #include "project/talmor/game/independent/core/talmor_settings.h"
+#include "project/talmor/game/independent/entity/damage/talmor_entitydamage.h"
 #include "project/talmor/game/independent/multiplayer/talmor_multiplayer_game.h"
 #include "project/talmor/game/independent/network/talmor_msgids.h"
 
@@ -70,15 +71,26 @@ void Talmor_Client::HandleMessage(Kelto_Message* pxMessage)
         break;
     case TALMOR_MSGID_ENTITYDAMAGE_APPLY_TO_ENVIRONMENT:
     case TALMOR_MSGID_ENTITYDAMAGE_APPLY_TO_ENVIRONMENT_COMPRESSED:
-        // Waiting for the damage records and the mesh render effects: the environment
-        // damage record read from the message (Talmor_EntityDamage_Message_ApplyToEnvironment) and its
-        // impact effect (Talmor_MeshRender_ImpactEffect) and Kelto_Shake_System::StartShakeAt played.
+    {
+        Talmor_EntityDamage_ApplyToEnvironment xHit;
+        if (!Talmor_EntityDamage_Message_ApplyToEnvironment::Read(xHit, *pxMessage))
+            break;
+        xHit.m_xDirection.Normalise();
+        xHit.m_xNormal.Normalise();
+        // Waiting for the mesh render effects: Talmor_MeshRender_ImpactEffect::Play() of xHit.m_uCollisionEffectHash
+        // at the position with the normal and direction, for the hit entity and the instigator. Waiting for the
+        // camera shakes: Kelto_Shake_System::StartShakeAt() of xHit.m_uCameraShakeHash when it is not 0.
         break;
+    }
     case TALMOR_MSGID_ENTITYDAMAGE_TRAIL:
     case TALMOR_MSGID_ENTITYDAMAGE_TRAIL_COMPRESSED:
-        // Waiting for the damage records and the weapon effects: the trail record read from
-        // the message and its bullet-trail effects started (Talmor_InventoryWeapon_RangedWeapon).
+    {
+        Talmor_EntityDamage_Trail xTrail;
+        if (!Talmor_EntityDamage_Message_Trail::Read(xTrail, *pxMessage))
+            break;
+        // Waiting for the weapon effects: Talmor_InventoryWeapon_RangedWeapon::StartBulletTrail() from the points.
         break;
+    }
     case TALMOR_MSGID_START_MATCH:
         HandleStartMatch(pxMessage);
         break;

@@ -137,6 +137,27 @@ bool Talmor_ClientMessages::IsFromOwnActor(const Kelto_Message& rxMessage)
     return false;
 }
 
+bool Talmor_ClientMessages::IsOwnPlayerOrActorGuid(const Kelto_Message& rxMessage, u32 uGuid)
+{
+    if (!rxMessage.IsReceived())
+        return true;
+    const s32 iMachine = rxMessage.GetSourceMachine();
+    if (iMachine <= 0 || uGuid == KELTO_GUID_UNREGISTERED)
+        return false;
+    if (Kelto_Network::GetMachineOfPlayer(uGuid, true) == iMachine)
+        return true;
+    const Talmor_Server_PlayerInfos* pxInfos = Talmor_Server::GetPlayerInfos();
+    if (!pxInfos)
+        return false;
+    for (u32 u = 0; u < Kelto_Network::GetNumPlayersOnMachine(iMachine); ++u)
+    {
+        const u32 uPlayer = Kelto_Network::GetPlayerOnMachine(iMachine, u);
+        if (pxInfos->Exists(uPlayer) && pxInfos->GetActorGuid(uPlayer) == uGuid)
+            return true;
+    }
+    return false;
+}
+
 bool Talmor_ClientMessages::AllowRelay(const Kelto_Message& rxMessage)
 {
     if (!rxMessage.IsReceived())

@@ -27,6 +27,9 @@ public:
     // Whether the message's sender is the current actor of a player held by the machine it
     // came from.
     static bool IsFromOwnActor(const Kelto_Message& rxMessage);
+    // Whether a GUID named inside the message is a player held by the machine it came from, or
+    // that player's current actor (the server's own messages always pass).
+    static bool IsOwnPlayerOrActorGuid(const Kelto_Message& rxMessage, u32 uGuid);
     // Counts a relay that the message makes the server send to other machines; false when
     // its machine has used up this second's budget (reported like a refusal).
     static bool AllowRelay(const Kelto_Message& rxMessage);

@@ -5,6 +5,7 @@
 #include "kelto/independent/network/kelto_message.h"
 #include "kelto/independent/network/kelto_network.h"
 #include "project/talmor/game/independent/core/talmor_game_core.h"
+#include "project/talmor/game/independent/entity/damage/talmor_entitydamage.h"
 #include "project/talmor/game/independent/network/talmor_player.h"
 #include "project/talmor/game/independent/network/talmor_msgids.h"
 
@@ -99,10 +100,15 @@ bool FlushNow(Entry& rxEntry)
     {
     case TALMOR_MSGID_ENTITYDAMAGE_REQUEST_VICTIM:
     case TALMOR_MSGID_ENTITYDAMAGE_REQUEST_VICTIM_COMPRESSED:
-        // Waiting for the damage requests and client actors: read the request and send it
-        // (Talmor_EntityDamage_Message_RequestVictim::Send) when the victim's client actor exists
-        // (Talmor_ClientEntity_Actor::FindByGUID). Until then it waits for its delay.
+    {
+        Talmor_EntityDamage_RequestVictim xRequest;
+        if (!Talmor_EntityDamage_Message_RequestVictim::Read(xRequest, *pxMessage))
+            return false;
+        // Waiting for the client actors: Talmor_ClientEntity_Actor::FindByGUID() of the victim; when it exists
+        // the request read here is sent again at once from the message's sender to its destination. Until then
+        // it waits for its delay.
         return false;
+    }
     case TALMOR_MSGID_ENTITYDAMAGE_APPLY_TO_ENVIRONMENT:
     case TALMOR_MSGID_ENTITYDAMAGE_APPLY_TO_ENVIRONMENT_COMPRESSED:
     {

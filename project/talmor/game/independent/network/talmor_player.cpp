@@ -12,6 +12,7 @@
 #include "project/talmor/game/independent/core/talmor_game_core.h"
 #include "project/talmor/game/independent/core/talmor_playerstats.h"
 #include "project/talmor/game/independent/core/talmor_settings.h"
+#include "project/talmor/game/independent/entity/damage/talmor_entitydamage.h"
 #include "project/talmor/game/independent/entity/playerinfo/talmor_playerinfo.h"
 #include "project/talmor/game/independent/multiplayer/talmor_multiplayer_gamerules.h"
 #include "project/talmor/game/independent/entity/physicalobject/talmor_cliententity_physicalobject.h"
@@ -92,10 +93,17 @@ bool Command_Die(bool bHelp)
         Kelto_CommandConsole::Printf("%s", "Kill the local player");
         return true;
     }
-    // Waiting for the damage requests: with a local player, a victim damage request
-    // (Talmor_EntityDamage_RequestVictim::Apply) of 1000
-    // against its actor, dealt by that actor, at the synchronised time, direction (0, 1, 0),
-    // the actor's GUID in both GUID fields.
+    // The local player's actor deals itself a blow no one survives.
+    const Talmor_Player* pxPlayer = Talmor_Game_Core::GetPlayer();
+    if (!pxPlayer || pxPlayer->GetActorGuid() == KELTO_GUID_UNREGISTERED)
+        return true;
+    const u32 uActor = pxPlayer->GetActorGuid();
+    const bool abNoFlags[6] = {false, false, false, false, false, false};
+    Talmor_EntityDamage_RequestVictim xRequest(0, nullptr, uActor, uActor, 0, 1000.0f, Kelto_Timers::GetSyncedTime(), 0,
+                                               uActor, Kelto_Vector_3(0.0f, 0.0f, 0.0f),
+                                               Kelto_Vector_3(0.0f, 1.0f, 0.0f), Kelto_Vector_3(0.0f, -1.0f, 0.0f),
+                                               0.0f, nullptr, 0, -1, -1, -1, abNoFlags);
+    xRequest.Apply();
     return true;
 }
 } // namespace

@@ -19,6 +19,7 @@
 #include "project/talmor/game/independent/core/talmor_game.h"
 #include "project/talmor/game/independent/core/talmor_game_core.h"
 #include "project/talmor/game/independent/core/talmor_settings.h"
+#include "project/talmor/game/independent/entity/damage/talmor_entitydamage.h"
 #include "project/talmor/game/independent/entity/physicalobject/talmor_serverentity_physicalobject.h"
 #include "project/talmor/game/independent/entity/playerinfo/talmor_playerinfo.h"
 #include "project/talmor/game/independent/multiplayer/talmor_multiplayer_game.h"
@@ -43,6 +44,7 @@ enum ReportSite
     REPORT_LOADOUT,
     REPORT_ACTION,
     REPORT_PAUSE,
+    REPORT_DAMAGE,
     REPORT_NUM_SITES
 };
 // The lobby member's player-slot byte: the first byte of its client data (2 = none).
@@ -77,6 +79,25 @@ void ResetReports()
 {
     for (u32 u = 0; u < REPORT_NUM_SITES; ++u)
         Reports(static_cast<ReportSite>(u)).Reset();
+}
+
+// A radial request is applied at once. From another machine it must name that machine's
+// player, or its actor, as the attacker or the instigator: anyone could otherwise blow up
+// anything anywhere in the name of the server.
+void HandleRadialRequest(const Kelto_Message& xMessage)
+{
+    Talmor_EntityDamage_RequestRadial xRequest;
+    if (!Talmor_EntityDamage_Message_RequestRadial::Read(xRequest, xMessage))
+        return;
+    if (xMessage.IsReceived() && !Talmor_ClientMessages::IsOwnPlayerOrActorGuid(xMessage, xRequest.m_uAttackerGuid) &&
+        !Talmor_ClientMessages::IsOwnPlayerOrActorGuid(xMessage, xRequest.m_uInstigatorGuid))
+    {
+        KELTO_LIMITED_ASSERTF(Reports(REPORT_DAMAGE),
+                              "Radial damage request from machine %d for attacker %u and instigator %u; dropped.",
+                              (int)xMessage.GetSourceMachine(), xRequest.m_uAttackerGuid, xRequest.m_uInstigatorGuid);
+        return;
+    }
+    xRequest.Apply();
 }
 
 AwaitingInitialisationData* FindRecord(u32 uGuid)
@@ -287,9 +308,7 @@ bool Talmor_Server::HandleMessage(Kelto_Message* pxMessage)
         return true;
     case TALMOR_MSGID_ENTITYDAMAGE_REQUEST_RADIAL:
     case TALMOR_MSGID_ENTITYDAMAGE_REQUEST_RADIAL_COMPRESSED:
-        // Waiting for the damage messages: the radial damage request built from the message
-        // (Talmor_EntityDamage_Message_RequestRadial::Read()), processed on the server
-        // (Talmor_EntityDamage_RequestRadial::Apply()) and destroyed.
+        HandleRadialRequest(*pxMessage);
         return true;
     case TALMOR_MSGID_ENTITYDAMAGE_TRAIL:
     case TALMOR_MSGID_ENTITYDAMAGE_TRAIL_COMPRESSED:

@@ -24,6 +24,11 @@ struct Talmor_PhysicalObject_DamageRequest
     Kelto_Vector_3 m_xSecondVector = Kelto_Vector_3(0.0f, 0.0f, -1.0f);
     f32 m_fImpulse = 0.0f;
     s32 m_iHitPart = -1;
+    // Carried on into the report the clients get.
+    s32 m_iSecondaryHitPart = -1;
+    u32 m_uSequenceId = 0;
+    u32 m_uCollisionEffectHash = 0;
+    bool m_abHitFlags[6] = {false, false, false, false, false, false};
     // Copied into the kill score.
     u32 m_uScoreID = 0;
     u8 m_ucScoreFlag = 0;

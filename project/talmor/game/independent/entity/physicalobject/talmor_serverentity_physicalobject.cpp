@@ -12,12 +12,15 @@
 #include "kelto/pc/core/kelto_platformmaths.h"
 #include "kelto/independent/core/maths/kelto_quat.h"
 #include "kelto/independent/debugging/kelto_assert.h"
+#include "kelto/independent/debugging/kelto_reportlimiter.h"
 #include "kelto/independent/physics/kelto_physics_object.h"
 #include "kelto/independent/network/kelto_message.h"
 #include "kelto/independent/network/kelto_network.h"
 #include "project/talmor/game/independent/core/talmor_game_core.h"
 #include "project/talmor/game/independent/core/talmor_settings.h"
 #include "project/talmor/game/independent/entity/physicalobject/talmor_cliententity_physicalobject.h"
+#include "project/talmor/game/independent/entity/damage/talmor_entitydamage.h"
+#include "project/talmor/game/independent/network/talmor_clientmessages.h"
 #include "project/talmor/game/independent/network/talmor_msgids.h"
 #include "project/talmor/game/independent/network/talmor_player.h"
 
@@ -212,8 +215,7 @@ bool Talmor_ServerEntity_PhysicalObject::HandleMessage(Kelto_Message* pxMessage)
         return true;
     case TALMOR_MSGID_ENTITYDAMAGE_REQUEST_VICTIM:
     case TALMOR_MSGID_ENTITYDAMAGE_REQUEST_VICTIM_COMPRESSED:
-        // Waiting for the damage messages: Talmor_EntityDamage_Message_RequestVictim::Read() rebuilds the request
-        // and Talmor_EntityDamage_System::ApplyDamage() applies it.
+        HandleVictimRequest(*pxMessage);
         return true;
     case TALMOR_MSGID_ENTITYDAMAGE_APPLY_TO_ENVIRONMENT:
     case TALMOR_MSGID_ENTITYDAMAGE_APPLY_TO_ENVIRONMENT_COMPRESSED:
@@ -540,10 +542,53 @@ void Talmor_ServerEntity_PhysicalObject::SendKillScore(const Talmor_PhysicalObje
     SendMessage(pxMessage, uKiller);
 }
 
-void Talmor_ServerEntity_PhysicalObject::SendDamageReport(const Talmor_PhysicalObject_DamageReport&)
+void Talmor_ServerEntity_PhysicalObject::HandleVictimRequest(const Kelto_Message& xMessage)
 {
-    // Waiting for the damage messages: Talmor_EntityDamage_Message_ApplyToEntity::Send() of the report from
-    // this object's GUID to its client entities (GUID 2), guaranteed.
+    // The victim is the one the record names, which need not be this object. From another
+    // machine the request must come from that machine's player or its actor.
+    static Kelto_ReportLimiter s_xRefused;
+    Talmor_EntityDamage_RequestVictim xRequest;
+    if (!Talmor_EntityDamage_Message_RequestVictim::Read(xRequest, xMessage))
+        return;
+    if (xMessage.IsReceived() && !Talmor_ClientMessages::IsOwnPlayerOrActorGuid(xMessage, xRequest.m_uAttackerGuid) &&
+        !Talmor_ClientMessages::IsOwnPlayerOrActorGuid(xMessage, xRequest.m_uInstigatorGuid))
+    {
+        KELTO_LIMITED_ASSERTF(s_xRefused, "Victim damage request from machine %d for attacker %u and instigator %u; dropped.",
+                              (int)xMessage.GetSourceMachine(), xRequest.m_uAttackerGuid, xRequest.m_uInstigatorGuid);
+        return;
+    }
+    xRequest.Apply();
+}
+
+void Talmor_ServerEntity_PhysicalObject::SendDamageReport(const Talmor_PhysicalObject_DamageReport& xReport)
+{
+    const Talmor_PhysicalObject_DamageRequest& xRequest = xReport.m_xRequest;
+    Talmor_EntityDamage_ApplyToEntity xApply;
+    xApply.m_uDamageTypeHash = xRequest.m_uDamageTypeHash;
+    xApply.m_pxItemBlueprint = nullptr;
+    xApply.m_uAttackerGuid = xReport.m_uAttackerGuid;
+    xApply.m_uInstigatorGuid = xReport.m_uInstigatorGuid;
+    xApply.m_uSequenceId = xRequest.m_uSequenceId;
+    xApply.m_fDamage = xRequest.m_fAmount;
+    xApply.m_fTime = xRequest.m_fTime;
+    xApply.m_xPosition = xRequest.m_xHitPosition;
+    xApply.m_xDirection = xRequest.m_xDirection;
+    xApply.m_xNormal = xRequest.m_xSecondVector;
+    xApply.m_uCollisionEffectHash = xRequest.m_uCollisionEffectHash;
+    xApply.m_uVictimGuid = GetGuid();
+    xApply.m_fHealth = xReport.m_fHealthAfter;
+    xApply.m_fDamageApplied = xReport.m_fAmount;
+    xApply.m_pxMaterialResponse = nullptr;
+    xApply.m_fImpulse = xRequest.m_fImpulse;
+    xApply.m_iHitPart = xRequest.m_iHitPart;
+    xApply.m_iReactionPart = xRequest.m_iSecondaryHitPart >= 0 ? xRequest.m_iSecondaryHitPart : xRequest.m_iHitPart;
+    xApply.m_auSkinElementFlags[0] = 0;
+    xApply.m_auSkinElementFlags[1] = 0;
+    xApply.m_iContainerPartId = -1;
+    xApply.m_abFlags[0] = xRequest.m_abHitFlags[0];
+    xApply.m_abFlags[1] = xRequest.m_abHitFlags[3];
+    xApply.m_abFlags[2] = xRequest.m_abHitFlags[4];
+    Talmor_EntityDamage_Message_ApplyToEntity::Send(xApply, GetGuid(), KELTO_GUID_MY_CLIENT_ENTITIES);
 }
 
 void Talmor_ServerEntity_PhysicalObject::ApplySetHealth(const Kelto_Message& xMessage)

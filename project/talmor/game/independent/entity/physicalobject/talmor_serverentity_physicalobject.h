@@ -117,6 +117,8 @@ public:
     // Applies a level's set-health payload through the damage road; a short payload is reported
     // and not applied.
     void ApplySetHealth(const Kelto_Message& xMessage);
+    // Reads a victim damage request and applies it to the victim it names.
+    void HandleVictimRequest(const Kelto_Message& xMessage);
 
     // The game's block: its version, the engine's block, then the game's fields.
     void ReadFromChunkStream(Kelto_Chunk_Stream& xStream) override;

@@ -1,0 +1,65 @@
+#ifndef TALMOR_ENTITYDAMAGE_WORLD_H
+#define TALMOR_ENTITYDAMAGE_WORLD_H
+
+// What the radial damage asks of the world around its centre: the rays, the bodies in a
+// box, the actors and the traps. The server's answers come from the physics, the
+// line-of-sight queries and the entity lists; a test installs its own.
+
+#include "kelto/independent/core/kelto_types.h"
+#include "kelto/independent/core/maths/kelto_vector.h"
+
+class Kelto_Bounding_Box;
+class Kelto_LOS_InputData;
+class Kelto_LOS_Result;
+class Talmor_ServerEntity_PhysicalObject;
+
+// One body whose bounds meet a box.
+struct Talmor_EntityDamage_Body
+{
+    // 999: the body belongs to no entity.
+    u32 m_uOwnerGuid;
+    Kelto_Vector_3 m_xPosition;
+    // 1 when the body has no shape.
+    f32 m_fRadius;
+    // The unique id of the container part that owns the body, -1 none.
+    s32 m_iContainerPartId;
+};
+
+class Talmor_EntityDamage_World
+{
+public:
+    static constexpr u32 uMAX_BODIES = 256;
+
+    virtual ~Talmor_EntityDamage_World() = default;
+
+    // The static world only; the result records a hit in m_bHitWorld.
+    virtual void QueryWorld(const Kelto_LOS_InputData& xInput, Kelto_LOS_Result& rxResult);
+    // The game's line of sight through the world and the entities.
+    virtual void QueryLineOfSight(const Kelto_LOS_InputData& xInput, Kelto_LOS_Result& rxResult);
+    // The ray against the renderable of one entity on this machine; false when it has none.
+    virtual bool HasRenderable(u32 uGuid);
+    virtual bool RayTestRenderable(u32 uGuid, const Kelto_LOS_InputData& xInput, Kelto_LOS_Result& rxResult);
+    // Up to uMAX_BODIES bodies whose bounds meet the box, in the physics' order; the count.
+    virtual u32 QueryBodies(const Kelto_Bounding_Box& xBox, Talmor_EntityDamage_Body* pxBodies);
+
+    // The server actors, marked ones left out.
+    virtual u32 GetNumActors() { return 0; }
+    virtual Talmor_ServerEntity_PhysicalObject* GetActor(u32) { return nullptr; }
+    virtual bool IsActor(u32) { return false; }
+    // Whether the actor's client twin on this machine lies as a ragdoll.
+    virtual bool IsRagdolled(u32) { return false; }
+    virtual bool GetStateFlag5(u32) { return false; }
+    virtual bool GetTargetPoint(u32, Kelto_Vector_3&) { return false; }
+    virtual bool GetSecondTargetPoint(u32, Kelto_Vector_3&) { return false; }
+
+    // The server traps, marked ones left out, and whether one's bounds overlap a box.
+    virtual u32 GetNumTraps() { return 0; }
+    virtual Talmor_ServerEntity_PhysicalObject* GetTrap(u32) { return nullptr; }
+    virtual bool IsTrapInBox(u32, const Kelto_Bounding_Box&) { return false; }
+
+    // The answers in use; null restores the server's own.
+    static Talmor_EntityDamage_World& Get();
+    static void Set(Talmor_EntityDamage_World* pxWorld);
+};
+
+#endif

@@ -1,0 +1,586 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "kelto/independent/blueprint/blueprint_test_data.h"
+#include "kelto/independent/blueprint/kelto_blueprint_system.h"
+#include "kelto/independent/core/maths/kelto_bounding_box.h"
+#include "kelto/independent/core/maths/kelto_los.h"
+#include "kelto/independent/entity/kelto_entityclass_registry.h"
+#include "kelto/independent/entity/physicalobject/kelto_applyforcedata.h"
+#include "project/talmor/game/independent/core/talmor_settings.h"
+#include "project/talmor/game/independent/entity/damage/talmor_entitydamage.h"
+#include "project/talmor/game/independent/entity/damage/talmor_entitydamage_world.h"
+#include "project/talmor/game/independent/entity/physicalobject/talmor_serverentity_physicalobject.h"
+#include "project/talmor/game/independent/network/talmor_message_compression.h"
+#include "project/talmor/game/independent/network/talmor_msgids.h"
+#include "project/talmor/game/independent/network/talmor_server.h"
+#include "support/kelto_test_asserts.h"
+#include "tests/kelto/independent/network/kelto_network_test_support.h"
+
+using namespace kelto_network_test;
+
+namespace
+{
+const u32 BASE = Talmor_MessageCompression::DAMAGETYPE_BASE_BLUEPRINT;
+const u32 EXPLOSIVE = 0x22;
+const u32 GRENADE = 0x33;
+const u32 BULLET = 0x44;
+const u32 RESPONSE_EXPLOSIVE = 0x501;
+const u32 RESPONSE_BOTH = 0x502;
+const u32 RESPONSE_NONE = 0x503;
+const u32 ATTACKER = 20900;
+
+TestParam FloatKeyed(u32 uKey, f32 f)
+{
+    u32 u;
+    std::memcpy(&u, &f, 4);
+    return {uKey, 0, 1, u, ""};
+}
+TestParam BoolKeyed(u32 uKey, bool b) { return {uKey, 0, 2, b ? 1u : 0u, ""}; }
+
+// A victim of the radial damage: a sphere of radius 1 at its centre; it records what it is handed.
+class Victim : public Talmor_ServerEntity_PhysicalObject
+{
+public:
+    Victim(u32 uGuid, const Kelto_Vector_3& xCentre)
+        : Kelto_Entity_Server(KeltoEntityClass_PhysicalObject, uGuid),
+          Talmor_ServerEntity_PhysicalObject(KeltoEntityClass_PhysicalObject, uGuid, false), m_xCentre(xCentre)
+    {
+        SetDestructible(true);
+        SetMaxHealth(100.0f);
+        SetHealth(100.0f);
+    }
+    bool GetBoundingSphere(Kelto_Vector_3& rxCentre, f32& rfRadius) override
+    {
+        rxCentre = m_xCentre;
+        rfRadius = 1.0f;
+        return true;
+    }
+    bool IsPlayerControlled() const override { return m_bPlayer; }
+    void ApplyDamage(const Talmor_PhysicalObject_DamageRequest& xRequest, bool, bool) override
+    {
+        m_axRequests.push_back(xRequest);
+        // One reaction, run once.
+        if (m_fnOnDamage)
+        {
+            std::function<void()> fnReaction = std::move(m_fnOnDamage);
+            m_fnOnDamage = nullptr;
+            fnReaction();
+        }
+    }
+    Kelto_Vector_3 m_xCentre;
+    bool m_bPlayer = false;
+    std::vector<Talmor_PhysicalObject_DamageRequest> m_axRequests;
+    std::function<void()> m_fnOnDamage;
+};
+
+// The world around the blast as a test lays it out.
+class WorldDouble : public Talmor_EntityDamage_World
+{
+public:
+    void QueryWorld(const Kelto_LOS_InputData& xInput, Kelto_LOS_Result& rxResult) override
+    {
+        m_axRays.push_back(xInput);
+        rxResult.Initialise(xInput.m_fInitialMaximumRange);
+        if (m_fWallDistance < xInput.m_fInitialMaximumRange)
+        {
+            rxResult.m_bHitWorld = true;
+            rxResult.m_fDistanceToIntersection = m_fWallDistance;
+            rxResult.m_xNormal = xInput.m_xDirection * -1.0f;
+        }
+    }
+    // Rays towards a hidden point are blocked by the world.
+    void QueryLineOfSight(const Kelto_LOS_InputData& xInput, Kelto_LOS_Result& rxResult) override
+    {
+        rxResult.Initialise(xInput.m_fInitialMaximumRange);
+        for (const Kelto_Vector_3& xHidden : m_axHiddenPoints)
+        {
+            Kelto_Vector_3 xTo = xHidden - xInput.m_xStart;
+            xTo.Normalise();
+            if ((xTo - xInput.m_xDirection).MagnitudeSquared() < 1e-6f)
+                rxResult.m_bHitWorld = true;
+        }
+    }
+    bool HasRenderable(u32 uGuid) override { return uGuid == m_uRenderable; }
+    bool RayTestRenderable(u32, const Kelto_LOS_InputData&, Kelto_LOS_Result&) override { return false; }
+    u32 QueryBodies(const Kelto_Bounding_Box& xBox, Talmor_EntityDamage_Body* pxBodies) override
+    {
+        m_axBoxes.push_back(xBox);
+        u32 uCount = 0;
+        for (u32 uGuid : m_auBodies)
+            if (uCount < uMAX_BODIES)
+                pxBodies[uCount++] = {uGuid, Kelto_Vector_3(0.0f, 0.0f, 0.0f), 1.0f, -1};
+        if (m_fnOnQuery)
+            m_fnOnQuery();
+        return uCount;
+    }
+    u32 GetNumActors() override { return static_cast<u32>(m_apxActors.size()); }
+    Talmor_ServerEntity_PhysicalObject* GetActor(u32 u) override { return m_apxActors[u]; }
+    bool IsActor(u32 uGuid) override
+    {
+        for (Victim* px : m_apxActors)
+            if (px->GetGuid() == uGuid)
+                return true;
+        return false;
+    }
+    bool GetStateFlag5(u32) override { return true; }
+    bool GetTargetPoint(u32, Kelto_Vector_3& rx) override
+    {
+        rx = m_xTargetPoint;
+        return true;
+    }
+    bool GetSecondTargetPoint(u32, Kelto_Vector_3& rx) override
+    {
+        rx = m_xSecondPoint;
+        return true;
+    }
+    u32 GetNumTraps() override { return static_cast<u32>(m_apxTraps.size()); }
+    Talmor_ServerEntity_PhysicalObject* GetTrap(u32 u) override { return m_apxTraps[u]; }
+    bool IsTrapInBox(u32, const Kelto_Bounding_Box&) override { return true; }
+
+    f32 m_fWallDistance = 1e30f;
+    std::vector<Kelto_LOS_InputData> m_axRays;
+    std::vector<Kelto_Bounding_Box> m_axBoxes;
+    std::vector<Kelto_Vector_3> m_axHiddenPoints;
+    std::vector<u32> m_auBodies;
+    std::vector<Victim*> m_apxActors;
+    std::vector<Victim*> m_apxTraps;
+    u32 m_uRenderable = 0;
+    Kelto_Vector_3 m_xTargetPoint = Kelto_Vector_3(0.0f, 0.0f, 0.0f);
+    Kelto_Vector_3 m_xSecondPoint = Kelto_Vector_3(0.0f, 0.0f, 0.0f);
+    std::function<void()> m_fnOnQuery;
+};
+
+class DamageServerTest : public NetworkFixture
+{
+protected:
+    void SetUp() override
+    {
+        NetworkFixture::SetUp();
+        ASSERT_TRUE(StartServer(false, 1));
+        Kelto_Blueprint_System::Reset();
+        Talmor_Settings::ResetState();
+        const TestType xTypes = {Talmor_EntityDamage::uDAMAGETYPE_BLUEPRINT_TYPE,
+                                 {{BASE, BASE, 0, {}},
+                                  {EXPLOSIVE, EXPLOSIVE, BASE, {}},
+                                  {GRENADE, GRENADE, EXPLOSIVE, {BoolKeyed(0xE2AF55FBu, true)}},
+                                  {BULLET, BULLET, BASE, {}}}};
+        const TestType xResponses = {Talmor_EntityDamage::uRESPONSE_BLUEPRINT_TYPE,
+                                     {{RESPONSE_EXPLOSIVE, RESPONSE_EXPLOSIVE, 0, {FloatKeyed(EXPLOSIVE, 2.0f)}},
+                                      {RESPONSE_BOTH, RESPONSE_BOTH, 0,
+                                       {FloatKeyed(EXPLOSIVE, 2.0f), FloatKeyed(GRENADE, 0.25f)}},
+                                      {RESPONSE_NONE, RESPONSE_NONE, 0, {FloatKeyed(BULLET, 3.0f)}}}};
+        const TestType xAIDifficulty = {0xE3B31B2Cu, {{0x601, 0x601, 0, {FloatKeyed(0xFA77F999u, 0.5f)}}}};
+        const TestType xWeaponDifficulty = {0x7699AF20u, {{0x602, 0x602, 0, {FloatKeyed(0x45B49973u, 3.0f)}}}};
+        const TestType xForces = {Kelto_ApplyForceData::uFORCES_TYPE_HASH,
+                                  {{0x701, 0x701, 0, {{0x00018075u, 0, 3, 0xEFEC7, ""}}}}};
+        LoadTestBody(WriteTestBody(3, false, {xTypes, xResponses, xAIDifficulty, xWeaponDifficulty, xForces}), false);
+        Talmor_EntityDamage_World::Set(&m_xWorld);
+    }
+    void TearDown() override
+    {
+        Talmor_EntityDamage_World::Set(nullptr);
+        for (Victim* px : m_apxVictims)
+        {
+            px->PreDestructionShutdown();
+            delete px;
+        }
+        Talmor_Settings::ResetState();
+        NetworkFixture::TearDown();
+        Kelto_Blueprint_System::Shutdown();
+    }
+    Victim* AddVictim(u32 uGuid, const Kelto_Vector_3& xCentre)
+    {
+        Victim* px = new Victim(uGuid, xCentre);
+        m_apxVictims.push_back(px);
+        return px;
+    }
+    static Talmor_EntityDamage_RequestRadial Blast(f32 fInner, f32 fOuter)
+    {
+        Talmor_EntityDamage_RequestRadial x;
+        x.m_uDamageTypeHash = EXPLOSIVE;
+        x.m_pxItemBlueprint = nullptr;
+        x.m_uAttackerGuid = ATTACKER;
+        x.m_uInstigatorGuid = KELTO_GUID_UNREGISTERED;
+        x.m_uSequenceId = 0;
+        x.m_fDamage = 100.0f;
+        x.m_fTime = 0.0f;
+        x.m_uWeaponHash = 0;
+        x.m_fImpulse = 40.0f;
+        x.m_uIgnoreGuid = KELTO_GUID_UNREGISTERED;
+        x.m_uCollisionEffectHash = 0;
+        x.m_fRadiusFor100PercentDamage = fInner;
+        x.m_fRadiusFor0PercentDamage = fOuter;
+        x.m_bRequireLineOfSight = true;
+        x.m_xCentre = Kelto_Vector_3(0.0f, 0.0f, 0.0f);
+        return x;
+    }
+
+    WorldDouble m_xWorld;
+    std::vector<Victim*> m_apxVictims;
+};
+} // namespace
+
+TEST_F(DamageServerTest, MultipliersFollowTheTypesFamily)
+{
+    const struct
+    {
+        u32 uResponse;
+        u32 uType;
+        f32 fMultiplier;
+    } axCases[] = {
+        {RESPONSE_EXPLOSIVE, GRENADE, 2.0f},  // the parent's value reaches the child
+        {RESPONSE_EXPLOSIVE, EXPLOSIVE, 2.0f},
+        {RESPONSE_BOTH, GRENADE, 0.25f},      // the nearest level wins
+        {RESPONSE_NONE, GRENADE, 1.0f},       // nothing for the family
+        {0x999, GRENADE, 1.0f},               // no response blueprint
+        {RESPONSE_EXPLOSIVE, BULLET, 1.0f},
+    };
+    for (const auto& x : axCases)
+        EXPECT_FLOAT_EQ(Talmor_EntityDamage::GetDamageMultiplier(x.uResponse, x.uType), x.fMultiplier)
+            << std::hex << x.uResponse << " " << x.uType;
+    Kelto_TestAssertCapture xCapture;
+    EXPECT_FLOAT_EQ(Talmor_EntityDamage::GetDamageMultiplier(RESPONSE_EXPLOSIVE, 0x77), 0.0f);
+    EXPECT_TRUE(xCapture.Has("unknown damage type 0x00000077 - zeroing damage"));
+}
+
+TEST_F(DamageServerTest, RadialDamageFallsOffBetweenTheRadii)
+{
+    const struct
+    {
+        f32 fInner;
+        f32 fOuter;
+        f32 fCentreDistance;
+        bool bHit;
+        f32 fDamage;
+    } axCases[] = {
+        {2.0f, 8.0f, 3.0f, true, 100.0f},  // effective distance at the 100 % radius
+        {2.0f, 8.0f, 6.0f, true, 50.0f},   // halfway
+        {2.0f, 8.0f, 1.5f, true, 100.0f},  // inside
+        {2.0f, 8.0f, 9.0f, false, 0.0f},   // at the 0 % radius
+        {4.0f, 4.0f, 4.5f, true, 100.0f},  // equal radii: full inside
+        {4.0f, 4.0f, 5.0f, false, 0.0f},   // and nothing at them
+        {0.0f, 0.0f, 0.5f, true, 100.0f},  // no radius: only a sphere around the centre
+        {0.0f, 0.0f, 1.0f, false, 0.0f},
+    };
+    for (const auto& x : axCases)
+    {
+        Victim* pxVictim = AddVictim(21000 + static_cast<u32>(m_apxVictims.size()), Kelto_Vector_3(x.fCentreDistance, 0.0f, 0.0f));
+        m_xWorld.m_auBodies = {pxVictim->GetGuid()};
+        Talmor_EntityDamage_RequestRadial xBlast = Blast(x.fInner, x.fOuter);
+        EXPECT_EQ(xBlast.Apply(), x.bHit) << x.fCentreDistance;
+        ASSERT_EQ(pxVictim->m_axRequests.size(), x.bHit ? 1u : 0u) << x.fCentreDistance;
+        if (!x.bHit)
+            continue;
+        const Talmor_PhysicalObject_DamageRequest& xRequest = pxVictim->m_axRequests[0];
+        EXPECT_NEAR(xRequest.m_fAmount, x.fDamage, 1e-3f) << x.fCentreDistance;
+        EXPECT_NEAR(xRequest.m_fImpulse, 40.0f * x.fDamage / 100.0f, 1e-3f);
+        EXPECT_EQ(xRequest.m_uAttackerGuid, ATTACKER);
+        EXPECT_EQ(xRequest.m_xDirection.x, 1.0f);
+        EXPECT_EQ(xRequest.m_xSecondVector.x, -1.0f);
+        EXPECT_EQ(xRequest.m_iHitPart, -1);
+    }
+
+    // A 0 % radius below the 100 % radius does nothing.
+    Victim* pxNear = AddVictim(21100, Kelto_Vector_3(1.0f, 0.0f, 0.0f));
+    m_xWorld.m_auBodies = {pxNear->GetGuid()};
+    Kelto_TestAssertCapture xCapture;
+    Talmor_EntityDamage_RequestRadial xBad = Blast(8.0f, 2.0f);
+    EXPECT_FALSE(xBad.Apply());
+    EXPECT_TRUE(pxNear->m_axRequests.empty());
+    EXPECT_TRUE(xCapture.Has("Bad radius values - 100% = 8.000 -> 0% = 2.000, ignoring damage."));
+
+    // Numbers that are not numbers reach nothing.
+    const f32 fNaN = std::nanf("");
+    const f32 fInfinity = 1.0f / 0.0f;
+    for (int iCase = 0; iCase < 3; ++iCase)
+    {
+        Talmor_EntityDamage_RequestRadial xOdd = Blast(2.0f, 8.0f);
+        if (iCase == 0)
+            xOdd.m_fRadiusFor0PercentDamage = fNaN;
+        else if (iCase == 1)
+            xOdd.m_fRadiusFor100PercentDamage = fNaN;
+        else
+            xOdd.m_xCentre.y = fInfinity;
+        Kelto_TestAssertCapture xOddCapture;
+        EXPECT_FALSE(xOdd.Apply()) << iCase;
+        EXPECT_TRUE(xOddCapture.Has("that is not a number; ignoring damage.")) << iCase;
+    }
+    EXPECT_TRUE(pxNear->m_axRequests.empty());
+
+    // A victim centred on the blast is pushed down.
+    Victim* pxOnTop = AddVictim(21101, Kelto_Vector_3(0.0f, 0.0f, 0.0f));
+    m_xWorld.m_auBodies = {pxOnTop->GetGuid()};
+    Talmor_EntityDamage_RequestRadial xCentred = Blast(2.0f, 8.0f);
+    EXPECT_TRUE(xCentred.Apply());
+    ASSERT_EQ(pxOnTop->m_axRequests.size(), 1u);
+    EXPECT_EQ(pxOnTop->m_axRequests[0].m_xDirection.y, -1.0f);
+    EXPECT_EQ(pxOnTop->m_axRequests[0].m_xDirection.x, 0.0f);
+    EXPECT_FLOAT_EQ(pxOnTop->m_axRequests[0].m_fAmount, 100.0f);
+}
+
+TEST_F(DamageServerTest, EnvironmentRaysAndTheSearchBox)
+{
+    for (f32 fOuter : {0.0f, 6.0f})
+    {
+        m_xWorld.m_axRays.clear();
+        m_xWorld.m_axBoxes.clear();
+        Talmor_EntityDamage_RequestRadial xBlast = Blast(0.0f, fOuter);
+        xBlast.m_xCentre = Kelto_Vector_3(1.0f, 2.0f, 3.0f);
+        xBlast.m_uIgnoreGuid = fOuter > 0.0f ? 20777u : KELTO_GUID_UNREGISTERED;
+        EXPECT_FALSE(xBlast.Apply());
+        ASSERT_EQ(m_xWorld.m_axRays.size(), 6u);
+        const Kelto_Vector_3 axDirections[6] = {{1, 0, 0}, {-1, 0, 0}, {0, 1, 0}, {0, -1, 0}, {0, 0, 1}, {0, 0, -1}};
+        for (u32 i = 0; i < 6; ++i)
+        {
+            const Kelto_LOS_InputData& xRay = m_xWorld.m_axRays[i];
+            EXPECT_FLOAT_EQ(xRay.m_fInitialMaximumRange, fOuter > 0.0f ? 3.0f : 0.2f);
+            EXPECT_EQ(xRay.m_xDirection.x, axDirections[i].x);
+            EXPECT_EQ(xRay.m_xDirection.y, axDirections[i].y);
+            EXPECT_EQ(xRay.m_xDirection.z, axDirections[i].z);
+            EXPECT_EQ(xRay.m_uEntityToIgnore, fOuter > 0.0f ? 20777u : 0u);
+        }
+        ASSERT_EQ(m_xWorld.m_axBoxes.size(), 1u);
+        EXPECT_FLOAT_EQ(m_xWorld.m_axBoxes[0].MinX, 1.0f - fOuter);
+        EXPECT_FLOAT_EQ(m_xWorld.m_axBoxes[0].MaxZ, 3.0f + fOuter);
+    }
+
+    // A wall within reach: six environment hits go to every client machine, none counts as damage.
+    Events().clear();
+    m_xWorld.m_fWallDistance = 1.0f;
+    Talmor_EntityDamage_RequestRadial xBlast = Blast(0.0f, 6.0f);
+    EXPECT_FALSE(xBlast.Apply());
+    Frame(0.05);
+    u32 uEnvironment = 0;
+    for (const std::string& s : Events())
+        if (s == "client-handler " + std::to_string(TALMOR_MSGID_ENTITYDAMAGE_APPLY_TO_ENVIRONMENT) + " to 1")
+            ++uEnvironment;
+    EXPECT_EQ(uEnvironment, 6u);
+}
+
+TEST_F(DamageServerTest, CoverHalvesActorsAndStopsEverythingElse)
+{
+    const Kelto_Vector_3 xHead(5.0f, -1.0f, 0.0f);
+    const Kelto_Vector_3 xChest(5.0f, 0.0f, 0.0f);
+    m_xWorld.m_xTargetPoint = xHead;
+    m_xWorld.m_xSecondPoint = xChest;
+    const struct
+    {
+        bool bActor;
+        bool bHeadHidden;
+        bool bChestHidden;
+        bool bRequireSight;
+        u32 uRequests;
+        f32 fFactor;
+    } axCases[] = {
+        {true, true, false, true, 1, 1.0f},   // the second point is in sight
+        {true, true, true, true, 1, 0.5f},    // both hidden: half damage and impulse
+        {true, false, true, true, 1, 1.0f},
+        {false, true, false, true, 0, 0.0f},  // anything else behind cover takes nothing
+        {false, true, false, false, 1, 1.0f}, // unless no sight is needed
+    };
+    for (const auto& x : axCases)
+    {
+        Victim* pxVictim = AddVictim(22000 + static_cast<u32>(m_apxVictims.size()), Kelto_Vector_3(4.0f, 0.0f, 0.0f));
+        m_xWorld.m_uRenderable = pxVictim->GetGuid();
+        m_xWorld.m_apxActors.clear();
+        m_xWorld.m_auBodies.clear();
+        if (x.bActor)
+            m_xWorld.m_apxActors.push_back(pxVictim);
+        else
+            m_xWorld.m_auBodies.push_back(pxVictim->GetGuid());
+        m_xWorld.m_axHiddenPoints.clear();
+        if (x.bHeadHidden)
+            m_xWorld.m_axHiddenPoints.push_back(x.bActor ? xHead : pxVictim->m_xCentre);
+        if (x.bChestHidden)
+            m_xWorld.m_axHiddenPoints.push_back(xChest);
+        Talmor_EntityDamage_RequestRadial xBlast = Blast(10.0f, 20.0f);
+        xBlast.m_bRequireLineOfSight = x.bRequireSight;
+        EXPECT_EQ(xBlast.Apply(), x.uRequests != 0);
+        ASSERT_EQ(pxVictim->m_axRequests.size(), x.uRequests) << x.bActor << x.bHeadHidden << x.bChestHidden;
+        if (x.uRequests)
+        {
+            EXPECT_FLOAT_EQ(pxVictim->m_axRequests[0].m_fAmount, 100.0f * x.fFactor);
+            EXPECT_FLOAT_EQ(pxVictim->m_axRequests[0].m_fImpulse, 40.0f * x.fFactor);
+        }
+    }
+}
+
+TEST_F(DamageServerTest, TheIgnoredGuidTrapsAndTheResultLimit)
+{
+    Victim* pxIgnored = AddVictim(23000, Kelto_Vector_3(1.0f, 0.0f, 0.0f));
+    Victim* pxTrap = AddVictim(23001, Kelto_Vector_3(0.0f, 1.0f, 0.0f));
+    m_xWorld.m_apxActors = {pxIgnored};
+    m_xWorld.m_auBodies = {pxIgnored->GetGuid()};
+    m_xWorld.m_apxTraps = {pxIgnored, pxTrap};
+    Talmor_EntityDamage_RequestRadial xBlast = Blast(2.0f, 8.0f);
+    xBlast.m_uIgnoreGuid = pxIgnored->GetGuid();
+    // Only traps were damaged: that does not count.
+    EXPECT_FALSE(xBlast.Apply());
+    EXPECT_EQ(pxIgnored->m_axRequests.size(), 1u);
+    EXPECT_EQ(pxTrap->m_axRequests.size(), 1u);
+
+    // Every body is an entry of its own, up to 64.
+    m_xWorld.m_apxActors.clear();
+    m_xWorld.m_apxTraps.clear();
+    Victim* pxMany = AddVictim(23002, Kelto_Vector_3(1.0f, 0.0f, 0.0f));
+    m_xWorld.m_auBodies.assign(70, pxMany->GetGuid());
+    Kelto_TestAssertCapture xCapture;
+    Talmor_EntityDamage_RequestRadial xMany = Blast(2.0f, 8.0f);
+    EXPECT_TRUE(xMany.Apply());
+    EXPECT_EQ(pxMany->m_axRequests.size(), 64u);
+    EXPECT_TRUE(xCapture.Has("Too many physics results returned by query. Ignoring the rest."));
+}
+
+TEST_F(DamageServerTest, AVictimsReactionMayStartAnotherBlast)
+{
+    Victim* pxFirst = AddVictim(24000, Kelto_Vector_3(1.0f, 0.0f, 0.0f));
+    Victim* pxSecond = AddVictim(24001, Kelto_Vector_3(-1.0f, 0.0f, 0.0f));
+    Victim* pxInner = AddVictim(24002, Kelto_Vector_3(0.0f, 1.0f, 0.0f));
+    m_xWorld.m_auBodies = {pxFirst->GetGuid(), pxSecond->GetGuid()};
+    // The first victim explodes: its blast finds only the third object.
+    pxFirst->m_fnOnDamage = [&]() {
+        m_xWorld.m_auBodies = {pxInner->GetGuid()};
+        Talmor_EntityDamage_RequestRadial xChain = Blast(2.0f, 8.0f);
+        EXPECT_TRUE(xChain.Apply());
+    };
+    Talmor_EntityDamage_RequestRadial xBlast = Blast(2.0f, 8.0f);
+    EXPECT_TRUE(xBlast.Apply());
+    EXPECT_EQ(pxFirst->m_axRequests.size(), 1u);
+    EXPECT_EQ(pxSecond->m_axRequests.size(), 1u);
+    EXPECT_EQ(pxInner->m_axRequests.size(), 1u);
+}
+
+TEST_F(DamageServerTest, PlayersTakeTheDifficultysShare)
+{
+    Talmor_Settings::SetAIDifficulty(0x601);
+    Talmor_Settings::SetWeaponDifficulty(0x602);
+    const struct
+    {
+        bool bPlayer;
+        u32 uInstigator;
+        bool bCompetitive;
+        f32 fDamage;
+    } axCases[] = {
+        {false, KELTO_GUID_UNREGISTERED, false, 100.0f},  // an AI victim keeps its damage
+        {true, KELTO_GUID_UNREGISTERED, false, 50.0f},    // no instigating player: the AI difficulty
+        {true, 21999, false, 50.0f},                      // nor is an unknown GUID a player
+    };
+    for (const auto& x : axCases)
+    {
+        Victim* pxVictim = AddVictim(25000 + static_cast<u32>(m_apxVictims.size()), Kelto_Vector_3(1.0f, 0.0f, 0.0f));
+        pxVictim->m_bPlayer = x.bPlayer;
+        m_xWorld.m_auBodies = {pxVictim->GetGuid()};
+        Talmor_Settings::SetCompetitiveLevel(x.bCompetitive);
+        Talmor_EntityDamage_RequestRadial xBlast = Blast(2.0f, 8.0f);
+        xBlast.m_uInstigatorGuid = x.uInstigator;
+        EXPECT_TRUE(xBlast.Apply());
+        ASSERT_EQ(pxVictim->m_axRequests.size(), 1u);
+        EXPECT_FLOAT_EQ(pxVictim->m_axRequests[0].m_fAmount, x.fDamage) << x.bPlayer << " " << x.uInstigator;
+    }
+}
+
+TEST_F(DamageServerTest, VictimRequestsTakeTheVictimsMultiplier)
+{
+    Victim* pxVictim = AddVictim(26000, Kelto_Vector_3(0.0f, 0.0f, 0.0f));
+    const bool abFlags[6] = {false, false, false, false, false, false};
+    Talmor_EntityDamage_RequestVictim xRequest(GRENADE, nullptr, ATTACKER, 999, 9, 30.0f, 1.0f, 0, 26000,
+                                               Kelto_Vector_3(0.0f, 0.0f, 0.0f), Kelto_Vector_3(0.0f, 0.0f, 1.0f),
+                                               Kelto_Vector_3(0.0f, 0.0f, -1.0f), 2.0f, nullptr, 0, 3, -1, -1, abFlags);
+    EXPECT_TRUE(xRequest.Apply());
+    ASSERT_EQ(pxVictim->m_axRequests.size(), 1u);
+    // No blueprint: nothing changes the damage.
+    EXPECT_FLOAT_EQ(pxVictim->m_axRequests[0].m_fAmount, 30.0f);
+    EXPECT_EQ(pxVictim->m_axRequests[0].m_uSequenceId, 9u);
+    EXPECT_EQ(pxVictim->m_axRequests[0].m_iHitPart, 3);
+    Talmor_EntityDamage_RequestVictim xOdd = xRequest;
+    xOdd.m_fDamage = std::nanf("");
+    {
+        Kelto_TestAssertCapture xCapture;
+        EXPECT_FALSE(xOdd.Apply());
+        EXPECT_TRUE(xCapture.Has("values that are not numbers"));
+    }
+    EXPECT_EQ(pxVictim->m_axRequests.size(), 1u);
+    // A victim that is nobody takes nothing.
+    Talmor_EntityDamage_RequestVictim xNobody = xRequest;
+    xNobody.m_uVictimGuid = 26999;
+    EXPECT_FALSE(xNobody.Apply());
+}
+
+TEST_F(DamageServerTest, LevelForcesBecomeRadialDamageAndContainersRewardTheirDamager)
+{
+    Victim* pxVictim = AddVictim(27000, Kelto_Vector_3(2.0f, 0.0f, 0.0f));
+    m_xWorld.m_auBodies = {pxVictim->GetGuid()};
+    Kelto_ApplyForceData xForce;
+    xForce.m_fDamageNear = 80.0f;
+    xForce.m_fNearDistance = 3.0f;
+    xForce.m_fFarDistance = 9.0f;
+    xForce.m_fForceNear = 12.0f;
+    xForce.m_uDamageType = EXPLOSIVE;
+    xForce.m_uBlueprint = 0x701;
+    Talmor_EntityDamage::ApplyRadialForce(xForce, Kelto_Vector_3(0.0f, 0.0f, 0.0f), 27500, 27501);
+    ASSERT_EQ(pxVictim->m_axRequests.size(), 1u);
+    EXPECT_FLOAT_EQ(pxVictim->m_axRequests[0].m_fAmount, 80.0f);
+    EXPECT_FLOAT_EQ(pxVictim->m_axRequests[0].m_fImpulse, 12.0f);
+    EXPECT_EQ(pxVictim->m_axRequests[0].m_uAttackerGuid, 27500u);
+    EXPECT_EQ(pxVictim->m_axRequests[0].m_uInstigatorGuid, (u32)KELTO_GUID_UNREGISTERED);
+    ASSERT_FALSE(m_xWorld.m_axRays.empty());
+    EXPECT_EQ(m_xWorld.m_axRays[0].m_uEntityToIgnore, 27501u);
+
+    // The reward: only for the hit of a shot whose damage type does not opt out.
+    std::vector<SeenMessage> axSeen;
+    static std::vector<SeenMessage>* s_paxSeen = nullptr;
+    s_paxSeen = &axSeen;
+    TestServerEntity* pxDamager = new TestServerEntity(KeltoEntityClass_PhysicalObject, 27600);
+    pxDamager->m_pfnOnMessage = [](TestServerEntity*, Kelto_Message* pxMessage) {
+        if (pxMessage->GetID() == KELTO_MSG_TRIGGER_REWARD_EVENT)
+            s_paxSeen->push_back(See(pxMessage));
+    };
+    const struct
+    {
+        u32 uSequence;
+        u32 uType;
+        bool bSent;
+    } axCases[] = {{0, EXPLOSIVE, false}, {5, GRENADE, false}, {5, EXPLOSIVE, true}, {5, 0x77, false}};
+    for (const auto& x : axCases)
+        EXPECT_EQ(Talmor_EntityDamage::SendLastDamagerReward(27500, 27600, x.uSequence, x.uType), x.bSent);
+    Frame(0.05);
+    ASSERT_EQ(axSeen.size(), 1u);
+    EXPECT_TRUE(axSeen[0].bGuaranteed);
+    EXPECT_EQ(axSeen[0].uFrom, 27500u);
+    ASSERT_EQ(axSeen[0].auWords.size(), 2u);
+    EXPECT_EQ(axSeen[0].auWords[0], 0x664C29C9u);
+    EXPECT_EQ(axSeen[0].auWords[1], 0u);
+    pxDamager->PreDestructionShutdown();
+    delete pxDamager;
+}
+
+TEST_F(DamageServerTest, RemoteRadialRequestsMustComeFromTheSendersPlayer)
+{
+    Victim* pxVictim = AddVictim(28000, Kelto_Vector_3(1.0f, 0.0f, 0.0f));
+    m_xWorld.m_auBodies = {pxVictim->GetGuid()};
+    Talmor_Settings::SetIsSinglePlayer(true);
+    Talmor_EntityDamage_Message_RequestRadial xWriter;
+    xWriter.WriteRecord(Blast(2.0f, 8.0f));
+    for (bool bRemote : {false, true})
+    {
+        Kelto_Message* pxMessage = Kelto_Network::AllocateMessage(TALMOR_MSGID_ENTITYDAMAGE_REQUEST_RADIAL,
+                                                                  xWriter.GetDataSize(), 0, xWriter.GetData());
+        ASSERT_NE(pxMessage, nullptr);
+        pxMessage->SetToGuid(KELTO_GUID_SERVER);
+        pxMessage->SetFromGuid(ATTACKER);
+        if (bRemote)
+            pxMessage->SetReceivedFrom(2);
+        Kelto_TestAssertCapture xCapture;
+        pxVictim->m_axRequests.clear();
+        Talmor_Server::HandleMessage(pxMessage);
+        EXPECT_EQ(pxVictim->m_axRequests.size(), bRemote ? 0u : 1u);
+        EXPECT_EQ(xCapture.Has("Radial damage request from machine 2"), bRemote);
+        Kelto_Network::FreeMessage(pxMessage);
+    }
+}

@@ -1,0 +1,105 @@
+#!/bin/bash
+# Radial damage requests that a client machine sends the real server binary: two test
+# clients in a match; client a sends bit-packed radial requests (0x805B) to the server.
+# Its own player as the attacker: applied without a report (a metre above the floor, both
+# clients get the floor's environment hit); with the radii the wrong way round: the server
+# reports the bad radii and ignores it. The other player as the attacker,
+# or three zero bytes of data: dropped, with the limited report of the refused sender.
+# Usage: server_damage_requests_test.sh <path of talmor_server> <path of talmor_test_client>
+set -u
+
+if [ -z "${SERVER_DAMAGE_REQUESTS_TEST_INNER:-}" ]; then
+    SERVER_DAMAGE_REQUESTS_TEST_INNER=1 exec timeout 240 bash "$0" "$@"
+fi
+
+SERVER="${1:?usage: $0 <talmor_server> <talmor_test_client>}"
+CLIENT="${2:?usage: $0 <talmor_server> <talmor_test_client>}"
+SOURCE="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
+DATA="$(dirname "$(dirname "$SERVER")")"
+export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=0}"
+command -v python3 > /dev/null || { echo "server damage requests test skipped: no python3"; exit 0; }
+
+WORK="$(mktemp -d /tmp/server_damage_requests_test.XXXXXX)"
+SERVER_PID=""
+CLIENT_PIDS=()
+cleanup() {
+    [ -n "$SERVER_PID" ] && kill "$SERVER_PID" 2> /dev/null
+    for pid in "${CLIENT_PIDS[@]}"; do kill "$pid" 2> /dev/null; done
+    [ -n "${SERVER_DAMAGE_REQUESTS_TEST_KEEP:-}" ] || rm -rf "$WORK"
+}
+trap cleanup EXIT
+. "$(dirname "${BASH_SOURCE[0]}")/lib/server_answers.sh"
+
+install_server "$SERVER" "$DATA" "$WORK"
+PEER="$SOURCE/tests/scripts/lib/lobby_peer.py"
+OUT="$WORK/out"
+ASSERTS="$WORK/logfiles/Assert!.txt"
+
+plain() { tr '\a\r' '\n\n' | sed 's/\x1b\[[0-9;]*[A-Za-z]//g'; }
+wait_for() { # seconds file pattern [count]
+    local end=$((SECONDS + $1))
+    while [ "$SECONDS" -lt "$end" ]; do
+        [ "$(plain 2> /dev/null < "$2" | grep -caF -- "$3")" -ge "${4:-1}" ] && return 0
+        sleep 0.2
+    done
+    return 1
+}
+
+mkfifo "$WORK/in"
+./bin/talmor_server < "$WORK/in" > "$OUT" 2> "$WORK/err" &
+SERVER_PID=$!
+exec 7> "$WORK/in"
+type_lines() { printf "%s\n" "$@" >&7; }
+
+type_lines "Dedicated.MaxPlayers 2" "MapRotation.AddMap TestLevel1 COOP" "Dedicated.Host"
+wait_for 30 "$OUT" "Server listening on" || fail "hosting did not start the game server"
+REPLY_HEX="$(python3 "$PEER" enumerate 3658)"
+LOBBY_PORT=0
+[ -n "$REPLY_HEX" ] && LOBBY_PORT=$((16#${REPLY_HEX:174:2}${REPLY_HEX:172:2}))
+[ "$LOBBY_PORT" -ne 0 ] || { fail "no searcher found the hosted lobby"; exit 1; }
+
+start_client() {
+    local name="$1"
+    shift
+    mkdir -p "$WORK/$name"
+    (cd "$WORK/$name" && exec "$CLIENT" "$LOBBY_PORT" 3658 60 "$@" > out 2> err) &
+    CLIENT_PIDS+=($!)
+}
+
+# Client b joins first so that client a's "other" player is b.
+start_client b
+wait_for 20 "$WORK/b/out" " lobby name " || fail "client b did not join the lobby"
+start_client a --hold 3 --send radial:self:2:8 --send radial:self:8:2 --send radial:other:2:8 --send raw:805b:000000 \
+    --send radial:self:2:8:-1
+wait_for 20 "$WORK/a/out" " lobby name " || fail "client a did not join the lobby"
+type_lines "Dedicated.StartMatch"
+wait_for 60 "$WORK/a/out" "raw 805b sent size 3" || fail "client a did not send its requests"
+# A blast a metre above the level's floor: its downward ray meets the floor, and both client
+# machines get the bit-packed environment hit (0x8059).
+for c in a b; do
+    wait_for 10 "$WORK/$c/out" " id 32857 " || fail "client $c did not get the environment hit of the floor"
+done
+GUID_A="$(grep -a " guid " "$WORK/a/out" | head -1 | awk '{ print $3 }')"
+GUID_B="$(grep -a " guid " "$WORK/b/out" | head -1 | awk '{ print $3 }')"
+[ -n "$GUID_A" ] && [ -n "$GUID_B" ] || fail "a client got no GUID"
+grep -qaF "radial sent attacker $GUID_B" "$WORK/a/out" || fail "client a's third request did not name player $GUID_B"
+wait_for 20 "$ASSERTS" "Radial damage request from machine" 2 || fail "the refused requests were not reported"
+sleep 1
+
+BAD="Bad radius values - 100% = 8.000 -> 0% = 2.000, ignoring damage."
+[ "$(grep -caF -- "$BAD" "$ASSERTS")" -eq 1 ] || fail "the request with the radii the wrong way round was not reported once"
+# Exactly the two refused requests: the other player's name, and the three bytes that name no one.
+[ "$(grep -caF "Radial damage request from machine" "$ASSERTS")" -eq 2 ] ||
+    fail "the refused requests were not reported once each"
+grep -qaF "for attacker $GUID_B and instigator 999; dropped." "$ASSERTS" ||
+    fail "the request in player $GUID_B's name was not refused"
+grep -qaF "for attacker 999 and instigator 999; dropped." "$ASSERTS" ||
+    fail "the three-byte request was not refused"
+grep -qaF "for attacker $GUID_A " "$ASSERTS" && fail "a request in client a's own name was refused"
+kill -0 "$SERVER_PID" 2> /dev/null || fail "the server did not survive the requests"
+# The level data carries the damage types the message compression numbers.
+grep -qaF "Suspiciously we found no damage blueprints" "$WORK/err" "$ASSERTS" &&
+    fail "the server found no damage types in its level data"
+
+[ "$FAILURES" -eq 0 ] && echo "server damage requests test passed"
+exit "$FAILURES"
