@@ -2,6 +2,7 @@
 // the game's classes take their IDs first.
 
 #include "kelto/independent/entity/kelto_entityclass_registry.h"
+#include "project/talmor/game/independent/entity/physicalobject/actor/talmor_cliententity_actor.h"
 #include "project/talmor/game/independent/entity/physicalobject/talmor_serverentity_physicalobject.h"
 #include "project/talmor/game/independent/entity/playerinfo/talmor_playerinfo.h"
 #include "project/talmor/game/independent/network/talmor_player.h"
@@ -22,6 +23,8 @@ void Kelto_EntityClass_Registry::Project_RegisterClasses()
     // 9 Talmor_ClientEntity_ObjectiveMarker::CreateFromCreateMessage,
     // 51 Talmor_ClientEntity_CameraVolume::Create and
     // 78 Talmor_ClientEntity_VolumeTrigger::CreateFromCreateMessage.
+    RegisterClientClass(TALMOR_ENTITYCLASS_ACTOR, "TALMOR_ENTITYCLASS_ACTOR", nullptr,
+                        &Talmor_ClientEntity_Actor::CreateFromCreateMessage, nullptr);
     RegisterServerClass(TALMOR_ENTITYCLASS_PLAYERINFO, "PlayerInfo", &Talmor_ServerEntity_PlayerInfo::CreateFromGuid,
                         &Talmor_Msg_PlayerInfo_ClientUpdate::RegisterFields);
     RegisterClientClass(TALMOR_ENTITYCLASS_PLAYERINFO, "PlayerInfo", nullptr,
