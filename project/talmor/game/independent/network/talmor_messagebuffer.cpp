@@ -1,4 +1,5 @@
 #include "project/talmor/game/independent/network/talmor_messagebuffer.h"
+#include "project/talmor/game/independent/entity/physicalobject/actor/talmor_cliententity_actor.h"
 
 #include "kelto/independent/core/kelto_timers.h"
 #include "kelto/independent/debugging/kelto_logfile.h"
@@ -117,9 +118,7 @@ bool FlushNow(Entry& rxEntry)
     }
     case TALMOR_MSGID_ENTITYDAMAGE_APPLY_EXIT_TO_ENTITY:
     case TALMOR_MSGID_ENTITYDAMAGE_APPLY_EXIT_TO_ENTITY_COMPRESSED:
-        // Waiting for the client actors: sent now when one with the destination GUID exists
-        // (Talmor_ClientEntity_Actor::FindByGUID).
-        return false;
+        return Talmor_ClientEntity_Actor::FindByGUID(pxMessage->GetToGuid()) != nullptr;
     default:
         return true;
     }
