@@ -307,9 +307,7 @@ bool Talmor_Multiplayer_GameMessageSystem::IsActive()
 
 void Talmor_Multiplayer_GameMessageSystem::OnPlayerKilled(u32 uSourceGuid, u32 uVictimGuid)
 {
-    // Waiting for the client actors: the victim's client actor must exist
-    // (Talmor_ClientEntity_Actor::FindByGUID). Players' actors are
-    // known through their player infos meanwhile.
+    // Both sides are players' client actors, found through their player infos.
     const Talmor_ClientEntity_PlayerInfo* pxVictim = nullptr;
     const Talmor_ClientEntity_PlayerInfo* pxSourceOwner = nullptr;
     {

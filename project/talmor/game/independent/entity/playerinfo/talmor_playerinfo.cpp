@@ -1,3 +1,4 @@
+#include "project/talmor/game/independent/entity/physicalobject/actor/talmor_cliententity_actor.h"
 #include "project/talmor/game/independent/entity/playerinfo/talmor_playerinfo.h"
 
 #include <cstdio>
@@ -728,8 +729,7 @@ s32 Talmor_ClientEntity_PlayerInfo::GetTeam() const { return m_rxStats.GetTeam()
 
 Kelto_Entity_Client* Talmor_ClientEntity_PlayerInfo::GetActor() const
 {
-    // Waiting for the actors: Talmor_ClientEntity_Actor::FindByGUID() of the puppet GUID.
-    return nullptr;
+    return Talmor_ClientEntity_Actor::FindByGUID(GetPuppetGUID());
 }
 
 bool Talmor_ClientEntity_PlayerInfo::IsLocalPlayers() const

@@ -485,3 +485,23 @@ TEST_F(ClientActorTest, AnActorCreatedDeadLiesInTheRagdollListUnlessSeated)
     EXPECT_EQ(xAsserts.Count(), 0u) << xAsserts.Text();
 }
 } // namespace
+
+namespace
+{
+TEST_F(ClientActorTest, DialogueForAMissingClientActorIsIgnorable)
+{
+    ASSERT_TRUE(StartServer(true));
+    Kelto_Message* pxMessage = Kelto_Network::AllocateMessage(KELTO_MSG_PLAY_DIALOGUE_EVENT, 0, 0);
+    ASSERT_NE(pxMessage, nullptr);
+    pxMessage->SetToGuid(20050);
+    EXPECT_TRUE(Kelto_Entity_System::Project_IsMessageIgnorableWithoutClientEntity(pxMessage));
+    Actor* pxActor = Make(20050);
+    EXPECT_FALSE(Kelto_Entity_System::Project_IsMessageIgnorableWithoutClientEntity(pxMessage));
+    pxMessage->SetToGuid(20051);
+    EXPECT_TRUE(Kelto_Entity_System::Project_IsMessageIgnorableWithoutClientEntity(pxMessage));
+    Destroy(Release(pxActor));
+    pxMessage->SetToGuid(20050);
+    EXPECT_TRUE(Kelto_Entity_System::Project_IsMessageIgnorableWithoutClientEntity(pxMessage));
+    Kelto_Network::FreeMessage(pxMessage);
+}
+} // namespace
