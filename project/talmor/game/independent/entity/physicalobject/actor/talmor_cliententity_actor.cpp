@@ -318,6 +318,14 @@ Kelto_HashedList<Talmor_ClientEntity_Actor>& Talmor_ClientEntity_Actor::GetList(
 
 Kelto_HashedList<Talmor_ClientEntity_Actor>& Talmor_ClientEntity_Actor::GetRagdollList() { return S().xRagdolls; }
 
+bool Talmor_ClientEntity_Actor::IsInRagdollList(const Kelto_Entity_Renderable* pxEntity)
+{
+    if (!pxEntity)
+        return false;
+    const Kelto_Entity_Renderable* pxListed = S().xRagdolls.FindEntity(pxEntity->GetGuid(), false);
+    return pxListed && pxListed == pxEntity;
+}
+
 void Talmor_ClientEntity_Actor::SetPhysicsServices(Talmor_ClientActor_PhysicsServices* pxServices)
 {
     S().pxPhysics = pxServices;

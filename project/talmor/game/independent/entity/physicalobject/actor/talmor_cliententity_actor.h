@@ -133,6 +133,7 @@ public:
     static Talmor_ClientEntity_Actor* FindByGUID(u32 uGuid);
     static Kelto_HashedList<Talmor_ClientEntity_Actor>& GetList();
     static Kelto_HashedList<Talmor_ClientEntity_Actor>& GetRagdollList();
+    static bool IsInRagdollList(const Kelto_Entity_Renderable* pxEntity);
     static void SetPhysicsServices(Talmor_ClientActor_PhysicsServices* pxServices);
     static Talmor_ClientActor_PhysicsServices* GetPhysicsServices();
 

@@ -8,6 +8,7 @@
 #include "kelto/independent/entity/kelto_posandoriinterpolator.h"
 #include "kelto/independent/physics/kelto_physics_object.h"
 #include "kelto/independent/physics/kelto_physics_system.h"
+#include "project/talmor/game/independent/core/talmor_los.h"
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_cliententity_actor.h"
 #include "project/talmor/game/independent/entity/playerinfo/talmor_playerinfo_stats.h"
 #include "support/kelto_test_asserts.h"
@@ -476,6 +477,9 @@ TEST_F(ClientActorTest, AnActorCreatedDeadLiesInTheRagdollListUnlessSeated)
         pxActor->PostCreateInitialise();
         EXPECT_EQ(Actor::GetRagdollList().FindEntity(pxActor->GetGuid(), false) == pxActor, xCase.bRagdollList);
         EXPECT_EQ(pxActor->IsInUpdateList(), !xCase.bRagdollList);
+        // Sight tests that pass through ragdolls skip it.
+        Talmor_LOS_NoRagdollFunctor xFunctor(nullptr);
+        EXPECT_EQ(xFunctor.Accepts(pxActor), !xCase.bRagdollList);
     }
     Kelto_TestAssertCapture xAsserts;
     for (Actor* pxActor : m_apxActors)
