@@ -535,6 +535,11 @@ u32 Talmor_ClientEntity_Actor::GetHitLocationSoundHash(u32 u)
 
 bool Talmor_ClientEntity_Actor::IsAlive() { return GetHealth() > 0.0f || m_fIncapacitationTimeLeft > 0.0f; }
 
+bool Talmor_ClientEntity_Actor::IsDeadRemotePlayer()
+{
+    return Talmor_Game_Core::IsMultiplayerGame() && !IsAlive() && IsPlayer() && !IsLocalPlayer();
+}
+
 f32 Talmor_ClientEntity_Actor::GetVisionTimer(u32 uPlayerGuid)
 {
     switch (PlayerSlotOf(uPlayerGuid))

@@ -172,6 +172,7 @@ public:
 
     // The game physical-object interface.
     virtual bool IsLocalPlayer() const { return (m_uActorFlags & FLAG_LOCAL_PLAYER) != 0; }
+    virtual bool IsDeadRemotePlayer();
     virtual bool IsDeadAtCreation() const { return (m_uActorFlags & FLAG_DEAD_AT_CREATION) != 0; }
     virtual u32 GetPlayerInfoGuid() const { return m_uPlayerInfoGuid; }
     virtual bool IsPlayer() const { return (m_uActorFlags & FLAG_PLAYER) != 0; }

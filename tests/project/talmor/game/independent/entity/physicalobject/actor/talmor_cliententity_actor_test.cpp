@@ -9,6 +9,7 @@
 #include "kelto/independent/physics/kelto_physics_object.h"
 #include "kelto/independent/physics/kelto_physics_system.h"
 #include "project/talmor/game/independent/core/talmor_los.h"
+#include "project/talmor/game/independent/core/talmor_settings.h"
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_cliententity_actor.h"
 #include "project/talmor/game/independent/entity/playerinfo/talmor_playerinfo_stats.h"
 #include "support/kelto_test_asserts.h"
@@ -452,6 +453,28 @@ TEST_F(ClientActorTest, PassengerBitsAndSmallQueries)
     pxActor->StartCountdown();
     EXPECT_FLOAT_EQ(pxActor->GetCountdown(), 0.3f);
     EXPECT_FALSE(pxActor->IsPlayingMove());
+
+    // A dead player's actor on another machine, in a multiplayer game only.
+    struct DeadCase
+    {
+        bool bMultiplayer, bPlayer, bLocal;
+        f32 fHealth;
+        bool bExpected;
+    };
+    const DeadCase axDead[] = {{false, true, false, 0.0f, false}, {true, true, false, 0.0f, true},
+                               {true, false, false, 0.0f, false}, {true, true, true, 0.0f, false},
+                               {true, true, false, 50.0f, false}};
+    for (const DeadCase& x : axDead)
+    {
+        Talmor_Settings::SetIsSinglePlayer(!x.bMultiplayer);
+        pxActor->SetActorFlag(Actor::FLAG_PLAYER, x.bPlayer);
+        pxActor->SetActorFlag(Actor::FLAG_LOCAL_PLAYER, x.bLocal);
+        pxActor->SetHealth(x.fHealth, 0.0f);
+        EXPECT_EQ(pxActor->IsDeadRemotePlayer(), x.bExpected)
+            << x.bMultiplayer << x.bPlayer << x.bLocal << " " << x.fHealth;
+    }
+    Talmor_Settings::SetIsSinglePlayer(true);
+    pxActor->SetActorFlag(Actor::FLAG_PLAYER | Actor::FLAG_LOCAL_PLAYER, false);
 
     // Dropping player control rejoins the update list of an active actor.
     pxActor->RemoveFromUpdatableList();
