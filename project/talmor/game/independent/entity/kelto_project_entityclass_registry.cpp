@@ -2,6 +2,8 @@
 // the game's classes take their IDs first.
 
 #include "kelto/independent/entity/kelto_entityclass_registry.h"
+#include "project/talmor/game/independent/entity/physicalobject/actor/talmor_msg_actor_clientupdate.h"
+#include "project/talmor/game/independent/entity/physicalobject/actor/talmor_serverentity_actor.h"
 #include "project/talmor/game/independent/entity/physicalobject/talmor_serverentity_physicalobject.h"
 #include "project/talmor/game/independent/entity/playerinfo/talmor_playerinfo.h"
 #include "project/talmor/game/independent/network/talmor_player.h"
@@ -22,6 +24,11 @@ void Kelto_EntityClass_Registry::Project_RegisterClasses()
     // 9 Talmor_ClientEntity_ObjectiveMarker::CreateFromCreateMessage,
     // 51 Talmor_ClientEntity_CameraVolume::Create and
     // 78 Talmor_ClientEntity_VolumeTrigger::CreateFromCreateMessage.
+    // A level's PLAYER entity becomes an actor too, classified ACTOR.
+    RegisterServerClass(TALMOR_ENTITYCLASS_ACTOR, "Actor", &Talmor_ServerEntity_Actor::Create,
+                        &Talmor_Msg_Actor_ClientUpdate::RegisterUpdateMessage);
+    RegisterServerClass(TALMOR_ENTITYCLASS_PLAYER, "Player", &Talmor_ServerEntity_Actor::Create,
+                        &Talmor_Msg_Actor_ClientUpdate::RegisterUpdateMessage);
     RegisterServerClass(TALMOR_ENTITYCLASS_PLAYERINFO, "PlayerInfo", &Talmor_ServerEntity_PlayerInfo::CreateFromGuid,
                         &Talmor_Msg_PlayerInfo_ClientUpdate::RegisterFields);
     RegisterClientClass(TALMOR_ENTITYCLASS_PLAYERINFO, "PlayerInfo", nullptr,
