@@ -29,6 +29,7 @@
 #include "project/talmor/game/independent/core/talmor_playerstats.h"
 #include "project/talmor/game/independent/core/talmor_settings.h"
 #include "project/talmor/game/independent/dlc/dlc_assets/talmor_levellist.h"
+#include "project/talmor/game/independent/entity/physicalobject/actor/talmor_serverentity_actor.h"
 #include "project/talmor/game/independent/entity/physicalobject/talmor_movement_system.h"
 #include "project/talmor/game/independent/entity/playerinfo/talmor_playerinfo.h"
 #include "project/talmor/game/independent/entity/playerinfo/talmor_playerinfo_stats.h"
@@ -426,8 +427,17 @@ bool Talmor_Game_Core::CanSaveCheckpoint()
 {
     if (Talmor_Settings::IsGameEnding())
         return false;
-    // Waiting for the actors: no save while a server player info has no actor
-    // (Talmor_ServerEntity_Actor::FindByGUID), or its actor is dead, incapacitated, in state 1 or 8, busy or flagged with bit 18.
+    Kelto_HashedList<Talmor_ServerEntity_PlayerInfo>& rxInfos = Talmor_ServerEntity_PlayerInfo::GetList();
+    for (Talmor_ServerEntity_PlayerInfo_It it(&rxInfos, false); !it.IsFinished(); it.Next())
+    {
+        const Talmor_ServerEntity_Actor* pxActor = Talmor_ServerEntity_Actor::FindByGUID(it.GetCurrent()->GetPuppetGUID());
+        if (!pxActor || pxActor->IsDead() || pxActor->IsIncapacitated())
+            return false;
+        // Waiting for the actors' state records: Talmor_ServerEntity_Actor::GetCurrentStateRecord(), no save without
+        // one or in its states 1 and 8.
+        // Waiting for the client actors: Talmor_ClientEntity_Actor::IsBusy() of the same GUID, or bit 18 of its
+        // state flags.
+    }
     // Waiting for the bullet camera and the cutscenes: no save while either runs
     // (Talmor_Game_Core::IsPlayerBulletCameraActive, Kelto_Cutscene::IsCameraCutscenePlaying).
     return true;

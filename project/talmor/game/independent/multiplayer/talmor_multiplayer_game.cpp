@@ -21,6 +21,7 @@
 #include "project/talmor/game/independent/core/talmor_game_core.h"
 #include "project/talmor/game/independent/core/talmor_playerstats.h"
 #include "project/talmor/game/independent/core/talmor_settings.h"
+#include "project/talmor/game/independent/entity/physicalobject/actor/talmor_serverentity_actor.h"
 #include "project/talmor/game/independent/entity/playerinfo/talmor_playerinfo.h"
 #include "project/talmor/game/independent/multiplayer/talmor_multiplayer_gamerules.h"
 #include "project/talmor/game/independent/network/talmor_client.h"
@@ -638,19 +639,16 @@ bool Talmor_Multiplayer_Game::ChooseMatchEndReason()
     }
     if (!Talmor_Settings::IsCoopGame())
         return false;
-    u32 uWithActor = 0;
+    u32 uStanding = 0;
     for (Talmor_ServerEntity_PlayerInfo_It it(&rxInfos, false); !it.IsFinished(); it.Next())
     {
-        const u32 uActor = it.GetCurrent()->GetPuppetGUID();
-        // Waiting for the server actors: a found actor that is dead (Kelto_PhysicalObject::IsDead) is down too.
-        if (uActor == KELTO_GUID_UNREGISTERED || !Kelto_Entity_System::FindServerEntity(uActor, false))
+        const Talmor_ServerEntity_Actor* pxActor = Talmor_ServerEntity_Actor::FindByGUID(it.GetCurrent()->GetPuppetGUID());
+        if (!pxActor || pxActor->IsDead())
             return Choose(TALMOR_MATCHEND_PLAYER_DOWN);
-        ++uWithActor;
+        if (!pxActor->IsIncapacitated())
+            ++uStanding;
     }
-    // Waiting for the server actors: whether each found actor is incapacitated
-    // (Talmor_ServerEntity_Actor::IsIncapacitated). Until they
-    // can say, none is, and only a list without actors ends the match here.
-    if (uWithActor == 0)
+    if (uStanding == 0)
         return Choose(TALMOR_MATCHEND_ALL_INCAPACITATED);
     return false;
 }
