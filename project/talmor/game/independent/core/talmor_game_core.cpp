@@ -114,8 +114,7 @@ void SetPlayerCameras()
 void RenderPlayers()
 {
     ForEachPlayer([](Talmor_Player& rxPlayer) { rxPlayer.Render(); });
-    // Waiting for the client actors: the local actor's player render, through
-    // Talmor_ServerEntity_Actor::FindByGUID() of the player's actor GUID.
+    // Waiting for the actor's drawing: the local actor's player render (Talmor_ClientEntity_Actor::RenderPlayer()).
 }
 void RenderPlayersDeferred()
 {
@@ -545,8 +544,8 @@ void Talmor_Game_Core::RefreshSkeletons(const Talmor_SkeletonCandidate* axCandid
 
 void Talmor_Game_Core::UpdateActorAnimations()
 {
-    // Waiting for the client actors and vehicles: their class lists (Talmor_ClientEntity_Actor,
-    // Talmor_ClientEntity_Vehicle) give the candidates and the skeleton's Kelto_Hierarchy update
+    // Waiting for the actors' animation handlers and the client vehicles: the client actors' and
+    // Talmor_ClientEntity_Vehicle's class lists give the candidates and the skeleton's Kelto_Hierarchy update
     // in mode 2 the refresh.
     RefreshSkeletons(nullptr, 0, nullptr);
 }

@@ -333,8 +333,8 @@ void Talmor_Multiplayer_GameMessageSystem::OnPlayerKilled(u32 uSourceGuid, u32 u
         uKind = pxSourceOwner == pxVictim ? DEATH_OWN_ACTOR : DEATH_OTHER_PLAYER;
         pxKiller = pxSourceOwner;
     }
-    // Waiting for the client actors of other kinds, the client generic projectiles and the
-    // client traps (Talmor_ClientEntity_Actor::FindByGUID, Talmor_InventoryItem_Projectile,
+    // Waiting for the client generic projectiles and the
+    // client traps (Talmor_InventoryItem_Projectile,
     // Talmor_InventoryItem_Trap): a projectile's owner's actor is the killer (kind 2 when the projectile's
     // recorded entity GUID is the victim, else 1); a trap's owner's player's actor is the
     // killer (kind 7).

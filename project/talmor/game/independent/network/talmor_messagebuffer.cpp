@@ -100,9 +100,11 @@ bool FlushNow(Entry& rxEntry)
     {
     case TALMOR_MSGID_ENTITYDAMAGE_REQUEST_VICTIM:
     case TALMOR_MSGID_ENTITYDAMAGE_REQUEST_VICTIM_COMPRESSED:
-        // Waiting for the damage requests and client actors: read the request and send it
-        // (Talmor_EntityDamage_Message_RequestVictim::Send) when the victim's client actor exists
-        // (Talmor_ClientEntity_Actor::FindByGUID). Until then it waits for its delay.
+        // It waits for its delay until the victim's client actor exists.
+        if (!Talmor_ClientEntity_Actor::FindByGUID(pxMessage->GetToGuid()))
+            return false;
+        // Waiting for the damage requests: read the request and send it
+        // (Talmor_EntityDamage_Message_RequestVictim::Send). Until then it waits for its delay.
         return false;
     case TALMOR_MSGID_ENTITYDAMAGE_APPLY_TO_ENVIRONMENT:
     case TALMOR_MSGID_ENTITYDAMAGE_APPLY_TO_ENVIRONMENT_COMPRESSED:

@@ -262,8 +262,8 @@ bool Talmor_Server::HandleMessage(Kelto_Message* pxMessage)
         return true;
     case TALMOR_MSGID_FORCE_CROUCH:
     case TALMOR_MSGID_FORCE_PRONE:
-        // Waiting for the local player's client actor: toggle its crouch or prone stance,
-        // Talmor_ClientEntity_Actor::GetStance() then Talmor_ClientEntity_Actor::ChangeStance()
+        // Waiting for the actor's stance changes: toggle the local player's actor's crouch or prone stance
+        // with Talmor_ClientEntity_Actor::ChangeStance()
         // (nothing to do without a local player).
         return true;
     case TALMOR_MSGID_END_LEVEL:

@@ -848,7 +848,7 @@ bool Talmor_ClientEntity_PlayerInfo::HandleMessage(Kelto_Message* pxMessage)
     }
     default: break;
     }
-    // Waiting for the actors: Talmor_ClientEntity_Actor::HandleMessage() of the puppet's client
-    // actor gets the message first.
+    // Waiting for the client actor's message handling: Talmor_ClientEntity_Actor::HandleActorMessage() of the
+    // puppet's client actor gets the message first.
     return Kelto_ClientEntity_ActorController::HandleMessage(pxMessage);
 }

@@ -1,3 +1,4 @@
+#include "project/talmor/game/independent/entity/physicalobject/actor/talmor_serverentity_actor.h"
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_cliententity_actor.h"
 
 #include "kelto/independent/blueprint/kelto_blueprint.h"
@@ -190,8 +191,7 @@ Talmor_ClientEntity_Actor::Talmor_ClientEntity_Actor(u16 usClassification)
             m_pxPhysicsObject->SetInverseMass(0.0125f);
         }
     }
-    // Waiting for the engine physical object's physics state: Kelto_ClientEntity_PhysicalObject::
-    // SetDefaultPhysicsObjectState().
+    // Waiting for the engine physical object's default physics state: Kelto_PhysicalObject::SetDefaultPhysicsState().
 
     m_fCreationTime = Kelto_Timers::GetSyncedTime();
     S().xList.AddToList(this, true);
@@ -565,14 +565,16 @@ bool Talmor_ClientEntity_Actor::IsAwareOfPlayer(u32 uPlayerGuid) const
 void Talmor_ClientEntity_Actor::SetCarryingBody(bool bCarrying)
 {
     m_bIsCarryingBody = bCarrying;
-    // Waiting for the server actor: on the server, Talmor_ServerEntity_Actor::SetCarriedBodyGuid() of the same
-    // GUID with m_uCarriedBodyGuid, or 999 when no longer carrying.
+    // Waiting for the server actor's carrying: on the server, the server actor of the same GUID carries
+    // m_uCarriedBodyGuid, or 999 when no longer carrying (Talmor_ServerEntity_Actor::SetCarryingBodyGuid()).
 }
 
 void Talmor_ClientEntity_Actor::SetCarrierGuid(u32 uGuid)
 {
     m_uCarrierGuid = uGuid;
-    // Waiting for the server actor: on the server, Talmor_ServerEntity_Actor::SetCarrierGuid() of the same GUID.
+    if (Talmor_Settings::IsServer())
+        if (Talmor_ServerEntity_Actor* pxServer = Talmor_ServerEntity_Actor::FindByGUID(GetGuid()))
+            pxServer->SetCarrierGuid(uGuid);
 }
 
 void Talmor_ClientEntity_Actor::StartCountdown() { m_fCountdown = COUNTDOWN_TIME; }

@@ -11,6 +11,8 @@
 #include "project/talmor/game/independent/core/talmor_los.h"
 #include "project/talmor/game/independent/core/talmor_settings.h"
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_cliententity_actor.h"
+#include "project/talmor/game/independent/entity/physicalobject/actor/talmor_serverentity_actor.h"
+#include "project/talmor/game/independent/entity/physicalobject/talmor_physicalobject_brainowner.h"
 #include "project/talmor/game/independent/entity/playerinfo/talmor_playerinfo_stats.h"
 #include "support/kelto_test_asserts.h"
 #include "tests/kelto/independent/blueprint/blueprint_test_data.h"
@@ -530,5 +532,42 @@ TEST_F(ClientActorTest, DialogueForAMissingClientActorIsIgnorable)
     pxMessage->SetToGuid(20050);
     EXPECT_TRUE(Kelto_Entity_System::Project_IsMessageIgnorableWithoutClientEntity(pxMessage));
     Kelto_Network::FreeMessage(pxMessage);
+}
+} // namespace
+
+namespace
+{
+TEST_F(ClientActorTest, TheServerCopyFollowsTheCarrierAndTheBrainOwnerFindsTheClientActor)
+{
+    ASSERT_TRUE(StartServer(true));
+    const u32 uGuid = 20060;
+    Talmor_ServerEntity_Actor::Create(uGuid);
+    Talmor_ServerEntity_Actor* pxServer = Talmor_ServerEntity_Actor::FindByGUID(uGuid);
+    ASSERT_NE(pxServer, nullptr);
+    Talmor_PhysicalObject_BrainOwner xOwner(pxServer);
+    EXPECT_EQ(xOwner.RefreshClientObject(), nullptr) << "no client actor yet";
+
+    Actor* pxActor = Make(uGuid);
+    EXPECT_EQ(xOwner.RefreshClientObject(), pxActor);
+
+    struct Case
+    {
+        bool bServerSetting;
+        u32 uCarrier;
+        u32 uServerExpected;
+    };
+    const u32 uBefore = pxServer->GetCarrierGuid();
+    const Case axCases[] = {{false, 30001, uBefore}, {true, 30002, 30002}, {true, KELTO_GUID_UNREGISTERED, KELTO_GUID_UNREGISTERED}};
+    for (const Case& x : axCases)
+    {
+        Talmor_Settings::SetIsServer(x.bServerSetting);
+        pxActor->SetCarrierGuid(x.uCarrier);
+        EXPECT_EQ(pxActor->GetCarrierGuid(), x.uCarrier);
+        EXPECT_EQ(pxServer->GetCarrierGuid(), x.uServerExpected) << x.bServerSetting;
+    }
+    Talmor_Settings::SetIsServer(true);
+    Destroy(Release(pxActor));
+    pxServer->PreDestructionShutdown();
+    delete pxServer;
 }
 } // namespace
