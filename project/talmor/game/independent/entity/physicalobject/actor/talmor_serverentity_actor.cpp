@@ -128,10 +128,6 @@ Talmor_ServerEntity_Actor::Talmor_ServerEntity_Actor(u16 usClassification, u32 u
       m_ucOneShotDamage(0),
       m_ucDeathDialogueDone(0)
 {
-    // The record last received is empty until a sequence plays.
-    m_xAnimSequence.m_fStartTimer = 0.0f;
-    m_xAnimSequence.m_uAnimTemplateSequenceID = 0;
-    m_xAnimSequence.m_xOrientQ = Kelto_Quat(0.0f, 0.0f, 0.0f, 0.0f);
     m_xSavedOrientation.SetIdentity();
     m_xSecondOrientation.SetIdentity();
 
