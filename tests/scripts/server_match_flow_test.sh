@@ -3,10 +3,10 @@
 # program): three maps in the rotation; for each match two clients join the hosted lobby,
 # "Dedicated.StartMatch" loads the map, the clients join the game over UDP, confirm their
 # loadouts, get their create messages, say they are connected and get the match start.
-# Until actors can be spawned a match ends at its first playing frame (reason 5); the
-# server then returns to its lobby with the next map. The first match carries a chat
-# line; in the second one client leaves the lobby during the handshake; the third is the
-# default level.
+# Each player then has an actor, which reaches every client, and the match keeps playing
+# until the operator ends it ("Dedicated.EndMatch", reason 4); the server then returns to
+# its lobby with the next map. The first match carries a chat line; in the second one
+# client leaves the lobby during the handshake; the third is the default level.
 # Usage: server_match_flow_test.sh <path of talmor_server> <path of talmor_test_client>
 set -u
 
@@ -96,9 +96,10 @@ wait_joined() { # clients...
         wait_for 20 "$WORK/$c/out" " lobby name " || fail "client $c did not join the lobby"
     done
 }
-# Every client got, per player, one 80-byte player-info create (puppet 999, flags 1,
-# lobby name, team 4, slot 0: the slot byte of the player's lobby data, which the test
-# clients leave at 0 whatever their GUID); START_MATCH once, from its own GUID.
+# Every client got, per player, one 80-byte player-info create (puppet 999, or the player's
+# actor when it was made before that create went out, flags 1, lobby name, team 4, slot 0:
+# the slot byte of the player's lobby data, which the test clients leave at 0 whatever
+# their GUID); START_MATCH once, from its own GUID.
 check_started() { # clients...
     for c in "$@"; do
         local guid
@@ -107,20 +108,36 @@ check_started() { # clients...
         for other in "$@"; do
             local g expected
             g="$(guid_of "$other")"
-            expected="e703000001000000$(name_hex "$other")0400000000000000"
-            [ "$(grep -caF "create id 153 class 32778 size 80 from $g to 2 data $expected" "$WORK/$c/out")" -eq 1 ] ||
+            expected="[0-9a-f]{8}01000000$(name_hex "$other")0400000000000000"
+            [ "$(grep -caE "create id 153 class 32778 size 80 from $g to 2 data $expected\$" "$WORK/$c/out")" -eq 1 ] ||
                 fail "client $c did not get player $g's player info once as $expected"
         done
         [ "$(grep -caF " id 32862 class 0 size 12 from $guid " "$WORK/$c/out")" -eq 1 ] ||
             fail "client $c did not get START_MATCH once from its own GUID $guid"
     done
 }
-# END_LEVEL once, 16 bytes: not completed, reason 5.
+# END_LEVEL once, 16 bytes: the operator's end, reason 4 (which counts as completed).
 check_ended() { # clients...
     for c in "$@"; do
-        [ "$(grep -caE " id 32774 class 0 size 16 from 0 to 1 data 00[0-9a-f]{14}05000000[0-9a-f]{8}$" "$WORK/$c/out")" -eq 1 ] ||
-            fail "client $c did not get END_LEVEL once with reason 5"
+        [ "$(grep -caE " id 32774 class 0 size 16 from 0 to 1 data 01[0-9a-f]{14}04000000[0-9a-f]{8}$" "$WORK/$c/out")" -eq 1 ] ||
+            fail "client $c did not get END_LEVEL once with reason 4"
     done
+}
+# Every player's actor reached every client (actor class 32769, a game-made GUID), and the
+# match is still playing a few seconds on; then the operator ends it.
+actors_of() { grep -aE "create id 15[23] class 32769 size [0-9]+ from 1[0-9]{7} " "$WORK/$1/out" | awk '{ print $10 }' | sort -u | wc -l; }
+check_actors_and_end() { # number-of-matches-ended-before clients...
+    local before="$1"
+    shift
+    local c end
+    for c in "$@"; do
+        end=$((SECONDS + 30))
+        while [ "$(actors_of "$c")" -lt "$#" ] && [ "$SECONDS" -lt "$end" ]; do sleep 0.2; done
+        [ "$(actors_of "$c")" -eq "$#" ] || fail "client $c did not get $# players' actors"
+    done
+    sleep 3
+    [ "$(plain < "$OUT" | grep -caF "Match ending.")" -eq "$before" ] || fail "a match ended by itself with actors in it"
+    type_lines "Dedicated.EndMatch"
 }
 
 # --- Match 1: TestLevel1, two clients, a chat line.
@@ -139,6 +156,7 @@ since "$AT" | grep -qxF "$NAME_A: hello there" || fail "the chat line is not the
 since "$AT" | grep -qxF "Returns the spam message based on the index passed into the spam message list" ||
     fail "the spam command without an index gave no help"
 since "$AT" | grep -qx "[0-9]" || fail "the team size did not answer during the match"
+check_actors_and_end 0 a b
 wait_for 30 "$OUT" "Match ending." || fail "the first match did not end"
 ENDED=$SECONDS
 # The line was said more than five seconds ago and the match has ticked since.
@@ -184,6 +202,8 @@ type_lines "Dedicated.StartMatch"
 wait_for 30 "$WORK/d/out" "lobby left" || fail "client d did not leave the lobby"
 wait_for 10 "$WORK/d/out" "game disconnected reason 1" ||
     fail "the server did not drop the client that left the lobby with reason 1"
+wait_for 30 "$WORK/c/out" " id 32862 " || fail "client c did not get START_MATCH"
+check_actors_and_end 1 c
 wait_for 30 "$OUT" "Match ending." 2 || fail "the second match did not end"
 wait_for 60 "$OUT" "Entering Dedicated Lobby" 3 || fail "the server did not return to its lobby again"
 wait_for 5 "$OUT" "Next map will be Quarry (COOP)" || fail "the rotation did not move to the default level"
@@ -200,6 +220,8 @@ start_client e --forge
 start_client f
 wait_joined e f
 type_lines "Dedicated.StartMatch"
+wait_for 30 "$WORK/e/out" " id 32862 " || fail "client e did not get START_MATCH"
+check_actors_and_end 2 e f
 wait_for 30 "$OUT" "Match ending." 3 || fail "the third match did not end"
 wait_for 60 "$OUT" "Entering Dedicated Lobby" 4 || fail "the server did not return to its lobby a third time"
 wait_for 5 "$OUT" "Next map will be Test Level One (COOP)" || fail "the rotation did not come round to the first map"

@@ -58,12 +58,14 @@
 #include "kelto/pc-cli/core/kelto_platform_core.h"
 #include "kelto/pc-cli/main/kelto_pc-cli_main.h"
 #include "kelto/pc/network/kelto_platform_network_ants.h"
+#include "project/talmor/game/independent/entity/physicalobject/actor/talmor_msg_actor_clientupdate.h"
 #include "project/talmor/game/independent/network/talmor_msgids.h"
 
 namespace
 {
 const u32 LOOPBACK = 0x0100007Fu;
 const u16 PLAYER_INFO_CLASS = 32778;
+const u16 ACTOR_CLASS = 0x8001;
 const u16 PLAYER_CLASS = 0x8002;
 
 std::string Hex(const Kelto_Message* pxMessage)
@@ -414,6 +416,11 @@ int main(int iArgc, char** pszArgv)
     Kelto_PCCLI_IPCommand(u"127.0.0.1", false, false);
     Kelto_EntityClass_Registry::RegisterClientClass(PLAYER_INFO_CLASS, "recorded player info", &CreateRecorded,
                                                     &CreateRecorded, nullptr);
+    // Players' actors are recorded too; their state records are read with the server's description.
+    Kelto_EntityClass_Registry::RegisterServerClass(ACTOR_CLASS, "actor record", nullptr,
+                                                    &Talmor_Msg_Actor_ClientUpdate::RegisterUpdateMessage);
+    Kelto_EntityClass_Registry::RegisterClientClass(ACTOR_CLASS, "recorded actor", &CreateRecorded, &CreateRecorded,
+                                                    nullptr);
     Kelto_Lobby_System::RegisterConsoleCommands();
     if (!Kelto_NetLinkManager::Connect(KELTO_NETLINK_LAN))
     {

@@ -84,6 +84,8 @@ public:
     bool IsHidden() const { return m_ucHideReasons != 0; }
     u8 GetHideReasons() const { return m_ucHideReasons; }
     void SetCustomRenderFlag() { m_ucRenderFlags |= RENDER_FLAG_CUSTOM; }
+    // Every position update then counts as movement.
+    void SetAlwaysMoving() { m_ucRenderFlags |= RENDER_FLAG_ALWAYS_MOVING; }
     void ClearCustomRenderFlag() { m_ucRenderFlags &= static_cast<u8>(~RENDER_FLAG_CUSTOM); }
     u8 GetRenderFlags() const { return m_ucRenderFlags; }
     bool IsInRenderList() const { return (m_ucRenderFlags & RENDER_FLAG_IN_RENDER_LIST) != 0; }

@@ -105,7 +105,7 @@ TEST_F(RegistryTest, ClientCreationFromMessages)
 {
     StartClient(1001);
     Kelto_EntityClass_Registry::RegisterAll();
-    const u16 WITH_UPDATE = 0x8001;
+    const u16 WITH_UPDATE = 0x8013; // a game ID the game itself leaves free
     const u16 WITH_CREATE = 0x8012;
     const u16 CHUNK_ONLY = 0x8003;
     const u16 UPDATE_FAILS = 0x8004;

@@ -2,6 +2,7 @@
 #include "project/talmor/game/independent/core/talmor_game.h"
 #include "project/talmor/game/independent/multiplayer/talmor_multiplayer_gamemessagesystem.h"
 #include "project/talmor/game/independent/network/talmor_player.h"
+#include "project/talmor/game/independent/entity/physicalobject/actor/talmor_cliententity_actor.h"
 #include "project/talmor/game/independent/core/talmor_game_core.h"
 #include "project/talmor/game/independent/network/talmor_server.h"
 #include "project/talmor/game/independent/network/kelto_project_server.h"
@@ -669,17 +670,18 @@ void Talmor_Core::Initialise()
     Talmor_FrontEnd_Lobby::RegisterConsoleItems();
     Talmor_Game_Core::RegisterConsoleItems();
     // Waiting for the game modules: Talmor_Animation_VertebrateHandler::RegisterConsoleItems(),
-    // Talmor_AI_VisionSense::RegisterConsoleItems(), Talmor_ServerEntity_Actor::RegisterConsoleItems(),
-    // Talmor_BodyRig::RegisterConsoleItems(), Talmor_InventoryWeapon_RangedWeapon::RegisterConsoleItems(),
+    // Talmor_AI_VisionSense::RegisterConsoleItems(), then the actor's variables that the server actor reads
+    // (below), then Talmor_BodyRig::RegisterConsoleItems(), Talmor_InventoryWeapon_RangedWeapon::RegisterConsoleItems(),
     // Talmor_Actor_Camera::RegisterConsoleItems(), Talmor_Bullet_Camera::RegisterConsoleItems() and the
     // frontend's Talmor_Frontend_MultiplayerPages::RegisterConsoleItems().
+    Talmor_ClientEntity_Actor::RegisterServerConsoleVariables();
     Talmor_Multiplayer_Game::RegisterConsoleItems();
     Talmor_Multiplayer_GameMessageSystem::RegisterConsoleCommands();
     Talmor_Stats::RegisterConsoleCommands();
     Talmor_Leaderboards::InstallProjectHooks();
-    // Waiting for the game modules: Talmor_ClientEntity_Affector_Wind::RegisterConsoleItems(),
-    // Talmor_ServerEntity_PhysicalObject::RegisterConsoleItems() and
-    // Talmor_ClientEntity_Actor::RegisterConsoleItems().
+    // Waiting for the game modules: Talmor_ClientEntity_Affector_Wind::RegisterConsoleItems() and
+    // Talmor_ServerEntity_PhysicalObject::RegisterConsoleItems(), then the client actor's variables.
+    Talmor_ClientEntity_Actor::RegisterConsoleVariables();
 
     // Waiting for the game modules: Kelto_Primitive_Render::Enable() with the debug flags,
     // Talmor_SkinEffects::Initialise(), the value lister and Kelto_FSFX_System::CreateHandler().

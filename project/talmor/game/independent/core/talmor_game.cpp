@@ -885,8 +885,8 @@ void Talmor_Game::RecordCheckpointState()
     // total, one in state 2 to both.
     s.axRecords.clear();
     ReserveCheckpointRecords(Talmor_ClientEntity_PlayerInfo::GetList().GetNumEntries());
-    // Waiting for the client actors: {position, facing, player value} of the actor each
-    // client player info controls, Talmor_ClientEntity_Actor::FindByGUID().
+    // Waiting for the actor's aim: {position, facing (Talmor_ClientEntity_Actor::GetAimDirection()), player
+    // value} of the client actor each client player info controls.
 }
 
 namespace

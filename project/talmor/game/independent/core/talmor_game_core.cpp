@@ -30,6 +30,7 @@
 #include "project/talmor/game/independent/core/talmor_settings.h"
 #include "project/talmor/game/independent/dlc/dlc_assets/talmor_levellist.h"
 #include "project/talmor/game/independent/entity/physicalobject/projectile/talmor_genericprojectiledata.h"
+#include "project/talmor/game/independent/entity/physicalobject/actor/talmor_serverentity_actor.h"
 #include "project/talmor/game/independent/entity/physicalobject/talmor_movement_system.h"
 #include "project/talmor/game/independent/entity/playerinfo/talmor_playerinfo.h"
 #include "project/talmor/game/independent/entity/playerinfo/talmor_playerinfo_stats.h"
@@ -114,8 +115,7 @@ void SetPlayerCameras()
 void RenderPlayers()
 {
     ForEachPlayer([](Talmor_Player& rxPlayer) { rxPlayer.Render(); });
-    // Waiting for the client actors: the local actor's player render, through
-    // Talmor_ServerEntity_Actor::FindByGUID() of the player's actor GUID.
+    // Waiting for the actor's drawing: the local actor's player render (Talmor_ClientEntity_Actor::RenderPlayer()).
 }
 void RenderPlayersDeferred()
 {
@@ -427,8 +427,17 @@ bool Talmor_Game_Core::CanSaveCheckpoint()
 {
     if (Talmor_Settings::IsGameEnding())
         return false;
-    // Waiting for the actors: no save while a server player info has no actor
-    // (Talmor_ServerEntity_Actor::FindByGUID), or its actor is dead, incapacitated, in state 1 or 8, busy or flagged with bit 18.
+    Kelto_HashedList<Talmor_ServerEntity_PlayerInfo>& rxInfos = Talmor_ServerEntity_PlayerInfo::GetList();
+    for (Talmor_ServerEntity_PlayerInfo_It it(&rxInfos, false); !it.IsFinished(); it.Next())
+    {
+        const Talmor_ServerEntity_Actor* pxActor = Talmor_ServerEntity_Actor::FindByGUID(it.GetCurrent()->GetPuppetGUID());
+        if (!pxActor || pxActor->IsDead() || pxActor->IsIncapacitated())
+            return false;
+        // Waiting for the actors' state records: Talmor_ServerEntity_Actor::GetCurrentStateRecord(), no save without
+        // one or in its states 1 and 8.
+        // Waiting for the client actors: Talmor_ClientEntity_Actor::IsBusy() of the same GUID, or bit 18 of its
+        // state flags.
+    }
     // Waiting for the bullet camera and the cutscenes: no save while either runs
     // (Talmor_Game_Core::IsPlayerBulletCameraActive, Kelto_Cutscene::IsCameraCutscenePlaying).
     return true;
@@ -536,8 +545,8 @@ void Talmor_Game_Core::RefreshSkeletons(const Talmor_SkeletonCandidate* axCandid
 
 void Talmor_Game_Core::UpdateActorAnimations()
 {
-    // Waiting for the client actors and vehicles: their class lists (Talmor_ClientEntity_Actor,
-    // Talmor_ClientEntity_Vehicle) give the candidates and the skeleton's Kelto_Hierarchy update
+    // Waiting for the actors' animation handlers and the client vehicles: the client actors' and
+    // Talmor_ClientEntity_Vehicle's class lists give the candidates and the skeleton's Kelto_Hierarchy update
     // in mode 2 the refresh.
     RefreshSkeletons(nullptr, 0, nullptr);
 }

@@ -1,3 +1,4 @@
+#include "project/talmor/game/independent/entity/physicalobject/actor/talmor_cliententity_actor.h"
 #include "project/talmor/game/independent/core/talmor_los.h"
 
 #include <vector>
@@ -103,8 +104,10 @@ bool Talmor_LOS_ExceptionFunctor::Accepts(Kelto_Entity_Renderable* pxEntity) con
 
 bool Talmor_LOS_NoRagdollFunctor::Accepts(Kelto_Entity_Renderable* pxEntity) const
 {
-    // Waiting for the client actors: Talmor_ClientEntity_Actor installs the test of its ragdoll list.
-    return !(s_pfnRagdollTest && s_pfnRagdollTest(pxEntity));
+    // The client actors' ragdoll list, unless another test is installed.
+    if (s_pfnRagdollTest)
+        return !s_pfnRagdollTest(pxEntity);
+    return !Talmor_ClientEntity_Actor::IsInRagdollList(pxEntity);
 }
 
 void Talmor_LOS_NoRagdollFunctor::SetRagdollTest(RagdollTest pfnTest) { s_pfnRagdollTest = pfnTest; }

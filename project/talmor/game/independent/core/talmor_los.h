@@ -61,7 +61,7 @@ public:
     explicit Talmor_LOS_NoRagdollFunctor(Kelto_LOS_Result* pxResult) : Talmor_LOS_Functor(pxResult) {}
     bool Accepts(Kelto_Entity_Renderable* pxEntity) const override;
 
-    // The client actors install their ragdoll-list test (null: no entity is a ragdoll).
+    // Replaces the client actors' ragdoll-list test (null: theirs again).
     static void SetRagdollTest(RagdollTest pfnTest);
 };
 

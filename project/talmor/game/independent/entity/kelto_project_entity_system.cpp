@@ -1,6 +1,7 @@
 // The game's answers to the entity system's questions.
 
 #include "kelto/independent/entity/kelto_entity_system.h"
+#include "project/talmor/game/independent/entity/physicalobject/actor/talmor_cliententity_actor.h"
 #include "kelto/independent/network/kelto_message.h"
 #include "project/talmor/game/independent/network/talmor_msgids.h"
 
@@ -30,9 +31,8 @@ bool Kelto_Entity_System::Project_IsMessageIgnorableWithoutClientEntity(const Ke
     case TALMOR_MSGID_ENTITYDAMAGE_APPLY_TO_ENTITY_COMPRESSED:
         return true;
     case KELTO_MSG_PLAY_DIALOGUE_EVENT:
-        // Waiting for the client actors: true exactly when Talmor_ClientEntity_Actor::FindByGUID
-        // finds no client actor with the To GUID; until they exist none is.
-        return pxMessage->GetToGuid() != KELTO_GUID_UNREGISTERED;
+        // Dialogue for a client actor is played by the actor itself.
+        return Talmor_ClientEntity_Actor::FindByGUID(pxMessage->GetToGuid()) == nullptr;
     default:
         return false;
     }

@@ -12,6 +12,9 @@
 #include "project/talmor/game/independent/entity/physicalobject/physicsobject/talmor_cliententity_physicsobject.h"
 #include "project/talmor/game/independent/entity/physicalobject/physicsobject/talmor_msg_physicsobject.h"
 #include "project/talmor/game/independent/entity/physicalobject/physicsobject/talmor_serverentity_physicsobject.h"
+#include "project/talmor/game/independent/entity/physicalobject/actor/talmor_cliententity_actor.h"
+#include "project/talmor/game/independent/entity/physicalobject/actor/talmor_msg_actor_clientupdate.h"
+#include "project/talmor/game/independent/entity/physicalobject/actor/talmor_serverentity_actor.h"
 #include "project/talmor/game/independent/entity/physicalobject/talmor_serverentity_physicalobject.h"
 #include "project/talmor/game/independent/entity/playerinfo/talmor_playerinfo.h"
 #include "project/talmor/game/independent/network/talmor_player.h"
@@ -35,6 +38,13 @@ void Kelto_EntityClass_Registry::Project_RegisterClasses()
     // 78 Talmor_ClientEntity_VolumeTrigger::CreateFromCreateMessage.
     RegisterClientClass(KeltoEntityClass_PhysicsObject, "KeltoEntityClass_PhysicsObject", nullptr,
                         &Talmor_ClientEntity_PhysicsObject::CreateFromCreateMessage, nullptr);
+    // A level's PLAYER entity becomes an actor too, classified ACTOR.
+    RegisterServerClass(TALMOR_ENTITYCLASS_ACTOR, "Actor", &Talmor_ServerEntity_Actor::Create,
+                        &Talmor_Msg_Actor_ClientUpdate::RegisterUpdateMessage);
+    RegisterServerClass(TALMOR_ENTITYCLASS_PLAYER, "Player", &Talmor_ServerEntity_Actor::Create,
+                        &Talmor_Msg_Actor_ClientUpdate::RegisterUpdateMessage);
+    RegisterClientClass(TALMOR_ENTITYCLASS_ACTOR, "TALMOR_ENTITYCLASS_ACTOR", nullptr,
+                        &Talmor_ClientEntity_Actor::CreateFromCreateMessage, nullptr);
     RegisterServerClass(TALMOR_ENTITYCLASS_PLAYERINFO, "PlayerInfo", &Talmor_ServerEntity_PlayerInfo::CreateFromGuid,
                         &Talmor_Msg_PlayerInfo_ClientUpdate::RegisterFields);
     RegisterClientClass(TALMOR_ENTITYCLASS_PLAYERINFO, "PlayerInfo", nullptr,

@@ -233,8 +233,8 @@ const Talmor_Inventory_Owner* Talmor_Inventory_System::GetControllingOwner() con
     if (!m_pxOwner->IsInventoryOwnerTurret())
         return m_pxOwner;
     // A turret owner answers its occupier's GUID itself.
-    // Waiting for the actors: Talmor_ClientEntity_Actor::FindByGUID() and Talmor_ServerEntity_Actor::FindByGUID(),
-    // installed through SetActorLookup.
+    // Waiting for the client actor as an inventory owner (Talmor_ClientEntity_Actor::GetInventoryOwnerGuid()):
+    // the client and server actor lookups are installed together through SetActorLookup.
     const u32 uOccupier = m_pxOwner->GetInventoryTurretOccupierGuid();
     return s_pfnFindActor ? s_pfnFindActor(uOccupier, IsClientSide()) : nullptr;
 }

@@ -21,6 +21,7 @@
 #include "project/talmor/game/independent/core/talmor_game_core.h"
 #include "project/talmor/game/independent/core/talmor_playerstats.h"
 #include "project/talmor/game/independent/core/talmor_settings.h"
+#include "project/talmor/game/independent/entity/physicalobject/actor/talmor_serverentity_actor.h"
 #include "project/talmor/game/independent/entity/playerinfo/talmor_playerinfo.h"
 #include "project/talmor/game/independent/multiplayer/talmor_multiplayer_gamerules.h"
 #include "project/talmor/game/independent/entity/physicalobject/talmor_cliententity_physicalobject.h"
@@ -401,7 +402,7 @@ void Talmor_Multiplayer_Team::Update()
         m_pxPlayers[u].ucLookedAtByLocalPlayer = 0;
     }
     // Waiting for the local player, the camera system and the gui menu system
-    // (Talmor_ClientEntity_Actor::FindByGUID, Kelto_Camera::ProjectToScreen, Kelto_GUIMenu_System::FindElement,
+    // (the team mates' client actors, Kelto_Camera::ProjectToScreen, Kelto_GUIMenu_System::FindElement,
     // Kelto_GUIMenu_System::GetScreenWidth): for each
     // team mate of the local player whose actor is alive, the point 0.15 below its "Eyes"
     // node tested against the camera (margin 0.25), its ID marker placed over the projected
@@ -639,19 +640,16 @@ bool Talmor_Multiplayer_Game::ChooseMatchEndReason()
     }
     if (!Talmor_Settings::IsCoopGame())
         return false;
-    u32 uWithActor = 0;
+    u32 uStanding = 0;
     for (Talmor_ServerEntity_PlayerInfo_It it(&rxInfos, false); !it.IsFinished(); it.Next())
     {
-        const u32 uActor = it.GetCurrent()->GetPuppetGUID();
-        // Waiting for the server actors: a found actor that is dead (Kelto_PhysicalObject::IsDead) is down too.
-        if (uActor == KELTO_GUID_UNREGISTERED || !Kelto_Entity_System::FindServerEntity(uActor, false))
+        const Talmor_ServerEntity_Actor* pxActor = Talmor_ServerEntity_Actor::FindByGUID(it.GetCurrent()->GetPuppetGUID());
+        if (!pxActor || pxActor->IsDead())
             return Choose(TALMOR_MATCHEND_PLAYER_DOWN);
-        ++uWithActor;
+        if (!pxActor->IsIncapacitated())
+            ++uStanding;
     }
-    // Waiting for the server actors: whether each found actor is incapacitated
-    // (Talmor_ServerEntity_Actor::IsIncapacitated). Until they
-    // can say, none is, and only a list without actors ends the match here.
-    if (uWithActor == 0)
+    if (uStanding == 0)
         return Choose(TALMOR_MATCHEND_ALL_INCAPACITATED);
     return false;
 }

@@ -307,9 +307,7 @@ bool Talmor_Multiplayer_GameMessageSystem::IsActive()
 
 void Talmor_Multiplayer_GameMessageSystem::OnPlayerKilled(u32 uSourceGuid, u32 uVictimGuid)
 {
-    // Waiting for the client actors: the victim's client actor must exist
-    // (Talmor_ClientEntity_Actor::FindByGUID). Players' actors are
-    // known through their player infos meanwhile.
+    // Both sides are players' client actors, found through their player infos.
     const Talmor_ClientEntity_PlayerInfo* pxVictim = nullptr;
     const Talmor_ClientEntity_PlayerInfo* pxSourceOwner = nullptr;
     {
@@ -335,8 +333,8 @@ void Talmor_Multiplayer_GameMessageSystem::OnPlayerKilled(u32 uSourceGuid, u32 u
         uKind = pxSourceOwner == pxVictim ? DEATH_OWN_ACTOR : DEATH_OTHER_PLAYER;
         pxKiller = pxSourceOwner;
     }
-    // Waiting for the client actors of other kinds, the client generic projectiles and the
-    // client traps (Talmor_ClientEntity_Actor::FindByGUID, Talmor_InventoryItem_Projectile,
+    // Waiting for the client generic projectiles and the
+    // client traps (Talmor_InventoryItem_Projectile,
     // Talmor_InventoryItem_Trap): a projectile's owner's actor is the killer (kind 2 when the projectile's
     // recorded entity GUID is the victim, else 1); a trap's owner's player's actor is the
     // killer (kind 7).

@@ -1,4 +1,5 @@
 #include "project/talmor/game/independent/network/talmor_messagebuffer.h"
+#include "project/talmor/game/independent/entity/physicalobject/actor/talmor_cliententity_actor.h"
 
 #include "kelto/independent/core/kelto_timers.h"
 #include "kelto/independent/debugging/kelto_logfile.h"
@@ -104,10 +105,8 @@ bool FlushNow(Entry& rxEntry)
         Talmor_EntityDamage_RequestVictim xRequest;
         if (!Talmor_EntityDamage_Message_RequestVictim::Read(xRequest, *pxMessage))
             return false;
-        // Waiting for the client actors: Talmor_ClientEntity_Actor::FindByGUID() of the victim; when it exists
-        // the request read here is sent again at once from the message's sender to its destination. Until then
-        // it waits for its delay.
-        return false;
+        // It goes once the victim's client actor exists; until then it waits for its delay.
+        return Talmor_ClientEntity_Actor::FindByGUID(xRequest.m_uVictimGuid) != nullptr;
     }
     case TALMOR_MSGID_ENTITYDAMAGE_APPLY_TO_ENVIRONMENT:
     case TALMOR_MSGID_ENTITYDAMAGE_APPLY_TO_ENVIRONMENT_COMPRESSED:
@@ -123,9 +122,7 @@ bool FlushNow(Entry& rxEntry)
     }
     case TALMOR_MSGID_ENTITYDAMAGE_APPLY_EXIT_TO_ENTITY:
     case TALMOR_MSGID_ENTITYDAMAGE_APPLY_EXIT_TO_ENTITY_COMPRESSED:
-        // Waiting for the client actors: sent now when one with the destination GUID exists
-        // (Talmor_ClientEntity_Actor::FindByGUID).
-        return false;
+        return Talmor_ClientEntity_Actor::FindByGUID(pxMessage->GetToGuid()) != nullptr;
     default:
         return true;
     }

@@ -133,8 +133,7 @@ u32 Talmor_Dynamic_Audio::LevelFromStates(const u32* puStates, u32 uCount)
 void Talmor_Dynamic_Audio::Update()
 {
     m_fTime += Kelto_Timers::GetGameFrameTime();
-    // Waiting for the client actors: for the player GUIDs 1000 and 1001 (Talmor_ClientEntity_Actor::FindByGUID,
-    // Talmor_ClientEntity_Actor::IsAwareOfPlayer), when the player's
+    // Waiting for the local player's actor (Talmor_Game_Core::GetPlayerActor): for both players, when the player's
     // actor is alive and not incapacitated, the alert states of every living, not
     // incapacitated AI actor aware of that player go to LevelFromStates.
     m_uAlertLevel = LevelFromStates(nullptr, 0);
@@ -268,9 +267,8 @@ bool Talmor_Player::IsOwnGuid(u32 uGuid) const
 {
     if (uGuid == GetGuid() || uGuid == m_uActorGuid)
         return true;
-    // Waiting for the client actors: the client actor with that GUID (Talmor_ClientEntity_Actor::FindByGUID)
-    // answers through its
-    // own-GUID operation; false without one.
+    // Waiting for the client actor's own-GUID operation: the client actor with that GUID answers through
+    // Talmor_ClientEntity_Actor::IsOwnGuid(); false without one.
     return false;
 }
 
@@ -441,8 +439,8 @@ bool Talmor_Player::HandleMessage(Kelto_Message* pxMessage)
         m_bActive = true;
         return true;
     case TALMOR_MSGID_FORCE_STATE:
-        // Waiting for the client actors: passed to the actor's message handler
-        // (Talmor_ClientEntity_Actor::FindByGUID); not handled without an actor.
+        // Waiting for the client actor's message handling: passed to the actor's handler
+        // (Talmor_ClientEntity_Actor::HandleActorMessage()); not handled without an actor.
         return false;
     case TALMOR_MSGID_REQUEST_TUTORIAL_PROMPT:
     case TALMOR_MSGID_REMOVE_TUTORIAL_PROMPT:

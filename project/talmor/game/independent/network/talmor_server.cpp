@@ -10,6 +10,10 @@
 #include "kelto/independent/debugging/kelto_reportlimiter.h"
 #include "kelto/independent/entity/spawners/kelto_cliententity_startpoint.h"
 #include "kelto/independent/entity/spawners/kelto_serverentity_startpoint.h"
+#include "kelto/independent/blueprint/kelto_blueprint.h"
+#include "kelto/independent/blueprint/kelto_blueprint_system.h"
+#include "kelto/independent/core/kelto_hashid.h"
+#include "kelto/independent/entity/kelto_entity_system.h"
 #include "kelto/independent/mesh/kelto_env_system.h"
 #include "kelto/independent/network/kelto_message.h"
 #include "kelto/independent/network/kelto_network.h"
@@ -20,6 +24,7 @@
 #include "project/talmor/game/independent/core/talmor_game_core.h"
 #include "project/talmor/game/independent/core/talmor_settings.h"
 #include "project/talmor/game/independent/entity/damage/talmor_entitydamage.h"
+#include "project/talmor/game/independent/entity/physicalobject/actor/talmor_serverentity_actor.h"
 #include "project/talmor/game/independent/entity/physicalobject/talmor_serverentity_physicalobject.h"
 #include "project/talmor/game/independent/entity/playerinfo/talmor_playerinfo.h"
 #include "project/talmor/game/independent/multiplayer/talmor_multiplayer_game.h"
@@ -283,8 +288,8 @@ bool Talmor_Server::HandleMessage(Kelto_Message* pxMessage)
         return true;
     case TALMOR_MSGID_FORCE_CROUCH:
     case TALMOR_MSGID_FORCE_PRONE:
-        // Waiting for the local player's client actor: toggle its crouch or prone stance,
-        // Talmor_ClientEntity_Actor::GetStance() then Talmor_ClientEntity_Actor::ChangeStance()
+        // Waiting for the actor's stance changes: toggle the local player's actor's crouch or prone stance
+        // with Talmor_ClientEntity_Actor::ChangeStance()
         // (nothing to do without a local player).
         return true;
     case TALMOR_MSGID_END_LEVEL:
@@ -580,12 +585,58 @@ void Talmor_Server::SpawnPlayerActor(u32 uGuid)
         KELTO_ASSERT(false, "No environment! Can't spawn");
         return;
     }
-    // Waiting for the game actors: Talmor_ServerEntity_Actor::Create. Then the replace query of
-    // an existing actor, a new game-created GUID and server actor, the start point
-    // (ChooseCoopStartPoint and the others over the active start-point entities, else
-    // ChooseFallbackStartPosition), its "StartPoint" blueprint ("actor", "Stance"), position
-    // and orientation, the player info's set-actor, the confirmed loadout and the actor's
-    // activation.
+    Talmor_Server_PlayerInfos* pxInfos = GetPlayerInfos();
+    const u32 uOldActor = pxInfos->GetActorGuid(uGuid);
+    if (uOldActor != KELTO_GUID_UNREGISTERED && Talmor_ServerEntity_Actor::FindByGUID(uOldActor))
+    {
+        // Waiting for the client actors: Talmor_ClientEntity_Actor::CanBeReplaced() of the same GUID, which lets
+        // the spawn go on. Without a client actor the old actor stays.
+        return;
+    }
+
+    const u32 uActorGuid = Kelto_Entity_System::GenerateGameCreatedGuid();
+    Talmor_ServerEntity_Actor::Create(uActorGuid);
+    Talmor_ServerEntity_Actor* pxActor = Talmor_ServerEntity_Actor::FindByGUID(uActorGuid);
+    if (!pxActor)
+    {
+        KELTO_ASSERTF(false, "Failed to create player's actor with GUID %d.", static_cast<int>(uActorGuid));
+        return;
+    }
+
+    // Waiting for the location nodes: the active start-point entities (Talmor_ServerNode_StartPoint), scored by
+    // FindStartPointForSlot, ChooseCoopStartPoint, ChooseTeamStartPoint or ChooseSpreadStartPoint, with their own
+    // blueprints. Until then the level's start-position table is used.
+    const Kelto_Env* pxEnv = Kelto_Env_System::GetCurrent();
+    const s32 iNumStartPositions = static_cast<s32>(pxEnv->GetNumberOfStartPositions());
+    const s32 iIndex = ChooseFallbackStartPosition(static_cast<s32>(pxInfos->GetSlot(uGuid)), iNumStartPositions);
+
+    static const u32 s_uSTART_POINT_TYPE = Kelto_GetHashID("StartPoint");
+    static const u32 s_uBASE = Kelto_GetHashID("base");
+    static const u32 s_uACTOR = Kelto_GetHashID("actor");
+    static const u32 s_uSTANCE = Kelto_GetHashID("Stance");
+    const Kelto_Blueprint* pxStartPoint = Kelto_Blueprint_System::GetBlueprint(s_uSTART_POINT_TYPE, s_uBASE);
+    pxActor->SetBlueprintHash(pxStartPoint ? pxStartPoint->GetBlueprintValueHash(s_uACTOR, 0) : 0);
+    const u32 uStanding = static_cast<u32>(Talmor_ServerEntity_Actor::STANCE_STANDING);
+    pxActor->SetInitialStance(
+        static_cast<s32>(pxStartPoint ? pxStartPoint->GetBlueprintValueUInt(s_uSTANCE, uStanding) : uStanding));
+
+    Kelto_Vector_3 xPosition = GetStartPosition(nullptr, 0, -1);
+    Kelto_Matrix_3x3 xOrientation = Kelto_Maths::IdentityMatrix3x3;
+    if (iIndex >= 0)
+    {
+        const Kelto_Env_StartPosition& rxStart = pxEnv->GetStartPositions()[iIndex];
+        xPosition = rxStart.m_xPosition;
+        xOrientation = rxStart.m_xOrientation;
+    }
+    pxActor->SetPosition(xPosition);
+    pxActor->SetOrientation(xOrientation);
+
+    pxInfos->SetActorGuid(uGuid, uActorGuid);
+    pxActor->ApplyBlueprint(pxActor->GetBlueprint());
+    if (const Talmor_ServerEntity_PlayerInfo* pxInfo = Talmor_ServerEntity_PlayerInfo::FindByGUID(uGuid))
+        if (pxInfo->GetLoadout().uConfirmed)
+            pxActor->SetLoadout(pxInfo->GetLoadout());
+    pxActor->SetActive(true);
 }
 
 bool Talmor_Server::ProcessLoadoutConfirmationMessage(Kelto_Chunk_Stream& rxStream, u32 uSenderGuid)

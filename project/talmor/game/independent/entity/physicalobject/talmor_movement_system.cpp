@@ -1,4 +1,5 @@
 #include "project/talmor/game/independent/entity/physicalobject/talmor_movement_system.h"
+#include "project/talmor/game/independent/entity/physicalobject/actor/talmor_cliententity_actor.h"
 
 #include "kelto/independent/entity/physicalobject/moves/kelto_move.h"
 #include "project/talmor/game/independent/core/talmor_game_core.h"
@@ -29,10 +30,9 @@ bool Talmor_Movement_System::AcceptMoveNotificationFrom(u32 uSenderGuid)
             return true;
         if (pxInfo->GetPuppetGUID() == uSenderGuid)
         {
-            // Waiting for the client actor: Talmor_ClientEntity_Actor::FindByGUID() and
-            // Talmor_ClientEntity_Actor::IsAI(): the puppet is believed when its client actor exists and
-            // a player, not the AI, drives it. Until client actors exist none does.
-            return false;
+            // The puppet is believed when its client actor exists and a player, not the AI, drives it.
+            const Talmor_ClientEntity_Actor* pxActor = Talmor_ClientEntity_Actor::FindByGUID(uSenderGuid);
+            return pxActor && !pxActor->IsAI();
         }
     }
     return false;

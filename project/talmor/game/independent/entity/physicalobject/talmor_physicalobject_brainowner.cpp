@@ -1,3 +1,4 @@
+#include "project/talmor/game/independent/entity/physicalobject/actor/talmor_cliententity_actor.h"
 #include "project/talmor/game/independent/entity/physicalobject/talmor_physicalobject_brainowner.h"
 
 #include "project/talmor/game/independent/entity/physicalobject/talmor_serverentity_physicalobject.h"
@@ -9,10 +10,8 @@ Talmor_PhysicalObject_BrainOwner::Talmor_PhysicalObject_BrainOwner(Talmor_Server
 
 Kelto_ClientEntity_PhysicalObject* Talmor_PhysicalObject_BrainOwner::RefreshClientObject()
 {
-    // Waiting for the client actor: Talmor_ClientEntity_Actor::FindByGUID() of the owner's GUID is kept in
-    // m_pxClientActor, and its client physical-object part is the answer.
-    m_pxClientActor = nullptr;
-    m_pxClientObject = nullptr;
+    m_pxClientActor = Talmor_ClientEntity_Actor::FindByGUID(m_pxGameObject->GetGuid());
+    m_pxClientObject = m_pxClientActor;
     return m_pxClientObject;
 }
 

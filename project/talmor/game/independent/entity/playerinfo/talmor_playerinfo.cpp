@@ -1,3 +1,4 @@
+#include "project/talmor/game/independent/entity/physicalobject/actor/talmor_cliententity_actor.h"
 #include "project/talmor/game/independent/entity/playerinfo/talmor_playerinfo.h"
 
 #include <cstdio>
@@ -13,6 +14,7 @@
 #include "kelto/independent/network/online/kelto_lobby.h"
 #include "kelto/independent/network/online/kelto_lobbysystem.h"
 #include "project/talmor/game/independent/core/talmor_game_core.h"
+#include "project/talmor/game/independent/entity/physicalobject/actor/talmor_serverentity_actor.h"
 #include "project/talmor/game/independent/entity/playerinfo/talmor_playerinfo_stats.h"
 #include "project/talmor/game/independent/multiplayer/talmor_multiplayer_game.h"
 #include "project/talmor/game/independent/network/talmor_clientmessages.h"
@@ -319,35 +321,33 @@ s32 Talmor_ServerEntity_PlayerInfo::GetTeam() const { return m_rxStats.GetTeam()
 
 Kelto_Entity_Server* Talmor_ServerEntity_PlayerInfo::GetActor() const
 {
-    // Waiting for the actors: Talmor_ServerEntity_Actor::FindByGUID(GetPuppetGUID()), null when
-    // marked for destruction.
-    return nullptr;
+    return Talmor_ServerEntity_Actor::FindByGUID(GetPuppetGUID());
 }
 
 bool Talmor_ServerEntity_PlayerInfo::HasLivingActor() const
 {
     if (GetPuppetGUID() == GUID_NONE)
         return false;
-    Kelto_Entity_Server* pxActor = GetActor();
-    if (!pxActor)
-        return false;
-    // Waiting for the physical objects: false when Kelto_PhysicalObject::IsDead() of the actor.
-    return true;
+    const Talmor_ServerEntity_Actor* pxActor = Talmor_ServerEntity_Actor::FindByGUID(GetPuppetGUID());
+    return pxActor && !pxActor->IsDead();
 }
 
 void Talmor_ServerEntity_PlayerInfo::ChangePuppetGuid(u32 uGuid)
 {
     if (uGuid == GetPuppetGUID())
         return;
-    // Waiting for the actors: when the current puppet's server actor exists, assert
-    // "pxActor->GetPlayerInfoGuid() == GetGuid()" ("Attached actor mismatch. Message ordering
-    // problem?") and call Talmor_ServerEntity_Actor::DetachPlayerInfo.
+    if (Talmor_ServerEntity_Actor* pxOld = Talmor_ServerEntity_Actor::FindByGUID(GetPuppetGUID()))
+    {
+        KELTO_ASSERTF(pxOld->GetPlayerInfoGuid() == GetGuid(), "Attached actor mismatch. Message ordering problem?");
+        pxOld->DetachPlayerInfo();
+    }
     Kelto_ServerEntity_ActorController::ChangePuppetGuid(uGuid);
     if (uGuid == GUID_NONE)
         return;
-    // Waiting for the actors: the actor of uGuid must exist ("pxActor", "Setting attached actor
-    // to non-existent entity, should never happen on the server."); then
-    // Talmor_ServerEntity_Actor::AttachPlayerInfo(GetGuid()).
+    Talmor_ServerEntity_Actor* pxActor = Talmor_ServerEntity_Actor::FindByGUID(uGuid);
+    KELTO_ASSERT(pxActor, "Setting attached actor to non-existent entity, should never happen on the server.");
+    if (pxActor)
+        pxActor->AttachPlayerInfo(GetGuid());
 }
 
 bool Talmor_ServerEntity_PlayerInfo::IsMessageForPuppet(const Kelto_Message* pxMessage)
@@ -732,8 +732,7 @@ s32 Talmor_ClientEntity_PlayerInfo::GetTeam() const { return m_rxStats.GetTeam()
 
 Kelto_Entity_Client* Talmor_ClientEntity_PlayerInfo::GetActor() const
 {
-    // Waiting for the actors: Talmor_ClientEntity_Actor::FindByGUID() of the puppet GUID.
-    return nullptr;
+    return Talmor_ClientEntity_Actor::FindByGUID(GetPuppetGUID());
 }
 
 bool Talmor_ClientEntity_PlayerInfo::IsLocalPlayers() const
@@ -853,7 +852,7 @@ bool Talmor_ClientEntity_PlayerInfo::HandleMessage(Kelto_Message* pxMessage)
     }
     default: break;
     }
-    // Waiting for the actors: Talmor_ClientEntity_Actor::HandleMessage() of the puppet's client
-    // actor gets the message first.
+    // Waiting for the client actor's message handling: Talmor_ClientEntity_Actor::HandleActorMessage() of the
+    // puppet's client actor gets the message first.
     return Kelto_ClientEntity_ActorController::HandleMessage(pxMessage);
 }

@@ -20,6 +20,7 @@
 #include "kelto/independent/network/online/kelto_lobby.h"
 #include "tests/kelto/independent/interface/kelto_console_testsupport.h"
 #include "tests/kelto/independent/network/kelto_network_test_support.h"
+#include "project/talmor/game/independent/entity/physicalobject/actor/talmor_serverentity_actor.h"
 #include "project/talmor/game/independent/entity/playerinfo/talmor_playerinfo.h"
 #include "project/talmor/game/independent/entity/playerinfo/talmor_playerinfo_stats.h"
 #include "tests/support/kelto_test_asserts.h"
@@ -208,12 +209,31 @@ TEST_F(MatchTest, AForcedEndIsConsumedAndOnlyTheServerChooses)
     EXPECT_EQ(0.0f, Talmor_Multiplayer_Game::GetTimeRemaining());
     Talmor_Multiplayer_GameRules::SetTimeLimitSecs(0);
 
-    // Every player with a live actor: no reason; one without: player down.
-    Talmor_ServerEntity_PlayerInfo::FindByGUID(1001)->ChangePuppetGuid(1002);
-    Talmor_ServerEntity_PlayerInfo::FindByGUID(1002)->ChangePuppetGuid(1001);
+    // Every player with a live actor: no reason; a dead actor or none: player down; every actor
+    // incapacitated: all incapacitated.
+    Talmor_ServerEntity_Actor::Create(4001);
+    Talmor_ServerEntity_Actor::Create(4002);
+    Talmor_ServerEntity_Actor* apxActors[2] = {Talmor_ServerEntity_Actor::FindByGUID(4001),
+                                               Talmor_ServerEntity_Actor::FindByGUID(4002)};
+    Talmor_ServerEntity_PlayerInfo::FindByGUID(1001)->ChangePuppetGuid(4001);
+    Talmor_ServerEntity_PlayerInfo::FindByGUID(1002)->ChangePuppetGuid(4002);
     EXPECT_FALSE(Talmor_Multiplayer_Game::ChooseMatchEndReason());
     EXPECT_EQ(TALMOR_MATCHEND_NONE, Talmor_Multiplayer_Game::GetMatchEndReason());
-    Talmor_ServerEntity_PlayerInfo::FindByGUID(1002)->ChangePuppetGuid(4321);
+    apxActors[0]->SetInitialStance(Talmor_ServerEntity_Actor::STANCE_INCAPACITATED);
+    EXPECT_FALSE(Talmor_Multiplayer_Game::ChooseMatchEndReason());
+    apxActors[1]->SetInitialStance(Talmor_ServerEntity_Actor::STANCE_INCAPACITATED);
+    EXPECT_TRUE(Talmor_Multiplayer_Game::ChooseMatchEndReason());
+    EXPECT_EQ(TALMOR_MATCHEND_ALL_INCAPACITATED, Talmor_Multiplayer_Game::GetMatchEndReason());
+    apxActors[1]->SetHealth(0.0f);
+    EXPECT_TRUE(Talmor_Multiplayer_Game::ChooseMatchEndReason());
+    EXPECT_EQ(TALMOR_MATCHEND_PLAYER_DOWN, Talmor_Multiplayer_Game::GetMatchEndReason());
+    apxActors[1]->SetHealth(50.0f);
+    apxActors[1]->SetInitialStance(Talmor_ServerEntity_Actor::STANCE_STANDING);
+    EXPECT_FALSE(Talmor_Multiplayer_Game::ChooseMatchEndReason());
+    {
+        Kelto_TestAssertCapture xCapture;
+        Talmor_ServerEntity_PlayerInfo::FindByGUID(1002)->ChangePuppetGuid(4321);
+    }
     EXPECT_TRUE(Talmor_Multiplayer_Game::ChooseMatchEndReason());
     EXPECT_EQ(TALMOR_MATCHEND_PLAYER_DOWN, Talmor_Multiplayer_Game::GetMatchEndReason());
 

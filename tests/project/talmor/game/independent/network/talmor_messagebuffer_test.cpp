@@ -3,6 +3,8 @@
 #include <vector>
 
 #include "kelto/independent/network/kelto_network_test_support.h"
+#include "kelto/independent/entity/kelto_entity_system.h"
+#include "project/talmor/game/independent/entity/physicalobject/actor/talmor_cliententity_actor.h"
 #include "project/talmor/game/independent/core/talmor_game_core.h"
 #include "project/talmor/game/independent/network/talmor_messagebuffer.h"
 #include "project/talmor/game/independent/network/talmor_msgids.h"
@@ -155,6 +157,25 @@ TEST_F(MessageBufferTest, FlushSendsByMessageIDAndKeepsWhatWaitsForItsReceiver)
     EXPECT_EQ(Kelto_Network::GetNumMessagesAllocated(), 4u) << "the copy left and was freed";
     FrameAndUpdate(9.5);
     EXPECT_EQ(Talmor_MessageBuffer::GetNumHeld(), 0u) << "their delays still run";
+}
+
+TEST_F(MessageBufferTest, ExitDamageGoesOnceItsClientActorExists)
+{
+    Kelto_Message* pxExit = Tagged(6, TALMOR_MSGID_ENTITYDAMAGE_APPLY_EXIT_TO_ENTITY);
+    const u32 uVictim = pxExit->GetToGuid();
+    const u32 uGroup = Talmor_MessageBuffer::NewGroup();
+    Talmor_MessageBuffer::AddMessage(pxExit, 9.0f, 1);
+    Talmor_MessageBuffer::FlushGroup(uGroup);
+    EXPECT_TRUE(Arrived().empty());
+    EXPECT_EQ(Talmor_MessageBuffer::GetNumHeld(), 1u);
+
+    Kelto_Entity_System::SetPendingCreationGuid(uVictim);
+    Talmor_ClientEntity_Actor* pxActor = new Talmor_ClientEntity_Actor(Talmor_ClientEntity_Actor::CLASS_ID);
+    Talmor_MessageBuffer::FlushGroup(uGroup);
+    EXPECT_EQ(Arrived(), std::vector<u32>({6}));
+    EXPECT_EQ(Talmor_MessageBuffer::GetNumHeld(), 0u);
+    pxActor->PreDestructionShutdown();
+    delete pxActor;
 }
 
 TEST_F(MessageBufferTest, TheBulletCamerasGroupWaitsForItsRelease)

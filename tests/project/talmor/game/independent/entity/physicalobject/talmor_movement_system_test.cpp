@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "kelto/independent/entity/kelto_entity_system.h"
 #include "kelto/independent/entity/physicalobject/kelto_cliententity_physicalobject.h"
 #include "kelto/independent/entity/physicalobject/moves/kelto_move.h"
 #include "kelto/independent/interface/kelto_commandconsole.h"
@@ -7,6 +8,7 @@
 #include "kelto/independent/network/kelto_network_test_support.h"
 #include "project/talmor/game/independent/core/talmor_game_core.h"
 #include "project/talmor/game/independent/core/talmor_settings.h"
+#include "project/talmor/game/independent/entity/physicalobject/actor/talmor_cliententity_actor.h"
 #include "project/talmor/game/independent/entity/physicalobject/talmor_movement_system.h"
 #include "project/talmor/game/independent/entity/playerinfo/talmor_playerinfo.h"
 #include "project/talmor/game/independent/entity/playerinfo/talmor_playerinfo_stats.h"
@@ -145,6 +147,17 @@ TEST_F(TalmorMovementSystemTest, HooksFollowThePlayers)
     EXPECT_TRUE(xSystem.AcceptMoveNotificationFrom(OTHER_INFO)) << "a player info's own reports";
     EXPECT_FALSE(xSystem.AcceptMoveNotificationFrom(OTHER_ACTOR)) << "no client actor of that GUID exists";
     EXPECT_FALSE(xSystem.AcceptMoveNotificationFrom(7777)) << "no player's";
+
+    // The puppet's client actor: believed while a player drives it, not while the AI does.
+    Kelto_Entity_System::SetPendingCreationGuid(OTHER_ACTOR);
+    Talmor_ClientEntity_Actor* pxActor = new Talmor_ClientEntity_Actor(Talmor_ClientEntity_Actor::CLASS_ID);
+    pxActor->SetActorFlag(Talmor_ClientEntity_Actor::FLAG_AI, true);
+    EXPECT_FALSE(xSystem.AcceptMoveNotificationFrom(OTHER_ACTOR)) << "the AI drives it";
+    pxActor->SetActorFlag(Talmor_ClientEntity_Actor::FLAG_AI, false);
+    EXPECT_TRUE(xSystem.AcceptMoveNotificationFrom(OTHER_ACTOR)) << "a player drives it";
+    EXPECT_FALSE(xSystem.AcceptMoveNotificationFrom(7777));
+    pxActor->PreDestructionShutdown();
+    delete pxActor;
 }
 
 TEST_F(TalmorMovementSystemTest, ChainEndsAreReportedOnlyWithTheServerSetting)

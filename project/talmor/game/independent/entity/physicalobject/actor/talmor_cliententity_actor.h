@@ -1,0 +1,392 @@
+#ifndef TALMOR_CLIENTENTITY_ACTOR_H
+#define TALMOR_CLIENTENTITY_ACTOR_H
+
+// The client half of every soldier, player-driven or AI (same GUID as the
+// server actor). Every machine that runs client entities has one per actor,
+// the dedicated server included, where no actor is the local player's: players'
+// actors there are driven by interpolating the replicated state, like AI ones.
+//
+// The actor's handler objects (animation, physics, camera, HUD, move tests,
+// heart rate) come from later systems; a pointer is null while its object is
+// absent, and every user checks it. Main thread only.
+
+#include "kelto/independent/core/kelto_hashedlist.h"
+#include "kelto/independent/entity/physicalobject/kelto_cliententity_physicalobject.h"
+#include "project/talmor/game/independent/core/talmor_interpolator.h"
+
+class Kelto_CollisionObject;
+class Kelto_Message;
+class Kelto_Physics_Object;
+class Kelto_ReportLimiter;
+class Talmor_Actor_Camera;
+class Talmor_Actor_HeartRateHandler;
+class Talmor_Actor_HUDHandler;
+class Talmor_Actor_MoveTestsHandler;
+class Talmor_Inventory_System;
+class Talmor_Vertebrate_AnimationHandler;
+
+static const u32 TALMOR_NUM_FALL_TYPES = 5;
+
+enum Talmor_ActorStance : u32
+{
+    TALMOR_ACTORSTANCE_CROUCHING = 0,
+    TALMOR_ACTORSTANCE_PRONE = 1,
+    TALMOR_ACTORSTANCE_STANDING = 2,
+    TALMOR_ACTORSTANCE_INCAPACITATED = 3,
+    TALMOR_ACTORSTANCE_NONE = 4,
+};
+
+enum Talmor_ActorCarriedState : u32
+{
+    TALMOR_ACTORCARRIED_GRABBED = 0,
+    TALMOR_ACTORCARRIED_PICKEDUP = 1,
+    TALMOR_ACTORCARRIED_CARRIED = 2,
+    TALMOR_ACTORCARRIED_DROPPED = 3,
+    TALMOR_ACTORCARRIED_NONE = 4,
+};
+
+// The actor's physics-object handler as the actor drives it.
+class Talmor_ClientActor_PhysicsHandler
+{
+public:
+    enum : u32
+    {
+        MODE_LOCAL_CONTROL = 1,    // a dynamic body this machine moves
+        MODE_EXTERNAL_CONTROL = 2, // a body placed from outside (the network)
+    };
+    virtual ~Talmor_ClientActor_PhysicsHandler() {}
+    virtual void Reinitialise(u32 uMode, Kelto_CollisionObject* pxProxyData, s32 iProxyKind,
+                              u16 usPolygonFlagsToIgnore) = 0;
+    virtual Kelto_Physics_Object* GetPhysicsObject() = 0;
+    virtual void SetDesiredOrientation(const Kelto_Matrix_3x3& xOrientation) = 0;
+    virtual void EnableExternalControlPhysics(u32 uRequester) = 0;
+};
+
+// What the actor needs of the actor handlers and collision descriptors, which
+// later systems provide; with none installed actors get no physics handler.
+class Talmor_ClientActor_PhysicsServices
+{
+public:
+    virtual ~Talmor_ClientActor_PhysicsServices() {}
+    virtual Talmor_ClientActor_PhysicsHandler* CreateHandler(u32 uGuid, u32 uMode, Kelto_CollisionObject* pxProxyData,
+                                                             s32 iProxyKind, u16 usPolygonFlagsToIgnore) = 0;
+    // The proxy data of the actor's default collision descriptor; null when it has none.
+    virtual Kelto_CollisionObject* GetDefaultCollisionProxy(u32 uActorGuid) = 0;
+    // The proxy kind the handler uses for a classification.
+    virtual s32 GetProxyKind(u16 usClassification, bool bPlayer) = 0;
+};
+
+class Talmor_ClientEntity_Actor : public Kelto_ClientEntity_PhysicalObject
+{
+public:
+    // Actor state bits (m_uActorFlags).
+    enum : u32
+    {
+        FLAG_GROUND_TYPE_MASK = 0x3,
+        FLAG_PLAYER = 1u << 2,
+        FLAG_LOCAL_PLAYER = 1u << 3,
+        FLAG_AI = 1u << 4,
+        FLAG_SCOPED = 1u << 5,
+        FLAG_FALLING = 1u << 6,
+        FLAG_BINOCULARS = 1u << 7,
+        FLAG_DEAD_AT_CREATION = 1u << 8,
+        FLAG_RAGDOLLED_BY_ANIMATION = 1u << 9,
+        FLAG_STATE_BIT_10 = 1u << 10,
+        FLAG_FALL_DAMAGE_PENDING = 1u << 11,
+        FLAG_ANIMATION = 1u << 12,
+        FLAG_SERVER_ONE_SHOT = 1u << 13,
+        FLAG_FORCED_STATE = 1u << 14,
+        FLAG_BULLETCAM_KILL = 1u << 15,
+        FLAG_BULLETCAM_STATE = 1u << 16,
+        FLAG_BULLETCAM_DEATH_REACTION = 1u << 17,
+        FLAG_PHYSICS_HANDED_TO_SERVER = 1u << 18,
+        FLAG_AWARE_OF_PLAYER_1 = 1u << 20,
+        FLAG_AWARE_OF_PLAYER_2 = 1u << 21,
+        FLAG_INPUT = 1u << 22,
+        FLAG_CORPSE_SEARCHED = 1u << 23,
+        FLAG_LOW_HEALTH = 1u << 24,
+        FLAG_BLUEPRINT = 1u << 25,
+        FLAG_CREATION_BOOL = 1u << 26,
+        FLAG_BEHAVIOUR = 1u << 27,
+        FLAG_INSIDE_EXPLODING_VEHICLE = 1u << 28,
+        FLAG_CANNOT_BE_DAMAGED = 1u << 29,
+    };
+    static const u16 CLASS_ID = 0x8001; // TALMOR_ENTITYCLASS_ACTOR
+    static const u32 NUM_AIMDIRREQ = 3;
+    static const u32 NUM_PASSENGER_BITS = 13;
+    static const u32 NUM_VOCAL_SOUNDS = 18;
+    static const u32 FALL_TYPE_UNDEFINED = 5;
+    static const u32 uPLAYER_1_GUID = 1000;
+    static const u32 uPLAYER_2_GUID = 1001;
+    static const u32 uBLUEPRINT_TYPE_ACTOR = 0x0585A9F5;  // "actor"
+    static const u32 uBLUEPRINT_TYPE_PLAYER = 0xC53E9AE1; // "Player"
+    static const u32 uFALL_BLUEPRINT_PARENT = 0x996C0DCC;
+    static constexpr f32 NO_VISION_TIMER = 1e30f;
+
+    typedef Talmor_Interpolator<f32, 2> VisionTimerInterpolator;
+
+    explicit Talmor_ClientEntity_Actor(u16 usClassification);
+    ~Talmor_ClientEntity_Actor() override;
+
+    // Creation and the class lists.
+    static Kelto_Entity_Client* CreateFromCreateMessage(Kelto_Message* pxMessage);
+    static Talmor_ClientEntity_Actor* FindByGUID(u32 uGuid);
+    static Kelto_HashedList<Talmor_ClientEntity_Actor>& GetList();
+    static Kelto_HashedList<Talmor_ClientEntity_Actor>& GetRagdollList();
+    static bool IsInRagdollList(const Kelto_Entity_Renderable* pxEntity);
+    static void SetPhysicsServices(Talmor_ClientActor_PhysicsServices* pxServices);
+    static Talmor_ClientActor_PhysicsServices* GetPhysicsServices();
+
+    // Console variables: the actor's own, and those the server actor reads.
+    static void RegisterConsoleVariables();
+    static void RegisterServerConsoleVariables();
+    static f32 GetWeaponDropDelay();
+    static bool GetRenderServerPosAndOri();
+    static f32 GetPickupKick();
+    static f32 GetPickupSpin();
+    static f32 GetFootstepSoundTimer();
+
+    // Fall tables, filled from the fall blueprints.
+    static void LoadFallTypes();
+    static void ClearFallTypes();
+    static f32 GetFallDamagePercentage(u32 uFallType);
+    static f32 GetFallHeightThreshold(u32 uFallType);
+    // Index 5 holds the fall time the input handler compares with.
+    static f32 GetFallThirdValue(u32 uIndex);
+    static u32 GetFallCameraShakeHash(u32 uFallType);
+
+    // Hit locations of the body's collision proxies.
+    static u32 GetBodyPartNameHash(u32 uHitLocation);
+    static u32 GetHitRegion(u32 uHitLocation);
+    static s32 GetRegionHitLocation(u32 uRegion);
+    u32 GetHitLocationEffectHash(u32 uHitLocation);
+    u32 GetHitLocationSoundHash(u32 uHitLocation);
+
+    // Kelto_Entity
+    void PreDestructionShutdown() override;
+    bool HandleMessage(Kelto_Message* pxMessage) override;
+    void PostCreateInitialise() override;
+
+    // Kelto_ClientEntity_PhysicalObject: alive while health is left or incapacitation time.
+    bool IsAlive() override;
+
+    // The game physical-object interface.
+    virtual bool IsLocalPlayer() const { return (m_uActorFlags & FLAG_LOCAL_PLAYER) != 0; }
+    virtual bool IsDeadRemotePlayer();
+    virtual bool IsDeadAtCreation() const { return (m_uActorFlags & FLAG_DEAD_AT_CREATION) != 0; }
+    virtual u32 GetPlayerInfoGuid() const { return m_uPlayerInfoGuid; }
+    virtual bool IsPlayer() const { return (m_uActorFlags & FLAG_PLAYER) != 0; }
+    virtual bool IsAI() const { return (m_uActorFlags & FLAG_AI) != 0; }
+    virtual f32 GetVisionTimer(u32 uPlayerGuid);
+    virtual u32 GetCurrentAlertState() const { return m_uCurrentAlertState; }
+    virtual Talmor_Inventory_System* GetInventorySystem() const { return m_pxInventorySystem; }
+    virtual bool IsTaggable() const { return IsAI(); }
+    virtual bool CanBeDamaged() const { return (m_uActorFlags & FLAG_CANNOT_BE_DAMAGED) == 0; }
+    // Waiting for the game client physical object: Talmor_ClientEntity_PhysicalObject::GetPhysicsObject()
+    // keeps the body; until then the actor holds it.
+    Kelto_Physics_Object* GetPhysicsObject() const { return m_pxPhysicsObject; }
+
+    // The actor's own table.
+    virtual void MakeIntoPlayer(u32 uPlayerInfoGuid);
+    virtual void ClearPlayerInfoGuid();
+    virtual u32 GetLastPlayerInfoGuid() const { return m_uLastPlayerInfoGuid; }
+    virtual s32 GetMoveSpeed() const { return m_iMoveSpeed; }
+    virtual bool WasCrouching() const { return m_ePrevStance == TALMOR_ACTORSTANCE_CROUCHING; }
+    virtual bool WasProne() const { return m_ePrevStance == TALMOR_ACTORSTANCE_PRONE; }
+    virtual bool WasStanding() const { return m_ePrevStance == TALMOR_ACTORSTANCE_STANDING; }
+    virtual bool WasIncapacitated() const { return m_ePrevStance == TALMOR_ACTORSTANCE_INCAPACITATED; }
+    virtual bool IsCrouching() const { return m_eStance == TALMOR_ACTORSTANCE_CROUCHING; }
+    virtual bool IsProne() const { return m_eStance == TALMOR_ACTORSTANCE_PRONE; }
+    virtual bool IsStanding() const { return m_eStance == TALMOR_ACTORSTANCE_STANDING; }
+    virtual bool IsIncapacitated() const { return m_eStance == TALMOR_ACTORSTANCE_INCAPACITATED; }
+    virtual bool IsScoped() const { return (m_uActorFlags & FLAG_SCOPED) != 0; }
+    virtual bool IsFalling() const { return (m_uActorFlags & FLAG_FALLING) != 0; }
+    virtual bool IsUsingBinoculars() const { return (m_uActorFlags & FLAG_BINOCULARS) != 0; }
+    virtual void StartCountdown();
+    virtual bool IsPlayingMove() const;
+
+    // Queries and setters.
+    bool IsAwareOfPlayer(u32 uPlayerGuid) const;
+    bool IsCarryingBody() const { return m_bIsCarryingBody; }
+    void SetCarryingBody(bool bCarrying);
+    u32 GetCarriedBodyGuid() const { return m_uCarriedBodyGuid; }
+    void SetCarriedBodyGuid(u32 uGuid) { m_uCarriedBodyGuid = uGuid; }
+    void SetCarrierGuid(u32 uGuid);
+    u32 GetCarrierGuid() const { return m_uCarrierGuid; }
+    bool IsCarriedStateCarried() const { return m_eCarriedState == TALMOR_ACTORCARRIED_CARRIED; }
+    Talmor_ActorCarriedState GetCarriedState() const { return m_eCarriedState; }
+    bool IsInVehicle() const { return (m_uVehiclePassengerFlags & ((1u << NUM_PASSENGER_BITS) - 1)) != 0; }
+    void SetVehiclePassengerFlags(u32 uFlags) { m_uVehiclePassengerFlags = uFlags; }
+    Talmor_ActorStance GetStance() const { return m_eStance; }
+    Talmor_ActorStance GetTransitionStance() const { return m_eTransitionStance; }
+    u32 GetOwnMovementState() const { return m_eMovementState; }
+    u16 GetPolygonFlagsToIgnore() const { return m_uPolygonFlagsToIgnore; }
+    bool IsCorpseSearched() const { return (m_uActorFlags & FLAG_CORPSE_SEARCHED) != 0; }
+    void SetCorpseSearched(bool bSet) { SetActorFlag(FLAG_CORPSE_SEARCHED, bSet); }
+    bool IsForcedStateSet() const { return (m_uActorFlags & FLAG_FORCED_STATE) != 0; }
+    void SetForcedStateFlag(bool bSet) { SetActorFlag(FLAG_FORCED_STATE, bSet); }
+    void SetScoped(bool bSet) { SetActorFlag(FLAG_SCOPED, bSet); }
+    void SetFalling(bool bSet) { SetActorFlag(FLAG_FALLING, bSet); }
+    void SetUsingBinoculars(bool bSet) { SetActorFlag(FLAG_BINOCULARS, bSet); }
+    void SetStateBit10(bool bSet) { SetActorFlag(FLAG_STATE_BIT_10, bSet); }
+    bool IsStateBit10Set() const { return (m_uActorFlags & FLAG_STATE_BIT_10) != 0; }
+    bool IsStateBit25Set() const { return (m_uActorFlags & FLAG_BLUEPRINT) != 0; }
+    bool IsResuscitating() const { return m_bResuscitating; }
+    u32 GetGroundType() const { return m_uActorFlags & FLAG_GROUND_TYPE_MASK; }
+    u32 GetActorFlags() const { return m_uActorFlags; }
+    void SetActorFlag(u32 uBits, bool bSet) { m_uActorFlags = bSet ? (m_uActorFlags | uBits) : (m_uActorFlags & ~uBits); }
+    bool IsOnTurret() const { return m_uMountedTurretGuid != KELTO_GUID_UNREGISTERED; }
+    f32 GetCountdown() const { return m_fCountdown; }
+    f32 GetCreationTime() const { return m_fCreationTime; }
+    // Null on a machine without a local player.
+    Talmor_Actor_HUDHandler* GetHUDHandler() const { return m_pxHUDHandler; }
+    Talmor_Actor_Camera* GetCamera() const { return m_pxCamera; }
+    Talmor_Vertebrate_AnimationHandler* GetAnimationHandler() const { return m_pxAnimationHandler; }
+    Talmor_ClientActor_PhysicsHandler* GetPhysicsObjectHandler() const { return m_pxPhysicsObjectHandler; }
+    // The local player's input handler when the local player controls this actor; null otherwise.
+    class Talmor_Actor_InputHandler* GetInputHandler() const;
+    VisionTimerInterpolator& GetVisionTimerInterpolator(u32 uSlot) { return uSlot == 0 ? m_xVisionTimer1 : m_xVisionTimer2; }
+
+    // The default collision box of an actor.
+    static void GetDefaultCollisionBox(Kelto_Vector_3& rxMin, Kelto_Vector_3& rxMax);
+
+private:
+    struct AimRequester
+    {
+        s32 m_iMode;
+        Kelto_Vector_3 m_xDirection;
+        f32 m_afLimits[4];
+        f32 m_fTurnRate;
+    };
+
+    void DeletePhysicsObjectHandler();
+    // Sets up a physics handler for the control this machine has (player's actors).
+    void SetUpPlayerPhysics(bool bLocal, const Kelto_Vector_3& xPosition, const Kelto_Matrix_3x3& xOrientation);
+    void MakeRagdollAtRest();
+    void LeaveRagdollList();
+
+    // Identity and control.
+    u32 m_uPlayerInfoGuid;
+    u32 m_uLastPlayerInfoGuid;
+    u32 m_uActorFlags;
+    u32 m_uVehiclePassengerFlags;
+    u16 m_uPolygonFlagsToIgnore;
+    u32 m_uDeadPoseAnimHash;
+    u32 m_uForcedFidgetTemplateOverride;
+    u32 m_uTurretGuid;
+    u32 m_uMountedTurretGuid;
+    u32 m_uVehicleGuid;
+    u32 m_uDismountVehicleGuid;
+    bool m_bDismountRequested;
+    u32 m_uLootBlueprintHash;
+
+    // Stance and movement.
+    Talmor_ActorStance m_eStance;
+    Talmor_ActorStance m_ePrevStance;
+    u32 m_eIdleMixStance;
+    Talmor_ActorStance m_eTransitionStance;
+    u32 m_eMovementState;
+    s32 m_iMoveSpeed;
+    s32 m_iPrevMoveSpeed;
+    bool m_bStanceTransitionDone;
+
+    // Aim.
+    AimRequester m_axAimRequesters[NUM_AIMDIRREQ];
+    Kelto_Vector_3 m_xPrevBodyForward;
+    bool m_bFollowedBodyLastFrame;
+    f32 m_afAimLimitsA[4];
+    f32 m_afAimLimitsB[4];
+    Kelto_Vector_3 m_xFallbackAimDirection;
+
+    // Fall.
+    f32 m_fFallTime;
+    f32 m_fFallStartHeight;
+
+    // Pickups, corpses and carrying.
+    f32 m_fPickupCooldown;
+    bool m_bSearchingCorpse;
+    u32 m_uCorpseGuid;
+    bool m_bUsingCrate;
+    u32 m_uCrateGuid;
+    bool m_bIsCarryingBody;
+    u32 m_uCarriedBodyGuid;
+    bool m_bInteractionStanceChange;
+    u32 m_uCarrierGuid;
+    Talmor_ActorCarriedState m_eCarriedState;
+    u32 m_uCorpseSearchSoundHash;
+    u32 m_uPickupSoundHash;
+    bool m_bWeaponDropped;
+    f32 m_fWeaponDropTimer;
+
+    // Replicated AI state.
+    u32 m_uCurrentAlertState;
+    u32 m_uCurrentAITarget;
+    f32 m_fVisionTimer_Player1;
+    f32 m_fVisionTimer_Player2;
+    VisionTimerInterpolator m_xVisionTimer1;
+    VisionTimerInterpolator m_xVisionTimer2;
+
+    // Incapacitation and resuscitation.
+    f32 m_fIncapacitationTimeLeft;
+    bool m_bResuscitating;
+    bool m_bResuscitationBlocked;
+    bool m_bBeingResuscitated;
+    f32 m_fResuscitationTimeLeft;
+    f32 m_fResuscitationTime;
+
+    // Sound and effects.
+    s32 m_iVocalSoundHandle;
+    u32 m_uCurrentVocalType;
+    u32 m_auVocalSoundHashes[NUM_VOCAL_SOUNDS];
+    bool m_bVocalsMuted;
+    f32 m_fBreathTimer;
+    f32 m_fBreathThreshold;
+    f32 m_fFallVocalTime;
+    s32 m_iLoopingSoundHandle;
+    bool m_bIdleMixerPresetOn;
+    f32 m_fIdleMixerPresetTimer;
+    f32 m_fIdleMixerPresetDelay;
+    s32 m_iLowHealthShakeHandle;
+    s32 m_iRunShakeHandle;
+
+    // Damage and ragdoll.
+    Kelto_Vector_3 m_xRagdollImpulse;
+    Kelto_Vector_3 m_xRagdollImpulsePosition;
+    Kelto_Vector_3 m_xLastHitImpulse;
+    s32 m_iNoCollisionHandle;
+    u32 m_uDamageSkinHash;
+    u32 m_uDeathCounter;
+    u32 m_uAttachmentBlueprintHash;
+    bool m_bRagdollOnCreation;
+
+    // Health and tuning.
+    f32 m_fHealthScale;
+    f32 m_fLowHealthThreshold;
+    f32 m_fSecondHealthValue;
+    f32 m_fCountdown;
+    f32 m_fPlayerTuningA;
+    f32 m_fPlayerTuningB;
+    f32 m_fPlayerTuningC;
+
+    // Focus history.
+    f32 m_fFocusLow;
+    f32 m_fFocusHigh;
+
+    // Creation values.
+    f32 m_fCreationTime;
+    u32 m_auCreationValues[3];
+    u32 m_uSearcherGuid;
+    bool m_abCreationBools[2];
+
+    // Owned handler objects (null while absent).
+    Talmor_Vertebrate_AnimationHandler* m_pxAnimationHandler;
+    Talmor_Actor_Camera* m_pxCamera;
+    Talmor_Actor_HUDHandler* m_pxHUDHandler;
+    Talmor_Inventory_System* m_pxInventorySystem;
+    Talmor_ClientActor_PhysicsHandler* m_pxPhysicsObjectHandler;
+    Kelto_Physics_Object* m_pxPhysicsObject;
+    Talmor_Actor_MoveTestsHandler* m_pxMoveTestsHandler;
+    Talmor_Actor_HeartRateHandler* m_pxHeartRateHandler;
+};
+
+#endif

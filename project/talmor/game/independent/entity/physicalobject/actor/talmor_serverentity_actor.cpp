@@ -1,0 +1,471 @@
+#include "project/talmor/game/independent/entity/physicalobject/actor/talmor_serverentity_actor.h"
+
+#include "project/talmor/game/independent/entity/physicalobject/actor/talmor_msg_actor_clientupdate.h"
+
+#include "kelto/independent/blueprint/kelto_blueprint.h"
+#include "kelto/independent/blueprint/kelto_blueprint_system.h"
+#include "kelto/independent/core/kelto_hashid.h"
+#include "kelto/independent/core/kelto_memorymanager.h"
+#include "kelto/independent/debugging/kelto_assert.h"
+#include "kelto/independent/dynamics/kelto_collisionobject.h"
+#include "kelto/independent/network/kelto_message.h"
+#include "kelto/independent/network/kelto_network.h"
+#include "kelto/independent/physics/kelto_physics_environmentcache.h"
+#include "kelto/independent/physics/kelto_physics_object.h"
+#include "kelto/independent/physics/kelto_physics_placement.h"
+#include "project/talmor/game/independent/entity/playerinfo/talmor_playerinfo.h"
+#include "project/talmor/game/independent/inventory/talmor_inventory_group.h"
+#include "project/talmor/game/independent/inventory/talmor_inventory_system.h"
+#include "project/talmor/game/independent/multiplayer/talmor_multiplayer_gamerules.h"
+
+namespace
+{
+bool s_bActorSetChanged = false;
+
+f32 Clamp1(f32 f) { return f < -1.0f ? -1.0f : (f > 1.0f ? 1.0f : f); }
+
+// The saved-position test's box: the lower body, lifted off the floor by the caller.
+const Kelto_CollisionObject_Box& PlacementBox()
+{
+    static const Kelto_CollisionObject_Box s_xBox(-0.3f, 0.3f, -0.3f, 0.0f, -0.6f, 0.6f);
+    return s_xBox;
+}
+} // namespace
+
+Kelto_HashedList<Talmor_ServerEntity_Actor>& Talmor_ServerEntity_Actor::GetList()
+{
+    static Kelto_HashedList<Talmor_ServerEntity_Actor> s_xList(4);
+    return s_xList;
+}
+
+Talmor_ServerEntity_Actor* Talmor_ServerEntity_Actor::FindByGUID(u32 uGuid)
+{
+    if (uGuid == KELTO_GUID_UNREGISTERED)
+        return nullptr;
+    return GetList().FindEntity(uGuid, true);
+}
+
+bool Talmor_ServerEntity_Actor::HasActorSetChanged() { return s_bActorSetChanged; }
+void Talmor_ServerEntity_Actor::ClearActorSetChanged() { s_bActorSetChanged = false; }
+
+const Kelto_CollisionObject_Box& Talmor_ServerEntity_Actor::GetDefaultCollisionBox()
+{
+    static const Kelto_CollisionObject_Box s_xBox(-0.3f, 0.3f, 0.0f, -1.8f, -0.3f, 0.3f);
+    return s_xBox;
+}
+
+Talmor_ServerEntity_Actor::Talmor_ServerEntity_Actor(u16 usClassification, u32 uGuid)
+    : Kelto_Entity_Server(usClassification, uGuid),
+      Talmor_ServerEntity_PhysicalObject(usClassification, uGuid, true),
+      m_pxPhysicsObjectHandler(nullptr),
+      m_pxInventory(nullptr),
+      m_pxBrainView(nullptr),
+      m_fTurnRate(0.0f),
+      m_xTurnAxis(0.0f, 1.0f, 0.0f),
+      m_usCollisionFlags(usCOLLISION_FLAGS_INITIAL),
+      m_fCommandTime(0.0f),
+      m_ucPlayerInitialised(0),
+      m_iMoveSpeed(0),
+      m_iStance(STANCE_STANDING),
+      m_iMovementState(0),
+      m_uSquadGuid(KELTO_GUID_UNREGISTERED),
+      m_uSecondGuid(KELTO_GUID_UNREGISTERED),
+      m_uCarrierGuid(KELTO_GUID_UNREGISTERED),
+      m_xMovementDirection(0.0f, 0.0f, 1.0f),
+      m_xAimDirection(0.0f, 0.0f, 1.0f),
+      m_xSavedPosition(0.0f, 0.0f, 0.0f),
+      m_uPlayerInfoGuid(KELTO_GUID_UNREGISTERED),
+      m_uFlagsA(FLAGA_INITIAL),
+      m_uFlagsB(FLAGB_INITIAL),
+      m_uControlModeFlags(0),
+      m_fFootstepTimer(0.0f),
+      m_fFootstepLinger(0.0f),
+      m_uAppearanceHash(uAPPEARANCE_DEFAULT),
+      m_auSkins{0, 0, 0, 0},
+      m_fLastHealth(100.0f),
+      m_fRegenerationTimer(0.0f),
+      m_fRegenerationDelay(5.0f),
+      m_fRegenerationRate(1.0f),
+      m_fInvulnerabilityLeft(0.0f),
+      m_fBulletCamInvulnerability(1.0f),
+      m_fIncapacitationChance(0.0f),
+      m_fAIBleedOutTime(15.0f),
+      m_fTuningValue(0.0f),
+      m_fBrainChance(0.0f),
+      m_fBleedOutLeft(20.0f),
+      m_fPlayerBleedOutTime(20.0f),
+      m_uReviveTargetGuid(KELTO_GUID_UNREGISTERED),
+      m_uReviverGuid(KELTO_GUID_UNREGISTERED),
+      m_fReviveTimeLeft(0.0f),
+      m_fPostReviveTimer(0.0f),
+      m_fReviveTimeByAI(0.0f),
+      m_fReviveTimeByPlayer(0.0f),
+      m_fPostReviveInvulnerability(1.0f),
+      m_uPlayerGameSceneNodeGuid(KELTO_GUID_UNREGISTERED),
+      m_bAIIgnored(false),
+      m_fDuckWindow(4.0f),
+      m_fDuckWindowLeft(0.0f),
+      m_fDuckDelay(0.5f),
+      m_fDuckDelayLeft(0.0f),
+      m_fDuckDuration(7.5f),
+      m_fDuckTimeLeft(0.0f),
+      m_ucDucking(0),
+      m_fLastForcedStateTime(-1.0f),
+      m_fRespawnTimer(0.0f),
+      m_uLoudestNoiseType(0),
+      m_ucFootstepNoiseEnabled(1),
+      m_uAnchorGuid(KELTO_GUID_UNREGISTERED),
+      m_uMountedTurretGuid(KELTO_GUID_UNREGISTERED),
+      m_uVehicleGuid(KELTO_GUID_UNREGISTERED),
+      m_uMarkupVolumeGuid(KELTO_GUID_UNREGISTERED),
+      m_uDialogueBlueprintHash(0),
+      m_uSpawnControllerGuid(KELTO_GUID_UNREGISTERED),
+      m_iLastDialogueType(iNO_DIALOGUE),
+      m_uSearchingCorpseGuid(KELTO_GUID_UNREGISTERED),
+      m_ucFollowBody(0),
+      m_ucBodyHeld(0),
+      m_ucSavedTransformValid(0),
+      m_ucOneShotDamage(0),
+      m_ucDeathDialogueDone(0)
+{
+    m_xSavedOrientation.SetIdentity();
+    m_xSecondOrientation.SetIdentity();
+
+    SetFlags(GetFlags() | 1u);
+    SetMaxHealth(100.0f);
+    m_fHealth = 100.0f;
+
+    // Waiting for the actor handlers: Talmor_Actor_PhysicsObjectHandler::Talmor_Actor_PhysicsObjectHandler() with
+    // the GUID, 0, GetDefaultCollisionBox(), the physics type (2 for a player, 0 otherwise), 0 and the collision
+    // flags; its body becomes m_pxDynamicObject (gravity scale 2, rigid-body flags 0x1000 | 0x200, category 2,
+    // collide-with 0xFFFFFFF7, inverse mass 0.0125, SetFlag16), then, with the descriptor of
+    // Talmor_CollisionDescriptor::Get(uCOLLISION_DESCRIPTOR_AI), the handler builds its physics in mode 0.
+    // Until then an actor has no handler and every user tests for null.
+
+    m_pxInventory = KELTO_NEW Talmor_Inventory_System(this);
+
+    SetBlueprintTypeHash(uBLUEPRINT_TYPE_ACTOR);
+    m_uFlagsB |= FLAGB_VISIBLE;
+    m_fRespawnTimer = static_cast<f32>(Talmor_Multiplayer_GameRules::GetRespawnTimeSecs());
+    m_auSkins[0] = m_auSkins[1] = m_auSkins[2] = 0;
+    s_bActorSetChanged = true;
+    GetList().AddToList(this, true);
+}
+
+Talmor_ServerEntity_Actor::~Talmor_ServerEntity_Actor()
+{
+    // Waiting for the location nodes: Talmor_ServerNode_AnchorPoint::FindByGUID(m_uAnchorGuid), which forgets
+    // this actor's GUID when the anchor exists.
+    s_bActorSetChanged = true;
+    if (GetList().FindEntity(GetGuid(), false) == this)
+        GetList().RemoveFromList(this);
+    // Shutdown normally released these; an actor destroyed without it must not leak them.
+    delete m_pxInventory;
+    m_pxInventory = nullptr;
+}
+
+Kelto_Entity_Server* Talmor_ServerEntity_Actor::Create(u32 uGuid)
+{
+    Talmor_ServerEntity_Actor* pxActor = KELTO_NEW Talmor_ServerEntity_Actor(TALMOR_ENTITYCLASS_ACTOR, uGuid);
+    if (!pxActor)
+        return nullptr;
+    pxActor->CreateAndInitialiseBrain();
+    return pxActor;
+}
+
+void Talmor_ServerEntity_Actor::DeletePhysicsHandler()
+{
+    // Waiting for the actor handlers: Talmor_Actor_PhysicsObjectHandler::~Talmor_Actor_PhysicsObjectHandler(), which
+    // owns the body; until then no handler and no body of the actor's exist.
+    m_pxPhysicsObjectHandler = nullptr;
+}
+
+void Talmor_ServerEntity_Actor::PreDestructionShutdown()
+{
+    DeletePhysicsHandler();
+    delete m_pxInventory;
+    m_pxInventory = nullptr;
+    // Waiting for the actor's ghost image: Talmor_GhostImage::~Talmor_GhostImage().
+    Talmor_ServerEntity_PhysicalObject::PreDestructionShutdown();
+}
+
+Kelto_PhysicalObject_Brain* Talmor_ServerEntity_Actor::CreateBrain()
+{
+    // Waiting for the game AI: Vesk_Project_Brain::Vesk_Project_Brain() over a Talmor_PhysicalObject_BrainOwner
+    // of this actor. Until then an AI actor has no brain.
+    return nullptr;
+}
+
+bool Talmor_ServerEntity_Actor::IsClassification(u16 usClassification)
+{
+    return usClassification == TALMOR_ENTITYCLASS_ACTOR || Talmor_ServerEntity_PhysicalObject::IsClassification(usClassification);
+}
+
+void Talmor_ServerEntity_Actor::SendClientUpdate()
+{
+    Talmor_Msg_Actor_ClientUpdate xRecord;
+    xRecord.SetFromObject(*this);
+    // The message owns its bytes: it may outlive this frame on its way out.
+    Kelto_Message* pxMessage =
+        Kelto_Network::AllocateMessage(KELTO_MSG_CLIENTUPDATE, Talmor_Msg_Actor_ClientUpdate::uSIZE, GetClassification());
+    if (!pxMessage || !pxMessage->GetData())
+    {
+        if (pxMessage)
+            Kelto_Network::FreeMessage(pxMessage);
+        return;
+    }
+    xRecord.Serialise(static_cast<u8*>(pxMessage->GetData()));
+    SendMessage(pxMessage, KELTO_GUID_MY_CLIENT_ENTITIES);
+    m_uFlagsB = (m_uFlagsB | FLAGB_CLIENT_UPDATE_SENT) & ~static_cast<u32>(FLAGB_ONE_SHOT);
+}
+
+void Talmor_ServerEntity_Actor::SetOrientation(const Kelto_Matrix_3x3& xOrientation)
+{
+    Talmor_ServerEntity_PhysicalObject::SetOrientation(xOrientation);
+    // Waiting for the actor handlers: Talmor_Actor_PhysicsObjectHandler::SetOrientation() when a handler exists.
+}
+
+void Talmor_ServerEntity_Actor::Teleport(const Kelto_Vector_3& xPosition, const Kelto_Matrix_3x3& xOrientation,
+                                         bool bTellClients)
+{
+    Talmor_ServerEntity_PhysicalObject::Teleport(xPosition, xOrientation, bTellClients);
+    // Waiting for the actor handlers: Talmor_Actor_PhysicsObjectHandler::SetOrientation() when a handler exists.
+    // Waiting for the game AI: Vesk_Project_Brain::ResetMovementDirection() from the facing when a brain exists.
+}
+
+void Talmor_ServerEntity_Actor::OnSpawned(u32 uSpawner, u32 uFlags)
+{
+    Talmor_ServerEntity_PhysicalObject::OnSpawned(uSpawner, uFlags);
+    m_uSpawnControllerGuid = uSpawner;
+}
+
+void Talmor_ServerEntity_Actor::SetMovementDirection(const Kelto_Vector_3& xDirection)
+{
+    m_xMovementDirection = Kelto_Vector_3(Clamp1(xDirection.x), Clamp1(xDirection.y), Clamp1(xDirection.z));
+}
+
+void Talmor_ServerEntity_Actor::SetSavedTransform(const Kelto_Vector_3& xPosition, const Kelto_Matrix_3x3& xOrientation)
+{
+    m_xSavedPosition = xPosition;
+    m_xSavedOrientation = xOrientation;
+}
+
+void Talmor_ServerEntity_Actor::ApplyBlueprint(Kelto_Blueprint* pxBlueprint)
+{
+    Talmor_ServerEntity_PhysicalObject::ApplyBlueprint(pxBlueprint);
+    // An absent blueprint gives every default.
+    auto Float = [pxBlueprint](u32 uHash, f32 fDefault) {
+        return pxBlueprint ? pxBlueprint->GetBlueprintValueFloat(uHash, fDefault) : fDefault;
+    };
+    m_fBulletCamInvulnerability = Float(uBP_BULLETCAM_INVULNERABILITY, 1.0f);
+    m_fPlayerBleedOutTime = Float(uBP_PLAYER_BLEEDOUT, 20.0f);
+    m_fIncapacitationChance = Float(uBP_INCAPACITATION_CHANCE, 100.0f);
+    m_fAIBleedOutTime = Float(uBP_AI_BLEEDOUT, 15.0f);
+    m_fTuningValue = Float(uBP_TUNING, 30.0f);
+    m_fBrainChance = Float(uBP_BRAIN_CHANCE, 40.0f);
+    m_fReviveTimeByAI = Float(uBP_REVIVE_BY_AI, 8.0f);
+    m_fReviveTimeByPlayer = Float(uBP_REVIVE_BY_PLAYER, 10.0f);
+    m_fPostReviveInvulnerability = Float(uBP_POST_REVIVE_INVULNERABILITY, 2.0f);
+
+    SetMaxHealth(Float(uBP_MAX_HEALTH, 100.0f));
+    m_fHealth = GetMaxHealth();
+    m_fLastHealth = m_fHealth;
+
+    if (m_uAppearanceHash == 0)
+        m_uAppearanceHash = pxBlueprint ? pxBlueprint->GetBlueprintValueUInt(uBP_APPEARANCE, 0) : 0;
+    m_bAIIgnored = pxBlueprint ? pxBlueprint->GetBlueprintValueBool(uBP_AI_IGNORED, false) : false;
+
+    m_fDuckWindow = Float(uBP_DUCK_WINDOW, 4.0f);
+    m_fDuckDelay = Float(uBP_DUCK_DELAY, 0.5f);
+    m_fDuckDuration = Float(uBP_DUCK_DURATION, 7.5f);
+
+    static const u32 s_uHEALTH = Kelto_GetHashID("Health");
+    if (const Kelto_Blueprint* pxHealth = Kelto_Blueprint_System::GetBlueprint(uBP_HEALTH_TYPE, s_uHEALTH))
+    {
+        m_fRegenerationDelay = pxHealth->GetBlueprintValueFloat(uBP_REGEN_DELAY, 5.0f);
+        m_fRegenerationRate = pxHealth->GetBlueprintValueFloat(uBP_REGEN_RATE, 1.0f);
+    }
+
+    const bool bFlag = pxBlueprint ? pxBlueprint->GetBlueprintValueBool(uBP_BLUEPRINT_FLAG, false) : false;
+    m_uFlagsA = bFlag ? (m_uFlagsA | FLAGA_BLUEPRINT_FLAG) : (m_uFlagsA & ~static_cast<u32>(FLAGA_BLUEPRINT_FLAG));
+
+    ApplyLoadoutBlueprint(pxBlueprint);
+}
+
+void Talmor_ServerEntity_Actor::ApplyLoadoutBlueprint(Kelto_Blueprint* pxBlueprint)
+{
+    m_xLoadout.uWord = pxBlueprint ? pxBlueprint->GetBlueprintValueHash(uBP_LOADOUT, 0) : 0;
+}
+
+bool Talmor_ServerEntity_Actor::CanPlaceAtSavedPosition() const
+{
+    if (m_uFlagsA & FLAGA_SKIP_POSITION_CHECK)
+        return true;
+    // Lifted 0.1 (up is minus y) so that the floor under the feet does not count.
+    const Kelto_Vector_3 xPosition(m_xSavedPosition.x, m_xSavedPosition.y - 0.1f, m_xSavedPosition.z);
+    Kelto_Physics_EnvironmentCache xCache;
+    Kelto_Physics_EnvironmentCacheFeatures xFeatures(xCache);
+    // The actor's own body would need leaving out; it has none while no handler exists.
+    return Kelto_Physics_Placement::CanPlaceAt(xPosition, m_xSavedOrientation, PlacementBox(), 4, 0xFFFFFFFFu, 0xFFFF,
+                                               true, true, xFeatures);
+}
+
+void Talmor_ServerEntity_Actor::Activate()
+{
+    Talmor_ServerEntity_PhysicalObject::Activate();
+    if (m_pxInventory)
+        m_pxInventory->ActivateCurrentItems();
+    if (!IsCorpse() && GetHealth() != 0.0f)
+        return;
+    if (m_uCarrierGuid != KELTO_GUID_UNREGISTERED)
+        return;
+    if (CanPlaceAtSavedPosition())
+    {
+        Teleport(m_xSavedPosition, m_xSavedOrientation, true);
+        SetUpdatesDisabled(true);
+        RemoveFromPeriodicClientUpdateList();
+        return;
+    }
+    // The body cannot be put back: its next update removes it.
+    m_uFlagsB |= FLAGB_POSITION_INVALID;
+    SetUpdatesDisabled(false);
+    AddToPeriodicClientUpdateList(true);
+}
+
+void Talmor_ServerEntity_Actor::Update()
+{
+    if (m_uFlagsB & FLAGB_POSITION_INVALID)
+    {
+        Destroy();
+        return;
+    }
+    Talmor_ServerEntity_PhysicalObject::Update();
+}
+
+void Talmor_ServerEntity_Actor::Deactivate()
+{
+    if (m_pxInventory)
+    {
+        m_pxInventory->DeactivateCurrentItems();
+        m_pxInventory->Update();
+    }
+    Talmor_ServerEntity_PhysicalObject::Deactivate();
+}
+
+void Talmor_ServerEntity_Actor::OnDeactivated()
+{
+    // Waiting for the game AI: Vesk_Project_Brain::LeaveTurret() when the actor is on a turret and has a brain.
+    Kelto_Entity_Server::OnDeactivated();
+}
+
+void Talmor_ServerEntity_Actor::PostLoadInitialise()
+{
+    if (GetBlueprint())
+    {
+        // Waiting for the actor persistence: Talmor_ServerEntity_Actor::ChooseSkins() with the blueprint.
+    }
+    // Waiting for the actor persistence: Talmor_ServerEntity_Actor::SetupLoadout().
+
+    if (m_uCarrierGuid != KELTO_GUID_UNREGISTERED)
+    {
+        Talmor_ServerEntity_Actor* pxCarrier = FindByGUID(m_uCarrierGuid);
+        if (pxCarrier && pxCarrier->IsPlayer())
+        {
+            m_ucBodyHeld = 1;
+            DestroyBrain();
+            DeletePhysicsHandler();
+        }
+        else
+        {
+            if (GetHealth() > 0.0f)
+                Damage(GetHealth());
+            if (pxCarrier)
+                SetSavedTransform(pxCarrier->GetPosition(), pxCarrier->GetOrientation());
+            m_uCarrierGuid = KELTO_GUID_UNREGISTERED;
+        }
+    }
+    if (m_uSecondGuid != KELTO_GUID_UNREGISTERED && !IsPlayer())
+        m_uSecondGuid = KELTO_GUID_UNREGISTERED;
+
+    if ((m_uControlModeFlags & uCONTROL_MODE_MASK) == 0 && m_uCarrierGuid == KELTO_GUID_UNREGISTERED &&
+        (IsCorpse() || GetHealth() == 0.0f))
+    {
+        m_fHealth = 0.0f;
+        DestroyBrain();
+        if (Kelto_Physics_Object* pxBody = GetPhysicsObject())
+            pxBody->SetDisabled(true);
+        if (CanPlaceAtSavedPosition())
+        {
+            Teleport(m_xSavedPosition, m_xSavedOrientation, true);
+            DeletePhysicsHandler();
+        }
+        else
+        {
+            Destroy();
+        }
+    }
+
+    Talmor_ServerEntity_PhysicalObject::PostLoadInitialise();
+    SetMovementDirection(GetOrientation().GetColumn2());
+
+    if (m_pxInventory)
+    {
+        m_pxInventory->SetupItems();
+        if (Talmor_Inventory_Group* pxWeapons = m_pxInventory->GetGroup(Talmor_Inventory_System::uGROUP_WEAPON))
+            pxWeapons->RequestDefaultItem(true);
+    }
+    // Waiting for the actor's dialogue: Talmor_ServerEntity_Actor::ChooseDialogueBlueprint().
+}
+
+bool Talmor_ServerEntity_Actor::IsControlledByPlayerInfo() const
+{
+    if (m_uPlayerInfoGuid == KELTO_GUID_UNREGISTERED)
+        return false;
+    const Talmor_ServerEntity_PlayerInfo* pxInfo = Talmor_ServerEntity_PlayerInfo::FindByGUID(m_uPlayerInfoGuid);
+    return pxInfo && pxInfo->GetPuppetGUID() == GetGuid();
+}
+
+void Talmor_ServerEntity_Actor::BecomePlayer(u32 uPlayerInfoGuid)
+{
+    if (uPlayerInfoGuid == m_uPlayerInfoGuid)
+        return;
+    if (GetBrain() && !(m_uFlagsA & FLAGA_PLAYER_CONVERTED_TO_AI))
+        DestroyBrain();
+    if (m_pxInventory)
+        m_pxInventory->SetSlave();
+    if ((m_uFlagsA & FLAGA_PLAYER_CONVERTED_TO_AI) && !GetPhysicsObject())
+    {
+        // Waiting for the actor handlers: with Talmor_CollisionDescriptor::Get(uCOLLISION_DESCRIPTOR_PLAYER) ("No
+        // default collision object for actor, physics won't be set up" when it has none), collision flag 0x0800
+        // set, Talmor_Actor_PhysicsObjectHandler::Talmor_Actor_PhysicsObjectHandler() in mode 1 for a player, its
+        // body at the actor's position and orientation, category 2, collide-with 0xFFFFFFE7.
+    }
+    else
+    {
+        // A player's physics lives in its client actor.
+        DeletePhysicsHandler();
+    }
+    SetActive(true);
+    m_uFlagsA |= FLAGA_PLAYER;
+    m_uPlayerInfoGuid = uPlayerInfoGuid;
+    if (!m_ucPlayerInitialised)
+    {
+        // Waiting for the actor's player initialise: Talmor_ServerEntity_Actor::SendPlayerInitialise().
+    }
+}
+
+void Talmor_ServerEntity_Actor::BecomeAI(u32 uPlayerInfoGuid)
+{
+    m_uFlagsA &= ~static_cast<u32>(FLAGA_PLAYER);
+    if (uPlayerInfoGuid != KELTO_GUID_UNREGISTERED && uPlayerInfoGuid == m_uPlayerInfoGuid)
+        return;
+    m_uPlayerInfoGuid = uPlayerInfoGuid;
+    m_usCollisionFlags = static_cast<u16>(m_usCollisionFlags & ~usCOLLISION_FLAG_PLAYER_PHYSICS);
+    // Waiting for the actor handlers: with Talmor_CollisionDescriptor::Get(uCOLLISION_DESCRIPTOR_AI), an existing
+    // Talmor_Actor_PhysicsObjectHandler rebuilds its physics in mode 0 ("Actor has no default collision object,
+    // physics won't be set up" without one); without a handler one is made in mode 0 ("No default collision
+    // object for actor, physics won't be set up"), its body with gravity scale 2, rigid-body flags 0x1000 | 0x200,
+    // secondary flags 0x0080, inverse mass 0.0125 and SetFlag16.
+    if (m_pxInventory)
+        m_pxInventory->SetSlave();
+}

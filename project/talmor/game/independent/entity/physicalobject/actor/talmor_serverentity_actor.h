@@ -1,0 +1,333 @@
+#ifndef TALMOR_SERVERENTITY_ACTOR_H
+#define TALMOR_SERVERENTITY_ACTOR_H
+
+// The server side of every human body in a level, a player's or an AI
+// soldier's: the authority for its stance, aim, health timers and control
+// mode. One class serves both kinds; flag word A bit 4 says whether a player
+// controls the body, and the actor switches between the two at run time.
+
+#include "kelto/independent/core/kelto_hashedlist.h"
+#include "kelto/independent/core/maths/kelto_matrix_3x3.h"
+#include "kelto/independent/core/maths/kelto_vector.h"
+#include "project/talmor/game/independent/entity/physicalobject/talmor_serverentity_physicalobject.h"
+#include "project/talmor/game/independent/inventory/talmor_inventory_owner.h"
+#include "project/talmor/game/independent/network/talmor_server.h"
+#include "project/vesk/core/vesk_gs2_animsequencedata.h"
+
+class Kelto_CollisionObject_Box;
+class Talmor_Actor_PhysicsObjectHandler;
+class Talmor_Inventory_System;
+
+// What the actor's record reads of the game AI's brain of an AI actor.
+class Talmor_Actor_BrainView
+{
+public:
+    virtual ~Talmor_Actor_BrainView() {}
+    // The brain has a knowledge system with a vision sense.
+    virtual bool HasVisionSense() const = 0;
+    virtual u32 GetAlertState() const = 0;
+    // 999 when the brain has no target.
+    virtual u32 GetCurrentTargetGuid() const = 0;
+    // 0xFFFFFFFF when none is forced.
+    virtual u32 GetForcedFidgetTemplate() const = 0;
+    // Whether the brain's target description or knowledge points at this player's actor.
+    virtual bool IsInterestedIn(u32 uPlayerInfoGuid, s32 iPlayerSlot, u32 uActorGuid) const = 0;
+    // The vision sense's record of an actor; false when it has none.
+    virtual bool GetVisionRecord(u32 uActorGuid, s32& riState, f32& rfTimer) const = 0;
+    // The knowledge of an actor; false when the brain holds none.
+    virtual bool GetKnowledgeState(u32 uActorGuid, s32& riState) const = 0;
+    virtual u8 GetBehaviourFlagByte() const = 0;
+    // The brain's active bit.
+    virtual bool IsBrainActive() const = 0;
+};
+
+class Talmor_ServerEntity_Actor : public Talmor_ServerEntity_PhysicalObject, public Talmor_Inventory_Owner
+{
+public:
+    enum Stance : s32
+    {
+        STANCE_CROUCHING = 0,
+        STANCE_PRONE = 1,
+        STANCE_STANDING = 2,
+        STANCE_INCAPACITATED = 3,
+    };
+    // Flag word A.
+    enum : u32
+    {
+        FLAGA_GROUND_MASK = 0xF,
+        FLAGA_PLAYER = 1u << 4,
+        FLAGA_CORPSE = 1u << 5,
+        FLAGA_RESCUE_LEFT_FREE = 1u << 6,
+        FLAGA_RESCUE_RIGHT_FREE = 1u << 7,
+        FLAGA_RESCUE_LOCK = 1u << 8,
+        FLAGA_PLAYER_CONVERTED_TO_AI = 1u << 9,
+        FLAGA_AI_TO_PLAYER_PENDING = 1u << 10,
+        FLAGA_CORPSE_SEARCHED = 1u << 11,
+        FLAGA_SKIP_POSITION_CHECK = 1u << 12,
+        FLAGA_BLUEPRINT_FLAG = 1u << 13,
+        FLAGA_EVENT_FIRED = 1u << 14,
+        FLAGA_WEAPON_DROPPED = 1u << 15,
+        FLAGA_INITIAL = 0x2001,
+    };
+    // Flag word B.
+    enum : u32
+    {
+        FLAGB_CLIENT_UPDATE_SENT = 1u << 0,
+        FLAGB_COMMANDS_RECEIVED = 1u << 1,
+        FLAGB_AIMING = 1u << 2,
+        FLAGB_COMMAND_STATE_3 = 1u << 3,
+        FLAGB_VISIBLE = 1u << 6,
+        FLAGB_COMMAND_STATE_7 = 1u << 7,
+        FLAGB_NOT_ON_TURRET = 1u << 8,
+        FLAGB_ONE_SHOT = 1u << 9,
+        FLAGB_INSIDE_ANCHOR = 1u << 10,
+        FLAGB_INSIDE_MARKUP = 1u << 11,
+        FLAGB_COMMAND_STATE_12 = 1u << 12,
+        FLAGB_TRANSITION_SHIFT = 14,
+        FLAGB_TRANSITION_MASK = 7u << FLAGB_TRANSITION_SHIFT,
+        FLAGB_POSITION_INVALID = 1u << 17,
+        FLAGB_INITIAL = 0x40,
+    };
+    static constexpr u32 uNUM_CONTROL_MODE_BITS = 13;
+    static constexpr u32 uCONTROL_MODE_MASK = (1u << uNUM_CONTROL_MODE_BITS) - 1;
+    static constexpr u16 usCOLLISION_FLAGS_INITIAL = 0x0104;
+    static constexpr u16 usCOLLISION_FLAG_PLAYER_PHYSICS = 0x0800;
+    static constexpr u32 uBLUEPRINT_TYPE_ACTOR = 0x0585A9F5; // "actor"
+    static constexpr u32 uAPPEARANCE_DEFAULT = 0xC54190CB;
+    static constexpr s32 iNO_DIALOGUE = 47;
+    static constexpr u32 uCOLLISION_DESCRIPTOR_PLAYER = 0xD1FC336F;
+    static constexpr u32 uCOLLISION_DESCRIPTOR_AI = 0x33E5E679;
+
+    // Blueprint parameters.
+    static constexpr u32 uBP_BULLETCAM_INVULNERABILITY = 0x98BEF1D6;
+    static constexpr u32 uBP_PLAYER_BLEEDOUT = 0x972806B9;
+    static constexpr u32 uBP_INCAPACITATION_CHANCE = 0xCA24F0ED;
+    static constexpr u32 uBP_AI_BLEEDOUT = 0x05F6D915;
+    static constexpr u32 uBP_TUNING = 0xB800FC3B;
+    static constexpr u32 uBP_BRAIN_CHANCE = 0x16CE3877;
+    static constexpr u32 uBP_REVIVE_BY_AI = 0xE639B647;
+    static constexpr u32 uBP_REVIVE_BY_PLAYER = 0x19D5C472;
+    static constexpr u32 uBP_POST_REVIVE_INVULNERABILITY = 0x3B6B2AA2;
+    static constexpr u32 uBP_MAX_HEALTH = 0x4DB5A07C;
+    static constexpr u32 uBP_APPEARANCE = 0x85595743;
+    static constexpr u32 uBP_AI_IGNORED = 0xA61A6641;
+    static constexpr u32 uBP_DUCK_WINDOW = 0xE8C42A11;
+    static constexpr u32 uBP_DUCK_DELAY = 0xC5958D7C;
+    static constexpr u32 uBP_DUCK_DURATION = 0x78270AD6;
+    static constexpr u32 uBP_HEALTH_TYPE = 0xC53E9AE1;
+    static constexpr u32 uBP_REGEN_DELAY = 0xBB5D2BFB;
+    static constexpr u32 uBP_REGEN_RATE = 0x46384C09;
+    static constexpr u32 uBP_BLUEPRINT_FLAG = 0xE1CF125A;
+    static constexpr u32 uBP_LOADOUT = 0x1410F8A8;
+
+    Talmor_ServerEntity_Actor(u16 usClassification, u32 uGuid);
+    ~Talmor_ServerEntity_Actor() override;
+    Talmor_ServerEntity_Actor(const Talmor_ServerEntity_Actor&) = delete;
+    Talmor_ServerEntity_Actor& operator=(const Talmor_ServerEntity_Actor&) = delete;
+
+    // The registry's create function of the actor and player classes, and the game's own
+    // when it makes a player's actor; null when nothing could be made.
+    static Kelto_Entity_Server* Create(u32 uGuid);
+    // Null for 999 and for actors marked for destruction.
+    static Talmor_ServerEntity_Actor* FindByGUID(u32 uGuid);
+    static Kelto_HashedList<Talmor_ServerEntity_Actor>& GetList();
+    // Set by every construction and destruction; whoever rebuilds the actors' tree clears it.
+    static bool HasActorSetChanged();
+    static void ClearActorSetChanged();
+    // The actor's collision box: x -0.3..0.3, y 0 (the feet) to -1.8, z -0.3..0.3.
+    static const Kelto_CollisionObject_Box& GetDefaultCollisionBox();
+
+    // Entity operations.
+    void PreDestructionShutdown() override;
+    void PostLoadInitialise() override;
+    void ApplyBlueprint(Kelto_Blueprint* pxBlueprint) override;
+    void Activate() override;
+    // An actor whose saved place was blocked at activation goes on its first update.
+    void Update() override;
+    void Deactivate() override;
+    void OnDeactivated() override;
+    bool IsClassification(u16 usClassification) override;
+    // The 172-byte actor record to the client entities.
+    void SendClientUpdate() override;
+    Kelto_PhysicalObject_Brain* CreateBrain() override;
+    void SetOrientation(const Kelto_Matrix_3x3& xOrientation) override;
+    void Teleport(const Kelto_Vector_3& xPosition, const Kelto_Matrix_3x3& xOrientation, bool bTellClients) override;
+    void OnSpawned(u32 uSpawner, u32 uFlags) override;
+    bool IsPlayerControlled() const override { return IsPlayer(); }
+    bool IsAIControlled() const override { return !IsPlayer(); }
+
+    // Inventory owner.
+    u32 GetInventoryOwnerGuid() const override { return GetGuid(); }
+    Kelto_Entity_Server* GetInventoryServerEntity() override { return this; }
+    bool IsInventoryOwnerActor() const override { return true; }
+    bool IsInventoryOwnerPlayerControlled() const override { return IsPlayer(); }
+    bool IsInventoryOwnerAIControlled() const override { return !IsPlayer(); }
+
+    // Control.
+    bool IsPlayer() const { return (m_uFlagsA & FLAGA_PLAYER) != 0; }
+    bool IsCorpse() const { return (m_uFlagsA & FLAGA_CORPSE) != 0; }
+    virtual void BecomePlayer(u32 uPlayerInfoGuid);
+    virtual void BecomeAI(u32 uPlayerInfoGuid);
+    virtual void ClearPlayerInfo() { m_uPlayerInfoGuid = KELTO_GUID_UNREGISTERED; }
+    // The player info's names for the two.
+    void AttachPlayerInfo(u32 uPlayerInfoGuid) { BecomePlayer(uPlayerInfoGuid); }
+    void DetachPlayerInfo() { ClearPlayerInfo(); }
+    // A player-info entity exists for the stored GUID and names this actor as its own.
+    virtual bool IsControlledByPlayerInfo() const;
+    virtual void SetSquad(u32 uSquadGuid) { m_uSquadGuid = uSquadGuid; }
+    virtual void ApplyLoadoutBlueprint(Kelto_Blueprint* pxBlueprint);
+    // Whether the body fits at its saved place (always, when the check is skipped).
+    bool CanPlaceAtSavedPosition() const;
+
+    // The AI brain's view for the replicated record; null without a game AI brain.
+    const Talmor_Actor_BrainView* GetBrainView() const { return m_pxBrainView; }
+    void SetBrainView(Talmor_Actor_BrainView* pxView) { m_pxBrainView = pxView; }
+
+    // State.
+    Talmor_Actor_PhysicsObjectHandler* GetPhysicsObjectHandler() const { return m_pxPhysicsObjectHandler; }
+    Talmor_Inventory_System* GetInventory() const { return m_pxInventory; }
+    u32 GetFlagsA() const { return m_uFlagsA; }
+    u32 GetFlagsB() const { return m_uFlagsB; }
+    void SetFlagsA(u32 uFlags) { m_uFlagsA = uFlags; }
+    void SetFlagsB(u32 uFlags) { m_uFlagsB = uFlags; }
+    u32 GetGroundType() const { return m_uFlagsA & FLAGA_GROUND_MASK; }
+    s32 GetStance() const { return m_iStance; }
+    // The stance an actor is made with, before anything is set up around it.
+    void SetInitialStance(s32 iStance) { m_iStance = iStance; }
+    bool IsIncapacitated() const { return m_iStance == STANCE_INCAPACITATED; }
+    // The body is down: dead or incapacitated.
+    bool IsDownForMatch() const { return IsDead() || IsIncapacitated(); }
+    s32 GetMoveSpeed() const { return m_iMoveSpeed; }
+    s32 GetMovementState() const { return m_iMovementState; }
+    u32 GetPlayerInfoGuid() const { return m_uPlayerInfoGuid; }
+    u32 GetSquadGuid() const { return m_uSquadGuid; }
+    u32 GetCarrierGuid() const { return m_uCarrierGuid; }
+    void SetCarrierGuid(u32 uGuid) { m_uCarrierGuid = uGuid; }
+    u32 GetSecondGuid() const { return m_uSecondGuid; }
+    void SetSecondGuid(u32 uGuid) { m_uSecondGuid = uGuid; }
+    u32 GetSpawnControllerGuid() const { return m_uSpawnControllerGuid; }
+    const Kelto_Vector_3& GetAimDirection() const { return m_xAimDirection; }
+    Kelto_Vector_3 GetMovementDirection() const { return m_xMovementDirection; }
+    void SetAimDirection(const Kelto_Vector_3& xDirection) { m_xAimDirection = xDirection; }
+    // Each component clamped to -1..1.
+    void SetMovementDirection(const Kelto_Vector_3& xDirection);
+    const Kelto_Vector_3& GetSavedPosition() const { return m_xSavedPosition; }
+    const Kelto_Matrix_3x3& GetSavedOrientation() const { return m_xSavedOrientation; }
+    void SetSavedTransform(const Kelto_Vector_3& xPosition, const Kelto_Matrix_3x3& xOrientation);
+    u32 GetControlModeFlags() const { return m_uControlModeFlags; }
+    f32 GetCommandTime() const { return m_fCommandTime; }
+    u16 GetCollisionFlags() const { return m_usCollisionFlags; }
+    const Vesk_GS2_AnimSequenceData& GetAnimSequence() const { return m_xAnimSequence; }
+    u32 GetTransitionStance() const { return (m_uFlagsB & FLAGB_TRANSITION_MASK) >> FLAGB_TRANSITION_SHIFT; }
+    u32 GetReviverGuid() const { return m_uReviverGuid; }
+    u32 GetReviveTargetGuid() const { return m_uReviveTargetGuid; }
+    f32 GetReviveTimeLeft() const { return m_fReviveTimeLeft; }
+    f32 GetPostReviveTimer() const { return m_fPostReviveTimer; }
+    f32 GetBleedOutLeft() const { return m_fBleedOutLeft; }
+    bool IsBeingRevived() const { return m_uReviverGuid != KELTO_GUID_UNREGISTERED || m_fPostReviveTimer > 0.0f; }
+    s32 GetLastDialogueType() const { return m_iLastDialogueType; }
+    u32 GetAppearanceHash() const { return m_uAppearanceHash; }
+    const Talmor_Loadout& GetLoadout() const { return m_xLoadout; }
+    void SetLoadout(const Talmor_Loadout& xLoadout) { m_xLoadout = xLoadout; }
+    f32 GetRespawnTimer() const { return m_fRespawnTimer; }
+    bool IsAIIgnored() const { return m_bAIIgnored; }
+
+    // Blueprint-driven values.
+    f32 GetBulletCamInvulnerability() const { return m_fBulletCamInvulnerability; }
+    f32 GetPlayerBleedOutTime() const { return m_fPlayerBleedOutTime; }
+    f32 GetAIBleedOutTime() const { return m_fAIBleedOutTime; }
+    f32 GetIncapacitationChance() const { return m_fIncapacitationChance; }
+    f32 GetTuningValue() const { return m_fTuningValue; }
+    f32 GetBrainChance() const { return m_fBrainChance; }
+    f32 GetReviveTimeByAI() const { return m_fReviveTimeByAI; }
+    f32 GetReviveTimeByPlayer() const { return m_fReviveTimeByPlayer; }
+    f32 GetPostReviveInvulnerability() const { return m_fPostReviveInvulnerability; }
+    f32 GetDuckWindow() const { return m_fDuckWindow; }
+    f32 GetDuckDelay() const { return m_fDuckDelay; }
+    f32 GetDuckDuration() const { return m_fDuckDuration; }
+    f32 GetRegenerationDelay() const { return m_fRegenerationDelay; }
+    f32 GetRegenerationRate() const { return m_fRegenerationRate; }
+    f32 GetLastHealth() const { return m_fLastHealth; }
+    u8 IsBodyHeld() const { return m_ucBodyHeld; }
+
+private:
+    // Deletes the physics handler and forgets its body.
+    void DeletePhysicsHandler();
+
+    Talmor_Actor_PhysicsObjectHandler* m_pxPhysicsObjectHandler;
+    Talmor_Inventory_System* m_pxInventory;
+    Talmor_Actor_BrainView* m_pxBrainView;
+    f32 m_fTurnRate;
+    Kelto_Vector_3 m_xTurnAxis;
+    u16 m_usCollisionFlags;
+    f32 m_fCommandTime;
+    u8 m_ucPlayerInitialised;
+    s32 m_iMoveSpeed;
+    s32 m_iStance;
+    s32 m_iMovementState;
+    u32 m_uSquadGuid;
+    u32 m_uSecondGuid;
+    u32 m_uCarrierGuid;
+    Vesk_GS2_AnimSequenceData m_xAnimSequence;
+    Kelto_Vector_3 m_xMovementDirection;
+    Kelto_Vector_3 m_xAimDirection;
+    Kelto_Vector_3 m_xSavedPosition;
+    Kelto_Matrix_3x3 m_xSavedOrientation;
+    Kelto_Matrix_3x3 m_xSecondOrientation;
+    u32 m_uPlayerInfoGuid;
+    u32 m_uFlagsA;
+    u32 m_uFlagsB;
+    u32 m_uControlModeFlags;
+    f32 m_fFootstepTimer;
+    f32 m_fFootstepLinger;
+    u32 m_uAppearanceHash;
+    Talmor_Loadout m_xLoadout;
+    u32 m_auSkins[4];
+    f32 m_fLastHealth;
+    f32 m_fRegenerationTimer;
+    f32 m_fRegenerationDelay;
+    f32 m_fRegenerationRate;
+    f32 m_fInvulnerabilityLeft;
+    f32 m_fBulletCamInvulnerability;
+    f32 m_fIncapacitationChance;
+    f32 m_fAIBleedOutTime;
+    f32 m_fTuningValue;
+    f32 m_fBrainChance;
+    f32 m_fBleedOutLeft;
+    f32 m_fPlayerBleedOutTime;
+    u32 m_uReviveTargetGuid;
+    u32 m_uReviverGuid;
+    f32 m_fReviveTimeLeft;
+    f32 m_fPostReviveTimer;
+    f32 m_fReviveTimeByAI;
+    f32 m_fReviveTimeByPlayer;
+    f32 m_fPostReviveInvulnerability;
+    u32 m_uPlayerGameSceneNodeGuid;
+    bool m_bAIIgnored;
+    f32 m_fDuckWindow;
+    f32 m_fDuckWindowLeft;
+    f32 m_fDuckDelay;
+    f32 m_fDuckDelayLeft;
+    f32 m_fDuckDuration;
+    f32 m_fDuckTimeLeft;
+    u8 m_ucDucking;
+    f32 m_fLastForcedStateTime;
+    f32 m_fRespawnTimer;
+    u32 m_uLoudestNoiseType;
+    u8 m_ucFootstepNoiseEnabled;
+    u32 m_uAnchorGuid;
+    u32 m_uMountedTurretGuid;
+    u32 m_uVehicleGuid;
+    u32 m_uMarkupVolumeGuid;
+    u32 m_uDialogueBlueprintHash;
+    u32 m_uSpawnControllerGuid;
+    s32 m_iLastDialogueType;
+    u32 m_uSearchingCorpseGuid;
+    u8 m_ucFollowBody;
+    u8 m_ucBodyHeld;
+    u8 m_ucSavedTransformValid;
+    u8 m_ucOneShotDamage;
+    u8 m_ucDeathDialogueDone;
+};
+
+#endif

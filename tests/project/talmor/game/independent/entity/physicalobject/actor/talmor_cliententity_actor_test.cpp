@@ -1,0 +1,573 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+#include "kelto/independent/core/kelto_hashid.h"
+#include "kelto/independent/dynamics/kelto_collisionobject.h"
+#include "kelto/independent/entity/kelto_posandoriinterpolator.h"
+#include "kelto/independent/physics/kelto_physics_object.h"
+#include "kelto/independent/physics/kelto_physics_system.h"
+#include "project/talmor/game/independent/core/talmor_los.h"
+#include "project/talmor/game/independent/core/talmor_settings.h"
+#include "project/talmor/game/independent/entity/physicalobject/actor/talmor_cliententity_actor.h"
+#include "project/talmor/game/independent/entity/physicalobject/actor/talmor_serverentity_actor.h"
+#include "project/talmor/game/independent/entity/physicalobject/talmor_physicalobject_brainowner.h"
+#include "project/talmor/game/independent/entity/playerinfo/talmor_playerinfo_stats.h"
+#include "support/kelto_test_asserts.h"
+#include "tests/kelto/independent/blueprint/blueprint_test_data.h"
+#include "tests/kelto/independent/network/kelto_network_test_support.h"
+
+using namespace kelto_network_test;
+
+namespace
+{
+typedef Talmor_ClientEntity_Actor Actor;
+
+// The actor handlers as the actor sees them: each handler owns a real body.
+class HandlerDouble : public Talmor_ClientActor_PhysicsHandler
+{
+public:
+    explicit HandlerDouble(u32 uMode) : m_uMode(uMode), m_pxBody(Kelto_Physics_Object::Create(KELTO_PHYSICS_OBJECT_EXTERNALCONTROL)) {}
+    ~HandlerDouble() override { Kelto_Physics_Object::Destroy(m_pxBody); }
+    void Reinitialise(u32 uMode, Kelto_CollisionObject*, s32, u16) override
+    {
+        m_uMode = uMode;
+        ++m_uReinitialised;
+    }
+    Kelto_Physics_Object* GetPhysicsObject() override { return m_pxBody; }
+    void SetDesiredOrientation(const Kelto_Matrix_3x3&) override {}
+    void EnableExternalControlPhysics(u32) override { m_bExternal = true; }
+
+    u32 m_uMode;
+    u32 m_uReinitialised = 0;
+    bool m_bExternal = false;
+    Kelto_Physics_Object* m_pxBody;
+};
+
+class ServicesDouble : public Talmor_ClientActor_PhysicsServices
+{
+public:
+    Talmor_ClientActor_PhysicsHandler* CreateHandler(u32 uGuid, u32 uMode, Kelto_CollisionObject* pxProxy, s32 iKind,
+                                                     u16 usPolygonFlags) override
+    {
+        m_axMade.push_back({uGuid, uMode, pxProxy, iKind, usPolygonFlags});
+        return new HandlerDouble(uMode);
+    }
+    Kelto_CollisionObject* GetDefaultCollisionProxy(u32) override { return m_pxProxy; }
+    s32 GetProxyKind(u16, bool bPlayer) override { return bPlayer ? 7 : 3; }
+
+    struct Made
+    {
+        u32 uGuid;
+        u32 uMode;
+        Kelto_CollisionObject* pxProxy;
+        s32 iKind;
+        u16 usPolygonFlags;
+    };
+    std::vector<Made> m_axMade;
+    Kelto_CollisionObject* m_pxProxy = nullptr;
+};
+
+class ClientActorTest : public NetworkFixture
+{
+protected:
+    void SetUp() override
+    {
+        NetworkFixture::SetUp();
+        Kelto_Physics_System::Initialise();
+        Kelto_Blueprint_System::Reset();
+        Talmor_PlayerInfo_Stats::DestroyAll();
+        // Keep the fall tables from reloading at every actor unless a test asks for it.
+        Actor::ClearFallTypes();
+    }
+    void TearDown() override
+    {
+        for (Actor* pxActor : m_apxActors)
+            Destroy(pxActor);
+        m_apxActors.clear();
+        Actor::SetPhysicsServices(nullptr);
+        Kelto_Physics_Object::DestroyAll();
+        Kelto_Physics_System::Shutdown();
+        Kelto_Blueprint_System::Reset();
+        Talmor_PlayerInfo_Stats::DestroyAll();
+        Actor::ClearFallTypes();
+        NetworkFixture::TearDown();
+    }
+    // From a create message while the network runs, else as the entity system builds one.
+    Actor* Make(u32 uGuid)
+    {
+        Actor* pxActor = nullptr;
+        if (Kelto_Message* pxMessage = Kelto_Network::AllocateMessage(KELTO_MSG_CLIENTCREATE, 0, Actor::CLASS_ID))
+        {
+            pxMessage->SetFromGuid(uGuid);
+            pxMessage->SetToGuid(KELTO_GUID_MY_CLIENT_ENTITIES);
+            pxActor = static_cast<Actor*>(Actor::CreateFromCreateMessage(pxMessage));
+            Kelto_Network::FreeMessage(pxMessage);
+        }
+        else
+        {
+            Kelto_Entity_System::SetPendingCreationGuid(uGuid);
+            pxActor = new Actor(Actor::CLASS_ID);
+        }
+        m_apxActors.push_back(pxActor);
+        return pxActor;
+    }
+    void Destroy(Actor* pxActor)
+    {
+        pxActor->PreDestructionShutdown();
+        delete pxActor;
+    }
+    Actor* Release(Actor* pxActor)
+    {
+        for (auto it = m_apxActors.begin(); it != m_apxActors.end(); ++it)
+            if (*it == pxActor)
+            {
+                m_apxActors.erase(it);
+                break;
+            }
+        return pxActor;
+    }
+    std::vector<Actor*> m_apxActors;
+};
+
+TEST_F(ClientActorTest, TheNetworkServerGivesNewActorsNoPhysicsHandler)
+{
+    struct Case
+    {
+        bool bServer;
+        bool bServices;
+        bool bHandler;
+    };
+    const Case axCases[] = {{true, true, false}, {false, true, true}, {false, false, false}, {true, false, false}};
+    for (const Case& xCase : axCases)
+    {
+        SCOPED_TRACE(testing::Message() << "server " << xCase.bServer << ", services " << xCase.bServices);
+        if (xCase.bServer)
+        {
+            ASSERT_TRUE(StartServer(true));
+        }
+        ServicesDouble xServices;
+        Actor::SetPhysicsServices(xCase.bServices ? &xServices : nullptr);
+        Kelto_TestAssertCapture xAsserts;
+        Actor* pxActor = Make(20001);
+        ASSERT_EQ(pxActor->GetGuid(), 20001u);
+        EXPECT_FALSE(xAsserts.Has("Unhandled message")) << "the create message is the actor's";
+        EXPECT_EQ(pxActor->GetPhysicsObjectHandler() != nullptr, xCase.bHandler);
+        EXPECT_EQ(pxActor->GetPhysicsObject() != nullptr, xCase.bHandler);
+        if (xCase.bHandler)
+        {
+            ASSERT_EQ(xServices.m_axMade.size(), 1u);
+            EXPECT_EQ(xServices.m_axMade[0].uGuid, 20001u);
+            EXPECT_EQ(xServices.m_axMade[0].uMode, Talmor_ClientActor_PhysicsHandler::MODE_EXTERNAL_CONTROL);
+            EXPECT_NE(xServices.m_axMade[0].pxProxy, nullptr) << "the default collision box";
+            EXPECT_EQ(xServices.m_axMade[0].usPolygonFlags, 0x104);
+            Kelto_Physics_Object* pxBody = pxActor->GetPhysicsObject();
+            EXPECT_EQ(pxBody->GetGravityScale(), 2.0f);
+            EXPECT_EQ(pxBody->GetCollisionCategory(), 2u);
+            EXPECT_EQ(pxBody->GetCollideWithMask(), ~8u);
+            EXPECT_FLOAT_EQ(pxBody->GetInverseMass(false), 0.0125f);
+            EXPECT_TRUE(pxBody->IsActorMoveObstacle());
+            EXPECT_TRUE(pxBody->GetActorMoveTestsBodies());
+        }
+        // A new actor: standing, AI state unset, ground type 1, no local player's handlers.
+        EXPECT_TRUE(pxActor->IsStanding());
+        EXPECT_EQ(pxActor->GetGroundType(), 1u);
+        EXPECT_FALSE(pxActor->IsPlayer());
+        EXPECT_FALSE(pxActor->IsLocalPlayer());
+        EXPECT_EQ(pxActor->GetPlayerInfoGuid(), KELTO_GUID_UNREGISTERED);
+        EXPECT_EQ(pxActor->GetBlueprintTypeHash(), 0x0585A9F5u);
+        EXPECT_EQ(pxActor->GetCamera(), nullptr);
+        EXPECT_EQ(pxActor->GetHUDHandler(), nullptr);
+        EXPECT_EQ(pxActor->GetInputHandler(), nullptr);
+        EXPECT_TRUE(pxActor->IsInUpdateList());
+        Destroy(Release(pxActor));
+        Actor::SetPhysicsServices(nullptr);
+        Kelto_Network::Shutdown();
+    }
+}
+
+TEST_F(ClientActorTest, ADuplicateGuidIsReportedAndKeptOnce)
+{
+    Kelto_TestAssertCapture xAsserts;
+    Actor* pxFirst = Make(20002);
+    EXPECT_FALSE(xAsserts.Has("already exists")) << xAsserts.Text();
+    Actor* pxSecond = Make(20002);
+    EXPECT_TRUE(xAsserts.Has("Object (GUID 20002) already exists in hashed list"));
+    EXPECT_EQ(Actor::FindByGUID(20002), pxFirst);
+    EXPECT_EQ(Actor::GetList().GetNumEntries(), 1u);
+    EXPECT_EQ(Actor::FindByGUID(KELTO_GUID_UNREGISTERED), nullptr);
+
+    // Destroying the refused copy leaves the listed one where it is.
+    Destroy(Release(pxSecond));
+    EXPECT_EQ(Actor::FindByGUID(20002), pxFirst);
+    xAsserts.Clear();
+    Destroy(Release(pxFirst));
+    EXPECT_EQ(Actor::FindByGUID(20002), nullptr);
+    EXPECT_EQ(Actor::GetList().GetNumEntries(), 0u);
+    EXPECT_EQ(xAsserts.Count(), 0u) << "an actor outside the ragdoll list leaves silently: " << xAsserts.Text();
+}
+
+TEST_F(ClientActorTest, FallTablesComeFromTheFallBlueprints)
+{
+    const u32 uPlayer = Actor::uBLUEPRINT_TYPE_PLAYER;
+    const u32 uParent = Actor::uFALL_BLUEPRINT_PARENT;
+    auto Fall = [&](u32 uHash, s32 iType, f32 fDamage, f32 fHeight, f32 fThird, u32 uShake) {
+        std::vector<TestParam> ax = {TestParam::Float("", fDamage), TestParam::Float("", fHeight),
+                                     TestParam::Float("", fThird), TestParam{0x4FF2C142u, 0, 3, uShake, ""}};
+        ax[0].uHash = 0x946F60B3u;
+        ax[1].uHash = 0xB893D8A7u;
+        ax[2].uHash = 0x9C0717B4u;
+        if (iType >= 0)
+            ax.push_back(TestParam{0x7E73E57Eu, 0, 0, static_cast<u32>(iType), ""});
+        return TestBlueprint{uHash, uHash, uParent, ax};
+    };
+    TestBlueprint xParent{uParent, uParent, 0, {TestParam::Float("", 0.7f)}};
+    xParent.axParams[0].uHash = 0xEE5AC79Eu;
+    // Types 0, 1, 2 and 4; the fifth child has no type (UNDEFINED); a grandchild does not count.
+    const std::vector<TestBlueprint> axFive = {xParent,
+                                               Fall(0x101, 0, 10.0f, 2.0f, 0.1f, 0xA0),
+                                               Fall(0x102, 1, 20.0f, 4.0f, 0.2f, 0xA1),
+                                               Fall(0x103, 2, 30.0f, 6.0f, 0.3f, 0xA2),
+                                               Fall(0x104, 4, 50.0f, 10.0f, 0.5f, 0xA4),
+                                               Fall(0x105, -1, 99.0f, 99.0f, 0.9f, 0xFF),
+                                               TestBlueprint{0x106, 0x106, 0x101, {}}};
+    ASSERT_EQ(LoadTestBody(WriteTestBody(3, false, {TestType{uPlayer, axFive}}), false), 0u);
+    {
+        Kelto_TestAssertCapture xAsserts;
+        Actor::LoadFallTypes();
+        EXPECT_FALSE(xAsserts.Has("Number of fall type in blueprints different")) << xAsserts.Text();
+        EXPECT_TRUE(xAsserts.Has("Fall blueprint has 5 = UNDEFINED as fall type")) << xAsserts.Text();
+    }
+    struct Expected
+    {
+        f32 fDamage, fHeight, fThird;
+        u32 uShake;
+    };
+    const Expected axExpected[] = {{10, 2, 0.1f, 0xA0}, {20, 4, 0.2f, 0xA1}, {30, 6, 0.3f, 0xA2}, {0, 0, 0, 0},
+                                   {50, 10, 0.5f, 0xA4}};
+    for (u32 u = 0; u < TALMOR_NUM_FALL_TYPES; ++u)
+    {
+        EXPECT_FLOAT_EQ(Actor::GetFallDamagePercentage(u), axExpected[u].fDamage) << u;
+        EXPECT_FLOAT_EQ(Actor::GetFallHeightThreshold(u), axExpected[u].fHeight) << u;
+        EXPECT_FLOAT_EQ(Actor::GetFallThirdValue(u), axExpected[u].fThird) << u;
+        EXPECT_EQ(Actor::GetFallCameraShakeHash(u), axExpected[u].uShake) << u;
+    }
+    EXPECT_FLOAT_EQ(Actor::GetFallThirdValue(5), 0.7f);
+
+    // Without fall blueprints the count is reported and every entry stays empty; a new actor
+    // reloads the tables while the first damage percentage is 0.
+    Kelto_Blueprint_System::Reset();
+    Actor::ClearFallTypes();
+    {
+        Kelto_TestAssertCapture xAsserts;
+        Make(20003);
+        EXPECT_TRUE(xAsserts.Has("Number of fall type in blueprints different from number defined in code enum"));
+        xAsserts.Clear();
+        Make(20004);
+        EXPECT_TRUE(xAsserts.Has("Number of fall type in blueprints different from number defined in code enum"));
+    }
+    EXPECT_EQ(Actor::GetFallDamagePercentage(0), 0.0f);
+    EXPECT_EQ(Actor::GetFallThirdValue(5), 0.0f);
+}
+
+TEST_F(ClientActorTest, HitLocationTables)
+{
+    const u32 uTorso = Kelto_GetHashID("Torso"), uArms = Kelto_GetHashID("Arms");
+    const u32 uHead = Kelto_GetHashID("Head"), uLegs = Kelto_GetHashID("Legs");
+    struct Case
+    {
+        u32 uLocation;
+        u32 uBodyPart;
+        u32 uRegion;
+    };
+    const Case axCases[] = {
+        {0, uTorso, 12},  {1, uTorso, 11},  {3, uTorso, 9},   {5, uTorso, 6},   {6, uArms, 6},   {7, uArms, 7},
+        {9, uHead, 8},    {11, uTorso, 4},  {12, uArms, 4},   {13, uArms, 5},   {15, uLegs, 2},  {17, uLegs, 3},
+        {18, uLegs, 0},   {20, uLegs, 1},   {21, uArms, 7},   {22, uArms, 5},   {25, uArms, 6},  {26, uHead, 8},
+        {29, uArms, 4},   {30, uTorso, 9},  {32, uTorso, 11}, {33, uLegs, 12},  {35, uTorso, 12}, {40, uArms, 7},
+        {51, uArms, 5},   {61, uArms, 7},   {62, uLegs, 3},   {63, uLegs, 1},   {64, uHead, 8},  {77, uHead, 8},
+        {78, 0, 13},      {200, 0, 13},
+    };
+    for (const Case& x : axCases)
+    {
+        EXPECT_EQ(Actor::GetBodyPartNameHash(x.uLocation), x.uBodyPart) << x.uLocation;
+        EXPECT_EQ(Actor::GetHitRegion(x.uLocation), x.uRegion) << x.uLocation;
+    }
+    const s32 aiRegionLocations[] = {18, 20, 15, 17, 12, 13, 6, 7, 10, 4, -1, -1, 2, -1, -1};
+    for (u32 u = 0; u < 15; ++u)
+    {
+        EXPECT_EQ(Actor::GetRegionHitLocation(u), aiRegionLocations[u]) << u;
+        // Every representative location lies in its region.
+        if (aiRegionLocations[u] >= 0)
+        {
+            EXPECT_EQ(Actor::GetHitRegion(static_cast<u32>(aiRegionLocations[u])), u);
+        }
+    }
+    EXPECT_EQ(Actor::GetRegionHitLocation(1000), -1);
+
+    // The effect and sound hashes from the hit-location blueprint.
+    Actor* pxActor = Make(20005);
+    EXPECT_EQ(pxActor->GetHitLocationEffectHash(8), 0u) << "no blueprint";
+    const TestBlueprint xHits{0xD163BBC0u,
+                              0xD163BBC0u,
+                              0,
+                              {TestParam{0x53C86ABAu, 0, 3, 0xE1, ""}, TestParam{0x5C760B34u, 0, 3, 0xE2, ""},
+                               TestParam{0x27857ECEu, 0, 3, 0x51, ""}, TestParam{0x2AE8D68Eu, 0, 3, 0x52, ""},
+                               TestParam{0x2A80FCC2u, 0, 3, 0x53, ""}}};
+    ASSERT_EQ(LoadTestBody(WriteTestBody(3, false, {TestType{0xF6388455u, {xHits}}}), false), 0u);
+    struct HashCase
+    {
+        u32 uLocation;
+        u32 uEffect;
+        u32 uSound;
+    };
+    const HashCase axHashes[] = {{8, 0xE1, 0x52},  {14, 0xE1, 0x52}, {35, 0xE1, 0x52}, {50, 0xE2, 0x53},
+                                 {51, 0xE1, 0x52}, {6, 0xE2, 0x51},  {28, 0xE2, 0x51}, {0, 0xE2, 0x53},
+                                 {61, 0xE2, 0x53}};
+    for (const HashCase& x : axHashes)
+    {
+        EXPECT_EQ(pxActor->GetHitLocationEffectHash(x.uLocation), x.uEffect) << x.uLocation;
+        EXPECT_EQ(pxActor->GetHitLocationSoundHash(x.uLocation), x.uSound) << x.uLocation;
+    }
+}
+
+TEST_F(ClientActorTest, MakeIntoPlayerOnTheServerTakesTheRemotePath)
+{
+    ASSERT_TRUE(StartServer(true));
+    ServicesDouble xServices;
+    Kelto_CollisionObject_Box xProxy(-0.3f, 0.3f, -1.8f, 0.0f, -0.3f, 0.3f);
+    xServices.m_pxProxy = &xProxy;
+    Actor::SetPhysicsServices(&xServices);
+    Actor* pxActor = Make(20006);
+    ASSERT_EQ(pxActor->GetPhysicsObjectHandler(), nullptr);
+
+    Kelto_TestAssertCapture xAsserts;
+    pxActor->MakeIntoPlayer(1001);
+    EXPECT_EQ(xAsserts.Count(), 0u) << xAsserts.Text();
+    EXPECT_TRUE(pxActor->IsPlayer());
+    EXPECT_FALSE(pxActor->IsAI());
+    EXPECT_EQ(pxActor->GetPlayerInfoGuid(), 1001u);
+    EXPECT_EQ(pxActor->GetLastPlayerInfoGuid(), 1001u);
+    EXPECT_EQ(pxActor->GetPolygonFlagsToIgnore(), 0x904);
+    ASSERT_EQ(xServices.m_axMade.size(), 1u);
+    EXPECT_EQ(xServices.m_axMade[0].uMode, Talmor_ClientActor_PhysicsHandler::MODE_EXTERNAL_CONTROL);
+    EXPECT_EQ(xServices.m_axMade[0].pxProxy, &xProxy);
+    EXPECT_EQ(xServices.m_axMade[0].iKind, 7);
+    Kelto_Physics_Object* pxBody = pxActor->GetPhysicsObject();
+    ASSERT_NE(pxBody, nullptr);
+    EXPECT_EQ(pxBody->GetCollideWithMask(), ~24u);
+    EXPECT_EQ(pxBody->GetCollisionCategory(), 2u);
+    EXPECT_EQ(pxBody->GetGravityScale(), 2.0f);
+    Kelto_PosAndOriInterpolator* pxInterpolator = pxActor->GetInterpolator();
+    ASSERT_NE(pxInterpolator, nullptr);
+    EXPECT_EQ(pxInterpolator->GetNumEntries(), 3u);
+    EXPECT_EQ(pxInterpolator->GetOwnerGuid(), 20006u);
+
+    // The same player again changes nothing.
+    pxActor->SetActorFlag(Actor::FLAG_AI, false);
+    pxActor->MakeIntoPlayer(1001);
+    EXPECT_EQ(xServices.m_axMade.size(), 1u);
+    EXPECT_EQ(pxActor->GetInterpolator(), pxInterpolator);
+    EXPECT_EQ(pxActor->GetPhysicsObject(), pxBody);
+    EXPECT_EQ(pxActor->GetPolygonFlagsToIgnore(), 0x904);
+    EXPECT_EQ(static_cast<HandlerDouble*>(pxActor->GetPhysicsObjectHandler())->m_uReinitialised, 0u);
+
+    // Another player re-initialises the existing body in place.
+    pxActor->MakeIntoPlayer(1002);
+    EXPECT_EQ(xServices.m_axMade.size(), 1u);
+    EXPECT_EQ(static_cast<HandlerDouble*>(pxActor->GetPhysicsObjectHandler())->m_uReinitialised, 1u);
+    EXPECT_EQ(pxActor->GetPlayerInfoGuid(), 1002u);
+    EXPECT_EQ(xAsserts.Count(), 0u) << xAsserts.Text();
+}
+
+TEST_F(ClientActorTest, MakeIntoPlayerWithoutCollisionDataReportsAndHasNoBody)
+{
+    ASSERT_TRUE(StartServer(true));
+    struct Case
+    {
+        bool bServices;
+        bool bHandedToServer;
+    };
+    const Case axCases[] = {{true, false}, {false, false}, {true, true}};
+    u32 uGuid = 20010;
+    for (const Case& xCase : axCases)
+    {
+        ServicesDouble xServices; // no collision proxy
+        Actor::SetPhysicsServices(xCase.bServices ? &xServices : nullptr);
+        Actor* pxActor = Make(uGuid++);
+        pxActor->SetActorFlag(Actor::FLAG_PHYSICS_HANDED_TO_SERVER, xCase.bHandedToServer);
+        Kelto_TestAssertCapture xAsserts;
+        pxActor->MakeIntoPlayer(1001);
+        EXPECT_TRUE(xAsserts.Has("No default collision object for actor, physics won't be set up"));
+        EXPECT_EQ(xAsserts.Has("Dynamic object not created when trying to make actor into a player."),
+                  !xCase.bHandedToServer);
+        EXPECT_EQ(pxActor->GetPhysicsObject(), nullptr);
+        EXPECT_TRUE(pxActor->IsPlayer());
+        EXPECT_EQ(pxActor->GetPlayerInfoGuid(), 1001u);
+        EXPECT_EQ(pxActor->GetPolygonFlagsToIgnore(), 0x104) << "set only when the physics is set up";
+        Actor::SetPhysicsServices(nullptr);
+    }
+}
+
+TEST_F(ClientActorTest, PerPlayerStateFollowsThePlayerSlots)
+{
+    // Players 1001 and 1002 hold slots 0 and 1; the server machine (1000) and a third player hold none.
+    Talmor_PlayerInfo_Stats::FindOrCreate(1001)->SetPlayerSlot(0);
+    Talmor_PlayerInfo_Stats::FindOrCreate(1002)->SetPlayerSlot(1);
+    Talmor_PlayerInfo_Stats::FindOrCreate(1003)->SetPlayerSlot(2);
+    Actor* pxActor = Make(20020);
+    pxActor->SetActorFlag(Actor::FLAG_AWARE_OF_PLAYER_2, true);
+    EXPECT_FALSE(pxActor->IsAwareOfPlayer(1001));
+    EXPECT_TRUE(pxActor->IsAwareOfPlayer(1002));
+    for (u32 uGuid : {1000u, 1003u})
+    {
+        Kelto_TestAssertCapture xAsserts;
+        EXPECT_FALSE(pxActor->IsAwareOfPlayer(uGuid));
+        EXPECT_TRUE(xAsserts.Has("IsAwareOfPlayer: guid provided is not a player guid")) << uGuid;
+        EXPECT_EQ(pxActor->GetVisionTimer(uGuid), Actor::NO_VISION_TIMER);
+    }
+
+    // The vision timers glide between the replicated samples.
+    Kelto_Timers::UpdateSyncedTime(1.0f, 0.0f, true);
+    pxActor->GetVisionTimerInterpolator(1).Reset(10.0f, 1.0f);
+    pxActor->GetVisionTimerInterpolator(1).AddSample(20.0f, 1.5f);
+    Frame(0.02);
+    Kelto_Timers::UpdateSyncedTime(1.75f, 0.0f, true);
+    EXPECT_FLOAT_EQ(pxActor->GetVisionTimer(1002), 15.0f);
+    EXPECT_EQ(pxActor->GetVisionTimer(1001), Actor::NO_VISION_TIMER);
+}
+
+TEST_F(ClientActorTest, PassengerBitsAndSmallQueries)
+{
+    Actor* pxActor = Make(20030);
+    EXPECT_FALSE(pxActor->IsInVehicle());
+    for (u32 uBit = 0; uBit < 14; ++uBit)
+    {
+        pxActor->SetVehiclePassengerFlags(1u << uBit);
+        EXPECT_EQ(pxActor->IsInVehicle(), uBit < 13) << uBit;
+    }
+    pxActor->SetVehiclePassengerFlags(0);
+
+    EXPECT_TRUE(pxActor->CanBeDamaged());
+    pxActor->SetActorFlag(Actor::FLAG_CANNOT_BE_DAMAGED, true);
+    EXPECT_FALSE(pxActor->CanBeDamaged());
+    pxActor->StartCountdown();
+    EXPECT_FLOAT_EQ(pxActor->GetCountdown(), 0.3f);
+    EXPECT_FALSE(pxActor->IsPlayingMove());
+
+    // A dead player's actor on another machine, in a multiplayer game only.
+    struct DeadCase
+    {
+        bool bMultiplayer, bPlayer, bLocal;
+        f32 fHealth;
+        bool bExpected;
+    };
+    const DeadCase axDead[] = {{false, true, false, 0.0f, false}, {true, true, false, 0.0f, true},
+                               {true, false, false, 0.0f, false}, {true, true, true, 0.0f, false},
+                               {true, true, false, 50.0f, false}};
+    for (const DeadCase& x : axDead)
+    {
+        Talmor_Settings::SetIsSinglePlayer(!x.bMultiplayer);
+        pxActor->SetActorFlag(Actor::FLAG_PLAYER, x.bPlayer);
+        pxActor->SetActorFlag(Actor::FLAG_LOCAL_PLAYER, x.bLocal);
+        pxActor->SetHealth(x.fHealth, 0.0f);
+        EXPECT_EQ(pxActor->IsDeadRemotePlayer(), x.bExpected)
+            << x.bMultiplayer << x.bPlayer << x.bLocal << " " << x.fHealth;
+    }
+    Talmor_Settings::SetIsSinglePlayer(true);
+    pxActor->SetActorFlag(Actor::FLAG_PLAYER | Actor::FLAG_LOCAL_PLAYER, false);
+
+    // Dropping player control rejoins the update list of an active actor.
+    pxActor->RemoveFromUpdatableList();
+    pxActor->ClearPlayerInfoGuid();
+    EXPECT_TRUE(pxActor->IsInUpdateList());
+    EXPECT_EQ(pxActor->GetPlayerInfoGuid(), KELTO_GUID_UNREGISTERED);
+}
+
+TEST_F(ClientActorTest, AnActorCreatedDeadLiesInTheRagdollListUnlessSeated)
+{
+    struct Case
+    {
+        u32 uPassengerFlags;
+        bool bRagdollList;
+    };
+    const Case axCases[] = {{0, true}, {1u << 4, false}};
+    u32 uGuid = 20040;
+    for (const Case& xCase : axCases)
+    {
+        Actor* pxActor = Make(uGuid++);
+        pxActor->SetActorFlag(Actor::FLAG_DEAD_AT_CREATION, true);
+        pxActor->SetVehiclePassengerFlags(xCase.uPassengerFlags);
+        pxActor->PostCreateInitialise();
+        EXPECT_EQ(Actor::GetRagdollList().FindEntity(pxActor->GetGuid(), false) == pxActor, xCase.bRagdollList);
+        EXPECT_EQ(pxActor->IsInUpdateList(), !xCase.bRagdollList);
+        // Sight tests that pass through ragdolls skip it.
+        Talmor_LOS_NoRagdollFunctor xFunctor(nullptr);
+        EXPECT_EQ(xFunctor.Accepts(pxActor), !xCase.bRagdollList);
+    }
+    Kelto_TestAssertCapture xAsserts;
+    for (Actor* pxActor : m_apxActors)
+        Destroy(pxActor);
+    m_apxActors.clear();
+    EXPECT_EQ(Actor::GetRagdollList().GetNumEntries(), 0u);
+    EXPECT_EQ(xAsserts.Count(), 0u) << xAsserts.Text();
+}
+} // namespace
+
+namespace
+{
+TEST_F(ClientActorTest, DialogueForAMissingClientActorIsIgnorable)
+{
+    ASSERT_TRUE(StartServer(true));
+    Kelto_Message* pxMessage = Kelto_Network::AllocateMessage(KELTO_MSG_PLAY_DIALOGUE_EVENT, 0, 0);
+    ASSERT_NE(pxMessage, nullptr);
+    pxMessage->SetToGuid(20050);
+    EXPECT_TRUE(Kelto_Entity_System::Project_IsMessageIgnorableWithoutClientEntity(pxMessage));
+    Actor* pxActor = Make(20050);
+    EXPECT_FALSE(Kelto_Entity_System::Project_IsMessageIgnorableWithoutClientEntity(pxMessage));
+    pxMessage->SetToGuid(20051);
+    EXPECT_TRUE(Kelto_Entity_System::Project_IsMessageIgnorableWithoutClientEntity(pxMessage));
+    Destroy(Release(pxActor));
+    pxMessage->SetToGuid(20050);
+    EXPECT_TRUE(Kelto_Entity_System::Project_IsMessageIgnorableWithoutClientEntity(pxMessage));
+    Kelto_Network::FreeMessage(pxMessage);
+}
+} // namespace
+
+namespace
+{
+TEST_F(ClientActorTest, TheServerCopyFollowsTheCarrierAndTheBrainOwnerFindsTheClientActor)
+{
+    ASSERT_TRUE(StartServer(true));
+    const u32 uGuid = 20060;
+    Talmor_ServerEntity_Actor::Create(uGuid);
+    Talmor_ServerEntity_Actor* pxServer = Talmor_ServerEntity_Actor::FindByGUID(uGuid);
+    ASSERT_NE(pxServer, nullptr);
+    Talmor_PhysicalObject_BrainOwner xOwner(pxServer);
+    EXPECT_EQ(xOwner.RefreshClientObject(), nullptr) << "no client actor yet";
+
+    Actor* pxActor = Make(uGuid);
+    EXPECT_EQ(xOwner.RefreshClientObject(), pxActor);
+
+    struct Case
+    {
+        bool bServerSetting;
+        u32 uCarrier;
+        u32 uServerExpected;
+    };
+    const u32 uBefore = pxServer->GetCarrierGuid();
+    const Case axCases[] = {{false, 30001, uBefore}, {true, 30002, 30002}, {true, KELTO_GUID_UNREGISTERED, KELTO_GUID_UNREGISTERED}};
+    for (const Case& x : axCases)
+    {
+        Talmor_Settings::SetIsServer(x.bServerSetting);
+        pxActor->SetCarrierGuid(x.uCarrier);
+        EXPECT_EQ(pxActor->GetCarrierGuid(), x.uCarrier);
+        EXPECT_EQ(pxServer->GetCarrierGuid(), x.uServerExpected) << x.bServerSetting;
+    }
+    Talmor_Settings::SetIsServer(true);
+    Destroy(Release(pxActor));
+    pxServer->PreDestructionShutdown();
+    delete pxServer;
+}
+} // namespace

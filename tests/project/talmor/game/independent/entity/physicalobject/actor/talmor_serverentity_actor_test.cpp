@@ -1,0 +1,553 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "kelto/independent/blueprint/kelto_blueprint.h"
+#include "kelto/independent/blueprint/kelto_blueprint_system.h"
+#include "kelto/independent/blueprint/kelto_value.h"
+#include "kelto/independent/core/kelto_hashid.h"
+#include "kelto/independent/core/kelto_memorymanager.h"
+#include "kelto/independent/core/kelto_timers.h"
+#include "kelto/independent/dynamics/kelto_collisionobject.h"
+#include "kelto/independent/entity/kelto_entity_system.h"
+#include "kelto/independent/physics/kelto_physics_object.h"
+#include "kelto/independent/physics/kelto_physics_rigidbody.h"
+#include "kelto/independent/physics/kelto_physics_rigidbodydefinition.h"
+#include "kelto/independent/physics/kelto_physics_system.h"
+#include "project/talmor/game/independent/entity/physicalobject/actor/talmor_msg_actor_clientupdate.h"
+#include "project/talmor/game/independent/entity/physicalobject/actor/talmor_serverentity_actor.h"
+#include "project/talmor/game/independent/entity/playerinfo/talmor_playerinfo.h"
+#include "project/talmor/game/independent/entity/playerinfo/talmor_playerinfo_stats.h"
+#include "project/talmor/game/independent/inventory/talmor_inventory_group.h"
+#include "project/talmor/game/independent/inventory/talmor_inventory_system.h"
+#include "support/kelto_test_asserts.h"
+#include "tests/kelto/independent/network/kelto_network_test_support.h"
+
+using namespace kelto_network_test;
+
+namespace
+{
+const u32 ACTOR = 30001;
+const u32 PLAYER_INFO_1 = 1001;
+const u32 PLAYER_INFO_2 = 1002;
+const u32 BLUEPRINT = 0x51000001;
+
+// Records what the actor asks of its inventory's groups.
+class RecordingGroup : public Talmor_Inventory_Group
+{
+public:
+    RecordingGroup(Talmor_Inventory_System* pxSystem, u32 uHash, std::vector<std::string>& rasCalls)
+        : Talmor_Inventory_Group(pxSystem, uHash, KIND_GENERAL), m_rasCalls(rasCalls)
+    {
+    }
+    bool ActivateCurrentItem() override { return m_rasCalls.push_back("activate"), true; }
+    bool DeactivateCurrentItem() override { return m_rasCalls.push_back("deactivate"), true; }
+    void Update() override { m_rasCalls.push_back("update"); }
+    std::vector<std::string>& m_rasCalls;
+};
+
+// The game AI brain as the actor's record reads it.
+class BrainDouble : public Talmor_Actor_BrainView
+{
+public:
+    bool HasVisionSense() const override { return true; }
+    u32 GetAlertState() const override { return m_uAlert; }
+    u32 GetCurrentTargetGuid() const override { return m_uTarget; }
+    u32 GetForcedFidgetTemplate() const override { return m_uFidget; }
+    bool IsInterestedIn(u32, s32 iSlot, u32) const override { return iSlot == m_iInterestingSlot; }
+    bool GetVisionRecord(u32, s32& riState, f32& rfTimer) const override
+    {
+        riState = m_iVisionState;
+        rfTimer = m_fVisionTimer;
+        return m_bHasVision;
+    }
+    bool GetKnowledgeState(u32 uActor, s32& riState) const override
+    {
+        riState = m_iKnowledge;
+        return uActor == m_uKnownActor;
+    }
+    u8 GetBehaviourFlagByte() const override { return m_ucBehaviour; }
+    bool IsBrainActive() const override { return true; }
+
+    u32 m_uAlert = 2;
+    u32 m_uTarget = 999;
+    u32 m_uFidget = 0xFFFFFFFF;
+    s32 m_iInterestingSlot = -1;
+    bool m_bHasVision = false;
+    s32 m_iVisionState = 0;
+    f32 m_fVisionTimer = 0.0f;
+    u32 m_uKnownActor = 999;
+    s32 m_iKnowledge = 0;
+    u8 m_ucBehaviour = 0;
+};
+
+class TalmorServerActorTest : public NetworkFixture
+{
+protected:
+    void SetUp() override
+    {
+        NetworkFixture::SetUp();
+        ASSERT_TRUE(StartServer(false));
+        Kelto_Physics_System::Initialise();
+    }
+    void TearDown() override
+    {
+        NetworkFixture::TearDown();
+        Talmor_PlayerInfo_Stats::DestroyAll();
+        Kelto_Blueprint_System::Shutdown();
+        Kelto_Physics_RigidBodyInstance** appxLists[3] = {&Kelto_Physics_System::s_pxDynamicList,
+                                                          &Kelto_Physics_System::s_pxExternallyControlledList,
+                                                          &Kelto_Physics_System::s_pxStaticList};
+        for (Kelto_Physics_RigidBodyInstance** ppxList : appxLists)
+            while (*ppxList)
+                Kelto_Physics_RigidBodyInstance::Destroy((*ppxList)->GetHandle());
+        delete m_pxBlocker;
+        m_pxBlocker = nullptr;
+        Kelto_Physics_Object::DestroyAll();
+        Kelto_Physics_System::Shutdown();
+    }
+    Talmor_ServerEntity_Actor* Make(u32 uGuid = ACTOR)
+    {
+        Talmor_ServerEntity_Actor::Create(uGuid);
+        return Talmor_ServerEntity_Actor::FindByGUID(uGuid);
+    }
+    // A static body that fills a metre around a point.
+    void Block(const Kelto_Vector_3& xAt)
+    {
+        m_pxBlocker = KELTO_NEW Kelto_CollisionObject_Box(-1.0f, 1.0f, -1.0f, 1.0f, -1.0f, 1.0f);
+        Kelto_Physics_RigidBodyInstance* pxBody =
+            Kelto_Physics_RigidBodyInstance::FromHandle(Kelto_Physics_RigidBodyInstance::CreateStatic());
+        pxBody->m_pxDefinition = KELTO_NEW Kelto_Physics_RigidBodyDefinition(m_pxBlocker);
+        pxBody->SetDefinition();
+        pxBody->SetPosition(Kelto_AVector3(xAt.x, xAt.y, xAt.z));
+        Kelto_Physics_System::SetStaticBodiesChanged();
+    }
+    Kelto_CollisionObject_Box* m_pxBlocker = nullptr;
+};
+
+TEST_F(TalmorServerActorTest, NewActorIsAStandingAIWithFullHealthAndNoPlayer)
+{
+    Talmor_ServerEntity_Actor::ClearActorSetChanged();
+    Talmor_ServerEntity_Actor* pxActor = Make();
+    ASSERT_NE(pxActor, nullptr);
+    EXPECT_TRUE(Talmor_ServerEntity_Actor::HasActorSetChanged());
+    EXPECT_EQ(Talmor_ServerEntity_Actor::FindByGUID(ACTOR), pxActor);
+    EXPECT_EQ(Talmor_ServerEntity_Actor::FindByGUID(999), nullptr);
+    EXPECT_EQ(pxActor->GetClassification(), TALMOR_ENTITYCLASS_ACTOR);
+    EXPECT_TRUE(pxActor->IsClassification(TALMOR_ENTITYCLASS_ACTOR));
+    EXPECT_TRUE(pxActor->IsAIControlled());
+    EXPECT_FALSE(pxActor->IsPlayer());
+    EXPECT_EQ(pxActor->GetStance(), Talmor_ServerEntity_Actor::STANCE_STANDING);
+    EXPECT_EQ(pxActor->GetHealth(), 100.0f);
+    EXPECT_EQ(pxActor->GetMaxHealth(), 100.0f);
+    EXPECT_EQ(pxActor->GetPlayerInfoGuid(), 999u);
+    EXPECT_EQ(pxActor->GetLastDialogueType(), 47);
+    EXPECT_EQ(pxActor->GetFlagsA(), 0x2001u);
+    EXPECT_EQ(pxActor->GetFlagsB(), 0x40u);
+    EXPECT_EQ(pxActor->GetGroundType(), 1u);
+    EXPECT_EQ(pxActor->GetFlags() & 1u, 1u);
+    EXPECT_EQ(pxActor->GetBlueprintTypeHash(), 0x0585A9F5u);
+    EXPECT_EQ(pxActor->GetCollisionFlags(), 0x0104);
+    EXPECT_EQ(pxActor->GetAppearanceHash(), 0xC54190CBu);
+    // No physics handler and no brain until their systems exist; an inventory always.
+    EXPECT_EQ(pxActor->GetPhysicsObjectHandler(), nullptr);
+    EXPECT_EQ(pxActor->GetBrain(), nullptr);
+    ASSERT_NE(pxActor->GetInventory(), nullptr);
+    EXPECT_TRUE(pxActor->GetInventory()->IsSlave());
+    EXPECT_TRUE(pxActor->GetInventory()->IsAIControlled());
+
+    Talmor_ServerEntity_Actor::ClearActorSetChanged();
+    pxActor->PreDestructionShutdown();
+    delete pxActor;
+    EXPECT_TRUE(Talmor_ServerEntity_Actor::HasActorSetChanged());
+    EXPECT_EQ(Talmor_ServerEntity_Actor::FindByGUID(ACTOR), nullptr);
+}
+
+TEST_F(TalmorServerActorTest, ActorsOfMarkedForDestructionAreNotFound)
+{
+    Talmor_ServerEntity_Actor* pxActor = Make();
+    pxActor->Destroy();
+    EXPECT_EQ(Talmor_ServerEntity_Actor::FindByGUID(ACTOR), nullptr);
+    EXPECT_EQ(Talmor_ServerEntity_Actor::GetList().FindEntity(ACTOR, false), pxActor);
+}
+
+TEST_F(TalmorServerActorTest, BecomingAPlayerAndAnAIKeepsTheStoredPlayerInfo)
+{
+    Talmor_ServerEntity_Actor* pxActor = Make();
+    pxActor->BecomePlayer(PLAYER_INFO_1);
+    EXPECT_TRUE(pxActor->IsPlayer());
+    EXPECT_TRUE(pxActor->IsPlayerControlled());
+    EXPECT_EQ(pxActor->GetPlayerInfoGuid(), PLAYER_INFO_1);
+    EXPECT_TRUE(pxActor->IsActive());
+    EXPECT_TRUE(pxActor->GetInventory()->IsPlayerControlled());
+
+    // The GUID already stored changes nothing at all.
+    pxActor->SetFlagsA(pxActor->GetFlagsA() & ~Talmor_ServerEntity_Actor::FLAGA_PLAYER);
+    pxActor->GetInventory()->SetMaster();
+    pxActor->BecomePlayer(PLAYER_INFO_1);
+    EXPECT_FALSE(pxActor->IsPlayer());
+    EXPECT_TRUE(pxActor->GetInventory()->IsMaster());
+
+    // Back to AI with the same GUID: control goes, the rest stays.
+    pxActor->SetFlagsA(pxActor->GetFlagsA() | Talmor_ServerEntity_Actor::FLAGA_PLAYER);
+    pxActor->BecomeAI(PLAYER_INFO_1);
+    EXPECT_FALSE(pxActor->IsPlayer());
+    EXPECT_TRUE(pxActor->GetInventory()->IsMaster());
+    EXPECT_EQ(pxActor->GetPlayerInfoGuid(), PLAYER_INFO_1);
+
+    // 999 is never "the same": the AI set-up runs again.
+    pxActor->BecomeAI(999);
+    EXPECT_EQ(pxActor->GetPlayerInfoGuid(), 999u);
+    EXPECT_TRUE(pxActor->GetInventory()->IsSlave());
+    pxActor->GetInventory()->SetMaster();
+    pxActor->BecomeAI(999);
+    EXPECT_TRUE(pxActor->GetInventory()->IsSlave());
+    EXPECT_EQ(pxActor->GetCollisionFlags() & Talmor_ServerEntity_Actor::usCOLLISION_FLAG_PLAYER_PHYSICS, 0);
+}
+
+TEST_F(TalmorServerActorTest, PlayerInfoAttachesAndDetachesItsActor)
+{
+    Talmor_ServerEntity_Actor* pxActor = Make();
+    Kelto_Entity_Server* pxEntity = Talmor_ServerEntity_PlayerInfo::CreateFromGuid(PLAYER_INFO_1);
+    Talmor_ServerEntity_PlayerInfo* pxInfo = Talmor_ServerEntity_PlayerInfo::FindByGUID(PLAYER_INFO_1);
+    ASSERT_NE(pxEntity, nullptr);
+    ASSERT_NE(pxInfo, nullptr);
+    EXPECT_FALSE(pxActor->IsControlledByPlayerInfo());
+
+    pxInfo->ChangePuppetGuid(ACTOR);
+    EXPECT_TRUE(pxActor->IsPlayer());
+    EXPECT_EQ(pxActor->GetPlayerInfoGuid(), PLAYER_INFO_1);
+    EXPECT_TRUE(pxActor->IsControlledByPlayerInfo());
+    EXPECT_EQ(pxInfo->GetActor(), pxActor);
+    EXPECT_TRUE(pxInfo->HasLivingActor());
+    pxActor->SetHealth(0.0f);
+    EXPECT_FALSE(pxInfo->HasLivingActor());
+
+    pxInfo->ChangePuppetGuid(999);
+    EXPECT_EQ(pxActor->GetPlayerInfoGuid(), 999u);
+    EXPECT_FALSE(pxActor->IsControlledByPlayerInfo());
+    EXPECT_EQ(pxInfo->GetActor(), nullptr);
+
+    // An actor that names a player info which names another actor is not controlled by it.
+    pxActor->BecomePlayer(PLAYER_INFO_2);
+    EXPECT_FALSE(pxActor->IsControlledByPlayerInfo());
+    {
+        Kelto_TestAssertCapture xCapture;
+        pxInfo->ChangePuppetGuid(ACTOR + 1);
+        EXPECT_TRUE(xCapture.Has("Setting attached actor to non-existent entity"));
+    }
+}
+
+void AddBlueprint(u32 uType, u32 uHash, const std::vector<std::pair<u32, Kelto_Value>>& axValues)
+{
+    Kelto_Blueprint_Type* pxType = Kelto_Blueprint_System::CreateType(uType, 4);
+    Kelto_Blueprint* pxBlueprint = KELTO_NEW Kelto_Blueprint;
+    pxBlueprint->SetHashes(uHash, 0);
+    pxBlueprint->GetParameterTable().Preallocate(static_cast<u32>(axValues.size()));
+    for (const auto& x : axValues)
+    {
+        Kelto_Blueprint_Parameter xRecord;
+        xRecord.m_uHashID = x.first;
+        xRecord.m_xValue = x.second;
+        pxBlueprint->GetParameterTable().Add(xRecord);
+    }
+    pxType->GetBlueprints().Insert(uHash, pxBlueprint);
+}
+
+Kelto_Value Float(f32 f)
+{
+    Kelto_Value x;
+    x.SetFloat(f);
+    return x;
+}
+Kelto_Value Bool(bool b)
+{
+    Kelto_Value x;
+    x.SetBool(b);
+    return x;
+}
+Kelto_Value Hash(u32 u)
+{
+    Kelto_Value x;
+    x.SetHash(u);
+    return x;
+}
+
+TEST_F(TalmorServerActorTest, BlueprintValuesAndTheirDefaults)
+{
+    typedef Talmor_ServerEntity_Actor A;
+    Talmor_ServerEntity_Actor* pxDefaults = Make();
+    pxDefaults->ApplyBlueprint(nullptr);
+    struct Case
+    {
+        const char* szName;
+        f32 (A::*pfnGet)() const;
+        f32 fDefault;
+        u32 uKey;
+        f32 fSet;
+    };
+    const Case axCases[] = {
+        {"bullet-cam invulnerability", &A::GetBulletCamInvulnerability, 1.0f, A::uBP_BULLETCAM_INVULNERABILITY, 3.0f},
+        {"player bleed-out", &A::GetPlayerBleedOutTime, 20.0f, A::uBP_PLAYER_BLEEDOUT, 25.0f},
+        {"incapacitation chance", &A::GetIncapacitationChance, 100.0f, A::uBP_INCAPACITATION_CHANCE, 50.0f},
+        {"AI bleed-out", &A::GetAIBleedOutTime, 15.0f, A::uBP_AI_BLEEDOUT, 12.0f},
+        {"tuning value", &A::GetTuningValue, 30.0f, A::uBP_TUNING, 31.0f},
+        {"brain chance", &A::GetBrainChance, 40.0f, A::uBP_BRAIN_CHANCE, 41.0f},
+        {"revive by AI", &A::GetReviveTimeByAI, 8.0f, A::uBP_REVIVE_BY_AI, 9.0f},
+        {"revive by player", &A::GetReviveTimeByPlayer, 10.0f, A::uBP_REVIVE_BY_PLAYER, 11.0f},
+        {"post-revive invulnerability", &A::GetPostReviveInvulnerability, 2.0f, A::uBP_POST_REVIVE_INVULNERABILITY, 4.0f},
+        {"duck window", &A::GetDuckWindow, 4.0f, A::uBP_DUCK_WINDOW, 5.0f},
+        {"duck delay", &A::GetDuckDelay, 0.5f, A::uBP_DUCK_DELAY, 0.75f},
+        {"duck duration", &A::GetDuckDuration, 7.5f, A::uBP_DUCK_DURATION, 6.0f},
+        {"maximum health", &A::GetMaxHealth, 100.0f, A::uBP_MAX_HEALTH, 250.0f},
+        {"regeneration delay", &A::GetRegenerationDelay, 5.0f, 0, 0.0f},
+        {"regeneration rate", &A::GetRegenerationRate, 1.0f, 0, 0.0f},
+    };
+    std::vector<std::pair<u32, Kelto_Value>> axValues;
+    for (const Case& x : axCases)
+    {
+        EXPECT_EQ((pxDefaults->*x.pfnGet)(), x.fDefault) << x.szName;
+        if (x.uKey)
+            axValues.push_back({x.uKey, Float(x.fSet)});
+    }
+    EXPECT_EQ(pxDefaults->GetFlagsA() & A::FLAGA_BLUEPRINT_FLAG, 0u);
+    EXPECT_EQ(pxDefaults->GetLoadout().uWord, 0u);
+
+    axValues.push_back({A::uBP_AI_IGNORED, Bool(true)});
+    axValues.push_back({A::uBP_BLUEPRINT_FLAG, Bool(true)});
+    axValues.push_back({A::uBP_LOADOUT, Hash(0x77770001)});
+    axValues.push_back({A::uBP_APPEARANCE, Hash(0x12340000)});
+    AddBlueprint(A::uBLUEPRINT_TYPE_ACTOR, BLUEPRINT, axValues);
+    AddBlueprint(A::uBP_HEALTH_TYPE, Kelto_GetHashID("Health"),
+                 {{A::uBP_REGEN_DELAY, Float(3.0f)}, {A::uBP_REGEN_RATE, Float(2.5f)}});
+    Talmor_ServerEntity_Actor* pxActor = Make(ACTOR + 1);
+    pxActor->SetHealth(10.0f);
+    pxActor->ApplyBlueprint(Kelto_Blueprint_System::GetBlueprint(A::uBLUEPRINT_TYPE_ACTOR, BLUEPRINT));
+    for (const Case& x : axCases)
+    {
+        if (x.uKey)
+        {
+            EXPECT_EQ((pxActor->*x.pfnGet)(), x.fSet) << x.szName;
+        }
+    }
+    EXPECT_EQ(pxActor->GetRegenerationDelay(), 3.0f);
+    EXPECT_EQ(pxActor->GetRegenerationRate(), 2.5f);
+    // Health starts full at the blueprint's maximum.
+    EXPECT_EQ(pxActor->GetHealth(), 250.0f);
+    EXPECT_EQ(pxActor->GetLastHealth(), 250.0f);
+    EXPECT_TRUE(pxActor->IsAIIgnored());
+    EXPECT_NE(pxActor->GetFlagsA() & A::FLAGA_BLUEPRINT_FLAG, 0u);
+    EXPECT_EQ(pxActor->GetLoadout().uWord, 0x77770001u);
+    // The appearance is taken from the blueprint only when the actor has none.
+    EXPECT_EQ(pxActor->GetAppearanceHash(), 0xC54190CBu);
+}
+
+TEST_F(TalmorServerActorTest, DeadActorWithABlockedSavedPositionIsRemovedOnItsNextUpdate)
+{
+    const Kelto_Vector_3 xFree(50.0f, 0.0f, 50.0f);
+    const Kelto_Vector_3 xBlocked(-20.0f, 0.0f, 4.0f);
+    Block(xBlocked);
+    Kelto_Matrix_3x3 xOrientation;
+    xOrientation.SetIdentity();
+
+    struct Case
+    {
+        const char* szName;
+        Kelto_Vector_3 xSaved;
+        f32 fHealth;
+        bool bCorpse;
+        bool bSkipCheck;
+        u32 uCarrier;
+        bool bInvalid;
+        bool bTeleported;
+    };
+    const Case axCases[] = {
+        {"dead, blocked", xBlocked, 0.0f, false, false, 999, true, false},
+        {"corpse with health, blocked", xBlocked, 30.0f, true, false, 999, true, false},
+        {"dead, free", xFree, 0.0f, false, false, 999, false, true},
+        {"dead, blocked, check skipped", xBlocked, 0.0f, false, true, 999, false, true},
+        {"alive, blocked", xBlocked, 30.0f, false, false, 999, false, false},
+        {"dead and carried, blocked", xBlocked, 0.0f, false, false, ACTOR + 100, false, false},
+    };
+    u32 uGuid = ACTOR;
+    for (const Case& x : axCases)
+    {
+        Talmor_ServerEntity_Actor* pxActor = Make(++uGuid);
+        pxActor->SetSavedTransform(x.xSaved, xOrientation);
+        pxActor->SetHealth(x.fHealth);
+        u32 uFlags = pxActor->GetFlagsA();
+        if (x.bCorpse)
+            uFlags |= Talmor_ServerEntity_Actor::FLAGA_CORPSE;
+        if (x.bSkipCheck)
+            uFlags |= Talmor_ServerEntity_Actor::FLAGA_SKIP_POSITION_CHECK;
+        pxActor->SetFlagsA(uFlags);
+        pxActor->SetCarrierGuid(x.uCarrier);
+        EXPECT_EQ(pxActor->CanPlaceAtSavedPosition(), x.xSaved.x == xFree.x || x.bSkipCheck) << x.szName;
+
+        pxActor->Activate();
+        EXPECT_EQ((pxActor->GetFlagsB() & Talmor_ServerEntity_Actor::FLAGB_POSITION_INVALID) != 0, x.bInvalid)
+            << x.szName;
+        EXPECT_EQ(pxActor->GetPosition().x, x.bTeleported ? x.xSaved.x : 0.0f) << x.szName;
+        pxActor->Update();
+        EXPECT_EQ(pxActor->IsMarkedForDestruction(), x.bInvalid) << x.szName;
+    }
+}
+
+TEST_F(TalmorServerActorTest, DeadActorAtLoadIsPutBackWithoutAHandlerOrDestroyedWhenBlocked)
+{
+    const Kelto_Vector_3 xBlocked(-20.0f, 0.0f, 4.0f);
+    Block(xBlocked);
+    Kelto_Matrix_3x3 xOrientation;
+    xOrientation.SetIdentity();
+
+    Talmor_ServerEntity_Actor* pxFree = Make(ACTOR);
+    pxFree->SetSavedTransform(Kelto_Vector_3(50.0f, 1.0f, 50.0f), xOrientation);
+    pxFree->SetHealth(0.0f);
+    pxFree->PostLoadInitialise();
+    EXPECT_EQ(pxFree->GetPhysicsObjectHandler(), nullptr);
+    EXPECT_EQ(pxFree->GetPosition().z, 50.0f);
+    EXPECT_FALSE(pxFree->IsMarkedForDestruction());
+    // The movement direction follows the body's facing.
+    EXPECT_EQ(pxFree->GetMovementDirection().z, 1.0f);
+
+    Talmor_ServerEntity_Actor* pxBlocked = Make(ACTOR + 1);
+    pxBlocked->SetSavedTransform(xBlocked, xOrientation);
+    pxBlocked->SetFlagsA(pxBlocked->GetFlagsA() | Talmor_ServerEntity_Actor::FLAGA_CORPSE);
+    pxBlocked->PostLoadInitialise();
+    EXPECT_EQ(pxBlocked->GetHealth(), 0.0f);
+    EXPECT_TRUE(pxBlocked->IsMarkedForDestruction());
+
+    // A body carried by a player is held; one carried by an AI dies and lies where its carrier is.
+    Talmor_ServerEntity_Actor* pxPlayerCarrier = Make(ACTOR + 2);
+    pxPlayerCarrier->BecomePlayer(PLAYER_INFO_1);
+    Talmor_ServerEntity_Actor* pxHeld = Make(ACTOR + 3);
+    pxHeld->SetCarrierGuid(ACTOR + 2);
+    pxHeld->PostLoadInitialise();
+    EXPECT_EQ(pxHeld->IsBodyHeld(), 1);
+    EXPECT_EQ(pxHeld->GetCarrierGuid(), ACTOR + 2);
+    EXPECT_EQ(pxHeld->GetHealth(), 100.0f);
+
+    Talmor_ServerEntity_Actor* pxAICarrier = Make(ACTOR + 4);
+    pxAICarrier->SetPosition(Kelto_Vector_3(60.0f, 0.0f, 60.0f));
+    Talmor_ServerEntity_Actor* pxDropped = Make(ACTOR + 5);
+    pxDropped->SetDestructible(true);
+    pxDropped->SetCarrierGuid(ACTOR + 4);
+    pxDropped->SetSecondGuid(77);
+    pxDropped->PostLoadInitialise();
+    EXPECT_EQ(pxDropped->GetHealth(), 0.0f);
+    EXPECT_EQ(pxDropped->GetCarrierGuid(), 999u);
+    EXPECT_EQ(pxDropped->GetSecondGuid(), 999u);
+    EXPECT_EQ(pxDropped->GetSavedPosition().x, 60.0f);
+    EXPECT_EQ(pxDropped->GetPosition().x, 60.0f);
+}
+
+TEST_F(TalmorServerActorTest, DeactivateDeactivatesTheCurrentItemsAndRunsOneInventoryUpdate)
+{
+    Talmor_ServerEntity_Actor* pxActor = Make();
+    std::vector<std::string> asCalls;
+    pxActor->GetInventory()->AddGroup(Talmor_Inventory_System::uGROUP_ITEM,
+                                      new RecordingGroup(pxActor->GetInventory(), Talmor_Inventory_System::uGROUP_ITEM,
+                                                         asCalls));
+    pxActor->Activate();
+    EXPECT_EQ(asCalls, (std::vector<std::string>{"activate"}));
+    asCalls.clear();
+    pxActor->Deactivate();
+    EXPECT_EQ(asCalls, (std::vector<std::string>{"deactivate", "update"}));
+}
+
+TEST_F(TalmorServerActorTest, RecordOfAnAIWithABrainCarriesItsVisionAndNoTransition)
+{
+    Talmor_ServerEntity_Actor* pxActor = Make();
+    BrainDouble xBrain;
+    xBrain.m_uTarget = 1234;
+    xBrain.m_uFidget = 0xABCD;
+    pxActor->SetBrainView(&xBrain);
+    pxActor->SetFlagsB(pxActor->GetFlagsB() | Talmor_ServerEntity_Actor::FLAGB_COMMAND_STATE_12 |
+                       (2u << Talmor_ServerEntity_Actor::FLAGB_TRANSITION_SHIFT));
+
+    // No player at all: no timer is touched beyond the empty record's, nobody is known.
+    Talmor_Msg_Actor_ClientUpdate xRecord;
+    xRecord.SetFromObject(*pxActor);
+    EXPECT_EQ(xRecord.m_uCurrentAlertState, 2u);
+    EXPECT_EQ(xRecord.m_uCurrentAITarget, 1234u);
+    EXPECT_EQ(xRecord.m_uForcedFidgetTemplateOverride, 0xABCDu);
+    EXPECT_EQ(xRecord.m_uActorFlags & (7u << 17), 0u);
+    EXPECT_EQ(xRecord.GetTransitionStance(), 4u);
+    EXPECT_EQ(xRecord.m_uActorFlags & TALMOR_ACTORFLAG_PLAYER, 0u);
+    EXPECT_NE(xRecord.m_uActorFlags & TALMOR_ACTORFLAG_VISIBLE, 0u);
+    EXPECT_EQ(xRecord.m_uPlayerInfoGuid, 999u);
+    EXPECT_EQ(xRecord.m_eGroundType, 1);
+
+    // Two players the brain knows nothing about: both timers full, bits 17-19 clear.
+    Talmor_ServerEntity_PlayerInfo::CreateFromGuid(PLAYER_INFO_1);
+    Talmor_ServerEntity_PlayerInfo::CreateFromGuid(PLAYER_INFO_2);
+    Talmor_ServerEntity_PlayerInfo::FindByGUID(PLAYER_INFO_1)->SetPlayerSlot(0);
+    Talmor_ServerEntity_PlayerInfo::FindByGUID(PLAYER_INFO_2)->SetPlayerSlot(1);
+    Talmor_ServerEntity_Actor* pxPlayer1 = Make(ACTOR + 1);
+    Talmor_ServerEntity_Actor* pxPlayer2 = Make(ACTOR + 2);
+    Talmor_ServerEntity_PlayerInfo::FindByGUID(PLAYER_INFO_1)->ChangePuppetGuid(pxPlayer1->GetGuid());
+    Talmor_ServerEntity_PlayerInfo::FindByGUID(PLAYER_INFO_2)->ChangePuppetGuid(pxPlayer2->GetGuid());
+    xRecord.SetFromObject(*pxActor);
+    EXPECT_EQ(xRecord.m_fVisionTimer_Player1, 1.0f);
+    EXPECT_EQ(xRecord.m_fVisionTimer_Player2, 1.0f);
+    EXPECT_EQ(xRecord.m_uActorFlags & (7u << 17), 0u);
+
+    // Watching player 2 (slot 1): a record in state 1 reads as 0, one in state 2 as its timer.
+    xBrain.m_iInterestingSlot = 1;
+    xBrain.m_bHasVision = true;
+    xBrain.m_iVisionState = 1;
+    xBrain.m_uKnownActor = ACTOR + 2;
+    xBrain.m_iKnowledge = 2;
+    xBrain.m_ucBehaviour = 0x10;
+    xRecord.SetFromObject(*pxActor);
+    EXPECT_EQ(xRecord.m_fVisionTimer_Player1, 1.0f);
+    EXPECT_EQ(xRecord.m_fVisionTimer_Player2, 0.0f);
+    EXPECT_TRUE(xRecord.IsAwareOfPlayer(1));
+    EXPECT_FALSE(xRecord.IsAwareOfPlayer(0));
+    EXPECT_NE(xRecord.m_uActorFlags & TALMOR_ACTORFLAG_BEHAVIOUR, 0u);
+    xBrain.m_iVisionState = 2;
+    xBrain.m_fVisionTimer = 40.0f;
+    xBrain.m_iKnowledge = 3;
+    xRecord.SetFromObject(*pxActor);
+    EXPECT_FLOAT_EQ(xRecord.m_fVisionTimer_Player2, 0.4f);
+    EXPECT_FALSE(xRecord.IsAwareOfPlayer(1));
+    EXPECT_EQ(xRecord.m_uActorFlags & TALMOR_ACTORFLAG_INPUT, 0u);
+}
+
+TEST_F(TalmorServerActorTest, RecordOfAPlayerCarriesItsOwnStateAndNoAI)
+{
+    Talmor_ServerEntity_Actor* pxActor = Make();
+    BrainDouble xBrain;
+    pxActor->SetBrainView(&xBrain);
+    pxActor->BecomePlayer(PLAYER_INFO_1);
+    typedef Talmor_ServerEntity_Actor A;
+    pxActor->SetFlagsB(A::FLAGB_VISIBLE | A::FLAGB_AIMING | A::FLAGB_COMMANDS_RECEIVED | A::FLAGB_COMMAND_STATE_12 |
+                       A::FLAGB_ONE_SHOT | (1u << A::FLAGB_TRANSITION_SHIFT));
+    pxActor->SetFlagsA(pxActor->GetFlagsA() | A::FLAGA_CORPSE_SEARCHED);
+    pxActor->SetAimDirection(Kelto_Vector_3(0.0f, 0.6f, -0.8f));
+
+    Talmor_Msg_Actor_ClientUpdate xRecord;
+    Kelto_TestAssertCapture xCapture;
+    xRecord.SetFromObject(*pxActor);
+    EXPECT_EQ(xCapture.Count(), 0u) << xCapture.Text();
+    EXPECT_EQ(xRecord.m_uCurrentAlertState, 0u);
+    EXPECT_EQ(xRecord.m_uCurrentAITarget, 999u);
+    EXPECT_EQ(xRecord.m_fVisionTimer_Player1, 1.0f);
+    EXPECT_EQ(xRecord.m_fVisionTimer_Player2, 1.0f);
+    EXPECT_EQ(xRecord.m_uPlayerInfoGuid, PLAYER_INFO_1);
+    const u32 uExpected = TALMOR_ACTORFLAG_PLAYER | TALMOR_ACTORFLAG_SCOPED | TALMOR_ACTORFLAG_CLIENT_POSITION |
+                          TALMOR_ACTORFLAG_VISIBLE | TALMOR_ACTORFLAG_ONE_SHOT | TALMOR_ACTORFLAG_INPUT |
+                          TALMOR_ACTORFLAG_CORPSE_SEARCHED | TALMOR_ACTORFLAG_MOVE_Z_POSITIVE | (1u << 22);
+    EXPECT_EQ(xRecord.m_uActorFlags, uExpected);
+    EXPECT_EQ(xRecord.m_xAimDirection.z, -0.8f);
+    EXPECT_EQ(xRecord.m_fIncapacitationEndTime, 0.0f);
+
+    // A movement direction that is not unit length is reported and sent unchanged.
+    pxActor->SetMovementDirection(Kelto_Vector_3(0.0f, 0.0f, 0.99f));
+    Kelto_TestAssertCapture xReport;
+    xRecord.SetFromObject(*pxActor);
+    EXPECT_TRUE(xReport.Has("Fill actor: Movement direction is not normalized, it should be"));
+    EXPECT_EQ(xRecord.m_xMovementDirection.z, 0.99f);
+}
+} // namespace
