@@ -108,6 +108,9 @@ public:
     // The brain's block inside its owner's save block (version 16; versions 12 to 16 are read).
     virtual void ReadFromChunkStream(Kelto_Chunk_Stream& xStream);
     virtual void WriteToChunkStream(Kelto_Chunk_Stream& xStream);
+    // False when the last block read stopped early (a version, count or tree it refused): an owner
+    // cannot find what follows the block.
+    bool WasSavedStateReadWhole() const { return m_bSavedStateReadWhole; }
     virtual void CreateInitialBehaviours();
     virtual Kelto_Any_Type* FindVariable(const Kelto_Any_BlackboardVar&) { return nullptr; }
     virtual bool GetVariable(const Kelto_Any_BlackboardVar&, Kelto_Any_Type&) { return false; }
@@ -310,6 +313,7 @@ private:
     DebugText m_axDebugTexts[uMAX_DEBUG_TEXTS];
     u32 m_uNumDebugTexts;
     u32 m_uMessageBufferCount;
+    bool m_bSavedStateReadWhole = true;
 
     static Kelto_MemPool* s_pxSmallPool;
     static Kelto_MemPool* s_pxMediumPool;

@@ -50,6 +50,7 @@ void Vesk_Brain::WriteToChunkStream(Kelto_Chunk_Stream& xStream)
 void Vesk_Brain::ReadFromChunkStream(Kelto_Chunk_Stream& xStream)
 {
     RemoveAllBehaviours();
+    m_bSavedStateReadWhole = false;
     u32 uVersion = 0;
     xStream >> uVersion;
     if (uVersion > uSAVE_VERSION)
@@ -117,6 +118,7 @@ void Vesk_Brain::ReadFromChunkStream(Kelto_Chunk_Stream& xStream)
             bIntact = false;
         }
 
+        m_bSavedStateReadWhole = bIntact;
         if (bIntact)
         {
             Vesk_GS2_AnimSequenceData& rxSequence = m_xAnimSequence;

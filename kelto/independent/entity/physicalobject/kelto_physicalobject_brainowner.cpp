@@ -296,6 +296,11 @@ bool Kelto_PhysicalObject_VeskBrain::CanReadSavedState() const
     return m_pxBrain != nullptr;
 }
 
+bool Kelto_PhysicalObject_VeskBrain::WasSavedStateReadWhole() const
+{
+    return !m_pxBrain || m_pxBrain->WasSavedStateReadWhole();
+}
+
 void Kelto_PhysicalObject_VeskBrain::ReadFromChunkStream(Kelto_Chunk_Stream& xStream)
 {
     if (m_pxBrain)

@@ -144,6 +144,7 @@ TEST_F(BrainSaveTest, AStackOfThreeTreesComesBackInOrderOnlyWhenBehavioursAreSav
     SaveBrain xLoaded(&m_xLoadOwner);
     EXPECT_EQ(Load(xLoaded, aucSaved), aucSaved.size());
     EXPECT_EQ(Stack(xLoaded), (std::vector<u32>{T_C, T_B, T_A}));
+    EXPECT_TRUE(xLoaded.WasSavedStateReadWhole());
     EXPECT_EQ(xLoaded.GetFlags(), m_pxBrain->GetFlags());
     EXPECT_TRUE(xLoaded.PopPhysicsType());
     EXPECT_EQ(m_xLoadOwner.m_iPhysicsType, 2) << "the saved type is the one before the push";
@@ -198,6 +199,7 @@ TEST_F(BrainSaveTest, OlderVersionsSetTheirFlagsAndReadTheirSequenceFields)
         const std::vector<u8> auc = Bytes().U32(uVersion).U32(0xFFFFFFFF).U32(1).Take();
         EXPECT_EQ(Load(xBrain, auc), 4u) << uVersion;
         EXPECT_EQ(xBrain.GetFlags(), (u32)Vesk_Brain::INITIAL_FLAGS);
+        EXPECT_FALSE(xBrain.WasSavedStateReadWhole()) << "the owner cannot find what follows";
         EXPECT_TRUE(xReports.Has(uVersion == 17 ? "Vesk_Brain::ReadFromChunkStream - unhandled chunk version (17)"
                                                 : "old chunk version (11), may only be handled in tools"));
     }
@@ -251,6 +253,7 @@ TEST_F(BrainSaveTest, ABrokenTreeEndsTheBlockAndKeepsTheTreesBeforeIt)
     EXPECT_EQ(Stack(xLoaded), std::vector<u32>{T_A});
     EXPECT_EQ(xLoaded.GetAnimSequence().m_uAnimTemplateSequenceID, uNONE);
     EXPECT_TRUE(xReports.Has("behaviour tree 2 of 2 failed to read"));
+    EXPECT_FALSE(xLoaded.WasSavedStateReadWhole());
 
     // Counts the data cannot hold are refused before anything is made.
     for (u32 uPhysicsTypes : {0x40000000u, 0u})
