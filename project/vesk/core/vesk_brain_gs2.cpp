@@ -83,8 +83,8 @@ bool Vesk_Brain::GetBlueprintParameterValue(const Kelto_Any_BlueprintParam& xRef
 
 f32 Vesk_Brain::GetAnimClock()
 {
-    // Waiting for the game-scene AI: Vesk_GS2_GetAnimClock answers Kelto_Timers::GetSyncedTime while
-    // Kelto_Network::IsExternalNetworkActive, else the game time.
+    // Waiting for the game-scene AI: Vesk_GS2_GetAnimClock() answers, with its test for an external network
+    // link (the synchronised time while one is active).
     return Kelto_Timers::GetGameTime();
 }
 

@@ -3,11 +3,14 @@
 #include <cstring>
 #include <vector>
 
+#include "kelto/independent/chunksystem/kelto_chunk_loader.h"
 #include "kelto/independent/chunksystem/kelto_chunk_memory_stream.h"
+#include "kelto/independent/fileaccess/kelto_fileaccess.h"
 #include "kelto/independent/core/kelto_hashid.h"
 #include "project/vesk/behaviour/vesk_behaviourparams.h"
 #include "project/vesk/behaviourtrees/vesk_behaviourtree_system.h"
 #include "project/vesk/chunksystem/vesk_chunk_behaviourtrees.h"
+#include "tests/kelto/independent/chunksystem/chunk_file_builder.h"
 #include "tests/support/kelto_test_asserts.h"
 
 namespace
@@ -105,6 +108,28 @@ TEST_F(TreeSystemTest, ChunkVersionAndImportVersionAreCheckedBeforeAnyTreeIsRead
     EXPECT_TRUE(RunChunk(0, 1, Bytes().U32(0).Add(aucTrees).auc).bResult);
     ASSERT_NE(Vesk_BehaviourTree_System::FindTree(10), nullptr);
     EXPECT_EQ(Vesk_BehaviourTree_System::FindTree(10)->GetRootNode()->GetBehaviourType(), 7001u);
+}
+
+TEST_F(TreeSystemTest, LevelFilesHandTheirTreeChunksToTheReaderAndSkipTheOtherAIChunks)
+{
+    Kelto_FileAccess::Initialise();
+    ScratchFolder xFolder;
+    const std::string sLevel =
+        xFolder.Write("level.klt", ChunkFileBuilder()
+                                       .Chunk("VKBT", {}, Bytes().U32(1).Add(TreeRecord(60, 7001)).auc)
+                                       .Chunk("VKBT", {}, Bytes().U32(1).Add(TreeRecord(61, 7001)).auc, 1)
+                                       .Chunk("VKBB", {}, Bytes().U32(0).auc)
+                                       .Chunk("VKAT", {}, Bytes().U32(0).auc, 3)
+                                       .Chunk("VKBT", {}, Bytes().U32(1).Add(TreeRecord(62, 7001)).auc)
+                                       .End()
+                                       .Bytes());
+    Kelto_TestAssertCapture xReports;
+    EXPECT_TRUE(Kelto_Chunk_LoadFile(sLevel.c_str()));
+    EXPECT_NE(Vesk_BehaviourTree_System::FindTree(60), nullptr);
+    EXPECT_EQ(Vesk_BehaviourTree_System::FindTree(61), nullptr);
+    EXPECT_NE(Vesk_BehaviourTree_System::FindTree(62), nullptr) << "each chunk is read within its own bytes";
+    EXPECT_TRUE(xReports.Has("Vesk_Chunk_BehaviourTrees::Process - unhandled chunk version (1)"));
+    EXPECT_EQ(xReports.Count(), 1u) << xReports.Text();
 }
 
 TEST_F(TreeSystemTest, ADuplicateKeyStopsTheChunkAndKeepsTheFirstTree)
