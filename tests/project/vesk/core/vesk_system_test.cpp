@@ -60,6 +60,27 @@ class DescriptorDouble : public Vesk_MoveDescNode
 {
 };
 
+// The game's system object: it extends the frame step and brings a sound registry of its own.
+class GameSystem : public Vesk_System
+{
+protected:
+    void UpdateThis() override
+    {
+        Log().push_back("game update");
+        Vesk_System::UpdateThis();
+    }
+    Vesk_Sound_Registry* CreateSoundRegistry() override
+    {
+        Log().push_back("game sounds");
+        return Vesk_System::CreateSoundRegistry();
+    }
+};
+
+Vesk_System* CreateGameSystem()
+{
+    return new GameSystem();
+}
+
 class SystemTest : public VeskFixture
 {
 protected:
@@ -146,6 +167,20 @@ TEST_F(SystemTest, AFrameRunsBrainsThenBothSchedulersThenOwedEndUpdates)
     Vesk_System::GetKnowledgeScheduler().UnregisterCallback(iKnowledge);
     Post(*pxFirst, KELTO_MSG_DEACTIVATE);
     Post(*pxSecond, KELTO_MSG_DEACTIVATE);
+}
+
+TEST_F(SystemTest, TheGameSystemObjectComesFromTheProjectHook)
+{
+    EXPECT_EQ(dynamic_cast<GameSystem*>(Vesk_System::GetSystem()), nullptr);
+    Vesk_System::Shutdown();
+    Log().clear();
+    Vesk_System::SetProjectCreateHook(&CreateGameSystem);
+    Vesk_System::Initialise();
+    Vesk_System::SetProjectCreateHook(nullptr);
+    EXPECT_NE(dynamic_cast<GameSystem*>(Vesk_System::GetSystem()), nullptr);
+    Vesk_System::Update();
+    EXPECT_EQ(Log(), (std::vector<std::string>{"game sounds", "game update"}));
+    EXPECT_NE(Vesk_System::GetSoundRegistry(), nullptr);
 }
 
 TEST_F(SystemTest, BrainsAreFoundByOwnerGuidButNeverByTheNoEntityGuid)
