@@ -19,6 +19,7 @@
 #include "kelto/independent/core/kelto_scheduler.h"
 #include "kelto/independent/core/maths/kelto_matrix_3x3.h"
 #include "project/vesk/behaviour/vesk_behaviour.h"
+#include "project/vesk/behaviour/vesk_behaviourparams.h"
 #include "project/vesk/behaviour/vesk_metavalue.h"
 #include "project/vesk/behaviourtrees/vesk_behaviourtree_system.h"
 #include "project/vesk/chunksystem/vesk_chunk_behaviourtrees.h"
