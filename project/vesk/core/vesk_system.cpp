@@ -153,7 +153,7 @@ void Vesk_System::InitialiseThis()
     s_pxMoveRegistry = CreateMoveRegistry();
     if (s_pxMoveRegistry)
         s_pxMoveRegistry->Initialise();
-    // Waiting for the game-scene AI: Vesk_AnimTemplate_System::Initialise().
+    // Waiting for the game-scene AI: Vesk_Gamescene_AnimTemplate_System::Initialise().
     Vesk_BehaviourTree_System::Initialise();
     Vesk_Brain::InitialiseStatic();
     Kelto_Scheduler::Initialise();
@@ -220,7 +220,7 @@ void Vesk_System::ShutdownThis()
     Kelto_Scheduler::Shutdown();
     Vesk_Brain::ShutdownStatic();
     Vesk_BehaviourTree_System::Shutdown();
-    // Waiting for the game-scene AI: Vesk_AnimTemplate_System::Shutdown().
+    // Waiting for the game-scene AI: Vesk_Gamescene_AnimTemplate_System::Shutdown().
 }
 
 void Vesk_System::ResetThis()
@@ -259,17 +259,18 @@ void Vesk_System::ResetSchedulerStats()
 
 void Vesk_System::RenderNavWaypoints()
 {
-    // Waiting for the AI navigation: Kelto_AI_Navigation_System::RenderWaypoints (0xFFFFFFFF, 4, 2).
+    // Waiting for the AI navigation:
+    // Kelto_AI_Navigation_System::GetInstance()->DebugRenderWaypoints (0xFFFFFFFF, 4, 2).
 }
 
 void Vesk_System::RenderNavLinks()
 {
-    // Waiting for the AI navigation: Kelto_AI_Navigation_System::RenderLinks (0xFFFFFFFF).
+    // Waiting for the AI navigation: Kelto_AI_Navigation_System::GetInstance()->DebugRenderLinks (0xFFFFFFFF).
 }
 
 void Vesk_System::RenderBlockedNavLinks()
 {
-    // Waiting for the AI navigation: Kelto_AI_Navigation_System::RenderBlockedLinks (0xFFFF0000).
+    // Waiting for the AI navigation: Kelto_AI_Navigation_System::GetInstance()->DebugRenderBlockedLinks (0xFFFF0000).
 }
 
 void Vesk_System::RenderSchedulerStats()
@@ -483,7 +484,7 @@ bool Vesk_System::Cmd_PrintAllocations(bool bHelp)
     if (bHelp)
         return PrintHelp("AI.System.PrintAllocations", "Prints the memory allocations associated with the AI.");
     Vesk_Brain::PrintAllocations();
-    // Waiting for the AI navigation: Kelto_AI_Navigation_System::PrintMemoryUsage().
+    // Waiting for the AI navigation: Kelto_AI_Navigation_System::PrintMemoryReport().
     return true;
 }
 
