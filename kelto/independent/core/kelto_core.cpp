@@ -39,6 +39,7 @@
 #include "kelto/pc-cli/core/kelto_platform_enginehooks.h"
 #include "kelto/pc-cli/rendering/kelto_platform_renderhooks.h"
 #include "kelto/independent/network/kelto_netmsg_system.h"
+#include "project/vesk/core/vesk_system.h"
 
 // The static globals of the frame sequences: the render sequence first.
 Kelto_FunctionSequencer RenderSequence;
@@ -156,7 +157,7 @@ const Kelto_Core::Step g_axInitialise[] = {
     {"Kelto_Blackboard_System::Initialise", nullptr},          // waiting for the blackboards
     {"Kelto_Audio_Systems_Manager::Initialise", nullptr},      // waiting for the audio systems
     {"Kelto_AI_Navigation_System::Initialise", nullptr},       // waiting for AI navigation
-    {"Vesk_System::Initialise", nullptr},                      // waiting for the AI framework
+    {"Vesk_System::Initialise", &Vesk_System::Initialise},
     {"Kelto_SpecialFX_System::Initialise", nullptr},           // waiting for special effects
     {"Kelto_SpecialFX_RecordArray::Initialise", nullptr},      // waiting for special effects
     {"Kelto_Container_System::Initialise", nullptr},           // waiting for the container system
@@ -225,7 +226,7 @@ const Kelto_Core::Step g_axResetForLevel[] = {
     {"Kelto_FlyCam::PlatformReset", nullptr},                  // waiting for the fly camera
     {"Kelto_FSFX_System::Reset", nullptr},                     // waiting for full-screen effects
     {"Kelto_Attractor_System::Reset", nullptr},                // waiting for attractors
-    {"Vesk_System::Reset", nullptr},                           // waiting for the AI framework
+    {"Vesk_System::Reset", &Vesk_System::Reset},
     {"Kelto_Physics_System::Reset", &Kelto_Physics_System::Reset},
     {"Kelto_Visibility_System::Reset", nullptr},               // waiting for the visibility system
     {"Platform_Shadow_Reset", &Platform_ShadowSystemResetHook},
@@ -273,7 +274,7 @@ const Kelto_Core::Step g_axShutdown[] = {
     {"Kelto_FMV::Shutdown", nullptr},                          // waiting for full-motion video
     {"Kelto_DLC_System::Shutdown", &Kelto_DLC_System::Shutdown},
     {"Kelto_FacialAnimation_MuscleGroupAnimation::Shutdown", nullptr}, // waiting for facial animation
-    {"Vesk_System::Shutdown", nullptr},                        // waiting for the AI framework
+    {"Vesk_System::Shutdown", &Vesk_System::Shutdown},
     {"Kelto_Blackboard_System::Shutdown", nullptr},            // waiting for the blackboards
     {"Kelto_Blueprint_System::Shutdown", &Kelto_Blueprint_System::Shutdown},
     {"Kelto_AI_Navigation_System::Shutdown", nullptr},         // waiting for AI navigation

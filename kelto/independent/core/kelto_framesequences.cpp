@@ -15,6 +15,7 @@
 #include "kelto/independent/network/kelto_network.h"
 #include "kelto/independent/physics/kelto_physics_system.h"
 #include "kelto/pc-cli/core/kelto_platform_enginehooks.h"
+#include "project/vesk/core/vesk_system.h"
 
 namespace
 {
@@ -48,7 +49,7 @@ const FrameStep g_axUpdateSteps[] = {
     {"Container Update", "&Kelto_Container_System::Update", 86, false, true, 0, &WaitingStep},
     {"Event Update", "&Kelto_Event_System::Update", 70, false, true, 0, &Kelto_Event_System::Update},
     {"AI Navigation System Update", "&Kelto_AI_Navigation_System::Update", 61, false, true, 0, &WaitingStep},
-    {"Vesk Update", "&Vesk_System::Update", 61, false, true, 0, &WaitingStep},
+    {"Vesk Update", "&Vesk_System::Update", 61, false, true, 0, &Vesk_System::Update},
     {"Physics Update", "&Kelto_Physics_System::Update", 25, false, true, 0, &Kelto_Physics_System::Update},
     {"Special FX Update", "&Kelto_SpecialFX_System::Update", 2, false, true, 0, &WaitingStep},
     {"Collision FX Update", "&Kelto_CollisionFX_System::Update", 2, false, true, 0, &WaitingStep},
@@ -99,7 +100,7 @@ const FrameStep g_axRenderSteps[] = {
     {"Decal Debug Render", "&Kelto_Decal_System::RenderDebugInfo", 69, false, true, 0, &WaitingStep},
     {"2D Effects Render", "&Kelto_SpecialFX_System::Render2DEffects", 2, false, true, 0, &WaitingStep},
     {"Teleport Render", "&Kelto_Teleport_System::Render", 69, false, true, 0, &WaitingStep},
-    {"Vesk Render", "&Vesk_System::Render", 69, false, true, 0, &WaitingStep},
+    {"Vesk Render", "&Vesk_System::Render", 69, false, true, 0, &Vesk_System::Render},
     {"Physics Debug Render", "&Kelto_Physics_System::DebuggingRender", 69, false, true, 0,
      &Kelto_Physics_System::DebuggingRender},
     {"Entity Debug Render", "&Kelto_Entity_System::DebugRender", 69, false, true, 0,

@@ -18,6 +18,7 @@
 #include "kelto/independent/network/kelto_message.h"
 #include "kelto/independent/network/kelto_network.h"
 #include "project/vesk/behaviour/vesk_behaviourparams.h"
+#include "project/vesk/behaviourtrees/vesk_behaviourtree_system.h"
 #include "project/vesk/core/vesk_brainowner.h"
 #include "project/vesk/core/vesk_system.h"
 
@@ -31,7 +32,7 @@ Kelto_Collection_HashTable<u32, u32>* Vesk_Brain::s_pxSizeRegistry = nullptr;
 Kelto_Collection_HashTable<u32, Kelto_String>* Vesk_Brain::s_pxNameRegistry = nullptr;
 const Vesk_BehaviourClass* Vesk_Brain::s_pxFrameworkClasses = nullptr;
 u32 Vesk_Brain::s_uNumFrameworkClasses = 0;
-Vesk_Brain::TreeLookup Vesk_Brain::s_pfnTreeLookup = nullptr;
+Vesk_Brain_AnimSequences* Vesk_Brain::s_pxAnimSequences = nullptr;
 
 namespace
 {
@@ -112,8 +113,8 @@ void Vesk_Brain::Refresh()
 {
     for (Vesk_Behaviour* pxBehaviour = m_pxFirstBehaviour; pxBehaviour; pxBehaviour = pxBehaviour->GetNextInStack())
         pxBehaviour->DoRefresh();
-    // Waiting for the brain's game-scene animation sequences: Vesk_Brain::ResendAnimSequence when a sequence has
-    // been started (start time not -1e30).
+    if (m_xAnimSequence.m_fStartTimer != Vesk_GS2_AnimSequenceData::fNOT_STARTED)
+        ResendAnimSequence();
 }
 
 void Vesk_Brain::ApplyBlueprint(Kelto_Blueprint* pxBlueprint)
@@ -185,8 +186,7 @@ void Vesk_Brain::UpdateBehaviours(f32 fSeconds)
 
 void Vesk_Brain::DoOnEndUpdate()
 {
-    // Waiting for the brain's game-scene animation sequences: Vesk_Brain::ApplyPendingAnimSequenceOperation
-    // applies the pending start or stop here.
+    ApplyPendingAnimSequenceOperation();
     SetFlag(FLAG_SHOULD_CALL_END_UPDATE, false);
 }
 
@@ -285,8 +285,8 @@ Vesk_Behaviour* Vesk_Brain::PushBehaviourOfType(u32 uType, bool bStart)
 
 Vesk_Behaviour* Vesk_Brain::PushBehaviourTree(u32 uTreeKey, bool bStart)
 {
-    // Waiting for the behaviour trees: Vesk_BehaviourTree_System::FindTree answers through the tree lookup.
-    const Vesk_BehaviourParams* pxRoot = s_pfnTreeLookup ? s_pfnTreeLookup(uTreeKey) : nullptr;
+    const Vesk_BehaviourTree* pxTree = Vesk_BehaviourTree_System::FindTree(uTreeKey);
+    const Vesk_BehaviourParams* pxRoot = pxTree ? pxTree->GetRootNode() : nullptr;
     if (!pxRoot)
         return nullptr;
     bool bSuccess = true;
@@ -798,7 +798,8 @@ void Vesk_Brain::RenderDebugInfo()
 void Vesk_Brain::RenderDebug()
 {
     // Waiting for the font system: Kelto_Font_System::SelectFont(0).
-    // Waiting for the AI system: Vesk_System::GetActorRenderLevel gates both draws (level 0 draws them).
+    if (Vesk_System::GetActorRenderLevel() != 0)
+        return;
     RenderDebugTexts();
     UpdateScreenPosition();
     RenderDebugInfo();

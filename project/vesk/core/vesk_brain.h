@@ -29,6 +29,24 @@ class Kelto_PropertySink;
 class Kelto_Quat;
 class Vesk_BehaviourParams;
 class Vesk_BrainOwner;
+struct Kelto_Any_BlueprintParam;
+struct Kelto_Blueprint_Parameter;
+
+// What a brain needs of the game-scene animation sequence registry: whether a
+// sequence exists, its length and its root transform, each for the owner's
+// animation meta tags (the owner is given so the registry can ask for them).
+// Waiting for the game-scene AI: Vesk_GS2_AnimSequences::Find answers through an installed registry.
+class Vesk_Brain_AnimSequences
+{
+public:
+    virtual ~Vesk_Brain_AnimSequences() {}
+    virtual bool Exists(u32 uSequenceID) = 0;
+    // The sum of the items' durations; 1e30 when an item has no end.
+    virtual f32 GetLength(u32 uSequenceID, Vesk_BrainOwner* pxOwner) = 0;
+    // The root's offset and rotation at a time since the start; false when the sequence has none.
+    virtual bool GetRootTransform(u32 uSequenceID, f32 fTime, Vesk_BrainOwner* pxOwner, Kelto_Vector_3& rxOffset,
+                                  Kelto_Matrix_3x3& rxRotation) = 0;
+};
 
 // A behaviour class that the brain's factory can build in pooled memory.
 struct Vesk_BehaviourClass
@@ -88,8 +106,12 @@ public:
     virtual void DoPerFrameUpdate(f32 fSeconds);
     virtual void DoOnEndUpdate();
     virtual void ApplyBlueprint(Kelto_Blueprint* pxBlueprint);
-    // Waiting for the brain save and load: Vesk_Brain::ReadFromChunkStream and Vesk_Brain::WriteToChunkStream take
-    // their slots here.
+    // The brain's block inside its owner's save block (version 16; versions 12 to 16 are read).
+    virtual void ReadFromChunkStream(Kelto_Chunk_Stream& xStream);
+    virtual void WriteToChunkStream(Kelto_Chunk_Stream& xStream);
+    // False when the last block read stopped early (a version, count or tree it refused): an owner
+    // cannot find what follows the block.
+    bool WasSavedStateReadWhole() const { return m_bSavedStateReadWhole; }
     virtual void CreateInitialBehaviours();
     virtual Kelto_Any_Type* FindVariable(const Kelto_Any_BlackboardVar&) { return nullptr; }
     virtual bool GetVariable(const Kelto_Any_BlackboardVar&, Kelto_Any_Type&) { return false; }
@@ -154,6 +176,37 @@ public:
     virtual void ApplyBlueprintStage1(Kelto_Blueprint*) {}
     virtual void ApplyBlueprintStage2(Kelto_Blueprint*) {}
     virtual bool CanOverridePriority(u32 uCurrent, u32 uNew);
+    // A blueprint parameter named by a reference: the owner's own blueprint (and its parents) first when it is
+    // of the reference's type, then the referenced blueprint.
+    virtual bool GetBlueprintParameter(const Kelto_Any_BlueprintParam& xReference, Kelto_Blueprint_Parameter& rxOut);
+    // The parameter's value (overrides applied) as an integer, float, bool or hash; false for any other kind.
+    virtual bool GetBlueprintParameterValue(const Kelto_Any_BlueprintParam& xReference, Kelto_Any_Type& rxOut);
+
+    // Game-scene animation sequences. Starts and stops asked for during a behaviour update are applied
+    // at the end of the frame (DoOnEndUpdate). An anchor position whose x is 1e30 gives no anchor.
+    static constexpr f32 fNO_ANCHOR = 1e30f;
+    static constexpr f32 fENDLESS = 1e30f;
+    enum : s32
+    {
+        ANIM_SEQUENCE_NONE = 0,
+        ANIM_SEQUENCE_START = 1,
+        ANIM_SEQUENCE_STOP = 2,
+    };
+    void StartAnimSequence(u32 uSequenceID, bool bOption, const Kelto_Vector_3& xAnchorPosition,
+                           const Kelto_Matrix_3x3& xAnchorOrientation);
+    void StopAnimSequence();
+    bool IsAnimSequenceFinished(u32 uSequenceID);
+    f32 GetAnimSequenceTimeLeft();
+    f32 GetAnimSequenceLength(u32 uSequenceID);
+    bool GetAnimSequenceTransform(Kelto_Vector_3& rxPosition, Kelto_Quat& rxOrientation);
+    const Vesk_GS2_AnimSequenceData& GetAnimSequence() const { return m_xAnimSequence; }
+    s32 GetPendingAnimSequenceOperation() const { return m_iPendingAnimSequenceOperation; }
+    const Vesk_GS2_AnimSequenceData& GetPendingAnimSequence() const { return m_xPendingAnimSequence; }
+    // The game-scene animation clock: the network-synchronised time while an external link is active,
+    // else the game time.
+    static f32 GetAnimClock();
+    // Null: no sequence is registered.
+    static void SetAnimSequences(Vesk_Brain_AnimSequences* pxSequences) { s_pxAnimSequences = pxSequences; }
 
     u32 GetOwnerGUID() const;
     Vesk_BrainOwner* GetOwner() const { return m_pxOwner; }
@@ -219,12 +272,9 @@ public:
     static const Kelto_MemPool* GetMediumPool() { return s_pxMediumPool; }
     static const Kelto_MemPool* GetLargePool() { return s_pxLargePool; }
 
-    // Stand-ins for later layers: the node library's framework behaviour
-    // classes, and the behaviour-tree registry's lookup of a tree's root
-    // parameters by key. Null removes them.
-    typedef const Vesk_BehaviourParams* (*TreeLookup)(u32 uTreeKey);
+    // Stand-in for a later layer: the node library's framework behaviour
+    // classes. Null removes them.
     static void SetFrameworkBehaviourClasses(const Vesk_BehaviourClass* pxClasses, u32 uNumClasses);
-    static void SetTreeLookup(TreeLookup pfnLookup) { s_pfnTreeLookup = pfnLookup; }
 
 protected:
     void SetFlag(u32 uFlag, bool bSet) { m_uFlags = bSet ? (m_uFlags | uFlag) : (m_uFlags & ~uFlag); }
@@ -233,6 +283,12 @@ protected:
 private:
     Vesk_Behaviour* PushBehaviour(Vesk_Behaviour* pxBehaviour, bool bStart, bool bStartTree);
     bool PassOn(const Kelto_Message* pxMessage);
+    void ApplyPendingAnimSequenceOperation();
+    void StartAnimSequenceNow(u32 uSequenceID, const Kelto_Vector_3& xAnchorPosition, const Kelto_Quat& xAnchorOrientation,
+                              bool bOption);
+    void StopAnimSequenceNow();
+    void ResendAnimSequence();
+    void SendAnimSequence();
     static Kelto_MemPool* PoolForSize(u32 uSize, u32*& rpuCount);
     static void PrintPoolContents(const Kelto_MemPool* pxPool);
     static bool IsFrameworkBehaviourType(u32 uType);
@@ -258,6 +314,7 @@ private:
     DebugText m_axDebugTexts[uMAX_DEBUG_TEXTS];
     u32 m_uNumDebugTexts;
     u32 m_uMessageBufferCount;
+    bool m_bSavedStateReadWhole = true;
 
     static Kelto_MemPool* s_pxSmallPool;
     static Kelto_MemPool* s_pxMediumPool;
@@ -269,7 +326,7 @@ private:
     static Kelto_Collection_HashTable<u32, Kelto_String>* s_pxNameRegistry;
     static const Vesk_BehaviourClass* s_pxFrameworkClasses;
     static u32 s_uNumFrameworkClasses;
-    static TreeLookup s_pfnTreeLookup;
+    static Vesk_Brain_AnimSequences* s_pxAnimSequences;
 };
 
 #endif

@@ -19,6 +19,7 @@
 #include "kelto/independent/network/kelto_network.h"
 #include "project/vesk/behaviour/vesk_behaviour.h"
 #include "project/vesk/behaviour/vesk_behaviourparams.h"
+#include "project/vesk/behaviourtrees/vesk_behaviourtree_system.h"
 #include "project/vesk/core/vesk_brain.h"
 #include "project/vesk/core/vesk_brainowner.h"
 #include "project/vesk/core/vesk_system.h"
@@ -250,7 +251,7 @@ protected:
     }
     void TearDown() override
     {
-        Vesk_Brain::SetTreeLookup(nullptr);
+        Vesk_BehaviourTree_System::Shutdown();
         Vesk_Brain::ShutdownStatic();
         Kelto_Scheduler::Shutdown();
         Kelto_Scheduler::SetClock(nullptr);

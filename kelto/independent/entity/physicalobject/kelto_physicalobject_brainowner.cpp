@@ -293,16 +293,22 @@ void Kelto_PhysicalObject_VeskBrain::SetPaused(bool bPaused)
 
 bool Kelto_PhysicalObject_VeskBrain::CanReadSavedState() const
 {
-    // Waiting for the brain save and load: Vesk_Brain::ReadFromChunkStream reads the block; until then it cannot.
-    return false;
+    return m_pxBrain != nullptr;
 }
 
-void Kelto_PhysicalObject_VeskBrain::ReadFromChunkStream(Kelto_Chunk_Stream&)
+bool Kelto_PhysicalObject_VeskBrain::WasSavedStateReadWhole() const
 {
-    // Waiting for the brain save and load: Vesk_Brain::ReadFromChunkStream.
+    return !m_pxBrain || m_pxBrain->WasSavedStateReadWhole();
 }
 
-void Kelto_PhysicalObject_VeskBrain::WriteToChunkStream(Kelto_Chunk_Stream&)
+void Kelto_PhysicalObject_VeskBrain::ReadFromChunkStream(Kelto_Chunk_Stream& xStream)
 {
-    // Waiting for the brain save and load: Vesk_Brain::WriteToChunkStream.
+    if (m_pxBrain)
+        m_pxBrain->ReadFromChunkStream(xStream);
+}
+
+void Kelto_PhysicalObject_VeskBrain::WriteToChunkStream(Kelto_Chunk_Stream& xStream)
+{
+    if (m_pxBrain)
+        m_pxBrain->WriteToChunkStream(xStream);
 }

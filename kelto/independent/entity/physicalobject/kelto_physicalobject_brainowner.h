@@ -91,6 +91,7 @@ public:
     void SetPaused(bool bPaused) override;
     bool IsActive() const override;
     bool CanReadSavedState() const override;
+    bool WasSavedStateReadWhole() const override;
     void ReadFromChunkStream(Kelto_Chunk_Stream& xStream) override;
     void WriteToChunkStream(Kelto_Chunk_Stream& xStream) override;
     void RenderDebugInfo() override;

@@ -1594,6 +1594,14 @@ void Kelto_ServerEntity_PhysicalObject::ReadFromChunkStream(Kelto_Chunk_Stream& 
             return;
         }
         m_pxBrain->ReadFromChunkStream(xStream);
+        if (!m_pxBrain->WasSavedStateReadWhole())
+        {
+            KELTO_ASSERTF(false,
+                          "Kelto_ServerEntity_PhysicalObject::ReadFromChunkStream - the brain's block stopped early - "
+                          "we will not read all of our chunk data. Guid %u",
+                          uGuid);
+            return;
+        }
     }
     else if (!(m_uStateBits & STATE_HAS_BRAIN))
         DestroyBrain();

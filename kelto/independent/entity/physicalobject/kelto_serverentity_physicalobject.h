@@ -36,6 +36,9 @@ public:
     // False while the brain cannot read its saved block: the block carries no
     // length, so the object's reader stops there.
     virtual bool CanReadSavedState() const { return true; }
+    // False when the last saved block read stopped early (a version or count it refused):
+    // what follows it cannot be found either.
+    virtual bool WasSavedStateReadWhole() const { return true; }
     virtual void PostLoadInitialise() = 0;
     virtual void ApplyBlueprint(Kelto_Blueprint* pxBlueprint) = 0;
     virtual bool GetProperty(u32 uPropertyID, Kelto_Any_Type& rxOut, const Kelto_Any_Type& xArgument) = 0;

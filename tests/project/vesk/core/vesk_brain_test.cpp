@@ -4,8 +4,6 @@ using namespace vesk_test;
 
 namespace
 {
-const Vesk_BehaviourParams* s_pxTree = nullptr;
-const Vesk_BehaviourParams* FindTestTree(u32 uKey) { return uKey == 77 ? s_pxTree : nullptr; }
 
 class BrainTest : public VeskFixture
 {
@@ -18,7 +16,6 @@ protected:
     void TearDown() override
     {
         delete m_pxBrain;
-        s_pxTree = nullptr;
         VeskFixture::TearDown();
     }
     void Activate() { Post(*m_pxBrain, KELTO_MSG_ACTIVATE); }
@@ -191,10 +188,11 @@ TEST_F(BrainTest, RequestPrioritiesFollowTheOverrideTableAndResetEachFrame)
 
 TEST_F(BrainTest, SetBehaviourTreePushesOrReplacesAndIgnoresShortPayloads)
 {
-    Vesk_BehaviourParams xRoot(1, T_B);
-    xRoot.AddChild(new Vesk_BehaviourParams(1, T_C));
-    s_pxTree = &xRoot;
-    Vesk_Brain::SetTreeLookup(&FindTestTree);
+    Vesk_BehaviourTree* pxTree = new Vesk_BehaviourTree();
+    pxTree->SetKey(77);
+    pxTree->SetRootNode(new Vesk_BehaviourParams(1, T_B));
+    pxTree->GetRootNode()->AddChild(new Vesk_BehaviourParams(1, T_C));
+    ASSERT_TRUE(Vesk_BehaviourTree_System::AddTree(pxTree));
     auto Request = [](u32 uMode, u32 uKey) {
         std::vector<u8> auc(8);
         for (int i = 0; i < 4; ++i)

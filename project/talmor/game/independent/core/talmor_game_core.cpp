@@ -40,6 +40,7 @@
 #include "project/talmor/game/independent/network/talmor_player.h"
 #include "project/talmor/game/independent/network/talmor_server.h"
 #include "project/talmor/game/independent/network/talmor_msgids.h"
+#include "project/vesk/core/vesk_system.h"
 
 namespace
 {
@@ -567,7 +568,7 @@ void Talmor_Game_Core::BeginPlayerInitialisation()
     {
         // A restart of the same level: the frame steps stay in place.
         Kelto_Entity_System::PostLoadInitialiseAll();
-        // Waiting for the AI framework: Vesk_System::PostLoadInitialise().
+        Vesk_System::PostLoadInitialise();
         s.iInitialisationState = 1;
         return;
     }
@@ -580,8 +581,8 @@ void Talmor_Game_Core::BeginPlayerInitialisation()
     // Talmor_InventoryWeapon_RangedWeapon::ClearEffects(), Talmor_GenericProjectile::ClearData()
     // and Talmor_MeshRenderEffects::Create().
     Kelto_Entity_System::PostLoadInitialiseAll();
-    // Waiting for the AI framework and teleporters: Vesk_System::PostLoadInitialise() and
-    // Kelto_Teleport_System::SetDestination().
+    Vesk_System::PostLoadInitialise();
+    // Waiting for the teleporters: Kelto_Teleport_System::SetDestination().
     Kelto_Movement_System::SetDeferUpdates(true);
     // Waiting for the actor tuning: Talmor_Actor_MoveTests::ReadTuning().
     if (Talmor_Settings::IsMultiplayer())

@@ -186,8 +186,8 @@ TEST_F(BrainOwnerTest, AnObjectsBrainIsAFrameworkBrainSeeingItThroughTheAdapter)
     pxView->SetPaused(false);
     EXPECT_FALSE(pxBrain->IsPaused());
 
-    // Its saved block cannot be read yet, so the object's reader stops before it.
-    EXPECT_FALSE(pxView->CanReadSavedState());
+    // The brain reads its own saved block.
+    EXPECT_TRUE(pxView->CanReadSavedState());
 
     pxObject->DestroyBrain();
     EXPECT_EQ(pxObject->GetBrain(), nullptr);

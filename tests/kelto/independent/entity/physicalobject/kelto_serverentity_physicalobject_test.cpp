@@ -795,7 +795,7 @@ TEST_F(PhysicalObjectTest, OlderBlocksAreConvertedAndBadOnesStop)
          "bad trigger-event count", false},
         {"legacy list beyond the block", {28, 3, 0x10000, 0, 0, 0, 0, 1000}, 0x10000, 0, 0, 0xFFFF,
          "bad legacy list count", false},
-        {"brain block without a brain that reads it", {28, 3, 0x10000, 8, 0, 0, 1}, 0x10000, 0, 0, 0xFFFF,
+        {"brain block the brain refuses", {28, 3, 0x10000, 8, 0, 0, 1}, 0x10000, 0, 0, 0xFFFF,
          "we will not read all of our chunk data", false},
     };
     u32 uGuid = GUID;
