@@ -3,9 +3,10 @@
 # 127.0.0.1 (the test client program): the level's entities are created from its "ENTI"
 # chunks, found by "Entity.GetProperty" once loading has finished, and the load reports to
 # Assert!.txt exactly the level's damaged chunks (a repeated entity, a chunk code no
-# reader knows, a lift node of a version no reader knows), with the entity after them still
-# made. The default level, with its start points, teleport destination and lift, loads
-# without a report its data could avoid.
+# reader knows, a lift node, a node and a cover point of versions no reader knows), with the
+# entities after them still made; its location nodes answer the operator's property lines.
+# The default level, with its start points, teleport destination and lift, loads without a
+# report its data could avoid.
 # Usage: server_level_entities_test.sh <path of talmor_server> <path of talmor_test_client>
 set -u
 
@@ -77,6 +78,7 @@ wait_joined() { # clients...
         wait_for 20 "$WORK/$c/out" " lobby name " || fail "client $c did not join the lobby"
     done
 }
+LEVEL_LINES=()
 # Plays one match of the rotation with two clients; the first one holds the match start
 # back so that the level stays up while the entities are looked for. Prints what the
 # server wrote to Assert!.txt while the level loaded.
@@ -97,7 +99,9 @@ play_match() { # client-a client-b guids...
     for guid in "$@"; do
         type_lines "Entity.GetProperty $guid guid"
     done
+    [ "${#LEVEL_LINES[@]}" -gt 0 ] && type_lines "${LEVEL_LINES[@]}"
     sleep 1
+    since "$at" > "$WORK/level_answers"
     for guid in "$@"; do
         since "$at" | grep -qxF "Guid: $guid" || fail "Entity.GetProperty did not find level entity $guid"
     done
@@ -106,15 +110,29 @@ play_match() { # client-a client-b guids...
     CLIENT_PIDS=()
 }
 
-# --- TestLevel2: its damaged chunks are reported, and only they.
-play_match a b 2001 2002 2003 4107
+# --- TestLevel2: its damaged chunks are reported, and only they; its location nodes answer.
+LEVEL_LINES=("Entity.GetProperty 4001 Is Occupied" "Entity.GetProperty 4001 Position"
+    "Entity.EnumerateProperties 4002")
+play_match a b 2001 2002 2003 4107 4001 4002
+LEVEL_LINES=()
 LOAD_REPORTS="$(cat "$WORK/load_reports")"
+ANSWERS="$(cat "$WORK/level_answers")"
+grep -qiE "Is Occupied: (false|0)" <<< "$ANSWERS" || fail "the node did not answer that it is free: $ANSWERS"
+grep -qxF "Position: 4.00, 0.00, 6.00" <<< "$ANSWERS" || fail "the node did not answer its position: $ANSWERS"
+# Each with its description.
+for property in Orientation "Forward Vector" "Up Vector" "Right Vector"; do
+    grep -qE "^$property: [A-Z].+" <<< "$ANSWERS" || fail "the oriented node did not list '$property': $ANSWERS"
+done
+grep -qxF "Kelto_ServerEntity_Node::InitialiseFromChunkStream - unhandled chunk version (4)" <<< "$LOAD_REPORTS" ||
+    fail "the newer node was not reported: $LOAD_REPORTS"
+grep -qxF "Kelto_ServerNode_Coverpoint::ReadFromChunkStream - unhandled chunk version (13) - may still be handled in tools" \
+    <<< "$LOAD_REPORTS" || fail "the newer cover point was not reported: $LOAD_REPORTS"
 grep -qxF "Server entity with uGuid 2001 already exists - ignoring subsequent occurences of this entity. Old classification: 86; New Classification: 86" \
     <<< "$LOAD_REPORTS" || fail "the repeated entity was not reported: $LOAD_REPORTS"
 grep -qxF "ERROR: Unknown chunk type 'ABCD'." <<< "$LOAD_REPORTS" || fail "the unknown chunk was not reported: $LOAD_REPORTS"
 grep -qxF "Kelto_ServerNode_LiftNode::ReadFromChunkStream - unhandled chunk version (1)" <<< "$LOAD_REPORTS" ||
     fail "the lift node of an unknown version was not reported: $LOAD_REPORTS"
-[ "$(grep -c . <<< "$LOAD_REPORTS")" -eq 3 ] || fail "loading TestLevel2 reported more than its damaged chunks: $LOAD_REPORTS"
+[ "$(grep -c . <<< "$LOAD_REPORTS")" -eq 5 ] || fail "loading TestLevel2 reported more than its damaged chunks: $LOAD_REPORTS"
 wait_for 60 "$OUT" "Next map will be Quarry (COOP)" || fail "the rotation did not move to the default level"
 
 # --- Quarry: nothing to report; its start points, teleport destination, lift nodes and

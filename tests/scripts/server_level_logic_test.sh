@@ -5,7 +5,10 @@
 # action is named and is inactive afterwards; the repeating one triggers the counted trigger,
 # whose output at 2 sends the logic message once. A trigger exported with an old trigger part
 # is reported once per obsolete field. The level's game location nodes answer the console's
-# property queries, and its anchor point of an old version is reported.
+# property queries, and its anchor point of an old version is reported. The level's console
+# variables answer the operator
+# while the match runs: "Level.Countdown" follows the 10 s timer down, "Level.Flag" is false
+# until the second client names its action, and both are gone once the match has ended.
 # Usage: server_level_logic_test.sh <path of talmor_server> <path of talmor_test_client>
 set -u
 
@@ -41,6 +44,7 @@ COUNTING_ACTION=51a70002
 ONCE_TRIGGER=3001
 COUNTED_TRIGGER=3003
 LOGIC_MESSAGE=32769
+FLAG_ACTION=51a70003
 
 plain() { tr '\a\r' '\n\n' | sed 's/\x1b\[[0-9;]*[A-Za-z]//g'; }
 since() { tail -c +$(($1 + 1)) "$OUT" | plain; }
@@ -78,7 +82,8 @@ start_client() { # name [options]
 # one-shot action twice and the counting action twice.
 start_client a --hold 2 --action "$ONCE_ACTION" --action "$ONCE_ACTION" --action "$COUNTING_ACTION" \
     --action "$COUNTING_ACTION"
-start_client b
+# The second names the flag's action well after the match has started.
+start_client b --action "$FLAG_ACTION" --action-wait 8
 for c in a b; do
     wait_for 20 "$WORK/$c/out" " lobby name " || fail "client $c did not join the lobby"
 done
@@ -116,6 +121,32 @@ since "$AT" | grep -qF "Sniper Point Start Stance: The lowest available stance t
 since "$AT" | grep -qiE "Restricts Pathing: (true|1)\b" || fail "the anchor point does not restrict pathing: $(since "$AT")"
 grep -qaF "This old anchor point data is not supported. You need to delete and re-add them." "$ASSERTS" 2> /dev/null ||
     fail "the old anchor point was not reported"
+# The level's console variables, before and after the flag's action.
+AT="$(size "$OUT")"
+type_lines "Level.Countdown" "Level.Flag"
+sleep 1
+COUNTDOWN="$(since "$AT" | sed -n 's/.*Level\.Countdown: \([-0-9.]*\).*/\1/p' | head -1)"
+python3 -c "import sys; v=float(sys.argv[1]); sys.exit(0 if 0.0 < v < 10.0 else 1)" "${COUNTDOWN:-x}" 2> /dev/null ||
+    fail "Level.Countdown is not counting down from 10: '$COUNTDOWN' in $(since "$AT")"
+since "$AT" | grep -qE "Level\.Flag: (false|0)\b" || fail "Level.Flag is not false before the action: $(since "$AT")"
+wait_for 30 "$WORK/b/out" "action $FLAG_ACTION sent" || fail "the second client did not name the flag's action"
+sleep 1
+AT="$(size "$OUT")"
+type_lines "Level.Flag"
+sleep 1
+since "$AT" | grep -qE "Level\.Flag: (true|1)\b" || fail "Level.Flag is not true after the action: $(since "$AT")"
+
+# Once the match has ended the level's variables are gone.
+LOBBIES="$(plain < "$OUT" | grep -caF "Entering Dedicated Lobby")"
+type_lines "Dedicated.EndMatch"
+wait_for 30 "$OUT" "Match ending." || fail "the match did not end"
+wait_for 60 "$OUT" "Entering Dedicated Lobby" $((LOBBIES + 1)) || fail "the server did not return to its lobby"
+AT="$(size "$OUT")"
+type_lines "Level.Countdown" "Level.Flag"
+sleep 1
+for name in Level.Countdown Level.Flag; do
+    since "$AT" | grep -qF "Invalid command or variable '$name'." || fail "$name is still there after the match: $(since "$AT")"
+done
 
 type_lines "Quit"
 exec 7>&-

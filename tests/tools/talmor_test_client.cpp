@@ -17,6 +17,7 @@
 //                its own actor may send: an END_LEVEL (player down) and 200 FORCE_STATEs.
 //   --action HASH  once the match has started, names the level action HASH (hex) to the server as
 //                game code does; repeatable, one every 300 ms in the order given.
+//   --action-wait S  names the first action S seconds after the match started (default at once).
 //   --at-once    joins the game the moment the lobby says it has started, and makes one
 //                attempt only: a refused or lost attempt prints "game connection failed
 //                reason N" and ends the client.
@@ -366,7 +367,7 @@ int main(int iArgc, char** pszArgv)
     if (iArgc < 4)
     {
         std::fprintf(stderr, "usage: %s <lobby TCP port> <game UDP port> <seconds> [--chat TEXT] [--hold S] %s\n",
-                     pszArgv[0], "[--leave-lobby] [--forge] [--action HASH]... [--send SPEC]... [--at-once]");
+                     pszArgv[0], "[--leave-lobby] [--forge] [--action HASH]... [--action-wait S] [--send SPEC]... [--at-once]");
         return 2;
     }
     const u16 usLobbyPort = static_cast<u16>(std::atoi(pszArgv[1]));
@@ -379,6 +380,7 @@ int main(int iArgc, char** pszArgv)
     bool bForge = false;
     std::vector<u32> auActions;
     std::vector<std::string> asSends;
+    int iActionWaitSeconds = 0;
     for (int i = 4; i < iArgc; ++i)
     {
         const std::string sOption = pszArgv[i];
@@ -399,6 +401,8 @@ int main(int iArgc, char** pszArgv)
             asSends.push_back(pszArgv[++i]);
         else if (sOption == "--action" && i + 1 < iArgc)
             auActions.push_back((u32)std::strtoul(pszArgv[++i], nullptr, 16));
+        else if (sOption == "--action-wait" && i + 1 < iArgc)
+            iActionWaitSeconds = std::atoi(pszArgv[++i]);
         else
             ParseGameConnectOption(sOption);
     }
@@ -453,6 +457,7 @@ int main(int iArgc, char** pszArgv)
     auto xRetryAt = std::chrono::steady_clock::now();
     size_t uActionsSent = 0;
     auto xNextAction = std::chrono::steady_clock::now();
+    bool bActionClockStarted = false;
     while (std::chrono::steady_clock::now() < xEnd)
     {
         Frame();
@@ -522,6 +527,11 @@ int main(int iArgc, char** pszArgv)
             bChatSent = Kelto_Chat::SendText(sChat.c_str(), fWait);
             if (bChatSent)
                 Say("chat sent\n");
+        }
+        if (g_xProgress.bStartMatch && !bActionClockStarted)
+        {
+            xNextAction = xNow + std::chrono::seconds(iActionWaitSeconds);
+            bActionClockStarted = true;
         }
         if (g_xProgress.bStartMatch && uActionsSent < auActions.size() && xNow >= xNextAction)
         {

@@ -22,6 +22,8 @@
 #include "kelto/independent/core/kelto_hashid.h"
 #include "kelto/independent/entity/fmvcontroller/kelto_fmvcontroller.h"
 #include "kelto/independent/entity/kelto_entity_server.h"
+#include "kelto/independent/entity/locations/kelto_serverentity_node.h"
+#include "kelto/independent/entity/locations/orientednode/kelto_servernode_orientednode.h"
 #include "kelto/independent/entity/kelto_staticmessageblock.h"
 #include "kelto/independent/entity/locations/orientednode/liftnode/kelto_servernode_liftnode.h"
 #include "kelto/independent/entity/locations/spline/liftspline/kelto_servernode_liftspline.h"
@@ -46,10 +48,10 @@ struct Talmor_LevelData_Level
     int iNumPlayers = 2;
     bool bDefault = false;
     // Chunks a damaged export leaves (a repeated entity, a chunk code no reader knows), with
-    // one more entity after them.
+    // one more entity after them, and location nodes, two of them from a newer exporter.
     bool bDamagedChunks = false;
     // Level logic: action triggers (one with an old trigger part) and a counted trigger whose
-    // static messages reach every client machine.
+    // static messages reach every client machine, a 10 s timer and two console variables.
     bool bLevelLogic = false;
     // The game's location nodes: a low cover point, a sniper point, an anchor point and an
     // anchor point of a version no longer read.
@@ -72,6 +74,10 @@ static const u32 TALMOR_LEVELDATA_TELEPORT_DESTINATION_GUID = 4103;
 static const u32 TALMOR_LEVELDATA_LIFT_NODE_GUIDS[2] = {4104, 4105};
 static const u32 TALMOR_LEVELDATA_LIFT_SPLINE_GUID = 4106;
 static const u32 TALMOR_LEVELDATA_NEWER_LIFT_NODE_GUID = 4107;
+static const u32 TALMOR_LEVELDATA_COUNTDOWN_TIMER_GUID = 3005;
+static const u32 TALMOR_LEVELDATA_COUNTDOWN_VAR_GUID = 3006;
+static const u32 TALMOR_LEVELDATA_FLAG_VAR_GUID = 3007;
+static const u32 TALMOR_LEVELDATA_FLAG_TRIGGER_GUID = 3008;
 static const u32 TALMOR_LEVELDATA_ONCE_ACTION = 0x51A70001u;
 // The location nodes.
 static const u32 TALMOR_LEVELDATA_COVERPOINT_GUID = 3101;
@@ -79,6 +85,17 @@ static const u32 TALMOR_LEVELDATA_SNIPERPOINT_GUID = 3102;
 static const u32 TALMOR_LEVELDATA_ANCHORPOINT_GUID = 3103;
 static const u32 TALMOR_LEVELDATA_OLD_ANCHORPOINT_GUID = 3104;
 static const u32 TALMOR_LEVELDATA_COUNTING_ACTION = 0x51A70002u;
+static const u32 TALMOR_LEVELDATA_FLAG_ACTION = 0x51A70003u;
+// The level's console variables: a float counting the 10 s timer down and a flag an action sets.
+static const char* const TALMOR_LEVELDATA_COUNTDOWN_VAR = "Level.Countdown";
+static const char* const TALMOR_LEVELDATA_FLAG_VAR = "Level.Flag";
+static const f32 TALMOR_LEVELDATA_COUNTDOWN_SECONDS = 10.0f;
+// The location nodes of the damaged level: a node and an oriented node, and a node and a
+// cover point exported by a newer build than this one reads.
+static const u32 TALMOR_LEVELDATA_NODE_GUID = 4001;
+static const u32 TALMOR_LEVELDATA_ORIENTED_NODE_GUID = 4002;
+static const u32 TALMOR_LEVELDATA_NEWER_NODE_GUID = 4003;
+static const u32 TALMOR_LEVELDATA_NEWER_COVERPOINT_GUID = 4004;
 // What the level logic sends every client machine.
 static const u16 TALMOR_LEVELDATA_LOGIC_MESSAGE = 0x8001; // TALMOR_MSGID_SAVECHECKPOINT
 
@@ -287,8 +304,8 @@ inline void Talmor_LevelData_WriteStartPositionChunk(Kelto_Chunk_Stream& rxStrea
 }
 
 // An "SMSG" chunk (version 11): block 0 locks the controller's movie; with level logic,
-// block 1 and block 3 send the logic message to every client machine and block 2 triggers
-// the counted trigger.
+// block 1 and block 3 send the logic message to every client machine, block 2 triggers
+// the counted trigger and block 4 sets the level's flag variable.
 inline void Talmor_LevelData_WriteStaticMessagesChunk(Kelto_Chunk_Stream& rxStream,
                                                       u32 uVersion = KELTO_CHUNK_STATICMESSAGES_VERSION,
                                                       bool bLevelLogic = false)
@@ -297,6 +314,8 @@ inline void Talmor_LevelData_WriteStaticMessagesChunk(Kelto_Chunk_Stream& rxStre
     {
         u16 usID;
         u32 uTo;
+        // A payload of version 0: (operation, operand) of a console-variable change.
+        bool bSetTo1 = false;
     };
     std::vector<Message> axBlocks = {{(u16)KELTO_MSG_LOCK, TALMOR_LEVELDATA_CONTROLLER_GUID}};
     if (bLevelLogic)
@@ -304,23 +323,26 @@ inline void Talmor_LevelData_WriteStaticMessagesChunk(Kelto_Chunk_Stream& rxStre
         axBlocks.push_back({TALMOR_LEVELDATA_LOGIC_MESSAGE, (u32)KELTO_GUID_ALL_CLIENTMACHINES});
         axBlocks.push_back({(u16)KELTO_MSG_TRIGGER, TALMOR_LEVELDATA_COUNTED_TRIGGER_GUID});
         axBlocks.push_back({TALMOR_LEVELDATA_LOGIC_MESSAGE, (u32)KELTO_GUID_ALL_CLIENTMACHINES});
+        axBlocks.push_back({(u16)KELTO_MSG_CHANGE_CONSOLEVAR, TALMOR_LEVELDATA_FLAG_VAR_GUID, true});
     }
     rxStream.BeginChunk(KELTO_CHUNK_ID('S', 'M', 'S', 'G'), uVersion, 0);
     rxStream << (u32)axBlocks.size();
     for (const Message& x : axBlocks)
     {
         rxStream << (s32)iKELTO_STATICMESSAGEBLOCK_VERSION << (s32)KELTO_CHUNK_STATICMESSAGES_VERSION << 0u << 1u;
-        rxStream << x.usID << (u16)0 << x.uTo << 0.0f << 1.0f << 0u;
+        rxStream << x.usID << (u16)(x.bSetTo1 ? 8 : 0) << x.uTo << 0.0f << 1.0f << 0u;
+        if (x.bSetTo1)
+            rxStream << 12u << 0u << (s32)0 << 1.0f;
     }
     rxStream.EndChunk();
 }
 
-// An "ENTI" chunk of a server-only entity whose body is given whole.
+// An "ENTI" chunk of an entity whose body is given whole: server-only unless it has a client half.
 inline void Talmor_LevelData_WriteEntityBody(Kelto_Chunk_Stream& rxStream, u32 uGuid, u16 usClassification,
-                                             const std::vector<u8>& aucBody)
+                                             const std::vector<u8>& aucBody, bool bClientHalf = false)
 {
     rxStream.BeginChunk(KELTO_CHUNK_ID('E', 'N', 'T', 'I'), Kelto_Chunk_Entity::VERSION,
-                        Kelto_Chunk_Entity::FLAG_NO_CLIENT_ENTITY);
+                        bClientHalf ? 0u : Kelto_Chunk_Entity::FLAG_NO_CLIENT_ENTITY);
     rxStream << uGuid << usClassification;
     rxStream.WriteAlignmentPadding();
     rxStream.Write((u32)aucBody.size(), aucBody.data());
@@ -345,7 +367,8 @@ inline void Talmor_LevelData_WriteTriggerParts(Kelto_Chunk_Stream& rxStream, s32
 
 // The level-logic entities: a one-shot action trigger sending block 1, a repeating one
 // triggering the counted trigger (block 2), the counted trigger whose output at 2 sends
-// block 3, and an action trigger exported with an old trigger part.
+// block 3, an action trigger exported with an old trigger part, a 10 s timer followed by the
+// float variable "Level.Countdown", and the bool "Level.Flag" that a third action sets (block 4).
 inline void Talmor_LevelData_WriteLevelLogic(Kelto_Chunk_Stream& rxStream)
 {
     auto Body = [](auto fnWrite) {
@@ -372,6 +395,32 @@ inline void Talmor_LevelData_WriteLevelLogic(Kelto_Chunk_Stream& rxStream)
                                      }));
     Talmor_LevelData_WriteEntityBody(rxStream, TALMOR_LEVELDATA_OLD_TRIGGER_GUID, KeltoEntityClass_ActionTrigger,
                                      ActionTrigger(-1, 0x51A7FFFFu, true, 4));
+    // A one-shot 10 s timer with nothing bound to it, for the countdown variable to follow.
+    Talmor_LevelData_WriteEntityBody(rxStream, TALMOR_LEVELDATA_COUNTDOWN_TIMER_GUID, KeltoEntityClass_TimeTrigger,
+                                     Body([](Kelto_Chunk_Stream& x) {
+                                         Talmor_LevelData_WriteTriggerParts(x, -1);
+                                         x << (s32)4 << TALMOR_LEVELDATA_COUNTDOWN_SECONDS
+                                           << TALMOR_LEVELDATA_COUNTDOWN_SECONDS << 0u;
+                                     }));
+    // Console variables live in both halves: the client half owns the console's variable.
+    auto ConsoleVar = [&](s32 iType, const char* szName, u32 uTracked) {
+        return Body([&](Kelto_Chunk_Stream& x) {
+            const u32 uLength = (u32)std::strlen(szName) + 1;
+            // Version 1, then the server-entity part (active, no events).
+            x << (s32)1 << (s32)6 << 0u << 0u << (u8)1 << (u8)1 << true << (s32)0;
+            x << iType << uLength;
+            x.Write(uLength, szName);
+            x.WriteAlignmentPadding(0);
+            x << uTracked << 0u;
+        });
+    };
+    Talmor_LevelData_WriteEntityBody(rxStream, TALMOR_LEVELDATA_COUNTDOWN_VAR_GUID, KeltoEntityClass_ConsoleVar,
+                                     ConsoleVar(2, TALMOR_LEVELDATA_COUNTDOWN_VAR, TALMOR_LEVELDATA_COUNTDOWN_TIMER_GUID),
+                                     true);
+    Talmor_LevelData_WriteEntityBody(rxStream, TALMOR_LEVELDATA_FLAG_VAR_GUID, KeltoEntityClass_ConsoleVar,
+                                     ConsoleVar(0, TALMOR_LEVELDATA_FLAG_VAR, KELTO_GUID_UNREGISTERED), true);
+    Talmor_LevelData_WriteEntityBody(rxStream, TALMOR_LEVELDATA_FLAG_TRIGGER_GUID, KeltoEntityClass_ActionTrigger,
+                                     ActionTrigger(4, TALMOR_LEVELDATA_FLAG_ACTION, true, 6));
 }
 
 // An entity as the level exporter places it: every placed entity is written, whatever the
@@ -383,13 +432,16 @@ public:
     bool IsWrittenToEntityChunk() override { return true; }
 };
 
-// One "ENTI" chunk of a placed entity of the class, written by the entity itself.
-template <class TEntity> void Talmor_LevelData_WriteEntityChunk(Kelto_Chunk_Stream& rxStream, u32 uGuid)
+// One "ENTI" chunk of a placed entity of the class, written by the entity itself once the
+// function given has set it up.
+template <class TEntity, class TSetUp = void (*)(TEntity&)>
+void Talmor_LevelData_WriteEntityChunk(Kelto_Chunk_Stream& rxStream, u32 uGuid, TSetUp fnSetUp = [](TEntity&) {})
 {
     const bool bListsWereUp = Kelto_ClassifiedList_System::IsInitialised();
     if (!bListsWereUp)
         Kelto_ClassifiedList_System::Initialise();
     Talmor_LevelData_Placed<TEntity>* pxEntity = new Talmor_LevelData_Placed<TEntity>(uGuid);
+    fnSetUp(*pxEntity);
     Kelto_Chunk_Entity::WriteToChunkStream(pxEntity, rxStream);
     pxEntity->PreDestructionShutdown();
     delete pxEntity;
@@ -450,9 +502,51 @@ inline void Talmor_LevelData_WriteLocationNodes(Kelto_Chunk_Stream& rxStream)
                                      {99, 0, 0, 0});
 }
 
+// The body an entity of the class writes for itself, as placed.
+template <class TEntity> std::vector<u8> Talmor_LevelData_OwnBody(u32 uGuid)
+{
+    const bool bListsWereUp = Kelto_ClassifiedList_System::IsInitialised();
+    if (!bListsWereUp)
+        Kelto_ClassifiedList_System::Initialise();
+    Talmor_LevelData_Placed<TEntity>* pxEntity = new Talmor_LevelData_Placed<TEntity>(uGuid);
+    Kelto_Chunk_Memory_Stream xBody(64, true);
+    pxEntity->WriteToChunkStream(xBody);
+    pxEntity->PreDestructionShutdown();
+    delete pxEntity;
+    if (!bListsWereUp)
+        Kelto_ClassifiedList_System::Shutdown();
+    return Talmor_LevelData_Bytes(xBody);
+}
+
+// The damaged level's location nodes. The newer node is version 4 (its server-entity part
+// read, the rest refused); the newer cover point is version 13 in front of an oriented
+// node's own body.
+inline void Talmor_LevelData_WriteNodes(Kelto_Chunk_Stream& rxStream)
+{
+    Talmor_LevelData_WriteEntityChunk<Kelto_ServerEntity_Node>(
+        rxStream, TALMOR_LEVELDATA_NODE_GUID,
+        [](Kelto_ServerEntity_Node& rxNode) { rxNode.SetPosition(Kelto_Vector_3(4.0f, 0.0f, 6.0f)); });
+    Talmor_LevelData_WriteEntityChunk<Kelto_ServerNode_OrientedNode>(
+        rxStream, TALMOR_LEVELDATA_ORIENTED_NODE_GUID,
+        [](Kelto_ServerNode_OrientedNode& rxNode) { rxNode.SetPosition(Kelto_Vector_3(-4.0f, 0.0f, 6.0f)); });
+    Kelto_Chunk_Memory_Stream xNewer(64, true);
+    xNewer << (s32)4 << (s32)6 << 0u << 0u << (u8)1 << (u8)1 << true << (s32)0;
+    xNewer << (u32)Kelto_ServerEntity_Node::NODE_DEFAULT_FLAGS << 0.0f << 0.0f << 0.0f;
+    Talmor_LevelData_WriteEntityBody(rxStream, TALMOR_LEVELDATA_NEWER_NODE_GUID, KeltoEntityClass_Node,
+                                     Talmor_LevelData_Bytes(xNewer));
+    Kelto_Chunk_Memory_Stream xCover(64, true);
+    xCover << 13u;
+    const std::vector<u8> aucOriented =
+        Talmor_LevelData_OwnBody<Kelto_ServerNode_OrientedNode>(TALMOR_LEVELDATA_NEWER_COVERPOINT_GUID);
+    xCover.Write((u32)aucOriented.size(), aucOriented.data());
+    Talmor_LevelData_WriteEntityBody(rxStream, TALMOR_LEVELDATA_NEWER_COVERPOINT_GUID, KeltoEntityClass_CoverpointNode,
+                                     Talmor_LevelData_Bytes(xCover));
+}
+
 // A level file: its environment, floor and two start positions (the highest index first, so
 // the table is sized once), its static messages and entities; a damaged level adds a repeat
-// of the controller's chunk and a chunk code no reader knows before its last entity.
+// of the controller's chunk and a chunk code no reader knows before its last entity, then its
+// location nodes.
 inline std::vector<u8> Talmor_LevelData_BuildLevelFile(const Talmor_LevelData_Level& rxLevel)
 {
     Kelto_Chunk_Memory_Stream xFile(1024, true);
@@ -479,6 +573,7 @@ inline std::vector<u8> Talmor_LevelData_BuildLevelFile(const Talmor_LevelData_Le
         xFile << 0u;
         xFile.EndChunk();
         Talmor_LevelData_WriteEntityChunk<Kelto_ServerEntity_FMVSpeaker>(xFile, TALMOR_LEVELDATA_LATE_SPEAKER_GUID);
+        Talmor_LevelData_WriteNodes(xFile);
     }
     Talmor_LevelData_WriteEnd(xFile);
     return Talmor_LevelData_Bytes(xFile);

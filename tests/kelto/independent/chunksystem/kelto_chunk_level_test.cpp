@@ -9,6 +9,7 @@
 #include "kelto/independent/entity/kelto_staticmessage.h"
 #include "kelto/independent/entity/spawners/kelto_cliententity_startpoint.h"
 #include "kelto/independent/fileaccess/kelto_fileaccess.h"
+#include "kelto/independent/interface/kelto_commandconsole.h"
 #include "kelto/independent/mesh/kelto_env_system.h"
 #include "kelto/independent/physics/kelto_physics_environment.h"
 #include "tests/kelto/independent/chunksystem/chunk_file_builder.h"
@@ -29,6 +30,8 @@ protected:
         NetworkFixture::SetUp();
         ASSERT_TRUE(StartServer(false));
         Kelto_FileAccess::Initialise();
+        // The level's console-variable entities add their variables to the console.
+        Kelto_CommandConsole::Initialise();
         Kelto_EntityClass_Registry::RegisterAll();
         Kelto_StaticMessage_System::Initialise();
         Kelto_Env_System::Reset();
@@ -41,6 +44,7 @@ protected:
         Kelto_Env_System::Reset();
         Kelto_Physics_Environment::Reset();
         Kelto_EntityClass_Registry::Shutdown();
+        Kelto_CommandConsole::Shutdown();
         Kelto_FileAccess::Shutdown();
         if (!m_bClassifiedListsWereUp)
             Kelto_ClassifiedList_System::Shutdown();
@@ -68,12 +72,16 @@ TEST_F(GeneratedLevelTest, EachLevelHasItsEnvironmentFloorStartPositionsAndEntit
         EXPECT_TRUE(Load(rxLevel));
         if (rxLevel.bDamagedChunks)
         {
-            // Exactly the damaged chunks' reports, and the entity after them is there.
-            EXPECT_EQ(xCapture.Count(), 3u) << xCapture.Text();
+            // Exactly the damaged chunks' reports, and the entities after them are there.
+            EXPECT_EQ(xCapture.Count(), 5u) << xCapture.Text();
             EXPECT_TRUE(xCapture.Has("Server entity with uGuid 2001 already exists - ignoring subsequent occurences"));
             EXPECT_TRUE(xCapture.Has("ERROR: Unknown chunk type 'ABCD'."));
             EXPECT_TRUE(xCapture.Has("Kelto_ServerNode_LiftNode::ReadFromChunkStream - unhandled chunk version (1)"));
-            EXPECT_NE(Kelto_Entity_System::FindServerEntity(TALMOR_LEVELDATA_LATE_SPEAKER_GUID, false), nullptr);
+            EXPECT_TRUE(xCapture.Has("Kelto_ServerEntity_Node::InitialiseFromChunkStream - unhandled chunk version (4)"));
+            EXPECT_TRUE(xCapture.Has("Kelto_ServerNode_Coverpoint::ReadFromChunkStream - unhandled chunk version (13)"));
+            for (u32 uGuid : {TALMOR_LEVELDATA_LATE_SPEAKER_GUID, TALMOR_LEVELDATA_NODE_GUID,
+                              TALMOR_LEVELDATA_ORIENTED_NODE_GUID})
+                EXPECT_NE(Kelto_Entity_System::FindServerEntity(uGuid, false), nullptr) << uGuid;
         }
         else if (rxLevel.bLevelLogic)
         {
@@ -82,8 +90,13 @@ TEST_F(GeneratedLevelTest, EachLevelHasItsEnvironmentFloorStartPositionsAndEntit
             EXPECT_EQ(xCapture.Count(), rxLevel.bLocationNodes ? 6u : 5u) << xCapture.Text();
             EXPECT_TRUE(xCapture.Has("This level contains old trigger entities."));
             for (u32 uGuid : {TALMOR_LEVELDATA_ONCE_TRIGGER_GUID, TALMOR_LEVELDATA_COUNTING_TRIGGER_GUID,
-                              TALMOR_LEVELDATA_COUNTED_TRIGGER_GUID, TALMOR_LEVELDATA_OLD_TRIGGER_GUID})
+                              TALMOR_LEVELDATA_COUNTED_TRIGGER_GUID, TALMOR_LEVELDATA_OLD_TRIGGER_GUID,
+                              TALMOR_LEVELDATA_COUNTDOWN_TIMER_GUID, TALMOR_LEVELDATA_COUNTDOWN_VAR_GUID,
+                              TALMOR_LEVELDATA_FLAG_VAR_GUID, TALMOR_LEVELDATA_FLAG_TRIGGER_GUID})
                 EXPECT_NE(Kelto_Entity_System::FindServerEntity(uGuid, false), nullptr) << uGuid;
+            // The console variables have their client halves, which own the console's variables.
+            for (u32 uGuid : {TALMOR_LEVELDATA_COUNTDOWN_VAR_GUID, TALMOR_LEVELDATA_FLAG_VAR_GUID})
+                EXPECT_NE(Kelto_Entity_System::FindClientEntity(uGuid, false), nullptr) << uGuid;
         }
         if (rxLevel.bLocationNodes)
         {
@@ -120,7 +133,7 @@ TEST_F(GeneratedLevelTest, EachLevelHasItsEnvironmentFloorStartPositionsAndEntit
         EXPECT_EQ(pxEnv->GetStartPosition(0)->m_xPosition.x, -2.0f);
         EXPECT_EQ(pxEnv->GetStartPosition(1)->m_xPosition.x, 2.0f);
         EXPECT_EQ(Kelto_Physics_Environment::GetNumberOfPolygons(), 1u);
-        EXPECT_EQ(Kelto_StaticMessage_System::GetCurrentHandler().GetNumberOfMessageBlocks(), rxLevel.bLevelLogic ? 4u : 1u);
+        EXPECT_EQ(Kelto_StaticMessage_System::GetCurrentHandler().GetNumberOfMessageBlocks(), rxLevel.bLevelLogic ? 5u : 1u);
         for (u32 uGuid : {TALMOR_LEVELDATA_CONTROLLER_GUID, TALMOR_LEVELDATA_SPEAKER_GUID})
         {
             EXPECT_NE(Kelto_Entity_System::FindServerEntity(uGuid, false), nullptr) << uGuid;
