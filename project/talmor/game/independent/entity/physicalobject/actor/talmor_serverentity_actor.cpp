@@ -56,6 +56,7 @@ const Kelto_CollisionObject_Box& Talmor_ServerEntity_Actor::GetDefaultCollisionB
 
 Talmor_ServerEntity_Actor::Talmor_ServerEntity_Actor(u16 usClassification, u32 uGuid)
     : Kelto_Entity_Server(usClassification, uGuid),
+      Kelto_ServerEntity_PhysicalObject(usClassification, uGuid, true),
       Talmor_ServerEntity_PhysicalObject(usClassification, uGuid, true),
       m_pxPhysicsObjectHandler(nullptr),
       m_pxInventory(nullptr),

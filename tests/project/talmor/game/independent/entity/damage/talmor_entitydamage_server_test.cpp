@@ -49,6 +49,7 @@ class Victim : public Talmor_ServerEntity_PhysicalObject
 public:
     Victim(u32 uGuid, const Kelto_Vector_3& xCentre)
         : Kelto_Entity_Server(KeltoEntityClass_PhysicalObject, uGuid),
+          Kelto_ServerEntity_PhysicalObject(KeltoEntityClass_PhysicalObject, uGuid, false),
           Talmor_ServerEntity_PhysicalObject(KeltoEntityClass_PhysicalObject, uGuid, false), m_xCentre(xCentre)
     {
         SetDestructible(true);

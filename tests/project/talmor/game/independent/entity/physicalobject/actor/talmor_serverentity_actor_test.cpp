@@ -282,32 +282,33 @@ TEST_F(TalmorServerActorTest, BlueprintValuesAndTheirDefaults)
     struct Case
     {
         const char* szName;
-        f32 (A::*pfnGet)() const;
+        // Through a function: some values live in the physical object, a virtual base.
+        f32 (*pfnGet)(const A&);
         f32 fDefault;
         u32 uKey;
         f32 fSet;
     };
     const Case axCases[] = {
-        {"bullet-cam invulnerability", &A::GetBulletCamInvulnerability, 1.0f, A::uBP_BULLETCAM_INVULNERABILITY, 3.0f},
-        {"player bleed-out", &A::GetPlayerBleedOutTime, 20.0f, A::uBP_PLAYER_BLEEDOUT, 25.0f},
-        {"incapacitation chance", &A::GetIncapacitationChance, 100.0f, A::uBP_INCAPACITATION_CHANCE, 50.0f},
-        {"AI bleed-out", &A::GetAIBleedOutTime, 15.0f, A::uBP_AI_BLEEDOUT, 12.0f},
-        {"tuning value", &A::GetTuningValue, 30.0f, A::uBP_TUNING, 31.0f},
-        {"brain chance", &A::GetBrainChance, 40.0f, A::uBP_BRAIN_CHANCE, 41.0f},
-        {"revive by AI", &A::GetReviveTimeByAI, 8.0f, A::uBP_REVIVE_BY_AI, 9.0f},
-        {"revive by player", &A::GetReviveTimeByPlayer, 10.0f, A::uBP_REVIVE_BY_PLAYER, 11.0f},
-        {"post-revive invulnerability", &A::GetPostReviveInvulnerability, 2.0f, A::uBP_POST_REVIVE_INVULNERABILITY, 4.0f},
-        {"duck window", &A::GetDuckWindow, 4.0f, A::uBP_DUCK_WINDOW, 5.0f},
-        {"duck delay", &A::GetDuckDelay, 0.5f, A::uBP_DUCK_DELAY, 0.75f},
-        {"duck duration", &A::GetDuckDuration, 7.5f, A::uBP_DUCK_DURATION, 6.0f},
-        {"maximum health", &A::GetMaxHealth, 100.0f, A::uBP_MAX_HEALTH, 250.0f},
-        {"regeneration delay", &A::GetRegenerationDelay, 5.0f, 0, 0.0f},
-        {"regeneration rate", &A::GetRegenerationRate, 1.0f, 0, 0.0f},
+        {"bullet-cam invulnerability", [](const A& a) { return a.GetBulletCamInvulnerability(); }, 1.0f, A::uBP_BULLETCAM_INVULNERABILITY, 3.0f},
+        {"player bleed-out", [](const A& a) { return a.GetPlayerBleedOutTime(); }, 20.0f, A::uBP_PLAYER_BLEEDOUT, 25.0f},
+        {"incapacitation chance", [](const A& a) { return a.GetIncapacitationChance(); }, 100.0f, A::uBP_INCAPACITATION_CHANCE, 50.0f},
+        {"AI bleed-out", [](const A& a) { return a.GetAIBleedOutTime(); }, 15.0f, A::uBP_AI_BLEEDOUT, 12.0f},
+        {"tuning value", [](const A& a) { return a.GetTuningValue(); }, 30.0f, A::uBP_TUNING, 31.0f},
+        {"brain chance", [](const A& a) { return a.GetBrainChance(); }, 40.0f, A::uBP_BRAIN_CHANCE, 41.0f},
+        {"revive by AI", [](const A& a) { return a.GetReviveTimeByAI(); }, 8.0f, A::uBP_REVIVE_BY_AI, 9.0f},
+        {"revive by player", [](const A& a) { return a.GetReviveTimeByPlayer(); }, 10.0f, A::uBP_REVIVE_BY_PLAYER, 11.0f},
+        {"post-revive invulnerability", [](const A& a) { return a.GetPostReviveInvulnerability(); }, 2.0f, A::uBP_POST_REVIVE_INVULNERABILITY, 4.0f},
+        {"duck window", [](const A& a) { return a.GetDuckWindow(); }, 4.0f, A::uBP_DUCK_WINDOW, 5.0f},
+        {"duck delay", [](const A& a) { return a.GetDuckDelay(); }, 0.5f, A::uBP_DUCK_DELAY, 0.75f},
+        {"duck duration", [](const A& a) { return a.GetDuckDuration(); }, 7.5f, A::uBP_DUCK_DURATION, 6.0f},
+        {"maximum health", [](const A& a) { return a.GetMaxHealth(); }, 100.0f, A::uBP_MAX_HEALTH, 250.0f},
+        {"regeneration delay", [](const A& a) { return a.GetRegenerationDelay(); }, 5.0f, 0, 0.0f},
+        {"regeneration rate", [](const A& a) { return a.GetRegenerationRate(); }, 1.0f, 0, 0.0f},
     };
     std::vector<std::pair<u32, Kelto_Value>> axValues;
     for (const Case& x : axCases)
     {
-        EXPECT_EQ((pxDefaults->*x.pfnGet)(), x.fDefault) << x.szName;
+        EXPECT_EQ(x.pfnGet(*pxDefaults), x.fDefault) << x.szName;
         if (x.uKey)
             axValues.push_back({x.uKey, Float(x.fSet)});
     }
@@ -328,7 +329,7 @@ TEST_F(TalmorServerActorTest, BlueprintValuesAndTheirDefaults)
     {
         if (x.uKey)
         {
-            EXPECT_EQ((pxActor->*x.pfnGet)(), x.fSet) << x.szName;
+            EXPECT_EQ(x.pfnGet(*pxActor), x.fSet) << x.szName;
         }
     }
     EXPECT_EQ(pxActor->GetRegenerationDelay(), 3.0f);
