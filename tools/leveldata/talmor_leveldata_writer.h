@@ -19,6 +19,7 @@
 #include "kelto/independent/chunksystem/kelto_chunk_stream.h"
 #include "kelto/independent/core/kelto_classifiedlist_system.h"
 #include "kelto/independent/core/kelto_encrypt.h"
+#include "kelto/independent/core/kelto_flowgraph.h"
 #include "kelto/independent/core/kelto_hashid.h"
 #include "kelto/independent/entity/fmvcontroller/kelto_fmvcontroller.h"
 #include "kelto/independent/entity/kelto_entity_server.h"
@@ -57,6 +58,10 @@ static const u32 TALMOR_LEVELDATA_COUNTED_TRIGGER_GUID = 3003;
 static const u32 TALMOR_LEVELDATA_OLD_TRIGGER_GUID = 3004;
 static const u32 TALMOR_LEVELDATA_ONCE_ACTION = 0x51A70001u;
 static const u32 TALMOR_LEVELDATA_COUNTING_ACTION = 0x51A70002u;
+// A flow-graph block with one input, "Door", and the action trigger that switches it on.
+static const u32 TALMOR_LEVELDATA_FLOWGRAPH_BLOCK_GUID = 3005;
+static const u32 TALMOR_LEVELDATA_DOOR_TRIGGER_GUID = 3006;
+static const u32 TALMOR_LEVELDATA_DOOR_ACTION = 0x51A70003u;
 // What the level logic sends every client machine.
 static const u16 TALMOR_LEVELDATA_LOGIC_MESSAGE = 0x8001; // TALMOR_MSGID_SAVECHECKPOINT
 
@@ -240,8 +245,8 @@ inline void Talmor_LevelData_WriteStartPositionChunk(Kelto_Chunk_Stream& rxStrea
 }
 
 // An "SMSG" chunk (version 11): block 0 locks the controller's movie; with level logic,
-// block 1 and block 3 send the logic message to every client machine and block 2 triggers
-// the counted trigger.
+// block 1 and block 3 send the logic message to every client machine, block 2 triggers
+// the counted trigger and block 4 switches the flow-graph block's input "Door" on.
 inline void Talmor_LevelData_WriteStaticMessagesChunk(Kelto_Chunk_Stream& rxStream,
                                                       u32 uVersion = KELTO_CHUNK_STATICMESSAGES_VERSION,
                                                       bool bLevelLogic = false)
@@ -250,6 +255,8 @@ inline void Talmor_LevelData_WriteStaticMessagesChunk(Kelto_Chunk_Stream& rxStre
     {
         u16 usID;
         u32 uTo;
+        u32 uData = 0;
+        bool bHasData = false;
     };
     std::vector<Message> axBlocks = {{(u16)KELTO_MSG_LOCK, TALMOR_LEVELDATA_CONTROLLER_GUID}};
     if (bLevelLogic)
@@ -257,13 +264,16 @@ inline void Talmor_LevelData_WriteStaticMessagesChunk(Kelto_Chunk_Stream& rxStre
         axBlocks.push_back({TALMOR_LEVELDATA_LOGIC_MESSAGE, (u32)KELTO_GUID_ALL_CLIENTMACHINES});
         axBlocks.push_back({(u16)KELTO_MSG_TRIGGER, TALMOR_LEVELDATA_COUNTED_TRIGGER_GUID});
         axBlocks.push_back({TALMOR_LEVELDATA_LOGIC_MESSAGE, (u32)KELTO_GUID_ALL_CLIENTMACHINES});
+        axBlocks.push_back({(u16)KELTO_MSG_SET_INPUT_ON, TALMOR_LEVELDATA_FLOWGRAPH_BLOCK_GUID, Kelto_GetHashID("Door"), true});
     }
     rxStream.BeginChunk(KELTO_CHUNK_ID('S', 'M', 'S', 'G'), uVersion, 0);
     rxStream << (u32)axBlocks.size();
     for (const Message& x : axBlocks)
     {
         rxStream << (s32)iKELTO_STATICMESSAGEBLOCK_VERSION << (s32)KELTO_CHUNK_STATICMESSAGES_VERSION << 0u << 1u;
-        rxStream << x.usID << (u16)0 << x.uTo << 0.0f << 1.0f << 0u;
+        rxStream << x.usID << (u16)(x.bHasData ? 4 : 0) << x.uTo << 0.0f << 1.0f << 0u;
+        if (x.bHasData)
+            rxStream << 4u << x.uData;
     }
     rxStream.EndChunk();
 }
@@ -325,6 +335,18 @@ inline void Talmor_LevelData_WriteLevelLogic(Kelto_Chunk_Stream& rxStream)
                                      }));
     Talmor_LevelData_WriteEntityBody(rxStream, TALMOR_LEVELDATA_OLD_TRIGGER_GUID, KeltoEntityClass_ActionTrigger,
                                      ActionTrigger(-1, 0x51A7FFFFu, true, 4));
+    Talmor_LevelData_WriteEntityBody(rxStream, TALMOR_LEVELDATA_DOOR_TRIGGER_GUID, KeltoEntityClass_ActionTrigger,
+                                     ActionTrigger(4, TALMOR_LEVELDATA_DOOR_ACTION, false, 6));
+    // Version 1, the activatable part (active, no events), an empty graph, the input "Door" off.
+    Talmor_LevelData_WriteEntityBody(rxStream, TALMOR_LEVELDATA_FLOWGRAPH_BLOCK_GUID, KeltoEntityClass_FlowGraphBlock,
+                                     Body([](Kelto_Chunk_Stream& x) {
+                                         x << 1u << (s32)4 << (s32)6 << 0u << 0u << (u8)1 << (u8)1 << true << (s32)0;
+                                         x << true;
+                                         Kelto_FlowGraph xGraph;
+                                         xGraph.WriteToChunkStream(x);
+                                         x << 1u << Kelto_GetHashID("Door") << false;
+                                         x.WriteStringObject(Kelto_String("Door"));
+                                     }));
 }
 
 // An entity as the level exporter places it: every placed entity is written, whatever the
