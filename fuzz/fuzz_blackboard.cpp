@@ -77,7 +77,7 @@ void Block(const uint8_t* pucData, size_t uSize)
     kelto_fuzz::ReadInChunk(pucData + 2, uChunk, [&](Kelto_Chunk_Stream& s) { pxFirst->ReadFromChunkStream(s); });
     pxFirst->PostLoadInitialise();
     const u32 uData = (u32)(uSize - 2 - uChunk);
-    for (u16 usSend : {KELTO_MSG_TRIGGER, usID})
+    for (u16 usSend : {(u16)KELTO_MSG_TRIGGER, usID})
     {
         Kelto_Message* pxMessage = Kelto_Network::AllocateMessage(usSend, usSend == usID ? uData : 0, 0,
                                                                   usSend == usID && uData ? pucData + 2 + uChunk : nullptr);

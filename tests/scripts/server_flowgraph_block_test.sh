@@ -34,6 +34,7 @@ OUT="$WORK/out"
 LOG="$WORK/logfiles/debugger_output.txt"
 ASSERTS="$WORK/logfiles/Assert!.txt"
 DOOR_ACTION=51a70003
+NO_ACTION=51a7fffe
 BLOCK=3005
 
 plain() { tr '\a\r' '\n\n' | sed 's/\x1b\[[0-9;]*[A-Za-z]//g'; }
@@ -68,24 +69,26 @@ start_client() { # name [options]
     (cd "$WORK/$name" && exec "$CLIENT" "$LOBBY_PORT" 3658 90 "$@" > out 2> err) &
     CLIENT_PIDS+=($!)
 }
-# The first client holds its connection back, so the match (and its action) starts late
-# enough for the input to be read before it.
-start_client a --hold 8 --action "$DOOR_ACTION"
+# The first client holds its connection back, so the match (and its actions) starts late
+# enough for the input to be read before it. Actions named in the first moments of the
+# match may come before the server plays it, so an action no trigger answers goes first,
+# and the door's action is named twice (setting an input twice leaves it as once).
+start_client a --hold 2 --action "$NO_ACTION" --action "$NO_ACTION" --action "$NO_ACTION" --action "$DOOR_ACTION" \
+    --action "$DOOR_ACTION"
 start_client b
 for c in a b; do
     wait_for 20 "$WORK/$c/out" " lobby name " || fail "client $c did not join the lobby"
 done
 LOADS="$(plain < "$LOG" | grep -caF "Loading finished.")"
 type_lines "Dedicated.StartMatch"
-wait_for 60 "$LOG" "Loading finished." $((LOADS + 1)) || fail "the level did not load"
-sleep 1
-grep -qaF "action $DOOR_ACTION sent" "$WORK/a/out" && fail "the action went out before the input was read"
 AT="$(size "$OUT")"
+wait_for 60 "$LOG" "Loading finished." $((LOADS + 1)) || fail "the level did not load"
 type_lines "Entity.GetProperty $BLOCK door"
-sleep 1
+sleep 0.5
+grep -qaF "action $DOOR_ACTION sent" "$WORK/a/out" && fail "the action went out before the input was read"
 since "$AT" | grep -qiE "Door: false" || fail "the input did not read false before the action: $(since "$AT")"
 
-wait_for 30 "$WORK/a/out" "action $DOOR_ACTION sent" || fail "the client did not name the action"
+wait_for 30 "$WORK/a/out" "action $DOOR_ACTION sent" 2 || fail "the client did not name the action"
 sleep 2
 AT="$(size "$OUT")"
 type_lines "Entity.GetProperty $BLOCK door"

@@ -272,8 +272,9 @@ inline void Talmor_LevelData_WriteStaticMessagesChunk(Kelto_Chunk_Stream& rxStre
     {
         rxStream << (s32)iKELTO_STATICMESSAGEBLOCK_VERSION << (s32)KELTO_CHUNK_STATICMESSAGES_VERSION << 0u << 1u;
         rxStream << x.usID << (u16)(x.bHasData ? 4 : 0) << x.uTo << 0.0f << 1.0f << 0u;
+        // The stored payload: its size, version 0, the word.
         if (x.bHasData)
-            rxStream << 4u << x.uData;
+            rxStream << 8u << 0u << x.uData;
     }
     rxStream.EndChunk();
 }

@@ -177,8 +177,8 @@ void Kelto_ServerEntity_FlowGraphBlock::ReadFromChunkStream(Kelto_Chunk_Stream& 
         KELTO_ASSERTF(false, "Flow-graph block %u: %u inputs do not fit in its chunk", GetGuid(), uCount);
         return;
     }
-    m_puInputHashes = KELTO_NEW u32[uCount];
-    m_pbInputValues = KELTO_NEW bool[uCount];
+    m_puInputHashes = KELTO_NEW u32[uCount]();
+    m_pbInputValues = KELTO_NEW bool[uCount]();
     m_pxInputNames = KELTO_NEW Kelto_String[uCount];
     m_uNumInputs = uCount;
     for (u32 u = 0; u < uCount; ++u)

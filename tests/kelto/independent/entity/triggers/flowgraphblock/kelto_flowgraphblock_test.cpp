@@ -13,6 +13,7 @@
 #include "kelto/independent/entity/triggers/flowgraphblock/kelto_serverentity_flowgraphblock.h"
 #include "support/kelto_test_asserts.h"
 #include "tests/kelto/independent/entity/triggers/kelto_triggers_test_support.h"
+#include "tools/leveldata/talmor_leveldata_writer.h"
 
 using namespace kelto_triggers_test;
 
@@ -243,4 +244,43 @@ TEST_F(FlowGraphBlockTest, TheBlackboardPropertyHandsOutAFetcherOnTheGraph)
               px->GetFlowGraph());
     EXPECT_TRUE(px->IsClassification(KeltoEntityClass_FlowGraphBlock));
     EXPECT_EQ(px->GetFlowGraph()->GetOwnerGUID(), GUID);
+}
+
+// The level the script tests play: its fifth message block switches the block's input "Door" on.
+class FlowGraphBlockLevelTest : public kelto_network_test::NetworkFixture
+{
+protected:
+    void SetUp() override
+    {
+        NetworkFixture::SetUp();
+        ASSERT_TRUE(StartServer(false, 1));
+        Kelto_StaticMessage_System::Initialise();
+    }
+    void TearDown() override
+    {
+        Kelto_StaticMessage_System::Shutdown();
+        NetworkFixture::TearDown();
+    }
+};
+
+TEST_F(FlowGraphBlockLevelTest, TheLevelsDoorBlockSetsTheInput)
+{
+    Kelto_Chunk_Memory_Stream xWrite(256, true);
+    Talmor_LevelData_WriteStaticMessagesChunk(xWrite, KELTO_CHUNK_STATICMESSAGES_VERSION, true);
+    const std::vector<u8> auc(xWrite.GetBuffer(), xWrite.GetBuffer() + xWrite.GetPosition());
+    Kelto_Chunk_Memory_Stream xRead((u32)auc.size(), (const void*)auc.data());
+    alignas(4) u32 auHeader[5] = {};
+    ASSERT_TRUE(xRead.GetNewChunkID(auHeader));
+    ASSERT_TRUE(xRead.GetNewChunkHeader(auHeader, 20));
+    Kelto_TestAssertCapture xAsserts;
+    ASSERT_TRUE(Kelto_Chunk_StaticMessages::Process(auHeader, xRead));
+    EXPECT_EQ(xAsserts.Count(), 0u) << xAsserts.Text();
+
+    const u32 DOOR = Kelto_GetHashID("Door");
+    Block* px = static_cast<Block*>(Block::Create(TALMOR_LEVELDATA_FLOWGRAPH_BLOCK_GUID));
+    Read(*px, BlockChunk({{DOOR, false, "Door"}}));
+    px->PostLoadInitialise();
+    Kelto_StaticMessageBlockRef(4).Send(TALMOR_LEVELDATA_DOOR_TRIGGER_GUID, 0.0f);
+    Kelto_StaticMessage_System::Update();
+    EXPECT_TRUE(px->GetInputValue(0)) << xAsserts.Text();
 }
