@@ -124,15 +124,15 @@ bool Kelto_Blackboard::SetValue(u32 uKey, const Kelto_Any_Type& xValue)
 
 void Kelto_Blackboard::DebugRender(Kelto_Vector_2& rxCursor) const
 {
-    // Waiting for the font system: the line step is Kelto_Font::GetFontHeight() x 0.5.
+    // Waiting for the font system: the line step is Kelto_Font_System::GetFontHeight() x 0.5.
     const f32 fLineStep = 0.0f;
-    // Waiting for the font system: Kelto_Font::RenderDebugText() draws "Blackboard '%s':" with the name
-    // at the cursor, scale 0.5, colour 0xFFFFFFFF, flags 0x1002.
+    // Waiting for the font system: Kelto_Font_System::Printf() draws "Blackboard '%s':" with the name at
+    // the cursor, scale 0.5, colour 0xFFFFFFFF, flags 0x1002.
     rxCursor.y += fLineStep;
     m_xEntries.VisitInOrder([&rxCursor, fLineStep](u32, const Kelto_Blackboard_Entry& xEntry) {
         Kelto_String xText;
         xEntry.m_xValue.AppendToString(xText);
-        // Waiting for the font system: Kelto_Font::RenderDebugText() draws "Value '%s': %s" with the entry
+        // Waiting for the font system: Kelto_Font_System::Printf() draws "Value '%s': %s" with the entry
         // name and xText, scale 0.5, colour 0xFFFFFFFF, flags 0x1002.
         rxCursor.y += fLineStep;
         return true;

@@ -79,7 +79,8 @@ TEST_F(GeneratedLevelTest, EachLevelHasItsEnvironmentFloorStartPositionsAndEntit
             EXPECT_EQ(xCapture.Count(), 5u) << xCapture.Text();
             EXPECT_TRUE(xCapture.Has("This level contains old trigger entities."));
             for (u32 uGuid : {TALMOR_LEVELDATA_ONCE_TRIGGER_GUID, TALMOR_LEVELDATA_COUNTING_TRIGGER_GUID,
-                              TALMOR_LEVELDATA_COUNTED_TRIGGER_GUID, TALMOR_LEVELDATA_OLD_TRIGGER_GUID})
+                              TALMOR_LEVELDATA_COUNTED_TRIGGER_GUID, TALMOR_LEVELDATA_OLD_TRIGGER_GUID,
+                              TALMOR_LEVELDATA_DOOR_TRIGGER_GUID, TALMOR_LEVELDATA_FLOWGRAPH_BLOCK_GUID})
                 EXPECT_NE(Kelto_Entity_System::FindServerEntity(uGuid, false), nullptr) << uGuid;
         }
         else
@@ -94,7 +95,7 @@ TEST_F(GeneratedLevelTest, EachLevelHasItsEnvironmentFloorStartPositionsAndEntit
         EXPECT_EQ(pxEnv->GetStartPosition(0)->m_xPosition.x, -2.0f);
         EXPECT_EQ(pxEnv->GetStartPosition(1)->m_xPosition.x, 2.0f);
         EXPECT_EQ(Kelto_Physics_Environment::GetNumberOfPolygons(), 1u);
-        EXPECT_EQ(Kelto_StaticMessage_System::GetCurrentHandler().GetNumberOfMessageBlocks(), rxLevel.bLevelLogic ? 4u : 1u);
+        EXPECT_EQ(Kelto_StaticMessage_System::GetCurrentHandler().GetNumberOfMessageBlocks(), rxLevel.bLevelLogic ? 5u : 1u);
         for (u32 uGuid : {TALMOR_LEVELDATA_CONTROLLER_GUID, TALMOR_LEVELDATA_SPEAKER_GUID})
         {
             EXPECT_NE(Kelto_Entity_System::FindServerEntity(uGuid, false), nullptr) << uGuid;
