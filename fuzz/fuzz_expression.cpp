@@ -16,7 +16,7 @@ class Fetcher : public Kelto_BlackboardFetcher
 {
 public:
     explicit Fetcher(Kelto_Blackboard* pxBoard) : m_pxBoard(pxBoard) {}
-    Kelto_Blackboard* GetBlackboard(u32 uHash) const override { return (uHash & 3) ? m_pxBoard : nullptr; }
+    Kelto_Blackboard* Fetch(u32 uHash) const override { return (uHash & 3) ? m_pxBoard : nullptr; }
     Kelto_BlackboardFetcher* Clone() const override { return new Fetcher(m_pxBoard); }
 
 private:

@@ -44,7 +44,7 @@ COUNTING_ACTION=51a70002
 ONCE_TRIGGER=3001
 COUNTED_TRIGGER=3003
 LOGIC_MESSAGE=32769
-FLAG_ACTION=51a70003
+FLAG_ACTION=51a70004
 
 plain() { tr '\a\r' '\n\n' | sed 's/\x1b\[[0-9;]*[A-Za-z]//g'; }
 since() { tail -c +$(($1 + 1)) "$OUT" | plain; }

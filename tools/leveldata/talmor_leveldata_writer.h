@@ -19,6 +19,7 @@
 #include "kelto/independent/chunksystem/kelto_chunk_stream.h"
 #include "kelto/independent/core/kelto_classifiedlist_system.h"
 #include "kelto/independent/core/kelto_encrypt.h"
+#include "kelto/independent/core/kelto_flowgraph.h"
 #include "kelto/independent/core/kelto_hashid.h"
 #include "kelto/independent/entity/fmvcontroller/kelto_fmvcontroller.h"
 #include "kelto/independent/entity/kelto_entity_server.h"
@@ -74,10 +75,10 @@ static const u32 TALMOR_LEVELDATA_TELEPORT_DESTINATION_GUID = 4103;
 static const u32 TALMOR_LEVELDATA_LIFT_NODE_GUIDS[2] = {4104, 4105};
 static const u32 TALMOR_LEVELDATA_LIFT_SPLINE_GUID = 4106;
 static const u32 TALMOR_LEVELDATA_NEWER_LIFT_NODE_GUID = 4107;
-static const u32 TALMOR_LEVELDATA_COUNTDOWN_TIMER_GUID = 3005;
-static const u32 TALMOR_LEVELDATA_COUNTDOWN_VAR_GUID = 3006;
-static const u32 TALMOR_LEVELDATA_FLAG_VAR_GUID = 3007;
-static const u32 TALMOR_LEVELDATA_FLAG_TRIGGER_GUID = 3008;
+static const u32 TALMOR_LEVELDATA_COUNTDOWN_TIMER_GUID = 3011;
+static const u32 TALMOR_LEVELDATA_COUNTDOWN_VAR_GUID = 3012;
+static const u32 TALMOR_LEVELDATA_FLAG_VAR_GUID = 3013;
+static const u32 TALMOR_LEVELDATA_FLAG_TRIGGER_GUID = 3014;
 static const u32 TALMOR_LEVELDATA_ONCE_ACTION = 0x51A70001u;
 // The location nodes.
 static const u32 TALMOR_LEVELDATA_COVERPOINT_GUID = 3101;
@@ -85,7 +86,7 @@ static const u32 TALMOR_LEVELDATA_SNIPERPOINT_GUID = 3102;
 static const u32 TALMOR_LEVELDATA_ANCHORPOINT_GUID = 3103;
 static const u32 TALMOR_LEVELDATA_OLD_ANCHORPOINT_GUID = 3104;
 static const u32 TALMOR_LEVELDATA_COUNTING_ACTION = 0x51A70002u;
-static const u32 TALMOR_LEVELDATA_FLAG_ACTION = 0x51A70003u;
+static const u32 TALMOR_LEVELDATA_FLAG_ACTION = 0x51A70004u;
 // The level's console variables: a float counting the 10 s timer down and a flag an action sets.
 static const char* const TALMOR_LEVELDATA_COUNTDOWN_VAR = "Level.Countdown";
 static const char* const TALMOR_LEVELDATA_FLAG_VAR = "Level.Flag";
@@ -96,6 +97,10 @@ static const u32 TALMOR_LEVELDATA_NODE_GUID = 4001;
 static const u32 TALMOR_LEVELDATA_ORIENTED_NODE_GUID = 4002;
 static const u32 TALMOR_LEVELDATA_NEWER_NODE_GUID = 4003;
 static const u32 TALMOR_LEVELDATA_NEWER_COVERPOINT_GUID = 4004;
+// A flow-graph block with one input, "Door", and the action trigger that switches it on.
+static const u32 TALMOR_LEVELDATA_FLOWGRAPH_BLOCK_GUID = 3005;
+static const u32 TALMOR_LEVELDATA_DOOR_TRIGGER_GUID = 3006;
+static const u32 TALMOR_LEVELDATA_DOOR_ACTION = 0x51A70003u;
 // What the level logic sends every client machine.
 static const u16 TALMOR_LEVELDATA_LOGIC_MESSAGE = 0x8001; // TALMOR_MSGID_SAVECHECKPOINT
 
@@ -305,7 +310,8 @@ inline void Talmor_LevelData_WriteStartPositionChunk(Kelto_Chunk_Stream& rxStrea
 
 // An "SMSG" chunk (version 11): block 0 locks the controller's movie; with level logic,
 // block 1 and block 3 send the logic message to every client machine, block 2 triggers
-// the counted trigger and block 4 sets the level's flag variable.
+// the counted trigger, block 4 switches the flow-graph block's input "Door" on and block 5
+// sets the level's flag variable.
 inline void Talmor_LevelData_WriteStaticMessagesChunk(Kelto_Chunk_Stream& rxStream,
                                                       u32 uVersion = KELTO_CHUNK_STATICMESSAGES_VERSION,
                                                       bool bLevelLogic = false)
@@ -314,8 +320,9 @@ inline void Talmor_LevelData_WriteStaticMessagesChunk(Kelto_Chunk_Stream& rxStre
     {
         u16 usID;
         u32 uTo;
-        // A payload of version 0: (operation, operand) of a console-variable change.
-        bool bSetTo1 = false;
+        // The in-memory payload size, and the stored payload's words after its version (0).
+        u16 usDataSize = 0;
+        std::vector<u32> auStored = {};
     };
     std::vector<Message> axBlocks = {{(u16)KELTO_MSG_LOCK, TALMOR_LEVELDATA_CONTROLLER_GUID}};
     if (bLevelLogic)
@@ -323,16 +330,23 @@ inline void Talmor_LevelData_WriteStaticMessagesChunk(Kelto_Chunk_Stream& rxStre
         axBlocks.push_back({TALMOR_LEVELDATA_LOGIC_MESSAGE, (u32)KELTO_GUID_ALL_CLIENTMACHINES});
         axBlocks.push_back({(u16)KELTO_MSG_TRIGGER, TALMOR_LEVELDATA_COUNTED_TRIGGER_GUID});
         axBlocks.push_back({TALMOR_LEVELDATA_LOGIC_MESSAGE, (u32)KELTO_GUID_ALL_CLIENTMACHINES});
-        axBlocks.push_back({(u16)KELTO_MSG_CHANGE_CONSOLEVAR, TALMOR_LEVELDATA_FLAG_VAR_GUID, true});
+        axBlocks.push_back({(u16)KELTO_MSG_SET_INPUT_ON, TALMOR_LEVELDATA_FLOWGRAPH_BLOCK_GUID, 4, {Kelto_GetHashID("Door")}});
+        // Set (operation 0) to 1.0.
+        axBlocks.push_back({(u16)KELTO_MSG_CHANGE_CONSOLEVAR, TALMOR_LEVELDATA_FLAG_VAR_GUID, 8, {0u, 0x3F800000u}});
     }
     rxStream.BeginChunk(KELTO_CHUNK_ID('S', 'M', 'S', 'G'), uVersion, 0);
     rxStream << (u32)axBlocks.size();
     for (const Message& x : axBlocks)
     {
         rxStream << (s32)iKELTO_STATICMESSAGEBLOCK_VERSION << (s32)KELTO_CHUNK_STATICMESSAGES_VERSION << 0u << 1u;
-        rxStream << x.usID << (u16)(x.bSetTo1 ? 8 : 0) << x.uTo << 0.0f << 1.0f << 0u;
-        if (x.bSetTo1)
-            rxStream << 12u << 0u << (s32)0 << 1.0f;
+        rxStream << x.usID << x.usDataSize << x.uTo << 0.0f << 1.0f << 0u;
+        // The stored payload: its size, version 0, the words.
+        if (x.usDataSize)
+        {
+            rxStream << (u32)(4 + 4 * x.auStored.size()) << 0u;
+            for (u32 uWord : x.auStored)
+                rxStream << uWord;
+        }
     }
     rxStream.EndChunk();
 }
@@ -368,7 +382,7 @@ inline void Talmor_LevelData_WriteTriggerParts(Kelto_Chunk_Stream& rxStream, s32
 // The level-logic entities: a one-shot action trigger sending block 1, a repeating one
 // triggering the counted trigger (block 2), the counted trigger whose output at 2 sends
 // block 3, an action trigger exported with an old trigger part, a 10 s timer followed by the
-// float variable "Level.Countdown", and the bool "Level.Flag" that a third action sets (block 4).
+// float variable "Level.Countdown", and the bool "Level.Flag" that a fourth action sets (block 5).
 inline void Talmor_LevelData_WriteLevelLogic(Kelto_Chunk_Stream& rxStream)
 {
     auto Body = [](auto fnWrite) {
@@ -395,6 +409,18 @@ inline void Talmor_LevelData_WriteLevelLogic(Kelto_Chunk_Stream& rxStream)
                                      }));
     Talmor_LevelData_WriteEntityBody(rxStream, TALMOR_LEVELDATA_OLD_TRIGGER_GUID, KeltoEntityClass_ActionTrigger,
                                      ActionTrigger(-1, 0x51A7FFFFu, true, 4));
+    Talmor_LevelData_WriteEntityBody(rxStream, TALMOR_LEVELDATA_DOOR_TRIGGER_GUID, KeltoEntityClass_ActionTrigger,
+                                     ActionTrigger(4, TALMOR_LEVELDATA_DOOR_ACTION, false, 6));
+    // Version 1, the activatable part (active, no events), an empty graph, the input "Door" off.
+    Talmor_LevelData_WriteEntityBody(rxStream, TALMOR_LEVELDATA_FLOWGRAPH_BLOCK_GUID, KeltoEntityClass_FlowGraphBlock,
+                                     Body([](Kelto_Chunk_Stream& x) {
+                                         x << 1u << (s32)4 << (s32)6 << 0u << 0u << (u8)1 << (u8)1 << true << (s32)0;
+                                         x << true;
+                                         Kelto_FlowGraph xGraph;
+                                         xGraph.WriteToChunkStream(x);
+                                         x << 1u << Kelto_GetHashID("Door") << false;
+                                         x.WriteStringObject(Kelto_String("Door"));
+                                     }));
     // A one-shot 10 s timer with nothing bound to it, for the countdown variable to follow.
     Talmor_LevelData_WriteEntityBody(rxStream, TALMOR_LEVELDATA_COUNTDOWN_TIMER_GUID, KeltoEntityClass_TimeTrigger,
                                      Body([](Kelto_Chunk_Stream& x) {
@@ -420,7 +446,7 @@ inline void Talmor_LevelData_WriteLevelLogic(Kelto_Chunk_Stream& rxStream)
     Talmor_LevelData_WriteEntityBody(rxStream, TALMOR_LEVELDATA_FLAG_VAR_GUID, KeltoEntityClass_ConsoleVar,
                                      ConsoleVar(0, TALMOR_LEVELDATA_FLAG_VAR, KELTO_GUID_UNREGISTERED), true);
     Talmor_LevelData_WriteEntityBody(rxStream, TALMOR_LEVELDATA_FLAG_TRIGGER_GUID, KeltoEntityClass_ActionTrigger,
-                                     ActionTrigger(4, TALMOR_LEVELDATA_FLAG_ACTION, true, 6));
+                                     ActionTrigger(5, TALMOR_LEVELDATA_FLAG_ACTION, true, 6));
 }
 
 // An entity as the level exporter places it: every placed entity is written, whatever the

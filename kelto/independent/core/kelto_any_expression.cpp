@@ -101,7 +101,7 @@ void Kelto_Any_ExpressionContext::AdoptBlackboardFetcher(Kelto_BlackboardFetcher
 
 Kelto_Blackboard* Kelto_Any_ExpressionContext::GetBlackboard(u32 uBlackboardHashID) const
 {
-    return m_pxFetcher ? m_pxFetcher->GetBlackboard(uBlackboardHashID) : nullptr;
+    return m_pxFetcher ? m_pxFetcher->Fetch(uBlackboardHashID) : nullptr;
 }
 
 void Kelto_Any_ExpressionServices::Install(Kelto_Any_ExpressionServices* pxServices)

@@ -12,7 +12,8 @@
 
 class Kelto_Any_Type;
 class Kelto_Blackboard;
-class Kelto_BlackboardFetcher;
+class Kelto_Blackboard_Fetcher;
+typedef Kelto_Blackboard_Fetcher Kelto_BlackboardFetcher;
 class Kelto_Chunk_Stream;
 
 // What an evaluation runs with; built on the stack by each caller.

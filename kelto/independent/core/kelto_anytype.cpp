@@ -3,6 +3,8 @@
 #include "kelto/independent/blueprint/kelto_blueprint.h"
 #include "kelto/independent/blueprint/kelto_blueprint_system.h"
 #include "kelto/independent/chunksystem/kelto_chunk_stream.h"
+#include "kelto/independent/blackboard/kelto_blackboard.h"
+#include "kelto/independent/blackboard/kelto_blackboard_system.h"
 #include "kelto/independent/core/kelto_blackboardfetcher.h"
 #include "kelto/independent/core/kelto_enumerationnames.h"
 #include "kelto/independent/core/kelto_mempool.h"
@@ -113,12 +115,12 @@ bool Kelto_Any_ValuesEqual(const Kelto_Any_Set& a, const Kelto_Any_Set& b)
     return true;
 }
 
-Kelto_Any_BlackboardFetcher::Kelto_Any_BlackboardFetcher(const Kelto_Any_BlackboardFetcher& xOther)
+Kelto_Blackboard_FetcherHandle::Kelto_Blackboard_FetcherHandle(const Kelto_Blackboard_FetcherHandle& xOther)
     : m_pxFetcher(xOther.m_pxFetcher ? xOther.m_pxFetcher->Clone() : nullptr)
 {
 }
 
-Kelto_Any_BlackboardFetcher& Kelto_Any_BlackboardFetcher::operator=(const Kelto_Any_BlackboardFetcher& xOther)
+Kelto_Blackboard_FetcherHandle& Kelto_Blackboard_FetcherHandle::operator=(const Kelto_Blackboard_FetcherHandle& xOther)
 {
     if (this == &xOther)
         return *this;
@@ -127,14 +129,22 @@ Kelto_Any_BlackboardFetcher& Kelto_Any_BlackboardFetcher::operator=(const Kelto_
     return *this;
 }
 
-Kelto_Any_BlackboardFetcher::~Kelto_Any_BlackboardFetcher()
+Kelto_Blackboard_FetcherHandle::~Kelto_Blackboard_FetcherHandle()
 {
     delete m_pxFetcher;
 }
 
-Kelto_Blackboard* Kelto_Any_BlackboardFetcher::GetBlackboard(u32 uBlackboardHashID) const
+Kelto_Blackboard* Kelto_Blackboard_FetcherHandle::Fetch(u32 uBlackboardHashID) const
 {
-    return m_pxFetcher ? m_pxFetcher->GetBlackboard(uBlackboardHashID) : nullptr;
+    return m_pxFetcher ? m_pxFetcher->Fetch(uBlackboardHashID) : nullptr;
+}
+
+void Kelto_Blackboard_FetcherHandle::Adopt(Kelto_BlackboardFetcher* pxFetcher)
+{
+    if (pxFetcher == m_pxFetcher)
+        return;
+    delete m_pxFetcher;
+    m_pxFetcher = pxFetcher;
 }
 
 void Kelto_Any_Enumeration::AppendToString(const Kelto_Any_Enumeration& xValue, Kelto_String& rxOut)
@@ -262,7 +272,12 @@ void Kelto_Any_Type::ReadFromChunkStream(Kelto_Chunk_Stream& xStream)
     ReadRecord(xStream, 0);
 }
 
-void Kelto_Any_Type::ReadRecord(Kelto_Chunk_Stream& xStream, u32 uDepth)
+bool Kelto_Any_Type::ReadCheckedFromChunkStream(Kelto_Chunk_Stream& xStream)
+{
+    return ReadRecord(xStream, 0);
+}
+
+bool Kelto_Any_Type::ReadRecord(Kelto_Chunk_Stream& xStream, u32 uDepth)
 {
     u32 uVersion = 0;
     xStream >> uVersion;
@@ -270,19 +285,19 @@ void Kelto_Any_Type::ReadRecord(Kelto_Chunk_Stream& xStream, u32 uDepth)
     if (uVersion > 1)
     {
         KELTO_ASSERTF(false, "Kelto_Any_Type::ReadFromChunkStream - unhandled chunk version (%u)", uVersion);
-        return;
+        return false;
     }
     s32 iKind = 0;
     xStream >> iKind;
     switch (iKind)
     {
-    case TYPE_NONE: return;
+    case TYPE_NONE: return true;
     case TYPE_OLD_HASH:
     {
         u32 uHash = 0;
         xStream >> uHash;
         Adopt(MakeHolder(Kelto_Any_HashID(uHash, 0)));
-        return;
+        return true;
     }
     case TYPE_HASH_ID:
     {
@@ -292,14 +307,14 @@ void Kelto_Any_Type::ReadRecord(Kelto_Chunk_Stream& xStream, u32 uDepth)
         if (uVersion == 0 && xValue.m_uCategory == 1)
             xValue.m_uCategory = 0xC14CFFC2u;
         Adopt(MakeHolder(xValue));
-        return;
+        return true;
     }
     case TYPE_BLACKBOARD_VAR:
     {
         Kelto_Any_BlackboardVar xValue;
         xStream >> xValue.m_uBlackboardHashID >> xValue.m_uVariableHashID;
         Adopt(MakeHolder(xValue));
-        return;
+        return true;
     }
     case TYPE_OBJECT:
     {
@@ -308,28 +323,28 @@ void Kelto_Any_Type::ReadRecord(Kelto_Chunk_Stream& xStream, u32 uDepth)
         xStream >> xValue.m_uGuid >> iClassification;
         xValue.m_uClassification = static_cast<u32>(iClassification);
         Adopt(MakeHolder(xValue));
-        return;
+        return true;
     }
     case TYPE_ORIENTATION:
     {
         Kelto_Quat xValue(0.0f, 0.0f, 0.0f, 1.0f);
         xStream >> xValue.x >> xValue.y >> xValue.z >> xValue.w;
         Adopt(MakeHolder(xValue));
-        return;
+        return true;
     }
     case TYPE_ENUMERATION:
     {
         Kelto_Any_Enumeration xValue;
         xStream >> xValue.m_iValue >> xValue.m_uEnumerationType;
         Adopt(MakeHolder(xValue));
-        return;
+        return true;
     }
     case TYPE_SET:
     {
         if (uDepth >= MAX_SET_DEPTH)
         {
             KELTO_ASSERTF(false, "Kelto_Any_Type::ReadFromChunkStream - sets nested deeper than %u", MAX_SET_DEPTH);
-            return;
+            return false;
         }
         u32 uCount = 0;
         xStream >> uCount;
@@ -341,18 +356,19 @@ void Kelto_Any_Type::ReadRecord(Kelto_Chunk_Stream& xStream, u32 uDepth)
         {
             KELTO_ASSERTF(false, "Kelto_Any_Type::ReadFromChunkStream - set of %u elements needs more than the %u bytes left",
                           uCount, uBytesLeft);
-            return;
+            return false;
         }
         Kelto_Any_Set xSet;
         xSet.Reserve(uCount);
+        bool bAllRead = true;
         for (u32 u = 0; u < uCount; ++u)
         {
             Kelto_Any_Type xElement;
-            xElement.ReadRecord(xStream, uDepth + 1);
+            bAllRead = xElement.ReadRecord(xStream, uDepth + 1) && bAllRead;
             xSet.PushBack(xElement);
         }
         Adopt(MakeHolder(xSet));
-        return;
+        return bAllRead;
     }
     default:
     {
@@ -360,10 +376,10 @@ void Kelto_Any_Type::ReadRecord(Kelto_Chunk_Stream& xStream, u32 uDepth)
         if (!ReadPlainPayload(xStream, iKind, pxHolder))
         {
             KELTO_ASSERT(false, "Kelto_Any_Type::ReadFromChunkStream - type not recognised");
-            return;
+            return false;
         }
         Adopt(pxHolder);
-        return;
+        return true;
     }
     }
 }
@@ -583,12 +599,16 @@ void Kelto_Any_Type::AppendToString(Kelto_String& rxOut) const
             rxOut += "*unset*";
             return;
         }
-        // WAITING for the blackboard system: Kelto_Blackboard_System::FindTemplate
-        // (x.m_uBlackboardHashID) gives the template; when found, append its name,
-        // ".", and the name of the variable that Kelto_Blackboard::FindVariable
-        // (x.m_uVariableHashID, true) finds, or "NOT FOUND". Until that system
-        // exists no template is found.
-        rxOut += "NOT FOUND";
+        const Kelto_Blackboard* pxTemplate = Kelto_Blackboard_System::GetBBTemplate(x.m_uBlackboardHashID);
+        const Kelto_String* pxName = pxTemplate ? pxTemplate->GetValueName(x.m_uVariableHashID) : nullptr;
+        if (!pxTemplate || !pxName)
+        {
+            rxOut += "NOT FOUND";
+            return;
+        }
+        rxOut += pxTemplate->GetName();
+        rxOut += ".";
+        rxOut += *pxName;
         return;
     }
     case TYPE_OBJECT:

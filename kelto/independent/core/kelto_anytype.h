@@ -17,7 +17,8 @@
 
 class Kelto_Chunk_Stream;
 class Kelto_String;
-class Kelto_BlackboardFetcher;
+class Kelto_Blackboard_Fetcher;
+typedef Kelto_Blackboard_Fetcher Kelto_BlackboardFetcher;
 class Kelto_Blackboard;
 class Kelto_Any_Type;
 
@@ -151,23 +152,28 @@ struct Kelto_Any_Enumeration
     u32 m_uEnumerationType;
 };
 
-// Owns one fetcher of the blackboard system; a copy owns a clone.
-class Kelto_Any_BlackboardFetcher
+// Owns at most one fetcher of the blackboard system; a copy owns a clone.
+class Kelto_Blackboard_FetcherHandle
 {
 public:
-    Kelto_Any_BlackboardFetcher() : m_pxFetcher(nullptr) {}
+    Kelto_Blackboard_FetcherHandle() : m_pxFetcher(nullptr) {}
     // Takes ownership of the fetcher.
-    explicit Kelto_Any_BlackboardFetcher(Kelto_BlackboardFetcher* pxFetcher) : m_pxFetcher(pxFetcher) {}
-    Kelto_Any_BlackboardFetcher(const Kelto_Any_BlackboardFetcher& xOther);
-    Kelto_Any_BlackboardFetcher& operator=(const Kelto_Any_BlackboardFetcher& xOther);
-    ~Kelto_Any_BlackboardFetcher();
+    explicit Kelto_Blackboard_FetcherHandle(Kelto_BlackboardFetcher* pxFetcher) : m_pxFetcher(pxFetcher) {}
+    Kelto_Blackboard_FetcherHandle(const Kelto_Blackboard_FetcherHandle& xOther);
+    Kelto_Blackboard_FetcherHandle& operator=(const Kelto_Blackboard_FetcherHandle& xOther);
+    ~Kelto_Blackboard_FetcherHandle();
 
-    Kelto_Blackboard* GetBlackboard(u32 uBlackboardHashID) const;
+    // None for an empty handle, else the fetcher's answer.
+    Kelto_Blackboard* Fetch(u32 uBlackboardHashID) const;
+    Kelto_Blackboard* GetBlackboard(u32 uBlackboardHashID) const { return Fetch(uBlackboardHashID); }
     const Kelto_BlackboardFetcher* GetFetcher() const { return m_pxFetcher; }
+    // Deletes the fetcher held and takes ownership of the given one (null empties the handle).
+    void Adopt(Kelto_BlackboardFetcher* pxFetcher);
 
 private:
     Kelto_BlackboardFetcher* m_pxFetcher;
 };
+typedef Kelto_Blackboard_FetcherHandle Kelto_Any_BlackboardFetcher;
 
 typedef Kelto_Collection_Vector<Kelto_Any_Type> Kelto_Any_Set;
 
@@ -383,6 +389,9 @@ public:
 
     // The any-type record: u32 version, s32 kind, the kind's payload.
     void ReadFromChunkStream(Kelto_Chunk_Stream& xStream);
+    // The same read, answering false when the record was refused (a version or kind it
+    // does not handle): the stream then no longer stands at the end of the record.
+    bool ReadCheckedFromChunkStream(Kelto_Chunk_Stream& xStream);
     void WriteToChunkStream(Kelto_Chunk_Stream& xStream) const;
     // The oldest unversioned layout: s32 kind, then the payload.
     void OldReadFromChunkStream(Kelto_Chunk_Stream& xStream);
@@ -427,7 +436,7 @@ private:
         m_pxHolder = nullptr;
     }
     void CheckKnownType(bool bConstructing) const;
-    void ReadRecord(Kelto_Chunk_Stream& xStream, u32 uDepth);
+    bool ReadRecord(Kelto_Chunk_Stream& xStream, u32 uDepth);
 
     AnyBase* m_pxHolder;
 };

@@ -1,20 +1,29 @@
 #ifndef KELTO_BLACKBOARDFETCHER_H
 #define KELTO_BLACKBOARDFETCHER_H
 
-// The interface through which typed values and expressions find blackboards
-// by hash. The blackboard system supplies the fetchers; a typed value only
-// owns one and clones it when copied.
+// The scope through which typed values and expressions find blackboards by
+// hash. The blackboard system supplies the fetchers; a typed value only owns
+// one and clones it when copied.
 
 #include "kelto/independent/core/kelto_types.h"
 
 class Kelto_Blackboard;
 
-class Kelto_BlackboardFetcher
+class Kelto_Blackboard_Fetcher
 {
 public:
-    virtual Kelto_Blackboard* GetBlackboard(u32 uBlackboardHashID) const = 0;
-    virtual ~Kelto_BlackboardFetcher() {}
-    virtual Kelto_BlackboardFetcher* Clone() const = 0;
+    explicit Kelto_Blackboard_Fetcher(u32 uType = 0) : m_uType(uType) {}
+    virtual Kelto_Blackboard* Fetch(u32 uBlackboardHashID) const = 0;
+    virtual ~Kelto_Blackboard_Fetcher() {}
+    virtual Kelto_Blackboard_Fetcher* Clone() const = 0;
+
+    u32 GetType() const { return m_uType; }
+    Kelto_Blackboard* GetBlackboard(u32 uBlackboardHashID) const { return Fetch(uBlackboardHashID); }
+
+protected:
+    u32 m_uType;
 };
+
+typedef Kelto_Blackboard_Fetcher Kelto_BlackboardFetcher;
 
 #endif

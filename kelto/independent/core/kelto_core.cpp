@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "kelto/independent/blackboard/kelto_blackboard_system.h"
 #include "kelto/independent/blueprint/kelto_blueprint_system.h"
 #include "kelto/independent/chunksystem/kelto_chunk_stream.h"
 #include "kelto/independent/core/events/kelto_event_system.h"
@@ -154,7 +155,7 @@ const Kelto_Core::Step g_axInitialise[] = {
     {"Kelto_CompoundAnimation_System::Initialise", nullptr},   // waiting for compound animation
     {"Kelto_CommandConsole_IO::Initialise", &ConsoleIOBufferInitialise},
     {"Kelto_Photon_System::Initialise", nullptr},              // waiting for the light system
-    {"Kelto_Blackboard_System::Initialise", nullptr},          // waiting for the blackboards
+    {"Kelto_Blackboard_System::Initialise", &Kelto_Blackboard_System::Initialise},
     {"Kelto_Audio_Systems_Manager::Initialise", nullptr},      // waiting for the audio systems
     {"Kelto_AI_Navigation_System::Initialise", nullptr},       // waiting for AI navigation
     {"Vesk_System::Initialise", &Vesk_System::Initialise},
@@ -275,7 +276,7 @@ const Kelto_Core::Step g_axShutdown[] = {
     {"Kelto_DLC_System::Shutdown", &Kelto_DLC_System::Shutdown},
     {"Kelto_FacialAnimation_MuscleGroupAnimation::Shutdown", nullptr}, // waiting for facial animation
     {"Vesk_System::Shutdown", &Vesk_System::Shutdown},
-    {"Kelto_Blackboard_System::Shutdown", nullptr},            // waiting for the blackboards
+    {"Kelto_Blackboard_System::Shutdown", &Kelto_Blackboard_System::Shutdown},
     {"Kelto_Blueprint_System::Shutdown", &Kelto_Blueprint_System::Shutdown},
     {"Kelto_AI_Navigation_System::Shutdown", nullptr},         // waiting for AI navigation
     {"Kelto_StaticMessage_System::Shutdown", &Kelto_StaticMessage_System::Shutdown},

@@ -259,7 +259,7 @@ void Kelto_FlowGraph::DeleteBlackboard()
 {
     if (!m_pxBlackboard)
         return;
-    // Waiting for the blackboard system: the graph's Kelto_Blackboard is deleted here.
+    // The blackboard is the engine's; the installed services own its lifetime.
     if (Kelto_Any_ExpressionServices* pxServices = Kelto_Any_ExpressionServices::Get())
         pxServices->DestroyBlackboard(m_pxBlackboard);
     m_pxBlackboard = nullptr;
@@ -562,8 +562,7 @@ bool Kelto_FlowGraph::ReadFromChunkStream(Kelto_Chunk_Stream& xStream)
     xStream >> bHasBlackboard;
     if (bHasBlackboard)
     {
-        // WAITING for the blackboard system: new Kelto_Blackboard, then its
-        // ReadFromChunkStream (whose result does not change the graph's).
+        // A new blackboard reads its record; its result does not change the graph's.
         Kelto_Any_ExpressionServices* pxServices = Kelto_Any_ExpressionServices::Get();
         m_pxBlackboard = pxServices ? pxServices->CreateBlackboard() : nullptr;
         if (!m_pxBlackboard)
@@ -591,7 +590,6 @@ void Kelto_FlowGraph::WriteToChunkStream(Kelto_Chunk_Stream& xStream) const
     Kelto_Any_ExpressionServices* pxServices = Kelto_Any_ExpressionServices::Get();
     const bool bHasBlackboard = m_pxBlackboard && pxServices;
     xStream << bHasBlackboard;
-    // WAITING for the blackboard system: Kelto_Blackboard::WriteToChunkStream.
     if (bHasBlackboard)
         pxServices->WriteBlackboard(m_pxBlackboard, xStream);
 }

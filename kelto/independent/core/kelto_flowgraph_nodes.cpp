@@ -21,7 +21,7 @@ class FlowGraphBlackboardFetcher : public Kelto_BlackboardFetcher
 {
 public:
     explicit FlowGraphBlackboardFetcher(const Kelto_FlowGraph* pxGraph) : m_pxGraph(pxGraph) {}
-    Kelto_Blackboard* GetBlackboard(u32 uBlackboardHashID) const override
+    Kelto_Blackboard* Fetch(u32 uBlackboardHashID) const override
     {
         return m_pxGraph ? m_pxGraph->FindBlackboard(uBlackboardHashID) : nullptr;
     }

@@ -10,6 +10,7 @@
 #include "kelto/independent/entity/spawners/kelto_serverentity_startpoint.h"
 #include "kelto/independent/entity/spawners/kelto_serverentity_teleportdestination.h"
 #include "kelto/independent/entity/physicalobject/kelto_serverentity_physicalobject.h"
+#include "kelto/independent/entity/triggers/flowgraphblock/kelto_serverentity_flowgraphblock.h"
 #include "kelto/independent/entity/triggers/kelto_cliententity_volumetrigger.h"
 #include "kelto/independent/entity/triggers/kelto_serverentity_actiontrigger.h"
 #include "kelto/independent/entity/triggers/kelto_serverentity_clocktrigger.h"
@@ -98,8 +99,10 @@ void Kelto_EntityClass_Registry::RegisterEngineClasses()
     Project_RegisterClasses();
     // The engine's attempts at IDs the game took are expected, not news.
     s.bReporting = false;
+    RegisterServerClass(KeltoEntityClass_FlowGraphBlock, "KeltoEntityClass_FlowGraphBlock",
+                        &Kelto_ServerEntity_FlowGraphBlock::Create, nullptr);
     // Waiting for the trigger and world systems: the server classes
-    // 6 Kelto_ServerEntity_FlowGraphBlock::Create, 14 Kelto_ServerEntity_SoundController::Create,
+    // 14 Kelto_ServerEntity_SoundController::Create,
     // 28 Kelto_ServerEntity_FMVTrigger::Create, 35 Kelto_ServerEntity_LookAtTrigger::Create, 52 Kelto_ServerEntity_ProxyTrigger::Create,
     // 70 Kelto_ServerEntity_DebugWaypointTrigger::Create, 77 Kelto_ServerEntity_WaypointBlockerVolume::Create,
     // 84 Kelto_ServerEntity_DynamicMusicTrigger::Create, 87 Kelto_ServerEntity_EffectVolume::Create,

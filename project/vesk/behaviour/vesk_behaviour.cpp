@@ -397,6 +397,19 @@ bool Vesk_Behaviour::GetVariableText(const Kelto_Any_BlackboardVar& xKey, Kelto_
     return false;
 }
 
+Kelto_Blackboard* Vesk_Behaviour::FindBlackboard(u32 uHashID) const
+{
+    const Vesk_Behaviour* pxNode = this;
+    for (; pxNode; pxNode = pxNode->m_pxParent)
+    {
+        if (Kelto_Blackboard* pxBlackboard = pxNode->FindOwnBlackboard(uHashID))
+            return pxBlackboard;
+        if (!pxNode->m_pxParent)
+            return pxNode->m_pxBrain ? pxNode->m_pxBrain->FindBlackboard(uHashID) : nullptr;
+    }
+    return nullptr;
+}
+
 Kelto_Any_Type* Vesk_Behaviour::FindVariableInSubtree(const Kelto_Any_BlackboardVar& xKey)
 {
     if (Kelto_Any_Type* pxVariable = FindOwnVariable(xKey))

@@ -17,6 +17,7 @@ class Kelto_Vector_2;
 class Vesk_Brain;
 class Vesk_BehaviourParams;
 struct Kelto_Any_BlackboardVar;
+class Kelto_Blackboard;
 
 // Passed with every look, movement and orientation request: an immediate
 // request (low byte non-zero) is applied whatever was granted this frame.
@@ -77,6 +78,8 @@ public:
     virtual bool GetOwnVariableText(const Kelto_Any_BlackboardVar&, Kelto_String&) { return false; }
     virtual void DebugRender(Kelto_Vector_2& rxPosition);
     virtual u32 GetDebugColour() const { return 0xFFFFFFFFu; }
+    // The behaviour's own blackboard of that hash (a blackboard decorator's), or none.
+    virtual Kelto_Blackboard* FindOwnBlackboard(u32) const { return nullptr; }
 
     u32 GetID() const { return m_uInstanceID; }
     u32 GetType() const { return m_uType; }
@@ -127,6 +130,8 @@ public:
     bool SetVariable(const Kelto_Any_BlackboardVar& xKey, const Kelto_Any_Type& xValue);
     bool GetVariableText(const Kelto_Any_BlackboardVar& xKey, Kelto_String& rsText);
     Kelto_Any_Type* FindVariableInSubtree(const Kelto_Any_BlackboardVar& xKey);
+    // The own blackboard of that hash, else the nearest parent's, else the brain's.
+    Kelto_Blackboard* FindBlackboard(u32 uHashID) const;
 
     // Reads one saved subtree; on failure rbOk ends false and the caller
     // releases what was returned.

@@ -19,6 +19,7 @@
 #include "project/vesk/core/vesk_gs2_animsequencedata.h"
 
 class Kelto_Any_Type;
+class Kelto_Blackboard;
 class Kelto_Blueprint;
 class Kelto_Bounding_Box;
 class Kelto_Chunk_Stream;
@@ -117,6 +118,8 @@ public:
     virtual bool GetVariable(const Kelto_Any_BlackboardVar&, Kelto_Any_Type&) { return false; }
     virtual bool SetVariable(const Kelto_Any_BlackboardVar&, const Kelto_Any_Type&) { return false; }
     virtual bool GetVariableText(const Kelto_Any_BlackboardVar&, Kelto_String&) { return false; }
+    // The brain's blackboard of that hash, or none.
+    virtual Kelto_Blackboard* FindBlackboard(u32) const { return nullptr; }
     virtual bool GetProperty(u32, Kelto_Any_Type&, const Kelto_Any_Type&) { return false; }
     virtual bool SetProperty(u32, const Kelto_Any_Type&, const Kelto_Any_Type&) { return false; }
     virtual void EnumerateProperties(Kelto_PropertySink&) {}

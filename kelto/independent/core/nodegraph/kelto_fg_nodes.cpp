@@ -22,7 +22,7 @@ class FGBlackboardFetcher : public Kelto_BlackboardFetcher
 {
 public:
     explicit FGBlackboardFetcher(const Kelto_FG_FlowGraph* pxGraph) : m_pxGraph(pxGraph) {}
-    Kelto_Blackboard* GetBlackboard(u32 uBlackboardHashID) const override
+    Kelto_Blackboard* Fetch(u32 uBlackboardHashID) const override
     {
         return m_pxGraph ? m_pxGraph->FindBlackboard(uBlackboardHashID) : nullptr;
     }

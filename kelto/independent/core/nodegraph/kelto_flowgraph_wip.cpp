@@ -156,7 +156,7 @@ void Kelto_FG_FlowGraph::DestroyBlackboard()
 {
     if (m_pxBlackboard == nullptr)
         return;
-    // Waiting for the blackboard system: the graph's Kelto_Blackboard is deleted here.
+    // The blackboard is the engine's; the installed services own its lifetime.
     if (Kelto_Any_ExpressionServices* pxServices = Kelto_Any_ExpressionServices::Get())
         pxServices->DestroyBlackboard(m_pxBlackboard);
     m_pxBlackboard = nullptr;
@@ -356,8 +356,7 @@ bool Kelto_FG_FlowGraph::ReadFromChunkStream(Kelto_Chunk_Stream& rxStream)
     const bool bHasBlackboard = ReadBool(rxStream);
     if (bHasBlackboard)
     {
-        // Waiting for the blackboard system: a new Kelto_Blackboard reads itself
-        // (its result does not change the graph's).
+        // A new blackboard reads its record; its result does not change the graph's.
         Kelto_Any_ExpressionServices* pxServices = Kelto_Any_ExpressionServices::Get();
         m_pxBlackboard = pxServices ? pxServices->CreateBlackboard() : nullptr;
         if (m_pxBlackboard == nullptr)
@@ -379,7 +378,6 @@ void Kelto_FG_FlowGraph::WriteToChunkStream(Kelto_Chunk_Stream& rxStream) const
     Kelto_Any_ExpressionServices* pxServices = Kelto_Any_ExpressionServices::Get();
     const bool bHasBlackboard = m_pxBlackboard != nullptr && pxServices != nullptr;
     WriteBool(rxStream, bHasBlackboard);
-    // Waiting for the blackboard system: Kelto_Blackboard::WriteToChunkStream.
     if (bHasBlackboard)
         pxServices->WriteBlackboard(m_pxBlackboard, rxStream);
 }

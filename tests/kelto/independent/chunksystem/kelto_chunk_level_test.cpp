@@ -92,7 +92,8 @@ TEST_F(GeneratedLevelTest, EachLevelHasItsEnvironmentFloorStartPositionsAndEntit
             for (u32 uGuid : {TALMOR_LEVELDATA_ONCE_TRIGGER_GUID, TALMOR_LEVELDATA_COUNTING_TRIGGER_GUID,
                               TALMOR_LEVELDATA_COUNTED_TRIGGER_GUID, TALMOR_LEVELDATA_OLD_TRIGGER_GUID,
                               TALMOR_LEVELDATA_COUNTDOWN_TIMER_GUID, TALMOR_LEVELDATA_COUNTDOWN_VAR_GUID,
-                              TALMOR_LEVELDATA_FLAG_VAR_GUID, TALMOR_LEVELDATA_FLAG_TRIGGER_GUID})
+                              TALMOR_LEVELDATA_FLAG_VAR_GUID, TALMOR_LEVELDATA_FLAG_TRIGGER_GUID,
+                              TALMOR_LEVELDATA_DOOR_TRIGGER_GUID, TALMOR_LEVELDATA_FLOWGRAPH_BLOCK_GUID})
                 EXPECT_NE(Kelto_Entity_System::FindServerEntity(uGuid, false), nullptr) << uGuid;
             // The console variables have their client halves, which own the console's variables.
             for (u32 uGuid : {TALMOR_LEVELDATA_COUNTDOWN_VAR_GUID, TALMOR_LEVELDATA_FLAG_VAR_GUID})
@@ -133,7 +134,7 @@ TEST_F(GeneratedLevelTest, EachLevelHasItsEnvironmentFloorStartPositionsAndEntit
         EXPECT_EQ(pxEnv->GetStartPosition(0)->m_xPosition.x, -2.0f);
         EXPECT_EQ(pxEnv->GetStartPosition(1)->m_xPosition.x, 2.0f);
         EXPECT_EQ(Kelto_Physics_Environment::GetNumberOfPolygons(), 1u);
-        EXPECT_EQ(Kelto_StaticMessage_System::GetCurrentHandler().GetNumberOfMessageBlocks(), rxLevel.bLevelLogic ? 5u : 1u);
+        EXPECT_EQ(Kelto_StaticMessage_System::GetCurrentHandler().GetNumberOfMessageBlocks(), rxLevel.bLevelLogic ? 6u : 1u);
         for (u32 uGuid : {TALMOR_LEVELDATA_CONTROLLER_GUID, TALMOR_LEVELDATA_SPEAKER_GUID})
         {
             EXPECT_NE(Kelto_Entity_System::FindServerEntity(uGuid, false), nullptr) << uGuid;

@@ -50,7 +50,7 @@ class FakeFetcher : public Kelto_BlackboardFetcher
 {
 public:
     explicit FakeFetcher(std::vector<FakeBlackboard*> axBoards) : m_axBoards(std::move(axBoards)) {}
-    Kelto_Blackboard* GetBlackboard(u32 uHash) const override
+    Kelto_Blackboard* Fetch(u32 uHash) const override
     {
         for (FakeBlackboard* p : m_axBoards)
             if (p->uHashID == uHash)

@@ -66,7 +66,7 @@ struct CountingFetcher : Kelto_BlackboardFetcher
     }
     CountingFetcher() { ++Alive(); }
     ~CountingFetcher() override { --Alive(); }
-    Kelto_Blackboard* GetBlackboard(u32) const override { return nullptr; }
+    Kelto_Blackboard* Fetch(u32) const override { return nullptr; }
     Kelto_BlackboardFetcher* Clone() const override { return KELTO_NEW CountingFetcher; }
 };
 

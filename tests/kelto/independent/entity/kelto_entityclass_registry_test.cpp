@@ -74,7 +74,7 @@ TEST_F(RegistryTest, ArraysGrowForGameClassesAndTheFirstRegistrationWins)
     ASSERT_TRUE(Kelto_EntityClass_Registry::GetClassName(5, szName));
     EXPECT_STREQ(szName, "five");
     EXPECT_STREQ(Kelto_Network::GetEntityClassificationName(usGame), "game five");
-    EXPECT_FALSE(Kelto_EntityClass_Registry::GetClassName(6, szName));
+    EXPECT_FALSE(Kelto_EntityClass_Registry::GetClassName(KeltoEntityClass_SoundController, szName));
 }
 
 TEST_F(RegistryTest, CreationFromChunksAndAtRunTime)

@@ -15,7 +15,7 @@ class CountingFetcher : public Kelto_BlackboardFetcher
 {
 public:
     explicit CountingFetcher(int iTag) : m_iTag(iTag) {}
-    Kelto_Blackboard* GetBlackboard(u32) const override { return nullptr; }
+    Kelto_Blackboard* Fetch(u32) const override { return nullptr; }
     Kelto_BlackboardFetcher* Clone() const override { return new CountingFetcher(m_iTag); }
     int m_iTag;
 };

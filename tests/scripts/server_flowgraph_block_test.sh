@@ -1,0 +1,106 @@
+#!/bin/bash
+# A flow-graph block on the real server binary: the generated "TestLevel1" holds a block with
+# the input "Door" and an action trigger whose message block sends it "set input on" with
+# the input's hash. The input reads false until a game client names the trigger's action,
+# and true afterwards.
+# Usage: server_flowgraph_block_test.sh <path of talmor_server> <path of talmor_test_client>
+set -u
+
+if [ -z "${SERVER_FLOWGRAPH_BLOCK_TEST_INNER:-}" ]; then
+    SERVER_FLOWGRAPH_BLOCK_TEST_INNER=1 exec timeout 240 bash "$0" "$@"
+fi
+
+SERVER="${1:?usage: $0 <talmor_server> <talmor_test_client>}"
+CLIENT="${2:?usage: $0 <talmor_server> <talmor_test_client>}"
+SOURCE="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
+DATA="$(dirname "$(dirname "$SERVER")")"
+export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=0}"
+command -v python3 > /dev/null || { echo "server flow-graph block test skipped: no python3"; exit 0; }
+
+WORK="$(mktemp -d /tmp/server_flowgraph_block_test.XXXXXX)"
+SERVER_PID=""
+CLIENT_PIDS=()
+cleanup() {
+    [ -n "$SERVER_PID" ] && kill "$SERVER_PID" 2> /dev/null
+    for pid in "${CLIENT_PIDS[@]}"; do kill "$pid" 2> /dev/null; done
+    [ -n "${SERVER_FLOWGRAPH_BLOCK_TEST_KEEP:-}" ] || rm -rf "$WORK"
+}
+trap cleanup EXIT
+. "$(dirname "${BASH_SOURCE[0]}")/lib/server_answers.sh"
+
+install_server "$SERVER" "$DATA" "$WORK"
+PEER="$SOURCE/tests/scripts/lib/lobby_peer.py"
+OUT="$WORK/out"
+LOG="$WORK/logfiles/debugger_output.txt"
+ASSERTS="$WORK/logfiles/Assert!.txt"
+DOOR_ACTION=51a70003
+NO_ACTION=51a7fffe
+BLOCK=3005
+
+plain() { tr '\a\r' '\n\n' | sed 's/\x1b\[[0-9;]*[A-Za-z]//g'; }
+since() { tail -c +$(($1 + 1)) "$OUT" | plain; }
+size() { stat -c %s "$1" 2> /dev/null || echo 0; }
+wait_for() { # seconds file pattern [count]
+    local end=$((SECONDS + $1))
+    while [ "$SECONDS" -lt "$end" ]; do
+        [ "$(plain 2> /dev/null < "$2" | grep -caF -- "$3")" -ge "${4:-1}" ] && return 0
+        sleep 0.2
+    done
+    return 1
+}
+
+mkfifo "$WORK/in"
+./bin/talmor_server < "$WORK/in" > "$OUT" 2> "$WORK/err" &
+SERVER_PID=$!
+exec 7> "$WORK/in"
+type_lines() { printf '%s\n' "$@" >&7; }
+
+type_lines "Dedicated.MaxPlayers 2" "MapRotation.AddMap TestLevel1 COOP" "Dedicated.Host"
+wait_for 30 "$OUT" "Server listening on" || fail "hosting did not start the game server"
+REPLY_HEX="$(python3 "$PEER" enumerate 3658)"
+LOBBY_PORT=0
+[ -n "$REPLY_HEX" ] && LOBBY_PORT=$((16#${REPLY_HEX:174:2}${REPLY_HEX:172:2}))
+[ "$LOBBY_PORT" -ne 0 ] || { fail "no searcher found the hosted lobby"; exit 1; }
+
+start_client() { # name [options]
+    local name="$1"
+    shift
+    mkdir -p "$WORK/$name"
+    (cd "$WORK/$name" && exec "$CLIENT" "$LOBBY_PORT" 3658 90 "$@" > out 2> err) &
+    CLIENT_PIDS+=($!)
+}
+# The first client holds its connection back, so the match (and its actions) starts late
+# enough for the input to be read before it. Actions named in the first moments of the
+# match may come before the server plays it, so an action no trigger answers goes first,
+# and the door's action is named twice (setting an input twice leaves it as once).
+start_client a --hold 2 --action "$NO_ACTION" --action "$NO_ACTION" --action "$NO_ACTION" --action "$DOOR_ACTION" \
+    --action "$DOOR_ACTION"
+start_client b
+for c in a b; do
+    wait_for 20 "$WORK/$c/out" " lobby name " || fail "client $c did not join the lobby"
+done
+LOADS="$(plain < "$LOG" | grep -caF "Loading finished.")"
+type_lines "Dedicated.StartMatch"
+AT="$(size "$OUT")"
+wait_for 60 "$LOG" "Loading finished." $((LOADS + 1)) || fail "the level did not load"
+type_lines "Entity.GetProperty $BLOCK door"
+sleep 0.5
+grep -qaF "action $DOOR_ACTION sent" "$WORK/a/out" && fail "the action went out before the input was read"
+since "$AT" | grep -qiE "Door: false" || fail "the input did not read false before the action: $(since "$AT")"
+
+wait_for 30 "$WORK/a/out" "action $DOOR_ACTION sent" 2 || fail "the client did not name the action"
+sleep 2
+AT="$(size "$OUT")"
+type_lines "Entity.GetProperty $BLOCK door"
+sleep 1
+since "$AT" | grep -qiE "Door: true" || fail "the input did not read true after the action: $(since "$AT")"
+
+type_lines "Quit"
+exec 7>&-
+wait "$SERVER_PID"
+rc=$?
+SERVER_PID=""
+[ "$rc" -eq 0 ] || fail "the run ended with $rc"
+
+[ "$FAILURES" -eq 0 ] && echo "server flow-graph block test passed"
+exit "$FAILURES"
