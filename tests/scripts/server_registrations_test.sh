@@ -34,6 +34,7 @@ expected=(
   "Kelto_EntityClass_Registry::Project_RegisterClasses"
   "Talmor_ServerEntity_PlayerInfo::CreateFromGuid"
   "Talmor_ClientEntity_PlayerInfo::CreateFromCreateMessage"
+  "Talmor_ClientEntity_Actor::CreateFromCreateMessage"
 )
 missing=0
 for name in "${expected[@]}"; do
