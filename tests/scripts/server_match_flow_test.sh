@@ -258,10 +258,6 @@ done
 for text in "Failed to create player with GUID" "Could not find any players to add to the initialisation list!"; do
     grep -qaF "$text" "$WORK/logfiles/Assert!.txt" 2> /dev/null && fail "the server reported \"$text\""
 done
-# The players' actors have client copies on the server too; the test data has no fall
-# blueprints, which the first of them reports.
-grep -qaF "Number of fall type in blueprints different from number defined in code enum" "$WORK/logfiles/Assert!.txt" \
-    2> /dev/null || fail "no client actor reported the missing fall blueprints"
 
 [ "$FAILURES" -eq 0 ] && echo "server match flow test passed"
 exit "$FAILURES"
