@@ -44,6 +44,7 @@ expected=(
   "Talmor_ServerEntity_PhysicsObject::Create"
   "Talmor_ClientEntity_PhysicsObject::CreateFromCreateMessage"
   "Talmor_Msg_PhysicsObject_ClientUpdate::RegisterUpdateMessage"
+  "Talmor_ClientEntity_Actor::CreateFromCreateMessage"
 )
 missing=0
 for name in "${expected[@]}"; do
