@@ -114,8 +114,8 @@ void SetPlayerCameras()
 void RenderPlayers()
 {
     ForEachPlayer([](Talmor_Player& rxPlayer) { rxPlayer.Render(); });
-    // Waiting for the client actors: the local actor's player render, through
-    // Talmor_ServerEntity_Actor::FindByGUID() of the player's actor GUID.
+    // Waiting for the client actors: the player render of the local player's client actor
+    // (Talmor_ClientEntity_Actor), found by the player's actor GUID.
 }
 void RenderPlayersDeferred()
 {
