@@ -13,6 +13,7 @@
 #include "kelto/independent/physics/kelto_physics_environmentcache.h"
 #include "kelto/independent/physics/kelto_physics_object.h"
 #include "kelto/independent/physics/kelto_physics_placement.h"
+#include "project/talmor/game/independent/entity/physicalobject/talmor_physicalobject_brainowner.h"
 #include "project/talmor/game/independent/entity/playerinfo/talmor_playerinfo.h"
 #include "project/talmor/game/independent/inventory/talmor_inventory_group.h"
 #include "project/talmor/game/independent/inventory/talmor_inventory_system.h"
@@ -192,8 +193,12 @@ void Talmor_ServerEntity_Actor::PreDestructionShutdown()
 
 Kelto_PhysicalObject_Brain* Talmor_ServerEntity_Actor::CreateBrain()
 {
-    // Waiting for the game AI: Vesk_Project_Brain::Vesk_Project_Brain() over a Talmor_PhysicalObject_BrainOwner
-    // of this actor. Until then an AI actor has no brain.
+    delete m_pxBrainOwner;
+    m_pxBrainOwner = KELTO_NEW Talmor_PhysicalObject_BrainOwner(this);
+    if (!m_pxBrainOwner)
+        return nullptr;
+    // Waiting for the game AI: Vesk_Project_Brain::Vesk_Project_Brain() over the brain owner. Until then an AI
+    // actor has no brain.
     return nullptr;
 }
 

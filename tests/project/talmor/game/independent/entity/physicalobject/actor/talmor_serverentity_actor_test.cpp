@@ -11,6 +11,7 @@
 #include "kelto/independent/core/kelto_timers.h"
 #include "kelto/independent/dynamics/kelto_collisionobject.h"
 #include "kelto/independent/entity/kelto_entity_system.h"
+#include "kelto/independent/mesh/kelto_env_system.h"
 #include "kelto/independent/physics/kelto_physics_object.h"
 #include "kelto/independent/physics/kelto_physics_rigidbody.h"
 #include "kelto/independent/physics/kelto_physics_rigidbodydefinition.h"
@@ -21,6 +22,7 @@
 #include "project/talmor/game/independent/entity/playerinfo/talmor_playerinfo_stats.h"
 #include "project/talmor/game/independent/inventory/talmor_inventory_group.h"
 #include "project/talmor/game/independent/inventory/talmor_inventory_system.h"
+#include "project/talmor/game/independent/network/talmor_server.h"
 #include "support/kelto_test_asserts.h"
 #include "tests/kelto/independent/network/kelto_network_test_support.h"
 
@@ -447,9 +449,8 @@ TEST_F(TalmorServerActorTest, DeactivateDeactivatesTheCurrentItemsAndRunsOneInve
 {
     Talmor_ServerEntity_Actor* pxActor = Make();
     std::vector<std::string> asCalls;
-    pxActor->GetInventory()->AddGroup(Talmor_Inventory_System::uGROUP_ITEM,
-                                      new RecordingGroup(pxActor->GetInventory(), Talmor_Inventory_System::uGROUP_ITEM,
-                                                         asCalls));
+    // The group joins the inventory as it is made.
+    new RecordingGroup(pxActor->GetInventory(), Talmor_Inventory_System::uGROUP_ITEM, asCalls);
     pxActor->Activate();
     EXPECT_EQ(asCalls, (std::vector<std::string>{"activate"}));
     asCalls.clear();
@@ -550,5 +551,56 @@ TEST_F(TalmorServerActorTest, RecordOfAPlayerCarriesItsOwnStateAndNoAI)
     xRecord.SetFromObject(*pxActor);
     EXPECT_TRUE(xReport.Has("Fill actor: Movement direction is not normalized, it should be"));
     EXPECT_EQ(xRecord.m_xMovementDirection.z, 0.99f);
+}
+} // namespace
+
+namespace
+{
+TEST_F(TalmorServerActorTest, SpawningGivesThePlayerAnActorAtItsSlotsStartPosition)
+{
+    {
+        Kelto_TestAssertCapture xCapture;
+        Talmor_Server::SpawnPlayerActor(PLAYER_INFO_1);
+        EXPECT_TRUE(xCapture.Has("Couldn't find player info in the server"));
+    }
+    Talmor_ServerEntity_PlayerInfo::CreateFromGuid(PLAYER_INFO_1);
+    Talmor_ServerEntity_PlayerInfo* pxInfo = Talmor_ServerEntity_PlayerInfo::FindByGUID(PLAYER_INFO_1);
+    pxInfo->SetPlayerSlot(1);
+    Talmor_Loadout xLoadout;
+    xLoadout.uConfirmed = 1;
+    xLoadout.uNumItems = 1;
+    xLoadout.auItems[0] = 0x1234;
+    pxInfo->SetLoadout(xLoadout);
+    {
+        Kelto_TestAssertCapture xCapture;
+        Talmor_Server::SpawnPlayerActor(PLAYER_INFO_1);
+        EXPECT_TRUE(xCapture.Has("No environment! Can't spawn"));
+        EXPECT_EQ(pxInfo->GetPuppetGUID(), 999u);
+    }
+
+    Kelto_Env xEnv;
+    Kelto_Env_StartPosition axStarts[2];
+    axStarts[0].m_xPosition = Kelto_Vector_3(1.0f, 0.0f, 1.0f);
+    axStarts[1].m_xPosition = Kelto_Vector_3(8.0f, -1.0f, 3.0f);
+    xEnv.SetStartPositions(2, axStarts);
+    Kelto_Env_System::SetCurrent(&xEnv);
+    Talmor_Server::SpawnPlayerActor(PLAYER_INFO_1);
+    const u32 uActorGuid = pxInfo->GetPuppetGUID();
+    Talmor_ServerEntity_Actor* pxActor = Talmor_ServerEntity_Actor::FindByGUID(uActorGuid);
+    ASSERT_NE(pxActor, nullptr);
+    EXPECT_GE(uActorGuid, 10000000u);
+    EXPECT_TRUE(pxActor->IsPlayer());
+    EXPECT_TRUE(pxActor->IsControlledByPlayerInfo());
+    EXPECT_EQ(pxActor->GetPlayerInfoGuid(), PLAYER_INFO_1);
+    EXPECT_EQ(pxActor->GetPosition().x, 8.0f);
+    EXPECT_EQ(pxActor->GetStance(), Talmor_ServerEntity_Actor::STANCE_STANDING);
+    EXPECT_EQ(pxActor->GetLoadout().auItems[0], 0x1234u);
+    EXPECT_TRUE(pxActor->IsActive());
+
+    // While that actor lives the player keeps it.
+    Talmor_Server::SpawnPlayerActor(PLAYER_INFO_1);
+    EXPECT_EQ(pxInfo->GetPuppetGUID(), uActorGuid);
+    EXPECT_EQ(Talmor_ServerEntity_Actor::GetList().GetNumEntries(), 1u);
+    Kelto_Env_System::SetCurrent(nullptr);
 }
 } // namespace
