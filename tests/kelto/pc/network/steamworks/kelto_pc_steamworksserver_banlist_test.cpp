@@ -168,8 +168,14 @@ TEST_F(BanListTest, AWriterKilledAtAnyPointLeavesTheOldListOrTheNewOne)
         char c = 0;
         ASSERT_EQ(read(aiPipe[0], &c, 1), 1);
         close(aiPipe[0]);
-        usleep((useconds_t)std::uniform_int_distribution<long>(0, lMaxDelayUs)(xRandom));
-        kill(iChild, SIGKILL);
+        // The first writer is killed at once and the last one is left to finish, so that both
+        // outcomes come up however loaded the machine is; the others die at random points.
+        const long lDelayUs = std::uniform_int_distribution<long>(0, lMaxDelayUs)(xRandom);
+        if (uRun + 1 < 40)
+        {
+            usleep(uRun == 0 ? 0 : (useconds_t)lDelayUs);
+            kill(iChild, SIGKILL);
+        }
         int iStatus = 0;
         ASSERT_EQ(waitpid(iChild, &iStatus, 0), iChild);
 
