@@ -17,6 +17,7 @@ expected=(
   "Kelto_Chunk_Environment_ModuleList::Process"
   "Kelto_Chunk_PhysicsEnvironment::Process"
   "Kelto_Chunk_StartPosition::Process"
+  "Vesk_Chunk_BehaviourTrees::Process"
   "s_xCollectionRegistrar"
   "s_xCollectionCacheRegistrar"
   "s_xAndRegistrar"
@@ -56,7 +57,7 @@ done
 # Every self-registering object in the tree must be on the list above.
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
 count=$(grep -rlE "Kelto_Chunk_ReaderRegistrar [a-zA-Z_]+\(|Kelto_ClassFactory_Registrar<|Kelto_OnlineAPI_Registrar<" "$root/kelto" "$root/project" --include=*.cpp | wc -l)
-if [ "$count" -ne 14 ]; then
+if [ "$count" -ne 15 ]; then
   echo "self-registering source files changed ($count); update this test's list"
   missing=1
 fi
