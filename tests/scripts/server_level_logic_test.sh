@@ -122,8 +122,9 @@ since "$AT" | grep -qiE "Restricts Pathing: (true|1)\b" || fail "the anchor poin
 grep -qaF "This old anchor point data is not supported. You need to delete and re-add them." "$ASSERTS" 2> /dev/null ||
     fail "the old anchor point was not reported"
 # The level's console variables, before and after the flag's action.
+# The level's variables are engine variables: the operator reads them once allowed to.
 AT="$(size "$OUT")"
-type_lines "Level.Countdown" "Level.Flag"
+type_lines "DVS.AllowFromConsole 1" "Level.Countdown" "Level.Flag"
 sleep 1
 COUNTDOWN="$(since "$AT" | sed -n 's/.*Level\.Countdown: \([-0-9.]*\).*/\1/p' | head -1)"
 python3 -c "import sys; v=float(sys.argv[1]); sys.exit(0 if 0.0 < v < 10.0 else 1)" "${COUNTDOWN:-x}" 2> /dev/null ||
