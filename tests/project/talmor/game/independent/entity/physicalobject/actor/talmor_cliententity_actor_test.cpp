@@ -102,7 +102,7 @@ protected:
         {
             pxMessage->SetFromGuid(uGuid);
             pxMessage->SetToGuid(KELTO_GUID_MY_CLIENT_ENTITIES);
-            pxActor = static_cast<Actor*>(Actor::CreateFromCreateMessage(pxMessage));
+            pxActor = dynamic_cast<Actor*>(Actor::CreateFromCreateMessage(pxMessage));
             Kelto_Network::FreeMessage(pxMessage);
         }
         else
