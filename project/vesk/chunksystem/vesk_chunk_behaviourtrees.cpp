@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "kelto/independent/blackboard/kelto_blackboard_system.h"
 #include "kelto/independent/chunksystem/kelto_chunk_body_stream.h"
 #include "kelto/independent/chunksystem/kelto_chunk_loader.h"
 #include "kelto/independent/debugging/kelto_assert.h"
@@ -35,18 +36,26 @@ bool Vesk_Chunk_BehaviourTrees::Process(Kelto_Chunk_Stream& rxStream) const
     return Vesk_BehaviourTree_System::ReadTrees(rxStream, "Vesk_Chunk_BehaviourTrees::Process");
 }
 
-bool Vesk_Chunk_Blackboards::Process(Kelto_Chunk_Stream&) const
+bool Vesk_Chunk_Blackboards::Process(Kelto_Chunk_Stream& rxStream) const
 {
     if (m_xHeader.m_uVersion != 0)
     {
         KELTO_ASSERTF(false, "Process - unhandled chunk version (%d)", (int)m_xHeader.m_uVersion);
         return false;
     }
-    // Waiting for the blackboards: flags bit 0 set returns Kelto_Blackboard_System's ImportFromChunkStream
-    // (rxStream); otherwise the s32 count (refused when the bytes left cannot hold it) and
-    // Kelto_Blackboard_System::AddBBTemplateFromStream (rxStream) per template, false at the first that yields
-    // nothing.
-    return false;
+    if (m_xHeader.m_uFlags & uFLAG_IMPORT)
+    {
+        Kelto_Blackboard_System* pxSystem = Kelto_Blackboard_System::GetInstance();
+        return pxSystem && pxSystem->ImportFromChunkStream(rxStream);
+    }
+    if (rxStream.GetBytesLeft() < sizeof(s32))
+        return false;
+    s32 iCount = 0;
+    rxStream >> iCount;
+    for (s32 i = 0; i < iCount; ++i)
+        if (!Kelto_Blackboard_System::AddBBTemplateFromStream(rxStream))
+            return false;
+    return true;
 }
 
 bool Vesk_Chunk_AnimTemplates::Process(Kelto_Chunk_Stream&) const

@@ -7,9 +7,9 @@
 //   "VKBB" version 0: blackboard templates; flags bit 0 clear: s32 count and the templates;
 //          set: the blackboard system's import data;
 //   "VKAT" versions 0-3: game-scene anim templates.
-// Only "VKBT" is installed with the loader: the blackboard and anim template systems that
-// take the other two are not part of the server yet, and the loader skips their chunks
-// by their size.
+// Only "VKBT" is installed with the loader; the loader skips the other two by their size.
+// The anim template system is not part of the server yet, and the "VKBB" reader waits
+// for the game AI to make the blackboard system's instance, which its import form needs.
 
 #include "kelto/independent/chunksystem/kelto_chunk_stream.h"
 #include "kelto/independent/core/kelto_types.h"

@@ -3,6 +3,7 @@
 #include "project/talmor/game/independent/multiplayer/talmor_multiplayer_gamemessagesystem.h"
 #include "project/talmor/game/independent/network/talmor_player.h"
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_cliententity_actor.h"
+#include "project/talmor/game/independent/entity/physicalobject/actor/talmor_serverentity_actor.h"
 #include "project/talmor/game/independent/core/talmor_game_core.h"
 #include "project/talmor/game/independent/network/talmor_server.h"
 #include "project/talmor/game/independent/network/kelto_project_server.h"
@@ -647,6 +648,8 @@ void Talmor_Core::Initialise()
     Talmor_ServerVariables::Install();
     // Level-authored radial forces end in the game's radial damage.
     Kelto_Entity_System::SetRadialForceHook(&Talmor_EntityDamage::ApplyRadialForce);
+    // Anchor and sniper points reach the server actors only through this.
+    Talmor_ServerEntity_Actor::InstallNodeActorAccess();
     Kelto_RunAllUnitTests();
     Kelto_ServerEntity_PhysicalObject::SetCollisionObjectCallback(&Talmor_GetDynamicExtents);
     // Waiting for the attachment manager: Kelto_AttachmentManager::SetExtentsHook() with the

@@ -6,9 +6,8 @@
 #include "kelto/independent/volume/kelto_volumegroup.h"
 #include "project/talmor/game/independent/entity/locations/talmor_node_actoraccess.h"
 
-// Waiting for the server actors: Talmor_ServerEntity_Actor::FindByGUID(),
-// Talmor_ServerEntity_Actor::SetAnchorPointGuid() and Talmor_ServerEntity_Actor::ClearAnchorPointGuidIf(),
-// installed by the actors as the location nodes' actor access.
+// The server actors answer through Talmor_NodeActorAccess, which Talmor_ServerEntity_Actor::InstallNodeActorAccess()
+// installs over Talmor_ServerEntity_Actor::FindByGUID().
 
 namespace
 {

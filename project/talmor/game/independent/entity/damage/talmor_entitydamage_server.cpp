@@ -20,6 +20,7 @@
 #include "project/talmor/game/independent/core/talmor_settings.h"
 #include "project/talmor/game/independent/entity/damage/talmor_entitydamage.h"
 #include "project/talmor/game/independent/entity/damage/talmor_entitydamage_world.h"
+#include "project/talmor/game/independent/entity/physicalobject/actor/talmor_serverentity_actor.h"
 #include "project/talmor/game/independent/entity/physicalobject/talmor_serverentity_physicalobject.h"
 #include "project/talmor/game/independent/entity/playerinfo/talmor_playerinfo.h"
 
@@ -112,10 +113,51 @@ u32 Talmor_EntityDamage_World::QueryBodies(const Kelto_Bounding_Box& xBox, Talmo
         // body.
         rx.m_iContainerPartId = -1;
     }
-    // Waiting for the actors: Talmor_ServerEntity_Actor::GetList() and Talmor_ClientEntity_Actor::IsRagdolled()
-    // answer the actor questions above. Waiting for the traps: Talmor_ServerEntity_Trap::GetList() and
-    // Talmor_ServerEntity_Trap::IsInBox() answer the trap questions.
+    // Waiting for the client actors: Talmor_ClientEntity_Actor::IsRagdolled() answers IsRagdolled. Waiting for
+    // the traps: Talmor_ServerEntity_Trap::GetList() and Talmor_ServerEntity_Trap::IsInBox() answer the trap
+    // questions.
     return uCount;
+}
+
+u32 Talmor_EntityDamage_World::GetNumActors()
+{
+    u32 uCount = 0;
+    for (Kelto_HashedList_It<Talmor_ServerEntity_Actor> it(&Talmor_ServerEntity_Actor::GetList(), true);
+         !it.IsFinished(); it.Next())
+        ++uCount;
+    return uCount;
+}
+
+Talmor_ServerEntity_PhysicalObject* Talmor_EntityDamage_World::GetActor(u32 uIndex)
+{
+    // Walked afresh each time: a victim's reaction may add or destroy actors between two calls, and the
+    // caller then meets a shifted index rather than a freed actor.
+    u32 u = 0;
+    for (Kelto_HashedList_It<Talmor_ServerEntity_Actor> it(&Talmor_ServerEntity_Actor::GetList(), true);
+         !it.IsFinished(); it.Next(), ++u)
+        if (u == uIndex)
+            return it.GetCurrent();
+    return nullptr;
+}
+
+bool Talmor_EntityDamage_World::IsActor(u32 uGuid) { return Talmor_ServerEntity_Actor::FindByGUID(uGuid) != nullptr; }
+
+bool Talmor_EntityDamage_World::GetTargetPoint(u32 uGuid, Kelto_Vector_3& rxPoint)
+{
+    const Talmor_ServerEntity_Actor* pxActor = Talmor_ServerEntity_Actor::FindByGUID(uGuid);
+    if (!pxActor)
+        return false;
+    pxActor->GetTargetPoint(rxPoint);
+    return true;
+}
+
+bool Talmor_EntityDamage_World::GetSecondTargetPoint(u32 uGuid, Kelto_Vector_3& rxPoint)
+{
+    const Talmor_ServerEntity_Actor* pxActor = Talmor_ServerEntity_Actor::FindByGUID(uGuid);
+    if (!pxActor)
+        return false;
+    pxActor->GetSecondTargetPoint(rxPoint);
+    return true;
 }
 
 // ---------------------------------------------------------------------------

@@ -43,14 +43,16 @@ public:
     virtual u32 QueryBodies(const Kelto_Bounding_Box& xBox, Talmor_EntityDamage_Body* pxBodies);
 
     // The server actors, marked ones left out.
-    virtual u32 GetNumActors() { return 0; }
-    virtual Talmor_ServerEntity_PhysicalObject* GetActor(u32) { return nullptr; }
-    virtual bool IsActor(u32) { return false; }
+    virtual u32 GetNumActors();
+    // The index-th in the actor list's order; null past the end.
+    virtual Talmor_ServerEntity_PhysicalObject* GetActor(u32 uIndex);
+    virtual bool IsActor(u32 uGuid);
     // Whether the actor's client twin on this machine lies as a ragdoll.
     virtual bool IsRagdolled(u32) { return false; }
     virtual bool GetStateFlag5(u32) { return false; }
-    virtual bool GetTargetPoint(u32, Kelto_Vector_3&) { return false; }
-    virtual bool GetSecondTargetPoint(u32, Kelto_Vector_3&) { return false; }
+    // False when the GUID is no server actor.
+    virtual bool GetTargetPoint(u32 uGuid, Kelto_Vector_3& rxPoint);
+    virtual bool GetSecondTargetPoint(u32 uGuid, Kelto_Vector_3& rxPoint);
 
     // The server traps, marked ones left out, and whether one's bounds overlap a box.
     virtual u32 GetNumTraps() { return 0; }

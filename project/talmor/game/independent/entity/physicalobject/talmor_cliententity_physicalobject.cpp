@@ -17,6 +17,7 @@
 #include "kelto/independent/network/kelto_network.h"
 #include "kelto/independent/physics/kelto_physics_object.h"
 #include "project/talmor/game/independent/core/talmor_settings.h"
+#include "project/talmor/game/independent/entity/damage/talmor_entitydamage.h"
 #include "project/talmor/game/independent/entity/physicalobject/talmor_bonesurfaceintersectionlist.h"
 #include "project/talmor/game/independent/entity/physicalobject/talmor_msg_physicalobject.h"
 #include "project/talmor/game/independent/inventory/talmor_inventory_system.h"
@@ -68,6 +69,19 @@ f32 ReadF32(const u8* pucData, u32 uOffset)
     f32 f = 0.0f;
     std::memcpy(&f, pucData + uOffset, sizeof(f));
     return f;
+}
+
+// What both damage records carry for the hit's effects. The surface stays 0: a record's material
+// travels as a response the receiver cannot resolve, so no surface value reaches this machine.
+Talmor_ClientPhysicalObject_Hit HitOf(const Talmor_EntityDamage_Apply& xRecord)
+{
+    Talmor_ClientPhysicalObject_Hit xHit;
+    xHit.m_xPosition = xRecord.m_xPosition;
+    xHit.m_xDirection = xRecord.m_xDirection;
+    xHit.m_xNormal = xRecord.m_xNormal;
+    xHit.m_uEffectHash = xRecord.m_uCollisionEffectHash;
+    xHit.m_uAttackerGuid = xRecord.m_uAttackerGuid;
+    return xHit;
 }
 } // namespace
 
@@ -153,14 +167,25 @@ bool Talmor_ClientEntity_PhysicalObject::HandleMessage(Kelto_Message* pxMessage)
         return true;
     case TALMOR_MSGID_ENTITYDAMAGE_APPLY_TO_ENTITY:
     case TALMOR_MSGID_ENTITYDAMAGE_APPLY_TO_ENTITY_COMPRESSED:
-        // Waiting for the damage pipeline: Talmor_EntityDamage_Message_ApplyToEntity::Read() decodes the payload
-        // (the compressed form by its ID) into the hit, then ApplyDamage(hit, message time).
+    {
+        Talmor_EntityDamage_ApplyToEntity xRecord;
+        if (Talmor_EntityDamage_Message_ApplyToEntity::Read(xRecord, *pxMessage))
+        {
+            Talmor_ClientPhysicalObject_Hit xHit = HitOf(xRecord);
+            xHit.m_fHealth = xRecord.m_fHealth;
+            xHit.m_iPart = xRecord.m_iHitPart;
+            ApplyDamage(xHit, pxMessage->GetTime());
+        }
         return true;
+    }
     case TALMOR_MSGID_ENTITYDAMAGE_APPLY_EXIT_TO_ENTITY:
     case TALMOR_MSGID_ENTITYDAMAGE_APPLY_EXIT_TO_ENTITY_COMPRESSED:
-        // Waiting for the damage pipeline: Talmor_EntityDamage_Message_ApplyExitToEntity::Read() decodes the
-        // payload into the exit record, then OnExitWound(record).
+    {
+        Talmor_EntityDamage_ApplyExitToEntity xRecord;
+        if (Talmor_EntityDamage_Message_ApplyExitToEntity::Read(xRecord, *pxMessage))
+            OnExitWound(HitOf(xRecord));
         return true;
+    }
     case TALMOR_MSGID_TAGGED:
         HandleTagged(pxMessage);
         return true;

@@ -13,8 +13,8 @@ class ProgramSources : public Talmor_DynamicExtents_Sources
 public:
     Kelto_CollisionObject* FindProjectileExtents(u32) override
     {
-        // Waiting for the game physical objects: Talmor_ServerEntity_GenericProjectile::FindByGUID() and the
-        // bounding-box data of its Talmor_GenericProjectileData.
+        // Waiting for the projectile entities: Talmor_ServerEntity_GenericProjectile::FindByGUID(); the box is then
+        // the collision box of the projectile's cached blueprint record.
         return nullptr;
     }
     Kelto_CollisionObject* FindSkinExtents(u32) override

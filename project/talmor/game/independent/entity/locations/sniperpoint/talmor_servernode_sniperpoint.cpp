@@ -9,8 +9,8 @@
 #include "kelto/independent/debugging/kelto_assert.h"
 #include "project/talmor/game/independent/entity/locations/talmor_node_actoraccess.h"
 
-// Waiting for the server actors: Talmor_ServerEntity_Actor::FindByGUID() and
-// Talmor_ServerEntity_Actor::GetTargetPoint(), installed by the actors as the location nodes' actor access.
+// The server actors answer through Talmor_NodeActorAccess, which Talmor_ServerEntity_Actor::InstallNodeActorAccess()
+// installs over Talmor_ServerEntity_Actor::FindByGUID().
 
 namespace
 {

@@ -120,6 +120,7 @@ s32 PlayerSlotOf(u32 uPlayerGuid)
 
 Talmor_ClientEntity_Actor::Talmor_ClientEntity_Actor(u16 usClassification)
     : Kelto_Entity(usClassification, KELTO_GUID_UNREGISTERED), Kelto_ClientEntity_PhysicalObject(usClassification),
+      Talmor_ClientEntity_PhysicalObject(usClassification, false),
       m_uPlayerInfoGuid(KELTO_GUID_UNREGISTERED), m_uLastPlayerInfoGuid(KELTO_GUID_UNREGISTERED), m_uActorFlags(0),
       m_uVehiclePassengerFlags(0), m_uPolygonFlagsToIgnore(0x104), m_uDeadPoseAnimHash(KELTO_GUID_UNREGISTERED),
       m_uForcedFidgetTemplateOverride(0xFFFFFFFFu), m_uTurretGuid(KELTO_GUID_UNREGISTERED),
@@ -150,11 +151,9 @@ Talmor_ClientEntity_Actor::Talmor_ClientEntity_Actor(u16 usClassification)
       m_fPlayerTuningB(0.25f), m_fPlayerTuningC(0.75f), m_fFocusLow(0.0f), m_fFocusHigh(0.0f), m_fCreationTime(0.0f),
       m_auCreationValues{}, m_uSearcherGuid(KELTO_GUID_UNREGISTERED), m_abCreationBools{false, false},
       m_pxAnimationHandler(nullptr), m_pxCamera(nullptr), m_pxHUDHandler(nullptr), m_pxInventorySystem(nullptr),
-      m_pxPhysicsObjectHandler(nullptr), m_pxPhysicsObject(nullptr), m_pxMoveTestsHandler(nullptr),
+      m_pxPhysicsObjectHandler(nullptr), m_pxMoveTestsHandler(nullptr),
       m_pxHeartRateHandler(nullptr)
 {
-    // Waiting for the game client physical object: Talmor_ClientEntity_PhysicalObject is the direct base,
-    // built as non-most-derived; the engine client physical object stands in for it.
     for (AimRequester& rxRequester : m_axAimRequesters)
     {
         rxRequester.m_iMode = 0;
@@ -180,15 +179,16 @@ Talmor_ClientEntity_Actor::Talmor_ClientEntity_Actor(u16 usClassification)
         m_pxPhysicsObjectHandler =
             S().pxPhysics->CreateHandler(GetGuid(), Talmor_ClientActor_PhysicsHandler::MODE_EXTERNAL_CONTROL,
                                          &DefaultCollisionBox(), 0, m_uPolygonFlagsToIgnore);
-        m_pxPhysicsObject = m_pxPhysicsObjectHandler ? m_pxPhysicsObjectHandler->GetPhysicsObject() : nullptr;
-        if (m_pxPhysicsObject)
+        Kelto_Physics_Object* pxBody = m_pxPhysicsObjectHandler ? m_pxPhysicsObjectHandler->GetPhysicsObject() : nullptr;
+        SetPhysicsObject(pxBody);
+        if (pxBody)
         {
-            m_pxPhysicsObject->SetGravityScale(2.0f);
-            m_pxPhysicsObject->SetActorMoveObstacle(true);
-            m_pxPhysicsObject->SetActorMoveTestsBodies(true);
-            m_pxPhysicsObject->SetCollisionCategory(2);
-            m_pxPhysicsObject->SetCollideWithMask(static_cast<u32>(-9));
-            m_pxPhysicsObject->SetInverseMass(0.0125f);
+            pxBody->SetGravityScale(2.0f);
+            pxBody->SetActorMoveObstacle(true);
+            pxBody->SetActorMoveTestsBodies(true);
+            pxBody->SetCollisionCategory(2);
+            pxBody->SetCollideWithMask(static_cast<u32>(-9));
+            pxBody->SetInverseMass(0.0125f);
         }
     }
     // Waiting for the engine physical object's default physics state: Kelto_PhysicalObject::SetDefaultPhysicsState().
@@ -227,7 +227,7 @@ void Talmor_ClientEntity_Actor::DeletePhysicsObjectHandler()
 {
     delete m_pxPhysicsObjectHandler;
     m_pxPhysicsObjectHandler = nullptr;
-    m_pxPhysicsObject = nullptr;
+    SetPhysicsObject(nullptr);
 }
 
 void Talmor_ClientEntity_Actor::LeaveRagdollList()
@@ -240,7 +240,7 @@ void Talmor_ClientEntity_Actor::PreDestructionShutdown()
 {
     // Waiting for the inventory system's shutdown: Talmor_Inventory_System::Shutdown(), then the animation
     // handler's, Talmor_Vertebrate_AnimationHandler::Shutdown().
-    Kelto_ClientEntity_PhysicalObject::PreDestructionShutdown();
+    Talmor_ClientEntity_PhysicalObject::PreDestructionShutdown();
 }
 
 // ---------------------------------------------------------------------------
@@ -267,16 +267,15 @@ bool Talmor_ClientEntity_Actor::HandleMessage(Kelto_Message* pxMessage)
         return true;
     }
     // Waiting for the client actor's message handling: Talmor_ClientEntity_Actor::HandleActorMessage() of the
-    // actor's own messages; until then the engine part takes them all.
-    return Kelto_ClientEntity_PhysicalObject::HandleMessage(pxMessage);
+    // actor's own messages; until then the game physical object takes them all.
+    return Talmor_ClientEntity_PhysicalObject::HandleMessage(pxMessage);
 }
 
 void Talmor_ClientEntity_Actor::PostCreateInitialise()
 {
     // Waiting for the actor's animations: Talmor_ClientEntity_Actor::CreateAnimations() when the actor has a
     // blueprint and no animation handler.
-    // Waiting for the game client physical object: Talmor_ClientEntity_PhysicalObject::PostCreateInitialise().
-    Kelto_ClientEntity_PhysicalObject::PostCreateInitialise();
+    Talmor_ClientEntity_PhysicalObject::PostCreateInitialise();
     // Waiting for the inventory system's post-creation step: Talmor_Inventory_System::PostCreateInitialise().
 
     if (IsActive() && !IsInVehicle())
@@ -647,10 +646,10 @@ void Talmor_ClientEntity_Actor::MakeIntoPlayer(u32 uPlayerInfoGuid)
 
     ApplyOwnBlueprint();
 
-    if (m_pxPhysicsObject)
+    if (GetPhysicsObject())
     {
-        m_pxPhysicsObject->TeleportPosition(xPosition);
-        m_pxPhysicsObject->SetOrientation(xOrientation, false);
+        GetPhysicsObject()->TeleportPosition(xPosition);
+        GetPhysicsObject()->SetOrientation(xOrientation, false);
     }
     else if (!bHandedToServer)
     {
@@ -681,7 +680,7 @@ void Talmor_ClientEntity_Actor::SetUpPlayerPhysics(bool bLocal, const Kelto_Vect
     const s32 iProxyKind = pxServices->GetProxyKind(GetClassification(), true);
     const u32 uMode = bLocal ? Talmor_ClientActor_PhysicsHandler::MODE_LOCAL_CONTROL
                              : Talmor_ClientActor_PhysicsHandler::MODE_EXTERNAL_CONTROL;
-    const bool bExisting = m_pxPhysicsObject != nullptr;
+    const bool bExisting = GetPhysicsObject() != nullptr;
     if (bExisting)
         m_pxPhysicsObjectHandler->Reinitialise(uMode, pxProxyData, iProxyKind, m_uPolygonFlagsToIgnore);
     else
@@ -689,9 +688,9 @@ void Talmor_ClientEntity_Actor::SetUpPlayerPhysics(bool bLocal, const Kelto_Vect
         DeletePhysicsObjectHandler();
         m_pxPhysicsObjectHandler =
             pxServices->CreateHandler(GetGuid(), uMode, pxProxyData, iProxyKind, m_uPolygonFlagsToIgnore);
-        m_pxPhysicsObject = m_pxPhysicsObjectHandler ? m_pxPhysicsObjectHandler->GetPhysicsObject() : nullptr;
+        SetPhysicsObject(m_pxPhysicsObjectHandler ? m_pxPhysicsObjectHandler->GetPhysicsObject() : nullptr);
     }
-    Kelto_Physics_Object* pxBody = m_pxPhysicsObject;
+    Kelto_Physics_Object* pxBody = GetPhysicsObject();
     if (!pxBody)
         return;
 

@@ -12,6 +12,7 @@
 
 #include "kelto/independent/core/kelto_hashedlist.h"
 #include "kelto/independent/entity/physicalobject/kelto_cliententity_physicalobject.h"
+#include "project/talmor/game/independent/entity/physicalobject/talmor_cliententity_physicalobject.h"
 #include "project/talmor/game/independent/core/talmor_interpolator.h"
 
 class Kelto_CollisionObject;
@@ -76,7 +77,7 @@ public:
     virtual s32 GetProxyKind(u16 usClassification, bool bPlayer) = 0;
 };
 
-class Talmor_ClientEntity_Actor : public Kelto_ClientEntity_PhysicalObject
+class Talmor_ClientEntity_Actor : public Talmor_ClientEntity_PhysicalObject
 {
 public:
     // Actor state bits (m_uActorFlags).
@@ -182,9 +183,11 @@ public:
     virtual Talmor_Inventory_System* GetInventorySystem() const { return m_pxInventorySystem; }
     virtual bool IsTaggable() const { return IsAI(); }
     virtual bool CanBeDamaged() const { return (m_uActorFlags & FLAG_CANNOT_BE_DAMAGED) == 0; }
-    // Waiting for the game client physical object: Talmor_ClientEntity_PhysicalObject::GetPhysicsObject()
-    // keeps the body; until then the actor holds it.
-    Kelto_Physics_Object* GetPhysicsObject() const { return m_pxPhysicsObject; }
+    // The game physical object asks through its own forms of these.
+    bool IsDeadAtCreation() override { return static_cast<const Talmor_ClientEntity_Actor*>(this)->IsDeadAtCreation(); }
+    Talmor_Inventory_System* GetInventorySystem() override { return m_pxInventorySystem; }
+    bool IsTaggable() override { return IsAI(); }
+    bool CanBeDamaged(const Talmor_ClientPhysicalObject_Hit&) override { return CanBeDamaged(); }
 
     // The actor's own table.
     virtual void MakeIntoPlayer(u32 uPlayerInfoGuid);
@@ -384,7 +387,6 @@ private:
     Talmor_Actor_HUDHandler* m_pxHUDHandler;
     Talmor_Inventory_System* m_pxInventorySystem;
     Talmor_ClientActor_PhysicsHandler* m_pxPhysicsObjectHandler;
-    Kelto_Physics_Object* m_pxPhysicsObject;
     Talmor_Actor_MoveTestsHandler* m_pxMoveTestsHandler;
     Talmor_Actor_HeartRateHandler* m_pxHeartRateHandler;
 };

@@ -13,6 +13,8 @@
 #include "kelto/independent/physics/kelto_physics_environmentcache.h"
 #include "kelto/independent/physics/kelto_physics_object.h"
 #include "kelto/independent/physics/kelto_physics_placement.h"
+#include "project/talmor/game/independent/entity/anchorpoint/talmor_servernode_anchorpoint.h"
+#include "project/talmor/game/independent/entity/locations/talmor_node_actoraccess.h"
 #include "project/talmor/game/independent/entity/physicalobject/talmor_physicalobject_brainowner.h"
 #include "project/talmor/game/independent/entity/playerinfo/talmor_playerinfo.h"
 #include "project/talmor/game/independent/inventory/talmor_inventory_group.h"
@@ -44,6 +46,61 @@ Talmor_ServerEntity_Actor* Talmor_ServerEntity_Actor::FindByGUID(u32 uGuid)
     if (uGuid == KELTO_GUID_UNREGISTERED)
         return nullptr;
     return GetList().FindEntity(uGuid, true);
+}
+
+namespace
+{
+// The location nodes' view of the server actors.
+class ActorNodeAccess : public Talmor_NodeActorAccess
+{
+public:
+    bool ActorExists(u32 uActorGuid) override { return Talmor_ServerEntity_Actor::FindByGUID(uActorGuid) != nullptr; }
+    void SetAnchorPointGuid(u32 uActorGuid, u32 uAnchorGuid) override
+    {
+        if (Talmor_ServerEntity_Actor* pxActor = Talmor_ServerEntity_Actor::FindByGUID(uActorGuid))
+            pxActor->SetAnchorPointGuid(uAnchorGuid);
+    }
+    void ClearAnchorPointGuidIf(u32 uActorGuid, u32 uAnchorGuid) override
+    {
+        if (Talmor_ServerEntity_Actor* pxActor = Talmor_ServerEntity_Actor::FindByGUID(uActorGuid))
+            pxActor->ClearAnchorPointGuidIf(uAnchorGuid);
+    }
+    bool GetTargetPoint(u32 uActorGuid, Kelto_Vector_3& rxPoint) override
+    {
+        const Talmor_ServerEntity_Actor* pxActor = Talmor_ServerEntity_Actor::FindByGUID(uActorGuid);
+        if (!pxActor)
+            return false;
+        pxActor->GetTargetPoint(rxPoint);
+        return true;
+    }
+};
+} // namespace
+
+void Talmor_ServerEntity_Actor::InstallNodeActorAccess()
+{
+    static ActorNodeAccess s_xAccess;
+    Talmor_NodeActorAccess::Set(&s_xAccess);
+}
+
+void Talmor_ServerEntity_Actor::ClearAnchorPointGuidIf(u32 uAnchorGuid)
+{
+    if (m_uAnchorGuid == uAnchorGuid)
+        m_uAnchorGuid = KELTO_GUID_UNREGISTERED;
+}
+
+void Talmor_ServerEntity_Actor::GetTargetPoint(Kelto_Vector_3& rxPoint) const
+{
+    // Waiting for the client actor's target point: Talmor_ClientEntity_Actor::GetTargetPoint(), the chest node
+    // or marker of its skin, used instead when the actor has a client side.
+    // The actor's up is minus its orientation's second column; the chest sits a metre above the feet.
+    rxPoint = GetPosition() + GetOrientation().GetColumn1() * -1.0f;
+}
+
+void Talmor_ServerEntity_Actor::GetSecondTargetPoint(Kelto_Vector_3& rxPoint) const
+{
+    // Waiting for the client actor's eyes point: Talmor_ClientEntity_Actor::GetSecondTargetPoint(), used instead
+    // when the actor has a client side.
+    rxPoint = GetPosition() + GetOrientation().GetColumn1() * -1.2f;
 }
 
 bool Talmor_ServerEntity_Actor::HasActorSetChanged() { return s_bActorSetChanged; }
@@ -156,8 +213,8 @@ Talmor_ServerEntity_Actor::Talmor_ServerEntity_Actor(u16 usClassification, u32 u
 
 Talmor_ServerEntity_Actor::~Talmor_ServerEntity_Actor()
 {
-    // Waiting for the location nodes: Talmor_ServerNode_AnchorPoint::FindByGUID(m_uAnchorGuid), which forgets
-    // this actor's GUID when the anchor exists.
+    if (Talmor_ServerNode_AnchorPoint* pxAnchor = Talmor_ServerNode_AnchorPoint::FindByGUID(m_uAnchorGuid))
+        pxAnchor->RemoveActorGuid(GetGuid());
     s_bActorSetChanged = true;
     if (GetList().FindEntity(GetGuid(), false) == this)
         GetList().RemoveFromList(this);

@@ -136,6 +136,18 @@ public:
     static void ClearActorSetChanged();
     // The actor's collision box: x -0.3..0.3, y 0 (the feet) to -1.8, z -0.3..0.3.
     static const Kelto_CollisionObject_Box& GetDefaultCollisionBox();
+    // The location nodes (anchor and sniper points) reach the actors through this once installed.
+    static void InstallNodeActorAccess();
+
+    // The anchor point the actor is tied to; 999 when none.
+    u32 GetAnchorPointGuid() const { return m_uAnchorGuid; }
+    void SetAnchorPointGuid(u32 uAnchorGuid) { m_uAnchorGuid = uAnchorGuid; }
+    // Leaves another anchor's tie alone: only the anchor the actor is tied to may untie it.
+    void ClearAnchorPointGuidIf(u32 uAnchorGuid);
+    // The chest point others aim at.
+    void GetTargetPoint(Kelto_Vector_3& rxPoint) const;
+    // The eyes point, aimed at when the chest is hidden.
+    void GetSecondTargetPoint(Kelto_Vector_3& rxPoint) const;
 
     // Entity operations.
     void PreDestructionShutdown() override;

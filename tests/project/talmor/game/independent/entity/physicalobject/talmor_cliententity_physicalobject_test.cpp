@@ -14,6 +14,7 @@
 #include "kelto/independent/network/kelto_message.h"
 #include "kelto/independent/physics/kelto_physics_object.h"
 #include "kelto/independent/physics/kelto_physics_system.h"
+#include "project/talmor/game/independent/entity/damage/talmor_entitydamage.h"
 #include "project/talmor/game/independent/entity/physicalobject/talmor_bonesurfaceintersectionlist.h"
 #include "project/talmor/game/independent/entity/physicalobject/talmor_cliententity_physicalobject.h"
 #include "project/talmor/game/independent/entity/physicalobject/talmor_msg_physicalobject.h"
@@ -38,12 +39,19 @@ public:
           Talmor_ClientEntity_PhysicalObject(PROBE_CLASS, false)
     {
     }
-    void OnDamage(const Talmor_ClientPhysicalObject_Hit&, bool bKilled) override
+    void OnDamage(const Talmor_ClientPhysicalObject_Hit& xHit, bool bKilled) override
     {
         m_asCalls.push_back(bKilled ? "damage(killed)" : "damage");
+        m_xLastHit = xHit;
     }
     void OnKilled(const Talmor_ClientPhysicalObject_Hit&) override { m_asCalls.push_back("killed"); }
+    void OnExitWound(const Talmor_ClientPhysicalObject_Hit& xHit) override
+    {
+        m_asCalls.push_back("exit");
+        m_xLastHit = xHit;
+    }
     std::vector<std::string> m_asCalls;
+    Talmor_ClientPhysicalObject_Hit m_xLastHit;
 };
 
 bool Deliver(Kelto_Entity& rxObject, u16 usID, const std::vector<u8>& aucData, f32 fTime = 0.0f)
@@ -155,6 +163,70 @@ TEST_F(TalmorClientPhysicalObjectTest, DamageRoadTellsKilledOnlyOnTheFallToZero)
         EXPECT_EQ(xObject.m_asCalls, x.asCalls) << x.fHealthBefore << " -> " << x.fHealthAfter;
         EXPECT_EQ(xObject.GetHealth(), x.fHealthLeft);
     }
+}
+
+// The damage reports the server sends, in the form this machine writes them, drive the copy's damage road;
+// a payload too short for its form changes nothing.
+TEST_F(TalmorClientPhysicalObjectTest, DamageReportMessagesLowerHealthAndReachTheExitWound)
+{
+    Probe xObject(30020);
+    xObject.SetHealth(10.0f, 0.0f);
+
+    Talmor_EntityDamage_ApplyToEntity xRecord{};
+    xRecord.m_xPosition = Kelto_Vector_3(1.0f, 2.0f, 3.0f);
+    xRecord.m_xDirection = Kelto_Vector_3(0.0f, 0.0f, 1.0f);
+    xRecord.m_xNormal = Kelto_Vector_3(0.0f, 1.0f, 0.0f);
+    xRecord.m_uCollisionEffectHash = 0x1234u;
+    xRecord.m_uAttackerGuid = 30099;
+    xRecord.m_uVictimGuid = 30020;
+    xRecord.m_fHealth = 4.0f;
+    xRecord.m_fDamageApplied = 6.0f;
+    xRecord.m_iHitPart = 2;
+    xRecord.m_iReactionPart = -1;
+    xRecord.m_iContainerPartId = -1;
+    Talmor_EntityDamage_Message_ApplyToEntity xHitMessage;
+    xHitMessage.WriteRecord(xRecord);
+    const u8* pucHit = static_cast<const u8*>(xHitMessage.GetData());
+    const std::vector<u8> aucHit(pucHit, pucHit + xHitMessage.GetDataSize());
+
+    EXPECT_TRUE(Deliver(xObject, xHitMessage.GetMessageID(), aucHit, 2.0f));
+    EXPECT_EQ(xObject.m_asCalls, std::vector<std::string>({"damage"}));
+    EXPECT_NEAR(xObject.GetHealth(), 4.0f, 0.01f);
+    EXPECT_NEAR(xObject.m_xLastHit.m_xPosition.y, 2.0f, 0.01f);
+    EXPECT_EQ(xObject.m_xLastHit.m_uAttackerGuid, 30099u);
+    EXPECT_EQ(xObject.m_xLastHit.m_uEffectHash, 0x1234u);
+    EXPECT_EQ(xObject.m_xLastHit.m_iPart, 2);
+
+    // Cut short: refused, no damage.
+    xObject.m_asCalls.clear();
+    EXPECT_TRUE(Deliver(xObject, TALMOR_MSGID_ENTITYDAMAGE_APPLY_TO_ENTITY, std::vector<u8>(8, 0), 3.0f));
+    EXPECT_TRUE(xObject.m_asCalls.empty());
+    EXPECT_NEAR(xObject.GetHealth(), 4.0f, 0.01f);
+
+    xRecord.m_fHealth = 0.0f;
+    Talmor_EntityDamage_Message_ApplyToEntity xKillMessage;
+    xKillMessage.WriteRecord(xRecord);
+    const u8* pucKill = static_cast<const u8*>(xKillMessage.GetData());
+    EXPECT_TRUE(Deliver(xObject, xKillMessage.GetMessageID(),
+                        std::vector<u8>(pucKill, pucKill + xKillMessage.GetDataSize()), 4.0f));
+    EXPECT_EQ(xObject.m_asCalls, std::vector<std::string>({"damage(killed)", "killed"}));
+    EXPECT_EQ(xObject.GetHealth(), 0.0f);
+
+    Talmor_EntityDamage_ApplyExitToEntity xExit{};
+    xExit.m_xPosition = Kelto_Vector_3(1.0f, 2.0f, 4.0f);
+    xExit.m_xDirection = Kelto_Vector_3(0.0f, 0.0f, 1.0f);
+    xExit.m_xNormal = Kelto_Vector_3(0.0f, 0.0f, 1.0f);
+    xExit.m_uAttackerGuid = 30099;
+    xExit.m_uVictimGuid = 30020;
+    Talmor_EntityDamage_Message_ApplyExitToEntity xExitMessage;
+    xExitMessage.WriteRecord(xExit);
+    const u8* pucExit = static_cast<const u8*>(xExitMessage.GetData());
+    xObject.m_asCalls.clear();
+    EXPECT_TRUE(Deliver(xObject, xExitMessage.GetMessageID(),
+                        std::vector<u8>(pucExit, pucExit + xExitMessage.GetDataSize()), 5.0f));
+    EXPECT_EQ(xObject.m_asCalls, std::vector<std::string>({"exit"}));
+    EXPECT_NEAR(xObject.m_xLastHit.m_xPosition.z, 4.0f, 0.01f);
+    EXPECT_EQ(xObject.m_xLastHit.m_iPart, -1);
 }
 
 TEST_F(TalmorClientPhysicalObjectTest, TaggedAndTeleportMessagesApplyOnlyWholePayloads)

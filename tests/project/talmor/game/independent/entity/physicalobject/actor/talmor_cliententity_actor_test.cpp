@@ -10,6 +10,8 @@
 #include "kelto/independent/physics/kelto_physics_system.h"
 #include "project/talmor/game/independent/core/talmor_los.h"
 #include "project/talmor/game/independent/core/talmor_settings.h"
+#include "kelto/independent/network/kelto_message.h"
+#include "project/talmor/game/independent/entity/damage/talmor_entitydamage.h"
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_cliententity_actor.h"
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_serverentity_actor.h"
 #include "project/talmor/game/independent/entity/physicalobject/talmor_physicalobject_brainowner.h"
@@ -102,7 +104,7 @@ protected:
         {
             pxMessage->SetFromGuid(uGuid);
             pxMessage->SetToGuid(KELTO_GUID_MY_CLIENT_ENTITIES);
-            pxActor = static_cast<Actor*>(Actor::CreateFromCreateMessage(pxMessage));
+            pxActor = dynamic_cast<Actor*>(Actor::CreateFromCreateMessage(pxMessage));
             Kelto_Network::FreeMessage(pxMessage);
         }
         else
@@ -185,6 +187,36 @@ TEST_F(ClientActorTest, TheNetworkServerGivesNewActorsNoPhysicsHandler)
         Actor::SetPhysicsServices(nullptr);
         Kelto_Network::Shutdown();
     }
+}
+
+// The actor is a game client physical object: listed as one, and a damage report lowers its health through
+// the game's damage road.
+TEST_F(ClientActorTest, TheActorTakesDamageReportsAsAGamePhysicalObject)
+{
+    ASSERT_TRUE(StartServer(false, 1));
+    Actor* pxActor = Make(30501);
+    ASSERT_NE(pxActor, nullptr);
+    EXPECT_EQ(Talmor_ClientEntity_PhysicalObject::FindByGUID(30501, true),
+              static_cast<Talmor_ClientEntity_PhysicalObject*>(pxActor));
+    pxActor->SetHealth(10.0f, 0.0f);
+
+    Talmor_EntityDamage_ApplyToEntity xRecord{};
+    xRecord.m_xDirection = Kelto_Vector_3(0.0f, 0.0f, 1.0f);
+    xRecord.m_uAttackerGuid = 30599;
+    xRecord.m_uVictimGuid = 30501;
+    xRecord.m_fHealth = 4.0f;
+    xRecord.m_iReactionPart = -1;
+    xRecord.m_iContainerPartId = -1;
+    Talmor_EntityDamage_Message_ApplyToEntity xWriter;
+    xWriter.WriteRecord(xRecord);
+    Kelto_Message* pxMessage = Kelto_Network::AllocateMessage(xWriter.GetMessageID(), xWriter.GetDataSize(),
+                                                              Actor::CLASS_ID, xWriter.GetData());
+    ASSERT_NE(pxMessage, nullptr);
+    pxMessage->SetToGuid(30501);
+    pxMessage->SetFromGuid(30501);
+    EXPECT_TRUE(pxActor->HandleMessage(pxMessage));
+    Kelto_Network::FreeMessage(pxMessage);
+    EXPECT_NEAR(pxActor->GetHealth(), 4.0f, 0.01f);
 }
 
 TEST_F(ClientActorTest, ADuplicateGuidIsReportedAndKeptOnce)

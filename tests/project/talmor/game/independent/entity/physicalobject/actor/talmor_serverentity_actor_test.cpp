@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,9 @@
 #include "kelto/independent/physics/kelto_physics_rigidbody.h"
 #include "kelto/independent/physics/kelto_physics_rigidbodydefinition.h"
 #include "kelto/independent/physics/kelto_physics_system.h"
+#include "project/talmor/game/independent/entity/anchorpoint/talmor_servernode_anchorpoint.h"
+#include "project/talmor/game/independent/entity/damage/talmor_entitydamage_world.h"
+#include "project/talmor/game/independent/entity/locations/talmor_node_actoraccess.h"
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_msg_actor_clientupdate.h"
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_serverentity_actor.h"
 #include "project/talmor/game/independent/entity/playerinfo/talmor_playerinfo.h"
@@ -602,5 +606,88 @@ TEST_F(TalmorServerActorTest, SpawningGivesThePlayerAnActorAtItsSlotsStartPositi
     EXPECT_EQ(pxInfo->GetPuppetGUID(), uActorGuid);
     EXPECT_EQ(Talmor_ServerEntity_Actor::GetList().GetNumEntries(), 1u);
     Kelto_Env_System::SetCurrent(nullptr);
+}
+
+// The location nodes' access, installed as the game installs it, ties a real actor to an anchor,
+// finds its chest point, and the anchor forgets an actor that is destroyed.
+TEST_F(TalmorServerActorTest, InstalledNodeAccessTiesRealActorsToAnAnchorPoint)
+{
+    const u32 ANCHOR = 40001;
+    const u32 OTHER_ANCHOR = 40002;
+    Talmor_ServerEntity_Actor::InstallNodeActorAccess();
+    Talmor_NodeActorAccess* pxAccess = Talmor_NodeActorAccess::Get();
+    ASSERT_NE(pxAccess, nullptr);
+    Talmor_ServerEntity_Actor* pxActor = Make();
+    ASSERT_NE(pxActor, nullptr);
+    pxActor->SetPosition(Kelto_Vector_3(4.0f, 2.0f, -3.0f));
+
+    EXPECT_TRUE(Talmor_NodeActorAccess::Exists(ACTOR));
+    EXPECT_FALSE(Talmor_NodeActorAccess::Exists(ACTOR + 1));
+    Kelto_Vector_3 xTarget;
+    ASSERT_TRUE(pxAccess->GetTargetPoint(ACTOR, xTarget));
+    // Up is minus y: the chest is a metre above the feet.
+    EXPECT_NEAR(xTarget.x, 4.0f, 1e-5f);
+    EXPECT_NEAR(xTarget.y, 1.0f, 1e-5f);
+    EXPECT_NEAR(xTarget.z, -3.0f, 1e-5f);
+    EXPECT_FALSE(pxAccess->GetTargetPoint(ACTOR + 1, xTarget));
+
+    Talmor_ServerNode_AnchorPoint* pxAnchor =
+        static_cast<Talmor_ServerNode_AnchorPoint*>(Talmor_ServerNode_AnchorPoint::Create(ANCHOR));
+    pxAnchor->AddActor(ACTOR);
+    pxAnchor->Activate();
+    EXPECT_EQ(pxActor->GetAnchorPointGuid(), ANCHOR);
+    // Another anchor cannot untie the actor from this one.
+    pxAccess->ClearAnchorPointGuidIf(ACTOR, OTHER_ANCHOR);
+    EXPECT_EQ(pxActor->GetAnchorPointGuid(), ANCHOR);
+    pxAnchor->Deactivate();
+    EXPECT_EQ(pxActor->GetAnchorPointGuid(), 999u);
+
+    pxAnchor->Activate();
+    EXPECT_TRUE(pxAnchor->RemoveActor(ACTOR));
+    EXPECT_EQ(pxActor->GetAnchorPointGuid(), 999u);
+    EXPECT_EQ(pxAnchor->GetNumActors(), 0u);
+    EXPECT_FALSE(pxAnchor->RemoveActor(ACTOR + 1));
+
+    pxAnchor->AddActor(ACTOR);
+    pxAnchor->Activate();
+    pxActor->PreDestructionShutdown();
+    delete pxActor;
+    EXPECT_EQ(pxAnchor->GetNumActors(), 0u);
+    EXPECT_FALSE(Talmor_NodeActorAccess::Exists(ACTOR));
+    delete pxAnchor;
+    Talmor_NodeActorAccess::Set(nullptr);
+}
+
+// The radial damage's own world lists the real actors, marked ones left out, and their aim points.
+TEST_F(TalmorServerActorTest, DamageWorldListsTheLiveActorsAndTheirTargetPoints)
+{
+    Talmor_EntityDamage_World::Set(nullptr);
+    Talmor_EntityDamage_World& rxWorld = Talmor_EntityDamage_World::Get();
+    EXPECT_EQ(rxWorld.GetNumActors(), 0u);
+    EXPECT_EQ(rxWorld.GetActor(0), nullptr);
+    Talmor_ServerEntity_Actor* pxFirst = Make(ACTOR);
+    Talmor_ServerEntity_Actor* pxSecond = Make(ACTOR + 1);
+    Talmor_ServerEntity_Actor* pxGone = Make(ACTOR + 2);
+    ASSERT_TRUE(pxFirst && pxSecond && pxGone);
+    pxGone->Destroy();
+    pxSecond->SetPosition(Kelto_Vector_3(0.0f, 5.0f, 1.0f));
+
+    ASSERT_EQ(rxWorld.GetNumActors(), 2u);
+    std::vector<Talmor_ServerEntity_PhysicalObject*> apxListed = {rxWorld.GetActor(0), rxWorld.GetActor(1)};
+    EXPECT_EQ(rxWorld.GetActor(2), nullptr);
+    EXPECT_NE(std::find(apxListed.begin(), apxListed.end(), pxFirst), apxListed.end());
+    EXPECT_NE(std::find(apxListed.begin(), apxListed.end(), pxSecond), apxListed.end());
+
+    EXPECT_TRUE(rxWorld.IsActor(ACTOR + 1));
+    EXPECT_FALSE(rxWorld.IsActor(ACTOR + 2));
+    EXPECT_FALSE(rxWorld.IsActor(PLAYER_INFO_1));
+    Kelto_Vector_3 xChest, xEyes;
+    ASSERT_TRUE(rxWorld.GetTargetPoint(ACTOR + 1, xChest));
+    ASSERT_TRUE(rxWorld.GetSecondTargetPoint(ACTOR + 1, xEyes));
+    EXPECT_NEAR(xChest.y, 4.0f, 1e-5f);
+    EXPECT_NEAR(xEyes.y, 3.8f, 1e-5f);
+    EXPECT_NEAR(xEyes.z, 1.0f, 1e-5f);
+    EXPECT_FALSE(rxWorld.GetTargetPoint(ACTOR + 2, xChest));
+    EXPECT_FALSE(rxWorld.GetSecondTargetPoint(ACTOR + 2, xEyes));
 }
 } // namespace
