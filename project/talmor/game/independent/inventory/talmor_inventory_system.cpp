@@ -234,15 +234,15 @@ const Talmor_Inventory_Owner* Talmor_Inventory_System::GetControllingOwner() con
     if (!m_pxOwner->IsInventoryOwnerTurret())
         return m_pxOwner;
     // A turret owner answers its occupier's GUID itself.
-    // Waiting for the client actor as an inventory owner (Talmor_ClientEntity_Actor::GetInventoryOwnerGuid()):
-    // the client and server actor lookups are installed together through SetActorLookup.
+    // Waiting for the client actor as an inventory owner: Talmor_ClientEntity_Actor::GetInventoryOwnerGuid(); the
+    // client and server actor lookups are installed together through SetActorLookup.
     const u32 uOccupier = m_pxOwner->GetInventoryTurretOccupierGuid();
     if (s_pfnFindActor)
         return s_pfnFindActor(uOccupier, IsClientSide());
     if (!IsClientSide())
         return Talmor_ServerEntity_Actor::FindByGUID(uOccupier);
-    // Waiting for the client actor as an inventory owner (Talmor_ClientEntity_Actor::GetInventoryOwnerGuid())
-    // for a client-side inventory.
+    // Waiting for the client actor as an inventory owner: Talmor_ClientEntity_Actor::GetInventoryOwnerGuid(), for a
+    // client-side inventory.
     return nullptr;
 }
 

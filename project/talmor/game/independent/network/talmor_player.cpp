@@ -133,7 +133,7 @@ u32 Talmor_Dynamic_Audio::LevelFromStates(const u32* puStates, u32 uCount)
 void Talmor_Dynamic_Audio::Update()
 {
     m_fTime += Kelto_Timers::GetGameFrameTime();
-    // Waiting for the local player's actor (Talmor_Game_Core::GetPlayerActor): for both players, when the player's
+    // Waiting for the local player's actor: Talmor_Game_Core::GetPlayerActor(); for both players, when the player's
     // actor is alive and not incapacitated, the alert states of every living, not
     // incapacitated AI actor aware of that player go to LevelFromStates.
     m_uAlertLevel = LevelFromStates(nullptr, 0);
