@@ -184,7 +184,8 @@ TEST_F(KeltoPhysicsRagdollCollision, APartLyingOnAMovingBodyTakesItsRestFrame)
     pxLift->TeleportPosition(V(0.0f, 0.0f, 0.0f));
     pxLift->SetOwnRestFrame(true);
     pxLift->SetOwnerGuid(1234);
-    // Upside down, so that the chain hangs from the lift's -y face, its first part 0.02 into it.
+    // Turned over so the chain reaches away from the deck's top, with its first part sunk 0.02 into
+    // the deck: the contact exists from the first step.
     const Kelto_Matrix_3x3 xDown(1.0f, 0.0f, 0.0f, 0.0f, -1.0f, 0.0f, 0.0f, 0.0f, -1.0f);
     Kelto_Physics_Ragdoll* pxRagdoll = Make(Kelto_Vector_3(0.0f, -0.5f + 0.02f, 0.0f), xDown);
     ASSERT_NE(nullptr, pxRagdoll);
