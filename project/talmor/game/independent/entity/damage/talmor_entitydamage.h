@@ -211,6 +211,8 @@ protected:
         if (usID == m_usPlainID || usID == m_usCompressedID)
             m_bCompressed = usID == m_usCompressedID;
     }
+    // The record of a received message, read by a reader of the message's class.
+    template <class TMessage, class TRecord> static bool ReadAs(TRecord& rxRecord, const Kelto_Message& xMessage);
     // A plain image shorter than its record is refused and reported.
     bool CheckPlainSize();
     // A message carrying the data, from and to the GUIDs; null (reported) when none could be made.

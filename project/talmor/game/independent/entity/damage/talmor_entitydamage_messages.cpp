@@ -191,6 +191,14 @@ void SendBuffered(Kelto_Message* pxMessage, f32 fDelay, u32 uIndex)
 }
 } // namespace
 
+template <class TMessage, class TRecord>
+bool Talmor_EntityDamage_MessageBase::ReadAs(TRecord& rxRecord, const Kelto_Message& xMessage)
+{
+    TMessage xReader(xMessage.GetConstData(), xMessage.GetDataSize());
+    xReader.FollowID(xMessage.GetID());
+    return xReader.ReadRecord(rxRecord);
+}
+
 // ---------------------------------------------------------------------------
 // The common part
 
@@ -358,9 +366,7 @@ void Talmor_EntityDamage_Message_RequestVictim::Send(const Talmor_EntityDamage_R
 bool Talmor_EntityDamage_Message_RequestVictim::Read(Talmor_EntityDamage_RequestVictim& rxRecord,
                                                      const Kelto_Message& xMessage)
 {
-    Talmor_EntityDamage_Message_RequestVictim xReader(xMessage.GetConstData(), xMessage.GetDataSize());
-    xReader.FollowID(xMessage.GetID());
-    return xReader.ReadRecord(rxRecord);
+    return ReadAs<Talmor_EntityDamage_Message_RequestVictim>(rxRecord, xMessage);
 }
 
 // ---------------------------------------------------------------------------
@@ -449,9 +455,7 @@ void Talmor_EntityDamage_Message_RequestRadial::Send(const Talmor_EntityDamage_R
 bool Talmor_EntityDamage_Message_RequestRadial::Read(Talmor_EntityDamage_RequestRadial& rxRecord,
                                                      const Kelto_Message& xMessage)
 {
-    Talmor_EntityDamage_Message_RequestRadial xReader(xMessage.GetConstData(), xMessage.GetDataSize());
-    xReader.FollowID(xMessage.GetID());
-    return xReader.ReadRecord(rxRecord);
+    return ReadAs<Talmor_EntityDamage_Message_RequestRadial>(rxRecord, xMessage);
 }
 
 // ---------------------------------------------------------------------------
@@ -563,9 +567,7 @@ void Talmor_EntityDamage_Message_ApplyToEntity::Send(const Talmor_EntityDamage_A
 bool Talmor_EntityDamage_Message_ApplyToEntity::Read(Talmor_EntityDamage_ApplyToEntity& rxRecord,
                                                      const Kelto_Message& xMessage)
 {
-    Talmor_EntityDamage_Message_ApplyToEntity xReader(xMessage.GetConstData(), xMessage.GetDataSize());
-    xReader.FollowID(xMessage.GetID());
-    return xReader.ReadRecord(rxRecord);
+    return ReadAs<Talmor_EntityDamage_Message_ApplyToEntity>(rxRecord, xMessage);
 }
 
 // ---------------------------------------------------------------------------
@@ -630,9 +632,7 @@ void Talmor_EntityDamage_Message_ApplyExitToEntity::Send(const Talmor_EntityDama
 bool Talmor_EntityDamage_Message_ApplyExitToEntity::Read(Talmor_EntityDamage_ApplyExitToEntity& rxRecord,
                                                          const Kelto_Message& xMessage)
 {
-    Talmor_EntityDamage_Message_ApplyExitToEntity xReader(xMessage.GetConstData(), xMessage.GetDataSize());
-    xReader.FollowID(xMessage.GetID());
-    return xReader.ReadRecord(rxRecord);
+    return ReadAs<Talmor_EntityDamage_Message_ApplyExitToEntity>(rxRecord, xMessage);
 }
 
 // ---------------------------------------------------------------------------
@@ -703,9 +703,7 @@ void Talmor_EntityDamage_Message_ApplyToEnvironment::Send(const Talmor_EntityDam
 bool Talmor_EntityDamage_Message_ApplyToEnvironment::Read(Talmor_EntityDamage_ApplyToEnvironment& rxRecord,
                                                           const Kelto_Message& xMessage)
 {
-    Talmor_EntityDamage_Message_ApplyToEnvironment xReader(xMessage.GetConstData(), xMessage.GetDataSize());
-    xReader.FollowID(xMessage.GetID());
-    return xReader.ReadRecord(rxRecord);
+    return ReadAs<Talmor_EntityDamage_Message_ApplyToEnvironment>(rxRecord, xMessage);
 }
 
 // ---------------------------------------------------------------------------
@@ -810,7 +808,5 @@ void Talmor_EntityDamage_Message_Trail::Send(const Talmor_EntityDamage_Trail& xR
 
 bool Talmor_EntityDamage_Message_Trail::Read(Talmor_EntityDamage_Trail& rxRecord, const Kelto_Message& xMessage)
 {
-    Talmor_EntityDamage_Message_Trail xReader(xMessage.GetConstData(), xMessage.GetDataSize());
-    xReader.FollowID(xMessage.GetID());
-    return xReader.ReadRecord(rxRecord);
+    return ReadAs<Talmor_EntityDamage_Message_Trail>(rxRecord, xMessage);
 }
