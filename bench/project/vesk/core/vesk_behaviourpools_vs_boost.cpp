@@ -11,6 +11,7 @@
 #include "project/vesk/behaviour/vesk_behaviour.h"
 #include "project/vesk/core/vesk_brain.h"
 #include "project/vesk/core/vesk_brainowner.h"
+#include "tests/support/vesk_test_nullbrainowner.h"
 
 // The brain's three behaviour pools against boost::pool<> of the same element
 // sizes: the same sequence of behaviours is built and released on both sides,
@@ -51,43 +52,6 @@ public:
     using Vesk_Brain::Vesk_Brain;
     u32 GetBehaviourSize(u32 uType) override { return uType >= 6001 && uType <= 6003 ? auSIZES[uType - 6001] : 0; }
     Vesk_Behaviour* CreateBehaviourHere(u32 uType, void* pMemory) override { return Construct(uType - 6001, pMemory, this); }
-};
-
-class NullOwner : public Vesk_BrainOwner
-{
-public:
-    void GetGUID(u32& ruGuid) override { ruGuid = 100; }
-    void ShouldUpdate(bool& rb) override { rb = true; }
-    void GetBlueprintHashes(u32& a, u32& b) override { a = b = 0; }
-    void GetPosition(Kelto_Vector_3& x, u32) override { x = Kelto_Vector_3(0.0f, 0.0f, 0.0f); }
-    bool MoveTo(const Kelto_Vector_3&, bool) override { return true; }
-    void GetDesiredVelocity(Kelto_Vector_3& x) override { x = Kelto_Vector_3(0.0f, 0.0f, 0.0f); }
-    void SetDesiredDirection(const Kelto_Vector_3&) override {}
-    void SetDesiredDirectionTowards(const Kelto_Vector_3&) override {}
-    void GetVelocity(Kelto_Vector_3& x) override { x = Kelto_Vector_3(0.0f, 0.0f, 0.0f); }
-    void SetLinearVelocity(const Kelto_Vector_3&) override {}
-    void GetOrientation(Kelto_Matrix_3x3& x) override { x.SetIdentity(); }
-    void SetOrientation(const Kelto_Matrix_3x3&) override {}
-    void Teleport(const Kelto_Vector_3&, const Kelto_Matrix_3x3&, bool) override {}
-    void GetAnimSequenceContext(Kelto_AnimSequenceContext&) override {}
-    bool GetRootMotion(Kelto_Vector_3&) override { return false; }
-    bool GetRootMotionValue(Kelto_Vector_3&, f32&) override { return false; }
-    bool GetRootDeltaTransform(Kelto_Vector_3&, Kelto_Quat&) override { return false; }
-    void GetPhysicsType(s32& i) override { i = 4; }
-    void SetPhysicsType(s32) override {}
-    void SetInBroadphase(bool) override {}
-    bool GetLocalBounds(Kelto_Bounding_Box&) override { return false; }
-    bool GetPhysicsInfo(s32& a, s32& b) override
-    {
-        a = 0;
-        b = -1;
-        return true;
-    }
-    void PlayDialogueEvent(u32) override {}
-    bool IsDialoguePlaying(u32) override { return false; }
-    void PlaySoundEvent(u32) override {}
-    bool IsSoundEventPlaying(u32) override { return false; }
-    void GetDebugName(Kelto_String&) override {}
 };
 
 // One fixed sequence of (class, slot) steps, shared by both sides: mostly small
@@ -137,7 +101,7 @@ template <typename Create, typename Destroy> u64 RunCycles(Create xCreate, Destr
 void BM_BehaviourPools_OverBoostPool(benchmark::State& xState)
 {
     Vesk_Brain::InitialiseStatic();
-    NullOwner xOwner;
+    Vesk_TestNullBrainOwner xOwner;
     BenchBrain xBrain(&xOwner);
     boost::pool<> axBoost[3] = {boost::pool<>(auSIZES[0], Vesk_Brain::uSMALL_BEHAVIOURS_PER_BLOCK,
                                               Vesk_Brain::uSMALL_BEHAVIOURS_PER_BLOCK),
