@@ -3,6 +3,8 @@
 #include <vector>
 
 #include "kelto/independent/core/maths/kelto_compressedquat.h"
+#include "kelto/independent/entity/kelto_staticmessage.h"
+#include "kelto/independent/entity/kelto_staticmessageblock.h"
 #include "kelto/independent/entity/locations/orientednode/liftnode/kelto_servernode_liftnode.h"
 #include "kelto/independent/network/kelto_network.h"
 #include "tests/kelto/independent/entity/locations/kelto_node_test_support.h"
@@ -120,5 +122,57 @@ TEST_F(LiftNodeTest, RegistryAndClassification)
     EXPECT_EQ(Kelto_ServerNode_LiftNode::FindByGUID(6330), nullptr);
     delete pxEntity;
     EXPECT_EQ(Kelto_ServerNode_LiftNode::GetList().GetNumEntries(), 0u);
+}
+// A lift node whose events 11 (entered), 353 (arrived with the flag) and 115 (left) are bound
+// to blocks that send 31000 + block to a recording entity.
+TEST_F(LiftNodeTest, ArrivalAndDepartureFireTheirLevelEvents)
+{
+    const u32 uRecorder = 6340;
+    const u16 ausEvents[] = {11, 353, 115};
+    static std::vector<u16> s_ausArrived;
+    s_ausArrived.clear();
+    Kelto_StaticMessage_System::Initialise();
+    kelto_network_test::TestServerEntity* pxRecorder = new kelto_network_test::TestServerEntity(KeltoEntityClass_TimeTrigger, uRecorder);
+    pxRecorder->m_pfnOnMessage = [](kelto_network_test::TestServerEntity*, Kelto_Message* pxMessage) {
+        if (pxMessage->GetID() >= 31000)
+            s_ausArrived.push_back(pxMessage->GetID());
+    };
+    Kelto_StaticMessage_Handler& rxHandler = Kelto_StaticMessage_System::GetCurrentHandler();
+    rxHandler.AllocateMessageBlockStorage(3);
+    for (u16 us = 0; us < 3; ++us)
+    {
+        Kelto_StaticMessage x;
+        x.m_usID = (u16)(31000 + us);
+        x.m_uTargetGuid = uRecorder;
+        x.m_fDelay = 0.0f;
+        x.m_fProbability = 1.0f;
+        rxHandler.GetMessageBlock(us)->AddMessage(x);
+    }
+
+    Kelto_TestBytes b;
+    b.S32(0).S32(1).S32(3);
+    b.S32(6).U32(0).U32(0).U8(1).U8(1).U8(1).S32(3);
+    for (u16 us = 0; us < 3; ++us)
+        b.U16(ausEvents[us]).U16(us);
+    b.U32(0x2001).F32(1).F32(2).F32(3).U32(0).U32(0).U32(0x1);
+    Kelto_ServerNode_LiftNode xNode(6341);
+    ASSERT_EQ(ReadInto(xNode, b.Get()), 0u);
+
+    auto Delivered = [&]() {
+        Kelto_StaticMessage_System::Update();
+        std::vector<u16> aus;
+        for (u16 us : s_ausArrived)
+            aus.push_back(ausEvents[us - 31000]);
+        s_ausArrived.clear();
+        return aus;
+    };
+    xNode.OnLiftArrived(false);
+    EXPECT_EQ(Delivered(), (std::vector<u16>{11}));
+    xNode.OnLiftLeft();
+    EXPECT_EQ(Delivered(), (std::vector<u16>{115}));
+    xNode.OnLiftArrived(true);
+    EXPECT_EQ(Delivered(), (std::vector<u16>{11, 353}));
+
+    Kelto_StaticMessage_System::Shutdown();
 }
 } // namespace
