@@ -112,8 +112,11 @@ Vesk_BehaviourParams* Kelto_ServerNode_GS2Spline::GetOwnBehaviourTreeRoot() cons
 
 float Kelto_ServerNode_GS2Spline::GetDuration() const
 {
-    return (m_uGS2SplineFlags & (GS2_SPLINE_FLAG_POSITION_CURVE | GS2_SPLINE_FLAG_STRETCHED)) ? m_fOverrideTime
-                                                                                             : m_fTraverseTime;
+    const float fDuration = (m_uGS2SplineFlags & (GS2_SPLINE_FLAG_POSITION_CURVE | GS2_SPLINE_FLAG_STRETCHED))
+                                ? m_fOverrideTime
+                                : m_fTraverseTime;
+    // A duration below 0 is none: the traversal is over as soon as it starts.
+    return fDuration > 0.0f ? fDuration : 0.0f;
 }
 
 float Kelto_ServerNode_GS2Spline::GetFractionAtTime(float fTime) const
