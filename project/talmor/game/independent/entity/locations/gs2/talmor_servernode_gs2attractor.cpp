@@ -59,6 +59,11 @@ void Talmor_ServerNode_GS2Attractor::Pulse()
     Talmor_ServerEntity_Actor* pxActor = Talmor_ServerEntity_Actor::FindByGUID(m_uTargetGuid);
     if (!pxActor || !pxActor->IsActive() || pxActor->IsDead())
         return;
+    // The engine's pulse has just put the same tests to this very actor, found among the
+    // physical objects, and offered itself when they held: a second offer in one pulse
+    // would only repeat it.
+    if (Kelto_ServerEntity_PhysicalObject::FindByGUID(m_uTargetGuid) == pxActor)
+        return;
     if (m_fRadius != 0.0f)
     {
         const Kelto_Vector_3 d = pxActor->GetPosition() - m_xPosition;
