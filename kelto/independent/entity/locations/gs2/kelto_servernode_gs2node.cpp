@@ -26,7 +26,7 @@ const float fDEBUG_TEXT_LINE = 10.0f;
 
 Kelto_ServerNode_GS2Node::Kelto_ServerNode_GS2Node(u32 uGuid, u16 usClassification)
     : Kelto_ServerNode_OrientedNode(uGuid, usClassification), m_uGS2NodeFlags(GS2_DEFAULT_FLAGS),
-      m_pfLinkWeights(nullptr), m_uBehaviourTreeKey(0), m_uWaypointID(usNO_WAYPOINT)
+      m_pfLinkWeights(nullptr), m_uNumLinkWeights(0), m_uBehaviourTreeKey(0), m_uWaypointID(usNO_WAYPOINT)
 {
     GetList().AddToList(this, true);
 }
@@ -61,6 +61,7 @@ void Kelto_ServerNode_GS2Node::ReleaseLinkWeights()
 {
     delete[] m_pfLinkWeights;
     m_pfLinkWeights = nullptr;
+    m_uNumLinkWeights = 0;
 }
 
 void Kelto_ServerNode_GS2Node::ReleaseOwnedTree()
@@ -115,7 +116,7 @@ void Kelto_ServerNode_GS2Node::DecPendingCount()
 
 f32 Kelto_ServerNode_GS2Node::GetLinkWeight(u32 uLink) const
 {
-    if (uLink >= GetNumberLinks() || !m_pfLinkWeights)
+    if (uLink >= GetNumberLinks() || uLink >= m_uNumLinkWeights)
     {
         KELTO_ASSERT(uLink < GetNumberLinks(), "Kelto_ServerNode_GS2Node::GetLinkWeight - bad link index");
         return 0.0f;
@@ -244,7 +245,7 @@ void Kelto_ServerNode_GS2Node::HandleSetLinkWeight(const Kelto_Message* pxMessag
                       GetGuid(), uCount, uItemsHeld);
     const u32 uItems = uCount < uItemsHeld ? uCount : uItemsHeld;
     const u8* pucData = static_cast<const u8*>(pxMessage->GetConstData());
-    const u32 uLinks = m_pfLinkWeights ? GetNumberLinks() : 0;
+    const u32 uLinks = GetNumberLinks() < m_uNumLinkWeights ? GetNumberLinks() : m_uNumLinkWeights;
     for (u32 u = 0; u < uItems; ++u)
     {
         const u32 uOffset = 4 + u * LINK_WEIGHT_ITEM_BYTES;
@@ -343,6 +344,7 @@ void Kelto_ServerNode_GS2Node::ReadFromChunkStream(Kelto_Chunk_Stream& xStream)
             return;
         }
         m_pfLinkWeights = KELTO_NEW f32[uLinks];
+        m_uNumLinkWeights = uLinks;
         for (u32 u = 0; u < uLinks; ++u)
             xStream >> m_pfLinkWeights[u];
     }
@@ -366,7 +368,7 @@ void Kelto_ServerNode_GS2Node::WriteToChunkStream(Kelto_Chunk_Stream& xStream)
         xStream << m_uBehaviourTreeKey;
     const u32 uLinks = GetNumberLinks();
     for (u32 u = 0; u < uLinks; ++u)
-        xStream << (m_pfLinkWeights ? m_pfLinkWeights[u] : 0.0f);
+        xStream << (u < m_uNumLinkWeights ? m_pfLinkWeights[u] : 0.0f);
     const u16 usReserved = 0;
     xStream << usReserved << m_uWaypointID;
 }

@@ -97,6 +97,9 @@ protected:
 
     u32 m_uGS2NodeFlags;
     f32* m_pfLinkWeights;
+    // The length of m_pfLinkWeights: the link count when the weights were read. A later
+    // read of the node base part alone may change the link count without them.
+    u32 m_uNumLinkWeights;
     u32 m_uBehaviourTreeKey;
     u16 m_uWaypointID;
 };

@@ -445,6 +445,30 @@ TEST_F(GS2NodeTest, DamagedAndUnknownRecords)
         EXPECT_FALSE(xNode.OwnsBehaviourTree());
     }
     {
+        // A later record whose node part alone is read (its own version unknown) brings more
+        // links than there are weights: the weights past the array are none, and writing
+        // stays inside it.
+        Kelto_ServerNode_GS2Node xNode(5321);
+        NodeRecord r;
+        r.auLinks = {1};
+        r.aucTree = Key(0);
+        r.afWeights = {0.75f};
+        ReadInto(xNode, NodeChunk(r));
+        NodeRecord xLater;
+        xLater.uVersion = 6;
+        xLater.auLinks = {1, 2, 3};
+        Kelto_TestAssertCapture xCapture;
+        ReadInto(xNode, NodeChunk(xLater));
+        ASSERT_EQ(xNode.GetNumberLinks(), 3u);
+        EXPECT_EQ(xNode.GetLinkWeight(0), 0.75f);
+        EXPECT_EQ(xNode.GetLinkWeight(2), 0.0f);
+        Deliver(xNode, KELTO_MSG_VESK_GS2_SET_LINK_WEIGHT, LinkWeights(1, {{3, 1, 5.0f}}));
+        Kelto_ServerNode_GS2Node xCopy(5322);
+        EXPECT_EQ(ReadInto(xCopy, Written(xNode)), 0u);
+        EXPECT_EQ(xCopy.GetLinkWeight(0), 0.75f);
+        EXPECT_EQ(xCopy.GetLinkWeight(2), 0.0f);
+    }
+    {
         // Weights cut short.
         Kelto_ServerNode_GS2Node xNode(5320);
         NodeRecord r;
