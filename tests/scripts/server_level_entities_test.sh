@@ -3,7 +3,8 @@
 # 127.0.0.1 (the test client program): the level's entities are created from its "ENTI"
 # chunks, found by "Entity.GetProperty" once loading has finished, and the load reports to
 # Assert!.txt exactly the level's damaged chunks (a repeated entity, a chunk code no
-# reader knows, a lift node, a node and a cover point of versions no reader knows), with the
+# reader knows, a lift node, a node, a cover point and two game-scene nodes of versions no
+# reader knows), with the
 # entities after them still made; its location nodes answer the operator's property lines.
 # The default level, with its start points, teleport destination and lift, loads without a
 # report its data could avoid.
@@ -132,7 +133,11 @@ grep -qxF "Server entity with uGuid 2001 already exists - ignoring subsequent oc
 grep -qxF "ERROR: Unknown chunk type 'ABCD'." <<< "$LOAD_REPORTS" || fail "the unknown chunk was not reported: $LOAD_REPORTS"
 grep -qxF "Kelto_ServerNode_LiftNode::ReadFromChunkStream - unhandled chunk version (1)" <<< "$LOAD_REPORTS" ||
     fail "the lift node of an unknown version was not reported: $LOAD_REPORTS"
-[ "$(grep -c . <<< "$LOAD_REPORTS")" -eq 5 ] || fail "loading TestLevel2 reported more than its damaged chunks: $LOAD_REPORTS"
+grep -qxF "Kelto_ServerNode_GS2Node::ReadFromChunkStream - unhandled chunk version (6)" <<< "$LOAD_REPORTS" ||
+    fail "the game-scene node of an unknown version was not reported: $LOAD_REPORTS"
+grep -qxF "Talmor_ServerNode_GS2Node::ReadFromChunkStream - unhandled chunk version (1000001)" <<< "$LOAD_REPORTS" ||
+    fail "the game's game-scene node of an unknown version was not reported: $LOAD_REPORTS"
+[ "$(grep -c . <<< "$LOAD_REPORTS")" -eq 7 ] || fail "loading TestLevel2 reported more than its damaged chunks: $LOAD_REPORTS"
 wait_for 60 "$OUT" "Next map will be Quarry (COOP)" || fail "the rotation did not move to the default level"
 
 # --- Quarry: nothing to report; its start points, teleport destination, lift nodes and

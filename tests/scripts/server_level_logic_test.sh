@@ -121,6 +121,18 @@ since "$AT" | grep -qF "Sniper Point Start Stance: The lowest available stance t
 since "$AT" | grep -qiE "Restricts Pathing: (true|1)\b" || fail "the anchor point does not restrict pathing: $(since "$AT")"
 grep -qaF "This old anchor point data is not supported. You need to delete and re-add them." "$ASSERTS" 2> /dev/null ||
     fail "the old anchor point was not reported"
+# The level's game scene: a node with its own behaviour tree, an attractor and the spline
+# between them load without a report; nobody occupies the node, and the spline lists its
+# occupier property.
+AT="$(size "$OUT")"
+type_lines "Entity.GetProperty 5300 Occupier" "Entity.GetProperty 5301 guid" "Entity.EnumerateProperties 5302"
+sleep 1
+since "$AT" | grep -qE "^Occupier: .*\*unset\*" || fail "the game-scene node has an occupier: $(since "$AT")"
+since "$AT" | grep -qxF "Guid: 5301" || fail "the game-scene attractor is missing: $(since "$AT")"
+since "$AT" | grep -qxF "Occupier Guid: The first guid to occupy this node." ||
+    fail "the game-scene spline does not list its occupier: $(since "$AT")"
+grep -qaE "GS2|BehaviourTree|BehaviourParams" "$ASSERTS" 2> /dev/null &&
+    fail "loading the game scene reported: $(grep -aE "GS2|BehaviourTree|BehaviourParams" "$ASSERTS")"
 # The level's console variables, before and after the flag's action.
 # The level's variables are engine variables: the operator reads them once allowed to.
 AT="$(size "$OUT")"

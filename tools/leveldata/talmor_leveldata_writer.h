@@ -36,6 +36,10 @@
 #include "project/talmor/game/independent/dlc/dlc_assets/talmor_asset_metadata_level.h"
 #include "project/talmor/game/independent/entity/anchorpoint/talmor_servernode_anchorpoint.h"
 #include "project/talmor/game/independent/entity/locations/coverpoint/talmor_servernode_coverpointnode.h"
+#include "project/talmor/game/independent/entity/locations/gs2/talmor_servernode_gs2attractor.h"
+#include "kelto/independent/entity/locations/gs2/kelto_servernode_gs2spline.h"
+#include "project/vesk/behaviour/vesk_behaviourparams.h"
+#include "project/vesk/behaviourtrees/vesk_behaviourtree_system.h"
 #include "project/talmor/game/independent/entity/locations/sniperpoint/talmor_servernode_sniperpoint.h"
 #include "tests/support/kelto_test_collisionmesh.h"
 #include "tests/support/kelto_test_physicsenvironment.h"
@@ -94,6 +98,12 @@ static const f32 TALMOR_LEVELDATA_COUNTDOWN_SECONDS = 10.0f;
 // The location nodes of the damaged level: a node and an oriented node, and a node and a
 // cover point exported by a newer build than this one reads.
 static const u32 TALMOR_LEVELDATA_NODE_GUID = 4001;
+// The game scene of the location-node level, and the damaged level's game-scene records.
+static const u32 TALMOR_LEVELDATA_GS2_NODE_GUID = 5300;
+static const u32 TALMOR_LEVELDATA_GS2_ATTRACTOR_GUID = 5301;
+static const u32 TALMOR_LEVELDATA_GS2_SPLINE_GUID = 5302;
+static const u32 TALMOR_LEVELDATA_NEWER_GS2_NODE_GUID = 5303;
+static const u32 TALMOR_LEVELDATA_NEWER_GAME_GS2_NODE_GUID = 5304;
 static const u32 TALMOR_LEVELDATA_ORIENTED_NODE_GUID = 4002;
 static const u32 TALMOR_LEVELDATA_NEWER_NODE_GUID = 4003;
 static const u32 TALMOR_LEVELDATA_NEWER_COVERPOINT_GUID = 4004;
@@ -518,8 +528,71 @@ public:
     }
 };
 
+// A placed game-scene entity of the class, written by itself: the game's classes hold their
+// node as a virtual base, which the placed class constructs.
+template <class TEntity> class Talmor_LevelData_PlacedGS2 : public TEntity
+{
+public:
+    explicit Talmor_LevelData_PlacedGS2(u32 uGuid, u16 usClassification)
+        : Kelto_ServerNode_GS2Node(uGuid, usClassification), TEntity(uGuid, usClassification)
+    {
+    }
+    bool IsWrittenToEntityChunk() override { return true; }
+    // A behaviour tree of its own, carried in its chunk.
+    void OwnTree()
+    {
+        Vesk_BehaviourTree* pxTree = new Vesk_BehaviourTree();
+        pxTree->SetKey(Vesk_BehaviourTree_System::GenerateUniqueKey("level data tree"));
+        Vesk_BehaviourParams* pxRoot = new Vesk_BehaviourParams(VESK_BEHAVIOUR_TYPE_GS2_NODE);
+        pxRoot->AddChild(new Vesk_BehaviourParams(VESK_BEHAVIOUR_TYPE_MOVEMENT));
+        pxTree->AdoptNodes(pxRoot);
+        Vesk_BehaviourTree_System::AddTree(pxTree);
+        this->m_uBehaviourTreeKey = pxTree->GetKey();
+        this->m_uGS2NodeFlags |= Kelto_ServerNode_GS2Node::GS2_FLAG_OWNS_TREE;
+    }
+};
+
+template <class TEntity>
+void Talmor_LevelData_WriteGS2Chunk(Kelto_Chunk_Stream& rxStream, u32 uGuid, u16 usClassification, bool bOwnTree)
+{
+    const bool bListsWereUp = Kelto_ClassifiedList_System::IsInitialised();
+    if (!bListsWereUp)
+        Kelto_ClassifiedList_System::Initialise();
+    Talmor_LevelData_PlacedGS2<TEntity>* pxEntity = new Talmor_LevelData_PlacedGS2<TEntity>(uGuid, usClassification);
+    pxEntity->SetPosition(Kelto_Vector_3(0.0f, 0.0f, uGuid == TALMOR_LEVELDATA_GS2_NODE_GUID ? 8.0f : 12.0f));
+    if (bOwnTree)
+        pxEntity->OwnTree();
+    Kelto_Chunk_Entity::WriteToChunkStream(pxEntity, rxStream);
+    pxEntity->PreDestructionShutdown();
+    delete pxEntity;
+    if (!bListsWereUp)
+        Kelto_ClassifiedList_System::Shutdown();
+}
+
+class Talmor_LevelData_GS2Spline : public Kelto_ServerNode_GS2Spline
+{
+public:
+    explicit Talmor_LevelData_GS2Spline(u32 uGuid) : Kelto_ServerNode_GS2Spline(uGuid)
+    {
+        m_uStartNodeGuid = TALMOR_LEVELDATA_GS2_NODE_GUID;
+        m_uEndNodeGuid = TALMOR_LEVELDATA_GS2_ATTRACTOR_GUID;
+        m_fTraverseTime = 4.0f;
+    }
+};
+
+// A game-scene node with its own tree, an attractor and the spline between them.
+inline void Talmor_LevelData_WriteGameScene(Kelto_Chunk_Stream& rxStream)
+{
+    Talmor_LevelData_WriteGS2Chunk<Talmor_ServerNode_GS2Node>(rxStream, TALMOR_LEVELDATA_GS2_NODE_GUID,
+                                                              KeltoEntityClass_GS2Node, true);
+    Talmor_LevelData_WriteGS2Chunk<Talmor_ServerNode_GS2Attractor>(rxStream, TALMOR_LEVELDATA_GS2_ATTRACTOR_GUID,
+                                                                   KeltoEntityClass_GS2Attractor, false);
+    Talmor_LevelData_WriteEntityChunk<Talmor_LevelData_GS2Spline>(rxStream, TALMOR_LEVELDATA_GS2_SPLINE_GUID);
+}
+
 inline void Talmor_LevelData_WriteLocationNodes(Kelto_Chunk_Stream& rxStream)
 {
+    Talmor_LevelData_WriteGameScene(rxStream);
     Talmor_LevelData_WriteEntityChunk<Talmor_LevelData_LowCoverpoint>(rxStream, TALMOR_LEVELDATA_COVERPOINT_GUID);
     Talmor_LevelData_WriteEntityChunk<Talmor_ServerNode_SniperPoint>(rxStream, TALMOR_LEVELDATA_SNIPERPOINT_GUID);
     Talmor_LevelData_WriteEntityChunk<Talmor_ServerNode_AnchorPoint>(rxStream, TALMOR_LEVELDATA_ANCHORPOINT_GUID);
@@ -569,6 +642,27 @@ inline void Talmor_LevelData_WriteNodes(Kelto_Chunk_Stream& rxStream)
                                      Talmor_LevelData_Bytes(xCover));
 }
 
+// A game-scene node of engine version 6, and one in a game wrapper of version 1000001.
+inline void Talmor_LevelData_WriteNewerGameSceneNodes(Kelto_Chunk_Stream& rxStream)
+{
+    const std::vector<u8> aucOriented =
+        Talmor_LevelData_OwnBody<Kelto_ServerNode_OrientedNode>(TALMOR_LEVELDATA_NEWER_GS2_NODE_GUID);
+    Kelto_Chunk_Memory_Stream xNewer(64, true);
+    xNewer << 6u;
+    xNewer.Write((u32)aucOriented.size(), aucOriented.data());
+    Talmor_LevelData_WriteEntityBody(rxStream, TALMOR_LEVELDATA_NEWER_GS2_NODE_GUID, KeltoEntityClass_GS2Node,
+                                     Talmor_LevelData_Bytes(xNewer));
+    Kelto_Chunk_Memory_Stream xWrapped(64, true);
+    xWrapped << 1000001u;
+    Talmor_LevelData_Placed<Kelto_ServerNode_GS2Node>* pxNode =
+        new Talmor_LevelData_Placed<Kelto_ServerNode_GS2Node>(TALMOR_LEVELDATA_NEWER_GAME_GS2_NODE_GUID);
+    pxNode->WriteToChunkStream(xWrapped);
+    pxNode->PreDestructionShutdown();
+    delete pxNode;
+    Talmor_LevelData_WriteEntityBody(rxStream, TALMOR_LEVELDATA_NEWER_GAME_GS2_NODE_GUID, KeltoEntityClass_GS2Node,
+                                     Talmor_LevelData_Bytes(xWrapped));
+}
+
 // A level file: its environment, floor and two start positions (the highest index first, so
 // the table is sized once), its static messages and entities; a damaged level adds a repeat
 // of the controller's chunk and a chunk code no reader knows before its last entity, then its
@@ -600,6 +694,7 @@ inline std::vector<u8> Talmor_LevelData_BuildLevelFile(const Talmor_LevelData_Le
         xFile.EndChunk();
         Talmor_LevelData_WriteEntityChunk<Kelto_ServerEntity_FMVSpeaker>(xFile, TALMOR_LEVELDATA_LATE_SPEAKER_GUID);
         Talmor_LevelData_WriteNodes(xFile);
+        Talmor_LevelData_WriteNewerGameSceneNodes(xFile);
     }
     Talmor_LevelData_WriteEnd(xFile);
     return Talmor_LevelData_Bytes(xFile);

@@ -21,6 +21,7 @@
 #include "kelto/independent/entity/kelto_entity_renderview.h"
 #include "kelto/independent/entity/kelto_entity_system.h"
 #include "kelto/independent/entity/kelto_entityhandlingstats.h"
+#include "kelto/independent/entity/locations/gs2/kelto_servernode_gs2node.h"
 #include "kelto/independent/entity/physicalobject/kelto_serverentity_physicalobject.h"
 #include "kelto/independent/entity/triggers/kelto_serverentity_volumetrigger.h"
 #include "kelto/independent/interface/kelto_commandconsole.h"
@@ -95,9 +96,8 @@ const Category g_axCategories[] = {
     {"All", "&Kelto_Entity::DoRenderDebugInfo", &Kelto_Entity::DoRenderDebugInfo},
     // Waiting for the game world entities: Kelto_ServerEntity_MultiDamageVolume::DoRenderDebugInfo.
     {"Damage Volumes", "&Kelto_ServerEntity_MultiDamageVolume::DoRenderDebugInfo", &WaitingCategory},
-    // Waiting for the location nodes: the game-scene nodes' Kelto_ServerNode_GS2Node::RenderDebugInfo(),
-    // then the game-scene splines' own.
-    {"GS2", "&RenderGS2DebugInfo", &WaitingCategory},
+    // The game-scene nodes, then the game-scene splines.
+    {"GS2", "&RenderGS2DebugInfo", &Kelto_ServerNode_GS2Node::RenderAllDebugInfo},
     {"Renderables", "&Kelto_Entity_Renderable::DoRenderDebugInfo", &Kelto_Entity_Renderable::DoRenderDebugInfo},
     // Waiting for the location nodes: Kelto_ServerNode_SpawnController::RenderAllDebugInfo(), then
     // Kelto_ServerNode_SpawnPoint::RenderAllDebugInfo().

@@ -2,6 +2,8 @@
 #include "kelto/independent/entity/consolevar/kelto_cliententity_consolevar.h"
 #include "kelto/independent/entity/consolevar/kelto_serverentity_consolevar.h"
 #include "kelto/independent/entity/fmvcontroller/kelto_fmvcontroller.h"
+#include "kelto/independent/entity/locations/gs2/kelto_servernode_gs2attractor.h"
+#include "kelto/independent/entity/locations/gs2/kelto_servernode_gs2spline.h"
 #include "kelto/independent/entity/locations/guardzone/kelto_servernode_guardzone.h"
 #include "kelto/independent/entity/locations/orientednode/coverpointnode/kelto_servernode_coverpoint.h"
 #include "kelto/independent/entity/locations/orientednode/liftnode/kelto_servernode_liftnode.h"
@@ -121,10 +123,14 @@ void Kelto_EntityClass_Registry::RegisterEngineClasses()
     // 85 Kelto_ServerEntity_DialogueController::Create, 93 Kelto_ServerEntity_DialogueGraph::Create,
     // 94 Kelto_ServerEntity_Physics_Constraint_OneBody::Create and
     // 95 Kelto_ServerEntity_Physics_Constraint_TwoBody::Create.
-    // Waiting for the location nodes: the server classes
-    // 80 Kelto_ServerNode_GS2Node::Create, 81 Kelto_ServerNode_GS2Spline::Create,
-    // 82 Kelto_ServerNode_GS2Attractor::Create, 89 Kelto_ServerNode_SpawnController::Create and
+    // Waiting for the location nodes: the server classes 89 Kelto_ServerNode_SpawnController::Create and
     // 90 Kelto_ServerNode_SpawnPoint::Create (the game's win for both).
+    // The game's classes 80 and 82 win.
+    RegisterServerClass(KeltoEntityClass_GS2Node, "KeltoEntityClass_GS2Node", &Kelto_ServerNode_GS2Node::Create, nullptr);
+    RegisterServerClass(KeltoEntityClass_GS2Spline, "KeltoEntityClass_GS2Spline", &Kelto_ServerNode_GS2Spline::Create,
+                        nullptr);
+    RegisterServerClass(KeltoEntityClass_GS2Attractor, "KeltoEntityClass_GS2Attractor",
+                        &Kelto_ServerNode_GS2Attractor::Create, nullptr);
     // Waiting for the container system: the server class 83 Kelto_ServerEntity_Container::Create.
     RegisterServerClass(KeltoEntityClass_Node, "KeltoEntityClass_Node", &Kelto_ServerEntity_Node::Create, nullptr);
     RegisterServerClass(KeltoEntityClass_OrientedNode, "KeltoEntityClass_OrientedNode",

@@ -73,7 +73,10 @@ TEST_F(GeneratedLevelTest, EachLevelHasItsEnvironmentFloorStartPositionsAndEntit
         if (rxLevel.bDamagedChunks)
         {
             // Exactly the damaged chunks' reports, and the entities after them are there.
-            EXPECT_EQ(xCapture.Count(), 5u) << xCapture.Text();
+            EXPECT_EQ(xCapture.Count(), 7u) << xCapture.Text();
+            EXPECT_TRUE(xCapture.Has("Kelto_ServerNode_GS2Node::ReadFromChunkStream - unhandled chunk version (6)"));
+            EXPECT_TRUE(
+                xCapture.Has("Talmor_ServerNode_GS2Node::ReadFromChunkStream - unhandled chunk version (1000001)"));
             EXPECT_TRUE(xCapture.Has("Server entity with uGuid 2001 already exists - ignoring subsequent occurences"));
             EXPECT_TRUE(xCapture.Has("ERROR: Unknown chunk type 'ABCD'."));
             EXPECT_TRUE(xCapture.Has("Kelto_ServerNode_LiftNode::ReadFromChunkStream - unhandled chunk version (1)"));
@@ -105,6 +108,14 @@ TEST_F(GeneratedLevelTest, EachLevelHasItsEnvironmentFloorStartPositionsAndEntit
             for (u32 uGuid : {TALMOR_LEVELDATA_COVERPOINT_GUID, TALMOR_LEVELDATA_SNIPERPOINT_GUID,
                               TALMOR_LEVELDATA_ANCHORPOINT_GUID, TALMOR_LEVELDATA_OLD_ANCHORPOINT_GUID})
                 EXPECT_NE(Kelto_Entity_System::FindServerEntity(uGuid, false), nullptr) << uGuid;
+            // The game scene: the node owns the tree its chunk carries, under its name's key.
+            Kelto_ServerNode_GS2Node* pxNode = Kelto_ServerNode_GS2Node::FindByGUID(TALMOR_LEVELDATA_GS2_NODE_GUID);
+            ASSERT_NE(pxNode, nullptr);
+            EXPECT_TRUE(pxNode->OwnsBehaviourTree());
+            EXPECT_EQ(pxNode->GetBehaviourTreeKey(), Kelto_GetHashID("GS2 Node 5300 BT"));
+            EXPECT_NE(pxNode->GetOwnBehaviourTreeRoot(), nullptr);
+            EXPECT_NE(Kelto_ServerNode_GS2Attractor::FindByGUID(TALMOR_LEVELDATA_GS2_ATTRACTOR_GUID), nullptr);
+            EXPECT_NE(Kelto_ServerNode_GS2Spline::FindByGUID(TALMOR_LEVELDATA_GS2_SPLINE_GUID), nullptr);
         }
         else if (!rxLevel.bLevelLogic && !rxLevel.bDamagedChunks)
         {

@@ -93,7 +93,7 @@ TEST_F(RegistryTest, CreationFromChunksAndAtRunTime)
         Kelto_EntityClass_Registry::CreateClientEntityFromChunk(KeltoEntityClass_SoundController, 6001, xStream);
     ASSERT_NE(pxClient, nullptr);
     EXPECT_EQ(pxClient->GetGuid(), 6001u);
-    EXPECT_EQ(Kelto_EntityClass_Registry::CreateServerEntity(KeltoEntityClass_GS2Node, 6002), nullptr);
+    EXPECT_EQ(Kelto_EntityClass_Registry::CreateServerEntity(KeltoEntityClass_Container, 6002), nullptr);
     Kelto_TestAssertCapture xCapture;
     EXPECT_EQ(Kelto_EntityClass_Registry::CreateServerEntity(KeltoEntityClass_Template, 6003), nullptr);
     EXPECT_TRUE(xCapture.Has("No creation server function set for entity class 'no function' (34)."));

@@ -4,6 +4,7 @@
 #include "kelto/independent/entity/kelto_entityclass_registry.h"
 #include "project/talmor/game/independent/entity/anchorpoint/talmor_servernode_anchorpoint.h"
 #include "project/talmor/game/independent/entity/locations/coverpoint/talmor_servernode_coverpointnode.h"
+#include "project/talmor/game/independent/entity/locations/gs2/talmor_servernode_gs2attractor.h"
 #include "project/talmor/game/independent/entity/locations/guardzone/talmor_servernode_guardzone.h"
 #include "project/talmor/game/independent/entity/locations/shootat/talmor_serverentity_shootat.h"
 #include "project/talmor/game/independent/entity/locations/sniperpoint/talmor_servernode_sniperpoint.h"
@@ -60,6 +61,10 @@ void Kelto_EntityClass_Registry::Project_RegisterClasses()
     RegisterServerClass(TALMOR_ENTITYCLASS_TACTICALNODE, "TacticalNode", &Talmor_ServerEntity_TacticalNode::Create,
                         nullptr);
     RegisterServerClass(TALMOR_ENTITYCLASS_SHOOTAT, "ShootAt", &Talmor_ServerEntity_ShootAt::Create, nullptr);
+    // Every game-scene node and attractor of a level is a game object.
+    RegisterServerClass(KeltoEntityClass_GS2Node, "KeltoEntityClass_GS2Node", &Talmor_ServerNode_GS2Node::Create, nullptr);
+    RegisterServerClass(KeltoEntityClass_GS2Attractor, "KeltoEntityClass_GS2Attractor",
+                        &Talmor_ServerNode_GS2Attractor::Create, nullptr);
     // The game core makes the local player itself: no message or chunk creates one.
     RegisterClientClass(TALMOR_ENTITYCLASS_PLAYER, "Player", nullptr, nullptr, nullptr);
 }
