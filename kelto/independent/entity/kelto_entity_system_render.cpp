@@ -22,6 +22,7 @@
 #include "kelto/independent/entity/kelto_entity_system.h"
 #include "kelto/independent/entity/kelto_entityhandlingstats.h"
 #include "kelto/independent/entity/physicalobject/kelto_serverentity_physicalobject.h"
+#include "kelto/independent/entity/triggers/kelto_serverentity_multidamagevolume.h"
 #include "kelto/independent/entity/triggers/kelto_serverentity_volumetrigger.h"
 #include "kelto/independent/interface/kelto_commandconsole.h"
 #include "kelto/independent/interface/kelto_commandconsole_iteminfo.h"
@@ -93,8 +94,8 @@ const Category g_axCategories[] = {
     // the containers.
     {"AI Controlled", "&RenderAIControlledDebugInfo", &WaitingCategory},
     {"All", "&Kelto_Entity::DoRenderDebugInfo", &Kelto_Entity::DoRenderDebugInfo},
-    // Waiting for the game world entities: Kelto_ServerEntity_MultiDamageVolume::DoRenderDebugInfo.
-    {"Damage Volumes", "&Kelto_ServerEntity_MultiDamageVolume::DoRenderDebugInfo", &WaitingCategory},
+    {"Damage Volumes", "&Kelto_ServerEntity_MultiDamageVolume::DoRenderDebugInfo",
+     &Kelto_ServerEntity_MultiDamageVolume::DoRenderDebugInfo},
     // Waiting for the location nodes: the game-scene nodes' Kelto_ServerNode_GS2Node::RenderDebugInfo(),
     // then the game-scene splines' own.
     {"GS2", "&RenderGS2DebugInfo", &WaitingCategory},
