@@ -73,8 +73,8 @@ bool Kelto_ServerEntity_ProxyVolume::PassesClassTest(u16 usClassification) const
 
 bool Kelto_ServerEntity_ProxyVolume::IsContainerInside(Kelto_Entity_Server& rxContainer)
 {
-    // Waiting for the container system: Kelto_ServerEntity_Container::FindByGUID and its instance's parts;
-    // until then the parts come through Kelto_ProxyVolume_ContainerParts, and without it no container has an instance.
+    // Waiting for the container system: Kelto_ServerEntity_Container::FindByGUID (the instance and its parts).
+    // Until it lands the parts come through the narrow interface, and without one no container has an instance.
     if (!s_pxContainerParts || !s_pxContainerParts->HasInstance(rxContainer))
         return false;
     bool bAnyPart = false;

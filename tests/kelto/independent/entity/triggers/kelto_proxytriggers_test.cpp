@@ -489,6 +489,7 @@ TEST_F(ProxyTriggerTest, AProxyVolumeLeavesOutPhysicsObjectsWithBitSeven)
     new PhysicsObject(A);
     PhysicsObject* pxHidden = new PhysicsObject(B);
     pxHidden->SetFlags(pxHidden->GetFlags() | 0x80);
+    TakeReceived();
     Send(KELTO_MSG_TRIGGER, PROXY);
     EXPECT_EQ(Receivers(), (std::vector<u32>{A}));
     Kelto_Entity_System::DestroyAllEntities();
