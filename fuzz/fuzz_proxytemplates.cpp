@@ -94,6 +94,9 @@ template <class T> void ReadMessageWriteRead(const uint8_t* pucData, size_t uSiz
         Platform_Update();
         Kelto_Entity_System::Update();
     }
+    // A destruction message may have ended it in those updates.
+    if (Kelto_Entity_System::FindServerEntity(GUID, false) != pxFirst)
+        return;
     const std::vector<u8> aucWritten = kelto_fuzz::Write([&](Kelto_Chunk_Stream& xStream) { pxFirst->WriteToChunkStream(xStream); });
     T* pxSecond = Make<T>(usClass, GUID + 1);
     kelto_fuzz::ReadInChunk(aucWritten.data(), aucWritten.size(),

@@ -1,6 +1,6 @@
 #!/bin/bash
 # Messages to groups on the real server binary: in a match on the generated "TestLevel1" a
-# game client names an action whose trigger sends a trigger message to a proxy trigger; the
+# game client (of the two a match needs) names an action whose trigger sends a trigger message to a proxy trigger; the
 # proxy passes it on to both counted triggers it stands for, which count one each. A second
 # action sends a static deactivation to a template: its member, active on its own, is then
 # inactive.
@@ -56,19 +56,27 @@ SERVER_PID=$!
 exec 7> "$WORK/in"
 type_lines() { printf '%s\n' "$@" >&7; }
 
-type_lines "Dedicated.MaxPlayers 1" "MapRotation.AddMap TestLevel1 COOP" "Dedicated.Host"
+type_lines "Dedicated.MaxPlayers 2" "MapRotation.AddMap TestLevel1 COOP" "Dedicated.Host"
 wait_for 30 "$OUT" "Server listening on" || fail "hosting did not start the game server"
 REPLY_HEX="$(python3 "$PEER" enumerate 3658)"
 LOBBY_PORT=0
 [ -n "$REPLY_HEX" ] && LOBBY_PORT=$((16#${REPLY_HEX:174:2}${REPLY_HEX:172:2}))
 [ "$LOBBY_PORT" -ne 0 ] || { fail "no searcher found the hosted lobby"; exit 1; }
 
-# The client names the proxy's action, then the template's, well after the match has started.
-mkdir -p "$WORK/a"
-(cd "$WORK/a" && exec "$CLIENT" "$LOBBY_PORT" 3658 90 --action "$PROXY_ACTION" --action "$TEMPLATE_ACTION" \
-    --action-wait 8 > out 2> err) &
-CLIENT_PIDS+=($!)
-wait_for 20 "$WORK/a/out" " lobby name " || fail "the client did not join the lobby"
+start_client() { # name [options]
+    local name="$1"
+    shift
+    mkdir -p "$WORK/$name"
+    (cd "$WORK/$name" && exec "$CLIENT" "$LOBBY_PORT" 3658 90 "$@" > out 2> err) &
+    CLIENT_PIDS+=($!)
+}
+# A match needs two players. The first names the proxy's action, then the template's, well
+# after the match has started; the second only plays.
+start_client a --action "$PROXY_ACTION" --action "$TEMPLATE_ACTION" --action-wait 8
+start_client b
+for c in a b; do
+    wait_for 20 "$WORK/$c/out" " lobby name " || fail "client $c did not join the lobby"
+done
 LOADS="$(plain < "$LOG" 2> /dev/null | grep -caF "Loading finished.")"
 type_lines "Dedicated.StartMatch"
 wait_for 60 "$LOG" "Loading finished." $((LOADS + 1)) || fail "the level did not load"
