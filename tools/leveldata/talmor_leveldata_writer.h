@@ -111,6 +111,20 @@ static const u32 TALMOR_LEVELDATA_NEWER_COVERPOINT_GUID = 4004;
 static const u32 TALMOR_LEVELDATA_FLOWGRAPH_BLOCK_GUID = 3005;
 static const u32 TALMOR_LEVELDATA_DOOR_TRIGGER_GUID = 3006;
 static const u32 TALMOR_LEVELDATA_DOOR_ACTION = 0x51A70003u;
+// Messages for a group of targets: an action trigger sends a trigger to a proxy trigger
+// that stands for two counted triggers; a second action deactivates a template whose member
+// is a counted trigger.
+static const u32 TALMOR_LEVELDATA_PROXY_ACTION_TRIGGER_GUID = 5400;
+static const u32 TALMOR_LEVELDATA_PROXY_TRIGGER_GUID = 5401;
+static const u32 TALMOR_LEVELDATA_PROXY_TARGET_GUIDS[2] = {5402, 5403};
+static const u32 TALMOR_LEVELDATA_TEMPLATE_GUID = 5404;
+static const u32 TALMOR_LEVELDATA_TEMPLATE_MEMBER_GUID = 5405;
+static const u32 TALMOR_LEVELDATA_TEMPLATE_ACTION_TRIGGER_GUID = 5406;
+static const u32 TALMOR_LEVELDATA_PROXY_ACTION = 0x51A70009u;
+static const u32 TALMOR_LEVELDATA_TEMPLATE_ACTION = 0x51A7000Au;
+// Their static message blocks.
+static const u16 TALMOR_LEVELDATA_PROXY_BLOCK = 9;
+static const u16 TALMOR_LEVELDATA_TEMPLATE_BLOCK = 10;
 // What the level logic sends every client machine.
 static const u16 TALMOR_LEVELDATA_LOGIC_MESSAGE = 0x8001; // TALMOR_MSGID_SAVECHECKPOINT
 
@@ -343,6 +357,11 @@ inline void Talmor_LevelData_WriteStaticMessagesChunk(Kelto_Chunk_Stream& rxStre
         axBlocks.push_back({(u16)KELTO_MSG_SET_INPUT_ON, TALMOR_LEVELDATA_FLOWGRAPH_BLOCK_GUID, 4, {Kelto_GetHashID("Door")}});
         // Set (operation 0) to 1.0.
         axBlocks.push_back({(u16)KELTO_MSG_CHANGE_CONSOLEVAR, TALMOR_LEVELDATA_FLAG_VAR_GUID, 8, {0u, 0x3F800000u}});
+        // Blocks nothing refers to keep the proxy's and the template's blocks at their numbers.
+        while (axBlocks.size() < TALMOR_LEVELDATA_PROXY_BLOCK)
+            axBlocks.push_back({(u16)KELTO_MSG_TRIGGER, (u32)KELTO_GUID_UNREGISTERED});
+        axBlocks.push_back({(u16)KELTO_MSG_TRIGGER, TALMOR_LEVELDATA_PROXY_TRIGGER_GUID});
+        axBlocks.push_back({(u16)KELTO_MSG_DEACTIVATE, TALMOR_LEVELDATA_TEMPLATE_GUID});
     }
     rxStream.BeginChunk(KELTO_CHUNK_ID('S', 'M', 'S', 'G'), uVersion, 0);
     rxStream << (u32)axBlocks.size();
@@ -457,6 +476,41 @@ inline void Talmor_LevelData_WriteLevelLogic(Kelto_Chunk_Stream& rxStream)
                                      ConsoleVar(0, TALMOR_LEVELDATA_FLAG_VAR, KELTO_GUID_UNREGISTERED), true);
     Talmor_LevelData_WriteEntityBody(rxStream, TALMOR_LEVELDATA_FLAG_TRIGGER_GUID, KeltoEntityClass_ActionTrigger,
                                      ActionTrigger(5, TALMOR_LEVELDATA_FLAG_ACTION, true, 6));
+    // Counted triggers with no outputs: the proxy's two targets and the template's member.
+    auto PlainCounter = [&]() {
+        return Body([](Kelto_Chunk_Stream& x) {
+            Talmor_LevelData_WriteTriggerParts(x, -1);
+            x << (s32)3 << (s32)0 << 0u << (s32)0;
+        });
+    };
+    Talmor_LevelData_WriteEntityBody(rxStream, TALMOR_LEVELDATA_PROXY_ACTION_TRIGGER_GUID, KeltoEntityClass_ActionTrigger,
+                                     ActionTrigger(TALMOR_LEVELDATA_PROXY_BLOCK, TALMOR_LEVELDATA_PROXY_ACTION, false, 6));
+    // Version 2, the server-entity part (active, no events), flags 0, any class, two targets.
+    Talmor_LevelData_WriteEntityBody(rxStream, TALMOR_LEVELDATA_PROXY_TRIGGER_GUID, KeltoEntityClass_ProxyTrigger,
+                                     Body([](Kelto_Chunk_Stream& x) {
+                                         x << (s32)2 << (s32)6 << 0u << 0u << (u8)1 << (u8)1 << true << (s32)0;
+                                         x << 0u << (s32)0 << 2u << TALMOR_LEVELDATA_PROXY_TARGET_GUIDS[0]
+                                           << TALMOR_LEVELDATA_PROXY_TARGET_GUIDS[1];
+                                     }));
+    for (u32 uGuid : TALMOR_LEVELDATA_PROXY_TARGET_GUIDS)
+        Talmor_LevelData_WriteEntityBody(rxStream, uGuid, KeltoEntityClass_CountedTrigger, PlainCounter());
+    Talmor_LevelData_WriteEntityBody(rxStream, TALMOR_LEVELDATA_TEMPLATE_MEMBER_GUID, KeltoEntityClass_CountedTrigger,
+                                     PlainCounter());
+    // Version 15: not the master, no inputs or outputs, one member, no flags, no tools data,
+    // placed at the origin, no initial inputs, then the server-entity part (active, no events).
+    Talmor_LevelData_WriteEntityBody(rxStream, TALMOR_LEVELDATA_TEMPLATE_GUID, KeltoEntityClass_Template,
+                                     Body([](Kelto_Chunk_Stream& x) {
+                                         x << 15u << (s32)0 << (s32)0 << (s32)0 << 1u
+                                           << TALMOR_LEVELDATA_TEMPLATE_MEMBER_GUID << 0u << (s32)0;
+                                         for (f32 f : {0.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f,
+                                                       0.0f, 1.0f})
+                                             x << f;
+                                         x << 0u << (s32)6 << 0u << 0u << (u8)1 << (u8)1 << true << (s32)0;
+                                     }));
+    Talmor_LevelData_WriteEntityBody(rxStream, TALMOR_LEVELDATA_TEMPLATE_ACTION_TRIGGER_GUID,
+                                     KeltoEntityClass_ActionTrigger,
+                                     ActionTrigger(TALMOR_LEVELDATA_TEMPLATE_BLOCK, TALMOR_LEVELDATA_TEMPLATE_ACTION,
+                                                   false, 6));
 }
 
 // An entity as the level exporter places it: every placed entity is written, whatever the

@@ -6,6 +6,7 @@
 #include "kelto/independent/core/kelto_anytype.h"
 #include "kelto/independent/core/kelto_memorymanager.h"
 #include "kelto/independent/debugging/kelto_assert.h"
+#include "kelto/independent/debugging/kelto_reportlimiter.h"
 #include "kelto/independent/entity/kelto_entity_system.h"
 #include "kelto/independent/entity/kelto_entity_periodicclientupdatelist.h"
 #include "kelto/independent/entity/kelto_entityclass_registry.h"
@@ -286,8 +287,36 @@ void Kelto_Entity_Server::SendClientUpdate()
     KELTO_ASSERT(false, "shouldn't get here");
 }
 
+namespace
+{
+// The entities whose FireEvent is running, innermost first: a watcher chain that comes back
+// to one of them (a proxy watching itself, two proxies watching each other) would never end.
+struct FireEventLink
+{
+    u32 uGuid;
+    const FireEventLink* pxOuter;
+};
+const FireEventLink* s_pxFiring = nullptr;
+Kelto_ReportLimiter s_xWatchLoop;
+
+bool IsFiring(u32 uGuid)
+{
+    for (const FireEventLink* px = s_pxFiring; px; px = px->pxOuter)
+        if (px->uGuid == uGuid)
+            return true;
+    return false;
+}
+} // namespace
+
 void Kelto_Entity_Server::FireEvent(u16 usEventID)
 {
+    const FireEventLink xLink = {GetGuid(), s_pxFiring};
+    struct Restore
+    {
+        const FireEventLink* pxOuter;
+        ~Restore() { s_pxFiring = pxOuter; }
+    } xRestore = {s_pxFiring};
+    s_pxFiring = &xLink;
     for (s32 i = 0; i < m_iNumEvents; ++i)
     {
         if (m_pxEvents[i].m_usEventID != usEventID)
@@ -303,6 +332,12 @@ void Kelto_Entity_Server::FireEvent(u16 usEventID)
         return;
     KELTO_ASSERT(pxProxy->GetClassification() == KeltoEntityClass_ProxyTrigger,
                  "Expecting to get a proxy trigger from m_uProxyTriggerGuid");
+    if (IsFiring(pxProxy->GetGuid()))
+    {
+        KELTO_LIMITED_ASSERTF(s_xWatchLoop, "Proxy trigger %u watches a chain that comes back to it: event %u from %u stops here",
+                              pxProxy->GetGuid(), (unsigned)usEventID, GetGuid());
+        return;
+    }
     pxProxy->FireEvent(usEventID);
 }
 

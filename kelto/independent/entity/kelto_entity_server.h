@@ -100,6 +100,9 @@ public:
     static Kelto_Classified_List<Kelto_Entity_Server>* GetUpdateableList();
     static void DestroyAllEntities();
 
+protected:
+    void MarkBaseEventMessageSent() { m_uServerFlags |= SERVER_FLAG_SENT_BASE_EVENT; }
+
 private:
     void FreeEvents();
 

@@ -23,6 +23,7 @@
 #include "kelto/independent/entity/kelto_entityhandlingstats.h"
 #include "kelto/independent/entity/locations/gs2/kelto_servernode_gs2node.h"
 #include "kelto/independent/entity/physicalobject/kelto_serverentity_physicalobject.h"
+#include "kelto/independent/entity/triggers/kelto_serverentity_multidamagevolume.h"
 #include "kelto/independent/entity/triggers/kelto_serverentity_volumetrigger.h"
 #include "kelto/independent/interface/kelto_commandconsole.h"
 #include "kelto/independent/interface/kelto_commandconsole_iteminfo.h"
@@ -94,8 +95,8 @@ const Category g_axCategories[] = {
     // the containers.
     {"AI Controlled", "&RenderAIControlledDebugInfo", &WaitingCategory},
     {"All", "&Kelto_Entity::DoRenderDebugInfo", &Kelto_Entity::DoRenderDebugInfo},
-    // Waiting for the game world entities: Kelto_ServerEntity_MultiDamageVolume::DoRenderDebugInfo.
-    {"Damage Volumes", "&Kelto_ServerEntity_MultiDamageVolume::DoRenderDebugInfo", &WaitingCategory},
+    {"Damage Volumes", "&Kelto_ServerEntity_MultiDamageVolume::DoRenderDebugInfo",
+     &Kelto_ServerEntity_MultiDamageVolume::DoRenderDebugInfo},
     // The game-scene nodes, then the game-scene splines.
     {"GS2", "&RenderGS2DebugInfo", &Kelto_ServerNode_GS2Node::RenderAllDebugInfo},
     {"Renderables", "&Kelto_Entity_Renderable::DoRenderDebugInfo", &Kelto_Entity_Renderable::DoRenderDebugInfo},

@@ -2,6 +2,7 @@
 #include "kelto/independent/entity/consolevar/kelto_cliententity_consolevar.h"
 #include "kelto/independent/entity/consolevar/kelto_serverentity_consolevar.h"
 #include "kelto/independent/entity/fmvcontroller/kelto_fmvcontroller.h"
+#include "kelto/independent/entity/entitytemplate/kelto_serverentity_template.h"
 #include "kelto/independent/entity/locations/gs2/kelto_servernode_gs2attractor.h"
 #include "kelto/independent/entity/locations/gs2/kelto_servernode_gs2spline.h"
 #include "kelto/independent/entity/locations/guardzone/kelto_servernode_guardzone.h"
@@ -15,6 +16,8 @@
 #include "kelto/independent/entity/triggers/flowgraphblock/kelto_serverentity_flowgraphblock.h"
 #include "kelto/independent/entity/triggers/kelto_cliententity_volumetrigger.h"
 #include "kelto/independent/entity/triggers/kelto_serverentity_actiontrigger.h"
+#include "kelto/independent/entity/triggers/kelto_serverentity_proxytrigger.h"
+#include "kelto/independent/entity/triggers/kelto_serverentity_proxyvolume.h"
 #include "kelto/independent/entity/triggers/kelto_serverentity_clocktrigger.h"
 #include "kelto/independent/entity/triggers/kelto_serverentity_countedtrigger.h"
 #include "kelto/independent/entity/triggers/kelto_serverentity_logictrigger.h"
@@ -105,14 +108,13 @@ void Kelto_EntityClass_Registry::RegisterEngineClasses()
                         &Kelto_ServerEntity_FlowGraphBlock::Create, nullptr);
     // Waiting for the trigger and world systems: the server classes
     // 14 Kelto_ServerEntity_SoundController::Create,
-    // 28 Kelto_ServerEntity_FMVTrigger::Create, 35 Kelto_ServerEntity_LookAtTrigger::Create, 52 Kelto_ServerEntity_ProxyTrigger::Create,
+    // 28 Kelto_ServerEntity_FMVTrigger::Create, 35 Kelto_ServerEntity_LookAtTrigger::Create,
     // 70 Kelto_ServerEntity_DebugWaypointTrigger::Create, 77 Kelto_ServerEntity_WaypointBlockerVolume::Create,
-    // 84 Kelto_ServerEntity_DynamicMusicTrigger::Create, 87 Kelto_ServerEntity_EffectVolume::Create,
-    // and 96 Kelto_ServerEntity_ProxyVolume::Create.
+    // 84 Kelto_ServerEntity_DynamicMusicTrigger::Create and 87 Kelto_ServerEntity_EffectVolume::Create.
     // Waiting for the engine entity classes: the server classes
     // 3 Kelto_ServerEntity_CutsceneController::Create, 9 Kelto_ServerEntity_ObjectiveMarker::Create (the game's
     // wins), 15 Kelto_ServerEntity_AnimPreviewObject::Create, 33 Kelto_ServerEntity_PFX_Effect::Create,
-    // 34 Kelto_ServerEntity_Template::Create, 43 Kelto_ServerEntity_EnvTextureAnimControl::Create,
+    // 43 Kelto_ServerEntity_EnvTextureAnimControl::Create,
     // 65 Kelto_ServerEntity_Affector::Create, 66 Kelto_ServerEntity_Affector_Wind::Create,
     // 68 Kelto_ServerEntity_Teleporter::Create, 71 Kelto_ServerEntity_DynamicLight::Create with
     // Kelto_ServerEntity_DynamicLight::RegisterUpdateMessage,
@@ -170,6 +172,12 @@ void Kelto_EntityClass_Registry::RegisterEngineClasses()
                         &Kelto_ServerEntity_LogicTrigger::Create, nullptr);
     RegisterServerClass(KeltoEntityClass_ActionTrigger, "KeltoEntityClass_ActionTrigger",
                         &Kelto_ServerEntity_ActionTrigger::Create, nullptr);
+    RegisterServerClass(KeltoEntityClass_ProxyTrigger, "KeltoEntityClass_ProxyTrigger",
+                        &Kelto_ServerEntity_ProxyTrigger::Create, nullptr);
+    RegisterServerClass(KeltoEntityClass_ProxyVolume, "KeltoEntityClass_ProxyVolume",
+                        &Kelto_ServerEntity_ProxyVolume::Create, nullptr);
+    RegisterServerClass(KeltoEntityClass_Template, "KeltoEntityClass_Template", &Kelto_ServerEntity_Template::Create,
+                        nullptr);
     // Waiting for the trigger and world systems: the client classes
     // 14 Kelto_ClientEntity_SoundController::CreateFromChunk,
     // 35 Kelto_ClientEntity_LookAtTrigger::CreateFromCreateMessage,

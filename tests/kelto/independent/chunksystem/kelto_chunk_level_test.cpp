@@ -96,7 +96,11 @@ TEST_F(GeneratedLevelTest, EachLevelHasItsEnvironmentFloorStartPositionsAndEntit
                               TALMOR_LEVELDATA_COUNTED_TRIGGER_GUID, TALMOR_LEVELDATA_OLD_TRIGGER_GUID,
                               TALMOR_LEVELDATA_COUNTDOWN_TIMER_GUID, TALMOR_LEVELDATA_COUNTDOWN_VAR_GUID,
                               TALMOR_LEVELDATA_FLAG_VAR_GUID, TALMOR_LEVELDATA_FLAG_TRIGGER_GUID,
-                              TALMOR_LEVELDATA_DOOR_TRIGGER_GUID, TALMOR_LEVELDATA_FLOWGRAPH_BLOCK_GUID})
+                              TALMOR_LEVELDATA_DOOR_TRIGGER_GUID, TALMOR_LEVELDATA_FLOWGRAPH_BLOCK_GUID,
+                              TALMOR_LEVELDATA_PROXY_ACTION_TRIGGER_GUID, TALMOR_LEVELDATA_PROXY_TRIGGER_GUID,
+                              TALMOR_LEVELDATA_PROXY_TARGET_GUIDS[0], TALMOR_LEVELDATA_PROXY_TARGET_GUIDS[1],
+                              TALMOR_LEVELDATA_TEMPLATE_GUID, TALMOR_LEVELDATA_TEMPLATE_MEMBER_GUID,
+                              TALMOR_LEVELDATA_TEMPLATE_ACTION_TRIGGER_GUID})
                 EXPECT_NE(Kelto_Entity_System::FindServerEntity(uGuid, false), nullptr) << uGuid;
             // The console variables have their client halves, which own the console's variables.
             for (u32 uGuid : {TALMOR_LEVELDATA_COUNTDOWN_VAR_GUID, TALMOR_LEVELDATA_FLAG_VAR_GUID})
@@ -145,7 +149,7 @@ TEST_F(GeneratedLevelTest, EachLevelHasItsEnvironmentFloorStartPositionsAndEntit
         EXPECT_EQ(pxEnv->GetStartPosition(0)->m_xPosition.x, -2.0f);
         EXPECT_EQ(pxEnv->GetStartPosition(1)->m_xPosition.x, 2.0f);
         EXPECT_EQ(Kelto_Physics_Environment::GetNumberOfPolygons(), 1u);
-        EXPECT_EQ(Kelto_StaticMessage_System::GetCurrentHandler().GetNumberOfMessageBlocks(), rxLevel.bLevelLogic ? 6u : 1u);
+        EXPECT_EQ(Kelto_StaticMessage_System::GetCurrentHandler().GetNumberOfMessageBlocks(), rxLevel.bLevelLogic ? TALMOR_LEVELDATA_TEMPLATE_BLOCK + 1u : 1u);
         for (u32 uGuid : {TALMOR_LEVELDATA_CONTROLLER_GUID, TALMOR_LEVELDATA_SPEAKER_GUID})
         {
             EXPECT_NE(Kelto_Entity_System::FindServerEntity(uGuid, false), nullptr) << uGuid;

@@ -1,0 +1,114 @@
+#!/bin/bash
+# Messages to groups on the real server binary: in a match on the generated "TestLevel1" a
+# game client (of the two a match needs) names an action whose trigger sends a trigger message to a proxy trigger; the
+# proxy passes it on to both counted triggers it stands for, which count one each. A second
+# action sends a static deactivation to a template: its member, active on its own, is then
+# inactive.
+# Usage: server_proxy_template_test.sh <path of talmor_server> <path of talmor_test_client>
+set -u
+
+if [ -z "${SERVER_PROXY_TEMPLATE_TEST_INNER:-}" ]; then
+    SERVER_PROXY_TEMPLATE_TEST_INNER=1 exec timeout 240 bash "$0" "$@"
+fi
+
+SERVER="${1:?usage: $0 <talmor_server> <talmor_test_client>}"
+CLIENT="${2:?usage: $0 <talmor_server> <talmor_test_client>}"
+SOURCE="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
+DATA="$(dirname "$(dirname "$SERVER")")"
+export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=0}"
+command -v python3 > /dev/null || { echo "server proxy template test skipped: no python3"; exit 0; }
+
+WORK="$(mktemp -d /tmp/server_proxy_template_test.XXXXXX)"
+SERVER_PID=""
+CLIENT_PIDS=()
+cleanup() {
+    [ -n "$SERVER_PID" ] && kill "$SERVER_PID" 2> /dev/null
+    for pid in "${CLIENT_PIDS[@]}"; do kill "$pid" 2> /dev/null; done
+    [ -n "${SERVER_PROXY_TEMPLATE_TEST_KEEP:-}" ] || rm -rf "$WORK"
+}
+trap cleanup EXIT
+. "$(dirname "${BASH_SOURCE[0]}")/lib/server_answers.sh"
+
+install_server "$SERVER" "$DATA" "$WORK"
+PEER="$SOURCE/tests/scripts/lib/lobby_peer.py"
+OUT="$WORK/out"
+LOG="$WORK/logfiles/debugger_output.txt"
+PROXY_ACTION=51a70009
+TEMPLATE_ACTION=51a7000a
+TARGETS=(5402 5403)
+MEMBER=5405
+
+plain() { tr '\a\r' '\n\n' | sed 's/\x1b\[[0-9;]*[A-Za-z]//g'; }
+since() { tail -c +$(($1 + 1)) "$OUT" | plain; }
+size() { stat -c %s "$1" 2> /dev/null || echo 0; }
+wait_for() { # seconds file pattern [count]
+    local end=$((SECONDS + $1))
+    while [ "$SECONDS" -lt "$end" ]; do
+        [ "$(plain 2> /dev/null < "$2" | grep -caF -- "$3")" -ge "${4:-1}" ] && return 0
+        sleep 0.2
+    done
+    return 1
+}
+
+mkfifo "$WORK/in"
+./bin/talmor_server < "$WORK/in" > "$OUT" 2> "$WORK/err" &
+SERVER_PID=$!
+exec 7> "$WORK/in"
+type_lines() { printf '%s\n' "$@" >&7; }
+
+type_lines "Dedicated.MaxPlayers 2" "MapRotation.AddMap TestLevel1 COOP" "Dedicated.Host"
+wait_for 30 "$OUT" "Server listening on" || fail "hosting did not start the game server"
+REPLY_HEX="$(python3 "$PEER" enumerate 3658)"
+LOBBY_PORT=0
+[ -n "$REPLY_HEX" ] && LOBBY_PORT=$((16#${REPLY_HEX:174:2}${REPLY_HEX:172:2}))
+[ "$LOBBY_PORT" -ne 0 ] || { fail "no searcher found the hosted lobby"; exit 1; }
+
+start_client() { # name [options]
+    local name="$1"
+    shift
+    mkdir -p "$WORK/$name"
+    (cd "$WORK/$name" && exec "$CLIENT" "$LOBBY_PORT" 3658 90 "$@" > out 2> err) &
+    CLIENT_PIDS+=($!)
+}
+# A match needs two players. The first names the proxy's action, then the template's, well
+# after the match has started; the second only plays.
+start_client a --action "$PROXY_ACTION" --action "$TEMPLATE_ACTION" --action-wait 8
+start_client b
+for c in a b; do
+    wait_for 20 "$WORK/$c/out" " lobby name " || fail "client $c did not join the lobby"
+done
+LOADS="$(plain < "$LOG" 2> /dev/null | grep -caF "Loading finished.")"
+type_lines "Dedicated.StartMatch"
+wait_for 60 "$LOG" "Loading finished." $((LOADS + 1)) || fail "the level did not load"
+
+# Before the actions: nothing counted, the member active.
+sleep 1
+AT="$(size "$OUT")"
+type_lines "Entity.GetProperty ${TARGETS[0]} trigger counter" "Entity.GetProperty $MEMBER is active"
+sleep 1
+since "$AT" | grep -qiE "Trigger Counter: 0\b" || fail "a proxy target counted before the action: $(since "$AT")"
+since "$AT" | grep -qiE "Is Active: (true|1)\b" || fail "the template's member is not active at first: $(since "$AT")"
+
+wait_for 30 "$WORK/a/out" "action $TEMPLATE_ACTION sent" || fail "the client did not name its actions"
+sleep 2
+for target in "${TARGETS[@]}"; do
+    AT="$(size "$OUT")"
+    type_lines "Entity.GetProperty $target trigger counter"
+    sleep 1
+    since "$AT" | grep -qiE "Trigger Counter: 1\b" || fail "proxy target $target did not count one: $(since "$AT")"
+done
+AT="$(size "$OUT")"
+type_lines "Entity.GetProperty $MEMBER is active"
+sleep 1
+since "$AT" | grep -qiE "Is Active: (false|0)\b" ||
+    fail "the template's member is still active after the template's deactivation: $(since "$AT")"
+
+type_lines "Quit"
+exec 7>&-
+wait "$SERVER_PID"
+rc=$?
+SERVER_PID=""
+[ "$rc" -eq 0 ] || fail "the run ended with $rc"
+
+[ "$FAILURES" -eq 0 ] && echo "server proxy template test passed"
+exit "$FAILURES"
