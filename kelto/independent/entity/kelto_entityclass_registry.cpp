@@ -9,6 +9,7 @@
 #include "kelto/independent/entity/spawners/kelto_cliententity_startpoint.h"
 #include "kelto/independent/entity/spawners/kelto_serverentity_startpoint.h"
 #include "kelto/independent/entity/spawners/kelto_serverentity_teleportdestination.h"
+#include "kelto/independent/entity/locations/spawncontroller/kelto_servernode_spawncontroller.h"
 #include "kelto/independent/entity/physicalobject/kelto_serverentity_physicalobject.h"
 #include "kelto/independent/entity/triggers/flowgraphblock/kelto_serverentity_flowgraphblock.h"
 #include "kelto/independent/entity/triggers/kelto_cliententity_volumetrigger.h"
@@ -123,8 +124,7 @@ void Kelto_EntityClass_Registry::RegisterEngineClasses()
     // 95 Kelto_ServerEntity_Physics_Constraint_TwoBody::Create.
     // Waiting for the location nodes: the server classes
     // 80 Kelto_ServerNode_GS2Node::Create, 81 Kelto_ServerNode_GS2Spline::Create,
-    // 82 Kelto_ServerNode_GS2Attractor::Create, 89 Kelto_ServerNode_SpawnController::Create and
-    // 90 Kelto_ServerNode_SpawnPoint::Create (the game's win for both).
+    // and 82 Kelto_ServerNode_GS2Attractor::Create.
     // Waiting for the container system: the server class 83 Kelto_ServerEntity_Container::Create.
     RegisterServerClass(KeltoEntityClass_Node, "KeltoEntityClass_Node", &Kelto_ServerEntity_Node::Create, nullptr);
     RegisterServerClass(KeltoEntityClass_OrientedNode, "KeltoEntityClass_OrientedNode",
@@ -132,6 +132,11 @@ void Kelto_EntityClass_Registry::RegisterEngineClasses()
     RegisterServerClass(KeltoEntityClass_CoverpointNode, "KeltoEntityClass_CoverpointNode",
                         &Kelto_ServerNode_Coverpoint::Create, nullptr);
     RegisterServerClass(KeltoEntityClass_GuardZone, "KeltoEntityClass_GuardZone", &Kelto_ServerNode_GuardZone::Create,
+                        nullptr);
+    // The game's 89 and 90 win.
+    RegisterServerClass(KeltoEntityClass_SpawnController, "KeltoEntityClass_SpawnController",
+                        &Kelto_ServerNode_SpawnController::Create, nullptr);
+    RegisterServerClass(KeltoEntityClass_SpawnPoint, "KeltoEntityClass_SpawnPoint", &Kelto_ServerNode_SpawnPoint::Create,
                         nullptr);
     RegisterServerClass(KeltoEntityClass_StartPoint, "KeltoEntityClass_StartPoint", &Kelto_ServerEntity_StartPoint::Create,
                         nullptr);
