@@ -843,7 +843,10 @@ void Kelto_ServerNode_SpawnController::ReadFromChunkStream(Kelto_Chunk_Stream& x
         u32 uNumTypes = 0;
         xStream >> m_iMaxInPlay >> m_iMaxToSpawn >> m_iSpawnsPerUpdate >> m_fMinTimeBetweenSpawns >>
             m_fMaxTimeBetweenSpawns >> uNumTypes;
-        m_fMinTimeBetweenSpawns = ClampF(m_fMinTimeBetweenSpawns, 0.0f, m_fMaxTimeBetweenSpawns);
+        // The minimum's range is bounded by the maximum as it will end up: a negative or huge maximum
+        // would otherwise leave the minimum outside [0, 1e30] and above the maximum.
+        const f32 fMaxBound = ClampF(m_fMaxTimeBetweenSpawns, 0.0f, fMAX_TIME_BETWEEN_SPAWNS);
+        m_fMinTimeBetweenSpawns = ClampF(m_fMinTimeBetweenSpawns, 0.0f, fMaxBound);
         m_fMaxTimeBetweenSpawns = ClampF(m_fMaxTimeBetweenSpawns, m_fMinTimeBetweenSpawns, fMAX_TIME_BETWEEN_SPAWNS);
         bool bRead = ReadSpawnTypes(xStream, uVersion, uNumTypes);
         if (bRead)

@@ -271,7 +271,9 @@ TEST_F(SpawnControllerTest, ChunkVersionsTimerAndTimeSpanClamp)
     } axCases[] = {{4, 3.0f, 1.0f, 2.0f, 0.0f, 1.0f, 2.0f},
                    {5, 3.0f, 1.0f, 2.0f, 3.0f, 1.0f, 2.0f},
                    {6, 3.0f, 5.0f, 2.0f, 3.0f, 2.0f, 2.0f},
-                   {2, 3.0f, -1.0f, 2.0f, 0.0f, 0.0f, 2.0f}};
+                   {2, 3.0f, -1.0f, 2.0f, 0.0f, 0.0f, 2.0f},
+                   {6, 0.0f, 0.5f, -1.0f, 0.0f, 0.0f, 0.0f},
+                   {6, 0.0f, 1e35f, 1e36f, 0.0f, 1e30f, 1e30f}};
     u32 uGuid = 5260;
     for (const auto& x : axCases)
     {
