@@ -344,3 +344,19 @@ TEST_F(SpawnPointTest, PropertiesAnswerTheCounts)
     EXPECT_EQ(iValue, 1);
 }
 } // namespace
+
+namespace
+{
+TEST_F(SpawnPointTest, LevelTeardownRaisesNoEventsAndEmptiesTheSpawnedRegistry)
+{
+    Point* pxPoint = MakePoint();
+    pxPoint->SetMaxToSpawn(2);
+    ASSERT_TRUE(Spawn(pxPoint));
+    ASSERT_TRUE(Spawn(pxPoint));
+    Fired().clear();
+    Kelto_Entity_System::DestroyAllEntities();
+    EXPECT_TRUE(Fired().empty());
+    EXPECT_EQ(Point::GetSpawnedObjectList().GetNumEntries(), 0u);
+    EXPECT_EQ(Point::GetList().GetNumEntries(), 0u);
+}
+} // namespace
