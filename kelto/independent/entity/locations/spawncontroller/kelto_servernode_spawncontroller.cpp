@@ -615,12 +615,17 @@ void Kelto_ServerNode_SpawnController::Update()
             DestroyEntityCreationData(pxData);
             continue;
         }
+        // An automatic attempt that spawned nothing would fail the same way again this frame: a level's
+        // spawns-per-update of millions must not keep the frame busy that long.
+        const s32 iSpawnedBefore = m_iTotalSpawned;
         Kelto_EntityCreationData* pxData = CreateEntityCreationData();
         if (!pxData)
-            continue;
+            break;
         if (FillEntityCreationData(pxData))
             SpawnFromCreationData(pxData);
         DestroyEntityCreationData(pxData);
+        if (m_iTotalSpawned == iSpawnedBefore)
+            break;
     }
 }
 

@@ -461,3 +461,24 @@ TEST_F(SpawnChoiceTest, PointSchemesPickByScore)
     EXPECT_FALSE(pxController->HaveValidFunctors());
 }
 } // namespace
+
+namespace
+{
+TEST_F(SpawnControllerTest, AFailedAttemptEndsTheFramesSpawning)
+{
+    // Millions of spawns per update with no point able to spawn: one attempt, not millions.
+    Controller* pxController = MakeController({POINT_A});
+    pxController->SetSpawnsPerUpdate(0x7FFFFFFF);
+    pxController->SetMaxInPlay(0x7FFFFFFF);
+    pxController->SetMaxToSpawn(-1);
+    Frame(0.1);
+    pxController->Update();
+    EXPECT_EQ(pxController->GetTotalSpawned(), 0);
+    // With a point, each frame spawns what the point allows and stops at the first failure.
+    MakePoint(POINT_A, Kelto_Vector_3(0.0f, 0.0f, 10.0f));
+    Frame(1.5);
+    pxController->SetSpawnTimer(0.0f);
+    pxController->Update();
+    EXPECT_EQ(pxController->GetTotalSpawned(), 1);
+}
+} // namespace
