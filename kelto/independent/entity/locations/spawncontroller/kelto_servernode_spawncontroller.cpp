@@ -921,9 +921,9 @@ void Kelto_ServerNode_SpawnController::ReadFromChunkStream(Kelto_Chunk_Stream& x
             }
             else
             {
-                // The oldest layout counts entities it does not list.
-                m_iInPlayCount = iInPlay;
-                SetInPlayCapacity(m_iInPlayCount);
+                // The oldest layout counts entities it does not list: they could never be told out of play
+                // again and would hold the in-play quota for good, so they are not counted.
+                m_iInPlayCount = 0;
             }
         }
     }

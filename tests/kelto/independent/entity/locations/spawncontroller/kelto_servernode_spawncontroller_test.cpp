@@ -482,3 +482,24 @@ TEST_F(SpawnControllerTest, AFailedAttemptEndsTheFramesSpawning)
     EXPECT_EQ(pxController->GetTotalSpawned(), 1);
 }
 } // namespace
+
+namespace
+{
+TEST_F(SpawnControllerTest, TheOldestLayoutsUnlistedInPlayCountIsNotKept)
+{
+    // Version 1 stores an in-play count but no GUIDs: a huge count must neither be allocated nor block the quota.
+    std::vector<u8> auc = ControllerChunk(1, 0.0f, 1.0f, 1.0f);
+    const size_t uAt = auc.size() - 8;
+    auc[uAt] = 0xFF;
+    auc[uAt + 1] = 0xFF;
+    auc[uAt + 2] = 0xFF;
+    auc[uAt + 3] = 0x7F;
+    Controller* pxRead = new Controller(5295);
+    Kelto_Chunk_Memory_Stream xIn((u32)auc.size(), (const void*)auc.data());
+    pxRead->ReadFromChunkStream(xIn);
+    EXPECT_EQ(xIn.GetPosition(), auc.size());
+    EXPECT_EQ(pxRead->GetInPlayCount(), 0);
+    EXPECT_EQ(pxRead->GetInPlayCapacity(), 0);
+    EXPECT_EQ(pxRead->GetTotalSpawned(), 4);
+}
+} // namespace
