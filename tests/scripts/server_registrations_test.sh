@@ -46,6 +46,8 @@ expected=(
   "Talmor_ClientEntity_PhysicsObject::CreateFromCreateMessage"
   "Talmor_Msg_PhysicsObject_ClientUpdate::RegisterUpdateMessage"
   "Talmor_ClientEntity_Actor::CreateFromCreateMessage"
+  "Talmor_ServerNode_SpawnController::Create"
+  "Talmor_ServerNode_SpawnPoint::Create"
 )
 missing=0
 for name in "${expected[@]}"; do

@@ -25,6 +25,7 @@
 #include "kelto/independent/entity/physicalobject/kelto_serverentity_physicalobject.h"
 #include "kelto/independent/entity/triggers/kelto_serverentity_multidamagevolume.h"
 #include "kelto/independent/entity/triggers/kelto_serverentity_volumetrigger.h"
+#include "kelto/independent/entity/locations/spawncontroller/kelto_servernode_spawncontroller.h"
 #include "kelto/independent/interface/kelto_commandconsole.h"
 #include "kelto/independent/interface/kelto_commandconsole_iteminfo.h"
 #include "kelto/independent/interface/kelto_commandconsole_scope.h"
@@ -82,6 +83,12 @@ Kelto_EntityHandlingStats& StatsByIndex(u32 uWhich)
 // switch; it draws once that system lands.
 void WaitingCategory() {}
 
+void RenderSpawnersDebugInfo()
+{
+    Kelto_ServerNode_SpawnController::RenderAllDebugInfo();
+    Kelto_ServerNode_SpawnPoint::RenderAllDebugInfo();
+}
+
 struct Category
 {
     const char* szLabel;
@@ -100,9 +107,7 @@ const Category g_axCategories[] = {
     // The game-scene nodes, then the game-scene splines.
     {"GS2", "&RenderGS2DebugInfo", &Kelto_ServerNode_GS2Node::RenderAllDebugInfo},
     {"Renderables", "&Kelto_Entity_Renderable::DoRenderDebugInfo", &Kelto_Entity_Renderable::DoRenderDebugInfo},
-    // Waiting for the location nodes: Kelto_ServerNode_SpawnController::RenderAllDebugInfo(), then
-    // Kelto_ServerNode_SpawnPoint::RenderAllDebugInfo().
-    {"Spawners", "&RenderSpawnersDebugInfo", &WaitingCategory},
+    {"Spawners", "&RenderSpawnersDebugInfo", &RenderSpawnersDebugInfo},
     {"Volume Triggers", "&Kelto_ServerEntity_VolumeTrigger::DoRenderDebugInfo",
      &Kelto_ServerEntity_VolumeTrigger::DoRenderDebugInfo},
     // Waiting for the client-side containers: Kelto_ClientEntity_Container::DoRenderDebugInfo.

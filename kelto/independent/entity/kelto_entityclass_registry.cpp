@@ -12,6 +12,7 @@
 #include "kelto/independent/entity/spawners/kelto_cliententity_startpoint.h"
 #include "kelto/independent/entity/spawners/kelto_serverentity_startpoint.h"
 #include "kelto/independent/entity/spawners/kelto_serverentity_teleportdestination.h"
+#include "kelto/independent/entity/locations/spawncontroller/kelto_servernode_spawncontroller.h"
 #include "kelto/independent/entity/physicalobject/kelto_serverentity_physicalobject.h"
 #include "kelto/independent/entity/triggers/flowgraphblock/kelto_serverentity_flowgraphblock.h"
 #include "kelto/independent/entity/triggers/kelto_cliententity_volumetrigger.h"
@@ -125,8 +126,6 @@ void Kelto_EntityClass_Registry::RegisterEngineClasses()
     // 85 Kelto_ServerEntity_DialogueController::Create, 93 Kelto_ServerEntity_DialogueGraph::Create,
     // 94 Kelto_ServerEntity_Physics_Constraint_OneBody::Create and
     // 95 Kelto_ServerEntity_Physics_Constraint_TwoBody::Create.
-    // Waiting for the location nodes: the server classes 89 Kelto_ServerNode_SpawnController::Create and
-    // 90 Kelto_ServerNode_SpawnPoint::Create (the game's win for both).
     // The game's classes 80 and 82 win.
     RegisterServerClass(KeltoEntityClass_GS2Node, "KeltoEntityClass_GS2Node", &Kelto_ServerNode_GS2Node::Create, nullptr);
     RegisterServerClass(KeltoEntityClass_GS2Spline, "KeltoEntityClass_GS2Spline", &Kelto_ServerNode_GS2Spline::Create,
@@ -140,6 +139,11 @@ void Kelto_EntityClass_Registry::RegisterEngineClasses()
     RegisterServerClass(KeltoEntityClass_CoverpointNode, "KeltoEntityClass_CoverpointNode",
                         &Kelto_ServerNode_Coverpoint::Create, nullptr);
     RegisterServerClass(KeltoEntityClass_GuardZone, "KeltoEntityClass_GuardZone", &Kelto_ServerNode_GuardZone::Create,
+                        nullptr);
+    // The game's 89 and 90 win.
+    RegisterServerClass(KeltoEntityClass_SpawnController, "KeltoEntityClass_SpawnController",
+                        &Kelto_ServerNode_SpawnController::Create, nullptr);
+    RegisterServerClass(KeltoEntityClass_SpawnPoint, "KeltoEntityClass_SpawnPoint", &Kelto_ServerNode_SpawnPoint::Create,
                         nullptr);
     RegisterServerClass(KeltoEntityClass_StartPoint, "KeltoEntityClass_StartPoint", &Kelto_ServerEntity_StartPoint::Create,
                         nullptr);

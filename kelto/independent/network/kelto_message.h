@@ -383,6 +383,8 @@ enum Kelto_EntityClassification : u16
     KeltoEntityClass_FMVController = 86,
     KeltoEntityClass_EffectVolume = 87,
     KeltoEntityClass_FMVSpeaker = 88,
+    KeltoEntityClass_SpawnController = 89,
+    KeltoEntityClass_SpawnPoint = 90,
     KeltoEntityClass_LocalPlayer = 91,
     KeltoEntityClass_PickupObject = 92,
     KeltoEntityClass_DialogueGraph = 93,

@@ -18,6 +18,8 @@
 #include "kelto/independent/entity/physicalobject/kelto_cliententity_physicalobject.h"
 #include "kelto/independent/entity/physicalobject/moves/kelto_movement_system.h"
 #include "kelto/independent/entity/physicalobject/kelto_physicalobject_brainowner.h"
+#include "kelto/independent/entity/locations/spawncontroller/kelto_servernode_spawncontroller.h"
+#include "kelto/independent/debugging/kelto_logfile.h"
 #include "kelto/independent/network/kelto_message.h"
 #include "kelto/independent/network/kelto_netmsg.h"
 #include "kelto/independent/network/kelto_network.h"
@@ -152,6 +154,10 @@ Kelto_ServerEntity_PhysicalObject::Kelto_ServerEntity_PhysicalObject(u16 usClass
 
 Kelto_ServerEntity_PhysicalObject::~Kelto_ServerEntity_PhysicalObject()
 {
+    // An object deleted without its shutdown must not stay in the spawned-object registry.
+    Kelto_HashedList<Kelto_ServerEntity_PhysicalObject>& rxSpawned = Kelto_ServerNode_SpawnPoint::GetSpawnedObjectList();
+    if (rxSpawned.FindEntity(GetGuid(), false) == this)
+        rxSpawned.RemoveFromList(this);
     delete[] m_pxTriggerEvents;
     m_pxTriggerEvents = nullptr;
     if (m_pxPendingAnimSequenceMessage)
@@ -222,9 +228,7 @@ void Kelto_ServerEntity_PhysicalObject::PreDestructionShutdown()
     m_pxLinkBlocks = nullptr;
     m_uNumLinkBlocks = 0;
     DestroyBrain();
-    // Waiting for the location nodes: when the GUID is in the spawned-entity list,
-    // Kelto_ServerNode_SpawnPoint::HandleEntityGuidOutOfPlay (killed = false) on every spawn point, then every
-    // spawn controller is told.
+    LeaveSpawnersInPlayLists(false);
     Kelto_Entity_Server::PreDestructionShutdown();
 }
 
@@ -695,9 +699,26 @@ void Kelto_ServerEntity_PhysicalObject::Kill()
     if (m_pxBrain)
         m_pxBrain->Deactivate();
     FireDiedEvent();
-    // Waiting for the location nodes: when the GUID is in the spawned-entity list,
-    // Kelto_ServerNode_SpawnPoint::HandleEntityGuidOutOfPlay (killed = true) on every spawn point, then every
-    // spawn controller is told.
+    LeaveSpawnersInPlayLists(true);
+}
+
+void Kelto_ServerEntity_PhysicalObject::LeaveSpawnersInPlayLists(bool bKilled)
+{
+    Kelto_HashedList<Kelto_ServerEntity_PhysicalObject>& rxSpawned = Kelto_ServerNode_SpawnPoint::GetSpawnedObjectList();
+    if (!rxSpawned.FindEntity(GetGuid(), false))
+        return;
+    // The level is going away whole: no spawner counts or raises events any more.
+    if (Kelto_Entity_System::IsDestroyingAllEntities())
+    {
+        rxSpawned.RemoveFromList(this);
+        return;
+    }
+    if (!Kelto_ServerNode_SpawnPoint::NotifyEntityOutOfPlay(GetGuid(), bKilled))
+    {
+        Kelto_DebugPrintf("Could not remove ourselves (Guid:%u) from a SpawnController/SpawnPoint.\n", GetGuid());
+        rxSpawned.RemoveFromList(this);
+    }
+    Kelto_ServerNode_SpawnController::NotifyEntityOutOfPlay(GetGuid(), bKilled);
 }
 
 // ---------------------------------------------------------------------------

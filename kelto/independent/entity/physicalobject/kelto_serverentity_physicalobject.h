@@ -180,6 +180,8 @@ public:
     virtual void DestroyBrain();
     virtual void OnSpawned(u32, u32) {}
     virtual void Kill();
+    // Takes the object out of the in-play lists of the spawn point and controller that spawned it.
+    void LeaveSpawnersInPlayLists(bool bKilled);
     virtual void OnStateFlagsChanged() {}
     virtual void ApplyForceFromPoint(const Kelto_Vector_3& xSource, const Kelto_Vector_3& xOffset,
                                      const Kelto_ApplyForceData& xData, u32 uSenderGuid);

@@ -10,6 +10,8 @@
 #include "project/talmor/game/independent/entity/locations/sniperpoint/talmor_servernode_sniperpoint.h"
 #include "project/talmor/game/independent/entity/locations/tacticalnode/talmor_serverentity_tacticalnode.h"
 #include "project/talmor/game/independent/entity/locations/talmor_servernode_orientednode.h"
+#include "project/talmor/game/independent/entity/locations/spawncontroller/talmor_servernode_spawncontroller.h"
+#include "project/talmor/game/independent/entity/locations/spawnpoint/talmor_servernode_spawnpoint.h"
 #include "project/talmor/game/independent/entity/physicalobject/physicsobject/talmor_cliententity_physicsobject.h"
 #include "project/talmor/game/independent/entity/physicalobject/physicsobject/talmor_msg_physicsobject.h"
 #include "project/talmor/game/independent/entity/physicalobject/physicsobject/talmor_serverentity_physicsobject.h"
@@ -22,8 +24,10 @@
 
 void Kelto_EntityClass_Registry::Project_RegisterClasses()
 {
-    // Waiting for the game entity classes: the server classes 89 Talmor_ServerNode_SpawnController::Create,
-    // 90 Talmor_ServerNode_SpawnPoint::Create.
+    RegisterServerClass(KeltoEntityClass_SpawnController, "KeltoEntityClass_SpawnController",
+                        &Talmor_ServerNode_SpawnController::Create, nullptr);
+    RegisterServerClass(KeltoEntityClass_SpawnPoint, "KeltoEntityClass_SpawnPoint", &Talmor_ServerNode_SpawnPoint::Create,
+                        nullptr);
     RegisterServerClass(KeltoEntityClass_PhysicsObject, "KeltoEntityClass_PhysicsObject",
                         &Talmor_ServerEntity_PhysicsObject::Create,
                         &Talmor_Msg_PhysicsObject_ClientUpdate::RegisterUpdateMessage);
