@@ -131,7 +131,7 @@ void Kelto_FixedMemPool::Deallocate(void* pMem)
 // ---------------------------------------------------------------------------
 // Kelto_MemPool
 
-Kelto_MemPool::Kelto_MemPool(u32 uElementsPerBlock, u32 uElementSize, const char* szFile, int iLine)
+Kelto_MemPool::Kelto_MemPool(u32 uElementsPerBlock, u32 uElementSize, const char* szFile, int iLine, u32 uOptions)
     : m_pxHeadOfPoolList(nullptr),
       m_apxByAddress(nullptr),
       m_uNumBlocks(0),
@@ -139,7 +139,11 @@ Kelto_MemPool::Kelto_MemPool(u32 uElementsPerBlock, u32 uElementSize, const char
       m_uElementsPerBlock(uElementsPerBlock),
       m_uElementSize(uElementSize),
       m_szFile(szFile),
-      m_iLine(iLine)
+      m_iLine(iLine),
+      m_uNumAllocated(0),
+      m_pxSpareBlock(nullptr),
+      m_bLocked((uOptions & OPTION_SINGLE_THREAD) == 0),
+      m_bKeepSpareBlock((uOptions & OPTION_KEEP_SPARE_BLOCK) != 0)
 {
     m_xElementDivider.Init(uElementSize);
     KELTO_ASSERT(uElementSize >= sizeof(u_char*), "Elements are too small.");
@@ -163,15 +167,16 @@ Kelto_MemPool::~Kelto_MemPool()
 
 u32 Kelto_MemPool::UpperBound(std::uintptr_t uAddress) const
 {
+    // The steps depend on the block count alone, never on the address: a
+    // release landing in a random block costs no mispredicted branch.
     u32 uLow = 0;
-    u32 uHigh = m_uNumBlocks;
-    while (uLow < uHigh)
+    u32 uCount = m_uNumBlocks;
+    while (uCount > 0)
     {
-        const u32 uMiddle = uLow + (uHigh - uLow) / 2;
-        if (reinterpret_cast<std::uintptr_t>(m_apxByAddress[uMiddle]->m_pucStorage) <= uAddress)
-            uLow = uMiddle + 1;
-        else
-            uHigh = uMiddle;
+        const u32 uHalf = uCount / 2;
+        const bool bAbove = reinterpret_cast<std::uintptr_t>(m_apxByAddress[uLow + uHalf]->m_pucStorage) <= uAddress;
+        uLow = bAbove ? uLow + uHalf + 1 : uLow;
+        uCount = bAbove ? uCount - uHalf - 1 : uHalf;
     }
     return uLow;
 }
@@ -222,6 +227,16 @@ void Kelto_MemPool::ReleaseBlock(Kelto_MemPoolBlock* pxBlock)
     delete pxBlock;
 }
 
+void Kelto_MemPool::UnlinkAndReleaseBlock(Kelto_MemPoolBlock* pxBlock)
+{
+    Kelto_MemPoolBlock** ppxLink = &m_pxHeadOfPoolList;
+    while (*ppxLink != pxBlock)
+        ppxLink = &(*ppxLink)->m_pxNext;
+    *ppxLink = pxBlock->m_pxNext;
+    RemoveFromAddressOrder(UpperBound(reinterpret_cast<std::uintptr_t>(pxBlock->m_pucStorage)) - 1);
+    ReleaseBlock(pxBlock);
+}
+
 u32 Kelto_MemPool::GetNumBlocks() const
 {
     return m_uNumBlocks;
@@ -229,7 +244,7 @@ u32 Kelto_MemPool::GetNumBlocks() const
 
 void Kelto_MemPool::ForEachAllocated(void (*pfnVisit)(void* pElement, void* pContext), void* pContext)
 {
-    Kelto_MutexLock xLock(m_xMutex);
+    Guard xLock(*this);
     bool* pbFree = m_uElementsPerBlock ? new (m_szFile, m_iLine, 0u) bool[m_uElementsPerBlock] : nullptr;
     if (!pbFree)
         return;
@@ -248,7 +263,7 @@ void Kelto_MemPool::ForEachAllocated(void (*pfnVisit)(void* pElement, void* pCon
 
 void* Kelto_MemPool::Allocate()
 {
-    Kelto_MutexLock xLock(m_xMutex);
+    Guard xLock(*this);
     Kelto_MemPoolBlock* pxBlock = m_pxHeadOfPoolList;
     while (pxBlock && !pxBlock->m_pucFreeListHead)
         pxBlock = pxBlock->m_pxNext;
@@ -278,15 +293,18 @@ void* Kelto_MemPool::Allocate()
         m_pxHeadOfPoolList = pxBlock;
     }
 
+    if (pxBlock == m_pxSpareBlock)
+        m_pxSpareBlock = nullptr;
     u_char* pucElement = pxBlock->m_pucFreeListHead;
     pxBlock->m_pucFreeListHead = ReadLink(pucElement);
     ++pxBlock->m_uNumAllocatedBlocks;
+    ++m_uNumAllocated;
     return pucElement;
 }
 
 void Kelto_MemPool::Deallocate(void* pMem)
 {
-    Kelto_MutexLock xLock(m_xMutex);
+    Guard xLock(*this);
     const std::uintptr_t uMem = reinterpret_cast<std::uintptr_t>(pMem);
     const std::uintptr_t uBlockBytes = static_cast<std::uintptr_t>(m_uElementsPerBlock) * m_uElementSize;
     // The newest block serves the allocations, so most releases land there;
@@ -314,14 +332,22 @@ void Kelto_MemPool::Deallocate(void* pMem)
     WriteLink(pucMem, pxBlock->m_pucFreeListHead);
     pxBlock->m_pucFreeListHead = pucMem;
     --pxBlock->m_uNumAllocatedBlocks;
+    --m_uNumAllocated;
     if (pxBlock->m_uNumAllocatedBlocks == 0)
     {
-        Kelto_MemPoolBlock** ppxLink = &m_pxHeadOfPoolList;
-        while (*ppxLink != pxBlock)
-            ppxLink = &(*ppxLink)->m_pxNext;
-        *ppxLink = pxBlock->m_pxNext;
-        RemoveFromAddressOrder(UpperBound(uStart) - 1);
-        ReleaseBlock(pxBlock);
+        if (m_bKeepSpareBlock && m_uNumAllocated > 0 && !m_pxSpareBlock)
+        {
+            m_pxSpareBlock = pxBlock;
+            return;
+        }
+        // The last element of the pool: the spare goes too.
+        if (m_pxSpareBlock && m_uNumAllocated == 0)
+        {
+            Kelto_MemPoolBlock* pxSpare = m_pxSpareBlock;
+            m_pxSpareBlock = nullptr;
+            UnlinkAndReleaseBlock(pxSpare);
+        }
+        UnlinkAndReleaseBlock(pxBlock);
     }
 }
 
@@ -329,10 +355,11 @@ void Kelto_MemPool::Reset()
 {
     if (!m_pxHeadOfPoolList)
         return;
-    KELTO_ASSERTF(!m_pxHeadOfPoolList->m_uNumAllocatedBlocks,
+    // Counted over every block: a kept spare at the head must not hide elements still out.
+    KELTO_ASSERTF(!m_uNumAllocated,
                   "Resetting a non-empty pool! Must clear up allocations before reset! NumberOfAllocatedBlocks: %u",
-                  m_pxHeadOfPoolList->m_uNumAllocatedBlocks);
-    if (m_pxHeadOfPoolList->m_uNumAllocatedBlocks)
+                  m_uNumAllocated);
+    if (m_uNumAllocated)
         return;
     while (m_pxHeadOfPoolList)
     {
@@ -341,4 +368,5 @@ void Kelto_MemPool::Reset()
         ReleaseBlock(pxBlock);
     }
     ReleaseAddressOrder();
+    m_pxSpareBlock = nullptr;
 }

@@ -49,10 +49,20 @@ struct Kelto_MemPoolBlock
 
 // Growable, thread-safe pool: a list of blocks, the newest first. A block is
 // added when all are full and released as soon as its last element returns.
+// Two options serve pools that hand out and take back many elements a frame
+// from one thread: SINGLE_THREAD takes no lock, and KEEP_SPARE_BLOCK keeps one
+// emptied block while other elements are out, so that a count going to and
+// fro across a block boundary does not add and release a block each time.
+// Either way an emptied pool holds no memory.
 class Kelto_MemPool
 {
 public:
-    Kelto_MemPool(u32 uElementsPerBlock, u32 uElementSize, const char* szFile, int iLine);
+    enum Options
+    {
+        OPTION_SINGLE_THREAD = 1,
+        OPTION_KEEP_SPARE_BLOCK = 2,
+    };
+    Kelto_MemPool(u32 uElementsPerBlock, u32 uElementSize, const char* szFile, int iLine, u32 uOptions = 0);
     ~Kelto_MemPool();
     Kelto_MemPool(const Kelto_MemPool&) = delete;
     Kelto_MemPool& operator=(const Kelto_MemPool&) = delete;
@@ -70,7 +80,29 @@ public:
     void ForEachAllocated(void (*pfnVisit)(void* pElement, void* pContext), void* pContext);
 
 private:
+    // Takes the pool's lock unless the pool is for one thread only.
+    class Guard
+    {
+    public:
+        explicit Guard(Kelto_MemPool& rxPool) : m_pxMutex(rxPool.m_bLocked ? &rxPool.m_xMutex : nullptr)
+        {
+            if (m_pxMutex)
+                m_pxMutex->Lock();
+        }
+        ~Guard()
+        {
+            if (m_pxMutex)
+                m_pxMutex->Unlock();
+        }
+        Guard(const Guard&) = delete;
+        Guard& operator=(const Guard&) = delete;
+
+    private:
+        Kelto_Mutex* m_pxMutex;
+    };
+
     void ReleaseBlock(Kelto_MemPoolBlock* pxBlock);
+    void UnlinkAndReleaseBlock(Kelto_MemPoolBlock* pxBlock);
     // Index of the first block, in address order, whose storage starts above
     // the address.
     u32 UpperBound(std::uintptr_t uAddress) const;
@@ -89,6 +121,11 @@ private:
     u32 m_uElementSize;
     const char* m_szFile;
     int m_iLine;
+    u32 m_uNumAllocated;
+    // The one emptied block kept (KEEP_SPARE_BLOCK), null when none.
+    Kelto_MemPoolBlock* m_pxSpareBlock;
+    bool m_bLocked;
+    bool m_bKeepSpareBlock;
     Kelto_Mutex m_xMutex;
 };
 

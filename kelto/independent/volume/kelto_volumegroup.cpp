@@ -326,6 +326,9 @@ bool Kelto_VolumeGroup::Read(Kelto_Chunk_Stream& xStream)
             delete pxTree;
             return true;
         }
+        // Level groups are queried many times a frame (triggers, effect and
+        // camera volumes): their boxes are decoded once here.
+        pxTree->DecodeAllBoxes();
         m_pxVolumeTree = pxTree;
     }
     return true;

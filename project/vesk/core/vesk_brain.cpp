@@ -830,13 +830,19 @@ const Vesk_BehaviourClass* Vesk_Brain::FindFrameworkClass(u32 uType)
 
 void Vesk_Brain::InitialiseStatic()
 {
+    // Behaviours are built and destroyed on the main thread only, many a frame
+    // as trees start and stop: the pools take no lock and keep one emptied block
+    // while others are in use.
+    const u32 uPoolOptions = Kelto_MemPool::OPTION_SINGLE_THREAD | Kelto_MemPool::OPTION_KEEP_SPARE_BLOCK;
     if (!s_pxSmallPool)
-        s_pxSmallPool = KELTO_NEW Kelto_MemPool(uSMALL_BEHAVIOURS_PER_BLOCK, uSMALL_BEHAVIOUR_SIZE, __FILE__, __LINE__);
+        s_pxSmallPool = KELTO_NEW Kelto_MemPool(uSMALL_BEHAVIOURS_PER_BLOCK, uSMALL_BEHAVIOUR_SIZE, __FILE__, __LINE__,
+                                                uPoolOptions);
     if (!s_pxMediumPool)
-        s_pxMediumPool =
-            KELTO_NEW Kelto_MemPool(uMEDIUM_BEHAVIOURS_PER_BLOCK, uMEDIUM_BEHAVIOUR_SIZE, __FILE__, __LINE__);
+        s_pxMediumPool = KELTO_NEW Kelto_MemPool(uMEDIUM_BEHAVIOURS_PER_BLOCK, uMEDIUM_BEHAVIOUR_SIZE, __FILE__,
+                                                 __LINE__, uPoolOptions);
     if (!s_pxLargePool)
-        s_pxLargePool = KELTO_NEW Kelto_MemPool(uLARGE_BEHAVIOURS_PER_BLOCK, uLARGE_BEHAVIOUR_SIZE, __FILE__, __LINE__);
+        s_pxLargePool = KELTO_NEW Kelto_MemPool(uLARGE_BEHAVIOURS_PER_BLOCK, uLARGE_BEHAVIOUR_SIZE, __FILE__, __LINE__,
+                                                uPoolOptions);
     if (!s_pxSizeRegistry)
         s_pxSizeRegistry = KELTO_NEW Kelto_Collection_HashTable<u32, u32>(uREGISTRY_BUCKETS);
     if (!s_pxNameRegistry)
@@ -891,23 +897,15 @@ void Vesk_Brain::ShutdownStatic()
 
 Kelto_MemPool* Vesk_Brain::PoolForSize(u32 uSize, u32*& rpuCount)
 {
-    if (uSize <= uSMALL_BEHAVIOUR_SIZE)
-    {
-        rpuCount = &s_uNumSmall;
-        return s_pxSmallPool;
-    }
-    if (uSize <= uMEDIUM_BEHAVIOUR_SIZE)
-    {
-        rpuCount = &s_uNumMedium;
-        return s_pxMediumPool;
-    }
-    if (uSize <= uLARGE_BEHAVIOUR_SIZE)
-    {
-        rpuCount = &s_uNumLarge;
-        return s_pxLargePool;
-    }
-    rpuCount = nullptr;
-    return nullptr;
+    // Chosen by table rather than by a chain of tests: the classes of the
+    // behaviours trees build and destroy follow no pattern that a branch
+    // predictor could learn.
+    static Kelto_MemPool** const s_appxPools[4] = {&s_pxSmallPool, &s_pxMediumPool, &s_pxLargePool, nullptr};
+    static u32* const s_apuCounts[4] = {&s_uNumSmall, &s_uNumMedium, &s_uNumLarge, nullptr};
+    const u32 uClass = static_cast<u32>(uSize > uSMALL_BEHAVIOUR_SIZE) + static_cast<u32>(uSize > uMEDIUM_BEHAVIOUR_SIZE) +
+                       static_cast<u32>(uSize > uLARGE_BEHAVIOUR_SIZE);
+    rpuCount = s_apuCounts[uClass];
+    return uClass < 3 ? *s_appxPools[uClass] : nullptr;
 }
 
 u32 Vesk_Brain::GetBehaviourSize(u32 uType)

@@ -6,7 +6,14 @@
 // removals are deferred until it ends and additions are refused, so callbacks
 // and snapshot iterators can ask for removals safely. A lookup may fall back
 // to a parent tree.
+//
+// A tree keeps its nodes together in a few chunks of its own rather than one
+// allocation each: lookups and walks made every frame then touch a handful of
+// adjacent cache lines instead of nodes scattered among whatever the values
+// point to. An emptied tree gives every chunk back.
 
+#include <cstring>
+#include <new>
 #include <type_traits>
 #include <utility>
 
@@ -38,16 +45,18 @@ template <class K, class V> struct TemplateTree_Node
 {
     template <class... A>
     explicit TemplateTree_Node(const K& xKey, A&&... xArgs)
-        : m_xKey(xKey), m_xValue(std::forward<A>(xArgs)...), m_pxLower(nullptr), m_pxHigher(nullptr), m_iBalance(0),
-          m_uDepth(0)
+        : m_xKey(xKey), m_iBalance(0), m_uDepth(0), m_xValue(std::forward<A>(xArgs)...), m_pxLower(nullptr),
+          m_pxHigher(nullptr)
     {
     }
+    // The balance fields sit in the key's padding: a node of a 32-bit key and
+    // a pointer is 32 bytes, two to a cache line.
     K m_xKey;
+    s16 m_iBalance; // depth of the higher side minus depth of the lower side
+    u16 m_uDepth;   // 1 for a node without children
     V m_xValue;
     TemplateTree_Node* m_pxLower;
     TemplateTree_Node* m_pxHigher;
-    s16 m_iBalance; // depth of the higher side minus depth of the lower side
-    u16 m_uDepth;   // 1 for a node without children
 };
 
 template <class K, class V, int (*COMPARE)(K, K)> class Kelto_TemplateTree_It;
@@ -60,7 +69,7 @@ public:
     Kelto_TemplateTree()
         : m_pxRoot(nullptr), m_iNumberOfNodes(0), m_uTraversalDepth(0), m_uIterationCount(0),
           m_pxDeletionKeyList(nullptr), m_uNumDeletionKeys(0), m_uDeletionKeyCapacity(0), m_pxParent(nullptr),
-          m_bAutobalance(true)
+          m_pxChunks(nullptr), m_pFreeNodes(nullptr), m_uLastChunkNodes(0), m_bAutobalance(true)
     {
     }
     ~Kelto_TemplateTree() { DestroyAll(); }
@@ -94,6 +103,9 @@ public:
     // removals asked for meanwhile are deferred until the walk ends and
     // additions are refused. fnVisit(key, value) returns false to stop.
     template <class F> void VisitInOrder(F&& fnVisit);
+    // The same walk for visitors that neither add nor remove: it leaves the
+    // tree untouched, so lookups through it write nothing.
+    template <class F> void VisitInOrderConst(F&& fnVisit) const { WalkInOrder(m_pxRoot, fnVisit); }
 
     // A new array (delete[] by the caller) of every key, children before their
     // parent; null for an empty tree.
@@ -121,6 +133,11 @@ private:
     void PerformDeferredRemovals();
     void DestroyAll();
     static void DestroySubtree(Node* pxNode);
+    // Node storage: chunks of 4, 8, ... up to 64 nodes, the free nodes linked
+    // through their first word.
+    template <class... A> Node* NewNode(const K& xKey, A&&... xArgs);
+    void FreeNode(Node* pxNode);
+    void ReleaseChunks();
     template <class F> static bool WalkPostOrder(Node* pxNode, F& rxVisit);
     template <class F> static bool WalkInOrder(Node* pxNode, F& rxVisit);
     void EndTraversal();
@@ -135,6 +152,14 @@ private:
     mutable u32 m_uNumDeletionKeys;
     mutable u32 m_uDeletionKeyCapacity;
     const Kelto_TemplateTree* m_pxParent;
+    struct Chunk
+    {
+        Chunk* m_pxNext;
+        void* m_pStorage;
+    };
+    Chunk* m_pxChunks;
+    void* m_pFreeNodes;
+    u32 m_uLastChunkNodes;
     bool m_bAutobalance;
 };
 
@@ -184,10 +209,12 @@ V* Kelto_TemplateTree<K, V, COMPARE>::AddNode(const K& xKey, A&&... xArgs)
         KELTO_ASSERT(false, "Cannot add a binary-tree node during iteration.");
         return nullptr;
     }
-    Node* pxNew = KELTO_NEW Node(xKey, std::forward<A>(xArgs)...);
+    Node* pxNew = NewNode(xKey, std::forward<A>(xArgs)...);
+    if (!pxNew)
+        return nullptr;
     if (InsertNode(m_pxRoot, pxNew))
     {
-        delete pxNew;
+        FreeNode(pxNew);
         return nullptr;
     }
     ++m_iNumberOfNodes;
@@ -378,7 +405,9 @@ template <class K, class V, int (*COMPARE)(K, K)> bool Kelto_TemplateTree<K, V, 
     if (!pxNode)
         return false;
     --m_iNumberOfNodes;
-    delete pxNode;
+    FreeNode(pxNode);
+    if (m_iNumberOfNodes == 0)
+        ReleaseChunks();
     return true;
 }
 
@@ -442,7 +471,7 @@ bool Kelto_TemplateTree<K, V, COMPARE>::ReplaceKey(const K& xOldKey, const K& xN
     if (InsertNode(m_pxRoot, pxNode))
     {
         --m_iNumberOfNodes;
-        delete pxNode;
+        FreeNode(pxNode);
         return false;
     }
     return true;
@@ -577,7 +606,7 @@ template <class K, class V, int (*COMPARE)(K, K)> void Kelto_TemplateTree<K, V, 
         return;
     DestroySubtree(pxNode->m_pxLower);
     DestroySubtree(pxNode->m_pxHigher);
-    delete pxNode;
+    pxNode->~Node();
 }
 
 template <class K, class V, int (*COMPARE)(K, K)> void Kelto_TemplateTree<K, V, COMPARE>::DestroyAll()
@@ -592,10 +621,69 @@ template <class K, class V, int (*COMPARE)(K, K)> void Kelto_TemplateTree<K, V, 
                   m_iNumberOfNodes, iDepth, iNumNodesLog2);
     DestroySubtree(m_pxRoot);
     m_pxRoot = nullptr;
+    ReleaseChunks();
     delete[] m_pxDeletionKeyList;
     m_pxDeletionKeyList = nullptr;
     m_uNumDeletionKeys = 0;
     m_uDeletionKeyCapacity = 0;
+}
+
+template <class K, class V, int (*COMPARE)(K, K)>
+template <class... A>
+typename Kelto_TemplateTree<K, V, COMPARE>::Node* Kelto_TemplateTree<K, V, COMPARE>::NewNode(const K& xKey,
+                                                                                             A&&... xArgs)
+{
+    static_assert(sizeof(Node) >= sizeof(void*), "a free node holds the next free node's address");
+    if (!m_pFreeNodes)
+    {
+        // The chunk header follows the nodes, so that they start on the
+        // allocation's 32-byte boundary: a 32-byte node never straddles two
+        // cache lines.
+        const u32 uNodes = m_uLastChunkNodes ? (m_uLastChunkNodes < 64 ? m_uLastChunkNodes * 2 : 64) : 4;
+        const size_t uAlign = alignof(Node) > 32 ? alignof(Node) : 32;
+        const size_t uHeader = (sizeof(Node) * uNodes + alignof(Chunk) - 1) / alignof(Chunk) * alignof(Chunk);
+        u_char* pucStorage = static_cast<u_char*>(KELTO_MEM_ALLOCATE(uHeader + sizeof(Chunk), uAlign));
+        if (!pucStorage)
+        {
+            KELTO_ASSERT(false, "Out of memory!");
+            return nullptr;
+        }
+        Chunk* pxChunk = ::new (pucStorage + uHeader) Chunk;
+        pxChunk->m_pStorage = pucStorage;
+        pxChunk->m_pxNext = m_pxChunks;
+        m_pxChunks = pxChunk;
+        m_uLastChunkNodes = uNodes;
+        // Linked from the last node down, so they are handed out in address order.
+        for (u32 u = uNodes; u-- > 0;)
+        {
+            void* pNode = pucStorage + static_cast<size_t>(u) * sizeof(Node);
+            std::memcpy(pNode, &m_pFreeNodes, sizeof(void*));
+            m_pFreeNodes = pNode;
+        }
+    }
+    void* pNode = m_pFreeNodes;
+    std::memcpy(&m_pFreeNodes, pNode, sizeof(void*));
+    return ::new (pNode) Node(xKey, std::forward<A>(xArgs)...);
+}
+
+template <class K, class V, int (*COMPARE)(K, K)> void Kelto_TemplateTree<K, V, COMPARE>::FreeNode(Node* pxNode)
+{
+    pxNode->~Node();
+    void* pNode = pxNode;
+    std::memcpy(pNode, &m_pFreeNodes, sizeof(void*));
+    m_pFreeNodes = pNode;
+}
+
+template <class K, class V, int (*COMPARE)(K, K)> void Kelto_TemplateTree<K, V, COMPARE>::ReleaseChunks()
+{
+    while (m_pxChunks)
+    {
+        Chunk* pxChunk = m_pxChunks;
+        m_pxChunks = pxChunk->m_pxNext;
+        KELTO_MEM_DEALLOCATE(pxChunk->m_pStorage);
+    }
+    m_pFreeNodes = nullptr;
+    m_uLastChunkNodes = 0;
 }
 
 template <class K, class V, int (*COMPARE)(K, K)> void Kelto_TemplateTree<K, V, COMPARE>::RemoveAll()

@@ -24,7 +24,10 @@ void WriteBoxFloats(Kelto_Chunk_Stream& xStream, const Kelto_Bounding_Box& xBox)
 // ---------------------------------------------------------------------------
 // Run-time tree
 
-Kelto_LBAABB_RunTimeTree::Kelto_LBAABB_RunTimeTree() : m_uNumberOfNodes(0), m_xRootBox(), m_pacDoubleNodes(nullptr) {}
+Kelto_LBAABB_RunTimeTree::Kelto_LBAABB_RunTimeTree()
+    : m_uNumberOfNodes(0), m_xRootBox(), m_pacDoubleNodes(nullptr), m_pxChildBoxes(nullptr)
+{
+}
 
 Kelto_LBAABB_RunTimeTree::~Kelto_LBAABB_RunTimeTree()
 {
@@ -35,7 +38,31 @@ void Kelto_LBAABB_RunTimeTree::Clear()
 {
     delete[] m_pacDoubleNodes;
     m_pacDoubleNodes = nullptr;
+    delete[] m_pxChildBoxes;
+    m_pxChildBoxes = nullptr;
     m_uNumberOfNodes = 0;
+}
+
+void Kelto_LBAABB_RunTimeTree::DecodeAllBoxes()
+{
+    delete[] m_pxChildBoxes;
+    m_pxChildBoxes = nullptr;
+    if (m_uNumberOfNodes == 0 || m_uNumberOfNodes > MAX_DECODED_NODES || !m_pacDoubleNodes)
+        return;
+    Kelto_Bounding_Box* pxBoxes = KELTO_NEW Kelto_Bounding_Box[2 * static_cast<size_t>(m_uNumberOfNodes)];
+    if (!pxBoxes)
+        return;
+    // A parent comes before its children: node j > 0 is child j - 1 in the
+    // order kept here (2p + 1 and 2p + 2 of parent p sit at 2p and 2p + 1).
+    for (u32 j = 0; j < m_uNumberOfNodes; ++j)
+    {
+        const Kelto_Bounding_Box xParent = j == 0 ? m_xRootBox : pxBoxes[j - 1];
+        pxBoxes[2 * static_cast<size_t>(j)] = xParent;
+        pxBoxes[2 * static_cast<size_t>(j) + 1] = xParent;
+        Kelto_LBAABB_Tree::DecodeChildBoxes(GetNodeCodes(j), pxBoxes[2 * static_cast<size_t>(j)],
+                                            pxBoxes[2 * static_cast<size_t>(j) + 1]);
+    }
+    m_pxChildBoxes = pxBoxes;
 }
 
 bool Kelto_LBAABB_RunTimeTree::ReadFromChunkStream(Kelto_Chunk_Stream& xStream)
@@ -163,7 +190,7 @@ void Kelto_LBAABB_RunTimeTree::Walk(const TMeets& xMeets, const TChildren& xChil
     {
         Kelto_Bounding_Box axChild[2] = {xBox, xBox};
         bool abMeets[2];
-        xChildren(GetNodeCodes(uNode), axChild, abMeets);
+        xChildren(uNode, axChild, abMeets);
         const u64 uSecond = 2 * static_cast<u64>(uNode) + 2;
         if (abMeets[1])
         {
@@ -199,9 +226,16 @@ template <class TMeets>
 void Kelto_LBAABB_RunTimeTree::WalkTesting(const TMeets& xMeets, LeafCallback pfnCallback, u32 uContext,
                                            bool bBufferLeaves) const
 {
+    const Kelto_Bounding_Box* pxDecoded = m_pxChildBoxes;
     Walk(xMeets,
-         [&xMeets](const s8* pacCodes, Kelto_Bounding_Box* axChild, bool* abMeets) {
-             Kelto_LBAABB_Tree::DecodeChildBoxes(pacCodes, axChild[0], axChild[1]);
+         [this, &xMeets, pxDecoded](u32 uNode, Kelto_Bounding_Box* axChild, bool* abMeets) {
+             if (pxDecoded)
+             {
+                 axChild[0] = pxDecoded[2 * static_cast<size_t>(uNode)];
+                 axChild[1] = pxDecoded[2 * static_cast<size_t>(uNode) + 1];
+             }
+             else
+                 Kelto_LBAABB_Tree::DecodeChildBoxes(GetNodeCodes(uNode), axChild[0], axChild[1]);
              abMeets[0] = xMeets(axChild[0]);
              abMeets[1] = xMeets(axChild[1]);
          },

@@ -36,6 +36,15 @@ public:
 
     void Clear();
 
+    // Decodes every node's child boxes once and keeps them (48 bytes an inner
+    // node), so that queries read boxes instead of decoding them node by node:
+    // for trees queried many times a frame. The boxes are the ones a query
+    // would decode, so the answers do not change. Trees above
+    // MAX_DECODED_NODES, or when memory is short, keep decoding as they go.
+    static const u32 MAX_DECODED_NODES = 0x10000u;
+    void DecodeAllBoxes();
+    bool HasDecodedBoxes() const { return m_pxChildBoxes != nullptr; }
+
     // Called with a leaf number; the answer is not used.
     typedef bool (*LeafCallback)(u32 uLeaf);
     static const u32 NUMBER_OF_QUERY_CONTEXTS = 1;
@@ -57,8 +66,9 @@ public:
 private:
     friend class Kelto_LBAABB_Tree;
 
-    // xMeets tests a box; xChildren decodes a node's two child boxes from
-    // their parent's and says which of them meet the query.
+    // xMeets tests a box; xChildren (node number, child boxes set to the
+    // parent's, meets) decodes a node's two child boxes from their parent's and
+    // says which of them meet the query.
     template <class TMeets, class TChildren>
     void Walk(const TMeets& xMeets, const TChildren& xChildren, LeafCallback pfnCallback, u32 uContext,
               bool bBufferLeaves) const;
@@ -69,6 +79,8 @@ private:
     u32 m_uNumberOfNodes;
     Kelto_Bounding_Box m_xRootBox;
     s8* m_pacDoubleNodes;
+    // Inner node j's two child boxes at 2j and 2j + 1, or null.
+    Kelto_Bounding_Box* m_pxChildBoxes;
 };
 
 // The builder: makes the run-time tree and the leaf table (leaf number to object).

@@ -10,6 +10,7 @@
 #include "kelto/independent/core/kelto_memorymanager.h"
 #include "kelto/independent/core/kelto_mempool.h"
 #include "kelto/independent/core/kelto_multithread.h"
+#include "support/kelto_test_asserts.h"
 
 TEST(Kelto_Mutex, RecursiveLockUnlockAndMismatchedUnlock)
 {
@@ -154,6 +155,47 @@ TEST(Kelto_MemPool, RandomReleasesAcrossManyBlocksLeaveNothingBehind)
         void* p = xPool.Allocate();
         EXPECT_NE(nullptr, p);
         xPool.Deallocate(p);
+        EXPECT_EQ(uBytesBefore, Kelto_MemoryManagement_GetCurrentBytes());
+    }
+}
+
+// A count going to and fro across a block boundary keeps one emptied block
+// rather than releasing and adding one each time; never more than one, and an
+// emptied pool still holds nothing. The single-thread pool behaves the same.
+TEST(Kelto_MemPool, KeptSpareBlockAndSingleThreadPool)
+{
+    const std::size_t uBytesBefore = Kelto_MemoryManagement_GetCurrentBytes();
+    for (u32 uOptions : {u32(Kelto_MemPool::OPTION_KEEP_SPARE_BLOCK),
+                         u32(Kelto_MemPool::OPTION_KEEP_SPARE_BLOCK | Kelto_MemPool::OPTION_SINGLE_THREAD)})
+    {
+        Kelto_MemPool xPool(2, 24, __FILE__, __LINE__, uOptions);
+        void* p1 = xPool.Allocate();
+        void* p2 = xPool.Allocate();
+        void* p3 = xPool.Allocate();
+        EXPECT_EQ(2u, xPool.GetNumBlocks());
+        xPool.Deallocate(p3); // its block is kept
+        EXPECT_EQ(2u, xPool.GetNumBlocks());
+        p3 = xPool.Allocate(); // and used again
+        EXPECT_EQ(2u, xPool.GetNumBlocks());
+        void* p4 = xPool.Allocate();
+        void* p5 = xPool.Allocate(); // a third block
+        EXPECT_EQ(3u, xPool.GetNumBlocks());
+        // Two blocks empty: one is kept, the other released.
+        xPool.Deallocate(p3);
+        xPool.Deallocate(p4);
+        xPool.Deallocate(p5);
+        EXPECT_EQ(2u, xPool.GetNumBlocks());
+        // Reset refuses while elements are out, whichever block heads the list.
+        {
+            Kelto_TestAssertCapture xReports;
+            xPool.Reset();
+            EXPECT_TRUE(xReports.Has("Resetting a non-empty pool"));
+        }
+        EXPECT_EQ(2u, xPool.GetNumBlocks());
+        xPool.Deallocate(p2);
+        xPool.Deallocate(p1);
+        EXPECT_TRUE(xPool.IsEmpty());
+        EXPECT_EQ(0u, xPool.GetNumBlocks());
         EXPECT_EQ(uBytesBefore, Kelto_MemoryManagement_GetCurrentBytes());
     }
 }

@@ -49,12 +49,6 @@ Talmor_Inventory_Group::~Talmor_Inventory_Group() { DeleteAllItems(); }
 // ---------------------------------------------------------------------------
 // Items
 
-Talmor_Inventory_Item* Talmor_Inventory_Group::GetItem(u32 uHash) const
-{
-    Talmor_Inventory_Item** ppxItem = m_xItems.Find(uHash, false);
-    return ppxItem ? *ppxItem : nullptr;
-}
-
 bool Talmor_Inventory_Group::AddItem(u32 uHash, Talmor_Inventory_Item* pxItem)
 {
     if (m_xItems.Find(uHash, false))

@@ -66,7 +66,11 @@ public:
     void SetClientCreateWritten() { m_bClientCreateWritten = true; }
 
     // Items.
-    Talmor_Inventory_Item* GetItem(u32 uHash) const;
+    Talmor_Inventory_Item* GetItem(u32 uHash) const
+    {
+        Talmor_Inventory_Item** ppxItem = m_xItems.Find(uHash, false);
+        return ppxItem ? *ppxItem : nullptr;
+    }
     Talmor_Inventory_Item* GetCurrentItem() const { return GetItem(m_uCurrentItemHash); }
     bool AddItem(u32 uHash, Talmor_Inventory_Item* pxItem);
     bool RemoveItem(u32 uHash);

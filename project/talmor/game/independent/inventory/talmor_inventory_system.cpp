@@ -179,9 +179,11 @@ bool Talmor_Inventory_System::HandleMessage(Kelto_Message* pxMessage)
 
 Talmor_Inventory_Item* Talmor_Inventory_System::FindItem(u32 uItemHash) const
 {
+    // Asked many times a frame; the lookups change nothing, so the walk need
+    // not guard the tree against removals.
     Talmor_Inventory_Item* pxFound = nullptr;
-    ForEachGroup([&](Talmor_Inventory_Group* pxGroup) {
-        pxFound = pxGroup->GetItem(uItemHash);
+    m_xGroups.VisitInOrderConst([&](u32, Talmor_Inventory_Group* pxGroup) {
+        pxFound = pxGroup ? pxGroup->GetItem(uItemHash) : nullptr;
         return pxFound == nullptr;
     });
     return pxFound;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -296,4 +297,65 @@ TEST(TemplateTree, ParentLookupFindOrAddAndReplaceKey)
     ASSERT_NE(xNames.Add(2, std::string(64, 'x')), nullptr);
     EXPECT_EQ(*xNames.Find(1, false), "one");
     xNames.Remove(2);
+}
+
+// Nodes live in chunks the tree owns: a value is destroyed when its node goes
+// (not when its chunk does), nodes freed by removals are reused, and a tree
+// emptied by removals, by RemoveAll or by its destructor holds no memory.
+TEST(TemplateTree, ChunkedNodesDestroyValuesReuseNodesAndReturnAllMemory)
+{
+    std::shared_ptr<int> pxShared = std::make_shared<int>(7);
+    const std::size_t uBytesBefore = Kelto_MemoryManagement_GetCurrentBytes();
+    {
+        Kelto_TemplateTree<u32, std::shared_ptr<int>> xTree;
+        for (u32 u = 1; u <= 100; ++u)
+            ASSERT_NE(nullptr, xTree.Add(u, pxShared));
+        EXPECT_EQ(101, pxShared.use_count());
+        const std::size_t uBytesFull = Kelto_MemoryManagement_GetCurrentBytes();
+        for (u32 u = 1; u <= 100; u += 2)
+            EXPECT_TRUE(xTree.Remove(u));
+        EXPECT_EQ(51, pxShared.use_count());
+        // Refilled into the freed nodes: no new chunk.
+        for (u32 u = 1; u <= 100; u += 2)
+            ASSERT_NE(nullptr, xTree.Add(u + 1000, pxShared));
+        EXPECT_EQ(uBytesFull, Kelto_MemoryManagement_GetCurrentBytes());
+        // A duplicate key gives its node back and keeps no copy of the value.
+        EXPECT_EQ(nullptr, xTree.Add(2, pxShared));
+        EXPECT_EQ(101, pxShared.use_count());
+        for (u32 u = 1; u <= 100; u += 2)
+        {
+            EXPECT_TRUE(xTree.Remove(u + 1000));
+            EXPECT_TRUE(xTree.Remove(u + 1));
+        }
+        EXPECT_EQ(0, xTree.GetNumberOfNodes());
+        EXPECT_EQ(1, pxShared.use_count());
+        EXPECT_EQ(uBytesBefore, Kelto_MemoryManagement_GetCurrentBytes());
+
+        for (u32 u = 0; u < 20; ++u)
+            xTree.Add(u, pxShared);
+        xTree.RemoveAll();
+        EXPECT_EQ(1, pxShared.use_count());
+        EXPECT_EQ(uBytesBefore, Kelto_MemoryManagement_GetCurrentBytes());
+        for (u32 u = 0; u < 20; ++u)
+            xTree.Add(u, pxShared);
+        EXPECT_TRUE(xTree.Find(19, false));
+    }
+    EXPECT_EQ(1, pxShared.use_count());
+    EXPECT_EQ(uBytesBefore, Kelto_MemoryManagement_GetCurrentBytes());
+}
+
+TEST(TemplateTree, ReadOnlyWalkVisitsInOrderAndStops)
+{
+    Tree xTree;
+    for (u32 u : {5u, 1u, 9u, 3u, 7u})
+        xTree.Add(u, u * 10);
+    std::vector<u32> xSeen;
+    static_cast<const Tree&>(xTree).VisitInOrderConst([&](u32 uKey, u32 uValue) {
+        EXPECT_EQ(uKey * 10, uValue);
+        xSeen.push_back(uKey);
+        return uKey < 7;
+    });
+    EXPECT_EQ((std::vector<u32>{1, 3, 5, 7}), xSeen);
+    // It leaves the tree open to changes.
+    EXPECT_TRUE(xTree.CanModify());
 }

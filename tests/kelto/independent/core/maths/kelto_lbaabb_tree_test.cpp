@@ -428,3 +428,42 @@ TEST(KeltoLBAABBTree, AQueryStartedFromACallbackIsRefused)
     s_pxNestedTree->QueryBox(s_pxNestedTree->GetRootBox(), &RecordLeaf);
     EXPECT_EQ(s_auQueryLeaves.size(), 10u);
 }
+
+// Boxes decoded once give every query the same leaves in the same order as
+// boxes decoded during the walk; clearing the tree drops them.
+TEST(KeltoLBAABBTree, DecodedBoxesAnswerExactlyAsDecodingDuringTheWalk)
+{
+    for (int iCount : {1, 2, 7, 300})
+    {
+        SCOPED_TRACE(testing::Message() << "count " << iCount);
+        TreeTestRandom xRandom(iCount + 11);
+        const std::vector<Kelto_Bounding_Box> axBoxes = xRandom.Boxes(iCount, 100.0f, 20.0f);
+        const std::vector<Kelto_Vector_3> axCentres = Centres(axBoxes);
+        Kelto_LBAABB_Tree xBuilder(static_cast<u32>(iCount), axBoxes.data(), axCentres.data());
+        Kelto_LBAABB_RunTimeTree& xTree = *xBuilder.GetRunTimeTree();
+        auto RunQueries = [&xTree](std::vector<std::vector<u32>>& raauOut) {
+            TreeTestRandom xQueries(5);
+            for (int q = 0; q < 80; ++q)
+            {
+                s_auQueryLeaves.clear();
+                xTree.QueryBox(xQueries.Box(120.0f, 40.0f), &RecordLeaf);
+                raauOut.push_back(s_auQueryLeaves);
+                const Kelto_Vector_3 o(xQueries.Float(-150, 150), xQueries.Float(-150, 150), xQueries.Float(-150, 150));
+                const Kelto_Vector_3 d = xQueries.Direction();
+                s_auQueryLeaves.clear();
+                xTree.QueryRay(o, d, xQueries.Float(0.0f, 300.0f), &RecordLeaf);
+                raauOut.push_back(s_auQueryLeaves);
+            }
+        };
+        std::vector<std::vector<u32>> aauWalkDecoded, aauDecodedOnce;
+        EXPECT_FALSE(xTree.HasDecodedBoxes());
+        RunQueries(aauWalkDecoded);
+        xTree.DecodeAllBoxes();
+        // A single leaf has no inner node to decode.
+        EXPECT_EQ(iCount > 1, xTree.HasDecodedBoxes());
+        RunQueries(aauDecodedOnce);
+        EXPECT_EQ(aauWalkDecoded, aauDecodedOnce);
+        xTree.Clear();
+        EXPECT_FALSE(xTree.HasDecodedBoxes());
+    }
+}
