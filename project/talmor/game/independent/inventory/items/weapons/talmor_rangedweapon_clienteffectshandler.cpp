@@ -9,9 +9,11 @@
 #include "kelto/independent/core/kelto_timers.h"
 #include "kelto/independent/debugging/kelto_assert.h"
 #include "kelto/independent/interface/kelto_commandconsole.h"
+#include "project/talmor/game/independent/core/talmor_game_core.h"
 #include "project/talmor/game/independent/inventory/items/weapons/talmor_inventoryweapon_rangedweapon.h"
 #include "project/talmor/game/independent/inventory/talmor_inventory_owner.h"
 #include "project/talmor/game/independent/inventory/talmor_inventory_system.h"
+#include "project/talmor/game/independent/network/talmor_player.h"
 
 namespace
 {
@@ -414,7 +416,7 @@ Talmor_RangedWeapon_ClientEffectsHandler::Talmor_RangedWeapon_ClientEffectsHandl
     : m_pxEffectSet(Talmor_RangedWeapon_EffectSet::Get(uBlueprintHash)), m_uOwnerGuid(KELTO_GUID_UNREGISTERED),
       m_pxWeapon(pxWeapon), m_pxWeaponObject(pxWeaponObject), m_uActorAnimationID(0), m_uActorAdditiveAnimationID(0),
       m_uWeaponAnimationID(0), m_uActorAnimationHash(0), m_uWeaponAnimationHash(0), m_iShakeHandle(-1),
-      m_uLastActorAnimationType(uNO_TYPE)
+      m_uLastActorAnimationType(uNO_TYPE), m_uNearMissEntryOverride(0), m_uMuzzleFlashOverride(0)
 {
     for (s32& riHandle : m_aiSoundHandles)
         riHandle = -1;
@@ -482,6 +484,13 @@ bool Talmor_RangedWeapon_ClientEffectsHandler::IsUserLocalPlayer() const
     return pxOwner->IsInventoryOwnerActor() && pxOwner->IsInventoryOwnerLocalPlayer();
 }
 
+bool Talmor_RangedWeapon_ClientEffectsHandler::IsOwnerLocalPlayer() const
+{
+    const Talmor_Inventory_System* pxSystem = m_pxWeapon ? m_pxWeapon->GetParentSystem() : nullptr;
+    const Talmor_Inventory_Owner* pxOwner = pxSystem ? pxSystem->GetOwner() : nullptr;
+    return pxOwner && pxOwner->IsInventoryOwnerActor() && pxOwner->IsInventoryOwnerLocalPlayer();
+}
+
 u32 Talmor_RangedWeapon_ClientEffectsHandler::GetAnimationUserGuid() const
 {
     const Talmor_Inventory_System* pxSystem = m_pxWeapon ? m_pxWeapon->GetParentSystem() : nullptr;
@@ -506,9 +515,10 @@ void Talmor_RangedWeapon_ClientEffectsHandler::PlayEffect(u32 uType)
         PlayActorAnimation(uType, 0.0f);
         PlayWeaponAnimation(uType);
     }
-    // Waiting for the bullet camera: a volume of 0 while the local player's bullet camera runs for the
-    // local player's own weapon (Talmor_Player::IsBulletCameraActive()).
-    PlaySound(uType, 1.0f);
+    // The local player's own weapon is silent while the player watches the bullet camera.
+    const Talmor_Player* pxPlayer = Talmor_Game_Core::GetPlayer();
+    const bool bMuted = pxPlayer && pxPlayer->IsBulletCameraActive() && IsOwnerLocalPlayer();
+    PlaySound(uType, bMuted ? 0.0f : 1.0f);
 }
 
 void Talmor_RangedWeapon_ClientEffectsHandler::StopEffects(bool bInstant)
@@ -770,12 +780,25 @@ bool Talmor_RangedWeapon_ClientEffectsHandler::GetMuzzleTransform(Kelto_Vector_3
     return false;
 }
 
+u32 Talmor_RangedWeapon_ClientEffectsHandler::GetNearMissEntry() const
+{
+    if (m_uNearMissEntryOverride != 0)
+        return m_uNearMissEntryOverride;
+    return m_pxEffectSet ? m_pxEffectSet->m_uNearMissEntry : 0;
+}
+
+u32 Talmor_RangedWeapon_ClientEffectsHandler::GetMuzzleFlashTemplate() const
+{
+    if (m_uMuzzleFlashOverride != 0)
+        return m_uMuzzleFlashOverride;
+    return m_pxEffectSet ? m_pxEffectSet->m_uMuzzleFlashTemplate : 0;
+}
+
 void Talmor_RangedWeapon_ClientEffectsHandler::CreateMuzzleFlash(u32 uTemplate)
 {
     if (!m_pxEffectSet)
         return;
-    CreateWeaponEffect(uTemplate != 0 ? uTemplate : m_pxEffectSet->m_uMuzzleFlashTemplate, m_pxEffectSet->m_uMuzzleMarker,
-                       0.0f, 1.0f);
+    CreateWeaponEffect(uTemplate != 0 ? uTemplate : GetMuzzleFlashTemplate(), m_pxEffectSet->m_uMuzzleMarker, 0.0f, 1.0f);
 }
 
 void Talmor_RangedWeapon_ClientEffectsHandler::CreateWeaponEffect(u32 uTemplate, u32 /*uMarker*/, f32 /*fStartAge*/,

@@ -201,6 +201,12 @@ public:
     void RequestActorViewState(f32 fValue);
     void Reset();
 
+    // The ammunition's overrides of this weapon's set: its first entry and its muzzle flash; 0 keeps the set's.
+    void SetNearMissEntryOverride(u32 uEntry) { m_uNearMissEntryOverride = uEntry; }
+    void SetMuzzleFlashOverride(u32 uTemplate) { m_uMuzzleFlashOverride = uTemplate; }
+    u32 GetNearMissEntry() const;
+    u32 GetMuzzleFlashTemplate() const;
+
     const Talmor_RangedWeapon_EffectSet* GetEffectSet() const { return m_pxEffectSet; }
     u32 GetOwnerGuid() const { return m_uOwnerGuid; }
     u32 GetActorAnimationHash() const { return m_uActorAnimationHash; }
@@ -214,6 +220,7 @@ private:
     // The actor that uses the weapon (the owner, or the occupier of the owning turret) is the
     // local player's.
     bool IsUserLocalPlayer() const;
+    bool IsOwnerLocalPlayer() const;
     u32 GetAnimationUserGuid() const;
 
     Talmor_RangedWeapon_EffectSet* m_pxEffectSet;
@@ -228,6 +235,8 @@ private:
     u32 m_uWeaponAnimationHash;
     s32 m_iShakeHandle;
     u32 m_uLastActorAnimationType;
+    u32 m_uNearMissEntryOverride;
+    u32 m_uMuzzleFlashOverride;
 };
 
 #endif

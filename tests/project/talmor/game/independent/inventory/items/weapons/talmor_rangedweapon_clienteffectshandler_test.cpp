@@ -6,6 +6,7 @@
 
 #include "kelto/independent/core/kelto_timers.h"
 #include "project/talmor/game/independent/inventory/items/weapons/talmor_inventoryweapon_rangedweapon.h"
+#include "project/talmor/game/independent/inventory/talmor_ammostore.h"
 #include "project/talmor/game/independent/inventory/items/weapons/talmor_rangedweapon_clienteffectshandler.h"
 #include "support/kelto_test_asserts.h"
 #include "tests/project/talmor/game/independent/inventory/items/talmor_weapon_test_support.h"
@@ -355,4 +356,29 @@ TEST_F(TalmorClientEffectsTest, ShellBounceSoundsFadeAndStopAtThree)
     xEjector.Update();
     ASSERT_EQ(xServices.m_afVolumes.size(), 4u);
     EXPECT_NEAR(xServices.m_afVolumes[3], 1.0f, 1e-6f);
+}
+
+TEST_F(TalmorClientEffectsTest, AmmunitionOverridesTheSetsFirstEntryAndMuzzleFlash)
+{
+    AddBlueprint(W::uWEAPON_BLUEPRINT_TYPE, RIFLE, {Param::HashKey(0x41633360, 0x1E), Param::HashKey(0xBBD6D0B3, 0xF1)});
+    const u32 PLAIN = 0xA0A0, SPECIAL = 0xA0A1;
+    AddBlueprint(Talmor_Inventory_Item::uITEM_BLUEPRINT_TYPE, PLAIN, {});
+    AddBlueprint(Talmor_Inventory_Item::uITEM_BLUEPRINT_TYPE, SPECIAL,
+                 {Param::HashKey(0x06426847, 0x2E), Param::HashKey(0xBBD6D0B3, 0xF2)});
+    TestOwner xOwner(OWNER, ClientSide(), nullptr);
+    Talmor_Inventory_System xSystem(&xOwner);
+    Talmor_Inventory_Group* pxGroup =
+        new Talmor_Inventory_Group(&xSystem, Talmor_Inventory_System::uGROUP_WEAPON, Talmor_Inventory_Group::KIND_WEAPONS);
+    H xHandler(W::Create(pxGroup, RIFLE), RIFLE, nullptr);
+
+    Talmor_AmmoType xPlain(PLAIN), xSpecial(SPECIAL);
+    ASSERT_TRUE(xPlain.InitialiseFromBlueprint());
+    ASSERT_TRUE(xSpecial.InitialiseFromBlueprint());
+    xPlain.ApplyEffectsOverrides(xHandler);
+    EXPECT_EQ(xHandler.GetNearMissEntry(), 0x1Eu);
+    EXPECT_EQ(xHandler.GetMuzzleFlashTemplate(), 0xF1u);
+    xSpecial.ApplyEffectsOverrides(xHandler);
+    EXPECT_EQ(xHandler.GetNearMissEntry(), 0x2Eu);
+    EXPECT_EQ(xHandler.GetMuzzleFlashTemplate(), 0xF2u);
+    EXPECT_EQ(xHandler.GetEffectSet()->m_uMuzzleFlashTemplate, 0xF1u) << "the shared set keeps its own";
 }
