@@ -5,9 +5,12 @@
 #include "kelto/independent/core/kelto_memorymanager.h"
 #include "kelto/independent/core/maths/kelto_maths.h"
 #include "kelto/independent/debugging/kelto_assert.h"
+#include "kelto/independent/entity/physicalobject/kelto_physicalobject_attachmentmanager.h"
 #include "kelto/independent/interface/kelto_commandconsole.h"
 #include "project/talmor/game/independent/core/talmor_settings.h"
 #include "project/talmor/game/independent/inventory/items/weapons/talmor_rangedweapon_clienteffectshandler.h"
+#include "project/talmor/game/independent/inventory/talmor_inventory_owner.h"
+#include "project/talmor/game/independent/inventory/talmor_inventory_system.h"
 
 namespace
 {
@@ -324,6 +327,17 @@ u32 Talmor_InventoryWeapon_RangedWeapon::RemoveSyncAmmo(u32 uAmmo)
 {
     m_uRoundsInClip = uAmmo < m_uRoundsInClip ? m_uRoundsInClip - uAmmo : 0;
     return m_uRoundsInClip;
+}
+
+void Talmor_InventoryWeapon_RangedWeapon::CreateClientEffectsHandler()
+{
+    Talmor_Inventory_System* pxSystem = GetParentSystem();
+    Talmor_Inventory_Owner* pxOwner = pxSystem ? pxSystem->GetOwner() : nullptr;
+    Kelto_PhysicalObject_AttachmentManager* pxManager = pxOwner ? pxOwner->GetInventoryAttachmentManager() : nullptr;
+    Kelto_PhysicalObject_AnimationAttachment* pxWeaponObject =
+        pxManager && GetAttachmentID() != 0 ? pxManager->GetAttachmentObject(GetAttachmentID()) : nullptr;
+    delete m_pxClientEffectsHandler;
+    m_pxClientEffectsHandler = KELTO_NEW Talmor_RangedWeapon_ClientEffectsHandler(this, GetBlueprint(), pxWeaponObject);
 }
 
 void Talmor_InventoryWeapon_RangedWeapon::OnBeginUsage(u32 /*uUsageType*/, u32 /*uTransition*/)

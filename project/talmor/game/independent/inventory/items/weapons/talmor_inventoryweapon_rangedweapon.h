@@ -87,6 +87,10 @@ public:
     // The ranged weapon's own table.
     virtual u32 GetClipSize() const { return m_uClipSize; }
     virtual Talmor_RangedWeapon_ClientEffectsHandler* GetClientEffectsHandler() const { return m_pxClientEffectsHandler; }
+    // A new handler for this weapon, carried by the owner's attachment object of the weapon's model.
+    virtual void CreateClientEffectsHandler();
+    // Waiting for the ranged weapon update and reload: the rest of the weapon's table,
+    // Talmor_InventoryWeapon_RangedWeapon::OnBeginFireUsage() to CanReload().
 
     f32 GetSpread() const { return m_fSpread; }
     u32 GetPelletsPerShot() const { return m_uPelletsPerShot; }

@@ -79,6 +79,8 @@ public:
                             u32 uTemplate, u32 uSecondTemplate);
     static void Update();
     // The slot's effect (0 free) and age, for the tests and the debug views.
+    // Waiting for the bullet flight: Talmor_RangedWeapon_TrailPool::CopyPathPoints() over the shot's
+    // Talmor_BulletPathEntry records, answering the index of the first ricochet entry.
     static u32 GetSlotEffect(u32 uSlot);
     static f32 GetSlotAge(u32 uSlot);
     static const Kelto_Spline* GetSlotSpline(u32 uSlot);

@@ -190,3 +190,17 @@ TEST_F(TalmorRangedWeaponTest, SharedSettingsAreReadOncePerGame)
     EXPECT_EQ(W::GetSharedSettings().fMultiKillStep, 0.25f);
     EXPECT_EQ(W::GetSharedSettings().fGameCoreSetting, 10.0f);
 }
+
+TEST_F(TalmorRangedWeaponTest, TheClientEffectsHandlerIsMadeForTheWeaponsBlueprint)
+{
+    AddBlueprint(W::uWEAPON_BLUEPRINT_TYPE, RIFLE, {Param::HashKey(0x9D24F895, 0x7070)});
+    W* pxWeapon = Make(RIFLE);
+    EXPECT_EQ(pxWeapon->GetClientEffectsHandler(), nullptr);
+    pxWeapon->CreateClientEffectsHandler();
+    Talmor_RangedWeapon_ClientEffectsHandler* pxHandler = pxWeapon->GetClientEffectsHandler();
+    ASSERT_NE(pxHandler, nullptr);
+    EXPECT_EQ(pxHandler->GetOwnerGuid(), OWNER);
+    ASSERT_NE(pxHandler->GetEffectSet(), nullptr);
+    EXPECT_EQ(pxHandler->GetEffectSet()->m_uMuzzleMarker, 0x7070u);
+    EXPECT_EQ(pxHandler->GetLastActorAnimationType(), 19u);
+}
