@@ -4,6 +4,8 @@
 #include "project/talmor/game/independent/network/talmor_player.h"
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_cliententity_actor.h"
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_serverentity_actor.h"
+#include "project/talmor/game/independent/inventory/items/weapons/talmor_inventoryweapon_rangedweapon.h"
+#include "project/talmor/game/independent/inventory/items/weapons/talmor_rangedweapon_clienteffectshandler.h"
 #include "project/talmor/game/independent/core/talmor_game_core.h"
 #include "project/talmor/game/independent/network/talmor_server.h"
 #include "project/talmor/game/independent/network/kelto_project_server.h"
@@ -674,10 +676,12 @@ void Talmor_Core::Initialise()
     Talmor_Game_Core::RegisterConsoleItems();
     // Waiting for the game modules: Talmor_Animation_VertebrateHandler::RegisterConsoleItems(),
     // Talmor_AI_VisionSense::RegisterConsoleItems(), then the actor's variables that the server actor reads
-    // (below), then Talmor_BodyRig::RegisterConsoleItems(), Talmor_InventoryWeapon_RangedWeapon::RegisterConsoleItems(),
+    // (below), then Talmor_BodyRig::RegisterConsoleItems(), the ranged weapon's (below),
     // Talmor_Actor_Camera::RegisterConsoleItems(), Talmor_Bullet_Camera::RegisterConsoleItems() and the
     // frontend's Talmor_Frontend_MultiplayerPages::RegisterConsoleItems().
     Talmor_ClientEntity_Actor::RegisterServerConsoleVariables();
+    Talmor_InventoryWeapon_RangedWeapon::RegisterConsoleItems();
+    Talmor_RangedWeapon_ClientEffectsHandler::RegisterConsoleItems();
     Talmor_Multiplayer_Game::RegisterConsoleItems();
     Talmor_Multiplayer_GameMessageSystem::RegisterConsoleCommands();
     Talmor_Stats::RegisterConsoleCommands();

@@ -34,6 +34,7 @@
 #include "project/talmor/game/independent/entity/physicalobject/talmor_movement_system.h"
 #include "project/talmor/game/independent/entity/playerinfo/talmor_playerinfo.h"
 #include "project/talmor/game/independent/entity/playerinfo/talmor_playerinfo_stats.h"
+#include "project/talmor/game/independent/inventory/items/weapons/talmor_inventoryweapon_rangedweapon.h"
 #include "project/talmor/game/independent/multiplayer/talmor_multiplayer_game.h"
 #include "project/talmor/game/independent/multiplayer/talmor_multiplayer_gamemessagesystem.h"
 #include "project/talmor/game/independent/network/talmor_messagebuffer.h"
@@ -577,9 +578,10 @@ void Talmor_Game_Core::BeginPlayerInitialisation()
         s.pxLocalPlayer = new Talmor_Player();
     s.fUnpausedPlayTimer = 999.0f;
     Talmor_Server::InstallEntityMessageHook();
-    // Waiting for the game modules: Talmor_CollisionDescriptors::Read(),
-    // Talmor_InventoryWeapon_RangedWeapon::ClearEffects(), Talmor_GenericProjectile::ClearData()
-    // and Talmor_MeshRenderEffects::Create().
+    // Waiting for the game modules: Talmor_CollisionDescriptors::Read().
+    // The weapons read their shared settings again for the new game, with fresh effect records.
+    Talmor_InventoryWeapon_RangedWeapon::ClearEffects();
+    // Waiting for the game modules: Talmor_GenericProjectile::ClearData() and Talmor_MeshRenderEffects::Create().
     Kelto_Entity_System::PostLoadInitialiseAll();
     Vesk_System::PostLoadInitialise();
     // Waiting for the teleporters: Kelto_Teleport_System::SetDestination().
@@ -647,9 +649,9 @@ void Talmor_Game_Core::Shutdown()
 {
     CoreState& s = S();
     Talmor_MessageBuffer::Shutdown();
-    // Waiting for the actor camera, weapon effects and camera shakes: their shutdown and resets
-    // (Talmor_Actor_Camera reset, Talmor_InventoryWeapon_RangedWeapon effect records freed,
-    // Kelto_Shake_System::Reset).
+    // Waiting for the actor camera and camera shakes: their shutdown and resets
+    // (Talmor_Actor_Camera reset, Kelto_Shake_System::Reset).
+    Talmor_InventoryWeapon_RangedWeapon::FreeEffects();
     Talmor_GenericProjectileData::ClearAll();
     delete s.pxLocalPlayer;
     s.pxLocalPlayer = nullptr;

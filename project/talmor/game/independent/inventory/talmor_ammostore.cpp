@@ -8,6 +8,7 @@
 #include "kelto/independent/chunksystem/kelto_chunk_versionedreader.h"
 #include "kelto/independent/core/kelto_memorymanager.h"
 #include "kelto/independent/debugging/kelto_assert.h"
+#include "project/talmor/game/independent/inventory/items/weapons/talmor_rangedweapon_clienteffectshandler.h"
 
 namespace
 {
@@ -48,6 +49,14 @@ Talmor_AmmoType::Talmor_AmmoType(u32 uHash)
       m_uQuantity(0), m_uMaxQuantity(0), m_bInfinite(false), m_fBulletWindDrift(0.0f), m_fBulletGravity(10.0f),
       m_fDamageModifier(1.0f), m_fImpulseStrength(0.0f)
 {
+}
+
+void Talmor_AmmoType::ApplyEffectsOverrides(Talmor_RangedWeapon_ClientEffectsHandler& rxHandler) const
+{
+    if (m_uEffectsDataOverride != 0)
+        rxHandler.SetNearMissEntryOverride(m_uEffectsDataOverride);
+    if (m_uMuzzleFlashPfx != 0)
+        rxHandler.SetMuzzleFlashOverride(m_uMuzzleFlashPfx);
 }
 
 bool Talmor_AmmoType::InitialiseFromBlueprint()

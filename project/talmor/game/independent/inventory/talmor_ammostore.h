@@ -9,6 +9,7 @@
 #include "kelto/independent/core/kelto_types.h"
 
 class Kelto_Chunk_Stream;
+class Talmor_RangedWeapon_ClientEffectsHandler;
 
 class Talmor_AmmoType
 {
@@ -49,8 +50,8 @@ public:
     u32 GetMaxQuantity() const { return m_uMaxQuantity; }
     bool IsFull() const { return m_uQuantity >= m_uMaxQuantity; }
 
-    // Waiting for the ranged weapon client effects: Talmor_AmmoType::ApplyEffectsOverrides(), which puts the
-    // effects-data and muzzle-flash overrides, when set, into a Talmor_RangedWeapon_ClientEffectsHandler.
+    // Puts the effects-data and muzzle-flash overrides, when set, into a weapon's client effects.
+    void ApplyEffectsOverrides(Talmor_RangedWeapon_ClientEffectsHandler& rxHandler) const;
 
     bool ReadFromChunkStream(Kelto_Chunk_Stream& xStream);
     void WriteToChunkStream(Kelto_Chunk_Stream& xStream) const;

@@ -146,6 +146,7 @@ public:
     void SetSlot(u32 uSlot) { m_uSlot = uSlot; }
     u32 GetAttachmentHash() const { return m_uAttachmentHash; }
     u32 GetHashParameter() const { return m_uHashParameter; }
+    void SetHashParameter(u32 uHash) { m_uHashParameter = uHash; }
     u32 GetCurrentState() const { return m_ucCurrentState; }
     u32 GetPreviousState() const { return m_ucPreviousState; }
     u32 GetOriginState() const { return m_ucOriginState; }
@@ -181,6 +182,8 @@ public:
 
     bool HasAttachment() const;
     u32 GetAttachmentPoint() const;
+    // The attachment the item made on its owner (0: none).
+    u32 GetAttachmentID() const { return m_uAttachmentID; }
     void RemoveFromOwner();
 
 private:

@@ -41,6 +41,11 @@ Talmor_Inventory_System::~Talmor_Inventory_System()
 
 void Talmor_Inventory_System::SetActorLookup(ActorLookup pfnLookup) { s_pfnFindActor = pfnLookup; }
 
+Talmor_Inventory_Owner* Talmor_Inventory_System::FindActor(u32 uGuid, bool bClientSide)
+{
+    return s_pfnFindActor ? s_pfnFindActor(uGuid, bClientSide) : nullptr;
+}
+
 bool Talmor_Inventory_System::IsOwnerLocalPlayer() const { return m_pxOwner && m_pxOwner->IsInventoryOwnerLocalPlayer(); }
 
 void Talmor_Inventory_System::DecideMasterForRead()

@@ -82,6 +82,8 @@ public:
     // this side (client or server), or null.
     typedef Talmor_Inventory_Owner* (*ActorLookup)(u32 uGuid, bool bClientSide);
     static void SetActorLookup(ActorLookup pfnLookup);
+    // The actor of that GUID on the given side through the installed lookup; null without one.
+    static Talmor_Inventory_Owner* FindActor(u32 uGuid, bool bClientSide);
 
     // Visits the groups in ascending hash order while fnVisit returns true.
     template <class F> void ForEachGroup(F&& fnVisit) const

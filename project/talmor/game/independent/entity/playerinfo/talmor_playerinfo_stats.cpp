@@ -7,6 +7,7 @@
 #include "kelto/independent/debugging/kelto_assert.h"
 #include "project/talmor/game/independent/core/talmor_playerstats.h"
 #include "project/talmor/game/independent/core/talmor_settings.h"
+#include "project/talmor/game/independent/inventory/items/weapons/talmor_inventoryweapon_rangedweapon.h"
 #include "project/talmor/game/independent/multiplayer/talmor_multiplayer_game.h"
 
 namespace
@@ -41,17 +42,12 @@ void Talmor_WidenName(Kelto_UnicodeChar* wszOut, u32 uLength, const char* szIn)
 
 f32 Talmor_ShotScoreTracker::GetMultiKillFactor()
 {
-    // Waiting for the weapons: the shot-score multi-kill factor of the ranged weapon settings
-    // (Talmor_RangedWeapon settings from the shot-score blueprint); 0.5 until a blueprint sets one.
-    return 0.5f;
+    return Talmor_InventoryWeapon_RangedWeapon::GetSharedSettings().fMultiKillStep;
 }
 
 f32 Talmor_ShotScoreTracker::GetScoreStep()
 {
-    // Waiting for the weapons: the shot-score step of the same settings
-    // (Talmor_InventoryWeapon_RangedWeapon's shot-score tuning); 5.0 until a blueprint
-    // sets one.
-    return 5.0f;
+    return Talmor_InventoryWeapon_RangedWeapon::GetSharedSettings().fGameCoreSetting;
 }
 
 f32 Talmor_ShotScoreTracker::GetMultiplier(u32 uCount)

@@ -1,0 +1,238 @@
+#ifndef TALMOR_INVENTORYWEAPON_RANGEDWEAPON_H
+#define TALMOR_INVENTORYWEAPON_RANGEDWEAPON_H
+
+// Every gun an actor, turret or vehicle carries: magazine, rate of fire,
+// spread, pellets, muzzle speed, ammunition type and scoring tunables, read
+// from the weapon's blueprint, plus the settings all ranged weapons share,
+// read once per game. The same class serves the server and client copies of
+// an inventory; a client copy owns the client effects handler.
+
+#include "kelto/independent/core/kelto_types.h"
+#include "kelto/independent/core/maths/kelto_vector.h"
+#include "project/talmor/game/independent/inventory/items/talmor_inventoryitem_weapon.h"
+
+template <class T> class Kelto_Graph;
+class Talmor_RangedWeapon_ClientEffectsHandler;
+class Talmor_RangedWeapon_ShellEjector;
+
+// The values every ranged weapon shares, read from one blueprint at the first weapon of a game.
+struct Talmor_RangedWeapon_SharedSettings
+{
+    static constexpr u32 NUM_RANGE_THRESHOLDS = 4;
+    static constexpr u32 NUM_RANGE_VALUES = 5;
+    static constexpr u32 NUM_LOCATION_SCORES = 5;
+    static constexpr u32 NUM_PLAYER_FLOATS = 11;
+
+    f32 fCarriedExplosiveScore = 1.0f;
+    f32 fMoveScoreScale = 1.0f;
+    // The shot-score unit the player's score tracker steps by.
+    f32 fGameCoreSetting = 5.0f;
+    f32 fLungBonus = 1.5f;
+    f32 afRangeThreshold[NUM_RANGE_THRESHOLDS] = {50.0f, 100.0f, 150.0f, 200.0f};
+    f32 afRangeValue[NUM_RANGE_VALUES] = {1.0f, 20.0f, 40.0f, 100.0f, 100.0f};
+    f32 afLocationScore[NUM_LOCATION_SCORES] = {1.5f, 1.0f, 3.0f, 2.5f, 2.0f};
+    f32 fMultiKillStep = 0.5f;
+    u32 uStreakCap = 4;
+    f32 fStreakStep = 0.5f;
+    f32 fRangeDisplayExponent = 1.05f;
+    // The player's bullet-camera and score values, in blueprint order.
+    f32 afPlayerValues[NUM_PLAYER_FLOATS] = {1.0f, 0.5f, 15.0f, 3.0f, 100.0f, 0.9f, 100.0f, 4.0f, 0.5f, 500.0f, 10.0f};
+    bool bPlayerFlag = false;
+};
+
+class Talmor_InventoryWeapon_RangedWeapon : public Talmor_InventoryItem_Weapon
+{
+public:
+    static constexpr u32 uWEAPON_BLUEPRINT_TYPE = 0x9372777F;
+    static constexpr u32 uSETTINGS_BLUEPRINT_TYPE = 0xC53E9AE1;
+    static constexpr u32 uSETTINGS_BLUEPRINT = 0x72ADFECF;
+    // The pellet pattern: first separation, tries, and the shrink step between tries.
+    static constexpr f32 fPELLET_FIRST_SEPARATION = 0.5f;
+    static constexpr u32 uPELLET_TRIES = 4;
+    static constexpr f32 fPELLET_SHRINK_STEP = 0.5f / 4.0f;
+
+    Talmor_InventoryWeapon_RangedWeapon(Talmor_Inventory_Group* pxGroup, u32 uItemHash);
+    ~Talmor_InventoryWeapon_RangedWeapon() override;
+
+    // Makes a weapon for the group and fills it from its blueprint.
+    static Talmor_InventoryWeapon_RangedWeapon* Create(Talmor_Inventory_Group* pxGroup, u32 uItemHash);
+    static void RegisterConsoleItems();
+
+    // The shared settings and the effect records, for the game core: cleared when the players of a
+    // new game are initialised (so the next weapon reads the settings again), freed at teardown.
+    static void ClearEffects();
+    static void FreeEffects();
+    static const Talmor_RangedWeapon_SharedSettings& GetSharedSettings();
+    static bool AreSharedSettingsRead();
+    // Puts the shared settings back as the program starts them (tests).
+    static void ResetSharedSettings();
+
+    // Talmor_Inventory_Item
+    bool InitialiseFromBlueprint() override;
+    const Kelto_Blueprint* FindBlueprint() const override;
+    bool MatchesKey(u32 uKey) const override;
+    u32 Unnamed20() const override;
+    bool IsEmpty() const override { return m_uRoundsInClip == 0; }
+    bool IsFull() const override { return m_uRoundsInClip >= m_uClipSize; }
+
+    // Talmor_InventoryItem_Weapon
+    u32 GetAmmoType() const override { return m_uAmmoType; }
+    u32 GetSyncAmmo() const override { return m_uRoundsInClip; }
+    void SetSyncAmmo(u32 uAmmo) override { m_uRoundsInClip = uAmmo; }
+    u32 AddSyncAmmo(u32 uAmmo) override;
+    u32 RemoveSyncAmmo(u32 uAmmo) override;
+    void OnBeginUsage(u32 uUsageType, u32 uTransition) override;
+    void OnUsageStateChange(u32 uFrom, u32 uTo) override;
+
+    // The ranged weapon's own table.
+    virtual u32 GetClipSize() const { return m_uClipSize; }
+    virtual Talmor_RangedWeapon_ClientEffectsHandler* GetClientEffectsHandler() const { return m_pxClientEffectsHandler; }
+    // A new handler for this weapon, carried by the owner's attachment object of the weapon's model.
+    virtual void CreateClientEffectsHandler();
+    // Waiting for the ranged weapon update and reload: the rest of the weapon's table,
+    // Talmor_InventoryWeapon_RangedWeapon::OnBeginFireUsage() to CanReload().
+
+    f32 GetSpread() const { return m_fSpread; }
+    u32 GetPelletsPerShot() const { return m_uPelletsPerShot; }
+    u32 GetDryFireSound() const { return m_uDryFireSound; }
+    u32 GetDryFireSoundLocal() const { return m_uDryFireSoundLocal; }
+    u32 GetBurstMin() const { return m_uBurstMin; }
+    u32 GetBurstMax() const { return m_uBurstMax; }
+    bool IsSingleRoundReload() const { return m_bSingleRoundReload; }
+    bool IsAutomatic() const { return (m_uWeaponFlags & 1u) != 0; }
+    bool IsAutoReload() const { return (m_uWeaponFlags & 2u) != 0; }
+    bool IsSilentForAI() const { return (m_uWeaponFlags & 4u) != 0; }
+    // Twenty steps of the console's line-of-sight step make the longest path a bullet flies.
+    static f32 GetMaxPathLength();
+    // The time the next shot waits after one shot: 1 / rate of fire (infinite without a rate).
+    f32 GetTimeBetweenShots() const { return 1.0f / m_fRateOfFire; }
+    f32 GetFireTimer() const { return m_fFireTimer; }
+
+    f32 GetSpreadMin() const { return m_fSpreadMin; }
+    f32 GetSpreadMax() const { return m_fSpreadMax; }
+    f32 GetSpreadBase() const { return m_fSpreadBase; }
+    f32 GetSpreadPerShot() const { return m_fSpreadPerShot; }
+    f32 GetSpreadGrowRate() const { return m_fSpreadGrowRate; }
+    f32 GetSpreadRecoverRate() const { return m_fSpreadRecoverRate; }
+    f32 GetSpreadRecoverDelayTime() const { return m_fSpreadRecoverDelayTime; }
+    f32 GetStanceSpreadScale(u32 uStance) const;
+    f32 GetWalkSpreadScale() const { return m_fWalkSpreadScale; }
+    f32 GetRunSpreadScale() const { return m_fRunSpreadScale; }
+    f32 GetScopeModeSpreadScale() const { return m_fScopeModeSpreadScale; }
+    bool StanceScalesSpreadPerShot() const { return m_bStanceScalesSpreadPerShot; }
+    f32 GetRateOfFire() const { return m_fRateOfFire; }
+    bool RefiresFromAnimation() const { return m_bRefireFromAnimation; }
+    f32 GetAutoReloadRounds() const { return m_fAutoReloadRounds; }
+    u32 GetRoundsInClip() const { return m_uRoundsInClip; }
+    f32 GetMuzzleSpeed() const { return m_fMuzzleSpeed; }
+    f32 GetCriticalRange() const { return m_fCriticalRange; }
+    f32 GetScoreMultiplier() const { return m_fScoreMultiplier; }
+    u32 GetMuzzleMarker() const { return m_uMuzzleMarker; }
+    f32 GetProjectileValue(u32 uIndex) const { return uIndex < 4 ? m_afProjectileValues[uIndex] : 0.0f; }
+    u32 GetProjectileHash() const { return m_uProjectileHash; }
+    u32 GetWeaponAttachmentHash() const { return m_uAttachmentHash; }
+    u32 GetWeaponAttachmentMarker() const { return m_uAttachmentMarker; }
+    u32 GetSecondAttachmentHash() const { return m_uSecondAttachmentHash; }
+    u32 GetThirdAttachmentHash() const { return m_uThirdAttachmentHash; }
+    u32 GetHandlingHash() const { return m_uHandlingHash; }
+    f32 GetAccuracyScale() const { return m_fAccuracyScale; }
+    f32 GetAccuracyRange() const { return m_fAccuracyRange; }
+    const Kelto_Graph<f32>* GetAccuracyCurve() const { return m_pxAccuracyCurve; }
+    const Kelto_Graph<f32>* GetScopeCurve() const { return m_pxScopeCurve; }
+    f32 GetRecoilKick() const { return m_fRecoilKick; }
+    void SetRecoilKick(f32 fKick) { m_fRecoilKick = fKick; }
+    f32 GetCriticalRadiusA() const { return m_fCriticalRadiusA; }
+    f32 GetCriticalRadiusB() const { return m_fCriticalRadiusB; }
+    bool IsManualReloadAllowed() const { return m_bManualReloadAllowed; }
+    u32 GetWeaponFlags() const { return m_uWeaponFlags; }
+
+    // The console variables, as the firing, flight and scoring code reads them.
+    static s32 GetShowBulletPath();
+    static f32 GetBulletPathLifetime();
+    static bool IsBulletCamEnabled();
+    static f32 GetClickCycleTime();
+    static f32 GetShotLOSStep();
+    static bool AreRubberBullets();
+    static f32 GetDeflectionUpDamp();
+    static f32 GetMinBulletVelocity();
+    static bool IsNoSpread();
+    static bool IsInstantHit();
+    static bool GetShowScoreBreakdowns();
+    static bool DoesMultiplayerBulletCamAlwaysSync();
+    static f32 GetPlayerShotFromCameraParametric();
+    static f32 GetAimBehindThreshold();
+    static f32 GetHeadAimCheckRadius();
+    static f32 GetMaxClipVelocity();
+
+private:
+    void ReadSharedSettings();
+
+    Talmor_RangedWeapon_ClientEffectsHandler* m_pxClientEffectsHandler;
+    Talmor_RangedWeapon_ShellEjector* m_pxShellEjector;
+    Talmor_RangedWeapon_ShellEjector* m_pxClipEjector;
+    bool m_bCanFire;
+    u32 m_uBurstShotsLeft;
+    u32 m_uBurstLength;
+    f32 m_fAimAnimTimer;
+    bool m_bFiredThisFrame;
+    bool m_bFireAnimStarted;
+    bool m_abEffectFlags[2];
+    u32 m_uProjectileHash;
+    u32 m_uAttachmentHash;
+    u32 m_uAttachmentMarker;
+    u32 m_uSecondAttachmentHash;
+    u32 m_uThirdAttachmentHash;
+    u32 m_uSavedAttachmentMarker;
+    Kelto_Vector_3 m_xEjectPosition;
+    Kelto_Vector_3 m_xWeaponNodePosition;
+    u32 m_uHandlingHash;
+    f32 m_fSpreadMin;
+    f32 m_fSpreadMax;
+    f32 m_fSpreadBase;
+    f32 m_fSpread;
+    f32 m_fSpreadPerShot;
+    f32 m_fSpreadGrowRate;
+    f32 m_fSpreadRecoverRate;
+    f32 m_fSpreadRecoverDelay;
+    f32 m_fSpreadRecoverDelayTime;
+    f32 m_fProneSpreadScale;
+    f32 m_fCrouchSpreadScale;
+    f32 m_fStandSpreadScale;
+    f32 m_fWalkSpreadScale;
+    f32 m_fRunSpreadScale;
+    f32 m_fScopeModeSpreadScale;
+    bool m_bStanceScalesSpreadPerShot;
+    f32 m_fRateOfFire;
+    bool m_bRefireFromAnimation;
+    f32 m_fAutoReloadRounds;
+    u32 m_uRoundsInClip;
+    u32 m_uClipSize;
+    u32 m_uPelletsPerShot;
+    u32 m_uDryFireSound;
+    u32 m_uDryFireSoundLocal;
+    const Kelto_Graph<f32>* m_pxScopeCurve;
+    u32 m_uAmmoType;
+    f32 m_fFireTimer;
+    f32 m_fMuzzleSpeed;
+    f32 m_fCriticalRange;
+    f32 m_fScoreMultiplier;
+    bool m_bSingleRoundReload;
+    u32 m_uBurstMin;
+    u32 m_uBurstMax;
+    u32 m_uMuzzleMarker;
+    f32 m_afProjectileValues[4];
+    const Kelto_Graph<f32>* m_pxAccuracyCurve;
+    f32 m_fAccuracyRange;
+    f32 m_fAccuracyScale;
+    f32 m_fRecoilKick;
+    f32 m_fCriticalRadiusA;
+    f32 m_fCriticalRadiusB;
+    u32 m_uWeaponFlags;
+    bool m_bReloadStarted;
+    bool m_bManualReloadAllowed;
+    Kelto_Vector_3 m_xPredictedImpact;
+    Kelto_Vector_3 m_xAimPoint;
+    Kelto_Vector_3 m_xPreviousAimPoint;
+};
+
+#endif

@@ -1,0 +1,855 @@
+#include "project/talmor/game/independent/inventory/items/weapons/talmor_rangedweapon_clienteffectshandler.h"
+
+#include <cmath>
+
+#include "kelto/independent/blueprint/kelto_blueprint.h"
+#include "kelto/independent/blueprint/kelto_blueprint_system.h"
+#include "kelto/independent/core/kelto_hashid.h"
+#include "kelto/independent/core/kelto_memorymanager.h"
+#include "kelto/independent/core/kelto_timers.h"
+#include "kelto/independent/debugging/kelto_assert.h"
+#include "kelto/independent/interface/kelto_commandconsole.h"
+#include "project/talmor/game/independent/core/talmor_game_core.h"
+#include "project/talmor/game/independent/inventory/items/weapons/talmor_inventoryweapon_rangedweapon.h"
+#include "project/talmor/game/independent/inventory/talmor_inventory_owner.h"
+#include "project/talmor/game/independent/inventory/talmor_inventory_system.h"
+#include "project/talmor/game/independent/network/talmor_player.h"
+
+namespace
+{
+typedef Talmor_RangedWeapon_EffectSet Set;
+
+const u32 uKEY_NEAR_MISS_ENTRY = 0x41633360;
+const u32 uKEY_MUZZLE_MARKER = 0x9D24F895;
+const u32 uKEY_MUZZLE_FLASH = 0xBBD6D0B3;
+const u32 uKEY_GLINT_MARKER = 0x918FF0C0;
+const u32 uKEY_GLINT_TEMPLATE = 0xE305166C;
+const u32 uKEY_SHAKE = 0x27B6127F;
+const u32 uKEY_SECOND_SHAKE = 0x618EDAAB;
+
+struct TypedKey
+{
+    u32 uType;
+    u32 uKey;
+};
+const TypedKey axSOUND_KEYS[] = {{7, 0xBBAAEC04}, {8, 0x4822FBE9}, {9, 0x4826103F},  {10, 0xAA486B55},
+                                 {12, 0xC04316F6}, {15, 0x26BB6196}, {16, 0x8DA2F1DD}, {17, 0xF26E4FA3}};
+const TypedKey axLOCAL_SOUND_KEYS[] = {{7, 0x17F88913},  {8, 0x328EBD8E},  {9, 0x36523C78},  {10, 0x823D5CA2},
+                                       {12, 0x5C9989E1}, {13, 0xB50B0A07}, {14, 0xEC564EAC}, {15, 0x42D60B41},
+                                       {16, 0x12BFED1A}, {17, 0xE90AA494}};
+const TypedKey axWEAPON_ANIMATION_KEYS[] = {{0, 0xD09D9165}, {1, 0x2A510B08},  {2, 0x3816680D},  {3, 0x359907FF},
+                                            {4, 0x367F40E4}, {5, 0xD96DF5B1},  {6, 0xC1DC32E9},  {9, 0x43A364AE},
+                                            {10, 0x4517F044}, {11, 0x9932D46D}, {18, 0x34895373}};
+
+// The actor animation keys by type.
+const u32 uACTOR_KEY_3 = 0x5BA71648;
+const u32 uACTOR_KEY_4 = 0x5C8D4F2D;
+const u32 uACTOR_KEY_5 = 0xEB0D023A;
+const u32 uACTOR_KEY_6 = 0x94F8AA40;
+const u32 uACTOR_KEY_FIRE = 0xA0ACD2C5;
+const u32 uACTOR_KEY_11 = 0xD99918C4;
+
+const u32 uLOCAL_EFFECT_FLAG = 0x400;
+const u32 uEFFECT_FLAGS = 0xF;
+const u32 uLOOPING_FLAG = 0x10000;
+
+// The effect-set table, 32 bins by blueprint hash.
+std::vector<Set*> s_aapxSets[Set::NUM_BINS];
+
+struct ScopeGlintVariables
+{
+    f32 fInnerConeRadius = 5.0f;
+    f32 fOuterConeRadius = 20.0f;
+    f32 fInnerMinBrightness = 0.6f;
+    f32 fOuterMinBrightness = 0.25f;
+    f32 fAboutFireBrightness = 1.0f;
+};
+ScopeGlintVariables s_xGlint;
+
+// The trail pool.
+class TrailSpline : public Kelto_Spline
+{
+public:
+    // A track through the points, its guide points repeating the ends.
+    void SetPoints(const Kelto_Vector_3* pxPoints, u32 uCount)
+    {
+        if (uCount == 0)
+        {
+            SetNumberOfPoints(0);
+            return;
+        }
+        SetNumberOfPoints(uCount + 2);
+        m_pxPositions[0] = pxPoints[0];
+        for (u32 u = 0; u < uCount; ++u)
+            m_pxPositions[u + 1] = pxPoints[u];
+        m_pxPositions[uCount + 1] = pxPoints[uCount - 1];
+        for (u32 u = 0; u < uCount; ++u)
+        {
+            m_pfCumulativeLengths[u] = static_cast<f32>(u);
+            m_pucSegmentFlags[u] = 0;
+        }
+    }
+};
+struct TrailSlot
+{
+    TrailSpline xSpline;
+    u32 uEffect = 0;
+    f32 fAge = 0.0f;
+};
+TrailSlot* s_pxTrailSlots = nullptr;
+Talmor_RangedWeapon_TrailEffects* s_pxTrailEffects = nullptr;
+Talmor_RangedWeapon_ShellServices* s_pxShellServices = nullptr;
+
+void FreeEndedTrails()
+{
+    if (!s_pxTrailSlots)
+        return;
+    for (u32 u = 0; u < Talmor_RangedWeapon_TrailPool::NUM_SLOTS; ++u)
+    {
+        TrailSlot& rxSlot = s_pxTrailSlots[u];
+        if (rxSlot.uEffect != 0 && (!s_pxTrailEffects || !s_pxTrailEffects->IsValid(rxSlot.uEffect)))
+            rxSlot.uEffect = 0;
+    }
+}
+
+TrailSlot* TakeTrailSlot()
+{
+    TrailSlot* pxOldest = nullptr;
+    for (u32 u = 0; u < Talmor_RangedWeapon_TrailPool::NUM_SLOTS; ++u)
+    {
+        TrailSlot& rxSlot = s_pxTrailSlots[u];
+        if (rxSlot.uEffect == 0)
+            return &rxSlot;
+        if (!pxOldest || rxSlot.fAge > pxOldest->fAge)
+            pxOldest = &rxSlot;
+    }
+    s_pxTrailEffects->Release(pxOldest->uEffect);
+    pxOldest->uEffect = 0;
+    return pxOldest;
+}
+
+void StartTrail(const Kelto_Vector_3& xDirection, const Kelto_Vector_3* pxPoints, u32 uCount, u32 uTemplate)
+{
+    if (uCount == 0)
+        return;
+    TrailSlot* pxSlot = TakeTrailSlot();
+    pxSlot->xSpline.SetPoints(pxPoints, uCount);
+    pxSlot->uEffect = s_pxTrailEffects->CreateWithDirection(uTemplate, pxPoints[0], xDirection,
+                                                            Talmor_RangedWeapon_TrailPool::uTRAIL_FLAGS,
+                                                            Talmor_RangedWeapon_TrailPool::uTRAIL_CREATOR_GUID,
+                                                            pxSlot->xSpline);
+    pxSlot->fAge = 0.0f;
+}
+
+// Blend times and the one-shot flag of an actor animation type.
+struct ActorAnimationParams
+{
+    u32 uKey = 0;
+    f32 fBlendIn = 0.2f;
+    f32 fBlendOut = 0.2f;
+    bool bOneShot = false;
+};
+
+bool GetBaseActorParams(u32 uType, ActorAnimationParams& rxParams)
+{
+    switch (uType)
+    {
+    case 3:
+        rxParams = {uACTOR_KEY_3, 0.2f, 0.0f, false};
+        return true;
+    case 4:
+        rxParams = {uACTOR_KEY_4, 0.2f, 0.2f, false};
+        return true;
+    case 5:
+        rxParams = {uACTOR_KEY_5, 0.0f, 0.2f, true};
+        return true;
+    case 6:
+        rxParams = {uACTOR_KEY_6, 0.2f, 0.2f, false};
+        return true;
+    case 9:
+    case 10:
+        rxParams = {uACTOR_KEY_FIRE, 0.05f, 0.1f, true};
+        return true;
+    case 11:
+        rxParams = {uACTOR_KEY_11, 0.2f, 0.2f, true};
+        return true;
+    default:
+        return false;
+    }
+}
+} // namespace
+
+// ---------------------------------------------------------------------------
+// Effect sets
+
+Talmor_RangedWeapon_EffectSet* Talmor_RangedWeapon_EffectSet::Get(u32 uBlueprintHash)
+{
+    std::vector<Set*>& rapxBin = s_aapxSets[uBlueprintHash % NUM_BINS];
+    for (Set* pxSet : rapxBin)
+        if (pxSet->m_uBlueprintHash == uBlueprintHash)
+            return pxSet;
+    const Kelto_Blueprint* pxBlueprint =
+        Kelto_Blueprint_System::GetBlueprint(Talmor_InventoryWeapon_RangedWeapon::uWEAPON_BLUEPRINT_TYPE, uBlueprintHash);
+    if (!pxBlueprint)
+        return nullptr;
+    Set* pxSet = KELTO_NEW Set;
+    pxSet->m_uBlueprintHash = uBlueprintHash;
+    pxSet->m_uNearMissEntry = pxBlueprint->GetBlueprintValueHash(uKEY_NEAR_MISS_ENTRY, 0);
+    for (const TypedKey& x : axSOUND_KEYS)
+        pxSet->m_auSounds[x.uType] = pxBlueprint->GetBlueprintValueHash(x.uKey, 0);
+    for (const TypedKey& x : axLOCAL_SOUND_KEYS)
+        pxSet->m_auLocalSounds[x.uType] = pxBlueprint->GetBlueprintValueHash(x.uKey, 0);
+    const u32 uMuzzleMarker = pxBlueprint->GetBlueprintValueHash(uKEY_MUZZLE_MARKER, 0);
+    pxSet->m_uMuzzleMarker = uMuzzleMarker != 0 ? uMuzzleMarker : uDEFAULT_MUZZLE_MARKER;
+    pxSet->m_uMuzzleFlashTemplate = pxBlueprint->GetBlueprintValueHash(uKEY_MUZZLE_FLASH, 0);
+    pxSet->m_uGlintMarker = pxBlueprint->GetBlueprintValueHash(uKEY_GLINT_MARKER, 0);
+    pxSet->m_uGlintTemplate = pxBlueprint->GetBlueprintValueHash(uKEY_GLINT_TEMPLATE, 0);
+    for (const TypedKey& x : axWEAPON_ANIMATION_KEYS)
+        pxSet->m_auWeaponAnimations[x.uType] = pxBlueprint->GetBlueprintValueHash(x.uKey, 0);
+    pxSet->m_uShake = pxBlueprint->GetBlueprintValueHash(uKEY_SHAKE, 0);
+    pxSet->m_uSecondShake = pxBlueprint->GetBlueprintValueHash(uKEY_SECOND_SHAKE, 0);
+    rapxBin.push_back(pxSet);
+    return pxSet;
+}
+
+void Talmor_RangedWeapon_EffectSet::DeleteAll()
+{
+    for (std::vector<Set*>& rapxBin : s_aapxSets)
+    {
+        for (Set* pxSet : rapxBin)
+            delete pxSet;
+        rapxBin.clear();
+        rapxBin.shrink_to_fit();
+    }
+}
+
+u32 Talmor_RangedWeapon_EffectSet::GetNumSets()
+{
+    u32 uCount = 0;
+    for (const std::vector<Set*>& rapxBin : s_aapxSets)
+        uCount += static_cast<u32>(rapxBin.size());
+    return uCount;
+}
+
+// ---------------------------------------------------------------------------
+// Trail pool
+
+void Talmor_RangedWeapon_TrailPool::SetEffects(Talmor_RangedWeapon_TrailEffects* pxEffects) { s_pxTrailEffects = pxEffects; }
+
+void Talmor_RangedWeapon_TrailPool::Create()
+{
+    Destroy();
+    s_pxTrailSlots = KELTO_NEW TrailSlot[NUM_SLOTS];
+}
+
+void Talmor_RangedWeapon_TrailPool::Destroy()
+{
+    if (!s_pxTrailSlots)
+        return;
+    for (u32 u = 0; u < NUM_SLOTS; ++u)
+        if (s_pxTrailSlots[u].uEffect != 0 && s_pxTrailEffects)
+            s_pxTrailEffects->Release(s_pxTrailSlots[u].uEffect);
+    delete[] s_pxTrailSlots;
+    s_pxTrailSlots = nullptr;
+}
+
+bool Talmor_RangedWeapon_TrailPool::Exists() { return s_pxTrailSlots != nullptr; }
+
+void Talmor_RangedWeapon_TrailPool::CreateTrail(const Kelto_Vector_3& xDirection, const Kelto_Vector_3* pxPoints,
+                                                u32 uTotal, u32 uFirst, u32 uTemplate, u32 uSecondTemplate)
+{
+    if (!s_pxTrailSlots || !pxPoints)
+        return;
+    FreeEndedTrails();
+    // Waiting for the special effects: Kelto_PFX_Effect::CreateWithDirection() through the installed
+    // trail effects; without them no trail is drawn.
+    if (!s_pxTrailEffects)
+        return;
+    if (uFirst > uTotal)
+        uFirst = uTotal;
+    StartTrail(xDirection, pxPoints, uFirst, uTemplate);
+    if (uTotal > uFirst)
+        StartTrail(xDirection, pxPoints + uFirst, uTotal - uFirst, uSecondTemplate != 0 ? uSecondTemplate : uTemplate);
+}
+
+void Talmor_RangedWeapon_TrailPool::Update()
+{
+    if (!s_pxTrailSlots)
+        return;
+    FreeEndedTrails();
+    const f32 fScale = Kelto_Timers::GetGameTimeScale();
+    for (u32 u = 0; u < NUM_SLOTS; ++u)
+        if (s_pxTrailSlots[u].uEffect != 0)
+            s_pxTrailSlots[u].fAge += fScale;
+}
+
+u32 Talmor_RangedWeapon_TrailPool::GetSlotEffect(u32 uSlot)
+{
+    return s_pxTrailSlots && uSlot < NUM_SLOTS ? s_pxTrailSlots[uSlot].uEffect : 0;
+}
+
+f32 Talmor_RangedWeapon_TrailPool::GetSlotAge(u32 uSlot)
+{
+    return s_pxTrailSlots && uSlot < NUM_SLOTS ? s_pxTrailSlots[uSlot].fAge : 0.0f;
+}
+
+const Kelto_Spline* Talmor_RangedWeapon_TrailPool::GetSlotSpline(u32 uSlot)
+{
+    return s_pxTrailSlots && uSlot < NUM_SLOTS ? &s_pxTrailSlots[uSlot].xSpline : nullptr;
+}
+
+// ---------------------------------------------------------------------------
+// Shell ejector
+
+void Talmor_RangedWeapon_ShellEjector::SetServices(Talmor_RangedWeapon_ShellServices* pxServices)
+{
+    s_pxShellServices = pxServices;
+}
+
+Talmor_RangedWeapon_ShellEjector::Talmor_RangedWeapon_ShellEjector(u32 uOwnerGuid, u32 uSkin, u32 uCount,
+                                                                   u32 uBounceSound, bool bSecondProxy)
+    : m_uOwnerGuid(uOwnerGuid), m_uSkin(uSkin), m_axShells(uCount), m_uNextShell(0), m_uBounceSound(uBounceSound),
+      m_bSecondProxy(bSecondProxy), m_bAnyAlive(false), m_fVerticalLift(0.0f)
+{
+    // Waiting for the animation core: one Kelto_Animation of the shell skin per shell, drawn at the shells.
+}
+
+Talmor_RangedWeapon_ShellEjector::~Talmor_RangedWeapon_ShellEjector()
+{
+    for (Shell& rxShell : m_axShells)
+        if (rxShell.uBody != 0 && s_pxShellServices)
+            s_pxShellServices->DestroyBody(rxShell.uBody);
+}
+
+bool Talmor_RangedWeapon_ShellEjector::Eject(const Kelto_Vector_3& xPosition, const Kelto_Matrix_3x3& xOrientation,
+                                             const Kelto_Vector_3& xImpulse)
+{
+    // Casings are only for a local player's eyes: a machine without a local camera ejects none.
+    if (!s_pxShellServices || m_axShells.empty())
+        return false;
+    Kelto_Vector_3 xCamera, xOwner;
+    f32 fFieldOfView = 0.0f;
+    if (!s_pxShellServices->GetLocalPlayerCamera(xCamera, fFieldOfView) ||
+        !s_pxShellServices->GetOwnerPosition(m_uOwnerGuid, xOwner))
+        return false;
+    const Kelto_Vector_3 xOffset = xOwner - xCamera;
+    if (std::sqrt(xOffset.Dot(xOffset)) * fFieldOfView > fMAX_VIEW_DISTANCE)
+        return false;
+
+    Shell& rxShell = m_axShells[m_uNextShell];
+    if (rxShell.uBody == 0)
+    {
+        Kelto_Vector_3 xMin(0.0f, 0.0f, 0.0f), xMax(0.0f, 0.0f, 0.0f);
+        s_pxShellServices->GetSkinBox(m_uSkin, xMin, xMax);
+        // A box too thin to settle is widened about its centre.
+        const f32 afMinimum[3] = {0.05f, 0.05f, 0.1f};
+        f32* apfMin[3] = {&xMin.x, &xMin.y, &xMin.z};
+        f32* apfMax[3] = {&xMax.x, &xMax.y, &xMax.z};
+        for (u32 u = 0; u < 3; ++u)
+        {
+            const f32 fSize = *apfMax[u] - *apfMin[u];
+            if (fSize < afMinimum[u])
+            {
+                const f32 fAdd = afMinimum[u] - fSize;
+                *apfMin[u] -= 0.5f * fAdd;
+                *apfMax[u] += 0.5f * fAdd;
+                if (u == 2)
+                    m_fVerticalLift = 0.5f * fAdd;
+            }
+        }
+        rxShell.uBody = s_pxShellServices->CreateBody(xMin, xMax, m_bSecondProxy);
+        if (rxShell.uBody == 0)
+            return false;
+    }
+    const Kelto_Vector_3 xLift(0.0f, m_fVerticalLift, 0.0f);
+    s_pxShellServices->PlaceBody(rxShell.uBody, xPosition - xLift, xOrientation);
+    Kelto_Vector_3 xBodyPosition;
+    Kelto_Matrix_3x3 xBodyOrientation;
+    s_pxShellServices->GetBodyTransform(rxShell.uBody, xBodyPosition, xBodyOrientation);
+    s_pxShellServices->ApplyImpulse(rxShell.uBody, xImpulse, xBodyPosition - Kelto_Vector_3(0.0f, 0.02f, 0.0f));
+    rxShell.fLifetime = fLIFETIME;
+    rxShell.uBounceSounds = 0;
+    m_bAnyAlive = true;
+    m_uNextShell = (m_uNextShell + 1) % static_cast<u32>(m_axShells.size());
+    return true;
+}
+
+void Talmor_RangedWeapon_ShellEjector::Update()
+{
+    bool bAnyAlive = false;
+    for (Shell& rxShell : m_axShells)
+    {
+        if (rxShell.fLifetime <= 0.0f)
+            continue;
+        if (s_pxShellServices && rxShell.uBody != 0)
+        {
+            // Waiting for the animation core: the shell's Kelto_Animation placed at the body raised by the
+            // lift, updated with its sound markers and rendered.
+            if (s_pxShellServices->IsTouching(rxShell.uBody) && s_pxShellServices->GetSpeedSquared(rxShell.uBody) > 0.25f &&
+                rxShell.uBounceSounds < uMAX_BOUNCE_SOUNDS)
+            {
+                Kelto_Vector_3 xPosition;
+                Kelto_Matrix_3x3 xOrientation;
+                s_pxShellServices->GetBodyTransform(rxShell.uBody, xPosition, xOrientation);
+                s_pxShellServices->PlaySound(m_uBounceSound, xPosition, 1.0f - 0.16f * static_cast<f32>(rxShell.uBounceSounds));
+                ++rxShell.uBounceSounds;
+            }
+        }
+        rxShell.fLifetime -= Kelto_Timers::GetGameFrameTime();
+        if (rxShell.fLifetime <= 0.0f)
+        {
+            if (s_pxShellServices && rxShell.uBody != 0)
+                s_pxShellServices->DestroyBody(rxShell.uBody);
+            rxShell.uBody = 0;
+        }
+        else
+            bAnyAlive = true;
+    }
+    m_bAnyAlive = bAnyAlive;
+}
+
+// ---------------------------------------------------------------------------
+// Handler
+
+Talmor_RangedWeapon_ClientEffectsHandler::Talmor_RangedWeapon_ClientEffectsHandler(
+    Talmor_InventoryWeapon_RangedWeapon* pxWeapon, u32 uBlueprintHash, Kelto_PhysicalObject_AnimationAttachment* pxWeaponObject)
+    : m_pxEffectSet(Talmor_RangedWeapon_EffectSet::Get(uBlueprintHash)), m_uOwnerGuid(KELTO_GUID_UNREGISTERED),
+      m_pxWeapon(pxWeapon), m_pxWeaponObject(pxWeaponObject), m_uActorAnimationID(0), m_uActorAdditiveAnimationID(0),
+      m_uWeaponAnimationID(0), m_uActorAnimationHash(0), m_uWeaponAnimationHash(0), m_iShakeHandle(-1),
+      m_uLastActorAnimationType(uNO_TYPE), m_uNearMissEntryOverride(0), m_uMuzzleFlashOverride(0)
+{
+    for (s32& riHandle : m_aiSoundHandles)
+        riHandle = -1;
+    if (m_pxWeapon && m_pxWeapon->GetParentSystem())
+        m_uOwnerGuid = m_pxWeapon->GetParentSystem()->GetOwnerGuid();
+}
+
+Talmor_RangedWeapon_ClientEffectsHandler::~Talmor_RangedWeapon_ClientEffectsHandler() { StopSound(-1); }
+
+void Talmor_RangedWeapon_ClientEffectsHandler::RegisterConsoleItems()
+{
+    ScopeGlintVariables& v = s_xGlint;
+    Kelto_CommandConsole::AddVar_Float(u"Talmor.ScopeGlint.InnerConeRadius", &v.fInnerConeRadius, 1.0f, 30.0f);
+    Kelto_CommandConsole::AddVar_Float(u"Talmor.ScopeGlint.OuterConeRadius", &v.fOuterConeRadius, 2.0f, 90.0f);
+    Kelto_CommandConsole::AddVar_Float(u"Talmor.ScopeGlint.InnerMinBrightness", &v.fInnerMinBrightness, 0.1f, 1.0f);
+    Kelto_CommandConsole::AddVar_Float(u"Talmor.ScopeGlint.OuterMinBrightness", &v.fOuterMinBrightness, 0.1f, 1.0f);
+    Kelto_CommandConsole::AddVar_Float(u"Talmor.ScopeGlint.AboutFireBrightness", &v.fAboutFireBrightness, 0.1f, 1.0f);
+}
+
+f32 Talmor_RangedWeapon_ClientEffectsHandler::GetOuterConeRadius() { return s_xGlint.fOuterConeRadius; }
+
+f32 Talmor_RangedWeapon_ClientEffectsHandler::Lerp(f32 fFrom, f32 fTo, f32 fWeight)
+{
+    KELTO_ASSERT(fWeight >= 0.0f && fWeight <= 1.0f, "Invalid weight specified for Lerp.");
+    if (fWeight <= 0.0f)
+        return fFrom;
+    if (fWeight >= 1.0f)
+        return fTo;
+    return fFrom + (fTo - fFrom) * fWeight;
+}
+
+bool Talmor_RangedWeapon_ClientEffectsHandler::ComputeGlintBrightness(f32 fAngle, f32& rfBrightness)
+{
+    const f32 fDegreesToRadians = 3.14159265358979f / 180.0f;
+    const f32 fInner = s_xGlint.fInnerConeRadius * fDegreesToRadians;
+    const f32 fOuter = s_xGlint.fOuterConeRadius * fDegreesToRadians;
+    fAngle = std::fabs(fAngle);
+    if (fAngle > fOuter)
+        return false;
+    if (fAngle <= fInner)
+    {
+        rfBrightness = Lerp(s_xGlint.fInnerMinBrightness, 1.0f, (fInner - fAngle) / fInner);
+        if (rfBrightness > fGLINT_MAX_BRIGHTNESS)
+            rfBrightness = fGLINT_MAX_BRIGHTNESS;
+        return true;
+    }
+    KELTO_ASSERT(s_xGlint.fInnerMinBrightness > s_xGlint.fOuterMinBrightness,
+                 "Outer cone min brightness is bigger than the inner cone one");
+    rfBrightness = Lerp(s_xGlint.fOuterMinBrightness, s_xGlint.fInnerMinBrightness, (fOuter - fAngle) / (fOuter - fInner));
+    return true;
+}
+
+bool Talmor_RangedWeapon_ClientEffectsHandler::IsUserLocalPlayer() const
+{
+    const Talmor_Inventory_System* pxSystem = m_pxWeapon ? m_pxWeapon->GetParentSystem() : nullptr;
+    const Talmor_Inventory_Owner* pxOwner = pxSystem ? pxSystem->GetOwner() : nullptr;
+    if (!pxOwner)
+        return false;
+    if (pxOwner->IsInventoryOwnerTurret())
+    {
+        const Talmor_Inventory_Owner* pxOccupier =
+            Talmor_Inventory_System::FindActor(pxOwner->GetInventoryTurretOccupierGuid(), true);
+        return pxOccupier && pxOccupier->IsInventoryOwnerLocalPlayer();
+    }
+    return pxOwner->IsInventoryOwnerActor() && pxOwner->IsInventoryOwnerLocalPlayer();
+}
+
+bool Talmor_RangedWeapon_ClientEffectsHandler::IsOwnerLocalPlayer() const
+{
+    const Talmor_Inventory_System* pxSystem = m_pxWeapon ? m_pxWeapon->GetParentSystem() : nullptr;
+    const Talmor_Inventory_Owner* pxOwner = pxSystem ? pxSystem->GetOwner() : nullptr;
+    return pxOwner && pxOwner->IsInventoryOwnerActor() && pxOwner->IsInventoryOwnerLocalPlayer();
+}
+
+u32 Talmor_RangedWeapon_ClientEffectsHandler::GetAnimationUserGuid() const
+{
+    const Talmor_Inventory_System* pxSystem = m_pxWeapon ? m_pxWeapon->GetParentSystem() : nullptr;
+    const Talmor_Inventory_Owner* pxOwner = pxSystem ? pxSystem->GetOwner() : nullptr;
+    if (pxOwner && pxOwner->IsInventoryOwnerTurret())
+        return pxOwner->GetInventoryTurretOccupierGuid();
+    return m_uOwnerGuid;
+}
+
+// ---------------------------------------------------------------------------
+// Events
+
+void Talmor_RangedWeapon_ClientEffectsHandler::PlayEffect(u32 uType)
+{
+    if (uType >= NUM_TYPES)
+    {
+        KELTO_ASSERT(false, "Unhandled case");
+        return;
+    }
+    if (uType != 13 && uType != 14)
+    {
+        PlayActorAnimation(uType, 0.0f);
+        PlayWeaponAnimation(uType);
+    }
+    // The local player's own weapon is silent while the player watches the bullet camera.
+    const Talmor_Player* pxPlayer = Talmor_Game_Core::GetPlayer();
+    const bool bMuted = pxPlayer && pxPlayer->IsBulletCameraActive() && IsOwnerLocalPlayer();
+    PlaySound(uType, bMuted ? 0.0f : 1.0f);
+}
+
+void Talmor_RangedWeapon_ClientEffectsHandler::StopEffects(bool bInstant)
+{
+    if (IsSoundPlaying(8))
+        StopSound(8);
+    StopActorAnimation(bInstant);
+    StopWeaponAnimation(bInstant);
+    StopShake();
+}
+
+bool Talmor_RangedWeapon_ClientEffectsHandler::IsEffectPlaying(u32 uType) const
+{
+    const s32 iType = static_cast<s32>(uType);
+    if (IsActorAnimationPlaying(iType) || IsWeaponAnimationPlaying(iType))
+        return true;
+    if (uType == 4 && (IsActorAnimationPlaying(6) || IsWeaponAnimationPlaying(6)))
+        return true;
+    return uType == 8 && IsSoundPlaying(8);
+}
+
+// ---------------------------------------------------------------------------
+// Sounds
+
+u32 Talmor_RangedWeapon_ClientEffectsHandler::GetSoundForType(u32 uType) const
+{
+    if (!m_pxEffectSet || uType < 7 || uType >= NUM_TYPES)
+        return 0;
+    // The second fire event sounds as the first.
+    const u32 uSoundType = uType == 10 ? 9 : uType;
+    return IsUserLocalPlayer() ? m_pxEffectSet->m_auLocalSounds[uSoundType] : m_pxEffectSet->m_auSounds[uSoundType];
+}
+
+void Talmor_RangedWeapon_ClientEffectsHandler::PlaySound(u32 uType, f32 /*fVolume*/)
+{
+    const u32 uSound = GetSoundForType(uType);
+    if (uSound == 0)
+        return;
+    // The continuous fire sound is not restarted while it plays.
+    if (uType == 8 && IsSoundPlaying(8))
+        return;
+    if (IsSoundPlaying(static_cast<s32>(uType)))
+        StopSound(static_cast<s32>(uType));
+    Kelto_Vector_3 xPosition;
+    Kelto_Matrix_3x3 xOrientation;
+    if (!GetMuzzleTransform(xPosition, xOrientation))
+        return;
+    // Waiting for the audio systems: Kelto_Audio_Systems_Manager::PlaySoundEvent() of the sound at the muzzle
+    // with the volume and the owner's GUID as source, its handle kept per type.
+}
+
+void Talmor_RangedWeapon_ClientEffectsHandler::StopSound(s32 iType)
+{
+    for (u32 u = 0; u < NUM_TYPES; ++u)
+    {
+        if (iType >= 0 && static_cast<u32>(iType) != u)
+            continue;
+        // Waiting for the audio systems: Kelto_Audio_Systems_Manager::StopSoundEvent() with a fade of the
+        // sound's own length.
+        m_aiSoundHandles[u] = -1;
+    }
+}
+
+bool Talmor_RangedWeapon_ClientEffectsHandler::IsSoundPlaying(s32 iType) const
+{
+    for (u32 u = 0; u < NUM_TYPES; ++u)
+        if ((iType < 0 || static_cast<u32>(iType) == u) && m_aiSoundHandles[u] >= 0)
+            return true;
+    return false;
+}
+
+void Talmor_RangedWeapon_ClientEffectsHandler::UpdateSoundPosition(u32 uType)
+{
+    if (uType != 8 || !IsSoundPlaying(8))
+        return;
+    // Waiting for the audio systems: Kelto_Audio_Systems_Manager::SetSoundEventPosition() at the muzzle.
+}
+
+// ---------------------------------------------------------------------------
+// Actor animations
+
+void Talmor_RangedWeapon_ClientEffectsHandler::PlayActorAnimation(u32 uType, f32 fStart)
+{
+    Talmor_Weapon_AnimationView& rxView = Talmor_InventoryItem_Weapon::GetAnimationView();
+    const u32 uUser = GetAnimationUserGuid();
+    if (uType == 7)
+        rxView.StopFlinches(uUser);
+    ActorAnimationParams xParams;
+    if (!m_pxWeapon || !GetBaseActorParams(uType, xParams))
+        return;
+    const Kelto_Blueprint* pxWeaponBlueprint = m_pxWeapon->FindBlueprint();
+    const u32 uSet = pxWeaponBlueprint ? pxWeaponBlueprint->GetBlueprintValueHash(Talmor_InventoryItem_Weapon::uKEY_ANIMATION_SET, 0) : 0;
+    const Kelto_Blueprint* pxSet =
+        Kelto_Blueprint_System::GetBlueprint(Talmor_InventoryItem_Weapon::uANIMATION_SET_BLUEPRINT_TYPE, uSet);
+    if (!pxSet)
+        return;
+    auto Resolve = [&](u32 uKey) { return rxView.ResolveAnimation(uUser, pxSet, uKey); };
+    u32 uAnimation = Resolve(xParams.uKey);
+    u32 uKey = xParams.uKey;
+    if (uType == 6 && uAnimation == 0)
+    {
+        uKey = uACTOR_KEY_4;
+        uAnimation = Resolve(uACTOR_KEY_4);
+    }
+    if (uType == 4 || uType == 6)
+    {
+        const bool bHasBegin = Resolve(uACTOR_KEY_3) != 0;
+        const bool bHasEnd = Resolve(uACTOR_KEY_5) != 0;
+        xParams.fBlendIn = bHasBegin ? 0.0f : 0.2f;
+        xParams.fBlendOut = bHasEnd ? 0.0f : 0.2f;
+        xParams.bOneShot = !bHasBegin && !bHasEnd;
+    }
+    if (uAnimation == 0)
+        return;
+    if (uType == 8 && m_uActorAnimationID != 0 && rxView.IsControllerPlaying(uUser, m_uActorAnimationID) &&
+        m_uActorAnimationHash == uAnimation)
+        return;
+    m_uActorAnimationHash = uAnimation;
+    if (!rxView.HasAnimationHandler(uUser))
+    {
+        KELTO_ASSERT(false, "No anim handler");
+        return;
+    }
+    bool bCut = false;
+    if (m_uLastActorAnimationType != uType && m_uActorAnimationID != 0 && rxView.IsControllerPlaying(uUser, m_uActorAnimationID))
+    {
+        rxView.CutWeaponGroup(uUser);
+        bCut = true;
+    }
+    m_uLastActorAnimationType = uType;
+    Talmor_Weapon_AnimationView::WeaponAnimation xAnimation;
+    xAnimation.uAnimation = uAnimation;
+    xAnimation.uAdditiveAnimation = Resolve(Kelto_GetHashID_FromSeed(uKey, ".Delta"));
+    xAnimation.fBlendIn = xParams.fBlendIn;
+    xAnimation.fBlendOut = xParams.fBlendOut;
+    xAnimation.bFiring = uType == 9 || uType == 10;
+    xAnimation.bPreviousCut = bCut;
+    xAnimation.bOneShot = xParams.bOneShot;
+    xAnimation.fStartTime = fStart;
+    rxView.PlayWeaponAnimation(uUser, xAnimation, m_uActorAnimationID, m_uActorAdditiveAnimationID);
+}
+
+void Talmor_RangedWeapon_ClientEffectsHandler::StopActorAnimation(bool bInstant)
+{
+    Talmor_Weapon_AnimationView& rxView = Talmor_InventoryItem_Weapon::GetAnimationView();
+    const u32 uUser = GetAnimationUserGuid();
+    if (!rxView.HasAnimationHandler(uUser))
+    {
+        // Ids only come from a handler: one that has gone has nothing left to stop.
+        KELTO_ASSERT(m_uActorAnimationID == 0 && m_uActorAdditiveAnimationID == 0, "Unable to cast to vertebrate anim handler");
+    }
+    else
+        rxView.StopWeaponAnimation(uUser, m_uActorAnimationID, m_uActorAdditiveAnimationID, bInstant);
+    m_uActorAnimationID = 0;
+    m_uActorAdditiveAnimationID = 0;
+}
+
+bool Talmor_RangedWeapon_ClientEffectsHandler::IsActorAnimationPlaying(s32 iType) const
+{
+    if (m_uActorAnimationID == 0)
+        return false;
+    if (iType >= 0 && static_cast<u32>(iType) != m_uLastActorAnimationType)
+        return false;
+    return Talmor_InventoryItem_Weapon::GetAnimationView().IsControllerPlaying(GetAnimationUserGuid(), m_uActorAnimationID);
+}
+
+u32 Talmor_RangedWeapon_ClientEffectsHandler::GetActorAnimationEvents() const
+{
+    if (m_uActorAnimationID == 0)
+        return 0;
+    return Talmor_InventoryItem_Weapon::GetAnimationView().GetEventFlagsCrossed(GetAnimationUserGuid(), m_uActorAnimationID);
+}
+
+// ---------------------------------------------------------------------------
+// Weapon model animations
+
+u32 Talmor_RangedWeapon_ClientEffectsHandler::GetWeaponAnimationForType(u32 uType) const
+{
+    if (!m_pxEffectSet || uType >= NUM_TYPES)
+        return 0;
+    const u32* auEntries = m_pxEffectSet->m_auWeaponAnimations;
+    switch (uType)
+    {
+    case 0:
+    case 3:
+    case 4:
+    case 5:
+    case 9:
+    case 10:
+    case 11:
+    case 18:
+        return auEntries[uType];
+    case 1:
+        return auEntries[1] != 0 ? auEntries[1] : auEntries[0];
+    case 2:
+        if (auEntries[2] != 0)
+            return auEntries[2];
+        if (m_pxWeapon && m_pxWeapon->IsEmpty() && auEntries[1] != 0)
+            return auEntries[1];
+        return auEntries[0];
+    case 6:
+        return auEntries[6] != 0 ? auEntries[6] : auEntries[4];
+    default:
+        return 0;
+    }
+}
+
+void Talmor_RangedWeapon_ClientEffectsHandler::PlayWeaponAnimation(u32 uType)
+{
+    const u32 uAnimation = GetWeaponAnimationForType(uType);
+    if (!m_pxWeaponObject || uAnimation == 0)
+        return;
+    m_uWeaponAnimationHash = uAnimation;
+    // Waiting for the animation core: Kelto_Entity::AddAnimation() on the weapon model's animation with
+    // controller flags 13 and the type's tween (types 0 to 2: 0.1 s in, held, priority 10), played at once
+    // for one-shot types, the controller id kept for types 3 and above.
+}
+
+void Talmor_RangedWeapon_ClientEffectsHandler::StopWeaponAnimation(bool /*bInstant*/)
+{
+    // Waiting for the animation core: Kelto_Animation::DestroyController() when instant, else the looping
+    // flag taken off the controller.
+    (void)uLOOPING_FLAG;
+    m_uWeaponAnimationID = 0;
+}
+
+void Talmor_RangedWeapon_ClientEffectsHandler::ClearWeaponAnimations()
+{
+    // Waiting for the animation core: Kelto_AnimationController_Group::ClearTweenStore() of the weapon
+    // model's root controller group.
+}
+
+bool Talmor_RangedWeapon_ClientEffectsHandler::IsWeaponAnimationPlaying(s32 /*iType*/) const
+{
+    // Controllers come from the animation core; none has been made.
+    return m_uWeaponAnimationID != 0;
+}
+
+u32 Talmor_RangedWeapon_ClientEffectsHandler::GetWeaponAnimationFlags() const
+{
+    // Waiting for the animation core: Kelto_Animation::GetCombinedControllerFlags() of the weapon model.
+    return 0;
+}
+
+f32 Talmor_RangedWeapon_ClientEffectsHandler::GetWeaponAnimationLength(u32 /*uType*/) const
+{
+    // Waiting for the animation core: Kelto_HierarchyAnim::GetLength() of the type's weapon model animation.
+    return 0.0f;
+}
+
+// ---------------------------------------------------------------------------
+// Muzzle, weapon effects and glint
+
+bool Talmor_RangedWeapon_ClientEffectsHandler::GetMuzzleTransform(Kelto_Vector_3& /*rxPosition*/,
+                                                                  Kelto_Matrix_3x3& /*rxOrientation*/) const
+{
+    // Waiting for the animation core: Kelto_Animation::GetMarkerPointTransform() of the muzzle marker on the
+    // weapon model, else the node transform of the owner's renderable.
+    return false;
+}
+
+u32 Talmor_RangedWeapon_ClientEffectsHandler::GetNearMissEntry() const
+{
+    if (m_uNearMissEntryOverride != 0)
+        return m_uNearMissEntryOverride;
+    return m_pxEffectSet ? m_pxEffectSet->m_uNearMissEntry : 0;
+}
+
+u32 Talmor_RangedWeapon_ClientEffectsHandler::GetMuzzleFlashTemplate() const
+{
+    if (m_uMuzzleFlashOverride != 0)
+        return m_uMuzzleFlashOverride;
+    return m_pxEffectSet ? m_pxEffectSet->m_uMuzzleFlashTemplate : 0;
+}
+
+void Talmor_RangedWeapon_ClientEffectsHandler::CreateMuzzleFlash(u32 uTemplate)
+{
+    if (!m_pxEffectSet)
+        return;
+    CreateWeaponEffect(uTemplate != 0 ? uTemplate : GetMuzzleFlashTemplate(), m_pxEffectSet->m_uMuzzleMarker, 0.0f, 1.0f);
+}
+
+void Talmor_RangedWeapon_ClientEffectsHandler::CreateWeaponEffect(u32 uTemplate, u32 /*uMarker*/, f32 /*fStartAge*/,
+                                                                  f32 /*fEndAge*/)
+{
+    if (uTemplate == 0)
+        return;
+    const u32 uFlags = uEFFECT_FLAGS | (IsUserLocalPlayer() ? uLOCAL_EFFECT_FLAG : 0u);
+    (void)uFlags;
+    // Waiting for the special effects: Talmor_GlintPFX::Create() with the ages, or Kelto_PFX_Effect::Create(),
+    // at the marker of the weapon model with the owner's GUID as creator, attached there to follow it.
+}
+
+void Talmor_RangedWeapon_ClientEffectsHandler::CreateScopeGlint()
+{
+    if (!m_pxEffectSet || m_pxEffectSet->m_uGlintTemplate == 0 || m_pxEffectSet->m_uGlintMarker == 0)
+        return;
+    // Waiting for the client actors' aim: Talmor_ClientEntity_Actor::GetAimDirection() of the owner and the
+    // local player's actor position give the angle; then ComputeGlintBrightness() and
+    // CreateWeaponEffect() of the glint template with ages (brightness, brightness + 0.17).
+}
+
+// ---------------------------------------------------------------------------
+// Shakes and view
+
+void Talmor_RangedWeapon_ClientEffectsHandler::StartShake(u32 /*uTargetGuid*/)
+{
+    if (!m_pxEffectSet || m_pxEffectSet->m_uShake == 0)
+        return;
+    // Waiting for the presentation: Kelto_Shake_System::StartShake() on the target's camera, the first shake
+    // kept in the handle once for an automatic weapon, the second started each time.
+}
+
+void Talmor_RangedWeapon_ClientEffectsHandler::StopShake()
+{
+    // Waiting for the presentation: Kelto_Shake_System::StopShake() of the kept shake.
+    m_iShakeHandle = -1;
+}
+
+void Talmor_RangedWeapon_ClientEffectsHandler::RequestActorViewState(f32 /*fValue*/)
+{
+    // Waiting for the client actors' view states: Talmor_ClientEntity_Actor::RequestViewState() of 17 below
+    // 0.7 and 16 otherwise while the owner is in view state 18.
+}
+
+void Talmor_RangedWeapon_ClientEffectsHandler::Reset()
+{
+    m_uActorAnimationID = 0;
+    m_uActorAdditiveAnimationID = 0;
+    m_uWeaponAnimationID = 0;
+    m_uActorAnimationHash = 0;
+    m_uWeaponAnimationHash = 0;
+    StopSound(-1);
+}
