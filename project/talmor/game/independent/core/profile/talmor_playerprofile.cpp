@@ -294,8 +294,9 @@ void Talmor_GeneralGameSettings::UnlockLoadout(u32 uLoadoutHash)
     ClearNewWeapons();
     const Kelto_Blueprint* pxLoadout = Kelto_Blueprint_System::GetBlueprint(LOADOUT_BLUEPRINT_TYPE, uLoadoutHash);
     (void)pxLoadout;
-    // Waiting for the inventory system: every weapon (Talmor_InventoryItem_Weapon) of the loadout's child lists "Rifle", "Pistol",
-    // "SMG" and "Item", in that order, through UnlockWeapon.
+    // Waiting for the actor loadout set-up, which fixes how a loadout's lists are read:
+    // Talmor_ServerEntity_Actor::SetupLoadout(). Then every weapon of the loadout's child lists "Rifle",
+    // "Pistol", "SMG" and "Item", in that order, through UnlockWeapon.
 }
 
 bool Talmor_GeneralGameSettings::IsWeaponUnlocked(u32 uWeaponHash) const
