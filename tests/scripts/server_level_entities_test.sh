@@ -3,8 +3,10 @@
 # 127.0.0.1 (the test client program): the level's entities are created from its "ENTI"
 # chunks, found by "Entity.GetProperty" once loading has finished, and the load reports to
 # Assert!.txt exactly the level's damaged chunks (a repeated entity, a chunk code no
-# reader knows, a lift node, a node and a cover point of versions no reader knows), with the
-# entities after them still made; its location nodes answer the operator's property lines.
+# reader knows, a lift node, a node and a cover point of versions no reader knows, an
+# animation and a ragdoll description of newer versions, a skin of 129 bones; its skin,
+# animation, sound, query-cache, compound-animation, ragdoll and IK chunks report nothing),
+# with the entities after them still made; its location nodes answer the operator's property lines.
 # The default level, with its start points, teleport destination and lift, loads without a
 # report its data could avoid.
 # Usage: server_level_entities_test.sh <path of talmor_server> <path of talmor_test_client>
@@ -132,7 +134,13 @@ grep -qxF "Server entity with uGuid 2001 already exists - ignoring subsequent oc
 grep -qxF "ERROR: Unknown chunk type 'ABCD'." <<< "$LOAD_REPORTS" || fail "the unknown chunk was not reported: $LOAD_REPORTS"
 grep -qxF "Kelto_ServerNode_LiftNode::ReadFromChunkStream - unhandled chunk version (1)" <<< "$LOAD_REPORTS" ||
     fail "the lift node of an unknown version was not reported: $LOAD_REPORTS"
-[ "$(grep -c . <<< "$LOAD_REPORTS")" -eq 5 ] || fail "loading TestLevel2 reported more than its damaged chunks: $LOAD_REPORTS"
+grep -qxF "Unknown chunk version (12), max version recognised is 11" <<< "$LOAD_REPORTS" ||
+    fail "the animation of a newer version was not reported: $LOAD_REPORTS"
+grep -qxF "Unknown chunk version 20 for Kelto_Chunk_RagdollDescription" <<< "$LOAD_REPORTS" ||
+    fail "the ragdoll description of a newer version was not reported: $LOAD_REPORTS"
+grep -qxF "Skin Giant has 129 bones. Fix this model or increase KELTO_MAX_NO_OF_BONES_PER_MODEL for your project. The skin is not loaded." \
+    <<< "$LOAD_REPORTS" || fail "the skin of 129 bones was not reported: $LOAD_REPORTS"
+[ "$(grep -c . <<< "$LOAD_REPORTS")" -eq 8 ] || fail "loading TestLevel2 reported more than its damaged chunks: $LOAD_REPORTS"
 wait_for 60 "$OUT" "Next map will be Quarry (COOP)" || fail "the rotation did not move to the default level"
 
 # --- Quarry: nothing to report; its start points, teleport destination, lift nodes and
