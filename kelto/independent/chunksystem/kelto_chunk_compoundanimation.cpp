@@ -52,8 +52,8 @@ bool SkipObjectRecord(Kelto_Chunk_Stream& xStream)
                       xStream.GetBytesLeft());
         return false;
     }
-    // Waiting for the compound-animation system: the class factory's Kelto_CompoundAnimation
-    // reads these bytes.
+    // Waiting for the compound-animation system: Kelto_CompoundAnimation_System::CreateFromChunkStream()
+    // has the object of the class read these bytes.
     return xStream.SkipBytes(uSize) == uSize;
 }
 
@@ -165,8 +165,8 @@ bool Kelto_Chunk_MetaTaggedResource_QueryCache_CompoundAnimation::Process(const 
             (int)puHeader[2]);
         return false;
     }
-    // Waiting for the compound-animation system: its resource set's lookup by hash resolves the
-    // cached hashes; until then the cache's entries are read, checked and dropped.
+    // Waiting for the compound-animation system: Kelto_CompoundAnimation_System::Find() of its
+    // resource set resolves the cached hashes; until then the cache's entries are read, checked and dropped.
     return Kelto_MetaTaggedResource_QueryCache::GetCompoundAnimationCache().ReadFromChunkStream(
         xStream, s_pxCompoundReceiver ? &LookUpCompoundAnimation : nullptr, s_pxCompoundReceiver);
 }

@@ -859,8 +859,8 @@ bool Kelto_Chunk_Hierarchy_CompressedAnim::ReadBody(const u32* puHeader, Kelto_C
     if (pxReceiver)
         pxReceiver->AddHierarchyAnim(pxAnim.release());
     // Waiting for the animation system: Kelto_Animation_System::GetOrCreateHierarchyAnim() takes
-    // the animation into the animation set and Kelto_MetaTaggedResource_Library::Register() files
-    // it under its tags; until then it is read, checked and dropped.
+    // the animation into the animation set, whose hierarchy-animation library files it under its
+    // tags; until then it is read, checked and dropped.
     return true;
 }
 

@@ -9,15 +9,18 @@
 #include <vector>
 
 #include "kelto/independent/chunksystem/kelto_chunk_loader.h"
+#include "kelto/independent/chunksystem/kelto_chunk_memory_stream.h"
 #include "kelto/independent/chunksystem/kelto_hierarchy.h"
 #include "kelto/independent/chunksystem/kelto_hierarchy_bodypart.h"
 #include "kelto/independent/core/kelto_hashid.h"
 #include "kelto/independent/core/maths/kelto_compressedquat.h"
 #include "kelto/independent/core/metaelements/kelto_metataggedresource_querycache.h"
 #include "kelto/independent/fileaccess/kelto_fileaccess.h"
+#include "kelto/independent/physics/kelto_physics_ragdoll_description.h"
 #include "support/kelto_test_bytes.h"
 #include "tests/kelto/independent/chunksystem/chunk_file_builder.h"
 #include "tests/kelto/independent/chunksystem/chunk_test_reports.h"
+#include "tools/leveldata/talmor_leveldata_animationchunks.h"
 
 namespace
 {
@@ -756,4 +759,54 @@ TEST(HierarchyBodyParts, StoredFormRoundTrips)
         EXPECT_LE(pucRead, aucShort.data() + uSize);
     }
     Kelto_Hierarchy_BodyPart_System::Clear();
+}
+
+TEST_F(HierarchyChunkTest, EveryStoredVersionOfTheGeneratedChunksLoads)
+{
+    auto LoadWritten = [&](void (*pfnWrite)(Kelto_Chunk_Stream&, u32), u32 uVersion) {
+        Kelto_Chunk_Memory_Stream xFile(256, true);
+        xFile.Write(8, "Kelto   ");
+        pfnWrite(xFile, uVersion);
+        xFile << 0u << 0u << 0u << 0u;
+        const std::vector<u8> auc(xFile.GetBuffer(), xFile.GetBuffer() + xFile.GetPosition());
+        m_sPath = m_xFolder.Write("written.klt", auc);
+        return Kelto_Chunk_LoadFile(m_sPath.c_str());
+    };
+    for (u32 uVersion = 4; uVersion <= 14; ++uVersion)
+    {
+        SCOPED_TRACE(uVersion);
+        m_xReceiver.m_xSkins.clear();
+        ChunkTestReports xReports;
+        EXPECT_TRUE(LoadWritten([](Kelto_Chunk_Stream& s, u32 v) { Talmor_LevelData_WriteSkinChunk(s, "Soldier", v); },
+                                uVersion));
+        EXPECT_EQ(xReports.Count(""), 0u) << xReports.Stop();
+        ASSERT_NE(m_xReceiver.Skin("Soldier"), nullptr);
+        EXPECT_EQ(m_xReceiver.Skin("Soldier")->GetNumberOfBones(), 2);
+    }
+    for (u32 uVersion = 0; uVersion <= 11; ++uVersion)
+    {
+        SCOPED_TRACE(uVersion);
+        m_xReceiver.m_xAnims.clear();
+        ChunkTestReports xReports;
+        EXPECT_TRUE(LoadWritten(
+            [](Kelto_Chunk_Stream& s, u32 v) { Talmor_LevelData_WriteCompressedAnimChunk(s, "Walk", v); }, uVersion));
+        EXPECT_EQ(xReports.Count(""), 0u) << xReports.Stop();
+        ASSERT_NE(m_xReceiver.Anim("Walk"), nullptr);
+        EXPECT_EQ(m_xReceiver.Anim("Walk")->m_auKeyTimes[1], 65535);
+    }
+    // The level's set, with the receiver: everything is kept and nothing is reported.
+    m_xReceiver.m_xSkins.clear();
+    m_xReceiver.m_xAnims.clear();
+    ChunkTestReports xReports;
+    EXPECT_TRUE(LoadWritten([](Kelto_Chunk_Stream& s, u32) { Talmor_LevelData_WriteAnimationChunks(s); }, 0));
+    EXPECT_EQ(xReports.Count(""), 0u) << xReports.Stop();
+    const Kelto_Hierarchy* pxSkin = m_xReceiver.Skin(TALMOR_LEVELDATA_SKIN);
+    ASSERT_NE(pxSkin, nullptr);
+    EXPECT_NE(pxSkin->GetNextLOD(), nullptr);
+    EXPECT_EQ(pxSkin->GetSkeleton().m_axMarkerPoints.size(), 1u);
+    EXPECT_TRUE(pxSkin->m_bHasSectionBoundingBoxes);
+    ASSERT_NE(m_xReceiver.Anim(TALMOR_LEVELDATA_ANIMATION), nullptr);
+    EXPECT_EQ(m_xReceiver.Anim(TALMOR_LEVELDATA_ANIMATION)->m_axSoundDefinitions.size(), 1u);
+    EXPECT_EQ(Kelto_MetaTaggedResource_QueryCache::GetHierarchyAnimCache().GetSize(), 1u);
+    Kelto_Physics_Ragdoll_Description::DestroyAll();
 }
