@@ -32,6 +32,8 @@ bool SkipObjectRecord(Kelto_Chunk_Stream& xStream)
 {
     u32 uVersion = 0;
     u32 uClassHash = 0;
+    if (xStream.GetBytesLeft() < 8)
+        return false;
     xStream >> uVersion;
     if (uVersion != 1 && uVersion != 2)
     {
@@ -45,6 +47,8 @@ bool SkipObjectRecord(Kelto_Chunk_Stream& xStream)
     if (uVersion == 1)
         return false;
     u32 uSize = 0;
+    if (xStream.GetBytesLeft() < 4)
+        return false;
     xStream >> uSize;
     if (uSize > xStream.GetBytesLeft())
     {
@@ -117,7 +121,8 @@ bool Kelto_Chunk_CompoundAnimation::Process(const u32* puHeader, Kelto_Chunk_Str
         return false;
     }
     u32 uResourceHash = 0;
-    xStream >> uResourceHash;
+    if (xStream.GetBytesLeft() >= 4)
+        xStream >> uResourceHash;
     if (s_pxCompoundReceiver)
         return s_pxCompoundReceiver->CreateFromChunkStream(xStream, uResourceHash) != nullptr;
     // Waiting for the compound-animation system: Kelto_CompoundAnimation_System::CreateFromChunkStream()
@@ -197,6 +202,8 @@ bool Kelto_Chunk_IK_Template::Process(const u32* puHeader, Kelto_Chunk_Stream& x
     s32 iTemplateVersion = 0;
     u32 uValue = 0;
     u32 uChains = 0;
+    if (xStream.GetBytesLeft() < 12)
+        return false;
     xStream >> iTemplateVersion;
     if (iTemplateVersion > 0)
     {

@@ -636,7 +636,10 @@ bool Kelto_Chunk_Hierarchy_SkinLOD::Process(const u32* puHeader, Kelto_Chunk_Str
     pxSkin->SetName(acName);
 
     s32 iVertices = 0;
-    xStream >> iVertices;
+    if (xStream.GetBytesLeft() >= 4)
+        xStream >> iVertices;
+    else
+        iVertices = -1;
     if (iVertices < 0)
     {
         KELTO_ASSERTF(false, "LOD skin %s has %d vertices", acName, iVertices);

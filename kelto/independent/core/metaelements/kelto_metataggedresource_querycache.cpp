@@ -87,11 +87,19 @@ bool Kelto_MetaTaggedResource_QueryCache::ReadFromChunkStream(Kelto_Chunk_Stream
         KELTO_ASSERTF(false, "Query cache of %u entries but only %u bytes left", uEntries, xStream.GetBytesLeft());
         return false;
     }
+    // Words each entry has after its query's tags: the unused word of version 1, the extra key
+    // and the resource count.
+    const u32 uTailBytes = uCacheVersion == 1 ? 12 : 8;
     for (u32 uEntry = 0; uEntry < uEntries; ++uEntry)
     {
         Kelto_MetaTaggedResource_QueryCacheKey xKey;
-        if (!xKey.m_xQuery.ReadFromChunkStream(xStream))
+        // An earlier entry's tags may have used up what the count check left for this one.
+        if (xStream.GetBytesLeft() < 8 + uTailBytes || !xKey.m_xQuery.ReadFromChunkStream(xStream) ||
+            xStream.GetBytesLeft() < uTailBytes)
+        {
+            KELTO_ASSERTF(false, "Query cache entry %u of %u ends before its chunk's data does", uEntry, uEntries);
             return false;
+        }
         if (uCacheVersion == 1)
         {
             u32 uUnused = 0;

@@ -639,6 +639,8 @@ TEST_F(HierarchyChunkTest, QueryCacheChunks)
     Entry(xV2, 2, 11, 0, {uWalk});
     f.Chunk("QCHA", {}, xV2.Get(), 1);
     f.Chunk("QCHA", {}, xV2.Get(), 2);
+    // Two entries by the count, but the first one's tags leave too little for the second.
+    f.Chunk("QCHA", {}, Words({2, 2, 1, 3, 1, 4, 2, 4, 3, 4, 0, 0, 0xFFFF}), 1);
     f.Chunk("QCHA", {}, Words({0, 0}), 1);
     f.Chunk("QCHA", {}, Words({3, 0}), 1);
 
@@ -649,10 +651,11 @@ TEST_F(HierarchyChunkTest, QueryCacheChunks)
     EXPECT_TRUE(xReports.Has("Unexpected chunk-version 2 when reading"));
     EXPECT_TRUE(xReports.Has("This chunk version (0) is no longer supported outside tools"));
     EXPECT_TRUE(xReports.Has("Unknown chunk version (3), max version recognised is 2"));
+    EXPECT_TRUE(xReports.Has("Query cache entry 1 of 2 ends before its chunk's data does"));
     EXPECT_FALSE(xReports.Has("didn't read")) << sReports;
 
     Kelto_MetaTaggedResource_QueryCache& xCache = Kelto_MetaTaggedResource_QueryCache::GetHierarchyAnimCache();
-    EXPECT_EQ(xCache.GetSize(), 3u);
+    EXPECT_EQ(xCache.GetSize(), 4u); // the cut-short chunk keeps its first entry
     Kelto_MetaTag_Query q;
     q.uNumElements = 1;
     q.axElements[0] = Kelto_MetaTag_QueryElement(10, 4);
