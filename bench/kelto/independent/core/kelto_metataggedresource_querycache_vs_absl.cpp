@@ -1,5 +1,6 @@
 // Lookups in the animation query cache: 10,000 meta-tag queries of 1 to 16 tags with an extra
-// key, half of them cached (hits) and half not (misses), against a cache of 1,000 entries.
+// key, half of them cached (hits) and half not (misses), against a cache of 1,000 entries in
+// the cache's own 1,024 buckets.
 // Our side is Kelto_MetaTaggedResource_QueryCache; the reference holds the same keys in
 // absl::flat_hash_map with the same hash and equality. Both sides must find the same lists.
 // "ratio" is our time over the reference's (target at most 1.5).
@@ -40,7 +41,7 @@ Kelto_MetaTaggedResource_QueryCacheKey RandomKey(std::mt19937& xRandom)
 
 struct Fixture
 {
-    Fixture() : xCache(1024)
+    Fixture()
     {
         std::mt19937 xRandom(1234);
         std::vector<Kelto_MetaTaggedResource_QueryCacheKey> axStored;

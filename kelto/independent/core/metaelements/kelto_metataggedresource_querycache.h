@@ -42,7 +42,7 @@ public:
     typedef Kelto_Collection_Vector<void*> ResourceList;
     // The resource under a hash, or null.
     typedef void* (*ResourceLookup)(u32 uResourceHash, void* pContext);
-    static const u32 DEFAULT_BUCKETS = 256;
+    static const u32 DEFAULT_BUCKETS = 1024;
 
     explicit Kelto_MetaTaggedResource_QueryCache(u32 uBuckets = DEFAULT_BUCKETS);
     ~Kelto_MetaTaggedResource_QueryCache();
