@@ -19,6 +19,8 @@
 #include "kelto/independent/chunksystem/kelto_saveblock.h"
 #include "kelto/independent/core/kelto_hashedlocalisedtext.h"
 #include "kelto/independent/core/metaelements/kelto_metatag.h"
+#include "kelto/independent/core/metaelements/kelto_metataggedresource_querycache.h"
+#include "kelto/independent/physics/kelto_physics_ragdoll_description.h"
 #include "kelto/independent/core/resources/kelto_resourcesystem.h"
 #include "kelto/independent/entity/kelto_entityclass_registry.h"
 #include "kelto/independent/entity/kelto_staticmessage.h"
@@ -74,6 +76,11 @@ void WriteSeeds()
          },
          {1, 2, 3}},
         {"smsg", [](Kelto_Chunk_Stream& s, u32 v) { Talmor_LevelData_WriteStaticMessagesChunk(s, v); }, {8, 9, 10, 11, 12}},
+        {"hskn", [](Kelto_Chunk_Stream& s, u32 v) { Talmor_LevelData_WriteSkinChunk(s, "Soldier", v); },
+         {4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14}},
+        {"hcan", [](Kelto_Chunk_Stream& s, u32 v) { Talmor_LevelData_WriteCompressedAnimChunk(s, "Walk", v); },
+         {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}},
+        {"animation", [](Kelto_Chunk_Stream& s, u32) { Talmor_LevelData_WriteAnimationChunks(s); }, {0}},
         {"enti",
          [](Kelto_Chunk_Stream& s, u32) {
              Talmor_LevelData_WriteEntityChunk<Kelto_ServerEntity_FMVController>(s, 2001);
@@ -122,6 +129,9 @@ void ResetLevel()
     Kelto_HashedLocalisedText::ReleaseAll();
     // Player-info entities keep their players' statistics beyond the level.
     Talmor_PlayerInfo_Stats::DestroyAll();
+    Kelto_Physics_Ragdoll_Description::DestroyAll();
+    Kelto_MetaTaggedResource_QueryCache::GetHierarchyAnimCache().Clear();
+    Kelto_MetaTaggedResource_QueryCache::GetCompoundAnimationCache().Clear();
 }
 
 } // namespace

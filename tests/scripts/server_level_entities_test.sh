@@ -4,8 +4,10 @@
 # chunks, found by "Entity.GetProperty" once loading has finished, and the load reports to
 # Assert!.txt exactly the level's damaged chunks (a repeated entity, a chunk code no
 # reader knows, a lift node, a node, a cover point and two game-scene nodes of versions no
-# reader knows), with the
-# entities after them still made; its location nodes answer the operator's property lines.
+# reader knows, an animation and a ragdoll description of newer versions, a skin of 129 bones;
+# its skin, animation, sound, query-cache, compound-animation, ragdoll and IK chunks report
+# nothing), with the entities after them still made; its location nodes answer the operator's
+# property lines.
 # The default level, with its start points, teleport destination and lift, loads without a
 # report its data could avoid.
 # Usage: server_level_entities_test.sh <path of talmor_server> <path of talmor_test_client>
@@ -137,7 +139,13 @@ grep -qxF "Kelto_ServerNode_GS2Node::ReadFromChunkStream - unhandled chunk versi
     fail "the game-scene node of an unknown version was not reported: $LOAD_REPORTS"
 grep -qxF "Talmor_ServerNode_GS2Node::ReadFromChunkStream - unhandled chunk version (1000001)" <<< "$LOAD_REPORTS" ||
     fail "the game's game-scene node of an unknown version was not reported: $LOAD_REPORTS"
-[ "$(grep -c . <<< "$LOAD_REPORTS")" -eq 7 ] || fail "loading TestLevel2 reported more than its damaged chunks: $LOAD_REPORTS"
+grep -qxF "Unknown chunk version (12), max version recognised is 11" <<< "$LOAD_REPORTS" ||
+    fail "the animation of a newer version was not reported: $LOAD_REPORTS"
+grep -qxF "Unknown chunk version 20 for Kelto_Chunk_RagdollDescription" <<< "$LOAD_REPORTS" ||
+    fail "the ragdoll description of a newer version was not reported: $LOAD_REPORTS"
+grep -qxF "Skin Giant has 129 bones. Fix this model or increase KELTO_MAX_NO_OF_BONES_PER_MODEL for your project. The skin is not loaded." \
+    <<< "$LOAD_REPORTS" || fail "the skin of 129 bones was not reported: $LOAD_REPORTS"
+[ "$(grep -c . <<< "$LOAD_REPORTS")" -eq 10 ] || fail "loading TestLevel2 reported more than its damaged chunks: $LOAD_REPORTS"
 wait_for 60 "$OUT" "Next map will be Quarry (COOP)" || fail "the rotation did not move to the default level"
 
 # --- Quarry: nothing to report; its start points, teleport destination, lift nodes and

@@ -42,6 +42,7 @@
 #include "project/vesk/behaviourtrees/vesk_behaviourtree_system.h"
 #include "project/talmor/game/independent/entity/locations/sniperpoint/talmor_servernode_sniperpoint.h"
 #include "tests/support/kelto_test_collisionmesh.h"
+#include "tools/leveldata/talmor_leveldata_animationchunks.h"
 #include "tests/support/kelto_test_physicsenvironment.h"
 
 struct Talmor_LevelData_Level
@@ -746,6 +747,8 @@ inline std::vector<u8> Talmor_LevelData_BuildLevelFile(const Talmor_LevelData_Le
         xFile.BeginChunk(KELTO_CHUNK_ID('A', 'B', 'C', 'D'), 0, 0);
         xFile << 0u;
         xFile.EndChunk();
+        Talmor_LevelData_WriteAnimationChunks(xFile);
+        Talmor_LevelData_WriteDamagedAnimationChunks(xFile);
         Talmor_LevelData_WriteEntityChunk<Kelto_ServerEntity_FMVSpeaker>(xFile, TALMOR_LEVELDATA_LATE_SPEAKER_GUID);
         Talmor_LevelData_WriteNodes(xFile);
         Talmor_LevelData_WriteNewerGameSceneNodes(xFile);

@@ -7,7 +7,8 @@
 
 bool Kelto_Chunk_MetaTag_Library_Animation::Process(const u32* puHeader, Kelto_Chunk_Stream& xStream)
 {
-    const u32 uVersion = puHeader[2];
+    // Only the low half of the version word is the version.
+    const u32 uVersion = puHeader[2] & 0xFFFF;
     if (uVersion != 1)
     {
         KELTO_ASSERTF(false, "Kelto_Chunk_MetaTag_Library_Animation::Process - unhandled chunk version (%d)",

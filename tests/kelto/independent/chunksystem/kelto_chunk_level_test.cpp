@@ -12,6 +12,7 @@
 #include "kelto/independent/interface/kelto_commandconsole.h"
 #include "kelto/independent/mesh/kelto_env_system.h"
 #include "kelto/independent/physics/kelto_physics_environment.h"
+#include "kelto/independent/physics/kelto_physics_ragdoll_description.h"
 #include "tests/kelto/independent/chunksystem/chunk_file_builder.h"
 #include "tests/kelto/independent/network/kelto_network_test_support.h"
 #include "tools/leveldata/talmor_leveldata_writer.h"
@@ -68,12 +69,13 @@ TEST_F(GeneratedLevelTest, EachLevelHasItsEnvironmentFloorStartPositionsAndEntit
         Kelto_Entity_System::DestroyAllEntities();
         Kelto_StaticMessage_System::Reset();
         Kelto_Env_System::Reset();
+        Kelto_Physics_Ragdoll_Description::DestroyAll();
         Kelto_TestAssertCapture xCapture;
         EXPECT_TRUE(Load(rxLevel));
         if (rxLevel.bDamagedChunks)
         {
             // Exactly the damaged chunks' reports, and the entities after them are there.
-            EXPECT_EQ(xCapture.Count(), 7u) << xCapture.Text();
+            EXPECT_EQ(xCapture.Count(), 10u) << xCapture.Text();
             EXPECT_TRUE(xCapture.Has("Kelto_ServerNode_GS2Node::ReadFromChunkStream - unhandled chunk version (6)"));
             EXPECT_TRUE(
                 xCapture.Has("Talmor_ServerNode_GS2Node::ReadFromChunkStream - unhandled chunk version (1000001)"));
@@ -82,6 +84,10 @@ TEST_F(GeneratedLevelTest, EachLevelHasItsEnvironmentFloorStartPositionsAndEntit
             EXPECT_TRUE(xCapture.Has("Kelto_ServerNode_LiftNode::ReadFromChunkStream - unhandled chunk version (1)"));
             EXPECT_TRUE(xCapture.Has("Kelto_ServerEntity_Node::InitialiseFromChunkStream - unhandled chunk version (4)"));
             EXPECT_TRUE(xCapture.Has("Kelto_ServerNode_Coverpoint::ReadFromChunkStream - unhandled chunk version (13)"));
+            EXPECT_TRUE(xCapture.Has("Unknown chunk version (12), max version recognised is 11"));
+            EXPECT_TRUE(xCapture.Has("Unknown chunk version 20 for Kelto_Chunk_RagdollDescription"));
+            EXPECT_TRUE(xCapture.Has("Skin Giant has 129 bones."));
+            EXPECT_NE(Kelto_Physics_Ragdoll_Description::FindByHashID(Kelto_GetHashID(TALMOR_LEVELDATA_RAGDOLL)), nullptr);
             for (u32 uGuid : {TALMOR_LEVELDATA_LATE_SPEAKER_GUID, TALMOR_LEVELDATA_NODE_GUID,
                               TALMOR_LEVELDATA_ORIENTED_NODE_GUID})
                 EXPECT_NE(Kelto_Entity_System::FindServerEntity(uGuid, false), nullptr) << uGuid;

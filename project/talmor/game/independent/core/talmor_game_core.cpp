@@ -548,8 +548,8 @@ void Talmor_Game_Core::RefreshSkeletons(const Talmor_SkeletonCandidate* axCandid
 void Talmor_Game_Core::UpdateActorAnimations()
 {
     // Waiting for the actors' animation handlers and the client vehicles: the client actors' and
-    // Talmor_ClientEntity_Vehicle's class lists give the candidates and the skeleton's Kelto_Hierarchy update
-    // in mode 2 the refresh.
+    // Talmor_ClientEntity_Vehicle's class lists give the candidates and the animation system's skeleton
+    // update in mode 2 the refresh.
     RefreshSkeletons(nullptr, 0, nullptr);
 }
 
