@@ -3,8 +3,10 @@
 # 127.0.0.1 (the test client program): the level's entities are created from its "ENTI"
 # chunks, found by "Entity.GetProperty" once loading has finished, and the load reports to
 # Assert!.txt exactly the level's damaged chunks (a repeated entity, a chunk code no
-# reader knows, a lift node, a node and a cover point of versions no reader knows), with the
-# entities after them still made; its location nodes answer the operator's property lines.
+# reader knows, a lift node, a node and a cover point of versions no reader knows, and one
+# damaged navigation, material-response, material and container chunk among valid ones of every
+# version those readers load), with the entities after them still made; its location nodes
+# answer the operator's property lines.
 # The default level, with its start points, teleport destination and lift, loads without a
 # report its data could avoid.
 # Usage: server_level_entities_test.sh <path of talmor_server> <path of talmor_test_client>
@@ -132,7 +134,13 @@ grep -qxF "Server entity with uGuid 2001 already exists - ignoring subsequent oc
 grep -qxF "ERROR: Unknown chunk type 'ABCD'." <<< "$LOAD_REPORTS" || fail "the unknown chunk was not reported: $LOAD_REPORTS"
 grep -qxF "Kelto_ServerNode_LiftNode::ReadFromChunkStream - unhandled chunk version (1)" <<< "$LOAD_REPORTS" ||
     fail "the lift node of an unknown version was not reported: $LOAD_REPORTS"
-[ "$(grep -c . <<< "$LOAD_REPORTS")" -eq 5 ] || fail "loading TestLevel2 reported more than its damaged chunks: $LOAD_REPORTS"
+for report in "Unsupported version 16. Must be greater than or equal to 17." \
+    "Material response chunk is too new (version 30, should be 29.) You need a new build." \
+    "Material chunk: 3 materials of 40 bytes do not fit the 80 bytes left of the chunk" \
+    "Unknown chunk version 1 for Kelto_Container"; do
+    grep -qxF "$report" <<< "$LOAD_REPORTS" || fail "a damaged navigation, material or container chunk was not reported ($report): $LOAD_REPORTS"
+done
+[ "$(grep -c . <<< "$LOAD_REPORTS")" -eq 9 ] || fail "loading TestLevel2 reported more than its damaged chunks: $LOAD_REPORTS"
 wait_for 60 "$OUT" "Next map will be Quarry (COOP)" || fail "the rotation did not move to the default level"
 
 # --- Quarry: nothing to report; its start points, teleport destination, lift nodes and

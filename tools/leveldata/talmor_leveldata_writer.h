@@ -37,6 +37,7 @@
 #include "project/talmor/game/independent/entity/anchorpoint/talmor_servernode_anchorpoint.h"
 #include "project/talmor/game/independent/entity/locations/coverpoint/talmor_servernode_coverpointnode.h"
 #include "project/talmor/game/independent/entity/locations/sniperpoint/talmor_servernode_sniperpoint.h"
+#include "tools/leveldata/talmor_leveldata_navigation_materials.h"
 #include "tests/support/kelto_test_collisionmesh.h"
 #include "tests/support/kelto_test_physicsenvironment.h"
 
@@ -571,8 +572,8 @@ inline void Talmor_LevelData_WriteNodes(Kelto_Chunk_Stream& rxStream)
 
 // A level file: its environment, floor and two start positions (the highest index first, so
 // the table is sized once), its static messages and entities; a damaged level adds a repeat
-// of the controller's chunk and a chunk code no reader knows before its last entity, then its
-// location nodes.
+// of the controller's chunk, a chunk code no reader knows and its navigation, material and
+// container chunks (valid and damaged) before its last entity, then its location nodes.
 inline std::vector<u8> Talmor_LevelData_BuildLevelFile(const Talmor_LevelData_Level& rxLevel)
 {
     Kelto_Chunk_Memory_Stream xFile(1024, true);
@@ -598,6 +599,7 @@ inline std::vector<u8> Talmor_LevelData_BuildLevelFile(const Talmor_LevelData_Le
         xFile.BeginChunk(KELTO_CHUNK_ID('A', 'B', 'C', 'D'), 0, 0);
         xFile << 0u;
         xFile.EndChunk();
+        Talmor_LevelData_WriteNavigationAndMaterials(xFile);
         Talmor_LevelData_WriteEntityChunk<Kelto_ServerEntity_FMVSpeaker>(xFile, TALMOR_LEVELDATA_LATE_SPEAKER_GUID);
         Talmor_LevelData_WriteNodes(xFile);
     }
