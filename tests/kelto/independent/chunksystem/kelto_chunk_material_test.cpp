@@ -211,6 +211,7 @@ TEST_F(MaterialChunkTest, EachChunkNumbersFromZeroAndStopsWhenSlotsRunOut)
     EXPECT_EQ(xSystem.m_axSlots[0].m_uFlags, 1u);
     EXPECT_EQ(xSystem.m_axSlots[1].m_uFlags, 1u);
     EXPECT_EQ(xSystem.m_axSlots[2].m_uFlags, 2u);
+    EXPECT_EQ(xSystem.Of(0).m_uFlags, 2u);
     // The stopped chunk returned false: its unread record went without a report.
     EXPECT_FALSE(xReports.Has("didn't read"));
 }
