@@ -51,6 +51,8 @@ struct Talmor_LevelData_Navigation
     u32 uLineOfFireEntries = 1;
     u32 uLookupEntries = 1;
     s32 iStoredLookupEntries = -1;
+    // Version 21: written in place of the tree's node count when not 0xFFFFFFFF.
+    u32 uStoredTreeNodes = 0xFFFFFFFFu;
 };
 
 // Three waypoints in a row, each joined to its neighbours, with every optional block the
@@ -171,7 +173,8 @@ inline void Talmor_LevelData_WriteNavigationChunk(Kelto_Chunk_Stream& s, const T
             Kelto_StaticBVH xBVH;
             Kelto_StaticBVH_Creator xCreator;
             xCreator.Create(xBVH, xBoxes, false);
-            s << 2u << xBVH.GetNumberOfNodes() << xBVH.GetFirstItemNode();
+            s << 2u << (x.uStoredTreeNodes != 0xFFFFFFFFu ? x.uStoredTreeNodes : xBVH.GetNumberOfNodes())
+              << xBVH.GetFirstItemNode();
             if (xBVH.GetNumberOfNodes())
                 s.Write(xBVH.GetNumberOfNodes() * (u32)sizeof(Kelto_StaticBVH_Node), xBVH.GetNodes());
         }

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "kelto/independent/chunksystem/kelto_chunk_body_stream.h"
 #include "kelto/independent/chunksystem/kelto_chunk_loader.h"
 #include "kelto/independent/core/maths/kelto_lbaabb_tree.h"
 #include "kelto/independent/core/maths/kelto_staticbvh.h"
@@ -54,6 +55,16 @@ bool SkipCountedList(Kelto_Chunk_Stream& xStream, u32 uRecordBytes, const char* 
     return true;
 }
 
+// Padding to a multiple of 4 bytes, when the chunk holds it.
+bool SkipPadding(Kelto_Chunk_Stream& xStream)
+{
+    const u32 uPad = (0u - xStream.GetByteCount()) & 3u;
+    if (!Fits(xStream, uPad))
+        return false;
+    xStream.SkipBytes(uPad);
+    return true;
+}
+
 u32 WaypointRecordBytes(u32 uVersion)
 {
     return 12 + 4 + (uVersion < 11 ? 4 : 0) + 1 + (uVersion < 16 ? 1 : 2) + 2 + (uVersion >= 14 ? 1 : 0);
@@ -87,13 +98,12 @@ bool SkipToolsData(Kelto_Chunk_Stream& xStream, u32 uVersion, u32 uNumWaypoints,
     if (!Fits(xStream, uPerWaypoint * uNumWaypoints))
         return EndsInside("tools data");
     xStream.SkipBytes((u32)(uPerWaypoint * uNumWaypoints));
-    xStream.SkipToAlignment();
-    if (!Fits(xStream, 4))
+    if (!SkipPadding(xStream) || !Fits(xStream, 4))
         return EndsInside("tools data");
     u32 uCount = 0;
     xStream >> uCount;
-    if (uVersion >= 11)
-        xStream.SkipToAlignment();
+    if (uVersion >= 11 && !SkipPadding(xStream))
+        return EndsInside("tools data");
     if (!Fits(xStream, (u64)uCount * 2 + (u64)uNumToolsRecords * 16))
         return EndsInside("tools data");
     xStream.SkipBytes(uCount * 2);
@@ -101,9 +111,21 @@ bool SkipToolsData(Kelto_Chunk_Stream& xStream, u32 uVersion, u32 uNumWaypoints,
     return true;
 }
 
+bool ReadWaypointTreeFrom(Kelto_Chunk_Stream& xStream, u32 uVersion, u32 uNumWaypoints);
+
 // The waypoints' tree of this version: read into the navigation system's BVH (version 21),
-// or read and dropped (older trees, which the system rebuilds).
+// or read and dropped (older trees, which the system rebuilds). The trees' own readers take
+// their node counts as far as their stream goes, so they read through a view that ends with
+// the chunk.
 bool ReadWaypointTree(Kelto_Chunk_Stream& xStream, u32 uVersion, u32 uNumWaypoints)
+{
+    if (xStream.GetFileHandle() == KELTO_INVALID_HANDLE)
+        return ReadWaypointTreeFrom(xStream, uVersion, uNumWaypoints);
+    Kelto_Chunk_Body_Stream xView(xStream.GetFileHandle(), xStream.GetBytesLeft());
+    return ReadWaypointTreeFrom(xView, uVersion, uNumWaypoints) && !xView.HasOverrun();
+}
+
+bool ReadWaypointTreeFrom(Kelto_Chunk_Stream& xStream, u32 uVersion, u32 uNumWaypoints)
 {
     if (uVersion >= 21)
     {

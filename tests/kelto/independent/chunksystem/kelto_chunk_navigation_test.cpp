@@ -171,6 +171,20 @@ TEST_F(NavigationChunkTest, RefusedChunksPublishNothing)
     }
 }
 
+TEST_F(NavigationChunkTest, ATreeBeyondTheChunkIsRefusedAndTheNextChunkIsRead)
+{
+    Talmor_LevelData_Navigation x = Talmor_LevelData_DefaultNavigation(21);
+    x.uStoredTreeNodes = 1000;
+    Kelto_TestAssertCapture xReports;
+    EXPECT_TRUE(LoadWrittenChunkFile(m_xFolder, [&](Kelto_Chunk_Stream& s) {
+        Talmor_LevelData_WriteNavigationChunk(s, x);
+        Talmor_LevelData_WriteWaypointingSettingsChunk(s, 3, 8.0f);
+    }));
+    EXPECT_EQ(m_xSystem.m_iPublished, 0);
+    EXPECT_EQ(m_xSystem.m_fDistance, 8.0f);
+    EXPECT_FALSE(xReports.Has("past end of chunk")) << xReports.Text();
+}
+
 TEST_F(NavigationChunkTest, NoWaypointsReadsNoGraphAndPublishesEmptyStorage)
 {
     Talmor_LevelData_Navigation x;
