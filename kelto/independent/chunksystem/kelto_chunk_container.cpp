@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "kelto/independent/chunksystem/kelto_chunk_body_stream.h"
 #include "kelto/independent/chunksystem/kelto_chunk_loader.h"
 #include "kelto/independent/chunksystem/kelto_chunk_saveblock_stream.h"
 #include "kelto/independent/debugging/kelto_assert.h"
@@ -59,7 +60,14 @@ bool Kelto_Chunk_Container::Process(Kelto_Chunk_Stream& xStream) const
     Kelto_Chunk_ContainerDefinition* pxDefinition = s_pxContainerSystem->CreateContainer(uClassification);
     if (!pxDefinition)
         return false;
-    pxDefinition->ReadFromChunkStream(xStream);
+    // The definition's reader sees a view that ends with the chunk.
+    if (xStream.GetFileHandle() == KELTO_INVALID_HANDLE)
+        pxDefinition->ReadFromChunkStream(xStream);
+    else
+    {
+        Kelto_Chunk_Body_Stream xView(xStream.GetFileHandle(), xStream.GetBytesLeft());
+        pxDefinition->ReadFromChunkStream(xView);
+    }
     pxDefinition->SetDefinitionVersion((u16)(m_xHeader.m_uVersion >> 16));
     if (!s_pxContainerSystem->AddDefinition(pxDefinition))
         delete pxDefinition;
