@@ -87,6 +87,19 @@ void WriteSeeds()
              Talmor_LevelData_WriteEntityChunk<Kelto_ServerEntity_FMVSpeaker>(s, 10000005);
          },
          {0}},
+        {"nav1", [](Kelto_Chunk_Stream& s, u32 v) { Talmor_LevelData_WriteNavigationChunk(s, Talmor_LevelData_DefaultNavigation(v)); },
+         {16, 17, 18, 19, 20, 21, 22}},
+        {"wpsg", [](Kelto_Chunk_Stream& s, u32 v) { Talmor_LevelData_WriteWaypointingSettingsChunk(s, v, 12.5f); }, {0, 1, 2, 3, 4}},
+        {"cona", [](Kelto_Chunk_Stream& s, u32 v) { Talmor_LevelData_WriteContainerChunk(s, v, 1, {1, 2, 3, 4}); },
+         {0x00020000u, 0x00020001u}},
+        {"mtrl",
+         [](Kelto_Chunk_Stream& s, u32 v) { Talmor_LevelData_WriteMaterialChunk(s, v, Talmor_LevelData_DefaultMaterials()); },
+         {0, 1, 2, 3, 4, 5, 6, 7}},
+        {"mare",
+         [](Kelto_Chunk_Stream& s, u32 v) {
+             Talmor_LevelData_WriteMaterialResponseChunk(s, v, Talmor_LevelData_DefaultMaterialResponses());
+         },
+         {7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30}},
     };
     for (const Versions& x : axChunks)
         for (u32 uVersion : x.auVersions)

@@ -6,8 +6,9 @@
 # reader knows, a lift node, a node, a cover point and two game-scene nodes of versions no
 # reader knows, an animation and a ragdoll description of newer versions, a skin of 129 bones;
 # its skin, animation, sound, query-cache, compound-animation, ragdoll and IK chunks report
-# nothing), with the entities after them still made; its location nodes answer the operator's
-# property lines.
+# nothing, and one damaged navigation, material-response, material and container chunk among
+# valid ones of every version those readers load), with the entities after them still made;
+# its location nodes answer the operator's property lines.
 # The default level, with its start points, teleport destination and lift, loads without a
 # report its data could avoid.
 # Usage: server_level_entities_test.sh <path of talmor_server> <path of talmor_test_client>
@@ -145,7 +146,13 @@ grep -qxF "Unknown chunk version 20 for Kelto_Chunk_RagdollDescription" <<< "$LO
     fail "the ragdoll description of a newer version was not reported: $LOAD_REPORTS"
 grep -qxF "Skin Giant has 129 bones. Fix this model or increase KELTO_MAX_NO_OF_BONES_PER_MODEL for your project. The skin is not loaded." \
     <<< "$LOAD_REPORTS" || fail "the skin of 129 bones was not reported: $LOAD_REPORTS"
-[ "$(grep -c . <<< "$LOAD_REPORTS")" -eq 10 ] || fail "loading TestLevel2 reported more than its damaged chunks: $LOAD_REPORTS"
+for report in "Unsupported version 16. Must be greater than or equal to 17." \
+    "Material response chunk is too new (version 30, should be 29.) You need a new build." \
+    "Material chunk: 3 materials of 40 bytes do not fit the 80 bytes left of the chunk" \
+    "Unknown chunk version 1 for Kelto_Container"; do
+    grep -qxF "$report" <<< "$LOAD_REPORTS" || fail "a damaged navigation, material or container chunk was not reported ($report): $LOAD_REPORTS"
+done
+[ "$(grep -c . <<< "$LOAD_REPORTS")" -eq 14 ] || fail "loading TestLevel2 reported more than its damaged chunks: $LOAD_REPORTS"
 wait_for 60 "$OUT" "Next map will be Quarry (COOP)" || fail "the rotation did not move to the default level"
 
 # --- Quarry: nothing to report; its start points, teleport destination, lift nodes and

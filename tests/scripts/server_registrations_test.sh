@@ -17,6 +17,16 @@ expected=(
   "Kelto_Chunk_Environment_ModuleList::Process"
   "Kelto_Chunk_PhysicsEnvironment::Process"
   "Kelto_Chunk_StartPosition::Process"
+  "Kelto_Chunk_Navigation::Process"
+  "Kelto_Chunk_WaypointingSettings::Process"
+  "Kelto_Chunk_Container::Process"
+  "Kelto_Chunk_Material::Process"
+  "Kelto_Chunk_MaterialNames::Process"
+  "Kelto_Chunk_MaterialResponse::Process"
+  "Kelto_Chunk_Hierarchy_Skin::Process"
+  "Kelto_Chunk_Hierarchy_Anim::Process"
+  "Kelto_Chunk_CompoundAnimation::Process"
+  "Kelto_Chunk_RagdollDescription::Process"
   "Vesk_Chunk_BehaviourTrees::Process"
   "s_xCollectionRegistrar"
   "s_xCollectionCacheRegistrar"
@@ -59,7 +69,7 @@ done
 # Every self-registering object in the tree must be on the list above.
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
 count=$(grep -rlE "Kelto_Chunk_ReaderRegistrar [a-zA-Z_]+\(|Kelto_ClassFactory_Registrar<|Kelto_OnlineAPI_Registrar<" "$root/kelto" "$root/project" --include=*.cpp | wc -l)
-if [ "$count" -ne 15 ]; then
+if [ "$count" -ne 21 ]; then
   echo "self-registering source files changed ($count); update this test's list"
   missing=1
 fi

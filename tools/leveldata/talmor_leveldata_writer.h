@@ -41,6 +41,7 @@
 #include "project/vesk/behaviour/vesk_behaviourparams.h"
 #include "project/vesk/behaviourtrees/vesk_behaviourtree_system.h"
 #include "project/talmor/game/independent/entity/locations/sniperpoint/talmor_servernode_sniperpoint.h"
+#include "tools/leveldata/talmor_leveldata_navigation_materials.h"
 #include "tests/support/kelto_test_collisionmesh.h"
 #include "tools/leveldata/talmor_leveldata_animationchunks.h"
 #include "tests/support/kelto_test_physicsenvironment.h"
@@ -720,8 +721,8 @@ inline void Talmor_LevelData_WriteNewerGameSceneNodes(Kelto_Chunk_Stream& rxStre
 
 // A level file: its environment, floor and two start positions (the highest index first, so
 // the table is sized once), its static messages and entities; a damaged level adds a repeat
-// of the controller's chunk and a chunk code no reader knows before its last entity, then its
-// location nodes.
+// of the controller's chunk, a chunk code no reader knows and its navigation, material and
+// container chunks (valid and damaged) before its last entity, then its location nodes.
 inline std::vector<u8> Talmor_LevelData_BuildLevelFile(const Talmor_LevelData_Level& rxLevel)
 {
     Kelto_Chunk_Memory_Stream xFile(1024, true);
@@ -749,6 +750,7 @@ inline std::vector<u8> Talmor_LevelData_BuildLevelFile(const Talmor_LevelData_Le
         xFile.EndChunk();
         Talmor_LevelData_WriteAnimationChunks(xFile);
         Talmor_LevelData_WriteDamagedAnimationChunks(xFile);
+        Talmor_LevelData_WriteNavigationAndMaterials(xFile);
         Talmor_LevelData_WriteEntityChunk<Kelto_ServerEntity_FMVSpeaker>(xFile, TALMOR_LEVELDATA_LATE_SPEAKER_GUID);
         Talmor_LevelData_WriteNodes(xFile);
         Talmor_LevelData_WriteNewerGameSceneNodes(xFile);

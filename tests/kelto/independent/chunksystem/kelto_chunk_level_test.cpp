@@ -75,7 +75,7 @@ TEST_F(GeneratedLevelTest, EachLevelHasItsEnvironmentFloorStartPositionsAndEntit
         if (rxLevel.bDamagedChunks)
         {
             // Exactly the damaged chunks' reports, and the entities after them are there.
-            EXPECT_EQ(xCapture.Count(), 10u) << xCapture.Text();
+            EXPECT_EQ(xCapture.Count(), 14u) << xCapture.Text();
             EXPECT_TRUE(xCapture.Has("Kelto_ServerNode_GS2Node::ReadFromChunkStream - unhandled chunk version (6)"));
             EXPECT_TRUE(
                 xCapture.Has("Talmor_ServerNode_GS2Node::ReadFromChunkStream - unhandled chunk version (1000001)"));
@@ -88,6 +88,12 @@ TEST_F(GeneratedLevelTest, EachLevelHasItsEnvironmentFloorStartPositionsAndEntit
             EXPECT_TRUE(xCapture.Has("Unknown chunk version 20 for Kelto_Chunk_RagdollDescription"));
             EXPECT_TRUE(xCapture.Has("Skin Giant has 129 bones."));
             EXPECT_NE(Kelto_Physics_Ragdoll_Description::FindByHashID(Kelto_GetHashID(TALMOR_LEVELDATA_RAGDOLL)), nullptr);
+            // One damaged chunk per navigation, material and container reader; the valid chunks of
+            // every version they load say nothing.
+            EXPECT_TRUE(xCapture.Has("Unsupported version 16. Must be greater than or equal to 17."));
+            EXPECT_TRUE(xCapture.Has("Material response chunk is too new (version 30, should be 29.) You need a new build."));
+            EXPECT_TRUE(xCapture.Has("Material chunk: 3 materials of 40 bytes do not fit the 80 bytes left of the chunk"));
+            EXPECT_TRUE(xCapture.Has("Unknown chunk version 1 for Kelto_Container"));
             for (u32 uGuid : {TALMOR_LEVELDATA_LATE_SPEAKER_GUID, TALMOR_LEVELDATA_NODE_GUID,
                               TALMOR_LEVELDATA_ORIENTED_NODE_GUID})
                 EXPECT_NE(Kelto_Entity_System::FindServerEntity(uGuid, false), nullptr) << uGuid;

@@ -1,0 +1,114 @@
+#ifndef KELTO_CHUNK_NAVIGATION_H
+#define KELTO_CHUNK_NAVIGATION_H
+
+// "NAV1": the level's AI navigation graph (waypoints, the directed connections between
+// them, the waypoints' bounding-volume hierarchy, line-of-fire data and the lookup from
+// waypoints to game-scene nodes). "WPSG": waypointing settings, of which one value is kept.
+// Both read the loader's stream and hand what they keep to the AI navigation system through
+// Kelto_Chunk_NavigationSystem; until that system is installed they parse and check the
+// whole chunk and keep nothing.
+
+#include <vector>
+
+#include "kelto/independent/chunksystem/kelto_chunk_stream.h"
+#include "kelto/independent/core/maths/kelto_vector.h"
+
+class Kelto_StaticBVH;
+
+static const f32 KELTO_AI_MAX_WAYPOINT_RADIUS = 650.0f;
+static const f32 KELTO_AI_MAX_LINK_LENGTH = 650.0f;
+
+// Stores a value in hundredths as the low 16 bits of its integer part: values beyond the
+// 16 bits wrap, NaN and values beyond a 64-bit integer count as 0.
+u16 Kelto_AI_ToCentimetres(f32 fValue);
+
+// A directed connection as the navigation system keeps it.
+struct Kelto_AI_NavConnection
+{
+    u16 m_usTarget = 0;
+    u16 m_usFlags = 0;
+    s16 m_sBlockCount = 0;
+    u16 m_usLength = 0;
+
+    void SetLength(f32 fLength);
+};
+static_assert(sizeof(Kelto_AI_NavConnection) == 8, "a kept connection is 8 bytes");
+
+// A waypoint as the navigation system keeps it.
+struct Kelto_AI_NavVertex
+{
+    Kelto_Vector_3 m_xPosition = Kelto_Vector_3(0.0f, 0.0f, 0.0f);
+    u16 m_usRadius = 0;
+    u16 m_usFlags = 0;
+    u16 m_usFlags2 = 0;
+    u8 m_ucNumConnections = 0;
+    u8 m_ucValue = 0;
+    Kelto_AI_NavConnection* m_pxFirstConnection = nullptr;
+
+    void SetRadius(f32 fRadius);
+};
+
+// The static storage one "NAV1" chunk fills: waypoints, connections (each waypoint's
+// first-connection pointer points into m_axConnections), a weight byte per waypoint.
+struct Kelto_Chunk_NavigationStorage
+{
+    std::vector<Kelto_AI_NavVertex> m_axWaypoints;
+    std::vector<Kelto_AI_NavConnection> m_axConnections;
+    std::vector<u8> m_aucWeights;
+    bool m_bLoaded = false;
+};
+
+// What the readers need of the AI navigation system (Kelto_AI_Navigation_System). The
+// server installs none until that system exists.
+class Kelto_Chunk_NavigationSystem
+{
+public:
+    virtual ~Kelto_Chunk_NavigationSystem() {}
+    // A waypoint array exists already.
+    virtual bool HasNavigationData() const = 0;
+    // The waypoint BVH the chunk reads (version 21) or the system builds.
+    virtual Kelto_StaticBVH& GetWaypointBVH() = 0;
+    // Takes the storage; the waypoint count is kept as 16 bits.
+    virtual void PublishStorage(Kelto_Chunk_NavigationStorage&& rxStorage) = 0;
+    virtual void BuildWaypointBVH() = 0;
+    virtual void SetWaypointingDistance(f32 fDistance) = 0;
+
+    // Null for none; the caller keeps ownership.
+    static void Install(Kelto_Chunk_NavigationSystem* pxSystem);
+    static Kelto_Chunk_NavigationSystem* GetInstance();
+};
+
+struct Kelto_Chunk_Navigation
+{
+    static const u32 RECORD_SIZE = 24;
+    static const u32 OLDEST_VERSION = 17;
+    static const u32 NEWEST_VERSION = 21;
+    static const u32 MAX_CONNECTIONS = 65536u * 32u;
+    // Header flags.
+    static const u32 FLAG_USER_WAYPOINTS = 1u << 0;
+    static const u32 FLAG_24_BYTE_LIST = 1u << 1;
+    static const u32 FLAG_8_BYTE_LIST = 1u << 2;
+    static const u32 FLAG_NAVIGATION_LISTS = 1u << 3;
+
+    Kelto_Chunk_Header m_xHeader;
+    u32 m_uNumWaypoints;
+    u32 m_uNumToolsRecords;
+
+    static Kelto_Chunk_Navigation FromHeader(const u32* puHeader);
+    // False when refused (version, a second graph, counts or links the chunk cannot hold) or
+    // stopped before the navigation system's own lists; nothing is published then.
+    bool Process(Kelto_Chunk_Stream& xStream) const;
+};
+static_assert(sizeof(Kelto_Chunk_Navigation) == 24, "the navigation record is 24 bytes of the file");
+
+struct Kelto_Chunk_WaypointingSettings
+{
+    static const u32 RECORD_SIZE = 16;
+
+    Kelto_Chunk_Header m_xHeader;
+
+    static Kelto_Chunk_WaypointingSettings FromHeader(const u32* puHeader);
+    bool Process(Kelto_Chunk_Stream& xStream) const;
+};
+
+#endif
