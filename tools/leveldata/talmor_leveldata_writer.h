@@ -37,6 +37,9 @@
 #include "project/talmor/game/independent/entity/anchorpoint/talmor_servernode_anchorpoint.h"
 #include "project/talmor/game/independent/entity/locations/coverpoint/talmor_servernode_coverpointnode.h"
 #include "project/talmor/game/independent/entity/locations/sniperpoint/talmor_servernode_sniperpoint.h"
+#include "project/talmor/game/independent/entity/physicalobject/physicsobject/talmor_serverentity_physicsobject.h"
+#include "project/talmor/game/independent/entity/physicalobject/talmor_serverentity_physicalobject.h"
+#include "project/talmor/game/independent/network/talmor_msgids.h"
 #include "tests/support/kelto_test_collisionmesh.h"
 #include "tests/support/kelto_test_physicsenvironment.h"
 
@@ -57,6 +60,10 @@ struct Talmor_LevelData_Level
     // The game's location nodes: a low cover point, a sniper point, an anchor point and an
     // anchor point of a version no longer read.
     bool bLocationNodes = false;
+    // Physical objects placed inactive, each woken by an action of its own: a plain object
+    // (class 2) that tags itself when it is activated and a crate (class 7) 2 m above the floor.
+    // A static message the game does not know, with a payload. Needs the level logic's blocks.
+    bool bPhysicalObjects = false;
 };
 
 // The GUIDs of the level's entities.
@@ -101,6 +108,19 @@ static const u32 TALMOR_LEVELDATA_NEWER_COVERPOINT_GUID = 4004;
 static const u32 TALMOR_LEVELDATA_FLOWGRAPH_BLOCK_GUID = 3005;
 static const u32 TALMOR_LEVELDATA_DOOR_TRIGGER_GUID = 3006;
 static const u32 TALMOR_LEVELDATA_DOOR_ACTION = 0x51A70003u;
+// The physical objects, their actions and the static-message blocks they use (after the level
+// logic's): 6 activates the tagged object, 7 is its activation block (it tags itself), 8
+// activates the crate and 9 is a message the game has no static-message class for.
+static const u32 TALMOR_LEVELDATA_TAGGED_OBJECT_GUID = 5501;
+static const u32 TALMOR_LEVELDATA_TAG_TRIGGER_GUID = 5502;
+static const u32 TALMOR_LEVELDATA_CRATE_GUID = 5510;
+static const u32 TALMOR_LEVELDATA_CRATE_TRIGGER_GUID = 5511;
+static const u32 TALMOR_LEVELDATA_TAG_ACTION = 0x51A70055u;
+static const u32 TALMOR_LEVELDATA_CRATE_ACTION = 0x51A70056u;
+static const u16 TALMOR_LEVELDATA_ACTIVATE_TAGGED_BLOCK = 6;
+static const u16 TALMOR_LEVELDATA_AUTO_TAG_BLOCK = 7;
+static const u16 TALMOR_LEVELDATA_ACTIVATE_CRATE_BLOCK = 8;
+static const Kelto_Vector_3 TALMOR_LEVELDATA_CRATE_POSITION(0.0f, -2.0f, 10.0f);
 // What the level logic sends every client machine.
 static const u16 TALMOR_LEVELDATA_LOGIC_MESSAGE = 0x8001; // TALMOR_MSGID_SAVECHECKPOINT
 
@@ -314,7 +334,7 @@ inline void Talmor_LevelData_WriteStartPositionChunk(Kelto_Chunk_Stream& rxStrea
 // sets the level's flag variable.
 inline void Talmor_LevelData_WriteStaticMessagesChunk(Kelto_Chunk_Stream& rxStream,
                                                       u32 uVersion = KELTO_CHUNK_STATICMESSAGES_VERSION,
-                                                      bool bLevelLogic = false)
+                                                      bool bLevelLogic = false, bool bPhysicalObjects = false)
 {
     struct Message
     {
@@ -333,6 +353,13 @@ inline void Talmor_LevelData_WriteStaticMessagesChunk(Kelto_Chunk_Stream& rxStre
         axBlocks.push_back({(u16)KELTO_MSG_SET_INPUT_ON, TALMOR_LEVELDATA_FLOWGRAPH_BLOCK_GUID, 4, {Kelto_GetHashID("Door")}});
         // Set (operation 0) to 1.0.
         axBlocks.push_back({(u16)KELTO_MSG_CHANGE_CONSOLEVAR, TALMOR_LEVELDATA_FLAG_VAR_GUID, 8, {0u, 0x3F800000u}});
+    }
+    if (bLevelLogic && bPhysicalObjects)
+    {
+        axBlocks.push_back({(u16)KELTO_MSG_ACTIVATE, TALMOR_LEVELDATA_TAGGED_OBJECT_GUID});
+        axBlocks.push_back({(u16)TALMOR_MSGID_AUTO_TAG, TALMOR_LEVELDATA_TAGGED_OBJECT_GUID});
+        axBlocks.push_back({(u16)KELTO_MSG_ACTIVATE, TALMOR_LEVELDATA_CRATE_GUID});
+        axBlocks.push_back({(u16)TALMOR_MSGID_INFILTRATE_MODE_UNUSED, TALMOR_LEVELDATA_TAGGED_OBJECT_GUID, 4, {7u}});
     }
     rxStream.BeginChunk(KELTO_CHUNK_ID('S', 'M', 'S', 'G'), uVersion, 0);
     rxStream << (u32)axBlocks.size();
@@ -447,6 +474,77 @@ inline void Talmor_LevelData_WriteLevelLogic(Kelto_Chunk_Stream& rxStream)
                                      ConsoleVar(0, TALMOR_LEVELDATA_FLAG_VAR, KELTO_GUID_UNREGISTERED), true);
     Talmor_LevelData_WriteEntityBody(rxStream, TALMOR_LEVELDATA_FLAG_TRIGGER_GUID, KeltoEntityClass_ActionTrigger,
                                      ActionTrigger(5, TALMOR_LEVELDATA_FLAG_ACTION, true, 6));
+}
+
+// A plain physical object (class 2) placed inactive with some health, whose activation event
+// sends the block given.
+class Talmor_LevelData_ActivatedObject : public Talmor_ServerEntity_PhysicalObject
+{
+public:
+    Talmor_LevelData_ActivatedObject(u32 uGuid, u16 usBlock)
+        : Kelto_Entity_Server(KeltoEntityClass_PhysicalObject, uGuid),
+          Kelto_ServerEntity_PhysicalObject(KeltoEntityClass_PhysicalObject, uGuid, false),
+          Talmor_ServerEntity_PhysicalObject(KeltoEntityClass_PhysicalObject, uGuid, false)
+    {
+        SetMaxHealth(10.0f);
+        SetHealth(10.0f);
+        // The server-entity part as the exporter writes it: inactive, its template active,
+        // freezable, and one event (activated) bound to the block.
+        Kelto_Chunk_Memory_Stream xPart(64, true);
+        xPart << (s32)Kelto_Entity_Server::CHUNK_VERSION << GetBlueprintHash() << GetBlueprintTypeHash() << (u8)0
+              << (u8)KELTO_ENTITY_STATE_ACTIVE << true << (s32)1 << (u16)Kelto_EntityEventEntry::EVENT_ACTIVATED << usBlock;
+        Kelto_Chunk_Memory_Stream xRead(xPart.GetPosition(), xPart.GetBuffer());
+        Kelto_Entity_Server::ReadFromChunkStream(xRead);
+    }
+    bool IsWrittenToEntityChunk() override { return true; }
+};
+
+// A dynamic crate (class 7) placed inactive at a place, with some health.
+class Talmor_LevelData_Crate : public Talmor_ServerEntity_PhysicsObject
+{
+public:
+    Talmor_LevelData_Crate(u32 uGuid, const Kelto_Vector_3& xPosition)
+        : Kelto_Entity_Server(KeltoEntityClass_PhysicsObject, uGuid),
+          Kelto_ServerEntity_PhysicalObject(KeltoEntityClass_PhysicsObject, uGuid, false),
+          Talmor_ServerEntity_PhysicsObject(KeltoEntityClass_PhysicsObject, uGuid, false)
+    {
+        SetMaxHealth(100.0f);
+        SetHealth(100.0f);
+        SetPosition(xPosition);
+        SetActiveValue(0);
+    }
+    bool IsWrittenToEntityChunk() override { return true; }
+};
+
+template <class TEntity> void Talmor_LevelData_WriteEntity(Kelto_Chunk_Stream& rxStream, TEntity* pxEntity)
+{
+    Kelto_Chunk_Entity::WriteToChunkStream(pxEntity, rxStream);
+    pxEntity->PreDestructionShutdown();
+    delete pxEntity;
+}
+
+// The physical objects and the action triggers that activate them.
+inline void Talmor_LevelData_WritePhysicalObjects(Kelto_Chunk_Stream& rxStream)
+{
+    const bool bListsWereUp = Kelto_ClassifiedList_System::IsInitialised();
+    if (!bListsWereUp)
+        Kelto_ClassifiedList_System::Initialise();
+    Talmor_LevelData_WriteEntity(rxStream, new Talmor_LevelData_ActivatedObject(TALMOR_LEVELDATA_TAGGED_OBJECT_GUID,
+                                                                                TALMOR_LEVELDATA_AUTO_TAG_BLOCK));
+    Talmor_LevelData_WriteEntity(rxStream, new Talmor_LevelData_Crate(TALMOR_LEVELDATA_CRATE_GUID, TALMOR_LEVELDATA_CRATE_POSITION));
+    if (!bListsWereUp)
+        Kelto_ClassifiedList_System::Shutdown();
+    auto ActionTrigger = [&](u16 usBlock, u32 uAction) {
+        Kelto_Chunk_Memory_Stream xBody(64, true);
+        xBody << 0u;
+        Talmor_LevelData_WriteTriggerParts(xBody, usBlock, 6);
+        xBody << uAction << true;
+        return Talmor_LevelData_Bytes(xBody);
+    };
+    Talmor_LevelData_WriteEntityBody(rxStream, TALMOR_LEVELDATA_TAG_TRIGGER_GUID, KeltoEntityClass_ActionTrigger,
+                                     ActionTrigger(TALMOR_LEVELDATA_ACTIVATE_TAGGED_BLOCK, TALMOR_LEVELDATA_TAG_ACTION));
+    Talmor_LevelData_WriteEntityBody(rxStream, TALMOR_LEVELDATA_CRATE_TRIGGER_GUID, KeltoEntityClass_ActionTrigger,
+                                     ActionTrigger(TALMOR_LEVELDATA_ACTIVATE_CRATE_BLOCK, TALMOR_LEVELDATA_CRATE_ACTION));
 }
 
 // An entity as the level exporter places it: every placed entity is written, whatever the
@@ -581,7 +679,8 @@ inline std::vector<u8> Talmor_LevelData_BuildLevelFile(const Talmor_LevelData_Le
     Talmor_LevelData_WritePhysicsEnvironmentChunk(xFile);
     Talmor_LevelData_WriteStartPositionChunk(xFile, 1, Kelto_Vector_3(2.0f, 0.0f, 0.0f));
     Talmor_LevelData_WriteStartPositionChunk(xFile, 0, Kelto_Vector_3(-2.0f, 0.0f, 0.0f));
-    Talmor_LevelData_WriteStaticMessagesChunk(xFile, KELTO_CHUNK_STATICMESSAGES_VERSION, rxLevel.bLevelLogic);
+    Talmor_LevelData_WriteStaticMessagesChunk(xFile, KELTO_CHUNK_STATICMESSAGES_VERSION, rxLevel.bLevelLogic,
+                                              rxLevel.bPhysicalObjects);
     Talmor_LevelData_WriteEntityChunk<Kelto_ServerEntity_FMVController>(xFile, TALMOR_LEVELDATA_CONTROLLER_GUID);
     Talmor_LevelData_WriteEntityChunk<Kelto_ServerEntity_FMVSpeaker>(xFile, TALMOR_LEVELDATA_SPEAKER_GUID);
     if (rxLevel.bLevelLogic)
@@ -590,6 +689,8 @@ inline std::vector<u8> Talmor_LevelData_BuildLevelFile(const Talmor_LevelData_Le
         Talmor_LevelData_WritePlaces(xFile);
     if (rxLevel.bLocationNodes)
         Talmor_LevelData_WriteLocationNodes(xFile);
+    if (rxLevel.bLevelLogic && rxLevel.bPhysicalObjects)
+        Talmor_LevelData_WritePhysicalObjects(xFile);
     if (rxLevel.bDamagedChunks)
     {
         Talmor_LevelData_WriteEntityBody(xFile, TALMOR_LEVELDATA_NEWER_LIFT_NODE_GUID, KeltoEntityClass_LiftNode,
@@ -618,6 +719,7 @@ inline std::vector<Talmor_LevelData_Level> Talmor_LevelData_DefaultLevels()
     ax[1].sDisplayName = "Test Level One";
     ax[1].bLevelLogic = true;
     ax[1].bLocationNodes = true;
+    ax[1].bPhysicalObjects = true;
     ax[2].sMission = "TestLevel2";
     ax[2].sEnvironment = "TestGrounds";
     ax[2].sDisplayName = "Test Level Two";
