@@ -209,7 +209,11 @@ bool StartGameNetwork(u16 usGamePort)
     xParams.uMaxNumberOfPlayers = 16;
     xParams.uMaxNumberOfMachines = 1;
     xParams.szIPAddressToConnectTo = sAddress.c_str();
-    return Kelto_Network::Initialise(xParams);
+    if (!Kelto_Network::Initialise(xParams))
+        return false;
+    // Replicated positions are packed in the game's ranges, as the game sets them once its network is up.
+    Talmor_MessageCompression::SetPositionCompression();
+    return true;
 }
 
 void SendToServer(u16 usID, const u8* pucData, u32 uSize)
