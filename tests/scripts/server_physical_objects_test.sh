@@ -3,8 +3,8 @@
 # "TestLevel1". The game's entity classes register once each. Two objects wait inactive for
 # an action of their own: a plain physical object (class 2) whose activation block makes it
 # tag itself, so that each client hears of the tag once, naming it; and a crate (class 7)
-# 2 m above the floor, which each client is told of with the game's creation data and whose
-# records each client reads where the level placed it. The level's static message of a type the
+# 2 m above the floor, woken as it is activated, which each client is told of with the game's
+# creation data and then sees fall and come to rest through its records. The level's static message of a type the
 # game has no class for, which carries a payload, is reported while the level loads.
 # Usage: server_physical_objects_test.sh <path of talmor_server> <path of talmor_test_client>
 set -u
@@ -96,7 +96,8 @@ LOADS="$(plain < "$LOG" | grep -caF "Loading finished.")"
 type_lines "Dedicated.StartMatch"
 wait_for 60 "$LOG" "Loading finished." $((LOADS + 1)) || fail "the level did not load"
 wait_for 40 "$WORK/a/out" "action $CRATE_ACTION sent" 2 || fail "the client did not name the crate's action"
-sleep 3
+# The crate falls for well under a second and is watched for 4 s more.
+sleep 5
 
 # Every game class registers once.
 for f in "$OUT" "$LOG"; do
@@ -115,17 +116,16 @@ grep -qaF "Failed to get static message node for message type 32775 , which has 
     "Failed to get static message node for message type 32775 , which has some message data associated with it." \
     "$ASSERTS" 2> /dev/null || fail "the level's message 0x8007 was not reported"
 
-# Each client was told of the crate once with the game's creation data, and its records
-# carry the crate where the level placed it, whole. (A crate the level places is asleep: it
-# stays there until something wakes it, which nothing on this level does.)
+# Each client was told of the crate once with the game's creation data, then read in its
+# records that it fell (y points down) and came to rest on the floor within 3 s of the first.
 for c in a b; do
     create="$(grep -E "create id $CLIENTCREATE_ID class $CRATE_CLASS size [0-9]+ from $CRATE " "$WORK/$c/out")"
     [ "$(grep -c . <<< "$create")" -eq 1 ] || fail "client $c was not told of the crate once: $create"
     grep -qE " size $CRATE_CREATE_SIZE " <<< "$create" || fail "the crate's creation data is not $CRATE_CREATE_SIZE bytes: $create"
     grep -E "entity id $CLIENTUPDATE_ID class $CRATE_CLASS size [0-9]+ from $CRATE " "$WORK/$c/out" > "$WORK/$c/records"
-    python3 - "$WORK/$c/records" << 'EOF' || fail "client $c did not get the crate's records: $(head -c 1000 "$WORK/$c/records")"
+    python3 - "$WORK/$c/records" << 'EOF' || fail "client $c did not see the crate fall and rest: $(head -c 1500 "$WORK/$c/records")"
 import struct, sys
-records = 0
+samples = []
 for line in open(sys.argv[1]):
     words = line.split()
     data = bytes.fromhex(words[words.index("data") + 1])
@@ -134,11 +134,19 @@ for line in open(sys.argv[1]):
     # The position follows the game's flag word and the orientation; the health follows it.
     x, y, z, health = struct.unpack_from("<4f", data, 20)
     parent = struct.unpack_from("<I", data, 48)[0]
-    if abs(x) > 0.05 or abs(y + 2.0) > 0.05 or abs(z - 10.0) > 0.05 or health != 100.0 or parent != 999:
+    if abs(x) > 0.5 or abs(z - 10.0) > 0.5 or health != 100.0 or parent != 999:
         sys.exit("record %s" % ((x, y, z, health, parent),))
-    records += 1
-if records == 0:
-    sys.exit("no record")
+    samples.append((int(words[0]) / 1000.0, y))
+if len(samples) < 3:
+    sys.exit("too few records: %s" % samples)
+start, first = samples[0]
+if not (-2.1 < first < -1.0):
+    sys.exit("first record at y %f" % first)
+if max(y for _, y in samples) < first + 1.0:
+    sys.exit("it did not fall: %s" % samples)
+rest = [y for t, y in samples if t - start >= 3.0]
+if not rest or max(rest) - min(rest) > 0.01 or abs(rest[-1]) > 0.1:
+    sys.exit("it did not rest on the floor within 3 s: %s" % samples)
 EOF
 done
 plain < "$LOG" | grep -aF "Failed to read all data in client creation chunk" &&

@@ -110,7 +110,8 @@ static const u32 TALMOR_LEVELDATA_DOOR_TRIGGER_GUID = 3006;
 static const u32 TALMOR_LEVELDATA_DOOR_ACTION = 0x51A70003u;
 // The physical objects, their actions and the static-message blocks they use (after the level
 // logic's): 6 activates the tagged object, 7 is its activation block (it tags itself), 8
-// activates the crate and 9 is a message the game has no static-message class for.
+// activates the crate, 9 is a message the game has no static-message class for and 10 is the
+// crate's activation block: it adds nothing to its health, which wakes its body as any damage does.
 static const u32 TALMOR_LEVELDATA_TAGGED_OBJECT_GUID = 5501;
 static const u32 TALMOR_LEVELDATA_TAG_TRIGGER_GUID = 5502;
 static const u32 TALMOR_LEVELDATA_CRATE_GUID = 5510;
@@ -120,6 +121,7 @@ static const u32 TALMOR_LEVELDATA_CRATE_ACTION = 0x51A70056u;
 static const u16 TALMOR_LEVELDATA_ACTIVATE_TAGGED_BLOCK = 6;
 static const u16 TALMOR_LEVELDATA_AUTO_TAG_BLOCK = 7;
 static const u16 TALMOR_LEVELDATA_ACTIVATE_CRATE_BLOCK = 8;
+static const u16 TALMOR_LEVELDATA_WAKE_CRATE_BLOCK = 10;
 static const Kelto_Vector_3 TALMOR_LEVELDATA_CRATE_POSITION(0.0f, -2.0f, 10.0f);
 // What the level logic sends every client machine.
 static const u16 TALMOR_LEVELDATA_LOGIC_MESSAGE = 0x8001; // TALMOR_MSGID_SAVECHECKPOINT
@@ -302,11 +304,13 @@ inline void Talmor_LevelData_WriteEnvironmentChunk(Kelto_Chunk_Stream& rxStream,
     rxStream.EndChunk();
 }
 
-// A "PHEN" chunk (version 8): the floor as the static geometry bodies collide with.
+// A "PHEN" chunk (version 8): the floor as the static geometry bodies collide with. Its corners
+// are wound so that it faces up (y points down): bodies come to rest on it instead of passing
+// through it from behind.
 inline void Talmor_LevelData_WritePhysicsEnvironmentChunk(Kelto_Chunk_Stream& rxStream,
                                                           u32 uVersion = KELTO_CHUNK_PHYSICSENVIRONMENT_VERSION)
 {
-    std::vector<Kelto_TestEnvironmentPolygon> axPolys = {Kelto_TestQuad(0, 1, 2, 3)};
+    std::vector<Kelto_TestEnvironmentPolygon> axPolys = {Kelto_TestQuad(0, 3, 2, 1)};
     const std::vector<u8> aucBody = Kelto_TestEnvironment_Write(axPolys, Talmor_LevelData_FloorCorners());
     rxStream.BeginChunk(KELTO_CHUNK_ID('P', 'H', 'E', 'N'), uVersion, 0);
     rxStream.Write((u32)aucBody.size(), aucBody.data());
@@ -360,6 +364,9 @@ inline void Talmor_LevelData_WriteStaticMessagesChunk(Kelto_Chunk_Stream& rxStre
         axBlocks.push_back({(u16)TALMOR_MSGID_AUTO_TAG, TALMOR_LEVELDATA_TAGGED_OBJECT_GUID});
         axBlocks.push_back({(u16)KELTO_MSG_ACTIVATE, TALMOR_LEVELDATA_CRATE_GUID});
         axBlocks.push_back({(u16)TALMOR_MSGID_INFILTRATE_MODE_UNUSED, TALMOR_LEVELDATA_TAGGED_OBJECT_GUID, 4, {7u}});
+        // Add (method 2) 0.0 health, damage type 0, no attacker.
+        axBlocks.push_back({(u16)TALMOR_MSGID_PHYSICALOBJECT_SETHEALTH, TALMOR_LEVELDATA_CRATE_GUID, 16,
+                            {0u, 2u, 0u, (u32)KELTO_GUID_UNREGISTERED}});
     }
     rxStream.BeginChunk(KELTO_CHUNK_ID('S', 'M', 'S', 'G'), uVersion, 0);
     rxStream << (u32)axBlocks.size();
@@ -476,6 +483,18 @@ inline void Talmor_LevelData_WriteLevelLogic(Kelto_Chunk_Stream& rxStream)
                                      ActionTrigger(5, TALMOR_LEVELDATA_FLAG_ACTION, true, 6));
 }
 
+// Gives a server entity the server-entity part the exporter writes for an entity placed
+// inactive (its template active, freezable) whose activation event sends the block given.
+inline void Talmor_LevelData_PlaceInactive(Kelto_Entity_Server& rxEntity, u16 usBlock)
+{
+    Kelto_Chunk_Memory_Stream xPart(64, true);
+    xPart << (s32)Kelto_Entity_Server::CHUNK_VERSION << rxEntity.GetBlueprintHash() << rxEntity.GetBlueprintTypeHash()
+          << (u8)0 << (u8)KELTO_ENTITY_STATE_ACTIVE << true << (s32)1 << (u16)Kelto_EntityEventEntry::EVENT_ACTIVATED
+          << usBlock;
+    Kelto_Chunk_Memory_Stream xRead(xPart.GetPosition(), xPart.GetBuffer());
+    rxEntity.Kelto_Entity_Server::ReadFromChunkStream(xRead);
+}
+
 // A plain physical object (class 2) placed inactive with some health, whose activation event
 // sends the block given.
 class Talmor_LevelData_ActivatedObject : public Talmor_ServerEntity_PhysicalObject
@@ -488,22 +507,17 @@ public:
     {
         SetMaxHealth(10.0f);
         SetHealth(10.0f);
-        // The server-entity part as the exporter writes it: inactive, its template active,
-        // freezable, and one event (activated) bound to the block.
-        Kelto_Chunk_Memory_Stream xPart(64, true);
-        xPart << (s32)Kelto_Entity_Server::CHUNK_VERSION << GetBlueprintHash() << GetBlueprintTypeHash() << (u8)0
-              << (u8)KELTO_ENTITY_STATE_ACTIVE << true << (s32)1 << (u16)Kelto_EntityEventEntry::EVENT_ACTIVATED << usBlock;
-        Kelto_Chunk_Memory_Stream xRead(xPart.GetPosition(), xPart.GetBuffer());
-        Kelto_Entity_Server::ReadFromChunkStream(xRead);
+        Talmor_LevelData_PlaceInactive(*this, usBlock);
     }
     bool IsWrittenToEntityChunk() override { return true; }
 };
 
-// A dynamic crate (class 7) placed inactive at a place, with some health.
+// A dynamic crate (class 7) placed inactive at a place, with some health, whose activation
+// event sends the block given.
 class Talmor_LevelData_Crate : public Talmor_ServerEntity_PhysicsObject
 {
 public:
-    Talmor_LevelData_Crate(u32 uGuid, const Kelto_Vector_3& xPosition)
+    Talmor_LevelData_Crate(u32 uGuid, const Kelto_Vector_3& xPosition, u16 usBlock)
         : Kelto_Entity_Server(KeltoEntityClass_PhysicsObject, uGuid),
           Kelto_ServerEntity_PhysicalObject(KeltoEntityClass_PhysicsObject, uGuid, false),
           Talmor_ServerEntity_PhysicsObject(KeltoEntityClass_PhysicsObject, uGuid, false)
@@ -511,9 +525,20 @@ public:
         SetMaxHealth(100.0f);
         SetHealth(100.0f);
         SetPosition(xPosition);
-        SetActiveValue(0);
+        Talmor_LevelData_PlaceInactive(*this, usBlock);
     }
     bool IsWrittenToEntityChunk() override { return true; }
+    // Written without a body, the block would give the crate the bounce of a rubber ball: a
+    // crate does not bounce. The restitution follows the block's version, type, proxy and gravity.
+    void WriteToChunkStream(Kelto_Chunk_Stream& rxStream) override
+    {
+        Kelto_Chunk_Memory_Stream xBody(256, true);
+        Talmor_ServerEntity_PhysicsObject::WriteToChunkStream(xBody);
+        std::vector<u8> aucBody = Talmor_LevelData_Bytes(xBody);
+        const f32 fRestitution = 0.0f;
+        std::memcpy(aucBody.data() + 20, &fRestitution, 4);
+        rxStream.Write((u32)aucBody.size(), aucBody.data());
+    }
 };
 
 template <class TEntity> void Talmor_LevelData_WriteEntity(Kelto_Chunk_Stream& rxStream, TEntity* pxEntity)
@@ -531,7 +556,8 @@ inline void Talmor_LevelData_WritePhysicalObjects(Kelto_Chunk_Stream& rxStream)
         Kelto_ClassifiedList_System::Initialise();
     Talmor_LevelData_WriteEntity(rxStream, new Talmor_LevelData_ActivatedObject(TALMOR_LEVELDATA_TAGGED_OBJECT_GUID,
                                                                                 TALMOR_LEVELDATA_AUTO_TAG_BLOCK));
-    Talmor_LevelData_WriteEntity(rxStream, new Talmor_LevelData_Crate(TALMOR_LEVELDATA_CRATE_GUID, TALMOR_LEVELDATA_CRATE_POSITION));
+    Talmor_LevelData_WriteEntity(rxStream, new Talmor_LevelData_Crate(TALMOR_LEVELDATA_CRATE_GUID, TALMOR_LEVELDATA_CRATE_POSITION,
+                                                                      TALMOR_LEVELDATA_WAKE_CRATE_BLOCK));
     if (!bListsWereUp)
         Kelto_ClassifiedList_System::Shutdown();
     auto ActionTrigger = [&](u16 usBlock, u32 uAction) {
