@@ -60,6 +60,7 @@
 #include "kelto/pc-cli/main/kelto_pc-cli_main.h"
 #include "kelto/pc/network/kelto_platform_network_ants.h"
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_msg_actor_clientupdate.h"
+#include "project/talmor/game/independent/entity/physicalobject/physicsobject/talmor_msg_physicsobject.h"
 #include "project/talmor/game/independent/network/talmor_msgids.h"
 
 namespace
@@ -208,7 +209,11 @@ bool StartGameNetwork(u16 usGamePort)
     xParams.uMaxNumberOfPlayers = 16;
     xParams.uMaxNumberOfMachines = 1;
     xParams.szIPAddressToConnectTo = sAddress.c_str();
-    return Kelto_Network::Initialise(xParams);
+    if (!Kelto_Network::Initialise(xParams))
+        return false;
+    // Replicated positions are packed in the game's ranges, as the game sets them once its network is up.
+    Talmor_MessageCompression::SetPositionCompression();
+    return true;
 }
 
 void SendToServer(u16 usID, const u8* pucData, u32 uSize)
@@ -425,6 +430,13 @@ int main(int iArgc, char** pszArgv)
                                                     &Talmor_Msg_Actor_ClientUpdate::RegisterUpdateMessage);
     Kelto_EntityClass_Registry::RegisterClientClass(ACTOR_CLASS, "recorded actor", &CreateRecorded, &CreateRecorded,
                                                     nullptr);
+    // So are the level's physical objects (class 2, without a record of its own) and physics objects (class 7).
+    Kelto_EntityClass_Registry::RegisterServerClass(KeltoEntityClass_PhysicsObject, "physics object record", nullptr,
+                                                    &Talmor_Msg_PhysicsObject_ClientUpdate::RegisterUpdateMessage);
+    Kelto_EntityClass_Registry::RegisterClientClass(KeltoEntityClass_PhysicsObject, "recorded physics object",
+                                                    &CreateRecorded, &CreateRecorded, nullptr);
+    Kelto_EntityClass_Registry::RegisterClientClass(KeltoEntityClass_PhysicalObject, "recorded physical object",
+                                                    &CreateRecorded, &CreateRecorded, nullptr);
     Kelto_Lobby_System::RegisterConsoleCommands();
     if (!Kelto_NetLinkManager::Connect(KELTO_NETLINK_LAN))
     {

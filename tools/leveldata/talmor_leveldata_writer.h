@@ -42,6 +42,9 @@
 #include "project/vesk/behaviourtrees/vesk_behaviourtree_system.h"
 #include "project/talmor/game/independent/entity/locations/sniperpoint/talmor_servernode_sniperpoint.h"
 #include "tools/leveldata/talmor_leveldata_navigation_materials.h"
+#include "project/talmor/game/independent/entity/physicalobject/physicsobject/talmor_serverentity_physicsobject.h"
+#include "project/talmor/game/independent/entity/physicalobject/talmor_serverentity_physicalobject.h"
+#include "project/talmor/game/independent/network/talmor_msgids.h"
 #include "tests/support/kelto_test_collisionmesh.h"
 #include "tools/leveldata/talmor_leveldata_animationchunks.h"
 #include "tests/support/kelto_test_physicsenvironment.h"
@@ -63,6 +66,10 @@ struct Talmor_LevelData_Level
     // The game's location nodes: a low cover point, a sniper point, an anchor point and an
     // anchor point of a version no longer read.
     bool bLocationNodes = false;
+    // Physical objects placed inactive, each woken by an action of its own: a plain object
+    // (class 2) that tags itself when it is activated and a crate (class 7) 2 m above the floor.
+    // A static message the game does not know, with a payload. Needs the level logic's blocks.
+    bool bPhysicalObjects = false;
 };
 
 // The GUIDs of the level's entities.
@@ -127,6 +134,22 @@ static const u32 TALMOR_LEVELDATA_TEMPLATE_ACTION = 0x51A7000Au;
 // Their static message blocks.
 static const u16 TALMOR_LEVELDATA_PROXY_BLOCK = 9;
 static const u16 TALMOR_LEVELDATA_TEMPLATE_BLOCK = 10;
+// The physical objects, their actions and the static-message blocks they use (after the level
+// logic's and the proxy's and template's): 11 activates the tagged object, 12 is its activation
+// block (it tags itself), 13 activates the crate, 14 is a message the game has no static-message
+// class for and 15 is the crate's activation block: it adds nothing to its health, which wakes
+// its body as any damage does.
+static const u32 TALMOR_LEVELDATA_TAGGED_OBJECT_GUID = 5501;
+static const u32 TALMOR_LEVELDATA_TAG_TRIGGER_GUID = 5502;
+static const u32 TALMOR_LEVELDATA_CRATE_GUID = 5510;
+static const u32 TALMOR_LEVELDATA_CRATE_TRIGGER_GUID = 5511;
+static const u32 TALMOR_LEVELDATA_TAG_ACTION = 0x51A70055u;
+static const u32 TALMOR_LEVELDATA_CRATE_ACTION = 0x51A70056u;
+static const u16 TALMOR_LEVELDATA_ACTIVATE_TAGGED_BLOCK = 11;
+static const u16 TALMOR_LEVELDATA_AUTO_TAG_BLOCK = 12;
+static const u16 TALMOR_LEVELDATA_ACTIVATE_CRATE_BLOCK = 13;
+static const u16 TALMOR_LEVELDATA_WAKE_CRATE_BLOCK = 15;
+static const Kelto_Vector_3 TALMOR_LEVELDATA_CRATE_POSITION(0.0f, -2.0f, 10.0f);
 // What the level logic sends every client machine.
 static const u16 TALMOR_LEVELDATA_LOGIC_MESSAGE = 0x8001; // TALMOR_MSGID_SAVECHECKPOINT
 
@@ -308,11 +331,13 @@ inline void Talmor_LevelData_WriteEnvironmentChunk(Kelto_Chunk_Stream& rxStream,
     rxStream.EndChunk();
 }
 
-// A "PHEN" chunk (version 8): the floor as the static geometry bodies collide with.
+// A "PHEN" chunk (version 8): the floor as the static geometry bodies collide with. Its corners
+// are wound so that it faces up (y points down): bodies come to rest on it instead of passing
+// through it from behind.
 inline void Talmor_LevelData_WritePhysicsEnvironmentChunk(Kelto_Chunk_Stream& rxStream,
                                                           u32 uVersion = KELTO_CHUNK_PHYSICSENVIRONMENT_VERSION)
 {
-    std::vector<Kelto_TestEnvironmentPolygon> axPolys = {Kelto_TestQuad(0, 1, 2, 3)};
+    std::vector<Kelto_TestEnvironmentPolygon> axPolys = {Kelto_TestQuad(0, 3, 2, 1)};
     const std::vector<u8> aucBody = Kelto_TestEnvironment_Write(axPolys, Talmor_LevelData_FloorCorners());
     rxStream.BeginChunk(KELTO_CHUNK_ID('P', 'H', 'E', 'N'), uVersion, 0);
     rxStream.Write((u32)aucBody.size(), aucBody.data());
@@ -340,7 +365,7 @@ inline void Talmor_LevelData_WriteStartPositionChunk(Kelto_Chunk_Stream& rxStrea
 // sets the level's flag variable.
 inline void Talmor_LevelData_WriteStaticMessagesChunk(Kelto_Chunk_Stream& rxStream,
                                                       u32 uVersion = KELTO_CHUNK_STATICMESSAGES_VERSION,
-                                                      bool bLevelLogic = false)
+                                                      bool bLevelLogic = false, bool bPhysicalObjects = false)
 {
     struct Message
     {
@@ -364,6 +389,16 @@ inline void Talmor_LevelData_WriteStaticMessagesChunk(Kelto_Chunk_Stream& rxStre
             axBlocks.push_back({(u16)KELTO_MSG_TRIGGER, (u32)KELTO_GUID_UNREGISTERED});
         axBlocks.push_back({(u16)KELTO_MSG_TRIGGER, TALMOR_LEVELDATA_PROXY_TRIGGER_GUID});
         axBlocks.push_back({(u16)KELTO_MSG_DEACTIVATE, TALMOR_LEVELDATA_TEMPLATE_GUID});
+    }
+    if (bLevelLogic && bPhysicalObjects)
+    {
+        axBlocks.push_back({(u16)KELTO_MSG_ACTIVATE, TALMOR_LEVELDATA_TAGGED_OBJECT_GUID});
+        axBlocks.push_back({(u16)TALMOR_MSGID_AUTO_TAG, TALMOR_LEVELDATA_TAGGED_OBJECT_GUID});
+        axBlocks.push_back({(u16)KELTO_MSG_ACTIVATE, TALMOR_LEVELDATA_CRATE_GUID});
+        axBlocks.push_back({(u16)TALMOR_MSGID_INFILTRATE_MODE_UNUSED, TALMOR_LEVELDATA_TAGGED_OBJECT_GUID, 4, {7u}});
+        // Add (method 2) 0.0 health, damage type 0, no attacker.
+        axBlocks.push_back({(u16)TALMOR_MSGID_PHYSICALOBJECT_SETHEALTH, TALMOR_LEVELDATA_CRATE_GUID, 16,
+                            {0u, 2u, 0u, (u32)KELTO_GUID_UNREGISTERED}});
     }
     rxStream.BeginChunk(KELTO_CHUNK_ID('S', 'M', 'S', 'G'), uVersion, 0);
     rxStream << (u32)axBlocks.size();
@@ -513,6 +548,96 @@ inline void Talmor_LevelData_WriteLevelLogic(Kelto_Chunk_Stream& rxStream)
                                      KeltoEntityClass_ActionTrigger,
                                      ActionTrigger(TALMOR_LEVELDATA_TEMPLATE_BLOCK, TALMOR_LEVELDATA_TEMPLATE_ACTION,
                                                    false, 6));
+}
+
+// Gives a server entity the server-entity part the exporter writes for an entity placed
+// inactive (its template active, freezable) whose activation event sends the block given.
+inline void Talmor_LevelData_PlaceInactive(Kelto_Entity_Server& rxEntity, u16 usBlock)
+{
+    Kelto_Chunk_Memory_Stream xPart(64, true);
+    xPart << (s32)Kelto_Entity_Server::CHUNK_VERSION << rxEntity.GetBlueprintHash() << rxEntity.GetBlueprintTypeHash()
+          << (u8)0 << (u8)KELTO_ENTITY_STATE_ACTIVE << true << (s32)1 << (u16)Kelto_EntityEventEntry::EVENT_ACTIVATED
+          << usBlock;
+    Kelto_Chunk_Memory_Stream xRead(xPart.GetPosition(), xPart.GetBuffer());
+    rxEntity.Kelto_Entity_Server::ReadFromChunkStream(xRead);
+}
+
+// A plain physical object (class 2) placed inactive with some health, whose activation event
+// sends the block given.
+class Talmor_LevelData_ActivatedObject : public Talmor_ServerEntity_PhysicalObject
+{
+public:
+    Talmor_LevelData_ActivatedObject(u32 uGuid, u16 usBlock)
+        : Kelto_Entity_Server(KeltoEntityClass_PhysicalObject, uGuid),
+          Kelto_ServerEntity_PhysicalObject(KeltoEntityClass_PhysicalObject, uGuid, false),
+          Talmor_ServerEntity_PhysicalObject(KeltoEntityClass_PhysicalObject, uGuid, false)
+    {
+        SetMaxHealth(10.0f);
+        SetHealth(10.0f);
+        Talmor_LevelData_PlaceInactive(*this, usBlock);
+    }
+    bool IsWrittenToEntityChunk() override { return true; }
+};
+
+// A dynamic crate (class 7) placed inactive at a place, with some health, whose activation
+// event sends the block given.
+class Talmor_LevelData_Crate : public Talmor_ServerEntity_PhysicsObject
+{
+public:
+    Talmor_LevelData_Crate(u32 uGuid, const Kelto_Vector_3& xPosition, u16 usBlock)
+        : Kelto_Entity_Server(KeltoEntityClass_PhysicsObject, uGuid),
+          Kelto_ServerEntity_PhysicalObject(KeltoEntityClass_PhysicsObject, uGuid, false),
+          Talmor_ServerEntity_PhysicsObject(KeltoEntityClass_PhysicsObject, uGuid, false)
+    {
+        SetMaxHealth(100.0f);
+        SetHealth(100.0f);
+        SetPosition(xPosition);
+        Talmor_LevelData_PlaceInactive(*this, usBlock);
+    }
+    bool IsWrittenToEntityChunk() override { return true; }
+    // Written without a body, the block would give the crate the bounce of a rubber ball: a
+    // crate does not bounce. The restitution follows the block's version, type, proxy and gravity.
+    void WriteToChunkStream(Kelto_Chunk_Stream& rxStream) override
+    {
+        Kelto_Chunk_Memory_Stream xBody(256, true);
+        Talmor_ServerEntity_PhysicsObject::WriteToChunkStream(xBody);
+        std::vector<u8> aucBody = Talmor_LevelData_Bytes(xBody);
+        const f32 fRestitution = 0.0f;
+        std::memcpy(aucBody.data() + 20, &fRestitution, 4);
+        rxStream.Write((u32)aucBody.size(), aucBody.data());
+    }
+};
+
+template <class TEntity> void Talmor_LevelData_WriteEntity(Kelto_Chunk_Stream& rxStream, TEntity* pxEntity)
+{
+    Kelto_Chunk_Entity::WriteToChunkStream(pxEntity, rxStream);
+    pxEntity->PreDestructionShutdown();
+    delete pxEntity;
+}
+
+// The physical objects and the action triggers that activate them.
+inline void Talmor_LevelData_WritePhysicalObjects(Kelto_Chunk_Stream& rxStream)
+{
+    const bool bListsWereUp = Kelto_ClassifiedList_System::IsInitialised();
+    if (!bListsWereUp)
+        Kelto_ClassifiedList_System::Initialise();
+    Talmor_LevelData_WriteEntity(rxStream, new Talmor_LevelData_ActivatedObject(TALMOR_LEVELDATA_TAGGED_OBJECT_GUID,
+                                                                                TALMOR_LEVELDATA_AUTO_TAG_BLOCK));
+    Talmor_LevelData_WriteEntity(rxStream, new Talmor_LevelData_Crate(TALMOR_LEVELDATA_CRATE_GUID, TALMOR_LEVELDATA_CRATE_POSITION,
+                                                                      TALMOR_LEVELDATA_WAKE_CRATE_BLOCK));
+    if (!bListsWereUp)
+        Kelto_ClassifiedList_System::Shutdown();
+    auto ActionTrigger = [&](u16 usBlock, u32 uAction) {
+        Kelto_Chunk_Memory_Stream xBody(64, true);
+        xBody << 0u;
+        Talmor_LevelData_WriteTriggerParts(xBody, usBlock, 6);
+        xBody << uAction << true;
+        return Talmor_LevelData_Bytes(xBody);
+    };
+    Talmor_LevelData_WriteEntityBody(rxStream, TALMOR_LEVELDATA_TAG_TRIGGER_GUID, KeltoEntityClass_ActionTrigger,
+                                     ActionTrigger(TALMOR_LEVELDATA_ACTIVATE_TAGGED_BLOCK, TALMOR_LEVELDATA_TAG_ACTION));
+    Talmor_LevelData_WriteEntityBody(rxStream, TALMOR_LEVELDATA_CRATE_TRIGGER_GUID, KeltoEntityClass_ActionTrigger,
+                                     ActionTrigger(TALMOR_LEVELDATA_ACTIVATE_CRATE_BLOCK, TALMOR_LEVELDATA_CRATE_ACTION));
 }
 
 // An entity as the level exporter places it: every placed entity is written, whatever the
@@ -731,7 +856,8 @@ inline std::vector<u8> Talmor_LevelData_BuildLevelFile(const Talmor_LevelData_Le
     Talmor_LevelData_WritePhysicsEnvironmentChunk(xFile);
     Talmor_LevelData_WriteStartPositionChunk(xFile, 1, Kelto_Vector_3(2.0f, 0.0f, 0.0f));
     Talmor_LevelData_WriteStartPositionChunk(xFile, 0, Kelto_Vector_3(-2.0f, 0.0f, 0.0f));
-    Talmor_LevelData_WriteStaticMessagesChunk(xFile, KELTO_CHUNK_STATICMESSAGES_VERSION, rxLevel.bLevelLogic);
+    Talmor_LevelData_WriteStaticMessagesChunk(xFile, KELTO_CHUNK_STATICMESSAGES_VERSION, rxLevel.bLevelLogic,
+                                              rxLevel.bPhysicalObjects);
     Talmor_LevelData_WriteEntityChunk<Kelto_ServerEntity_FMVController>(xFile, TALMOR_LEVELDATA_CONTROLLER_GUID);
     Talmor_LevelData_WriteEntityChunk<Kelto_ServerEntity_FMVSpeaker>(xFile, TALMOR_LEVELDATA_SPEAKER_GUID);
     if (rxLevel.bLevelLogic)
@@ -740,6 +866,8 @@ inline std::vector<u8> Talmor_LevelData_BuildLevelFile(const Talmor_LevelData_Le
         Talmor_LevelData_WritePlaces(xFile);
     if (rxLevel.bLocationNodes)
         Talmor_LevelData_WriteLocationNodes(xFile);
+    if (rxLevel.bLevelLogic && rxLevel.bPhysicalObjects)
+        Talmor_LevelData_WritePhysicalObjects(xFile);
     if (rxLevel.bDamagedChunks)
     {
         Talmor_LevelData_WriteEntityBody(xFile, TALMOR_LEVELDATA_NEWER_LIFT_NODE_GUID, KeltoEntityClass_LiftNode,
@@ -772,6 +900,7 @@ inline std::vector<Talmor_LevelData_Level> Talmor_LevelData_DefaultLevels()
     ax[1].sDisplayName = "Test Level One";
     ax[1].bLevelLogic = true;
     ax[1].bLocationNodes = true;
+    ax[1].bPhysicalObjects = true;
     ax[2].sMission = "TestLevel2";
     ax[2].sEnvironment = "TestGrounds";
     ax[2].sDisplayName = "Test Level Two";

@@ -102,7 +102,9 @@ TEST_F(GeneratedLevelTest, EachLevelHasItsEnvironmentFloorStartPositionsAndEntit
         {
             // The level-logic trigger exported with an old trigger part says so once per old field,
             // and an anchor point of an old version says so once.
-            EXPECT_EQ(xCapture.Count(), rxLevel.bLocationNodes ? 6u : 5u) << xCapture.Text();
+            // A static message the game has no class for says so when it carries a payload.
+            EXPECT_EQ(xCapture.Count(), (rxLevel.bLocationNodes ? 6u : 5u) + (rxLevel.bPhysicalObjects ? 1u : 0u))
+                << xCapture.Text();
             EXPECT_TRUE(xCapture.Has("This level contains old trigger entities."));
             for (u32 uGuid : {TALMOR_LEVELDATA_ONCE_TRIGGER_GUID, TALMOR_LEVELDATA_COUNTING_TRIGGER_GUID,
                               TALMOR_LEVELDATA_COUNTED_TRIGGER_GUID, TALMOR_LEVELDATA_OLD_TRIGGER_GUID,
@@ -117,6 +119,22 @@ TEST_F(GeneratedLevelTest, EachLevelHasItsEnvironmentFloorStartPositionsAndEntit
             // The console variables have their client halves, which own the console's variables.
             for (u32 uGuid : {TALMOR_LEVELDATA_COUNTDOWN_VAR_GUID, TALMOR_LEVELDATA_FLAG_VAR_GUID})
                 EXPECT_NE(Kelto_Entity_System::FindClientEntity(uGuid, false), nullptr) << uGuid;
+        }
+        if (rxLevel.bPhysicalObjects)
+        {
+            EXPECT_TRUE(xCapture.Has("Failed to get static message node for message type 32775 , which has some message "
+                                     "data associated with it."));
+            for (u32 uGuid : {TALMOR_LEVELDATA_TAGGED_OBJECT_GUID, TALMOR_LEVELDATA_TAG_TRIGGER_GUID,
+                              TALMOR_LEVELDATA_CRATE_GUID, TALMOR_LEVELDATA_CRATE_TRIGGER_GUID})
+            {
+                const Kelto_Entity_Server* pxEntity = Kelto_Entity_System::FindServerEntity(uGuid, false);
+                ASSERT_NE(pxEntity, nullptr) << uGuid;
+                // The objects wait for their actions.
+                if (uGuid == TALMOR_LEVELDATA_TAGGED_OBJECT_GUID || uGuid == TALMOR_LEVELDATA_CRATE_GUID)
+                {
+                    EXPECT_FALSE(pxEntity->IsActive()) << uGuid;
+                }
+            }
         }
         if (rxLevel.bLocationNodes)
         {
@@ -161,7 +179,10 @@ TEST_F(GeneratedLevelTest, EachLevelHasItsEnvironmentFloorStartPositionsAndEntit
         EXPECT_EQ(pxEnv->GetStartPosition(0)->m_xPosition.x, -2.0f);
         EXPECT_EQ(pxEnv->GetStartPosition(1)->m_xPosition.x, 2.0f);
         EXPECT_EQ(Kelto_Physics_Environment::GetNumberOfPolygons(), 1u);
-        EXPECT_EQ(Kelto_StaticMessage_System::GetCurrentHandler().GetNumberOfMessageBlocks(), rxLevel.bLevelLogic ? TALMOR_LEVELDATA_TEMPLATE_BLOCK + 1u : 1u);
+        EXPECT_EQ(Kelto_StaticMessage_System::GetCurrentHandler().GetNumberOfMessageBlocks(),
+                  rxLevel.bLevelLogic ? (rxLevel.bPhysicalObjects ? TALMOR_LEVELDATA_WAKE_CRATE_BLOCK + 1u
+                                                                  : TALMOR_LEVELDATA_TEMPLATE_BLOCK + 1u)
+                                      : 1u);
         for (u32 uGuid : {TALMOR_LEVELDATA_CONTROLLER_GUID, TALMOR_LEVELDATA_SPEAKER_GUID})
         {
             EXPECT_NE(Kelto_Entity_System::FindServerEntity(uGuid, false), nullptr) << uGuid;

@@ -10,6 +10,7 @@
 #include "kelto/independent/core/kelto_memorymanager.h"
 #include "kelto/independent/core/kelto_timers.h"
 #include "kelto/pc/core/kelto_platformmaths.h"
+#include "kelto/independent/core/maths/kelto_los_records.h"
 #include "kelto/independent/core/maths/kelto_quat.h"
 #include "kelto/independent/debugging/kelto_assert.h"
 #include "kelto/independent/debugging/kelto_reportlimiter.h"
@@ -20,6 +21,7 @@
 #include "project/talmor/game/independent/core/talmor_settings.h"
 #include "project/talmor/game/independent/entity/physicalobject/talmor_cliententity_physicalobject.h"
 #include "project/talmor/game/independent/entity/damage/talmor_entitydamage.h"
+#include "project/talmor/game/independent/inventory/talmor_inventory_system.h"
 #include "project/talmor/game/independent/network/talmor_clientmessages.h"
 #include "project/talmor/game/independent/network/talmor_msgids.h"
 #include "project/talmor/game/independent/network/talmor_player.h"
@@ -121,6 +123,16 @@ void Talmor_ServerEntity_PhysicalObject::Kill()
         m_xPosition = pxPhysics->GetPosition();
         m_xOrientation = pxPhysics->GetOrientation();
     }
+}
+
+bool Talmor_ServerEntity_PhysicalObject::TestLineOfSight(const Kelto_LOS_InputData& xInput, Kelto_LOS_Result& rxResult)
+{
+    if (Talmor_ClientEntity_PhysicalObject::IsAISightTest() && (GetFlags() & uPO_FLAG_AI_SIGHT_HIT))
+    {
+        rxResult.m_uEntityHit = GetGuid();
+        return true;
+    }
+    return Kelto_ServerEntity_PhysicalObject::TestLineOfSight(xInput, rxResult);
 }
 
 Talmor_ServerEntity_PhysicalObject::~Talmor_ServerEntity_PhysicalObject() {}
@@ -267,6 +279,18 @@ bool Talmor_ServerEntity_PhysicalObject::HandleMessage(Kelto_Message* pxMessage)
             return true;
         std::memcpy(&m_uBulletCamOverrideBlueprint, pxMessage->GetConstData(), 4);
         Kelto_Network::ForwardMessage(pxMessage, KELTO_GUID_MY_CLIENT_ENTITIES, GetGuid(), true, true);
+        return true;
+    case TALMOR_MSGID_INVENTORY_CHANGE_ITEM:
+    case TALMOR_MSGID_INVENTORY_CHANGE_ITEM_INSTANT:
+    case TALMOR_MSGID_INVENTORY_REQUEST_ITEM:
+    case TALMOR_MSGID_INVENTORY_REQUEST_ITEM_INSTANT:
+    case TALMOR_MSGID_INVENTORY_COLLECT_ITEM:
+    case TALMOR_MSGID_INVENTORY_REMOVE_ITEM:
+        // The server's copy of the inventory follows, and every client copy of the object hears of it.
+        if (Talmor_Inventory_System* pxInventory = GetInventorySystem())
+            pxInventory->HandleMessage(pxMessage);
+        Kelto_Network::ForwardMessage(pxMessage, KELTO_GUID_MY_CLIENT_ENTITIES, GetGuid(),
+                                      pxMessage->IsUsingGuaranteedDelivery(), true);
         return true;
     default:
         return Kelto_ServerEntity_PhysicalObject::HandleMessage(pxMessage);

@@ -9,6 +9,8 @@
 #include "kelto/independent/entity/physicalobject/kelto_radialdamagedescription.h"
 #include "project/talmor/game/independent/entity/physicalobject/talmor_physicalobject_damage.h"
 
+class Talmor_Inventory_Item;
+class Talmor_Inventory_System;
 static const u16 TALMOR_ENTITYCLASS_ACTOR = 0x8001;
 
 class Talmor_ServerEntity_PhysicalObject : public virtual Kelto_ServerEntity_PhysicalObject
@@ -33,6 +35,7 @@ public:
     // The registry's create function for class 2; null when the allocation failed.
     static Kelto_Entity_Server* Create(u32 uGuid);
 
+    static constexpr u32 uPO_FLAG_AI_SIGHT_HIT = 0x10000;
     static constexpr u32 uTAG_RECORD_SIZE = 36;
     static constexpr u32 uTAG_FLAGS_OFFSET = 32;
     static constexpr u32 uTAG_FLAG_TAG = 0x1;
@@ -82,6 +85,8 @@ public:
     void SetOrientation(const Kelto_Matrix_3x3& xOrientation) override;
     void Teleport(const Kelto_Vector_3& xPosition, const Kelto_Matrix_3x3& xOrientation, bool bTellClients) override;
     void Kill() override;
+    // While the AI looks, an object carrying uPO_FLAG_AI_SIGHT_HIT is hit without a test of its shape.
+    bool TestLineOfSight(const Kelto_LOS_InputData& xInput, Kelto_LOS_Result& rxResult) override;
     void OnSpawned(u32 uSpawner, u32 uFlags) override;
     void ApplyActiveState(Kelto_Entity_StateFlags ucState) override;
     void OnActiveStateChanged(Kelto_Entity_StateFlags ucOld, Kelto_Entity_StateFlags ucNew) override;
@@ -98,6 +103,9 @@ public:
     virtual void SendDamageReport(const Talmor_PhysicalObject_DamageReport& xReport);
     virtual bool CanBeDamagedBy(const Talmor_PhysicalObject_DamageRequest&) { return true; }
     virtual void OnDamaged(u32, f32, u32) {}
+    // Plain objects carry nothing; actors answer their own inventory and weapon.
+    virtual Talmor_Inventory_System* GetInventorySystem() { return nullptr; }
+    virtual Talmor_Inventory_Item* GetCurrentWeapon() { return nullptr; }
     // The centre and radius of the object's bounds in the world; false when it has none.
     virtual bool GetBoundingSphere(Kelto_Vector_3& rxCentre, f32& rfRadius);
     virtual bool IsPlayerControlled() const { return false; }

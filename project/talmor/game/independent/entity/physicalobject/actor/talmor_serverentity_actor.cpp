@@ -103,6 +103,13 @@ void Talmor_ServerEntity_Actor::GetSecondTargetPoint(Kelto_Vector_3& rxPoint) co
     rxPoint = GetPosition() + GetOrientation().GetColumn1() * -1.2f;
 }
 
+Talmor_Inventory_Item* Talmor_ServerEntity_Actor::GetCurrentWeapon()
+{
+    // Waiting for the game physical objects: on a turret (m_uMountedTurretGuid), that turret's
+    // Talmor_ServerEntity_Turret::GetCurrentWeapon() answers instead.
+    return m_pxInventory ? m_pxInventory->GetCurrentItem(Talmor_Inventory_System::uGROUP_WEAPON) : nullptr;
+}
+
 bool Talmor_ServerEntity_Actor::HasActorSetChanged() { return s_bActorSetChanged; }
 void Talmor_ServerEntity_Actor::ClearActorSetChanged() { s_bActorSetChanged = false; }
 

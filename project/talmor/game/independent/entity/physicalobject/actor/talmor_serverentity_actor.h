@@ -167,6 +167,9 @@ public:
     void OnSpawned(u32 uSpawner, u32 uFlags) override;
     bool IsPlayerControlled() const override { return IsPlayer(); }
     bool IsAIControlled() const override { return !IsPlayer(); }
+    Talmor_Inventory_System* GetInventorySystem() override { return m_pxInventory; }
+    // The weapons group's current item; null without an inventory or that group.
+    Talmor_Inventory_Item* GetCurrentWeapon() override;
 
     // Inventory owner.
     u32 GetInventoryOwnerGuid() const override { return GetGuid(); }

@@ -295,6 +295,65 @@ TEST_F(TalmorClientPhysicalObjectTest, PositionComesFromTheMoveThenTheInterpolat
     Kelto_Physics_Object::Destroy(pxBody);
 }
 
+// A link that always takes, and an animation that carries whatever is linked to it at one place.
+class MarkerLink : public Kelto_PhysicalObject_LinkAttachment
+{
+public:
+    bool AttachAtMarker(Kelto_PhysicalObject_Skin&, u32) override { return true; }
+    void SetHiddenFlag(bool) override {}
+    void ClearLineOfSightFlag() override {}
+};
+
+class CarriedAnimation : public kelto_attachment_test::AnimationDouble
+{
+public:
+    Kelto_PhysicalObject_LinkAttachment* CreateLinkAttachment(bool, u16, const Kelto_Vector_3&) override
+    {
+        return new MarkerLink;
+    }
+    bool RemoveAttachedAnimation(Kelto_PhysicalObject_Skin&) override { return true; }
+    void GetAnimationWorldTransform(Kelto_Vector_3& rxPosition, Kelto_Matrix_3x3& rxOrientation) override
+    {
+        rxPosition = Kelto_Vector_3(50.0f, 0.0f, 0.0f);
+        rxOrientation.SetIdentity();
+    }
+};
+
+TEST_F(TalmorClientPhysicalObjectTest, ALinkedObjectIsPlacedByItsParentBeforeItsMoveBodyOrInterpolator)
+{
+    // The animations outlive the objects that hold them.
+    CarriedAnimation xParentAnimation;
+    CarriedAnimation xAnimation;
+    Probe xParent(30040);
+    Probe xObject(30041);
+    xParent.SetSkin(&xParentAnimation);
+    xObject.SetSkin(&xAnimation);
+    Place(xObject, Kelto_Vector_3(1.0f, 0.0f, 0.0f));
+    Kelto_Physics_Object* pxBody = Kelto_Physics_Object::Create(KELTO_PHYSICS_OBJECT_EXTERNALCONTROL);
+    ASSERT_NE(pxBody, nullptr);
+    pxBody->TeleportPosition(Kelto_Vector_3(2.0f, 0.0f, 0.0f));
+    xObject.SetPhysicsObject(pxBody);
+    xObject.SetHealth(10.0f, 1.0f);
+    Kelto_Movement_System* pxSystem = new Kelto_Movement_System(&xObject);
+    xObject.SetMovementSystem(pxSystem);
+    Kelto_Move* pxMove = new Kelto_Move(pxSystem, 0x3018);
+    pxMove->SetPositionControl(2);
+    ASSERT_TRUE(pxSystem->StartMove(pxMove, nullptr));
+    pxSystem->SetPosition(Kelto_AVector3(3.0f, 0.0f, 0.0f));
+    EXPECT_EQ(xObject.GetPosition().x, 3.0f);
+
+    // Linked, the parent's animation places it, over the move, the body and the interpolator.
+    ASSERT_TRUE(xObject.LinkToParent(xParent.GetGuid(), 0x77, 1.0f, false));
+    Frame(0.05);
+    EXPECT_EQ(xObject.GetPosition().x, 50.0f);
+    // Unlinked, the move has it again.
+    ASSERT_TRUE(xObject.UnlinkFromParent(2.0f));
+    EXPECT_EQ(xObject.GetPosition().x, 3.0f);
+    xObject.SetMovementSystem(nullptr);
+    xObject.SetPhysicsObject(nullptr);
+    Kelto_Physics_Object::Destroy(pxBody);
+}
+
 TEST_F(TalmorClientPhysicalObjectTest, CreateMessageIsReadOnceAndBulletCameraHashPrefersTheOverride)
 {
     Probe xObject(30040);

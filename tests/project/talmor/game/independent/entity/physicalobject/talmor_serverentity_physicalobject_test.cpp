@@ -5,10 +5,12 @@
 
 #include "kelto/independent/chunksystem/kelto_chunk_memory_stream.h"
 #include "kelto/independent/core/kelto_bitpacker.h"
+#include "kelto/independent/core/maths/kelto_los_records.h"
 #include "kelto/independent/entity/kelto_entityclass_registry.h"
 #include "kelto/independent/network/kelto_netmsg.h"
 #include "kelto/independent/physics/kelto_physics_object.h"
 #include "kelto/independent/physics/kelto_physics_system.h"
+#include "project/talmor/game/independent/entity/physicalobject/talmor_cliententity_physicalobject.h"
 #include "project/talmor/game/independent/entity/physicalobject/talmor_msg_physicalobject.h"
 #include "project/talmor/game/independent/network/talmor_msgids.h"
 #include "project/talmor/game/independent/entity/physicalobject/talmor_serverentity_physicalobject.h"
@@ -405,6 +407,35 @@ TEST_F(TalmorPhysicalObjectTest, AnAwakeBodyAboveTheLevelDestroysItself)
     pxObject->SetPosition(Kelto_Vector_3(0.0f, 25.5f, 0.0f));
     pxObject->Update();
     EXPECT_TRUE(pxObject->IsMarkedForDestruction());
+    pxObject->PreDestructionShutdown();
+    delete pxObject;
+}
+
+TEST_F(TalmorPhysicalObjectTest, TheAIsSightHitsAMarkedObjectWithoutTestingItsShape)
+{
+    Talmor_ServerEntity_PhysicalObject* pxObject =
+        dynamic_cast<Talmor_ServerEntity_PhysicalObject*>(Talmor_ServerEntity_PhysicalObject::Create(GUID));
+    ASSERT_NE(pxObject, nullptr);
+    // No body, so the engine's test of the shape never hits.
+    Kelto_LOS_InputData xInput(Kelto_Vector_3(0.0f, 0.0f, 0.0f), Kelto_Vector_3(1.0f, 0.0f, 0.0f), GUID + 1);
+    struct Case
+    {
+        bool bAISight;
+        bool bMarked;
+        bool bHit;
+    };
+    const Case axCases[] = {{false, false, false}, {false, true, false}, {true, false, false}, {true, true, true}};
+    for (const Case& x : axCases)
+    {
+        pxObject->SetFlags(x.bMarked ? (pxObject->GetFlags() | Talmor_ServerEntity_PhysicalObject::uPO_FLAG_AI_SIGHT_HIT)
+                                     : (pxObject->GetFlags() & ~Talmor_ServerEntity_PhysicalObject::uPO_FLAG_AI_SIGHT_HIT));
+        Talmor_ClientEntity_PhysicalObject::SetAISightTest(x.bAISight);
+        Kelto_LOS_Result xResult;
+        xResult.Initialise(100.0f);
+        EXPECT_EQ(pxObject->TestLineOfSight(xInput, xResult), x.bHit) << x.bAISight << x.bMarked;
+        EXPECT_EQ(xResult.m_uEntityHit, x.bHit ? GUID : 0u);
+    }
+    Talmor_ClientEntity_PhysicalObject::SetAISightTest(false);
     pxObject->PreDestructionShutdown();
     delete pxObject;
 }

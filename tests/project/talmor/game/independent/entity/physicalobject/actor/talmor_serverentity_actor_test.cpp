@@ -11,6 +11,7 @@
 #include "kelto/independent/core/kelto_memorymanager.h"
 #include "kelto/independent/core/kelto_timers.h"
 #include "kelto/independent/dynamics/kelto_collisionobject.h"
+#include "kelto/independent/entity/kelto_entity_client.h"
 #include "kelto/independent/entity/kelto_entity_system.h"
 #include "kelto/independent/mesh/kelto_env_system.h"
 #include "kelto/independent/physics/kelto_physics_object.h"
@@ -26,6 +27,7 @@
 #include "project/talmor/game/independent/entity/playerinfo/talmor_playerinfo_stats.h"
 #include "project/talmor/game/independent/inventory/talmor_inventory_group.h"
 #include "project/talmor/game/independent/inventory/talmor_inventory_system.h"
+#include "project/talmor/game/independent/network/talmor_msgids.h"
 #include "project/talmor/game/independent/network/talmor_server.h"
 #include "support/kelto_test_asserts.h"
 #include "tests/kelto/independent/network/kelto_network_test_support.h"
@@ -50,7 +52,28 @@ public:
     bool ActivateCurrentItem() override { return m_rasCalls.push_back("activate"), true; }
     bool DeactivateCurrentItem() override { return m_rasCalls.push_back("deactivate"), true; }
     void Update() override { m_rasCalls.push_back("update"); }
+    bool HandleMessage(Kelto_Message* pxMessage) override
+    {
+        m_rasCalls.push_back("message " + std::to_string(pxMessage->GetID()));
+        return true;
+    }
     std::vector<std::string>& m_rasCalls;
+};
+
+// What the actor's client entities hear.
+class ListeningClient : public Kelto_Entity_Client
+{
+public:
+    explicit ListeningClient(u32 uGuid)
+        : Kelto_Entity(KeltoEntityClass_PhysicalObject, uGuid), Kelto_Entity_Client(KeltoEntityClass_PhysicalObject, uGuid, false)
+    {
+    }
+    bool HandleMessage(Kelto_Message* pxMessage) override
+    {
+        m_axSeen.push_back(See(pxMessage));
+        return true;
+    }
+    std::vector<SeenMessage> m_axSeen;
 };
 
 // The game AI brain as the actor's record reads it.
@@ -460,6 +483,64 @@ TEST_F(TalmorServerActorTest, DeactivateDeactivatesTheCurrentItemsAndRunsOneInve
     asCalls.clear();
     pxActor->Deactivate();
     EXPECT_EQ(asCalls, (std::vector<std::string>{"deactivate", "update"}));
+}
+
+TEST_F(TalmorServerActorTest, InventoryMessagesReachTheInventoryAndThenTheClientEntities)
+{
+    Talmor_ServerEntity_Actor* pxActor = Make();
+    ASSERT_EQ(pxActor->GetInventorySystem(), pxActor->GetInventory());
+    EXPECT_EQ(pxActor->GetCurrentWeapon(), nullptr);
+    std::vector<std::string> asCalls;
+    new RecordingGroup(pxActor->GetInventory(), Talmor_Inventory_System::uGROUP_WEAPON, asCalls);
+    EXPECT_EQ(pxActor->GetCurrentWeapon(), nullptr);
+    ListeningClient* pxClient = new ListeningClient(ACTOR);
+
+    // Each of the six, in either delivery, keeps its delivery on the way on.
+    const u32 uGroup = Talmor_Inventory_System::uGROUP_WEAPON;
+    for (u16 usID = TALMOR_MSGID_INVENTORY_CHANGE_ITEM; usID <= TALMOR_MSGID_INVENTORY_REMOVE_ITEM; ++usID)
+    {
+        const bool bGuaranteed = (usID & 1) != 0;
+        Kelto_Message* pxMessage = Kelto_Network::AllocateMessage(usID, 4, KeltoEntityClass_PhysicalObject, &uGroup);
+        pxMessage->SetToGuid(ACTOR);
+        pxMessage->SetFromGuid(KELTO_GUID_SERVER);
+        pxMessage->SetGuaranteedDelivery(bGuaranteed);
+        EXPECT_TRUE(pxActor->HandleMessage(pxMessage));
+        Kelto_Network::FreeMessage(pxMessage);
+        ASSERT_EQ(asCalls.size(), 1u) << usID;
+        EXPECT_EQ(asCalls[0], "message " + std::to_string(usID));
+        asCalls.clear();
+        ASSERT_EQ(pxClient->m_axSeen.size(), 1u) << usID;
+        EXPECT_EQ(pxClient->m_axSeen[0].usID, usID);
+        EXPECT_EQ(pxClient->m_axSeen[0].uFrom, ACTOR);
+        EXPECT_EQ(pxClient->m_axSeen[0].bGuaranteed, bGuaranteed);
+        ASSERT_EQ(pxClient->m_axSeen[0].auWords.size(), 1u);
+        EXPECT_EQ(pxClient->m_axSeen[0].auWords[0], uGroup);
+        pxClient->m_axSeen.clear();
+    }
+    pxClient->PreDestructionShutdown();
+    delete pxClient;
+}
+
+TEST_F(TalmorServerActorTest, ObjectsWithoutAnInventoryStillPassInventoryMessagesOn)
+{
+    Talmor_ServerEntity_PhysicalObject* pxObject =
+        dynamic_cast<Talmor_ServerEntity_PhysicalObject*>(Talmor_ServerEntity_PhysicalObject::Create(ACTOR + 1));
+    ASSERT_NE(pxObject, nullptr);
+    EXPECT_EQ(pxObject->GetInventorySystem(), nullptr);
+    EXPECT_EQ(pxObject->GetCurrentWeapon(), nullptr);
+    ListeningClient* pxClient = new ListeningClient(ACTOR + 1);
+    Kelto_Message* pxMessage =
+        Kelto_Network::AllocateMessage(TALMOR_MSGID_INVENTORY_COLLECT_ITEM, 0, KeltoEntityClass_PhysicalObject, nullptr);
+    pxMessage->SetToGuid(ACTOR + 1);
+    pxMessage->SetFromGuid(KELTO_GUID_SERVER);
+    EXPECT_TRUE(pxObject->HandleMessage(pxMessage));
+    Kelto_Network::FreeMessage(pxMessage);
+    ASSERT_EQ(pxClient->m_axSeen.size(), 1u);
+    EXPECT_EQ(pxClient->m_axSeen[0].usID, TALMOR_MSGID_INVENTORY_COLLECT_ITEM);
+    pxClient->PreDestructionShutdown();
+    delete pxClient;
+    pxObject->PreDestructionShutdown();
+    delete pxObject;
 }
 
 TEST_F(TalmorServerActorTest, RecordOfAnAIWithABrainCarriesItsVisionAndNoTransition)
