@@ -18,8 +18,10 @@ class ChunkFileBuilder
 public:
     explicit ChunkFileBuilder(const char* szMagic = "Kelto   ")
     {
+        // Assigned rather than inserted into the empty vector: g++ 12 misreads that insert as
+        // an overflow when it is inlined.
         if (szMagic)
-            m_auc.insert(m_auc.end(), szMagic, szMagic + 8);
+            m_auc.assign(szMagic, szMagic + 8);
     }
     // A chunk: the 16-byte header (size counts the header, the extra header fields and the
     // data, plus iSizeAdjust), the extra header fields, then the data.
