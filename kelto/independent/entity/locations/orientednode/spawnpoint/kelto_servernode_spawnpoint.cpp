@@ -13,6 +13,7 @@
 #include "kelto/independent/debugging/kelto_logfile.h"
 #include "kelto/independent/entity/kelto_entity_system.h"
 #include "kelto/independent/entity/kelto_entityclass_registry.h"
+#include "kelto/independent/entity/locations/gs2/kelto_servernode_gs2node.h"
 #include "kelto/independent/entity/physicalobject/kelto_physicalobject_brainowner.h"
 #include "kelto/independent/entity/physicalobject/kelto_serverentity_physicalobject.h"
 #include "kelto/independent/entity/locations/spawncontroller/kelto_servernode_spawncontroller.h"
@@ -495,16 +496,11 @@ void Kelto_ServerNode_SpawnPoint::GetSpawnTransform(Kelto_Vector_3& rxPosition, 
 {
     if ((m_uSpawnPointFlags & FLAG_TELEPORT_TO_GS2_NODE) != 0)
     {
-        // A game-scene node is an oriented node classified as one; the registry of every node finds it.
-        Kelto_ServerEntity_Node* pxNode = Kelto_ServerEntity_Node::FindByGUID(m_uGS2NodeGuid);
-        if (pxNode && pxNode->IsClassification(KeltoEntityClass_GS2Node))
+        if (Kelto_ServerNode_GS2Node* pxNode = Kelto_ServerNode_GS2Node::FindByGUID(m_uGS2NodeGuid))
         {
-            if (Kelto_ServerNode_OrientedNode* pxOriented = dynamic_cast<Kelto_ServerNode_OrientedNode*>(pxNode))
-            {
-                rxPosition = pxOriented->Kelto_ServerEntity_Node::GetPosition();
-                rxOrientation = pxOriented->GetOrientation();
-                return;
-            }
+            rxPosition = pxNode->Kelto_ServerEntity_Node::GetPosition();
+            rxOrientation = pxNode->GetOrientation();
+            return;
         }
     }
     rxPosition = m_xPosition;

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "kelto/independent/chunksystem/kelto_chunk_memory_stream.h"
+#include "kelto/independent/entity/locations/gs2/kelto_servernode_gs2node.h"
 #include "kelto/independent/entity/locations/orientednode/spawnpoint/kelto_servernode_spawnpoint.h"
 #include "tests/kelto/independent/entity/locations/kelto_spawner_test_support.h"
 #include "tests/support/kelto_test_asserts.h"
@@ -226,7 +227,7 @@ TEST_F(SpawnPointTest, InPlayCapacityIsTheNextMultipleOfFourAbove)
 TEST_F(SpawnPointTest, SpawnTransformComesFromTheGameSceneNodeOnlyWithBit4)
 {
     const u32 NODE_GUID = 5210;
-    Kelto_ServerNode_OrientedNode* pxNode = new Kelto_ServerNode_OrientedNode(NODE_GUID, KeltoEntityClass_GS2Node);
+    Kelto_ServerNode_GS2Node* pxNode = new Kelto_ServerNode_GS2Node(NODE_GUID);
     pxNode->SetPosition(Kelto_Vector_3(50.0f, 0.0f, 7.0f));
     Kelto_ServerNode_OrientedNode* pxPlain = new Kelto_ServerNode_OrientedNode(NODE_GUID + 1);
     pxPlain->SetPosition(Kelto_Vector_3(-50.0f, 0.0f, 0.0f));
