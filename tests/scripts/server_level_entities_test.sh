@@ -10,7 +10,9 @@
 # valid ones of every version those readers load), with the entities after them still made;
 # its location nodes answer the operator's property lines.
 # The default level, with its start points, teleport destination and lift, loads without a
-# report its data could avoid.
+# report its data could avoid, and each player's actor first appears at the start point
+# meant for the player's slot; on a level without start points, at the entry of its slot
+# in the level's start-position table.
 # Usage: server_level_entities_test.sh <path of talmor_server> <path of talmor_test_client>
 set -u
 
@@ -83,14 +85,58 @@ wait_joined() { # clients...
     done
 }
 LEVEL_LINES=()
+# Where each player's actor first appeared (its first 172-byte record), as every client saw
+# it, against the place given for the player's slot. The second client joins the game later,
+# so that its player-info create of the first player names that player's actor; the other
+# actor is its own.
+check_first_places() { # "x,y,z of slot 0" "x,y,z of slot 1" clients...
+    local slot0="$1" slot1="$2"
+    shift 2
+    python3 - "$slot0" "$slot1" "${@/#/$WORK/}" << 'EOF' || fail "the players' actors did not first appear at their slots' places"
+import struct, sys
+places = [tuple(float(v) for v in sys.argv[1].split(",")), tuple(float(v) for v in sys.argv[2].split(","))]
+players = {}  # player GUID -> [actor GUID, slot]
+firsts = {}  # client -> {actor GUID: first position}
+for name in sys.argv[3:]:
+    first = firsts.setdefault(name, {})
+    for line in open(name + "/out", errors="replace"):
+        words = line.split()
+        if len(words) < 14 or words[1] not in ("create", "entity") or words[12] != "data":
+            continue
+        kind, source, data = words[5], int(words[9]), bytes.fromhex(words[13])
+        if kind == "32778" and words[1] == "create" and len(data) == 80:
+            actor, slot = struct.unpack_from("<I", data, 0)[0], struct.unpack_from("<I", data, 76)[0]
+            record = players.setdefault(source, [999, slot])
+            if actor != 999:
+                record[0] = actor
+        elif kind == "32769" and len(data) == 172 and source not in first:
+            first[source] = struct.unpack_from("<3f", data, 20)
+named = {actor: slot for actor, slot in players.values() if actor != 999}
+if len(players) != 2 or not named:
+    sys.exit("no player info named its actor: %s" % players)
+for name, first in firsts.items():
+    if len(first) != 2:
+        sys.exit("%s saw %d actors: %s" % (name, len(first), first))
+    if len(named) == 1:
+        (actor, slot), = named.items()
+        other = [a for a in first if a != actor]
+        named[other[0]] = [s for a, s in players.values() if a == 999][0]
+    for actor, position in first.items():
+        want = places[named[actor]]
+        if max(abs(a - b) for a, b in zip(position, want)) > 0.01:
+            sys.exit("%s: actor %d of slot %d first at %s, not %s" % (name, actor, named[actor], position, want))
+EOF
+}
 # Plays one match of the rotation with two clients; the first one holds the match start
 # back so that the level stays up while the entities are looked for. Prints what the
 # server wrote to Assert!.txt while the level loaded.
+CLIENT_A_OPTIONS=()
+CLIENT_B_OPTIONS=(--join-wait 3)
 play_match() { # client-a client-b guids...
     local a="$1" b="$2"
     shift 2
-    start_client "$a" --hold 4
-    start_client "$b"
+    start_client "$a" --hold 4 "${CLIENT_A_OPTIONS[@]}"
+    start_client "$b" "${CLIENT_B_OPTIONS[@]}"
     wait_joined "$a" "$b"
     local loads asserts_at
     loads="$(plain < "$LOG" | grep -caF "Loading finished.")"
@@ -119,6 +165,7 @@ LEVEL_LINES=("Entity.GetProperty 4001 Is Occupied" "Entity.GetProperty 4001 Posi
     "Entity.EnumerateProperties 4002")
 play_match a b 2001 2002 2003 4107 4001 4002
 LEVEL_LINES=()
+check_first_places "-2,0,0" "2,0,0" a b
 LOAD_REPORTS="$(cat "$WORK/load_reports")"
 ANSWERS="$(cat "$WORK/level_answers")"
 grep -qiE "Is Occupied: (false|0)" <<< "$ANSWERS" || fail "the node did not answer that it is free: $ANSWERS"
@@ -157,7 +204,11 @@ wait_for 60 "$OUT" "Next map will be Quarry (COOP)" || fail "the rotation did no
 
 # --- Quarry: nothing to report; its start points, teleport destination, lift nodes and
 # lift spline are there.
+# The start point at -6 is meant for slot 1 and the one at +6 for slot 0; the first client asks
+# for slot 1.
+CLIENT_A_OPTIONS=(--slot 1)
 play_match c d 2001 2002 4101 4102 4103 4104 4105 4106
+check_first_places "6,0,4" "-6,0,4" c d
 LOAD_REPORTS="$(cat "$WORK/load_reports")"
 [ -z "$LOAD_REPORTS" ] || fail "loading the default level reported: $LOAD_REPORTS"
 

@@ -18,6 +18,8 @@
 //   --action HASH  once the match has started, names the level action HASH (hex) to the server as
 //                game code does; repeatable, one every 300 ms in the order given.
 //   --action-wait S  names the first action S seconds after the match started (default at once).
+//   --slot N     asks for player slot N in its lobby data (the test clients otherwise leave it 0).
+//   --join-wait S  joins the game S seconds later than it would.
 //   --at-once    joins the game the moment the lobby says it has started, and makes one
 //                attempt only: a refused or lost attempt prints "game connection failed
 //                reason N" and ends the client.
@@ -325,6 +327,7 @@ struct GameConnectPolicy
     bool bFailed = false;
     bool bGameStartSeen = false;
     std::chrono::steady_clock::time_point xGameStartSeen;
+    float fJoinWaitSeconds = 0.0f;
 };
 GameConnectPolicy g_xConnectPolicy;
 
@@ -345,7 +348,9 @@ bool IsTimeToJoinGame()
         g_xConnectPolicy.bGameStartSeen = true;
         g_xConnectPolicy.xGameStartSeen = std::chrono::steady_clock::now();
     }
-    return g_xConnectPolicy.bAtOnce || Kelto_Lobby_System::GetTimeInState() > 1.0f;
+    if (g_xConnectPolicy.bAtOnce)
+        return true;
+    return Kelto_Lobby_System::GetTimeInState() > 1.0f + g_xConnectPolicy.fJoinWaitSeconds;
 }
 
 // The game client confirms its loadout once its own game has started and loaded its level,
@@ -372,7 +377,7 @@ int main(int iArgc, char** pszArgv)
     if (iArgc < 4)
     {
         std::fprintf(stderr, "usage: %s <lobby TCP port> <game UDP port> <seconds> [--chat TEXT] [--hold S] %s\n",
-                     pszArgv[0], "[--leave-lobby] [--forge] [--action HASH]... [--action-wait S] [--send SPEC]... [--at-once]");
+                     pszArgv[0], "[--leave-lobby] [--forge] [--action HASH]... [--action-wait S] [--send SPEC]... [--slot N] [--join-wait S] [--at-once]");
         return 2;
     }
     const u16 usLobbyPort = static_cast<u16>(std::atoi(pszArgv[1]));
@@ -386,6 +391,7 @@ int main(int iArgc, char** pszArgv)
     std::vector<u32> auActions;
     std::vector<std::string> asSends;
     int iActionWaitSeconds = 0;
+    int iSlot = 0;
     for (int i = 4; i < iArgc; ++i)
     {
         const std::string sOption = pszArgv[i];
@@ -408,6 +414,10 @@ int main(int iArgc, char** pszArgv)
             auActions.push_back((u32)std::strtoul(pszArgv[++i], nullptr, 16));
         else if (sOption == "--action-wait" && i + 1 < iArgc)
             iActionWaitSeconds = std::atoi(pszArgv[++i]);
+        else if (sOption == "--slot" && i + 1 < iArgc)
+            iSlot = std::atoi(pszArgv[++i]);
+        else if (sOption == "--join-wait" && i + 1 < iArgc)
+            g_xConnectPolicy.fJoinWaitSeconds = static_cast<float>(std::atof(pszArgv[++i]));
         else
             ParseGameConnectOption(sOption);
     }
@@ -447,6 +457,10 @@ int main(int iArgc, char** pszArgv)
         Frame();
 
     Kelto_Lobby_System::SetPassword(sPassword.c_str());
+    // The game reads the player slot from the first byte of a member's project data.
+    u8 aucProjectData[16] = {};
+    aucProjectData[0] = static_cast<u8>(iSlot);
+    Kelto_Lobby_System::SetLocalProjectClientData(aucProjectData);
     Kelto_Lobby_System::SetNumSearchResults(1);
     Kelto_Lobby_SearchResult* pxResult = Kelto_Lobby_System::GetWritableSearchResult(0);
     *pxResult = Kelto_Lobby_SearchResult();

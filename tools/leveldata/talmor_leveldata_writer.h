@@ -213,13 +213,19 @@ inline std::vector<Talmor_LevelData_DamageType> Talmor_LevelData_DamageTypes()
             {"Fall", nullptr},      {"Fire", nullptr},      {"Impact", nullptr}};
 }
 
+// The start-point blueprints: the player slot each of the default level's start points is meant for.
+static const u32 TALMOR_LEVELDATA_STARTPOINT_BLUEPRINT_TYPE = 0xA328FE6Eu; // "StartPoint"
+static const u32 TALMOR_LEVELDATA_STARTPOINT_PLAYER_PARAM = 0xC53E9AE1u;   // "Player"
+static const char* const TALMOR_LEVELDATA_STARTPOINT_BLUEPRINTS[2] = {"FirstPlayerStart", "SecondPlayerStart"};
+
 // A "BLUE" chunk (body version 3, blueprint records of version 10) holding one metadata
-// blueprint per level, named by the hash of its mission name, and the damage types.
+// blueprint per level, named by the hash of its mission name, the damage types and the
+// start-point blueprints.
 inline void Talmor_LevelData_WriteBlueprintChunk(Kelto_Chunk_Stream& rxStream,
                                                  const std::vector<Talmor_LevelData_Level>& axLevels)
 {
     rxStream.BeginChunk(KELTO_CHUNK_ID('B', 'L', 'U', 'E'), 0, 0);
-    rxStream << (u32)3 << (s32)2 << TALMOR_LEVELDATA_BLUEPRINT_TYPE << (s32)axLevels.size();
+    rxStream << (u32)3 << (s32)3 << TALMOR_LEVELDATA_BLUEPRINT_TYPE << (s32)axLevels.size();
     for (const Talmor_LevelData_Level& rxLevel : axLevels)
     {
         const u32 uHash = Kelto_GetHashID(rxLevel.sMission.c_str());
@@ -246,6 +252,14 @@ inline void Talmor_LevelData_WriteBlueprintChunk(Kelto_Chunk_Stream& rxStream,
         const u32 uHash = Kelto_GetHashID(rxType.szName);
         const u32 uParent = rxType.szParent ? Kelto_GetHashID(rxType.szParent) : TALMOR_LEVELDATA_DAMAGETYPE_ROOT;
         rxStream << uHash << (u32)10 << uHash << uParent << (s32)0;
+    }
+    rxStream << (u32)0;
+    rxStream << TALMOR_LEVELDATA_STARTPOINT_BLUEPRINT_TYPE << (s32)2;
+    for (s32 iSlot = 0; iSlot < 2; ++iSlot)
+    {
+        const u32 uHash = Kelto_GetHashID(TALMOR_LEVELDATA_STARTPOINT_BLUEPRINTS[iSlot]);
+        rxStream << uHash << (u32)10 << uHash << (u32)0 << (s32)1;
+        rxStream << TALMOR_LEVELDATA_STARTPOINT_PLAYER_PARAM << (s32)0 << 0xA5A5A5A5u << (s32)0 << (s32)0 << iSlot;
     }
     rxStream << (u32)0;
     rxStream.EndChunk();
@@ -666,13 +680,18 @@ void Talmor_LevelData_WriteEntityChunk(Kelto_Chunk_Stream& rxStream, u32 uGuid, 
         Kelto_ClassifiedList_System::Shutdown();
 }
 
-// Places as the level exporter sets them up.
+// Places as the level exporter sets them up. The first start point, at -6, is meant for the
+// second player slot and the other, at +6, for the first, so that a player placed by slot does
+// not land where the list order alone would put it.
 class Talmor_LevelData_StartPoint : public Kelto_ServerEntity_StartPoint
 {
 public:
     explicit Talmor_LevelData_StartPoint(u32 uGuid) : Kelto_ServerEntity_StartPoint(uGuid)
     {
-        m_xPosition = Kelto_Vector_3(uGuid == TALMOR_LEVELDATA_START_POINT_GUIDS[0] ? -6.0f : 6.0f, 0.0f, 4.0f);
+        const bool bFirst = uGuid == TALMOR_LEVELDATA_START_POINT_GUIDS[0];
+        m_xPosition = Kelto_Vector_3(bFirst ? -6.0f : 6.0f, 0.0f, 4.0f);
+        SetBlueprintTypeHash(TALMOR_LEVELDATA_STARTPOINT_BLUEPRINT_TYPE);
+        SetBlueprintHash(Kelto_GetHashID(TALMOR_LEVELDATA_STARTPOINT_BLUEPRINTS[bFirst ? 1 : 0]));
     }
 };
 

@@ -603,30 +603,41 @@ void Talmor_Server::SpawnPlayerActor(u32 uGuid)
         return;
     }
 
-    // Waiting for the location nodes: the active start-point entities (Talmor_ServerNode_StartPoint), scored by
-    // FindStartPointForSlot, ChooseCoopStartPoint, ChooseTeamStartPoint or ChooseSpreadStartPoint, with their own
-    // blueprints. Until then the level's start-position table is used.
-    const Kelto_Env* pxEnv = Kelto_Env_System::GetCurrent();
-    const s32 iNumStartPositions = static_cast<s32>(pxEnv->GetNumberOfStartPositions());
-    const s32 iIndex = ChooseFallbackStartPosition(static_cast<s32>(pxInfos->GetSlot(uGuid)), iNumStartPositions);
+    const s32 iSlot = static_cast<s32>(pxInfos->GetSlot(uGuid));
+    const s32 iStartPoint = ChooseStartPointForPlayer(uGuid, uActorGuid);
+    const Kelto_ServerEntity_StartPoint* pxStartPoint = GetActiveStartPoint(iStartPoint);
 
     static const u32 s_uSTART_POINT_TYPE = Kelto_GetHashID("StartPoint");
     static const u32 s_uBASE = Kelto_GetHashID("base");
     static const u32 s_uACTOR = Kelto_GetHashID("actor");
     static const u32 s_uSTANCE = Kelto_GetHashID("Stance");
-    const Kelto_Blueprint* pxStartPoint = Kelto_Blueprint_System::GetBlueprint(s_uSTART_POINT_TYPE, s_uBASE);
-    pxActor->SetBlueprintHash(pxStartPoint ? pxStartPoint->GetBlueprintValueHash(s_uACTOR, 0) : 0);
+    const Kelto_Blueprint* pxBlueprint = pxStartPoint ? pxStartPoint->GetBlueprint() : nullptr;
+    if (!pxBlueprint)
+        pxBlueprint = Kelto_Blueprint_System::GetBlueprint(s_uSTART_POINT_TYPE, s_uBASE);
+    pxActor->SetBlueprintHash(pxBlueprint ? pxBlueprint->GetBlueprintValueHash(s_uACTOR, 0) : 0);
     const u32 uStanding = static_cast<u32>(Talmor_ServerEntity_Actor::STANCE_STANDING);
     pxActor->SetInitialStance(
-        static_cast<s32>(pxStartPoint ? pxStartPoint->GetBlueprintValueUInt(s_uSTANCE, uStanding) : uStanding));
+        static_cast<s32>(pxBlueprint ? pxBlueprint->GetBlueprintValueUInt(s_uSTANCE, uStanding) : uStanding));
 
     Kelto_Vector_3 xPosition = GetStartPosition(nullptr, 0, -1);
     Kelto_Matrix_3x3 xOrientation = Kelto_Maths::IdentityMatrix3x3;
-    if (iIndex >= 0)
+    if (pxStartPoint)
     {
-        const Kelto_Env_StartPosition& rxStart = pxEnv->GetStartPositions()[iIndex];
-        xPosition = rxStart.m_xPosition;
-        xOrientation = rxStart.m_xOrientation;
+        xPosition = pxStartPoint->GetPosition();
+        xOrientation = pxStartPoint->GetOrientation();
+    }
+    else
+    {
+        // A level without start-point entities places players from its start-position table, by slot.
+        const Kelto_Env* pxEnv = Kelto_Env_System::GetCurrent();
+        const s32 iIndex =
+            ChooseFallbackStartPosition(iSlot, static_cast<s32>(pxEnv->GetNumberOfStartPositions()));
+        if (iIndex >= 0)
+        {
+            const Kelto_Env_StartPosition& rxStart = pxEnv->GetStartPositions()[iIndex];
+            xPosition = rxStart.m_xPosition;
+            xOrientation = rxStart.m_xOrientation;
+        }
     }
     pxActor->SetPosition(xPosition);
     pxActor->SetOrientation(xOrientation);
@@ -863,6 +874,48 @@ const Kelto_ServerEntity_StartPoint* Talmor_Server::GetActiveStartPoint(s32 iInd
         ++iActive;
     }
     return nullptr;
+}
+
+s32 Talmor_Server::ChooseStartPointForPlayer(u32 uPlayerGuid, u32 uNewActorGuid)
+{
+    const s32 iNumStartPoints = GetNumStartPoints(0);
+    if (iNumStartPoints <= 0)
+        return -1;
+    std::vector<Talmor_StartPoint> axCandidates(static_cast<size_t>(iNumStartPoints));
+    const s32 iNumCandidates = GetStartPointCandidates(axCandidates.data(), iNumStartPoints);
+    if (iNumCandidates <= 0)
+        return -1;
+    if (!Talmor_Settings::IsMultiplayer() || iNumCandidates <= 1)
+        return FindStartPointForSlot(axCandidates.data(), iNumCandidates, 0);
+
+    Talmor_Server_PlayerInfos* pxInfos = GetPlayerInfos();
+    const bool bCoop = Talmor_Settings::IsCoopGame();
+    const bool bTeam = !bCoop && Talmor_Settings::IsTeamGameType(4);
+    // Co-op and team placing ignore the player's own previous actor; spread placing ignores
+    // only the new one, which no player info names yet.
+    const u32 uExcluded = bCoop || bTeam ? pxInfos->GetActorGuid(uPlayerGuid) : uNewActorGuid;
+    std::vector<Talmor_LiveActor> axOthers;
+    for (u32 u = 0; u < pxInfos->GetNumPlayers(); ++u)
+    {
+        const u32 uActorGuid = pxInfos->GetActorGuid(pxInfos->GetPlayerGuid(u));
+        if (uActorGuid == KELTO_GUID_UNREGISTERED || uActorGuid == uExcluded)
+            continue;
+        const Talmor_ServerEntity_Actor* pxActor = Talmor_ServerEntity_Actor::FindByGUID(uActorGuid);
+        if (!pxActor || pxActor->IsDead())
+            continue;
+        Kelto_Vector_3 xFacing = pxActor->GetOrientation().GetColumn2();
+        xFacing.Normalise();
+        axOthers.push_back(Talmor_LiveActor{pxActor->GetPosition(), xFacing,
+                                            pxInfos->GetTeam(pxInfos->GetPlayerGuid(u)), pxActor->GetHealth()});
+    }
+    const u32 uNumOthers = static_cast<u32>(axOthers.size());
+    if (bCoop)
+        return ChooseCoopStartPoint(axCandidates.data(), iNumCandidates, static_cast<s32>(pxInfos->GetSlot(uPlayerGuid)),
+                                    axOthers.data(), uNumOthers);
+    if (bTeam)
+        return ChooseTeamStartPoint(axCandidates.data(), iNumCandidates, pxInfos->GetTeam(uPlayerGuid), axOthers.data(),
+                                    uNumOthers, Kelto_Random::GetRawInt());
+    return ChooseSpreadStartPoint(axCandidates.data(), iNumCandidates, axOthers.data(), uNumOthers);
 }
 
 s32 Talmor_Server::GetStartPointCandidates(Talmor_StartPoint* axCandidates, s32 iCapacity)

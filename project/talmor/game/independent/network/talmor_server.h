@@ -122,6 +122,8 @@ public:
     static const Kelto_ServerEntity_StartPoint* GetActiveStartPoint(s32 iIndex);
     // Fills the scorers' candidates from the active server start points in list order (the
     // i-th is GetActiveStartPoint (i)); returns how many were filled.
+    // The index of the active start point the player's new actor starts at; -1 without any.
+    static s32 ChooseStartPointForPlayer(u32 uPlayerGuid, u32 uNewActorGuid);
     static s32 GetStartPointCandidates(Talmor_StartPoint* axCandidates, s32 iCapacity);
     static s32 FindStartPointForSlot(const Talmor_StartPoint* axCandidates, s32 iNumCandidates, s32 iSlot);
     static s32 ChooseCoopStartPoint(const Talmor_StartPoint* axCandidates, s32 iNumCandidates, s32 iSlot,
