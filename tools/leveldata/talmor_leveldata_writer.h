@@ -854,11 +854,16 @@ inline void Talmor_LevelData_WriteNewerGameSceneNodes(Kelto_Chunk_Stream& rxStre
                                      Talmor_LevelData_Bytes(xNewer));
     Kelto_Chunk_Memory_Stream xWrapped(64, true);
     xWrapped << 1000001u;
+    const bool bListsWereUp = Kelto_ClassifiedList_System::IsInitialised();
+    if (!bListsWereUp)
+        Kelto_ClassifiedList_System::Initialise();
     Talmor_LevelData_Placed<Kelto_ServerNode_GS2Node>* pxNode =
         new Talmor_LevelData_Placed<Kelto_ServerNode_GS2Node>(TALMOR_LEVELDATA_NEWER_GAME_GS2_NODE_GUID);
     pxNode->WriteToChunkStream(xWrapped);
     pxNode->PreDestructionShutdown();
     delete pxNode;
+    if (!bListsWereUp)
+        Kelto_ClassifiedList_System::Shutdown();
     Talmor_LevelData_WriteEntityBody(rxStream, TALMOR_LEVELDATA_NEWER_GAME_GS2_NODE_GUID, KeltoEntityClass_GS2Node,
                                      Talmor_LevelData_Bytes(xWrapped));
 }
