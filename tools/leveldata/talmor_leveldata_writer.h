@@ -41,6 +41,8 @@
 #include "project/vesk/behaviour/vesk_behaviourparams.h"
 #include "project/vesk/behaviourtrees/vesk_behaviourtree_system.h"
 #include "project/talmor/game/independent/entity/locations/sniperpoint/talmor_servernode_sniperpoint.h"
+#include "project/talmor/game/independent/entity/locations/spawncontroller/talmor_servernode_spawncontroller.h"
+#include "project/talmor/game/independent/entity/locations/spawnpoint/talmor_servernode_spawnpoint.h"
 #include "tools/leveldata/talmor_leveldata_navigation_materials.h"
 #include "project/talmor/game/independent/entity/physicalobject/physicsobject/talmor_serverentity_physicsobject.h"
 #include "project/talmor/game/independent/entity/physicalobject/talmor_serverentity_physicalobject.h"
@@ -150,6 +152,30 @@ static const u16 TALMOR_LEVELDATA_AUTO_TAG_BLOCK = 12;
 static const u16 TALMOR_LEVELDATA_ACTIVATE_CRATE_BLOCK = 13;
 static const u16 TALMOR_LEVELDATA_WAKE_CRATE_BLOCK = 15;
 static const Kelto_Vector_3 TALMOR_LEVELDATA_CRATE_POSITION(0.0f, -2.0f, 10.0f);
+// The spawners: a co-op controller keeping three drones in play at two spawn points, six in
+// all, which tells the server of the incoming wave (block 41) once the sixth is out; an action
+// that has it destroy what it spawned (block 40), and a lone spawn point that one action has
+// spawn a drone (block 42). The blocks follow those of the other level logic, with room kept.
+static const u32 TALMOR_LEVELDATA_SPAWN_CONTROLLER_GUID = 6200;
+static const u32 TALMOR_LEVELDATA_SPAWN_POINT_GUIDS[2] = {6201, 6202};
+static const u32 TALMOR_LEVELDATA_LONE_SPAWN_POINT_GUID = 6203;
+static const u32 TALMOR_LEVELDATA_DESTROY_SPAWNED_TRIGGER_GUID = 6204;
+static const u32 TALMOR_LEVELDATA_LONE_SPAWN_TRIGGER_GUID = 6205;
+static const u32 TALMOR_LEVELDATA_DESTROY_SPAWNED_ACTION = 0x51A700C0u;
+static const u32 TALMOR_LEVELDATA_LONE_SPAWN_ACTION = 0x51A700C1u;
+static const u16 TALMOR_LEVELDATA_DESTROY_SPAWNED_BLOCK = 40;
+static const u16 TALMOR_LEVELDATA_WAVE_BLOCK = 41;
+static const u16 TALMOR_LEVELDATA_LONE_SPAWN_BLOCK = 42;
+// The highest block number of a level with logic and physical objects.
+static const u16 TALMOR_LEVELDATA_LAST_BLOCK = TALMOR_LEVELDATA_LONE_SPAWN_BLOCK;
+static const Kelto_Vector_3 TALMOR_LEVELDATA_SPAWN_POINT_POSITIONS[2] = {Kelto_Vector_3(-3.0f, 0.0f, 8.0f),
+                                                                        Kelto_Vector_3(3.0f, 0.0f, 8.0f)};
+static const Kelto_Vector_3 TALMOR_LEVELDATA_LONE_SPAWN_POINT_POSITION(0.0f, 0.0f, 14.0f);
+// The spawned drone: a blueprint whose "Classification" is the physical object class.
+static const u32 TALMOR_LEVELDATA_SPAWNABLE_BLUEPRINT_TYPE = 0x5A7D0001u;
+static const u32 TALMOR_LEVELDATA_DRONE_BLUEPRINT = 0x5A7D0002u;
+static const u32 TALMOR_LEVELDATA_CLASSIFICATION_PARAM = 0x16CA33E6u; // "Classification"
+
 // What the level logic sends every client machine.
 static const u16 TALMOR_LEVELDATA_LOGIC_MESSAGE = 0x8001; // TALMOR_MSGID_SAVECHECKPOINT
 
@@ -225,7 +251,7 @@ inline void Talmor_LevelData_WriteBlueprintChunk(Kelto_Chunk_Stream& rxStream,
                                                  const std::vector<Talmor_LevelData_Level>& axLevels)
 {
     rxStream.BeginChunk(KELTO_CHUNK_ID('B', 'L', 'U', 'E'), 0, 0);
-    rxStream << (u32)3 << (s32)3 << TALMOR_LEVELDATA_BLUEPRINT_TYPE << (s32)axLevels.size();
+    rxStream << (u32)3 << (s32)4 << TALMOR_LEVELDATA_BLUEPRINT_TYPE << (s32)axLevels.size();
     for (const Talmor_LevelData_Level& rxLevel : axLevels)
     {
         const u32 uHash = Kelto_GetHashID(rxLevel.sMission.c_str());
@@ -261,6 +287,11 @@ inline void Talmor_LevelData_WriteBlueprintChunk(Kelto_Chunk_Stream& rxStream,
         rxStream << uHash << (u32)10 << uHash << (u32)0 << (s32)1;
         rxStream << TALMOR_LEVELDATA_STARTPOINT_PLAYER_PARAM << (s32)0 << 0xA5A5A5A5u << (s32)0 << (s32)0 << iSlot;
     }
+    rxStream << (u32)0;
+    rxStream << TALMOR_LEVELDATA_SPAWNABLE_BLUEPRINT_TYPE << (s32)1;
+    rxStream << TALMOR_LEVELDATA_DRONE_BLUEPRINT << (u32)10 << TALMOR_LEVELDATA_DRONE_BLUEPRINT << (u32)0 << (s32)1;
+    rxStream << TALMOR_LEVELDATA_CLASSIFICATION_PARAM << (s32)0 << 0xA5A5A5A5u << (s32)0 << (s32)0
+             << (s32)KeltoEntityClass_PhysicalObject;
     rxStream << (u32)0;
     rxStream.EndChunk();
 }
@@ -413,6 +444,15 @@ inline void Talmor_LevelData_WriteStaticMessagesChunk(Kelto_Chunk_Stream& rxStre
         // Add (method 2) 0.0 health, damage type 0, no attacker.
         axBlocks.push_back({(u16)TALMOR_MSGID_PHYSICALOBJECT_SETHEALTH, TALMOR_LEVELDATA_CRATE_GUID, 16,
                             {0u, 2u, 0u, (u32)KELTO_GUID_UNREGISTERED}});
+        while (axBlocks.size() < TALMOR_LEVELDATA_DESTROY_SPAWNED_BLOCK)
+            axBlocks.push_back({(u16)KELTO_MSG_TRIGGER, (u32)KELTO_GUID_UNREGISTERED});
+        axBlocks.push_back({(u16)KELTO_MSG_SPAWNER_DESTROY_SPAWNED, TALMOR_LEVELDATA_SPAWN_CONTROLLER_GUID});
+        // The wave description with its default (empty) payload.
+        axBlocks.push_back({(u16)TALMOR_MSGID_INCOMING_WAVE_DESCRIPTION, (u32)KELTO_GUID_SERVER});
+        // A drone: blueprint and type of the engine record (version 0), then the game's version
+        // 1000 and alert state 0.
+        axBlocks.push_back({(u16)KELTO_MSG_SPAWN, TALMOR_LEVELDATA_LONE_SPAWN_POINT_GUID, 28,
+                            {TALMOR_LEVELDATA_DRONE_BLUEPRINT, TALMOR_LEVELDATA_SPAWNABLE_BLUEPRINT_TYPE, 1000u, 0u}});
     }
     rxStream.BeginChunk(KELTO_CHUNK_ID('S', 'M', 'S', 'G'), uVersion, 0);
     rxStream << (u32)axBlocks.size();
@@ -652,6 +692,12 @@ inline void Talmor_LevelData_WritePhysicalObjects(Kelto_Chunk_Stream& rxStream)
                                      ActionTrigger(TALMOR_LEVELDATA_ACTIVATE_TAGGED_BLOCK, TALMOR_LEVELDATA_TAG_ACTION));
     Talmor_LevelData_WriteEntityBody(rxStream, TALMOR_LEVELDATA_CRATE_TRIGGER_GUID, KeltoEntityClass_ActionTrigger,
                                      ActionTrigger(TALMOR_LEVELDATA_ACTIVATE_CRATE_BLOCK, TALMOR_LEVELDATA_CRATE_ACTION));
+    Talmor_LevelData_WriteEntityBody(rxStream, TALMOR_LEVELDATA_DESTROY_SPAWNED_TRIGGER_GUID,
+                                     KeltoEntityClass_ActionTrigger,
+                                     ActionTrigger(TALMOR_LEVELDATA_DESTROY_SPAWNED_BLOCK,
+                                                   TALMOR_LEVELDATA_DESTROY_SPAWNED_ACTION));
+    Talmor_LevelData_WriteEntityBody(rxStream, TALMOR_LEVELDATA_LONE_SPAWN_TRIGGER_GUID, KeltoEntityClass_ActionTrigger,
+                                     ActionTrigger(TALMOR_LEVELDATA_LONE_SPAWN_BLOCK, TALMOR_LEVELDATA_LONE_SPAWN_ACTION));
 }
 
 // An entity as the level exporter places it: every placed entity is written, whatever the
@@ -868,6 +914,52 @@ inline void Talmor_LevelData_WriteNewerGameSceneNodes(Kelto_Chunk_Stream& rxStre
                                      Talmor_LevelData_Bytes(xWrapped));
 }
 
+// Gives a server entity the server-entity part of an active entity whose events send the blocks given.
+inline void Talmor_LevelData_BindEvents(Kelto_Entity_Server& rxEntity,
+                                       const std::vector<std::pair<u16, u16>>& axEventBlocks)
+{
+    Kelto_Chunk_Memory_Stream xPart(64, true);
+    xPart << (s32)Kelto_Entity_Server::CHUNK_VERSION << rxEntity.GetBlueprintHash() << rxEntity.GetBlueprintTypeHash()
+          << (u8)1 << (u8)KELTO_ENTITY_STATE_ACTIVE << true << (s32)axEventBlocks.size();
+    for (const std::pair<u16, u16>& rxEntry : axEventBlocks)
+        xPart << rxEntry.first << rxEntry.second;
+    Kelto_Chunk_Memory_Stream xRead(xPart.GetPosition(), xPart.GetBuffer());
+    rxEntity.Kelto_Entity_Server::ReadFromChunkStream(xRead);
+}
+
+// The spawners of the level logic: the co-op controller with its two points, and the lone point.
+inline void Talmor_LevelData_WriteSpawners(Kelto_Chunk_Stream& rxStream)
+{
+    for (u32 u = 0; u < 2; ++u)
+        Talmor_LevelData_WriteEntityChunk<Talmor_ServerNode_SpawnPoint>(
+            rxStream, TALMOR_LEVELDATA_SPAWN_POINT_GUIDS[u], [u](Talmor_ServerNode_SpawnPoint& rxPoint) {
+                rxPoint.SetPosition(TALMOR_LEVELDATA_SPAWN_POINT_POSITIONS[u]);
+                Talmor_LevelData_BindEvents(rxPoint, {});
+            });
+    Talmor_LevelData_WriteEntityChunk<Talmor_ServerNode_SpawnPoint>(
+        rxStream, TALMOR_LEVELDATA_LONE_SPAWN_POINT_GUID, [](Talmor_ServerNode_SpawnPoint& rxPoint) {
+            rxPoint.SetPosition(TALMOR_LEVELDATA_LONE_SPAWN_POINT_POSITION);
+            Talmor_LevelData_BindEvents(rxPoint, {});
+        });
+    Talmor_LevelData_WriteEntityChunk<Talmor_ServerNode_SpawnController>(
+        rxStream, TALMOR_LEVELDATA_SPAWN_CONTROLLER_GUID, [](Talmor_ServerNode_SpawnController& rxController) {
+            // The co-op limits (three in play, six in all, one at a time) apply; one drone a second.
+            rxController.SetUseCoopLimitsFlag(true);
+            rxController.SetTimeBetweenSpawns(1.0f, 1.0f);
+            rxController.SetNumSpawnTypes(1);
+            Kelto_SpawnTypeBlueprintAndWeight* pxType = rxController.GetSpawnType(0);
+            pxType->m_uBlueprintHash = TALMOR_LEVELDATA_DRONE_BLUEPRINT;
+            pxType->m_uBlueprintTypeHash = TALMOR_LEVELDATA_SPAWNABLE_BLUEPRINT_TYPE;
+            Kelto_SpawnPointLink axLinks[2];
+            for (u32 u = 0; u < 2; ++u)
+                axLinks[u].m_uSpawnPointGuid = TALMOR_LEVELDATA_SPAWN_POINT_GUIDS[u];
+            rxController.SetSpawnPointLinks(axLinks, 2);
+            Talmor_LevelData_BindEvents(rxController,
+                                        {{(u16)Kelto_ServerNode_SpawnController::EVENT_QUOTA_REACHED,
+                                          TALMOR_LEVELDATA_WAVE_BLOCK}});
+        });
+}
+
 // A level file: its environment, floor and two start positions (the highest index first, so
 // the table is sized once), its static messages and entities; a damaged level adds a repeat
 // of the controller's chunk, a chunk code no reader knows and its navigation, material and
@@ -891,7 +983,10 @@ inline std::vector<u8> Talmor_LevelData_BuildLevelFile(const Talmor_LevelData_Le
     if (rxLevel.bLocationNodes)
         Talmor_LevelData_WriteLocationNodes(xFile);
     if (rxLevel.bLevelLogic && rxLevel.bPhysicalObjects)
+    {
         Talmor_LevelData_WritePhysicalObjects(xFile);
+        Talmor_LevelData_WriteSpawners(xFile);
+    }
     if (rxLevel.bDamagedChunks)
     {
         Talmor_LevelData_WriteEntityBody(xFile, TALMOR_LEVELDATA_NEWER_LIFT_NODE_GUID, KeltoEntityClass_LiftNode,

@@ -1,0 +1,141 @@
+#!/bin/bash
+# The level's spawners on the real server binary, in a co-op match on the generated
+# "TestLevel1". A co-op spawn controller keeps three drones (physical objects of a blueprint
+# whose class is 2) in play at its two spawn points, one a second; an action has it destroy
+# them, after which it spawns three more and, with the sixth of its six, tells the server of
+# the incoming wave, which every client hears of once; then it spawns nothing more. Another
+# action has a lone spawn point spawn one drone where it stands.
+# Usage: server_spawners_test.sh <path of talmor_server> <path of talmor_test_client>
+set -u
+
+if [ -z "${SERVER_SPAWNERS_TEST_INNER:-}" ]; then
+    SERVER_SPAWNERS_TEST_INNER=1 exec timeout 240 bash "$0" "$@"
+fi
+
+SERVER="${1:?usage: $0 <talmor_server> <talmor_test_client>}"
+CLIENT="${2:?usage: $0 <talmor_server> <talmor_test_client>}"
+SOURCE="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
+DATA="$(dirname "$(dirname "$SERVER")")"
+export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=0}"
+command -v python3 > /dev/null || { echo "server spawners test skipped: no python3"; exit 0; }
+
+WORK="$(mktemp -d /tmp/server_spawners_test.XXXXXX)"
+SERVER_PID=""
+CLIENT_PIDS=()
+cleanup() {
+    [ -n "$SERVER_PID" ] && kill "$SERVER_PID" 2> /dev/null
+    for pid in "${CLIENT_PIDS[@]}"; do kill "$pid" 2> /dev/null; done
+    [ -n "${SERVER_SPAWNERS_TEST_KEEP:-}" ] || rm -rf "$WORK"
+}
+trap cleanup EXIT
+. "$(dirname "${BASH_SOURCE[0]}")/lib/server_answers.sh"
+
+install_server "$SERVER" "$DATA" "$WORK"
+PEER="$SOURCE/tests/scripts/lib/lobby_peer.py"
+OUT="$WORK/out"
+LOG="$WORK/logfiles/debugger_output.txt"
+# The level's spawners and the actions that drive them (tools/leveldata/talmor_leveldata_writer.h).
+CONTROLLER=6200
+DESTROY_ACTION=51a700c0
+LONE_SPAWN_ACTION=51a700c1
+
+plain() { tr '\a\r' '\n\n' | sed 's/\x1b\[[0-9;]*[A-Za-z]//g'; }
+since() { tail -c +$(($1 + 1)) "$OUT" | plain; }
+size() { stat -c %s "$1" 2> /dev/null || echo 0; }
+wait_for() { # seconds file pattern [count]
+    local end=$((SECONDS + $1))
+    while [ "$SECONDS" -lt "$end" ]; do
+        [ "$(plain 2> /dev/null < "$2" | grep -caF -- "$3")" -ge "${4:-1}" ] && return 0
+        sleep 0.2
+    done
+    return 1
+}
+
+mkfifo "$WORK/in"
+./bin/talmor_server < "$WORK/in" > "$OUT" 2> "$WORK/err" &
+SERVER_PID=$!
+exec 7> "$WORK/in"
+type_lines() { printf '%s\n' "$@" >&7; }
+
+type_lines "Dedicated.MaxPlayers 2" "MapRotation.AddMap TestLevel1 COOP" "Dedicated.Host"
+wait_for 30 "$OUT" "Server listening on" || fail "hosting did not start the game server"
+REPLY_HEX="$(python3 "$PEER" enumerate 3658)"
+LOBBY_PORT=0
+[ -n "$REPLY_HEX" ] && LOBBY_PORT=$((16#${REPLY_HEX:174:2}${REPLY_HEX:172:2}))
+[ "$LOBBY_PORT" -ne 0 ] || { fail "no searcher found the hosted lobby"; exit 1; }
+
+start_client() { # name [options]
+    local name="$1"
+    shift
+    mkdir -p "$WORK/$name"
+    (cd "$WORK/$name" && exec "$CLIENT" "$LOBBY_PORT" 3658 60 "$@" > out 2> err) &
+    CLIENT_PIDS+=($!)
+}
+# The destroying action comes well after the first three drones are out; the lone point's
+# action after the controller is done.
+start_client a --hold 2 --action-wait 8 --action "$DESTROY_ACTION" --action "$LONE_SPAWN_ACTION"
+start_client b
+for c in a b; do
+    wait_for 20 "$WORK/$c/out" " lobby name " || fail "client $c did not join the lobby"
+done
+LOADS="$(plain < "$LOG" | grep -caF "Loading finished.")"
+type_lines "Dedicated.StartMatch"
+wait_for 60 "$LOG" "Loading finished." $((LOADS + 1)) || fail "the level did not load"
+# The three drones the controller keeps in play, then its counts.
+wait_for 40 "$WORK/a/out" "create id 152 class 2 " 3 || fail "client a did not get three drones"
+AT=$(size "$OUT")
+type_lines "Entity.GetProperty $CONTROLLER Num In Play" "Entity.GetProperty $CONTROLLER Total Num Spawned"
+sleep 1
+since "$AT" | grep -qxF "Num In Play: 3" || fail "the controller does not have three in play: $(since "$AT")"
+since "$AT" | grep -qxF "Total Num Spawned: 3" || fail "the controller did not count three spawned: $(since "$AT")"
+wait_for 30 "$WORK/a/out" "action $LONE_SPAWN_ACTION sent" || fail "client a did not name the lone point's action"
+# The controller's second three take two seconds; nothing may follow for a while.
+sleep 8
+
+# What each client saw: the drones' creates (their game-made GUIDs and places), their
+# destructs and the wave description.
+for c in a b; do
+    python3 - "$WORK/$c/out" << 'EOF' || fail "client $c did not see the spawners' work: $(grep -a " class 2 \| id 32812 " "$WORK/$c/out" | cut -c1-150 | grep -v "^[0-9]* entity id 152")"
+import struct, sys
+POINTS = [(-3.0, 0.0, 8.0), (3.0, 0.0, 8.0)]
+LONE = (0.0, 0.0, 14.0)
+creates, destructs, waves = [], [], []
+for line in open(sys.argv[1], errors="replace"):
+    words = line.split()
+    if len(words) < 10:
+        continue
+    at = int(words[0]) / 1000.0
+    if words[1:6] == ["create", "id", "152", "class", "2"] and int(words[9]) >= 10000000:
+        data = bytes.fromhex(words[13])
+        creates.append((at, int(words[9]), struct.unpack_from("<3f", data, 16)))
+    elif words[1:6] == ["entity", "id", "2", "class", "2"]:
+        destructs.append((at, int(words[9])))
+    elif words[2:4] == ["id", "32812"]:
+        waves.append(at)
+near = lambda a, b: max(abs(x - y) for x, y in zip(a, b)) < 0.01
+lone = [c for c in creates if near(c[2], LONE)]
+drones = [c for c in creates if not near(c[2], LONE)]
+if len(lone) != 1:
+    sys.exit("the lone point spawned %d drones" % len(lone))
+if len(drones) != 6 or not all(any(near(c[2], p) for p in POINTS) for c in drones):
+    sys.exit("the controller's drones: %s" % drones)
+for first, second in zip(drones[:2], drones[1:3]):
+    if second[0] - first[0] < 0.9:
+        sys.exit("drones less than a second apart: %s" % drones)
+if sorted(g for _, g in destructs) != sorted(c[1] for c in drones[:3]):
+    sys.exit("destructs %s are not of the first three %s" % (destructs, drones[:3]))
+if max(t for t, _ in destructs) > drones[4][0]:
+    sys.exit("the second three came before the first were gone")
+if len(waves) != 1 or waves[0] < drones[5][0] - 0.01:
+    sys.exit("the wave description came %d times, at %s, the sixth drone at %.3f" % (len(waves), waves, drones[5][0]))
+EOF
+done
+type_lines "Quit"
+exec 7>&-
+wait "$SERVER_PID"
+rc=$?
+SERVER_PID=""
+[ "$rc" -eq 0 ] || fail "the run ended with $rc"
+
+[ "$FAILURES" -eq 0 ] && echo "server spawners test passed"
+exit "$FAILURES"
