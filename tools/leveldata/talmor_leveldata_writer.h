@@ -150,6 +150,18 @@ static const u16 TALMOR_LEVELDATA_AUTO_TAG_BLOCK = 12;
 static const u16 TALMOR_LEVELDATA_ACTIVATE_CRATE_BLOCK = 13;
 static const u16 TALMOR_LEVELDATA_WAKE_CRATE_BLOCK = 15;
 static const Kelto_Vector_3 TALMOR_LEVELDATA_CRATE_POSITION(0.0f, -2.0f, 10.0f);
+// Teleports and attractors: an action triggers the teleporter (block 20) to its two
+// destinations, another activates the attractor controller of three attractors (block 21).
+static const u32 TALMOR_LEVELDATA_TELEPORT_DESTINATION_GUIDS[2] = {5900, 5901};
+static const u32 TALMOR_LEVELDATA_TELEPORTER_GUID = 5902;
+static const u32 TALMOR_LEVELDATA_TELEPORT_TRIGGER_GUID = 5903;
+static const u32 TALMOR_LEVELDATA_ATTRACTOR_CONTROLLER_GUID = 5904;
+static const u32 TALMOR_LEVELDATA_ATTRACTOR_TRIGGER_GUID = 5905;
+static const u32 TALMOR_LEVELDATA_TELEPORT_ACTION = 0x51A70070u;
+static const u32 TALMOR_LEVELDATA_ATTRACTOR_ACTION = 0x51A70071u;
+static const u16 TALMOR_LEVELDATA_TELEPORT_BLOCK = 20;
+static const u16 TALMOR_LEVELDATA_ATTRACTOR_BLOCK = 21;
+static const u32 TALMOR_LEVELDATA_ATTRACTOR_IDS[3] = {31, 32, 33};
 // What the level logic sends every client machine.
 static const u16 TALMOR_LEVELDATA_LOGIC_MESSAGE = 0x8001; // TALMOR_MSGID_SAVECHECKPOINT
 
@@ -400,6 +412,13 @@ inline void Talmor_LevelData_WriteStaticMessagesChunk(Kelto_Chunk_Stream& rxStre
         axBlocks.push_back({(u16)TALMOR_MSGID_PHYSICALOBJECT_SETHEALTH, TALMOR_LEVELDATA_CRATE_GUID, 16,
                             {0u, 2u, 0u, (u32)KELTO_GUID_UNREGISTERED}});
     }
+    if (bLevelLogic)
+    {
+        while (axBlocks.size() < TALMOR_LEVELDATA_TELEPORT_BLOCK)
+            axBlocks.push_back({(u16)KELTO_MSG_TRIGGER, (u32)KELTO_GUID_UNREGISTERED});
+        axBlocks.push_back({(u16)KELTO_MSG_TRIGGER, TALMOR_LEVELDATA_TELEPORTER_GUID});
+        axBlocks.push_back({(u16)KELTO_MSG_ACTIVATE, TALMOR_LEVELDATA_ATTRACTOR_CONTROLLER_GUID});
+    }
     rxStream.BeginChunk(KELTO_CHUNK_ID('S', 'M', 'S', 'G'), uVersion, 0);
     rxStream << (u32)axBlocks.size();
     for (const Message& x : axBlocks)
@@ -547,6 +566,34 @@ inline void Talmor_LevelData_WriteLevelLogic(Kelto_Chunk_Stream& rxStream)
     Talmor_LevelData_WriteEntityBody(rxStream, TALMOR_LEVELDATA_TEMPLATE_ACTION_TRIGGER_GUID,
                                      KeltoEntityClass_ActionTrigger,
                                      ActionTrigger(TALMOR_LEVELDATA_TEMPLATE_BLOCK, TALMOR_LEVELDATA_TEMPLATE_ACTION,
+                                                   false, 6));
+    // Two teleport destinations (version 0: position and orientation), an enabled teleporter
+    // with the fade (version 1, 0.25 s, opaque black) and its action trigger.
+    for (u32 i = 0; i < 2; ++i)
+        Talmor_LevelData_WriteEntityBody(rxStream, TALMOR_LEVELDATA_TELEPORT_DESTINATION_GUIDS[i],
+                                         KeltoEntityClass_TeleportDestination, Body([&](Kelto_Chunk_Stream& x) {
+                                             x << 0u << (f32)(3 * i) << 0.0f << 5.0f << 0.0f << 0.0f << 0.0f << 1.0f;
+                                         }));
+    Talmor_LevelData_WriteEntityBody(rxStream, TALMOR_LEVELDATA_TELEPORTER_GUID, KeltoEntityClass_Teleporter,
+                                     Body([](Kelto_Chunk_Stream& x) {
+                                         x << 1u << (s32)6 << 0u << 0u << (u8)1 << (u8)1 << true << (s32)0;
+                                         x << 3u << 0.25f << 0.25f << 0xFF000000u << 2u
+                                           << TALMOR_LEVELDATA_TELEPORT_DESTINATION_GUIDS[0]
+                                           << TALMOR_LEVELDATA_TELEPORT_DESTINATION_GUIDS[1];
+                                     }));
+    Talmor_LevelData_WriteEntityBody(rxStream, TALMOR_LEVELDATA_TELEPORT_TRIGGER_GUID, KeltoEntityClass_ActionTrigger,
+                                     ActionTrigger(TALMOR_LEVELDATA_TELEPORT_BLOCK, TALMOR_LEVELDATA_TELEPORT_ACTION,
+                                                   false, 6));
+    // An attractor controller placed inactive (version 0, no events) over three attractors.
+    Talmor_LevelData_WriteEntityBody(rxStream, TALMOR_LEVELDATA_ATTRACTOR_CONTROLLER_GUID,
+                                     KeltoEntityClass_AttractorController, Body([](Kelto_Chunk_Stream& x) {
+                                         x << (s32)0 << (s32)6 << 0u << 0u << (u8)0 << (u8)1 << true << (s32)0;
+                                         x << 0u << 3u;
+                                         for (u32 uID : TALMOR_LEVELDATA_ATTRACTOR_IDS)
+                                             x << uID;
+                                     }));
+    Talmor_LevelData_WriteEntityBody(rxStream, TALMOR_LEVELDATA_ATTRACTOR_TRIGGER_GUID, KeltoEntityClass_ActionTrigger,
+                                     ActionTrigger(TALMOR_LEVELDATA_ATTRACTOR_BLOCK, TALMOR_LEVELDATA_ATTRACTOR_ACTION,
                                                    false, 6));
 }
 

@@ -108,7 +108,7 @@ bool Kelto_Attractor_System::AllocateCompiledAttractors(s32 iCount)
 {
     if (m_pxCompiledAttractors || iCount <= 0)
         return false;
-    m_pxCompiledAttractors = new (std::nothrow) Kelto_Attractor_Compiled[static_cast<u32>(iCount)];
+    m_pxCompiledAttractors = new Kelto_Attractor_Compiled[static_cast<u32>(iCount)];
     if (!m_pxCompiledAttractors)
         return false;
     m_iNumCompiledAttractors = iCount;
@@ -119,7 +119,7 @@ bool Kelto_Attractor_System::AllocateRelativeAttractors(s32 iCount)
 {
     if (m_pxRelativeAttractors || iCount <= 0)
         return false;
-    m_pxRelativeAttractors = new (std::nothrow) Kelto_Attractor_Relative[static_cast<u32>(iCount)];
+    m_pxRelativeAttractors = new Kelto_Attractor_Relative[static_cast<u32>(iCount)];
     if (!m_pxRelativeAttractors)
         return false;
     m_iNumRelativeAttractors = iCount;
