@@ -36,6 +36,8 @@
 #include <vector>
 
 #include "kelto/independent/interface/kelto_console_testsupport.h"
+#include "kelto/independent/attractors/kelto_attractor_system.h"
+#include "kelto/independent/teleport/kelto_teleport_system.h"
 #include "kelto/independent/core/kelto_classifiedlist_system.h"
 #include "kelto/independent/core/kelto_timers.h"
 #include "kelto/independent/entity/kelto_entity_client.h"
@@ -186,6 +188,52 @@ void ClientHandler(Kelto_Message* pxMessage)
     NoteGameMessage(pxMessage);
 }
 
+// The machine's teleport and attractor systems take their messages before any handler sees
+// them, so what they did is printed instead: the start of each teleport sequence, and each
+// change of the flags of the three attractors (IDs 31 to 33, placed disabled) this machine holds.
+void WatchWorldSystems()
+{
+    static bool s_bStarted = false;
+    static bool s_bTeleporting = false;
+    static u32 s_auFlags[3] = {0, 0, 0};
+    if (!s_bStarted)
+    {
+        s_bStarted = true;
+        Kelto_Teleport_System::Initialise();
+        Kelto_Attractor_System::Create();
+        Kelto_Attractor_System* pxSystem = Kelto_Attractor_System::GetInstance();
+        pxSystem->AllocateCompiledAttractors(3);
+        for (s32 i = 0; i < 3; ++i)
+        {
+            Kelto_Attractor_Compiled* px = pxSystem->GetCompiledAttractor(i);
+            px->SetNode(0, Kelto_Vector_3(0.0f, 0.0f, 10.0f * i));
+            px->SetNode(1, Kelto_Vector_3(5.0f, 0.0f, 10.0f * i));
+            px->SetID(31 + i);
+            px->SetFlags(0);
+        }
+        pxSystem->BuildTree();
+    }
+    const bool bBusy = Kelto_Teleport_System::GetState() != KELTO_TELEPORT_STATE_IDLE ||
+                       Kelto_Teleport_System::GetRequestedState() != KELTO_TELEPORT_STATE_NONE;
+    if (bBusy && !s_bTeleporting)
+    {
+        u32 uMask = 0;
+        for (u32 i = 0; i < KELTO_TELEPORTER_ENTITY_MAX_DESTINATIONS; ++i)
+            uMask |= Kelto_Teleport_System::GetSlot(i).m_bDestinationValid ? 1u << i : 0u;
+        Say("teleport begin mask %u fade %g colour %08x\n", (unsigned)uMask, (double)Kelto_Teleport_System::GetFadeTime(),
+            (unsigned)Kelto_Teleport_System::GetColour());
+    }
+    s_bTeleporting = bBusy;
+    Kelto_Teleport_System::Update();
+    for (u32 u = 0; u < 3; ++u)
+    {
+        const u32 uFlags = Kelto_Attractor_System::GetInstance()->FindAttractor(31 + u)->GetFlags();
+        if (uFlags != s_auFlags[u])
+            Say("attractor %u flags %u\n", (unsigned)(31 + u), (unsigned)uFlags);
+        s_auFlags[u] = uFlags;
+    }
+}
+
 void Frame()
 {
     Platform_Update();
@@ -195,6 +243,7 @@ void Frame()
         Kelto_Network::Update();
         Kelto_Network::EndOfFrameUpdate();
     }
+    WatchWorldSystems();
     pollfd x{-1, POLLIN, 0};
     if (Kelto_NetTransport_System::GetSocket())
         x.fd = Kelto_NetTransport_System::GetSocket()->GetHandle();

@@ -166,7 +166,7 @@ static const u32 TALMOR_LEVELDATA_LONE_SPAWN_ACTION = 0x51A700C1u;
 static const u16 TALMOR_LEVELDATA_DESTROY_SPAWNED_BLOCK = 40;
 static const u16 TALMOR_LEVELDATA_WAVE_BLOCK = 41;
 static const u16 TALMOR_LEVELDATA_LONE_SPAWN_BLOCK = 42;
-// The highest block number of a level with logic and physical objects.
+// The highest block number of the level with logic and physical objects.
 static const u16 TALMOR_LEVELDATA_LAST_BLOCK = TALMOR_LEVELDATA_LONE_SPAWN_BLOCK;
 static const Kelto_Vector_3 TALMOR_LEVELDATA_SPAWN_POINT_POSITIONS[2] = {Kelto_Vector_3(-3.0f, 0.0f, 8.0f),
                                                                         Kelto_Vector_3(3.0f, 0.0f, 8.0f)};
@@ -176,6 +176,18 @@ static const u32 TALMOR_LEVELDATA_SPAWNABLE_BLUEPRINT_TYPE = 0x5A7D0001u;
 static const u32 TALMOR_LEVELDATA_DRONE_BLUEPRINT = 0x5A7D0002u;
 static const u32 TALMOR_LEVELDATA_CLASSIFICATION_PARAM = 0x16CA33E6u; // "Classification"
 
+// Teleports and attractors: an action triggers the teleporter (block 20) to its two
+// destinations, another activates the attractor controller of three attractors (block 21).
+static const u32 TALMOR_LEVELDATA_TELEPORT_DESTINATION_GUIDS[2] = {5900, 5901};
+static const u32 TALMOR_LEVELDATA_TELEPORTER_GUID = 5902;
+static const u32 TALMOR_LEVELDATA_TELEPORT_TRIGGER_GUID = 5903;
+static const u32 TALMOR_LEVELDATA_ATTRACTOR_CONTROLLER_GUID = 5904;
+static const u32 TALMOR_LEVELDATA_ATTRACTOR_TRIGGER_GUID = 5905;
+static const u32 TALMOR_LEVELDATA_TELEPORT_ACTION = 0x51A70070u;
+static const u32 TALMOR_LEVELDATA_ATTRACTOR_ACTION = 0x51A70071u;
+static const u16 TALMOR_LEVELDATA_TELEPORT_BLOCK = 20;
+static const u16 TALMOR_LEVELDATA_ATTRACTOR_BLOCK = 21;
+static const u32 TALMOR_LEVELDATA_ATTRACTOR_IDS[3] = {31, 32, 33};
 // What the level logic sends every client machine.
 static const u16 TALMOR_LEVELDATA_LOGIC_MESSAGE = 0x8001; // TALMOR_MSGID_SAVECHECKPOINT
 
@@ -444,6 +456,17 @@ inline void Talmor_LevelData_WriteStaticMessagesChunk(Kelto_Chunk_Stream& rxStre
         // Add (method 2) 0.0 health, damage type 0, no attacker.
         axBlocks.push_back({(u16)TALMOR_MSGID_PHYSICALOBJECT_SETHEALTH, TALMOR_LEVELDATA_CRATE_GUID, 16,
                             {0u, 2u, 0u, (u32)KELTO_GUID_UNREGISTERED}});
+    }
+    if (bLevelLogic)
+    {
+        while (axBlocks.size() < TALMOR_LEVELDATA_TELEPORT_BLOCK)
+            axBlocks.push_back({(u16)KELTO_MSG_TRIGGER, (u32)KELTO_GUID_UNREGISTERED});
+        axBlocks.push_back({(u16)KELTO_MSG_TRIGGER, TALMOR_LEVELDATA_TELEPORTER_GUID});
+        axBlocks.push_back({(u16)KELTO_MSG_ACTIVATE, TALMOR_LEVELDATA_ATTRACTOR_CONTROLLER_GUID});
+    }
+    // The spawners' blocks come last.
+    if (bLevelLogic && bPhysicalObjects)
+    {
         while (axBlocks.size() < TALMOR_LEVELDATA_DESTROY_SPAWNED_BLOCK)
             axBlocks.push_back({(u16)KELTO_MSG_TRIGGER, (u32)KELTO_GUID_UNREGISTERED});
         axBlocks.push_back({(u16)KELTO_MSG_SPAWNER_DESTROY_SPAWNED, TALMOR_LEVELDATA_SPAWN_CONTROLLER_GUID});
@@ -601,6 +624,34 @@ inline void Talmor_LevelData_WriteLevelLogic(Kelto_Chunk_Stream& rxStream)
     Talmor_LevelData_WriteEntityBody(rxStream, TALMOR_LEVELDATA_TEMPLATE_ACTION_TRIGGER_GUID,
                                      KeltoEntityClass_ActionTrigger,
                                      ActionTrigger(TALMOR_LEVELDATA_TEMPLATE_BLOCK, TALMOR_LEVELDATA_TEMPLATE_ACTION,
+                                                   false, 6));
+    // Two teleport destinations (version 0: position and orientation), an enabled teleporter
+    // with the fade (version 1, 0.25 s, opaque black) and its action trigger.
+    for (u32 i = 0; i < 2; ++i)
+        Talmor_LevelData_WriteEntityBody(rxStream, TALMOR_LEVELDATA_TELEPORT_DESTINATION_GUIDS[i],
+                                         KeltoEntityClass_TeleportDestination, Body([&](Kelto_Chunk_Stream& x) {
+                                             x << 0u << (f32)(3 * i) << 0.0f << 5.0f << 0.0f << 0.0f << 0.0f << 1.0f;
+                                         }));
+    Talmor_LevelData_WriteEntityBody(rxStream, TALMOR_LEVELDATA_TELEPORTER_GUID, KeltoEntityClass_Teleporter,
+                                     Body([](Kelto_Chunk_Stream& x) {
+                                         x << 1u << (s32)6 << 0u << 0u << (u8)1 << (u8)1 << true << (s32)0;
+                                         x << 3u << 0.25f << 0.25f << 0xFF000000u << 2u
+                                           << TALMOR_LEVELDATA_TELEPORT_DESTINATION_GUIDS[0]
+                                           << TALMOR_LEVELDATA_TELEPORT_DESTINATION_GUIDS[1];
+                                     }));
+    Talmor_LevelData_WriteEntityBody(rxStream, TALMOR_LEVELDATA_TELEPORT_TRIGGER_GUID, KeltoEntityClass_ActionTrigger,
+                                     ActionTrigger(TALMOR_LEVELDATA_TELEPORT_BLOCK, TALMOR_LEVELDATA_TELEPORT_ACTION,
+                                                   false, 6));
+    // An attractor controller placed inactive (version 0, no events) over three attractors.
+    Talmor_LevelData_WriteEntityBody(rxStream, TALMOR_LEVELDATA_ATTRACTOR_CONTROLLER_GUID,
+                                     KeltoEntityClass_AttractorController, Body([](Kelto_Chunk_Stream& x) {
+                                         x << (s32)0 << (s32)6 << 0u << 0u << (u8)0 << (u8)1 << true << (s32)0;
+                                         x << 0u << 3u;
+                                         for (u32 uID : TALMOR_LEVELDATA_ATTRACTOR_IDS)
+                                             x << uID;
+                                     }));
+    Talmor_LevelData_WriteEntityBody(rxStream, TALMOR_LEVELDATA_ATTRACTOR_TRIGGER_GUID, KeltoEntityClass_ActionTrigger,
+                                     ActionTrigger(TALMOR_LEVELDATA_ATTRACTOR_BLOCK, TALMOR_LEVELDATA_ATTRACTOR_ACTION,
                                                    false, 6));
 }
 

@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "kelto/independent/attractors/kelto_attractor_system.h"
 #include "kelto/independent/blackboard/kelto_blackboard_system.h"
 #include "kelto/independent/blueprint/kelto_blueprint_system.h"
 #include "kelto/independent/chunksystem/kelto_chunk_stream.h"
@@ -36,6 +37,7 @@
 #include "kelto/independent/debugging/kelto_profiling_system.h"
 #include "kelto/independent/mesh/kelto_env_system.h"
 #include "kelto/independent/physics/kelto_physics_system.h"
+#include "kelto/independent/teleport/kelto_teleport_system.h"
 #include "kelto/pc-cli/core/kelto_platform_core.h"
 #include "kelto/pc-cli/core/kelto_platform_enginehooks.h"
 #include "kelto/pc-cli/rendering/kelto_platform_renderhooks.h"
@@ -170,12 +172,12 @@ const Kelto_Core::Step g_axInitialise[] = {
     {"Kelto_Cutscene_System::Initialise", nullptr},            // waiting for cutscenes
     {"Kelto_FlyCam::PlatformInitialise", nullptr},             // waiting for the fly camera
     {"Kelto_FSFX_System::Initialise", nullptr},                // waiting for full-screen effects
-    {"Kelto_Attractor_System::Initialise", nullptr},           // waiting for attractors
+    {"Kelto_Attractor_System::Initialise", &Kelto_Attractor_System::Create},
     {"Kelto_Physics_System::Initialise", &Kelto_Physics_System::Initialise},
     {"Kelto_CollisionFX_System::Initialise", nullptr},         // waiting for collision effects
     {"Platform_Shadow_Initialise", &Platform_ShadowSystemInitialiseHook},
     {"Kelto_Core::CheckBasicTypes", &Kelto_Core::CheckBasicTypes},
-    {"Kelto_Teleport_System::Initialise", nullptr},            // waiting for teleports
+    {"Kelto_Teleport_System::Initialise", &Kelto_Teleport_System::Initialise},
     {"Kelto_Animation_IK_Template_System::Initialise", nullptr}, // waiting for IK
     {"Kelto_NetLinkManager::Initialise", &Kelto_NetLinkManager::Initialise},
     {"Kelto_Lobby::Initialise", &Kelto_Lobby_System::RegisterConsoleCommands},
@@ -226,7 +228,7 @@ const Kelto_Core::Step g_axResetForLevel[] = {
     {"Kelto_Photon_System::Reset", nullptr},                   // waiting for the light system
     {"Kelto_FlyCam::PlatformReset", nullptr},                  // waiting for the fly camera
     {"Kelto_FSFX_System::Reset", nullptr},                     // waiting for full-screen effects
-    {"Kelto_Attractor_System::Reset", nullptr},                // waiting for attractors
+    {"Kelto_Attractor_System::Reset", &Kelto_Attractor_System::Reset},
     {"Vesk_System::Reset", &Vesk_System::Reset},
     {"Kelto_Physics_System::Reset", &Kelto_Physics_System::Reset},
     {"Kelto_Visibility_System::Reset", nullptr},               // waiting for the visibility system
@@ -235,7 +237,7 @@ const Kelto_Core::Step g_axResetForLevel[] = {
     {"Kelto_LightShaft_System::Reset", nullptr},               // waiting for light shafts
     {"Kelto_DeferredShading::Reset", nullptr},                 // waiting for deferred shading
     {"empty core hook", &EmptyCoreHook},
-    {"Kelto_Teleport_System::Reset", nullptr},                 // waiting for teleports
+    {"Kelto_Teleport_System::Reset", &Kelto_Teleport_System::Reset},
     {"Kelto_DebugOverlay::Reset", &Kelto_DebugOverlay::Reset},
     {"Kelto_Primitive_Render::Reset", nullptr},                // waiting for primitive rendering
     {"Kelto_DLC_System::Reset", &Kelto_DLC_System::ResetForLevel},
@@ -251,7 +253,7 @@ const Kelto_Core::Step g_axShutdown[] = {
     {"Kelto_Shake_System::Shutdown", nullptr},                 // waiting for camera shakes
     {"Kelto_NetDebug::Shutdown", &Kelto_NetDebug::Shutdown},
     {"Kelto_NetLinkManager::Shutdown", &Kelto_NetLinkManager::Shutdown},
-    {"Kelto_Teleport_System::Shutdown", nullptr},              // waiting for teleports
+    {"Kelto_Teleport_System::Shutdown", &Kelto_Teleport_System::Shutdown},
     {"Kelto_LightShaft_System::Shutdown", nullptr},            // waiting for light shafts
     {"Kelto_DeferredShading::Shutdown", nullptr},              // waiting for deferred shading
     {"empty core hook", &EmptyCoreHook},
@@ -303,7 +305,7 @@ const Kelto_Core::Step g_axShutdown[] = {
     {"Platform_Window_Shutdown", &Platform_ShutdownStepHook},
     {"Kelto_FlyCam::PlatformShutdown", nullptr},               // waiting for the fly camera
     {"Kelto_FSFX_System::Shutdown", nullptr},                  // waiting for full-screen effects
-    {"Kelto_Attractor_System::Shutdown", nullptr},             // waiting for attractors
+    {"Kelto_Attractor_System::Shutdown", &Kelto_Attractor_System::Destroy},
     {"Kelto_Visibility_System::Shutdown", nullptr},            // waiting for the visibility system
     {"Platform_Render_ShutdownLate", &Platform_GraphicsShutdownHook},
     {"Platform_Shutdown", &Kelto_Platform_Shutdown},

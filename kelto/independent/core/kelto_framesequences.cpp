@@ -14,6 +14,7 @@
 #include "kelto/independent/interface/kelto_commandconsole.h"
 #include "kelto/independent/network/kelto_network.h"
 #include "kelto/independent/physics/kelto_physics_system.h"
+#include "kelto/independent/teleport/kelto_teleport_system.h"
 #include "kelto/pc-cli/core/kelto_platform_enginehooks.h"
 #include "project/vesk/core/vesk_system.h"
 
@@ -42,7 +43,7 @@ const FrameStep g_axUpdateSteps[] = {
     {"Network Update", "&Kelto_Network::Update", 40, false, true, 0, &Kelto_Network::Update},
     {"Cutscene Update", "&Kelto_Cutscene_System::Update", 70, false, true, 0, &WaitingStep},
     {"Video To Texture Update", "&Kelto_VideoToTexture_System::Update", 70, false, true, 0, &WaitingStep},
-    {"Teleport Update", "&Kelto_Teleport_System::Update", 70, false, true, 0, &WaitingStep},
+    {"Teleport Update", "&Kelto_Teleport_System::Update", 70, false, true, 0, &Kelto_Teleport_System::Update},
     {"Entity Update", "&Kelto_Entity_System::Update", 1, false, true, 0, &Kelto_Entity_System::Update},
     {"Movement System Update", "&Kelto_Movement_System::DeferredUpdate", 70, false, true, 0,
      &Kelto_Movement_System::DeferredUpdate},
@@ -99,7 +100,7 @@ const FrameStep g_axRenderSteps[] = {
     {"HUD Effects Render", "&Kelto_SpecialFX_System::RenderHUDEffects", 2, false, true, 0, &WaitingStep},
     {"Decal Debug Render", "&Kelto_Decal_System::RenderDebugInfo", 69, false, true, 0, &WaitingStep},
     {"2D Effects Render", "&Kelto_SpecialFX_System::Render2DEffects", 2, false, true, 0, &WaitingStep},
-    {"Teleport Render", "&Kelto_Teleport_System::Render", 69, false, true, 0, &WaitingStep},
+    {"Teleport Render", "&Kelto_Teleport_System::Render", 69, false, true, 0, &Kelto_Teleport_System::Render},
     {"Vesk Render", "&Vesk_System::Render", 69, false, true, 0, &Vesk_System::Render},
     {"Physics Debug Render", "&Kelto_Physics_System::DebuggingRender", 69, false, true, 0,
      &Kelto_Physics_System::DebuggingRender},

@@ -12,6 +12,8 @@
 #include "kelto/independent/entity/spawners/kelto_cliententity_startpoint.h"
 #include "kelto/independent/entity/spawners/kelto_serverentity_startpoint.h"
 #include "kelto/independent/entity/spawners/kelto_serverentity_teleportdestination.h"
+#include "kelto/independent/entity/intangible/kelto_serverentity_teleporter.h"
+#include "kelto/independent/entity/attractors/kelto_serverentity_attractorcontroller.h"
 #include "kelto/independent/entity/locations/spawncontroller/kelto_servernode_spawncontroller.h"
 #include "kelto/independent/entity/physicalobject/kelto_serverentity_physicalobject.h"
 #include "kelto/independent/entity/triggers/flowgraphblock/kelto_serverentity_flowgraphblock.h"
@@ -117,9 +119,9 @@ void Kelto_EntityClass_Registry::RegisterEngineClasses()
     // wins), 15 Kelto_ServerEntity_AnimPreviewObject::Create, 33 Kelto_ServerEntity_PFX_Effect::Create,
     // 43 Kelto_ServerEntity_EnvTextureAnimControl::Create,
     // 65 Kelto_ServerEntity_Affector::Create, 66 Kelto_ServerEntity_Affector_Wind::Create,
-    // 68 Kelto_ServerEntity_Teleporter::Create, 71 Kelto_ServerEntity_DynamicLight::Create with
+    // 71 Kelto_ServerEntity_DynamicLight::Create with
     // Kelto_ServerEntity_DynamicLight::RegisterUpdateMessage,
-    // 72 Kelto_ServerEntity_ForceField_Conveyor::Create, 73 Kelto_ServerEntity_AttractorController::Create,
+    // 72 Kelto_ServerEntity_ForceField_Conveyor::Create,
     // 75 Kelto_ServerEntity_LightShaft::Create,
     // 76 Kelto_ServerEntity_StreamingBackgroundSoundController::Create, 79 Kelto_ServerEntity_Objective::Create
     // with Kelto_ServerEntity_Objective::RegisterUpdateMessage,
@@ -154,6 +156,10 @@ void Kelto_EntityClass_Registry::RegisterEngineClasses()
                         nullptr);
     RegisterServerClass(KeltoEntityClass_TeleportDestination, "KeltoEntityClass_TeleportDestination",
                         &Kelto_ServerEntity_TeleportDestination::Create, nullptr);
+    RegisterServerClass(KeltoEntityClass_Teleporter, "KeltoEntityClass_Teleporter", &Kelto_ServerEntity_Teleporter::Create,
+                        nullptr);
+    RegisterServerClass(KeltoEntityClass_AttractorController, "KeltoEntityClass_AttractorController",
+                        &Kelto_ServerEntity_AttractorController::Create, nullptr);
     // The game's class 2 wins.
     RegisterServerClass(KeltoEntityClass_PhysicalObject, "KeltoEntityClass_PhysicalObject",
                         &Kelto_ServerEntity_PhysicalObject::Create, nullptr);

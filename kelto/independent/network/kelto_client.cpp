@@ -1,11 +1,13 @@
 #include "kelto/independent/network/kelto_client.h"
 
+#include "kelto/independent/attractors/kelto_attractor_system.h"
 #include "kelto/independent/core/kelto_timers.h"
 #include "kelto/independent/debugging/kelto_assert.h"
 #include "kelto/independent/entity/kelto_entity_system.h"
 #include "kelto/independent/network/kelto_network.h"
 #include "kelto/pc/network/kelto_platform_network_ants.h"
 #include "kelto/independent/network/kelto_netmsg_system.h"
+#include "kelto/independent/teleport/kelto_teleport_system.h"
 
 void Kelto_Client::HandleMessage(Kelto_Message* pxMessage)
 {
@@ -91,11 +93,11 @@ void Kelto_Client::HandleMessage(Kelto_Message* pxMessage)
         // Waiting for the cutscenes: Kelto_Cutscene_System::SkipCutscenes().
         return;
     case KELTO_MSGID_BEGIN_PLAYER_TELEPORT:
-        // Waiting for the teleports: Kelto_Teleport_System::HandleMessage (pxMessage).
+        Kelto_Teleport_System::HandleMessage(pxMessage);
         return;
     case KELTO_MSG_ATTRACTOR_FLAGS:
     case KELTO_MSG_SET_ATTRACTOR_LINKS:
-        // Waiting for the attractors: Kelto_Attractor_System::GetInstance()->HandleMessage (pxMessage).
+        Kelto_Attractor_System::HandleMessage(pxMessage);
         return;
     case KELTO_MSG_STREAMINGBACKGROUNDSOUND_FLAGS:
         // Waiting for the audio systems: Kelto_StreamingBackgroundSound_System::HandleMessage (pxMessage).

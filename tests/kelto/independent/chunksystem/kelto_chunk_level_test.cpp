@@ -180,9 +180,7 @@ TEST_F(GeneratedLevelTest, EachLevelHasItsEnvironmentFloorStartPositionsAndEntit
         EXPECT_EQ(pxEnv->GetStartPosition(1)->m_xPosition.x, 2.0f);
         EXPECT_EQ(Kelto_Physics_Environment::GetNumberOfPolygons(), 1u);
         EXPECT_EQ(Kelto_StaticMessage_System::GetCurrentHandler().GetNumberOfMessageBlocks(),
-                  rxLevel.bLevelLogic ? (rxLevel.bPhysicalObjects ? TALMOR_LEVELDATA_LAST_BLOCK + 1u
-                                                                  : TALMOR_LEVELDATA_TEMPLATE_BLOCK + 1u)
-                                      : 1u);
+                  rxLevel.bLevelLogic ? TALMOR_LEVELDATA_LAST_BLOCK + 1u : 1u);
         for (u32 uGuid : {TALMOR_LEVELDATA_CONTROLLER_GUID, TALMOR_LEVELDATA_SPEAKER_GUID})
         {
             EXPECT_NE(Kelto_Entity_System::FindServerEntity(uGuid, false), nullptr) << uGuid;

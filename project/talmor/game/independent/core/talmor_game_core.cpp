@@ -3,6 +3,7 @@
 #include <cmath>
 #include <vector>
 
+#include "kelto/independent/teleport/kelto_teleport_system.h"
 #include "kelto/independent/chunksystem/kelto_saveblock.h"
 #include "kelto/independent/core/kelto_callback.h"
 #include "kelto/independent/core/kelto_core.h"
@@ -584,7 +585,8 @@ void Talmor_Game_Core::BeginPlayerInitialisation()
     // Waiting for the game modules: Talmor_GenericProjectile::ClearData() and Talmor_MeshRenderEffects::Create().
     Kelto_Entity_System::PostLoadInitialiseAll();
     Vesk_System::PostLoadInitialise();
-    // Waiting for the teleporters: Kelto_Teleport_System::SetDestination().
+    Kelto_Teleport_System::SetDestinationEntity(0, s.pxLocalPlayer ? s.pxLocalPlayer->GetActorGuid()
+                                                                   : KELTO_GUID_UNREGISTERED);
     Kelto_Movement_System::SetDeferUpdates(true);
     // Waiting for the actor tuning: Talmor_Actor_MoveTests::ReadTuning().
     if (Talmor_Settings::IsMultiplayer())

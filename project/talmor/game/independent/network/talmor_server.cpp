@@ -3,6 +3,7 @@
 #include <cmath>
 #include <vector>
 
+#include "kelto/independent/teleport/kelto_teleport_system.h"
 #include "kelto/independent/blueprint/kelto_blueprint.h"
 #include "kelto/independent/chunksystem/kelto_chunk_memory_stream.h"
 #include "kelto/independent/core/kelto_timers.h"
@@ -814,9 +815,9 @@ bool Talmor_Server::ProcessPlayerConnectedMessage(const Kelto_Message* pxMessage
         // A player joined a running match: every record belongs to this level now.
         Talmor_ServerEntity_PlayerInfo::ResetAllLevelNames();
     }
-    // Waiting for the teleport system: destination i set to the network's player i, for
-    // every player index below the network's player count (it keeps 2),
-    // Kelto_Teleport_System::SetDestinationEntity().
+    // Player i of the network is moved by teleport destination i (there are two).
+    for (u32 i = 0; i < Kelto_Network::GetNumberOfPlayers() && i < KELTO_TELEPORTER_ENTITY_MAX_DESTINATIONS; ++i)
+        Kelto_Teleport_System::SetDestinationEntity(i, Kelto_Network::GetPlayerGuid(i));
     return true;
 }
 

@@ -1,0 +1,106 @@
+#!/bin/bash
+# Teleports and attractors on the real server binary: the generated "TestLevel1" holds an
+# enabled teleporter with two teleport destinations, triggered by an action trigger, and an
+# attractor controller of three attractors placed inactive, activated by another action's
+# static message. A game client names both actions; every client machine then begins a
+# teleport (mask 3, fade 0.25 s, opaque black) and enables the three attractors.
+# Usage: server_teleport_attractors_test.sh <path of talmor_server> <path of talmor_test_client>
+set -u
+
+if [ -z "${SERVER_TELEPORT_ATTRACTORS_TEST_INNER:-}" ]; then
+    SERVER_TELEPORT_ATTRACTORS_TEST_INNER=1 exec timeout 240 bash "$0" "$@"
+fi
+
+SERVER="${1:?usage: $0 <talmor_server> <talmor_test_client>}"
+CLIENT="${2:?usage: $0 <talmor_server> <talmor_test_client>}"
+SOURCE="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
+DATA="$(dirname "$(dirname "$SERVER")")"
+export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=0}"
+command -v python3 > /dev/null || { echo "server teleport and attractors test skipped: no python3"; exit 0; }
+
+WORK="$(mktemp -d /tmp/server_teleport_attractors_test.XXXXXX)"
+SERVER_PID=""
+CLIENT_PIDS=()
+cleanup() {
+    [ -n "$SERVER_PID" ] && kill "$SERVER_PID" 2> /dev/null
+    for pid in "${CLIENT_PIDS[@]}"; do kill "$pid" 2> /dev/null; done
+    [ -n "${SERVER_TELEPORT_ATTRACTORS_TEST_KEEP:-}" ] || rm -rf "$WORK"
+}
+trap cleanup EXIT
+. "$(dirname "${BASH_SOURCE[0]}")/lib/server_answers.sh"
+
+install_server "$SERVER" "$DATA" "$WORK"
+PEER="$SOURCE/tests/scripts/lib/lobby_peer.py"
+OUT="$WORK/out"
+LOG="$WORK/logfiles/debugger_output.txt"
+TELEPORT_ACTION=51a70070
+ATTRACTOR_ACTION=51a70071
+NO_ACTION=51a7fffe
+
+plain() { tr '\a\r' '\n\n' | sed 's/\x1b\[[0-9;]*[A-Za-z]//g'; }
+wait_for() { # seconds file pattern [count]
+    local end=$((SECONDS + $1))
+    while [ "$SECONDS" -lt "$end" ]; do
+        [ "$(plain 2> /dev/null < "$2" | grep -caF -- "$3")" -ge "${4:-1}" ] && return 0
+        sleep 0.2
+    done
+    return 1
+}
+
+mkfifo "$WORK/in"
+./bin/talmor_server < "$WORK/in" > "$OUT" 2> "$WORK/err" &
+SERVER_PID=$!
+exec 7> "$WORK/in"
+type_lines() { printf '%s\n' "$@" >&7; }
+
+type_lines "Dedicated.MaxPlayers 2" "MapRotation.AddMap TestLevel1 COOP" "Dedicated.Host"
+wait_for 30 "$OUT" "Server listening on" || fail "hosting did not start the game server"
+REPLY_HEX="$(python3 "$PEER" enumerate 3658)"
+LOBBY_PORT=0
+[ -n "$REPLY_HEX" ] && LOBBY_PORT=$((16#${REPLY_HEX:174:2}${REPLY_HEX:172:2}))
+[ "$LOBBY_PORT" -ne 0 ] || { fail "no searcher found the hosted lobby"; exit 1; }
+
+start_client() { # name [options]
+    local name="$1"
+    shift
+    mkdir -p "$WORK/$name"
+    (cd "$WORK/$name" && exec "$CLIENT" "$LOBBY_PORT" 3658 90 "$@" > out 2> err) &
+    CLIENT_PIDS+=($!)
+}
+# Actions named in the first moments of the match may come before the server plays it, so an
+# action no trigger answers goes first.
+start_client a --hold 2 --action "$NO_ACTION" --action "$NO_ACTION" --action "$NO_ACTION" \
+    --action "$TELEPORT_ACTION" --action "$ATTRACTOR_ACTION"
+start_client b
+for c in a b; do
+    wait_for 20 "$WORK/$c/out" " lobby name " || fail "client $c did not join the lobby"
+done
+LOADS="$(plain < "$LOG" | grep -caF "Loading finished.")"
+type_lines "Dedicated.StartMatch"
+wait_for 60 "$LOG" "Loading finished." $((LOADS + 1)) || fail "the level did not load"
+wait_for 30 "$WORK/a/out" "action $ATTRACTOR_ACTION sent" || fail "the client did not name its actions"
+sleep 2
+
+# The client machines' own systems print what the messages did (the systems take them before
+# any handler sees them).
+for c in a b; do
+    got="$(grep -caF "teleport begin mask 3 fade 0.25 colour ff000000" "$WORK/$c/out")"
+    [ "$got" -eq 1 ] || fail "client $c began $got teleports, not one: $(grep -a teleport "$WORK/$c/out")"
+    for id in 31 32 33; do
+        grep -qaF "attractor $id flags 1" "$WORK/$c/out" || fail "client $c did not enable attractor $id"
+    done
+done
+# The dedicated server holds no local player: the teleport on the server itself moves nobody
+# it can find, and says so.
+grep -qaF "Cannot find server-entity" "$WORK/logfiles/Assert!.txt" 2> /dev/null ||
+    echo "note: the server moved its player slots without a report"
+
+type_lines "Quit"
+exec 7>&-
+wait "$SERVER_PID"
+rc=$?
+SERVER_PID=""
+[ "$rc" -eq 0 ] || fail "the run ended with $rc"
+
+[ "$FAILURES" -eq 0 ] && echo "server teleport and attractors test passed"
+exit "$FAILURES"
