@@ -15,7 +15,6 @@ namespace
 {
 const f32 fDEGREES_TO_RADIANS = 3.14159265358979f / 180.0f;
 const u32 uPROMPT_KIND = 0;
-Kelto_ReportLimiter s_xNoLocalPlayer;
 } // namespace
 
 Kelto_HashedList<Talmor_ClientEntity_InteractionTrigger>& Talmor_ClientEntity_InteractionTrigger::GetList()
@@ -140,8 +139,7 @@ void Talmor_ClientEntity_InteractionTrigger::OnTrigger()
 {
     Talmor_Trigger_LocalPlayer& rxPlayer = Talmor_Trigger_LocalPlayer::Get();
     if (rxPlayer.GetPlayerGuid() == KELTO_GUID_UNREGISTERED)
-        KELTO_LIMITED_ASSERTF(s_xNoLocalPlayer,
-                              "The interaction trigger '%u' has triggered but the local player instance cannot be "
+        KELTO_ASSERTF(false, "The interaction trigger '%u' has triggered but the local player instance cannot be "
                               "found.",
                               GetGuid());
     else if (!IsTriggered())

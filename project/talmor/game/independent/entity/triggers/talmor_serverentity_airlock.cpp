@@ -11,7 +11,6 @@
 
 namespace
 {
-Kelto_ReportLimiter s_xBadVersion;
 
 void SendGuaranteedToClients(u32 uFromGuid, u16 usMessageID)
 {
@@ -103,7 +102,7 @@ void Talmor_ServerEntity_Airlock::ReadFromChunkStream(Kelto_Chunk_Stream& xStrea
     xStream >> uVersion;
     if (uVersion > uCHUNK_VERSION)
     {
-        KELTO_LIMITED_ASSERTF(s_xBadVersion, "%s", "Unexpected version for Talmor airlock");
+        KELTO_ASSERTF(false, "%s", "Unexpected version for Talmor airlock");
         uVersion = uCHUNK_VERSION;
     }
     Kelto_ServerEntity_VolumeTrigger::ReadFromChunkStream(xStream);

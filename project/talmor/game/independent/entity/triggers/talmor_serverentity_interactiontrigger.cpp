@@ -13,7 +13,6 @@
 namespace
 {
 const u32 PROPERTY_TRIGGERING_OBJECT = 0xD136BC23;
-Kelto_ReportLimiter s_xBadVersion;
 Kelto_ReportLimiter s_xRefusedActor;
 } // namespace
 
@@ -150,7 +149,7 @@ void Talmor_ServerEntity_InteractionTrigger::ReadFromChunkStream(Kelto_Chunk_Str
     xStream >> uVersion;
     if (uVersion > uTALMOR_INTERACTION_TRIGGER_CHUNK_VERSION)
     {
-        KELTO_LIMITED_ASSERTF(s_xBadVersion, "%s", "Unexpected version for Talmor interaction trigger");
+        KELTO_ASSERTF(false, "%s", "Unexpected version for Talmor interaction trigger");
         uVersion = uTALMOR_INTERACTION_TRIGGER_CHUNK_VERSION;
     }
     Kelto_ServerEntity_VolumeTrigger::ReadFromChunkStream(xStream);

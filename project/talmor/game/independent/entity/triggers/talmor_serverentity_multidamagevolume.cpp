@@ -17,8 +17,6 @@
 
 namespace
 {
-Kelto_ReportLimiter s_xNoCollision;
-Kelto_ReportLimiter s_xNullActor;
 } // namespace
 
 Kelto_HashedList<Talmor_ServerEntity_MultiDamageVolume>& Talmor_ServerEntity_MultiDamageVolume::GetList()
@@ -100,7 +98,7 @@ bool Talmor_ServerEntity_MultiDamageVolume::IsActorInside(Talmor_ServerEntity_Ac
                              Kelto_AMatrix3x3(pxActor->GetOrientation()));
         return GetVolumeGroup().IntersectsOBB(xBox);
     }
-    KELTO_LIMITED_ASSERTF(s_xNoCollision, "%s",
+    KELTO_ASSERTF(false, "%s",
                           "Could not get a collision object from the physics object from server or client\n"
                           "Position test will be used as a fallback");
     return ContainsPoint(pxActor->GetPosition());
@@ -110,7 +108,7 @@ void Talmor_ServerEntity_MultiDamageVolume::DamageActor(Talmor_ServerEntity_Acto
 {
     if (!pxActor)
     {
-        KELTO_LIMITED_ASSERTF(s_xNullActor, "%s", "NULL Actor pointer passed in!");
+        KELTO_ASSERTF(false, "%s", "NULL Actor pointer passed in!");
         return;
     }
     const f32 fAmount = (m_uVolumeFlags & uVOLUME_FLAG_LETHAL) ? fLETHAL_DAMAGE : m_fDamageAmount;

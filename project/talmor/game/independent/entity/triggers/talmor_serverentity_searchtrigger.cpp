@@ -10,7 +10,6 @@
 namespace
 {
 const u32 REGISTRY_LOG2_BINS = 3;
-Kelto_ReportLimiter s_xBadVersion;
 } // namespace
 
 Kelto_HashedList<Talmor_ServerEntity_SearchTrigger>& Talmor_ServerEntity_SearchTrigger::GetList()
@@ -117,7 +116,7 @@ void Talmor_ServerEntity_SearchTrigger::ReadFromChunkStream(Kelto_Chunk_Stream& 
     xStream >> uVersion;
     if (uVersion > uTALMOR_SEARCH_TRIGGER_CHUNK_VERSION)
     {
-        KELTO_LIMITED_ASSERTF(s_xBadVersion, "%s", "Unexpected version for Talmor search trigger");
+        KELTO_ASSERTF(false, "%s", "Unexpected version for Talmor search trigger");
         uVersion = uTALMOR_SEARCH_TRIGGER_CHUNK_VERSION;
     }
     Talmor_ServerEntity_InteractionTrigger::ReadFromChunkStream(xStream);

@@ -9,7 +9,6 @@
 
 namespace
 {
-Kelto_ReportLimiter s_xBadVersion;
 
 // False when a bit of the blueprint's three is set and it names another difficulty.
 bool DifficultyMatches(u32 uConditions, u32 uFirstBit, const Kelto_Blueprint* pxBlueprint)
@@ -98,7 +97,7 @@ void Talmor_ServerEntity_StateTrigger::ReadFromChunkStream(Kelto_Chunk_Stream& x
     u32 uVersion = 0;
     xStream >> uVersion;
     if (uVersion != uCURRENT_CHUNK_VERSION)
-        KELTO_LIMITED_ASSERTF(s_xBadVersion, "%s", "Unexpected version for Talmor state trigger");
+        KELTO_ASSERTF(false, "%s", "Unexpected version for Talmor state trigger");
     Kelto_ServerEntity_Trigger::ReadFromChunkStream(xStream);
     xStream >> m_uConditions;
 }

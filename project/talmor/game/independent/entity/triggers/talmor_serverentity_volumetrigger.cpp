@@ -21,9 +21,6 @@ const u32 uFIRST_PLAYER_GUID = 1000;
 const u32 uSECOND_PLAYER_GUID = 1001;
 const u32 uLAST_MEANINGFUL_TYPE = Talmor_ServerEntity_VolumeTrigger::TALMOR_TRIGGERINGTYPE_TRIPMINE;
 
-Kelto_ReportLimiter s_xBadVersion;
-Kelto_ReportLimiter s_xUnknownType;
-Kelto_ReportLimiter s_xNoCollision;
 
 bool PlayerTypeAccepts(u32 uType, const Talmor_ServerEntity_PlayerInfo& rxInfo)
 {
@@ -98,8 +95,7 @@ bool Talmor_ServerEntity_VolumeTrigger::IsEntityInside(Talmor_ServerEntity_Physi
         xBox += pxEntity->GetPosition();
         return GetVolumeGroup().IntersectsBoundingBox(xBox);
     }
-    KELTO_LIMITED_ASSERTF(s_xNoCollision,
-                          "Could not get a collision object from the physics object from server or client\n"
+    KELTO_ASSERTF(false, "Could not get a collision object from the physics object from server or client\n"
                           "Position test will be used as a fallback\nObject GUID %u, Classification %u",
                           pxEntity->GetGuid(), (u32)pxEntity->GetClassification());
     return ContainsPoint(pxEntity->GetPosition());
@@ -171,7 +167,7 @@ u32 Talmor_ServerEntity_VolumeTrigger::FindTriggeringEntity()
             break;
         }
         default:
-            KELTO_LIMITED_ASSERTF(s_xUnknownType, "%s", "Unknown triggering type for volume trigger");
+            KELTO_ASSERTF(false, "%s", "Unknown triggering type for volume trigger");
             break;
         }
     }
@@ -242,7 +238,7 @@ u32 Talmor_ServerEntity_VolumeTrigger::CountOccupiers()
             break;
         }
         default:
-            KELTO_LIMITED_ASSERTF(s_xUnknownType, "%s", "Unknown triggering type for volume trigger");
+            KELTO_ASSERTF(false, "%s", "Unknown triggering type for volume trigger");
             break;
         }
     }
@@ -262,7 +258,7 @@ void Talmor_ServerEntity_VolumeTrigger::ReadFromChunkStream(Kelto_Chunk_Stream& 
     case 0: xStream >> m_uTriggeringTypes; break;
     case 1: xStream >> m_uTriggeringTypes >> m_uTargetVehicleGuid; break;
     default:
-        KELTO_LIMITED_ASSERTF(s_xBadVersion, "%s", "Unexpected version for Talmor volume trigger");
+        KELTO_ASSERTF(false, "%s", "Unexpected version for Talmor volume trigger");
         break;
     }
 }
