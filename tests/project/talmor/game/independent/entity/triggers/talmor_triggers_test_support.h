@@ -177,6 +177,7 @@ protected:
         Talmor_ServerEntity_Actor* pxActor = Talmor_ServerEntity_Actor::FindByGUID(uGuid);
         pxActor->SetActiveValue(KELTO_ENTITY_STATE_ACTIVE);
         pxActor->SetPosition(xAt);
+        pxActor->SetDestructible(true);
         return pxActor;
     }
     // A player, in the given slot, whose actor stands at the place given.
