@@ -147,7 +147,7 @@ TEST_F(TalmorMultiDamageVolumeTest, RequestCarriesTheVolumeAsAttackerAndAFixedDi
         EXPECT_FALSE(b);
 
     // The default damage type, when the data is older than the type.
-    MDV* pxOlder = static_cast<MDV*>(MDV::Create(VOLUME + 1));
+    MDV* pxOlder = static_cast<MDV*>(MDV::Create(VOLUME + 40));
     Read(*pxOlder, Chunk(4, 2, 0, 5, 1.0f, false, 0));
     EXPECT_EQ(pxOlder->GetDamageTypeHash(), 0x002E06D1u);
 }

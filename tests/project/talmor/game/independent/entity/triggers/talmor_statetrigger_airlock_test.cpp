@@ -262,7 +262,7 @@ TEST_F(TalmorAirlockTest, LateJoinerStartsReversedAndAUsedAirlockStaysUsedAcross
 
     Kelto_Chunk_Memory_Stream xSave(64, true);
     pxAirlock->WriteToChunkStream(xSave);
-    AL* pxLoaded = static_cast<AL*>(AL::Create(AIRLOCK + 1));
+    AL* pxLoaded = static_cast<AL*>(AL::Create(AIRLOCK + 21));
     Kelto_Chunk_Memory_Stream xLoad(xSave.GetPosition(), xSave.GetBuffer());
     pxLoaded->ReadFromChunkStream(xLoad);
     EXPECT_EQ(xLoad.GetPosition(), xSave.GetPosition());
@@ -275,7 +275,7 @@ TEST_F(TalmorAirlockTest, LateJoinerStartsReversedAndAUsedAirlockStaysUsedAcross
     pxAirlock->WriteClientCreateData(xData);
     Kelto_Message* pxCreate = Kelto_Network::AllocateMessage(KELTO_MSG_CLIENTCREATE, xData.GetPosition(),
                                                              TALMOR_ENTITYCLASS_AIRLOCK, xData.GetBuffer());
-    pxCreate->SetFromGuid(AIRLOCK + 2);
+    pxCreate->SetFromGuid(AIRLOCK + 22);
     Kelto_TestAssertCapture xCapture;
     Talmor_ClientEntity_Airlock* pxClient =
         static_cast<Talmor_ClientEntity_Airlock*>(Talmor_ClientEntity_Airlock::CreateFromCreateMessage(pxCreate));
@@ -297,13 +297,13 @@ TEST_F(TalmorAirlockTest, ClientThatWasNotUsedTurnsOnTheServersTrigger)
     pxAirlock->WriteClientCreateData(xData);
     Kelto_Message* pxCreate = Kelto_Network::AllocateMessage(KELTO_MSG_CLIENTCREATE, xData.GetPosition(),
                                                              TALMOR_ENTITYCLASS_AIRLOCK, xData.GetBuffer());
-    pxCreate->SetFromGuid(AIRLOCK + 3);
+    pxCreate->SetFromGuid(AIRLOCK + 23);
     Talmor_ClientEntity_Airlock* pxClient =
         static_cast<Talmor_ClientEntity_Airlock*>(Talmor_ClientEntity_Airlock::CreateFromCreateMessage(pxCreate));
     Kelto_Network::FreeMessage(pxCreate);
     EXPECT_EQ(pxClient->GetDirection(), Kelto_Vector_3(0.0f, 0.0f, 1.0f));
     pxClient->SetActiveValue(KELTO_ENTITY_STATE_ACTIVE);
-    Send(KELTO_MSG_TRIGGER, KELTO_GUID_MY_CLIENT_ENTITIES, AIRLOCK + 3);
+    Send(KELTO_MSG_TRIGGER, KELTO_GUID_MY_CLIENT_ENTITIES, AIRLOCK + 23);
     EXPECT_TRUE(pxClient->IsUsed());
     EXPECT_EQ(pxClient->GetDirection(), Kelto_Vector_3(0.0f, 0.0f, -1.0f));
 }
@@ -315,12 +315,12 @@ TEST_F(TalmorAirlockTest, NewerChunkIsReportedAndReadAsVersionOne)
     Read(*pxAirlock, AirlockChunk(2, true, false));
     EXPECT_TRUE(xCapture.Has("Unexpected version for Talmor airlock"));
     EXPECT_TRUE(pxAirlock->BlocksPlayers());
-    AL* pxOld = static_cast<AL*>(AL::Create(AIRLOCK + 1));
+    AL* pxOld = static_cast<AL*>(AL::Create(AIRLOCK + 21));
     Read(*pxOld, AirlockChunk(0, false, true));
     EXPECT_FALSE(pxOld->BlocksPlayers());
     EXPECT_TRUE(pxOld->IsUsed());
-    EXPECT_NE(AL::Create(AIRLOCK + 2), nullptr);
-    EXPECT_NE(Talmor_ServerEntity_Airlock::FindByGUID(AIRLOCK + 2)->GetFlags() &
+    EXPECT_NE(AL::Create(AIRLOCK + 22), nullptr);
+    EXPECT_NE(Talmor_ServerEntity_Airlock::FindByGUID(AIRLOCK + 22)->GetFlags() &
                   Kelto_ServerEntity_VolumeTrigger::FLAG_CLIENT_SIDE,
               0u);
 }
