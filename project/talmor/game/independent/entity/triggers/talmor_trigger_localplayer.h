@@ -27,8 +27,8 @@ public:
     virtual bool GetActorPosition(Kelto_Vector_3&) const { return false; }
     // Waiting for the client actor aim: Talmor_ClientEntity_Actor::GetAimDirection().
     virtual bool GetActorAimDirection(Kelto_Vector_3&) const { return false; }
-    // Waiting for the client actor stance: Talmor_ClientEntity_Actor::IsProne(),
-    // Talmor_ClientEntity_Actor::IsIncapacitated() and Talmor_ClientEntity_Actor::ChangeStance().
+    // The local actor's stance (its client actor's IsProne, IsIncapacitated and, once the stance
+    // changes land, ChangeStance to crouching with the transition), reached through the local player.
     virtual bool IsActorProne() const { return false; }
     virtual bool IsActorIncapacitated() const { return false; }
     virtual void ChangeActorStanceToCrouching() {}
@@ -36,8 +36,8 @@ public:
     virtual bool GetActorInteractionWait() const { return false; }
     virtual void SetActorInteractionWait(bool) {}
 
-    // Waiting for the game physical objects: Talmor_ClientEntity_TripMine::GetList() and the
-    // trip-mine item's mine model (Talmor_Inventory_Item type 9).
+    // Waiting for the game physical objects: Talmor_ClientEntity_TripMine::GetList() and the mine model
+    // of the trip-mine item (item type 9) that the local actor holds.
     virtual bool GetHeldTripMinePosition(Kelto_Vector_3&) const { return false; }
     virtual void GetPlacedTripMinePositions(std::vector<Kelto_Vector_3>&) const {}
 
@@ -52,8 +52,8 @@ public:
     virtual void SetCarryingPart(bool) {}
     virtual void ShowSearchProgressBar(bool, bool) {}
     virtual void SetSearchProgress(f32) {}
-    // Waiting for the player statistics: Talmor_PlayerStats::AddToStat().
-    virtual void AddToStat(u32, s32) {}
+    // The local player's statistics.
+    virtual void AddToStat(u32 uStat, s32 iAmount);
 
     static Talmor_Trigger_LocalPlayer& Get();
     // Null puts the default back.
