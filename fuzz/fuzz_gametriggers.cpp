@@ -29,6 +29,7 @@ namespace
 kelto_fuzz::Clock g_xClock;
 kelto_fuzz::SilentPlatform g_xPlatform;
 const u32 uGUID = 5850;
+const u32 uREREAD_GUID = 5860;
 const u32 uPLAYER = 1001;
 const u32 uPLAYER_ACTOR = 5851;
 const u32 uAI_ACTOR = 5852;
@@ -152,7 +153,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pucData, size_t uSize)
 
     // What it holds now writes whole and reads back into a fresh entity.
     const std::vector<u8> aucWritten = WriteOf(pxEntity);
-    Kelto_Entity_Server* pxAgain = Make(ucKind, uGUID + 1);
+    Kelto_Entity_Server* pxAgain = Make(ucKind, uREREAD_GUID);
     kelto_fuzz::ReadInChunk(aucWritten.data(), aucWritten.size(),
                             [&](Kelto_Chunk_Stream& s) { pxAgain->ReadFromChunkStream(s); });
     WriteOf(pxAgain);
