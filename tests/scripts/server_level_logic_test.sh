@@ -3,7 +3,8 @@
 # triggers answer the actions a game client names and whose counted trigger counts them.
 # The one-shot trigger sends every client machine the logic message once however often its
 # action is named and is inactive afterwards; the repeating one triggers the counted trigger,
-# whose output at 2 sends the logic message once. A trigger exported with an old trigger part
+# whose output at 2 sends the logic message once. Of its two state triggers only the one
+# without conditions fires in a co-op match. A trigger exported with an old trigger part
 # is reported once per obsolete field. The level's game location nodes answer the console's
 # property queries, and its anchor point of an old version is reported. The level's console
 # variables answer the operator
@@ -44,6 +45,8 @@ COUNTING_ACTION=51a70002
 ONCE_TRIGGER=3001
 COUNTED_TRIGGER=3003
 LOGIC_MESSAGE=32769
+ROUND_STATS_MESSAGE=32813
+STATE_TRIGGER=5860
 FLAG_ACTION=51a70004
 
 plain() { tr '\a\r' '\n\n' | sed 's/\x1b\[[0-9;]*[A-Za-z]//g'; }
@@ -100,6 +103,14 @@ for c in a b; do
         got="$(grep -cE "id $LOGIC_MESSAGE .*from $sender to 1 " "$WORK/$c/out")"
         [ "$got" -eq 1 ] || fail "client $c got the logic message from $sender $got times, not once: $(grep -E "id $LOGIC_MESSAGE " "$WORK/$c/out")"
     done
+done
+# The level's two state triggers test the co-op game once at start: the one without
+# conditions sends a checkpoint to the server, which passes it on to every client machine once;
+# the single-player one never sends the round statistics.
+for c in a b; do
+    got="$(grep -cE "id $LOGIC_MESSAGE .*from $STATE_TRIGGER " "$WORK/$c/out")"
+    [ "$got" -eq 1 ] || fail "client $c got the state trigger's checkpoint $got times, not once: $(grep -E "id $LOGIC_MESSAGE " "$WORK/$c/out")"
+    grep -qE "id $ROUND_STATS_MESSAGE " "$WORK/$c/out" && fail "client $c got the single-player state trigger's round statistics"
 done
 AT="$(size "$OUT")"
 type_lines "Entity.GetProperty $ONCE_TRIGGER is active" "Entity.GetProperty $COUNTED_TRIGGER trigger counter"

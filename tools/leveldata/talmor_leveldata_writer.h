@@ -94,6 +94,10 @@ static const u32 TALMOR_LEVELDATA_COUNTDOWN_TIMER_GUID = 3011;
 static const u32 TALMOR_LEVELDATA_COUNTDOWN_VAR_GUID = 3012;
 static const u32 TALMOR_LEVELDATA_FLAG_VAR_GUID = 3013;
 static const u32 TALMOR_LEVELDATA_FLAG_TRIGGER_GUID = 3014;
+// Two state triggers active at start: one without conditions (sends block 6), one for single
+// player only (block 7).
+static const u32 TALMOR_LEVELDATA_STATE_TRIGGER_GUIDS[2] = {5860, 5861};
+static const u16 TALMOR_LEVELDATA_STATE_TRIGGER_BLOCKS[2] = {6, 7};
 static const u32 TALMOR_LEVELDATA_ONCE_ACTION = 0x51A70001u;
 // The location nodes.
 static const u32 TALMOR_LEVELDATA_COVERPOINT_GUID = 3101;
@@ -441,6 +445,9 @@ inline void Talmor_LevelData_WriteStaticMessagesChunk(Kelto_Chunk_Stream& rxStre
         axBlocks.push_back({(u16)KELTO_MSG_SET_INPUT_ON, TALMOR_LEVELDATA_FLOWGRAPH_BLOCK_GUID, 4, {Kelto_GetHashID("Door")}});
         // Set (operation 0) to 1.0.
         axBlocks.push_back({(u16)KELTO_MSG_CHANGE_CONSOLEVAR, TALMOR_LEVELDATA_FLAG_VAR_GUID, 8, {0u, 0x3F800000u}});
+        // The state triggers' blocks: a checkpoint to the server, and the round statistics.
+        axBlocks.push_back({(u16)TALMOR_LEVELDATA_LOGIC_MESSAGE, (u32)KELTO_GUID_SERVER});
+        axBlocks.push_back({(u16)0x802D, (u32)KELTO_GUID_SERVER}); // TALMOR_MSGID_DISPLAY_ROUND_STATS
         // Blocks nothing refers to keep the proxy's and the template's blocks at their numbers.
         while (axBlocks.size() < TALMOR_LEVELDATA_PROXY_BLOCK)
             axBlocks.push_back({(u16)KELTO_MSG_TRIGGER, (u32)KELTO_GUID_UNREGISTERED});
@@ -590,6 +597,14 @@ inline void Talmor_LevelData_WriteLevelLogic(Kelto_Chunk_Stream& rxStream)
                                      ConsoleVar(0, TALMOR_LEVELDATA_FLAG_VAR, KELTO_GUID_UNREGISTERED), true);
     Talmor_LevelData_WriteEntityBody(rxStream, TALMOR_LEVELDATA_FLAG_TRIGGER_GUID, KeltoEntityClass_ActionTrigger,
                                      ActionTrigger(5, TALMOR_LEVELDATA_FLAG_ACTION, true, 6));
+    // Version 0, the trigger parts, the conditions (none; single player only).
+    for (u32 u = 0; u < 2; ++u)
+        Talmor_LevelData_WriteEntityBody(rxStream, TALMOR_LEVELDATA_STATE_TRIGGER_GUIDS[u], (u16)0x8019 /* state trigger */,
+                                         Body([&](Kelto_Chunk_Stream& x) {
+                                             x << 0u;
+                                             Talmor_LevelData_WriteTriggerParts(x, TALMOR_LEVELDATA_STATE_TRIGGER_BLOCKS[u]);
+                                             x << (u == 0 ? 0u : 1u);
+                                         }));
     // Counted triggers with no outputs: the proxy's two targets and the template's member.
     auto PlainCounter = [&]() {
         return Body([](Kelto_Chunk_Stream& x) {

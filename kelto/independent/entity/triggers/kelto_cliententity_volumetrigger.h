@@ -40,6 +40,8 @@ public:
     virtual bool IsOccupied() { return false; }
 
     u32 GetFlags() const { return m_uFlags; }
+    // For subclasses whose triggered state follows the server's messages rather than occupancy.
+    void SetFlags(u32 uFlags) { m_uFlags = uFlags; }
     u32 GetTriggeringEntity() const { return m_uTriggeringEntity; }
     f32 GetUntriggerDelay() const { return m_fUntriggerDelay; }
     f32 GetUntriggerTime() const { return m_fUntriggerTime; }

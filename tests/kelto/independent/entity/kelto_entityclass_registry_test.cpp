@@ -140,7 +140,7 @@ TEST_F(RegistryTest, ClientCreationFromMessages)
          "No create-from-create-message function set for entity class 'from chunk' (32771). Couldn't handle creation "
          "message."},
         {"another message", KELTO_MSG_ACTIVATE, WITH_UPDATE, 7007, false, false, {}, nullptr},
-        {"an unregistered class", KELTO_MSG_CLIENTUPDATE, 0x8020, 7008, false, false, {}, nullptr},
+        {"an unregistered class", KELTO_MSG_CLIENTUPDATE, 0x8050, 7008, false, false, {}, nullptr},
     };
     for (const Case& x : axCases)
     {

@@ -20,6 +20,14 @@
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_serverentity_actor.h"
 #include "project/talmor/game/independent/entity/physicalobject/talmor_serverentity_physicalobject.h"
 #include "project/talmor/game/independent/entity/playerinfo/talmor_playerinfo.h"
+#include "project/talmor/game/independent/entity/triggers/talmor_cliententity_airlock.h"
+#include "project/talmor/game/independent/entity/triggers/talmor_cliententity_searchtrigger.h"
+#include "project/talmor/game/independent/entity/triggers/talmor_cliententity_volumetrigger.h"
+#include "project/talmor/game/independent/entity/triggers/talmor_serverentity_airlock.h"
+#include "project/talmor/game/independent/entity/triggers/talmor_serverentity_multidamagevolume.h"
+#include "project/talmor/game/independent/entity/triggers/talmor_serverentity_searchtrigger.h"
+#include "project/talmor/game/independent/entity/triggers/talmor_serverentity_statetrigger.h"
+#include "project/talmor/game/independent/entity/triggers/talmor_serverentity_volumetrigger.h"
 #include "project/talmor/game/independent/network/talmor_player.h"
 
 void Kelto_EntityClass_Registry::Project_RegisterClasses()
@@ -34,13 +42,11 @@ void Kelto_EntityClass_Registry::Project_RegisterClasses()
     RegisterServerClass(KeltoEntityClass_PhysicalObject, "KeltoEntityClass_PhysicalObject",
                         &Talmor_ServerEntity_PhysicalObject::Create, nullptr);
     // Waiting for the game entity classes: the server classes 21 Talmor_ServerEntity_Lift::Create,
-    // 78 Talmor_ServerEntity_VolumeTrigger::Create, 32 Talmor_ServerEntity_MultiDamageVolume::Create,
     // 92 Talmor_ServerEntity_Pickup::Create (with Talmor_PickupClientUpdate::RegisterNetMsg),
     // 9 Talmor_ServerEntity_ObjectiveMarker::Create and 51 Talmor_ServerEntity_CameraVolume::Create, then the
     // client classes 92 Talmor_ClientEntity_Pickup::Create, 21 Talmor_ClientEntity_Lift::CreateFromUpdateMessage,
     // 9 Talmor_ClientEntity_ObjectiveMarker::CreateFromCreateMessage,
-    // 51 Talmor_ClientEntity_CameraVolume::Create and
-    // 78 Talmor_ClientEntity_VolumeTrigger::CreateFromCreateMessage.
+    // and 51 Talmor_ClientEntity_CameraVolume::Create.
     RegisterClientClass(KeltoEntityClass_PhysicsObject, "KeltoEntityClass_PhysicsObject", nullptr,
                         &Talmor_ClientEntity_PhysicsObject::CreateFromCreateMessage, nullptr);
     // A level's PLAYER entity becomes an actor too, classified ACTOR.
@@ -69,6 +75,26 @@ void Kelto_EntityClass_Registry::Project_RegisterClasses()
     RegisterServerClass(KeltoEntityClass_GS2Node, "KeltoEntityClass_GS2Node", &Talmor_ServerNode_GS2Node::Create, nullptr);
     RegisterServerClass(KeltoEntityClass_GS2Attractor, "KeltoEntityClass_GS2Attractor",
                         &Talmor_ServerNode_GS2Attractor::Create, nullptr);
+    // The level's triggers and damage areas.
+    RegisterServerClass(KeltoEntityClass_VolumeTrigger, "KeltoEntityClass_VolumeTrigger",
+                        &Talmor_ServerEntity_VolumeTrigger::Create, nullptr);
+    RegisterServerClass(KeltoEntityClass_MultiDamageVolume, "KeltoEntityClass_MultiDamageVolume",
+                        &Talmor_ServerEntity_MultiDamageVolume::Create, nullptr);
+    RegisterServerClass(TALMOR_ENTITYCLASS_STATE_TRIGGER, "StateTrigger", &Talmor_ServerEntity_StateTrigger::Create,
+                        nullptr);
+    RegisterServerClass(TALMOR_ENTITYCLASS_INTERACTION_TRIGGER, "InteractionTrigger",
+                        &Talmor_ServerEntity_InteractionTrigger::Create, nullptr);
+    RegisterServerClass(TALMOR_ENTITYCLASS_SEARCH_TRIGGER, "SearchTrigger", &Talmor_ServerEntity_SearchTrigger::Create,
+                        nullptr);
+    RegisterServerClass(TALMOR_ENTITYCLASS_AIRLOCK, "Airlock", &Talmor_ServerEntity_Airlock::Create, nullptr);
+    RegisterClientClass(KeltoEntityClass_VolumeTrigger, "KeltoEntityClass_VolumeTrigger", nullptr,
+                        &Talmor_ClientEntity_VolumeTrigger::CreateFromCreateMessage, nullptr);
+    RegisterClientClass(TALMOR_ENTITYCLASS_INTERACTION_TRIGGER, "InteractionTrigger", nullptr,
+                        &Talmor_ClientEntity_InteractionTrigger::CreateFromCreateMessage, nullptr);
+    RegisterClientClass(TALMOR_ENTITYCLASS_SEARCH_TRIGGER, "SearchTrigger", nullptr,
+                        &Talmor_ClientEntity_SearchTrigger::CreateFromCreateMessage, nullptr);
+    RegisterClientClass(TALMOR_ENTITYCLASS_AIRLOCK, "Airlock", nullptr, &Talmor_ClientEntity_Airlock::CreateFromCreateMessage,
+                        nullptr);
     // The game core makes the local player itself: no message or chunk creates one.
     RegisterClientClass(TALMOR_ENTITYCLASS_PLAYER, "Player", nullptr, nullptr, nullptr);
 }

@@ -28,6 +28,7 @@
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_serverentity_actor.h"
 #include "project/talmor/game/independent/entity/physicalobject/talmor_serverentity_physicalobject.h"
 #include "project/talmor/game/independent/entity/playerinfo/talmor_playerinfo.h"
+#include "project/talmor/game/independent/entity/triggers/talmor_serverentity_interactiontrigger.h"
 #include "project/talmor/game/independent/multiplayer/talmor_multiplayer_game.h"
 #include "project/talmor/game/independent/network/talmor_clientmessages.h"
 #include "project/talmor/game/independent/network/talmor_msgids.h"
@@ -57,6 +58,8 @@ enum ReportSite
 const u32 LOBBY_DATA_PLAYER_SLOT = 0;
 // The "Player" parameter of a "StartPoint" blueprint: the player slot the start point is meant for.
 const u32 uSTART_POINT_PLAYER_PARAMETER = 0xC53E9AE1u;
+// Level logic sends to this GUID to reach the actor that operated the sending interaction trigger.
+const u32 uACTIVATOR_GUID = 500;
 
 struct ServerState
 {
@@ -469,9 +472,21 @@ void Talmor_Server::ClearInitialisationList()
 
 void Talmor_Server::InstallEntityMessageHook()
 {
-    // Waiting for the entity system's server message pre-hook and the interaction triggers:
-    // Talmor_Server::RedirectActivatorMessage sends messages to GUID 500 on to the entity
-    // that activated the sending trigger.
+    Kelto_Entity_System::SetServerDeliveryHook(&Talmor_Server::RedirectActivatorMessage);
+}
+
+bool Talmor_Server::RedirectActivatorMessage(Kelto_Message* pxMessage)
+{
+    // Only the level logic of this machine speaks for a trigger.
+    if (!pxMessage || pxMessage->GetToGuid() != uACTIVATOR_GUID || pxMessage->IsReceived())
+        return false;
+    const Talmor_ServerEntity_InteractionTrigger* pxTrigger =
+        Talmor_ServerEntity_InteractionTrigger::FindByGUID(pxMessage->GetFromGuid());
+    if (!pxTrigger)
+        return false;
+    if (Kelto_Entity_Server* pxActivator = Kelto_Entity_System::FindServerEntity(pxTrigger->GetTriggeringEntity(), true))
+        pxActivator->HandleMessage(pxMessage);
+    return true;
 }
 
 s32 Talmor_Server::GetInitialisationState(u32 uGuid)

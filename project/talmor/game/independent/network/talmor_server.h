@@ -86,6 +86,9 @@ public:
     static void FreeInitialisationList();
     static void ClearInitialisationList();
     static void InstallEntityMessageHook();
+    // The entity system's server pre-hook: a message an interaction trigger sends to GUID 500
+    // goes to the actor that operated the trigger. False lets normal delivery go on.
+    static bool RedirectActivatorMessage(Kelto_Message* pxMessage);
     // -1 when the player has no record.
     static s32 GetInitialisationState(u32 uGuid);
     static u32 GetNumInitialising();

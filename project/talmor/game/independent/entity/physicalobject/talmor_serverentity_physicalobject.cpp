@@ -21,6 +21,7 @@
 #include "project/talmor/game/independent/core/talmor_settings.h"
 #include "project/talmor/game/independent/entity/physicalobject/talmor_cliententity_physicalobject.h"
 #include "project/talmor/game/independent/entity/damage/talmor_entitydamage.h"
+#include "project/talmor/game/independent/entity/triggers/talmor_serverentity_multidamagevolume.h"
 #include "project/talmor/game/independent/inventory/talmor_inventory_system.h"
 #include "project/talmor/game/independent/network/talmor_clientmessages.h"
 #include "project/talmor/game/independent/network/talmor_msgids.h"
@@ -403,9 +404,10 @@ void Talmor_ServerEntity_PhysicalObject::ApplyDamage(const Talmor_PhysicalObject
         if (!bWasIncapacitated)
             m_uLastAttackerGuid = uKiller;
         fAmount = xRequest.m_fAmount;
-        // Waiting for the multi-damage volume: Talmor_ServerEntity_MultiDamageVolume::FindByGUID (uKiller) with
-        // its lethal flag makes an instant kill; no such volume exists yet.
-        const bool bInstantKill = false;
+        // A lethal damage area kills outright, whatever protects the victim.
+        const Talmor_ServerEntity_MultiDamageVolume* pxVolume = Talmor_ServerEntity_MultiDamageVolume::FindByGUID(uKiller);
+        const bool bInstantKill =
+            pxVolume && (pxVolume->GetVolumeFlags() & Talmor_ServerEntity_MultiDamageVolume::uVOLUME_FLAG_LETHAL) != 0;
         bool bKills = bForceKill || bInstantKill || fAmount >= fHealth;
         if (!bInstantKill && pxActor && pxActor->IsProtected())
         {

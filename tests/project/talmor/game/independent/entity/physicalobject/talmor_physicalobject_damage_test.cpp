@@ -13,6 +13,7 @@
 #include "project/talmor/game/independent/core/talmor_settings.h"
 #include "project/talmor/game/independent/entity/physicalobject/talmor_physicalobject_brainowner.h"
 #include "project/talmor/game/independent/entity/physicalobject/talmor_serverentity_physicalobject.h"
+#include "project/talmor/game/independent/entity/triggers/talmor_serverentity_multidamagevolume.h"
 #include "project/talmor/game/independent/network/talmor_msgids.h"
 #include "support/kelto_test_asserts.h"
 #include "tests/kelto/independent/network/kelto_network_test_support.h"
@@ -598,3 +599,21 @@ TEST_F(TalmorDamageTest, DamageOverTimeRunsOutAndTheTeleportIsAnnounced)
 }
 
 } // namespace
+
+TEST_F(TalmorDamageTest, ALethalDamageAreaKillsAProtectedActorOutright)
+{
+    ActorDouble xActor;
+    xActor.m_bProtected = true;
+    s_pxActor = &xActor;
+    Talmor_ServerEntity_MultiDamageVolume* pxArea = static_cast<Talmor_ServerEntity_MultiDamageVolume*>(
+        Talmor_ServerEntity_MultiDamageVolume::Create(5870));
+    Talmor_PhysicalObject_DamageRequest xRequest = Request(1.0f);
+    xRequest.m_uAttackerGuid = 5870;
+    m_pxVictim->ApplyDamage(xRequest, false, true);
+    EXPECT_FLOAT_EQ(m_pxVictim->GetHealth(), 100.0f) << "a damage area that is not lethal is held off like anything else";
+    pxArea->SetVolumeFlags(Talmor_ServerEntity_MultiDamageVolume::uVOLUME_FLAG_LETHAL);
+    m_pxVictim->ApplyDamage(xRequest, false, true);
+    EXPECT_FLOAT_EQ(m_pxVictim->GetHealth(), 0.0f);
+    pxArea->PreDestructionShutdown();
+    delete pxArea;
+}

@@ -1,0 +1,139 @@
+#include "project/talmor/game/independent/entity/triggers/talmor_serverentity_searchtrigger.h"
+
+#include "kelto/independent/chunksystem/kelto_chunk_stream.h"
+#include "kelto/independent/core/kelto_memorymanager.h"
+#include "kelto/independent/debugging/kelto_assert.h"
+#include "kelto/independent/debugging/kelto_reportlimiter.h"
+#include "kelto/independent/network/kelto_message.h"
+#include "project/talmor/game/independent/network/talmor_msgids.h"
+
+namespace
+{
+const u32 REGISTRY_LOG2_BINS = 3;
+} // namespace
+
+Kelto_HashedList<Talmor_ServerEntity_SearchTrigger>& Talmor_ServerEntity_SearchTrigger::GetList()
+{
+    static Kelto_HashedList<Talmor_ServerEntity_SearchTrigger> s_xList(REGISTRY_LOG2_BINS);
+    return s_xList;
+}
+
+Talmor_ServerEntity_SearchTrigger* Talmor_ServerEntity_SearchTrigger::FindByGUID(u32 uGuid)
+{
+    return uGuid == KELTO_GUID_UNREGISTERED ? nullptr : GetList().FindEntity(uGuid);
+}
+
+Kelto_Entity_Server* Talmor_ServerEntity_SearchTrigger::Create(u32 uGuid)
+{
+    Talmor_ServerEntity_SearchTrigger* pxTrigger = KELTO_NEW Talmor_ServerEntity_SearchTrigger(uGuid);
+    if (pxTrigger)
+        pxTrigger->SetFlags(pxTrigger->GetFlags() | FLAG_CLIENT_SIDE);
+    return pxTrigger;
+}
+
+Talmor_ServerEntity_SearchTrigger::Talmor_ServerEntity_SearchTrigger(u32 uGuid)
+    : Talmor_ServerEntity_InteractionTrigger(TALMOR_ENTITYCLASS_SEARCH_TRIGGER, uGuid), m_fSearchDuration(0.0f),
+      m_uSearchingEntity(KELTO_GUID_UNREGISTERED), m_bSearching(false), m_bGivesPart(false), m_bNeedsPart(false)
+{
+    GetList().AddToList(this, true);
+}
+
+Talmor_ServerEntity_SearchTrigger::~Talmor_ServerEntity_SearchTrigger() { GetList().RemoveFromList(this); }
+
+bool Talmor_ServerEntity_SearchTrigger::TakesMessageFromClient(const Kelto_Message& rxMessage)
+{
+    switch (rxMessage.GetID())
+    {
+    case TALMOR_MSGID_SEARCH_TRIGGER_BEGIN_SEARCH:
+    case TALMOR_MSGID_SEARCH_TRIGGER_CANCEL_SEARCH: return true;
+    default: return Talmor_ServerEntity_InteractionTrigger::TakesMessageFromClient(rxMessage);
+    }
+}
+
+bool Talmor_ServerEntity_SearchTrigger::HandleMessage(Kelto_Message* pxMessage)
+{
+    if (!pxMessage || IsDestroyed())
+        return Talmor_ServerEntity_InteractionTrigger::HandleMessage(pxMessage);
+    switch (pxMessage->GetID())
+    {
+    case TALMOR_MSGID_SEARCH_TRIGGER_BEGIN_SEARCH:
+    {
+        u32 uSearcher = KELTO_GUID_UNREGISTERED;
+        // The searcher feeds level logic: a machine may only name its own player's actor.
+        if (IsActive() && ReadNamedGuid(*pxMessage, uSearcher) && AcceptsNamedActor(*pxMessage, uSearcher))
+            BeginSearch(uSearcher);
+        return true;
+    }
+    case TALMOR_MSGID_SEARCH_TRIGGER_CANCEL_SEARCH:
+        if (IsActive())
+            CancelSearch();
+        return true;
+    default: return Talmor_ServerEntity_InteractionTrigger::HandleMessage(pxMessage);
+    }
+}
+
+void Talmor_ServerEntity_SearchTrigger::BeginSearch(u32 uSearcherGuid)
+{
+    if (m_bSearching)
+        return;
+    m_bSearching = true;
+    m_uSearchingEntity = uSearcherGuid;
+    SendToClientEntities(TALMOR_MSGID_SEARCH_TRIGGER_BEGIN_SEARCH, &uSearcherGuid);
+    FireEvent(EVENT_SEARCH_BEGUN);
+}
+
+void Talmor_ServerEntity_SearchTrigger::CancelSearch()
+{
+    if (!m_bSearching)
+        return;
+    m_bSearching = false;
+    SendToClientEntities(TALMOR_MSGID_SEARCH_TRIGGER_CANCEL_SEARCH);
+    FireEvent(EVENT_SEARCH_CANCELLED);
+    m_uSearchingEntity = KELTO_GUID_UNREGISTERED;
+}
+
+void Talmor_ServerEntity_SearchTrigger::OnTrigger()
+{
+    // Only a search in progress completes; a bare trigger request only records its sender.
+    if (IsTriggered() || !m_bSearching)
+        return;
+    Talmor_ServerEntity_InteractionTrigger::OnTrigger();
+    m_bSearching = false;
+}
+
+void Talmor_ServerEntity_SearchTrigger::OnUntrigger()
+{
+    if (!IsTriggered())
+        return;
+    Talmor_ServerEntity_InteractionTrigger::OnUntrigger();
+    m_bSearching = false;
+    m_uSearchingEntity = KELTO_GUID_UNREGISTERED;
+}
+
+void Talmor_ServerEntity_SearchTrigger::ReadFromChunkStream(Kelto_Chunk_Stream& xStream)
+{
+    u32 uVersion = 0;
+    xStream >> uVersion;
+    if (uVersion > uTALMOR_SEARCH_TRIGGER_CHUNK_VERSION)
+    {
+        KELTO_ASSERTF(false, "%s", "Unexpected version for Talmor search trigger");
+        uVersion = uTALMOR_SEARCH_TRIGGER_CHUNK_VERSION;
+    }
+    Talmor_ServerEntity_InteractionTrigger::ReadFromChunkStream(xStream);
+    xStream >> m_fSearchDuration;
+    if (uVersion >= 1)
+        xStream >> m_bGivesPart >> m_bNeedsPart;
+}
+
+void Talmor_ServerEntity_SearchTrigger::WriteToChunkStream(Kelto_Chunk_Stream& xStream)
+{
+    xStream << uTALMOR_SEARCH_TRIGGER_CHUNK_VERSION;
+    Talmor_ServerEntity_InteractionTrigger::WriteToChunkStream(xStream);
+    xStream << m_fSearchDuration << m_bGivesPart << m_bNeedsPart;
+}
+
+void Talmor_ServerEntity_SearchTrigger::WriteClientCreateData(Kelto_Chunk_Stream& xStream)
+{
+    Talmor_ServerEntity_InteractionTrigger::WriteClientCreateData(xStream);
+    xStream << m_fSearchDuration << m_bGivesPart << m_bNeedsPart;
+}

@@ -1,0 +1,63 @@
+#ifndef TALMOR_TRIGGER_LOCALPLAYER_H
+#define TALMOR_TRIGGER_LOCALPLAYER_H
+
+// What the client halves of the game's triggers need of the machine's own player: its
+// actor, the HUD, the carried trip mine and the placed ones, and the player's statistics.
+// The dedicated server has no local player, so the default answers "nobody here" and
+// every client trigger stays quiet; a machine with a player (or a test) installs its own.
+
+#include <vector>
+
+#include "kelto/independent/core/kelto_types.h"
+#include "kelto/independent/core/maths/kelto_vector.h"
+
+class Talmor_Trigger_LocalPlayer
+{
+public:
+    static constexpr u32 uCONTROL_INTERACT = 45;
+    static constexpr u32 uCONTROL_SEARCH = 62;
+    static constexpr u32 uPROMPT_INTERACT = 54;
+
+    virtual ~Talmor_Trigger_LocalPlayer() = default;
+
+    // Waiting for the game core: Talmor_Core::GetLocalPlayer(). 999 when there is no local player.
+    virtual u32 GetPlayerGuid() const { return 999; }
+    // The local player's client actor; 999 when it has none.
+    virtual u32 GetActorGuid() const { return 999; }
+    virtual bool GetActorPosition(Kelto_Vector_3&) const { return false; }
+    // Waiting for the client actor aim: Talmor_ClientEntity_Actor::GetAimDirection().
+    virtual bool GetActorAimDirection(Kelto_Vector_3&) const { return false; }
+    // The local actor's stance (its client actor's IsProne, IsIncapacitated and, once the stance
+    // changes land, ChangeStance to crouching with the transition), reached through the local player.
+    virtual bool IsActorProne() const { return false; }
+    virtual bool IsActorIncapacitated() const { return false; }
+    virtual void ChangeActorStanceToCrouching() {}
+    // The actor's m_bInteractionStanceChange flag.
+    virtual bool GetActorInteractionWait() const { return false; }
+    virtual void SetActorInteractionWait(bool) {}
+
+    // Waiting for the game physical objects: Talmor_ClientEntity_TripMine::GetList() and the mine model
+    // of the trip-mine item (item type 9) that the local actor holds.
+    virtual bool GetHeldTripMinePosition(Kelto_Vector_3&) const { return false; }
+    virtual void GetPlacedTripMinePositions(std::vector<Kelto_Vector_3>&) const {}
+
+    // Waiting for the actor handlers: Talmor_HUDPromptHandler::IsPromptEnabled(),
+    // Talmor_HUDPromptHandler::AddPrompt() and Talmor_HUDPromptHandler::RemovePrompt().
+    virtual bool IsPromptEnabled(u32) const { return false; }
+    virtual void AddPrompt(u32, u32, u32, u32, u32) {}
+    virtual void RemovePrompt(u32, u32) {}
+    // Waiting for the actor handlers: the HUD console variables "TLM.HUD.CarryingPart",
+    // "TLM.HUD.DisplaySearchProgressBar" and "TLM.HUD.SearchProgress".
+    virtual bool IsCarryingPart() const { return false; }
+    virtual void SetCarryingPart(bool) {}
+    virtual void ShowSearchProgressBar(bool, bool) {}
+    virtual void SetSearchProgress(f32) {}
+    // The local player's statistics.
+    virtual void AddToStat(u32 uStat, s32 iAmount);
+
+    static Talmor_Trigger_LocalPlayer& Get();
+    // Null puts the default back.
+    static void Install(Talmor_Trigger_LocalPlayer* pxLocalPlayer);
+};
+
+#endif
