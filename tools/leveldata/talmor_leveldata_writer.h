@@ -32,6 +32,7 @@
 #include "kelto/independent/entity/spawners/kelto_serverentity_teleportdestination.h"
 #include "kelto/independent/network/kelto_message.h"
 #include "kelto/independent/network/kelto_nettransport_system.h"
+#include "kelto/independent/volume/kelto_volumegroup.h"
 #include "project/talmor/game/independent/chunksystem/talmor_chunk_projectchunks.h"
 #include "project/talmor/game/independent/dlc/dlc_assets/talmor_asset_metadata_level.h"
 #include "project/talmor/game/independent/entity/anchorpoint/talmor_servernode_anchorpoint.h"
@@ -134,6 +135,14 @@ static const u32 TALMOR_LEVELDATA_TEMPLATE_ACTION = 0x51A7000Au;
 // Their static message blocks.
 static const u16 TALMOR_LEVELDATA_PROXY_BLOCK = 9;
 static const u16 TALMOR_LEVELDATA_TEMPLATE_BLOCK = 10;
+// Two objectives numbered 2 and 1 (the second counting to 5), a marker the first names, and an
+// action trigger that stays active and sends block 24, which counts the second objective up.
+static const u32 TALMOR_LEVELDATA_OBJECTIVE_GUIDS[2] = {6100, 6101};
+static const u32 TALMOR_LEVELDATA_OBJECTIVE_MARKER_GUID = 6102;
+static const u32 TALMOR_LEVELDATA_OBJECTIVE_TRIGGER_GUID = 6103;
+static const u32 TALMOR_LEVELDATA_OBJECTIVE_ACTION = 0x51A70080u;
+static const u16 TALMOR_LEVELDATA_OBJECTIVE_BLOCK = 24;
+static const u32 TALMOR_LEVELDATA_OBJECTIVE_TARGET = 5;
 // The physical objects, their actions and the static-message blocks they use (after the level
 // logic's and the proxy's and template's): 11 activates the tagged object, 12 is its activation
 // block (it tags itself), 13 activates the crate, 14 is a message the game has no static-message
@@ -400,6 +409,12 @@ inline void Talmor_LevelData_WriteStaticMessagesChunk(Kelto_Chunk_Stream& rxStre
         axBlocks.push_back({(u16)TALMOR_MSGID_PHYSICALOBJECT_SETHEALTH, TALMOR_LEVELDATA_CRATE_GUID, 16,
                             {0u, 2u, 0u, (u32)KELTO_GUID_UNREGISTERED}});
     }
+    if (bLevelLogic)
+    {
+        while (axBlocks.size() < TALMOR_LEVELDATA_OBJECTIVE_BLOCK)
+            axBlocks.push_back({(u16)KELTO_MSG_TRIGGER, (u32)KELTO_GUID_UNREGISTERED});
+        axBlocks.push_back({(u16)KELTO_MSG_OBJECTIVE_INCREMENT, TALMOR_LEVELDATA_OBJECTIVE_GUIDS[1]});
+    }
     rxStream.BeginChunk(KELTO_CHUNK_ID('S', 'M', 'S', 'G'), uVersion, 0);
     rxStream << (u32)axBlocks.size();
     for (const Message& x : axBlocks)
@@ -548,6 +563,47 @@ inline void Talmor_LevelData_WriteLevelLogic(Kelto_Chunk_Stream& rxStream)
                                      KeltoEntityClass_ActionTrigger,
                                      ActionTrigger(TALMOR_LEVELDATA_TEMPLATE_BLOCK, TALMOR_LEVELDATA_TEMPLATE_ACTION,
                                                    false, 6));
+}
+
+// The objectives (version 7, active, no events), their marker (version 2, no volumes) and the
+// action trigger that counts the second objective up.
+inline void Talmor_LevelData_WriteObjectives(Kelto_Chunk_Stream& rxStream)
+{
+    auto Body = [](auto fnWrite) {
+        Kelto_Chunk_Memory_Stream xBody(64, true);
+        fnWrite(xBody);
+        return std::vector<u8>(xBody.GetBuffer(), xBody.GetBuffer() + xBody.GetPosition());
+    };
+    auto Objective = [&](u32 uNumber, u32 uTarget, u32 uMarker) {
+        return Body([&](Kelto_Chunk_Stream& x) {
+            x << 7u << (s32)6 << 0u << 0u << (u8)1 << (u8)1 << true << (s32)0;
+            // Ready, no text, the objectives' page, the number, counter 0, the target, no timer.
+            x << 1u << 0u << 0x3FA06E5Au << uNumber << 0u << uTarget << 0.0f << false << false;
+            x << 1u << (uMarker != KELTO_GUID_UNREGISTERED ? 1u : 0u);
+            if (uMarker != KELTO_GUID_UNREGISTERED)
+                x << uMarker;
+            // Shown on the HUD, timer speed 1, no timed messages, the end marker.
+            x << false << true << 1.0f << 0u << false;
+        });
+    };
+    Talmor_LevelData_WriteEntityBody(rxStream, TALMOR_LEVELDATA_OBJECTIVE_GUIDS[0], KeltoEntityClass_Objective,
+                                     Objective(2, 0, TALMOR_LEVELDATA_OBJECTIVE_MARKER_GUID));
+    Talmor_LevelData_WriteEntityBody(rxStream, TALMOR_LEVELDATA_OBJECTIVE_GUIDS[1], KeltoEntityClass_Objective,
+                                     Objective(1, TALMOR_LEVELDATA_OBJECTIVE_TARGET, KELTO_GUID_UNREGISTERED));
+    Talmor_LevelData_WriteEntityBody(rxStream, TALMOR_LEVELDATA_OBJECTIVE_MARKER_GUID, KeltoEntityClass_ObjectiveMarker,
+                                     Body([](Kelto_Chunk_Stream& x) {
+                                         x << 2u << (s32)6 << 0u << 0u << (u8)1 << (u8)1 << true << (s32)0;
+                                         x << Kelto_Vector_3(0.0f, 0.0f, 5.0f) << (u32)KELTO_GUID_UNREGISTERED << 0.0f
+                                           << false;
+                                         Kelto_VolumeGroup xGroup;
+                                         xGroup.Write(x, false);
+                                     }));
+    Talmor_LevelData_WriteEntityBody(rxStream, TALMOR_LEVELDATA_OBJECTIVE_TRIGGER_GUID, KeltoEntityClass_ActionTrigger,
+                                     Body([](Kelto_Chunk_Stream& x) {
+                                         x << 0u;
+                                         Talmor_LevelData_WriteTriggerParts(x, TALMOR_LEVELDATA_OBJECTIVE_BLOCK, 6);
+                                         x << TALMOR_LEVELDATA_OBJECTIVE_ACTION << false;
+                                     }));
 }
 
 // Gives a server entity the server-entity part the exporter writes for an entity placed
@@ -868,6 +924,8 @@ inline std::vector<u8> Talmor_LevelData_BuildLevelFile(const Talmor_LevelData_Le
         Talmor_LevelData_WriteLocationNodes(xFile);
     if (rxLevel.bLevelLogic && rxLevel.bPhysicalObjects)
         Talmor_LevelData_WritePhysicalObjects(xFile);
+    if (rxLevel.bLevelLogic)
+        Talmor_LevelData_WriteObjectives(xFile);
     if (rxLevel.bDamagedChunks)
     {
         Talmor_LevelData_WriteEntityBody(xFile, TALMOR_LEVELDATA_NEWER_LIFT_NODE_GUID, KeltoEntityClass_LiftNode,

@@ -34,7 +34,6 @@ Hooks s_xHooks;
 Kelto_ReportLimiter s_xUnreadCreateData;
 Kelto_ReportLimiter s_xBadMarkers;
 Kelto_ReportLimiter s_xMarkerIndex;
-Kelto_ReportLimiter s_xWrongUpdate;
 
 int CompareNumbers(Objective* pxNew, Objective* pxExisting)
 {
