@@ -1,10 +1,10 @@
 #!/bin/bash
 # Objectives on the real server binary, in a match on the generated "TestLevel1": two
-# objectives numbered 2 and 1, the second counting to 5, and an action trigger that stays
-# active and counts the second up each time its action is named. The operator's queries
-# address the server's own client objectives in order of number; each test client is told of
-# both objectives, and after the fifth action of the first client hears that the second is
-# complete.
+# objectives numbered 2 and 1, placed inactive, the second counting to 5; one action activates
+# both, and an action trigger that stays active counts the second up each time its action is
+# named. The operator's queries address the server's own client objectives in order of number;
+# each test client is told of both objectives, and after the fifth count of the first client
+# hears that the second is complete.
 # Usage: server_objectives_test.sh <path of talmor_server> <path of talmor_test_client>
 set -u
 
@@ -34,11 +34,12 @@ install_server "$SERVER" "$DATA" "$WORK"
 PEER="$SOURCE/tests/scripts/lib/lobby_peer.py"
 OUT="$WORK/out"
 LOG="$WORK/logfiles/debugger_output.txt"
-# The level's objectives and the action that counts the second up
+# The level's objectives, the action that activates them and the one that counts the second up
 # (tools/leveldata/talmor_leveldata_writer.h).
 FIRST=6100
 SECOND=6101
 COUNT_ACTION=51a70080
+ACTIVATE_ACTION=51a70081
 NO_ACTION=51a7fffe
 OBJECTIVE_CLASS=79
 
@@ -68,10 +69,10 @@ LOBBY_PORT=0
 [ "$LOBBY_PORT" -ne 0 ] || { fail "no searcher found the hosted lobby"; exit 1; }
 
 # Actions named in the first moments of the match may come before the server plays it: an
-# action no trigger answers goes first, and the counting action follows after a wait.
+# action no trigger answers goes first, then the activating action and the counting ones.
 mkdir -p "$WORK/a"
-(cd "$WORK/a" && exec "$CLIENT" "$LOBBY_PORT" 3658 60 --action-wait 6 --action "$NO_ACTION" \
-    --action "$COUNT_ACTION" --action "$COUNT_ACTION" --action "$COUNT_ACTION" --action "$COUNT_ACTION" \
+(cd "$WORK/a" && exec "$CLIENT" "$LOBBY_PORT" 3658 60 --action-wait 4 --action "$NO_ACTION" \
+    --action "$ACTIVATE_ACTION" --action "$COUNT_ACTION" --action "$COUNT_ACTION" --action "$COUNT_ACTION" --action "$COUNT_ACTION" \
     --action "$COUNT_ACTION" > out 2> err) &
 CLIENT_PIDS+=($!)
 mkdir -p "$WORK/b"
@@ -88,13 +89,13 @@ sleep 1
 # The server's own client objectives, in order of number. The queries are the menus'; the
 # operator reaches them once allowed to.
 type_lines "DVS.AllowFromConsole 1" "DVS.AllowGUIMenuCmdsAndVars 1"
-sleep 1
+wait_for 40 "$WORK/a/out" "action $ACTIVATE_ACTION sent" || fail "the client did not name the activating action"
+sleep 0.5
 AT="$(size "$OUT")"
-type_lines "Objective.GetNumber 0" "Objective.PrintTargetValue 0" "Objective.GetNumber 1" "Objective.GetNumber 2" \
-    "Objective.IsComplete 0"
+type_lines "Objective.GetNumber 0" "Objective.PrintTargetValue 0" "Objective.GetNumber 1" "Objective.GetNumber 2"
 sleep 1
 ANSWERS="$(since "$AT" | grep -vE '^(> |$)' | tr -d ' ' | paste -sd ' ')"
-[ "$ANSWERS" = "1 5 2 0" ] || fail "the queries answered '$ANSWERS', not '1 5 2 0' (index 2 prints nothing): $(since "$AT")"
+[ "$ANSWERS" = "1 5 2" ] || fail "the queries answered '$ANSWERS', not '1 5 2' (index 2 prints nothing): $(since "$AT")"
 
 wait_for 40 "$WORK/a/out" "action $COUNT_ACTION sent" 5 || fail "the client did not name the counting action five times"
 sleep 2

@@ -135,13 +135,17 @@ static const u32 TALMOR_LEVELDATA_TEMPLATE_ACTION = 0x51A7000Au;
 // Their static message blocks.
 static const u16 TALMOR_LEVELDATA_PROXY_BLOCK = 9;
 static const u16 TALMOR_LEVELDATA_TEMPLATE_BLOCK = 10;
-// Two objectives numbered 2 and 1 (the second counting to 5), a marker the first names, and an
-// action trigger that stays active and sends block 24, which counts the second objective up.
+// Two objectives numbered 2 and 1 (the second counting to 5), placed inactive, and a marker
+// the first names; a one-shot action trigger activates both (blocks 25 and 26), and an action
+// trigger that stays active sends block 24, which counts the second objective up.
 static const u32 TALMOR_LEVELDATA_OBJECTIVE_GUIDS[2] = {6100, 6101};
 static const u32 TALMOR_LEVELDATA_OBJECTIVE_MARKER_GUID = 6102;
 static const u32 TALMOR_LEVELDATA_OBJECTIVE_TRIGGER_GUID = 6103;
+static const u32 TALMOR_LEVELDATA_OBJECTIVE_ACTIVATE_TRIGGER_GUID = 6104;
 static const u32 TALMOR_LEVELDATA_OBJECTIVE_ACTION = 0x51A70080u;
+static const u32 TALMOR_LEVELDATA_OBJECTIVE_ACTIVATE_ACTION = 0x51A70081u;
 static const u16 TALMOR_LEVELDATA_OBJECTIVE_BLOCK = 24;
+static const u16 TALMOR_LEVELDATA_OBJECTIVE_ACTIVATE_BLOCKS[2] = {25, 26};
 static const u32 TALMOR_LEVELDATA_OBJECTIVE_TARGET = 5;
 // The physical objects, their actions and the static-message blocks they use (after the level
 // logic's and the proxy's and template's): 11 activates the tagged object, 12 is its activation
@@ -414,6 +418,8 @@ inline void Talmor_LevelData_WriteStaticMessagesChunk(Kelto_Chunk_Stream& rxStre
         while (axBlocks.size() < TALMOR_LEVELDATA_OBJECTIVE_BLOCK)
             axBlocks.push_back({(u16)KELTO_MSG_TRIGGER, (u32)KELTO_GUID_UNREGISTERED});
         axBlocks.push_back({(u16)KELTO_MSG_OBJECTIVE_INCREMENT, TALMOR_LEVELDATA_OBJECTIVE_GUIDS[1]});
+        for (u32 uGuid : TALMOR_LEVELDATA_OBJECTIVE_GUIDS)
+            axBlocks.push_back({(u16)KELTO_MSG_ACTIVATE, uGuid});
     }
     rxStream.BeginChunk(KELTO_CHUNK_ID('S', 'M', 'S', 'G'), uVersion, 0);
     rxStream << (u32)axBlocks.size();
@@ -565,8 +571,8 @@ inline void Talmor_LevelData_WriteLevelLogic(Kelto_Chunk_Stream& rxStream)
                                                    false, 6));
 }
 
-// The objectives (version 7, active, no events), their marker (version 2, no volumes) and the
-// action trigger that counts the second objective up.
+// The objectives (version 7, inactive, no events), their marker (version 2, no volumes), the
+// action trigger that activates both and the one that counts the second objective up.
 inline void Talmor_LevelData_WriteObjectives(Kelto_Chunk_Stream& rxStream)
 {
     auto Body = [](auto fnWrite) {
@@ -576,7 +582,7 @@ inline void Talmor_LevelData_WriteObjectives(Kelto_Chunk_Stream& rxStream)
     };
     auto Objective = [&](u32 uNumber, u32 uTarget, u32 uMarker) {
         return Body([&](Kelto_Chunk_Stream& x) {
-            x << 7u << (s32)6 << 0u << 0u << (u8)1 << (u8)1 << true << (s32)0;
+            x << 7u << (s32)6 << 0u << 0u << (u8)0 << (u8)1 << true << (s32)0;
             // Ready, no text, the objectives' page, the number, counter 0, the target, no timer.
             x << 1u << 0u << 0x3FA06E5Au << uNumber << 0u << uTarget << 0.0f << false << false;
             x << 1u << (uMarker != KELTO_GUID_UNREGISTERED ? 1u : 0u);
@@ -603,6 +609,16 @@ inline void Talmor_LevelData_WriteObjectives(Kelto_Chunk_Stream& rxStream)
                                          x << 0u;
                                          Talmor_LevelData_WriteTriggerParts(x, TALMOR_LEVELDATA_OBJECTIVE_BLOCK, 6);
                                          x << TALMOR_LEVELDATA_OBJECTIVE_ACTION << false;
+                                     }));
+    // Its event 2 (triggered) sends both activation blocks.
+    Talmor_LevelData_WriteEntityBody(rxStream, TALMOR_LEVELDATA_OBJECTIVE_ACTIVATE_TRIGGER_GUID,
+                                     KeltoEntityClass_ActionTrigger, Body([](Kelto_Chunk_Stream& x) {
+                                         x << 0u << (s32)4 << (s32)6 << 0u << 0u << (u8)1 << (u8)1 << true << (s32)2;
+                                         for (u16 usBlock : TALMOR_LEVELDATA_OBJECTIVE_ACTIVATE_BLOCKS)
+                                             x << (u16)2 << usBlock;
+                                         x << (s32)6;
+                                         x.WriteAlignmentPadding();
+                                         x << TALMOR_LEVELDATA_OBJECTIVE_ACTIVATE_ACTION << true;
                                      }));
 }
 

@@ -179,10 +179,9 @@ TEST_F(GeneratedLevelTest, EachLevelHasItsEnvironmentFloorStartPositionsAndEntit
         EXPECT_EQ(pxEnv->GetStartPosition(0)->m_xPosition.x, -2.0f);
         EXPECT_EQ(pxEnv->GetStartPosition(1)->m_xPosition.x, 2.0f);
         EXPECT_EQ(Kelto_Physics_Environment::GetNumberOfPolygons(), 1u);
+        // The objectives' blocks come last.
         EXPECT_EQ(Kelto_StaticMessage_System::GetCurrentHandler().GetNumberOfMessageBlocks(),
-                  rxLevel.bLevelLogic ? (rxLevel.bPhysicalObjects ? TALMOR_LEVELDATA_WAKE_CRATE_BLOCK + 1u
-                                                                  : TALMOR_LEVELDATA_TEMPLATE_BLOCK + 1u)
-                                      : 1u);
+                  rxLevel.bLevelLogic ? TALMOR_LEVELDATA_OBJECTIVE_ACTIVATE_BLOCKS[1] + 1u : 1u);
         for (u32 uGuid : {TALMOR_LEVELDATA_CONTROLLER_GUID, TALMOR_LEVELDATA_SPEAKER_GUID})
         {
             EXPECT_NE(Kelto_Entity_System::FindServerEntity(uGuid, false), nullptr) << uGuid;
