@@ -152,6 +152,17 @@ TEST_F(ClientObjectiveTest, TheActiveListIsSortedByNumberAndListsEachObjectiveOn
     pxTwo->MarkForDestruction();
     Kelto_Entity_System::Update();
     EXPECT_EQ(ListedGuids(), (std::vector<u32>{FIRST + 2, FIRST + 1}));
+
+    // Renumbered while inactive it is listed; destroyed so, it is reported and still taken off.
+    Objective* pxLate = MakeNumbered(FIRST + 3, 4);
+    pxLate->SetActive(false);
+    pxLate->SetNumber(0);
+    EXPECT_EQ(ListedGuids(), (std::vector<u32>{FIRST + 3, FIRST + 2, FIRST + 1}));
+    Kelto_TestAssertCapture xCapture;
+    pxLate->MarkForDestruction();
+    Kelto_Entity_System::Update();
+    EXPECT_TRUE(xCapture.Has("objective's active status is not in sync with presence on list!"));
+    EXPECT_EQ(ListedGuids(), (std::vector<u32>{FIRST + 2, FIRST + 1}));
 }
 
 TEST_F(ClientObjectiveTest, ConsoleQueriesAddressObjectivesByTheirPlaceInTheList)
