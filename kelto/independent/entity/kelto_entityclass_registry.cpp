@@ -13,6 +13,7 @@
 #include "kelto/independent/entity/spawners/kelto_serverentity_startpoint.h"
 #include "kelto/independent/entity/spawners/kelto_serverentity_teleportdestination.h"
 #include "kelto/independent/entity/locations/spawncontroller/kelto_servernode_spawncontroller.h"
+#include "kelto/independent/entity/dynamiclight/kelto_serverentity_dynamiclight.h"
 #include "kelto/independent/entity/objective/kelto_cliententity_objective.h"
 #include "kelto/independent/entity/objective/kelto_cliententity_objectivemarker.h"
 #include "kelto/independent/entity/objective/kelto_serverentity_objective.h"
@@ -121,8 +122,7 @@ void Kelto_EntityClass_Registry::RegisterEngineClasses()
     // 33 Kelto_ServerEntity_PFX_Effect::Create,
     // 43 Kelto_ServerEntity_EnvTextureAnimControl::Create,
     // 65 Kelto_ServerEntity_Affector::Create, 66 Kelto_ServerEntity_Affector_Wind::Create,
-    // 68 Kelto_ServerEntity_Teleporter::Create, 71 Kelto_ServerEntity_DynamicLight::Create with
-    // Kelto_ServerEntity_DynamicLight::RegisterUpdateMessage,
+    // 68 Kelto_ServerEntity_Teleporter::Create,
     // 72 Kelto_ServerEntity_ForceField_Conveyor::Create, 73 Kelto_ServerEntity_AttractorController::Create,
     // 75 Kelto_ServerEntity_LightShaft::Create,
     // 76 Kelto_ServerEntity_StreamingBackgroundSoundController::Create,
@@ -185,6 +185,8 @@ void Kelto_EntityClass_Registry::RegisterEngineClasses()
                         &Kelto_ServerEntity_ProxyVolume::Create, nullptr);
     RegisterServerClass(KeltoEntityClass_Template, "KeltoEntityClass_Template", &Kelto_ServerEntity_Template::Create,
                         nullptr);
+    RegisterServerClass(KeltoEntityClass_DynamicLight, "KeltoEntityClass_DynamicLight",
+                        &Kelto_ServerEntity_DynamicLight::Create, &Kelto_ServerEntity_DynamicLight::RegisterNetMsg);
     // The game's marker wins.
     RegisterServerClass(KeltoEntityClass_ObjectiveMarker, "KeltoEntityClass_ObjectiveMarker",
                         &Kelto_ServerEntity_ObjectiveMarker::Create, nullptr);
