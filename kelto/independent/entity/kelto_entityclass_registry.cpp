@@ -14,6 +14,7 @@
 #include "kelto/independent/entity/spawners/kelto_serverentity_teleportdestination.h"
 #include "kelto/independent/entity/locations/spawncontroller/kelto_servernode_spawncontroller.h"
 #include "kelto/independent/entity/dynamiclight/kelto_serverentity_dynamiclight.h"
+#include "kelto/independent/entity/lightshaft/kelto_serverentity_lightshaft.h"
 #include "kelto/independent/entity/objective/kelto_cliententity_objective.h"
 #include "kelto/independent/entity/objective/kelto_cliententity_objectivemarker.h"
 #include "kelto/independent/entity/objective/kelto_serverentity_objective.h"
@@ -124,7 +125,6 @@ void Kelto_EntityClass_Registry::RegisterEngineClasses()
     // 65 Kelto_ServerEntity_Affector::Create, 66 Kelto_ServerEntity_Affector_Wind::Create,
     // 68 Kelto_ServerEntity_Teleporter::Create,
     // 72 Kelto_ServerEntity_ForceField_Conveyor::Create, 73 Kelto_ServerEntity_AttractorController::Create,
-    // 75 Kelto_ServerEntity_LightShaft::Create,
     // 76 Kelto_ServerEntity_StreamingBackgroundSoundController::Create,
     // 85 Kelto_ServerEntity_DialogueController::Create, 93 Kelto_ServerEntity_DialogueGraph::Create,
     // 94 Kelto_ServerEntity_Physics_Constraint_OneBody::Create and
@@ -184,6 +184,8 @@ void Kelto_EntityClass_Registry::RegisterEngineClasses()
     RegisterServerClass(KeltoEntityClass_ProxyVolume, "KeltoEntityClass_ProxyVolume",
                         &Kelto_ServerEntity_ProxyVolume::Create, nullptr);
     RegisterServerClass(KeltoEntityClass_Template, "KeltoEntityClass_Template", &Kelto_ServerEntity_Template::Create,
+                        nullptr);
+    RegisterServerClass(KeltoEntityClass_LightShaft, "KeltoEntityClass_LightShaft", &Kelto_ServerEntity_LightShaft::Create,
                         nullptr);
     RegisterServerClass(KeltoEntityClass_DynamicLight, "KeltoEntityClass_DynamicLight",
                         &Kelto_ServerEntity_DynamicLight::Create, &Kelto_ServerEntity_DynamicLight::RegisterNetMsg);
