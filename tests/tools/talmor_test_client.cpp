@@ -48,6 +48,7 @@
 #include "project/talmor/game/independent/entity/damage/talmor_entitydamage.h"
 #include "project/talmor/game/independent/network/talmor_message_compression.h"
 #include "tools/leveldata/talmor_leveldata_writer.h"
+#include "kelto/independent/entity/objective/kelto_serverentity_objective.h"
 #include "kelto/independent/entity/triggers/kelto_serverentity_actiontrigger.h"
 #include "kelto/independent/interface/kelto_commandconsole.h"
 #include "kelto/independent/network/kelto_message.h"
@@ -496,6 +497,11 @@ int main(int iArgc, char** pszArgv)
                                                     &CreateRecorded, &CreateRecorded, nullptr);
     Kelto_EntityClass_Registry::RegisterClientClass(KeltoEntityClass_PhysicalObject, "recorded physical object",
                                                     &CreateRecorded, &CreateRecorded, nullptr);
+    // And the level's objectives, whose state records are read with the server's description.
+    Kelto_EntityClass_Registry::RegisterServerClass(KeltoEntityClass_Objective, "objective record", nullptr,
+                                                    &Kelto_ServerEntity_Objective::RegisterNetMsg);
+    Kelto_EntityClass_Registry::RegisterClientClass(KeltoEntityClass_Objective, "recorded objective", &CreateRecorded,
+                                                    &CreateRecorded, nullptr);
     Kelto_Lobby_System::RegisterConsoleCommands();
     if (!Kelto_NetLinkManager::Connect(KELTO_NETLINK_LAN))
     {

@@ -32,6 +32,7 @@
 #include "kelto/independent/entity/spawners/kelto_serverentity_teleportdestination.h"
 #include "kelto/independent/network/kelto_message.h"
 #include "kelto/independent/network/kelto_nettransport_system.h"
+#include "kelto/independent/volume/kelto_volumegroup.h"
 #include "project/talmor/game/independent/chunksystem/talmor_chunk_projectchunks.h"
 #include "project/talmor/game/independent/dlc/dlc_assets/talmor_asset_metadata_level.h"
 #include "project/talmor/game/independent/entity/anchorpoint/talmor_servernode_anchorpoint.h"
@@ -140,6 +141,18 @@ static const u32 TALMOR_LEVELDATA_TEMPLATE_ACTION = 0x51A7000Au;
 // Their static message blocks.
 static const u16 TALMOR_LEVELDATA_PROXY_BLOCK = 9;
 static const u16 TALMOR_LEVELDATA_TEMPLATE_BLOCK = 10;
+// Two objectives numbered 2 and 1 (the second counting to 5), placed inactive, and a marker
+// the first names; a one-shot action trigger activates both (blocks 25 and 26), and an action
+// trigger that stays active sends block 24, which counts the second objective up.
+static const u32 TALMOR_LEVELDATA_OBJECTIVE_GUIDS[2] = {6100, 6101};
+static const u32 TALMOR_LEVELDATA_OBJECTIVE_MARKER_GUID = 6102;
+static const u32 TALMOR_LEVELDATA_OBJECTIVE_TRIGGER_GUID = 6103;
+static const u32 TALMOR_LEVELDATA_OBJECTIVE_ACTIVATE_TRIGGER_GUID = 6104;
+static const u32 TALMOR_LEVELDATA_OBJECTIVE_ACTION = 0x51A70080u;
+static const u32 TALMOR_LEVELDATA_OBJECTIVE_ACTIVATE_ACTION = 0x51A70081u;
+static const u16 TALMOR_LEVELDATA_OBJECTIVE_BLOCK = 24;
+static const u16 TALMOR_LEVELDATA_OBJECTIVE_ACTIVATE_BLOCKS[2] = {25, 26};
+static const u32 TALMOR_LEVELDATA_OBJECTIVE_TARGET = 5;
 // The physical objects, their actions and the static-message blocks they use (after the level
 // logic's and the proxy's and template's): 11 activates the tagged object, 12 is its activation
 // block (it tags itself), 13 activates the crate, 14 is a message the game has no static-message
@@ -470,6 +483,11 @@ inline void Talmor_LevelData_WriteStaticMessagesChunk(Kelto_Chunk_Stream& rxStre
             axBlocks.push_back({(u16)KELTO_MSG_TRIGGER, (u32)KELTO_GUID_UNREGISTERED});
         axBlocks.push_back({(u16)KELTO_MSG_TRIGGER, TALMOR_LEVELDATA_TELEPORTER_GUID});
         axBlocks.push_back({(u16)KELTO_MSG_ACTIVATE, TALMOR_LEVELDATA_ATTRACTOR_CONTROLLER_GUID});
+        while (axBlocks.size() < TALMOR_LEVELDATA_OBJECTIVE_BLOCK)
+            axBlocks.push_back({(u16)KELTO_MSG_TRIGGER, (u32)KELTO_GUID_UNREGISTERED});
+        axBlocks.push_back({(u16)KELTO_MSG_OBJECTIVE_INCREMENT, TALMOR_LEVELDATA_OBJECTIVE_GUIDS[1]});
+        for (u32 uGuid : TALMOR_LEVELDATA_OBJECTIVE_GUIDS)
+            axBlocks.push_back({(u16)KELTO_MSG_ACTIVATE, uGuid});
     }
     // The spawners' blocks come last.
     if (bLevelLogic && bPhysicalObjects)
@@ -668,6 +686,57 @@ inline void Talmor_LevelData_WriteLevelLogic(Kelto_Chunk_Stream& rxStream)
     Talmor_LevelData_WriteEntityBody(rxStream, TALMOR_LEVELDATA_ATTRACTOR_TRIGGER_GUID, KeltoEntityClass_ActionTrigger,
                                      ActionTrigger(TALMOR_LEVELDATA_ATTRACTOR_BLOCK, TALMOR_LEVELDATA_ATTRACTOR_ACTION,
                                                    false, 6));
+}
+
+// The objectives (version 7, inactive, no events), their marker (version 2, no volumes), the
+// action trigger that activates both and the one that counts the second objective up.
+inline void Talmor_LevelData_WriteObjectives(Kelto_Chunk_Stream& rxStream)
+{
+    auto Body = [](auto fnWrite) {
+        Kelto_Chunk_Memory_Stream xBody(64, true);
+        fnWrite(xBody);
+        return std::vector<u8>(xBody.GetBuffer(), xBody.GetBuffer() + xBody.GetPosition());
+    };
+    auto Objective = [&](u32 uNumber, u32 uTarget, u32 uMarker) {
+        return Body([&](Kelto_Chunk_Stream& x) {
+            x << 7u << (s32)6 << 0u << 0u << (u8)0 << (u8)1 << true << (s32)0;
+            // Ready, no text, the objectives' page, the number, counter 0, the target, no timer.
+            x << 1u << 0u << 0x3FA06E5Au << uNumber << 0u << uTarget << 0.0f << false << false;
+            x << 1u << (uMarker != KELTO_GUID_UNREGISTERED ? 1u : 0u);
+            if (uMarker != KELTO_GUID_UNREGISTERED)
+                x << uMarker;
+            // Shown on the HUD, timer speed 1, no timed messages, the end marker.
+            x << false << true << 1.0f << 0u << false;
+        });
+    };
+    Talmor_LevelData_WriteEntityBody(rxStream, TALMOR_LEVELDATA_OBJECTIVE_GUIDS[0], KeltoEntityClass_Objective,
+                                     Objective(2, 0, TALMOR_LEVELDATA_OBJECTIVE_MARKER_GUID));
+    Talmor_LevelData_WriteEntityBody(rxStream, TALMOR_LEVELDATA_OBJECTIVE_GUIDS[1], KeltoEntityClass_Objective,
+                                     Objective(1, TALMOR_LEVELDATA_OBJECTIVE_TARGET, KELTO_GUID_UNREGISTERED));
+    Talmor_LevelData_WriteEntityBody(rxStream, TALMOR_LEVELDATA_OBJECTIVE_MARKER_GUID, KeltoEntityClass_ObjectiveMarker,
+                                     Body([](Kelto_Chunk_Stream& x) {
+                                         x << 2u << (s32)6 << 0u << 0u << (u8)1 << (u8)1 << true << (s32)0;
+                                         x << Kelto_Vector_3(0.0f, 0.0f, 5.0f) << (u32)KELTO_GUID_UNREGISTERED << 0.0f
+                                           << false;
+                                         Kelto_VolumeGroup xGroup;
+                                         xGroup.Write(x, false);
+                                     }));
+    Talmor_LevelData_WriteEntityBody(rxStream, TALMOR_LEVELDATA_OBJECTIVE_TRIGGER_GUID, KeltoEntityClass_ActionTrigger,
+                                     Body([](Kelto_Chunk_Stream& x) {
+                                         x << 0u;
+                                         Talmor_LevelData_WriteTriggerParts(x, TALMOR_LEVELDATA_OBJECTIVE_BLOCK, 6);
+                                         x << TALMOR_LEVELDATA_OBJECTIVE_ACTION << false;
+                                     }));
+    // Its event 2 (triggered) sends both activation blocks.
+    Talmor_LevelData_WriteEntityBody(rxStream, TALMOR_LEVELDATA_OBJECTIVE_ACTIVATE_TRIGGER_GUID,
+                                     KeltoEntityClass_ActionTrigger, Body([](Kelto_Chunk_Stream& x) {
+                                         x << 0u << (s32)4 << (s32)6 << 0u << 0u << (u8)1 << (u8)1 << true << (s32)2;
+                                         for (u16 usBlock : TALMOR_LEVELDATA_OBJECTIVE_ACTIVATE_BLOCKS)
+                                             x << (u16)2 << usBlock;
+                                         x << (s32)6;
+                                         x.WriteAlignmentPadding();
+                                         x << TALMOR_LEVELDATA_OBJECTIVE_ACTIVATE_ACTION << true;
+                                     }));
 }
 
 // Gives a server entity the server-entity part the exporter writes for an entity placed
@@ -1053,6 +1122,8 @@ inline std::vector<u8> Talmor_LevelData_BuildLevelFile(const Talmor_LevelData_Le
         Talmor_LevelData_WritePhysicalObjects(xFile);
         Talmor_LevelData_WriteSpawners(xFile);
     }
+    if (rxLevel.bLevelLogic)
+        Talmor_LevelData_WriteObjectives(xFile);
     if (rxLevel.bDamagedChunks)
     {
         Talmor_LevelData_WriteEntityBody(xFile, TALMOR_LEVELDATA_NEWER_LIFT_NODE_GUID, KeltoEntityClass_LiftNode,

@@ -273,9 +273,9 @@ bool Command_DeactivateDistantEntities(bool bHelp)
     // from p.
     // Waiting for the container system: the server containers, Kelto_ServerEntity_Container.
     Kelto_CommandConsole::Printf("- %u containers", 0u);
-    // Waiting for the engine entity classes: the server dynamic lights, Kelto_ServerEntity_DynamicLight.
+    // The server dynamic lights (Kelto_ServerEntity_DynamicLight::GetList()) by their description's position.
     Kelto_CommandConsole::Printf("- %u dynamic-lights", 0u);
-    // Waiting for the engine entity classes: the server light shafts, Kelto_ServerEntity_LightShaft.
+    // The server light shafts (Kelto_ServerEntity_LightShaft::GetList()) by their description's position.
     Kelto_CommandConsole::Printf("- %u light-shafts", 0u);
     Kelto_CommandConsole::Printf("- %u physical-objects", 0u);
     // Waiting for the engine entity classes: the server PFX effects, Kelto_ServerEntity_PFX_Effect.

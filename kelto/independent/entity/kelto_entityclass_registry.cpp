@@ -15,6 +15,12 @@
 #include "kelto/independent/entity/intangible/kelto_serverentity_teleporter.h"
 #include "kelto/independent/entity/attractors/kelto_serverentity_attractorcontroller.h"
 #include "kelto/independent/entity/locations/spawncontroller/kelto_servernode_spawncontroller.h"
+#include "kelto/independent/entity/dynamiclight/kelto_serverentity_dynamiclight.h"
+#include "kelto/independent/entity/lightshaft/kelto_serverentity_lightshaft.h"
+#include "kelto/independent/entity/objective/kelto_cliententity_objective.h"
+#include "kelto/independent/entity/objective/kelto_cliententity_objectivemarker.h"
+#include "kelto/independent/entity/objective/kelto_serverentity_objective.h"
+#include "kelto/independent/entity/objective/kelto_serverentity_objectivemarker.h"
 #include "kelto/independent/entity/physicalobject/kelto_serverentity_physicalobject.h"
 #include "kelto/independent/entity/triggers/flowgraphblock/kelto_serverentity_flowgraphblock.h"
 #include "kelto/independent/entity/triggers/kelto_cliententity_volumetrigger.h"
@@ -115,16 +121,12 @@ void Kelto_EntityClass_Registry::RegisterEngineClasses()
     // 70 Kelto_ServerEntity_DebugWaypointTrigger::Create, 77 Kelto_ServerEntity_WaypointBlockerVolume::Create,
     // 84 Kelto_ServerEntity_DynamicMusicTrigger::Create and 87 Kelto_ServerEntity_EffectVolume::Create.
     // Waiting for the engine entity classes: the server classes
-    // 3 Kelto_ServerEntity_CutsceneController::Create, 9 Kelto_ServerEntity_ObjectiveMarker::Create (the game's
-    // wins), 15 Kelto_ServerEntity_AnimPreviewObject::Create, 33 Kelto_ServerEntity_PFX_Effect::Create,
+    // 3 Kelto_ServerEntity_CutsceneController::Create, 15 Kelto_ServerEntity_AnimPreviewObject::Create,
+    // 33 Kelto_ServerEntity_PFX_Effect::Create,
     // 43 Kelto_ServerEntity_EnvTextureAnimControl::Create,
     // 65 Kelto_ServerEntity_Affector::Create, 66 Kelto_ServerEntity_Affector_Wind::Create,
-    // 71 Kelto_ServerEntity_DynamicLight::Create with
-    // Kelto_ServerEntity_DynamicLight::RegisterUpdateMessage,
     // 72 Kelto_ServerEntity_ForceField_Conveyor::Create,
-    // 75 Kelto_ServerEntity_LightShaft::Create,
-    // 76 Kelto_ServerEntity_StreamingBackgroundSoundController::Create, 79 Kelto_ServerEntity_Objective::Create
-    // with Kelto_ServerEntity_Objective::RegisterUpdateMessage,
+    // 76 Kelto_ServerEntity_StreamingBackgroundSoundController::Create,
     // 85 Kelto_ServerEntity_DialogueController::Create, 93 Kelto_ServerEntity_DialogueGraph::Create,
     // 94 Kelto_ServerEntity_Physics_Constraint_OneBody::Create and
     // 95 Kelto_ServerEntity_Physics_Constraint_TwoBody::Create.
@@ -188,17 +190,24 @@ void Kelto_EntityClass_Registry::RegisterEngineClasses()
                         &Kelto_ServerEntity_ProxyVolume::Create, nullptr);
     RegisterServerClass(KeltoEntityClass_Template, "KeltoEntityClass_Template", &Kelto_ServerEntity_Template::Create,
                         nullptr);
+    RegisterServerClass(KeltoEntityClass_LightShaft, "KeltoEntityClass_LightShaft", &Kelto_ServerEntity_LightShaft::Create,
+                        nullptr);
+    RegisterServerClass(KeltoEntityClass_DynamicLight, "KeltoEntityClass_DynamicLight",
+                        &Kelto_ServerEntity_DynamicLight::Create, &Kelto_ServerEntity_DynamicLight::RegisterNetMsg);
+    // The game's marker wins.
+    RegisterServerClass(KeltoEntityClass_ObjectiveMarker, "KeltoEntityClass_ObjectiveMarker",
+                        &Kelto_ServerEntity_ObjectiveMarker::Create, nullptr);
+    RegisterServerClass(KeltoEntityClass_Objective, "KeltoEntityClass_Objective", &Kelto_ServerEntity_Objective::Create,
+                        &Kelto_ServerEntity_Objective::RegisterNetMsg);
     // Waiting for the trigger and world systems: the client classes
     // 14 Kelto_ClientEntity_SoundController::CreateFromChunk,
     // 35 Kelto_ClientEntity_LookAtTrigger::CreateFromCreateMessage,
     // 70 Kelto_ClientEntity_DebugWaypointTrigger::CreateFromCreateMessage,
     // and 87 Kelto_ClientEntity_EffectVolume::CreateFromCreateMessage.
     // Waiting for the engine entity classes: the client classes
-    // 9 Kelto_ClientEntity_ObjectiveMarker::CreateFromCreateMessage (the game's wins),
     // 33 Kelto_ClientEntity_PFX_Effect::CreateFromCreateMessage,
     // 71 Kelto_ClientEntity_DynamicLight::CreateFromCreateMessage,
     // 75 Kelto_ClientEntity_LightShaft::CreateFromCreateMessage,
-    // 79 Kelto_ClientEntity_Objective::CreateFromCreateMessage,
     // and 15 Kelto_ClientEntity_AnimPreviewObject::CreateFromChunk.
     // Waiting for the client-side containers: the client class
     // 83 Kelto_ClientEntity_Container::CreateFromCreateMessage.
@@ -213,6 +222,11 @@ void Kelto_EntityClass_Registry::RegisterEngineClasses()
                         &Kelto_ClientEntity_FMVSpeaker::CreateFromChunk);
     RegisterClientClass(KeltoEntityClass_StartPoint, "KeltoEntityClass_StartPoint", nullptr, nullptr,
                         &Kelto_ClientEntity_StartPoint::CreateFromChunk);
+    // The game's marker wins.
+    RegisterClientClass(KeltoEntityClass_ObjectiveMarker, "KeltoEntityClass_ObjectiveMarker", nullptr,
+                        &Kelto_ClientEntity_ObjectiveMarker::CreateFromCreateMessage, nullptr);
+    RegisterClientClass(KeltoEntityClass_Objective, "KeltoEntityClass_Objective", nullptr,
+                        &Kelto_ClientEntity_Objective::CreateFromCreateMessage, nullptr);
     s.bReporting = true;
 }
 

@@ -4,6 +4,7 @@
 #include "kelto/independent/core/kelto_stringutil.h"
 #include "kelto/independent/debugging/kelto_assert.h"
 #include "kelto/independent/debugging/kelto_screenshot_system.h"
+#include "kelto/independent/entity/objective/kelto_cliententity_objective.h"
 #include "kelto/independent/fileaccess/kelto_fileaccess.h"
 #include "kelto/independent/interface/kelto_commandconsole.h"
 #include "kelto/independent/interface/kelto_commandconsole_cmd.h"
@@ -401,8 +402,7 @@ void Kelto_CommandConsole::RegisterEngineItems()
     // Waiting for the world systems: the debug waypoint-trigger variables ("Entity.DebugWaypointTriggers.Enable"
     // and the others), Kelto_ServerEntity_DebugWaypointTrigger::RegisterConsoleItems().
     Kelto_DebugVariableSystem::RegisterConsoleItems();
-    // Waiting for the engine entity classes: the objective commands ("Objective.IsComplete" and the others),
-    // Kelto_ClientEntity_Objective::RegisterConsoleCommands().
+    Kelto_ClientEntity_Objective::RegisterConsoleCommands();
     // Waiting for the inverse kinematics: the four groups of "Animation.IK." variables,
     // Kelto_Animation_IK_Solver::RegisterConsoleItems(), Kelto_Animation_IK_Chain::RegisterConsoleItems(),
     // Kelto_Animation_IK_Chain_LOS::RegisterConsoleItems() and

@@ -10,6 +10,8 @@
 #include "kelto/independent/debugging/kelto_assert.h"
 #include "kelto/independent/debugging/kelto_debugtext.h"
 #include "kelto/independent/debugging/kelto_logfile.h"
+#include "kelto/independent/core/kelto_hashedlist.h"
+#include "kelto/independent/entity/objective/kelto_serverentity_objective.h"
 #include "kelto/independent/fileaccess/kelto_asyncloader.h"
 #include "kelto/independent/input/kelto_input.h"
 #include "kelto/independent/interface/kelto_commandconsole.h"
@@ -881,8 +883,21 @@ void Talmor_Game::RecordCheckpointState()
     GameState& s = S();
     s.iTotalObjectives = 0;
     s.iCompletedObjectives = 0;
-    // Waiting for the server objective entities: an active Kelto_ServerEntity_Objective in state 1 counts to the
-    // total, one in state 2 to both.
+    // An active ready objective counts towards the total, a complete one towards both.
+    Kelto_HashedList_It<Kelto_ServerEntity_Objective> it(&Kelto_ServerEntity_Objective::GetList(), false);
+    for (; !it.IsFinished(); it.Next())
+    {
+        Kelto_ServerEntity_Objective* pxObjective = it.GetCurrent();
+        if (!pxObjective->IsActive())
+            continue;
+        if (pxObjective->GetObjectiveState() == KELTO_OBJECTIVE_READY)
+            ++s.iTotalObjectives;
+        else if (pxObjective->GetObjectiveState() == KELTO_OBJECTIVE_COMPLETE)
+        {
+            ++s.iTotalObjectives;
+            ++s.iCompletedObjectives;
+        }
+    }
     s.axRecords.clear();
     ReserveCheckpointRecords(Talmor_ClientEntity_PlayerInfo::GetList().GetNumEntries());
     // Waiting for the actor's aim: {position, facing (Talmor_ClientEntity_Actor::GetAimDirection()), player

@@ -9,6 +9,7 @@
 #include "kelto/independent/core/kelto_functionsequencer.h"
 #include "kelto/independent/core/kelto_hashid.h"
 #include "kelto/independent/core/resources/kelto_resourcesystem.h"
+#include "kelto/independent/entity/objective/kelto_serverentity_objective.h"
 #include "kelto/independent/fileaccess/kelto_asyncloader.h"
 #include "kelto/independent/interface/kelto_console_testsupport.h"
 #include "kelto/independent/network/kelto_network_test_support.h"
@@ -530,6 +531,34 @@ TEST_F(GameStateTest, CheckpointRecordsRoundTripAndRefuseCountsBeyondTheData)
     Talmor_Game::RecordCheckpointState();
     EXPECT_EQ(Talmor_Game::GetTotalObjectives(), 0);
     EXPECT_EQ(Talmor_Game::GetCompletedObjectives(), 0);
+}
+
+// Only active objectives count: a ready one towards the total, a complete one towards both.
+TEST_F(GameStateTest, CheckpointsCountTheActiveReadyAndCompleteObjectives)
+{
+    ASSERT_TRUE(StartServer(false));
+    struct Case
+    {
+        u32 uState;
+        bool bActive;
+    } axCases[] = {{KELTO_OBJECTIVE_READY, true},    {KELTO_OBJECTIVE_COMPLETE, true},
+                   {KELTO_OBJECTIVE_COMPLETE, true}, {KELTO_OBJECTIVE_FAILED, true},
+                   {KELTO_OBJECTIVE_SKIPPED, true},  {KELTO_OBJECTIVE_READY, false},
+                   {KELTO_OBJECTIVE_COMPLETE, false}};
+    u32 uGuid = 6120;
+    for (const Case& c : axCases)
+    {
+        Kelto_ServerEntity_Objective* px =
+            static_cast<Kelto_ServerEntity_Objective*>(Kelto_ServerEntity_Objective::Create(uGuid++));
+        if (c.uState != KELTO_OBJECTIVE_READY)
+        {
+            ASSERT_TRUE(px->SetObjectiveState(c.uState));
+        }
+        px->SetActive(c.bActive);
+    }
+    Talmor_Game::RecordCheckpointState();
+    EXPECT_EQ(Talmor_Game::GetTotalObjectives(), 3);
+    EXPECT_EQ(Talmor_Game::GetCompletedObjectives(), 2);
 }
 
 // Every match on this server ends at its first playing frame (nobody has an actor); a

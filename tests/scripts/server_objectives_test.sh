@@ -1,0 +1,128 @@
+#!/bin/bash
+# Objectives on the real server binary, in a match on the generated "TestLevel1": two
+# objectives numbered 2 and 1, placed inactive, the second counting to 5; one action activates
+# both, and an action trigger that stays active counts the second up each time its action is
+# named. The operator's queries address the server's own client objectives in order of number;
+# each test client is told of both objectives, and after the fifth count of the first client
+# hears that the second is complete.
+# Usage: server_objectives_test.sh <path of talmor_server> <path of talmor_test_client>
+set -u
+
+if [ -z "${SERVER_OBJECTIVES_TEST_INNER:-}" ]; then
+    SERVER_OBJECTIVES_TEST_INNER=1 exec timeout 240 bash "$0" "$@"
+fi
+
+SERVER="${1:?usage: $0 <talmor_server> <talmor_test_client>}"
+CLIENT="${2:?usage: $0 <talmor_server> <talmor_test_client>}"
+SOURCE="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
+DATA="$(dirname "$(dirname "$SERVER")")"
+export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=0}"
+command -v python3 > /dev/null || { echo "server objectives test skipped: no python3"; exit 0; }
+
+WORK="$(mktemp -d /tmp/server_objectives_test.XXXXXX)"
+SERVER_PID=""
+CLIENT_PIDS=()
+cleanup() {
+    [ -n "$SERVER_PID" ] && kill "$SERVER_PID" 2> /dev/null
+    for pid in "${CLIENT_PIDS[@]}"; do kill "$pid" 2> /dev/null; done
+    [ -n "${SERVER_OBJECTIVES_TEST_KEEP:-}" ] || rm -rf "$WORK"
+}
+trap cleanup EXIT
+. "$(dirname "${BASH_SOURCE[0]}")/lib/server_answers.sh"
+
+install_server "$SERVER" "$DATA" "$WORK"
+PEER="$SOURCE/tests/scripts/lib/lobby_peer.py"
+OUT="$WORK/out"
+LOG="$WORK/logfiles/debugger_output.txt"
+# The level's objectives, the action that activates them and the one that counts the second up
+# (tools/leveldata/talmor_leveldata_writer.h).
+FIRST=6100
+SECOND=6101
+COUNT_ACTION=51a70080
+ACTIVATE_ACTION=51a70081
+NO_ACTION=51a7fffe
+OBJECTIVE_CLASS=79
+
+plain() { tr '\a\r' '\n\n' | sed 's/\x1b\[[0-9;]*[A-Za-z]//g'; }
+size() { stat -c %s "$1" 2> /dev/null || echo 0; }
+since() { tail -c +$(($1 + 1)) "$OUT" | plain; }
+wait_for() { # seconds file pattern [count]
+    local end=$((SECONDS + $1))
+    while [ "$SECONDS" -lt "$end" ]; do
+        [ "$(plain 2> /dev/null < "$2" | grep -caF -- "$3")" -ge "${4:-1}" ] && return 0
+        sleep 0.2
+    done
+    return 1
+}
+
+mkfifo "$WORK/in"
+./bin/talmor_server < "$WORK/in" > "$OUT" 2> "$WORK/err" &
+SERVER_PID=$!
+exec 7> "$WORK/in"
+type_lines() { printf '%s\n' "$@" >&7; }
+
+type_lines "Dedicated.MaxPlayers 2" "MapRotation.AddMap TestLevel1 COOP" "Dedicated.Host"
+wait_for 30 "$OUT" "Server listening on" || fail "hosting did not start the game server"
+REPLY_HEX="$(python3 "$PEER" enumerate 3658)"
+LOBBY_PORT=0
+[ -n "$REPLY_HEX" ] && LOBBY_PORT=$((16#${REPLY_HEX:174:2}${REPLY_HEX:172:2}))
+[ "$LOBBY_PORT" -ne 0 ] || { fail "no searcher found the hosted lobby"; exit 1; }
+
+# Actions named in the first moments of the match may come before the server plays it: an
+# action no trigger answers goes first, then the activating action and the counting ones.
+mkdir -p "$WORK/a"
+(cd "$WORK/a" && exec "$CLIENT" "$LOBBY_PORT" 3658 60 --action-wait 4 --action "$NO_ACTION" \
+    --action "$ACTIVATE_ACTION" --action "$COUNT_ACTION" --action "$COUNT_ACTION" --action "$COUNT_ACTION" --action "$COUNT_ACTION" \
+    --action "$COUNT_ACTION" > out 2> err) &
+CLIENT_PIDS+=($!)
+mkdir -p "$WORK/b"
+(cd "$WORK/b" && exec "$CLIENT" "$LOBBY_PORT" 3658 60 > out 2> err) &
+CLIENT_PIDS+=($!)
+for c in a b; do
+    wait_for 20 "$WORK/$c/out" " lobby name " || fail "client $c did not join the lobby"
+done
+LOADS="$(plain < "$LOG" | grep -caF "Loading finished.")"
+type_lines "Dedicated.StartMatch"
+wait_for 60 "$LOG" "Loading finished." $((LOADS + 1)) || fail "the level did not load"
+sleep 1
+
+# The server's own client objectives, in order of number. The queries are the menus'; the
+# operator reaches them once allowed to.
+type_lines "DVS.AllowFromConsole 1" "DVS.AllowGUIMenuCmdsAndVars 1"
+wait_for 40 "$WORK/a/out" "action $ACTIVATE_ACTION sent" || fail "the client did not name the activating action"
+sleep 0.5
+AT="$(size "$OUT")"
+type_lines "Objective.GetNumber 0" "Objective.PrintTargetValue 0" "Objective.GetNumber 1" "Objective.GetNumber 2"
+sleep 1
+ANSWERS="$(since "$AT" | grep -vE '^(> |$)' | tr -d ' ' | paste -sd ' ')"
+[ "$ANSWERS" = "1 5 2" ] || fail "the queries answered '$ANSWERS', not '1 5 2' (index 2 prints nothing): $(since "$AT")"
+
+wait_for 40 "$WORK/a/out" "action $COUNT_ACTION sent" 5 || fail "the client did not name the counting action five times"
+sleep 2
+
+# Each client was told of both objectives, and after the fifth action of the second's completion.
+for c in a b; do
+    for guid in "$FIRST" "$SECOND"; do
+        got="$(grep -cE "create id 153 class $OBJECTIVE_CLASS size [0-9]+ from $guid " "$WORK/$c/out")"
+        [ "$got" -ge 1 ] || fail "client $c was not told of objective $guid"
+    done
+    grep -E "id 152 class $OBJECTIVE_CLASS size 24 from $SECOND .* data 02" "$WORK/$c/out" > /dev/null ||
+        fail "client $c did not hear that objective $SECOND is complete: $(grep -E "id 152 class $OBJECTIVE_CLASS " "$WORK/$c/out" | tail -3)"
+done
+AT="$(size "$OUT")"
+type_lines "Objective.IsComplete 0" "Objective.PrintCurrentValue 0" "Objective.IsComplete 1"
+sleep 1
+ANSWERS="$(since "$AT" | grep -vE '^(> |$)' | tr -d ' ' | paste -sd ' ')"
+[ "$ANSWERS" = "1 5 0" ] || fail "after five actions the queries answered '$ANSWERS', not '1 5 0': $(since "$AT")"
+plain < "$LOG" | grep -aF "Failed to read all data in client creation chunk" &&
+    fail "a client objective did not read its creation data whole"
+
+type_lines "Quit"
+exec 7>&-
+wait "$SERVER_PID"
+rc=$?
+SERVER_PID=""
+[ "$rc" -eq 0 ] || fail "the run ended with $rc"
+
+[ "$FAILURES" -eq 0 ] && echo "server objectives test passed"
+exit "$FAILURES"
