@@ -7,7 +7,9 @@
 #include "kelto/independent/network/kelto_network.h"
 #include "project/talmor/game/independent/core/talmor_game.h"
 #include "project/talmor/game/independent/core/talmor_game_core.h"
+#include "kelto/independent/physics/kelto_physics_object.h"
 #include "project/talmor/game/independent/core/talmor_los.h"
+#include "project/talmor/game/independent/network/talmor_player.h"
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_cliententity_actor.h"
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_serverentity_actor.h"
 
@@ -64,8 +66,8 @@ bool Talmor_ServerActor_World::GetRescueOffsets(u32, Kelto_Vector_3&, Kelto_Vect
 
 bool Talmor_ServerActor_World::GetTwinMove(u32, Talmor_ServerActor_Move&)
 {
-    // Waiting for the actor moves: Kelto_Movement_System::GetCurrentMove() of the twin and its move data
-    // (flags, position delta, orientation).
+    // Waiting for the actor moves: the twin's current game move data, Talmor_MoveData::GetFlags(),
+    // Talmor_MoveData::GetPositionDelta() and Talmor_MoveData::GetOrientation().
     return false;
 }
 
@@ -94,11 +96,16 @@ void Talmor_ServerActor_World::ReleaseTwinAttachment(u32, u32, const Kelto_Vecto
     // Waiting for the animation core: Kelto_Animation::ReleaseAttachment() at the marker with the velocity.
 }
 
-bool Talmor_ServerActor_World::GetTwinBody(u32, Kelto_Bounding_Box&, Kelto_Vector_3&)
+bool Talmor_ServerActor_World::GetTwinBody(u32 uGuid, Kelto_Bounding_Box& rxBox, Kelto_Vector_3& rxVelocity)
 {
-    // Waiting for the actor handlers: the box and velocity of the twin's physics data
-    // (Talmor_ClientActor_PhysicsHandler::GetPhysicsObject()).
-    return false;
+    const Talmor_ClientEntity_Actor* pxTwin = Talmor_ClientEntity_Actor::FindByGUID(uGuid);
+    Talmor_ClientActor_PhysicsHandler* pxHandler = pxTwin ? pxTwin->GetPhysicsObjectHandler() : nullptr;
+    Kelto_Physics_Object* pxBody = pxHandler ? pxHandler->GetPhysicsObject() : nullptr;
+    if (!pxBody)
+        return false;
+    rxBox = pxBody->GetBoundingBox();
+    rxVelocity = pxBody->GetLinearVelocity();
+    return true;
 }
 
 bool Talmor_ServerActor_World::HasPhysicsHandler(const Talmor_ServerEntity_Actor& xActor)
@@ -207,9 +214,9 @@ bool Talmor_ServerActor_World::IsCameraCutscenePlaying()
 
 bool Talmor_ServerActor_World::IsBulletCameraActive()
 {
-    // Waiting for the bullet camera: Talmor_Player::IsBulletCameraActive() of Talmor_Game_Core::GetPlayer(); the
-    // dedicated server has no local player, so it never runs there.
-    return false;
+    // The dedicated server has no local player, so it never runs there.
+    const Talmor_Player* pxPlayer = Talmor_Game_Core::GetPlayer();
+    return pxPlayer && pxPlayer->IsBulletCameraActive();
 }
 
 bool Talmor_ServerActor_World::DoesBulletCameraProtect(u32)
