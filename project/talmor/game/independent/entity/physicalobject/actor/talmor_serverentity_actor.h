@@ -364,6 +364,8 @@ public:
 
     // Player commands and position.
     bool HandleMessage(Kelto_Message* pxMessage) override;
+    // A player's commands, from the machine that plays that player.
+    bool TakesMessageFromClient(const Kelto_Message& rxMessage) override;
     // A player's client's report of its actor, stamped fTime; refused (false, reported) when the
     // actor is no player's or the report holds values no client sends.
     bool ApplyPlayerCommands(const Talmor_Message_PlayerCommands& xCommands, f32 fTime);

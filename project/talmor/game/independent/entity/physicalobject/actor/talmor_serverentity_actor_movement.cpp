@@ -8,6 +8,7 @@
 #include "kelto/independent/debugging/kelto_assert.h"
 #include "kelto/independent/debugging/kelto_reportlimiter.h"
 #include "kelto/independent/network/kelto_message.h"
+#include "kelto/independent/network/kelto_network.h"
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_message_playercommands.h"
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_serveractor_world.h"
 #include "project/talmor/game/independent/network/talmor_msgids.h"
@@ -58,6 +59,14 @@ bool Talmor_ServerEntity_Actor::HandleMessage(Kelto_Message* pxMessage)
         return true;
     }
     return Talmor_ServerEntity_PhysicalObject::HandleMessage(pxMessage);
+}
+
+bool Talmor_ServerEntity_Actor::TakesMessageFromClient(const Kelto_Message& rxMessage)
+{
+    const u16 usID = rxMessage.GetID();
+    if (usID == TALMOR_MSGID_PLAYERCOMMANDS || usID == TALMOR_MSGID_PLAYERCOMMANDS_COMPRESSED)
+        return IsPlayer() && Kelto_Network::GetMachineOfPlayer(m_uPlayerInfoGuid, true) == rxMessage.GetSourceMachine();
+    return Talmor_ServerEntity_PhysicalObject::TakesMessageFromClient(rxMessage);
 }
 
 bool Talmor_ServerEntity_Actor::ApplyPlayerCommands(const Talmor_Message_PlayerCommands& xCommands, f32 fTime)
