@@ -80,7 +80,6 @@ struct Scene
         if (!Kelto_ClassifiedList_System::IsInitialised())
             Kelto_ClassifiedList_System::Initialise();
         Kelto_Timers::SetMaxFrameRate(0.0f);
-        Kelto_Timers::Initialise();
         Kelto_Entity_System::Initialise();
         Kelto_Network_InitParams xParams;
         xParams.bServer = true;
@@ -96,6 +95,12 @@ struct Scene
         {
             Talmor_ServerEntity_Actor::Create(FIRST_GUID + u);
             apxActors.push_back(Talmor_ServerEntity_Actor::FindByGUID(FIRST_GUID + u));
+            if (!apxActors.back())
+            {
+                std::printf("actor %u could not be made\n", FIRST_GUID + u);
+                apxActors.pop_back();
+                return;
+            }
             axStart.push_back(Kelto_Vector_3(xRandom.Range(-WORLD_HALF, WORLD_HALF), 0.0f,
                                              xRandom.Range(-WORLD_HALF, WORLD_HALF)));
             xWorld.axVelocities.push_back(Kelto_Vector_3(xRandom.Range(-3.0f, 3.0f), 0.0f, xRandom.Range(-3.0f, 3.0f)));
