@@ -267,6 +267,6 @@ bool Talmor_ServerActor_World::FindMarkupVolume(const Kelto_Vector_3&, u32, u32&
 
 bool Talmor_ServerActor_World::SampleLighting(const Kelto_Vector_3&, f32[4][3])
 {
-    // Waiting for the global illumination: Kelto_GI_System::Sample() at the point.
+    // Waiting for the global illumination: Kelto_GI_Sample::Kelto_GI_Sample() at the point.
     return false;
 }
