@@ -61,7 +61,7 @@ start_client() {
     local name="$1"
     shift
     mkdir -p "$WORK/$name"
-    (cd "$WORK/$name" && exec "$CLIENT" "$LOBBY_PORT" 3658 45 "$@" > out 2> err) &
+    (cd "$WORK/$name" && exec "$CLIENT" "$LOBBY_PORT" 3658 60 "$@" > out 2> err) &
     CLIENT_PIDS+=($!)
 }
 
@@ -80,7 +80,8 @@ sleep 2
 
 [ "$(grep -caF -- "$DROPPED" "$ASSERTS")" -eq 1 ] || fail "the dropped commands were not reported exactly once"
 for c in a b; do
-    [ "$(grep -ca " id 32822 " "$WORK/$c/out")" -eq 1 ] || fail "client $c was not told once that its actor is its own"
+    wait_for 20 "$WORK/$c/out" " id 32822 " || fail "client $c was not told that its actor is its own"
+    [ "$(grep -ca " id 32822 " "$WORK/$c/out")" -eq 1 ] || fail "client $c was told more than once that its actor is its own"
 done
 kill -0 "$SERVER_PID" 2> /dev/null || fail "the server did not survive the commands"
 
