@@ -20,6 +20,7 @@
 //   --action-wait S  names the first action S seconds after the match started (default at once).
 //   --slot N     asks for player slot N in its lobby data (the test clients otherwise leave it 0).
 //   --join-wait S  joins the game S seconds later than it would.
+//   --send-on-start  holds the --send messages until a second after the match has started.
 //   --at-once    joins the game the moment the lobby says it has started, and makes one
 //                attempt only: a refused or lost attempt prints "game connection failed
 //                reason N" and ends the client.
@@ -268,12 +269,12 @@ bool StartGameNetwork(u16 usGamePort)
     return true;
 }
 
-void SendToServer(u16 usID, const u8* pucData, u32 uSize)
+void SendToServer(u16 usID, const u8* pucData, u32 uSize, u32 uTo = KELTO_GUID_SERVER)
 {
     Kelto_Message* pxMessage = Kelto_Network::AllocateMessage(usID, uSize, 0, pucData);
     if (!pxMessage)
         return;
-    pxMessage->SetToGuid(KELTO_GUID_SERVER);
+    pxMessage->SetToGuid(uTo);
     pxMessage->SetFromGuid(Kelto_Network::GetInitialClientGuid());
     pxMessage->SetGuaranteedDelivery(true);
     Kelto_Network::SendMessage(pxMessage, true, true);
@@ -290,6 +291,7 @@ void PutU32(u8* puc, u32 u)
 //                            default; ATTACKER is "self" (this client's player), "other" (the
 //                            other player of a two-player match) or a GUID
 //   raw:ID:HEX               message ID (hex) with the given data bytes
+//   rawto:TO:ID:HEX          the same, to entity TO ("self": this client's player) instead of the server
 // Damage types travel as indices into a table both ends build alike: the client's comes from
 // the damage types the level data gives the server.
 void LoadDamageTypes()
@@ -351,6 +353,21 @@ bool SendOneMessage(const std::string& sSpec)
         xMessage.WriteRecord(xRequest);
         SendToServer(xMessage.GetMessageID(), static_cast<const u8*>(xMessage.GetData()), xMessage.GetDataSize());
         Say("radial sent attacker %u\n", (unsigned)uAttacker);
+        return true;
+    }
+    if (sSpec.rfind("rawto:", 0) == 0)
+    {
+        char szTo[32] = {};
+        unsigned uID = 0;
+        char szHex[2048] = {};
+        if (std::sscanf(sSpec.c_str() + 6, "%31[^:]:%x:%2047s", szTo, &uID, szHex) < 2)
+            return false;
+        const u32 uTo = std::string(szTo) == "self" ? uSelf : (u32)std::strtoul(szTo, nullptr, 10);
+        std::vector<u8> aucData;
+        for (size_t u = 0; szHex[u] && szHex[u + 1]; u += 2)
+            aucData.push_back((u8)std::strtoul(std::string(szHex + u, 2).c_str(), nullptr, 16));
+        SendToServer((u16)uID, aucData.data(), (u32)aucData.size(), uTo);
+        Say("rawto %u %04x sent size %u\n", (unsigned)uTo, uID, (unsigned)aucData.size());
         return true;
     }
     if (sSpec.rfind("raw:", 0) == 0)
@@ -427,7 +444,8 @@ int main(int iArgc, char** pszArgv)
     if (iArgc < 4)
     {
         std::fprintf(stderr, "usage: %s <lobby TCP port> <game UDP port> <seconds> [--chat TEXT] [--hold S] %s\n",
-                     pszArgv[0], "[--leave-lobby] [--forge] [--action HASH]... [--action-wait S] [--send SPEC]... [--slot N] [--join-wait S] [--at-once]");
+                     pszArgv[0], "[--leave-lobby] [--forge] [--action HASH]... [--action-wait S] [--send SPEC]... "
+                                 "[--send-on-start] [--slot N] [--join-wait S] [--at-once]");
         return 2;
     }
     const u16 usLobbyPort = static_cast<u16>(std::atoi(pszArgv[1]));
@@ -440,6 +458,9 @@ int main(int iArgc, char** pszArgv)
     bool bForge = false;
     std::vector<u32> auActions;
     std::vector<std::string> asSends;
+    bool bSendOnStart = false;
+    bool bStartSeen = false;
+    std::chrono::steady_clock::time_point xStartSeen;
     int iActionWaitSeconds = 0;
     int iSlot = 0;
     for (int i = 4; i < iArgc; ++i)
@@ -460,6 +481,8 @@ int main(int iArgc, char** pszArgv)
             bForge = true;
         else if (sOption == "--send" && i + 1 < iArgc)
             asSends.push_back(pszArgv[++i]);
+        else if (sOption == "--send-on-start")
+            bSendOnStart = true;
         else if (sOption == "--action" && i + 1 < iArgc)
             auActions.push_back((u32)std::strtoul(pszArgv[++i], nullptr, 16));
         else if (sOption == "--action-wait" && i + 1 < iArgc)
@@ -595,7 +618,13 @@ int main(int iArgc, char** pszArgv)
         // Its create messages have come once none has arrived for half a second.
         const bool bCreated = bLoadoutSent && g_xProgress.bCreatesSeen &&
                               xNow - g_xProgress.xLastCreate > std::chrono::milliseconds(500);
-        if (bCreated && !asSends.empty())
+        if (g_xProgress.bStartMatch && !bStartSeen)
+        {
+            bStartSeen = true;
+            xStartSeen = xNow;
+        }
+        const bool bSendNow = !bSendOnStart || (bStartSeen && xNow - xStartSeen > std::chrono::seconds(1));
+        if (bCreated && bSendNow && !asSends.empty())
         {
             for (const std::string& sSpec : asSends)
                 if (!SendOneMessage(sSpec))

@@ -1,6 +1,7 @@
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_serverentity_actor.h"
 
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_msg_actor_clientupdate.h"
+#include "project/talmor/game/independent/entity/physicalobject/actor/talmor_serveractor_world.h"
 
 #include "kelto/independent/blueprint/kelto_blueprint.h"
 #include "kelto/independent/blueprint/kelto_blueprint_system.h"
@@ -24,6 +25,51 @@
 namespace
 {
 bool s_bActorSetChanged = false;
+
+// The damage road's questions, answered by one actor.
+class ActorDamageView : public Talmor_PhysicalObject_DamageActor
+{
+public:
+    explicit ActorDamageView(Talmor_ServerEntity_Actor& rxActor) : m_rxActor(rxActor) {}
+    bool IsPlayer() const override { return m_rxActor.IsPlayer(); }
+    bool IsIncapacitated() const override { return m_rxActor.IsIncapacitated(); }
+    bool IsProtected() const override { return m_rxActor.IsImmuneToDamage(); }
+    bool IsIgnoredByAI() const override { return m_rxActor.IsAIIgnored(); }
+    f32 GetIncapacitationChance() const override { return m_rxActor.GetIncapacitationChance(); }
+    f32 GetIncapacitationCooldown() const override { return m_rxActor.GetTuningValue(); }
+    u32 GetLinkedGuid() const override { return m_rxActor.GetSecondGuid(); }
+    bool BrainRefusesIncapacitation() override
+    {
+        // Waiting for the game AI: Vesk_Project_Brain::CanBeIncapacitated().
+        return false;
+    }
+    bool FindFallPosition(Kelto_Vector_3&) override
+    {
+        // Waiting for the move-tests handler: Talmor_Actor_MoveTestsHandler::FindFallPosition(); without a place
+        // to fall an AI actor dies rather than falls.
+        return false;
+    }
+    void Incapacitate(const Kelto_Vector_3* pxFallPosition) override
+    {
+        m_rxActor.ChangeStance(Talmor_ServerEntity_Actor::STANCE_INCAPACITATED, pxFallPosition, false);
+        m_rxActor.StartBleedOut();
+        m_rxActor.SetIncapacitatedCollision();
+    }
+
+private:
+    Talmor_ServerEntity_Actor& m_rxActor;
+};
+
+Talmor_PhysicalObject_DamageActor* CreateDamageView(Talmor_ServerEntity_Actor& rxActor)
+{
+    return KELTO_NEW ActorDamageView(rxActor);
+}
+
+Talmor_PhysicalObject_DamageActor* FindDamageView(u32 uGuid)
+{
+    Talmor_ServerEntity_Actor* pxActor = Talmor_ServerEntity_Actor::FindByGUID(uGuid);
+    return pxActor ? pxActor->GetDamageView() : nullptr;
+}
 
 f32 Clamp1(f32 f) { return f < -1.0f ? -1.0f : (f > 1.0f ? 1.0f : f); }
 
@@ -76,6 +122,11 @@ public:
 };
 } // namespace
 
+void Talmor_ServerEntity_Actor::InstallDamageActorLookup()
+{
+    Talmor_ServerEntity_PhysicalObject::SetDamageActorLookup(&FindDamageView);
+}
+
 void Talmor_ServerEntity_Actor::InstallNodeActorAccess()
 {
     static ActorNodeAccess s_xAccess;
@@ -105,8 +156,8 @@ void Talmor_ServerEntity_Actor::GetSecondTargetPoint(Kelto_Vector_3& rxPoint) co
 
 Talmor_Inventory_Item* Talmor_ServerEntity_Actor::GetCurrentWeapon()
 {
-    // Waiting for the game physical objects: on a turret (m_uMountedTurretGuid), that turret's
-    // Talmor_ServerEntity_Turret::GetCurrentWeapon() answers instead.
+    if (IsMounted())
+        return Talmor_ServerActor_World::Get().GetTurretWeapon(m_uMountedTurretGuid);
     return m_pxInventory ? m_pxInventory->GetCurrentItem(Talmor_Inventory_System::uGROUP_WEAPON) : nullptr;
 }
 
@@ -192,8 +243,24 @@ Talmor_ServerEntity_Actor::Talmor_ServerEntity_Actor(u16 usClassification, u32 u
       m_ucBodyHeld(0),
       m_ucSavedTransformValid(0),
       m_ucOneShotDamage(0),
-      m_ucDeathDialogueDone(0)
+      m_ucDeathDialogueDone(0),
+      m_ucRestoreRunning(0),
+      m_ucRestoreFirstStep(0),
+      m_uRestoreMode(0),
+      m_fRestoreAmount(0.0f),
+      m_fRestoreDuration(0.0f),
+      m_fRestoreElapsed(0.0f),
+      m_fRestoreStartHealth(0.0f),
+      m_xSweptStart(0.0f, 0.0f, 0.0f),
+      m_xSweptEnd(0.0f, 0.0f, 0.0f),
+      m_xSweptBox(0.0f),
+      m_fSweptLengthValue(0.0f),
+      m_afLightSamples{0.0f, 0.0f, 0.0f},
+      m_fLightAverage(0.0f),
+      m_pxDamageView(nullptr)
 {
+    m_pxDamageView = CreateDamageView(*this);
+    InstallDamageActorLookup();
     m_xSavedOrientation.SetIdentity();
     m_xSecondOrientation.SetIdentity();
 
@@ -228,6 +295,8 @@ Talmor_ServerEntity_Actor::~Talmor_ServerEntity_Actor()
     // Shutdown normally released these; an actor destroyed without it must not leak them.
     delete m_pxInventory;
     m_pxInventory = nullptr;
+    delete m_pxDamageView;
+    m_pxDamageView = nullptr;
 }
 
 Kelto_Entity_Server* Talmor_ServerEntity_Actor::Create(u32 uGuid)
@@ -484,7 +553,7 @@ void Talmor_ServerEntity_Actor::PostLoadInitialise()
         if (Talmor_Inventory_Group* pxWeapons = m_pxInventory->GetGroup(Talmor_Inventory_System::uGROUP_WEAPON))
             pxWeapons->RequestDefaultItem(true);
     }
-    // Waiting for the actor's dialogue: Talmor_ServerEntity_Actor::ChooseDialogueBlueprint().
+    ChooseDialogueBlueprint();
 }
 
 bool Talmor_ServerEntity_Actor::IsControlledByPlayerInfo() const
@@ -519,9 +588,7 @@ void Talmor_ServerEntity_Actor::BecomePlayer(u32 uPlayerInfoGuid)
     m_uFlagsA |= FLAGA_PLAYER;
     m_uPlayerInfoGuid = uPlayerInfoGuid;
     if (!m_ucPlayerInitialised)
-    {
-        // Waiting for the actor's player initialise: Talmor_ServerEntity_Actor::SendPlayerInitialise().
-    }
+        SendPlayerInitialise();
 }
 
 void Talmor_ServerEntity_Actor::BecomeAI(u32 uPlayerInfoGuid)

@@ -6,8 +6,10 @@
 // mode. One class serves both kinds; flag word A bit 4 says whether a player
 // controls the body, and the actor switches between the two at run time.
 
+#include "kelto/independent/core/kelto_dynamicbvh.h"
 #include "kelto/independent/core/kelto_hashedlist.h"
 #include "kelto/independent/core/maths/kelto_matrix_3x3.h"
+#include "kelto/independent/core/maths/kelto_obb.h"
 #include "kelto/independent/core/maths/kelto_vector.h"
 #include "project/talmor/game/independent/entity/physicalobject/talmor_serverentity_physicalobject.h"
 #include "project/talmor/game/independent/inventory/talmor_inventory_owner.h"
@@ -17,6 +19,7 @@
 class Kelto_CollisionObject_Box;
 class Talmor_Actor_PhysicsObjectHandler;
 class Talmor_Inventory_System;
+struct Talmor_Message_PlayerCommands;
 
 // What the actor's record reads of the game AI's brain of an AI actor.
 class Talmor_Actor_BrainView
@@ -83,6 +86,7 @@ public:
         FLAGB_INSIDE_ANCHOR = 1u << 10,
         FLAGB_INSIDE_MARKUP = 1u << 11,
         FLAGB_COMMAND_STATE_12 = 1u << 12,
+        FLAGB_PICKUP_FLAG = 1u << 13,
         FLAGB_TRANSITION_SHIFT = 14,
         FLAGB_TRANSITION_MASK = 7u << FLAGB_TRANSITION_SHIFT,
         FLAGB_POSITION_INVALID = 1u << 17,
@@ -119,6 +123,59 @@ public:
     static constexpr u32 uBP_REGEN_RATE = 0x46384C09;
     static constexpr u32 uBP_BLUEPRINT_FLAG = 0xE1CF125A;
     static constexpr u32 uBP_LOADOUT = 0x1410F8A8;
+    static constexpr u32 uBP_SURFACE_TYPE = 0xAC705D67;
+    static constexpr u32 uBP_IS_ELITE = 0x7C6D93A9;
+    static constexpr u32 uBP_SQUAD_FLAG = 0x0AA86375;
+    static constexpr u32 uBP_DIALOGUE_SET = 0xAD80D026;
+
+    // Stance changes.
+    static constexpr u32 uCOLLISION_DESCRIPTOR_PLAYER_CROUCHING = 0x49FB7D25;
+    static constexpr u32 uCOLLISION_DESCRIPTOR_AI_CROUCHING = 0x6908B903;
+    static constexpr u32 uCOLLISION_DESCRIPTOR_LYING = 0xF159DCE1;
+    static constexpr u32 uMOVE_STANCE_CROUCH = 10;
+    static constexpr u32 uMOVE_STANCE_PRONE = 8;
+    static constexpr u32 uMOVE_STANCE_STAND = 9;
+    static constexpr u32 uMOVE_STANCE_INCAPACITATED = 18;
+    static constexpr f32 fREVIVE_LATENCY_LIMIT = 1.0f;
+    static constexpr f32 fPOST_REVIVE_DELAY = 1.0f;
+    static constexpr f32 fRESCUE_CLEARANCE = 1.5f;
+    static constexpr u32 uCOLLISION_CATEGORY_INCAPACITATED = 16;
+    static constexpr u32 uCOLLISION_CATEGORY_UPRIGHT = 2;
+
+    // Player commands: what a client may send.
+    static constexpr u32 uMAX_MOVE_SPEED = 3;
+    static constexpr u32 uNUM_MOVEMENT_STATES = 14;
+    static constexpr u32 uMAX_TRANSITION_STANCE = 4;
+    static constexpr f32 fCOMMAND_DELAY = 0.1f;
+    static constexpr f32 fMIN_TURN_FRAME_TIME = 0.001f;
+
+    // Weapon drops and the swept box.
+    static constexpr f32 fDROP_SPEED = 1.0f;
+    static constexpr f32 fDROP_SPIN = 2.0f;
+    static constexpr f32 fSWEPT_BOX_LEAD = 3.0f;
+    static constexpr f32 fSWEPT_BOX_LENGTH_SCALE = 3.0f;
+    static constexpr f32 fSWEPT_BOX_WIDTH_SCALE = 1.2f;
+    static constexpr s32 iITEM_TYPE_NOT_RELEASED = 5;
+
+    // Damage and dialogue.
+    static constexpr u32 uBP_DAMAGE_FLAG_A = 0xE2AF55FB;
+    static constexpr u32 uBP_DAMAGE_FLAG_B = 0x078D451B;
+    static constexpr u32 uDAMAGE_TYPE_FROM_ANY_SIDE = 0xEE9A8F4C;
+    static constexpr u32 uBLUEPRINT_TYPE_DAMAGE_SOURCE = 0x9372777F;
+    static constexpr u32 uBLUEPRINT_TYPE_ITEM = 0x2D6282F8;
+    static constexpr u32 uBP_ITEM_TYPE = 0x51DDE356;
+    static constexpr s32 iITEM_TYPE_REWARDED_KILL = 9;
+    static constexpr u32 uREWARD_AWARE_KILL = 0x22796758;
+    static constexpr u32 uREWARD_RESCUER_KILL = 0x0EF70C21;
+    static constexpr u32 uREWARD_KILL = 0x4BD0487B;
+    static constexpr u16 EVENT_DAMAGE_FLAGGED = 10006;
+    static constexpr u32 uBLUEPRINT_TYPE_DIALOGUE = 0xF20FD9D8;
+    static constexpr s32 iNUM_DIALOGUE_TYPES = 47;
+    static constexpr s32 iDIALOGUE_HURT = 37;
+    static constexpr s32 iDIALOGUE_DEATH = 38;
+    static constexpr s32 iDIALOGUE_SQUAD_MATE_DIED = 29;
+    static constexpr f32 fSQUAD_REACTION_DISTANCE_SQUARED = 225.0f;
+    static const u32 s_auDIALOGUE_KEYS[iNUM_DIALOGUE_TYPES];
 
     Talmor_ServerEntity_Actor(u16 usClassification, u32 uGuid);
     ~Talmor_ServerEntity_Actor() override;
@@ -223,7 +280,8 @@ public:
     u32 GetSpawnControllerGuid() const { return m_uSpawnControllerGuid; }
     const Kelto_Vector_3& GetAimDirection() const { return m_xAimDirection; }
     Kelto_Vector_3 GetMovementDirection() const { return m_xMovementDirection; }
-    void SetAimDirection(const Kelto_Vector_3& xDirection) { m_xAimDirection = xDirection; }
+    // A zero vector is ignored; any other is stored as a unit vector.
+    void SetAimDirection(const Kelto_Vector_3& xDirection);
     // Each component clamped to -1..1.
     void SetMovementDirection(const Kelto_Vector_3& xDirection);
     const Kelto_Vector_3& GetSavedPosition() const { return m_xSavedPosition; }
@@ -265,7 +323,142 @@ public:
     f32 GetLastHealth() const { return m_fLastHealth; }
     u8 IsBodyHeld() const { return m_ucBodyHeld; }
 
+
+    // Stance, incapacitation and resuscitation.
+    // Swaps the collision proxies, tells the physics handler and, for an AI actor, plays the
+    // stance-change move on its client twin (towards the target point, unless bNoAnimation).
+    void ChangeStance(s32 iStance, const Kelto_Vector_3* pxTarget = nullptr, bool bNoAnimation = false);
+    // Whether a partner could stand at the local offset: a clear line to it and ground under
+    // it and under the point beyond it.
+    bool IsRescuePositionFree(const Kelto_Vector_3& xOffset);
+    // The zero vector when the position was not free when the actor fell.
+    void GetFirstRescuePosition(Kelto_Vector_3& rxPosition);
+    void GetSecondRescuePosition(Kelto_Vector_3& rxPosition);
+    void GetFirstRescueApproach(Kelto_Vector_3& rxPosition);
+    void GetSecondRescueApproach(Kelto_Vector_3& rxPosition);
+    bool IsImmuneToDamage() const;
+    void StartBleedOut();
+    void SetIncapacitatedCollision();
+    void SetRevivedCollision();
+    // fMessageTime: when the rescuer sent the start (synchronised clock), 0 when unknown.
+    void StartResuscitation(u32 uRescuerGuid, bool bRescuerIsAI, f32 fMessageTime);
+    void AbortResuscitation() { m_uReviverGuid = KELTO_GUID_UNREGISTERED; }
+    bool IsBeingResuscitated() const { return IsBeingRevived(); }
+    void SetReviveTargetGuid(u32 uGuid) { m_uReviveTargetGuid = uGuid; }
+    void OnNearMiss();
+    // Each frame, the duck before the resuscitation.
+    void UpdateResuscitation(f32 fFrameTime);
+    void UpdateNearMissDuck(f32 fFrameTime);
+    // Each frame: the post-revive protection runs out, and an incapacitated actor that nobody
+    // is reviving bleeds out and dies.
+    void UpdateInvulnerabilityAndBleedOut(f32 fFrameTime);
+    // Back to full health at a place; an incapacitated actor gets up crouching.
+    virtual void Respawn(const Kelto_Vector_3& xPosition, const Kelto_Matrix_3x3& xOrientation);
+    bool IsDucking() const { return m_ucDucking != 0; }
+    f32 GetInvulnerabilityLeft() const { return m_fInvulnerabilityLeft; }
+    f32 GetDuckWindowLeft() const { return m_fDuckWindowLeft; }
+    f32 GetDuckDelayLeft() const { return m_fDuckDelayLeft; }
+    f32 GetDuckTimeLeft() const { return m_fDuckTimeLeft; }
+    f32 GetLastForcedStateTime() const { return m_fLastForcedStateTime; }
+    void SetMoveSpeed(s32 iMoveSpeed) { m_iMoveSpeed = iMoveSpeed; }
+
+    // Player commands and position.
+    bool HandleMessage(Kelto_Message* pxMessage) override;
+    // A player's commands, from the machine that plays that player.
+    bool TakesMessageFromClient(const Kelto_Message& rxMessage) override;
+    // A player's client's report of its actor, stamped fTime; refused (false, reported) when the
+    // actor is no player's or the report holds values no client sends.
+    bool ApplyPlayerCommands(const Talmor_Message_PlayerCommands& xCommands, f32 fTime);
+    // Moves the body for the frame: with its parent, by the twin's move, or by its animation.
+    virtual void UpdatePosition(f32 fFrameTime);
+    bool GetRootMotionTranslation(u32 uTwinGuid, Kelto_Vector_3& rxTranslation);
+    bool GetRootMotionRotation(u32 uTwinGuid, f32& rfRate, Kelto_Vector_3& rxAxis);
+    f32 GetTurnRate() const { return m_fTurnRate; }
+    const Kelto_Vector_3& GetTurnAxis() const { return m_xTurnAxis; }
+
+    // Health restoration.
+    void UpdateHealthRegeneration(f32 fFrameTime);
+    // Mode 0 heals amount over the duration; any other adds it at once and drains it again.
+    void StartRestoreHealth(u32 uMode, f32 fAmount, f32 fDuration);
+    void UpdateRestoreHealth(f32 fFrameTime);
+    bool IsRestoringHealth() const { return m_ucRestoreRunning != 0; }
+
+    // Drops a weapon of the weapons group as a pickup; uMarkerIndex 0 the hand, 1 the holster.
+    void DropWeapon(u32 uItemHash, bool bAddReserve, u32 uMarkerIndex);
+    // Tells the player this is its actor, once.
+    virtual void SendPlayerInitialise();
+    bool IsPlayerInitialised() const { return m_ucPlayerInitialised != 0; }
+    void RequestPlayerActor(u8 ucValue);
+
+    // The box the body sweeps ahead of it this frame.
+    virtual void UpdateSweptBox();
+    virtual bool GetSweptBounds(Kelto_Bounding_Box& rxBox);
+    const Kelto_OBB& GetSweptBox() const { return m_xSweptBox; }
+    const Kelto_Vector_3& GetSweptStart() const { return m_xSweptStart; }
+    const Kelto_Vector_3& GetSweptEnd() const { return m_xSweptEnd; }
+    f32 GetSweptLengthValue() const { return m_fSweptLengthValue; }
+    void UpdateMarkupVolume();
+    u32 GetMarkupVolumeGuid() const { return m_uMarkupVolumeGuid; }
+    // One of three points each frame (by the frame number), averaged over the three.
+    void SampleLightLevel(u32 uFrameNumber);
+    f32 GetLightLevel() const { return m_fLightAverage; }
+    f32 GetLightSample(u32 uIndex) const { return uIndex < 3 ? m_afLightSamples[uIndex] : 0.0f; }
+    u32 GetSurfaceType() const override;
+
+    // Smaller operations.
+    s32 GetBrainCreateValue() const;
+    // Returns whether the actor was on the periodic client-update list.
+    bool DisableUpdates();
+    void EnableUpdates();
+    bool IsElite() const;
+    bool GetSquadFlag() const;
+    void ClearAnchor() { m_uAnchorGuid = KELTO_GUID_UNREGISTERED; }
+    void SetAnchor(u32 uAnchorGuid) { m_uAnchorGuid = uAnchorGuid; }
+    void ClearAnchorIf(u32 uAnchorGuid) { ClearAnchorPointGuidIf(uAnchorGuid); }
+    // Every server actor's swept bounds, brought up to date at most once a frame.
+    static Kelto_DynamicBVHOf<Talmor_ServerEntity_Actor>& GetActorBVH();
+    static void* AllocateActorListNode();
+    static void FreeActorListNode(void* pvNode);
+    static void ShutdownActorStatics();
+    bool HasControlMode() const { return (m_uControlModeFlags & uCONTROL_MODE_MASK) != 0; }
+    void ClearControlModes() { m_uControlModeFlags &= ~uCONTROL_MODE_MASK; }
+    void SetControlModeFlags(u32 uFlags) { m_uControlModeFlags = uFlags; }
+    // The event fires at most once per actor.
+    void FirePhysicalObjectEventOnce();
+    void SetMountedTurretGuid(u32 uGuid) { m_uMountedTurretGuid = uGuid; }
+    bool IsMounted() const { return m_uMountedTurretGuid != KELTO_GUID_UNREGISTERED; }
+    void SetVehicleGuid(u32 uGuid) { m_uVehicleGuid = uGuid; }
+    void SetSpawnControllerGuid(u32 uGuid) { m_uSpawnControllerGuid = uGuid; }
+
+    // Damage, death and dialogue.
+    void ApplyDamage(const Talmor_PhysicalObject_DamageRequest& xRequest, bool bForceKill, bool bUnused) override;
+    bool CanBeDamagedBy(const Talmor_PhysicalObject_DamageRequest& xRequest) override { return IsDamageAllowed(xRequest); }
+    bool IsDamageAllowed(const Talmor_PhysicalObject_DamageRequest& xRequest);
+    void OnKilledBy(u32 uKillerGuid) override;
+    void Kill() override;
+    void PlayDialogue(s32 iType);
+    void ChooseDialogueBlueprint();
+    u32 GetDialogueBlueprintHash() const { return m_uDialogueBlueprintHash; }
+    void SetDialogueBlueprintHash(u32 uHash) { m_uDialogueBlueprintHash = uHash; }
+    bool IsDeathDialogueDone() const { return m_ucDeathDialogueDone != 0; }
+    void SetOneShotDamage(bool bSet) { m_ucOneShotDamage = bSet ? 1 : 0; }
+    bool IsFollowingBody() const { return m_ucFollowBody != 0; }
+    // The damage road's view of this actor.
+    Talmor_PhysicalObject_DamageActor* GetDamageView() { return m_pxDamageView; }
+    // Lets the damage road find the server actors.
+    static void InstallDamageActorLookup();
+
 private:
+    // Refuses (false) damage a vehicle protects against; otherwise applies it.
+    bool ApplyActorDamage(const Talmor_PhysicalObject_DamageRequest& xRequest, bool bForceKill, bool bUnused);
+    bool IsDamageFromFront(const Talmor_PhysicalObject_DamageRequest& xRequest, bool bFlagA);
+    bool StopDialogueOnDeath(const Talmor_PhysicalObject_DamageRequest& xRequest, bool bFlagA);
+    void OnDeath();
+    void GetRescuePosition(bool bFirst, bool bApproach, Kelto_Vector_3& rxPosition);
+    // Back on its feet after a revival or a respawn.
+    void Revive();
+    void SendReward(u32 uToGuid, u32 uRewardHash);
+
     // Deletes the physics handler and forgets its body.
     void DeletePhysicsHandler();
 
@@ -343,6 +536,25 @@ private:
     u8 m_ucSavedTransformValid;
     u8 m_ucOneShotDamage;
     u8 m_ucDeathDialogueDone;
+
+    // Health restoration.
+    u8 m_ucRestoreRunning;
+    u8 m_ucRestoreFirstStep;
+    u32 m_uRestoreMode;
+    f32 m_fRestoreAmount;
+    f32 m_fRestoreDuration;
+    f32 m_fRestoreElapsed;
+    f32 m_fRestoreStartHealth;
+
+    // The swept box.
+    Kelto_Vector_3 m_xSweptStart;
+    Kelto_Vector_3 m_xSweptEnd;
+    Kelto_OBB m_xSweptBox;
+    f32 m_fSweptLengthValue;
+
+    f32 m_afLightSamples[3];
+    f32 m_fLightAverage;
+    Talmor_PhysicalObject_DamageActor* m_pxDamageView;
 };
 
 #endif

@@ -1,0 +1,272 @@
+#include "project/talmor/game/independent/entity/physicalobject/actor/talmor_serveractor_world.h"
+
+#include <cmath>
+
+#include "kelto/independent/core/maths/kelto_los.h"
+#include "kelto/independent/core/maths/kelto_los_records.h"
+#include "kelto/independent/network/kelto_network.h"
+#include "project/talmor/game/independent/core/talmor_game.h"
+#include "project/talmor/game/independent/core/talmor_game_core.h"
+#include "kelto/independent/physics/kelto_physics_object.h"
+#include "project/talmor/game/independent/core/talmor_los.h"
+#include "project/talmor/game/independent/network/talmor_player.h"
+#include "project/talmor/game/independent/entity/physicalobject/actor/talmor_cliententity_actor.h"
+#include "project/talmor/game/independent/entity/physicalobject/actor/talmor_serverentity_actor.h"
+
+namespace
+{
+Talmor_ServerActor_World* s_pxInstalled = nullptr;
+
+// The distance of a ray's hit, negative without one.
+f32 HitDistance(const Kelto_LOS_Result* pxResult, f32 fRange)
+{
+    if (!pxResult)
+        return -1.0f;
+    const bool bHit = pxResult->m_bHitWorld || pxResult->m_uEntityHit != 0 || pxResult->m_fDistanceToIntersection < fRange;
+    return bHit ? pxResult->m_fDistanceToIntersection : -1.0f;
+}
+
+bool UnitDirection(const Kelto_Vector_3& xDirection, Kelto_Vector_3& rxUnit)
+{
+    const f32 fLengthSquared = xDirection.MagnitudeSquared();
+    if (!(fLengthSquared > 1e-12f))
+        return false;
+    rxUnit = xDirection * (1.0f / std::sqrt(fLengthSquared));
+    return true;
+}
+} // namespace
+
+Talmor_ServerActor_World& Talmor_ServerActor_World::Get()
+{
+    static Talmor_ServerActor_World s_xServer;
+    return s_pxInstalled ? *s_pxInstalled : s_xServer;
+}
+
+void Talmor_ServerActor_World::Set(Talmor_ServerActor_World* pxWorld) { s_pxInstalled = pxWorld; }
+
+bool Talmor_ServerActor_World::TwinExists(u32 uGuid) { return Talmor_ClientEntity_Actor::FindByGUID(uGuid) != nullptr; }
+
+void Talmor_ServerActor_World::SetTwinStance(u32, s32)
+{
+    // Waiting for the client actor's stance: Talmor_ClientEntity_Actor::SetStance() with the stance and true.
+}
+
+void Talmor_ServerActor_World::StartTwinMove(u32, u32, const Kelto_Vector_3*)
+{
+    // Waiting for the move-tests handler: Talmor_Actor_MoveTestsHandler::StartMove() of the twin with the move
+    // and the target point.
+}
+
+bool Talmor_ServerActor_World::GetRescueOffsets(u32, Kelto_Vector_3&, Kelto_Vector_3&)
+{
+    // Waiting for the move-tests handler: Talmor_Actor_MoveTestsHandler::GetRescueOffsets(), the two local
+    // offsets read from its blueprints.
+    return false;
+}
+
+bool Talmor_ServerActor_World::GetTwinMove(u32, Talmor_ServerActor_Move&)
+{
+    // Waiting for the actor moves: the twin's current game move data, Talmor_MoveData::GetFlags(),
+    // Talmor_MoveData::GetPositionDelta() and Talmor_MoveData::GetOrientation().
+    return false;
+}
+
+bool Talmor_ServerActor_World::GetTwinRootMotion(u32, Kelto_Vector_3&)
+{
+    // Waiting for the animation core: Kelto_Animation::GetRootMotion() and Kelto_Animation::GetRootDeltaTransform()
+    // of the twin's body rig (zero while the twin's state byte is set and bit 15 of its flags is clear).
+    return false;
+}
+
+bool Talmor_ServerActor_World::GetTwinRootRotation(u32, f32&, Kelto_Vector_3&)
+{
+    // Waiting for the animation core: the root rotation rate and axis of the twin's body animation
+    // (Kelto_Animation::GetRootDeltaTransform()), the rate times the twin's rate factor.
+    return false;
+}
+
+bool Talmor_ServerActor_World::GetTwinAttachmentTransform(u32, Kelto_Vector_3&, Kelto_Matrix_3x3&)
+{
+    // Waiting for the animation core: Kelto_AnimationAttachment::GetWorldTransform() of the twin's attachment.
+    return false;
+}
+
+void Talmor_ServerActor_World::ReleaseTwinAttachment(u32, u32, const Kelto_Vector_3&)
+{
+    // Waiting for the animation core: Kelto_Animation::ReleaseAttachment() at the marker with the velocity.
+}
+
+bool Talmor_ServerActor_World::GetTwinBody(u32 uGuid, Kelto_Bounding_Box& rxBox, Kelto_Vector_3& rxVelocity)
+{
+    const Talmor_ClientEntity_Actor* pxTwin = Talmor_ClientEntity_Actor::FindByGUID(uGuid);
+    Talmor_ClientActor_PhysicsHandler* pxHandler = pxTwin ? pxTwin->GetPhysicsObjectHandler() : nullptr;
+    Kelto_Physics_Object* pxBody = pxHandler ? pxHandler->GetPhysicsObject() : nullptr;
+    if (!pxBody)
+        return false;
+    rxBox = pxBody->GetBoundingBox();
+    rxVelocity = pxBody->GetLinearVelocity();
+    return true;
+}
+
+bool Talmor_ServerActor_World::HasPhysicsHandler(const Talmor_ServerEntity_Actor& xActor)
+{
+    return xActor.GetPhysicsObjectHandler() != nullptr;
+}
+
+u32 Talmor_ServerActor_World::GetGroundContact(const Talmor_ServerEntity_Actor& xActor)
+{
+    // Waiting for the actor handlers: Talmor_Actor_PhysicsObjectHandler::GetGroundContactState().
+    return xActor.GetGroundType();
+}
+
+void Talmor_ServerActor_World::NotifyStance(Talmor_ServerEntity_Actor&, s32)
+{
+    // Waiting for the actor handlers: Talmor_Actor_PhysicsObjectHandler::SetStance().
+}
+
+void Talmor_ServerActor_World::SetCollisionProxies(Talmor_ServerEntity_Actor&, u32, u32)
+{
+    // Waiting for the actor handlers: Talmor_Actor_PhysicsObjectHandler::SetCollisionProxies() with the proxy shape
+    // of Talmor_CollisionDescriptor::Get() and the mode.
+}
+
+void Talmor_ServerActor_World::MoveWithOrientation(Talmor_ServerEntity_Actor&, const Kelto_Matrix_3x3&,
+                                                   const Kelto_Vector_3&)
+{
+    // Waiting for the actor handlers: Talmor_Actor_PhysicsObjectHandler::MoveWithOrientation().
+}
+
+void Talmor_ServerActor_World::MoveWithTurn(Talmor_ServerEntity_Actor&, f32, const Kelto_Vector_3&, f32,
+                                            const Kelto_Vector_3&, bool, bool)
+{
+    // Waiting for the actor handlers: Talmor_Actor_PhysicsObjectHandler::MoveWithTurn().
+}
+
+void Talmor_ServerActor_World::CalculateMovement(Talmor_ServerEntity_Actor&, f32, const Kelto_Matrix_3x3&,
+                                                 const Kelto_Vector_3&, bool)
+{
+    // Waiting for the actor handlers: Talmor_Actor_PhysicsObjectHandler::CalculateMovementUsingOrientationAndPosition().
+}
+
+f32 Talmor_ServerActor_World::QueryWorldAndEntities(const Kelto_Vector_3& xFrom, const Kelto_Vector_3& xDirection,
+                                                    f32 fLength, u32 uIgnoreGuid)
+{
+    Kelto_Vector_3 xUnit;
+    if (!UnitDirection(xDirection, xUnit))
+        return -1.0f;
+    const Kelto_LOS_InputData xInput(xFrom, xUnit, Kelto_LOS::uNO_ENTITY, fLength);
+    const u32 auIgnore[1] = {uIgnoreGuid};
+    return HitDistance(Talmor_LOS::QueryWorldAndEntities(xInput, 0, nullptr, 1, auIgnore), fLength);
+}
+
+f32 Talmor_ServerActor_World::QueryWorld(const Kelto_Vector_3& xFrom, const Kelto_Vector_3& xDirection, f32 fLength)
+{
+    Kelto_Vector_3 xUnit;
+    if (!UnitDirection(xDirection, xUnit))
+        return -1.0f;
+    const Kelto_LOS_InputData xInput(xFrom, xUnit, Kelto_LOS::uNO_ENTITY, fLength);
+    return HitDistance(Kelto_LOS::QueryWorld(xInput), fLength);
+}
+
+bool Talmor_ServerActor_World::GetMarkerTransform(Talmor_ServerEntity_Actor& xActor, u32 uMarkerHash,
+                                                  Kelto_Vector_3& rxPosition, Kelto_Matrix_3x3& rxOrientation)
+{
+    return xActor.GetMarkerTransform(uMarkerHash, &rxPosition, &rxOrientation, true, -1, false);
+}
+
+void Talmor_ServerActor_World::CreatePickup(const Talmor_ServerActor_PickupRequest&)
+{
+    // Waiting for the game physical objects: Talmor_ServerEntity_Pickup::Create() with the request's GUID,
+    // position, orientation, velocity, spin, blueprint, rounds, flag and true.
+}
+
+bool Talmor_ServerActor_World::HasBrain(const Talmor_ServerEntity_Actor& xActor) { return xActor.GetBrain() != nullptr; }
+
+bool Talmor_ServerActor_World::BrainKnowsOf(const Talmor_ServerEntity_Actor&, u32)
+{
+    // Waiting for the game AI: the sense records of Vesk_Project_Brain::GetKnowledgeSystem().
+    return false;
+}
+
+u32 Talmor_ServerActor_World::GetRescueActorGuid(const Talmor_ServerEntity_Actor&)
+{
+    // Waiting for the game AI: Vesk_Project_Brain::GetRescueActorGUID().
+    return KELTO_GUID_UNREGISTERED;
+}
+
+u32 Talmor_ServerActor_World::GetRewardState(const Talmor_ServerEntity_Actor&)
+{
+    // Waiting for the game AI: Vesk_Project_Brain::GetRewardState(); until then no kill is rewarded.
+    return 1;
+}
+
+bool Talmor_ServerActor_World::IsGamePlaying() { return Talmor_Game::GetState() == TALMOR_GAMESTATE_PLAYING; }
+
+f32 Talmor_ServerActor_World::GetPlayerLatency(u32 uPlayerGuid) { return Kelto_Network::GetPlayerLatency(uPlayerGuid); }
+
+bool Talmor_ServerActor_World::IsLocalPlayerGuid(u32 uPlayerGuid) { return Talmor_Game_Core::IsLocalPlayerGuid(uPlayerGuid); }
+
+bool Talmor_ServerActor_World::IsCameraCutscenePlaying()
+{
+    // Waiting for the cutscenes: Kelto_Cutscene::IsCameraCutscenePlaying().
+    return false;
+}
+
+bool Talmor_ServerActor_World::IsBulletCameraActive()
+{
+    // The dedicated server has no local player, so it never runs there.
+    const Talmor_Player* pxPlayer = Talmor_Game_Core::GetPlayer();
+    return pxPlayer && pxPlayer->IsBulletCameraActive();
+}
+
+bool Talmor_ServerActor_World::DoesBulletCameraProtect(u32)
+{
+    // Waiting for the bullet camera: its second flag (Talmor_BulletCam::GetFlags()) or the GUID the local player
+    // record holds.
+    return false;
+}
+
+bool Talmor_ServerActor_World::FindNearestSquadMember(u32, const Kelto_Vector_3&, u32& ruMemberGuid, f32& rfDistanceSquared)
+{
+    // Waiting for the squads: Talmor_ServerEntity_Squad::FindByGUID() and its member records.
+    ruMemberGuid = KELTO_GUID_UNREGISTERED;
+    rfDistanceSquared = 0.0f;
+    return false;
+}
+
+bool Talmor_ServerActor_World::IsTank(u32, bool& rbFlag)
+{
+    // Waiting for the vehicles: Talmor_ServerVehicle_Tank::FindByGUID() and the tank's flag byte.
+    rbFlag = false;
+    return false;
+}
+
+bool Talmor_ServerActor_World::GetVehicleAllegiance(u32, u32&)
+{
+    // Waiting for the vehicles: Talmor_ServerEntity_Vehicle::FindByGUID() and its allegiance.
+    return false;
+}
+
+void Talmor_ServerActor_World::DismountVehicle(u32)
+{
+    // Waiting for the vehicles: Talmor_ServerEntity_Vehicle::FindByGUID(), its destroyed byte and
+    // Talmor_ServerEntity_Vehicle::DismountAll().
+}
+
+Talmor_Inventory_Item* Talmor_ServerActor_World::GetTurretWeapon(u32)
+{
+    // Waiting for the turrets: Talmor_ServerEntity_Turret::FindByGUID() and its current weapon.
+    return nullptr;
+}
+
+bool Talmor_ServerActor_World::FindMarkupVolume(const Kelto_Vector_3&, u32, u32&, bool&)
+{
+    // Waiting for the markup volumes: Talmor_ServerEntity_MarkupVolume::FindVolume() with the hint and its flag.
+    return false;
+}
+
+bool Talmor_ServerActor_World::SampleLighting(const Kelto_Vector_3&, f32[4][3])
+{
+    // Waiting for the global illumination: Kelto_GI_Sample::Kelto_GI_Sample() at the point.
+    return false;
+}

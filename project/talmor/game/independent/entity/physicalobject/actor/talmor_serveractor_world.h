@@ -1,0 +1,136 @@
+#ifndef TALMOR_SERVERACTOR_WORLD_H
+#define TALMOR_SERVERACTOR_WORLD_H
+
+// What the server actor asks of the systems around it for its stance, its
+// movement, its damage and its dialogue: the client twin's moves and animation,
+// the body's physics handler, the world's rays, the brain's knowledge, and the
+// squads, vehicles and pickups of the level. The server's answers come from
+// those systems (absent ones answer "nothing there"); a test installs its own.
+
+#include "kelto/independent/core/kelto_types.h"
+#include "kelto/independent/core/maths/kelto_bounding_box.h"
+#include "kelto/independent/core/maths/kelto_matrix_3x3.h"
+#include "kelto/independent/core/maths/kelto_vector.h"
+
+class Talmor_Inventory_Item;
+class Talmor_ServerEntity_Actor;
+
+// The move the client twin plays, as the position update reads it.
+struct Talmor_ServerActor_Move
+{
+    // Bits 13-16: the position update method; bits 9-12: nonzero when the move gives the
+    // orientation; bit 1: the body is not kept upright.
+    u32 m_uFlags = 0;
+    Kelto_Vector_3 m_xPositionDelta = Kelto_Vector_3(0.0f, 0.0f, 0.0f);
+    Kelto_Matrix_3x3 m_xOrientation;
+
+    u32 GetPositionMethod() const { return (m_uFlags >> 13) & 0xFu; }
+    bool GivesOrientation() const { return ((m_uFlags >> 9) & 0xFu) != 0; }
+    bool KeepsUpright() const { return (m_uFlags & 0x2u) == 0; }
+};
+
+// What a new weapon pickup is made with.
+struct Talmor_ServerActor_PickupRequest
+{
+    u32 m_uGuid = 0;
+    Kelto_Vector_3 m_xPosition = Kelto_Vector_3(0.0f, 0.0f, 0.0f);
+    Kelto_Matrix_3x3 m_xOrientation;
+    Kelto_Vector_3 m_xVelocity = Kelto_Vector_3(0.0f, 0.0f, 0.0f);
+    Kelto_Vector_3 m_xSpin = Kelto_Vector_3(0.0f, 0.0f, 0.0f);
+    u32 m_uBlueprintHash = 0;
+    s32 m_iRounds = -1;
+    bool m_bFlag = false;
+};
+
+class Talmor_ServerActor_World
+{
+public:
+    virtual ~Talmor_ServerActor_World() = default;
+
+    // The installed world; the server's own when none is.
+    static Talmor_ServerActor_World& Get();
+    // Null restores the server's own.
+    static void Set(Talmor_ServerActor_World* pxWorld);
+
+    // The client twin: the client actor of the same GUID.
+    virtual bool TwinExists(u32 uGuid);
+    virtual void SetTwinStance(u32 uGuid, s32 iStance);
+    // Starts a stance-change move on the twin, towards the target point when one is given.
+    virtual void StartTwinMove(u32 uGuid, u32 uMoveId, const Kelto_Vector_3* pxTarget);
+    // The two rescue offsets in the actor's frame; false when the twin gives none.
+    virtual bool GetRescueOffsets(u32 uGuid, Kelto_Vector_3& rxFirst, Kelto_Vector_3& rxSecond);
+    // False when the twin plays no move.
+    virtual bool GetTwinMove(u32 uGuid, Talmor_ServerActor_Move& rxMove);
+    // The root motion of the twin's body animation; false without a body rig or animation.
+    virtual bool GetTwinRootMotion(u32 uGuid, Kelto_Vector_3& rxTranslation);
+    virtual bool GetTwinRootRotation(u32 uGuid, f32& rfRate, Kelto_Vector_3& rxAxis);
+    // Where the twin hangs on its parent; false without an attachment.
+    virtual bool GetTwinAttachmentTransform(u32 uGuid, Kelto_Vector_3& rxPosition, Kelto_Matrix_3x3& rxOrientation);
+    // Lets the model at a marker of the twin's animation fall away with a velocity.
+    virtual void ReleaseTwinAttachment(u32 uGuid, u32 uMarkerHash, const Kelto_Vector_3& xVelocity);
+    // The twin's body box (local) and velocity; false when it has no physics.
+    virtual bool GetTwinBody(u32 uGuid, Kelto_Bounding_Box& rxBox, Kelto_Vector_3& rxVelocity);
+
+    // The actor's physics-object handler, which moves its body.
+    virtual bool HasPhysicsHandler(const Talmor_ServerEntity_Actor& xActor);
+    // 0 no support, 1 supported, 2 supported on a body marked 0x2000.
+    virtual u32 GetGroundContact(const Talmor_ServerEntity_Actor& xActor);
+    virtual void NotifyStance(Talmor_ServerEntity_Actor& xActor, s32 iStance);
+    virtual void SetCollisionProxies(Talmor_ServerEntity_Actor& xActor, u32 uDescriptorHash, u32 uProxyMode);
+    virtual void MoveWithOrientation(Talmor_ServerEntity_Actor& xActor, const Kelto_Matrix_3x3& xOrientation,
+                                     const Kelto_Vector_3& xTranslation);
+    virtual void MoveWithTurn(Talmor_ServerEntity_Actor& xActor, f32 fFrameTime, const Kelto_Vector_3& xAxis,
+                              f32 fRate, const Kelto_Vector_3& xTranslation, bool bKeepUpright, bool bFlag);
+    virtual void CalculateMovement(Talmor_ServerEntity_Actor& xActor, f32 fFrameTime,
+                                   const Kelto_Matrix_3x3& xOrientation, const Kelto_Vector_3& xTranslation,
+                                   bool bKeepUpright);
+
+    // Rays: the distance to the first hit, or a negative value when nothing is hit.
+    virtual f32 QueryWorldAndEntities(const Kelto_Vector_3& xFrom, const Kelto_Vector_3& xDirection, f32 fLength,
+                                      u32 uIgnoreGuid);
+    virtual f32 QueryWorld(const Kelto_Vector_3& xFrom, const Kelto_Vector_3& xDirection, f32 fLength);
+
+    // A marker on the actor's skin; false without skin or marker.
+    virtual bool GetMarkerTransform(Talmor_ServerEntity_Actor& xActor, u32 uMarkerHash, Kelto_Vector_3& rxPosition,
+                                    Kelto_Matrix_3x3& rxOrientation);
+    virtual void CreatePickup(const Talmor_ServerActor_PickupRequest& xRequest);
+
+    // The actor's brain.
+    virtual bool HasBrain(const Talmor_ServerEntity_Actor& xActor);
+    // Whether the brain's senses hold a record of the entity.
+    virtual bool BrainKnowsOf(const Talmor_ServerEntity_Actor& xActor, u32 uGuid);
+    // 999 when nobody is rescuing the actor.
+    virtual u32 GetRescueActorGuid(const Talmor_ServerEntity_Actor& xActor);
+    virtual u32 GetRewardState(const Talmor_ServerEntity_Actor& xActor);
+
+    // Whether the match is being played (players' commands count only then).
+    virtual bool IsGamePlaying();
+    // The latency of a player's machine in seconds; 0 for this machine's player.
+    virtual f32 GetPlayerLatency(u32 uPlayerGuid);
+    virtual bool IsLocalPlayerGuid(u32 uPlayerGuid);
+
+    // Presentation on this machine.
+    virtual bool IsCameraCutscenePlaying();
+    virtual bool IsBulletCameraActive();
+    // While the bullet camera runs: whether it keeps this actor from harm.
+    virtual bool DoesBulletCameraProtect(u32 uActorGuid);
+
+    // The other entities of the level.
+    // The member of a squad whose stored position is nearest a point; false when there is no
+    // such squad. The GUID is 999 when the squad has no member.
+    virtual bool FindNearestSquadMember(u32 uSquadGuid, const Kelto_Vector_3& xPosition, u32& ruMemberGuid,
+                                        f32& rfDistanceSquared);
+    // Whether the entity is a tank, and its flag byte.
+    virtual bool IsTank(u32 uGuid, bool& rbFlag);
+    // False when the entity is no server vehicle.
+    virtual bool GetVehicleAllegiance(u32 uGuid, u32& ruAllegiance);
+    // Every seat of a vehicle that is not destroyed dismounts.
+    virtual void DismountVehicle(u32 uVehicleGuid);
+    virtual Talmor_Inventory_Item* GetTurretWeapon(u32 uTurretGuid);
+    // The markup volume around a point, trying the hinted one first; false outside every volume.
+    virtual bool FindMarkupVolume(const Kelto_Vector_3& xPosition, u32 uHintGuid, u32& ruVolumeGuid, bool& rbFlag);
+    // The lighting coefficients at a point (four rows of red, green, blue); false without lighting.
+    virtual bool SampleLighting(const Kelto_Vector_3& xPosition, f32 aafCoefficients[4][3]);
+};
+
+#endif

@@ -1,0 +1,289 @@
+// The server actor's damage, death and dialogue.
+
+#include "project/talmor/game/independent/entity/physicalobject/actor/talmor_serverentity_actor.h"
+
+#include <cstdio>
+
+#include "kelto/independent/blueprint/kelto_blueprint.h"
+#include "kelto/independent/blueprint/kelto_blueprint_system.h"
+#include "kelto/independent/core/kelto_hashid.h"
+#include "kelto/independent/debugging/kelto_assert.h"
+#include "kelto/independent/entity/locations/spawncontroller/kelto_servernode_spawncontroller.h"
+#include "kelto/independent/network/kelto_network.h"
+#include "project/talmor/game/independent/core/talmor_settings.h"
+#include "project/talmor/game/independent/entity/physicalobject/actor/talmor_serveractor_world.h"
+#include "project/talmor/game/independent/entity/playerinfo/talmor_playerinfo.h"
+#include "project/talmor/game/independent/inventory/talmor_inventory_item.h"
+#include "project/talmor/game/independent/inventory/talmor_inventory_system.h"
+#include "project/talmor/game/independent/network/talmor_msgids.h"
+
+namespace
+{
+// The damage's three flag bytes, as the damage report carries them on.
+bool DamageFlag(const Talmor_PhysicalObject_DamageRequest& xRequest, u32 uIndex)
+{
+    static const u32 s_auHITFLAG[3] = {0, 3, 4};
+    return xRequest.m_abHitFlags[s_auHITFLAG[uIndex]];
+}
+
+bool DamageTypeBool(u32 uDamageType, u32 uKey)
+{
+    const Kelto_Blueprint* pxType =
+        Kelto_Blueprint_System::GetBlueprint(Talmor_ServerEntity_PhysicalObject::uDAMAGE_TYPE_BLUEPRINT_TYPE, uDamageType);
+    return pxType && pxType->GetBlueprintValueBool(uKey, false);
+}
+
+// Control-mode bits of an actor that drives a vehicle.
+const u32 uCONTROL_MODE_RIDING = 1u << 0;
+const u32 uCONTROL_MODE_DRIVING = (1u << 1) | (1u << 9);
+const s32 iTEAM_GAME_TYPE = 4;
+} // namespace
+
+const u32 Talmor_ServerEntity_Actor::s_auDIALOGUE_KEYS[iNUM_DIALOGUE_TYPES] = {
+    0xDAD6EEA3, 0x74F0B3D1, 0xB4B82B93, 0x9409DE4E, 0x6A416A7C, 0x3E6F133E, 0xF9726C92, 0x742F9E40, 0xD9F9E72E, 0x31E1DCC1,
+    0xDB00BD53, 0x79A72EF9, 0x9956650B, 0x6FD82BDD, 0x244F9C09, 0x67056157, 0xF46E2105, 0x9E131247, 0x67054626, 0xF46E05D4,
+    0xD20F1CC2, 0xA125F436, 0xC0D52A48, 0x9756F11A, 0xF8426518, 0x816A2BC6, 0x6927231F, 0x45F018A6, 0x576B2805, 0xC0CAB0CB,
+    0x7B479558, 0x43B90B9A, 0xB1F8D913, 0x86ED3EFD, 0x8AF040EE, 0x5CD0DC77, 0x367DEDA8, 0xF52186A5, 0xAE67E885, 0xB1A984CB,
+    0xF192C165, 0xBBC3DC07, 0xAB2D812A, 0xD8327146, 0x0D2661E6, 0xA8503C9D, 0xE4522842};
+
+void Talmor_ServerEntity_Actor::ApplyDamage(const Talmor_PhysicalObject_DamageRequest& xRequest, bool bForceKill, bool bUnused)
+{
+    ApplyActorDamage(xRequest, bForceKill, bUnused);
+}
+
+bool Talmor_ServerEntity_Actor::ApplyActorDamage(const Talmor_PhysicalObject_DamageRequest& xRequest, bool bForceKill,
+                                                 bool bUnused)
+{
+    Talmor_ServerActor_World& rxWorld = Talmor_ServerActor_World::Get();
+    const u32 uSquadGuid = m_uSquadGuid;
+    const bool bAware = rxWorld.HasBrain(*this) && !IsDead() && rxWorld.BrainKnowsOf(*this, xRequest.m_uInstigatorGuid);
+    const bool bFlagA = DamageTypeBool(xRequest.m_uDamageTypeHash, uBP_DAMAGE_FLAG_A);
+
+    if ((m_uControlModeFlags & uCONTROL_MODE_RIDING) && GetParentGuid() != KELTO_GUID_UNREGISTERED)
+    {
+        if (!IsDamageFromFront(xRequest, bFlagA))
+            return false;
+    }
+    else if (HasControlMode() && bFlagA)
+    {
+        return true;
+    }
+
+    bool bKill = bForceKill;
+    if (m_ucOneShotDamage)
+    {
+        bKill = true;
+        m_ucOneShotDamage = 0;
+    }
+    Talmor_ServerEntity_PhysicalObject::ApplyDamage(xRequest, bKill, bUnused);
+
+    if (DamageFlag(xRequest, 2))
+    {
+        FireEvent(EVENT_DAMAGE_FLAGGED);
+        if (Kelto_ServerNode_SpawnController* pxController = Kelto_ServerNode_SpawnController::FindByGUID(m_uSpawnControllerGuid))
+            pxController->FireEvent(EVENT_DAMAGE_FLAGGED);
+    }
+
+    if (bAware && IsDead())
+    {
+        const Kelto_Blueprint* pxSource =
+            Kelto_Blueprint_System::GetBlueprint(uBLUEPRINT_TYPE_DAMAGE_SOURCE, xRequest.m_uSourceBlueprintHash);
+        if (!pxSource)
+            pxSource = Kelto_Blueprint_System::GetBlueprint(uBLUEPRINT_TYPE_ITEM, xRequest.m_uSourceBlueprintHash);
+        if (pxSource && pxSource->GetBlueprintValueInt(uBP_ITEM_TYPE, 0) == iITEM_TYPE_REWARDED_KILL)
+            SendReward(xRequest.m_uInstigatorGuid, uREWARD_AWARE_KILL);
+    }
+
+    const bool bFlagB = DamageTypeBool(xRequest.m_uDamageTypeHash, uBP_DAMAGE_FLAG_B);
+    if (!IsDead())
+    {
+        PlayDialogue(iDIALOGUE_HURT);
+        if (IsAIControlled() && m_iMoveSpeed == 2 && m_iStance == STANCE_STANDING)
+        {
+            const Talmor_ServerEntity_Actor* pxAttacker = FindByGUID(xRequest.m_uAttackerGuid);
+            if (pxAttacker && pxAttacker->IsPlayer() && bFlagB)
+                OnNearMiss();
+        }
+        return true;
+    }
+
+    if (StopDialogueOnDeath(xRequest, bFlagA))
+        PlayDialogue(iDIALOGUE_DEATH);
+    if (!bFlagB)
+    {
+        m_ucFollowBody = 1;
+        SetUpdatesDisabled(false);
+        AddToPeriodicClientUpdateList(true);
+    }
+    if (!DamageFlag(xRequest, 0) && uSquadGuid != KELTO_GUID_UNREGISTERED)
+    {
+        u32 uMember = KELTO_GUID_UNREGISTERED;
+        f32 fDistanceSquared = 0.0f;
+        if (rxWorld.FindNearestSquadMember(uSquadGuid, GetPosition(), uMember, fDistanceSquared) &&
+            uMember != KELTO_GUID_UNREGISTERED && fDistanceSquared < fSQUAD_REACTION_DISTANCE_SQUARED)
+        {
+            if (Talmor_ServerEntity_Actor* pxMate = FindByGUID(uMember))
+                pxMate->PlayDialogue(iDIALOGUE_SQUAD_MATE_DIED);
+        }
+    }
+    return true;
+}
+
+bool Talmor_ServerEntity_Actor::IsDamageFromFront(const Talmor_PhysicalObject_DamageRequest& xRequest, bool bFlagA)
+{
+    bool bTankFlag = false;
+    if (!Talmor_ServerActor_World::Get().IsTank(GetParentGuid(), bTankFlag))
+        return true;
+    if (bFlagA && xRequest.m_uDamageTypeHash != uDAMAGE_TYPE_FROM_ANY_SIDE)
+    {
+        Kelto_Vector_3 xToDamage = xRequest.m_xHitPosition - GetPosition();
+        const f32 fLength = xToDamage.Magnitude();
+        if (fLength > 0.0f && xToDamage.y / fLength < 0.0f)
+            return false;
+    }
+    return !(!bTankFlag && bFlagA);
+}
+
+bool Talmor_ServerEntity_Actor::StopDialogueOnDeath(const Talmor_PhysicalObject_DamageRequest& xRequest, bool bFlagA)
+{
+    if (m_ucDeathDialogueDone)
+        return false;
+    if (!DamageFlag(xRequest, 0) && !DamageFlag(xRequest, 1) && !DamageFlag(xRequest, 2) && !IsIncapacitated() && !bFlagA)
+        return true;
+    SendToClientEntities(TALMOR_MSGID_STOP_DIALOGUE, nullptr, 0, false);
+    m_ucDeathDialogueDone = 1;
+    return false;
+}
+
+bool Talmor_ServerEntity_Actor::IsDamageAllowed(const Talmor_PhysicalObject_DamageRequest& xRequest)
+{
+    const u32 uAttacker =
+        xRequest.m_uInstigatorGuid != KELTO_GUID_UNREGISTERED ? xRequest.m_uInstigatorGuid : xRequest.m_uAttackerGuid;
+    if (!Talmor_Settings::IsFriendlyFireOn() &&
+        (Talmor_Settings::IsTeamGameType(iTEAM_GAME_TYPE) || Talmor_Settings::IsCoopGame()) && uAttacker != GetGuid())
+    {
+        const Talmor_ServerEntity_PlayerInfo* pxOwn = Talmor_ServerEntity_PlayerInfo::FindByGUID(m_uPlayerInfoGuid);
+        const Talmor_ServerEntity_Actor* pxAttacker = FindByGUID(uAttacker);
+        const Talmor_ServerEntity_PlayerInfo* pxTheirs =
+            pxAttacker ? Talmor_ServerEntity_PlayerInfo::FindByGUID(pxAttacker->GetPlayerInfoGuid()) : nullptr;
+        if (pxOwn && pxTheirs && pxOwn->GetTeam() == pxTheirs->GetTeam())
+            return false;
+    }
+    if (IsAIControlled() && xRequest.m_uAttackerGuid != GetGuid())
+    {
+        if (const Talmor_ServerEntity_Actor* pxAttacker = FindByGUID(xRequest.m_uAttackerGuid))
+        {
+            if (pxAttacker->IsAIControlled() && pxAttacker->GetAllegiance() == GetAllegiance())
+                return false;
+        }
+        else
+        {
+            u32 uAllegiance = 0;
+            if (Talmor_ServerActor_World::Get().GetVehicleAllegiance(xRequest.m_uAttackerGuid, uAllegiance) &&
+                uAllegiance == GetAllegiance())
+                return false;
+        }
+    }
+    return Talmor_ServerEntity_PhysicalObject::CanBeDamagedBy(xRequest);
+}
+
+void Talmor_ServerEntity_Actor::SendReward(u32 uToGuid, u32 uRewardHash)
+{
+    // The hash, then a word that is always zero.
+    u8 aucData[8] = {};
+    for (u32 i = 0; i < 4; ++i)
+        aucData[i] = static_cast<u8>(uRewardHash >> (8 * i));
+    Kelto_Message* pxMessage = Kelto_Network::AllocateMessage(KELTO_MSG_TRIGGER_REWARD_EVENT, sizeof(aucData), GetClassification(), aucData);
+    if (!pxMessage)
+        return;
+    pxMessage->SetGuaranteedDelivery(true);
+    SendMessage(pxMessage, uToGuid);
+}
+
+void Talmor_ServerEntity_Actor::OnKilledBy(u32 uKillerGuid)
+{
+    if (m_pxInventory)
+        if (Talmor_Inventory_Item* pxWeapon = m_pxInventory->GetCurrentItem(Talmor_Inventory_System::uGROUP_WEAPON))
+            pxWeapon->Deactivate(true, 0);
+    Talmor_ServerActor_World& rxWorld = Talmor_ServerActor_World::Get();
+    const Talmor_ServerEntity_Actor* pxKiller = FindByGUID(uKillerGuid);
+    if (pxKiller && pxKiller->IsPlayer() && rxWorld.HasBrain(*this))
+    {
+        if (rxWorld.GetRescueActorGuid(*this) != KELTO_GUID_UNREGISTERED)
+            SendReward(uKillerGuid, uREWARD_RESCUER_KILL);
+        if (rxWorld.GetRewardState(*this) == 0)
+            SendReward(uKillerGuid, uREWARD_KILL);
+    }
+    Talmor_ServerEntity_PhysicalObject::OnKilledBy(uKillerGuid);
+}
+
+void Talmor_ServerEntity_Actor::Kill()
+{
+    OnDeath();
+    Talmor_ServerEntity_PhysicalObject::Kill();
+}
+
+void Talmor_ServerEntity_Actor::OnDeath()
+{
+    if (m_uControlModeFlags & uCONTROL_MODE_DRIVING)
+    {
+        const u8 ucStop = 1;
+        if (Kelto_Message* pxMessage = Kelto_Network::AllocateMessage(TALMOR_MSGID_STOP_VEHICLE, 1, GetClassification(), &ucStop))
+            SendMessage(pxMessage, m_uVehicleGuid);
+        Talmor_ServerActor_World::Get().DismountVehicle(m_uVehicleGuid);
+    }
+    // The brain is deactivated by the physical object's death step below.
+    if (m_ucRestoreRunning)
+    {
+        m_ucRestoreRunning = 0;
+        m_fRestoreAmount = 0.0f;
+        m_fRestoreElapsed = 0.0f;
+    }
+    m_xSavedPosition = GetPosition();
+    m_xSavedOrientation = GetOrientation();
+    m_ucFollowBody = 1;
+}
+
+void Talmor_ServerEntity_Actor::PlayDialogue(s32 iType)
+{
+    Talmor_ServerActor_World& rxWorld = Talmor_ServerActor_World::Get();
+    if (rxWorld.IsCameraCutscenePlaying() || rxWorld.IsBulletCameraActive() || IsPlayer())
+        return;
+    if (m_bAIIgnored && iType != iDIALOGUE_HURT && iType != iDIALOGUE_DEATH)
+        return;
+    if (IsDead() && iType != iDIALOGUE_DEATH)
+        return;
+    if (iType < 0 || iType >= iNUM_DIALOGUE_TYPES)
+    {
+        KELTO_ASSERT(false, " Talmor_ServerEntity_Actor::PlayDialogue - Dialogue type out of range ");
+        return;
+    }
+    if (const Kelto_Blueprint* pxDialogue = Kelto_Blueprint_System::GetBlueprint(uBLUEPRINT_TYPE_DIALOGUE, m_uDialogueBlueprintHash))
+    {
+        const u32 uLine = pxDialogue->GetBlueprintValueHash(s_auDIALOGUE_KEYS[iType], 0);
+        if (uLine != 0)
+        {
+            if (iType == iDIALOGUE_DEATH)
+                m_ucDeathDialogueDone = 1;
+            PlayDialogueEvent(uLine, iType == iDIALOGUE_HURT || iType == iDIALOGUE_DEATH);
+        }
+    }
+    m_iLastDialogueType = iType;
+}
+
+void Talmor_ServerEntity_Actor::ChooseDialogueBlueprint()
+{
+    const Kelto_Blueprint* pxBlueprint = GetBlueprint();
+    if (!pxBlueprint)
+        return;
+    const u32 uSetHash = pxBlueprint->GetBlueprintValueHash(uBP_DIALOGUE_SET, 0);
+    const Kelto_Blueprint* pxSet = Kelto_Blueprint_System::GetBlueprint(uBLUEPRINT_TYPE_DIALOGUE, uSetHash);
+    if (!pxSet)
+        return;
+    const u32 uNumChoices = pxSet->GetNumParameters(false);
+    if (uNumChoices == 0)
+        return;
+    char acName[32];
+    std::snprintf(acName, sizeof(acName), "DialogueBP%u", GetGuid() % uNumChoices);
+    m_uDialogueBlueprintHash = pxSet->GetBlueprintValueHash(Kelto_GetHashID(acName), m_uDialogueBlueprintHash);
+}

@@ -1,0 +1,256 @@
+// The server actor's player commands, position update and direction setters.
+
+#include "project/talmor/game/independent/entity/physicalobject/actor/talmor_serverentity_actor.h"
+
+#include <cmath>
+
+#include "kelto/independent/core/maths/kelto_quat.h"
+#include "kelto/independent/debugging/kelto_assert.h"
+#include "kelto/independent/debugging/kelto_reportlimiter.h"
+#include "kelto/independent/network/kelto_message.h"
+#include "kelto/independent/network/kelto_network.h"
+#include "project/talmor/game/independent/entity/physicalobject/actor/talmor_message_playercommands.h"
+#include "project/talmor/game/independent/entity/physicalobject/actor/talmor_serveractor_world.h"
+#include "project/talmor/game/independent/network/talmor_msgids.h"
+
+namespace
+{
+const f32 fTWO_PI = 6.28318530718f;
+
+bool IsFinite(const Kelto_Vector_3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+
+// What a client's report may hold: finite numbers, a rotation, and enumerations in range.
+bool IsSound(const Talmor_Message_PlayerCommands& x, f32 fTime)
+{
+    const Kelto_Quat& q = x.m_xOrientation;
+    if (!std::isfinite(fTime) || !IsFinite(x.m_xAimDirection) || !IsFinite(x.m_xVelocity) || !IsFinite(x.m_xPosition) ||
+        !std::isfinite(q.x) || !std::isfinite(q.y) || !std::isfinite(q.z) || !std::isfinite(q.w))
+        return false;
+    if (!(q.x * q.x + q.y * q.y + q.z * q.z + q.w * q.w > 1e-6f))
+        return false;
+    return x.m_uMoveSpeed <= Talmor_ServerEntity_Actor::uMAX_MOVE_SPEED &&
+           x.m_uCoverState < Talmor_ServerEntity_Actor::uNUM_MOVEMENT_STATES &&
+           x.m_uTransitionStance <= Talmor_ServerEntity_Actor::uMAX_TRANSITION_STANCE;
+}
+
+u32 WithBit(u32 uWord, u32 uBit, bool bSet) { return bSet ? (uWord | uBit) : (uWord & ~uBit); }
+} // namespace
+
+void Talmor_ServerEntity_Actor::SetAimDirection(const Kelto_Vector_3& xDirection)
+{
+    const f32 fLengthSquared = xDirection.MagnitudeSquared();
+    if (fLengthSquared == 0.0f)
+        return;
+    if (std::fabs(fLengthSquared - 1.0f) > 0.00001f)
+        m_xAimDirection = xDirection * (1.0f / std::sqrt(fLengthSquared));
+    else
+        m_xAimDirection = xDirection;
+}
+
+bool Talmor_ServerEntity_Actor::HandleMessage(Kelto_Message* pxMessage)
+{
+    if (pxMessage && (pxMessage->GetID() == TALMOR_MSGID_PLAYERCOMMANDS ||
+                      pxMessage->GetID() == TALMOR_MSGID_PLAYERCOMMANDS_COMPRESSED))
+    {
+        // A malformed payload has been reported by its reader.
+        Talmor_Message_PlayerCommands xCommands;
+        if (xCommands.ReadFromMessage(*pxMessage))
+            ApplyPlayerCommands(xCommands, pxMessage->GetTime());
+        return true;
+    }
+    return Talmor_ServerEntity_PhysicalObject::HandleMessage(pxMessage);
+}
+
+bool Talmor_ServerEntity_Actor::TakesMessageFromClient(const Kelto_Message& rxMessage)
+{
+    const u16 usID = rxMessage.GetID();
+    if (usID == TALMOR_MSGID_PLAYERCOMMANDS || usID == TALMOR_MSGID_PLAYERCOMMANDS_COMPRESSED)
+        return IsPlayer() && Kelto_Network::GetMachineOfPlayer(m_uPlayerInfoGuid, true) == rxMessage.GetSourceMachine();
+    return Talmor_ServerEntity_PhysicalObject::TakesMessageFromClient(rxMessage);
+}
+
+bool Talmor_ServerEntity_Actor::ApplyPlayerCommands(const Talmor_Message_PlayerCommands& xCommands, f32 fTime)
+{
+    static Kelto_ReportLimiter s_xNotPlayer;
+    static Kelto_ReportLimiter s_xUnsound;
+    Talmor_ServerActor_World& rxWorld = Talmor_ServerActor_World::Get();
+    if (!rxWorld.IsGamePlaying() || (m_uFlagsA & FLAGA_PLAYER_CONVERTED_TO_AI))
+        return false;
+    // Only a player steers its own body; an AI soldier's is the server's.
+    if (!IsPlayer())
+    {
+        KELTO_LIMITED_ASSERTF(s_xNotPlayer, "Player commands for actor %u, which no player controls; dropped.", GetGuid());
+        return false;
+    }
+    if (!IsSound(xCommands, fTime))
+    {
+        KELTO_LIMITED_ASSERTF(s_xUnsound, "Player commands for actor %u hold values no client sends; dropped.", GetGuid());
+        return false;
+    }
+
+    SetMovementDirection(xCommands.m_xAimDirection);
+    Kelto_Quat xRotation = xCommands.m_xOrientation;
+    const f32 fLength = std::sqrt(xRotation.x * xRotation.x + xRotation.y * xRotation.y + xRotation.z * xRotation.z +
+                                  xRotation.w * xRotation.w);
+    xRotation = Kelto_Quat(xRotation.x / fLength, xRotation.y / fLength, xRotation.z / fLength, xRotation.w / fLength);
+    Kelto_Matrix_3x3 xOrientation;
+    xRotation.ToMatrix(xOrientation);
+    SetLinearVelocity(xCommands.m_xVelocity);
+    SetPosition(xCommands.m_xPosition);
+    SetOrientation(xOrientation);
+
+    m_iMoveSpeed = static_cast<s32>(xCommands.m_uMoveSpeed);
+    // A report made before the server last forced the stance still shows the old one.
+    const bool bAfterForcedState = fTime > m_fLastForcedStateTime;
+    if (bAfterForcedState)
+    {
+        s32 iStance = STANCE_STANDING;
+        if (xCommands.m_bCrouching)
+            iStance = STANCE_CROUCHING;
+        else if (xCommands.m_bProne)
+            iStance = STANCE_PRONE;
+        else if (xCommands.m_bIncapacitated)
+            iStance = STANCE_INCAPACITATED;
+        ChangeStance(iStance, nullptr, false);
+    }
+
+    m_iMovementState = static_cast<s32>(xCommands.m_uCoverState);
+    m_uFlagsB |= FLAGB_COMMANDS_RECEIVED;
+    m_fCommandTime = fTime;
+    if (!rxWorld.IsLocalPlayerGuid(m_uPlayerInfoGuid))
+        m_fCommandTime += rxWorld.GetPlayerLatency(m_uPlayerInfoGuid) + fCOMMAND_DELAY;
+
+    if (bAfterForcedState)
+        m_uFlagsB = WithBit(m_uFlagsB, FLAGB_AIMING, xCommands.m_bScoped);
+    m_uFlagsB = WithBit(m_uFlagsB, FLAGB_COMMAND_STATE_7, xCommands.m_bFalling);
+    m_uFlagsB = WithBit(m_uFlagsB, FLAGB_COMMAND_STATE_3, xCommands.m_bUsingBinoculars);
+    m_uFlagsB = WithBit(m_uFlagsB, FLAGB_NOT_ON_TURRET, xCommands.m_bStateFlag);
+    m_uFlagsB = WithBit(m_uFlagsB, FLAGB_COMMAND_STATE_12, xCommands.m_bInputFlag);
+    m_uFlagsB = (m_uFlagsB & ~static_cast<u32>(FLAGB_TRANSITION_MASK)) |
+                ((xCommands.m_uTransitionStance & 7u) << FLAGB_TRANSITION_SHIFT);
+    return true;
+}
+
+bool Talmor_ServerEntity_Actor::GetRootMotionTranslation(u32 uTwinGuid, Kelto_Vector_3& rxTranslation)
+{
+    return Talmor_ServerActor_World::Get().GetTwinRootMotion(uTwinGuid, rxTranslation);
+}
+
+bool Talmor_ServerEntity_Actor::GetRootMotionRotation(u32 uTwinGuid, f32& rfRate, Kelto_Vector_3& rxAxis)
+{
+    return Talmor_ServerActor_World::Get().GetTwinRootRotation(uTwinGuid, rfRate, rxAxis);
+}
+
+void Talmor_ServerEntity_Actor::UpdatePosition(f32 fFrameTime)
+{
+    Talmor_ServerActor_World& rxWorld = Talmor_ServerActor_World::Get();
+    const u32 uGuid = GetGuid();
+    if (GetParentGuid() != KELTO_GUID_UNREGISTERED)
+    {
+        Kelto_Vector_3 xPosition;
+        Kelto_Matrix_3x3 xOrientation;
+        if (rxWorld.GetTwinAttachmentTransform(uGuid, xPosition, xOrientation))
+        {
+            SetPosition(xPosition);
+            SetOrientation(xOrientation);
+        }
+        return;
+    }
+    if (!rxWorld.HasPhysicsHandler(*this))
+        return;
+    m_uFlagsA = (m_uFlagsA & ~static_cast<u32>(FLAGA_GROUND_MASK)) | (rxWorld.GetGroundContact(*this) & FLAGA_GROUND_MASK);
+
+    // The turn for the frame from the twin's animation; none when it has none.
+    auto TakeRootTurn = [&]() {
+        if (!GetRootMotionRotation(uGuid, m_fTurnRate, m_xTurnAxis))
+        {
+            m_fTurnRate = 0.0f;
+            m_xTurnAxis = Kelto_Vector_3(0.0f, 1.0f, 0.0f);
+        }
+    };
+
+    Kelto_Vector_3 xTranslation(0.0f, 0.0f, 0.0f);
+    bool bKeepUpright = true;
+    Talmor_ServerActor_Move xMove;
+    if (rxWorld.TwinExists(uGuid) && rxWorld.GetTwinMove(uGuid, xMove))
+    {
+        bKeepUpright = xMove.KeepsUpright();
+        switch (xMove.GetPositionMethod())
+        {
+        case 0:
+            if (!GetRootMotionTranslation(uGuid, xTranslation))
+                return;
+            if (xMove.GivesOrientation())
+            {
+                rxWorld.MoveWithOrientation(*this, xMove.m_xOrientation, xTranslation * xMove.m_xOrientation);
+                m_fTurnRate = 0.0f;
+                return;
+            }
+            TakeRootTurn();
+            break;
+        case 1:
+            xTranslation = xMove.m_xPositionDelta;
+            if (xMove.GivesOrientation())
+            {
+                rxWorld.MoveWithOrientation(*this, xMove.m_xOrientation, xTranslation);
+                return;
+            }
+            xTranslation = GetOrientation() * xTranslation;
+            TakeRootTurn();
+            break;
+        case 2:
+        {
+            xTranslation = xMove.m_xPositionDelta;
+            Kelto_Matrix_3x3 xOrientation = xMove.m_xOrientation;
+            if (!xMove.GivesOrientation())
+            {
+                xOrientation = GetOrientation();
+                if (GetRootMotionRotation(uGuid, m_fTurnRate, m_xTurnAxis))
+                {
+                    Kelto_Quat xTurn;
+                    xTurn.FromAxisAngle(m_fTurnRate * fFrameTime, m_xTurnAxis);
+                    Kelto_Matrix_3x3 xTurnMatrix;
+                    xTurn.ToMatrix(xTurnMatrix);
+                    xOrientation = xTurnMatrix * xOrientation;
+                }
+                else
+                {
+                    m_fTurnRate = 0.0f;
+                    m_xTurnAxis = Kelto_Vector_3(0.0f, 1.0f, 0.0f);
+                }
+            }
+            rxWorld.CalculateMovement(*this, fFrameTime, xOrientation, xTranslation, bKeepUpright);
+            return;
+        }
+        default:
+            KELTO_ASSERT(false, "Unexpected position update-method.");
+            return;
+        }
+    }
+    else
+    {
+        if (!GetRootMotionTranslation(uGuid, xTranslation))
+            return;
+        if (m_iMoveSpeed != 0)
+        {
+            // Turn towards the movement direction within the frame, at most a turn a second.
+            const Kelto_Vector_3 xLocal = GetOrientation() * m_xMovementDirection;
+            const f32 fHeading = std::atan2(xLocal.x, xLocal.z);
+            const f32 fTime = fFrameTime > fMIN_TURN_FRAME_TIME ? fFrameTime : fMIN_TURN_FRAME_TIME;
+            f32 fRate = fHeading / fTime;
+            if (fRate > fTWO_PI)
+                fRate = fTWO_PI;
+            if (fRate < -fTWO_PI)
+                fRate = -fTWO_PI;
+            m_fTurnRate = fRate;
+            m_xTurnAxis = Kelto_Vector_3(0.0f, 1.0f, 0.0f);
+        }
+        else
+        {
+            TakeRootTurn();
+        }
+        bKeepUpright = true;
+    }
+    rxWorld.MoveWithTurn(*this, fFrameTime, m_xTurnAxis, m_fTurnRate, xTranslation, bKeepUpright, true);
+    m_fTurnRate = 0.0f;
+}

@@ -1,0 +1,302 @@
+#include "tests/project/talmor/game/independent/entity/physicalobject/actor/talmor_serveractor_test_support.h"
+
+#include <cmath>
+#include <cstring>
+
+#include "project/talmor/game/independent/entity/physicalobject/actor/talmor_message_playercommands.h"
+#include "project/talmor/game/independent/network/talmor_msgids.h"
+#include "support/kelto_test_asserts.h"
+
+using namespace serveractor_test;
+
+namespace
+{
+typedef Talmor_ServerEntity_Actor A;
+
+Talmor_Message_PlayerCommands Commands()
+{
+    Talmor_Message_PlayerCommands x;
+    x.m_xAimDirection = Kelto_Vector_3(0.0f, 0.0f, 1.0f);
+    x.m_xVelocity = Kelto_Vector_3(0.0f, 0.0f, 0.0f);
+    x.m_xPosition = Kelto_Vector_3(3.0f, 0.0f, 4.0f);
+    x.m_xOrientation = Kelto_Quat(0.0f, 0.0f, 0.0f, 1.0f);
+    x.m_uMoveSpeed = 1;
+    x.m_uCoverState = 0;
+    x.m_bCrouching = x.m_bProne = x.m_bIncapacitated = false;
+    x.m_bScoped = x.m_bFalling = x.m_bUsingBinoculars = x.m_bStateFlag = x.m_bInputFlag = false;
+    x.m_uTransitionStance = 0;
+    return x;
+}
+
+class ServerActorMovementTest : public ServerActorFixture
+{
+};
+
+TEST_F(ServerActorMovementTest, StanceComesFromTheCommandBytesWithProneMeaningProne)
+{
+    struct Case
+    {
+        bool bCrouching;
+        bool bProne;
+        bool bIncapacitated;
+        s32 iStance;
+    };
+    // A standing player sends no flags at all: it must stay standing.
+    const Case axCases[] = {
+        {false, false, false, A::STANCE_STANDING}, {true, false, true, A::STANCE_CROUCHING},
+        {false, true, true, A::STANCE_PRONE},      {false, true, false, A::STANCE_PRONE},
+        {false, false, true, A::STANCE_INCAPACITATED}, {true, true, false, A::STANCE_CROUCHING},
+    };
+    Talmor_ServerEntity_Actor* pxActor = Make(ACTOR, PLAYER_INFO);
+    f32 fTime = NOW;
+    for (const Case& x : axCases)
+    {
+        Talmor_Message_PlayerCommands xCommands = Commands();
+        xCommands.m_bCrouching = x.bCrouching;
+        xCommands.m_bProne = x.bProne;
+        xCommands.m_bIncapacitated = x.bIncapacitated;
+        ASSERT_TRUE(pxActor->ApplyPlayerCommands(xCommands, fTime += 0.1f));
+        EXPECT_EQ(pxActor->GetStance(), x.iStance) << x.bCrouching << x.bProne << x.bIncapacitated;
+    }
+}
+
+TEST_F(ServerActorMovementTest, CommandsAreAppliedAndTheirFlagsCopied)
+{
+    Talmor_ServerEntity_Actor* pxActor = Make(ACTOR, PLAYER_INFO);
+    Talmor_Message_PlayerCommands xCommands = Commands();
+    xCommands.m_xAimDirection = Kelto_Vector_3(2.0f, -3.0f, 0.5f);
+    xCommands.m_xVelocity = Kelto_Vector_3(0.0f, 0.0f, 2.0f);
+    xCommands.m_uMoveSpeed = 3;
+    xCommands.m_uCoverState = 13;
+    xCommands.m_bScoped = xCommands.m_bFalling = xCommands.m_bUsingBinoculars = true;
+    xCommands.m_bStateFlag = xCommands.m_bInputFlag = true;
+    xCommands.m_uTransitionStance = 4;
+    // A remote player's commands count from when they were sent plus its latency and 0.1 s.
+    m_xWorld.m_fLatency = 0.05f;
+    ASSERT_TRUE(pxActor->ApplyPlayerCommands(xCommands, NOW));
+    EXPECT_EQ(pxActor->GetPosition(), Kelto_Vector_3(3.0f, 0.0f, 4.0f));
+    EXPECT_EQ(pxActor->GetVelocity(), Kelto_Vector_3(0.0f, 0.0f, 2.0f));
+    EXPECT_EQ(pxActor->GetMovementDirection(), Kelto_Vector_3(1.0f, -1.0f, 0.5f));
+    EXPECT_EQ(pxActor->GetMoveSpeed(), 3);
+    EXPECT_EQ(pxActor->GetMovementState(), 13);
+    EXPECT_NEAR(pxActor->GetCommandTime(), NOW + 0.15f, 1e-4f);
+    const u32 uSet = A::FLAGB_COMMANDS_RECEIVED | A::FLAGB_AIMING | A::FLAGB_COMMAND_STATE_3 | A::FLAGB_COMMAND_STATE_7 |
+                     A::FLAGB_NOT_ON_TURRET | A::FLAGB_COMMAND_STATE_12;
+    EXPECT_EQ(pxActor->GetFlagsB() & uSet, uSet);
+    EXPECT_EQ(pxActor->GetTransitionStance(), 4u);
+
+    // This machine's own player has no latency to allow for; cleared bytes clear their bits.
+    m_xWorld.m_bLocalPlayer = true;
+    ASSERT_TRUE(pxActor->ApplyPlayerCommands(Commands(), NOW + 1.0f));
+    EXPECT_FLOAT_EQ(pxActor->GetCommandTime(), NOW + 1.0f);
+    EXPECT_EQ(pxActor->GetFlagsB() & uSet, static_cast<u32>(A::FLAGB_COMMANDS_RECEIVED));
+    EXPECT_EQ(pxActor->GetTransitionStance(), 0u);
+
+    // Nothing counts before the match is being played or while the body is under AI control.
+    m_xWorld.m_bPlaying = false;
+    EXPECT_FALSE(pxActor->ApplyPlayerCommands(Commands(), NOW + 2.0f));
+    m_xWorld.m_bPlaying = true;
+    pxActor->SetFlagsA(pxActor->GetFlagsA() | A::FLAGA_PLAYER_CONVERTED_TO_AI);
+    EXPECT_FALSE(pxActor->ApplyPlayerCommands(Commands(), NOW + 2.0f));
+    EXPECT_FLOAT_EQ(pxActor->GetCommandTime(), NOW + 1.0f);
+}
+
+TEST_F(ServerActorMovementTest, ACommandNotLaterThanTheLastForcedStateMovesTheBodyButKeepsStanceAndAiming)
+{
+    Talmor_ServerEntity_Actor* pxActor = Make(ACTOR, PLAYER_INFO);
+    pxActor->GetDamageView()->Incapacitate(nullptr);
+    // A respawn forces the stance at NOW.
+    pxActor->Respawn(Kelto_Vector_3(0.0f, 0.0f, 0.0f), Kelto_Maths::IdentityMatrix3x3);
+    ASSERT_EQ(pxActor->GetStance(), A::STANCE_CROUCHING);
+    ASSERT_FLOAT_EQ(pxActor->GetLastForcedStateTime(), NOW);
+
+    Talmor_Message_PlayerCommands xCommands = Commands();
+    xCommands.m_bProne = true;
+    xCommands.m_bScoped = true;
+    ASSERT_TRUE(pxActor->ApplyPlayerCommands(xCommands, NOW));
+    EXPECT_EQ(pxActor->GetPosition(), Kelto_Vector_3(3.0f, 0.0f, 4.0f));
+    EXPECT_EQ(pxActor->GetStance(), A::STANCE_CROUCHING);
+    EXPECT_EQ(pxActor->GetFlagsB() & A::FLAGB_AIMING, 0u);
+
+    ASSERT_TRUE(pxActor->ApplyPlayerCommands(xCommands, NOW + 0.01f));
+    EXPECT_EQ(pxActor->GetStance(), A::STANCE_PRONE);
+    EXPECT_NE(pxActor->GetFlagsB() & A::FLAGB_AIMING, 0u);
+}
+
+TEST_F(ServerActorMovementTest, CommandsAClientCannotSendAreRefusedWithAReport)
+{
+    const f32 fNaN = std::nanf("");
+    const f32 fInf = INFINITY;
+    struct Case
+    {
+        const char* szName;
+        void (*pfnSpoil)(Talmor_Message_PlayerCommands&, f32, f32);
+    };
+    const Case axCases[] = {
+        {"NaN position", [](Talmor_Message_PlayerCommands& x, f32 n, f32) { x.m_xPosition.y = n; }},
+        {"infinite velocity", [](Talmor_Message_PlayerCommands& x, f32, f32 i) { x.m_xVelocity.x = i; }},
+        {"NaN direction", [](Talmor_Message_PlayerCommands& x, f32 n, f32) { x.m_xAimDirection.z = n; }},
+        {"NaN quaternion", [](Talmor_Message_PlayerCommands& x, f32 n, f32) { x.m_xOrientation.w = n; }},
+        {"zero quaternion", [](Talmor_Message_PlayerCommands& x, f32, f32) { x.m_xOrientation = Kelto_Quat(0, 0, 0, 0); }},
+        {"move speed 4", [](Talmor_Message_PlayerCommands& x, f32, f32) { x.m_uMoveSpeed = 4; }},
+        {"movement state 14", [](Talmor_Message_PlayerCommands& x, f32, f32) { x.m_uCoverState = 14; }},
+        {"transition stance 5", [](Talmor_Message_PlayerCommands& x, f32, f32) { x.m_uTransitionStance = 5; }},
+    };
+    Talmor_ServerEntity_Actor* pxActor = Make(ACTOR, PLAYER_INFO);
+    for (const Case& x : axCases)
+    {
+        Talmor_Message_PlayerCommands xCommands = Commands();
+        xCommands.m_bCrouching = true;
+        x.pfnSpoil(xCommands, fNaN, fInf);
+        Kelto_TestAssertCapture xCapture;
+        EXPECT_FALSE(pxActor->ApplyPlayerCommands(xCommands, NOW)) << x.szName;
+        EXPECT_EQ(pxActor->GetPosition(), Kelto_Vector_3(0.0f, 0.0f, 0.0f)) << x.szName;
+        EXPECT_EQ(pxActor->GetStance(), A::STANCE_STANDING) << x.szName;
+        EXPECT_EQ(pxActor->GetFlagsB() & A::FLAGB_COMMANDS_RECEIVED, 0u) << x.szName;
+        // The reports are rate-limited: the first is always written.
+        if (&x == &axCases[0])
+        {
+            EXPECT_TRUE(xCapture.Has("hold values no client sends"));
+        }
+    }
+
+    // An AI soldier's body is not a client's to move.
+    Talmor_ServerEntity_Actor* pxAI = Make(OTHER);
+    Kelto_TestAssertCapture xCapture;
+    EXPECT_FALSE(pxAI->ApplyPlayerCommands(Commands(), NOW));
+    EXPECT_TRUE(xCapture.Has("which no player controls"));
+    EXPECT_EQ(pxAI->GetPosition(), Kelto_Vector_3(0.0f, 0.0f, 0.0f));
+}
+
+TEST_F(ServerActorMovementTest, BothMessageFormsReachTheActor)
+{
+    Talmor_ServerEntity_Actor* pxActor = Make(ACTOR, PLAYER_INFO);
+    Talmor_Message_PlayerCommands xCommands = Commands();
+    xCommands.m_bCrouching = true;
+    u8 aucPlain[Talmor_Message_PlayerCommands::uPLAIN_SIZE] = {};
+    ASSERT_TRUE(xCommands.WritePlain(aucPlain, sizeof(aucPlain)));
+    Kelto_Message* pxMessage = Kelto_Network::AllocateMessage(TALMOR_MSGID_PLAYERCOMMANDS, sizeof(aucPlain), 0, aucPlain);
+    ASSERT_NE(pxMessage, nullptr);
+    pxMessage->SetTime(NOW);
+    EXPECT_TRUE(pxActor->HandleMessage(pxMessage));
+    Kelto_Network::FreeMessage(pxMessage);
+    EXPECT_EQ(pxActor->GetStance(), A::STANCE_CROUCHING);
+    EXPECT_EQ(pxActor->GetPosition(), Kelto_Vector_3(3.0f, 0.0f, 4.0f));
+
+    // A plain record with a NaN position is taken whole and refused by the actor.
+    const f32 fNaN = std::nanf("");
+    std::memcpy(aucPlain + Talmor_Message_PlayerCommands::uOFFSET_POSITION, &fNaN, 4);
+    pxMessage = Kelto_Network::AllocateMessage(TALMOR_MSGID_PLAYERCOMMANDS, sizeof(aucPlain), 0, aucPlain);
+    pxMessage->SetTime(NOW + 1.0f);
+    {
+        Kelto_TestAssertCapture xCapture;
+        EXPECT_TRUE(pxActor->HandleMessage(pxMessage));
+    }
+    Kelto_Network::FreeMessage(pxMessage);
+    EXPECT_EQ(pxActor->GetPosition(), Kelto_Vector_3(3.0f, 0.0f, 4.0f));
+}
+
+TEST_F(ServerActorMovementTest, DirectionSettersClampAndNormalise)
+{
+    Talmor_ServerEntity_Actor* pxActor = Make();
+    pxActor->SetMovementDirection(Kelto_Vector_3(2.0f, -3.0f, 0.5f));
+    EXPECT_EQ(pxActor->GetMovementDirection(), Kelto_Vector_3(1.0f, -1.0f, 0.5f));
+
+    pxActor->SetAimDirection(Kelto_Vector_3(0.0f, 0.0f, 2.0f));
+    EXPECT_EQ(pxActor->GetAimDirection(), Kelto_Vector_3(0.0f, 0.0f, 1.0f));
+    pxActor->SetAimDirection(Kelto_Vector_3(0.0f, 0.0f, 0.0f));
+    EXPECT_EQ(pxActor->GetAimDirection(), Kelto_Vector_3(0.0f, 0.0f, 1.0f));
+    pxActor->SetAimDirection(Kelto_Vector_3(0.6f, 0.0f, 0.8f));
+    EXPECT_EQ(pxActor->GetAimDirection(), Kelto_Vector_3(0.6f, 0.0f, 0.8f));
+}
+
+TEST_F(ServerActorMovementTest, WithoutAMoveTheBodyTurnsTowardsItsMovementDirectionAtMostATurnASecond)
+{
+    const f32 fTwoPi = 6.28318530718f;
+    struct Case
+    {
+        f32 fHeading;
+        f32 fFrameTime;
+        f32 fRate;
+    };
+    // A frame shorter than a millisecond counts as one.
+    const Case axCases[] = {
+        {1.0f, 0.0001f, fTwoPi}, {-1.0f, 0.0001f, -fTwoPi}, {0.005f, 0.0001f, 5.0f}, {0.5f, 0.25f, 2.0f}};
+    Talmor_ServerEntity_Actor* pxActor = Make();
+    pxActor->SetMoveSpeed(1);
+    m_xWorld.m_xRootMotion = Kelto_Vector_3(0.0f, 0.0f, 0.02f);
+    m_xWorld.m_uGround = 2;
+    for (const Case& x : axCases)
+    {
+        m_xWorld.m_axTurns.clear();
+        pxActor->SetMovementDirection(Kelto_Vector_3(std::sin(x.fHeading), 0.0f, std::cos(x.fHeading)));
+        pxActor->UpdatePosition(x.fFrameTime);
+        ASSERT_EQ(m_xWorld.m_axTurns.size(), 1u);
+        const TurnCall& xTurn = m_xWorld.m_axTurns[0];
+        EXPECT_NEAR(xTurn.fRate, x.fRate, 1e-3f) << x.fHeading << " in " << x.fFrameTime;
+        EXPECT_EQ(xTurn.xAxis, Kelto_Vector_3(0.0f, 1.0f, 0.0f));
+        EXPECT_EQ(xTurn.xTranslation, Kelto_Vector_3(0.0f, 0.0f, 0.02f));
+        EXPECT_FLOAT_EQ(xTurn.fFrameTime, x.fFrameTime);
+        EXPECT_TRUE(xTurn.bKeepUpright);
+        EXPECT_TRUE(xTurn.bFlag);
+        EXPECT_EQ(pxActor->GetTurnRate(), 0.0f);
+    }
+    EXPECT_EQ(pxActor->GetGroundType(), 2u);
+
+    // Without root motion nothing moves this frame.
+    m_xWorld.m_bRootMotion = false;
+    m_xWorld.m_asMoves.clear();
+    pxActor->UpdatePosition(0.1f);
+    EXPECT_TRUE(m_xWorld.m_asMoves.empty());
+}
+
+TEST_F(ServerActorMovementTest, TheTwinsMoveChoosesHowTheBodyMoves)
+{
+    struct Case
+    {
+        u32 uFlags;
+        const char* szCall;
+    };
+    const u32 uGivesOrientation = 1u << 9;
+    const Case axCases[] = {
+        {0u << 13, "turn"},
+        {(0u << 13) | uGivesOrientation, "orientation"},
+        {1u << 13, "turn"},
+        {(1u << 13) | uGivesOrientation, "orientation"},
+        {2u << 13, "calculate"},
+        {(2u << 13) | uGivesOrientation, "calculate"},
+        {3u << 13, nullptr},
+    };
+    Talmor_ServerEntity_Actor* pxActor = Make();
+    m_xWorld.m_bMove = true;
+    m_xWorld.m_xMove.m_xPositionDelta = Kelto_Vector_3(0.0f, 0.0f, 0.5f);
+    m_xWorld.m_xMove.m_xOrientation = Kelto_Maths::IdentityMatrix3x3;
+    for (const Case& x : axCases)
+    {
+        m_xWorld.m_asMoves.clear();
+        m_xWorld.m_xMove.m_uFlags = x.uFlags;
+        Kelto_TestAssertCapture xCapture;
+        pxActor->UpdatePosition(0.1f);
+        if (x.szCall)
+        {
+            ASSERT_EQ(m_xWorld.m_asMoves.size(), 1u) << std::hex << x.uFlags;
+            EXPECT_EQ(m_xWorld.m_asMoves[0], x.szCall) << std::hex << x.uFlags;
+            EXPECT_FALSE(xCapture.Has("Unexpected position update-method."));
+        }
+        else
+        {
+            EXPECT_TRUE(m_xWorld.m_asMoves.empty());
+            EXPECT_TRUE(xCapture.Has("Unexpected position update-method."));
+        }
+    }
+    EXPECT_EQ(pxActor->GetPosition(), Kelto_Vector_3(0.0f, 0.0f, 0.0f));
+
+    // Bit 1 of the move's flags lets the body leave upright.
+    m_xWorld.m_axTurns.clear();
+    m_xWorld.m_xMove.m_uFlags = (1u << 13) | 0x2u;
+    pxActor->UpdatePosition(0.1f);
+    ASSERT_EQ(m_xWorld.m_axTurns.size(), 1u);
+    EXPECT_FALSE(m_xWorld.m_axTurns[0].bKeepUpright);
+    EXPECT_EQ(m_xWorld.m_axTurns[0].xTranslation, Kelto_Vector_3(0.0f, 0.0f, 0.5f));
+}
+} // namespace
