@@ -39,6 +39,11 @@ expected=(
   "Kelto_Chunk_SoundEvent_Mapping::Process"
   "Kelto_Chunk_SoundEvent_GlobalSettings::Process"
   "Kelto_Chunk_SoundEvent_Phonon::Process"
+  "Kelto_Chunk_Dialogue_Line::Process"
+  "Kelto_Chunk_Dialogue_Event::Process"
+  "Kelto_Chunk_Dialogue_Event_Template::Process"
+  "Kelto_Chunk_Dialogue_Line_Template::Process"
+  "Kelto_Chunk_Dialogue_InGame::Process"
   "s_xCollectionRegistrar"
   "s_xCollectionCacheRegistrar"
   "s_xAndRegistrar"
@@ -80,7 +85,7 @@ done
 # Every self-registering object in the tree must be on the list above.
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
 count=$(grep -rlE "Kelto_Chunk_ReaderRegistrar [a-zA-Z_]+\(|Kelto_ClassFactory_Registrar<|Kelto_OnlineAPI_Registrar<" "$root/kelto" "$root/project" --include=*.cpp | wc -l)
-if [ "$count" -ne 24 ]; then
+if [ "$count" -ne 25 ]; then
   echo "self-registering source files changed ($count); update this test's list"
   missing=1
 fi
