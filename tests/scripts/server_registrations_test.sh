@@ -44,6 +44,9 @@ expected=(
   "Kelto_Chunk_Dialogue_Event_Template::Process"
   "Kelto_Chunk_Dialogue_Line_Template::Process"
   "Kelto_Chunk_Dialogue_InGame::Process"
+  "Kelto_Chunk_StreamingBackgroundSound::Process"
+  "Kelto_Chunk_StreamingBackgroundSound_InGame::Process"
+  "Kelto_Chunk_StreamingSounds::Process"
   "s_xCollectionRegistrar"
   "s_xCollectionCacheRegistrar"
   "s_xAndRegistrar"
@@ -85,7 +88,7 @@ done
 # Every self-registering object in the tree must be on the list above.
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
 count=$(grep -rlE "Kelto_Chunk_ReaderRegistrar [a-zA-Z_]+\(|Kelto_ClassFactory_Registrar<|Kelto_OnlineAPI_Registrar<" "$root/kelto" "$root/project" --include=*.cpp | wc -l)
-if [ "$count" -ne 25 ]; then
+if [ "$count" -ne 26 ]; then
   echo "self-registering source files changed ($count); update this test's list"
   missing=1
 fi
