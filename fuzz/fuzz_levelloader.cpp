@@ -3,14 +3,17 @@
 // entities made on both sides as on a dedicated server), and as a save block through the
 // save loader ("ENTI", "SMGM" and the other in-game state chunks). The first byte chooses
 // the way; the rest follows the data file's magic or the save block's. The level is reset
-// after every input, so nothing one input built is met by the next. Seeds: the generated
-// levels and one chunk of each reader per version, written by the level-data writer.
+// after every input, so nothing one input built is met by the next. A first byte of 2 or 3 modulo 4
+// also installs a fresh audio system double, so the sound chunks' readers hand on and look up
+// as they will with the audio systems. Seeds: the generated levels and one chunk of each
+// reader per version, written by the level-data writer.
 #include <unistd.h>
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <vector>
 
 #include "fuzz/fuzz_network_support.h"
@@ -30,6 +33,7 @@
 #include "kelto/independent/network/kelto_network.h"
 #include "kelto/independent/physics/kelto_physics_environment.h"
 #include "project/talmor/game/independent/entity/playerinfo/talmor_playerinfo_stats.h"
+#include "tests/kelto/independent/chunksystem/audio_system_double.h"
 #include "tools/leveldata/talmor_leveldata_writer.h"
 
 namespace
@@ -104,6 +108,64 @@ void WriteSeeds()
     for (const Versions& x : axChunks)
         for (u32 uVersion : x.auVersions)
             kelto_fuzz::WriteSeed((std::string(x.szName) + "_v" + std::to_string(uVersion)).c_str(), File(x.pfnWrite, uVersion));
+
+    // The sound chunks, each version without and with the audio system double (first byte 2).
+    const Versions axSoundChunks[] = {
+        {"adsp", [](Kelto_Chunk_Stream& s, u32 v) { Talmor_LevelData_WriteDSPChunk(s, v, {{"All", Talmor_LevelData_AllEffects()}}); },
+         {0, 1, 2}},
+        {"rvbp", [](Kelto_Chunk_Stream& s, u32 v) { Talmor_LevelData_WriteReverbPresetsChunk(s, v, {"Hall", "Hall"}); }, {0, 1}},
+        {"rvbv", [](Kelto_Chunk_Stream& s, u32 v) { Talmor_LevelData_WriteReverbVolumesChunk(s, v % 2, (s32)(v / 2), 4); },
+         {0, 1, 2}},
+        {"sdmx",
+         [](Kelto_Chunk_Stream& s, u32 v) {
+             Talmor_LevelData_WriteMixerChunk(s, v, {{"Music", "Master"}, {"code_Voice", "Music"}, {"Lost", "Nowhere"}},
+                                              {{"Default", {"Music"}}, {"Loud", {"Music", "code_Voice"}}});
+         },
+         {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14}},
+        {"sdsm", [](Kelto_Chunk_Stream& s, u32 v) { Talmor_LevelData_WriteSampleChunk(s, v, "Sample"); }, {0, 1, 2, 3, 4, 5, 6, 7}},
+        {"sdev",
+         [](Kelto_Chunk_Stream& s, u32 v) {
+             Talmor_LevelData_WriteSampleChunk(s, 6, "Sample");
+             Talmor_LevelData_Event e;
+             e.axPlayables = {{Kelto_GetHashID("Sample"), 0}, {0x1234u, 1}};
+             e.uFlags = v >= 20 ? 0x80u : 0x100u;
+             e.iPlaybackType = (s32)(v % 6);
+             e.uPresetKey = v % 2;
+             Talmor_LevelData_WriteEventChunk(s, v, e);
+             Talmor_LevelData_WriteMappingChunk(s, 0, 0xA11A5u, Kelto_GetHashID("event"));
+             Talmor_LevelData_WriteGlobalSettingsChunk(s, 0, 8);
+         },
+         {7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23}},
+        {"sdph",
+         [](Kelto_Chunk_Stream& s, u32 v) {
+             Talmor_LevelData_Phonon p;
+             p.uFlags = 0x1u | 0x4u | 0x10u;
+             Talmor_LevelData_Phonon q = p;
+             Talmor_LevelData_WritePhononChunk(s, v, v % 2, {p, q});
+         },
+         {0, 1, 2, 3, 4, 5, 6, 7, 8}},
+        {"sound", [](Kelto_Chunk_Stream& s, u32) { Talmor_LevelData_WriteSoundChunks(s); Talmor_LevelData_WriteDamagedSoundChunks(s); }, {0}},
+    };
+    for (const Versions& x : axSoundChunks)
+        for (u32 uVersion : x.auVersions)
+        {
+            std::vector<u8> auc = File(x.pfnWrite, uVersion);
+            kelto_fuzz::WriteSeed((std::string(x.szName) + "_v" + std::to_string(uVersion)).c_str(), auc);
+            auc[0] = 2;
+            kelto_fuzz::WriteSeed((std::string(x.szName) + "_audio_v" + std::to_string(uVersion)).c_str(), auc);
+        }
+    // A mixer in-game chunk with "Default", an empty entry and two presets, restored with the double.
+    {
+        Kelto_Chunk_Memory_Stream xSave(128, true);
+        xSave << (u8)3;
+        xSave.BeginChunk(KELTO_CHUNK_ID('S', 'M', 'X', 'G'), 0, 0);
+        xSave << (u32)Kelto_GetHashID("Default") << 0u << 0x1111u << (u32)Kelto_GetHashID("Loud");
+        for (u32 u = 4; u < KELTO_SOUND_MIXER_LIST_SIZE; ++u)
+            xSave << 0u;
+        xSave.EndChunk();
+        xSave << 0u;
+        kelto_fuzz::WriteSeed("smxg", Talmor_LevelData_Bytes(xSave));
+    }
 
     // A save block of the generated level's entities with a delayed message on its way.
     Kelto_SaveBlock xBlock;
@@ -192,6 +254,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pucData, size_t uSize)
 {
     if (uSize < 1 || uSize > kelto_fuzz::MAX_INPUT_BYTES)
         return 0;
+    std::unique_ptr<AudioSystemDouble> pxAudio;
+    if (pucData[0] % 4 >= 2)
+        pxAudio.reset(new AudioSystemDouble);
     if (pucData[0] % 2 == 0)
     {
         FILE* pxFile = std::fopen(s_acPath, "wb");
@@ -209,6 +274,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pucData, size_t uSize)
         xBlock.Write(pucData + 1, (u32)(uSize - 1));
         Kelto_LoadAndSave::Load(&xBlock, false);
     }
+    pxAudio.reset();
     ResetLevel();
     return 0;
 }

@@ -7,7 +7,9 @@
 # reader knows, an animation and a ragdoll description of newer versions, a skin of 129 bones;
 # its skin, animation, sound, query-cache, compound-animation, ragdoll and IK chunks report
 # nothing, and one damaged navigation, material-response, material and container chunk among
-# valid ones of every version those readers load), with the entities after them still made;
+# valid ones of every version those readers load; its sound chunks of every version report
+# nothing but the damaged ones: an unknown effect type, an event too old, a mixer too new and
+# a phonon count beyond its chunk), with the entities after them still made;
 # its location nodes answer the operator's property lines.
 # The default level, with its start points, teleport destination and lift, loads without a
 # report its data could avoid, and each player's actor first appears at the start point
@@ -199,7 +201,13 @@ for report in "Unsupported version 16. Must be greater than or equal to 17." \
     "Unknown chunk version 1 for Kelto_Container"; do
     grep -qxF "$report" <<< "$LOAD_REPORTS" || fail "a damaged navigation, material or container chunk was not reported ($report): $LOAD_REPORTS"
 done
-[ "$(grep -c . <<< "$LOAD_REPORTS")" -eq 14 ] || fail "loading TestLevel2 reported more than its damaged chunks: $LOAD_REPORTS"
+for report in "Invalid effect enum" "Sound event chunk  version 7 is too old (oldest supported is 8)" \
+    "Unknown chunk version 14 for sound mixers"; do
+    grep -qxF "$report" <<< "$LOAD_REPORTS" || fail "a damaged sound chunk was not reported ($report): $LOAD_REPORTS"
+done
+grep -qxE "Phonon chunk: 1000 phonons do not fit the [0-9]+ bytes left" <<< "$LOAD_REPORTS" ||
+    fail "the phonon count beyond its chunk was not reported: $LOAD_REPORTS"
+[ "$(grep -c . <<< "$LOAD_REPORTS")" -eq 18 ] || fail "loading TestLevel2 reported more than its damaged chunks: $LOAD_REPORTS"
 wait_for 60 "$OUT" "Next map will be Quarry (COOP)" || fail "the rotation did not move to the default level"
 
 # --- Quarry: nothing to report; its start points, teleport destination, lift nodes and

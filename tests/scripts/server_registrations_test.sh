@@ -28,6 +28,25 @@ expected=(
   "Kelto_Chunk_CompoundAnimation::Process"
   "Kelto_Chunk_RagdollDescription::Process"
   "Vesk_Chunk_BehaviourTrees::Process"
+  "Kelto_Chunk_DSP::Process"
+  "Kelto_Chunk_ReverbPresets::Process"
+  "Kelto_Chunk_ReverbVolumes::Process"
+  "Kelto_Chunk_ModuleReverb::Process"
+  "Kelto_Chunk_SoundEvent_Mixer::Process"
+  "Kelto_Chunk_Sound_Mixer_InGame::Process"
+  "Kelto_Chunk_SoundEvent_Sample::Process"
+  "Kelto_Chunk_SoundEvent_Event::Process"
+  "Kelto_Chunk_SoundEvent_Mapping::Process"
+  "Kelto_Chunk_SoundEvent_GlobalSettings::Process"
+  "Kelto_Chunk_SoundEvent_Phonon::Process"
+  "Kelto_Chunk_Dialogue_Line::Process"
+  "Kelto_Chunk_Dialogue_Event::Process"
+  "Kelto_Chunk_Dialogue_Event_Template::Process"
+  "Kelto_Chunk_Dialogue_Line_Template::Process"
+  "Kelto_Chunk_Dialogue_InGame::Process"
+  "Kelto_Chunk_StreamingBackgroundSound::Process"
+  "Kelto_Chunk_StreamingBackgroundSound_InGame::Process"
+  "Kelto_Chunk_StreamingSounds::Process"
   "s_xCollectionRegistrar"
   "s_xCollectionCacheRegistrar"
   "s_xAndRegistrar"
@@ -69,7 +88,7 @@ done
 # Every self-registering object in the tree must be on the list above.
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
 count=$(grep -rlE "Kelto_Chunk_ReaderRegistrar [a-zA-Z_]+\(|Kelto_ClassFactory_Registrar<|Kelto_OnlineAPI_Registrar<" "$root/kelto" "$root/project" --include=*.cpp | wc -l)
-if [ "$count" -ne 21 ]; then
+if [ "$count" -ne 26 ]; then
   echo "self-registering source files changed ($count); update this test's list"
   missing=1
 fi

@@ -50,6 +50,7 @@
 #include "project/talmor/game/independent/network/talmor_msgids.h"
 #include "tests/support/kelto_test_collisionmesh.h"
 #include "tools/leveldata/talmor_leveldata_animationchunks.h"
+#include "tools/leveldata/talmor_leveldata_soundchunks.h"
 #include "tests/support/kelto_test_physicsenvironment.h"
 
 struct Talmor_LevelData_Level
@@ -1097,8 +1098,8 @@ inline void Talmor_LevelData_WriteSpawners(Kelto_Chunk_Stream& rxStream)
 
 // A level file: its environment, floor and two start positions (the highest index first, so
 // the table is sized once), its static messages and entities; a damaged level adds a repeat
-// of the controller's chunk, a chunk code no reader knows and its navigation, material and
-// container chunks (valid and damaged) before its last entity, then its location nodes.
+// of the controller's chunk, a chunk code no reader knows and its navigation, material,
+// container and sound chunks (valid and damaged) before its last entity, then its location nodes.
 inline std::vector<u8> Talmor_LevelData_BuildLevelFile(const Talmor_LevelData_Level& rxLevel)
 {
     Kelto_Chunk_Memory_Stream xFile(1024, true);
@@ -1135,6 +1136,8 @@ inline std::vector<u8> Talmor_LevelData_BuildLevelFile(const Talmor_LevelData_Le
         Talmor_LevelData_WriteAnimationChunks(xFile);
         Talmor_LevelData_WriteDamagedAnimationChunks(xFile);
         Talmor_LevelData_WriteNavigationAndMaterials(xFile);
+        Talmor_LevelData_WriteSoundChunks(xFile);
+        Talmor_LevelData_WriteDamagedSoundChunks(xFile);
         Talmor_LevelData_WriteEntityChunk<Kelto_ServerEntity_FMVSpeaker>(xFile, TALMOR_LEVELDATA_LATE_SPEAKER_GUID);
         Talmor_LevelData_WriteNodes(xFile);
         Talmor_LevelData_WriteNewerGameSceneNodes(xFile);

@@ -75,7 +75,7 @@ TEST_F(GeneratedLevelTest, EachLevelHasItsEnvironmentFloorStartPositionsAndEntit
         if (rxLevel.bDamagedChunks)
         {
             // Exactly the damaged chunks' reports, and the entities after them are there.
-            EXPECT_EQ(xCapture.Count(), 14u) << xCapture.Text();
+            EXPECT_EQ(xCapture.Count(), 18u) << xCapture.Text();
             EXPECT_TRUE(xCapture.Has("Kelto_ServerNode_GS2Node::ReadFromChunkStream - unhandled chunk version (6)"));
             EXPECT_TRUE(
                 xCapture.Has("Talmor_ServerNode_GS2Node::ReadFromChunkStream - unhandled chunk version (1000001)"));
@@ -94,6 +94,11 @@ TEST_F(GeneratedLevelTest, EachLevelHasItsEnvironmentFloorStartPositionsAndEntit
             EXPECT_TRUE(xCapture.Has("Material response chunk is too new (version 30, should be 29.) You need a new build."));
             EXPECT_TRUE(xCapture.Has("Material chunk: 3 materials of 40 bytes do not fit the 80 bytes left of the chunk"));
             EXPECT_TRUE(xCapture.Has("Unknown chunk version 1 for Kelto_Container"));
+            // The sound chunks of every version say nothing but their damaged ones.
+            EXPECT_TRUE(xCapture.Has("Invalid effect enum"));
+            EXPECT_TRUE(xCapture.Has("Sound event chunk  version 7 is too old (oldest supported is 8)"));
+            EXPECT_TRUE(xCapture.Has("Unknown chunk version 14 for sound mixers"));
+            EXPECT_TRUE(xCapture.Has("Phonon chunk: 1000 phonons do not fit"));
             for (u32 uGuid : {TALMOR_LEVELDATA_LATE_SPEAKER_GUID, TALMOR_LEVELDATA_NODE_GUID,
                               TALMOR_LEVELDATA_ORIENTED_NODE_GUID})
                 EXPECT_NE(Kelto_Entity_System::FindServerEntity(uGuid, false), nullptr) << uGuid;

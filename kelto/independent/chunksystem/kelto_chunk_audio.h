@@ -1,0 +1,363 @@
+#ifndef KELTO_CHUNK_AUDIO_H
+#define KELTO_CHUNK_AUDIO_H
+
+// The stored forms that the sound chunks read in place (DSP effect parameter records, the
+// audio graph, mixer settings, reverb presets and volumes, samples, events and phonons) and
+// what those readers hand on to the audio systems (Kelto_Chunk_AudioSystem). Until the audio
+// systems install themselves the readers read and check every record and keep nothing; the
+// lookups by key and their reports belong to those systems and come with them.
+
+#include <memory>
+#include <vector>
+
+#include "kelto/independent/chunksystem/kelto_chunk_stream.h"
+#include "kelto/independent/core/kelto_string.h"
+#include "kelto/independent/core/maths/kelto_bounding_box.h"
+#include "kelto/independent/core/maths/kelto_graph.h"
+#include "kelto/independent/core/maths/kelto_quat.h"
+#include "kelto/independent/core/maths/kelto_vector.h"
+#include "kelto/independent/volume/kelto_volumegroup.h"
+#include "kelto/independent/zone/kelto_zone.h"
+
+// ---------------------------------------------------------------------------------------------
+// DSP effects
+
+enum Kelto_DSPEffectType : s32
+{
+    KELTO_DSP_SIMPLE_FILTER = 0,
+    KELTO_DSP_ADD_NOISE = 1,
+    KELTO_DSP_FLANGER = 2,
+    KELTO_DSP_CHORUS = 3,
+    KELTO_DSP_COMPRESSOR = 4,
+    KELTO_DSP_TYPE_5 = 5,
+    KELTO_DSP_PARAMETRIC_EQ = 6,
+    KELTO_DSP_LIMITER = 7,
+    KELTO_DSP_NUM_TYPES = 8,
+};
+
+// One effect's parameters. Members are numbered from 1 as the records name them: member n
+// is m_afMember[n - 1]. The equaliser's 8 bands of three floats are members 1 to 24, its
+// trailing float member 25.
+class Kelto_DSPEffect
+{
+public:
+    static const u32 MAX_MEMBERS = 25;
+
+    // Null, with "Invalid effect enum" reported, for a type outside 0 to 7.
+    static std::unique_ptr<Kelto_DSPEffect> Create(s32 iType);
+
+    s32 GetType() const { return m_iType; }
+    float GetMember(u32 uNumber) const { return m_afMember[uNumber - 1]; }
+    // False when the record's version is one the effect does not know (reported; nothing more
+    // is read) or the stream ended inside it.
+    bool ReadFromChunkStream(Kelto_Chunk_Stream& xStream);
+
+    u32 m_uRecordVersion = 0;
+    bool m_bFlag = false;
+    s32 m_iValue = 0;
+    float m_afMember[MAX_MEMBERS] = {};
+
+private:
+    explicit Kelto_DSPEffect(s32 iType);
+    s32 m_iType;
+};
+
+struct Kelto_DSPChain
+{
+    Kelto_String m_xName;
+    std::vector<std::unique_ptr<Kelto_DSPEffect>> m_axEffects;
+};
+
+// ---------------------------------------------------------------------------------------------
+// Audio graph: a curve of points, stored as u32 version 0, u32 count, then per point u32
+// version 0, float x, float y, bool (2 more bytes follow a true one).
+
+struct Kelto_Audio_GraphPoint
+{
+    float m_fX = 0.0f;
+    float m_fY = 0.0f;
+    bool m_bFlag = false;
+};
+
+class Kelto_Audio_Graph
+{
+public:
+    static const u32 CURVE_SAMPLES = 8;
+
+    // False when the graph or a point has an unknown version (reported, reading stops there),
+    // the point count does not fit the bytes left, or the stream ended inside.
+    bool ReadFromChunkStream(Kelto_Chunk_Stream& xStream);
+    // CURVE_SAMPLES points evenly over the curve's x range: x scaled by fScale, y the curve's.
+    void SetFromCurve(const Kelto_Graph<float>& xCurve, float fScale);
+
+    std::vector<Kelto_Audio_GraphPoint> m_axPoints;
+};
+
+// ---------------------------------------------------------------------------------------------
+// Reverb
+
+struct Kelto_ReverbPreset
+{
+    s32 m_iRoom = -10000;
+    s32 m_iRoomHF = 0;
+    float m_fRoomRolloffFactor = 0.0f;
+    float m_fDecayTime = 1.0f;
+    float m_fDecayHFRatio = 0.5f;
+    s32 m_iReflections = -10000;
+    float m_fReflectionsDelay = 0.02f;
+    s32 m_iReverb = -10000;
+    float m_fReverbDelay = 0.04f;
+    float m_fDiffusion = 100.0f;
+    float m_fDensity = 100.0f;
+    float m_fHFReference = 5000.0f;
+};
+
+// A zone of the level that selects a reverb preset while the listener is inside.
+class Kelto_ReverbVolume : public Kelto_Zone
+{
+public:
+    static const s32 s_iCHUNKVERSION = 3;
+    explicit Kelto_ReverbVolume(bool bNoID) : Kelto_Zone(bNoID) {}
+    // s32 version (a newer one is reported and read all the same), the zone, u32 preset key,
+    // from version 1 a float level.
+    bool ReadFromChunkStream(Kelto_Chunk_Stream& xStream) override;
+
+    u32 m_uPresetKey = 0;
+    float m_fLevel = 0.0f;
+};
+
+class Kelto_ReverbVolume_Controller : public Kelto_Zone_Controller
+{
+public:
+    Kelto_Zone* CreateZone(bool bNoID) override;
+};
+
+// ---------------------------------------------------------------------------------------------
+// Mixer
+
+struct Kelto_Sound_MixerSettings
+{
+    float m_fVolume = 1.0f;
+    float m_fValueA = 0.5f;
+    float m_fValueB = 1.0f;
+    float m_fMasterDSPWetDry = 1.0f;
+    float m_fReverbWetDry = 1.0f;
+    bool m_bFlagA = false;
+    bool m_bMute = false;
+    bool m_bSolo = false;
+    bool m_bIgnoreGlobalVolume = false;
+    bool m_bOcclusion = true;
+    bool m_bDoppler = true;
+    bool m_bOcclusionTest = true;
+
+    // The record as the mixer chunk of that version stores it.
+    void ReadFromChunkStream(Kelto_Chunk_Stream& xStream, u32 uVersion);
+    // The fewest bytes a record of that version takes.
+    static u32 GetRecordBytes(u32 uVersion);
+};
+
+struct Kelto_Sound_MixerChannel
+{
+    Kelto_String m_xName;
+    u32 m_uKey = 0;
+    bool m_bCodeControlled = false;
+    Kelto_Sound_MixerChannel* m_pxOutput = nullptr;
+    Kelto_String m_xOutputName = Kelto_String("Master");
+    Kelto_Sound_MixerSettings m_xSettings;
+};
+
+struct Kelto_Sound_MixerPresetEntry
+{
+    Kelto_Sound_MixerSettings m_xSettings;
+    u32 m_uChannelKey = 0;
+    Kelto_String m_xChannelName;
+};
+
+struct Kelto_Sound_MixerPreset
+{
+    Kelto_String m_xName;
+    u32 m_uKey = 0;
+    float m_fValue = 0.0f;
+    std::vector<Kelto_Sound_MixerPresetEntry> m_axEntries;
+    u8 m_ucPriority = 1;
+    float m_fFadeInTime = 1.0f;
+    float m_fFadeOutTime = 1.0f;
+    float m_fDuration = 0.0f;
+    u32 m_uPlatformValue = 0;
+    bool m_bUsesMasterCompressor = true;
+};
+
+static const u32 KELTO_SOUND_MIXER_LIST_SIZE = 10;
+// The key of streaming background sound's default channel when the chunk gives none.
+static const u32 KELTO_SOUND_MIXER_DEFAULT_BACKGROUND_KEY = 0x248FD6C2u;
+
+// ---------------------------------------------------------------------------------------------
+// Sound events
+
+static const s32 KELTO_SOUND_PLAYABLE_SAMPLE = 0;
+static const s32 KELTO_SOUND_PLAYABLE_EVENT = 1;
+
+struct Kelto_SoundEvent_Sample
+{
+    Kelto_String m_xName;
+    Kelto_String m_xLabel1 = Kelto_String("Default");
+    Kelto_String m_xLabel2 = Kelto_String("Default");
+    Kelto_String m_xLabel3;
+    u32 m_uNameHash = 0;
+    u32 m_uSoundID = 0;
+    float m_fVolumeMultiplier = 1.0f;
+    float m_fPitchMultiplier = 1.0f;
+    float m_fExtraValue = 0.0f;
+    bool m_bFlag = false;
+    bool m_bStreamed = false;
+};
+
+struct Kelto_SoundEvent;
+
+// A sample or an event that an event plays.
+struct Kelto_SoundEvent_Playable
+{
+    s32 m_iKind = KELTO_SOUND_PLAYABLE_SAMPLE;
+    Kelto_SoundEvent_Sample* m_pxSample = nullptr;
+    Kelto_SoundEvent* m_pxEvent = nullptr;
+};
+
+struct Kelto_SoundEvent
+{
+    static const u32 DEFAULT_FLAGS = 0x434u;
+    static const u32 FLAG_ROLLOFF_CURVE = 0x80u;
+    static const u32 FLAG_MASTER_DSP_MIX = 0x20u;
+    static const u32 FLAG_DIRECT_OUTPUT = 0x400u;
+
+    Kelto_String m_xName;
+    u32 m_uHash = 0;
+    Kelto_String m_xLabel1 = Kelto_String("Default");
+    Kelto_String m_xLabel2 = Kelto_String("Default");
+    Kelto_String m_xLabel3 = Kelto_String("Default");
+    Kelto_String m_xLabel4;
+    Kelto_String m_xMixingChannelName = Kelto_String("Master");
+    Kelto_Sound_MixerChannel* m_pxMixingChannel = nullptr;
+    std::vector<Kelto_SoundEvent_Playable> m_axPlayables;
+    s32 m_ePlaybackType = 4;
+    float m_afVariableParams[6] = {1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f};
+    float m_afVolumeRange[2] = {1.0f, 1.0f};
+    float m_afPitchRange[2] = {1.0f, 1.0f};
+    float m_afDelayRange[2] = {0.0f, 0.0f};
+    float m_afPanPosition[2] = {0.5f, 1.0f};
+    float m_afRange4[2] = {0.0f, 0.0f};
+    float m_fValue5 = 0.0f;
+    float m_fValue6 = 0.1f;
+    float m_fMinimumDistance = 5.0f;
+    float m_fMaximumDistance = 30.0f;
+    float m_fOuterRadius = 1.0e30f;
+    std::unique_ptr<Kelto_Audio_Graph> m_pxRolloffCurve;
+    u32 m_uInstanceLimit = 0;
+    u32 m_uInstanceGroupKey = 0;
+    u32 m_uLimitBehaviour = 1;
+    float m_fRetriggerInterval = 0.0f;
+    u32 m_uReportType = 0;
+    u32 m_uVoiceOption = 0;
+    u8 m_ucPlayChance = 100;
+    bool m_bLooping = false;
+    bool m_bFlagByte = false;
+    s32 m_iSpeakerMapping = 0;
+    s32 m_iSpatialPanMode = 0;
+    s32 m_iDirectRearFill = 0;
+    u32 m_uFlags = DEFAULT_FLAGS;
+    u32 m_uValue7 = 0;
+    u32 m_uValue8 = 0;
+    u32 m_uMixerPresetKey = 0;
+    float m_fPresetFadeTime = -1.0f;
+};
+
+static const u32 KELTO_PHONON_GUID_UNREGISTERED = 999;
+
+struct Kelto_Phonon
+{
+    static const u32 FLAG_BOX = 0x1u;
+    static const u32 FLAG_INITIALLY_ON = 0x2u;
+    static const u32 FLAG_CLIPPED = 0x4u;
+    static const u32 FLAG_CLIP_MODE = 0x8u;
+    static const u32 FLAG_ORIENTED_BOX = 0x10u;
+    static const u32 FLAG_20 = 0x20u;
+    static const u32 FLAG_100 = 0x100u;
+    static const u32 FLAG_200 = 0x200u;
+
+    u32 m_uGuid = KELTO_PHONON_GUID_UNREGISTERED;
+    Kelto_SoundEvent* m_pxEvent = nullptr;
+    u32 m_uEventHash = 0;
+    Kelto_Vector_3 m_xPosition = Kelto_Vector_3(0.0f, 0.0f, 0.0f);
+    Kelto_Quat m_xOrientation = Kelto_Maths::IdentityQuat;
+    float m_fMinimumDistance = 0.0f;
+    float m_fMaximumDistance = 0.0f;
+    float m_fSecondaryRadius = 0.0f;
+    Kelto_Vector_3 m_xBoxCentre = Kelto_Vector_3(0.0f, 0.0f, 0.0f);
+    Kelto_Vector_3 m_xBoxHalfExtents = Kelto_Vector_3(0.0f, 0.0f, 0.0f);
+    u32 m_uFlags = 0;
+    Kelto_VolumeGroup m_xClipVolume;
+    float m_fValue = -1.0e30f;
+    Kelto_Bounding_Box m_xBoundingBox;
+    float m_fClipValue = 0.0f;
+    float m_fValueB = 0.0f;
+    // Set when the record has been read.
+    float m_fActivationRange = 0.0f;
+    bool m_bInitiallyOn = false;
+    bool m_bLoaded = false;
+};
+
+// ---------------------------------------------------------------------------------------------
+// What the sound chunk readers need of the audio systems (Kelto_Audio_System,
+// Kelto_Sound_Mixer_System, Kelto_SoundEvent_System and the phonon store). The server installs
+// none until those systems exist.
+class Kelto_Chunk_AudioSystem
+{
+public:
+    virtual ~Kelto_Chunk_AudioSystem() {}
+
+    // DSP chain store: replaces the chain under the key with a deep copy of this one.
+    virtual void StoreDSPChain(u32 uKey, const Kelto_DSPChain& xChain) = 0;
+    // Reverb preset store: find or create by name; null when it cannot.
+    virtual Kelto_ReverbPreset* CreateReverbPreset(const char* szName, bool* pbExisted) = 0;
+    // Null when there is none.
+    virtual Kelto_Zone_Controller* GetReverbVolumeController() = 0;
+
+    // Mixer.
+    virtual u32 GetNumberOfChannels() = 0;
+    virtual void SetMasterVolume(float fVolume) = 0;
+    virtual void BlendMasterLimiter(const Kelto_DSPEffect& xLimiter, float fTime) = 0;
+    virtual void SetMasterCompressor(const Kelto_DSPEffect& xCompressor, float fTime) = 0;
+    // Clears the channel array and sizes it for uCount channels.
+    virtual void ClearChannels(u32 uCount) = 0;
+    // A new channel with default settings at the next index; its key is the name's hash.
+    virtual Kelto_Sound_MixerChannel* CreateChannel(const char* szName) = 0;
+    // Kelto_Sound_Mixer_System::FindMixer: null when no channel has the key.
+    virtual Kelto_Sound_MixerChannel* FindMixer(u32 uKey) = 0;
+    virtual void ApplySettings(Kelto_Sound_MixerChannel* pxChannel, const Kelto_Sound_MixerSettings& xSettings,
+                               float fFadeTime) = 0;
+    // Null for a second preset of one name.
+    virtual Kelto_Sound_MixerPreset* CreatePreset(const char* szName) = 0;
+    virtual bool ApplyPreset(u32 uKey, float fFadeTime) = 0;
+    virtual void SetDefaultChannelKeys(const u32* puKeys) = 0;
+    virtual void ResetPresetStack() = 0;
+    virtual void QueuePreset(u32 uKey, float fFadeTime) = 0;
+    // The preset key of each stack entry from entry 0 upward (0 for an empty one).
+    virtual void GetPresetStack(u32* puKeys) = 0;
+
+    // Sound events.
+    virtual Kelto_SoundEvent_Sample* CreateSample(const char* szName, bool* pbExisted) = 0;
+    virtual Kelto_SoundEvent* CreateEvent(const char* szName, bool* pbExisted, u32 uHash) = 0;
+    virtual Kelto_SoundEvent* FindEvent(u32 uHash) = 0;
+    virtual Kelto_SoundEvent_Sample* FindSample(u32 uHash) = 0;
+    virtual void AddMapping(u32 uAliasKey, u32 uTargetHash) = 0;
+    virtual void SetGlobalInstanceLimit(u32 uLimit) = 0;
+    virtual void SetPlaybackType(Kelto_SoundEvent& rxEvent, s32 iType) = 0;
+    // Null when the GUID is in use.
+    virtual Kelto_Phonon* CreatePhonon(u32 uGuid) = 0;
+    virtual void FinishPhonon(Kelto_Phonon& rxPhonon) = 0;
+
+    // Null for none; the caller keeps ownership.
+    static void Install(Kelto_Chunk_AudioSystem* pxSystem);
+    static Kelto_Chunk_AudioSystem* GetInstance();
+};
+
+#endif
