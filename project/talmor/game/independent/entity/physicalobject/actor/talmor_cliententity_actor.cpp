@@ -777,7 +777,8 @@ Kelto_Vector_3 ToWorld(const Kelto_Matrix_3x3& xM, const Kelto_Vector_3& v) { re
 void ToAngles(const Kelto_Vector_3& v, f32& rfPhi, f32& rfTheta)
 {
     rfPhi = Kelto_Maths::ATan2(v.x, v.z);
-    rfTheta = Kelto_Maths::ASin(Kelto_Maths::ClampToRange(-v.y, -1.0f, 1.0f));
+    const f32 fSinTheta = -v.y;
+    rfTheta = Kelto_Maths::ASin(fSinTheta > 1.0f ? 1.0f : (fSinTheta < -1.0f ? -1.0f : fSinTheta));
 }
 
 Kelto_Vector_3 FromAngles(f32 fPhi, f32 fTheta)
@@ -798,9 +799,14 @@ f32 WrapAngle(f32 fAngle)
     return f;
 }
 
-f32 StepToward(f32 fCurrent, f32 fTarget, f32 fMaxStep)
+// A NaN difference stays NaN, so a bad angle shows instead of being clamped into a number.
+f32 ClampStep(f32 fDelta, f32 fMaxStep)
 {
-    return fCurrent + Kelto_Maths::ClampToRange(fTarget - fCurrent, -fMaxStep, fMaxStep);
+    if (fDelta > fMaxStep)
+        return fMaxStep;
+    if (fDelta < -fMaxStep)
+        return -fMaxStep;
+    return fDelta;
 }
 
 Kelto_Vector_3 Normalised(Kelto_Vector_3 v)
@@ -951,8 +957,8 @@ bool Talmor_ClientEntity_Actor::TurnAimToward(const Kelto_Matrix_3x3& xBody, con
     f32 fTargetPhi, fTargetTheta, fCurPhi, fCurTheta;
     ToAngles(Normalised(ToLocal(xBody, xTarget)), fTargetPhi, fTargetTheta);
     ToAngles(Normalised(ToLocal(xBody, rxAim)), fCurPhi, fCurTheta);
-    fCurTheta = StepToward(fCurTheta, fTargetTheta, fMaxStep);
-    fCurPhi = fCurPhi + Kelto_Maths::ClampToRange(WrapAngle(fTargetPhi - fCurPhi), -fMaxStep, fMaxStep);
+    fCurTheta += ClampStep(fTargetTheta - fCurTheta, fMaxStep);
+    fCurPhi += ClampStep(WrapAngle(fTargetPhi - fCurPhi), fMaxStep);
     KELTO_ASSERT(fCurTheta == fCurTheta, "Bad Theta");
     KELTO_ASSERT(fCurPhi == fCurPhi, "Bad Phi");
     if (fCurTheta != fCurTheta || fCurPhi != fCurPhi)
@@ -1336,14 +1342,16 @@ void Talmor_ClientEntity_Actor::ChangeStance(u32 eNewStance, bool bSkipTransitio
             fLeft = pxRestriction->GetBlueprintValueFloat(INCAPACITATED_AIM_LEFT, 0.0f);
             fRight = pxRestriction->GetBlueprintValueFloat(INCAPACITATED_AIM_RIGHT, 0.0f);
         }
+        // Leaving the movement state releases the actor's aim request, so it goes first: otherwise an actor
+        // incapacitated in cover would lose its aiming restriction at once.
+        if (m_eMovementState != TALMOR_MOVEMENTSTATE_NONE)
+            SetMovementState(TALMOR_MOVEMENTSTATE_NONE);
         SetAimDirectionRequest(AIMDIRREQ_ACTOR, AIMDIRMODE_LIMITED);
         SetAimRequestDirection(AIMDIRREQ_ACTOR, Kelto_AVector3(ForwardOf(GetBodyOrientation())));
         SetAimLimit(AIMDIRREQ_ACTOR, AIM_DIRECTION_UP, fUp * DEG_TO_RAD);
         SetAimLimit(AIMDIRREQ_ACTOR, AIM_DIRECTION_DOWN, fDown * DEG_TO_RAD);
         SetAimLimit(AIMDIRREQ_ACTOR, AIM_DIRECTION_LEFT, fLeft * DEG_TO_RAD);
         SetAimLimit(AIMDIRREQ_ACTOR, AIM_DIRECTION_RIGHT, fRight * DEG_TO_RAD);
-        if (m_eMovementState != TALMOR_MOVEMENTSTATE_NONE)
-            SetMovementState(TALMOR_MOVEMENTSTATE_NONE);
         ReleaseTurret();
         Talmor_Inventory_Item* pxItem = GetCurrentItem();
         if (pxItem && pxItem->IsIdling(false))
