@@ -15,6 +15,7 @@
 #include "kelto/independent/entity/kelto_entity_system.h"
 #include "kelto/independent/entity/kelto_posandoriinterpolator.h"
 #include "kelto/independent/entity/physicalobject/moves/kelto_move.h"
+#include "kelto/independent/entity/physicalobject/moves/kelto_move_animtemplateanim.h"
 #include "kelto/independent/entity/physicalobject/moves/kelto_movement_system.h"
 #include "kelto/independent/entity/triggers/kelto_serverentity_actiontrigger.h"
 #include "kelto/independent/core/maths/kelto_quat.h"
@@ -1856,7 +1857,11 @@ bool Talmor_ClientEntity_Actor::CreateMovementSystem()
         for (u32 u = 0; u < NUM_MOVE_SET; ++u)
             apxMoves[u] = pxFactory->CreateMove(Kelto_GetHashID(aszMOVE_SET[u]), pxSystem);
     // Waiting for the actor moves: the sixty Talmor_Move_* classes of the move set, which the move factory
-    // makes (Talmor_Move_TankCommanderIdle and the others of aszMOVE_SET); without one the set stays empty.
+    // makes (Talmor_Move_TankCommanderIdle and the others of aszMOVE_SET). Until they exist the engine's
+    // anim-template move stands in for Talmor_Move_AnimTemplateAnim, as on every other client physical object,
+    // so that game-scene animations still start on actors.
+    if (!apxMoves[0])
+        apxMoves[0] = KELTO_NEW Kelto_Move_AnimTemplateAnim<Kelto_Move>(pxSystem);
 
     for (const auto& aszChain : aszMOVE_CHAINS)
     {

@@ -1120,6 +1120,13 @@ TEST_F(ClientActorMotionTest, TheMoveSetIsMadeInOrderAndChained)
     EXPECT_FALSE(pxSystem->FindMove(FALL)->HasNextMove(IMPACT));
     EXPECT_TRUE(xAsserts.Has("pxMove"));
 
+    // Without the game's moves the engine's anim-template move is the whole set.
+    Actor::SetMoveFactory(nullptr);
+    Actor* pxBare = Make(5738);
+    ASSERT_TRUE(pxBare->CreateMovementSystem());
+    EXPECT_EQ(pxBare->GetMovementSystem()->GetNumMoves(), 1u);
+    EXPECT_NE(pxBare->GetMovementSystem()->FindMove(Kelto_GetHashID("Kelto_Move_AnimTemplateAnim")), nullptr);
+
     // A second movement system is refused and the first kept.
     EXPECT_FALSE(pxActor->CreateMovementSystem());
     EXPECT_TRUE(xAsserts.Has("Movement-system already exists for this client-side actor."));
