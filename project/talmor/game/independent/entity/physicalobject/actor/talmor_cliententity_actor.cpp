@@ -1473,8 +1473,8 @@ bool Talmor_ClientEntity_Actor::RequestProneToggle()
 
 void Talmor_ClientEntity_Actor::GetNodeOrOwnPlacement(Kelto_Vector_3& rxPosition, Kelto_Matrix_3x3& rxOrientation)
 {
-    // Waiting for the actor's animations: the world placement of the carry node (NODE_CARRY) of the actor's
-    // animation when it has one; until then the actor's own placement.
+    // Waiting for the actor's animations: Kelto_Entity_Renderable::GetNodeTransform() of the carry node
+    // (NODE_CARRY) answers when the actor has an animation; until then the actor's own placement.
     (void)NODE_CARRY;
     rxPosition = GetPosition();
     rxOrientation = GetOrientation();
@@ -1886,8 +1886,8 @@ const u32 NODE_HEAD = 0xE5A85D03;
 
 bool Talmor_ClientEntity_Actor::GetEyesPosition(Kelto_Vector_3& rxPosition, bool /*bFlag*/)
 {
-    // Waiting for the actor's animations: the world position of the eyes node (NODE_EYES) of the actor's
-    // animation, or -0.9 times the height of its bounds along the up column without the node.
+    // Waiting for the actor's animations: Kelto_Entity_Renderable::GetNodeTransform() of the eyes node
+    // (NODE_EYES), or -0.9 times the height of the animation's bounds along the up column without the node.
     (void)NODE_EYES;
     rxPosition = GetPosition() + GetOrientation().GetColumn1() * -1.2f;
     return false;
@@ -1895,8 +1895,8 @@ bool Talmor_ClientEntity_Actor::GetEyesPosition(Kelto_Vector_3& rxPosition, bool
 
 bool Talmor_ClientEntity_Actor::GetHeadPosition(Kelto_Vector_3& rxPosition, bool /*bFlag*/)
 {
-    // Waiting for the actor's animations: the world position of the head node (NODE_HEAD) of the actor's
-    // animation, or -0.7 times the height of its bounds along the up column without the node.
+    // Waiting for the actor's animations: Kelto_Entity_Renderable::GetNodeTransform() of the head node
+    // (NODE_HEAD), or -0.7 times the height of the animation's bounds along the up column without the node.
     (void)NODE_HEAD;
     rxPosition = GetPosition() + GetOrientation().GetColumn1() * -1.0f;
     return false;
