@@ -985,6 +985,9 @@ void Talmor_ClientEntity_Actor::UpdateAimDirection()
     Kelto_AVector3 xAimAligned;
     GetAimDirection(xAimAligned);
     Kelto_Vector_3 xAim(xAimAligned.x, xAimAligned.y, xAimAligned.z);
+    // An aim never set yet starts along the body.
+    if (xAim.MagnitudeSquared() == 0.0f)
+        xAim = ForwardOf(xBody);
     const f32 fMaxStep = Kelto_Timers::GetGameFrameTime() * GetAimRate();
 
     switch (GetActiveAimDirectionMode())

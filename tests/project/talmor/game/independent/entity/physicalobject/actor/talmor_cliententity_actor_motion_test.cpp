@@ -454,6 +454,15 @@ TEST_F(ClientActorMotionTest, WithoutARequestOrACameraTheAimStaysExactly)
 TEST_F(ClientActorMotionTest, FollowBodyPullsTheAimToTheBodyAndCarriesItAlong)
 {
     Actor* pxActor = Make(5709);
+    // An aim never set starts along the body.
+    SetBodyHeading(pxActor, 0.7f);
+    pxActor->SetAimDirectionRequest(AIMDIRREQ_ACTOR, AIMDIRMODE_FOLLOW_BODY);
+    pxActor->UpdateAimDirection();
+    EXPECT_NEAR(YawOf(Aim(pxActor)), 0.7f, 1e-4f);
+    // A frame without the request ends the carrying along.
+    pxActor->SetAimDirectionRequest(AIMDIRREQ_ACTOR, AIMDIRMODE_NONE);
+    pxActor->UpdateAimDirection();
+
     SetBodyHeading(pxActor, 0.0f);
     pxActor->SetAimDirection(Kelto_AVector3(Direction(1.0f, 0.0f)), -1.0f);
     pxActor->SetAimDirectionRequest(AIMDIRREQ_MOVE, AIMDIRMODE_FOLLOW_BODY);
