@@ -900,8 +900,8 @@ void Talmor_Game::RecordCheckpointState()
     }
     s.axRecords.clear();
     ReserveCheckpointRecords(Talmor_ClientEntity_PlayerInfo::GetList().GetNumEntries());
-    // Waiting for the actor's aim: {position, facing (Talmor_ClientEntity_Actor::GetAimDirection()), player
-    // value} of the client actor each client player info controls.
+    // Waiting for the client player info's player value: Talmor_ClientEntity_PlayerInfo::GetPlayerValue(), which
+    // with the position and facing of the client actor each client player info controls makes its record.
 }
 
 namespace

@@ -5,6 +5,7 @@
 #include "kelto/independent/debugging/kelto_reportlimiter.h"
 #include "kelto/independent/network/kelto_message.h"
 #include "kelto/independent/network/kelto_network.h"
+#include "project/talmor/game/independent/entity/physicalobject/actor/talmor_cliententity_actor.h"
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_serverentity_actor.h"
 #include "project/talmor/game/independent/inventory/talmor_ammostore.h"
 #include "project/talmor/game/independent/inventory/talmor_inventory_group.h"
@@ -241,16 +242,12 @@ const Talmor_Inventory_Owner* Talmor_Inventory_System::GetControllingOwner() con
     if (!m_pxOwner->IsInventoryOwnerTurret())
         return m_pxOwner;
     // A turret owner answers its occupier's GUID itself.
-    // Waiting for the client actor as an inventory owner: Talmor_ClientEntity_Actor::GetInventoryOwnerGuid(); the
-    // client and server actor lookups are installed together through SetActorLookup.
     const u32 uOccupier = m_pxOwner->GetInventoryTurretOccupierGuid();
     if (s_pfnFindActor)
         return s_pfnFindActor(uOccupier, IsClientSide());
     if (!IsClientSide())
         return Talmor_ServerEntity_Actor::FindByGUID(uOccupier);
-    // Waiting for the client actor as an inventory owner: Talmor_ClientEntity_Actor::GetInventoryOwnerGuid(), for a
-    // client-side inventory.
-    return nullptr;
+    return Talmor_ClientEntity_Actor::FindByGUID(uOccupier);
 }
 
 bool Talmor_Inventory_System::IsPlayerControlled() const

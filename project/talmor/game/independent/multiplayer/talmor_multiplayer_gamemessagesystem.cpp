@@ -13,6 +13,8 @@
 #include "kelto/independent/interface/kelto_commandconsole_scope.h"
 #include "kelto/independent/network/online/kelto_chat.h"
 #include "project/talmor/game/independent/core/talmor_core.h"
+#include "project/talmor/game/independent/entity/physicalobject/actor/talmor_cliententity_actor.h"
+#include "project/talmor/game/independent/inventory/talmor_inventory_item.h"
 
 namespace
 {
@@ -390,8 +392,10 @@ void Talmor_Multiplayer_GameMessageSystem::AddKilledMessage(const Talmor_ClientE
         if (pxActor && pxActor->GetPosition(axPositions[u]))
             axParties[u].pxPosition = &axPositions[u];
     }
-    // Waiting for the client actors: the killer actor's current weapon's display name
-    // (Talmor_ClientEntity_Actor::GetCurrentItem).
+    if (pxKiller)
+        if (Talmor_ClientEntity_Actor* pxKillerActor = dynamic_cast<Talmor_ClientEntity_Actor*>(pxKiller->GetActor()))
+            if (Talmor_Inventory_Item* pxWeapon = pxKillerActor->GetCurrentWeapon())
+                axParties[0].wszWeaponName = pxWeapon->GetDisplayName();
     AddKilledMessage(pxKiller ? &axParties[0] : nullptr, axParties[1], uKind);
 }
 

@@ -25,6 +25,7 @@
 #include "project/talmor/game/independent/core/talmor_game_core.h"
 #include "project/talmor/game/independent/core/talmor_settings.h"
 #include "project/talmor/game/independent/entity/damage/talmor_entitydamage.h"
+#include "project/talmor/game/independent/entity/physicalobject/actor/talmor_cliententity_actor.h"
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_serverentity_actor.h"
 #include "project/talmor/game/independent/entity/physicalobject/talmor_serverentity_physicalobject.h"
 #include "project/talmor/game/independent/entity/playerinfo/talmor_playerinfo.h"
@@ -60,6 +61,22 @@ const u32 LOBBY_DATA_PLAYER_SLOT = 0;
 const u32 uSTART_POINT_PLAYER_PARAMETER = 0xC53E9AE1u;
 // Level logic sends to this GUID to reach the actor that operated the sending interaction trigger.
 const u32 uACTIVATOR_GUID = 500;
+
+// Toggles the local player's actor between the stance and standing; the dedicated server has no local
+// player, so nothing changes there.
+void ToggleLocalPlayerStance(Talmor_ActorStance eStance)
+{
+    for (Kelto_HashedList_It<Talmor_ClientEntity_Actor> it(&Talmor_ClientEntity_Actor::GetList(), true);
+         !it.IsFinished(); it.Next())
+    {
+        Talmor_ClientEntity_Actor* pxActor = it.GetCurrent();
+        if (!pxActor->IsLocalPlayer())
+            continue;
+        const bool bInStance = pxActor->GetStance(false) == static_cast<u32>(eStance);
+        pxActor->ChangeStance(bInStance ? TALMOR_ACTORSTANCE_STANDING : eStance, false);
+        return;
+    }
+}
 
 struct ServerState
 {
@@ -292,9 +309,8 @@ bool Talmor_Server::HandleMessage(Kelto_Message* pxMessage)
         return true;
     case TALMOR_MSGID_FORCE_CROUCH:
     case TALMOR_MSGID_FORCE_PRONE:
-        // Waiting for the actor's stance changes: toggle the local player's actor's crouch or prone stance
-        // with Talmor_ClientEntity_Actor::ChangeStance()
-        // (nothing to do without a local player).
+        ToggleLocalPlayerStance(pxMessage->GetID() == TALMOR_MSGID_FORCE_CROUCH ? TALMOR_ACTORSTANCE_CROUCHING
+                                                                                : TALMOR_ACTORSTANCE_PRONE);
         return true;
     case TALMOR_MSGID_END_LEVEL:
         SetMatchEnding();

@@ -25,6 +25,12 @@ public:
     // The game move's own flag word (not the engine move's).
     virtual u32 GetGameFlags() const = 0;
     virtual void SetGameFlags(u32 uFlags) = 0;
+    // The move's kind number, the movement state it imposes on its actor (0: none) and its
+    // permission word (bits 4, 5, 6 and 10 are the actor's: weapon use, stance change,
+    // interaction, idle animations).
+    virtual u32 GetMoveKind() const { return 0; }
+    virtual u32 GetMovementState() const { return 0; }
+    virtual u32 GetPermissions() const { return 0; }
 };
 
 class Talmor_Movement_System : public Kelto_Movement_System
@@ -49,8 +55,10 @@ public:
     void PassAnimationFlagsToCurrentMove(u32 uFlags);
     void SetCurrentMoveFlagBit3();
 
-private:
+    // The current move as a game move; null without one.
     Talmor_Move_GameOperations* GetCurrentGameMove() const;
+
+private:
 
     Talmor_ClientEntity_Actor* m_pxActor;
 };

@@ -8,6 +8,7 @@
 #include "kelto/independent/network/online/kelto_lobby.h"
 #include "kelto/independent/network/online/kelto_lobbysystem.h"
 #include "project/talmor/game/independent/core/talmor_settings.h"
+#include "project/talmor/game/independent/entity/physicalobject/actor/talmor_cliententity_actor.h"
 #include "project/talmor/game/independent/multiplayer/talmor_multiplayer_game.h"
 #include "project/talmor/game/independent/network/talmor_clientmessages.h"
 #include "project/talmor/game/independent/network/talmor_player.h"
@@ -636,3 +637,41 @@ TEST_F(StartPointEntityTest, TheLevelsStartPointsReplaceTheTableAndFeedTheChoice
     EXPECT_EQ(Talmor_Server::GetNumStartPoints(4), 4);
 }
 } // namespace
+
+// The level's forced crouch and prone toggle the local player's actor between the stance and standing;
+// other actors, and a machine without a local player, are left as they are.
+TEST_F(ServerMessageTest, ForcedCrouchAndProneToggleOnlyTheLocalPlayersActor)
+{
+    auto MakeActor = [](u32 uGuid) {
+        Kelto_Entity_System::SetPendingCreationGuid(uGuid);
+        return new Talmor_ClientEntity_Actor(Talmor_ClientEntity_Actor::CLASS_ID);
+    };
+    Talmor_ClientEntity_Actor* pxOther = MakeActor(5745);
+    EXPECT_TRUE(Handle(TALMOR_MSGID_FORCE_CROUCH, KELTO_GUID_SERVER, {}));
+    EXPECT_TRUE(pxOther->IsStanding()) << "no local player";
+
+    Talmor_ClientEntity_Actor* pxLocal = MakeActor(5746);
+    pxLocal->SetActorFlag(Talmor_ClientEntity_Actor::FLAG_LOCAL_PLAYER, true);
+    struct Step
+    {
+        u16 usID;
+        Talmor_ActorStance eExpected;
+    };
+    const Step axSteps[] = {{TALMOR_MSGID_FORCE_CROUCH, TALMOR_ACTORSTANCE_CROUCHING},
+                            {TALMOR_MSGID_FORCE_CROUCH, TALMOR_ACTORSTANCE_STANDING},
+                            {TALMOR_MSGID_FORCE_PRONE, TALMOR_ACTORSTANCE_PRONE},
+                            {TALMOR_MSGID_FORCE_CROUCH, TALMOR_ACTORSTANCE_CROUCHING},
+                            {TALMOR_MSGID_FORCE_PRONE, TALMOR_ACTORSTANCE_PRONE},
+                            {TALMOR_MSGID_FORCE_PRONE, TALMOR_ACTORSTANCE_STANDING}};
+    for (const Step& xStep : axSteps)
+    {
+        EXPECT_TRUE(Handle(xStep.usID, KELTO_GUID_SERVER, {}));
+        EXPECT_EQ(pxLocal->GetStance(false), static_cast<u32>(xStep.eExpected));
+    }
+    EXPECT_TRUE(pxOther->IsStanding());
+    for (Talmor_ClientEntity_Actor* pxActor : {pxOther, pxLocal})
+    {
+        pxActor->PreDestructionShutdown();
+        delete pxActor;
+    }
+}

@@ -1,3 +1,6 @@
+#include <cmath>
+#include <cstring>
+
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_serverentity_actor.h"
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_cliententity_actor.h"
 
@@ -11,7 +14,11 @@
 #include "kelto/independent/dynamics/kelto_collisionobject.h"
 #include "kelto/independent/entity/kelto_entity_system.h"
 #include "kelto/independent/entity/kelto_posandoriinterpolator.h"
+#include "kelto/independent/entity/physicalobject/moves/kelto_move.h"
+#include "kelto/independent/entity/physicalobject/moves/kelto_move_animtemplateanim.h"
 #include "kelto/independent/entity/physicalobject/moves/kelto_movement_system.h"
+#include "kelto/independent/entity/triggers/kelto_serverentity_actiontrigger.h"
+#include "kelto/independent/core/maths/kelto_quat.h"
 #include "kelto/independent/interface/kelto_commandconsole.h"
 #include "kelto/independent/network/kelto_message.h"
 #include "kelto/independent/network/kelto_network.h"
@@ -20,6 +27,10 @@
 #include "project/talmor/game/independent/core/talmor_settings.h"
 #include "project/talmor/game/independent/entity/physicalobject/talmor_serverentity_physicalobject.h"
 #include "project/talmor/game/independent/entity/playerinfo/talmor_playerinfo_stats.h"
+#include "project/talmor/game/independent/entity/physicalobject/talmor_movement_system.h"
+#include "project/talmor/game/independent/inventory/talmor_inventory_group.h"
+#include "project/talmor/game/independent/inventory/talmor_inventory_item.h"
+#include "project/talmor/game/independent/inventory/items/talmor_inventoryitem_weapon.h"
 #include "project/talmor/game/independent/inventory/talmor_inventory_system.h"
 
 static_assert(Talmor_ClientEntity_Actor::CLASS_ID == TALMOR_ENTITYCLASS_ACTOR, "the actor's class ID");
@@ -53,6 +64,8 @@ struct ActorStatics
     Kelto_HashedList<Talmor_ClientEntity_Actor> xList{5};
     Kelto_HashedList<Talmor_ClientEntity_Actor> xRagdolls{2};
     Talmor_ClientActor_PhysicsServices* pxPhysics = nullptr;
+    Talmor_ClientActor_MoveFactory* pxMoveFactory = nullptr;
+    Talmor_ClientEntity_Actor::TurretLookup pfnTurretLookup = nullptr;
 
     f32 afFallDamage[TALMOR_NUM_FALL_TYPES] = {};
     f32 afFallHeight[TALMOR_NUM_FALL_TYPES] = {};
@@ -148,11 +161,11 @@ Talmor_ClientEntity_Actor::Talmor_ClientEntity_Actor(u16 usClassification)
       m_xLastHitImpulse(0.0f, 0.0f, 0.0f), m_iNoCollisionHandle(-1), m_uDamageSkinHash(0), m_uDeathCounter(0),
       m_uAttachmentBlueprintHash(0), m_bRagdollOnCreation(false), m_fHealthScale(100.0f),
       m_fLowHealthThreshold(20.0f), m_fSecondHealthValue(20.0f), m_fCountdown(0.0f), m_fPlayerTuningA(10.0f),
-      m_fPlayerTuningB(0.25f), m_fPlayerTuningC(0.75f), m_fFocusLow(0.0f), m_fFocusHigh(0.0f), m_fCreationTime(0.0f),
+      m_fRayTargetInnerRadius(0.25f), m_fRayTargetOuterRadius(0.75f), m_fFocusLow(0.0f), m_fFocusHigh(0.0f), m_fCreationTime(0.0f),
       m_auCreationValues{}, m_uSearcherGuid(KELTO_GUID_UNREGISTERED), m_abCreationBools{false, false},
       m_pxAnimationHandler(nullptr), m_pxCamera(nullptr), m_pxHUDHandler(nullptr), m_pxInventorySystem(nullptr),
       m_pxPhysicsObjectHandler(nullptr), m_pxMoveTestsHandler(nullptr),
-      m_pxHeartRateHandler(nullptr)
+      m_pxHeartRateHandler(nullptr), m_pxHandlers(nullptr), m_xMovementDirection(0.0f, 0.0f, 0.0f)
 {
     for (AimRequester& rxRequester : m_axAimRequesters)
     {
@@ -726,4 +739,1227 @@ void Talmor_ClientEntity_Actor::SetUpPlayerPhysics(bool bLocal, const Kelto_Vect
     pxBody->SetCollisionCategory(2);
     pxBody->SetCollideWithMask(static_cast<u32>(-25));
     pxBody->SetInverseMass(0.0125f);
+}
+
+// ---------------------------------------------------------------------------
+// Aim
+
+namespace
+{
+const f32 TWO_PI = 2.0f * PI;
+const f32 DEG_TO_RAD = 0.017453292f;
+// The fastest the body turns toward the aim: 360 degrees per second.
+const f32 MAX_BODY_TURN_SPEED = TWO_PI;
+
+// Axes are the orientation's columns here: 0 right, 1 up, 2 forward.
+Kelto_Vector_3 ForwardOf(const Kelto_Matrix_3x3& xM) { return xM.GetColumn2(); }
+
+// The yaw-only frame with the given heading: its forward axis is (sin h, 0, cos h).
+Kelto_Matrix_3x3 YawFrame(f32 fHeading)
+{
+    const f32 s = Kelto_Maths::Sin(fHeading);
+    const f32 c = Kelto_Maths::Cos(fHeading);
+    return Kelto_Matrix_3x3(c, 0.0f, s, 0.0f, 1.0f, 0.0f, -s, 0.0f, c);
+}
+
+f32 HeadingOf(const Kelto_Matrix_3x3& xM)
+{
+    const Kelto_Vector_3 xForward = ForwardOf(xM);
+    if (xForward.x == 0.0f && xForward.z == 0.0f)
+        return 0.0f;
+    return Kelto_Maths::ATan2(xForward.x, xForward.z);
+}
+
+// Into the frame's local coordinates (Mᵀ·v) and back out (M·v).
+Kelto_Vector_3 ToLocal(const Kelto_Matrix_3x3& xM, const Kelto_Vector_3& v) { return xM * v; }
+Kelto_Vector_3 ToWorld(const Kelto_Matrix_3x3& xM, const Kelto_Vector_3& v) { return v * xM; }
+
+// Yaw (phi) and pitch (theta) of a unit local vector; the engine's Y axis points down.
+void ToAngles(const Kelto_Vector_3& v, f32& rfPhi, f32& rfTheta)
+{
+    rfPhi = Kelto_Maths::ATan2(v.x, v.z);
+    const f32 fSinTheta = -v.y;
+    rfTheta = Kelto_Maths::ASin(fSinTheta > 1.0f ? 1.0f : (fSinTheta < -1.0f ? -1.0f : fSinTheta));
+}
+
+Kelto_Vector_3 FromAngles(f32 fPhi, f32 fTheta)
+{
+    const f32 fCosTheta = Kelto_Maths::Cos(fTheta);
+    return Kelto_Vector_3(fCosTheta * Kelto_Maths::Sin(fPhi), -Kelto_Maths::Sin(fTheta),
+                          fCosTheta * Kelto_Maths::Cos(fPhi));
+}
+
+// Into [-pi, pi).
+f32 WrapAngle(f32 fAngle)
+{
+    f32 f = std::fmod(fAngle, TWO_PI);
+    if (f < -PI)
+        f += TWO_PI;
+    else if (f >= PI)
+        f -= TWO_PI;
+    return f;
+}
+
+// A NaN difference stays NaN, so a bad angle shows instead of being clamped into a number.
+f32 ClampStep(f32 fDelta, f32 fMaxStep)
+{
+    if (fDelta > fMaxStep)
+        return fMaxStep;
+    if (fDelta < -fMaxStep)
+        return -fMaxStep;
+    return fDelta;
+}
+
+Kelto_Vector_3 Normalised(Kelto_Vector_3 v)
+{
+    v.Normalise();
+    return v;
+}
+
+} // namespace
+
+#define TALMOR_CHECK_AIM_REQUESTER(eReq)                                                            \
+    do                                                                                              \
+    {                                                                                               \
+        KELTO_ASSERT(eReq < NUM_AIMDIRREQ, "Invalid aim direction requester");                      \
+        if (eReq >= NUM_AIMDIRREQ)                                                                  \
+            return;                                                                                 \
+    } while (0)
+
+void Talmor_ClientEntity_Actor::SetAimDirectionRequest(u32 eReq, s32 iMode)
+{
+    TALMOR_CHECK_AIM_REQUESTER(eReq);
+    if (IsAI() && GetActiveAimDirectionMode() == AIMDIRMODE_FOLLOW_BODY && iMode != AIMDIRMODE_FOLLOW_BODY)
+    {
+        // Waiting for the body rig: Talmor_Animation_BodyRig::GetAimDirection() written straight back with
+        // Talmor_Animation_BodyRig::SetAimDirection() (no blend), so the aim leaves follow-body mode where it is.
+    }
+    m_axAimRequesters[eReq].m_iMode = iMode;
+}
+
+void Talmor_ClientEntity_Actor::SetAimRequestDirection(u32 eReq, const Kelto_AVector3& xDirection)
+{
+    TALMOR_CHECK_AIM_REQUESTER(eReq);
+    m_axAimRequesters[eReq].m_xDirection = Kelto_Vector_3(xDirection.x, xDirection.y, xDirection.z);
+}
+
+void Talmor_ClientEntity_Actor::SetAimLimit(u32 eReq, u32 eLimit, f32 fValue)
+{
+    TALMOR_CHECK_AIM_REQUESTER(eReq);
+    KELTO_ASSERT(eLimit < NUM_AIM_LIMITS, "Invalid aim limit direction");
+    if (eLimit >= NUM_AIM_LIMITS)
+        return;
+    if (eLimit == AIM_DIRECTION_ALL)
+    {
+        for (f32& rfLimit : m_axAimRequesters[eReq].m_afLimits)
+            rfLimit = fValue;
+        return;
+    }
+    m_axAimRequesters[eReq].m_afLimits[eLimit] = fValue;
+}
+
+void Talmor_ClientEntity_Actor::SetAimRate(u32 eReq, f32 fRate)
+{
+    TALMOR_CHECK_AIM_REQUESTER(eReq);
+    m_axAimRequesters[eReq].m_fTurnRate = fRate;
+}
+
+#undef TALMOR_CHECK_AIM_REQUESTER
+
+s32 Talmor_ClientEntity_Actor::GetActiveAimDirectionMode() const
+{
+    for (const AimRequester& rxRequester : m_axAimRequesters)
+        if (rxRequester.m_iMode != AIMDIRMODE_NONE)
+            return rxRequester.m_iMode;
+    return AIMDIRMODE_NONE;
+}
+
+Kelto_AVector3& Talmor_ClientEntity_Actor::GetAimRequestDirection(Kelto_AVector3& rxDirection)
+{
+    for (const AimRequester& rxRequester : m_axAimRequesters)
+    {
+        if (rxRequester.m_iMode == AIMDIRMODE_NONE)
+            continue;
+        if (rxRequester.m_xDirection.IsWithinDistanceSquared(Kelto_Vector_3(0.0f, 0.0f, 0.0f), 1e-6f))
+            rxDirection = ForwardOf(GetBodyOrientation());
+        else
+            rxDirection = rxRequester.m_xDirection;
+        return rxDirection;
+    }
+    GetAimDirection(rxDirection);
+    return rxDirection;
+}
+
+f32 Talmor_ClientEntity_Actor::GetAimLimit(u32 eLimit) const
+{
+    KELTO_ASSERT(eLimit < AIM_DIRECTION_ALL, "Invalid aim limit direction requested");
+    if (eLimit >= AIM_DIRECTION_ALL)
+        return PI;
+    for (const AimRequester& rxRequester : m_axAimRequesters)
+        if (rxRequester.m_iMode != AIMDIRMODE_NONE)
+            return rxRequester.m_afLimits[eLimit];
+    return PI;
+}
+
+f32 Talmor_ClientEntity_Actor::GetAimRate() const
+{
+    for (const AimRequester& rxRequester : m_axAimRequesters)
+        if (rxRequester.m_iMode != AIMDIRMODE_NONE)
+            return rxRequester.m_fTurnRate;
+    return TWO_PI;
+}
+
+void Talmor_ClientEntity_Actor::GetAimDirection(Kelto_AVector3& rxDirection)
+{
+    // Waiting for the body rig: Talmor_Animation_BodyRig::GetAimDirection() when the actor has one.
+    rxDirection = m_xFallbackAimDirection;
+}
+
+void Talmor_ClientEntity_Actor::SetAimDirection(const Kelto_AVector3& xDirection, f32 /*fBlendTime*/)
+{
+    // Waiting for the body rig: Talmor_Animation_BodyRig::SetAimDirection() (direction, blend time) when the
+    // actor has one.
+    m_xFallbackAimDirection = Kelto_Vector_3(xDirection.x, xDirection.y, xDirection.z);
+}
+
+void Talmor_ClientEntity_Actor::GetViewDirection(Kelto_Vector_3& rxDirection)
+{
+    // Only the local player's actor has a camera, whose view direction would answer here; the server's never do.
+    Kelto_AVector3 xAim;
+    GetAimDirection(xAim);
+    rxDirection = Kelto_Vector_3(xAim.x, xAim.y, xAim.z);
+}
+
+void Talmor_ClientEntity_Actor::SetViewDirection(const Kelto_Vector_3& xDirection, f32 fBlendTime)
+{
+    // Only the local player's actor has a camera, which would take the view direction instead.
+    SetAimDirection(Kelto_AVector3(xDirection), fBlendTime);
+}
+
+void Talmor_ClientEntity_Actor::GetFlatViewDirection(Kelto_AVector3& rxDirection)
+{
+    Kelto_Vector_3 xView;
+    GetViewDirection(xView);
+    xView.y = 0.0f;
+    xView.Normalise();
+    rxDirection = xView;
+}
+
+const Kelto_Matrix_3x3& Talmor_ClientEntity_Actor::GetBodyOrientation()
+{
+    if (Kelto_Physics_Object* pxBody = GetPhysicsObject())
+        return pxBody->GetOrientation();
+    return GetOrientation();
+}
+
+bool Talmor_ClientEntity_Actor::TurnAimToward(const Kelto_Matrix_3x3& xBody, const Kelto_Vector_3& xTarget,
+                                              f32 fMaxStep, Kelto_Vector_3& rxAim) const
+{
+    f32 fTargetPhi, fTargetTheta, fCurPhi, fCurTheta;
+    ToAngles(Normalised(ToLocal(xBody, xTarget)), fTargetPhi, fTargetTheta);
+    ToAngles(Normalised(ToLocal(xBody, rxAim)), fCurPhi, fCurTheta);
+    fCurTheta += ClampStep(fTargetTheta - fCurTheta, fMaxStep);
+    fCurPhi += ClampStep(WrapAngle(fTargetPhi - fCurPhi), fMaxStep);
+    KELTO_ASSERT(fCurTheta == fCurTheta, "Bad Theta");
+    KELTO_ASSERT(fCurPhi == fCurPhi, "Bad Phi");
+    if (fCurTheta != fCurTheta || fCurPhi != fCurPhi)
+        return false;
+    rxAim = ToWorld(xBody, FromAngles(fCurPhi, fCurTheta));
+    return true;
+}
+
+Talmor_ClientActor_Turret* Talmor_ClientEntity_Actor::FindMountedTurret() const
+{
+    if (m_uMountedTurretGuid == KELTO_GUID_UNREGISTERED || !S().pfnTurretLookup)
+        return nullptr;
+    return S().pfnTurretLookup(m_uMountedTurretGuid);
+}
+
+void Talmor_ClientEntity_Actor::UpdateAimDirection()
+{
+    f32 fHeading = HeadingOf(GetBodyOrientation());
+    if (Talmor_ClientActor_Turret* pxTurret = FindMountedTurret())
+        fHeading = pxTurret->GetHeading();
+    const Kelto_Matrix_3x3 xBody = YawFrame(fHeading);
+
+    Kelto_AVector3 xAimAligned;
+    GetAimDirection(xAimAligned);
+    Kelto_Vector_3 xAim(xAimAligned.x, xAimAligned.y, xAimAligned.z);
+    // An aim never set yet starts along the body.
+    if (xAim.MagnitudeSquared() == 0.0f)
+        xAim = ForwardOf(xBody);
+    const f32 fMaxStep = Kelto_Timers::GetGameFrameTime() * GetAimRate();
+
+    switch (GetActiveAimDirectionMode())
+    {
+    case AIMDIRMODE_NONE:
+        m_bFollowedBodyLastFrame = false;
+        // Only an actor with a camera (the local player's) is steered toward its view; none has one here.
+        SetAimDirection(Kelto_AVector3(xAim), -1.0f);
+        break;
+
+    case AIMDIRMODE_FOLLOW_BODY:
+    {
+        const Kelto_Vector_3 xForward = ForwardOf(xBody);
+        if (m_bFollowedBodyLastFrame)
+        {
+            // Carry the aim along with the body's turn since the last frame.
+            Kelto_Quat xCarry;
+            xCarry.RotationFromAToB(m_xPrevBodyForward, xForward);
+            xAim = xCarry.RotateVector(xAim);
+        }
+        m_xPrevBodyForward = xForward;
+        m_bFollowedBodyLastFrame = true;
+        Kelto_Quat xPull;
+        xPull.RotationFromAToB(Normalised(xAim), xForward);
+        Kelto_Vector_3 xAxis;
+        const f32 fAngle = Kelto_Maths::ClampToRange(xPull.ToRotation(xAxis), -fMaxStep, fMaxStep);
+        Kelto_Quat xStep;
+        xStep.FromAxisAngle(fAngle, xAxis);
+        xAim = Normalised(xStep.RotateVector(xAim));
+        SetAimDirection(Kelto_AVector3(xAim), -1.0f);
+        break;
+    }
+
+    case AIMDIRMODE_TURN_TO_DIRECTION:
+    {
+        m_bFollowedBodyLastFrame = false;
+        Kelto_AVector3 xRequested;
+        GetAimRequestDirection(xRequested);
+        Kelto_Vector_3 xTurned = xAim;
+        if (TurnAimToward(xBody, Kelto_Vector_3(xRequested.x, xRequested.y, xRequested.z), fMaxStep, xTurned))
+            xAim = xTurned;
+        SetAimDirection(Kelto_AVector3(Normalised(xAim)), -1.0f);
+        break;
+    }
+
+    case AIMDIRMODE_LIMITED:
+    {
+        m_bFollowedBodyLastFrame = false;
+        // Only an actor with a camera (the local player's) is steered toward its view; none has one here.
+        Kelto_AVector3 xRequested;
+        GetAimRequestDirection(xRequested);
+        const Kelto_Vector_3 xP = Normalised(ToLocal(xBody, xAim));
+        const Kelto_Vector_3 xQ = Normalised(ToLocal(xBody, Kelto_Vector_3(xRequested.x, xRequested.y, xRequested.z)));
+        Kelto_Quat xOffset;
+        xOffset.RotationFromAToB(xQ, xP);
+        Kelto_Euler_3 xEuler;
+        xOffset.ToEuler(xEuler);
+        xEuler.x = Kelto_Maths::ClampToRange(xEuler.x, -GetAimLimit(AIM_DIRECTION_DOWN), GetAimLimit(AIM_DIRECTION_UP));
+        xEuler.y = Kelto_Maths::ClampToRange(xEuler.y, -GetAimLimit(AIM_DIRECTION_LEFT), GetAimLimit(AIM_DIRECTION_RIGHT));
+        xOffset.FromEuler(xEuler);
+        SetAimDirection(Kelto_AVector3(Normalised(ToWorld(xBody, xOffset.RotateVector(xQ)))), -1.0f);
+        break;
+    }
+
+    default:
+        m_bFollowedBodyLastFrame = false;
+        break;
+    }
+}
+
+Kelto_Quat& Talmor_ClientEntity_Actor::CalculateDesiredOrientation(Kelto_Quat& rxOrientation)
+{
+    Kelto_Physics_Object* pxBody = m_pxPhysicsObjectHandler ? m_pxPhysicsObjectHandler->GetPhysicsObject() : nullptr;
+    if (!pxBody)
+    {
+        KELTO_ASSERT(false, "NULL Pointers, returning Identity.");
+        rxOrientation.SetIdentity();
+        return rxOrientation;
+    }
+    Kelto_Matrix_3x3 xM = pxBody->GetOrientation();
+    const f32 fFrameTime = Kelto_Timers::GetGameFrameTime();
+
+    // Waiting for the actor's animations: the animation's root rotation this frame (Kelto_Animation's root
+    // angular velocity as axis and angle, scaled by the turn-animation scale while the body rig plays its turn
+    // animation) times the frame time, applied to xM.
+
+    bool bTurnToAim = m_iMoveSpeed > 0 || (IsPlayingStanceChangeMove() && IsProne());
+    if (!bTurnToAim)
+        if (Talmor_Inventory_Item* pxItem = GetCurrentItem())
+            bTurnToAim = pxItem->IsIdling(false) && pxItem->AllowsTurnWhileUsing();
+    if (bTurnToAim)
+    {
+        const Kelto_Matrix_3x3 xHeading = YawFrame(HeadingOf(xM));
+        Kelto_AVector3 xFlat;
+        GetFlatViewDirection(xFlat);
+        f32 fYaw, fPitch;
+        ToAngles(ToLocal(xHeading, Kelto_Vector_3(xFlat.x, xFlat.y, xFlat.z)), fYaw, fPitch);
+        const f32 fTurnSpeed = Kelto_Maths::ClampToRange(fYaw / Kelto_Maths::Max(0.001f, fFrameTime),
+                                                         -MAX_BODY_TURN_SPEED, MAX_BODY_TURN_SPEED);
+        xM = YawFrame(fTurnSpeed * fFrameTime) * xM;
+    }
+
+    // Re-orthonormalise about the up axis.
+    Kelto_Vector_3 xUp = Normalised(xM.GetColumn1());
+    Kelto_Vector_3 xForward = xM.GetColumn2();
+    xForward = Normalised(xForward - xUp * xUp.Dot(xForward));
+    xM.SetColumns(xUp ^ xForward, xUp, xForward);
+
+    // Waiting for the body rig: the twist limit, which turns xM about the vertical axis by just enough to keep
+    // GetAimDirection() within the smaller of Talmor_Animation_BodyRig's maximum twist and pi.
+
+    rxOrientation.FromMatrix(xM);
+    return rxOrientation;
+}
+
+// ---------------------------------------------------------------------------
+// Movement state and the current move
+
+namespace
+{
+// Action triggers of the level that the local player's movement state fires.
+const u32 ACTION_MOVEMENT_STATE_NONE = 237663695;
+const u32 ACTION_MOVEMENT_STATE_SOME = 1834197335;
+
+const u32 MOVE_STEALTH_KILLED = 0x64B71AEE;
+const u32 MOVE_STEALTH_KILL = 0xB074560F;
+const u32 MOVE_RESUSCITATION_START = 0x514A0B6F;
+// The start payload of the actor's moves.
+const u32 MOVE_START_SIZE = 60;
+const u32 aVEHICLE_DEATH_MOVES[] = {0xE725185A, 603888430, 543609696, 0xDEE2EF1F};
+
+const u32 PERMISSION_IDLE_ANIMATION = 1u << 10;
+
+// Vocal types of the actor's breathing.
+const u32 VOCAL_BREATHING_START = 12;
+const u32 VOCAL_BREATHING_STOP = 13;
+} // namespace
+
+Talmor_Movement_System* Talmor_ClientEntity_Actor::GetTalmorMovementSystem() const
+{
+    return dynamic_cast<Talmor_Movement_System*>(GetMovementSystem());
+}
+
+u32 Talmor_ClientEntity_Actor::GetCurrentMoveHash() const
+{
+    const Kelto_Movement_System* pxSystem = GetMovementSystem();
+    const Kelto_Move* pxMove = pxSystem ? pxSystem->GetCurrentMove() : nullptr;
+    return pxMove ? pxMove->GetHash() : 0;
+}
+
+bool Talmor_ClientEntity_Actor::IsPlayingMoveOfKind(u32 uKind) const
+{
+    const Talmor_Movement_System* pxSystem = GetTalmorMovementSystem();
+    const Talmor_Move_GameOperations* pxMove = pxSystem ? pxSystem->GetCurrentGameMove() : nullptr;
+    return pxMove && pxMove->GetMoveKind() == uKind;
+}
+
+bool Talmor_ClientEntity_Actor::IsPlayingStanceChangeMove() const
+{
+    return IsPlayingMoveOfKind(8) || IsPlayingMoveOfKind(9) || IsPlayingMoveOfKind(10);
+}
+
+bool Talmor_ClientEntity_Actor::IsAllowedByMove(u32 uBits) const
+{
+    if (!IsPlayingMove())
+        return true;
+    const Talmor_Movement_System* pxSystem = GetTalmorMovementSystem();
+    const Talmor_Move_GameOperations* pxMove = pxSystem ? pxSystem->GetCurrentGameMove() : nullptr;
+    return pxMove && (pxMove->GetPermissions() & uBits) == uBits;
+}
+
+bool Talmor_ClientEntity_Actor::IsPlayingStealthKilledMove() const { return GetCurrentMoveHash() == MOVE_STEALTH_KILLED; }
+
+bool Talmor_ClientEntity_Actor::IsPlayingStealthKillMove() const { return GetCurrentMoveHash() == MOVE_STEALTH_KILL; }
+
+bool Talmor_ClientEntity_Actor::IsPlayingVehicleDeathMove()
+{
+    // Waiting for the ragdolls: false while Talmor_ClientEntity_Actor::IsRagdoll().
+    if (m_pxHandlers && m_pxHandlers->IsVehicleDeathAnimationPlaying())
+        return true;
+    const u32 uHash = GetCurrentMoveHash();
+    for (u32 uDeath : aVEHICLE_DEATH_MOVES)
+        if (uHash != 0 && uHash == uDeath)
+            return true;
+    return false;
+}
+
+u32 Talmor_ClientEntity_Actor::GetMovementState(bool bOwnOnly)
+{
+    if (bOwnOnly)
+        return m_eMovementState;
+    const Talmor_Movement_System* pxSystem = GetTalmorMovementSystem();
+    const Talmor_Move_GameOperations* pxMove = pxSystem ? pxSystem->GetCurrentGameMove() : nullptr;
+    const u32 uImposed = pxMove ? pxMove->GetMovementState() : 0;
+    return uImposed != 0 ? uImposed : m_eMovementState;
+}
+
+void Talmor_ClientEntity_Actor::SetMovementState(u32 uState)
+{
+    if (uState == m_eMovementState)
+        return;
+    if (IsLocalPlayer())
+    {
+        if (uState == TALMOR_MOVEMENTSTATE_NONE)
+            Kelto_ServerEntity_ActionTrigger::TriggerAction(ACTION_MOVEMENT_STATE_NONE);
+        else if (m_eMovementState == TALMOR_MOVEMENTSTATE_NONE)
+            Kelto_ServerEntity_ActionTrigger::TriggerAction(ACTION_MOVEMENT_STATE_SOME);
+    }
+    const bool bWasEmerging = m_eMovementState == TALMOR_MOVEMENTSTATE_EMERGE_1 ||
+                              m_eMovementState == TALMOR_MOVEMENTSTATE_EMERGE_2 ||
+                              m_eMovementState == TALMOR_MOVEMENTSTATE_EMERGE_3;
+    switch (uState)
+    {
+    case TALMOR_MOVEMENTSTATE_NONE:
+    case TALMOR_MOVEMENTSTATE_EMERGE_1:
+    case TALMOR_MOVEMENTSTATE_EMERGE_2:
+    case TALMOR_MOVEMENTSTATE_EMERGE_3:
+        SetAimDirectionRequest(AIMDIRREQ_ACTOR, AIMDIRMODE_NONE);
+        break;
+    case TALMOR_MOVEMENTSTATE_COVER_1:
+    case TALMOR_MOVEMENTSTATE_COVER_2:
+        if (bWasEmerging)
+            SetAimDirectionRequest(AIMDIRREQ_ACTOR, AIMDIRMODE_FOLLOW_BODY);
+        break;
+    case TALMOR_MOVEMENTSTATE_IN_COVER:
+        if (!IsCrouching())
+            ChangeStance(TALMOR_ACTORSTANCE_CROUCHING, true);
+        SetAimDirectionRequest(AIMDIRREQ_ACTOR, AIMDIRMODE_FOLLOW_BODY);
+        break;
+    default:
+        break;
+    }
+    m_eMovementState = uState;
+}
+
+bool Talmor_ClientEntity_Actor::GetMoveDesiredVelocity(Kelto_Vector_3& rxVelocity, s32& riMoving)
+{
+    if (GetMovementState(false) == TALMOR_MOVEMENTSTATE_EMERGE_1 && m_pxHandlers && m_pxHandlers->HasMoveTests() &&
+        !IsPlayingMove())
+    {
+        Kelto_Vector_3 xStored(0.0f, 0.0f, 0.0f);
+        m_pxHandlers->GetMoveTestsVelocity(xStored);
+        rxVelocity = xStored;
+        riMoving = xStored.MagnitudeSquared() != 0.0f ? 1 : 0;
+        return true;
+    }
+    Talmor_Movement_System* pxSystem = GetTalmorMovementSystem();
+    u32 uMoving = 0;
+    if (!pxSystem || !pxSystem->GetMoveDesiredVelocity(rxVelocity, uMoving))
+        return false;
+    riMoving = static_cast<s32>(uMoving);
+    return true;
+}
+
+Talmor_MoveData* Talmor_ClientEntity_Actor::GetCurrentMoveData() const
+{
+    Talmor_Movement_System* pxSystem = GetTalmorMovementSystem();
+    return pxSystem ? pxSystem->GetCurrentMoveData() : nullptr;
+}
+
+void Talmor_ClientEntity_Actor::SetMoveSpeed(s32 iSpeed)
+{
+    if (iSpeed == m_iMoveSpeed)
+        return;
+    if (m_pxHandlers)
+    {
+        if (m_iMoveSpeed < 2 && iSpeed >= 2)
+            m_pxHandlers->PlayVocal(VOCAL_BREATHING_START);
+        else if (m_iMoveSpeed >= 2 && iSpeed < 2)
+            m_pxHandlers->PlayVocal(VOCAL_BREATHING_STOP);
+        if (iSpeed > 0)
+            m_pxHandlers->StopFlinchesInGroup();
+    }
+    m_iPrevMoveSpeed = m_iMoveSpeed;
+    m_iMoveSpeed = iSpeed;
+}
+
+void Talmor_ClientEntity_Actor::DestroyMovementSystem()
+{
+    if (Kelto_Movement_System* pxSystem = GetMovementSystem())
+        pxSystem->StopCurrentMove(true, true);
+    SetMovementSystem(nullptr);
+    m_uActorFlags &= ~FLAG_RAGDOLLED_BY_ANIMATION;
+}
+
+bool Talmor_ClientEntity_Actor::CanPlayIdleAnimation() const
+{
+    if (IsPlayingMove() && !IsAllowedByMove(PERMISSION_IDLE_ANIMATION))
+        return false;
+    return !m_bIsCarryingBody && m_eCarriedState != TALMOR_ACTORCARRIED_CARRIED && !IsOnTurret() &&
+           GetParentGuid() == KELTO_GUID_UNREGISTERED;
+}
+
+// ---------------------------------------------------------------------------
+// Stance, carrying and incapacitation
+
+namespace
+{
+struct StanceEntry
+{
+    u32 uDescriptorHash;
+    u32 uTransitionMoveKind;
+    s32 iProxyKind;
+};
+const StanceEntry aSTANCES[] = {
+    {0x49FB7D25, 10, 2}, // crouching
+    {0xF159DCE1, 8, 0},  // prone
+    {0xD1FC336F, 9, 2},  // standing
+    {0xF159DCE1, 18, 0}, // incapacitated
+};
+
+// The incapacitated actor's aiming restriction, in degrees.
+const u32 INCAPACITATED_AIM_BLUEPRINT = 0x786E82C3;
+const u32 INCAPACITATED_AIM_UP = 3739;
+const u32 INCAPACITATED_AIM_DOWN = 3089570;
+const u32 INCAPACITATED_AIM_LEFT = 3317767;
+const u32 INCAPACITATED_AIM_RIGHT = 108511772;
+
+// The carry node of a carrier's animation.
+const u32 NODE_CARRY = 0x888689A5;
+
+// Item classes whose idle state blocks the stance toggles.
+const s32 ITEM_CLASS_TOGGLE_STRICT = 4;
+const s32 ITEM_CLASS_TOGGLE_IDLE = 2;
+} // namespace
+
+void Talmor_ClientEntity_Actor::ChangeStance(u32 eNewStance, bool bSkipTransition)
+{
+    if (eNewStance == static_cast<u32>(m_eStance))
+        return;
+    if (IsIncapacitated())
+        SetAimDirectionRequest(AIMDIRREQ_ACTOR, AIMDIRMODE_NONE);
+
+    if (eNewStance > TALMOR_ACTORSTANCE_INCAPACITATED)
+    {
+        KELTO_ASSERT(false, "Invalid stance to change to");
+        return;
+    }
+    const StanceEntry& xEntry = aSTANCES[eNewStance];
+    Kelto_CollisionObject* pxProxy =
+        S().pxPhysics ? S().pxPhysics->GetCollisionDescriptorProxy(xEntry.uDescriptorHash) : nullptr;
+    const bool bHasMoveTests = m_pxHandlers && m_pxHandlers->HasMoveTests();
+    const bool bAlreadyPending =
+        !bSkipTransition && bHasMoveTests && m_pxHandlers->GetPendingMoveKind() == xEntry.uTransitionMoveKind;
+
+    if (eNewStance == TALMOR_ACTORSTANCE_INCAPACITATED)
+    {
+        f32 fUp = 45.0f, fDown = 45.0f, fLeft = 165.0f, fRight = 180.0f;
+        const Kelto_Blueprint* pxRestriction =
+            Kelto_Blueprint_System::GetBlueprint(uBLUEPRINT_TYPE_PLAYER, INCAPACITATED_AIM_BLUEPRINT);
+        KELTO_ASSERT(pxRestriction, "could not get incapacitated aiming restriction blueprint, hardcoded default will be used");
+        if (pxRestriction)
+        {
+            fUp = pxRestriction->GetBlueprintValueFloat(INCAPACITATED_AIM_UP, 0.0f);
+            fDown = pxRestriction->GetBlueprintValueFloat(INCAPACITATED_AIM_DOWN, 0.0f);
+            fLeft = pxRestriction->GetBlueprintValueFloat(INCAPACITATED_AIM_LEFT, 0.0f);
+            fRight = pxRestriction->GetBlueprintValueFloat(INCAPACITATED_AIM_RIGHT, 0.0f);
+        }
+        // Leaving the movement state releases the actor's aim request, so it goes first: otherwise an actor
+        // incapacitated in cover would lose its aiming restriction at once.
+        if (m_eMovementState != TALMOR_MOVEMENTSTATE_NONE)
+            SetMovementState(TALMOR_MOVEMENTSTATE_NONE);
+        SetAimDirectionRequest(AIMDIRREQ_ACTOR, AIMDIRMODE_LIMITED);
+        SetAimRequestDirection(AIMDIRREQ_ACTOR, Kelto_AVector3(ForwardOf(GetBodyOrientation())));
+        SetAimLimit(AIMDIRREQ_ACTOR, AIM_DIRECTION_UP, fUp * DEG_TO_RAD);
+        SetAimLimit(AIMDIRREQ_ACTOR, AIM_DIRECTION_DOWN, fDown * DEG_TO_RAD);
+        SetAimLimit(AIMDIRREQ_ACTOR, AIM_DIRECTION_LEFT, fLeft * DEG_TO_RAD);
+        SetAimLimit(AIMDIRREQ_ACTOR, AIM_DIRECTION_RIGHT, fRight * DEG_TO_RAD);
+        ReleaseTurret();
+        Talmor_Inventory_Item* pxItem = GetCurrentItem();
+        if (pxItem && pxItem->IsIdling(false))
+            pxItem->Deactivate(false, Talmor_Inventory_Item::TRANSITION_CANCELLED);
+        DropCarriedBody();
+    }
+
+    if (m_pxPhysicsObjectHandler)
+    {
+        m_pxPhysicsObjectHandler->SetStance(eNewStance);
+        if (pxProxy)
+            m_pxPhysicsObjectHandler->SetCollisionProxy(pxProxy, xEntry.iProxyKind);
+    }
+    m_ePrevStance = m_eStance;
+    m_eStance = static_cast<Talmor_ActorStance>(eNewStance);
+
+    // Waiting for the actor handlers: for a player's actor whose local input handler aims scoped, the scope
+    // overlay's stance icons ("TLM.HUD.Scope.DisplayStanceIcons") with a restarted display time
+    // (Talmor_Actor_InputHandler); the dedicated server has no local player.
+
+    if (!bHasMoveTests || bSkipTransition || GetHealth() <= 0.0f)
+        return;
+    if (!bAlreadyPending)
+    {
+        m_pxHandlers->ResetMoveTests();
+        m_pxHandlers->SetMoveTestsStance(eNewStance);
+    }
+    if (m_pxHandlers->StartPendingTransition())
+    {
+        m_bStanceTransitionDone = false;
+        return;
+    }
+    if (IsPlayingMove() && IsStanceChangeAllowedByMove() && m_pxHandlers->HasStanceTweenPending())
+        m_pxHandlers->SetStanceTweenTime(0.5f);
+}
+
+u32 Talmor_ClientEntity_Actor::GetStance(bool bShown)
+{
+    if (Talmor_Inventory_Item* pxItem = GetCurrentItem())
+    {
+        const u32 uForced = pxItem->GetForcedStance();
+        if (uForced != TALMOR_ACTORSTANCE_NONE)
+            return uForced;
+    }
+    if (bShown && !m_bStanceTransitionDone)
+        return m_ePrevStance;
+    return m_eStance;
+}
+
+bool Talmor_ClientEntity_Actor::RequestCrouchToggle()
+{
+    const bool bBlocked = [&] {
+        if (Talmor_Inventory_Item* pxItem = GetCurrentItem())
+        {
+            if (pxItem->GetItemClass() == ITEM_CLASS_TOGGLE_STRICT && pxItem->IsIdling(true))
+                return true;
+            if (pxItem->GetItemClass() == ITEM_CLASS_TOGGLE_IDLE && pxItem->IsIdling(false))
+                return true;
+        }
+        return IsFalling() || IsOnTurret();
+    }();
+    if (bBlocked)
+    {
+        if (m_pxHandlers)
+            m_pxHandlers->ShowStanceRefusal(IsCrouching() ? 2 : 0);
+        return false;
+    }
+    if (!m_pxHandlers || !m_pxHandlers->HasMoveTests())
+        return true;
+    u32 uTo = TALMOR_ACTORSTANCE_NONE;
+    u32 uCode = 0;
+    if (IsProne())
+        uTo = TALMOR_ACTORSTANCE_CROUCHING;
+    else if (IsCrouching())
+    {
+        uTo = TALMOR_ACTORSTANCE_STANDING;
+        uCode = 2;
+    }
+    else if (IsStanding())
+        uTo = TALMOR_ACTORSTANCE_CROUCHING;
+    if (uTo == TALMOR_ACTORSTANCE_NONE)
+        return true;
+    const bool bAllowed = m_pxHandlers->RequestStanceTransition(m_eStance, uTo);
+    if (!bAllowed)
+        m_pxHandlers->ShowStanceRefusal(uCode);
+    return bAllowed;
+}
+
+bool Talmor_ClientEntity_Actor::RequestProneToggle()
+{
+    if (m_eTransitionStance == TALMOR_ACTORSTANCE_PRONE)
+        return false;
+    const bool bBlocked = [&] {
+        if (Talmor_Inventory_Item* pxItem = GetCurrentItem())
+        {
+            if (pxItem->GetItemClass() == ITEM_CLASS_TOGGLE_STRICT && pxItem->IsIdling(true))
+                return true;
+            if (pxItem->GetItemClass() == ITEM_CLASS_TOGGLE_IDLE && pxItem->IsIdling(false))
+                return true;
+        }
+        return IsFalling() || IsOnTurret();
+    }();
+    if (bBlocked)
+    {
+        if (m_pxHandlers)
+            m_pxHandlers->ShowStanceRefusal(IsProne() ? 2 : 1);
+        return false;
+    }
+    if (!m_pxHandlers || !m_pxHandlers->HasMoveTests())
+        return true;
+    const bool bFromProne = IsProne();
+    const bool bAllowed = m_pxHandlers->RequestStanceTransition(
+        m_eStance, bFromProne ? TALMOR_ACTORSTANCE_CROUCHING : TALMOR_ACTORSTANCE_PRONE);
+    if (!bAllowed)
+        m_pxHandlers->ShowStanceRefusal(bFromProne ? 2 : 1);
+    return bAllowed;
+}
+
+void Talmor_ClientEntity_Actor::GetNodeOrOwnPlacement(Kelto_Vector_3& rxPosition, Kelto_Matrix_3x3& rxOrientation)
+{
+    // Waiting for the actor's animations: Kelto_Entity_Renderable::GetNodeTransform() of the carry node
+    // (NODE_CARRY) answers when the actor has an animation; until then the actor's own placement.
+    (void)NODE_CARRY;
+    rxPosition = GetPosition();
+    rxOrientation = GetOrientation();
+}
+
+void Talmor_ClientEntity_Actor::SetCarriedState(u32 eState)
+{
+    if (eState == static_cast<u32>(m_eCarriedState))
+        return;
+    if (eState == TALMOR_ACTORCARRIED_CARRIED && GetHealth() <= 0.0f && S().bRagdollWhenCarried)
+    {
+        if (Talmor_ClientEntity_Actor* pxCarrier = FindByGUID(m_uCarrierGuid))
+        {
+            Kelto_Vector_3 xPosition;
+            Kelto_Matrix_3x3 xOrientation;
+            pxCarrier->GetNodeOrOwnPlacement(xPosition, xOrientation);
+            // Waiting for the ragdolls: Talmor_ClientEntity_Actor::MakeRagdoll() at xPosition and xOrientation,
+            // then, with the ragdoll wrapper, the ragdoll attachment of the ragdoll's bone 0x888689A4 to the
+            // carrier's animation at node 94440929, named 0x8174B13F, constraints 0.1 and flags 1, 2 and 3
+            // (Kelto_RagdollAttachment).
+        }
+    }
+    else if (eState == TALMOR_ACTORCARRIED_DROPPED)
+    {
+        // Waiting for the ragdolls: while Talmor_ClientEntity_Actor::IsRagdoll(), the attachment named
+        // 0x8174B13F removed from the carrier's animation (Kelto_Animation::RemoveRagdollAttachment()).
+    }
+    m_eCarriedState = static_cast<Talmor_ActorCarriedState>(eState);
+}
+
+void Talmor_ClientEntity_Actor::SetResuscitating(bool bResuscitating)
+{
+    if (bResuscitating && !m_bResuscitating)
+    {
+        Kelto_Message* pxMessage = Kelto_Network::AllocateMessage(KELTO_MSG_MOVE_START, MOVE_START_SIZE, 0);
+        if (pxMessage)
+        {
+            Kelto_Message_MoveStart xStart;
+            xStart.Clear();
+            xStart.SetMoveHash(MOVE_RESUSCITATION_START);
+            u8* pucData = static_cast<u8*>(pxMessage->GetData());
+            std::memset(pucData, 0, MOVE_START_SIZE);
+            xStart.Write(pucData);
+            pxMessage->SetFromGuid(GetGuid());
+            pxMessage->SetToGuid(GetGuid());
+            HandleMessage(pxMessage);
+            Kelto_Network::FreeMessage(pxMessage);
+        }
+        m_fResuscitationTimeLeft = m_fResuscitationTime;
+    }
+    m_bResuscitating = bResuscitating;
+}
+
+void Talmor_ClientEntity_Actor::DropCarriedBody()
+{
+    if (!IsCarryingBody())
+        return;
+    if (Talmor_ClientEntity_Actor* pxBody = FindByGUID(m_uCarriedBodyGuid))
+    {
+        if (pxBody->IsPlayingMove())
+            pxBody->GetMovementSystem()->StopCurrentMove(false, false);
+        pxBody->SetCarrierGuid(KELTO_GUID_UNREGISTERED);
+        pxBody->SetCarriedState(TALMOR_ACTORCARRIED_NONE);
+        Kelto_Vector_3 xPosition;
+        Kelto_Matrix_3x3 xOrientation;
+        GetNodeOrOwnPlacement(xPosition, xOrientation);
+        // Waiting for the ragdolls: Talmor_ClientEntity_Actor::MakeRagdoll() of the body at xPosition and
+        // xOrientation with a zero impulse at a zero position, whatever its result.
+    }
+    m_uCarriedBodyGuid = KELTO_GUID_UNREGISTERED;
+    SetCarryingBody(false);
+}
+
+void Talmor_ClientEntity_Actor::ReleaseTurret()
+{
+    if (IsOnTurret())
+    {
+        if (Talmor_ClientActor_Turret* pxTurret = FindMountedTurret())
+        {
+            Talmor_Inventory_Item* pxWeapon = pxTurret->GetCurrentWeapon();
+            if (pxWeapon && pxWeapon->IsIdling(false))
+                pxWeapon->Deactivate(false, Talmor_Inventory_Item::TRANSITION_ORDINARY);
+            pxTurret->ClearUser();
+        }
+        m_uTurretGuid = KELTO_GUID_UNREGISTERED;
+        m_uMountedTurretGuid = KELTO_GUID_UNREGISTERED;
+        // Waiting for the body rig: Talmor_Animation_BodyRig::LeaveTurretPose().
+        return;
+    }
+    if (IsPlayingTurretMountMove() || IsPlayingTurretDismountMove())
+    {
+        if (m_uTurretGuid != KELTO_GUID_UNREGISTERED && S().pfnTurretLookup)
+            if (Talmor_ClientActor_Turret* pxTurret = S().pfnTurretLookup(m_uTurretGuid))
+                pxTurret->ClearUser();
+        m_uTurretGuid = KELTO_GUID_UNREGISTERED;
+    }
+}
+
+void Talmor_ClientEntity_Actor::SetTurretLookup(TurretLookup pfnLookup) { S().pfnTurretLookup = pfnLookup; }
+
+// ---------------------------------------------------------------------------
+// Inventory and weapons
+
+namespace
+{
+const u32 INVENTORY_BLUEPRINT_TYPE = 336656552;
+const u32 INVENTORY_ITEM_ARRAY = 0xAC1EEE45;
+const u32 INVENTORY_ITEM_BLUEPRINT_TYPE = 0x9372777F;
+const s32 ITEM_TYPE_AIM_REPLACED = 11;
+} // namespace
+
+void Talmor_ClientEntity_Actor::CreateInventorySystem()
+{
+    if (m_pxInventorySystem)
+    {
+        KELTO_ASSERT(false, "Inventory-system already exists for this client-side actor.");
+        return;
+    }
+    m_pxInventorySystem = KELTO_NEW Talmor_Inventory_System(this);
+    if (!m_pxInventorySystem)
+    {
+        KELTO_ASSERT(false, "Failed to create inventory-system for this client-side actor.");
+        return;
+    }
+    // The local player's mark is the owner's own answer (IsInventoryOwnerLocalPlayer).
+    if (m_uLootBlueprintHash != 0 && Kelto_Blueprint_System::GetBlueprint(INVENTORY_BLUEPRINT_TYPE, m_uLootBlueprintHash))
+    {
+        // Waiting for the game-scene animation-sequence handler: each existing item blueprint (type
+        // INVENTORY_ITEM_BLUEPRINT_TYPE) named by the hash array INVENTORY_ITEM_ARRAY goes to the handler's
+        // inventory list (Talmor_GS2_AnimSequenceData_Handler::AddInventoryItem()) with zeros.
+        (void)INVENTORY_ITEM_ARRAY;
+        (void)INVENTORY_ITEM_BLUEPRINT_TYPE;
+    }
+}
+
+Talmor_Inventory_Item* Talmor_ClientEntity_Actor::GetCurrentWeapon()
+{
+    if (IsOnTurret())
+    {
+        Talmor_ClientActor_Turret* pxTurret = FindMountedTurret();
+        return pxTurret ? pxTurret->GetCurrentWeapon() : nullptr;
+    }
+    return m_pxInventorySystem ? m_pxInventorySystem->GetCurrentItem(Talmor_Inventory_System::uGROUP_WEAPON) : nullptr;
+}
+
+Talmor_Inventory_Item* Talmor_ClientEntity_Actor::GetAimWeapon()
+{
+    Talmor_Inventory_Item* pxWeapon = GetCurrentWeapon();
+    if (pxWeapon && pxWeapon->GetItemType() == ITEM_TYPE_AIM_REPLACED)
+        return GetWeaponItem(Talmor_Inventory_System::uGROUP_WEAPON);
+    return pxWeapon;
+}
+
+Talmor_Inventory_Item* Talmor_ClientEntity_Actor::GetCurrentItem()
+{
+    return m_pxInventorySystem ? m_pxInventorySystem->GetCurrentItem(Talmor_Inventory_System::uGROUP_ITEM) : nullptr;
+}
+
+Talmor_Inventory_Item* Talmor_ClientEntity_Actor::GetWeaponItem(u32 uKey)
+{
+    Talmor_Inventory_Group* pxGroup =
+        m_pxInventorySystem ? m_pxInventorySystem->GetGroup(Talmor_Inventory_System::uGROUP_WEAPON) : nullptr;
+    return pxGroup ? pxGroup->GetItem(uKey) : nullptr;
+}
+
+bool Talmor_ClientEntity_Actor::HasUsableWeapon()
+{
+    Talmor_Inventory_Group* pxGroup =
+        m_pxInventorySystem ? m_pxInventorySystem->GetGroup(Talmor_Inventory_System::uGROUP_WEAPON) : nullptr;
+    if (!pxGroup)
+        return false;
+    // Waiting for the weapons group: the idle answer also needs Talmor_InventoryGroup_Weapon::IsLocked() false.
+    if (pxGroup->GetState() == 0 || pxGroup->GetState() == 4)
+        return true;
+    bool bUsable = false;
+    pxGroup->ForEachItem([&](Talmor_Inventory_Item* pxItem) {
+        bUsable = pxItem->CanUse() || pxItem->IsAvailable();
+        return !bUsable;
+    });
+    return bUsable;
+}
+
+void Talmor_ClientEntity_Actor::StowWeaponInstantly()
+{
+    Talmor_InventoryItem_Weapon* pxWeapon = dynamic_cast<Talmor_InventoryItem_Weapon*>(GetCurrentWeapon());
+    if (!pxWeapon)
+        return;
+    pxWeapon->SetHolstered(true);
+    pxWeapon->Deactivate(true, Talmor_Inventory_Item::TRANSITION_ORDINARY);
+}
+
+void Talmor_ClientEntity_Actor::StowWeapon(bool bInstant)
+{
+    Talmor_Inventory_Item* pxItem = GetCurrentWeapon();
+    if (!pxItem)
+        return;
+    pxItem->Deactivate(bInstant, Talmor_Inventory_Item::TRANSITION_ORDINARY);
+    if (bInstant)
+        if (Talmor_InventoryItem_Weapon* pxWeapon = dynamic_cast<Talmor_InventoryItem_Weapon*>(pxItem))
+            pxWeapon->SetHolstered(true);
+}
+
+void Talmor_ClientEntity_Actor::DrawWeapon(bool bInstant)
+{
+    Talmor_Inventory_Item* pxItem = GetCurrentWeapon();
+    if (!pxItem)
+        return;
+    pxItem->Activate(bInstant, Talmor_Inventory_Item::TRANSITION_ORDINARY);
+    Talmor_InventoryItem_Weapon* pxWeapon = dynamic_cast<Talmor_InventoryItem_Weapon*>(pxItem);
+    if (!pxWeapon)
+        return;
+    if (bInstant)
+    {
+        pxWeapon->SetHolstered(false);
+        return;
+    }
+    u32 uDelta = 0;
+    if (const u32 uDraw = pxWeapon->GetDrawAnimation(uDelta))
+        PlayReaction(false, uDraw, 0.0f);
+}
+
+bool Talmor_ClientEntity_Actor::IsWeaponStowed()
+{
+    Talmor_InventoryItem_Weapon* pxWeapon = dynamic_cast<Talmor_InventoryItem_Weapon*>(GetCurrentWeapon());
+    return pxWeapon && pxWeapon->IsHolstered();
+}
+
+void Talmor_ClientEntity_Actor::DropWeapon()
+{
+    if (m_pxInventorySystem)
+    {
+        if (Talmor_Inventory_Item* pxItem = m_pxInventorySystem->GetCurrentItem(Talmor_Inventory_System::uGROUP_WEAPON))
+            pxItem->Deactivate(true, Talmor_Inventory_Item::TRANSITION_ORDINARY);
+        // Waiting for the inventory groups' reset: Talmor_Inventory_Group::Reset() of every group.
+    }
+    m_bWeaponDropped = true;
+}
+
+void Talmor_ClientEntity_Actor::Activate()
+{
+    Talmor_ClientEntity_PhysicalObject::Activate();
+    if (Talmor_Inventory_Item* pxWeapon =
+            m_pxInventorySystem ? m_pxInventorySystem->GetCurrentItem(Talmor_Inventory_System::uGROUP_WEAPON) : nullptr)
+        pxWeapon->Activate(false, Talmor_Inventory_Item::TRANSITION_ORDINARY);
+}
+
+void Talmor_ClientEntity_Actor::Deactivate()
+{
+    if (Talmor_Inventory_Item* pxWeapon =
+            m_pxInventorySystem ? m_pxInventorySystem->GetCurrentItem(Talmor_Inventory_System::uGROUP_WEAPON) : nullptr)
+        pxWeapon->Deactivate(false, Talmor_Inventory_Item::TRANSITION_ORDINARY);
+    Talmor_ClientEntity_PhysicalObject::Deactivate();
+}
+
+bool Talmor_ClientEntity_Actor::PlayReaction(bool /*bFlag*/, u32 /*uReactionHash*/, f32 /*fBlendTime*/)
+{
+    // Waiting for the animation handler: Talmor_Vertebrate_AnimationHandler's game-scene reaction when the
+    // actor has a game-scene animation-sequence handler, its plain reaction otherwise. Without a handler
+    // nothing plays.
+    return false;
+}
+
+bool Talmor_ClientEntity_Actor::CanPlayMove(u32 /*uAnimationHash*/, f32 /*fTime*/, bool /*bFlag*/)
+{
+    if (IsPlayer())
+        return true;
+    // Waiting for the animation handler: its second one-shot play
+    // (Talmor_Vertebrate_AnimationHandler::PlayOneShot()) answers for other actors; without one, false.
+    return false;
+}
+
+bool Talmor_ClientEntity_Actor::IsValidTarget(bool bRequireAlive)
+{
+    if (IsPlayer())
+        return false;
+    // The local player's side would also be refused; the dedicated server has no local player.
+    return GetCurrentWeapon() && (!bRequireAlive || IsAlive()) && IsActive();
+}
+
+// ---------------------------------------------------------------------------
+// The movement system and the move set
+
+namespace
+{
+const char* const aszMOVE_SET[] = {
+    "Talmor_Move_AnimTemplateAnim", "Talmor_GenericMove_With_Pos_And_Ori",
+    // Vehicle passenger.
+    "Talmor_Move_VehiclePassengerIdle", "Talmor_Move_VehiclePassengerDismount",
+    "Talmor_Move_VehiclePassengerDismountStand", "Talmor_Move_VehiclePassengerDismountWalk",
+    "Talmor_Move_VehiclePassengerDismountJump", "Talmor_Move_VehiclePassengerDismountLand",
+    "Talmor_Move_VehiclePassengerDismountLandSide", "Talmor_Move_VehiclePassengerDismountJumpSide",
+    "Talmor_Move_VehicleDeathSpecial", "Talmor_Move_VehicleDeathIdleFromCheckPoint", "Talmor_Move_ShotReaction",
+    "Talmor_Move_LookAround", "Talmor_Move_GrenadeReaction", "Talmor_Move_AITurn", "Talmor_Move_ReturnToPassive",
+    "Talmor_Move_PointForward",
+    // Tank commander.
+    "Talmor_Move_TankCommanderIdle", "Talmor_Move_TankCommanderEmerge", "Talmor_Move_TankCommanderEmergedIdle",
+    "Talmor_Move_TankCommanderUnemerge",
+    "Talmor_Move_VehicleDeath", "Talmor_Move_VehicleDeathIdle",
+    "Talmor_Move_Vault", "Talmor_Move_MantleOn", "Talmor_Move_ClimbUp", "Talmor_Move_EnterCover",
+    "Talmor_Move_ExitCover", "Talmor_Move_Cover_CornerTurn", "Talmor_Move_CoverEmerge", "Talmor_Move_Cover_StopAtEnd",
+    // AI cover.
+    "Talmor_Move_AICover_Enter", "Talmor_Move_AICover_EnterHigh", "Talmor_Move_AICover_In",
+    "Talmor_Move_AICover_InHigh", "Talmor_Move_AICover_Return", "Talmor_Move_AICover_ReturnHigh",
+    // Stances.
+    "Talmor_Move_ToProne", "Talmor_Move_ToCrouch", "Talmor_Move_ToStand", "Talmor_Move_ToIncapacitated",
+    "Talmor_Move_ToPlayerIncapacitated",
+    "Talmor_Move_Prone_EdgeTurn", "Talmor_Move_Turret_Turn", "Talmor_Move_ResuscitationEnd",
+    "Talmor_Move_ResuscitationLoop", "Talmor_Move_ResuscitationStart", "Talmor_Move_SearchCorpse",
+    "Talmor_Move_UseCrate", "Talmor_Move_Mount", "Talmor_Move_Dismount",
+    "Talmor_Move_Fall", "Talmor_Move_Impact",
+    "Talmor_Move_MovementStateTransition",
+    // Carrying.
+    "Talmor_Move_GrabBody", "Talmor_Move_PickupBody", "Talmor_Move_Grabbed", "Talmor_Move_Pickedup",
+    "Talmor_Move_Carried", "Talmor_Move_DropBody", "Talmor_Move_Dropped", "Talmor_Move_StealthKill",
+    "Talmor_Move_StealthKilled",
+};
+const u32 NUM_MOVE_SET = sizeof(aszMOVE_SET) / sizeof(aszMOVE_SET[0]);
+
+// Each move hands over to the next named.
+const char* const aszMOVE_CHAINS[][2] = {
+    {"Talmor_Move_VehiclePassengerIdle", "Talmor_Move_VehiclePassengerDismount"},
+    {"Talmor_Move_VehiclePassengerIdle", "Talmor_Move_VehiclePassengerDismountStand"},
+    {"Talmor_Move_VehiclePassengerIdle", "Talmor_Move_VehiclePassengerDismountJumpSide"},
+    {"Talmor_Move_VehiclePassengerDismountStand", "Talmor_Move_VehiclePassengerDismountWalk"},
+    {"Talmor_Move_VehiclePassengerDismountJumpSide", "Talmor_Move_VehiclePassengerDismountLandSide"},
+    {"Talmor_Move_VehiclePassengerDismountWalk", "Talmor_Move_VehiclePassengerDismountJump"},
+    {"Talmor_Move_VehiclePassengerDismountJump", "Talmor_Move_VehiclePassengerDismountLand"},
+    {"Talmor_Move_TankCommanderIdle", "Talmor_Move_TankCommanderEmerge"},
+    {"Talmor_Move_TankCommanderEmerge", "Talmor_Move_TankCommanderEmergedIdle"},
+    {"Talmor_Move_TankCommanderEmergedIdle", "Talmor_Move_TankCommanderUnemerge"},
+    {"Talmor_Move_TankCommanderUnemerge", "Talmor_Move_TankCommanderIdle"},
+    {"Talmor_Move_VehicleDeath", "Talmor_Move_VehicleDeathIdle"},
+    {"Talmor_Move_AICover_Return", "Talmor_Move_AICover_In"},
+    {"Talmor_Move_AICover_Enter", "Talmor_Move_AICover_In"},
+    {"Talmor_Move_AICover_ReturnHigh", "Talmor_Move_AICover_InHigh"},
+    {"Talmor_Move_AICover_EnterHigh", "Talmor_Move_AICover_InHigh"},
+    {"Talmor_Move_ToIncapacitated", "Talmor_Move_ToPlayerIncapacitated"},
+    {"Talmor_Move_Fall", "Talmor_Move_Impact"},
+    {"Talmor_Move_GrabBody", "Talmor_Move_PickupBody"},
+    {"Talmor_Move_Grabbed", "Talmor_Move_Pickedup"},
+    {"Talmor_Move_Pickedup", "Talmor_Move_Carried"},
+};
+
+s32 MoveSetIndexOf(const char* szName)
+{
+    for (u32 u = 0; u < NUM_MOVE_SET; ++u)
+        if (std::strcmp(aszMOVE_SET[u], szName) == 0)
+            return static_cast<s32>(u);
+    return -1;
+}
+} // namespace
+
+u32 Talmor_ClientEntity_Actor::GetNumMoveSetClasses() { return NUM_MOVE_SET; }
+
+u32 Talmor_ClientEntity_Actor::GetMoveSetClassHash(u32 uIndex)
+{
+    return uIndex < NUM_MOVE_SET ? Kelto_GetHashID(aszMOVE_SET[uIndex]) : 0;
+}
+
+void Talmor_ClientEntity_Actor::SetMoveFactory(Talmor_ClientActor_MoveFactory* pxFactory) { S().pxMoveFactory = pxFactory; }
+
+bool Talmor_ClientEntity_Actor::CreateMovementSystem()
+{
+    if (GetMovementSystem())
+    {
+        KELTO_ASSERT(false, "Movement-system already exists for this client-side actor.");
+        return false;
+    }
+    Talmor_Movement_System* pxSystem = KELTO_NEW Talmor_Movement_System(this, this);
+    if (!pxSystem)
+    {
+        KELTO_ASSERT(false, "Failed to create movement-system for this client-side actor.");
+        return false;
+    }
+    SetMovementSystem(pxSystem);
+
+    // The moves register themselves with the system as they are made; one the factory cannot make is skipped.
+    Kelto_Move* apxMoves[NUM_MOVE_SET] = {};
+    if (Talmor_ClientActor_MoveFactory* pxFactory = S().pxMoveFactory)
+        for (u32 u = 0; u < NUM_MOVE_SET; ++u)
+            apxMoves[u] = pxFactory->CreateMove(Kelto_GetHashID(aszMOVE_SET[u]), pxSystem);
+    // Waiting for the actor moves: the sixty Talmor_Move_* classes of the move set, which the move factory
+    // makes (Talmor_Move_TankCommanderIdle and the others of aszMOVE_SET). Until they exist the engine's
+    // anim-template move stands in for Talmor_Move_AnimTemplateAnim, as on every other client physical object,
+    // so that game-scene animations still start on actors.
+    if (!apxMoves[0])
+        apxMoves[0] = KELTO_NEW Kelto_Move_AnimTemplateAnim<Kelto_Move>(pxSystem);
+
+    for (const auto& aszChain : aszMOVE_CHAINS)
+    {
+        const s32 iFrom = MoveSetIndexOf(aszChain[0]);
+        const s32 iTo = MoveSetIndexOf(aszChain[1]);
+        Kelto_Move* pxFrom = iFrom >= 0 ? apxMoves[iFrom] : nullptr;
+        // A missing next move is refused by AddNextMove itself.
+        if (pxFrom)
+            pxFrom->AddNextMove(iTo >= 0 ? apxMoves[iTo] : nullptr);
+    }
+    return true;
+}
+
+// ---------------------------------------------------------------------------
+// Body points and rays
+
+namespace
+{
+const u32 NODE_EYES = 3128418;
+const u32 NODE_HEAD = 0xE5A85D03;
+} // namespace
+
+bool Talmor_ClientEntity_Actor::GetEyesPosition(Kelto_Vector_3& rxPosition, bool /*bFlag*/)
+{
+    // Waiting for the actor's animations: Kelto_Entity_Renderable::GetNodeTransform() of the eyes node
+    // (NODE_EYES), or -0.9 times the height of the animation's bounds along the up column without the node.
+    (void)NODE_EYES;
+    rxPosition = GetPosition() + GetOrientation().GetColumn1() * -1.2f;
+    return false;
+}
+
+bool Talmor_ClientEntity_Actor::GetHeadPosition(Kelto_Vector_3& rxPosition, bool /*bFlag*/)
+{
+    // Waiting for the actor's animations: Kelto_Entity_Renderable::GetNodeTransform() of the head node
+    // (NODE_HEAD), or -0.7 times the height of the animation's bounds along the up column without the node.
+    (void)NODE_HEAD;
+    rxPosition = GetPosition() + GetOrientation().GetColumn1() * -1.0f;
+    return false;
+}
+
+void Talmor_ClientEntity_Actor::GetCameraPlacement(Kelto_Vector_3& rxPosition, Kelto_Matrix_3x3& rxOrientation)
+{
+    // Only the local player's actor has a camera, whose placement would answer here.
+    rxPosition = GetPosition();
+    rxOrientation = GetOrientation();
+}
+
+void Talmor_ClientEntity_Actor::GetMovementTurnRates(f32& rfSlowRate, f32& rfFastRate, f32& rfStartAngle,
+                                                     f32& rfEndAngle) const
+{
+    rfSlowRate = m_afAimLimitsA[0];
+    rfFastRate = m_afAimLimitsA[1];
+    rfStartAngle = m_afAimLimitsA[2];
+    rfEndAngle = m_afAimLimitsA[3];
+}
+
+bool Talmor_ClientEntity_Actor::IsAimBelowMiddle()
+{
+    // Waiting for the body rig: the answer needs the animation handler's Talmor_Animation_BodyRig (its aim pitch
+    // range and current aim blend); without one it is false.
+    return false;
+}
+
+bool Talmor_ClientEntity_Actor::FindActorNearRay(const Kelto_Vector_3& xOrigin, const Kelto_Vector_3& xDirection,
+                                                 f32 fMaxDistance, u32 uIgnoreGuid, u32& ruGuid, f32& rfDistance,
+                                                 f32& rfWeight)
+{
+    f32 fBest = fMaxDistance;
+    ruGuid = KELTO_GUID_UNREGISTERED;
+    bool bFound = false;
+    for (Kelto_HashedList_It<Talmor_ClientEntity_Actor> it(&S().xList, true); !it.IsFinished(); it.Next())
+    {
+        Talmor_ClientEntity_Actor* pxActor = it.GetCurrent();
+        if (pxActor->GetGuid() == uIgnoreGuid || pxActor->GetHealth() <= 0.0f || !pxActor->IsValidTarget(true) ||
+            pxActor->IsIncapacitated())
+            continue;
+        const Kelto_Vector_3 xToActor = pxActor->GetPosition() - xOrigin;
+        const f32 fOuter = pxActor->m_fRayTargetOuterRadius;
+        if (xToActor.Magnitude() > fBest + fOuter || xToActor.Dot(xDirection) < 0.0f)
+            continue;
+        Kelto_Vector_3 xHead;
+        pxActor->GetHeadPosition(xHead, false);
+        const f32 fAlong = (xHead - xOrigin).Dot(xDirection);
+        const Kelto_Vector_3 xClosest = xOrigin + xDirection * fAlong;
+        const f32 fPerpendicular = (xHead - xClosest).Magnitude();
+        if (fPerpendicular < fOuter && fAlong < fBest)
+        {
+            const f32 fInner = pxActor->m_fRayTargetInnerRadius;
+            fBest = fAlong;
+            ruGuid = pxActor->GetGuid();
+            rfDistance = fAlong;
+            rfWeight = fOuter > fInner ? Kelto_Maths::ClampToRange((fPerpendicular - fInner) / (fOuter - fInner), 0.0f, 1.0f)
+                                       : 0.0f;
+            bFound = true;
+        }
+    }
+    return bFound;
 }

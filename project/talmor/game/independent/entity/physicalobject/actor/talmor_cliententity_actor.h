@@ -14,9 +14,15 @@
 #include "kelto/independent/entity/physicalobject/kelto_cliententity_physicalobject.h"
 #include "project/talmor/game/independent/entity/physicalobject/talmor_cliententity_physicalobject.h"
 #include "project/talmor/game/independent/core/talmor_interpolator.h"
+#include "project/talmor/game/independent/inventory/talmor_inventory_owner.h"
 
 class Kelto_CollisionObject;
 class Kelto_Message;
+class Kelto_Move;
+class Kelto_Quat;
+class Talmor_Inventory_Item;
+class Talmor_MoveData;
+class Talmor_Movement_System;
 class Kelto_Physics_Object;
 class Kelto_ReportLimiter;
 class Talmor_Actor_Camera;
@@ -37,6 +43,48 @@ enum Talmor_ActorStance : u32
     TALMOR_ACTORSTANCE_NONE = 4,
 };
 
+// Who asks for the aim; the order is also the priority, 0 highest.
+enum Talmor_AimDirectionRequester : u32
+{
+    AIMDIRREQ_MOVE = 0,
+    AIMDIRREQ_ITEM = 1,
+    AIMDIRREQ_ACTOR = 2,
+};
+
+enum Talmor_AimDirectionMode : s32
+{
+    AIMDIRMODE_NONE = 0,
+    AIMDIRMODE_FOLLOW_BODY = 1,
+    AIMDIRMODE_TURN_TO_DIRECTION = 2,
+    AIMDIRMODE_EXTERNAL = 3,
+    AIMDIRMODE_LIMITED = 4,
+};
+
+enum Talmor_AimLimitDirection : u32
+{
+    AIM_DIRECTION_LEFT = 0,
+    AIM_DIRECTION_RIGHT = 1,
+    AIM_DIRECTION_UP = 2,
+    AIM_DIRECTION_DOWN = 3,
+    AIM_DIRECTION_ALL = 4, // a command value for SetAimLimit, never a stored index
+    NUM_AIM_LIMITS = 5,
+};
+
+// The movement states the actor's own queries test; the cover moves and the move tests assign them.
+enum Talmor_Actor_MovementState : u32
+{
+    TALMOR_MOVEMENTSTATE_NONE = 0,
+    TALMOR_MOVEMENTSTATE_COVER_1 = 1,
+    TALMOR_MOVEMENTSTATE_COVER_2 = 2,
+    TALMOR_MOVEMENTSTATE_EMERGE_1 = 4,
+    TALMOR_MOVEMENTSTATE_EMERGE_2 = 5,
+    TALMOR_MOVEMENTSTATE_EMERGE_3 = 6,
+    TALMOR_MOVEMENTSTATE_ENTERING_COVER = 9,
+    TALMOR_MOVEMENTSTATE_IN_COVER = 11,
+    TALMOR_MOVEMENTSTATE_COVER_SIDE_1 = 12,
+    TALMOR_MOVEMENTSTATE_COVER_SIDE_2 = 13,
+};
+
 enum Talmor_ActorCarriedState : u32
 {
     TALMOR_ACTORCARRIED_GRABBED = 0,
@@ -50,6 +98,10 @@ enum Talmor_ActorCarriedState : u32
 class Talmor_ClientActor_PhysicsHandler
 {
 public:
+    // The stance decides the body's upright handling and collision category; a descriptor's proxy
+    // replaces the collision proxy.
+    virtual void SetStance(u32 /*uStance*/) {}
+    virtual void SetCollisionProxy(Kelto_CollisionObject* /*pxProxyData*/, s32 /*iProxyKind*/) {}
     enum : u32
     {
         MODE_LOCAL_CONTROL = 1,    // a dynamic body this machine moves
@@ -75,9 +127,60 @@ public:
     virtual Kelto_CollisionObject* GetDefaultCollisionProxy(u32 uActorGuid) = 0;
     // The proxy kind the handler uses for a classification.
     virtual s32 GetProxyKind(u16 usClassification, bool bPlayer) = 0;
+    // The collision-proxy data of the collision descriptor with that hash; null without one.
+    virtual Kelto_CollisionObject* GetCollisionDescriptorProxy(u32 /*uDescriptorHash*/) { return nullptr; }
 };
 
-class Talmor_ClientEntity_Actor : public Talmor_ClientEntity_PhysicalObject
+// What the actor asks of a client turret it sits at.
+class Talmor_ClientActor_Turret
+{
+public:
+    virtual ~Talmor_ClientActor_Turret() {}
+    virtual Talmor_Inventory_Item* GetCurrentWeapon() = 0;
+    // The yaw of the turret's facing, radians.
+    virtual f32 GetHeading() = 0;
+    virtual void ClearUser() = 0;
+};
+
+// What the actor asks of the handlers and the parts of itself that later systems build: the
+// move-tests handler, the HUD, the animation handler and the vocals. The dedicated server has no
+// local player, so the move tests and the HUD are absent on it; each call answers as "absent" in
+// the defaults.
+class Talmor_ClientActor_Handlers
+{
+public:
+    virtual ~Talmor_ClientActor_Handlers() {}
+    // Move tests.
+    virtual bool HasMoveTests() { return false; }
+    virtual u32 GetPendingMoveKind() { return 0; }
+    virtual void ResetMoveTests() {}
+    // Makes the stance's transition move kind pending.
+    virtual void SetMoveTestsStance(u32 /*uStance*/) {}
+    // Starts the pending transition move; whether it started.
+    virtual bool StartPendingTransition() { return false; }
+    // Asks for one transition (kind 8, 9 or 10 and the toggles' own); whether it may go ahead.
+    virtual bool RequestStanceTransition(u32 /*uFromStance*/, u32 /*uToStance*/) { return true; }
+    virtual bool GetMoveTestsVelocity(Kelto_Vector_3& /*rxVelocity*/) { return false; }
+    // The HUD.
+    virtual void ShowStanceRefusal(u32 /*uCode*/) {}
+    // The animation handler.
+    virtual bool HasStanceTweenPending() { return false; }
+    virtual void SetStanceTweenTime(f32 /*fSeconds*/) {}
+    virtual bool IsVehicleDeathAnimationPlaying() { return false; }
+    virtual void StopFlinchesInGroup() {}
+    // The vocals.
+    virtual void PlayVocal(u32 /*uType*/) {}
+};
+
+// Makes the moves of the actor's move set by their class-name hash; null for a class it lacks.
+class Talmor_ClientActor_MoveFactory
+{
+public:
+    virtual ~Talmor_ClientActor_MoveFactory() {}
+    virtual Kelto_Move* CreateMove(u32 uClassNameHash, Talmor_Movement_System* pxSystem) = 0;
+};
+
+class Talmor_ClientEntity_Actor : public Talmor_ClientEntity_PhysicalObject, public Talmor_Inventory_Owner
 {
 public:
     // Actor state bits (m_uActorFlags).
@@ -208,6 +311,139 @@ public:
     virtual void StartCountdown();
     virtual bool IsPlayingMove() const;
 
+    // Aim: three requesters steer the aim within their limits and at their rates.
+    void SetAimDirectionRequest(u32 eReq, s32 iMode);
+    void SetAimRequestDirection(u32 eReq, const Kelto_AVector3& xDirection);
+    void SetAimLimit(u32 eReq, u32 eLimit, f32 fValue);
+    void SetAimRate(u32 eReq, f32 fRate);
+    s32 GetActiveAimDirectionMode() const;
+    Kelto_AVector3& GetAimRequestDirection(Kelto_AVector3& rxDirection);
+    f32 GetAimLimit(u32 eLimit) const;
+    f32 GetAimRate() const;
+    virtual void GetAimDirection(Kelto_AVector3& rxDirection);
+    // fBlendTime -1: the body rig's default blend.
+    virtual void SetAimDirection(const Kelto_AVector3& xDirection, f32 fBlendTime);
+    void GetViewDirection(Kelto_Vector_3& rxDirection);
+    void SetViewDirection(const Kelto_Vector_3& xDirection, f32 fBlendTime);
+    virtual void GetFlatViewDirection(Kelto_AVector3& rxDirection);
+    virtual void UpdateAimDirection();
+    virtual Kelto_Quat& CalculateDesiredOrientation(Kelto_Quat& rxOrientation);
+
+    // Inventory and weapons.
+    void CreateInventorySystem();
+    virtual Talmor_Inventory_Item* GetCurrentWeapon();
+    Talmor_Inventory_Item* GetAimWeapon();
+    Talmor_Inventory_Item* GetCurrentItem();
+    Talmor_Inventory_Item* GetWeaponItem(u32 uKey);
+    bool HasUsableWeapon();
+    virtual void StowWeaponInstantly();
+    virtual void StowWeapon(bool bInstant);
+    virtual void DrawWeapon(bool bInstant);
+    virtual bool IsWeaponStowed();
+    // The weapons group's own road for putting the current weapon away at once, and for its draw animation.
+    void HolsterCurrentWeapon() { StowWeaponInstantly(); }
+    bool PlayWeaponAnimation(bool bFlag, u32 uAnimationHash, f32 fBlend) { return PlayReaction(bFlag, uAnimationHash, fBlend); }
+    void DropWeapon();
+    bool PlayReaction(bool bFlag, u32 uReactionHash, f32 fBlendTime) override;
+    virtual bool CanPlayMove(u32 uAnimationHash, f32 fTime, bool bFlag);
+    bool IsValidTarget(bool bRequireAlive) override;
+
+    // The movement system and the move set.
+    bool CreateMovementSystem() override;
+    void DestroyMovementSystem();
+    Talmor_Movement_System* GetTalmorMovementSystem() const;
+    static void SetMoveFactory(Talmor_ClientActor_MoveFactory* pxFactory);
+    // The creation order of the move set, as class-name hashes.
+    static u32 GetNumMoveSetClasses();
+    static u32 GetMoveSetClassHash(u32 uIndex);
+
+    // Body points and rays.
+    bool GetEyesPosition(Kelto_Vector_3& rxPosition, bool bFlag);
+    bool GetHeadPosition(Kelto_Vector_3& rxPosition, bool bFlag);
+    void GetCameraPlacement(Kelto_Vector_3& rxPosition, Kelto_Matrix_3x3& rxOrientation);
+    void GetMovementDirection(Kelto_Vector_3& rxDirection) const { rxDirection = m_xMovementDirection; }
+    void SetMovementDirection(const Kelto_Vector_3& xDirection, f32 /*fTimeStamp*/) { m_xMovementDirection = xDirection; }
+    void GetMovementTurnRates(f32& rfSlowRate, f32& rfFastRate, f32& rfStartAngle, f32& rfEndAngle) const;
+    bool IsAimBelowMiddle();
+    static bool FindActorNearRay(const Kelto_Vector_3& xOrigin, const Kelto_Vector_3& xDirection, f32 fMaxDistance,
+                                 u32 uIgnoreGuid, u32& ruGuid, f32& rfDistance, f32& rfWeight);
+    f32 GetRayTargetInnerRadius() const { return m_fRayTargetInnerRadius; }
+    f32 GetRayTargetOuterRadius() const { return m_fRayTargetOuterRadius; }
+    void SetRayTargetRadii(f32 fInner, f32 fOuter)
+    {
+        m_fRayTargetInnerRadius = fInner;
+        m_fRayTargetOuterRadius = fOuter;
+    }
+
+    // Movement state and the current move.
+    u32 GetMovementState(bool bOwnOnly);
+    void SetMovementState(u32 uState);
+    bool IsInMovementState4() { return GetMovementState(false) == TALMOR_MOVEMENTSTATE_EMERGE_1; }
+    bool IsPlayingVaultMove() const { return IsPlayingMoveOfKind(1); }
+    bool IsPlayingMantleOnMove() const { return IsPlayingMoveOfKind(2); }
+    bool IsPlayingClimbUpMove() const { return IsPlayingMoveOfKind(3); }
+    bool IsPlayingEnterCoverMove() const { return IsPlayingMoveOfKind(4); }
+    bool IsPlayingExitCoverMove() const { return IsPlayingMoveOfKind(5); }
+    bool IsPlayingStanceChangeMove() const;
+    bool IsPlayingCoverCornerTurnMove() const { return IsPlayingMoveOfKind(12); }
+    bool IsPlayingCoverEmergeMove() const { return IsPlayingMoveOfKind(13); }
+    bool IsPlayingKind14Move() const { return IsPlayingMoveOfKind(14); }
+    bool IsPlayingFallOrImpactMove() const { return IsPlayingMoveOfKind(17); }
+    bool IsPlayingTurretMountMove() const { return IsPlayingMoveOfKind(20); }
+    bool IsPlayingTurretDismountMove() const { return IsPlayingMoveOfKind(21); }
+    bool IsPlayingTurretTurnMove() const { return IsPlayingMoveOfKind(31); }
+    virtual bool IsWeaponUseAllowedByMove() const { return IsAllowedByMove(1u << 4); }
+    bool IsStanceChangeAllowedByMove() const { return IsAllowedByMove(1u << 5); }
+    bool IsInteractionAllowedByMove() const { return IsAllowedByMove(1u << 6); }
+    bool IsPlayingStealthKilledMove() const;
+    bool IsPlayingStealthKillMove() const;
+    bool IsPlayingVehicleDeathMove();
+    bool GetMoveDesiredVelocity(Kelto_Vector_3& rxVelocity, s32& riMoving);
+    Talmor_MoveData* GetCurrentMoveData() const;
+    void SetMoveSpeed(s32 iSpeed);
+    s32 GetPrevMoveSpeed() const { return m_iPrevMoveSpeed; }
+    bool CanPlayIdleAnimation() const;
+
+    // Stance, carrying and incapacitation.
+    virtual void ChangeStance(u32 eNewStance, bool bSkipTransition);
+    u32 GetStance(bool bShown);
+    void SetStanceTransitionDone(bool bDone) { m_bStanceTransitionDone = bDone; }
+    bool IsStanceTransitionDone() const { return m_bStanceTransitionDone; }
+    void SetTransitionStance(Talmor_ActorStance eStance) { m_eTransitionStance = eStance; }
+    bool RequestCrouchToggle();
+    bool RequestProneToggle();
+    void SetCarriedState(u32 eState);
+    void SetResuscitating(bool bResuscitating);
+    void ReleaseTurret();
+    void DropCarriedBody();
+    void SetTurretGuids(u32 uTurretGuid, u32 uMountedTurretGuid)
+    {
+        m_uTurretGuid = uTurretGuid;
+        m_uMountedTurretGuid = uMountedTurretGuid;
+    }
+    u32 GetTurretGuid() const { return m_uTurretGuid; }
+    u32 GetMountedTurretGuid() const { return m_uMountedTurretGuid; }
+    f32 GetResuscitationTimeLeft() const { return m_fResuscitationTimeLeft; }
+
+    // The services later systems provide; null while absent.
+    typedef Talmor_ClientActor_Turret* (*TurretLookup)(u32 uGuid);
+    static void SetTurretLookup(TurretLookup pfnLookup);
+    void SetHandlers(Talmor_ClientActor_Handlers* pxHandlers) { m_pxHandlers = pxHandlers; }
+    Talmor_ClientActor_Handlers* GetHandlers() const { return m_pxHandlers; }
+
+    // Inventory owner.
+    u32 GetInventoryOwnerGuid() const override { return GetGuid(); }
+    Kelto_Entity_Client* GetInventoryClientEntity() override { return this; }
+    bool IsInventoryOwnerActor() const override { return true; }
+    bool IsInventoryOwnerPlayerControlled() const override { return IsPlayer(); }
+    bool IsInventoryOwnerAIControlled() const override { return !IsPlayer(); }
+    bool PermitsItemUse() const override { return IsWeaponUseAllowedByMove(); }
+    Kelto_PhysicalObject_AttachmentManager* GetInventoryAttachmentManager() override { return GetAttachmentManager(); }
+
+    // Activation carries the current weapon with it.
+    void Activate() override;
+    void Deactivate() override;
+
     // Queries and setters.
     bool IsAwareOfPlayer(u32 uPlayerGuid) const;
     bool IsCarryingBody() const { return m_bIsCarryingBody; }
@@ -220,7 +456,6 @@ public:
     Talmor_ActorCarriedState GetCarriedState() const { return m_eCarriedState; }
     bool IsInVehicle() const { return (m_uVehiclePassengerFlags & ((1u << NUM_PASSENGER_BITS) - 1)) != 0; }
     void SetVehiclePassengerFlags(u32 uFlags) { m_uVehiclePassengerFlags = uFlags; }
-    Talmor_ActorStance GetStance() const { return m_eStance; }
     Talmor_ActorStance GetTransitionStance() const { return m_eTransitionStance; }
     u32 GetOwnMovementState() const { return m_eMovementState; }
     u16 GetPolygonFlagsToIgnore() const { return m_uPolygonFlagsToIgnore; }
@@ -262,6 +497,17 @@ private:
         f32 m_fTurnRate;
     };
 
+    // The physics object's orientation, or the actor's own without a body.
+    const Kelto_Matrix_3x3& GetBodyOrientation();
+    bool IsPlayingMoveOfKind(u32 uKind) const;
+    // Bits of the current move's permission word; true while no move plays.
+    bool IsAllowedByMove(u32 uBits) const;
+    u32 GetCurrentMoveHash() const;
+    Talmor_ClientActor_Turret* FindMountedTurret() const;
+    // The turn from the current aim toward a target, both in the body frame, at most fMaxStep per angle.
+    bool TurnAimToward(const Kelto_Matrix_3x3& xBody, const Kelto_Vector_3& xTarget, f32 fMaxStep,
+                       Kelto_Vector_3& rxAim) const;
+    void GetNodeOrOwnPlacement(Kelto_Vector_3& rxPosition, Kelto_Matrix_3x3& rxOrientation);
     void DeletePhysicsObjectHandler();
     // Sets up a physics handler for the control this machine has (player's actors).
     void SetUpPlayerPhysics(bool bLocal, const Kelto_Vector_3& xPosition, const Kelto_Matrix_3x3& xOrientation);
@@ -368,8 +614,8 @@ private:
     f32 m_fSecondHealthValue;
     f32 m_fCountdown;
     f32 m_fPlayerTuningA;
-    f32 m_fPlayerTuningB;
-    f32 m_fPlayerTuningC;
+    f32 m_fRayTargetInnerRadius;
+    f32 m_fRayTargetOuterRadius;
 
     // Focus history.
     f32 m_fFocusLow;
@@ -389,6 +635,8 @@ private:
     Talmor_ClientActor_PhysicsHandler* m_pxPhysicsObjectHandler;
     Talmor_Actor_MoveTestsHandler* m_pxMoveTestsHandler;
     Talmor_Actor_HeartRateHandler* m_pxHeartRateHandler;
+    Talmor_ClientActor_Handlers* m_pxHandlers;
+    Kelto_Vector_3 m_xMovementDirection;
 };
 
 #endif

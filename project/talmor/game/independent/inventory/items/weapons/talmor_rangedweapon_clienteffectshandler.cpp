@@ -816,9 +816,9 @@ void Talmor_RangedWeapon_ClientEffectsHandler::CreateScopeGlint()
 {
     if (!m_pxEffectSet || m_pxEffectSet->m_uGlintTemplate == 0 || m_pxEffectSet->m_uGlintMarker == 0)
         return;
-    // Waiting for the client actors' aim: Talmor_ClientEntity_Actor::GetAimDirection() of the owner and the
-    // local player's actor position give the angle; then ComputeGlintBrightness() and
-    // CreateWeaponEffect() of the glint template with ages (brightness, brightness + 0.17).
+    // Waiting for the special effects: Talmor_GlintPFX::Create() through CreateWeaponEffect() of the glint
+    // template with ages (brightness, brightness + 0.17), the brightness from ComputeGlintBrightness() of the angle
+    // between the owner's aim and the local player's actor. The dedicated server has no local player to see one.
 }
 
 // ---------------------------------------------------------------------------
