@@ -203,6 +203,7 @@ public:
     // What the last traced bullet left: its path, for the effects, the score and the tests.
     const Talmor_BulletPathEntry* GetLastPath(u32& ruCount) const;
     bool FiredThisFrame() const { return m_bFiredThisFrame; }
+    f32 GetLastBulletSpeed() const { return m_fLastBulletSpeed; }
     void SetSpread(f32 fSpread) { m_fSpread = fSpread; }
     void SetFireTimer(f32 fTimer) { m_fFireTimer = fTimer; }
     u32 GetBurstShotsLeft() const { return m_uBurstShotsLeft; }
@@ -321,6 +322,7 @@ private:
     // The last traced bullet's path.
     Talmor_BulletPathEntry* m_axPath;
     u32 m_uPathCount;
+    f32 m_fLastBulletSpeed;
 };
 
 #endif

@@ -223,7 +223,10 @@ void Talmor_InventoryWeapon_RangedWeapon::FireShots(u32 uUsageType, f32 fFrameTi
             }
             else
             {
-                fRemaining -= m_fFireTimer;
+                // A wait too short to lower the frame's time (an absurd rate of fire) takes the rest
+                // of the frame, or the loop would never end.
+                const f32 fLeft = fRemaining - m_fFireTimer;
+                fRemaining = fLeft < fRemaining ? fLeft : 0.0f;
                 m_fFireTimer = 0.0f;
             }
             continue;
@@ -453,6 +456,7 @@ void Talmor_InventoryWeapon_RangedWeapon::FireBullet(const Kelto_Vector_3& xDire
             break;
     }
 
+    m_fLastBulletSpeed = s.fSpeed;
     // Waiting for the game client physical object: the current-shot record is cleared, Talmor_CurrentShot::Clear().
     // Waiting for the rendering: the path drawing of "Talmor.Weapon.ShowBulletPath", Kelto_DebugRender::AddLine().
     // Waiting for the shot score: the score, kill message, streak and bullet camera, Talmor_ShotScore::Finish().
