@@ -44,6 +44,7 @@ const u32 uDEFAULT_IMPACT_EFFECT = 0x062FAB07;
 const f32 fENVIRONMENT_DAMAGE = 100.0f;
 const f32 fSURFACE_NUDGE = 0.01f;
 const f32 fUNLIMITED_STEP = 1e30f;
+const f32 fAI_AIM_COSINE = 0.996194f;
 const u32 uLAST_EXIT_ENTRY = 19;
 
 const f32 fDEFAULT_ENTRY_COST = 20.0f;
@@ -329,8 +330,15 @@ void Talmor_InventoryWeapon_RangedWeapon::ComputeAim(Kelto_Vector_3& rxStart, Ke
         // Waiting for the game cameras: the camera ray with aim assist, Talmor_Actor_Camera::GetPosition().
         return;
     }
-    // Waiting for the server actor's aim: the AI's aim direction replaces the muzzle's within 5 degrees
-    // (10 in the horizontal plane for an actor the AI ignores), Talmor_ServerEntity_Actor::GetAimDirection().
+    // The AI's own aim replaces the muzzle's when the two nearly agree.
+    if (xOwner.bHasAimDirection)
+    {
+        Kelto_Vector_3 xAim = xOwner.xAimDirection;
+        if (xAim.Normalise() > 0.0f && xAim.Dot(rxDirection) > fAI_AIM_COSINE)
+            rxDirection = xAim;
+        // Waiting for the game AI: an actor the AI ignores compares in the horizontal plane within
+        // 10 degrees, with its brain's correction, Vesk_Project_System::IsIgnoredByAI().
+    }
 }
 
 // ---------------------------------------------------------------------------

@@ -170,8 +170,9 @@ void Talmor_InventoryWeapon_RangedWeapon::HandleControls(const Controls& xContro
     if (bBlocked && IsUsing(false) && GetCurrentUsageType() != 1)
     {
         // Waiting for the ranged weapon update and reload: the usage-state hook with the flag clear,
-        // Talmor_InventoryWeapon_RangedWeapon::OnFireUsageStateChange(); and for a prone owner the slot-0
-        // weapon moves to its hand marker, Talmor_Inventory_Item::MoveAttachment().
+        // Talmor_InventoryWeapon_RangedWeapon::OnFireUsageStateChange().
+        if (GetSlot() == 0 && xOwner.uStance == 1 && m_pxClientEffectsHandler && GetAttachmentPoint() != GetHandMarker())
+            MoveAttachment(GetHandMarker());
     }
     if (GetTimeInState() == 0.0f)
         return;

@@ -8,6 +8,7 @@
 #include "project/talmor/game/independent/core/talmor_los.h"
 #include "project/talmor/game/independent/entity/damage/talmor_entitydamage.h"
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_cliententity_actor.h"
+#include "project/talmor/game/independent/entity/physicalobject/actor/talmor_serverentity_actor.h"
 #include "project/talmor/game/independent/network/talmor_msgids.h"
 
 namespace
@@ -47,6 +48,11 @@ Kelto_Vector_3 Talmor_RangedWeapon_ShotWorld::GetWorldWind()
 Talmor_RangedWeapon_OwnerView Talmor_RangedWeapon_ShotWorld::GetOwnerView(u32 uOwnerGuid)
 {
     Talmor_RangedWeapon_OwnerView xView;
+    if (const Talmor_ServerEntity_Actor* pxServerActor = Talmor_ServerEntity_Actor::FindByGUID(uOwnerGuid))
+    {
+        xView.bHasAimDirection = true;
+        xView.xAimDirection = pxServerActor->GetAimDirection();
+    }
     Talmor_ClientEntity_Actor* pxActor = Talmor_ClientEntity_Actor::FindByGUID(uOwnerGuid);
     if (!pxActor)
         return xView;
@@ -88,8 +94,8 @@ f32 Talmor_RangedWeapon_ShotWorld::GetDamageMultiplier(u32 uVictimGuid, u32 uDam
 
 u32 Talmor_RangedWeapon_ShotWorld::CollectNearMissActors(Talmor_RangedWeapon_NearMissActor* /*axOut*/, u32 /*uMax*/)
 {
-    // Waiting for the game world entities' player information and the client actors' active list:
-    // Talmor_ServerEntity_PlayerInfo::GetActorGuid() and Talmor_ClientEntity_Actor::GetNearMissReferencePoint().
+    // Waiting for the client actor's near-miss reference point, by which the players' actors and the
+    // active AI actors are told of a passing bullet: Talmor_ClientEntity_Actor::GetNearMissReferencePoint().
     return 0;
 }
 

@@ -35,6 +35,9 @@ struct Talmor_RangedWeapon_OwnerView
     bool bOnTurret = false;
     Kelto_Vector_3 xPosition = Kelto_Vector_3(0.0f, 0.0f, 0.0f);
     Kelto_Vector_3 xForward = Kelto_Vector_3(0.0f, 0.0f, 1.0f);
+    // The aim direction of the owner's server actor, when it has one.
+    bool bHasAimDirection = false;
+    Kelto_Vector_3 xAimDirection = Kelto_Vector_3(0.0f, 0.0f, 1.0f);
 };
 
 // What a bullet's hit handling reads of the entity it struck.

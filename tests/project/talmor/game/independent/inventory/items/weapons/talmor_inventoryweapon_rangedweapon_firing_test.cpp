@@ -783,3 +783,28 @@ TEST_F(RangedWeaponFiringTest, SavesOfVersionsFourToSixReadAndOthersFail)
     EXPECT_EQ(pxTarget->GetRoundsInClip(), 25u);
     EXPECT_EQ(pxTarget->GetAmmoType(), AMMO);
 }
+
+TEST_F(RangedWeaponFiringTest, AnAIsOwnAimReplacesTheMuzzlesOnlyWhenTheyNearlyAgree)
+{
+    W* pxWeapon = Make({});
+    const struct
+    {
+        f32 fDegrees;
+        bool bTaken;
+    } axCases[] = {{3.0f, true}, {6.0f, false}, {90.0f, false}};
+    for (const auto& x : axCases)
+    {
+        const f32 fRadians = x.fDegrees * 3.14159265f / 180.0f;
+        m_xWorld.xOwner.bHasAimDirection = true;
+        // Not of unit length: the aim is normalised first.
+        m_xWorld.xOwner.xAimDirection = Kelto_Vector_3(std::sin(fRadians), 0.0f, std::cos(fRadians)) * 2.0f;
+        Kelto_Vector_3 xStart;
+        Kelto_Vector_3 xDirection;
+        f32 fDistance = 0.0f;
+        u32 uTarget = 0;
+        pxWeapon->ComputeAim(xStart, xDirection, fDistance, uTarget);
+        EXPECT_EQ(uTarget, 999u);
+        EXPECT_EQ(fDistance, 1000.0f);
+        EXPECT_NEAR(xDirection.x, x.bTaken ? std::sin(fRadians) : 0.0f, 1e-6f) << x.fDegrees;
+    }
+}
