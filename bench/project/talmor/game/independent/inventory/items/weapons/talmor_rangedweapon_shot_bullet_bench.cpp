@@ -7,6 +7,7 @@
 #include <benchmark/benchmark.h>
 
 #include <btBulletCollisionCommon.h>
+#include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
 
 #include <chrono>
 #include <cmath>
@@ -26,6 +27,7 @@
 #include "project/talmor/game/independent/inventory/talmor_inventory_group.h"
 #include "project/talmor/game/independent/inventory/talmor_inventory_owner.h"
 #include "project/talmor/game/independent/inventory/talmor_inventory_system.h"
+#include "tests/kelto/independent/entity/physicalobject/kelto_physicalobject_attachment_doubles.h"
 #include "tests/support/kelto_test_physicsenvironment.h"
 
 namespace
@@ -34,6 +36,9 @@ const u32 GRID_X = 1000;
 const u32 GRID_Z = 50; // 1000 x 50 cells, two triangles each: 100,000 triangles
 const u32 OWNER = 5602;
 const u32 RIFLE = 0x51A70093;
+const u32 uKEY_ITEM_TYPE = 0x51DDE356;
+const u32 uKEY_PENETRATION = 0x0FB40045;
+const u32 uKEY_MUZZLE_SPEED = 0xDA28923E;
 
 struct Segment
 {
@@ -125,9 +130,15 @@ struct Scene
         xSystem.SetMaster();
         pxGroup = new Talmor_Inventory_Group(&xSystem, Talmor_Inventory_System::uGROUP_WEAPON,
                                              Talmor_Inventory_Group::KIND_WEAPONS);
-        pxWeapon = new Talmor_InventoryWeapon_RangedWeapon(pxGroup, RIFLE);
-        // Slightly up: the bullet climbs, then gravity brings it down over the far end of the terrain.
-        xAim = Kelto_Vector_3(1.0f, 0.045f, 0.0f);
+        using kelto_attachment_test::Param;
+        // A slot-0 rifle that penetrates: its shot takes every step the path allows until it hits.
+        kelto_attachment_test::AddBlueprint(Talmor_InventoryWeapon_RangedWeapon::uWEAPON_BLUEPRINT_TYPE, RIFLE,
+                                            {Param{uKEY_ITEM_TYPE, 'i', 0, 1, 0.0f}, Param::FloatKey(uKEY_PENETRATION, 100.0f),
+                                             Param::FloatKey(uKEY_MUZZLE_SPEED, 300.0f)});
+        pxWeapon = Talmor_InventoryWeapon_RangedWeapon::Create(pxGroup, RIFLE);
+        // Slightly down: without an ammunition record the default gravity of 10 is added, so the
+        // bullet dips towards the terrain over the first few steps.
+        xAim = Kelto_Vector_3(1.0f, -0.04f, 0.0f);
         xAim.Normalise();
         xShotWorld.pxRecord = &axSegments;
         pxWeapon->FireBullet(xAim);
