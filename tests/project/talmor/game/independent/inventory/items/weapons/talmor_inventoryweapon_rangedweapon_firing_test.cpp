@@ -808,3 +808,35 @@ TEST_F(RangedWeaponFiringTest, AnAIsOwnAimReplacesTheMuzzlesOnlyWhenTheyNearlyAg
         EXPECT_NEAR(xDirection.x, x.bTaken ? std::sin(fRadians) : 0.0f, 1e-6f) << x.fDegrees;
     }
 }
+
+TEST_F(RangedWeaponFiringTest, SpreadRecoversAfterItsDelayAndGrowsBackToTheStanceBase)
+{
+    // Base 2 degrees standing, 0.5 of it crouching, 4 times running; recovery and growth 1 per second;
+    // a recovery delay of 1 s.
+    W* pxWeapon = Make({Param::FloatKey(0xCC3922DE, 0.5f), Param::FloatKey(0x1A02BFE7, 4.0f)});
+    const f32 fDegree = 3.14159265f / 180.0f;
+    EXPECT_NEAR(pxWeapon->GetSpreadBase(), 2.0f * fDegree, 1e-6f);
+    m_xWorld.xOwner.uStance = 0;
+    EXPECT_NEAR(pxWeapon->GetSpreadBase(), 1.0f * fDegree, 1e-6f);
+    m_xWorld.xOwner.uStance = 2;
+    m_xWorld.xOwner.uMovementState = 2;
+    EXPECT_NEAR(pxWeapon->GetSpreadBase(), 8.0f * fDegree, 1e-6f);
+    m_xWorld.xOwner.uMovementState = 0;
+
+    pxWeapon->SetSpread(2.0f * fDegree);
+    pxWeapon->FireShots(2, 0.01f);
+    const f32 fAfterShot = pxWeapon->GetSpread();
+    EXPECT_NEAR(fAfterShot, 3.0f * fDegree, 1e-6f);
+    pxWeapon->UpdateSpread(0.5f);
+    pxWeapon->UpdateSpread(0.5f);
+    EXPECT_EQ(pxWeapon->GetSpread(), fAfterShot) << "within the recovery delay";
+    pxWeapon->UpdateSpread(0.01f);
+    EXPECT_NEAR(pxWeapon->GetSpread(), fAfterShot - 0.01f, 1e-6f) << "recovers by the rate";
+    pxWeapon->UpdateSpread(10.0f);
+    EXPECT_NEAR(pxWeapon->GetSpread(), 2.0f * fDegree, 1e-6f) << "to the base, not below";
+    pxWeapon->SetSpread(0.0f);
+    pxWeapon->UpdateSpread(0.01f);
+    EXPECT_NEAR(pxWeapon->GetSpread(), 0.01f, 1e-6f) << "grows by the rate";
+    pxWeapon->UpdateSpread(10.0f);
+    EXPECT_NEAR(pxWeapon->GetSpread(), 2.0f * fDegree, 1e-6f) << "not above the base";
+}
