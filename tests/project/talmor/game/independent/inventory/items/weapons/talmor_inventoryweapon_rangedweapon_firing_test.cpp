@@ -840,3 +840,31 @@ TEST_F(RangedWeaponFiringTest, SpreadRecoversAfterItsDelayAndGrowsBackToTheStanc
     pxWeapon->UpdateSpread(10.0f);
     EXPECT_NEAR(pxWeapon->GetSpread(), 2.0f * fDegree, 1e-6f) << "not above the base";
 }
+
+TEST_F(RangedWeaponFiringTest, DropCompensationLeadsAMovingTargetAndAimsAgainstGravity)
+{
+    m_xWorld.xOwner.xPosition = Kelto_Vector_3(0.0f, 0.0f, 0.0f);
+    // No gravity in the fixture's ammunition: only the lead of 100 units at 100 per second.
+    W* pxStill = Make({});
+    Kelto_Vector_3 xAim(0.0f, 0.0f, 100.0f);
+    pxStill->CompensateBulletDrop(xAim, Kelto_Vector_3(2.0f, 0.0f, 0.0f));
+    EXPECT_NEAR(xAim.x, 2.0f, 1e-4f);
+    EXPECT_NEAR(xAim.y, 0.0f, 1e-4f);
+    EXPECT_NEAR(xAim.z, 100.0f, 1e-4f);
+
+    // Gravity of -10 drops the bullet: the aim point rises by about the drop over the second of flight.
+    AddBlueprint(AMMO_BLUEPRINT_TYPE, AMMO + 103, {Param::FloatKey(KEY_AMMO_MAX, 40.0f), Param::FloatKey(KEY_AMMO_GRAVITY, -10.0f)});
+    W* pxDropping = Make({}, RIFLE + 5, AMMO + 103);
+    xAim = Kelto_Vector_3(0.0f, 0.0f, 100.0f);
+    pxDropping->CompensateBulletDrop(xAim, Kelto_Vector_3(0.0f, 0.0f, 0.0f));
+    EXPECT_GT(xAim.y, 3.0f);
+    EXPECT_LT(xAim.y, 6.0f);
+    EXPECT_TRUE(m_xWorld.axQueries.empty()) << "a simulation, without lines of sight";
+
+    // Without a client actor nothing moves.
+    m_xWorld.xOwner.bClientActor = false;
+    xAim = Kelto_Vector_3(0.0f, 0.0f, 100.0f);
+    pxDropping->CompensateBulletDrop(xAim, Kelto_Vector_3(5.0f, 0.0f, 0.0f));
+    EXPECT_EQ(xAim.x, 0.0f);
+    EXPECT_EQ(xAim.y, 0.0f);
+}
