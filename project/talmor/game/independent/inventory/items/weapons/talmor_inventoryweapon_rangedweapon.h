@@ -178,6 +178,9 @@ public:
                    Kelto_LOS_Result* pxResult, bool bTestLineOfSight) const;
     // Moves an AI's aim point so that its bullet, dropping on the way, meets a moving target.
     void CompensateBulletDrop(Kelto_Vector_3& rxAimPoint, const Kelto_Vector_3& xTargetVelocity) const;
+    // Where a scoped player's bullet would land, and the rangefinder's next measurement.
+    void PredictScopeImpact();
+    const Kelto_Vector_3& GetPredictedImpact() const { return m_xPredictedImpact; }
     // Tells an actor the shot passed close to it; false when nothing was sent.
     bool SendNearMissNotice(const Talmor_RangedWeapon_NearMissActor& xActor, const Talmor_BulletPathEntry* axPath,
                             u32 uCount) const;

@@ -12,6 +12,7 @@
 #include "project/talmor/game/independent/core/talmor_settings.h"
 #include "project/talmor/game/independent/inventory/items/weapons/talmor_rangedweapon_clienteffectshandler.h"
 #include "project/talmor/game/independent/inventory/items/weapons/talmor_rangedweapon_shotworld.h"
+#include "project/talmor/game/independent/inventory/items/weapons/talmor_rangefinder.h"
 #include "project/talmor/game/independent/inventory/talmor_ammostore.h"
 #include "project/talmor/game/independent/inventory/talmor_inventory_system.h"
 
@@ -24,6 +25,8 @@ const f32 fDEFAULT_WIND_DRIFT = 1.0f;
 const f32 fDEFAULT_GRAVITY = 10.0f;
 const f32 fAI_NEAR_MISS_SHIFT = 0.33f;
 const f32 fAI_NEAR_MISS_SQUARED = 0.25f;
+const u32 uAIMING_MODE_SCOPED = 3;
+const u32 uAIMING_MODE_BINOCULARS = 4;
 
 void WriteU32(u8* puc, u32 u) { std::memcpy(puc, &u, 4); }
 void WriteF32(u8* puc, f32 f) { std::memcpy(puc, &f, 4); }
@@ -145,6 +148,52 @@ void Talmor_InventoryWeapon_RangedWeapon::CompensateBulletDrop(Kelto_Vector_3& r
         fCovered += StepBullet(xSimulated, xDirection, fThis, &fSpeed, nullptr, false);
     }
     rxAimPoint += rxAimPoint - xSimulated;
+}
+
+void Talmor_InventoryWeapon_RangedWeapon::PredictScopeImpact()
+{
+    Talmor_RangedWeapon_ShotWorld& rxWorld = Talmor_RangedWeapon_ShotWorld::Get();
+    const Talmor_RangedWeapon_OwnerView xOwner = rxWorld.GetOwnerView(GetOwnerGuid());
+    if (!xOwner.bHasInputHandler)
+        return;
+    // Waiting for the game cameras: the camera's position and forward vector, Talmor_Actor_Camera::GetPosition();
+    // the owner's own view meanwhile.
+    const Kelto_Vector_3 xCamera = xOwner.xPosition;
+    const Kelto_Vector_3 xForward = xOwner.xForward;
+    const f32 fMaxPath = GetMaxPathLength();
+    f32 fCovered = 0.0f;
+    if (xOwner.uAimingMode == uAIMING_MODE_SCOPED)
+    {
+        Kelto_LOS_Result xResult;
+        xResult.Initialise(fMaxPath);
+        Kelto_Vector_3 xPosition = xCamera;
+        Kelto_Vector_3 xDirection = xForward;
+        f32 fSpeed = m_fMuzzleSpeed;
+        const f32 fStep = GetShotLOSStep();
+        while (fCovered < fMaxPath && !xResult.m_bHitWorld && xResult.m_uEntityHit == 0 && fStep > 0.0f)
+            fCovered += StepBullet(xPosition, xDirection, Kelto_Maths::Min(fStep, fMaxPath - fCovered), &fSpeed,
+                                   &xResult, true);
+        m_xPredictedImpact = xPosition;
+    }
+    Talmor_Rangefinder* pxRangefinder = xOwner.pxRangefinder;
+    if ((xOwner.uAimingMode != uAIMING_MODE_SCOPED && xOwner.uAimingMode != uAIMING_MODE_BINOCULARS) || !pxRangefinder ||
+        !pxRangefinder->IsDue(xOwner.fSyncedTime))
+        return;
+    if (pxRangefinder->IsStraightMode())
+    {
+        const u32 uOwner = GetOwnerGuid();
+        Kelto_LOS_InputData xInput(xCamera, xForward, uOwner == 999 ? 0u : uOwner, fMaxPath);
+        xInput.m_bBoundingSphereOnly = 1;
+        Kelto_LOS_Result xResult;
+        xResult.Initialise(fMaxPath);
+        rxWorld.QueryWorldAndEntities(xInput, xResult);
+        if (xResult.m_fDistanceToIntersection < fMaxPath)
+            pxRangefinder->AddRange(xResult.m_fDistanceToIntersection, xOwner.fSyncedTime);
+    }
+    else if (fCovered > 0.0f && fCovered < fMaxPath)
+        pxRangefinder->AddRange(fCovered, xOwner.fSyncedTime);
+    // The two measuring methods take turns.
+    pxRangefinder->ToggleMode();
 }
 
 bool Talmor_InventoryWeapon_RangedWeapon::SendNearMissNotice(const Talmor_RangedWeapon_NearMissActor& xActor,

@@ -1,5 +1,6 @@
 #include "project/talmor/game/independent/inventory/items/weapons/talmor_rangedweapon_shotworld.h"
 
+#include "kelto/independent/core/kelto_timers.h"
 #include "kelto/independent/core/maths/kelto_los.h"
 #include "kelto/independent/core/maths/kelto_matrix_3x3.h"
 #include "kelto/independent/network/kelto_message.h"
@@ -65,6 +66,8 @@ Talmor_RangedWeapon_OwnerView Talmor_RangedWeapon_ShotWorld::GetOwnerView(u32 uO
     // Waiting for the client actor's movement state and input handler: Talmor_ClientEntity_Actor::GetMovementState()
     // and Talmor_Actor_InputHandler::GetAimingMode().
     xView.bOnTurret = pxActor->IsOnTurret();
+    xView.fSyncedTime = Kelto_Timers::GetSyncedTime();
+    // Waiting for the client actor's rangefinder record: Talmor_ClientEntity_Actor::GetRangefinder().
     xView.xPosition = pxActor->GetPosition();
     xView.xForward = pxActor->GetOrientation().GetColumn2();
     return xView;

@@ -18,6 +18,7 @@ class Talmor_EntityDamage_ApplyToEnvironment;
 class Talmor_EntityDamage_RequestRadial;
 class Talmor_EntityDamage_RequestVictim;
 class Talmor_EntityDamage_Trail;
+class Talmor_Rangefinder;
 
 // What the firing code reads of the weapon owner's client actor on this machine.
 struct Talmor_RangedWeapon_OwnerView
@@ -38,6 +39,9 @@ struct Talmor_RangedWeapon_OwnerView
     // The aim direction of the owner's server actor, when it has one.
     bool bHasAimDirection = false;
     Kelto_Vector_3 xAimDirection = Kelto_Vector_3(0.0f, 0.0f, 1.0f);
+    // The client actor's rangefinder record, null without one.
+    Talmor_Rangefinder* pxRangefinder = nullptr;
+    f32 fSyncedTime = 0.0f;
 };
 
 // What a bullet's hit handling reads of the entity it struck.

@@ -868,3 +868,36 @@ TEST_F(RangedWeaponFiringTest, DropCompensationLeadsAMovingTargetAndAimsAgainstG
     EXPECT_EQ(xAim.x, 0.0f);
     EXPECT_EQ(xAim.y, 0.0f);
 }
+
+TEST_F(RangedWeaponFiringTest, ScopedPredictionFindsTheImpactAndFeedsTheRangefinderInTurns)
+{
+    MakePlayer();
+    W* pxWeapon = Make({});
+    Talmor_Rangefinder xFinder;
+    xFinder.Initialise(4, 0.0f);
+    m_xWorld.xOwner.bHasInputHandler = true;
+    m_xWorld.xOwner.uAimingMode = 3;
+    m_xWorld.xOwner.pxRangefinder = &xFinder;
+    m_xWorld.xOwner.fSyncedTime = 5.0f;
+    m_xWorld.axWalls = {{120.0f, 0}};
+
+    pxWeapon->PredictScopeImpact();
+    EXPECT_NEAR(pxWeapon->GetPredictedImpact().z, 120.0f, 1e-3f);
+    EXPECT_EQ(m_xWorld.axQueries.size(), 3u) << "steps of 50 up to the wall";
+    EXPECT_NEAR(xFinder.GetRange(0), 120.0f, 1e-3f) << "the stepped distance first";
+    EXPECT_TRUE(xFinder.IsStraightMode());
+
+    m_xWorld.axWalls = {{290.0f, 0}};
+    m_xWorld.axQueries.clear();
+    pxWeapon->PredictScopeImpact();
+    ASSERT_EQ(m_xWorld.axQueries.size(), 7u) << "six steps and one straight line";
+    EXPECT_EQ(m_xWorld.axQueries.back().m_fInitialMaximumRange, 1000.0f);
+    EXPECT_NEAR(xFinder.GetRange(1), 290.0f, 1e-3f);
+    EXPECT_FALSE(xFinder.IsStraightMode());
+
+    // Unscoped, no prediction; without an input handler nothing at all.
+    m_xWorld.xOwner.uAimingMode = 0;
+    m_xWorld.axQueries.clear();
+    pxWeapon->PredictScopeImpact();
+    EXPECT_TRUE(m_xWorld.axQueries.empty());
+}
