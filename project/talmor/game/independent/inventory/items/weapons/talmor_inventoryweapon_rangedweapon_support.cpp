@@ -9,6 +9,9 @@
 #include "kelto/independent/chunksystem/kelto_chunk_stream.h"
 #include "kelto/independent/core/maths/kelto_maths.h"
 #include "kelto/independent/core/maths/kelto_matrix_3x3.h"
+#include "kelto/independent/core/maths/kelto_quat.h"
+
+#include <cstring>
 #include "kelto/independent/debugging/kelto_assert.h"
 #include "project/talmor/game/independent/inventory/items/weapons/talmor_rangedweapon_clienteffectshandler.h"
 #include "project/talmor/game/independent/inventory/items/weapons/talmor_rangedweapon_shotworld.h"
@@ -241,8 +244,20 @@ f32 Talmor_InventoryWeapon_RangedWeapon::GetAccuracyDistanceFactor(f32 fDistance
     return m_pxAccuracyCurve->Evaluate(fAt);
 }
 
-void Talmor_InventoryWeapon_RangedWeapon::LaunchProjectile(const Kelto_Vector_3& /*xDirection*/)
+void Talmor_InventoryWeapon_RangedWeapon::LaunchProjectile(const Kelto_Vector_3& xDirection)
 {
-    // Waiting for the thrown projectiles: the launcher's round goes out as a generic projectile,
-    // Talmor_ClientEntity_GenericProjectile::SendCreate() with TALMOR_MSGID_CREATE_GENERICPROJECTILE.
+    Kelto_Vector_3 xStart;
+    GetBulletStart(xStart, nullptr, false);
+    Kelto_Matrix_3x3 xOrientation;
+    Kelto_Matrix_3x3::FromDirection(xOrientation, xDirection);
+    const Kelto_Quat xQuat(xOrientation);
+    u8 aucPayload[Talmor_RangedWeapon_ShotWorld::uCREATE_PROJECTILE_SIZE] = {};
+    const f32 afFloats[] = {xStart.x, xStart.y, xStart.z, 0.0f, 0.0f, 0.0f, xQuat.x, xQuat.y, xQuat.z, xQuat.w, 1.0f};
+    std::memcpy(aucPayload, afFloats, sizeof(afFloats));
+    const u32 auWords[] = {m_uProjectileHash, 1u, 999u, 0u};
+    std::memcpy(aucPayload + sizeof(afFloats), auWords, sizeof(auWords));
+    if (!Talmor_RangedWeapon_ShotWorld::Get().SendCreateProjectile(GetOwnerGuid(), aucPayload))
+        return;
+    // Waiting for the ranged weapon update and reload: the loaded round shown on the launcher leaves the
+    // owner's model with the shot, Talmor_InventoryWeapon_RangedWeapon::GetLoadedRoundAttachmentID().
 }

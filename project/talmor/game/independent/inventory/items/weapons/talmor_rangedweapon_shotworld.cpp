@@ -1,6 +1,7 @@
 #include "project/talmor/game/independent/inventory/items/weapons/talmor_rangedweapon_shotworld.h"
 
 #include "kelto/independent/core/kelto_timers.h"
+#include "kelto/independent/debugging/kelto_assert.h"
 #include "kelto/independent/core/maths/kelto_los.h"
 #include "kelto/independent/core/maths/kelto_matrix_3x3.h"
 #include "kelto/independent/network/kelto_message.h"
@@ -142,4 +143,19 @@ void Talmor_RangedWeapon_ShotWorld::SendNearMiss(u32 uFromGuid, u32 uToGuid,
     pxMessage->SetToGuid(uToGuid);
     pxMessage->SetGuaranteedDelivery(true);
     Kelto_Network::SendMessage(pxMessage, true, true);
+}
+
+bool Talmor_RangedWeapon_ShotWorld::SendCreateProjectile(u32 uOwnerGuid,
+                                                         const u8 (&aucPayload)[uCREATE_PROJECTILE_SIZE])
+{
+    Kelto_Message* pxMessage =
+        Kelto_Network::AllocateMessage(TALMOR_MSGID_CREATE_GENERICPROJECTILE, uCREATE_PROJECTILE_SIZE, 0, aucPayload);
+    KELTO_ASSERT(pxMessage != nullptr, "Unable to create message");
+    if (!pxMessage)
+        return false;
+    pxMessage->SetFromGuid(uOwnerGuid);
+    pxMessage->SetToGuid(uOwnerGuid);
+    pxMessage->SetGuaranteedDelivery(true);
+    Kelto_Network::SendMessage(pxMessage, true, true);
+    return true;
 }

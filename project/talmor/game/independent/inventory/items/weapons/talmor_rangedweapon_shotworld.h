@@ -72,6 +72,7 @@ class Talmor_RangedWeapon_ShotWorld
 {
 public:
     static constexpr u32 uNEAR_MISS_PAYLOAD_SIZE = 28;
+    static constexpr u32 uCREATE_PROJECTILE_SIZE = 60;
 
     virtual ~Talmor_RangedWeapon_ShotWorld() {}
 
@@ -96,8 +97,8 @@ public:
     virtual void SendEntityRecord(const Talmor_EntityDamage_ApplyToEntity& xRecord, u32 uFromGuid, u32 uToGuid);
     virtual void SendTrail(const Talmor_EntityDamage_Trail& xRecord, u32 uFromGuid);
     virtual void SendNearMiss(u32 uFromGuid, u32 uToGuid, const u8 (&aucPayload)[uNEAR_MISS_PAYLOAD_SIZE]);
-    // Ends the weapon's usage on the master copy (the dry-fire click).
-    virtual void RequestEndUsage(u32 /*uOwnerGuid*/) {}
+    // A launcher's round, to be made by the owner's server actor; false when no message could be made.
+    virtual bool SendCreateProjectile(u32 uOwnerGuid, const u8 (&aucPayload)[uCREATE_PROJECTILE_SIZE]);
 
     // The world every weapon asks; null puts back the game's own.
     static void Set(Talmor_RangedWeapon_ShotWorld* pxWorld);

@@ -134,6 +134,12 @@ public:
         std::vector<u8> aucPayload;
     };
     std::vector<NearMiss> axNearMiss;
+    bool SendCreateProjectile(u32, const u8 (&auc)[uCREATE_PROJECTILE_SIZE]) override
+    {
+        axProjectiles.emplace_back(auc, auc + uCREATE_PROJECTILE_SIZE);
+        return true;
+    }
+    std::vector<std::vector<u8>> axProjectiles;
 };
 
 void SetVariable(const char* szName, f32 fValue)
@@ -900,4 +906,28 @@ TEST_F(RangedWeaponFiringTest, ScopedPredictionFindsTheImpactAndFeedsTheRangefin
     m_xWorld.axQueries.clear();
     pxWeapon->PredictScopeImpact();
     EXPECT_TRUE(m_xWorld.axQueries.empty());
+}
+
+TEST_F(RangedWeaponFiringTest, ALauncherSendsItsRoundAsAProjectileInsteadOfTracing)
+{
+    const u32 KEY_PROJECTILE = 0x3E123CA3;
+    W* pxLauncher = Make({Int(KEY_ITEM_TYPE, 5), Param::HashKey(KEY_PROJECTILE, 0x51A70094)});
+    m_xWorld.xOwner.xPosition = Kelto_Vector_3(1.0f, 2.0f, 3.0f);
+    pxLauncher->FireBullet(Kelto_Vector_3(0.0f, 0.0f, 1.0f));
+    EXPECT_TRUE(m_xWorld.axQueries.empty());
+    ASSERT_EQ(m_xWorld.axProjectiles.size(), 1u);
+    const std::vector<u8>& auc = m_xWorld.axProjectiles[0];
+    f32 af[11];
+    u32 au[4];
+    std::memcpy(af, auc.data(), sizeof(af));
+    std::memcpy(au, auc.data() + 44, sizeof(au));
+    EXPECT_EQ(af[0], 1.0f);
+    EXPECT_EQ(af[2], 3.0f);
+    EXPECT_EQ(af[3] + af[4] + af[5], 0.0f);
+    EXPECT_NEAR(af[6] * af[6] + af[7] * af[7] + af[8] * af[8] + af[9] * af[9], 1.0f, 1e-5f);
+    EXPECT_EQ(af[10], 1.0f);
+    EXPECT_EQ(au[0], 0x51A70094u);
+    EXPECT_EQ(au[1], 1u);
+    EXPECT_EQ(au[2], 999u);
+    EXPECT_EQ(au[3], 0u);
 }
