@@ -155,6 +155,7 @@ public:
     u32 GetPendingUsageType() const { return m_ucPendingUsageType; }
     u32 GetTransitionType() const { return m_ucTransitionType; }
     u32 GetLastUsageType() const { return m_ucLastUsageType; }
+    void ClearLastUsageType() { m_ucLastUsageType = 0; }
     bool IsChangePending() const { return m_bChangePending; }
     u32 GetNextState() const { return m_ucNextState; }
     f32 GetTimeInState() const { return m_fTimeInState; }
@@ -186,14 +187,17 @@ public:
     u32 GetAttachmentID() const { return m_uAttachmentID; }
     void RemoveFromOwner();
 
+protected:
+    // Which copy of the item this is: the master, a server-side slave or a client-side slave.
+    bool IsMasterCopy() const;
+    bool IsServerSideCopy() const;
+    bool IsClientSideCopy() const;
+
 private:
     static const u32 uNO_STATE = 0xFF;
     u32 FirstValid(std::initializer_list<u32> xCandidates) const;
     // Sends one of the item messages from and to the owner (or to its client copies).
     void SendItemMessage(u16 usID, u32 uPacked, u32 uTo) const;
-    bool IsMasterCopy() const;
-    bool IsServerSideCopy() const;
-    bool IsClientSideCopy() const;
     u32 GetOwnerGuid() const;
     u32 GetGroupHash() const;
     void RunStateUpdate(bool bSkip);

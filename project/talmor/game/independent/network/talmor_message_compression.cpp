@@ -12,8 +12,8 @@
 #include "kelto/independent/debugging/kelto_assert.h"
 #include "kelto/independent/network/kelto_netmsg_system.h"
 #include "kelto/independent/network/kelto_netreport.h"
-#include "project/talmor/game/independent/camera/talmor_bulletpathnode.h"
-#include "project/talmor/game/independent/inventory/items/weapons/talmor_woundrecord.h"
+#include "project/talmor/game/independent/camera/talmor_bulletpathentry.h"
+#include "project/talmor/game/independent/inventory/items/weapons/talmor_bulletcamvictimrecord.h"
 
 namespace
 {
@@ -457,7 +457,7 @@ float Talmor_MessageCompression::UnpackDamage(Kelto_BitUnpacker& xReader)
 // ---------------------------------------------------------------------------------------------
 // Path nodes
 
-void Talmor_MessageCompression::PackImpact(Kelto_BitPacker& xPacker, const Talmor_BulletPathNode& xNode)
+void Talmor_MessageCompression::PackImpact(Kelto_BitPacker& xPacker, const Talmor_BulletPathEntry& xNode)
 {
     PackPosition(xPacker, xNode.m_xPosition);
     const u32 uDescriptor = xNode.m_uTypeAndFlags;
@@ -472,18 +472,22 @@ void Talmor_MessageCompression::PackImpact(Kelto_BitPacker& xPacker, const Talmo
         PackBool(xPacker, xNode.m_pxWound != nullptr);
         if (xNode.m_pxWound)
         {
-            PackPosition(xPacker, xNode.m_pxWound->m_xPosition);
-            for (u32 uWord : xNode.m_pxWound->m_auWords)
-                PackOptionalU32(xPacker, uWord);
-            // Waiting for the inventory and weapons: the wound record's own remaining fields,
-            // written by its own packer, Talmor_WoundRecord::Pack().
+            const Talmor_BulletCamVictimRecord& xRecord = *xNode.m_pxWound;
+            PackPosition(xPacker, xRecord.m_xPosition);
+            PackOptionalU32(xPacker, xRecord.m_uEntryMaterial);
+            PackOptionalU32(xPacker, xRecord.m_uExitMaterial);
+            PackOptionalU32(xPacker, xRecord.m_uCollisionType);
+            PackOptionalU32(xPacker, xRecord.m_uHitRecordHash);
+            PackOptionalU32(xPacker, static_cast<u32>(xRecord.m_iPartId));
+            PackOptionalU32(xPacker, static_cast<u32>(xRecord.m_iExitPartId));
+            xRecord.PackIntersections(xPacker);
         }
     }
     else if (uType == Talmor_BulletPathNode::TYPE_STOP || uType == Talmor_BulletPathNode::TYPE_DEFLECTION)
         PackOptionalU32(xPacker, xNode.m_uEntityGuid);
 }
 
-void Talmor_MessageCompression::UnpackImpact(Kelto_BitUnpacker& xReader, Talmor_BulletPathNode& xNode)
+void Talmor_MessageCompression::UnpackImpact(Kelto_BitUnpacker& xReader, Talmor_BulletPathEntry& xNode)
 {
     UnpackPosition(xReader, xNode.m_xPosition);
     u32 uDescriptor = xNode.m_uTypeAndFlags &
@@ -502,13 +506,16 @@ void Talmor_MessageCompression::UnpackImpact(Kelto_BitUnpacker& xReader, Talmor_
         xNode.m_uEntityGuid = UnpackGuid(xReader);
         if (UnpackBool(xReader))
         {
-            Talmor_WoundRecord* pxWound = new Talmor_WoundRecord;
-            UnpackPosition(xReader, pxWound->m_xPosition);
-            for (u32& ruWord : pxWound->m_auWords)
-                ruWord = UnpackOptionalU32(xReader);
-            // Waiting for the inventory and weapons: the wound record's own remaining fields,
-            // read by its own unpacker, Talmor_WoundRecord::Unpack().
-            xNode.SetWoundRecord(pxWound);
+            Talmor_BulletCamVictimRecord* pxRecord = new Talmor_BulletCamVictimRecord;
+            UnpackPosition(xReader, pxRecord->m_xPosition);
+            pxRecord->m_uEntryMaterial = UnpackOptionalU32(xReader);
+            pxRecord->m_uExitMaterial = UnpackOptionalU32(xReader);
+            pxRecord->m_uCollisionType = UnpackOptionalU32(xReader);
+            pxRecord->m_uHitRecordHash = UnpackOptionalU32(xReader);
+            pxRecord->m_iPartId = static_cast<s32>(UnpackOptionalU32(xReader));
+            pxRecord->m_iExitPartId = static_cast<s32>(UnpackOptionalU32(xReader));
+            pxRecord->UnpackIntersections(xReader);
+            xNode.SetWoundRecord(pxRecord);
         }
     }
     else if (uType == Talmor_BulletPathNode::TYPE_STOP || uType == Talmor_BulletPathNode::TYPE_DEFLECTION)

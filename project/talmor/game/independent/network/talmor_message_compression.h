@@ -13,7 +13,7 @@ class Kelto_BitPacker;
 class Kelto_BitUnpacker;
 class Kelto_Quat;
 class Kelto_Vector_3;
-class Talmor_BulletPathNode;
+class Talmor_BulletPathEntry;
 
 class Talmor_MessageCompression
 {
@@ -91,8 +91,8 @@ public:
     static u32 UnpackFlagValue(Kelto_BitUnpacker& xReader);
     static u32 GetFlagValue(u32 uIndex);
     // The node's position, type, body part, both flags and, by type, its GUID and wound record.
-    static void PackImpact(Kelto_BitPacker& xPacker, const Talmor_BulletPathNode& xNode);
-    static void UnpackImpact(Kelto_BitUnpacker& xReader, Talmor_BulletPathNode& xNode);
+    static void PackImpact(Kelto_BitPacker& xPacker, const Talmor_BulletPathEntry& xNode);
+    static void UnpackImpact(Kelto_BitUnpacker& xReader, Talmor_BulletPathEntry& xNode);
 
     static bool IsPositionInRange(const Kelto_Vector_3& xPosition);
     // Shortens the segment so that its end lies inside the box positions are packed in.

@@ -278,8 +278,8 @@ TEST(MessageCompression, ImpactRecordsCarryTheirGuidAndWoundByKind)
     xHit.m_uEntityGuid = 5000;
     Talmor_WoundRecord* pxWound = new Talmor_WoundRecord;
     pxWound->m_xPosition = Kelto_Vector_3(1.0f, 2.0f, 3.0f);
-    pxWound->m_auWords[0] = 7;
-    pxWound->m_auWords[5] = 0xFFFFFFFFu;
+    pxWound->m_uEntryMaterial = 7;
+    pxWound->m_iExitPartId = -1;
     xHit.SetWoundRecord(pxWound);
 
     Talmor_BulletPathNode xStop;
@@ -307,9 +307,9 @@ TEST(MessageCompression, ImpactRecordsCarryTheirGuidAndWoundByKind)
         if (xOut.m_pxWound)
         {
             EXPECT_EQ(xOut.m_pxWound->m_xPosition.z, 3.0f);
-            EXPECT_EQ(xOut.m_pxWound->m_auWords[0], 7u);
-            EXPECT_EQ(xOut.m_pxWound->m_auWords[3], 0u);
-            EXPECT_EQ(xOut.m_pxWound->m_auWords[5], 0xFFFFFFFFu);
+            EXPECT_EQ(xOut.m_pxWound->m_uEntryMaterial, 7u);
+            EXPECT_EQ(xOut.m_pxWound->m_uHitRecordHash, 0u);
+            EXPECT_EQ(xOut.m_pxWound->m_iExitPartId, -1);
         }
     }
     // Position, descriptor and, for a muzzle, nothing more.

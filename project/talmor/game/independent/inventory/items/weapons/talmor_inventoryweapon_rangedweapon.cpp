@@ -7,6 +7,7 @@
 #include "kelto/independent/debugging/kelto_assert.h"
 #include "kelto/independent/entity/physicalobject/kelto_physicalobject_attachmentmanager.h"
 #include "kelto/independent/interface/kelto_commandconsole.h"
+#include "project/talmor/game/independent/camera/talmor_bulletpathentry.h"
 #include "project/talmor/game/independent/core/talmor_settings.h"
 #include "project/talmor/game/independent/inventory/items/weapons/talmor_rangedweapon_clienteffectshandler.h"
 #include "project/talmor/game/independent/inventory/talmor_inventory_owner.h"
@@ -86,7 +87,6 @@ const u32 uKEY_RECOIL_KICK = 0xE9CB929E;
 const u32 uKEY_STORED_HASH = 0x2D39C978;
 
 const f32 fDEGREES_TO_RADIANS = 3.14159265358979f / 180.0f;
-const f32 fMAX_PATH_STEPS = 20.0f;
 
 Talmor_RangedWeapon_SharedSettings s_xShared;
 bool s_bSharedRead = false;
@@ -140,7 +140,7 @@ Talmor_InventoryWeapon_RangedWeapon::Talmor_InventoryWeapon_RangedWeapon(Talmor_
       m_pxAccuracyCurve(nullptr), m_fAccuracyRange(200.0f), m_fAccuracyScale(1.0f), m_fRecoilKick(1.0f),
       m_fCriticalRadiusA(0.15f), m_fCriticalRadiusB(0.15f), m_uWeaponFlags(0), m_bReloadStarted(false),
       m_bManualReloadAllowed(true), m_xPredictedImpact(0.0f, 0.0f, 0.0f), m_xAimPoint(0.0f, 0.0f, 0.0f),
-      m_xPreviousAimPoint(0.0f, 0.0f, 0.0f)
+      m_xPreviousAimPoint(0.0f, 0.0f, 0.0f), m_axPath(nullptr), m_uPathCount(0), m_fLastBulletSpeed(0.0f)
 {
 }
 
@@ -149,6 +149,7 @@ Talmor_InventoryWeapon_RangedWeapon::~Talmor_InventoryWeapon_RangedWeapon()
     delete m_pxClientEffectsHandler;
     delete m_pxShellEjector;
     delete m_pxClipEjector;
+    delete[] m_axPath;
 }
 
 Talmor_InventoryWeapon_RangedWeapon* Talmor_InventoryWeapon_RangedWeapon::Create(Talmor_Inventory_Group* pxGroup,
@@ -365,7 +366,6 @@ f32 Talmor_InventoryWeapon_RangedWeapon::GetStanceSpreadScale(u32 uStance) const
     }
 }
 
-f32 Talmor_InventoryWeapon_RangedWeapon::GetMaxPathLength() { return s_xVariables.fShotLOSStep * fMAX_PATH_STEPS; }
 
 // ---------------------------------------------------------------------------
 // Console variables

@@ -12,8 +12,14 @@
 #include "project/talmor/game/independent/inventory/items/talmor_inventoryitem_weapon.h"
 
 template <class T> class Kelto_Graph;
+class Kelto_LOS_Result;
+class Kelto_Matrix_3x3;
+class Talmor_AmmoType;
+class Talmor_BulletPathEntry;
 class Talmor_RangedWeapon_ClientEffectsHandler;
+struct Talmor_RangedWeapon_NearMissActor;
 class Talmor_RangedWeapon_ShellEjector;
+class Kelto_Chunk_Stream;
 
 // The values every ranged weapon shares, read from one blueprint at the first weapon of a game.
 struct Talmor_RangedWeapon_SharedSettings
@@ -102,15 +108,13 @@ public:
     bool IsAutomatic() const { return (m_uWeaponFlags & 1u) != 0; }
     bool IsAutoReload() const { return (m_uWeaponFlags & 2u) != 0; }
     bool IsSilentForAI() const { return (m_uWeaponFlags & 4u) != 0; }
-    // Twenty steps of the console's line-of-sight step make the longest path a bullet flies.
-    static f32 GetMaxPathLength();
     // The time the next shot waits after one shot: 1 / rate of fire (infinite without a rate).
     f32 GetTimeBetweenShots() const { return 1.0f / m_fRateOfFire; }
     f32 GetFireTimer() const { return m_fFireTimer; }
 
     f32 GetSpreadMin() const { return m_fSpreadMin; }
     f32 GetSpreadMax() const { return m_fSpreadMax; }
-    f32 GetSpreadBase() const { return m_fSpreadBase; }
+    f32 GetSpreadBaseValue() const { return m_fSpreadBase; }
     f32 GetSpreadPerShot() const { return m_fSpreadPerShot; }
     f32 GetSpreadGrowRate() const { return m_fSpreadGrowRate; }
     f32 GetSpreadRecoverRate() const { return m_fSpreadRecoverRate; }
@@ -127,7 +131,7 @@ public:
     f32 GetMuzzleSpeed() const { return m_fMuzzleSpeed; }
     f32 GetCriticalRange() const { return m_fCriticalRange; }
     f32 GetScoreMultiplier() const { return m_fScoreMultiplier; }
-    u32 GetMuzzleMarker() const { return m_uMuzzleMarker; }
+    u32 GetMuzzleMarkerValue() const { return m_uMuzzleMarker; }
     f32 GetProjectileValue(u32 uIndex) const { return uIndex < 4 ? m_afProjectileValues[uIndex] : 0.0f; }
     u32 GetProjectileHash() const { return m_uProjectileHash; }
     u32 GetWeaponAttachmentHash() const { return m_uAttachmentHash; }
@@ -164,8 +168,93 @@ public:
     static f32 GetHeadAimCheckRadius();
     static f32 GetMaxClipVelocity();
 
+    // ---- Bullet flight ----
+    static constexpr u32 uMAX_PATH_ENTRIES = 20;
+    // The longest path a bullet flies: 500 off slot 0, twenty line-of-sight steps on it.
+    f32 GetMaxPathLength() const;
+    // Moves a bullet one step, bent by wind and gravity when a speed is given (and above 0);
+    // answers the distance covered, which a hit shortens.
+    f32 StepBullet(Kelto_Vector_3& rxPosition, Kelto_Vector_3& rxDirection, f32 fStepLength, f32* pfSpeed,
+                   Kelto_LOS_Result* pxResult, bool bTestLineOfSight) const;
+    // Moves an AI's aim point so that its bullet, dropping on the way, meets a moving target.
+    void CompensateBulletDrop(Kelto_Vector_3& rxAimPoint, const Kelto_Vector_3& xTargetVelocity) const;
+    // Where a scoped player's bullet would land, and the rangefinder's next measurement.
+    void PredictScopeImpact();
+    const Kelto_Vector_3& GetPredictedImpact() const { return m_xPredictedImpact; }
+    // Tells an actor the shot passed close to it; false when nothing was sent.
+    bool SendNearMissNotice(const Talmor_RangedWeapon_NearMissActor& xActor, const Talmor_BulletPathEntry* axPath,
+                            u32 uCount) const;
+    // The owner's ammunition record of the weapon's type; null without a store or a blueprint.
+    Talmor_AmmoType* GetAmmoRecord() const;
+    u32 GetOwnerGuid() const;
+
+    // ---- Firing ----
+    void FireShots(u32 uUsageType);
+    void FireShots(u32 uUsageType, f32 fFrameTime);
+    // The spread's recovery and growth towards the base over one frame of the client state.
+    void UpdateSpread(f32 fFrameTime);
+    f32 GetStanceSpreadFactor() const;
+    f32 GetSpreadBase() const;
+    u32 GetMuzzleMarker() const;
+    void ComputeAim(Kelto_Vector_3& rxStart, Kelto_Vector_3& rxDirection, f32& rfDistance, u32& ruTargetGuid) const;
+    // The pellet points of one shot, accepted in order.
+    static u32 MakePelletPattern(Kelto_Vector_2* axPoints, u32 uCount);
+    // The direction offset by a point of the unit disc at a spread angle.
+    static Kelto_Vector_3 ApplySpread(const Kelto_Vector_3& xDirection, const Kelto_Vector_2& xPoint, f32 fSpread);
+    void FireBullet(const Kelto_Vector_3& xDirection);
+    void LaunchProjectile(const Kelto_Vector_3& xDirection);
+    // What the last traced bullet left: its path, for the effects, the score and the tests.
+    const Talmor_BulletPathEntry* GetLastPath(u32& ruCount) const;
+    bool FiredThisFrame() const { return m_bFiredThisFrame; }
+    f32 GetLastBulletSpeed() const { return m_fLastBulletSpeed; }
+    void SetSpread(f32 fSpread) { m_fSpread = fSpread; }
+    void SetFireTimer(f32 fTimer) { m_fFireTimer = fTimer; }
+    u32 GetBurstShotsLeft() const { return m_uBurstShotsLeft; }
+    void SetBurstShotsLeft(u32 uShots) { m_uBurstShotsLeft = uShots; }
+
+    // ---- Support operations ----
+    bool ReadFromChunkStream(Kelto_Chunk_Stream& xStream) override;
+    void WriteToChunkStream(Kelto_Chunk_Stream& xStream) const override;
+    void ReadFromClientCreateStream(Kelto_Chunk_Stream& xStream) override;
+    void WriteToClientCreateStream(Kelto_Chunk_Stream& xStream) const override;
+    u32 CollectQuantity(u32 uCount, bool bFillMagazine) override;
+    bool CanCollect(bool bCountMagazine) const override;
+    Talmor_AmmoType* GetAmmoEntry() const { return GetAmmoRecord(); }
+    bool NeedsAutoReload() const;
+    bool CanReload() const;
+    bool CanFireRound() const { return m_uRoundsInClip != 0; }
+    bool IsReloading() const { return IsUsing(false) && GetCurrentUsageType() == 1; }
+    // The owner's controls of one frame: 32 reload, 33 fire held, 34 fire pressed.
+    struct Controls
+    {
+        bool bReload = false;
+        bool bFireHeld = false;
+        bool bFirePressed = false;
+        // The handler blocks firing input.
+        bool bFiringBlocked = false;
+        // The owner plays a move that does not allow its weapon, is in cover, or sprints.
+        bool bOwnerBlocked = false;
+        bool bInfiniteAmmoCheat = false;
+    };
+    void HandleControls(const Controls& xControls);
+    bool CanContinueFiring() const { return m_bCanFire; }
+    bool IsReloadStarted() const { return m_bReloadStarted; }
+    u32 GetBurstLength() const { return m_uBurstLength; }
+    // Where a bullet starts, with the local player's blend towards the camera axis unless told not to.
+    void GetBulletStart(Kelto_Vector_3& rxPosition, Kelto_Matrix_3x3* pxOrientation, bool bNoCameraBlend) const;
+    // A material's penetration values: entry cost, cost per depth, ricochet cost factor, lower and
+    // upper ricochet angles (radians), scatter. Outs that are null or that the material lacks stay.
+    static void GetPenetrationParameters(u32 uMaterialHash, f32* pfEntryCost, f32* pfCostPerDepth,
+                                         f32* pfRicochetCostFactor, f32* pfLowerAngle, f32* pfUpperAngle,
+                                         f32* pfScatter);
+    f32 GetAccuracyDistanceFactor(f32 fDistance) const;
+    void SetAmmoType(u32 uAmmoType) { m_uAmmoType = uAmmoType; }
+    void SetClipSize(u32 uClipSize) { m_uClipSize = uClipSize; }
+
 private:
     void ReadSharedSettings();
+    struct ShotState;
+    void HandleHit(ShotState& rxShot);
 
     Talmor_RangedWeapon_ClientEffectsHandler* m_pxClientEffectsHandler;
     Talmor_RangedWeapon_ShellEjector* m_pxShellEjector;
@@ -233,6 +322,10 @@ private:
     Kelto_Vector_3 m_xPredictedImpact;
     Kelto_Vector_3 m_xAimPoint;
     Kelto_Vector_3 m_xPreviousAimPoint;
+    // The last traced bullet's path.
+    Talmor_BulletPathEntry* m_axPath;
+    u32 m_uPathCount;
+    f32 m_fLastBulletSpeed;
 };
 
 #endif

@@ -1,5 +1,7 @@
 #include "project/talmor/game/independent/inventory/items/weapons/talmor_rangedweapon_clienteffectshandler.h"
 
+#include "project/talmor/game/independent/camera/talmor_bulletpathentry.h"
+
 #include <cmath>
 
 #include "kelto/independent/blueprint/kelto_blueprint.h"
@@ -254,6 +256,19 @@ void Talmor_RangedWeapon_TrailPool::Destroy()
 }
 
 bool Talmor_RangedWeapon_TrailPool::Exists() { return s_pxTrailSlots != nullptr; }
+
+u32 Talmor_RangedWeapon_TrailPool::CopyPathPoints(const Talmor_BulletPathEntry* axPath, u32 uCount,
+                                                   Kelto_Vector_3* axPoints)
+{
+    u32 uRicochet = uCount;
+    for (u32 u = 0; u < uCount; ++u)
+    {
+        axPoints[u] = axPath[u].m_xPosition;
+        if (uRicochet == uCount && axPath[u].GetType() == TALMOR_BULLETPATH_RICOCHET)
+            uRicochet = u;
+    }
+    return uRicochet;
+}
 
 void Talmor_RangedWeapon_TrailPool::CreateTrail(const Kelto_Vector_3& xDirection, const Kelto_Vector_3* pxPoints,
                                                 u32 uTotal, u32 uFirst, u32 uTemplate, u32 uSecondTemplate)

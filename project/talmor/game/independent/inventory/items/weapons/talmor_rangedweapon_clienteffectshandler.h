@@ -20,6 +20,7 @@
 
 class Kelto_PhysicalObject_AnimationAttachment;
 class Talmor_InventoryWeapon_RangedWeapon;
+class Talmor_BulletPathEntry;
 
 // What one weapon blueprint gives its handlers: sounds, weapon model animations, markers and
 // templates by event type. Made on first use, kept in a table of 32 bins by blueprint.
@@ -78,9 +79,10 @@ public:
     static void CreateTrail(const Kelto_Vector_3& xDirection, const Kelto_Vector_3* pxPoints, u32 uTotal, u32 uFirst,
                             u32 uTemplate, u32 uSecondTemplate);
     static void Update();
+    // The positions of a shot's path entries into the points; answers the index of the first
+    // ricochet entry, or the count when the bullet never ricocheted.
+    static u32 CopyPathPoints(const Talmor_BulletPathEntry* axPath, u32 uCount, Kelto_Vector_3* axPoints);
     // The slot's effect (0 free) and age, for the tests and the debug views.
-    // Waiting for the bullet flight: Talmor_RangedWeapon_TrailPool::CopyPathPoints() over the shot's
-    // Talmor_BulletPathEntry records, answering the index of the first ricochet entry.
     static u32 GetSlotEffect(u32 uSlot);
     static f32 GetSlotAge(u32 uSlot);
     static const Kelto_Spline* GetSlotSpline(u32 uSlot);

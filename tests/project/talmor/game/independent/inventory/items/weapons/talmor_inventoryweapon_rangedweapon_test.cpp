@@ -72,7 +72,7 @@ TEST_F(TalmorRangedWeaponTest, BlueprintValuesAndTheDefaultsOfMissingOnes)
     W* pxRifle = Make(RIFLE);
     // Degrees in data, radians in the weapon.
     EXPECT_NEAR(pxRifle->GetSpreadMin(), 0.01745f, 1e-5f);
-    EXPECT_NEAR(pxRifle->GetSpreadBase(), 0.0349f, 1e-4f);
+    EXPECT_NEAR(pxRifle->GetSpreadBaseValue(), 0.0349f, 1e-4f);
     EXPECT_NEAR(pxRifle->GetSpreadMax(), 0.01745f, 1e-5f) << "a missing maximum reads 1 degree";
     // No pellet count: shots that use ammunition and fire nothing.
     EXPECT_EQ(pxRifle->GetPelletsPerShot(), 0u);

@@ -1,0 +1,763 @@
+// The fire cycle between a held trigger and the damage requests: rate of fire,
+// magazine, bursts and dry-fire clicks, the spread and pellet pattern, the aim,
+// and the trace of each bullet through penetration and ricochet.
+#include "project/talmor/game/independent/inventory/items/weapons/talmor_inventoryweapon_rangedweapon.h"
+
+#include <cmath>
+
+#include "kelto/independent/blueprint/kelto_blueprint.h"
+#include "kelto/independent/blueprint/kelto_blueprint_system.h"
+#include "kelto/independent/core/kelto_memorymanager.h"
+#include "kelto/independent/core/kelto_timers.h"
+#include "kelto/independent/core/maths/kelto_los_records.h"
+#include "kelto/independent/core/maths/kelto_maths.h"
+#include "kelto/independent/core/maths/kelto_matrix_3x3.h"
+#include "kelto/independent/debugging/kelto_assert.h"
+#include "kelto/pc/core/kelto_platformmaths.h"
+#include "project/talmor/game/independent/camera/talmor_bulletpathentry.h"
+#include "project/talmor/game/independent/core/talmor_settings.h"
+#include "project/talmor/game/independent/entity/damage/talmor_entitydamage.h"
+#include "project/talmor/game/independent/inventory/items/weapons/talmor_rangedweapon_clienteffectshandler.h"
+#include "project/talmor/game/independent/inventory/items/weapons/talmor_rangedweapon_shotworld.h"
+#include "project/talmor/game/independent/inventory/talmor_ammostore.h"
+#include "project/talmor/game/independent/inventory/talmor_inventory_owner.h"
+#include "project/talmor/game/independent/inventory/talmor_inventory_system.h"
+
+namespace
+{
+const u32 uCAMERA_MUZZLE_MARKER = 0;
+const u32 uDEFAULT_MUZZLE_MARKER = 0xF650EB61;
+const u32 uTURRET_MUZZLE_MARKER = 0x0001A7D2;
+const u32 uAIMING_MODE_SCOPED = 3;
+const u32 uCAMERA_MODE_NO_SPREAD = 1;
+const u32 uCAMERA_MODE_SCOPE = 2;
+const u32 uWEAPON_ANIMATION_FIRE = 9;
+const u32 uWEAPON_ANIMATION_LAST_ROUND = 11;
+
+const u32 uKEY_AI_DIFFICULTY_FACTOR = 0x95651C1B;
+const u32 uKEY_AI_ON_PLAYER_DAMAGE = 0x71E27A9F;
+const u32 uKEY_PLAYER_ON_AI_DAMAGE = 0x65B3B5D0;
+const u32 uKEY_EXPLOSIVE_DAMAGE_TYPE = 0xE2AF55FB;
+const u32 uSCOPED_DAMAGE_TYPE = 0x9C83BF41;
+const u32 uBODY_IMPACT_EFFECT = 0x002E39A2;
+const u32 uDEFAULT_IMPACT_EFFECT = 0x062FAB07;
+const f32 fENVIRONMENT_DAMAGE = 100.0f;
+const f32 fSURFACE_NUDGE = 0.01f;
+const f32 fUNLIMITED_STEP = 1e30f;
+const f32 fAI_AIM_COSINE = 0.996194f;
+const u32 uLAST_EXIT_ENTRY = 19;
+
+const f32 fDEFAULT_ENTRY_COST = 20.0f;
+const f32 fDEFAULT_COST_PER_DEPTH = 100.0f;
+const f32 fDEFAULT_RICOCHET_COST_FACTOR = 1.0f;
+const f32 fDEFAULT_LOWER_RICOCHET_ANGLE = 0.5f;
+const f32 fDEFAULT_UPPER_RICOCHET_ANGLE = 1.0f;
+const f32 fDEFAULT_SCATTER = 0.3f;
+
+f32 BlueprintFloat(const Kelto_Blueprint* pxBlueprint, u32 uKey, f32 fDefault)
+{
+    return pxBlueprint ? pxBlueprint->GetBlueprintValueFloat(uKey, fDefault) : fDefault;
+}
+} // namespace
+
+// One bullet's trace.
+struct Talmor_InventoryWeapon_RangedWeapon::ShotState
+{
+    Kelto_Vector_3 xStart = Kelto_Vector_3(0.0f, 0.0f, 0.0f);
+    Kelto_Vector_3 xPosition = Kelto_Vector_3(0.0f, 0.0f, 0.0f);
+    Kelto_Vector_3 xDirection = Kelto_Vector_3(0.0f, 0.0f, 1.0f);
+    f32 fSpeed = 0.0f;
+    f32 fEnergy = 0.0f;
+    f32 fTravelled = 0.0f;
+    Kelto_LOS_Result xResult;
+    Kelto_LOS_Result xExit;
+
+    f32 fEntryCost = fDEFAULT_ENTRY_COST;
+    f32 fCostPerDepth = fDEFAULT_COST_PER_DEPTH;
+    f32 fRicochetCostFactor = fDEFAULT_RICOCHET_COST_FACTOR;
+    f32 fLowerAngle = fDEFAULT_LOWER_RICOCHET_ANGLE;
+    f32 fUpperAngle = fDEFAULT_UPPER_RICOCHET_ANGLE;
+    f32 fScatter = fDEFAULT_SCATTER;
+
+    bool bPlayerShooter = false;
+    bool bScoped = false;
+    bool bExplosive = false;
+    bool bFirstSurfaceTest = false;
+    bool bEntityHit = false;
+    u32 uShooterGuid = 999;
+    u32 uShotId = 0;
+    u32 uMuzzleMarker = 0;
+    const Talmor_AmmoType* pxAmmo = nullptr;
+    u32 uDamageType = 0;
+    f32 fDamageModifier = 1.0f;
+    f32 fImpulse = 0.0f;
+    f32 fAIOnPlayerFactor = 1.0f;
+    f32 fPlayerOnAIFactor = 1.0f;
+
+    // The present hit.
+    bool bRicochet = false;
+    bool bPenetrated = false;
+    f32 fCost = 0.0f;
+    f32 fFlightTime = 0.0f;
+    Kelto_Vector_3 xExitPosition = Kelto_Vector_3(0.0f, 0.0f, 0.0f);
+    Kelto_Vector_3 xExitNormal = Kelto_Vector_3(0.0f, 0.0f, 0.0f);
+    Kelto_Vector_3 xExitDirection = Kelto_Vector_3(0.0f, 0.0f, 1.0f);
+};
+
+// ---------------------------------------------------------------------------
+// Spread
+
+f32 Talmor_InventoryWeapon_RangedWeapon::GetStanceSpreadFactor() const
+{
+    if (!GetGroup())
+        return 1.0f;
+    const Talmor_RangedWeapon_OwnerView xOwner = Talmor_RangedWeapon_ShotWorld::Get().GetOwnerView(GetOwnerGuid());
+    f32 fFactor = GetStanceSpreadScale(xOwner.uStance);
+    if (xOwner.uMovementState == 1)
+        fFactor *= m_fWalkSpreadScale;
+    else if (xOwner.uMovementState > 1)
+        fFactor *= m_fRunSpreadScale;
+    if (xOwner.bPlayerControlled && xOwner.bHasCamera && xOwner.uCameraMode == uCAMERA_MODE_SCOPE)
+        fFactor *= m_fScopeModeSpreadScale;
+    return fFactor;
+}
+
+f32 Talmor_InventoryWeapon_RangedWeapon::GetSpreadBase() const
+{
+    const f32 fBase = m_fSpreadBase * GetStanceSpreadFactor();
+    return fBase < m_fSpreadMin ? m_fSpreadMin : (fBase > m_fSpreadMax ? m_fSpreadMax : fBase);
+}
+
+void Talmor_InventoryWeapon_RangedWeapon::UpdateSpread(f32 fFrameTime)
+{
+    const f32 fBase = GetSpreadBase();
+    if (m_fSpreadRecoverDelay > 0.0f)
+        m_fSpreadRecoverDelay -= fFrameTime;
+    else if (m_fSpreadBase < m_fSpread || fBase < m_fSpread)
+        m_fSpread = Kelto_Maths::Max(fBase, m_fSpread - fFrameTime * m_fSpreadRecoverRate);
+    if (m_fSpread < fBase)
+        m_fSpread = Kelto_Maths::Min(fBase, m_fSpread + fFrameTime * m_fSpreadGrowRate);
+    m_fSpread = m_fSpread < m_fSpreadMin ? m_fSpreadMin : (m_fSpread > m_fSpreadMax ? m_fSpreadMax : m_fSpread);
+}
+
+u32 Talmor_InventoryWeapon_RangedWeapon::MakePelletPattern(Kelto_Vector_2* axPoints, u32 uCount)
+{
+    Kelto_RandomGenerator& rxRandom = Talmor_RangedWeapon_ShotWorld::GetEffectsRandom();
+    f32 fSeparation = fPELLET_FIRST_SEPARATION;
+    u32 uRejections = 0;
+    for (u32 uAccepted = 0; uAccepted < uCount;)
+    {
+        if (uRejections > uPELLET_TRIES)
+        {
+            fSeparation -= fPELLET_SHRINK_STEP;
+            uRejections = 0;
+        }
+        Kelto_Vector_2 xPoint;
+        xPoint.SetRandomInUnitDisc(rxRandom);
+        bool bTooClose = false;
+        for (u32 u = 0; u < uAccepted && !bTooClose; ++u)
+        {
+            const Kelto_Vector_2 d = xPoint - axPoints[u];
+            bTooClose = d.Dot(d) < fSeparation * fSeparation;
+        }
+        if (bTooClose)
+            ++uRejections;
+        else
+            axPoints[uAccepted++] = xPoint;
+    }
+    return uCount;
+}
+
+Kelto_Vector_3 Talmor_InventoryWeapon_RangedWeapon::ApplySpread(const Kelto_Vector_3& xDirection,
+                                                                const Kelto_Vector_2& xPoint, f32 fSpread)
+{
+    Kelto_Matrix_3x3 xFrame;
+    Kelto_Matrix_3x3::FromDirection(xFrame, xDirection);
+    const Kelto_Vector_3 u = xFrame.GetColumn0();
+    const Kelto_Vector_3 v = xFrame.GetColumn1();
+    Kelto_Vector_3 xResult = xDirection + (u * xPoint.x + v * xPoint.y) * (std::sin(fSpread) * std::cos(fSpread));
+    xResult.Normalise();
+    return xResult;
+}
+
+// ---------------------------------------------------------------------------
+// Fire cycle
+
+u32 Talmor_InventoryWeapon_RangedWeapon::GetMuzzleMarker() const
+{
+    const Talmor_RangedWeapon_OwnerView xOwner = Talmor_RangedWeapon_ShotWorld::Get().GetOwnerView(GetOwnerGuid());
+    const Talmor_Inventory_System* pxSystem = GetParentSystem();
+    const Talmor_Inventory_Owner* pxOwner = pxSystem ? pxSystem->GetOwner() : nullptr;
+    if (!xOwner.bClientActor && pxOwner && pxOwner->IsInventoryOwnerTurret())
+        return uTURRET_MUZZLE_MARKER;
+    if (xOwner.bLocalPlayer && xOwner.bHasInputHandler && xOwner.uAimingMode == uAIMING_MODE_SCOPED)
+        return uCAMERA_MUZZLE_MARKER;
+    return m_uMuzzleMarker != 0 ? m_uMuzzleMarker : uDEFAULT_MUZZLE_MARKER;
+}
+
+void Talmor_InventoryWeapon_RangedWeapon::FireShots(u32 uUsageType) { FireShots(uUsageType, Kelto_Timers::GetGameFrameTime()); }
+
+void Talmor_InventoryWeapon_RangedWeapon::FireShots(u32 uUsageType, f32 fFrameTime)
+{
+    Talmor_RangedWeapon_ShotWorld& rxWorld = Talmor_RangedWeapon_ShotWorld::Get();
+    const Talmor_RangedWeapon_OwnerView xOwner = rxWorld.GetOwnerView(GetOwnerGuid());
+    if (!xOwner.bClientActor)
+    {
+        KELTO_ASSERT(false, "No client actor found");
+        return;
+    }
+    if (uUsageType != 2 && uUsageType != 3)
+        return;
+    // Waiting for the ranged weapon update and reload: the fire effects of the usage,
+    // Talmor_InventoryWeapon_RangedWeapon::UpdateFireEffects().
+
+    f32 fRemaining = fFrameTime;
+    u32 uShots = 0;
+    while (fRemaining > 0.0f)
+    {
+        if (m_fFireTimer > 0.0f)
+        {
+            if (m_fFireTimer > fRemaining)
+            {
+                m_fFireTimer -= fRemaining;
+                fRemaining = 0.0f;
+            }
+            else
+            {
+                // A wait too short to lower the frame's time (an absurd rate of fire) takes the rest
+                // of the frame, or the loop would never end.
+                const f32 fLeft = fRemaining - m_fFireTimer;
+                fRemaining = fLeft < fRemaining ? fLeft : 0.0f;
+                m_fFireTimer = 0.0f;
+            }
+            continue;
+        }
+        if (m_uRoundsInClip != 0)
+        {
+            if (m_bRefireFromAnimation && IsAutomatic())
+                m_fFireTimer = m_pxClientEffectsHandler
+                                   ? m_pxClientEffectsHandler->GetWeaponAnimationLength(uWEAPON_ANIMATION_FIRE)
+                                   : 0.0f;
+            else if (!m_bRefireFromAnimation)
+                m_fFireTimer = 1.0f / m_fRateOfFire;
+            if (!xOwner.bOnTurret)
+                --m_uRoundsInClip;
+            if (m_uRoundsInClip == 0 && m_pxClientEffectsHandler && !m_bRefireFromAnimation)
+                m_fFireTimer -= m_pxClientEffectsHandler->GetWeaponAnimationLength(uWEAPON_ANIMATION_LAST_ROUND);
+            ++uShots;
+            if (m_uBurstShotsLeft > 0)
+                --m_uBurstShotsLeft;
+            // A shot that leaves no time before the next (no rate, no animation) would fire the
+            // whole magazine, or forever on a turret, within one frame: it ends the frame instead.
+            if (!(IsAutomatic() || m_uBurstShotsLeft > 0) || !(m_fFireTimer > 0.0f))
+                fRemaining = 0.0f;
+            continue;
+        }
+        m_fFireTimer = GetClickCycleTime();
+        if (IsClientSideCopy())
+        {
+            // Waiting for the sound system: the dry-fire click at the owner's marker 0x0001A7D2,
+            // Kelto_Sound_System::PlaySound() with m_uDryFireSoundLocal for the local player, else m_uDryFireSound.
+        }
+        if (IsMasterCopy())
+            RequestEndUsage(false, 0);
+        fRemaining = 0.0f;
+    }
+    if (uShots == 0)
+        return;
+
+    m_bFiredThisFrame = true;
+    if (IsMasterCopy())
+    {
+        // Waiting for the game AI: the shooter's brain target and the accuracy factors for it,
+        // Vesk_Brain::GetTarget(); without a target every factor is 1.
+        const f32 fDistanceFactor = 1.0f;
+        const f32 fTargetFactor = 1.0f;
+        const f32 fDifficultyFactor =
+            BlueprintFloat(Talmor_Settings::GetAIDifficultyBlueprint(), uKEY_AI_DIFFICULTY_FACTOR, 1.0f);
+        Kelto_Vector_3 xStart;
+        Kelto_Vector_3 xDirection;
+        f32 fDistance = 0.0f;
+        u32 uTarget = 999;
+        ComputeAim(xStart, xDirection, fDistance, uTarget);
+        const bool bPlayer = xOwner.bPlayerControlled;
+        Kelto_Vector_2 axPoints[64];
+        const u32 uPellets = m_uPelletsPerShot < 64 ? m_uPelletsPerShot : 64;
+        for (u32 uShot = 0; uShot < uShots; ++uShot)
+        {
+            MakePelletPattern(axPoints, uPellets);
+            for (u32 uPellet = 0; uPellet < uPellets; ++uPellet)
+            {
+                f32 fSpread = m_fSpread;
+                if (bPlayer)
+                {
+                    if (xOwner.bHasCamera && (xOwner.uCameraMode == uCAMERA_MODE_NO_SPREAD || IsNoSpread()))
+                        fSpread = 0.0f;
+                }
+                else
+                {
+                    // Waiting for the game AI: an actor the AI ignores fires its slot-0 weapon true,
+                    // Vesk_Project_System::IsIgnoredByAI().
+                    fSpread *= fDistanceFactor * fTargetFactor * fDifficultyFactor;
+                }
+                FireBullet(ApplySpread(xDirection, axPoints[uPellet], fSpread));
+            }
+            m_fSpread += m_fSpreadPerShot * (m_bStanceScalesSpreadPerShot ? GetStanceSpreadFactor() : 1.0f);
+            if (m_fSpread > m_fSpreadMax)
+                m_fSpread = m_fSpreadMax;
+            m_fSpreadRecoverDelay = m_fSpreadRecoverDelayTime;
+        }
+    }
+    // Waiting for the ranged weapon update and reload: the shots-fired effects of the usage,
+    // Talmor_InventoryWeapon_RangedWeapon::OnShotsFired().
+}
+
+void Talmor_InventoryWeapon_RangedWeapon::ComputeAim(Kelto_Vector_3& rxStart, Kelto_Vector_3& rxDirection,
+                                                     f32& rfDistance, u32& ruTargetGuid) const
+{
+    ruTargetGuid = 999;
+    const Talmor_RangedWeapon_OwnerView xOwner = Talmor_RangedWeapon_ShotWorld::Get().GetOwnerView(GetOwnerGuid());
+    // Waiting for the animation core: the muzzle marker's transform on the owner's skin,
+    // Kelto_Entity_Renderable::GetNodeTransform(); the owner's own transform meanwhile.
+    rxStart = xOwner.xPosition;
+    rxDirection = xOwner.xForward;
+    rxDirection.Normalise();
+    rfDistance = GetMaxPathLength();
+    if (xOwner.bPlayerControlled)
+    {
+        // Only this machine's own player aims through a camera; the dedicated server has none.
+        KELTO_ASSERT(xOwner.bLocalPlayer, "non local player trying to use local camera for weapon");
+        // Waiting for the game cameras: the camera ray with aim assist, Talmor_Actor_Camera::GetPosition().
+        return;
+    }
+    // The AI's own aim replaces the muzzle's when the two nearly agree.
+    if (xOwner.bHasAimDirection)
+    {
+        Kelto_Vector_3 xAim = xOwner.xAimDirection;
+        if (xAim.Normalise() > 0.0f && xAim.Dot(rxDirection) > fAI_AIM_COSINE)
+            rxDirection = xAim;
+        // Waiting for the game AI: an actor the AI ignores compares in the horizontal plane within
+        // 10 degrees, with its brain's correction, Vesk_Project_System::IsIgnoredByAI().
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Tracing one bullet
+
+const Talmor_BulletPathEntry* Talmor_InventoryWeapon_RangedWeapon::GetLastPath(u32& ruCount) const
+{
+    ruCount = m_uPathCount;
+    return m_axPath;
+}
+
+void Talmor_InventoryWeapon_RangedWeapon::FireBullet(const Kelto_Vector_3& xDirection)
+{
+    if (GetItemType() == 5)
+    {
+        LaunchProjectile(xDirection);
+        return;
+    }
+    Talmor_RangedWeapon_ShotWorld& rxWorld = Talmor_RangedWeapon_ShotWorld::Get();
+    if (!m_axPath)
+        m_axPath = KELTO_NEW Talmor_BulletPathEntry[uMAX_PATH_ENTRIES];
+    for (u32 u = 0; u < uMAX_PATH_ENTRIES; ++u)
+        m_axPath[u].Clear();
+    // Waiting for the shot score: the live record is cleared for every bullet, Talmor_ShotScore::Clear().
+
+    ShotState s;
+    s.fEnergy = GetPenetrationPower();
+    s.uMuzzleMarker = GetMuzzleMarker();
+    GetBulletStart(s.xStart, nullptr, false);
+    Kelto_Matrix_3x3 xMuzzle;
+    Kelto_Vector_3 xFlash = s.xStart;
+    if (m_pxClientEffectsHandler && !m_pxClientEffectsHandler->GetMuzzleTransform(xFlash, xMuzzle))
+        xFlash = s.xStart;
+    m_axPath[0].m_xPosition = xFlash;
+    m_axPath[0].SetKind(TALMOR_BULLETPATH_START);
+    m_uPathCount = 1;
+    s.xPosition = s.xStart;
+    s.xDirection = xDirection;
+    s.fTravelled = 0.0f;
+    const f32 fMaxPath = GetMaxPathLength();
+    s.xResult.Initialise(fMaxPath);
+    s.fSpeed = m_fMuzzleSpeed;
+
+    const Talmor_Inventory_System* pxSystem = GetParentSystem();
+    const Talmor_Inventory_Owner* pxOwner = pxSystem ? pxSystem->GetOwner() : nullptr;
+    s.bPlayerShooter = pxSystem && pxSystem->IsPlayerControlled();
+    s.uShooterGuid = GetOwnerGuid();
+    if (s.bPlayerShooter)
+    {
+        const Talmor_RangedWeapon_OwnerView xOwner = rxWorld.GetOwnerView(s.uShooterGuid);
+        s.bScoped = xOwner.bLocalPlayer && xOwner.bHasInputHandler && xOwner.uAimingMode == uAIMING_MODE_SCOPED;
+        // Waiting for the game client physical object: the current-shot record,
+        // Talmor_CurrentShot::Set() with the start, the muzzle speed and the scoped slot-0 flag.
+    }
+    if (pxOwner && pxOwner->IsInventoryOwnerTurret())
+        s.uShooterGuid = pxOwner->GetInventoryTurretOccupierGuid();
+
+    s.pxAmmo = GetAmmoRecord();
+    KELTO_ASSERT(s.pxAmmo, "weapon has no ammo type - won't work properly");
+    if (s.pxAmmo)
+    {
+        s.uDamageType = s.pxAmmo->GetImpactDamageType();
+        s.fDamageModifier = s.pxAmmo->GetDamageModifier();
+        s.fImpulse = s.pxAmmo->GetImpulseStrength();
+    }
+    if (s.bScoped)
+        s.uDamageType = uSCOPED_DAMAGE_TYPE;
+
+    const Kelto_Blueprint* pxAIDifficulty = Talmor_Settings::GetAIDifficultyBlueprint();
+    s.fAIOnPlayerFactor = BlueprintFloat(pxAIDifficulty, uKEY_AI_ON_PLAYER_DAMAGE, 1.0f);
+    s.fPlayerOnAIFactor = BlueprintFloat(pxAIDifficulty, uKEY_PLAYER_ON_AI_DAMAGE, 1.0f);
+    const Kelto_Blueprint* pxDamageType =
+        Kelto_Blueprint_System::GetBlueprint(Talmor_EntityDamage::uDAMAGETYPE_BLUEPRINT_TYPE, s.uDamageType);
+    s.bExplosive = pxDamageType && pxDamageType->GetBlueprintValueBool(uKEY_EXPLOSIVE_DAMAGE_TYPE, false);
+    s.bFirstSurfaceTest = s.bPlayerShooter && GetSlot() == 0;
+    // Waiting for the player's shot counter: a player's shot takes the next shot ID,
+    // Talmor_Player::GetNextShotID().
+
+    for (;;)
+    {
+        f32 fStep = s.bPlayerShooter ? GetShotLOSStep() : fUNLIMITED_STEP;
+        fStep = Kelto_Maths::Min(fStep, fMaxPath - s.fTravelled);
+        s.fTravelled += StepBullet(s.xPosition, s.xDirection, fStep, s.bPlayerShooter ? &s.fSpeed : nullptr,
+                                   &s.xResult, true);
+        m_axPath[m_uPathCount].m_xPosition = s.xPosition;
+        const bool bHit = s.xResult.m_uEntityHit != 0 || s.xResult.m_bHitWorld;
+        if (bHit && s.bExplosive)
+        {
+            Talmor_EntityDamage_RequestRadial xRadial{};
+            xRadial.m_uDamageTypeHash = s.uDamageType;
+            xRadial.m_pxItemBlueprint = FindBlueprint();
+            xRadial.m_uAttackerGuid = s.uShooterGuid;
+            xRadial.m_uInstigatorGuid = GetOwnerGuid();
+            xRadial.m_uSequenceId = s.uShotId;
+            xRadial.m_fTime = Kelto_Timers::GetSyncedTime();
+            xRadial.m_fDamage = m_afProjectileValues[0];
+            xRadial.m_fRadiusFor100PercentDamage = m_afProjectileValues[1];
+            xRadial.m_fRadiusFor0PercentDamage = m_afProjectileValues[2];
+            xRadial.m_fImpulse = m_afProjectileValues[3];
+            xRadial.m_uIgnoreGuid = 0;
+            xRadial.m_xCentre = s.xPosition;
+            rxWorld.SendRadialDamage(xRadial, GetOwnerGuid(), 0.0f, 0);
+
+            Talmor_EntityDamage_ApplyToEnvironment xEnvironment{};
+            xEnvironment.m_fDamage = fENVIRONMENT_DAMAGE;
+            xEnvironment.m_xPosition = s.xPosition;
+            xEnvironment.m_xDirection = s.xDirection;
+            xEnvironment.m_xNormal = s.xResult.m_xNormal;
+            xEnvironment.m_uHitEntityGuid = s.xResult.m_uMaterialHash;
+            xEnvironment.m_uSurfaceId = s.xResult.m_uSurfaceFlags;
+            xEnvironment.m_uCollisionEffectHash = s.pxAmmo ? s.pxAmmo->GetCollisionType() : 0;
+            rxWorld.SendEnvironmentRecord(xEnvironment, s.uShooterGuid,
+                                          m_fMuzzleSpeed != 0.0f ? s.fTravelled / m_fMuzzleSpeed : 0.0f, m_uPathCount);
+            s.fEnergy = 0.0f;
+        }
+        else if (bHit)
+        {
+            HandleHit(s);
+        }
+        ++m_uPathCount;
+        if (m_uPathCount >= uMAX_PATH_ENTRIES || (!s.bPlayerShooter && bHit) || s.fEnergy <= 0.0f ||
+            !(s.fTravelled < fMaxPath))
+            break;
+    }
+
+    m_fLastBulletSpeed = s.fSpeed;
+    // Waiting for the game client physical object: the current-shot record is cleared, Talmor_CurrentShot::Clear().
+    // Waiting for the rendering: the path drawing of "Talmor.Weapon.ShowBulletPath", Kelto_DebugRender::AddLine().
+    // Waiting for the shot score: the score, kill message, streak and bullet camera, Talmor_ShotScore::Finish().
+    // Waiting for the client actor's aim record: the recoil kick, Talmor_ClientEntity_Actor::AddRecoil().
+    if (!s.pxAmmo)
+        return;
+    if (s.pxAmmo->GetTrailPfx() != 0)
+    {
+        Talmor_EntityDamage_Trail xTrail{};
+        const u32 uPoints = m_uPathCount < TALMOR_DAMAGE_MAX_TRAIL_POINTS ? m_uPathCount : TALMOR_DAMAGE_MAX_TRAIL_POINTS;
+        xTrail.m_uNumPoints = uPoints;
+        xTrail.m_uSplitIndex = Talmor_RangedWeapon_TrailPool::CopyPathPoints(m_axPath, uPoints, xTrail.m_axPoints);
+        xTrail.m_xOrigin = xDirection;
+        xTrail.m_uFirstOwnerGuid = s.uShooterGuid;
+        xTrail.m_uSecondOwnerGuid = GetOwnerGuid();
+        if (!s.bPlayerShooter)
+            Talmor_RangedWeapon_TrailPool::CreateTrail(xDirection, xTrail.m_axPoints, uPoints, xTrail.m_uSplitIndex,
+                                                       s.pxAmmo->GetTrailPfx(), s.pxAmmo->GetRicochetTrailPfx());
+        rxWorld.SendTrail(xTrail, s.uShooterGuid);
+    }
+    Talmor_RangedWeapon_NearMissActor axActors[32];
+    const u32 uActors = rxWorld.CollectNearMissActors(axActors, 32);
+    for (u32 u = 0; u < uActors && u < 32; ++u)
+        if (axActors[u].uGuid != GetOwnerGuid())
+            SendNearMissNotice(axActors[u], m_axPath, m_uPathCount);
+}
+
+void Talmor_InventoryWeapon_RangedWeapon::HandleHit(ShotState& s)
+{
+    Talmor_RangedWeapon_ShotWorld& rxWorld = Talmor_RangedWeapon_ShotWorld::Get();
+    Talmor_BulletPathEntry& rxEntry = m_axPath[m_uPathCount];
+    const Kelto_LOS_Result& r = s.xResult;
+    s.fFlightTime =
+        s.bPlayerShooter && m_fMuzzleSpeed != 0.0f && !IsInstantHit() ? s.fTravelled / m_fMuzzleSpeed : 0.0f;
+    s.xExitPosition = s.xPosition;
+    s.xExitNormal = r.m_xNormal * -1.0f;
+    s.xExitDirection = s.xDirection;
+    s.bPenetrated = false;
+    s.bRicochet = false;
+    s.fCost = 0.0f;
+    s.fEntryCost = fDEFAULT_ENTRY_COST;
+    s.fCostPerDepth = fDEFAULT_COST_PER_DEPTH;
+    s.fRicochetCostFactor = fDEFAULT_RICOCHET_COST_FACTOR;
+    s.fLowerAngle = fDEFAULT_LOWER_RICOCHET_ANGLE;
+    s.fUpperAngle = fDEFAULT_UPPER_RICOCHET_ANGLE;
+    s.fScatter = fDEFAULT_SCATTER;
+    // Waiting for the material system: the struck surface's material response and its link,
+    // Kelto_MaterialResponse_System::GetMaterialResponse(); the defaults stay meanwhile.
+    GetPenetrationParameters(r.m_uMaterialHash, &s.fEntryCost, &s.fCostPerDepth, &s.fRicochetCostFactor,
+                             &s.fLowerAngle, &s.fUpperAngle, &s.fScatter);
+
+    const bool bEntity = r.m_uEntityHit != 0;
+    Talmor_RangedWeapon_VictimView xVictim;
+    if (bEntity)
+    {
+        rxEntry.SetKind(TALMOR_BULLETPATH_ENTITY_HIT, r.m_iSectionIndex);
+        rxEntry.m_uEntityGuid = r.m_uEntityHit;
+        xVictim = rxWorld.GetVictimView(r.m_uEntityHit);
+        // Waiting for the game's containers: a client container of the GUID is the container victim,
+        // Talmor_ClientEntity_Container::FindByGUID().
+    }
+    else
+    {
+        rxEntry.SetKind(TALMOR_BULLETPATH_WORLD_HIT);
+        rxEntry.m_uEntityGuid = r.m_uMaterialHash;
+    }
+    const bool bHitRecord = bEntity && xVictim.bHitRecordThisFrame;
+    s.xExit.Initialise(GetShotLOSStep());
+
+    const f32 fPower = GetPenetrationPower();
+    const f32 fCos = r.m_xNormal.Dot(s.xDirection);
+    if (s.bPlayerShooter)
+    {
+        if (bHitRecord)
+        {
+            if (r.m_iPartID != -1 && m_fCriticalRange >= 0.0f && s.fTravelled > m_fCriticalRange)
+                s.bRicochet = true;
+            else
+            {
+                // Waiting for the client physical object's hit record: its entry surface's material
+                // parameters, Talmor_ClientEntity_PhysicalObject::GetHitRecord().
+                const f32 fThickness = (xVictim.xRecordExitPoint - s.xPosition).Magnitude();
+                s.fCost = fThickness * s.fCostPerDepth + s.fEntryCost;
+                if (s.fCost < s.fEnergy)
+                {
+                    s.xExitPosition = xVictim.xRecordExitPoint + s.xDirection * fSURFACE_NUDGE;
+                    s.bPenetrated = true;
+                }
+                else
+                    s.fCost = fPower;
+            }
+        }
+        else
+        {
+            if (s.bFirstSurfaceTest)
+            {
+                const f32 fAngle = std::acos(Kelto_Maths::ClampToRange(-fCos, -1.0f, 1.0f));
+                if (AreRubberBullets())
+                    s.bRicochet = true;
+                else if (fCos < 0.0f && fAngle > s.fUpperAngle)
+                    s.bRicochet = true;
+                else if (fCos < 0.0f && fAngle > s.fLowerAngle)
+                    s.bRicochet = Kelto_Random::GetFloat() < (fAngle - s.fLowerAngle) / (s.fUpperAngle - s.fLowerAngle);
+            }
+            if (!s.bRicochet)
+            {
+                if ((r.m_uSurfaceFlags & 1u) != 0)
+                {
+                    s.xExitPosition = s.xPosition + s.xDirection * fSURFACE_NUDGE;
+                    s.fCost = s.fEntryCost;
+                    s.bPenetrated = true;
+                    s.xExit = r;
+                    s.xExit.m_xNormal = r.m_xNormal * -1.0f;
+                }
+                else if (s.fEntryCost * 0.5f > s.fEnergy)
+                    s.fCost = fPower;
+                else
+                {
+                    f32 fSearch = GetShotLOSStep();
+                    if (s.fEntryCost > 0.0f && s.fCostPerDepth > 0.0f)
+                        fSearch = Kelto_Maths::Min(fSearch, (s.fEnergy - s.fEntryCost * 0.5f) / (s.fCostPerDepth * 0.5f));
+                    const u32 uOwner = GetOwnerGuid();
+                    Kelto_LOS_InputData xInput(s.xPosition + s.xDirection * fSURFACE_NUDGE, s.xDirection,
+                                               uOwner == 999 ? 0u : uOwner, fSearch);
+                    xInput.m_bDoubleSidedPolys = 1;
+                    s.xExit.Initialise(fSearch);
+                    rxWorld.QueryWorldAndEntities(xInput, s.xExit);
+                    const bool bExitHit = s.xExit.m_uEntityHit != 0 || s.xExit.m_bHitWorld;
+                    const f32 fDistance = s.xExit.m_fDistanceToIntersection;
+                    if (bExitHit && s.xExit.m_uEntityHit == r.m_uEntityHit &&
+                        ((s.xExit.m_uSurfaceFlags & 1u) != 0 || s.xExit.m_xNormal.Dot(s.xDirection) > 0.0f))
+                    {
+                        f32 fExitEntryCost = fDEFAULT_ENTRY_COST;
+                        f32 fExitCostPerDepth = fDEFAULT_COST_PER_DEPTH;
+                        GetPenetrationParameters(s.xExit.m_uMaterialHash, &fExitEntryCost, &fExitCostPerDepth, nullptr,
+                                                 nullptr, nullptr, nullptr);
+                        s.fCost = (s.fEntryCost + fExitEntryCost) * 0.5f +
+                                  (s.fCostPerDepth + fExitCostPerDepth) * 0.5f * fDistance;
+                        if (s.fCost < s.fEnergy)
+                        {
+                            s.xExitPosition = s.xPosition + s.xDirection * (fDistance + fSURFACE_NUDGE);
+                            s.bPenetrated = true;
+                        }
+                    }
+                    else if (bExitHit)
+                    {
+                        s.fCost = fDistance * s.fCostPerDepth + s.fEntryCost;
+                        if (s.fCost < s.fEnergy)
+                            s.xExitPosition = s.xPosition + s.xDirection * (fDistance - fSURFACE_NUDGE);
+                    }
+                    else
+                        s.fCost = fPower;
+                }
+            }
+        }
+        if (s.bRicochet)
+        {
+            rxEntry.SetKind(TALMOR_BULLETPATH_RICOCHET);
+            s.xExitDirection = s.xDirection - r.m_xNormal * (2.0f * s.xDirection.Dot(r.m_xNormal));
+            s.xExitDirection.Normalise();
+            s.fCost = AreRubberBullets() ? 0.0f : -fCos * s.fRicochetCostFactor;
+            s.xExitPosition = s.xPosition - s.xDirection * fSURFACE_NUDGE;
+        }
+        s.bFirstSurfaceTest = false;
+    }
+
+    const u32 uCollision =
+        s.pxAmmo ? (s.bRicochet ? s.pxAmmo->GetRicochetCollisionType() : s.pxAmmo->GetCollisionType()) : 0;
+    // Waiting for the material system: the struck material's impact effect, Kelto_MaterialResponse_System::GetLink().
+    const u32 uImpact = r.m_iPartID == -1 && xVictim.bActor ? uBODY_IMPACT_EFFECT : uDEFAULT_IMPACT_EFFECT;
+    if (bEntity)
+    {
+        s.bEntityHit = true;
+        f32 fDamage = GetDamage() * s.fDamageModifier;
+        if (xVictim.bActor && (s.bRicochet || (bHitRecord && !xVictim.bHasSurfaceData)))
+            fDamage = 0.0f;
+        const Talmor_Inventory_System* pxSystem = GetParentSystem();
+        const bool bAIShooter = pxSystem && pxSystem->IsAIControlled();
+        if (xVictim.bPlayerControlled && bAIShooter)
+            fDamage *= s.fAIOnPlayerFactor;
+        else if (xVictim.bAIControlled && s.bPlayerShooter)
+            fDamage *= s.fPlayerOnAIFactor;
+        if (fPower != 0.0f)
+            fDamage *= s.fEnergy / fPower;
+        // A bullet crossing two zones of one body damages it once.
+        for (u32 u = 1; u < m_uPathCount; ++u)
+            if (m_axPath[u].GetType() == TALMOR_BULLETPATH_ENTITY_HIT && m_axPath[u].m_uEntityGuid == r.m_uEntityHit)
+                fDamage = 0.0f;
+        rxEntry.m_xNormal = r.m_xNormal;
+        // Waiting for the shot score: the victim's score entry, the carried explosive, the critical zones, the
+        // weak points and the kill, Talmor_ShotScore::ChooseVictim(); no zone multiplier meanwhile.
+
+        Talmor_EntityDamage_RequestVictim xRequest{};
+        xRequest.m_uDamageTypeHash = s.uDamageType;
+        xRequest.m_pxItemBlueprint = FindBlueprint();
+        xRequest.m_fDamage = fDamage;
+        xRequest.m_uAttackerGuid = s.uShooterGuid;
+        xRequest.m_uInstigatorGuid = 999;
+        xRequest.m_uSequenceId = s.uShotId;
+        xRequest.m_uWeaponHash = s.uMuzzleMarker;
+        xRequest.m_fTime = Kelto_Timers::GetSyncedTime();
+        xRequest.m_uVictimGuid = r.m_uEntityHit;
+        xRequest.m_xPosition = s.xPosition;
+        xRequest.m_xDirection = s.xDirection;
+        xRequest.m_xNormal = r.m_xNormal;
+        xRequest.m_fImpulse = s.fImpulse;
+        xRequest.m_pxMaterialResponse = nullptr;
+        xRequest.m_uCollisionEffectHash = uCollision;
+        xRequest.m_iHitPart = r.m_iSectionIndex;
+        xRequest.m_iSecondaryHitPart = r.m_iPartID;
+        xRequest.m_iContainerPartId = -1;
+        xRequest.m_abHitFlags[1] = s.bScoped;
+        (void)uImpact;
+        rxWorld.SendVictimDamage(xRequest, s.uShooterGuid, s.fFlightTime, m_uPathCount);
+
+        if (s.bPenetrated)
+        {
+            Talmor_EntityDamage_ApplyToEntity xExit{};
+            xExit.m_uDamageTypeHash = s.uDamageType;
+            xExit.m_uVictimGuid = r.m_uEntityHit;
+            xExit.m_uAttackerGuid = s.uShooterGuid;
+            xExit.m_xPosition = s.xExitPosition;
+            xExit.m_xDirection = s.xExitDirection;
+            xExit.m_xNormal = s.xExitNormal;
+            xExit.m_uCollisionEffectHash = s.pxAmmo ? s.pxAmmo->GetHitRecordHash() : 0;
+            xExit.m_iHitPart = -1;
+            xExit.m_iReactionPart = -1;
+            xExit.m_iContainerPartId = -1;
+            rxWorld.SendEntityRecord(xExit, s.uShooterGuid, r.m_uEntityHit);
+            if (m_uPathCount < uLAST_EXIT_ENTRY)
+            {
+                Talmor_BulletPathEntry& rxExitEntry = m_axPath[++m_uPathCount];
+                rxExitEntry.SetKind(TALMOR_BULLETPATH_ENTITY_EXIT, s.xExit.m_iSectionIndex);
+                rxExitEntry.m_uEntityGuid = r.m_uEntityHit;
+                rxExitEntry.m_xPosition = s.xExitPosition;
+                rxExitEntry.m_xNormal = s.xExitNormal;
+            }
+        }
+        // Waiting for the game AI: the shot's stimulus at the hit, Vesk_Project_System::AddStimulus().
+    }
+    else
+    {
+        Talmor_EntityDamage_ApplyToEnvironment xEnvironment{};
+        xEnvironment.m_uDamageTypeHash = s.uDamageType;
+        xEnvironment.m_uAttackerGuid = s.uShooterGuid;
+        xEnvironment.m_fDamage = fENVIRONMENT_DAMAGE;
+        xEnvironment.m_xPosition = s.xPosition;
+        xEnvironment.m_xDirection = s.xDirection;
+        xEnvironment.m_xNormal = rxEntry.m_xNormal = r.m_xNormal;
+        xEnvironment.m_uHitEntityGuid = r.m_uMaterialHash;
+        xEnvironment.m_uSurfaceId = r.m_uSurfaceFlags;
+        xEnvironment.m_uCollisionEffectHash = uCollision;
+        rxWorld.SendEnvironmentRecord(xEnvironment, s.uShooterGuid, s.fFlightTime, m_uPathCount);
+        if (s.bPenetrated)
+        {
+            xEnvironment.m_xPosition = s.xExitPosition;
+            xEnvironment.m_xDirection = s.xDirection * -1.0f;
+            xEnvironment.m_xNormal = s.xExit.m_xNormal;
+            xEnvironment.m_uHitEntityGuid = s.xExit.m_uMaterialHash;
+            xEnvironment.m_uSurfaceId = s.xExit.m_uSurfaceFlags;
+            xEnvironment.m_uCollisionEffectHash = s.pxAmmo ? s.pxAmmo->GetHitRecordHash() : 0;
+            rxWorld.SendEnvironmentRecord(xEnvironment, s.uShooterGuid, s.fFlightTime, m_uPathCount);
+            if (m_uPathCount < uLAST_EXIT_ENTRY)
+            {
+                Talmor_BulletPathEntry& rxExitEntry = m_axPath[++m_uPathCount];
+                rxExitEntry.SetKind(TALMOR_BULLETPATH_WORLD_EXIT);
+                rxExitEntry.m_uEntityGuid = s.xExit.m_uMaterialHash;
+                rxExitEntry.m_xPosition = s.xExitPosition;
+                rxExitEntry.m_xNormal = s.xExit.m_xNormal;
+            }
+        }
+    }
+
+    // The energy the hit took.
+    s.fTravelled += (s.xExitPosition - s.xPosition).Magnitude();
+    s.xPosition = s.xExitPosition;
+    s.xDirection = s.xExitDirection;
+    if (s.fCost > 0.0f)
+    {
+        if (s.fScatter != 0.0f)
+        {
+            Kelto_Vector_3 xScatter;
+            xScatter.SetRandomUnit();
+            const Kelto_Vector_3& xAgainst = s.bRicochet ? r.m_xNormal : s.xDirection;
+            if (xScatter.Dot(xAgainst) < 0.0f)
+                xScatter = xScatter * -1.0f;
+            if (xScatter.y < 0.0f)
+                xScatter.y *= GetDeflectionUpDamp();
+            s.xDirection = s.xDirection * s.fEnergy + xScatter * (s.fCost * s.fScatter);
+        }
+        s.xDirection.Normalise();
+        const f32 fSpeed = s.fEnergy > 0.0f ? s.fSpeed / s.fEnergy * (s.fEnergy - s.fCost) : 0.0f;
+        s.fSpeed = Kelto_Maths::Max(GetMinBulletVelocity(), fSpeed);
+        s.fEnergy -= s.fCost;
+    }
+}

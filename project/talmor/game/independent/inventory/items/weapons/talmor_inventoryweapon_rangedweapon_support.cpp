@@ -1,0 +1,263 @@
+// The ranged weapon's operations around the fire cycle: controls, reloading and
+// ammunition bookkeeping, its saved fields, the bullet start point, material
+// penetration values, the AI accuracy factors and the launcher's projectile.
+#include "project/talmor/game/independent/inventory/items/weapons/talmor_inventoryweapon_rangedweapon.h"
+
+#include "kelto/independent/blueprint/kelto_blueprint.h"
+#include "kelto/independent/blueprint/kelto_blueprint_system.h"
+#include "kelto/independent/core/maths/kelto_graph.h"
+#include "kelto/independent/chunksystem/kelto_chunk_stream.h"
+#include "kelto/independent/core/maths/kelto_maths.h"
+#include "kelto/independent/core/maths/kelto_matrix_3x3.h"
+#include "kelto/independent/core/maths/kelto_quat.h"
+
+#include <cstring>
+#include "kelto/independent/debugging/kelto_assert.h"
+#include "project/talmor/game/independent/inventory/items/weapons/talmor_rangedweapon_clienteffectshandler.h"
+#include "project/talmor/game/independent/inventory/items/weapons/talmor_rangedweapon_shotworld.h"
+#include "project/talmor/game/independent/inventory/talmor_ammostore.h"
+#include "project/talmor/game/independent/inventory/talmor_inventory_owner.h"
+#include "project/talmor/game/independent/inventory/talmor_inventory_system.h"
+
+namespace
+{
+const u32 uCHUNK_VERSION = 6;
+const u32 uOLDEST_CHUNK_VERSION = 4;
+const u32 uMATERIAL_BLUEPRINT_TYPE = 0xAC705D67;
+const u32 uKEY_ENTRY_COST = 0xD47D6827;
+const u32 uKEY_COST_PER_DEPTH = 0x85137739;
+const u32 uKEY_RICOCHET_COST_FACTOR = 0x0AA831F4;
+const u32 uKEY_LOWER_RICOCHET_ANGLE = 0xB17780DF;
+const u32 uKEY_UPPER_RICOCHET_ANGLE = 0x1B561D0D;
+const u32 uKEY_SCATTER = 0xB7FB44E1;
+const f32 fDEGREES_TO_RADIANS = 3.14159265358979f / 180.0f;
+const u32 uWEAPON_ANIMATION_LAST_ROUND = 11;
+const u32 uITEM_TYPE_LAUNCHER = 5;
+
+void ReadFloat(const Kelto_Blueprint& xBlueprint, u32 uKey, f32* pfOut, f32 fScale)
+{
+    if (pfOut && xBlueprint.FindParameter(uKey, true))
+        *pfOut = xBlueprint.GetBlueprintValueFloat(uKey, 0.0f) * fScale;
+}
+} // namespace
+
+// ---------------------------------------------------------------------------
+// Saved state
+
+bool Talmor_InventoryWeapon_RangedWeapon::ReadFromChunkStream(Kelto_Chunk_Stream& xStream)
+{
+    u32 uVersion = 0;
+    xStream >> uVersion;
+    if (uVersion < uOLDEST_CHUNK_VERSION)
+    {
+        KELTO_ASSERTF(false, "This chunk version (%d) is no longer supported outside tools", static_cast<int>(uVersion));
+        return false;
+    }
+    if (uVersion > uCHUNK_VERSION)
+    {
+        KELTO_ASSERTF(false, "Unknown chunk version (%d), max version recognised is %d", static_cast<int>(uVersion),
+                      static_cast<int>(uCHUNK_VERSION));
+        return false;
+    }
+    if (!Talmor_InventoryItem_Weapon::ReadFromChunkStream(xStream))
+        return false;
+    u32 uBurstLength = m_uBurstLength;
+    u32 uAmmoType = 0;
+    u32 uRounds = m_uRoundsInClip;
+    xStream >> uBurstLength;
+    if (uVersion >= 5)
+        xStream >> uAmmoType;
+    if (uVersion >= 6)
+        xStream >> uRounds;
+    m_uBurstLength = uBurstLength;
+    m_uAmmoType = uAmmoType;
+    m_uRoundsInClip = uRounds;
+    return true;
+}
+
+void Talmor_InventoryWeapon_RangedWeapon::WriteToChunkStream(Kelto_Chunk_Stream& xStream) const
+{
+    xStream << uCHUNK_VERSION;
+    Talmor_InventoryItem_Weapon::WriteToChunkStream(xStream);
+    xStream << m_uBurstLength << m_uAmmoType << m_uRoundsInClip;
+}
+
+void Talmor_InventoryWeapon_RangedWeapon::ReadFromClientCreateStream(Kelto_Chunk_Stream& xStream)
+{
+    Talmor_InventoryItem_Weapon::ReadFromClientCreateStream(xStream);
+    xStream >> m_uBurstLength >> m_uAmmoType >> m_uRoundsInClip;
+}
+
+void Talmor_InventoryWeapon_RangedWeapon::WriteToClientCreateStream(Kelto_Chunk_Stream& xStream) const
+{
+    Talmor_InventoryItem_Weapon::WriteToClientCreateStream(xStream);
+    xStream << m_uBurstLength << m_uAmmoType << m_uRoundsInClip;
+}
+
+// ---------------------------------------------------------------------------
+// Ammunition
+
+u32 Talmor_InventoryWeapon_RangedWeapon::CollectQuantity(u32 uCount, bool bFillMagazine)
+{
+    Talmor_Inventory_System* pxSystem = GetParentSystem();
+    Talmor_AmmoStore* pxStore = pxSystem ? pxSystem->GetAmmoStore() : nullptr;
+    if (!pxStore)
+        return 0;
+    const Talmor_AmmoType* pxBefore = pxStore->GetOrCreateAmmoType(m_uAmmoType);
+    const u32 uBefore = pxBefore ? pxBefore->GetQuantity() : 0;
+    pxStore->AddAmmo(uCount, m_uAmmoType);
+    const Talmor_AmmoType* pxAfter = pxStore->GetOrCreateAmmoType(m_uAmmoType);
+    const u32 uAfter = pxAfter ? pxAfter->GetQuantity() : 0;
+    u32 uFitted = uAfter > uBefore ? uAfter - uBefore : 0;
+    if (bFillMagazine && uFitted < uCount)
+    {
+        const u64 uWanted = static_cast<u64>(m_uRoundsInClip) + (uCount - uFitted);
+        const u32 uNew = static_cast<u32>(uWanted < m_uClipSize ? uWanted : m_uClipSize);
+        if (uNew > m_uRoundsInClip)
+            uFitted += uNew - m_uRoundsInClip;
+        SetSyncAmmo(uNew > m_uRoundsInClip ? uNew : m_uRoundsInClip);
+    }
+    return uFitted;
+}
+
+bool Talmor_InventoryWeapon_RangedWeapon::CanCollect(bool bCountMagazine) const
+{
+    const Talmor_AmmoType* pxEntry = GetAmmoEntry();
+    if (!pxEntry || pxEntry->GetQuantity() < pxEntry->GetMaxQuantity())
+        return true;
+    return bCountMagazine && !IsFull();
+}
+
+bool Talmor_InventoryWeapon_RangedWeapon::NeedsAutoReload() const
+{
+    return IsAutoReload() && m_fAutoReloadRounds >= static_cast<f32>(m_uRoundsInClip);
+}
+
+bool Talmor_InventoryWeapon_RangedWeapon::CanReload() const
+{
+    if (IsFull())
+        return false;
+    const Talmor_Inventory_System* pxSystem = GetParentSystem();
+    if (pxSystem && pxSystem->IsAIControlled())
+        return true;
+    // Waiting for the cheats: the local player's "Cheat.Player.InfiniteAmmo", Kelto_Cheats::IsCheatOn().
+    const Talmor_AmmoType* pxEntry = GetAmmoEntry();
+    return pxEntry && pxEntry->GetQuantity() >= 1;
+}
+
+// ---------------------------------------------------------------------------
+// Controls
+
+void Talmor_InventoryWeapon_RangedWeapon::HandleControls(const Controls& xControls)
+{
+    m_bCanFire = xControls.bFireHeld && !xControls.bFiringBlocked;
+    const bool bFirePressed = xControls.bFirePressed && !xControls.bFiringBlocked;
+    const Talmor_RangedWeapon_OwnerView xOwner = Talmor_RangedWeapon_ShotWorld::Get().GetOwnerView(GetOwnerGuid());
+    bool bBlocked = xControls.bOwnerBlocked;
+    if (GetItemType() == static_cast<s32>(uITEM_TYPE_LAUNCHER) && !(xOwner.bHasCamera && xOwner.uCameraMode == 2))
+        bBlocked = true;
+    if (bBlocked)
+        m_bCanFire = false;
+
+    if (m_bReloadStarted)
+    {
+        if (GetCurrentUsageType() != 1)
+            m_bReloadStarted = false;
+        else if (m_bCanFire && m_bSingleRoundReload && m_uRoundsInClip != 0)
+        {
+            // Fire held with a round loaded cuts a round-by-round reload short.
+            RequestEndUsage(false, 0);
+            ClearLastUsageType();
+        }
+    }
+    if (bBlocked && IsUsing(false) && GetCurrentUsageType() != 1)
+    {
+        // Waiting for the ranged weapon update and reload: the usage-state hook with the flag clear,
+        // Talmor_InventoryWeapon_RangedWeapon::OnFireUsageStateChange().
+        if (GetSlot() == 0 && xOwner.uStance == 1 && m_pxClientEffectsHandler && GetAttachmentPoint() != GetHandMarker())
+            MoveAttachment(GetHandMarker());
+    }
+    if (GetTimeInState() == 0.0f)
+        return;
+
+    bool bReloadAllowed = CanReload() && !xControls.bOwnerBlocked && !xOwner.bOnTurret;
+    if (GetCurrentState() != IDLING)
+    {
+        const f32 fLastRound = m_pxClientEffectsHandler
+                                   ? m_pxClientEffectsHandler->GetWeaponAnimationLength(uWEAPON_ANIMATION_LAST_ROUND)
+                                   : 0.0f;
+        bReloadAllowed = bReloadAllowed && IsUsing(false) && GetCurrentUsageType() == 3 && fLastRound > m_fFireTimer;
+    }
+    if (xControls.bReload && bReloadAllowed && m_bManualReloadAllowed && !IsFull())
+    {
+        BeginUsing(1, 0);
+        m_bReloadStarted = true;
+        return;
+    }
+    if (GetCurrentState() == IDLING && !bBlocked)
+    {
+        if (!IsAutomatic())
+        {
+            if (bFirePressed)
+                BeginUsing(3, 0);
+        }
+        else if (bFirePressed || (m_bCanFire && m_uRoundsInClip != 0))
+            BeginUsing(2, 0);
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Bullet start, materials, accuracy
+
+void Talmor_InventoryWeapon_RangedWeapon::GetBulletStart(Kelto_Vector_3& rxPosition, Kelto_Matrix_3x3* pxOrientation,
+                                                         bool /*bNoCameraBlend*/) const
+{
+    const Talmor_RangedWeapon_OwnerView xOwner = Talmor_RangedWeapon_ShotWorld::Get().GetOwnerView(GetOwnerGuid());
+    // Waiting for the animation core: the muzzle marker's world transform on the owner's skin,
+    // Kelto_Entity_Renderable::GetNodeTransform(), and for the local player the blend towards the
+    // camera axis; a missing marker takes the owner's own transform, as every one does meanwhile.
+    rxPosition = xOwner.xPosition;
+    if (pxOrientation)
+        Kelto_Matrix_3x3::FromDirection(*pxOrientation, xOwner.xForward);
+}
+
+void Talmor_InventoryWeapon_RangedWeapon::GetPenetrationParameters(u32 uMaterialHash, f32* pfEntryCost,
+                                                                   f32* pfCostPerDepth, f32* pfRicochetCostFactor,
+                                                                   f32* pfLowerAngle, f32* pfUpperAngle, f32* pfScatter)
+{
+    const Kelto_Blueprint* pxMaterial = Kelto_Blueprint_System::GetBlueprint(uMATERIAL_BLUEPRINT_TYPE, uMaterialHash);
+    if (!pxMaterial)
+        return;
+    ReadFloat(*pxMaterial, uKEY_ENTRY_COST, pfEntryCost, 1.0f);
+    ReadFloat(*pxMaterial, uKEY_COST_PER_DEPTH, pfCostPerDepth, 1.0f);
+    ReadFloat(*pxMaterial, uKEY_RICOCHET_COST_FACTOR, pfRicochetCostFactor, 1.0f);
+    ReadFloat(*pxMaterial, uKEY_LOWER_RICOCHET_ANGLE, pfLowerAngle, fDEGREES_TO_RADIANS);
+    ReadFloat(*pxMaterial, uKEY_UPPER_RICOCHET_ANGLE, pfUpperAngle, fDEGREES_TO_RADIANS);
+    ReadFloat(*pxMaterial, uKEY_SCATTER, pfScatter, 1.0f);
+}
+
+f32 Talmor_InventoryWeapon_RangedWeapon::GetAccuracyDistanceFactor(f32 fDistance) const
+{
+    if (!m_pxAccuracyCurve)
+        return 1.0f;
+    const f32 fAt = m_fAccuracyRange > 0.0f ? Kelto_Maths::ClampToRange(fDistance / m_fAccuracyRange, 0.0f, 1.0f) : 1.0f;
+    return m_pxAccuracyCurve->Evaluate(fAt);
+}
+
+void Talmor_InventoryWeapon_RangedWeapon::LaunchProjectile(const Kelto_Vector_3& xDirection)
+{
+    Kelto_Vector_3 xStart;
+    GetBulletStart(xStart, nullptr, false);
+    Kelto_Matrix_3x3 xOrientation;
+    Kelto_Matrix_3x3::FromDirection(xOrientation, xDirection);
+    const Kelto_Quat xQuat(xOrientation);
+    u8 aucPayload[Talmor_RangedWeapon_ShotWorld::uCREATE_PROJECTILE_SIZE] = {};
+    const f32 afFloats[] = {xStart.x, xStart.y, xStart.z, 0.0f, 0.0f, 0.0f, xQuat.x, xQuat.y, xQuat.z, xQuat.w, 1.0f};
+    std::memcpy(aucPayload, afFloats, sizeof(afFloats));
+    const u32 auWords[] = {m_uProjectileHash, 1u, 999u, 0u};
+    std::memcpy(aucPayload + sizeof(afFloats), auWords, sizeof(auWords));
+    if (!Talmor_RangedWeapon_ShotWorld::Get().SendCreateProjectile(GetOwnerGuid(), aucPayload))
+        return;
+    // Waiting for the ranged weapon update and reload: the loaded round shown on the launcher leaves the
+    // owner's model with the shot, Talmor_InventoryWeapon_RangedWeapon::GetLoadedRoundAttachmentID().
+}

@@ -1,0 +1,161 @@
+#include "project/talmor/game/independent/inventory/items/weapons/talmor_rangedweapon_shotworld.h"
+
+#include "kelto/independent/core/kelto_timers.h"
+#include "kelto/independent/debugging/kelto_assert.h"
+#include "kelto/independent/core/maths/kelto_los.h"
+#include "kelto/independent/core/maths/kelto_matrix_3x3.h"
+#include "kelto/independent/network/kelto_message.h"
+#include "kelto/independent/network/kelto_network.h"
+#include "kelto/pc/core/kelto_platformmaths.h"
+#include "project/talmor/game/independent/core/talmor_los.h"
+#include "project/talmor/game/independent/entity/damage/talmor_entitydamage.h"
+#include "project/talmor/game/independent/entity/physicalobject/actor/talmor_cliententity_actor.h"
+#include "project/talmor/game/independent/entity/physicalobject/actor/talmor_serverentity_actor.h"
+#include "project/talmor/game/independent/network/talmor_msgids.h"
+
+namespace
+{
+Talmor_RangedWeapon_ShotWorld s_xGameWorld;
+Talmor_RangedWeapon_ShotWorld* s_pxWorld = &s_xGameWorld;
+Kelto_RandomGenerator s_xEffectsRandom(0x5EED);
+} // namespace
+
+void Talmor_RangedWeapon_ShotWorld::Set(Talmor_RangedWeapon_ShotWorld* pxWorld)
+{
+    s_pxWorld = pxWorld ? pxWorld : &s_xGameWorld;
+}
+
+Talmor_RangedWeapon_ShotWorld& Talmor_RangedWeapon_ShotWorld::Get() { return *s_pxWorld; }
+
+// Waiting for the special effects system: its own generator takes over the visual side of shots,
+// Kelto_SpecialEffects_System::GetRandomGenerator().
+Kelto_RandomGenerator& Talmor_RangedWeapon_ShotWorld::GetEffectsRandom() { return s_xEffectsRandom; }
+
+void Talmor_RangedWeapon_ShotWorld::QueryWorldAndEntities(const Kelto_LOS_InputData& xInput, Kelto_LOS_Result& rxResult)
+{
+    rxResult = *Talmor_LOS::QueryWorldAndEntities(xInput, 0, nullptr, 0, nullptr);
+}
+
+void Talmor_RangedWeapon_ShotWorld::QueryWorld(const Kelto_LOS_InputData& xInput, Kelto_LOS_Result& rxResult)
+{
+    rxResult = *Kelto_LOS::QueryWorld(xInput);
+}
+
+Kelto_Vector_3 Talmor_RangedWeapon_ShotWorld::GetWorldWind()
+{
+    // Waiting for the game world entities: the wind affectors' sum, Talmor_ServerEntity_Affector_Wind::GetWorldWind().
+    return Kelto_Vector_3(0.0f, 0.0f, 0.0f);
+}
+
+Talmor_RangedWeapon_OwnerView Talmor_RangedWeapon_ShotWorld::GetOwnerView(u32 uOwnerGuid)
+{
+    Talmor_RangedWeapon_OwnerView xView;
+    if (const Talmor_ServerEntity_Actor* pxServerActor = Talmor_ServerEntity_Actor::FindByGUID(uOwnerGuid))
+    {
+        xView.bHasAimDirection = true;
+        xView.xAimDirection = pxServerActor->GetAimDirection();
+    }
+    Talmor_ClientEntity_Actor* pxActor = Talmor_ClientEntity_Actor::FindByGUID(uOwnerGuid);
+    if (!pxActor)
+        return xView;
+    xView.bClientActor = true;
+    xView.bPlayerControlled = pxActor->IsPlayer();
+    xView.bLocalPlayer = pxActor->IsLocalPlayer();
+    xView.bHasCamera = pxActor->GetCamera() != nullptr;
+    // Waiting for the game cameras: the camera's mode, Talmor_Actor_Camera::GetMode().
+    xView.uStance = pxActor->GetStance();
+    // Waiting for the client actor's movement state and input handler: Talmor_ClientEntity_Actor::GetMovementState()
+    // and Talmor_Actor_InputHandler::GetAimingMode().
+    xView.bOnTurret = pxActor->IsOnTurret();
+    xView.fSyncedTime = Kelto_Timers::GetSyncedTime();
+    // Waiting for the client actor's rangefinder record: Talmor_ClientEntity_Actor::GetRangefinder().
+    xView.xPosition = pxActor->GetPosition();
+    xView.xForward = pxActor->GetOrientation().GetColumn2();
+    return xView;
+}
+
+Talmor_RangedWeapon_VictimView Talmor_RangedWeapon_ShotWorld::GetVictimView(u32 uVictimGuid)
+{
+    Talmor_RangedWeapon_VictimView xView;
+    Talmor_ClientEntity_Actor* pxActor = Talmor_ClientEntity_Actor::FindByGUID(uVictimGuid);
+    if (!pxActor)
+        return xView;
+    xView.bPhysicalObject = true;
+    xView.bActor = true;
+    xView.bPlayerControlled = pxActor->IsPlayer();
+    xView.bAIControlled = pxActor->IsAI();
+    xView.bDead = !pxActor->IsAlive();
+    // Waiting for the client physical object's per-frame hit record:
+    // Talmor_ClientEntity_PhysicalObject::GetHitRecord().
+    return xView;
+}
+
+f32 Talmor_RangedWeapon_ShotWorld::GetDamageMultiplier(u32 uVictimGuid, u32 uDamageTypeHash)
+{
+    return Talmor_EntityDamage::GetDamageMultiplier(Talmor_EntityDamage_RequestVictim::GetVictimResponseHash(uVictimGuid),
+                                                    uDamageTypeHash);
+}
+
+u32 Talmor_RangedWeapon_ShotWorld::CollectNearMissActors(Talmor_RangedWeapon_NearMissActor* /*axOut*/, u32 /*uMax*/)
+{
+    // Waiting for the client actor's near-miss reference point, by which the players' actors and the
+    // active AI actors are told of a passing bullet: Talmor_ClientEntity_Actor::GetNearMissReferencePoint().
+    return 0;
+}
+
+void Talmor_RangedWeapon_ShotWorld::SendVictimDamage(const Talmor_EntityDamage_RequestVictim& xRecord, u32 uFromGuid,
+                                                     f32 fFlightTime, u32 uPathIndex)
+{
+    Talmor_EntityDamage_Message_RequestVictim::Send(xRecord, uFromGuid, xRecord.m_uVictimGuid, fFlightTime, uPathIndex);
+}
+
+void Talmor_RangedWeapon_ShotWorld::SendRadialDamage(const Talmor_EntityDamage_RequestRadial& xRecord, u32 uFromGuid,
+                                                     f32 fFlightTime, u32 uPathIndex)
+{
+    Talmor_EntityDamage_Message_RequestRadial::Send(xRecord, uFromGuid, fFlightTime, uPathIndex);
+}
+
+void Talmor_RangedWeapon_ShotWorld::SendEnvironmentRecord(const Talmor_EntityDamage_ApplyToEnvironment& xRecord,
+                                                          u32 uFromGuid, f32 fFlightTime, u32 uPathIndex)
+{
+    Talmor_EntityDamage_Message_ApplyToEnvironment::Send(xRecord, uFromGuid, uFromGuid, fFlightTime, uPathIndex);
+}
+
+void Talmor_RangedWeapon_ShotWorld::SendEntityRecord(const Talmor_EntityDamage_ApplyToEntity& xRecord, u32 uFromGuid,
+                                                     u32 uToGuid)
+{
+    Talmor_EntityDamage_Message_ApplyToEntity::Send(xRecord, uFromGuid, uToGuid);
+}
+
+void Talmor_RangedWeapon_ShotWorld::SendTrail(const Talmor_EntityDamage_Trail& xRecord, u32 uFromGuid)
+{
+    Talmor_EntityDamage_Message_Trail::Send(xRecord, uFromGuid, 0.0f);
+}
+
+void Talmor_RangedWeapon_ShotWorld::SendNearMiss(u32 uFromGuid, u32 uToGuid,
+                                                 const u8 (&aucPayload)[uNEAR_MISS_PAYLOAD_SIZE])
+{
+    Kelto_Message* pxMessage =
+        Kelto_Network::AllocateMessage(TALMOR_MSGID_NEAR_MISS_MESSAGE, uNEAR_MISS_PAYLOAD_SIZE, 0, aucPayload);
+    if (!pxMessage)
+        return;
+    pxMessage->SetFromGuid(uFromGuid);
+    pxMessage->SetToGuid(uToGuid);
+    pxMessage->SetGuaranteedDelivery(true);
+    Kelto_Network::SendMessage(pxMessage, true, true);
+}
+
+bool Talmor_RangedWeapon_ShotWorld::SendCreateProjectile(u32 uOwnerGuid,
+                                                         const u8 (&aucPayload)[uCREATE_PROJECTILE_SIZE])
+{
+    Kelto_Message* pxMessage =
+        Kelto_Network::AllocateMessage(TALMOR_MSGID_CREATE_GENERICPROJECTILE, uCREATE_PROJECTILE_SIZE, 0, aucPayload);
+    KELTO_ASSERT(pxMessage != nullptr, "Unable to create message");
+    if (!pxMessage)
+        return false;
+    pxMessage->SetFromGuid(uOwnerGuid);
+    pxMessage->SetToGuid(uOwnerGuid);
+    pxMessage->SetGuaranteedDelivery(true);
+    Kelto_Network::SendMessage(pxMessage, true, true);
+    return true;
+}

@@ -1,0 +1,110 @@
+#ifndef TALMOR_RANGEDWEAPON_SHOTWORLD_H
+#define TALMOR_RANGEDWEAPON_SHOTWORLD_H
+
+// Everything a ranged weapon's shot asks of the world around it: the line of
+// sight of each bullet step, the wind, what the owner is doing, what a victim
+// is, and where the shot's damage, effect and notice records go. The game's own
+// answers are the default; a test puts its own world in their place.
+
+#include "kelto/independent/core/kelto_types.h"
+#include "kelto/independent/core/maths/kelto_vector.h"
+
+class Kelto_LOS_InputData;
+class Kelto_LOS_Result;
+class Kelto_RandomGenerator;
+class Talmor_BoneSurfaceIntersectionList;
+class Talmor_EntityDamage_ApplyToEntity;
+class Talmor_EntityDamage_ApplyToEnvironment;
+class Talmor_EntityDamage_RequestRadial;
+class Talmor_EntityDamage_RequestVictim;
+class Talmor_EntityDamage_Trail;
+class Talmor_Rangefinder;
+
+// What the firing code reads of the weapon owner's client actor on this machine.
+struct Talmor_RangedWeapon_OwnerView
+{
+    bool bClientActor = false;
+    bool bPlayerControlled = false;
+    bool bLocalPlayer = false;
+    bool bHasCamera = false;
+    u32 uCameraMode = 0;
+    // 0 standing, 1 crouching, 2 prone.
+    u32 uStance = 0;
+    u32 uMovementState = 0;
+    bool bHasInputHandler = false;
+    u32 uAimingMode = 0;
+    bool bOnTurret = false;
+    Kelto_Vector_3 xPosition = Kelto_Vector_3(0.0f, 0.0f, 0.0f);
+    Kelto_Vector_3 xForward = Kelto_Vector_3(0.0f, 0.0f, 1.0f);
+    // The aim direction of the owner's server actor, when it has one.
+    bool bHasAimDirection = false;
+    Kelto_Vector_3 xAimDirection = Kelto_Vector_3(0.0f, 0.0f, 1.0f);
+    // The client actor's rangefinder record, null without one.
+    Talmor_Rangefinder* pxRangefinder = nullptr;
+    f32 fSyncedTime = 0.0f;
+};
+
+// What a bullet's hit handling reads of the entity it struck.
+struct Talmor_RangedWeapon_VictimView
+{
+    bool bPhysicalObject = false;
+    bool bActor = false;
+    bool bPlayerControlled = false;
+    bool bAIControlled = false;
+    bool bDead = false;
+    // The victim's hit record, written by this frame's line of sight.
+    bool bHitRecordThisFrame = false;
+    bool bHasSurfaceData = false;
+    s32 iRecordPartId = -1;
+    Kelto_Vector_3 xRecordExitPoint = Kelto_Vector_3(0.0f, 0.0f, 0.0f);
+    const Talmor_BoneSurfaceIntersectionList* pxIntersections = nullptr;
+};
+
+// An actor a passing bullet may startle.
+struct Talmor_RangedWeapon_NearMissActor
+{
+    u32 uGuid = 0;
+    Kelto_Vector_3 xReferencePoint = Kelto_Vector_3(0.0f, 0.0f, 0.0f);
+    bool bAIControlled = false;
+};
+
+class Talmor_RangedWeapon_ShotWorld
+{
+public:
+    static constexpr u32 uNEAR_MISS_PAYLOAD_SIZE = 28;
+    static constexpr u32 uCREATE_PROJECTILE_SIZE = 60;
+
+    virtual ~Talmor_RangedWeapon_ShotWorld() {}
+
+    // The world and the entities along the ray, ignoring the ray's own entity.
+    virtual void QueryWorldAndEntities(const Kelto_LOS_InputData& xInput, Kelto_LOS_Result& rxResult);
+    // The static world alone.
+    virtual void QueryWorld(const Kelto_LOS_InputData& xInput, Kelto_LOS_Result& rxResult);
+    virtual Kelto_Vector_3 GetWorldWind();
+    virtual Talmor_RangedWeapon_OwnerView GetOwnerView(u32 uOwnerGuid);
+    virtual Talmor_RangedWeapon_VictimView GetVictimView(u32 uVictimGuid);
+    // The victim's multiplier for a damage type.
+    virtual f32 GetDamageMultiplier(u32 uVictimGuid, u32 uDamageTypeHash);
+    // The actors a shot's notices go to: the players' actors, then the active AI actors.
+    virtual u32 CollectNearMissActors(Talmor_RangedWeapon_NearMissActor* axOut, u32 uMax);
+
+    virtual void SendVictimDamage(const Talmor_EntityDamage_RequestVictim& xRecord, u32 uFromGuid, f32 fFlightTime,
+                                  u32 uPathIndex);
+    virtual void SendRadialDamage(const Talmor_EntityDamage_RequestRadial& xRecord, u32 uFromGuid, f32 fFlightTime,
+                                  u32 uPathIndex);
+    virtual void SendEnvironmentRecord(const Talmor_EntityDamage_ApplyToEnvironment& xRecord, u32 uFromGuid,
+                                       f32 fFlightTime, u32 uPathIndex);
+    virtual void SendEntityRecord(const Talmor_EntityDamage_ApplyToEntity& xRecord, u32 uFromGuid, u32 uToGuid);
+    virtual void SendTrail(const Talmor_EntityDamage_Trail& xRecord, u32 uFromGuid);
+    virtual void SendNearMiss(u32 uFromGuid, u32 uToGuid, const u8 (&aucPayload)[uNEAR_MISS_PAYLOAD_SIZE]);
+    // A launcher's round, to be made by the owner's server actor; false when no message could be made.
+    virtual bool SendCreateProjectile(u32 uOwnerGuid, const u8 (&aucPayload)[uCREATE_PROJECTILE_SIZE]);
+
+    // The world every weapon asks; null puts back the game's own.
+    static void Set(Talmor_RangedWeapon_ShotWorld* pxWorld);
+    static Talmor_RangedWeapon_ShotWorld& Get();
+    // The generator the visual side of a shot draws from (the pellet pattern).
+    static Kelto_RandomGenerator& GetEffectsRandom();
+};
+
+#endif

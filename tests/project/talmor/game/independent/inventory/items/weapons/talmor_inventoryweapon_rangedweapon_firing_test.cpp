@@ -1,0 +1,933 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <vector>
+
+#include "kelto/independent/chunksystem/kelto_chunk_memory_stream.h"
+#include "kelto/independent/core/maths/kelto_los_records.h"
+#include "kelto/independent/interface/kelto_commandconsole.h"
+#include "kelto/pc-cli/core/kelto_platform_core.h"
+#include "kelto/pc/core/kelto_platformmaths.h"
+#include "project/talmor/game/independent/camera/talmor_bulletpathentry.h"
+#include "project/talmor/game/independent/entity/damage/talmor_entitydamage.h"
+#include "project/talmor/game/independent/inventory/items/weapons/talmor_inventoryweapon_rangedweapon.h"
+#include "project/talmor/game/independent/inventory/items/weapons/talmor_rangedweapon_shotworld.h"
+#include "project/talmor/game/independent/inventory/items/weapons/talmor_rangefinder.h"
+#include "project/talmor/game/independent/inventory/talmor_ammostore.h"
+#include "support/kelto_test_asserts.h"
+#include "support/kelto_test_clock.h"
+#include "tests/project/talmor/game/independent/inventory/items/talmor_weapon_test_support.h"
+
+using namespace talmor_inventory_test;
+using kelto_attachment_test::AddBlueprint;
+using kelto_attachment_test::Param;
+
+namespace
+{
+typedef Talmor_InventoryWeapon_RangedWeapon W;
+const u32 OWNER = 5600;
+const u32 VICTIM = 5601;
+const u32 RIFLE = 0x51A70090;
+const u32 AMMO = 0x51A70091;
+const u32 BANG_TYPE = 0x51A70092;
+
+const u32 KEY_ITEM_TYPE = 0x51DDE356;
+const u32 KEY_RATE = 0xAAB7656D;
+const u32 KEY_AUTOMATIC = 0x1C3963E8;
+const u32 KEY_PELLETS = 0xBDF7C4B3;
+const u32 KEY_CLIP = 0x1DFDA195;
+const u32 KEY_AMMO_TYPE = 0xA2AC3708;
+const u32 KEY_MUZZLE_SPEED = 0xDA28923E;
+const u32 KEY_SPREAD_MIN = 0x42091245;
+const u32 KEY_SPREAD_MAX = 0x13FDFBD7;
+const u32 KEY_SPREAD_BASE = 0x05A4D784;
+const u32 KEY_SPREAD_PER_SHOT = 0xCEF714D6;
+const u32 KEY_PENETRATION = 0x0FB40045;
+const u32 KEY_DAMAGE = 0xB02E8B6F;
+const u32 KEY_NEAR_RADIUS = 0x8A470DB2;
+const u32 KEY_FAR_RADIUS = 0x951AD31A;
+const u32 KEY_SINGLE_ROUND_RELOAD = 0xC1447763;
+const u32 AMMO_BLUEPRINT_TYPE = 0x2D6282F8;
+const u32 KEY_AMMO_DAMAGE_TYPE = 0xFF85A8EF;
+const u32 KEY_AMMO_MAX = 0x28B065EF;
+const u32 KEY_AMMO_DRIFT = 0xE089C9DF;
+const u32 KEY_AMMO_GRAVITY = 0x5390C70C;
+const u32 KEY_EXPLOSIVE = 0xE2AF55FB;
+
+Param Int(u32 uKey, s32 i) { return Param{uKey, 'i', 0, i, 0.0f}; }
+
+// A plane across the z axis, hit from either side.
+struct Wall
+{
+    f32 fZ;
+    u32 uGuid;
+    u16 usFlags = 0;
+    Kelto_Vector_3 xNormal = Kelto_Vector_3(0.0f, 0.0f, -1.0f);
+};
+
+class WorldDouble : public Talmor_RangedWeapon_ShotWorld
+{
+public:
+    void QueryWorldAndEntities(const Kelto_LOS_InputData& xInput, Kelto_LOS_Result& rxResult) override
+    {
+        axQueries.push_back(xInput);
+        rxResult.Initialise(xInput.m_fInitialMaximumRange);
+        for (const Wall& x : axWalls)
+        {
+            if (xInput.m_xDirection.z == 0.0f || (x.uGuid == xInput.m_uEntityToIgnore && x.uGuid != 0))
+                continue;
+            const f32 t = (x.fZ - xInput.m_xStart.z) / xInput.m_xDirection.z;
+            if (t > 1e-5f && t < rxResult.m_fDistanceToIntersection)
+            {
+                rxResult.m_fDistanceToIntersection = t;
+                rxResult.m_uEntityHit = x.uGuid;
+                rxResult.m_bHitWorld = x.uGuid == 0;
+                rxResult.m_uSurfaceFlags = x.usFlags;
+                rxResult.m_xNormal = x.xNormal;
+            }
+        }
+    }
+    void QueryWorld(const Kelto_LOS_InputData& xInput, Kelto_LOS_Result& rxResult) override
+    {
+        QueryWorldAndEntities(xInput, rxResult);
+    }
+    Kelto_Vector_3 GetWorldWind() override { return xWind; }
+    Talmor_RangedWeapon_OwnerView GetOwnerView(u32) override { return xOwner; }
+    Talmor_RangedWeapon_VictimView GetVictimView(u32 uGuid) override { return axVictims[uGuid]; }
+    u32 CollectNearMissActors(Talmor_RangedWeapon_NearMissActor* axOut, u32 uMax) override
+    {
+        u32 u = 0;
+        for (; u < axNearMissActors.size() && u < uMax; ++u)
+            axOut[u] = axNearMissActors[u];
+        return u;
+    }
+    void SendVictimDamage(const Talmor_EntityDamage_RequestVictim& x, u32, f32, u32) override { axVictimDamage.push_back(x); }
+    void SendRadialDamage(const Talmor_EntityDamage_RequestRadial& x, u32, f32, u32) override { axRadial.push_back(x); }
+    void SendEnvironmentRecord(const Talmor_EntityDamage_ApplyToEnvironment& x, u32, f32, u32) override
+    {
+        axEnvironment.push_back(x);
+    }
+    void SendEntityRecord(const Talmor_EntityDamage_ApplyToEntity&, u32, u32) override { ++uEntityRecords; }
+    void SendTrail(const Talmor_EntityDamage_Trail&, u32) override { ++uTrails; }
+    void SendNearMiss(u32, u32 uTo, const u8 (&auc)[uNEAR_MISS_PAYLOAD_SIZE]) override
+    {
+        axNearMiss.push_back({uTo, std::vector<u8>(auc, auc + uNEAR_MISS_PAYLOAD_SIZE)});
+    }
+
+    std::vector<Wall> axWalls;
+    Kelto_Vector_3 xWind = Kelto_Vector_3(0.0f, 0.0f, 0.0f);
+    Talmor_RangedWeapon_OwnerView xOwner;
+    std::map<u32, Talmor_RangedWeapon_VictimView> axVictims;
+    std::vector<Talmor_RangedWeapon_NearMissActor> axNearMissActors;
+    std::vector<Kelto_LOS_InputData> axQueries;
+    std::vector<Talmor_EntityDamage_RequestVictim> axVictimDamage;
+    std::vector<Talmor_EntityDamage_RequestRadial> axRadial;
+    std::vector<Talmor_EntityDamage_ApplyToEnvironment> axEnvironment;
+    u32 uEntityRecords = 0;
+    u32 uTrails = 0;
+    struct NearMiss
+    {
+        u32 uTo;
+        std::vector<u8> aucPayload;
+    };
+    std::vector<NearMiss> axNearMiss;
+    bool SendCreateProjectile(u32, const u8 (&auc)[uCREATE_PROJECTILE_SIZE]) override
+    {
+        axProjectiles.emplace_back(auc, auc + uCREATE_PROJECTILE_SIZE);
+        return true;
+    }
+    std::vector<std::vector<u8>> axProjectiles;
+};
+
+void SetVariable(const char* szName, f32 fValue)
+{
+    const bool bSet = std::strstr(szName, "MinBulletVel") ? Kelto_CommandConsole::SetVar_Float(szName, fValue)
+                                                           : Kelto_CommandConsole::SetVar_Bool(szName, fValue != 0.0f);
+    ASSERT_TRUE(bSet) << szName;
+}
+
+class RangedWeaponFiringTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        Kelto_Platform_RecordMainThread();
+        Kelto_CommandConsole::Initialise();
+        W::RegisterConsoleItems();
+        W::ResetSharedSettings();
+        W::ClearEffects();
+        Talmor_RangedWeapon_ShotWorld::Set(&m_xWorld);
+        Kelto_Random::Seed(1234);
+        Talmor_RangedWeapon_ShotWorld::GetEffectsRandom().Seed(77);
+        m_xWorld.xOwner.bClientActor = true;
+        m_xWorld.xOwner.uStance = 2;
+        m_xSystem.SetMaster();
+        AddBlueprint(AMMO_BLUEPRINT_TYPE, AMMO,
+                     {Param::FloatKey(KEY_AMMO_MAX, 40.0f), Param::FloatKey(KEY_AMMO_DRIFT, 0.0f), Param::FloatKey(KEY_AMMO_GRAVITY, 0.0f)});
+    }
+    void TearDown() override
+    {
+        SetVariable("Talmor.Weapon.NoSpread", 0.0f);
+        SetVariable("Talmor.Weapon.RubberBullets", 0.0f);
+        SetVariable("Talmor.Weapon.MinBulletVel", 25.0f);
+        Kelto_CommandConsole::Shutdown();
+        Talmor_RangedWeapon_ShotWorld::Set(nullptr);
+        m_apxWeapons.clear();
+        W::FreeEffects();
+        W::ResetSharedSettings();
+        Kelto_Blueprint_System::Shutdown();
+    }
+    // A weapon with the rifle's defaults and the given blueprint values on top.
+    W* Make(std::vector<Param> axParams, u32 uHash = RIFLE, u32 uAmmo = AMMO)
+    {
+        std::vector<Param> axDefaults = {Int(KEY_ITEM_TYPE, 1),
+                                    Param::FloatKey(KEY_RATE, 10.0f),
+                                    Param::BoolKey(KEY_AUTOMATIC, true),
+                                    Int(KEY_PELLETS, 1),
+                                    Int(KEY_CLIP, 30),
+                                    Param::HashKey(KEY_AMMO_TYPE, uAmmo),
+                                    Param::FloatKey(KEY_MUZZLE_SPEED, 100.0f),
+                                    Param::FloatKey(KEY_SPREAD_MIN, 0.0f),
+                                    Param::FloatKey(KEY_SPREAD_MAX, 10.0f),
+                                    Param::FloatKey(KEY_SPREAD_BASE, 2.0f),
+                                    Param::FloatKey(KEY_SPREAD_PER_SHOT, 1.0f),
+                                    Param::FloatKey(KEY_PENETRATION, 100.0f),
+                                    Param::FloatKey(KEY_DAMAGE, 40.0f),
+                                    Param::FloatKey(KEY_NEAR_RADIUS, 3.0f),
+                                    Param::FloatKey(KEY_FAR_RADIUS, 3.0f)};
+        // The test's values replace the defaults of the same keys.
+        std::vector<Param> axAll = axParams;
+        for (const Param& xDefault : axDefaults)
+        {
+            bool bGiven = false;
+            for (const Param& xGiven : axParams)
+                bGiven = bGiven || xGiven.uKey == xDefault.uKey;
+            if (!bGiven)
+                axAll.push_back(xDefault);
+        }
+        AddBlueprint(W::uWEAPON_BLUEPRINT_TYPE, uHash, axAll);
+        W* pxWeapon = W::Create(m_pxGroup, uHash);
+        if (m_pxGroup->GetItem(uHash) != pxWeapon)
+            m_apxWeapons.emplace_back(pxWeapon);
+        return pxWeapon;
+    }
+    void MakePlayer()
+    {
+        m_xOwner.m_bPlayer = true;
+        m_xOwner.m_bAI = false;
+        m_xWorld.xOwner.bPlayerControlled = true;
+        m_xWorld.xOwner.bLocalPlayer = true;
+    }
+    static std::vector<Kelto_Vector_3> Positions(const W* pxWeapon)
+    {
+        u32 uCount = 0;
+        const Talmor_BulletPathEntry* ax = pxWeapon->GetLastPath(uCount);
+        std::vector<Kelto_Vector_3> axOut;
+        for (u32 u = 0; u < uCount; ++u)
+            axOut.push_back(ax[u].m_xPosition);
+        return axOut;
+    }
+
+    WorldDouble m_xWorld;
+    TestOwner m_xOwner{OWNER, ClientSide(), nullptr};
+    Talmor_Inventory_System m_xSystem{&m_xOwner};
+    Talmor_Inventory_Group* m_pxGroup =
+        new Talmor_Inventory_Group(&m_xSystem, Talmor_Inventory_System::uGROUP_WEAPON, Talmor_Inventory_Group::KIND_WEAPONS);
+    std::vector<std::unique_ptr<W>> m_apxWeapons;
+};
+
+const Kelto_Vector_3 FORWARD(0.0f, 0.0f, 1.0f);
+} // namespace
+
+// ---------------------------------------------------------------------------
+// Flight
+
+TEST_F(RangedWeaponFiringTest, StepBendsOnlyBySidewaysWindAndSignedGravity)
+{
+    const struct
+    {
+        const char* szCase;
+        f32 fGravity;
+        Kelto_Vector_3 xWind;
+        f32 fExpectX;
+        f32 fExpectY;
+    } axCases[] = {
+        {"still air", 0.0f, Kelto_Vector_3(0.0f, 0.0f, 0.0f), 0.0f, 0.0f},
+        {"wind along the path", 0.0f, Kelto_Vector_3(0.0f, 0.0f, 30.0f), 0.0f, 0.0f},
+        {"gravity is added as data gives it", 10.0f, Kelto_Vector_3(0.0f, 0.0f, 0.0f), 0.0f, 1.0f},
+        {"a negative value drops", -10.0f, Kelto_Vector_3(0.0f, 0.0f, 0.0f), 0.0f, -1.0f},
+        {"sideways wind", 0.0f, Kelto_Vector_3(8.0f, 0.0f, 0.0f), 1.0f, 0.0f},
+    };
+    u32 uHash = 0x5A770010;
+    for (const auto& x : axCases)
+    {
+        ++uHash;
+        AddBlueprint(AMMO_BLUEPRINT_TYPE, uHash,
+                     {Param::FloatKey(KEY_AMMO_MAX, 40.0f), Param::FloatKey(KEY_AMMO_DRIFT, 1.0f), Param::FloatKey(KEY_AMMO_GRAVITY, x.fGravity)});
+        W* pxWeapon = Make({}, uHash, uHash);
+        m_xWorld.xWind = x.xWind;
+        Kelto_Vector_3 xPosition(0.0f, 0.0f, 0.0f);
+        Kelto_Vector_3 xDirection = FORWARD;
+        f32 fSpeed = 100.0f;
+        Kelto_LOS_Result xResult;
+        const f32 fDistance = pxWeapon->StepBullet(xPosition, xDirection, 50.0f, &fSpeed, &xResult, true);
+        EXPECT_EQ(fDistance, 50.0f) << x.szCase;
+        EXPECT_NEAR(xPosition.Magnitude(), 50.0f, 1e-3f) << x.szCase;
+        // Sign of the bend in x and y, against no bend at all.
+        const auto Sign = [](f32 f) { return f > 1e-4f ? 1.0f : (f < -1e-4f ? -1.0f : 0.0f); };
+        EXPECT_EQ(Sign(xPosition.x), x.fExpectX) << x.szCase;
+        EXPECT_EQ(Sign(xPosition.y), x.fExpectY) << x.szCase;
+        EXPECT_EQ(Sign(xDirection.y), x.fExpectY) << x.szCase;
+        EXPECT_NEAR(xDirection.Magnitude(), 1.0f, 1e-5f) << x.szCase;
+        if (x.fExpectX == 0.0f && x.fExpectY == 0.0f)
+        {
+            EXPECT_EQ(fSpeed, 100.0f) << x.szCase;
+        }
+    }
+}
+
+TEST_F(RangedWeaponFiringTest, StepThatHitsLeavesVelocityAtTheHitFraction)
+{
+    AddBlueprint(AMMO_BLUEPRINT_TYPE, AMMO + 100, {Param::FloatKey(KEY_AMMO_MAX, 40.0f), Param::FloatKey(KEY_AMMO_GRAVITY, 40.0f)});
+    W* pxWeapon = Make({}, RIFLE, AMMO + 100);
+    // Over the whole step the end velocity gains 40 × 0.5 s = 20 upwards.
+    const Kelto_Vector_3 xStart(0.0f, 0.0f, 100.0f);
+    const Kelto_Vector_3 xEnd(0.0f, 20.0f, 100.0f);
+    for (f32 fFraction : {0.25f, 0.5f, 1.0f})
+    {
+        m_xWorld.axWalls.clear();
+        if (fFraction < 1.0f)
+            m_xWorld.axWalls.push_back({0.0f, 0});
+        Kelto_Vector_3 xPosition(0.0f, 0.0f, 0.0f);
+        Kelto_Vector_3 xDirection = FORWARD;
+        f32 fSpeed = 100.0f;
+        // Put the wall where the bent path crosses it at the fraction.
+        Kelto_Vector_3 xPath = (xStart + xEnd) * 0.5f;
+        xPath.Normalise();
+        if (fFraction < 1.0f)
+            m_xWorld.axWalls[0].fZ = xPath.z * 50.0f * fFraction;
+        Kelto_LOS_Result xResult;
+        const f32 fDistance = pxWeapon->StepBullet(xPosition, xDirection, 50.0f, &fSpeed, &xResult, true);
+        EXPECT_NEAR(fDistance, 50.0f * fFraction, 1e-3f);
+        Kelto_Vector_3 xExpected = xEnd * fFraction + xStart * (1.0f - fFraction);
+        EXPECT_NEAR(fSpeed, xExpected.Magnitude(), 1e-3f) << fFraction;
+        xExpected.Normalise();
+        EXPECT_NEAR(xDirection.y, xExpected.y, 1e-5f) << fFraction;
+        EXPECT_NEAR(xPosition.y, xPath.y * fDistance, 1e-4f) << fFraction;
+    }
+}
+
+TEST_F(RangedWeaponFiringTest, StepWithoutSpeedFliesStraightAndStaysFinite)
+{
+    AddBlueprint(AMMO_BLUEPRINT_TYPE, AMMO + 101, {Param::FloatKey(KEY_AMMO_MAX, 40.0f), Param::FloatKey(KEY_AMMO_GRAVITY, 10.0f)});
+    W* pxWeapon = Make({Param::FloatKey(KEY_MUZZLE_SPEED, 0.0f)}, RIFLE, AMMO + 101);
+    for (f32 fStart : {0.0f, -5.0f})
+    {
+        Kelto_Vector_3 xPosition(0.0f, 0.0f, 0.0f);
+        Kelto_Vector_3 xDirection = FORWARD;
+        f32 fSpeed = fStart;
+        EXPECT_EQ(pxWeapon->StepBullet(xPosition, xDirection, 50.0f, &fSpeed, nullptr, false), 50.0f);
+        EXPECT_EQ(xPosition.z, 50.0f);
+        EXPECT_EQ(xPosition.y, 0.0f);
+        EXPECT_EQ(fSpeed, fStart);
+    }
+    // A player's shot of a weapon whose data gives no muzzle speed: every point is finite.
+    MakePlayer();
+    pxWeapon->FireBullet(FORWARD);
+    for (const Kelto_Vector_3& x : Positions(pxWeapon))
+        EXPECT_TRUE(std::isfinite(x.x) && std::isfinite(x.y) && std::isfinite(x.z));
+    ASSERT_FALSE(m_xWorld.axQueries.empty());
+    for (const Kelto_LOS_InputData& x : m_xWorld.axQueries)
+        EXPECT_TRUE(std::isfinite(x.m_xStart.z) && std::isfinite(x.m_xDirection.y));
+}
+
+TEST_F(RangedWeaponFiringTest, MaximumPathAndTheTwentyEntriesOfAShot)
+{
+    MakePlayer();
+    W* pxRifle = Make({});
+    W* pxPistol = Make({Int(KEY_ITEM_TYPE, 2)}, RIFLE + 1);
+    EXPECT_EQ(pxRifle->GetMaxPathLength(), 1000.0f);
+    EXPECT_EQ(pxPistol->GetMaxPathLength(), 500.0f);
+
+    pxRifle->FireBullet(FORWARD);
+    const std::vector<Kelto_Vector_3> ax = Positions(pxRifle);
+    ASSERT_EQ(ax.size(), W::uMAX_PATH_ENTRIES);
+    for (u32 u = 1; u < ax.size(); ++u)
+    {
+        EXPECT_NEAR(ax[u].z - ax[u - 1].z, 50.0f, 1e-3f) << u;
+        EXPECT_EQ(ax[u].x, 0.0f);
+        EXPECT_EQ(ax[u].y, 0.0f);
+    }
+    EXPECT_EQ(m_xWorld.axQueries.size(), W::uMAX_PATH_ENTRIES - 1);
+
+    // An AI's bullet is one ray to the end of the path.
+    m_xOwner.m_bPlayer = false;
+    m_xOwner.m_bAI = true;
+    m_xWorld.axQueries.clear();
+    pxPistol->FireBullet(FORWARD);
+    ASSERT_EQ(m_xWorld.axQueries.size(), 1u);
+    EXPECT_EQ(m_xWorld.axQueries[0].m_fInitialMaximumRange, 500.0f);
+    EXPECT_EQ(m_xWorld.axQueries[0].m_uEntityToIgnore, OWNER);
+}
+
+TEST_F(RangedWeaponFiringTest, NearMissNoticesSkipTheHitActorAndShiftBesideAnAI)
+{
+    W* pxWeapon = Make({});
+    Talmor_BulletPathEntry axPath[3];
+    axPath[0].m_xPosition = Kelto_Vector_3(0.0f, 1.0f, 0.0f);
+    axPath[1].m_xPosition = Kelto_Vector_3(0.0f, 1.0f, 10.0f);
+    axPath[2].m_xPosition = Kelto_Vector_3(0.0f, 1.0f, 20.0f);
+
+    // An AI 0.4 beside the first segment, closest at t = 0.2: the notice moves to t = 0.53, at its height.
+    Talmor_RangedWeapon_NearMissActor xAI{VICTIM, Kelto_Vector_3(0.4f, 1.7f, 2.0f), true};
+    ASSERT_TRUE(pxWeapon->SendNearMissNotice(xAI, axPath, 3));
+    // Past the middle the shift goes back: closest at t = 0.8 of the second segment gives 0.47.
+    Talmor_RangedWeapon_NearMissActor xLate{VICTIM + 1, Kelto_Vector_3(0.4f, 1.7f, 18.0f), true};
+    ASSERT_TRUE(pxWeapon->SendNearMissNotice(xLate, axPath, 3));
+    // A player keeps the closest point itself.
+    Talmor_RangedWeapon_NearMissActor xPlayer{VICTIM + 2, Kelto_Vector_3(2.0f, 1.0f, 5.0f), false};
+    ASSERT_TRUE(pxWeapon->SendNearMissNotice(xPlayer, axPath, 3));
+    // Beyond the radius nothing goes.
+    Talmor_RangedWeapon_NearMissActor xFar{VICTIM + 3, Kelto_Vector_3(3.5f, 1.0f, 5.0f), false};
+    EXPECT_FALSE(pxWeapon->SendNearMissNotice(xFar, axPath, 3));
+    // The actor the shot hit hears nothing, even of the segment that passed it first.
+    axPath[2].SetKind(TALMOR_BULLETPATH_ENTITY_HIT);
+    axPath[2].m_uEntityGuid = VICTIM;
+    EXPECT_FALSE(pxWeapon->SendNearMissNotice(xAI, axPath, 3));
+
+    ASSERT_EQ(m_xWorld.axNearMiss.size(), 3u);
+    const struct
+    {
+        u32 uTo;
+        Kelto_Vector_3 xPoint;
+    } axExpected[] = {{VICTIM, Kelto_Vector_3(0.0f, 1.7f, 5.3f)},
+                      {VICTIM + 1, Kelto_Vector_3(0.0f, 1.7f, 14.7f)},
+                      {VICTIM + 2, Kelto_Vector_3(0.0f, 1.0f, 5.0f)}};
+    for (u32 u = 0; u < 3; ++u)
+    {
+        const std::vector<u8>& auc = m_xWorld.axNearMiss[u].aucPayload;
+        ASSERT_EQ(auc.size(), 28u);
+        EXPECT_EQ(m_xWorld.axNearMiss[u].uTo, axExpected[u].uTo);
+        f32 af[4];
+        u32 auWords[2];
+        std::memcpy(&auWords[0], auc.data(), 4);
+        std::memcpy(af, auc.data() + 8, 16);
+        std::memcpy(&auWords[1], auc.data() + 24, 4);
+        EXPECT_EQ(auc[4], 1u);
+        EXPECT_EQ(auc[5] | auc[6] | auc[7], 0);
+        EXPECT_NEAR(af[0], axExpected[u].xPoint.x, 1e-5f) << u;
+        EXPECT_NEAR(af[1], axExpected[u].xPoint.y, 1e-5f) << u;
+        EXPECT_NEAR(af[2], axExpected[u].xPoint.z, 1e-4f) << u;
+        EXPECT_EQ(af[3], 1.0f);
+        EXPECT_EQ(auWords[1], OWNER);
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Fire cycle
+
+TEST_F(RangedWeaponFiringTest, RateOfTenInAQuarterSecondFiresTwoOrThreeByTheTimerLeft)
+{
+    const struct
+    {
+        f32 fTimerLeft;
+        u32 uShots;
+        f32 fTimerAfter;
+    } axCases[] = {{0.0f, 3, 0.05f}, {0.06f, 2, 0.01f}, {0.3f, 0, 0.05f}};
+    u32 uHash = RIFLE + 10;
+    for (const auto& x : axCases)
+    {
+        W* pxWeapon = Make({}, ++uHash);
+        pxWeapon->SetFireTimer(x.fTimerLeft);
+        pxWeapon->FireShots(2, 0.25f);
+        EXPECT_EQ(30u - pxWeapon->GetRoundsInClip(), x.uShots) << x.fTimerLeft;
+        EXPECT_NEAR(pxWeapon->GetFireTimer(), x.fTimerAfter, 1e-5f) << x.fTimerLeft;
+        EXPECT_EQ(pxWeapon->FiredThisFrame(), x.uShots > 0);
+    }
+    // A semi-automatic weapon fires one shot of its burst per frame unless burst shots are left.
+    W* pxSemi = Make({Param::BoolKey(KEY_AUTOMATIC, false)}, RIFLE + 7);
+    pxSemi->SetBurstShotsLeft(2);
+    pxSemi->FireShots(3, 0.25f);
+    EXPECT_EQ(30u - pxSemi->GetRoundsInClip(), 2u);
+    EXPECT_EQ(pxSemi->GetBurstShotsLeft(), 0u);
+}
+
+TEST_F(RangedWeaponFiringTest, EmptyMagazineClicksOncePerCycleAndTheMasterEndsTheUsage)
+{
+    Kelto_TestClock xClock;
+    W* pxWeapon = Make({});
+    pxWeapon->RemoveSyncAmmo(30);
+    pxWeapon->ChangeState(Talmor_Inventory_Item::USING);
+    pxWeapon->Update();
+    ASSERT_EQ(pxWeapon->GetCurrentState(), Talmor_Inventory_Item::USING);
+    // The default click cycle is 0.3 s.
+    pxWeapon->FireShots(2, 0.25f);
+    EXPECT_NEAR(pxWeapon->GetFireTimer(), 0.3f, 1e-6f);
+    EXPECT_TRUE(pxWeapon->IsChangePending() || pxWeapon->GetCurrentState() != Talmor_Inventory_Item::USING)
+        << "the first click ends the usage";
+    EXPECT_FALSE(pxWeapon->FiredThisFrame());
+    pxWeapon->FireShots(2, 0.25f);
+    EXPECT_NEAR(pxWeapon->GetFireTimer(), 0.05f, 1e-6f) << "no click within the cycle";
+    pxWeapon->FireShots(2, 0.25f);
+    EXPECT_NEAR(pxWeapon->GetFireTimer(), 0.3f, 1e-6f) << "the next cycle clicks again";
+    EXPECT_EQ(m_xWorld.axQueries.size(), 0u);
+}
+
+TEST_F(RangedWeaponFiringTest, TimerlessShotsEndTheFrameInsteadOfEmptyingTheMagazine)
+{
+    // No rate of fire and no fire animation: 1 / 0 is an endless wait, and a turret takes no rounds.
+    W* pxWeapon = Make({Param::FloatKey(KEY_RATE, 1e30f)});
+    m_xWorld.xOwner.bOnTurret = true;
+    pxWeapon->FireShots(2, 0.25f);
+    EXPECT_EQ(pxWeapon->GetRoundsInClip(), 30u);
+    EXPECT_EQ(m_xWorld.axQueries.size(), 1u);
+}
+
+TEST_F(RangedWeaponFiringTest, PelletsFireOneBulletEachWithOneSpreadIncrease)
+{
+    W* pxShotgun = Make({Int(KEY_PELLETS, 8), Param::FloatKey(KEY_RATE, 1.0f)});
+    const f32 fBefore = pxShotgun->GetSpread();
+    pxShotgun->FireShots(2, 0.02f);
+    ASSERT_EQ(m_xWorld.axQueries.size(), 8u);
+    EXPECT_NEAR(pxShotgun->GetSpread() - fBefore, pxShotgun->GetSpreadPerShot(), 1e-6f);
+    // Pellet points are spread over the disc: no two directions agree.
+    for (u32 a = 0; a < 8; ++a)
+        for (u32 b = a + 1; b < 8; ++b)
+            EXPECT_LT(m_xWorld.axQueries[a].m_xDirection.Dot(m_xWorld.axQueries[b].m_xDirection), 1.0f - 1e-9f);
+
+    // The pattern keeps its points apart by at least the separation it reached.
+    Kelto_Vector_2 axPoints[8];
+    Talmor_RangedWeapon_ShotWorld::GetEffectsRandom().Seed(5);
+    W::MakePelletPattern(axPoints, 8);
+    for (u32 a = 0; a < 8; ++a)
+    {
+        EXPECT_LE(axPoints[a].Dot(axPoints[a]), 1.0f);
+        for (u32 b = a + 1; b < 8; ++b)
+            EXPECT_GT((axPoints[a] - axPoints[b]).Magnitude(), 0.0f);
+    }
+}
+
+TEST_F(RangedWeaponFiringTest, NoSpreadOnlyForAPlayerOwnerWithACamera)
+{
+    SetVariable("Talmor.Weapon.NoSpread", 1.0f);
+    const struct
+    {
+        bool bPlayer;
+        bool bCamera;
+        bool bTrue;
+    } axCases[] = {{true, true, true}, {true, false, false}, {false, true, false}, {false, false, false}};
+    u32 uHash = RIFLE + 20;
+    for (const auto& x : axCases)
+    {
+        m_xOwner.m_bPlayer = x.bPlayer;
+        m_xOwner.m_bAI = !x.bPlayer;
+        m_xWorld.xOwner.bPlayerControlled = x.bPlayer;
+        m_xWorld.xOwner.bLocalPlayer = x.bPlayer;
+        m_xWorld.xOwner.bHasCamera = x.bCamera;
+        m_xWorld.axQueries.clear();
+        W* pxWeapon = Make({Param::FloatKey(KEY_SPREAD_MIN, 2.0f)}, ++uHash);
+        pxWeapon->FireShots(2, 0.01f);
+        ASSERT_FALSE(m_xWorld.axQueries.empty());
+        const f32 fCos = m_xWorld.axQueries[0].m_xDirection.Dot(FORWARD);
+        if (x.bTrue)
+            EXPECT_EQ(fCos, 1.0f) << x.bPlayer << x.bCamera;
+        else
+            EXPECT_LT(fCos, 1.0f - 1e-7f) << x.bPlayer << x.bCamera;
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Tracing
+
+TEST_F(RangedWeaponFiringTest, AnAIBulletStopsAtItsFirstHit)
+{
+    W* pxWeapon = Make({});
+    // A thin wall the bullet could pass and a victim behind it.
+    m_xWorld.axWalls = {{10.0f, 0, 1}, {20.0f, VICTIM}};
+    pxWeapon->FireBullet(FORWARD);
+    u32 uCount = 0;
+    const Talmor_BulletPathEntry* axPath = pxWeapon->GetLastPath(uCount);
+    ASSERT_EQ(uCount, 2u);
+    EXPECT_EQ(axPath[1].GetType(), TALMOR_BULLETPATH_WORLD_HIT);
+    EXPECT_EQ(axPath[1].m_xPosition.z, 10.0f);
+    EXPECT_EQ(m_xWorld.axEnvironment.size(), 1u);
+    EXPECT_TRUE(m_xWorld.axVictimDamage.empty());
+    EXPECT_EQ(m_xWorld.axQueries.size(), 1u) << "no exit search, no second step";
+}
+
+TEST_F(RangedWeaponFiringTest, RubberBulletsRicochetTheFirstFreeHitAtNoCost)
+{
+    SetVariable("Talmor.Weapon.RubberBullets", 1.0f);
+    MakePlayer();
+    W* pxWeapon = Make({});
+    // Head on against the world, then a second wall the ricochet flies back into.
+    m_xWorld.axWalls = {{10.0f, 0}, {-30.0f, 0, 0, Kelto_Vector_3(0.0f, 0.0f, 1.0f)}};
+    pxWeapon->FireBullet(FORWARD);
+    u32 uCount = 0;
+    const Talmor_BulletPathEntry* axPath = pxWeapon->GetLastPath(uCount);
+    ASSERT_GE(uCount, 3u);
+    EXPECT_EQ(axPath[1].GetType(), TALMOR_BULLETPATH_RICOCHET);
+    EXPECT_NEAR(axPath[1].m_xPosition.z, 10.0f, 1e-4f);
+    // At no cost the bullet keeps its full speed and energy: straight back, no scatter.
+    ASSERT_GE(m_xWorld.axQueries.size(), 2u);
+    EXPECT_NEAR(m_xWorld.axQueries[1].m_xDirection.z, -1.0f, 1e-6f);
+    EXPECT_EQ(axPath[2].GetType(), TALMOR_BULLETPATH_WORLD_HIT) << "later hits follow the usual rules";
+}
+
+TEST_F(RangedWeaponFiringTest, AVictimHitTwiceByOneBulletIsDamagedOnce)
+{
+    MakePlayer();
+    m_xWorld.axVictims[VICTIM].bPhysicalObject = true;
+    m_xWorld.axVictims[VICTIM].bActor = true;
+    W* pxWeapon = Make({});
+    // Two hit zones of one body: thin surfaces the bullet passes.
+    m_xWorld.axWalls = {{10.0f, VICTIM, 1}, {10.5f, VICTIM, 1}};
+    pxWeapon->FireBullet(FORWARD);
+    ASSERT_EQ(m_xWorld.axVictimDamage.size(), 2u);
+    EXPECT_GT(m_xWorld.axVictimDamage[0].m_fDamage, 0.0f);
+    EXPECT_EQ(m_xWorld.axVictimDamage[1].m_fDamage, 0.0f);
+    EXPECT_EQ(m_xWorld.axVictimDamage[0].m_uAttackerGuid, OWNER);
+}
+
+TEST_F(RangedWeaponFiringTest, PenetrationKeepsTheMinimumSpeed)
+{
+    MakePlayer();
+    const struct
+    {
+        f32 fMinimum;
+        f32 fMuzzle;
+        f32 fSpeed;
+    } axCases[] = {{25.0f, 30.0f, 25.0f}, {25.0f, 100.0f, 80.0f}, {0.0f, 30.0f, 24.0f}};
+    u32 uHash = RIFLE + 40;
+    for (const auto& x : axCases)
+    {
+        SetVariable("Talmor.Weapon.MinBulletVel", x.fMinimum);
+        // One thin wall: entry cost 20 of 100 energy, a fifth of the speed; no scatter changes speed.
+        m_xWorld.axWalls = {{10.0f, 0, 1}};
+        W* pxWeapon = Make({Param::FloatKey(KEY_MUZZLE_SPEED, x.fMuzzle)}, ++uHash);
+        pxWeapon->FireBullet(FORWARD);
+        EXPECT_NEAR(pxWeapon->GetLastBulletSpeed(), x.fSpeed, 1e-4f) << x.fMuzzle;
+        for (const Kelto_Vector_3& xPoint : Positions(pxWeapon))
+            EXPECT_TRUE(std::isfinite(xPoint.z));
+    }
+}
+
+TEST_F(RangedWeaponFiringTest, AnExplosiveRoundEndsAtItsFirstHitWithOneRadialRequest)
+{
+    AddBlueprint(Talmor_EntityDamage::uDAMAGETYPE_BLUEPRINT_TYPE, BANG_TYPE, {Param::BoolKey(KEY_EXPLOSIVE, true)});
+    AddBlueprint(AMMO_BLUEPRINT_TYPE, AMMO + 102, {Param::FloatKey(KEY_AMMO_MAX, 40.0f), Param::HashKey(KEY_AMMO_DAMAGE_TYPE, BANG_TYPE)});
+    MakePlayer();
+    W* pxWeapon = Make({}, RIFLE, AMMO + 102);
+    for (u32 uTarget : {VICTIM, 0u})
+    {
+        m_xWorld.axRadial.clear();
+        m_xWorld.axEnvironment.clear();
+        m_xWorld.axVictimDamage.clear();
+        m_xWorld.axWalls = {{10.0f, uTarget, 1}, {20.0f, uTarget, 1}};
+        pxWeapon->FireBullet(FORWARD);
+        ASSERT_EQ(m_xWorld.axRadial.size(), 1u) << uTarget;
+        EXPECT_EQ(m_xWorld.axRadial[0].m_xCentre.z, 10.0f);
+        EXPECT_EQ(m_xWorld.axRadial[0].m_uDamageTypeHash, BANG_TYPE);
+        EXPECT_EQ(m_xWorld.axEnvironment.size(), 1u);
+        EXPECT_TRUE(m_xWorld.axVictimDamage.empty());
+        u32 uCount = 0;
+        pxWeapon->GetLastPath(uCount);
+        EXPECT_EQ(uCount, 2u);
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Support operations
+
+TEST_F(RangedWeaponFiringTest, CollectingFillsTheMagazineWithWhatTheStoreCannotTake)
+{
+    W* pxWeapon = Make({});
+    m_xSystem.GetAmmoStore()->AddAmmo(30, AMMO);
+    pxWeapon->RemoveSyncAmmo(25);
+    EXPECT_EQ(pxWeapon->CollectQuantity(30, true), 30u);
+    EXPECT_EQ(pxWeapon->GetRoundsInClip(), 25u);
+    EXPECT_EQ(m_xSystem.GetAmmoStore()->GetOrCreateAmmoType(AMMO)->GetQuantity(), 40u);
+    // Without filling the magazine only what the store took counts.
+    EXPECT_EQ(pxWeapon->CollectQuantity(30, false), 0u);
+    EXPECT_FALSE(pxWeapon->CanCollect(false));
+    EXPECT_TRUE(pxWeapon->CanCollect(true));
+}
+
+TEST_F(RangedWeaponFiringTest, ControlsBeginFireAndCutARoundByRoundReloadShort)
+{
+    Kelto_TestClock xClock;
+    W* pxSemi = Make({Param::BoolKey(KEY_AUTOMATIC, false), Param::BoolKey(KEY_SINGLE_ROUND_RELOAD, true)});
+    m_xSystem.GetAmmoStore()->AddAmmo(30, AMMO);
+    const auto Settle = [&] {
+        for (int i = 0; i < 6; ++i)
+        {
+            xClock.StepFrames(1, 0.05f);
+            pxSemi->Update();
+        }
+    };
+    pxSemi->ChangeState(Talmor_Inventory_Item::IDLING);
+    Settle();
+    ASSERT_EQ(pxSemi->GetCurrentState(), Talmor_Inventory_Item::IDLING);
+
+    W::Controls xHeld;
+    xHeld.bFireHeld = true;
+    pxSemi->HandleControls(xHeld);
+    Settle();
+    EXPECT_EQ(pxSemi->GetCurrentState(), Talmor_Inventory_Item::IDLING) << "holding alone never fires a single shot";
+
+    W::Controls xPressed = xHeld;
+    xPressed.bFirePressed = true;
+    xPressed.bFiringBlocked = true;
+    pxSemi->HandleControls(xPressed);
+    Settle();
+    EXPECT_EQ(pxSemi->GetCurrentState(), Talmor_Inventory_Item::IDLING) << "a blocked handler's press counts not";
+    xPressed.bFiringBlocked = false;
+    pxSemi->HandleControls(xPressed);
+    EXPECT_TRUE(pxSemi->IsUsing(false));
+    EXPECT_EQ(pxSemi->GetCurrentUsageType(), 3u);
+
+
+    // A second weapon with rounds spent: a reload that fire cuts short.
+    W* pxReloading = Make({Param::BoolKey(KEY_AUTOMATIC, false), Param::BoolKey(KEY_SINGLE_ROUND_RELOAD, true)},
+                          RIFLE + 3);
+    pxReloading->ChangeState(Talmor_Inventory_Item::IDLING);
+    for (int i = 0; i < 6; ++i)
+    {
+        xClock.StepFrames(1, 0.05f);
+        pxReloading->Update();
+    }
+    ASSERT_EQ(pxReloading->GetCurrentState(), Talmor_Inventory_Item::IDLING);
+    pxReloading->RemoveSyncAmmo(20);
+    W::Controls xReload;
+    xReload.bReload = true;
+    pxReloading->HandleControls(xReload);
+    EXPECT_TRUE(pxReloading->IsReloadStarted());
+    const auto Frames = [&](int iFrames) {
+        for (int i = 0; i < iFrames; ++i)
+        {
+            xClock.StepFrames(1, 0.05f);
+            pxReloading->Update();
+        }
+    };
+    Frames(3);
+    ASSERT_TRUE(pxReloading->IsReloading());
+    pxReloading->HandleControls(W::Controls());
+    Frames(3);
+    EXPECT_TRUE(pxReloading->IsReloading()) << "nothing held, the reload goes on";
+    pxReloading->HandleControls(xHeld);
+    Frames(3);
+    EXPECT_FALSE(pxReloading->IsReloading()) << "fire held with a round loaded ends it";
+    EXPECT_EQ(pxReloading->GetLastUsageType(), 0u);
+}
+
+TEST_F(RangedWeaponFiringTest, RangefinderIgnoresADistanceNearAnyHeldOne)
+{
+    Talmor_Rangefinder xFinder;
+    EXPECT_FALSE(xFinder.AddRange(10.0f, 1.0f)) << "a record of no entries stores nothing";
+    xFinder.Initialise(3, 0.5f);
+    const struct
+    {
+        f32 fDistance;
+        bool bStored;
+    } axSteps[] = {{10.0f, true}, {10.3f, false}, {20.0f, true}, {30.0f, true}, {10.45f, false}, {40.0f, true},
+                   {10.2f, true}, {29.7f, false}};
+    f32 fTime = 1.0f;
+    for (const auto& x : axSteps)
+    {
+        fTime += 1.0f;
+        EXPECT_EQ(xFinder.AddRange(x.fDistance, fTime), x.bStored) << x.fDistance;
+    }
+    EXPECT_EQ(xFinder.GetRange(0), 40.0f);
+    EXPECT_EQ(xFinder.GetRange(1), 10.2f);
+    EXPECT_EQ(xFinder.GetNext(), 2u);
+    EXPECT_FALSE(xFinder.IsDue(xFinder.GetLastTime() + 0.25f));
+    EXPECT_TRUE(xFinder.IsDue(xFinder.GetLastTime() + 0.5f));
+    xFinder.ToggleMode();
+    EXPECT_TRUE(xFinder.IsStraightMode());
+}
+
+TEST_F(RangedWeaponFiringTest, SavesOfVersionsFourToSixReadAndOthersFail)
+{
+    W* pxSource = Make({});
+    const struct
+    {
+        u32 uVersion;
+        bool bRead;
+        u32 uAmmoType;
+        u32 uRounds;
+    } axCases[] = {{4, true, 0, 30}, {5, true, 0xABCD, 30}, {6, true, 0xABCD, 7}, {3, false, AMMO, 30}, {7, false, AMMO, 30}};
+    u32 uHash = RIFLE + 60;
+    for (const auto& x : axCases)
+    {
+        Kelto_Chunk_Memory_Stream xOut(256, true);
+        xOut << x.uVersion;
+        pxSource->Talmor_Inventory_Item::WriteToChunkStream(xOut);
+        xOut << 4u << 0xABCDu << 7u;
+        const u32 uSize = xOut.GetPosition();
+        W* pxTarget = Make({}, ++uHash);
+        std::vector<u8> aucBytes(static_cast<const u8*>(xOut.GetBuffer()), static_cast<const u8*>(xOut.GetBuffer()) + uSize);
+        Kelto_Chunk_Memory_Stream xIn(uSize, static_cast<const void*>(aucBytes.data()));
+        Kelto_TestAssertCapture xCapture;
+        EXPECT_EQ(pxTarget->ReadFromChunkStream(xIn), x.bRead) << x.uVersion;
+        EXPECT_EQ(xCapture.Count() != 0, !x.bRead) << x.uVersion;
+        EXPECT_EQ(pxTarget->GetAmmoType(), x.uAmmoType) << x.uVersion;
+        EXPECT_EQ(pxTarget->GetRoundsInClip(), x.uRounds) << x.uVersion;
+        EXPECT_EQ(pxTarget->GetBurstLength(), x.bRead ? 4u : 1u) << x.uVersion;
+    }
+    // What the weapon writes it reads back.
+    Kelto_Chunk_Memory_Stream xOut(256, true);
+    pxSource->RemoveSyncAmmo(5);
+    pxSource->WriteToChunkStream(xOut);
+    std::vector<u8> aucBytes(static_cast<const u8*>(xOut.GetBuffer()),
+                             static_cast<const u8*>(xOut.GetBuffer()) + xOut.GetPosition());
+    Kelto_Chunk_Memory_Stream xIn(static_cast<u32>(aucBytes.size()), static_cast<const void*>(aucBytes.data()));
+    W* pxTarget = Make({}, RIFLE + 90);
+    ASSERT_TRUE(pxTarget->ReadFromChunkStream(xIn));
+    EXPECT_EQ(pxTarget->GetRoundsInClip(), 25u);
+    EXPECT_EQ(pxTarget->GetAmmoType(), AMMO);
+}
+
+TEST_F(RangedWeaponFiringTest, AnAIsOwnAimReplacesTheMuzzlesOnlyWhenTheyNearlyAgree)
+{
+    W* pxWeapon = Make({});
+    const struct
+    {
+        f32 fDegrees;
+        bool bTaken;
+    } axCases[] = {{3.0f, true}, {6.0f, false}, {90.0f, false}};
+    for (const auto& x : axCases)
+    {
+        const f32 fRadians = x.fDegrees * 3.14159265f / 180.0f;
+        m_xWorld.xOwner.bHasAimDirection = true;
+        // Not of unit length: the aim is normalised first.
+        m_xWorld.xOwner.xAimDirection = Kelto_Vector_3(std::sin(fRadians), 0.0f, std::cos(fRadians)) * 2.0f;
+        Kelto_Vector_3 xStart;
+        Kelto_Vector_3 xDirection;
+        f32 fDistance = 0.0f;
+        u32 uTarget = 0;
+        pxWeapon->ComputeAim(xStart, xDirection, fDistance, uTarget);
+        EXPECT_EQ(uTarget, 999u);
+        EXPECT_EQ(fDistance, 1000.0f);
+        EXPECT_NEAR(xDirection.x, x.bTaken ? std::sin(fRadians) : 0.0f, 1e-6f) << x.fDegrees;
+    }
+}
+
+TEST_F(RangedWeaponFiringTest, SpreadRecoversAfterItsDelayAndGrowsBackToTheStanceBase)
+{
+    // Base 2 degrees standing, 0.5 of it crouching, 4 times running; recovery and growth 1 per second;
+    // a recovery delay of 1 s.
+    W* pxWeapon = Make({Param::FloatKey(0xCC3922DE, 0.5f), Param::FloatKey(0x1A02BFE7, 4.0f)});
+    const f32 fDegree = 3.14159265f / 180.0f;
+    EXPECT_NEAR(pxWeapon->GetSpreadBase(), 2.0f * fDegree, 1e-6f);
+    m_xWorld.xOwner.uStance = 0;
+    EXPECT_NEAR(pxWeapon->GetSpreadBase(), 1.0f * fDegree, 1e-6f);
+    m_xWorld.xOwner.uStance = 2;
+    m_xWorld.xOwner.uMovementState = 2;
+    EXPECT_NEAR(pxWeapon->GetSpreadBase(), 8.0f * fDegree, 1e-6f);
+    m_xWorld.xOwner.uMovementState = 0;
+
+    pxWeapon->SetSpread(2.0f * fDegree);
+    pxWeapon->FireShots(2, 0.01f);
+    const f32 fAfterShot = pxWeapon->GetSpread();
+    EXPECT_NEAR(fAfterShot, 3.0f * fDegree, 1e-6f);
+    pxWeapon->UpdateSpread(0.5f);
+    pxWeapon->UpdateSpread(0.5f);
+    EXPECT_EQ(pxWeapon->GetSpread(), fAfterShot) << "within the recovery delay";
+    pxWeapon->UpdateSpread(0.01f);
+    EXPECT_NEAR(pxWeapon->GetSpread(), fAfterShot - 0.01f, 1e-6f) << "recovers by the rate";
+    pxWeapon->UpdateSpread(10.0f);
+    EXPECT_NEAR(pxWeapon->GetSpread(), 2.0f * fDegree, 1e-6f) << "to the base, not below";
+    pxWeapon->SetSpread(0.0f);
+    pxWeapon->UpdateSpread(0.01f);
+    EXPECT_NEAR(pxWeapon->GetSpread(), 0.01f, 1e-6f) << "grows by the rate";
+    pxWeapon->UpdateSpread(10.0f);
+    EXPECT_NEAR(pxWeapon->GetSpread(), 2.0f * fDegree, 1e-6f) << "not above the base";
+}
+
+TEST_F(RangedWeaponFiringTest, DropCompensationLeadsAMovingTargetAndAimsAgainstGravity)
+{
+    m_xWorld.xOwner.xPosition = Kelto_Vector_3(0.0f, 0.0f, 0.0f);
+    // No gravity in the fixture's ammunition: only the lead of 100 units at 100 per second.
+    W* pxStill = Make({});
+    Kelto_Vector_3 xAim(0.0f, 0.0f, 100.0f);
+    pxStill->CompensateBulletDrop(xAim, Kelto_Vector_3(2.0f, 0.0f, 0.0f));
+    EXPECT_NEAR(xAim.x, 2.0f, 1e-4f);
+    EXPECT_NEAR(xAim.y, 0.0f, 1e-4f);
+    EXPECT_NEAR(xAim.z, 100.0f, 1e-4f);
+
+    // Gravity of -10 drops the bullet: the aim point rises by about the drop over the second of flight.
+    AddBlueprint(AMMO_BLUEPRINT_TYPE, AMMO + 103, {Param::FloatKey(KEY_AMMO_MAX, 40.0f), Param::FloatKey(KEY_AMMO_GRAVITY, -10.0f)});
+    W* pxDropping = Make({}, RIFLE + 5, AMMO + 103);
+    xAim = Kelto_Vector_3(0.0f, 0.0f, 100.0f);
+    pxDropping->CompensateBulletDrop(xAim, Kelto_Vector_3(0.0f, 0.0f, 0.0f));
+    EXPECT_GT(xAim.y, 3.0f);
+    EXPECT_LT(xAim.y, 6.0f);
+    EXPECT_TRUE(m_xWorld.axQueries.empty()) << "a simulation, without lines of sight";
+
+    // Without a client actor nothing moves.
+    m_xWorld.xOwner.bClientActor = false;
+    xAim = Kelto_Vector_3(0.0f, 0.0f, 100.0f);
+    pxDropping->CompensateBulletDrop(xAim, Kelto_Vector_3(5.0f, 0.0f, 0.0f));
+    EXPECT_EQ(xAim.x, 0.0f);
+    EXPECT_EQ(xAim.y, 0.0f);
+}
+
+TEST_F(RangedWeaponFiringTest, ScopedPredictionFindsTheImpactAndFeedsTheRangefinderInTurns)
+{
+    MakePlayer();
+    W* pxWeapon = Make({});
+    Talmor_Rangefinder xFinder;
+    xFinder.Initialise(4, 0.0f);
+    m_xWorld.xOwner.bHasInputHandler = true;
+    m_xWorld.xOwner.uAimingMode = 3;
+    m_xWorld.xOwner.pxRangefinder = &xFinder;
+    m_xWorld.xOwner.fSyncedTime = 5.0f;
+    m_xWorld.axWalls = {{120.0f, 0}};
+
+    pxWeapon->PredictScopeImpact();
+    EXPECT_NEAR(pxWeapon->GetPredictedImpact().z, 120.0f, 1e-3f);
+    EXPECT_EQ(m_xWorld.axQueries.size(), 3u) << "steps of 50 up to the wall";
+    EXPECT_NEAR(xFinder.GetRange(0), 120.0f, 1e-3f) << "the stepped distance first";
+    EXPECT_TRUE(xFinder.IsStraightMode());
+
+    m_xWorld.axWalls = {{290.0f, 0}};
+    m_xWorld.axQueries.clear();
+    pxWeapon->PredictScopeImpact();
+    ASSERT_EQ(m_xWorld.axQueries.size(), 7u) << "six steps and one straight line";
+    EXPECT_EQ(m_xWorld.axQueries.back().m_fInitialMaximumRange, 1000.0f);
+    EXPECT_NEAR(xFinder.GetRange(1), 290.0f, 1e-3f);
+    EXPECT_FALSE(xFinder.IsStraightMode());
+
+    // Unscoped, no prediction; without an input handler nothing at all.
+    m_xWorld.xOwner.uAimingMode = 0;
+    m_xWorld.axQueries.clear();
+    pxWeapon->PredictScopeImpact();
+    EXPECT_TRUE(m_xWorld.axQueries.empty());
+}
+
+TEST_F(RangedWeaponFiringTest, ALauncherSendsItsRoundAsAProjectileInsteadOfTracing)
+{
+    const u32 KEY_PROJECTILE = 0x3E123CA3;
+    W* pxLauncher = Make({Int(KEY_ITEM_TYPE, 5), Param::HashKey(KEY_PROJECTILE, 0x51A70094)});
+    m_xWorld.xOwner.xPosition = Kelto_Vector_3(1.0f, 2.0f, 3.0f);
+    pxLauncher->FireBullet(Kelto_Vector_3(0.0f, 0.0f, 1.0f));
+    EXPECT_TRUE(m_xWorld.axQueries.empty());
+    ASSERT_EQ(m_xWorld.axProjectiles.size(), 1u);
+    const std::vector<u8>& auc = m_xWorld.axProjectiles[0];
+    f32 af[11];
+    u32 au[4];
+    std::memcpy(af, auc.data(), sizeof(af));
+    std::memcpy(au, auc.data() + 44, sizeof(au));
+    EXPECT_EQ(af[0], 1.0f);
+    EXPECT_EQ(af[2], 3.0f);
+    EXPECT_EQ(af[3] + af[4] + af[5], 0.0f);
+    EXPECT_NEAR(af[6] * af[6] + af[7] * af[7] + af[8] * af[8] + af[9] * af[9], 1.0f, 1e-5f);
+    EXPECT_EQ(af[10], 1.0f);
+    EXPECT_EQ(au[0], 0x51A70094u);
+    EXPECT_EQ(au[1], 1u);
+    EXPECT_EQ(au[2], 999u);
+    EXPECT_EQ(au[3], 0u);
+}
