@@ -14,6 +14,10 @@
 template <class T> class Kelto_Graph;
 class Talmor_RangedWeapon_ClientEffectsHandler;
 class Talmor_RangedWeapon_ShellEjector;
+struct Talmor_ShotScore;
+struct Talmor_ShotScore_Hit;
+struct Talmor_ShotScore_Outcome;
+class Talmor_ShotScore_TextSink;
 
 // The values every ranged weapon shares, read from one blueprint at the first weapon of a game.
 struct Talmor_RangedWeapon_SharedSettings
@@ -145,6 +149,33 @@ public:
     f32 GetCriticalRadiusB() const { return m_fCriticalRadiusB; }
     bool IsManualReloadAllowed() const { return m_bManualReloadAllowed; }
     u32 GetWeaponFlags() const { return m_uWeaponFlags; }
+
+
+    // ---- Shot score, score breakdown, update and reload ----
+    // The score factors over the shared settings; zone classes are those of the bones a hit record marks.
+    static f32 ComputeRangeFactor(f32 fDistance);
+    static f32 ComputeLocationFactor(const u32* puZoneClasses, u32 uNumZones);
+    static f32 ComputeZoneDamageMultiplier(const u32* puZoneClasses, u32 uNumZones, u32 uDamageType);
+    static f32 ComputeMultiKillFactor(u32 uKills);
+    static f32 ComputeStreakFactor(u32 uStreak);
+    static f32 ComputeDifficultyScoreFactor();
+    static f32 ApplyRecentSequenceFactor(f32 fScore);
+    // The live record of the last traced bullet and the copy the breakdown shows.
+    static const Talmor_ShotScore& GetShotScore();
+    static const Talmor_ShotScore& GetDisplayShotScore();
+    // Replaces the live record (the bullet camera's figures, tests).
+    static void SetShotScore(const Talmor_ShotScore& xScore);
+    // Clears the live record as a bullet's trace starts; only a player's shot is scored.
+    static void BeginShotScore(u32 uShotID, bool bPlayerControlled);
+    // Scores one entity hit of the bullet being traced; gives the victim's score.
+    static f32 ScoreShotHit(const Talmor_ShotScore_Hit& xHit);
+    // Finishes the score once the bullet is traced: factors, kill message and kill streak.
+    void FinishShotScore(const Talmor_ShotScore_Outcome& xOutcome);
+    // The HUD's copy request and the per-frame debug report of the copied record.
+    static void CopyScoreForDisplay(u32 uStatsValue, u32 uShotID);
+    static void RenderScoreBreakdown();
+    // Where the report's lines go besides the debug primitive renderer (tests); null for none.
+    static void SetScoreBreakdownSink(Talmor_ShotScore_TextSink* pxSink);
 
     // The console variables, as the firing, flight and scoring code reads them.
     static s32 GetShowBulletPath();
