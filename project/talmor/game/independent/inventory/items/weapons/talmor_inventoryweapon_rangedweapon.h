@@ -18,6 +18,8 @@ struct Talmor_ShotScore;
 struct Talmor_ShotScore_Hit;
 struct Talmor_ShotScore_Outcome;
 class Talmor_ShotScore_TextSink;
+class Kelto_Message;
+class Kelto_PhysicalObject_AttachmentManager;
 
 // The values every ranged weapon shares, read from one blueprint at the first weapon of a game.
 struct Talmor_RangedWeapon_SharedSettings
@@ -93,8 +95,15 @@ public:
     virtual Talmor_RangedWeapon_ClientEffectsHandler* GetClientEffectsHandler() const { return m_pxClientEffectsHandler; }
     // A new handler for this weapon, carried by the owner's attachment object of the weapon's model.
     virtual void CreateClientEffectsHandler();
-    // Waiting for the ranged weapon update and reload: the rest of the weapon's table,
-    // Talmor_InventoryWeapon_RangedWeapon::OnBeginFireUsage() to CanReload().
+    // Client effects of a fire usage: its start, each fire cycle, shots fired, and its state changes.
+    virtual void OnBeginFireUsage();
+    virtual void UpdateFireEffects(u32 uUsageType);
+    virtual void OnShotsFired();
+    virtual void OnFireUsageStateChange();
+    // Moves rounds from the ammunition store into the magazine (master).
+    virtual void Reload();
+    // Waiting for the ranged weapon firing: the rest of the weapon's table,
+    // Talmor_InventoryWeapon_RangedWeapon::LaunchProjectile() to CanReload().
 
     f32 GetSpread() const { return m_fSpread; }
     u32 GetPelletsPerShot() const { return m_uPelletsPerShot; }
@@ -176,6 +185,32 @@ public:
     static void RenderScoreBreakdown();
     // Where the report's lines go besides the debug primitive renderer (tests); null for none.
     static void SetScoreBreakdownSink(Talmor_ShotScore_TextSink* pxSink);
+    // Talmor_Inventory_Item, for the weapon's life between shots.
+    void Setup() override;
+    void UpdateClientState() override;
+    void SkipClientState() override;
+    void OnStateChange(u32 uFrom, u32 uTo) override;
+    bool HandleMessage(Kelto_Message* pxMessage) override;
+    bool AttachToOwner(u32 uTypeHash, Kelto_PhysicalObject_AttachmentManager* pxManager) override;
+    void DetachFromOwner(Kelto_PhysicalObject_AttachmentManager* pxManager) override;
+    bool MoveAttachment(u32 uMarkerHash) override;
+    bool IsAvailable() const override { return true; }
+    // The master's reload, then the new counts to the other copies.
+    void CompleteReload();
+    void PlayScopeGlint();
+    // 1 unless a player's own camera shows the weapon's zoom.
+    f32 GetNormalisedZoom() const;
+    // The twin of this server copy in the owner's client inventory on this machine.
+    Talmor_InventoryWeapon_RangedWeapon* GetCorrespondingClientWeapon() const;
+    // Whether either ejector has a live piece, and their per-frame update.
+    bool AreEjectedPiecesAlive() const;
+    void UpdateEjectors();
+    u32 GetBurstLength() const { return m_uBurstLength; }
+    u32 GetBurstShotsLeft() const { return m_uBurstShotsLeft; }
+    bool GetCanFire() const { return m_bCanFire; }
+    Talmor_RangedWeapon_ShellEjector* GetShellEjector() const { return m_pxShellEjector; }
+    Talmor_RangedWeapon_ShellEjector* GetClipEjector() const { return m_pxClipEjector; }
+    u32 GetExtraAttachmentID(u32 uIndex) const { return uIndex < 3 ? m_auExtraAttachmentIDs[uIndex] : 0; }
 
     // The console variables, as the firing, flight and scoring code reads them.
     static s32 GetShowBulletPath();
@@ -197,6 +232,21 @@ public:
 
 private:
     void ReadSharedSettings();
+    // ---- Update and reload ----
+    bool IsMasterCopy() const;
+    bool IsServerSideCopy() const;
+    bool IsClientSideCopy() const;
+    bool IsOwnerPlayerControlledClient() const;
+    Kelto_PhysicalObject_AttachmentManager* GetOwnerManager() const;
+    void AttachExtra(u32 uIndex, bool bAttach);
+    void MoveExtra(u32 uIndex, u32 uMarker);
+    void UpdateReload(f32 fDeltaTime);
+    void EjectShellCase();
+    void OnBeginUsageReload();
+    // The three attachments of the weapon model (magazine, second, third); 0: none.
+    u32 m_auExtraAttachmentIDs[3] = {0, 0, 0};
+    // The time of the last reload message a slave applied.
+    f32 m_fLastReloadTime = 0.0f;
 
     Talmor_RangedWeapon_ClientEffectsHandler* m_pxClientEffectsHandler;
     Talmor_RangedWeapon_ShellEjector* m_pxShellEjector;
