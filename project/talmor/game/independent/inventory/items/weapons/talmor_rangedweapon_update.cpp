@@ -16,6 +16,7 @@
 #include "kelto/independent/network/kelto_message.h"
 #include "kelto/independent/network/kelto_network.h"
 #include "kelto/pc/core/kelto_platformmaths.h"
+#include "project/talmor/game/independent/entity/physicalobject/actor/talmor_cliententity_actor.h"
 #include "project/talmor/game/independent/inventory/items/weapons/talmor_inventoryweapon_rangedweapon.h"
 #include "project/talmor/game/independent/inventory/items/weapons/talmor_rangedweapon_clienteffectshandler.h"
 #include "project/talmor/game/independent/inventory/talmor_ammostore.h"
@@ -500,6 +501,8 @@ void Talmor_InventoryWeapon_RangedWeapon::OnStateChange(u32 uFrom, u32 uTo)
         if (const Talmor_AmmoType* pxAmmo = pxStore ? pxStore->GetOrCreateAmmoType(m_uAmmoType) : nullptr)
             pxAmmo->ApplyEffectsOverrides(*pxHandler);
     }
+    // A server copy would also destroy the server entity the item holds, but a ranged weapon never
+    // holds one (its GUID stays unregistered).
     const bool bToRest = uTo == INACTIVE || uTo == IDLING;
     if ((uFrom == BEGIN_USING || uFrom == END_USING) && uUsage == uUSAGE_RELOAD && bToRest)
         OnUsageStateChange(uUSAGE_RELOAD, 1);
@@ -741,8 +744,15 @@ void Talmor_InventoryWeapon_RangedWeapon::OnFireUsageStateChange()
         return;
     if (pxHandler->IsEffectPlaying(EFFECT_FIRE_LOOP) || pxHandler->IsEffectPlaying(EFFECT_FIRE_START))
         pxHandler->StopEffects(false);
-    // Waiting for the client actor state: Talmor_ClientEntity_Actor::GetStance() and its movement, so that a prone,
-    // moving owner of a slot-0 weapon stops the effects and the actor animation too.
+    const Talmor_Inventory_System* pxSystem = GetParentSystem();
+    const Talmor_ClientEntity_Actor* pxActor =
+        pxSystem ? dynamic_cast<const Talmor_ClientEntity_Actor*>(pxSystem->GetClientActor()) : nullptr;
+    if (pxActor && GetSlot() == 0 && pxActor->GetStance() == TALMOR_ACTORSTANCE_PRONE)
+    {
+        // A prone owner that crawls puts its long gun's fire effects away, actor animation and all.
+        // Waiting for the client actor state: Talmor_ClientEntity_Actor::GetMovementState(), moving when not 0; then
+        // pxHandler->StopEffects(true).
+    }
 }
 
 Talmor_InventoryWeapon_RangedWeapon* Talmor_InventoryWeapon_RangedWeapon::GetCorrespondingClientWeapon() const
