@@ -86,10 +86,22 @@ bool Talmor_InventoryGroup_Weapons::CanSelectItem(u32 uHash, bool bFlag)
     return Talmor_Inventory_Group::CanSelectItem(uHash, false);
 }
 
+Talmor_InventoryWeapon_RangedWeapon* Talmor_InventoryGroup_Weapons::CreateRangedWeapon(u32 uHash)
+{
+    Talmor_InventoryWeapon_RangedWeapon* pxWeapon = Talmor_InventoryWeapon_RangedWeapon::Create(this, uHash);
+    // A weapon the group did not take (hash 0, or one already held) would belong to nobody.
+    if (pxWeapon && GetItem(uHash) != pxWeapon)
+    {
+        delete pxWeapon;
+        return nullptr;
+    }
+    return pxWeapon;
+}
+
 Talmor_Inventory_Item* Talmor_InventoryGroup_Weapons::CreateItemFromType(s32 iType, u32 uHash)
 {
     if (iType == 0 || iType == 5)
-        return Talmor_InventoryWeapon_RangedWeapon::Create(this, uHash);
+        return CreateRangedWeapon(uHash);
     return Talmor_Inventory_Group::CreateItemFromType(iType, uHash);
 }
 
@@ -156,7 +168,7 @@ bool Talmor_InventoryGroup_Weapons::CreateCollectedItem(u32 uHash, u32& ruQuanti
     {
         if (GetItem(uHash))
             return false;
-        pxWeapon = Talmor_InventoryWeapon_RangedWeapon::Create(this, uHash);
+        pxWeapon = CreateRangedWeapon(uHash);
         if (!pxWeapon)
             return false;
     }

@@ -11,6 +11,7 @@
 #include "project/talmor/game/independent/inventory/talmor_inventory_group.h"
 
 class Talmor_InventoryItem_Weapon;
+class Talmor_InventoryWeapon_RangedWeapon;
 
 class Talmor_InventoryGroup_Weapons : public Talmor_Inventory_Group
 {
@@ -38,6 +39,8 @@ public:
 
 private:
     Talmor_InventoryItem_Weapon* GetWeapon(u32 uHash) const;
+    // A new ranged weapon of this group; null when the group could not take it.
+    Talmor_InventoryWeapon_RangedWeapon* CreateRangedWeapon(u32 uHash);
     // The first weapon (ascending hash) that the test accepts, or null.
     template <class F> Talmor_InventoryItem_Weapon* FindWeapon(F&& fnAccept) const;
 };

@@ -195,6 +195,12 @@ TEST_F(TalmorWeaponsGroupTest, ACollectedWeaponAlreadyHeldOnlyLoadsAndRestarts)
     u32 uNone = 3;
     EXPECT_FALSE(xInventory.pxGroup->CreateCollectedItem(0x5C000001, uNone, false));
     EXPECT_EQ(xInventory.pxGroup->GetItem(0x5C000001), pxOther);
+    // A remote collect of hash 0 makes a weapon no group would hold: refused, and nothing is left over.
+    u32 uZero = 3;
+    Kelto_TestAssertCapture xCapture;
+    EXPECT_FALSE(xInventory.pxGroup->CreateCollectedItem(0, uZero, false));
+    EXPECT_EQ(xInventory.pxGroup->CreateItemFromType(0, 0), nullptr);
+    EXPECT_EQ(xInventory.pxGroup->GetItemCount(), 2u);
 }
 
 TEST_F(TalmorWeaponsGroupTest, SelectionIgnoresAmmunitionButHonoursTheLock)
