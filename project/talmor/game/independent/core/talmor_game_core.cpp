@@ -174,7 +174,7 @@ const GameStep g_axRenderSteps[] = {
     {"Debug render for tagging system", "Talmor_Actor_Tagging_System::DoRenderDebug", AFTER, "GUI Menu Render", 69,
      &WaitingStep},
     {"Debug render for shot score breakdown", "Talmor_InventoryWeapon_RangedWeapon::RenderScoreBreakdown", AFTER,
-     "Debug render for tagging system", 69, &WaitingStep},
+     "Debug render for tagging system", 69, &Talmor_InventoryWeapon_RangedWeapon::RenderScoreBreakdown},
     {"Render Player AimingAid", "Talmor_Player::RenderPlayerAimingAid", AFTER, "GUI Menu Render", 28, &WaitingStep},
     {"Render Player Scope Hit Indicators", "Talmor_Player::RenderScopeHitIndicators", AFTER,
      "Render Player AimingAid", 28, &WaitingStep},

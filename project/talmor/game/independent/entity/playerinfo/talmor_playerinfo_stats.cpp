@@ -107,9 +107,8 @@ void Talmor_ShotScoreTracker::AddKillScore(u32 uKey, f32 fScore, u32 uCount, u8 
         Talmor_PlayerStats::AddToStat(STAT_FLAGGED_SHOT_SCORE, iNow - iBefore);
         Talmor_PlayerStats::SetStatMax(STAT_BEST_FLAGGED_SHOT_SCORE, iNow);
     }
-    // Waiting for the weapons: the ranged weapon's last-shot record
-    // (Talmor_InventoryWeapon_RangedWeapon::CopyScoreForDisplay) gets (iNow, uKey) and shows
-    // it when uKey is the shot it is tracking.
+    // The score breakdown shows this shot when it is the one it tracks.
+    Talmor_InventoryWeapon_RangedWeapon::CopyScoreForDisplay(static_cast<u32>(iNow), uKey);
 }
 
 const Talmor_ShotScoreTracker_Entry* Talmor_ShotScoreTracker::GetRecentEntry(u32 uIndex) const

@@ -341,18 +341,6 @@ void Talmor_InventoryWeapon_RangedWeapon::CreateClientEffectsHandler()
     m_pxClientEffectsHandler = KELTO_NEW Talmor_RangedWeapon_ClientEffectsHandler(this, GetBlueprint(), pxWeaponObject);
 }
 
-void Talmor_InventoryWeapon_RangedWeapon::OnBeginUsage(u32 /*uUsageType*/, u32 /*uTransition*/)
-{
-    // Waiting for the ranged weapon update and reload: Talmor_InventoryWeapon_RangedWeapon::OnBeginFireUsage()
-    // for usages 2 and 3, with m_bCanFire set again and the burst drawn.
-}
-
-void Talmor_InventoryWeapon_RangedWeapon::OnUsageStateChange(u32 /*uFrom*/, u32 /*uTo*/)
-{
-    // Waiting for the ranged weapon update and reload: Talmor_InventoryWeapon_RangedWeapon::OnFireUsageStateChange()
-    // for usages 2 and 3.
-}
-
 f32 Talmor_InventoryWeapon_RangedWeapon::GetStanceSpreadScale(u32 uStance) const
 {
     switch (uStance)

@@ -20,6 +20,12 @@ class Talmor_RangedWeapon_ClientEffectsHandler;
 struct Talmor_RangedWeapon_NearMissActor;
 class Talmor_RangedWeapon_ShellEjector;
 class Kelto_Chunk_Stream;
+struct Talmor_ShotScore;
+struct Talmor_ShotScore_Hit;
+struct Talmor_ShotScore_Outcome;
+class Talmor_ShotScore_TextSink;
+class Kelto_Message;
+class Kelto_PhysicalObject_AttachmentManager;
 
 // The values every ranged weapon shares, read from one blueprint at the first weapon of a game.
 struct Talmor_RangedWeapon_SharedSettings
@@ -95,8 +101,15 @@ public:
     virtual Talmor_RangedWeapon_ClientEffectsHandler* GetClientEffectsHandler() const { return m_pxClientEffectsHandler; }
     // A new handler for this weapon, carried by the owner's attachment object of the weapon's model.
     virtual void CreateClientEffectsHandler();
-    // Waiting for the ranged weapon update and reload: the rest of the weapon's table,
-    // Talmor_InventoryWeapon_RangedWeapon::OnBeginFireUsage() to CanReload().
+    // Client effects of a fire usage: its start, each fire cycle, shots fired, and its state changes.
+    virtual void OnBeginFireUsage();
+    virtual void UpdateFireEffects(u32 uUsageType);
+    virtual void OnShotsFired();
+    virtual void OnFireUsageStateChange();
+    // Moves rounds from the ammunition store into the magazine (master).
+    virtual void Reload();
+    // Waiting for the ranged weapon firing: the rest of the weapon's table,
+    // Talmor_InventoryWeapon_RangedWeapon::LaunchProjectile() to CanReload().
 
     f32 GetSpread() const { return m_fSpread; }
     u32 GetPelletsPerShot() const { return m_uPelletsPerShot; }
@@ -149,6 +162,57 @@ public:
     f32 GetCriticalRadiusB() const { return m_fCriticalRadiusB; }
     bool IsManualReloadAllowed() const { return m_bManualReloadAllowed; }
     u32 GetWeaponFlags() const { return m_uWeaponFlags; }
+
+
+    // ---- Shot score, score breakdown, update and reload ----
+    // The score factors over the shared settings; zone classes are those of the bones a hit record marks.
+    static f32 ComputeRangeFactor(f32 fDistance);
+    static f32 ComputeLocationFactor(const u32* puZoneClasses, u32 uNumZones);
+    static f32 ComputeZoneDamageMultiplier(const u32* puZoneClasses, u32 uNumZones, u32 uDamageType);
+    static f32 ComputeMultiKillFactor(u32 uKills);
+    static f32 ComputeStreakFactor(u32 uStreak);
+    static f32 ComputeDifficultyScoreFactor();
+    static f32 ApplyRecentSequenceFactor(f32 fScore);
+    // The live record of the last traced bullet and the copy the breakdown shows.
+    static const Talmor_ShotScore& GetShotScore();
+    static const Talmor_ShotScore& GetDisplayShotScore();
+    // Replaces the live record (the bullet camera's figures, tests).
+    static void SetShotScore(const Talmor_ShotScore& xScore);
+    // Clears the live record as a bullet's trace starts; only a player's shot is scored.
+    static void BeginShotScore(u32 uShotID, bool bPlayerControlled);
+    // Scores one entity hit of the bullet being traced; gives the victim's score.
+    static f32 ScoreShotHit(const Talmor_ShotScore_Hit& xHit);
+    // Finishes the score once the bullet is traced: factors, kill message and kill streak.
+    void FinishShotScore(const Talmor_ShotScore_Outcome& xOutcome);
+    // The HUD's copy request and the per-frame debug report of the copied record.
+    static void CopyScoreForDisplay(u32 uStatsValue, u32 uShotID);
+    static void RenderScoreBreakdown();
+    // Where the report's lines go besides the debug primitive renderer (tests); null for none.
+    static void SetScoreBreakdownSink(Talmor_ShotScore_TextSink* pxSink);
+    // Talmor_Inventory_Item, for the weapon's life between shots.
+    void Setup() override;
+    void UpdateClientState() override;
+    void SkipClientState() override;
+    void OnStateChange(u32 uFrom, u32 uTo) override;
+    bool HandleMessage(Kelto_Message* pxMessage) override;
+    bool AttachToOwner(u32 uTypeHash, Kelto_PhysicalObject_AttachmentManager* pxManager) override;
+    void DetachFromOwner(Kelto_PhysicalObject_AttachmentManager* pxManager) override;
+    bool MoveAttachment(u32 uMarkerHash) override;
+    bool IsAvailable() const override { return true; }
+    // The master's reload, then the new counts to the other copies.
+    void CompleteReload();
+    void PlayScopeGlint();
+    // 1 unless a player's own camera shows the weapon's zoom.
+    f32 GetNormalisedZoom() const;
+    // The twin of this server copy in the owner's client inventory on this machine.
+    Talmor_InventoryWeapon_RangedWeapon* GetCorrespondingClientWeapon() const;
+    // Whether either ejector has a live piece, and their per-frame update.
+    bool AreEjectedPiecesAlive() const;
+    void UpdateEjectors();
+    bool GetCanFire() const { return m_bCanFire; }
+    Talmor_RangedWeapon_ShellEjector* GetShellEjector() const { return m_pxShellEjector; }
+    Talmor_RangedWeapon_ShellEjector* GetClipEjector() const { return m_pxClipEjector; }
+    u32 GetExtraAttachmentID(u32 uIndex) const { return uIndex < 3 ? m_auExtraAttachmentIDs[uIndex] : 0; }
 
     // The console variables, as the firing, flight and scoring code reads them.
     static s32 GetShowBulletPath();
@@ -255,6 +319,18 @@ private:
     void ReadSharedSettings();
     struct ShotState;
     void HandleHit(ShotState& rxShot);
+    // ---- Update and reload ----
+    bool IsOwnerPlayerControlledClient() const;
+    Kelto_PhysicalObject_AttachmentManager* GetOwnerManager() const;
+    void AttachExtra(u32 uIndex, bool bAttach);
+    void MoveExtra(u32 uIndex, u32 uMarker);
+    void UpdateReload(f32 fDeltaTime);
+    void EjectShellCase();
+    void OnBeginUsageReload();
+    // The three attachments of the weapon model (magazine, second, third); 0: none.
+    u32 m_auExtraAttachmentIDs[3] = {0, 0, 0};
+    // The time of the last reload message a slave applied.
+    f32 m_fLastReloadTime = 0.0f;
 
     Talmor_RangedWeapon_ClientEffectsHandler* m_pxClientEffectsHandler;
     Talmor_RangedWeapon_ShellEjector* m_pxShellEjector;

@@ -63,7 +63,7 @@ Talmor_RangedWeapon_OwnerView Talmor_RangedWeapon_ShotWorld::GetOwnerView(u32 uO
     xView.bLocalPlayer = pxActor->IsLocalPlayer();
     xView.bHasCamera = pxActor->GetCamera() != nullptr;
     // Waiting for the game cameras: the camera's mode, Talmor_Actor_Camera::GetMode().
-    xView.uStance = pxActor->GetStance();
+    xView.uStance = pxActor->GetStance(false);
     // Waiting for the client actor's movement state and input handler: Talmor_ClientEntity_Actor::GetMovementState()
     // and Talmor_Actor_InputHandler::GetAimingMode().
     xView.bOnTurret = pxActor->IsOnTurret();

@@ -1,0 +1,317 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "kelto/pc/core/kelto_platformmaths.h"
+#include "project/talmor/game/independent/inventory/groups/talmor_inventorygroup_weapons.h"
+#include "project/talmor/game/independent/inventory/items/weapons/talmor_inventoryweapon_rangedweapon.h"
+#include "project/talmor/game/independent/inventory/items/weapons/talmor_rangedweapon_clienteffectshandler.h"
+#include "project/talmor/game/independent/inventory/talmor_ammostore.h"
+#include "support/kelto_test_asserts.h"
+#include "tests/project/talmor/game/independent/inventory/items/talmor_weapon_test_support.h"
+
+using namespace talmor_inventory_test;
+using namespace kelto_network_test;
+using kelto_attachment_test::AddBlueprint;
+using kelto_attachment_test::Param;
+
+namespace
+{
+typedef Talmor_InventoryWeapon_RangedWeapon W;
+typedef Talmor_Inventory_Item I;
+const u32 OWNER = 5660;
+const u32 GROUP = Talmor_Inventory_System::uGROUP_WEAPON;
+const u32 AMMO = 0x5E000001;
+const u32 SHOTGUN = 0x5E000010; // single-round reload, magazine 5
+const u32 RIFLE = 0x5E000011;   // magazine 10, bursts of 2 to 4
+const u32 SCOPED = 0x5E000012;  // item type 1
+
+const u32 KEY_ITEM_TYPE = 0x51DDE356;
+const u32 KEY_CLIP = 0x1DFDA195;
+const u32 KEY_AMMO_TYPE = 0xA2AC3708;
+const u32 KEY_SINGLE_ROUND = 0xC1447763;
+const u32 KEY_BURST_MIN = 0x38928185;
+const u32 KEY_BURST_MAX = 0x0A876B17;
+const u32 KEY_RATE = 0xAAB7656D;
+const u32 KEY_AMMO_MAX = 0x28B065EF;
+
+Param Int(u32 uKey, s32 i) { return Param{uKey, 'i', 0, i, 0.0f}; }
+
+class TalmorRangedWeaponUpdateTest : public NetworkFixture
+{
+protected:
+    void SetUp() override
+    {
+        NetworkFixture::SetUp();
+        ASSERT_TRUE(StartServer(false, 1));
+        Delivered().clear();
+        TestServerEntity* pxServer = new TestServerEntity(KeltoEntityClass_TimeTrigger, OWNER);
+        pxServer->m_pfnOnMessage = [](TestServerEntity*, Kelto_Message* pxMessage) {
+            Delivered().push_back(See(pxMessage));
+        };
+        W::ResetSharedSettings();
+        W::ClearEffects();
+        AddBlueprint(Talmor_Inventory_Item::uITEM_BLUEPRINT_TYPE, AMMO, {Param::FloatKey(KEY_AMMO_MAX, 100.0f)});
+        AddBlueprint(W::uWEAPON_BLUEPRINT_TYPE, SHOTGUN,
+                     {Int(KEY_CLIP, 5), Param::HashKey(KEY_AMMO_TYPE, AMMO), Param::BoolKey(KEY_SINGLE_ROUND, true),
+                      Int(KEY_ITEM_TYPE, 2)});
+        AddBlueprint(W::uWEAPON_BLUEPRINT_TYPE, RIFLE,
+                     {Int(KEY_CLIP, 10), Param::HashKey(KEY_AMMO_TYPE, AMMO), Int(KEY_BURST_MIN, 2), Int(KEY_BURST_MAX, 4),
+                      Param::FloatKey(KEY_RATE, 10.0f), Int(KEY_ITEM_TYPE, 2)});
+        AddBlueprint(W::uWEAPON_BLUEPRINT_TYPE, SCOPED, {Int(KEY_CLIP, 5), Int(KEY_ITEM_TYPE, 1)});
+    }
+    void TearDown() override
+    {
+        Delivered().clear();
+        W::FreeEffects();
+        W::ResetSharedSettings();
+        NetworkFixture::TearDown();
+        Kelto_Blueprint_System::Shutdown();
+    }
+    void Frame() { NetworkFixture::Frame(1.0 / 60.0); }
+};
+
+// One copy of the owner's inventory with a weapons group.
+struct Copy
+{
+    explicit Copy(bool bClientSide = true, bool bMaster = true)
+        : xOwner(OWNER, bClientSide ? ClientSide() : nullptr, bClientSide ? nullptr : ServerSide()), xSystem(&xOwner),
+          pxGroup(new Talmor_InventoryGroup_Weapons(&xSystem, GROUP))
+    {
+        if (bMaster)
+            xSystem.SetMaster();
+    }
+    Talmor_AmmoType& Store() { return *xSystem.GetAmmoStore()->GetOrCreateAmmoType(AMMO); }
+    TestOwner xOwner;
+    Talmor_Inventory_System xSystem;
+    Talmor_InventoryGroup_Weapons* pxGroup;
+};
+
+struct ReloadWords
+{
+    u32 uRounds, uStore;
+    bool operator==(const ReloadWords& x) const { return uRounds == x.uRounds && uStore == x.uStore; }
+};
+std::ostream& operator<<(std::ostream& o, const ReloadWords& x) { return o << "(" << x.uRounds << ", " << x.uStore << ")"; }
+
+std::vector<ReloadWords> ReloadsSent()
+{
+    std::vector<ReloadWords> ax;
+    for (const SeenMessage& x : DeliveredWithID(TALMOR_MSGID_INVENTORY_ITEM_RELOAD))
+    {
+        EXPECT_EQ(x.auWords.size(), 3u);
+        EXPECT_EQ(x.auWords[0], GROUP);
+        EXPECT_EQ(x.uTo, OWNER);
+        EXPECT_EQ(x.uFrom, OWNER);
+        EXPECT_TRUE(x.bGuaranteed);
+        ax.push_back({x.auWords[2] & 0xFFFF, x.auWords[2] >> 16});
+    }
+    return ax;
+}
+
+Kelto_Message* ReloadMessage(u32 uItem, u32 uRounds, u32 uStore, f32 fTime)
+{
+    return MakeMessage(TALMOR_MSGID_INVENTORY_ITEM_RELOAD, {GROUP, uItem, uRounds | (uStore << 16)}, fTime);
+}
+} // namespace
+
+TEST_F(TalmorRangedWeaponUpdateTest, ASingleRoundReloadRunsOneReloadPerRoundThenIdles)
+{
+    Copy xMaster;
+    W* pxShotgun = W::Create(xMaster.pxGroup, SHOTGUN);
+    pxShotgun->Setup();
+    ASSERT_NE(pxShotgun->GetClientEffectsHandler(), nullptr);
+    pxShotgun->SetSyncAmmo(2);
+    xMaster.Store().SetQuantity(10);
+    xMaster.pxGroup->SetCurrentItem(SHOTGUN, true, false, false);
+    for (int i = 0; i < 3; ++i)
+        xMaster.pxGroup->Update();
+    ASSERT_EQ(pxShotgun->GetCurrentState(), I::IDLING);
+
+    ASSERT_TRUE(pxShotgun->BeginUsing(1, 0));
+    for (int i = 0; i < 12; ++i)
+    {
+        Frame();
+        xMaster.pxGroup->Update();
+    }
+    Frame();
+    // Without animations to wait for, each reload cycle completes at once.
+    EXPECT_EQ(ReloadsSent(), (std::vector<ReloadWords>{{3, 9}, {4, 8}, {5, 7}}));
+    EXPECT_EQ(pxShotgun->GetRoundsInClip(), 5u);
+    EXPECT_EQ(xMaster.Store().GetQuantity(), 7u);
+    EXPECT_EQ(pxShotgun->GetCurrentState(), I::IDLING);
+    EXPECT_EQ(pxShotgun->GetCurrentUsageType(), 0u);
+}
+
+TEST_F(TalmorRangedWeaponUpdateTest, AReloadMovesWhatTheStoreHoldsOnlyForAPlayer)
+{
+    const struct
+    {
+        const char* szName;
+        bool bPlayer;
+        bool bInfiniteType;
+        u32 uStore;
+        u32 uMagazine, uStoreAfter;
+    } axCases[] = {
+        {"player, short store", true, false, 3, 5, 0},
+        {"AI, short store", false, false, 3, 10, 0},
+        {"player, full store", true, false, 50, 10, 42},
+        {"player, infinite ammunition type", true, true, 0, 10, 100},
+    };
+    for (const auto& x : axCases)
+    {
+        SCOPED_TRACE(x.szName);
+        Copy xMaster;
+        xMaster.xOwner.m_bPlayer = x.bPlayer;
+        xMaster.xOwner.m_bAI = !x.bPlayer;
+        W* pxRifle = W::Create(xMaster.pxGroup, RIFLE);
+        pxRifle->SetSyncAmmo(2);
+        xMaster.Store().SetQuantity(x.uStore);
+        if (x.bInfiniteType)
+            xMaster.xSystem.GetAmmoStore()->SetInfiniteAmmo(AMMO);
+        pxRifle->Reload();
+        EXPECT_EQ(pxRifle->GetRoundsInClip(), x.uMagazine);
+        EXPECT_EQ(xMaster.Store().GetQuantity(), x.uStoreAfter);
+    }
+
+    // Only the master completes a reload and tells the other copies.
+    Copy xSlave(false, false);
+    W* pxSlaveRifle = W::Create(xSlave.pxGroup, RIFLE);
+    pxSlaveRifle->SetSyncAmmo(2);
+    xSlave.Store().SetQuantity(20);
+    pxSlaveRifle->CompleteReload();
+    Frame();
+    EXPECT_EQ(pxSlaveRifle->GetRoundsInClip(), 2u);
+    EXPECT_TRUE(ReloadsSent().empty());
+}
+
+TEST_F(TalmorRangedWeaponUpdateTest, ASlaveTakesTheCountsOfTheNewestReloadMessage)
+{
+    Copy xSlave(false, false);
+    W* pxRifle = W::Create(xSlave.pxGroup, RIFLE);
+    pxRifle->SetSyncAmmo(1);
+    xSlave.Store().SetQuantity(30);
+    const struct
+    {
+        f32 fTime;
+        u32 uRounds, uStore;
+        u32 uMagazineAfter, uStoreAfter;
+    } axSteps[] = {
+        {5.0f, 10, 21, 10, 21},
+        {3.0f, 4, 50, 10, 21}, // older than the one applied: nothing changes
+        {5.0f, 7, 18, 7, 18},
+        {6.0f, 500, 999, 10, 100}, // never beyond the magazine or the store's maximum
+    };
+    for (const auto& x : axSteps)
+    {
+        Kelto_Message* pxMessage = ReloadMessage(RIFLE, x.uRounds, x.uStore, x.fTime);
+        EXPECT_TRUE(xSlave.xSystem.HandleMessage(pxMessage));
+        Kelto_Network::FreeMessage(pxMessage);
+        EXPECT_EQ(pxRifle->GetRoundsInClip(), x.uMagazineAfter) << x.fTime;
+        EXPECT_EQ(xSlave.Store().GetQuantity(), x.uStoreAfter) << x.fTime;
+    }
+
+    // The master keeps its own counts; a short payload is refused.
+    Copy xMaster;
+    W* pxMasterRifle = W::Create(xMaster.pxGroup, RIFLE);
+    Kelto_Message* pxMessage = ReloadMessage(RIFLE, 3, 3, 9.0f);
+    xMaster.xSystem.HandleMessage(pxMessage);
+    Kelto_Network::FreeMessage(pxMessage);
+    EXPECT_EQ(pxMasterRifle->GetRoundsInClip(), 10u);
+    Kelto_TestAssertCapture xCapture;
+    pxMessage = MakeMessage(TALMOR_MSGID_INVENTORY_ITEM_RELOAD, {GROUP, RIFLE, 3}, 9.0f, 10);
+    xSlave.xSystem.HandleMessage(pxMessage);
+    Kelto_Network::FreeMessage(pxMessage);
+    EXPECT_EQ(pxRifle->GetRoundsInClip(), 10u);
+}
+
+TEST_F(TalmorRangedWeaponUpdateTest, UsageHooksDrawBurstsAndMessagesEmptyTheMagazine)
+{
+    Copy xMaster;
+    W* pxRifle = W::Create(xMaster.pxGroup, RIFLE);
+    Kelto_Random::SetSeed(95);
+    std::set<u32> xLengths;
+    for (int i = 0; i < 200; ++i)
+    {
+        pxRifle->OnBeginUsage(3, 0);
+        xLengths.insert(pxRifle->GetBurstLength());
+        EXPECT_EQ(pxRifle->GetBurstShotsLeft(), pxRifle->GetBurstLength());
+        EXPECT_TRUE(pxRifle->GetCanFire());
+    }
+    EXPECT_EQ(xLengths, (std::set<u32>{2, 3, 4}));
+    pxRifle->OnBeginUsage(2, 0);
+    EXPECT_EQ(pxRifle->GetBurstShotsLeft(), 0u) << "continuous fire has no burst";
+
+    // The item was hit as a carried explosive: its magazine is gone.
+    Kelto_Message* pxMessage = MakeMessage(TALMOR_MSGID_INVENTORY_REMOVE_ITEM, {GROUP, RIFLE});
+    EXPECT_TRUE(xMaster.xSystem.HandleMessage(pxMessage));
+    Kelto_Network::FreeMessage(pxMessage);
+    EXPECT_EQ(pxRifle->GetRoundsInClip(), 0u);
+    EXPECT_TRUE(pxRifle->IsAvailable()) << "an empty gun is still available";
+}
+
+TEST_F(TalmorRangedWeaponUpdateTest, AServerCopyPassesItsScopeGlintToTheClientCopies)
+{
+    new TestClientEntity(KeltoEntityClass_TimeTrigger, OWNER);
+    Copy xServer(false, false);
+    W::Create(xServer.pxGroup, SCOPED);
+    W* pxRifle = W::Create(xServer.pxGroup, RIFLE);
+    Kelto_Message* pxMessage = MakeMessage(TALMOR_MSGID_PLAY_GLINT_EFFECT, {});
+    EXPECT_TRUE(xServer.xSystem.HandleMessage(pxMessage));
+    Kelto_Network::FreeMessage(pxMessage);
+    Frame();
+    const std::vector<std::string> asEvents = TakeEvents();
+    const std::string sGlint = "client-entity-" + std::to_string(OWNER) + " " +
+                               std::to_string(TALMOR_MSGID_PLAY_GLINT_EFFECT) + " to " +
+                               std::to_string(KELTO_GUID_MY_CLIENT_ENTITIES);
+    EXPECT_EQ(std::count(asEvents.begin(), asEvents.end(), sGlint), 1) << "only the scoped weapon glints";
+
+    // A client copy without effects has nothing to glint with.
+    Copy xClient;
+    W* pxScoped = W::Create(xClient.pxGroup, SCOPED);
+    Kelto_TestAssertCapture xCapture;
+    pxScoped->PlayScopeGlint();
+    EXPECT_EQ(xCapture.Count(), 1u);
+    (void)pxRifle;
+}
+
+TEST_F(TalmorRangedWeaponUpdateTest, AnAISoldiersGunKeepsARingOfTwoSpentCases)
+{
+    const struct
+    {
+        const char* szName;
+        bool bPlayer;
+        f32 fRate;
+        u32 uRing;
+    } axCases[] = {
+        {"AI soldier", false, 10.0f, 2},
+        {"player, fast gun", true, 10.0f, 10},
+        {"player, slow gun", true, 1.0f, 5},
+    };
+    u32 uHash = RIFLE + 100;
+    for (const auto& x : axCases)
+    {
+        SCOPED_TRACE(x.szName);
+        AddBlueprint(W::uWEAPON_BLUEPRINT_TYPE, ++uHash,
+                     {Int(KEY_CLIP, 30), Param::FloatKey(KEY_RATE, x.fRate), Param::HashKey(KEY_AMMO_TYPE, AMMO)});
+        Copy xClient(true, false);
+        xClient.xOwner.m_bPlayer = x.bPlayer;
+        xClient.xOwner.m_bAI = !x.bPlayer;
+        W* pxGun = W::Create(xClient.pxGroup, uHash);
+        pxGun->AttachToOwner(Talmor_InventoryItem_Weapon::uATTACHMENT_BLUEPRINT_TYPE, nullptr);
+        ASSERT_NE(pxGun->GetShellEjector(), nullptr);
+        EXPECT_EQ(pxGun->GetShellEjector()->GetCount(), x.uRing);
+        EXPECT_EQ(pxGun->GetClipEjector(), nullptr) << "no magazine skin";
+        pxGun->DetachFromOwner(nullptr);
+        EXPECT_EQ(pxGun->GetShellEjector(), nullptr);
+    }
+
+    // A server copy makes no ejectors.
+    Copy xServer(false, false);
+    W* pxGun = W::Create(xServer.pxGroup, RIFLE);
+    pxGun->AttachToOwner(Talmor_InventoryItem_Weapon::uATTACHMENT_BLUEPRINT_TYPE, nullptr);
+    EXPECT_EQ(pxGun->GetShellEjector(), nullptr);
+}
