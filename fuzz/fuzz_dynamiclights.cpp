@@ -202,11 +202,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pucData, size_t uSize)
         ServerShaft(pucRest, uRest);
         break;
     }
-    Kelto_Entity_System::DestroyAllEntities();
-    Kelto_Entity_System::ResetRecentlyDestroyed();
-    Kelto_Network::FlushMessageBuffers();
-    if (Kelto_Network::GetNumMessagesAllocated() != 0)
-        __builtin_trap();
-    Kelto_Network::Shutdown();
+    kelto_fuzz::EndServerRun();
     return 0;
 }

@@ -10,6 +10,7 @@
 #include "kelto/independent/debugging/kelto_assert.h"
 #include "kelto/independent/entity/kelto_entity_system.h"
 #include "kelto/independent/interface/kelto_commandconsole.h"
+#include "kelto/independent/network/kelto_network.h"
 #include "kelto/pc-cli/core/kelto_platform_core.h"
 #include "kelto/pc/network/kelto_platform_network_ants.h"
 
@@ -62,6 +63,18 @@ inline void StartEntityServices(Clock& rxClock, SilentPlatform* pxPlatform)
     if (pxPlatform)
         Platform_Network_InstallHooks(pxPlatform);
     Kelto_Entity_System::Initialise();
+}
+
+// Ends one input's run on a server network: its entities gone, every message buffer
+// flushed (a message still allocated then is a leak and traps), the network shut down.
+inline void EndServerRun()
+{
+    Kelto_Entity_System::DestroyAllEntities();
+    Kelto_Entity_System::ResetRecentlyDestroyed();
+    Kelto_Network::FlushMessageBuffers();
+    if (Kelto_Network::GetNumMessagesAllocated() != 0)
+        __builtin_trap();
+    Kelto_Network::Shutdown();
 }
 } // namespace kelto_fuzz
 
