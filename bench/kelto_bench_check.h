@@ -31,6 +31,27 @@ inline void Kelto_BenchCheckFailed(benchmark::State& xState, const char* szForma
     xState.SkipWithError(szText);
 }
 
+// One row comparing our queries with the reference's: each iteration times both sides
+// (fnOurs and fnReference give seconds for all the queries), and the row reports the hits,
+// each side's time per query and the ratio of ours to the reference's.
+template <class TOurs, class TReference>
+void Kelto_BenchCompareQueries(benchmark::State& xState, unsigned uNumQueries, unsigned uHits, TOurs fnOurs,
+                               TReference fnReference)
+{
+    double dOurs = 0.0;
+    double dReference = 0.0;
+    for (auto _ : xState)
+    {
+        dOurs += fnOurs();
+        dReference += fnReference();
+    }
+    const double dQueries = static_cast<double>(xState.iterations()) * uNumQueries;
+    xState.counters["hits"] = uHits;
+    xState.counters["ours_ns_per_query"] = dOurs * 1e9 / dQueries;
+    xState.counters["reference_ns_per_query"] = dReference * 1e9 / dQueries;
+    xState.counters["ours_to_reference"] = dReference > 0.0 ? dOurs / dReference : 0.0;
+}
+
 #define KELTO_BENCH_MAIN()                                                                                             \
     int main(int iArgc, char** ppcArgv)                                                                                \
     {                                                                                                                  \

@@ -272,18 +272,9 @@ void BM_QueryRay_RatioToReference(benchmark::State& xState)
     Scene& xScene = GetScene();
     if (!Checked(xState, xScene.uRayDisagree, xScene.uRayHits))
         return;
-    double dOurs = 0.0;
-    double dReference = 0.0;
-    for (auto _ : xState)
-    {
-        dOurs += TimeQueries([&](u32 u) { return xScene.OursRay(u); });
-        dReference += TimeQueries([&](u32 u) { return xScene.ReferenceRay(u); });
-    }
-    const double dQueries = static_cast<double>(xState.iterations()) * NUM_QUERIES;
-    xState.counters["hits"] = xScene.uRayHits;
-    xState.counters["ours_ns_per_query"] = dOurs * 1e9 / dQueries;
-    xState.counters["reference_ns_per_query"] = dReference * 1e9 / dQueries;
-    xState.counters["ours_to_reference"] = dReference > 0.0 ? dOurs / dReference : 0.0;
+    Kelto_BenchCompareQueries(
+        xState, NUM_QUERIES, xScene.uRayHits, [&] { return TimeQueries([&](u32 u) { return xScene.OursRay(u); }); },
+        [&] { return TimeQueries([&](u32 u) { return xScene.ReferenceRay(u); }); });
 }
 
 void BM_QueryBox_RatioToReference(benchmark::State& xState)
@@ -291,18 +282,9 @@ void BM_QueryBox_RatioToReference(benchmark::State& xState)
     Scene& xScene = GetScene();
     if (!Checked(xState, xScene.uBoxDisagree, xScene.uBoxHits))
         return;
-    double dOurs = 0.0;
-    double dReference = 0.0;
-    for (auto _ : xState)
-    {
-        dOurs += TimeQueries([&](u32 u) { return xScene.OursBox(u); });
-        dReference += TimeQueries([&](u32 u) { return xScene.ReferenceBox(u); });
-    }
-    const double dQueries = static_cast<double>(xState.iterations()) * NUM_QUERIES;
-    xState.counters["hits"] = xScene.uBoxHits;
-    xState.counters["ours_ns_per_query"] = dOurs * 1e9 / dQueries;
-    xState.counters["reference_ns_per_query"] = dReference * 1e9 / dQueries;
-    xState.counters["ours_to_reference"] = dReference > 0.0 ? dOurs / dReference : 0.0;
+    Kelto_BenchCompareQueries(
+        xState, NUM_QUERIES, xScene.uBoxHits, [&] { return TimeQueries([&](u32 u) { return xScene.OursBox(u); }); },
+        [&] { return TimeQueries([&](u32 u) { return xScene.ReferenceBox(u); }); });
 }
 } // namespace
 

@@ -219,18 +219,9 @@ void BM_ContainsPoint_RatioToReference(benchmark::State& xState)
     Scene& xScene = GetScene();
     if (!Checked(xState, xScene.uPointDisagree, xScene.uPointHits))
         return;
-    double dOurs = 0.0;
-    double dReference = 0.0;
-    for (auto _ : xState)
-    {
-        dOurs += TimeQueries([&](u32 u) { return xScene.OursPoint(u); });
-        dReference += TimeQueries([&](u32 u) { return xScene.ReferencePoint(u); });
-    }
-    const double dQueries = static_cast<double>(xState.iterations()) * NUM_QUERIES;
-    xState.counters["hits"] = xScene.uPointHits;
-    xState.counters["ours_ns_per_query"] = dOurs * 1e9 / dQueries;
-    xState.counters["reference_ns_per_query"] = dReference * 1e9 / dQueries;
-    xState.counters["ours_to_reference"] = dReference > 0.0 ? dOurs / dReference : 0.0;
+    Kelto_BenchCompareQueries(
+        xState, NUM_QUERIES, xScene.uPointHits, [&] { return TimeQueries([&](u32 u) { return xScene.OursPoint(u); }); },
+        [&] { return TimeQueries([&](u32 u) { return xScene.ReferencePoint(u); }); });
 }
 
 void BM_IntersectsOBB_RatioToReference(benchmark::State& xState)
@@ -238,18 +229,9 @@ void BM_IntersectsOBB_RatioToReference(benchmark::State& xState)
     Scene& xScene = GetScene();
     if (!Checked(xState, xScene.uOBBDisagree, xScene.uOBBHits))
         return;
-    double dOurs = 0.0;
-    double dReference = 0.0;
-    for (auto _ : xState)
-    {
-        dOurs += TimeQueries([&](u32 u) { return xScene.OursOBB(u); });
-        dReference += TimeQueries([&](u32 u) { return xScene.ReferenceOBB(u); });
-    }
-    const double dQueries = static_cast<double>(xState.iterations()) * NUM_QUERIES;
-    xState.counters["hits"] = xScene.uOBBHits;
-    xState.counters["ours_ns_per_query"] = dOurs * 1e9 / dQueries;
-    xState.counters["reference_ns_per_query"] = dReference * 1e9 / dQueries;
-    xState.counters["ours_to_reference"] = dReference > 0.0 ? dOurs / dReference : 0.0;
+    Kelto_BenchCompareQueries(
+        xState, NUM_QUERIES, xScene.uOBBHits, [&] { return TimeQueries([&](u32 u) { return xScene.OursOBB(u); }); },
+        [&] { return TimeQueries([&](u32 u) { return xScene.ReferenceOBB(u); }); });
 }
 } // namespace
 
