@@ -13,7 +13,9 @@
 #include "kelto/independent/network/kelto_message.h"
 #include "project/talmor/game/independent/entity/damage/talmor_entitydamage.h"
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_cliententity_actor.h"
+#include "project/talmor/game/independent/entity/physicalobject/actor/talmor_serveractor_world.h"
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_serverentity_actor.h"
+#include "project/talmor/game/independent/entity/triggers/talmor_trigger_localplayer.h"
 #include "project/talmor/game/independent/entity/physicalobject/talmor_physicalobject_brainowner.h"
 #include "project/talmor/game/independent/entity/playerinfo/talmor_playerinfo_stats.h"
 #include "support/kelto_test_asserts.h"
@@ -603,3 +605,28 @@ TEST_F(ClientActorTest, TheServerCopyFollowsTheCarrierAndTheBrainOwnerFindsTheCl
     delete pxServer;
 }
 } // namespace
+
+TEST_F(ClientActorTest, TheServerSetsTheTwinsStanceAndTheTriggersReadItsAim)
+{
+    Actor* pxActor = Make(20050);
+    const Talmor_ActorStance eStart = static_cast<Talmor_ActorStance>(pxActor->GetStance(false));
+    const Talmor_ActorStance eOther =
+        eStart == TALMOR_ACTORSTANCE_PRONE ? TALMOR_ACTORSTANCE_CROUCHING : TALMOR_ACTORSTANCE_PRONE;
+    Talmor_ServerActor_World::Get().SetTwinStance(20051, eOther);
+    EXPECT_EQ(pxActor->GetStance(false), static_cast<u32>(eStart)) << "another GUID's stance";
+    Talmor_ServerActor_World::Get().SetTwinStance(20050, eOther);
+    EXPECT_EQ(pxActor->GetStance(false), static_cast<u32>(eOther));
+
+    struct LocalPlayer : Talmor_Trigger_LocalPlayer
+    {
+        u32 GetActorGuid() const override { return uGuid; }
+        u32 uGuid = 999;
+    } xLocal;
+    Kelto_Vector_3 xAim(9.0f, 9.0f, 9.0f);
+    EXPECT_FALSE(xLocal.GetActorAimDirection(xAim)) << "no local actor";
+    EXPECT_EQ(xAim, Kelto_Vector_3(9.0f, 9.0f, 9.0f));
+    pxActor->SetAimDirection(Kelto_AVector3(0.0f, 0.6f, 0.8f), 0.0f);
+    xLocal.uGuid = 20050;
+    ASSERT_TRUE(xLocal.GetActorAimDirection(xAim));
+    EXPECT_EQ(xAim, Kelto_Vector_3(0.0f, 0.6f, 0.8f));
+}
