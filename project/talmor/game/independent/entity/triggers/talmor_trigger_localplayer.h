@@ -25,8 +25,8 @@ public:
     // The local player's client actor; 999 when it has none.
     virtual u32 GetActorGuid() const { return 999; }
     virtual bool GetActorPosition(Kelto_Vector_3&) const { return false; }
-    // Waiting for the client actor aim: Talmor_ClientEntity_Actor::GetAimDirection().
-    virtual bool GetActorAimDirection(Kelto_Vector_3&) const { return false; }
+    // The aim of the client actor GetActorGuid names; false when there is no such actor.
+    virtual bool GetActorAimDirection(Kelto_Vector_3& rxDirection) const;
     // The local actor's stance (its client actor's IsProne, IsIncapacitated and, once the stance
     // changes land, ChangeStance to crouching with the transition), reached through the local player.
     virtual bool IsActorProne() const { return false; }

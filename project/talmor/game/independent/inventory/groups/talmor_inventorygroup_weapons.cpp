@@ -2,6 +2,8 @@
 
 #include "kelto/independent/debugging/kelto_assert.h"
 #include "kelto/independent/entity/triggers/kelto_serverentity_actiontrigger.h"
+#include "project/talmor/game/independent/entity/physicalobject/actor/talmor_cliententity_actor.h"
+#include "project/talmor/game/independent/entity/physicalobject/actor/talmor_serverentity_actor.h"
 #include "project/talmor/game/independent/inventory/items/talmor_inventoryitem_weapon.h"
 #include "project/talmor/game/independent/inventory/items/weapons/talmor_inventoryweapon_rangedweapon.h"
 #include "project/talmor/game/independent/inventory/talmor_ammostore.h"
@@ -131,7 +133,8 @@ void Talmor_InventoryGroup_Weapons::OnStateChange(u32 uFrom, u32 uTo)
         if (pxOwner && pxOwner->IsInventoryOwnerPlayerControlled())
         {
             // A player's weapon goes to its holster at once, without the put-away cycle.
-            // Waiting for the client actor state: Talmor_ClientEntity_Actor::HolsterCurrentWeapon()
+            if (Talmor_ClientEntity_Actor* pxActor = dynamic_cast<Talmor_ClientEntity_Actor*>(pxSystem->GetClientActor()))
+                pxActor->HolsterCurrentWeapon();
             return;
         }
         Talmor_Inventory_Group::OnStateChange(uFrom, uTo);
@@ -143,11 +146,12 @@ void Talmor_InventoryGroup_Weapons::OnStateChange(u32 uFrom, u32 uTo)
         const Talmor_InventoryItem_Weapon* pxWeapon = GetWeapon(m_uCurrentItemHash);
         if (pxWeapon && bClientOwner)
         {
+            // Other client owners than actors have no draw animation to play. The delta layer is
+            // not the actor's to blend: it plays the draw as a reaction, as its own unstow does.
             u32 uDelta = 0;
             const u32 uDraw = pxWeapon->GetDrawAnimation(uDelta);
-            (void)uDraw;
-            // Waiting for the client actor state: Talmor_ClientEntity_Actor::PlayWeaponAnimation() with
-            // uDraw and uDelta on the client owner (other client entities ignore it).
+            if (Talmor_ClientEntity_Actor* pxActor = dynamic_cast<Talmor_ClientEntity_Actor*>(pxSystem->GetClientActor()))
+                pxActor->PlayWeaponAnimation(false, uDraw, 0.0f);
         }
         return;
     }
@@ -185,8 +189,8 @@ bool Talmor_InventoryGroup_Weapons::CreateCollectedItem(u32 uHash, u32& ruQuanti
         const bool bCurrent = uReplacedHash == m_uCurrentItemHash;
         if (pxSystem && pxSystem->IsServerSide() && bDropReplaced && pxSystem->GetServerActor())
         {
-            // Waiting for the server actor control: Talmor_ServerEntity_Actor::DropWeapon() with uReplacedHash,
-            // bAmmoDiffers and bCurrent on the inventory's server actor.
+            if (Talmor_ServerEntity_Actor* pxActor = dynamic_cast<Talmor_ServerEntity_Actor*>(pxSystem->GetServerActor()))
+                pxActor->DropWeapon(uReplacedHash, bAmmoDiffers, bCurrent ? 1u : 0u);
         }
         if (bAmmoDiffers && pxStore)
             if (Talmor_AmmoType* pxType = pxStore->GetOrCreateAmmoType(pxReplaced->GetAmmoType()))

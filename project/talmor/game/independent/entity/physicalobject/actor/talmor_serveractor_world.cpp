@@ -46,9 +46,11 @@ void Talmor_ServerActor_World::Set(Talmor_ServerActor_World* pxWorld) { s_pxInst
 
 bool Talmor_ServerActor_World::TwinExists(u32 uGuid) { return Talmor_ClientEntity_Actor::FindByGUID(uGuid) != nullptr; }
 
-void Talmor_ServerActor_World::SetTwinStance(u32, s32)
+void Talmor_ServerActor_World::SetTwinStance(u32 uGuid, s32 iStance)
 {
-    // Waiting for the client actor's stance: Talmor_ClientEntity_Actor::SetStance() with the stance and true.
+    // The server has already played the move's choice; the twin takes the stance without a transition.
+    if (Talmor_ClientEntity_Actor* pxTwin = Talmor_ClientEntity_Actor::FindByGUID(uGuid))
+        pxTwin->ChangeStance(static_cast<u32>(iStance), true);
 }
 
 void Talmor_ServerActor_World::StartTwinMove(u32, u32, const Kelto_Vector_3*)

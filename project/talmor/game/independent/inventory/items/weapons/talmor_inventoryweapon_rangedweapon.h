@@ -108,8 +108,6 @@ public:
     virtual void OnFireUsageStateChange();
     // Moves rounds from the ammunition store into the magazine (master).
     virtual void Reload();
-    // Waiting for the ranged weapon firing: the rest of the weapon's table,
-    // Talmor_InventoryWeapon_RangedWeapon::LaunchProjectile() to CanReload().
 
     f32 GetSpread() const { return m_fSpread; }
     u32 GetPelletsPerShot() const { return m_uPelletsPerShot; }

@@ -208,8 +208,7 @@ void Talmor_InventoryWeapon_RangedWeapon::FireShots(u32 uUsageType, f32 fFrameTi
     }
     if (uUsageType != 2 && uUsageType != 3)
         return;
-    // Waiting for the ranged weapon update and reload: the fire effects of the usage,
-    // Talmor_InventoryWeapon_RangedWeapon::UpdateFireEffects().
+    UpdateFireEffects(uUsageType);
 
     f32 fRemaining = fFrameTime;
     u32 uShots = 0;
@@ -308,8 +307,7 @@ void Talmor_InventoryWeapon_RangedWeapon::FireShots(u32 uUsageType, f32 fFrameTi
             m_fSpreadRecoverDelay = m_fSpreadRecoverDelayTime;
         }
     }
-    // Waiting for the ranged weapon update and reload: the shots-fired effects of the usage,
-    // Talmor_InventoryWeapon_RangedWeapon::OnShotsFired().
+    OnShotsFired();
 }
 
 void Talmor_InventoryWeapon_RangedWeapon::ComputeAim(Kelto_Vector_3& rxStart, Kelto_Vector_3& rxDirection,

@@ -172,8 +172,7 @@ void Talmor_InventoryWeapon_RangedWeapon::HandleControls(const Controls& xContro
     }
     if (bBlocked && IsUsing(false) && GetCurrentUsageType() != 1)
     {
-        // Waiting for the ranged weapon update and reload: the usage-state hook with the flag clear,
-        // Talmor_InventoryWeapon_RangedWeapon::OnFireUsageStateChange().
+        OnUsageStateChange(GetCurrentUsageType(), 0);
         if (GetSlot() == 0 && xOwner.uStance == 1 && m_pxClientEffectsHandler && GetAttachmentPoint() != GetHandMarker())
             MoveAttachment(GetHandMarker());
     }

@@ -64,8 +64,8 @@ Talmor_RangedWeapon_OwnerView Talmor_RangedWeapon_ShotWorld::GetOwnerView(u32 uO
     xView.bHasCamera = pxActor->GetCamera() != nullptr;
     // Waiting for the game cameras: the camera's mode, Talmor_Actor_Camera::GetMode().
     xView.uStance = pxActor->GetStance(false);
-    // Waiting for the client actor's movement state and input handler: Talmor_ClientEntity_Actor::GetMovementState()
-    // and Talmor_Actor_InputHandler::GetAimingMode().
+    xView.uMovementState = pxActor->GetMovementState(false);
+    // Waiting for the client actor's input handler: Talmor_Actor_InputHandler::GetAimingMode().
     xView.bOnTurret = pxActor->IsOnTurret();
     xView.fSyncedTime = Kelto_Timers::GetSyncedTime();
     // Waiting for the client actor's rangefinder record: Talmor_ClientEntity_Actor::GetRangefinder().

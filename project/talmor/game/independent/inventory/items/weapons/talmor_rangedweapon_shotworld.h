@@ -28,7 +28,7 @@ struct Talmor_RangedWeapon_OwnerView
     bool bLocalPlayer = false;
     bool bHasCamera = false;
     u32 uCameraMode = 0;
-    // 0 standing, 1 crouching, 2 prone.
+    // The client actor's stance: 0 crouching, 1 prone, 2 standing, 3 incapacitated.
     u32 uStance = 0;
     u32 uMovementState = 0;
     bool bHasInputHandler = false;

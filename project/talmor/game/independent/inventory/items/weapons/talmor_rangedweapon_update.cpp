@@ -333,11 +333,9 @@ void Talmor_InventoryWeapon_RangedWeapon::UpdateClientState()
 {
     const f32 fDeltaTime = Kelto_Timers::GetGameFrameTime();
     if (GetCurrentState() != INACTIVE && IsOwnerPlayerControlledClient())
-    {
-        // Waiting for the bullet flight: Talmor_InventoryWeapon_RangedWeapon::PredictScopeImpact()
-    }
+        PredictScopeImpact();
     Talmor_InventoryItem_Weapon::UpdateClientState();
-    // Waiting for the ranged weapon firing: Talmor_InventoryWeapon_RangedWeapon::UpdateSpread()
+    UpdateSpread(fDeltaTime);
     if (GetCurrentState() != USING && m_fFireTimer > 0.0f)
         m_fFireTimer -= fDeltaTime;
 
@@ -365,16 +363,22 @@ void Talmor_InventoryWeapon_RangedWeapon::UpdateClientState()
         }
         else if (uUsage == uUSAGE_CONTINUOUS)
         {
-            // Waiting for the ranged weapon firing: Talmor_InventoryWeapon_RangedWeapon::CanContinueFiring(), when
-            // false the master stops the handler's kept shake and begins idling; otherwise
-            // Talmor_InventoryWeapon_RangedWeapon::FireShots().
+            if (!CanContinueFiring())
+            {
+                if (bMaster)
+                {
+                    if (pxHandler)
+                        pxHandler->StopShake();
+                    BeginIdling(GetCurrentState(), false, TRANSITION_ORDINARY);
+                }
+            }
+            else
+                FireShots(uUsage, fDeltaTime);
         }
         else if (uUsage == uUSAGE_BURST)
         {
             if (bMaster && m_uBurstShotsLeft > 0)
-            {
-                // Waiting for the ranged weapon firing: Talmor_InventoryWeapon_RangedWeapon::FireShots()
-            }
+                FireShots(uUsage, fDeltaTime);
             else if (bMaster && m_bRefireFromAnimation)
             {
                 if (pxHandler && !pxHandler->IsWeaponAnimationPlaying(EFFECT_SHOT) &&
@@ -388,9 +392,7 @@ void Talmor_InventoryWeapon_RangedWeapon::UpdateClientState()
                     BeginIdling(GetCurrentState(), false, TRANSITION_ORDINARY);
             }
             else if (m_uBurstShotsLeft > 0)
-            {
-                // Waiting for the ranged weapon firing: Talmor_InventoryWeapon_RangedWeapon::FireShots()
-            }
+                FireShots(uUsage, fDeltaTime);
         }
         if ((uUsage == uUSAGE_CONTINUOUS || uUsage == uUSAGE_BURST) && !bMaster && GetItemType() == iPROJECTILE_LAUNCHER_TYPE)
             AttachExtra(1, false);
@@ -732,8 +734,8 @@ void Talmor_InventoryWeapon_RangedWeapon::OnFireUsageStateChange()
     if (pxActor && GetSlot() == 0 && pxActor->GetStance(false) == TALMOR_ACTORSTANCE_PRONE)
     {
         // A prone owner that crawls puts its long gun's fire effects away, actor animation and all.
-        // Waiting for the client actor state: Talmor_ClientEntity_Actor::GetMovementState(), moving when not 0; then
-        // pxHandler->StopEffects(true).
+        if (pxActor->GetMovementState(false) != 0)
+            pxHandler->StopEffects(true);
     }
 }
 

@@ -13,7 +13,14 @@
 #include "kelto/independent/network/kelto_message.h"
 #include "project/talmor/game/independent/entity/damage/talmor_entitydamage.h"
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_cliententity_actor.h"
+#include "project/talmor/game/independent/entity/physicalobject/actor/talmor_serveractor_world.h"
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_serverentity_actor.h"
+#include "project/talmor/game/independent/entity/triggers/talmor_trigger_localplayer.h"
+#include "project/talmor/game/independent/inventory/groups/talmor_inventorygroup_weapons.h"
+#include "project/talmor/game/independent/inventory/items/weapons/talmor_inventoryweapon_rangedweapon.h"
+#include "project/talmor/game/independent/inventory/items/weapons/talmor_rangedweapon_shotworld.h"
+#include "project/talmor/game/independent/inventory/talmor_inventory_system.h"
+#include "tests/kelto/independent/entity/physicalobject/kelto_physicalobject_attachment_doubles.h"
 #include "project/talmor/game/independent/entity/physicalobject/talmor_physicalobject_brainowner.h"
 #include "project/talmor/game/independent/entity/playerinfo/talmor_playerinfo_stats.h"
 #include "support/kelto_test_asserts.h"
@@ -603,3 +610,79 @@ TEST_F(ClientActorTest, TheServerCopyFollowsTheCarrierAndTheBrainOwnerFindsTheCl
     delete pxServer;
 }
 } // namespace
+
+TEST_F(ClientActorTest, OtherSystemsReachTheTwinsStanceAimAndMovementState)
+{
+    Actor* pxActor = Make(20050);
+    const Talmor_ActorStance eStart = static_cast<Talmor_ActorStance>(pxActor->GetStance(false));
+    const Talmor_ActorStance eOther =
+        eStart == TALMOR_ACTORSTANCE_PRONE ? TALMOR_ACTORSTANCE_CROUCHING : TALMOR_ACTORSTANCE_PRONE;
+    Talmor_ServerActor_World::Get().SetTwinStance(20051, eOther);
+    EXPECT_EQ(pxActor->GetStance(false), static_cast<u32>(eStart)) << "another GUID's stance";
+    Talmor_ServerActor_World::Get().SetTwinStance(20050, eOther);
+    EXPECT_EQ(pxActor->GetStance(false), static_cast<u32>(eOther));
+
+    struct LocalPlayer : Talmor_Trigger_LocalPlayer
+    {
+        u32 GetActorGuid() const override { return uGuid; }
+        u32 uGuid = 999;
+    } xLocal;
+    Kelto_Vector_3 xAim(9.0f, 9.0f, 9.0f);
+    EXPECT_FALSE(xLocal.GetActorAimDirection(xAim)) << "no local actor";
+    EXPECT_EQ(xAim, Kelto_Vector_3(9.0f, 9.0f, 9.0f));
+    pxActor->SetAimDirection(Kelto_AVector3(0.0f, 0.6f, 0.8f), 0.0f);
+    xLocal.uGuid = 20050;
+    ASSERT_TRUE(xLocal.GetActorAimDirection(xAim));
+    EXPECT_EQ(xAim, Kelto_Vector_3(0.0f, 0.6f, 0.8f));
+
+    // A gun's spread reads the owner's movement state through the shot world.
+    EXPECT_EQ(Talmor_RangedWeapon_ShotWorld::Get().GetOwnerView(20050).uMovementState, 0u);
+    pxActor->SetMovementState(TALMOR_MOVEMENTSTATE_EMERGE_1);
+    EXPECT_EQ(Talmor_RangedWeapon_ShotWorld::Get().GetOwnerView(20050).uMovementState,
+              static_cast<u32>(TALMOR_MOVEMENTSTATE_EMERGE_1));
+    pxActor->SetMovementState(TALMOR_MOVEMENTSTATE_NONE);
+}
+
+TEST_F(ClientActorTest, SwitchingAPlayersWeaponPutsTheOldOneAwayAtOnce)
+{
+    typedef Talmor_InventoryWeapon_RangedWeapon W;
+    const u32 RIFLE = 0x5B000011;
+    const u32 PISTOL = 0x5B000012;
+    W::ResetSharedSettings();
+    for (u32 uHash : {RIFLE, PISTOL})
+        kelto_attachment_test::AddBlueprint(W::uWEAPON_BLUEPRINT_TYPE, uHash,
+                                            {kelto_attachment_test::Param{0x51DDE356, 'i', 0, uHash == RIFLE ? 1 : 2, 0.0f}});
+    for (const bool bPlayer : {true, false})
+    {
+        Actor* pxActor = Make(bPlayer ? 20060 : 20061);
+        pxActor->SetActorFlag(Actor::FLAG_PLAYER, bPlayer);
+        if (!pxActor->GetInventorySystem())
+            pxActor->CreateInventorySystem();
+        Talmor_Inventory_System* pxSystem = pxActor->GetInventorySystem();
+        ASSERT_NE(pxSystem, nullptr);
+        ASSERT_EQ(pxSystem->GetClientActor(), pxActor);
+        Talmor_Inventory_Group* pxGroup = pxSystem->GetGroup(Talmor_Inventory_System::uGROUP_WEAPON);
+        if (!pxGroup)
+            pxGroup = new Talmor_InventoryGroup_Weapons(pxSystem, Talmor_Inventory_System::uGROUP_WEAPON);
+        W* pxRifle = W::Create(pxGroup, RIFLE);
+        ASSERT_NE(W::Create(pxGroup, PISTOL), nullptr);
+        ASSERT_TRUE(pxGroup->SetCurrentItem(RIFLE, true, false, false));
+        for (int i = 0; i < 10; ++i)
+            pxGroup->Update();
+        ASSERT_EQ(pxRifle->GetCurrentState(), Talmor_Inventory_Item::IDLING) << bPlayer;
+        ASSERT_FALSE(pxRifle->IsHolstered());
+
+        // The switch puts the rifle away: a player's goes to its holster at once, without the put-away
+        // cycle an AI's weapon plays.
+        ASSERT_TRUE(pxGroup->SetCurrentItem(PISTOL, false, false, false));
+        pxGroup->Update();
+        EXPECT_EQ(pxRifle->GetCurrentState(),
+                  bPlayer ? Talmor_Inventory_Item::INACTIVE : Talmor_Inventory_Item::DEACTIVATING) << bPlayer;
+        if (!bPlayer)
+            continue;
+        for (int i = 0; i < 5; ++i)
+            pxGroup->Update();
+        EXPECT_EQ(pxGroup->GetCurrentItemHash(), PISTOL);
+    }
+    W::ResetSharedSettings();
+}

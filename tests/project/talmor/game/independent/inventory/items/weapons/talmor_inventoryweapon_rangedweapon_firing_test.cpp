@@ -723,6 +723,59 @@ TEST_F(RangedWeaponFiringTest, ControlsBeginFireAndCutARoundByRoundReloadShort)
     EXPECT_EQ(pxReloading->GetLastUsageType(), 0u);
 }
 
+TEST_F(RangedWeaponFiringTest, TheFrameUpdateFiresTheUsageUntilTheOwnerIsBlocked)
+{
+    Kelto_TestClock xClock;
+    W* pxAuto = Make({});
+    // Bursts of exactly three (the burst length's least and most).
+    W* pxSemi = Make({Param::BoolKey(KEY_AUTOMATIC, false), Int(0x38928185, 3), Int(0x0A876B17, 3)}, RIFLE + 4);
+    const auto Frames = [&](W* pxWeapon, int iFrames) {
+        for (int i = 0; i < iFrames; ++i)
+        {
+            xClock.StepFrames(1, 0.05f);
+            pxWeapon->Update();
+        }
+    };
+    W::Controls xPressed;
+    xPressed.bFireHeld = true;
+    xPressed.bFirePressed = true;
+    for (W* pxWeapon : {pxAuto, pxSemi})
+    {
+        pxWeapon->Setup();
+        ASSERT_NE(pxWeapon->GetClientEffectsHandler(), nullptr);
+        pxWeapon->ChangeState(Talmor_Inventory_Item::IDLING);
+        Frames(pxWeapon, 6);
+        ASSERT_EQ(pxWeapon->GetCurrentState(), Talmor_Inventory_Item::IDLING);
+        pxWeapon->HandleControls(xPressed);
+    }
+
+    // A burst of three fires over the frames at its rate and no more.
+    Frames(pxSemi, 20);
+    EXPECT_EQ(pxSemi->GetBurstLength(), 3u);
+    EXPECT_EQ(30u - pxSemi->GetRoundsInClip(), 3u);
+    EXPECT_EQ(pxSemi->GetBurstShotsLeft(), 0u);
+    EXPECT_EQ(pxSemi->GetCurrentState(), Talmor_Inventory_Item::IDLING);
+
+    // Continuous fire at ten a second spends rounds every frame it is allowed to go on.
+    Frames(pxAuto, 4);
+    ASSERT_EQ(pxAuto->GetCurrentState(), Talmor_Inventory_Item::USING);
+    ASSERT_EQ(pxAuto->GetCurrentUsageType(), 2u);
+    const u32 uFired = 30u - pxAuto->GetRoundsInClip();
+    EXPECT_GE(uFired, 1u);
+    Frames(pxAuto, 4);
+    EXPECT_GT(30u - pxAuto->GetRoundsInClip(), uFired);
+
+    // The owner sprints: the master stops firing and goes back to idling.
+    W::Controls xBlocked = xPressed;
+    xBlocked.bOwnerBlocked = true;
+    pxAuto->HandleControls(xBlocked);
+    ASSERT_FALSE(pxAuto->CanContinueFiring());
+    const u32 uRounds = pxAuto->GetRoundsInClip();
+    Frames(pxAuto, 10);
+    EXPECT_EQ(pxAuto->GetRoundsInClip(), uRounds);
+    EXPECT_EQ(pxAuto->GetCurrentState(), Talmor_Inventory_Item::IDLING);
+}
+
 TEST_F(RangedWeaponFiringTest, RangefinderIgnoresADistanceNearAnyHeldOne)
 {
     Talmor_Rangefinder xFinder;
