@@ -47,7 +47,8 @@ public:
     virtual void AddPrompt(u32, u32, u32, u32, u32) {}
     virtual void RemovePrompt(u32, u32) {}
     // Waiting for the actor handlers: the HUD console variables "TLM.HUD.CarryingPart",
-    // "TLM.HUD.DisplaySearchProgressBar" and "TLM.HUD.SearchProgress".
+    // "TLM.HUD.DisplaySearchProgressBar" and "TLM.HUD.SearchProgress" that Talmor_Actor_HUDHandler
+    // registers, reached through Kelto_CommandConsole::FindVar().
     virtual bool IsCarryingPart() const { return false; }
     virtual void SetCarryingPart(bool) {}
     virtual void ShowSearchProgressBar(bool, bool) {}
