@@ -1,5 +1,6 @@
 #include "project/talmor/game/independent/entity/triggers/talmor_trigger_localplayer.h"
 
+#include "kelto/independent/interface/kelto_commandconsole.h"
 #include "project/talmor/game/independent/core/talmor_playerstats.h"
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_cliententity_actor.h"
 
@@ -7,6 +8,10 @@ namespace
 {
 Talmor_Trigger_LocalPlayer s_xNobody;
 Talmor_Trigger_LocalPlayer* s_pxInstalled = nullptr;
+
+const char* const s_szCARRYING_PART = "TLM.HUD.CarryingPart";
+const char* const s_szDISPLAY_SEARCH_PROGRESS_BAR = "TLM.HUD.DisplaySearchProgressBar";
+const char* const s_szSEARCH_PROGRESS = "TLM.HUD.SearchProgress";
 } // namespace
 
 Talmor_Trigger_LocalPlayer& Talmor_Trigger_LocalPlayer::Get() { return s_pxInstalled ? *s_pxInstalled : s_xNobody; }
@@ -24,4 +29,28 @@ bool Talmor_Trigger_LocalPlayer::GetActorAimDirection(Kelto_Vector_3& rxDirectio
     pxActor->GetAimDirection(xAim);
     rxDirection = Kelto_Vector_3(xAim.x, xAim.y, xAim.z);
     return true;
+}
+
+bool Talmor_Trigger_LocalPlayer::IsCarryingPart() const
+{
+    return Kelto_CommandConsole::VarExists_Narrow(s_szCARRYING_PART) &&
+           Kelto_CommandConsole::GetVar_Bool(s_szCARRYING_PART);
+}
+
+void Talmor_Trigger_LocalPlayer::SetCarryingPart(bool bCarrying)
+{
+    if (Kelto_CommandConsole::VarExists_Narrow(s_szCARRYING_PART))
+        Kelto_CommandConsole::SetVar_Bool(s_szCARRYING_PART, bCarrying);
+}
+
+void Talmor_Trigger_LocalPlayer::ShowSearchProgressBar(bool bShow, bool)
+{
+    if (Kelto_CommandConsole::VarExists_Narrow(s_szDISPLAY_SEARCH_PROGRESS_BAR))
+        Kelto_CommandConsole::SetVar_Bool(s_szDISPLAY_SEARCH_PROGRESS_BAR, bShow);
+}
+
+void Talmor_Trigger_LocalPlayer::SetSearchProgress(f32 fProgress)
+{
+    if (Kelto_CommandConsole::VarExists_Narrow(s_szSEARCH_PROGRESS))
+        Kelto_CommandConsole::SetVar_Float(s_szSEARCH_PROGRESS, fProgress);
 }

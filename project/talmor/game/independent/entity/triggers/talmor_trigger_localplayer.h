@@ -46,13 +46,13 @@ public:
     virtual bool IsPromptEnabled(u32) const { return false; }
     virtual void AddPrompt(u32, u32, u32, u32, u32) {}
     virtual void RemovePrompt(u32, u32) {}
-    // Waiting for the actor handlers: the HUD console variables "TLM.HUD.CarryingPart",
-    // "TLM.HUD.DisplaySearchProgressBar" and "TLM.HUD.SearchProgress" that Talmor_Actor_HUDHandler
-    // registers, reached through Kelto_CommandConsole::FindVar().
-    virtual bool IsCarryingPart() const { return false; }
-    virtual void SetCarryingPart(bool) {}
-    virtual void ShowSearchProgressBar(bool, bool) {}
-    virtual void SetSearchProgress(f32) {}
+    // The HUD's console variables "TLM.HUD.CarryingPart", "TLM.HUD.DisplaySearchProgressBar" and
+    // "TLM.HUD.SearchProgress"; while no HUD has registered them, nothing carries a part and
+    // writes go nowhere. The label variant of the bar is the HUD's own.
+    virtual bool IsCarryingPart() const;
+    virtual void SetCarryingPart(bool bCarrying);
+    virtual void ShowSearchProgressBar(bool bShow, bool bNeedsPart);
+    virtual void SetSearchProgress(f32 fProgress);
     // The local player's statistics.
     virtual void AddToStat(u32 uStat, s32 iAmount);
 

@@ -7,6 +7,7 @@
 
 #include "kelto/independent/entity/kelto_entity_system.h"
 #include "kelto/independent/core/kelto_timers.h"
+#include "kelto/independent/interface/kelto_commandconsole.h"
 #include "project/talmor/game/independent/core/talmor_settings.h"
 #include "project/talmor/game/independent/entity/triggers/talmor_cliententity_searchtrigger.h"
 #include "project/talmor/game/independent/entity/triggers/talmor_serverentity_searchtrigger.h"
@@ -616,4 +617,34 @@ TEST_F(TalmorSearchClientTest, AProneSearcherGetsUpBeforeTheSearchBegins)
     Hold(*pxClient, true);
     EXPECT_TRUE(pxClient->IsSearching());
     EXPECT_EQ(TakeFired(), (std::vector<u16>{10009}));
+}
+
+// The default local player reaches the HUD only through the HUD's console variables: before the
+// HUD has registered them it carries no part and its writes go nowhere; afterwards the search
+// trigger's writes land in them.
+TEST_F(TalmorInteractionTriggerTest, TheHudVariablesAreWrittenOnlyOnceTheHudHasRegisteredThem)
+{
+    Kelto_CommandConsole::Initialise();
+    Talmor_Trigger_LocalPlayer xDefault;
+    xDefault.SetCarryingPart(true);
+    xDefault.ShowSearchProgressBar(true, true);
+    xDefault.SetSearchProgress(0.5f);
+    EXPECT_FALSE(xDefault.IsCarryingPart());
+
+    bool bCarrying = false;
+    bool bBar = false;
+    float fProgress = 0.0f;
+    ASSERT_NE(Kelto_CommandConsole::AddVar_Bool(u"TLM.HUD.CarryingPart", &bCarrying), nullptr);
+    ASSERT_NE(Kelto_CommandConsole::AddVar_Bool(u"TLM.HUD.DisplaySearchProgressBar", &bBar), nullptr);
+    ASSERT_NE(Kelto_CommandConsole::AddVar_Float(u"TLM.HUD.SearchProgress", &fProgress, 0.0f, 1.0f), nullptr);
+    xDefault.SetCarryingPart(true);
+    xDefault.ShowSearchProgressBar(true, false);
+    xDefault.SetSearchProgress(0.25f);
+    EXPECT_TRUE(bCarrying);
+    EXPECT_TRUE(xDefault.IsCarryingPart());
+    EXPECT_TRUE(bBar);
+    EXPECT_FLOAT_EQ(fProgress, 0.25f);
+    xDefault.SetCarryingPart(false);
+    EXPECT_FALSE(xDefault.IsCarryingPart());
+    Kelto_CommandConsole::Shutdown();
 }
