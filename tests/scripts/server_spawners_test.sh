@@ -126,7 +126,9 @@ if sorted(g for _, g in destructs) != sorted(c[1] for c in drones[:3]):
     sys.exit("destructs %s are not of the first three %s" % (destructs, drones[:3]))
 if max(t for t, _ in destructs) > drones[4][0]:
     sys.exit("the second three came before the first were gone")
-if len(waves) != 1 or waves[0] < drones[5][0] - 0.01:
+# The wave's message leaves at once, the sixth drone's create with the next replication
+# round, so the two can arrive in either order; the wave must not come with an earlier drone.
+if len(waves) != 1 or waves[0] < drones[4][0] + 0.5:
     sys.exit("the wave description came %d times, at %s, the sixth drone at %.3f" % (len(waves), waves, drones[5][0]))
 EOF
 done
