@@ -3,7 +3,7 @@
 # release: the server as operators run it (build/release).
 # asan:    the test build with AddressSanitizer and UndefinedBehaviorSanitizer (build/asan).
 # KELTO_JOBS: parallel compile jobs (default: every core).
-# KELTO_TARGET: build only this target (default: everything, tests included).
+# KELTO_TARGET: build only these targets, separated by spaces (default: everything, tests included).
 # KELTO_PROGRESS=1: show the build's progress lines.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -26,7 +26,7 @@ export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$root}"
 export CCACHE_NOHASHDIR="${CCACHE_NOHASHDIR:-1}"
 jobs="${KELTO_JOBS:-$(nproc)}"
 target=()
-if [ -n "${KELTO_TARGET:-}" ]; then target=(--target "$KELTO_TARGET"); fi
+if [ -n "${KELTO_TARGET:-}" ]; then read -r -a names <<< "$KELTO_TARGET"; target=(--target "${names[@]}"); fi
 if [ ! -f "$dir/build.ninja" ]; then
   cmake -S "$root" -B "$dir" -G Ninja "${args[@]}" "$@" >/dev/null
 else
