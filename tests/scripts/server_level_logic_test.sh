@@ -4,7 +4,8 @@
 # The one-shot trigger sends every client machine the logic message once however often its
 # action is named and is inactive afterwards; the repeating one triggers the counted trigger,
 # whose output at 2 sends the logic message once. Of its two state triggers only the one
-# without conditions fires in a co-op match. A trigger exported with an old trigger part
+# without conditions fires in a co-op match, and a player volume trigger at the first slot's
+# start position fires once when that player's actor spawns. A trigger exported with an old trigger part
 # is reported once per obsolete field. The level's game location nodes answer the console's
 # property queries, and its anchor point of an old version is reported. The level's console
 # variables answer the operator
@@ -47,6 +48,7 @@ COUNTED_TRIGGER=3003
 LOGIC_MESSAGE=32769
 ROUND_STATS_MESSAGE=32813
 STATE_TRIGGER=5860
+START_VOLUME_TRIGGER=6290
 FLAG_ACTION=51a70004
 
 plain() { tr '\a\r' '\n\n' | sed 's/\x1b\[[0-9;]*[A-Za-z]//g'; }
@@ -85,8 +87,9 @@ start_client() { # name [options]
 # one-shot action twice and the counting action twice.
 start_client a --hold 2 --action "$ONCE_ACTION" --action "$ONCE_ACTION" --action "$COUNTING_ACTION" \
     --action "$COUNTING_ACTION"
-# The second names the flag's action well after the match has started.
-start_client b --action "$FLAG_ACTION" --action-wait 8
+# The second names the flag's action well after the match has started, and after the checks
+# below have read the flag while the level's timer still runs (slowly on a loaded machine).
+start_client b --action "$FLAG_ACTION" --action-wait 20
 for c in a b; do
     wait_for 20 "$WORK/$c/out" " lobby name " || fail "client $c did not join the lobby"
 done
@@ -111,6 +114,17 @@ for c in a b; do
     got="$(grep -cE "id $LOGIC_MESSAGE .*from $STATE_TRIGGER " "$WORK/$c/out")"
     [ "$got" -eq 1 ] || fail "client $c got the state trigger's checkpoint $got times, not once: $(grep -E "id $LOGIC_MESSAGE " "$WORK/$c/out")"
     grep -qE "id $ROUND_STATS_MESSAGE " "$WORK/$c/out" && fail "client $c got the single-player state trigger's round statistics"
+done
+# The player volume trigger around the first slot's start position fires once, when that
+# player's actor is placed inside on spawning: its logic message reaches every client machine
+# once, after the client has heard of the actors.
+for c in a b; do
+    got="$(grep -cE "id $LOGIC_MESSAGE .*from $START_VOLUME_TRIGGER to 1 " "$WORK/$c/out")"
+    [ "$got" -eq 1 ] || fail "client $c got the start volume trigger's message $got times, not once: $(grep -E "id $LOGIC_MESSAGE " "$WORK/$c/out")"
+    first_actor="$(grep -naE "create id 15[23] class 32769 " "$WORK/$c/out" | head -1 | cut -d: -f1)"
+    fired="$(grep -naE "id $LOGIC_MESSAGE .*from $START_VOLUME_TRIGGER to 1 " "$WORK/$c/out" | head -1 | cut -d: -f1)"
+    [ -n "$first_actor" ] && [ -n "$fired" ] && [ "$fired" -gt "$first_actor" ] ||
+        fail "client $c heard of the start volume trigger (line ${fired:-none}) before any actor (line ${first_actor:-none})"
 done
 AT="$(size "$OUT")"
 type_lines "Entity.GetProperty $ONCE_TRIGGER is active" "Entity.GetProperty $COUNTED_TRIGGER trigger counter"
@@ -153,7 +167,7 @@ COUNTDOWN="$(since "$AT" | sed -n 's/.*Level\.Countdown: \([-0-9.]*\).*/\1/p' | 
 python3 -c "import sys; v=float(sys.argv[1]); sys.exit(0 if 0.0 < v < 10.0 else 1)" "${COUNTDOWN:-x}" 2> /dev/null ||
     fail "Level.Countdown is not counting down from 10: '$COUNTDOWN' in $(since "$AT")"
 since "$AT" | grep -qE "Level\.Flag: (false|0)\b" || fail "Level.Flag is not false before the action: $(since "$AT")"
-wait_for 30 "$WORK/b/out" "action $FLAG_ACTION sent" || fail "the second client did not name the flag's action"
+wait_for 40 "$WORK/b/out" "action $FLAG_ACTION sent" || fail "the second client did not name the flag's action"
 sleep 1
 AT="$(size "$OUT")"
 type_lines "Level.Flag"

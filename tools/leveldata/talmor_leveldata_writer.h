@@ -154,6 +154,12 @@ static const u32 TALMOR_LEVELDATA_OBJECTIVE_ACTIVATE_ACTION = 0x51A70081u;
 static const u16 TALMOR_LEVELDATA_OBJECTIVE_BLOCK = 24;
 static const u16 TALMOR_LEVELDATA_OBJECTIVE_ACTIVATE_BLOCKS[2] = {25, 26};
 static const u32 TALMOR_LEVELDATA_OBJECTIVE_TARGET = 5;
+// A player volume trigger around the first slot's start position: a player's actor placed
+// there on spawning sets it off, and its triggered event sends the logic message to every
+// client machine (block 27).
+static const u32 TALMOR_LEVELDATA_START_VOLUME_TRIGGER_GUID = 6290;
+static const u16 TALMOR_LEVELDATA_START_VOLUME_BLOCK = 27;
+static const Kelto_Vector_3 TALMOR_LEVELDATA_FIRST_SLOT_START(-2.0f, 0.0f, 0.0f);
 // The physical objects, their actions and the static-message blocks they use (after the level
 // logic's and the proxy's and template's): 11 activates the tagged object, 12 is its activation
 // block (it tags itself), 13 activates the crate, 14 is a message the game has no static-message
@@ -489,6 +495,7 @@ inline void Talmor_LevelData_WriteStaticMessagesChunk(Kelto_Chunk_Stream& rxStre
         axBlocks.push_back({(u16)KELTO_MSG_OBJECTIVE_INCREMENT, TALMOR_LEVELDATA_OBJECTIVE_GUIDS[1]});
         for (u32 uGuid : TALMOR_LEVELDATA_OBJECTIVE_GUIDS)
             axBlocks.push_back({(u16)KELTO_MSG_ACTIVATE, uGuid});
+        axBlocks.push_back({TALMOR_LEVELDATA_LOGIC_MESSAGE, (u32)KELTO_GUID_ALL_CLIENTMACHINES});
     }
     // The spawners' blocks come last.
     if (bLevelLogic && bPhysicalObjects)
@@ -1050,6 +1057,29 @@ inline void Talmor_LevelData_WriteNewerGameSceneNodes(Kelto_Chunk_Stream& rxStre
                                      Talmor_LevelData_Bytes(xWrapped));
 }
 
+// The game's volume trigger (version 1) over the engine's (version 5): no flags, nothing
+// watched, no parent, never untriggered by time, a sphere of radius 1.5 at the first slot's
+// start; it counts any player's actor and no vehicle.
+inline void Talmor_LevelData_WriteStartVolumeTrigger(Kelto_Chunk_Stream& rxStream)
+{
+    Kelto_Chunk_Memory_Stream xBody(128, true);
+    xBody << (s32)1 << (s32)5;
+    Talmor_LevelData_WriteTriggerParts(xBody, TALMOR_LEVELDATA_START_VOLUME_BLOCK);
+    xBody << 0u << (u32)KELTO_GUID_UNREGISTERED << (u32)KELTO_GUID_UNREGISTERED;
+    xBody << 0.0f << 0.0f << 0.0f << 0.0f << 0.0f << 0.0f << 1.0f;
+    xBody << (u32)KELTO_GUID_UNREGISTERED << -1.0f << 0.0f;
+    Kelto_VolumeGroup xGroup;
+    Kelto_Volume_Sphere* pxSphere = KELTO_NEW Kelto_Volume_Sphere;
+    pxSphere->SetRadius(1.5f);
+    pxSphere->SetPosition(TALMOR_LEVELDATA_FIRST_SLOT_START);
+    xGroup.AddVolume(pxSphere);
+    xGroup.Write(xBody, false);
+    // Any player (bit 1), no target vehicle.
+    xBody << (1u << 1) << (u32)KELTO_GUID_UNREGISTERED;
+    Talmor_LevelData_WriteEntityBody(rxStream, TALMOR_LEVELDATA_START_VOLUME_TRIGGER_GUID,
+                                     KeltoEntityClass_VolumeTrigger, Talmor_LevelData_Bytes(xBody));
+}
+
 // Gives a server entity the server-entity part of an active entity whose events send the blocks given.
 inline void Talmor_LevelData_BindEvents(Kelto_Entity_Server& rxEntity,
                                        const std::vector<std::pair<u16, u16>>& axEventBlocks)
@@ -1107,7 +1137,7 @@ inline std::vector<u8> Talmor_LevelData_BuildLevelFile(const Talmor_LevelData_Le
     Talmor_LevelData_WriteEnvironmentChunk(xFile, rxLevel.sEnvironment);
     Talmor_LevelData_WritePhysicsEnvironmentChunk(xFile);
     Talmor_LevelData_WriteStartPositionChunk(xFile, 1, Kelto_Vector_3(2.0f, 0.0f, 0.0f));
-    Talmor_LevelData_WriteStartPositionChunk(xFile, 0, Kelto_Vector_3(-2.0f, 0.0f, 0.0f));
+    Talmor_LevelData_WriteStartPositionChunk(xFile, 0, TALMOR_LEVELDATA_FIRST_SLOT_START);
     Talmor_LevelData_WriteStaticMessagesChunk(xFile, KELTO_CHUNK_STATICMESSAGES_VERSION, rxLevel.bLevelLogic,
                                               rxLevel.bPhysicalObjects);
     Talmor_LevelData_WriteEntityChunk<Kelto_ServerEntity_FMVController>(xFile, TALMOR_LEVELDATA_CONTROLLER_GUID);
@@ -1124,7 +1154,10 @@ inline std::vector<u8> Talmor_LevelData_BuildLevelFile(const Talmor_LevelData_Le
         Talmor_LevelData_WriteSpawners(xFile);
     }
     if (rxLevel.bLevelLogic)
+    {
         Talmor_LevelData_WriteObjectives(xFile);
+        Talmor_LevelData_WriteStartVolumeTrigger(xFile);
+    }
     if (rxLevel.bDamagedChunks)
     {
         Talmor_LevelData_WriteEntityBody(xFile, TALMOR_LEVELDATA_NEWER_LIFT_NODE_GUID, KeltoEntityClass_LiftNode,
