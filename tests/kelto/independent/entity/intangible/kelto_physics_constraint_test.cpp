@@ -10,6 +10,11 @@
 #include "kelto/independent/dynamics/kelto_collisionobject.h"
 #include "kelto/independent/entity/intangible/kelto_serverentity_physics_constraint.h"
 #include "kelto/independent/entity/kelto_entity_system.h"
+#include "kelto/independent/entity/kelto_entityclass_registry.h"
+#include "kelto/independent/entity/affector/kelto_serverentity_affector.h"
+#include "kelto/independent/entity/affector/kelto_serverentity_affector_wind.h"
+#include "kelto/independent/entity/intangible/kelto_serverentity_forcefield_conveyor.h"
+#include "kelto/independent/entity/triggers/kelto_serverentity_waypointblockervolume.h"
 #include "kelto/independent/entity/physicalobject/kelto_serverentity_physicalobject.h"
 #include "kelto/independent/network/kelto_message.h"
 #include "kelto/independent/physics/kelto_physics_constraint.h"
@@ -302,6 +307,36 @@ TEST_F(ConstraintTest, LevelResetLeavesTheNextLevelsRecordsAlone)
     OneBody* pxNew = static_cast<OneBody*>(OneBody::Create(6647));
     EXPECT_EQ(pxNew->GetConstraintHandle(), 0);
     EXPECT_NE(pxNew->GetConstraint(), nullptr);
+}
+
+// The level's classes of constraints, conveyors, blockers and affectors are made by the registry, server side only.
+TEST_F(ConstraintTest, RegistryCreatesTheServerOnlyClasses)
+{
+    Kelto_EntityClass_Registry::RegisterAll();
+    const struct
+    {
+        u16 usClass;
+        Kelto_EntityClass_CreateServerFn pfnCreate;
+    } axCases[] = {
+        {KeltoEntityClass_Affector, &Kelto_ServerEntity_Affector::Create},
+        {KeltoEntityClass_Affector_Wind, &Kelto_ServerEntity_Affector_Wind::Create},
+        {KeltoEntityClass_ForceField_Conveyor, &Kelto_ServerEntity_ForceField_Conveyor::Create},
+        {KeltoEntityClass_WaypointBlockerVolume, &Kelto_ServerEntity_WaypointBlockerVolume::Create},
+        {KeltoEntityClass_Physics_OneBodyConstraint, &OneBody::Create},
+        {KeltoEntityClass_Physics_TwoBodyConstraint, &TwoBody::Create},
+    };
+    for (const auto& c : axCases)
+    {
+        const Kelto_EntityClass_Server* pxClass = Kelto_EntityClass_Registry::GetServerClass(c.usClass);
+        ASSERT_NE(pxClass, nullptr) << c.usClass;
+        EXPECT_EQ(pxClass->m_pfnCreateServer, c.pfnCreate) << c.usClass;
+        EXPECT_EQ(Kelto_EntityClass_Registry::GetClientClass(c.usClass), nullptr) << c.usClass;
+        Kelto_Entity_Server* px = Kelto_EntityClass_Registry::CreateServerEntity(c.usClass, 6648);
+        ASSERT_NE(px, nullptr);
+        EXPECT_TRUE(px->IsClassification(c.usClass));
+        Kelto_Entity_System::DestroyAllEntities();
+    }
+    Kelto_EntityClass_Registry::Shutdown();
 }
 
 // A constraint entity left alive across the physics reset would remove the next level's record
