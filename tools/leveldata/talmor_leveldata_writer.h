@@ -210,6 +210,15 @@ static const u32 TALMOR_LEVELDATA_ATTRACTOR_TRIGGER_GUID = 5905;
 static const u32 TALMOR_LEVELDATA_TELEPORT_ACTION = 0x51A70070u;
 static const u32 TALMOR_LEVELDATA_ATTRACTOR_ACTION = 0x51A70071u;
 static const u16 TALMOR_LEVELDATA_TELEPORT_BLOCK = 20;
+// A conveyor belt, active, carrying a crate that rests on it along x; an action stops the belt
+// (block 18, a deactivation).
+static const u32 TALMOR_LEVELDATA_BELT_CRATE_GUID = 6600;
+static const u32 TALMOR_LEVELDATA_CONVEYOR_GUID = 6601;
+static const u32 TALMOR_LEVELDATA_CONVEYOR_STOP_TRIGGER_GUID = 6602;
+static const u32 TALMOR_LEVELDATA_CONVEYOR_STOP_ACTION = 0x51A70100u;
+static const u16 TALMOR_LEVELDATA_CONVEYOR_STOP_BLOCK = 18;
+static const Kelto_Vector_3 TALMOR_LEVELDATA_CONVEYOR_POSITION(0.0f, 0.0f, 20.0f);
+static const Kelto_Vector_3 TALMOR_LEVELDATA_CONVEYOR_VELOCITY(0.5f, 0.0f, 0.0f);
 static const u16 TALMOR_LEVELDATA_ATTRACTOR_BLOCK = 21;
 static const u32 TALMOR_LEVELDATA_ATTRACTOR_IDS[3] = {31, 32, 33};
 // What the level logic sends every client machine.
@@ -486,6 +495,12 @@ inline void Talmor_LevelData_WriteStaticMessagesChunk(Kelto_Chunk_Stream& rxStre
     }
     if (bLevelLogic)
     {
+        if (bPhysicalObjects)
+        {
+            while (axBlocks.size() < TALMOR_LEVELDATA_CONVEYOR_STOP_BLOCK)
+                axBlocks.push_back({(u16)KELTO_MSG_TRIGGER, (u32)KELTO_GUID_UNREGISTERED});
+            axBlocks.push_back({(u16)KELTO_MSG_DEACTIVATE, TALMOR_LEVELDATA_CONVEYOR_GUID});
+        }
         while (axBlocks.size() < TALMOR_LEVELDATA_TELEPORT_BLOCK)
             axBlocks.push_back({(u16)KELTO_MSG_TRIGGER, (u32)KELTO_GUID_UNREGISTERED});
         axBlocks.push_back({(u16)KELTO_MSG_TRIGGER, TALMOR_LEVELDATA_TELEPORTER_GUID});
@@ -843,6 +858,47 @@ inline void Talmor_LevelData_WritePhysicalObjects(Kelto_Chunk_Stream& rxStream)
                                      ActionTrigger(TALMOR_LEVELDATA_LONE_SPAWN_BLOCK, TALMOR_LEVELDATA_LONE_SPAWN_ACTION));
 }
 
+// The conveyor (class 72, active, one box 40 m long around it), the active crate resting on it
+// and the action trigger that stops it.
+inline void Talmor_LevelData_WriteConveyor(Kelto_Chunk_Stream& rxStream)
+{
+    const bool bListsWereUp = Kelto_ClassifiedList_System::IsInitialised();
+    if (!bListsWereUp)
+        Kelto_ClassifiedList_System::Initialise();
+    Kelto_Vector_3 xCratePosition = TALMOR_LEVELDATA_CONVEYOR_POSITION;
+    xCratePosition.y = -0.5f;
+    Talmor_LevelData_Crate* pxCrate = new Talmor_LevelData_Crate(TALMOR_LEVELDATA_BELT_CRATE_GUID, xCratePosition, 0);
+    // Placed active, with no events.
+    Kelto_Chunk_Memory_Stream xPart(64, true);
+    xPart << (s32)Kelto_Entity_Server::CHUNK_VERSION << pxCrate->GetBlueprintHash() << pxCrate->GetBlueprintTypeHash()
+          << (u8)KELTO_ENTITY_STATE_ACTIVE << (u8)KELTO_ENTITY_STATE_ACTIVE << true << (s32)0;
+    Kelto_Chunk_Memory_Stream xRead(xPart.GetPosition(), xPart.GetBuffer());
+    pxCrate->Kelto_Entity_Server::ReadFromChunkStream(xRead);
+    Talmor_LevelData_WriteEntity(rxStream, pxCrate);
+    if (!bListsWereUp)
+        Kelto_ClassifiedList_System::Shutdown();
+
+    Kelto_Chunk_Memory_Stream xBody(256, true);
+    const Kelto_Vector_3& p = TALMOR_LEVELDATA_CONVEYOR_POSITION;
+    const Kelto_Vector_3& v = TALMOR_LEVELDATA_CONVEYOR_VELOCITY;
+    xBody << 1u << (s32)4 << (s32)6 << 0u << 0u << (u8)1 << (u8)1 << true << (s32)0;
+    xBody << (s32)0 << p.x << p.y << p.z;
+    for (f32 f : {1.0f, 0.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 0.0f, 1.0f})
+        xBody << f;
+    xBody << v.x << v.y << v.z << 0.0f << 0.0f << 0.0f << 1u;
+    for (f32 f : {-20.0f, 20.0f, -2.0f, 1.0f, -2.0f, 2.0f, 0.0f, 0.0f, 0.0f, 1.0f})
+        xBody << f;
+    Talmor_LevelData_WriteEntityBody(rxStream, TALMOR_LEVELDATA_CONVEYOR_GUID, KeltoEntityClass_ForceField_Conveyor,
+                                     Talmor_LevelData_Bytes(xBody));
+
+    Kelto_Chunk_Memory_Stream xTrigger(64, true);
+    xTrigger << 0u;
+    Talmor_LevelData_WriteTriggerParts(xTrigger, TALMOR_LEVELDATA_CONVEYOR_STOP_BLOCK, 6);
+    xTrigger << TALMOR_LEVELDATA_CONVEYOR_STOP_ACTION << true;
+    Talmor_LevelData_WriteEntityBody(rxStream, TALMOR_LEVELDATA_CONVEYOR_STOP_TRIGGER_GUID, KeltoEntityClass_ActionTrigger,
+                                     Talmor_LevelData_Bytes(xTrigger));
+}
+
 // An entity as the level exporter places it: every placed entity is written, whatever the
 // class says about saving it.
 template <class TEntity> class Talmor_LevelData_Placed : public TEntity
@@ -1151,6 +1207,7 @@ inline std::vector<u8> Talmor_LevelData_BuildLevelFile(const Talmor_LevelData_Le
     if (rxLevel.bLevelLogic && rxLevel.bPhysicalObjects)
     {
         Talmor_LevelData_WritePhysicalObjects(xFile);
+        Talmor_LevelData_WriteConveyor(xFile);
         Talmor_LevelData_WriteSpawners(xFile);
     }
     if (rxLevel.bLevelLogic)

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "kelto/independent/attractors/kelto_attractor_system.h"
+#include "kelto/independent/affectors/kelto_affector_system.h"
 #include "kelto/independent/blackboard/kelto_blackboard_system.h"
 #include "kelto/independent/blueprint/kelto_blueprint_system.h"
 #include "kelto/independent/chunksystem/kelto_chunk_stream.h"
@@ -100,6 +101,23 @@ void RegisterDumpMallocSummary()
 }
 void MathsInitialise() { Kelto_Maths::Initialise(); }
 
+// The special-effects system owns the affector system's lifecycle.
+void SpecialFXInitialise()
+{
+    // Waiting for the special effects: Kelto_SpecialFX_System::Initialise()
+    Kelto_Affector_System::Initialise();
+}
+void SpecialFXReset()
+{
+    // Waiting for the special effects: Kelto_SpecialFX_System::Reset()
+    Kelto_Affector_System::Reset();
+}
+void SpecialFXShutdown()
+{
+    // Waiting for the special effects: Kelto_SpecialFX_System::Shutdown()
+    Kelto_Affector_System::Shutdown();
+}
+
 // A null operation marks a step whose system is not part of the program yet;
 // the step keeps its place so that the order stays that of the design.
 const Kelto_Core::Step g_axPreInitialise[] = {
@@ -161,7 +179,7 @@ const Kelto_Core::Step g_axInitialise[] = {
     {"Kelto_Audio_Systems_Manager::Initialise", nullptr},      // waiting for the audio systems
     {"Kelto_AI_Navigation_System::Initialise", nullptr},       // waiting for AI navigation
     {"Vesk_System::Initialise", &Vesk_System::Initialise},
-    {"Kelto_SpecialFX_System::Initialise", nullptr},           // waiting for special effects
+    {"Kelto_SpecialFX_System::Initialise", &SpecialFXInitialise},
     {"Kelto_SpecialFX_RecordArray::Initialise", nullptr},      // waiting for special effects
     {"Kelto_Container_System::Initialise", nullptr},           // waiting for the container system
     {"Kelto_Event_System::Initialise", &Kelto_Event_System::Initialise},
@@ -220,7 +238,7 @@ const Kelto_Core::Step g_axResetForLevel[] = {
     {"Kelto_Material_System::Reset", nullptr},                 // waiting for the material system
     {"Kelto_Timers::Reset", &Kelto_Timers::Reset},
     {"Kelto_CollisionFX_System::Reset", nullptr},              // waiting for collision effects
-    {"Kelto_SpecialFX_System::Reset", nullptr},                // waiting for special effects
+    {"Kelto_SpecialFX_System::Reset", &SpecialFXReset},
     {"Kelto_Shake_System::Reset", nullptr},                    // waiting for camera shakes
     {"Kelto_GUIMenu_System::Reset", nullptr},                  // waiting for the GUI menu system
     {"Kelto_Audio_Systems_Manager::Reset", nullptr},           // waiting for the audio systems
@@ -273,7 +291,7 @@ const Kelto_Core::Step g_axShutdown[] = {
     {"Kelto_Container_System::Shutdown", nullptr},             // waiting for the container system
     {"Kelto_Event_System::Shutdown", &Kelto_Event_System::Shutdown},
     {"Kelto_CollisionFX_System::Shutdown", nullptr},           // waiting for collision effects
-    {"Kelto_SpecialFX_System::Shutdown", nullptr},             // waiting for special effects
+    {"Kelto_SpecialFX_System::Shutdown", &SpecialFXShutdown},
     {"Kelto_FMV::Shutdown", nullptr},                          // waiting for full-motion video
     {"Kelto_DLC_System::Shutdown", &Kelto_DLC_System::Shutdown},
     {"Kelto_FacialAnimation_MuscleGroupAnimation::Shutdown", nullptr}, // waiting for facial animation

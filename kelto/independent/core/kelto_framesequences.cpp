@@ -1,6 +1,7 @@
 // The engine's two frame sequences, built as the last step of the second
 // start-up stage and emptied early in the shutdown.
 
+#include "kelto/independent/affectors/kelto_affector_system.h"
 #include "kelto/independent/core/events/kelto_event_system.h"
 #include "kelto/independent/core/kelto_core.h"
 #include "kelto/independent/core/kelto_functionsequencer.h"
@@ -23,6 +24,12 @@ namespace
 // A step whose system is not part of the program yet keeps its place, its
 // number and its console variable; its operation runs once that system lands.
 void WaitingStep() {}
+
+void SpecialFXUpdate()
+{
+    // Waiting for the special effects: Kelto_SpecialFX_System::Update()
+    Kelto_Affector_System::Update();
+}
 
 struct FrameStep
 {
@@ -52,7 +59,7 @@ const FrameStep g_axUpdateSteps[] = {
     {"AI Navigation System Update", "&Kelto_AI_Navigation_System::Update", 61, false, true, 0, &WaitingStep},
     {"Vesk Update", "&Vesk_System::Update", 61, false, true, 0, &Vesk_System::Update},
     {"Physics Update", "&Kelto_Physics_System::Update", 25, false, true, 0, &Kelto_Physics_System::Update},
-    {"Special FX Update", "&Kelto_SpecialFX_System::Update", 2, false, true, 0, &WaitingStep},
+    {"Special FX Update", "&Kelto_SpecialFX_System::Update", 2, false, true, 0, &SpecialFXUpdate},
     {"Collision FX Update", "&Kelto_CollisionFX_System::Update", 2, false, true, 0, &WaitingStep},
     {"Menu Update", "&Kelto_GUIMenu_System::Update", 70, false, true, 0, &WaitingStep},
     {"Command Console Update", "&Kelto_CommandConsole::Update", 70, true, true, 0, &Kelto_CommandConsole::Update},

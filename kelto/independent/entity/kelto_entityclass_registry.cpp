@@ -33,6 +33,11 @@
 #include "kelto/independent/entity/triggers/kelto_serverentity_splitterblock.h"
 #include "kelto/independent/entity/triggers/kelto_serverentity_timelinetrigger.h"
 #include "kelto/independent/entity/triggers/kelto_serverentity_timetrigger.h"
+#include "kelto/independent/entity/triggers/kelto_serverentity_waypointblockervolume.h"
+#include "kelto/independent/entity/affector/kelto_serverentity_affector.h"
+#include "kelto/independent/entity/affector/kelto_serverentity_affector_wind.h"
+#include "kelto/independent/entity/intangible/kelto_serverentity_forcefield_conveyor.h"
+#include "kelto/independent/entity/intangible/kelto_serverentity_physics_constraint.h"
 
 #include <cstring>
 
@@ -118,18 +123,14 @@ void Kelto_EntityClass_Registry::RegisterEngineClasses()
     // Waiting for the trigger and world systems: the server classes
     // 14 Kelto_ServerEntity_SoundController::Create,
     // 28 Kelto_ServerEntity_FMVTrigger::Create, 35 Kelto_ServerEntity_LookAtTrigger::Create,
-    // 70 Kelto_ServerEntity_DebugWaypointTrigger::Create, 77 Kelto_ServerEntity_WaypointBlockerVolume::Create,
+    // 70 Kelto_ServerEntity_DebugWaypointTrigger::Create,
     // 84 Kelto_ServerEntity_DynamicMusicTrigger::Create and 87 Kelto_ServerEntity_EffectVolume::Create.
     // Waiting for the engine entity classes: the server classes
     // 3 Kelto_ServerEntity_CutsceneController::Create, 15 Kelto_ServerEntity_AnimPreviewObject::Create,
     // 33 Kelto_ServerEntity_PFX_Effect::Create,
     // 43 Kelto_ServerEntity_EnvTextureAnimControl::Create,
-    // 65 Kelto_ServerEntity_Affector::Create, 66 Kelto_ServerEntity_Affector_Wind::Create,
-    // 72 Kelto_ServerEntity_ForceField_Conveyor::Create,
     // 76 Kelto_ServerEntity_StreamingBackgroundSoundController::Create,
-    // 85 Kelto_ServerEntity_DialogueController::Create, 93 Kelto_ServerEntity_DialogueGraph::Create,
-    // 94 Kelto_ServerEntity_Physics_Constraint_OneBody::Create and
-    // 95 Kelto_ServerEntity_Physics_Constraint_TwoBody::Create.
+    // 85 Kelto_ServerEntity_DialogueController::Create and 93 Kelto_ServerEntity_DialogueGraph::Create.
     // The game's classes 80 and 82 win.
     RegisterServerClass(KeltoEntityClass_GS2Node, "KeltoEntityClass_GS2Node", &Kelto_ServerNode_GS2Node::Create, nullptr);
     RegisterServerClass(KeltoEntityClass_GS2Spline, "KeltoEntityClass_GS2Spline", &Kelto_ServerNode_GS2Spline::Create,
@@ -199,6 +200,18 @@ void Kelto_EntityClass_Registry::RegisterEngineClasses()
                         &Kelto_ServerEntity_ObjectiveMarker::Create, nullptr);
     RegisterServerClass(KeltoEntityClass_Objective, "KeltoEntityClass_Objective", &Kelto_ServerEntity_Objective::Create,
                         &Kelto_ServerEntity_Objective::RegisterNetMsg);
+    RegisterServerClass(KeltoEntityClass_WaypointBlockerVolume, "KeltoEntityClass_WaypointBlockerVolume",
+                        &Kelto_ServerEntity_WaypointBlockerVolume::Create, nullptr);
+    RegisterServerClass(KeltoEntityClass_Affector, "KeltoEntityClass_Affector", &Kelto_ServerEntity_Affector::Create,
+                        nullptr);
+    RegisterServerClass(KeltoEntityClass_Affector_Wind, "KeltoEntityClass_Affector_Wind",
+                        &Kelto_ServerEntity_Affector_Wind::Create, nullptr);
+    RegisterServerClass(KeltoEntityClass_ForceField_Conveyor, "KeltoEntityClass_ForceField_Conveyor",
+                        &Kelto_ServerEntity_ForceField_Conveyor::Create, nullptr);
+    RegisterServerClass(KeltoEntityClass_Physics_OneBodyConstraint, "KeltoEntityClass_Physics_OneBodyConstraint",
+                        &Kelto_ServerEntity_Physics_Constraint_OneBody::Create, nullptr);
+    RegisterServerClass(KeltoEntityClass_Physics_TwoBodyConstraint, "KeltoEntityClass_Physics_TwoBodyConstraint",
+                        &Kelto_ServerEntity_Physics_Constraint_TwoBody::Create, nullptr);
     // Waiting for the trigger and world systems: the client classes
     // 14 Kelto_ClientEntity_SoundController::CreateFromChunk,
     // 35 Kelto_ClientEntity_LookAtTrigger::CreateFromCreateMessage,

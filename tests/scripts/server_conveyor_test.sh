@@ -1,0 +1,151 @@
+#!/bin/bash
+# A conveyor belt on the real server binary, in a match on the generated "TestLevel1": the
+# belt is active from the start and carries the crate resting on it along x at its velocity;
+# once a client names the action whose trigger deactivates the belt (a static message), the
+# crate stays where it is.
+# Usage: server_conveyor_test.sh <path of talmor_server> <path of talmor_test_client>
+set -u
+
+if [ -z "${SERVER_CONVEYOR_TEST_INNER:-}" ]; then
+    SERVER_CONVEYOR_TEST_INNER=1 exec timeout 240 bash "$0" "$@"
+fi
+
+SERVER="${1:?usage: $0 <talmor_server> <talmor_test_client>}"
+CLIENT="${2:?usage: $0 <talmor_server> <talmor_test_client>}"
+SOURCE="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
+DATA="$(dirname "$(dirname "$SERVER")")"
+export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=0}"
+command -v python3 > /dev/null || { echo "server conveyor test skipped: no python3"; exit 0; }
+
+WORK="$(mktemp -d /tmp/server_conveyor_test.XXXXXX)"
+SERVER_PID=""
+CLIENT_PIDS=()
+cleanup() {
+    [ -n "$SERVER_PID" ] && kill "$SERVER_PID" 2> /dev/null
+    for pid in "${CLIENT_PIDS[@]}"; do kill "$pid" 2> /dev/null; done
+    [ -n "${SERVER_CONVEYOR_TEST_KEEP:-}" ] || rm -rf "$WORK"
+}
+trap cleanup EXIT
+. "$(dirname "${BASH_SOURCE[0]}")/lib/server_answers.sh"
+
+install_server "$SERVER" "$DATA" "$WORK"
+PEER="$SOURCE/tests/scripts/lib/lobby_peer.py"
+OUT="$WORK/out"
+LOG="$WORK/logfiles/debugger_output.txt"
+# The level's belt and crate (tools/leveldata/talmor_leveldata_writer.h).
+CRATE=6600
+STOP_ACTION=51a70100
+NO_ACTION=51a7fffe
+SPEED=0.5
+
+plain() { tr '\a\r' '\n\n' | sed 's/\x1b\[[0-9;]*[A-Za-z]//g'; }
+size() { stat -c %s "$1" 2> /dev/null || echo 0; }
+since() { tail -c +$(($1 + 1)) "$OUT" | plain; }
+wait_for() { # seconds file pattern [count]
+    local end=$((SECONDS + $1))
+    while [ "$SECONDS" -lt "$end" ]; do
+        [ "$(plain 2> /dev/null < "$2" | grep -caF -- "$3")" -ge "${4:-1}" ] && return 0
+        sleep 0.2
+    done
+    return 1
+}
+
+mkfifo "$WORK/in"
+./bin/talmor_server < "$WORK/in" > "$OUT" 2> "$WORK/err" &
+SERVER_PID=$!
+exec 7> "$WORK/in"
+type_lines() { printf '%s\n' "$@" >&7; }
+# The crate's x as the server answers it now, with the time it was asked.
+sample() { # file
+    local at
+    at="$(size "$OUT")"
+    type_lines "Entity.GetProperty $CRATE Position"
+    local t
+    t="$(date +%s.%N)"
+    local end=$((SECONDS + 5))
+    while [ "$SECONDS" -lt "$end" ]; do
+        local line
+        line="$(since "$at" | grep -aE "^Position: " | head -n 1)"
+        if [ -n "$line" ]; then
+            echo "$t ${line#Position: }" >> "$1"
+            return 0
+        fi
+        sleep 0.05
+    done
+    fail "the crate did not answer its position: $(since "$at")"
+    return 1
+}
+
+type_lines "Dedicated.MaxPlayers 2" "MapRotation.AddMap TestLevel1 COOP" "Dedicated.Host"
+wait_for 30 "$OUT" "Server listening on" || fail "hosting did not start the game server"
+REPLY_HEX="$(python3 "$PEER" enumerate 3658)"
+LOBBY_PORT=0
+[ -n "$REPLY_HEX" ] && LOBBY_PORT=$((16#${REPLY_HEX:174:2}${REPLY_HEX:172:2}))
+[ "$LOBBY_PORT" -ne 0 ] || { fail "no searcher found the hosted lobby"; exit 1; }
+
+# A match needs two players.
+mkdir -p "$WORK/a" "$WORK/b"
+# The stop is named well after the crate has come to rest on the moving belt; an action no
+# trigger answers goes first, and the stop is named twice (its trigger answers once).
+(cd "$WORK/a" && exec "$CLIENT" "$LOBBY_PORT" 3658 60 --action-wait 9 --action "$NO_ACTION" \
+    --action "$STOP_ACTION" --action "$STOP_ACTION" > out 2> err) &
+CLIENT_PIDS+=($!)
+(cd "$WORK/b" && exec "$CLIENT" "$LOBBY_PORT" 3658 60 > out 2> err) &
+CLIENT_PIDS+=($!)
+for c in a b; do
+    wait_for 20 "$WORK/$c/out" " lobby name " || fail "client $c did not join the lobby"
+done
+LOADS="$(plain < "$LOG" | grep -caF "Loading finished.")"
+type_lines "Dedicated.StartMatch"
+wait_for 60 "$LOG" "Loading finished." $((LOADS + 1)) || fail "the level did not load"
+# The crate settles on the belt within a second or two; then it is watched while the belt runs.
+sleep 2
+for _ in 1 2 3 4 5 6; do
+    sample "$WORK/moving"
+    sleep 0.5
+done
+wait_for 40 "$WORK/a/out" "action $STOP_ACTION sent" 2 || fail "the client did not name the stop action"
+sleep 1
+for _ in 1 2 3 4; do
+    sample "$WORK/stopped"
+    sleep 0.5
+done
+
+python3 - "$WORK/moving" "$WORK/stopped" "$SPEED" << 'EOF' || fail "the belt did not carry the crate as it should: $(cat "$WORK/moving" "$WORK/stopped" 2> /dev/null)"
+import sys
+def read(path):
+    rows = []
+    for line in open(path):
+        t, rest = line.split(" ", 1)
+        x, y, z = (float(v) for v in rest.split(","))
+        rows.append((float(t), x, y, z))
+    return rows
+moving, stopped, speed = read(sys.argv[1]), read(sys.argv[2]), float(sys.argv[3])
+if len(moving) < 4 or len(stopped) < 3:
+    sys.exit("too few samples")
+for t, x, y, z in moving + stopped:
+    if abs(z - 20.0) > 0.05 or abs(y) > 0.5:
+        sys.exit("the crate left the belt's line: %s" % ((x, y, z),))
+(t0, x0, _, _), (t1, x1, _, _) = moving[0], moving[-1]
+rate = (x1 - x0) / (t1 - t0)
+# The server's frames run at their own pace; the belt's velocity times the time, give or take.
+if not (0.6 * speed < rate < 1.4 * speed):
+    sys.exit("it moved at %.3f m/s, not %.3f" % (rate, speed))
+if any(b[1] < a[1] for a, b in zip(moving, moving[1:])):
+    sys.exit("it went back")
+xs = [x for _, x, _, _ in stopped]
+if max(xs) - min(xs) > 0.011:
+    sys.exit("it went on moving after the belt stopped: %s" % xs)
+if xs[0] <= x1:
+    sys.exit("it did not move on between the samples and the stop")
+EOF
+
+type_lines "Quit"
+exec 7>&-
+wait "$SERVER_PID"
+rc=$?
+SERVER_PID=""
+[ "$rc" -eq 0 ] || fail "the run ended with $rc"
+
+[ "$FAILURES" -eq 0 ] && echo "server conveyor test passed"
+exit "$FAILURES"
