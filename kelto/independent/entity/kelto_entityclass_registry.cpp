@@ -33,6 +33,11 @@
 #include "kelto/independent/entity/triggers/kelto_serverentity_splitterblock.h"
 #include "kelto/independent/entity/triggers/kelto_serverentity_timelinetrigger.h"
 #include "kelto/independent/entity/triggers/kelto_serverentity_timetrigger.h"
+#include "kelto/independent/entity/sound/kelto_cliententity_soundcontroller.h"
+#include "kelto/independent/entity/sound/kelto_serverentity_dialoguecontroller.h"
+#include "kelto/independent/entity/sound/kelto_serverentity_dialoguegraph.h"
+#include "kelto/independent/entity/sound/kelto_serverentity_soundcontroller.h"
+#include "kelto/independent/entity/sound/kelto_serverentity_streamingbackgroundsoundcontroller.h"
 
 #include <cstring>
 
@@ -116,7 +121,6 @@ void Kelto_EntityClass_Registry::RegisterEngineClasses()
     RegisterServerClass(KeltoEntityClass_FlowGraphBlock, "KeltoEntityClass_FlowGraphBlock",
                         &Kelto_ServerEntity_FlowGraphBlock::Create, nullptr);
     // Waiting for the trigger and world systems: the server classes
-    // 14 Kelto_ServerEntity_SoundController::Create,
     // 28 Kelto_ServerEntity_FMVTrigger::Create, 35 Kelto_ServerEntity_LookAtTrigger::Create,
     // 70 Kelto_ServerEntity_DebugWaypointTrigger::Create, 77 Kelto_ServerEntity_WaypointBlockerVolume::Create,
     // 84 Kelto_ServerEntity_DynamicMusicTrigger::Create and 87 Kelto_ServerEntity_EffectVolume::Create.
@@ -126,8 +130,6 @@ void Kelto_EntityClass_Registry::RegisterEngineClasses()
     // 43 Kelto_ServerEntity_EnvTextureAnimControl::Create,
     // 65 Kelto_ServerEntity_Affector::Create, 66 Kelto_ServerEntity_Affector_Wind::Create,
     // 72 Kelto_ServerEntity_ForceField_Conveyor::Create,
-    // 76 Kelto_ServerEntity_StreamingBackgroundSoundController::Create,
-    // 85 Kelto_ServerEntity_DialogueController::Create, 93 Kelto_ServerEntity_DialogueGraph::Create,
     // 94 Kelto_ServerEntity_Physics_Constraint_OneBody::Create and
     // 95 Kelto_ServerEntity_Physics_Constraint_TwoBody::Create.
     // The game's classes 80 and 82 win.
@@ -199,8 +201,16 @@ void Kelto_EntityClass_Registry::RegisterEngineClasses()
                         &Kelto_ServerEntity_ObjectiveMarker::Create, nullptr);
     RegisterServerClass(KeltoEntityClass_Objective, "KeltoEntityClass_Objective", &Kelto_ServerEntity_Objective::Create,
                         &Kelto_ServerEntity_Objective::RegisterNetMsg);
+    RegisterServerClass(KeltoEntityClass_SoundController, "KeltoEntityClass_SoundController",
+                        &Kelto_ServerEntity_SoundController::Create, nullptr);
+    RegisterServerClass(KeltoEntityClass_StreamingBackgroundSoundController,
+                        "KeltoEntityClass_StreamingBackgroundSoundController",
+                        &Kelto_ServerEntity_StreamingBackgroundSoundController::Create, nullptr);
+    RegisterServerClass(KeltoEntityClass_DialogueController, "KeltoEntityClass_DialogueController",
+                        &Kelto_ServerEntity_DialogueController::Create, nullptr);
+    RegisterServerClass(KeltoEntityClass_DialogueGraph, "KeltoEntityClass_DialogueGraph",
+                        &Kelto_ServerEntity_DialogueGraph::Create, nullptr);
     // Waiting for the trigger and world systems: the client classes
-    // 14 Kelto_ClientEntity_SoundController::CreateFromChunk,
     // 35 Kelto_ClientEntity_LookAtTrigger::CreateFromCreateMessage,
     // 70 Kelto_ClientEntity_DebugWaypointTrigger::CreateFromCreateMessage,
     // and 87 Kelto_ClientEntity_EffectVolume::CreateFromCreateMessage.
@@ -227,6 +237,8 @@ void Kelto_EntityClass_Registry::RegisterEngineClasses()
                         &Kelto_ClientEntity_ObjectiveMarker::CreateFromCreateMessage, nullptr);
     RegisterClientClass(KeltoEntityClass_Objective, "KeltoEntityClass_Objective", nullptr,
                         &Kelto_ClientEntity_Objective::CreateFromCreateMessage, nullptr);
+    RegisterClientClass(KeltoEntityClass_SoundController, "KeltoEntityClass_SoundController", nullptr, nullptr,
+                        &Kelto_ClientEntity_SoundController::CreateFromChunk);
     s.bReporting = true;
 }
 
