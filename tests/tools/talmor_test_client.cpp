@@ -184,6 +184,17 @@ public:
     }
 };
 
+// Messages of these IDs are printed as they arrive, before the machine's own systems take
+// them (--received, repeatable).
+std::vector<u16> g_ausReceivedIDs;
+
+void ObserveReceived(Kelto_Message* pxMessage)
+{
+    for (u16 usID : g_ausReceivedIDs)
+        if (pxMessage->GetID() == usID)
+            Log("received", pxMessage);
+}
+
 void ClientHandler(Kelto_Message* pxMessage)
 {
     Log("client", pxMessage);
@@ -445,7 +456,8 @@ int main(int iArgc, char** pszArgv)
     {
         std::fprintf(stderr, "usage: %s <lobby TCP port> <game UDP port> <seconds> [--chat TEXT] [--hold S] %s\n",
                      pszArgv[0], "[--leave-lobby] [--forge] [--action HASH]... [--action-wait S] [--send SPEC]... "
-                                 "[--send-on-start] [--slot N] [--join-wait S] [--at-once]");
+                                 "[--send-on-start] [--slot N] [--join-wait S] [--at-once] [--received ID]... "
+                                 "[--watch GUID]...");
         return 2;
     }
     const u16 usLobbyPort = static_cast<u16>(std::atoi(pszArgv[1]));
@@ -463,6 +475,9 @@ int main(int iArgc, char** pszArgv)
     std::chrono::steady_clock::time_point xStartSeen;
     int iActionWaitSeconds = 0;
     int iSlot = 0;
+    // Client entities recorded from the start of the game, so that what the server relays to
+    // a level entity's client half (which this machine does not load) is printed.
+    std::vector<u32> auWatched;
     for (int i = 4; i < iArgc; ++i)
     {
         const std::string sOption = pszArgv[i];
@@ -489,6 +504,10 @@ int main(int iArgc, char** pszArgv)
             iActionWaitSeconds = std::atoi(pszArgv[++i]);
         else if (sOption == "--slot" && i + 1 < iArgc)
             iSlot = std::atoi(pszArgv[++i]);
+        else if (sOption == "--received" && i + 1 < iArgc)
+            g_ausReceivedIDs.push_back(static_cast<u16>(std::atoi(pszArgv[++i])));
+        else if (sOption == "--watch" && i + 1 < iArgc)
+            auWatched.push_back((u32)std::strtoul(pszArgv[++i], nullptr, 10));
         else if (sOption == "--join-wait" && i + 1 < iArgc)
             g_xConnectPolicy.fJoinWaitSeconds = static_cast<float>(std::atof(pszArgv[++i]));
         else
@@ -503,6 +522,7 @@ int main(int iArgc, char** pszArgv)
     Kelto_Timers::Initialise();
     Kelto_Timers::Reset();
     Platform_Network_InstallHooks(nullptr);
+    Kelto_Network::SetReceivedMessageObserver(&ObserveReceived);
     Kelto_Entity_System::Initialise();
     Kelto_NetTransport_System::RegisterConsoleItems();
     Kelto_PCCLI_IPCommand(u"127.0.0.1", false, false);
@@ -598,6 +618,8 @@ int main(int iArgc, char** pszArgv)
             Say("guid %u\n", (unsigned)uGuid);
             Kelto_Network::StartGame();
             pxPlayer = new RecordedPlayer(uGuid);
+            for (u32 uWatched : auWatched)
+                new RecordedClientEntity(0, uWatched);
             // The player's GUID, six selections, no items and the word the server skips.
             u8 aucLoadout[36] = {};
             PutU32(aucLoadout, uGuid);

@@ -221,6 +221,18 @@ static const Kelto_Vector_3 TALMOR_LEVELDATA_CONVEYOR_POSITION(0.0f, 0.0f, 20.0f
 static const Kelto_Vector_3 TALMOR_LEVELDATA_CONVEYOR_VELOCITY(0.5f, 0.0f, 0.0f);
 static const u16 TALMOR_LEVELDATA_ATTRACTOR_BLOCK = 21;
 static const u32 TALMOR_LEVELDATA_ATTRACTOR_IDS[3] = {31, 32, 33};
+// Sound: one action activates a streaming background sound controller (block 22), another a
+// sound controller (block 23); both are placed inactive.
+static const u32 TALMOR_LEVELDATA_BACKGROUND_SOUND_CONTROLLER_GUID = 6650;
+static const u32 TALMOR_LEVELDATA_BACKGROUND_SOUND_TRIGGER_GUID = 6651;
+static const u32 TALMOR_LEVELDATA_SOUND_CONTROLLER_GUID = 6652;
+static const u32 TALMOR_LEVELDATA_SOUND_TRIGGER_GUID = 6653;
+static const u32 TALMOR_LEVELDATA_BACKGROUND_SOUND_ACTION = 0x51A70108u;
+static const u32 TALMOR_LEVELDATA_SOUND_ACTION = 0x51A70109u;
+static const u16 TALMOR_LEVELDATA_BACKGROUND_SOUND_BLOCK = 22;
+static const u16 TALMOR_LEVELDATA_SOUND_BLOCK = 23;
+static const u32 TALMOR_LEVELDATA_BACKGROUND_SOUND_ID = 0x5B;
+static const u32 TALMOR_LEVELDATA_SOUND_PHONON_GUID = 6654;
 // What the level logic sends every client machine.
 static const u16 TALMOR_LEVELDATA_LOGIC_MESSAGE = 0x8001; // TALMOR_MSGID_SAVECHECKPOINT
 
@@ -505,6 +517,8 @@ inline void Talmor_LevelData_WriteStaticMessagesChunk(Kelto_Chunk_Stream& rxStre
             axBlocks.push_back({(u16)KELTO_MSG_TRIGGER, (u32)KELTO_GUID_UNREGISTERED});
         axBlocks.push_back({(u16)KELTO_MSG_TRIGGER, TALMOR_LEVELDATA_TELEPORTER_GUID});
         axBlocks.push_back({(u16)KELTO_MSG_ACTIVATE, TALMOR_LEVELDATA_ATTRACTOR_CONTROLLER_GUID});
+        axBlocks.push_back({(u16)KELTO_MSG_ACTIVATE, TALMOR_LEVELDATA_BACKGROUND_SOUND_CONTROLLER_GUID});
+        axBlocks.push_back({(u16)KELTO_MSG_ACTIVATE, TALMOR_LEVELDATA_SOUND_CONTROLLER_GUID});
         while (axBlocks.size() < TALMOR_LEVELDATA_OBJECTIVE_BLOCK)
             axBlocks.push_back({(u16)KELTO_MSG_TRIGGER, (u32)KELTO_GUID_UNREGISTERED});
         axBlocks.push_back({(u16)KELTO_MSG_OBJECTIVE_INCREMENT, TALMOR_LEVELDATA_OBJECTIVE_GUIDS[1]});
@@ -709,6 +723,26 @@ inline void Talmor_LevelData_WriteLevelLogic(Kelto_Chunk_Stream& rxStream)
     Talmor_LevelData_WriteEntityBody(rxStream, TALMOR_LEVELDATA_ATTRACTOR_TRIGGER_GUID, KeltoEntityClass_ActionTrigger,
                                      ActionTrigger(TALMOR_LEVELDATA_ATTRACTOR_BLOCK, TALMOR_LEVELDATA_ATTRACTOR_ACTION,
                                                    false, 6));
+    // A streaming background sound controller (version 0, inactive, no events) and a sound
+    // controller with its client half (activatable part, version 1 with the phonon's
+    // position), each activated by its action trigger.
+    Talmor_LevelData_WriteEntityBody(rxStream, TALMOR_LEVELDATA_BACKGROUND_SOUND_CONTROLLER_GUID,
+                                     KeltoEntityClass_StreamingBackgroundSoundController, Body([](Kelto_Chunk_Stream& x) {
+                                         x << (s32)0 << (s32)6 << 0u << 0u << (u8)0 << (u8)1 << true << (s32)0;
+                                         x << TALMOR_LEVELDATA_BACKGROUND_SOUND_ID;
+                                     }));
+    Talmor_LevelData_WriteEntityBody(rxStream, TALMOR_LEVELDATA_BACKGROUND_SOUND_TRIGGER_GUID,
+                                     KeltoEntityClass_ActionTrigger,
+                                     ActionTrigger(TALMOR_LEVELDATA_BACKGROUND_SOUND_BLOCK,
+                                                   TALMOR_LEVELDATA_BACKGROUND_SOUND_ACTION, false, 6));
+    Talmor_LevelData_WriteEntityBody(rxStream, TALMOR_LEVELDATA_SOUND_CONTROLLER_GUID, KeltoEntityClass_SoundController,
+                                     Body([](Kelto_Chunk_Stream& x) {
+                                         x << (s32)4 << (s32)6 << 0u << 0u << (u8)0 << (u8)1 << true << (s32)0;
+                                         x << (s32)1 << TALMOR_LEVELDATA_SOUND_PHONON_GUID << 0.0f << 1.0f << 2.0f;
+                                     }),
+                                     true);
+    Talmor_LevelData_WriteEntityBody(rxStream, TALMOR_LEVELDATA_SOUND_TRIGGER_GUID, KeltoEntityClass_ActionTrigger,
+                                     ActionTrigger(TALMOR_LEVELDATA_SOUND_BLOCK, TALMOR_LEVELDATA_SOUND_ACTION, false, 6));
 }
 
 // The objectives (version 7, inactive, no events), their marker (version 2, no volumes), the

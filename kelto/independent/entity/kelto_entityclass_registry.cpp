@@ -38,6 +38,11 @@
 #include "kelto/independent/entity/affector/kelto_serverentity_affector_wind.h"
 #include "kelto/independent/entity/intangible/kelto_serverentity_forcefield_conveyor.h"
 #include "kelto/independent/entity/intangible/kelto_serverentity_physics_constraint.h"
+#include "kelto/independent/entity/sound/kelto_cliententity_soundcontroller.h"
+#include "kelto/independent/entity/sound/kelto_serverentity_dialoguecontroller.h"
+#include "kelto/independent/entity/sound/kelto_serverentity_dialoguegraph.h"
+#include "kelto/independent/entity/sound/kelto_serverentity_soundcontroller.h"
+#include "kelto/independent/entity/sound/kelto_serverentity_streamingbackgroundsoundcontroller.h"
 
 #include <cstring>
 
@@ -121,16 +126,12 @@ void Kelto_EntityClass_Registry::RegisterEngineClasses()
     RegisterServerClass(KeltoEntityClass_FlowGraphBlock, "KeltoEntityClass_FlowGraphBlock",
                         &Kelto_ServerEntity_FlowGraphBlock::Create, nullptr);
     // Waiting for the trigger and world systems: the server classes
-    // 14 Kelto_ServerEntity_SoundController::Create,
     // 28 Kelto_ServerEntity_FMVTrigger::Create, 35 Kelto_ServerEntity_LookAtTrigger::Create,
     // 70 Kelto_ServerEntity_DebugWaypointTrigger::Create,
     // 84 Kelto_ServerEntity_DynamicMusicTrigger::Create and 87 Kelto_ServerEntity_EffectVolume::Create.
     // Waiting for the engine entity classes: the server classes
     // 3 Kelto_ServerEntity_CutsceneController::Create, 15 Kelto_ServerEntity_AnimPreviewObject::Create,
-    // 33 Kelto_ServerEntity_PFX_Effect::Create,
-    // 43 Kelto_ServerEntity_EnvTextureAnimControl::Create,
-    // 76 Kelto_ServerEntity_StreamingBackgroundSoundController::Create,
-    // 85 Kelto_ServerEntity_DialogueController::Create and 93 Kelto_ServerEntity_DialogueGraph::Create.
+    // 33 Kelto_ServerEntity_PFX_Effect::Create and 43 Kelto_ServerEntity_EnvTextureAnimControl::Create.
     // The game's classes 80 and 82 win.
     RegisterServerClass(KeltoEntityClass_GS2Node, "KeltoEntityClass_GS2Node", &Kelto_ServerNode_GS2Node::Create, nullptr);
     RegisterServerClass(KeltoEntityClass_GS2Spline, "KeltoEntityClass_GS2Spline", &Kelto_ServerNode_GS2Spline::Create,
@@ -212,8 +213,16 @@ void Kelto_EntityClass_Registry::RegisterEngineClasses()
                         &Kelto_ServerEntity_Physics_Constraint_OneBody::Create, nullptr);
     RegisterServerClass(KeltoEntityClass_Physics_TwoBodyConstraint, "KeltoEntityClass_Physics_TwoBodyConstraint",
                         &Kelto_ServerEntity_Physics_Constraint_TwoBody::Create, nullptr);
+    RegisterServerClass(KeltoEntityClass_SoundController, "KeltoEntityClass_SoundController",
+                        &Kelto_ServerEntity_SoundController::Create, nullptr);
+    RegisterServerClass(KeltoEntityClass_StreamingBackgroundSoundController,
+                        "KeltoEntityClass_StreamingBackgroundSoundController",
+                        &Kelto_ServerEntity_StreamingBackgroundSoundController::Create, nullptr);
+    RegisterServerClass(KeltoEntityClass_DialogueController, "KeltoEntityClass_DialogueController",
+                        &Kelto_ServerEntity_DialogueController::Create, nullptr);
+    RegisterServerClass(KeltoEntityClass_DialogueGraph, "KeltoEntityClass_DialogueGraph",
+                        &Kelto_ServerEntity_DialogueGraph::Create, nullptr);
     // Waiting for the trigger and world systems: the client classes
-    // 14 Kelto_ClientEntity_SoundController::CreateFromChunk,
     // 35 Kelto_ClientEntity_LookAtTrigger::CreateFromCreateMessage,
     // 70 Kelto_ClientEntity_DebugWaypointTrigger::CreateFromCreateMessage,
     // and 87 Kelto_ClientEntity_EffectVolume::CreateFromCreateMessage.
@@ -240,6 +249,8 @@ void Kelto_EntityClass_Registry::RegisterEngineClasses()
                         &Kelto_ClientEntity_ObjectiveMarker::CreateFromCreateMessage, nullptr);
     RegisterClientClass(KeltoEntityClass_Objective, "KeltoEntityClass_Objective", nullptr,
                         &Kelto_ClientEntity_Objective::CreateFromCreateMessage, nullptr);
+    RegisterClientClass(KeltoEntityClass_SoundController, "KeltoEntityClass_SoundController", nullptr, nullptr,
+                        &Kelto_ClientEntity_SoundController::CreateFromChunk);
     s.bReporting = true;
 }
 

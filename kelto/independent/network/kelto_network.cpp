@@ -146,6 +146,17 @@ u32 Kelto_Network::GetRedirectGuid() { return s.uRedirectGuid; }
 Kelto_Network_MessageHandler Kelto_Network::GetProjectServerMessageHandler() { return s.pfnServerHandler; }
 Kelto_Network_MessageHandler Kelto_Network::GetProjectClientMessageHandler() { return s.pfnClientHandler; }
 
+namespace
+{
+// Kept apart from the network state: it outlives network restarts.
+Kelto_Network_MessageHandler s_pfnReceivedObserver = nullptr;
+} // namespace
+
+void Kelto_Network::SetReceivedMessageObserver(Kelto_Network_MessageHandler pfnObserver)
+{
+    s_pfnReceivedObserver = pfnObserver;
+}
+
 void Kelto_Network::SetClientGuidsReceived(u32 uGuid)
 {
     s.uNextClientGuid = uGuid;
@@ -1317,6 +1328,8 @@ void Kelto_Network::AddMessage(Kelto_Message* pxMessage)
         UnpackMessages(pxMessage);
         return;
     }
+    if (s_pfnReceivedObserver && pxMessage->IsReceived())
+        s_pfnReceivedObserver(pxMessage);
     QueueNode* pxNode = KELTO_NEW QueueNode;
     pxNode->m_pxMessage = pxMessage;
     pxNode->m_pxNext = nullptr;

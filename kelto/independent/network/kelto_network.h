@@ -102,6 +102,9 @@ public:
     static void SetClientGuidsReceived(u32 uGuid);
     static Kelto_Network_MessageHandler GetProjectServerMessageHandler();
     static Kelto_Network_MessageHandler GetProjectClientMessageHandler();
+    // Sees every message that arrived from another machine as it is queued, before anything
+    // routes it; for tests and tools that stand in for a machine. Null removes it.
+    static void SetReceivedMessageObserver(Kelto_Network_MessageHandler pfnObserver);
 
     // Machines, players and GUIDs (server side unless stated).
     static s32 AddMachine(u32 uMaxPlayers);

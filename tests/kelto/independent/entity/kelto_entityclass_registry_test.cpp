@@ -22,7 +22,7 @@ Kelto_Entity_Client* CreateFromMessage(Kelto_Message* pxMessage)
 }
 Kelto_Entity_Client* CreateFromChunk(u32 uGuid, Kelto_Chunk_Stream&)
 {
-    return new TestClientEntity(KeltoEntityClass_SoundController, uGuid);
+    return new TestClientEntity(KeltoEntityClass_Tannoy_UNUSED, uGuid);
 }
 
 class RegistryTest : public NetworkFixture
@@ -74,7 +74,7 @@ TEST_F(RegistryTest, ArraysGrowForGameClassesAndTheFirstRegistrationWins)
     ASSERT_TRUE(Kelto_EntityClass_Registry::GetClassName(5, szName));
     EXPECT_STREQ(szName, "five");
     EXPECT_STREQ(Kelto_Network::GetEntityClassificationName(usGame), "game five");
-    EXPECT_FALSE(Kelto_EntityClass_Registry::GetClassName(KeltoEntityClass_SoundController, szName));
+    EXPECT_FALSE(Kelto_EntityClass_Registry::GetClassName(KeltoEntityClass_Tannoy_UNUSED, szName));
 }
 
 TEST_F(RegistryTest, CreationFromChunksAndAtRunTime)
@@ -83,14 +83,14 @@ TEST_F(RegistryTest, CreationFromChunksAndAtRunTime)
     Kelto_EntityClass_Registry::RegisterAll();
     Kelto_EntityClass_Registry::RegisterServerClass(KeltoEntityClass_TimeTrigger, "timer", &CreateServer, nullptr);
     Kelto_EntityClass_Registry::RegisterServerClass(KeltoEntityClass_DebugWaypointTrigger, "no function", nullptr, nullptr);
-    Kelto_EntityClass_Registry::RegisterClientClass(KeltoEntityClass_SoundController, "sound", nullptr, nullptr,
+    Kelto_EntityClass_Registry::RegisterClientClass(KeltoEntityClass_Tannoy_UNUSED, "sound", nullptr, nullptr,
                                                     &CreateFromChunk);
     Kelto_Entity_Server* pxServer = Kelto_EntityClass_Registry::CreateServerEntity(KeltoEntityClass_TimeTrigger, 6000);
     ASSERT_NE(pxServer, nullptr);
     EXPECT_EQ(pxServer->GetGuid(), 6000u);
     Kelto_Chunk_Memory_Stream xStream(64, true);
     Kelto_Entity_Client* pxClient =
-        Kelto_EntityClass_Registry::CreateClientEntityFromChunk(KeltoEntityClass_SoundController, 6001, xStream);
+        Kelto_EntityClass_Registry::CreateClientEntityFromChunk(KeltoEntityClass_Tannoy_UNUSED, 6001, xStream);
     ASSERT_NE(pxClient, nullptr);
     EXPECT_EQ(pxClient->GetGuid(), 6001u);
     EXPECT_EQ(Kelto_EntityClass_Registry::CreateServerEntity(KeltoEntityClass_Container, 6002), nullptr);

@@ -548,3 +548,32 @@ TEST_F(MsgBuffTest, RemoteRoutesOfAServerWithThreeClientMachines)
 }
 
 } // namespace
+
+namespace
+{
+std::vector<std::string>& Observed()
+{
+    static std::vector<std::string> s_as;
+    return s_as;
+}
+void Observe(Kelto_Message* pxMessage)
+{
+    Observed().push_back(std::to_string(pxMessage->GetID()) + " from " + std::to_string(pxMessage->GetFromGuid()) +
+                         " size " + std::to_string(pxMessage->GetDataSize()));
+}
+} // namespace
+
+// The observer sees each entry of what arrived, before it is routed, and nothing sent here.
+TEST_F(MsgBuffTest, TheReceivedMessageObserverSeesEveryArrivedEntryAndNothingLocal)
+{
+    StartThreeMachineServer();
+    Observed().clear();
+    Kelto_Network::SetReceivedMessageObserver(&Observe);
+    Receive(Pack({Make(KELTO_MSG_TRIGGER, 5000, 1001, 0), Make(KELTO_MSG_ACTIVATE, 5000, 1001, 12)}), true, 1);
+    Kelto_Message* pxLocal = Make(KELTO_MSG_DEACTIVATE, 5000, KELTO_GUID_SERVER, 0);
+    Kelto_Network::SendMessage(pxLocal, true, false);
+    Kelto_Network::SetReceivedMessageObserver(nullptr);
+    Receive(Pack({Make(KELTO_MSG_TRIGGER, 5000, 1001, 0)}), true, 1);
+    EXPECT_EQ(Observed(), (Strings{"5 from 1001 size 0", "3 from 1001 size 12"}));
+    EXPECT_EQ(Kelto_Network::GetNumMessagesAllocated(), 0u);
+}

@@ -1,0 +1,107 @@
+#!/bin/bash
+# Sound controllers on the real server binary: the generated "TestLevel1" holds a streaming
+# background sound controller (sound 0x5B) and a sound controller with its client half, both
+# placed inactive, each activated by an action trigger's static message. A game client names
+# both actions; every client machine then gets the background sound's flags record (mask 1,
+# values 1, the sound's ID) from the controller, and the sound controller's activation relayed
+# to the client halves of its GUID.
+# Usage: server_sound_controllers_test.sh <path of talmor_server> <path of talmor_test_client>
+set -u
+
+if [ -z "${SERVER_SOUND_CONTROLLERS_TEST_INNER:-}" ]; then
+    SERVER_SOUND_CONTROLLERS_TEST_INNER=1 exec timeout 240 bash "$0" "$@"
+fi
+
+SERVER="${1:?usage: $0 <talmor_server> <talmor_test_client>}"
+CLIENT="${2:?usage: $0 <talmor_server> <talmor_test_client>}"
+SOURCE="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
+DATA="$(dirname "$(dirname "$SERVER")")"
+export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=0}"
+command -v python3 > /dev/null || { echo "server sound controllers test skipped: no python3"; exit 0; }
+
+WORK="$(mktemp -d /tmp/server_sound_controllers_test.XXXXXX)"
+SERVER_PID=""
+CLIENT_PIDS=()
+cleanup() {
+    [ -n "$SERVER_PID" ] && kill "$SERVER_PID" 2> /dev/null
+    for pid in "${CLIENT_PIDS[@]}"; do kill "$pid" 2> /dev/null; done
+    [ -n "${SERVER_SOUND_CONTROLLERS_TEST_KEEP:-}" ] || rm -rf "$WORK"
+}
+trap cleanup EXIT
+. "$(dirname "${BASH_SOURCE[0]}")/lib/server_answers.sh"
+
+install_server "$SERVER" "$DATA" "$WORK"
+PEER="$SOURCE/tests/scripts/lib/lobby_peer.py"
+OUT="$WORK/out"
+LOG="$WORK/logfiles/debugger_output.txt"
+BACKGROUND_ACTION=51a70108
+SOUND_ACTION=51a70109
+NO_ACTION=51a7fffe
+BACKGROUND_CONTROLLER=6650
+SOUND_CONTROLLER=6652
+
+plain() { tr '\a\r' '\n\n' | sed 's/\x1b\[[0-9;]*[A-Za-z]//g'; }
+wait_for() { # seconds file pattern [count]
+    local end=$((SECONDS + $1))
+    while [ "$SECONDS" -lt "$end" ]; do
+        [ "$(plain 2> /dev/null < "$2" | grep -caF -- "$3")" -ge "${4:-1}" ] && return 0
+        sleep 0.2
+    done
+    return 1
+}
+
+mkfifo "$WORK/in"
+./bin/talmor_server < "$WORK/in" > "$OUT" 2> "$WORK/err" &
+SERVER_PID=$!
+exec 7> "$WORK/in"
+type_lines() { printf '%s\n' "$@" >&7; }
+
+type_lines "Dedicated.MaxPlayers 2" "MapRotation.AddMap TestLevel1 COOP" "Dedicated.Host"
+wait_for 30 "$OUT" "Server listening on" || fail "hosting did not start the game server"
+REPLY_HEX="$(python3 "$PEER" enumerate 3658)"
+LOBBY_PORT=0
+[ -n "$REPLY_HEX" ] && LOBBY_PORT=$((16#${REPLY_HEX:174:2}${REPLY_HEX:172:2}))
+[ "$LOBBY_PORT" -ne 0 ] || { fail "no searcher found the hosted lobby"; exit 1; }
+
+start_client() { # name [options]
+    local name="$1"
+    shift
+    mkdir -p "$WORK/$name"
+    (cd "$WORK/$name" && exec "$CLIENT" "$LOBBY_PORT" 3658 90 "$@" > out 2> err) &
+    CLIENT_PIDS+=($!)
+}
+# Actions named in the first moments of the match may come before the server plays it, so an
+# action no trigger answers goes first.
+start_client a --hold 2 --action "$NO_ACTION" --action "$NO_ACTION" --action "$NO_ACTION" \
+    --action "$BACKGROUND_ACTION" --action "$SOUND_ACTION" --received 192 --watch "$SOUND_CONTROLLER"
+start_client b --received 192 --watch "$SOUND_CONTROLLER"
+for c in a b; do
+    wait_for 20 "$WORK/$c/out" " lobby name " || fail "client $c did not join the lobby"
+done
+LOADS="$(plain < "$LOG" | grep -caF "Loading finished.")"
+type_lines "Dedicated.StartMatch"
+wait_for 60 "$LOG" "Loading finished." $((LOADS + 1)) || fail "the level did not load"
+wait_for 30 "$WORK/a/out" "action $SOUND_ACTION sent" || fail "the client did not name its actions"
+sleep 2
+
+# Each client machine prints the flags record as it arrives (its background sound system would
+# take it first) and what reached the client half of the sound controller's GUID: the relayed
+# activation, addressed to the client entities of that GUID (2), once from the message and
+# once more from the change of state.
+for c in a b; do
+    got="$(grep -caF "received id 192 class 76 size 12 from $BACKGROUND_CONTROLLER to 1 data 01000000010000005b000000" "$WORK/$c/out")"
+    [ "$got" -eq 1 ] || fail "client $c got $got background sound records, not one: $(grep -a 'id 192' "$WORK/$c/out")"
+    got="$(grep -caF "entity id 3 class 14 size 0 from $SOUND_CONTROLLER to 2 " "$WORK/$c/out")"
+    [ "$got" -ge 1 ] || fail "client $c got no relayed activation: $(grep -a "from $SOUND_CONTROLLER" "$WORK/$c/out")"
+    [ "$got" -eq 2 ] || echo "note: client $c got $got of the two relayed activations (they are not guaranteed)"
+done
+
+type_lines "Quit"
+exec 7>&-
+wait "$SERVER_PID"
+rc=$?
+SERVER_PID=""
+[ "$rc" -eq 0 ] || fail "the run ended with $rc"
+
+[ "$FAILURES" -eq 0 ] && echo "server sound controllers test passed"
+exit "$FAILURES"
