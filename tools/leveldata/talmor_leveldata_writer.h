@@ -524,6 +524,8 @@ inline void Talmor_LevelData_WriteStaticMessagesChunk(Kelto_Chunk_Stream& rxStre
         axBlocks.push_back({(u16)KELTO_MSG_OBJECTIVE_INCREMENT, TALMOR_LEVELDATA_OBJECTIVE_GUIDS[1]});
         for (u32 uGuid : TALMOR_LEVELDATA_OBJECTIVE_GUIDS)
             axBlocks.push_back({(u16)KELTO_MSG_ACTIVATE, uGuid});
+        while (axBlocks.size() < TALMOR_LEVELDATA_START_VOLUME_BLOCK)
+            axBlocks.push_back({(u16)KELTO_MSG_TRIGGER, (u32)KELTO_GUID_UNREGISTERED});
         axBlocks.push_back({TALMOR_LEVELDATA_LOGIC_MESSAGE, (u32)KELTO_GUID_ALL_CLIENTMACHINES});
     }
     // The spawners' blocks come last.
