@@ -199,8 +199,9 @@ bool Kelto_Chunk_Attractors::Process(s32 iFileHandle) const
     if (!pxHandler)
         return false;
     // A second attractor chunk would replace arrays that the index and the game still point into.
-    if (pxHandler->GetNumCompiledAttractors() > 0 || pxHandler->GetNumRelativeAttractors() > 0 ||
-        pxHandler->GetLinkTable())
+    // A link table alone (a level reset keeps one loaded without attractors) has no users and
+    // is replaced.
+    if (pxHandler->GetNumCompiledAttractors() > 0 || pxHandler->GetNumRelativeAttractors() > 0)
     {
         KELTO_ASSERT(false, "Error, attractor data already loaded");
         return false;
@@ -215,15 +216,16 @@ bool Kelto_Chunk_Attractors::Process(s32 iFileHandle) const
                       xStream.GetBytesLeft());
         return false;
     }
+    u32* puLinks = nullptr;
     if (uNumLinks > 0)
     {
-        u32* puLinks = new (std::nothrow) u32[uNumLinks];
+        puLinks = new (std::nothrow) u32[uNumLinks];
         if (!puLinks)
             return false;
         for (u32 u = 0; u < uNumLinks; ++u)
             xStream >> puLinks[u];
-        pxHandler->SetLinkTable(uNumLinks, puLinks);
     }
+    pxHandler->SetLinkTable(uNumLinks, puLinks);
 
     s32 iNumCompiled = 0;
     xStream >> iNumCompiled;

@@ -264,6 +264,20 @@ TEST_F(AttractorChunkTest, SecondChunkAndCountsBeyondTheChunkAreRefused)
     }
 }
 
+// A level reset keeps a link table loaded without attractors; the next level's chunk replaces it.
+TEST_F(AttractorChunkTest, LevelResetMakesRoomForTheNextLevel)
+{
+    Kelto_TestAssertCapture xReports;
+    for (u32 uLevel = 0; uLevel < 2; ++uLevel)
+    {
+        Kelto_Attractor_System::Reset();
+        EXPECT_TRUE(Load(ChunkFileBuilder().Chunk("ATRT", {}, Body(6, {7, 8 + uLevel}, {}, {}), 6).End()));
+        ASSERT_EQ(m_pxSystem->GetNumLinks(), 2u);
+        EXPECT_EQ(m_pxSystem->GetLinkTable()[1], 8 + uLevel);
+    }
+    EXPECT_EQ(xReports.Count(), 0u) << xReports.Text();
+}
+
 TEST_F(AttractorChunkTest, InGameStateRoundTripsThroughASaveBlock)
 {
     LoadLevel();
