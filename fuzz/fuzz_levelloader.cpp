@@ -6,7 +6,8 @@
 // after every input, so nothing one input built is met by the next. A first byte of 2 or 3 modulo 4
 // also installs a fresh audio system double, so the sound chunks' readers hand on and look up
 // as they will with the audio systems. Seeds: the generated levels and one chunk of each
-// reader per version, written by the level-data writer.
+// reader per version, written by the level-data writer. Beside the input lies its localised
+// companion, which names the input back (a cycle the loader refuses).
 #include <unistd.h>
 
 #include <cstddef>
@@ -17,6 +18,7 @@
 #include <vector>
 
 #include "fuzz/fuzz_network_support.h"
+#include "kelto/independent/attractors/kelto_attractor_system.h"
 #include "kelto/independent/blueprint/kelto_blueprint_system.h"
 #include "kelto/independent/chunksystem/kelto_chunk_loader.h"
 #include "kelto/independent/chunksystem/kelto_saveblock.h"
@@ -40,6 +42,9 @@ namespace
 {
 
 char s_acPath[64];
+// Beside the input: the localised companion that an information chunk in the input asks for
+// ("<input>.en"), which names the input back and holds an entity.
+char s_acCompanionPath[64];
 kelto_fuzz::Clock g_xClock;
 kelto_fuzz::SilentPlatform g_xPlatform;
 
@@ -108,6 +113,48 @@ void WriteSeeds()
     for (const Versions& x : axChunks)
         for (u32 uVersion : x.auVersions)
             kelto_fuzz::WriteSeed((std::string(x.szName) + "_v" + std::to_string(uVersion)).c_str(), File(x.pfnWrite, uVersion));
+
+    // Attractors of every version; files that load others: the input's companion (which names the
+    // input back), resource files of every type and a menu chunk of each kind.
+    for (u32 uVersion : {2u, 3u, 4u, 5u, 6u, 7u})
+        kelto_fuzz::WriteSeed(("atrt_v" + std::to_string(uVersion)).c_str(), File(&Talmor_LevelData_WriteAttractorChunk, uVersion));
+    kelto_fuzz::WriteSeed("nested", File([](Kelto_Chunk_Stream& s, u32) {
+        s.BeginChunk(KELTO_CHUNK_ID('F', 'N', 'F', 'O'), 1, 1);
+        s << 0u << 0u;
+        s.EndChunk();
+        Talmor_LevelData_WriteAttractorChunk(s, 6);
+        for (u32 uType = 0; uType < 8; ++uType)
+        {
+            s.BeginChunk(KELTO_CHUNK_ID('R', 'S', 'C', 'F'), 0, uType == 6 ? 1 : 0);
+            s << uType << 0u << 8u;
+            s.WriteChunkString("textures\\rock.tga", 17);
+            s << 0u << 0u;
+            s.EndChunk();
+        }
+        s.BeginChunk(KELTO_CHUNK_ID('R', 'S', 'F', 'L'), 0, 0);
+        s << 0u << 0u;
+        s.EndChunk();
+        for (const char* szCode : {"UIMP", "UIAU", "UIAN", "UITP"})
+        {
+            s.BeginChunk(KELTO_CHUNK_ID(szCode[0], szCode[1], szCode[2], szCode[3]), 0, 0);
+            s << 1u << 1u;
+            s.WriteChunkString("Menus", 5);
+            s << 7u;
+            s.EndChunk();
+        }
+    }, 0));
+    {
+        Kelto_Chunk_Memory_Stream xSave(128, true);
+        xSave << (u8)1;
+        xSave.BeginChunk(KELTO_CHUNK_ID('A', 'T', 'I', 'G'), 0, 0);
+        xSave << (s32)0 << (s32)0;
+        xSave.EndChunk();
+        xSave.BeginChunk(KELTO_CHUNK_ID('A', 'T', 'I', 'G'), 0, 0);
+        xSave << (s32)2 << 0u << 1u << (s32)1 << 0u;
+        xSave.EndChunk();
+        xSave << 0u;
+        kelto_fuzz::WriteSeed("atig", Talmor_LevelData_Bytes(xSave));
+    }
 
     // The sound chunks, each version without and with the audio system double (first byte 2).
     const Versions axSoundChunks[] = {
@@ -205,6 +252,7 @@ void ResetLevel()
     // Player-info entities keep their players' statistics beyond the level.
     Talmor_PlayerInfo_Stats::DestroyAll();
     Kelto_Physics_Ragdoll_Description::DestroyAll();
+    Kelto_Attractor_System::Reset();
     Kelto_MetaTaggedResource_QueryCache::GetHierarchyAnimCache().Clear();
     Kelto_MetaTaggedResource_QueryCache::GetCompoundAnimationCache().Clear();
 }
@@ -236,12 +284,28 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     Kelto_Blueprint_System::Initialise();
     Kelto_StaticMessage_System::Initialise();
     Kelto_EntityClass_Registry::RegisterAll();
+    Kelto_Attractor_System::Create();
     // Every input leaves the level empty; the classes and catalogue go at exit.
     std::atexit([] {
+        Kelto_Attractor_System::Destroy();
         Kelto_StaticMessage_System::Shutdown();
         Kelto_EntityClass_Registry::Shutdown();
+        unlink(s_acCompanionPath);
     });
     std::snprintf(s_acPath, sizeof(s_acPath), "/dev/shm/kelto_fuzz_level_%d.klt", (int)getpid());
+    std::snprintf(s_acCompanionPath, sizeof(s_acCompanionPath), "/dev/shm/kelto_fuzz_level_%d.en", (int)getpid());
+    {
+        Kelto_Chunk_Memory_Stream xCompanion(256, true);
+        Talmor_LevelData_WriteMagic(xCompanion);
+        Talmor_LevelData_WriteDataFileReference(xCompanion, s_acPath);
+        Talmor_LevelData_WriteEntityChunk<Kelto_ServerEntity_Node>(xCompanion, TALMOR_LEVELDATA_COMPANION_NODE_GUID);
+        Talmor_LevelData_WriteEnd(xCompanion);
+        if (FILE* pxFile = std::fopen(s_acCompanionPath, "wb"))
+        {
+            std::fwrite(xCompanion.GetBuffer(), 1, xCompanion.GetPosition(), pxFile);
+            std::fclose(pxFile);
+        }
+    }
     if (kelto_fuzz::WantSeeds())
     {
         WriteSeeds();

@@ -1,6 +1,6 @@
 // Writes the level data the server reads at start-up into a data folder (the server's
 // working directory): "DLCData/levels.mdat" with the level metadata and the level file
-// "envs/<Environment>/<Mission>.pc" of each level.
+// "envs/<Environment>/<Mission>.pc" of each level, with the files a level loads from inside it.
 //
 // Usage: talmor_leveldata_generator <data folder>
 
@@ -48,8 +48,12 @@ int main(int iArgc, char** ppcArgv)
     const std::vector<Talmor_LevelData_Level> axLevels = Talmor_LevelData_DefaultLevels();
     bool bWritten = WriteFile(xRoot / "DLCData" / "levels.mdat", Talmor_LevelData_BuildMetadataFile(axLevels));
     for (const Talmor_LevelData_Level& rxLevel : axLevels)
+    {
         bWritten = WriteFile(xRoot / "envs" / rxLevel.sEnvironment / (rxLevel.sMission + ".pc"),
                              Talmor_LevelData_BuildLevelFile(rxLevel)) &&
                    bWritten;
+        for (const auto& rxNested : Talmor_LevelData_BuildNestedFiles(rxLevel))
+            bWritten = WriteFile(xRoot / rxNested.first, rxNested.second) && bWritten;
+    }
     return bWritten ? 0 : 1;
 }

@@ -9,7 +9,9 @@
 // generator, the tests and the fuzz target's seeds.
 
 #include <cstring>
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "kelto/independent/chunksystem/kelto_chunk_entity.h"
@@ -74,6 +76,10 @@ struct Talmor_LevelData_Level
     // (class 2) that tags itself when it is activated and a crate (class 7) 2 m above the floor.
     // A static message the game does not know, with a payload. Needs the level logic's blocks.
     bool bPhysicalObjects = false;
+    // Files loaded from inside the level: its localised companion ("<mission>.<language code>",
+    // named by its file information chunk) and a file named by a resource-file chunk, each with one entity;
+    // and a file that names itself and two that name each other, whose cycles the load refuses.
+    bool bNestedFiles = false;
 };
 
 // The GUIDs of the level's entities.
@@ -1218,6 +1224,118 @@ inline void Talmor_LevelData_WriteSpawners(Kelto_Chunk_Stream& rxStream)
         });
 }
 
+// The entities of the level's nested files.
+static const u32 TALMOR_LEVELDATA_COMPANION_NODE_GUID = 6550;
+static const u32 TALMOR_LEVELDATA_NESTED_NODE_GUID = 6551;
+
+// A nested file's path from the data folder, "envs/<environment>/<mission><suffix>".
+inline std::string Talmor_LevelData_NestedFilePath(const Talmor_LevelData_Level& rxLevel, const char* szSuffix)
+{
+    return "envs/" + rxLevel.sEnvironment + "/" + rxLevel.sMission + szSuffix;
+}
+
+// A resource-file chunk naming a data file to load at once (flag bit 0: localised).
+inline void Talmor_LevelData_WriteDataFileReference(Kelto_Chunk_Stream& rxStream, const std::string& sName,
+                                                    u32 uFlags = 0)
+{
+    rxStream.BeginChunk(KELTO_CHUNK_ID('R', 'S', 'C', 'F'), 0, uFlags);
+    rxStream << 6u << 0u << 0u;
+    rxStream.WriteChunkString(sName.c_str(), (u32)sName.size());
+    rxStream.EndChunk();
+}
+
+// An attractor chunk in the version's layout: a table of three links, two compiled attractors
+// (the second with links 1 and 2) and, from version 4, one relative attractor moving with the
+// FMV controller; an empty bounds tree.
+inline void Talmor_LevelData_WriteAttractorChunk(Kelto_Chunk_Stream& rxStream, u32 uVersion)
+{
+    const auto fnEntry = [&](u32 uID, u32 uNumLinks, bool bRelative) {
+        rxStream << uID * 10 << 1.5f << Kelto_Vector_3((f32)uID, 0.0f, 0.0f) << Kelto_Vector_3((f32)uID, 0.0f, 4.0f);
+        rxStream << uID << uNumLinks;
+        if (uNumLinks > 0)
+            rxStream << 1u;
+        if (bRelative)
+            rxStream << TALMOR_LEVELDATA_CONTROLLER_GUID << Kelto_Vector_3(0.0f, 1.0f, 0.0f) << Kelto_Vector_3(0.0f, 1.0f, 2.0f);
+        if (uVersion >= 5)
+            rxStream << Kelto_Vector_3(0.0f, 0.0f, 1.0f);
+        if (uVersion >= 6)
+            rxStream << 1u;
+    };
+    rxStream.BeginChunk(KELTO_CHUNK_ID('A', 'T', 'R', 'T'), uVersion, 0);
+    rxStream << 3u << 5u << 6u << 7u;
+    rxStream << (s32)2;
+    fnEntry(31, 0, false);
+    fnEntry(32, 2, false);
+    if (uVersion >= 4)
+    {
+        rxStream << (s32)1;
+        fnEntry(33, 1, true);
+    }
+    rxStream << 0u;
+    for (u32 u = 0; u < 6; ++u)
+        rxStream << 0.0f;
+    rxStream.EndChunk();
+}
+
+// The level's own chunks that load its nested files: the file information asking for the
+// localised companion, and the references to the nested file (its folder spelt in other case
+// and separators), the file naming itself and the first of the pair.
+inline void Talmor_LevelData_WriteNestedFileChunks(Kelto_Chunk_Stream& rxStream, const Talmor_LevelData_Level& rxLevel)
+{
+    rxStream.BeginChunk(KELTO_CHUNK_ID('F', 'N', 'F', 'O'), 1, 1);
+    rxStream << 0u << 0u;
+    rxStream.EndChunk();
+    std::string sFolder = "ENVS\\" + rxLevel.sEnvironment + "\\";
+    for (char& c : sFolder)
+        c = (c >= 'a' && c <= 'z') ? (char)(c - 'a' + 'A') : (c >= 'A' && c <= 'Z') ? (char)(c - 'A' + 'a') : c;
+    Talmor_LevelData_WriteDataFileReference(rxStream, sFolder + rxLevel.sMission + "_Nested.pc");
+    Talmor_LevelData_WriteDataFileReference(rxStream, Talmor_LevelData_NestedFilePath(rxLevel, "_Self.pc"));
+    Talmor_LevelData_WriteDataFileReference(rxStream, Talmor_LevelData_NestedFilePath(rxLevel, "_PairA.pc"));
+}
+
+// The nested files of a level, each with its path from the data folder.
+inline std::vector<std::pair<std::string, std::vector<u8>>> Talmor_LevelData_BuildNestedFiles(
+    const Talmor_LevelData_Level& rxLevel)
+{
+    std::vector<std::pair<std::string, std::vector<u8>>> ax;
+    if (!rxLevel.bNestedFiles)
+        return ax;
+    const auto fnFile = [&](const char* szSuffix, const std::function<void(Kelto_Chunk_Stream&)>& fnChunks) {
+        Kelto_Chunk_Memory_Stream xFile(256, true);
+        Talmor_LevelData_WriteMagic(xFile);
+        fnChunks(xFile);
+        Talmor_LevelData_WriteEnd(xFile);
+        ax.push_back({Talmor_LevelData_NestedFilePath(rxLevel, szSuffix), Talmor_LevelData_Bytes(xFile)});
+    };
+    // The companion's own information chunk names the companion itself: nothing more loads.
+    // One for English ("en") and one for American English ("am"), the language a server takes
+    // when the data has no menu text in the language asked for; a load reads only one.
+    for (const char* szCode : {".en", ".am"})
+        fnFile(szCode, [](Kelto_Chunk_Stream& rxStream) {
+            rxStream.BeginChunk(KELTO_CHUNK_ID('F', 'N', 'F', 'O'), 1, 1);
+            rxStream << 0u << 0u;
+            rxStream.EndChunk();
+            Talmor_LevelData_WriteEntityChunk<Kelto_ServerEntity_Node>(
+                rxStream, TALMOR_LEVELDATA_COMPANION_NODE_GUID,
+                [](Kelto_ServerEntity_Node& rxNode) { rxNode.SetPosition(Kelto_Vector_3(8.0f, 0.0f, 6.0f)); });
+        });
+    fnFile("_Nested.pc", [](Kelto_Chunk_Stream& rxStream) {
+        Talmor_LevelData_WriteEntityChunk<Kelto_ServerEntity_Node>(
+            rxStream, TALMOR_LEVELDATA_NESTED_NODE_GUID,
+            [](Kelto_ServerEntity_Node& rxNode) { rxNode.SetPosition(Kelto_Vector_3(-8.0f, 0.0f, 6.0f)); });
+    });
+    fnFile("_Self.pc", [&](Kelto_Chunk_Stream& rxStream) {
+        Talmor_LevelData_WriteDataFileReference(rxStream, Talmor_LevelData_NestedFilePath(rxLevel, "_Self.pc"));
+    });
+    fnFile("_PairA.pc", [&](Kelto_Chunk_Stream& rxStream) {
+        Talmor_LevelData_WriteDataFileReference(rxStream, Talmor_LevelData_NestedFilePath(rxLevel, "_PairB.pc"));
+    });
+    fnFile("_PairB.pc", [&](Kelto_Chunk_Stream& rxStream) {
+        Talmor_LevelData_WriteDataFileReference(rxStream, Talmor_LevelData_NestedFilePath(rxLevel, "_PairA.pc"));
+    });
+    return ax;
+}
+
 // A level file: its environment, floor and two start positions (the highest index first, so
 // the table is sized once), its static messages and entities; a damaged level adds a repeat
 // of the controller's chunk, a chunk code no reader knows and its navigation, material,
@@ -1234,6 +1352,8 @@ inline std::vector<u8> Talmor_LevelData_BuildLevelFile(const Talmor_LevelData_Le
                                               rxLevel.bPhysicalObjects);
     Talmor_LevelData_WriteEntityChunk<Kelto_ServerEntity_FMVController>(xFile, TALMOR_LEVELDATA_CONTROLLER_GUID);
     Talmor_LevelData_WriteEntityChunk<Kelto_ServerEntity_FMVSpeaker>(xFile, TALMOR_LEVELDATA_SPEAKER_GUID);
+    if (rxLevel.bNestedFiles)
+        Talmor_LevelData_WriteNestedFileChunks(xFile, rxLevel);
     if (rxLevel.bLevelLogic)
         Talmor_LevelData_WriteLevelLogic(xFile);
     if (rxLevel.bDefault)
@@ -1290,6 +1410,7 @@ inline std::vector<Talmor_LevelData_Level> Talmor_LevelData_DefaultLevels()
     ax[2].sEnvironment = "TestGrounds";
     ax[2].sDisplayName = "Test Level Two";
     ax[2].bDamagedChunks = true;
+    ax[2].bNestedFiles = true;
     return ax;
 }
 

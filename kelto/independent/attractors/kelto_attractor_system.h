@@ -24,6 +24,8 @@ public:
     static void Destroy();
     static void Reset();
     static Kelto_Attractor_System* GetInstance();
+    // Without the report GetInstance makes when there is none.
+    static bool IsCreated() { return s_pxInstance != nullptr; }
 
     void Clear();
 

@@ -1,10 +1,27 @@
 #include "kelto/independent/chunksystem/kelto_chunk_guimenu.h"
 
+#include <cstring>
+
+#include "kelto/independent/chunksystem/kelto_chunk_loader.h"
 #include "kelto/independent/debugging/kelto_assert.h"
 
-// Waiting for the GUI menu system: Kelto_GUIMenu_Menu_Page::ReadFromChunkStream and the other menu
-// readers below; once they exist these four readers are installed with the loader for "UIMP", "UIAU",
-// "UIAN" and "UITP". Until then the loader skips the four chunk types without a message.
+namespace
+{
+template <class TRecord> bool ReadRecord(u32* puHeader, Kelto_Chunk_Stream& rxStream)
+{
+    TRecord xRecord;
+    std::memcpy(&xRecord, puHeader, sizeof(xRecord));
+    return xRecord.Process(rxStream);
+}
+const Kelto_Chunk_ReaderRegistrar g_xMenuPage(KELTO_CHUNK_ID('U', 'I', 'M', 'P'), &ReadRecord<Kelto_Chunk_GUIMenu>);
+const Kelto_Chunk_ReaderRegistrar g_xAudio(KELTO_CHUNK_ID('U', 'I', 'A', 'U'), &ReadRecord<Kelto_Chunk_GUIMenu_Audio>);
+const Kelto_Chunk_ReaderRegistrar g_xSequences(KELTO_CHUNK_ID('U', 'I', 'A', 'N'),
+                                               &ReadRecord<Kelto_Chunk_GUIMenu_AnimatorSequences>);
+const Kelto_Chunk_ReaderRegistrar g_xTextPage(KELTO_CHUNK_ID('U', 'I', 'T', 'P'), &ReadRecord<Kelto_Chunk_GUIMenu_TextPage>);
+
+// Sequence names are chunk strings shorter than this.
+const u32 SEQUENCE_NAME_BUFFER = 256;
+} // namespace
 
 bool Kelto_Chunk_GUIMenu::Process(Kelto_Chunk_Stream& rxStream) const
 {
@@ -40,7 +57,7 @@ bool Kelto_Chunk_GUIMenu_Audio::Process(Kelto_Chunk_Stream&) const
     return false;
 }
 
-bool Kelto_Chunk_GUIMenu_AnimatorSequences::Process(Kelto_Chunk_Stream&) const
+bool Kelto_Chunk_GUIMenu_AnimatorSequences::Process(Kelto_Chunk_Stream& rxStream) const
 {
     if (m_xHeader.m_uVersion >= 2)
     {
@@ -48,14 +65,27 @@ bool Kelto_Chunk_GUIMenu_AnimatorSequences::Process(Kelto_Chunk_Stream&) const
                       (int)m_xHeader.m_uVersion);
         return false;
     }
-    // Waiting for the GUI menu system: read the u32 sequence count; per sequence read its name (a chunk
-    // string shorter than 256 bytes), then Kelto_GUIMenu_Animator_Sequence::FindSequence by the name's hash:
-    // none found, a new sequence of that name reads its data (Kelto_GUIMenu_Animator_Sequence::
-    // ReadFromChunkStream); one found, the stored sequence is skipped (Kelto_GUIMenu_Animator_Sequence::
-    // SkipChunkData); a false answer of either ends the reader with false. Version 1: the animator folder
-    // reader, Kelto_GUIMenu_Animator_Sequence::ReadAnimatorFolder (rxStream).
-    // Then return true.
-    return false;
+    u32 uNumSequences = 0;
+    rxStream >> uNumSequences;
+    if (uNumSequences > 0)
+    {
+        char acName[SEQUENCE_NAME_BUFFER];
+        rxStream.ReadString(acName, sizeof(acName));
+        // Waiting for the GUI menu system: Kelto_GUIMenu_Animator_Sequence::FindSequence() by the name's
+        // hash: none found, a new sequence of that name reads its data
+        // (Kelto_GUIMenu_Animator_Sequence::ReadFromChunkStream); one found, the stored sequence is skipped
+        // (Kelto_GUIMenu_Animator_Sequence::SkipChunkData); a false answer of either ends the reader with
+        // false; then the next name and sequence, for every sequence. Until then the first sequence's data
+        // cannot be read past, and the loader skips the rest of the chunk.
+        return false;
+    }
+    if (m_xHeader.m_uVersion == 1)
+    {
+        // Waiting for the GUI menu system: Kelto_GUIMenu_Animator_Sequence::ReadAnimatorFolder() reads the
+        // animator folders, and the reader returns true. Until then the loader skips them.
+        return false;
+    }
+    return true;
 }
 
 bool Kelto_Chunk_GUIMenu_TextPage::Process(Kelto_Chunk_Stream& rxStream) const

@@ -7,8 +7,8 @@
 //   "UIAN" versions 0-1: u32 count, then per sequence its name and data; version 1: then the
 //          animator folders;
 //   "UITP" version 0: the text page's name (a chunk string shorter than 200 bytes), u32 page ID.
-// The menu system that takes their contents is not part of the server yet, so none of them is
-// installed with the loader, which skips these chunks whole.
+// The menu system that takes their contents is not part of the server yet: each reader checks
+// its version and reads what it can without it, and the loader skips the rest of the chunk.
 
 #include "kelto/independent/chunksystem/kelto_chunk_stream.h"
 #include "kelto/independent/core/kelto_types.h"

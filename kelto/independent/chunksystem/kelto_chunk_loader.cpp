@@ -2,11 +2,14 @@
 
 #include <atomic>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "kelto/independent/chunksystem/kelto_chunk_file_stream.h"
 #include "kelto/independent/chunksystem/kelto_chunk_stream.h"
 #include "kelto/independent/debugging/kelto_assert.h"
 #include "kelto/independent/debugging/kelto_logfile.h"
+#include "kelto/independent/debugging/kelto_reportlimiter.h"
 #include "kelto/independent/fileaccess/kelto_fileaccess.h"
 
 namespace
@@ -89,6 +92,59 @@ std::atomic<s32> s_iProcessNesting{0};
 std::atomic<bool> s_bAbortRequested{false};
 
 const char* const s_szLoadsLog = "logfiles\\loads.txt";
+
+// The files this thread's running load has open, outermost first, by their paths as the file
+// layer resolves them. A data file may name others to load at once; one that names a file
+// still open above it (itself, or a file naming it back) would recurse until the stack ran out.
+thread_local std::vector<std::string> t_asOpenFiles;
+
+// The path as the file layer opens it (separators and case resolved), with "." components and
+// repeated separators dropped and ".." taken back lexically, so that two spellings of one file
+// compare equal.
+std::string ComparablePath(const char* szPath)
+{
+    static const u32 uRESOLVE_BUFFER = 4096;
+    std::vector<char> acResolved(uRESOLVE_BUFFER);
+    std::string sPath;
+    if (Kelto_FileAccess::Platform_ResolvePath(szPath, acResolved.data(), uRESOLVE_BUFFER))
+        sPath = acResolved.data();
+    else
+        for (const char* pc = szPath; *pc; ++pc)
+            sPath += *pc == '\\' ? '/' : *pc;
+    std::vector<std::string> asParts;
+    size_t uStart = 0;
+    while (uStart <= sPath.size())
+    {
+        size_t uEnd = sPath.find('/', uStart);
+        if (uEnd == std::string::npos)
+            uEnd = sPath.size();
+        const std::string sPart = sPath.substr(uStart, uEnd - uStart);
+        if (sPart == ".." && !asParts.empty() && asParts.back() != "..")
+            asParts.pop_back();
+        else if (!sPart.empty() && sPart != ".")
+            asParts.push_back(sPart);
+        uStart = uEnd + 1;
+    }
+    std::string sResult = !sPath.empty() && sPath[0] == '/' ? "/" : "";
+    for (size_t u = 0; u < asParts.size(); ++u)
+        sResult += (u ? "/" : "") + asParts[u];
+    return sResult;
+}
+
+// Every cycle is reported (data files may hold several), a few in full per outermost load.
+Kelto_ReportLimiter& CycleReports()
+{
+    static Kelto_ReportLimiter s_x;
+    return s_x;
+}
+
+bool IsOpenInRunningLoad(const std::string& sComparablePath)
+{
+    for (const std::string& s : t_asOpenFiles)
+        if (s == sComparablePath)
+            return true;
+    return false;
+}
 
 s32 FindEntry(u32 uCode)
 {
@@ -219,6 +275,11 @@ bool Kelto_Chunk_LoadFileEx(const char* szPath, bool bFailureHandledExternally)
 {
     if (!szPath)
         return false;
+    if (!t_asOpenFiles.empty() && IsOpenInRunningLoad(ComparablePath(szPath)))
+    {
+        KELTO_LIMITED_ASSERTF(CycleReports(), "Nested load of %s refused: that file is already being loaded", szPath);
+        return false;
+    }
     ++s_iLoadDepth;
     const s32 iHandle = Kelto_FileAccess::Open(szPath, bFailureHandledExternally);
     if (iHandle == KELTO_INVALID_HANDLE)
@@ -246,10 +307,14 @@ bool Kelto_Chunk_ProcessFile(s32 iHandle)
 {
     KELTO_ASSERT(iHandle != KELTO_INVALID_HANDLE, "");
     const bool bOutermost = s_iLoadDepth.load() == 0;
+    if (bOutermost)
+        CycleReports().Reset();
     if (bOutermost && s_pfnFileBegin && iHandle != KELTO_INVALID_HANDLE)
         s_pfnFileBegin(Kelto_FileAccess::GetFileName(iHandle));
 
     bool bResult = false;
+    if (iHandle != KELTO_INVALID_HANDLE)
+        t_asOpenFiles.push_back(ComparablePath(Kelto_FileAccess::GetFileName(iHandle)));
     {
         Kelto_Chunk_File_Stream xStream(iHandle);
         if (Kelto_FileAccess::CheckFileHeader(xStream.GetFileHandle(), false))
@@ -266,6 +331,8 @@ bool Kelto_Chunk_ProcessFile(s32 iHandle)
             bResult = xStream.GetState() != STREAM_ERROR;
         }
     }
+    if (iHandle != KELTO_INVALID_HANDLE)
+        t_asOpenFiles.pop_back();
 
     if (bOutermost && s_pfnFileEnd)
         s_pfnFileEnd(bResult);

@@ -6,7 +6,8 @@
 // The loader knows the engine's codes with their header sizes; each subsystem installs the
 // reader of its codes as it starts (usually through a Kelto_Chunk_ReaderRegistrar). Codes
 // the loader does not know go to the project's chunk handler. Loads nest: a reader may load
-// another file.
+// another file, but never one that the running load on its thread still has open (reported
+// and refused, so that files naming themselves or each other cannot recurse).
 
 #include "kelto/independent/core/kelto_types.h"
 

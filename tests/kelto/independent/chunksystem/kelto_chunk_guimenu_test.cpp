@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "kelto/independent/chunksystem/kelto_chunk_loader.h"
 #include "support/kelto_test_asserts.h"
 #include "support/kelto_test_bytes.h"
 
@@ -41,6 +42,12 @@ TEST(GUIMenuChunks, VersionsAndRefusals)
          "Unknown chunk version 1 for Kelto_Chunk_GUIMenu"},
         {"UIAN version 2", &ProcessRecord<Kelto_Chunk_GUIMenu_AnimatorSequences>, 2, Kelto_TestBytes().U32(0), false, 4,
          "Unknown chunk version 2 for Kelto_Chunk_GUIMenu_AnimatorSequences"},
+        {"UIAN version 0 stops at the first sequence's data", &ProcessRecord<Kelto_Chunk_GUIMenu_AnimatorSequences>, 0,
+         Kelto_TestBytes().U32(2).String("Fade").U32(9).U32(9), false, 8, nullptr},
+        {"UIAN version 0 without sequences", &ProcessRecord<Kelto_Chunk_GUIMenu_AnimatorSequences>, 0,
+         Kelto_TestBytes().U32(0), true, 0, nullptr},
+        {"UIAN version 1 stops at the animator folders", &ProcessRecord<Kelto_Chunk_GUIMenu_AnimatorSequences>, 1,
+         Kelto_TestBytes().U32(0).U32(5), false, 4, nullptr},
         {"UITP version 1", &ProcessRecord<Kelto_Chunk_GUIMenu_TextPage>, 1, Kelto_TestBytes().String("Menus").U32(7), false, 12,
          "Unknown chunk version 1 for GUImenu text page chunk"},
         {"UITP version 0 reads its name and page", &ProcessRecord<Kelto_Chunk_GUIMenu_TextPage>, 0,
@@ -61,4 +68,10 @@ TEST(GUIMenuChunks, VersionsAndRefusals)
         else
             EXPECT_EQ(0u, xReports.Count()) << c.szName << "\n" << xReports.Text();
     }
+}
+
+TEST(GUIMenuChunks, ReadersAreInstalledWithTheLoader)
+{
+    for (const char* sz : {"UIMP", "UIAU", "UIAN", "UITP"})
+        EXPECT_NE(Kelto_Chunk_GetStreamReader(KELTO_CHUNK_ID(sz[0], sz[1], sz[2], sz[3])), nullptr) << sz;
 }

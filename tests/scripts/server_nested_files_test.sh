@@ -1,0 +1,122 @@
+#!/bin/bash
+# A match on the real server binary on a generated level that loads other files from inside
+# it: its file information chunk loads its localised companion ("<level>.<language code>": the
+# server takes American English, "am", when the data has no menu text for its language) and a resource-file chunk loads a nested level file (its folder
+# spelt in other case and separators), each holding one entity; two more resource-file
+# chunks name a file that names itself and the first of two files naming each other. With
+# two game clients on 127.0.0.1 (the test client program): both entities exist once the
+# level has loaded, loads.txt has no "failed to load" line for the nested files, the load
+# reports each cycle once in Assert!.txt, and the match starts on both clients.
+# Usage: server_nested_files_test.sh <path of talmor_server> <path of talmor_test_client>
+set -u
+
+if [ -z "${SERVER_NESTED_FILES_TEST_INNER:-}" ]; then
+    SERVER_NESTED_FILES_TEST_INNER=1 exec timeout 180 bash "$0" "$@"
+fi
+
+SERVER="${1:?usage: $0 <talmor_server> <talmor_test_client>}"
+CLIENT="${2:?usage: $0 <talmor_server> <talmor_test_client>}"
+SOURCE="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
+DATA="$(dirname "$(dirname "$SERVER")")"
+export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=0}"
+command -v python3 > /dev/null || { echo "server nested files test skipped: no python3"; exit 0; }
+
+WORK="$(mktemp -d /tmp/server_nested_files_test.XXXXXX)"
+SERVER_PID=""
+CLIENT_PIDS=()
+cleanup() {
+    [ -n "$SERVER_PID" ] && kill "$SERVER_PID" 2> /dev/null
+    for pid in "${CLIENT_PIDS[@]}"; do kill "$pid" 2> /dev/null; done
+    [ -n "${SERVER_NESTED_FILES_TEST_KEEP:-}" ] || rm -rf "$WORK"
+}
+trap cleanup EXIT
+. "$(dirname "${BASH_SOURCE[0]}")/lib/server_answers.sh"
+
+install_server "$SERVER" "$DATA" "$WORK"
+for file in TestLevel2.am TestLevel2_Nested.pc TestLevel2_Self.pc TestLevel2_PairA.pc TestLevel2_PairB.pc; do
+    [ -f "$WORK/envs/TestGrounds/$file" ] || fail "the level data has no envs/TestGrounds/$file"
+done
+PEER="$SOURCE/tests/scripts/lib/lobby_peer.py"
+OUT="$WORK/out"
+LOG="$WORK/logfiles/debugger_output.txt"
+ASSERTS="$WORK/logfiles/Assert!.txt"
+LOADS="$WORK/logfiles/loads.txt"
+
+plain() { tr '\a\r' '\n\n' | sed 's/\x1b\[[0-9;]*[A-Za-z]//g'; }
+since() { tail -c +$(($1 + 1)) "$OUT" | plain; }
+size() { stat -c %s "$1" 2> /dev/null || echo 0; }
+wait_for() { # seconds file pattern [count]
+    local end=$((SECONDS + $1))
+    while [ "$SECONDS" -lt "$end" ]; do
+        [ "$(plain 2> /dev/null < "$2" | grep -caF -- "$3")" -ge "${4:-1}" ] && return 0
+        sleep 0.2
+    done
+    return 1
+}
+# The assertion reports written to Assert!.txt, one message per line.
+reports() { tr -d '\r' < "$ASSERTS" 2> /dev/null | grep -aA2 "^Assertion failed" | grep -avE "^(Assertion failed.*|--|)$"; }
+
+mkfifo "$WORK/in"
+./bin/talmor_server < "$WORK/in" > "$OUT" 2> "$WORK/err" &
+SERVER_PID=$!
+exec 7> "$WORK/in"
+type_lines() { printf '%s\n' "$@" >&7; }
+
+type_lines "Dedicated.MaxPlayers 2" "MapRotation.AddMap TestLevel2 COOP" "Dedicated.Host"
+wait_for 30 "$OUT" "Server listening on" || fail "hosting did not start the game server"
+REPLY_HEX="$(python3 "$PEER" enumerate 3658)"
+LOBBY_PORT=0
+[ -n "$REPLY_HEX" ] && LOBBY_PORT=$((16#${REPLY_HEX:174:2}${REPLY_HEX:172:2}))
+[ "$LOBBY_PORT" -ne 0 ] || { fail "no searcher found the hosted lobby"; exit 1; }
+
+start_client() { # name [options]
+    local name="$1"
+    shift
+    mkdir -p "$WORK/$name"
+    (cd "$WORK/$name" && exec "$CLIENT" "$LOBBY_PORT" 3658 60 "$@" > out 2> err) &
+    CLIENT_PIDS+=($!)
+}
+start_client a --hold 4
+start_client b
+for c in a b; do
+    wait_for 20 "$WORK/$c/out" " lobby name " || fail "client $c did not join the lobby"
+done
+type_lines "Dedicated.StartMatch"
+wait_for 60 "$LOG" "Loading finished." || fail "the level did not load"
+
+# Both nested files' entities exist.
+AT="$(size "$OUT")"
+type_lines "Entity.GetProperty 6550 guid" "Entity.GetProperty 6551 guid"
+sleep 1
+ANSWERS="$(since "$AT")"
+for guid in 6550 6551; do
+    grep -qxF "Guid: $guid" <<< "$ANSWERS" || fail "Entity.GetProperty did not find nested entity $guid: $ANSWERS"
+done
+
+# Every nested file was found.
+grep -aiE "failed to load .*TestLevel2(\.am|_Nested|_Self|_Pair)" "$LOADS" 2> /dev/null &&
+    fail "a nested file of the level was not found"
+
+# Each cycle is refused and reported once, naming the file that was already loading.
+REPORTS="$(reports)"
+[ "$(grep -cxiE 'Nested load of envs.TestGrounds.TestLevel2_Self\.pc refused: that file is already being loaded' <<< "$REPORTS")" -eq 1 ] ||
+    fail "the file naming itself was not reported once: $REPORTS"
+[ "$(grep -cxiE 'Nested load of envs.TestGrounds.TestLevel2_PairA\.pc refused: that file is already being loaded' <<< "$REPORTS")" -eq 1 ] ||
+    fail "the files naming each other were not reported once: $REPORTS"
+[ "$(grep -c "refused: that file is already being loaded" <<< "$REPORTS")" -eq 2 ] ||
+    fail "the load refused other nested loads: $REPORTS"
+
+# The match starts on both clients.
+for c in a b; do
+    wait_for 30 "$WORK/$c/out" " id 32862 class 0 size 12 from " || fail "client $c did not get the match start"
+done
+
+type_lines "Quit"
+exec 7>&-
+wait "$SERVER_PID"
+rc=$?
+SERVER_PID=""
+[ "$rc" -eq 0 ] || fail "the run ended with $rc"
+
+[ "$FAILURES" -eq 0 ] && echo "server nested files test passed"
+exit "$FAILURES"
