@@ -744,6 +744,8 @@ public:
     // "Torso", "Head", "Legs" or "Arms"; null for a part without a group.
     static const char* GetBodyPartGroupName(s32 iHitPart);
 
+    // The parent the actor is linked to (its vehicle while it rides in one).
+    virtual u32 GetLinkedParentGuid() const { return GetParentGuid(); }
     bool PlayVehicleDeathReaction(const Talmor_ClientPhysicalObject_Hit& xHit);
     bool PlayVehicleHitReaction(const Talmor_ClientPhysicalObject_Hit& xHit);
 

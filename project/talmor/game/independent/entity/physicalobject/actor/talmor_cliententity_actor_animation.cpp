@@ -37,8 +37,9 @@ const u32 MOVE_AI_COVER = 0x7DA488E7;
 const u32 DEAD_POSE_LAYER = 9;
 const u32 DAMAGE_TYPE_NO_BLEND = 0x264440F7;
 
-const f32 COS_30 = 0.866f;
-const f32 COS_45 = 0.707f;
+// Exact cosines: a hit at exactly 45 degrees is a side hit.
+const f32 COS_30 = 0.8660254f;
+const f32 COS_45 = 0.70710678f;
 const f32 COS_60 = 0.5f;
 const f32 HALF_PI = 1.57079633f;
 
@@ -482,7 +483,7 @@ void Talmor_ClientEntity_Actor::PlayDeathAnimation(const Talmor_ClientPhysicalOb
 {
     if ((m_uActorFlags & FLAG_BULLETCAM_DEATH_REACTION) || IsRagdoll())
         return;
-    if (GetParentGuid() != KELTO_GUID_UNREGISTERED && PlayVehicleDeathReaction(xHit))
+    if (GetLinkedParentGuid() != KELTO_GUID_UNREGISTERED && PlayVehicleDeathReaction(xHit))
         return;
     if (!m_pxAnimHandler)
         return;

@@ -138,7 +138,7 @@ void Talmor_ClientEntity_Actor::OnDamage(const Talmor_ClientPhysicalObject_Hit& 
     // only while the actor is registered with it.
     const bool bBulletCamRunning = false;
 
-    if (GetHealth() <= 0.0f && GetParentGuid() == KELTO_GUID_UNREGISTERED && !bSilent)
+    if (GetHealth() <= 0.0f && GetLinkedParentGuid() == KELTO_GUID_UNREGISTERED && !bSilent)
     {
         Kelto_Ragdoll_Wrapper* pxWrapper = GetRagdollWrapper();
         if (pxWrapper && pxWrapper->GetRagdoll())
@@ -155,7 +155,7 @@ void Talmor_ClientEntity_Actor::OnDamage(const Talmor_ClientPhysicalObject_Hit& 
     }
 
     bool bReactionAllowed = true;
-    if (GetParentGuid() != KELTO_GUID_UNREGISTERED && PlayVehicleHitReaction(xHit))
+    if (GetLinkedParentGuid() != KELTO_GUID_UNREGISTERED && PlayVehicleHitReaction(xHit))
         bReactionAllowed = false;
     if (bReactionAllowed && !bScripted && !bKilled && m_pxAnimHandler && !m_pxAnimHandler->IsRagdoll() &&
         !bBulletCamRunning && m_eCarriedState == TALMOR_ACTORCARRIED_NONE &&

@@ -115,9 +115,9 @@ bool Talmor_ClientEntity_Actor::SendVehicleDeathMove(u32 uMoveHash, u32 uFirst, 
 
 bool Talmor_ClientEntity_Actor::PlayVehicleDeathReaction(const Talmor_ClientPhysicalObject_Hit& xHit)
 {
-    if (GetParentGuid() == KELTO_GUID_UNREGISTERED)
+    if (GetLinkedParentGuid() == KELTO_GUID_UNREGISTERED)
         return false;
-    Talmor_ClientActor_Vehicle* pxVehicle = FindVehicle(GetParentGuid());
+    Talmor_ClientActor_Vehicle* pxVehicle = FindVehicle(GetLinkedParentGuid());
     if (!pxVehicle)
         return false;
     const Kelto_Blueprint* pxVehicleBlueprint = pxVehicle->GetBlueprint();
@@ -197,7 +197,7 @@ bool Talmor_ClientEntity_Actor::PlayVehicleDeathReaction(const Talmor_ClientPhys
             pxDoor->WriteU32(0, uDoor);
             pucData[4] = bSeat9 ? 1 : 0;
             pxDoor->SetFromGuid(GetGuid());
-            pxDoor->SetToGuid(GetParentGuid());
+            pxDoor->SetToGuid(GetLinkedParentGuid());
             pxVehicle->HandleMessage(pxDoor);
             Kelto_Network::FreeMessage(pxDoor);
         }
@@ -221,12 +221,12 @@ bool Talmor_ClientEntity_Actor::PlayVehicleDeathReaction(const Talmor_ClientPhys
 
 bool Talmor_ClientEntity_Actor::PlayVehicleHitReaction(const Talmor_ClientPhysicalObject_Hit& xHit)
 {
-    if (GetHealth() <= 0.0f || GetParentGuid() == KELTO_GUID_UNREGISTERED)
+    if (GetHealth() <= 0.0f || GetLinkedParentGuid() == KELTO_GUID_UNREGISTERED)
         return false;
     static const u32 s_uPassengerIdle = Kelto_GetHashID("Talmor_Move_VehiclePassengerIdle");
     if (IsPlayingMove() && GetCurrentMoveHash() != s_uPassengerIdle)
         return false;
-    Talmor_ClientActor_Vehicle* pxVehicle = FindVehicle(GetParentGuid());
+    Talmor_ClientActor_Vehicle* pxVehicle = FindVehicle(GetLinkedParentGuid());
     if (!pxVehicle)
         return false;
     const Kelto_Blueprint* pxVehicleBlueprint = pxVehicle->GetBlueprint();

@@ -242,18 +242,25 @@ void Talmor_ClientEntity_Actor::UpdateFall(Kelto_Move* pxCurrentMove)
     Kelto_Physics_Object* pxBody = GetPhysicsObject();
     const bool bVaulting =
         pxCurrentMove && IsPlayingVaultMove() && (pxCurrentMove->GetFlags() & KELTO_MOVEFLAG_NOT_UPRIGHT) == 0;
+    // The body's own velocity along its gravity.
+    auto BodyDownSpeed = [pxBody]() {
+        Kelto_Vector_3 xLinear(0.0f, 0.0f, 0.0f);
+        Kelto_Vector_3 xAngular(0.0f, 0.0f, 0.0f);
+        pxBody->GetVelocities(xLinear, xAngular);
+        const Kelto_AVector3& xGravity = pxBody->GetGravityDirection();
+        return xLinear.Dot(Kelto_Vector_3(xGravity.x, xGravity.y, xGravity.z));
+    };
     f32 fDownSpeed = 0.0f;
     if (bVaulting)
     {
-        fDownSpeed = pxBody ? fFrameTime * pxBody->GetLinearVelocity().Dot(Kelto_Vector_3(pxBody->GetGravityDirection()))
-                            : 0.0f;
+        fDownSpeed = pxBody ? fFrameTime * BodyDownSpeed() : 0.0f;
         m_fFallTime = FALL_TIME_BEFORE_FALLING;
     }
     else if (pxCurrentMove &&
              ((pxCurrentMove->GetFlags() & KELTO_MOVEFLAG_NOT_UPRIGHT) != 0 || pxCurrentMove->GetPositionControl() == 2))
         fDownSpeed = 0.0f;
     else if (pxBody)
-        fDownSpeed = pxBody->GetLinearVelocity().Dot(Kelto_Vector_3(pxBody->GetGravityDirection()));
+        fDownSpeed = BodyDownSpeed();
     else
     {
         Kelto_Vector_3 xVelocity;
