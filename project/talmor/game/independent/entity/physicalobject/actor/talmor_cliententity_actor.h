@@ -716,6 +716,10 @@ public:
         m_xRagdollImpulsePosition = xPosition;
     }
     bool IsWeaponDropped() const { return m_bWeaponDropped; }
+    // While set the animation's root motion gives the actor no velocity.
+    void SetSuppressAnimVelocity(bool bSuppress) { m_bSuppressAnimVelocity = bSuppress; }
+    // No blood decals are placed while it names an entity (999: none).
+    void SetDecalSuppressionGuid(u32 uGuid) { m_uDecalSuppressionGuid = uGuid; }
 
     virtual void CreateAnimations();
     virtual void PlayDeadPoseAnimation();
@@ -769,6 +773,8 @@ public:
     bool IsIdleMixOn() const { return m_bIdleMixerPresetOn; }
     // The ray of the blood decal behind a hit: false (no decal) for a zero direction.
     static bool GetBloodDecalRay(const Kelto_Vector_3& xDirection, f32 fSpreadDegrees, Kelto_Vector_3& rxRay);
+    // Casts the blood ray of a hit; whether it met a surface (false for a zero direction).
+    bool CastBloodDecalRay(const Talmor_ClientPhysicalObject_Hit& xHit);
     // Silent kill, silent hit, camera shake: the damage type's flags.
     static bool IsSilentKillDamageType(u32 uDamageTypeHash);
     static bool IsSilentDamageType(u32 uDamageTypeHash);
@@ -788,6 +794,8 @@ private:
     Talmor_ClientActor_AnimationHandler* m_pxAnimHandler = nullptr;
     bool m_bIsRagdoll = false;
     u32 m_uDetailedLOSSkinHash = 0;
+    bool m_bSuppressAnimVelocity = false;
+    u32 m_uDecalSuppressionGuid = KELTO_GUID_UNREGISTERED;
     bool m_bLowHealthMixOn = false;
     bool m_bDeadMixOn = false;
 };

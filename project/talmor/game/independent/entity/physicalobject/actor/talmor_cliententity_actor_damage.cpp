@@ -10,10 +10,12 @@
 #include "kelto/independent/blueprint/kelto_blueprint.h"
 #include "kelto/independent/blueprint/kelto_blueprint_system.h"
 #include "kelto/independent/core/kelto_timers.h"
+#include "kelto/independent/core/maths/kelto_los_records.h"
 #include "kelto/independent/core/maths/kelto_maths.h"
 #include "kelto/independent/debugging/kelto_assert.h"
 #include "kelto/independent/entity/physicalobject/kelto_ragdoll_wrapper.h"
 #include "project/talmor/game/independent/core/talmor_core.h"
+#include "project/talmor/game/independent/core/talmor_los.h"
 #include "project/talmor/game/independent/core/talmor_playerstats.h"
 #include "project/talmor/game/independent/core/talmor_settings.h"
 #include "project/talmor/game/independent/entity/damage/talmor_entitydamage.h"
@@ -35,6 +37,9 @@ const u32 VOCAL_PARAMETER_THRESHOLD = 352372554;
 const u32 VOCAL_PARAMETER_FALL_TIME = 136931309;
 const u32 PRESET_LOW_HEALTH = 0xFAF8B5A7;
 const u32 PRESET_DEAD = 95457908;
+const u32 BLOOD_BLUEPRINT = 0xBCA00068;
+const u32 BLOOD_RAY_LENGTH = 938155655;
+const u32 BLOOD_SPREAD = 1151549625;
 const u32 SKIN_SLOT_TEMPORARY = 2;
 const u32 SKIN_SLOTS_ALL = 3;
 const f32 HIT_BLEND_WEIGHT = 100.0f;
@@ -114,6 +119,25 @@ bool Talmor_ClientEntity_Actor::GetBloodDecalRay(const Kelto_Vector_3& xDirectio
     return true;
 }
 
+bool Talmor_ClientEntity_Actor::CastBloodDecalRay(const Talmor_ClientPhysicalObject_Hit& xHit)
+{
+    const Kelto_Blueprint* pxBlood = Kelto_Blueprint_System::GetBlueprint(BLOOD_BLUEPRINT, BLOOD_BLUEPRINT);
+    const f32 fLength = pxBlood ? pxBlood->GetBlueprintValueFloat(BLOOD_RAY_LENGTH, 3.0f) : 3.0f;
+    const f32 fSpread = pxBlood ? pxBlood->GetBlueprintValueFloat(BLOOD_SPREAD, 0.0f) : 0.0f;
+    // Waiting for the decals: Kelto_DecalSet_System::FindDecalSet() of the blueprint's set (95459245), with the
+    // "Null DecalSet pointer" and "No Decals in Set %s" reports.
+    Kelto_Vector_3 xRay;
+    if (!GetBloodDecalRay(xHit.m_xDirection, fSpread, xRay))
+        return false;
+    const Kelto_LOS_InputData xInput(xHit.m_xPosition, xRay, GetGuid(), fLength);
+    const Kelto_LOS_Result* pxResult = Talmor_LOS::QueryWorldAndEntities(xInput, 0, nullptr, 0, nullptr);
+    const bool bHit = pxResult && pxResult->m_fDistanceToIntersection < fLength &&
+                      (pxResult->m_bHitWorld || pxResult->m_uEntityHit != 0);
+    // Waiting for the decals: Kelto_DecalSet::PlaceDecal() of a random decal of the set at the hit, oriented by
+    // the hit normal.
+    return bHit;
+}
+
 // ---------------------------------------------------------------------------
 // Damage and death
 
@@ -164,18 +188,9 @@ void Talmor_ClientEntity_Actor::OnDamage(const Talmor_ClientPhysicalObject_Hit& 
 
     const bool bCausedByOther =
         xHit.m_uAttackerGuid != KELTO_GUID_UNREGISTERED && xHit.m_uAttackerGuid != GetGuid();
-    if (xHit.m_fDamage > 0.0f && !IsRagdoll() && (xHit.m_uDamageTypeHash != 0 || bCausedByOther))
-    {
-        Kelto_Vector_3 xRay;
-        if (GetBloodDecalRay(xHit.m_xDirection, 0.0f, xRay))
-        {
-            // Waiting for the decals: Kelto_DecalSet_System::FindDecalSet() of the blood set (blueprint 0xBCA00068:
-            // set 95459245, ray length 938155655, spread 1151549625) with its "Null DecalSet pointer" and "No
-            // Decals in Set %s" reports, the line-of-sight query along xRay from the hit position ignoring the
-            // actor (Talmor_LOS::QueryWorldAndEntities()) and Kelto_DecalSet::PlaceDecal() at its hit. The actor's
-            // decal-suppression GUID keeps them away while it is not 999.
-        }
-    }
+    if (xHit.m_fDamage > 0.0f && !IsRagdoll() && (xHit.m_uDamageTypeHash != 0 || bCausedByOther) &&
+        m_uDecalSuppressionGuid == KELTO_GUID_UNREGISTERED)
+        CastBloodDecalRay(xHit);
 
     if (GetHealth() > 0.0f && !bBulletCamRunning)
     {

@@ -190,9 +190,7 @@ void Talmor_ClientEntity_Actor::GetAnimVelocity(Kelto_Vector_3& rxVelocity)
             return;
         KELTO_ASSERT(false, "Accessing invisible actor's anim velocity - result won't be accurate!");
     }
-    // Waiting for the client actor's anim-velocity suppression flag: Talmor_ClientEntity_Actor::
-    // SetSuppressAnimVelocity() keeps the answer at zero while it is set.
-    if (!m_pxAnimHandler)
+    if (m_bSuppressAnimVelocity || !m_pxAnimHandler)
         return;
     Kelto_Vector_3 xMotion;
     if (!m_pxAnimHandler->GetRootMotion(xMotion))

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <set>
@@ -25,6 +26,7 @@
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_cliententity_actor.h"
 #include "project/talmor/game/independent/entity/physicalobject/talmor_movement_system.h"
 #include "project/talmor/game/independent/inventory/groups/talmor_inventorygroup_weapons.h"
+#include "project/talmor/game/independent/inventory/items/talmor_inventoryitem_weapon.h"
 #include "project/talmor/game/independent/inventory/items/weapons/talmor_inventoryweapon_rangedweapon.h"
 #include "project/talmor/game/independent/inventory/talmor_inventory_system.h"
 #include "project/talmor/game/independent/network/talmor_msgids.h"
@@ -260,6 +262,18 @@ public:
             Actor::ApplyFallDamage(fDrop);
     }
     u32 GetLinkedParentGuid() const override { return m_uParent; }
+    // A body animation with the two hand markers of weapons.
+    void UseSkin(kelto_attachment_test::AnimationDouble* pxSkin)
+    {
+        SetSkin(pxSkin);
+        pxSkin->m_xMarkers = {Talmor_InventoryItem_Weapon::uDEFAULT_HAND_MARKER,
+                              Talmor_InventoryItem_Weapon::uDEFAULT_ALTERNATIVE_HAND_MARKER};
+    }
+    ~WatchedActor() override
+    {
+        if (Kelto_PhysicalObject_AttachmentManager* pxManager = FindAttachmentManager())
+            pxManager->RemoveAllAttachments();
+    }
     std::vector<SeenMessage> m_axMoveStarts;
     std::vector<f32> m_afDrops;
     u32 m_uParent = KELTO_GUID_UNREGISTERED;
@@ -324,6 +338,13 @@ protected:
             pxActor->PostCreateInitialise();
         return pxActor;
     }
+    // Ends an actor before the doubles of its test go.
+    void Destroy(Actor* pxActor)
+    {
+        m_apxActors.erase(std::find(m_apxActors.begin(), m_apxActors.end(), pxActor));
+        pxActor->PreDestructionShutdown();
+        delete pxActor;
+    }
     AnimHandlerDouble* HandlerOf(Actor* pxActor) { return static_cast<AnimHandlerDouble*>(pxActor->GetAnimHandler()); }
     PlainMove* PlayMove(Actor* pxActor, u32 uHash, u32 uKind = 0)
     {
@@ -366,13 +387,13 @@ protected:
         Actor::LoadFallTypes();
     }
     // Arms the actor with a ranged weapon whose reaction blueprint names the hit and death sets.
-    Weapon* Arm(Actor* pxActor, u32 uHitSet, u32 uDeathSet, u32 uWeaponTag = 0)
+    Weapon* Arm(Actor* pxActor, u32 uHitSet, u32 uDeathSet, u32 uWeaponTag = 0, u32 uAttachment = 0)
     {
         const u32 uWeaponHash = 0x5B000100 + static_cast<u32>(m_apxActors.size());
         const u32 uReactions = 0x5B000200 + static_cast<u32>(m_apxActors.size());
         AddBlueprint(Weapon::uWEAPON_BLUEPRINT_TYPE, uWeaponHash,
                      {Param{0x51DDE356, 'i', 0, 1, 0.0f}, Param::HashKey(0xB039C7AD, uReactions),
-                      Param::HashKey(0xA6192844, uWeaponTag)});
+                      Param::HashKey(0xA6192844, uWeaponTag), Param::HashKey(0x8AF75923, uAttachment)});
         AddBlueprint(1672225410, uReactions, {Param::HashKey(1628804839, uHitSet), Param::HashKey(1599922811, uDeathSet)});
         if (!pxActor->GetInventorySystem())
             pxActor->CreateInventorySystem();
@@ -790,6 +811,37 @@ TEST_F(ClientActorReactionsTest, StateSuffixedParametersComeFirst)
 
 TEST_F(ClientActorReactionsTest, AnimationFlagEighteenMovesTheWeaponToTheOtherHandAndBack)
 {
+    kelto_attachment_test::SystemsDouble xSystems;
+    kelto_attachment_test::AnimationDouble xSkin;
+    const u32 ATTACHMENT = 0x5C0000C1;
+    AddBlueprint(Talmor_InventoryItem_Weapon::uATTACHMENT_BLUEPRINT_TYPE, ATTACHMENT,
+                 {Param::HashKey(0xE7814C81u, 0xC0C1), Param::Hash("MarkerPoint", Talmor_InventoryItem_Weapon::uDEFAULT_HAND_MARKER)});
+    WatchedActor* pxActor = Make(6455);
+    pxActor->UseSkin(&xSkin);
+    Weapon* pxWeapon = Arm(pxActor, 0, 0, 0, ATTACHMENT);
+    if (!pxWeapon->HasAttachment())
+    {
+        ASSERT_TRUE(pxWeapon->AttachToOwner(Talmor_InventoryItem_Weapon::uATTACHMENT_BLUEPRINT_TYPE,
+                                            pxActor->GetAttachmentManager()));
+    }
+    pxWeapon->MoveAttachment(Talmor_InventoryItem_Weapon::uDEFAULT_HAND_MARKER);
+    ASSERT_EQ(pxWeapon->GetAttachmentPoint(), Talmor_InventoryItem_Weapon::uDEFAULT_HAND_MARKER);
+    const u32 auFlags[] = {1u << 18, 1u << 18, 0, 0, 1u << 18};
+    const u32 auPoints[] = {Talmor_InventoryItem_Weapon::uDEFAULT_ALTERNATIVE_HAND_MARKER,
+                            Talmor_InventoryItem_Weapon::uDEFAULT_ALTERNATIVE_HAND_MARKER,
+                            Talmor_InventoryItem_Weapon::uDEFAULT_HAND_MARKER, Talmor_InventoryItem_Weapon::uDEFAULT_HAND_MARKER,
+                            Talmor_InventoryItem_Weapon::uDEFAULT_ALTERNATIVE_HAND_MARKER};
+    for (u32 u = 0; u < 5; ++u)
+    {
+        HandlerOf(pxActor)->m_uFlags = auFlags[u];
+        pxActor->UpdateAnimationFlags();
+        EXPECT_EQ(pxWeapon->GetAttachmentPoint(), auPoints[u]) << u;
+    }
+    Destroy(pxActor);
+}
+
+TEST_F(ClientActorReactionsTest, AnimationFlagsGiveTheSecondHandPointTheAlternativeSetAndTheRagdollMoment)
+{
     WatchedActor* pxActor = Make(6454);
     EXPECT_FALSE(pxActor->IsWeaponInSecondAttachPoint());
     HandlerOf(pxActor)->m_uFlags = 1u << 18;
@@ -1057,6 +1109,10 @@ TEST_F(ClientActorReactionsTest, BloodDecalRaysNeedADirection)
     Kelto_Vector_3 xRay;
     EXPECT_FALSE(Actor::GetBloodDecalRay(ZERO, 10.0f, xRay));
     EXPECT_FALSE(Actor::GetBloodDecalRay(Kelto_Vector_3(0.0f, 1e-7f, 0.0f), 0.0f, xRay));
+    WatchedActor* pxActor = Make(6498);
+    Talmor_ClientPhysicalObject_Hit xHit;
+    xHit.m_xDirection = ZERO;
+    EXPECT_FALSE(pxActor->CastBloodDecalRay(xHit));
     ASSERT_TRUE(Actor::GetBloodDecalRay(Kelto_Vector_3(0.0f, 0.0f, 2.0f), 0.0f, xRay));
     EXPECT_NEAR(xRay.z, 1.0f, 1e-6f);
     ASSERT_TRUE(Actor::GetBloodDecalRay(Kelto_Vector_3(0.0f, 0.0f, 2.0f), 30.0f, xRay));
