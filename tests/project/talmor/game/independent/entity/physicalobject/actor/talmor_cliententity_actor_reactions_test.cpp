@@ -22,6 +22,7 @@
 #include "project/talmor/game/independent/core/talmor_playerstats.h"
 #include "project/talmor/game/independent/core/talmor_settings.h"
 #include "project/talmor/game/independent/entity/damage/talmor_entitydamage.h"
+#include "project/talmor/game/independent/entity/damage/talmor_entitydamage_world.h"
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_clientactor_reactionservices.h"
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_cliententity_actor.h"
 #include "project/talmor/game/independent/entity/physicalobject/talmor_movement_system.h"
@@ -474,6 +475,9 @@ TEST_F(ClientActorReactionsTest, MakeRagdollNeedsAHandlerAndPostCreationButAlway
     EXPECT_TRUE(pxActor->MakeRagdoll(ZERO, ZERO, nullptr, nullptr));
     EXPECT_TRUE(xAsserts.Has("Calling MakeRagdoll on an actor who is already a ragdoll.")) << xAsserts.Text();
     EXPECT_EQ(HandlerOf(pxActor)->m_uRagdollsMade, 1u);
+    // The radial damage takes ragdolls as bodies.
+    EXPECT_TRUE(Talmor_EntityDamage_World::Get().IsRagdolled(pxActor->GetGuid()));
+    EXPECT_FALSE(Talmor_EntityDamage_World::Get().IsRagdolled(m_apxActors.front()->GetGuid()));
 
     // A carried body keeps its carry move.
     WatchedActor* pxCarried = Make(uGuid++);
