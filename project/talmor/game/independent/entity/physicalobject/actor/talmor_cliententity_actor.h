@@ -35,6 +35,7 @@ class Kelto_Blueprint;
 class Kelto_Ragdoll_Wrapper;
 class Kelto_Value;
 class Talmor_ClientActor_AnimationHandler;
+struct Talmor_ClientActor_AnimStateData;
 class Talmor_ClientActor_Sounds;
 class Talmor_ClientActor_Vehicle;
 
@@ -700,6 +701,7 @@ public:
     virtual void UpdateFall(Kelto_Move* pxCurrentMove);
     virtual void Land();
     virtual void ApplyFallDamage(f32 fDrop);
+    virtual void OnFallHeight(f32 fDrop) { ApplyFallDamage(fDrop); }
     u32 GetFallHeightCategory();
     f32 GetFallTime() const { return m_fFallTime; }
     f32 GetFallStartHeight() const { return m_fFallStartHeight; }
@@ -724,7 +726,10 @@ public:
     virtual void CreateAnimations();
     virtual void PlayDeadPoseAnimation();
     virtual void UpdateAnimationFlags();
+    // The handler's current anim state data; false (reported) without a handler.
+    virtual bool GetCurrentAnimStateData(Talmor_ClientActor_AnimStateData& rxData);
     u32 GetAnimSetHash();
+    void ResetHandlerTextureAnimation();
     virtual void BuildAnimationMetaTagQuery(AnimMetaTagQuery& rxQuery);
     virtual bool GetAnimBlueprintValue(const Kelto_Blueprint* pxBlueprint, u32 uNameHash, Kelto_Value& rxValue,
                                        bool bMergeCoverStates);

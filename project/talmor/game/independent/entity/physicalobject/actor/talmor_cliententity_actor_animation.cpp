@@ -177,10 +177,27 @@ bool Talmor_ClientEntity_Actor::IsWeaponInSecondAttachPoint()
     return m_pxAnimHandler && m_pxAnimHandler->HasAnimation() && (m_pxAnimHandler->GetControllerFlags() & (1u << 18));
 }
 
+bool Talmor_ClientEntity_Actor::GetCurrentAnimStateData(Talmor_ClientActor_AnimStateData& rxData)
+{
+    if (!m_pxAnimHandler)
+    {
+        KELTO_ASSERT(false,
+                     "Talmor_ClientEntity_Actor::GetCurrentAnimStateData() returning NULL due to no animation handler.");
+        return false;
+    }
+    return m_pxAnimHandler->GetAnimStateData(rxData);
+}
+
+void Talmor_ClientEntity_Actor::ResetHandlerTextureAnimation()
+{
+    if (m_pxAnimHandler)
+        m_pxAnimHandler->ResetTextureAnimation();
+}
+
 u32 Talmor_ClientEntity_Actor::GetAnimSetHash()
 {
     Talmor_ClientActor_AnimStateData xData;
-    if (!m_pxAnimHandler || !m_pxAnimHandler->GetAnimStateData(xData))
+    if (!m_pxAnimHandler || !GetCurrentAnimStateData(xData))
         return 0;
     return (m_uActorFlags & FLAG_ANIMATION) ? xData.m_uAlternativeAnimSetHash : xData.m_uAnimSetHash;
 }
@@ -346,7 +363,7 @@ u32 Talmor_ClientEntity_Actor::ChooseHitReactionAnim(s32 iHitPart, const Kelto_V
                                                      bool bSelfInflicted, bool bSilent, bool bDiagonalAllowed)
 {
     Talmor_ClientActor_AnimStateData xData;
-    if (!m_pxAnimHandler || !m_pxAnimHandler->GetAnimStateData(xData))
+    if (!m_pxAnimHandler || !GetCurrentAnimStateData(xData))
         return 0;
     const Kelto_Blueprint* pxSet = GetHitReactionBlueprint(bDeath);
     if (!pxSet)
