@@ -316,6 +316,7 @@ protected:
         Actor::SetRagdollImpulseSink(nullptr);
         Vehicle() = nullptr;
         Talmor_Settings::SetIsSinglePlayer(true);
+        Talmor_Core::SetRagdollImpulseVariables(0.5f, 0.5f);
         Weapon::ResetSharedSettings();
         Kelto_Physics_Object::DestroyAll();
         Kelto_Physics_System::Shutdown();
