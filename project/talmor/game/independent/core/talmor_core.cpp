@@ -489,6 +489,14 @@ u32 Talmor_Core::UpdateDebugKeys(TypedQuery pfnWasTyped)
 bool Talmor_Core::IsFlyCamera() { return s.bFlyCamera; }
 bool Talmor_Core::IsFixedCamera() { return s.bFixedCamera; }
 
+f32 Talmor_Core::GetRagdollImpulseToAllFraction() { return s_xDebug.fRagdollImpulseToAllFraction; }
+f32 Talmor_Core::GetExistingRagdollImpulseModifier() { return s_xDebug.fExistingRagdollImpulseModifier; }
+void Talmor_Core::SetRagdollImpulseVariables(f32 fToAllFraction, f32 fExistingModifier)
+{
+    s_xDebug.fRagdollImpulseToAllFraction = fToAllFraction;
+    s_xDebug.fExistingRagdollImpulseModifier = fExistingModifier;
+}
+
 // ---------------------------------------------------------------------------
 // HDR settings.
 

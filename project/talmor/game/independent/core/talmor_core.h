@@ -105,6 +105,10 @@ public:
     static s32 GetShakeCameraIndex(u32 uGuid);
     static bool IsDebugCameraActive();
     static bool CanLookAtTriggersFire();
+    // "Talmor.Actor.RagdollImpulseToAllFraction" and "Talmor.Actor.ExistingRagdollImpulseModifier".
+    static f32 GetRagdollImpulseToAllFraction();
+    static f32 GetExistingRagdollImpulseModifier();
+    static void SetRagdollImpulseVariables(f32 fToAllFraction, f32 fExistingModifier);
     // The audio factor of a voice's object (null: 0), and of a material response by its blueprint.
     static f32 GetMaterialAudioFactor(const void* pxObject);
     static f32 GetMaterialResponseAudioFactor(u32 uResponseBlueprint);

@@ -17,6 +17,7 @@
 #include "kelto/independent/physics/kelto_physics_broadphase.h"
 #include "kelto/independent/physics/kelto_physics_rigidbody.h"
 #include "project/talmor/game/independent/core/talmor_los.h"
+#include "project/talmor/game/independent/entity/physicalobject/actor/talmor_cliententity_actor.h"
 #include "project/talmor/game/independent/core/talmor_settings.h"
 #include "project/talmor/game/independent/entity/damage/talmor_entitydamage.h"
 #include "project/talmor/game/independent/entity/damage/talmor_entitydamage_world.h"
@@ -113,10 +114,15 @@ u32 Talmor_EntityDamage_World::QueryBodies(const Kelto_Bounding_Box& xBox, Talmo
         // body.
         rx.m_iContainerPartId = -1;
     }
-    // Waiting for the client actors: Talmor_ClientEntity_Actor::IsRagdolled() answers IsRagdolled. Waiting for
-    // the traps: Talmor_ServerEntity_Trap::GetList() and Talmor_ServerEntity_Trap::IsInBox() answer the trap
+    // Waiting for the traps: Talmor_ServerEntity_Trap::GetList() and Talmor_ServerEntity_Trap::IsInBox() answer the trap
     // questions.
     return uCount;
+}
+
+bool Talmor_EntityDamage_World::IsRagdolled(u32 uGuid)
+{
+    Talmor_ClientEntity_Actor* pxActor = Talmor_ClientEntity_Actor::FindByGUID(uGuid);
+    return pxActor && pxActor->IsRagdoll();
 }
 
 u32 Talmor_EntityDamage_World::GetNumActors()

@@ -48,7 +48,7 @@ public:
     virtual Talmor_ServerEntity_PhysicalObject* GetActor(u32 uIndex);
     virtual bool IsActor(u32 uGuid);
     // Whether the actor's client twin on this machine lies as a ragdoll.
-    virtual bool IsRagdolled(u32) { return false; }
+    virtual bool IsRagdolled(u32 uGuid);
     virtual bool GetStateFlag5(u32) { return false; }
     // False when the GUID is no server actor.
     virtual bool GetTargetPoint(u32 uGuid, Kelto_Vector_3& rxPoint);

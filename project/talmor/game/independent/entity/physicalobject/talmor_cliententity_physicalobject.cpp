@@ -174,6 +174,13 @@ bool Talmor_ClientEntity_PhysicalObject::HandleMessage(Kelto_Message* pxMessage)
             Talmor_ClientPhysicalObject_Hit xHit = HitOf(xRecord);
             xHit.m_fHealth = xRecord.m_fHealth;
             xHit.m_iPart = xRecord.m_iHitPart;
+            xHit.m_uDamageTypeHash = xRecord.m_uDamageTypeHash;
+            xHit.m_uInstigatorGuid = xRecord.m_uInstigatorGuid;
+            xHit.m_uWeaponHash = xRecord.m_pxItemBlueprint ? xRecord.m_pxItemBlueprint->GetHashID() : 0;
+            xHit.m_fDamage = xRecord.m_fDamageApplied;
+            xHit.m_fImpulse = xRecord.m_fImpulse;
+            for (u32 u = 0; u < 3; ++u)
+                xHit.m_abFlags[u] = xRecord.m_abFlags[u];
             ApplyDamage(xHit, pxMessage->GetTime());
         }
         return true;

@@ -31,6 +31,14 @@ struct Talmor_ClientPhysicalObject_Hit
     f32 m_fHealth = 0.0f;
     u32 m_uSurface = 0;
     s32 m_iPart = -1;
+    // What the actor's reactions read of the damage.
+    u32 m_uDamageTypeHash = 0;
+    u32 m_uInstigatorGuid = KELTO_GUID_UNREGISTERED;
+    // The weapon blueprint of a hit made on this machine; 0 when unknown.
+    u32 m_uWeaponHash = 0;
+    f32 m_fDamage = 0.0f;
+    f32 m_fImpulse = 0.0f;
+    bool m_abFlags[3] = {false, false, false};
 };
 
 // The skinned body a bullet is tested against bone by bone: the animation, its skins' per-bone shapes and

@@ -286,18 +286,20 @@ bool Talmor_ClientEntity_Actor::HandleMessage(Kelto_Message* pxMessage)
 
 void Talmor_ClientEntity_Actor::PostCreateInitialise()
 {
-    // Waiting for the actor's animations: Talmor_ClientEntity_Actor::CreateAnimations() when the actor has a
-    // blueprint and no animation handler.
+    if (!m_pxAnimHandler && GetBlueprintHash() != 0)
+        CreateAnimations();
     Talmor_ClientEntity_PhysicalObject::PostCreateInitialise();
     // Waiting for the inventory system's post-creation step: Talmor_Inventory_System::PostCreateInitialise().
 
+    if (IsActive())
+        PlayDeadPoseAnimation();
     if (IsActive() && !IsInVehicle())
     {
-        // Waiting for the actor's animations: Talmor_ClientEntity_Actor::PlayDeadPoseAnimation(), the
-        // animation placed and updated, the carried move (Talmor_Move_Carried) and carrying a body. Without an
-        // animation handler only the dead pose without a ragdoll applies.
+        // Waiting for the actor's animations: the animation placed and updated (Kelto_Animation::Update()),
+        // the carried move (Talmor_Move_Carried) and carrying a body, and the handler dropping its current
+        // state (Talmor_Vertebrate_AnimationHandler::DropCurrentState()).
         const bool bDead = IsDeadAtCreation() || GetHealth() == 0.0f;
-        if (bDead && !m_pxAnimationHandler && m_uCarrierGuid == KELTO_GUID_UNREGISTERED &&
+        if (bDead && m_uCarrierGuid == KELTO_GUID_UNREGISTERED &&
             m_uCarriedBodyGuid == KELTO_GUID_UNREGISTERED)
         {
             if (IsDeadAtCreation() && !m_bRagdollOnCreation)
@@ -313,12 +315,6 @@ void Talmor_ClientEntity_Actor::PostCreateInitialise()
     // Waiting for the focus history and the actor camera: the local player's scope-camera focus history
     // (Talmor_ClientEntity_Actor::InitialiseFocusHistory) and Talmor_Actor_Camera. No actor is the local
     // player's on the dedicated server.
-}
-
-void Talmor_ClientEntity_Actor::MakeRagdollAtRest()
-{
-    // Waiting for the ragdolls: Talmor_ClientEntity_Actor::MakeRagdoll() with a zero impulse, for a dead actor
-    // with an animation handler that has no ragdoll yet; it leaves the client updatable list first.
 }
 
 // ---------------------------------------------------------------------------
@@ -1165,7 +1161,8 @@ bool Talmor_ClientEntity_Actor::IsPlayingStealthKillMove() const { return GetCur
 
 bool Talmor_ClientEntity_Actor::IsPlayingVehicleDeathMove()
 {
-    // Waiting for the ragdolls: false while Talmor_ClientEntity_Actor::IsRagdoll().
+    if (IsRagdoll())
+        return false;
     if (m_pxHandlers && m_pxHandlers->IsVehicleDeathAnimationPlaying())
         return true;
     const u32 uHash = GetCurrentMoveHash();
@@ -1252,15 +1249,12 @@ void Talmor_ClientEntity_Actor::SetMoveSpeed(s32 iSpeed)
 {
     if (iSpeed == m_iMoveSpeed)
         return;
-    if (m_pxHandlers)
-    {
-        if (m_iMoveSpeed < 2 && iSpeed >= 2)
-            m_pxHandlers->PlayVocal(VOCAL_BREATHING_START);
-        else if (m_iMoveSpeed >= 2 && iSpeed < 2)
-            m_pxHandlers->PlayVocal(VOCAL_BREATHING_STOP);
-        if (iSpeed > 0)
-            m_pxHandlers->StopFlinchesInGroup();
-    }
+    if (m_iMoveSpeed < 2 && iSpeed >= 2)
+        PlayVocal(VOCAL_BREATHING_START);
+    else if (m_iMoveSpeed >= 2 && iSpeed < 2)
+        PlayVocal(VOCAL_BREATHING_STOP);
+    if (iSpeed > 0 && m_pxHandlers)
+        m_pxHandlers->StopFlinchesInGroup();
     m_iPrevMoveSpeed = m_iMoveSpeed;
     m_iMoveSpeed = iSpeed;
 }
@@ -1494,16 +1488,17 @@ void Talmor_ClientEntity_Actor::SetCarriedState(u32 eState)
             Kelto_Vector_3 xPosition;
             Kelto_Matrix_3x3 xOrientation;
             pxCarrier->GetNodeOrOwnPlacement(xPosition, xOrientation);
-            // Waiting for the ragdolls: Talmor_ClientEntity_Actor::MakeRagdoll() at xPosition and xOrientation,
-            // then, with the ragdoll wrapper, the ragdoll attachment of the ragdoll's bone 0x888689A4 to the
+            const Kelto_Vector_3 xZero(0.0f, 0.0f, 0.0f);
+            MakeRagdoll(xZero, xZero, &xPosition, &xOrientation);
+            // Waiting for the ragdoll attachments: with the ragdoll wrapper, the ragdoll attachment of the ragdoll's bone 0x888689A4 to the
             // carrier's animation at node 94440929, named 0x8174B13F, constraints 0.1 and flags 1, 2 and 3
             // (Kelto_RagdollAttachment).
         }
     }
     else if (eState == TALMOR_ACTORCARRIED_DROPPED)
     {
-        // Waiting for the ragdolls: while Talmor_ClientEntity_Actor::IsRagdoll(), the attachment named
-        // 0x8174B13F removed from the carrier's animation (Kelto_Animation::RemoveRagdollAttachment()).
+        // Waiting for the ragdoll attachments: while IsRagdoll(), the attachment named 0x8174B13F removed from
+        // the carrier's animation (Kelto_Animation::RemoveRagdollAttachment()).
     }
     m_eCarriedState = static_cast<Talmor_ActorCarriedState>(eState);
 }
@@ -1544,8 +1539,8 @@ void Talmor_ClientEntity_Actor::DropCarriedBody()
         Kelto_Vector_3 xPosition;
         Kelto_Matrix_3x3 xOrientation;
         GetNodeOrOwnPlacement(xPosition, xOrientation);
-        // Waiting for the ragdolls: Talmor_ClientEntity_Actor::MakeRagdoll() of the body at xPosition and
-        // xOrientation with a zero impulse at a zero position, whatever its result.
+        const Kelto_Vector_3 xZero(0.0f, 0.0f, 0.0f);
+        pxBody->MakeRagdoll(xZero, xZero, &xPosition, &xOrientation);
     }
     m_uCarriedBodyGuid = KELTO_GUID_UNREGISTERED;
     SetCarryingBody(false);

@@ -31,6 +31,13 @@ class Talmor_Actor_HUDHandler;
 class Talmor_Actor_MoveTestsHandler;
 class Talmor_Inventory_System;
 class Talmor_Vertebrate_AnimationHandler;
+class Kelto_Blueprint;
+class Kelto_Ragdoll_Wrapper;
+class Kelto_Value;
+class Talmor_ClientActor_AnimationHandler;
+struct Talmor_ClientActor_AnimStateData;
+class Talmor_ClientActor_Sounds;
+class Talmor_ClientActor_Vehicle;
 
 static const u32 TALMOR_NUM_FALL_TYPES = 5;
 
@@ -637,6 +644,165 @@ private:
     Talmor_Actor_HeartRateHandler* m_pxHeartRateHandler;
     Talmor_ClientActor_Handlers* m_pxHandlers;
     Kelto_Vector_3 m_xMovementDirection;
+
+    // Ragdolls, falls, animation flags, hit and passenger reactions, damage, death and vocals.
+public:
+    static constexpr u32 uHIT_REACTION_SET_TYPE = 699912331;
+    static constexpr u32 uMOVE_FALL = 0x5765030D;
+    static constexpr u32 uMOVE_VEHICLE_DEATH = 0xE725185A;
+    static constexpr u32 uMOVE_VEHICLE_DEATH_IDLE_FROM_CHECKPOINT = 543609696;
+    static constexpr u32 uMOVE_VEHICLE_DEATH_SPECIAL = 0xDEE2EF1F;
+    static constexpr u16 usENTITYCLASS_TRUCK = 0x8016;
+    static constexpr u16 usENTITYCLASS_TANK = 0x8017;
+    static constexpr u16 usENTITYCLASS_PASSENGERCAR = 0x801D;
+    static constexpr u32 uVOCAL_NONE = 18;
+    static constexpr u32 uIDLE_MIX_PRESET = 0xB75BE0BB;
+    // Up to four weighted meta tags that select an animation.
+    struct AnimMetaTagQuery
+    {
+        static constexpr u32 uCAPACITY = 4;
+        u32 m_auTags[uCAPACITY] = {};
+        f32 m_afWeights[uCAPACITY] = {};
+        u32 m_uCount = 0;
+        bool Add(u32 uTag, f32 fWeight);
+    };
+    struct HitReactionPair
+    {
+        u32 m_uPrimary = 0;
+        f32 m_fPrimaryWeight = 0.0f;
+        u32 m_uSecondary = 0;
+        f32 m_fSecondaryWeight = 0.0f;
+    };
+    typedef Talmor_ClientActor_Vehicle* (*VehicleLookup)(u32 uGuid);
+    static void SetVehicleLookup(VehicleLookup pfnLookup);
+    static void SetSounds(Talmor_ClientActor_Sounds* pxSounds);
+    static Talmor_ClientActor_Sounds* GetSounds();
+    // How a new ragdoll's impulses reach its bodies: the part at the hit point and the part over every
+    // body. Null puts back the ragdoll's own impulses.
+    typedef void (*RagdollImpulseSink)(Kelto_Ragdoll_Wrapper& rxWrapper, const Kelto_Vector_3& xAtPoint,
+                                       const Kelto_Vector_3& xPoint, const Kelto_Vector_3& xToAll);
+    static void SetRagdollImpulseSink(RagdollImpulseSink pfnSink);
+    // The animation handler the actor drives (not owned); null while it has none.
+    void SetAnimHandler(Talmor_ClientActor_AnimationHandler* pxHandler) { m_pxAnimHandler = pxHandler; }
+    Talmor_ClientActor_AnimationHandler* GetAnimHandler() const { return m_pxAnimHandler; }
+    bool HasAnimationHandler() const { return m_pxAnimHandler != nullptr; }
+
+    virtual bool MakeRagdoll(const Kelto_Vector_3& xImpulse, const Kelto_Vector_3& xImpulsePosition,
+                             const Kelto_Vector_3* pxPosition, const Kelto_Matrix_3x3* pxOrientation);
+    virtual bool IsRagdoll();
+    void ExitRagdoll(const void* pxPose);
+    Kelto_Ragdoll_Wrapper* GetRagdollWrapper();
+    u32 GetSurfaceType() override;
+    bool IsRagdollSettled() override;
+    void ActivateRagdoll();
+    virtual void DeactivateRagdoll();
+    void GetAnimVelocity(Kelto_Vector_3& rxVelocity);
+    virtual void StartFallMove();
+    virtual void UpdateFall(Kelto_Move* pxCurrentMove);
+    virtual void Land();
+    virtual void ApplyFallDamage(f32 fDrop);
+    virtual void OnFallHeight(f32 fDrop) { ApplyFallDamage(fDrop); }
+    u32 GetFallHeightCategory();
+    f32 GetFallTime() const { return m_fFallTime; }
+    f32 GetFallStartHeight() const { return m_fFallStartHeight; }
+    void ResetFall()
+    {
+        m_fFallTime = 0.0f;
+        m_fFallStartHeight = 1e30f;
+    }
+    const Kelto_Vector_3& GetRagdollImpulse() const { return m_xRagdollImpulse; }
+    const Kelto_Vector_3& GetRagdollImpulsePosition() const { return m_xRagdollImpulsePosition; }
+    void SetRagdollImpulse(const Kelto_Vector_3& xImpulse, const Kelto_Vector_3& xPosition)
+    {
+        m_xRagdollImpulse = xImpulse;
+        m_xRagdollImpulsePosition = xPosition;
+    }
+    bool IsWeaponDropped() const { return m_bWeaponDropped; }
+    // While set the animation's root motion gives the actor no velocity.
+    void SetSuppressAnimVelocity(bool bSuppress) { m_bSuppressAnimVelocity = bSuppress; }
+    // No blood decals are placed while it names an entity (999: none).
+    void SetDecalSuppressionGuid(u32 uGuid) { m_uDecalSuppressionGuid = uGuid; }
+
+    virtual void CreateAnimations();
+    virtual void PlayDeadPoseAnimation();
+    virtual void UpdateAnimationFlags();
+    // The handler's current anim state data; false (reported) without a handler.
+    virtual bool GetCurrentAnimStateData(Talmor_ClientActor_AnimStateData& rxData);
+    u32 GetAnimSetHash();
+    void ResetHandlerTextureAnimation();
+    virtual void BuildAnimationMetaTagQuery(AnimMetaTagQuery& rxQuery);
+    virtual bool GetAnimBlueprintValue(const Kelto_Blueprint* pxBlueprint, u32 uNameHash, Kelto_Value& rxValue,
+                                       bool bMergeCoverStates);
+    virtual bool GetAnimBlueprintValueForMove(const Kelto_Blueprint* pxBlueprint, u32 uNameHash, Kelto_Value& rxValue,
+                                              bool bMergeCoverStates);
+    bool GetAnimBlueprintDeltaValue(const Kelto_Blueprint* pxBlueprint, u32 uNameHash, Kelto_Value& rxValue,
+                                    bool bMergeCoverStates);
+    const Kelto_Blueprint* GetHitReactionBlueprint(bool bDeath);
+    u32 ChooseHitReactionAnim(s32 iHitPart, const Kelto_Vector_3& xDirection, bool bDeath, bool bSelfInflicted,
+                              bool bSilent, bool bDiagonalAllowed);
+    // The handler's flinch form of the choice: front and back swapped, the side by the first axis.
+    u32 ChooseFlinchReactionAnim(s32 iHitPart, const Kelto_Vector_3& xDirection, bool bDiagonalAllowed);
+    void ChooseHitReactionPair(s32 iHitPart, const Kelto_Vector_3& xDirection, HitReactionPair& rxOut);
+    u32 ChooseDeathAnim(bool bSecondPart);
+    u32 ChooseFlinchSetAnim();
+    void PlayFlinchOrDeath(const Talmor_ClientPhysicalObject_Hit& xHit, bool bDying);
+    void PlayDeathAnimation(const Talmor_ClientPhysicalObject_Hit& xHit);
+    bool IsWeaponInSecondAttachPoint();
+    // "Stand", "Crouch", ... by index ("Invalid State" above 10).
+    static const char* GetAnimStateName(u32 uIndex, bool bMergeCoverStates);
+    // "Torso", "Head", "Legs" or "Arms"; null for a part without a group.
+    static const char* GetBodyPartGroupName(s32 iHitPart);
+
+    // The parent the actor is linked to (its vehicle while it rides in one).
+    virtual u32 GetLinkedParentGuid() const { return GetParentGuid(); }
+    bool PlayVehicleDeathReaction(const Talmor_ClientPhysicalObject_Hit& xHit);
+    bool PlayVehicleHitReaction(const Talmor_ClientPhysicalObject_Hit& xHit);
+
+    void OnDamage(const Talmor_ClientPhysicalObject_Hit& xHit, bool bKilled) override;
+    void OnKilled(const Talmor_ClientPhysicalObject_Hit& xHit) override;
+    void OnDeath() override;
+    void RecordKillStatistics(const Talmor_ClientPhysicalObject_Hit& xHit);
+    void PlayVocal(u32 uType);
+    void UpdateVocals();
+    void LoadVocalSounds(u32 uBlueprintType, u32 uBlueprintHash);
+    void UpdateSoundMixes();
+    void UpdateIdleMix();
+    u32 ApplyDetailedLOSSkin() override;
+    void RemoveDetailedLOSSkin() override;
+    void SetDetailedLOSSkinHash(u32 uHash) { m_uDetailedLOSSkinHash = uHash; }
+    u32 GetCurrentVocalType() const { return m_uCurrentVocalType; }
+    bool AreVocalsMuted() const { return m_bVocalsMuted; }
+    f32 GetBreathTimer() const { return m_fBreathTimer; }
+    const Kelto_Vector_3& GetLastHitImpulse() const { return m_xLastHitImpulse; }
+    u32 GetDeathCount() const { return m_uDeathCounter; }
+    bool IsIdleMixOn() const { return m_bIdleMixerPresetOn; }
+    // The ray of the blood decal behind a hit: false (no decal) for a zero direction.
+    static bool GetBloodDecalRay(const Kelto_Vector_3& xDirection, f32 fSpreadDegrees, Kelto_Vector_3& rxRay);
+    // Casts the blood ray of a hit; whether it met a surface (false for a zero direction).
+    bool CastBloodDecalRay(const Talmor_ClientPhysicalObject_Hit& xHit);
+    // Silent kill, silent hit, camera shake: the damage type's flags.
+    static bool IsSilentKillDamageType(u32 uDamageTypeHash);
+    static bool IsSilentDamageType(u32 uDamageTypeHash);
+
+private:
+    // The direction's reaction name of a hit seen by the actor, in the choice's or the flinch's form.
+    const char* ChooseHitDirectionName(s32 iHitPart, const Kelto_Vector_3& xDirection, bool bDiagonalAllowed,
+                                       bool bFlinchForm);
+    u32 ChooseFromSet(const Kelto_Blueprint* pxSet, u32 uPrefixHash);
+    bool IsListedAsRagdoll() const;
+    static void ApplyRagdollImpulse(Kelto_Ragdoll_Wrapper& rxWrapper, const Kelto_Vector_3& xAtPoint,
+                                    const Kelto_Vector_3& xPoint, const Kelto_Vector_3& xToAll);
+    static Talmor_ClientActor_Vehicle* FindVehicle(u32 uGuid);
+    // The hit's direction toward its source in the actor's forward and second axes.
+    void GetPassengerDirection(const Kelto_Vector_3& xHitDirection, f32& rfForward, f32& rfSide);
+    bool SendVehicleDeathMove(u32 uMoveHash, u32 uFirst, u32 uSecond, u32 uPayloadSize);
+    Talmor_ClientActor_AnimationHandler* m_pxAnimHandler = nullptr;
+    bool m_bIsRagdoll = false;
+    u32 m_uDetailedLOSSkinHash = 0;
+    bool m_bSuppressAnimVelocity = false;
+    u32 m_uDecalSuppressionGuid = KELTO_GUID_UNREGISTERED;
+    bool m_bLowHealthMixOn = false;
+    bool m_bDeadMixOn = false;
 };
 
 #endif

@@ -654,24 +654,27 @@ TEST_F(ClientActorMotionTest, TheDesiredVelocityComesFromTheMoveTestsOrTheMove)
 
 TEST_F(ClientActorMotionTest, RunningStartsAndStopsTheBreathingVocals)
 {
+    // The breathing vocals are the local player's own: a short run (under 3 s) ends with the breathing
+    // stopped (type 18, none) rather than the breathing-stop vocal.
     Actor* pxActor = Make(5717);
+    pxActor->SetActorFlag(Actor::FLAG_LOCAL_PLAYER, true);
     HandlersDouble xHandlers;
     pxActor->SetHandlers(&xHandlers);
     struct Step
     {
         s32 iSpeed;
-        std::vector<u32> auVocals;
+        u32 uVocal;
         u32 uFlinchStops;
         s32 iPrev;
     };
     const Step axSteps[] = {
-        {1, {}, 1, 0}, {2, {12}, 2, 1}, {3, {12}, 3, 2}, {3, {12}, 3, 2}, {1, {12, 13}, 4, 3}, {0, {12, 13}, 4, 1},
+        {1, 18, 1, 0}, {2, 12, 2, 1}, {3, 12, 3, 2}, {3, 12, 3, 2}, {1, 18, 4, 3}, {0, 18, 4, 1},
     };
     for (const Step& xStep : axSteps)
     {
         SCOPED_TRACE(xStep.iSpeed);
         pxActor->SetMoveSpeed(xStep.iSpeed);
-        EXPECT_EQ(xHandlers.m_auVocals, xStep.auVocals);
+        EXPECT_EQ(pxActor->GetCurrentVocalType(), xStep.uVocal);
         EXPECT_EQ(xHandlers.m_uFlinchStops, xStep.uFlinchStops);
         EXPECT_EQ(pxActor->GetMoveSpeed(), xStep.iSpeed);
         EXPECT_EQ(pxActor->GetPrevMoveSpeed(), xStep.iPrev);
