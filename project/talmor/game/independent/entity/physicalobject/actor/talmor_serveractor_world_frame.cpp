@@ -35,8 +35,8 @@ bool Talmor_ServerActor_World::GetTwinFrame(u32 uGuid, Talmor_ServerActor_TwinFr
     rxFrame.m_bActive = pxTwin->IsActive();
     rxFrame.m_bHasAnimationHandler = pxTwin->GetAnimationHandler() != nullptr;
     // Waiting for the client actor's kill request: Talmor_ClientEntity_Actor::GetKillRequestGuid().
-    // Waiting for the client actor's ragdolls: Talmor_ClientEntity_Actor::GetRagdoll(), its flag word's bit 0 and
-    // Kelto_Ragdoll_Wrapper::GetRagdoll()'s root position.
+    // Waiting for the client actor's ragdolls: Talmor_ClientEntity_Actor::GetRagdollWrapper(), the ragdoll's flag
+    // word's bit 0 and its root position.
     // Waiting for the client actor's weapon drop: Talmor_ClientEntity_Actor::IsWeaponDropped().
     // Waiting for the vertebrate animation handler: Talmor_Vertebrate_AnimationHandler::IsPlayingBodyAnimations().
     // Waiting for the client actor's model: Kelto_ClientEntity_PhysicalObject::IsModelReady().

@@ -11,6 +11,7 @@
 #include "kelto/independent/core/maths/kelto_quat.h"
 #include "kelto/independent/debugging/kelto_assert.h"
 #include "kelto/independent/debugging/kelto_reportlimiter.h"
+#include "kelto/independent/entity/physicalobject/kelto_physicalobject_brainowner.h"
 #include "kelto/independent/entity/physicalobject/moves/kelto_movement_system.h"
 #include "kelto/independent/network/kelto_message.h"
 #include "kelto/independent/network/kelto_network.h"
@@ -20,6 +21,7 @@
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_serveractor_world.h"
 #include "project/talmor/game/independent/inventory/talmor_inventory_system.h"
 #include "project/talmor/game/independent/network/talmor_msgids.h"
+#include "project/vesk/core/vesk_brain.h"
 #include "project/vesk/core/vesk_sound_registry.h"
 
 namespace
@@ -542,8 +544,10 @@ void Talmor_ServerEntity_Actor::ConvertPlayerToAI(const Kelto_Message& rxMessage
         if (Kelto_PhysicalObject_Brain* pxBrain = GetBrain())
         {
             m_uPlayerGameSceneNodeGuid = ReadU32(rxMessage, 0);
-            // Waiting for the game AI: Vesk_Brain::SetBehaviourTreeKey() with uBEHAVIOUR_TREE_PLAYER_AS_AI and
-            // Vesk_Brain::Refresh() on the game's actor brain.
+            Kelto_PhysicalObject_VeskBrain* pxVesk = dynamic_cast<Kelto_PhysicalObject_VeskBrain*>(pxBrain);
+            Vesk_Brain* pxVeskBrain = pxVesk ? pxVesk->GetVeskBrain() : nullptr;
+            if (pxVeskBrain)
+                pxVeskBrain->SetBehaviourTreeKey(uBEHAVIOUR_TREE_PLAYER_AS_AI);
             if (Kelto_Message* pxActivate = Kelto_Network::AllocateMessage(KELTO_MSG_ACTIVATE, 0, 0))
             {
                 pxActivate->SetToGuid(GetGuid());
@@ -551,6 +555,8 @@ void Talmor_ServerEntity_Actor::ConvertPlayerToAI(const Kelto_Message& rxMessage
                 pxBrain->PostMessage(pxActivate);
                 Kelto_Network::FreeMessage(pxActivate);
             }
+            if (pxVeskBrain)
+                pxVeskBrain->Refresh();
         }
     }
     m_uFlagsA = (m_uFlagsA | FLAGA_PLAYER_CONVERTED_TO_AI) & ~static_cast<u32>(FLAGA_AI_TO_PLAYER_PENDING);
