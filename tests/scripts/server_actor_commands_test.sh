@@ -3,7 +3,11 @@
 # is told once that its actor is its own (TALMOR_MSGID_PLAYERINITIALISE, 0x8036). Once the match
 # has started, client a sends its actor, through its player, plain player commands (0x8034)
 # whose position is not a number: the actor drops them with one report in Assert!.txt (the
-# report is rate-limited: a client that keeps sending them costs a handful of lines).
+# report is rate-limited: a client that keeps sending them costs a handful of lines). Its sound
+# commands that follow come back to client b in a's actor record (its position, the client-position
+# flag, bit 5, and the commands' time). Client a's kill score and move start to its own actor reach
+# client b; the same sent by client b to a's actor are dropped, one report each. Both clients get
+# the 172-byte records of both actors at least once a second.
 # Usage: server_actor_commands_test.sh <path of talmor_server> <path of talmor_test_client>
 set -u
 
@@ -68,9 +72,12 @@ start_client() {
 # A plain record: direction (0, 0, 1), no velocity, a position whose y is a NaN, the identity
 # rotation, move speed 1, nothing else set.
 NAN_COMMANDS="00000000000000000000803f000000000000000000000000000000000000c07f000000000000000000000000000000000000803f0100000000000000000000000000000000000000"
-start_client b
+# The same record at (3, -1, 4).
+GOOD_COMMANDS="${NAN_COMMANDS:0:48}00004040000080bf00008040${NAN_COMMANDS:72}"
+start_client b --send-on-start --send "rawto:otheractor:807b:b2b2b2b2" --send "rawto:otheractor:ba:b2b2b2b2b2b2b2b2"
 wait_for 20 "$WORK/b/out" " lobby name " || fail "client b did not join the lobby"
-start_client a --send-on-start --send "rawto:self:8034:$NAN_COMMANDS"
+start_client a --send-on-start --send "rawto:self:8034:$NAN_COMMANDS" --send "rawto:self:8034:$GOOD_COMMANDS" \
+    --send "rawto:myactor:807b:a1a1a1a1" --send "rawto:myactor:ba:a1a1a1a1a1a1a1a1"
 wait_for 20 "$WORK/a/out" " lobby name " || fail "client a did not join the lobby"
 type_lines "Dedicated.StartMatch"
 wait_for 60 "$WORK/a/out" "rawto" || fail "client a did not send its commands"
@@ -84,6 +91,50 @@ for c in a b; do
     [ "$(grep -ca " id 32822 " "$WORK/$c/out")" -eq 1 ] || fail "client $c was told more than once that its actor is its own"
 done
 kill -0 "$SERVER_PID" 2> /dev/null || fail "the server did not survive the commands"
+
+# What the clients saw of the actors, once they have run for a while.
+wait_for 60 "$WORK/b/out" "rawto" || fail "client b did not send its messages"
+sleep 8
+CHECK="$(python3 - "$WORK/a/out" "$WORK/b/out" << 'PYEOF'
+import re, sys
+def lines(path):
+    return [l.split() for l in open(path, errors="replace") if re.match(r"^\d+ ", l)]
+a, b = lines(sys.argv[1]), lines(sys.argv[2])
+guid_a = next((int(l[2]) for l in a if l[1] == "guid"), None)
+def field(l, k): return l[l.index(k) + 1]
+def records(ls):
+    return [l for l in ls if len(l) > 12 and l[2] == "id" and field(l, "id") == "152" and field(l, "class") == "32769"]
+recs_b = records(b)
+actor_a = next((int(field(l, "from")) for l in recs_b if int(field(l, "data")[280:288][6:8] + field(l, "data")[280:288][4:6] + field(l, "data")[280:288][2:4] + field(l, "data")[280:288][0:2], 16) == guid_a), None)
+out = []
+if actor_a is None:
+    print("no record of a's actor reached b"); sys.exit(0)
+echo = [l for l in recs_b if int(field(l, "from")) == actor_a and field(l, "data")[40:64] == "00004040000080bf00008040"]
+if not echo: out.append("a's commands did not come back to b in a's record")
+elif not all(int(field(l, "data")[248:250], 16) & 0x20 and field(l, "data")[272:280] != "00000000" for l in echo):
+    out.append("a's record lacks the client-position flag or the commands' time")
+def seen(ls, mid, data):
+    return [l for l in ls if len(l) > 12 and l[2] == "id" and field(l, "id") == mid and int(field(l, "from")) == actor_a and field(l, "data").startswith(data)]
+if not seen(b, "32891", "a1a1a1a1"): out.append("a's kill score did not reach b")
+if not seen(b, "186", "a1a1a1a1"): out.append("a's move start did not reach b")
+if any("b2b2b2b2" in " ".join(l) for l in a + b): out.append("b's messages to a's actor were not dropped")
+for name, ls in (("a", a), ("b", b)):
+    start = next((int(l[0]) for l in ls if len(l) > 3 and l[2] == "id" and field(l, "id") == "32862"), None)
+    if start is None: out.append("client " + name + " saw no match start"); continue
+    recs = records(ls)
+    last = max(int(l[0]) for l in ls)
+    for guid in sorted({int(field(l, "from")) for l in recs}):
+        times = [start] + [int(l[0]) for l in recs if int(field(l, "from")) == guid and int(l[0]) >= start] + [last]
+        gap = max(t2 - t1 for t1, t2 in zip(times, times[1:]))
+        if gap > 1500: out.append("client %s went %d ms without a record of actor %d" % (name, gap, guid))
+print("; ".join(out))
+PYEOF
+)"
+[ -z "$CHECK" ] || fail "$CHECK"
+for ID in TALMOR_MSGID_KILLSCORE KELTO_MSG_MOVE_START; do
+    [ "$(cat "$OUT" "$WORK"/logfiles/*.txt 2> /dev/null | plain | grep -caF "Dropped $ID from machine")" -eq 1 ] ||
+        fail "b's $ID to a's actor was not reported exactly once"
+done
 
 [ "$FAILURES" -eq 0 ] && echo "server actor commands test passed"
 exit "$FAILURES"

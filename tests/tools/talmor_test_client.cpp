@@ -34,6 +34,7 @@
 #include <cstring>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "kelto/independent/interface/kelto_console_testsupport.h"
@@ -161,9 +162,26 @@ public:
     }
 };
 
+// The actors created on this machine and the player-info GUID their records name (999 for an AI's).
+std::vector<std::pair<u32, u32>> g_axActors;
+const u32 ACTOR_RECORD_PLAYER_INFO_OFFSET = 140;
+
+// The actor a player plays ("myactor": this client's player, "otheractor": any other); 999 when none.
+u32 FindActor(bool bMine)
+{
+    const u32 uSelf = Kelto_Network::GetInitialClientGuid();
+    for (const auto& x : g_axActors)
+        if (bMine ? x.second == uSelf : (x.second != uSelf && x.second != KELTO_GUID_UNREGISTERED))
+            return x.first;
+    return KELTO_GUID_UNREGISTERED;
+}
+
 Kelto_Entity_Client* CreateRecorded(Kelto_Message* pxMessage)
 {
     Log("create", pxMessage);
+    u32 uPlayerInfo = KELTO_GUID_UNREGISTERED;
+    if (pxMessage->GetEntityClassification() == ACTOR_CLASS && pxMessage->ReadU32(ACTOR_RECORD_PLAYER_INFO_OFFSET, uPlayerInfo))
+        g_axActors.push_back({pxMessage->GetFromGuid(), uPlayerInfo});
     NoteCreate();
     return new RecordedClientEntity(pxMessage->GetEntityClassification(), pxMessage->GetFromGuid());
 }
@@ -302,7 +320,8 @@ void PutU32(u8* puc, u32 u)
 //                            default; ATTACKER is "self" (this client's player), "other" (the
 //                            other player of a two-player match) or a GUID
 //   raw:ID:HEX               message ID (hex) with the given data bytes
-//   rawto:TO:ID:HEX          the same, to entity TO ("self": this client's player) instead of the server
+//   rawto:TO:ID:HEX          the same, to entity TO ("self": this client's player, "myactor": its actor,
+//                            "otheractor": the other player's actor) instead of the server
 // Damage types travel as indices into a table both ends build alike: the client's comes from
 // the damage types the level data gives the server.
 void LoadDamageTypes()
@@ -373,7 +392,11 @@ bool SendOneMessage(const std::string& sSpec)
         char szHex[2048] = {};
         if (std::sscanf(sSpec.c_str() + 6, "%31[^:]:%x:%2047s", szTo, &uID, szHex) < 2)
             return false;
-        const u32 uTo = std::string(szTo) == "self" ? uSelf : (u32)std::strtoul(szTo, nullptr, 10);
+        const std::string sTo = szTo;
+        const u32 uTo = sTo == "self"         ? uSelf
+                        : sTo == "myactor"    ? FindActor(true)
+                        : sTo == "otheractor" ? FindActor(false)
+                                              : (u32)std::strtoul(szTo, nullptr, 10);
         std::vector<u8> aucData;
         for (size_t u = 0; szHex[u] && szHex[u + 1]; u += 2)
             aucData.push_back((u8)std::strtoul(std::string(szHex + u, 2).c_str(), nullptr, 16));

@@ -495,6 +495,11 @@ public:
     // The default collision box of an actor.
     static void GetDefaultCollisionBox(Kelto_Vector_3& rxMin, Kelto_Vector_3& rxMax);
 
+    // Cover states, by the actor's own movement state.
+    bool IsInCover();
+    bool IsInCoverSide1();
+    bool IsInCoverSide2();
+
 private:
     struct AimRequester
     {

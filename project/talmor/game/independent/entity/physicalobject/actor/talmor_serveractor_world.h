@@ -12,8 +12,32 @@
 #include "kelto/independent/core/maths/kelto_matrix_3x3.h"
 #include "kelto/independent/core/maths/kelto_vector.h"
 
+class Kelto_Message;
 class Talmor_Inventory_Item;
 class Talmor_ServerEntity_Actor;
+class Vesk_Sound_Registry;
+
+// What the server actor's frame update reads of its client twin.
+struct Talmor_ServerActor_TwinFrame
+{
+    Kelto_Vector_3 m_xPosition = Kelto_Vector_3(0.0f, 0.0f, 0.0f);
+    Kelto_Matrix_3x3 m_xOrientation = Kelto_Maths::IdentityMatrix3x3;
+    u32 m_uTurretGuid = 999;
+    // The current move imposes movement state 20 or 21 (mounting or leaving a turret).
+    bool m_bTurretMove = false;
+    // 999 unless the client asked for the body to be killed.
+    u32 m_uKillRequestGuid = 999;
+    bool m_bActive = true;
+    bool m_bHasAnimationHandler = false;
+    // The handler still plays its body animations.
+    bool m_bPlayingBodyAnimations = false;
+    bool m_bHasRagdoll = false;
+    // Bit 0 of the ragdoll's flag word.
+    bool m_bRagdollFlag0 = false;
+    Kelto_Vector_3 m_xRagdollRoot = Kelto_Vector_3(0.0f, 0.0f, 0.0f);
+    bool m_bWeaponDropped = false;
+    bool m_bModelReady = false;
+};
 
 // The move the client twin plays, as the position update reads it.
 struct Talmor_ServerActor_Move
@@ -131,6 +155,38 @@ public:
     virtual bool FindMarkupVolume(const Kelto_Vector_3& xPosition, u32 uHintGuid, u32& ruVolumeGuid, bool& rbFlag);
     // The lighting coefficients at a point (four rows of red, green, blue); false without lighting.
     virtual bool SampleLighting(const Kelto_Vector_3& xPosition, f32 aafCoefficients[4][3]);
+
+    // The message table, the properties and the frame update.
+    // The twin's chest (or eyes) point: the node or marker of its skin, else its model's height;
+    // false without a twin.
+    virtual bool GetTwinTargetPoint(u32 uGuid, bool bEyes, bool bNode, Kelto_Vector_3& rxPoint);
+    // What the frame update follows of the twin; false without a twin.
+    virtual bool GetTwinFrame(u32 uGuid, Talmor_ServerActor_TwinFrame& rxFrame);
+    // The twin's physics handed over to the server actor for a game-scene sequence, and back.
+    virtual void HandOverTwinPhysics(Talmor_ServerEntity_Actor& xActor);
+    virtual void TakeBackTwinPhysics(Talmor_ServerEntity_Actor& xActor);
+    // Whether an AI cover move plays on the twin.
+    virtual bool IsTwinInAICover(u32 uGuid);
+    // The noises AI hears; null without the AI system.
+    virtual Vesk_Sound_Registry* GetSoundRegistry();
+    virtual bool IsSilentFootstepsCheatOn();
+    // The turrets, projectiles, traps, pickups and vehicles the messages name.
+    virtual bool IsTurretActive(u32 uTurretGuid);
+    virtual void BrainUseTurret(Talmor_ServerEntity_Actor& xActor, u32 uTurretGuid);
+    virtual void BrainLeaveTurret(Talmor_ServerEntity_Actor& xActor);
+    virtual void CreateGenericProjectile(const Kelto_Message& rxMessage);
+    virtual void CreateTrap(const Kelto_Message& rxMessage);
+    // False when the projectile does not exist.
+    virtual bool LaunchProjectile(u32 uProjectileGuid, const Kelto_Vector_3& xPosition, const Kelto_Matrix_3x3& xOrientation,
+                                  const Kelto_Vector_3& xVelocity, u32 uLauncherGuid, f32 fFirst, f32 fSecond);
+    // False when the pickup does not exist.
+    virtual bool GetPickup(u32 uPickupGuid, s32& riType, u32& ruFlags, u32& ruRewardValue);
+    virtual void CollectPickup(u32 uPickupGuid, u32 uActorGuid);
+    // False when the GUID names no server vehicle.
+    virtual bool RemoveVehiclePassenger(u32 uVehicleGuid, u32 uActorGuid);
+    virtual void UpdateBrainKnowledgeNow(Talmor_ServerEntity_Actor& xActor, f32 fFrameTime);
+    // The respawn request of the player's client player-info entity.
+    virtual bool IsRespawnRequested(u32 uPlayerInfoGuid);
 };
 
 #endif

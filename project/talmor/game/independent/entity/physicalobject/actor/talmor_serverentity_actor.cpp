@@ -139,21 +139,6 @@ void Talmor_ServerEntity_Actor::ClearAnchorPointGuidIf(u32 uAnchorGuid)
         m_uAnchorGuid = KELTO_GUID_UNREGISTERED;
 }
 
-void Talmor_ServerEntity_Actor::GetTargetPoint(Kelto_Vector_3& rxPoint) const
-{
-    // Waiting for the client actor's target point: Talmor_ClientEntity_Actor::GetTargetPoint(), the chest node
-    // or marker of its skin, used instead when the actor has a client side.
-    // The actor's up is minus its orientation's second column; the chest sits a metre above the feet.
-    rxPoint = GetPosition() + GetOrientation().GetColumn1() * -1.0f;
-}
-
-void Talmor_ServerEntity_Actor::GetSecondTargetPoint(Kelto_Vector_3& rxPoint) const
-{
-    // Waiting for the client actor's eyes point: Talmor_ClientEntity_Actor::GetSecondTargetPoint(), used instead
-    // when the actor has a client side.
-    rxPoint = GetPosition() + GetOrientation().GetColumn1() * -1.2f;
-}
-
 Talmor_Inventory_Item* Talmor_ServerEntity_Actor::GetCurrentWeapon()
 {
     if (IsMounted())
@@ -469,16 +454,6 @@ void Talmor_ServerEntity_Actor::Activate()
     m_uFlagsB |= FLAGB_POSITION_INVALID;
     SetUpdatesDisabled(false);
     AddToPeriodicClientUpdateList(true);
-}
-
-void Talmor_ServerEntity_Actor::Update()
-{
-    if (m_uFlagsB & FLAGB_POSITION_INVALID)
-    {
-        Destroy();
-        return;
-    }
-    Talmor_ServerEntity_PhysicalObject::Update();
 }
 
 void Talmor_ServerEntity_Actor::Deactivate()

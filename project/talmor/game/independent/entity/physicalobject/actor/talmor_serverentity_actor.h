@@ -364,7 +364,8 @@ public:
 
     // Player commands and position.
     bool HandleMessage(Kelto_Message* pxMessage) override;
-    // A player's commands, from the machine that plays that player.
+    // What its player's own client says about its own actor, from the machine that plays that player;
+    // corpse searches and near misses by an actor played from the sending machine.
     bool TakesMessageFromClient(const Kelto_Message& rxMessage) override;
     // A player's client's report of its actor, stamped fTime; refused (false, reported) when the
     // actor is no player's or the report holds values no client sends.
@@ -447,6 +448,76 @@ public:
     Talmor_PhysicalObject_DamageActor* GetDamageView() { return m_pxDamageView; }
     // Lets the damage road find the server actors.
     static void InstallDamageActorLookup();
+
+    // Named properties, the message table and the frame update.
+    static constexpr u32 uPROPERTY_CHEST_POSITION = 0x119E3493;
+    static constexpr u32 uPROPERTY_EYES_POSITION = 0x48F62EFA;
+    static constexpr u32 uPROPERTY_MUZZLE_POSITION = 0xC2631EDB;
+    static constexpr u32 uPROPERTY_ACTOR_STANCE = 0xF59BE7A6;
+    static constexpr u32 uPROPERTY_IS_AIMING = 0x17A2FCFC;
+    static constexpr u32 uPROPERTY_IS_IN_COVER = 0xEA2890DC;
+    static constexpr u32 uPROPERTY_PLAYER_GS2_NODE = 0x313E17A8;
+    static constexpr u32 uPROPERTY_MOUNTED_TURRET = 0xF0226B0D;
+    static constexpr u32 uPROPERTY_SQUAD = 0xBD989904;
+    static constexpr u32 uPROPERTY_ANCHOR_POINT = 0xBFF55F7C;
+    static constexpr u32 uPROPERTY_IS_IN_ANCHOR = 0x57692A30;
+    static constexpr u32 uPROPERTY_IS_PLAYER = 0x811D042A;
+    static constexpr u32 uSTANCE_ENUMERATION_TYPE = 0x3E341F83;
+    static constexpr u32 uNODE_CHEST = 0xE5A85D03;
+    static constexpr u32 uNODE_EYES = 0x002FBC62;
+    static constexpr u32 uNODE_MUZZLE = 0x0001A7D2;
+    static constexpr u32 uMOVE_VEHICLE_PASSENGER_DISMOUNT = 0x0EA857CB;
+    static constexpr u32 uMOVE_VEHICLE_PASSENGER_DISMOUNT_LAND = 0x50040C36;
+    static constexpr u32 uMOVE_VEHICLE_PASSENGER_DISMOUNT_LAND_SIDE = 0x5A4CDE8D;
+    static constexpr u32 uMOVE_DROPPED = 0xE741BAEE;
+    static constexpr u32 uBEHAVIOUR_TREE_PLAYER_AS_AI = 0x2AE83800;
+    static constexpr u32 uREWARD_PICKUP = 0xFA2DB6E9;
+    static constexpr u32 uDAMAGE_TYPE_DEFAULT = 0xD2C22890;
+    static constexpr u16 EVENT_DISMOUNTED = 10002;
+    static constexpr u16 EVENT_CORPSE_SEARCHED = 10007;
+    static constexpr f32 fMAX_BULLETCAM_SECONDS = 30.0f;
+    static constexpr f32 fFOOTSTEP_INTERVAL = 0.1f;
+    static constexpr f32 fFOOTSTEP_SPEED = 1.0f;
+    static constexpr u32 uNOISE_WALK = 1;
+    static constexpr u32 uNOISE_RUN = 0x10000;
+    static constexpr u32 uNOISE_NEAR_MISS = 3;
+    static constexpr f32 fNOISE_WALK_RADIUS = 10.0f;
+    static constexpr f32 fNOISE_RUN_RADIUS = 20.0f;
+    static constexpr f32 fNOISE_NEAR_MISS_RADIUS = 5.0f;
+    // "Unknown" for any value that is not a stance.
+    static const char* GetStanceName(s32 iStance);
+    bool GetProperty(u32 uPropertyID, Kelto_Any_Type& rxOut, const Kelto_Any_Type& xArgument) override;
+    bool SetProperty(u32 uPropertyID, const Kelto_Any_Type& xValue) override;
+    void EnumerateProperties(Kelto_PropertySink& rxSink) override;
+    // bNode: the skeleton's named node; otherwise the marker point of the same hash.
+    void GetTargetPoint(Kelto_Vector_3& rxPoint, bool bNode) const;
+    void GetEyesPoint(Kelto_Vector_3& rxPoint, bool bNode) const;
+    virtual bool CanBeTargeted();
+    bool IsInCover();
+    // Whether a message that came from another machine may act on this actor.
+    bool AcceptsFromMachine(const Kelto_Message& rxMessage) const;
+    // The end of a passenger's dismount: the brain resumes, the seats are cleared.
+    void FinishDismount();
+    void UpdateFootsteps(f32 fFrameTime);
+    virtual void MakeFootstepNoise();
+    void UpdateLoudestNoise();
+    // For every player's actor at once.
+    static void SetFootstepNoiseForAll(u8 ucEnabled);
+    u8 GetFootstepNoiseEnabled() const { return m_ucFootstepNoiseEnabled; }
+    void SetFootstepNoiseEnabled(u8 ucEnabled) { m_ucFootstepNoiseEnabled = ucEnabled; }
+    u32 GetLoudestNoiseType() const { return m_uLoudestNoiseType; }
+    f32 GetFootstepTimer() const { return m_fFootstepTimer; }
+    u32 GetSearchingCorpseGuid() const { return m_uSearchingCorpseGuid; }
+    u32 GetPlayerGameSceneNodeGuid() const { return m_uPlayerGameSceneNodeGuid; }
+    u32 GetMountedTurretGuid() const { return m_uMountedTurretGuid; }
+    u32 GetVehicleGuid() const { return m_uVehicleGuid; }
+    void SetBodyHeld(bool bHeld) { m_ucBodyHeld = bHeld ? 1 : 0; }
+    void SetFollowingBody(bool bFollow) { m_ucFollowBody = bFollow ? 1 : 0; }
+    f32 GetRestoreAmount() const { return m_fRestoreAmount; }
+    void SetRespawnTimer(f32 fSeconds) { m_fRespawnTimer = fSeconds; }
+    // A player's body handed to the AI for a game-scene sequence, and back.
+    void ConvertPlayerToAI(const Kelto_Message& rxMessage);
+    void ConvertAIToPlayer();
 
 private:
     // Refuses (false) damage a vehicle protects against; otherwise applies it.

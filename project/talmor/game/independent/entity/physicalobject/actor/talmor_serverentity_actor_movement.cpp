@@ -47,28 +47,6 @@ void Talmor_ServerEntity_Actor::SetAimDirection(const Kelto_Vector_3& xDirection
         m_xAimDirection = xDirection;
 }
 
-bool Talmor_ServerEntity_Actor::HandleMessage(Kelto_Message* pxMessage)
-{
-    if (pxMessage && (pxMessage->GetID() == TALMOR_MSGID_PLAYERCOMMANDS ||
-                      pxMessage->GetID() == TALMOR_MSGID_PLAYERCOMMANDS_COMPRESSED))
-    {
-        // A malformed payload has been reported by its reader.
-        Talmor_Message_PlayerCommands xCommands;
-        if (xCommands.ReadFromMessage(*pxMessage))
-            ApplyPlayerCommands(xCommands, pxMessage->GetTime());
-        return true;
-    }
-    return Talmor_ServerEntity_PhysicalObject::HandleMessage(pxMessage);
-}
-
-bool Talmor_ServerEntity_Actor::TakesMessageFromClient(const Kelto_Message& rxMessage)
-{
-    const u16 usID = rxMessage.GetID();
-    if (usID == TALMOR_MSGID_PLAYERCOMMANDS || usID == TALMOR_MSGID_PLAYERCOMMANDS_COMPRESSED)
-        return IsPlayer() && Kelto_Network::GetMachineOfPlayer(m_uPlayerInfoGuid, true) == rxMessage.GetSourceMachine();
-    return Talmor_ServerEntity_PhysicalObject::TakesMessageFromClient(rxMessage);
-}
-
 bool Talmor_ServerEntity_Actor::ApplyPlayerCommands(const Talmor_Message_PlayerCommands& xCommands, f32 fTime)
 {
     static Kelto_ReportLimiter s_xNotPlayer;

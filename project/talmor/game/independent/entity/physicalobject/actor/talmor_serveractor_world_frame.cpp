@@ -1,0 +1,132 @@
+// The server's answers to what the actor's message table, properties and frame update ask of
+// the client twin, the AI and the level's other entities.
+
+#include "project/talmor/game/independent/entity/physicalobject/actor/talmor_serveractor_world.h"
+
+#include "kelto/independent/network/kelto_message.h"
+#include "project/talmor/game/independent/entity/physicalobject/actor/talmor_cliententity_actor.h"
+#include "project/talmor/game/independent/entity/physicalobject/actor/talmor_serverentity_actor.h"
+#include "project/talmor/game/independent/entity/playerinfo/talmor_playerinfo.h"
+#include "project/vesk/core/vesk_system.h"
+
+bool Talmor_ServerActor_World::GetTwinTargetPoint(u32 uGuid, bool bEyes, bool bNode, Kelto_Vector_3& rxPoint)
+{
+    Talmor_ClientEntity_Actor* pxTwin = Talmor_ClientEntity_Actor::FindByGUID(uGuid);
+    if (!pxTwin)
+        return false;
+    // The twin's head point is the chest point others aim at.
+    if (bEyes)
+        pxTwin->GetEyesPosition(rxPoint, bNode);
+    else
+        pxTwin->GetHeadPosition(rxPoint, bNode);
+    return true;
+}
+
+bool Talmor_ServerActor_World::GetTwinFrame(u32 uGuid, Talmor_ServerActor_TwinFrame& rxFrame)
+{
+    Talmor_ClientEntity_Actor* pxTwin = Talmor_ClientEntity_Actor::FindByGUID(uGuid);
+    if (!pxTwin)
+        return false;
+    rxFrame = Talmor_ServerActor_TwinFrame();
+    rxFrame.m_xPosition = pxTwin->GetPosition();
+    rxFrame.m_xOrientation = pxTwin->GetOrientation();
+    rxFrame.m_uTurretGuid = pxTwin->GetTurretGuid();
+    rxFrame.m_bTurretMove = pxTwin->IsPlayingTurretMountMove() || pxTwin->IsPlayingTurretDismountMove();
+    rxFrame.m_bActive = pxTwin->IsActive();
+    rxFrame.m_bHasAnimationHandler = pxTwin->GetAnimationHandler() != nullptr;
+    // Waiting for the client actor's kill request: Talmor_ClientEntity_Actor::GetKillRequestGuid().
+    // Waiting for the client actor's ragdolls: Talmor_ClientEntity_Actor::GetRagdollWrapper(), the ragdoll's flag
+    // word's bit 0 and its root position.
+    // Waiting for the client actor's weapon drop: Talmor_ClientEntity_Actor::IsWeaponDropped().
+    // Waiting for the vertebrate animation handler: Talmor_Vertebrate_AnimationHandler::IsPlayingBodyAnimations().
+    // Waiting for the client actor's model: Kelto_ClientEntity_PhysicalObject::IsModelReady().
+    return true;
+}
+
+void Talmor_ServerActor_World::HandOverTwinPhysics(Talmor_ServerEntity_Actor&)
+{
+    // Waiting for the client actor's physics hand-over: Talmor_ClientEntity_Actor::HandOverPhysics(), which gives
+    // its physics handler and body to the server actor for a game-scene sequence.
+}
+
+void Talmor_ServerActor_World::TakeBackTwinPhysics(Talmor_ServerEntity_Actor&)
+{
+    // Waiting for the client actor's physics hand-over: Talmor_ClientEntity_Actor::TakeBackPhysics().
+}
+
+bool Talmor_ServerActor_World::IsTwinInAICover(u32)
+{
+    // Waiting for the AI cover moves: Talmor_Move_AICover_In and Talmor_Move_AICover_InHigh (0x7DA488E7,
+    // 0x95089B09) as the twin's current move, with the brain's blackboard cover point
+    // (Vesk_Project_Brain::GetBlackboardValue() of 0x294716CA) set. Until then no AI actor is in cover.
+    return false;
+}
+
+Vesk_Sound_Registry* Talmor_ServerActor_World::GetSoundRegistry() { return Vesk_System::GetSoundRegistry(); }
+
+bool Talmor_ServerActor_World::IsSilentFootstepsCheatOn()
+{
+    // Waiting for the cheats: Talmor_Cheat_System::IsCheatOn() of "Cheat.Player.SilentFootsteps".
+    return false;
+}
+
+bool Talmor_ServerActor_World::IsTurretActive(u32)
+{
+    // Waiting for the turrets: Talmor_ServerEntity_Turret::FindByGUID() and its active state.
+    return false;
+}
+
+void Talmor_ServerActor_World::BrainUseTurret(Talmor_ServerEntity_Actor&, u32)
+{
+    // Waiting for the game AI: Vesk_Project_Brain::RequestUseTurret() with the turret and 1.
+}
+
+void Talmor_ServerActor_World::BrainLeaveTurret(Talmor_ServerEntity_Actor&)
+{
+    // Waiting for the game AI: Vesk_Project_Brain::LeaveTurret().
+}
+
+void Talmor_ServerActor_World::CreateGenericProjectile(const Kelto_Message&)
+{
+    // Waiting for the projectiles: Talmor_ServerEntity_GenericProjectile::HandleCreateMessage().
+}
+
+void Talmor_ServerActor_World::CreateTrap(const Kelto_Message&)
+{
+    // Waiting for the traps: Talmor_ServerEntity_Trap::HandleCreateMessage().
+}
+
+bool Talmor_ServerActor_World::LaunchProjectile(u32, const Kelto_Vector_3&, const Kelto_Matrix_3x3&, const Kelto_Vector_3&,
+                                                u32, f32, f32)
+{
+    // Waiting for the projectiles: Talmor_ServerEntity_Projectile::FindByGUID() and Talmor_ServerEntity_Projectile::Launch().
+    return false;
+}
+
+bool Talmor_ServerActor_World::GetPickup(u32, s32&, u32&, u32&)
+{
+    // Waiting for the pickups: Talmor_ServerEntity_Pickup::FindByGUID(), its type, its object's flags and reward value.
+    return false;
+}
+
+void Talmor_ServerActor_World::CollectPickup(u32, u32)
+{
+    // Waiting for the pickups: Talmor_ServerEntity_Pickup::OnCollected(), slot 1 of the pickup object.
+}
+
+bool Talmor_ServerActor_World::RemoveVehiclePassenger(u32, u32)
+{
+    // Waiting for the vehicles: Talmor_ServerEntity_Vehicle::FindByGUID() and Talmor_ServerEntity_Vehicle::RemovePassenger().
+    return false;
+}
+
+void Talmor_ServerActor_World::UpdateBrainKnowledgeNow(Talmor_ServerEntity_Actor&, f32)
+{
+    // Waiting for the game AI: Vesk_Project_Brain::GetKnowledgeSystem() and its immediate update.
+}
+
+bool Talmor_ServerActor_World::IsRespawnRequested(u32 uPlayerInfoGuid)
+{
+    const Talmor_ClientEntity_PlayerInfo* pxInfo = Talmor_ClientEntity_PlayerInfo::FindByGUID(uPlayerInfoGuid);
+    return pxInfo && pxInfo->CanRequestActor();
+}

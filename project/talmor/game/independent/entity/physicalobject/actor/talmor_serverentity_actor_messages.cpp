@@ -1,0 +1,580 @@
+// The server actor's message table: what it acts on, hands to its brain or inventory, relays to
+// its client entities, or passes on; who may send it what from another machine; and the
+// hand-over of a player's body to the AI and back.
+
+#include "project/talmor/game/independent/entity/physicalobject/actor/talmor_serverentity_actor.h"
+
+#include <cmath>
+#include <cstring>
+
+#include "kelto/independent/core/kelto_timers.h"
+#include "kelto/independent/core/maths/kelto_quat.h"
+#include "kelto/independent/debugging/kelto_assert.h"
+#include "kelto/independent/debugging/kelto_reportlimiter.h"
+#include "kelto/independent/entity/physicalobject/kelto_physicalobject_brainowner.h"
+#include "kelto/independent/entity/physicalobject/moves/kelto_movement_system.h"
+#include "kelto/independent/network/kelto_message.h"
+#include "kelto/independent/network/kelto_network.h"
+#include "kelto/independent/physics/kelto_physics_object.h"
+#include "project/talmor/game/independent/entity/anchorpoint/talmor_servernode_anchorpoint.h"
+#include "project/talmor/game/independent/entity/physicalobject/actor/talmor_message_playercommands.h"
+#include "project/talmor/game/independent/entity/physicalobject/actor/talmor_serveractor_world.h"
+#include "project/talmor/game/independent/inventory/talmor_inventory_system.h"
+#include "project/talmor/game/independent/network/talmor_msgids.h"
+#include "project/vesk/core/vesk_brain.h"
+#include "project/vesk/core/vesk_sound_registry.h"
+
+namespace
+{
+// Payload sizes up to the last field each message's handling reads.
+const u32 uFORCE_STATE_SIZE = 11;
+const u32 uLAUNCH_SIZE = 56;
+const u32 uGRAB_BODY_SIZE = 60;
+const u32 uGRAB_BODY_GUID_OFFSET = 52;
+const u32 uNEAR_MISS_SIZE = 28;
+const u32 uNEAR_MISS_SHOOTER_OFFSET = 24;
+const u32 uRESTORE_HEALTH_SIZE = 12;
+const u32 uMOVE_CHAIN_HASH_OFFSET = 4;
+const u32 uSET_PAUSED_SIZE = 8;
+
+bool Finite(f32 f) { return std::isfinite(f); }
+
+u32 ReadU32(const Kelto_Message& rxMessage, u32 uOffset)
+{
+    u32 u = 0;
+    rxMessage.ReadU32(uOffset, u);
+    return u;
+}
+
+u8 ReadU8(const Kelto_Message& rxMessage, u32 uOffset)
+{
+    return static_cast<const u8*>(rxMessage.GetConstData())[uOffset];
+}
+
+// Reads consecutive floats; false when one is not a number or infinite.
+bool ReadFloats(const Kelto_Message& rxMessage, u32 uOffset, f32* pfOut, u32 uCount)
+{
+    for (u32 u = 0; u < uCount; ++u)
+    {
+        if (!rxMessage.ReadF32(uOffset + 4 * u, pfOut[u]) || !Finite(pfOut[u]))
+            return false;
+    }
+    return true;
+}
+
+bool HasPayload(const Kelto_Message& rxMessage, u32 uSize)
+{
+    return rxMessage.GetConstData() && rxMessage.GetDataSize() >= uSize;
+}
+
+// What the player's own client says about its own actor.
+bool IsOwnActorMessage(u16 usID)
+{
+    switch (usID)
+    {
+    case TALMOR_MSGID_PLAYERCOMMANDS:
+    case TALMOR_MSGID_PLAYERCOMMANDS_COMPRESSED:
+    case TALMOR_MSGID_RESUSCITATION_START:
+    case TALMOR_MSGID_RESUSCITATION_ABORT:
+    case TALMOR_MSGID_GRAB_BODY:
+    case TALMOR_MSGID_CREATE_GENERICPROJECTILE:
+    case TALMOR_MSGID_LAUNCH_PROJECTILE:
+    case TALMOR_MSGID_INVENTORY_CREATE_TRAP:
+    case TALMOR_MSGID_ITEM_BEGIN_USING:
+    case TALMOR_MSGID_ITEM_BEGIN_IDLING:
+    case TALMOR_MSGID_INVENTORY_ITEM_RELOAD:
+    case TALMOR_MSGID_INVENTORY_RESTORE_HEALTH:
+    case TALMOR_MSGID_PICKUP_ACQUIRED:
+    case TALMOR_MSGID_ENTITYDAMAGE_REQUEST_VICTIM:
+    case TALMOR_MSGID_ENTITYDAMAGE_REQUEST_VICTIM_COMPRESSED:
+    case TALMOR_MSGID_KILLSCORE:
+    case TALMOR_MSGID_PLAYSOUND_EXTENDED:
+    case TALMOR_MSGID_REMOTELOCAL_BULLETCAM:
+    case KELTO_MSG_MOVE_START:
+    case KELTO_MSG_MOVE_ABORT: return true;
+    default: return false;
+    }
+}
+
+bool IsBrainMessage(u16 usID)
+{
+    switch (usID)
+    {
+    case TALMOR_MSGID_ADD_KNOWLEDGE:
+    case TALMOR_MSGID_REMOVE_KNOWLEDGE:
+    case TALMOR_MSGID_SET_TARGETING_PRIORITY:
+    case TALMOR_MSGID_SET_ALERT_STATE:
+    case KELTO_MSG_VESK_CREATE_GOAL:
+    case KELTO_MSG_VESK_SET_PAUSED:
+    case KELTO_MSG_VESK_GS2_PATHFIND_TO_NODE:
+    case KELTO_MSG_VESK_GS2_DONT_STOP_AT_NODE:
+    case KELTO_MSG_VESK_GS2_SET_NODE_PARAMS:
+    case KELTO_MSG_VESK_GS2_TAKE_LINK:
+    case KELTO_MSG_VESK_GS2_LEAVE_NODE:
+    case KELTO_MSG_VESK_GS2_EXIT_GAMESCENE:
+    case KELTO_MSG_VESK_GS2_SET_LINK_WEIGHT:
+    case KELTO_MSG_VESK_GS2_ANIM_CHANGE:
+    case KELTO_MSG_VESK_GS2_ATTRACTOR_CANCEL: return true;
+    default: return false;
+    }
+}
+
+// Messages that only tell the client entities.
+bool IsPlainRelay(u16 usID)
+{
+    switch (usID)
+    {
+    case TALMOR_MSGID_STOW_WEAPON:
+    case TALMOR_MSGID_UNSTOW_WEAPON:
+    case TALMOR_MSGID_BINK_STOW_WEAPON:
+    case TALMOR_MSGID_COMMANDER_EMERGE:
+    case TALMOR_MSGID_COMMANDER_UNEMERGE:
+    case TALMOR_MSGID_PASSENGER_DISMOUNT:
+    case TALMOR_MSGID_TROOPER_DISMOUNT_BACK:
+    case TALMOR_MSGID_TROOPER_DISMOUNT_SIDE:
+    case TALMOR_MSGID_SET_TANK_COMMANDER_ANIMS:
+    case TALMOR_MSGID_PLAYER_INCAPACITATED:
+    case TALMOR_MSGID_PLAYSOUND_EXTENDED:
+    case TALMOR_MSGID_KILLSCORE:
+    case KELTO_MSG_TRIGGER_REWARD_EVENT: return true;
+    default: return false;
+    }
+}
+
+// A player's actor played from the given machine.
+bool IsActorOfMachine(u32 uActorGuid, s32 iMachine)
+{
+    const Talmor_ServerEntity_Actor* pxActor = Talmor_ServerEntity_Actor::FindByGUID(uActorGuid);
+    return pxActor && pxActor->IsPlayer() &&
+           Kelto_Network::GetMachineOfPlayer(pxActor->GetPlayerInfoGuid(), true) == iMachine;
+}
+
+Kelto_ReportLimiter s_xRefusedRemote;
+} // namespace
+
+bool Talmor_ServerEntity_Actor::AcceptsFromMachine(const Kelto_Message& rxMessage) const
+{
+    const u16 usID = rxMessage.GetID();
+    const s32 iMachine = rxMessage.GetSourceMachine();
+    if (usID == KELTO_MSG_CLIENT_REQUESTCREATEMSG)
+        return true;
+    if (IsOwnActorMessage(usID))
+        return IsPlayer() && Kelto_Network::GetMachineOfPlayer(m_uPlayerInfoGuid, true) == iMachine;
+    switch (usID)
+    {
+    case TALMOR_MSGID_SEARCHING_CORPSE:
+        return HasPayload(rxMessage, 4) && IsActorOfMachine(ReadU32(rxMessage, 0), iMachine);
+    case TALMOR_MSGID_CORPSE_SEARCHED: return IsActorOfMachine(rxMessage.GetFromGuid(), iMachine);
+    case TALMOR_MSGID_NEAR_MISS_MESSAGE:
+        return HasPayload(rxMessage, uNEAR_MISS_SIZE) &&
+               IsActorOfMachine(ReadU32(rxMessage, uNEAR_MISS_SHOOTER_OFFSET), iMachine);
+    default: return false;
+    }
+}
+
+bool Talmor_ServerEntity_Actor::TakesMessageFromClient(const Kelto_Message& rxMessage)
+{
+    return AcceptsFromMachine(rxMessage);
+}
+
+bool Talmor_ServerEntity_Actor::HandleMessage(Kelto_Message* pxMessage)
+{
+    if (!pxMessage)
+        return false;
+    Kelto_Message& rxMessage = *pxMessage;
+    const u16 usID = rxMessage.GetID();
+    if (rxMessage.IsReceived() && !AcceptsFromMachine(rxMessage))
+    {
+        KELTO_LIMITED_ASSERTF(s_xRefusedRemote, "Actor %u dropped message %u from machine %d (From %u): not its to take.",
+                              GetGuid(), (unsigned)usID, (int)rxMessage.GetSourceMachine(), rxMessage.GetFromGuid());
+        return true;
+    }
+    Talmor_ServerActor_World& rxWorld = Talmor_ServerActor_World::Get();
+    const u32 uGuid = GetGuid();
+    auto Relay = [&](bool bGuaranteed) {
+        Kelto_Network::ForwardMessage(pxMessage, KELTO_GUID_MY_CLIENT_ENTITIES, uGuid, bGuaranteed, true);
+    };
+    auto PostToBrain = [&]() {
+        if (Kelto_PhysicalObject_Brain* pxBrain = GetBrain())
+            pxBrain->PostMessage(pxMessage);
+    };
+
+    if (IsBrainMessage(usID))
+    {
+        PostToBrain();
+        return true;
+    }
+    if (IsPlainRelay(usID))
+    {
+        Relay(false);
+        return true;
+    }
+
+    switch (usID)
+    {
+    case TALMOR_MSGID_FORCE_STATE:
+    {
+        if (!HasPayload(rxMessage, uFORCE_STATE_SIZE))
+            return true;
+        m_fLastForcedStateTime = Kelto_Timers::GetSyncedTime();
+        const s32 iStance = static_cast<s32>(ReadU32(rxMessage, 4));
+        const bool bAiming = ReadU8(rxMessage, 8) != 0;
+        if (ReadU8(rxMessage, 9) != 0 && iStance != 4 && iStance != m_iStance)
+            ChangeStance(iStance, nullptr, false);
+        if (ReadU8(rxMessage, 10) != 0 && bAiming != ((m_uFlagsB & FLAGB_AIMING) != 0))
+            m_uFlagsB = bAiming ? (m_uFlagsB | FLAGB_AIMING) : (m_uFlagsB & ~static_cast<u32>(FLAGB_AIMING));
+        Relay(true);
+        return true;
+    }
+    case TALMOR_MSGID_SQUAD_OR_AI_USE_TURRET:
+    {
+        if (!HasPayload(rxMessage, 4))
+            return true;
+        const u32 uTurret = ReadU32(rxMessage, 0);
+        if (rxWorld.IsTurretActive(uTurret))
+        {
+            if (GetBrain())
+                rxWorld.BrainUseTurret(*this, uTurret);
+        }
+        else
+        {
+            KELTO_ASSERTF(false,
+                          "Talmor_ServerEntity_Actor::HandleMessage,\nTALMOR_MSGID_SQUAD_OR_AI_USE_TURRET - \n Turret Guid is "
+                          "either not set, or turret entity is Inactive\n check you tools setups. Turret Guid %d",
+                          (int)uTurret);
+        }
+        return true;
+    }
+    case TALMOR_MSGID_SQUAD_OR_AI_LEAVE_TURRET:
+        if (rxMessage.GetDataSize() > 0 && GetBrain())
+            rxWorld.BrainLeaveTurret(*this);
+        return true;
+    case TALMOR_MSGID_CONVERT_PLAYER_TO_AI: ConvertPlayerToAI(rxMessage); return true;
+    case TALMOR_MSGID_CONVERT_AI_TO_PLAYER: ConvertAIToPlayer(); return true;
+    case TALMOR_MSGID_ADD_ANCHOR:
+    {
+        if (!HasPayload(rxMessage, 4))
+            return true;
+        const u32 uAnchor = ReadU32(rxMessage, 0);
+        Talmor_ServerNode_AnchorPoint* pxAnchor =
+            uAnchor != KELTO_GUID_UNREGISTERED ? Talmor_ServerNode_AnchorPoint::FindByGUID(uAnchor) : nullptr;
+        if (pxAnchor)
+        {
+            pxAnchor->AddActor(uGuid);
+            m_uAnchorGuid = pxAnchor->GetGuid();
+        }
+        return true;
+    }
+    case TALMOR_MSGID_CLEAR_ANCHOR:
+        if (m_uAnchorGuid != KELTO_GUID_UNREGISTERED)
+        {
+            if (Talmor_ServerNode_AnchorPoint* pxAnchor = Talmor_ServerNode_AnchorPoint::FindByGUID(m_uAnchorGuid))
+            {
+                pxAnchor->RemoveActor(uGuid);
+                m_uAnchorGuid = KELTO_GUID_UNREGISTERED;
+            }
+        }
+        return true;
+    case TALMOR_MSGID_PLAYERCOMMANDS:
+    case TALMOR_MSGID_PLAYERCOMMANDS_COMPRESSED:
+    {
+        // A malformed payload has been reported by its reader.
+        Talmor_Message_PlayerCommands xCommands;
+        if (rxMessage.GetDataSize() > 0 && xCommands.ReadFromMessage(rxMessage))
+            ApplyPlayerCommands(xCommands, rxMessage.GetTime());
+        return true;
+    }
+    case TALMOR_MSGID_RESUSCITATION_START:
+    {
+        if (!HasPayload(rxMessage, 4))
+            return true;
+        Talmor_ServerEntity_Actor* pxTarget = FindByGUID(ReadU32(rxMessage, 0));
+        // Nobody revives himself.
+        if (pxTarget && pxTarget != this && pxTarget->IsIncapacitated())
+        {
+            m_uReviveTargetGuid = pxTarget->GetGuid();
+            pxTarget->StartResuscitation(uGuid, IsAIControlled(), rxMessage.GetTime());
+        }
+        return true;
+    }
+    case TALMOR_MSGID_RESUSCITATION_ABORT:
+        if (Talmor_ServerEntity_Actor* pxTarget = FindByGUID(m_uReviveTargetGuid))
+            pxTarget->AbortResuscitation();
+        m_uReviveTargetGuid = KELTO_GUID_UNREGISTERED;
+        return true;
+    case TALMOR_MSGID_RESUSCITATION_COMPLETE:
+        m_uReviveTargetGuid = KELTO_GUID_UNREGISTERED;
+        Relay(true);
+        return true;
+    case TALMOR_MSGID_CREATE_GENERICPROJECTILE: rxWorld.CreateGenericProjectile(rxMessage); return true;
+    case TALMOR_MSGID_LAUNCH_PROJECTILE:
+    {
+        if (!HasPayload(rxMessage, uLAUNCH_SIZE))
+            return true;
+        // Position, orientation, velocity and the two values, all from offset 8.
+        f32 afValues[12];
+        if (!ReadFloats(rxMessage, 8, afValues, 12))
+            return true;
+        const u32 uProjectile = ReadU32(rxMessage, 4);
+        Kelto_Matrix_3x3 xOrientation;
+        Kelto_Quat(afValues[3], afValues[4], afValues[5], afValues[6]).ToMatrix(xOrientation);
+        rxWorld.LaunchProjectile(uProjectile, Kelto_Vector_3(afValues[0], afValues[1], afValues[2]), xOrientation,
+                                 Kelto_Vector_3(afValues[7], afValues[8], afValues[9]),
+                                 IsDead() ? KELTO_GUID_UNREGISTERED : uGuid, afValues[10], afValues[11]);
+        Kelto_Network::ForwardMessage(pxMessage, KELTO_GUID_MY_CLIENT_ENTITIES, uProjectile, false, true);
+        return true;
+    }
+    case TALMOR_MSGID_PHYSICS_REORIENTATION_RESET: return true;
+    case TALMOR_MSGID_ITEM_BEGIN_USING:
+    case TALMOR_MSGID_ITEM_BEGIN_IDLING:
+        if (m_pxInventory)
+            m_pxInventory->HandleMessage(pxMessage);
+        PostToBrain();
+        return true;
+    case TALMOR_MSGID_INVENTORY_ITEM_RELOAD:
+        if (Talmor_Inventory_System* pxInventory = GetInventorySystem())
+            pxInventory->HandleMessage(pxMessage);
+        Relay(false);
+        return true;
+    case TALMOR_MSGID_INVENTORY_RESTORE_HEALTH:
+    {
+        if (IsDead() || !HasPayload(rxMessage, uRESTORE_HEALTH_SIZE))
+            return true;
+        f32 afValues[2];
+        if (ReadFloats(rxMessage, 4, afValues, 2))
+            StartRestoreHealth(ReadU32(rxMessage, 0), afValues[0], afValues[1]);
+        return true;
+    }
+    case TALMOR_MSGID_NEAR_MISS_MESSAGE:
+    {
+        if (IsPlayer())
+        {
+            Relay(false);
+            return true;
+        }
+        if (!HasPayload(rxMessage, uNEAR_MISS_SIZE))
+            return true;
+        f32 afPosition[3];
+        if (!ReadFloats(rxMessage, 8, afPosition, 3))
+            return true;
+        const u32 uShooter = ReadU32(rxMessage, uNEAR_MISS_SHOOTER_OFFSET);
+        const Talmor_ServerEntity_Actor* pxShooter = FindByGUID(uShooter);
+        if (pxShooter && pxShooter->IsPlayer())
+        {
+            // A player's shots are heard only while the player's noises count.
+            if (!pxShooter->GetFootstepNoiseEnabled())
+                return true;
+            if (Vesk_Sound_Registry* pxSounds = rxWorld.GetSoundRegistry())
+                pxSounds->RegisterSound(uShooter, pxShooter->GetClassification(),
+                                        Kelto_Vector_3(afPosition[0], afPosition[1], afPosition[2]),
+                                        fNOISE_NEAR_MISS_RADIUS, uNOISE_NEAR_MISS, 0);
+        }
+        OnNearMiss();
+        return true;
+    }
+    case TALMOR_MSGID_INVENTORY_CREATE_TRAP: rxWorld.CreateTrap(rxMessage); return true;
+    case TALMOR_MSGID_PICKUP_ACQUIRED:
+    {
+        if (!HasPayload(rxMessage, 4))
+            return true;
+        const u32 uPickup = ReadU32(rxMessage, 0);
+        s32 iType = 0;
+        u32 uFlags = 0;
+        u32 uReward = 0;
+        if (!rxWorld.GetPickup(uPickup, iType, uFlags, uReward))
+            return true;
+        if (iType != 4)
+        {
+            if (uFlags & 1u)
+                return true;
+            if (iType == 5)
+            {
+                const u32 auReward[2] = {uREWARD_PICKUP, uReward};
+                u8 aucReward[8];
+                std::memcpy(aucReward, auReward, sizeof(aucReward));
+                if (Kelto_Message* pxReward =
+                        Kelto_Network::AllocateMessage(KELTO_MSG_TRIGGER_REWARD_EVENT, sizeof(aucReward), 0, aucReward))
+                {
+                    pxReward->SetGuaranteedDelivery(true);
+                    SendMessage(pxReward, KELTO_GUID_SERVER);
+                }
+            }
+            rxWorld.CollectPickup(uPickup, uGuid);
+        }
+        Relay(false);
+        return true;
+    }
+    case TALMOR_MSGID_CORPSE_SEARCHED:
+        m_uFlagsA |= FLAGA_CORPSE_SEARCHED;
+        FireEvent(EVENT_CORPSE_SEARCHED);
+        return true;
+    case TALMOR_MSGID_SEARCHING_CORPSE:
+        if (!HasPayload(rxMessage, 4) || m_uSearchingCorpseGuid != KELTO_GUID_UNREGISTERED)
+            return true;
+        m_uSearchingCorpseGuid = ReadU32(rxMessage, 0);
+        Relay(true);
+        return true;
+    case TALMOR_MSGID_GRAB_BODY:
+    {
+        if (!HasPayload(rxMessage, uGRAB_BODY_SIZE))
+            return true;
+        const Talmor_ServerEntity_Actor* pxBody = FindByGUID(ReadU32(rxMessage, uGRAB_BODY_GUID_OFFSET));
+        if (!pxBody)
+            return true;
+        const u32 uCarrier = pxBody->GetCarrierGuid();
+        if (uCarrier != KELTO_GUID_UNREGISTERED && uCarrier != uGuid)
+            return true;
+        u8 aucRecord[uGRAB_BODY_SIZE];
+        std::memcpy(aucRecord, rxMessage.GetConstData(), uGRAB_BODY_SIZE);
+        Kelto_Message_MoveStart xStart;
+        xStart.Read(aucRecord, uGRAB_BODY_SIZE);
+        xStart.SetFlag0(true);
+        xStart.Write(aucRecord);
+        if (Kelto_Message* pxMove = Kelto_Network::AllocateMessage(KELTO_MSG_MOVE_START, uGRAB_BODY_SIZE, 0, aucRecord))
+        {
+            pxMove->SetGuaranteedDelivery(true);
+            SendMessage(pxMove, uGuid);
+        }
+        return true;
+    }
+    case TALMOR_MSGID_REMOTELOCAL_BULLETCAM:
+    {
+        f32 fSeconds = 0.0f;
+        if (!HasPayload(rxMessage, 4) || !ReadFloats(rxMessage, 0, &fSeconds, 1))
+            return true;
+        // A client's say-so must not make its actor invulnerable for good.
+        fSeconds = fSeconds < 0.0f ? 0.0f : (fSeconds > fMAX_BULLETCAM_SECONDS ? fMAX_BULLETCAM_SECONDS : fSeconds);
+        m_fInvulnerabilityLeft = fSeconds + m_fBulletCamInvulnerability;
+        return true;
+    }
+    case KELTO_MSG_DEACTIVATE:
+    case KELTO_MSG_FREEZE:
+    case KELTO_MSG_UNFREEZE:
+    {
+        // A player's body, or one a player carries, stays with its player.
+        if (IsPlayer())
+            return true;
+        const Talmor_ServerEntity_Actor* pxCarrier = FindByGUID(m_uCarrierGuid);
+        if (pxCarrier && pxCarrier->IsPlayer())
+            return true;
+        return Talmor_ServerEntity_PhysicalObject::HandleMessage(pxMessage);
+    }
+    case KELTO_MSG_VESK_GS2_USE_NODE:
+    case KELTO_MSG_VESK_GS2_ATTRACTOR_PULSE:
+        if (!IsPlayer())
+            PostToBrain();
+        return true;
+    case KELTO_MSG_VESK_GS2_ANIM_SEQUENCE_DATA:
+    {
+        if (!HasPayload(rxMessage, Vesk_GS2_AnimSequenceData::uSIZE))
+            return true;
+        f32 afValues[8];
+        // Start timer, then position and orientation from offset 8.
+        rxMessage.ReadF32(0, afValues[0]);
+        for (u32 u = 0; u < 7; ++u)
+            rxMessage.ReadF32(8 + 4 * u, afValues[1 + u]);
+        m_xAnimSequence.m_fStartTimer = afValues[0];
+        m_xAnimSequence.m_uAnimTemplateSequenceID = ReadU32(rxMessage, 4);
+        m_xAnimSequence.m_xPosition = Kelto_Vector_3(afValues[1], afValues[2], afValues[3]);
+        m_xAnimSequence.m_xOrientQ = Kelto_Quat(afValues[4], afValues[5], afValues[6], afValues[7]);
+        m_xAnimSequence.m_uFlags = ReadU32(rxMessage, 36);
+        if ((m_uFlagsB & FLAGB_CLIENT_UPDATE_SENT) && !IsDead())
+            Relay(false);
+        return true;
+    }
+    case KELTO_MSG_MOVE_START:
+    case KELTO_MSG_MOVE_ABORT: Relay(true); return true;
+    case KELTO_MSG_MOVE_FINISHED: return true;
+    case KELTO_MSG_MOVECHAINCOMPLETE:
+    {
+        if (!HasPayload(rxMessage, uMOVE_CHAIN_HASH_OFFSET + 4))
+            return true;
+        const u32 uFirstMove = ReadU32(rxMessage, uMOVE_CHAIN_HASH_OFFSET);
+        if (uFirstMove == uMOVE_VEHICLE_PASSENGER_DISMOUNT || uFirstMove == uMOVE_VEHICLE_PASSENGER_DISMOUNT_LAND ||
+            uFirstMove == uMOVE_VEHICLE_PASSENGER_DISMOUNT_LAND_SIDE)
+            FinishDismount();
+        else if (uFirstMove == uMOVE_DROPPED && !(m_uFlagsA & FLAGA_RESCUE_LOCK))
+        {
+            m_ucBodyHeld = 0;
+            m_ucFollowBody = 1;
+        }
+        return true;
+    }
+    default: return Talmor_ServerEntity_PhysicalObject::HandleMessage(pxMessage);
+    }
+}
+
+void Talmor_ServerEntity_Actor::FinishDismount()
+{
+    // The brain resumes at once, before the seats are cleared.
+    u8 aucPaused[uSET_PAUSED_SIZE] = {};
+    if (Kelto_Message* pxPaused = Kelto_Network::AllocateMessage(KELTO_MSG_VESK_SET_PAUSED, uSET_PAUSED_SIZE, 0, aucPaused))
+    {
+        pxPaused->SetToGuid(GetGuid());
+        pxPaused->SetFromGuid(GetGuid());
+        HandleMessage(pxPaused);
+        Kelto_Network::FreeMessage(pxPaused);
+    }
+    Talmor_ServerActor_World& rxWorld = Talmor_ServerActor_World::Get();
+    if (rxWorld.RemoveVehiclePassenger(m_uVehicleGuid, GetGuid()))
+    {
+        ClearControlModes();
+        if (Kelto_Physics_Object* pxBody = GetPhysicsObject())
+            pxBody->SetNoCollisionHandle(-1);
+        rxWorld.UpdateBrainKnowledgeNow(*this, Kelto_Timers::GetGameFrameTime());
+    }
+    FireEvent(EVENT_DISMOUNTED);
+}
+
+void Talmor_ServerEntity_Actor::ConvertPlayerToAI(const Kelto_Message& rxMessage)
+{
+    KELTO_ASSERT(IsPlayer(), "ConvertPlayerToAI message sent to an AI, ignoring message.");
+    if (!IsPlayer() || GetBrain())
+        return;
+    CreateAndInitialiseBrain();
+    Talmor_ServerActor_World& rxWorld = Talmor_ServerActor_World::Get();
+    if (rxWorld.TwinExists(GetGuid()))
+    {
+        KELTO_ASSERT(!m_pxPhysicsObjectHandler && !GetPhysicsObject(),
+                     "Server player shouldn't have physics pointers unless it's already using gamescene.");
+        rxWorld.HandOverTwinPhysics(*this);
+    }
+    if (HasPayload(rxMessage, 4))
+    {
+        if (Kelto_PhysicalObject_Brain* pxBrain = GetBrain())
+        {
+            m_uPlayerGameSceneNodeGuid = ReadU32(rxMessage, 0);
+            Kelto_PhysicalObject_VeskBrain* pxVesk = dynamic_cast<Kelto_PhysicalObject_VeskBrain*>(pxBrain);
+            Vesk_Brain* pxVeskBrain = pxVesk ? pxVesk->GetVeskBrain() : nullptr;
+            if (pxVeskBrain)
+                pxVeskBrain->SetBehaviourTreeKey(uBEHAVIOUR_TREE_PLAYER_AS_AI);
+            if (Kelto_Message* pxActivate = Kelto_Network::AllocateMessage(KELTO_MSG_ACTIVATE, 0, 0))
+            {
+                pxActivate->SetToGuid(GetGuid());
+                pxActivate->SetFromGuid(GetGuid());
+                pxBrain->PostMessage(pxActivate);
+                Kelto_Network::FreeMessage(pxActivate);
+            }
+            if (pxVeskBrain)
+                pxVeskBrain->Refresh();
+        }
+    }
+    m_uFlagsA = (m_uFlagsA | FLAGA_PLAYER_CONVERTED_TO_AI) & ~static_cast<u32>(FLAGA_AI_TO_PLAYER_PENDING);
+}
+
+void Talmor_ServerEntity_Actor::ConvertAIToPlayer()
+{
+    KELTO_ASSERT(IsPlayer(), "ConvertAIToPlayer message sent to an AI (that wasn't previously a player), ignoring message.");
+    if (!IsPlayer() || !GetBrain())
+        return;
+    Talmor_ServerActor_World& rxWorld = Talmor_ServerActor_World::Get();
+    if (!rxWorld.TwinExists(GetGuid()))
+    {
+        // Tried again by the frame update until the twin exists.
+        m_uFlagsA |= FLAGA_AI_TO_PLAYER_PENDING;
+        return;
+    }
+    DestroyBrain();
+    rxWorld.TakeBackTwinPhysics(*this);
+    m_uFlagsA &= ~static_cast<u32>(FLAGA_PLAYER_CONVERTED_TO_AI);
+}

@@ -1,0 +1,422 @@
+// The server actor's message table and who may send it what from another machine.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <functional>
+#include <string>
+
+#include "kelto/independent/entity/kelto_entity_system.h"
+#include "project/talmor/game/independent/entity/anchorpoint/talmor_servernode_anchorpoint.h"
+#include "tests/project/talmor/game/independent/entity/physicalobject/actor/talmor_serveractor_frame_test_support.h"
+#include "tests/support/kelto_test_asserts.h"
+
+using namespace serveractor_test;
+using A = Talmor_ServerEntity_Actor;
+
+namespace
+{
+const u32 AI = 30003;
+const u32 PROJECTILE = 30010;
+const u32 PICKUP = 30011;
+
+std::vector<u8> ForceState(u32 uStance, bool bAiming, bool bSetStance, bool bSetAiming)
+{
+    std::vector<u8> auc(12, 0);
+    Put(auc, 0, 4);
+    Put(auc, 4, uStance);
+    auc[8] = bAiming;
+    auc[9] = bSetStance;
+    auc[10] = bSetAiming;
+    return auc;
+}
+
+std::vector<u8> NearMiss(u32 uShooter, f32 fX = 1.0f)
+{
+    std::vector<u8> auc(28, 0);
+    PutF(auc, 8, fX);
+    Put(auc, 24, uShooter);
+    return auc;
+}
+
+std::vector<u8> Launch(u32 uProjectile, f32 fX = 5.0f)
+{
+    std::vector<u8> auc(56, 0);
+    Put(auc, 4, uProjectile);
+    PutF(auc, 8, fX);
+    PutF(auc, 32, 1.0f); // the identity rotation's w
+    return auc;
+}
+
+std::vector<u8> Grab(u32 uBody)
+{
+    std::vector<u8> auc(60, 0);
+    Put(auc, 0, 0x12345678);
+    Put(auc, 52, uBody);
+    return auc;
+}
+
+// Client entities go with every entity when the fixture ends.
+class ServerActorMessagesTest : public ServerActorFrameFixture
+{
+public:
+    using ServerActorFixture::Make;
+    using NetworkFixture::m_xPlatform;
+    ListeningClient& Listen(u32 uGuid)
+    {
+        m_apxClients.push_back(new ListeningClient(uGuid));
+        return *m_apxClients.back();
+    }
+    std::vector<ListeningClient*> m_apxClients;
+};
+} // namespace
+
+TEST_F(ServerActorMessagesTest, ARemoteMessageActsOnlyWhenItsMachineMaySendIt)
+{
+    // Player 1001 (machine 1) plays ACTOR, player 1002 (machine 2) plays OTHER; AI is a corpse.
+    Make(ACTOR, PLAYER_INFO);
+    Make(OTHER, PLAYER_B);
+    Talmor_ServerEntity_Actor* pxAI = Make(AI);
+    ListeningClient& rxA = Listen(ACTOR);
+    ListeningClient& rxAI = Listen(AI);
+    struct Case
+    {
+        const char* szName;
+        u32 uTo;
+        u16 usID;
+        std::vector<u8> aucData;
+        s32 iMachine;
+        bool bTaken;
+    };
+    const Case axCases[] = {
+        {"kill score from the owner", ACTOR, TALMOR_MSGID_KILLSCORE, {}, 1, true},
+        {"kill score from another machine", ACTOR, TALMOR_MSGID_KILLSCORE, {}, 2, false},
+        {"move start from the owner", ACTOR, KELTO_MSG_MOVE_START, Word(1), 1, true},
+        {"move start from another machine", ACTOR, KELTO_MSG_MOVE_START, Word(1), 2, false},
+        {"restore health from another machine", ACTOR, TALMOR_MSGID_INVENTORY_RESTORE_HEALTH, Word(0), 2, false},
+        {"forced state from the owner", ACTOR, TALMOR_MSGID_FORCE_STATE, ForceState(0, false, true, false), 1, false},
+        {"conversion from the owner", ACTOR, TALMOR_MSGID_CONVERT_PLAYER_TO_AI, Word(5), 1, false},
+        {"deactivate from the owner", ACTOR, KELTO_MSG_DEACTIVATE, {}, 1, false},
+        {"commander emerge from the owner", ACTOR, TALMOR_MSGID_COMMANDER_EMERGE, {}, 1, false},
+        {"kill score to an AI", AI, TALMOR_MSGID_KILLSCORE, {}, 1, false},
+        {"create request from anyone", AI, KELTO_MSG_CLIENT_REQUESTCREATEMSG, {}, 2, true},
+        {"searching by the sender's own actor", AI, TALMOR_MSGID_SEARCHING_CORPSE, Word(OTHER), 2, true},
+        {"searching by another machine's actor", AI, TALMOR_MSGID_SEARCHING_CORPSE, Word(ACTOR), 2, false},
+        {"searching named by nobody", AI, TALMOR_MSGID_SEARCHING_CORPSE, {}, 2, false},
+        {"near miss by the sender's own actor", AI, TALMOR_MSGID_NEAR_MISS_MESSAGE, NearMiss(ACTOR), 1, true},
+        {"near miss by another machine's actor", AI, TALMOR_MSGID_NEAR_MISS_MESSAGE, NearMiss(OTHER), 1, false},
+        {"near miss by an AI", AI, TALMOR_MSGID_NEAR_MISS_MESSAGE, NearMiss(AI), 1, false},
+    };
+    for (const Case& x : axCases)
+    {
+        Kelto_Message* pxMessage = Message(x.usID, x.aucData, x.iMachine);
+        pxMessage->SetToGuid(x.uTo);
+        Talmor_ServerEntity_Actor* pxTo = A::FindByGUID(x.uTo);
+        EXPECT_EQ(pxTo->TakesMessageFromClient(*pxMessage), x.bTaken) << x.szName;
+        EXPECT_EQ(pxTo->AcceptsFromMachine(*pxMessage), x.bTaken) << x.szName;
+        Kelto_Network::FreeMessage(pxMessage);
+    }
+
+    // Through the entity system: the owner's kill score and move reach the client entities (the
+    // move guaranteed); the other machine's are dropped and no state changes.
+    Deliver(ACTOR, TALMOR_MSGID_KILLSCORE, Word(3), 1);
+    Deliver(ACTOR, KELTO_MSG_MOVE_START, Word(1), 1);
+    Deliver(ACTOR, TALMOR_MSGID_KILLSCORE, Word(3), 2);
+    Deliver(ACTOR, KELTO_MSG_MOVE_START, Word(1), 2);
+    Deliver(AI, TALMOR_MSGID_SEARCHING_CORPSE, Word(ACTOR), 2);
+    EXPECT_EQ(rxA.Count(TALMOR_MSGID_KILLSCORE), 1u);
+    ASSERT_EQ(rxA.Count(KELTO_MSG_MOVE_START), 1u);
+    for (const SeenMessage& x : rxA.m_axSeen)
+    {
+        if (x.usID == KELTO_MSG_MOVE_START)
+        {
+            EXPECT_TRUE(x.bGuaranteed);
+        }
+    }
+    EXPECT_EQ(pxAI->GetSearchingCorpseGuid(), 999u);
+    EXPECT_EQ(rxAI.Count(TALMOR_MSGID_SEARCHING_CORPSE), 0u);
+
+    // Handed straight to the actor, a refused remote message has no effect and is reported,
+    // a few times at most however often it comes.
+    Talmor_ServerEntity_Actor* pxA = A::FindByGUID(ACTOR);
+    Kelto_TestAssertCapture xCapture;
+    for (int i = 0; i < 50; ++i)
+        EXPECT_TRUE(Handle(*pxA, TALMOR_MSGID_FORCE_STATE, ForceState(0, true, true, true), 2));
+    EXPECT_EQ(pxA->GetStance(), A::STANCE_STANDING);
+    EXPECT_EQ(pxA->GetFlagsB() & A::FLAGB_AIMING, 0u);
+    EXPECT_TRUE(xCapture.Has("not its to take"));
+    EXPECT_LE(xCapture.Count(), 8u);
+}
+
+TEST_F(ServerActorMessagesTest, TheMessageTable)
+{
+    struct Case
+    {
+        const char* szName;
+        std::function<void(ServerActorMessagesTest&, Talmor_ServerEntity_Actor&, FrameWorld&)> fnRun;
+    };
+    const Case axCases[] = {
+        {"a forced stance 4 changes no stance and is still relayed",
+         [](ServerActorMessagesTest& t, A& a, FrameWorld&) {
+             ListeningClient& c = t.Listen(a.GetGuid());
+             Handle(a, TALMOR_MSGID_FORCE_STATE, ForceState(4, true, true, true));
+             EXPECT_EQ(a.GetStance(), A::STANCE_STANDING);
+             EXPECT_NE(a.GetFlagsB() & A::FLAGB_AIMING, 0u);
+             EXPECT_FLOAT_EQ(a.GetLastForcedStateTime(), NOW);
+             ASSERT_EQ(c.Count(TALMOR_MSGID_FORCE_STATE), 1u);
+             EXPECT_TRUE(c.m_axSeen[0].bGuaranteed);
+         }},
+        {"a forced crouch crouches; a short one does nothing",
+         [](ServerActorMessagesTest& t, A& a, FrameWorld&) {
+             ListeningClient& c = t.Listen(a.GetGuid());
+             std::vector<u8> auc = ForceState(0, false, true, false);
+             auc.resize(10);
+             Handle(a, TALMOR_MSGID_FORCE_STATE, auc);
+             EXPECT_EQ(a.GetStance(), A::STANCE_STANDING);
+             EXPECT_EQ(c.Count(TALMOR_MSGID_FORCE_STATE), 0u);
+             Handle(a, TALMOR_MSGID_FORCE_STATE, ForceState(0, false, true, false));
+             EXPECT_EQ(a.GetStance(), A::STANCE_CROUCHING);
+         }},
+        {"a second corpse searcher is ignored",
+         [](ServerActorMessagesTest& t, A& a, FrameWorld&) {
+             ListeningClient& c = t.Listen(a.GetGuid());
+             Handle(a, TALMOR_MSGID_SEARCHING_CORPSE, Word(ACTOR));
+             Handle(a, TALMOR_MSGID_SEARCHING_CORPSE, Word(OTHER));
+             EXPECT_EQ(a.GetSearchingCorpseGuid(), ACTOR);
+             ASSERT_EQ(c.Count(TALMOR_MSGID_SEARCHING_CORPSE), 1u);
+             EXPECT_TRUE(c.m_axSeen[0].bGuaranteed);
+         }},
+        {"a grab of a body another carries does nothing; of its own sends the move again",
+         [](ServerActorMessagesTest& t, A& a, FrameWorld&) {
+             A* pxBody = t.Make(AI + 1);
+             ListeningClient& c = t.Listen(a.GetGuid());
+             pxBody->SetCarrierGuid(OTHER);
+             Handle(a, TALMOR_MSGID_GRAB_BODY, Grab(AI + 1));
+             EXPECT_EQ(c.Count(KELTO_MSG_MOVE_START), 0u);
+             pxBody->SetCarrierGuid(a.GetGuid());
+             Handle(a, TALMOR_MSGID_GRAB_BODY, Grab(AI + 1));
+             ASSERT_EQ(c.Count(KELTO_MSG_MOVE_START), 1u);
+             const SeenMessage& x = c.m_axSeen[0];
+             EXPECT_TRUE(x.bGuaranteed);
+             EXPECT_EQ(x.uFrom, a.GetGuid());
+             ASSERT_EQ(x.auWords.size(), 15u);
+             EXPECT_EQ(x.auWords[0], 0x12345678u);
+             EXPECT_EQ(x.auWords[1] & 0xFFFFu, 1u); // flag 0: the move has already happened
+             EXPECT_EQ(x.auWords[13], AI + 1);
+             std::vector<u8> aucShort = Grab(AI + 1);
+             aucShort.pop_back();
+             Handle(a, TALMOR_MSGID_GRAB_BODY, aucShort);
+             EXPECT_EQ(c.Count(KELTO_MSG_MOVE_START), 1u);
+         }},
+        {"deactivating an AI body a player carries is refused",
+         [](ServerActorMessagesTest& t, A& a, FrameWorld&) {
+             t.Make(OTHER, PLAYER_B);
+             a.SetCarrierGuid(OTHER);
+             Handle(a, KELTO_MSG_DEACTIVATE, {});
+             EXPECT_TRUE(a.IsActive());
+             a.SetCarrierGuid(999);
+             Handle(a, KELTO_MSG_DEACTIVATE, {});
+             EXPECT_FALSE(a.IsActive());
+         }},
+        {"a vanished pickup is not relayed; a reward pickup rewards, is collected and relayed",
+         [](ServerActorMessagesTest& t, A& a, FrameWorld& w) {
+             ListeningClient& c = t.Listen(a.GetGuid());
+             Handle(a, TALMOR_MSGID_PICKUP_ACQUIRED, Word(PICKUP));
+             EXPECT_EQ(c.Count(TALMOR_MSGID_PICKUP_ACQUIRED), 0u);
+             w.m_uPickup = PICKUP;
+             w.m_iPickupType = 5;
+             w.m_uPickupFlags = 1;
+             Handle(a, TALMOR_MSGID_PICKUP_ACQUIRED, Word(PICKUP));
+             EXPECT_EQ(c.Count(TALMOR_MSGID_PICKUP_ACQUIRED), 0u);
+             w.m_uPickupFlags = 0;
+             t.m_xPlatform.m_axSent.clear();
+             Handle(a, TALMOR_MSGID_PICKUP_ACQUIRED, Word(PICKUP));
+             EXPECT_EQ(c.Count(TALMOR_MSGID_PICKUP_ACQUIRED), 1u);
+             EXPECT_EQ(w.m_auCollected, std::vector<u32>{PICKUP});
+             // The server passes the reward on to every client machine.
+             Kelto_Network::FlushMessageBuffers();
+             u32 uRewards = 0;
+             for (const SentMessage& x : OpenPacked(t.m_xPlatform.m_axSent))
+             {
+                 if (x.usID != KELTO_MSG_TRIGGER_REWARD_EVENT || x.iMachine != 1)
+                     continue;
+                 ++uRewards;
+                 EXPECT_EQ(x.uFrom, a.GetGuid());
+                 ASSERT_EQ(x.aucData.size(), 8u);
+                 u32 auWords[2];
+                 std::memcpy(auWords, x.aucData.data(), 8);
+                 EXPECT_EQ(auWords[0], A::uREWARD_PICKUP);
+                 EXPECT_EQ(auWords[1], 77u);
+             }
+             EXPECT_EQ(uRewards, 1u);
+         }},
+        {"a launch is relayed with the projectile as sender; short or not a number, nothing",
+         [](ServerActorMessagesTest& t, A& a, FrameWorld& w) {
+             ListeningClient& c = t.Listen(PROJECTILE);
+             w.m_uProjectile = PROJECTILE;
+             Handle(a, TALMOR_MSGID_LAUNCH_PROJECTILE, Launch(PROJECTILE));
+             ASSERT_EQ(c.Count(TALMOR_MSGID_LAUNCH_PROJECTILE), 1u);
+             EXPECT_EQ(c.m_axSeen[0].uFrom, PROJECTILE);
+             EXPECT_EQ(w.m_auLaunchers, std::vector<u32>{a.GetGuid()});
+             EXPECT_EQ(w.m_xLaunchPosition, Kelto_Vector_3(5.0f, 0.0f, 0.0f));
+             std::vector<u8> aucShort = Launch(PROJECTILE);
+             aucShort.resize(55);
+             Handle(a, TALMOR_MSGID_LAUNCH_PROJECTILE, aucShort);
+             Handle(a, TALMOR_MSGID_LAUNCH_PROJECTILE, Launch(PROJECTILE, std::nanf("")));
+             EXPECT_EQ(c.Count(TALMOR_MSGID_LAUNCH_PROJECTILE), 1u);
+             EXPECT_EQ(w.m_auLaunched.size(), 1u);
+         }},
+        {"restore health needs all twelve bytes and numbers",
+         [](ServerActorMessagesTest&, A& a, FrameWorld&) {
+             std::vector<u8> auc(12, 0);
+             PutF(auc, 4, 50.0f);
+             PutF(auc, 8, 2.0f);
+             Handle(a, TALMOR_MSGID_INVENTORY_RESTORE_HEALTH, std::vector<u8>(auc.begin(), auc.begin() + 11));
+             EXPECT_FALSE(a.IsRestoringHealth());
+             std::vector<u8> aucNaN = auc;
+             PutF(aucNaN, 4, INFINITY);
+             Handle(a, TALMOR_MSGID_INVENTORY_RESTORE_HEALTH, aucNaN);
+             EXPECT_FALSE(a.IsRestoringHealth());
+             Handle(a, TALMOR_MSGID_INVENTORY_RESTORE_HEALTH, auc);
+             EXPECT_TRUE(a.IsRestoringHealth());
+             EXPECT_FLOAT_EQ(a.GetRestoreAmount(), 50.0f);
+         }},
+        {"the bullet-camera seconds are clamped to 0..30",
+         [](ServerActorMessagesTest&, A& a, FrameWorld&) {
+             std::vector<u8> auc;
+             PutF(auc, 0, 1.0e9f);
+             Handle(a, TALMOR_MSGID_REMOTELOCAL_BULLETCAM, auc);
+             EXPECT_FLOAT_EQ(a.GetInvulnerabilityLeft(), 30.0f + a.GetBulletCamInvulnerability());
+             PutF(auc, 0, -5.0f);
+             Handle(a, TALMOR_MSGID_REMOTELOCAL_BULLETCAM, auc);
+             EXPECT_FLOAT_EQ(a.GetInvulnerabilityLeft(), a.GetBulletCamInvulnerability());
+             PutF(auc, 0, 4.0f);
+             Handle(a, TALMOR_MSGID_REMOTELOCAL_BULLETCAM, auc);
+             PutF(auc, 0, std::nanf(""));
+             Handle(a, TALMOR_MSGID_REMOTELOCAL_BULLETCAM, auc);
+             EXPECT_FLOAT_EQ(a.GetInvulnerabilityLeft(), 4.0f + a.GetBulletCamInvulnerability());
+         }},
+        {"a near miss ducks an AI; a player's shot only while its noises count, and is heard",
+         [](ServerActorMessagesTest& t, A& a, FrameWorld& w) {
+             A* pxShooter = t.Make(OTHER, PLAYER_B);
+             Handle(a, TALMOR_MSGID_NEAR_MISS_MESSAGE, std::vector<u8>(27, 0));
+             EXPECT_FLOAT_EQ(a.GetDuckWindowLeft(), 0.0f);
+             pxShooter->SetFootstepNoiseEnabled(0);
+             Handle(a, TALMOR_MSGID_NEAR_MISS_MESSAGE, NearMiss(OTHER));
+             EXPECT_FLOAT_EQ(a.GetDuckWindowLeft(), 0.0f);
+             pxShooter->SetFootstepNoiseEnabled(1);
+             Handle(a, TALMOR_MSGID_NEAR_MISS_MESSAGE, NearMiss(OTHER, 2.0f));
+             EXPECT_FLOAT_EQ(a.GetDuckWindowLeft(), a.GetDuckWindow());
+             const auto axNoises = w.Noises(OTHER);
+             ASSERT_EQ(axNoises.size(), 1u);
+             EXPECT_EQ(axNoises[0]->m_uSoundType, 3u);
+             EXPECT_FLOAT_EQ(axNoises[0]->m_fRadius, 5.0f);
+             EXPECT_EQ(axNoises[0]->m_xPosition, Kelto_Vector_3(2.0f, 0.0f, 0.0f));
+         }},
+        {"anchors are joined and left only through existing nodes",
+         [](ServerActorMessagesTest&, A& a, FrameWorld&) {
+             Talmor_ServerNode_AnchorPoint* pxAnchor = new Talmor_ServerNode_AnchorPoint(30020);
+             Handle(a, TALMOR_MSGID_ADD_ANCHOR, Word(30021));
+             EXPECT_EQ(a.GetAnchorPointGuid(), 999u);
+             Handle(a, TALMOR_MSGID_ADD_ANCHOR, Word(30020));
+             EXPECT_EQ(a.GetAnchorPointGuid(), 30020u);
+             Handle(a, TALMOR_MSGID_CLEAR_ANCHOR, {});
+             EXPECT_EQ(a.GetAnchorPointGuid(), 999u);
+             (void)pxAnchor;
+         }},
+        {"an inactive turret is reported, an active one asked of the brain",
+         [](ServerActorMessagesTest&, A& a, FrameWorld& w) {
+             {
+                 Kelto_TestAssertCapture xCapture;
+                 Handle(a, TALMOR_MSGID_SQUAD_OR_AI_USE_TURRET, Word(40));
+                 EXPECT_TRUE(xCapture.Has("Turret Guid 40"));
+             }
+             w.m_uActiveTurret = 40;
+             Handle(a, TALMOR_MSGID_SQUAD_OR_AI_USE_TURRET, Word(40));
+             EXPECT_EQ(w.m_auTurretsUsed, std::vector<u32>{40});
+         }},
+    };
+    for (const Case& x : axCases)
+    {
+        SCOPED_TRACE(x.szName);
+        FrameWorld xWorld;
+        Talmor_ServerActor_World::Set(&xWorld);
+        BrainActor* pxActor = MakeWithBrain(AI);
+        x.fnRun(*this, *pxActor, xWorld);
+        Kelto_Entity_System::DestroyAllEntities();
+        Kelto_Entity_System::ResetRecentlyDestroyed();
+        m_apxClients.clear();
+        Talmor_ServerActor_World::Set(&m_xFrameWorld);
+    }
+}
+
+TEST_F(ServerActorMessagesTest, BrainMessagesAndTheDismountChainEnd)
+{
+    BrainActor* pxAI = MakeWithBrain(AI);
+    BrainActor* pxPlayer = MakeWithBrain(ACTOR, PLAYER_INFO);
+    ASSERT_EQ(pxPlayer->GetBrain(), nullptr);
+    const u16 ausBrainMessages[] = {TALMOR_MSGID_SET_ALERT_STATE, KELTO_MSG_VESK_GS2_TAKE_LINK, KELTO_MSG_VESK_GS2_USE_NODE};
+    for (u16 usID : ausBrainMessages)
+        Handle(*pxAI, usID, {});
+    EXPECT_EQ(pxAI->m_auPosted,
+              (std::vector<u16>{TALMOR_MSGID_SET_ALERT_STATE, KELTO_MSG_VESK_GS2_TAKE_LINK, KELTO_MSG_VESK_GS2_USE_NODE}));
+    pxAI->m_auPosted.clear();
+
+    // The end of a dismount chain resumes the brain at once, clears the seats and control modes.
+    m_xFrameWorld.m_uVehicle = 50;
+    pxAI->SetVehicleGuid(50);
+    pxAI->SetControlModeFlags(0x3);
+    std::vector<u8> auc(8, 0);
+    Put(auc, 4, A::uMOVE_VEHICLE_PASSENGER_DISMOUNT_LAND);
+    Handle(*pxAI, KELTO_MSG_MOVECHAINCOMPLETE, auc);
+    EXPECT_EQ(pxAI->m_auPosted, std::vector<u16>{KELTO_MSG_VESK_SET_PAUSED});
+    EXPECT_EQ(m_xFrameWorld.m_auVehiclesLeft, std::vector<u32>{50});
+    EXPECT_FALSE(pxAI->HasControlMode());
+
+    // The end of the dropped chain lets the body follow its client ragdoll, unless a rescue holds it.
+    pxAI->SetBodyHeld(true);
+    pxAI->SetFlagsA(pxAI->GetFlagsA() | A::FLAGA_RESCUE_LOCK);
+    Put(auc, 4, A::uMOVE_DROPPED);
+    Handle(*pxAI, KELTO_MSG_MOVECHAINCOMPLETE, auc);
+    EXPECT_TRUE(pxAI->IsBodyHeld());
+    pxAI->SetFlagsA(pxAI->GetFlagsA() & ~A::FLAGA_RESCUE_LOCK);
+    Handle(*pxAI, KELTO_MSG_MOVECHAINCOMPLETE, auc);
+    EXPECT_FALSE(pxAI->IsBodyHeld());
+    EXPECT_TRUE(pxAI->IsFollowingBody());
+}
+
+TEST_F(ServerActorMessagesTest, APlayersBodyGoesToTheAIAndComesBackOnceItsTwinExists)
+{
+    BrainActor* pxPlayer = MakeWithBrain(ACTOR, PLAYER_INFO);
+    {
+        // An AI is told off and keeps its brain.
+        BrainActor* pxAI = MakeWithBrain(AI);
+        Kelto_TestAssertCapture xCapture;
+        Handle(*pxAI, TALMOR_MSGID_CONVERT_PLAYER_TO_AI, Word(60));
+        EXPECT_TRUE(xCapture.Has("ConvertPlayerToAI message sent to an AI, ignoring message."));
+        EXPECT_EQ(pxAI->GetFlagsA() & A::FLAGA_PLAYER_CONVERTED_TO_AI, 0u);
+    }
+    Handle(*pxPlayer, TALMOR_MSGID_CONVERT_PLAYER_TO_AI, Word(60));
+    ASSERT_NE(pxPlayer->GetBrain(), nullptr);
+    EXPECT_EQ(pxPlayer->GetPlayerGameSceneNodeGuid(), 60u);
+    EXPECT_EQ(pxPlayer->Posted(KELTO_MSG_ACTIVATE), 1u);
+    EXPECT_NE(pxPlayer->GetFlagsA() & A::FLAGA_PLAYER_CONVERTED_TO_AI, 0u);
+    EXPECT_TRUE(pxPlayer->IsPlayer());
+
+    // Back before the twin exists: pending, and retried every frame until it does.
+    Handle(*pxPlayer, TALMOR_MSGID_CONVERT_AI_TO_PLAYER, {});
+    EXPECT_NE(pxPlayer->GetBrain(), nullptr);
+    EXPECT_NE(pxPlayer->GetFlagsA() & A::FLAGA_AI_TO_PLAYER_PENDING, 0u);
+    for (int i = 0; i < 3; ++i)
+    {
+        pxPlayer->Update();
+        EXPECT_NE(pxPlayer->GetBrain(), nullptr);
+        EXPECT_NE(pxPlayer->GetFlagsA() & A::FLAGA_AI_TO_PLAYER_PENDING, 0u) << i;
+    }
+    m_xFrameWorld.m_bTwinFrame = true;
+    pxPlayer->Update();
+    EXPECT_EQ(pxPlayer->GetBrain(), nullptr);
+    EXPECT_EQ(pxPlayer->GetFlagsA() & (A::FLAGA_PLAYER_CONVERTED_TO_AI | A::FLAGA_AI_TO_PLAYER_PENDING), 0u);
+    EXPECT_TRUE(pxPlayer->IsPlayer());
+}
