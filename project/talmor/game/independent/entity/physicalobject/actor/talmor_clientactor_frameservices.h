@@ -115,10 +115,7 @@ public:
     // Requests test 32 (search a body) or 33 (use a crate) in a direction; bCarryOut: at once.
     virtual void RequestMoveTest(u32 /*uTest*/, const Kelto_Vector_3& /*xDirection*/, bool /*bCarryOut*/) {}
 
-    // Sounds and camera shakes.
-    virtual s32 PlaySound(u32 /*uSoundHash*/, f32 /*fValue*/, const Kelto_Vector_3* /*pxPosition*/) { return -1; }
-    virtual bool IsSoundPlaying(s32 /*iHandle*/) { return false; }
-    virtual void StopSound(s32 /*iHandle*/) {}
+    // Camera shakes.
     virtual s32 StartCameraShake(u32 /*uShakeHash*/) { return -1; }
     virtual void StopCameraShake(s32 /*iHandle*/) {}
 

@@ -22,6 +22,7 @@
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_cliententity_actor.h"
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_msg_actor_clientupdate.h"
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_serverentity_actor.h"
+#include "project/talmor/game/independent/entity/playerinfo/talmor_playerinfo.h"
 #include "project/talmor/game/independent/inventory/talmor_inventory_group.h"
 #include "project/talmor/game/independent/inventory/talmor_inventory_item.h"
 #include "project/talmor/game/independent/inventory/talmor_inventory_system.h"
@@ -107,12 +108,14 @@ bool Talmor_ClientEntity_Actor::IsLocalPlayersActor() const
 
 void Talmor_ClientEntity_Actor::PlayActorSound(u32 uSoundHash, f32 fValue, const Kelto_Vector_3* pxPosition)
 {
-    if (uSoundHash == 0)
+    Kelto_PhysicalObject_Effects* pxEffects = GetEffects();
+    if (uSoundHash == 0 || !pxEffects || !pxEffects->HasSoundEvent(uSoundHash))
         return;
-    // Waiting for the audio systems: Kelto_ClientEntity_PhysicalObject::PlaySound() of the game physical object;
-    // the frame services carry the call meanwhile.
-    if (m_pxFrameServices)
-        m_pxFrameServices->PlaySound(uSoundHash, fValue, pxPosition);
+    const s32 iHandle = pxEffects->PlaySound(uSoundHash, pxPosition ? *pxPosition : GetPosition(), fValue, GetGuid(), 1.0f);
+    // A one-shot: the sound plays out on its own.
+    s32 iOwned = iHandle;
+    if (iOwned != -1)
+        pxEffects->FinishSound(iOwned);
 }
 
 bool Talmor_ClientEntity_Actor::HandleActorMessage(Kelto_Message* pxMessage, bool& rbHandled)
@@ -272,11 +275,8 @@ bool Talmor_ClientEntity_Actor::HandleActorMessage(Kelto_Message* pxMessage, boo
         SetActorFlag(FLAG_INSIDE_EXPLODING_VEHICLE, true);
         return true;
     case TALMOR_MSGID_KILLSCORE:
-        if (m_uPlayerInfoGuid != KELTO_GUID_UNREGISTERED)
-        {
-            // Waiting for the client player-info entity: Talmor_ClientEntity_PlayerInfo::HandleMessage() of the
-            // entity named by m_uPlayerInfoGuid.
-        }
+        if (Talmor_ClientEntity_PlayerInfo* pxInfo = Talmor_ClientEntity_PlayerInfo::FindByGUID(m_uPlayerInfoGuid))
+            pxInfo->HandleMessage(pxMessage);
         return true;
     case TALMOR_MSGID_SEARCHING_CORPSE:
         if ((puc = Payload(pxMessage, SIZE_GUID)))
@@ -287,7 +287,7 @@ bool Talmor_ClientEntity_Actor::HandleActorMessage(Kelto_Message* pxMessage, boo
             HandleTeleportMessage(puc);
         return true;
     case TALMOR_MSGID_STOP_DIALOGUE:
-        // Waiting for the dialogue system: Kelto_ClientEntity_PhysicalObject::StopDialogue().
+        StopDialogue();
         return true;
     default:
         rbHandled = false;
@@ -366,7 +366,8 @@ void Talmor_ClientEntity_Actor::HandleGiveWeapon(const u8* puc)
     s32 iAmount;
     std::memcpy(&iAmount, puc + 4, 4);
     const bool bAdd = BoolAt(puc, 8);
-    if (!m_pxInventorySystem)
+    // Only the master inventory collects; a copy would only report the refusal each time the message came.
+    if (!m_pxInventorySystem || !m_pxInventorySystem->IsMaster())
         return;
     if (const Kelto_Blueprint* pxWeapon = Kelto_Blueprint_System::GetBlueprint(BLUEPRINT_TYPE_WEAPON, uHash))
     {
@@ -401,15 +402,11 @@ void Talmor_ClientEntity_Actor::HandlePlayerIncapacitated(Kelto_Message* pxMessa
 
 Talmor_ClientEntity_Actor* Talmor_ClientEntity_Actor::FindOtherPlayersActor()
 {
-    // Waiting for the client player-info entities: Talmor_ClientEntity_PlayerInfo::GetPuppetGuid() of the first
-    // player-info entity that is not the local player's. Until then the other player's actor is the first other
-    // player's actor in the actor list.
-    for (Kelto_HashedList_It<Talmor_ClientEntity_Actor> it(&GetList(), true); !it.IsFinished(); it.Next())
-    {
-        Talmor_ClientEntity_Actor* pxActor = it.GetCurrent();
-        if (pxActor != this && pxActor->IsPlayer() && !pxActor->IsLocalPlayersActor())
-            return pxActor;
-    }
+    // The first player info that is not the local player's, then the actor it controls.
+    for (Kelto_HashedList_It<Talmor_ClientEntity_PlayerInfo> it(&Talmor_ClientEntity_PlayerInfo::GetList(), true);
+         !it.IsFinished(); it.Next())
+        if (!Talmor_Game_Core::IsLocalPlayerGuid(it.GetCurrent()->GetGuid()))
+            return FindByGUID(it.GetCurrent()->GetPuppetGUID());
     return nullptr;
 }
 
@@ -467,7 +464,7 @@ void Talmor_ClientEntity_Actor::HandleTeleportMessage(const u8* puc)
         if (pxMovement->GetCurrentMove())
             pxMovement->StopCurrentMove(false, false);
     // Waiting for the inventory items' idle test: Talmor_Inventory_Item::IsIdle() of the current item of the group
-    // "Item", which is then put down (Talmor_Inventory_Item::BeginIdling() with 0 and 2).
+    // "Item", which is then put down with 0 and 2.
     if (IsWeaponStowed())
         DrawWeapon(true);
     if (IsIncapacitated())
@@ -526,7 +523,7 @@ void Talmor_ClientEntity_Actor::ApplyReplicatedState(const Talmor_Msg_Actor_Clie
     const u32 uBits = xRecord.m_uActorFlags;
     const bool bLocal = IsLocalPlayersActor();
 
-    // 1. Whether the network interpolator places the actor.
+    // Whether the network interpolator places the actor.
     const bool bBulletCamHolds = IsRegisteredWithBulletCam() &&
                                  !((m_uActorFlags & FLAG_BULLETCAM_KILL) && !(m_uActorFlags & FLAG_BULLETCAM_DEATH_REACTION));
     bool bInterpolated = bApplyPosition && GetInterpolator() && !bBulletCamHolds;
@@ -537,18 +534,15 @@ void Talmor_ClientEntity_Actor::ApplyReplicatedState(const Talmor_Msg_Actor_Clie
         if (pxMove && pxMove->GetPositionControl() == 2)
             bInterpolated = false;
     }
-    // 2. Only a client machine takes the hand-over from the record; the server decides it.
+    // Only a client machine takes the hand-over from the record; the server decides it.
     if (IsPlayer() && !Talmor_Settings::IsServer())
         SetPhysicsHandedOver((uBits & TALMOR_ACTORFLAG_PHYSICS_HANDED_OVER) != 0);
-    // 3.
     SetActorFlag(FLAG_CORPSE_SEARCHED, (uBits & TALMOR_ACTORFLAG_CORPSE_SEARCHED) != 0);
     SetActorFlag(FLAG_BEHAVIOUR, (uBits & TALMOR_ACTORFLAG_BEHAVIOUR) != 0);
-    // 4-5. A record with a client position places the actor through the renderable instead.
+    // A record with a client position places the actor through the renderable instead.
     const bool bClientPosition = (uBits & TALMOR_ACTORFLAG_CLIENT_POSITION) != 0;
     ApplyCompactClientUpdate(&xRecord.m_xPhysicalObject, fTime, !bClientPosition);
-    // 6.
     SetHidden((uBits & TALMOR_ACTORFLAG_VISIBLE) == 0);
-    // 7.
     if (bClientPosition && bInterpolated)
     {
         if (!(uBits & TALMOR_ACTORFLAG_PLAYER))
@@ -559,12 +553,10 @@ void Talmor_ClientEntity_Actor::ApplyReplicatedState(const Talmor_Msg_Actor_Clie
         SetPositionAndOrientation(xRecord.m_xPhysicalObject.m_xPosition, xRecord.m_xPhysicalObject.m_xOrientation,
                                   xRecord.m_fClientPosAndOriTime);
     }
-    // 8.
     SetActorFlag(FLAG_SERVER_ONE_SHOT, (uBits & TALMOR_ACTORFLAG_ONE_SHOT) != 0);
     const u32 uPassengerMask = (1u << NUM_PASSENGER_BITS) - 1;
     m_uVehiclePassengerFlags = (m_uVehiclePassengerFlags & ~uPassengerMask) |
                                (xRecord.m_uVehiclePassengerFlags & uPassengerMask);
-    // 9.
     if (IsAI())
     {
         m_uCurrentAITarget = xRecord.m_uCurrentAITarget;
@@ -595,10 +587,9 @@ void Talmor_ClientEntity_Actor::ApplyReplicatedState(const Talmor_Msg_Actor_Clie
             }
         }
     }
-    // 10. A dead actor takes nothing more.
+    // A dead actor takes nothing more.
     if ((m_uActorFlags & FLAG_DEAD_AT_CREATION) || GetHealth() <= 0.0f)
         return;
-    // 11.
     const u32 uGroundBits = xRecord.m_eGroundType & FLAG_GROUND_TYPE_MASK;
     auto TakeGroundType = [&]() { m_uActorFlags = (m_uActorFlags & ~FLAG_GROUND_TYPE_MASK) | uGroundBits; };
     const bool bHandedOver = (m_uActorFlags & FLAG_PHYSICS_HANDED_TO_SERVER) != 0;
@@ -617,12 +608,9 @@ void Talmor_ClientEntity_Actor::ApplyReplicatedState(const Talmor_Msg_Actor_Clie
         SetMoveSpeed(static_cast<s32>(xRecord.m_eMovementSpeed));
         ChangeStance(StanceOf(uBits), true);
     }
-    // 12.
     // Waiting for the game-scene animation sequences: Kelto_ClientEntity_PhysicalObject::SetAnimSequenceData() with
     // the record's m_xAnimSequence.
-    // 13.
     m_uForcedFidgetTemplateOverride = xRecord.m_uForcedFidgetTemplateOverride;
-    // 14.
     if (!m_pxInventorySystem)
     {
         CreateInventorySystem();
@@ -632,11 +620,10 @@ void Talmor_ClientEntity_Actor::ApplyReplicatedState(const Talmor_Msg_Actor_Clie
             if (Talmor_Inventory_Group* pxWeapons = m_pxInventorySystem->GetGroup(GROUP_WEAPONS))
                 pxWeapons->RequestItem(pxWeapons->GetFirstItem(), true);
     }
-    // 15. The aim of an actor whose server copy runs here and is not a player's comes from that copy.
+    // The aim of an actor whose server copy runs here and is not a player's comes from that copy.
     bool bServerSteersAim = false;
     if (Talmor_ServerEntity_Actor* pxServer = Talmor_ServerEntity_Actor::FindByGUID(GetGuid()))
         bServerSteersAim = !pxServer->IsPlayerControlled();
-    // 16.
     if (!bLocal || bHandedOver)
     {
         SetActorFlag(FLAG_INPUT, (uBits & TALMOR_ACTORFLAG_INPUT) != 0);
@@ -676,10 +663,9 @@ void Talmor_ClientEntity_Actor::ApplyReplicatedState(const Talmor_Msg_Actor_Clie
         SetUsingBinoculars((uBits & TALMOR_ACTORFLAG_BINOCULARS) != 0);
         SetStateBit10((uBits & TALMOR_ACTORFLAG_CLIENT_STATE) != 0);
     }
-    // 17.
     if (GetPhysicsObject() && IsPlayer() && !bLocal)
         GetPhysicsObject()->SetDisabled(false);
-    // 18-19. End times become time left on this machine's clock.
+    // End times become time left on this machine's clock.
     const f32 fNow = Kelto_Timers::GetSyncedTime();
     if (uBits & TALMOR_ACTORFLAG_INCAPACITATED)
     {
@@ -699,7 +685,6 @@ void Talmor_ClientEntity_Actor::ApplyReplicatedState(const Talmor_Msg_Actor_Clie
         m_fResuscitationTimeLeft = 0.0f;
         m_bBeingResuscitated = false;
     }
-    // 20.
     if (!bLocal)
         SetResuscitating((uBits & TALMOR_ACTORFLAG_REVIVING) != 0);
 }

@@ -17,6 +17,8 @@
 #include "project/talmor/game/independent/core/talmor_settings.h"
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_clientactor_frameservices.h"
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_cliententity_actor.h"
+#include "project/talmor/game/independent/entity/playerinfo/talmor_playerinfo.h"
+#include "kelto/independent/entity/physicalobject/kelto_physicalobject_attachmentmanager.h"
 
 namespace
 {
@@ -52,8 +54,13 @@ void Talmor_ClientEntity_Actor::SetNoCollisionHandle(s32 iHandle)
 
 void Talmor_ClientEntity_Actor::AttachToControllingPlayerInfo()
 {
-    // Waiting for the client player-info entities: Talmor_ClientEntity_PlayerInfo::GetPuppetGuid() names this actor
-    // on the entity whose GUID MakeIntoPlayer() then takes.
+    for (Kelto_HashedList_It<Talmor_ClientEntity_PlayerInfo> it(&Talmor_ClientEntity_PlayerInfo::GetList(), true);
+         !it.IsFinished(); it.Next())
+        if (it.GetCurrent()->GetPuppetGUID() == GetGuid())
+        {
+            MakeIntoPlayer(it.GetCurrent()->GetGuid());
+            return;
+        }
 }
 
 void Talmor_ClientEntity_Actor::MakeIntoAI(u32 uPlayerInfoGuid)
@@ -331,8 +338,9 @@ void Talmor_ClientEntity_Actor::UnregisterBulletCam()
         m_xRagdollImpulse = Kelto_Vector_3(0.0f, 0.0f, 0.0f);
         m_xRagdollImpulsePosition = Kelto_Vector_3(0.0f, 0.0f, 0.0f);
     }
-    // Waiting for the attachments: Kelto_PhysicalObject_AttachmentManager::RemoveAttachment() of
-    // m_uAttachmentBlueprintHash when it is set.
+    if (m_uAttachmentBlueprintHash != 0)
+        if (Kelto_PhysicalObject_AttachmentManager* pxAttachments = GetAttachmentManager())
+            pxAttachments->RemoveAttachment(m_uAttachmentBlueprintHash);
 }
 
 void Talmor_ClientEntity_Actor::BulletCamKill()

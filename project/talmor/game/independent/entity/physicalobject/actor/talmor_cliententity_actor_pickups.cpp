@@ -35,7 +35,6 @@ const u32 CONTROL_INTERACT = 50;
 const u32 MOVE_TEST_SEARCH_BODY = 32;
 const u32 MOVE_TEST_USE_CRATE = 33;
 const f32 PICKUP_COOLDOWN = 1.0f;
-const u32 CRATE_REFILL = 99999;
 const u32 BLUEPRINT_TYPE_WEAPON = 0x9372777F;
 const u32 BLUEPRINT_TYPE_ITEM = 0x2D6282F8;
 const u32 BLUEPRINT_TYPE_LOOT = 0x1410F8A8;
@@ -314,12 +313,9 @@ void Talmor_ClientEntity_Actor::UpdatePickupsAndBodies()
 {
     if (!IsLocalPlayersActor() || IsOnTurret())
         return;
-    // 1.
     if (m_bInteractionStanceChange && (m_bUsingCrate || m_bSearchingCorpse))
         return;
-    // 2.
     m_fPickupCooldown -= Kelto_Timers::GetGameFrameTime();
-    // 3.
     Talmor_ClientActor_FrameServices* pxServices = m_pxFrameServices;
     if (!pxServices || !pxServices->HasInputHandler() || GetMovementState(false) != 0 ||
         pxServices->IsWeaponSelfUsing() || IsCarryingBody() || IsDeadForUpdate() || IsIncapacitated())
@@ -332,7 +328,7 @@ void Talmor_ClientEntity_Actor::UpdatePickupsAndBodies()
     // Waiting for the inventory items' idle test: Talmor_Inventory_Item::IsIdle() (loose form) of the current item
     // of the group "Item" of type 7, 8, 9, 10 or 12, which also stops the search.
 
-    // 4. The search box in front of the actor, turned by the camera's yaw only.
+    // The search box in front of the actor, turned by the camera's yaw only.
     const f32 fWidth = GetPickupSearchBoxWidth(), fHeight = GetPickupSearchBoxHeight();
     const f32 fDepth = GetPickupSearchBoxDepth();
     Kelto_Matrix_3x3 xYaw(1.0f, 0.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 0.0f, 1.0f);
@@ -351,13 +347,12 @@ void Talmor_ClientEntity_Actor::UpdatePickupsAndBodies()
     PickupSearch xSearch(*this, xBox, pxWeapons);
     pxServices->QueryPickupTree(xBox, xSearch);
 
-    // 5.
     const u32 uAiming = pxServices->GetAimingMode();
     if (uAiming == 2 || uAiming == 3 || uAiming == 4 || (pxServices->GetInputStateFlags() & (1u << 6)) ||
         !IsInteractionAllowedByMove())
         return;
 
-    // 6. Bodies.
+    // Bodies.
     Talmor_ClientEntity_Actor* pxBody = nullptr;
     if (m_bSearchingCorpse)
     {
@@ -400,7 +395,6 @@ void Talmor_ClientEntity_Actor::UpdatePickupsAndBodies()
             pxBody = pxCandidate;
     }
 
-    // 7.
     if (pxBody)
     {
         if (pxServices->GetControl(CONTROL_INTERACT) == 0.0f)
@@ -420,7 +414,6 @@ void Talmor_ClientEntity_Actor::UpdatePickupsAndBodies()
         return;
     }
 
-    // 8.
     Talmor_ClientActor_Pickup* pxBest = xSearch.m_pxBest;
     if (!pxBest)
         return;
@@ -452,9 +445,9 @@ void Talmor_ClientEntity_Actor::UpdateCrateUse()
         m_bUsingCrate = false;
         return;
     }
-    // Waiting for the animation core: Kelto_Animation's combined controller flag 0x200, the crate move's collect
-    // moment, which clears m_bUsingCrate and collects 99999 of the crate's weapon (prompt 55, the crate's local
-    // sound, SendPickupAcquired()). Until then the crate is refilled when its move ends.
+    // Waiting for the animation core: Kelto_Animation::GetCombinedControllerFlags() with 0x200, the crate move's
+    // collect moment, which clears m_bUsingCrate and asks the weapons group for 99999 of the crate's weapon
+    // (prompt 55, the crate's local sound, SendPickupAcquired()).
     static const u32 s_uUseCrate = Kelto_GetHashID("Talmor_Move_UseCrate");
     const Kelto_Move* pxMove = GetMovementSystem() ? GetMovementSystem()->GetCurrentMove() : nullptr;
     if (pxMove && pxMove->GetHash() == s_uUseCrate)
@@ -462,7 +455,6 @@ void Talmor_ClientEntity_Actor::UpdateCrateUse()
     if (m_bInteractionStanceChange)
         return;
     m_pxFrameServices->RequestMoveTest(MOVE_TEST_USE_CRATE, GetOrientation().GetColumn2(), true);
-    (void)CRATE_REFILL;
 }
 
 void Talmor_ClientEntity_Actor::SearchCorpse()

@@ -87,23 +87,19 @@ void Talmor_ClientEntity_Actor::Update()
     const f32 fFrameTime = Kelto_Timers::GetGameFrameTime();
     const bool bLocal = IsLocalPlayersActor();
 
-    // 1.
     ReleaseNoCollisionPartner();
-    // 2.
     if (m_fCountdown != 0.0f)
     {
         m_fCountdown -= fFrameTime;
         if (m_fCountdown < 0.0f || IsDeadForUpdate())
             m_fCountdown = 0.0f;
     }
-    // 3.
     if (IsRagdollState())
     {
         m_fWeaponDropTimer += fFrameTime;
         if (!m_bWeaponDropped && m_fWeaponDropTimer > GetWeaponDropDelay())
             DropWeapon();
     }
-    // 4.
     if (bLocal)
     {
         if (m_pxPhysicsObjectHandler)
@@ -112,18 +108,13 @@ void Talmor_ClientEntity_Actor::Update()
         if (m_pxFrameServices && m_pxFrameServices->HasHUD())
             m_pxFrameServices->UpdateHUD();
     }
-    // 5.
     // Waiting for the vocals: Talmor_ClientEntity_Actor::UpdateVocalTimers().
-    // 6.
     if (m_uPlayerInfoGuid != KELTO_GUID_UNREGISTERED)
         m_uLastPlayerInfoGuid = m_uPlayerInfoGuid;
-    // 7.
     if ((m_uActorFlags & FLAG_RAGDOLLED_BY_ANIMATION) && !IsAI())
         DestroyMovementSystem();
-    // 8.
     if (m_pxInventorySystem)
         m_pxInventorySystem->Update();
-    // 9.
     if (GetMovementSystem() && m_pxFrameServices && m_pxFrameServices->HasMoveTests())
     {
         m_pxFrameServices->UpdateMoveTests();
@@ -135,37 +126,24 @@ void Talmor_ClientEntity_Actor::Update()
         else if (!IsIncapacitated() && !IsFalling() && GetMovementState(true) == 0)
             m_pxFrameServices->RunIdleMoveTests();
     }
-    // 10.
     UpdateFocus();
-    // 11.
     if (bLocal && !(m_uActorFlags & FLAG_PHYSICS_HANDED_TO_SERVER))
         UpdateAimDirection();
-    // 12.
     UpdatePhysics();
-    // 13.
     if (m_pxFrameServices && m_pxFrameServices->HasAnimationHandler())
         m_pxFrameServices->UpdateAnimationHandler(GetParentGuid() != KELTO_GUID_UNREGISTERED);
-    // 14.
     Talmor_ClientEntity_PhysicalObject::Update();
-    // 15.
     // Waiting for the sound mixes: Talmor_ClientEntity_Actor::UpdateSoundMixes().
-    // 16.
     // Waiting for the animation flags: Talmor_ClientEntity_Actor::UpdateAnimationFlags().
-    // 17.
     // Waiting for the actor handlers: Talmor_Actor_HeartRateHandler::Update() when the actor has one.
-    // 18.
     // Waiting for the vocals: Talmor_ClientEntity_Actor::UpdateVocals(), and for the local player's actor
     // Talmor_ClientEntity_Actor::UpdateIdleMix().
-    // 19.
-    // Waiting for the ragdolls: Kelto_Ragdoll_Wrapper::Update() of Talmor_ClientEntity_Actor::GetRagdollWrapper()
-    // with the animation, while the actor is dead.
-    // 20.
+    // Waiting for the ragdolls: Talmor_ClientEntity_Actor::GetRagdollWrapper(), whose wrapper updates with the
+    // animation while the actor is dead.
     // Waiting for the debug drawing: Kelto_DebugPrimitives::DrawMarker() of the renderable's client placement at
     // scale 0.5 while "Talmor.Actor.RenderClientPosAndOri" is set.
-    // 21.
     // Waiting for the animation core: Kelto_Animation::SetBoneValue() of every bone of the first skin whose value
     // is above 0, to 1 - health / 100, for a player's actor.
-    // 22.
     if (m_bBeingResuscitated)
     {
         m_fResuscitationTimeLeft -= fFrameTime;
@@ -178,33 +156,25 @@ void Talmor_ClientEntity_Actor::Update()
         if (m_fIncapacitationTimeLeft < 0.0f)
             m_fIncapacitationTimeLeft = 0.0f;
     }
-    // 23.
     if (m_bResuscitationBlocked && !IsPlayingMove())
         m_bResuscitationBlocked = false;
-    // 24.
     if (m_uActorFlags & FLAG_FORCED_STATE)
         SetActorFlag(FLAG_FORCED_STATE, false);
-    // 25.
-    // Waiting for the health blueprint values: Talmor_ClientEntity_Actor::ReadClientCreateData() stores the
-    // low-health sound hash of "Health"; a player's actor below the second health value then starts it through
-    // Kelto_ClientEntity_PhysicalObject::PlaySound() when its handle does not play, and stops it (fade -1) above.
-    // 26.
+    // Waiting for the creation data: Talmor_ClientEntity_Actor::ReadClientCreateData() stores the low-health
+    // sound hash of "Health"; a player's actor below the second health value then starts that looping sound when
+    // its handle does not play, and stops it (fade -1) above.
     UpdatePickupsAndBodies();
     if (m_bUsingCrate)
         UpdateCrateUse();
-    // 27.
     UpdateRagdollImpulse(fFrameTime);
-    // 28.
     if (bLocal && IsDeadForUpdate() && !m_bEndLevelSent && (Talmor_Settings::IsSinglePlayer() || Talmor_Settings::IsCoopGame()))
         SendEndLevel();
-    // 29. A finished corpse stops updating, on every machine.
+    // A finished corpse stops updating, on every machine.
     if (IsDeadForUpdate() && IsRagdollState() && !bLocal && m_bWeaponDropped && !IsPlayingMove())
         RemoveFromUpdatableList();
-    // 30.
     // Waiting for the debug text: Kelto_DebugText::Print() of "Client", "Ammo" and "%u of 0x%08x" per entry of the
     // local player's ammunition store while "Talmor.Actor.DebugPlayerInventory" is set, then "Server" and the
     // server actor's entries when it runs here.
-    // 31.
     // Waiting for the death handling: the countdown set to 2 at death (Talmor_ClientEntity_Actor::OnKilled())
     // falls here by the frame time while it is above 0.
 }
