@@ -304,19 +304,24 @@ TEST_F(ClientActorFrameTest, StanceBitsSkipTheTransitionForAIButNotForARemotePla
     struct Case
     {
         bool bPlayer;
+        bool bLocal;
         u32 uBits;
         bool bStartCrouched;
         bool bExpectStanding;
         bool bTransition;
     };
+    const u32 uHandedOver = TALMOR_ACTORFLAG_PHYSICS_HANDED_OVER;
     const Case axCases[] = {
-        {false, 0, true, true, false},                          // AI, no stance bits: standing, skipped
-        {true, TALMOR_ACTORFLAG_CROUCHING, false, false, true}, // remote player: crouching, with the transition
+        {false, false, 0, true, true, false},                          // AI, no stance bits: standing, skipped
+        {true, false, TALMOR_ACTORFLAG_CROUCHING, false, false, true}, // remote player: crouching, with the transition
+        // The local player's own record steers its stance only once its physics is handed over.
+        {true, true, TALMOR_ACTORFLAG_CROUCHING, false, true, false},
+        {true, true, TALMOR_ACTORFLAG_CROUCHING | uHandedOver, false, false, true},
     };
     u32 uGuid = 31010;
     for (const Case& x : axCases)
     {
-        SCOPED_TRACE(x.bPlayer);
+        SCOPED_TRACE(testing::Message() << x.bPlayer << x.bLocal << " " << x.uBits);
         Actor* pxActor = Make(uGuid++);
         HandlersDouble xHandlers;
         pxActor->SetHandlers(&xHandlers);
@@ -324,6 +329,7 @@ TEST_F(ClientActorFrameTest, StanceBitsSkipTheTransitionForAIButNotForARemotePla
             pxActor->SetActorFlag(Actor::FLAG_PLAYER, true);
         else
             pxActor->MakeIntoAI(KELTO_GUID_UNREGISTERED);
+        pxActor->SetActorFlag(Actor::FLAG_LOCAL_PLAYER, x.bLocal);
         if (x.bStartCrouched)
             pxActor->ChangeStance(TALMOR_ACTORSTANCE_CROUCHING, true);
         Talmor_Msg_Actor_ClientUpdate xRecord = Record(100.0f);
