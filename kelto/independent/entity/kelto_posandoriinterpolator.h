@@ -57,6 +57,7 @@ public:
     void SetOwnerGuid(u32 uGuid) { m_uOwnerGuid = uGuid; }
     void SetTimeLagType(u32 uType) { m_uTimeLagType = uType; }
     void SetTimeOffset(float fSeconds) { m_fTimeOffset = fSeconds; }
+    float GetTimeOffset() const { return m_fTimeOffset; }
     void SetNumEntries(u32 uNumEntries);
     void SetUseVelocities(bool bUse);
     void Reset();

@@ -768,6 +768,8 @@ void Kelto_ClientEntity_PhysicalObject::SetEffects(Kelto_PhysicalObject_Effects*
     S().pxEffects = pxEffects;
 }
 
+Kelto_PhysicalObject_Effects* Kelto_ClientEntity_PhysicalObject::GetEffects() { return S().pxEffects; }
+
 bool Kelto_ClientEntity_PhysicalObject::CanPlayPFX(u32 uTemplateHash)
 {
     if (!IsActive())

@@ -222,6 +222,7 @@ public:
 
     // Effects, sounds and dialogue.
     static void SetEffects(Kelto_PhysicalObject_Effects* pxEffects);
+    static Kelto_PhysicalObject_Effects* GetEffects();
     void PlayPFX(u32 uTemplateHash, u32 uMarkerHash, bool bAttach);
     void AttachBoneRelativePFX(u32 uTemplateHash, u32 uBoneIndex, const Kelto_Vector_3& xPosition,
                                const Kelto_Vector_3& xDirection);

@@ -1,4 +1,5 @@
 #include "project/talmor/game/independent/network/talmor_player.h"
+#include "project/talmor/game/independent/entity/physicalobject/actor/talmor_cliententity_actor.h"
 #include "project/talmor/game/independent/core/talmor_game.h"
 
 #include <cmath>
@@ -439,8 +440,8 @@ bool Talmor_Player::HandleMessage(Kelto_Message* pxMessage)
         m_bActive = true;
         return true;
     case TALMOR_MSGID_FORCE_STATE:
-        // Waiting for the client actor's message handling: passed to the actor's handler
-        // (Talmor_ClientEntity_Actor::HandleActorMessage()); not handled without an actor.
+        if (Talmor_ClientEntity_Actor* pxActor = Talmor_ClientEntity_Actor::FindByGUID(m_uActorGuid))
+            return pxActor->HandleMessage(pxMessage);
         return false;
     case TALMOR_MSGID_REQUEST_TUTORIAL_PROMPT:
     case TALMOR_MSGID_REMOVE_TUTORIAL_PROMPT:

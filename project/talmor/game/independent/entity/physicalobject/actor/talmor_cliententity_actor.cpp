@@ -23,6 +23,7 @@
 #include "kelto/independent/network/kelto_message.h"
 #include "kelto/independent/network/kelto_network.h"
 #include "kelto/independent/physics/kelto_physics_object.h"
+#include "project/talmor/game/independent/entity/physicalobject/actor/talmor_focushistory.h"
 #include "project/talmor/game/independent/core/talmor_game_core.h"
 #include "project/talmor/game/independent/core/talmor_settings.h"
 #include "project/talmor/game/independent/entity/physicalobject/talmor_serverentity_physicalobject.h"
@@ -165,7 +166,11 @@ Talmor_ClientEntity_Actor::Talmor_ClientEntity_Actor(u16 usClassification)
       m_auCreationValues{}, m_uSearcherGuid(KELTO_GUID_UNREGISTERED), m_abCreationBools{false, false},
       m_pxAnimationHandler(nullptr), m_pxCamera(nullptr), m_pxHUDHandler(nullptr), m_pxInventorySystem(nullptr),
       m_pxPhysicsObjectHandler(nullptr), m_pxMoveTestsHandler(nullptr),
-      m_pxHeartRateHandler(nullptr), m_pxHandlers(nullptr), m_xMovementDirection(0.0f, 0.0f, 0.0f)
+      m_pxHeartRateHandler(nullptr), m_pxHandlers(nullptr), m_xMovementDirection(0.0f, 0.0f, 0.0f),
+      m_auTrooperDismountValues{}, m_bTrooperDismountBack(false), m_bTrooperDismountSide(false),
+      m_auTankCommanderAnims{}, m_bCommanderEmergeRequested(false), m_bCommanderUnemergeRequested(false),
+      m_bEndLevelSent(false), m_fRemoteBlend(1.0f), m_fIncapacitationTime(20.0f), m_uDetailedLOSSkinHash(0),
+      m_iLowHealthSoundHandle(-1), m_pxFocusHistory(new Talmor_FocusHistory), m_pxFrameServices(nullptr)
 {
     for (AimRequester& rxRequester : m_axAimRequesters)
     {
@@ -218,6 +223,8 @@ Talmor_ClientEntity_Actor::~Talmor_ClientEntity_Actor()
 {
     delete m_pxInventorySystem;
     m_pxInventorySystem = nullptr;
+    delete m_pxFocusHistory;
+    m_pxFocusHistory = nullptr;
     // Waiting for the actor handlers: the animation handler (Talmor_Vertebrate_AnimationHandler), camera
     // (Talmor_Actor_Camera), HUD (Talmor_Actor_HUDHandler), move-tests (Talmor_Actor_MoveTestsHandler) and
     // heart-rate (Talmor_Actor_HeartRateHandler) handlers are deleted here; no actor makes them yet.
@@ -279,8 +286,12 @@ bool Talmor_ClientEntity_Actor::HandleMessage(Kelto_Message* pxMessage)
         // create message.
         return true;
     }
-    // Waiting for the client actor's message handling: Talmor_ClientEntity_Actor::HandleActorMessage() of the
-    // actor's own messages; until then the game physical object takes them all.
+    if (!pxMessage)
+        return false;
+    bool bHandled = false;
+    const bool bResult = HandleActorMessage(pxMessage, bHandled);
+    if (bHandled)
+        return bResult;
     return Talmor_ClientEntity_PhysicalObject::HandleMessage(pxMessage);
 }
 
@@ -312,9 +323,18 @@ void Talmor_ClientEntity_Actor::PostCreateInitialise()
                 MakeRagdollAtRest();
         }
     }
-    // Waiting for the focus history and the actor camera: the local player's scope-camera focus history
-    // (Talmor_ClientEntity_Actor::InitialiseFocusHistory) and Talmor_Actor_Camera. No actor is the local
-    // player's on the dedicated server.
+    if (IsLocalPlayer())
+    {
+        // Unsampled, the ring reads as 100 metres.
+        const Kelto_Blueprint* pxScope = Kelto_Blueprint_System::GetBlueprint(
+            uBLUEPRINT_TYPE_PLAYER, Talmor_FocusHistory::uSCOPE_CAMERA_BLUEPRINT);
+        const s32 iLength = pxScope ? pxScope->GetBlueprintValueInt(Talmor_FocusHistory::uPARAM_LENGTH, 1) : 1;
+        const f32 fRate = pxScope ? pxScope->GetBlueprintValueFloat(Talmor_FocusHistory::uPARAM_SAMPLE_RATE, 10.0f)
+                                  : 10.0f;
+        m_pxFocusHistory->Initialise(iLength > 0 ? static_cast<u32>(iLength) : 0u, 100.0f, fRate);
+    }
+    // Waiting for the actor camera: Talmor_Actor_Camera::Talmor_Actor_Camera() for the local player's actor. No
+    // actor is the local player's on the dedicated server.
 }
 
 // ---------------------------------------------------------------------------
@@ -391,6 +411,14 @@ bool Talmor_ClientEntity_Actor::GetRenderServerPosAndOri() { return S().bRenderS
 f32 Talmor_ClientEntity_Actor::GetPickupKick() { return S().fPickupKick; }
 f32 Talmor_ClientEntity_Actor::GetPickupSpin() { return S().fPickupSpin; }
 f32 Talmor_ClientEntity_Actor::GetFootstepSoundTimer() { return S().fFootstepSoundTimer; }
+f32 Talmor_ClientEntity_Actor::GetPickupSearchBoxWidth() { return S().fPickupSearchBoxWidth; }
+f32 Talmor_ClientEntity_Actor::GetPickupSearchBoxHeight() { return S().fPickupSearchBoxHeight; }
+f32 Talmor_ClientEntity_Actor::GetPickupSearchBoxDepth() { return S().fPickupSearchBoxDepth; }
+f32 Talmor_ClientEntity_Actor::GetPickupSearchBoxOffsetX() { return S().fPickupSearchBoxOffsetX; }
+f32 Talmor_ClientEntity_Actor::GetPickupSearchBoxOffsetY() { return S().fPickupSearchBoxOffsetY; }
+f32 Talmor_ClientEntity_Actor::GetPickupSearchCorpseWidth() { return S().fPickupSearchCorpseWidth; }
+f32 Talmor_ClientEntity_Actor::GetPickupSearchCorpseHeight() { return S().fPickupSearchCorpseHeight; }
+f32 Talmor_ClientEntity_Actor::GetPickupSearchCorpseDepth() { return S().fPickupSearchCorpseDepth; }
 
 // ---------------------------------------------------------------------------
 // Fall tables

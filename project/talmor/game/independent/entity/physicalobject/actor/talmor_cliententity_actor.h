@@ -24,6 +24,11 @@ class Talmor_Inventory_Item;
 class Talmor_MoveData;
 class Talmor_Movement_System;
 class Kelto_Physics_Object;
+class Kelto_PosAndOriInterpolator;
+class Kelto_LOS_InputData;
+class Kelto_LOS_Result;
+class Talmor_ClientActor_FrameServices;
+class Talmor_ClientActor_Pickup;
 class Kelto_ReportLimiter;
 class Talmor_Actor_Camera;
 class Talmor_Actor_HeartRateHandler;
@@ -120,6 +125,18 @@ public:
     virtual Kelto_Physics_Object* GetPhysicsObject() = 0;
     virtual void SetDesiredOrientation(const Kelto_Matrix_3x3& xOrientation) = 0;
     virtual void EnableExternalControlPhysics(u32 uRequester) = 0;
+    // Physics update and hand-over: what the actor passes to the handler each frame.
+    virtual void DisableExternalControlPhysics(u32 /*uRequester*/, bool /*bKeepPosition*/) {}
+    virtual void MoveToInterpolatedPlacement(const Kelto_Vector_3& /*xPosition*/, const Kelto_Matrix_3x3& /*xOrientation*/,
+                                             const Kelto_Vector_3& /*xVelocity*/) {}
+    virtual void ResetInterpolatorFromBody(Kelto_PosAndOriInterpolator& /*rxInterpolator*/, bool /*bFullReset*/) {}
+    virtual void CalculateMovementUsingOrientationAndVelocity(const Kelto_Matrix_3x3& /*xOrientation*/,
+                                                              const Kelto_Vector_3& /*xVelocity*/, bool /*bKeepUpright*/,
+                                                              f32 /*fFrameTime*/) {}
+    virtual void CalculateMovementUsingOrientationAndPosition(const Kelto_Matrix_3x3& /*xOrientation*/,
+                                                              const Kelto_Vector_3& /*xPosition*/, bool /*bKeepUpright*/) {}
+    virtual void SetStoredOrientation(const Kelto_Matrix_3x3& /*xOrientation*/) {}
+    virtual u32 GetGroundType() { return 1; }
 };
 
 // What the actor needs of the actor handlers and collision descriptors, which
@@ -487,10 +504,111 @@ public:
     Talmor_Actor_HUDHandler* GetHUDHandler() const { return m_pxHUDHandler; }
     Talmor_Actor_Camera* GetCamera() const { return m_pxCamera; }
     Talmor_Vertebrate_AnimationHandler* GetAnimationHandler() const { return m_pxAnimationHandler; }
-    Talmor_ClientActor_PhysicsHandler* GetPhysicsObjectHandler() const { return m_pxPhysicsObjectHandler; }
     // The local player's input handler when the local player controls this actor; null otherwise.
     class Talmor_Actor_InputHandler* GetInputHandler() const;
     VisionTimerInterpolator& GetVisionTimerInterpolator(u32 uSlot) { return uSlot == 0 ? m_xVisionTimer1 : m_xVisionTimer2; }
+
+
+    // Physics, hand-over, focus, messages, frame update, pickups and line of sight.
+    // The handlers, rig, input, HUD and sounds that these steps call, behind one narrow interface; null: absent.
+    void SetFrameServices(Talmor_ClientActor_FrameServices* pxServices) { m_pxFrameServices = pxServices; }
+    Talmor_ClientActor_FrameServices* GetFrameServices() const { return m_pxFrameServices; }
+    void Update() override;
+    virtual void ApplyReplicatedState(const struct Talmor_Msg_Actor_ClientUpdate& xRecord, f32 fTime, bool bApplyPosition);
+    virtual void MakeIntoAI(u32 uPlayerInfoGuid);
+    void AttachToControllingPlayerInfo();
+    virtual void UpdatePhysics();
+    void HandOverPhysics(Talmor_ClientActor_PhysicsHandler*& rpxHandler, Kelto_Physics_Object*& rpxBody);
+    void TakeBackPhysics(Talmor_ClientActor_PhysicsHandler*& rpxHandler, Kelto_Physics_Object*& rpxBody);
+    void SetPhysicsHandedOver(bool bHandedOver);
+    void UpdateRemoteBlend();
+    void SetNoCollisionHandle(s32 iHandle);
+    s32 GetNoCollisionHandle() const { return m_iNoCollisionHandle; }
+    Talmor_ClientActor_PhysicsHandler* GetPhysicsObjectHandler() const;
+    void BulletCamKill();
+    void BulletCamDeathReaction(f32 fDamage);
+    void SetTransform(const Kelto_Vector_3& xPosition, const Kelto_Matrix_3x3& xOrientation) override;
+    void RegisterBulletCam(const Kelto_Vector_3& xPosition, const Kelto_Matrix_3x3& xOrientation, bool bStopMove,
+                           bool bSkip, bool bThird) override;
+    void UnregisterBulletCam() override;
+    bool UnlinkFromParent(f32 fTime) override;
+    void ApplyBlueprint(Kelto_Blueprint* pxBlueprint) override;
+    f32 GetRemoteBlend() const { return m_fRemoteBlend; }
+    f32 GetHealthScale() const { return m_fHealthScale; }
+    f32 GetIncapacitationTime() const { return m_fIncapacitationTime; }
+    f32 GetResuscitationTime() const { return m_fResuscitationTime; }
+    u32 GetLootBlueprintHash() const { return m_uLootBlueprintHash; }
+    u32 GetDetailedLOSSkinHash() const { return m_uDetailedLOSSkinHash; }
+    u32 GetPickupSoundHash() const { return m_uPickupSoundHash; }
+    u32 GetCorpseSearchSoundHash() const { return m_uCorpseSearchSoundHash; }
+    void SetRagdollImpulse(const Kelto_Vector_3& xImpulse, const Kelto_Vector_3& xPosition)
+    {
+        m_xRagdollImpulse = xImpulse;
+        m_xRagdollImpulsePosition = xPosition;
+    }
+    const Kelto_Vector_3& GetRagdollImpulse() const { return m_xRagdollImpulse; }
+    void SetAttachmentBlueprintHash(u32 uHash) { m_uAttachmentBlueprintHash = uHash; }
+    // Focus history.
+    class Talmor_FocusHistory& GetFocusHistory() { return *m_pxFocusHistory; }
+    void UpdateFocus();
+    f32 GetFocusLow() const { return m_fFocusLow; }
+    f32 GetFocusHigh() const { return m_fFocusHigh; }
+    void SetFocus(f32 fLow, f32 fHigh)
+    {
+        m_fFocusLow = fLow;
+        m_fFocusHigh = fHigh;
+    }
+    // Replicated fields the vehicle crews' moves read.
+    u32 GetTrooperDismountValue(u32 uIndex) const { return uIndex < 8 ? m_auTrooperDismountValues[uIndex] : 0; }
+    bool IsTrooperDismountBack() const { return m_bTrooperDismountBack; }
+    bool IsTrooperDismountSide() const { return m_bTrooperDismountSide; }
+    u32 GetTankCommanderAnim(u32 uIndex) const { return uIndex < 4 ? m_auTankCommanderAnims[uIndex] : 0; }
+    bool IsCommanderEmergeRequested() const { return m_bCommanderEmergeRequested; }
+    bool IsCommanderUnemergeRequested() const { return m_bCommanderUnemergeRequested; }
+    u32 GetSearcherGuid() const { return m_uSearcherGuid; }
+    u32 GetDismountVehicleGuid() const { return m_uDismountVehicleGuid; }
+    bool IsDismountRequested() const { return m_bDismountRequested; }
+    u32 GetVehicleGuid() const { return m_uVehicleGuid; }
+    u32 GetVehiclePassengerFlags() const { return m_uVehiclePassengerFlags; }
+    u32 GetCurrentAITarget() const { return m_uCurrentAITarget; }
+    f32 GetIncapacitationTimeLeft() const { return m_fIncapacitationTimeLeft; }
+    void SetIncapacitationTimeLeft(f32 fSeconds) { m_fIncapacitationTimeLeft = fSeconds; }
+    bool IsBeingResuscitated() const { return m_bBeingResuscitated; }
+    bool IsResuscitationBlocked() const { return m_bResuscitationBlocked; }
+    void SetCountdown(f32 fSeconds) { m_fCountdown = fSeconds; }
+    bool IsWeaponDropped() const { return m_bWeaponDropped; }
+    bool IsEndLevelSent() const { return m_bEndLevelSent; }
+    // Pickups, corpse search, crates and multikills.
+    void UpdatePickupsAndBodies();
+    void SearchCorpse();
+    void UpdateCrateUse();
+    void SendPickupAcquired(u32 uGuid);
+    u32 GetMultikillBlueprintHash(u32 uNumKills);
+    f32 GetPickupCooldown() const { return m_fPickupCooldown; }
+    void SetPickupCooldown(f32 fSeconds) { m_fPickupCooldown = fSeconds; }
+    bool IsSearchingCorpse() const { return m_bSearchingCorpse; }
+    u32 GetCorpseGuid() const { return m_uCorpseGuid; }
+    void SetCorpseGuid(u32 uGuid) { m_uCorpseGuid = uGuid; }
+    void SetLootBlueprintHash(u32 uHash) { m_uLootBlueprintHash = uHash; }
+    bool TryPickUp(Talmor_ClientActor_Pickup* pxPickup, bool bAutomatic);
+    // The weighted loot draw: the index chosen for the roll, -1 when none.
+    static s32 ChooseWeightedCandidate(const f32* pfWeights, u32 uCount, f32 fRoll);
+    static f32 GetPickupSearchBoxWidth();
+    static f32 GetPickupSearchBoxHeight();
+    static f32 GetPickupSearchBoxDepth();
+    static f32 GetPickupSearchBoxOffsetX();
+    static f32 GetPickupSearchBoxOffsetY();
+    static f32 GetPickupSearchCorpseWidth();
+    static f32 GetPickupSearchCorpseHeight();
+    static f32 GetPickupSearchCorpseDepth();
+    // Line of sight and drawing; set by the tagging system around its own query.
+    static void SetTaggingLOSQuery(bool bOn);
+    static bool IsTaggingLOSQuery();
+    bool TestLineOfSight(const Kelto_LOS_InputData& xInput, Kelto_LOS_Result& rxResult) override;
+    bool LOSTest(const Kelto_LOS_InputData* pxInput, Kelto_LOS_Result* pxResult);
+    void Render() override;
+    void RenderSkin();
+    void UpdateLateAnimation();
 
     // The default collision box of an actor.
     static void GetDefaultCollisionBox(Kelto_Vector_3& rxMin, Kelto_Vector_3& rxMax);
@@ -808,6 +926,43 @@ private:
     u32 m_uDecalSuppressionGuid = KELTO_GUID_UNREGISTERED;
     bool m_bLowHealthMixOn = false;
     bool m_bDeadMixOn = false;
+    // Physics, hand-over, focus, messages, frame update, pickups and line of sight.
+    bool HandleActorMessage(Kelto_Message* pxMessage, bool& rbHandled);
+    void HandleClientUpdate(Kelto_Message* pxMessage);
+    void HandleMoveStart(Kelto_Message* pxMessage, bool& rbHandled);
+    void HandleForceState(const u8* pucData);
+    void HandleGiveWeapon(const u8* pucData);
+    void HandlePlayerIncapacitated(Kelto_Message* pxMessage, const u8* pucData);
+    void HandleResuscitationComplete();
+    void HandleResuscitated();
+    void HandleTeleportMessage(const u8* pucData);
+    void HandlePickupAcquired(const u8* pucData);
+    void PlayActorSound(u32 uSoundHash, f32 fValue, const Kelto_Vector_3* pxPosition);
+    void ReleaseNoCollisionPartner();
+    void UpdateRagdollImpulse(f32 fFrameTime);
+    void SendEndLevel();
+    void UpdateLocalPlayerPhysics();
+    bool IsRagdollState();
+    bool IsLocalPlayersActor() const;
+    bool IsDeadForUpdate();
+    Talmor_ClientEntity_Actor* FindOtherPlayersActor();
+    class Talmor_Inventory_Group* GetInventoryGroup(u32 uGroupHash) const;
+    void CollectPickup(Talmor_ClientActor_Pickup& rxPickup);
+    void StartInteractionMove(u32 uTest, const Kelto_Vector_3& xDirection);
+    void SendSearchingCorpse(u32 uCorpseGuid);
+    u32 m_auTrooperDismountValues[8];
+    bool m_bTrooperDismountBack;
+    bool m_bTrooperDismountSide;
+    u32 m_auTankCommanderAnims[4];
+    bool m_bCommanderEmergeRequested;
+    bool m_bCommanderUnemergeRequested;
+    bool m_bEndLevelSent;
+    f32 m_fRemoteBlend;
+    f32 m_fIncapacitationTime;
+    u32 m_uDetailedLOSSkinHash;
+    s32 m_iLowHealthSoundHandle;
+    Talmor_FocusHistory* m_pxFocusHistory;
+    Talmor_ClientActor_FrameServices* m_pxFrameServices;
 };
 
 #endif

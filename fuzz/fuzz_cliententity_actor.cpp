@@ -1,0 +1,186 @@
+// The client actor fed what a server, or a client relaying through the server actor, could send it. The first
+// byte chooses:
+// 0: the rest is a run of 172-byte actor records applied to an AI or a player's actor, with and without the
+//    position, each followed by a frame update;
+// 1: the rest is a run of messages {ID choice, data length, data} handed to the actor's message switch, with a
+//    frame update after each; bit 1 of the choice byte makes the actor the local player's.
+// Every object is destroyed after each input and every message must be back in the pool.
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+#include "fuzz/fuzz_network_support.h"
+#include "fuzz/fuzz_support.h"
+#include "kelto/independent/core/maths/kelto_quat.h"
+#include "kelto/independent/entity/kelto_entity_system.h"
+#include "kelto/independent/network/kelto_message.h"
+#include "kelto/independent/network/kelto_network.h"
+#include "kelto/independent/physics/kelto_physics_system.h"
+#include "project/talmor/game/independent/entity/physicalobject/actor/talmor_cliententity_actor.h"
+#include "project/talmor/game/independent/entity/physicalobject/actor/talmor_msg_actor_clientupdate.h"
+#include "project/talmor/game/independent/network/talmor_msgids.h"
+
+namespace
+{
+kelto_fuzz::Clock g_xClock;
+kelto_fuzz::SilentPlatform g_xPlatform;
+const u32 uGUID = 20001;
+const u32 uRECORD = Talmor_Msg_Actor_ClientUpdate::uSIZE;
+
+void GameHandler(Kelto_Message*) {}
+
+const u16 g_ausIDs[] = {
+    KELTO_MSG_CLIENTUPDATE,
+    KELTO_MSG_MOVE_START,
+    KELTO_MSG_DEACTIVATE,
+    TALMOR_MSGID_FORCE_STATE,
+    TALMOR_MSGID_STOW_WEAPON,
+    TALMOR_MSGID_UNSTOW_WEAPON,
+    TALMOR_MSGID_BINK_STOW_WEAPON,
+    TALMOR_MSGID_COMMANDER_EMERGE,
+    TALMOR_MSGID_COMMANDER_UNEMERGE,
+    TALMOR_MSGID_DISABLECONTROLS,
+    TALMOR_MSGID_ENABLECONTROLS,
+    TALMOR_MSGID_LOCKZOOM,
+    TALMOR_MSGID_UNLOCKZOOM,
+    TALMOR_MSGID_GIVEWEAPON,
+    TALMOR_MSGID_PLAYER_INCAPACITATED,
+    TALMOR_MSGID_RESUSCITATION_COMPLETE,
+    TALMOR_MSGID_RESUSCITATED,
+    TALMOR_MSGID_REQUEST_TURN,
+    TALMOR_MSGID_ITEM_BEGIN_USING,
+    TALMOR_MSGID_ITEM_BEGIN_IDLING,
+    TALMOR_MSGID_PLAYSOUND_EXTENDED,
+    TALMOR_MSGID_NEAR_MISS_MESSAGE,
+    TALMOR_MSGID_PICKUP_ACQUIRED,
+    TALMOR_MSGID_PASSENGER_DISMOUNT,
+    TALMOR_MSGID_TROOPER_DISMOUNT_BACK,
+    TALMOR_MSGID_TROOPER_DISMOUNT_SIDE,
+    TALMOR_MSGID_SET_TANK_COMMANDER_ANIMS,
+    TALMOR_MSGID_PLAY_BESPOKE_ANIM,
+    TALMOR_MSGID_IS_INSIDE_EXPLODING_VEHICLE,
+    TALMOR_MSGID_KILLSCORE,
+    TALMOR_MSGID_SEARCHING_CORPSE,
+    TALMOR_MSGID_TELEPORT_FROMSTATICMESSAGE,
+    TALMOR_MSGID_STOP_DIALOGUE,
+};
+
+Talmor_ClientEntity_Actor* MakeActor()
+{
+    Kelto_Entity_System::SetPendingCreationGuid(uGUID);
+    Talmor_ClientEntity_Actor* pxActor = new Talmor_ClientEntity_Actor(Talmor_ClientEntity_Actor::CLASS_ID);
+    pxActor->SetHealth(100.0f, 0.0f);
+    return pxActor;
+}
+
+Talmor_Msg_Actor_ClientUpdate SeedRecord(u32 uFlags)
+{
+    Talmor_Msg_Actor_ClientUpdate xRecord;
+    xRecord.m_xPhysicalObject.m_fHealth = 100.0f;
+    xRecord.m_xPhysicalObject.m_xOrientation = Kelto_Quat(0.0f, 0.0f, 0.0f, 1.0f);
+    xRecord.m_xPhysicalObject.m_uParentGuid = KELTO_GUID_UNREGISTERED;
+    xRecord.m_uActorFlags = uFlags;
+    return xRecord;
+}
+
+void WriteSeeds()
+{
+    std::vector<u8> aucRecords = {0};
+    for (u32 uFlags : {0x40u, 0x41u | 0x80u | 0x10000u | 0x200u})
+    {
+        const Talmor_Msg_Actor_ClientUpdate xRecord = SeedRecord(uFlags);
+        const u8* puc = reinterpret_cast<const u8*>(&xRecord);
+        aucRecords.push_back(1);
+        aucRecords.insert(aucRecords.end(), puc, puc + uRECORD);
+    }
+    kelto_fuzz::WriteSeed("records", aucRecords);
+
+    // A record, a force-state and a teleport.
+    std::vector<u8> aucMessages = {1, 0, static_cast<u8>(uRECORD)};
+    const Talmor_Msg_Actor_ClientUpdate xRecord = SeedRecord(0x40);
+    const u8* puc = reinterpret_cast<const u8*>(&xRecord);
+    aucMessages.insert(aucMessages.end(), puc, puc + uRECORD);
+    aucMessages.insert(aucMessages.end(), {3, 16, 1, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 1, 0, 0, 0});
+    aucMessages.insert(aucMessages.end(), {31, 28});
+    const f32 afTeleport[7] = {1.0f, 2.0f, 3.0f, 0.0f, 0.0f, 0.0f, 1.0f};
+    const u8* pucTeleport = reinterpret_cast<const u8*>(afTeleport);
+    aucMessages.insert(aucMessages.end(), pucTeleport, pucTeleport + sizeof(afTeleport));
+    kelto_fuzz::WriteSeed("messages", aucMessages);
+}
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    kelto_fuzz::StartEntityServices(g_xClock, &g_xPlatform);
+    Kelto_Network_InitParams xParams;
+    xParams.bExternalNetwork = false;
+    xParams.bServer = true;
+    xParams.pfnProjectServerMessageHandler = &GameHandler;
+    xParams.pfnProjectClientMessageHandler = &GameHandler;
+    xParams.uMaxNumberOfPlayers = 16;
+    xParams.uMaxNumberOfMachines = 4;
+    Kelto_Network::Initialise(xParams);
+    Kelto_Physics_System::Initialise();
+    if (kelto_fuzz::WantSeeds())
+        WriteSeeds();
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pucData, size_t uSize)
+{
+    if (uSize < 1 || uSize > kelto_fuzz::MAX_INPUT_BYTES)
+        return 0;
+    const u32 uMessagesBefore = Kelto_Network::GetNumMessagesAllocated();
+    Talmor_ClientEntity_Actor* pxActor = MakeActor();
+    // A second actor for the messages that name another one (near misses, searchers).
+    Kelto_Entity_System::SetPendingCreationGuid(uGUID + 1);
+    new Talmor_ClientEntity_Actor(Talmor_ClientEntity_Actor::CLASS_ID);
+    if (pucData[0] & 2)
+        pxActor->SetActorFlag(Talmor_ClientEntity_Actor::FLAG_LOCAL_PLAYER, true);
+    f32 fTime = 1.0f;
+    size_t u = 1;
+    if (pucData[0] % 2 == 0)
+    {
+        // Each record: a byte of options (bit 0: apply the position; bit 1: a player's actor), then 172 bytes.
+        for (u32 uCount = 0; uCount < 16 && u + 1 + uRECORD <= uSize; ++uCount)
+        {
+            const u8 ucOptions = pucData[u++];
+            Talmor_Msg_Actor_ClientUpdate xRecord;
+            std::memcpy(static_cast<void*>(&xRecord), pucData + u, uRECORD);
+            u += uRECORD;
+            pxActor->SetActorFlag(Talmor_ClientEntity_Actor::FLAG_PLAYER, (ucOptions & 2) != 0);
+            pxActor->ApplyReplicatedState(xRecord, fTime, (ucOptions & 1) != 0);
+            fTime += 0.25f;
+            pxActor->Update();
+        }
+    }
+    else
+    {
+        for (u32 uCount = 0; uCount < 64 && u + 2 <= uSize; ++uCount)
+        {
+            const u16 usID = g_ausIDs[pucData[u] % (sizeof(g_ausIDs) / sizeof(g_ausIDs[0]))];
+            u32 uLength = pucData[u + 1];
+            u += 2;
+            if (uLength > uSize - u)
+                uLength = static_cast<u32>(uSize - u);
+            Kelto_Message* pxMessage = Kelto_Network::AllocateMessage(usID, uLength, 0);
+            if (!pxMessage)
+                break;
+            if (uLength)
+                std::memcpy(pxMessage->GetData(), pucData + u, uLength);
+            u += uLength;
+            pxMessage->SetFromGuid(uGUID);
+            pxMessage->SetToGuid(uGUID);
+            pxMessage->SetTime(fTime);
+            fTime += 0.25f;
+            pxActor->HandleMessage(pxMessage);
+            Kelto_Network::FreeMessage(pxMessage);
+            pxActor->Update();
+        }
+    }
+    Kelto_Entity_System::DestroyAllEntities();
+    if (Kelto_Network::GetNumMessagesAllocated() != uMessagesBefore)
+        __builtin_trap();
+    return 0;
+}

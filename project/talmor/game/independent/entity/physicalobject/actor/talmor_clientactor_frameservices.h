@@ -1,0 +1,131 @@
+#ifndef TALMOR_CLIENTACTOR_FRAMESERVICES_H
+#define TALMOR_CLIENTACTOR_FRAMESERVICES_H
+
+// What the client actor's messages, frame update, pickups and drawing ask of the
+// actor's handler objects (body rig and animation handler, input handler, HUD,
+// move tests) and of the sound and collision systems. Those objects come from
+// later systems, and the dedicated server has no local player, so an actor
+// without services, or a call left at its default, behaves as "absent".
+
+#include "kelto/independent/core/kelto_types.h"
+#include "kelto/independent/core/maths/kelto_vector.h"
+
+class Kelto_OBB;
+
+// A client pickup as the local player's search sees it.
+class Talmor_ClientActor_Pickup
+{
+public:
+    enum : u32
+    {
+        KIND_AMMUNITION = 1,
+        KIND_WEAPON = 2,
+        KIND_ITEM = 3,
+        KIND_CRATE = 4,
+        KIND_REPORT_ONLY = 5,
+    };
+    virtual ~Talmor_ClientActor_Pickup() {}
+    virtual u32 GetPickupGuid() = 0;
+    virtual u32 GetKind() = 0;
+    virtual u32 GetAmmoType() { return 0; }
+    virtual u32 GetItemHash() { return 0; }
+    virtual u32 GetWeaponHash() { return 0; }
+    // The item type a crate refills.
+    virtual s32 GetCrateItemType() { return -1; }
+    virtual u32 GetCount() { return 1; }
+    virtual bool IsCollected() = 0;
+    virtual void SetCollected() = 0;
+    virtual bool IsExcludedFromSearch() { return false; }
+    virtual bool IsTreeNodeExcluded() { return false; }
+    virtual bool HasAnimation() { return true; }
+    // Its animation's bounding box at its position and orientation overlaps the box.
+    virtual bool OverlapsBox(const Kelto_OBB& xBox) = 0;
+    virtual Kelto_Vector_3 GetPickupPosition() = 0;
+    virtual u32 GetLocalPickupSound() { return 0; }
+    virtual u32 GetRemotePickupSound() { return 0; }
+};
+
+class Talmor_ClientActor_PickupVisitor
+{
+public:
+    virtual ~Talmor_ClientActor_PickupVisitor() {}
+    virtual void Consider(Talmor_ClientActor_Pickup& rxPickup) = 0;
+};
+
+class Talmor_ClientActor_FrameServices
+{
+public:
+    virtual ~Talmor_ClientActor_FrameServices() {}
+
+    // Body rig and animation handler.
+    virtual bool HasBodyRig() { return false; }
+    virtual void SetRigFacing(const Kelto_Vector_3& /*xForward*/) {}
+    virtual void TurnRig(f32 /*fAngle*/) {}
+    // Any of the three flinch blends is present.
+    virtual bool IsPlayingFlinch() { return false; }
+    virtual bool HasFidgetHandler() { return false; }
+    virtual void PlayBespokeAnim(u32 /*uAnimationHash*/) {}
+    virtual bool HasAnimationHandler() { return false; }
+    virtual void UpdateAnimationHandler(bool /*bLinked*/) {}
+    virtual void ResetPoseState() {}
+    // The rig's blend factor toward zero for a stored ragdoll impulse.
+    virtual f32 GetRigBlendFactor() { return 0.0f; }
+    // The swept bounds of the skin's bones (bones 1 to the last) moved by xMotion meet the world, ignoring the
+    // rigid body iIgnoreHandle; false when the rig has no bone bounds.
+    virtual bool HasBoneBounds() { return false; }
+    virtual bool IsSweptBodyBlocked(const Kelto_Vector_3& /*xMotion*/, u32 /*uPolygonFlags*/, s32 /*iIgnoreHandle*/)
+    {
+        return false;
+    }
+
+    // The local player's input handler.
+    virtual bool HasInputHandler() { return false; }
+    virtual void SetControlEnabled(u32 /*uControl*/, bool /*bEnabled*/) {}
+    virtual void LockCamera(u32 /*uTargetGuid*/, f32 /*fZoom*/) {}
+    virtual void LockZoom(u32 /*uTargetGuid*/, f32 /*fZoom*/) {}
+    virtual void ClearLocks() {}
+    virtual void RequestScope(bool /*bIn*/) {}
+    virtual f32 GetControl(u32 /*uControl*/) { return 0.0f; }
+    virtual bool IsControlPromptEnabled(u32 /*uControl*/) { return true; }
+    // 3 the rifle scope, 2 and 4 the binoculars.
+    virtual u32 GetAimingMode() { return 0; }
+    virtual u32 GetInputStateFlags() { return 0; }
+    virtual void ResetInput() {}
+
+    // The HUD.
+    virtual bool HasHUD() { return false; }
+    virtual void UpdateHUD() {}
+    virtual void ShowPrompt(u32 /*uPrompt*/, u32 /*uCount*/, u32 /*uBlueprintHash*/) {}
+    // The last item prompt (58 to 62) in the prompt list; 0 when none.
+    virtual u32 GetLastItemPrompt() { return 0; }
+    virtual void RefreshInventoryDisplay() {}
+    virtual void SetLowHealth(bool /*bLow*/) {}
+    virtual void ShowNearMiss(const Kelto_Vector_3& /*xFrom*/) {}
+
+    // Move tests.
+    virtual bool HasMoveTests() { return false; }
+    virtual void UpdateMoveTests() {}
+    virtual bool GetMoveTestsInputFlag() { return false; }
+    virtual bool IsMoveTestRequestPending() { return false; }
+    virtual void ClearMoveTestRequest() {}
+    virtual void RunIdleMoveTests() {}
+    virtual void PrepareIncapacitatedTransition() {}
+    // Their test with 0: standing up from incapacitation is allowed.
+    virtual bool CanStandFromIncapacitation() { return true; }
+    // Requests test 32 (search a body) or 33 (use a crate) in a direction; bCarryOut: at once.
+    virtual void RequestMoveTest(u32 /*uTest*/, const Kelto_Vector_3& /*xDirection*/, bool /*bCarryOut*/) {}
+
+    // Camera shakes.
+    virtual s32 StartCameraShake(u32 /*uShakeHash*/) { return -1; }
+    virtual void StopCameraShake(s32 /*iHandle*/) {}
+
+    // Client pickups and the engine's pickup tree; the camera's yaw; the actor's player-info state value.
+    virtual Talmor_ClientActor_Pickup* FindPickup(u32 /*uGuid*/) { return nullptr; }
+    virtual void QueryPickupTree(const Kelto_OBB& /*xBox*/, Talmor_ClientActor_PickupVisitor& /*rxVisitor*/) {}
+    virtual bool GetCameraYaw(f32& /*rfYaw*/) { return false; }
+    virtual u32 GetPlayerInfoState() { return 0; }
+    // The current ranged weapon started its usage 1 by itself.
+    virtual bool IsWeaponSelfUsing() { return false; }
+};
+
+#endif

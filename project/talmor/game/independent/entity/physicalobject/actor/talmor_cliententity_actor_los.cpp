@@ -1,0 +1,75 @@
+// The client actor's line-of-sight test and drawing. A dedicated server draws nothing; the line-of-sight test
+// behaves the same on every machine.
+
+#include "kelto/independent/core/maths/kelto_los_records.h"
+#include "kelto/independent/debugging/kelto_assert.h"
+#include "kelto/independent/debugging/kelto_reportlimiter.h"
+#include "project/talmor/game/independent/entity/physicalobject/actor/talmor_clientactor_frameservices.h"
+#include "project/talmor/game/independent/entity/physicalobject/actor/talmor_cliententity_actor.h"
+
+namespace
+{
+bool s_bTaggingLOSQuery = false;
+} // namespace
+
+void Talmor_ClientEntity_Actor::SetTaggingLOSQuery(bool bOn) { s_bTaggingLOSQuery = bOn; }
+
+bool Talmor_ClientEntity_Actor::IsTaggingLOSQuery() { return s_bTaggingLOSQuery; }
+
+bool Talmor_ClientEntity_Actor::LOSTest(const Kelto_LOS_InputData* pxInput, Kelto_LOS_Result* pxResult)
+{
+    if (!pxInput || !pxResult)
+    {
+        static Kelto_ReportLimiter s_xNull;
+        KELTO_LIMITED_ASSERTF(s_xNull, "0: Talmor_ClientEntity_Actor::LOSTest. Null pointer. Guid %u, ParentGuid %u",
+                              GetGuid(), GetParentGuid());
+        return false;
+    }
+    if (s_bTaggingLOSQuery)
+    {
+        // The tagging query tests bounding boxes only; the caller's input stays as it was.
+        Kelto_LOS_InputData xCopy = *pxInput;
+        xCopy.m_bBoundingBoxOnly = 1;
+        return Talmor_ClientEntity_PhysicalObject::TestLineOfSight(xCopy, *pxResult);
+    }
+    return Talmor_ClientEntity_PhysicalObject::TestLineOfSight(*pxInput, *pxResult);
+}
+
+bool Talmor_ClientEntity_Actor::TestLineOfSight(const Kelto_LOS_InputData& xInput, Kelto_LOS_Result& rxResult)
+{
+    return LOSTest(&xInput, &rxResult);
+}
+
+void Talmor_ClientEntity_Actor::Render()
+{
+    // Waiting for the animation handler: Talmor_Vertebrate_AnimationHandler::PreRender().
+    // Waiting for the front end: Kelto_GUIMenu_System::IsPageOpen() of the scope and binoculars overlays, which
+    // hide the local player's body while its input handler aims in mode 3 or 4.
+    // Waiting for the cutscenes: Kelto_Cutscene::IsCameraCutscenePlaying(), during which players and the bodies
+    // they carry are not drawn.
+    // Waiting for the inventory items: Talmor_Inventory_Item::PlaceAttachment() of the current item and weapon.
+    Talmor_ClientEntity_PhysicalObject::Render();
+    // Waiting for the debug primitives: Kelto_DebugPrimitives::DrawPolygon() of the bone proxies while
+    // "Animation.RenderSectionBBs" or "Animation.RenderDetailedLOSMesh" is on.
+}
+
+void Talmor_ClientEntity_Actor::RenderSkin()
+{
+    // Waiting for the cutscenes: Kelto_Cutscene::IsCameraCutscenePlaying() skips players and carried bodies;
+    // otherwise the engine's skin render, Kelto_ClientEntity_PhysicalObject::RenderSkin(), which draws nothing for
+    // a linked or hidden object.
+}
+
+void Talmor_ClientEntity_Actor::UpdateLateAnimation()
+{
+    if (GetParentGuid() != KELTO_GUID_UNREGISTERED)
+        return;
+    if (IsRegisteredWithBulletCam() && !(m_uActorFlags & FLAG_BULLETCAM_KILL))
+    {
+        // Waiting for the animation core: Kelto_Animation::SetPositionAndOrientation() at the actor's placement and
+        // Kelto_Animation::UpdateAndPlaySounds() by a zero step without sound markers, which hold the bullet
+        // camera's victim in its pose.
+        return;
+    }
+    // Waiting for the engine's late animation: Kelto_ClientEntity_PhysicalObject::UpdateLateAnimation().
+}

@@ -1,0 +1,180 @@
+// The client actor's per-frame update, in its fixed order.
+
+#include <cstring>
+
+#include "kelto/independent/core/kelto_timers.h"
+#include "kelto/independent/entity/physicalobject/moves/kelto_move.h"
+#include "kelto/independent/entity/physicalobject/moves/kelto_movement_system.h"
+#include "kelto/independent/network/kelto_message.h"
+#include "kelto/independent/network/kelto_network.h"
+#include "kelto/independent/physics/kelto_physics_object.h"
+#include "project/talmor/game/independent/core/talmor_game_core.h"
+#include "project/talmor/game/independent/core/talmor_settings.h"
+#include "project/talmor/game/independent/entity/physicalobject/actor/talmor_clientactor_frameservices.h"
+#include "project/talmor/game/independent/entity/physicalobject/actor/talmor_cliententity_actor.h"
+#include "project/talmor/game/independent/entity/physicalobject/actor/talmor_serverentity_actor.h"
+#include "project/talmor/game/independent/inventory/talmor_inventory_system.h"
+#include "project/talmor/game/independent/network/talmor_msgids.h"
+
+namespace
+{
+const u32 END_LEVEL_PAYLOAD_SIZE = 16;
+const u32 END_REASON_LOCAL_PLAYER_DEAD = 5;
+} // namespace
+
+bool Talmor_ClientEntity_Actor::IsRagdollState()
+{
+    // Waiting for the ragdolls: Talmor_ClientEntity_Actor::IsRagdoll(); until then an actor counts as a ragdoll
+    // while it is in the ragdolled list.
+    return IsInRagdollList(this);
+}
+
+bool Talmor_ClientEntity_Actor::IsDeadForUpdate() { return IsDeadAtCreation() || GetHealth() <= 0.0f; }
+
+void Talmor_ClientEntity_Actor::ReleaseNoCollisionPartner()
+{
+    if (m_iNoCollisionHandle == -1)
+        return;
+    // Waiting for the rigid-body lookup: Kelto_Physics_System::GetRigidBody() of the handle, the collision
+    // proxy's box at the actor's placement and the other body's box; the pair is released once the boxes part.
+    // Without a body of the actor's own there is nothing to keep apart.
+    if (!GetPhysicsObject())
+        SetNoCollisionHandle(-1);
+}
+
+void Talmor_ClientEntity_Actor::UpdateRagdollImpulse(f32 fFrameTime)
+{
+    if (!m_pxFrameServices || !m_pxFrameServices->HasBodyRig() || !m_pxFrameServices->HasBoneBounds())
+        return;
+    Kelto_Vector_3 xVelocity;
+    GetVelocity(xVelocity);
+    s32 iIgnore = -1;
+    if (Talmor_ServerEntity_Actor* pxServer = Talmor_ServerEntity_Actor::FindByGUID(GetGuid()))
+        if (const Kelto_Physics_Object* pxServerBody = pxServer->GetPhysicsObject())
+            iIgnore = pxServerBody->GetHandle();
+    if (m_pxFrameServices->IsSweptBodyBlocked(xVelocity * fFrameTime, m_uPolygonFlagsToIgnore | 0x10u, iIgnore))
+    {
+        // Waiting for the ragdolls: Talmor_ClientEntity_Actor::MakeRagdoll() with m_xRagdollImpulse and
+        // m_xRagdollImpulsePosition, which are then cleared.
+        m_xRagdollImpulse = Kelto_Vector_3(0.0f, 0.0f, 0.0f);
+        m_xRagdollImpulsePosition = Kelto_Vector_3(0.0f, 0.0f, 0.0f);
+        return;
+    }
+    // A zero impulse stays exactly zero.
+    if (m_xRagdollImpulse.x != 0.0f || m_xRagdollImpulse.y != 0.0f || m_xRagdollImpulse.z != 0.0f)
+        m_xRagdollImpulse = m_xRagdollImpulse * (1.0f - m_pxFrameServices->GetRigBlendFactor());
+}
+
+void Talmor_ClientEntity_Actor::SendEndLevel()
+{
+    u8 aucPayload[END_LEVEL_PAYLOAD_SIZE] = {};
+    // Success false at 0, the end reason at 8.
+    const u32 uReason = END_REASON_LOCAL_PLAYER_DEAD;
+    std::memcpy(aucPayload + 8, &uReason, sizeof(uReason));
+    if (Kelto_Message* pxMessage = Kelto_Network::AllocateMessage(TALMOR_MSGID_END_LEVEL, sizeof(aucPayload),
+                                                                  GetClassification(), aucPayload))
+    {
+        pxMessage->SetToGuid(KELTO_GUID_SERVER);
+        pxMessage->SetFromGuid(GetGuid());
+        pxMessage->SetGuaranteedDelivery(true);
+        Kelto_Network::SendMessage(pxMessage, true, true);
+    }
+    m_bEndLevelSent = true;
+}
+
+void Talmor_ClientEntity_Actor::Update()
+{
+    const f32 fFrameTime = Kelto_Timers::GetGameFrameTime();
+    const bool bLocal = IsLocalPlayersActor();
+
+    ReleaseNoCollisionPartner();
+    if (m_fCountdown != 0.0f)
+    {
+        m_fCountdown -= fFrameTime;
+        if (m_fCountdown < 0.0f || IsDeadForUpdate())
+            m_fCountdown = 0.0f;
+    }
+    if (IsRagdollState())
+    {
+        m_fWeaponDropTimer += fFrameTime;
+        if (!m_bWeaponDropped && m_fWeaponDropTimer > GetWeaponDropDelay())
+            DropWeapon();
+    }
+    if (bLocal)
+    {
+        if (m_pxPhysicsObjectHandler)
+            m_uActorFlags = (m_uActorFlags & ~FLAG_GROUND_TYPE_MASK) |
+                            (m_pxPhysicsObjectHandler->GetGroundType() & FLAG_GROUND_TYPE_MASK);
+        if (m_pxFrameServices && m_pxFrameServices->HasHUD())
+            m_pxFrameServices->UpdateHUD();
+    }
+    // Waiting for the vocals: Talmor_ClientEntity_Actor::UpdateVocalTimers().
+    if (m_uPlayerInfoGuid != KELTO_GUID_UNREGISTERED)
+        m_uLastPlayerInfoGuid = m_uPlayerInfoGuid;
+    if ((m_uActorFlags & FLAG_RAGDOLLED_BY_ANIMATION) && !IsAI())
+        DestroyMovementSystem();
+    if (m_pxInventorySystem)
+        m_pxInventorySystem->Update();
+    if (GetMovementSystem() && m_pxFrameServices && m_pxFrameServices->HasMoveTests())
+    {
+        m_pxFrameServices->UpdateMoveTests();
+        SetActorFlag(FLAG_INPUT, false);
+        if (IsScoped() || IsUsingBinoculars() || GetMovementState(true) != 0)
+            SetActorFlag(FLAG_INPUT, m_pxFrameServices->GetMoveTestsInputFlag());
+        if ((IsPlayingMove() && !IsInteractionAllowedByMove()) || m_pxFrameServices->IsMoveTestRequestPending())
+            m_pxFrameServices->ClearMoveTestRequest();
+        else if (!IsIncapacitated() && !IsFalling() && GetMovementState(true) == 0)
+            m_pxFrameServices->RunIdleMoveTests();
+    }
+    UpdateFocus();
+    if (bLocal && !(m_uActorFlags & FLAG_PHYSICS_HANDED_TO_SERVER))
+        UpdateAimDirection();
+    UpdatePhysics();
+    if (m_pxFrameServices && m_pxFrameServices->HasAnimationHandler())
+        m_pxFrameServices->UpdateAnimationHandler(GetParentGuid() != KELTO_GUID_UNREGISTERED);
+    Talmor_ClientEntity_PhysicalObject::Update();
+    // Waiting for the sound mixes: Talmor_ClientEntity_Actor::UpdateSoundMixes().
+    // Waiting for the animation flags: Talmor_ClientEntity_Actor::UpdateAnimationFlags().
+    // Waiting for the actor handlers: Talmor_Actor_HeartRateHandler::Update() when the actor has one.
+    // Waiting for the vocals: Talmor_ClientEntity_Actor::UpdateVocals(), and for the local player's actor
+    // Talmor_ClientEntity_Actor::UpdateIdleMix().
+    // Waiting for the ragdolls: Talmor_ClientEntity_Actor::GetRagdollWrapper(), whose wrapper updates with the
+    // animation while the actor is dead.
+    // Waiting for the debug drawing: Kelto_DebugPrimitives::DrawMarker() of the renderable's client placement at
+    // scale 0.5 while "Talmor.Actor.RenderClientPosAndOri" is set.
+    // Waiting for the animation core: Kelto_Animation::SetBoneValue() of every bone of the first skin whose value
+    // is above 0, to 1 - health / 100, for a player's actor.
+    if (m_bBeingResuscitated)
+    {
+        m_fResuscitationTimeLeft -= fFrameTime;
+        if (m_fResuscitationTimeLeft < 0.0f)
+            m_fResuscitationTimeLeft = 0.0f;
+    }
+    else if (IsIncapacitated())
+    {
+        m_fIncapacitationTimeLeft -= fFrameTime;
+        if (m_fIncapacitationTimeLeft < 0.0f)
+            m_fIncapacitationTimeLeft = 0.0f;
+    }
+    if (m_bResuscitationBlocked && !IsPlayingMove())
+        m_bResuscitationBlocked = false;
+    if (m_uActorFlags & FLAG_FORCED_STATE)
+        SetActorFlag(FLAG_FORCED_STATE, false);
+    // Waiting for the creation data: Talmor_ClientEntity_Actor::ReadClientCreateData() stores the low-health
+    // sound hash of "Health"; a player's actor below the second health value then starts that looping sound when
+    // its handle does not play, and stops it (fade -1) above.
+    UpdatePickupsAndBodies();
+    if (m_bUsingCrate)
+        UpdateCrateUse();
+    UpdateRagdollImpulse(fFrameTime);
+    if (bLocal && IsDeadForUpdate() && !m_bEndLevelSent && (Talmor_Settings::IsSinglePlayer() || Talmor_Settings::IsCoopGame()))
+        SendEndLevel();
+    // A finished corpse stops updating, on every machine.
+    if (IsDeadForUpdate() && IsRagdollState() && !bLocal && m_bWeaponDropped && !IsPlayingMove())
+        RemoveFromUpdatableList();
+    // Waiting for the debug text: Kelto_DebugText::Print() of "Client", "Ammo" and "%u of 0x%08x" per entry of the
+    // local player's ammunition store while "Talmor.Actor.DebugPlayerInventory" is set, then "Server" and the
+    // server actor's entries when it runs here.
+    // Waiting for the death handling: the countdown set to 2 at death (Talmor_ClientEntity_Actor::OnKilled())
+    // falls here by the frame time while it is above 0.
+}
