@@ -541,12 +541,6 @@ public:
     u32 GetDetailedLOSSkinHash() const { return m_uDetailedLOSSkinHash; }
     u32 GetPickupSoundHash() const { return m_uPickupSoundHash; }
     u32 GetCorpseSearchSoundHash() const { return m_uCorpseSearchSoundHash; }
-    void SetRagdollImpulse(const Kelto_Vector_3& xImpulse, const Kelto_Vector_3& xPosition)
-    {
-        m_xRagdollImpulse = xImpulse;
-        m_xRagdollImpulsePosition = xPosition;
-    }
-    const Kelto_Vector_3& GetRagdollImpulse() const { return m_xRagdollImpulse; }
     void SetAttachmentBlueprintHash(u32 uHash) { m_uAttachmentBlueprintHash = uHash; }
     // Focus history.
     class Talmor_FocusHistory& GetFocusHistory() { return *m_pxFocusHistory; }
@@ -576,7 +570,6 @@ public:
     bool IsBeingResuscitated() const { return m_bBeingResuscitated; }
     bool IsResuscitationBlocked() const { return m_bResuscitationBlocked; }
     void SetCountdown(f32 fSeconds) { m_fCountdown = fSeconds; }
-    bool IsWeaponDropped() const { return m_bWeaponDropped; }
     bool IsEndLevelSent() const { return m_bEndLevelSent; }
     // Pickups, corpse search, crates and multikills.
     void UpdatePickupsAndBodies();
@@ -959,7 +952,6 @@ private:
     bool m_bEndLevelSent;
     f32 m_fRemoteBlend;
     f32 m_fIncapacitationTime;
-    u32 m_uDetailedLOSSkinHash;
     s32 m_iLowHealthSoundHandle;
     Talmor_FocusHistory* m_pxFocusHistory;
     Talmor_ClientActor_FrameServices* m_pxFrameServices;
