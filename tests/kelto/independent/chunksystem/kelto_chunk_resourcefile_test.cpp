@@ -217,15 +217,19 @@ TEST_F(ResourceFileChunkTest, DataFileReferencesLoadNested)
     ChunkFileBuilder xLevel;
     ResourceFile(xLevel, 6, m_xFolder.PathOf("data") + "\\x", 1);
     ResourceFile(xLevel, 6, OtherSpelling(sLevels) + "\\b.klt");
-    ResourceFile(xLevel, 6, m_xFolder.PathOf("levels/") + std::string(200, 'n'));
+    // Names the copy cannot hold: 200 characters, and 198 that ".fr" would take past 199.
+    ResourceFile(xLevel, 6, std::string(200, 'n'));
+    ResourceFile(xLevel, 6, std::string(198, 'm'), 1);
     const std::string sLevel = Write("levels/a.klt", xLevel.Chunk("BLUE", {}, Marker(7)));
 
     Kelto_TestAssertCapture xReports;
     EXPECT_TRUE(Kelto_Chunk_LoadFile(sLevel.c_str()));
     EXPECT_EQ(g_asMarkers, (std::vector<std::string>{"5 " + m_xFolder.PathOf("data") + "\\x.fr",
                                                      "6 " + sLevels + "/b.klt", "7 " + sLevel}));
-    EXPECT_TRUE(xReports.Has("Resource file: the data file name ")) << xReports.Text();
-    EXPECT_EQ(xReports.Count(), 1u) << xReports.Text();
+    EXPECT_TRUE(xReports.Has("Resource file: the data file name nnnn")) << xReports.Text();
+    EXPECT_TRUE(xReports.Has("Resource file: the localised name of data file mmmm")) << xReports.Text();
+    EXPECT_EQ(xReports.Count(), 2u) << xReports.Text();
+    EXPECT_FALSE(xReports.Has("failed to load")) << xReports.DebugOutput();
 }
 
 // Files naming themselves or each other are read once each; each cycle is reported once and the
