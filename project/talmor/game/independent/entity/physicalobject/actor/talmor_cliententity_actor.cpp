@@ -273,12 +273,8 @@ Kelto_Entity_Client* Talmor_ClientEntity_Actor::CreateFromCreateMessage(Kelto_Me
 
 bool Talmor_ClientEntity_Actor::HandleMessage(Kelto_Message* pxMessage)
 {
-    if (pxMessage && pxMessage->GetID() == KELTO_MSG_CLIENTCREATE)
-    {
-        // Waiting for the client actor's creation data: Talmor_ClientEntity_Actor::ReadClientCreateData() of the
-        // create message.
-        return true;
-    }
+    // The create message goes to the game physical object, which reads the create data through
+    // ReadClientCreateData.
     // Waiting for the client actor's message handling: Talmor_ClientEntity_Actor::HandleActorMessage() of the
     // actor's own messages; until then the game physical object takes them all.
     return Talmor_ClientEntity_PhysicalObject::HandleMessage(pxMessage);
