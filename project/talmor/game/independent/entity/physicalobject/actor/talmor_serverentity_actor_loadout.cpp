@@ -60,7 +60,10 @@ void Talmor_ServerEntity_Actor::AddWeapon(u32 uWeaponHash, s32 iAmmo)
     // A weapon without a blueprint is not made (nor reported): the slot stays empty.
     if (!Kelto_Blueprint_System::GetBlueprint(Talmor_InventoryWeapon_RangedWeapon::uWEAPON_BLUEPRINT_TYPE, uWeaponHash))
         return;
-    Talmor_InventoryWeapon_RangedWeapon* pxWeapon = Talmor_InventoryWeapon_RangedWeapon::Create(pxGroup, uWeaponHash);
+    // A weapon named twice (two slots of one record) is held once: a second copy could join no group.
+    Talmor_InventoryWeapon_RangedWeapon* pxWeapon = dynamic_cast<Talmor_InventoryWeapon_RangedWeapon*>(pxGroup->GetItem(uWeaponHash));
+    if (!pxWeapon && !pxGroup->GetItem(uWeaponHash))
+        pxWeapon = Talmor_InventoryWeapon_RangedWeapon::Create(pxGroup, uWeaponHash);
     if (!pxWeapon)
         return;
     Talmor_AmmoStore* pxStore = m_pxInventory->GetAmmoStore();
@@ -77,7 +80,10 @@ Talmor_Inventory_Item* Talmor_ServerEntity_Actor::AddItem(u32 uItemHash, s32 iCo
     Talmor_Inventory_Group* pxGroup = m_pxInventory ? m_pxInventory->GetGroup(Talmor_Inventory_System::uGROUP_ITEM) : nullptr;
     if (!pxGroup)
         return nullptr;
-    Talmor_Inventory_Item* pxItem = Talmor_Inventory_Item::CreateItem(uItemHash, pxGroup);
+    // An item named twice takes the later count; a second copy could join no group.
+    Talmor_Inventory_Item* pxItem = pxGroup->GetItem(uItemHash);
+    if (!pxItem)
+        pxItem = Talmor_Inventory_Item::CreateItem(uItemHash, pxGroup);
     if (!pxItem)
         return nullptr;
     if (iCount < 0)

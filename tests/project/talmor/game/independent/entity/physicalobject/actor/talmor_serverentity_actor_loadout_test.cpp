@@ -192,6 +192,17 @@ TEST_F(TalmorActorLoadoutTest, APlayersRecordGivesItsWeaponsAndBoundedItems)
     EXPECT_EQ(Items(pxActor)->GetItem(FLARE)->GetQuantity(), 0u);
     EXPECT_EQ(Items(pxActor)->GetItemCount(), 3u);
 
+    // A weapon in two slots and an item named twice are held once each.
+    Talmor_Loadout xTwice = xRecord;
+    xTwice.auSelections[Talmor_Loadout::WORD_PISTOL] = RIFLE_B;
+    xTwice.SetItemCount(2);
+    xTwice.AppendItem(MEDKIT, 1);
+    xTwice.AppendItem(MEDKIT, 2);
+    pxActor->SetLoadout(xTwice);
+    EXPECT_TRUE(pxActor->SetupLoadout());
+    EXPECT_EQ(Weapons(pxActor)->GetItemCount(), 1u);
+    EXPECT_EQ(Items(pxActor)->GetItem(MEDKIT)->GetQuantity(), 2u);
+
     // A count above the item's maximum is brought down to it.
     Talmor_Loadout xGreedy = xRecord;
     xGreedy.SetItemCount(1);
