@@ -9,6 +9,7 @@
 #include "kelto/independent/collections/deprecated/kelto_templatetree.h"
 #include "kelto/independent/core/kelto_types.h"
 
+class Kelto_Chunk_Stream;
 class Kelto_Message;
 class Talmor_Inventory_Item;
 class Talmor_Inventory_System;
@@ -56,6 +57,13 @@ public:
     virtual void OnStateChange(u32 uFrom, u32 uTo);
     virtual Talmor_Inventory_Item* CreateItemFromType(s32 iType, u32 uHash);
     virtual bool CanChangeItem(bool /*bInstant*/) { return true; }
+    // The group's save and client-create blocks; a reader returns false when it stopped before the
+    // block's end. Writing the client-create block marks the group as written to clients.
+    static const u32 uSAVE_VERSION = 8;
+    virtual bool ReadFromChunkStream(Kelto_Chunk_Stream& xStream);
+    virtual void WriteToChunkStream(Kelto_Chunk_Stream& xStream) const;
+    bool ReadFromClientCreateStream(Kelto_Chunk_Stream& xStream);
+    void WriteToClientCreateStream(Kelto_Chunk_Stream& xStream);
 
     Talmor_Inventory_System* GetSystem() const { return m_pxInventorySystem; }
     u32 GetGroupHash() const { return m_uGroupHash; }

@@ -10,6 +10,7 @@
 #include "kelto/independent/collections/deprecated/kelto_templatetree.h"
 #include "kelto/independent/core/kelto_types.h"
 
+class Kelto_Chunk_Stream;
 class Kelto_Entity_Client;
 class Kelto_Entity_Server;
 class Kelto_Message;
@@ -67,6 +68,15 @@ public:
     void Update();
     bool HandleMessage(Kelto_Message* pxMessage);
 
+    // The save block and the client-create block. A reader returns false when it stopped before
+    // the block's end (an unknown version, group or item, or a count the bytes left cannot hold):
+    // nothing after that place can be read.
+    static const u32 uSAVE_VERSION = 3;
+    void WriteToChunkStream(Kelto_Chunk_Stream& xStream) const;
+    bool ReadFromChunkStream(Kelto_Chunk_Stream& xStream);
+    void WriteToClientCreateStream(Kelto_Chunk_Stream& xStream) const;
+    bool ReadFromClientCreateStream(Kelto_Chunk_Stream& xStream);
+
     Talmor_Inventory_Item* FindItem(u32 uItemHash) const;
     Talmor_Inventory_Item* FindMatchingItem(u32 uKey) const;
     Talmor_Inventory_Item* GetCurrentItem(u32 uGroupHash) const;
@@ -92,6 +102,10 @@ public:
     }
 
 private:
+    // The groups after the ammo store, alike in both blocks.
+    bool ReadGroups(Kelto_Chunk_Stream& xStream, bool bClientCreate);
+    void WriteGroups(Kelto_Chunk_Stream& xStream, bool bClientCreate) const;
+
     // The owner whose control decides for this inventory: a turret's occupier, else the owner.
     const Talmor_Inventory_Owner* GetControllingOwner() const;
 

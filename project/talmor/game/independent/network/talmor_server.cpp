@@ -720,21 +720,19 @@ bool Talmor_Server::ProcessLoadoutConfirmationMessage(Kelto_Chunk_Stream& rxStre
     u32 uCapacity = pxInfos->GetLoadoutCapacity(uGuid);
     if (uCapacity > Talmor_Loadout::MAX_ITEMS)
         uCapacity = Talmor_Loadout::MAX_ITEMS;
+    xLoadout.SetItemCount(uCount < uCapacity ? uCount : uCapacity);
     bool bReported = false;
     for (u32 u = 0; u < uCount; ++u)
     {
         const u32 uItem = ReadU32(0);
         const u32 uAmount = ReadU32(0);
-        if (xLoadout.uNumItems >= uCapacity)
+        if (!xLoadout.AppendItem(uItem, static_cast<s32>(uAmount)))
         {
             if (!bReported)
                 KELTO_LIMITED_ASSERTF(Reports(REPORT_LOADOUT),
                                       "You are trying to add more items to the loadout than are available to the actor");
             bReported = true;
-            continue;
         }
-        xLoadout.auItems[xLoadout.uNumItems++] = uItem;
-        xLoadout.auAmounts[xLoadout.uNumAmounts++] = uAmount;
     }
     xLoadout.uConfirmed = 1;
     pxInfos->SetLoadout(uGuid, xLoadout);

@@ -6,6 +6,7 @@
 // connected to READY and sends the match start, the spawning of players' actors at start
 // points, and the pending co-op action query.
 
+#include "kelto/independent/collections/kelto_collection_vector.h"
 #include "kelto/independent/core/kelto_types.h"
 #include "kelto/independent/core/maths/kelto_vector.h"
 
@@ -13,17 +14,60 @@ class Kelto_Message;
 class Kelto_ServerEntity_StartPoint;
 class Kelto_Chunk_Stream;
 
-struct Talmor_Loadout
+// A soldier's loadout: the loadout blueprint and the weapons, rock and items a player
+// confirmed. Kept by the player info and copied into the player's actor, which turns it into
+// an inventory; saved with both in its own record format.
+class Talmor_Loadout
 {
+public:
+    static const u32 uVERSION = 4;
+    // The most items a player's confirmation may carry.
     static const u32 MAX_ITEMS = 32;
-    u32 uWord = 0;
+    enum : u32
+    {
+        WORD_BLUEPRINT = 0,
+        WORD_RIFLE = 1,
+        WORD_PISTOL = 2,
+        WORD_OTHER = 3,
+        WORD_BINS = 4,
+        WORD_ROCK = 5,
+        NUM_WORDS = 6,
+        NUM_WEAPON_SLOTS = 4,
+    };
+
+    // The loadout blueprint's hash, the four weapon slots and the rock slot, in the record's order.
+    u32 auSelections[NUM_WORDS] = {};
+    // The use-record flag: the weapon slots and items come from this record, not the blueprint.
     u32 uConfirmed = 0;
-    u32 auSelections[6] = {};
-    u32 uNumItems = 0;
-    u32 auItems[MAX_ITEMS] = {};
-    u32 uNumAmounts = 0;
-    u32 auAmounts[MAX_ITEMS] = {};
+
+    // Stores n and sizes both lists for n entries; the entries held are dropped.
+    void SetItemCount(u32 uCount);
+    u32 GetItemCount() const { return m_uItemCount; }
+    // Refused (false) once the lists hold what SetItemCount sized them for.
+    bool AppendItem(u32 uHash, s32 iCount);
+    u32 GetNumItemsHeld() const { return m_xItemHashes.GetSize(); }
+    // 0 for an index the lists do not hold.
+    u32 GetItemHash(u32 uIndex) const { return uIndex < m_xItemHashes.GetSize() ? m_xItemHashes[uIndex] : 0; }
+    s32 GetItemQuantity(u32 uIndex) const { return uIndex < m_xItemCounts.GetSize() ? m_xItemCounts[uIndex] : 0; }
+
+    u32 GetBlueprintHash() const { return auSelections[WORD_BLUEPRINT]; }
+    void SetBlueprintHash(u32 uHash) { auSelections[WORD_BLUEPRINT] = uHash; }
+    // Slots 0..3: rifle, pistol, other, bins; 0 for any other index.
+    u32 GetWeaponSlot(u32 uSlot) const { return uSlot < NUM_WEAPON_SLOTS ? auSelections[WORD_RIFLE + uSlot] : 0; }
+    u32 GetRockSlot() const { return auSelections[WORD_ROCK]; }
+    bool UsesRecord() const { return uConfirmed != 0; }
+
+    void WriteToChunkStream(Kelto_Chunk_Stream& xStream) const;
+    // A record of an unknown version, or whose item count the bytes left cannot hold, is
+    // refused (false) and the loadout kept as it was.
+    bool ReadFromChunkStream(Kelto_Chunk_Stream& xStream);
+
+private:
+    u32 m_uItemCount = 0;
+    Kelto_Collection_Vector<u32> m_xItemHashes;
+    Kelto_Collection_Vector<s32> m_xItemCounts;
 };
+using Talmor_ActorLoadout = Talmor_Loadout;
 
 // The server player-info entities as the server's messaging sees them.
 class Talmor_Server_PlayerInfos

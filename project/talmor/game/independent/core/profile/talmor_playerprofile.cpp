@@ -7,6 +7,7 @@
 #include "kelto/independent/blueprint/kelto_blueprint.h"
 #include "kelto/independent/blueprint/kelto_blueprint_system.h"
 #include "kelto/independent/chunksystem/kelto_chunk_stream.h"
+#include "kelto/independent/collections/kelto_collection_vector.h"
 #include "kelto/independent/core/kelto_hashedlocalisedtext.h"
 #include "kelto/independent/core/kelto_hashid.h"
 #include "kelto/independent/debugging/kelto_assert.h"
@@ -293,10 +294,17 @@ void Talmor_GeneralGameSettings::UnlockLoadout(u32 uLoadoutHash)
 {
     ClearNewWeapons();
     const Kelto_Blueprint* pxLoadout = Kelto_Blueprint_System::GetBlueprint(LOADOUT_BLUEPRINT_TYPE, uLoadoutHash);
-    (void)pxLoadout;
-    // Waiting for the actor loadout set-up, which fixes how a loadout's lists are read:
-    // Talmor_ServerEntity_Actor::SetupLoadout(). Then every weapon of the loadout's child lists "Rifle",
-    // "Pistol", "SMG" and "Item", in that order, through UnlockWeapon.
+    if (!pxLoadout)
+        return;
+    // A loadout's lists are numbered parameters of two digits from 01, as the actors read them.
+    static const char* const s_apszLISTS[] = {"Rifle", "Pistol", "SMG", "Item"};
+    for (const char* szList : s_apszLISTS)
+    {
+        Kelto_Collection_Vector<Kelto_Hash_ID> xWeapons;
+        pxLoadout->ReadArrayParameter(Kelto_GetHashID(szList), 2, xWeapons);
+        for (u32 u = 0; u < xWeapons.GetSize(); ++u)
+            UnlockWeapon(xWeapons[u]);
+    }
 }
 
 bool Talmor_GeneralGameSettings::IsWeaponUnlocked(u32 uWeaponHash) const

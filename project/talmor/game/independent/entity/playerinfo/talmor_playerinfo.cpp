@@ -116,56 +116,6 @@ bool IsPlayerInfoPuppetMessage(u16 usID)
     }
 }
 
-// The loadout in its record format (version 4): six words (blueprint, rifle, pistol, other,
-// bins and rock slots as the confirmation gave them), the item count, the use-record
-// byte, then the (item, count) pairs.
-const u32 LOADOUT_VERSION = 4;
-
-void WriteLoadout(Kelto_Chunk_Stream& xStream, const Talmor_Loadout& rxLoadout)
-{
-    xStream << LOADOUT_VERSION;
-    for (u32 uSelection : rxLoadout.auSelections)
-        xStream << uSelection;
-    const u32 uNumItems = rxLoadout.uNumItems < Talmor_Loadout::MAX_ITEMS ? rxLoadout.uNumItems : Talmor_Loadout::MAX_ITEMS;
-    xStream << uNumItems;
-    xStream << static_cast<u8>(rxLoadout.uConfirmed != 0 ? 1 : 0);
-    for (u32 u = 0; u < uNumItems; ++u)
-    {
-        xStream << rxLoadout.auItems[u];
-        xStream << (u < rxLoadout.uNumAmounts ? rxLoadout.auAmounts[u] : 0u);
-    }
-}
-
-// Fields a version lacks read as 0; a record of an unknown version or with more items
-// than a loadout holds is refused and the loadout kept.
-void ReadLoadout(Kelto_Chunk_Stream& xStream, Talmor_Loadout& rxLoadout)
-{
-    Kelto_Chunk_VersionedReader<> xReader(xStream);
-    if (!xReader.ReadVersion(LOADOUT_VERSION, 0xFFFFFFFFu))
-        return;
-    Talmor_Loadout xRead;
-    u32* const apuSlots[6] = {&xRead.auSelections[0], &xRead.auSelections[1], &xRead.auSelections[2],
-                              &xRead.auSelections[3], &xRead.auSelections[4], &xRead.auSelections[5]};
-    const u32 auFirstVersion[6] = {0, 0, 2, 0, 3, 4};
-    for (u32 u = 0; u < 6; ++u)
-        xReader.ReadU32IfVersionOrDefault(auFirstVersion[u], *apuSlots[u], 0);
-    u32 uNumItems = 0;
-    xReader.ReadU32IfVersionOrDefault(1, uNumItems, 0);
-    bool bUseRecord = false;
-    xReader.ReadBoolIfVersion(1, bUseRecord);
-    xRead.uConfirmed = bUseRecord ? 1 : 0;
-    xReader.SkipIfVersionInRange(2, 3, 1);
-    if (uNumItems > Talmor_Loadout::MAX_ITEMS || uNumItems * 8u > xStream.GetBytesLeft())
-    {
-        KELTO_ASSERTF(false, "Invalid loadout item count %u.", uNumItems);
-        return;
-    }
-    for (u32 u = 0; u < uNumItems; ++u)
-        xStream >> xRead.auItems[u] >> xRead.auAmounts[u];
-    xRead.uNumItems = uNumItems;
-    xRead.uNumAmounts = uNumItems;
-    rxLoadout = xRead;
-}
 } // namespace
 
 // ---------------------------------------------------------------------------
@@ -525,7 +475,7 @@ void Talmor_ServerEntity_PlayerInfo::WriteToChunkStream(Kelto_Chunk_Stream& xStr
     xStream << uVersion;
     Kelto_ServerEntity_ActorController::WriteToChunkStream(xStream);
     m_rxStats.WriteToChunkStream(xStream);
-    WriteLoadout(xStream, m_xLoadout);
+    m_xLoadout.WriteToChunkStream(xStream);
 }
 
 void Talmor_ServerEntity_PlayerInfo::ReadFromChunkStream(Kelto_Chunk_Stream& xStream)
@@ -543,7 +493,7 @@ void Talmor_ServerEntity_PlayerInfo::ReadFromChunkStream(Kelto_Chunk_Stream& xSt
     }
     m_rxStats.ReadFromChunkStream(xStream);
     if (uVersion >= 3)
-        ReadLoadout(xStream, m_xLoadout);
+        m_xLoadout.ReadFromChunkStream(xStream);
 }
 
 // ---------------------------------------------------------------------------
@@ -638,8 +588,7 @@ void Talmor_ServerEntity_PlayerInfo_Access::SetAskedToUnpause(u32 uGuid, bool bA
 
 u32 Talmor_ServerEntity_PlayerInfo_Access::GetLoadoutCapacity(u32) const
 {
-    // Waiting for the actors: the capacity the player's actor fixes for the loadout's item
-    // and amount lists (Talmor_ActorLoadout). Until then the lists hold what they can.
+    // The record sizes its lists by what it is given; a peer's list is bounded here.
     return Talmor_Loadout::MAX_ITEMS;
 }
 

@@ -76,7 +76,7 @@ TEST_F(ServerWithPlayerInfosTest, TwoJoinersGetTheirPlayerInfosAndTheMatchStarts
         EXPECT_EQ(pxInfo->GetTeam(), 4) << "no team";
         EXPECT_EQ(&pxInfo->GetStats(), Talmor_PlayerInfo_Stats::Find(uGuid));
         EXPECT_EQ(pxInfo->GetLoadout().uConfirmed, 1u);
-        EXPECT_EQ(pxInfo->GetLoadout().uNumItems, 1u);
+        EXPECT_EQ(pxInfo->GetLoadout().GetNumItemsHeld(), 1u);
         Talmor_Server::UpdateClientInitialisation();
         Kelto_Network::SendCreateMessages();
         EXPECT_EQ(Talmor_Server::GetInitialisationState(uGuid), Talmor_Server::CREATING);

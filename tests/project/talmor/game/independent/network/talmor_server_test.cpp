@@ -231,10 +231,10 @@ TEST_F(ServerMessageTest, LoadoutIsStoredOnlyForTheSenderAndBoundedByItsData)
         EXPECT_EQ(bStored, c.bStored);
         if (bStored)
         {
-            EXPECT_EQ(it->second.xLoadout.uNumItems, c.uItems);
+            EXPECT_EQ(it->second.xLoadout.GetNumItemsHeld(), c.uItems);
             EXPECT_EQ(it->second.xLoadout.auSelections[5], 6u);
-            EXPECT_EQ(it->second.xLoadout.auItems[0], 100u);
-            EXPECT_EQ(it->second.xLoadout.auAmounts[c.uItems - 1], 10u + c.uItems - 1);
+            EXPECT_EQ(it->second.xLoadout.GetItemHash(0), 100u);
+            EXPECT_EQ(it->second.xLoadout.GetItemQuantity(c.uItems - 1), (s32)(10u + c.uItems - 1));
         }
     }
 }

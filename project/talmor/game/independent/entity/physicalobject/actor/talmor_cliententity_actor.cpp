@@ -169,7 +169,7 @@ Talmor_ClientEntity_Actor::Talmor_ClientEntity_Actor(u16 usClassification)
       m_pxHeartRateHandler(nullptr), m_pxHandlers(nullptr), m_xMovementDirection(0.0f, 0.0f, 0.0f),
       m_auTrooperDismountValues{}, m_bTrooperDismountBack(false), m_bTrooperDismountSide(false),
       m_auTankCommanderAnims{}, m_bCommanderEmergeRequested(false), m_bCommanderUnemergeRequested(false),
-      m_bEndLevelSent(false), m_fRemoteBlend(1.0f), m_fIncapacitationTime(20.0f), m_uDetailedLOSSkinHash(0),
+      m_bEndLevelSent(false), m_fRemoteBlend(1.0f), m_fIncapacitationTime(20.0f),
       m_iLowHealthSoundHandle(-1), m_pxFocusHistory(new Talmor_FocusHistory), m_pxFrameServices(nullptr)
 {
     for (AimRequester& rxRequester : m_axAimRequesters)
@@ -280,18 +280,17 @@ Kelto_Entity_Client* Talmor_ClientEntity_Actor::CreateFromCreateMessage(Kelto_Me
 
 bool Talmor_ClientEntity_Actor::HandleMessage(Kelto_Message* pxMessage)
 {
-    if (pxMessage && pxMessage->GetID() == KELTO_MSG_CLIENTCREATE)
-    {
-        // Waiting for the client actor's creation data: Talmor_ClientEntity_Actor::ReadClientCreateData() of the
-        // create message.
-        return true;
-    }
     if (!pxMessage)
         return false;
-    bool bHandled = false;
-    const bool bResult = HandleActorMessage(pxMessage, bHandled);
-    if (bHandled)
-        return bResult;
+    // The create message goes to the game physical object, which reads the create data through
+    // ReadClientCreateData.
+    if (pxMessage->GetID() != KELTO_MSG_CLIENTCREATE)
+    {
+        bool bHandled = false;
+        const bool bResult = HandleActorMessage(pxMessage, bHandled);
+        if (bHandled)
+            return bResult;
+    }
     return Talmor_ClientEntity_PhysicalObject::HandleMessage(pxMessage);
 }
 

@@ -955,6 +955,26 @@ private:
     s32 m_iLowHealthSoundHandle;
     Talmor_FocusHistory* m_pxFocusHistory;
     Talmor_ClientActor_FrameServices* m_pxFrameServices;
+    // Client-creation data.
+public:
+    static const u32 uBLUEPRINT_TYPE_ATTACHMENT = 0x843A3731;
+    static const u32 uBLUEPRINT_TYPE_SKIN_SET = 0xD26329EF;
+    // Reads the server actor's create data after the game physical object's: binding, stance,
+    // inventory, vehicle, looks and carried body.
+    bool ReadClientCreateData(Kelto_Chunk_Stream& xStream, f32 fTime) override;
+    u32 GetCreationValue(u32 uIndex) const { return uIndex < 3 ? m_auCreationValues[uIndex] : 0; }
+    u32 GetBodyValue() const { return m_uCreationBodyValue; }
+    u32 GetAttachmentBlueprintHash() const { return m_uAttachmentBlueprintHash; }
+    u32 GetAttachmentVariationHash() const { return m_uAttachmentVariationHash; }
+    u32 GetDeadPoseAnimHash() const { return m_uDeadPoseAnimHash; }
+    u32 GetForcedFidgetTemplateOverride() const { return m_uForcedFidgetTemplateOverride; }
+    bool IsRagdollOnCreation() const { return m_bRagdollOnCreation; }
+
+private:
+    // Attaches what fields 22 and 23 of the create data name.
+    void AttachCreationAttachments();
+    u32 m_uCreationBodyValue = 0;
+    u32 m_uAttachmentVariationHash = 0;
 };
 
 #endif

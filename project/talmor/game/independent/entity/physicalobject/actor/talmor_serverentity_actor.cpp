@@ -418,7 +418,7 @@ void Talmor_ServerEntity_Actor::ApplyBlueprint(Kelto_Blueprint* pxBlueprint)
 
 void Talmor_ServerEntity_Actor::ApplyLoadoutBlueprint(Kelto_Blueprint* pxBlueprint)
 {
-    m_xLoadout.uWord = pxBlueprint ? pxBlueprint->GetBlueprintValueHash(uBP_LOADOUT, 0) : 0;
+    m_xLoadout.SetBlueprintHash(pxBlueprint ? pxBlueprint->GetBlueprintValueHash(uBP_LOADOUT, 0) : 0);
 }
 
 bool Talmor_ServerEntity_Actor::CanPlaceAtSavedPosition() const
@@ -474,11 +474,9 @@ void Talmor_ServerEntity_Actor::OnDeactivated()
 
 void Talmor_ServerEntity_Actor::PostLoadInitialise()
 {
-    if (GetBlueprint())
-    {
-        // Waiting for the actor persistence: Talmor_ServerEntity_Actor::ChooseSkins() with the blueprint.
-    }
-    // Waiting for the actor persistence: Talmor_ServerEntity_Actor::SetupLoadout().
+    if (const Kelto_Blueprint* pxBlueprint = GetBlueprint())
+        ChooseSkins(pxBlueprint);
+    SetupLoadout();
 
     if (m_uCarrierGuid != KELTO_GUID_UNREGISTERED)
     {

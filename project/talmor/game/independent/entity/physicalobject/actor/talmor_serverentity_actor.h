@@ -626,6 +626,57 @@ private:
     f32 m_afLightSamples[3];
     f32 m_fLightAverage;
     Talmor_PhysicalObject_DamageActor* m_pxDamageView;
+
+    // Loadout, appearance, the saved block and the client create data.
+public:
+    enum SkinSlot : u32
+    {
+        TALMOR_SKIN_SLOT_BODY = 0,
+        TALMOR_SKIN_SLOT_HEAD = 1,
+        TALMOR_SKIN_SLOT_INTERNALS = 2,
+        TALMOR_SKIN_SLOT_FACE = 3,
+        TALMOR_NUM_SKIN_SLOTS = 4,
+    };
+    static constexpr u32 uCHUNK_VERSION = 26;
+    static constexpr u32 uBLUEPRINT_TYPE_LOADOUT = 0x1410F8A8;
+    static constexpr u32 uBLUEPRINT_TYPE_WEAPON = 0x9372777F;
+    static constexpr u32 uBLUEPRINT_TYPE_SKIN_SET = 0xD26329EF;
+    static constexpr u32 uBP_SKILL_BODY = 0x76B57373;
+    static constexpr u32 uBP_SKILL_INTERNALS = 0x4CB25225;
+    static constexpr u32 uBP_FACE = 0x8329F6FF;
+
+    // Turns the loadout record and its blueprint into the inventory; false when the actor has
+    // no inventory or no item could be made the default. Left alone while restarting from a checkpoint.
+    virtual bool SetupLoadout();
+    // A negative count gives infinite ammunition (AddWeapon) or an infinite item (AddItem).
+    void AddWeapon(u32 uWeaponHash, s32 iAmmo);
+    // The item made, or null.
+    Talmor_Inventory_Item* AddItem(u32 uItemHash, s32 iCount);
+    // The weapon the weapons group holds in slot 0..2; 0 when there is none.
+    u32 GetWeaponHashInSlot(u32 uSlot) const;
+
+    // Chooses the skins, head, hat and element set from the blueprint and its skin sets, by the
+    // actor's GUID and its squad's, so that a reloaded level looks the same.
+    virtual void ChooseSkins(const Kelto_Blueprint* pxBlueprint);
+    u32 GetSkinHashIDByIndex(u32 uIndex) const { return uIndex < TALMOR_NUM_SKIN_SLOTS ? m_auSkins[uIndex] : 0; }
+    void SetSkinHashIDByIndex(u32 uValue, u32 uIndex)
+    {
+        if (uIndex < TALMOR_NUM_SKIN_SLOTS)
+            m_auSkins[uIndex] = uValue;
+    }
+    u32 GetHeadAttachmentHash() const { return m_uHeadAttachmentHash; }
+    u32 GetElementsHash() const { return m_uElementsHash; }
+    // The collision-proxy set that follows the actor's control.
+    u32 GetCollisionDescriptorHash() const { return IsPlayer() ? uCOLLISION_DESCRIPTOR_PLAYER : uCOLLISION_DESCRIPTOR_AI; }
+    bool IsSavedTransformValid() const { return m_ucSavedTransformValid != 0; }
+
+    void ReadFromChunkStream(Kelto_Chunk_Stream& xStream) override;
+    void WriteToChunkStream(Kelto_Chunk_Stream& xStream) override;
+    void WriteClientCreateData(Kelto_Chunk_Stream& xStream) override;
+
+private:
+    u32 m_uHeadAttachmentHash = 0;
+    u32 m_uElementsHash = 0;
 };
 
 #endif

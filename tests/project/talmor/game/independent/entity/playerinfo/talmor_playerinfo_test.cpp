@@ -637,11 +637,9 @@ TEST_F(PlayerInfoTest, ChunkVersions)
     for (u32 u = 0; u < 6; ++u)
         xLoadout.auSelections[u] = auSelections[u];
     xLoadout.uConfirmed = 1;
-    xLoadout.uNumItems = xLoadout.uNumAmounts = 2;
-    xLoadout.auItems[0] = 0x1A;
-    xLoadout.auAmounts[0] = 3;
-    xLoadout.auItems[1] = 0x2B;
-    xLoadout.auAmounts[1] = 0xFFFFFFFFu; // an infinite quantity
+    xLoadout.SetItemCount(2);
+    xLoadout.AppendItem(0x1A, 3);
+    xLoadout.AppendItem(0x2B, -1); // an infinite quantity
     pxWriter->SetLoadout(xLoadout);
     const std::vector<u8> auChunk = Kelto_TestWrite([&](Kelto_Chunk_Stream& s) { pxWriter->WriteToChunkStream(s); });
     const std::vector<u8> auEntity = Kelto_TestWrite([&](Kelto_Chunk_Stream& s) { pxWriter->Kelto_Entity_Server::WriteToChunkStream(s); });
@@ -693,11 +691,11 @@ TEST_F(PlayerInfoTest, ChunkVersions)
         EXPECT_EQ(rxRead.uConfirmed, rxExpected.uConfirmed);
         EXPECT_EQ(std::vector<u32>(rxRead.auSelections, rxRead.auSelections + 6),
                   std::vector<u32>(rxExpected.auSelections, rxExpected.auSelections + 6));
-        ASSERT_EQ(rxRead.uNumItems, rxExpected.uNumItems);
-        for (u32 u = 0; u < rxRead.uNumItems; ++u)
+        ASSERT_EQ(rxRead.GetItemCount(), rxExpected.GetItemCount());
+        for (u32 u = 0; u < rxRead.GetItemCount(); ++u)
         {
-            EXPECT_EQ(rxRead.auItems[u], rxExpected.auItems[u]);
-            EXPECT_EQ(rxRead.auAmounts[u], rxExpected.auAmounts[u]);
+            EXPECT_EQ(rxRead.GetItemHash(u), rxExpected.GetItemHash(u));
+            EXPECT_EQ(rxRead.GetItemQuantity(u), rxExpected.GetItemQuantity(u));
         }
         if (x.bLoadout || !x.szReport)
         {
@@ -745,7 +743,7 @@ TEST_F(PlayerInfoTest, OlderLoadoutRecordsRead)
         EXPECT_EQ(std::vector<u32>(rxRead.auSelections, rxRead.auSelections + 6),
                   std::vector<u32>(x.auSelections, x.auSelections + 6));
         EXPECT_EQ(rxRead.uConfirmed, x.uConfirmed);
-        EXPECT_EQ(rxRead.uNumItems, x.uNumItems);
+        EXPECT_EQ(rxRead.GetItemCount(), x.uNumItems);
     }
 }
 

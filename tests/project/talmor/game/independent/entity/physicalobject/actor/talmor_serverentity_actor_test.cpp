@@ -342,7 +342,7 @@ TEST_F(TalmorServerActorTest, BlueprintValuesAndTheirDefaults)
             axValues.push_back({x.uKey, Float(x.fSet)});
     }
     EXPECT_EQ(pxDefaults->GetFlagsA() & A::FLAGA_BLUEPRINT_FLAG, 0u);
-    EXPECT_EQ(pxDefaults->GetLoadout().uWord, 0u);
+    EXPECT_EQ(pxDefaults->GetLoadout().GetBlueprintHash(), 0u);
 
     axValues.push_back({A::uBP_AI_IGNORED, Bool(true)});
     axValues.push_back({A::uBP_BLUEPRINT_FLAG, Bool(true)});
@@ -368,7 +368,7 @@ TEST_F(TalmorServerActorTest, BlueprintValuesAndTheirDefaults)
     EXPECT_EQ(pxActor->GetLastHealth(), 250.0f);
     EXPECT_TRUE(pxActor->IsAIIgnored());
     EXPECT_NE(pxActor->GetFlagsA() & A::FLAGA_BLUEPRINT_FLAG, 0u);
-    EXPECT_EQ(pxActor->GetLoadout().uWord, 0x77770001u);
+    EXPECT_EQ(pxActor->GetLoadout().GetBlueprintHash(), 0x77770001u);
     // The appearance is taken from the blueprint only when the actor has none.
     EXPECT_EQ(pxActor->GetAppearanceHash(), 0xC54190CBu);
 }
@@ -653,8 +653,8 @@ TEST_F(TalmorServerActorTest, SpawningGivesThePlayerAnActorAtItsSlotsStartPositi
     pxInfo->SetPlayerSlot(1);
     Talmor_Loadout xLoadout;
     xLoadout.uConfirmed = 1;
-    xLoadout.uNumItems = 1;
-    xLoadout.auItems[0] = 0x1234;
+    xLoadout.SetItemCount(1);
+    xLoadout.AppendItem(0x1234, 2);
     pxInfo->SetLoadout(xLoadout);
     {
         Kelto_TestAssertCapture xCapture;
@@ -679,7 +679,7 @@ TEST_F(TalmorServerActorTest, SpawningGivesThePlayerAnActorAtItsSlotsStartPositi
     EXPECT_EQ(pxActor->GetPlayerInfoGuid(), PLAYER_INFO_1);
     EXPECT_EQ(pxActor->GetPosition().x, 8.0f);
     EXPECT_EQ(pxActor->GetStance(), Talmor_ServerEntity_Actor::STANCE_STANDING);
-    EXPECT_EQ(pxActor->GetLoadout().auItems[0], 0x1234u);
+    EXPECT_EQ(pxActor->GetLoadout().GetItemHash(0), 0x1234u);
     EXPECT_TRUE(pxActor->IsActive());
 
     // While that actor lives the player keeps it.

@@ -326,6 +326,8 @@ TEST_F(TalmorPhysicsObjectTest, CreationDataReadsBackExactlyAndShortOrLongPayloa
     u32 uGuid = 23403;
     for (const Case& x : axCases)
     {
+        // Every report counts here, whatever other tests wrote before.
+        Talmor_ClientEntity_PhysicalObject::GetReportLimiter().Reset();
         Kelto_TestAssertCapture xCapture;
         Client* pxClient = CreateFromBytes(uGuid++, x.aucData);
         ASSERT_NE(pxClient, nullptr);
