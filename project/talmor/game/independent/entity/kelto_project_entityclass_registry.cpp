@@ -13,6 +13,7 @@
 #include "project/talmor/game/independent/entity/locations/spawncontroller/talmor_servernode_spawncontroller.h"
 #include "project/talmor/game/independent/entity/locations/spawnpoint/talmor_servernode_spawnpoint.h"
 #include "project/talmor/game/independent/entity/physicalobject/physicsobject/talmor_cliententity_physicsobject.h"
+#include "project/talmor/game/independent/entity/physicalobject/pickup/talmor_cliententity_pickup.h"
 #include "project/talmor/game/independent/entity/physicalobject/pickup/talmor_serverentity_pickup.h"
 #include "project/talmor/game/independent/entity/physicalobject/physicsobject/talmor_msg_physicsobject.h"
 #include "project/talmor/game/independent/entity/physicalobject/physicsobject/talmor_serverentity_physicsobject.h"
@@ -49,6 +50,8 @@ void Kelto_EntityClass_Registry::Project_RegisterClasses()
     // client classes 21 Talmor_ClientEntity_Lift::CreateFromUpdateMessage,
     // 9 Talmor_ClientEntity_ObjectiveMarker::CreateFromCreateMessage,
     // and 51 Talmor_ClientEntity_CameraVolume::Create.
+    RegisterClientClass(KeltoEntityClass_PickupObject, "KeltoEntityClass_PickupObject", nullptr,
+                        &Talmor_ClientEntity_Pickup::Create, nullptr);
     RegisterClientClass(KeltoEntityClass_PhysicsObject, "KeltoEntityClass_PhysicsObject", nullptr,
                         &Talmor_ClientEntity_PhysicsObject::CreateFromCreateMessage, nullptr);
     // A level's PLAYER entity becomes an actor too, classified ACTOR.
