@@ -14,6 +14,7 @@
 #include "project/talmor/game/independent/entity/locations/spawnpoint/talmor_servernode_spawnpoint.h"
 #include "project/talmor/game/independent/entity/physicalobject/physicsobject/talmor_cliententity_physicsobject.h"
 #include "project/talmor/game/independent/entity/physicalobject/pickup/talmor_cliententity_pickup.h"
+#include "project/talmor/game/independent/entity/physicalobject/projectile/talmor_cliententity_projectile.h"
 #include "project/talmor/game/independent/entity/physicalobject/pickup/talmor_serverentity_pickup.h"
 #include "project/talmor/game/independent/entity/physicalobject/physicsobject/talmor_msg_physicsobject.h"
 #include "project/talmor/game/independent/entity/physicalobject/physicsobject/talmor_serverentity_physicsobject.h"
@@ -50,6 +51,9 @@ void Kelto_EntityClass_Registry::Project_RegisterClasses()
     // client classes 21 Talmor_ClientEntity_Lift::CreateFromUpdateMessage,
     // 9 Talmor_ClientEntity_ObjectiveMarker::CreateFromCreateMessage,
     // and 51 Talmor_ClientEntity_CameraVolume::Create.
+    // A generic projectile's first client update creates its mirror; it has no server class record.
+    RegisterClientClass(TALMOR_ENTITYCLASS_GENERICPROJECTILE, "TALMOR_ENTITYCLASS_GENERICPROJECTILE",
+                        &Talmor_ClientProjectile_GenericProjectile::Create, nullptr, nullptr);
     RegisterClientClass(KeltoEntityClass_PickupObject, "KeltoEntityClass_PickupObject", nullptr,
                         &Talmor_ClientEntity_Pickup::Create, nullptr);
     RegisterClientClass(KeltoEntityClass_PhysicsObject, "KeltoEntityClass_PhysicsObject", nullptr,

@@ -133,7 +133,13 @@ TEST_F(ProjectileTest, FuseAndNoFuseFlag)
     pxTimed->GetPhysicsObject()->GetVelocities(xLinear, xAngular);
     EXPECT_NEAR(xLinear.z, 20.0f, 1e-4f);
 
-    Projectile* pxNoFuse = Projectile::Create(Launched(BOUNCER, true), KELTO_GUID_UNREGISTERED);
+    Projectile* pxNoFuse = nullptr;
+    {
+        // Nobody to exclude and nothing to ignore: a launch without an owner reports nothing.
+        Kelto_TestAssertCapture xQuiet;
+        pxNoFuse = Projectile::Create(Launched(BOUNCER, true), KELTO_GUID_UNREGISTERED);
+        EXPECT_EQ(xQuiet.Count(), 0u) << xQuiet.Text();
+    }
     ASSERT_NE(pxNoFuse, nullptr);
     EXPECT_TRUE(pxNoFuse->IsLaunched());
     EXPECT_FLOAT_EQ(pxNoFuse->GetFuseTime(), 0.0f);
