@@ -68,7 +68,8 @@ void Talmor_ClientEntity_Pickup::SetGoldFoundTest(GoldFoundTest pfnTest) { S().p
 
 bool Talmor_ClientEntity_Pickup::IsFoundGold() const
 {
-    // Waiting for the local profile: Talmor_GeneralGameSettings' found-gold record of the local player.
+    // The local player's profile records found gold; the dedicated server has no local player, so the test
+    // is installed only where one exists.
     return m_iPickupType == Talmor_ServerEntity_Pickup::TYPE_GOLD && m_iGoldIndex >= 0 && S().pfnGoldFound &&
            S().pfnGoldFound(m_iGoldIndex);
 }

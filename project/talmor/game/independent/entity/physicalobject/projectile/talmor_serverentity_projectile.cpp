@@ -526,8 +526,8 @@ void Talmor_ServerProjectile_GenericProjectile::Explode()
         xRadial.m_pxItemBlueprint = GetBlueprint();
         xRadial.m_uAttackerGuid = GetGuid();
         xRadial.m_uInstigatorGuid = m_uOwnerGuid;
-        // Waiting for the message buffer: Talmor_MessageBuffer::NewSequenceId() when the owner is a player
-        // (Talmor_ServerEntity_PlayerInfo::IsPlayerGuid).
+        // Waiting for the message buffer's sequence numbers: Talmor_MessageBuffer::NewSequenceId() for an
+        // explosion a player caused.
         xRadial.m_uSequenceId = 0;
         xRadial.m_fDamage = m_pxProjectileData->GetExplosionDamage() * m_fDamageMultiplier;
         xRadial.m_fTime = Kelto_Timers::GetSyncedTime();

@@ -16,6 +16,7 @@
 #include "kelto/independent/physics/kelto_physics_system.h"
 #include "kelto/pc/core/kelto_platformmaths.h"
 #include "project/talmor/game/independent/core/talmor_settings.h"
+#include "project/talmor/game/independent/entity/physicalobject/actor/talmor_serveractor_world.h"
 #include "project/talmor/game/independent/entity/physicalobject/pickup/talmor_cliententity_pickup.h"
 #include "project/talmor/game/independent/entity/physicalobject/pickup/talmor_serverentity_pickup.h"
 #include "support/kelto_test_asserts.h"
@@ -427,4 +428,25 @@ TEST_F(PickupTest, EntriesWithoutAQuantityFollowTheirNumberedBool)
     }
     delete pxEmptyMirror;
     delete pxFullMirror;
+}
+
+TEST_F(PickupTest, AnActorsDroppedWeaponBecomesAPickupWithItsRounds)
+{
+    Talmor_ServerActor_World xWorld;
+    Talmor_ServerActor_PickupRequest xRequest;
+    xRequest.m_uGuid = 6545;
+    xRequest.m_xPosition = Kelto_Vector_3(1.0f, 1.0f, 1.0f);
+    xRequest.m_xOrientation = Kelto_Maths::IdentityMatrix3x3;
+    xRequest.m_xVelocity = Kelto_Vector_3(0.0f, 2.0f, 0.0f);
+    xRequest.m_uBlueprintHash = RANGED;
+    xRequest.m_iRounds = 17;
+    xRequest.m_bFlag = true;
+    xWorld.CreatePickup(xRequest);
+    Pickup* px = Pickup::FindByGUID(6545);
+    ASSERT_NE(px, nullptr);
+    EXPECT_EQ(px->GetPickupQuantity(), 17u);
+    EXPECT_TRUE(px->RemovesAtRest());
+    // Kept enabled: it flies from the hand.
+    EXPECT_FALSE(px->GetPhysicsObject()->IsDisabled());
+    EXPECT_EQ(Pickup::GetDroppedList().GetNumEntries(), 0u);
 }
