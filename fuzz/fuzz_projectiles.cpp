@@ -18,6 +18,7 @@
 #include "fuzz/fuzz_support.h"
 #include "kelto/independent/entity/kelto_entity_system.h"
 #include "kelto/independent/network/kelto_message.h"
+#include "kelto/independent/network/kelto_netmsg.h"
 #include "kelto/independent/network/kelto_network.h"
 #include "kelto/independent/physics/kelto_physics_object.h"
 #include "kelto/independent/physics/kelto_physics_system.h"
@@ -260,6 +261,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pucData, size_t uSize)
     }
     Kelto_Entity_System::DestroyAllEntities();
     Talmor_GenericProjectileData::ClearAll();
+    // The update descriptions that client updates registered go with the input, as at the end of a level.
+    Kelto_NetMsg::DestroyOne(KELTO_MSG_CLIENTUPDATE, TALMOR_ENTITYCLASS_GENERICPROJECTILE);
+    Kelto_NetMsg::DestroyOne(KELTO_MSG_CLIENTUPDATE, KeltoEntityClass_PickupObject);
     if (Kelto_Network::GetNumMessagesAllocated() != uMessagesBefore)
         __builtin_trap();
     return 0;
