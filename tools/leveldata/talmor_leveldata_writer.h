@@ -48,6 +48,7 @@
 #include "project/talmor/game/independent/entity/locations/spawnpoint/talmor_servernode_spawnpoint.h"
 #include "tools/leveldata/talmor_leveldata_navigation_materials.h"
 #include "project/talmor/game/independent/entity/physicalobject/physicsobject/talmor_serverentity_physicsobject.h"
+#include "project/talmor/game/independent/entity/physicalobject/pickup/talmor_serverentity_pickup.h"
 #include "project/talmor/game/independent/entity/physicalobject/talmor_serverentity_physicalobject.h"
 #include "project/talmor/game/independent/network/talmor_msgids.h"
 #include "tests/support/kelto_test_collisionmesh.h"
@@ -201,6 +202,15 @@ static const u16 TALMOR_LEVELDATA_LAST_BLOCK = TALMOR_LEVELDATA_LONE_SPAWN_BLOCK
 static const Kelto_Vector_3 TALMOR_LEVELDATA_SPAWN_POINT_POSITIONS[2] = {Kelto_Vector_3(-3.0f, 0.0f, 8.0f),
                                                                         Kelto_Vector_3(3.0f, 0.0f, 8.0f)};
 static const Kelto_Vector_3 TALMOR_LEVELDATA_LONE_SPAWN_POINT_POSITION(0.0f, 0.0f, 14.0f);
+// Projectiles and pickups: a grenade blueprint (type 0x2D6282F8) that explodes without harm
+// after its fuse and whose dud rests as the grenade pickup, and that pickup (type 0xDD8C4577,
+// an inventory item), one of which lies in the level with physical objects.
+static const u32 TALMOR_LEVELDATA_PROJECTILE_BLUEPRINT_TYPE = 0x2D6282F8u;
+static const u32 TALMOR_LEVELDATA_GRENADE_BLUEPRINT = 0x51A76500u;
+static const u32 TALMOR_LEVELDATA_PICKUP_BLUEPRINT_TYPE = 0xDD8C4577u;
+static const u32 TALMOR_LEVELDATA_GRENADE_PICKUP_BLUEPRINT = 0x51A76501u;
+static const u32 TALMOR_LEVELDATA_PICKUP_GUID = 6500;
+static const Kelto_Vector_3 TALMOR_LEVELDATA_PICKUP_POSITION(2.0f, 0.0f, 4.0f);
 // The spawned drone: a blueprint whose "Classification" is the physical object class.
 static const u32 TALMOR_LEVELDATA_SPAWNABLE_BLUEPRINT_TYPE = 0x5A7D0001u;
 static const u32 TALMOR_LEVELDATA_DRONE_BLUEPRINT = 0x5A7D0002u;
@@ -350,6 +360,26 @@ inline void Talmor_LevelData_WriteBlueprintChunk(Kelto_Chunk_Stream& rxStream,
         rxStream << uHash << (u32)10 << uHash << (u32)0 << (s32)1;
         rxStream << TALMOR_LEVELDATA_STARTPOINT_PLAYER_PARAM << (s32)0 << 0xA5A5A5A5u << (s32)0 << (s32)0 << iSlot;
     }
+    rxStream << (u32)0;
+    // The grenade: skin, a 2-second fuse, no damage, its pickup; the pickup: an inventory item (type 3)
+    // giving one grenade.
+    auto Float = [](f32 f) {
+        u32 u;
+        std::memcpy(&u, &f, 4);
+        return u;
+    };
+    rxStream << TALMOR_LEVELDATA_PROJECTILE_BLUEPRINT_TYPE << (s32)1;
+    rxStream << TALMOR_LEVELDATA_GRENADE_BLUEPRINT << (u32)10 << TALMOR_LEVELDATA_GRENADE_BLUEPRINT << (u32)0 << (s32)3;
+    rxStream << 0x0035E57Du << (s32)0 << 0xA5A5A5A5u << (s32)0 << (s32)3 << 0x51A76502u;
+    rxStream << 0x06940745u << (s32)0 << 0xA5A5A5A5u << (s32)0 << (s32)1 << Float(2.0f);
+    rxStream << 0xC5150A7Cu << (s32)0 << 0xA5A5A5A5u << (s32)0 << (s32)3 << TALMOR_LEVELDATA_GRENADE_PICKUP_BLUEPRINT;
+    rxStream << (u32)0;
+    rxStream << TALMOR_LEVELDATA_PICKUP_BLUEPRINT_TYPE << (s32)1;
+    rxStream << TALMOR_LEVELDATA_GRENADE_PICKUP_BLUEPRINT << (u32)10 << TALMOR_LEVELDATA_GRENADE_PICKUP_BLUEPRINT
+             << (u32)0 << (s32)3;
+    rxStream << 0xC689FBB6u << (s32)0 << 0xA5A5A5A5u << (s32)0 << (s32)0 << (s32)3;
+    rxStream << 0x86DFF4E0u << (s32)0 << 0xA5A5A5A5u << (s32)0 << (s32)3 << TALMOR_LEVELDATA_GRENADE_BLUEPRINT;
+    rxStream << 0xB368648Bu << (s32)0 << 0xA5A5A5A5u << (s32)0 << (s32)0 << (s32)1;
     rxStream << (u32)0;
     rxStream << TALMOR_LEVELDATA_SPAWNABLE_BLUEPRINT_TYPE << (s32)1;
     rxStream << TALMOR_LEVELDATA_DRONE_BLUEPRINT << (u32)10 << TALMOR_LEVELDATA_DRONE_BLUEPRINT << (u32)0 << (s32)1;
@@ -862,6 +892,23 @@ public:
     }
 };
 
+// A grenade pickup lying in the level.
+class Talmor_LevelData_Pickup : public Talmor_ServerEntity_Pickup
+{
+public:
+    Talmor_LevelData_Pickup(u32 uGuid, const Kelto_Vector_3& xPosition)
+        : Kelto_Entity_Server(KeltoEntityClass_PickupObject, uGuid),
+          Kelto_ServerEntity_PhysicalObject(KeltoEntityClass_PickupObject, uGuid, false),
+          Talmor_ServerEntity_Pickup(KeltoEntityClass_PickupObject, uGuid, false)
+    {
+        SetBlueprintHash(TALMOR_LEVELDATA_GRENADE_PICKUP_BLUEPRINT);
+        SetMaxHealth(1.0f);
+        SetHealth(1.0f);
+        SetPosition(xPosition);
+        SetSpawnTransform(xPosition, Kelto_Maths::IdentityMatrix3x3);
+    }
+};
+
 template <class TEntity> void Talmor_LevelData_WriteEntity(Kelto_Chunk_Stream& rxStream, TEntity* pxEntity)
 {
     Kelto_Chunk_Entity::WriteToChunkStream(pxEntity, rxStream);
@@ -879,6 +926,8 @@ inline void Talmor_LevelData_WritePhysicalObjects(Kelto_Chunk_Stream& rxStream)
                                                                                 TALMOR_LEVELDATA_AUTO_TAG_BLOCK));
     Talmor_LevelData_WriteEntity(rxStream, new Talmor_LevelData_Crate(TALMOR_LEVELDATA_CRATE_GUID, TALMOR_LEVELDATA_CRATE_POSITION,
                                                                       TALMOR_LEVELDATA_WAKE_CRATE_BLOCK));
+    Talmor_LevelData_WriteEntity(rxStream, new Talmor_LevelData_Pickup(TALMOR_LEVELDATA_PICKUP_GUID,
+                                                                       TALMOR_LEVELDATA_PICKUP_POSITION));
     if (!bListsWereUp)
         Kelto_ClassifiedList_System::Shutdown();
     auto ActionTrigger = [&](u16 usBlock, u32 uAction) {

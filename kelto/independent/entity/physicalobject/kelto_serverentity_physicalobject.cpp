@@ -765,10 +765,18 @@ bool Kelto_ServerEntity_PhysicalObject::RegisterClientUpdateNetMsg(u16 usMsgID, 
                      Kelto_NetMsg::FindNetMsgObject(usMsgID, usClassification)->GetEntityClassification() !=
                          usClassification,
                  "already exists");
-    const HealthCompression& h = S().xHealth;
     Kelto_NetMsg* pxNetMsg = KELTO_NEW Kelto_NetMsg();
     // Each skin ID counts as a field of its own.
-    pxNetMsg->BeginRegistration(usMsgID, usClassification, 16, Kelto_PhysicalObject_ClientUpdate::uSIZE);
+    pxNetMsg->BeginRegistration(usMsgID, usClassification, uCLIENT_UPDATE_NUM_FIELDS, Kelto_PhysicalObject_ClientUpdate::uSIZE);
+    RegisterClientUpdateFields(*pxNetMsg);
+    pxNetMsg->EndRegistration();
+    return true;
+}
+
+void Kelto_ServerEntity_PhysicalObject::RegisterClientUpdateFields(Kelto_NetMsg& rxNetMsg)
+{
+    const HealthCompression& h = S().xHealth;
+    Kelto_NetMsg* pxNetMsg = &rxNetMsg;
     pxNetMsg->RegisterField("m_xOrientation", 15, 0, 128, 1, 2, 0.01f);
     pxNetMsg->RegisterField("m_xPosition", 12, 16, 96, 1, 2, 0.01f);
     pxNetMsg->RegisterField_CompressedFloat("m_fHealth", 13, 28, 32, h.uBits, h.fMin, h.fMax, 1, 2, h.fThreshold);
@@ -783,8 +791,6 @@ bool Kelto_ServerEntity_PhysicalObject::RegisterClientUpdateNetMsg(u16 usMsgID, 
     pxNetMsg->RegisterField("m_uBlueprintHashID", 5, 72, 32, 1, 1, 0.0f);
     pxNetMsg->RegisterField("m_sTextureAnimSpeed", 2, 76, 16, 1, 1, 0.0f);
     pxNetMsg->RegisterField("m_ucTextureAnimSequence", 1, 78, 8, 1, 1, 0.0f);
-    pxNetMsg->EndRegistration();
-    return true;
 }
 
 void Kelto_ServerEntity_PhysicalObject::SetHealthCompression(u32 uBits, f32 fMin, f32 fMax, f32 fThreshold)

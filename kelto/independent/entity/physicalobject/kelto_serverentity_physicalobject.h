@@ -19,6 +19,7 @@
 #include "kelto/independent/entity/kelto_entity_server.h"
 
 class Kelto_CollisionObject;
+class Kelto_NetMsg;
 class Kelto_LOS_InputData;
 class Kelto_LOS_Result;
 class Kelto_Physics_Object;
@@ -282,6 +283,9 @@ public:
     // Replication.
     void FillClientUpdate(Kelto_PhysicalObject_ClientUpdate& rxRecord) const;
     static bool RegisterClientUpdateNetMsg(u16 usMsgID, u16 usClassification);
+    // The record's fields into a description between its Begin and End (records that extend it).
+    static constexpr u8 uCLIENT_UPDATE_NUM_FIELDS = 16;
+    static void RegisterClientUpdateFields(Kelto_NetMsg& rxNetMsg);
     static void SetHealthCompression(u32 uBits, f32 fMin, f32 fMax, f32 fThreshold);
 
     // Properties.

@@ -1,5 +1,6 @@
 #include "kelto/independent/entity/physicalobject/kelto_serverentity_pickupobject.h"
 
+#include <limits>
 #include <vector>
 
 #include "kelto/independent/blueprint/kelto_blueprint.h"
@@ -199,7 +200,9 @@ void Kelto_ServerEntity_PickupObject::Update()
         {
             Respawn();
             m_fRespawnTimer = 0.0f;
-            ++m_iSpawnCount;
+            // A count read from a save block may already sit at the top: it stays there.
+            if (m_iSpawnCount < std::numeric_limits<s32>::max())
+                ++m_iSpawnCount;
         }
     }
 }

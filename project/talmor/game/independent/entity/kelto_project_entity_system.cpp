@@ -2,6 +2,7 @@
 
 #include "kelto/independent/entity/kelto_entity_system.h"
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_cliententity_actor.h"
+#include "project/talmor/game/independent/entity/physicalobject/projectile/talmor_msg_projectile.h"
 #include "kelto/independent/network/kelto_message.h"
 #include "project/talmor/game/independent/network/talmor_msgids.h"
 
@@ -40,12 +41,9 @@ bool Kelto_Entity_System::Project_IsMessageIgnorableWithoutClientEntity(const Ke
 
 bool Kelto_Entity_System::Project_RegisterUpdateMessage(u16 usMessageID, u16 usClassification)
 {
-    // Waiting for the game entity classes: KELTO_MSG_CLIENTUPDATE of
-    // TALMOR_ENTITYCLASS_GENERICPROJECTILE is registered by the generic projectile
-    // (Talmor_GenericProjectileClientUpdate::RegisterNetMsg) and answered true; every other
-    // pair is false.
-    (void)usMessageID;
-    (void)usClassification;
+    // The generic projectile has no server class record: its update description is registered here.
+    if (usMessageID == KELTO_MSG_CLIENTUPDATE && usClassification == TALMOR_ENTITYCLASS_GENERICPROJECTILE)
+        return Talmor_GenericProjectileClientUpdate::RegisterNetMsg(usMessageID, usClassification);
     return false;
 }
 

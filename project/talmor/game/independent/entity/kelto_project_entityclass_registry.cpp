@@ -13,6 +13,9 @@
 #include "project/talmor/game/independent/entity/locations/spawncontroller/talmor_servernode_spawncontroller.h"
 #include "project/talmor/game/independent/entity/locations/spawnpoint/talmor_servernode_spawnpoint.h"
 #include "project/talmor/game/independent/entity/physicalobject/physicsobject/talmor_cliententity_physicsobject.h"
+#include "project/talmor/game/independent/entity/physicalobject/pickup/talmor_cliententity_pickup.h"
+#include "project/talmor/game/independent/entity/physicalobject/projectile/talmor_cliententity_projectile.h"
+#include "project/talmor/game/independent/entity/physicalobject/pickup/talmor_serverentity_pickup.h"
 #include "project/talmor/game/independent/entity/physicalobject/physicsobject/talmor_msg_physicsobject.h"
 #include "project/talmor/game/independent/entity/physicalobject/physicsobject/talmor_serverentity_physicsobject.h"
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_cliententity_actor.h"
@@ -41,12 +44,18 @@ void Kelto_EntityClass_Registry::Project_RegisterClasses()
                         &Talmor_Msg_PhysicsObject_ClientUpdate::RegisterUpdateMessage);
     RegisterServerClass(KeltoEntityClass_PhysicalObject, "KeltoEntityClass_PhysicalObject",
                         &Talmor_ServerEntity_PhysicalObject::Create, nullptr);
+    RegisterServerClass(KeltoEntityClass_PickupObject, "KeltoEntityClass_PickupObject",
+                        &Talmor_ServerEntity_Pickup::CreateFromGUID, &Talmor_PickupClientUpdate::RegisterNetMsg);
     // Waiting for the game entity classes: the server classes 21 Talmor_ServerEntity_Lift::Create,
-    // 92 Talmor_ServerEntity_Pickup::Create (with Talmor_PickupClientUpdate::RegisterNetMsg),
     // 9 Talmor_ServerEntity_ObjectiveMarker::Create and 51 Talmor_ServerEntity_CameraVolume::Create, then the
-    // client classes 92 Talmor_ClientEntity_Pickup::Create, 21 Talmor_ClientEntity_Lift::CreateFromUpdateMessage,
+    // client classes 21 Talmor_ClientEntity_Lift::CreateFromUpdateMessage,
     // 9 Talmor_ClientEntity_ObjectiveMarker::CreateFromCreateMessage,
     // and 51 Talmor_ClientEntity_CameraVolume::Create.
+    // A generic projectile's first client update creates its mirror; it has no server class record.
+    RegisterClientClass(TALMOR_ENTITYCLASS_GENERICPROJECTILE, "TALMOR_ENTITYCLASS_GENERICPROJECTILE",
+                        &Talmor_ClientProjectile_GenericProjectile::Create, nullptr, nullptr);
+    RegisterClientClass(KeltoEntityClass_PickupObject, "KeltoEntityClass_PickupObject", nullptr,
+                        &Talmor_ClientEntity_Pickup::Create, nullptr);
     RegisterClientClass(KeltoEntityClass_PhysicsObject, "KeltoEntityClass_PhysicsObject", nullptr,
                         &Talmor_ClientEntity_PhysicsObject::CreateFromCreateMessage, nullptr);
     // A level's PLAYER entity becomes an actor too, classified ACTOR.

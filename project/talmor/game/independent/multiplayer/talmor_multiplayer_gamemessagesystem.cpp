@@ -12,6 +12,7 @@
 #include "kelto/independent/interface/kelto_commandconsole_iteminfo.h"
 #include "kelto/independent/interface/kelto_commandconsole_scope.h"
 #include "kelto/independent/network/online/kelto_chat.h"
+#include "project/talmor/game/independent/entity/physicalobject/projectile/talmor_cliententity_projectile.h"
 #include "project/talmor/game/independent/core/talmor_core.h"
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_cliententity_actor.h"
 #include "project/talmor/game/independent/inventory/talmor_inventory_item.h"
@@ -335,10 +336,23 @@ void Talmor_Multiplayer_GameMessageSystem::OnPlayerKilled(u32 uSourceGuid, u32 u
         uKind = pxSourceOwner == pxVictim ? DEATH_OWN_ACTOR : DEATH_OTHER_PLAYER;
         pxKiller = pxSourceOwner;
     }
-    // Waiting for the client generic projectiles and the
-    // client traps (Talmor_InventoryItem_Projectile,
-    // Talmor_InventoryItem_Trap): a projectile's owner's actor is the killer (kind 2 when the projectile's
-    // recorded entity GUID is the victim, else 1); a trap's owner's player's actor is the
+    // A projectile's owner's actor is the killer: its own projectile when that is the victim.
+    if (!pxSourceOwner)
+        if (const Talmor_ClientProjectile_GenericProjectile* pxProjectile =
+                Talmor_ClientProjectile_GenericProjectile::FindByGUID(uSourceGuid))
+        {
+            Kelto_HashedList_It<Talmor_ClientEntity_PlayerInfo> xIt(&Talmor_ClientEntity_PlayerInfo::GetList(), true);
+            for (; !xIt.IsFinished(); xIt.Next())
+            {
+                const Kelto_Entity* pxActor = xIt.GetCurrent()->GetActor();
+                if (pxActor && pxActor->GetGuid() == pxProjectile->GetOwnerGuid())
+                {
+                    pxKiller = xIt.GetCurrent();
+                    uKind = pxKiller == pxVictim ? DEATH_OWN_PROJECTILE : DEATH_PROJECTILE;
+                }
+            }
+        }
+    // Waiting for the client traps (Talmor_InventoryItem_Trap): a trap's owner's player's actor is the
     // killer (kind 7).
     if (uKind == DEATH_OWN_ACTOR)
         pxKiller = nullptr;

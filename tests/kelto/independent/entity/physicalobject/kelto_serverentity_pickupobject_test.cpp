@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
+#include <limits>
 #include <vector>
 
 #include "kelto/independent/chunksystem/kelto_chunk_memory_stream.h"
@@ -299,4 +301,25 @@ TEST_F(PickupTest, TheTreeHoldsTheLivePickupsAndRebuildsWhenOneComesOrGoes)
     EXPECT_EQ(Pickup::GetTree().GetNumLeaves(), 1u);
     Pickup::ClearTree();
     EXPECT_TRUE(rxTree.IsEmpty());
+}
+
+TEST_F(PickupTest, ASpawnCountReadAtItsTopStaysThereOnTheNextRespawn)
+{
+    Pickup* pxSource = Make(2.5f, -1);
+    Kelto_Chunk_Memory_Stream xOut(256, true);
+    pxSource->WriteToChunkStream(xOut);
+    std::vector<u8> auc(static_cast<const u8*>(xOut.GetBuffer()), static_cast<const u8*>(xOut.GetBuffer()) + xOut.GetPosition());
+    // After the version: the spawn place (12 + 36 bytes), two timers, the quantity, the flags, the count.
+    const u32 uFlagsAt = 4 + 12 + 36 + 12;
+    const u32 uPickedUp = Kelto_ServerEntity_PickupObject::FLAG_PICKED_UP;
+    const s32 iTop = std::numeric_limits<s32>::max();
+    std::memcpy(auc.data() + uFlagsAt, &uPickedUp, 4);
+    std::memcpy(auc.data() + uFlagsAt + 4, &iTop, 4);
+    Pickup* pxLoaded = Make(2.5f, -1, 0.0f, BP_PICKUP + 1);
+    Kelto_Chunk_Memory_Stream xIn(static_cast<u32>(auc.size()), static_cast<const void*>(auc.data()));
+    pxLoaded->ReadFromChunkStream(xIn);
+    ASSERT_TRUE(pxLoaded->IsPickedUp());
+    ASSERT_EQ(pxLoaded->GetSpawnCount(), iTop);
+    ASSERT_LE(FramesUntil(pxLoaded, [&] { return !pxLoaded->IsPickedUp(); }, 200), 200u);
+    EXPECT_EQ(pxLoaded->GetSpawnCount(), iTop);
 }

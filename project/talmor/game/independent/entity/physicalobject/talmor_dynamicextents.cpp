@@ -3,19 +3,23 @@
 #include "kelto/independent/debugging/kelto_assert.h"
 #include "kelto/independent/entity/physicalobject/kelto_serverentity_physicalobject.h"
 #include "kelto/independent/network/kelto_network.h"
+#include "kelto/independent/dynamics/kelto_collisionobject.h"
+#include "project/talmor/game/independent/entity/physicalobject/projectile/talmor_genericprojectiledata.h"
+#include "project/talmor/game/independent/entity/physicalobject/projectile/talmor_serverentity_projectile.h"
 #include "project/talmor/game/independent/entity/physicalobject/talmor_cliententity_physicalobject.h"
 
 namespace
 {
-// What exists today: no projectile data and no skins are loaded on this server yet.
+// Projectiles answer with their data's box; no skins are loaded on this server yet.
 class ProgramSources : public Talmor_DynamicExtents_Sources
 {
 public:
-    Kelto_CollisionObject* FindProjectileExtents(u32) override
+    Kelto_CollisionObject* FindProjectileExtents(u32 uGuid) override
     {
-        // Waiting for the projectile entities: Talmor_ServerEntity_GenericProjectile::FindByGUID(); the box is then
-        // the collision box of the projectile's cached blueprint record.
-        return nullptr;
+        const Talmor_ServerProjectile_GenericProjectile* pxProjectile =
+            Talmor_ServerProjectile_GenericProjectile::FindByGUID(uGuid);
+        const Talmor_GenericProjectileData* pxData = pxProjectile ? pxProjectile->GetProjectileData() : nullptr;
+        return pxData ? const_cast<Kelto_CollisionObject_Box*>(pxData->GetCollisionBox()) : nullptr;
     }
     Kelto_CollisionObject* FindSkinExtents(u32) override
     {

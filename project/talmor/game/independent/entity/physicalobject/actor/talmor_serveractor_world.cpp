@@ -9,6 +9,7 @@
 #include "project/talmor/game/independent/core/talmor_game_core.h"
 #include "kelto/independent/physics/kelto_physics_object.h"
 #include "project/talmor/game/independent/core/talmor_los.h"
+#include "project/talmor/game/independent/entity/physicalobject/pickup/talmor_serverentity_pickup.h"
 #include "project/talmor/game/independent/network/talmor_player.h"
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_cliententity_actor.h"
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_serverentity_actor.h"
@@ -176,10 +177,11 @@ bool Talmor_ServerActor_World::GetMarkerTransform(Talmor_ServerEntity_Actor& xAc
     return xActor.GetMarkerTransform(uMarkerHash, &rxPosition, &rxOrientation, true, -1, false);
 }
 
-void Talmor_ServerActor_World::CreatePickup(const Talmor_ServerActor_PickupRequest&)
+void Talmor_ServerActor_World::CreatePickup(const Talmor_ServerActor_PickupRequest& xRequest)
 {
-    // Waiting for the game physical objects: Talmor_ServerEntity_Pickup::Create() with the request's GUID,
-    // position, orientation, velocity, spin, blueprint, rounds, flag and true.
+    Talmor_ServerEntity_Pickup::Create(xRequest.m_uGuid, xRequest.m_xPosition, xRequest.m_xOrientation,
+                                       xRequest.m_xVelocity, xRequest.m_xSpin, xRequest.m_uBlueprintHash,
+                                       xRequest.m_iRounds, xRequest.m_bFlag, true);
 }
 
 bool Talmor_ServerActor_World::HasBrain(const Talmor_ServerEntity_Actor& xActor) { return xActor.GetBrain() != nullptr; }

@@ -1,0 +1,591 @@
+#include "project/talmor/game/independent/entity/physicalobject/projectile/talmor_serverentity_projectile.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "kelto/independent/blueprint/kelto_blueprint.h"
+#include "kelto/independent/chunksystem/kelto_chunk_stream.h"
+#include "kelto/independent/core/kelto_memorymanager.h"
+#include "kelto/independent/core/kelto_timers.h"
+#include "kelto/independent/debugging/kelto_assert.h"
+#include "kelto/independent/debugging/kelto_reportlimiter.h"
+#include "kelto/independent/entity/kelto_entity_system.h"
+#include "kelto/independent/network/kelto_message.h"
+#include "kelto/independent/network/kelto_network.h"
+#include "kelto/independent/blueprint/kelto_blueprint_system.h"
+#include "kelto/independent/physics/kelto_physics_collisionreport.h"
+#include "kelto/independent/physics/kelto_physics_object.h"
+#include "project/talmor/game/independent/entity/damage/talmor_entitydamage.h"
+#include "project/talmor/game/independent/entity/physicalobject/actor/talmor_serverentity_actor.h"
+#include "project/talmor/game/independent/entity/physicalobject/pickup/talmor_serverentity_pickup.h"
+#include "project/talmor/game/independent/entity/physicalobject/projectile/talmor_genericprojectiledata.h"
+#include "project/talmor/game/independent/entity/physicalobject/talmor_cliententity_physicalobject.h"
+#include "project/talmor/game/independent/entity/playerinfo/talmor_playerinfo.h"
+#include "project/talmor/game/independent/inventory/talmor_inventory_item.h"
+#include "project/talmor/game/independent/inventory/talmor_inventory_system.h"
+
+namespace
+{
+class RoadDamageSink : public Talmor_ProjectileDamageSink
+{
+public:
+    void ApplyVictim(Talmor_EntityDamage_RequestVictim& rxRequest) override { rxRequest.Apply(); }
+    void ApplyRadial(Talmor_EntityDamage_RequestRadial& rxRequest) override { rxRequest.Apply(); }
+    void SendToEnvironment(const Talmor_EntityDamage_ApplyToEnvironment& xRecord, u32 uFromGuid) override
+    {
+        Talmor_EntityDamage_Message_ApplyToEnvironment::Send(xRecord, uFromGuid, KELTO_GUID_ALL_CLIENTMACHINES, 0.0f, 0);
+    }
+};
+
+struct ProjectileStatics
+{
+    Kelto_HashedList<Talmor_ServerEntity_Projectile> xProjectiles{6};
+    Kelto_HashedList<Talmor_ServerProjectile_GenericProjectile> xGeneric{6};
+    RoadDamageSink xRoad;
+    Talmor_ProjectileDamageSink* pxSink = nullptr;
+    Kelto_ReportLimiter xRefusedLaunch;
+    Kelto_ReportLimiter xRefusedCreate;
+};
+
+ProjectileStatics& S()
+{
+    static ProjectileStatics s_x;
+    return s_x;
+}
+
+Talmor_ProjectileDamageSink& Sink() { return S().pxSink ? *S().pxSink : S().xRoad; }
+
+Kelto_Vector_3 ToVector(const Kelto_AVector3& v) { return Kelto_Vector_3(v.x, v.y, v.z); }
+} // namespace
+
+// ---------------------------------------------------------------------------
+// The base
+
+Talmor_ServerEntity_Projectile::Talmor_ServerEntity_Projectile(u16 usClassification, u32 uGuid, u32 uOwnerGuid,
+                                                               bool bMostDerived)
+    : Kelto_Entity_Server(usClassification, uGuid),
+      Kelto_ServerEntity_PhysicalObject(usClassification, uGuid, false),
+      Talmor_ServerEntity_PhysicalObject(usClassification, uGuid, bMostDerived), m_fDamageMultiplier(1.0f),
+      m_bLaunched(false), m_fFuseTime(1.0f), m_uOwnerGuid(uOwnerGuid)
+{
+    if (Kelto_Physics_Object* pxBody = Kelto_Physics_Object::Create(KELTO_PHYSICS_OBJECT_DYNAMIC))
+    {
+        SetPhysicsObject(pxBody);
+        pxBody->SetDisabled(true);
+        pxBody->SetOwnerGuid(GetGuid());
+        if (uOwnerGuid != KELTO_GUID_UNREGISTERED)
+        {
+            const s32 iOwnerHandle = FindBodyHandle(uOwnerGuid);
+            const bool bOwnerExists = Kelto_ServerEntity_PhysicalObject::FindByGUID(uOwnerGuid) ||
+                                      Talmor_ClientEntity_PhysicalObject::FindByGUID(uOwnerGuid, true);
+            KELTO_ASSERT(bOwnerExists, "Cannot find owner-entity when creating projectile.");
+            if (bOwnerExists)
+                pxBody->SetNoCollisionHandle(iOwnerHandle);
+        }
+        pxBody->SetCollisionCategory(uCOLLISION_CATEGORY);
+        pxBody->SetCollideWithMask(0xFFFFFFFFu);
+        pxBody->SetPolygonFlagsToIgnore(usPOLYGON_FLAGS_TO_IGNORE);
+        pxBody->SetEnvironmentCollisionEffects(true);
+    }
+    S().xProjectiles.AddToList(this, true);
+}
+
+Talmor_ServerEntity_Projectile::~Talmor_ServerEntity_Projectile()
+{
+    if (S().xProjectiles.FindEntity(GetGuid(), false) == this)
+        S().xProjectiles.RemoveFromList(this);
+}
+
+Talmor_ServerEntity_Projectile* Talmor_ServerEntity_Projectile::FindByGUID(u32 uGuid)
+{
+    return S().xProjectiles.FindEntity(uGuid, true);
+}
+
+Kelto_HashedList<Talmor_ServerEntity_Projectile>& Talmor_ServerEntity_Projectile::GetList() { return S().xProjectiles; }
+
+Talmor_ServerEntity_Projectile* Talmor_ServerEntity_Projectile::FindLaunchableBy(u32 uProjectileGuid, u32 uActorGuid)
+{
+    Talmor_ServerEntity_Projectile* pxProjectile = FindByGUID(uProjectileGuid);
+    if (pxProjectile && !pxProjectile->IsLaunched() && uActorGuid != KELTO_GUID_UNREGISTERED &&
+        pxProjectile->GetOwnerGuid() == uActorGuid)
+        return pxProjectile;
+    // Only the holder may throw its own held projectile, and only once.
+    u32 uUnwritten = 0;
+    if (S().xRefusedLaunch.Allow(&uUnwritten))
+        KELTO_ASSERTF(false, "Launch of projectile %u by %u refused: %s (%u more not reported)", uProjectileGuid,
+                      uActorGuid,
+                      !pxProjectile ? "no such projectile"
+                                    : (pxProjectile->IsLaunched() ? "already launched" : "not its owner"),
+                      uUnwritten);
+    return nullptr;
+}
+
+s32 Talmor_ServerEntity_Projectile::FindBodyHandle(u32 uGuid)
+{
+    if (Kelto_ServerEntity_PhysicalObject* pxServer = Kelto_ServerEntity_PhysicalObject::FindByGUID(uGuid))
+        if (pxServer->GetPhysicsObject())
+            return pxServer->GetPhysicsObjectHandle();
+    if (Talmor_ClientEntity_PhysicalObject* pxClient = Talmor_ClientEntity_PhysicalObject::FindByGUID(uGuid, true))
+        if (Kelto_Physics_Object* pxBody = pxClient->GetPhysicsObject())
+            return pxBody->GetHandle();
+    return -1;
+}
+
+void Talmor_ServerEntity_Projectile::Update() { Talmor_ServerEntity_PhysicalObject::Update(); }
+
+u32 Talmor_ServerEntity_Projectile::FillUpdateRecord(u8* pucOut) const
+{
+    Talmor_ProjectileClientUpdate xRecord;
+    Talmor_ProjectileClientUpdate::Fill(xRecord, *this);
+    xRecord.Serialise(pucOut);
+    return Talmor_ProjectileClientUpdate::uSIZE;
+}
+
+void Talmor_ServerEntity_Projectile::SendClientUpdate()
+{
+    u8 aucData[Talmor_GenericProjectileClientUpdate::uSIZE] = {};
+    const u32 uSize = FillUpdateRecord(aucData);
+    // The message keeps its own copy of the record.
+    Kelto_Message* pxMessage = Kelto_Network::AllocateMessage(KELTO_MSG_CLIENTUPDATE, uSize, GetClassification());
+    if (!pxMessage)
+        return;
+    std::memcpy(pxMessage->GetData(), aucData, uSize);
+    SendMessage(pxMessage, KELTO_GUID_MY_CLIENT_ENTITIES);
+}
+
+void Talmor_ServerEntity_Projectile::Launch(const Kelto_Vector_3& xPosition, const Kelto_Matrix_3x3& xOrientation,
+                                            const Kelto_Vector_3& xVelocity, u32 uIgnoreGuid, f32 fDamageMultiplier,
+                                            f32 fFuseTime)
+{
+    m_bLaunched = true;
+    const s32 iIgnoreHandle = FindBodyHandle(uIgnoreGuid);
+    KELTO_ASSERT(uIgnoreGuid == KELTO_GUID_UNREGISTERED || iIgnoreHandle >= 0,
+                 "Projectiles GUID to ignore is set but has no physics object at time of launch!");
+    if (GetParentGuid() != KELTO_GUID_UNREGISTERED)
+        UnlinkFromParent();
+    Kelto_Physics_Object* pxBody = GetPhysicsObject();
+    if (!pxBody)
+    {
+        KELTO_ASSERT(false, "Projectile being launched has a NULL dynamic object.");
+        Destroy();
+        return;
+    }
+    pxBody->SetDisabled(false);
+    pxBody->SetPosition(xPosition);
+    pxBody->SetOrientation(xOrientation, false);
+    pxBody->ZeroAngularVelocity();
+    pxBody->ResetMotion();
+    pxBody->SetLinearVelocity(xVelocity);
+    pxBody->SetNoCollisionHandle(iIgnoreHandle);
+    pxBody->SetPolygonFlagsToIgnore(static_cast<u16>(pxBody->GetPolygonFlagsToIgnore() | usPOLYGON_FLAG_LAUNCHED));
+    Activate();
+    m_fDamageMultiplier = fDamageMultiplier;
+    m_fFuseTime = fFuseTime;
+    OnLaunched();
+    SendClientUpdate();
+}
+
+// ---------------------------------------------------------------------------
+// The generic projectile
+
+Talmor_ServerProjectile_GenericProjectile::Talmor_ServerProjectile_GenericProjectile(
+    u16 usClassification, u32 uGuid, const Talmor_GenericProjectileCreateData* pxData, u32 uOwnerGuid, bool bMostDerived)
+    : Kelto_Entity_Server(usClassification, uGuid),
+      Kelto_ServerEntity_PhysicalObject(usClassification, uGuid, false),
+      Talmor_ServerEntity_Projectile(usClassification, uGuid, uOwnerGuid, bMostDerived), m_pxProjectileData(nullptr),
+      m_uTargetGuid(KELTO_GUID_UNREGISTERED), m_bAlignToVelocity(true), m_bReverseAlignment(false), m_bInert(false),
+      m_xLastImpactNormal(0.0f, -1.0f, 0.0f), m_fTimeSinceCreation(0.0f)
+{
+    KELTO_ASSERT(pxData != nullptr, "No Data");
+    if (pxData)
+    {
+        SetBlueprintHash(0);
+        SetBlueprintTypeHash(0);
+    }
+    if (Talmor_ServerEntity_Actor* pxActor = Talmor_ServerEntity_Actor::FindByGUID(uOwnerGuid))
+    {
+        // Waiting for the thrown and placed items: Talmor_InventoryItem_Projectile::SetProjectileGuid() on the
+        // first item of class 2 in the actor's group 0x00317B13 (the GUID it later sends in the launch record).
+        SetAllegiance(pxActor->GetAllegiance());
+    }
+    S().xGeneric.AddToList(this, true);
+}
+
+Talmor_ServerProjectile_GenericProjectile::~Talmor_ServerProjectile_GenericProjectile()
+{
+    if (S().xGeneric.FindEntity(GetGuid(), false) == this)
+        S().xGeneric.RemoveFromList(this);
+}
+
+Talmor_ServerProjectile_GenericProjectile* Talmor_ServerProjectile_GenericProjectile::FindByGUID(u32 uGuid)
+{
+    return S().xGeneric.FindEntity(uGuid, true);
+}
+
+Kelto_HashedList<Talmor_ServerProjectile_GenericProjectile>& Talmor_ServerProjectile_GenericProjectile::GetList()
+{
+    return S().xGeneric;
+}
+
+void Talmor_ServerProjectile_GenericProjectile::SetDamageSink(Talmor_ProjectileDamageSink* pxSink) { S().pxSink = pxSink; }
+
+Talmor_ServerProjectile_GenericProjectile* Talmor_ServerProjectile_GenericProjectile::Create(
+    const Talmor_GenericProjectileCreateData& xData, u32 uOwnerGuid)
+{
+    Talmor_ServerProjectile_GenericProjectile* pxProjectile = KELTO_NEW Talmor_ServerProjectile_GenericProjectile(
+        TALMOR_ENTITYCLASS_GENERICPROJECTILE, Kelto_Entity_System::GenerateGameCreatedGuid(), &xData, uOwnerGuid, true);
+    if (!pxProjectile)
+        return nullptr;
+    pxProjectile->SetBlueprintTypeHash(uBLUEPRINT_TYPE);
+    pxProjectile->SetBlueprintHash(xData.m_uBlueprintHash);
+    pxProjectile->ApplyBlueprint(pxProjectile->GetBlueprint());
+    const Talmor_GenericProjectileData* pxData =
+        Talmor_GenericProjectileData::Find(xData.m_uBlueprintHash, uBLUEPRINT_TYPE, xData.m_uBlueprintHash);
+    if (!pxData)
+        return pxProjectile;
+    Kelto_Physics_Object* pxBody = pxProjectile->GetPhysicsObject();
+    if (pxBody && (pxData->GetFlags() & uFLAG_IGNORE_202))
+        pxBody->SetPolygonFlagsToIgnore(0x202);
+    if (!xData.m_bLaunched)
+    {
+        // Held in the hand until the launch message releases it.
+        pxProjectile->LinkToParent(uOwnerGuid, pxData->GetHoldMarker(), false);
+        return pxProjectile;
+    }
+    Kelto_Matrix_3x3 xOrientation;
+    xData.m_xOrientation.ToMatrix(xOrientation);
+    const Kelto_Vector_3 xVelocity = Kelto_Vector_3(0.0f, 0.0f, pxData->GetLaunchSpeed()) * xOrientation;
+    if (pxProjectile->m_bReverseAlignment)
+        Kelto_Matrix_3x3::FromDirection(xOrientation, Kelto_Vector_3(0.0f, 0.0f, -1.0f) * xOrientation);
+    const f32 fFuse = xData.m_bNoFuse ? 0.0f : pxData->GetFuseTime();
+    pxProjectile->Launch(xData.m_xPosition, xOrientation, xVelocity, uOwnerGuid, xData.m_fDamageMultiplier, fFuse);
+    return pxProjectile;
+}
+
+Talmor_ServerProjectile_GenericProjectile* Talmor_ServerProjectile_GenericProjectile::CreateFromMessage(
+    const Kelto_Message* pxMessage)
+{
+    if (!pxMessage)
+        return nullptr;
+    Talmor_GenericProjectileCreateData xData;
+    if (!Talmor_ReadProjectileRecord(xData, *pxMessage))
+        return nullptr;
+    // A remote request may name anything: only a projectile blueprint with data makes a projectile,
+    // never a dud that stays until the level ends.
+    if (!Talmor_GenericProjectileData::Find(xData.m_uBlueprintHash, uBLUEPRINT_TYPE, xData.m_uBlueprintHash) ||
+        !Kelto_Blueprint_System::GetBlueprint(uBLUEPRINT_TYPE, xData.m_uBlueprintHash))
+    {
+        u32 uUnwritten = 0;
+        if (S().xRefusedCreate.Allow(&uUnwritten))
+            KELTO_ASSERTF(false, "Projectile creation by %u refused: no projectile blueprint 0x%08x (%u more not reported)",
+                          pxMessage->GetFromGuid(), xData.m_uBlueprintHash, uUnwritten);
+        return nullptr;
+    }
+    // Items send 1.0; a larger multiplier would scale the explosion's force without bound.
+    const f32 fMultiplier = xData.m_fDamageMultiplier;
+    xData.m_fDamageMultiplier = (fMultiplier >= 0.0f) ? std::min(fMultiplier, 1.0f) : 0.0f;
+    return Create(xData, pxMessage->GetFromGuid());
+}
+
+u32 Talmor_ServerProjectile_GenericProjectile::GetImpactDamageTypeHash() const
+{
+    return m_pxProjectileData ? m_pxProjectileData->GetImpactDamageType() : 0;
+}
+
+u32 Talmor_ServerProjectile_GenericProjectile::GetExplosionDamageTypeHash() const
+{
+    return m_pxProjectileData ? m_pxProjectileData->GetExplosionDamageType() : 0;
+}
+
+bool Talmor_ServerProjectile_GenericProjectile::IsReactedToByAI() const
+{
+    return m_pxProjectileData && (m_pxProjectileData->GetFlags() & uFLAG_AI_REACTS);
+}
+
+bool Talmor_ServerProjectile_GenericProjectile::IsArming() const
+{
+    return m_pxProjectileData && !(m_pxProjectileData->GetArmingTime() < m_fTimeSinceCreation);
+}
+
+void Talmor_ServerProjectile_GenericProjectile::ApplyBlueprint(Kelto_Blueprint* pxBlueprint)
+{
+    Talmor_ServerEntity_PhysicalObject::ApplyBlueprint(pxBlueprint);
+    m_pxProjectileData = Talmor_GenericProjectileData::Find(GetBlueprintHash(), GetBlueprintTypeHash(), GetBlueprintHash());
+    KELTO_ASSERT(m_pxProjectileData != nullptr, "No projectile data!");
+    if (m_pxProjectileData)
+    {
+        SetFlags(GetFlags() | 0x1);
+        const u32 uSkin = m_pxProjectileData->GetSkin();
+        KELTO_ASSERTF(uSkin != 0, "Projectile %u has no skin", GetBlueprintHash());
+        SetSkinID(0, uSkin);
+        if (Kelto_Physics_Object* pxBody = GetPhysicsObject())
+        {
+            pxBody->SetCollisionProxy(m_pxProjectileData->GetCollisionProxy());
+            pxBody->SetRotationMode(KELTO_PHYSICS_ROTATION_FREE);
+            pxBody->SetGravityEnabled(true);
+            const f32 fMass = m_pxProjectileData->GetMass();
+            pxBody->SetInverseMass(fMass > 0.0f ? 1.0f / fMass : 0.0f);
+            pxBody->SetGravityScale(m_pxProjectileData->GetGravityScale());
+            pxBody->SetRestitution(m_pxProjectileData->GetRestitution());
+            pxBody->SetFriction(m_pxProjectileData->GetFriction());
+            pxBody->SetReportEnvironmentCollisions(true);
+            pxBody->SetReportObjectCollisions(true);
+            if (m_pxProjectileData->GetImpactType() == 0)
+                pxBody->SetExcludedFromBroadphaseB(false);
+        }
+    }
+    if (pxBlueprint)
+    {
+        m_bAlignToVelocity = pxBlueprint->GetBlueprintValueBool(uALIGN_TO_VELOCITY, true);
+        m_bReverseAlignment = pxBlueprint->GetBlueprintValueBool(uREVERSE_ALIGNMENT, false);
+    }
+}
+
+void Talmor_ServerProjectile_GenericProjectile::Launch(const Kelto_Vector_3& xPosition,
+                                                       const Kelto_Matrix_3x3& xOrientation,
+                                                       const Kelto_Vector_3& xVelocity, u32 uIgnoreGuid,
+                                                       f32 fDamageMultiplier, f32 fFuseTime)
+{
+    Talmor_ServerEntity_Projectile::Launch(xPosition, xOrientation, xVelocity, uIgnoreGuid, fDamageMultiplier, fFuseTime);
+    Kelto_Physics_Object* pxBody = GetPhysicsObject();
+    if (m_bAlignToVelocity || !pxBody || IsMarkedForDestruction())
+        return;
+    // The spin that the launch momentum gives when it acts just below the centre.
+    const f32 fInverseMass = pxBody->GetInverseMass(false);
+    Kelto_Physics_RigidBodyInstance* pxInstance = pxBody->GetRigidBodyInstance();
+    if (fInverseMass <= 0.0f || !pxInstance)
+        return;
+    Kelto_Matrix_3x3 xInverseInertia;
+    pxInstance->GetInverseInertiaWorld().ToMatrix_3x3(xInverseInertia);
+    const Kelto_Vector_3 xTorque = Kelto_Vector_3(0.0f, -0.01f, 0.0f) ^ xVelocity;
+    pxBody->SetAngularVelocity((xTorque * xInverseInertia) * (1.0f / fInverseMass));
+}
+
+void Talmor_ServerProjectile_GenericProjectile::Update()
+{
+    Talmor_ServerEntity_Projectile::Update();
+    if (!m_pxProjectileData || IsMarkedForDestruction())
+        return;
+    const f32 fFrameTime = Kelto_Timers::GetGameFrameTime();
+    m_fTimeSinceCreation += fFrameTime;
+    m_fFuseTime = std::max(m_fFuseTime - fFrameTime, 0.0f);
+
+    Kelto_Physics_Object* pxBody = GetPhysicsObject();
+    if (m_bAlignToVelocity && !m_bInert && pxBody)
+    {
+        Kelto_Vector_3 xVelocity, xSpin;
+        pxBody->GetVelocities(xVelocity, xSpin);
+        if (xVelocity.MagnitudeSquared() > fALIGN_MIN_SPEED_SQUARED)
+        {
+            if (m_bReverseAlignment)
+                xVelocity.Negate();
+            Kelto_Matrix_3x3 xOrientation;
+            Kelto_Matrix_3x3::FromDirection(xOrientation, xVelocity);
+            pxBody->SetOrientation(xOrientation, false);
+        }
+    }
+
+    if (GetParentGuid() == KELTO_GUID_UNREGISTERED && pxBody && !pxBody->IsAsleep())
+    {
+        for (Kelto_Physics_EnvironmentCollisionReport* px = pxBody->GetEnvironmentCollisionReportList();
+             px && !IsMarkedForDestruction(); px = px->m_pxNextReport)
+            OnImpact(ToVector(px->m_xNormal));
+        for (Kelto_Physics_ObjectCollisionReport* px = pxBody->GetObjectCollisionReportList();
+             px && !IsMarkedForDestruction(); px = px->m_pxNextReport)
+            OnTouchObject(px->m_uOwnerGuid, px->m_iHandle);
+    }
+    if (IsMarkedForDestruction())
+        return;
+
+    if (m_bInert)
+    {
+        pxBody = GetPhysicsObject();
+        if (!pxBody || pxBody->IsAsleep())
+        {
+            const Kelto_Vector_3 xPosition = GetPosition();
+            const Kelto_Matrix_3x3 xOrientation = GetOrientation();
+            Destroy();
+            if (const u32 uPickup = m_pxProjectileData->GetPickupBlueprint())
+            {
+                const Kelto_Vector_3 xZero(0.0f, 0.0f, 0.0f);
+                Talmor_ServerEntity_Pickup::Create(Kelto_Entity_System::GenerateGameCreatedGuid(), xPosition,
+                                                   xOrientation, xZero, xZero, uPickup, 1, false, false);
+            }
+        }
+        return;
+    }
+    if (GetHealth() <= 0.0f || (m_bLaunched && m_fFuseTime <= 0.0f))
+        Explode();
+}
+
+void Talmor_ServerProjectile_GenericProjectile::OnImpact(const Kelto_Vector_3& xNormal)
+{
+    m_xLastImpactNormal = xNormal;
+    if (!m_pxProjectileData)
+        return;
+    switch (m_pxProjectileData->GetImpactType())
+    {
+    case 0:
+        break;
+    case 1:
+        if (IsArming() || m_bInert)
+            MakeInert();
+        else
+            Explode();
+        break;
+    default:
+        KELTO_ASSERT(false, "Unhandled case");
+        break;
+    }
+    Kelto_Physics_Object* pxBody = GetPhysicsObject();
+    if (!pxBody || IsMarkedForDestruction())
+        return;
+    // The body's velocity state, which the next step moves it by (not the last step's displacement).
+    Kelto_Vector_3 xVelocity, xSpin;
+    pxBody->GetVelocities(xVelocity, xSpin);
+    const f32 fMax = m_pxProjectileData->GetMaxSpeedAfterImpact();
+    const f32 fSpeed = xVelocity.Magnitude();
+    if (fSpeed > fMax)
+        pxBody->SetLinearVelocity(xVelocity * (fMax / fSpeed));
+}
+
+void Talmor_ServerProjectile_GenericProjectile::MakeInert()
+{
+    m_bInert = true;
+    if (Kelto_Physics_Object* pxBody = GetPhysicsObject())
+    {
+        pxBody->SetExcludedFromBroadphaseC(true);
+        pxBody->SetExcludedFromBroadphaseB(true);
+        pxBody->SetGravityScale(1.0f);
+    }
+}
+
+void Talmor_ServerProjectile_GenericProjectile::OnTouchObject(u32 uGuid, s32 iHandle)
+{
+    if (uGuid == KELTO_GUID_UNREGISTERED || !Kelto_Physics_RigidBodyInstance::FromHandle(iHandle))
+        return;
+    const Kelto_Vector_3 xPosition = GetPosition();
+    Kelto_Vector_3 xOther = ToVector(Kelto_Physics_RigidBodyInstance::FromHandle(iHandle)->m_xPosition);
+    if (Kelto_ServerEntity_PhysicalObject* pxOther = Kelto_ServerEntity_PhysicalObject::FindByGUID(uGuid))
+        xOther = pxOther->GetPosition();
+    Kelto_Vector_3 xDirection = xOther - xPosition;
+    xDirection.Normalise();
+    if (GetImpactDamageTypeHash() != 0)
+    {
+        Talmor_EntityDamage_RequestVictim xRequest;
+        xRequest.m_uDamageTypeHash = GetImpactDamageTypeHash();
+        xRequest.m_pxItemBlueprint = GetBlueprint();
+        xRequest.m_uAttackerGuid = GetGuid();
+        xRequest.m_uInstigatorGuid = m_uOwnerGuid;
+        xRequest.m_uSequenceId = 0;
+        xRequest.m_fTime = Kelto_Timers::GetSyncedTime();
+        xRequest.m_uWeaponHash = 0;
+        xRequest.m_fDamage =
+            (IsArming() || m_bInert) ? 0.0f : m_pxProjectileData->GetImpactDamage() * m_fDamageMultiplier;
+        xRequest.m_fImpulse = m_pxProjectileData->GetImpactForce() * m_fDamageMultiplier;
+        xRequest.m_uVictimGuid = uGuid;
+        xRequest.m_xPosition = xPosition;
+        xRequest.m_xDirection = xDirection;
+        xRequest.m_xNormal = Kelto_Vector_3(-xDirection.x, -xDirection.y, -xDirection.z);
+        Talmor_ServerEntity_PhysicalObject* pxVictim =
+            dynamic_cast<Talmor_ServerEntity_PhysicalObject*>(Kelto_ServerEntity_PhysicalObject::FindByGUID(uGuid));
+        // Waiting for the server containers: Talmor_ServerEntity_Container's value of key 0xAC705D67 as the
+        // material response of a container victim.
+        xRequest.m_pxMaterialResponse = nullptr;
+        xRequest.m_uCollisionEffectHash = GetCollisionEffect();
+        xRequest.m_iHitPart = Talmor_ServerEntity_Actor::FindByGUID(uGuid) ? 4 : -1;
+        xRequest.m_iSecondaryHitPart = -1;
+        xRequest.m_iContainerPartId = -1;
+        for (bool& b : xRequest.m_abHitFlags)
+            b = false;
+        (void)pxVictim;
+        Sink().ApplyVictim(xRequest);
+    }
+    if (!IsMarkedForDestruction())
+        OnImpact(Kelto_Vector_3(-xDirection.x, -xDirection.y, -xDirection.z));
+}
+
+void Talmor_ServerProjectile_GenericProjectile::Explode()
+{
+    if (!m_pxProjectileData || IsMarkedForDestruction())
+        return;
+    if (GetParentGuid() != KELTO_GUID_UNREGISTERED)
+        if (Talmor_ServerEntity_Actor* pxHolder = Talmor_ServerEntity_Actor::FindByGUID(GetParentGuid()))
+            if (Talmor_Inventory_System* pxInventory = pxHolder->GetInventorySystem())
+                if (Talmor_Inventory_Item* pxItem = pxInventory->GetCurrentItem(uITEM_GROUP))
+                    pxItem->RequestEndUsage(false, 3);
+    if (!m_bInert)
+    {
+        KELTO_ASSERTF(m_fDamageMultiplier <= 1.0f,
+                      "Talmor_ServerProjectile_GenericProjectile::Explode - suspiciously high damage multiplier may "
+                      "create quite a force. 0x%x",
+                      GetBlueprintHash());
+        const Kelto_Vector_3 xPosition = GetPosition();
+        Talmor_EntityDamage_RequestRadial xRadial;
+        xRadial.m_uDamageTypeHash = GetExplosionDamageTypeHash();
+        xRadial.m_pxItemBlueprint = GetBlueprint();
+        xRadial.m_uAttackerGuid = GetGuid();
+        xRadial.m_uInstigatorGuid = m_uOwnerGuid;
+        // Waiting for the message buffer's sequence numbers: Talmor_MessageBuffer::NewSequenceId() for an
+        // explosion a player caused.
+        xRadial.m_uSequenceId = 0;
+        xRadial.m_fDamage = m_pxProjectileData->GetExplosionDamage() * m_fDamageMultiplier;
+        xRadial.m_fTime = Kelto_Timers::GetSyncedTime();
+        xRadial.m_uWeaponHash = 0;
+        xRadial.m_fImpulse = m_pxProjectileData->GetExplosionForce() * m_fDamageMultiplier;
+        xRadial.m_uIgnoreGuid = GetGuid();
+        xRadial.m_uCollisionEffectHash = 0;
+        xRadial.m_fRadiusFor100PercentDamage = m_pxProjectileData->GetExplosionInnerRadius();
+        xRadial.m_fRadiusFor0PercentDamage = m_pxProjectileData->GetExplosionOuterRadius();
+        xRadial.m_bRequireLineOfSight = true;
+        xRadial.m_xCentre = xPosition;
+        Sink().ApplyRadial(xRadial);
+        if (const u32 uEffect = m_pxProjectileData->GetCollisionEffectHash())
+        {
+            Talmor_EntityDamage_ApplyToEnvironment xRecord;
+            xRecord.m_uDamageTypeHash = m_pxProjectileData->GetExplosionDamageType();
+            xRecord.m_pxItemBlueprint = GetBlueprint();
+            xRecord.m_fDamage = 100.0f;
+            xRecord.m_uAttackerGuid = GetGuid();
+            xRecord.m_uInstigatorGuid = m_uOwnerGuid;
+            xRecord.m_uSequenceId = 0;
+            xRecord.m_fTime = Kelto_Timers::GetSyncedTime();
+            xRecord.m_xPosition = xPosition;
+            xRecord.m_xDirection = Kelto_Vector_3(0.0f, -1.0f, 0.0f);
+            xRecord.m_xNormal = m_xLastImpactNormal;
+            xRecord.m_uCollisionEffectHash = uEffect;
+            xRecord.m_uHitEntityGuid = 0;
+            xRecord.m_uSurfaceId = 0;
+            xRecord.m_uCameraShakeHash = m_pxProjectileData->GetCameraShakeHash();
+            Sink().SendToEnvironment(xRecord, m_uOwnerGuid);
+        }
+    }
+    Destroy();
+}
+
+u32 Talmor_ServerProjectile_GenericProjectile::FillUpdateRecord(u8* pucOut) const
+{
+    Talmor_GenericProjectileClientUpdate xRecord;
+    Talmor_GenericProjectileClientUpdate::Fill(xRecord, *this);
+    xRecord.Serialise(pucOut);
+    return Talmor_GenericProjectileClientUpdate::uSIZE;
+}
+
+void Talmor_ServerProjectile_GenericProjectile::ReadFromChunkStream(Kelto_Chunk_Stream& xStream)
+{
+    u32 uVersion = 0;
+    xStream >> uVersion;
+    KELTO_ASSERT(uVersion <= uCHUNK_VERSION, "Unsupported chunk version");
+    if (uVersion < 2)
+    {
+        bool bDropped = false;
+        xStream >> bDropped;
+    }
+    Talmor_ServerEntity_PhysicalObject::ReadFromChunkStream(xStream);
+}
+
+void Talmor_ServerProjectile_GenericProjectile::WriteToChunkStream(Kelto_Chunk_Stream& xStream)
+{
+    xStream << uCHUNK_VERSION;
+    Talmor_ServerEntity_PhysicalObject::WriteToChunkStream(xStream);
+}

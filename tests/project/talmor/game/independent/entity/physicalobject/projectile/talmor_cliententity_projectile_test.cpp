@@ -1,0 +1,267 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+#include "kelto/independent/blueprint/blueprint_test_data.h"
+#include "kelto/independent/blueprint/kelto_blueprint_system.h"
+#include "kelto/independent/entity/kelto_entity_system.h"
+#include "kelto/independent/entity/kelto_posandoriinterpolator.h"
+#include "kelto/independent/network/kelto_message.h"
+#include "kelto/independent/physics/kelto_physics_object.h"
+#include "kelto/independent/physics/kelto_physics_system.h"
+#include "project/talmor/game/independent/core/talmor_settings.h"
+#include "project/talmor/game/independent/entity/physicalobject/projectile/talmor_cliententity_projectile.h"
+#include "project/talmor/game/independent/entity/physicalobject/projectile/talmor_genericprojectiledata.h"
+#include "project/talmor/game/independent/network/talmor_msgids.h"
+#include "support/kelto_test_asserts.h"
+#include "tests/kelto/independent/network/kelto_network_test_support.h"
+
+using namespace kelto_network_test;
+
+namespace
+{
+typedef Talmor_ClientProjectile_GenericProjectile Client;
+typedef Talmor_GenericProjectileData Data;
+const u32 TYPE = Data::uBLUEPRINT_TYPE;
+const u32 TRAILED = 0x6530;
+
+TestParam H(u32 uKey, u32 u) { return {uKey, 0, 3, u, ""}; }
+
+// Records what the projectile asks to be shown.
+class Presentation : public Talmor_ClientProjectile_Presentation
+{
+public:
+    u32 CreateAnimation(u32, u32, bool& rbRestAdded) override
+    {
+        rbRestAdded = true;
+        return 50;
+    }
+    void DestroyAnimation(u32) override {}
+    bool HasMarker(u32, u32) override { return m_bHasMarker; }
+    u32 AttachObject(u32, u32, u32) override { return 60; }
+    void DestroyAttachment(u32) override {}
+    void ResetAnimationOffset(u32) override {}
+    u32 CreateEffect(u32 uEffect, const Kelto_Vector_3&, const Kelto_Matrix_3x3&, u32 uFlags, u32 uCreator, f32 fScale) override
+    {
+        m_uEffect = uEffect;
+        m_uFlags = uFlags;
+        m_uCreator = uCreator;
+        m_fScale = fScale;
+        return ++m_uCreated;
+    }
+    void MoveEffect(u32, const Kelto_Vector_3&, const Kelto_Matrix_3x3&) override { ++m_uMoves; }
+    void StopEmitting(u32) override { ++m_uStops; }
+    u32 AttachEffect(u32, u32, u32) override { return 70; }
+    u32 PlaySound(u32, const Kelto_Vector_3&, u32) override { return ++m_uSoundsPlayed; }
+    bool IsSoundPlaying(u32) override { return m_bSoundPlaying; }
+    void MoveSound(u32, const Kelto_Vector_3&) override { ++m_uSoundMoves; }
+    void ReleaseSound(u32) override { ++m_uSoundsReleased; }
+    void StopSound(u32) override {}
+
+    bool m_bHasMarker = false;
+    bool m_bSoundPlaying = true;
+    u32 m_uEffect = 0, m_uFlags = 0, m_uCreator = 0, m_uCreated = 0, m_uMoves = 0, m_uStops = 0;
+    u32 m_uSoundsPlayed = 0, m_uSoundMoves = 0, m_uSoundsReleased = 0;
+    f32 m_fScale = 0.0f;
+};
+
+class ClientProjectileTest : public NetworkFixture
+{
+protected:
+    void SetUp() override
+    {
+        NetworkFixture::SetUp();
+        Kelto_Physics_System::Initialise();
+        Talmor_Settings::SetIsSinglePlayer(false);
+        Data::ClearAll();
+        Kelto_Blueprint_System::Reset();
+        const TestType xProjectiles = {
+            TYPE, {{TRAILED, TRAILED, 0, {H(0x0035E57D, 0xABC), H(0x599CBA04, 0x71), H(0x0054AA30, 0x72), H(0x0688C90F, 0x73)}}}};
+        LoadTestBody(WriteTestBody(3, false, {xProjectiles}), false);
+        ASSERT_TRUE(StartServer(false, 1));
+        Client::SetPresentation(&m_xShow);
+    }
+    void TearDown() override
+    {
+        Client::SetPresentation(nullptr);
+        NetworkFixture::TearDown();
+        Kelto_Physics_Object::DestroyAll();
+        Kelto_Physics_System::Shutdown();
+        Data::ClearAll();
+        Kelto_Blueprint_System::Shutdown();
+    }
+
+    static Kelto_Message* Message(u16 usID, const void* pData, u32 uSize, f32 fTime = 0.0f)
+    {
+        Kelto_Message* pxMessage = Kelto_Network::AllocateMessage(usID, uSize, TALMOR_ENTITYCLASS_GENERICPROJECTILE);
+        if (uSize)
+            std::memcpy(pxMessage->GetData(), pData, uSize);
+        pxMessage->SetTime(fTime);
+        return pxMessage;
+    }
+
+    static Talmor_GenericProjectileClientUpdate Record(u32 uOwner, bool bLaunched)
+    {
+        Talmor_GenericProjectileClientUpdate x;
+        std::memset(&x.m_xBase, 0, sizeof(x.m_xBase));
+        x.m_xBase.m_xOrientation = Kelto_Quat(0.0f, 0.0f, 0.0f, 1.0f);
+        x.m_xBase.m_fHealth = 1.0f;
+        x.m_xBase.m_uParentGuid = KELTO_GUID_UNREGISTERED;
+        x.m_xBase.m_uBlueprintHashID = TRAILED;
+        x.m_uOwnerGuid = uOwner;
+        x.m_bLaunched = bLaunched;
+        x.m_uBPType = TYPE;
+        x.m_uMyBP = TRAILED;
+        x.m_uTargetGuid = 6540;
+        return x;
+    }
+
+    Client* Make(u32 uGuid, u32 uSize = Talmor_GenericProjectileClientUpdate::uSIZE)
+    {
+        u8 auc[Talmor_GenericProjectileClientUpdate::uSIZE];
+        Record(6541, false).Serialise(auc);
+        Kelto_Message* pxMessage = Message(KELTO_MSG_CLIENTUPDATE, auc, uSize);
+        Kelto_Entity_System::SetPendingCreationGuid(uGuid);
+        Client* px = dynamic_cast<Client*>(Client::Create(pxMessage));
+        Kelto_Entity_System::SetPendingCreationGuid(KELTO_GUID_UNREGISTERED);
+        Kelto_Network::FreeMessage(pxMessage);
+        return px;
+    }
+
+    Presentation m_xShow;
+};
+} // namespace
+
+TEST_F(ClientProjectileTest, CreatedFromItsFirstUpdateAndFollowsTheNext)
+{
+    Client* px = Make(6531);
+    ASSERT_NE(px, nullptr);
+    EXPECT_EQ(Client::FindByGUID(6531), px);
+    EXPECT_EQ(px->GetOwnerGuid(), 6541u);
+    EXPECT_EQ(px->GetTargetGuid(), 6540u);
+    EXPECT_FALSE(px->IsLaunched());
+    ASSERT_NE(px->GetProjectileData(), nullptr);
+    EXPECT_EQ(px->GetBlueprintHash(), TRAILED);
+
+    Talmor_GenericProjectileClientUpdate x = Record(6542, true);
+    x.m_uTargetGuid = 999;
+    x.m_xBase.m_xPosition = Kelto_Vector_3(4.0f, 5.0f, 6.0f);
+    u8 auc[Talmor_GenericProjectileClientUpdate::uSIZE];
+    x.Serialise(auc);
+    Kelto_Message* pxMessage = Message(KELTO_MSG_CLIENTUPDATE, auc, sizeof(auc));
+    EXPECT_TRUE(px->HandleMessage(pxMessage));
+    Kelto_Network::FreeMessage(pxMessage);
+    EXPECT_EQ(px->GetOwnerGuid(), 6542u);
+    EXPECT_TRUE(px->IsLaunched());
+    EXPECT_EQ(px->GetTargetGuid(), 999u);
+
+    // A short update changes nothing and is reported.
+    x.m_uTargetGuid = 6543;
+    x.Serialise(auc);
+    pxMessage = Message(KELTO_MSG_CLIENTUPDATE, auc, 100);
+    {
+        Kelto_TestAssertCapture xCapture;
+        EXPECT_TRUE(px->HandleMessage(pxMessage));
+        EXPECT_EQ(xCapture.Count("has 100 bytes of data, not 104"), 1u) << xCapture.Text();
+    }
+    Kelto_Network::FreeMessage(pxMessage);
+    EXPECT_EQ(px->GetTargetGuid(), 999u);
+    delete px;
+
+    Kelto_TestAssertCapture xCapture;
+    EXPECT_EQ(Make(6532, 103), nullptr);
+    EXPECT_EQ(xCapture.Count("has 103 bytes"), 1u) << xCapture.Text();
+}
+
+TEST_F(ClientProjectileTest, LinksAndUnlinks)
+{
+    Client* px = Make(6533);
+    ASSERT_NE(px, nullptr);
+    auto Send = [&](u16 usID, u32 uParent, u32 uMarker) {
+        u8 auc[8];
+        std::memcpy(auc, &uParent, 4);
+        std::memcpy(auc + 4, &uMarker, 4);
+        Kelto_Message* pxMessage = Message(usID, auc, usID == KELTO_MSG_UNLINK_FROM_PARENT ? 0 : 8);
+        px->HandleMessage(pxMessage);
+        Kelto_Network::FreeMessage(pxMessage);
+    };
+    // An unlink while unlinked clears the marker and nothing else.
+    Send(KELTO_MSG_UNLINK_FROM_PARENT, 0, 0);
+    EXPECT_FALSE(px->IsLinked());
+    EXPECT_EQ(px->GetParentMarkerHash(), 0u);
+
+    // The same parent and marker again change nothing; a parent of 999 unlinks.
+    Send(KELTO_MSG_LINK_TO_PARENT, KELTO_GUID_UNREGISTERED, 0x55);
+    EXPECT_EQ(px->GetParentMarkerHash(), 0u);
+    Send(KELTO_MSG_LINK_TO_PARENT, KELTO_GUID_UNREGISTERED, 0);
+    EXPECT_EQ(px->GetParentMarkerHash(), 0u);
+    EXPECT_FALSE(px->IsLinked());
+    delete px;
+}
+
+TEST_F(ClientProjectileTest, ALaunchMovesFromTheMessageTimeLessATenth)
+{
+    Client* px = Make(6534);
+    ASSERT_NE(px, nullptr);
+    Talmor_ProjectileLaunchData xLaunch;
+    xLaunch.m_uProjectileGuid = 6534;
+    xLaunch.m_xPosition = Kelto_Vector_3(1.0f, 2.0f, 3.0f);
+    xLaunch.m_xVelocity = Kelto_Vector_3(0.0f, 0.0f, 10.0f);
+    u8 auc[56];
+    xLaunch.Serialise(auc);
+    Kelto_Message* pxShort = Message(TALMOR_MSGID_LAUNCH_PROJECTILE, auc, 55, 5.0f);
+    {
+        Kelto_TestAssertCapture xCapture;
+        EXPECT_TRUE(px->HandleMessage(pxShort));
+        EXPECT_EQ(xCapture.Count("has 55 bytes"), 1u);
+    }
+    Kelto_Network::FreeMessage(pxShort);
+    ASSERT_NE(px->GetInterpolator(), nullptr);
+    // The interpolator's own lag, measured with a motion started at time 0.
+    px->InitialiseMovingObject(Kelto_Vector_3(0.0f, 0.0f, 0.0f), Kelto_Quat(0.0f, 0.0f, 0.0f, 1.0f),
+                               Kelto_Vector_3(0.0f, 0.0f, 0.0f), 0.0f);
+    const f32 fLag = px->GetInterpolator()->GetLastReportedTime();
+    Kelto_Message* pxMessage = Message(TALMOR_MSGID_LAUNCH_PROJECTILE, auc, 56, 5.0f);
+    EXPECT_TRUE(px->HandleMessage(pxMessage));
+    Kelto_Network::FreeMessage(pxMessage);
+    EXPECT_FLOAT_EQ(px->GetInterpolator()->GetLastReportedTime(), 4.9f + fLag);
+    EXPECT_EQ(px->GetInterpolator()->GetLastReportedPosition(), Kelto_Vector_3(1.0f, 2.0f, 3.0f));
+    delete px;
+}
+
+TEST_F(ClientProjectileTest, TrailAndLoopSound)
+{
+    Client* px = Make(6535);
+    ASSERT_NE(px, nullptr);
+    px->Update();
+    // No marker on the animation: the trail stands free, made once and moved every frame.
+    EXPECT_EQ(m_xShow.m_uCreated, 1u);
+    EXPECT_EQ(m_xShow.m_uEffect, 0x71u);
+    EXPECT_EQ(m_xShow.m_uFlags, 143u);
+    EXPECT_EQ(m_xShow.m_uCreator, 6541u);
+    EXPECT_FALSE(px->IsTrailOnMarker());
+    px->Update();
+    EXPECT_EQ(m_xShow.m_uCreated, 1u);
+    EXPECT_EQ(m_xShow.m_uMoves, 1u);
+    // A sound whose event ended is released and started again in the same update.
+    EXPECT_EQ(m_xShow.m_uSoundsPlayed, 1u);
+    EXPECT_EQ(m_xShow.m_uSoundMoves, 1u);
+    m_xShow.m_bSoundPlaying = false;
+    px->Update();
+    EXPECT_EQ(m_xShow.m_uSoundsReleased, 1u);
+    EXPECT_EQ(m_xShow.m_uSoundsPlayed, 2u);
+    delete px;
+    EXPECT_EQ(m_xShow.m_uStops, 1u);
+
+    // With the marker the trail follows it.
+    m_xShow.m_bHasMarker = true;
+    Client* pxMarked = Make(6536);
+    ASSERT_NE(pxMarked, nullptr);
+    pxMarked->Update();
+    EXPECT_TRUE(pxMarked->IsTrailOnMarker());
+    EXPECT_EQ(pxMarked->GetTrailEffect(), 0u);
+    pxMarked->Update();
+    EXPECT_EQ(m_xShow.m_uCreated, 2u);
+    delete pxMarked;
+}

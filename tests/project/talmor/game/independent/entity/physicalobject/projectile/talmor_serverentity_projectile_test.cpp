@@ -1,0 +1,546 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+#include "kelto/independent/blueprint/blueprint_test_data.h"
+#include "kelto/independent/blueprint/kelto_blueprint_system.h"
+#include "kelto/independent/chunksystem/kelto_chunk_memory_stream.h"
+#include "kelto/independent/dynamics/kelto_collisionobject.h"
+#include "kelto/independent/entity/kelto_entity_system.h"
+#include "kelto/independent/network/kelto_message.h"
+#include "kelto/independent/network/kelto_netmsg.h"
+#include "kelto/independent/physics/kelto_physics_object.h"
+#include "kelto/independent/physics/kelto_physics_system.h"
+#include "project/talmor/game/independent/core/talmor_settings.h"
+#include "project/talmor/game/independent/entity/damage/talmor_entitydamage.h"
+#include "project/talmor/game/independent/entity/physicalobject/pickup/talmor_serverentity_pickup.h"
+#include "project/talmor/game/independent/entity/physicalobject/projectile/talmor_genericprojectiledata.h"
+#include "project/talmor/game/independent/entity/physicalobject/projectile/talmor_serverentity_projectile.h"
+#include "project/talmor/game/independent/network/talmor_msgids.h"
+#include "support/kelto_test_asserts.h"
+#include "tests/kelto/independent/network/kelto_network_test_support.h"
+
+using namespace kelto_network_test;
+
+namespace
+{
+typedef Talmor_ServerProjectile_GenericProjectile Projectile;
+typedef Talmor_GenericProjectileData Data;
+
+const u32 TYPE = Data::uBLUEPRINT_TYPE;
+const u32 PICKUP_TYPE = Talmor_ServerEntity_Pickup::uBLUEPRINT_TYPE;
+// Projectile blueprints: a bouncing grenade, an impact grenade armed at once, one armed after 2 s that
+// becomes a pickup, a tumbling one, and an impact-type-free one with a collision effect.
+const u32 BOUNCER = 0x5100, IMPACT = 0x5101, ARMING = 0x5102, TUMBLER = 0x5103, EFFECT = 0x5104;
+const u32 GRENADE_PICKUP = 0x5200;
+
+TestParam F(u32 uKey, f32 f)
+{
+    u32 u;
+    std::memcpy(&u, &f, 4);
+    return {uKey, 0, 1, u, ""};
+}
+TestParam I(u32 uKey, s32 i) { return {uKey, 0, 0, static_cast<u32>(i), ""}; }
+TestParam B(u32 uKey, bool b) { return {uKey, 0, 2, b ? 1u : 0u, ""}; }
+TestParam H(u32 uKey, u32 u) { return {uKey, 0, 3, u, ""}; }
+
+std::vector<TestParam> Common(std::vector<TestParam> axMore)
+{
+    std::vector<TestParam> ax = {H(0x0035E57D, 0xABC), H(0xFF85A8EF, 0x11), H(0xDE875A88, 0x22),
+                                 F(0x0ACE07ED, 40.0f), F(0x2B2E5EF3, 7.0f), F(0x3E470834, 100.0f),
+                                 F(0x66D5678C, 50.0f), F(0xEAE512D6, 2.0f), F(0x5C3EDFA5, 8.0f)};
+    ax.insert(ax.end(), axMore.begin(), axMore.end());
+    return ax;
+}
+
+class Sink : public Talmor_ProjectileDamageSink
+{
+public:
+    void ApplyVictim(Talmor_EntityDamage_RequestVictim& r) override { m_axVictims.push_back(r); }
+    void ApplyRadial(Talmor_EntityDamage_RequestRadial& r) override { m_axRadials.push_back(r); }
+    void SendToEnvironment(const Talmor_EntityDamage_ApplyToEnvironment& r, u32) override { m_axEnvironment.push_back(r); }
+    std::vector<Talmor_EntityDamage_RequestVictim> m_axVictims;
+    std::vector<Talmor_EntityDamage_RequestRadial> m_axRadials;
+    std::vector<Talmor_EntityDamage_ApplyToEnvironment> m_axEnvironment;
+};
+
+class ProjectileTest : public NetworkFixture
+{
+protected:
+    void SetUp() override
+    {
+        NetworkFixture::SetUp();
+        Kelto_Physics_System::Initialise();
+        Talmor_Settings::SetIsSinglePlayer(false);
+        Data::ClearAll();
+        Kelto_Blueprint_System::Reset();
+        const TestType xProjectiles = {
+            TYPE,
+            {{BOUNCER, BOUNCER, 0, Common({F(0x06940745, 3.0f)})},
+             {IMPACT, IMPACT, 0, Common({I(0x808BB980, 1)})},
+             {ARMING, ARMING, 0, Common({I(0x808BB980, 1), F(0xFA448933, 2.0f), H(0xC5150A7C, GRENADE_PICKUP)})},
+             {TUMBLER, TUMBLER, 0, Common({B(0xCFBD765D, false), F(0x003306F4, 2.0f)})},
+             {EFFECT, EFFECT, 0, Common({H(0xABA3CEA7, 0x77), H(0xC76DDD6C, 0x88)})}}};
+        const TestType xPickups = {PICKUP_TYPE, {{GRENADE_PICKUP, GRENADE_PICKUP, 0, {I(0xC689FBB6, 3)}}}};
+        LoadTestBody(WriteTestBody(3, false, {xProjectiles, xPickups}), false);
+        ASSERT_TRUE(StartServer(false, 1));
+        Projectile::SetDamageSink(&m_xSink);
+    }
+    void TearDown() override
+    {
+        Projectile::SetDamageSink(nullptr);
+        NetworkFixture::TearDown();
+        Kelto_NetMsg::DestroyOne(KELTO_MSG_CLIENTUPDATE, TALMOR_ENTITYCLASS_GENERICPROJECTILE);
+        Kelto_Physics_Object::DestroyAll();
+        Kelto_Physics_System::Shutdown();
+        Data::ClearAll();
+        Kelto_Blueprint_System::Shutdown();
+    }
+
+    static Talmor_GenericProjectileCreateData Launched(u32 uBlueprint, bool bNoFuse)
+    {
+        Talmor_GenericProjectileCreateData x;
+        x.m_uBlueprintHash = uBlueprint;
+        x.m_bLaunched = true;
+        x.m_bNoFuse = bNoFuse;
+        x.m_xPosition = Kelto_Vector_3(1.0f, 2.0f, 3.0f);
+        return x;
+    }
+
+    // One game frame, then the projectile's update.
+    void Step(Projectile* px, f64 dSeconds = 0.05)
+    {
+        Frame(dSeconds);
+        px->Update();
+    }
+
+    Sink m_xSink;
+};
+} // namespace
+
+TEST_F(ProjectileTest, FuseAndNoFuseFlag)
+{
+    Projectile* pxTimed = Projectile::Create(Launched(BOUNCER, false), KELTO_GUID_UNREGISTERED);
+    ASSERT_NE(pxTimed, nullptr);
+    EXPECT_TRUE(pxTimed->IsLaunched());
+    EXPECT_FLOAT_EQ(pxTimed->GetFuseTime(), 3.0f);
+    EXPECT_EQ(pxTimed->GetClassification(), TALMOR_ENTITYCLASS_GENERICPROJECTILE);
+    EXPECT_EQ(Projectile::FindByGUID(pxTimed->GetGuid()), pxTimed);
+    // Launched along the orientation's z at the default 20 m/s.
+    Kelto_Vector_3 xLinear, xAngular;
+    pxTimed->GetPhysicsObject()->GetVelocities(xLinear, xAngular);
+    EXPECT_NEAR(xLinear.z, 20.0f, 1e-4f);
+
+    Projectile* pxNoFuse = nullptr;
+    {
+        // Nobody to exclude and nothing to ignore: a launch without an owner reports nothing.
+        Kelto_TestAssertCapture xQuiet;
+        pxNoFuse = Projectile::Create(Launched(BOUNCER, true), KELTO_GUID_UNREGISTERED);
+        EXPECT_EQ(xQuiet.Count(), 0u) << xQuiet.Text();
+    }
+    ASSERT_NE(pxNoFuse, nullptr);
+    EXPECT_TRUE(pxNoFuse->IsLaunched());
+    EXPECT_FLOAT_EQ(pxNoFuse->GetFuseTime(), 0.0f);
+    Step(pxNoFuse);
+    EXPECT_TRUE(pxNoFuse->IsMarkedForDestruction());
+    ASSERT_EQ(m_xSink.m_axRadials.size(), 1u);
+    const Talmor_EntityDamage_RequestRadial& r = m_xSink.m_axRadials[0];
+    EXPECT_EQ(r.m_uDamageTypeHash, 0x22u);
+    EXPECT_FLOAT_EQ(r.m_fDamage, 100.0f);
+    EXPECT_FLOAT_EQ(r.m_fImpulse, 50.0f);
+    EXPECT_FLOAT_EQ(r.m_fRadiusFor100PercentDamage, 2.0f);
+    EXPECT_FLOAT_EQ(r.m_fRadiusFor0PercentDamage, 8.0f);
+    EXPECT_EQ(r.m_uIgnoreGuid, pxNoFuse->GetGuid());
+    EXPECT_EQ(r.m_uAttackerGuid, pxNoFuse->GetGuid());
+    EXPECT_TRUE(r.m_bRequireLineOfSight);
+    // No collision effect in the data: no environment record.
+    EXPECT_TRUE(m_xSink.m_axEnvironment.empty());
+
+    // The timed one counts down while held or flying and goes off once the fuse is spent.
+    for (int i = 0; i < 20; ++i)
+        Step(pxTimed);
+    EXPECT_FALSE(pxTimed->IsMarkedForDestruction());
+    EXPECT_NEAR(pxTimed->GetFuseTime(), 2.0f, 1e-3f);
+    while (pxTimed->GetFuseTime() > 0.0f && !pxTimed->IsMarkedForDestruction())
+        Step(pxTimed);
+    EXPECT_TRUE(pxTimed->IsMarkedForDestruction());
+    EXPECT_EQ(m_xSink.m_axRadials.size(), 2u);
+}
+
+TEST_F(ProjectileTest, ExplosionWithCollisionEffectTellsTheClientMachines)
+{
+    Projectile* px = Projectile::Create(Launched(EFFECT, true), KELTO_GUID_UNREGISTERED);
+    ASSERT_NE(px, nullptr);
+    px->OnImpact(Kelto_Vector_3(0.0f, 1.0f, 0.0f));
+    Step(px);
+    ASSERT_EQ(m_xSink.m_axEnvironment.size(), 1u);
+    const Talmor_EntityDamage_ApplyToEnvironment& e = m_xSink.m_axEnvironment[0];
+    EXPECT_EQ(e.m_uCollisionEffectHash, 0x77u);
+    EXPECT_EQ(e.m_uCameraShakeHash, 0x88u);
+    EXPECT_FLOAT_EQ(e.m_fDamage, 100.0f);
+    EXPECT_EQ(e.m_xNormal, Kelto_Vector_3(0.0f, 1.0f, 0.0f));
+    EXPECT_EQ(e.m_xDirection, Kelto_Vector_3(0.0f, -1.0f, 0.0f));
+}
+
+TEST_F(ProjectileTest, ImpactTypeOneExplodesAtTheFirstContactOnceArmed)
+{
+    Projectile* px = Projectile::Create(Launched(IMPACT, false), KELTO_GUID_UNREGISTERED);
+    ASSERT_NE(px, nullptr);
+    Step(px);
+    EXPECT_FALSE(px->IsMarkedForDestruction());
+    // A wall reported by the physics step.
+    px->GetPhysicsObject()->GetRigidBodyInstance()->AddEnvironmentCollisionReport(
+        1, Kelto_AVector3(0.0f, 0.0f, -1.0f), Kelto_AVector3(1.0f, 2.0f, 4.0f));
+    Step(px);
+    EXPECT_TRUE(px->IsMarkedForDestruction());
+    EXPECT_EQ(m_xSink.m_axRadials.size(), 1u);
+    EXPECT_EQ(px->GetLastImpactNormal(), Kelto_Vector_3(0.0f, 0.0f, -1.0f));
+}
+
+TEST_F(ProjectileTest, ADudBeforeArmingRestsAndBecomesAPickup)
+{
+    Projectile* px = Projectile::Create(Launched(ARMING, false), KELTO_GUID_UNREGISTERED);
+    ASSERT_NE(px, nullptr);
+    for (int i = 0; i < 20; ++i)
+        Step(px);
+    EXPECT_NEAR(px->GetTimeSinceCreation(), 1.0f, 1e-3f);
+    px->OnImpact(Kelto_Vector_3(-1.0f, 0.0f, 0.0f));
+    EXPECT_TRUE(px->IsInert());
+    EXPECT_FALSE(px->IsMarkedForDestruction());
+    EXPECT_TRUE(px->GetPhysicsObject()->IsExcludedFromBroadphaseB());
+    EXPECT_TRUE(px->GetPhysicsObject()->IsExcludedFromBroadphaseC());
+
+    // A dud that touches an actor hits it with no damage but its force.
+    Kelto_Physics_Object* pxOther = Kelto_Physics_Object::Create(KELTO_PHYSICS_OBJECT_DYNAMIC);
+    pxOther->SetOwnerGuid(6510);
+    pxOther->SetPosition(Kelto_Vector_3(1.0f, 2.0f, 10.0f));
+    px->OnTouchObject(6510, pxOther->GetHandle());
+    ASSERT_EQ(m_xSink.m_axVictims.size(), 1u);
+    EXPECT_FLOAT_EQ(m_xSink.m_axVictims[0].m_fDamage, 0.0f);
+    EXPECT_FLOAT_EQ(m_xSink.m_axVictims[0].m_fImpulse, 7.0f);
+    EXPECT_EQ(m_xSink.m_axVictims[0].m_uVictimGuid, 6510u);
+    EXPECT_EQ(m_xSink.m_axVictims[0].m_iHitPart, -1);
+    // Touches with nothing real are ignored.
+    px->OnTouchObject(KELTO_GUID_UNREGISTERED, pxOther->GetHandle());
+    px->OnTouchObject(6510, -1);
+    EXPECT_EQ(m_xSink.m_axVictims.size(), 1u);
+
+    // Still moving: it stays; asleep: it goes and a pickup lies where it rested.
+    Step(px);
+    EXPECT_FALSE(px->IsMarkedForDestruction());
+    px->GetPhysicsObject()->PutToSleep();
+    const Kelto_Vector_3 xRest = px->GetPosition();
+    Step(px);
+    EXPECT_TRUE(px->IsMarkedForDestruction());
+    EXPECT_TRUE(m_xSink.m_axRadials.empty());
+    ASSERT_EQ(Talmor_ServerEntity_Pickup::GetDroppedList().GetNumEntries(), 1u);
+    Kelto_HashedList_It<Talmor_ServerEntity_Pickup> it(&Talmor_ServerEntity_Pickup::GetDroppedList(), true);
+    Talmor_ServerEntity_Pickup* pxPickup = it.GetCurrent();
+    ASSERT_NE(pxPickup, nullptr);
+    EXPECT_EQ(pxPickup->GetBlueprintHash(), GRENADE_PICKUP);
+    EXPECT_EQ(pxPickup->GetPickupQuantity(), 1u);
+    EXPECT_EQ(pxPickup->GetPickupType(), 3);
+    EXPECT_TRUE(pxPickup->GetPhysicsObject()->IsDisabled());
+    EXPECT_EQ(pxPickup->GetPosition(), xRest);
+}
+
+TEST_F(ProjectileTest, ExplodeOfADudSendsNothingAndDestroys)
+{
+    Projectile* px = Projectile::Create(Launched(ARMING, false), KELTO_GUID_UNREGISTERED);
+    ASSERT_NE(px, nullptr);
+    px->MakeInert();
+    px->Explode();
+    EXPECT_TRUE(px->IsMarkedForDestruction());
+    EXPECT_TRUE(m_xSink.m_axRadials.empty());
+    EXPECT_TRUE(m_xSink.m_axEnvironment.empty());
+}
+
+TEST_F(ProjectileTest, ImpactsCapTheSpeedAndKeepTheSpin)
+{
+    Projectile* px = Projectile::Create(Launched(BOUNCER, false), KELTO_GUID_UNREGISTERED);
+    ASSERT_NE(px, nullptr);
+    Kelto_Physics_Object* pxBody = px->GetPhysicsObject();
+    pxBody->SetAngularVelocity(Kelto_Vector_3(0.0f, 3.0f, 0.0f));
+    px->OnImpact(Kelto_Vector_3(0.0f, 1.0f, 0.0f));
+    Kelto_Vector_3 xLinear, xAngular;
+    pxBody->GetVelocities(xLinear, xAngular);
+    EXPECT_NEAR(xLinear.Magnitude(), 5.0f, 1e-4f);
+    EXPECT_NEAR(xLinear.z, 5.0f, 1e-4f);
+    EXPECT_NEAR(xAngular.y, 3.0f, 1e-4f);
+    // Slower than the cap: untouched.
+    pxBody->SetLinearVelocity(Kelto_Vector_3(1.0f, 0.0f, 0.0f));
+    px->OnImpact(Kelto_Vector_3(0.0f, 1.0f, 0.0f));
+    pxBody->GetVelocities(xLinear, xAngular);
+    EXPECT_NEAR(xLinear.x, 1.0f, 1e-5f);
+    EXPECT_FALSE(px->IsMarkedForDestruction());
+}
+
+TEST_F(ProjectileTest, AlignmentFollowsFlightAboveTheMinimumSpeed)
+{
+    Projectile* px = Projectile::Create(Launched(BOUNCER, false), KELTO_GUID_UNREGISTERED);
+    ASSERT_NE(px, nullptr);
+    Kelto_Physics_Object* pxBody = px->GetPhysicsObject();
+    struct Case
+    {
+        Kelto_Vector_3 xVelocity;
+        bool bAligned;
+    };
+    // 0.3 squared is below 0.1, 0.4 squared above.
+    const Case axCases[] = {{Kelto_Vector_3(0.3f, 0.0f, 0.0f), false}, {Kelto_Vector_3(0.4f, 0.0f, 0.0f), true}};
+    for (const Case& c : axCases)
+    {
+        pxBody->SetOrientation(Kelto_Maths::IdentityMatrix3x3, false);
+        pxBody->SetLinearVelocity(c.xVelocity);
+        Step(px, 0.001);
+        Kelto_Matrix_3x3 xExpected;
+        Kelto_Matrix_3x3::FromDirection(xExpected, c.xVelocity);
+        const Kelto_Matrix_3x3& xNow = pxBody->GetOrientation();
+        const bool bMatches = std::fabs(xNow.e11 - xExpected.e11) < 1e-4f && std::fabs(xNow.e13 - xExpected.e13) < 1e-4f &&
+                              std::fabs(xNow.e31 - xExpected.e31) < 1e-4f && std::fabs(xNow.e33 - xExpected.e33) < 1e-4f;
+        EXPECT_EQ(bMatches, c.bAligned) << c.xVelocity.x << " " << c.xVelocity.z;
+    }
+}
+
+TEST_F(ProjectileTest, ATumblerSpinsFromItsLaunchMomentum)
+{
+    Talmor_GenericProjectileCreateData xHeld;
+    xHeld.m_uBlueprintHash = TUMBLER;
+    Projectile* px = Projectile::Create(xHeld, KELTO_GUID_UNREGISTERED);
+    ASSERT_NE(px, nullptr);
+    EXPECT_FALSE(px->AlignsToVelocity());
+    Kelto_Physics_Object* pxBody = px->GetPhysicsObject();
+    // A shape of its own, so that the body has an inertia (a skin would give it one).
+    Kelto_CollisionObject_Box xBox(-0.1f, 0.2f, -0.05f, 0.05f, -0.3f, 0.3f);
+    pxBody->SetCollisionProxyData(&xBox);
+    const Kelto_Vector_3 xVelocity(3.0f, 1.0f, 20.0f);
+    px->Launch(Kelto_Vector_3(0.0f, 1.0f, 0.0f), Kelto_Maths::IdentityMatrix3x3, xVelocity, KELTO_GUID_UNREGISTERED, 1.0f,
+               5.0f);
+    Kelto_Matrix_3x3 xInverseInertia;
+    pxBody->GetRigidBodyInstance()->GetInverseInertiaWorld().ToMatrix_3x3(xInverseInertia);
+    const f32 fInverseMass = pxBody->GetInverseMass(false);
+    EXPECT_FLOAT_EQ(fInverseMass, 0.5f);
+    const Kelto_Vector_3 xExpected =
+        ((Kelto_Vector_3(0.0f, -0.01f, 0.0f) ^ xVelocity) * xInverseInertia) * (1.0f / fInverseMass);
+    EXPECT_GT(xExpected.Magnitude(), 0.0f);
+    Kelto_Vector_3 xLinear, xAngular;
+    pxBody->GetVelocities(xLinear, xAngular);
+    EXPECT_NEAR(xAngular.x, xExpected.x, 1e-3f * xExpected.Magnitude());
+    EXPECT_NEAR(xAngular.y, xExpected.y, 1e-3f * xExpected.Magnitude());
+    EXPECT_NEAR(xAngular.z, xExpected.z, 1e-3f * xExpected.Magnitude());
+    pxBody->SetCollisionProxyData(nullptr);
+}
+
+TEST_F(ProjectileTest, ChunkVersions)
+{
+    Projectile* px = Projectile::Create(Launched(BOUNCER, false), KELTO_GUID_UNREGISTERED);
+    ASSERT_NE(px, nullptr);
+    EXPECT_FALSE(px->IsWrittenToEntityChunk());
+    Kelto_Chunk_Memory_Stream xOut(4096, true);
+    px->WriteToChunkStream(xOut);
+    const std::vector<u8> aucV2(xOut.GetBuffer(), xOut.GetBuffer() + xOut.GetPosition());
+    ASSERT_GE(aucV2.size(), 4u);
+    EXPECT_EQ(aucV2[0], 2u);
+    // Version 1 as it was written: its extra bool between the version and the game's block.
+    Kelto_Chunk_Memory_Stream xOld(4096, true);
+    xOld << u32(1) << true;
+    px->Talmor_ServerEntity_PhysicalObject::WriteToChunkStream(xOld);
+    const std::vector<u8> aucV1(xOld.GetBuffer(), xOld.GetBuffer() + xOld.GetPosition());
+
+    struct Case
+    {
+        u32 uVersion;
+        bool bExtraBool;
+        bool bReported;
+    };
+    const Case axCases[] = {{1, true, false}, {2, false, false}, {3, false, true}};
+    for (const Case& c : axCases)
+    {
+        std::vector<u8> auc = c.bExtraBool ? aucV1 : aucV2;
+        auc[0] = static_cast<u8>(c.uVersion);
+        Kelto_Chunk_Memory_Stream xIn(static_cast<u32>(auc.size()), static_cast<const void*>(auc.data()));
+        Kelto_TestAssertCapture xCapture;
+        px->ReadFromChunkStream(xIn);
+        EXPECT_EQ(xIn.GetPosition(), auc.size()) << c.uVersion;
+        EXPECT_EQ(xCapture.Count("Unsupported chunk version"), c.bReported ? 1u : 0u) << c.uVersion;
+    }
+}
+
+TEST_F(ProjectileTest, RemoteCreationNeedsAFullRecordAndDataAndClampsTheMultiplier)
+{
+    auto Send = [](const Talmor_GenericProjectileCreateData& x, u32 uSize) {
+        u8 auc[Talmor_GenericProjectileCreateData::uSIZE];
+        x.Serialise(auc);
+        Kelto_Message* pxMessage = Kelto_Network::AllocateMessage(TALMOR_MSGID_CREATE_GENERICPROJECTILE, uSize, 0);
+        if (uSize)
+            std::memcpy(pxMessage->GetData(), auc, uSize);
+        pxMessage->SetFromGuid(6501);
+        Projectile* px = Projectile::CreateFromMessage(pxMessage);
+        Kelto_Network::FreeMessage(pxMessage);
+        return px;
+    };
+    EXPECT_EQ(Projectile::CreateFromMessage(nullptr), nullptr);
+    struct Case
+    {
+        u32 uBlueprint;
+        u32 uSize;
+        f32 fMultiplier;
+        bool bCreated;
+        f32 fExpected;
+        const char* szReport;
+    };
+    const Case axCases[] = {
+        {BOUNCER, 60, 1.0f, true, 1.0f, nullptr},
+        {BOUNCER, 60, 30.0f, true, 1.0f, nullptr},
+        {BOUNCER, 60, -4.0f, true, 0.0f, nullptr},
+        {BOUNCER, 60, 0.25f, true, 0.25f, nullptr},
+        {BOUNCER, 59, 1.0f, false, 0.0f, "has 59 bytes of data, not 60"},
+        {BOUNCER, 0, 1.0f, false, 0.0f, "has 0 bytes"},
+        {0xDEAD, 60, 1.0f, false, 0.0f, "no projectile blueprint 0x0000dead"},
+    };
+    for (const Case& c : axCases)
+    {
+        Talmor_GenericProjectileCreateData x = Launched(c.uBlueprint, false);
+        x.m_fDamageMultiplier = c.fMultiplier;
+        Kelto_TestAssertCapture xCapture;
+        Projectile* px = Send(x, c.uSize);
+        EXPECT_EQ(px != nullptr, c.bCreated) << c.uSize << " " << c.fMultiplier;
+        if (px)
+        {
+            EXPECT_FLOAT_EQ(px->GetDamageMultiplier(), c.fExpected);
+            EXPECT_EQ(px->GetOwnerGuid(), 6501u);
+        }
+        if (c.szReport)
+        {
+            EXPECT_EQ(xCapture.Count(c.szReport), 1u) << xCapture.Text();
+        }
+    }
+}
+
+TEST_F(ProjectileTest, OnlyTheOwnerLaunchesItsHeldProjectileOnce)
+{
+    Talmor_GenericProjectileCreateData xHeld;
+    xHeld.m_uBlueprintHash = BOUNCER;
+    Projectile* px = Projectile::Create(xHeld, KELTO_GUID_UNREGISTERED);
+    ASSERT_NE(px, nullptr);
+    EXPECT_FALSE(px->IsLaunched());
+    // A projectile nobody holds cannot be launched by anyone.
+    {
+        Kelto_TestAssertCapture xCapture;
+        EXPECT_EQ(Talmor_ServerEntity_Projectile::FindLaunchableBy(px->GetGuid(), KELTO_GUID_UNREGISTERED), nullptr);
+        EXPECT_EQ(xCapture.Count("not its owner"), 1u) << xCapture.Text();
+    }
+
+    Kelto_TestAssertCapture xOwnerMissing;
+    Projectile* pxOwned = Projectile::Create(xHeld, 6502);
+    ASSERT_NE(pxOwned, nullptr);
+    EXPECT_EQ(xOwnerMissing.Count("Cannot find owner-entity when creating projectile."), 1u);
+    EXPECT_EQ(Talmor_ServerEntity_Projectile::FindLaunchableBy(pxOwned->GetGuid(), 6502), pxOwned);
+    {
+        Kelto_TestAssertCapture xCapture;
+        EXPECT_EQ(Talmor_ServerEntity_Projectile::FindLaunchableBy(pxOwned->GetGuid(), 6503), nullptr);
+        EXPECT_EQ(xCapture.Count("not its owner"), 1u) << xCapture.Text();
+    }
+    {
+        Kelto_TestAssertCapture xCapture;
+        EXPECT_EQ(Talmor_ServerEntity_Projectile::FindLaunchableBy(424242, 6502), nullptr);
+        EXPECT_EQ(xCapture.Count("no such projectile"), 1u) << xCapture.Text();
+    }
+    pxOwned->Launch(Kelto_Vector_3(0.0f, 1.0f, 0.0f), Kelto_Maths::IdentityMatrix3x3, Kelto_Vector_3(0.0f, 0.0f, 4.0f),
+                    KELTO_GUID_UNREGISTERED, 1.0f, 2.5f);
+    EXPECT_TRUE(pxOwned->IsLaunched());
+    EXPECT_FLOAT_EQ(pxOwned->GetFuseTime(), 2.5f);
+    EXPECT_FALSE(pxOwned->GetPhysicsObject()->IsDisabled());
+    EXPECT_EQ(pxOwned->GetPhysicsObject()->GetPolygonFlagsToIgnore(), 0x204 | 0x200);
+    Kelto_TestAssertCapture xCapture;
+    EXPECT_EQ(Talmor_ServerEntity_Projectile::FindLaunchableBy(pxOwned->GetGuid(), 6502), nullptr);
+    EXPECT_EQ(xCapture.Count("already launched"), 1u) << xCapture.Text();
+}
+
+TEST_F(ProjectileTest, RecordsAreLaidOutFieldByField)
+{
+    Projectile* px = Projectile::Create(Launched(BOUNCER, false), KELTO_GUID_UNREGISTERED);
+    ASSERT_NE(px, nullptr);
+    Talmor_GenericProjectileClientUpdate xUpdate;
+    Talmor_GenericProjectileClientUpdate::Fill(xUpdate, *px);
+    xUpdate.m_uOwnerGuid = 0x01020304;
+    xUpdate.m_fScale = 0.5f;
+    xUpdate.m_uTargetGuid = 0x0A0B0C0D;
+    u8 auc[104];
+    std::memset(auc, 0xEE, sizeof(auc));
+    xUpdate.Serialise(auc);
+    EXPECT_EQ(auc[80], 0x04);
+    EXPECT_EQ(auc[83], 0x01);
+    f32 fScale;
+    std::memcpy(&fScale, auc + 84, 4);
+    EXPECT_FLOAT_EQ(fScale, 0.5f);
+    EXPECT_EQ(auc[88], 1);
+    EXPECT_EQ(auc[89] | auc[90] | auc[91], 0);
+    EXPECT_EQ(auc[92] | (auc[93] << 8) | (auc[94] << 16) | (u32(auc[95]) << 24), TYPE);
+    EXPECT_EQ(auc[96] | (auc[97] << 8), BOUNCER & 0xFFFF);
+    EXPECT_EQ(auc[100], 0x0D);
+    Talmor_GenericProjectileClientUpdate xBack;
+    EXPECT_FALSE(xBack.Read(auc, 103));
+    ASSERT_TRUE(xBack.Read(auc, 104));
+    EXPECT_EQ(xBack.m_uTargetGuid, 0x0A0B0C0Du);
+    EXPECT_EQ(xBack.m_xBase.m_uBlueprintHashID, xUpdate.m_xBase.m_uBlueprintHashID);
+    EXPECT_EQ(xBack.m_xBase.m_xPosition, xUpdate.m_xBase.m_xPosition);
+
+    Talmor_GenericProjectileCreateData xCreate;
+    xCreate.m_xOrientation = Kelto_Quat(0.0f, 0.0f, 0.0f, 1.0f);
+    xCreate.m_fDamageMultiplier = 0.75f;
+    xCreate.m_uBlueprintHash = 0xAABBCCDD;
+    xCreate.m_bLaunched = true;
+    xCreate.m_uSpareGuid = 999;
+    xCreate.m_bNoFuse = true;
+    u8 aucCreate[60];
+    xCreate.Serialise(aucCreate);
+    EXPECT_EQ(aucCreate[36 + 3], 0x3F);  // w = 1.0f at 36
+    EXPECT_EQ(aucCreate[44], 0xDD);
+    EXPECT_EQ(aucCreate[48], 1);
+    EXPECT_EQ(aucCreate[52] | (aucCreate[53] << 8), 999);
+    EXPECT_EQ(aucCreate[56], 1);
+    Talmor_GenericProjectileCreateData xCreateBack;
+    EXPECT_FALSE(xCreateBack.Read(aucCreate, 59));
+    ASSERT_TRUE(xCreateBack.Read(aucCreate, 60));
+    EXPECT_EQ(xCreateBack.m_uBlueprintHash, 0xAABBCCDDu);
+    EXPECT_TRUE(xCreateBack.m_bNoFuse);
+
+    Talmor_ProjectileLaunchData xLaunch;
+    xLaunch.m_uProjectileGuid = 6520;
+    xLaunch.m_xVelocity = Kelto_Vector_3(1.0f, 2.0f, 3.0f);
+    xLaunch.m_fFuseTime = 1.5f;
+    u8 aucLaunch[56];
+    xLaunch.Serialise(aucLaunch);
+    EXPECT_EQ(aucLaunch[0] | (aucLaunch[1] << 8), 0x800B);
+    EXPECT_EQ(aucLaunch[4] | (aucLaunch[5] << 8), 6520);
+    f32 fVy, fFuse;
+    std::memcpy(&fVy, aucLaunch + 40, 4);
+    std::memcpy(&fFuse, aucLaunch + 52, 4);
+    EXPECT_FLOAT_EQ(fVy, 2.0f);
+    EXPECT_FLOAT_EQ(fFuse, 1.5f);
+    Talmor_ProjectileLaunchData xLaunchBack;
+    EXPECT_FALSE(xLaunchBack.Read(aucLaunch, 55));
+    ASSERT_TRUE(xLaunchBack.Read(aucLaunch, 56));
+    EXPECT_EQ(xLaunchBack.m_uProjectileGuid, 6520u);
+}
+
+TEST_F(ProjectileTest, UpdateDescriptionRegistration)
+{
+    Kelto_NetMsg::DestroyOne(KELTO_MSG_CLIENTUPDATE, TALMOR_ENTITYCLASS_GENERICPROJECTILE);
+    {
+        Kelto_TestAssertCapture xCapture;
+        EXPECT_FALSE(Talmor_GenericProjectileClientUpdate::RegisterNetMsg(151, TALMOR_ENTITYCLASS_GENERICPROJECTILE));
+        EXPECT_EQ(xCapture.Count("invalid msg ID"), 1u);
+    }
+    ASSERT_TRUE(Kelto_Entity_System::RegisterUpdateMessage(KELTO_MSG_CLIENTUPDATE, TALMOR_ENTITYCLASS_GENERICPROJECTILE));
+    const Kelto_NetMsg* pxNetMsg = Kelto_NetMsg::FindNetMsgObject(KELTO_MSG_CLIENTUPDATE, TALMOR_ENTITYCLASS_GENERICPROJECTILE);
+    ASSERT_NE(pxNetMsg, nullptr);
+    EXPECT_EQ(pxNetMsg->GetDataSize(), 104u);
+    EXPECT_EQ(pxNetMsg->GetNumFields(), 22u);
+    Kelto_TestAssertCapture xCapture;
+    EXPECT_FALSE(Talmor_GenericProjectileClientUpdate::RegisterNetMsg(KELTO_MSG_CLIENTUPDATE,
+                                                                     TALMOR_ENTITYCLASS_GENERICPROJECTILE));
+    EXPECT_EQ(xCapture.Count("already exists"), 1u);
+}
