@@ -352,8 +352,8 @@ void Talmor_Multiplayer_GameMessageSystem::OnPlayerKilled(u32 uSourceGuid, u32 u
                 }
             }
         }
-    // Waiting for the client traps (Talmor_InventoryItem_Trap): a trap's owner's player's actor is the
-    // killer (kind 7).
+    // Waiting for the client traps: Talmor_ClientEntity_Trap::FindByGUID() of the attacker and its
+    // GetOwnerGuid(); the actor of the trap owner's player is the killer (kind 7).
     if (uKind == DEATH_OWN_ACTOR)
         pxKiller = nullptr;
     AddKilledMessage(pxKiller, pxVictim, uKind);

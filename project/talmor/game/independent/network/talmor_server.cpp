@@ -679,6 +679,9 @@ void Talmor_Server::SpawnPlayerActor(u32 uGuid)
     if (const Talmor_ServerEntity_PlayerInfo* pxInfo = Talmor_ServerEntity_PlayerInfo::FindByGUID(uGuid))
         if (pxInfo->GetLoadout().uConfirmed)
             pxActor->SetLoadout(pxInfo->GetLoadout());
+    // A spawned actor is put in place as a loaded one is: skins, then its loadout (the player's
+    // confirmed choice or its blueprint's), its default weapon in hand.
+    pxActor->PostLoadInitialise();
     pxActor->SetActive(true);
 }
 
