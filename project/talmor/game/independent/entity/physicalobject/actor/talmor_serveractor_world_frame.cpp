@@ -3,9 +3,14 @@
 
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_serveractor_world.h"
 
+#include "kelto/independent/entity/physicalobject/kelto_ragdoll_wrapper.h"
 #include "kelto/independent/network/kelto_message.h"
+#include "kelto/independent/physics/kelto_physics_ragdoll.h"
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_cliententity_actor.h"
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_serverentity_actor.h"
+#include "project/talmor/game/independent/entity/physicalobject/pickup/talmor_serverentity_pickup.h"
+#include "project/talmor/game/independent/entity/physicalobject/projectile/talmor_msg_projectile.h"
+#include "project/talmor/game/independent/entity/physicalobject/projectile/talmor_serverentity_projectile.h"
 #include "project/talmor/game/independent/entity/playerinfo/talmor_playerinfo.h"
 #include "project/vesk/core/vesk_system.h"
 
@@ -35,9 +40,16 @@ bool Talmor_ServerActor_World::GetTwinFrame(u32 uGuid, Talmor_ServerActor_TwinFr
     rxFrame.m_bActive = pxTwin->IsActive();
     rxFrame.m_bHasAnimationHandler = pxTwin->GetAnimationHandler() != nullptr;
     // Waiting for the client actor's kill request: Talmor_ClientEntity_Actor::GetKillRequestGuid().
-    // Waiting for the client actor's ragdolls: Talmor_ClientEntity_Actor::GetRagdollWrapper(), the ragdoll's flag
-    // word's bit 0 and its root position.
-    // Waiting for the client actor's weapon drop: Talmor_ClientEntity_Actor::IsWeaponDropped().
+    if (Kelto_Ragdoll_Wrapper* pxWrapper = pxTwin->GetRagdollWrapper())
+    {
+        rxFrame.m_bHasRagdoll = true;
+        if (const Kelto_Physics_Ragdoll* pxRagdoll = pxWrapper->GetRagdoll())
+        {
+            rxFrame.m_bRagdollFlag0 = pxRagdoll->IsAsleep();
+            pxRagdoll->GetRootPosition(rxFrame.m_xRagdollRoot);
+        }
+    }
+    rxFrame.m_bWeaponDropped = pxTwin->IsWeaponDropped();
     // Waiting for the vertebrate animation handler: Talmor_Vertebrate_AnimationHandler::IsPlayingBodyAnimations().
     // Waiting for the client actor's model: Kelto_ClientEntity_PhysicalObject::IsModelReady().
     return true;
@@ -86,9 +98,9 @@ void Talmor_ServerActor_World::BrainLeaveTurret(Talmor_ServerEntity_Actor&)
     // Waiting for the game AI: Vesk_Project_Brain::LeaveTurret().
 }
 
-void Talmor_ServerActor_World::CreateGenericProjectile(const Kelto_Message&)
+void Talmor_ServerActor_World::CreateGenericProjectile(const Kelto_Message& rxMessage)
 {
-    // Waiting for the projectiles: Talmor_ServerEntity_GenericProjectile::HandleCreateMessage().
+    Talmor_ServerProjectile_GenericProjectile::CreateFromMessage(&rxMessage);
 }
 
 void Talmor_ServerActor_World::CreateTrap(const Kelto_Message&)
@@ -96,22 +108,34 @@ void Talmor_ServerActor_World::CreateTrap(const Kelto_Message&)
     // Waiting for the traps: Talmor_ServerEntity_Trap::HandleCreateMessage().
 }
 
-bool Talmor_ServerActor_World::LaunchProjectile(u32, const Kelto_Vector_3&, const Kelto_Matrix_3x3&, const Kelto_Vector_3&,
-                                                u32, f32, f32)
+bool Talmor_ServerActor_World::LaunchProjectile(u32 uActorGuid, const Talmor_ProjectileLaunchData& xLaunch, u32 uIgnoreGuid)
 {
-    // Waiting for the projectiles: Talmor_ServerEntity_Projectile::FindByGUID() and Talmor_ServerEntity_Projectile::Launch().
-    return false;
+    Talmor_ServerEntity_Projectile* pxProjectile =
+        Talmor_ServerEntity_Projectile::FindLaunchableBy(xLaunch.m_uProjectileGuid, uActorGuid);
+    if (!pxProjectile)
+        return false;
+    Kelto_Matrix_3x3 xOrientation;
+    xLaunch.m_xOrientation.ToMatrix(xOrientation);
+    pxProjectile->Launch(xLaunch.m_xPosition, xOrientation, xLaunch.m_xVelocity, uIgnoreGuid, xLaunch.m_fDamageMultiplier,
+                         xLaunch.m_fFuseTime);
+    return true;
 }
 
-bool Talmor_ServerActor_World::GetPickup(u32, s32&, u32&, u32&)
+bool Talmor_ServerActor_World::GetPickup(u32 uPickupGuid, s32& riType, u32& ruFlags, u32& ruRewardValue)
 {
-    // Waiting for the pickups: Talmor_ServerEntity_Pickup::FindByGUID(), its type, its object's flags and reward value.
-    return false;
+    const Talmor_ServerEntity_Pickup* pxPickup = Talmor_ServerEntity_Pickup::FindByGUID(uPickupGuid);
+    if (!pxPickup)
+        return false;
+    riType = pxPickup->GetPickupType();
+    ruFlags = pxPickup->IsPickedUp() ? 1u : 0u;
+    ruRewardValue = static_cast<u32>(pxPickup->GetGoldIndex());
+    return true;
 }
 
-void Talmor_ServerActor_World::CollectPickup(u32, u32)
+void Talmor_ServerActor_World::CollectPickup(u32 uPickupGuid, u32)
 {
-    // Waiting for the pickups: Talmor_ServerEntity_Pickup::OnCollected(), slot 1 of the pickup object.
+    if (Talmor_ServerEntity_Pickup* pxPickup = Talmor_ServerEntity_Pickup::FindByGUID(uPickupGuid))
+        pxPickup->Collect();
 }
 
 bool Talmor_ServerActor_World::RemoveVehiclePassenger(u32, u32)
