@@ -3,6 +3,8 @@
 
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_serveractor_world.h"
 
+#include <algorithm>
+
 #include "kelto/independent/entity/physicalobject/kelto_ragdoll_wrapper.h"
 #include "kelto/independent/network/kelto_message.h"
 #include "kelto/independent/physics/kelto_physics_ragdoll.h"
@@ -116,7 +118,9 @@ bool Talmor_ServerActor_World::LaunchProjectile(u32 uActorGuid, const Talmor_Pro
         return false;
     Kelto_Matrix_3x3 xOrientation;
     xLaunch.m_xOrientation.ToMatrix(xOrientation);
-    pxProjectile->Launch(xLaunch.m_xPosition, xOrientation, xLaunch.m_xVelocity, uIgnoreGuid, xLaunch.m_fDamageMultiplier,
+    // As at creation: items send 1.0, and a larger multiplier would scale the explosion without bound.
+    const f32 fMultiplier = std::clamp(xLaunch.m_fDamageMultiplier, 0.0f, 1.0f);
+    pxProjectile->Launch(xLaunch.m_xPosition, xOrientation, xLaunch.m_xVelocity, uIgnoreGuid, fMultiplier,
                          xLaunch.m_fFuseTime);
     return true;
 }

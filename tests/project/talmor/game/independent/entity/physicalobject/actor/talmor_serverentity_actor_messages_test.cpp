@@ -267,6 +267,23 @@ TEST_F(ServerActorMessagesTest, TheMessageTable)
              EXPECT_EQ(c.Count(TALMOR_MSGID_LAUNCH_PROJECTILE), 1u);
              EXPECT_EQ(w.m_auLaunched.size(), 1u);
          }},
+        {"a launch the world refuses (not the actor's, flying, gone) is not relayed",
+         [](ServerActorMessagesTest& t, A& a, FrameWorld& w) {
+             ListeningClient& c = t.Listen(PROJECTILE);
+             const struct
+             {
+                 u32 uWorldProjectile;
+                 u32 uRelayed;
+             } axCases[] = {{999, 0}, {PROJECTILE, 1}, {999, 1}};
+             for (const auto& x : axCases)
+             {
+                 w.m_uProjectile = x.uWorldProjectile;
+                 Handle(a, TALMOR_MSGID_LAUNCH_PROJECTILE, Launch(PROJECTILE));
+                 EXPECT_EQ(c.Count(TALMOR_MSGID_LAUNCH_PROJECTILE), x.uRelayed);
+             }
+             // The world is asked on the actor's behalf every time.
+             EXPECT_EQ(w.m_auLaunchActors, std::vector<u32>(3, a.GetGuid()));
+         }},
         {"restore health needs all twelve bytes and numbers",
          [](ServerActorMessagesTest&, A& a, FrameWorld&) {
              std::vector<u8> auc(12, 0);
