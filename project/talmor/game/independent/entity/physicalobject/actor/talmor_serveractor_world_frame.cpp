@@ -4,6 +4,7 @@
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_serveractor_world.h"
 
 #include <algorithm>
+#include <unordered_map>
 
 #include "kelto/independent/entity/physicalobject/kelto_ragdoll_wrapper.h"
 #include "kelto/independent/network/kelto_message.h"
@@ -57,15 +58,47 @@ bool Talmor_ServerActor_World::GetTwinFrame(u32 uGuid, Talmor_ServerActor_TwinFr
     return true;
 }
 
-void Talmor_ServerActor_World::HandOverTwinPhysics(Talmor_ServerEntity_Actor&)
+namespace
 {
-    // Waiting for the client actor's physics hand-over: Talmor_ClientEntity_Actor::HandOverPhysics(), which gives
-    // its physics handler and body to the server actor for a game-scene sequence.
+// The twin's physics handler and body while a game-scene sequence has them, by actor GUID. The
+// server actor's own physics handler is of another kind, so they wait here until given back.
+struct TwinPhysics
+{
+    Talmor_ClientActor_PhysicsHandler* pxHandler = nullptr;
+    Kelto_Physics_Object* pxBody = nullptr;
+};
+std::unordered_map<u32, TwinPhysics>& HeldTwinPhysics()
+{
+    static std::unordered_map<u32, TwinPhysics> s_xHeld;
+    return s_xHeld;
+}
+} // namespace
+
+void Talmor_ServerActor_World::HandOverTwinPhysics(Talmor_ServerEntity_Actor& xActor)
+{
+    Talmor_ClientEntity_Actor* pxTwin = Talmor_ClientEntity_Actor::FindByGUID(xActor.GetGuid());
+    if (!pxTwin)
+        return;
+    TwinPhysics xHeld;
+    pxTwin->HandOverPhysics(xHeld.pxHandler, xHeld.pxBody);
+    // A second hand-over gives nothing and must not drop what the first gave.
+    if (xHeld.pxHandler || xHeld.pxBody)
+        HeldTwinPhysics()[xActor.GetGuid()] = xHeld;
 }
 
-void Talmor_ServerActor_World::TakeBackTwinPhysics(Talmor_ServerEntity_Actor&)
+void Talmor_ServerActor_World::TakeBackTwinPhysics(Talmor_ServerEntity_Actor& xActor)
 {
-    // Waiting for the client actor's physics hand-over: Talmor_ClientEntity_Actor::TakeBackPhysics().
+    Talmor_ClientEntity_Actor* pxTwin = Talmor_ClientEntity_Actor::FindByGUID(xActor.GetGuid());
+    if (!pxTwin)
+        return;
+    TwinPhysics xHeld;
+    auto it = HeldTwinPhysics().find(xActor.GetGuid());
+    if (it != HeldTwinPhysics().end())
+    {
+        xHeld = it->second;
+        HeldTwinPhysics().erase(it);
+    }
+    pxTwin->TakeBackPhysics(xHeld.pxHandler, xHeld.pxBody);
 }
 
 bool Talmor_ServerActor_World::IsTwinInAICover(u32)

@@ -9,6 +9,7 @@
 
 #include "kelto/independent/entity/kelto_entity_system.h"
 #include "project/talmor/game/independent/entity/anchorpoint/talmor_servernode_anchorpoint.h"
+#include "project/talmor/game/independent/entity/physicalobject/actor/talmor_cliententity_actor.h"
 #include "tests/project/talmor/game/independent/entity/physicalobject/actor/talmor_serveractor_frame_test_support.h"
 #include "tests/support/kelto_test_asserts.h"
 
@@ -436,4 +437,48 @@ TEST_F(ServerActorMessagesTest, APlayersBodyGoesToTheAIAndComesBackOnceItsTwinEx
     EXPECT_EQ(pxPlayer->GetBrain(), nullptr);
     EXPECT_EQ(pxPlayer->GetFlagsA() & (A::FLAGA_PLAYER_CONVERTED_TO_AI | A::FLAGA_AI_TO_PLAYER_PENDING), 0u);
     EXPECT_TRUE(pxPlayer->IsPlayer());
+}
+
+TEST_F(ServerActorMessagesTest, TheServersWorldFollowsTheTwinAndParksItsPhysicsForAGameScene)
+{
+    // The server's own answers, not the double's.
+    Talmor_ServerActor_World xServer;
+    A* pxActor = Make(ACTOR, PLAYER_INFO);
+    Talmor_ServerActor_TwinFrame xFrame;
+    EXPECT_FALSE(xServer.GetTwinFrame(ACTOR, xFrame));
+    // Without a twin there is nothing to hand over or take back.
+    xServer.HandOverTwinPhysics(*pxActor);
+    xServer.TakeBackTwinPhysics(*pxActor);
+
+    Kelto_Entity_System::SetPendingCreationGuid(ACTOR);
+    Talmor_ClientEntity_Actor* pxTwin = new Talmor_ClientEntity_Actor(Talmor_ClientEntity_Actor::CLASS_ID);
+    Kelto_Entity_System::SetPendingCreationGuid(KELTO_GUID_UNREGISTERED);
+    auto HandedOver = [&] {
+        return (pxTwin->GetActorFlags() & Talmor_ClientEntity_Actor::FLAG_PHYSICS_HANDED_TO_SERVER) != 0;
+    };
+    const struct
+    {
+        const char* szStep;
+        std::function<void()> fnDo;
+        bool bWeaponDropped;
+        bool bHandedOver;
+    } axSteps[] = {
+        {"a fresh twin", [] {}, false, false},
+        {"the twin drops its weapon", [&] { pxTwin->DropWeapon(); }, true, false},
+        {"a game scene takes the body", [&] { xServer.HandOverTwinPhysics(*pxActor); }, true, true},
+        {"a second hand-over changes nothing", [&] { xServer.HandOverTwinPhysics(*pxActor); }, true, true},
+        {"the player gets it back", [&] { xServer.TakeBackTwinPhysics(*pxActor); }, true, false},
+    };
+    for (const auto& x : axSteps)
+    {
+        SCOPED_TRACE(x.szStep);
+        x.fnDo();
+        ASSERT_TRUE(xServer.GetTwinFrame(ACTOR, xFrame));
+        // A twin without animations has no ragdoll.
+        EXPECT_FALSE(xFrame.m_bHasRagdoll);
+        EXPECT_EQ(xFrame.m_bWeaponDropped, x.bWeaponDropped);
+        EXPECT_EQ(HandedOver(), x.bHandedOver);
+    }
+    pxTwin->PreDestructionShutdown();
+    delete pxTwin;
 }
