@@ -317,7 +317,11 @@ bool Talmor_ServerEntity_Actor::HandleMessage(Kelto_Message* pxMessage)
         m_uReviveTargetGuid = KELTO_GUID_UNREGISTERED;
         Relay(true);
         return true;
-    case TALMOR_MSGID_CREATE_GENERICPROJECTILE: rxWorld.CreateGenericProjectile(rxMessage); return true;
+    case TALMOR_MSGID_CREATE_GENERICPROJECTILE:
+        // The sender becomes the holder: an actor's items ask for themselves, never for another.
+        if (rxMessage.GetFromGuid() == uGuid)
+            rxWorld.CreateGenericProjectile(rxMessage);
+        return true;
     case TALMOR_MSGID_LAUNCH_PROJECTILE:
     {
         Talmor_ProjectileLaunchData xLaunch;

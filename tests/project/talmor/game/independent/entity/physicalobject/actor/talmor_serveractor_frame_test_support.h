@@ -97,6 +97,7 @@ public:
         m_xLaunchPosition = xLaunch.m_xPosition;
         return xLaunch.m_uProjectileGuid == m_uProjectile;
     }
+    void CreateGenericProjectile(const Kelto_Message& rxMessage) override { m_auCreatedFor.push_back(rxMessage.GetFromGuid()); }
     bool GetPickup(u32 uGuid, s32& riType, u32& ruFlags, u32& ruReward) override
     {
         riType = m_iPickupType;
@@ -132,6 +133,7 @@ public:
     std::vector<u32> m_auLaunched;
     std::vector<u32> m_auLaunchers;
     std::vector<u32> m_auLaunchActors;
+    std::vector<u32> m_auCreatedFor;
     Kelto_Vector_3 m_xLaunchPosition = Kelto_Vector_3(0.0f, 0.0f, 0.0f);
     u32 m_uPickup = 999;
     s32 m_iPickupType = 0;

@@ -268,6 +268,13 @@ TEST_F(ServerActorMessagesTest, TheMessageTable)
              EXPECT_EQ(c.Count(TALMOR_MSGID_LAUNCH_PROJECTILE), 1u);
              EXPECT_EQ(w.m_auLaunched.size(), 1u);
          }},
+        {"a projectile is made only for the actor that asks for itself",
+         [](ServerActorMessagesTest&, A& a, FrameWorld& w) {
+             const u32 auFrom[] = {999, OTHER, a.GetGuid()};
+             for (u32 uFrom : auFrom)
+                 Handle(a, TALMOR_MSGID_CREATE_GENERICPROJECTILE, std::vector<u8>(60, 0), 0, uFrom);
+             EXPECT_EQ(w.m_auCreatedFor, std::vector<u32>{a.GetGuid()});
+         }},
         {"a launch the world refuses (not the actor's, flying, gone) is not relayed",
          [](ServerActorMessagesTest& t, A& a, FrameWorld& w) {
              ListeningClient& c = t.Listen(PROJECTILE);
