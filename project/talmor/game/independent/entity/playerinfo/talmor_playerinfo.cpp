@@ -801,7 +801,9 @@ bool Talmor_ClientEntity_PlayerInfo::HandleMessage(Kelto_Message* pxMessage)
     }
     default: break;
     }
-    // Waiting for the client actor's message handling: Talmor_ClientEntity_Actor::HandleActorMessage() of the
-    // puppet's client actor gets the message first.
+    // The puppet's client actor gets the message first, through its whole handler.
+    if (Talmor_ClientEntity_Actor* pxActor = Talmor_ClientEntity_Actor::FindByGUID(GetPuppetGUID()))
+        if (pxActor->HandleMessage(pxMessage))
+            return true;
     return Kelto_ClientEntity_ActorController::HandleMessage(pxMessage);
 }

@@ -14,6 +14,7 @@
 
 class Kelto_Message;
 class Talmor_Inventory_Item;
+struct Talmor_ProjectileLaunchData;
 class Talmor_ServerEntity_Actor;
 class Vesk_Sound_Registry;
 
@@ -176,10 +177,11 @@ public:
     virtual void BrainLeaveTurret(Talmor_ServerEntity_Actor& xActor);
     virtual void CreateGenericProjectile(const Kelto_Message& rxMessage);
     virtual void CreateTrap(const Kelto_Message& rxMessage);
-    // False when the projectile does not exist.
-    virtual bool LaunchProjectile(u32 uProjectileGuid, const Kelto_Vector_3& xPosition, const Kelto_Matrix_3x3& xOrientation,
-                                  const Kelto_Vector_3& xVelocity, u32 uLauncherGuid, f32 fFirst, f32 fSecond);
-    // False when the pickup does not exist.
+    // Releases a projectile the actor holds; false when it does not exist, flies already or is
+    // another's. The body of the ignore GUID is not collided with (999 once the actor is dead).
+    virtual bool LaunchProjectile(u32 uActorGuid, const Talmor_ProjectileLaunchData& xLaunch, u32 uIgnoreGuid);
+    // False when the pickup does not exist. Flag bit 0: collected already; the reward value is the
+    // gold index.
     virtual bool GetPickup(u32 uPickupGuid, s32& riType, u32& ruFlags, u32& ruRewardValue);
     virtual void CollectPickup(u32 uPickupGuid, u32 uActorGuid);
     // False when the GUID names no server vehicle.

@@ -3,9 +3,17 @@
 
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_serveractor_world.h"
 
+#include <algorithm>
+#include <unordered_map>
+
+#include "kelto/independent/entity/physicalobject/kelto_ragdoll_wrapper.h"
 #include "kelto/independent/network/kelto_message.h"
+#include "kelto/independent/physics/kelto_physics_ragdoll.h"
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_cliententity_actor.h"
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_serverentity_actor.h"
+#include "project/talmor/game/independent/entity/physicalobject/pickup/talmor_serverentity_pickup.h"
+#include "project/talmor/game/independent/entity/physicalobject/projectile/talmor_msg_projectile.h"
+#include "project/talmor/game/independent/entity/physicalobject/projectile/talmor_serverentity_projectile.h"
 #include "project/talmor/game/independent/entity/playerinfo/talmor_playerinfo.h"
 #include "project/vesk/core/vesk_system.h"
 
@@ -35,23 +43,62 @@ bool Talmor_ServerActor_World::GetTwinFrame(u32 uGuid, Talmor_ServerActor_TwinFr
     rxFrame.m_bActive = pxTwin->IsActive();
     rxFrame.m_bHasAnimationHandler = pxTwin->GetAnimationHandler() != nullptr;
     // Waiting for the client actor's kill request: Talmor_ClientEntity_Actor::GetKillRequestGuid().
-    // Waiting for the client actor's ragdolls: Talmor_ClientEntity_Actor::GetRagdollWrapper(), the ragdoll's flag
-    // word's bit 0 and its root position.
-    // Waiting for the client actor's weapon drop: Talmor_ClientEntity_Actor::IsWeaponDropped().
+    if (Kelto_Ragdoll_Wrapper* pxWrapper = pxTwin->GetRagdollWrapper())
+    {
+        rxFrame.m_bHasRagdoll = true;
+        if (const Kelto_Physics_Ragdoll* pxRagdoll = pxWrapper->GetRagdoll())
+        {
+            rxFrame.m_bRagdollFlag0 = pxRagdoll->IsAsleep();
+            pxRagdoll->GetRootPosition(rxFrame.m_xRagdollRoot);
+        }
+    }
+    rxFrame.m_bWeaponDropped = pxTwin->IsWeaponDropped();
     // Waiting for the vertebrate animation handler: Talmor_Vertebrate_AnimationHandler::IsPlayingBodyAnimations().
     // Waiting for the client actor's model: Kelto_ClientEntity_PhysicalObject::IsModelReady().
     return true;
 }
 
-void Talmor_ServerActor_World::HandOverTwinPhysics(Talmor_ServerEntity_Actor&)
+namespace
 {
-    // Waiting for the client actor's physics hand-over: Talmor_ClientEntity_Actor::HandOverPhysics(), which gives
-    // its physics handler and body to the server actor for a game-scene sequence.
+// The twin's physics handler and body while a game-scene sequence has them, by actor GUID. The
+// server actor's own physics handler is of another kind, so they wait here until given back.
+struct TwinPhysics
+{
+    Talmor_ClientActor_PhysicsHandler* pxHandler = nullptr;
+    Kelto_Physics_Object* pxBody = nullptr;
+};
+std::unordered_map<u32, TwinPhysics>& HeldTwinPhysics()
+{
+    static std::unordered_map<u32, TwinPhysics> s_xHeld;
+    return s_xHeld;
+}
+} // namespace
+
+void Talmor_ServerActor_World::HandOverTwinPhysics(Talmor_ServerEntity_Actor& xActor)
+{
+    Talmor_ClientEntity_Actor* pxTwin = Talmor_ClientEntity_Actor::FindByGUID(xActor.GetGuid());
+    if (!pxTwin)
+        return;
+    TwinPhysics xHeld;
+    pxTwin->HandOverPhysics(xHeld.pxHandler, xHeld.pxBody);
+    // A second hand-over gives nothing and must not drop what the first gave.
+    if (xHeld.pxHandler || xHeld.pxBody)
+        HeldTwinPhysics()[xActor.GetGuid()] = xHeld;
 }
 
-void Talmor_ServerActor_World::TakeBackTwinPhysics(Talmor_ServerEntity_Actor&)
+void Talmor_ServerActor_World::TakeBackTwinPhysics(Talmor_ServerEntity_Actor& xActor)
 {
-    // Waiting for the client actor's physics hand-over: Talmor_ClientEntity_Actor::TakeBackPhysics().
+    Talmor_ClientEntity_Actor* pxTwin = Talmor_ClientEntity_Actor::FindByGUID(xActor.GetGuid());
+    if (!pxTwin)
+        return;
+    TwinPhysics xHeld;
+    auto it = HeldTwinPhysics().find(xActor.GetGuid());
+    if (it != HeldTwinPhysics().end())
+    {
+        xHeld = it->second;
+        HeldTwinPhysics().erase(it);
+    }
+    pxTwin->TakeBackPhysics(xHeld.pxHandler, xHeld.pxBody);
 }
 
 bool Talmor_ServerActor_World::IsTwinInAICover(u32)
@@ -86,9 +133,9 @@ void Talmor_ServerActor_World::BrainLeaveTurret(Talmor_ServerEntity_Actor&)
     // Waiting for the game AI: Vesk_Project_Brain::LeaveTurret().
 }
 
-void Talmor_ServerActor_World::CreateGenericProjectile(const Kelto_Message&)
+void Talmor_ServerActor_World::CreateGenericProjectile(const Kelto_Message& rxMessage)
 {
-    // Waiting for the projectiles: Talmor_ServerEntity_GenericProjectile::HandleCreateMessage().
+    Talmor_ServerProjectile_GenericProjectile::CreateFromMessage(&rxMessage);
 }
 
 void Talmor_ServerActor_World::CreateTrap(const Kelto_Message&)
@@ -96,22 +143,36 @@ void Talmor_ServerActor_World::CreateTrap(const Kelto_Message&)
     // Waiting for the traps: Talmor_ServerEntity_Trap::HandleCreateMessage().
 }
 
-bool Talmor_ServerActor_World::LaunchProjectile(u32, const Kelto_Vector_3&, const Kelto_Matrix_3x3&, const Kelto_Vector_3&,
-                                                u32, f32, f32)
+bool Talmor_ServerActor_World::LaunchProjectile(u32 uActorGuid, const Talmor_ProjectileLaunchData& xLaunch, u32 uIgnoreGuid)
 {
-    // Waiting for the projectiles: Talmor_ServerEntity_Projectile::FindByGUID() and Talmor_ServerEntity_Projectile::Launch().
-    return false;
+    Talmor_ServerEntity_Projectile* pxProjectile =
+        Talmor_ServerEntity_Projectile::FindLaunchableBy(xLaunch.m_uProjectileGuid, uActorGuid);
+    if (!pxProjectile)
+        return false;
+    Kelto_Matrix_3x3 xOrientation;
+    xLaunch.m_xOrientation.ToMatrix(xOrientation);
+    // As at creation: items send 1.0, and a larger multiplier would scale the explosion without bound.
+    const f32 fMultiplier = std::clamp(xLaunch.m_fDamageMultiplier, 0.0f, 1.0f);
+    pxProjectile->Launch(xLaunch.m_xPosition, xOrientation, xLaunch.m_xVelocity, uIgnoreGuid, fMultiplier,
+                         xLaunch.m_fFuseTime);
+    return true;
 }
 
-bool Talmor_ServerActor_World::GetPickup(u32, s32&, u32&, u32&)
+bool Talmor_ServerActor_World::GetPickup(u32 uPickupGuid, s32& riType, u32& ruFlags, u32& ruRewardValue)
 {
-    // Waiting for the pickups: Talmor_ServerEntity_Pickup::FindByGUID(), its type, its object's flags and reward value.
-    return false;
+    const Talmor_ServerEntity_Pickup* pxPickup = Talmor_ServerEntity_Pickup::FindByGUID(uPickupGuid);
+    if (!pxPickup)
+        return false;
+    riType = pxPickup->GetPickupType();
+    ruFlags = pxPickup->IsPickedUp() ? 1u : 0u;
+    ruRewardValue = static_cast<u32>(pxPickup->GetGoldIndex());
+    return true;
 }
 
-void Talmor_ServerActor_World::CollectPickup(u32, u32)
+void Talmor_ServerActor_World::CollectPickup(u32 uPickupGuid, u32)
 {
-    // Waiting for the pickups: Talmor_ServerEntity_Pickup::OnCollected(), slot 1 of the pickup object.
+    if (Talmor_ServerEntity_Pickup* pxPickup = Talmor_ServerEntity_Pickup::FindByGUID(uPickupGuid))
+        pxPickup->Collect();
 }
 
 bool Talmor_ServerActor_World::RemoveVehiclePassenger(u32, u32)

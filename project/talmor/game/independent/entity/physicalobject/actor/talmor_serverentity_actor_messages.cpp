@@ -19,6 +19,7 @@
 #include "project/talmor/game/independent/entity/anchorpoint/talmor_servernode_anchorpoint.h"
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_message_playercommands.h"
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_serveractor_world.h"
+#include "project/talmor/game/independent/entity/physicalobject/projectile/talmor_msg_projectile.h"
 #include "project/talmor/game/independent/inventory/talmor_inventory_system.h"
 #include "project/talmor/game/independent/network/talmor_msgids.h"
 #include "project/vesk/core/vesk_brain.h"
@@ -28,7 +29,6 @@ namespace
 {
 // Payload sizes up to the last field each message's handling reads.
 const u32 uFORCE_STATE_SIZE = 11;
-const u32 uLAUNCH_SIZE = 56;
 const u32 uGRAB_BODY_SIZE = 60;
 const u32 uGRAB_BODY_GUID_OFFSET = 52;
 const u32 uNEAR_MISS_SIZE = 28;
@@ -59,6 +59,17 @@ bool ReadFloats(const Kelto_Message& rxMessage, u32 uOffset, f32* pfOut, u32 uCo
         if (!rxMessage.ReadF32(uOffset + 4 * u, pfOut[u]) || !Finite(pfOut[u]))
             return false;
     }
+    return true;
+}
+
+bool IsFiniteLaunch(const Talmor_ProjectileLaunchData& x)
+{
+    const f32 af[] = {x.m_xPosition.x,      x.m_xPosition.y,      x.m_xPosition.z,      x.m_xOrientation.x,
+                      x.m_xOrientation.y,   x.m_xOrientation.z,   x.m_xOrientation.w,   x.m_xVelocity.x,
+                      x.m_xVelocity.y,      x.m_xVelocity.z,      x.m_fDamageMultiplier, x.m_fFuseTime};
+    for (f32 f : af)
+        if (!Finite(f))
+            return false;
     return true;
 }
 
@@ -306,22 +317,19 @@ bool Talmor_ServerEntity_Actor::HandleMessage(Kelto_Message* pxMessage)
         m_uReviveTargetGuid = KELTO_GUID_UNREGISTERED;
         Relay(true);
         return true;
-    case TALMOR_MSGID_CREATE_GENERICPROJECTILE: rxWorld.CreateGenericProjectile(rxMessage); return true;
+    case TALMOR_MSGID_CREATE_GENERICPROJECTILE:
+        // The sender becomes the holder: an actor's items ask for themselves, never for another.
+        if (rxMessage.GetFromGuid() == uGuid)
+            rxWorld.CreateGenericProjectile(rxMessage);
+        return true;
     case TALMOR_MSGID_LAUNCH_PROJECTILE:
     {
-        if (!HasPayload(rxMessage, uLAUNCH_SIZE))
+        Talmor_ProjectileLaunchData xLaunch;
+        if (!Talmor_ReadProjectileRecord(xLaunch, rxMessage) || !IsFiniteLaunch(xLaunch))
             return true;
-        // Position, orientation, velocity and the two values, all from offset 8.
-        f32 afValues[12];
-        if (!ReadFloats(rxMessage, 8, afValues, 12))
-            return true;
-        const u32 uProjectile = ReadU32(rxMessage, 4);
-        Kelto_Matrix_3x3 xOrientation;
-        Kelto_Quat(afValues[3], afValues[4], afValues[5], afValues[6]).ToMatrix(xOrientation);
-        rxWorld.LaunchProjectile(uProjectile, Kelto_Vector_3(afValues[0], afValues[1], afValues[2]), xOrientation,
-                                 Kelto_Vector_3(afValues[7], afValues[8], afValues[9]),
-                                 IsDead() ? KELTO_GUID_UNREGISTERED : uGuid, afValues[10], afValues[11]);
-        Kelto_Network::ForwardMessage(pxMessage, KELTO_GUID_MY_CLIENT_ENTITIES, uProjectile, false, true);
+        // Clients mirror only a launch the server made: a refused one would fly on their screens alone.
+        if (rxWorld.LaunchProjectile(uGuid, xLaunch, IsDead() ? KELTO_GUID_UNREGISTERED : uGuid))
+            Kelto_Network::ForwardMessage(pxMessage, KELTO_GUID_MY_CLIENT_ENTITIES, xLaunch.m_uProjectileGuid, false, true);
         return true;
     }
     case TALMOR_MSGID_PHYSICS_REORIENTATION_RESET: return true;

@@ -4,12 +4,15 @@
 #include <string>
 #include <vector>
 
+#include "kelto/independent/entity/kelto_entity_system.h"
 #include "kelto/independent/entity/kelto_entityclass_registry.h"
 #include "kelto/independent/network/kelto_netmsg.h"
 #include "kelto/independent/network/online/kelto_lobby.h"
 #include "kelto/independent/network/online/kelto_lobbysystem.h"
+#include "kelto/independent/physics/kelto_physics_system.h"
 #include "project/talmor/game/independent/core/profile/talmor_playerprofileloadandsave.h"
 #include "project/talmor/game/independent/core/talmor_game_core.h"
+#include "project/talmor/game/independent/entity/physicalobject/actor/talmor_cliententity_actor.h"
 #include "project/talmor/game/independent/entity/playerinfo/talmor_playerinfo.h"
 #include "project/talmor/game/independent/entity/playerinfo/talmor_playerinfo_stats.h"
 #include "project/talmor/game/independent/multiplayer/talmor_multiplayer_game.h"
@@ -777,3 +780,48 @@ TEST_F(PlayerInfoTest, TheClassIsRegisteredWithItsReplicationDescription)
     Kelto_EntityClass_Registry::UnregisterAll();
 }
 } // namespace
+
+TEST_F(PlayerInfoTest, TheMirrorOffersOtherMessagesToItsPuppetsClientActorFirst)
+{
+    Kelto_Physics_System::Initialise();
+    Kelto_Entity_System::SetPendingCreationGuid(ACTOR);
+    Talmor_ClientEntity_Actor* pxActor = new Talmor_ClientEntity_Actor(Talmor_ClientEntity_Actor::CLASS_ID);
+    Kelto_Entity_System::SetPendingCreationGuid(KELTO_GUID_UNREGISTERED);
+
+    Talmor_ServerEntity_PlayerInfo* pxServer = MakeServer(PLAYER);
+    Talmor_Msg_PlayerInfo_ClientCreate xData;
+    pxServer->FillCreateData(xData);
+    Kelto_Message* pxCreate = MakeMessage(KELTO_MSG_CLIENTCREATE, std::vector<u8>(80, 0), 2, OTHER);
+    xData.Write(*pxCreate);
+    pxCreate->SetTime(1.0f);
+    Talmor_ClientEntity_PlayerInfo::CreateFromCreateMessage(pxCreate);
+    Kelto_Network::FreeMessage(pxCreate);
+    Talmor_ClientEntity_PlayerInfo* pxClient = Talmor_ClientEntity_PlayerInfo::FindByGUID(OTHER);
+    ASSERT_NE(pxClient, nullptr);
+
+    // A forced scope on the puppet shows that the actor's own handler took the message.
+    std::vector<u8> aucScope(16, 0);
+    aucScope[8] = 1;
+    aucScope[10] = 1;
+    const struct
+    {
+        const char* szName;
+        u32 uPuppet;
+        bool bScoped;
+    } axCases[] = {{"no puppet", KELTO_GUID_UNREGISTERED, false}, {"the actor as puppet", ACTOR, true}};
+    for (const auto& x : axCases)
+    {
+        SCOPED_TRACE(x.szName);
+        // Attaching the mirror to the actor is not this test's business: the puppet is set directly.
+        pxClient->Kelto_ClientEntity_ActorController::SetPuppetGuid(x.uPuppet);
+        Kelto_Message* pxForce = MakeMessage(TALMOR_MSGID_FORCE_STATE, aucScope, OTHER, OTHER);
+        pxClient->HandleMessage(pxForce);
+        Kelto_Network::FreeMessage(pxForce);
+        EXPECT_EQ(pxActor->IsScoped(), x.bScoped);
+    }
+
+    Kill(pxClient);
+    pxActor->PreDestructionShutdown();
+    delete pxActor;
+    Kelto_Physics_System::Shutdown();
+}

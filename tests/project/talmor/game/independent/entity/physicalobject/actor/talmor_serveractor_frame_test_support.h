@@ -13,6 +13,7 @@
 #include "kelto/independent/network/kelto_network.h"
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_serveractor_world.h"
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_serverentity_actor.h"
+#include "project/talmor/game/independent/entity/physicalobject/projectile/talmor_msg_projectile.h"
 #include "project/talmor/game/independent/network/talmor_msgids.h"
 #include "project/vesk/core/vesk_sound_registry.h"
 #include "tests/project/talmor/game/independent/entity/physicalobject/actor/talmor_serveractor_test_support.h"
@@ -88,14 +89,15 @@ public:
     Vesk_Sound_Registry* GetSoundRegistry() override { return &m_xSounds; }
     bool IsTurretActive(u32 uGuid) override { return uGuid == m_uActiveTurret; }
     void BrainUseTurret(Talmor_ServerEntity_Actor&, u32 uGuid) override { m_auTurretsUsed.push_back(uGuid); }
-    bool LaunchProjectile(u32 uGuid, const Kelto_Vector_3& xPosition, const Kelto_Matrix_3x3&, const Kelto_Vector_3&,
-                          u32 uLauncher, f32, f32) override
+    bool LaunchProjectile(u32 uActor, const Talmor_ProjectileLaunchData& xLaunch, u32 uLauncher) override
     {
-        m_auLaunched.push_back(uGuid);
+        m_auLaunchActors.push_back(uActor);
+        m_auLaunched.push_back(xLaunch.m_uProjectileGuid);
         m_auLaunchers.push_back(uLauncher);
-        m_xLaunchPosition = xPosition;
-        return uGuid == m_uProjectile;
+        m_xLaunchPosition = xLaunch.m_xPosition;
+        return xLaunch.m_uProjectileGuid == m_uProjectile;
     }
+    void CreateGenericProjectile(const Kelto_Message& rxMessage) override { m_auCreatedFor.push_back(rxMessage.GetFromGuid()); }
     bool GetPickup(u32 uGuid, s32& riType, u32& ruFlags, u32& ruReward) override
     {
         riType = m_iPickupType;
@@ -130,6 +132,8 @@ public:
     u32 m_uProjectile = 999;
     std::vector<u32> m_auLaunched;
     std::vector<u32> m_auLaunchers;
+    std::vector<u32> m_auLaunchActors;
+    std::vector<u32> m_auCreatedFor;
     Kelto_Vector_3 m_xLaunchPosition = Kelto_Vector_3(0.0f, 0.0f, 0.0f);
     u32 m_uPickup = 999;
     s32 m_iPickupType = 0;

@@ -9,6 +9,7 @@
 
 #include "kelto/independent/entity/kelto_entity_system.h"
 #include "project/talmor/game/independent/entity/anchorpoint/talmor_servernode_anchorpoint.h"
+#include "project/talmor/game/independent/entity/physicalobject/actor/talmor_cliententity_actor.h"
 #include "tests/project/talmor/game/independent/entity/physicalobject/actor/talmor_serveractor_frame_test_support.h"
 #include "tests/support/kelto_test_asserts.h"
 
@@ -267,6 +268,30 @@ TEST_F(ServerActorMessagesTest, TheMessageTable)
              EXPECT_EQ(c.Count(TALMOR_MSGID_LAUNCH_PROJECTILE), 1u);
              EXPECT_EQ(w.m_auLaunched.size(), 1u);
          }},
+        {"a projectile is made only for the actor that asks for itself",
+         [](ServerActorMessagesTest&, A& a, FrameWorld& w) {
+             const u32 auFrom[] = {999, OTHER, a.GetGuid()};
+             for (u32 uFrom : auFrom)
+                 Handle(a, TALMOR_MSGID_CREATE_GENERICPROJECTILE, std::vector<u8>(60, 0), 0, uFrom);
+             EXPECT_EQ(w.m_auCreatedFor, std::vector<u32>{a.GetGuid()});
+         }},
+        {"a launch the world refuses (not the actor's, flying, gone) is not relayed",
+         [](ServerActorMessagesTest& t, A& a, FrameWorld& w) {
+             ListeningClient& c = t.Listen(PROJECTILE);
+             const struct
+             {
+                 u32 uWorldProjectile;
+                 u32 uRelayed;
+             } axCases[] = {{999, 0}, {PROJECTILE, 1}, {999, 1}};
+             for (const auto& x : axCases)
+             {
+                 w.m_uProjectile = x.uWorldProjectile;
+                 Handle(a, TALMOR_MSGID_LAUNCH_PROJECTILE, Launch(PROJECTILE));
+                 EXPECT_EQ(c.Count(TALMOR_MSGID_LAUNCH_PROJECTILE), x.uRelayed);
+             }
+             // The world is asked on the actor's behalf every time.
+             EXPECT_EQ(w.m_auLaunchActors, std::vector<u32>(3, a.GetGuid()));
+         }},
         {"restore health needs all twelve bytes and numbers",
          [](ServerActorMessagesTest&, A& a, FrameWorld&) {
              std::vector<u8> auc(12, 0);
@@ -419,4 +444,48 @@ TEST_F(ServerActorMessagesTest, APlayersBodyGoesToTheAIAndComesBackOnceItsTwinEx
     EXPECT_EQ(pxPlayer->GetBrain(), nullptr);
     EXPECT_EQ(pxPlayer->GetFlagsA() & (A::FLAGA_PLAYER_CONVERTED_TO_AI | A::FLAGA_AI_TO_PLAYER_PENDING), 0u);
     EXPECT_TRUE(pxPlayer->IsPlayer());
+}
+
+TEST_F(ServerActorMessagesTest, TheServersWorldFollowsTheTwinAndParksItsPhysicsForAGameScene)
+{
+    // The server's own answers, not the double's.
+    Talmor_ServerActor_World xServer;
+    A* pxActor = Make(ACTOR, PLAYER_INFO);
+    Talmor_ServerActor_TwinFrame xFrame;
+    EXPECT_FALSE(xServer.GetTwinFrame(ACTOR, xFrame));
+    // Without a twin there is nothing to hand over or take back.
+    xServer.HandOverTwinPhysics(*pxActor);
+    xServer.TakeBackTwinPhysics(*pxActor);
+
+    Kelto_Entity_System::SetPendingCreationGuid(ACTOR);
+    Talmor_ClientEntity_Actor* pxTwin = new Talmor_ClientEntity_Actor(Talmor_ClientEntity_Actor::CLASS_ID);
+    Kelto_Entity_System::SetPendingCreationGuid(KELTO_GUID_UNREGISTERED);
+    auto HandedOver = [&] {
+        return (pxTwin->GetActorFlags() & Talmor_ClientEntity_Actor::FLAG_PHYSICS_HANDED_TO_SERVER) != 0;
+    };
+    const struct
+    {
+        const char* szStep;
+        std::function<void()> fnDo;
+        bool bWeaponDropped;
+        bool bHandedOver;
+    } axSteps[] = {
+        {"a fresh twin", [] {}, false, false},
+        {"the twin drops its weapon", [&] { pxTwin->DropWeapon(); }, true, false},
+        {"a game scene takes the body", [&] { xServer.HandOverTwinPhysics(*pxActor); }, true, true},
+        {"a second hand-over changes nothing", [&] { xServer.HandOverTwinPhysics(*pxActor); }, true, true},
+        {"the player gets it back", [&] { xServer.TakeBackTwinPhysics(*pxActor); }, true, false},
+    };
+    for (const auto& x : axSteps)
+    {
+        SCOPED_TRACE(x.szStep);
+        x.fnDo();
+        ASSERT_TRUE(xServer.GetTwinFrame(ACTOR, xFrame));
+        // A twin without animations has no ragdoll.
+        EXPECT_FALSE(xFrame.m_bHasRagdoll);
+        EXPECT_EQ(xFrame.m_bWeaponDropped, x.bWeaponDropped);
+        EXPECT_EQ(HandedOver(), x.bHandedOver);
+    }
+    pxTwin->PreDestructionShutdown();
+    delete pxTwin;
 }

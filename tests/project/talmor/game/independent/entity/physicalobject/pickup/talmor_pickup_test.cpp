@@ -450,3 +450,46 @@ TEST_F(PickupTest, AnActorsDroppedWeaponBecomesAPickupWithItsRounds)
     EXPECT_FALSE(px->GetPhysicsObject()->IsDisabled());
     EXPECT_EQ(Pickup::GetDroppedList().GetNumEntries(), 0u);
 }
+
+TEST_F(PickupTest, TheActorsWorldReadsAndCollectsTheServersPickups)
+{
+    Talmor_ServerActor_World& rxWorld = Talmor_ServerActor_World::Get();
+    Pickup* pxGold = Drop(GOLD);
+    Pickup* pxAmmo = Drop(AMMO, 12);
+    ASSERT_NE(pxGold, nullptr);
+    ASSERT_NE(pxAmmo, nullptr);
+    pxGold->SetGoldIndex(7);
+    const struct
+    {
+        const char* szName;
+        u32 uGuid;
+        bool bFound;
+        s32 iType;
+        u32 uReward;
+    } axCases[] = {
+        {"gold", pxGold->GetGuid(), true, Pickup::TYPE_GOLD, 7},
+        {"ammunition", pxAmmo->GetGuid(), true, Pickup::TYPE_AMMUNITION, static_cast<u32>(pxAmmo->GetGoldIndex())},
+        {"nothing there", 424242, false, 0, 0},
+    };
+    for (const auto& x : axCases)
+    {
+        SCOPED_TRACE(x.szName);
+        s32 iType = 0;
+        u32 uFlags = 0xFF;
+        u32 uReward = 0;
+        ASSERT_EQ(rxWorld.GetPickup(x.uGuid, iType, uFlags, uReward), x.bFound);
+        if (!x.bFound)
+        {
+            // Collecting what is not there is harmless.
+            rxWorld.CollectPickup(x.uGuid, 30001);
+            continue;
+        }
+        EXPECT_EQ(iType, x.iType);
+        EXPECT_EQ(uReward, x.uReward);
+        EXPECT_EQ(uFlags, 0u);
+        rxWorld.CollectPickup(x.uGuid, 30001);
+        ASSERT_TRUE(rxWorld.GetPickup(x.uGuid, iType, uFlags, uReward));
+        // Bit 0 now stops a second collection.
+        EXPECT_EQ(uFlags, 1u);
+    }
+}

@@ -15,8 +15,10 @@
 #include "kelto/independent/physics/kelto_physics_system.h"
 #include "project/talmor/game/independent/core/talmor_settings.h"
 #include "project/talmor/game/independent/entity/damage/talmor_entitydamage.h"
+#include "project/talmor/game/independent/entity/physicalobject/actor/talmor_serveractor_world.h"
 #include "project/talmor/game/independent/entity/physicalobject/pickup/talmor_serverentity_pickup.h"
 #include "project/talmor/game/independent/entity/physicalobject/projectile/talmor_genericprojectiledata.h"
+#include "project/talmor/game/independent/entity/physicalobject/projectile/talmor_msg_projectile.h"
 #include "project/talmor/game/independent/entity/physicalobject/projectile/talmor_serverentity_projectile.h"
 #include "project/talmor/game/independent/network/talmor_msgids.h"
 #include "support/kelto_test_asserts.h"
@@ -543,4 +545,67 @@ TEST_F(ProjectileTest, UpdateDescriptionRegistration)
     EXPECT_FALSE(Talmor_GenericProjectileClientUpdate::RegisterNetMsg(KELTO_MSG_CLIENTUPDATE,
                                                                      TALMOR_ENTITYCLASS_GENERICPROJECTILE));
     EXPECT_EQ(xCapture.Count("already exists"), 1u);
+}
+
+TEST_F(ProjectileTest, TheActorsWorldCreatesAHeldProjectileThatOnlyItsActorLaunchesOnce)
+{
+    Talmor_ServerActor_World& rxWorld = Talmor_ServerActor_World::Get();
+    const u32 HOLDER = 6601, STRANGER = 6602;
+    Talmor_GenericProjectileCreateData xHeld;
+    xHeld.m_uBlueprintHash = BOUNCER;
+    xHeld.m_fDamageMultiplier = 9.0f;
+    u8 auc[Talmor_GenericProjectileCreateData::uSIZE];
+    xHeld.Serialise(auc);
+    Kelto_Message* pxCreate = Kelto_Network::AllocateMessage(TALMOR_MSGID_CREATE_GENERICPROJECTILE, sizeof(auc), 0, auc);
+    pxCreate->SetFromGuid(HOLDER);
+    pxCreate->SetToGuid(HOLDER);
+    const u32 uBefore = Projectile::GetList().GetNumEntries();
+    {
+        Kelto_TestAssertCapture xCapture;
+        rxWorld.CreateGenericProjectile(*pxCreate);
+    }
+    Kelto_Network::FreeMessage(pxCreate);
+    ASSERT_EQ(Projectile::GetList().GetNumEntries(), uBefore + 1);
+    Projectile* px = nullptr;
+    for (Kelto_HashedList_It<Projectile> it(&Projectile::GetList(), true); !it.IsFinished(); it.Next())
+        if (it.GetCurrent()->GetOwnerGuid() == HOLDER)
+            px = it.GetCurrent();
+    ASSERT_NE(px, nullptr);
+    EXPECT_FALSE(px->IsLaunched());
+    EXPECT_FLOAT_EQ(px->GetDamageMultiplier(), 1.0f);
+
+    Talmor_ProjectileLaunchData xLaunch;
+    xLaunch.m_uProjectileGuid = px->GetGuid();
+    xLaunch.m_xPosition = Kelto_Vector_3(0.0f, 1.0f, 0.0f);
+    xLaunch.m_xVelocity = Kelto_Vector_3(0.0f, 0.0f, 4.0f);
+    // A remote launch cannot raise the multiplier the creation clamped.
+    xLaunch.m_fDamageMultiplier = 30.0f;
+    xLaunch.m_fFuseTime = 2.5f;
+    const struct
+    {
+        const char* szName;
+        u32 uProjectile;
+        u32 uActor;
+        bool bLaunched;
+    } axCases[] = {
+        {"another actor's throw", px->GetGuid(), STRANGER, false},
+        {"no such projectile", 424242, HOLDER, false},
+        // A dead holder still throws; only its body is no longer ignored.
+        {"the holder's throw", px->GetGuid(), HOLDER, true},
+        {"a second throw", px->GetGuid(), HOLDER, false},
+    };
+    for (const auto& x : axCases)
+    {
+        SCOPED_TRACE(x.szName);
+        xLaunch.m_uProjectileGuid = x.uProjectile;
+        Kelto_TestAssertCapture xCapture;
+        EXPECT_EQ(rxWorld.LaunchProjectile(x.uActor, xLaunch, KELTO_GUID_UNREGISTERED), x.bLaunched);
+        if (x.bLaunched)
+        {
+            EXPECT_TRUE(px->IsLaunched());
+            EXPECT_FLOAT_EQ(px->GetFuseTime(), 2.5f);
+            EXPECT_FLOAT_EQ(px->GetDamageMultiplier(), 1.0f);
+            EXPECT_EQ(px->GetPosition(), Kelto_Vector_3(0.0f, 1.0f, 0.0f));
+        }
+    }
 }
