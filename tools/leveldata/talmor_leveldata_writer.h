@@ -324,7 +324,8 @@ inline void Talmor_LevelData_WriteBlueprintChunk(Kelto_Chunk_Stream& rxStream,
                                                  const std::vector<Talmor_LevelData_Level>& axLevels)
 {
     rxStream.BeginChunk(KELTO_CHUNK_ID('B', 'L', 'U', 'E'), 0, 0);
-    rxStream << (u32)3 << (s32)4 << TALMOR_LEVELDATA_BLUEPRINT_TYPE << (s32)axLevels.size();
+    // Six blueprint types follow: levels, damage types, start points, projectiles, pickups, spawnables.
+    rxStream << (u32)3 << (s32)6 << TALMOR_LEVELDATA_BLUEPRINT_TYPE << (s32)axLevels.size();
     for (const Talmor_LevelData_Level& rxLevel : axLevels)
     {
         const u32 uHash = Kelto_GetHashID(rxLevel.sMission.c_str());
