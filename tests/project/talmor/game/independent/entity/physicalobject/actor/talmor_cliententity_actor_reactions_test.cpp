@@ -370,6 +370,17 @@ protected:
         pxActor->SetTransform(xPosition, Kelto_Matrix_3x3(c, 0.0f, s, 0.0f, 1.0f, 0.0f, -s, 0.0f, c));
         pxActor->GetPhysicsObject()->SetVelocities(xLinear, xAngular);
     }
+    // Moves the actor the way its body does in flight: a teleport would restart the fall where it lands.
+    void Carry(Actor* pxActor, f32 fY)
+    {
+        Kelto_Vector_3 xLinear(0.0f, 0.0f, 0.0f);
+        Kelto_Vector_3 xAngular(0.0f, 0.0f, 0.0f);
+        pxActor->GetPhysicsObject()->GetVelocities(xLinear, xAngular);
+        const Kelto_Vector_3 xPosition(pxActor->GetPosition().x, fY, pxActor->GetPosition().z);
+        const Kelto_Matrix_3x3 xOrientation = pxActor->GetOrientation();
+        pxActor->Talmor_ClientEntity_PhysicalObject::SetTransform(xPosition, xOrientation);
+        pxActor->GetPhysicsObject()->SetVelocities(xLinear, xAngular);
+    }
     // Five fall types: heights 2, 4, 6, 8 and 10, damage 10 % to 50 %.
     void LoadFallTypes()
     {
@@ -608,7 +619,7 @@ TEST_F(ClientActorReactionsTest, AFallMustExceedATypesHeightToReachIt)
         FrameOf(0.05f);
         pxActor->UpdateFall(nullptr);
         ASSERT_FLOAT_EQ(pxActor->GetFallStartHeight(), 0.0f);
-        Place(pxActor, Kelto_Vector_3(0.0f, x.fDrop, 0.0f));
+        Carry(pxActor, x.fDrop);
         EXPECT_EQ(pxActor->GetFallHeightCategory(), x.uCategory) << x.fDrop;
     }
 }
@@ -668,7 +679,7 @@ TEST_F(ClientActorReactionsTest, ALocalPlayerDroppingBeyondAHundredIsDamagedEver
         const f32 afHeights[] = {0.0f, 60.0f, 99.0f, 101.0f, 140.0f, 190.0f};
         for (f32 fHeight : afHeights)
         {
-            Place(pxActor, Kelto_Vector_3(0.0f, fHeight, 0.0f));
+            Carry(pxActor, fHeight);
             FrameOf(0.1f);
             pxActor->UpdateFall(nullptr);
         }
