@@ -526,7 +526,7 @@ public:
     s32 GetNoCollisionHandle() const { return m_iNoCollisionHandle; }
     Talmor_ClientActor_PhysicsHandler* GetPhysicsObjectHandler() const;
     void BulletCamKill();
-    void BulletCamDeathReaction(f32 fDamage);
+    void BulletCamDeathReaction(const Talmor_ClientPhysicalObject_Hit& xHit);
     void SetTransform(const Kelto_Vector_3& xPosition, const Kelto_Matrix_3x3& xOrientation) override;
     void RegisterBulletCam(const Kelto_Vector_3& xPosition, const Kelto_Matrix_3x3& xOrientation, bool bStopMove,
                            bool bSkip, bool bThird) override;

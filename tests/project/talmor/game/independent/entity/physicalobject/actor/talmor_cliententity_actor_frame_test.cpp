@@ -874,7 +874,7 @@ TEST_F(ClientActorFrameTest, AReleasedBulletCameraVictimSpendsTheStoredImpulseOn
         EXPECT_TRUE(pxActor->IsRegisteredWithBulletCam());
         EXPECT_EQ(pxActor->GetPosition(), Kelto_Vector_3(4.0f, 0.0f, 4.0f));
         if (bDeathReaction)
-            pxActor->BulletCamDeathReaction(50.0f);
+            pxActor->BulletCamDeathReaction(Talmor_ClientPhysicalObject_Hit());
         pxActor->SetRagdollImpulse(Kelto_Vector_3(0.0f, -3.0f, 9.0f), Kelto_Vector_3(4.0f, -1.0f, 4.0f));
         pxActor->SetActorFlag(Actor::FLAG_CANNOT_BE_DAMAGED | Actor::FLAG_BULLETCAM_KILL, true);
         pxActor->UnregisterBulletCam();
