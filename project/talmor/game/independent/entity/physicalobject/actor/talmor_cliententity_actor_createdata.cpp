@@ -86,8 +86,8 @@ bool Talmor_ClientEntity_Actor::ReadClientCreateData(Kelto_Chunk_Stream& xStream
     }
     else
     {
-        // Waiting for the client actor physics: Talmor_ClientEntity_Actor::MakeIntoAI() with 999 when the actor
-        // is not an AI actor yet.
+        if (!IsAI())
+            MakeIntoAI(KELTO_GUID_UNREGISTERED);
         m_uActorFlags = (m_uActorFlags & ~FLAG_GROUND_TYPE_MASK) | uGround;
         // Waiting for the actor's animations: when the entity has a blueprint hash,
         // Talmor_ClientEntity_Actor::CreateAnimations() without an animation handler, then the record xSequence to
