@@ -25,6 +25,7 @@
 #include "project/talmor/game/independent/entity/damage/talmor_entitydamage_world.h"
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_clientactor_reactionservices.h"
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_cliententity_actor.h"
+#include "project/talmor/game/independent/entity/physicalobject/actor/talmor_msg_actor_clientupdate.h"
 #include "project/talmor/game/independent/entity/physicalobject/talmor_movement_system.h"
 #include "project/talmor/game/independent/inventory/groups/talmor_inventorygroup_weapons.h"
 #include "project/talmor/game/independent/inventory/items/talmor_inventoryitem_weapon.h"
@@ -687,6 +688,30 @@ TEST_F(ClientActorReactionsTest, ALocalPlayerDroppingBeyondAHundredIsDamagedEver
         // A fall that lasts has its vocal, for every actor.
         EXPECT_EQ(pxActor->GetCurrentVocalType(), 6u);
     }
+}
+
+TEST_F(ClientActorReactionsTest, AnotherPlayersReplicatedFallEndsWithItsDrop)
+{
+    WatchedActor* pxActor = Make(6447);
+    pxActor->m_bRealFallDamage = false;
+    pxActor->SetActorFlag(Actor::FLAG_PLAYER, true);
+    Place(pxActor, Kelto_Vector_3(0.0f, 2.0f, 0.0f));
+    Talmor_Msg_Actor_ClientUpdate xRecord;
+    xRecord.m_xPhysicalObject.m_fHealth = 100.0f;
+    xRecord.m_xPhysicalObject.m_xOrientation = Kelto_Quat(0.0f, 0.0f, 0.0f, 1.0f);
+    xRecord.m_xPhysicalObject.m_uParentGuid = KELTO_GUID_UNREGISTERED;
+    xRecord.m_uActorFlags = TALMOR_ACTORFLAG_VISIBLE | TALMOR_ACTORFLAG_PLAYER | TALMOR_ACTORFLAG_FALLING;
+    pxActor->ApplyReplicatedState(xRecord, 1.0f, false);
+    EXPECT_TRUE(pxActor->IsFalling());
+    EXPECT_TRUE(pxActor->m_afDrops.empty());
+    EXPECT_TRUE(pxActor->m_axMoveStarts.empty()) << "only the local player announces its fall";
+    pxActor->ApplyReplicatedState(xRecord, 1.1f, false);
+    EXPECT_TRUE(pxActor->m_afDrops.empty()) << "a fall still going on";
+    Carry(pxActor, 9.5f);
+    xRecord.m_uActorFlags &= ~TALMOR_ACTORFLAG_FALLING;
+    pxActor->ApplyReplicatedState(xRecord, 1.2f, false);
+    EXPECT_FALSE(pxActor->IsFalling());
+    EXPECT_EQ(pxActor->m_afDrops, std::vector<f32>{7.5f});
 }
 
 // ---------------------------------------------------------------------------
