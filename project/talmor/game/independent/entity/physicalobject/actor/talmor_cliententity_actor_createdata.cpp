@@ -83,8 +83,8 @@ bool Talmor_ClientEntity_Actor::ReadClientCreateData(Kelto_Chunk_Stream& xStream
     {
         if (!IsPlayer())
             MakeIntoPlayer(uPlayerGuid);
-        // Waiting for the actor's animations: Talmor_ClientEntity_Actor::CreateAnimations() when the actor has no
-        // animation handler.
+        if (!m_pxAnimHandler)
+            CreateAnimations();
         if (!IsLocalPlayer() || bHandedOver)
             m_uActorFlags = (m_uActorFlags & ~FLAG_GROUND_TYPE_MASK) | uGround;
     }
@@ -93,9 +93,13 @@ bool Talmor_ClientEntity_Actor::ReadClientCreateData(Kelto_Chunk_Stream& xStream
         if (!IsAI())
             MakeIntoAI(KELTO_GUID_UNREGISTERED);
         m_uActorFlags = (m_uActorFlags & ~FLAG_GROUND_TYPE_MASK) | uGround;
-        // Waiting for the actor's animations: when the entity has a blueprint hash,
-        // Talmor_ClientEntity_Actor::CreateAnimations() without an animation handler, then the record xSequence to
-        // the engine physical object (Kelto_ClientEntity_PhysicalObject::SetAnimSequenceData()).
+        if (GetBlueprintHash() != 0)
+        {
+            if (!m_pxAnimHandler)
+                CreateAnimations();
+            // Waiting for the game-scene animation sequences: the record xSequence to the engine physical object
+            // (Kelto_ClientEntity_PhysicalObject::SetAnimSequenceData()).
+        }
     }
 
     if (!m_pxInventorySystem)
