@@ -182,6 +182,6 @@ void Talmor_ClientEntity_Actor::Update()
     // Waiting for the debug text: Kelto_DebugText::Print() of "Client", "Ammo" and "%u of 0x%08x" per entry of the
     // local player's ammunition store while "Talmor.Actor.DebugPlayerInventory" is set, then "Server" and the
     // server actor's entries when it runs here.
-    // Waiting for the death handling: the countdown set to 2 at death (Talmor_ClientEntity_Actor::OnKilled())
-    // falls here by the frame time while it is above 0.
+    if (m_fDeathCountdown > 0.0f)
+        m_fDeathCountdown -= fFrameTime;
 }

@@ -663,6 +663,21 @@ TEST_F(ClientActorFrameTest, TheCountdownRunsDownAndIsClearedForTheDead)
     }
 }
 
+TEST_F(ClientActorFrameTest, TheDeathCountdownFallsByTheFrameTimeUntilItPassesZero)
+{
+    Actor* pxActor = Make(31320);
+    pxActor->SetHealth(0.0f, 0.0f);
+    pxActor->OnKilled(Talmor_ClientPhysicalObject_Hit());
+    EXPECT_EQ(pxActor->GetDeathCountdown(), 2.0f);
+    // Fourteen frames of 0.15 take it from 0.05 to -0.1; after that it stays.
+    for (u32 uFrame = 1; uFrame <= 16; ++uFrame)
+    {
+        FrameOf(0.15f);
+        pxActor->Update();
+        EXPECT_NEAR(pxActor->GetDeathCountdown(), uFrame <= 14 ? 2.0f - 0.15f * uFrame : -0.1f, 1e-4f) << uFrame;
+    }
+}
+
 TEST_F(ClientActorFrameTest, AStoredRagdollImpulseDecaysUnlessZeroAndIsSpentWhenTheBodyIsBlocked)
 {
     m_xServices.m_bRig = true;

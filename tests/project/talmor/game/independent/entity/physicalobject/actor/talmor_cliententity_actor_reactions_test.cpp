@@ -1195,7 +1195,7 @@ TEST_F(ClientActorReactionsTest, TheDeathStoresTheRagdollImpulseOfTheKillingHit)
         EXPECT_NEAR(pxActor->GetRagdollImpulse().y, x.xExpected.y, 1e-5f);
         EXPECT_NEAR(pxActor->GetRagdollImpulse().z, x.xExpected.z, 1e-5f);
         EXPECT_EQ(pxActor->GetRagdollImpulsePosition(), xHit.m_xPosition);
-        EXPECT_EQ(pxActor->GetDeathCount(), 2u);
+        EXPECT_EQ(pxActor->GetDeathCountdown(), 2.0f);
     }
 }
 
