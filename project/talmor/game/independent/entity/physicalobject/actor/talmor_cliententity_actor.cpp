@@ -159,7 +159,7 @@ Talmor_ClientEntity_Actor::Talmor_ClientEntity_Actor(u16 usClassification)
       m_iLoopingSoundHandle(-1), m_bIdleMixerPresetOn(false), m_fIdleMixerPresetTimer(0.0f),
       m_fIdleMixerPresetDelay(10.0f), m_iLowHealthShakeHandle(-1), m_iRunShakeHandle(-1),
       m_xRagdollImpulse(0.0f, 0.0f, 0.0f), m_xRagdollImpulsePosition(0.0f, 0.0f, 0.0f),
-      m_xLastHitImpulse(0.0f, 0.0f, 0.0f), m_iNoCollisionHandle(-1), m_uDamageSkinHash(0), m_uDeathCounter(0),
+      m_xLastHitImpulse(0.0f, 0.0f, 0.0f), m_iNoCollisionHandle(-1), m_uDamageSkinHash(0), m_fDeathCountdown(0.0f),
       m_uAttachmentBlueprintHash(0), m_bRagdollOnCreation(false), m_fHealthScale(100.0f),
       m_fLowHealthThreshold(20.0f), m_fSecondHealthValue(20.0f), m_fCountdown(0.0f), m_fPlayerTuningA(10.0f),
       m_fRayTargetInnerRadius(0.25f), m_fRayTargetOuterRadius(0.75f), m_fFocusLow(0.0f), m_fFocusHigh(0.0f), m_fCreationTime(0.0f),

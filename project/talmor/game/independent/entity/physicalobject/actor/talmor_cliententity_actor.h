@@ -526,7 +526,7 @@ public:
     s32 GetNoCollisionHandle() const { return m_iNoCollisionHandle; }
     Talmor_ClientActor_PhysicsHandler* GetPhysicsObjectHandler() const;
     void BulletCamKill();
-    void BulletCamDeathReaction(f32 fDamage);
+    void BulletCamDeathReaction(const Talmor_ClientPhysicalObject_Hit& xHit);
     void SetTransform(const Kelto_Vector_3& xPosition, const Kelto_Matrix_3x3& xOrientation) override;
     void RegisterBulletCam(const Kelto_Vector_3& xPosition, const Kelto_Matrix_3x3& xOrientation, bool bStopMove,
                            bool bSkip, bool bThird) override;
@@ -727,7 +727,7 @@ private:
     Kelto_Vector_3 m_xLastHitImpulse;
     s32 m_iNoCollisionHandle;
     u32 m_uDamageSkinHash;
-    u32 m_uDeathCounter;
+    f32 m_fDeathCountdown;
     u32 m_uAttachmentBlueprintHash;
     bool m_bRagdollOnCreation;
 
@@ -890,7 +890,8 @@ public:
     bool AreVocalsMuted() const { return m_bVocalsMuted; }
     f32 GetBreathTimer() const { return m_fBreathTimer; }
     const Kelto_Vector_3& GetLastHitImpulse() const { return m_xLastHitImpulse; }
-    u32 GetDeathCount() const { return m_uDeathCounter; }
+    // Seconds since death counted down from 2; it may end a little below 0.
+    f32 GetDeathCountdown() const { return m_fDeathCountdown; }
     bool IsIdleMixOn() const { return m_bIdleMixerPresetOn; }
     // The ray of the blood decal behind a hit: false (no decal) for a zero direction.
     static bool GetBloodDecalRay(const Kelto_Vector_3& xDirection, f32 fSpreadDegrees, Kelto_Vector_3& rxRay);

@@ -34,6 +34,10 @@ const u32 uBP_HEALTH_LOW = 0xEB92699C;
 const u32 uBP_HEALTH_SECOND = 0xA71D9722;
 const u32 uBP_IDLE_MIX_DELAY = 0x7E732530;
 const u32 uIDLE_MIX_BLUEPRINT = 0xCF760BF4;
+// The vocal sound set parameters of the actor blueprint; the first is also the sets' blueprint type.
+const u32 uBP_VOCAL_SET = 0x75C9F779;
+const u32 uBP_REMOTE_VOCAL_SET = 0x2751B0FF;
+const u32 uDEFAULT_VOCAL_SET = 0x002E06D1;
 
 // Lists the parameters of a blueprint (its own and inherited) in order.
 class ParameterLister : public Kelto_Blueprint_RecordEnumerator
@@ -79,19 +83,23 @@ bool Talmor_ClientEntity_Actor::ReadClientCreateData(Kelto_Chunk_Stream& xStream
     {
         if (!IsPlayer())
             MakeIntoPlayer(uPlayerGuid);
-        // Waiting for the actor's animations: Talmor_ClientEntity_Actor::CreateAnimations() when the actor has no
-        // animation handler.
+        if (!m_pxAnimHandler)
+            CreateAnimations();
         if (!IsLocalPlayer() || bHandedOver)
             m_uActorFlags = (m_uActorFlags & ~FLAG_GROUND_TYPE_MASK) | uGround;
     }
     else
     {
-        // Waiting for the client actor physics: Talmor_ClientEntity_Actor::MakeIntoAI() with 999 when the actor
-        // is not an AI actor yet.
+        if (!IsAI())
+            MakeIntoAI(KELTO_GUID_UNREGISTERED);
         m_uActorFlags = (m_uActorFlags & ~FLAG_GROUND_TYPE_MASK) | uGround;
-        // Waiting for the actor's animations: when the entity has a blueprint hash,
-        // Talmor_ClientEntity_Actor::CreateAnimations() without an animation handler, then the record xSequence to
-        // the engine physical object (Kelto_ClientEntity_PhysicalObject::SetAnimSequenceData()).
+        if (GetBlueprintHash() != 0)
+        {
+            if (!m_pxAnimHandler)
+                CreateAnimations();
+            // Waiting for the game-scene animation sequences: the record xSequence to the engine physical object
+            // (Kelto_ClientEntity_PhysicalObject::SetAnimSequenceData()).
+        }
     }
 
     if (!m_pxInventorySystem)
@@ -134,8 +142,12 @@ bool Talmor_ClientEntity_Actor::ReadClientCreateData(Kelto_Chunk_Stream& xStream
     Talmor_CreateDataReader xTail(xStream);
     xTail >> m_uForcedFidgetTemplateOverride;
 
-    // Waiting for the audio systems: Talmor_ClientEntity_Actor::LoadVocalSounds() with 0x75C9F779 and the actor
-    // blueprint's vocal set (0x75C9F779, or 0x2751B0FF for another player's actor; default 0x002E06D1).
+    // Another player's actor speaks with the set meant to be heard from outside.
+    if (const Kelto_Blueprint* pxBlueprint = GetBlueprint())
+    {
+        const u32 uSetParameter = IsPlayer() && !IsLocalPlayer() ? uBP_REMOTE_VOCAL_SET : uBP_VOCAL_SET;
+        LoadVocalSounds(uBP_VOCAL_SET, pxBlueprint->GetBlueprintValueHash(uSetParameter, uDEFAULT_VOCAL_SET));
+    }
     static const u32 s_uHEALTH = Kelto_GetHashID("Health");
     if (const Kelto_Blueprint* pxHealth = Kelto_Blueprint_System::GetBlueprint(uBLUEPRINT_TYPE_PLAYER, s_uHEALTH))
     {

@@ -282,7 +282,7 @@ void Talmor_ClientEntity_Actor::OnKilled(const Talmor_ClientPhysicalObject_Hit& 
         }
         m_iLoopingSoundHandle = -1;
     }
-    m_uDeathCounter = 2;
+    m_fDeathCountdown = 2.0f;
 }
 
 void Talmor_ClientEntity_Actor::RecordKillStatistics(const Talmor_ClientPhysicalObject_Hit& xHit)

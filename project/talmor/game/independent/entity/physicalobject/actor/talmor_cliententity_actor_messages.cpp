@@ -650,14 +650,9 @@ void Talmor_ClientEntity_Actor::ApplyReplicatedState(const Talmor_Msg_Actor_Clie
             const bool bFalling = (uBits & TALMOR_ACTORFLAG_FALLING) != 0;
             SetFalling(bFalling);
             if (bFalling && !bWasFalling)
-            {
-                // Waiting for the falls: Talmor_ClientEntity_Actor::StartFallMove().
-            }
+                StartFallMove();
             else if (!bFalling && bWasFalling)
-            {
-                // Waiting for the falls: Talmor_ClientEntity_Actor::OnFallHeight() with the height fallen, the
-                // current height less m_fFallStartHeight.
-            }
+                OnFallHeight(GetPosition().y - m_fFallStartHeight);
         }
         SetScoped((uBits & TALMOR_ACTORFLAG_SCOPED) != 0);
         SetUsingBinoculars((uBits & TALMOR_ACTORFLAG_BINOCULARS) != 0);

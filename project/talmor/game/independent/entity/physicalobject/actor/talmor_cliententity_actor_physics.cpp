@@ -16,6 +16,7 @@
 #include "kelto/independent/physics/kelto_physics_system.h"
 #include "project/talmor/game/independent/core/talmor_settings.h"
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_clientactor_frameservices.h"
+#include "project/talmor/game/independent/entity/physicalobject/actor/talmor_clientactor_reactionservices.h"
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_cliententity_actor.h"
 #include "project/talmor/game/independent/entity/playerinfo/talmor_playerinfo.h"
 #include "kelto/independent/entity/physicalobject/kelto_physicalobject_attachmentmanager.h"
@@ -222,8 +223,12 @@ void Talmor_ClientEntity_Actor::UpdateLocalPlayerPhysics()
     }
     Kelto_Movement_System* pxMovement = GetMovementSystem();
     Kelto_Move* pxMove = pxMovement ? pxMovement->GetCurrentMove() : nullptr;
-    // Waiting for the falls: Talmor_ClientEntity_Actor::UpdateFall() with the current move, then StartFallMove()
-    // when falling starts and Land() when it stops.
+    const bool bWasFalling = IsFalling();
+    UpdateFall(pxMove);
+    if (IsFalling() && !bWasFalling)
+        StartFallMove();
+    else if (!IsFalling() && bWasFalling)
+        Land();
 
     if (pxMove && (pxMove->GetPositionControl() == 1 || pxMove->GetPositionControl() == 2))
     {
@@ -249,9 +254,8 @@ void Talmor_ClientEntity_Actor::UpdateLocalPlayerPhysics()
             CalculateDesiredOrientation(xDesired);
             xOrientation = MatrixOf(xDesired);
         }
-        // Waiting for the ragdolls and falls: Talmor_ClientEntity_Actor::GetAnimVelocity(), the animation's root
-        // velocity; without it the body is given no velocity of its own.
         Kelto_Vector_3 xVelocity(0.0f, 0.0f, 0.0f);
+        GetAnimVelocity(xVelocity);
         const u32 uMoveHash = pxMove ? pxMove->GetHash() : 0;
         if (uMoveHash == MOVE_MOVEMENT_STATE_TRANSITION || (!pxMove && uState == TALMOR_MOVEMENTSTATE_EMERGE_1))
         {
@@ -333,8 +337,9 @@ void Talmor_ClientEntity_Actor::UnregisterBulletCam()
     // Waiting for the client vehicles: Talmor_ClientEntity_Vehicle::UnregisterBulletCam() of the parent vehicle.
     if (bDeathReaction && !IsRagdollState() && !IsPlayingVehicleDeathMove())
     {
-        // Waiting for the ragdolls: a death animation from the hit-reaction sets, then
-        // Talmor_ClientEntity_Actor::MakeRagdoll() with m_xRagdollImpulse and m_xRagdollImpulsePosition.
+        if (m_pxAnimHandler)
+            m_pxAnimHandler->PlayDeathPair(ChooseDeathAnim(false), ChooseDeathAnim(true));
+        MakeRagdoll(m_xRagdollImpulse, m_xRagdollImpulsePosition, nullptr, nullptr);
         m_xRagdollImpulse = Kelto_Vector_3(0.0f, 0.0f, 0.0f);
         m_xRagdollImpulsePosition = Kelto_Vector_3(0.0f, 0.0f, 0.0f);
     }
@@ -348,16 +353,17 @@ void Talmor_ClientEntity_Actor::BulletCamKill()
     m_uActorFlags |= FLAG_BULLETCAM_KILL;
     if (!(m_uActorFlags & FLAG_BULLETCAM_DEATH_REACTION) || IsRagdollState() || IsPlayingVehicleDeathMove())
         return;
-    // Waiting for the ragdolls: the death pair on the animation handler, then
-    // Talmor_ClientEntity_Actor::MakeRagdoll() with m_xRagdollImpulse and m_xRagdollImpulsePosition.
+    if (m_pxAnimHandler)
+        m_pxAnimHandler->PlayDeathPair(ChooseDeathAnim(false), ChooseDeathAnim(true));
+    MakeRagdoll(m_xRagdollImpulse, m_xRagdollImpulsePosition, nullptr, nullptr);
     m_xRagdollImpulse = Kelto_Vector_3(0.0f, 0.0f, 0.0f);
     m_xRagdollImpulsePosition = Kelto_Vector_3(0.0f, 0.0f, 0.0f);
 }
 
-void Talmor_ClientEntity_Actor::BulletCamDeathReaction(f32 /*fDamage*/)
+void Talmor_ClientEntity_Actor::BulletCamDeathReaction(const Talmor_ClientPhysicalObject_Hit& xHit)
 {
-    // Waiting for the hit reactions: Talmor_ClientEntity_Actor::PlayDeathAnimation() for the damage, unless bit 17
-    // is already set.
+    if (!(m_uActorFlags & FLAG_BULLETCAM_DEATH_REACTION))
+        PlayDeathAnimation(xHit);
     SetActorFlag(FLAG_BULLETCAM_DEATH_REACTION, !IsRagdollState());
 }
 

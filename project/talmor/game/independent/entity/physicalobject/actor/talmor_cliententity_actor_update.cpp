@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "kelto/independent/core/kelto_timers.h"
+#include "kelto/independent/entity/physicalobject/kelto_ragdoll_wrapper.h"
 #include "kelto/independent/entity/physicalobject/moves/kelto_move.h"
 #include "kelto/independent/entity/physicalobject/moves/kelto_movement_system.h"
 #include "kelto/independent/network/kelto_message.h"
@@ -54,8 +55,7 @@ void Talmor_ClientEntity_Actor::UpdateRagdollImpulse(f32 fFrameTime)
             iIgnore = pxServerBody->GetHandle();
     if (m_pxFrameServices->IsSweptBodyBlocked(xVelocity * fFrameTime, m_uPolygonFlagsToIgnore | 0x10u, iIgnore))
     {
-        // Waiting for the ragdolls: Talmor_ClientEntity_Actor::MakeRagdoll() with m_xRagdollImpulse and
-        // m_xRagdollImpulsePosition, which are then cleared.
+        MakeRagdoll(m_xRagdollImpulse, m_xRagdollImpulsePosition, nullptr, nullptr);
         m_xRagdollImpulse = Kelto_Vector_3(0.0f, 0.0f, 0.0f);
         m_xRagdollImpulsePosition = Kelto_Vector_3(0.0f, 0.0f, 0.0f);
         return;
@@ -133,13 +133,20 @@ void Talmor_ClientEntity_Actor::Update()
     if (m_pxFrameServices && m_pxFrameServices->HasAnimationHandler())
         m_pxFrameServices->UpdateAnimationHandler(GetParentGuid() != KELTO_GUID_UNREGISTERED);
     Talmor_ClientEntity_PhysicalObject::Update();
-    // Waiting for the sound mixes: Talmor_ClientEntity_Actor::UpdateSoundMixes().
-    // Waiting for the animation flags: Talmor_ClientEntity_Actor::UpdateAnimationFlags().
+    if (bLocal)
+        UpdateSoundMixes();
+    UpdateAnimationFlags();
     // Waiting for the actor handlers: Talmor_Actor_HeartRateHandler::Update() when the actor has one.
-    // Waiting for the vocals: Talmor_ClientEntity_Actor::UpdateVocals(), and for the local player's actor
-    // Talmor_ClientEntity_Actor::UpdateIdleMix().
-    // Waiting for the ragdolls: Talmor_ClientEntity_Actor::GetRagdollWrapper(), whose wrapper updates with the
-    // animation while the actor is dead.
+    UpdateVocals();
+    if (bLocal)
+        UpdateIdleMix();
+    if (IsDeadForUpdate())
+        if (Kelto_Ragdoll_Wrapper* pxWrapper = GetRagdollWrapper())
+        {
+            // Waiting for the animation core: the engine physical object's Kelto_Physics_RagdollAnimation in
+            // place of null, so that a fading ragdoll fades its pose too.
+            pxWrapper->Update(nullptr);
+        }
     // Waiting for the debug drawing: Kelto_DebugPrimitives::DrawMarker() of the renderable's client placement at
     // scale 0.5 while "Talmor.Actor.RenderClientPosAndOri" is set.
     // Waiting for the animation core: Kelto_Animation::SetBoneValue() of every bone of the first skin whose value
@@ -175,6 +182,6 @@ void Talmor_ClientEntity_Actor::Update()
     // Waiting for the debug text: Kelto_DebugText::Print() of "Client", "Ammo" and "%u of 0x%08x" per entry of the
     // local player's ammunition store while "Talmor.Actor.DebugPlayerInventory" is set, then "Server" and the
     // server actor's entries when it runs here.
-    // Waiting for the death handling: the countdown set to 2 at death (Talmor_ClientEntity_Actor::OnKilled())
-    // falls here by the frame time while it is above 0.
+    if (m_fDeathCountdown > 0.0f)
+        m_fDeathCountdown -= fFrameTime;
 }

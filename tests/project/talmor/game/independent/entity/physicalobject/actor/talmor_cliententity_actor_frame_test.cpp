@@ -663,6 +663,21 @@ TEST_F(ClientActorFrameTest, TheCountdownRunsDownAndIsClearedForTheDead)
     }
 }
 
+TEST_F(ClientActorFrameTest, TheDeathCountdownFallsByTheFrameTimeUntilItPassesZero)
+{
+    Actor* pxActor = Make(31320);
+    pxActor->SetHealth(0.0f, 0.0f);
+    pxActor->OnKilled(Talmor_ClientPhysicalObject_Hit());
+    EXPECT_EQ(pxActor->GetDeathCountdown(), 2.0f);
+    // Fourteen frames of 0.15 take it from 0.05 to -0.1; after that it stays.
+    for (u32 uFrame = 1; uFrame <= 16; ++uFrame)
+    {
+        FrameOf(0.15f);
+        pxActor->Update();
+        EXPECT_NEAR(pxActor->GetDeathCountdown(), uFrame <= 14 ? 2.0f - 0.15f * uFrame : -0.1f, 1e-4f) << uFrame;
+    }
+}
+
 TEST_F(ClientActorFrameTest, AStoredRagdollImpulseDecaysUnlessZeroAndIsSpentWhenTheBodyIsBlocked)
 {
     m_xServices.m_bRig = true;
@@ -874,7 +889,7 @@ TEST_F(ClientActorFrameTest, AReleasedBulletCameraVictimSpendsTheStoredImpulseOn
         EXPECT_TRUE(pxActor->IsRegisteredWithBulletCam());
         EXPECT_EQ(pxActor->GetPosition(), Kelto_Vector_3(4.0f, 0.0f, 4.0f));
         if (bDeathReaction)
-            pxActor->BulletCamDeathReaction(50.0f);
+            pxActor->BulletCamDeathReaction(Talmor_ClientPhysicalObject_Hit());
         pxActor->SetRagdollImpulse(Kelto_Vector_3(0.0f, -3.0f, 9.0f), Kelto_Vector_3(4.0f, -1.0f, 4.0f));
         pxActor->SetActorFlag(Actor::FLAG_CANNOT_BE_DAMAGED | Actor::FLAG_BULLETCAM_KILL, true);
         pxActor->UnregisterBulletCam();

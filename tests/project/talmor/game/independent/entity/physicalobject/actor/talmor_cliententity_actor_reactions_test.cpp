@@ -25,6 +25,7 @@
 #include "project/talmor/game/independent/entity/damage/talmor_entitydamage_world.h"
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_clientactor_reactionservices.h"
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_cliententity_actor.h"
+#include "project/talmor/game/independent/entity/physicalobject/actor/talmor_msg_actor_clientupdate.h"
 #include "project/talmor/game/independent/entity/physicalobject/talmor_movement_system.h"
 #include "project/talmor/game/independent/inventory/groups/talmor_inventorygroup_weapons.h"
 #include "project/talmor/game/independent/inventory/items/talmor_inventoryitem_weapon.h"
@@ -370,6 +371,17 @@ protected:
         pxActor->SetTransform(xPosition, Kelto_Matrix_3x3(c, 0.0f, s, 0.0f, 1.0f, 0.0f, -s, 0.0f, c));
         pxActor->GetPhysicsObject()->SetVelocities(xLinear, xAngular);
     }
+    // Moves the actor the way its body does in flight: a teleport would restart the fall where it lands.
+    void Carry(Actor* pxActor, f32 fY)
+    {
+        Kelto_Vector_3 xLinear(0.0f, 0.0f, 0.0f);
+        Kelto_Vector_3 xAngular(0.0f, 0.0f, 0.0f);
+        pxActor->GetPhysicsObject()->GetVelocities(xLinear, xAngular);
+        const Kelto_Vector_3 xPosition(pxActor->GetPosition().x, fY, pxActor->GetPosition().z);
+        const Kelto_Matrix_3x3 xOrientation = pxActor->GetOrientation();
+        pxActor->Talmor_ClientEntity_PhysicalObject::SetTransform(xPosition, xOrientation);
+        pxActor->GetPhysicsObject()->SetVelocities(xLinear, xAngular);
+    }
     // Five fall types: heights 2, 4, 6, 8 and 10, damage 10 % to 50 %.
     void LoadFallTypes()
     {
@@ -608,7 +620,7 @@ TEST_F(ClientActorReactionsTest, AFallMustExceedATypesHeightToReachIt)
         FrameOf(0.05f);
         pxActor->UpdateFall(nullptr);
         ASSERT_FLOAT_EQ(pxActor->GetFallStartHeight(), 0.0f);
-        Place(pxActor, Kelto_Vector_3(0.0f, x.fDrop, 0.0f));
+        Carry(pxActor, x.fDrop);
         EXPECT_EQ(pxActor->GetFallHeightCategory(), x.uCategory) << x.fDrop;
     }
 }
@@ -668,7 +680,7 @@ TEST_F(ClientActorReactionsTest, ALocalPlayerDroppingBeyondAHundredIsDamagedEver
         const f32 afHeights[] = {0.0f, 60.0f, 99.0f, 101.0f, 140.0f, 190.0f};
         for (f32 fHeight : afHeights)
         {
-            Place(pxActor, Kelto_Vector_3(0.0f, fHeight, 0.0f));
+            Carry(pxActor, fHeight);
             FrameOf(0.1f);
             pxActor->UpdateFall(nullptr);
         }
@@ -676,6 +688,30 @@ TEST_F(ClientActorReactionsTest, ALocalPlayerDroppingBeyondAHundredIsDamagedEver
         // A fall that lasts has its vocal, for every actor.
         EXPECT_EQ(pxActor->GetCurrentVocalType(), 6u);
     }
+}
+
+TEST_F(ClientActorReactionsTest, AnotherPlayersReplicatedFallEndsWithItsDrop)
+{
+    WatchedActor* pxActor = Make(6447);
+    pxActor->m_bRealFallDamage = false;
+    pxActor->SetActorFlag(Actor::FLAG_PLAYER, true);
+    Place(pxActor, Kelto_Vector_3(0.0f, 2.0f, 0.0f));
+    Talmor_Msg_Actor_ClientUpdate xRecord;
+    xRecord.m_xPhysicalObject.m_fHealth = 100.0f;
+    xRecord.m_xPhysicalObject.m_xOrientation = Kelto_Quat(0.0f, 0.0f, 0.0f, 1.0f);
+    xRecord.m_xPhysicalObject.m_uParentGuid = KELTO_GUID_UNREGISTERED;
+    xRecord.m_uActorFlags = TALMOR_ACTORFLAG_VISIBLE | TALMOR_ACTORFLAG_PLAYER | TALMOR_ACTORFLAG_FALLING;
+    pxActor->ApplyReplicatedState(xRecord, 1.0f, false);
+    EXPECT_TRUE(pxActor->IsFalling());
+    EXPECT_TRUE(pxActor->m_afDrops.empty());
+    EXPECT_TRUE(pxActor->m_axMoveStarts.empty()) << "only the local player announces its fall";
+    pxActor->ApplyReplicatedState(xRecord, 1.1f, false);
+    EXPECT_TRUE(pxActor->m_afDrops.empty()) << "a fall still going on";
+    Carry(pxActor, 9.5f);
+    xRecord.m_uActorFlags &= ~TALMOR_ACTORFLAG_FALLING;
+    pxActor->ApplyReplicatedState(xRecord, 1.2f, false);
+    EXPECT_FALSE(pxActor->IsFalling());
+    EXPECT_EQ(pxActor->m_afDrops, std::vector<f32>{7.5f});
 }
 
 // ---------------------------------------------------------------------------
@@ -1159,7 +1195,7 @@ TEST_F(ClientActorReactionsTest, TheDeathStoresTheRagdollImpulseOfTheKillingHit)
         EXPECT_NEAR(pxActor->GetRagdollImpulse().y, x.xExpected.y, 1e-5f);
         EXPECT_NEAR(pxActor->GetRagdollImpulse().z, x.xExpected.z, 1e-5f);
         EXPECT_EQ(pxActor->GetRagdollImpulsePosition(), xHit.m_xPosition);
-        EXPECT_EQ(pxActor->GetDeathCount(), 2u);
+        EXPECT_EQ(pxActor->GetDeathCountdown(), 2.0f);
     }
 }
 

@@ -249,6 +249,7 @@ TEST_F(TalmorActorChunkTest, CreateDataReachesTheClientActorFieldByField)
         ASSERT_NE(pxClient, nullptr);
         EXPECT_EQ(xCapture.Count("Failed to read all data in client creation chunk"), 0u) << xCapture.Text();
         EXPECT_EQ(pxClient->IsPlayer(), bPlayer) << "MakeIntoPlayer only with the player field";
+        EXPECT_EQ(pxClient->IsAI(), !bPlayer) << "without the player field the actor is an AI actor";
         EXPECT_EQ(pxClient->GetStance(false), (u32)TALMOR_ACTORSTANCE_CROUCHING);
         EXPECT_EQ(pxClient->GetCreationValue(2), 0x6302B002u);
         EXPECT_EQ(pxClient->GetBodyValue(), 0x6302B003u);
