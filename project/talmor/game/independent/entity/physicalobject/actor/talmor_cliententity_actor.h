@@ -539,6 +539,15 @@ public:
     f32 GetResuscitationTime() const { return m_fResuscitationTime; }
     u32 GetLootBlueprintHash() const { return m_uLootBlueprintHash; }
     u32 GetDetailedLOSSkinHash() const { return m_uDetailedLOSSkinHash; }
+    u32 GetLowHealthSoundHash() const { return m_uLowHealthSoundHash; }
+    // The low-health sound and the health below which it plays (the create data sets both).
+    void SetLowHealthSound(u32 uSoundHash, f32 fBelowHealth)
+    {
+        m_uLowHealthSoundHash = uSoundHash;
+        m_fSecondHealthValue = fBelowHealth;
+    }
+    u32 GetDeathHandlingHash() const { return m_uDeathHandlingHash; }
+    s32 GetLowHealthSoundHandle() const { return m_iLowHealthSoundHandle; }
     u32 GetPickupSoundHash() const { return m_uPickupSoundHash; }
     u32 GetCorpseSearchSoundHash() const { return m_uCorpseSearchSoundHash; }
     void SetAttachmentBlueprintHash(u32 uHash) { m_uAttachmentBlueprintHash = uHash; }
@@ -573,6 +582,8 @@ public:
     bool IsEndLevelSent() const { return m_bEndLevelSent; }
     // Pickups, corpse search, crates and multikills.
     void UpdatePickupsAndBodies();
+    // A player's actor below the second health value keeps its looping low-health sound going.
+    void UpdateLowHealthSound();
     void SearchCorpse();
     void UpdateCrateUse();
     void SendPickupAcquired(u32 uGuid);
@@ -735,6 +746,9 @@ private:
     f32 m_fHealthScale;
     f32 m_fLowHealthThreshold;
     f32 m_fSecondHealthValue;
+    // From the "Health" blueprint: the looping low-health sound, and the hash kept for the death handling.
+    u32 m_uLowHealthSoundHash = 0;
+    u32 m_uDeathHandlingHash = 0;
     f32 m_fCountdown;
     f32 m_fPlayerTuningA;
     f32 m_fRayTargetInnerRadius;

@@ -154,8 +154,8 @@ bool Talmor_ClientEntity_Actor::ReadClientCreateData(Kelto_Chunk_Stream& xStream
         const f32 fScale = m_fHealthScale * 0.01f;
         m_fLowHealthThreshold = pxHealth->GetBlueprintValueFloat(uBP_HEALTH_LOW, 20.0f) * fScale;
         m_fSecondHealthValue = pxHealth->GetBlueprintValueFloat(uBP_HEALTH_SECOND, 20.0f) * fScale;
-        // Waiting for the actor's damage and death: the low-health sound (0xE5BBD6B0) and the death
-        // handling's hash (0xF857B7ED) of this blueprint, kept by Talmor_ClientEntity_Actor::OnDeath().
+        m_uLowHealthSoundHash = pxHealth->GetBlueprintValueHash(0xE5BBD6B0u, 0);
+        m_uDeathHandlingHash = pxHealth->GetBlueprintValueHash(0xF857B7EDu, 0);
     }
     if (const Kelto_Blueprint* pxIdle = Kelto_Blueprint_System::GetBlueprint(uBLUEPRINT_TYPE_PLAYER, uIDLE_MIX_BLUEPRINT))
         m_fIdleMixerPresetDelay = pxIdle->GetBlueprintValueFloat(uBP_IDLE_MIX_DELAY, 10.0f);

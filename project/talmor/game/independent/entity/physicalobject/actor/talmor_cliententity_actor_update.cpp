@@ -167,9 +167,7 @@ void Talmor_ClientEntity_Actor::Update()
         m_bResuscitationBlocked = false;
     if (m_uActorFlags & FLAG_FORCED_STATE)
         SetActorFlag(FLAG_FORCED_STATE, false);
-    // Waiting for the creation data: Talmor_ClientEntity_Actor::ReadClientCreateData() stores the low-health
-    // sound hash of "Health"; a player's actor below the second health value then starts that looping sound when
-    // its handle does not play, and stops it (fade -1) above.
+    UpdateLowHealthSound();
     UpdatePickupsAndBodies();
     if (m_bUsingCrate)
         UpdateCrateUse();
@@ -184,4 +182,23 @@ void Talmor_ClientEntity_Actor::Update()
     // server actor's entries when it runs here.
     if (m_fDeathCountdown > 0.0f)
         m_fDeathCountdown -= fFrameTime;
+}
+
+void Talmor_ClientEntity_Actor::UpdateLowHealthSound()
+{
+    Kelto_PhysicalObject_Effects* pxEffects = GetEffects();
+    if (!IsPlayer() || !pxEffects)
+        return;
+    const bool bPlaying = m_iLowHealthSoundHandle != -1 && pxEffects->IsSoundActive(m_iLowHealthSoundHandle);
+    if (GetHealth() < m_fSecondHealthValue)
+    {
+        if (!bPlaying && m_uLowHealthSoundHash != 0 && pxEffects->HasSoundEvent(m_uLowHealthSoundHash))
+            m_iLowHealthSoundHandle =
+                pxEffects->PlaySound(m_uLowHealthSoundHash, GetPosition(), 1.0f, GetGuid(), 1.0f);
+    }
+    else if (bPlaying)
+    {
+        pxEffects->StopSound(m_iLowHealthSoundHandle, -1.0f, 0);
+        m_iLowHealthSoundHandle = -1;
+    }
 }

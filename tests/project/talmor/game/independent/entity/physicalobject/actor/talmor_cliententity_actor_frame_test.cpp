@@ -1061,3 +1061,72 @@ TEST_F(ClientActorFrameTest, TheTaggingQueryTestsACopyAndANullInputMisses)
     pxActor->SetSkin(nullptr);
 }
 } // namespace
+
+// Plays and stops sounds on handles that stay active until stopped.
+class LoopingSoundsDouble : public Kelto_PhysicalObject_Effects
+{
+public:
+    void PlayOneShotPFX(u32, const Kelto_Vector_3&, const Kelto_Matrix_3x3&, u32) override {}
+    bool HasDialogueEvent(u32) override { return false; }
+    bool IsLinePlaying(s32) override { return false; }
+    u32 GetPlayingLineHash(s32) override { return 0; }
+    bool HasLineOfSpeaker(u32) override { return false; }
+    s32 PlayDialogue(u32, u32) override { return -1; }
+    void StopLinesOfSpeaker(u32) override {}
+    void ReleaseDialogueHandle(s32& riHandle) override { riHandle = -1; }
+    void SetLinePosition(s32, const Kelto_Vector_3&) override {}
+    bool HasSoundEvent(u32 uHash) override { return uHash != 0; }
+    bool IsSoundLooping(s32) override { return true; }
+    bool IsSoundActive(s32 iHandle) override { return iHandle >= 0 && iHandle < (s32)m_abActive.size() && m_abActive[iHandle]; }
+    u32 GetSoundEventHash(s32) override { return 0; }
+    s32 PlaySound(u32, const Kelto_Vector_3&, f32, u32, f32) override
+    {
+        m_abActive.push_back(true);
+        return (s32)m_abActive.size() - 1;
+    }
+    void StopSound(s32 iHandle, f32 fFade, u32) override
+    {
+        m_afStopFades.push_back(fFade);
+        m_abActive[iHandle] = false;
+    }
+    void FinishSound(s32& riHandle) override { riHandle = -1; }
+    void SetSoundPosition(s32, const Kelto_Vector_3&) override {}
+    std::vector<bool> m_abActive;
+    std::vector<f32> m_afStopFades;
+};
+
+TEST_F(ClientActorFrameTest, APlayerBelowTheSecondHealthValueKeepsOneLowHealthLoopGoing)
+{
+    LoopingSoundsDouble xSounds;
+    Kelto_ClientEntity_PhysicalObject::SetEffects(&xSounds);
+    Actor* pxPlayer = Make(31400);
+    pxPlayer->SetActorFlag(Actor::FLAG_PLAYER, true);
+    pxPlayer->SetLowHealthSound(0x51A70001u, 20.0f);
+    Actor* pxAI = Make(31401);
+    pxAI->SetLowHealthSound(0x51A70001u, 20.0f);
+    pxAI->SetHealth(5.0f, 0.0f);
+
+    // Healthy: nothing; hurt: one loop, kept over frames; healed: stopped with the sound's own fade.
+    pxPlayer->UpdateLowHealthSound();
+    EXPECT_TRUE(xSounds.m_abActive.empty());
+    pxPlayer->SetHealth(10.0f, 0.0f);
+    pxPlayer->UpdateLowHealthSound();
+    pxPlayer->UpdateLowHealthSound();
+    ASSERT_EQ(xSounds.m_abActive.size(), 1u);
+    EXPECT_EQ(pxPlayer->GetLowHealthSoundHandle(), 0);
+    pxPlayer->SetHealth(50.0f, 0.0f);
+    pxPlayer->UpdateLowHealthSound();
+    EXPECT_EQ(xSounds.m_afStopFades, std::vector<f32>{-1.0f});
+    EXPECT_EQ(pxPlayer->GetLowHealthSoundHandle(), -1);
+    // A loop that ended on its own is started again while the player is still hurt.
+    pxPlayer->SetHealth(10.0f, 0.0f);
+    pxPlayer->UpdateLowHealthSound();
+    xSounds.m_abActive[1] = false;
+    pxPlayer->UpdateLowHealthSound();
+    EXPECT_EQ(xSounds.m_abActive.size(), 3u);
+    // An AI actor never plays it.
+    const size_t uBefore = xSounds.m_abActive.size();
+    pxAI->UpdateLowHealthSound();
+    EXPECT_EQ(xSounds.m_abActive.size(), uBefore);
+    Kelto_ClientEntity_PhysicalObject::SetEffects(nullptr);
+}
