@@ -25,9 +25,9 @@ const u32 END_REASON_LOCAL_PLAYER_DEAD = 5;
 
 bool Talmor_ClientEntity_Actor::IsRagdollState()
 {
-    // Waiting for the ragdolls: Talmor_ClientEntity_Actor::IsRagdoll(); until then an actor counts as a ragdoll
-    // while it is in the ragdolled list.
-    return IsInRagdollList(this);
+    // A ragdoll the animation handler made, or one the ragdolled list holds (an actor that went limp
+    // without a handler, as the ragdoll pool's own bodies do).
+    return IsRagdoll() || IsInRagdollList(this);
 }
 
 bool Talmor_ClientEntity_Actor::IsDeadForUpdate() { return IsDeadAtCreation() || GetHealth() <= 0.0f; }
@@ -143,8 +143,8 @@ void Talmor_ClientEntity_Actor::Update()
     if (IsDeadForUpdate())
         if (Kelto_Ragdoll_Wrapper* pxWrapper = GetRagdollWrapper())
         {
-            // Waiting for the animation core: the engine physical object's Kelto_Physics_RagdollAnimation in
-            // place of null, so that a fading ragdoll fades its pose too.
+            // Waiting for the animation core: Kelto_ClientEntity_PhysicalObject::GetAnimation() of the engine
+            // physical object in place of null, so that a fading ragdoll fades its pose too.
             pxWrapper->Update(nullptr);
         }
     // Waiting for the debug drawing: Kelto_DebugPrimitives::DrawMarker() of the renderable's client placement at
