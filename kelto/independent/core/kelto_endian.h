@@ -22,4 +22,19 @@ inline void Kelto_Endian_StoreLE32(u8* puc, u32 u)
     puc[3] = (u8)(u >> 24);
 }
 
+// A little-endian 32-bit float of a byte format, bit for bit.
+inline f32 Kelto_Endian_LoadLEF32(const u8* puc)
+{
+    const u32 u = Kelto_Endian_LoadLE32(puc);
+    f32 f;
+    __builtin_memcpy(&f, &u, 4);
+    return f;
+}
+inline void Kelto_Endian_StoreLEF32(u8* puc, f32 f)
+{
+    u32 u;
+    __builtin_memcpy(&u, &f, 4);
+    Kelto_Endian_StoreLE32(puc, u);
+}
+
 #endif

@@ -7,6 +7,7 @@
 #include "kelto/independent/chunksystem/kelto_chunk_stream.h"
 #include "kelto/independent/core/kelto_memorymanager.h"
 #include "kelto/independent/core/kelto_timers.h"
+#include "kelto/independent/core/kelto_endian.h"
 #include "kelto/independent/debugging/kelto_assert.h"
 #include "kelto/independent/entity/kelto_entity_system.h"
 #include "kelto/independent/network/kelto_message.h"
@@ -32,27 +33,6 @@ PickupStatics& S()
 
 const u32 s_auEXTRA_HASH_KEYS[4] = {0x0AA2EC13, 0x98322A24, 0xB53A9ACE, 0x7965491A};
 
-void PutU32(u8* p, u32 u)
-{
-    p[0] = u8(u);
-    p[1] = u8(u >> 8);
-    p[2] = u8(u >> 16);
-    p[3] = u8(u >> 24);
-}
-void PutF32(u8* p, f32 f)
-{
-    u32 u;
-    std::memcpy(&u, &f, 4);
-    PutU32(p, u);
-}
-u32 GetU32(const u8* p) { return u32(p[0]) | (u32(p[1]) << 8) | (u32(p[2]) << 16) | (u32(p[3]) << 24); }
-f32 GetF32(const u8* p)
-{
-    const u32 u = GetU32(p);
-    f32 f;
-    std::memcpy(&f, &u, 4);
-    return f;
-}
 } // namespace
 
 // ---------------------------------------------------------------------------
@@ -68,22 +48,22 @@ void Talmor_PickupClientUpdate::Fill(Talmor_PickupClientUpdate& rxRecord, const 
 void Talmor_PickupClientUpdate::Serialise(u8* pucOut) const
 {
     const Talmor_Msg_PhysicalObject_ClientUpdate& b = m_xBase;
-    PutU32(pucOut, b.m_uTalmorPhysicalObjectFlags);
-    PutF32(pucOut + 4, b.m_xOrientation.x);
-    PutF32(pucOut + 8, b.m_xOrientation.y);
-    PutF32(pucOut + 12, b.m_xOrientation.z);
-    PutF32(pucOut + 16, b.m_xOrientation.w);
-    PutF32(pucOut + 20, b.m_xPosition.x);
-    PutF32(pucOut + 24, b.m_xPosition.y);
-    PutF32(pucOut + 28, b.m_xPosition.z);
-    PutF32(pucOut + 32, b.m_fHealth);
-    PutU32(pucOut + 36, b.m_uShapeFileID);
-    PutU32(pucOut + 40, b.m_uAnimID);
-    PutU32(pucOut + 44, b.m_uPhysicalObjectFlags);
-    PutU32(pucOut + 48, b.m_uParentGuid);
-    PutU32(pucOut + 52, b.m_uParentMarkerHashID);
-    PutU32(pucOut + 56, b.m_uBlueprintHashID);
-    PutU32(pucOut + 60, m_uPickupFlags);
+    Kelto_Endian_StoreLE32(pucOut, b.m_uTalmorPhysicalObjectFlags);
+    Kelto_Endian_StoreLEF32(pucOut + 4, b.m_xOrientation.x);
+    Kelto_Endian_StoreLEF32(pucOut + 8, b.m_xOrientation.y);
+    Kelto_Endian_StoreLEF32(pucOut + 12, b.m_xOrientation.z);
+    Kelto_Endian_StoreLEF32(pucOut + 16, b.m_xOrientation.w);
+    Kelto_Endian_StoreLEF32(pucOut + 20, b.m_xPosition.x);
+    Kelto_Endian_StoreLEF32(pucOut + 24, b.m_xPosition.y);
+    Kelto_Endian_StoreLEF32(pucOut + 28, b.m_xPosition.z);
+    Kelto_Endian_StoreLEF32(pucOut + 32, b.m_fHealth);
+    Kelto_Endian_StoreLE32(pucOut + 36, b.m_uShapeFileID);
+    Kelto_Endian_StoreLE32(pucOut + 40, b.m_uAnimID);
+    Kelto_Endian_StoreLE32(pucOut + 44, b.m_uPhysicalObjectFlags);
+    Kelto_Endian_StoreLE32(pucOut + 48, b.m_uParentGuid);
+    Kelto_Endian_StoreLE32(pucOut + 52, b.m_uParentMarkerHashID);
+    Kelto_Endian_StoreLE32(pucOut + 56, b.m_uBlueprintHashID);
+    Kelto_Endian_StoreLE32(pucOut + 60, m_uPickupFlags);
 }
 
 bool Talmor_PickupClientUpdate::Read(const u8* pucData, u32 uSize)
@@ -91,17 +71,17 @@ bool Talmor_PickupClientUpdate::Read(const u8* pucData, u32 uSize)
     if (!pucData || uSize < uSIZE)
         return false;
     Talmor_Msg_PhysicalObject_ClientUpdate& b = m_xBase;
-    b.m_uTalmorPhysicalObjectFlags = GetU32(pucData);
-    b.m_xOrientation = Kelto_Quat(GetF32(pucData + 4), GetF32(pucData + 8), GetF32(pucData + 12), GetF32(pucData + 16));
-    b.m_xPosition = Kelto_Vector_3(GetF32(pucData + 20), GetF32(pucData + 24), GetF32(pucData + 28));
-    b.m_fHealth = GetF32(pucData + 32);
-    b.m_uShapeFileID = GetU32(pucData + 36);
-    b.m_uAnimID = GetU32(pucData + 40);
-    b.m_uPhysicalObjectFlags = GetU32(pucData + 44);
-    b.m_uParentGuid = GetU32(pucData + 48);
-    b.m_uParentMarkerHashID = GetU32(pucData + 52);
-    b.m_uBlueprintHashID = GetU32(pucData + 56);
-    m_uPickupFlags = GetU32(pucData + 60);
+    b.m_uTalmorPhysicalObjectFlags = Kelto_Endian_LoadLE32(pucData);
+    b.m_xOrientation = Kelto_Quat(Kelto_Endian_LoadLEF32(pucData + 4), Kelto_Endian_LoadLEF32(pucData + 8), Kelto_Endian_LoadLEF32(pucData + 12), Kelto_Endian_LoadLEF32(pucData + 16));
+    b.m_xPosition = Kelto_Vector_3(Kelto_Endian_LoadLEF32(pucData + 20), Kelto_Endian_LoadLEF32(pucData + 24), Kelto_Endian_LoadLEF32(pucData + 28));
+    b.m_fHealth = Kelto_Endian_LoadLEF32(pucData + 32);
+    b.m_uShapeFileID = Kelto_Endian_LoadLE32(pucData + 36);
+    b.m_uAnimID = Kelto_Endian_LoadLE32(pucData + 40);
+    b.m_uPhysicalObjectFlags = Kelto_Endian_LoadLE32(pucData + 44);
+    b.m_uParentGuid = Kelto_Endian_LoadLE32(pucData + 48);
+    b.m_uParentMarkerHashID = Kelto_Endian_LoadLE32(pucData + 52);
+    b.m_uBlueprintHashID = Kelto_Endian_LoadLE32(pucData + 56);
+    m_uPickupFlags = Kelto_Endian_LoadLE32(pucData + 60);
     return true;
 }
 

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "kelto/independent/core/kelto_memorymanager.h"
+#include "kelto/independent/core/kelto_endian.h"
 #include "kelto/independent/debugging/kelto_assert.h"
 #include "kelto/independent/network/kelto_message.h"
 #include "project/talmor/game/independent/entity/physicalobject/projectile/talmor_genericprojectiledata.h"
@@ -22,8 +23,6 @@ ClientProjectileStatics& S()
     static ClientProjectileStatics s_x;
     return s_x;
 }
-
-u32 GetU32(const u8* p) { return u32(p[0]) | (u32(p[1]) << 8) | (u32(p[2]) << 16) | (u32(p[3]) << 24); }
 } // namespace
 
 // ---------------------------------------------------------------------------
@@ -58,8 +57,8 @@ bool Talmor_ClientEntity_Projectile::HandleLink(Kelto_Message* pxMessage)
     if (!CheckPayload(pxMessage, 8, "Link to parent"))
         return true;
     const u8* pucData = static_cast<const u8*>(pxMessage->GetConstData());
-    const u32 uParent = GetU32(pucData);
-    const u32 uMarker = GetU32(pucData + 4);
+    const u32 uParent = Kelto_Endian_LoadLE32(pucData);
+    const u32 uMarker = Kelto_Endian_LoadLE32(pucData + 4);
     // The same link again changes nothing.
     if (uParent == GetParentGuid() && uMarker == m_uParentMarkerHash)
         return true;

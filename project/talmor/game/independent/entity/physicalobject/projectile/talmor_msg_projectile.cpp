@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "kelto/independent/core/kelto_endian.h"
 #include "kelto/independent/debugging/kelto_assert.h"
 #include "kelto/independent/debugging/kelto_reportlimiter.h"
 #include "kelto/independent/network/kelto_message.h"
@@ -10,31 +11,18 @@
 
 namespace
 {
-void PutU32(u8* p, u32 u)
-{
-    p[0] = u8(u);
-    p[1] = u8(u >> 8);
-    p[2] = u8(u >> 16);
-    p[3] = u8(u >> 24);
-}
-void PutF32(u8* p, f32 f)
-{
-    u32 u;
-    std::memcpy(&u, &f, 4);
-    PutU32(p, u);
-}
 void PutVector(u8* p, const Kelto_Vector_3& v)
 {
-    PutF32(p, v.x);
-    PutF32(p + 4, v.y);
-    PutF32(p + 8, v.z);
+    Kelto_Endian_StoreLEF32(p, v.x);
+    Kelto_Endian_StoreLEF32(p + 4, v.y);
+    Kelto_Endian_StoreLEF32(p + 8, v.z);
 }
 void PutQuat(u8* p, const Kelto_Quat& q)
 {
-    PutF32(p, q.x);
-    PutF32(p + 4, q.y);
-    PutF32(p + 8, q.z);
-    PutF32(p + 12, q.w);
+    Kelto_Endian_StoreLEF32(p, q.x);
+    Kelto_Endian_StoreLEF32(p + 4, q.y);
+    Kelto_Endian_StoreLEF32(p + 8, q.z);
+    Kelto_Endian_StoreLEF32(p + 12, q.w);
 }
 // A bool byte followed by three bytes of padding, all written.
 void PutBool(u8* p, bool b)
@@ -42,32 +30,24 @@ void PutBool(u8* p, bool b)
     p[0] = b ? 1 : 0;
     p[1] = p[2] = p[3] = 0;
 }
-u32 GetU32(const u8* p) { return u32(p[0]) | (u32(p[1]) << 8) | (u32(p[2]) << 16) | (u32(p[3]) << 24); }
-f32 GetF32(const u8* p)
-{
-    const u32 u = GetU32(p);
-    f32 f;
-    std::memcpy(&f, &u, 4);
-    return f;
-}
-Kelto_Vector_3 GetVector(const u8* p) { return Kelto_Vector_3(GetF32(p), GetF32(p + 4), GetF32(p + 8)); }
-Kelto_Quat GetQuat(const u8* p) { return Kelto_Quat(GetF32(p), GetF32(p + 4), GetF32(p + 8), GetF32(p + 12)); }
+Kelto_Vector_3 GetVector(const u8* p) { return Kelto_Vector_3(Kelto_Endian_LoadLEF32(p), Kelto_Endian_LoadLEF32(p + 4), Kelto_Endian_LoadLEF32(p + 8)); }
+Kelto_Quat GetQuat(const u8* p) { return Kelto_Quat(Kelto_Endian_LoadLEF32(p), Kelto_Endian_LoadLEF32(p + 4), Kelto_Endian_LoadLEF32(p + 8), Kelto_Endian_LoadLEF32(p + 12)); }
 
 void ReadBase(Kelto_PhysicalObject_ClientUpdate& r, const u8* p)
 {
     r.m_xOrientation = GetQuat(p);
     r.m_xPosition = GetVector(p + 16);
-    r.m_fHealth = GetF32(p + 28);
+    r.m_fHealth = Kelto_Endian_LoadLEF32(p + 28);
     for (u32 i = 0; i < 3; ++i)
-        r.m_auSkinID[i] = GetU32(p + 32 + 4 * i);
-    r.m_uAnimID = GetU32(p + 44);
-    r.m_iAnimFlags = s32(GetU32(p + 48));
-    r.m_fAnimTimer = GetF32(p + 52);
-    r.m_fAnimEndTime = GetF32(p + 56);
-    r.m_uPhysicalObjectFlags = GetU32(p + 60);
-    r.m_uParentGuid = GetU32(p + 64);
-    r.m_uParentMarkerHashID = GetU32(p + 68);
-    r.m_uBlueprintHashID = GetU32(p + 72);
+        r.m_auSkinID[i] = Kelto_Endian_LoadLE32(p + 32 + 4 * i);
+    r.m_uAnimID = Kelto_Endian_LoadLE32(p + 44);
+    r.m_iAnimFlags = s32(Kelto_Endian_LoadLE32(p + 48));
+    r.m_fAnimTimer = Kelto_Endian_LoadLEF32(p + 52);
+    r.m_fAnimEndTime = Kelto_Endian_LoadLEF32(p + 56);
+    r.m_uPhysicalObjectFlags = Kelto_Endian_LoadLE32(p + 60);
+    r.m_uParentGuid = Kelto_Endian_LoadLE32(p + 64);
+    r.m_uParentMarkerHashID = Kelto_Endian_LoadLE32(p + 68);
+    r.m_uBlueprintHashID = Kelto_Endian_LoadLE32(p + 72);
     r.m_sTextureAnimSpeed = s16(u16(p[76]) | (u16(p[77]) << 8));
     r.m_ucTextureAnimSequence = p[78];
     r.m_ucFree = 0;
@@ -113,11 +93,11 @@ void Talmor_ProjectileClientUpdate::Fill(Talmor_ProjectileClientUpdate& rxRecord
 void Talmor_ProjectileClientUpdate::Serialise(u8* pucOut) const
 {
     m_xBase.Serialise(pucOut);
-    PutU32(pucOut + 80, m_uOwnerGuid);
-    PutF32(pucOut + 84, m_fScale);
+    Kelto_Endian_StoreLE32(pucOut + 80, m_uOwnerGuid);
+    Kelto_Endian_StoreLEF32(pucOut + 84, m_fScale);
     PutBool(pucOut + 88, m_bLaunched);
-    PutU32(pucOut + 92, m_uBPType);
-    PutU32(pucOut + 96, m_uMyBP);
+    Kelto_Endian_StoreLE32(pucOut + 92, m_uBPType);
+    Kelto_Endian_StoreLE32(pucOut + 96, m_uMyBP);
 }
 
 bool Talmor_ProjectileClientUpdate::Read(const u8* pucData, u32 uSize)
@@ -125,11 +105,11 @@ bool Talmor_ProjectileClientUpdate::Read(const u8* pucData, u32 uSize)
     if (!pucData || uSize < uSIZE)
         return false;
     ReadBase(m_xBase, pucData);
-    m_uOwnerGuid = GetU32(pucData + 80);
-    m_fScale = GetF32(pucData + 84);
+    m_uOwnerGuid = Kelto_Endian_LoadLE32(pucData + 80);
+    m_fScale = Kelto_Endian_LoadLEF32(pucData + 84);
     m_bLaunched = pucData[88] != 0;
-    m_uBPType = GetU32(pucData + 92);
-    m_uMyBP = GetU32(pucData + 96);
+    m_uBPType = Kelto_Endian_LoadLE32(pucData + 92);
+    m_uMyBP = Kelto_Endian_LoadLE32(pucData + 96);
     return true;
 }
 
@@ -143,14 +123,14 @@ void Talmor_GenericProjectileClientUpdate::Fill(Talmor_GenericProjectileClientUp
 void Talmor_GenericProjectileClientUpdate::Serialise(u8* pucOut) const
 {
     Talmor_ProjectileClientUpdate::Serialise(pucOut);
-    PutU32(pucOut + 100, m_uTargetGuid);
+    Kelto_Endian_StoreLE32(pucOut + 100, m_uTargetGuid);
 }
 
 bool Talmor_GenericProjectileClientUpdate::Read(const u8* pucData, u32 uSize)
 {
     if (!pucData || uSize < uSIZE || !Talmor_ProjectileClientUpdate::Read(pucData, uSize))
         return false;
-    m_uTargetGuid = GetU32(pucData + 100);
+    m_uTargetGuid = Kelto_Endian_LoadLE32(pucData + 100);
     return true;
 }
 
@@ -184,10 +164,10 @@ void Talmor_GenericProjectileCreateData::Serialise(u8* pucOut) const
     PutVector(pucOut, m_xPosition);
     PutVector(pucOut + 12, m_xSpareVector);
     PutQuat(pucOut + 24, m_xOrientation);
-    PutF32(pucOut + 40, m_fDamageMultiplier);
-    PutU32(pucOut + 44, m_uBlueprintHash);
+    Kelto_Endian_StoreLEF32(pucOut + 40, m_fDamageMultiplier);
+    Kelto_Endian_StoreLE32(pucOut + 44, m_uBlueprintHash);
     PutBool(pucOut + 48, m_bLaunched);
-    PutU32(pucOut + 52, m_uSpareGuid);
+    Kelto_Endian_StoreLE32(pucOut + 52, m_uSpareGuid);
     PutBool(pucOut + 56, m_bNoFuse);
 }
 
@@ -198,36 +178,36 @@ bool Talmor_GenericProjectileCreateData::Read(const u8* pucData, u32 uSize)
     m_xPosition = GetVector(pucData);
     m_xSpareVector = GetVector(pucData + 12);
     m_xOrientation = GetQuat(pucData + 24);
-    m_fDamageMultiplier = GetF32(pucData + 40);
-    m_uBlueprintHash = GetU32(pucData + 44);
+    m_fDamageMultiplier = Kelto_Endian_LoadLEF32(pucData + 40);
+    m_uBlueprintHash = Kelto_Endian_LoadLE32(pucData + 44);
     m_bLaunched = pucData[48] != 0;
-    m_uSpareGuid = GetU32(pucData + 52);
+    m_uSpareGuid = Kelto_Endian_LoadLE32(pucData + 52);
     m_bNoFuse = pucData[56] != 0;
     return true;
 }
 
 void Talmor_ProjectileLaunchData::Serialise(u8* pucOut) const
 {
-    PutU32(pucOut, m_uClassification);
-    PutU32(pucOut + 4, m_uProjectileGuid);
+    Kelto_Endian_StoreLE32(pucOut, m_uClassification);
+    Kelto_Endian_StoreLE32(pucOut + 4, m_uProjectileGuid);
     PutVector(pucOut + 8, m_xPosition);
     PutQuat(pucOut + 20, m_xOrientation);
     PutVector(pucOut + 36, m_xVelocity);
-    PutF32(pucOut + 48, m_fDamageMultiplier);
-    PutF32(pucOut + 52, m_fFuseTime);
+    Kelto_Endian_StoreLEF32(pucOut + 48, m_fDamageMultiplier);
+    Kelto_Endian_StoreLEF32(pucOut + 52, m_fFuseTime);
 }
 
 bool Talmor_ProjectileLaunchData::Read(const u8* pucData, u32 uSize)
 {
     if (!pucData || uSize < uSIZE)
         return false;
-    m_uClassification = GetU32(pucData);
-    m_uProjectileGuid = GetU32(pucData + 4);
+    m_uClassification = Kelto_Endian_LoadLE32(pucData);
+    m_uProjectileGuid = Kelto_Endian_LoadLE32(pucData + 4);
     m_xPosition = GetVector(pucData + 8);
     m_xOrientation = GetQuat(pucData + 20);
     m_xVelocity = GetVector(pucData + 36);
-    m_fDamageMultiplier = GetF32(pucData + 48);
-    m_fFuseTime = GetF32(pucData + 52);
+    m_fDamageMultiplier = Kelto_Endian_LoadLEF32(pucData + 48);
+    m_fFuseTime = Kelto_Endian_LoadLEF32(pucData + 52);
     return true;
 }
 
