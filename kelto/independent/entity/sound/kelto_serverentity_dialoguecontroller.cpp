@@ -1,6 +1,7 @@
 #include "kelto/independent/entity/sound/kelto_serverentity_dialoguecontroller.h"
 
 #include "kelto/independent/chunksystem/kelto_chunk_stream.h"
+#include "kelto/independent/core/kelto_endian.h"
 #include "kelto/independent/core/kelto_hashedlist.h"
 #include "kelto/independent/core/kelto_memorymanager.h"
 #include "kelto/independent/core/kelto_timers.h"
@@ -18,12 +19,6 @@ Kelto_ReportLimiter s_xEventNotFound;
 // A character-map pair: speaker hash and entity GUID.
 const u32 MAPPING_BYTES = 8;
 const f32 NO_FINISH_TIME = -1.0f;
-
-void PutU32(u8* puc, u32 u)
-{
-    for (u32 i = 0; i < 4; ++i)
-        puc[i] = static_cast<u8>(u >> (8 * i));
-}
 } // namespace
 
 Kelto_HashedList<Kelto_ServerEntity_DialogueController>& Kelto_ServerEntity_DialogueController::GetList()
@@ -281,12 +276,12 @@ void Kelto_ServerEntity_DialogueController::SendPlayLine(u32 uLineHash, u32 uSpe
     u8 aucData[PLAYLINE_DATA_SIZE] = {};
     const u8 ucPriority = m_pxEvent ? m_pxEvent->m_ucPriority : DEFAULT_PRIORITY;
     const u32 uMixerHash = m_pxEvent ? m_pxEvent->m_uMixerHash : 0;
-    PutU32(aucData + 0, uLineHash);
-    PutU32(aucData + 4, uSpeakerGuid);
+    Kelto_Endian_StoreLE32(aucData + 0, uLineHash);
+    Kelto_Endian_StoreLE32(aucData + 4, uSpeakerGuid);
     aucData[8] = ucPriority;
     // Bytes 9 to 15 stay zero.
-    PutU32(aucData + 16, uMixerHash);
-    PutU32(aucData + 20, uNotifyValue);
+    Kelto_Endian_StoreLE32(aucData + 16, uMixerHash);
+    Kelto_Endian_StoreLE32(aucData + 20, uNotifyValue);
     Kelto_Message* pxMessage = Kelto_Network::AllocateMessage(KELTO_MSG_DIALOGUE_PLAYLINE_CONTROLLER, PLAYLINE_DATA_SIZE,
                                                               GetClassification(), aucData);
     if (pxMessage)
@@ -296,7 +291,7 @@ void Kelto_ServerEntity_DialogueController::SendPlayLine(u32 uLineHash, u32 uSpe
 void Kelto_ServerEntity_DialogueController::SendStopLine(u32 uLineHash)
 {
     u8 aucData[STOPLINE_DATA_SIZE] = {};
-    PutU32(aucData, uLineHash);
+    Kelto_Endian_StoreLE32(aucData, uLineHash);
     Kelto_Message* pxMessage = Kelto_Network::AllocateMessage(KELTO_MSG_DIALOGUE_STOPLINE_CONTROLLER, STOPLINE_DATA_SIZE,
                                                               GetClassification(), aucData);
     if (pxMessage)
