@@ -259,5 +259,9 @@ for text in "Failed to create player with GUID" "Could not find any players to a
     grep -qaF "$text" "$WORK/logfiles/Assert!.txt" 2> /dev/null && fail "the server reported \"$text\""
 done
 
+# The generated data has no fall blueprints, so the first client actor says so, once.
+[ "$(grep -caF "Number of fall type in blueprints different from number defined in code enum" "$WORK/logfiles/Assert!.txt" 2> /dev/null)" = 1 ] ||
+    fail "the missing fall blueprints were not reported once"
+
 [ "$FAILURES" -eq 0 ] && echo "server match flow test passed"
 exit "$FAILURES"
