@@ -34,6 +34,7 @@ install_server "$SERVER" "$DATA" "$WORK"
 PEER="$SOURCE/tests/scripts/lib/lobby_peer.py"
 OUT="$WORK/out"
 ASSERTS="$WORK/logfiles/Assert!.txt"
+BLAST_CRATE=7100
 
 plain() { tr '\a\r' '\n\n' | sed 's/\x1b\[[0-9;]*[A-Za-z]//g'; }
 wait_for() { # seconds file pattern [count]
@@ -70,7 +71,7 @@ start_client() {
 start_client b
 wait_for 20 "$WORK/b/out" " lobby name " || fail "client b did not join the lobby"
 start_client a --hold 3 --send radial:self:2:8 --send radial:self:8:2 --send radial:other:2:8 --send raw:805b:000000 \
-    --send radial:self:2:8:-1
+    --send radial:self:0.5:1.5:-1:Explosion
 wait_for 20 "$WORK/a/out" " lobby name " || fail "client a did not join the lobby"
 type_lines "Dedicated.StartMatch"
 wait_for 60 "$WORK/a/out" "raw 805b sent size 3" || fail "client a did not send its requests"
@@ -96,6 +97,26 @@ grep -qaF "for attacker $GUID_B and instigator 999; dropped." "$ASSERTS" ||
 grep -qaF "for attacker 999 and instigator 999; dropped." "$ASSERTS" ||
     fail "the three-byte request was not refused"
 grep -qaF "for attacker $GUID_A " "$ASSERTS" && fail "a request in client a's own name was refused"
+# The crate resting 1 m from the blasts took damage: each client heard of it, and the crate's
+# next update shows less health than the 100 it started with.
+for c in a b; do
+    wait_for 15 "$WORK/$c/out" " id 32855 class 0 size " || fail "client $c heard of no damage"
+    wait_for 25 "$WORK/$c/out" "entity id 152 class 7 size 64 from $BLAST_CRATE " || fail "client $c got no update of the crate"
+    python3 - "$WORK/$c/out" "$BLAST_CRATE" << 'EOF' || fail "client $c's crate updates do not show the damage"
+import struct, sys
+hit = False
+for line in open(sys.argv[1], errors="replace"):
+    words = line.split()
+    if len(words) < 14 or words[1] != "entity" or words[9] != sys.argv[2]:
+        continue
+    if words[3] == "32855":
+        hit = True
+    elif words[3] == "152" and hit:
+        health = struct.unpack_from("<f", bytes.fromhex(words[words.index("data") + 1]), 32)[0]
+        sys.exit(0 if 0.0 <= health < 100.0 else "health %g after the damage" % health)
+sys.exit("no update after the damage")
+EOF
+done
 kill -0 "$SERVER_PID" 2> /dev/null || fail "the server did not survive the requests"
 # The level data carries the damage types the message compression numbers.
 grep -qaF "Suspiciously we found no damage blueprints" "$WORK/err" "$ASSERTS" &&

@@ -316,9 +316,10 @@ void PutU32(u8* puc, u32 u)
 }
 
 // One message the client sends once its create messages have come (--send, repeatable):
-//   radial:ATTACKER:R100:R0[:Y]  a bit-packed radial damage request at (0, Y, 0), Y 0 by
-//                            default; ATTACKER is "self" (this client's player), "other" (the
-//                            other player of a two-player match) or a GUID
+//   radial:ATTACKER:R100:R0[:Y[:TYPE]]  a bit-packed radial damage request of 50 at (0, Y, 0),
+//                            Y 0 by default; ATTACKER is "self" (this client's player), "other"
+//                            (the other player of a two-player match) or a GUID; TYPE names the
+//                            damage type (none by default, which the server counts as no damage)
 //   raw:ID:HEX               message ID (hex) with the given data bytes
 //   rawto:TO:ID:HEX          the same, to entity TO ("self": this client's player, "myactor": its actor,
 //                            "otheractor": the other player's actor) instead of the server
@@ -352,7 +353,8 @@ bool SendOneMessage(const std::string& sSpec)
         float fInner = 0.0f;
         float fOuter = 0.0f;
         float fHeight = 0.0f;
-        if (std::sscanf(sSpec.c_str() + 7, "%31[^:]:%f:%f:%f", szAttacker, &fInner, &fOuter, &fHeight) < 3)
+        char szType[32] = {};
+        if (std::sscanf(sSpec.c_str() + 7, "%31[^:]:%f:%f:%f:%31s", szAttacker, &fInner, &fOuter, &fHeight, szType) < 3)
             return false;
         const std::string sAttacker = szAttacker;
         u32 uAttacker = (u32)std::strtoul(szAttacker, nullptr, 10);
@@ -361,7 +363,7 @@ bool SendOneMessage(const std::string& sSpec)
         else if (sAttacker == "other")
             uAttacker = uSelf == 1001 ? 1002 : 1001;
         Talmor_EntityDamage_RequestRadial xRequest;
-        xRequest.m_uDamageTypeHash = 0;
+        xRequest.m_uDamageTypeHash = szType[0] ? Kelto_GetHashID(szType) : 0;
         xRequest.m_pxItemBlueprint = nullptr;
         xRequest.m_uAttackerGuid = uAttacker;
         xRequest.m_uInstigatorGuid = KELTO_GUID_UNREGISTERED;

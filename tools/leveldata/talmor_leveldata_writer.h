@@ -74,7 +74,8 @@ struct Talmor_LevelData_Level
     // anchor point of a version no longer read.
     bool bLocationNodes = false;
     // Physical objects placed inactive, each woken by an action of its own: a plain object
-    // (class 2) that tags itself when it is activated and a crate (class 7) 2 m above the floor.
+    // (class 2) that tags itself when it is activated and a crate (class 7) 2 m above the floor;
+    // and an active crate on the floor near the origin.
     // A static message the game does not know, with a payload. Needs the level logic's blocks.
     bool bPhysicalObjects = false;
     // Files loaded from inside the level: its localised companion ("<mission>.<language code>",
@@ -183,6 +184,10 @@ static const u16 TALMOR_LEVELDATA_AUTO_TAG_BLOCK = 12;
 static const u16 TALMOR_LEVELDATA_ACTIVATE_CRATE_BLOCK = 13;
 static const u16 TALMOR_LEVELDATA_WAKE_CRATE_BLOCK = 15;
 static const Kelto_Vector_3 TALMOR_LEVELDATA_CRATE_POSITION(0.0f, -2.0f, 10.0f);
+// A second crate, active from the start, resting on the floor about 1 m from the point under
+// the level's origin where damage tests set off their blasts.
+static const u32 TALMOR_LEVELDATA_BLAST_CRATE_GUID = 7100;
+static const Kelto_Vector_3 TALMOR_LEVELDATA_BLAST_CRATE_POSITION(0.0f, -0.5f, 1.0f);
 // The spawners: a co-op controller keeping three drones in play at two spawn points, six in
 // all, which tells the server of the incoming wave (block 41) once the sixth is out; an action
 // that has it destroy what it spawned (block 40), and a lone spawn point that one action has
@@ -847,6 +852,16 @@ inline void Talmor_LevelData_PlaceInactive(Kelto_Entity_Server& rxEntity, u16 us
     rxEntity.Kelto_Entity_Server::ReadFromChunkStream(xRead);
 }
 
+// Placed active, with no events.
+inline void Talmor_LevelData_PlaceActive(Kelto_Entity_Server& rxEntity)
+{
+    Kelto_Chunk_Memory_Stream xPart(64, true);
+    xPart << (s32)Kelto_Entity_Server::CHUNK_VERSION << rxEntity.GetBlueprintHash() << rxEntity.GetBlueprintTypeHash()
+          << (u8)KELTO_ENTITY_STATE_ACTIVE << (u8)KELTO_ENTITY_STATE_ACTIVE << true << (s32)0;
+    Kelto_Chunk_Memory_Stream xRead(xPart.GetPosition(), xPart.GetBuffer());
+    rxEntity.Kelto_Entity_Server::ReadFromChunkStream(xRead);
+}
+
 // A plain physical object (class 2) placed inactive with some health, whose activation event
 // sends the block given.
 class Talmor_LevelData_ActivatedObject : public Talmor_ServerEntity_PhysicalObject
@@ -929,6 +944,11 @@ inline void Talmor_LevelData_WritePhysicalObjects(Kelto_Chunk_Stream& rxStream)
                                                                       TALMOR_LEVELDATA_WAKE_CRATE_BLOCK));
     Talmor_LevelData_WriteEntity(rxStream, new Talmor_LevelData_Pickup(TALMOR_LEVELDATA_PICKUP_GUID,
                                                                        TALMOR_LEVELDATA_PICKUP_POSITION));
+    Talmor_LevelData_Crate* pxBlastCrate =
+        new Talmor_LevelData_Crate(TALMOR_LEVELDATA_BLAST_CRATE_GUID, TALMOR_LEVELDATA_BLAST_CRATE_POSITION, 0);
+    Talmor_LevelData_PlaceActive(*pxBlastCrate);
+    pxBlastCrate->SetDestructible(true);
+    Talmor_LevelData_WriteEntity(rxStream, pxBlastCrate);
     if (!bListsWereUp)
         Kelto_ClassifiedList_System::Shutdown();
     auto ActionTrigger = [&](u16 usBlock, u32 uAction) {
@@ -960,12 +980,7 @@ inline void Talmor_LevelData_WriteConveyor(Kelto_Chunk_Stream& rxStream)
     Kelto_Vector_3 xCratePosition = TALMOR_LEVELDATA_CONVEYOR_POSITION;
     xCratePosition.y = -0.5f;
     Talmor_LevelData_Crate* pxCrate = new Talmor_LevelData_Crate(TALMOR_LEVELDATA_BELT_CRATE_GUID, xCratePosition, 0);
-    // Placed active, with no events.
-    Kelto_Chunk_Memory_Stream xPart(64, true);
-    xPart << (s32)Kelto_Entity_Server::CHUNK_VERSION << pxCrate->GetBlueprintHash() << pxCrate->GetBlueprintTypeHash()
-          << (u8)KELTO_ENTITY_STATE_ACTIVE << (u8)KELTO_ENTITY_STATE_ACTIVE << true << (s32)0;
-    Kelto_Chunk_Memory_Stream xRead(xPart.GetPosition(), xPart.GetBuffer());
-    pxCrate->Kelto_Entity_Server::ReadFromChunkStream(xRead);
+    Talmor_LevelData_PlaceActive(*pxCrate);
     Talmor_LevelData_WriteEntity(rxStream, pxCrate);
     if (!bListsWereUp)
         Kelto_ClassifiedList_System::Shutdown();
