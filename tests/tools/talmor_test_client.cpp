@@ -24,6 +24,8 @@
 //   --at-once    joins the game the moment the lobby says it has started, and makes one
 //                attempt only: a refused or lost attempt prints "game connection failed
 //                reason N" and ends the client.
+//   --projectiles  also records the generic projectiles (class 0x800B, made from their first
+//                update) and the pickups (class 92) the server creates, with their records.
 
 #include <poll.h>
 
@@ -68,6 +70,8 @@
 #include "kelto/pc/network/kelto_platform_network_ants.h"
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_msg_actor_clientupdate.h"
 #include "project/talmor/game/independent/entity/physicalobject/physicsobject/talmor_msg_physicsobject.h"
+#include "project/talmor/game/independent/entity/physicalobject/pickup/talmor_serverentity_pickup.h"
+#include "project/talmor/game/independent/entity/physicalobject/projectile/talmor_msg_projectile.h"
 #include "project/talmor/game/independent/network/talmor_msgids.h"
 
 namespace
@@ -298,13 +302,14 @@ bool StartGameNetwork(u16 usGamePort)
     return true;
 }
 
-void SendToServer(u16 usID, const u8* pucData, u32 uSize, u32 uTo = KELTO_GUID_SERVER)
+void SendToServer(u16 usID, const u8* pucData, u32 uSize, u32 uTo = KELTO_GUID_SERVER,
+                  u32 uFrom = KELTO_GUID_UNREGISTERED)
 {
     Kelto_Message* pxMessage = Kelto_Network::AllocateMessage(usID, uSize, 0, pucData);
     if (!pxMessage)
         return;
     pxMessage->SetToGuid(uTo);
-    pxMessage->SetFromGuid(Kelto_Network::GetInitialClientGuid());
+    pxMessage->SetFromGuid(uFrom != KELTO_GUID_UNREGISTERED ? uFrom : Kelto_Network::GetInitialClientGuid());
     pxMessage->SetGuaranteedDelivery(true);
     Kelto_Network::SendMessage(pxMessage, true, true);
 }
@@ -323,6 +328,7 @@ void PutU32(u8* puc, u32 u)
 //   raw:ID:HEX               message ID (hex) with the given data bytes
 //   rawto:TO:ID:HEX          the same, to entity TO ("self": this client's player, "myactor": its actor,
 //                            "otheractor": the other player's actor) instead of the server
+//   rawas:FROM:TO:ID:HEX     the same, with FROM (named as TO is) as the message's sender
 // Damage types travel as indices into a table both ends build alike: the client's comes from
 // the damage types the level data gives the server.
 void LoadDamageTypes()
@@ -342,6 +348,18 @@ void LoadDamageTypes()
     Kelto_Blueprint_System::Reset();
     LoadTestBody(WriteTestBody(3, false, {xType}), false);
     Talmor_MessageCompression::InitialiseDamageTypes();
+}
+
+// An entity named in a --send spec: "self" (this client's player), "myactor", "otheractor" or a GUID.
+u32 ResolveTarget(const std::string& sName)
+{
+    if (sName == "self")
+        return Kelto_Network::GetInitialClientGuid();
+    if (sName == "myactor")
+        return FindActor(true);
+    if (sName == "otheractor")
+        return FindActor(false);
+    return (u32)std::strtoul(sName.c_str(), nullptr, 10);
 }
 
 bool SendOneMessage(const std::string& sSpec)
@@ -385,6 +403,23 @@ bool SendOneMessage(const std::string& sSpec)
         xMessage.WriteRecord(xRequest);
         SendToServer(xMessage.GetMessageID(), static_cast<const u8*>(xMessage.GetData()), xMessage.GetDataSize());
         Say("radial sent attacker %u\n", (unsigned)uAttacker);
+        return true;
+    }
+    if (sSpec.rfind("rawas:", 0) == 0)
+    {
+        char szFrom[32] = {};
+        char szTo[32] = {};
+        unsigned uID = 0;
+        char szHex[2048] = {};
+        if (std::sscanf(sSpec.c_str() + 6, "%31[^:]:%31[^:]:%x:%2047s", szFrom, szTo, &uID, szHex) < 3)
+            return false;
+        const u32 uFrom = ResolveTarget(szFrom);
+        const u32 uTo = ResolveTarget(szTo);
+        std::vector<u8> aucData;
+        for (size_t u = 0; szHex[u] && szHex[u + 1]; u += 2)
+            aucData.push_back((u8)std::strtoul(std::string(szHex + u, 2).c_str(), nullptr, 16));
+        SendToServer((u16)uID, aucData.data(), (u32)aucData.size(), uTo, uFrom);
+        Say("rawas %u %u %04x sent size %u\n", (unsigned)uFrom, (unsigned)uTo, uID, (unsigned)aucData.size());
         return true;
     }
     if (sSpec.rfind("rawto:", 0) == 0)
@@ -482,7 +517,7 @@ int main(int iArgc, char** pszArgv)
         std::fprintf(stderr, "usage: %s <lobby TCP port> <game UDP port> <seconds> [--chat TEXT] [--hold S] %s\n",
                      pszArgv[0], "[--leave-lobby] [--forge] [--action HASH]... [--action-wait S] [--send SPEC]... "
                                  "[--send-on-start] [--slot N] [--join-wait S] [--at-once] [--received ID]... "
-                                 "[--watch GUID]...");
+                                 "[--watch GUID]... [--projectiles]");
         return 2;
     }
     const u16 usLobbyPort = static_cast<u16>(std::atoi(pszArgv[1]));
@@ -503,6 +538,7 @@ int main(int iArgc, char** pszArgv)
     // Client entities recorded from the start of the game, so that what the server relays to
     // a level entity's client half (which this machine does not load) is printed.
     std::vector<u32> auWatched;
+    bool bProjectiles = false;
     for (int i = 4; i < iArgc; ++i)
     {
         const std::string sOption = pszArgv[i];
@@ -535,6 +571,8 @@ int main(int iArgc, char** pszArgv)
             auWatched.push_back((u32)std::strtoul(pszArgv[++i], nullptr, 10));
         else if (sOption == "--join-wait" && i + 1 < iArgc)
             g_xConnectPolicy.fJoinWaitSeconds = static_cast<float>(std::atof(pszArgv[++i]));
+        else if (sOption == "--projectiles")
+            bProjectiles = true;
         else
             ParseGameConnectOption(sOption);
     }
@@ -570,6 +608,17 @@ int main(int iArgc, char** pszArgv)
                                                     &Kelto_ServerEntity_Objective::RegisterNetMsg);
     Kelto_EntityClass_Registry::RegisterClientClass(KeltoEntityClass_Objective, "recorded objective", &CreateRecorded,
                                                     &CreateRecorded, nullptr);
+    if (bProjectiles)
+    {
+        // A generic projectile's mirror is made from its first update, whose description the
+        // game registers without a server class; a pickup's comes with its create message.
+        Kelto_EntityClass_Registry::RegisterClientClass(TALMOR_ENTITYCLASS_GENERICPROJECTILE, "recorded projectile",
+                                                        &CreateRecorded, &CreateRecorded, nullptr);
+        Kelto_EntityClass_Registry::RegisterServerClass(KeltoEntityClass_PickupObject, "pickup record", nullptr,
+                                                        &Talmor_PickupClientUpdate::RegisterNetMsg);
+        Kelto_EntityClass_Registry::RegisterClientClass(KeltoEntityClass_PickupObject, "recorded pickup",
+                                                        &CreateRecorded, &CreateRecorded, nullptr);
+    }
     Kelto_Lobby_System::RegisterConsoleCommands();
     if (!Kelto_NetLinkManager::Connect(KELTO_NETLINK_LAN))
     {

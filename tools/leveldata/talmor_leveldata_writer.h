@@ -923,6 +923,17 @@ public:
         SetPosition(xPosition);
         SetSpawnTransform(xPosition, Kelto_Maths::IdentityMatrix3x3);
     }
+    // A placed pickup carries its description in the level, as its blueprint gave it when it
+    // was placed (a level's entities do not apply their blueprints as they load): one grenade,
+    // an inventory item (type 3), no gold index, no creation time, no extra hashes.
+    void WriteToChunkStream(Kelto_Chunk_Stream& rxStream) override
+    {
+        rxStream << Talmor_ServerEntity_Pickup::uCHUNK_VERSION;
+        Kelto_ServerEntity_PickupObject::WriteToChunkStream(rxStream);
+        Talmor_ServerEntity_PhysicalObject::WriteToChunkStream(rxStream);
+        rxStream << 0u << TALMOR_LEVELDATA_GRENADE_BLUEPRINT << 0u << (s32)Talmor_ServerEntity_Pickup::TYPE_ITEM
+                 << (s32)0 << (s32)0 << 1u << (s32)-1 << 0.0f << 0u << 0u;
+    }
 };
 
 template <class TEntity> void Talmor_LevelData_WriteEntity(Kelto_Chunk_Stream& rxStream, TEntity* pxEntity)

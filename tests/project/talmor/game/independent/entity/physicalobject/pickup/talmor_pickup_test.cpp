@@ -17,8 +17,11 @@
 #include "kelto/pc/core/kelto_platformmaths.h"
 #include "project/talmor/game/independent/core/talmor_settings.h"
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_serveractor_world.h"
+#include "project/talmor/game/independent/entity/physicalobject/actor/talmor_serverentity_actor.h"
 #include "project/talmor/game/independent/entity/physicalobject/pickup/talmor_cliententity_pickup.h"
 #include "project/talmor/game/independent/entity/physicalobject/pickup/talmor_serverentity_pickup.h"
+#include "project/talmor/game/independent/entity/playerinfo/talmor_playerinfo.h"
+#include "project/talmor/game/independent/entity/playerinfo/talmor_playerinfo_stats.h"
 #include "support/kelto_test_asserts.h"
 #include "tests/kelto/independent/network/kelto_network_test_support.h"
 
@@ -72,6 +75,7 @@ protected:
     {
         ClientPickup::SetGoldFoundTest(nullptr);
         NetworkFixture::TearDown();
+        Talmor_PlayerInfo_Stats::DestroyAll();
         Kelto_NetMsg::DestroyOne(KELTO_MSG_CLIENTUPDATE, KeltoEntityClass_PickupObject);
         Kelto_Physics_Object::DestroyAll();
         Kelto_Physics_System::Shutdown();
@@ -184,6 +188,48 @@ TEST_F(PickupTest, TheThirtyThirdDroppedPickupRemovesTheLeastWanted)
     for (Kelto_HashedList_It<Pickup> it(&Pickup::GetList(), false); !it.IsFinished(); it.Next())
         uMarked += it.GetCurrent()->IsMarkedForDestruction() ? 1 : 0;
     EXPECT_EQ(uMarked, 1u);
+}
+
+TEST_F(PickupTest, TheLeastWantedIsTheOldestFarthestFromItsNearestPlayer)
+{
+    // Two players' actors, at the origin and 100 m along x.
+    const u32 PLAYERS[2] = {1001, 1002}, ACTORS[2] = {6710, 6711};
+    const Kelto_Vector_3 STANDS[2] = {ZERO, Kelto_Vector_3(100.0f, 0.0f, 0.0f)};
+    for (u32 u = 0; u < 2; ++u)
+    {
+        Talmor_ServerEntity_Actor::Create(ACTORS[u]);
+        Talmor_ServerEntity_Actor::FindByGUID(ACTORS[u])->SetPosition(STANDS[u]);
+        Talmor_ServerEntity_PlayerInfo::Create(PLAYERS[u], *Talmor_PlayerInfo_Stats::FindOrCreate(PLAYERS[u]), false)
+            ->ChangePuppetGuid(ACTORS[u]);
+    }
+    // Scores, as age x the distance to the nearest player capped at 200, once the older ones are 1 s old:
+    // 28 at the first player score 0;
+    for (u32 u = 0; u < 28; ++u)
+        ASSERT_NE(Drop(AMMO, 1, false, true, STANDS[0]), nullptr);
+    // both players 107.4 m away: 107.4, the highest;
+    Pickup* pxBetween = Drop(AMMO, 1, false, true, Kelto_Vector_3(50.0f, 0.0f, 95.0f));
+    // 100 and 200 m away: 100 (the farther player, 200);
+    Pickup* pxBehindFirst = Drop(AMMO, 1, false, true, Kelto_Vector_3(-100.0f, 0.0f, 0.0f));
+    // 190 and 90 m away: 90 (the first player alone, 190);
+    Pickup* pxBeyondSecond = Drop(AMMO, 1, false, true, Kelto_Vector_3(190.0f, 0.0f, 0.0f));
+    ASSERT_NE(pxBetween, nullptr);
+    ASSERT_NE(pxBehindFirst, nullptr);
+    ASSERT_NE(pxBeyondSecond, nullptr);
+    // and, half as old, one 500 m from both: 0.5 x 200 = 100 (uncapped, 250).
+    Frame(0.5);
+    Pickup* pxFar = Drop(AMMO, 1, false, true, Kelto_Vector_3(0.0f, 0.0f, -500.0f));
+    ASSERT_NE(pxFar, nullptr);
+    ASSERT_EQ(Pickup::GetDroppedList().GetNumEntries(), 32u);
+    Frame(0.5);
+
+    ASSERT_NE(Drop(AMMO), nullptr);
+    std::vector<Pickup*> axRemoved;
+    for (Kelto_HashedList_It<Pickup> it(&Pickup::GetList(), false); !it.IsFinished(); it.Next())
+        if (it.GetCurrent()->IsMarkedForDestruction())
+            axRemoved.push_back(it.GetCurrent());
+    ASSERT_EQ(axRemoved.size(), 1u);
+    EXPECT_EQ(axRemoved[0], pxBetween) << "removed the pickup at " << axRemoved[0]->GetPosition().x << " "
+                                       << axRemoved[0]->GetPosition().z;
 }
 
 TEST_F(PickupTest, RestingBodiesAreDisabledOrRemoved)

@@ -15,6 +15,7 @@
 #include "project/talmor/game/independent/entity/physicalobject/projectile/talmor_genericprojectiledata.h"
 #include "project/talmor/game/independent/network/talmor_msgids.h"
 #include "support/kelto_test_asserts.h"
+#include "tests/kelto/independent/entity/physicalobject/kelto_physicalobject_attachment_doubles.h"
 #include "tests/kelto/independent/network/kelto_network_test_support.h"
 
 using namespace kelto_network_test;
@@ -41,7 +42,7 @@ public:
     bool HasMarker(u32, u32) override { return m_bHasMarker; }
     u32 AttachObject(u32, u32, u32) override { return 60; }
     void DestroyAttachment(u32) override {}
-    void ResetAnimationOffset(u32) override {}
+    void ResetAnimationOffset(u32) override { ++m_uOffsetResets; }
     u32 CreateEffect(u32 uEffect, const Kelto_Vector_3&, const Kelto_Matrix_3x3&, u32 uFlags, u32 uCreator, f32 fScale) override
     {
         m_uEffect = uEffect;
@@ -63,7 +64,29 @@ public:
     bool m_bSoundPlaying = true;
     u32 m_uEffect = 0, m_uFlags = 0, m_uCreator = 0, m_uCreated = 0, m_uMoves = 0, m_uStops = 0;
     u32 m_uSoundsPlayed = 0, m_uSoundMoves = 0, m_uSoundsReleased = 0;
+    u32 m_uOffsetResets = 0;
     f32 m_fScale = 0.0f;
+};
+
+// A link that always takes, made by an animation that counts the links it makes.
+class MarkerLink : public Kelto_PhysicalObject_LinkAttachment
+{
+public:
+    bool AttachAtMarker(Kelto_PhysicalObject_Skin&, u32) override { return true; }
+    void SetHiddenFlag(bool) override {}
+    void ClearLineOfSightFlag() override {}
+};
+
+class LinkingAnimation : public kelto_attachment_test::AnimationDouble
+{
+public:
+    Kelto_PhysicalObject_LinkAttachment* CreateLinkAttachment(bool, u16, const Kelto_Vector_3&) override
+    {
+        ++m_uLinks;
+        return new MarkerLink;
+    }
+    bool RemoveAttachedAnimation(Kelto_PhysicalObject_Skin&) override { return true; }
+    u32 m_uLinks = 0;
 };
 
 class ClientProjectileTest : public NetworkFixture
@@ -198,6 +221,53 @@ TEST_F(ClientProjectileTest, LinksAndUnlinks)
     EXPECT_EQ(px->GetParentMarkerHash(), 0u);
     EXPECT_FALSE(px->IsLinked());
     delete px;
+}
+
+TEST_F(ClientProjectileTest, TheLinkItHasAlreadyIsNotMadeAgain)
+{
+    // The animations outlive the projectiles that hold them.
+    LinkingAnimation xParentAnimation, xAnimation;
+    Client* pxParent = Make(6536);
+    Client* px = Make(6537);
+    ASSERT_NE(pxParent, nullptr);
+    ASSERT_NE(px, nullptr);
+    pxParent->SetSkin(&xParentAnimation);
+    px->SetSkin(&xAnimation);
+    f32 fTime = 0.0f;
+    auto Link = [&](u32 uParent, u32 uMarker) {
+        const u32 au[2] = {uParent, uMarker};
+        Kelto_Message* pxMessage = Message(KELTO_MSG_LINK_TO_PARENT, au, sizeof(au), fTime += 1.0f);
+        px->HandleMessage(pxMessage);
+        Kelto_Network::FreeMessage(pxMessage);
+    };
+    const struct
+    {
+        const char* szName;
+        u32 uMarker;
+        u32 uLinks;
+    } axCases[] = {
+        {"the first link", 0x55, 1},
+        {"the same parent and marker", 0x55, 1},
+        {"another marker", 0x56, 2},
+    };
+    for (const auto& x : axCases)
+    {
+        SCOPED_TRACE(x.szName);
+        Link(6536, x.uMarker);
+        EXPECT_TRUE(px->IsLinked());
+        EXPECT_EQ(px->GetParentGuid(), 6536u);
+        EXPECT_EQ(px->GetParentMarkerHash(), x.uMarker);
+        EXPECT_EQ(xAnimation.m_uLinks, x.uLinks);
+        // Each link made puts the animation on the marker itself.
+        EXPECT_EQ(m_xShow.m_uOffsetResets, x.uLinks);
+    }
+    Kelto_Message* pxUnlink = Message(KELTO_MSG_UNLINK_FROM_PARENT, nullptr, 0, fTime += 1.0f);
+    px->HandleMessage(pxUnlink);
+    Kelto_Network::FreeMessage(pxUnlink);
+    EXPECT_FALSE(px->IsLinked());
+    EXPECT_EQ(px->GetParentMarkerHash(), 0u);
+    delete px;
+    delete pxParent;
 }
 
 TEST_F(ClientProjectileTest, ALaunchMovesFromTheMessageTimeLessATenth)

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "kelto/independent/blueprint/blueprint_test_data.h"
@@ -16,10 +17,14 @@
 #include "project/talmor/game/independent/core/talmor_settings.h"
 #include "project/talmor/game/independent/entity/damage/talmor_entitydamage.h"
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_serveractor_world.h"
+#include "project/talmor/game/independent/entity/physicalobject/actor/talmor_serverentity_actor.h"
 #include "project/talmor/game/independent/entity/physicalobject/pickup/talmor_serverentity_pickup.h"
 #include "project/talmor/game/independent/entity/physicalobject/projectile/talmor_genericprojectiledata.h"
 #include "project/talmor/game/independent/entity/physicalobject/projectile/talmor_msg_projectile.h"
 #include "project/talmor/game/independent/entity/physicalobject/projectile/talmor_serverentity_projectile.h"
+#include "project/talmor/game/independent/inventory/talmor_inventory_group.h"
+#include "project/talmor/game/independent/inventory/talmor_inventory_item.h"
+#include "project/talmor/game/independent/inventory/talmor_inventory_system.h"
 #include "project/talmor/game/independent/network/talmor_msgids.h"
 #include "support/kelto_test_asserts.h"
 #include "tests/kelto/independent/network/kelto_network_test_support.h"
@@ -66,6 +71,21 @@ public:
     std::vector<Talmor_EntityDamage_RequestVictim> m_axVictims;
     std::vector<Talmor_EntityDamage_RequestRadial> m_axRadials;
     std::vector<Talmor_EntityDamage_ApplyToEnvironment> m_axEnvironment;
+};
+
+// The item in a holder's hand: it notes how its use is ended.
+class HeldItem : public Talmor_Inventory_Item
+{
+public:
+    HeldItem(Talmor_Inventory_Group* pxGroup, u32 uHash) : Talmor_Inventory_Item(CLASS_THROWN_PROJECTILE, pxGroup, uHash) {}
+    void UpdateClientState() override {}
+    void UpdateServerState() override {}
+    bool RequestEndUsage(bool bInstant, u32 uTransition) override
+    {
+        m_axEnds.push_back({bInstant, uTransition});
+        return true;
+    }
+    std::vector<std::pair<bool, u32>> m_axEnds;
 };
 
 class ProjectileTest : public NetworkFixture
@@ -246,6 +266,56 @@ TEST_F(ProjectileTest, ADudBeforeArmingRestsAndBecomesAPickup)
     EXPECT_EQ(pxPickup->GetPickupType(), 3);
     EXPECT_TRUE(pxPickup->GetPhysicsObject()->IsDisabled());
     EXPECT_EQ(pxPickup->GetPosition(), xRest);
+}
+
+TEST_F(ProjectileTest, AHeldProjectileWithoutHealthExplodesAndEndsItsHoldersUse)
+{
+    const u32 HOLDER = 6712, ITEM = 0x6712;
+    Talmor_ServerEntity_Actor::Create(HOLDER);
+    Talmor_ServerEntity_Actor* pxHolder = Talmor_ServerEntity_Actor::FindByGUID(HOLDER);
+    ASSERT_NE(pxHolder, nullptr);
+    Talmor_Inventory_Group* pxGroup = new Talmor_Inventory_Group(
+        pxHolder->GetInventory(), Talmor_Inventory_System::uGROUP_ITEM, Talmor_Inventory_Group::KIND_GENERAL);
+    HeldItem* pxItem = new HeldItem(pxGroup, ITEM);
+    ASSERT_TRUE(pxGroup->SetCurrentItem(ITEM, true, false, false));
+    ASSERT_EQ(pxHolder->GetInventorySystem()->GetCurrentItem(Talmor_Inventory_System::uGROUP_ITEM), pxItem);
+
+    const struct
+    {
+        const char* szName;
+        bool bLaunched;
+        std::vector<std::pair<bool, u32>> axEnds;
+    } axCases[] = {
+        {"held in the hand", false, {{false, 3}}},
+        // Out of the hand, the holder's item is no longer its to end.
+        {"thrown", true, {}},
+    };
+    for (const auto& x : axCases)
+    {
+        SCOPED_TRACE(x.szName);
+        pxItem->m_axEnds.clear();
+        m_xSink.m_axRadials.clear();
+        Talmor_GenericProjectileCreateData xData = Launched(BOUNCER, false);
+        xData.m_bLaunched = x.bLaunched;
+        Projectile* px = nullptr;
+        {
+            // This holder has no body for a thrown projectile to pass through: that alone is reported.
+            Kelto_TestAssertCapture xCapture;
+            px = Projectile::Create(xData, HOLDER);
+            EXPECT_EQ(xCapture.Count(), xCapture.Count("has no physics object at time of launch")) << xCapture.Text();
+        }
+        ASSERT_NE(px, nullptr);
+        EXPECT_EQ(px->GetParentGuid(), x.bLaunched ? KELTO_GUID_UNREGISTERED : HOLDER);
+        // Whole, it waits for its throw or its fuse.
+        Step(px);
+        EXPECT_FALSE(px->IsMarkedForDestruction());
+        EXPECT_TRUE(pxItem->m_axEnds.empty());
+        px->SetHealth(0.0f);
+        Step(px);
+        EXPECT_TRUE(px->IsMarkedForDestruction());
+        EXPECT_EQ(m_xSink.m_axRadials.size(), 1u);
+        EXPECT_EQ(pxItem->m_axEnds, x.axEnds);
+    }
 }
 
 TEST_F(ProjectileTest, ExplodeOfADudSendsNothingAndDestroys)

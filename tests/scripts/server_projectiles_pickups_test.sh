@@ -1,0 +1,175 @@
+#!/bin/bash
+# Projectiles and pickups on the real server binary, in a co-op match on the generated
+# "TestLevel1". Client a asks its own actor for a launched grenade without a fuse (0x803F,
+# From and To its actor): both clients get the projectile's 104-byte record (class 0x800B,
+# a's actor as owner at 80, launched at 88, no target at 100), then its destruct once it has
+# exploded. The same request for b's actor is dropped with one report. The level's grenade
+# pickup (GUID 6500) reaches both clients as a create message ending in the game's fields, not
+# taken; a pickup's 64-byte record goes out when its state changes, and the next one after a
+# tells its actor it took the pickup (0x806E) has bit 0 set at offset 60.
+# Usage: server_projectiles_pickups_test.sh <path of talmor_server> <path of talmor_test_client>
+set -u
+
+if [ -z "${SERVER_PROJECTILES_PICKUPS_TEST_INNER:-}" ]; then
+    SERVER_PROJECTILES_PICKUPS_TEST_INNER=1 exec timeout 240 bash "$0" "$@"
+fi
+
+SERVER="${1:?usage: $0 <talmor_server> <talmor_test_client>}"
+CLIENT="${2:?usage: $0 <talmor_server> <talmor_test_client>}"
+SOURCE="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
+DATA="$(dirname "$(dirname "$SERVER")")"
+export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=0}"
+command -v python3 > /dev/null || { echo "server projectiles and pickups test skipped: no python3"; exit 0; }
+
+WORK="$(mktemp -d /tmp/server_projectiles_pickups_test.XXXXXX)"
+SERVER_PID=""
+CLIENT_PIDS=()
+cleanup() {
+    [ -n "$SERVER_PID" ] && kill "$SERVER_PID" 2> /dev/null
+    for pid in "${CLIENT_PIDS[@]}"; do kill "$pid" 2> /dev/null; done
+    [ -n "${SERVER_PROJECTILES_PICKUPS_TEST_KEEP:-}" ] || rm -rf "$WORK"
+}
+trap cleanup EXIT
+. "$(dirname "${BASH_SOURCE[0]}")/lib/server_answers.sh"
+
+install_server "$SERVER" "$DATA" "$WORK"
+PEER="$SOURCE/tests/scripts/lib/lobby_peer.py"
+OUT="$WORK/out"
+LOG="$WORK/logfiles/debugger_output.txt"
+
+plain() { tr '\a\r' '\n\n' | sed 's/\x1b\[[0-9;]*[A-Za-z]//g'; }
+wait_for() { # seconds file pattern [count]
+    local end=$((SECONDS + $1))
+    while [ "$SECONDS" -lt "$end" ]; do
+        [ "$(plain 2> /dev/null < "$2" | grep -caF -- "$3")" -ge "${4:-1}" ] && return 0
+        sleep 0.2
+    done
+    return 1
+}
+
+mkfifo "$WORK/in"
+./bin/talmor_server < "$WORK/in" > "$OUT" 2> "$WORK/err" &
+SERVER_PID=$!
+exec 7> "$WORK/in"
+type_lines() { printf '%s\n' "$@" >&7; }
+
+type_lines "Dedicated.MaxPlayers 2" "MapRotation.AddMap TestLevel1 COOP" "Dedicated.Host"
+wait_for 30 "$OUT" "Server listening on" || fail "hosting did not start the game server"
+REPLY_HEX="$(python3 "$PEER" enumerate 3658)"
+LOBBY_PORT=0
+[ -n "$REPLY_HEX" ] && LOBBY_PORT=$((16#${REPLY_HEX:174:2}${REPLY_HEX:172:2}))
+[ "$LOBBY_PORT" -ne 0 ] || { fail "no searcher found the hosted lobby"; exit 1; }
+
+start_client() { # name [options]
+    local name="$1"
+    shift
+    mkdir -p "$WORK/$name"
+    (cd "$WORK/$name" && exec "$CLIENT" "$LOBBY_PORT" 3658 60 "$@" > out 2> err) &
+    CLIENT_PIDS+=($!)
+}
+
+# The 60-byte creation request (tools/leveldata/talmor_leveldata_writer.h's grenade, 0x51A76500):
+# at (0, 1, 0), no spare vector, the identity orientation, multiplier 1, launched, no spare
+# GUID (999), no fuse.
+CREATE="000000000000803f00000000""000000000000000000000000""000000000000000000000000""0000803f"
+CREATE+="0000803f""0065a751""01000000""e7030000""01000000"
+[ "${#CREATE}" -eq 120 ] || fail "the creation request is not 60 bytes"
+PICKUP=6500
+PICKUP_HEX=64190000
+# Client a's requests come a second into the match.
+start_client a --projectiles --send-on-start --send "rawas:myactor:myactor:803f:$CREATE" \
+    --send "rawas:otheractor:otheractor:803f:$CREATE" --send "rawto:myactor:806e:$PICKUP_HEX"
+start_client b --projectiles
+for c in a b; do
+    wait_for 20 "$WORK/$c/out" " lobby name " || fail "client $c did not join the lobby"
+done
+LOADS="$(plain < "$LOG" | grep -caF "Loading finished.")"
+type_lines "Dedicated.StartMatch"
+wait_for 60 "$LOG" "Loading finished." $((LOADS + 1)) || fail "the level did not load"
+wait_for 60 "$WORK/a/out" "rawto " || fail "client a did not send its requests"
+sleep 4
+
+for c in a b; do
+    python3 - "$WORK/$c/out" "$WORK/a/out" "$PICKUP" << 'EOF' || fail "client $c: see above"
+import struct, sys
+PROJECTILE_CLASS, PICKUP_CLASS = 0x800B, 92
+path, a_path, pickup = sys.argv[1], sys.argv[2], int(sys.argv[3])
+
+def lines(p):
+    out = []
+    for line in open(p, errors="replace"):
+        w = line.split()
+        if len(w) >= 13 and w[2] == "id" and w[4] == "class":
+            out.append({"at": int(w[0]), "kind": w[1], "id": int(w[3]), "cls": int(w[5]), "size": int(w[7]),
+                        "frm": int(w[9]), "to": int(w[11]), "data": bytes.fromhex(w[13]) if len(w) > 13 else b""})
+    return out
+
+def a_actor():
+    # The actor whose record names a's player info (the actor records carry it at 140).
+    guid = next(int(l.split()[2]) for l in open(a_path, errors="replace") if l.split()[1:2] == ["guid"])
+    for m in lines(a_path):
+        if m["kind"] == "create" and m["cls"] == 0x8001 and len(m["data"]) >= 144 and \
+                struct.unpack_from("<I", m["data"], 140)[0] == guid:
+            return m["frm"]
+    sys.exit("no actor of a's player was created on a")
+
+msgs = lines(path)
+errors = []
+actor = a_actor()
+sent = next(int(l.split()[0]) for l in open(a_path, errors="replace") if l.split()[1:2] == ["rawas"])
+# The projectile: its first record creates it, then its destruct.
+made = [m for m in msgs if m["kind"] == "create" and m["cls"] == PROJECTILE_CLASS]
+if len(made) != 1:
+    errors.append("%d projectiles were created, not 1" % len(made))
+else:
+    p = made[0]
+    owner, launched, target = struct.unpack_from("<I", p["data"], 80)[0], p["data"][88], struct.unpack_from("<I", p["data"], 100)[0]
+    if p["id"] != 152 or p["size"] != 104 or owner != actor or launched != 1 or target != 999:
+        errors.append("the projectile's record: id %d size %d owner %d (a's actor %d) launched %d target %d"
+                      % (p["id"], p["size"], owner, actor, launched, target))
+    if struct.unpack_from("<I", p["data"], 92)[0] != 0x2D6282F8 or struct.unpack_from("<I", p["data"], 96)[0] != 0x51A76500:
+        errors.append("the projectile's record names blueprint %s" % p["data"][92:100].hex())
+    ends = [m for m in msgs if m["kind"] == "entity" and m["id"] == 2 and m["frm"] == p["frm"]]
+    if len(ends) != 1 or ends[0]["at"] < p["at"]:
+        errors.append("the projectile's destruct: %s" % [m["at"] for m in ends])
+# The pickup: its create message, its 64-byte records, and bit 0 once a took it.
+creates = [m for m in msgs if m["kind"] == "create" and m["frm"] == pickup]
+if len(creates) != 1 or creates[0]["id"] != 153 or creates[0]["cls"] != PICKUP_CLASS:
+    errors.append("the pickup's create: %s" % [(m["id"], m["cls"]) for m in creates])
+else:
+    # ... the game's fields: collect hash, item (the grenade), weapon, type 3, two values, quantity 1,
+    # no gold index, four extra hashes, not made at run time, not removed at rest.
+    tail = struct.pack("<IIIiiiIi4I??", 0, 0x51A76500, 0, 3, 0, 0, 1, -1, 0, 0, 0, 0, False, False)
+    if not creates[0]["data"].endswith(tail):
+        errors.append("the pickup's create data ends %s" % creates[0]["data"][-len(tail):].hex())
+    # ... and starts with the engine pickup's flags: not taken.
+    if creates[0]["data"][0] & 1:
+        errors.append("the pickup was created taken")
+# A pickup's record goes out when its state changes: here, once a has taken it.
+updates = [m for m in msgs if m["kind"] == "entity" and m["id"] == 152 and m["frm"] == pickup]
+if not updates or any(m["size"] != 64 or m["cls"] != PICKUP_CLASS for m in updates):
+    errors.append("pickup records: %s" % [(m["size"], m["cls"]) for m in updates])
+elif updates[0]["at"] < sent or not updates[0]["data"][60] & 1:
+    errors.append("the first pickup record came at %d (a took it at %d) with flags %s"
+                  % (updates[0]["at"], sent, updates[0]["data"][60:64].hex()))
+elif any(not m["data"][60] & 1 for m in updates):
+    errors.append("bit 0 went back after a took the pickup")
+if errors:
+    sys.exit("; ".join(errors))
+EOF
+done
+
+# b's actor is not a's to ask: one report, and nothing made for it.
+[ "$(cat "$OUT" "$WORK"/logfiles/*.txt 2> /dev/null | plain |
+    grep -caF "Dropped TALMOR_MSGID_CREATE_GENERICPROJECTILE from machine")" -eq 1 ] ||
+    fail "a's request for b's actor was not reported exactly once"
+
+type_lines "Quit"
+exec 7>&-
+wait "$SERVER_PID"
+rc=$?
+SERVER_PID=""
+[ "$rc" -eq 0 ] || fail "the run ended with $rc"
+
+[ "$FAILURES" -eq 0 ] && echo "server projectiles and pickups test passed"
+exit "$FAILURES"
