@@ -253,6 +253,9 @@ static const u32 TALMOR_LEVELDATA_SOUND_ACTION = 0x51A70109u;
 static const u16 TALMOR_LEVELDATA_BACKGROUND_SOUND_BLOCK = 22;
 static const u16 TALMOR_LEVELDATA_SOUND_BLOCK = 23;
 static const u32 TALMOR_LEVELDATA_BACKGROUND_SOUND_ID = 0x5B;
+// A movie trigger that plays its movie on every client machine when the level starts.
+static const u32 TALMOR_LEVELDATA_FMV_TRIGGER_GUID = 7000;
+static const char* const TALMOR_LEVELDATA_FMV_NAME = "movies\\levelstart.bik";
 static const u32 TALMOR_LEVELDATA_SOUND_PHONON_GUID = 6654;
 // What the level logic sends every client machine.
 static const u16 TALMOR_LEVELDATA_LOGIC_MESSAGE = 0x8001; // TALMOR_MSGID_SAVECHECKPOINT
@@ -1412,6 +1415,17 @@ inline std::vector<std::pair<std::string, std::vector<u8>>> Talmor_LevelData_Bui
     return ax;
 }
 
+// The movie trigger (version 2: letterbox, 2 s before skipping, play at level start, not
+// played yet, no loop) after the trigger parts (active, no events).
+inline void Talmor_LevelData_WriteFMVTrigger(Kelto_Chunk_Stream& rxStream)
+{
+    Kelto_Chunk_Memory_Stream xBody(64, true);
+    Talmor_LevelData_WriteTriggerParts(xBody, -1);
+    xBody << (s32)2 << Kelto_String(TALMOR_LEVELDATA_FMV_NAME) << (s32)1 << (u8)2 << true << false << false;
+    Talmor_LevelData_WriteEntityBody(rxStream, TALMOR_LEVELDATA_FMV_TRIGGER_GUID, KeltoEntityClass_FMVTrigger,
+                                     std::vector<u8>(xBody.GetBuffer(), xBody.GetBuffer() + xBody.GetPosition()));
+}
+
 // A level file: its environment, floor and two start positions (the highest index first, so
 // the table is sized once), its static messages and entities; a damaged level adds a repeat
 // of the controller's chunk, a chunk code no reader knows and its navigation, material,
@@ -1446,6 +1460,7 @@ inline std::vector<u8> Talmor_LevelData_BuildLevelFile(const Talmor_LevelData_Le
     {
         Talmor_LevelData_WriteObjectives(xFile);
         Talmor_LevelData_WriteStartVolumeTrigger(xFile);
+        Talmor_LevelData_WriteFMVTrigger(xFile);
     }
     if (rxLevel.bDamagedChunks)
     {

@@ -21,6 +21,7 @@
 #include "kelto/independent/entity/kelto_entity_system.h"
 #include "kelto/independent/entity/kelto_entityclass_registry.h"
 #include "kelto/independent/entity/kelto_staticmessage.h"
+#include "kelto/independent/entity/triggers/kelto_cliententity_debugwaypointtrigger.h"
 #include "kelto/independent/core/resources/kelto_resourcesystem.h"
 #include "kelto/independent/core/threads/kelto_tasksystem.h"
 #include "kelto/independent/debugging/kelto_assert.h"
@@ -216,7 +217,7 @@ const Kelto_Core::Step g_axResetForLevel[] = {
     {"Kelto_DebugText::Reset", &Kelto_DebugText_Reset},
     {"Platform_Reset", &Kelto_Platform_ResetForLevel},
     {"Kelto_Entity_System::Reset", &Kelto_Entity_System::Reset},
-    {"Kelto_ServerEntity_DebugWaypointTrigger::Reset", nullptr}, // waiting for waypoint triggers
+    {"Kelto_ServerEntity_DebugWaypointTrigger::Reset", &Kelto_ClientEntity_DebugWaypointTrigger::ClearQueuedText},
     {"Kelto_VideoToTexture_System::Reset", nullptr},           // waiting for video textures
     {"Kelto_FacialAnimation_MuscleGroupAnimation::Reset", nullptr}, // waiting for facial animation
     {"Kelto_Container_System::Reset", nullptr},                // waiting for the container system

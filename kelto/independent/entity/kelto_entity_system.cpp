@@ -30,6 +30,7 @@
 #include "kelto/independent/physics/kelto_physics_system.h"
 #include "kelto/independent/core/maths/kelto_bounding_box.h"
 #include "kelto/independent/core/maths/kelto_vector.h"
+#include "kelto/independent/entity/triggers/kelto_serverentity_debugwaypointtrigger.h"
 
 namespace
 {
@@ -490,11 +491,7 @@ bool Kelto_Entity_System::RegisterUpdateMessage(u16 usMessageID, u16 usClassific
     if (usClassification == KeltoEntityClass_PhysicsObject || usClassification == KeltoEntityClass_Lift)
         return Kelto_ServerEntity_PhysicalObject::RegisterClientUpdateNetMsg(usMessageID, usClassification);
     if (usClassification == KeltoEntityClass_DebugWaypointTrigger)
-    {
-        // Waiting for the waypoint triggers: the debug waypoint trigger's registration,
-        // Kelto_ServerEntity_DebugWaypointTrigger::RegisterNetMsg().
-        return true;
-    }
+        return Kelto_ServerEntity_DebugWaypointTrigger::RegisterNetMsg(usMessageID, usClassification);
     return false;
 }
 

@@ -34,6 +34,11 @@
 #include "kelto/independent/entity/triggers/kelto_serverentity_timelinetrigger.h"
 #include "kelto/independent/entity/triggers/kelto_serverentity_timetrigger.h"
 #include "kelto/independent/entity/triggers/kelto_serverentity_waypointblockervolume.h"
+#include "kelto/independent/entity/triggers/kelto_cliententity_debugwaypointtrigger.h"
+#include "kelto/independent/entity/triggers/kelto_cliententity_lookattrigger.h"
+#include "kelto/independent/entity/triggers/kelto_serverentity_dynamicmusictrigger.h"
+#include "kelto/independent/entity/triggers/kelto_serverentity_fmvtrigger.h"
+#include "kelto/independent/entity/triggers/kelto_serverentity_lookattrigger.h"
 #include "kelto/independent/entity/affector/kelto_serverentity_affector.h"
 #include "kelto/independent/entity/affector/kelto_serverentity_affector_wind.h"
 #include "kelto/independent/entity/intangible/kelto_serverentity_forcefield_conveyor.h"
@@ -125,10 +130,15 @@ void Kelto_EntityClass_Registry::RegisterEngineClasses()
     s.bReporting = false;
     RegisterServerClass(KeltoEntityClass_FlowGraphBlock, "KeltoEntityClass_FlowGraphBlock",
                         &Kelto_ServerEntity_FlowGraphBlock::Create, nullptr);
-    // Waiting for the trigger and world systems: the server classes
-    // 28 Kelto_ServerEntity_FMVTrigger::Create, 35 Kelto_ServerEntity_LookAtTrigger::Create,
-    // 70 Kelto_ServerEntity_DebugWaypointTrigger::Create,
-    // 84 Kelto_ServerEntity_DynamicMusicTrigger::Create and 87 Kelto_ServerEntity_EffectVolume::Create.
+    RegisterServerClass(KeltoEntityClass_FMVTrigger, "KeltoEntityClass_FMVTrigger", &Kelto_ServerEntity_FMVTrigger::Create,
+                        nullptr);
+    RegisterServerClass(KeltoEntityClass_LookAtTrigger, "KeltoEntityClass_LookAtTrigger",
+                        &Kelto_ServerEntity_LookAtTrigger::Create, nullptr);
+    RegisterServerClass(KeltoEntityClass_DebugWaypointTrigger, "KeltoEntityClass_DebugWaypointTrigger",
+                        &Kelto_ServerEntity_DebugWaypointTrigger::Create, nullptr);
+    RegisterServerClass(KeltoEntityClass_DynamicMusicTrigger, "KeltoEntityClass_DynamicMusicTrigger",
+                        &Kelto_ServerEntity_DynamicMusicTrigger::Create, nullptr);
+    // Waiting for the trigger and world systems: the server class 87 Kelto_ServerEntity_EffectVolume::Create.
     // Waiting for the engine entity classes: the server classes
     // 3 Kelto_ServerEntity_CutsceneController::Create, 15 Kelto_ServerEntity_AnimPreviewObject::Create,
     // 33 Kelto_ServerEntity_PFX_Effect::Create and 43 Kelto_ServerEntity_EnvTextureAnimControl::Create.
@@ -222,10 +232,12 @@ void Kelto_EntityClass_Registry::RegisterEngineClasses()
                         &Kelto_ServerEntity_DialogueController::Create, nullptr);
     RegisterServerClass(KeltoEntityClass_DialogueGraph, "KeltoEntityClass_DialogueGraph",
                         &Kelto_ServerEntity_DialogueGraph::Create, nullptr);
-    // Waiting for the trigger and world systems: the client classes
-    // 35 Kelto_ClientEntity_LookAtTrigger::CreateFromCreateMessage,
-    // 70 Kelto_ClientEntity_DebugWaypointTrigger::CreateFromCreateMessage,
-    // and 87 Kelto_ClientEntity_EffectVolume::CreateFromCreateMessage.
+    RegisterClientClass(KeltoEntityClass_LookAtTrigger, "KeltoEntityClass_LookAtTrigger", nullptr,
+                        &Kelto_ClientEntity_LookAtTrigger::CreateFromCreateMessage, nullptr);
+    RegisterClientClass(KeltoEntityClass_DebugWaypointTrigger, "KeltoEntityClass_DebugWaypointTrigger", nullptr,
+                        &Kelto_ClientEntity_DebugWaypointTrigger::CreateFromCreateMessage, nullptr);
+    // Waiting for the trigger and world systems: the client class
+    // 87 Kelto_ClientEntity_EffectVolume::CreateFromCreateMessage.
     // Waiting for the engine entity classes: the client classes
     // 33 Kelto_ClientEntity_PFX_Effect::CreateFromCreateMessage,
     // 71 Kelto_ClientEntity_DynamicLight::CreateFromCreateMessage,

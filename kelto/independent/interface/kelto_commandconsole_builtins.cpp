@@ -15,6 +15,7 @@
 #include "kelto/independent/network/kelto_network.h"
 #include "kelto/independent/network/kelto_nettransport_system.h"
 #include "kelto/pc-cli/input/kelto_platform_inputhooks.h"
+#include "kelto/independent/entity/triggers/kelto_serverentity_debugwaypointtrigger.h"
 
 using namespace Kelto_CommandConsole_Internal;
 
@@ -399,8 +400,7 @@ void Kelto_CommandConsole::RegisterEngineItems()
     Kelto_NetTransport_System::RegisterConsoleItems();
     Kelto_Screenshot_System::RegisterConsoleCommands();
     // Waiting for the presentation: "CarpetFade", Kelto_Carpet_MeshManager::RegisterConsoleItems().
-    // Waiting for the world systems: the debug waypoint-trigger variables ("Entity.DebugWaypointTriggers.Enable"
-    // and the others), Kelto_ServerEntity_DebugWaypointTrigger::RegisterConsoleItems().
+    Kelto_ServerEntity_DebugWaypointTrigger::RegisterConsoleItems();
     Kelto_DebugVariableSystem::RegisterConsoleItems();
     Kelto_ClientEntity_Objective::RegisterConsoleCommands();
     // Waiting for the inverse kinematics: the four groups of "Animation.IK." variables,

@@ -7,6 +7,7 @@
 #include "kelto/independent/network/kelto_network.h"
 #include "kelto/pc/network/kelto_platform_network_ants.h"
 #include "kelto/independent/network/kelto_netmsg_system.h"
+#include "kelto/independent/network/kelto_presentationmessages.h"
 #include "kelto/independent/teleport/kelto_teleport_system.h"
 
 void Kelto_Client::HandleMessage(Kelto_Message* pxMessage)
@@ -51,6 +52,7 @@ void Kelto_Client::HandleMessage(Kelto_Message* pxMessage)
     case KELTO_MSG_DYNAMIC_MUSIC_TRIGGER:
     case KELTO_MSG_DYNAMIC_MUSIC_AUTOMATION:
         // Waiting for the audio systems: Kelto_Dynamic_Music_System::HandleMessage (pxMessage).
+        Kelto_PresentationMessages::ToDynamicMusic(pxMessage);
         return;
     case KELTO_MSG_START_SHAKE_EVENT:
     case KELTO_MSG_STOP_SHAKE_EVENT:
@@ -110,6 +112,7 @@ void Kelto_Client::HandleMessage(Kelto_Message* pxMessage)
         return;
     case KELTO_MSG_PLAY_FULLSCREEN_FMV:
         // Waiting for the presentation: Kelto_FMV::HandleMessage (pxMessage).
+        Kelto_PresentationMessages::ToMoviePlayer(pxMessage);
         return;
     default:
         break;

@@ -8,6 +8,7 @@
 #include "kelto/independent/entity/kelto_entity_system.h"
 #include "kelto/independent/entity/triggers/kelto_serverentity_actiontrigger.h"
 #include "kelto/independent/network/kelto_network.h"
+#include "kelto/independent/network/kelto_presentationmessages.h"
 #include "kelto/pc/network/kelto_platform_network_ants.h"
 
 namespace
@@ -65,6 +66,7 @@ void Kelto_Server::HandleMessage(Kelto_Message* pxMessage)
         return;
     case KELTO_MSG_DYNAMIC_MUSIC_AUTOMATION:
         // Waiting for the audio systems: Kelto_Dynamic_Music_System::HandleMessage (pxMessage).
+        Kelto_PresentationMessages::ToDynamicMusic(pxMessage);
         return;
     case KELTO_MSG_TRIGGER_REWARD_EVENT:
         Kelto_Network::ForwardMessage(pxMessage, KELTO_GUID_ALL_CLIENTMACHINES, KELTO_GUID_UNREGISTERED, false, true);

@@ -38,6 +38,7 @@
 #include "kelto/independent/core/resources/kelto_resourcesystem.h"
 #include "kelto/independent/entity/kelto_entity_system.h"
 #include "kelto/independent/entity/physicalobject/kelto_serverentity_physicalobject.h"
+#include "kelto/independent/entity/triggers/kelto_cliententity_lookattrigger.h"
 #include "project/talmor/game/independent/entity/physicalobject/talmor_cliententity_physicalobject.h"
 #include "project/talmor/game/independent/entity/physicalobject/talmor_dynamicextents.h"
 #include "kelto/independent/debugging/kelto_assert.h"
@@ -395,6 +396,8 @@ bool Command_OnQuitApplicationPressed(bool bHelp)
     // quits the program.
     return true;
 }
+// Players do not count as looking while the game shows them another camera.
+bool LookAtLookerFilter(u32) { return Talmor_Core::CanLookAtTriggersFire(); }
 } // namespace
 
 // ---------------------------------------------------------------------------
@@ -700,8 +703,7 @@ void Talmor_Core::Initialise()
 
     // Waiting for the game modules: Kelto_Primitive_Render::Enable() with the debug flags,
     // Talmor_SkinEffects::Initialise(), the value lister and Kelto_FSFX_System::CreateHandler().
-    // Waiting for the trigger and world systems: Kelto_ServerEntity_LookAtTrigger::SetFireHook()
-    // with the core's look-at test.
+    Kelto_ClientEntity_LookAtTrigger::SetLookerFilter(&LookAtLookerFilter);
 
     // Where a client loads its common data the server registers the level metadata of
     // every ".mdat" under "DLCData\", so console lines can name levels.

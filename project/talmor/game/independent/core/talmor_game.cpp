@@ -12,6 +12,7 @@
 #include "kelto/independent/debugging/kelto_logfile.h"
 #include "kelto/independent/core/kelto_hashedlist.h"
 #include "kelto/independent/entity/objective/kelto_serverentity_objective.h"
+#include "kelto/independent/entity/triggers/kelto_serverentity_debugwaypointtrigger.h"
 #include "kelto/independent/fileaccess/kelto_asyncloader.h"
 #include "kelto/independent/input/kelto_input.h"
 #include "kelto/independent/interface/kelto_commandconsole.h"
@@ -142,6 +143,18 @@ bool Command_ContinuingFromCheckpoint(bool bHelp)
         return false;
     Kelto_CommandConsole::Printf("%s", S().bContinuingFromCheckpoint ? "1" : "0");
     return true;
+}
+// The debug waypoint triggers fire for the players' actors, at most two of them.
+void SetDebugWaypointTriggerers()
+{
+    const u32 MAX_TRIGGERERS = 2;
+    u32 auGuids[MAX_TRIGGERERS];
+    u32 uCount = 0;
+    Kelto_HashedList_It<Talmor_ServerEntity_PlayerInfo> xIt(&Talmor_ServerEntity_PlayerInfo::GetList(), true);
+    for (; !xIt.IsFinished() && uCount < MAX_TRIGGERERS; xIt.Next())
+        if (const Kelto_Entity_Server* pxActor = xIt.GetCurrent()->GetActor())
+            auGuids[uCount++] = pxActor->GetGuid();
+    Kelto_ServerEntity_DebugWaypointTrigger::SetTriggeringGuids(auGuids, uCount);
 }
 } // namespace
 
@@ -400,8 +413,7 @@ void Talmor_Game::EnterState(Talmor_GameState eState)
         break;
     case TALMOR_GAMESTATE_PLAYING:
         Kelto_AsyncLoader::FinishLoad();
-        // Waiting for the debug waypoint triggers: the actor GUIDs of at most 2 server player
-        // infos handed to Kelto_ServerEntity_DebugWaypointTrigger::SetTriggeringGuids().
+        SetDebugWaypointTriggerers();
         // Waiting for the full-screen effects: Kelto_FullScreenSFX_System::RequestFade back from black over 1.0 s.
         break;
     case TALMOR_GAMESTATE_RESETTING:
