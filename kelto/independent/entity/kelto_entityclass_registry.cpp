@@ -43,6 +43,8 @@
 #include "kelto/independent/entity/sound/kelto_serverentity_dialoguegraph.h"
 #include "kelto/independent/entity/sound/kelto_serverentity_soundcontroller.h"
 #include "kelto/independent/entity/sound/kelto_serverentity_streamingbackgroundsoundcontroller.h"
+#include "kelto/independent/entity/triggers/effectvolume/kelto_cliententity_effectvolume.h"
+#include "kelto/independent/entity/triggers/effectvolume/kelto_serverentity_effectvolume.h"
 
 #include <cstring>
 
@@ -127,8 +129,8 @@ void Kelto_EntityClass_Registry::RegisterEngineClasses()
                         &Kelto_ServerEntity_FlowGraphBlock::Create, nullptr);
     // Waiting for the trigger and world systems: the server classes
     // 28 Kelto_ServerEntity_FMVTrigger::Create, 35 Kelto_ServerEntity_LookAtTrigger::Create,
-    // 70 Kelto_ServerEntity_DebugWaypointTrigger::Create,
-    // 84 Kelto_ServerEntity_DynamicMusicTrigger::Create and 87 Kelto_ServerEntity_EffectVolume::Create.
+    // 70 Kelto_ServerEntity_DebugWaypointTrigger::Create
+    // and 84 Kelto_ServerEntity_DynamicMusicTrigger::Create.
     // Waiting for the engine entity classes: the server classes
     // 3 Kelto_ServerEntity_CutsceneController::Create, 15 Kelto_ServerEntity_AnimPreviewObject::Create,
     // 33 Kelto_ServerEntity_PFX_Effect::Create and 43 Kelto_ServerEntity_EnvTextureAnimControl::Create.
@@ -222,10 +224,11 @@ void Kelto_EntityClass_Registry::RegisterEngineClasses()
                         &Kelto_ServerEntity_DialogueController::Create, nullptr);
     RegisterServerClass(KeltoEntityClass_DialogueGraph, "KeltoEntityClass_DialogueGraph",
                         &Kelto_ServerEntity_DialogueGraph::Create, nullptr);
+    RegisterServerClass(KeltoEntityClass_EffectVolume, "KeltoEntityClass_EffectVolume",
+                        &Kelto_ServerEntity_EffectVolume::Create, nullptr);
     // Waiting for the trigger and world systems: the client classes
     // 35 Kelto_ClientEntity_LookAtTrigger::CreateFromCreateMessage,
-    // 70 Kelto_ClientEntity_DebugWaypointTrigger::CreateFromCreateMessage,
-    // and 87 Kelto_ClientEntity_EffectVolume::CreateFromCreateMessage.
+    // and 70 Kelto_ClientEntity_DebugWaypointTrigger::CreateFromCreateMessage.
     // Waiting for the engine entity classes: the client classes
     // 33 Kelto_ClientEntity_PFX_Effect::CreateFromCreateMessage,
     // 71 Kelto_ClientEntity_DynamicLight::CreateFromCreateMessage,
@@ -251,6 +254,8 @@ void Kelto_EntityClass_Registry::RegisterEngineClasses()
                         &Kelto_ClientEntity_Objective::CreateFromCreateMessage, nullptr);
     RegisterClientClass(KeltoEntityClass_SoundController, "KeltoEntityClass_SoundController", nullptr, nullptr,
                         &Kelto_ClientEntity_SoundController::CreateFromChunk);
+    RegisterClientClass(KeltoEntityClass_EffectVolume, "KeltoEntityClass_EffectVolume", nullptr,
+                        &Kelto_ClientEntity_EffectVolume::CreateFromCreateMessage, nullptr);
     s.bReporting = true;
 }
 

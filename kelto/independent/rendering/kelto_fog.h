@@ -14,7 +14,7 @@ class Kelto_Chunk_Stream;
 class Kelto_Fog_Parameters
 {
 public:
-    static const u32 CHUNK_VERSION = 1;
+    static constexpr u32 CHUNK_VERSION = 1;
 
     Kelto_Fog_Parameters();
     Kelto_Fog_Parameters(const Kelto_Fog_Parameters& xOther);
