@@ -114,7 +114,7 @@ bool Kelto_ServerEntity_CutsceneController::TakesMessageFromClient(const Kelto_M
     return rxMessage.GetID() == KELTO_MSG_DEACTIVATE;
 }
 
-bool Kelto_ServerEntity_CutsceneController::Activate(f32 fTime)
+bool Kelto_ServerEntity_CutsceneController::ActivateAt(f32 fTime)
 {
     if (IsDisabled())
         return true;
@@ -135,7 +135,7 @@ bool Kelto_ServerEntity_CutsceneController::HandleMessage(Kelto_Message* pxMessa
     switch (usID)
     {
     case KELTO_MSG_ACTIVATE:
-        return Activate(0.0f);
+        return ActivateAt(0.0f);
     case KELTO_MSG_DEACTIVATE:
     {
         if (IsDisabled())
@@ -154,7 +154,7 @@ bool Kelto_ServerEntity_CutsceneController::HandleMessage(Kelto_Message* pxMessa
             return true;
         f32 fTime = 0.0f;
         pxMessage->ReadF32(0, fTime);
-        return Activate(fTime);
+        return ActivateAt(fTime);
     }
     case KELTO_MSG_CUTSCENE_ENABLEEVENT:
     case KELTO_MSG_CUTSCENE_DISABLEEVENT:

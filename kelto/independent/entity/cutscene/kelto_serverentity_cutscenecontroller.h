@@ -73,7 +73,7 @@ private:
     u32 GetCutsceneHash() const;
     void SendToClients(Kelto_Message* pxMessage);
     void SendStart(u16 usID, f32 fTime, u32 uEventMask, u8 ucFlags);
-    bool Activate(f32 fTime);
+    bool ActivateAt(f32 fTime);
 
     Kelto_String m_xName;
     u32 m_uFlags;

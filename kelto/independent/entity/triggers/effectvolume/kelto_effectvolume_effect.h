@@ -31,7 +31,9 @@ class Kelto_EffectVolume_Effect
 public:
     static constexpr u32 CHUNK_VERSION = 1;
 
-    explicit Kelto_EffectVolume_Effect(u32 uTypeHash) : m_uTypeHash(uTypeHash), m_uExtraWord(0) {}
+    explicit Kelto_EffectVolume_Effect(u32 uTypeHash) : m_uKindHash(uTypeHash), m_uTypeHash(uTypeHash), m_uExtraWord(0)
+    {
+    }
     virtual ~Kelto_EffectVolume_Effect() {}
     Kelto_EffectVolume_Effect(const Kelto_EffectVolume_Effect&) = delete;
     Kelto_EffectVolume_Effect& operator=(const Kelto_EffectVolume_Effect&) = delete;
@@ -41,7 +43,11 @@ public:
     virtual bool ReadFromChunkStream(Kelto_Chunk_Stream& xStream);
     virtual void WriteToChunkStream(Kelto_Chunk_Stream& xStream);
 
+    // The hash stored in the base block, as read.
     u32 GetTypeHash() const { return m_uTypeHash; }
+    // The hash of the kind itself: what a list of effects stores before each block, so that a
+    // base block read with another hash still reads back as this kind.
+    u32 GetKindHash() const { return m_uKindHash; }
     u32 GetExtraWord() const { return m_uExtraWord; }
 
     // The effect of that kind, or null for a hash that names none.
@@ -57,6 +63,7 @@ protected:
     static Kelto_EffectVolume_EffectState* Made(Kelto_EffectVolume_EffectState* pxState, const char* szState);
 
 private:
+    u32 m_uKindHash;
     u32 m_uTypeHash;
     u32 m_uExtraWord;
 };

@@ -111,7 +111,7 @@ void Kelto_EffectVolume_EntityParameters::WriteToChunkStream(Kelto_Chunk_Stream&
     xStream << CHUNK_VERSION << m_fFadeInTime << m_fFadeOutTime << m_uPriority << m_uNumEffects;
     for (u32 u = 0; u < m_uNumEffects; ++u)
     {
-        xStream << m_ppxEffects[u]->GetTypeHash();
+        xStream << m_ppxEffects[u]->GetKindHash();
         m_ppxEffects[u]->WriteToChunkStream(xStream);
     }
     m_pxFalloffVolumeGroup->Write(xStream, false);

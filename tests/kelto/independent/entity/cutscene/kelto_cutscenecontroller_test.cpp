@@ -212,6 +212,14 @@ TEST_F(CutsceneControllerTest, ServerPlayedCutscenesAreStartedOnceAndSteeredByEv
     EXPECT_TRUE(Deliver(px, KELTO_MSG_DEACTIVATE));
     EXPECT_FALSE(px->IsPlaying());
     EXPECT_FALSE(Intro().m_bPlaying);
+    // Stopped and disabled, neither kind of activation starts it.
+    px->SetDisabled(true);
+    Intro().m_asCalls.clear();
+    EXPECT_TRUE(Deliver(px, KELTO_MSG_ACTIVATE));
+    EXPECT_TRUE(Deliver(px, KELTO_MSG_ACTIVATECUTSCENEWITHTIME, Float(1.0f)));
+    EXPECT_FALSE(px->IsPlaying());
+    EXPECT_TRUE(Intro().m_asCalls.empty());
+    px->SetDisabled(false);
 
     // With time: played, then advanced.
     Intro().m_asCalls.clear();
@@ -335,6 +343,8 @@ TEST_F(CutsceneControllerTest, AClientControllerIsMadeByTheFirstStartMessage)
     }
     Send(KELTO_MSG_CUTSCENECONTROLLER_UPDATEEVENTSTATE, Word(0x9));
     EXPECT_EQ(Intro().m_uMask, 0x9u);
+    Send(KELTO_MSG_CUTSCENECONTROLLER_UPDATEEVENTSTATE, {0x3, 0});
+    EXPECT_EQ(Intro().m_uMask, 0x9u) << "a short mask is dropped";
     px->Update();
     EXPECT_EQ(Intro().m_asCalls.back(), "update");
 

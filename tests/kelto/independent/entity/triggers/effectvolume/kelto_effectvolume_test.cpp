@@ -399,3 +399,21 @@ TEST_F(EffectVolumeTest, ClientCreationRefusesOtherMessagesAndReportsUnreadBytes
     ASSERT_NE(px, nullptr) << "the volume stays with what was read";
     EXPECT_TRUE(xCapture.Has("3 bytes unread")) << xCapture.Text();
 }
+
+TEST(EffectVolumeParameters, AnEffectWhoseBaseBlockNamesAnotherHashStillReadsBackAsItsKind)
+{
+    // A weather effect whose base block stores 0x404 as its type hash.
+    const std::vector<u8> auc = Bytes([&](Kelto_Chunk_Stream& x) {
+        x << 2u << 0.0f << 0.0f << 5u << 1u << 0xB341AEDDu << 1u << 1u << 0x404u << 0u << 0xBEEFu;
+        Kelto_VolumeGroup xEmpty;
+        xEmpty.Write(x, false);
+        xEmpty.Write(x, false);
+    });
+    Params x;
+    ASSERT_TRUE(ReadBlock(x, auc));
+    EXPECT_EQ(x.GetEffect(0)->GetTypeHash(), 0x404u) << "kept as stored";
+    EXPECT_EQ(Block(x), auc) << "the list names the kind, the base block keeps what it held";
+    Params xAgain;
+    ASSERT_TRUE(ReadBlock(xAgain, Block(x)));
+    EXPECT_EQ(static_cast<Kelto_EffectVolume_Effect_Weather*>(xAgain.GetEffect(0))->m_uWeatherHash, 0xBEEFu);
+}
