@@ -28,6 +28,8 @@
 #include "kelto/independent/entity/locations/kelto_serverentity_node.h"
 #include "kelto/independent/entity/locations/orientednode/kelto_servernode_orientednode.h"
 #include "kelto/independent/entity/kelto_staticmessageblock.h"
+#include "kelto/independent/entity/particlegenerator/kelto_entity_pfx_effect_data.h"
+#include "kelto/independent/entity/triggers/effectvolume/kelto_effectvolume_entityparameters.h"
 #include "kelto/independent/entity/locations/orientednode/liftnode/kelto_servernode_liftnode.h"
 #include "kelto/independent/entity/locations/spline/liftspline/kelto_servernode_liftspline.h"
 #include "kelto/independent/entity/spawners/kelto_serverentity_startpoint.h"
@@ -257,6 +259,19 @@ static const u32 TALMOR_LEVELDATA_BACKGROUND_SOUND_ID = 0x5B;
 static const u32 TALMOR_LEVELDATA_FMV_TRIGGER_GUID = 7000;
 static const char* const TALMOR_LEVELDATA_FMV_NAME = "movies\\levelstart.bik";
 static const u32 TALMOR_LEVELDATA_SOUND_PHONON_GUID = 6654;
+// Effects: an effect volume with no effects and a particle effect, both placed inactive with
+// their client halves; one action activates both (block 38), another deactivates the volume
+// (block 39).
+static const u32 TALMOR_LEVELDATA_EFFECT_VOLUME_GUID = 6950;
+static const u32 TALMOR_LEVELDATA_PFX_EFFECT_GUID = 6951;
+static const u32 TALMOR_LEVELDATA_EFFECTS_ON_TRIGGER_GUID = 6952;
+static const u32 TALMOR_LEVELDATA_EFFECT_VOLUME_OFF_TRIGGER_GUID = 6953;
+static const u32 TALMOR_LEVELDATA_EFFECTS_ON_ACTION = 0x51A70138u;
+static const u32 TALMOR_LEVELDATA_EFFECT_VOLUME_OFF_ACTION = 0x51A70139u;
+static const u16 TALMOR_LEVELDATA_EFFECTS_ON_BLOCK = 38;
+static const u16 TALMOR_LEVELDATA_EFFECT_VOLUME_OFF_BLOCK = 39;
+static const u32 TALMOR_LEVELDATA_PFX_TEMPLATE = 0x51A76950u;
+static const Kelto_Vector_3 TALMOR_LEVELDATA_PFX_POSITION(1.0f, 0.5f, 6.0f);
 // What the level logic sends every client machine.
 static const u16 TALMOR_LEVELDATA_LOGIC_MESSAGE = 0x8001; // TALMOR_MSGID_SAVECHECKPOINT
 
@@ -521,6 +536,9 @@ inline void Talmor_LevelData_WriteStaticMessagesChunk(Kelto_Chunk_Stream& rxStre
         // The in-memory payload size, and the stored payload's words after its version (0).
         u16 usDataSize = 0;
         std::vector<u32> auStored = {};
+        // A second message of the block, without payload (ID 0: none).
+        u16 usAlsoID = 0;
+        u32 uAlsoTo = 0;
     };
     std::vector<Message> axBlocks = {{(u16)KELTO_MSG_LOCK, TALMOR_LEVELDATA_CONTROLLER_GUID}};
     if (bLevelLogic)
@@ -573,6 +591,14 @@ inline void Talmor_LevelData_WriteStaticMessagesChunk(Kelto_Chunk_Stream& rxStre
             axBlocks.push_back({(u16)KELTO_MSG_TRIGGER, (u32)KELTO_GUID_UNREGISTERED});
         axBlocks.push_back({TALMOR_LEVELDATA_LOGIC_MESSAGE, (u32)KELTO_GUID_ALL_CLIENTMACHINES});
     }
+    if (bLevelLogic && bPhysicalObjects)
+    {
+        while (axBlocks.size() < TALMOR_LEVELDATA_EFFECTS_ON_BLOCK)
+            axBlocks.push_back({(u16)KELTO_MSG_TRIGGER, (u32)KELTO_GUID_UNREGISTERED});
+        axBlocks.push_back({(u16)KELTO_MSG_ACTIVATE, TALMOR_LEVELDATA_EFFECT_VOLUME_GUID, 0, {}, (u16)KELTO_MSG_ACTIVATE,
+                            TALMOR_LEVELDATA_PFX_EFFECT_GUID});
+        axBlocks.push_back({(u16)KELTO_MSG_DEACTIVATE, TALMOR_LEVELDATA_EFFECT_VOLUME_GUID});
+    }
     // The spawners' blocks come last.
     if (bLevelLogic && bPhysicalObjects)
     {
@@ -590,7 +616,8 @@ inline void Talmor_LevelData_WriteStaticMessagesChunk(Kelto_Chunk_Stream& rxStre
     rxStream << (u32)axBlocks.size();
     for (const Message& x : axBlocks)
     {
-        rxStream << (s32)iKELTO_STATICMESSAGEBLOCK_VERSION << (s32)KELTO_CHUNK_STATICMESSAGES_VERSION << 0u << 1u;
+        rxStream << (s32)iKELTO_STATICMESSAGEBLOCK_VERSION << (s32)KELTO_CHUNK_STATICMESSAGES_VERSION << 0u
+                 << (x.usAlsoID ? 2u : 1u);
         rxStream << x.usID << x.usDataSize << x.uTo << 0.0f << 1.0f << 0u;
         // The stored payload: its size, version 0, the words.
         if (x.usDataSize)
@@ -599,6 +626,8 @@ inline void Talmor_LevelData_WriteStaticMessagesChunk(Kelto_Chunk_Stream& rxStre
             for (u32 uWord : x.auStored)
                 rxStream << uWord;
         }
+        if (x.usAlsoID)
+            rxStream << x.usAlsoID << (u16)0 << x.uAlsoTo << 0.0f << 1.0f << 0u;
     }
     rxStream.EndChunk();
 }
@@ -790,6 +819,47 @@ inline void Talmor_LevelData_WriteLevelLogic(Kelto_Chunk_Stream& rxStream)
                                      true);
     Talmor_LevelData_WriteEntityBody(rxStream, TALMOR_LEVELDATA_SOUND_TRIGGER_GUID, KeltoEntityClass_ActionTrigger,
                                      ActionTrigger(TALMOR_LEVELDATA_SOUND_BLOCK, TALMOR_LEVELDATA_SOUND_ACTION, false, 6));
+}
+
+// The effect volume (version 1, inactive, no events, default parameters), the particle effect
+// (version 11, inactive, no events, its record at version 1, progress 0) and the two action
+// triggers that switch them.
+inline void Talmor_LevelData_WriteEffects(Kelto_Chunk_Stream& rxStream)
+{
+    auto Body = [](auto fnWrite) {
+        Kelto_Chunk_Memory_Stream xBody(64, true);
+        fnWrite(xBody);
+        return std::vector<u8>(xBody.GetBuffer(), xBody.GetBuffer() + xBody.GetPosition());
+    };
+    Talmor_LevelData_WriteEntityBody(rxStream, TALMOR_LEVELDATA_EFFECT_VOLUME_GUID, KeltoEntityClass_EffectVolume,
+                                     Body([](Kelto_Chunk_Stream& x) {
+                                         x << 1u << (s32)6 << 0u << 0u << (u8)0 << (u8)1 << true << (s32)0;
+                                         Kelto_EffectVolume_EntityParameters xParameters;
+                                         xParameters.WriteToChunkStream(x);
+                                     }),
+                                     true);
+    Talmor_LevelData_WriteEntityBody(rxStream, TALMOR_LEVELDATA_PFX_EFFECT_GUID, KeltoEntityClass_PFX_Effect,
+                                     Body([](Kelto_Chunk_Stream& x) {
+                                         x << (s32)11 << (s32)6 << 0u << 0u << (u8)0 << (u8)1 << true << (s32)0;
+                                         Kelto_Entity_PFX_EffectData xData;
+                                         xData.m_uEffectTemplateHash = TALMOR_LEVELDATA_PFX_TEMPLATE;
+                                         Kelto_Matrix_3x3 xIdentity;
+                                         xIdentity.SetIdentity();
+                                         xData.Write(x, TALMOR_LEVELDATA_PFX_POSITION, xIdentity);
+                                         x << 0.0f;
+                                     }),
+                                     true);
+    const std::pair<u32, std::pair<u16, u32>> axTriggers[] = {
+        {TALMOR_LEVELDATA_EFFECTS_ON_TRIGGER_GUID, {TALMOR_LEVELDATA_EFFECTS_ON_BLOCK, TALMOR_LEVELDATA_EFFECTS_ON_ACTION}},
+        {TALMOR_LEVELDATA_EFFECT_VOLUME_OFF_TRIGGER_GUID,
+         {TALMOR_LEVELDATA_EFFECT_VOLUME_OFF_BLOCK, TALMOR_LEVELDATA_EFFECT_VOLUME_OFF_ACTION}}};
+    for (const auto& xTrigger : axTriggers)
+        Talmor_LevelData_WriteEntityBody(rxStream, xTrigger.first, KeltoEntityClass_ActionTrigger,
+                                         Body([&](Kelto_Chunk_Stream& x) {
+                                             x << 0u;
+                                             Talmor_LevelData_WriteTriggerParts(x, xTrigger.second.first);
+                                             x << xTrigger.second.second << false;
+                                         }));
 }
 
 // The objectives (version 7, inactive, no events), their marker (version 2, no volumes), the
@@ -1455,6 +1525,7 @@ inline std::vector<u8> Talmor_LevelData_BuildLevelFile(const Talmor_LevelData_Le
         Talmor_LevelData_WritePhysicalObjects(xFile);
         Talmor_LevelData_WriteConveyor(xFile);
         Talmor_LevelData_WriteSpawners(xFile);
+        Talmor_LevelData_WriteEffects(xFile);
     }
     if (rxLevel.bLevelLogic)
     {

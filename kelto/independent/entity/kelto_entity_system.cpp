@@ -1,4 +1,5 @@
 #include "kelto/independent/entity/kelto_entity_system.h"
+#include "kelto/independent/entity/cutscene/kelto_cliententity_cutscenecontroller.h"
 #include "kelto/independent/debugging/kelto_cpuprofile.h"
 
 #include <algorithm>
@@ -440,10 +441,13 @@ bool Kelto_Entity_System::CreateClientEntityFromMessage(Kelto_Message* pxMessage
         return Kelto_EntityClass_Registry::HandleClientCreationMessage(pxMessage);
     case KELTO_MSG_CUTSCENECONTROLLER_PROFILE_CUTSCENE:
     case KELTO_MSG_CUTSCENECONTROLLER_ACTIVATE:
-        // Waiting for the engine entity classes: a client cutscene controller (classification 3),
-        // Kelto_ClientEntity_CutsceneController, is constructed with the pending GUID and handles the
-        // message with Kelto_ClientEntity_CutsceneController::HandleMessage(); true.
-        return false;
+    {
+        // The first start message makes the client controller, with the pending GUID.
+        Kelto_ClientEntity_CutsceneController* pxController =
+            KELTO_NEW Kelto_ClientEntity_CutsceneController(KeltoEntityClass_CutsceneController);
+        pxController->HandleMessage(pxMessage);
+        return true;
+    }
     default:
         break;
     }

@@ -278,7 +278,7 @@ bool Command_DeactivateDistantEntities(bool bHelp)
     // The server light shafts (Kelto_ServerEntity_LightShaft::GetList()) by their description's position.
     Kelto_CommandConsole::Printf("- %u light-shafts", 0u);
     Kelto_CommandConsole::Printf("- %u physical-objects", 0u);
-    // Waiting for the engine entity classes: the server PFX effects, Kelto_ServerEntity_PFX_Effect.
+    // The server PFX effects (Kelto_ServerEntity_PFX_Effect::GetList()) by their position.
     Kelto_CommandConsole::Printf("- %u PFX-effects", 0u);
     // The server volume triggers (Kelto_ServerEntity_VolumeTrigger::GetList()) by their distance to the volume.
     Kelto_CommandConsole::Printf("- %u volume-trigger", 0u);

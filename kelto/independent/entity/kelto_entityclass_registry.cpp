@@ -48,6 +48,11 @@
 #include "kelto/independent/entity/sound/kelto_serverentity_dialoguegraph.h"
 #include "kelto/independent/entity/sound/kelto_serverentity_soundcontroller.h"
 #include "kelto/independent/entity/sound/kelto_serverentity_streamingbackgroundsoundcontroller.h"
+#include "kelto/independent/entity/cutscene/kelto_serverentity_cutscenecontroller.h"
+#include "kelto/independent/entity/particlegenerator/kelto_cliententity_pfx_effect.h"
+#include "kelto/independent/entity/particlegenerator/kelto_serverentity_pfx_effect.h"
+#include "kelto/independent/entity/triggers/effectvolume/kelto_cliententity_effectvolume.h"
+#include "kelto/independent/entity/triggers/effectvolume/kelto_serverentity_effectvolume.h"
 
 #include <cstring>
 
@@ -138,10 +143,8 @@ void Kelto_EntityClass_Registry::RegisterEngineClasses()
                         &Kelto_ServerEntity_DebugWaypointTrigger::Create, nullptr);
     RegisterServerClass(KeltoEntityClass_DynamicMusicTrigger, "KeltoEntityClass_DynamicMusicTrigger",
                         &Kelto_ServerEntity_DynamicMusicTrigger::Create, nullptr);
-    // Waiting for the trigger and world systems: the server class 87 Kelto_ServerEntity_EffectVolume::Create.
     // Waiting for the engine entity classes: the server classes
-    // 3 Kelto_ServerEntity_CutsceneController::Create, 15 Kelto_ServerEntity_AnimPreviewObject::Create,
-    // 33 Kelto_ServerEntity_PFX_Effect::Create and 43 Kelto_ServerEntity_EnvTextureAnimControl::Create.
+    // 15 Kelto_ServerEntity_AnimPreviewObject::Create and 43 Kelto_ServerEntity_EnvTextureAnimControl::Create.
     // The game's classes 80 and 82 win.
     RegisterServerClass(KeltoEntityClass_GS2Node, "KeltoEntityClass_GS2Node", &Kelto_ServerNode_GS2Node::Create, nullptr);
     RegisterServerClass(KeltoEntityClass_GS2Spline, "KeltoEntityClass_GS2Spline", &Kelto_ServerNode_GS2Spline::Create,
@@ -232,14 +235,17 @@ void Kelto_EntityClass_Registry::RegisterEngineClasses()
                         &Kelto_ServerEntity_DialogueController::Create, nullptr);
     RegisterServerClass(KeltoEntityClass_DialogueGraph, "KeltoEntityClass_DialogueGraph",
                         &Kelto_ServerEntity_DialogueGraph::Create, nullptr);
+    RegisterServerClass(KeltoEntityClass_EffectVolume, "KeltoEntityClass_EffectVolume",
+                        &Kelto_ServerEntity_EffectVolume::Create, nullptr);
+    RegisterServerClass(KeltoEntityClass_CutsceneController, "KeltoEntityClass_CutsceneController",
+                        &Kelto_ServerEntity_CutsceneController::Create, nullptr);
+    RegisterServerClass(KeltoEntityClass_PFX_Effect, "KeltoEntityClass_PFX_Effect", &Kelto_ServerEntity_PFX_Effect::Create,
+                        nullptr);
     RegisterClientClass(KeltoEntityClass_LookAtTrigger, "KeltoEntityClass_LookAtTrigger", nullptr,
                         &Kelto_ClientEntity_LookAtTrigger::CreateFromCreateMessage, nullptr);
     RegisterClientClass(KeltoEntityClass_DebugWaypointTrigger, "KeltoEntityClass_DebugWaypointTrigger", nullptr,
                         &Kelto_ClientEntity_DebugWaypointTrigger::CreateFromCreateMessage, nullptr);
-    // Waiting for the trigger and world systems: the client class
-    // 87 Kelto_ClientEntity_EffectVolume::CreateFromCreateMessage.
     // Waiting for the engine entity classes: the client classes
-    // 33 Kelto_ClientEntity_PFX_Effect::CreateFromCreateMessage,
     // 71 Kelto_ClientEntity_DynamicLight::CreateFromCreateMessage,
     // 75 Kelto_ClientEntity_LightShaft::CreateFromCreateMessage,
     // and 15 Kelto_ClientEntity_AnimPreviewObject::CreateFromChunk.
@@ -263,6 +269,10 @@ void Kelto_EntityClass_Registry::RegisterEngineClasses()
                         &Kelto_ClientEntity_Objective::CreateFromCreateMessage, nullptr);
     RegisterClientClass(KeltoEntityClass_SoundController, "KeltoEntityClass_SoundController", nullptr, nullptr,
                         &Kelto_ClientEntity_SoundController::CreateFromChunk);
+    RegisterClientClass(KeltoEntityClass_EffectVolume, "KeltoEntityClass_EffectVolume", nullptr,
+                        &Kelto_ClientEntity_EffectVolume::CreateFromCreateMessage, nullptr);
+    RegisterClientClass(KeltoEntityClass_PFX_Effect, "KeltoEntityClass_PFX_Effect", nullptr,
+                        &Kelto_ClientEntity_PFX_Effect::CreateFromCreateMessage, nullptr);
     s.bReporting = true;
 }
 

@@ -81,7 +81,7 @@ struct CoreState
     u32 uNumLocalPlayers = 1;
     u32 uMaxPlayers = 2;
     Talmor_Core::StepObserver pfnObserver = nullptr;
-    Kelto_HDR_Settings xHDR = {};
+    Kelto_HDR_Settings xHDR;
     bool bFlyCamera = false;
     bool bFixedCamera = false;
     u32 uDebugAnimationGuid = KELTO_GUID_UNREGISTERED;
@@ -516,10 +516,6 @@ const u32 HDR_VALUE14TO16_PARAMS[3] = {0x911D2A30u, 0x03B509C4u, 0xA994AAD5u};
 const u32 HDR_VALUE17_PARAM = 0xF9FF1C69u;
 const u32 HDR_VALUE18_PARAM = 0xFC63809Du;
 
-const Kelto_HDR_Settings HDR_DEFAULTS = {
-    {-0.9f, -0.9f, 0.9f, 0.9f}, {0.18f, 0.5f, 0.2f, 10.0f, 3.0f, 0.0f, 0.18f}, true, true, {2.5f, 0.1f, 0.6f}, 6,
-    0.85f};
-
 // Each value keeps its current one when the blueprint lacks the parameter.
 void ReadFloat(const Kelto_Blueprint& rxBlueprint, u32 uParam, f32& rfValue)
 {
@@ -529,7 +525,7 @@ void ReadFloat(const Kelto_Blueprint& rxBlueprint, u32 uParam, f32& rfValue)
 
 void Talmor_Core::ReadHDRSettings()
 {
-    s.xHDR = HDR_DEFAULTS;
+    s.xHDR.SetDefaults();
     const Kelto_Blueprint* pxBlueprint = Kelto_Blueprint_System::GetBlueprint(HDR_BLUEPRINT_TYPE, HDR_BLUEPRINT);
     if (!pxBlueprint)
         return;

@@ -4,6 +4,7 @@
 // The application core: owns the program's top-level state and runs one game
 // frame each time the frame loop calls Update.
 
+#include "kelto/independent/camera/kelto_hdr_settings.h"
 #include "kelto/independent/core/kelto_types.h"
 #include "project/talmor/game/independent/core/talmor_settings.h"
 
@@ -19,19 +20,6 @@ enum Talmor_Core_State : s32
     TALMOR_CORESTATE_DEVFRONTEND = 4,
     TALMOR_CORESTATE_FRONTEND = 5,
     TALMOR_CORESTATE_DEDICATEDLOBBY = 6,
-};
-
-// The game's HDR settings (the layout of the renderer's HDR record): the metering
-// rectangle, then values 5 to 18 in the order of the game's HDR blueprint.
-struct Kelto_HDR_Settings
-{
-    f32 afMeteringRect[4];
-    f32 afValue5To11[7];
-    bool bValue12;
-    bool bValue13;
-    f32 afValue14To16[3];
-    s32 iValue17;
-    f32 fValue18;
 };
 
 class Talmor_Core

@@ -148,22 +148,24 @@ TEST(TalmorFrameSequences, HDRStepsCopyTheirFields)
     for (u32 u = 0; u < 7; ++u)
         xGame.afValue5To11[u] = 5.0f + u;
     xGame.bValue12 = true;
-    xGame.bValue13 = true;
+    xGame.bValue13 = false;
     xGame.afValue14To16[0] = xGame.afValue14To16[1] = xGame.afValue14To16[2] = 14.0f;
     xGame.iValue17 = 17;
     xGame.fValue18 = 18.0f;
     for (s32 iLate : {0, 1})
     {
-        Kelto_HDR_Settings xCamera = {};
+        // The camera starts from the camera defaults.
+        Kelto_HDR_Settings xCamera;
+        const Kelto_HDR_Settings xBefore = xCamera;
         Talmor_Core::MergeHDRSettings(xCamera, xGame, iLate);
         EXPECT_EQ(xCamera.afMeteringRect[3], 4.0f);
         EXPECT_EQ(xCamera.afValue5To11[6], 11.0f);
         EXPECT_TRUE(xCamera.bValue12);
         // Fields 13 to 18 only for the early step.
-        EXPECT_EQ(xCamera.bValue13, iLate == 0);
-        EXPECT_EQ(xCamera.afValue14To16[2], iLate == 0 ? 14.0f : 0.0f);
-        EXPECT_EQ(xCamera.iValue17, iLate == 0 ? 17 : 0);
-        EXPECT_EQ(xCamera.fValue18, iLate == 0 ? 18.0f : 0.0f);
+        EXPECT_EQ(xCamera.bValue13, iLate == 0 ? false : xBefore.bValue13);
+        EXPECT_EQ(xCamera.afValue14To16[2], iLate == 0 ? 14.0f : xBefore.afValue14To16[2]);
+        EXPECT_EQ(xCamera.iValue17, iLate == 0 ? 17 : xBefore.iValue17);
+        EXPECT_EQ(xCamera.fValue18, iLate == 0 ? 18.0f : xBefore.fValue18);
     }
 }
 
