@@ -24,6 +24,9 @@
 //   --at-once    joins the game the moment the lobby says it has started, and makes one
 //                attempt only: a refused or lost attempt prints "game connection failed
 //                reason N" and ends the client.
+//   --loadout W,W,...  confirms these words after its GUID instead of an empty loadout: the six
+//                selections, the item count, the word the server skips, then (item, count)
+//                pairs; each word decimal or 0x hex, counts may be negative.
 
 #include <poll.h>
 
@@ -165,6 +168,9 @@ public:
 // The actors created on this machine and the player-info GUID their records name (999 for an AI's).
 std::vector<std::pair<u32, u32>> g_axActors;
 const u32 ACTOR_RECORD_PLAYER_INFO_OFFSET = 140;
+// In an actor's create data the player's GUID follows the physical object's part (103 bytes), the
+// movement and aim directions and the animation-sequence record.
+const u32 ACTOR_CREATE_PLAYER_INFO_OFFSET = 103 + 12 + 12 + 40;
 
 // The actor a player plays ("myactor": this client's player, "otheractor": any other); 999 when none.
 u32 FindActor(bool bMine)
@@ -180,7 +186,9 @@ Kelto_Entity_Client* CreateRecorded(Kelto_Message* pxMessage)
 {
     Log("create", pxMessage);
     u32 uPlayerInfo = KELTO_GUID_UNREGISTERED;
-    if (pxMessage->GetEntityClassification() == ACTOR_CLASS && pxMessage->ReadU32(ACTOR_RECORD_PLAYER_INFO_OFFSET, uPlayerInfo))
+    const u32 uPlayerInfoOffset =
+        pxMessage->GetID() == KELTO_MSG_CLIENTCREATE ? ACTOR_CREATE_PLAYER_INFO_OFFSET : ACTOR_RECORD_PLAYER_INFO_OFFSET;
+    if (pxMessage->GetEntityClassification() == ACTOR_CLASS && pxMessage->ReadU32(uPlayerInfoOffset, uPlayerInfo))
         g_axActors.push_back({pxMessage->GetFromGuid(), uPlayerInfo});
     NoteCreate();
     return new RecordedClientEntity(pxMessage->GetEntityClassification(), pxMessage->GetFromGuid());
@@ -298,7 +306,8 @@ bool StartGameNetwork(u16 usGamePort)
     return true;
 }
 
-void SendToServer(u16 usID, const u8* pucData, u32 uSize, u32 uTo = KELTO_GUID_SERVER)
+// With fAge above 0 the message is stamped that many seconds before the synchronised time.
+void SendToServer(u16 usID, const u8* pucData, u32 uSize, u32 uTo = KELTO_GUID_SERVER, f32 fAge = 0.0f)
 {
     Kelto_Message* pxMessage = Kelto_Network::AllocateMessage(usID, uSize, 0, pucData);
     if (!pxMessage)
@@ -306,7 +315,9 @@ void SendToServer(u16 usID, const u8* pucData, u32 uSize, u32 uTo = KELTO_GUID_S
     pxMessage->SetToGuid(uTo);
     pxMessage->SetFromGuid(Kelto_Network::GetInitialClientGuid());
     pxMessage->SetGuaranteedDelivery(true);
-    Kelto_Network::SendMessage(pxMessage, true, true);
+    if (fAge > 0.0f)
+        pxMessage->SetTime(Kelto_Timers::GetSyncedTime() - fAge);
+    Kelto_Network::SendMessage(pxMessage, true, fAge <= 0.0f);
 }
 
 void PutU32(u8* puc, u32 u)
@@ -322,6 +333,7 @@ void PutU32(u8* puc, u32 u)
 //   raw:ID:HEX               message ID (hex) with the given data bytes
 //   rawto:TO:ID:HEX          the same, to entity TO ("self": this client's player, "myactor": its actor,
 //                            "otheractor": the other player's actor) instead of the server
+//   rawago:S:TO:ID:HEX       as rawto, its time stamp S seconds older than the synchronised time
 // Damage types travel as indices into a table both ends build alike: the client's comes from
 // the damage types the level data gives the server.
 void LoadDamageTypes()
@@ -385,12 +397,23 @@ bool SendOneMessage(const std::string& sSpec)
         Say("radial sent attacker %u\n", (unsigned)uAttacker);
         return true;
     }
-    if (sSpec.rfind("rawto:", 0) == 0)
+    const bool bAgo = sSpec.rfind("rawago:", 0) == 0;
+    if (sSpec.rfind("rawto:", 0) == 0 || bAgo)
     {
         char szTo[32] = {};
         unsigned uID = 0;
         char szHex[2048] = {};
-        if (std::sscanf(sSpec.c_str() + 6, "%31[^:]:%x:%2047s", szTo, &uID, szHex) < 2)
+        float fAge = 0.0f;
+        size_t uStart = 6;
+        if (bAgo)
+        {
+            const size_t uColon = sSpec.find(':', 7);
+            if (uColon == std::string::npos)
+                return false;
+            fAge = std::strtof(sSpec.c_str() + 7, nullptr);
+            uStart = uColon + 1;
+        }
+        if (std::sscanf(sSpec.c_str() + uStart, "%31[^:]:%x:%2047s", szTo, &uID, szHex) < 2)
             return false;
         const std::string sTo = szTo;
         const u32 uTo = sTo == "self"         ? uSelf
@@ -400,8 +423,8 @@ bool SendOneMessage(const std::string& sSpec)
         std::vector<u8> aucData;
         for (size_t u = 0; szHex[u] && szHex[u + 1]; u += 2)
             aucData.push_back((u8)std::strtoul(std::string(szHex + u, 2).c_str(), nullptr, 16));
-        SendToServer((u16)uID, aucData.data(), (u32)aucData.size(), uTo);
-        Say("rawto %u %04x sent size %u\n", (unsigned)uTo, uID, (unsigned)aucData.size());
+        SendToServer((u16)uID, aucData.data(), (u32)aucData.size(), uTo, fAge);
+        Say("%s %u %04x sent size %u\n", bAgo ? "rawago" : "rawto", (unsigned)uTo, uID, (unsigned)aucData.size());
         return true;
     }
     if (sSpec.rfind("raw:", 0) == 0)
@@ -480,7 +503,7 @@ int main(int iArgc, char** pszArgv)
         std::fprintf(stderr, "usage: %s <lobby TCP port> <game UDP port> <seconds> [--chat TEXT] [--hold S] %s\n",
                      pszArgv[0], "[--leave-lobby] [--forge] [--action HASH]... [--action-wait S] [--send SPEC]... "
                                  "[--send-on-start] [--slot N] [--join-wait S] [--at-once] [--received ID]... "
-                                 "[--watch GUID]...");
+                                 "[--watch GUID]... [--loadout W,W,...]");
         return 2;
     }
     const u16 usLobbyPort = static_cast<u16>(std::atoi(pszArgv[1]));
@@ -501,6 +524,7 @@ int main(int iArgc, char** pszArgv)
     // Client entities recorded from the start of the game, so that what the server relays to
     // a level entity's client half (which this machine does not load) is printed.
     std::vector<u32> auWatched;
+    std::vector<u32> auLoadout;
     for (int i = 4; i < iArgc; ++i)
     {
         const std::string sOption = pszArgv[i];
@@ -531,6 +555,15 @@ int main(int iArgc, char** pszArgv)
             g_ausReceivedIDs.push_back(static_cast<u16>(std::atoi(pszArgv[++i])));
         else if (sOption == "--watch" && i + 1 < iArgc)
             auWatched.push_back((u32)std::strtoul(pszArgv[++i], nullptr, 10));
+        else if (sOption == "--loadout" && i + 1 < iArgc)
+        {
+            for (const char* psz = pszArgv[++i]; *psz;)
+            {
+                char* pszEnd = nullptr;
+                auLoadout.push_back((u32)std::strtoll(psz, &pszEnd, 0));
+                psz = *pszEnd == ',' ? pszEnd + 1 : pszEnd + std::strlen(pszEnd);
+            }
+        }
         else if (sOption == "--join-wait" && i + 1 < iArgc)
             g_xConnectPolicy.fJoinWaitSeconds = static_cast<float>(std::atof(pszArgv[++i]));
         else
@@ -643,10 +676,12 @@ int main(int iArgc, char** pszArgv)
             pxPlayer = new RecordedPlayer(uGuid);
             for (u32 uWatched : auWatched)
                 new RecordedClientEntity(0, uWatched);
-            // The player's GUID, six selections, no items and the word the server skips.
-            u8 aucLoadout[36] = {};
-            PutU32(aucLoadout, uGuid);
-            SendToServer(TALMOR_MSGID_LOADOUT_CONFIRM, aucLoadout, sizeof(aucLoadout));
+            // The player's GUID, six selections, no items and the word the server skips, or what --loadout gave.
+            std::vector<u8> aucLoadout(4 * (1 + (auLoadout.empty() ? 8 : auLoadout.size())), 0);
+            PutU32(aucLoadout.data(), uGuid);
+            for (size_t u = 0; u < auLoadout.size(); ++u)
+                PutU32(aucLoadout.data() + 4 * (u + 1), auLoadout[u]);
+            SendToServer(TALMOR_MSGID_LOADOUT_CONFIRM, aucLoadout.data(), (u32)aucLoadout.size());
             Say("loadout sent\n");
             bLoadoutSent = true;
             if (bForge)
