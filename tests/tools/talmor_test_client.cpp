@@ -21,12 +21,12 @@
 //   --slot N     asks for player slot N in its lobby data (the test clients otherwise leave it 0).
 //   --join-wait S  joins the game S seconds later than it would.
 //   --send-on-start  holds the --send messages until a second after the match has started.
-//   --at-once    joins the game the moment the lobby says it has started, and makes one
-//                attempt only: a refused or lost attempt prints "game connection failed
-//                reason N" and ends the client.
 //   --loadout W,W,...  confirms these words after its GUID instead of an empty loadout: the six
 //                selections, the item count, the word the server skips, then (item, count)
 //                pairs; each word decimal or 0x hex, counts may be negative.
+//   --at-once    joins the game the moment the lobby says it has started, and makes one
+//                attempt only: a refused or lost attempt prints "game connection failed
+//                reason N" and ends the client.
 
 #include <poll.h>
 
@@ -306,8 +306,7 @@ bool StartGameNetwork(u16 usGamePort)
     return true;
 }
 
-// With fAge above 0 the message is stamped that many seconds before the synchronised time.
-void SendToServer(u16 usID, const u8* pucData, u32 uSize, u32 uTo = KELTO_GUID_SERVER, f32 fAge = 0.0f)
+void SendToServer(u16 usID, const u8* pucData, u32 uSize, u32 uTo = KELTO_GUID_SERVER)
 {
     Kelto_Message* pxMessage = Kelto_Network::AllocateMessage(usID, uSize, 0, pucData);
     if (!pxMessage)
@@ -315,9 +314,7 @@ void SendToServer(u16 usID, const u8* pucData, u32 uSize, u32 uTo = KELTO_GUID_S
     pxMessage->SetToGuid(uTo);
     pxMessage->SetFromGuid(Kelto_Network::GetInitialClientGuid());
     pxMessage->SetGuaranteedDelivery(true);
-    if (fAge > 0.0f)
-        pxMessage->SetTime(Kelto_Timers::GetSyncedTime() - fAge);
-    Kelto_Network::SendMessage(pxMessage, true, fAge <= 0.0f);
+    Kelto_Network::SendMessage(pxMessage, true, true);
 }
 
 void PutU32(u8* puc, u32 u)
@@ -333,7 +330,6 @@ void PutU32(u8* puc, u32 u)
 //   raw:ID:HEX               message ID (hex) with the given data bytes
 //   rawto:TO:ID:HEX          the same, to entity TO ("self": this client's player, "myactor": its actor,
 //                            "otheractor": the other player's actor) instead of the server
-//   rawago:S:TO:ID:HEX       as rawto, its time stamp S seconds older than the synchronised time
 // Damage types travel as indices into a table both ends build alike: the client's comes from
 // the damage types the level data gives the server.
 void LoadDamageTypes()
@@ -397,23 +393,12 @@ bool SendOneMessage(const std::string& sSpec)
         Say("radial sent attacker %u\n", (unsigned)uAttacker);
         return true;
     }
-    const bool bAgo = sSpec.rfind("rawago:", 0) == 0;
-    if (sSpec.rfind("rawto:", 0) == 0 || bAgo)
+    if (sSpec.rfind("rawto:", 0) == 0)
     {
         char szTo[32] = {};
         unsigned uID = 0;
         char szHex[2048] = {};
-        float fAge = 0.0f;
-        size_t uStart = 6;
-        if (bAgo)
-        {
-            const size_t uColon = sSpec.find(':', 7);
-            if (uColon == std::string::npos)
-                return false;
-            fAge = std::strtof(sSpec.c_str() + 7, nullptr);
-            uStart = uColon + 1;
-        }
-        if (std::sscanf(sSpec.c_str() + uStart, "%31[^:]:%x:%2047s", szTo, &uID, szHex) < 2)
+        if (std::sscanf(sSpec.c_str() + 6, "%31[^:]:%x:%2047s", szTo, &uID, szHex) < 2)
             return false;
         const std::string sTo = szTo;
         const u32 uTo = sTo == "self"         ? uSelf
@@ -423,8 +408,8 @@ bool SendOneMessage(const std::string& sSpec)
         std::vector<u8> aucData;
         for (size_t u = 0; szHex[u] && szHex[u + 1]; u += 2)
             aucData.push_back((u8)std::strtoul(std::string(szHex + u, 2).c_str(), nullptr, 16));
-        SendToServer((u16)uID, aucData.data(), (u32)aucData.size(), uTo, fAge);
-        Say("%s %u %04x sent size %u\n", bAgo ? "rawago" : "rawto", (unsigned)uTo, uID, (unsigned)aucData.size());
+        SendToServer((u16)uID, aucData.data(), (u32)aucData.size(), uTo);
+        Say("rawto %u %04x sent size %u\n", (unsigned)uTo, uID, (unsigned)aucData.size());
         return true;
     }
     if (sSpec.rfind("raw:", 0) == 0)
@@ -438,6 +423,34 @@ bool SendOneMessage(const std::string& sSpec)
             aucData.push_back((u8)std::strtoul(sSpec.substr(u, 2).c_str(), nullptr, 16));
         SendToServer(usID, aucData.data(), (u32)aucData.size());
         Say("raw %04x sent size %u\n", (unsigned)usID, (unsigned)aucData.size());
+        return true;
+    }
+    // rawago:S:TO:ID:HEX  as rawto, its time stamp S seconds older than the synchronised time.
+    if (sSpec.rfind("rawago:", 0) == 0)
+    {
+        char szTo[32] = {};
+        unsigned uID = 0;
+        char szHex[2048] = {};
+        float fAge = 0.0f;
+        if (std::sscanf(sSpec.c_str() + 7, "%f:%31[^:]:%x:%2047s", &fAge, szTo, &uID, szHex) < 3)
+            return false;
+        const std::string sTo = szTo;
+        const u32 uTo = sTo == "self"         ? uSelf
+                        : sTo == "myactor"    ? FindActor(true)
+                        : sTo == "otheractor" ? FindActor(false)
+                                              : (u32)std::strtoul(szTo, nullptr, 10);
+        std::vector<u8> aucData;
+        for (size_t u = 0; szHex[u] && szHex[u + 1]; u += 2)
+            aucData.push_back((u8)std::strtoul(std::string(szHex + u, 2).c_str(), nullptr, 16));
+        Kelto_Message* pxMessage = Kelto_Network::AllocateMessage((u16)uID, (u32)aucData.size(), 0, aucData.data());
+        if (!pxMessage)
+            return false;
+        pxMessage->SetToGuid(uTo);
+        pxMessage->SetFromGuid(uSelf);
+        pxMessage->SetGuaranteedDelivery(true);
+        pxMessage->SetTime(Kelto_Timers::GetSyncedTime() - fAge);
+        Kelto_Network::SendMessage(pxMessage, true, false);
+        Say("rawago %u %04x sent size %u\n", (unsigned)uTo, uID, (unsigned)aucData.size());
         return true;
     }
     return false;
@@ -503,7 +516,7 @@ int main(int iArgc, char** pszArgv)
         std::fprintf(stderr, "usage: %s <lobby TCP port> <game UDP port> <seconds> [--chat TEXT] [--hold S] %s\n",
                      pszArgv[0], "[--leave-lobby] [--forge] [--action HASH]... [--action-wait S] [--send SPEC]... "
                                  "[--send-on-start] [--slot N] [--join-wait S] [--at-once] [--received ID]... "
-                                 "[--watch GUID]... [--loadout W,W,...]");
+                                 "[--watch GUID]...");
         return 2;
     }
     const u16 usLobbyPort = static_cast<u16>(std::atoi(pszArgv[1]));
@@ -521,10 +534,10 @@ int main(int iArgc, char** pszArgv)
     std::chrono::steady_clock::time_point xStartSeen;
     int iActionWaitSeconds = 0;
     int iSlot = 0;
+    std::vector<u32> auLoadout;
     // Client entities recorded from the start of the game, so that what the server relays to
     // a level entity's client half (which this machine does not load) is printed.
     std::vector<u32> auWatched;
-    std::vector<u32> auLoadout;
     for (int i = 4; i < iArgc; ++i)
     {
         const std::string sOption = pszArgv[i];
