@@ -1,10 +1,14 @@
 #!/bin/bash
 # Two game clients in a match on the real server: every actor's create message that reaches a
-# client carries the game physical object's part, then the actor's 25 fields in their order with
-# the inventory's client-create block in its place (ammunition records; groups with kind,
-# selection and default; items with class and hash), and nothing after the last field; the
+# client, sent when the player's actor spawns, carries the game physical object's part, then the
+# actor's 25 fields in their order with the inventory's client-create block in its place
+# (ammunition records; groups with kind, selection and default; items with class, hash and
+# block, weapons adding burst, ammunition type and rounds), and nothing after the last field; the
 # players' actors carry their player flag, their player's GUID and no fidget override. The
 # server's own client copies read the same data without a report of unread bytes.
+# Client a confirms the level's loadout with its rifle and an item of count -5: a's actor holds
+# the rifle and no infinite item; b, with an empty loadout, holds no weapon. a's actor begins
+# using the rifle: that message reaches b, and one stamped older than it does not.
 # Usage: server_actor_createdata_test.sh <path of talmor_server> <path of talmor_test_client>
 set -u
 
@@ -49,18 +53,22 @@ printf '%s\n' "Dedicated.MaxPlayers 2" "MapRotation.AddMap TestLevel1 COOP" "Ded
 wait_all 30 "Hosting on UDP" "$WORK/out" || fail "the server did not host"
 LOBBY_PORT="$(grep -ao "lobby TCP [0-9]*" "$WORK/out" | head -1 | awk '{ print $3 }')"
 GAME_PORT="$(grep -ao "Hosting on UDP [0-9]*" "$WORK/out" | head -1 | awk '{ print $4 }')"
-# The players' actors reach the clients first through their records; each client then asks both
-# actors (the first two GUIDs the server gives out) for their create messages.
-for c in a b; do
-    (cd "$WORK/$c" && exec "$CLIENT" "$LOBBY_PORT" "$GAME_PORT" 40 --send-on-start \
-        --send rawto:10000000:9c: --send rawto:10000001:9c: > out 2> err) &
-    PIDS+=($!)
-done
+# The loadout blueprint, the rifle in its rifle slot, no other weapon or rock, one item of count
+# -5. Item messages carry the weapons group (0xD0CDC21C), the item and a word of transition,
+# usage and quantity (7 in the first, 9 in the older one).
+LOADOUT=0x51A76750,0x51A76751,0,0,0,0,1,0,0x51A76500,-5
+USING=1cc2cdd05167a751
+(cd "$WORK/a" && exec "$CLIENT" "$LOBBY_PORT" "$GAME_PORT" 40 --loadout "$LOADOUT" --send-on-start \
+    --send "rawto:myactor:8043:${USING}00010700" --send "rawago:5:myactor:8043:${USING}00010900" > out 2> err) &
+PIDS+=($!)
+(cd "$WORK/b" && exec "$CLIENT" "$LOBBY_PORT" "$GAME_PORT" 40 > out 2> err) &
+PIDS+=($!)
 wait_all 20 " lobby name " "$WORK/a/out" "$WORK/b/out" || fail "the clients did not join the lobby"
 printf '%s\n' "Dedicated.StartMatch" >&7
 wait_all 40 " id 32862 " "$WORK/a/out" "$WORK/b/out" || fail "a client did not get the match start"
 wait_all 20 " id 153 class 32769 " "$WORK/a/out" "$WORK/b/out" || fail "a client got no actor's create message"
-sleep 1
+wait_all 20 "rawago " "$WORK/a/out" || fail "client a did not send its item messages"
+sleep 2
 printf 'Quit\n' >&7
 exec 7>&-
 for pid in "${PIDS[@]:1}"; do kill "$pid" 2> /dev/null; done
@@ -68,11 +76,13 @@ wait
 PIDS=()
 
 # Decodes each actor create message a client logged ("... id 153 class 32769 or 32770 ... data HEX").
-check_creates() { # client output
-    python3 - "$1" << 'PY'
+check_creates() { # client output, player GUID of client a
+    python3 - "$1" "$2" << 'PY'
 import re, struct, sys
 BASE = 103  # the game physical object's part
+RIFLE, WEAPONS_KIND = 0x51A76751, 0
 lines = [l for l in open(sys.argv[1], errors="replace") if re.search(r" id 153 class (32769|32770) ", l)]
+player_a = int(sys.argv[2])
 players = set()
 for line in lines:
     data = bytes.fromhex(line.split(" data ")[1].strip())
@@ -90,15 +100,20 @@ for line in lines:
         for _ in range(ammo):
             take("II?")
         groups, = take("i")
-        kinds = []
+        kinds, weapons, infinite = [], [], []
         for _ in range(groups):
             left_out, = take("?")
             if left_out:
                 continue
             ghash, kind, count, selected, default = take("IiIII")
             kinds.append(kind)
-            if count:
-                raise ValueError("items in a loadout without items")
+            for _ in range(count):
+                iclass, ihash, usage, word, quantity, most, endless = take("iIIIII?")
+                if kind == WEAPONS_KIND:
+                    take("III")                              # burst, ammunition type, rounds
+                    weapons.append(ihash)
+                elif endless:
+                    infinite.append(ihash)
         fidget, = take("I")
         take("II"); take("III"); take("I"); take("??"); take("II")
     except (struct.error, ValueError) as e:
@@ -111,14 +126,26 @@ for line in lines:
         if fidget != 0xFFFFFFFF:
             print("a player's actor with fidget override %08x" % fidget); sys.exit(1)
         players.add(guid)
+        if guid == player_a and weapons != [RIFLE]:
+            print("a's actor holds weapons %s, not its confirmed rifle" % [hex(w) for w in weapons]); sys.exit(1)
+        if guid != player_a and weapons:
+            print("b's actor holds weapons %s after an empty loadout" % [hex(w) for w in weapons]); sys.exit(1)
+        if infinite:
+            print("player %d's actor holds infinite items %s" % (guid, [hex(i) for i in infinite])); sys.exit(1)
 if not {1001, 1002} <= players:
     print("players' actors seen for %s of %d actor creates" % (sorted(players), len(lines))); sys.exit(1)
 print("%d actor creates read" % len(lines))
 PY
 }
+PLAYER_A="$(grep -ao " guid [0-9]*" "$WORK/a/out" | head -1 | awk '{ print $2 }')"
 for c in a b; do
-    RESULT="$(check_creates "$WORK/$c/out")" || fail "client $c: $RESULT"
+    RESULT="$(check_creates "$WORK/$c/out" "${PLAYER_A:-0}")" || fail "client $c: $RESULT"
 done
+# a's actor is the one a sent its item messages to.
+ACTOR_A="$(grep -ao "rawto [0-9]* 8043" "$WORK/a/out" | head -1 | awk '{ print $2 }')"
+grep -qaE " id 32835 class [0-9]+ size 12 from ${ACTOR_A:-none} .* data ${USING}00010700" "$WORK/b/out" ||
+    fail "a's actor's item use did not reach b"
+grep -qaE " id 32835 .* data ${USING}00010900" "$WORK/b/out" && fail "the older item use reached b"
 grep -qaF "Failed to read all data in client creation chunk" "$WORK"/logfiles*/*.txt "$WORK/out" 2> /dev/null &&
     fail "the server's client copies left create data unread: $(grep -ahF "Failed to read all data" "$WORK"/logfiles*/*.txt | head -2)"
 grep -qa "AddressSanitizer\|runtime error" "$WORK/err" && fail "the server faulted: $(grep -a -m3 "AddressSanitizer\|runtime error" "$WORK/err")"

@@ -124,8 +124,15 @@ check_ended() { # clients...
     done
 }
 # Every player's actor reached every client (actor class 32769, a game-made GUID), and the
-# match is still playing a few seconds on; then the operator ends it.
-actors_of() { grep -aE "create id 15[23] class 32769 size [0-9]+ from 1[0-9]{7} " "$WORK/$1/out" | awk '{ print $10 }' | sort -u | wc -l; }
+# match is still playing a few seconds on; then the operator ends it. An actor destroyed since
+# (its player left during the handshake) is no longer one of them.
+actors_of() {
+    awk '$3 == "id" && $5 == "class" && $6 == 32769 && $9 == "from" && $10 >= 10000000 && $10 < 20000000 {
+            if ($2 == "create" && ($4 == 152 || $4 == 153)) live[$10] = 1
+            else if ($4 == 2) delete live[$10]
+        }
+        END { n = 0; for (g in live) n++; print n }' "$WORK/$1/out"
+}
 check_actors_and_end() { # number-of-matches-ended-before clients...
     local before="$1"
     shift

@@ -21,6 +21,9 @@
 //   --slot N     asks for player slot N in its lobby data (the test clients otherwise leave it 0).
 //   --join-wait S  joins the game S seconds later than it would.
 //   --send-on-start  holds the --send messages until a second after the match has started.
+//   --loadout W,W,...  confirms these words after its GUID instead of an empty loadout: the six
+//                selections, the item count, the word the server skips, then (item, count)
+//                pairs; each word decimal or 0x hex, counts may be negative.
 //   --at-once    joins the game the moment the lobby says it has started, and makes one
 //                attempt only: a refused or lost attempt prints "game connection failed
 //                reason N" and ends the client.
@@ -169,6 +172,9 @@ public:
 // The actors created on this machine and the player-info GUID their records name (999 for an AI's).
 std::vector<std::pair<u32, u32>> g_axActors;
 const u32 ACTOR_RECORD_PLAYER_INFO_OFFSET = 140;
+// In an actor's create data the player's GUID follows the physical object's part (103 bytes), the
+// movement and aim directions and the animation-sequence record.
+const u32 ACTOR_CREATE_PLAYER_INFO_OFFSET = 103 + 12 + 12 + 40;
 
 // The actor a player plays ("myactor": this client's player, "otheractor": any other); 999 when none.
 u32 FindActor(bool bMine)
@@ -184,7 +190,9 @@ Kelto_Entity_Client* CreateRecorded(Kelto_Message* pxMessage)
 {
     Log("create", pxMessage);
     u32 uPlayerInfo = KELTO_GUID_UNREGISTERED;
-    if (pxMessage->GetEntityClassification() == ACTOR_CLASS && pxMessage->ReadU32(ACTOR_RECORD_PLAYER_INFO_OFFSET, uPlayerInfo))
+    const u32 uPlayerInfoOffset =
+        pxMessage->GetID() == KELTO_MSG_CLIENTCREATE ? ACTOR_CREATE_PLAYER_INFO_OFFSET : ACTOR_RECORD_PLAYER_INFO_OFFSET;
+    if (pxMessage->GetEntityClassification() == ACTOR_CLASS && pxMessage->ReadU32(uPlayerInfoOffset, uPlayerInfo))
         g_axActors.push_back({pxMessage->GetFromGuid(), uPlayerInfo});
     NoteCreate();
     return new RecordedClientEntity(pxMessage->GetEntityClassification(), pxMessage->GetFromGuid());
@@ -454,6 +462,34 @@ bool SendOneMessage(const std::string& sSpec)
         Say("raw %04x sent size %u\n", (unsigned)usID, (unsigned)aucData.size());
         return true;
     }
+    // rawago:S:TO:ID:HEX  as rawto, its time stamp S seconds older than the synchronised time.
+    if (sSpec.rfind("rawago:", 0) == 0)
+    {
+        char szTo[32] = {};
+        unsigned uID = 0;
+        char szHex[2048] = {};
+        float fAge = 0.0f;
+        if (std::sscanf(sSpec.c_str() + 7, "%f:%31[^:]:%x:%2047s", &fAge, szTo, &uID, szHex) < 3)
+            return false;
+        const std::string sTo = szTo;
+        const u32 uTo = sTo == "self"         ? uSelf
+                        : sTo == "myactor"    ? FindActor(true)
+                        : sTo == "otheractor" ? FindActor(false)
+                                              : (u32)std::strtoul(szTo, nullptr, 10);
+        std::vector<u8> aucData;
+        for (size_t u = 0; szHex[u] && szHex[u + 1]; u += 2)
+            aucData.push_back((u8)std::strtoul(std::string(szHex + u, 2).c_str(), nullptr, 16));
+        Kelto_Message* pxMessage = Kelto_Network::AllocateMessage((u16)uID, (u32)aucData.size(), 0, aucData.data());
+        if (!pxMessage)
+            return false;
+        pxMessage->SetToGuid(uTo);
+        pxMessage->SetFromGuid(uSelf);
+        pxMessage->SetGuaranteedDelivery(true);
+        pxMessage->SetTime(Kelto_Timers::GetSyncedTime() - fAge);
+        Kelto_Network::SendMessage(pxMessage, true, false);
+        Say("rawago %u %04x sent size %u\n", (unsigned)uTo, uID, (unsigned)aucData.size());
+        return true;
+    }
     return false;
 }
 
@@ -535,6 +571,7 @@ int main(int iArgc, char** pszArgv)
     std::chrono::steady_clock::time_point xStartSeen;
     int iActionWaitSeconds = 0;
     int iSlot = 0;
+    std::vector<u32> auLoadout;
     // Client entities recorded from the start of the game, so that what the server relays to
     // a level entity's client half (which this machine does not load) is printed.
     std::vector<u32> auWatched;
@@ -569,6 +606,15 @@ int main(int iArgc, char** pszArgv)
             g_ausReceivedIDs.push_back(static_cast<u16>(std::atoi(pszArgv[++i])));
         else if (sOption == "--watch" && i + 1 < iArgc)
             auWatched.push_back((u32)std::strtoul(pszArgv[++i], nullptr, 10));
+        else if (sOption == "--loadout" && i + 1 < iArgc)
+        {
+            for (const char* psz = pszArgv[++i]; *psz;)
+            {
+                char* pszEnd = nullptr;
+                auLoadout.push_back((u32)std::strtoll(psz, &pszEnd, 0));
+                psz = *pszEnd == ',' ? pszEnd + 1 : pszEnd + std::strlen(pszEnd);
+            }
+        }
         else if (sOption == "--join-wait" && i + 1 < iArgc)
             g_xConnectPolicy.fJoinWaitSeconds = static_cast<float>(std::atof(pszArgv[++i]));
         else if (sOption == "--projectiles")
@@ -694,10 +740,12 @@ int main(int iArgc, char** pszArgv)
             pxPlayer = new RecordedPlayer(uGuid);
             for (u32 uWatched : auWatched)
                 new RecordedClientEntity(0, uWatched);
-            // The player's GUID, six selections, no items and the word the server skips.
-            u8 aucLoadout[36] = {};
-            PutU32(aucLoadout, uGuid);
-            SendToServer(TALMOR_MSGID_LOADOUT_CONFIRM, aucLoadout, sizeof(aucLoadout));
+            // The player's GUID, six selections, no items and the word the server skips, or what --loadout gave.
+            std::vector<u8> aucLoadout(4 * (1 + (auLoadout.empty() ? 8 : auLoadout.size())), 0);
+            PutU32(aucLoadout.data(), uGuid);
+            for (size_t u = 0; u < auLoadout.size(); ++u)
+                PutU32(aucLoadout.data() + 4 * (u + 1), auLoadout[u]);
+            SendToServer(TALMOR_MSGID_LOADOUT_CONFIRM, aucLoadout.data(), (u32)aucLoadout.size());
             Say("loadout sent\n");
             bLoadoutSent = true;
             if (bForge)

@@ -340,6 +340,29 @@ static const u32 TALMOR_LEVELDATA_STARTPOINT_BLUEPRINT_TYPE = 0xA328FE6Eu; // "S
 static const u32 TALMOR_LEVELDATA_STARTPOINT_PLAYER_PARAM = 0xC53E9AE1u;   // "Player"
 static const char* const TALMOR_LEVELDATA_STARTPOINT_BLUEPRINTS[2] = {"FirstPlayerStart", "SecondPlayerStart"};
 
+// Loadouts: a loadout blueprint (type 0x1410F8A8) whose rifle slot holds the rifle with 90 rounds,
+// and that rifle (weapon type 0x9372777F) with a magazine of 30. A player who confirms the
+// loadout and names the rifle starts with it.
+static const u32 TALMOR_LEVELDATA_LOADOUT_BLUEPRINT_TYPE = 0x1410F8A8u;
+static const u32 TALMOR_LEVELDATA_LOADOUT_BLUEPRINT = 0x51A76750u;
+static const u32 TALMOR_LEVELDATA_WEAPON_BLUEPRINT_TYPE = 0x9372777Fu;
+static const u32 TALMOR_LEVELDATA_RIFLE_BLUEPRINT = 0x51A76751u;
+static const s32 TALMOR_LEVELDATA_RIFLE_AMMO = 90;
+
+// The loadout and weapon blueprint types of the "BLUE" chunk: two of its types.
+inline void Talmor_LevelData_WriteLoadoutBlueprints(Kelto_Chunk_Stream& rxStream)
+{
+    rxStream << TALMOR_LEVELDATA_LOADOUT_BLUEPRINT_TYPE << (s32)1;
+    rxStream << TALMOR_LEVELDATA_LOADOUT_BLUEPRINT << (u32)10 << TALMOR_LEVELDATA_LOADOUT_BLUEPRINT << (u32)0 << (s32)2;
+    rxStream << 0x73A104C6u << (s32)0 << 0xA5A5A5A5u << (s32)0 << (s32)3 << TALMOR_LEVELDATA_RIFLE_BLUEPRINT; // rifle slot
+    rxStream << 0x7398D996u << (s32)0 << 0xA5A5A5A5u << (s32)0 << (s32)0 << TALMOR_LEVELDATA_RIFLE_AMMO;      // its rounds
+    rxStream << (u32)0;
+    rxStream << TALMOR_LEVELDATA_WEAPON_BLUEPRINT_TYPE << (s32)1;
+    rxStream << TALMOR_LEVELDATA_RIFLE_BLUEPRINT << (u32)10 << TALMOR_LEVELDATA_RIFLE_BLUEPRINT << (u32)0 << (s32)1;
+    rxStream << 0x1DFDA195u << (s32)0 << 0xA5A5A5A5u << (s32)0 << (s32)0 << (s32)30; // magazine size
+    rxStream << (u32)0;
+}
+
 // A "BLUE" chunk (body version 3, blueprint records of version 10) holding one metadata
 // blueprint per level, named by the hash of its mission name, the damage types and the
 // start-point blueprints.
@@ -347,8 +370,9 @@ inline void Talmor_LevelData_WriteBlueprintChunk(Kelto_Chunk_Stream& rxStream,
                                                  const std::vector<Talmor_LevelData_Level>& axLevels)
 {
     rxStream.BeginChunk(KELTO_CHUNK_ID('B', 'L', 'U', 'E'), 0, 0);
-    // Six blueprint types follow: levels, damage types, start points, projectiles, pickups, spawnables.
-    rxStream << (u32)3 << (s32)6 << TALMOR_LEVELDATA_BLUEPRINT_TYPE << (s32)axLevels.size();
+    // Eight blueprint types follow: levels, damage types, start points, projectiles, pickups, spawnables,
+    // loadouts, weapons.
+    rxStream << (u32)3 << (s32)8 << TALMOR_LEVELDATA_BLUEPRINT_TYPE << (s32)axLevels.size();
     for (const Talmor_LevelData_Level& rxLevel : axLevels)
     {
         const u32 uHash = Kelto_GetHashID(rxLevel.sMission.c_str());
@@ -410,6 +434,7 @@ inline void Talmor_LevelData_WriteBlueprintChunk(Kelto_Chunk_Stream& rxStream,
     rxStream << TALMOR_LEVELDATA_CLASSIFICATION_PARAM << (s32)0 << 0xA5A5A5A5u << (s32)0 << (s32)0
              << (s32)KeltoEntityClass_PhysicalObject;
     rxStream << (u32)0;
+    Talmor_LevelData_WriteLoadoutBlueprints(rxStream);
     rxStream.EndChunk();
 }
 

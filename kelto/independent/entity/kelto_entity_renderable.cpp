@@ -115,6 +115,14 @@ const Kelto_Matrix_3x3& Kelto_Entity_Renderable::GetOrientation()
     return m_xOrientation;
 }
 
+void Kelto_Entity_Renderable::TakeInterpolatorOrientation()
+{
+    if (!m_pxPosAndOriInterpolator)
+        return;
+    m_uOrientationFrame = Kelto_Timers::GetFrameNumber();
+    m_pxPosAndOriInterpolator->GetOrientation(m_xOrientation);
+}
+
 void Kelto_Entity_Renderable::GetVelocity(Kelto_Vector_3& rxVelocity)
 {
     if (!m_pxPosAndOriInterpolator)

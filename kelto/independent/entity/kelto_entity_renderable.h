@@ -75,6 +75,8 @@ public:
     Kelto_PosAndOriInterpolator* GetInterpolator() const { return m_pxPosAndOriInterpolator; }
     // Replaces the interpolator (null: the entity never moves by network updates).
     void SetInterpolator(Kelto_PosAndOriInterpolator* pxInterpolator);
+    // Takes the interpolator's orientation now, even when this frame's was already taken.
+    void TakeInterpolatorOrientation();
 
     // Hiding.
     void SetHidden(bool bHidden) { SetHideReason(HIDDEN_SELF, bHidden); }

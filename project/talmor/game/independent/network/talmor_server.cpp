@@ -683,6 +683,11 @@ void Talmor_Server::SpawnPlayerActor(u32 uGuid)
     // confirmed choice or its blueprint's), its default weapon in hand.
     pxActor->PostLoadInitialise();
     pxActor->SetActive(true);
+    // A run-time actor's first activation only applies its state and tells no machine of it. Every
+    // machine, this server's own client side included, builds the player's client actor from this
+    // create message; a machine still being served its creates hears of the actor again there.
+    if (pxActor->IsActive())
+        pxActor->SendCreateMessage(KELTO_GUID_UNREGISTERED, true);
 }
 
 bool Talmor_Server::ProcessLoadoutConfirmationMessage(Kelto_Chunk_Stream& rxStream, u32 uSenderGuid)

@@ -115,6 +115,9 @@ bool Talmor_ClientEntity_Actor::ReadClientCreateData(Kelto_Chunk_Stream& xStream
 
     SetAimDirection(Kelto_AVector3(xAim), Kelto_Timers::GetFrameTime());
     SetMovementDirection(xMovement, Kelto_Timers::GetFrameTime());
+    // The base part gave the interpolator the server's placement; an orientation taken earlier in this
+    // frame would hide it until the next.
+    TakeInterpolatorOrientation();
     if (Kelto_Physics_Object* pxBody = GetPhysicsObject())
         pxBody->SetDisabled(false);
     if (!IsLocalPlayer())

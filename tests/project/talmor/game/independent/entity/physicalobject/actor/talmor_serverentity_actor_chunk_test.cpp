@@ -5,6 +5,8 @@
 
 #include "kelto/independent/blueprint/kelto_blueprint_system.h"
 #include "kelto/independent/chunksystem/kelto_chunk_memory_stream.h"
+#include "kelto/independent/core/kelto_timers.h"
+#include "kelto/independent/entity/kelto_posandoriinterpolator.h"
 #include "kelto/independent/entity/physicalobject/kelto_physicalobject_attachmentmanager.h"
 #include "kelto/independent/network/kelto_message.h"
 #include "kelto/independent/network/kelto_network.h"
@@ -270,6 +272,31 @@ TEST_F(TalmorActorChunkTest, CreateDataReachesTheClientActorFieldByField)
         EXPECT_EQ(pxClient->GetInventorySystem(), pxInventory);
         EXPECT_EQ(xStream.GetPosition(), (u32)auAll.size());
     }
+}
+
+// An orientation taken earlier in the frame gives way to the interpolator's once the create data is read.
+TEST_F(TalmorActorChunkTest, ReadingCreateDataTakesTheInterpolatorsOrientation)
+{
+    A* pxServer = Make(ACTOR + 30);
+    const std::vector<u8> auData = Kelto_TestWrite([&](Kelto_Chunk_Stream& s) { pxServer->WriteClientCreateData(s); });
+    C* pxClient = MakeClient(ACTOR + 30, auData);
+    ASSERT_NE(pxClient, nullptr);
+    ASSERT_NE(pxClient->GetInterpolator(), nullptr);
+    Frame(0.5);
+    const Kelto_Matrix_3x3 xBefore = pxClient->GetOrientation();
+    // The server's actor has made a quarter turn about the vertical axis, which the interpolator holds.
+    const Kelto_Matrix_3x3 xTurned(0.0f, 0.0f, 1.0f, 0.0f, 1.0f, 0.0f, -1.0f, 0.0f, 0.0f);
+    pxServer->SetOrientation(xTurned);
+    const std::vector<u8> auTurned = Kelto_TestWrite([&](Kelto_Chunk_Stream& s) { pxServer->WriteClientCreateData(s); });
+    pxClient->GetInterpolator()->ResetTo(pxClient->GetPosition(), xTurned);
+
+    Kelto_Chunk_Memory_Stream xStream((u32)auTurned.size(), (const void*)auTurned.data());
+    pxClient->ReadClientCreateData(xStream, Kelto_Timers::GetSyncedTime() + 0.01f);
+    Kelto_Matrix_3x3 xInterpolated;
+    pxClient->GetInterpolator()->GetOrientation(xInterpolated);
+    ASSERT_NE(std::memcmp(&xInterpolated, &xBefore, sizeof(xBefore)), 0) << "the interpolator must have turned";
+    const Kelto_Matrix_3x3 xAfter = pxClient->GetOrientation();
+    EXPECT_EQ(std::memcmp(&xAfter, &xInterpolated, sizeof(xAfter)), 0);
 }
 
 TEST_F(TalmorActorChunkTest, TheVariationListAttachesByGuid)

@@ -13,6 +13,7 @@
 #include "kelto/independent/dynamics/kelto_collisionobject.h"
 #include "kelto/independent/entity/kelto_entity_client.h"
 #include "kelto/independent/entity/kelto_entity_system.h"
+#include "kelto/independent/entity/kelto_entityclass_registry.h"
 #include "kelto/independent/mesh/kelto_env_system.h"
 #include "kelto/independent/physics/kelto_physics_object.h"
 #include "kelto/independent/physics/kelto_physics_rigidbody.h"
@@ -21,6 +22,7 @@
 #include "project/talmor/game/independent/entity/anchorpoint/talmor_servernode_anchorpoint.h"
 #include "project/talmor/game/independent/entity/damage/talmor_entitydamage_world.h"
 #include "project/talmor/game/independent/entity/locations/talmor_node_actoraccess.h"
+#include "project/talmor/game/independent/entity/physicalobject/actor/talmor_cliententity_actor.h"
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_msg_actor_clientupdate.h"
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_serverentity_actor.h"
 #include "project/talmor/game/independent/entity/playerinfo/talmor_playerinfo.h"
@@ -669,6 +671,8 @@ TEST_F(TalmorServerActorTest, SpawningGivesThePlayerAnActorAtItsSlotsStartPositi
     axStarts[1].m_xPosition = Kelto_Vector_3(8.0f, -1.0f, 3.0f);
     xEnv.SetStartPositions(2, axStarts);
     Kelto_Env_System::SetCurrent(&xEnv);
+    Kelto_EntityClass_Registry::RegisterClientClass(Talmor_ClientEntity_Actor::CLASS_ID, "actor", nullptr,
+                                                    &Talmor_ClientEntity_Actor::CreateFromCreateMessage, nullptr);
     Talmor_Server::SpawnPlayerActor(PLAYER_INFO_1);
     const u32 uActorGuid = pxInfo->GetPuppetGUID();
     Talmor_ServerEntity_Actor* pxActor = Talmor_ServerEntity_Actor::FindByGUID(uActorGuid);
@@ -681,12 +685,18 @@ TEST_F(TalmorServerActorTest, SpawningGivesThePlayerAnActorAtItsSlotsStartPositi
     EXPECT_EQ(pxActor->GetStance(), Talmor_ServerEntity_Actor::STANCE_STANDING);
     EXPECT_EQ(pxActor->GetLoadout().GetItemHash(0), 0x1234u);
     EXPECT_TRUE(pxActor->IsActive());
+    // The spawn tells the client side: this server's own client actor comes from the create message.
+    const Talmor_ClientEntity_Actor* pxClient = Talmor_ClientEntity_Actor::FindByGUID(uActorGuid);
+    ASSERT_NE(pxClient, nullptr);
+    EXPECT_TRUE(pxClient->IsPlayer());
+    EXPECT_EQ(pxClient->GetPlayerInfoGuid(), PLAYER_INFO_1);
 
     // While that actor lives the player keeps it.
     Talmor_Server::SpawnPlayerActor(PLAYER_INFO_1);
     EXPECT_EQ(pxInfo->GetPuppetGUID(), uActorGuid);
     EXPECT_EQ(Talmor_ServerEntity_Actor::GetList().GetNumEntries(), 1u);
     Kelto_Env_System::SetCurrent(nullptr);
+    Kelto_EntityClass_Registry::UnregisterAll();
 }
 
 // The location nodes' access, installed as the game installs it, ties a real actor to an anchor,
