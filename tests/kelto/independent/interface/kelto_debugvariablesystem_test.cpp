@@ -135,7 +135,8 @@ TEST_F(DVSTest, ItemsFollowTheRegistrySortedAndGrouped)
         asPaths.push_back(Kelto_ToUTF8(pxItem->GetPath()));
     const std::vector<std::string> asExpected = {
         "DVS.AllowFromConsole", "DVS.AllowGUIMenuCmdsAndVars", "DVS.CollapseEnabled", "DVS.RepeatFirstDelay",
-        "DVS.RepeatLoopedDelay", "Game.God", "Game.Lives", "Game.Reset", "Game.Secret", "Game.Speed", "Game.Toggle",
+        "DVS.RepeatLoopedDelay", "Entity.DebugWaypointTriggers.Enable", "Entity.DebugWaypointTriggers.RenderMessages",
+        "Entity.DebugWaypointTriggers.RenderShapes", "Game.God", "Game.Lives", "Game.Reset", "Game.Secret", "Game.Speed", "Game.Toggle",
         "Menu.Thing", "Network.NetSim.Enable", "Network.Stats.ShowSummmaryInConsole", "Render.Fog.Density",
         "Render.Fog.Enable", "Render.Sky",
         "Unclassified.Clear", "Unclassified.ListPlayers", "Unclassified.Quit", "Unclassified.Zoom"};
@@ -183,6 +184,7 @@ TEST_F(DVSTest, NavigationOverTheTree)
     };
     const Step axSteps[] = {
         {CHILD, "DVS"},            // the first top-level group of the first allowed item
+        {NEXT, "Entity"},
         {NEXT, "Game"},
         {NEXT, "Network"},         // "Menu" holds only an item of the GUI menu
         {NEXT, "Render"},
