@@ -38,11 +38,10 @@ Kelto_ReportLimiter s_xRefusedPlacement;
 
 Talmor_ItemUse_ActorView& View() { return Talmor_ItemUse_ActorView::Get(); }
 
+// A peer can send these as often as it likes: the first few are written, then fewer.
 void ReportRefused(const char* szWhy, u32 uSender)
 {
-    u32 uUnwritten = 0;
-    if (s_xRefusedPlacement.Allow(&uUnwritten))
-        KELTO_ASSERTF(false, "Trap placement from 0x%08x refused: %s (%u more not reported)", uSender, szWhy, uUnwritten);
+    KELTO_LIMITED_ASSERTF(s_xRefusedPlacement, "Trap placement from 0x%08x refused: %s", uSender, szWhy);
 }
 } // namespace
 
@@ -52,6 +51,8 @@ Kelto_Entity_Server* Talmor_TrapEntityFactory::CreateTrapEntity(u16, u32, u32, c
     // owner (a Talmor_ServerEntity_TripMine for class 0x8015).
     return nullptr;
 }
+
+u32 Talmor_InventoryItem_Trap::GetRefusedPlacements() { return s_xRefusedPlacement.GetCount(); }
 
 void Talmor_InventoryItem_Trap::SetEntityFactory(Talmor_TrapEntityFactory* pxFactory)
 {

@@ -47,6 +47,8 @@ public:
     // game-created GUID; null for a short payload, a position or orientation that is not finite,
     // an unknown item or when no entity could be made.
     static Kelto_Entity_Server* CreateServerTrap(const u8* pucPayload, u32 uSize, u32 uSenderGuid);
+    // How many placements were refused for a short payload or a place that is not finite.
+    static u32 GetRefusedPlacements();
     // The entity maker; null puts back the one that makes nothing.
     static void SetEntityFactory(Talmor_TrapEntityFactory* pxFactory);
 

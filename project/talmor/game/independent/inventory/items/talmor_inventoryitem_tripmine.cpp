@@ -90,7 +90,8 @@ bool Talmor_InventoryItem_TripMine::CanUse() const
     const f32 fLengthSquared = xWire.MagnitudeSquared();
     if (fLengthSquared < m_fMinimumLength * m_fMinimumLength || fLengthSquared > m_fMaximumLength * m_fMaximumLength)
         return false;
-    // Waiting for the animation core: the mine model's marker 0x0037B085 as the wire's start.
+    // Waiting for the animation core: Kelto_Animation::GetMarkerPointTransform() of the mine model's marker 0x0037B085
+    // as the wire's start.
     Kelto_Vector_3 xDirection = xWire;
     const f32 fLength = xDirection.Normalise();
     return fLength <= 0.0f || View().IsLineClear(GetOwner(), m_xMinePosition, xDirection, fLength);
@@ -155,13 +156,15 @@ void Talmor_InventoryItem_TripMine::LayMineBody()
             m_xMineOrientation.FromMatrix(xOrientation);
         }
     }
-    // Waiting for the animation core: the mine model from the skin (0x0035E57D) at the mine pose, and the ground
-    // effect (0x48FA4770) through Kelto_LOS and Kelto_PFX_Effect::Create() at the ground below it.
+    // Waiting for the animation core: Kelto_Animation_System::CreateAnimation() of the mine model from the skin
+    // (0x0035E57D) at the mine pose.
+    // Waiting for the special effects: Kelto_PFX_Effect::Create() of the ground effect (0x48FA4770) at the ground below
+    // the mine, by its material response's effect link.
     if (Talmor_Game_Core::IsLocalPlayerGuid(uOwner))
     {
         s_pxCurrent = this;
-        // Waiting for the animation core: the wire (0xC467CB82) and anchor (0x78D5C653) models, and
-        // Talmor_TripMineWireModifier on the wire.
+        // Waiting for the animation core: Kelto_Animation_System::CreateAnimation() of the wire (0xC467CB82) and anchor
+        // (0x78D5C653) models, and Talmor_TripMineWireModifier on the wire.
     }
     // Waiting for the presentation: Kelto_Shake_System::StartShake() of 0xAB3ABBE4 for the owner.
 }
@@ -170,7 +173,8 @@ void Talmor_InventoryItem_TripMine::DestroyModels()
 {
     if (s_pxCurrent == this)
         s_pxCurrent = nullptr;
-    // Waiting for the animation core: the anchor, wire and mine models and the wire modifier deleted.
+    // Waiting for the animation core: Kelto_Animation_System::DestroyAnimation() of the anchor, wire and mine models,
+    // with the wire modifier.
 }
 
 void Talmor_InventoryItem_TripMine::ShowCoil()
@@ -184,7 +188,8 @@ void Talmor_InventoryItem_TripMine::ShowCoil()
         if (m_uWireAttachment != 0)
             pxManager->SetAttachmentState(m_uWireAttachment, uATTACHMENT_STATE_ON, 0);
     }
-    // Waiting for the animation core: render flag bit 0 cleared on the actor's body animation and its attachments.
+    // Waiting for the animation core: Kelto_Animation::ClearRenderFlag() bit 0 on the actor's body animation and its
+    // attachments.
     m_uFlags |= FLAG_MODEL_SHOWN;
     m_bModelsOut = true;
 }

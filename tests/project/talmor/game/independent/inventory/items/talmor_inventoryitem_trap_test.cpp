@@ -259,7 +259,6 @@ TEST_F(TalmorTrapItemTest, TheServerMakesATrapOrTripMineOwnedByTheSenderFromAFin
     {
         SCOPED_TRACE(x.szName);
         xFactory.m_axMade.clear();
-        Kelto_TestAssertCapture xAsserts;
         Kelto_Entity_Server* pxEntity = T::CreateServerTrap(x.aucPayload.data(), (u32)x.aucPayload.size(), SENDER);
         EXPECT_EQ(pxEntity != nullptr, x.bMade);
         if (!x.bMade)
@@ -275,11 +274,12 @@ TEST_F(TalmorTrapItemTest, TheServerMakesATrapOrTripMineOwnedByTheSenderFromAFin
         EXPECT_EQ(pxEntity->GetGuid(), xFactory.m_axMade[0].uGuid);
         EXPECT_EQ(pxEntity->GetBlueprintTypeHash(), (u32)I::uITEM_BLUEPRINT_TYPE);
         EXPECT_EQ(pxEntity->GetBlueprintHash(), Kelto_Endian_LoadLE32(x.aucPayload.data() + 28));
-        EXPECT_FALSE(xAsserts.Has("refused"));
     }
+    const u32 uRefusedBefore = T::GetRefusedPlacements();
     Kelto_TestAssertCapture xAsserts;
-    EXPECT_EQ(T::CreateServerTrap(PlacePayload(SNARE, fNaN).data(), 32, SENDER), nullptr);
-    EXPECT_TRUE(xAsserts.Has("not finite")) << "the refusal is reported";
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(T::CreateServerTrap(PlacePayload(SNARE, fNaN).data(), 32, SENDER), nullptr);
+    EXPECT_EQ(T::GetRefusedPlacements(), uRefusedBefore + 3) << "every refusal is counted for the report";
 }
 
 // ---------------------------------------------------------------------------
