@@ -3,7 +3,9 @@
 #include "kelto/independent/core/maths/kelto_matrix_3x3.h"
 #include "kelto/independent/core/maths/kelto_obb.h"
 #include "kelto/independent/physics/kelto_physics_movementquery.h"
+#include "kelto/independent/core/kelto_hashid.h"
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_cliententity_actor.h"
+#include "project/talmor/game/independent/inventory/items/talmor_inventoryitem_weapon.h"
 
 namespace
 {
@@ -11,6 +13,7 @@ Talmor_ItemUse_ActorView s_xDefaultView;
 Talmor_ItemUse_ActorView* s_pxView = &s_xDefaultView;
 
 Talmor_ClientEntity_Actor* Actor(u32 uGuid) { return Talmor_ClientEntity_Actor::FindByGUID(uGuid); }
+Talmor_Weapon_AnimationView& WeaponView() { return Talmor_InventoryItem_Weapon::GetAnimationView(); }
 
 // Polygons of the projectiles' own kind are passed through.
 const u16 usSWEEP_FLAGS_TO_IGNORE = 0x204;
@@ -163,17 +166,13 @@ bool Talmor_ItemUse_ActorView::HasRoomToThrow(u32)
     return false;
 }
 
-bool Talmor_ItemUse_ActorView::HasAnimationHandler(u32)
-{
-    // Waiting for the vertebrate animation handler: Talmor_Vertebrate_AnimationHandler of the client actor.
-    return false;
-}
+// What the weapons read of the owner's body serves the thrown and placed items too.
+bool Talmor_ItemUse_ActorView::HasAnimationHandler(u32 uGuid) { return WeaponView().HasAnimationHandler(uGuid); }
 
-u32 Talmor_ItemUse_ActorView::ResolveAnimation(u32, const Kelto_Blueprint*, u32, u32& ruAdditive)
+u32 Talmor_ItemUse_ActorView::ResolveAnimation(u32 uGuid, const Kelto_Blueprint* pxBlueprint, u32 uKey, u32& ruAdditive)
 {
-    // Waiting for the animation core: Talmor_ClientEntity_Actor::GetAnimationFromBlueprint().
-    ruAdditive = 0;
-    return 0;
+    ruAdditive = WeaponView().ResolveAnimation(uGuid, pxBlueprint, Kelto_GetHashID_FromSeed(uKey, ".Delta"));
+    return WeaponView().ResolveAnimation(uGuid, pxBlueprint, uKey);
 }
 
 bool Talmor_ItemUse_ActorView::PlayThrowAnimation(u32, u32, u32, u32, f32, f32, u32& ruPrimary, u32& ruSecondary)
@@ -189,14 +188,23 @@ u32 Talmor_ItemUse_ActorView::CreateLayingAnimation(u32, u32, u32, u32, f32, f32
     return 0;
 }
 
-bool Talmor_ItemUse_ActorView::HasController(u32, u32) { return false; }
+bool Talmor_ItemUse_ActorView::HasController(u32 uGuid, u32 uController)
+{
+    return uController != 0 && WeaponView().IsControllerPlaying(uGuid, uController);
+}
 
-bool Talmor_ItemUse_ActorView::IsControllerPlaying(u32, u32) { return false; }
+bool Talmor_ItemUse_ActorView::IsControllerPlaying(u32 uGuid, u32 uController)
+{
+    return uController != 0 && WeaponView().IsControllerPlaying(uGuid, uController);
+}
 
-bool Talmor_ItemUse_ActorView::GetEventFlagsCrossed(u32, u32, u32& ruFlags)
+bool Talmor_ItemUse_ActorView::GetEventFlagsCrossed(u32 uGuid, u32 uController, u32& ruFlags)
 {
     ruFlags = 0;
-    return false;
+    if (uController == 0 || !WeaponView().HasBody(uGuid))
+        return false;
+    ruFlags = WeaponView().GetEventFlagsCrossed(uGuid, uController);
+    return true;
 }
 
 void Talmor_ItemUse_ActorView::FinishController(u32, u32) {}

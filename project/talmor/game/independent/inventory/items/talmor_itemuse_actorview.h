@@ -6,8 +6,10 @@
 // aim, its body animations (throw and laying controllers and their events),
 // the placement probes of its move tests, and the sweeps of a thrown body
 // through the world. The default view answers from the client actor where the
-// actor already offers the answer and as an owner without a body elsewhere:
-// no animation plays, so every event fires at once, and no ground takes a trap.
+// actor already offers the answer, reads the body's animations through the
+// weapons' animation view, and answers as an owner without a body elsewhere:
+// no throw or laying animation starts, so every throw event fires at once, and
+// no ground takes a trap.
 
 #include "kelto/independent/core/kelto_types.h"
 #include "kelto/independent/core/maths/kelto_quat.h"

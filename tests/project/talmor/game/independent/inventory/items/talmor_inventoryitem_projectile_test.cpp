@@ -4,6 +4,7 @@
 #include <cmath>
 #include <string>
 
+#include "kelto/independent/core/kelto_hashid.h"
 #include "project/talmor/game/independent/entity/physicalobject/projectile/talmor_genericprojectiledata.h"
 #include "project/talmor/game/independent/inventory/items/talmor_inventoryitem_projectile.h"
 #include "tests/project/talmor/game/independent/inventory/items/talmor_itemuse_test_support.h"
@@ -469,4 +470,24 @@ TEST_F(TalmorProjectileItemTest, TheLocalPlayerSeesTheArcWhileHoldingAndLosesItO
     ASSERT_TRUE(pxItem->RequestEndUsage(false, 0));
     Tick(pxItem);
     EXPECT_EQ(pxItem->GetArcPreview(), nullptr);
+}
+
+TEST(TalmorItemUseActorView, TheBodysAnimationsAreReadThroughTheWeaponsAnimationView)
+{
+    talmor_weapon_test::AnimationViewDouble xWeapons;
+    Talmor_ItemUse_ActorView xView;
+    const u32 uKey = 0xA7450D16;
+    const u32 uDelta = Kelto_GetHashID_FromSeed(uKey, ".Delta");
+    xWeapons.m_axAnimations = {{uKey, 0x1111}, {uDelta, 0x2222}};
+    u32 uAdditive = 0;
+    EXPECT_EQ(xView.ResolveAnimation(4700, nullptr, uKey, uAdditive), 0x1111u);
+    EXPECT_EQ(uAdditive, 0x2222u);
+    u32 uFlags = 0;
+    EXPECT_FALSE(xView.GetEventFlagsCrossed(4700, 5, uFlags)) << "no body: the item takes every event";
+    xWeapons.m_bBody = true;
+    EXPECT_TRUE(xView.GetEventFlagsCrossed(4700, 5, uFlags));
+    EXPECT_FALSE(xView.GetEventFlagsCrossed(4700, 0, uFlags)) << "no controller";
+    EXPECT_TRUE(xView.IsControllerPlaying(4700, 5));
+    xWeapons.m_bControllersPlay = false;
+    EXPECT_FALSE(xView.IsControllerPlaying(4700, 5));
 }
