@@ -3,8 +3,8 @@
 // machine or from the other player's. The first byte's bits 0-1 choose the sending machine for
 // the whole input; then records follow: a byte choosing the message (low two bits) and whether a
 // launch takes the GUID of the last projectile made (bit 2), a length byte, and the data.
-// A trap entity may be made only from a finite placement the actor's own machine sent for the
-// actor, owned by the actor. Everything is destroyed after every input and every message must
+// A trap entity may be made only from a finite placement sent for the actor by the actor itself
+// (from its player's machine or this one), owned by the actor. Everything is destroyed after every input and every message must
 // be back in the pool.
 #include <cmath>
 #include <cstddef>
@@ -168,7 +168,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pucData, size_t uSize)
     pxActor->BecomePlayer(uPLAYER_INFO);
 
     const s32 iMachine = pucData[0] & 3;
-    g_xFactory.m_bOwnMachine = iMachine == 1;
+    // Machines 0 and 3 are this one, whose own messages are trusted; 2 is the other player's.
+    const bool bMayLay = iMachine != 2;
+    g_xFactory.m_bOwnMachine = bMayLay;
     u32 uLastProjectile = 999;
     for (size_t uAt = 1; uAt + 2 <= uSize;)
     {
@@ -192,7 +194,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pucData, size_t uSize)
             g_xFactory.m_bOwnMachine = false;
         pxActor->HandleMessage(pxMessage);
         Kelto_Network::FreeMessage(pxMessage);
-        g_xFactory.m_bOwnMachine = iMachine == 1;
+        g_xFactory.m_bOwnMachine = bMayLay;
         for (Kelto_HashedList_It<Talmor_ServerProjectile_GenericProjectile> xIt(&Talmor_ServerProjectile_GenericProjectile::GetList(), true);
              !xIt.IsFinished(); xIt.Next())
             uLastProjectile = xIt.GetCurrent()->GetGuid();
