@@ -388,3 +388,31 @@ TEST_F(TalmorTrapItemTest, AFixedWireSendsBothEndsAndTheServerCopySpendsInEndUsi
         EXPECT_EQ(pxCopy->GetQuantity(), 2u) << uTransition;
     }
 }
+
+TEST_F(TalmorTrapItemTest, ACopyThatFollowsLaysTheMineBodyFromTheActorsOwnPlaceAndFacing)
+{
+    struct Case
+    {
+        const char* szName;
+        Kelto_Vector_3 xFacing;
+        Kelto_Vector_3 xMine;
+    } axCases[] = {
+        {"half a metre ahead along the flattened view", Kelto_Vector_3(3.0f, 4.0f, 0.0f), Kelto_Vector_3(1.5f, 0.0f, 1.0f)},
+        {"looking straight down: no step", Kelto_Vector_3(0.0f, -1.0f, 0.0f), Kelto_Vector_3(1.0f, 0.0f, 1.0f)},
+    };
+    for (const Case& x : axCases)
+    {
+        SCOPED_TRACE(x.szName);
+        m_xView.m_xPosition = Kelto_Vector_3(1.0f, 0.0f, 1.0f);
+        m_xView.m_xAim = x.xFacing;
+        m_xView.m_xGround = Kelto_Vector_3(9.0f, 9.0f, 9.0f);
+        Owner xFollower(false);
+        M* pxMine = xFollower.Make<M>(true, TRIPMINE);
+        ASSERT_TRUE(pxMine->BeginUsing(1, 0));
+        Tick(pxMine);
+        Event(pxMine, T::uEVENT_SHOW);
+        Event(pxMine, T::uEVENT_PLACE);
+        EXPECT_NEAR((pxMine->GetMinePosition() - x.xMine).Magnitude(), 0.0f, 1e-5f);
+        EXPECT_TRUE(Sent(TALMOR_MSGID_INVENTORY_CREATE_TRAP).empty()) << "only the master places";
+    }
+}
