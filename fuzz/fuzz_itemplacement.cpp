@@ -166,6 +166,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pucData, size_t uSize)
         std::abort();
     pxActor->SetActive(true);
     pxActor->BecomePlayer(uPLAYER_INFO);
+    // As for an actor loaded from level data: GUIDs the game makes later never take its own.
+    Kelto_Entity_System::NoteLoadedGuid(uACTOR);
 
     const s32 iMachine = pucData[0] & 3;
     // Machines 0 and 3 are this one, whose own messages are trusted; 2 is the other player's.
