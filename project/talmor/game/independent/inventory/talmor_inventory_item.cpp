@@ -12,6 +12,10 @@
 #include "kelto/independent/entity/physicalobject/kelto_physicalobject_attachmentmanager.h"
 #include "kelto/independent/network/kelto_message.h"
 #include "kelto/independent/network/kelto_network.h"
+#include "project/talmor/game/independent/inventory/items/talmor_inventoryitem_health.h"
+#include "project/talmor/game/independent/inventory/items/talmor_inventoryitem_projectile.h"
+#include "project/talmor/game/independent/inventory/items/talmor_inventoryitem_trap.h"
+#include "project/talmor/game/independent/inventory/items/talmor_inventoryitem_tripmine.h"
 #include "project/talmor/game/independent/inventory/talmor_inventory_group.h"
 #include "project/talmor/game/independent/inventory/talmor_inventory_owner.h"
 #include "project/talmor/game/independent/inventory/talmor_inventory_system.h"
@@ -110,24 +114,21 @@ Talmor_Inventory_Item* Talmor_Inventory_Item::CreateItem(u32 uItemHash, Talmor_I
     if (!pxBlueprint)
         return nullptr;
     const s32 iType = pxBlueprint->GetBlueprintValueInt(uKEY_ITEM_TYPE, 0);
+    CreateFunction pfnDefault = nullptr;
     switch (iType)
     {
-    case 0:  // health pack
-    case 5:  // thrown projectiles
+    case 0: pfnDefault = &Talmor_InventoryItem_Health::Create; break;
+    case 5:
     case 7:
-    case 12:
-    case 8:  // traps
-    case 10:
-    case 9:  // trip mine
-        break;
+    case 12: pfnDefault = &Talmor_InventoryItem_Projectile::Create; break;
+    case 8:
+    case 10: pfnDefault = &Talmor_InventoryItem_Trap::Create; break;
+    case 9: pfnDefault = &Talmor_InventoryItem_TripMine::Create; break;
     default:
         KELTO_ASSERT(false, "item has unexpected weapon type");
         return nullptr;
     }
-    // Waiting for the thrown and placed items: Talmor_InventoryItem_Health::Create(),
-    // Talmor_InventoryItem_Projectile::Create(), Talmor_InventoryItem_Trap::Create() and
-    // Talmor_InventoryItem_TripMine::Create(), each through SetCreateFunction for its item types.
-    const CreateFunction pfnCreate = s_apfnCreate[iType];
+    const CreateFunction pfnCreate = s_apfnCreate[iType] ? s_apfnCreate[iType] : pfnDefault;
     if (!pfnCreate)
         return nullptr;
     Talmor_Inventory_Item* pxItem = pfnCreate(pxGroup, uItemHash);

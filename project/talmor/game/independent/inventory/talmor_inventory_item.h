@@ -80,8 +80,7 @@ public:
 
     // Non-weapon items by their blueprint's item type; null without a blueprint or class.
     static Talmor_Inventory_Item* CreateItem(u32 uItemHash, Talmor_Inventory_Group* pxGroup);
-    // The item classes of later systems (health packs, thrown projectiles, traps) make
-    // their items through these.
+    // Replaces the class an item type makes (null: the type's own class again).
     typedef Talmor_Inventory_Item* (*CreateFunction)(Talmor_Inventory_Group* pxGroup, u32 uItemHash);
     static void SetCreateFunction(s32 iItemType, CreateFunction pfnCreate);
     // The display name text of an item blueprint, from the loaded text banks; null when none.

@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <unordered_map>
 
+#include "kelto/independent/blueprint/kelto_blueprint_system.h"
+#include "kelto/independent/entity/kelto_entity_server.h"
 #include "kelto/independent/entity/physicalobject/kelto_ragdoll_wrapper.h"
 #include "kelto/independent/network/kelto_message.h"
 #include "kelto/independent/physics/kelto_physics_ragdoll.h"
@@ -15,6 +17,7 @@
 #include "project/talmor/game/independent/entity/physicalobject/projectile/talmor_msg_projectile.h"
 #include "project/talmor/game/independent/entity/physicalobject/projectile/talmor_serverentity_projectile.h"
 #include "project/talmor/game/independent/entity/playerinfo/talmor_playerinfo.h"
+#include "project/talmor/game/independent/inventory/items/talmor_inventoryitem_trap.h"
 #include "project/vesk/core/vesk_system.h"
 
 bool Talmor_ServerActor_World::GetTwinTargetPoint(u32 uGuid, bool bEyes, bool bNode, Kelto_Vector_3& rxPoint)
@@ -138,9 +141,15 @@ void Talmor_ServerActor_World::CreateGenericProjectile(const Kelto_Message& rxMe
     Talmor_ServerProjectile_GenericProjectile::CreateFromMessage(&rxMessage);
 }
 
-void Talmor_ServerActor_World::CreateTrap(const Kelto_Message&)
+void Talmor_ServerActor_World::CreateTrap(const Kelto_Message& rxMessage)
 {
-    // Waiting for the traps: Talmor_ServerEntity_Trap::HandleCreateMessage().
+    Kelto_Entity_Server* pxTrap = Talmor_InventoryItem_Trap::CreateServerTrap(
+        static_cast<const u8*>(rxMessage.GetConstData()), rxMessage.GetDataSize(), rxMessage.GetFromGuid());
+    if (!pxTrap)
+        return;
+    if (Kelto_Blueprint* pxBlueprint = Kelto_Blueprint_System::GetBlueprint(pxTrap->GetBlueprintTypeHash(), pxTrap->GetBlueprintHash()))
+        pxTrap->ApplyBlueprint(pxBlueprint);
+    pxTrap->Activate();
 }
 
 bool Talmor_ServerActor_World::LaunchProjectile(u32 uActorGuid, const Talmor_ProjectileLaunchData& xLaunch, u32 uIgnoreGuid)

@@ -380,7 +380,11 @@ bool Talmor_ServerEntity_Actor::HandleMessage(Kelto_Message* pxMessage)
         OnNearMiss();
         return true;
     }
-    case TALMOR_MSGID_INVENTORY_CREATE_TRAP: rxWorld.CreateTrap(rxMessage); return true;
+    case TALMOR_MSGID_INVENTORY_CREATE_TRAP:
+        // The sender becomes the trap's owner: an actor's items lay traps for themselves only.
+        if (rxMessage.GetFromGuid() == uGuid)
+            rxWorld.CreateTrap(rxMessage);
+        return true;
     case TALMOR_MSGID_PICKUP_ACQUIRED:
     {
         if (!HasPayload(rxMessage, 4))

@@ -7,6 +7,9 @@
 #include "kelto/independent/debugging/kelto_assert.h"
 #include "kelto/independent/network/kelto_message.h"
 #include "project/talmor/game/independent/entity/physicalobject/projectile/talmor_genericprojectiledata.h"
+#include "project/talmor/game/independent/entity/physicalobject/talmor_cliententity_physicalobject.h"
+#include "project/talmor/game/independent/inventory/items/talmor_inventoryitem_projectile.h"
+#include "project/talmor/game/independent/inventory/talmor_inventory_system.h"
 #include "project/talmor/game/independent/network/talmor_msgids.h"
 
 namespace
@@ -164,8 +167,11 @@ Kelto_Entity_Client* Talmor_ClientProjectile_GenericProjectile::Create(Kelto_Mes
         return nullptr;
     pxProjectile->HandleMessage(pxMessage);
     pxProjectile->m_uOwnerGuid = xRecord.m_uOwnerGuid;
-    // Waiting for the client actors' thrown items: Talmor_InventoryItem_Projectile::SetProjectileGuid() on the
-    // owner's current item of group 0x00317B13 when it has item class 2.
+    // The owner's thrown item sends this GUID back in its launch record.
+    if (Talmor_ClientEntity_PhysicalObject* pxOwner = Talmor_ClientEntity_PhysicalObject::FindByGUID(xRecord.m_uOwnerGuid, true))
+        if (Talmor_Inventory_System* pxInventory = pxOwner->GetInventorySystem())
+            if (auto* pxItem = dynamic_cast<Talmor_InventoryItem_Projectile*>(pxInventory->GetCurrentItem(Talmor_Inventory_System::uGROUP_ITEM)))
+                pxItem->SetProjectileGuid(pxProjectile->GetGuid());
     return pxProjectile;
 }
 

@@ -21,6 +21,7 @@
 #include "project/talmor/game/independent/entity/physicalobject/projectile/talmor_genericprojectiledata.h"
 #include "project/talmor/game/independent/entity/physicalobject/talmor_cliententity_physicalobject.h"
 #include "project/talmor/game/independent/entity/playerinfo/talmor_playerinfo.h"
+#include "project/talmor/game/independent/inventory/items/talmor_inventoryitem_projectile.h"
 #include "project/talmor/game/independent/inventory/talmor_inventory_item.h"
 #include "project/talmor/game/independent/inventory/talmor_inventory_system.h"
 
@@ -204,8 +205,11 @@ Talmor_ServerProjectile_GenericProjectile::Talmor_ServerProjectile_GenericProjec
     }
     if (Talmor_ServerEntity_Actor* pxActor = Talmor_ServerEntity_Actor::FindByGUID(uOwnerGuid))
     {
-        // Waiting for the thrown and placed items: Talmor_InventoryItem_Projectile::SetProjectileGuid() on the
-        // first item of class 2 in the actor's group 0x00317B13 (the GUID it later sends in the launch record).
+        // The thrown item sends this GUID back in its launch record.
+        if (Talmor_Inventory_System* pxInventory = pxActor->GetInventorySystem())
+            if (auto* pxItem = dynamic_cast<Talmor_InventoryItem_Projectile*>(
+                    pxInventory->FindItemByClass(uITEM_GROUP, iTHROWING_ITEM_CLASS)))
+                pxItem->SetProjectileGuid(uGuid);
         SetAllegiance(pxActor->GetAllegiance());
     }
     S().xGeneric.AddToList(this, true);

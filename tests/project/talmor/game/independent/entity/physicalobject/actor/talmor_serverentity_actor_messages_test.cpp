@@ -10,6 +10,8 @@
 #include "kelto/independent/entity/kelto_entity_system.h"
 #include "project/talmor/game/independent/entity/anchorpoint/talmor_servernode_anchorpoint.h"
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_cliententity_actor.h"
+#include "project/talmor/game/independent/inventory/items/talmor_inventoryitem_trap.h"
+#include "tests/kelto/independent/entity/physicalobject/kelto_physicalobject_attachment_doubles.h"
 #include "tests/project/talmor/game/independent/entity/physicalobject/actor/talmor_serveractor_frame_test_support.h"
 #include "tests/support/kelto_test_asserts.h"
 
@@ -488,4 +490,42 @@ TEST_F(ServerActorMessagesTest, TheServersWorldFollowsTheTwinAndParksItsPhysicsF
     }
     pxTwin->PreDestructionShutdown();
     delete pxTwin;
+}
+
+// A trap placement makes a trap entity only for the actor that lays it and only from a finite
+// place; the entity made gets its blueprint and is activated.
+TEST_F(ServerActorMessagesTest, ATrapIsMadeOnlyForTheActorThatLaysItFromAFinitePlace)
+{
+    const u32 SNARE = 0x6E6E2101;
+    kelto_attachment_test::AddBlueprint(Talmor_Inventory_Item::uITEM_BLUEPRINT_TYPE, SNARE,
+                                        {kelto_attachment_test::Param{0x51DDE356, 'i', 0, 8, 0.0f}});
+    struct Factory : Talmor_TrapEntityFactory
+    {
+        Factory() { Talmor_InventoryItem_Trap::SetEntityFactory(this); }
+        ~Factory() override { Talmor_InventoryItem_Trap::SetEntityFactory(nullptr); }
+        Kelto_Entity_Server* CreateTrapEntity(u16 usClass, u32 uGuid, u32 uOwner, const u8*, u32) override
+        {
+            m_auOwners.push_back(uOwner);
+            m_pxMade = new TestServerEntity(usClass, uGuid);
+            return m_pxMade;
+        }
+        std::vector<u32> m_auOwners;
+        TestServerEntity* m_pxMade = nullptr;
+    } xFactory;
+    A* pxActor = Make(ACTOR, PLAYER_INFO);
+    auto Place = [&](f32 fX) {
+        std::vector<u8> auc(32, 0);
+        PutF(auc, 0, fX);
+        PutF(auc, 24, 1.0f);
+        std::memcpy(auc.data() + 28, &SNARE, 4);
+        return auc;
+    };
+    const u32 uRefusedBefore = Talmor_InventoryItem_Trap::GetRefusedPlacements();
+    for (u32 uFrom : {999u, OTHER, pxActor->GetGuid()})
+        Handle(*pxActor, TALMOR_MSGID_INVENTORY_CREATE_TRAP, Place(1.0f), 0, uFrom);
+    Handle(*pxActor, TALMOR_MSGID_INVENTORY_CREATE_TRAP, Place(std::nanf("")), 0, pxActor->GetGuid());
+    EXPECT_EQ(xFactory.m_auOwners, std::vector<u32>{pxActor->GetGuid()});
+    ASSERT_NE(xFactory.m_pxMade, nullptr);
+    EXPECT_EQ(xFactory.m_pxMade->m_asCalls, std::vector<std::string>{"Activate"});
+    EXPECT_EQ(Talmor_InventoryItem_Trap::GetRefusedPlacements(), uRefusedBefore + 1) << "the place that is not a number";
 }

@@ -1,0 +1,49 @@
+#ifndef TALMOR_INVENTORYITEM_HEALTH_H
+#define TALMOR_INVENTORYITEM_HEALTH_H
+
+// A health pack. One use costs a unit on every copy and makes the owner's
+// server actor restore health over time with the pack's three values; only
+// the master announces the restore, once per use.
+
+#include "project/talmor/game/independent/inventory/talmor_inventory_item.h"
+
+class Talmor_InventoryItem_Health : public Talmor_Inventory_Item
+{
+public:
+    static constexpr u32 uRESTORE_SIZE = 12;
+    static constexpr u32 uUSE_SOUND = 0x97A1D36E;
+
+    static Talmor_Inventory_Item* Create(Talmor_Inventory_Group* pxGroup, u32 uItemHash);
+
+    Talmor_InventoryItem_Health(Talmor_Inventory_Group* pxGroup, u32 uItemHash);
+    ~Talmor_InventoryItem_Health() override;
+
+    bool InitialiseFromBlueprint() override;
+    bool CanUse() const override;
+    bool IsConsumable() const override { return true; }
+    bool CanBeginUsing(u32 uUsageType, u32 uTransition) override;
+    void OnStateChange(u32 uFrom, u32 uTo) override;
+    void UpdateClientState() override;
+    void UpdateServerState() override;
+
+    // The pack's own animation, client side only; made from the animation hash, which nothing
+    // sets yet, so none exists.
+    virtual void CreateAnimation();
+    virtual void DestroyAnimation();
+    virtual bool HasAnimation() const;
+
+    s32 GetRestoreMode() const { return m_iRestoreMode; }
+    f32 GetRestoreAmount() const { return m_fRestoreAmount; }
+    f32 GetRestoreDuration() const { return m_fRestoreDuration; }
+
+private:
+    void SendRestore() const;
+
+    u32 m_uAnimationHash;
+    u32 m_uWord;
+    s32 m_iRestoreMode;
+    f32 m_fRestoreAmount;
+    f32 m_fRestoreDuration;
+};
+
+#endif

@@ -1,0 +1,70 @@
+#ifndef TALMOR_INVENTORYITEM_TRIPMINE_H
+#define TALMOR_INVENTORYITEM_TRIPMINE_H
+
+// A trip mine: a mine laid on the ground and a wire stretched from it to an
+// anchor the player then picks. Laying has three stages: the mine body is laid
+// while beginning, the player aims the wire at an anchor while using (the
+// preview is green or red with CanUse), and the wire is fixed while ending,
+// when the place message carries both ends. A cancel at any stage lays nothing
+// and leaves no preview, wire or coil on the owner.
+
+#include "project/talmor/game/independent/inventory/items/talmor_inventoryitem_trap.h"
+
+class Talmor_InventoryItem_TripMine : public Talmor_InventoryItem_Trap
+{
+public:
+    static constexpr u32 uPLACE_SIZE = 60;
+    static constexpr f32 fFEEDBACK_BLOCKED = 4.0f;
+
+    static Talmor_Inventory_Item* Create(Talmor_Inventory_Group* pxGroup, u32 uItemHash);
+    // The local player's trip mine whose preview is out; null when none.
+    static Talmor_InventoryItem_TripMine* GetCurrentTripMine();
+
+    Talmor_InventoryItem_TripMine(Talmor_Inventory_Group* pxGroup, u32 uItemHash);
+    ~Talmor_InventoryItem_TripMine() override;
+
+    bool InitialiseFromBlueprint() override;
+    bool CanUse() const override;
+    bool HasModels() const override { return IsUsing(false); }
+    u32 GetForcedStance() const override { return IsUsing(false) ? 0 : 4; }
+    u32 GetHandlingMode() const override;
+    bool AllowsTurnWhileUsing() const override { return GetCurrentState() != USING; }
+    bool CanCancel() const override { return true; }
+    void OnStateChange(u32 uFrom, u32 uTo) override;
+    void UpdateClientState() override;
+    void UpdateServerState() override;
+    f32 GetPlacementFeedback() const override;
+    void CreateLayingAnimation(u32 uState) override;
+
+    const Kelto_Vector_3& GetMinePosition() const { return m_xMinePosition; }
+    bool AreModelsOut() const { return m_bModelsOut; }
+    bool IsCoilInHand() const { return (m_uFlags & FLAG_MODEL_SHOWN) != 0; }
+    u32 GetWireAttachment() const { return m_uWireAttachment; }
+    f32 GetStretchTimer() const { return m_fStretchTimer; }
+    f32 GetMinimumLength() const { return m_fMinimumLength; }
+    f32 GetMaximumLength() const { return m_fMaximumLength; }
+
+private:
+    void LayMineBody();
+    void PlaceTripMine();
+    void DestroyModels();
+    void ShowCoil();
+    void HideCoil();
+    void RemoveWire();
+    void MoveWireToMarker();
+    void ReleaseAim();
+    void HoldLayingAnimation();
+
+    Kelto_Vector_3 m_xMinePosition;
+    Kelto_Quat m_xMineOrientation;
+    u32 m_uWireAttachmentHash;
+    u32 m_uWireAttachment;
+    bool m_bModelsOut;
+    f32 m_fMinimumLength;
+    f32 m_fMaximumLength;
+    f32 m_fStretchFactor;
+    f32 m_fStretchGraceTime;
+    f32 m_fStretchTimer;
+};
+
+#endif

@@ -1,0 +1,258 @@
+#include "project/talmor/game/independent/inventory/items/talmor_itemuse_actorview.h"
+
+#include "kelto/independent/core/maths/kelto_matrix_3x3.h"
+#include "kelto/independent/core/maths/kelto_obb.h"
+#include "kelto/independent/physics/kelto_physics_movementquery.h"
+#include "kelto/independent/core/kelto_hashid.h"
+#include "project/talmor/game/independent/entity/physicalobject/actor/talmor_cliententity_actor.h"
+#include "project/talmor/game/independent/inventory/items/talmor_inventoryitem_weapon.h"
+
+namespace
+{
+Talmor_ItemUse_ActorView s_xDefaultView;
+Talmor_ItemUse_ActorView* s_pxView = &s_xDefaultView;
+
+Talmor_ClientEntity_Actor* Actor(u32 uGuid) { return Talmor_ClientEntity_Actor::FindByGUID(uGuid); }
+Talmor_Weapon_AnimationView& WeaponView() { return Talmor_InventoryItem_Weapon::GetAnimationView(); }
+
+// Polygons of the projectiles' own kind are passed through.
+const u16 usSWEEP_FLAGS_TO_IGNORE = 0x204;
+const f32 fHIT_NORMAL_SQUARED = 0.0001f * 0.0001f;
+} // namespace
+
+void Talmor_ItemUse_ActorView::Set(Talmor_ItemUse_ActorView* pxView) { s_pxView = pxView ? pxView : &s_xDefaultView; }
+
+Talmor_ItemUse_ActorView& Talmor_ItemUse_ActorView::Get() { return *s_pxView; }
+
+bool Talmor_ItemUse_ActorView::HasActor(u32 uGuid) { return Actor(uGuid) != nullptr; }
+
+bool Talmor_ItemUse_ActorView::IsLocalPlayerActor(u32 uGuid)
+{
+    Talmor_ClientEntity_Actor* pxActor = Actor(uGuid);
+    return pxActor && pxActor->IsLocalPlayer();
+}
+
+u32 Talmor_ItemUse_ActorView::GetMovementState(u32 uGuid)
+{
+    Talmor_ClientEntity_Actor* pxActor = Actor(uGuid);
+    return pxActor ? pxActor->GetMovementState(false) : 0;
+}
+
+bool Talmor_ItemUse_ActorView::IsEmergingFromCover(u32 uGuid)
+{
+    Talmor_ClientEntity_Actor* pxActor = Actor(uGuid);
+    return pxActor && pxActor->IsInMovementState4();
+}
+
+bool Talmor_ItemUse_ActorView::IsPlayingCoverEmergeMove(u32 uGuid)
+{
+    Talmor_ClientEntity_Actor* pxActor = Actor(uGuid);
+    return pxActor && pxActor->IsPlayingCoverEmergeMove();
+}
+
+bool Talmor_ItemUse_ActorView::IsInCover(u32 uGuid)
+{
+    Talmor_ClientEntity_Actor* pxActor = Actor(uGuid);
+    return pxActor && pxActor->IsInCover();
+}
+
+bool Talmor_ItemUse_ActorView::IsInCoverSide1(u32 uGuid)
+{
+    Talmor_ClientEntity_Actor* pxActor = Actor(uGuid);
+    return pxActor && pxActor->IsInCoverSide1();
+}
+
+bool Talmor_ItemUse_ActorView::IsCrouching(u32 uGuid)
+{
+    Talmor_ClientEntity_Actor* pxActor = Actor(uGuid);
+    return pxActor && pxActor->IsCrouching();
+}
+
+bool Talmor_ItemUse_ActorView::IsProne(u32 uGuid)
+{
+    Talmor_ClientEntity_Actor* pxActor = Actor(uGuid);
+    return pxActor && pxActor->IsProne();
+}
+
+bool Talmor_ItemUse_ActorView::IsIncapacitated(u32 uGuid)
+{
+    Talmor_ClientEntity_Actor* pxActor = Actor(uGuid);
+    return pxActor && pxActor->IsIncapacitated();
+}
+
+bool Talmor_ItemUse_ActorView::IsDead(u32 uGuid)
+{
+    Talmor_ClientEntity_Actor* pxActor = Actor(uGuid);
+    return pxActor && pxActor->IsDead();
+}
+
+s32 Talmor_ItemUse_ActorView::GetMoveSpeedLevel(u32 uGuid)
+{
+    Talmor_ClientEntity_Actor* pxActor = Actor(uGuid);
+    return pxActor ? pxActor->GetMoveSpeed() : 0;
+}
+
+Kelto_Vector_3 Talmor_ItemUse_ActorView::GetAimDirection(u32 uGuid)
+{
+    Kelto_AVector3 xDirection(0.0f, 0.0f, 1.0f);
+    if (Talmor_ClientEntity_Actor* pxActor = Actor(uGuid))
+        pxActor->GetAimDirection(xDirection);
+    return Kelto_Vector_3(xDirection);
+}
+
+Kelto_Vector_3 Talmor_ItemUse_ActorView::GetViewDirection(u32 uGuid)
+{
+    Kelto_Vector_3 xDirection(0.0f, 0.0f, 1.0f);
+    if (Talmor_ClientEntity_Actor* pxActor = Actor(uGuid))
+        pxActor->GetViewDirection(xDirection);
+    return xDirection;
+}
+
+void Talmor_ItemUse_ActorView::GetTransform(u32 uGuid, Kelto_Vector_3& rxPosition, Kelto_Quat& rxOrientation)
+{
+    rxPosition = Kelto_Vector_3(0.0f, 0.0f, 0.0f);
+    rxOrientation.SetIdentity();
+    if (Talmor_ClientEntity_Actor* pxActor = Actor(uGuid))
+    {
+        rxPosition = pxActor->GetPosition();
+        rxOrientation.FromMatrix(pxActor->GetOrientation());
+    }
+}
+
+bool Talmor_ItemUse_ActorView::GetHealth(u32, f32& rfHealth, f32& rfMaxHealth)
+{
+    // Waiting for the client actor's maximum health: Talmor_ClientEntity_Actor::GetMaxHealth().
+    rfHealth = rfMaxHealth = 0.0f;
+    return false;
+}
+
+void Talmor_ItemUse_ActorView::StowWeapon(u32 uGuid)
+{
+    if (Talmor_ClientEntity_Actor* pxActor = Actor(uGuid))
+        pxActor->StowWeapon(false);
+}
+
+void Talmor_ItemUse_ActorView::DrawWeapon(u32 uGuid, bool bInstant)
+{
+    if (Talmor_ClientEntity_Actor* pxActor = Actor(uGuid))
+        pxActor->DrawWeapon(bInstant);
+}
+
+void Talmor_ItemUse_ActorView::SetAimDirectionRequest(u32 uGuid, u32 uRequester, s32 iMode)
+{
+    if (Talmor_ClientEntity_Actor* pxActor = Actor(uGuid))
+        pxActor->SetAimDirectionRequest(uRequester, iMode);
+}
+
+void Talmor_ItemUse_ActorView::SetAimLock(u32, bool)
+{
+    // Waiting for the actor handlers: Talmor_Actor_InputHandler::LockAim() and ReleaseAimLock().
+}
+
+bool Talmor_ItemUse_ActorView::IsCoverThrowPending(u32)
+{
+    // Waiting for the client actor's cover-throw flag: Talmor_ClientEntity_Actor::IsCoverThrowPending().
+    return false;
+}
+
+void Talmor_ItemUse_ActorView::SetCoverThrowPending(u32, bool)
+{
+    // Waiting for the client actor's cover-throw flag: Talmor_ClientEntity_Actor::SetCoverThrowPending().
+}
+
+bool Talmor_ItemUse_ActorView::HasRoomToThrow(u32)
+{
+    // Waiting for the actor handlers: Talmor_Actor_MoveTestsHandler::TestBox() in front of the actor.
+    return false;
+}
+
+// What the weapons read of the owner's body serves the thrown and placed items too.
+bool Talmor_ItemUse_ActorView::HasAnimationHandler(u32 uGuid) { return WeaponView().HasAnimationHandler(uGuid); }
+
+u32 Talmor_ItemUse_ActorView::ResolveAnimation(u32 uGuid, const Kelto_Blueprint* pxBlueprint, u32 uKey, u32& ruAdditive)
+{
+    ruAdditive = WeaponView().ResolveAnimation(uGuid, pxBlueprint, Kelto_GetHashID_FromSeed(uKey, ".Delta"));
+    return WeaponView().ResolveAnimation(uGuid, pxBlueprint, uKey);
+}
+
+bool Talmor_ItemUse_ActorView::PlayThrowAnimation(u32, u32, u32, u32, f32, f32, u32& ruPrimary, u32& ruSecondary)
+{
+    // Waiting for the vertebrate animation handler: Talmor_Vertebrate_AnimationHandler::PlayThrowingAnimation().
+    ruPrimary = ruSecondary = 0;
+    return false;
+}
+
+u32 Talmor_ItemUse_ActorView::CreateLayingAnimation(u32, u32, u32, u32, f32, f32)
+{
+    // Waiting for the animation core: Kelto_AnimationHandler::CreateAnimation().
+    return 0;
+}
+
+bool Talmor_ItemUse_ActorView::HasController(u32 uGuid, u32 uController)
+{
+    return uController != 0 && WeaponView().IsControllerPlaying(uGuid, uController);
+}
+
+bool Talmor_ItemUse_ActorView::IsControllerPlaying(u32 uGuid, u32 uController)
+{
+    return uController != 0 && WeaponView().IsControllerPlaying(uGuid, uController);
+}
+
+bool Talmor_ItemUse_ActorView::GetEventFlagsCrossed(u32 uGuid, u32 uController, u32& ruFlags)
+{
+    ruFlags = 0;
+    if (uController == 0 || !WeaponView().HasBody(uGuid))
+        return false;
+    ruFlags = WeaponView().GetEventFlagsCrossed(uGuid, uController);
+    return true;
+}
+
+void Talmor_ItemUse_ActorView::FinishController(u32, u32) {}
+
+void Talmor_ItemUse_ActorView::HoldController(u32, u32, f32, f32) {}
+
+bool Talmor_ItemUse_ActorView::ControllerHasEvent(u32, u32, u32) { return false; }
+
+bool Talmor_ItemUse_ActorView::GetTimeSinceEvent(u32, u32, f32& rfSeconds)
+{
+    rfSeconds = 0.0f;
+    return false;
+}
+
+bool Talmor_ItemUse_ActorView::GetNodeTransform(u32, u32, Kelto_Vector_3&, Kelto_Quat&)
+{
+    // Waiting for the animation core: Kelto_Entity_Renderable::GetNodeTransform() with node flag 1.
+    return false;
+}
+
+bool Talmor_ItemUse_ActorView::TestTrapPlacement(u32, Kelto_Vector_3&, Kelto_Quat&, s32, f32, f32)
+{
+    // Waiting for the actor handlers: Talmor_Actor_MoveTestsHandler::TestTrapPlacement().
+    return false;
+}
+
+bool Talmor_ItemUse_ActorView::ProbeGround(u32, const Kelto_Vector_3&, f32, f32& rfDistance, Kelto_Vector_3& rxNormal)
+{
+    // Waiting for the actor handlers: Talmor_Actor_MoveTestsHandler::ProbeGround().
+    rfDistance = 0.0f;
+    rxNormal = Kelto_Vector_3(0.0f, 1.0f, 0.0f);
+    return false;
+}
+
+bool Talmor_ItemUse_ActorView::IsLineClear(u32, const Kelto_Vector_3&, const Kelto_Vector_3&, f32)
+{
+    // Waiting for the world line of sight with entities: Kelto_LOS::LineOfSight() ignoring the owner.
+    return true;
+}
+
+bool Talmor_ItemUse_ActorView::Sweep(const Kelto_Vector_3& xStart, const Kelto_Vector_3& xMovement,
+                                     const Kelto_Vector_3& xHalfExtents, s32 iKind, Kelto_Vector_3& rxAchieved)
+{
+    const Kelto_OBB xShape(Kelto_AVector3(xHalfExtents), Kelto_AVector3(0.0f, 0.0f, 0.0f), Kelto_Maths::IdentityAMatrix3x3);
+    const Kelto_Physics_MovementQuery xQuery(Kelto_AVector3(xStart), Kelto_AVector3(xMovement), xShape, iKind,
+                                             usSWEEP_FLAGS_TO_IGNORE, true, false, false, false, true, false,
+                                             0xFFFFFFFFu, 0xFFFFFFFFu);
+    const Kelto_Physics_MovementQueryResult xResult(xQuery);
+    rxAchieved = Kelto_Vector_3(xResult.m_xMovement);
+    return Kelto_Vector_3(xResult.m_xHitNormal).MagnitudeSquared() > fHIT_NORMAL_SQUARED;
+}

@@ -1,0 +1,418 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "kelto/independent/entity/kelto_entity_system.h"
+#include "project/talmor/game/independent/inventory/items/talmor_inventoryitem_trap.h"
+#include "project/talmor/game/independent/inventory/items/talmor_inventoryitem_tripmine.h"
+#include "tests/project/talmor/game/independent/inventory/items/talmor_itemuse_test_support.h"
+
+using namespace talmor_itemuse_test;
+using kelto_attachment_test::Param;
+
+namespace
+{
+typedef Talmor_Inventory_Item I;
+typedef Talmor_InventoryItem_Trap T;
+typedef Talmor_InventoryItem_TripMine M;
+const u32 SNARE = 0x6E6E2001;     // kind 0
+const u32 SNARE_K1 = 0x6E6E2002;  // a trap item of kind 1
+const u32 TRIPMINE = 0x6E6E2003;
+const u32 ANIM_LAY = 0x3F888632;
+
+class TalmorTrapItemTest : public ItemUseFixture
+{
+protected:
+    void SetUp() override
+    {
+        ItemUseFixture::SetUp();
+        m_pxSystems = new kelto_attachment_test::SystemsDouble;
+        for (auto x : {std::pair<u32, s32>{SNARE, 0}, {SNARE_K1, 1}})
+            kelto_attachment_test::AddBlueprint(I::uITEM_BLUEPRINT_TYPE, x.first,
+                                                {Param{0x51DDE356, 'i', 0, 8, 0.0f}, Param::FloatKey(0x28B065EF, 3.0f),
+                                                 Param::FloatKey(0x1A7037CF, 3.0f), Param{0x8060C0E6, 'i', 0, x.second, 0.0f}});
+        kelto_attachment_test::AddBlueprint(I::uITEM_BLUEPRINT_TYPE, TRIPMINE,
+                                            {Param{0x51DDE356, 'i', 0, 9, 0.0f}, Param::FloatKey(0x28B065EF, 3.0f),
+                                             Param::FloatKey(0x1A7037CF, 3.0f), Param{0x8060C0E6, 'i', 0, 1, 0.0f},
+                                             Param::FloatKey(0xCC9B78CB, 1.0f), Param::FloatKey(0xBF819EDD, 4.0f)});
+    }
+    void TearDown() override
+    {
+        delete m_pxSystems;
+        ItemUseFixture::TearDown();
+    }
+    // Lays on the master's client copy up to the laying animation playing in USING.
+    T* StartLaying(Owner& rxOwner, u32 uHash)
+    {
+        T* pxTrap = rxOwner.Make<T>(true, uHash);
+        EXPECT_TRUE(pxTrap->CanUse());
+        EXPECT_TRUE(pxTrap->RequestBeginUsage(1, 0));
+        Tick(pxTrap);
+        EXPECT_EQ(pxTrap->GetCurrentState(), I::USING);
+        EXPECT_NE(pxTrap->GetLayingAnimation(), 0u);
+        return pxTrap;
+    }
+    void Event(Talmor_Inventory_Item* pxItem, u32 uEvents)
+    {
+        m_xView.m_uEvents = uEvents;
+        Tick(pxItem);
+        m_xView.m_uEvents = 0;
+    }
+    // A trip mine on the master up to choosing the anchor (strictly using) with the mine body at the ground spot.
+    M* LayMineBody(Owner& rxOwner)
+    {
+        M* pxMine = rxOwner.Make<M>(true, TRIPMINE);
+        EXPECT_TRUE(pxMine->RequestBeginUsage(1, 0));
+        Tick(pxMine);
+        EXPECT_EQ(pxMine->GetCurrentState(), I::BEGIN_USING);
+        Event(pxMine, T::uEVENT_SHOW);
+        EXPECT_TRUE(pxMine->IsCoilInHand());
+        EXPECT_TRUE(pxMine->AreModelsOut());
+        Event(pxMine, T::uEVENT_PLACE);
+        EXPECT_FALSE(pxMine->IsCoilInHand());
+        m_xView.Stop(pxMine->GetLayingAnimation());
+        Tick(pxMine);
+        EXPECT_TRUE(pxMine->IsUsing(true));
+        return pxMine;
+    }
+
+    kelto_attachment_test::SystemsDouble* m_pxSystems = nullptr;
+};
+
+// Records what the trap entities would be made with.
+class FactoryDouble : public Talmor_TrapEntityFactory
+{
+public:
+    FactoryDouble() { Talmor_InventoryItem_Trap::SetEntityFactory(this); }
+    ~FactoryDouble() override { Talmor_InventoryItem_Trap::SetEntityFactory(nullptr); }
+    Kelto_Entity_Server* CreateTrapEntity(u16 usClass, u32 uGuid, u32 uOwner, const u8*, u32 uSize) override
+    {
+        m_axMade.push_back({usClass, uGuid, uOwner, uSize});
+        return new TestServerEntity(usClass, uGuid);
+    }
+    struct Made
+    {
+        u16 usClass;
+        u32 uGuid;
+        u32 uOwner;
+        u32 uSize;
+    };
+    std::vector<Made> m_axMade;
+};
+
+std::vector<u8> PlacePayload(u32 uHash, f32 fX = 1.0f, f32 fW = 1.0f, u32 uSize = 32)
+{
+    std::vector<u8> auc(std::max(uSize, 32u), 0);
+    const f32 af[] = {fX, 0.0f, 2.0f, 0.0f, 0.0f, 0.0f, fW};
+    for (u32 u = 0; u < 7; ++u)
+        Kelto_Endian_StoreLEF32(auc.data() + 4 * u, af[u]);
+    Kelto_Endian_StoreLE32(auc.data() + 28, uHash);
+    auc.resize(uSize);
+    return auc;
+}
+} // namespace
+
+TEST_F(TalmorTrapItemTest, ThePlacementTestRunsOncePerFrame)
+{
+    Owner xOwner;
+    T* pxTrap = xOwner.Make<T>(true, SNARE);
+    m_xView.m_uPlacementTests = 0;
+    for (int i = 0; i < 3; ++i)
+        EXPECT_TRUE(pxTrap->CanUse());
+    EXPECT_EQ(m_xView.m_uPlacementTests, 1u);
+    Frame(1.0 / 60.0);
+    m_xView.m_bGround = false;
+    EXPECT_FALSE(pxTrap->CanUse()) << "a new frame asks again";
+    EXPECT_EQ(m_xView.m_uPlacementTests, 2u);
+
+    // Not usable prone, in a movement state or without stock, whatever the ground says.
+    m_xView.m_bGround = true;
+    Frame(1.0 / 60.0);
+    struct Case
+    {
+        bool bProne;
+        u32 uMovement;
+        u32 uQuantity;
+    } axCases[] = {{true, 0, 3}, {false, 2, 3}, {false, 0, 0}};
+    for (const Case& x : axCases)
+    {
+        m_xView.m_bProne = x.bProne;
+        m_xView.m_uMovementState = x.uMovement;
+        pxTrap->SetQuantity(x.uQuantity);
+        EXPECT_FALSE(pxTrap->CanUse());
+    }
+}
+
+TEST_F(TalmorTrapItemTest, ALayPlacesTheTrapAtThePlaceEventAndSpendsAUnit)
+{
+    Owner xOwner;
+    m_xView.m_xGround = Kelto_Vector_3(3.0f, 0.5f, -2.0f);
+    T* pxTrap = StartLaying(xOwner, SNARE);
+    EXPECT_EQ(m_xView.m_auPlayed.back(), ANIM_LAY);
+    EXPECT_TRUE(m_xView.m_bAimLocked);
+    EXPECT_FALSE(pxTrap->GetTrapFlags() & T::FLAG_MODEL_SHOWN) << "shown at the animation's show event";
+    Event(pxTrap, T::uEVENT_SHOW);
+    EXPECT_TRUE(pxTrap->GetTrapFlags() & T::FLAG_MODEL_SHOWN);
+    EXPECT_TRUE(Sent(TALMOR_MSGID_INVENTORY_CREATE_TRAP).empty());
+    Event(pxTrap, T::uEVENT_PLACE | T::uEVENT_AIM_FREE);
+    EXPECT_FALSE(m_xView.m_bAimLocked);
+    const std::vector<SeenMessage> axPlace = Sent(TALMOR_MSGID_INVENTORY_CREATE_TRAP);
+    ASSERT_EQ(axPlace.size(), 1u);
+    EXPECT_EQ(axPlace[0].auWords, (std::vector<u32>{W(3.0f), W(0.5f), W(-2.0f), 0, 0, 0, W(1.0f), SNARE}));
+    EXPECT_EQ(axPlace[0].uFrom, (u32)OWNER);
+    EXPECT_EQ(pxTrap->GetQuantity(), 2u);
+    m_xView.Stop(pxTrap->GetLayingAnimation());
+    Tick(pxTrap);
+    EXPECT_EQ(pxTrap->GetCurrentState(), I::IDLING);
+    EXPECT_EQ(Sent(TALMOR_MSGID_INVENTORY_CREATE_TRAP).size(), 1u);
+}
+
+TEST_F(TalmorTrapItemTest, LosingTheGroundCancelsAndACancelSpendsNothingAnywhere)
+{
+    Owner xOwner;
+    T* pxTrap = StartLaying(xOwner, SNARE);
+    Event(pxTrap, T::uEVENT_SHOW);
+    m_xView.m_bGround = false;
+    Tick(pxTrap);
+    Tick(pxTrap);
+    EXPECT_EQ(pxTrap->GetCurrentState(), I::IDLING);
+    EXPECT_EQ(pxTrap->GetTransitionType(), (u32)I::TRANSITION_CANCELLED);
+    EXPECT_EQ(m_xView.m_uHeld, 1u) << "the laying animation is held where it was";
+    EXPECT_TRUE(Sent(TALMOR_MSGID_INVENTORY_CREATE_TRAP).empty());
+    EXPECT_EQ(pxTrap->GetQuantity(), 3u);
+    EXPECT_FALSE(pxTrap->HasAttachment());
+
+    // The server copy follows the messages: only an ordinary end spends its unit.
+    struct Case
+    {
+        u32 uTransition;
+        u32 uQuantity;
+    } axCases[] = {{I::TRANSITION_CANCELLED, 3}, {I::TRANSITION_ORDINARY, 2}};
+    for (const Case& x : axCases)
+    {
+        Owner xServerSide(false, OWNER + 1);
+        T* pxCopy = xServerSide.Make<T>(false, SNARE);
+        ASSERT_TRUE(pxCopy->BeginUsing(1, 0));
+        Tick(pxCopy);
+        ASSERT_EQ(pxCopy->GetCurrentState(), I::USING);
+        ASSERT_TRUE(pxCopy->BeginIdling(I::USING, false, x.uTransition));
+        Tick(pxCopy);
+        EXPECT_EQ(pxCopy->GetCurrentState(), I::IDLING);
+        EXPECT_EQ(pxCopy->GetQuantity(), x.uQuantity) << x.uTransition;
+    }
+}
+
+TEST_F(TalmorTrapItemTest, ATrapRefusesTheReleaseTransitionAndKindOneSkipsTheReTest)
+{
+    Owner xOwner;
+    T* pxTrap = StartLaying(xOwner, SNARE);
+    EXPECT_FALSE(pxTrap->BeginIdling(I::USING, false, I::TRANSITION_USE_RELEASED));
+    EXPECT_FALSE(pxTrap->RequestEndUsage(false, I::TRANSITION_USE_RELEASED));
+    Tick(pxTrap);
+    EXPECT_EQ(pxTrap->GetCurrentState(), I::USING);
+
+    for (auto x : {std::pair<u32, u32>{SNARE, 3}, {SNARE_K1, 0}})
+    {
+        Owner xOther(true, OWNER + 1);
+        T* pxItem = StartLaying(xOther, x.first);
+        m_xView.m_uPlacementTests = 0;
+        for (int i = 0; i < 3; ++i)
+            Tick(pxItem);
+        EXPECT_EQ(m_xView.m_uPlacementTests, x.second) << std::hex << x.first;
+    }
+}
+
+TEST_F(TalmorTrapItemTest, APlaceMessageThatCannotBeMadeKeepsTheUnit)
+{
+    Owner xOwner;
+    T* pxTrap = StartLaying(xOwner, SNARE);
+    Event(pxTrap, T::uEVENT_SHOW);
+    Kelto_Network::Shutdown();
+    Event(pxTrap, T::uEVENT_PLACE);
+    EXPECT_EQ(pxTrap->GetQuantity(), 3u) << "nothing sent, nothing spent";
+}
+
+TEST_F(TalmorTrapItemTest, TheServerMakesATrapOrTripMineOwnedByTheSenderFromAFinitePlacement)
+{
+    FactoryDouble xFactory;
+    const u32 SENDER = 1234;
+    const f32 fNaN = std::numeric_limits<f32>::quiet_NaN();
+    const f32 fInf = std::numeric_limits<f32>::infinity();
+    struct Case
+    {
+        const char* szName;
+        std::vector<u8> aucPayload;
+        bool bMade;
+        u16 usClass;
+    } axCases[] = {
+        {"trap", PlacePayload(SNARE), true, T::usCLASS_TRAP},
+        {"kind 1: trip mine", PlacePayload(TRIPMINE, 1.0f, 1.0f, 60), true, T::usCLASS_TRIPMINE},
+        {"NaN position", PlacePayload(SNARE, fNaN), false, 0},
+        {"infinite orientation", PlacePayload(SNARE, 1.0f, fInf), false, 0},
+        {"short", PlacePayload(SNARE, 1.0f, 1.0f, 31), false, 0},
+        {"unknown item", PlacePayload(0x6E6E2FFF), false, 0},
+    };
+    std::set<u32> xGuids;
+    for (const Case& x : axCases)
+    {
+        SCOPED_TRACE(x.szName);
+        xFactory.m_axMade.clear();
+        Kelto_Entity_Server* pxEntity = T::CreateServerTrap(x.aucPayload.data(), (u32)x.aucPayload.size(), SENDER);
+        EXPECT_EQ(pxEntity != nullptr, x.bMade);
+        if (!x.bMade)
+        {
+            EXPECT_TRUE(xFactory.m_axMade.empty());
+            continue;
+        }
+        ASSERT_EQ(xFactory.m_axMade.size(), 1u);
+        EXPECT_EQ(xFactory.m_axMade[0].usClass, x.usClass);
+        EXPECT_EQ(xFactory.m_axMade[0].uOwner, SENDER);
+        EXPECT_EQ(xFactory.m_axMade[0].uSize, (u32)x.aucPayload.size());
+        EXPECT_TRUE(xGuids.insert(xFactory.m_axMade[0].uGuid).second) << "a new GUID each";
+        EXPECT_EQ(pxEntity->GetGuid(), xFactory.m_axMade[0].uGuid);
+        EXPECT_EQ(pxEntity->GetBlueprintTypeHash(), (u32)I::uITEM_BLUEPRINT_TYPE);
+        EXPECT_EQ(pxEntity->GetBlueprintHash(), Kelto_Endian_LoadLE32(x.aucPayload.data() + 28));
+    }
+    const u32 uRefusedBefore = T::GetRefusedPlacements();
+    Kelto_TestAssertCapture xAsserts;
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(T::CreateServerTrap(PlacePayload(SNARE, fNaN).data(), 32, SENDER), nullptr);
+    EXPECT_EQ(T::GetRefusedPlacements(), uRefusedBefore + 3) << "every refusal is counted for the report";
+}
+
+// ---------------------------------------------------------------------------
+// Trip mine
+
+TEST_F(TalmorTrapItemTest, AnAnchorTooNearTooFarOrBlockedIsRefusedWithFeedback)
+{
+    Owner xOwner;
+    m_xView.m_xGround = Kelto_Vector_3(0.0f, 0.0f, 1.0f);
+    M* pxMine = LayMineBody(xOwner);
+    EXPECT_EQ(pxMine->GetMinePosition(), Kelto_Vector_3(0.0f, 0.0f, 1.0f)) << "the master lays at the ground spot";
+    struct Case
+    {
+        const char* szName;
+        f32 fDistance;
+        bool bClear;
+        bool bUsable;
+    } axCases[] = {
+        {"in range", 2.0f, true, true},   {"too short", 0.5f, true, false}, {"too long", 4.5f, true, false},
+        {"blocked", 2.0f, false, false},  {"at the maximum", 4.0f, true, true},
+    };
+    for (const Case& x : axCases)
+    {
+        SCOPED_TRACE(x.szName);
+        Frame(1.0 / 60.0);
+        m_xView.m_xGround = Kelto_Vector_3(x.fDistance, 0.0f, 1.0f);
+        m_xView.m_bLineClear = x.bClear;
+        EXPECT_EQ(pxMine->CanUse(), x.bUsable);
+        EXPECT_EQ(pxMine->GetPlacementFeedback(), x.bUsable ? 0.0f : 4.0f);
+    }
+}
+
+TEST_F(TalmorTrapItemTest, AWireStretchedTooLongForTheGraceTimeCancels)
+{
+    Owner xOwner;
+    m_xView.m_xGround = Kelto_Vector_3(0.0f, 0.0f, 0.0f);
+    M* pxMine = LayMineBody(xOwner);
+    // Beyond 4 x 1.05 for 1.5 s, back in range, then beyond for 2 s.
+    m_xView.m_xGround = Kelto_Vector_3(4.3f, 0.0f, 0.0f);
+    Frame(1.0 / 60.0);
+    pxMine->CanUse();
+    for (int i = 0; i < 15; ++i)
+        Tick(pxMine, 0.1);
+    EXPECT_NEAR(pxMine->GetStretchTimer(), 1.5f, 1e-3f);
+    m_xView.m_xGround = Kelto_Vector_3(4.1f, 0.0f, 0.0f);
+    Frame(1.0 / 60.0);
+    pxMine->CanUse();
+    Tick(pxMine);
+    EXPECT_EQ(pxMine->GetStretchTimer(), 0.0f) << "back within the stretch resets the timer";
+    m_xView.m_xGround = Kelto_Vector_3(4.3f, 0.0f, 0.0f);
+    Frame(1.0 / 60.0);
+    pxMine->CanUse();
+    for (int i = 0; i < 19; ++i)
+        Tick(pxMine, 0.1);
+    EXPECT_TRUE(pxMine->IsUsing(true)) << "1.9 s too long";
+    Tick(pxMine, 0.15);
+    EXPECT_EQ(pxMine->GetCurrentState(), I::END_USING);
+    EXPECT_EQ(m_xView.m_uHeld, 1u) << "the aiming animation is held and fades out";
+    m_xView.Stop(pxMine->GetLayingAnimation());
+    Tick(pxMine);
+    EXPECT_EQ(pxMine->GetCurrentState(), I::IDLING);
+    EXPECT_EQ(pxMine->GetTransitionType(), (u32)I::TRANSITION_CANCELLED);
+    // A cancel leaves no preview, wire or coil and sends nothing.
+    EXPECT_FALSE(pxMine->AreModelsOut());
+    EXPECT_FALSE(pxMine->IsCoilInHand());
+    EXPECT_EQ(pxMine->GetWireAttachment(), 0u);
+    EXPECT_EQ(M::GetCurrentTripMine(), nullptr);
+    EXPECT_FALSE(pxMine->HasAttachment());
+    EXPECT_TRUE(Sent(TALMOR_MSGID_INVENTORY_CREATE_TRAP).empty());
+    EXPECT_EQ(pxMine->GetQuantity(), 3u);
+}
+
+TEST_F(TalmorTrapItemTest, AFixedWireSendsBothEndsAndTheServerCopySpendsInEndUsing)
+{
+    Owner xOwner;
+    m_xView.m_xGround = Kelto_Vector_3(1.0f, 0.0f, 0.0f);
+    M* pxMine = LayMineBody(xOwner);
+    m_xView.m_xGround = Kelto_Vector_3(1.0f, 0.0f, 3.0f);
+    Frame(1.0 / 60.0);
+    ASSERT_TRUE(pxMine->CanUse());
+    ASSERT_TRUE(pxMine->RequestEndUsage(false, 0));
+    Tick(pxMine);
+    ASSERT_EQ(pxMine->GetCurrentState(), I::END_USING);
+    Event(pxMine, T::uEVENT_PLACE);
+    const std::vector<SeenMessage> axPlace = Sent(TALMOR_MSGID_INVENTORY_CREATE_TRAP);
+    ASSERT_EQ(axPlace.size(), 1u);
+    EXPECT_EQ(axPlace[0].auWords, (std::vector<u32>{W(1.0f), 0, 0, 0, 0, 0, W(1.0f), TRIPMINE, W(1.0f), 0, W(3.0f), 0, 0, 0,
+                                                     W(1.0f)}))
+        << "60 bytes: the mine, the item, the anchor";
+    EXPECT_EQ(pxMine->GetQuantity(), 2u);
+    EXPECT_FALSE(pxMine->AreModelsOut());
+
+    // The server copy spends its unit in END_USING whether or not the master laid the mine.
+    for (u32 uTransition : {(u32)I::TRANSITION_ORDINARY, (u32)I::TRANSITION_CANCELLED})
+    {
+        Owner xServerSide(false, OWNER + 1);
+        M* pxCopy = xServerSide.Make<M>(false, TRIPMINE);
+        ASSERT_TRUE(pxCopy->BeginUsing(1, 0));
+        Tick(pxCopy);
+        Tick(pxCopy);
+        ASSERT_EQ(pxCopy->GetCurrentState(), I::USING);
+        ASSERT_TRUE(pxCopy->BeginIdling(I::USING, false, uTransition));
+        Tick(pxCopy);
+        Tick(pxCopy);
+        EXPECT_EQ(pxCopy->GetCurrentState(), I::IDLING);
+        EXPECT_EQ(pxCopy->GetQuantity(), 2u) << uTransition;
+    }
+}
+
+TEST_F(TalmorTrapItemTest, ACopyThatFollowsLaysTheMineBodyFromTheActorsOwnPlaceAndFacing)
+{
+    struct Case
+    {
+        const char* szName;
+        Kelto_Vector_3 xFacing;
+        Kelto_Vector_3 xMine;
+    } axCases[] = {
+        {"half a metre ahead along the flattened view", Kelto_Vector_3(3.0f, 4.0f, 0.0f), Kelto_Vector_3(1.5f, 0.0f, 1.0f)},
+        {"looking straight down: no step", Kelto_Vector_3(0.0f, -1.0f, 0.0f), Kelto_Vector_3(1.0f, 0.0f, 1.0f)},
+    };
+    for (const Case& x : axCases)
+    {
+        SCOPED_TRACE(x.szName);
+        m_xView.m_xPosition = Kelto_Vector_3(1.0f, 0.0f, 1.0f);
+        m_xView.m_xAim = x.xFacing;
+        m_xView.m_xGround = Kelto_Vector_3(9.0f, 9.0f, 9.0f);
+        Owner xFollower(false);
+        M* pxMine = xFollower.Make<M>(true, TRIPMINE);
+        ASSERT_TRUE(pxMine->BeginUsing(1, 0));
+        Tick(pxMine);
+        Event(pxMine, T::uEVENT_SHOW);
+        Event(pxMine, T::uEVENT_PLACE);
+        EXPECT_NEAR((pxMine->GetMinePosition() - x.xMine).Magnitude(), 0.0f, 1e-5f);
+        EXPECT_TRUE(Sent(TALMOR_MSGID_INVENTORY_CREATE_TRAP).empty()) << "only the master places";
+    }
+}
