@@ -18,6 +18,7 @@ class Talmor_AmmoType;
 class Talmor_BulletPathEntry;
 class Talmor_RangedWeapon_ClientEffectsHandler;
 struct Talmor_RangedWeapon_NearMissActor;
+struct Talmor_RangedWeapon_VictimView;
 class Talmor_RangedWeapon_ShellEjector;
 class Kelto_Chunk_Stream;
 struct Talmor_ShotScore;
@@ -317,6 +318,11 @@ private:
     void ReadSharedSettings();
     struct ShotState;
     void HandleHit(ShotState& rxShot);
+    struct HitOutcome;
+    // The score, carried explosive, critical zones, weak point and kill of an entity hit; the damage
+    // is changed in place.
+    HitOutcome JudgeEntityHit(ShotState& rxShot, const Talmor_RangedWeapon_VictimView& xVictim, bool bHitRecord,
+                              f32& rfDamage);
     // ---- Update and reload ----
     bool IsOwnerPlayerControlledClient() const;
     Kelto_PhysicalObject_AttachmentManager* GetOwnerManager() const;

@@ -11,10 +11,20 @@
 #include "project/talmor/game/independent/entity/damage/talmor_entitydamage.h"
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_cliententity_actor.h"
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_serverentity_actor.h"
+#include "project/talmor/game/independent/entity/physicalobject/projectile/talmor_genericprojectiledata.h"
+#include "project/talmor/game/independent/entity/physicalobject/talmor_bonesurfaceintersectionlist.h"
+#include "project/talmor/game/independent/inventory/talmor_inventory_group.h"
+#include "project/talmor/game/independent/inventory/talmor_inventory_item.h"
+#include "project/talmor/game/independent/inventory/talmor_inventory_system.h"
+#include "project/talmor/game/independent/network/talmor_messagebuffer.h"
 #include "project/talmor/game/independent/network/talmor_msgids.h"
+#include "kelto/independent/blueprint/kelto_blueprint.h"
+#include "kelto/independent/core/kelto_hashid.h"
 
 namespace
 {
+const u32 uKEY_CAMERA_OVERRIDE = 0x3C3875A6;
+
 Talmor_RangedWeapon_ShotWorld s_xGameWorld;
 Talmor_RangedWeapon_ShotWorld* s_pxWorld = &s_xGameWorld;
 Kelto_RandomGenerator s_xEffectsRandom(0x5EED);
@@ -77,17 +87,99 @@ Talmor_RangedWeapon_OwnerView Talmor_RangedWeapon_ShotWorld::GetOwnerView(u32 uO
 Talmor_RangedWeapon_VictimView Talmor_RangedWeapon_ShotWorld::GetVictimView(u32 uVictimGuid)
 {
     Talmor_RangedWeapon_VictimView xView;
+    Talmor_ClientEntity_PhysicalObject* pxObject = Talmor_ClientEntity_PhysicalObject::FindByGUID(uVictimGuid, true);
+    if (!pxObject)
+        return xView;
+    xView.bPhysicalObject = true;
+    xView.bDead = pxObject->IsDead();
+    xView.fHealth = pxObject->GetHealth();
+    xView.xVelocity = pxObject->GetSmoothedVelocity();
+    if (const Kelto_Blueprint* pxBlueprint = pxObject->GetBlueprint())
+        xView.fScore = pxBlueprint->GetBlueprintValueFloat(Kelto_GetHashID("score"), 0.0f);
+    // The bone test's record of this frame's bullet.
+    if (const Talmor_BoneSurfaceIntersectionList* pxList = pxObject->GetBoneIntersectionList())
+    {
+        if (pxList->GetFrame() == Kelto_Timers::GetFrameNumber())
+        {
+            xView.bHitRecordThisFrame = true;
+            xView.bHasSurfaceData = pxList->GetFirstEntry() != nullptr;
+            xView.iRecordPartId = pxList->GetNearestAttachmentID();
+            xView.fRecordPartDepth = pxList->GetNearestAttachmentDistance();
+            xView.xRecordExitPoint = pxList->GetExitPosition();
+            xView.pxIntersections = pxList;
+            // Waiting for the actor entity: Talmor_BoneZones::GetZoneClass() of each bone the record marks, into
+            // xView.auZoneClasses.
+        }
+    }
+    // Waiting for the game entity foundations: the victim's score flag, Talmor_ClientEntity_PhysicalObject::CountsForScore().
     Talmor_ClientEntity_Actor* pxActor = Talmor_ClientEntity_Actor::FindByGUID(uVictimGuid);
     if (!pxActor)
         return xView;
-    xView.bPhysicalObject = true;
     xView.bActor = true;
     xView.bPlayerControlled = pxActor->IsPlayer();
     xView.bAIControlled = pxActor->IsAI();
     xView.bDead = !pxActor->IsAlive();
-    // Waiting for the client physical object's per-frame hit record:
-    // Talmor_ClientEntity_PhysicalObject::GetHitRecord().
+    xView.bIncapacitated = pxActor->IsIncapacitated();
+    xView.uMovementState = pxActor->GetMovementState(false);
+    // Waiting for the actor entity: the actor's target flag and team, Talmor_ClientEntity_Actor::IsTarget() and
+    // Talmor_ClientEntity_Actor::GetTeamId().
     return xView;
+}
+
+bool Talmor_RangedWeapon_ShotWorld::FindCarriedExplosive(u32 uVictimGuid, s32 iPartId,
+                                                         Talmor_RangedWeapon_CarriedExplosive& rxOut)
+{
+    Talmor_ClientEntity_PhysicalObject* pxObject = Talmor_ClientEntity_PhysicalObject::FindByGUID(uVictimGuid, true);
+    Talmor_Inventory_System* pxInventory = pxObject ? pxObject->GetInventorySystem() : nullptr;
+    Talmor_Inventory_Item* pxItem = pxInventory ? pxInventory->FindMatchingItem(static_cast<u32>(iPartId)) : nullptr;
+    if (!pxItem)
+        return false;
+    rxOut.uGroupHash = pxItem->GetGroup() ? pxItem->GetGroup()->GetGroupHash() : 0;
+    rxOut.uItemHash = pxItem->GetBlueprint();
+    const Kelto_Blueprint* pxBlueprint = pxItem->FindBlueprint();
+    rxOut.uCameraOverride = pxBlueprint ? pxBlueprint->GetBlueprintValueHash(uKEY_CAMERA_OVERRIDE, 0) : 0;
+    if (const Talmor_GenericProjectileData* pxData = Talmor_GenericProjectileData::Find(
+            rxOut.uItemHash, Talmor_GenericProjectileData::uBLUEPRINT_TYPE, rxOut.uItemHash))
+    {
+        rxOut.uDamageTypeHash = pxData->GetExplosionDamageType();
+        rxOut.fDamage = pxData->GetExplosionDamage();
+        rxOut.fInnerRadius = pxData->GetExplosionInnerRadius();
+        rxOut.fOuterRadius = pxData->GetExplosionOuterRadius();
+        rxOut.fImpulse = pxData->GetExplosionForce();
+    }
+    return true;
+}
+
+bool Talmor_RangedWeapon_ShotWorld::IsWeakPoint(u32 /*uVictimGuid*/, s32 /*iPartId*/)
+{
+    // Waiting for the game entity foundations: Talmor_ClientEntity_PhysicalObject::IsWeakPoint() of the part's bone.
+    return false;
+}
+
+bool Talmor_RangedWeapon_ShotWorld::IsIntactVehicle(u32 /*uVictimGuid*/)
+{
+    // Waiting for the game physical objects: Talmor_ServerEntity_Vehicle::FindByGUID() and IsDestroyed().
+    return false;
+}
+
+bool Talmor_RangedWeapon_ShotWorld::GetVictimMarker(u32 /*uVictimGuid*/, u32 /*uMarkerHash*/, Kelto_Vector_3& /*rxPosition*/)
+{
+    // Waiting for the animation core: Kelto_Animation::GetMarkerPointTransform() of the marker on the victim's skin.
+    return false;
+}
+
+void Talmor_RangedWeapon_ShotWorld::SendRemoveItem(u32 uFromGuid, u32 uToGuid, u32 uGroupHash, u32 uItemHash,
+                                                   f32 fFlightTime, u32 uPathIndex)
+{
+    Kelto_Message* pxMessage = Kelto_Network::AllocateMessage(TALMOR_MSGID_INVENTORY_REMOVE_ITEM, 8, 0);
+    if (!pxMessage)
+        return;
+    pxMessage->WriteU32(0, uGroupHash);
+    pxMessage->WriteU32(4, uItemHash);
+    pxMessage->SetFromGuid(uFromGuid);
+    pxMessage->SetToGuid(uToGuid);
+    pxMessage->SetGuaranteedDelivery(true);
+    Talmor_MessageBuffer::AddMessage(pxMessage, fFlightTime, uPathIndex);
 }
 
 f32 Talmor_RangedWeapon_ShotWorld::GetDamageMultiplier(u32 uVictimGuid, u32 uDamageTypeHash)
