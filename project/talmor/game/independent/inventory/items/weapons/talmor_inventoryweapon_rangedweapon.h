@@ -311,6 +311,15 @@ public:
                                          f32* pfRicochetCostFactor, f32* pfLowerAngle, f32* pfUpperAngle,
                                          f32* pfScatter);
     f32 GetAccuracyDistanceFactor(f32 fDistance) const;
+    // The AI's accuracy against a target: by its distance from the shooter, and when it hides in cover.
+    f32 GetTargetDistanceFactor(u32 uTargetGuid, const Kelto_Vector_3& xShooterPosition) const;
+    f32 GetTargetCoverFactor(u32 uTargetGuid) const;
+    // A player's reload starts by itself once the magazine runs low; true when it began.
+    bool TryAutoReload(bool bInfiniteAmmoCheat = false);
+    // The weapon's own sounds through its effects handler: the local pair (13 when set, else 14) and a
+    // sound type the client actor asks for.
+    void PlayLocalSound(bool bFlag);
+    void PlayHandlerSound(u32 uType);
     void SetAmmoType(u32 uAmmoType) { m_uAmmoType = uAmmoType; }
     void SetClipSize(u32 uClipSize) { m_uClipSize = uClipSize; }
 

@@ -301,8 +301,14 @@ void Talmor_InventoryWeapon_RangedWeapon::FireShots(u32 uUsageType, f32 fFrameTi
         m_fFireTimer = GetClickCycleTime();
         if (IsClientSideCopy())
         {
-            // Waiting for the sound system: the dry-fire click at the owner's marker 0x0001A7D2,
-            // Kelto_Sound_System::PlaySound() with m_uDryFireSoundLocal for the local player, else m_uDryFireSound.
+            const Talmor_Inventory_System* pxSystem = GetParentSystem();
+            const Talmor_Inventory_Owner* pxOwner = pxSystem ? pxSystem->GetOwner() : nullptr;
+            u32 uListener = GetOwnerGuid();
+            if (pxOwner && pxOwner->IsInventoryOwnerTurret())
+                uListener = pxOwner->GetInventoryTurretOccupierGuid();
+            const bool bLocal = Talmor_RangedWeapon_ShotWorld::Get().GetOwnerView(uListener).bLocalPlayer;
+            Talmor_RangedWeapon_ShotWorld::Get().PlayOwnerSound(bLocal ? m_uDryFireSoundLocal : m_uDryFireSound,
+                                                                GetOwnerGuid(), uTURRET_MUZZLE_MARKER);
         }
         if (IsMasterCopy())
             RequestEndUsage(false, 0);
@@ -314,10 +320,12 @@ void Talmor_InventoryWeapon_RangedWeapon::FireShots(u32 uUsageType, f32 fFrameTi
     m_bFiredThisFrame = true;
     if (IsMasterCopy())
     {
-        // Waiting for the game AI: the shooter's brain target and the accuracy factors for it,
-        // Vesk_Brain::GetTarget(); without a target every factor is 1.
-        const f32 fDistanceFactor = 1.0f;
-        const f32 fTargetFactor = 1.0f;
+        // Waiting for the game AI: the shooter's brain target, Vesk_Brain::GetTarget(); without one (999) every
+        // factor is 1.
+        const u32 uBrainTarget = 999;
+        const bool bTargeted = uBrainTarget != 999;
+        const f32 fDistanceFactor = bTargeted ? GetTargetDistanceFactor(uBrainTarget, xOwner.xPosition) : 1.0f;
+        const f32 fTargetFactor = bTargeted ? GetTargetCoverFactor(uBrainTarget) : 1.0f;
         const f32 fDifficultyFactor =
             BlueprintFloat(Talmor_Settings::GetAIDifficultyBlueprint(), uKEY_AI_DIFFICULTY_FACTOR, 1.0f);
         Kelto_Vector_3 xStart;

@@ -19,11 +19,15 @@
 #include "project/talmor/game/independent/network/talmor_messagebuffer.h"
 #include "project/talmor/game/independent/network/talmor_msgids.h"
 #include "kelto/independent/blueprint/kelto_blueprint.h"
+#include "kelto/independent/core/kelto_anytype.h"
 #include "kelto/independent/core/kelto_hashid.h"
+#include "kelto/independent/entity/kelto_entity_system.h"
+#include "kelto/independent/entity/kelto_entity_server.h"
 
 namespace
 {
 const u32 uKEY_CAMERA_OVERRIDE = 0x3C3875A6;
+const u32 uPROPERTY_POSITION = 0x02A6AF24;
 
 Talmor_RangedWeapon_ShotWorld s_xGameWorld;
 Talmor_RangedWeapon_ShotWorld* s_pxWorld = &s_xGameWorld;
@@ -148,6 +152,19 @@ bool Talmor_RangedWeapon_ShotWorld::FindCarriedExplosive(u32 uVictimGuid, s32 iP
         rxOut.fImpulse = pxData->GetExplosionForce();
     }
     return true;
+}
+
+bool Talmor_RangedWeapon_ShotWorld::GetEntityPosition(u32 uGuid, Kelto_Vector_3& rxPosition)
+{
+    Kelto_Entity_Server* pxEntity = Kelto_Entity_System::FindServerEntity(uGuid, true);
+    Kelto_Any_Type xValue;
+    return pxEntity && pxEntity->GetProperty(uPROPERTY_POSITION, xValue, Kelto_Any_Type()) && xValue.GetValue(rxPosition);
+}
+
+void Talmor_RangedWeapon_ShotWorld::PlayOwnerSound(u32 /*uSound*/, u32 /*uOwnerGuid*/, u32 /*uMarkerHash*/)
+{
+    // Waiting for the audio systems: Kelto_Audio_Systems_Manager::PlaySoundEvent() of the sound at the owner's
+    // marker, with the owner's GUID as its source.
 }
 
 bool Talmor_RangedWeapon_ShotWorld::IsWeakPoint(u32 /*uVictimGuid*/, s32 /*iPartId*/)

@@ -140,6 +140,10 @@ public:
     // The explosive's removal from the victim's inventory, delivered with the bullet's flight.
     virtual void SendRemoveItem(u32 uFromGuid, u32 uToGuid, u32 uGroupHash, u32 uItemHash, f32 fFlightTime,
                                 u32 uPathIndex);
+    // An entity's "Position" property; false when it has none.
+    virtual bool GetEntityPosition(u32 uGuid, Kelto_Vector_3& rxPosition);
+    // A sound at the owner's marker, from the owner.
+    virtual void PlayOwnerSound(u32 uSound, u32 uOwnerGuid, u32 uMarkerHash);
     // The actors a shot's notices go to: the players' actors, then the active AI actors.
     virtual u32 CollectNearMissActors(Talmor_RangedWeapon_NearMissActor* axOut, u32 uMax);
 

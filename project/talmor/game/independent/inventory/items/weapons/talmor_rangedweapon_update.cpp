@@ -347,9 +347,7 @@ void Talmor_InventoryWeapon_RangedWeapon::UpdateClientState()
     {
     case IDLING:
         if (bTimePassed)
-        {
-            // Waiting for the ranged weapon firing: Talmor_InventoryWeapon_RangedWeapon::TryAutoReload()
-        }
+            TryAutoReload();
         break;
     case BEGIN_USING:
         if (pxHandler && !pxHandler->IsEffectPlaying(EFFECT_RELOAD_START))

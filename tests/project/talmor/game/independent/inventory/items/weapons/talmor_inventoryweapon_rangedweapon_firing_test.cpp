@@ -98,7 +98,16 @@ public:
         QueryWorldAndEntities(xInput, rxResult);
     }
     Kelto_Vector_3 GetWorldWind() override { return xWind; }
-    Talmor_RangedWeapon_OwnerView GetOwnerView(u32) override { return xOwner; }
+    Talmor_RangedWeapon_OwnerView GetOwnerView(u32 uGuid) override
+    {
+        const auto it = axOtherActors.find(uGuid);
+        return it != axOtherActors.end() ? it->second : xOwner;
+    }
+    bool GetEntityPosition(u32, Kelto_Vector_3&) override { return false; }
+    void PlayOwnerSound(u32 uSound, u32 uOwner, u32 uMarker) override { axSounds.push_back({uSound, uOwner, uMarker}); }
+    std::vector<std::vector<u32>> axSounds;
+    // Actors other than the owner, by GUID.
+    std::map<u32, Talmor_RangedWeapon_OwnerView> axOtherActors;
     Talmor_RangedWeapon_VictimView GetVictimView(u32 uGuid) override { return axVictims[uGuid]; }
     u32 CollectNearMissActors(Talmor_RangedWeapon_NearMissActor* axOut, u32 uMax) override
     {
@@ -490,7 +499,9 @@ TEST_F(RangedWeaponFiringTest, RateOfTenInAQuarterSecondFiresTwoOrThreeByTheTime
 TEST_F(RangedWeaponFiringTest, EmptyMagazineClicksOncePerCycleAndTheMasterEndsTheUsage)
 {
     Kelto_TestClock xClock;
-    W* pxWeapon = Make({});
+    const u32 KEY_DRY_FIRE_SOUND = 0x8AE88296;
+    const u32 KEY_DRY_FIRE_SOUND_LOCAL = 0x48D1CA41;
+    W* pxWeapon = Make({Param::HashKey(KEY_DRY_FIRE_SOUND, 0xD1), Param::HashKey(KEY_DRY_FIRE_SOUND_LOCAL, 0xD2)});
     pxWeapon->RemoveSyncAmmo(30);
     pxWeapon->ChangeState(Talmor_Inventory_Item::USING);
     pxWeapon->Update();
@@ -506,6 +517,13 @@ TEST_F(RangedWeaponFiringTest, EmptyMagazineClicksOncePerCycleAndTheMasterEndsTh
     pxWeapon->FireShots(2, 0.25f);
     EXPECT_NEAR(pxWeapon->GetFireTimer(), 0.3f, 1e-6f) << "the next cycle clicks again";
     EXPECT_EQ(m_xWorld.axQueries.size(), 0u);
+    // Each click sounds at the owner's marker; the local player hears its own click.
+    const std::vector<u32> xClick = {0xD1, OWNER, 0x0001A7D2};
+    EXPECT_EQ(m_xWorld.axSounds, (std::vector<std::vector<u32>>{xClick, xClick}));
+    MakePlayer();
+    pxWeapon->FireShots(2, 0.5f);
+    ASSERT_EQ(m_xWorld.axSounds.size(), 3u);
+    EXPECT_EQ(m_xWorld.axSounds[2][0], 0xD2u);
 }
 
 TEST_F(RangedWeaponFiringTest, TimerlessShotsEndTheFrameInsteadOfEmptyingTheMagazine)
@@ -1234,4 +1252,34 @@ TEST_F(RangedWeaponFiringTest, AnAIsShotHasNoShotIDAndScoresNothing)
     EXPECT_EQ(m_xWorld.axVictimDamage[0].m_uSequenceId, 0u);
     EXPECT_EQ(W::GetShotScore().uShotID, 0u);
     EXPECT_EQ(W::GetShotScore().fTotal, 0.0f);
+}
+
+TEST_F(RangedWeaponFiringTest, ATargetInCoverIsHarderToHitUnlessItIsEmerging)
+{
+    const u32 KEY_ACCURACY_SCALE = 0xC2CF3763;
+    W* pxWeapon = Make({Param::FloatKey(KEY_ACCURACY_SCALE, 0.4f)});
+    const struct
+    {
+        const char* szCase;
+        bool bActor;
+        u32 uMovementState;
+        f32 fFactor;
+    } axCases[] = {
+        {"no client actor", false, 1, 1.0f},
+        {"in the open", true, 0, 1.0f},
+        {"in cover", true, 1, 0.4f},
+        {"at a cover side", true, 12, 0.4f},
+        {"emerging from cover", true, 4, 1.0f},
+        {"still emerging", true, 6, 1.0f},
+    };
+    for (const auto& x : axCases)
+    {
+        Talmor_RangedWeapon_OwnerView xTarget;
+        xTarget.bClientActor = x.bActor;
+        xTarget.uMovementState = x.uMovementState;
+        m_xWorld.axOtherActors[VICTIM] = xTarget;
+        EXPECT_EQ(pxWeapon->GetTargetCoverFactor(VICTIM), x.fFactor) << x.szCase;
+    }
+    // A target without a position is at no distance the curve could judge.
+    EXPECT_EQ(pxWeapon->GetTargetDistanceFactor(VICTIM, Kelto_Vector_3(0.0f, 0.0f, 0.0f)), 1.0f);
 }

@@ -315,3 +315,50 @@ TEST_F(TalmorRangedWeaponUpdateTest, AnAISoldiersGunKeepsARingOfTwoSpentCases)
     pxGun->AttachToOwner(Talmor_InventoryItem_Weapon::uATTACHMENT_BLUEPRINT_TYPE, nullptr);
     EXPECT_EQ(pxGun->GetShellEjector(), nullptr);
 }
+
+TEST_F(TalmorRangedWeaponUpdateTest, APlayersMasterReloadsByItselfOnceTheMagazineRunsLow)
+{
+    const u32 AUTO_RIFLE = 0x5E000013;
+    const u32 KEY_AUTO_RELOAD = 0x8CB0C66D;
+    const u32 KEY_AUTO_RELOAD_ROUNDS = 0x50FA6128;
+    AddBlueprint(W::uWEAPON_BLUEPRINT_TYPE, AUTO_RIFLE,
+                 {Int(KEY_CLIP, 10), Param::HashKey(KEY_AMMO_TYPE, AMMO), Param::BoolKey(KEY_AUTO_RELOAD, true),
+                  Param::FloatKey(KEY_AUTO_RELOAD_ROUNDS, 2.0f), Int(KEY_ITEM_TYPE, 2)});
+    const struct
+    {
+        const char* szName;
+        bool bPlayer;
+        bool bMaster;
+        u32 uMagazine;
+        u32 uStore;
+        bool bReloads;
+    } axCases[] = {
+        {"player at the threshold", true, true, 2, 10, true},
+        {"player above the threshold", true, true, 3, 10, false},
+        {"player with an empty store", true, true, 0, 0, false},
+        {"AI owner", false, true, 1, 10, false},
+        {"slave copy", true, false, 1, 10, false},
+    };
+    for (const auto& x : axCases)
+    {
+        SCOPED_TRACE(x.szName);
+        Delivered().clear();
+        Copy xCopy(true, x.bMaster);
+        xCopy.xOwner.m_bPlayer = x.bPlayer;
+        xCopy.xOwner.m_bAI = !x.bPlayer;
+        W* pxRifle = W::Create(xCopy.pxGroup, AUTO_RIFLE);
+        pxRifle->Setup();
+        pxRifle->SetSyncAmmo(x.uMagazine);
+        xCopy.Store().SetQuantity(x.uStore);
+        xCopy.pxGroup->SetCurrentItem(AUTO_RIFLE, true, false, false);
+        // A tenth of a second in the ready state, and a few frames more.
+        for (int i = 0; i < 12; ++i)
+        {
+            Frame();
+            xCopy.pxGroup->Update();
+        }
+        Frame();
+        EXPECT_EQ(pxRifle->GetRoundsInClip(), x.bReloads ? 10u : x.uMagazine);
+        EXPECT_EQ(ReloadsSent().size(), x.bReloads ? 1u : 0u);
+    }
+}
