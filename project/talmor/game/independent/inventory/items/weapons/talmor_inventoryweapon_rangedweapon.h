@@ -332,6 +332,9 @@ private:
     // is changed in place.
     HitOutcome JudgeEntityHit(ShotState& rxShot, const Talmor_RangedWeapon_VictimView& xVictim, bool bHitRecord,
                               f32& rfDamage);
+    // Makes the victim record of a hit the bullet camera may film, and chooses the camera.
+    void ChooseBulletCamCandidate(ShotState& rxShot, const Talmor_RangedWeapon_VictimView& xVictim, bool bHitRecord,
+                                  HitOutcome& rxHit);
     // ---- Update and reload ----
     bool IsOwnerPlayerControlledClient() const;
     Kelto_PhysicalObject_AttachmentManager* GetOwnerManager() const;

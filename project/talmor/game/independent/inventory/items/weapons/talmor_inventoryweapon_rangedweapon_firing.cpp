@@ -16,6 +16,7 @@
 #include "kelto/independent/debugging/kelto_assert.h"
 #include "kelto/pc/core/kelto_platformmaths.h"
 #include "project/talmor/game/independent/camera/talmor_bulletpathentry.h"
+#include "project/talmor/game/independent/inventory/items/weapons/talmor_bulletcamvictimrecord.h"
 #include "project/talmor/game/independent/core/talmor_playerstats.h"
 #include "project/talmor/game/independent/core/talmor_settings.h"
 #include "project/talmor/game/independent/inventory/items/weapons/talmor_shotscore.h"
@@ -66,6 +67,9 @@ const u32 uMARKER_SPHERE_B = 0x888689A4;
 const u32 uWEAK_POINT_DAMAGE_TYPE = 0x3B20F7B1;
 const u32 uWEAK_POINT_SCOPED_DAMAGE_TYPE = 0x6B9A27BA;
 const u32 uFUEL_CAP_PART = 0x5841BB6B;
+const u32 uBULLETCAM_BLUEPRINT_TYPE = 0x4B4DE38D;
+const u32 uKEY_BULLETCAM_MIN_DISTANCE = 0x6512250D;
+const u32 uKEY_BULLETCAM_SYNCHRONISE = 0xB93A8DA4;
 const u32 uSTAT_SCOPED_MOVING_KILLS = 24;
 
 const f32 fDEFAULT_ENTRY_COST = 20.0f;
@@ -126,6 +130,13 @@ struct Talmor_InventoryWeapon_RangedWeapon::ShotState
     u32 uFirstKilledActor = 999;
     bool bStreakKill = false;
 
+    // The bullet camera: the chosen camera blueprint (0 none), the distance a victim must be beyond,
+    // the kills after the choice and whether the camera plays on every machine.
+    u32 uCameraChoice = 0;
+    f32 fCameraLimit = 1e30f;
+    u32 uKillsAfterChoice = 0;
+    bool bSynchronised = false;
+
     // The present hit.
     bool bRicochet = false;
     bool bPenetrated = false;
@@ -148,6 +159,8 @@ struct Talmor_InventoryWeapon_RangedWeapon::HitOutcome
     bool bFuelCap = false;
     bool bNoAlert = false;
     bool bBulletCam = false;
+    // The camera the hit asks for instead of the victim's own (0 none).
+    u32 uCameraOverride = 0;
 };
 
 // ---------------------------------------------------------------------------
@@ -473,6 +486,7 @@ void Talmor_InventoryWeapon_RangedWeapon::FireBullet(const Kelto_Vector_3& xDire
     if (s.bPlayerShooter)
         s.uShotId = Talmor_Player::GetNextShotID();
     BeginShotScore(s.uShotId, s.bPlayerShooter);
+    s.bSynchronised = Talmor_Settings::IsMultiplayer() && DoesMultiplayerBulletCamAlwaysSync();
 
     for (;;)
     {
@@ -535,6 +549,10 @@ void Talmor_InventoryWeapon_RangedWeapon::FireBullet(const Kelto_Vector_3& xDire
     xOutcome.bHitEntity = s.bEntityHit;
     xOutcome.bStreakKill = s.bStreakKill;
     xOutcome.bHoldingBreath = s.bHoldingBreath;
+    xOutcome.uBulletCamBlueprint = s.uCameraChoice;
+    xOutcome.uKillsAfterChoice = s.uKillsAfterChoice;
+    xOutcome.uFirstKilledActor = s.uFirstKilledActor;
+    xOutcome.bSynchronised = s.bSynchronised;
     FinishShotScore(xOutcome);
     // Waiting for the client actor's aim record: the recoil kick, Talmor_ClientEntity_Actor::AddRecoil().
     if (!s.pxAmmo)
@@ -722,7 +740,8 @@ void Talmor_InventoryWeapon_RangedWeapon::HandleHit(ShotState& s)
             if (m_axPath[u].GetType() == TALMOR_BULLETPATH_ENTITY_HIT && m_axPath[u].m_uEntityGuid == r.m_uEntityHit)
                 fDamage = 0.0f;
         rxEntry.m_xNormal = r.m_xNormal;
-        const HitOutcome xHit = JudgeEntityHit(s, xVictim, bHitRecord, fDamage);
+        HitOutcome xHit = JudgeEntityHit(s, xVictim, bHitRecord, fDamage);
+        ChooseBulletCamCandidate(s, xVictim, bHitRecord, xHit);
 
         Talmor_EntityDamage_RequestVictim xRequest{};
         xRequest.m_uDamageTypeHash = xHit.uDamageType;
@@ -891,6 +910,7 @@ Talmor_InventoryWeapon_RangedWeapon::HitOutcome Talmor_InventoryWeapon_RangedWea
         rxWorld.SendEnvironmentRecord(xEnvironment, s.uShooterGuid, s.fFlightTime, m_uPathCount);
         rxWorld.SendRemoveItem(s.uShooterGuid, uVictim, xExplosive.uGroupHash, xExplosive.uItemHash, s.fFlightTime,
                                m_uPathCount);
+        xOut.uCameraOverride = xExplosive.uCameraOverride;
     }
 
     // Critical zones: the head within the critical range, or the spheres about the two critical markers.
@@ -931,6 +951,7 @@ Talmor_InventoryWeapon_RangedWeapon::HitOutcome Talmor_InventoryWeapon_RangedWea
         if (static_cast<u32>(r.m_iPartID) == uFUEL_CAP_PART && rxWorld.IsIntactVehicle(uVictim))
         {
             xOut.bFuelCap = true;
+            // Waiting for the game physical objects: the vehicle blueprint's camera 0x05400FEE as the override.
             s.fCost = fPower;
             s.bPenetrated = false;
             s.xExitPosition = s.xPosition;
@@ -945,6 +966,8 @@ Talmor_InventoryWeapon_RangedWeapon::HitOutcome Talmor_InventoryWeapon_RangedWea
     if (xOut.bKill)
     {
         ++s.uKills;
+        if (s.uCameraChoice != 0)
+            ++s.uKillsAfterChoice;
         if (xVictim.bTarget)
             ++s.uTargetKills;
         xOut.bNoAlert = GetSlot() == 1 && IsSilentForAI();
@@ -978,4 +1001,74 @@ Talmor_InventoryWeapon_RangedWeapon::HitOutcome Talmor_InventoryWeapon_RangedWea
     xScore.uNumZones = bHitRecord ? xVictim.uNumZones : 0;
     ScoreShotHit(xScore);
     return xOut;
+}
+
+// ---------------------------------------------------------------------------
+// The bullet camera's candidate victims
+
+void Talmor_InventoryWeapon_RangedWeapon::ChooseBulletCamCandidate(ShotState& s,
+                                                                  const Talmor_RangedWeapon_VictimView& xVictim,
+                                                                  bool bHitRecord, HitOutcome& rxHit)
+{
+    Talmor_BulletPathEntry& rxEntry = m_axPath[m_uPathCount];
+    const Kelto_LOS_Result& r = s.xResult;
+    const u32 uVictim = r.m_uEntityHit;
+    // Waiting for the game's containers: a container victim's camera component of the hit part, else of the
+    // container, Talmor_ClientEntity_Container::GetCameraComponent().
+    const u32 uCamera = xVictim.uCameraHash;
+    const Kelto_Blueprint* pxCamera =
+        uCamera != 0 ? Kelto_Blueprint_System::GetBlueprint(uBULLETCAM_BLUEPRINT_TYPE, uCamera) : nullptr;
+    const f32 fVictimLimit =
+        Kelto_Maths::Min(s.fCameraLimit, BlueprintFloat(pxCamera, uKEY_BULLETCAM_MIN_DISTANCE, fUNLIMITED_STEP));
+    if (!IsBulletCamEnabled() || rxHit.bSphereB || GetSlot() != 0 || !s.bPlayerShooter || !s.bScoped ||
+        !(s.fTravelled > fVictimLimit))
+        return;
+
+    Talmor_BulletCamVictimRecord* pxRecord = KELTO_NEW Talmor_BulletCamVictimRecord;
+    pxRecord->m_xPosition = xVictim.bPhysicalObject ? xVictim.xPosition : rxEntry.m_xPosition;
+    pxRecord->m_iPartId = r.m_iPartID;
+    if (bHitRecord)
+    {
+        pxRecord->m_uEntryMaterial = xVictim.uRecordEntryMaterial;
+        pxRecord->m_uExitMaterial = xVictim.uRecordExitMaterial;
+        pxRecord->m_iExitPartId = xVictim.iRecordExitPartId;
+        pxRecord->AddIntersections(xVictim.pxIntersections);
+    }
+    if (s.pxAmmo)
+    {
+        pxRecord->m_uCollisionType = s.bRicochet ? s.pxAmmo->GetRicochetCollisionType() : s.pxAmmo->GetCollisionType();
+        pxRecord->m_uHitRecordHash = s.pxAmmo->GetHitRecordHash();
+    }
+    rxEntry.SetCameraRecord(pxRecord);
+    if (Talmor_Settings::IsMultiplayer() && pxCamera && pxCamera->GetBlueprintValueBool(uKEY_BULLETCAM_SYNCHRONISE, false))
+        s.bSynchronised = true;
+
+    if (!(rxHit.bKill || rxHit.bCarriedExplosive || rxHit.bFuelCap) || !xVictim.bPhysicalObject || uCamera == 0)
+        return;
+    rxEntry.m_uTypeAndFlags |= Talmor_BulletPathEntry::FLAG_BULLETCAM_CANDIDATE;
+    if (rxHit.bCarriedExplosive)
+    {
+        // The explosion is the better picture: the same victim's earlier entries stop being candidates.
+        for (u32 u = 1; u < m_uPathCount; ++u)
+            if (m_axPath[u].m_uEntityGuid == uVictim)
+                m_axPath[u].m_uTypeAndFlags &= ~static_cast<u32>(Talmor_BulletPathEntry::FLAG_BULLETCAM_CANDIDATE);
+        if (s.uKillsAfterChoice == 0)
+            s.uCameraChoice = 0;
+    }
+    // The camera films the victim where the bullet meets it, when it can stand there.
+    const Kelto_Vector_3 xFocus = xVictim.xPredictedPosition;
+    if ((xFocus - xVictim.xPosition).MagnitudeSquared() <= 1e-6f ||
+        Talmor_RangedWeapon_ShotWorld::Get().CanPlaceCollisionProxy(uVictim, xFocus))
+    {
+        if (s.uCameraChoice == 0)
+        {
+            s.uCameraChoice = rxHit.uCameraOverride != 0 ? rxHit.uCameraOverride : uCamera;
+            s.fCameraLimit = fVictimLimit;
+            s.uKillsAfterChoice = 0;
+        }
+        pxRecord->m_xPosition = xFocus;
+        rxHit.bBulletCam = true;
+    }
+    // Waiting for the actor handlers: in a cooperative game of type 3 a tagged victim marked recently on the
+    // tagged list synchronises the camera, Talmor_Actor_Handlers::GetTaggedList().
 }

@@ -23,6 +23,9 @@
 #include "kelto/independent/core/kelto_hashid.h"
 #include "kelto/independent/entity/kelto_entity_system.h"
 #include "kelto/independent/entity/kelto_entity_server.h"
+#include "kelto/independent/physics/kelto_physics_environmentcache.h"
+#include "kelto/independent/physics/kelto_physics_object.h"
+#include "kelto/independent/physics/kelto_physics_placement.h"
 
 namespace
 {
@@ -98,6 +101,11 @@ Talmor_RangedWeapon_VictimView Talmor_RangedWeapon_ShotWorld::GetVictimView(u32 
     xView.bDead = pxObject->IsDead();
     xView.fHealth = pxObject->GetHealth();
     xView.xVelocity = pxObject->GetSmoothedVelocity();
+    xView.xPosition = pxObject->GetPosition();
+    // The bullet test leads a moving object by the bullet's flight; that is where the bullet meets it.
+    xView.xPredictedPosition = Talmor_ClientEntity_PhysicalObject::GetLastHitTargetPosition();
+    xView.uCameraHash = pxObject->GetBulletCamBlueprintHash();
+    xView.bTagged = pxObject->IsTagged();
     if (const Kelto_Blueprint* pxBlueprint = pxObject->GetBlueprint())
         xView.fScore = pxBlueprint->GetBlueprintValueFloat(Kelto_GetHashID("score"), 0.0f);
     // The bone test's record of this frame's bullet.
@@ -111,6 +119,9 @@ Talmor_RangedWeapon_VictimView Talmor_RangedWeapon_ShotWorld::GetVictimView(u32 
             xView.fRecordPartDepth = pxList->GetNearestAttachmentDistance();
             xView.xRecordExitPoint = pxList->GetExitPosition();
             xView.pxIntersections = pxList;
+            xView.uRecordEntryMaterial = pxList->GetEntryEffect();
+            xView.uRecordExitMaterial = pxList->GetExitEffect();
+            xView.iRecordExitPartId = pxList->GetExitAttachmentID();
             // Waiting for the actor entity: Talmor_BoneZones::GetZoneClass() of each bone the record marks, into
             // xView.auZoneClasses.
         }
@@ -152,6 +163,19 @@ bool Talmor_RangedWeapon_ShotWorld::FindCarriedExplosive(u32 uVictimGuid, s32 iP
         rxOut.fImpulse = pxData->GetExplosionForce();
     }
     return true;
+}
+
+bool Talmor_RangedWeapon_ShotWorld::CanPlaceCollisionProxy(u32 uVictimGuid, const Kelto_Vector_3& xPosition)
+{
+    Talmor_ClientEntity_PhysicalObject* pxObject = Talmor_ClientEntity_PhysicalObject::FindByGUID(uVictimGuid, true);
+    Kelto_Physics_Object* pxBody = pxObject ? pxObject->GetPhysicsObjectOrServers() : nullptr;
+    const Kelto_CollisionObject* pxProxy = pxBody ? pxBody->GetCollisionProxyData() : nullptr;
+    if (!pxProxy)
+        return false;
+    Kelto_Physics_EnvironmentCache xCache;
+    Kelto_Physics_EnvironmentCacheFeatures xFeatures(xCache);
+    return Kelto_Physics_Placement::CanPlaceAt(xPosition, pxObject->GetOrientation(), *pxProxy, 0, 0xFFFFFFFFu, 0xFFFF,
+                                               true, true, xFeatures);
 }
 
 bool Talmor_RangedWeapon_ShotWorld::GetEntityPosition(u32 uGuid, Kelto_Vector_3& rxPosition)

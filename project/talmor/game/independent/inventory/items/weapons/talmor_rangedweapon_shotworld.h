@@ -69,6 +69,18 @@ struct Talmor_RangedWeapon_VictimView
     u32 auZoneClasses[uMAX_ZONES] = {};
     u32 uNumZones = 0;
 
+    // The record's entry and exit materials and the part the bullet left by.
+    u32 uRecordEntryMaterial = 0;
+    u32 uRecordExitMaterial = 0;
+    s32 iRecordExitPartId = -1;
+
+    // What the bullet camera reads: where the victim is, where it will be when the bullet
+    // arrives, and its camera blueprint hash (0: none).
+    Kelto_Vector_3 xPosition = Kelto_Vector_3(0.0f, 0.0f, 0.0f);
+    Kelto_Vector_3 xPredictedPosition = Kelto_Vector_3(0.0f, 0.0f, 0.0f);
+    u32 uCameraHash = 0;
+    bool bTagged = false;
+
     // What a kill and its score read.
     f32 fHealth = 0.0f;
     bool bIncapacitated = false;
@@ -140,6 +152,8 @@ public:
     // The explosive's removal from the victim's inventory, delivered with the bullet's flight.
     virtual void SendRemoveItem(u32 uFromGuid, u32 uToGuid, u32 uGroupHash, u32 uItemHash, f32 fFlightTime,
                                 u32 uPathIndex);
+    // Whether the victim's collision proxy fits at a position.
+    virtual bool CanPlaceCollisionProxy(u32 uVictimGuid, const Kelto_Vector_3& xPosition);
     // An entity's "Position" property; false when it has none.
     virtual bool GetEntityPosition(u32 uGuid, Kelto_Vector_3& rxPosition);
     // A sound at the owner's marker, from the owner.

@@ -15,6 +15,7 @@
 #include "project/talmor/game/independent/entity/damage/talmor_entitydamage.h"
 #include "project/talmor/game/independent/inventory/items/weapons/talmor_inventoryweapon_rangedweapon.h"
 #include "project/talmor/game/independent/inventory/items/weapons/talmor_rangedweapon_shotworld.h"
+#include "project/talmor/game/independent/inventory/items/weapons/talmor_bulletcamvictimrecord.h"
 #include "project/talmor/game/independent/inventory/items/weapons/talmor_rangefinder.h"
 #include "project/talmor/game/independent/inventory/items/weapons/talmor_shotscore.h"
 #include "project/talmor/game/independent/inventory/talmor_ammostore.h"
@@ -104,6 +105,8 @@ public:
         return it != axOtherActors.end() ? it->second : xOwner;
     }
     bool GetEntityPosition(u32, Kelto_Vector_3&) override { return false; }
+    bool CanPlaceCollisionProxy(u32, const Kelto_Vector_3&) override { return bProxyFits; }
+    bool bProxyFits = false;
     void PlayOwnerSound(u32 uSound, u32 uOwner, u32 uMarker) override { axSounds.push_back({uSound, uOwner, uMarker}); }
     std::vector<std::vector<u32>> axSounds;
     // Actors other than the owner, by GUID.
@@ -1282,4 +1285,63 @@ TEST_F(RangedWeaponFiringTest, ATargetInCoverIsHarderToHitUnlessItIsEmerging)
     }
     // A target without a position is at no distance the curve could judge.
     EXPECT_EQ(pxWeapon->GetTargetDistanceFactor(VICTIM, Kelto_Vector_3(0.0f, 0.0f, 0.0f)), 1.0f);
+}
+
+TEST_F(RangedWeaponFiringTest, AScopedKillBeyondTheCamerasDistanceBecomesTheBulletCamerasVictim)
+{
+    const u32 CAMERA = 0x5C000001;
+    AddBlueprint(0x4B4DE38D, CAMERA, {Param::FloatKey(0x6512250D, 20.0f)});
+    const struct
+    {
+        const char* szCase;
+        f32 fWallZ;
+        bool bScoped;
+        f32 fHealth;
+        f32 fPredictedOffset;
+        bool bProxyFits;
+        bool bRecord;
+        bool bCandidate;
+        bool bFilmed;
+    } axCases[] = {
+        {"a scoped kill where the bullet meets the victim", 30.0f, true, 10.0f, 0.0f, false, true, true, true},
+        {"a kill within the camera's distance", 15.0f, true, 10.0f, 0.0f, false, false, false, false},
+        {"an unscoped kill", 30.0f, false, 10.0f, 0.0f, false, false, false, false},
+        {"a hit that does not kill", 30.0f, true, 500.0f, 0.0f, false, true, false, false},
+        {"a moving victim whose proxy fits ahead", 30.0f, true, 10.0f, 2.0f, true, true, true, true},
+        {"a moving victim that cannot stand ahead", 30.0f, true, 10.0f, 2.0f, false, true, true, false},
+    };
+    u32 uHash = RIFLE + 0x200;
+    for (const auto& x : axCases)
+    {
+        MakePlayer();
+        m_xWorld.xOwner.bHasInputHandler = x.bScoped;
+        m_xWorld.xOwner.uAimingMode = 3;
+        m_xWorld.bProxyFits = x.bProxyFits;
+        W* pxWeapon = Make({Param::FloatKey(0x475035BF, -1.0f)}, ++uHash);
+        Talmor_RangedWeapon_VictimView xVictim = HitRecordVictim(x.fHealth, x.fWallZ + 0.5f, {5});
+        xVictim.uCameraHash = CAMERA;
+        xVictim.xPosition = Kelto_Vector_3(0.0f, 0.0f, x.fWallZ);
+        xVictim.xPredictedPosition = Kelto_Vector_3(x.fPredictedOffset, 0.0f, x.fWallZ);
+        m_xWorld.axVictims[VICTIM] = xVictim;
+        m_xWorld.axWalls = {{x.fWallZ, VICTIM}};
+        m_xWorld.axVictimDamage.clear();
+        pxWeapon->FireBullet(FORWARD);
+
+        u32 uCount = 0;
+        const Talmor_BulletPathEntry* axPath = pxWeapon->GetLastPath(uCount);
+        const Talmor_BulletPathEntry& rxHit = axPath[1];
+        ASSERT_EQ(rxHit.GetType(), TALMOR_BULLETPATH_ENTITY_HIT) << x.szCase;
+        const Talmor_BulletCamVictimRecord* pxRecord = rxHit.GetCameraRecord();
+        EXPECT_EQ(pxRecord != nullptr, x.bRecord) << x.szCase;
+        EXPECT_EQ((rxHit.m_uTypeAndFlags & Talmor_BulletPathEntry::FLAG_BULLETCAM_CANDIDATE) != 0, x.bCandidate)
+            << x.szCase;
+        ASSERT_EQ(m_xWorld.axVictimDamage.size(), 1u) << x.szCase;
+        EXPECT_EQ(m_xWorld.axVictimDamage[0].m_abHitFlags[0], x.bFilmed) << x.szCase;
+        if (pxRecord)
+        {
+            // The record holds the focus when filmed, else where the victim stood.
+            EXPECT_EQ(pxRecord->m_xPosition.x, x.bFilmed ? x.fPredictedOffset : 0.0f) << x.szCase;
+            EXPECT_EQ(pxRecord->m_iPartId, -1) << x.szCase;
+        }
+    }
 }
