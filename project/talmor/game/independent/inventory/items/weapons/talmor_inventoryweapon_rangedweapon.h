@@ -26,6 +26,7 @@ struct Talmor_ShotScore_Hit;
 struct Talmor_ShotScore_Outcome;
 class Talmor_ShotScore_TextSink;
 class Kelto_Message;
+class Kelto_RandomGenerator;
 class Kelto_PhysicalObject_AttachmentManager;
 
 // The values every ranged weapon shares, read from one blueprint at the first weapon of a game.
@@ -208,6 +209,11 @@ public:
     // Whether either ejector has a live piece, and their per-frame update.
     bool AreEjectedPiecesAlive() const;
     void UpdateEjectors();
+    // The velocity a dropped magazine leaves with: the hand's movement over the frame, capped, or straight
+    // up at the cap when the hand jumped a unit or more (or no time passed).
+    static Kelto_Vector_3 ComputeClipVelocity(const Kelto_Vector_3& xMovement, f32 fDeltaTime);
+    // The kick a spent case leaves the ejection port with, in the port's frame: within 20 degrees of x, 2 long.
+    static Kelto_Vector_3 MakeShellCaseImpulse(Kelto_RandomGenerator& rxRandom);
     bool GetCanFire() const { return m_bCanFire; }
     Talmor_RangedWeapon_ShellEjector* GetShellEjector() const { return m_pxShellEjector; }
     Talmor_RangedWeapon_ShellEjector* GetClipEjector() const { return m_pxClipEjector; }
