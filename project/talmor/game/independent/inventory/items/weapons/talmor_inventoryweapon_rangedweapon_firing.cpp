@@ -793,7 +793,11 @@ void Talmor_InventoryWeapon_RangedWeapon::HandleHit(ShotState& s)
                 rxExitEntry.m_xNormal = s.xExitNormal;
             }
         }
-        // Waiting for the game AI: the shot's stimulus at the hit, Vesk_Project_System::AddStimulus().
+        if (!xHit.bNoAlert)
+        {
+            // Waiting for the game AI: the shot's stimulus at the hit, Vesk_Project_System::AddStimulus() with kind 3
+            // (0x10003 for a weapon of slot 0) and radius 10.
+        }
     }
     else
     {
