@@ -955,7 +955,7 @@ Talmor_InventoryWeapon_RangedWeapon::HitOutcome Talmor_InventoryWeapon_RangedWea
         if (static_cast<u32>(r.m_iPartID) == uFUEL_CAP_PART && rxWorld.IsIntactVehicle(uVictim))
         {
             xOut.bFuelCap = true;
-            // Waiting for the game physical objects: the vehicle blueprint's camera 0x05400FEE as the override.
+            xOut.uCameraOverride = xVictim.uFuelCapCamera;
             s.fCost = fPower;
             s.bPenetrated = false;
             s.xExitPosition = s.xPosition;
@@ -975,8 +975,7 @@ Talmor_InventoryWeapon_RangedWeapon::HitOutcome Talmor_InventoryWeapon_RangedWea
         if (xVictim.bTarget)
             ++s.uTargetKills;
         xOut.bNoAlert = GetSlot() == 1 && IsSilentForAI();
-        // Waiting for the game physical objects: a fuel cap's score is the vehicle blueprint's float 0x2788F062.
-        fVictimScore = xVictim.fScore;
+        fVictimScore = xOut.bFuelCap ? xVictim.fFuelCapScore : xVictim.fScore;
         if (xVictim.bActor)
         {
             s.bStreakKill = true;

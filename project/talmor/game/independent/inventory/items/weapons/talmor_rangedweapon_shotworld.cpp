@@ -31,6 +31,8 @@ namespace
 {
 const u32 uKEY_CAMERA_OVERRIDE = 0x3C3875A6;
 const u32 uPROPERTY_POSITION = 0x02A6AF24;
+const u32 uKEY_FUEL_CAP_SCORE = 0x2788F062;
+const u32 uKEY_FUEL_CAP_CAMERA = 0x05400FEE;
 
 Talmor_RangedWeapon_ShotWorld s_xGameWorld;
 Talmor_RangedWeapon_ShotWorld* s_pxWorld = &s_xGameWorld;
@@ -107,7 +109,11 @@ Talmor_RangedWeapon_VictimView Talmor_RangedWeapon_ShotWorld::GetVictimView(u32 
     xView.uCameraHash = pxObject->GetBulletCamBlueprintHash();
     xView.bTagged = pxObject->IsTagged();
     if (const Kelto_Blueprint* pxBlueprint = pxObject->GetBlueprint())
+    {
         xView.fScore = pxBlueprint->GetBlueprintValueFloat(Kelto_GetHashID("score"), 0.0f);
+        xView.fFuelCapScore = pxBlueprint->GetBlueprintValueFloat(uKEY_FUEL_CAP_SCORE, 0.0f);
+        xView.uFuelCapCamera = pxBlueprint->GetBlueprintValueHash(uKEY_FUEL_CAP_CAMERA, 0);
+    }
     // The bone test's record of this frame's bullet.
     if (const Talmor_BoneSurfaceIntersectionList* pxList = pxObject->GetBoneIntersectionList())
     {

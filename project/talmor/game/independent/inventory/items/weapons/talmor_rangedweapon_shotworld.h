@@ -90,8 +90,11 @@ struct Talmor_RangedWeapon_VictimView
     u32 uTeam = 0;
     u32 uMovementState = 0;
     Kelto_Vector_3 xVelocity = Kelto_Vector_3(0.0f, 0.0f, 0.0f);
-    // The victim blueprint's "score".
+    // The victim blueprint's "score", and what it gives a bullet in a vehicle's fuel cap: the score
+    // (0x2788F062) and the bullet camera (0x05400FEE).
     f32 fScore = 0.0f;
+    f32 fFuelCapScore = 0.0f;
+    u32 uFuelCapCamera = 0;
 
     bool HasZone(u32 uZoneClass) const
     {

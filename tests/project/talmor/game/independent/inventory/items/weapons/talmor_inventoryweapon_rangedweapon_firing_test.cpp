@@ -141,6 +141,8 @@ public:
         return true;
     }
     bool IsWeakPoint(u32, s32 iPartId) override { return iPartId == iWeakPart; }
+    bool IsIntactVehicle(u32 uGuid) override { return uGuid == uIntactVehicle; }
+    u32 uIntactVehicle = 0;
     bool GetVictimMarker(u32, u32 uMarker, Kelto_Vector_3& rxPosition) override
     {
         const auto it = axMarkers.find(uMarker);
@@ -1208,6 +1210,21 @@ TEST_F(RangedWeaponFiringTest, AWeakPointGivesWayAndACarriedExplosiveGoesOffWher
         EXPECT_EQ(m_xWorld.axVictimDamage[0].m_uDamageTypeHash == WEAK_POINT_DAMAGE_TYPE, bWeak);
         EXPECT_EQ(m_xWorld.axQueries.size() == 1u, bWeak) << "a weak point takes all the bullet's energy";
     }
+
+    // A vehicle's fuel cap: killed whatever its health, scored by its own value, and the bullet stays in it.
+    m_xWorld.iWeakPart = -2;
+    m_xWorld.uIntactVehicle = VICTIM;
+    m_xWorld.axVictims[VICTIM].fFuelCapScore = 7.0f;
+    m_xWorld.axVictims[VICTIM].fScore = 99.0f;
+    m_xWorld.axWalls = {{30.0f, VICTIM, 1, Kelto_Vector_3(0.0f, 0.0f, -1.0f), 0x5841BB6B}};
+    m_xWorld.axQueries.clear();
+    m_xWorld.uEntityRecords = 0;
+    pxWeapon->FireBullet(FORWARD);
+    EXPECT_EQ(m_xWorld.axQueries.size(), 1u);
+    EXPECT_EQ(m_xWorld.uEntityRecords, 0u) << "no exit record: the bullet did not pass";
+    ASSERT_EQ(W::GetShotScore().uScoredVictims, 1u);
+    EXPECT_EQ(W::GetShotScore().axVictims[0].fBase, 7.0f);
+    m_xWorld.uIntactVehicle = 0;
 
     // A scoped shot into the explosive an actor carries.
     m_xWorld.xOwner.bHasInputHandler = true;
