@@ -90,6 +90,8 @@ Talmor_RangedWeapon_OwnerView Talmor_RangedWeapon_ShotWorld::GetOwnerView(u32 uO
     // Waiting for the client actor's rangefinder record: Talmor_ClientEntity_Actor::GetRangefinder().
     xView.xPosition = pxActor->GetPosition();
     xView.xForward = pxActor->GetOrientation().GetColumn2();
+    xView.uTeam = pxActor->GetAllegiance();
+    // Waiting for the actor entity: the scope record's held breath, Talmor_ClientEntity_Actor::IsHoldingBreath().
     return xView;
 }
 
@@ -108,6 +110,8 @@ Talmor_RangedWeapon_VictimView Talmor_RangedWeapon_ShotWorld::GetVictimView(u32 
     xView.xPredictedPosition = Talmor_ClientEntity_PhysicalObject::GetLastHitTargetPosition();
     xView.uCameraHash = pxObject->GetBulletCamBlueprintHash();
     xView.bTagged = pxObject->IsTagged();
+    // Sides are told apart by allegiance.
+    xView.uTeam = pxObject->GetAllegiance();
     if (const Kelto_Blueprint* pxBlueprint = pxObject->GetBlueprint())
     {
         xView.fScore = pxBlueprint->GetBlueprintValueFloat(Kelto_GetHashID("score"), 0.0f);
@@ -142,8 +146,7 @@ Talmor_RangedWeapon_VictimView Talmor_RangedWeapon_ShotWorld::GetVictimView(u32 
     xView.bDead = !pxActor->IsAlive();
     xView.bIncapacitated = pxActor->IsIncapacitated();
     xView.uMovementState = pxActor->GetMovementState(false);
-    // Waiting for the actor entity: the actor's target flag and team, Talmor_ClientEntity_Actor::IsTarget() and
-    // Talmor_ClientEntity_Actor::GetTeamId().
+    // Waiting for the actor entity: the actor's target flag, Talmor_ClientEntity_Actor::IsTarget().
     return xView;
 }
 

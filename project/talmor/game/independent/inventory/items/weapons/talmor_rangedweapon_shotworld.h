@@ -42,7 +42,7 @@ struct Talmor_RangedWeapon_OwnerView
     // The client actor's rangefinder record, null without one.
     Talmor_Rangefinder* pxRangefinder = nullptr;
     f32 fSyncedTime = 0.0f;
-    // The owner's team, which its kills must not belong to.
+    // The owner's side (its allegiance), which its kills must not be on.
     u32 uTeam = 0;
     // The shooter holds its breath (its scope record's flag).
     bool bHoldingBreath = false;
@@ -87,6 +87,7 @@ struct Talmor_RangedWeapon_VictimView
     // The victim counts for the score (its score flag).
     bool bCountsForScore = true;
     bool bTarget = false;
+    // The victim's side (its allegiance).
     u32 uTeam = 0;
     u32 uMovementState = 0;
     Kelto_Vector_3 xVelocity = Kelto_Vector_3(0.0f, 0.0f, 0.0f);
