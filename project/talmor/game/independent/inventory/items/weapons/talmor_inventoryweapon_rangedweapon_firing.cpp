@@ -454,11 +454,14 @@ void Talmor_InventoryWeapon_RangedWeapon::FireBullet(const Kelto_Vector_3& xDire
         const Talmor_RangedWeapon_OwnerView xOwner = rxWorld.GetOwnerView(s.uShooterGuid);
         s.bScoped = xOwner.bLocalPlayer && xOwner.bHasInputHandler && xOwner.uAimingMode == uAIMING_MODE_SCOPED;
         s.bHoldingBreath = xOwner.bHoldingBreath;
-        // Waiting for the game client physical object: the current-shot record,
-        // Talmor_CurrentShot::Set() with the start, the muzzle speed and the scoped slot-0 flag.
+        // While the shot is traced, moving bodies are met where the bullet will find them, bone by bone.
+        rxWorld.BeginCurrentShot(s.xStart, m_fMuzzleSpeed, GetSlot() == 0 && s.bScoped);
     }
     if (pxOwner && pxOwner->IsInventoryOwnerTurret())
+    {
         s.uShooterGuid = pxOwner->GetInventoryTurretOccupierGuid();
+        rxWorld.SetCurrentShotOccupant(s.uShooterGuid);
+    }
 
     s.pxAmmo = GetAmmoRecord();
     KELTO_ASSERT(s.pxAmmo, "weapon has no ammo type - won't work properly");
@@ -536,7 +539,7 @@ void Talmor_InventoryWeapon_RangedWeapon::FireBullet(const Kelto_Vector_3& xDire
     }
 
     m_fLastBulletSpeed = s.fSpeed;
-    // Waiting for the game client physical object: the current-shot record is cleared, Talmor_CurrentShot::Clear().
+    rxWorld.EndCurrentShot();
     // Waiting for the rendering: the path drawing of "Talmor.Weapon.ShowBulletPath", Kelto_DebugRender::AddLine().
     if (s.bScoped && s.bPlayerShooter)
         Talmor_PlayerStats::AddToStat(uSTAT_SCOPED_SHOTS, 1);

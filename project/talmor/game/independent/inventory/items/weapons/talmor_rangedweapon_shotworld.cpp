@@ -174,6 +174,23 @@ bool Talmor_RangedWeapon_ShotWorld::FindCarriedExplosive(u32 uVictimGuid, s32 iP
     return true;
 }
 
+void Talmor_RangedWeapon_ShotWorld::BeginCurrentShot(const Kelto_Vector_3& xStart, f32 fMuzzleSpeed,
+                                                     bool bDetailedBones)
+{
+    Talmor_ClientEntity_PhysicalObject::BeginBulletLOSTest(xStart, fMuzzleSpeed, bDetailedBones);
+}
+
+void Talmor_RangedWeapon_ShotWorld::SetCurrentShotOccupant(u32 uOccupantGuid)
+{
+    Talmor_ClientEntity_PhysicalObject::SetLOSIgnoreGuid(uOccupantGuid);
+}
+
+void Talmor_RangedWeapon_ShotWorld::EndCurrentShot()
+{
+    Talmor_ClientEntity_PhysicalObject::EndBulletLOSTest();
+    Talmor_ClientEntity_PhysicalObject::ClearLOSIgnoreGuid();
+}
+
 bool Talmor_RangedWeapon_ShotWorld::CanPlaceCollisionProxy(u32 uVictimGuid, const Kelto_Vector_3& xPosition)
 {
     Talmor_ClientEntity_PhysicalObject* pxObject = Talmor_ClientEntity_PhysicalObject::FindByGUID(uVictimGuid, true);

@@ -156,6 +156,12 @@ public:
     // The explosive's removal from the victim's inventory, delivered with the bullet's flight.
     virtual void SendRemoveItem(u32 uFromGuid, u32 uToGuid, u32 uGroupHash, u32 uItemHash, f32 fFlightTime,
                                 u32 uPathIndex);
+    // The current shot of a player: the bodies' bullet tests lead them by the bullet's flight from the
+    // start and test their bones (in detail for a scoped slot-0 shot); an occupant its turret shoots past
+    // is skipped. Ended after every traced bullet.
+    virtual void BeginCurrentShot(const Kelto_Vector_3& xStart, f32 fMuzzleSpeed, bool bDetailedBones);
+    virtual void SetCurrentShotOccupant(u32 uOccupantGuid);
+    virtual void EndCurrentShot();
     // Whether the victim's collision proxy fits at a position.
     virtual bool CanPlaceCollisionProxy(u32 uVictimGuid, const Kelto_Vector_3& xPosition);
     // An entity's "Position" property; false when it has none.

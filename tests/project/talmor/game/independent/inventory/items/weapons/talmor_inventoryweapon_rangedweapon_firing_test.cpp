@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 #include <map>
+#include <string>
 #include <memory>
 #include <vector>
 
@@ -142,6 +143,21 @@ public:
     }
     bool IsWeakPoint(u32, s32 iPartId) override { return iPartId == iWeakPart; }
     bool IsIntactVehicle(u32 uGuid) override { return uGuid == uIntactVehicle; }
+    void BeginCurrentShot(const Kelto_Vector_3& xStart, f32 fSpeed, bool bDetailed) override
+    {
+        axCurrentShot.push_back({"begin", xStart.z, fSpeed, bDetailed, axQueries.size()});
+    }
+    void SetCurrentShotOccupant(u32 uGuid) override { axCurrentShot.push_back({"occupant", 0.0f, 0.0f, false, uGuid}); }
+    void EndCurrentShot() override { axCurrentShot.push_back({"end", 0.0f, 0.0f, false, axQueries.size()}); }
+    struct CurrentShotCall
+    {
+        std::string sWhat;
+        f32 fStartZ;
+        f32 fSpeed;
+        bool bDetailed;
+        size_t uValue;
+    };
+    std::vector<CurrentShotCall> axCurrentShot;
     u32 uIntactVehicle = 0;
     bool GetVictimMarker(u32, u32 uMarker, Kelto_Vector_3& rxPosition) override
     {
@@ -1361,4 +1377,28 @@ TEST_F(RangedWeaponFiringTest, AScopedKillBeyondTheCamerasDistanceBecomesTheBull
             EXPECT_EQ(pxRecord->m_iPartId, -1) << x.szCase;
         }
     }
+}
+
+TEST_F(RangedWeaponFiringTest, APlayersBulletIsTheCurrentShotWhileItIsTraced)
+{
+    W* pxWeapon = Make({});
+    m_xWorld.axWalls = {{120.0f, 0}};
+    pxWeapon->FireBullet(FORWARD);
+    ASSERT_EQ(m_xWorld.axCurrentShot.size(), 1u) << "an AI's bullet only clears it";
+    EXPECT_EQ(m_xWorld.axCurrentShot[0].sWhat, "end");
+
+    MakePlayer();
+    m_xWorld.xOwner.bHasInputHandler = true;
+    m_xWorld.xOwner.uAimingMode = 3;
+    m_xWorld.axCurrentShot.clear();
+    m_xWorld.axQueries.clear();
+    pxWeapon->FireBullet(FORWARD);
+    ASSERT_EQ(m_xWorld.axCurrentShot.size(), 2u);
+    const auto& xBegin = m_xWorld.axCurrentShot[0];
+    EXPECT_EQ(xBegin.sWhat, "begin");
+    EXPECT_EQ(xBegin.uValue, 0u) << "set before the first step";
+    EXPECT_EQ(xBegin.fSpeed, 100.0f);
+    EXPECT_TRUE(xBegin.bDetailed) << "a scoped shot of a slot-0 weapon";
+    EXPECT_EQ(m_xWorld.axCurrentShot[1].sWhat, "end");
+    EXPECT_EQ(m_xWorld.axCurrentShot[1].uValue, m_xWorld.axQueries.size()) << "cleared after the last step";
 }
