@@ -51,7 +51,9 @@ void CheckAgain(const Talmor_BulletPathEntry& xEntry)
 {
     const Talmor_BulletCamVictimRecord* pxRecord = xEntry.GetCameraRecord();
     // A normal read back may be slightly off unit length, which the packer reports but packs.
-    Kelto_BitPacker xPacker(64 + (pxRecord ? pxRecord->GetIntersectionCount() * 16 : 0));
+    // The widest crossing packs in 136 bits: position 46, normal 17, material 33, bone 16, distance 23, exit 1.
+    const u32 uWidestCrossingBytes = 17;
+    Kelto_BitPacker xPacker(64 + (pxRecord ? pxRecord->GetIntersectionCount() * uWidestCrossingBytes : 0));
     MC::PackImpact(xPacker, xEntry);
     u32 uLength = 0;
     const u8* puc = xPacker.GetPackedData(uLength);

@@ -124,6 +124,10 @@ public:
     static constexpr u32 VALUE_DYNAMIC_AUDIO_LEVEL = 0x966A02E1;
     static constexpr u32 VALUE_LOCAL_ACTOR_DEAD = 0xF32D60E1;
 
+    // Shot IDs of the ranged weapons' scored shots.
+    // The next shot ID of this process: never 0, one higher each call.
+    static u32 GetNextShotID();
+
 private:
     void ResetBulletCameraThrottle();
     void UpdateBulletCameraThrottle();

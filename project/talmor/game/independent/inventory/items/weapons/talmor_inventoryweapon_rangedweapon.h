@@ -18,6 +18,7 @@ class Talmor_AmmoType;
 class Talmor_BulletPathEntry;
 class Talmor_RangedWeapon_ClientEffectsHandler;
 struct Talmor_RangedWeapon_NearMissActor;
+struct Talmor_RangedWeapon_VictimView;
 class Talmor_RangedWeapon_ShellEjector;
 class Kelto_Chunk_Stream;
 struct Talmor_ShotScore;
@@ -25,6 +26,7 @@ struct Talmor_ShotScore_Hit;
 struct Talmor_ShotScore_Outcome;
 class Talmor_ShotScore_TextSink;
 class Kelto_Message;
+class Kelto_RandomGenerator;
 class Kelto_PhysicalObject_AttachmentManager;
 
 // The values every ranged weapon shares, read from one blueprint at the first weapon of a game.
@@ -207,6 +209,11 @@ public:
     // Whether either ejector has a live piece, and their per-frame update.
     bool AreEjectedPiecesAlive() const;
     void UpdateEjectors();
+    // The velocity a dropped magazine leaves with: the hand's movement over the frame, capped, or straight
+    // up at the cap when the hand jumped a unit or more (or no time passed).
+    static Kelto_Vector_3 ComputeClipVelocity(const Kelto_Vector_3& xMovement, f32 fDeltaTime);
+    // The kick a spent case leaves the ejection port with, in the port's frame: within 20 degrees of x, 2 long.
+    static Kelto_Vector_3 MakeShellCaseImpulse(Kelto_RandomGenerator& rxRandom);
     bool GetCanFire() const { return m_bCanFire; }
     Talmor_RangedWeapon_ShellEjector* GetShellEjector() const { return m_pxShellEjector; }
     Talmor_RangedWeapon_ShellEjector* GetClipEjector() const { return m_pxClipEjector; }
@@ -310,6 +317,15 @@ public:
                                          f32* pfRicochetCostFactor, f32* pfLowerAngle, f32* pfUpperAngle,
                                          f32* pfScatter);
     f32 GetAccuracyDistanceFactor(f32 fDistance) const;
+    // The AI's accuracy against a target: by its distance from the shooter, and when it hides in cover.
+    f32 GetTargetDistanceFactor(u32 uTargetGuid, const Kelto_Vector_3& xShooterPosition) const;
+    f32 GetTargetCoverFactor(u32 uTargetGuid) const;
+    // A player's reload starts by itself once the magazine runs low; true when it began.
+    bool TryAutoReload(bool bInfiniteAmmoCheat = false);
+    // The weapon's own sounds through its effects handler: the local pair (13 when set, else 14) and a
+    // sound type the client actor asks for.
+    void PlayLocalSound(bool bFlag);
+    void PlayHandlerSound(u32 uType);
     void SetAmmoType(u32 uAmmoType) { m_uAmmoType = uAmmoType; }
     void SetClipSize(u32 uClipSize) { m_uClipSize = uClipSize; }
 
@@ -317,6 +333,14 @@ private:
     void ReadSharedSettings();
     struct ShotState;
     void HandleHit(ShotState& rxShot);
+    struct HitOutcome;
+    // The score, carried explosive, critical zones, weak point and kill of an entity hit; the damage
+    // is changed in place.
+    HitOutcome JudgeEntityHit(ShotState& rxShot, const Talmor_RangedWeapon_VictimView& xVictim, bool bHitRecord,
+                              f32& rfDamage);
+    // Makes the victim record of a hit the bullet camera may film, and chooses the camera.
+    void ChooseBulletCamCandidate(ShotState& rxShot, const Talmor_RangedWeapon_VictimView& xVictim, bool bHitRecord,
+                                  HitOutcome& rxHit);
     // ---- Update and reload ----
     bool IsOwnerPlayerControlledClient() const;
     Kelto_PhysicalObject_AttachmentManager* GetOwnerManager() const;

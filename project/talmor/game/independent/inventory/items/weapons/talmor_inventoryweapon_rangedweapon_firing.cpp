@@ -12,10 +12,15 @@
 #include "kelto/independent/core/maths/kelto_los_records.h"
 #include "kelto/independent/core/maths/kelto_maths.h"
 #include "kelto/independent/core/maths/kelto_matrix_3x3.h"
+#include "kelto/independent/core/maths/kelto_rayintersection.h"
 #include "kelto/independent/debugging/kelto_assert.h"
 #include "kelto/pc/core/kelto_platformmaths.h"
 #include "project/talmor/game/independent/camera/talmor_bulletpathentry.h"
+#include "project/talmor/game/independent/inventory/items/weapons/talmor_bulletcamvictimrecord.h"
+#include "project/talmor/game/independent/core/talmor_playerstats.h"
 #include "project/talmor/game/independent/core/talmor_settings.h"
+#include "project/talmor/game/independent/inventory/items/weapons/talmor_shotscore.h"
+#include "project/talmor/game/independent/network/talmor_player.h"
 #include "project/talmor/game/independent/entity/damage/talmor_entitydamage.h"
 #include "project/talmor/game/independent/inventory/items/weapons/talmor_rangedweapon_clienteffectshandler.h"
 #include "project/talmor/game/independent/inventory/items/weapons/talmor_rangedweapon_shotworld.h"
@@ -46,6 +51,26 @@ const f32 fSURFACE_NUDGE = 0.01f;
 const f32 fUNLIMITED_STEP = 1e30f;
 const f32 fAI_AIM_COSINE = 0.996194f;
 const u32 uLAST_EXIT_ENTRY = 19;
+// The victim request's hit flags, as the damage road reads them.
+const u32 uHITFLAG_BULLETCAM = 0;
+const u32 uHITFLAG_SCOPED = 1;
+const u32 uHITFLAG_NO_ALERT = 2;
+const u32 uHITFLAG_ZONE_KILL = 3;
+const u32 uHITFLAG_SPHERE_B = 4;
+const u32 uSTAT_SCOPED_SHOTS = 3;
+const f32 fKILL_DAMAGE = 1023.0f;
+// The zones of the hit record that kill outright, and the two critical spheres' markers.
+const u32 uZONE_CRITICAL_A = 10;
+const u32 uZONE_CRITICAL_B = 9;
+const u32 uMARKER_SPHERE_A = 0x888689A5;
+const u32 uMARKER_SPHERE_B = 0x888689A4;
+const u32 uWEAK_POINT_DAMAGE_TYPE = 0x3B20F7B1;
+const u32 uWEAK_POINT_SCOPED_DAMAGE_TYPE = 0x6B9A27BA;
+const u32 uFUEL_CAP_PART = 0x5841BB6B;
+const u32 uBULLETCAM_BLUEPRINT_TYPE = 0x4B4DE38D;
+const u32 uKEY_BULLETCAM_MIN_DISTANCE = 0x6512250D;
+const u32 uKEY_BULLETCAM_SYNCHRONISE = 0xB93A8DA4;
+const u32 uSTAT_SCOPED_MOVING_KILLS = 24;
 
 const f32 fDEFAULT_ENTRY_COST = 20.0f;
 const f32 fDEFAULT_COST_PER_DEPTH = 100.0f;
@@ -93,6 +118,24 @@ struct Talmor_InventoryWeapon_RangedWeapon::ShotState
     f32 fImpulse = 0.0f;
     f32 fAIOnPlayerFactor = 1.0f;
     f32 fPlayerOnAIFactor = 1.0f;
+    // The shooter's owner actor and its team.
+    bool bShooterActor = false;
+    u32 uShooterTeam = 0;
+    bool bHoldingBreath = false;
+
+    // What the shot has killed so far.
+    u32 uKills = 0;
+    u32 uActorKills = 0;
+    u32 uTargetKills = 0;
+    u32 uFirstKilledActor = 999;
+    bool bStreakKill = false;
+
+    // The bullet camera: the chosen camera blueprint (0 none), the distance a victim must be beyond,
+    // the kills after the choice and whether the camera plays on every machine.
+    u32 uCameraChoice = 0;
+    f32 fCameraLimit = 1e30f;
+    u32 uKillsAfterChoice = 0;
+    bool bSynchronised = false;
 
     // The present hit.
     bool bRicochet = false;
@@ -102,6 +145,22 @@ struct Talmor_InventoryWeapon_RangedWeapon::ShotState
     Kelto_Vector_3 xExitPosition = Kelto_Vector_3(0.0f, 0.0f, 0.0f);
     Kelto_Vector_3 xExitNormal = Kelto_Vector_3(0.0f, 0.0f, 0.0f);
     Kelto_Vector_3 xExitDirection = Kelto_Vector_3(0.0f, 0.0f, 1.0f);
+};
+
+// What an entity hit came to, for its damage request.
+struct Talmor_InventoryWeapon_RangedWeapon::HitOutcome
+{
+    u32 uDamageType = 0;
+    bool bKill = false;
+    bool bCarriedExplosive = false;
+    bool bZoneKill = false;
+    bool bSphereA = false;
+    bool bSphereB = false;
+    bool bFuelCap = false;
+    bool bNoAlert = false;
+    bool bBulletCam = false;
+    // The camera the hit asks for instead of the victim's own (0 none).
+    u32 uCameraOverride = 0;
 };
 
 // ---------------------------------------------------------------------------
@@ -255,8 +314,14 @@ void Talmor_InventoryWeapon_RangedWeapon::FireShots(u32 uUsageType, f32 fFrameTi
         m_fFireTimer = GetClickCycleTime();
         if (IsClientSideCopy())
         {
-            // Waiting for the sound system: the dry-fire click at the owner's marker 0x0001A7D2,
-            // Kelto_Sound_System::PlaySound() with m_uDryFireSoundLocal for the local player, else m_uDryFireSound.
+            const Talmor_Inventory_System* pxSystem = GetParentSystem();
+            const Talmor_Inventory_Owner* pxOwner = pxSystem ? pxSystem->GetOwner() : nullptr;
+            u32 uListener = GetOwnerGuid();
+            if (pxOwner && pxOwner->IsInventoryOwnerTurret())
+                uListener = pxOwner->GetInventoryTurretOccupierGuid();
+            const bool bLocal = Talmor_RangedWeapon_ShotWorld::Get().GetOwnerView(uListener).bLocalPlayer;
+            Talmor_RangedWeapon_ShotWorld::Get().PlayOwnerSound(bLocal ? m_uDryFireSoundLocal : m_uDryFireSound,
+                                                                GetOwnerGuid(), uTURRET_MUZZLE_MARKER);
         }
         if (IsMasterCopy())
             RequestEndUsage(false, 0);
@@ -268,10 +333,12 @@ void Talmor_InventoryWeapon_RangedWeapon::FireShots(u32 uUsageType, f32 fFrameTi
     m_bFiredThisFrame = true;
     if (IsMasterCopy())
     {
-        // Waiting for the game AI: the shooter's brain target and the accuracy factors for it,
-        // Vesk_Brain::GetTarget(); without a target every factor is 1.
-        const f32 fDistanceFactor = 1.0f;
-        const f32 fTargetFactor = 1.0f;
+        // Waiting for the game AI: the shooter's brain target, Vesk_Brain::GetTarget(); without one (999) every
+        // factor is 1.
+        const u32 uBrainTarget = 999;
+        const bool bTargeted = uBrainTarget != 999;
+        const f32 fDistanceFactor = bTargeted ? GetTargetDistanceFactor(uBrainTarget, xOwner.xPosition) : 1.0f;
+        const f32 fTargetFactor = bTargeted ? GetTargetCoverFactor(uBrainTarget) : 1.0f;
         const f32 fDifficultyFactor =
             BlueprintFloat(Talmor_Settings::GetAIDifficultyBlueprint(), uKEY_AI_DIFFICULTY_FACTOR, 1.0f);
         Kelto_Vector_3 xStart;
@@ -360,8 +427,6 @@ void Talmor_InventoryWeapon_RangedWeapon::FireBullet(const Kelto_Vector_3& xDire
         m_axPath = KELTO_NEW Talmor_BulletPathEntry[uMAX_PATH_ENTRIES];
     for (u32 u = 0; u < uMAX_PATH_ENTRIES; ++u)
         m_axPath[u].Clear();
-    // Waiting for the shot score: the live record is cleared for every bullet, Talmor_ShotScore::Clear().
-
     ShotState s;
     s.fEnergy = GetPenetrationPower();
     s.uMuzzleMarker = GetMuzzleMarker();
@@ -388,11 +453,15 @@ void Talmor_InventoryWeapon_RangedWeapon::FireBullet(const Kelto_Vector_3& xDire
     {
         const Talmor_RangedWeapon_OwnerView xOwner = rxWorld.GetOwnerView(s.uShooterGuid);
         s.bScoped = xOwner.bLocalPlayer && xOwner.bHasInputHandler && xOwner.uAimingMode == uAIMING_MODE_SCOPED;
-        // Waiting for the game client physical object: the current-shot record,
-        // Talmor_CurrentShot::Set() with the start, the muzzle speed and the scoped slot-0 flag.
+        s.bHoldingBreath = xOwner.bHoldingBreath;
+        // While the shot is traced, moving bodies are met where the bullet will find them, bone by bone.
+        rxWorld.BeginCurrentShot(s.xStart, m_fMuzzleSpeed, GetSlot() == 0 && s.bScoped);
     }
     if (pxOwner && pxOwner->IsInventoryOwnerTurret())
+    {
         s.uShooterGuid = pxOwner->GetInventoryTurretOccupierGuid();
+        rxWorld.SetCurrentShotOccupant(s.uShooterGuid);
+    }
 
     s.pxAmmo = GetAmmoRecord();
     KELTO_ASSERT(s.pxAmmo, "weapon has no ammo type - won't work properly");
@@ -412,8 +481,15 @@ void Talmor_InventoryWeapon_RangedWeapon::FireBullet(const Kelto_Vector_3& xDire
         Kelto_Blueprint_System::GetBlueprint(Talmor_EntityDamage::uDAMAGETYPE_BLUEPRINT_TYPE, s.uDamageType);
     s.bExplosive = pxDamageType && pxDamageType->GetBlueprintValueBool(uKEY_EXPLOSIVE_DAMAGE_TYPE, false);
     s.bFirstSurfaceTest = s.bPlayerShooter && GetSlot() == 0;
-    // Waiting for the player's shot counter: a player's shot takes the next shot ID,
-    // Talmor_Player::GetNextShotID().
+    {
+        const Talmor_RangedWeapon_OwnerView xShooter = rxWorld.GetOwnerView(s.uShooterGuid);
+        s.bShooterActor = xShooter.bClientActor;
+        s.uShooterTeam = xShooter.uTeam;
+    }
+    if (s.bPlayerShooter)
+        s.uShotId = Talmor_Player::GetNextShotID();
+    BeginShotScore(s.uShotId, s.bPlayerShooter);
+    s.bSynchronised = Talmor_Settings::IsMultiplayer() && DoesMultiplayerBulletCamAlwaysSync();
 
     for (;;)
     {
@@ -463,9 +539,24 @@ void Talmor_InventoryWeapon_RangedWeapon::FireBullet(const Kelto_Vector_3& xDire
     }
 
     m_fLastBulletSpeed = s.fSpeed;
-    // Waiting for the game client physical object: the current-shot record is cleared, Talmor_CurrentShot::Clear().
+    rxWorld.EndCurrentShot();
     // Waiting for the rendering: the path drawing of "Talmor.Weapon.ShowBulletPath", Kelto_DebugRender::AddLine().
-    // Waiting for the shot score: the score, kill message, streak and bullet camera, Talmor_ShotScore::Finish().
+    if (s.bScoped && s.bPlayerShooter)
+        Talmor_PlayerStats::AddToStat(uSTAT_SCOPED_SHOTS, 1);
+    Talmor_ShotScore_Outcome xOutcome;
+    xOutcome.uKills = s.uKills;
+    xOutcome.uTargetKills = s.uTargetKills;
+    xOutcome.bPlayerControlled = s.bPlayerShooter;
+    xOutcome.uShooterGuid = s.uShooterGuid;
+    xOutcome.bScoped = s.bScoped;
+    xOutcome.bHitEntity = s.bEntityHit;
+    xOutcome.bStreakKill = s.bStreakKill;
+    xOutcome.bHoldingBreath = s.bHoldingBreath;
+    xOutcome.uBulletCamBlueprint = s.uCameraChoice;
+    xOutcome.uKillsAfterChoice = s.uKillsAfterChoice;
+    xOutcome.uFirstKilledActor = s.uFirstKilledActor;
+    xOutcome.bSynchronised = s.bSynchronised;
+    FinishShotScore(xOutcome);
     // Waiting for the client actor's aim record: the recoil kick, Talmor_ClientEntity_Actor::AddRecoil().
     if (!s.pxAmmo)
         return;
@@ -652,11 +743,11 @@ void Talmor_InventoryWeapon_RangedWeapon::HandleHit(ShotState& s)
             if (m_axPath[u].GetType() == TALMOR_BULLETPATH_ENTITY_HIT && m_axPath[u].m_uEntityGuid == r.m_uEntityHit)
                 fDamage = 0.0f;
         rxEntry.m_xNormal = r.m_xNormal;
-        // Waiting for the shot score: the victim's score entry, the carried explosive, the critical zones, the
-        // weak points and the kill, Talmor_ShotScore::ChooseVictim(); no zone multiplier meanwhile.
+        HitOutcome xHit = JudgeEntityHit(s, xVictim, bHitRecord, fDamage);
+        ChooseBulletCamCandidate(s, xVictim, bHitRecord, xHit);
 
         Talmor_EntityDamage_RequestVictim xRequest{};
-        xRequest.m_uDamageTypeHash = s.uDamageType;
+        xRequest.m_uDamageTypeHash = xHit.uDamageType;
         xRequest.m_pxItemBlueprint = FindBlueprint();
         xRequest.m_fDamage = fDamage;
         xRequest.m_uAttackerGuid = s.uShooterGuid;
@@ -674,7 +765,11 @@ void Talmor_InventoryWeapon_RangedWeapon::HandleHit(ShotState& s)
         xRequest.m_iHitPart = r.m_iSectionIndex;
         xRequest.m_iSecondaryHitPart = r.m_iPartID;
         xRequest.m_iContainerPartId = -1;
-        xRequest.m_abHitFlags[1] = s.bScoped;
+        xRequest.m_abHitFlags[uHITFLAG_BULLETCAM] = xHit.bBulletCam;
+        xRequest.m_abHitFlags[uHITFLAG_SCOPED] = s.bScoped;
+        xRequest.m_abHitFlags[uHITFLAG_NO_ALERT] = xHit.bNoAlert;
+        xRequest.m_abHitFlags[uHITFLAG_ZONE_KILL] = xHit.bZoneKill;
+        xRequest.m_abHitFlags[uHITFLAG_SPHERE_B] = xHit.bSphereB;
         (void)uImpact;
         rxWorld.SendVictimDamage(xRequest, s.uShooterGuid, s.fFlightTime, m_uPathCount);
 
@@ -701,7 +796,11 @@ void Talmor_InventoryWeapon_RangedWeapon::HandleHit(ShotState& s)
                 rxExitEntry.m_xNormal = s.xExitNormal;
             }
         }
-        // Waiting for the game AI: the shot's stimulus at the hit, Vesk_Project_System::AddStimulus().
+        if (!xHit.bNoAlert)
+        {
+            // Waiting for the game AI: the shot's stimulus at the hit, Vesk_Project_System::AddStimulus() with kind 3
+            // (0x10003 for a weapon of slot 0) and radius 10.
+        }
     }
     else
     {
@@ -758,4 +857,224 @@ void Talmor_InventoryWeapon_RangedWeapon::HandleHit(ShotState& s)
         s.fSpeed = Kelto_Maths::Max(GetMinBulletVelocity(), fSpeed);
         s.fEnergy -= s.fCost;
     }
+}
+
+// ---------------------------------------------------------------------------
+// Kills and the score of an entity hit
+
+Talmor_InventoryWeapon_RangedWeapon::HitOutcome Talmor_InventoryWeapon_RangedWeapon::JudgeEntityHit(
+    ShotState& s, const Talmor_RangedWeapon_VictimView& xVictim, bool bHitRecord, f32& rfDamage)
+{
+    Talmor_RangedWeapon_ShotWorld& rxWorld = Talmor_RangedWeapon_ShotWorld::Get();
+    Talmor_BulletPathEntry& rxEntry = m_axPath[m_uPathCount];
+    const Kelto_LOS_Result& r = s.xResult;
+    const u32 uVictim = r.m_uEntityHit;
+    const f32 fPower = GetPenetrationPower();
+    HitOutcome xOut;
+    xOut.uDamageType = s.uDamageType;
+
+    // An explosive the victim carries, struck by a scoped shot, goes off where the bullet met it.
+    Talmor_RangedWeapon_CarriedExplosive xExplosive;
+    if (xVictim.bActor && GetSlot() == 0 && s.bScoped && s.bPlayerShooter && bHitRecord && xVictim.iRecordPartId != -1 &&
+        rxWorld.FindCarriedExplosive(uVictim, xVictim.iRecordPartId, xExplosive) && !xVictim.bDead &&
+        !xVictim.bIncapacitated)
+    {
+        xOut.bCarriedExplosive = true;
+        s.bStreakKill = true;
+        rfDamage = 0.0f;
+        s.fCost = fPower;
+        s.bPenetrated = false;
+        s.xExitPosition = s.xPosition;
+        Kelto_Vector_3 xPoint = s.xPosition;
+        if (r.m_iPartID != xVictim.iRecordPartId && m_uPathCount > 0)
+        {
+            const Kelto_Vector_3 xFrom = m_uPathCount == 1 ? s.xStart : m_axPath[m_uPathCount - 1].m_xPosition;
+            Kelto_Vector_3 xTowards = rxEntry.m_xPosition - xFrom;
+            xTowards.Normalise();
+            xPoint = xFrom + xTowards * xVictim.fRecordPartDepth;
+            rxEntry.m_xPosition = xPoint;
+        }
+        Talmor_EntityDamage_RequestRadial xRadial{};
+        xRadial.m_uDamageTypeHash = xExplosive.uDamageTypeHash;
+        xRadial.m_uAttackerGuid = s.uShooterGuid;
+        xRadial.m_uInstigatorGuid = GetOwnerGuid();
+        xRadial.m_uSequenceId = s.uShotId;
+        xRadial.m_fTime = Kelto_Timers::GetSyncedTime();
+        xRadial.m_fDamage = xExplosive.fDamage;
+        xRadial.m_fRadiusFor100PercentDamage = xExplosive.fInnerRadius;
+        xRadial.m_fRadiusFor0PercentDamage = xExplosive.fOuterRadius;
+        xRadial.m_fImpulse = xExplosive.fImpulse;
+        xRadial.m_uIgnoreGuid = 0;
+        xRadial.m_xCentre = xPoint;
+        rxWorld.SendRadialDamage(xRadial, s.uShooterGuid, s.fFlightTime, m_uPathCount);
+        Talmor_EntityDamage_ApplyToEnvironment xEnvironment{};
+        xEnvironment.m_uDamageTypeHash = xExplosive.uDamageTypeHash;
+        xEnvironment.m_uAttackerGuid = s.uShooterGuid;
+        xEnvironment.m_fDamage = fENVIRONMENT_DAMAGE;
+        xEnvironment.m_xPosition = xPoint;
+        xEnvironment.m_xDirection = s.xDirection;
+        xEnvironment.m_xNormal = r.m_xNormal;
+        rxWorld.SendEnvironmentRecord(xEnvironment, s.uShooterGuid, s.fFlightTime, m_uPathCount);
+        rxWorld.SendRemoveItem(s.uShooterGuid, uVictim, xExplosive.uGroupHash, xExplosive.uItemHash, s.fFlightTime,
+                               m_uPathCount);
+        xOut.uCameraOverride = xExplosive.uCameraOverride;
+    }
+
+    // Critical zones: the head within the critical range, or the spheres about the two critical markers.
+    if (s.bPlayerShooter && bHitRecord && !s.bRicochet)
+    {
+        xOut.bZoneKill = (m_fCriticalRange < 0.0f || s.fTravelled <= m_fCriticalRange) &&
+                         (xVictim.HasZone(uZONE_CRITICAL_A) || xVictim.HasZone(uZONE_CRITICAL_B));
+        if (!xOut.bZoneKill && (GetSlot() == 0 || GetSlot() == 1))
+        {
+            Kelto_Vector_3 xRay = xVictim.xRecordExitPoint - s.xPosition;
+            xRay.Normalise();
+            const auto HitsSphere = [&](u32 uMarker, f32 fRadius) {
+                Kelto_Vector_3 xCentre;
+                f32 fDistance = 0.0f;
+                return rxWorld.GetVictimMarker(uVictim, uMarker, xCentre) &&
+                       Kelto_Maths::RayIntersectsSphere(s.xPosition, xRay, xCentre, fRadius, &fDistance);
+            };
+            if (xVictim.HasZone(3) || xVictim.HasZone(4))
+                xOut.bSphereA = HitsSphere(uMARKER_SPHERE_A, m_fCriticalRadiusA);
+            if (!xOut.bSphereA && (xVictim.HasZone(2) || xVictim.HasZone(1)))
+                xOut.bSphereB = HitsSphere(uMARKER_SPHERE_B, m_fCriticalRadiusB);
+        }
+        if (xOut.bZoneKill || xOut.bSphereA || xOut.bSphereB)
+            rfDamage = fKILL_DAMAGE;
+        else
+            rfDamage *= ComputeZoneDamageMultiplier(xVictim.auZoneClasses, xVictim.uNumZones, xOut.uDamageType);
+    }
+
+    // A weak point gives way at once; a vehicle's fuel cap sets it alight.
+    if (xVictim.bPhysicalObject && GetSlot() == 0 && s.bPlayerShooter && r.m_iPartID != -1)
+    {
+        if (rxWorld.IsWeakPoint(uVictim, r.m_iPartID))
+        {
+            s.fCost = fPower;
+            rfDamage = fKILL_DAMAGE;
+            xOut.uDamageType = s.bScoped ? uWEAK_POINT_SCOPED_DAMAGE_TYPE : uWEAK_POINT_DAMAGE_TYPE;
+        }
+        if (static_cast<u32>(r.m_iPartID) == uFUEL_CAP_PART && rxWorld.IsIntactVehicle(uVictim))
+        {
+            xOut.bFuelCap = true;
+            xOut.uCameraOverride = xVictim.uFuelCapCamera;
+            s.fCost = fPower;
+            s.bPenetrated = false;
+            s.xExitPosition = s.xPosition;
+        }
+    }
+
+    const f32 fFinal = rfDamage * rxWorld.GetDamageMultiplier(uVictim, xOut.uDamageType);
+    xOut.bKill = xVictim.bPhysicalObject && s.bShooterActor && !xVictim.bDead &&
+                 (xOut.bFuelCap || xVictim.fHealth <= fFinal) && xVictim.bCountsForScore &&
+                 xVictim.uTeam != s.uShooterTeam && !(xVictim.bActor && xVictim.bIncapacitated);
+    f32 fVictimScore = 0.0f;
+    if (xOut.bKill)
+    {
+        ++s.uKills;
+        if (s.uCameraChoice != 0)
+            ++s.uKillsAfterChoice;
+        if (xVictim.bTarget)
+            ++s.uTargetKills;
+        xOut.bNoAlert = GetSlot() == 1 && IsSilentForAI();
+        fVictimScore = xOut.bFuelCap ? xVictim.fFuelCapScore : xVictim.fScore;
+        if (xVictim.bActor)
+        {
+            s.bStreakKill = true;
+            if (s.uActorKills == 0)
+                s.uFirstKilledActor = uVictim;
+            ++s.uActorKills;
+            rxEntry.m_uTypeAndFlags |= Talmor_BulletPathEntry::FLAG_KILLED;
+        }
+        if (s.bScoped && s.bPlayerShooter && xVictim.bActor && xVictim.uMovementState >= 2)
+            Talmor_PlayerStats::AddToStat(uSTAT_SCOPED_MOVING_KILLS, 1);
+        // Waiting for the actor handlers: statistic 25 or 33 for a victim on the tagged list,
+        // Talmor_Actor_Handlers::GetTaggedList().
+    }
+    // Waiting for the actor handlers: the local player's HUD kill record, Talmor_HUD_KillRecord::Clear().
+
+    Talmor_ShotScore_Hit xScore;
+    xScore.bKilled = xOut.bKill;
+    xScore.bCarriedExplosive = xOut.bCarriedExplosive;
+    xScore.fVictimScore = fVictimScore;
+    xScore.bHasVictimObject = xVictim.bPhysicalObject;
+    xScore.xVictimVelocity = xVictim.xVelocity;
+    xScore.xDirection = s.xDirection;
+    xScore.fTravelled = s.fTravelled;
+    xScore.bVictimActor = xVictim.bActor;
+    xScore.puZoneClasses = bHitRecord ? xVictim.auZoneClasses : nullptr;
+    xScore.uNumZones = bHitRecord ? xVictim.uNumZones : 0;
+    ScoreShotHit(xScore);
+    return xOut;
+}
+
+// ---------------------------------------------------------------------------
+// The bullet camera's candidate victims
+
+void Talmor_InventoryWeapon_RangedWeapon::ChooseBulletCamCandidate(ShotState& s,
+                                                                  const Talmor_RangedWeapon_VictimView& xVictim,
+                                                                  bool bHitRecord, HitOutcome& rxHit)
+{
+    Talmor_BulletPathEntry& rxEntry = m_axPath[m_uPathCount];
+    const Kelto_LOS_Result& r = s.xResult;
+    const u32 uVictim = r.m_uEntityHit;
+    // Waiting for the game's containers: a container victim's camera component of the hit part, else of the
+    // container, Talmor_ClientEntity_Container::GetCameraComponent().
+    const u32 uCamera = xVictim.uCameraHash;
+    const Kelto_Blueprint* pxCamera =
+        uCamera != 0 ? Kelto_Blueprint_System::GetBlueprint(uBULLETCAM_BLUEPRINT_TYPE, uCamera) : nullptr;
+    const f32 fVictimLimit =
+        Kelto_Maths::Min(s.fCameraLimit, BlueprintFloat(pxCamera, uKEY_BULLETCAM_MIN_DISTANCE, fUNLIMITED_STEP));
+    if (!IsBulletCamEnabled() || rxHit.bSphereB || GetSlot() != 0 || !s.bPlayerShooter || !s.bScoped ||
+        !(s.fTravelled > fVictimLimit))
+        return;
+
+    Talmor_BulletCamVictimRecord* pxRecord = KELTO_NEW Talmor_BulletCamVictimRecord;
+    pxRecord->m_xPosition = xVictim.bPhysicalObject ? xVictim.xPosition : rxEntry.m_xPosition;
+    pxRecord->m_iPartId = r.m_iPartID;
+    if (bHitRecord)
+    {
+        pxRecord->m_uEntryMaterial = xVictim.uRecordEntryMaterial;
+        pxRecord->m_uExitMaterial = xVictim.uRecordExitMaterial;
+        pxRecord->m_iExitPartId = xVictim.iRecordExitPartId;
+        pxRecord->AddIntersections(xVictim.pxIntersections);
+    }
+    if (s.pxAmmo)
+    {
+        pxRecord->m_uCollisionType = s.bRicochet ? s.pxAmmo->GetRicochetCollisionType() : s.pxAmmo->GetCollisionType();
+        pxRecord->m_uHitRecordHash = s.pxAmmo->GetHitRecordHash();
+    }
+    rxEntry.SetCameraRecord(pxRecord);
+    if (Talmor_Settings::IsMultiplayer() && pxCamera && pxCamera->GetBlueprintValueBool(uKEY_BULLETCAM_SYNCHRONISE, false))
+        s.bSynchronised = true;
+
+    if (!(rxHit.bKill || rxHit.bCarriedExplosive || rxHit.bFuelCap) || !xVictim.bPhysicalObject || uCamera == 0)
+        return;
+    rxEntry.m_uTypeAndFlags |= Talmor_BulletPathEntry::FLAG_BULLETCAM_CANDIDATE;
+    if (rxHit.bCarriedExplosive)
+    {
+        // The explosion is the better picture: the same victim's earlier entries stop being candidates.
+        for (u32 u = 1; u < m_uPathCount; ++u)
+            if (m_axPath[u].m_uEntityGuid == uVictim)
+                m_axPath[u].m_uTypeAndFlags &= ~static_cast<u32>(Talmor_BulletPathEntry::FLAG_BULLETCAM_CANDIDATE);
+        if (s.uKillsAfterChoice == 0)
+            s.uCameraChoice = 0;
+    }
+    // The camera films the victim where the bullet meets it, when it can stand there.
+    const Kelto_Vector_3 xFocus = xVictim.xPredictedPosition;
+    if ((xFocus - xVictim.xPosition).MagnitudeSquared() <= 1e-6f ||
+        Talmor_RangedWeapon_ShotWorld::Get().CanPlaceCollisionProxy(uVictim, xFocus))
+    {
+        if (s.uCameraChoice == 0)
+        {
+            s.uCameraChoice = rxHit.uCameraOverride != 0 ? rxHit.uCameraOverride : uCamera;
+            s.fCameraLimit = fVictimLimit;
+            s.uKillsAfterChoice = 0;
+        }
+        pxRecord->m_xPosition = xFocus;
+        rxHit.bBulletCam = true;
+    }
+    // Waiting for the actor handlers: in a cooperative game of type 3 a tagged victim marked recently on the
+    // tagged list synchronises the camera, Talmor_Actor_Handlers::GetTaggedList().
 }

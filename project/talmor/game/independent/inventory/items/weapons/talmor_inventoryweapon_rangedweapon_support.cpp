@@ -30,6 +30,14 @@ const u32 uKEY_RICOCHET_COST_FACTOR = 0x0AA831F4;
 const u32 uKEY_LOWER_RICOCHET_ANGLE = 0xB17780DF;
 const u32 uKEY_UPPER_RICOCHET_ANGLE = 0x1B561D0D;
 const u32 uKEY_SCATTER = 0xB7FB44E1;
+const u32 uUSAGE_RELOAD = 1;
+// A reload of its own waits this long in the state it starts from.
+const f32 fAUTO_RELOAD_DELAY = 0.1f;
+const u32 uEFFECT_LOCAL_SOUND_ON = 13;
+const u32 uEFFECT_LOCAL_SOUND_OFF = 14;
+// The movement states of an actor emerging from cover, who is no harder to hit.
+const u32 uMOVEMENT_STATE_EMERGE_FIRST = 4;
+const u32 uMOVEMENT_STATE_EMERGE_LAST = 6;
 const f32 fDEGREES_TO_RADIANS = 3.14159265358979f / 180.0f;
 const u32 uWEAPON_ANIMATION_LAST_ROUND = 11;
 const u32 uITEM_TYPE_LAUNCHER = 5;
@@ -241,6 +249,58 @@ f32 Talmor_InventoryWeapon_RangedWeapon::GetAccuracyDistanceFactor(f32 fDistance
         return 1.0f;
     const f32 fAt = m_fAccuracyRange > 0.0f ? Kelto_Maths::ClampToRange(fDistance / m_fAccuracyRange, 0.0f, 1.0f) : 1.0f;
     return m_pxAccuracyCurve->Evaluate(fAt);
+}
+
+f32 Talmor_InventoryWeapon_RangedWeapon::GetTargetDistanceFactor(u32 uTargetGuid,
+                                                                 const Kelto_Vector_3& xShooterPosition) const
+{
+    Kelto_Vector_3 xTarget;
+    if (!Talmor_RangedWeapon_ShotWorld::Get().GetEntityPosition(uTargetGuid, xTarget))
+        return 1.0f;
+    return GetAccuracyDistanceFactor((xTarget - xShooterPosition).Magnitude());
+}
+
+f32 Talmor_InventoryWeapon_RangedWeapon::GetTargetCoverFactor(u32 uTargetGuid) const
+{
+    const Talmor_RangedWeapon_OwnerView xTarget = Talmor_RangedWeapon_ShotWorld::Get().GetOwnerView(uTargetGuid);
+    const u32 uState = xTarget.uMovementState;
+    const bool bEmerging = uState >= uMOVEMENT_STATE_EMERGE_FIRST && uState <= uMOVEMENT_STATE_EMERGE_LAST;
+    return xTarget.bClientActor && uState != 0 && !bEmerging ? m_fAccuracyScale : 1.0f;
+}
+
+bool Talmor_InventoryWeapon_RangedWeapon::TryAutoReload(bool bInfiniteAmmoCheat)
+{
+    const Talmor_Inventory_System* pxSystem = GetParentSystem();
+    if (!IsMasterCopy() || !pxSystem || !pxSystem->IsPlayerControlled() || GetTimeInState() < fAUTO_RELOAD_DELAY ||
+        !NeedsAutoReload())
+        return false;
+    // Waiting for the cheats: the local player's "Cheat.Player.InfiniteAmmo", Kelto_Cheats::IsCheatOn().
+    const Talmor_AmmoType* pxEntry = GetAmmoEntry();
+    if (!(pxEntry && pxEntry->GetQuantity() >= 1) && !bInfiniteAmmoCheat)
+        return false;
+    if (!BeginUsing(uUSAGE_RELOAD, 0))
+        return false;
+    m_bReloadStarted = true;
+    // Waiting for the actor handlers: the reload prompt, Talmor_Actor_Handlers::ShowPrompt() with prompt 1 and GUID 999.
+    return true;
+}
+
+void Talmor_InventoryWeapon_RangedWeapon::PlayLocalSound(bool bFlag)
+{
+    if (!m_pxClientEffectsHandler)
+        return;
+    const Talmor_Inventory_System* pxSystem = GetParentSystem();
+    const Talmor_Inventory_Owner* pxOwner = pxSystem ? pxSystem->GetOwner() : nullptr;
+    KELTO_ASSERT(pxOwner != nullptr, "No client owner");
+    if (!pxOwner)
+        return;
+    m_pxClientEffectsHandler->PlayEffect(bFlag ? uEFFECT_LOCAL_SOUND_ON : uEFFECT_LOCAL_SOUND_OFF);
+}
+
+void Talmor_InventoryWeapon_RangedWeapon::PlayHandlerSound(u32 uType)
+{
+    if (m_pxClientEffectsHandler)
+        m_pxClientEffectsHandler->PlaySound(uType, 1.0f);
 }
 
 void Talmor_InventoryWeapon_RangedWeapon::LaunchProjectile(const Kelto_Vector_3& xDirection)

@@ -321,6 +321,17 @@ void Talmor_RangedWeapon_ShellEjector::SetServices(Talmor_RangedWeapon_ShellServ
     s_pxShellServices = pxServices;
 }
 
+Talmor_RangedWeapon_ShellServices* Talmor_RangedWeapon_ShellEjector::GetServices() { return s_pxShellServices; }
+
+bool Talmor_RangedWeapon_ShellServices::GetMarkerTransform(u32 /*uOwnerGuid*/, u32 /*uMarkerHash*/,
+                                                           bool /*bOnWeaponModel*/, Kelto_Vector_3& /*rxPosition*/,
+                                                           Kelto_Matrix_3x3& /*rxOrientation*/)
+{
+    // Waiting for the animation core: Kelto_Animation::GetMarkerPointTransform() on the owner's skin or its
+    // weapon model.
+    return false;
+}
+
 Talmor_RangedWeapon_ShellEjector::Talmor_RangedWeapon_ShellEjector(u32 uOwnerGuid, u32 uSkin, u32 uCount,
                                                                    u32 uBounceSound, bool bSecondProxy)
     : m_uOwnerGuid(uOwnerGuid), m_uSkin(uSkin), m_axShells(uCount), m_uNextShell(0), m_uBounceSound(uBounceSound),

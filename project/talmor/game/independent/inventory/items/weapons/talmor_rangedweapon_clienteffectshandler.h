@@ -108,6 +108,9 @@ public:
     virtual bool IsTouching(u32 uBody) = 0;
     virtual f32 GetSpeedSquared(u32 uBody) = 0;
     virtual void PlaySound(u32 uSound, const Kelto_Vector_3& xPosition, f32 fVolume) = 0;
+    // A marker's world transform on the owner's body, or on its weapon model; false when it has none.
+    virtual bool GetMarkerTransform(u32 uOwnerGuid, u32 uMarkerHash, bool bOnWeaponModel, Kelto_Vector_3& rxPosition,
+                                    Kelto_Matrix_3x3& rxOrientation);
 };
 
 class Talmor_RangedWeapon_ShellEjector
@@ -119,6 +122,7 @@ public:
     static constexpr f32 fMAX_VIEW_DISTANCE = 30.0f * 46.7f * 3.14159265358979f / 180.0f;
 
     static void SetServices(Talmor_RangedWeapon_ShellServices* pxServices);
+    static Talmor_RangedWeapon_ShellServices* GetServices();
 
     Talmor_RangedWeapon_ShellEjector(u32 uOwnerGuid, u32 uSkin, u32 uCount, u32 uBounceSound, bool bSecondProxy);
     virtual ~Talmor_RangedWeapon_ShellEjector();

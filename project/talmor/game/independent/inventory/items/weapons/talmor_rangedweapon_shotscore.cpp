@@ -224,8 +224,9 @@ void Talmor_InventoryWeapon_RangedWeapon::FinishShotScore(const Talmor_ShotScore
 
     // Killing the last targets synchronises the bullet camera.
     const s32 iRemaining = Talmor_GetRemainingTargetCount();
-    const bool bSynchronised = Talmor_Settings::GetGameType() == uGAME_TYPE_TARGETS && iRemaining >= 0 &&
-                               xOutcome.uTargetKills >= static_cast<u32>(iRemaining);
+    const bool bSynchronised = xOutcome.bSynchronised || (Talmor_Settings::GetGameType() == uGAME_TYPE_TARGETS &&
+                                                          iRemaining >= 0 &&
+                                                          xOutcome.uTargetKills >= static_cast<u32>(iRemaining));
 
     f32 fBulletCamScore = ApplyRecentSequenceFactor(fTotal * fMultiKill);
     const f32 fLung = xOutcome.bHoldingBreath ? s.fLungBonus : 1.0f;
@@ -233,7 +234,9 @@ void Talmor_InventoryWeapon_RangedWeapon::FinishShotScore(const Talmor_ShotScore
     // The bullet camera plays only for a local player, which this server never has; the figures
     // from the bullet-camera base on stay as cleared.
     // Waiting for the bullet camera: Talmor_Player::PassesBulletCamTest() and Talmor_Player::StartBulletCamera()
-    // with fBulletCamScore and bSynchronised, when a bullet-camera candidate was chosen for a local player.
+    // with fBulletCamScore and bSynchronised, when a bullet-camera candidate (xOutcome.uBulletCamBlueprint) was
+    // chosen for a local player; the multikill camera of xOutcome.uFirstKilledActor's blueprint for
+    // xOutcome.uKillsAfterChoice + 1 kills replaces the choice.
     (void)bSynchronised;
     (void)fBulletCamScore;
 

@@ -11,10 +11,29 @@
 #include "project/talmor/game/independent/entity/damage/talmor_entitydamage.h"
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_cliententity_actor.h"
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_serverentity_actor.h"
+#include "project/talmor/game/independent/entity/physicalobject/projectile/talmor_genericprojectiledata.h"
+#include "project/talmor/game/independent/entity/physicalobject/talmor_bonesurfaceintersectionlist.h"
+#include "project/talmor/game/independent/inventory/talmor_inventory_group.h"
+#include "project/talmor/game/independent/inventory/talmor_inventory_item.h"
+#include "project/talmor/game/independent/inventory/talmor_inventory_system.h"
+#include "project/talmor/game/independent/network/talmor_messagebuffer.h"
 #include "project/talmor/game/independent/network/talmor_msgids.h"
+#include "kelto/independent/blueprint/kelto_blueprint.h"
+#include "kelto/independent/core/kelto_anytype.h"
+#include "kelto/independent/core/kelto_hashid.h"
+#include "kelto/independent/entity/kelto_entity_system.h"
+#include "kelto/independent/entity/kelto_entity_server.h"
+#include "kelto/independent/physics/kelto_physics_environmentcache.h"
+#include "kelto/independent/physics/kelto_physics_object.h"
+#include "kelto/independent/physics/kelto_physics_placement.h"
 
 namespace
 {
+const u32 uKEY_CAMERA_OVERRIDE = 0x3C3875A6;
+const u32 uPROPERTY_POSITION = 0x02A6AF24;
+const u32 uKEY_FUEL_CAP_SCORE = 0x2788F062;
+const u32 uKEY_FUEL_CAP_CAMERA = 0x05400FEE;
+
 Talmor_RangedWeapon_ShotWorld s_xGameWorld;
 Talmor_RangedWeapon_ShotWorld* s_pxWorld = &s_xGameWorld;
 Kelto_RandomGenerator s_xEffectsRandom(0x5EED);
@@ -71,23 +90,163 @@ Talmor_RangedWeapon_OwnerView Talmor_RangedWeapon_ShotWorld::GetOwnerView(u32 uO
     // Waiting for the client actor's rangefinder record: Talmor_ClientEntity_Actor::GetRangefinder().
     xView.xPosition = pxActor->GetPosition();
     xView.xForward = pxActor->GetOrientation().GetColumn2();
+    xView.uTeam = pxActor->GetAllegiance();
+    // Waiting for the actor entity: the scope record's held breath, Talmor_ClientEntity_Actor::IsHoldingBreath().
     return xView;
 }
 
 Talmor_RangedWeapon_VictimView Talmor_RangedWeapon_ShotWorld::GetVictimView(u32 uVictimGuid)
 {
     Talmor_RangedWeapon_VictimView xView;
+    Talmor_ClientEntity_PhysicalObject* pxObject = Talmor_ClientEntity_PhysicalObject::FindByGUID(uVictimGuid, true);
+    if (!pxObject)
+        return xView;
+    xView.bPhysicalObject = true;
+    xView.bDead = pxObject->IsDead();
+    xView.fHealth = pxObject->GetHealth();
+    xView.xVelocity = pxObject->GetSmoothedVelocity();
+    xView.xPosition = pxObject->GetPosition();
+    // The bullet test leads a moving object by the bullet's flight; that is where the bullet meets it.
+    xView.xPredictedPosition = Talmor_ClientEntity_PhysicalObject::GetLastHitTargetPosition();
+    xView.uCameraHash = pxObject->GetBulletCamBlueprintHash();
+    xView.bTagged = pxObject->IsTagged();
+    // Sides are told apart by allegiance.
+    xView.uTeam = pxObject->GetAllegiance();
+    if (const Kelto_Blueprint* pxBlueprint = pxObject->GetBlueprint())
+    {
+        xView.fScore = pxBlueprint->GetBlueprintValueFloat(Kelto_GetHashID("score"), 0.0f);
+        xView.fFuelCapScore = pxBlueprint->GetBlueprintValueFloat(uKEY_FUEL_CAP_SCORE, 0.0f);
+        xView.uFuelCapCamera = pxBlueprint->GetBlueprintValueHash(uKEY_FUEL_CAP_CAMERA, 0);
+    }
+    // The bone test's record of this frame's bullet.
+    if (const Talmor_BoneSurfaceIntersectionList* pxList = pxObject->GetBoneIntersectionList())
+    {
+        if (pxList->GetFrame() == Kelto_Timers::GetFrameNumber())
+        {
+            xView.bHitRecordThisFrame = true;
+            xView.bHasSurfaceData = pxList->GetFirstEntry() != nullptr;
+            xView.iRecordPartId = pxList->GetNearestAttachmentID();
+            xView.fRecordPartDepth = pxList->GetNearestAttachmentDistance();
+            xView.xRecordExitPoint = pxList->GetExitPosition();
+            xView.pxIntersections = pxList;
+            xView.uRecordEntryMaterial = pxList->GetEntryEffect();
+            xView.uRecordExitMaterial = pxList->GetExitEffect();
+            xView.iRecordExitPartId = pxList->GetExitAttachmentID();
+            // Waiting for the actor entity: Talmor_BoneZones::GetZoneClass() of each bone the record marks, into
+            // xView.auZoneClasses.
+        }
+    }
+    // Waiting for the game entity foundations: the victim's score flag, Talmor_ClientEntity_PhysicalObject::CountsForScore().
     Talmor_ClientEntity_Actor* pxActor = Talmor_ClientEntity_Actor::FindByGUID(uVictimGuid);
     if (!pxActor)
         return xView;
-    xView.bPhysicalObject = true;
     xView.bActor = true;
     xView.bPlayerControlled = pxActor->IsPlayer();
     xView.bAIControlled = pxActor->IsAI();
     xView.bDead = !pxActor->IsAlive();
-    // Waiting for the client physical object's per-frame hit record:
-    // Talmor_ClientEntity_PhysicalObject::GetHitRecord().
+    xView.bIncapacitated = pxActor->IsIncapacitated();
+    xView.uMovementState = pxActor->GetMovementState(false);
+    // Waiting for the actor entity: the actor's target flag, Talmor_ClientEntity_Actor::IsTarget().
     return xView;
+}
+
+bool Talmor_RangedWeapon_ShotWorld::FindCarriedExplosive(u32 uVictimGuid, s32 iPartId,
+                                                         Talmor_RangedWeapon_CarriedExplosive& rxOut)
+{
+    Talmor_ClientEntity_PhysicalObject* pxObject = Talmor_ClientEntity_PhysicalObject::FindByGUID(uVictimGuid, true);
+    Talmor_Inventory_System* pxInventory = pxObject ? pxObject->GetInventorySystem() : nullptr;
+    Talmor_Inventory_Item* pxItem = pxInventory ? pxInventory->FindMatchingItem(static_cast<u32>(iPartId)) : nullptr;
+    if (!pxItem)
+        return false;
+    rxOut.uGroupHash = pxItem->GetGroup() ? pxItem->GetGroup()->GetGroupHash() : 0;
+    rxOut.uItemHash = pxItem->GetBlueprint();
+    const Kelto_Blueprint* pxBlueprint = pxItem->FindBlueprint();
+    rxOut.uCameraOverride = pxBlueprint ? pxBlueprint->GetBlueprintValueHash(uKEY_CAMERA_OVERRIDE, 0) : 0;
+    if (const Talmor_GenericProjectileData* pxData = Talmor_GenericProjectileData::Find(
+            rxOut.uItemHash, Talmor_GenericProjectileData::uBLUEPRINT_TYPE, rxOut.uItemHash))
+    {
+        rxOut.uDamageTypeHash = pxData->GetExplosionDamageType();
+        rxOut.fDamage = pxData->GetExplosionDamage();
+        rxOut.fInnerRadius = pxData->GetExplosionInnerRadius();
+        rxOut.fOuterRadius = pxData->GetExplosionOuterRadius();
+        rxOut.fImpulse = pxData->GetExplosionForce();
+    }
+    return true;
+}
+
+void Talmor_RangedWeapon_ShotWorld::BeginCurrentShot(const Kelto_Vector_3& xStart, f32 fMuzzleSpeed,
+                                                     bool bDetailedBones)
+{
+    Talmor_ClientEntity_PhysicalObject::BeginBulletLOSTest(xStart, fMuzzleSpeed, bDetailedBones);
+}
+
+void Talmor_RangedWeapon_ShotWorld::SetCurrentShotOccupant(u32 uOccupantGuid)
+{
+    Talmor_ClientEntity_PhysicalObject::SetLOSIgnoreGuid(uOccupantGuid);
+}
+
+void Talmor_RangedWeapon_ShotWorld::EndCurrentShot()
+{
+    Talmor_ClientEntity_PhysicalObject::EndBulletLOSTest();
+    Talmor_ClientEntity_PhysicalObject::ClearLOSIgnoreGuid();
+}
+
+bool Talmor_RangedWeapon_ShotWorld::CanPlaceCollisionProxy(u32 uVictimGuid, const Kelto_Vector_3& xPosition)
+{
+    Talmor_ClientEntity_PhysicalObject* pxObject = Talmor_ClientEntity_PhysicalObject::FindByGUID(uVictimGuid, true);
+    Kelto_Physics_Object* pxBody = pxObject ? pxObject->GetPhysicsObjectOrServers() : nullptr;
+    const Kelto_CollisionObject* pxProxy = pxBody ? pxBody->GetCollisionProxyData() : nullptr;
+    if (!pxProxy)
+        return false;
+    Kelto_Physics_EnvironmentCache xCache;
+    Kelto_Physics_EnvironmentCacheFeatures xFeatures(xCache);
+    return Kelto_Physics_Placement::CanPlaceAt(xPosition, pxObject->GetOrientation(), *pxProxy, 0, 0xFFFFFFFFu, 0xFFFF,
+                                               true, true, xFeatures);
+}
+
+bool Talmor_RangedWeapon_ShotWorld::GetEntityPosition(u32 uGuid, Kelto_Vector_3& rxPosition)
+{
+    Kelto_Entity_Server* pxEntity = Kelto_Entity_System::FindServerEntity(uGuid, true);
+    Kelto_Any_Type xValue;
+    return pxEntity && pxEntity->GetProperty(uPROPERTY_POSITION, xValue, Kelto_Any_Type()) && xValue.GetValue(rxPosition);
+}
+
+void Talmor_RangedWeapon_ShotWorld::PlayOwnerSound(u32 /*uSound*/, u32 /*uOwnerGuid*/, u32 /*uMarkerHash*/)
+{
+    // Waiting for the audio systems: Kelto_Audio_Systems_Manager::PlaySoundEvent() of the sound at the owner's
+    // marker, with the owner's GUID as its source.
+}
+
+bool Talmor_RangedWeapon_ShotWorld::IsWeakPoint(u32 /*uVictimGuid*/, s32 /*iPartId*/)
+{
+    // Waiting for the game entity foundations: Talmor_ClientEntity_PhysicalObject::IsWeakPoint() of the part's bone.
+    return false;
+}
+
+bool Talmor_RangedWeapon_ShotWorld::IsIntactVehicle(u32 /*uVictimGuid*/)
+{
+    // Waiting for the game physical objects: Talmor_ServerEntity_Vehicle::FindByGUID() and IsDestroyed().
+    return false;
+}
+
+bool Talmor_RangedWeapon_ShotWorld::GetVictimMarker(u32 /*uVictimGuid*/, u32 /*uMarkerHash*/, Kelto_Vector_3& /*rxPosition*/)
+{
+    // Waiting for the animation core: Kelto_Animation::GetMarkerPointTransform() of the marker on the victim's skin.
+    return false;
+}
+
+void Talmor_RangedWeapon_ShotWorld::SendRemoveItem(u32 uFromGuid, u32 uToGuid, u32 uGroupHash, u32 uItemHash,
+                                                   f32 fFlightTime, u32 uPathIndex)
+{
+    Kelto_Message* pxMessage = Kelto_Network::AllocateMessage(TALMOR_MSGID_INVENTORY_REMOVE_ITEM, 8, 0);
+    if (!pxMessage)
+        return;
+    pxMessage->WriteU32(0, uGroupHash);
+    pxMessage->WriteU32(4, uItemHash);
+    pxMessage->SetFromGuid(uFromGuid);
+    pxMessage->SetToGuid(uToGuid);
+    pxMessage->SetGuaranteedDelivery(true);
+    Talmor_MessageBuffer::AddMessage(pxMessage, fFlightTime, uPathIndex);
 }
 
 f32 Talmor_RangedWeapon_ShotWorld::GetDamageMultiplier(u32 uVictimGuid, u32 uDamageTypeHash)

@@ -42,6 +42,10 @@ struct Talmor_RangedWeapon_OwnerView
     // The client actor's rangefinder record, null without one.
     Talmor_Rangefinder* pxRangefinder = nullptr;
     f32 fSyncedTime = 0.0f;
+    // The owner's side (its allegiance), which its kills must not be on.
+    u32 uTeam = 0;
+    // The shooter holds its breath (its scope record's flag).
+    bool bHoldingBreath = false;
 };
 
 // What a bullet's hit handling reads of the entity it struck.
@@ -58,6 +62,62 @@ struct Talmor_RangedWeapon_VictimView
     s32 iRecordPartId = -1;
     Kelto_Vector_3 xRecordExitPoint = Kelto_Vector_3(0.0f, 0.0f, 0.0f);
     const Talmor_BoneSurfaceIntersectionList* pxIntersections = nullptr;
+    // How deep along the ray the record's part lies.
+    f32 fRecordPartDepth = 0.0f;
+    // The zone classes of the bones the hit record marks.
+    static constexpr u32 uMAX_ZONES = 16;
+    u32 auZoneClasses[uMAX_ZONES] = {};
+    u32 uNumZones = 0;
+
+    // The record's entry and exit materials and the part the bullet left by.
+    u32 uRecordEntryMaterial = 0;
+    u32 uRecordExitMaterial = 0;
+    s32 iRecordExitPartId = -1;
+
+    // What the bullet camera reads: where the victim is, where it will be when the bullet
+    // arrives, and its camera blueprint hash (0: none).
+    Kelto_Vector_3 xPosition = Kelto_Vector_3(0.0f, 0.0f, 0.0f);
+    Kelto_Vector_3 xPredictedPosition = Kelto_Vector_3(0.0f, 0.0f, 0.0f);
+    u32 uCameraHash = 0;
+    bool bTagged = false;
+
+    // What a kill and its score read.
+    f32 fHealth = 0.0f;
+    bool bIncapacitated = false;
+    // The victim counts for the score (its score flag).
+    bool bCountsForScore = true;
+    bool bTarget = false;
+    // The victim's side (its allegiance).
+    u32 uTeam = 0;
+    u32 uMovementState = 0;
+    Kelto_Vector_3 xVelocity = Kelto_Vector_3(0.0f, 0.0f, 0.0f);
+    // The victim blueprint's "score", and what it gives a bullet in a vehicle's fuel cap: the score
+    // (0x2788F062) and the bullet camera (0x05400FEE).
+    f32 fScore = 0.0f;
+    f32 fFuelCapScore = 0.0f;
+    u32 uFuelCapCamera = 0;
+
+    bool HasZone(u32 uZoneClass) const
+    {
+        for (u32 u = 0; u < uNumZones && u < uMAX_ZONES; ++u)
+            if (auZoneClasses[u] == uZoneClass)
+                return true;
+        return false;
+    }
+};
+
+// An explosive a victim carries, struck by a bullet.
+struct Talmor_RangedWeapon_CarriedExplosive
+{
+    u32 uGroupHash = 0;
+    u32 uItemHash = 0;
+    // The explosive's blueprint hash 0x3C3875A6: the bullet camera it asks for.
+    u32 uCameraOverride = 0;
+    u32 uDamageTypeHash = 0;
+    f32 fDamage = 0.0f;
+    f32 fInnerRadius = 0.0f;
+    f32 fOuterRadius = 0.0f;
+    f32 fImpulse = 0.0f;
 };
 
 // An actor a passing bullet may startle.
@@ -85,6 +145,29 @@ public:
     virtual Talmor_RangedWeapon_VictimView GetVictimView(u32 uVictimGuid);
     // The victim's multiplier for a damage type.
     virtual f32 GetDamageMultiplier(u32 uVictimGuid, u32 uDamageTypeHash);
+    // The victim's item of a carried explosive matching the part; false when it carries none there.
+    virtual bool FindCarriedExplosive(u32 uVictimGuid, s32 iPartId, Talmor_RangedWeapon_CarriedExplosive& rxOut);
+    // Whether the victim reports the part's bone as a weak point.
+    virtual bool IsWeakPoint(u32 uVictimGuid, s32 iPartId);
+    // An intact vehicle of that GUID, whose fuel cap a bullet may strike.
+    virtual bool IsIntactVehicle(u32 uVictimGuid);
+    // A marker's world position on the victim; false when it has none.
+    virtual bool GetVictimMarker(u32 uVictimGuid, u32 uMarkerHash, Kelto_Vector_3& rxPosition);
+    // The explosive's removal from the victim's inventory, delivered with the bullet's flight.
+    virtual void SendRemoveItem(u32 uFromGuid, u32 uToGuid, u32 uGroupHash, u32 uItemHash, f32 fFlightTime,
+                                u32 uPathIndex);
+    // The current shot of a player: the bodies' bullet tests lead them by the bullet's flight from the
+    // start and test their bones (in detail for a scoped slot-0 shot); an occupant its turret shoots past
+    // is skipped. Ended after every traced bullet.
+    virtual void BeginCurrentShot(const Kelto_Vector_3& xStart, f32 fMuzzleSpeed, bool bDetailedBones);
+    virtual void SetCurrentShotOccupant(u32 uOccupantGuid);
+    virtual void EndCurrentShot();
+    // Whether the victim's collision proxy fits at a position.
+    virtual bool CanPlaceCollisionProxy(u32 uVictimGuid, const Kelto_Vector_3& xPosition);
+    // An entity's "Position" property; false when it has none.
+    virtual bool GetEntityPosition(u32 uGuid, Kelto_Vector_3& rxPosition);
+    // A sound at the owner's marker, from the owner.
+    virtual void PlayOwnerSound(u32 uSound, u32 uOwnerGuid, u32 uMarkerHash);
     // The actors a shot's notices go to: the players' actors, then the active AI actors.
     virtual u32 CollectNearMissActors(Talmor_RangedWeapon_NearMissActor* axOut, u32 uMax);
 

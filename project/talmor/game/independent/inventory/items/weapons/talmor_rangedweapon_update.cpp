@@ -4,6 +4,7 @@
 // ejectors, and the calls that make the client effects animate, sound and shake.
 
 #include <algorithm>
+#include <cmath>
 
 #include "kelto/independent/blueprint/kelto_blueprint.h"
 #include "kelto/independent/blueprint/kelto_blueprint_system.h"
@@ -12,6 +13,9 @@
 #include "kelto/independent/core/kelto_timers.h"
 #include "kelto/independent/core/maths/kelto_graph.h"
 #include "kelto/independent/debugging/kelto_assert.h"
+#include "kelto/independent/debugging/kelto_reportlimiter.h"
+#include "kelto/independent/core/maths/kelto_maths.h"
+#include "kelto/independent/core/maths/kelto_matrix_3x3.h"
 #include "kelto/independent/entity/physicalobject/kelto_physicalobject_attachmentmanager.h"
 #include "kelto/independent/network/kelto_message.h"
 #include "kelto/independent/network/kelto_network.h"
@@ -19,6 +23,7 @@
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_cliententity_actor.h"
 #include "project/talmor/game/independent/inventory/items/weapons/talmor_inventoryweapon_rangedweapon.h"
 #include "project/talmor/game/independent/inventory/items/weapons/talmor_rangedweapon_clienteffectshandler.h"
+#include "project/talmor/game/independent/inventory/items/weapons/talmor_rangedweapon_shotworld.h"
 #include "project/talmor/game/independent/inventory/talmor_ammostore.h"
 #include "project/talmor/game/independent/inventory/talmor_inventory_group.h"
 #include "project/talmor/game/independent/inventory/talmor_inventory_owner.h"
@@ -59,6 +64,11 @@ const u32 uEVENT_MAGAZINE_TO_HAND = 1u << 24;
 const u32 uEVENT_MAGAZINE_BACK = 1u << 27;
 
 const u32 uHAND_MARKER = 0x3B33BED5;
+const u32 uSHELL_EJECT_MARKER = 0x36687B54;
+// A spent case leaves within 20 degrees of the port's x axis.
+const f32 fSHELL_CONE_COSINE = 0.93969262f;
+const f32 fSHELL_IMPULSE = 2.0f;
+const f32 fPI = 3.14159265358979f;
 const u32 uDEFAULT_SHELL_SKIN = 0x3880AD49;
 const u32 uSHELL_BOUNCE_SOUND = 0x94DD9381;
 const u32 uAI_SHELL_RING = 2;
@@ -254,7 +264,29 @@ void Talmor_InventoryWeapon_RangedWeapon::CompleteReload()
     Kelto_Network::SendMessage(pxMessage, true, true);
 }
 
-void Talmor_InventoryWeapon_RangedWeapon::UpdateReload(f32 /*fDeltaTime*/)
+Kelto_Vector_3 Talmor_InventoryWeapon_RangedWeapon::ComputeClipVelocity(const Kelto_Vector_3& xMovement, f32 fDeltaTime)
+{
+    const f32 fMaximum = GetMaxClipVelocity();
+    // Without time passing the movement gives no speed at all; a jump of a unit or more is a teleport,
+    // not a throw.
+    if (!(fDeltaTime > 0.0f) || !(xMovement.Magnitude() < 1.0f))
+        return Kelto_Vector_3(0.0f, fMaximum, 0.0f);
+    Kelto_Vector_3 xVelocity = xMovement * (1.0f / fDeltaTime);
+    const f32 fSpeed = xVelocity.Magnitude();
+    if (fSpeed > fMaximum)
+        xVelocity = xVelocity * (fMaximum / fSpeed);
+    return xVelocity;
+}
+
+Kelto_Vector_3 Talmor_InventoryWeapon_RangedWeapon::MakeShellCaseImpulse(Kelto_RandomGenerator& rxRandom)
+{
+    const f32 fCosine = rxRandom.GetFloat(fSHELL_CONE_COSINE, 1.0f);
+    const f32 fSine = std::sqrt(Kelto_Maths::Max(0.0f, 1.0f - fCosine * fCosine));
+    const f32 fTurn = rxRandom.GetFloat(0.0f, 2.0f * fPI);
+    return Kelto_Vector_3(fCosine, fSine * std::cos(fTurn), fSine * std::sin(fTurn)) * fSHELL_IMPULSE;
+}
+
+void Talmor_InventoryWeapon_RangedWeapon::UpdateReload(f32 fDeltaTime)
 {
     Talmor_RangedWeapon_ClientEffectsHandler* pxHandler = m_pxClientEffectsHandler;
     pxHandler->StopShake();
@@ -266,14 +298,36 @@ void Talmor_InventoryWeapon_RangedWeapon::UpdateReload(f32 /*fDeltaTime*/)
     Kelto_PhysicalObject_AttachmentManager* pxManager = GetOwnerManager();
     if (pxManager)
     {
+        // Where the hand and the magazine's bone on the weapon are this frame.
+        Talmor_RangedWeapon_ShellServices* pxServices = Talmor_RangedWeapon_ShellEjector::GetServices();
+        const u32 uOwner = GetOwnerGuid();
+        Kelto_Vector_3 xHand, xBone;
+        Kelto_Matrix_3x3 xHandOrientation, xBoneOrientation;
+        const bool bHand = pxServices && pxServices->GetMarkerTransform(uOwner, uHAND_MARKER, false, xHand, xHandOrientation);
+        const bool bBone =
+            pxServices && pxServices->GetMarkerTransform(uOwner, m_uAttachmentMarker, true, xBone, xBoneOrientation);
         if ((uActorEvents | uWeaponFlags) & uEVENT_MAGAZINE_OUT)
         {
             AttachExtra(0, false);
             AttachExtra(1, false);
-            // The magazine dropped only shows to a local camera, which this server never has; the
-            // ejector makes nothing without one.
-            if (uActorEvents & uEVENT_MAGAZINE_OUT)
+            // The hand drops the magazine when the body's animation says so, else it falls from the weapon.
+            const bool bFromHand = (uActorEvents & uEVENT_MAGAZINE_OUT) != 0;
+            if (m_pxClipEjector && (bFromHand ? bHand : bBone))
+            {
+                const Kelto_Vector_3& xNow = bFromHand ? xHand : xBone;
+                const Kelto_Vector_3& xBefore = bFromHand ? m_xEjectPosition : m_xWeaponNodePosition;
+                m_pxClipEjector->Eject(xNow, bFromHand ? xHandOrientation : xBoneOrientation,
+                                       ComputeClipVelocity(xNow - xBefore, fDeltaTime));
+            }
+            if (bFromHand)
                 rbMagazineInHand = true;
+        }
+        if (fDeltaTime != 0.0f)
+        {
+            if (bHand)
+                m_xEjectPosition = xHand;
+            if (bBone)
+                m_xWeaponNodePosition = xBone;
         }
         if (uActorEvents & uEVENT_MAGAZINE_TO_HAND)
         {
@@ -347,9 +401,7 @@ void Talmor_InventoryWeapon_RangedWeapon::UpdateClientState()
     {
     case IDLING:
         if (bTimePassed)
-        {
-            // Waiting for the ranged weapon firing: Talmor_InventoryWeapon_RangedWeapon::TryAutoReload()
-        }
+            TryAutoReload();
         break;
     case BEGIN_USING:
         if (pxHandler && !pxHandler->IsEffectPlaying(EFFECT_RELOAD_START))
@@ -439,8 +491,20 @@ void Talmor_InventoryWeapon_RangedWeapon::UpdateClientState()
 
 void Talmor_InventoryWeapon_RangedWeapon::EjectShellCase()
 {
-    // A spent case flies only where a local camera can see it, and this server has none: the
-    // ejector makes nothing without one, so no case is placed here.
+    // Spent cases are for a local camera's eyes: without the shells' services there is nothing to place.
+    Talmor_RangedWeapon_ShellServices* pxServices = Talmor_RangedWeapon_ShellEjector::GetServices();
+    if (!m_pxShellEjector || !pxServices || !IsClientSideCopy())
+        return;
+    Kelto_Vector_3 xPort;
+    Kelto_Matrix_3x3 xPortOrientation;
+    if (!pxServices->GetMarkerTransform(GetOwnerGuid(), uSHELL_EJECT_MARKER, true, xPort, xPortOrientation))
+    {
+        static Kelto_ReportLimiter s_xMissingPort;
+        KELTO_LIMITED_ASSERTF(s_xMissingPort, "Missing Bullet_Eject markerpoint on weapon.");
+        return;
+    }
+    const Kelto_Vector_3 xImpulse = MakeShellCaseImpulse(Talmor_RangedWeapon_ShotWorld::GetEffectsRandom()) * xPortOrientation;
+    m_pxShellEjector->Eject(xPort, xPortOrientation, xImpulse);
 }
 
 void Talmor_InventoryWeapon_RangedWeapon::SkipClientState()

@@ -74,6 +74,12 @@ struct Talmor_ShotScore_Outcome
     bool bStreakKill = false;
     // The shooter holds its breath.
     bool bHoldingBreath = false;
+    // The bullet camera chosen for the shot (0 none), the kills made after it was chosen, the first
+    // actor killed (999 none) and whether the camera plays on every machine.
+    u32 uBulletCamBlueprint = 0;
+    u32 uKillsAfterChoice = 0;
+    u32 uFirstKilledActor = 999;
+    bool bSynchronised = false;
 };
 
 // Receives the score breakdown's text lines at their screen positions.

@@ -18,6 +18,7 @@
 #include "project/talmor/game/independent/entity/physicalobject/talmor_bonesurfaceintersectionlist.h"
 #include "project/talmor/game/independent/entity/physicalobject/talmor_cliententity_physicalobject.h"
 #include "project/talmor/game/independent/entity/physicalobject/talmor_msg_physicalobject.h"
+#include "project/talmor/game/independent/inventory/items/weapons/talmor_rangedweapon_shotworld.h"
 #include "project/talmor/game/independent/network/talmor_msgids.h"
 #include "support/kelto_test_asserts.h"
 #include "tests/kelto/independent/entity/physicalobject/kelto_physicalobject_attachment_doubles.h"
@@ -650,3 +651,37 @@ TEST_F(TalmorClientPhysicalObjectTest, CleaningReportsUnmatchedExitsAndOpenEntri
     }
 }
 } // namespace
+
+TEST_F(TalmorClientPhysicalObjectTest, TheShotWorldReadsAVictimsHitRecordOnlyInTheFrameThatWroteIt)
+{
+    Probe xObject(30090);
+    Place(xObject, Kelto_Vector_3(0.0f, 0.0f, 20.0f));
+    xObject.SetHealth(10.0f, 0.0f);
+    xObject.SetSurfaceType(0x5EF);
+    SphereBody xBody;
+    xBody.axBones = {{Kelto_Vector_3(0.0f, 0.0f, 20.0f), 1.0f}};
+    xBody.xSphereCentre = xBody.axBones[0].xCentre;
+    xObject.SetBoneLOSBody(&xBody);
+    Talmor_RangedWeapon_ShotWorld& rxWorld = Talmor_RangedWeapon_ShotWorld::Get();
+    EXPECT_FALSE(rxWorld.GetVictimView(xObject.GetGuid()).bHitRecordThisFrame) << "no bullet yet";
+
+    rxWorld.BeginCurrentShot(Kelto_Vector_3(0.0f, 0.0f, 0.0f), 500.0f, false);
+    Kelto_LOS_Result xResult;
+    ASSERT_TRUE(Shoot(xObject, Kelto_Vector_3(0.0f, 0.0f, 0.0f), Kelto_Vector_3(0.0f, 0.0f, 1.0f), xResult, 40.0f));
+    rxWorld.EndCurrentShot();
+    const Talmor_RangedWeapon_VictimView xView = rxWorld.GetVictimView(xObject.GetGuid());
+    EXPECT_TRUE(xView.bPhysicalObject);
+    EXPECT_FALSE(xView.bActor);
+    EXPECT_EQ(xView.fHealth, 10.0f);
+    EXPECT_EQ(xView.xPosition.z, 20.0f);
+    EXPECT_TRUE(xView.bHitRecordThisFrame);
+    EXPECT_TRUE(xView.bHasSurfaceData);
+    EXPECT_NEAR(xView.xRecordExitPoint.z, 21.0f, 1e-4f);
+    EXPECT_EQ(xView.uRecordEntryMaterial, 0x5EFu);
+    EXPECT_EQ(xView.pxIntersections, xObject.GetBoneIntersectionList());
+
+    // The next frame's bullet has not written it.
+    Frame(1.0 / 60.0);
+    EXPECT_FALSE(rxWorld.GetVictimView(xObject.GetGuid()).bHitRecordThisFrame);
+    xObject.SetBoneLOSBody(nullptr);
+}

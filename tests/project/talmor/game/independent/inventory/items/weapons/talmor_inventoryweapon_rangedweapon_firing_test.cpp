@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 #include <map>
+#include <string>
 #include <memory>
 #include <vector>
 
@@ -15,7 +16,9 @@
 #include "project/talmor/game/independent/entity/damage/talmor_entitydamage.h"
 #include "project/talmor/game/independent/inventory/items/weapons/talmor_inventoryweapon_rangedweapon.h"
 #include "project/talmor/game/independent/inventory/items/weapons/talmor_rangedweapon_shotworld.h"
+#include "project/talmor/game/independent/inventory/items/weapons/talmor_bulletcamvictimrecord.h"
 #include "project/talmor/game/independent/inventory/items/weapons/talmor_rangefinder.h"
+#include "project/talmor/game/independent/inventory/items/weapons/talmor_shotscore.h"
 #include "project/talmor/game/independent/inventory/talmor_ammostore.h"
 #include "support/kelto_test_asserts.h"
 #include "support/kelto_test_clock.h"
@@ -66,6 +69,7 @@ struct Wall
     u32 uGuid;
     u16 usFlags = 0;
     Kelto_Vector_3 xNormal = Kelto_Vector_3(0.0f, 0.0f, -1.0f);
+    s32 iPartID = -1;
 };
 
 class WorldDouble : public Talmor_RangedWeapon_ShotWorld
@@ -87,6 +91,7 @@ public:
                 rxResult.m_bHitWorld = x.uGuid == 0;
                 rxResult.m_uSurfaceFlags = x.usFlags;
                 rxResult.m_xNormal = x.xNormal;
+                rxResult.m_iPartID = x.iPartID;
             }
         }
     }
@@ -95,7 +100,18 @@ public:
         QueryWorldAndEntities(xInput, rxResult);
     }
     Kelto_Vector_3 GetWorldWind() override { return xWind; }
-    Talmor_RangedWeapon_OwnerView GetOwnerView(u32) override { return xOwner; }
+    Talmor_RangedWeapon_OwnerView GetOwnerView(u32 uGuid) override
+    {
+        const auto it = axOtherActors.find(uGuid);
+        return it != axOtherActors.end() ? it->second : xOwner;
+    }
+    bool GetEntityPosition(u32, Kelto_Vector_3&) override { return false; }
+    bool CanPlaceCollisionProxy(u32, const Kelto_Vector_3&) override { return bProxyFits; }
+    bool bProxyFits = false;
+    void PlayOwnerSound(u32 uSound, u32 uOwner, u32 uMarker) override { axSounds.push_back({uSound, uOwner, uMarker}); }
+    std::vector<std::vector<u32>> axSounds;
+    // Actors other than the owner, by GUID.
+    std::map<u32, Talmor_RangedWeapon_OwnerView> axOtherActors;
     Talmor_RangedWeapon_VictimView GetVictimView(u32 uGuid) override { return axVictims[uGuid]; }
     u32 CollectNearMissActors(Talmor_RangedWeapon_NearMissActor* axOut, u32 uMax) override
     {
@@ -116,6 +132,52 @@ public:
     {
         axNearMiss.push_back({uTo, std::vector<u8>(auc, auc + uNEAR_MISS_PAYLOAD_SIZE)});
     }
+
+    f32 GetDamageMultiplier(u32, u32) override { return 1.0f; }
+    bool FindCarriedExplosive(u32 uVictim, s32 iPartId, Talmor_RangedWeapon_CarriedExplosive& rxOut) override
+    {
+        if (uVictim != uExplosiveCarrier || iPartId != iExplosivePart)
+            return false;
+        rxOut = xExplosive;
+        return true;
+    }
+    bool IsWeakPoint(u32, s32 iPartId) override { return iPartId == iWeakPart; }
+    bool IsIntactVehicle(u32 uGuid) override { return uGuid == uIntactVehicle; }
+    void BeginCurrentShot(const Kelto_Vector_3& xStart, f32 fSpeed, bool bDetailed) override
+    {
+        axCurrentShot.push_back({"begin", xStart.z, fSpeed, bDetailed, axQueries.size()});
+    }
+    void SetCurrentShotOccupant(u32 uGuid) override { axCurrentShot.push_back({"occupant", 0.0f, 0.0f, false, uGuid}); }
+    void EndCurrentShot() override { axCurrentShot.push_back({"end", 0.0f, 0.0f, false, axQueries.size()}); }
+    struct CurrentShotCall
+    {
+        std::string sWhat;
+        f32 fStartZ;
+        f32 fSpeed;
+        bool bDetailed;
+        size_t uValue;
+    };
+    std::vector<CurrentShotCall> axCurrentShot;
+    u32 uIntactVehicle = 0;
+    bool GetVictimMarker(u32, u32 uMarker, Kelto_Vector_3& rxPosition) override
+    {
+        const auto it = axMarkers.find(uMarker);
+        if (it == axMarkers.end())
+            return false;
+        rxPosition = it->second;
+        return true;
+    }
+    void SendRemoveItem(u32 uFrom, u32 uTo, u32 uGroup, u32 uItem, f32, u32) override
+    {
+        axRemoved.push_back({uFrom, uTo, uGroup, uItem});
+    }
+
+    u32 uExplosiveCarrier = 0;
+    s32 iExplosivePart = -1;
+    Talmor_RangedWeapon_CarriedExplosive xExplosive;
+    s32 iWeakPart = -2;
+    std::map<u32, Kelto_Vector_3> axMarkers;
+    std::vector<std::vector<u32>> axRemoved;
 
     std::vector<Wall> axWalls;
     Kelto_Vector_3 xWind = Kelto_Vector_3(0.0f, 0.0f, 0.0f);
@@ -458,7 +520,9 @@ TEST_F(RangedWeaponFiringTest, RateOfTenInAQuarterSecondFiresTwoOrThreeByTheTime
 TEST_F(RangedWeaponFiringTest, EmptyMagazineClicksOncePerCycleAndTheMasterEndsTheUsage)
 {
     Kelto_TestClock xClock;
-    W* pxWeapon = Make({});
+    const u32 KEY_DRY_FIRE_SOUND = 0x8AE88296;
+    const u32 KEY_DRY_FIRE_SOUND_LOCAL = 0x48D1CA41;
+    W* pxWeapon = Make({Param::HashKey(KEY_DRY_FIRE_SOUND, 0xD1), Param::HashKey(KEY_DRY_FIRE_SOUND_LOCAL, 0xD2)});
     pxWeapon->RemoveSyncAmmo(30);
     pxWeapon->ChangeState(Talmor_Inventory_Item::USING);
     pxWeapon->Update();
@@ -474,6 +538,13 @@ TEST_F(RangedWeaponFiringTest, EmptyMagazineClicksOncePerCycleAndTheMasterEndsTh
     pxWeapon->FireShots(2, 0.25f);
     EXPECT_NEAR(pxWeapon->GetFireTimer(), 0.3f, 1e-6f) << "the next cycle clicks again";
     EXPECT_EQ(m_xWorld.axQueries.size(), 0u);
+    // Each click sounds at the owner's marker; the local player hears its own click.
+    const std::vector<u32> xClick = {0xD1, OWNER, 0x0001A7D2};
+    EXPECT_EQ(m_xWorld.axSounds, (std::vector<std::vector<u32>>{xClick, xClick}));
+    MakePlayer();
+    pxWeapon->FireShots(2, 0.5f);
+    ASSERT_EQ(m_xWorld.axSounds.size(), 3u);
+    EXPECT_EQ(m_xWorld.axSounds[2][0], 0xD2u);
 }
 
 TEST_F(RangedWeaponFiringTest, TimerlessShotsEndTheFrameInsteadOfEmptyingTheMagazine)
@@ -983,4 +1054,351 @@ TEST_F(RangedWeaponFiringTest, ALauncherSendsItsRoundAsAProjectileInsteadOfTraci
     EXPECT_EQ(au[1], 1u);
     EXPECT_EQ(au[2], 999u);
     EXPECT_EQ(au[3], 0u);
+}
+
+// ---------------------------------------------------------------------------
+// Kills, critical zones and the score of a traced bullet
+
+namespace
+{
+const u32 KEY_CRITICAL_RANGE = 0x475035BF;
+const u32 WEAK_POINT_DAMAGE_TYPE = 0x3B20F7B1;
+
+// A victim actor of another team whose hit record the bullet wrote this frame, passed clean through.
+Talmor_RangedWeapon_VictimView HitRecordVictim(f32 fHealth, f32 fExitZ, std::initializer_list<u32> axZones)
+{
+    Talmor_RangedWeapon_VictimView x;
+    x.bPhysicalObject = true;
+    x.bActor = true;
+    x.bAIControlled = true;
+    x.uTeam = 2;
+    x.fHealth = fHealth;
+    x.fScore = 10.0f;
+    x.bHitRecordThisFrame = true;
+    x.bHasSurfaceData = true;
+    x.xRecordExitPoint = Kelto_Vector_3(0.0f, 0.0f, fExitZ);
+    for (u32 uZone : axZones)
+        x.auZoneClasses[x.uNumZones++] = uZone;
+    return x;
+}
+} // namespace
+
+TEST_F(RangedWeaponFiringTest, APlayersKillIsScoredByItsFactorsAndMovesTheStreak)
+{
+    const struct
+    {
+        const char* szCase;
+        f32 fHealth;
+        u32 uTeam;
+        bool bCounts;
+        bool bDead;
+        bool bKill;
+    } axCases[] = {
+        {"a lethal hit", 30.0f, 2, true, false, true},
+        {"a hit that leaves health", 100.0f, 2, true, false, false},
+        {"a victim of the shooter's own team", 30.0f, 0, true, false, false},
+        {"a victim that does not count for the score", 30.0f, 2, false, false, false},
+        {"a victim already dead", 30.0f, 2, true, true, false},
+    };
+    MakePlayer();
+    W* pxWeapon = Make({Param::FloatKey(KEY_CRITICAL_RANGE, -1.0f)});
+    u32 uLastShotID = 0;
+    for (const auto& x : axCases)
+    {
+        // Standing still, struck 75 units away in a zone of class 4 to 7, and the bullet passes through.
+        Talmor_RangedWeapon_VictimView xVictim = HitRecordVictim(x.fHealth, 75.5f, {5});
+        xVictim.uTeam = x.uTeam;
+        xVictim.bCountsForScore = x.bCounts;
+        xVictim.bDead = x.bDead;
+        m_xWorld.axVictims[VICTIM] = xVictim;
+        m_xWorld.axWalls = {{75.0f, VICTIM}};
+        m_xWorld.axVictimDamage.clear();
+        m_xSystem.ResetKillStreak();
+        m_xSystem.IncrementKillStreak();
+        m_xSystem.IncrementKillStreak();
+
+        pxWeapon->FireBullet(FORWARD);
+        const Talmor_ShotScore& r = W::GetShotScore();
+        EXPECT_NE(r.uShotID, 0u) << x.szCase;
+        EXPECT_NE(r.uShotID, uLastShotID) << x.szCase << ": every player shot has a new ID";
+        uLastShotID = r.uShotID;
+        ASSERT_EQ(m_xWorld.axVictimDamage.size(), 1u) << x.szCase;
+        EXPECT_EQ(m_xWorld.axVictimDamage[0].m_uSequenceId, r.uShotID) << x.szCase;
+        EXPECT_EQ(m_xWorld.axVictimDamage[0].m_fDamage, 40.0f) << x.szCase << ": no zone multiplier without responses";
+        u32 uCount = 0;
+        const Talmor_BulletPathEntry* axPath = pxWeapon->GetLastPath(uCount);
+        // One step of 50 units, then the hit.
+        ASSERT_GE(uCount, 3u);
+        ASSERT_EQ(axPath[2].GetType(), TALMOR_BULLETPATH_ENTITY_HIT);
+        EXPECT_EQ((axPath[2].m_uTypeAndFlags & Talmor_BulletPathEntry::FLAG_KILLED) != 0, x.bKill) << x.szCase;
+        if (x.bKill)
+        {
+            ASSERT_EQ(r.uScoredVictims, 1u) << x.szCase;
+            // Halfway between the range factor's 1 at 50 units and 20 at 100.
+            EXPECT_NEAR(r.axVictims[0].fScored, 10.0f * 10.5f, 1e-3f) << x.szCase;
+            EXPECT_EQ(r.axVictims[0].fMove, 1.0f) << x.szCase;
+            EXPECT_NEAR(r.fTotal, 105.0f, 1e-3f) << x.szCase;
+            EXPECT_EQ(m_xSystem.GetKillStreak(), 3u) << x.szCase;
+        }
+        else
+        {
+            EXPECT_EQ(r.uScoredVictims, 0u) << x.szCase;
+            EXPECT_EQ(r.fTotal, 0.0f) << x.szCase;
+            EXPECT_EQ(m_xSystem.GetKillStreak(), 2u) << x.szCase << ": a hit without a kill keeps the streak";
+        }
+    }
+
+    // A shot into the walls alone ends the streak.
+    m_xWorld.axWalls = {{30.0f, 0}};
+    pxWeapon->FireBullet(FORWARD);
+    EXPECT_EQ(m_xSystem.GetKillStreak(), 0u);
+}
+
+TEST_F(RangedWeaponFiringTest, CriticalZonesAndSpheresKillOutrightOnlyForAPlayersRecordedHit)
+{
+    const struct
+    {
+        const char* szCase;
+        bool bPlayer;
+        f32 fCriticalRange;
+        u32 uZone;
+        bool bMarkers;
+        f32 fDamage;
+        bool bZoneKill;
+        bool bSphereB;
+    } axCases[] = {
+        {"head within the critical range", true, 100.0f, 10, false, 1023.0f, true, false},
+        {"head beyond the critical range", true, 20.0f, 10, false, 40.0f, false, false},
+        {"second critical zone, no range limit", true, -1.0f, 9, false, 1023.0f, true, false},
+        {"sphere A about its marker", true, -1.0f, 3, true, 1023.0f, false, false},
+        {"sphere A's zone without the marker", true, -1.0f, 4, false, 40.0f, false, false},
+        {"sphere B about its marker", true, -1.0f, 1, true, 1023.0f, false, true},
+        {"an AI's bullet has no critical zones", false, -1.0f, 10, false, 40.0f, false, false},
+    };
+    u32 uHash = RIFLE + 0x100;
+    for (const auto& x : axCases)
+    {
+        m_xOwner.m_bPlayer = x.bPlayer;
+        m_xOwner.m_bAI = !x.bPlayer;
+        m_xWorld.xOwner.bPlayerControlled = x.bPlayer;
+        W* pxWeapon = Make({Param::FloatKey(KEY_CRITICAL_RANGE, x.fCriticalRange)}, ++uHash);
+        m_xWorld.axVictims[VICTIM] = HitRecordVictim(100.0f, 30.5f, {x.uZone});
+        m_xWorld.axWalls = {{30.0f, VICTIM}};
+        m_xWorld.axMarkers.clear();
+        if (x.bMarkers)
+        {
+            // Both critical spheres lie on the bullet's way through the body.
+            m_xWorld.axMarkers[0x888689A5] = Kelto_Vector_3(0.0f, 0.0f, 30.2f);
+            m_xWorld.axMarkers[0x888689A4] = Kelto_Vector_3(0.0f, 0.0f, 30.2f);
+        }
+        m_xWorld.axVictimDamage.clear();
+        pxWeapon->FireBullet(FORWARD);
+        ASSERT_EQ(m_xWorld.axVictimDamage.size(), 1u) << x.szCase;
+        const Talmor_EntityDamage_RequestVictim& r = m_xWorld.axVictimDamage[0];
+        EXPECT_EQ(r.m_fDamage, x.fDamage) << x.szCase;
+        EXPECT_EQ(r.m_abHitFlags[3], x.bZoneKill) << x.szCase;
+        EXPECT_EQ(r.m_abHitFlags[4], x.bSphereB) << x.szCase;
+    }
+}
+
+TEST_F(RangedWeaponFiringTest, AWeakPointGivesWayAndACarriedExplosiveGoesOffWhereTheBulletMetIt)
+{
+    MakePlayer();
+    W* pxWeapon = Make({Param::FloatKey(KEY_CRITICAL_RANGE, -1.0f)});
+    // A weak point: the kill damage of its own type, and the bullet ends in it.
+    Talmor_RangedWeapon_VictimView xVictim;
+    xVictim.bPhysicalObject = true;
+    xVictim.uTeam = 2;
+    xVictim.fHealth = 500.0f;
+    m_xWorld.axVictims[VICTIM] = xVictim;
+    m_xWorld.iWeakPart = 7;
+    // A thin surface the bullet would pass at the cost of its entry alone.
+    m_xWorld.axWalls = {{30.0f, VICTIM, 1, Kelto_Vector_3(0.0f, 0.0f, -1.0f), 7}};
+    for (s32 iWeakPart : {-2, 7})
+    {
+        m_xWorld.iWeakPart = iWeakPart;
+        m_xWorld.axVictimDamage.clear();
+        m_xWorld.axQueries.clear();
+        pxWeapon->FireBullet(FORWARD);
+        ASSERT_EQ(m_xWorld.axVictimDamage.size(), 1u);
+        const bool bWeak = iWeakPart == 7;
+        EXPECT_EQ(m_xWorld.axVictimDamage[0].m_fDamage, bWeak ? 1023.0f : 40.0f);
+        EXPECT_EQ(m_xWorld.axVictimDamage[0].m_uDamageTypeHash == WEAK_POINT_DAMAGE_TYPE, bWeak);
+        EXPECT_EQ(m_xWorld.axQueries.size() == 1u, bWeak) << "a weak point takes all the bullet's energy";
+    }
+
+    // A vehicle's fuel cap: killed whatever its health, scored by its own value, and the bullet stays in it.
+    m_xWorld.iWeakPart = -2;
+    m_xWorld.uIntactVehicle = VICTIM;
+    m_xWorld.axVictims[VICTIM].fFuelCapScore = 7.0f;
+    m_xWorld.axVictims[VICTIM].fScore = 99.0f;
+    m_xWorld.axWalls = {{30.0f, VICTIM, 1, Kelto_Vector_3(0.0f, 0.0f, -1.0f), 0x5841BB6B}};
+    m_xWorld.axQueries.clear();
+    m_xWorld.uEntityRecords = 0;
+    pxWeapon->FireBullet(FORWARD);
+    EXPECT_EQ(m_xWorld.axQueries.size(), 1u);
+    EXPECT_EQ(m_xWorld.uEntityRecords, 0u) << "no exit record: the bullet did not pass";
+    ASSERT_EQ(W::GetShotScore().uScoredVictims, 1u);
+    EXPECT_EQ(W::GetShotScore().axVictims[0].fBase, 7.0f);
+    m_xWorld.uIntactVehicle = 0;
+
+    // A scoped shot into the explosive an actor carries.
+    m_xWorld.xOwner.bHasInputHandler = true;
+    m_xWorld.xOwner.uAimingMode = 3;
+    m_xWorld.iWeakPart = -2;
+    m_xWorld.axVictims[VICTIM] = HitRecordVictim(500.0f, 30.5f, {5});
+    m_xWorld.axVictims[VICTIM].iRecordPartId = 4;
+    // The ray struck another part than the record's: the explosive lies the part's depth along the way.
+    m_xWorld.axVictims[VICTIM].fRecordPartDepth = 30.2f;
+    m_xWorld.uExplosiveCarrier = VICTIM;
+    m_xWorld.iExplosivePart = 4;
+    m_xWorld.xExplosive.uGroupHash = 0x11;
+    m_xWorld.xExplosive.uItemHash = 0x22;
+    m_xWorld.xExplosive.fDamage = 250.0f;
+    m_xWorld.xExplosive.fOuterRadius = 6.0f;
+    m_xWorld.axWalls = {{30.0f, VICTIM}};
+    m_xWorld.axVictimDamage.clear();
+    const u32 uStreak = m_xSystem.GetKillStreak();
+    pxWeapon->FireBullet(FORWARD);
+    ASSERT_EQ(m_xWorld.axRadial.size(), 1u);
+    EXPECT_EQ(m_xWorld.axRadial[0].m_fDamage, 250.0f);
+    EXPECT_EQ(m_xWorld.axRadial[0].m_fRadiusFor0PercentDamage, 6.0f);
+    EXPECT_NEAR(m_xWorld.axRadial[0].m_xCentre.z, 30.2f, 1e-4f);
+    ASSERT_EQ(m_xWorld.axRemoved.size(), 1u);
+    EXPECT_EQ(m_xWorld.axRemoved[0], (std::vector<u32>{OWNER, VICTIM, 0x11, 0x22}));
+    ASSERT_EQ(m_xWorld.axVictimDamage.size(), 1u);
+    EXPECT_EQ(m_xWorld.axVictimDamage[0].m_fDamage, 0.0f) << "the explosion does the damage, not the bullet";
+    EXPECT_EQ(m_xSystem.GetKillStreak(), uStreak + 1);
+    const Talmor_ShotScore& r = W::GetShotScore();
+    ASSERT_EQ(r.uScoredVictims, 1u);
+    EXPECT_EQ(r.axVictims[0].fBase, W::GetSharedSettings().fCarriedExplosiveScore);
+    u32 uCount = 0;
+    const Talmor_BulletPathEntry* axPath = pxWeapon->GetLastPath(uCount);
+    ASSERT_EQ(uCount, 2u) << "the bullet ends in the explosive";
+    EXPECT_NEAR(axPath[1].m_xPosition.z, 30.2f, 1e-4f);
+}
+
+TEST_F(RangedWeaponFiringTest, AnAIsShotHasNoShotIDAndScoresNothing)
+{
+    W* pxWeapon = Make({});
+    m_xWorld.axVictims[VICTIM] = HitRecordVictim(10.0f, 30.5f, {5});
+    m_xWorld.axWalls = {{30.0f, VICTIM}};
+    pxWeapon->FireBullet(FORWARD);
+    ASSERT_EQ(m_xWorld.axVictimDamage.size(), 1u);
+    EXPECT_EQ(m_xWorld.axVictimDamage[0].m_uSequenceId, 0u);
+    EXPECT_EQ(W::GetShotScore().uShotID, 0u);
+    EXPECT_EQ(W::GetShotScore().fTotal, 0.0f);
+}
+
+TEST_F(RangedWeaponFiringTest, ATargetInCoverIsHarderToHitUnlessItIsEmerging)
+{
+    const u32 KEY_ACCURACY_SCALE = 0xC2CF3763;
+    W* pxWeapon = Make({Param::FloatKey(KEY_ACCURACY_SCALE, 0.4f)});
+    const struct
+    {
+        const char* szCase;
+        bool bActor;
+        u32 uMovementState;
+        f32 fFactor;
+    } axCases[] = {
+        {"no client actor", false, 1, 1.0f},
+        {"in the open", true, 0, 1.0f},
+        {"in cover", true, 1, 0.4f},
+        {"at a cover side", true, 12, 0.4f},
+        {"emerging from cover", true, 4, 1.0f},
+        {"still emerging", true, 6, 1.0f},
+    };
+    for (const auto& x : axCases)
+    {
+        Talmor_RangedWeapon_OwnerView xTarget;
+        xTarget.bClientActor = x.bActor;
+        xTarget.uMovementState = x.uMovementState;
+        m_xWorld.axOtherActors[VICTIM] = xTarget;
+        EXPECT_EQ(pxWeapon->GetTargetCoverFactor(VICTIM), x.fFactor) << x.szCase;
+    }
+    // A target without a position is at no distance the curve could judge.
+    EXPECT_EQ(pxWeapon->GetTargetDistanceFactor(VICTIM, Kelto_Vector_3(0.0f, 0.0f, 0.0f)), 1.0f);
+}
+
+TEST_F(RangedWeaponFiringTest, AScopedKillBeyondTheCamerasDistanceBecomesTheBulletCamerasVictim)
+{
+    const u32 CAMERA = 0x5C000001;
+    AddBlueprint(0x4B4DE38D, CAMERA, {Param::FloatKey(0x6512250D, 20.0f)});
+    const struct
+    {
+        const char* szCase;
+        f32 fWallZ;
+        bool bScoped;
+        f32 fHealth;
+        f32 fPredictedOffset;
+        bool bProxyFits;
+        bool bRecord;
+        bool bCandidate;
+        bool bFilmed;
+    } axCases[] = {
+        {"a scoped kill where the bullet meets the victim", 30.0f, true, 10.0f, 0.0f, false, true, true, true},
+        {"a kill within the camera's distance", 15.0f, true, 10.0f, 0.0f, false, false, false, false},
+        {"an unscoped kill", 30.0f, false, 10.0f, 0.0f, false, false, false, false},
+        {"a hit that does not kill", 30.0f, true, 500.0f, 0.0f, false, true, false, false},
+        {"a moving victim whose proxy fits ahead", 30.0f, true, 10.0f, 2.0f, true, true, true, true},
+        {"a moving victim that cannot stand ahead", 30.0f, true, 10.0f, 2.0f, false, true, true, false},
+    };
+    u32 uHash = RIFLE + 0x200;
+    for (const auto& x : axCases)
+    {
+        MakePlayer();
+        m_xWorld.xOwner.bHasInputHandler = x.bScoped;
+        m_xWorld.xOwner.uAimingMode = 3;
+        m_xWorld.bProxyFits = x.bProxyFits;
+        W* pxWeapon = Make({Param::FloatKey(0x475035BF, -1.0f)}, ++uHash);
+        Talmor_RangedWeapon_VictimView xVictim = HitRecordVictim(x.fHealth, x.fWallZ + 0.5f, {5});
+        xVictim.uCameraHash = CAMERA;
+        xVictim.xPosition = Kelto_Vector_3(0.0f, 0.0f, x.fWallZ);
+        xVictim.xPredictedPosition = Kelto_Vector_3(x.fPredictedOffset, 0.0f, x.fWallZ);
+        m_xWorld.axVictims[VICTIM] = xVictim;
+        m_xWorld.axWalls = {{x.fWallZ, VICTIM}};
+        m_xWorld.axVictimDamage.clear();
+        pxWeapon->FireBullet(FORWARD);
+
+        u32 uCount = 0;
+        const Talmor_BulletPathEntry* axPath = pxWeapon->GetLastPath(uCount);
+        const Talmor_BulletPathEntry& rxHit = axPath[1];
+        ASSERT_EQ(rxHit.GetType(), TALMOR_BULLETPATH_ENTITY_HIT) << x.szCase;
+        const Talmor_BulletCamVictimRecord* pxRecord = rxHit.GetCameraRecord();
+        EXPECT_EQ(pxRecord != nullptr, x.bRecord) << x.szCase;
+        EXPECT_EQ((rxHit.m_uTypeAndFlags & Talmor_BulletPathEntry::FLAG_BULLETCAM_CANDIDATE) != 0, x.bCandidate)
+            << x.szCase;
+        ASSERT_EQ(m_xWorld.axVictimDamage.size(), 1u) << x.szCase;
+        EXPECT_EQ(m_xWorld.axVictimDamage[0].m_abHitFlags[0], x.bFilmed) << x.szCase;
+        if (pxRecord)
+        {
+            // The record holds the focus when filmed, else where the victim stood.
+            EXPECT_EQ(pxRecord->m_xPosition.x, x.bFilmed ? x.fPredictedOffset : 0.0f) << x.szCase;
+            EXPECT_EQ(pxRecord->m_iPartId, -1) << x.szCase;
+        }
+    }
+}
+
+TEST_F(RangedWeaponFiringTest, APlayersBulletIsTheCurrentShotWhileItIsTraced)
+{
+    W* pxWeapon = Make({});
+    m_xWorld.axWalls = {{120.0f, 0}};
+    pxWeapon->FireBullet(FORWARD);
+    ASSERT_EQ(m_xWorld.axCurrentShot.size(), 1u) << "an AI's bullet only clears it";
+    EXPECT_EQ(m_xWorld.axCurrentShot[0].sWhat, "end");
+
+    MakePlayer();
+    m_xWorld.xOwner.bHasInputHandler = true;
+    m_xWorld.xOwner.uAimingMode = 3;
+    m_xWorld.axCurrentShot.clear();
+    m_xWorld.axQueries.clear();
+    pxWeapon->FireBullet(FORWARD);
+    ASSERT_EQ(m_xWorld.axCurrentShot.size(), 2u);
+    const auto& xBegin = m_xWorld.axCurrentShot[0];
+    EXPECT_EQ(xBegin.sWhat, "begin");
+    EXPECT_EQ(xBegin.uValue, 0u) << "set before the first step";
+    EXPECT_EQ(xBegin.fSpeed, 100.0f);
+    EXPECT_TRUE(xBegin.bDetailed) << "a scoped shot of a slot-0 weapon";
+    EXPECT_EQ(m_xWorld.axCurrentShot[1].sWhat, "end");
+    EXPECT_EQ(m_xWorld.axCurrentShot[1].uValue, m_xWorld.axQueries.size()) << "cleared after the last step";
 }

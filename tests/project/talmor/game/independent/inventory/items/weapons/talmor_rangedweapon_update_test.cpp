@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <set>
 #include <string>
 #include <vector>
@@ -314,4 +315,90 @@ TEST_F(TalmorRangedWeaponUpdateTest, AnAISoldiersGunKeepsARingOfTwoSpentCases)
     W* pxGun = W::Create(xServer.pxGroup, RIFLE);
     pxGun->AttachToOwner(Talmor_InventoryItem_Weapon::uATTACHMENT_BLUEPRINT_TYPE, nullptr);
     EXPECT_EQ(pxGun->GetShellEjector(), nullptr);
+}
+
+TEST_F(TalmorRangedWeaponUpdateTest, APlayersMasterReloadsByItselfOnceTheMagazineRunsLow)
+{
+    const u32 AUTO_RIFLE = 0x5E000013;
+    const u32 KEY_AUTO_RELOAD = 0x8CB0C66D;
+    const u32 KEY_AUTO_RELOAD_ROUNDS = 0x50FA6128;
+    AddBlueprint(W::uWEAPON_BLUEPRINT_TYPE, AUTO_RIFLE,
+                 {Int(KEY_CLIP, 10), Param::HashKey(KEY_AMMO_TYPE, AMMO), Param::BoolKey(KEY_AUTO_RELOAD, true),
+                  Param::FloatKey(KEY_AUTO_RELOAD_ROUNDS, 2.0f), Int(KEY_ITEM_TYPE, 2)});
+    const struct
+    {
+        const char* szName;
+        bool bPlayer;
+        bool bMaster;
+        u32 uMagazine;
+        u32 uStore;
+        bool bReloads;
+    } axCases[] = {
+        {"player at the threshold", true, true, 2, 10, true},
+        {"player above the threshold", true, true, 3, 10, false},
+        {"player with an empty store", true, true, 0, 0, false},
+        {"AI owner", false, true, 1, 10, false},
+        {"slave copy", true, false, 1, 10, false},
+    };
+    for (const auto& x : axCases)
+    {
+        SCOPED_TRACE(x.szName);
+        Delivered().clear();
+        Copy xCopy(true, x.bMaster);
+        xCopy.xOwner.m_bPlayer = x.bPlayer;
+        xCopy.xOwner.m_bAI = !x.bPlayer;
+        W* pxRifle = W::Create(xCopy.pxGroup, AUTO_RIFLE);
+        pxRifle->Setup();
+        pxRifle->SetSyncAmmo(x.uMagazine);
+        xCopy.Store().SetQuantity(x.uStore);
+        xCopy.pxGroup->SetCurrentItem(AUTO_RIFLE, true, false, false);
+        // A tenth of a second in the ready state, and a few frames more.
+        for (int i = 0; i < 12; ++i)
+        {
+            Frame();
+            xCopy.pxGroup->Update();
+        }
+        Frame();
+        EXPECT_EQ(pxRifle->GetRoundsInClip(), x.bReloads ? 10u : x.uMagazine);
+        EXPECT_EQ(ReloadsSent().size(), x.bReloads ? 1u : 0u);
+    }
+}
+
+TEST_F(TalmorRangedWeaponUpdateTest, ADroppedMagazineLeavesWithTheHandsCappedSpeedAndACaseWithinItsCone)
+{
+    // The cap is "Talmor.Weapon.MaxClipVelocity", 2 by default.
+    const struct
+    {
+        const char* szCase;
+        Kelto_Vector_3 xMovement;
+        f32 fDeltaTime;
+        Kelto_Vector_3 xVelocity;
+    } axCases[] = {
+        {"a slow hand", Kelto_Vector_3(0.01f, 0.0f, 0.02f), 0.1f, Kelto_Vector_3(0.1f, 0.0f, 0.2f)},
+        {"a fast hand is capped", Kelto_Vector_3(0.0f, -0.5f, 0.0f), 0.1f, Kelto_Vector_3(0.0f, -2.0f, 0.0f)},
+        {"a hand that jumped 2 units", Kelto_Vector_3(2.0f, 0.0f, 0.0f), 0.1f, Kelto_Vector_3(0.0f, 2.0f, 0.0f)},
+        {"no time passed", Kelto_Vector_3(0.01f, 0.0f, 0.0f), 0.0f, Kelto_Vector_3(0.0f, 2.0f, 0.0f)},
+    };
+    for (const auto& x : axCases)
+    {
+        const Kelto_Vector_3 xVelocity = W::ComputeClipVelocity(x.xMovement, x.fDeltaTime);
+        EXPECT_NEAR(xVelocity.x, x.xVelocity.x, 1e-5f) << x.szCase;
+        EXPECT_NEAR(xVelocity.y, x.xVelocity.y, 1e-5f) << x.szCase;
+        EXPECT_NEAR(xVelocity.z, x.xVelocity.z, 1e-5f) << x.szCase;
+    }
+
+    Kelto_RandomGenerator xRandom(99);
+    f32 fSmallestCosine = 1.0f;
+    f32 fLargestY = 0.0f;
+    for (int i = 0; i < 2000; ++i)
+    {
+        const Kelto_Vector_3 xImpulse = W::MakeShellCaseImpulse(xRandom);
+        ASSERT_NEAR(xImpulse.Magnitude(), 2.0f, 1e-4f);
+        fSmallestCosine = std::min(fSmallestCosine, xImpulse.x / 2.0f);
+        fLargestY = std::max(fLargestY, std::fabs(xImpulse.y));
+    }
+    // Within 20 degrees of x, and spread over the whole cone.
+    EXPECT_GE(fSmallestCosine, 0.9396926f - 1e-6f);
+    EXPECT_LT(fSmallestCosine, 0.945f);
+    EXPECT_GT(fLargestY, 2.0f * 0.3f);
 }
