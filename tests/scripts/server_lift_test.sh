@@ -2,7 +2,8 @@
 # A lift on the real server binary, in a match on the generated "TestLevel1": two lift nodes,
 # the lift spline between them (4 m along z, ridden in 2 s) and the lift standing at its start.
 # A game client names the action whose trigger sends the lift KELTO_MSG_LIFT_START; the client
-# machines then get the lift's class-21 client updates moving along the spline and coming to
+# machines then get the lift's class-21 client updates (recorded by a client half the first client
+# keeps for the lift's GUID) moving along the spline and coming to
 # rest at the end node, its start sound when it starts and, when it stops, the stop sound it
 # has (hash 0, which silences a held travel sound).
 # Usage: server_lift_test.sh <path of talmor_server> <path of talmor_test_client>
@@ -72,7 +73,7 @@ start_client() { # name [options]
 }
 # The start is named a few seconds into the match, after an action no trigger answers, so the
 # standing lift is seen first.
-start_client a --action-wait 6 --action "$NO_ACTION" --action "$START_ACTION" --received 152 --received 191
+start_client a --action-wait 6 --action "$NO_ACTION" --action "$START_ACTION" --received 191 --watch "$LIFT"
 start_client b --received 191
 for c in a b; do
     wait_for 20 "$WORK/$c/out" " lobby name " || fail "client $c did not join the lobby"
@@ -81,6 +82,14 @@ LOADS="$(plain < "$LOG" | grep -caF "Loading finished.")"
 type_lines "Dedicated.StartMatch"
 wait_for 60 "$LOG" "Loading finished." $((LOADS + 1)) || fail "the level did not load"
 wait_for 40 "$WORK/a/out" "action $START_ACTION sent" || fail "the client did not name the start action"
+# The server's own answer for the lift's place, while it rides.
+size() { stat -c %s "$1" 2> /dev/null || echo 0; }
+for _ in 1 2 3 4 5 6 7 8; do
+    at="$(size "$OUT")"
+    type_lines "Entity.GetProperty $LIFT Position"
+    sleep 0.4
+    tail -c +$((at + 1)) "$OUT" | plain | grep -aE "^Position: " | head -n 1 >> "$WORK/server_positions"
+done
 # The ride lasts 2 s; the stop's sound follows it.
 wait_for 15 "$WORK/a/out" "received id 191 class 21 size 4 from $LIFT" 2 ||
     fail "client a got no stop sound: $(grep -a "id 191" "$WORK/a/out" | head -5)"
@@ -91,17 +100,18 @@ import struct, sys
 path, lift, start = sys.argv[1], sys.argv[2], sys.argv[3]
 events = []
 for line in open(path, errors="replace"):
-    # "<ms> received id <id> class <class> size <n> from <guid> to <guid> data <hex>"
+    # "<ms> <where> id <id> class <class> size <n> from <guid> to <guid> data <hex>": the updates as
+    # they reach the client half recorded for the lift's GUID, the sounds as they arrive.
     parts = line.split()
-    if len(parts) < 14 or parts[1] != "received" or parts[9] != lift:
+    if len(parts) < 14 or parts[9] != lift:
         continue
-    ident, data = parts[3], parts[13]
-    if ident == "152" and parts[5] == "21":
+    where, ident, data = parts[1], parts[3], parts[13]
+    if where == "entity" and ident == "152" and parts[5] == "21":
         raw = bytes.fromhex(data)
         if len(raw) < 28:
             sys.exit("a class-21 update of %d bytes" % len(raw))
         events.append(("pos", struct.unpack_from("<3f", raw, 16)))
-    elif ident == "191":
+    elif where == "received" and ident == "191":
         events.append(("sound", data))
 positions = [p for kind, p in events if kind == "pos"]
 sounds = [s for kind, s in events if kind == "sound"]

@@ -770,6 +770,9 @@ void Kelto_ServerEntity_Lift::Update()
         m_fRoutePosition = xTravel.fPosition;
         SetPosition(xTravel.xPosition);
         SetOrientation(xTravel.xOrientation);
+        // Players ride lifts: every step goes out, whatever update schedule the lift was on.
+        if (IsActive())
+            RequestClientUpdate();
     }
     if (!bStopping)
         return;
