@@ -128,6 +128,18 @@ TEST_F(LiftTest, StartedAtAStopNodeItLeavesAndStopsAtTheNext)
     EXPECT_FALSE(pxLift->IsMoving());
     EXPECT_EQ(pxLift->GetCurrentSpline(), 20u);
     EXPECT_FLOAT_EQ(pxLift->GetRoutePosition(), 1.0f);
+    // Node 2 asks a lift stopping there to block the links it covers; starting again lets them go.
+    EXPECT_TRUE(pxLift->GetStateBits() & Kelto_ServerEntity_PhysicalObject::STATE_LINKS_BLOCKED);
+    pxLift->SetMoving(true);
+    EXPECT_FALSE(pxLift->GetStateBits() & Kelto_ServerEntity_PhysicalObject::STATE_LINKS_BLOCKED);
+
+    // After loading, a lift marked for it blocks them where it stands (the end of spline 20).
+    LoggingLift* pxLoaded = MakeLift(20, 1.0f, Lift::LIFT_FLAG_BLOCK_LINKS_AFTER_LOAD);
+    pxLoaded->PostLoadInitialise();
+    EXPECT_TRUE(pxLoaded->GetStateBits() & Kelto_ServerEntity_PhysicalObject::STATE_LINKS_BLOCKED);
+    LoggingLift* pxUnmarked = MakeLift(20, 1.0f);
+    pxUnmarked->PostLoadInitialise();
+    EXPECT_FALSE(pxUnmarked->GetStateBits() & Kelto_ServerEntity_PhysicalObject::STATE_LINKS_BLOCKED);
 
     // Started between nodes, it stops at the first stop node although it just started.
     LoggingLift* pxMid = MakeLift(10, 0.5f);
@@ -404,6 +416,13 @@ TEST_F(LiftTest, StartAndStopSoundsFollowTheUpdate)
     pxLift->SetMoving(false);
     pxLift->SendClientUpdate();
     EXPECT_EQ(Sounds(), (std::vector<u32>{0})) << "a stop without a stop sound still silences the clients";
+
+    // A lift read from a save while moving announces its start again.
+    const std::vector<u8> a = Words({4, Lift::LIFT_FLAG_MOVING, 0, 10, 999, 0, 0x77, 0x78});
+    Kelto_Chunk_Memory_Stream xIn((u32)a.size(), (const void*)a.data());
+    pxLift->ReadFromChunkStream(xIn);
+    pxLift->SendClientUpdate();
+    EXPECT_EQ(Sounds(), (std::vector<u32>{0x77}));
 }
 
 // A client lift applies the engine record and keeps only a looping sound.
