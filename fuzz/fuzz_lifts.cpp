@@ -8,12 +8,14 @@
 //    length; every frame must end (a hang fails the run).
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
 #include "fuzz/fuzz_network_support.h"
 #include "fuzz/fuzz_support.h"
 #include "kelto/independent/entity/kelto_entity_system.h"
+#include "kelto/independent/network/kelto_netmsg.h"
 #include "kelto/independent/network/kelto_network.h"
 #include "kelto/independent/physics/kelto_physics_system.h"
 #include "project/talmor/game/independent/entity/physicalobject/lift/talmor_serverentity_lift.h"
@@ -160,6 +162,10 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     xParams.uMaxNumberOfPlayers = 16;
     xParams.uMaxNumberOfMachines = 4;
     Kelto_Network::Initialise(xParams);
+    // The record's description is made once, on first use: made here (and freed at exit), it is not
+    // counted as an input's leak.
+    Kelto_Entity_System::RegisterUpdateMessage(KELTO_MSG_CLIENTUPDATE, KeltoEntityClass_Lift);
+    std::atexit([] { Kelto_NetMsg::DestroyOne(KELTO_MSG_CLIENTUPDATE, KeltoEntityClass_Lift); });
     if (kelto_fuzz::WantSeeds())
         WriteSeeds();
     return 0;

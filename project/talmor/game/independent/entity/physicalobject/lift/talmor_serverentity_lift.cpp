@@ -22,7 +22,7 @@ ServerLiftStatics& S()
 
 Talmor_ServerEntity_Lift::Talmor_ServerEntity_Lift(u16 usClassification, u32 uGuid, bool)
     : Kelto_Entity_Server(usClassification, uGuid),
-      Kelto_ServerEntity_PhysicalObject(usClassification, KELTO_GUID_UNREGISTERED, false),
+      Kelto_ServerEntity_PhysicalObject(usClassification, uGuid, false),
       Kelto_ServerEntity_Lift(usClassification, uGuid, false),
       Talmor_ServerEntity_PhysicalObject(usClassification, uGuid, false)
 {
