@@ -50,6 +50,7 @@
 #include "project/talmor/game/independent/entity/locations/spawnpoint/talmor_servernode_spawnpoint.h"
 #include "tools/leveldata/talmor_leveldata_navigation_materials.h"
 #include "project/talmor/game/independent/entity/physicalobject/physicsobject/talmor_serverentity_physicsobject.h"
+#include "project/talmor/game/independent/entity/physicalobject/lift/talmor_serverentity_lift.h"
 #include "project/talmor/game/independent/entity/physicalobject/pickup/talmor_serverentity_pickup.h"
 #include "project/talmor/game/independent/entity/physicalobject/talmor_serverentity_physicalobject.h"
 #include "project/talmor/game/independent/network/talmor_msgids.h"
@@ -204,6 +205,19 @@ static const u32 TALMOR_LEVELDATA_LONE_SPAWN_ACTION = 0x51A700C1u;
 static const u16 TALMOR_LEVELDATA_DESTROY_SPAWNED_BLOCK = 40;
 static const u16 TALMOR_LEVELDATA_WAVE_BLOCK = 41;
 static const u16 TALMOR_LEVELDATA_LONE_SPAWN_BLOCK = 42;
+// A lift riding a 4 m lift spline between two lift nodes in 2 s, standing still at the first
+// node until an action's trigger sends it KELTO_MSG_LIFT_START (block 36); it announces its
+// start with a sound and its stop with none (hash 0).
+static const u32 TALMOR_LEVELDATA_LIFT_ROUTE_NODE_GUIDS[2] = {6900, 6901};
+static const u32 TALMOR_LEVELDATA_LIFT_ROUTE_SPLINE_GUID = 6902;
+static const u32 TALMOR_LEVELDATA_LIFT_GUID = 6903;
+static const u32 TALMOR_LEVELDATA_LIFT_START_TRIGGER_GUID = 6904;
+static const u32 TALMOR_LEVELDATA_LIFT_START_ACTION = 0x51A70130u;
+static const u32 TALMOR_LEVELDATA_LIFT_START_SOUND = 0x51A70131u;
+static const u16 TALMOR_LEVELDATA_LIFT_START_BLOCK = 36;
+static const Kelto_Vector_3 TALMOR_LEVELDATA_LIFT_ROUTE_START(30.0f, 0.0f, 30.0f);
+static const Kelto_Vector_3 TALMOR_LEVELDATA_LIFT_ROUTE_END(30.0f, 0.0f, 34.0f);
+static const f32 TALMOR_LEVELDATA_LIFT_RIDE_SECONDS = 2.0f;
 // The highest block number of the level with logic and physical objects.
 static const u16 TALMOR_LEVELDATA_LAST_BLOCK = TALMOR_LEVELDATA_LONE_SPAWN_BLOCK;
 static const Kelto_Vector_3 TALMOR_LEVELDATA_SPAWN_POINT_POSITIONS[2] = {Kelto_Vector_3(-3.0f, 0.0f, 8.0f),
@@ -618,6 +632,9 @@ inline void Talmor_LevelData_WriteStaticMessagesChunk(Kelto_Chunk_Stream& rxStre
     }
     if (bLevelLogic && bPhysicalObjects)
     {
+        while (axBlocks.size() < TALMOR_LEVELDATA_LIFT_START_BLOCK)
+            axBlocks.push_back({(u16)KELTO_MSG_TRIGGER, (u32)KELTO_GUID_UNREGISTERED});
+        axBlocks.push_back({(u16)KELTO_MSG_LIFT_START, TALMOR_LEVELDATA_LIFT_GUID});
         while (axBlocks.size() < TALMOR_LEVELDATA_EFFECTS_ON_BLOCK)
             axBlocks.push_back({(u16)KELTO_MSG_TRIGGER, (u32)KELTO_GUID_UNREGISTERED});
         axBlocks.push_back({(u16)KELTO_MSG_ACTIVATE, TALMOR_LEVELDATA_EFFECT_VOLUME_GUID, 0, {}, (u16)KELTO_MSG_ACTIVATE,
@@ -1521,6 +1538,83 @@ inline void Talmor_LevelData_WriteFMVTrigger(Kelto_Chunk_Stream& rxStream)
                                      std::vector<u8>(xBody.GetBuffer(), xBody.GetBuffer() + xBody.GetPosition()));
 }
 
+// The lift's spline: a straight 4 m curve from the first lift node to the second, ridden in
+// the override time at an even pace.
+class Talmor_LevelData_LiftRouteSpline : public Kelto_ServerNode_LiftSpline
+{
+public:
+    explicit Talmor_LevelData_LiftRouteSpline(u32 uGuid) : Kelto_ServerNode_LiftSpline(uGuid)
+    {
+        m_uStartNodeGuid = TALMOR_LEVELDATA_LIFT_ROUTE_NODE_GUIDS[0];
+        m_uEndNodeGuid = TALMOR_LEVELDATA_LIFT_ROUTE_NODE_GUIDS[1];
+        m_uLiftSplineFlags = LIFT_SPLINE_FLAG_STRETCHED;
+        m_fOverrideTime = TALMOR_LEVELDATA_LIFT_RIDE_SECONDS;
+        SetPosition(TALMOR_LEVELDATA_LIFT_ROUTE_START);
+        // The curve record: two real points, each mirrored for the guide point beyond it.
+        const Kelto_Vector_3& a = TALMOR_LEVELDATA_LIFT_ROUTE_START;
+        const Kelto_Vector_3& b = TALMOR_LEVELDATA_LIFT_ROUTE_END;
+        Kelto_Chunk_Memory_Stream xCurve(256, true);
+        xCurve << 1u << 1u << 4u << 1u << 4u;
+        for (const Kelto_Vector_3& p : {a * 2.0f - b, a, b, b * 2.0f - a})
+            xCurve << p.x << p.y << p.z;
+        xCurve << 1u << 2u << 0.0f << (b - a).Magnitude();
+        xCurve << 1u << 2u << (u8)1 << (u8)1;
+        xCurve << 0.0f;
+        xCurve << 1u << 2u;
+        for (int i = 0; i < 2; ++i)
+            xCurve << 0.0f << 0.0f << 0.0f << 1.0f;
+        Kelto_Chunk_Memory_Stream xRead(xCurve.GetPosition(), xCurve.GetBuffer());
+        Kelto_OrientedSpline::ReadFromChunkStream(xRead);
+    }
+};
+
+// The lift, active and standing at the start of its spline.
+class Talmor_LevelData_Lift : public Talmor_ServerEntity_Lift
+{
+public:
+    explicit Talmor_LevelData_Lift(u32 uGuid)
+        : Kelto_Entity_Server(KeltoEntityClass_Lift, uGuid),
+          Kelto_ServerEntity_PhysicalObject(KeltoEntityClass_Lift, uGuid, false),
+          Kelto_ServerEntity_Lift(KeltoEntityClass_Lift, uGuid, false),
+          Talmor_ServerEntity_Lift(KeltoEntityClass_Lift, uGuid, true)
+    {
+        SetRoute(TALMOR_LEVELDATA_LIFT_ROUTE_SPLINE_GUID, 0.0f);
+        SetSounds(TALMOR_LEVELDATA_LIFT_START_SOUND, 0);
+        SetMaxHealth(100.0f);
+        SetHealth(100.0f);
+        SetPosition(TALMOR_LEVELDATA_LIFT_ROUTE_START);
+        Kelto_Chunk_Memory_Stream xPart(64, true);
+        xPart << (s32)Kelto_Entity_Server::CHUNK_VERSION << GetBlueprintHash() << GetBlueprintTypeHash()
+              << (u8)KELTO_ENTITY_STATE_ACTIVE << (u8)KELTO_ENTITY_STATE_ACTIVE << true << (s32)0;
+        Kelto_Chunk_Memory_Stream xRead(xPart.GetPosition(), xPart.GetBuffer());
+        Kelto_Entity_Server::ReadFromChunkStream(xRead);
+    }
+    bool IsWrittenToEntityChunk() override { return true; }
+};
+
+// Two lift nodes, the lift spline between them, the lift and the action trigger that starts it.
+inline void Talmor_LevelData_WriteLift(Kelto_Chunk_Stream& rxStream)
+{
+    const Kelto_Vector_3 axNodes[2] = {TALMOR_LEVELDATA_LIFT_ROUTE_START, TALMOR_LEVELDATA_LIFT_ROUTE_END};
+    for (int i = 0; i < 2; ++i)
+        Talmor_LevelData_WriteEntityChunk<Kelto_ServerNode_LiftNode>(
+            rxStream, TALMOR_LEVELDATA_LIFT_ROUTE_NODE_GUIDS[i],
+            [&](Kelto_ServerNode_LiftNode& rxNode) { rxNode.SetPosition(axNodes[i]); });
+    Talmor_LevelData_WriteEntityChunk<Talmor_LevelData_LiftRouteSpline>(rxStream, TALMOR_LEVELDATA_LIFT_ROUTE_SPLINE_GUID);
+    const bool bListsWereUp = Kelto_ClassifiedList_System::IsInitialised();
+    if (!bListsWereUp)
+        Kelto_ClassifiedList_System::Initialise();
+    Talmor_LevelData_WriteEntity(rxStream, new Talmor_LevelData_Lift(TALMOR_LEVELDATA_LIFT_GUID));
+    if (!bListsWereUp)
+        Kelto_ClassifiedList_System::Shutdown();
+    Kelto_Chunk_Memory_Stream xTrigger(64, true);
+    xTrigger << 0u;
+    Talmor_LevelData_WriteTriggerParts(xTrigger, TALMOR_LEVELDATA_LIFT_START_BLOCK, 6);
+    xTrigger << TALMOR_LEVELDATA_LIFT_START_ACTION << true;
+    Talmor_LevelData_WriteEntityBody(rxStream, TALMOR_LEVELDATA_LIFT_START_TRIGGER_GUID, KeltoEntityClass_ActionTrigger,
+                                     Talmor_LevelData_Bytes(xTrigger));
+}
+
 // A level file: its environment, floor and two start positions (the highest index first, so
 // the table is sized once), its static messages and entities; a damaged level adds a repeat
 // of the controller's chunk, a chunk code no reader knows and its navigation, material,
@@ -1551,6 +1645,7 @@ inline std::vector<u8> Talmor_LevelData_BuildLevelFile(const Talmor_LevelData_Le
         Talmor_LevelData_WriteConveyor(xFile);
         Talmor_LevelData_WriteSpawners(xFile);
         Talmor_LevelData_WriteEffects(xFile);
+        Talmor_LevelData_WriteLift(xFile);
     }
     if (rxLevel.bLevelLogic)
     {

@@ -592,30 +592,11 @@ void Kelto_ServerEntity_PhysicalObject::OnActiveStateChanged(Kelto_Entity_StateF
 // ---------------------------------------------------------------------------
 // Waypoint links
 
-bool Kelto_ServerEntity_PhysicalObject::CalculateWaypointLinkBlocks()
-{
-    // Waiting for the waypoint link blocking: Kelto_ServerEntity_PhysicalObject::InitialiseLinkBlockCalculations
-    // and the table's recomputation from the navigation system's waypoint BVH.
-    return false;
-}
-
 void Kelto_ServerEntity_PhysicalObject::UpdateWaypointLinkBlocking(bool bForceUnblock)
 {
     const bool bUnblock = bForceUnblock || !(m_uFlags & FLAG_BLOCKS_WAYPOINT_LINKS) ||
                           (m_uFlags & FLAG_COLLISIONS_OFF) || IsPhysicsDisabledOrAbsent();
     SetLinksBlocked(!bUnblock);
-}
-
-void Kelto_ServerEntity_PhysicalObject::SetLinksBlocked(bool bBlocked)
-{
-    if (bBlocked == ((m_uStateBits & STATE_LINKS_BLOCKED) != 0))
-        return;
-    // Waiting for the AI navigation: Kelto_AI_Navigation_System::ChangeConnectionBlockCount for every entry of
-    // the link-block table.
-    if (bBlocked)
-        m_uStateBits |= STATE_LINKS_BLOCKED;
-    else
-        m_uStateBits &= ~STATE_LINKS_BLOCKED;
 }
 
 namespace

@@ -301,6 +301,20 @@ public:
     static void SetClientObjectExistsHook(ClientObjectExistsHook pfnHook);
     static void BrainsDebugRender();
 
+    // Waypoint link blocking: the shared work lists around a batch of calculations.
+    static const u32 uLINK_LIST_INITIAL_CAPACITY = 512;
+    static const u32 uLINK_LIST_GROWTH = 256;
+    static void InitialiseLinkBlockCalculations();
+    static void ShutdownLinkBlockCalculations();
+    static bool AreLinkBlockCalculationsInitialised();
+    static void CalculateAllWaypointLinkBlocks();
+    static void AddWaypointToTest(u16 usWaypointID);
+    static bool AddLinkToBlock(u16 usWaypointID, u16 usLinkIndex);
+    static u32 GetWaypointsToTestCapacity();
+    static u32 GetLinksToBlockCapacity();
+    // Drops the table without touching the navigation counts; whether it had entries.
+    bool ClearWaypointLinkBlocks();
+
 protected:
     void SetFlagBit(u32 uBit, bool bSet) { SetFlags(bSet ? (m_uFlags | uBit) : (m_uFlags & ~uBit)); }
     void DisableBodyForInactivity();

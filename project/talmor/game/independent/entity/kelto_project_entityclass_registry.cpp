@@ -13,6 +13,8 @@
 #include "project/talmor/game/independent/entity/locations/spawncontroller/talmor_servernode_spawncontroller.h"
 #include "project/talmor/game/independent/entity/locations/spawnpoint/talmor_servernode_spawnpoint.h"
 #include "project/talmor/game/independent/entity/physicalobject/physicsobject/talmor_cliententity_physicsobject.h"
+#include "project/talmor/game/independent/entity/physicalobject/lift/talmor_cliententity_lift.h"
+#include "project/talmor/game/independent/entity/physicalobject/lift/talmor_serverentity_lift.h"
 #include "project/talmor/game/independent/entity/physicalobject/pickup/talmor_cliententity_pickup.h"
 #include "project/talmor/game/independent/entity/physicalobject/projectile/talmor_cliententity_projectile.h"
 #include "project/talmor/game/independent/entity/physicalobject/pickup/talmor_serverentity_pickup.h"
@@ -46,11 +48,15 @@ void Kelto_EntityClass_Registry::Project_RegisterClasses()
                         &Talmor_ServerEntity_PhysicalObject::Create, nullptr);
     RegisterServerClass(KeltoEntityClass_PickupObject, "KeltoEntityClass_PickupObject",
                         &Talmor_ServerEntity_Pickup::CreateFromGUID, &Talmor_PickupClientUpdate::RegisterNetMsg);
-    // Waiting for the game entity classes: the server classes 21 Talmor_ServerEntity_Lift::Create,
+    // Waiting for the game entity classes: the server classes
     // 9 Talmor_ServerEntity_ObjectiveMarker::Create and 51 Talmor_ServerEntity_CameraVolume::Create, then the
-    // client classes 21 Talmor_ClientEntity_Lift::CreateFromUpdateMessage,
-    // 9 Talmor_ClientEntity_ObjectiveMarker::CreateFromCreateMessage,
+    // client classes 9 Talmor_ClientEntity_ObjectiveMarker::CreateFromCreateMessage,
     // and 51 Talmor_ClientEntity_CameraVolume::Create.
+    // Lifts replicate the engine's physical-object record; their client copy comes from the first update.
+    RegisterServerClass(KeltoEntityClass_Lift, "KeltoEntityClass_Lift", &Talmor_ServerEntity_Lift::Create,
+                        &Kelto_ServerEntity_PhysicalObject::RegisterClientUpdateNetMsg);
+    RegisterClientClass(KeltoEntityClass_Lift, "KeltoEntityClass_Lift", &Talmor_ClientEntity_Lift::CreateFromUpdateMessage,
+                        nullptr, nullptr);
     // A generic projectile's first client update creates its mirror; it has no server class record.
     RegisterClientClass(TALMOR_ENTITYCLASS_GENERICPROJECTILE, "TALMOR_ENTITYCLASS_GENERICPROJECTILE",
                         &Talmor_ClientProjectile_GenericProjectile::Create, nullptr, nullptr);
