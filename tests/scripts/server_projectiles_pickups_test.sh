@@ -105,11 +105,13 @@ def lines(p):
     return out
 
 def a_actor():
-    # The actor whose record names a's player info (the actor records carry it at 140).
+    # The actor whose creation names a's player info: its create message carries it at 167, an
+    # actor record at 140.
     guid = next(int(l.split()[2]) for l in open(a_path, errors="replace") if l.split()[1:2] == ["guid"])
     for m in lines(a_path):
-        if m["kind"] == "create" and m["cls"] == 0x8001 and len(m["data"]) >= 144 and \
-                struct.unpack_from("<I", m["data"], 140)[0] == guid:
+        at = 167 if m["id"] == 153 else 140
+        if m["kind"] == "create" and m["cls"] == 0x8001 and len(m["data"]) >= at + 4 and \
+                struct.unpack_from("<I", m["data"], at)[0] == guid:
             return m["frm"]
     sys.exit("no actor of a's player was created on a")
 
