@@ -14,6 +14,7 @@
 #include "project/talmor/game/independent/entity/physicalobject/pickup/talmor_serverentity_pickup.h"
 #include "project/talmor/game/independent/entity/physicalobject/projectile/talmor_msg_projectile.h"
 #include "project/talmor/game/independent/entity/physicalobject/projectile/talmor_serverentity_projectile.h"
+#include "project/talmor/game/independent/entity/physicalobject/trap/talmor_serverentity_trap.h"
 #include "project/talmor/game/independent/entity/playerinfo/talmor_playerinfo.h"
 #include "project/vesk/core/vesk_system.h"
 
@@ -138,9 +139,9 @@ void Talmor_ServerActor_World::CreateGenericProjectile(const Kelto_Message& rxMe
     Talmor_ServerProjectile_GenericProjectile::CreateFromMessage(&rxMessage);
 }
 
-void Talmor_ServerActor_World::CreateTrap(const Kelto_Message&)
+void Talmor_ServerActor_World::CreateTrap(const Kelto_Message& rxMessage)
 {
-    // Waiting for the traps: Talmor_ServerEntity_Trap::HandleCreateMessage().
+    Talmor_ServerEntity_Trap::CreateFromMessage(&rxMessage);
 }
 
 bool Talmor_ServerActor_World::LaunchProjectile(u32 uActorGuid, const Talmor_ProjectileLaunchData& xLaunch, u32 uIgnoreGuid)
