@@ -3,7 +3,11 @@
 // 1: the rest is a trap's save block, read into a trap, and a few frames of its update;
 // 2: the rest is a trip mine's save block, read into a trip mine, its trigger box and a few frames;
 // 3: the rest is a client trap's create data (153), then a destruct with the rest's first byte;
-// 4: the rest is a client trip mine's create data (153), then its update and a destruct.
+// 4: the rest is a client trip mine's create data (153), then its update and a destruct;
+// 5: the rest is a game container's save block around an engine record of one word, then a game mesh
+//    part's record around the same;
+// 6: the rest is a client container's game create block, then a damage record and an exit record
+//    (0x8056, 0x8069) for it and its bullet-camera view.
 // Everything is destroyed after every input and every message must be back in the pool.
 #include <cstddef>
 #include <cstdint>
@@ -13,10 +17,13 @@
 
 #include "fuzz/fuzz_network_support.h"
 #include "fuzz/fuzz_support.h"
+#include "kelto/independent/core/maths/kelto_maths.h"
 #include "kelto/independent/entity/kelto_entity_system.h"
 #include "kelto/independent/network/kelto_message.h"
 #include "kelto/independent/network/kelto_network.h"
 #include "kelto/independent/physics/kelto_physics_system.h"
+#include "project/talmor/game/independent/entity/container/talmor_cliententity_container.h"
+#include "project/talmor/game/independent/entity/container/talmor_serverentity_container.h"
 #include "project/talmor/game/independent/entity/damage/talmor_entitydamage.h"
 #include "project/talmor/game/independent/entity/physicalobject/trap/talmor_cliententity_trap.h"
 #include "project/talmor/game/independent/entity/physicalobject/trap/talmor_serverentity_trap.h"
@@ -117,7 +124,74 @@ void WriteSeeds()
         AddSeed("tripmine_create", 4,
                 kelto_fuzz::Write([&](Kelto_Chunk_Stream& s) { pxMine->WriteClientCreateData(s); }));
     }
+    AddSeed("container_block", 5, kelto_fuzz::Write([](Kelto_Chunk_Stream& s) { s << 1003u << 0u << 0x1Fu << 3; }));
+    AddSeed("container_create", 6, {3, 0, 0, 0, 1, 0, 1});
     Kelto_Entity_System::DestroyAllEntities();
+}
+
+// The engine's containers under the game's: a record of one word, nothing shown.
+class EngineContainer : public Talmor_ServerContainerEngine
+{
+public:
+    bool Damage(f32, const Kelto_Vector_3&, s32, const Talmor_ContainerDamageImpulse&) override { return false; }
+    void ApplyClientImpulse(const Kelto_Vector_3&, const Kelto_Vector_3&, s32) override {}
+    void ReadRecord(Kelto_Chunk_Stream& xStream) override
+    {
+        u32 u = 0;
+        xStream >> u;
+    }
+    void WriteRecord(Kelto_Chunk_Stream& xStream) override { xStream << 0u; }
+    bool HandleMessage(Kelto_Message*) override { return false; }
+};
+
+class EngineClientContainer : public Talmor_ClientContainerEngine
+{
+public:
+    u32 GetGuid() override { return 20013; }
+    Kelto_Vector_3 GetPosition() override { return Kelto_Vector_3(1, 2, 3); }
+    Kelto_Matrix_3x3 GetOrientation() override { return Kelto_Maths::IdentityMatrix3x3; }
+    void ApplyMeshPhysicsFlag(bool) override {}
+    void SetHidden(bool) override {}
+    bool IsBottleFound(s32 iIndex) override { return iIndex == 3; }
+    void PlayImpactEffect(u32, const Kelto_Vector_3&, const Kelto_Vector_3&, const Kelto_Vector_3&, u32, const void*,
+                          s32) override
+    {
+    }
+    bool HandleMessage(Kelto_Message*) override { return false; }
+};
+
+void ReadEngineMesh(Kelto_Chunk_Stream& xStream, void*)
+{
+    u32 u = 0;
+    xStream >> u;
+}
+
+void Containers(bool bClient, const uint8_t* pucData, size_t uSize)
+{
+    if (!bClient)
+    {
+        EngineContainer xEngine;
+        Talmor_ServerEntity_Container xContainer(20013, xEngine);
+        kelto_fuzz::ReadInChunk(pucData, uSize, [&](Kelto_Chunk_Stream& s) { xContainer.ReadFromChunkStream(s); });
+        u8 aucBlock[Talmor_ServerEntity_Container::uGAME_CREATE_DATA_SIZE];
+        xContainer.WriteGameCreateData(aucBlock);
+        Talmor_Container_Mesh xMesh;
+        kelto_fuzz::ReadInChunk(pucData, uSize, [&](Kelto_Chunk_Stream& s) { xMesh.Read(s, &ReadEngineMesh, nullptr); });
+        return;
+    }
+    EngineClientContainer xEngine;
+    Talmor_ClientEntity_Container xContainer(xEngine);
+    if (xContainer.ReadGameCreateData(pucData, static_cast<u32>(uSize)))
+        xContainer.OnGameCreated();
+    const u16 ausIDs[2] = {TALMOR_MSGID_ENTITYDAMAGE_APPLY_TO_ENTITY, TALMOR_MSGID_ENTITYDAMAGE_APPLY_EXIT_TO_ENTITY};
+    for (u16 usID : ausIDs)
+    {
+        Kelto_Message* pxMessage = Make(usID, 0, pucData, uSize);
+        xContainer.HandleMessage(pxMessage);
+        Kelto_Network::FreeMessage(pxMessage);
+    }
+    Kelto_Vector_3 xView;
+    xContainer.GetBulletCameraDirection(xView, Kelto_Vector_3(0, 0, 0));
 }
 
 void ClientCreate(u16 usClassification, const uint8_t* pucData, size_t uSize)
@@ -169,7 +243,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pucData, size_t uSize)
     const u32 uMessagesBefore = Kelto_Network::GetNumMessagesAllocated();
     const uint8_t* pucRest = pucData + 1;
     const size_t uRest = uSize - 1;
-    switch (pucData[0] % 5)
+    switch (pucData[0] % 7)
     {
     case 0:
     {
@@ -187,10 +261,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pucData, size_t uSize)
     case 1:
     case 2:
     {
-        const bool bMine = pucData[0] % 5 == 2;
+        const bool bMine = pucData[0] % 7 == 2;
         Talmor_ServerEntity_Trap* px =
-            static_cast<Talmor_ServerEntity_Trap*>(bMine ? Talmor_ServerEntity_TripMine::Create(20012)
-                                                         : Talmor_ServerEntity_Trap::Create(20012));
+            dynamic_cast<Talmor_ServerEntity_Trap*>(bMine ? Talmor_ServerEntity_TripMine::Create(20012)
+                                                          : Talmor_ServerEntity_Trap::Create(20012));
+        if (!px)
+            break;
         kelto_fuzz::ReadInChunk(pucRest, uRest, [&](Kelto_Chunk_Stream& s) { px->ReadFromChunkStream(s); });
         px->GetTriggerBox();
         Frames(px, 3);
@@ -199,8 +275,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pucData, size_t uSize)
     case 3:
         ClientCreate(TALMOR_ENTITYCLASS_TRAP, pucRest, uRest);
         break;
-    default:
+    case 4:
         ClientCreate(TALMOR_ENTITYCLASS_TRIPMINE, pucRest, uRest);
+        break;
+    default:
+        Containers(pucData[0] % 7 == 6, pucRest, uRest);
         break;
     }
     Kelto_Entity_System::DestroyAllEntities();

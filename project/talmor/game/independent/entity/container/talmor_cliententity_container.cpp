@@ -130,10 +130,10 @@ bool Talmor_ClientContainerInstance_Mesh::TestLine(const Kelto_LOS_InputData& xI
 
 void Talmor_RegisterContainerClasses()
 {
-    // Waiting for the container registry: Kelto_ContainerRegistry::RegisterClientEntityCreator() with a
-    // Talmor_ClientEntity_Container creator, override flag set.
+    // Waiting for the container registry: Kelto_ContainerRegistry::RegisterClientEntityCreator() with the game's
+    // client container creator, override flag set.
     // Waiting for the container registry: Kelto_ContainerRegistry::RegisterClientInstanceCreator() for
-    // classification 1 with a Talmor_ClientContainerInstance_Mesh creator, override flag set.
+    // classification 1 with the game's client mesh instance creator, override flag set.
     // Waiting for the container registry: Kelto_ContainerRegistry::RegisterDefinitionCreator() for
-    // classification 1 with a Talmor_Container_Mesh creator, override flag set.
+    // classification 1 with the game's mesh definition creator, override flag set.
 }

@@ -228,7 +228,7 @@ void Talmor_ServerEntity_Container::WriteGameCreateData(u8* pucOut) const
     pucOut[6] = (m_uContainerFlags & FLAG_MOVE_TEST_0x4000) ? 0 : 1;
 }
 
-// Waiting for the container registry: Kelto_ContainerRegistry::RegisterServerEntityCreator() with a
-// Talmor_ServerEntity_Container creator, override flag set, made by a static Talmor_ContainerServerEntityRegistrar.
+// Waiting for the container registry: Kelto_ContainerRegistry::RegisterServerEntityCreator() with the game's
+// server container creator, override flag set, made by a static registrar object at static initialisation.
 // Waiting for the container system: Kelto_ServerEntity_Container's waypoint hook, which the game container answers by
 // passing its connection and block flag to Kelto_AI_Navigation_System::ChangeConnectionBlockCount().

@@ -408,6 +408,18 @@ bool Talmor_ServerEntity_Trap::TestLineOfSight(const Kelto_LOS_InputData& xInput
     return true;
 }
 
+bool Talmor_ServerEntity_Trap::GetBoundingSphere(Kelto_Vector_3& rxCentre, f32& rfRadius)
+{
+    if (Talmor_ServerEntity_PhysicalObject::GetBoundingSphere(rxCentre, rfRadius))
+        return true;
+    if (m_xTriggerBox.MinX > m_xTriggerBox.MaxX || m_xTriggerBox.MinY > m_xTriggerBox.MaxY ||
+        m_xTriggerBox.MinZ > m_xTriggerBox.MaxZ)
+        return false;
+    rxCentre = m_xTriggerBox.GetCentre() * GetOrientation() + GetPosition();
+    rfRadius = m_xTriggerBox.GetRadius();
+    return true;
+}
+
 void Talmor_ServerEntity_Trap::ReadTrapRecord(Kelto_Chunk_Stream& xStream, u32 uVersion)
 {
     Talmor_ServerEntity_PhysicalObject::ReadFromChunkStream(xStream);

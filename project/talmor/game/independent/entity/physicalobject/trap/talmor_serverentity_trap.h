@@ -104,6 +104,8 @@ public:
     void ReadFromChunkStream(Kelto_Chunk_Stream& xStream) override;
     void WriteToChunkStream(Kelto_Chunk_Stream& xStream) override;
     bool TestLineOfSight(const Kelto_LOS_InputData& xInput, Kelto_LOS_Result& rxResult) override;
+    // Without a body of its own the trap is bounded by its trigger box, which is also its hit box.
+    bool GetBoundingSphere(Kelto_Vector_3& rxCentre, f32& rfRadius) override;
     void WriteClientCreateData(Kelto_Chunk_Stream& xStream) override;
     void OnDamageApplied(const Talmor_PhysicalObject_DamageReport& xReport) override;
 

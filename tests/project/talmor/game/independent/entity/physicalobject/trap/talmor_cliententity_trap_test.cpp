@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -17,6 +18,7 @@
 #include "project/talmor/game/independent/entity/physicalobject/projectile/talmor_genericprojectiledata.h"
 #include "project/talmor/game/independent/entity/physicalobject/trap/talmor_cliententity_trap.h"
 #include "project/talmor/game/independent/entity/physicalobject/trap/talmor_serverentity_trap.h"
+#include "project/talmor/game/independent/entity/triggers/talmor_trigger_localplayer.h"
 #include "tests/kelto/independent/network/kelto_network_test_support.h"
 
 using namespace kelto_network_test;
@@ -351,6 +353,11 @@ TEST_F(ClientTrapTest, WireFollowsTheAnchorUnlessItIsTooShort)
     m_xShow.m_bAnchorMarker = false;
     pxLong->GetWireAnchor(xAnchor);
     EXPECT_EQ(xAnchor, Kelto_Vector_3(0.0f, 0.0f, 4.0f));
+    // The level's trip-mine volumes look for the anchors of every placed mine.
+    std::vector<Kelto_Vector_3> axPlaced;
+    Talmor_Trigger_LocalPlayer::Get().GetPlacedTripMinePositions(axPlaced);
+    EXPECT_EQ(axPlaced.size(), 2u);
+    EXPECT_NE(std::find(axPlaced.begin(), axPlaced.end(), Kelto_Vector_3(0.0f, 0.0f, 4.0f)), axPlaced.end());
     // The animations and the attachment go with the mine.
     pxLong->PreDestructionShutdown();
     delete pxLong;
