@@ -83,6 +83,7 @@ const u32 LOOPBACK = 0x0100007Fu;
 const u16 PLAYER_INFO_CLASS = 32778;
 const u16 ACTOR_CLASS = 0x8001;
 const u16 PLAYER_CLASS = 0x8002;
+const u16 TRAP_CLASS = 0x800D;
 
 std::string Hex(const Kelto_Message* pxMessage)
 {
@@ -329,10 +330,10 @@ void PutU32(u8* puc, u32 u)
 }
 
 // One message the client sends once its create messages have come (--send, repeatable):
-//   radial:ATTACKER:R100:R0[:Y[:TYPE]]  a bit-packed radial damage request of 50 at (0, Y, 0),
-//                            Y 0 by default; ATTACKER is "self" (this client's player), "other"
-//                            (the other player of a two-player match) or a GUID; TYPE names the
-//                            damage type (none by default, which the server counts as no damage)
+//   radial:ATTACKER:R100:R0[:Y[:TYPE]]  a bit-packed radial damage request at (0, Y, 0), Y 0 by
+//                            default, of the level's damage type named TYPE (none by default);
+//                            ATTACKER is "self" (this client's player), "other" (the other player
+//                            of a two-player match), "myactor" (its player's actor) or a GUID
 //   raw:ID:HEX               message ID (hex) with the given data bytes
 //   rawto:TO:ID:HEX          the same, to entity TO ("self": this client's player, "myactor": its actor,
 //                            "otheractor": the other player's actor) instead of the server
@@ -388,6 +389,8 @@ bool SendOneMessage(const std::string& sSpec)
             uAttacker = uSelf;
         else if (sAttacker == "other")
             uAttacker = uSelf == 1001 ? 1002 : 1001;
+        else if (sAttacker == "myactor")
+            uAttacker = FindActor(true);
         Talmor_EntityDamage_RequestRadial xRequest;
         xRequest.m_uDamageTypeHash = szType[0] ? Kelto_GetHashID(szType) : 0;
         xRequest.m_pxItemBlueprint = nullptr;
@@ -649,6 +652,8 @@ int main(int iArgc, char** pszArgv)
                                                     &CreateRecorded, &CreateRecorded, nullptr);
     Kelto_EntityClass_Registry::RegisterClientClass(KeltoEntityClass_PhysicalObject, "recorded physical object",
                                                     &CreateRecorded, &CreateRecorded, nullptr);
+    // And the players' and the level's traps.
+    Kelto_EntityClass_Registry::RegisterClientClass(TRAP_CLASS, "recorded trap", &CreateRecorded, &CreateRecorded, nullptr);
     // And the level's objectives, whose state records are read with the server's description.
     Kelto_EntityClass_Registry::RegisterServerClass(KeltoEntityClass_Objective, "objective record", nullptr,
                                                     &Kelto_ServerEntity_Objective::RegisterNetMsg);

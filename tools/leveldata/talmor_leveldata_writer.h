@@ -52,6 +52,7 @@
 #include "project/talmor/game/independent/entity/physicalobject/physicsobject/talmor_serverentity_physicsobject.h"
 #include "project/talmor/game/independent/entity/physicalobject/lift/talmor_serverentity_lift.h"
 #include "project/talmor/game/independent/entity/physicalobject/pickup/talmor_serverentity_pickup.h"
+#include "project/talmor/game/independent/entity/physicalobject/trap/talmor_serverentity_trap.h"
 #include "project/talmor/game/independent/entity/physicalobject/talmor_serverentity_physicalobject.h"
 #include "project/talmor/game/independent/network/talmor_msgids.h"
 #include "tests/support/kelto_test_collisionmesh.h"
@@ -232,6 +233,12 @@ static const u32 TALMOR_LEVELDATA_PICKUP_BLUEPRINT_TYPE = 0xDD8C4577u;
 static const u32 TALMOR_LEVELDATA_GRENADE_PICKUP_BLUEPRINT = 0x51A76501u;
 static const u32 TALMOR_LEVELDATA_PICKUP_GUID = 6500;
 static const Kelto_Vector_3 TALMOR_LEVELDATA_PICKUP_POSITION(2.0f, 0.0f, 4.0f);
+// A trap that only a shot sets off (type 2, health 10, reward value 25), floating 5 m above the
+// origin, away from the players, with a harmless explosion.
+static const u32 TALMOR_LEVELDATA_TRAP_BLUEPRINT = 0x51A70128u;
+static const u32 TALMOR_LEVELDATA_TRAP_GUID = 6850;
+static const Kelto_Vector_3 TALMOR_LEVELDATA_TRAP_POSITION(0.0f, -5.0f, 0.0f);
+static const s32 TALMOR_LEVELDATA_TRAP_REWARD = 25;
 // The spawned drone: a blueprint whose "Classification" is the physical object class.
 static const u32 TALMOR_LEVELDATA_SPAWNABLE_BLUEPRINT_TYPE = 0x5A7D0001u;
 static const u32 TALMOR_LEVELDATA_DRONE_BLUEPRINT = 0x5A7D0002u;
@@ -430,11 +437,24 @@ inline void Talmor_LevelData_WriteBlueprintChunk(Kelto_Chunk_Stream& rxStream,
         std::memcpy(&u, &f, 4);
         return u;
     };
-    rxStream << TALMOR_LEVELDATA_PROJECTILE_BLUEPRINT_TYPE << (s32)1;
+    rxStream << TALMOR_LEVELDATA_PROJECTILE_BLUEPRINT_TYPE << (s32)2;
     rxStream << TALMOR_LEVELDATA_GRENADE_BLUEPRINT << (u32)10 << TALMOR_LEVELDATA_GRENADE_BLUEPRINT << (u32)0 << (s32)3;
     rxStream << 0x0035E57Du << (s32)0 << 0xA5A5A5A5u << (s32)0 << (s32)3 << 0x51A76502u;
     rxStream << 0x06940745u << (s32)0 << 0xA5A5A5A5u << (s32)0 << (s32)1 << Float(2.0f);
     rxStream << 0xC5150A7Cu << (s32)0 << 0xA5A5A5A5u << (s32)0 << (s32)3 << TALMOR_LEVELDATA_GRENADE_PICKUP_BLUEPRINT;
+    // The trap: health, type, reward value, then its box of a metre around it.
+    rxStream << TALMOR_LEVELDATA_TRAP_BLUEPRINT << (u32)10 << TALMOR_LEVELDATA_TRAP_BLUEPRINT << (u32)0 << (s32)10;
+    rxStream << Talmor_ServerEntity_Trap::uHEALTH << (s32)0 << 0xA5A5A5A5u << (s32)0 << (s32)1 << Float(10.0f);
+    rxStream << Talmor_ServerEntity_Trap::uTRAP_TYPE << (s32)0 << 0xA5A5A5A5u << (s32)0 << (s32)0
+             << (s32)Talmor_ServerEntity_Trap::TYPE_SHOT_ONLY;
+    rxStream << Talmor_ServerEntity_Trap::uREWARD_VALUE << (s32)0 << 0xA5A5A5A5u << (s32)0 << (s32)0
+             << TALMOR_LEVELDATA_TRAP_REWARD;
+    rxStream << Talmor_ServerEntity_Trap::uUSE_TRIGGER_BOX << (s32)0 << 0xA5A5A5A5u << (s32)0 << (s32)2 << (u8)1;
+    const u32 auTrapBox[6] = {Talmor_ServerEntity_Trap::uTRIGGER_BOX_MIN_X, Talmor_ServerEntity_Trap::uTRIGGER_BOX_MAX_X,
+                              Talmor_ServerEntity_Trap::uTRIGGER_BOX_MIN_Y, Talmor_ServerEntity_Trap::uTRIGGER_BOX_MAX_Y,
+                              Talmor_ServerEntity_Trap::uTRIGGER_BOX_MIN_Z, Talmor_ServerEntity_Trap::uTRIGGER_BOX_MAX_Z};
+    for (u32 u = 0; u < 6; ++u)
+        rxStream << auTrapBox[u] << (s32)0 << 0xA5A5A5A5u << (s32)0 << (s32)1 << Float((u & 1) ? 0.5f : -0.5f);
     rxStream << (u32)0;
     rxStream << TALMOR_LEVELDATA_PICKUP_BLUEPRINT_TYPE << (s32)1;
     rxStream << TALMOR_LEVELDATA_GRENADE_PICKUP_BLUEPRINT << (u32)10 << TALMOR_LEVELDATA_GRENADE_PICKUP_BLUEPRINT
@@ -1051,6 +1071,29 @@ public:
     }
 };
 
+// The shot-only trap floating above the origin.
+class Talmor_LevelData_Trap : public Talmor_ServerEntity_Trap
+{
+public:
+    Talmor_LevelData_Trap(u32 uGuid, const Kelto_Vector_3& xPosition)
+        : Kelto_Entity_Server(TALMOR_ENTITYCLASS_TRAP, uGuid),
+          Kelto_ServerEntity_PhysicalObject(TALMOR_ENTITYCLASS_TRAP, uGuid, false),
+          Talmor_ServerEntity_Trap(TALMOR_ENTITYCLASS_TRAP, uGuid, KELTO_GUID_UNREGISTERED, false)
+    {
+        SetBlueprintTypeHash(uBLUEPRINT_TYPE);
+        SetBlueprintHash(TALMOR_LEVELDATA_TRAP_BLUEPRINT);
+        // The level keeps what its blueprint gives, as an editor writes it.
+        SetMaxHealth(10.0f);
+        SetHealth(10.0f);
+        SetDestructible(true);
+        SetPosition(xPosition);
+        m_iTrapType = TYPE_SHOT_ONLY;
+        m_bUseTriggerBox = true;
+        m_xTriggerBox = Kelto_Bounding_Box(-0.5f, 0.5f, -0.5f, 0.5f, -0.5f, 0.5f);
+    }
+    bool IsWrittenToEntityChunk() override { return true; }
+};
+
 template <class TEntity> void Talmor_LevelData_WriteEntity(Kelto_Chunk_Stream& rxStream, TEntity* pxEntity)
 {
     Kelto_Chunk_Entity::WriteToChunkStream(pxEntity, rxStream);
@@ -1075,6 +1118,7 @@ inline void Talmor_LevelData_WritePhysicalObjects(Kelto_Chunk_Stream& rxStream)
     Talmor_LevelData_PlaceActive(*pxBlastCrate);
     pxBlastCrate->SetDestructible(true);
     Talmor_LevelData_WriteEntity(rxStream, pxBlastCrate);
+    Talmor_LevelData_WriteEntity(rxStream, new Talmor_LevelData_Trap(TALMOR_LEVELDATA_TRAP_GUID, TALMOR_LEVELDATA_TRAP_POSITION));
     if (!bListsWereUp)
         Kelto_ClassifiedList_System::Shutdown();
     auto ActionTrigger = [&](u16 usBlock, u32 uAction) {

@@ -24,6 +24,8 @@
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_msg_actor_clientupdate.h"
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_serverentity_actor.h"
 #include "project/talmor/game/independent/entity/physicalobject/talmor_serverentity_physicalobject.h"
+#include "project/talmor/game/independent/entity/physicalobject/trap/talmor_cliententity_trap.h"
+#include "project/talmor/game/independent/entity/physicalobject/trap/talmor_serverentity_trap.h"
 #include "project/talmor/game/independent/entity/playerinfo/talmor_playerinfo.h"
 #include "project/talmor/game/independent/entity/triggers/talmor_cliententity_airlock.h"
 #include "project/talmor/game/independent/entity/triggers/talmor_cliententity_searchtrigger.h"
@@ -112,4 +114,9 @@ void Kelto_EntityClass_Registry::Project_RegisterClasses()
                         nullptr);
     // The game core makes the local player itself: no message or chunk creates one.
     RegisterClientClass(TALMOR_ENTITYCLASS_PLAYER, "Player", nullptr, nullptr, nullptr);
+    // Players' traps and trip mines, placed from the inventory or from level data.
+    RegisterServerClass(TALMOR_ENTITYCLASS_TRAP, "Trap", &Talmor_ServerEntity_Trap::Create, nullptr);
+    RegisterServerClass(TALMOR_ENTITYCLASS_TRIPMINE, "TripMine", &Talmor_ServerEntity_TripMine::Create, nullptr);
+    RegisterClientClass(TALMOR_ENTITYCLASS_TRAP, "Trap", nullptr, &Talmor_ClientEntity_Trap::Create, nullptr);
+    RegisterClientClass(TALMOR_ENTITYCLASS_TRIPMINE, "TripMine", nullptr, &Talmor_ClientEntity_TripMine::Create, nullptr);
 }

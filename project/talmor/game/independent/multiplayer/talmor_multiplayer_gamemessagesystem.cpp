@@ -13,6 +13,7 @@
 #include "kelto/independent/interface/kelto_commandconsole_scope.h"
 #include "kelto/independent/network/online/kelto_chat.h"
 #include "project/talmor/game/independent/entity/physicalobject/projectile/talmor_cliententity_projectile.h"
+#include "project/talmor/game/independent/entity/physicalobject/trap/talmor_cliententity_trap.h"
 #include "project/talmor/game/independent/core/talmor_core.h"
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_cliententity_actor.h"
 #include "project/talmor/game/independent/inventory/talmor_inventory_item.h"
@@ -352,8 +353,20 @@ void Talmor_Multiplayer_GameMessageSystem::OnPlayerKilled(u32 uSourceGuid, u32 u
                 }
             }
         }
-    // Waiting for the client traps: Talmor_ClientEntity_Trap::FindByGUID() of the attacker and its
-    // GetOwnerGuid(); the actor of the trap owner's player is the killer (kind 7).
+    // A trap's owner's actor is the killer, whoever stepped on it.
+    if (!pxSourceOwner && !Talmor_ClientProjectile_GenericProjectile::FindByGUID(uSourceGuid))
+        if (const Talmor_ClientEntity_Trap* pxTrap = Talmor_ClientEntity_Trap::FindByGUID(uSourceGuid))
+        {
+            uKind = DEATH_TRAP;
+            pxKiller = nullptr;
+            Kelto_HashedList_It<Talmor_ClientEntity_PlayerInfo> xIt(&Talmor_ClientEntity_PlayerInfo::GetList(), true);
+            for (; !xIt.IsFinished(); xIt.Next())
+            {
+                const Kelto_Entity* pxActor = xIt.GetCurrent()->GetActor();
+                if (pxActor && pxActor->GetGuid() == pxTrap->GetOwnerGuid())
+                    pxKiller = xIt.GetCurrent();
+            }
+        }
     if (uKind == DEATH_OWN_ACTOR)
         pxKiller = nullptr;
     AddKilledMessage(pxKiller, pxVictim, uKind);

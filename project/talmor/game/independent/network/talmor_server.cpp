@@ -28,6 +28,7 @@
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_cliententity_actor.h"
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_serverentity_actor.h"
 #include "project/talmor/game/independent/entity/physicalobject/talmor_serverentity_physicalobject.h"
+#include "project/talmor/game/independent/entity/physicalobject/trap/talmor_serverentity_trap.h"
 #include "project/talmor/game/independent/entity/playerinfo/talmor_playerinfo.h"
 #include "project/talmor/game/independent/entity/triggers/talmor_serverentity_interactiontrigger.h"
 #include "project/talmor/game/independent/multiplayer/talmor_multiplayer_game.h"
@@ -803,9 +804,8 @@ void Talmor_Server::ProcessCreatePlayerActorMessage(const Kelto_Message* pxMessa
                                   static_cast<int>(uPlayer));
         return;
     }
-    // Waiting for the trap entities: on a fresh start every trap this player owns
-    // (Talmor_ServerEntity_Trap::GetList()) destroys itself first
-    // (Talmor_ServerEntity_Trap::DestroyAndNotify()).
+    if (ucFreshStart != 0)
+        Talmor_ServerEntity_Trap::DestroyAllOwnedBy(uPlayer);
     SpawnPlayerActor(uPlayer);
 }
 

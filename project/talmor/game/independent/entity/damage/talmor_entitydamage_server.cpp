@@ -114,8 +114,6 @@ u32 Talmor_EntityDamage_World::QueryBodies(const Kelto_Bounding_Box& xBox, Talmo
         // body.
         rx.m_iContainerPartId = -1;
     }
-    // Waiting for the traps: Talmor_ServerEntity_Trap::GetList() and Talmor_ServerEntity_Trap::IsInBox() answer the trap
-    // questions.
     return uCount;
 }
 

@@ -55,9 +55,9 @@ public:
     virtual bool GetSecondTargetPoint(u32 uGuid, Kelto_Vector_3& rxPoint);
 
     // The server traps, marked ones left out, and whether one's bounds overlap a box.
-    virtual u32 GetNumTraps() { return 0; }
-    virtual Talmor_ServerEntity_PhysicalObject* GetTrap(u32) { return nullptr; }
-    virtual bool IsTrapInBox(u32, const Kelto_Bounding_Box&) { return false; }
+    virtual u32 GetNumTraps();
+    virtual Talmor_ServerEntity_PhysicalObject* GetTrap(u32 uIndex);
+    virtual bool IsTrapInBox(u32 uIndex, const Kelto_Bounding_Box& xBox);
 
     // The answers in use; null restores the server's own.
     static Talmor_EntityDamage_World& Get();

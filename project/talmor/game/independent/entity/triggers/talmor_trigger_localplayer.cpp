@@ -3,6 +3,7 @@
 #include "kelto/independent/interface/kelto_commandconsole.h"
 #include "project/talmor/game/independent/core/talmor_playerstats.h"
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_cliententity_actor.h"
+#include "project/talmor/game/independent/entity/physicalobject/trap/talmor_cliententity_trap.h"
 
 namespace
 {
@@ -19,6 +20,17 @@ Talmor_Trigger_LocalPlayer& Talmor_Trigger_LocalPlayer::Get() { return s_pxInsta
 void Talmor_Trigger_LocalPlayer::Install(Talmor_Trigger_LocalPlayer* pxLocalPlayer) { s_pxInstalled = pxLocalPlayer; }
 
 void Talmor_Trigger_LocalPlayer::AddToStat(u32 uStat, s32 iAmount) { Talmor_PlayerStats::AddToStat(uStat, iAmount); }
+
+void Talmor_Trigger_LocalPlayer::GetPlacedTripMinePositions(std::vector<Kelto_Vector_3>& raxPositions) const
+{
+    for (Kelto_HashedList_It<Talmor_ClientEntity_TripMine> it(&Talmor_ClientEntity_TripMine::GetList(), true);
+         !it.IsFinished(); it.Next())
+    {
+        Kelto_Vector_3 xAnchor;
+        it.GetCurrent()->GetWireAnchor(xAnchor);
+        raxPositions.push_back(xAnchor);
+    }
+}
 
 bool Talmor_Trigger_LocalPlayer::GetActorAimDirection(Kelto_Vector_3& rxDirection) const
 {

@@ -36,10 +36,11 @@ public:
     virtual bool GetActorInteractionWait() const { return false; }
     virtual void SetActorInteractionWait(bool) {}
 
-    // Waiting for the game physical objects: Talmor_ClientEntity_TripMine::GetList() and the mine model
-    // of the trip-mine item (item type 9) that the local actor holds.
+    // Waiting for the thrown and placed items: the mine model of the trip-mine item (item type 9) that the
+    // local actor holds.
     virtual bool GetHeldTripMinePosition(Kelto_Vector_3&) const { return false; }
-    virtual void GetPlacedTripMinePositions(std::vector<Kelto_Vector_3>&) const {}
+    // The wire anchors of the placed trip mines.
+    virtual void GetPlacedTripMinePositions(std::vector<Kelto_Vector_3>& raxPositions) const;
 
     // Waiting for the actor handlers: Talmor_HUDPromptHandler::IsPromptEnabled(),
     // Talmor_HUDPromptHandler::AddPrompt() and Talmor_HUDPromptHandler::RemovePrompt().

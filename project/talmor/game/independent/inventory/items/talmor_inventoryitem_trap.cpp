@@ -12,6 +12,7 @@
 #include "kelto/independent/entity/kelto_entity_server.h"
 #include "kelto/independent/entity/kelto_entity_system.h"
 #include "kelto/independent/entity/triggers/kelto_serverentity_actiontrigger.h"
+#include "project/talmor/game/independent/entity/physicalobject/trap/talmor_serverentity_trap.h"
 #include "project/talmor/game/independent/core/talmor_playerstats.h"
 #include "project/talmor/game/independent/inventory/items/talmor_itemuse_actorview.h"
 #include "project/talmor/game/independent/inventory/items/talmor_itemuse_support.h"
@@ -32,8 +33,8 @@ const u32 uSTAT_TRAPS_KIND_2 = 18;
 const u32 uAIM_REQUESTER = 1;
 const u32 uNO_FRAME = 0xFFFFFFFFu;
 
-Talmor_TrapEntityFactory s_xNoEntities;
-Talmor_TrapEntityFactory* s_pxFactory = &s_xNoEntities;
+Talmor_TrapEntityFactory s_xTrapEntities;
+Talmor_TrapEntityFactory* s_pxFactory = &s_xTrapEntities;
 Kelto_ReportLimiter s_xRefusedPlacement;
 
 Talmor_ItemUse_ActorView& View() { return Talmor_ItemUse_ActorView::Get(); }
@@ -45,18 +46,18 @@ void ReportRefused(const char* szWhy, u32 uSender)
 }
 } // namespace
 
-Kelto_Entity_Server* Talmor_TrapEntityFactory::CreateTrapEntity(u16, u32, u32, const u8*, u32)
+Kelto_Entity_Server* Talmor_TrapEntityFactory::CreateTrapEntity(u16, u32 uGuid, u32 uOwnerGuid, const u8* pucPayload,
+                                                               u32 uSize)
 {
-    // Waiting for the trap entities: Talmor_ServerEntity_Trap::CreateFromMessage() with the payload and the
-    // owner (a Talmor_ServerEntity_TripMine for class 0x8015).
-    return nullptr;
+    // The entity reads the same blueprint's trap type, so it makes the trip mine for class 0x8015 itself.
+    return Talmor_ServerEntity_Trap::CreateFromMessage(pucPayload, uSize, uOwnerGuid, uGuid);
 }
 
 u32 Talmor_InventoryItem_Trap::GetRefusedPlacements() { return s_xRefusedPlacement.GetCount(); }
 
 void Talmor_InventoryItem_Trap::SetEntityFactory(Talmor_TrapEntityFactory* pxFactory)
 {
-    s_pxFactory = pxFactory ? pxFactory : &s_xNoEntities;
+    s_pxFactory = pxFactory ? pxFactory : &s_xTrapEntities;
 }
 
 Kelto_Entity_Server* Talmor_InventoryItem_Trap::CreateServerTrap(const u8* pucPayload, u32 uSize, u32 uSenderGuid)

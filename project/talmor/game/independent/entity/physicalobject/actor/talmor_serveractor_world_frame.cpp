@@ -16,6 +16,7 @@
 #include "project/talmor/game/independent/entity/physicalobject/pickup/talmor_serverentity_pickup.h"
 #include "project/talmor/game/independent/entity/physicalobject/projectile/talmor_msg_projectile.h"
 #include "project/talmor/game/independent/entity/physicalobject/projectile/talmor_serverentity_projectile.h"
+#include "project/talmor/game/independent/entity/physicalobject/trap/talmor_serverentity_trap.h"
 #include "project/talmor/game/independent/entity/playerinfo/talmor_playerinfo.h"
 #include "project/talmor/game/independent/inventory/items/talmor_inventoryitem_trap.h"
 #include "project/vesk/core/vesk_system.h"
@@ -143,13 +144,10 @@ void Talmor_ServerActor_World::CreateGenericProjectile(const Kelto_Message& rxMe
 
 void Talmor_ServerActor_World::CreateTrap(const Kelto_Message& rxMessage)
 {
-    Kelto_Entity_Server* pxTrap = Talmor_InventoryItem_Trap::CreateServerTrap(
-        static_cast<const u8*>(rxMessage.GetConstData()), rxMessage.GetDataSize(), rxMessage.GetFromGuid());
-    if (!pxTrap)
-        return;
-    if (Kelto_Blueprint* pxBlueprint = Kelto_Blueprint_System::GetBlueprint(pxTrap->GetBlueprintTypeHash(), pxTrap->GetBlueprintHash()))
-        pxTrap->ApplyBlueprint(pxBlueprint);
-    pxTrap->Activate();
+    // The item's checks come first (a whole, finite placement naming a trap the game knows); the
+    // trap entity then places itself, takes its blueprint and tells every client.
+    Talmor_InventoryItem_Trap::CreateServerTrap(static_cast<const u8*>(rxMessage.GetConstData()), rxMessage.GetDataSize(),
+                                                rxMessage.GetFromGuid());
 }
 
 bool Talmor_ServerActor_World::LaunchProjectile(u32 uActorGuid, const Talmor_ProjectileLaunchData& xLaunch, u32 uIgnoreGuid)

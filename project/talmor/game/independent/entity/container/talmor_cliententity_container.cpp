@@ -1,0 +1,139 @@
+#include "project/talmor/game/independent/entity/container/talmor_cliententity_container.h"
+
+#include "kelto/independent/chunksystem/kelto_chunk_stream.h"
+#include "kelto/independent/core/kelto_endian.h"
+#include "kelto/independent/network/kelto_message.h"
+#include "project/talmor/game/independent/entity/container/talmor_serverentity_container.h"
+#include "project/talmor/game/independent/entity/damage/talmor_entitydamage.h"
+#include "project/talmor/game/independent/entity/physicalobject/talmor_cliententity_physicalobject.h"
+#include "project/talmor/game/independent/network/talmor_msgids.h"
+
+// ---------------------------------------------------------------------------
+// The client container
+
+Talmor_ClientEntity_Container::Talmor_ClientEntity_Container(Talmor_ClientContainerEngine& rxEngine)
+    : m_rxEngine(rxEngine), m_iBottleIndex(-1), m_bMeshPhysicsFlag(true), m_bIgnoredByMoveTest0x400(true),
+      m_bIgnoredByMoveTest0x4000(true)
+{
+}
+
+bool Talmor_ClientEntity_Container::ReadGameCreateData(const u8* pucData, u32 uSize)
+{
+    if (!pucData || uSize < uGAME_CREATE_DATA_SIZE)
+        return false;
+    m_iBottleIndex = static_cast<s32>(Kelto_Endian_LoadLE32(pucData));
+    m_bMeshPhysicsFlag = (pucData[4] & 1) != 0;
+    m_rxEngine.ApplyMeshPhysicsFlag(m_bMeshPhysicsFlag);
+    m_bIgnoredByMoveTest0x400 = pucData[5] != 0;
+    m_bIgnoredByMoveTest0x4000 = pucData[6] != 0;
+    return true;
+}
+
+void Talmor_ClientEntity_Container::OnGameCreated()
+{
+    m_rxEngine.ApplyMeshPhysicsFlag(m_bMeshPhysicsFlag);
+    // A bottle this profile has found stays out of sight.
+    if (m_iBottleIndex >= 0 && m_rxEngine.IsBottleFound(m_iBottleIndex))
+        m_rxEngine.SetHidden(true);
+}
+
+bool Talmor_ClientEntity_Container::HandleMessage(Kelto_Message* pxMessage)
+{
+    if (!pxMessage)
+        return false;
+    switch (pxMessage->GetID())
+    {
+    case TALMOR_MSGID_ENTITYDAMAGE_APPLY_TO_ENTITY:
+    case TALMOR_MSGID_ENTITYDAMAGE_APPLY_TO_ENTITY_COMPRESSED:
+    {
+        Talmor_EntityDamage_ApplyToEntity xRecord;
+        if (Talmor_EntityDamage_Message_ApplyToEntity::Read(xRecord, *pxMessage))
+            m_rxEngine.PlayImpactEffect(xRecord.m_uCollisionEffectHash, xRecord.m_xPosition, xRecord.m_xDirection,
+                                        xRecord.m_xNormal, xRecord.m_uAttackerGuid, xRecord.m_pxMaterialResponse,
+                                        xRecord.m_iContainerPartId);
+        return true;
+    }
+    case TALMOR_MSGID_ENTITYDAMAGE_APPLY_EXIT_TO_ENTITY:
+    case TALMOR_MSGID_ENTITYDAMAGE_APPLY_EXIT_TO_ENTITY_COMPRESSED:
+    {
+        Talmor_EntityDamage_ApplyExitToEntity xRecord;
+        if (Talmor_EntityDamage_Message_ApplyExitToEntity::Read(xRecord, *pxMessage))
+            PlayExitDamageEffect(xRecord.m_uCollisionEffectHash, xRecord.m_xPosition, xRecord.m_xDirection,
+                                 xRecord.m_xNormal, xRecord.m_uAttackerGuid, xRecord.m_pxMaterialResponse);
+        return true;
+    }
+    default:
+        return m_rxEngine.HandleMessage(pxMessage);
+    }
+}
+
+void Talmor_ClientEntity_Container::PlayExitDamageEffect(u32 uEffect, const Kelto_Vector_3& xPosition,
+                                                         const Kelto_Vector_3& xDirection, const Kelto_Vector_3& xNormal,
+                                                         u32 uAttackerGuid, const void* pxMaterialResponse)
+{
+    m_rxEngine.PlayImpactEffect(uEffect, xPosition, xDirection, xNormal, uAttackerGuid, pxMaterialResponse, -1);
+}
+
+void Talmor_ClientEntity_Container::GetBulletCameraDirection(Kelto_Vector_3& rxOut, const Kelto_Vector_3& xPosition)
+{
+    const Kelto_Matrix_3x3 xOrientation = m_rxEngine.GetOrientation();
+    // The container's forward axis, flattened.
+    Kelto_Vector_3 xForward(xOrientation.e13, 0.0f, xOrientation.e33);
+    if (xForward.MagnitudeSquared() <= 1.0e-6f)
+        xForward = Kelto_Vector_3(0.0f, 0.0f, 1.0f);
+    Kelto_Vector_3 xToContainer = m_rxEngine.GetPosition() - xPosition;
+    xToContainer.y = 0.0f;
+    const f32 a = xToContainer.Dot(xForward);
+    const f32 b = (xToContainer ^ xForward).y;
+    const Kelto_Vector_3 xLocal(b > 0.0f ? fDIAGONAL : -fDIAGONAL, 0.0f, a > 0.0f ? -fDIAGONAL : fDIAGONAL);
+    Kelto_Matrix_3x3 xFacing;
+    Kelto_Matrix_3x3::FromDirection(xFacing, xForward);
+    rxOut = xLocal * xFacing;
+}
+
+// ---------------------------------------------------------------------------
+// The game mesh part
+
+void Talmor_Container_Mesh::Read(Kelto_Chunk_Stream& xStream, RecordFn pfnReadEngine, void* pvEngineMesh)
+{
+    if (xStream.GetBytesLeft() < 4 || xStream.PeekU32() < uVERSION)
+    {
+        if (pfnReadEngine)
+            pfnReadEngine(xStream, pvEngineMesh);
+        return;
+    }
+    u32 uVersion = 0;
+    xStream >> uVersion;
+    if (pfnReadEngine)
+        pfnReadEngine(xStream, pvEngineMesh);
+    xStream >> m_bIgnoredByLineOfFireTests;
+}
+
+void Talmor_Container_Mesh::Write(Kelto_Chunk_Stream& xStream, RecordFn pfnWriteEngine, void* pvEngineMesh) const
+{
+    xStream << uVERSION;
+    if (pfnWriteEngine)
+        pfnWriteEngine(xStream, pvEngineMesh);
+    xStream << m_bIgnoredByLineOfFireTests;
+}
+
+bool Talmor_ClientContainerInstance_Mesh::TestLine(const Kelto_LOS_InputData& xInput, Kelto_LOS_Result& rxResult)
+{
+    // The switch is on while the AI's and the actors' line-of-fire tests run.
+    if (m_xDefinition.IsIgnoredByLineOfFireTests() && Talmor_ClientEntity_PhysicalObject::IsAISightTest())
+        return false;
+    return m_pfnEngineTest && m_pfnEngineTest(m_pvEngineInstance, xInput, rxResult);
+}
+
+// ---------------------------------------------------------------------------
+// Registration
+
+void Talmor_RegisterContainerClasses()
+{
+    // Waiting for the container registry: Kelto_ContainerRegistry::RegisterClientEntityCreator() with the game's
+    // client container creator, override flag set.
+    // Waiting for the container registry: Kelto_ContainerRegistry::RegisterClientInstanceCreator() for
+    // classification 1 with the game's client mesh instance creator, override flag set.
+    // Waiting for the container registry: Kelto_ContainerRegistry::RegisterDefinitionCreator() for
+    // classification 1 with the game's mesh definition creator, override flag set.
+}

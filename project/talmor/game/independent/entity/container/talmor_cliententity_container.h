@@ -1,0 +1,109 @@
+#ifndef TALMOR_CLIENTENTITY_CONTAINER_H
+#define TALMOR_CLIENTENTITY_CONTAINER_H
+
+// The game's client container and mesh part: the game block of the container's create
+// message (collectible bottle, mesh physics flag, move-test flags), the impact effects of
+// the damage records, the bullet camera's view of a container, and a mesh part that the
+// AI's and the actors' line-of-fire tests may look through. What they need of the engine's
+// client container comes through Talmor_ClientContainerEngine.
+
+#include "kelto/independent/core/kelto_types.h"
+#include "kelto/independent/core/maths/kelto_matrix_3x3.h"
+#include "kelto/independent/core/maths/kelto_vector.h"
+
+class Kelto_Chunk_Stream;
+class Kelto_LOS_InputData;
+class Kelto_LOS_Result;
+class Kelto_Message;
+
+// What the game's client container needs of the engine's client container.
+class Talmor_ClientContainerEngine
+{
+public:
+    virtual ~Talmor_ClientContainerEngine() {}
+    virtual u32 GetGuid() = 0;
+    virtual Kelto_Vector_3 GetPosition() = 0;
+    virtual Kelto_Matrix_3x3 GetOrientation() = 0;
+    // Body flag 0x80 of every mesh part's body set or cleared (with the part bodies' other game flags).
+    virtual void ApplyMeshPhysicsFlag(bool bSet) = 0;
+    virtual void SetHidden(bool bHidden) = 0;
+    // Whether the current profile has found the bottle.
+    virtual bool IsBottleFound(s32 iIndex) = 0;
+    // An impact collision effect at a point of the container (part -1: the whole container).
+    virtual void PlayImpactEffect(u32 uEffect, const Kelto_Vector_3& xPosition, const Kelto_Vector_3& xDirection,
+                                  const Kelto_Vector_3& xNormal, u32 uAttackerGuid, const void* pxMaterialResponse,
+                                  s32 iPart) = 0;
+    virtual bool HandleMessage(Kelto_Message* pxMessage) = 0;
+};
+
+class Talmor_ClientEntity_Container
+{
+public:
+    static constexpr u32 uGAME_CREATE_DATA_SIZE = 7;
+    // cos(pi / 4): the bullet camera looks at a container along a diagonal.
+    static constexpr f32 fDIAGONAL = 0.70710677f;
+
+    explicit Talmor_ClientEntity_Container(Talmor_ClientContainerEngine& rxEngine);
+
+    // The server's 7-byte block; false, leaving everything as it was, when it is shorter.
+    bool ReadGameCreateData(const u8* pucData, u32 uSize);
+    void OnGameCreated();
+    bool HandleMessage(Kelto_Message* pxMessage);
+    void GetBulletCameraDirection(Kelto_Vector_3& rxOut, const Kelto_Vector_3& xPosition);
+    void PlayExitDamageEffect(u32 uEffect, const Kelto_Vector_3& xPosition, const Kelto_Vector_3& xDirection,
+                              const Kelto_Vector_3& xNormal, u32 uAttackerGuid, const void* pxMaterialResponse);
+
+    bool IsIgnoredByMoveTest0x400() const { return m_bIgnoredByMoveTest0x400; }
+    bool IsIgnoredByMoveTest0x4000() const { return m_bIgnoredByMoveTest0x4000; }
+    s32 GetBottleIndex() const { return m_iBottleIndex; }
+    bool GetMeshPhysicsFlag() const { return m_bMeshPhysicsFlag; }
+
+private:
+    Talmor_ClientContainerEngine& m_rxEngine;
+    s32 m_iBottleIndex;
+    bool m_bMeshPhysicsFlag;
+    bool m_bIgnoredByMoveTest0x400;
+    bool m_bIgnoredByMoveTest0x4000;
+};
+
+// The game's mesh part definition: the engine's mesh record inside the game's versioned wrapper.
+class Talmor_Container_Mesh
+{
+public:
+    static constexpr u32 uCLASSIFICATION = 1;
+    static constexpr u32 uVERSION = 1000;
+    // Reads and writes the engine's mesh record.
+    typedef void (*RecordFn)(Kelto_Chunk_Stream& xStream, void* pvEngineMesh);
+
+    Talmor_Container_Mesh() = default;
+    void Read(Kelto_Chunk_Stream& xStream, RecordFn pfnReadEngine, void* pvEngineMesh);
+    void Write(Kelto_Chunk_Stream& xStream, RecordFn pfnWriteEngine, void* pvEngineMesh) const;
+
+    bool IsIgnoredByLineOfFireTests() const { return m_bIgnoredByLineOfFireTests; }
+    void SetIgnoredByLineOfFireTests(bool bIgnored) { m_bIgnoredByLineOfFireTests = bIgnored; }
+
+private:
+    bool m_bIgnoredByLineOfFireTests = false;
+};
+
+// The client instance of a game mesh part: while a line-of-fire test runs, a mesh marked so is not hit.
+class Talmor_ClientContainerInstance_Mesh
+{
+public:
+    // The engine mesh instance's own line test.
+    typedef bool (*LineTestFn)(void* pvEngineInstance, const Kelto_LOS_InputData& xInput, Kelto_LOS_Result& rxResult);
+
+    Talmor_ClientContainerInstance_Mesh(const Talmor_Container_Mesh& xDefinition, LineTestFn pfnEngineTest,
+                                        void* pvEngineInstance)
+        : m_xDefinition(xDefinition), m_pfnEngineTest(pfnEngineTest), m_pvEngineInstance(pvEngineInstance)
+    {
+    }
+    bool TestLine(const Kelto_LOS_InputData& xInput, Kelto_LOS_Result& rxResult);
+
+private:
+    const Talmor_Container_Mesh& m_xDefinition;
+    LineTestFn m_pfnEngineTest;
+    void* m_pvEngineInstance;
+};
+
+#endif

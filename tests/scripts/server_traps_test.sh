@@ -1,0 +1,98 @@
+#!/bin/bash
+# Traps on the real server binary: two test clients in a match on the level whose trap (GUID
+# 6850, health 10, set off only by shots) floats 5 m above the origin. Once the match has
+# started, client a sends a radial damage request (0x805B) of the level's "Bullet" type with its
+# own actor as the attacker, centred on the trap: the trap is shot to pieces and explodes, both
+# clients get its destruct (2) with data byte 1, and a's machine gets the reward for destroying it
+# (140 from a's player info: 0x664C29C9 and the trap blueprint's value 25). Client a's actor is sent a 28-byte
+# trap placement (0x806B), which creates nothing and is reported once.
+# Usage: server_traps_test.sh <path of talmor_server> <path of talmor_test_client>
+set -u
+
+if [ -z "${SERVER_TRAPS_TEST_INNER:-}" ]; then
+    SERVER_TRAPS_TEST_INNER=1 exec timeout 240 bash "$0" "$@"
+fi
+
+SERVER="${1:?usage: $0 <talmor_server> <talmor_test_client>}"
+CLIENT="${2:?usage: $0 <talmor_server> <talmor_test_client>}"
+SOURCE="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
+DATA="$(dirname "$(dirname "$SERVER")")"
+export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=0}"
+command -v python3 > /dev/null || { echo "server traps test skipped: no python3"; exit 0; }
+
+WORK="$(mktemp -d /tmp/server_traps_test.XXXXXX)"
+SERVER_PID=""
+CLIENT_PIDS=()
+cleanup() {
+    [ -n "$SERVER_PID" ] && kill "$SERVER_PID" 2> /dev/null
+    for pid in "${CLIENT_PIDS[@]}"; do kill "$pid" 2> /dev/null; done
+    [ -n "${SERVER_TRAPS_TEST_KEEP:-}" ] || rm -rf "$WORK"
+}
+trap cleanup EXIT
+. "$(dirname "${BASH_SOURCE[0]}")/lib/server_answers.sh"
+
+install_server "$SERVER" "$DATA" "$WORK"
+PEER="$SOURCE/tests/scripts/lib/lobby_peer.py"
+OUT="$WORK/out"
+ASSERTS="$WORK/logfiles/Assert!.txt"
+
+plain() { tr '\a\r' '\n\n' | sed 's/\x1b\[[0-9;]*[A-Za-z]//g'; }
+wait_for() { # seconds file pattern [count]
+    local end=$((SECONDS + $1))
+    while [ "$SECONDS" -lt "$end" ]; do
+        [ "$(plain 2> /dev/null < "$2" | grep -caF -- "$3")" -ge "${4:-1}" ] && return 0
+        sleep 0.2
+    done
+    return 1
+}
+
+mkfifo "$WORK/in"
+./bin/talmor_server < "$WORK/in" > "$OUT" 2> "$WORK/err" &
+SERVER_PID=$!
+exec 7> "$WORK/in"
+type_lines() { printf "%s\n" "$@" >&7; }
+
+type_lines "Dedicated.MaxPlayers 2" "MapRotation.AddMap TestLevel1 COOP" "Dedicated.Host"
+wait_for 30 "$OUT" "Server listening on" || fail "hosting did not start the game server"
+REPLY_HEX="$(python3 "$PEER" enumerate 3658)"
+LOBBY_PORT=0
+[ -n "$REPLY_HEX" ] && LOBBY_PORT=$((16#${REPLY_HEX:174:2}${REPLY_HEX:172:2}))
+[ "$LOBBY_PORT" -ne 0 ] || { fail "no searcher found the hosted lobby"; exit 1; }
+
+start_client() {
+    local name="$1"
+    shift
+    mkdir -p "$WORK/$name"
+    (cd "$WORK/$name" && exec "$CLIENT" "$LOBBY_PORT" 3658 60 --received 2 --received 140 "$@" > out 2> err) &
+    CLIENT_PIDS+=($!)
+}
+
+SHORT_PLACEMENT="$(printf '00%.0s' $(seq 28))"
+start_client b
+wait_for 20 "$WORK/b/out" " lobby name " || fail "client b did not join the lobby"
+start_client a --send-on-start --send "radial:myactor:1:2:-5:Bullet" --send "rawto:myactor:806b:$SHORT_PLACEMENT"
+wait_for 20 "$WORK/a/out" " lobby name " || fail "client a did not join the lobby"
+type_lines "Dedicated.StartMatch"
+wait_for 60 "$WORK/a/out" "rawto" || fail "client a did not send its messages"
+ACTOR_A="$(grep -a "radial sent attacker" "$WORK/a/out" | head -1 | awk '{ print $5 }')"
+[ -n "$ACTOR_A" ] && [ "$ACTOR_A" != 999 ] || fail "client a knew no actor of its own to name"
+
+# The trap's destruct, its exploded flag set, on both client machines.
+for c in a b; do
+    wait_for 20 "$WORK/$c/out" "id 2 class 32781 size 1 from 6850 to 2 data 01" ||
+        fail "client $c did not get the exploded trap's destruct"
+done
+# The reward for the trap goes to the shooter's player info, which tells a's machine.
+GUID_A="$(grep -a " guid " "$WORK/a/out" | head -1 | awk '{ print $3 }')"
+[ -n "$GUID_A" ] || fail "client a got no GUID"
+REWARD="id 140 class 32781 size 8 from $GUID_A to 2 data c9294c6619000000"
+wait_for 20 "$WORK/a/out" "$REWARD" || fail "client a did not get the reward for destroying the trap"
+wait_for 20 "$ASSERTS" "Trap creation by" || fail "the short trap placement was not reported"
+sleep 1
+[ "$(grep -caF "Trap creation by" "$ASSERTS")" -eq 1 ] || fail "the short trap placement was not reported once"
+grep -qaF "placement record of size 28" "$ASSERTS" || fail "the short placement's report did not name its size"
+grep -aF " id 2 class 32781 " "$WORK/a/out" | grep -qavF "data 01" && fail "a trap destruct without the exploded flag came"
+kill -0 "$SERVER_PID" 2> /dev/null || fail "the server did not survive"
+
+[ "$FAILURES" -eq 0 ] && echo "server traps test passed"
+exit "$FAILURES"
