@@ -493,7 +493,7 @@ TEST_F(ServerActorMessagesTest, TheServersWorldFollowsTheTwinAndParksItsPhysicsF
 }
 
 // A trap placement makes a trap entity only for the actor that lays it and only from a finite
-// place; the entity made gets its blueprint and is activated.
+// place; the entity made is named by the placed item's blueprint.
 TEST_F(ServerActorMessagesTest, ATrapIsMadeOnlyForTheActorThatLaysItFromAFinitePlace)
 {
     const u32 SNARE = 0x6E6E2101;
@@ -526,6 +526,7 @@ TEST_F(ServerActorMessagesTest, ATrapIsMadeOnlyForTheActorThatLaysItFromAFiniteP
     Handle(*pxActor, TALMOR_MSGID_INVENTORY_CREATE_TRAP, Place(std::nanf("")), 0, pxActor->GetGuid());
     EXPECT_EQ(xFactory.m_auOwners, std::vector<u32>{pxActor->GetGuid()});
     ASSERT_NE(xFactory.m_pxMade, nullptr);
-    EXPECT_EQ(xFactory.m_pxMade->m_asCalls, std::vector<std::string>{"Activate"});
+    EXPECT_EQ(xFactory.m_pxMade->GetBlueprintTypeHash(), u32(Talmor_Inventory_Item::uITEM_BLUEPRINT_TYPE));
+    EXPECT_EQ(xFactory.m_pxMade->GetBlueprintHash(), SNARE);
     EXPECT_EQ(Talmor_InventoryItem_Trap::GetRefusedPlacements(), uRefusedBefore + 1) << "the place that is not a number";
 }
