@@ -5,7 +5,10 @@
 # own actor as the attacker, centred on the trap: the trap is shot to pieces and explodes, both
 # clients get its destruct (2) with data byte 1, and a's machine gets the reward for destroying it
 # (140 from a's player info: 0x664C29C9 and the trap blueprint's value 25). Client a's actor is sent a 28-byte
-# trap placement (0x806B), which creates nothing and is reported once.
+# trap placement (0x806B), which creates nothing and is reported once. Then a's actor lays a trap
+# of the level's trap blueprint at a finite place (32 bytes, from its own actor), which both
+# clients are told of with a create message of class 0x800D; the same placement at a place
+# that is not a number makes nothing and is reported.
 # Usage: server_traps_test.sh <path of talmor_server> <path of talmor_test_client>
 set -u
 
@@ -68,12 +71,16 @@ start_client() {
 }
 
 SHORT_PLACEMENT="$(printf '00%.0s' $(seq 28))"
+# At (3, 0, 3), unturned, the level's trap blueprint 0x51A70128; then with x not a number.
+PLACEMENT="000040400000000000004040000000000000000000000000""0000803f""2801a751"
+NAN_PLACEMENT="0000c07f0000000000004040000000000000000000000000""0000803f""2801a751"
 start_client b
 wait_for 20 "$WORK/b/out" " lobby name " || fail "client b did not join the lobby"
-start_client a --send-on-start --send "radial:myactor:1:2:-5:Bullet" --send "rawto:myactor:806b:$SHORT_PLACEMENT"
+start_client a --send-on-start --send "radial:myactor:1:2:-5:Bullet" --send "rawas:myactor:myactor:806b:$SHORT_PLACEMENT" \
+    --send "rawas:myactor:myactor:806b:$PLACEMENT" --send "rawas:myactor:myactor:806b:$NAN_PLACEMENT"
 wait_for 20 "$WORK/a/out" " lobby name " || fail "client a did not join the lobby"
 type_lines "Dedicated.StartMatch"
-wait_for 60 "$WORK/a/out" "rawto" || fail "client a did not send its messages"
+wait_for 60 "$WORK/a/out" "rawas" 3 || fail "client a did not send its messages"
 ACTOR_A="$(grep -a "radial sent attacker" "$WORK/a/out" | head -1 | awk '{ print $5 }')"
 [ -n "$ACTOR_A" ] && [ "$ACTOR_A" != 999 ] || fail "client a knew no actor of its own to name"
 
@@ -87,10 +94,15 @@ GUID_A="$(grep -a " guid " "$WORK/a/out" | head -1 | awk '{ print $3 }')"
 [ -n "$GUID_A" ] || fail "client a got no GUID"
 REWARD="id 140 class 32781 size 8 from $GUID_A to 2 data c9294c6619000000"
 wait_for 20 "$WORK/a/out" "$REWARD" || fail "client a did not get the reward for destroying the trap"
-wait_for 20 "$ASSERTS" "Trap creation by" || fail "the short trap placement was not reported"
+wait_for 20 "$ASSERTS" "refused: position or orientation not finite" ||
+    fail "the placement that is not a number was not reported"
 sleep 1
-[ "$(grep -caF "Trap creation by" "$ASSERTS")" -eq 1 ] || fail "the short trap placement was not reported once"
-grep -qaF "placement record of size 28" "$ASSERTS" || fail "the short placement's report did not name its size"
+[ "$(grep -caF "refused: short payload" "$ASSERTS")" -eq 1 ] || fail "the short trap placement was not reported once"
+# The laid trap: one new trap of class 0x800D, made by the server, on each client machine.
+for c in a b; do
+    made="$(grep -aE " id 153 class 32781 size [0-9]+ from [0-9]+ " "$WORK/$c/out" | grep -avF " from 6850 ")"
+    [ "$(grep -c . <<< "$made")" -eq 1 ] || fail "client $c was not told of one laid trap: $made"
+done
 grep -aF " id 2 class 32781 " "$WORK/a/out" | grep -qavF "data 01" && fail "a trap destruct without the exploded flag came"
 kill -0 "$SERVER_PID" 2> /dev/null || fail "the server did not survive"
 
