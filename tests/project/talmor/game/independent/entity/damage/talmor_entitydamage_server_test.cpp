@@ -16,6 +16,8 @@
 #include "project/talmor/game/independent/entity/damage/talmor_entitydamage.h"
 #include "project/talmor/game/independent/entity/damage/talmor_entitydamage_world.h"
 #include "project/talmor/game/independent/entity/physicalobject/talmor_serverentity_physicalobject.h"
+#include "project/talmor/game/independent/entity/playerinfo/talmor_playerinfo.h"
+#include "project/talmor/game/independent/entity/playerinfo/talmor_playerinfo_stats.h"
 #include "project/talmor/game/independent/network/talmor_message_compression.h"
 #include "project/talmor/game/independent/network/talmor_msgids.h"
 #include "project/talmor/game/independent/network/talmor_server.h"
@@ -459,6 +461,7 @@ TEST_F(DamageServerTest, AVictimsReactionMayStartAnotherBlast)
 
 TEST_F(DamageServerTest, PlayersTakeTheDifficultysShare)
 {
+    const u32 PLAYER = 1001;
     Talmor_Settings::SetAIDifficulty(0x601);
     Talmor_Settings::SetWeaponDifficulty(0x602);
     const struct
@@ -471,7 +474,14 @@ TEST_F(DamageServerTest, PlayersTakeTheDifficultysShare)
         {false, KELTO_GUID_UNREGISTERED, false, 100.0f},  // an AI victim keeps its damage
         {true, KELTO_GUID_UNREGISTERED, false, 50.0f},    // no instigating player: the AI difficulty
         {true, 21999, false, 50.0f},                      // nor is an unknown GUID a player
+        {true, PLAYER, false, 300.0f},                    // a player's blast: the weapon difficulty
+        {true, PLAYER, true, 100.0f},                     // but not between players in a competitive game
     };
+    // A player (whose info names no actor) set off the blasts of the last cases.
+    Talmor_ServerEntity_PlayerInfo* pxInfo =
+        Talmor_ServerEntity_PlayerInfo::Create(PLAYER, *Talmor_PlayerInfo_Stats::FindOrCreate(PLAYER), false);
+    ASSERT_NE(pxInfo, nullptr);
+    Talmor_Settings::SetIsSinglePlayer(false);
     for (const auto& x : axCases)
     {
         Victim* pxVictim = AddVictim(25000 + static_cast<u32>(m_apxVictims.size()), Kelto_Vector_3(1.0f, 0.0f, 0.0f));
@@ -482,8 +492,12 @@ TEST_F(DamageServerTest, PlayersTakeTheDifficultysShare)
         xBlast.m_uInstigatorGuid = x.uInstigator;
         EXPECT_TRUE(xBlast.Apply());
         ASSERT_EQ(pxVictim->m_axRequests.size(), 1u);
-        EXPECT_FLOAT_EQ(pxVictim->m_axRequests[0].m_fAmount, x.fDamage) << x.bPlayer << " " << x.uInstigator;
+        EXPECT_FLOAT_EQ(pxVictim->m_axRequests[0].m_fAmount, x.fDamage)
+            << x.bPlayer << " " << x.uInstigator << " " << x.bCompetitive;
     }
+    pxInfo->PreDestructionShutdown();
+    delete pxInfo;
+    Talmor_PlayerInfo_Stats::DestroyAll();
 }
 
 TEST_F(DamageServerTest, VictimRequestsTakeTheVictimsMultiplier)
