@@ -7,7 +7,7 @@
 # players' actors carry their player flag, their player's GUID and no fidget override. The
 # server's own client copies read the same data without a report of unread bytes.
 # Client a confirms the level's loadout with its rifle and an item of count -5: a's actor holds
-# the rifle and no infinite item; b, with an empty loadout, holds no weapon. a's actor begins
+# the rifle and that item, which is not infinite; b, with an empty loadout, holds no weapon. a's actor begins
 # using the rifle: that message reaches b, and one stamped older than it does not.
 # Usage: server_actor_createdata_test.sh <path of talmor_server> <path of talmor_test_client>
 set -u
@@ -80,7 +80,7 @@ check_creates() { # client output, player GUID of client a
     python3 - "$1" "$2" << 'PY'
 import re, struct, sys
 BASE = 103  # the game physical object's part
-RIFLE, WEAPONS_KIND = 0x51A76751, 0
+RIFLE, GRENADE, WEAPONS_KIND = 0x51A76751, 0x51A76500, 0
 lines = [l for l in open(sys.argv[1], errors="replace") if re.search(r" id 153 class (32769|32770) ", l)]
 player_a = int(sys.argv[2])
 players = set()
@@ -100,7 +100,7 @@ for line in lines:
         for _ in range(ammo):
             take("II?")
         groups, = take("i")
-        kinds, weapons, infinite = [], [], []
+        kinds, weapons, infinite, items = [], [], [], []
         for _ in range(groups):
             left_out, = take("?")
             if left_out:
@@ -112,8 +112,10 @@ for line in lines:
                 if kind == WEAPONS_KIND:
                     take("III")                              # burst, ammunition type, rounds
                     weapons.append(ihash)
-                elif endless:
-                    infinite.append(ihash)
+                else:
+                    items.append(ihash)
+                    if endless:
+                        infinite.append(ihash)
         fidget, = take("I")
         take("II"); take("III"); take("I"); take("??"); take("II")
     except (struct.error, ValueError) as e:
@@ -132,6 +134,8 @@ for line in lines:
             print("b's actor holds weapons %s after an empty loadout" % [hex(w) for w in weapons]); sys.exit(1)
         if infinite:
             print("player %d's actor holds infinite items %s" % (guid, [hex(i) for i in infinite])); sys.exit(1)
+        if guid == player_a and GRENADE not in items:
+            print("a's actor holds items %s, not its confirmed grenade" % [hex(i) for i in items]); sys.exit(1)
 if not {1001, 1002} <= players:
     print("players' actors seen for %s of %d actor creates" % (sorted(players), len(lines))); sys.exit(1)
 print("%d actor creates read" % len(lines))
