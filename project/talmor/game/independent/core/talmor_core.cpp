@@ -767,7 +767,8 @@ void Talmor_Core::ResetForLevel()
     // would be loaded again in front of it.
     Kelto_AsyncLoader::ResetQueue();
     Kelto_Core::ResetForLevel();
-    // Waiting for the client actors: the client lifts (Kelto_ClientEntity_Lift) reset.
+    // Waiting for the client lifts' reset, which the lift does not define yet:
+    // Kelto_ClientEntity_Lift::ResetForLevel().
     // Waiting for the FSFX system: the FSFX handler reset when it exists, Kelto_FSFX_System::ResetForLevel().
 }
 

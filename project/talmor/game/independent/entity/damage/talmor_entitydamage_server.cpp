@@ -271,8 +271,8 @@ bool Talmor_EntityDamage_RequestVictim::Apply()
         pxObject->ApplyDamage(xRequest, false, true);
         return true;
     }
-    // Waiting for the container system: Talmor_ServerEntity_Container::ApplyDamage() with force kill false and
-    // the last flag true.
+    // Waiting for the container system: Kelto_ServerEntity_Container::FindByGUID() of the victim, whose game
+    // container then applies the damage with force kill false and the last flag true.
     return false;
 }
 

@@ -36,8 +36,8 @@ public:
     virtual bool GetActorInteractionWait() const { return false; }
     virtual void SetActorInteractionWait(bool) {}
 
-    // Waiting for the thrown and placed items: the mine model of the trip-mine item (item type 9) that the
-    // local actor holds.
+    // Waiting for the animation core: Kelto_Animation::GetMarkerPointTransform() of the mine model of the
+    // trip-mine item (item type 9) that the local actor holds.
     virtual bool GetHeldTripMinePosition(Kelto_Vector_3&) const { return false; }
     // The wire anchors of the placed trip mines.
     virtual void GetPlacedTripMinePositions(std::vector<Kelto_Vector_3>& raxPositions) const;

@@ -493,8 +493,8 @@ void Talmor_ServerProjectile_GenericProjectile::OnTouchObject(u32 uGuid, s32 iHa
         xRequest.m_xNormal = Kelto_Vector_3(-xDirection.x, -xDirection.y, -xDirection.z);
         Talmor_ServerEntity_PhysicalObject* pxVictim =
             dynamic_cast<Talmor_ServerEntity_PhysicalObject*>(Kelto_ServerEntity_PhysicalObject::FindByGUID(uGuid));
-        // Waiting for the server containers: Talmor_ServerEntity_Container's value of key 0xAC705D67 as the
-        // material response of a container victim.
+        // Waiting for the server containers: Kelto_ServerEntity_Container::FindByGUID() of the victim, whose
+        // value of key 0xAC705D67 is the material response of a container victim.
         xRequest.m_pxMaterialResponse = nullptr;
         xRequest.m_uCollisionEffectHash = GetCollisionEffect();
         xRequest.m_iHitPart = Talmor_ServerEntity_Actor::FindByGUID(uGuid) ? 4 : -1;
