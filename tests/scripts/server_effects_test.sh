@@ -45,16 +45,6 @@ PFX_CLASS=33
 # Version 2, fade-in 0, fade-out 0, priority 5, no effects.
 PARAMETERS_START=0200000000000000000000000500000000000000
 
-plain() { tr '\a\r' '\n\n' | sed 's/\x1b\[[0-9;]*[A-Za-z]//g'; }
-wait_for() { # seconds file pattern [count]
-    local end=$((SECONDS + $1))
-    while [ "$SECONDS" -lt "$end" ]; do
-        [ "$(plain 2> /dev/null < "$2" | grep -caF -- "$3")" -ge "${4:-1}" ] && return 0
-        sleep 0.2
-    done
-    return 1
-}
-
 mkfifo "$WORK/in"
 ./bin/talmor_server < "$WORK/in" > "$OUT" 2> "$WORK/err" &
 SERVER_PID=$!
@@ -63,9 +53,7 @@ type_lines() { printf '%s\n' "$@" >&7; }
 
 type_lines "Dedicated.MaxPlayers 2" "MapRotation.AddMap TestLevel1 COOP" "Dedicated.Host"
 wait_for 30 "$OUT" "Server listening on" || fail "hosting did not start the game server"
-REPLY_HEX="$(python3 "$PEER" enumerate 3658)"
-LOBBY_PORT=0
-[ -n "$REPLY_HEX" ] && LOBBY_PORT=$((16#${REPLY_HEX:174:2}${REPLY_HEX:172:2}))
+LOBBY_PORT="$(find_lobby_port "$PEER")"
 [ "$LOBBY_PORT" -ne 0 ] || { fail "no searcher found the hosted lobby"; exit 1; }
 
 start_client() { # name [options]

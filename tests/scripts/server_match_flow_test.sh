@@ -39,18 +39,9 @@ LOG="$WORK/logfiles/debugger_output.txt"
 
 # A file's lines without the terminal's control sequences (the server's output is a
 # terminal's when it runs under one); what the server printed after byte <offset>.
-plain() { tr '\a\r' '\n\n' | sed 's/\x1b\[[0-9;]*[A-Za-z]//g'; }
 since() { tail -c +$(($1 + 1)) "$OUT" | plain; }
 size() { stat -c %s "$OUT"; }
 # Waits up to <seconds> for <pattern> (fixed text) <count> times in <file>.
-wait_for() { # seconds file pattern [count]
-    local end=$((SECONDS + $1))
-    while [ "$SECONDS" -lt "$end" ]; do
-        [ "$(plain 2> /dev/null < "$2" | grep -caF -- "$3")" -ge "${4:-1}" ] && return 0
-        sleep 0.2
-    done
-    return 1
-}
 
 # On a terminal the server sets its title line every frame: run it under one when we can.
 mkfifo "$WORK/in"
@@ -70,9 +61,7 @@ type_lines() { printf "%s$EOL" "$@" >&7; }
 type_lines "Dedicated.MaxPlayers 2" "MapRotation.AddMap TestLevel1 COOP TL=600 SL=50" \
     "MapRotation.AddMap TestLevel2 COOP" "MapRotation.AddMap Quarry COOP" "Dedicated.Host"
 wait_for 30 "$OUT" "Server listening on" || fail "hosting did not start the game server"
-REPLY_HEX="$(python3 "$PEER" enumerate 3658)"
-LOBBY_PORT=0
-[ -n "$REPLY_HEX" ] && LOBBY_PORT=$((16#${REPLY_HEX:174:2}${REPLY_HEX:172:2}))
+LOBBY_PORT="$(find_lobby_port "$PEER")"
 [ "$LOBBY_PORT" -ne 0 ] || { fail "no searcher found the hosted lobby"; exit 1; }
 
 # Starts a client named <name> in a folder of its own: start_client name [options]

@@ -42,17 +42,8 @@ LOG="$WORK/logfiles/debugger_output.txt"
 ASSERTS="$WORK/logfiles/Assert!.txt"
 LOADS="$WORK/logfiles/loads.txt"
 
-plain() { tr '\a\r' '\n\n' | sed 's/\x1b\[[0-9;]*[A-Za-z]//g'; }
 since() { tail -c +$(($1 + 1)) "$OUT" | plain; }
 size() { stat -c %s "$1" 2> /dev/null || echo 0; }
-wait_for() { # seconds file pattern [count]
-    local end=$((SECONDS + $1))
-    while [ "$SECONDS" -lt "$end" ]; do
-        [ "$(plain 2> /dev/null < "$2" | grep -caF -- "$3")" -ge "${4:-1}" ] && return 0
-        sleep 0.2
-    done
-    return 1
-}
 # The assertion reports written to Assert!.txt, one message per line.
 reports() { tr -d '\r' < "$ASSERTS" 2> /dev/null | grep -aA2 "^Assertion failed" | grep -avE "^(Assertion failed.*|--|)$"; }
 
@@ -64,9 +55,7 @@ type_lines() { printf '%s\n' "$@" >&7; }
 
 type_lines "Dedicated.MaxPlayers 2" "MapRotation.AddMap TestLevel2 COOP" "Dedicated.Host"
 wait_for 30 "$OUT" "Server listening on" || fail "hosting did not start the game server"
-REPLY_HEX="$(python3 "$PEER" enumerate 3658)"
-LOBBY_PORT=0
-[ -n "$REPLY_HEX" ] && LOBBY_PORT=$((16#${REPLY_HEX:174:2}${REPLY_HEX:172:2}))
+LOBBY_PORT="$(find_lobby_port "$PEER")"
 [ "$LOBBY_PORT" -ne 0 ] || { fail "no searcher found the hosted lobby"; exit 1; }
 
 start_client() { # name [options]

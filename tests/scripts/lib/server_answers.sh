@@ -29,3 +29,21 @@ install_server() { # server data work
     cp -r "$2/envs" "$3/" 2> /dev/null
     cd "$3" || exit 1
 }
+
+# Text as the terminal shows it: bells and carriage returns end lines, colour codes go.
+plain() { tr '\a\r' '\n\n' | sed 's/\x1b\[[0-9;]*[A-Za-z]//g'; }
+wait_for() { # seconds file pattern [count]
+    local end=$((SECONDS + $1))
+    while [ "$SECONDS" -lt "$end" ]; do
+        [ "$(plain 2> /dev/null < "$2" | grep -caF -- "$3")" -ge "${4:-1}" ] && return 0
+        sleep 0.2
+    done
+    return 1
+}
+
+# The TCP port of the lobby hosted on this machine, from a LAN search (0 when none answers).
+find_lobby_port() { # lobby_peer.py
+    local reply
+    reply="$(python3 "$1" enumerate 3658)"
+    if [ -n "$reply" ]; then echo $((16#${reply:174:2}${reply:172:2})); else echo 0; fi
+}
