@@ -349,6 +349,12 @@ TEST_F(ClientLightTest, ALateJoinerShowsTheServersCurrentValues)
     EXPECT_TRUE(Deliver(px, KELTO_MSG_CLIENTUPDATE, std::vector<u8>(aucUpdate, aucUpdate + sizeof(aucUpdate))));
     EXPECT_TRUE(Deliver(px, KELTO_MSG_CLIENTUPDATE));
     EXPECT_FALSE(px->GetFadeState().m_uFlags & State::FLAG_VALUE_FADE);
+    // A record short of its 16 bytes is not read.
+    xUpdate.m_fDestRange = 9.0f;
+    xUpdate.m_fFadeDuration = 1.0f;
+    xUpdate.Serialise(aucUpdate);
+    EXPECT_TRUE(Deliver(px, KELTO_MSG_CLIENTUPDATE, std::vector<u8>(aucUpdate, aucUpdate + sizeof(aucUpdate) - 1)));
+    EXPECT_FALSE(px->GetFadeState().m_uFlags & State::FLAG_VALUE_FADE);
     EXPECT_FLOAT_EQ(px->GetFadeState().m_afCurrent[State::VALUE_RANGE], 4.0f);
 
     // A fade payload shorter than its 28 bytes starts nothing; a whole one runs on the client.
