@@ -10,6 +10,7 @@
 #include "kelto/independent/debugging/kelto_assert.h"
 #include "kelto/independent/debugging/kelto_logfile.h"
 #include "kelto/independent/debugging/kelto_reportlimiter.h"
+#include "kelto/independent/entity/dynamiclight/kelto_cliententity_dynamiclight.h"
 #include "kelto/independent/entity/kelto_entity_client.h"
 #include "kelto/independent/entity/kelto_entity_renderable.h"
 #include "kelto/independent/entity/kelto_entityhandlingstats.h"
@@ -634,8 +635,7 @@ void Kelto_Entity_System::Update()
     ProcessDeletions();
     if (Kelto_Network::IsExternalNetworkActive())
         StepRecentlyDestroyed();
-    // Waiting for the engine entity classes: the per-frame update of every client dynamic light,
-    // Kelto_ClientEntity_DynamicLight::UpdateTransformIfNeeded().
+    Kelto_ClientEntity_DynamicLight::UpdateAllTransforms();
 }
 
 void Kelto_Entity_System::UpdateClients(bool bSendTick)

@@ -16,6 +16,8 @@
 #include "kelto/independent/entity/attractors/kelto_serverentity_attractorcontroller.h"
 #include "kelto/independent/entity/locations/spawncontroller/kelto_servernode_spawncontroller.h"
 #include "kelto/independent/entity/dynamiclight/kelto_serverentity_dynamiclight.h"
+#include "kelto/independent/entity/dynamiclight/kelto_cliententity_dynamiclight.h"
+#include "kelto/independent/entity/lightshaft/kelto_cliententity_lightshaft.h"
 #include "kelto/independent/entity/lightshaft/kelto_serverentity_lightshaft.h"
 #include "kelto/independent/entity/objective/kelto_cliententity_objective.h"
 #include "kelto/independent/entity/objective/kelto_cliententity_objectivemarker.h"
@@ -245,12 +247,14 @@ void Kelto_EntityClass_Registry::RegisterEngineClasses()
                         &Kelto_ClientEntity_LookAtTrigger::CreateFromCreateMessage, nullptr);
     RegisterClientClass(KeltoEntityClass_DebugWaypointTrigger, "KeltoEntityClass_DebugWaypointTrigger", nullptr,
                         &Kelto_ClientEntity_DebugWaypointTrigger::CreateFromCreateMessage, nullptr);
-    // Waiting for the engine entity classes: the client classes
-    // 71 Kelto_ClientEntity_DynamicLight::CreateFromCreateMessage,
-    // 75 Kelto_ClientEntity_LightShaft::CreateFromCreateMessage,
-    // and 15 Kelto_ClientEntity_AnimPreviewObject::CreateFromChunk.
+    // Waiting for the engine entity classes: the client class
+    // 15 Kelto_ClientEntity_AnimPreviewObject::CreateFromChunk.
     // Waiting for the client-side containers: the client class
     // 83 Kelto_ClientEntity_Container::CreateFromCreateMessage.
+    RegisterClientClass(KeltoEntityClass_DynamicLight, "KeltoEntityClass_DynamicLight", nullptr,
+                        &Kelto_ClientEntity_DynamicLight::CreateFromCreateMessage, nullptr);
+    RegisterClientClass(KeltoEntityClass_LightShaft, "KeltoEntityClass_LightShaft", nullptr,
+                        &Kelto_ClientEntity_LightShaft::CreateFromCreateMessage, nullptr);
     RegisterClientClass(KeltoEntityClass_FMVController, "KeltoEntityClass_FMVController", nullptr, nullptr,
                         &Kelto_ClientEntity_FMVController::CreateFromChunk);
     RegisterClientClass(KeltoEntityClass_ConsoleVar, "KeltoEntityClass_ConsoleVar", nullptr, nullptr,

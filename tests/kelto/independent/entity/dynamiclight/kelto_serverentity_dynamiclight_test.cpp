@@ -33,8 +33,17 @@ protected:
     void SetUp() override
     {
         ObjectiveFixture::SetUp();
+        // The recorder takes the real client class's place for these tests only.
+        Kelto_EntityClass_Registry::UnregisterAll();
         Kelto_EntityClass_Registry::RegisterClientClass(KeltoEntityClass_DynamicLight, "recorded light", nullptr,
                                                         &CreateRecordedLight, nullptr);
+        Kelto_EntityClass_Registry::RegisterAll();
+    }
+    void TearDown() override
+    {
+        ObjectiveFixture::TearDown();
+        Kelto_EntityClass_Registry::UnregisterAll();
+        Kelto_EntityClass_Registry::RegisterAll();
     }
     static std::vector<u8> Chunk(u32 uVersion, bool bActive, const Kelto_DynamicLight_Description& d,
                                  const State* pxState)
