@@ -13,6 +13,7 @@
 #include "kelto/independent/fileaccess/kelto_fileaccess.h"
 #include "support/kelto_test_asserts.h"
 #include "tests/kelto/independent/chunksystem/chunk_written_file.h"
+#include "tools/leveldata/talmor_leveldata_musicchunks.h"
 
 namespace
 {
@@ -470,4 +471,31 @@ TEST_F(DynamicMusicChunkTest, LevelFileReadersAreRegistered)
     EXPECT_EQ(Text(m_xMusic.m_apxTracks[1]->m_xName), "B");
     EXPECT_EQ(m_xMusic.m_apxTriggers.size(), 1u);
     EXPECT_EQ(Text(m_xMusic.m_axLayerNames[0]), "Drums");
+}
+
+TEST_F(DynamicMusicChunkTest, GeneratedChunksOfEveryVersionReadWhole)
+{
+    for (bool bCommon : {false, true})
+        for (u32 v = 0; v <= 2; ++v)
+        {
+            SCOPED_TRACE(std::string(bCommon ? "DYMC v" : "DYMU v") + std::to_string(v));
+            m_xMusic.m_apxTracks.clear();
+            m_xMusic.m_apxTriggers.clear();
+            m_xMusic.m_axLayerNames.assign(3, Kelto_String());
+            const std::vector<u8> auc =
+                Bytes([&](Kelto_Chunk_Stream& s) { Talmor_LevelData_WriteDynamicMusicChunk(s, bCommon, v); });
+            EXPECT_TRUE(bCommon ? ProcessChunk<Kelto_Chunk_DynamicMusic_Common>(auc)
+                                : ProcessChunk<Kelto_Chunk_DynamicMusic>(auc));
+            ASSERT_EQ(m_xMusic.m_apxTracks.size(), 12u);
+            ASSERT_EQ(m_xMusic.m_apxTriggers.size(), 27u);
+            EXPECT_EQ(Text(m_xMusic.m_apxTracks[11]->m_xName), "Track11");
+            EXPECT_FLOAT_EQ(m_xMusic.m_apxTracks[11]->m_afLayerVolumes[2], 0.5f);
+            // The last trigger is a join/release of the newest data: its third layer's curve.
+            const Kelto_Dynamic_Music_Trigger& xLast = *m_xMusic.m_apxTriggers.back();
+            ASSERT_TRUE(xLast.m_pxJoinRelease);
+            EXPECT_EQ(xLast.m_uHash, 0x232u);
+            EXPECT_EQ(xLast.m_pxJoinRelease->m_axCurves[2].m_axPoints.size(), 2u);
+            EXPECT_EQ(m_xMusic.m_axLayerNames[2].GetLength() != 0, bCommon || v <= 1);
+        }
+    EXPECT_EQ(m_xAsserts.Count(), 0u) << m_xAsserts.Text();
 }
