@@ -161,4 +161,20 @@ inline void Talmor_LevelData_WriteDynamicMusicChunk(Kelto_Chunk_Stream& s, bool 
     s.EndChunk();
 }
 
+// Every version of both chunks, as a level carries them.
+inline void Talmor_LevelData_WriteMusicChunks(Kelto_Chunk_Stream& s)
+{
+    for (bool bCommon : {false, true})
+        for (u32 v = 0; v <= 2; ++v)
+            Talmor_LevelData_WriteDynamicMusicChunk(s, bCommon, v);
+}
+
+// A "DYMU" whose track count runs beyond its body.
+inline void Talmor_LevelData_WriteDamagedMusicChunks(Kelto_Chunk_Stream& s)
+{
+    s.BeginChunk(KELTO_CHUNK_ID('D', 'Y', 'M', 'U'), 2, 0);
+    s << 1000 << 0;
+    s.EndChunk();
+}
+
 #endif
