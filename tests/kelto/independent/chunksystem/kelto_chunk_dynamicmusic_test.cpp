@@ -9,8 +9,10 @@
 #include <vector>
 
 #include "kelto/independent/chunksystem/kelto_chunk_memory_stream.h"
+#include "kelto/independent/chunksystem/kelto_saveblock.h"
 #include "kelto/independent/core/kelto_core.h"
 #include "kelto/independent/fileaccess/kelto_fileaccess.h"
+#include "kelto/independent/loadandsave/kelto_loadandsave.h"
 #include "support/kelto_test_asserts.h"
 #include "tests/kelto/independent/chunksystem/chunk_written_file.h"
 #include "tools/leveldata/talmor_leveldata_musicchunks.h"
@@ -449,6 +451,16 @@ TEST_F(DynamicMusicChunkTest, InGameState)
     EXPECT_TRUE(ProcessChunk<Kelto_Chunk_DynamicMusic_Ingame_State>(auc));
     EXPECT_EQ(m_xMusic.m_uState, 0u);
     EXPECT_TRUE(m_xAsserts.Has("Dynamic music in game state being loaded is the wrong version, ignoring"));
+
+    // Through a whole save block, saved and loaded by the save loader.
+    m_xMusic.m_uState = 0xBEEFu;
+    Kelto_SaveBlock xBlock;
+    ASSERT_TRUE(Kelto_LoadAndSave::Save(&xBlock));
+    m_xMusic.m_uState = 0;
+    m_xAsserts.Clear();
+    ASSERT_TRUE(Kelto_LoadAndSave::Load(&xBlock, false));
+    EXPECT_EQ(m_xMusic.m_uState, 0xBEEFu);
+    EXPECT_EQ(m_xAsserts.Count(), 0u) << m_xAsserts.Text();
 
     // Without a system nothing is written.
     Kelto_Chunk_DynamicMusicSystem::Install(nullptr);
