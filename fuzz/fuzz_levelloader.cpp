@@ -37,6 +37,7 @@
 #include "project/talmor/game/independent/entity/playerinfo/talmor_playerinfo_stats.h"
 #include "tests/kelto/independent/chunksystem/audio_system_double.h"
 #include "tools/leveldata/talmor_leveldata_writer.h"
+#include "tools/leveldata/talmor_leveldata_musicchunks.h"
 
 namespace
 {
@@ -192,6 +193,8 @@ void WriteSeeds()
          },
          {0, 1, 2, 3, 4, 5, 6, 7, 8}},
         {"sound", [](Kelto_Chunk_Stream& s, u32) { Talmor_LevelData_WriteSoundChunks(s); Talmor_LevelData_WriteDamagedSoundChunks(s); }, {0}},
+        {"dymu", [](Kelto_Chunk_Stream& s, u32 v) { Talmor_LevelData_WriteDynamicMusicChunk(s, false, v); }, {0, 1, 2}},
+        {"dymc", [](Kelto_Chunk_Stream& s, u32 v) { Talmor_LevelData_WriteDynamicMusicChunk(s, true, v); }, {0, 1, 2}},
     };
     for (const Versions& x : axSoundChunks)
         for (u32 uVersion : x.auVersions)
@@ -212,6 +215,18 @@ void WriteSeeds()
         xSave.EndChunk();
         xSave << 0u;
         kelto_fuzz::WriteSeed("smxg", Talmor_LevelData_Bytes(xSave));
+    }
+
+    // Dynamic music in-game chunks of the state version written and of a newer one.
+    for (u8 ucState : {(u8)4, (u8)5})
+    {
+        Kelto_Chunk_Memory_Stream xSave(64, true);
+        xSave << (u8)1;
+        xSave.BeginChunk(KELTO_CHUNK_ID('D', 'Y', 'M', 'G'), 0, 0);
+        xSave << ucState << false << false << false << 0u << 0u << 0u;
+        xSave.EndChunk();
+        xSave << 0u;
+        kelto_fuzz::WriteSeed(("dymg_v" + std::to_string(ucState)).c_str(), Talmor_LevelData_Bytes(xSave));
     }
 
     // A save block of the generated level's entities with a delayed message on its way.

@@ -58,6 +58,7 @@
 #include "tests/support/kelto_test_collisionmesh.h"
 #include "tools/leveldata/talmor_leveldata_animationchunks.h"
 #include "tools/leveldata/talmor_leveldata_soundchunks.h"
+#include "tools/leveldata/talmor_leveldata_musicchunks.h"
 #include "tests/support/kelto_test_physicsenvironment.h"
 
 struct Talmor_LevelData_Level
@@ -1710,6 +1711,8 @@ inline std::vector<u8> Talmor_LevelData_BuildLevelFile(const Talmor_LevelData_Le
         Talmor_LevelData_WriteNavigationAndMaterials(xFile);
         Talmor_LevelData_WriteSoundChunks(xFile);
         Talmor_LevelData_WriteDamagedSoundChunks(xFile);
+        Talmor_LevelData_WriteMusicChunks(xFile);
+        Talmor_LevelData_WriteDamagedMusicChunks(xFile);
         Talmor_LevelData_WriteEntityChunk<Kelto_ServerEntity_FMVSpeaker>(xFile, TALMOR_LEVELDATA_LATE_SPEAKER_GUID);
         Talmor_LevelData_WriteNodes(xFile);
         Talmor_LevelData_WriteNewerGameSceneNodes(xFile);
