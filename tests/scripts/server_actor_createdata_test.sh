@@ -7,8 +7,9 @@
 # players' actors carry their player flag, their player's GUID and no fidget override. The
 # server's own client copies read the same data without a report of unread bytes.
 # Client a confirms the level's loadout with its rifle and an item of count -5: a's actor holds
-# the rifle and that item, which is not infinite; b, with an empty loadout, holds no weapon. a's actor begins
-# using the rifle: that message reaches b, and one stamped older than it does not.
+# the rifle with its 90 rounds and that item, which is not infinite; b, with an empty loadout,
+# holds no weapon. a's actor begins using the rifle: that message reaches b, and one stamped
+# older than it does not.
 # Usage: server_actor_createdata_test.sh <path of talmor_server> <path of talmor_test_client>
 set -u
 
@@ -80,7 +81,7 @@ check_creates() { # client output, player GUID of client a
     python3 - "$1" "$2" << 'PY'
 import re, struct, sys
 BASE = 103  # the game physical object's part
-RIFLE, GRENADE, WEAPONS_KIND = 0x51A76751, 0x51A76500, 0
+RIFLE, ROUNDS, GRENADE, WEAPONS_KIND = 0x51A76751, 0x51A76752, 0x51A76500, 0
 lines = [l for l in open(sys.argv[1], errors="replace") if re.search(r" id 153 class (32769|32770) ", l)]
 player_a = int(sys.argv[2])
 players = set()
@@ -97,8 +98,7 @@ for line in lines:
         guid, = take("I"); ground, player, temp_ai, corpse = take("B???")
         take("I"); take("??"); take("II"); take("3I")       # appearance, flags, speed, stance, skins
         ammo, = take("I")
-        for _ in range(ammo):
-            take("II?")
+        stores = [take("II?") for _ in range(ammo)]
         groups, = take("i")
         kinds, weapons, infinite, items = [], [], [], []
         for _ in range(groups):
@@ -110,8 +110,8 @@ for line in lines:
             for _ in range(count):
                 iclass, ihash, usage, word, quantity, most, endless = take("iIIIII?")
                 if kind == WEAPONS_KIND:
-                    take("III")                              # burst, ammunition type, rounds
-                    weapons.append(ihash)
+                    burst, ammo_type, rounds = take("III")
+                    weapons.append((ihash, ammo_type))
                 else:
                     items.append(ihash)
                     if endless:
@@ -128,12 +128,14 @@ for line in lines:
         if fidget != 0xFFFFFFFF:
             print("a player's actor with fidget override %08x" % fidget); sys.exit(1)
         players.add(guid)
-        if guid == player_a and weapons != [RIFLE]:
-            print("a's actor holds weapons %s, not its confirmed rifle" % [hex(w) for w in weapons]); sys.exit(1)
+        if guid == player_a and weapons != [(RIFLE, ROUNDS)]:
+            print("a's actor holds weapons %s, not its confirmed rifle" % [(hex(w), hex(t)) for w, t in weapons]); sys.exit(1)
         if guid != player_a and weapons:
-            print("b's actor holds weapons %s after an empty loadout" % [hex(w) for w in weapons]); sys.exit(1)
+            print("b's actor holds weapons %s after an empty loadout" % [(hex(w), hex(t)) for w, t in weapons]); sys.exit(1)
         if infinite:
             print("player %d's actor holds infinite items %s" % (guid, [hex(i) for i in infinite])); sys.exit(1)
+        if guid == player_a and stores != [(ROUNDS, 90, False)]:
+            print("a's actor stores ammunition %s, not the loadout's 90 rifle rounds" % stores); sys.exit(1)
         if guid == player_a and GRENADE not in items:
             print("a's actor holds items %s, not its confirmed grenade" % [hex(i) for i in items]); sys.exit(1)
 if not {1001, 1002} <= players:

@@ -370,6 +370,9 @@ static const u32 TALMOR_LEVELDATA_LOADOUT_BLUEPRINT = 0x51A76750u;
 static const u32 TALMOR_LEVELDATA_WEAPON_BLUEPRINT_TYPE = 0x9372777Fu;
 static const u32 TALMOR_LEVELDATA_RIFLE_BLUEPRINT = 0x51A76751u;
 static const s32 TALMOR_LEVELDATA_RIFLE_AMMO = 90;
+// The rifle's rounds: an ammunition type (of the item blueprint type) of which a store holds 120.
+static const u32 TALMOR_LEVELDATA_RIFLE_ROUNDS_BLUEPRINT = 0x51A76752u;
+static const f32 TALMOR_LEVELDATA_RIFLE_ROUNDS_MAX = 120.0f;
 
 // The loadout and weapon blueprint types of the "BLUE" chunk: two of its types.
 inline void Talmor_LevelData_WriteLoadoutBlueprints(Kelto_Chunk_Stream& rxStream)
@@ -380,8 +383,9 @@ inline void Talmor_LevelData_WriteLoadoutBlueprints(Kelto_Chunk_Stream& rxStream
     rxStream << 0x7398D996u << (s32)0 << 0xA5A5A5A5u << (s32)0 << (s32)0 << TALMOR_LEVELDATA_RIFLE_AMMO;      // its rounds
     rxStream << (u32)0;
     rxStream << TALMOR_LEVELDATA_WEAPON_BLUEPRINT_TYPE << (s32)1;
-    rxStream << TALMOR_LEVELDATA_RIFLE_BLUEPRINT << (u32)10 << TALMOR_LEVELDATA_RIFLE_BLUEPRINT << (u32)0 << (s32)1;
+    rxStream << TALMOR_LEVELDATA_RIFLE_BLUEPRINT << (u32)10 << TALMOR_LEVELDATA_RIFLE_BLUEPRINT << (u32)0 << (s32)2;
     rxStream << 0x1DFDA195u << (s32)0 << 0xA5A5A5A5u << (s32)0 << (s32)0 << (s32)30; // magazine size
+    rxStream << 0xA2AC3708u << (s32)0 << 0xA5A5A5A5u << (s32)0 << (s32)3 << TALMOR_LEVELDATA_RIFLE_ROUNDS_BLUEPRINT; // rounds
     rxStream << (u32)0;
 }
 
@@ -438,7 +442,7 @@ inline void Talmor_LevelData_WriteBlueprintChunk(Kelto_Chunk_Stream& rxStream,
         std::memcpy(&u, &f, 4);
         return u;
     };
-    rxStream << TALMOR_LEVELDATA_PROJECTILE_BLUEPRINT_TYPE << (s32)2;
+    rxStream << TALMOR_LEVELDATA_PROJECTILE_BLUEPRINT_TYPE << (s32)3;
     rxStream << TALMOR_LEVELDATA_GRENADE_BLUEPRINT << (u32)10 << TALMOR_LEVELDATA_GRENADE_BLUEPRINT << (u32)0 << (s32)3;
     rxStream << 0x0035E57Du << (s32)0 << 0xA5A5A5A5u << (s32)0 << (s32)3 << 0x51A76502u;
     rxStream << 0x06940745u << (s32)0 << 0xA5A5A5A5u << (s32)0 << (s32)1 << Float(2.0f);
@@ -456,6 +460,10 @@ inline void Talmor_LevelData_WriteBlueprintChunk(Kelto_Chunk_Stream& rxStream,
                               Talmor_ServerEntity_Trap::uTRIGGER_BOX_MIN_Z, Talmor_ServerEntity_Trap::uTRIGGER_BOX_MAX_Z};
     for (u32 u = 0; u < 6; ++u)
         rxStream << auTrapBox[u] << (s32)0 << 0xA5A5A5A5u << (s32)0 << (s32)1 << Float((u & 1) ? 0.5f : -0.5f);
+    // The rifle's rounds and how many a store holds.
+    rxStream << TALMOR_LEVELDATA_RIFLE_ROUNDS_BLUEPRINT << (u32)10 << TALMOR_LEVELDATA_RIFLE_ROUNDS_BLUEPRINT << (u32)0
+             << (s32)1;
+    rxStream << 0x28B065EFu << (s32)0 << 0xA5A5A5A5u << (s32)0 << (s32)1 << Float(TALMOR_LEVELDATA_RIFLE_ROUNDS_MAX);
     rxStream << (u32)0;
     rxStream << TALMOR_LEVELDATA_PICKUP_BLUEPRINT_TYPE << (s32)1;
     rxStream << TALMOR_LEVELDATA_GRENADE_PICKUP_BLUEPRINT << (u32)10 << TALMOR_LEVELDATA_GRENADE_PICKUP_BLUEPRINT
