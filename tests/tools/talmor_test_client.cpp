@@ -42,6 +42,7 @@
 #include <utility>
 #include <vector>
 
+#include "kelto/independent/entity/dynamiclight/kelto_serverentity_dynamiclight.h"
 #include "kelto/independent/interface/kelto_console_testsupport.h"
 #include "kelto/independent/attractors/kelto_attractor_system.h"
 #include "kelto/independent/teleport/kelto_teleport_system.h"
@@ -658,6 +659,12 @@ int main(int iArgc, char** pszArgv)
     Kelto_EntityClass_Registry::RegisterServerClass(KeltoEntityClass_Objective, "objective record", nullptr,
                                                     &Kelto_ServerEntity_Objective::RegisterNetMsg);
     Kelto_EntityClass_Registry::RegisterClientClass(KeltoEntityClass_Objective, "recorded objective", &CreateRecorded,
+                                                    &CreateRecorded, nullptr);
+    // And the level's dynamic lights, made from their create messages, whose records are read
+    // with the server's description.
+    Kelto_EntityClass_Registry::RegisterServerClass(KeltoEntityClass_DynamicLight, "dynamic light record", nullptr,
+                                                    &Kelto_ServerEntity_DynamicLight::RegisterNetMsg);
+    Kelto_EntityClass_Registry::RegisterClientClass(KeltoEntityClass_DynamicLight, "recorded dynamic light", nullptr,
                                                     &CreateRecorded, nullptr);
     if (bProjectiles)
     {

@@ -53,6 +53,8 @@
 #include "project/talmor/game/independent/entity/physicalobject/lift/talmor_serverentity_lift.h"
 #include "project/talmor/game/independent/entity/physicalobject/pickup/talmor_serverentity_pickup.h"
 #include "project/talmor/game/independent/entity/physicalobject/trap/talmor_serverentity_trap.h"
+#include "kelto/independent/entity/dynamiclight/kelto_serverentity_dynamiclight.h"
+#include "kelto/independent/entity/dynamiclight/kelto_dynamiclight_fadestate.h"
 #include "project/talmor/game/independent/entity/physicalobject/talmor_serverentity_physicalobject.h"
 #include "project/talmor/game/independent/network/talmor_msgids.h"
 #include "tests/support/kelto_test_collisionmesh.h"
@@ -220,6 +222,12 @@ static const u16 TALMOR_LEVELDATA_LIFT_START_BLOCK = 36;
 static const Kelto_Vector_3 TALMOR_LEVELDATA_LIFT_ROUTE_START(30.0f, 0.0f, 30.0f);
 static const Kelto_Vector_3 TALMOR_LEVELDATA_LIFT_ROUTE_END(30.0f, 0.0f, 34.0f);
 static const f32 TALMOR_LEVELDATA_LIFT_RIDE_SECONDS = 2.0f;
+// An active sunlight and the action trigger whose block (28) fades it to another colour over a
+// second.
+static const u32 TALMOR_LEVELDATA_SUNLIGHT_GUID = 7150;
+static const u32 TALMOR_LEVELDATA_SUNLIGHT_TRIGGER_GUID = 7151;
+static const u32 TALMOR_LEVELDATA_SUNLIGHT_FADE_ACTION = 0x51A70150u;
+static const u16 TALMOR_LEVELDATA_SUNLIGHT_FADE_BLOCK = 28;
 // The highest block number of the level with logic and physical objects.
 static const u16 TALMOR_LEVELDATA_LAST_BLOCK = TALMOR_LEVELDATA_LONE_SPAWN_BLOCK;
 static const Kelto_Vector_3 TALMOR_LEVELDATA_SPAWN_POINT_POSITIONS[2] = {Kelto_Vector_3(-3.0f, 0.0f, 8.0f),
@@ -661,6 +669,13 @@ inline void Talmor_LevelData_WriteStaticMessagesChunk(Kelto_Chunk_Stream& rxStre
     }
     if (bLevelLogic && bPhysicalObjects)
     {
+        while (axBlocks.size() < TALMOR_LEVELDATA_SUNLIGHT_FADE_BLOCK)
+            axBlocks.push_back({(u16)KELTO_MSG_TRIGGER, (u32)KELTO_GUID_UNREGISTERED});
+        // Red 1, green 0.5, blue 0.25, range and intensity unchanged, over 1 s, the colour only.
+        axBlocks.push_back({(u16)KELTO_MSG_DYNAMICLIGHT_FADE, TALMOR_LEVELDATA_SUNLIGHT_GUID,
+                            (u16)Kelto_Message_DynamicLightFade::uSIZE,
+                            {0x3F800000u, 0x3F000000u, 0x3E800000u, 0u, 0u, 0x3F800000u,
+                             (u32)Kelto_Message_DynamicLightFade::FLAG_COLOUR}});
         while (axBlocks.size() < TALMOR_LEVELDATA_LIFT_START_BLOCK)
             axBlocks.push_back({(u16)KELTO_MSG_TRIGGER, (u32)KELTO_GUID_UNREGISTERED});
         axBlocks.push_back({(u16)KELTO_MSG_LIFT_START, TALMOR_LEVELDATA_LIFT_GUID});
@@ -1668,6 +1683,26 @@ inline void Talmor_LevelData_WriteLift(Kelto_Chunk_Stream& rxStream)
                                      Talmor_LevelData_Bytes(xTrigger));
 }
 
+// The sunlight, active from the start, and the action trigger that fades it.
+inline void Talmor_LevelData_WriteSunlight(Kelto_Chunk_Stream& rxStream)
+{
+    const bool bListsWereUp = Kelto_ClassifiedList_System::IsInitialised();
+    if (!bListsWereUp)
+        Kelto_ClassifiedList_System::Initialise();
+    Kelto_ServerEntity_DynamicLight* pxLight =
+        new Kelto_ServerEntity_DynamicLight(KeltoEntityClass_DynamicLight, TALMOR_LEVELDATA_SUNLIGHT_GUID);
+    pxLight->GetDescription().m_iKind = Kelto_DynamicLight_Description::KIND_SUNLIGHT;
+    Talmor_LevelData_WriteEntity(rxStream, pxLight);
+    if (!bListsWereUp)
+        Kelto_ClassifiedList_System::Shutdown();
+    Kelto_Chunk_Memory_Stream xTrigger(64, true);
+    xTrigger << 0u;
+    Talmor_LevelData_WriteTriggerParts(xTrigger, TALMOR_LEVELDATA_SUNLIGHT_FADE_BLOCK, 6);
+    xTrigger << TALMOR_LEVELDATA_SUNLIGHT_FADE_ACTION << true;
+    Talmor_LevelData_WriteEntityBody(rxStream, TALMOR_LEVELDATA_SUNLIGHT_TRIGGER_GUID, KeltoEntityClass_ActionTrigger,
+                                     Talmor_LevelData_Bytes(xTrigger));
+}
+
 // A level file: its environment, floor and two start positions (the highest index first, so
 // the table is sized once), its static messages and entities; a damaged level adds a repeat
 // of the controller's chunk, a chunk code no reader knows and its navigation, material,
@@ -1699,6 +1734,7 @@ inline std::vector<u8> Talmor_LevelData_BuildLevelFile(const Talmor_LevelData_Le
         Talmor_LevelData_WriteSpawners(xFile);
         Talmor_LevelData_WriteEffects(xFile);
         Talmor_LevelData_WriteLift(xFile);
+        Talmor_LevelData_WriteSunlight(xFile);
     }
     if (rxLevel.bLevelLogic)
     {

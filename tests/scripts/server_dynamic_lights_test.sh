@@ -1,0 +1,114 @@
+#!/bin/bash
+# Dynamic lights on the real server binary: the generated "TestLevel1" holds an active sunlight
+# (GUID 7150). Once the match plays, client a names the action
+# whose trigger sends the light a fade (85: to red 1, green 0.5, blue 0.25 over 1 s, the colour
+# only): each game client is told of the light with its create message, gets the fade forwarded
+# to its client entities (GUID 2), and the light's state records (152) follow it.
+# Usage: server_dynamic_lights_test.sh <path of talmor_server> <path of talmor_test_client>
+set -u
+
+if [ -z "${SERVER_DYNAMIC_LIGHTS_TEST_INNER:-}" ]; then
+    SERVER_DYNAMIC_LIGHTS_TEST_INNER=1 exec timeout 240 bash "$0" "$@"
+fi
+
+SERVER="${1:?usage: $0 <talmor_server> <talmor_test_client>}"
+CLIENT="${2:?usage: $0 <talmor_server> <talmor_test_client>}"
+SOURCE="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
+DATA="$(dirname "$(dirname "$SERVER")")"
+export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=0}"
+command -v python3 > /dev/null || { echo "server dynamic lights test skipped: no python3"; exit 0; }
+
+WORK="$(mktemp -d /tmp/server_dynamic_lights_test.XXXXXX)"
+SERVER_PID=""
+CLIENT_PIDS=()
+cleanup() {
+    [ -n "$SERVER_PID" ] && kill "$SERVER_PID" 2> /dev/null
+    for pid in "${CLIENT_PIDS[@]}"; do kill "$pid" 2> /dev/null; done
+    [ -n "${SERVER_DYNAMIC_LIGHTS_TEST_KEEP:-}" ] || rm -rf "$WORK"
+}
+trap cleanup EXIT
+. "$(dirname "${BASH_SOURCE[0]}")/lib/server_answers.sh"
+
+install_server "$SERVER" "$DATA" "$WORK"
+PEER="$SOURCE/tests/scripts/lib/lobby_peer.py"
+OUT="$WORK/out"
+LOG="$WORK/logfiles/debugger_output.txt"
+LIGHT=7150
+FADE_ACTION=51a70150
+FADE_DATA="0000803f0000003f0000803e00000000000000000000803f01000000"
+
+mkfifo "$WORK/in"
+./bin/talmor_server < "$WORK/in" > "$OUT" 2> "$WORK/err" &
+SERVER_PID=$!
+exec 7> "$WORK/in"
+type_lines() { printf '%s\n' "$@" >&7; }
+
+type_lines "Dedicated.MaxPlayers 2" "MapRotation.AddMap TestLevel1 COOP" "Dedicated.Host"
+wait_for 30 "$OUT" "Server listening on" || fail "hosting did not start the game server"
+LOBBY_PORT="$(find_lobby_port "$PEER")"
+[ "$LOBBY_PORT" -ne 0 ] || { fail "no searcher found the hosted lobby"; exit 1; }
+
+start_client() { # name [options]
+    local name="$1"
+    shift
+    mkdir -p "$WORK/$name"
+    (cd "$WORK/$name" && exec "$CLIENT" "$LOBBY_PORT" 3658 60 "$@" > out 2> err) &
+    CLIENT_PIDS+=($!)
+}
+start_client a --action-wait 3 --action "$FADE_ACTION"
+start_client b
+for c in a b; do
+    wait_for 20 "$WORK/$c/out" " lobby name " || fail "client $c did not join the lobby"
+done
+LOADS="$(plain < "$LOG" | grep -caF "Loading finished.")"
+type_lines "Dedicated.StartMatch"
+wait_for 60 "$LOG" "Loading finished." $((LOADS + 1)) || fail "the level did not load"
+wait_for 40 "$WORK/a/out" "action $FADE_ACTION sent" || fail "client a did not name the fade's action"
+for c in a b; do
+    wait_for 20 "$WORK/$c/out" " id 85 class 0 size 28 from $LIGHT to 2 data $FADE_DATA" ||
+        fail "the fade did not reach client $c"
+done
+
+# Each client: the light's create message once, the fade once, then state records (the light
+# sends them while it fades and every few seconds after).
+check_light() { # client output
+    python3 - "$1" "$LIGHT" "$FADE_DATA" << 'PY'
+import sys
+path, light, fade = sys.argv[1], sys.argv[2], sys.argv[3]
+creates, fades, after = 0, 0, 0
+for line in open(path, errors="replace"):
+    w = line.split()
+    if len(w) < 13 or w[2] != "id" or w[9] != light:
+        continue
+    if w[3] == "153" and w[5] == "71":
+        creates += 1
+    elif w[3] == "85" and w[11] == "2" and len(w) > 13 and w[13] == fade:
+        fades += 1
+    elif w[3] == "152" and w[5] == "71" and fades:
+        after += 1
+if creates != 1 or fades != 1 or after < 1:
+    print("light %s: %d creates, %d fades, %d records after the fade" % (light, creates, fades, after)); sys.exit(1)
+PY
+}
+for c in a b; do
+    end=$((SECONDS + 15))
+    until RESULT="$(check_light "$WORK/$c/out")"; do
+        [ "$SECONDS" -lt "$end" ] || break
+        sleep 0.5
+    done
+    check_light "$WORK/$c/out" > /dev/null || fail "client $c: $RESULT"
+done
+
+type_lines "Quit"
+exec 7>&-
+wait "$SERVER_PID"
+rc=$?
+SERVER_PID=""
+[ "$rc" -eq 0 ] || fail "the run ended with $rc"
+
+if [ "$FAILURES" -ne 0 ]; then
+    echo "--- server output ---"
+    plain < "$OUT" | tail -30
+    exit 1
+fi
+echo "server dynamic lights test passed"
