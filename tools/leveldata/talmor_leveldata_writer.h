@@ -746,6 +746,17 @@ inline void Talmor_LevelData_WriteTriggerParts(Kelto_Chunk_Stream& rxStream, s32
     rxStream.WriteAlignmentPadding();
 }
 
+// An action trigger (current trigger parts) that sends the block given when the action is
+// named, then deactivates.
+inline void Talmor_LevelData_WriteActionTrigger(Kelto_Chunk_Stream& rxStream, u32 uGuid, u16 usBlock, u32 uAction)
+{
+    Kelto_Chunk_Memory_Stream xBody(64, true);
+    xBody << 0u;
+    Talmor_LevelData_WriteTriggerParts(xBody, usBlock, 6);
+    xBody << uAction << true;
+    Talmor_LevelData_WriteEntityBody(rxStream, uGuid, KeltoEntityClass_ActionTrigger, Talmor_LevelData_Bytes(xBody));
+}
+
 // The level-logic entities: a one-shot action trigger sending block 1, a repeating one
 // triggering the counted trigger (block 2), the counted trigger whose output at 2 sends
 // block 3, an action trigger exported with an old trigger part, a 10 s timer followed by the
@@ -1145,23 +1156,14 @@ inline void Talmor_LevelData_WritePhysicalObjects(Kelto_Chunk_Stream& rxStream)
     Talmor_LevelData_WriteEntity(rxStream, new Talmor_LevelData_Trap(TALMOR_LEVELDATA_TRAP_GUID, TALMOR_LEVELDATA_TRAP_POSITION));
     if (!bListsWereUp)
         Kelto_ClassifiedList_System::Shutdown();
-    auto ActionTrigger = [&](u16 usBlock, u32 uAction) {
-        Kelto_Chunk_Memory_Stream xBody(64, true);
-        xBody << 0u;
-        Talmor_LevelData_WriteTriggerParts(xBody, usBlock, 6);
-        xBody << uAction << true;
-        return Talmor_LevelData_Bytes(xBody);
-    };
-    Talmor_LevelData_WriteEntityBody(rxStream, TALMOR_LEVELDATA_TAG_TRIGGER_GUID, KeltoEntityClass_ActionTrigger,
-                                     ActionTrigger(TALMOR_LEVELDATA_ACTIVATE_TAGGED_BLOCK, TALMOR_LEVELDATA_TAG_ACTION));
-    Talmor_LevelData_WriteEntityBody(rxStream, TALMOR_LEVELDATA_CRATE_TRIGGER_GUID, KeltoEntityClass_ActionTrigger,
-                                     ActionTrigger(TALMOR_LEVELDATA_ACTIVATE_CRATE_BLOCK, TALMOR_LEVELDATA_CRATE_ACTION));
-    Talmor_LevelData_WriteEntityBody(rxStream, TALMOR_LEVELDATA_DESTROY_SPAWNED_TRIGGER_GUID,
-                                     KeltoEntityClass_ActionTrigger,
-                                     ActionTrigger(TALMOR_LEVELDATA_DESTROY_SPAWNED_BLOCK,
-                                                   TALMOR_LEVELDATA_DESTROY_SPAWNED_ACTION));
-    Talmor_LevelData_WriteEntityBody(rxStream, TALMOR_LEVELDATA_LONE_SPAWN_TRIGGER_GUID, KeltoEntityClass_ActionTrigger,
-                                     ActionTrigger(TALMOR_LEVELDATA_LONE_SPAWN_BLOCK, TALMOR_LEVELDATA_LONE_SPAWN_ACTION));
+    Talmor_LevelData_WriteActionTrigger(rxStream, TALMOR_LEVELDATA_TAG_TRIGGER_GUID, TALMOR_LEVELDATA_ACTIVATE_TAGGED_BLOCK,
+                                        TALMOR_LEVELDATA_TAG_ACTION);
+    Talmor_LevelData_WriteActionTrigger(rxStream, TALMOR_LEVELDATA_CRATE_TRIGGER_GUID, TALMOR_LEVELDATA_ACTIVATE_CRATE_BLOCK,
+                                        TALMOR_LEVELDATA_CRATE_ACTION);
+    Talmor_LevelData_WriteActionTrigger(rxStream, TALMOR_LEVELDATA_DESTROY_SPAWNED_TRIGGER_GUID,
+                                        TALMOR_LEVELDATA_DESTROY_SPAWNED_BLOCK, TALMOR_LEVELDATA_DESTROY_SPAWNED_ACTION);
+    Talmor_LevelData_WriteActionTrigger(rxStream, TALMOR_LEVELDATA_LONE_SPAWN_TRIGGER_GUID, TALMOR_LEVELDATA_LONE_SPAWN_BLOCK,
+                                        TALMOR_LEVELDATA_LONE_SPAWN_ACTION);
 }
 
 // The conveyor (class 72, active, one box 40 m long around it), the active crate resting on it
@@ -1192,12 +1194,8 @@ inline void Talmor_LevelData_WriteConveyor(Kelto_Chunk_Stream& rxStream)
     Talmor_LevelData_WriteEntityBody(rxStream, TALMOR_LEVELDATA_CONVEYOR_GUID, KeltoEntityClass_ForceField_Conveyor,
                                      Talmor_LevelData_Bytes(xBody));
 
-    Kelto_Chunk_Memory_Stream xTrigger(64, true);
-    xTrigger << 0u;
-    Talmor_LevelData_WriteTriggerParts(xTrigger, TALMOR_LEVELDATA_CONVEYOR_STOP_BLOCK, 6);
-    xTrigger << TALMOR_LEVELDATA_CONVEYOR_STOP_ACTION << true;
-    Talmor_LevelData_WriteEntityBody(rxStream, TALMOR_LEVELDATA_CONVEYOR_STOP_TRIGGER_GUID, KeltoEntityClass_ActionTrigger,
-                                     Talmor_LevelData_Bytes(xTrigger));
+    Talmor_LevelData_WriteActionTrigger(rxStream, TALMOR_LEVELDATA_CONVEYOR_STOP_TRIGGER_GUID, TALMOR_LEVELDATA_CONVEYOR_STOP_BLOCK,
+                                        TALMOR_LEVELDATA_CONVEYOR_STOP_ACTION);
 }
 
 // An entity as the level exporter places it: every placed entity is written, whatever the
@@ -1651,11 +1649,7 @@ public:
         SetMaxHealth(100.0f);
         SetHealth(100.0f);
         SetPosition(TALMOR_LEVELDATA_LIFT_ROUTE_START);
-        Kelto_Chunk_Memory_Stream xPart(64, true);
-        xPart << (s32)Kelto_Entity_Server::CHUNK_VERSION << GetBlueprintHash() << GetBlueprintTypeHash()
-              << (u8)KELTO_ENTITY_STATE_ACTIVE << (u8)KELTO_ENTITY_STATE_ACTIVE << true << (s32)0;
-        Kelto_Chunk_Memory_Stream xRead(xPart.GetPosition(), xPart.GetBuffer());
-        Kelto_Entity_Server::ReadFromChunkStream(xRead);
+        Talmor_LevelData_PlaceActive(*this);
     }
     bool IsWrittenToEntityChunk() override { return true; }
 };
@@ -1675,12 +1669,8 @@ inline void Talmor_LevelData_WriteLift(Kelto_Chunk_Stream& rxStream)
     Talmor_LevelData_WriteEntity(rxStream, new Talmor_LevelData_Lift(TALMOR_LEVELDATA_LIFT_GUID));
     if (!bListsWereUp)
         Kelto_ClassifiedList_System::Shutdown();
-    Kelto_Chunk_Memory_Stream xTrigger(64, true);
-    xTrigger << 0u;
-    Talmor_LevelData_WriteTriggerParts(xTrigger, TALMOR_LEVELDATA_LIFT_START_BLOCK, 6);
-    xTrigger << TALMOR_LEVELDATA_LIFT_START_ACTION << true;
-    Talmor_LevelData_WriteEntityBody(rxStream, TALMOR_LEVELDATA_LIFT_START_TRIGGER_GUID, KeltoEntityClass_ActionTrigger,
-                                     Talmor_LevelData_Bytes(xTrigger));
+    Talmor_LevelData_WriteActionTrigger(rxStream, TALMOR_LEVELDATA_LIFT_START_TRIGGER_GUID, TALMOR_LEVELDATA_LIFT_START_BLOCK,
+                                        TALMOR_LEVELDATA_LIFT_START_ACTION);
 }
 
 // The sunlight, active from the start, and the action trigger that fades it.
@@ -1695,12 +1685,8 @@ inline void Talmor_LevelData_WriteSunlight(Kelto_Chunk_Stream& rxStream)
     Talmor_LevelData_WriteEntity(rxStream, pxLight);
     if (!bListsWereUp)
         Kelto_ClassifiedList_System::Shutdown();
-    Kelto_Chunk_Memory_Stream xTrigger(64, true);
-    xTrigger << 0u;
-    Talmor_LevelData_WriteTriggerParts(xTrigger, TALMOR_LEVELDATA_SUNLIGHT_FADE_BLOCK, 6);
-    xTrigger << TALMOR_LEVELDATA_SUNLIGHT_FADE_ACTION << true;
-    Talmor_LevelData_WriteEntityBody(rxStream, TALMOR_LEVELDATA_SUNLIGHT_TRIGGER_GUID, KeltoEntityClass_ActionTrigger,
-                                     Talmor_LevelData_Bytes(xTrigger));
+    Talmor_LevelData_WriteActionTrigger(rxStream, TALMOR_LEVELDATA_SUNLIGHT_TRIGGER_GUID, TALMOR_LEVELDATA_SUNLIGHT_FADE_BLOCK,
+                                        TALMOR_LEVELDATA_SUNLIGHT_FADE_ACTION);
 }
 
 // A level file: its environment, floor and two start positions (the highest index first, so
