@@ -10,7 +10,9 @@
 # valid ones of every version those readers load; its sound chunks of every version report
 # nothing but the damaged ones: an unknown effect type, an event too old, a mixer too new and
 # a phonon count beyond its chunk; its dynamic music chunks of every version report nothing but
-# a track count beyond its chunk; and the two cycles of its nested files, a file naming itself
+# a track count beyond its chunk; its dialogue and streamed-sound chunks of every version report
+# nothing but a dialogue line of a newer version, a streamed-sound chunk too new and a background
+# sound whose zone count runs beyond its body; and the two cycles of its nested files, a file naming itself
 # and two naming each other), with the entities after them still made;
 # its location nodes answer the operator's property lines.
 # The default level, with its start points, teleport destination and lift, loads without a
@@ -200,11 +202,16 @@ grep -qxE "Phonon chunk: 1000 phonons do not fit the [0-9]+ bytes left" <<< "$LO
     fail "the phonon count beyond its chunk was not reported: $LOAD_REPORTS"
 grep -qxF "Dynamic music: 1000 tracks do not fit the 4 bytes left" <<< "$LOAD_REPORTS" ||
     fail "the music track count beyond its chunk was not reported: $LOAD_REPORTS"
+for report in "Unknown chunk version 5 for dialogue line" \
+    "Streaming sounds chunk version (3) is too new. Must be <= 2. You may need new code." \
+    "Streaming background sound chunk: 1000 zones do not fit the 0 bytes left"; do
+    grep -qxF "$report" <<< "$LOAD_REPORTS" || fail "a damaged dialogue or streamed-sound chunk was not reported ($report): $LOAD_REPORTS"
+done
 grep -qF "TestLevel2_Self.pc refused: that file is already being loaded" <<< "$LOAD_REPORTS" ||
     fail "the nested file naming itself was not reported: $LOAD_REPORTS"
 grep -qF "TestLevel2_PairA.pc refused: that file is already being loaded" <<< "$LOAD_REPORTS" ||
     fail "the nested files naming each other were not reported: $LOAD_REPORTS"
-[ "$(grep -c . <<< "$LOAD_REPORTS")" -eq 21 ] || fail "loading TestLevel2 reported more than its damaged chunks: $LOAD_REPORTS"
+[ "$(grep -c . <<< "$LOAD_REPORTS")" -eq 24 ] || fail "loading TestLevel2 reported more than its damaged chunks: $LOAD_REPORTS"
 wait_for 60 "$OUT" "Next map will be Quarry (COOP)" || fail "the rotation did not move to the default level"
 
 # --- Quarry: nothing to report; its start points, teleport destination, lift nodes and

@@ -60,6 +60,7 @@
 #include "tests/support/kelto_test_collisionmesh.h"
 #include "tools/leveldata/talmor_leveldata_animationchunks.h"
 #include "tools/leveldata/talmor_leveldata_soundchunks.h"
+#include "tools/leveldata/talmor_leveldata_dialoguechunks.h"
 #include "tools/leveldata/talmor_leveldata_musicchunks.h"
 #include "tests/support/kelto_test_physicsenvironment.h"
 
@@ -1692,7 +1693,8 @@ inline void Talmor_LevelData_WriteSunlight(Kelto_Chunk_Stream& rxStream)
 // A level file: its environment, floor and two start positions (the highest index first, so
 // the table is sized once), its static messages and entities; a damaged level adds a repeat
 // of the controller's chunk, a chunk code no reader knows and its navigation, material,
-// container and sound chunks (valid and damaged) before its last entity, then its location nodes.
+// container, sound, music, dialogue and streamed-sound chunks (valid and damaged) before its
+// last entity, then its location nodes.
 inline std::vector<u8> Talmor_LevelData_BuildLevelFile(const Talmor_LevelData_Level& rxLevel)
 {
     Kelto_Chunk_Memory_Stream xFile(1024, true);
@@ -1743,6 +1745,9 @@ inline std::vector<u8> Talmor_LevelData_BuildLevelFile(const Talmor_LevelData_Le
         Talmor_LevelData_WriteDamagedSoundChunks(xFile);
         Talmor_LevelData_WriteMusicChunks(xFile);
         Talmor_LevelData_WriteDamagedMusicChunks(xFile);
+        Talmor_LevelData_WriteDialogueChunks(xFile);
+        Talmor_LevelData_WriteStreamingSoundChunks(xFile);
+        Talmor_LevelData_WriteDamagedDialogueAndStreamingChunks(xFile);
         Talmor_LevelData_WriteEntityChunk<Kelto_ServerEntity_FMVSpeaker>(xFile, TALMOR_LEVELDATA_LATE_SPEAKER_GUID);
         Talmor_LevelData_WriteNodes(xFile);
         Talmor_LevelData_WriteNewerGameSceneNodes(xFile);

@@ -75,7 +75,7 @@ TEST_F(GeneratedLevelTest, EachLevelHasItsEnvironmentFloorStartPositionsAndEntit
         if (rxLevel.bDamagedChunks)
         {
             // Exactly the damaged chunks' reports, and the entities after them are there.
-            EXPECT_EQ(xCapture.Count(), 19u) << xCapture.Text();
+            EXPECT_EQ(xCapture.Count(), 22u) << xCapture.Text();
             EXPECT_TRUE(xCapture.Has("Kelto_ServerNode_GS2Node::ReadFromChunkStream - unhandled chunk version (6)"));
             EXPECT_TRUE(
                 xCapture.Has("Talmor_ServerNode_GS2Node::ReadFromChunkStream - unhandled chunk version (1000001)"));
@@ -88,6 +88,9 @@ TEST_F(GeneratedLevelTest, EachLevelHasItsEnvironmentFloorStartPositionsAndEntit
             EXPECT_TRUE(xCapture.Has("Unknown chunk version 20 for Kelto_Chunk_RagdollDescription"));
             EXPECT_TRUE(xCapture.Has("Skin Giant has 129 bones."));
             EXPECT_TRUE(xCapture.Has("Dynamic music: 1000 tracks do not fit the 4 bytes left"));
+            EXPECT_TRUE(xCapture.Has("Unknown chunk version 5 for dialogue line"));
+            EXPECT_TRUE(xCapture.Has("Streaming sounds chunk version (3) is too new. Must be <= 2. You may need new code."));
+            EXPECT_TRUE(xCapture.Has("Streaming background sound chunk: 1000 zones do not fit the 0 bytes left"));
             EXPECT_NE(Kelto_Physics_Ragdoll_Description::FindByHashID(Kelto_GetHashID(TALMOR_LEVELDATA_RAGDOLL)), nullptr);
             // One damaged chunk per navigation, material and container reader; the valid chunks of
             // every version they load say nothing.
