@@ -6,11 +6,13 @@
 #include <memory>
 
 #include "kelto/independent/chunksystem/kelto_chunk_memory_stream.h"
+#include "kelto/independent/chunksystem/kelto_saveblock.h"
 #include "kelto/independent/core/kelto_hashid.h"
 #include "kelto/independent/fileaccess/kelto_fileaccess.h"
 #include "kelto/independent/loadandsave/kelto_loadandsave.h"
 #include "support/kelto_test_asserts.h"
 #include "tests/kelto/independent/chunksystem/chunk_written_file.h"
+#include "tools/leveldata/talmor_leveldata_dialoguechunks.h"
 
 namespace
 {
@@ -476,4 +478,48 @@ TEST_F(DialogueChunkTest, WithoutADialogueSystemNothingIsSavedAndChunksStillRead
     EXPECT_TRUE(ProcessSaved(InGameChunk(2, {1u}, {2u})));
     EXPECT_EQ(m_xAsserts.Count(), 0u) << m_xAsserts.Text();
     Kelto_Chunk_DialogueSystem::Install(&m_xDialogue);
+}
+
+TEST_F(DialogueChunkTest, GeneratedChunksOfEveryVersionReadWhole)
+{
+    ASSERT_TRUE(Load([](Kelto_Chunk_Stream& s) { Talmor_LevelData_WriteDialogueChunks(s); }));
+    EXPECT_EQ(m_xAsserts.Count(), 0u) << m_xAsserts.Text();
+    EXPECT_EQ(m_xDialogue.m_xLines.size(), 5u);
+    EXPECT_EQ(m_xDialogue.m_xEvents.size(), 10u);
+    // Line templates 0 to 7 bring an event template of their name.
+    EXPECT_EQ(m_xDialogue.m_xEventTemplates.size(), 3u + 8u);
+    EXPECT_EQ(m_xDialogue.m_xLineTemplates.size(), 10u);
+    const Kelto_Dialogue_Event* pxEvent = DialogueSystemDouble::At(m_xDialogue.m_xEvents, "Event9");
+    ASSERT_NE(pxEvent, nullptr);
+    ASSERT_EQ(pxEvent->m_axLines.size(), 2u);
+    EXPECT_STREQ(pxEvent->m_xLabel.GetString(), "label");
+    EXPECT_EQ(pxEvent->m_uPrimeSearchElements, 2u);
+    EXPECT_EQ(DialogueSystemDouble::At(m_xDialogue.m_xEvents, "Event5")->m_uEventTemplateKey, 0x1234u)
+        << "the first line's line template";
+    EXPECT_EQ(DialogueSystemDouble::At(m_xDialogue.m_xLineTemplates, "LineTemplate6")->m_ausValues[2], 7);
+    EXPECT_EQ(DialogueSystemDouble::At(m_xDialogue.m_xLines, "Line4")->m_acSubtitle.size(), 3u);
+
+    // The damaged line is the one report of the damaged chunks that is dialogue's.
+    ASSERT_TRUE(Load([](Kelto_Chunk_Stream& s) { Talmor_LevelData_WriteDialogueLine(s, 5, "NewerLine"); }));
+    EXPECT_EQ(m_xAsserts.Count(), 1u) << m_xAsserts.Text();
+    EXPECT_TRUE(m_xAsserts.Has("Unknown chunk version 5 for dialogue line"));
+}
+
+TEST_F(DialogueChunkTest, InGameStateGoesThroughAWholeSaveBlock)
+{
+    ASSERT_TRUE(ProcessSaved(InGameChunk(2, {0xA1u, 0xA2u}, {0xE1u})));
+    Kelto_SaveBlock xBlock;
+    ASSERT_TRUE(Kelto_LoadAndSave::Save(&xBlock));
+    for (std::unique_ptr<Kelto_Dialogue_ActiveLine>& p : m_xDialogue.m_apxActiveLines)
+        p.reset();
+    for (std::unique_ptr<Kelto_Dialogue_ActiveEvent>& p : m_xDialogue.m_apxActiveEvents)
+        p.reset();
+    ASSERT_TRUE(Kelto_LoadAndSave::Load(&xBlock, false));
+    EXPECT_EQ(m_xAsserts.Count(), 0u) << m_xAsserts.Text();
+    // Saved in table order (A2 in entry 0, A1 in entry 1) and restored from the top again.
+    ASSERT_TRUE(m_xDialogue.m_apxActiveLines[0] && m_xDialogue.m_apxActiveLines[1]);
+    EXPECT_EQ(m_xDialogue.m_apxActiveLines[1]->m_uLineKey, 0xA2u);
+    EXPECT_EQ(m_xDialogue.m_apxActiveLines[0]->m_uLineKey, 0xA1u);
+    ASSERT_TRUE(m_xDialogue.m_apxActiveEvents[0]);
+    EXPECT_EQ(m_xDialogue.m_apxActiveEvents[0]->m_uEventKey, 0xE1u);
 }

@@ -6,11 +6,14 @@
 #include <tuple>
 
 #include "kelto/independent/chunksystem/kelto_chunk_memory_stream.h"
+#include "kelto/independent/chunksystem/kelto_saveblock.h"
 #include "kelto/independent/core/kelto_core.h"
 #include "kelto/independent/core/kelto_hashid.h"
 #include "kelto/independent/fileaccess/kelto_fileaccess.h"
+#include "kelto/independent/loadandsave/kelto_loadandsave.h"
 #include "support/kelto_test_asserts.h"
 #include "tests/kelto/independent/chunksystem/chunk_written_file.h"
+#include "tools/leveldata/talmor_leveldata_dialoguechunks.h"
 
 namespace
 {
@@ -330,4 +333,65 @@ TEST_F(StreamingChunkTest, TheSiblingFileTakesTheFileNamesLastExtension)
     // A path too short for "klt" after the dot is refused, not overrun.
     char acShort[6] = "ab.s";
     EXPECT_FALSE(Kelto_Chunk_StreamingSounds::SiblingDataFile(acShort, sizeof(acShort)));
+}
+
+TEST_F(StreamingChunkTest, GeneratedChunksOfEveryVersionReadWhole)
+{
+    for (u32 v = 0; v <= 14; ++v)
+    {
+        SCOPED_TRACE(v);
+        m_xStreaming.m_apxZones.clear();
+        ASSERT_TRUE(Load([&](Kelto_Chunk_Stream& s) { Talmor_LevelData_WriteBackgroundSoundChunk(s, v); }));
+        ASSERT_EQ(m_xStreaming.m_apxZones.size(), 1u);
+        EXPECT_EQ(m_xStreaming.m_apxZones[0]->m_pxVolumeGroup != nullptr, v >= 6);
+        ASSERT_NE(m_xStreaming.m_pxTree, nullptr);
+    }
+    ASSERT_TRUE(Load([](Kelto_Chunk_Stream& s) {
+        for (u32 v = 0; v <= 2; ++v)
+            Talmor_LevelData_WriteStreamedSoundsChunk(s, v);
+    }));
+    EXPECT_EQ(m_xAsserts.Count(), 0u) << m_xAsserts.Text();
+    ASSERT_EQ(m_xStreaming.m_axSounds.size(), 6u);
+    // Version 2 names the sibling file, at offsets of its own.
+    EXPECT_EQ(std::get<2>(m_xStreaming.m_axSounds[5]), 8u);
+    EXPECT_NE(std::get<1>(m_xStreaming.m_axSounds[5]).find("chunks.klt"), std::string::npos);
+
+    // The damaged chunks report each their own fault, and only that (the third is a dialogue line's).
+    m_xStreaming.m_apxZones.clear();
+    m_xStreaming.m_axSounds.clear();
+    ASSERT_TRUE(Load([](Kelto_Chunk_Stream& s) { Talmor_LevelData_WriteDamagedDialogueAndStreamingChunks(s); }));
+    EXPECT_TRUE(m_xAsserts.Has("Streaming sounds chunk version (3) is too new. Must be <= 2. You may need new code."));
+    EXPECT_TRUE(m_xAsserts.Has("Streaming background sound chunk: 1000 zones do not fit the 0 bytes left"))
+        << m_xAsserts.Text();
+    EXPECT_EQ(m_xAsserts.Count(), 3u) << m_xAsserts.Text();
+    EXPECT_TRUE(m_xStreaming.m_apxZones.empty());
+    EXPECT_TRUE(m_xStreaming.m_axSounds.empty());
+}
+
+TEST_F(StreamingChunkTest, AnExternalChunkInAFileWithoutExtensionRegistersNothing)
+{
+    const std::vector<u8> auc = WrittenChunkFileBytes([](Kelto_Chunk_Stream& s) {
+        WriteStreams(s, 2, true, {{"e", 100, 0}});
+        WriteStreams(s, 1, false, {{"inside", 4, -1}});
+    });
+    ASSERT_TRUE(Kelto_Chunk_LoadFile(m_xFolder.Write("chunks", auc).c_str()));
+    EXPECT_TRUE(m_xAsserts.Has("Expected .ssm extension"));
+    EXPECT_EQ(m_xAsserts.Count(), 1u) << m_xAsserts.Text();
+    // The chunk after it is read from its own start: only its sound is registered.
+    ASSERT_EQ(m_xStreaming.m_axSounds.size(), 1u);
+    EXPECT_EQ(std::get<0>(m_xStreaming.m_axSounds[0]), "inside");
+}
+
+TEST_F(StreamingChunkTest, InGameFlagsGoThroughAWholeSaveBlock)
+{
+    for (u32 u = 0; u < 2; ++u)
+        m_xStreaming.m_apxZones.emplace_back(new Kelto_StreamingBackgroundSound_Zone);
+    m_xStreaming.m_apxZones[1]->m_uFlags = 0x44u;
+    Kelto_SaveBlock xBlock;
+    ASSERT_TRUE(Kelto_LoadAndSave::Save(&xBlock));
+    m_xStreaming.m_apxZones[1]->m_uFlags = 0;
+    ASSERT_TRUE(Kelto_LoadAndSave::Load(&xBlock, false));
+    EXPECT_EQ(m_xAsserts.Count(), 0u) << m_xAsserts.Text();
+    EXPECT_EQ(m_xStreaming.m_apxZones[1]->m_uFlags, 0x44u);
+    EXPECT_EQ(m_xStreaming.m_apxZones[0]->m_uFlags, 1u);
 }
