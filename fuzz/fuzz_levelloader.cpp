@@ -14,12 +14,15 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "fuzz/fuzz_network_support.h"
 #include "kelto/independent/attractors/kelto_attractor_system.h"
 #include "kelto/independent/blueprint/kelto_blueprint_system.h"
+#include "kelto/independent/chunksystem/kelto_chunk_dialogue.h"
 #include "kelto/independent/chunksystem/kelto_chunk_loader.h"
 #include "kelto/independent/chunksystem/kelto_saveblock.h"
 #include "kelto/independent/core/kelto_hashedlocalisedtext.h"
@@ -37,6 +40,7 @@
 #include "project/talmor/game/independent/entity/playerinfo/talmor_playerinfo_stats.h"
 #include "tests/kelto/independent/chunksystem/audio_system_double.h"
 #include "tools/leveldata/talmor_leveldata_writer.h"
+#include "tools/leveldata/talmor_leveldata_dialoguechunks.h"
 #include "tools/leveldata/talmor_leveldata_musicchunks.h"
 
 namespace
@@ -195,6 +199,26 @@ void WriteSeeds()
         {"sound", [](Kelto_Chunk_Stream& s, u32) { Talmor_LevelData_WriteSoundChunks(s); Talmor_LevelData_WriteDamagedSoundChunks(s); }, {0}},
         {"dymu", [](Kelto_Chunk_Stream& s, u32 v) { Talmor_LevelData_WriteDynamicMusicChunk(s, false, v); }, {0, 1, 2}},
         {"dymc", [](Kelto_Chunk_Stream& s, u32 v) { Talmor_LevelData_WriteDynamicMusicChunk(s, true, v); }, {0, 1, 2}},
+        {"dlln", [](Kelto_Chunk_Stream& s, u32 v) { Talmor_LevelData_WriteDialogueLine(s, v, "Line"); }, {0, 1, 2, 3, 4, 5}},
+        {"dlev",
+         [](Kelto_Chunk_Stream& s, u32 v) {
+             Talmor_LevelData_WriteDialogueLine(s, 4, "Line");
+             Talmor_LevelData_WriteDialogueEvent(s, v, "Event", Kelto_GetHashID("Line"));
+         },
+         {0, 1, 2, 3, 4, 5, 6, 7, 8, 9}},
+        {"dlet", [](Kelto_Chunk_Stream& s, u32 v) { Talmor_LevelData_WriteDialogueEventTemplate(s, v, "Template"); }, {0, 1, 2}},
+        {"dllt", [](Kelto_Chunk_Stream& s, u32 v) { Talmor_LevelData_WriteDialogueLineTemplate(s, v, "Template"); },
+         {0, 1, 2, 3, 4, 5, 6, 7, 8, 9}},
+        {"sbsn", [](Kelto_Chunk_Stream& s, u32 v) { Talmor_LevelData_WriteBackgroundSoundChunk(s, v); },
+         {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14}},
+        {"asts", [](Kelto_Chunk_Stream& s, u32 v) { Talmor_LevelData_WriteStreamedSoundsChunk(s, v); }, {0, 1, 2}},
+        {"dialoguestreaming",
+         [](Kelto_Chunk_Stream& s, u32) {
+             Talmor_LevelData_WriteDialogueChunks(s);
+             Talmor_LevelData_WriteStreamingSoundChunks(s);
+             Talmor_LevelData_WriteDamagedDialogueAndStreamingChunks(s);
+         },
+         {0}},
     };
     for (const Versions& x : axSoundChunks)
         for (u32 uVersion : x.auVersions)
@@ -227,6 +251,49 @@ void WriteSeeds()
         xSave.EndChunk();
         xSave << 0u;
         kelto_fuzz::WriteSeed(("dymg_v" + std::to_string(ucState)).c_str(), Talmor_LevelData_Bytes(xSave));
+    }
+
+    // In-game dialogue chunks: two saved lines and an event with its line and character map, and
+    // one whose line record is of a version no reader knows; background sound flags of no zones
+    // and of three.
+    for (u32 uLineRecordVersion : {0u, 1u})
+    {
+        Kelto_Chunk_Memory_Stream xSave(256, true);
+        xSave << (u8)1;
+        xSave.BeginChunk(KELTO_CHUNK_ID('D', 'L', 'I', 'G'), 2, 0);
+        xSave << (s32)2;
+        for (u32 uKey : {0xA1u, 0xA2u})
+        {
+            Kelto_Dialogue_ActiveLine xLine;
+            xLine.m_uLineKey = uKey;
+            xLine.m_bSaved = true;
+            Kelto_Chunk_Memory_Stream xRecord(64, true);
+            xLine.WriteToChunkStream(xRecord);
+            std::memcpy(xRecord.GetBuffer(), &uLineRecordVersion, 4);
+            xSave.Write(xRecord.GetPosition(), xRecord.GetBuffer());
+        }
+        xSave << (s32)1;
+        Kelto_Dialogue_ActiveEvent xEvent;
+        xEvent.m_uEventKey = 0xE1u;
+        xEvent.m_bActive = true;
+        xEvent.m_pxLine.reset(new Kelto_Dialogue_ActiveLine);
+        xEvent.m_pxCharacterMap.reset(new std::vector<std::pair<u32, u32>>{{7u, 1001u}});
+        xEvent.WriteToChunkStream(xSave);
+        xSave.EndChunk();
+        xSave << 0u;
+        kelto_fuzz::WriteSeed(("dlig_record_v" + std::to_string(uLineRecordVersion)).c_str(), Talmor_LevelData_Bytes(xSave));
+    }
+    for (s32 iZones : {0, 3})
+    {
+        Kelto_Chunk_Memory_Stream xSave(64, true);
+        xSave << (u8)1;
+        xSave.BeginChunk(KELTO_CHUNK_ID('S', 'B', 'I', 'G'), 0, 0);
+        xSave << iZones;
+        for (s32 i = 0; i < iZones; ++i)
+            xSave << 1u;
+        xSave.EndChunk();
+        xSave << 0u;
+        kelto_fuzz::WriteSeed(("sbig_" + std::to_string(iZones)).c_str(), Talmor_LevelData_Bytes(xSave));
     }
 
     // A save block of the generated level's entities with a delayed message on its way.
