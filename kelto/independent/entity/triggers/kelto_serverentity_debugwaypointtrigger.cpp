@@ -175,6 +175,11 @@ void Kelto_ServerEntity_DebugWaypointTrigger::SetTriggeringGuids(const u32* puGu
     s.auTriggeringGuids.assign(puGuids, puGuids + uCount);
 }
 
+u32 Kelto_ServerEntity_DebugWaypointTrigger::GetNumTriggeringGuids()
+{
+    return (u32)s.auTriggeringGuids.size();
+}
+
 void Kelto_ServerEntity_DebugWaypointTrigger::RecomputeClientFlags()
 {
     u32 u = 0;

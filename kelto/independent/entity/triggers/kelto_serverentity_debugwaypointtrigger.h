@@ -72,6 +72,7 @@ public:
     static void RegisterConsoleItems();
     // The game's objects that may trigger by radius (the players' actors); the array is copied.
     static void SetTriggeringGuids(const u32* puGuids, u32 uCount);
+    static u32 GetNumTriggeringGuids();
     static bool IsEnabled();
     static bool ShouldRenderMessages();
     static bool ShouldRenderShapes();

@@ -10,6 +10,7 @@
 #include "kelto/independent/core/kelto_hashid.h"
 #include "kelto/independent/core/resources/kelto_resourcesystem.h"
 #include "kelto/independent/entity/objective/kelto_serverentity_objective.h"
+#include "kelto/independent/entity/triggers/kelto_serverentity_debugwaypointtrigger.h"
 #include "kelto/independent/fileaccess/kelto_asyncloader.h"
 #include "kelto/independent/interface/kelto_console_testsupport.h"
 #include "kelto/independent/network/kelto_network_test_support.h"
@@ -217,13 +218,18 @@ TEST_F(GameStateTest, DedicatedServerGoesFromLoadingToPlayingWithoutALocalPlayer
     Kelto_TestAssertCapture xCapture;
     ASSERT_TRUE(StartServer(true));
     Talmor_Game::Start();
+    // Left over from an earlier level: playing names the players' actors afresh (here none).
+    const u32 auOld[] = {5000, 5001};
+    Kelto_ServerEntity_DebugWaypointTrigger::SetTriggeringGuids(auOld, 2);
     g_bLoading = true;
     Frames(3);
     EXPECT_EQ(Talmor_Game::GetState(), TALMOR_GAMESTATE_LOADING);
+    EXPECT_EQ(Kelto_ServerEntity_DebugWaypointTrigger::GetNumTriggeringGuids(), 2u);
     g_bLoading = false;
     Frames(8);
     EXPECT_TRUE(xCapture.Has("Loading finished.\n"));
     EXPECT_EQ(Talmor_Game::GetState(), TALMOR_GAMESTATE_PLAYING);
+    EXPECT_EQ(Kelto_ServerEntity_DebugWaypointTrigger::GetNumTriggeringGuids(), 0u);
     const std::vector<Talmor_GameState> aeRoad = {
         TALMOR_GAMESTATE_LOADING,         TALMOR_GAMESTATE_WAITFORGUID,
         TALMOR_GAMESTATE_WAITFORPLAYER,   TALMOR_GAMESTATE_WAITFORCLIENTS,
