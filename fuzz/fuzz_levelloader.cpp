@@ -211,12 +211,24 @@ void WriteSeeds()
          {0, 1, 2, 3, 4, 5, 6, 7, 8, 9}},
         {"sbsn", [](Kelto_Chunk_Stream& s, u32 v) { Talmor_LevelData_WriteBackgroundSoundChunk(s, v); },
          {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14}},
-        {"asts", [](Kelto_Chunk_Stream& s, u32 v) { Talmor_LevelData_WriteStreamedSoundsChunk(s, v); }, {0, 1, 2}},
+        // The sounds' offsets are file positions: these are written behind the data file's
+        // magic, where the input's first chunk lies.
+        {"asts",
+         [](Kelto_Chunk_Stream& s, u32 v) {
+             Kelto_Chunk_Memory_Stream xFile(256, true);
+             Talmor_LevelData_WriteMagic(xFile);
+             Talmor_LevelData_WriteStreamedSoundsChunk(xFile, v);
+             s.Write(xFile.GetPosition() - KELTO_FILE_MAGIC_SIZE, xFile.GetBuffer() + KELTO_FILE_MAGIC_SIZE);
+         },
+         {0, 1, 2}},
         {"dialoguestreaming",
          [](Kelto_Chunk_Stream& s, u32) {
-             Talmor_LevelData_WriteDialogueChunks(s);
-             Talmor_LevelData_WriteStreamingSoundChunks(s);
-             Talmor_LevelData_WriteDamagedDialogueAndStreamingChunks(s);
+             Kelto_Chunk_Memory_Stream xFile(4096, true);
+             Talmor_LevelData_WriteMagic(xFile);
+             Talmor_LevelData_WriteDialogueChunks(xFile);
+             Talmor_LevelData_WriteStreamingSoundChunks(xFile);
+             Talmor_LevelData_WriteDamagedDialogueAndStreamingChunks(xFile);
+             s.Write(xFile.GetPosition() - KELTO_FILE_MAGIC_SIZE, xFile.GetBuffer() + KELTO_FILE_MAGIC_SIZE);
          },
          {0}},
     };
