@@ -523,3 +523,28 @@ TEST_F(DialogueChunkTest, InGameStateGoesThroughAWholeSaveBlock)
     ASSERT_TRUE(m_xDialogue.m_apxActiveEvents[0]);
     EXPECT_EQ(m_xDialogue.m_apxActiveEvents[0]->m_uEventKey, 0xE1u);
 }
+
+TEST_F(DialogueChunkTest, EventLineAndCharacterMapCountsMustFitTheBytesLeft)
+{
+    ASSERT_TRUE(Load([&](Kelto_Chunk_Stream& s) {
+        s.BeginChunk(KELTO_CHUNK_ID('D', 'L', 'E', 'V'), 9, 0);
+        Str(s, "Greedy");
+        s << (s32)3 << 2.5f << (u8)70 << (u8)80 << true << 0x10000000u;
+        s.EndChunk();
+    }));
+    EXPECT_TRUE(m_xAsserts.Has("Dialogue event Greedy: 268435456 lines do not fit")) << m_xAsserts.Text();
+    const Kelto_Dialogue_Event* px = DialogueSystemDouble::At(m_xDialogue.m_xEvents, "Greedy");
+    EXPECT_TRUE(!px || px->m_axLines.empty());
+
+    // An active event whose character map claims more pairs than the chunk holds.
+    Kelto_Chunk_Memory_Stream s(128, true);
+    s.BeginChunk(KELTO_CHUNK_ID('D', 'L', 'I', 'G'), 2, 0);
+    s << (s32)0 << (s32)1;
+    s << 0u << false << 0xE1u << (s32)-1 << 0.0f << 999u << true << 0u << 0x10000000u;
+    s << 0u << 0u << 0u << 0u; // enough bytes for one event record, not for its pairs
+    s.EndChunk();
+    s << 0u;
+    m_xAsserts.Clear();
+    EXPECT_FALSE(ProcessSaved(std::vector<u8>(s.GetBuffer(), s.GetBuffer() + s.GetPosition())));
+    EXPECT_TRUE(m_xAsserts.Has("pairs do not fit")) << m_xAsserts.Text();
+}

@@ -395,3 +395,14 @@ TEST_F(StreamingChunkTest, InGameFlagsGoThroughAWholeSaveBlock)
     EXPECT_EQ(m_xStreaming.m_apxZones[1]->m_uFlags, 0x44u);
     EXPECT_EQ(m_xStreaming.m_apxZones[0]->m_uFlags, 1u);
 }
+
+TEST_F(StreamingChunkTest, SoundCountsMustFitTheBytesLeft)
+{
+    ASSERT_TRUE(Load([](Kelto_Chunk_Stream& s) {
+        s.BeginChunk(KELTO_CHUNK_ID('A', 'S', 'T', 'S'), 1, 0);
+        s << 1000u;
+        s.EndChunk();
+    }));
+    EXPECT_TRUE(m_xAsserts.Has("Streaming sounds chunk: 1000 sounds do not fit the 0 bytes left")) << m_xAsserts.Text();
+    EXPECT_TRUE(m_xStreaming.m_axSounds.empty());
+}
