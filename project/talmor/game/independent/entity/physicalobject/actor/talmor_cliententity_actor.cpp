@@ -1339,14 +1339,14 @@ void Talmor_ClientEntity_Actor::ChangeStance(u32 eNewStance, bool bSkipTransitio
 {
     if (eNewStance == static_cast<u32>(m_eStance))
         return;
-    if (IsIncapacitated())
-        SetAimDirectionRequest(AIMDIRREQ_ACTOR, AIMDIRMODE_NONE);
-
+    // An invalid stance changes nothing, so it is refused before the aim restriction is let go.
     if (eNewStance > TALMOR_ACTORSTANCE_INCAPACITATED)
     {
         KELTO_ASSERT(false, "Invalid stance to change to");
         return;
     }
+    if (IsIncapacitated())
+        SetAimDirectionRequest(AIMDIRREQ_ACTOR, AIMDIRMODE_NONE);
     const StanceEntry& xEntry = aSTANCES[eNewStance];
     Kelto_CollisionObject* pxProxy =
         S().pxPhysics ? S().pxPhysics->GetCollisionDescriptorProxy(xEntry.uDescriptorHash) : nullptr;

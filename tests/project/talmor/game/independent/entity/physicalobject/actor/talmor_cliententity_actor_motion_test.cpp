@@ -846,6 +846,7 @@ TEST_F(ClientActorMotionTest, AStanceChangeToTheSameStanceOrAnInvalidOneChangesN
     EXPECT_TRUE(xAsserts.Has("Invalid stance to change to"));
     EXPECT_TRUE(pxActor->IsIncapacitated());
     EXPECT_TRUE(pxActor->WasStanding());
+    EXPECT_EQ(pxActor->GetActiveAimDirectionMode(), AIMDIRMODE_LIMITED) << "the aim restriction holds";
 
     // Leaving incapacitation releases the actor's aim.
     pxActor->ChangeStance(TALMOR_ACTORSTANCE_PRONE, true);
