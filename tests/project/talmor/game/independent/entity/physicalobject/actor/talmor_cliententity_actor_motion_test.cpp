@@ -384,6 +384,13 @@ TEST_F(ClientActorMotionTest, AZeroRequestedDirectionMeansTheBodysForwardAxis)
     FrameOf(0.2f);
     pxActor->UpdateAimDirection();
     EXPECT_NEAR(YawOf(Aim(pxActor)), PI / 2.0f, 1e-4f);
+
+    // In limited mode too: the limits lie around the body's forward axis.
+    pxActor->SetAimDirectionRequest(AIMDIRREQ_ACTOR, AIMDIRMODE_LIMITED);
+    pxActor->SetAimLimit(AIMDIRREQ_ACTOR, AIM_DIRECTION_ALL, 10.0f * DEG);
+    pxActor->SetAimDirection(Kelto_AVector3(Direction(PI / 2.0f + 40.0f * DEG, 0.0f)), -1.0f);
+    pxActor->UpdateAimDirection();
+    EXPECT_NEAR(YawOf(Aim(pxActor)), PI / 2.0f + 10.0f * DEG, 1e-4f);
 }
 
 TEST_F(ClientActorMotionTest, LimitedModeKeepsTheAimWithinTheLimitsAroundTheRequestedDirection)
@@ -491,6 +498,8 @@ TEST_F(ClientActorMotionTest, TheBodyTurnsTowardTheAimAtMost360DegreesPerSecond)
         {1, 0.1f, 0.05f, 0.05f},               // reached within the frame
         {0, 0.1f, PI / 2.0f, 0.0f},            // a still actor without a move or item keeps its heading
         {1, 0.0f, 0.3f, 0.0f},                 // a zero frame divides by 0.001 and turns by nothing
+        {1, 0.0f, 0.0f, 0.0f},                 // nor does an aim straight ahead (no 0 / 0)
+        {1, 0.0005f, 0.004f, 0.002f},          // a frame shorter than 0.001 s is divided by 0.001
     };
     for (const Case& xCase : axCases)
     {
@@ -679,6 +688,19 @@ TEST_F(ClientActorMotionTest, RunningStartsAndStopsTheBreathingVocals)
         EXPECT_EQ(pxActor->GetMoveSpeed(), xStep.iSpeed);
         EXPECT_EQ(pxActor->GetPrevMoveSpeed(), xStep.iPrev);
     }
+
+    // After a run of more than 3 s, slowing from 2 to 1 plays the breathing stop.
+    pxActor->SetMoveSpeed(1);
+    FrameOf(0.1f);
+    pxActor->SetMoveSpeed(2);
+    EXPECT_EQ(pxActor->GetCurrentVocalType(), 12u);
+    for (int i = 0; i < 35; ++i)
+    {
+        FrameOf(0.1f);
+        pxActor->UpdateVocals();
+    }
+    pxActor->SetMoveSpeed(1);
+    EXPECT_EQ(pxActor->GetCurrentVocalType(), 13u);
 }
 
 TEST_F(ClientActorMotionTest, DestroyingTheMovementSystemStopsTheMoveAndClearsBit9)

@@ -13,6 +13,7 @@
 #include "kelto/independent/core/kelto_timers.h"
 #include "kelto/independent/core/maths/kelto_quat.h"
 #include "kelto/independent/entity/physicalobject/kelto_ragdoll_wrapper.h"
+#include "kelto/independent/interface/kelto_commandconsole.h"
 #include "kelto/independent/entity/physicalobject/moves/kelto_move.h"
 #include "kelto/independent/network/kelto_message.h"
 #include "kelto/independent/network/kelto_network.h"
@@ -1197,6 +1198,38 @@ TEST_F(ClientActorReactionsTest, TheDeathStoresTheRagdollImpulseOfTheKillingHit)
         EXPECT_EQ(pxActor->GetRagdollImpulsePosition(), xHit.m_xPosition);
         EXPECT_EQ(pxActor->GetDeathCountdown(), 2.0f);
     }
+}
+
+TEST_F(ClientActorReactionsTest, ADeadBodyBecomesARagdollWhenCarriedOnlyWithTheVariableSet)
+{
+    Kelto_CommandConsole::Initialise();
+    Actor::RegisterConsoleVariables();
+    ASSERT_TRUE(Kelto_CommandConsole::VarExists(u"Talmor.Actor.RagdollWhenCarried"));
+    EXPECT_FALSE(Kelto_CommandConsole::GetVar_Bool("Talmor.Actor.RagdollWhenCarried")) << "off by default";
+    u32 uGuid = 6530;
+    for (bool bVariable : {false, true})
+    {
+        SCOPED_TRACE(bVariable);
+        Kelto_CommandConsole::SetVar_Bool("Talmor.Actor.RagdollWhenCarried", bVariable);
+        WatchedActor* pxCarrier = Make(uGuid++);
+        WatchedActor* pxBody = Make(uGuid++);
+        pxBody->SetHealth(0.0f, 0.0f);
+        pxBody->SetCarrierGuid(pxCarrier->GetGuid());
+        pxBody->SetCarriedState(TALMOR_ACTORCARRIED_PICKEDUP);
+        EXPECT_FALSE(pxBody->IsRagdoll()) << "only being carried counts";
+        pxBody->SetCarriedState(TALMOR_ACTORCARRIED_CARRIED);
+        EXPECT_EQ(pxBody->IsRagdoll(), bVariable);
+        EXPECT_EQ(Actor::IsInRagdollList(pxBody), bVariable);
+        EXPECT_EQ(pxBody->GetCarriedState(), TALMOR_ACTORCARRIED_CARRIED);
+    }
+    // A living body is carried animated whatever the variable says.
+    WatchedActor* pxCarrier = Make(uGuid++);
+    WatchedActor* pxLiving = Make(uGuid++);
+    pxLiving->SetCarrierGuid(pxCarrier->GetGuid());
+    pxLiving->SetCarriedState(TALMOR_ACTORCARRIED_CARRIED);
+    EXPECT_FALSE(pxLiving->IsRagdoll());
+    Kelto_CommandConsole::SetVar_Bool("Talmor.Actor.RagdollWhenCarried", false);
+    Kelto_CommandConsole::Shutdown();
 }
 
 TEST_F(ClientActorReactionsTest, AKilledCarriedActorClearsItsCarriersBody)
