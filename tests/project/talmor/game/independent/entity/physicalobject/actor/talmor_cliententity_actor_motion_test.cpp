@@ -1234,6 +1234,27 @@ TEST_F(ClientActorMotionTest, OnATurretTheCurrentWeaponIsTheTurrets)
     m_xTurret.m_pxWeapon = nullptr;
 }
 
+TEST_F(ClientActorMotionTest, AUsableWeaponIsASettledGroupOrAWeaponReadyToUse)
+{
+    Actor* pxActor = Make(5752);
+    EXPECT_FALSE(pxActor->HasUsableWeapon()) << "no inventory";
+    pxActor->CreateInventorySystem();
+    EXPECT_FALSE(pxActor->HasUsableWeapon()) << "no weapons group";
+    Talmor_Inventory_Group* pxGroup =
+        new Talmor_Inventory_Group(pxActor->GetInventorySystem(), Talmor_Inventory_System::uGROUP_WEAPON, 0);
+    PlainItem* pxFirst = new PlainItem(pxGroup, 0x57000030);
+    PlainItem* pxSecond = new PlainItem(pxGroup, 0x57000031);
+    pxFirst->RemoveQuantity(1);
+    pxSecond->RemoveQuantity(1);
+    EXPECT_TRUE(pxActor->HasUsableWeapon()) << "a group with nothing under way";
+    pxGroup->SetState(Talmor_Inventory_Group::GROUP_SWITCHING);
+    pxGroup->Update();
+    ASSERT_EQ(pxGroup->GetState(), static_cast<u32>(Talmor_Inventory_Group::GROUP_SWITCHING));
+    EXPECT_FALSE(pxActor->HasUsableWeapon()) << "switching, and every weapon empty";
+    pxSecond->AddQuantity(1);
+    EXPECT_TRUE(pxActor->HasUsableWeapon());
+}
+
 TEST_F(ClientActorMotionTest, TheMoveSetIsMadeInOrderAndChained)
 {
     const u32 IDLE = Kelto_GetHashID("Talmor_Move_TankCommanderIdle");
