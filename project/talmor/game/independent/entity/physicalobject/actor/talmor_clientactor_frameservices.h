@@ -61,6 +61,18 @@ public:
     virtual bool HasBodyRig() { return false; }
     virtual void SetRigFacing(const Kelto_Vector_3& /*xForward*/) {}
     virtual void TurnRig(f32 /*fAngle*/) {}
+    // The rig's aim, which it keeps while it exists: read, set with a blend time (-1: the rig's default) or at
+    // once. The direction given is never NaN.
+    virtual void GetRigAimDirection(Kelto_Vector_3& /*rxDirection*/) {}
+    virtual void SetRigAimDirection(const Kelto_Vector_3& /*xDirection*/, f32 /*fBlendTime*/) {}
+    virtual void SetRigAimDirectionAtOnce(const Kelto_Vector_3& /*xDirection*/) {}
+    // The widest twist between aim and body, in radians.
+    virtual f32 GetRigMaxTwist() { return 3.1415927f; }
+    virtual bool IsRigPlayingTurnAnimation() { return false; }
+    // The half-range of the rig's aim pitch (radians) and its current aim blend, 0 (up) to 1 (down).
+    virtual f32 GetRigAimPitchRange() { return 0.0f; }
+    virtual f32 GetRigAimBlend() { return 0.5f; }
+    virtual void LeaveRigTurretPose() {}
     // Any of the three flinch blends is present.
     virtual bool IsPlayingFlinch() { return false; }
     virtual bool HasFidgetHandler() { return false; }

@@ -21,6 +21,7 @@ struct Talmor_ClientActor_AnimStateData
     u32 m_uAlternativeAnimSetHash = 0;
     // The anim-state blueprint (its ragdoll impulse scale among others); 0 when none.
     u32 m_uAnimStateBlueprintHash = 0;
+    f32 m_fSpeed = 1.0f;
 };
 
 // The actor's animation handler and the animation it drives.
@@ -52,6 +53,8 @@ public:
     // The root motion of this frame, and the root's delta rotation (false: none).
     virtual bool GetRootMotion(Kelto_Vector_3& rxMotion) = 0;
     virtual bool GetRootDeltaRotation(Kelto_Quat& rxRotation) = 0;
+    // The root's turn rate this frame about an axis, in radians per second (false: none).
+    virtual bool GetRootRotation(Kelto_Vector_3& /*rxAxis*/, f32& /*rfRate*/) { return false; }
     // Skin slots of the animation (2 is the temporary slot).
     virtual bool IsSkinSlotUsed(u32 uSlot) = 0;
     virtual void SetSkin(u32 uSlot, u32 uSkinHash) = 0;

@@ -3,6 +3,8 @@
 
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_serverentity_actor.h"
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_cliententity_actor.h"
+#include "project/talmor/game/independent/entity/physicalobject/actor/talmor_clientactor_frameservices.h"
+#include "project/talmor/game/independent/entity/physicalobject/actor/talmor_clientactor_reactionservices.h"
 
 #include "kelto/independent/blueprint/kelto_blueprint.h"
 #include "kelto/independent/blueprint/kelto_blueprint_system.h"
@@ -773,6 +775,8 @@ const f32 TWO_PI = 2.0f * PI;
 const f32 DEG_TO_RAD = 0.017453292f;
 // The fastest the body turns toward the aim: 360 degrees per second.
 const f32 MAX_BODY_TURN_SPEED = TWO_PI;
+// How much of the animation's root turn the body takes while the rig plays its turn animation.
+const f32 TURN_ANIMATION_SCALE = 1.0f;
 
 // Axes are the orientation's columns here: 0 right, 1 up, 2 forward.
 Kelto_Vector_3 ForwardOf(const Kelto_Matrix_3x3& xM) { return xM.GetColumn2(); }
@@ -852,10 +856,14 @@ Kelto_Vector_3 Normalised(Kelto_Vector_3 v)
 void Talmor_ClientEntity_Actor::SetAimDirectionRequest(u32 eReq, s32 iMode)
 {
     TALMOR_CHECK_AIM_REQUESTER(eReq);
-    if (IsAI() && GetActiveAimDirectionMode() == AIMDIRMODE_FOLLOW_BODY && iMode != AIMDIRMODE_FOLLOW_BODY)
+    // The rig keeps its own aim while following the body; written back at once, the aim leaves follow-body mode
+    // where it is instead of blending from an older one.
+    if (IsAI() && GetActiveAimDirectionMode() == AIMDIRMODE_FOLLOW_BODY && iMode != AIMDIRMODE_FOLLOW_BODY &&
+        HasBodyRig())
     {
-        // Waiting for the body rig: Talmor_Animation_BodyRig::GetAimDirection() written straight back with
-        // Talmor_Animation_BodyRig::SetAimDirection() (no blend), so the aim leaves follow-body mode where it is.
+        Kelto_Vector_3 xRigAim(0.0f, 0.0f, 0.0f);
+        m_pxFrameServices->GetRigAimDirection(xRigAim);
+        m_pxFrameServices->SetRigAimDirectionAtOnce(xRigAim);
     }
     m_axAimRequesters[eReq].m_iMode = iMode;
 }
@@ -932,17 +940,31 @@ f32 Talmor_ClientEntity_Actor::GetAimRate() const
     return TWO_PI;
 }
 
+bool Talmor_ClientEntity_Actor::HasBodyRig() const { return m_pxFrameServices && m_pxFrameServices->HasBodyRig(); }
+
 void Talmor_ClientEntity_Actor::GetAimDirection(Kelto_AVector3& rxDirection)
 {
-    // Waiting for the body rig: Talmor_Animation_BodyRig::GetAimDirection() when the actor has one.
+    if (HasBodyRig())
+    {
+        Kelto_Vector_3 xRigAim(0.0f, 0.0f, 0.0f);
+        m_pxFrameServices->GetRigAimDirection(xRigAim);
+        rxDirection = xRigAim;
+        return;
+    }
     rxDirection = m_xFallbackAimDirection;
 }
 
-void Talmor_ClientEntity_Actor::SetAimDirection(const Kelto_AVector3& xDirection, f32 /*fBlendTime*/)
+void Talmor_ClientEntity_Actor::SetAimDirection(const Kelto_AVector3& xDirection, f32 fBlendTime)
 {
-    // Waiting for the body rig: Talmor_Animation_BodyRig::SetAimDirection() (direction, blend time) when the
-    // actor has one.
-    m_xFallbackAimDirection = Kelto_Vector_3(xDirection.x, xDirection.y, xDirection.z);
+    const Kelto_Vector_3 xAim(xDirection.x, xDirection.y, xDirection.z);
+    if (HasBodyRig())
+    {
+        // The rig refuses a NaN direction; such an aim is not passed on.
+        if (xAim.x == xAim.x && xAim.y == xAim.y && xAim.z == xAim.z)
+            m_pxFrameServices->SetRigAimDirection(xAim, fBlendTime);
+        return;
+    }
+    m_xFallbackAimDirection = xAim;
 }
 
 void Talmor_ClientEntity_Actor::GetViewDirection(Kelto_Vector_3& rxDirection)
@@ -1093,9 +1115,22 @@ Kelto_Quat& Talmor_ClientEntity_Actor::CalculateDesiredOrientation(Kelto_Quat& r
     Kelto_Matrix_3x3 xM = pxBody->GetOrientation();
     const f32 fFrameTime = Kelto_Timers::GetGameFrameTime();
 
-    // Waiting for the actor's animations: the animation's root rotation this frame (Kelto_Animation's root
-    // angular velocity as axis and angle, scaled by the turn-animation scale while the body rig plays its turn
-    // animation) times the frame time, applied to xM.
+    // The animation's own turn this frame, given as a rate about an axis.
+    Kelto_Vector_3 xRootAxis(0.0f, 1.0f, 0.0f);
+    f32 fRootAngle = 0.0f;
+    if (m_pxAnimHandler && m_pxAnimHandler->GetRootRotation(xRootAxis, fRootAngle))
+    {
+        if (HasBodyRig() && m_pxFrameServices->IsRigPlayingTurnAnimation())
+            fRootAngle *= TURN_ANIMATION_SCALE;
+        fRootAngle *= fFrameTime;
+        if (Kelto_Maths::Abs(fRootAngle) > 0.0f && xRootAxis.MagnitudeSquared() > 0.0f)
+        {
+            Kelto_Quat xRoot;
+            xRoot.FromAxisAngle(fRootAngle, Normalised(xRootAxis));
+            xM.SetColumns(xRoot.RotateVector(xM.GetColumn0()), xRoot.RotateVector(xM.GetColumn1()),
+                          xRoot.RotateVector(xM.GetColumn2()));
+        }
+    }
 
     bool bTurnToAim = m_iMoveSpeed > 0 || (IsPlayingStanceChangeMove() && IsProne());
     if (!bTurnToAim)
@@ -1119,8 +1154,22 @@ Kelto_Quat& Talmor_ClientEntity_Actor::CalculateDesiredOrientation(Kelto_Quat& r
     xForward = Normalised(xForward - xUp * xUp.Dot(xForward));
     xM.SetColumns(xUp ^ xForward, xUp, xForward);
 
-    // Waiting for the body rig: the twist limit, which turns xM about the vertical axis by just enough to keep
-    // GetAimDirection() within the smaller of Talmor_Animation_BodyRig's maximum twist and pi.
+    // The rig twists the upper body only so far: beyond that the body turns just enough to keep the aim in reach.
+    if (HasBodyRig())
+    {
+        Kelto_AVector3 xAimAligned;
+        GetAimDirection(xAimAligned);
+        const Kelto_Vector_3 xAim(xAimAligned.x, xAimAligned.y, xAimAligned.z);
+        if (xAim.MagnitudeSquared() > 0.0f)
+        {
+            f32 fTwist, fPitch;
+            ToAngles(Normalised(ToLocal(YawFrame(HeadingOf(xM)), xAim)), fTwist, fPitch);
+            const f32 fAllowed = Kelto_Maths::Min(m_pxFrameServices->GetRigMaxTwist(), PI);
+            const f32 fExcess = Kelto_Maths::Abs(fTwist) - fAllowed;
+            if (fExcess > 0.0f)
+                xM = YawFrame(fTwist > 0.0f ? fExcess : -fExcess) * xM;
+        }
+    }
 
     rxOrientation.FromMatrix(xM);
     return rxOrientation;
@@ -1339,14 +1388,14 @@ void Talmor_ClientEntity_Actor::ChangeStance(u32 eNewStance, bool bSkipTransitio
 {
     if (eNewStance == static_cast<u32>(m_eStance))
         return;
-    if (IsIncapacitated())
-        SetAimDirectionRequest(AIMDIRREQ_ACTOR, AIMDIRMODE_NONE);
-
+    // An invalid stance changes nothing, so it is refused before the aim restriction is let go.
     if (eNewStance > TALMOR_ACTORSTANCE_INCAPACITATED)
     {
         KELTO_ASSERT(false, "Invalid stance to change to");
         return;
     }
+    if (IsIncapacitated())
+        SetAimDirectionRequest(AIMDIRREQ_ACTOR, AIMDIRMODE_NONE);
     const StanceEntry& xEntry = aSTANCES[eNewStance];
     Kelto_CollisionObject* pxProxy =
         S().pxPhysics ? S().pxPhysics->GetCollisionDescriptorProxy(xEntry.uDescriptorHash) : nullptr;
@@ -1586,7 +1635,8 @@ void Talmor_ClientEntity_Actor::ReleaseTurret()
         }
         m_uTurretGuid = KELTO_GUID_UNREGISTERED;
         m_uMountedTurretGuid = KELTO_GUID_UNREGISTERED;
-        // Waiting for the body rig: Talmor_Animation_BodyRig::LeaveTurretPose().
+        if (HasBodyRig())
+            m_pxFrameServices->LeaveRigTurretPose();
         return;
     }
     if (IsPlayingTurretMountMove() || IsPlayingTurretDismountMove())
@@ -1945,9 +1995,30 @@ void Talmor_ClientEntity_Actor::GetMovementTurnRates(f32& rfSlowRate, f32& rfFas
 
 bool Talmor_ClientEntity_Actor::IsAimBelowMiddle()
 {
-    // Waiting for the body rig: the answer needs the animation handler's Talmor_Animation_BodyRig (its aim pitch
-    // range and current aim blend); without one it is false.
-    return false;
+    if ((m_uActorFlags & FLAG_INPUT) == 0 || !HasBodyRig() || !m_pxFrameServices->HasAnimationHandler() ||
+        !GetCurrentWeapon() || !(IsStanding() || IsCrouching()))
+        return false;
+    if ((IsPlayingCoverEmergeMove() || IsPlayingKind14Move() || GetMovementState(false) != 0) && IsLocalPlayer())
+    {
+        Kelto_Vector_3 xView;
+        GetViewDirection(xView);
+        const Kelto_Matrix_3x3& xM = GetOrientation();
+        const Kelto_Vector_3 xTurned = xM[0] * xView.x + xM[1] * xView.y + xM[2] * xView.z;
+        const f32 fPitch = Kelto_Maths::ASin(Kelto_Maths::ClampToRange(xTurned.y, -1.0f, 1.0f));
+        const f32 fRange = m_pxFrameServices->GetRigAimPitchRange();
+        const f32 fWeight =
+            fRange == 0.0f ? 0.5f : Kelto_Maths::ClampToRange(-fPitch / (2.0f * fRange) + 0.5f, 0.0f, 1.0f);
+        return fWeight < 0.5f;
+    }
+    return m_pxFrameServices->GetRigAimBlend() < 0.5f;
+}
+
+f32 Talmor_ClientEntity_Actor::GetAnimSpeedScale()
+{
+    Talmor_ClientActor_AnimStateData xData;
+    if (m_pxAnimHandler && m_pxAnimHandler->GetAnimStateData(xData))
+        return xData.m_fSpeed;
+    return 1.0f;
 }
 
 bool Talmor_ClientEntity_Actor::FindActorNearRay(const Kelto_Vector_3& xOrigin, const Kelto_Vector_3& xDirection,

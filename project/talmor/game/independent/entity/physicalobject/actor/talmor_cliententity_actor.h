@@ -389,6 +389,8 @@ public:
     void SetMovementDirection(const Kelto_Vector_3& xDirection, f32 /*fTimeStamp*/) { m_xMovementDirection = xDirection; }
     void GetMovementTurnRates(f32& rfSlowRate, f32& rfFastRate, f32& rfStartAngle, f32& rfEndAngle) const;
     bool IsAimBelowMiddle();
+    // The current anim state's speed; 1 without one.
+    virtual f32 GetAnimSpeedScale();
     static bool FindActorNearRay(const Kelto_Vector_3& xOrigin, const Kelto_Vector_3& xDirection, f32 fMaxDistance,
                                  u32 uIgnoreGuid, u32& ruGuid, f32& rfDistance, f32& rfWeight);
     f32 GetRayTargetInnerRadius() const { return m_fRayTargetInnerRadius; }
@@ -633,6 +635,8 @@ private:
 
     // The physics object's orientation, or the actor's own without a body.
     const Kelto_Matrix_3x3& GetBodyOrientation();
+    // The body rig comes with the actor's frame services; an actor without one keeps its aim itself.
+    bool HasBodyRig() const;
     bool IsPlayingMoveOfKind(u32 uKind) const;
     // Bits of the current move's permission word; true while no move plays.
     bool IsAllowedByMove(u32 uBits) const;

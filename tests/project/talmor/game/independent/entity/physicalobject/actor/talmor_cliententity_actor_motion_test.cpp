@@ -15,6 +15,7 @@
 #include "kelto/independent/entity/triggers/kelto_serverentity_actiontrigger.h"
 #include "kelto/independent/physics/kelto_physics_object.h"
 #include "kelto/independent/physics/kelto_physics_system.h"
+#include "project/talmor/game/independent/entity/physicalobject/actor/talmor_clientactor_frameservices.h"
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_cliententity_actor.h"
 #include "project/talmor/game/independent/entity/physicalobject/talmor_movement_system.h"
 #include "project/talmor/game/independent/inventory/talmor_inventory_group.h"
@@ -126,6 +127,36 @@ public:
     std::vector<u32> m_auRefusals;
     u32 m_uFlinchStops = 0;
     std::vector<u32> m_auVocals;
+};
+
+// A body rig that keeps the aim it is given and says how far it twists.
+class RigDouble : public Talmor_ClientActor_FrameServices
+{
+public:
+    bool HasBodyRig() override { return true; }
+    void GetRigAimDirection(Kelto_Vector_3& rxDirection) override { rxDirection = m_xAim; }
+    void SetRigAimDirection(const Kelto_Vector_3& xDirection, f32 fBlendTime) override
+    {
+        m_xAim = xDirection;
+        m_afBlends.push_back(fBlendTime);
+    }
+    void SetRigAimDirectionAtOnce(const Kelto_Vector_3& xDirection) override
+    {
+        m_xAim = xDirection;
+        m_axAtOnce.push_back(xDirection);
+    }
+    f32 GetRigMaxTwist() override { return m_fMaxTwist; }
+    void LeaveRigTurretPose() override { ++m_uTurretPosesLeft; }
+    f32 GetRigAimPitchRange() override { return m_fPitchRange; }
+    f32 GetRigAimBlend() override { return m_fAimBlend; }
+    bool HasAnimationHandler() override { return true; }
+    Kelto_Vector_3 m_xAim{0.0f, 0.0f, 1.0f};
+    f32 m_fPitchRange = 0.0f;
+    f32 m_fAimBlend = 0.5f;
+    std::vector<f32> m_afBlends;
+    std::vector<Kelto_Vector_3> m_axAtOnce;
+    f32 m_fMaxTwist = PI;
+    u32 m_uTurretPosesLeft = 0;
 };
 
 class TurretDouble : public Talmor_ClientActor_Turret
@@ -384,6 +415,13 @@ TEST_F(ClientActorMotionTest, AZeroRequestedDirectionMeansTheBodysForwardAxis)
     FrameOf(0.2f);
     pxActor->UpdateAimDirection();
     EXPECT_NEAR(YawOf(Aim(pxActor)), PI / 2.0f, 1e-4f);
+
+    // In limited mode too: the limits lie around the body's forward axis.
+    pxActor->SetAimDirectionRequest(AIMDIRREQ_ACTOR, AIMDIRMODE_LIMITED);
+    pxActor->SetAimLimit(AIMDIRREQ_ACTOR, AIM_DIRECTION_ALL, 10.0f * DEG);
+    pxActor->SetAimDirection(Kelto_AVector3(Direction(PI / 2.0f + 40.0f * DEG, 0.0f)), -1.0f);
+    pxActor->UpdateAimDirection();
+    EXPECT_NEAR(YawOf(Aim(pxActor)), PI / 2.0f + 10.0f * DEG, 1e-4f);
 }
 
 TEST_F(ClientActorMotionTest, LimitedModeKeepsTheAimWithinTheLimitsAroundTheRequestedDirection)
@@ -491,6 +529,8 @@ TEST_F(ClientActorMotionTest, TheBodyTurnsTowardTheAimAtMost360DegreesPerSecond)
         {1, 0.1f, 0.05f, 0.05f},               // reached within the frame
         {0, 0.1f, PI / 2.0f, 0.0f},            // a still actor without a move or item keeps its heading
         {1, 0.0f, 0.3f, 0.0f},                 // a zero frame divides by 0.001 and turns by nothing
+        {1, 0.0f, 0.0f, 0.0f},                 // nor does an aim straight ahead (no 0 / 0)
+        {1, 0.0005f, 0.004f, 0.002f},          // a frame shorter than 0.001 s is divided by 0.001
     };
     for (const Case& xCase : axCases)
     {
@@ -517,6 +557,90 @@ TEST_F(ClientActorMotionTest, TheBodyTurnsTowardTheAimAtMost360DegreesPerSecond)
     EXPECT_TRUE(xOrientation == Kelto_Quat(0.0f, 0.0f, 0.0f, 1.0f));
     EXPECT_TRUE(xAsserts.Has("NULL Pointers, returning Identity."));
     (void)pxBare;
+}
+
+TEST_F(ClientActorMotionTest, TheBodyRigHoldsTheAimAndTheBodyTurnsToKeepItWithinTheTwist)
+{
+    Actor* pxActor = Make(5745);
+    pxActor->SetAimDirection(Kelto_AVector3(Direction(0.4f, 0.0f)), -1.0f);
+    RigDouble xRig;
+    pxActor->SetFrameServices(&xRig);
+    // The rig's aim answers, and a new aim goes to the rig with its blend time.
+    EXPECT_NEAR(YawOf(Aim(pxActor)), 0.0f, 1e-6f);
+    pxActor->SetAimDirection(Kelto_AVector3(Direction(0.2f, 0.0f)), 0.3f);
+    EXPECT_NEAR(YawOf(xRig.m_xAim), 0.2f, 1e-6f);
+    EXPECT_EQ(xRig.m_afBlends, std::vector<f32>{0.3f});
+    SetBodyHeading(pxActor, 0.0f);
+    pxActor->SetAimDirectionRequest(AIMDIRREQ_ITEM, AIMDIRMODE_TURN_TO_DIRECTION);
+    pxActor->SetAimRequestDirection(AIMDIRREQ_ITEM, Kelto_AVector3(Direction(1.0f, 0.0f)));
+    pxActor->SetAimRate(AIMDIRREQ_ITEM, 1.0f);
+    FrameOf(0.1f);
+    pxActor->UpdateAimDirection();
+    EXPECT_NEAR(YawOf(xRig.m_xAim), 0.3f, 1e-4f) << "steered from the rig's aim";
+    EXPECT_EQ(xRig.m_afBlends.back(), -1.0f);
+    pxActor->SetAimDirectionRequest(AIMDIRREQ_ITEM, AIMDIRMODE_NONE);
+
+    // A still body turns only as far as the aim lies beyond the rig's twist (at most pi).
+    struct Case
+    {
+        f32 fMaxTwist;
+        f32 fAimYaw;
+        f32 fExpectedYaw;
+    };
+    const Case axCases[] = {{1.0f, 1.5f, 0.5f}, {1.0f, -1.3f, -0.3f}, {1.0f, 0.8f, 0.0f}, {5.0f, 3.0f, 0.0f}};
+    for (const Case& xCase : axCases)
+    {
+        SCOPED_TRACE(testing::Message() << "twist " << xCase.fMaxTwist << " aim " << xCase.fAimYaw);
+        SetBodyHeading(pxActor, 0.0f);
+        xRig.m_fMaxTwist = xCase.fMaxTwist;
+        xRig.m_xAim = Direction(xCase.fAimYaw, 0.3f);
+        Kelto_Quat xOrientation;
+        pxActor->CalculateDesiredOrientation(xOrientation);
+        Kelto_Matrix_3x3 xM;
+        xOrientation.ToMatrix(xM);
+        EXPECT_NEAR(YawOf(xM.GetColumn2()), xCase.fExpectedYaw, 1e-4f);
+        EXPECT_NEAR(xM.GetColumn1().y, 1.0f, 1e-5f);
+    }
+    // Without the rig the same aim leaves a still body where it is.
+    pxActor->SetFrameServices(nullptr);
+    pxActor->SetAimDirection(Kelto_AVector3(Direction(1.5f, 0.0f)), -1.0f);
+    Kelto_Quat xOrientation;
+    pxActor->CalculateDesiredOrientation(xOrientation);
+    Kelto_Matrix_3x3 xM;
+    xOrientation.ToMatrix(xM);
+    EXPECT_NEAR(YawOf(xM.GetColumn2()), 0.0f, 1e-5f);
+}
+
+TEST_F(ClientActorMotionTest, AnAILeavingFollowBodyKeepsTheRigsAimAtOnce)
+{
+    struct Case
+    {
+        bool bAI;
+        s32 iNewMode;
+        size_t uWrittenBack;
+    };
+    const Case axCases[] = {{true, AIMDIRMODE_NONE, 1}, {true, AIMDIRMODE_LIMITED, 1},
+                            {true, AIMDIRMODE_FOLLOW_BODY, 0}, {false, AIMDIRMODE_NONE, 0}};
+    u32 uGuid = 5746;
+    for (const Case& xCase : axCases)
+    {
+        SCOPED_TRACE(testing::Message() << "AI " << xCase.bAI << " mode " << xCase.iNewMode);
+        Actor* pxActor = Make(uGuid++);
+        RigDouble xRig;
+        xRig.m_xAim = Direction(0.6f, 0.1f);
+        pxActor->SetFrameServices(&xRig);
+        pxActor->SetActorFlag(Actor::FLAG_AI, xCase.bAI);
+        pxActor->SetAimDirectionRequest(AIMDIRREQ_ACTOR, AIMDIRMODE_FOLLOW_BODY);
+        EXPECT_TRUE(xRig.m_axAtOnce.empty());
+        pxActor->SetAimDirectionRequest(AIMDIRREQ_ACTOR, xCase.iNewMode);
+        ASSERT_EQ(xRig.m_axAtOnce.size(), xCase.uWrittenBack);
+        if (xCase.uWrittenBack)
+        {
+            EXPECT_NEAR(YawOf(xRig.m_axAtOnce[0]), 0.6f, 1e-6f);
+        }
+        EXPECT_EQ(pxActor->GetActiveAimDirectionMode(), xCase.iNewMode);
+        pxActor->SetFrameServices(nullptr);
+    }
 }
 
 // ---------------------------------------------------------------------------
@@ -679,6 +803,19 @@ TEST_F(ClientActorMotionTest, RunningStartsAndStopsTheBreathingVocals)
         EXPECT_EQ(pxActor->GetMoveSpeed(), xStep.iSpeed);
         EXPECT_EQ(pxActor->GetPrevMoveSpeed(), xStep.iPrev);
     }
+
+    // After a run of more than 3 s, slowing from 2 to 1 plays the breathing stop.
+    pxActor->SetMoveSpeed(1);
+    FrameOf(0.1f);
+    pxActor->SetMoveSpeed(2);
+    EXPECT_EQ(pxActor->GetCurrentVocalType(), 12u);
+    for (int i = 0; i < 35; ++i)
+    {
+        FrameOf(0.1f);
+        pxActor->UpdateVocals();
+    }
+    pxActor->SetMoveSpeed(1);
+    EXPECT_EQ(pxActor->GetCurrentVocalType(), 13u);
 }
 
 TEST_F(ClientActorMotionTest, DestroyingTheMovementSystemStopsTheMoveAndClearsBit9)
@@ -846,6 +983,7 @@ TEST_F(ClientActorMotionTest, AStanceChangeToTheSameStanceOrAnInvalidOneChangesN
     EXPECT_TRUE(xAsserts.Has("Invalid stance to change to"));
     EXPECT_TRUE(pxActor->IsIncapacitated());
     EXPECT_TRUE(pxActor->WasStanding());
+    EXPECT_EQ(pxActor->GetActiveAimDirectionMode(), AIMDIRMODE_LIMITED) << "the aim restriction holds";
 
     // Leaving incapacitation releases the actor's aim.
     pxActor->ChangeStance(TALMOR_ACTORSTANCE_PRONE, true);
@@ -1044,10 +1182,14 @@ TEST_F(ClientActorMotionTest, AResuscitationStartsItsMoveOnceAndRestartsTheTime)
 TEST_F(ClientActorMotionTest, ReleasingATurretPutsItsWeaponAwayAndClearsItsUser)
 {
     Actor* pxActor = Make(5735);
+    RigDouble xRig;
+    pxActor->SetFrameServices(&xRig);
     pxActor->SetTurretGuids(7001, 7001);
     ASSERT_TRUE(pxActor->IsOnTurret());
     pxActor->ReleaseTurret();
     EXPECT_EQ(m_xTurret.m_uUserCleared, 1u);
+    EXPECT_EQ(xRig.m_uTurretPosesLeft, 1u) << "the rig leaves its turret pose";
+    pxActor->SetFrameServices(nullptr);
     EXPECT_EQ(pxActor->GetTurretGuid(), KELTO_GUID_UNREGISTERED);
     EXPECT_EQ(pxActor->GetMountedTurretGuid(), KELTO_GUID_UNREGISTERED);
 
@@ -1090,6 +1232,27 @@ TEST_F(ClientActorMotionTest, OnATurretTheCurrentWeaponIsTheTurrets)
     EXPECT_EQ(pxActor->GetCurrentWeapon(), &xTurretWeapon);
     EXPECT_EQ(pxActor->GetAimWeapon(), &xTurretWeapon);
     m_xTurret.m_pxWeapon = nullptr;
+}
+
+TEST_F(ClientActorMotionTest, AUsableWeaponIsASettledGroupOrAWeaponReadyToUse)
+{
+    Actor* pxActor = Make(5752);
+    EXPECT_FALSE(pxActor->HasUsableWeapon()) << "no inventory";
+    pxActor->CreateInventorySystem();
+    EXPECT_FALSE(pxActor->HasUsableWeapon()) << "no weapons group";
+    Talmor_Inventory_Group* pxGroup =
+        new Talmor_Inventory_Group(pxActor->GetInventorySystem(), Talmor_Inventory_System::uGROUP_WEAPON, 0);
+    PlainItem* pxFirst = new PlainItem(pxGroup, 0x57000030);
+    PlainItem* pxSecond = new PlainItem(pxGroup, 0x57000031);
+    pxFirst->RemoveQuantity(1);
+    pxSecond->RemoveQuantity(1);
+    EXPECT_TRUE(pxActor->HasUsableWeapon()) << "a group with nothing under way";
+    pxGroup->SetState(Talmor_Inventory_Group::GROUP_SWITCHING);
+    pxGroup->Update();
+    ASSERT_EQ(pxGroup->GetState(), static_cast<u32>(Talmor_Inventory_Group::GROUP_SWITCHING));
+    EXPECT_FALSE(pxActor->HasUsableWeapon()) << "switching, and every weapon empty";
+    pxSecond->AddQuantity(1);
+    EXPECT_TRUE(pxActor->HasUsableWeapon());
 }
 
 TEST_F(ClientActorMotionTest, TheMoveSetIsMadeInOrderAndChained)
@@ -1193,6 +1356,54 @@ TEST_F(ClientActorMotionTest, TheActorNearARayIsTheNearestAlongItWithinItsRadius
     EXPECT_FALSE(Actor::FindActorNearRay(xOrigin, xForward, 20.0f, 999, uGuid, fDistance, fWeight));
     (void)pxBehind;
     (void)pxFar;
+}
+
+TEST_F(ClientActorMotionTest, TheAimIsBelowTheMiddleByTheRigsBlendOrTheLocalPlayersViewPitch)
+{
+    Actor* pxActor = Make(5750);
+    pxActor->CreateInventorySystem();
+    Talmor_Inventory_Group* pxGroup =
+        new Talmor_Inventory_Group(pxActor->GetInventorySystem(), Talmor_Inventory_System::uGROUP_WEAPON, 0);
+    new PlainItem(pxGroup, 0x57000020);
+    RigDouble xRig;
+    xRig.m_fAimBlend = 0.3f;
+    pxActor->SetActorFlag(Actor::FLAG_INPUT, true);
+    pxActor->SetFrameServices(&xRig);
+    EXPECT_FALSE(pxActor->IsAimBelowMiddle()) << "no current weapon";
+    ASSERT_TRUE(pxGroup->SetCurrentItem(0x57000020, true, false, false));
+    EXPECT_TRUE(pxActor->IsAimBelowMiddle());
+    pxActor->SetActorFlag(Actor::FLAG_INPUT, false);
+    EXPECT_FALSE(pxActor->IsAimBelowMiddle()) << "state bit 22 clear";
+    pxActor->SetActorFlag(Actor::FLAG_INPUT, true);
+    xRig.m_fAimBlend = 0.5f;
+    EXPECT_FALSE(pxActor->IsAimBelowMiddle());
+    xRig.m_fAimBlend = 0.3f;
+    pxActor->ChangeStance(TALMOR_ACTORSTANCE_PRONE, true);
+    EXPECT_FALSE(pxActor->IsAimBelowMiddle()) << "prone";
+    pxActor->ChangeStance(TALMOR_ACTORSTANCE_CROUCHING, true);
+    EXPECT_TRUE(pxActor->IsAimBelowMiddle());
+
+    // The local player emerging from cover goes by its view's pitch within the rig's range instead.
+    pxActor->SetActorFlag(Actor::FLAG_LOCAL_PLAYER, true);
+    PlayMove(pxActor, 13);
+    xRig.m_fAimBlend = 0.9f;
+    xRig.m_fPitchRange = 0.5f;
+    struct Case
+    {
+        f32 fPitchUp;
+        f32 fRange;
+        bool bBelow;
+    };
+    const Case axCases[] = {{-0.3f, 0.5f, true}, {0.3f, 0.5f, false}, {-0.3f, 0.0f, false}};
+    for (const Case& xCase : axCases)
+    {
+        SCOPED_TRACE(testing::Message() << "pitch " << xCase.fPitchUp << " range " << xCase.fRange);
+        xRig.m_fPitchRange = xCase.fRange;
+        xRig.m_xAim = Direction(0.0f, xCase.fPitchUp);
+        EXPECT_EQ(pxActor->IsAimBelowMiddle(), xCase.bBelow);
+    }
+    pxActor->SetFrameServices(nullptr);
+    EXPECT_FALSE(pxActor->IsAimBelowMiddle()) << "no rig";
 }
 
 TEST_F(ClientActorMotionTest, MovementDirectionAndTurnRatesAreTheActorsOwn)

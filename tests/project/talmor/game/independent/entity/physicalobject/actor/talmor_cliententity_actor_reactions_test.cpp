@@ -13,6 +13,7 @@
 #include "kelto/independent/core/kelto_timers.h"
 #include "kelto/independent/core/maths/kelto_quat.h"
 #include "kelto/independent/entity/physicalobject/kelto_ragdoll_wrapper.h"
+#include "kelto/independent/interface/kelto_commandconsole.h"
 #include "kelto/independent/entity/physicalobject/moves/kelto_move.h"
 #include "kelto/independent/network/kelto_message.h"
 #include "kelto/independent/network/kelto_network.h"
@@ -84,6 +85,12 @@ public:
     void ClearRootGroupTween() override { ++m_uTweensCleared; }
     bool GetRootMotion(Kelto_Vector_3&) override { return false; }
     bool GetRootDeltaRotation(Kelto_Quat&) override { return false; }
+    bool GetRootRotation(Kelto_Vector_3& rxAxis, f32& rfRate) override
+    {
+        rxAxis = m_xRootAxis;
+        rfRate = m_fRootRate;
+        return m_bRootRotation;
+    }
     bool IsSkinSlotUsed(u32 uSlot) override { return m_xSkins.count(uSlot) != 0; }
     void SetSkin(u32 uSlot, u32) override { m_xSkins.insert(uSlot); }
     void ClearSkin(u32 uSlot) override { m_xSkins.erase(uSlot); }
@@ -107,6 +114,9 @@ public:
     void SetFirstSkinHitWeight(f32) override {}
 
     u32 m_uOwner = 999;
+    bool m_bRootRotation = false;
+    Kelto_Vector_3 m_xRootAxis{0.0f, 1.0f, 0.0f};
+    f32 m_fRootRate = 0.0f;
     const Kelto_Physics_Ragdoll_Description* m_pxDescription = nullptr;
     Kelto_TestRagdollAnimation m_xAnimation{3};
     bool m_bRagdoll = false;
@@ -1197,6 +1207,83 @@ TEST_F(ClientActorReactionsTest, TheDeathStoresTheRagdollImpulseOfTheKillingHit)
         EXPECT_EQ(pxActor->GetRagdollImpulsePosition(), xHit.m_xPosition);
         EXPECT_EQ(pxActor->GetDeathCountdown(), 2.0f);
     }
+}
+
+TEST_F(ClientActorReactionsTest, ADeadBodyBecomesARagdollWhenCarriedOnlyWithTheVariableSet)
+{
+    Kelto_CommandConsole::Initialise();
+    Actor::RegisterConsoleVariables();
+    ASSERT_TRUE(Kelto_CommandConsole::VarExists(u"Talmor.Actor.RagdollWhenCarried"));
+    EXPECT_FALSE(Kelto_CommandConsole::GetVar_Bool("Talmor.Actor.RagdollWhenCarried")) << "off by default";
+    u32 uGuid = 6530;
+    for (bool bVariable : {false, true})
+    {
+        SCOPED_TRACE(bVariable);
+        Kelto_CommandConsole::SetVar_Bool("Talmor.Actor.RagdollWhenCarried", bVariable);
+        WatchedActor* pxCarrier = Make(uGuid++);
+        WatchedActor* pxBody = Make(uGuid++);
+        pxBody->SetHealth(0.0f, 0.0f);
+        pxBody->SetCarrierGuid(pxCarrier->GetGuid());
+        pxBody->SetCarriedState(TALMOR_ACTORCARRIED_PICKEDUP);
+        EXPECT_FALSE(pxBody->IsRagdoll()) << "only being carried counts";
+        pxBody->SetCarriedState(TALMOR_ACTORCARRIED_CARRIED);
+        EXPECT_EQ(pxBody->IsRagdoll(), bVariable);
+        EXPECT_EQ(Actor::IsInRagdollList(pxBody), bVariable);
+        EXPECT_EQ(pxBody->GetCarriedState(), TALMOR_ACTORCARRIED_CARRIED);
+    }
+    // A living body is carried animated whatever the variable says.
+    WatchedActor* pxCarrier = Make(uGuid++);
+    WatchedActor* pxLiving = Make(uGuid++);
+    pxLiving->SetCarrierGuid(pxCarrier->GetGuid());
+    pxLiving->SetCarriedState(TALMOR_ACTORCARRIED_CARRIED);
+    EXPECT_FALSE(pxLiving->IsRagdoll());
+    Kelto_CommandConsole::SetVar_Bool("Talmor.Actor.RagdollWhenCarried", false);
+    Kelto_CommandConsole::Shutdown();
+}
+
+TEST_F(ClientActorReactionsTest, TheBodyTakesTheAnimationsRootTurnOverTheFrame)
+{
+    WatchedActor* pxActor = Make(6540);
+    AnimHandlerDouble* pxHandler = HandlerOf(pxActor);
+    struct Case
+    {
+        bool bRoot;
+        Kelto_Vector_3 xAxis;
+        f32 fRate;
+        f32 fExpectedYaw;
+    };
+    const Case axCases[] = {
+        {false, Kelto_Vector_3(0.0f, 1.0f, 0.0f), 2.0f, 0.0f},
+        {true, Kelto_Vector_3(0.0f, 1.0f, 0.0f), 2.0f, 0.2f},
+        {true, Kelto_Vector_3(0.0f, -2.0f, 0.0f), 1.5f, -0.15f},
+        {true, Kelto_Vector_3(0.0f, 1.0f, 0.0f), 0.0f, 0.0f},
+    };
+    for (const Case& xCase : axCases)
+    {
+        SCOPED_TRACE(testing::Message() << "rate " << xCase.fRate << " axis y " << xCase.xAxis.y);
+        pxActor->GetPhysicsObject()->SetOrientation(Kelto_Matrix_3x3(1.0f, 0.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 0.0f, 1.0f),
+                                                     false);
+        pxHandler->m_bRootRotation = xCase.bRoot;
+        pxHandler->m_xRootAxis = xCase.xAxis;
+        pxHandler->m_fRootRate = xCase.fRate;
+        FrameOf(0.1f);
+        Kelto_Quat xOrientation;
+        pxActor->CalculateDesiredOrientation(xOrientation);
+        Kelto_Matrix_3x3 xM;
+        xOrientation.ToMatrix(xM);
+        EXPECT_NEAR(std::atan2(xM.GetColumn2().x, xM.GetColumn2().z), xCase.fExpectedYaw, 1e-4f);
+        EXPECT_NEAR(xM.GetColumn1().y, 1.0f, 1e-5f);
+    }
+}
+
+TEST_F(ClientActorReactionsTest, TheAnimSpeedScaleIsTheAnimStatesSpeed)
+{
+    WatchedActor* pxActor = Make(6541);
+    HandlerOf(pxActor)->m_xStateData.m_fSpeed = 1.5f;
+    EXPECT_FLOAT_EQ(pxActor->GetAnimSpeedScale(), 1.5f);
+    HandlerOf(pxActor)->m_bStateData = false;
+    EXPECT_FLOAT_EQ(pxActor->GetAnimSpeedScale(), 1.0f);
+    EXPECT_FLOAT_EQ(Make(6542, false)->GetAnimSpeedScale(), 1.0f) << "no animation handler";
 }
 
 TEST_F(ClientActorReactionsTest, AKilledCarriedActorClearsItsCarriersBody)
