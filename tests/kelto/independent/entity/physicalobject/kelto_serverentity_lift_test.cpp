@@ -432,6 +432,21 @@ TEST_F(LiftTest, SaveBlocksReadEveryVersionAndAnnounceAMovingLift)
         EXPECT_EQ(xOut.GetPosition(), 32u);
     }
 
+    // A stored route position outside the spline, or not a number, is brought back onto it.
+    const struct
+    {
+        u32 uBits;
+        f32 fPosition;
+    } axPositions[] = {{0x7FC00000u, 0.0f}, {0x3FC00000u /* 1.5 */, 1.0f}, {0xBF800000u /* -1 */, 0.0f}};
+    for (const auto& p : axPositions)
+    {
+        const std::vector<u8> a = Words({4, 0, p.uBits, 10, 999, 0, 0, 0});
+        LoggingLift* pxLift = MakeLift(999, 0.5f);
+        Kelto_Chunk_Memory_Stream xIn((u32)a.size(), (const void*)a.data());
+        pxLift->ReadFromChunkStream(xIn);
+        EXPECT_EQ(pxLift->GetRoutePosition(), p.fPosition) << std::hex << p.uBits;
+    }
+
     // A version it does not know leaves the lift as it was.
     LoggingLift* pxLift = MakeLift(10, 0.25f);
     const std::vector<u8> a = Words({5, 0x80, 0, 0, 0, 0});
