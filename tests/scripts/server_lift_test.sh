@@ -5,7 +5,9 @@
 # machines then get the lift's class-21 client updates (recorded by a client half the first client
 # keeps for the lift's GUID) moving along the spline and coming to
 # rest at the end node, its start sound when it starts and, when it stops, the stop sound it
-# has (hash 0, which silences a held travel sound).
+# has (hash 0, which silences a held travel sound). The server's own answer for the lift's
+# place ("Entity.GetProperty") rises along the spline while it rides and is the end node once
+# it has stopped.
 # Usage: server_lift_test.sh <path of talmor_server> <path of talmor_test_client>
 set -u
 
@@ -82,6 +84,28 @@ done
 wait_for 15 "$WORK/a/out" "received id 191 class 21 size 4 from $LIFT" 2 ||
     fail "client a got no stop sound: $(grep -a "id 191" "$WORK/a/out" | head -5)"
 sleep 1
+# Stopped, the server's lift stands at the end node.
+at="$(size "$OUT")"
+type_lines "Entity.GetProperty $LIFT Position"
+sleep 0.5
+tail -c +$((at + 1)) "$OUT" | plain | grep -aE "^Position: " | head -n 1 >> "$WORK/server_positions"
+python3 - "$WORK/server_positions" << 'PYEOF' || fail "the server's lift did not ride its spline: $(tr '\n' ' ' < "$WORK/server_positions")"
+import sys
+places = []
+for line in open(sys.argv[1]):
+    places.append(tuple(float(v) for v in line.split(":", 1)[1].split(",")))
+if len(places) < 5:
+    sys.exit("too few answers")
+if any(abs(x - 30.0) > 0.01 or abs(y) > 0.01 or not (29.99 <= z <= 34.01) for x, y, z in places):
+    sys.exit("off the spline")
+zs = [z for _, _, z in places]
+if any(b < a - 0.01 for a, b in zip(zs, zs[1:])):
+    sys.exit("went back")
+if not any(30.2 < z < 33.8 for z in zs[:-1]):
+    sys.exit("never seen on the way")
+if abs(zs[-1] - 34.0) > 0.01:
+    sys.exit("not at the end node after stopping")
+PYEOF
 
 python3 - "$WORK/a/out" "$LIFT" "$START_SOUND" << 'PYEOF' || fail "the lift did not ride its spline as it should"
 import struct, sys

@@ -5,6 +5,7 @@
 #include "kelto/independent/chunksystem/kelto_chunk_stream.h"
 #include "kelto/independent/core/kelto_endian.h"
 #include "kelto/independent/core/kelto_timers.h"
+#include "kelto/independent/core/maths/kelto_obb.h"
 #include "kelto/independent/debugging/kelto_assert.h"
 #include "kelto/independent/dynamics/kelto_collisionobject.h"
 #include "kelto/independent/entity/locations/orientednode/liftnode/kelto_servernode_liftnode.h"
@@ -16,6 +17,7 @@
 #include "kelto/independent/physics/kelto_physics_object.h"
 #include "kelto/independent/physics/kelto_physics_placement.h"
 #include "kelto/independent/physics/kelto_physics_rigidbody.h"
+#include "kelto/independent/physics/kelto_physics_system.h"
 
 namespace
 {
@@ -665,10 +667,19 @@ bool Kelto_ServerEntity_Lift::IsStepBlocked(const Kelto_Vector_3& xNewPosition, 
     const bool bDynamic = (m_uLiftFlags & LIFT_FLAG_BLOCK_DYNAMIC) != 0;
     if (m_uLiftFlags & LIFT_FLAG_BLOCK_BY_PLACEMENT)
     {
+        // The broadphase still holds the lift's own body where it stood, which overlaps where
+        // it goes next: the bodies are tested here, leaving the lift out, and the placement
+        // test does the rest.
+        const Kelto_Physics_RigidBodyInstance* pxOwnBody = pxBody->GetRigidBodyInstance();
+        const Kelto_OBB xPlaced(pxProxy->GetBoundingBox(), Kelto_AVector3(xNewPosition),
+                                Kelto_AMatrix3x3(xNewOrientation));
+        if (bDynamic && Kelto_Physics_System::DoesOBBIntersectObjects(xPlaced, 0xFFFFFFFFu, false, true,
+                                                                      pxOwnBody ? pxOwnBody->GetHandle() : -1))
+            return true;
         Kelto_Physics_EnvironmentCache xCache;
         Kelto_Physics_EnvironmentCacheFeatures xFeatures(xCache);
         return !Kelto_Physics_Placement::CanPlaceAt(xNewPosition, xNewOrientation, *pxProxy, 4, 0xFFFFFFFFu, 0xFFFF,
-                                                    bStatic, bDynamic, xFeatures);
+                                                    bStatic, false, xFeatures);
     }
     const Box xBox = PlaceBox(pxProxy->GetBoundingBox(), xNewPosition, xNewOrientation);
     Kelto_Bounding_Box xWorld;

@@ -336,6 +336,57 @@ TEST_F(LiftTest, BodyBlocksOnlyAheadOfTheStep)
     Kelto_Physics_Object::Destroy(pxOther);
 }
 
+// A frame's step into a body: held, stopped or turned back as the flags say, by either test.
+// The physics has stepped first, so the lift's own body stands in the broadphase at its old
+// place, overlapping where it goes next: it must not block itself.
+TEST_F(LiftTest, BlockedStepsHoldStopOrReverseTheLift)
+{
+    Kelto_CollisionObject_Box xUnit(-0.5f, 0.5f, -0.5f, 0.5f, -0.5f, 0.5f);
+    // 1 m/s along x.
+    m_xRoute.AddSpline(10, 0, 10, 10.0f, 10.0f);
+    const u32 uQuery = Lift::LIFT_FLAG_BLOCK_DYNAMIC;
+    const u32 uPlacement = Lift::LIFT_FLAG_BLOCK_BY_PLACEMENT | Lift::LIFT_FLAG_BLOCK_DYNAMIC;
+    struct Case
+    {
+        u32 uFlags;
+        f32 fBodyX; // the body's place; 50 is out of the way
+        bool bMoved;
+        bool bMoving;
+        bool bReversed;
+    } axCases[] = {
+        {uQuery, 50.0f, true, true, false},
+        {uPlacement, 50.0f, true, true, false},
+        {uQuery, 1.0f, false, false, false},
+        {uPlacement, 1.0f, false, false, false},
+        {uQuery | Lift::LIFT_FLAG_BOUNCE, 1.0f, false, true, true},
+        {uPlacement | Lift::LIFT_FLAG_BOUNCE, 1.0f, false, true, true},
+        {uQuery | Lift::LIFT_FLAG_IGNORE_BLOCKING, 1.0f, false, true, false},
+        {uQuery | Lift::LIFT_FLAG_IGNORE_BLOCKING | Lift::LIFT_FLAG_BOUNCE, 1.0f, false, true, false},
+    };
+    for (const Case& c : axCases)
+    {
+        LoggingLift* pxLift = MakeLift(10, 0.0f, c.uFlags);
+        pxLift->GetPhysicsObject()->SetCollisionProxyData(&xUnit);
+        pxLift->GetPhysicsObject()->SetPosition(Kelto_Vector_3(0, 0, 0));
+        Kelto_Physics_Object* pxOther = Kelto_Physics_Object::Create(KELTO_PHYSICS_OBJECT_DYNAMIC);
+        pxOther->SetCollisionProxyData(&xUnit);
+        pxOther->SetPosition(Kelto_Vector_3(c.fBodyX, 0, 0));
+        Frame(0.05);
+        Kelto_Physics_System::Update();
+        pxOther->SetPosition(Kelto_Vector_3(c.fBodyX, 0, 0));
+        pxOther->SetLinearVelocity(Kelto_Vector_3(0, 0, 0));
+        // A quarter of a second takes the lift a quarter of a metre along, into a body at 1.
+        StartAndRun(pxLift, 0.25);
+        EXPECT_EQ(pxLift->GetRoutePosition() > 0.0f, c.bMoved) << std::hex << c.uFlags << " " << c.fBodyX;
+        EXPECT_NEAR(pxLift->GetPosition().x, c.bMoved ? 0.25f : 0.0f, 1e-4f) << std::hex << c.uFlags;
+        EXPECT_EQ(pxLift->IsMoving(), c.bMoving) << std::hex << c.uFlags;
+        EXPECT_EQ(pxLift->IsReversed(), c.bReversed) << std::hex << c.uFlags;
+        Kelto_Physics_Object::Destroy(pxOther);
+        pxLift->PreDestructionShutdown();
+        delete pxLift;
+    }
+}
+
 TEST_F(LiftTest, SaveBlocksReadEveryVersionAndAnnounceAMovingLift)
 {
     m_xRoute.AddSpline(10, 1, 2);
@@ -379,6 +430,21 @@ TEST_F(LiftTest, SaveBlocksReadEveryVersionAndAnnounceAMovingLift)
         EXPECT_EQ(uWritten[0], 4u);
         EXPECT_EQ(uWritten[1], c.uFlagsAfter);
         EXPECT_EQ(xOut.GetPosition(), 32u);
+    }
+
+    // A stored route position outside the spline, or not a number, is brought back onto it.
+    const struct
+    {
+        u32 uBits;
+        f32 fPosition;
+    } axPositions[] = {{0x7FC00000u, 0.0f}, {0x3FC00000u /* 1.5 */, 1.0f}, {0xBF800000u /* -1 */, 0.0f}};
+    for (const auto& p : axPositions)
+    {
+        const std::vector<u8> a = Words({4, 0, p.uBits, 10, 999, 0, 0, 0});
+        LoggingLift* pxLift = MakeLift(999, 0.5f);
+        Kelto_Chunk_Memory_Stream xIn((u32)a.size(), (const void*)a.data());
+        pxLift->ReadFromChunkStream(xIn);
+        EXPECT_EQ(pxLift->GetRoutePosition(), p.fPosition) << std::hex << p.uBits;
     }
 
     // A version it does not know leaves the lift as it was.

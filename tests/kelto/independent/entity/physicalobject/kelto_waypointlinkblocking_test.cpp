@@ -156,12 +156,15 @@ TEST_F(WaypointLinkBlockingTest, LinksThroughTheBoxAreFoundFromEitherSample)
     const u16 c = m_xGraph.Add(V(-3, -0.8f, 0.2f)), d = m_xGraph.Add(V(3, -0.8f, 0.2f));
     // Above the box: neither sample meets it although the normal points at nothing.
     const u16 e = m_xGraph.Add(V(-3, 0.6f, 0)), f = m_xGraph.Add(V(3, 0.6f, 0));
+    // Below the box, further down: the body stands across the waypoints' column higher than
+    // both samples reach (the waypoint itself and half a unit up its normal).
+    const u16 k = m_xGraph.Add(V(-3, -1.2f, -0.2f)), l = m_xGraph.Add(V(3, -1.2f, -0.2f));
     // The box lies on the link beyond the far waypoint: too short to reach it.
     const u16 g = m_xGraph.Add(V(-9, 0, 0)), h = m_xGraph.Add(V(-6, 0, 0));
     // Inside the box, but shorter than a tenth of a millimetre.
     const u16 i = m_xGraph.Add(V(0.1f, 0, 0)), j = m_xGraph.Add(V(0.1f, 0, 0.00005f));
     m_xGraph.Connect(a, b), m_xGraph.Connect(c, d), m_xGraph.Connect(e, f), m_xGraph.Connect(h, g),
-        m_xGraph.Connect(i, j);
+        m_xGraph.Connect(i, j), m_xGraph.Connect(k, l);
     m_xGraph.BuildTree();
 
     LinkObject* pxObject = MakeObject(V(0, 0, 0));

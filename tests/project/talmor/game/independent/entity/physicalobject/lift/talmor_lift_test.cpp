@@ -39,6 +39,22 @@ public:
     u32 m_uCreates = 0;
 };
 
+// What the server lift sends to its client entities on this machine.
+class CapturingClient : public Kelto_Entity_Client
+{
+public:
+    explicit CapturingClient(u32 uGuid)
+        : Kelto_Entity(KeltoEntityClass_Lift, uGuid), Kelto_Entity_Client(KeltoEntityClass_Lift, uGuid, false)
+    {
+    }
+    bool HandleMessage(Kelto_Message* pxMessage) override
+    {
+        m_ausIDs.push_back(pxMessage->GetID());
+        return true;
+    }
+    std::vector<u16> m_ausIDs;
+};
+
 std::vector<u8> UpdateRecord(const Kelto_Vector_3& xPosition, f32 fHealth)
 {
     Kelto_PhysicalObject_ClientUpdate x{};
@@ -115,6 +131,14 @@ TEST_F(TalmorLiftTest, ClassTwentyOneIsTheGamesAndItsClientComesFromTheFirstUpda
     Kelto_Network::FreeMessage(pxRequest);
     EXPECT_EQ(pxLift->m_uCreates, 0u);
     EXPECT_FALSE(pxLift->HasClientCreateMessage());
+
+    // Its client copy is switched on and off, never made and destroyed by message.
+    CapturingClient* pxCopy = new CapturingClient(GUID + 2);
+    pxLift->SetActive(false);
+    pxLift->SetActive(true);
+    pxLift->SetActive(false);
+    EXPECT_EQ(pxLift->m_uCreates, 0u);
+    EXPECT_EQ(pxCopy->m_ausIDs, (std::vector<u16>{KELTO_MSG_ACTIVATE, KELTO_MSG_DEACTIVATE}));
 }
 
 TEST_F(TalmorLiftTest, ClientLiftTakesTheEngineRecordAndTheGamesDamage)
