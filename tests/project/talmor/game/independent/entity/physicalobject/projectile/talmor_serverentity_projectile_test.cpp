@@ -22,6 +22,8 @@
 #include "project/talmor/game/independent/entity/physicalobject/projectile/talmor_genericprojectiledata.h"
 #include "project/talmor/game/independent/entity/physicalobject/projectile/talmor_msg_projectile.h"
 #include "project/talmor/game/independent/entity/physicalobject/projectile/talmor_serverentity_projectile.h"
+#include "project/talmor/game/independent/entity/playerinfo/talmor_playerinfo.h"
+#include "project/talmor/game/independent/entity/playerinfo/talmor_playerinfo_stats.h"
 #include "project/talmor/game/independent/inventory/talmor_inventory_group.h"
 #include "project/talmor/game/independent/inventory/talmor_inventory_item.h"
 #include "project/talmor/game/independent/inventory/talmor_inventory_system.h"
@@ -316,6 +318,53 @@ TEST_F(ProjectileTest, AHeldProjectileWithoutHealthExplodesAndEndsItsHoldersUse)
         EXPECT_EQ(m_xSink.m_axRadials.size(), 1u);
         EXPECT_EQ(pxItem->m_axEnds, x.axEnds);
     }
+}
+
+TEST_F(ProjectileTest, APlayersBlastIsAShotOfItsOwn)
+{
+    // A player's actor and an actor nobody plays.
+    const u32 PLAYER = 1001, PLAYERS_ACTOR = 6720, AI_ACTOR = 6721;
+    Talmor_ServerEntity_Actor::Create(PLAYERS_ACTOR);
+    Talmor_ServerEntity_Actor::Create(AI_ACTOR);
+    Talmor_ServerEntity_PlayerInfo* pxInfo =
+        Talmor_ServerEntity_PlayerInfo::Create(PLAYER, *Talmor_PlayerInfo_Stats::FindOrCreate(PLAYER), false);
+    ASSERT_NE(pxInfo, nullptr);
+    pxInfo->ChangePuppetGuid(PLAYERS_ACTOR);
+    const struct
+    {
+        const char* szName;
+        u32 uOwner;
+        bool bShot;
+    } axCases[] = {
+        {"the player's actor", PLAYERS_ACTOR, true},
+        {"the player", PLAYER, true},
+        {"an actor nobody plays", AI_ACTOR, false},
+        {"nobody", KELTO_GUID_UNREGISTERED, false},
+    };
+    std::vector<u32> auShots;
+    for (const auto& x : axCases)
+    {
+        SCOPED_TRACE(x.szName);
+        m_xSink.m_axRadials.clear();
+        Projectile* px = nullptr;
+        {
+            Kelto_TestAssertCapture xQuiet;
+            px = Projectile::Create(Launched(BOUNCER, true), x.uOwner);
+        }
+        ASSERT_NE(px, nullptr);
+        Step(px);
+        ASSERT_EQ(m_xSink.m_axRadials.size(), 1u);
+        const u32 uShot = m_xSink.m_axRadials[0].m_uSequenceId;
+        EXPECT_EQ(uShot != 0, x.bShot) << uShot;
+        if (uShot)
+            auShots.push_back(uShot);
+    }
+    // Each blast is a new shot.
+    ASSERT_EQ(auShots.size(), 2u);
+    EXPECT_NE(auShots[0], auShots[1]);
+    pxInfo->PreDestructionShutdown();
+    delete pxInfo;
+    Talmor_PlayerInfo_Stats::DestroyAll();
 }
 
 TEST_F(ProjectileTest, ExplodeOfADudSendsNothingAndDestroys)
