@@ -493,7 +493,7 @@ void Talmor_ServerProjectile_GenericProjectile::OnTouchObject(u32 uGuid, s32 iHa
         xRequest.m_xDirection = xDirection;
         xRequest.m_xNormal = Kelto_Vector_3(-xDirection.x, -xDirection.y, -xDirection.z);
         // Waiting for the material system: Kelto_MaterialResponse_System::GetMaterialResponse() of a game
-        // physical object victim's surface type (Talmor_ServerEntity_PhysicalObject::GetSurfaceType()).
+        // physical object victim's surface type.
         // Waiting for the server containers: Kelto_ServerEntity_Container::FindByGUID() of the victim, whose
         // value of key 0xAC705D67 is the material response of a container victim.
         xRequest.m_pxMaterialResponse = nullptr;
