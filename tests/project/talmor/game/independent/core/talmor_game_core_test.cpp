@@ -26,6 +26,7 @@
 #include "project/talmor/game/independent/core/talmor_game_core.h"
 #include "project/talmor/game/independent/core/talmor_playerstats.h"
 #include "project/talmor/game/independent/core/talmor_settings.h"
+#include "project/talmor/game/independent/entity/physicalobject/projectile/talmor_genericprojectiledata.h"
 #include "kelto/independent/debugging/kelto_debugtext.h"
 #include "kelto/independent/interface/kelto_commandconsole.h"
 #include "kelto/independent/interface/kelto_console_testsupport.h"
@@ -371,15 +372,24 @@ namespace
 TEST_F(GameCoreTest, PlayerInitialisationStartsTheMessageSystemsAndShutdownEndsThem)
 {
     Kelto_TestAssertCapture xCapture;
+    // Projectile data decoded in the last level.
+    typedef Talmor_GenericProjectileData Data;
+    auto Decode = [] { Data::Find(0x999, Data::uBLUEPRINT_TYPE, 0x999); };
+    Decode();
+    ASSERT_EQ(Data::GetNumCached(), 1u);
     Talmor_Core::SetNumLocalPlayers(0);
     Talmor_Game_Core::BeginPlayerInitialisation();
     EXPECT_EQ(Talmor_Game_Core::GetPlayer(), nullptr);
     EXPECT_TRUE(Talmor_MessageBuffer::IsActive());
     EXPECT_TRUE(Talmor_Multiplayer_GameMessageSystem::IsActive());
     EXPECT_EQ(Talmor_Multiplayer_GameMessageSystem::GetNumKilledMessages(), 0u);
+    EXPECT_EQ(Data::GetNumCached(), 0u);
     Talmor_Game_Core::EndPlayerInitialisation();
 
+    Decode();
+    ASSERT_EQ(Data::GetNumCached(), 1u);
     Talmor_Game_Core::Shutdown();
+    EXPECT_EQ(Data::GetNumCached(), 0u);
     EXPECT_FALSE(Talmor_MessageBuffer::IsActive());
     EXPECT_FALSE(Talmor_Multiplayer_GameMessageSystem::IsActive());
     EXPECT_EQ(Talmor_Multiplayer_GameMessageSystem::GetSpamMessage(0), nullptr);

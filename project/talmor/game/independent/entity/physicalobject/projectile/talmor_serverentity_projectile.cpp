@@ -24,6 +24,7 @@
 #include "project/talmor/game/independent/inventory/items/talmor_inventoryitem_projectile.h"
 #include "project/talmor/game/independent/inventory/talmor_inventory_item.h"
 #include "project/talmor/game/independent/inventory/talmor_inventory_system.h"
+#include "project/talmor/game/independent/network/talmor_messagebuffer.h"
 
 namespace
 {
@@ -491,8 +492,8 @@ void Talmor_ServerProjectile_GenericProjectile::OnTouchObject(u32 uGuid, s32 iHa
         xRequest.m_xPosition = xPosition;
         xRequest.m_xDirection = xDirection;
         xRequest.m_xNormal = Kelto_Vector_3(-xDirection.x, -xDirection.y, -xDirection.z);
-        Talmor_ServerEntity_PhysicalObject* pxVictim =
-            dynamic_cast<Talmor_ServerEntity_PhysicalObject*>(Kelto_ServerEntity_PhysicalObject::FindByGUID(uGuid));
+        // Waiting for the material system: Kelto_MaterialResponse_System::GetMaterialResponse() of a game
+        // physical object victim's surface type.
         // Waiting for the server containers: Kelto_ServerEntity_Container::FindByGUID() of the victim, whose
         // value of key 0xAC705D67 is the material response of a container victim.
         xRequest.m_pxMaterialResponse = nullptr;
@@ -502,7 +503,6 @@ void Talmor_ServerProjectile_GenericProjectile::OnTouchObject(u32 uGuid, s32 iHa
         xRequest.m_iContainerPartId = -1;
         for (bool& b : xRequest.m_abHitFlags)
             b = false;
-        (void)pxVictim;
         Sink().ApplyVictim(xRequest);
     }
     if (!IsMarkedForDestruction())
@@ -530,9 +530,9 @@ void Talmor_ServerProjectile_GenericProjectile::Explode()
         xRadial.m_pxItemBlueprint = GetBlueprint();
         xRadial.m_uAttackerGuid = GetGuid();
         xRadial.m_uInstigatorGuid = m_uOwnerGuid;
-        // Waiting for the message buffer's sequence numbers: Talmor_MessageBuffer::NewSequenceId() for an
-        // explosion a player caused.
-        xRadial.m_uSequenceId = 0;
+        // A player's blast counts as a shot of its own: its hits are scored and rewarded together.
+        xRadial.m_uSequenceId =
+            Talmor_ServerEntity_PlayerInfo::IsPlayerGuid(m_uOwnerGuid) ? Talmor_MessageBuffer::NewGroup() : 0;
         xRadial.m_fDamage = m_pxProjectileData->GetExplosionDamage() * m_fDamageMultiplier;
         xRadial.m_fTime = Kelto_Timers::GetSyncedTime();
         xRadial.m_uWeaponHash = 0;

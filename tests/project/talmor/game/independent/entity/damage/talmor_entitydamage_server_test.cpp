@@ -599,3 +599,88 @@ TEST_F(DamageServerTest, RemoteRadialRequestsMustComeFromTheSendersPlayer)
         Kelto_Network::FreeMessage(pxMessage);
     }
 }
+
+// Either request from another machine takes effect only in the name of that machine's player;
+// a victim request reaches the victim it names through whichever object receives it.
+TEST_F(DamageServerTest, RemoteRequestsOfBothKindsNeedTheSendingMachinesPlayer)
+{
+    const u32 PLAYER_ON_1 = 1002, PLAYER_ON_2 = 1003;
+    // A server that other machines join.
+    Kelto_Network::Shutdown();
+    ASSERT_TRUE(StartServer(true));
+    {
+        Kelto_TestAssertCapture xQuiet;
+        ASSERT_EQ(Kelto_Network::AddMachine(1), 1);
+        ASSERT_EQ(Kelto_Network::AddMachine(1), 2);
+        Kelto_Network::AddPlayerToMachine(PLAYER_ON_1, 1);
+        Kelto_Network::AddPlayerToMachine(PLAYER_ON_2, 2);
+        ASSERT_EQ(xQuiet.Count(), 0u) << xQuiet.Text();
+    }
+    Victim* pxVictim = AddVictim(29000, Kelto_Vector_3(1.0f, 0.0f, 0.0f));
+    Victim* pxReceiver = AddVictim(29001, Kelto_Vector_3(40.0f, 0.0f, 0.0f));
+    m_xWorld.m_auBodies = {pxVictim->GetGuid()};
+    Talmor_Settings::SetIsSinglePlayer(true);
+    const bool abFlags[6] = {false, false, false, false, false, false};
+    const struct
+    {
+        const char* szName;
+        bool bRadial;
+        s32 iMachine;  // 0: this machine
+        u32 uAttacker;
+        u32 uInstigator;
+        bool bApplied;
+    } axCases[] = {
+        {"a victim request of this machine", false, 0, ATTACKER, KELTO_GUID_UNREGISTERED, true},
+        {"a victim request naming nobody of the machine", false, 1, ATTACKER, KELTO_GUID_UNREGISTERED, false},
+        {"a victim request by the machine's player", false, 1, PLAYER_ON_1, KELTO_GUID_UNREGISTERED, true},
+        {"a victim request instigated by the machine's player", false, 1, ATTACKER, PLAYER_ON_1, true},
+        {"a victim request in another machine's player's name", false, 1, PLAYER_ON_2, PLAYER_ON_2, false},
+        {"a radial request by the machine's player", true, 1, PLAYER_ON_1, KELTO_GUID_UNREGISTERED, true},
+        {"a radial request in another machine's player's name", true, 2, PLAYER_ON_1, KELTO_GUID_UNREGISTERED, false},
+    };
+    for (const auto& x : axCases)
+    {
+        SCOPED_TRACE(x.szName);
+        // The message refers to the writer's data, which must outlive it.
+        Talmor_EntityDamage_Message_RequestRadial xRadialWriter;
+        Talmor_EntityDamage_Message_RequestVictim xVictimWriter;
+        Kelto_Message* pxMessage = nullptr;
+        if (x.bRadial)
+        {
+            Talmor_EntityDamage_RequestRadial xBlast = Blast(2.0f, 8.0f);
+            xBlast.m_uAttackerGuid = x.uAttacker;
+            xBlast.m_uInstigatorGuid = x.uInstigator;
+            xRadialWriter.WriteRecord(xBlast);
+            pxMessage = Kelto_Network::AllocateMessage(xRadialWriter.GetMessageID(), xRadialWriter.GetDataSize(), 0,
+                                                       xRadialWriter.GetData());
+            pxMessage->SetToGuid(KELTO_GUID_SERVER);
+        }
+        else
+        {
+            Talmor_EntityDamage_RequestVictim xRequest(
+                EXPLOSIVE, nullptr, x.uAttacker, x.uInstigator, 0, 30.0f, 0.0f, 0, pxVictim->GetGuid(),
+                Kelto_Vector_3(1.0f, 0.0f, 0.0f), Kelto_Vector_3(1.0f, 0.0f, 0.0f), Kelto_Vector_3(-1.0f, 0.0f, 0.0f),
+                2.0f, nullptr, 0, -1, -1, -1, abFlags);
+            xVictimWriter.WriteRecord(xRequest);
+            pxMessage = Kelto_Network::AllocateMessage(xVictimWriter.GetMessageID(), xVictimWriter.GetDataSize(), 0,
+                                                       xVictimWriter.GetData());
+            pxMessage->SetToGuid(pxReceiver->GetGuid());
+        }
+        ASSERT_NE(pxMessage, nullptr);
+        pxMessage->SetFromGuid(x.uAttacker);
+        if (x.iMachine)
+            pxMessage->SetReceivedFrom(x.iMachine);
+        pxVictim->m_axRequests.clear();
+        Kelto_TestAssertCapture xCapture;
+        if (x.bRadial)
+            Talmor_Server::HandleMessage(pxMessage);
+        else
+            pxReceiver->HandleMessage(pxMessage);
+        Kelto_Network::FreeMessage(pxMessage);
+        EXPECT_EQ(pxVictim->m_axRequests.size(), x.bApplied ? 1u : 0u);
+        EXPECT_TRUE(pxReceiver->m_axRequests.empty());
+        const std::string sReport = std::string(x.bRadial ? "Radial" : "Victim") + " damage request from machine " +
+                                    std::to_string(x.iMachine);
+        EXPECT_EQ(xCapture.Has(sReport.c_str()), !x.bApplied) << xCapture.Text();
+    }
+}

@@ -10,9 +10,14 @@
 #include "kelto/independent/network/kelto_message.h"
 #include "kelto/independent/physics/kelto_physics_object.h"
 #include "kelto/independent/physics/kelto_physics_system.h"
+#include "project/talmor/game/independent/core/talmor_core.h"
 #include "project/talmor/game/independent/core/talmor_settings.h"
+#include "project/talmor/game/independent/entity/physicalobject/actor/talmor_cliententity_actor.h"
 #include "project/talmor/game/independent/entity/physicalobject/projectile/talmor_cliententity_projectile.h"
 #include "project/talmor/game/independent/entity/physicalobject/projectile/talmor_genericprojectiledata.h"
+#include "project/talmor/game/independent/entity/playerinfo/talmor_playerinfo.h"
+#include "project/talmor/game/independent/entity/playerinfo/talmor_playerinfo_stats.h"
+#include "project/talmor/game/independent/multiplayer/talmor_multiplayer_gamemessagesystem.h"
 #include "project/talmor/game/independent/network/talmor_msgids.h"
 #include "support/kelto_test_asserts.h"
 #include "tests/kelto/independent/entity/physicalobject/kelto_physicalobject_attachment_doubles.h"
@@ -140,10 +145,10 @@ protected:
         return x;
     }
 
-    Client* Make(u32 uGuid, u32 uSize = Talmor_GenericProjectileClientUpdate::uSIZE)
+    Client* Make(u32 uGuid, u32 uSize = Talmor_GenericProjectileClientUpdate::uSIZE, u32 uOwner = 6541)
     {
         u8 auc[Talmor_GenericProjectileClientUpdate::uSIZE];
-        Record(6541, false).Serialise(auc);
+        Record(uOwner, false).Serialise(auc);
         Kelto_Message* pxMessage = Message(KELTO_MSG_CLIENTUPDATE, auc, uSize);
         Kelto_Entity_System::SetPendingCreationGuid(uGuid);
         Client* px = dynamic_cast<Client*>(Client::Create(pxMessage));
@@ -334,4 +339,64 @@ TEST_F(ClientProjectileTest, TrailAndLoopSound)
     pxMarked->Update();
     EXPECT_EQ(m_xShow.m_uCreated, 2u);
     delete pxMarked;
+}
+
+TEST_F(ClientProjectileTest, TheKillFeedCreditsTheProjectilesOwner)
+{
+    typedef Talmor_Multiplayer_GameMessageSystem Feed;
+    Talmor_Core::ResetState();
+    Feed::Initialise();
+    // Two players' actors, and a projectile each: one thrown by a's actor, one by nobody's.
+    const u32 PLAYER_A = 1001, PLAYER_B = 1002, ACTOR_A = 6550, ACTOR_B = 6551;
+    Talmor_PlayerInfo_Stats xStatsA(PLAYER_A), xStatsB(PLAYER_B);
+    Talmor_ClientEntity_PlayerInfo* pxA = new Talmor_ClientEntity_PlayerInfo(TALMOR_ENTITYCLASS_PLAYERINFO, PLAYER_A, xStatsA);
+    Talmor_ClientEntity_PlayerInfo* pxB = new Talmor_ClientEntity_PlayerInfo(TALMOR_ENTITYCLASS_PLAYERINFO, PLAYER_B, xStatsB);
+    for (u32 uActor : {ACTOR_A, ACTOR_B})
+    {
+        Kelto_Entity_System::SetPendingCreationGuid(uActor);
+        new Talmor_ClientEntity_Actor(Talmor_ClientEntity_Actor::CLASS_ID);
+        Kelto_Entity_System::SetPendingCreationGuid(KELTO_GUID_UNREGISTERED);
+    }
+    // The client actors do not take their player infos yet: each puppet is set on the base.
+    pxA->Kelto_ClientEntity_ActorController::SetPuppetGuid(ACTOR_A);
+    pxB->Kelto_ClientEntity_ActorController::SetPuppetGuid(ACTOR_B);
+    ASSERT_NE(pxA->GetActor(), nullptr);
+    Client* pxThrown = Make(6552, Talmor_GenericProjectileClientUpdate::uSIZE, ACTOR_A);
+    Client* pxStray = Make(6553, Talmor_GenericProjectileClientUpdate::uSIZE, 6560);
+    ASSERT_NE(pxThrown, nullptr);
+    ASSERT_NE(pxStray, nullptr);
+    ASSERT_EQ(pxThrown->GetOwnerGuid(), ACTOR_A);
+
+    auto SameIcon = [](const Talmor_IconRect& a, const Talmor_IconRect& b) {
+        return a.m_uTextureId == b.m_uTextureId && std::memcmp(a.m_afRect, b.m_afRect, sizeof(a.m_afRect)) == 0;
+    };
+    ASSERT_FALSE(SameIcon(Feed::GetDeathIcon(Feed::DEATH_PROJECTILE), Feed::GetDeathIcon(Feed::DEATH_OWN_PROJECTILE)));
+    ASSERT_FALSE(SameIcon(Feed::GetDeathIcon(Feed::DEATH_PROJECTILE), Feed::GetDeathIcon(Feed::DEATH_OWN_ACTOR)));
+    const struct
+    {
+        const char* szName;
+        u32 uSource;
+        u32 uVictim;
+        u32 uKind;
+    } axCases[] = {
+        {"a's grenade kills b", pxThrown->GetGuid(), ACTOR_B, Feed::DEATH_PROJECTILE},
+        {"a's grenade kills a", pxThrown->GetGuid(), ACTOR_A, Feed::DEATH_OWN_PROJECTILE},
+        {"nobody's grenade kills b", pxStray->GetGuid(), ACTOR_B, Feed::DEATH_OWN_ACTOR},
+    };
+    for (const auto& x : axCases)
+    {
+        SCOPED_TRACE(x.szName);
+        const u32 uBefore = Feed::GetNumKilledMessages();
+        Feed::OnPlayerKilled(x.uSource, x.uVictim);
+        ASSERT_EQ(Feed::GetNumKilledMessages(), uBefore + 1);
+        EXPECT_TRUE(SameIcon(Feed::GetKilledMessage(0)->m_xDeathIcon, Feed::GetDeathIcon(x.uKind)));
+    }
+    Feed::Shutdown();
+    delete pxThrown;
+    delete pxStray;
+    // The player infos go before the statistics they hold.
+    for (u32 uActor : {ACTOR_A, ACTOR_B})
+        delete Talmor_ClientEntity_Actor::FindByGUID(uActor);
+    delete pxA;
+    delete pxB;
 }

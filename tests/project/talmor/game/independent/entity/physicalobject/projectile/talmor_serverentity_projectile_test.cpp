@@ -22,6 +22,8 @@
 #include "project/talmor/game/independent/entity/physicalobject/projectile/talmor_genericprojectiledata.h"
 #include "project/talmor/game/independent/entity/physicalobject/projectile/talmor_msg_projectile.h"
 #include "project/talmor/game/independent/entity/physicalobject/projectile/talmor_serverentity_projectile.h"
+#include "project/talmor/game/independent/entity/playerinfo/talmor_playerinfo.h"
+#include "project/talmor/game/independent/entity/playerinfo/talmor_playerinfo_stats.h"
 #include "project/talmor/game/independent/inventory/talmor_inventory_group.h"
 #include "project/talmor/game/independent/inventory/talmor_inventory_item.h"
 #include "project/talmor/game/independent/inventory/talmor_inventory_system.h"
@@ -39,8 +41,9 @@ typedef Talmor_GenericProjectileData Data;
 const u32 TYPE = Data::uBLUEPRINT_TYPE;
 const u32 PICKUP_TYPE = Talmor_ServerEntity_Pickup::uBLUEPRINT_TYPE;
 // Projectile blueprints: a bouncing grenade, an impact grenade armed at once, one armed after 2 s that
-// becomes a pickup, a tumbling one, and an impact-type-free one with a collision effect.
-const u32 BOUNCER = 0x5100, IMPACT = 0x5101, ARMING = 0x5102, TUMBLER = 0x5103, EFFECT = 0x5104;
+// becomes a pickup, a tumbling one, an impact-type-free one with a collision effect, and one of an
+// impact type no projectile has.
+const u32 BOUNCER = 0x5100, IMPACT = 0x5101, ARMING = 0x5102, TUMBLER = 0x5103, EFFECT = 0x5104, ODD = 0x5105;
 const u32 GRENADE_PICKUP = 0x5200;
 
 TestParam F(u32 uKey, f32 f)
@@ -104,7 +107,8 @@ protected:
              {IMPACT, IMPACT, 0, Common({I(0x808BB980, 1)})},
              {ARMING, ARMING, 0, Common({I(0x808BB980, 1), F(0xFA448933, 2.0f), H(0xC5150A7C, GRENADE_PICKUP)})},
              {TUMBLER, TUMBLER, 0, Common({B(0xCFBD765D, false), F(0x003306F4, 2.0f)})},
-             {EFFECT, EFFECT, 0, Common({H(0xABA3CEA7, 0x77), H(0xC76DDD6C, 0x88)})}}};
+             {EFFECT, EFFECT, 0, Common({H(0xABA3CEA7, 0x77), H(0xC76DDD6C, 0x88)})},
+             {ODD, ODD, 0, Common({I(0x808BB980, 2)})}}};
         const TestType xPickups = {PICKUP_TYPE, {{GRENADE_PICKUP, GRENADE_PICKUP, 0, {I(0xC689FBB6, 3)}}}};
         LoadTestBody(WriteTestBody(3, false, {xProjectiles, xPickups}), false);
         ASSERT_TRUE(StartServer(false, 1));
@@ -318,6 +322,53 @@ TEST_F(ProjectileTest, AHeldProjectileWithoutHealthExplodesAndEndsItsHoldersUse)
     }
 }
 
+TEST_F(ProjectileTest, APlayersBlastIsAShotOfItsOwn)
+{
+    // A player's actor and an actor nobody plays.
+    const u32 PLAYER = 1001, PLAYERS_ACTOR = 6720, AI_ACTOR = 6721;
+    Talmor_ServerEntity_Actor::Create(PLAYERS_ACTOR);
+    Talmor_ServerEntity_Actor::Create(AI_ACTOR);
+    Talmor_ServerEntity_PlayerInfo* pxInfo =
+        Talmor_ServerEntity_PlayerInfo::Create(PLAYER, *Talmor_PlayerInfo_Stats::FindOrCreate(PLAYER), false);
+    ASSERT_NE(pxInfo, nullptr);
+    pxInfo->ChangePuppetGuid(PLAYERS_ACTOR);
+    const struct
+    {
+        const char* szName;
+        u32 uOwner;
+        bool bShot;
+    } axCases[] = {
+        {"the player's actor", PLAYERS_ACTOR, true},
+        {"the player", PLAYER, true},
+        {"an actor nobody plays", AI_ACTOR, false},
+        {"nobody", KELTO_GUID_UNREGISTERED, false},
+    };
+    std::vector<u32> auShots;
+    for (const auto& x : axCases)
+    {
+        SCOPED_TRACE(x.szName);
+        m_xSink.m_axRadials.clear();
+        Projectile* px = nullptr;
+        {
+            Kelto_TestAssertCapture xQuiet;
+            px = Projectile::Create(Launched(BOUNCER, true), x.uOwner);
+        }
+        ASSERT_NE(px, nullptr);
+        Step(px);
+        ASSERT_EQ(m_xSink.m_axRadials.size(), 1u);
+        const u32 uShot = m_xSink.m_axRadials[0].m_uSequenceId;
+        EXPECT_EQ(uShot != 0, x.bShot) << uShot;
+        if (uShot)
+            auShots.push_back(uShot);
+    }
+    // Each blast is a new shot.
+    ASSERT_EQ(auShots.size(), 2u);
+    EXPECT_NE(auShots[0], auShots[1]);
+    pxInfo->PreDestructionShutdown();
+    delete pxInfo;
+    Talmor_PlayerInfo_Stats::DestroyAll();
+}
+
 TEST_F(ProjectileTest, ExplodeOfADudSendsNothingAndDestroys)
 {
     Projectile* px = Projectile::Create(Launched(ARMING, false), KELTO_GUID_UNREGISTERED);
@@ -347,6 +398,18 @@ TEST_F(ProjectileTest, ImpactsCapTheSpeedAndKeepTheSpin)
     pxBody->GetVelocities(xLinear, xAngular);
     EXPECT_NEAR(xLinear.x, 1.0f, 1e-5f);
     EXPECT_FALSE(px->IsMarkedForDestruction());
+
+    // An impact type nobody knows is reported and explodes nothing; the cap still holds.
+    Projectile* pxOdd = Projectile::Create(Launched(ODD, false), KELTO_GUID_UNREGISTERED);
+    ASSERT_NE(pxOdd, nullptr);
+    Kelto_TestAssertCapture xCapture;
+    pxOdd->OnImpact(Kelto_Vector_3(0.0f, 1.0f, 0.0f));
+    EXPECT_EQ(xCapture.Count("Unhandled case"), 1u) << xCapture.Text();
+    EXPECT_FALSE(pxOdd->IsMarkedForDestruction());
+    EXPECT_FALSE(pxOdd->IsInert());
+    EXPECT_TRUE(m_xSink.m_axRadials.empty());
+    pxOdd->GetPhysicsObject()->GetVelocities(xLinear, xAngular);
+    EXPECT_NEAR(xLinear.Magnitude(), 5.0f, 1e-4f);
 }
 
 TEST_F(ProjectileTest, AlignmentFollowsFlightAboveTheMinimumSpeed)
