@@ -13,6 +13,7 @@
 #include "kelto/pc-cli/core/kelto_platform_core.h"
 #include "kelto/pc/core/kelto_platformmaths.h"
 #include "project/talmor/game/independent/camera/talmor_bulletpathentry.h"
+#include "project/talmor/game/independent/core/talmor_playerstats.h"
 #include "project/talmor/game/independent/entity/damage/talmor_entitydamage.h"
 #include "project/talmor/game/independent/inventory/items/weapons/talmor_inventoryweapon_rangedweapon.h"
 #include "project/talmor/game/independent/inventory/items/weapons/talmor_rangedweapon_shotworld.h"
@@ -1374,7 +1375,10 @@ TEST_F(RangedWeaponFiringTest, AScopedKillBeyondTheCamerasDistanceBecomesTheBull
         m_xWorld.axVictims[VICTIM] = xVictim;
         m_xWorld.axWalls = {{x.fWallZ, VICTIM}};
         m_xWorld.axVictimDamage.clear();
+        const s32 iScopedShots = Talmor_PlayerStats::GetGameStats().GetStat(3);
         pxWeapon->FireBullet(FORWARD);
+        EXPECT_EQ(Talmor_PlayerStats::GetGameStats().GetStat(3) - iScopedShots, x.bScoped ? 1 : 0)
+            << x.szCase << ": a scoped shot counts in the player's statistics";
 
         u32 uCount = 0;
         const Talmor_BulletPathEntry* axPath = pxWeapon->GetLastPath(uCount);
