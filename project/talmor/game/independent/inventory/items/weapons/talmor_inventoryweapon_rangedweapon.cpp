@@ -140,7 +140,8 @@ Talmor_InventoryWeapon_RangedWeapon::Talmor_InventoryWeapon_RangedWeapon(Talmor_
       m_pxAccuracyCurve(nullptr), m_fAccuracyRange(200.0f), m_fAccuracyScale(1.0f), m_fRecoilKick(1.0f),
       m_fCriticalRadiusA(0.15f), m_fCriticalRadiusB(0.15f), m_uWeaponFlags(0), m_bReloadStarted(false),
       m_bManualReloadAllowed(true), m_xPredictedImpact(0.0f, 0.0f, 0.0f), m_xAimPoint(0.0f, 0.0f, 0.0f),
-      m_xPreviousAimPoint(0.0f, 0.0f, 0.0f), m_axPath(nullptr), m_uPathCount(0), m_fLastBulletSpeed(0.0f)
+      m_xPreviousAimPoint(0.0f, 0.0f, 0.0f), m_axPath(nullptr), m_uPathCount(0), m_fLastBulletSpeed(0.0f),
+      m_uMessageGroup(0)
 {
 }
 

@@ -276,6 +276,8 @@ public:
     const Talmor_BulletPathEntry* GetLastPath(u32& ruCount) const;
     bool FiredThisFrame() const { return m_bFiredThisFrame; }
     f32 GetLastBulletSpeed() const { return m_fLastBulletSpeed; }
+    // The message-buffer group that holds the last traced bullet's messages.
+    u32 GetLastMessageGroup() const { return m_uMessageGroup; }
     void SetSpread(f32 fSpread) { m_fSpread = fSpread; }
     void SetFireTimer(f32 fTimer) { m_fFireTimer = fTimer; }
     u32 GetBurstShotsLeft() const { return m_uBurstShotsLeft; }
@@ -424,6 +426,7 @@ private:
     Talmor_BulletPathEntry* m_axPath;
     u32 m_uPathCount;
     f32 m_fLastBulletSpeed;
+    u32 m_uMessageGroup;
 };
 
 #endif

@@ -20,6 +20,7 @@
 #include "project/talmor/game/independent/core/talmor_playerstats.h"
 #include "project/talmor/game/independent/core/talmor_settings.h"
 #include "project/talmor/game/independent/inventory/items/weapons/talmor_shotscore.h"
+#include "project/talmor/game/independent/network/talmor_messagebuffer.h"
 #include "project/talmor/game/independent/network/talmor_player.h"
 #include "project/talmor/game/independent/entity/damage/talmor_entitydamage.h"
 #include "project/talmor/game/independent/inventory/items/weapons/talmor_rangedweapon_clienteffectshandler.h"
@@ -488,6 +489,9 @@ void Talmor_InventoryWeapon_RangedWeapon::FireBullet(const Kelto_Vector_3& xDire
     }
     if (s.bPlayerShooter)
         s.uShotId = Talmor_Player::GetNextShotID();
+    // Each bullet's messages form a group of their own, tagged by path entry, so that a bullet
+    // camera following this bullet can let them out as it passes each entry.
+    m_uMessageGroup = Talmor_MessageBuffer::NewGroup();
     BeginShotScore(s.uShotId, s.bPlayerShooter);
     s.bSynchronised = Talmor_Settings::IsMultiplayer() && DoesMultiplayerBulletCamAlwaysSync();
 

@@ -317,6 +317,6 @@ void Talmor_InventoryWeapon_RangedWeapon::LaunchProjectile(const Kelto_Vector_3&
     std::memcpy(aucPayload + sizeof(afFloats), auWords, sizeof(auWords));
     if (!Talmor_RangedWeapon_ShotWorld::Get().SendCreateProjectile(GetOwnerGuid(), aucPayload))
         return;
-    // Waiting for the ranged weapon update and reload: the loaded round shown on the launcher leaves the
-    // owner's model with the shot, Talmor_InventoryWeapon_RangedWeapon::GetLoadedRoundAttachmentID().
+    // The round shown loaded on the launcher leaves the owner's model with the shot.
+    AttachExtra(1, false);
 }

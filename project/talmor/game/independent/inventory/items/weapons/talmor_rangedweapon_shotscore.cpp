@@ -234,8 +234,8 @@ void Talmor_InventoryWeapon_RangedWeapon::FinishShotScore(const Talmor_ShotScore
     // The bullet camera plays only for a local player, which this server never has; the figures
     // from the bullet-camera base on stay as cleared.
     // Waiting for the bullet camera: Talmor_Player::PassesBulletCamTest() and Talmor_Player::StartBulletCamera()
-    // with fBulletCamScore and bSynchronised, when a bullet-camera candidate (xOutcome.uBulletCamBlueprint) was
-    // chosen for a local player; the multikill camera of xOutcome.uFirstKilledActor's blueprint for
+    // with fBulletCamScore, bSynchronised and the bullet's message group (GetLastMessageGroup()), when a
+    // bullet-camera candidate (xOutcome.uBulletCamBlueprint) was chosen for a local player; the multikill camera of xOutcome.uFirstKilledActor's blueprint for
     // xOutcome.uKillsAfterChoice + 1 kills replaces the choice.
     (void)bSynchronised;
     (void)fBulletCamScore;

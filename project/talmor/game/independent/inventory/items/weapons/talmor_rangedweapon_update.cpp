@@ -484,8 +484,9 @@ void Talmor_InventoryWeapon_RangedWeapon::UpdateClientState()
 
     if (IsOwnerPlayerControlledClient() && GetCurrentState() != INACTIVE)
     {
-        // Waiting for the ranged weapon firing: Talmor_InventoryWeapon_RangedWeapon::AimFromCamera() with a path of
-        // 1000, which moves m_xAimPoint on after keeping it in m_xPreviousAimPoint.
+        // Waiting for the game cameras: the player's aim through its camera ray with aim assist,
+        // Talmor_Actor_Camera::GetPosition(), over a path of 1000, which moves m_xAimPoint on after keeping it
+        // in m_xPreviousAimPoint; only this machine's own player has one.
     }
 }
 

@@ -7,6 +7,7 @@
 #include "project/talmor/game/independent/inventory/items/weapons/talmor_inventoryweapon_rangedweapon.h"
 #include "project/talmor/game/independent/inventory/talmor_ammostore.h"
 #include "support/kelto_test_asserts.h"
+#include "tests/project/talmor/game/independent/entity/physicalobject/actor/talmor_serveractor_test_support.h"
 #include "tests/project/talmor/game/independent/inventory/items/talmor_weapon_test_support.h"
 
 using namespace talmor_inventory_test;
@@ -39,6 +40,30 @@ const u32 SPECIAL = 0x5B000008;   // item type 11 (slot 3)
 
 Param Int(u32 uKey, s32 i) { return Param{uKey, 'i', 0, i, 0.0f}; }
 
+void AddWeaponBlueprints()
+{
+    AddBlueprint(Talmor_Inventory_Item::uITEM_BLUEPRINT_TYPE, AMMO_RIFLE, {Param::FloatKey(KEY_AMMO_MAX, 100.0f)});
+    AddBlueprint(Talmor_Inventory_Item::uITEM_BLUEPRINT_TYPE, AMMO_SHOTGUN, {Param::FloatKey(KEY_AMMO_MAX, 40.0f)});
+    const struct
+    {
+        u32 uHash;
+        s32 iType;
+        u32 uAmmo;
+        s32 iClip;
+        bool bLock;
+        bool bOverride;
+    } axWeapons[] = {
+        {RIFLE_A, 1, AMMO_RIFLE, 10, false, false},   {RIFLE_B, 1, AMMO_RIFLE, 10, false, false},
+        {SHOTGUN, 1, AMMO_SHOTGUN, 5, false, false},  {PISTOL, 2, AMMO_RIFLE, 8, false, false},
+        {SIDEARM, 7, AMMO_RIFLE, 8, false, false},    {LOCKED, 7, AMMO_RIFLE, 8, true, false},
+        {OVERRIDE, 7, AMMO_RIFLE, 8, true, true},     {SPECIAL, 11, AMMO_RIFLE, 8, false, false},
+    };
+    for (const auto& x : axWeapons)
+        AddBlueprint(W::uWEAPON_BLUEPRINT_TYPE, x.uHash,
+                     {Int(KEY_ITEM_TYPE, x.iType), Param::HashKey(KEY_AMMO_TYPE, x.uAmmo), Int(KEY_CLIP, x.iClip),
+                      Param::BoolKey(KEY_SELECTION_LOCK, x.bLock), Param::BoolKey(KEY_LOCK_OVERRIDE, x.bOverride)});
+}
+
 class TalmorWeaponsGroupTest : public NetworkFixture
 {
 protected:
@@ -48,26 +73,7 @@ protected:
         ASSERT_TRUE(StartServer(false, 0));
         W::ResetSharedSettings();
         W::ClearEffects();
-        AddBlueprint(Talmor_Inventory_Item::uITEM_BLUEPRINT_TYPE, AMMO_RIFLE, {Param::FloatKey(KEY_AMMO_MAX, 100.0f)});
-        AddBlueprint(Talmor_Inventory_Item::uITEM_BLUEPRINT_TYPE, AMMO_SHOTGUN, {Param::FloatKey(KEY_AMMO_MAX, 40.0f)});
-        const struct
-        {
-            u32 uHash;
-            s32 iType;
-            u32 uAmmo;
-            s32 iClip;
-            bool bLock;
-            bool bOverride;
-        } axWeapons[] = {
-            {RIFLE_A, 1, AMMO_RIFLE, 10, false, false},   {RIFLE_B, 1, AMMO_RIFLE, 10, false, false},
-            {SHOTGUN, 1, AMMO_SHOTGUN, 5, false, false},  {PISTOL, 2, AMMO_RIFLE, 8, false, false},
-            {SIDEARM, 7, AMMO_RIFLE, 8, false, false},    {LOCKED, 7, AMMO_RIFLE, 8, true, false},
-            {OVERRIDE, 7, AMMO_RIFLE, 8, true, true},     {SPECIAL, 11, AMMO_RIFLE, 8, false, false},
-        };
-        for (const auto& x : axWeapons)
-            AddBlueprint(W::uWEAPON_BLUEPRINT_TYPE, x.uHash,
-                         {Int(KEY_ITEM_TYPE, x.iType), Param::HashKey(KEY_AMMO_TYPE, x.uAmmo), Int(KEY_CLIP, x.iClip),
-                          Param::BoolKey(KEY_SELECTION_LOCK, x.bLock), Param::BoolKey(KEY_LOCK_OVERRIDE, x.bOverride)});
+        AddWeaponBlueprints();
     }
     void TearDown() override
     {
@@ -102,6 +108,25 @@ struct Inventory
     TestOwner xOwner;
     Talmor_Inventory_System xSystem;
     WG* pxGroup;
+};
+
+// A player's server actor, whose inventory is the server copy that applies the master's collects.
+class TalmorWeaponsGroupDropTest : public serveractor_test::ServerActorFixture
+{
+protected:
+    void SetUp() override
+    {
+        ServerActorFixture::SetUp();
+        W::ResetSharedSettings();
+        W::ClearEffects();
+        AddWeaponBlueprints();
+    }
+    void TearDown() override
+    {
+        W::FreeEffects();
+        W::ResetSharedSettings();
+        ServerActorFixture::TearDown();
+    }
 };
 } // namespace
 
@@ -316,4 +341,58 @@ TEST_F(TalmorWeaponsGroupTest, BlockReadersGetRangedWeaponsForTypesZeroAndFive)
     }
     Kelto_TestAssertCapture xCapture;
     EXPECT_EQ(xInventory.pxGroup->CreateItemFromType(1, 0x5C000002), nullptr) << "other types go to the group's rule";
+}
+
+TEST_F(TalmorWeaponsGroupDropTest, TheServerCopyDropsTheReplacedWeaponWithWhatItHeld)
+{
+    const u32 PICKUP = 0x5C0000A1;
+    // The held rifle has 6 rounds loaded and 30 in reserve. A pickup of another ammunition type
+    // drops the rifle with its reserve, which then leaves the store; one of the same type drops
+    // the loaded rounds only and keeps the reserve.
+    const struct
+    {
+        const char* szName;
+        u32 uPickup;
+        u32 uFlags;
+        size_t uDropped;
+        s32 iRounds;
+        u32 uRifleStore;
+    } axCases[] = {
+        {"other ammunition", SHOTGUN, 1, 1, 36, 0},
+        {"same ammunition", RIFLE_B, 1, 1, 6, 30},
+        {"no drop asked", SHOTGUN, 0, 0, 0, 0},
+    };
+    u32 uActor = serveractor_test::ACTOR;
+    for (const auto& x : axCases)
+    {
+        SCOPED_TRACE(x.szName);
+        m_xWorld.m_axPickups.clear();
+        Talmor_ServerEntity_Actor* pxActor = Make(++uActor, serveractor_test::PLAYER_INFO);
+        ASSERT_NE(pxActor, nullptr);
+        Talmor_Inventory_System* pxSystem = pxActor->GetInventory();
+        ASSERT_NE(pxSystem, nullptr);
+        ASSERT_TRUE(pxSystem->IsServerSide());
+        WG* pxGroup = new WG(pxSystem, Talmor_Inventory_System::uGROUP_WEAPON);
+        W* pxRifle = W::Create(pxGroup, RIFLE_A);
+        pxRifle->SetHashParameter(PICKUP);
+        pxRifle->SetSyncAmmo(6);
+        pxSystem->GetAmmoStore()->AddAmmo(30, AMMO_RIFLE);
+        pxGroup->SetCurrentItem(RIFLE_A, true, false, false);
+
+        Kelto_Message* pxMessage = MakeMessage(TALMOR_MSGID_INVENTORY_COLLECT_ITEM,
+                                               {Talmor_Inventory_System::uGROUP_WEAPON, x.uPickup, 7, x.uFlags});
+        pxSystem->HandleMessage(pxMessage);
+        Kelto_Network::FreeMessage(pxMessage);
+        EXPECT_EQ(pxGroup->GetItem(RIFLE_A), nullptr) << "the replaced weapon is deleted either way";
+        EXPECT_NE(pxGroup->GetItem(x.uPickup), nullptr);
+        ASSERT_EQ(m_xWorld.m_axPickups.size(), x.uDropped);
+        if (x.uDropped)
+        {
+            EXPECT_EQ(m_xWorld.m_axPickups[0].m_uBlueprintHash, PICKUP);
+            EXPECT_EQ(m_xWorld.m_axPickups[0].m_iRounds, x.iRounds);
+        }
+        const Talmor_AmmoType* pxRifleAmmo = pxSystem->GetAmmoStore()->GetOrCreateAmmoType(AMMO_RIFLE);
+        ASSERT_NE(pxRifleAmmo, nullptr);
+        EXPECT_EQ(pxRifleAmmo->GetQuantity(), x.uRifleStore);
+    }
 }

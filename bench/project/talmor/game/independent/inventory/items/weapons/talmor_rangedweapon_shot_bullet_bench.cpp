@@ -39,6 +39,12 @@ const u32 RIFLE = 0x51A70093;
 const u32 uKEY_ITEM_TYPE = 0x51DDE356;
 const u32 uKEY_PENETRATION = 0x0FB40045;
 const u32 uKEY_MUZZLE_SPEED = 0xDA28923E;
+const u32 uKEY_AMMO_TYPE = 0xA2AC3708;
+const u32 AMMO = 0x51A70095;
+const u32 uAMMO_BLUEPRINT_TYPE = 0x2D6282F8;
+const u32 uKEY_AMMO_MAX = 0x28B065EF;
+const u32 uKEY_AMMO_DRIFT = 0xE089C9DF;
+const u32 uKEY_AMMO_GRAVITY = 0x5390C70C;
 
 struct Segment
 {
@@ -102,7 +108,6 @@ struct Scene
     Scene()
     {
         Kelto_Platform_RecordMainThread();
-        // The weapon has no ammunition record: it flies with the default gravity, and says so once.
         Kelto_Assert_IgnoreAll(true);
         Kelto_BenchRandom xRandom(0x51A70093u);
         for (u32 z = 0; z <= GRID_Z; ++z)
@@ -132,12 +137,16 @@ struct Scene
                                              Talmor_Inventory_Group::KIND_WEAPONS);
         using kelto_attachment_test::Param;
         // A slot-0 rifle that penetrates: its shot takes every step the path allows until it hits.
+        // Its rounds fall with gravity 10 and do not drift.
+        kelto_attachment_test::AddBlueprint(uAMMO_BLUEPRINT_TYPE, AMMO,
+                                            {Param::FloatKey(uKEY_AMMO_MAX, 100.0f), Param::FloatKey(uKEY_AMMO_DRIFT, 0.0f),
+                                             Param::FloatKey(uKEY_AMMO_GRAVITY, 10.0f)});
         kelto_attachment_test::AddBlueprint(Talmor_InventoryWeapon_RangedWeapon::uWEAPON_BLUEPRINT_TYPE, RIFLE,
                                             {Param{uKEY_ITEM_TYPE, 'i', 0, 1, 0.0f}, Param::FloatKey(uKEY_PENETRATION, 100.0f),
-                                             Param::FloatKey(uKEY_MUZZLE_SPEED, 300.0f)});
+                                             Param::FloatKey(uKEY_MUZZLE_SPEED, 300.0f), Param::HashKey(uKEY_AMMO_TYPE, AMMO)});
         pxWeapon = Talmor_InventoryWeapon_RangedWeapon::Create(pxGroup, RIFLE);
-        // Slightly down: without an ammunition record the default gravity of 10 is added, so the
-        // bullet dips towards the terrain over the first few steps.
+        // Slightly down: the gravity of 10 is added, so the bullet dips towards the terrain over the
+        // first few steps.
         xAim = Kelto_Vector_3(1.0f, -0.04f, 0.0f);
         xAim.Normalise();
         xShotWorld.pxRecord = &axSegments;

@@ -13,6 +13,7 @@
 #include "kelto/pc-cli/core/kelto_platform_core.h"
 #include "kelto/pc/core/kelto_platformmaths.h"
 #include "project/talmor/game/independent/camera/talmor_bulletpathentry.h"
+#include "project/talmor/game/independent/core/talmor_playerstats.h"
 #include "project/talmor/game/independent/entity/damage/talmor_entitydamage.h"
 #include "project/talmor/game/independent/inventory/items/weapons/talmor_inventoryweapon_rangedweapon.h"
 #include "project/talmor/game/independent/inventory/items/weapons/talmor_rangedweapon_shotworld.h"
@@ -20,6 +21,7 @@
 #include "project/talmor/game/independent/inventory/items/weapons/talmor_rangefinder.h"
 #include "project/talmor/game/independent/inventory/items/weapons/talmor_shotscore.h"
 #include "project/talmor/game/independent/inventory/talmor_ammostore.h"
+#include "project/talmor/game/independent/network/talmor_messagebuffer.h"
 #include "support/kelto_test_asserts.h"
 #include "support/kelto_test_clock.h"
 #include "tests/project/talmor/game/independent/inventory/items/talmor_weapon_test_support.h"
@@ -579,6 +581,21 @@ TEST_F(RangedWeaponFiringTest, PelletsFireOneBulletEachWithOneSpreadIncrease)
         for (u32 b = a + 1; b < 8; ++b)
             EXPECT_GT((axPoints[a] - axPoints[b]).Magnitude(), 0.0f);
     }
+}
+
+TEST_F(RangedWeaponFiringTest, EveryBulletHoldsItsMessagesInAGroupOfItsOwn)
+{
+    // A bullet camera lets a shot's messages out by the entries of one bullet's path, so the
+    // pellets of one round do not share a group either.
+    W* pxShotgun = Make({Int(KEY_PELLETS, 3), Param::FloatKey(KEY_RATE, 1.0f)});
+    const u32 uBefore = Talmor_MessageBuffer::NewGroup();
+    pxShotgun->FireShots(2, 0.02f);
+    ASSERT_EQ(m_xWorld.axQueries.size(), 3u);
+    EXPECT_EQ(pxShotgun->GetLastMessageGroup(), uBefore + 3);
+    MakePlayer();
+    pxShotgun->FireBullet(FORWARD);
+    EXPECT_EQ(pxShotgun->GetLastMessageGroup(), uBefore + 4);
+    EXPECT_EQ(Talmor_MessageBuffer::NewGroup(), uBefore + 5) << "what follows the shot is not in its group";
 }
 
 TEST_F(RangedWeaponFiringTest, NoSpreadOnlyForAPlayerOwnerWithACamera)
@@ -1358,7 +1375,10 @@ TEST_F(RangedWeaponFiringTest, AScopedKillBeyondTheCamerasDistanceBecomesTheBull
         m_xWorld.axVictims[VICTIM] = xVictim;
         m_xWorld.axWalls = {{x.fWallZ, VICTIM}};
         m_xWorld.axVictimDamage.clear();
+        const s32 iScopedShots = Talmor_PlayerStats::GetGameStats().GetStat(3);
         pxWeapon->FireBullet(FORWARD);
+        EXPECT_EQ(Talmor_PlayerStats::GetGameStats().GetStat(3) - iScopedShots, x.bScoped ? 1 : 0)
+            << x.szCase << ": a scoped shot counts in the player's statistics";
 
         u32 uCount = 0;
         const Talmor_BulletPathEntry* axPath = pxWeapon->GetLastPath(uCount);

@@ -6,6 +6,7 @@
 
 #include "kelto/independent/interface/kelto_commandconsole.h"
 #include "project/talmor/game/independent/core/talmor_settings.h"
+#include "project/talmor/game/independent/entity/playerinfo/talmor_playerinfo_stats.h"
 #include "project/talmor/game/independent/inventory/groups/talmor_inventorygroup_weapons.h"
 #include "project/talmor/game/independent/inventory/items/weapons/talmor_inventoryweapon_rangedweapon.h"
 #include "project/talmor/game/independent/inventory/items/weapons/talmor_shotscore.h"
@@ -347,6 +348,28 @@ TEST_F(TalmorShotScoreTest, TheBreakdownShowsTheCopiedShotWhileTheVariableIsSet)
     EXPECT_TRUE(m_xSink.m_asLines.empty());
     EXPECT_EQ(W::GetDisplayShotScore().uShotID, 23u);
     EXPECT_EQ(W::GetDisplayShotScore().uStatsValue, 7u);
+}
+
+TEST_F(TalmorShotScoreTest, ThePlayerInfosKillScoreHandsItsShotToTheBreakdown)
+{
+    ASSERT_TRUE(Kelto_CommandConsole::SetVar_Bool("Talmor.Weapon.ShowScoreBreakdowns", true));
+    W::BeginShotScore(41, true);
+    W::ScoreShotHit(Kill(20.0f, 75.0f));
+    m_pxRifle->FinishShotScore(Outcome(1));
+    ASSERT_FLOAT_EQ(W::GetShotScore().fFinalScore, 210.0f);
+
+    // The player info credits a kill score to its statistics in steps of 5; the breakdown shows
+    // the figure it stored, but only for the shot the live record holds.
+    Talmor_ShotScoreTracker xTracker;
+    xTracker.AddKillScore(40, 212.0f, 1, 0);
+    EXPECT_NE(W::GetDisplayShotScore().uShotID, 41u);
+    xTracker.AddKillScore(41, 212.0f, 1, 0);
+    EXPECT_EQ(W::GetDisplayShotScore().uShotID, 41u);
+    EXPECT_EQ(W::GetDisplayShotScore().uStatsValue, 210u);
+    EXPECT_FLOAT_EQ(W::GetDisplayShotScore().fFinalScore, 210.0f);
+    W::RenderScoreBreakdown();
+    ASSERT_EQ(m_xSink.m_asLines.size(), 4u);
+    EXPECT_EQ(m_xSink.m_asLines[1], "(stored in stats as 210)");
 }
 
 TEST_F(TalmorShotScoreTest, TheBreakdownOfMoreVictimsThanEntriesStaysInsideTheRecord)

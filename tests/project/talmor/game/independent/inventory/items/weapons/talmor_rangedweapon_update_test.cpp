@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "kelto/independent/entity/kelto_entity_system.h"
+#include "kelto/independent/entity/physicalobject/kelto_physicalobject_attachmentmanager.h"
 #include "kelto/pc/core/kelto_platformmaths.h"
 #include "project/talmor/game/independent/inventory/groups/talmor_inventorygroup_weapons.h"
 #include "project/talmor/game/independent/inventory/items/weapons/talmor_inventoryweapon_rangedweapon.h"
@@ -401,4 +403,70 @@ TEST_F(TalmorRangedWeaponUpdateTest, ADroppedMagazineLeavesWithTheHandsCappedSpe
     EXPECT_GE(fSmallestCosine, 0.9396926f - 1e-6f);
     EXPECT_LT(fSmallestCosine, 0.945f);
     EXPECT_GT(fLargestY, 2.0f * 0.3f);
+}
+
+TEST_F(TalmorRangedWeaponUpdateTest, ALaunchersLoadedRoundShowsOnItsModelUntilItLeaves)
+{
+    const u32 LAUNCHER = 0x5E000014;
+    const u32 MODEL = 0x5E000015;
+    const u32 ROUND = 0x5E000016;
+    const u32 HOLSTER = 0xB1B1;
+    const u32 HAND = 0xB2B2;
+    const u32 KEY_MODEL = 0x8AF75923;
+    const u32 KEY_LOADED_ROUND = 0xBDA2FCA3;
+    const u32 ATTACHMENT = Talmor_InventoryItem_Weapon::uATTACHMENT_BLUEPRINT_TYPE;
+    Kelto_Physics_System::Initialise();
+    {
+        kelto_attachment_test::SystemsDouble xSystems;
+        AddBlueprint(ATTACHMENT, MODEL,
+                     {Param::HashKey(0xE7814C81u, 0xC0C0), Param::Hash("MarkerPoint", HOLSTER),
+                      Param::HashKey(0x0E875596, HOLSTER), Param::HashKey(0x48E4E122, HAND)});
+        AddBlueprint(ATTACHMENT, ROUND, {Param::HashKey(0xE7814C81u, 0xC0C1), Param::Hash("MarkerPoint", HAND)});
+        AddBlueprint(W::uWEAPON_BLUEPRINT_TYPE, LAUNCHER,
+                     {Int(KEY_ITEM_TYPE, 5), Int(KEY_CLIP, 1), Param::HashKey(KEY_AMMO_TYPE, AMMO),
+                      Param::HashKey(KEY_MODEL, MODEL), Param::HashKey(KEY_LOADED_ROUND, ROUND)});
+        talmor_weapon_test::ClientOwner* pxOwner = new talmor_weapon_test::ClientOwner(OWNER + 1);
+        pxOwner->m_xAnimation.m_xMarkers = {HOLSTER, HAND};
+        {
+            Talmor_Inventory_System xSystem(pxOwner);
+            pxOwner->m_pxInventory = &xSystem;
+            xSystem.SetMaster();
+            Talmor_InventoryGroup_Weapons* pxGroup = new Talmor_InventoryGroup_Weapons(&xSystem, GROUP);
+            W* pxLauncher = W::Create(pxGroup, LAUNCHER);
+            pxLauncher->Setup();
+            Kelto_PhysicalObject_AttachmentManager* pxManager = pxOwner->GetAttachmentManager();
+            ASSERT_NE(pxManager, nullptr);
+            const auto Shown = [&] {
+                const u32 uID = pxLauncher->GetExtraAttachmentID(1);
+                return uID != 0 && pxManager->IsAttachmentAttached(uID);
+            };
+            ASSERT_EQ(pxLauncher->GetRoundsInClip(), 1u);
+            ASSERT_TRUE(Shown()) << "a loaded launcher shows its round";
+
+            // The shot takes the round off the model with it.
+            pxLauncher->FireBullet(Kelto_Vector_3(0.0f, 0.0f, 1.0f));
+            EXPECT_FALSE(Shown());
+
+            // Hung again empty, it shows none; loaded, it does until a hit on the carried round
+            // empties it.
+            pxLauncher->SetSyncAmmo(0);
+            pxLauncher->DetachFromOwner(pxManager);
+            pxLauncher->AttachToOwner(ATTACHMENT, pxManager);
+            EXPECT_FALSE(Shown()) << "an empty launcher";
+            pxLauncher->SetSyncAmmo(1);
+            pxLauncher->DetachFromOwner(pxManager);
+            pxLauncher->AttachToOwner(ATTACHMENT, pxManager);
+            ASSERT_TRUE(Shown());
+            Kelto_Message* pxMessage = MakeMessage(TALMOR_MSGID_INVENTORY_REMOVE_ITEM, {GROUP, LAUNCHER});
+            EXPECT_TRUE(xSystem.HandleMessage(pxMessage));
+            Kelto_Network::FreeMessage(pxMessage);
+            EXPECT_EQ(pxLauncher->GetRoundsInClip(), 0u);
+            EXPECT_FALSE(Shown());
+            pxLauncher->DetachFromOwner(pxManager);
+        }
+        pxOwner->m_pxInventory = nullptr;
+        Kelto_Entity_System::DestroyAllEntities();
+    }
+    Kelto_Physics_Object::DestroyAll();
+    Kelto_Physics_System::Shutdown();
 }
