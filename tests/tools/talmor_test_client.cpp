@@ -29,6 +29,7 @@
 //                reason N" and ends the client.
 //   --projectiles  also records the generic projectiles (class 0x800B, made from their first
 //                update) and the pickups (class 92) the server creates, with their records.
+//   --send-late SPEC  as --send, two seconds after the --send messages went; repeatable.
 
 #include <poll.h>
 
@@ -188,9 +189,15 @@ u32 FindActor(bool bMine)
     return KELTO_GUID_UNREGISTERED;
 }
 
+// The generic projectile this machine was last told of (999 before any): a --send payload names
+// it as "{projectile}".
+u32 g_uLastProjectile = KELTO_GUID_UNREGISTERED;
+
 Kelto_Entity_Client* CreateRecorded(Kelto_Message* pxMessage)
 {
     Log("create", pxMessage);
+    if (pxMessage->GetEntityClassification() == TALMOR_ENTITYCLASS_GENERICPROJECTILE)
+        g_uLastProjectile = pxMessage->GetFromGuid();
     u32 uPlayerInfo = KELTO_GUID_UNREGISTERED;
     const u32 uPlayerInfoOffset =
         pxMessage->GetID() == KELTO_MSG_CLIENTCREATE ? ACTOR_CREATE_PLAYER_INFO_OFFSET : ACTOR_RECORD_PLAYER_INFO_OFFSET;
@@ -339,6 +346,7 @@ void PutU32(u8* puc, u32 u)
 //   rawto:TO:ID:HEX          the same, to entity TO ("self": this client's player, "myactor": its actor,
 //                            "otheractor": the other player's actor) instead of the server
 //   rawas:FROM:TO:ID:HEX     the same, with FROM (named as TO is) as the message's sender
+// In HEX, "{projectile}" stands for the four bytes of the last generic projectile's GUID.
 // Damage types travel as indices into a table both ends build alike: the client's comes from
 // the damage types the level data gives the server.
 void LoadDamageTypes()
@@ -372,9 +380,17 @@ u32 ResolveTarget(const std::string& sName)
     return (u32)std::strtoul(sName.c_str(), nullptr, 10);
 }
 
-bool SendOneMessage(const std::string& sSpec)
+bool SendOneMessage(const std::string& sWritten)
 {
     const u32 uSelf = Kelto_Network::GetInitialClientGuid();
+    std::string sSpec = sWritten;
+    for (size_t uAt = sSpec.find("{projectile}"); uAt != std::string::npos; uAt = sSpec.find("{projectile}"))
+    {
+        char szGuid[9] = {};
+        for (u32 i = 0; i < 4; ++i)
+            std::snprintf(szGuid + 2 * i, 3, "%02x", (unsigned)((g_uLastProjectile >> (8 * i)) & 0xFF));
+        sSpec.replace(uAt, std::strlen("{projectile}"), szGuid);
+    }
     if (sSpec.rfind("radial:", 0) == 0)
     {
         char szAttacker[32] = {};
@@ -557,7 +573,7 @@ int main(int iArgc, char** pszArgv)
         std::fprintf(stderr, "usage: %s <lobby TCP port> <game UDP port> <seconds> [--chat TEXT] [--hold S] %s\n",
                      pszArgv[0], "[--leave-lobby] [--forge] [--action HASH]... [--action-wait S] [--send SPEC]... "
                                  "[--send-on-start] [--slot N] [--join-wait S] [--at-once] [--received ID]... "
-                                 "[--watch GUID]... [--projectiles]");
+                                 "[--watch GUID]... [--projectiles] [--send-late SPEC]...");
         return 2;
     }
     const u16 usLobbyPort = static_cast<u16>(std::atoi(pszArgv[1]));
@@ -570,6 +586,9 @@ int main(int iArgc, char** pszArgv)
     bool bForge = false;
     std::vector<u32> auActions;
     std::vector<std::string> asSends;
+    std::vector<std::string> asLateSends;
+    std::chrono::steady_clock::time_point xSendsWent;
+    bool bSendsWent = false;
     bool bSendOnStart = false;
     bool bStartSeen = false;
     std::chrono::steady_clock::time_point xStartSeen;
@@ -598,6 +617,8 @@ int main(int iArgc, char** pszArgv)
             bForge = true;
         else if (sOption == "--send" && i + 1 < iArgc)
             asSends.push_back(pszArgv[++i]);
+        else if (sOption == "--send-late" && i + 1 < iArgc)
+            asLateSends.push_back(pszArgv[++i]);
         else if (sOption == "--send-on-start")
             bSendOnStart = true;
         else if (sOption == "--action" && i + 1 < iArgc)
@@ -786,6 +807,15 @@ int main(int iArgc, char** pszArgv)
                 if (!SendOneMessage(sSpec))
                     Say("bad --send %s\n", sSpec.c_str());
             asSends.clear();
+            bSendsWent = true;
+            xSendsWent = xNow;
+        }
+        if (bSendsWent && !asLateSends.empty() && xNow - xSendsWent > std::chrono::seconds(2))
+        {
+            for (const std::string& sSpec : asLateSends)
+                if (!SendOneMessage(sSpec))
+                    Say("bad --send-late %s\n", sSpec.c_str());
+            asLateSends.clear();
         }
         if (bCreated && !bChatSent && !sChat.empty())
         {

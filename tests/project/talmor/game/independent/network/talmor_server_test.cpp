@@ -9,6 +9,7 @@
 #include "kelto/independent/network/online/kelto_lobbysystem.h"
 #include "project/talmor/game/independent/core/talmor_settings.h"
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_cliententity_actor.h"
+#include "project/talmor/game/independent/entity/physicalobject/trap/talmor_serverentity_trap.h"
 #include "project/talmor/game/independent/multiplayer/talmor_multiplayer_game.h"
 #include "project/talmor/game/independent/network/talmor_clientmessages.h"
 #include "project/talmor/game/independent/network/talmor_player.h"
@@ -373,6 +374,28 @@ TEST_F(ServerMessageTest, ShortPayloadsAreDroppedAndUnhandledMessagesReportedAFe
     // The first four, then the 8th and the 16th.
     EXPECT_EQ(xCapture.Count("not handled by server."), 6u);
     EXPECT_TRUE(xCapture.Has("not handled by server. (7 more not shown)"));
+}
+
+TEST_F(ServerMessageTest, AFreshStartTakesAwayOnlyTheTrapsOfThePlayerStartingAfresh)
+{
+    m_xInfos.Create(1001, 1, 4, 0);
+    m_xInfos.Create(1002, 2, 4, 0);
+    struct Case
+    {
+        u8 ucFreshStart;
+        bool bOwnGone;
+    } axCases[] = {{0, false}, {1, true}};
+    u32 uGuid = 7700;
+    for (const Case& c : axCases)
+    {
+        SCOPED_TRACE(c.ucFreshStart);
+        Talmor_ServerEntity_Trap* pxOwn = new Talmor_ServerEntity_Trap(TALMOR_ENTITYCLASS_TRAP, uGuid++, 1001, true);
+        Talmor_ServerEntity_Trap* pxOther = new Talmor_ServerEntity_Trap(TALMOR_ENTITYCLASS_TRAP, uGuid++, 1002, true);
+        Handle(TALMOR_MSGID_CREATEPLAYERACTOR, 1001, {c.ucFreshStart});
+        EXPECT_EQ(pxOwn->IsMarkedForDestruction(), c.bOwnGone);
+        EXPECT_FALSE(pxOther->IsMarkedForDestruction());
+        EXPECT_FALSE(pxOwn->HasExploded());
+    }
 }
 
 TEST_F(ServerMessageTest, ForwardsGoWhereTheirRowsSay)

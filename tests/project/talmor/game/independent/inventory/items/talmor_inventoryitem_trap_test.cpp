@@ -5,6 +5,8 @@
 #include <limits>
 
 #include "kelto/independent/entity/kelto_entity_system.h"
+#include "project/talmor/game/independent/inventory/items/talmor_inventoryitem_health.h"
+#include "project/talmor/game/independent/inventory/items/talmor_inventoryitem_projectile.h"
 #include "project/talmor/game/independent/inventory/items/talmor_inventoryitem_trap.h"
 #include "project/talmor/game/independent/inventory/items/talmor_inventoryitem_tripmine.h"
 #include "tests/project/talmor/game/independent/inventory/items/talmor_itemuse_test_support.h"
@@ -277,9 +279,39 @@ TEST_F(TalmorTrapItemTest, TheServerMakesATrapOrTripMineOwnedByTheSenderFromAFin
     }
     const u32 uRefusedBefore = T::GetRefusedPlacements();
     Kelto_TestAssertCapture xAsserts;
-    for (int i = 0; i < 3; ++i)
+    for (int i = 0; i < 40; ++i)
         EXPECT_EQ(T::CreateServerTrap(PlacePayload(SNARE, fNaN).data(), 32, SENDER), nullptr);
-    EXPECT_EQ(T::GetRefusedPlacements(), uRefusedBefore + 3) << "every refusal is counted for the report";
+    EXPECT_EQ(T::GetRefusedPlacements(), uRefusedBefore + 40) << "every refusal is counted for the report";
+    // A peer that repeats itself is reported a few times, not forty.
+    EXPECT_GE(xAsserts.Count("refused: position or orientation not finite"), 1u);
+    EXPECT_LT(xAsserts.Count("refused: position or orientation not finite"), 8u);
+}
+
+TEST_F(TalmorTrapItemTest, EachItemTypeOfTheUsedItemsMakesItsOwnItemClass)
+{
+    enum Kind
+    {
+        HEALTH,
+        PROJECTILE,
+        TRAP,
+        TRIP_MINE
+    };
+    const std::pair<s32, Kind> axCases[] = {{0, HEALTH}, {5, PROJECTILE}, {7, PROJECTILE}, {12, PROJECTILE},
+                                            {8, TRAP},   {10, TRAP},      {9, TRIP_MINE}};
+    Owner xOwner;
+    for (const auto& x : axCases)
+    {
+        SCOPED_TRACE(x.first);
+        const u32 uHash = 0x6E6E3000u + (u32)x.first;
+        kelto_attachment_test::AddBlueprint(I::uITEM_BLUEPRINT_TYPE, uHash, {Param{0x51DDE356, 'i', 0, x.first, 0.0f}});
+        Talmor_Inventory_Item* pxItem =
+            I::CreateItem(uHash, xOwner.xClient.GetGroup(Talmor_Inventory_System::uGROUP_ITEM));
+        ASSERT_NE(pxItem, nullptr);
+        EXPECT_EQ(dynamic_cast<Talmor_InventoryItem_Health*>(pxItem) != nullptr, x.second == HEALTH);
+        EXPECT_EQ(dynamic_cast<Talmor_InventoryItem_Projectile*>(pxItem) != nullptr, x.second == PROJECTILE);
+        EXPECT_EQ(dynamic_cast<T*>(pxItem) != nullptr, x.second == TRAP || x.second == TRIP_MINE);
+        EXPECT_EQ(dynamic_cast<M*>(pxItem) != nullptr, x.second == TRIP_MINE);
+    }
 }
 
 // ---------------------------------------------------------------------------

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "kelto/independent/blueprint/blueprint_test_data.h"
@@ -18,7 +19,10 @@
 #include "project/talmor/game/independent/entity/physicalobject/projectile/talmor_genericprojectiledata.h"
 #include "project/talmor/game/independent/entity/physicalobject/trap/talmor_cliententity_trap.h"
 #include "project/talmor/game/independent/entity/physicalobject/trap/talmor_serverentity_trap.h"
+#include "project/talmor/game/independent/entity/playerinfo/talmor_playerinfo.h"
+#include "project/talmor/game/independent/entity/playerinfo/talmor_playerinfo_stats.h"
 #include "project/talmor/game/independent/entity/triggers/talmor_trigger_localplayer.h"
+#include "project/talmor/game/independent/multiplayer/talmor_multiplayer_gamemessagesystem.h"
 #include "tests/kelto/independent/network/kelto_network_test_support.h"
 
 using namespace kelto_network_test;
@@ -321,6 +325,72 @@ TEST_F(ClientTrapTest, KillerIsFoundThroughTheAttackersOwner)
         EXPECT_EQ(pxVictim->GetKillerPlayerInfoGuid(), c.uKiller) << "attacker " << c.uAttacker;
         EXPECT_EQ(pxVictim->IsKilledByActor(), c.bByActor) << "attacker " << c.uAttacker;
     }
+}
+
+TEST_F(ClientTrapTest, TheKillFeedNamesTheOwnerOfTheTrapOrProjectileThatKilled)
+{
+    typedef Talmor_Multiplayer_GameMessageSystem Feed;
+    Feed::Initialise();
+    Talmor_PlayerInfo_Stats xStatsA(1001), xStatsB(1002);
+    Talmor_ClientEntity_PlayerInfo* pxInfoA = new Talmor_ClientEntity_PlayerInfo(TALMOR_ENTITYCLASS_PLAYERINFO, 1001, xStatsA);
+    Talmor_ClientEntity_PlayerInfo* pxInfoB = new Talmor_ClientEntity_PlayerInfo(TALMOR_ENTITYCLASS_PLAYERINFO, 1002, xStatsB);
+    pxInfoA->SetName(u"Anna");
+    pxInfoB->SetName(u"Bert");
+    Talmor_ClientEntity_Actor* pxActorA = PlayerActor(6890, 1001);
+    Talmor_ClientEntity_Actor* pxActorB = PlayerActor(6891, 1002);
+    // Each player info's puppet is its actor, as once the actor has taken its player info.
+    pxInfoA->Kelto_ClientEntity_ActorController::SetPuppetGuid(pxActorA->GetGuid());
+    pxInfoB->Kelto_ClientEntity_ActorController::SetPuppetGuid(pxActorB->GetGuid());
+    ASSERT_EQ(pxInfoA->GetActor(), pxActorA);
+
+    Kelto_Entity_System::SetPendingCreationGuid(6892);
+    Talmor_GenericProjectileClientUpdate xRecord;
+    xRecord.m_uOwnerGuid = pxActorA->GetGuid();
+    Talmor_ClientProjectile_GenericProjectile* pxProjectile =
+        new Talmor_ClientProjectile_GenericProjectile(TALMOR_ENTITYCLASS_GENERICPROJECTILE, xRecord, true);
+    Kelto_Entity_System::SetPendingCreationGuid(KELTO_GUID_UNREGISTERED);
+    u8 aucRecord[Talmor_GenericProjectileClientUpdate::uSIZE] = {};
+    xRecord.Serialise(aucRecord);
+    Kelto_Message* pxUpdate = Kelto_Network::AllocateMessage(KELTO_MSG_CLIENTUPDATE, sizeof(aucRecord), 0, aucRecord);
+    pxProjectile->HandleMessage(pxUpdate);
+    Kelto_Network::FreeMessage(pxUpdate);
+    Talmor_TrapPlacement xPlacement;
+    ClientTrap* pxTrapA = Mirror(*Place(6893, LOUD, pxActorA->GetGuid(), xPlacement));
+    ClientTrap* pxLevelTrap = Mirror(*Place(6894, LOUD, KELTO_GUID_UNREGISTERED, xPlacement));
+    ASSERT_NE(pxTrapA, nullptr);
+    ASSERT_NE(pxLevelTrap, nullptr);
+
+    struct Case
+    {
+        u32 uSource;
+        u32 uVictim;
+        const char16_t* wszKiller;
+        u32 uKind;
+    };
+    const Case axCases[] = {
+        {pxTrapA->GetGuid(), pxActorB->GetGuid(), u"Anna", Feed::DEATH_TRAP},
+        {pxTrapA->GetGuid(), pxActorA->GetGuid(), u"Anna", Feed::DEATH_TRAP},
+        {pxLevelTrap->GetGuid(), pxActorB->GetGuid(), u"", Feed::DEATH_TRAP},
+        {pxProjectile->GetGuid(), pxActorB->GetGuid(), u"Anna", Feed::DEATH_PROJECTILE},
+        {pxProjectile->GetGuid(), pxActorA->GetGuid(), u"Anna", Feed::DEATH_OWN_PROJECTILE},
+        {pxActorA->GetGuid(), pxActorB->GetGuid(), u"Anna", Feed::DEATH_OTHER_PLAYER},
+    };
+    for (const Case& c : axCases)
+    {
+        SCOPED_TRACE(c.uSource);
+        const u32 uBefore = Feed::GetNumKilledMessages();
+        Feed::OnPlayerKilled(c.uSource, c.uVictim);
+        ASSERT_EQ(Feed::GetNumKilledMessages(), std::min(uBefore + 1, Feed::KILLED_LINES));
+        const Talmor_GameMessage_Killed* pxEntry = Feed::GetKilledMessage(0);
+        ASSERT_NE(pxEntry, nullptr);
+        EXPECT_EQ(std::u16string(pxEntry->m_wszKillerName), c.wszKiller);
+        EXPECT_EQ(std::u16string(pxEntry->m_wszVictimName), c.uVictim == pxActorA->GetGuid() ? u"Anna" : u"Bert");
+        for (u32 u = 0; u < 4; ++u)
+            EXPECT_EQ(pxEntry->m_xDeathIcon.m_afRect[u], Feed::GetDeathIcon(c.uKind).m_afRect[u]) << "corner " << u;
+    }
+    Feed::Shutdown();
+    // The player infos go before the stats they read.
+    Kelto_Entity_System::DestroyAllEntities();
 }
 
 TEST_F(ClientTrapTest, WireFollowsTheAnchorUnlessItIsTooShort)
