@@ -702,13 +702,23 @@ void Talmor_ClientEntity_PlayerInfo::SetPuppetGuid(u32 uGuid)
     const u32 uOld = GetPuppetGUID();
     if (uOld != GUID_NONE)
     {
-        // Waiting for the actors: when the old puppet's client actor exists, assert as on the
-        // server, Talmor_ClientEntity_Actor::DetachPlayerInfo and clear bit 3 of its flag word.
+        if (Talmor_ClientEntity_Actor* pxOld = Talmor_ClientEntity_Actor::FindByGUID(uOld))
+        {
+            KELTO_ASSERTF(pxOld->GetPlayerInfoGuid() == GetGuid(), "Attached actor mismatch. Message ordering problem?");
+            pxOld->ClearPlayerInfoGuid();
+            pxOld->SetActorFlag(Talmor_ClientEntity_Actor::FLAG_LOCAL_PLAYER, false);
+        }
         Kelto_ClientEntity_ActorController::SetPuppetGuid(GUID_NONE);
     }
-    // Waiting for the actors: when uGuid is not 999 and its client actor exists and is not
-    // ragdolled, Talmor_ClientEntity_Actor::AttachPlayerInfo(GetGuid()) and the puppet becomes
-    // uGuid; until its actor is found the puppet stays 999.
+    // Until the new puppet's client actor exists here (or while it lies as a ragdoll) the puppet
+    // stays 999; the next update names it again.
+    if (uGuid != GUID_NONE)
+        if (Talmor_ClientEntity_Actor* pxNew = Talmor_ClientEntity_Actor::FindByGUID(uGuid))
+            if (!pxNew->IsRagdoll())
+            {
+                pxNew->MakeIntoPlayer(GetGuid());
+                Kelto_ClientEntity_ActorController::SetPuppetGuid(uGuid);
+            }
     // The old puppet's ragdoll, when it still has one, fades out.
     if (uOld != GUID_NONE)
         if (Kelto_Ragdoll_Wrapper* pxWrapper = Kelto_Ragdoll_Wrapper::FindByOwner(uOld))

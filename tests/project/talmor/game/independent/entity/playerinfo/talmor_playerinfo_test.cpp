@@ -825,3 +825,56 @@ TEST_F(PlayerInfoTest, TheMirrorOffersOtherMessagesToItsPuppetsClientActorFirst)
     delete pxActor;
     Kelto_Physics_System::Shutdown();
 }
+
+TEST_F(PlayerInfoTest, TheMirrorMakesItsPuppetsClientActorThePlayersOnceThatActorExists)
+{
+    Kelto_Physics_System::Initialise();
+    Talmor_ServerEntity_PlayerInfo* pxServer = MakeServer(PLAYER);
+    Talmor_Msg_PlayerInfo_ClientCreate xData;
+    pxServer->FillCreateData(xData);
+    Kelto_Message* pxCreate = MakeMessage(KELTO_MSG_CLIENTCREATE, std::vector<u8>(80, 0), 2, OTHER);
+    xData.Write(*pxCreate);
+    pxCreate->SetTime(1.0f);
+    Talmor_ClientEntity_PlayerInfo::CreateFromCreateMessage(pxCreate);
+    Kelto_Network::FreeMessage(pxCreate);
+    Talmor_ClientEntity_PlayerInfo* pxClient = Talmor_ClientEntity_PlayerInfo::FindByGUID(OTHER);
+    ASSERT_NE(pxClient, nullptr);
+
+    f32 fTime = 1.0f;
+    auto Update = [&](u32 uPuppet) {
+        Kelto_Message* pxUpdate = MakeMessage(KELTO_MSG_CLIENTUPDATE, std::vector<u8>(8, 0), 2, OTHER);
+        pxUpdate->WriteU32(0, uPuppet);
+        fTime += 1.0f;
+        pxUpdate->SetTime(fTime);
+        pxClient->HandleMessage(pxUpdate);
+        Kelto_Network::FreeMessage(pxUpdate);
+    };
+    // This machine gives actors no player physics; those reports are not this test's business.
+    Kelto_TestAssertCapture xAsserts;
+
+    // The actor is not here yet: the puppet waits, and is named again by the next update.
+    Update(ACTOR);
+    EXPECT_EQ(pxClient->GetPuppetGUID(), (u32)KELTO_GUID_UNREGISTERED);
+    Kelto_Entity_System::SetPendingCreationGuid(ACTOR);
+    Talmor_ClientEntity_Actor* pxActor = new Talmor_ClientEntity_Actor(Talmor_ClientEntity_Actor::CLASS_ID);
+    Kelto_Entity_System::SetPendingCreationGuid(KELTO_GUID_UNREGISTERED);
+    EXPECT_FALSE(pxActor->IsPlayer());
+    Update(ACTOR);
+    EXPECT_EQ(pxClient->GetPuppetGUID(), ACTOR);
+    EXPECT_EQ(pxClient->GetActor(), pxActor);
+    EXPECT_TRUE(pxActor->IsPlayer());
+    EXPECT_EQ(pxActor->GetPlayerInfoGuid(), OTHER);
+
+    // Letting go of the puppet detaches the actor, which forgets it was a local player's.
+    pxActor->SetActorFlag(Talmor_ClientEntity_Actor::FLAG_LOCAL_PLAYER, true);
+    Update(KELTO_GUID_UNREGISTERED);
+    EXPECT_EQ(pxClient->GetPuppetGUID(), (u32)KELTO_GUID_UNREGISTERED);
+    EXPECT_EQ(pxActor->GetPlayerInfoGuid(), (u32)KELTO_GUID_UNREGISTERED);
+    EXPECT_FALSE(pxActor->IsLocalPlayer());
+    EXPECT_FALSE(xAsserts.Has("Attached actor mismatch"));
+
+    Kill(pxClient);
+    pxActor->PreDestructionShutdown();
+    delete pxActor;
+    Kelto_Physics_System::Shutdown();
+}
