@@ -189,7 +189,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pucData, size_t uSize)
         __builtin_trap();
     // A loadout never holds more than the actor can carry.
     for (const auto& rxInfo : g_xInfos.m_xInfos)
-        if (rxInfo.second.xLoadout.uNumItems > g_xInfos.m_uCapacity)
+        if (rxInfo.second.xLoadout.GetItemCount() > g_xInfos.m_uCapacity ||
+            rxInfo.second.xLoadout.GetNumItemsHeld() > rxInfo.second.xLoadout.GetItemCount())
             __builtin_trap();
     StopServer();
     return 0;
