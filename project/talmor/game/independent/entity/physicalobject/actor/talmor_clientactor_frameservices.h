@@ -58,6 +58,8 @@ public:
     virtual ~Talmor_ClientActor_FrameServices() {}
 
     // Body rig and animation handler.
+    // Waiting for the body rig: Talmor_Animation_BodyRig::GetAimDirection(), SetAimDirection(), GetMaxTwist() and
+    // LeaveTurretPose() answer the rig calls below once the animation handlers make rigs.
     virtual bool HasBodyRig() { return false; }
     virtual void SetRigFacing(const Kelto_Vector_3& /*xForward*/) {}
     virtual void TurnRig(f32 /*fAngle*/) {}
