@@ -249,7 +249,11 @@ TEST_F(ClientLightTest, AFollowedParentCarriesTheLightAndItsDeathHidesIt)
     EXPECT_FALSE(px->GetFadeState().m_uFlags & State::FLAG_HIDDEN);
     EXPECT_EQ(PhotonOf(px)->m_xPosition.x, 10.0f);
     EXPECT_EQ(PhotonOf(px)->m_xPosition.y, 1.0f);
-
+    // Out of the updatable list, the light follows through the entity system's per-frame transforms.
+    EXPECT_FALSE(px->IsInUpdateList());
+    pxParent->SetPositionAndOrientation(Kelto_Vector_3(20, 0, 0), Kelto_Quat(xIdentity), 0.0f);
+    Step();
+    EXPECT_EQ(PhotonOf(px)->m_xPosition.x, 20.0f);
 
     // The first transform update that finds the parent dying hides the light.
     pxParent->MarkForDestruction();
@@ -306,8 +310,15 @@ TEST_F(ClientLightTest, SunlightRegistersTheConsoleVariableOnce)
 {
     Kelto_CommandConsole::Initialise();
     Desc d;
+    d.m_iKind = Desc::KIND_OMNI;
+    Join(LIGHT + 2, d);
+    EXPECT_FALSE(Kelto_CommandConsole::VarExists(u"Render.CSM.AttachSunToCamera")) << "only a sunlight offers it";
     d.m_iKind = Desc::KIND_SUNLIGHT;
     Light* pxA = Join(LIGHT, d);
+    EXPECT_TRUE(Kelto_CommandConsole::VarExists(u"Render.CSM.AttachSunToCamera")) << "a sunlight made lit offers it";
+    ASSERT_NE(Kelto_CommandConsole::FindVar(u"Render.CSM.AttachSunToCamera"), nullptr);
+    EXPECT_EQ(Kelto_CommandConsole::FindVar(u"Render.CSM.AttachSunToCamera")->GetAccessFlags(), 1u)
+        << "the operator's console reaches it";
     Light* pxB = Join(LIGHT + 1, d);
     EXPECT_TRUE(PhotonOf(pxA)->m_xSetup.m_bSunlight);
     EXPECT_TRUE(pxA->NeedsUpdates());
