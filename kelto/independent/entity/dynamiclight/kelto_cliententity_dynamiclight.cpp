@@ -14,6 +14,7 @@
 #include "kelto/independent/interface/kelto_commandconsole.h"
 #include "kelto/independent/interface/kelto_commandconsole_iteminfo.h"
 #include "kelto/independent/network/kelto_message.h"
+#include "kelto/independent/network/kelto_network.h"
 
 #include <algorithm>
 #include <cmath>
@@ -134,7 +135,8 @@ bool Kelto_ClientEntity_DynamicLight::HandleMessage(Kelto_Message* pxMessage)
     {
         Kelto_Message_DynamicLightFade xRequest;
         // A short payload starts nothing.
-        if (xRequest.Deserialise(pxMessage->GetConstData(), pxMessage->GetDataSize()))
+        if (Kelto_Network::CheckDataSize(pxMessage, Kelto_Message_DynamicLightFade::uSIZE) &&
+            xRequest.Deserialise(pxMessage->GetConstData(), pxMessage->GetDataSize()))
             m_xFadeState.StartFade(xRequest);
         JoinUpdatesIfNeeded();
         return true;
@@ -142,7 +144,10 @@ bool Kelto_ClientEntity_DynamicLight::HandleMessage(Kelto_Message* pxMessage)
     case KELTO_MSG_CLIENTUPDATE:
     {
         Kelto_Msg_DynamicLight_ClientUpdate xUpdate;
-        if (pxMessage->GetDataSize() > 0 && xUpdate.Deserialise(pxMessage->GetConstData(), pxMessage->GetDataSize()))
+        // An update without data is only a nudge; one with data must hold the whole record.
+        if (pxMessage->GetDataSize() > 0 &&
+            Kelto_Network::CheckDataSize(pxMessage, Kelto_Msg_DynamicLight_ClientUpdate::uSIZE) &&
+            xUpdate.Deserialise(pxMessage->GetConstData(), pxMessage->GetDataSize()))
             xUpdate.ApplyToFadeState(m_xFadeState);
         JoinUpdatesIfNeeded();
         return true;

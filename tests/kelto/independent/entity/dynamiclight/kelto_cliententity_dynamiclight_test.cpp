@@ -360,7 +360,8 @@ TEST_F(ClientLightTest, ALateJoinerShowsTheServersCurrentValues)
     EXPECT_TRUE(Deliver(px, KELTO_MSG_CLIENTUPDATE, std::vector<u8>(aucUpdate, aucUpdate + sizeof(aucUpdate))));
     EXPECT_TRUE(Deliver(px, KELTO_MSG_CLIENTUPDATE));
     EXPECT_FALSE(px->GetFadeState().m_uFlags & State::FLAG_VALUE_FADE);
-    // A record short of its 16 bytes is not read.
+    // A record short of its 16 bytes is not read, and neither is a fade short of its 28; both are reported.
+    Kelto_TestAssertCapture xCapture;
     xUpdate.m_fDestRange = 9.0f;
     xUpdate.m_fFadeDuration = 1.0f;
     xUpdate.Serialise(aucUpdate);
@@ -377,6 +378,8 @@ TEST_F(ClientLightTest, ALateJoinerShowsTheServersCurrentValues)
     xFade.Serialise(aucFade);
     EXPECT_TRUE(Deliver(px, KELTO_MSG_DYNAMICLIGHT_FADE, std::vector<u8>(aucFade, aucFade + 27)));
     EXPECT_FALSE(px->GetFadeState().m_uFlags & State::FLAG_VALUE_FADE);
+    EXPECT_TRUE(xCapture.Has("15 bytes of data, 16 needed")) << xCapture.Text();
+    EXPECT_TRUE(xCapture.Has("27 bytes of data, 28 needed")) << xCapture.Text();
     EXPECT_TRUE(Deliver(px, KELTO_MSG_DYNAMICLIGHT_FADE, std::vector<u8>(aucFade, aucFade + sizeof(aucFade))));
     EXPECT_TRUE(px->IsInUpdateList());
     for (int i = 0; i < 48; ++i)
