@@ -179,10 +179,15 @@ TEST_F(ClientLightTest, TheColourGraphsAlphaScalesConesAndRange)
     EXPECT_TRUE(pxPhoton->m_xSetup.m_bSpotlight);
 
     d.m_iKind = Desc::KIND_OMNI;
+    d.m_fAttenuationStart = 0.75f;
     Light* pxOmni = Join(LIGHT + 1, d);
     Step();
     EXPECT_FLOAT_EQ(PhotonOf(pxOmni)->m_afRadii[1], 6.0f);
     EXPECT_EQ(PhotonOf(pxOmni)->m_afRadii[0], 0.0f);
+    EXPECT_FLOAT_EQ(PhotonOf(pxOmni)->m_xSetup.m_fAttenuationScale, 4.0f);
+    // A falloff that starts at the range itself ends in a hard edge rather than dividing by zero.
+    d.m_fAttenuationStart = 1.0f;
+    EXPECT_EQ(PhotonOf(Join(LIGHT + 2, d))->m_xSetup.m_fAttenuationScale, 0.0f);
 }
 
 TEST_F(ClientLightTest, FlickerFollowsGameTimeAndStopsWhilePaused)
