@@ -187,9 +187,10 @@ void Kelto_ClientEntity_DynamicLight::RegisterSunVariableIfNeeded()
 {
     if (m_xDescription.m_iKind != Desc::KIND_SUNLIGHT || Kelto_CommandConsole::VarExists(u"Render.CSM.AttachSunToCamera"))
         return;
-    // The registration's flag: the operator's console reaches it.
-    if (Kelto_CommandConsole::Var* pxVar =
-            Kelto_CommandConsole::AddVar_Bool(u"Render.CSM.AttachSunToCamera", &AttachSunToCamera()))
+    Kelto_CommandConsole::AddVar_Bool(u"Render.CSM.AttachSunToCamera", &AttachSunToCamera());
+    // The registration's flag: the operator's console reaches it. A refused registration answers
+    // the console's shared stand-in, which must stay as it is.
+    if (Kelto_CommandConsole::Var* pxVar = Kelto_CommandConsole::FindVar(u"Render.CSM.AttachSunToCamera"))
         pxVar->SetAccessFlags(KELTO_CONSOLE_ACCESS_CONSOLE);
 }
 
