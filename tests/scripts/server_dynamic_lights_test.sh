@@ -56,7 +56,7 @@ start_client() { # name [options]
     local name="$1"
     shift
     mkdir -p "$WORK/$name"
-    (cd "$WORK/$name" && exec "$CLIENT" "$LOBBY_PORT" 3658 60 "$@" > out 2> err) &
+    (cd "$WORK/$name" && exec "$CLIENT" "$LOBBY_PORT" 3658 90 "$@" > out 2> err) &
     CLIENT_PIDS+=($!)
 }
 start_client a --action-wait 3 --action "$FADE_ACTION"
