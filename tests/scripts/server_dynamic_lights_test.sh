@@ -3,7 +3,9 @@
 # (GUID 7150). Once the match plays, client a names the action
 # whose trigger sends the light a fade (85: to red 1, green 0.5, blue 0.25 over 1 s, the colour
 # only): each game client is told of the light with its create message, gets the fade forwarded
-# to its client entities (GUID 2), and the light's state records (152) follow it.
+# to its client entities (GUID 2), and the light's state records (152) follow it. The server's
+# own client half of the sunlight registers "Render.CSM.AttachSunToCamera", which the console
+# does not know before the level plays.
 # Usage: server_dynamic_lights_test.sh <path of talmor_server> <path of talmor_test_client>
 set -u
 
@@ -45,6 +47,8 @@ type_lines() { printf '%s\n' "$@" >&7; }
 
 type_lines "Dedicated.MaxPlayers 2" "MapRotation.AddMap TestLevel1 COOP" "Dedicated.Host"
 wait_for 30 "$OUT" "Server listening on" || fail "hosting did not start the game server"
+# Names are matched without regard to case: this form is asked before the level, the other after.
+type_lines "render.csm.attachsuntocamera"
 LOBBY_PORT="$(find_lobby_port "$PEER")"
 [ "$LOBBY_PORT" -ne 0 ] || { fail "no searcher found the hosted lobby"; exit 1; }
 
@@ -52,7 +56,7 @@ start_client() { # name [options]
     local name="$1"
     shift
     mkdir -p "$WORK/$name"
-    (cd "$WORK/$name" && exec "$CLIENT" "$LOBBY_PORT" 3658 60 "$@" > out 2> err) &
+    (cd "$WORK/$name" && exec "$CLIENT" "$LOBBY_PORT" 3658 90 "$@" > out 2> err) &
     CLIENT_PIDS+=($!)
 }
 start_client a --action-wait 3 --action "$FADE_ACTION"
@@ -98,6 +102,12 @@ for c in a b; do
     done
     check_light "$WORK/$c/out" > /dev/null || fail "client $c: $RESULT"
 done
+
+type_lines "Render.CSM.AttachSunToCamera"
+wait_for 10 "$OUT" "Render.CSM.AttachSunToCamera: false" ||
+    fail "the console has no sunlight variable: '$(answer "$OUT" "Render.CSM.AttachSunToCamera")'"
+before="$(answer "$OUT" "render.csm.attachsuntocamera")"
+case "$before" in *"AttachSunToCamera: "*) fail "the sunlight variable existed before the level: '$before'" ;; esac
 
 type_lines "Quit"
 exec 7>&-

@@ -17,6 +17,9 @@
 #include "kelto/independent/core/maths/kelto_los.h"
 #include "kelto/independent/debugging/kelto_cpuprofile.h"
 #include "kelto/independent/entity/actorcontroller/kelto_actorcontroller.h"
+#include "kelto/independent/entity/dynamiclight/kelto_serverentity_dynamiclight.h"
+#include "kelto/independent/entity/lightshaft/kelto_serverentity_lightshaft.h"
+#include "kelto/independent/entity/particlegenerator/kelto_serverentity_pfx_effect.h"
 #include "kelto/independent/debugging/kelto_logfile.h"
 #include "kelto/independent/entity/kelto_entity_renderview.h"
 #include "kelto/independent/entity/kelto_entity_system.h"
@@ -258,6 +261,27 @@ bool Command_LogEntityProfiling(bool bHelp)
     return true;
 }
 
+// Sets inactive every active entity of the list whose squared distance from the camera exceeds the
+// limit, and counts them.
+template <class T, class TPosition>
+u32 DeactivateFarOnes(Kelto_HashedList<T>& rxList, bool bCamera, const Kelto_Vector_3& xCamera, f32 fLimitSquared,
+                      TPosition pfnPosition)
+{
+    if (!bCamera)
+        return 0;
+    u32 uCount = 0;
+    for (Kelto_HashedList_It<T> xIt(&rxList, true); !xIt.IsFinished(); xIt.Next())
+    {
+        T* px = xIt.GetCurrent();
+        if (px->IsActive() && (pfnPosition(*px) - xCamera).MagnitudeSquared() > fLimitSquared)
+        {
+            px->SetActive(false);
+            ++uCount;
+        }
+    }
+    return uCount;
+}
+
 bool Command_DeactivateDistantEntities(bool bHelp)
 {
     if (bHelp)
@@ -268,18 +292,30 @@ bool Command_DeactivateDistantEntities(bool bHelp)
         return true;
     }
     Kelto_CommandConsole::Printf("Deactivated...");
-    // Waiting for the engine camera: p, the current camera's position (Kelto_Camera::GetCurrentCamera());
-    // each class list below sets inactive every active entity farther than "Entity.DeactivateDistance"
-    // from p.
+    // Waiting for the engine camera: p, the current camera's position (Kelto_Camera::GetCurrentCamera()),
+    // through the installed render view; without a camera nothing is far.
+    Kelto_Entity_RenderView* pxView = Kelto_Entity_RenderView::Get();
+    Kelto_Vector_3 xCamera;
+    const bool bCamera = pxView && pxView->GetCameraPosition(xCamera);
+    const f32 fLimit = g_xRender.fDeactivateDistance * g_xRender.fDeactivateDistance;
     // Waiting for the container system: the server containers, Kelto_ServerEntity_Container.
     Kelto_CommandConsole::Printf("- %u containers", 0u);
-    // The server dynamic lights (Kelto_ServerEntity_DynamicLight::GetList()) by their description's position.
-    Kelto_CommandConsole::Printf("- %u dynamic-lights", 0u);
-    // The server light shafts (Kelto_ServerEntity_LightShaft::GetList()) by their description's position.
-    Kelto_CommandConsole::Printf("- %u light-shafts", 0u);
+    Kelto_CommandConsole::Printf("- %u dynamic-lights",
+                                 DeactivateFarOnes(Kelto_ServerEntity_DynamicLight::GetList(), bCamera, xCamera, fLimit,
+                                                   [](const Kelto_ServerEntity_DynamicLight& x) {
+                                                       return x.GetDescription().m_xPosition;
+                                                   }));
+    Kelto_CommandConsole::Printf("- %u light-shafts",
+                                 DeactivateFarOnes(Kelto_ServerEntity_LightShaft::GetList(), bCamera, xCamera, fLimit,
+                                                   [](const Kelto_ServerEntity_LightShaft& x) {
+                                                       return x.GetDescription().m_xPosition;
+                                                   }));
     Kelto_CommandConsole::Printf("- %u physical-objects", 0u);
-    // The server PFX effects (Kelto_ServerEntity_PFX_Effect::GetList()) by their position.
-    Kelto_CommandConsole::Printf("- %u PFX-effects", 0u);
+    Kelto_CommandConsole::Printf("- %u PFX-effects",
+                                 DeactivateFarOnes(Kelto_ServerEntity_PFX_Effect::GetList(), bCamera, xCamera, fLimit,
+                                                   [](const Kelto_ServerEntity_PFX_Effect& x) {
+                                                       return x.GetPositionValue();
+                                                   }));
     // The server volume triggers (Kelto_ServerEntity_VolumeTrigger::GetList()) by their distance to the volume.
     Kelto_CommandConsole::Printf("- %u volume-trigger", 0u);
     Kelto_CommandConsole::Printf("...%u entities now active.", StatsByIndex(2).m_uNumHandled);

@@ -12,7 +12,9 @@
 #include "kelto/independent/entity/physicalobject/kelto_cliententity_physicalobject.h"
 #include "kelto/independent/entity/physicalobject/kelto_serverentity_physicalobject.h"
 #include "kelto/independent/interface/kelto_commandconsole.h"
+#include "kelto/independent/interface/kelto_commandconsole_iteminfo.h"
 #include "kelto/independent/network/kelto_message.h"
+#include "kelto/independent/network/kelto_network.h"
 
 #include <algorithm>
 #include <cmath>
@@ -35,6 +37,8 @@ f32 RandomBetween(f32 fLow, f32 fHigh) { return fLow + (fHigh - fLow) * Random()
 
 s32 TextureIndex(u32 uHash)
 {
+    // Waiting for the texture management: Kelto_Texture_Management::GetTextureIndex() through the
+    // installed lighting; -1 until then.
     Kelto_DynamicLight_Lighting* pxLighting = Kelto_DynamicLight_Lighting::Get();
     return pxLighting ? pxLighting->GetTextureIndex(uHash) : -1;
 }
@@ -131,7 +135,8 @@ bool Kelto_ClientEntity_DynamicLight::HandleMessage(Kelto_Message* pxMessage)
     {
         Kelto_Message_DynamicLightFade xRequest;
         // A short payload starts nothing.
-        if (xRequest.Deserialise(pxMessage->GetConstData(), pxMessage->GetDataSize()))
+        if (Kelto_Network::CheckDataSize(pxMessage, Kelto_Message_DynamicLightFade::uSIZE) &&
+            xRequest.Deserialise(pxMessage->GetConstData(), pxMessage->GetDataSize()))
             m_xFadeState.StartFade(xRequest);
         JoinUpdatesIfNeeded();
         return true;
@@ -139,7 +144,10 @@ bool Kelto_ClientEntity_DynamicLight::HandleMessage(Kelto_Message* pxMessage)
     case KELTO_MSG_CLIENTUPDATE:
     {
         Kelto_Msg_DynamicLight_ClientUpdate xUpdate;
-        if (pxMessage->GetDataSize() > 0 && xUpdate.Deserialise(pxMessage->GetConstData(), pxMessage->GetDataSize()))
+        // An update without data is only a nudge; one with data must hold the whole record.
+        if (pxMessage->GetDataSize() > 0 &&
+            Kelto_Network::CheckDataSize(pxMessage, Kelto_Msg_DynamicLight_ClientUpdate::uSIZE) &&
+            xUpdate.Deserialise(pxMessage->GetConstData(), pxMessage->GetDataSize()))
             xUpdate.ApplyToFadeState(m_xFadeState);
         JoinUpdatesIfNeeded();
         return true;
@@ -175,10 +183,25 @@ void Kelto_ClientEntity_DynamicLight::RunCreateSequence(Kelto_Message* pxMessage
     m_bBeingCreated = false;
 }
 
+void Kelto_ClientEntity_DynamicLight::RegisterSunVariableIfNeeded()
+{
+    if (m_xDescription.m_iKind != Desc::KIND_SUNLIGHT || Kelto_CommandConsole::VarExists(u"Render.CSM.AttachSunToCamera"))
+        return;
+    Kelto_CommandConsole::AddVar_Bool(u"Render.CSM.AttachSunToCamera", &AttachSunToCamera());
+    // The registration's flag: the operator's console reaches it. A refused registration answers
+    // the console's shared stand-in, which must stay as it is.
+    if (Kelto_CommandConsole::Var* pxVar = Kelto_CommandConsole::FindVar(u"Render.CSM.AttachSunToCamera"))
+        pxVar->SetAccessFlags(KELTO_CONSOLE_ACCESS_CONSOLE);
+}
+
 void Kelto_ClientEntity_DynamicLight::PostCreateInitialise()
 {
     Kelto_Entity_Client::PostCreateInitialise();
     JoinUpdatesIfNeeded();
+    // A light made active by its create message is never activated as such: a sunlight that
+    // arrives lit offers its variable here, or a level that never switches it would not.
+    if (IsActive())
+        RegisterSunVariableIfNeeded();
 }
 
 void Kelto_ClientEntity_DynamicLight::Update()
@@ -207,8 +230,7 @@ void Kelto_ClientEntity_DynamicLight::Activate()
 {
     JoinUpdatesIfNeeded();
     Kelto_Entity_Client::Activate();
-    if (m_xDescription.m_iKind == Desc::KIND_SUNLIGHT && !Kelto_CommandConsole::VarExists(u"Render.CSM.AttachSunToCamera"))
-        Kelto_CommandConsole::AddVar_Bool(u"Render.CSM.AttachSunToCamera", &AttachSunToCamera());
+    RegisterSunVariableIfNeeded();
     RebuildLight();
 }
 
@@ -296,7 +318,11 @@ void Kelto_ClientEntity_DynamicLight::RebuildLight()
         m_pxPhoton->Reset();
     }
     else if (pxLighting)
+    {
+        // Waiting for the photon system: Kelto_Photon_System::CreatePhoton() through the installed
+        // lighting; until then the light runs without a photon.
         m_pxPhoton = pxLighting->CreatePhoton();
+    }
     if (m_pxPhoton)
     {
         Kelto_Photon_Setup x;
@@ -533,6 +559,8 @@ void Kelto_ClientEntity_DynamicLight::UpdateCorona()
     const Desc& d = m_xDescription;
     if (d.m_uFlags & Desc::FLAG_CORONA)
     {
+        // Waiting for the corona system: Kelto_Corona_System::CreateCorona() through the installed
+        // lighting.
         if (m_iCorona < 0)
             m_iCorona = pxLighting->CreateCorona();
         if (m_iCorona >= 0)

@@ -59,6 +59,7 @@ public:
 private:
     void RunCreateSequence(Kelto_Message* pxMessage);
     void JoinUpdatesIfNeeded();
+    void RegisterSunVariableIfNeeded();
     void RebuildLight();
     void EvaluateState();
     void ApplyToPhoton();

@@ -124,9 +124,12 @@ bool Kelto_DynamicLight_FadeState::Step(const Kelto_DynamicLight_Description& xD
                 m_fGraphPosition += Kelto_Timers::GetFrameTime() / fPeriod * m_fDirection;
             else
                 m_fGraphPosition = m_fDirection > 0.0f ? 1.0f : 0.0f;
-            if (m_fGraphPosition >= 1.0f || m_fGraphPosition <= 0.0f)
+            // Steps summed in f32 fall short of an end by rounding (a hundred of 0.01 make
+            // 0.9999993): that close counts as there, so a fade takes period / frame time steps.
+            const f32 fEndTolerance = 1.0e-5f;
+            if (m_fGraphPosition >= 1.0f - fEndTolerance || m_fGraphPosition <= fEndTolerance)
             {
-                m_fGraphPosition = m_fGraphPosition >= 1.0f ? 1.0f : 0.0f;
+                m_fGraphPosition = m_fGraphPosition >= 0.5f ? 1.0f : 0.0f;
                 m_uFlags &= ~u32(FLAG_GRAPH_FADE);
             }
         }

@@ -82,6 +82,8 @@ void Kelto_ClientEntity_LightShaft::ApplyDescription(const Kelto_LightShaft_Desc
         return;
     if (!m_pxShaft)
     {
+        // Waiting for the light-shaft system: Kelto_LightShaft_System::CreateLightShaft() through the
+        // installed objects; no object until then.
         m_pxShaft = pxObjects->CreateLightShaft();
         if (!m_pxShaft)
             return;
@@ -99,6 +101,8 @@ void Kelto_ClientEntity_LightShaft::ApplyDescription(const Kelto_LightShaft_Desc
     xShape.m_fFarDistance = m_xDescription.m_fFarDistance;
     xShape.m_xNearColour = m_xDescription.m_xNearColour;
     xShape.m_xFarColour = m_xDescription.m_xFarColour;
+    // Waiting for the texture management: Kelto_Texture_Management::GetTextureIndex() through the
+    // installed objects.
     for (u32 u = 0; u < Kelto_LightShaft_Description::NUM_LAYERS; ++u)
     {
         xShape.m_aiLayerTexture[u] = pxObjects->GetTextureIndex(m_xDescription.m_axLayers[u].m_uTexture);

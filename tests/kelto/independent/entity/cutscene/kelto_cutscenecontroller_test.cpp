@@ -10,6 +10,15 @@
 #include "kelto/independent/entity/cutscene/kelto_cliententity_cutscenecontroller.h"
 #include "kelto/independent/entity/cutscene/kelto_cutscenecontroller_cutscenes.h"
 #include "kelto/independent/entity/cutscene/kelto_serverentity_cutscenecontroller.h"
+#include "kelto/independent/entity/dynamiclight/kelto_cliententity_dynamiclight.h"
+#include "kelto/independent/entity/dynamiclight/kelto_serverentity_dynamiclight.h"
+#include "kelto/independent/entity/kelto_entityclass_registry.h"
+#include "kelto/independent/entity/lightshaft/kelto_cliententity_lightshaft.h"
+#include "kelto/independent/entity/lightshaft/kelto_serverentity_lightshaft.h"
+#include "kelto/independent/entity/particlegenerator/kelto_cliententity_pfx_effect.h"
+#include "kelto/independent/entity/particlegenerator/kelto_serverentity_pfx_effect.h"
+#include "kelto/independent/entity/triggers/effectvolume/kelto_cliententity_effectvolume.h"
+#include "kelto/independent/entity/triggers/effectvolume/kelto_serverentity_effectvolume.h"
 #include "support/kelto_test_asserts.h"
 #include "tests/kelto/independent/entity/objective/kelto_objective_test_support.h"
 
@@ -391,4 +400,46 @@ TEST_F(CutsceneControllerTest, WithoutTheCutsceneEveryLookupFailsAndIsReported)
     EXPECT_FALSE(Deliver(px, KELTO_MSG_CUTSCENECONTROLLER_REQ_PROFILE_CUTSCENE));
     Deliver(px, KELTO_MSG_CUTSCENE_ENABLEEVENT, Word(2));
     EXPECT_EQ(px->GetEventMask(), 0xFFFFFFFFu);
+}
+
+// The engine's classes of cutscenes, particle effects, effect volumes, lights and shafts; the client
+// cutscene controller has no registry entry, the entity system makes it from its first start message.
+TEST_F(CutsceneControllerTest, TheEffectAndLightClassesAreRegistered)
+{
+    const struct
+    {
+        u16 usClass;
+        const char* szName;
+        Kelto_EntityClass_CreateServerFn pfnServer;
+        Kelto_EntityClass_RegisterUpdateMessageFn pfnNetMsg;
+        Kelto_EntityClass_CreateFromMessageFn pfnClient;
+    } axClasses[] = {
+        {KeltoEntityClass_CutsceneController, "KeltoEntityClass_CutsceneController",
+         &Kelto_ServerEntity_CutsceneController::Create, nullptr, nullptr},
+        {KeltoEntityClass_PFX_Effect, "KeltoEntityClass_PFX_Effect", &Kelto_ServerEntity_PFX_Effect::Create, nullptr,
+         &Kelto_ClientEntity_PFX_Effect::CreateFromCreateMessage},
+        {KeltoEntityClass_EffectVolume, "KeltoEntityClass_EffectVolume", &Kelto_ServerEntity_EffectVolume::Create, nullptr,
+         &Kelto_ClientEntity_EffectVolume::CreateFromCreateMessage},
+        {KeltoEntityClass_DynamicLight, "KeltoEntityClass_DynamicLight", &Kelto_ServerEntity_DynamicLight::Create,
+         &Kelto_ServerEntity_DynamicLight::RegisterNetMsg, &Kelto_ClientEntity_DynamicLight::CreateFromCreateMessage},
+        {KeltoEntityClass_LightShaft, "KeltoEntityClass_LightShaft", &Kelto_ServerEntity_LightShaft::Create, nullptr,
+         &Kelto_ClientEntity_LightShaft::CreateFromCreateMessage},
+    };
+    for (const auto& c : axClasses)
+    {
+        const Kelto_EntityClass_Server* pxServer = Kelto_EntityClass_Registry::GetServerClass(c.usClass);
+        ASSERT_NE(pxServer, nullptr) << c.szName;
+        EXPECT_STREQ(pxServer->m_szName, c.szName);
+        EXPECT_EQ(pxServer->m_pfnCreateServer, c.pfnServer) << c.szName;
+        EXPECT_EQ(pxServer->m_pfnRegisterUpdateMessage, c.pfnNetMsg) << c.szName;
+        const Kelto_EntityClass_Client* pxClient = Kelto_EntityClass_Registry::GetClientClass(c.usClass);
+        if (!c.pfnClient)
+        {
+            EXPECT_TRUE(!pxClient || !pxClient->m_pfnCreateFromCreateMsg) << c.szName;
+            continue;
+        }
+        ASSERT_NE(pxClient, nullptr) << c.szName;
+        EXPECT_EQ(pxClient->m_pfnCreateFromCreateMsg, c.pfnClient) << c.szName;
+        EXPECT_EQ(pxClient->m_pfnCreateFromUpdateMsg, nullptr) << c.szName << ": created from create messages only";
+    }
 }

@@ -179,10 +179,15 @@ TEST_F(ClientLightTest, TheColourGraphsAlphaScalesConesAndRange)
     EXPECT_TRUE(pxPhoton->m_xSetup.m_bSpotlight);
 
     d.m_iKind = Desc::KIND_OMNI;
+    d.m_fAttenuationStart = 0.75f;
     Light* pxOmni = Join(LIGHT + 1, d);
     Step();
     EXPECT_FLOAT_EQ(PhotonOf(pxOmni)->m_afRadii[1], 6.0f);
     EXPECT_EQ(PhotonOf(pxOmni)->m_afRadii[0], 0.0f);
+    EXPECT_FLOAT_EQ(PhotonOf(pxOmni)->m_xSetup.m_fAttenuationScale, 4.0f);
+    // A falloff that starts at the range itself ends in a hard edge rather than dividing by zero.
+    d.m_fAttenuationStart = 1.0f;
+    EXPECT_EQ(PhotonOf(Join(LIGHT + 2, d))->m_xSetup.m_fAttenuationScale, 0.0f);
 }
 
 TEST_F(ClientLightTest, FlickerFollowsGameTimeAndStopsWhilePaused)
@@ -249,7 +254,11 @@ TEST_F(ClientLightTest, AFollowedParentCarriesTheLightAndItsDeathHidesIt)
     EXPECT_FALSE(px->GetFadeState().m_uFlags & State::FLAG_HIDDEN);
     EXPECT_EQ(PhotonOf(px)->m_xPosition.x, 10.0f);
     EXPECT_EQ(PhotonOf(px)->m_xPosition.y, 1.0f);
-
+    // Out of the updatable list, the light follows through the entity system's per-frame transforms.
+    EXPECT_FALSE(px->IsInUpdateList());
+    pxParent->SetPositionAndOrientation(Kelto_Vector_3(20, 0, 0), Kelto_Quat(xIdentity), 0.0f);
+    Step();
+    EXPECT_EQ(PhotonOf(px)->m_xPosition.x, 20.0f);
 
     // The first transform update that finds the parent dying hides the light.
     pxParent->MarkForDestruction();
@@ -306,8 +315,15 @@ TEST_F(ClientLightTest, SunlightRegistersTheConsoleVariableOnce)
 {
     Kelto_CommandConsole::Initialise();
     Desc d;
+    d.m_iKind = Desc::KIND_OMNI;
+    Join(LIGHT + 2, d);
+    EXPECT_FALSE(Kelto_CommandConsole::VarExists(u"Render.CSM.AttachSunToCamera")) << "only a sunlight offers it";
     d.m_iKind = Desc::KIND_SUNLIGHT;
     Light* pxA = Join(LIGHT, d);
+    EXPECT_TRUE(Kelto_CommandConsole::VarExists(u"Render.CSM.AttachSunToCamera")) << "a sunlight made lit offers it";
+    ASSERT_NE(Kelto_CommandConsole::FindVar(u"Render.CSM.AttachSunToCamera"), nullptr);
+    EXPECT_EQ(Kelto_CommandConsole::FindVar(u"Render.CSM.AttachSunToCamera")->GetAccessFlags(), 1u)
+        << "the operator's console reaches it";
     Light* pxB = Join(LIGHT + 1, d);
     EXPECT_TRUE(PhotonOf(pxA)->m_xSetup.m_bSunlight);
     EXPECT_TRUE(pxA->NeedsUpdates());
@@ -349,7 +365,8 @@ TEST_F(ClientLightTest, ALateJoinerShowsTheServersCurrentValues)
     EXPECT_TRUE(Deliver(px, KELTO_MSG_CLIENTUPDATE, std::vector<u8>(aucUpdate, aucUpdate + sizeof(aucUpdate))));
     EXPECT_TRUE(Deliver(px, KELTO_MSG_CLIENTUPDATE));
     EXPECT_FALSE(px->GetFadeState().m_uFlags & State::FLAG_VALUE_FADE);
-    // A record short of its 16 bytes is not read.
+    // A record short of its 16 bytes is not read, and neither is a fade short of its 28; both are reported.
+    Kelto_TestAssertCapture xCapture;
     xUpdate.m_fDestRange = 9.0f;
     xUpdate.m_fFadeDuration = 1.0f;
     xUpdate.Serialise(aucUpdate);
@@ -366,6 +383,8 @@ TEST_F(ClientLightTest, ALateJoinerShowsTheServersCurrentValues)
     xFade.Serialise(aucFade);
     EXPECT_TRUE(Deliver(px, KELTO_MSG_DYNAMICLIGHT_FADE, std::vector<u8>(aucFade, aucFade + 27)));
     EXPECT_FALSE(px->GetFadeState().m_uFlags & State::FLAG_VALUE_FADE);
+    EXPECT_TRUE(xCapture.Has("15 bytes of data, 16 needed")) << xCapture.Text();
+    EXPECT_TRUE(xCapture.Has("27 bytes of data, 28 needed")) << xCapture.Text();
     EXPECT_TRUE(Deliver(px, KELTO_MSG_DYNAMICLIGHT_FADE, std::vector<u8>(aucFade, aucFade + sizeof(aucFade))));
     EXPECT_TRUE(px->IsInUpdateList());
     for (int i = 0; i < 48; ++i)

@@ -85,20 +85,30 @@ TEST_F(FadeStateTest, GraphFadesMoveOnRealFrameTimeAndRestartOnlyFromTheirEnds)
 {
     // Lights are time-looped by default; this one runs its graphs by fades.
     m_xDescription.m_uFlags &= ~u32(Kelto_DynamicLight_Description::FLAG_TIME_LOOPED_GRAPH);
-    // Period over frame time steps: 8 s at 0.125 s frames (sums exact in binary), with the game paused.
-    m_xDescription.m_fGraphPeriod = 8.0f;
-    Kelto_Timers::SetGameTimeScale(0.0f);
-    m_xState.StartGraphFadeForward();
-    u32 uSteps = 0;
-    while ((m_xState.m_uFlags & State::FLAG_GRAPH_FADE) && uSteps < 200)
+    // A fade from 0 takes period / frame time steps, with the game paused: 10 s at 0.1 s frames
+    // (whose f32 sum falls just short of 1) and 8 s at 0.125 s (exact in binary).
+    const struct
     {
-        m_xClock.StepFrames(1, 0.125f);
-        m_xState.Step(m_xDescription);
-        ++uSteps;
+        f32 fPeriod, fFrame;
+        u32 uSteps;
+    } axPeriods[] = {{10.0f, 0.1f, 100}, {8.0f, 0.125f, 64}};
+    Kelto_Timers::SetGameTimeScale(0.0f);
+    for (const auto& c : axPeriods)
+    {
+        m_xDescription.m_fGraphPeriod = c.fPeriod;
+        m_xState.m_fGraphPosition = 0.0f;
+        m_xState.StartGraphFadeForward();
+        u32 uSteps = 0;
+        while ((m_xState.m_uFlags & State::FLAG_GRAPH_FADE) && uSteps < 200)
+        {
+            m_xClock.StepFrames(1, c.fFrame);
+            m_xState.Step(m_xDescription);
+            ++uSteps;
+        }
+        EXPECT_EQ(uSteps, c.uSteps) << c.fPeriod;
+        EXPECT_EQ(m_xState.m_fGraphPosition, 1.0f) << c.fPeriod;
     }
     Kelto_Timers::SetGameTimeScale(1.0f);
-    EXPECT_EQ(uSteps, 64u);
-    EXPECT_EQ(m_xState.m_fGraphPosition, 1.0f);
     m_xDescription.m_fGraphPeriod = 10.0f;
 
     m_xState.StartGraphFadeForward();

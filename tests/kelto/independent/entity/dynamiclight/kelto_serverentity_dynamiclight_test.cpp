@@ -1,9 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "kelto/independent/entity/dynamiclight/kelto_serverentity_dynamiclight.h"
+#include "kelto/independent/entity/kelto_entity_renderview.h"
+#include "kelto/independent/entity/lightshaft/kelto_serverentity_lightshaft.h"
+#include "kelto/independent/entity/particlegenerator/kelto_serverentity_pfx_effect.h"
+#include "kelto/independent/interface/kelto_commandconsole.h"
 #include "kelto/independent/network/kelto_netmsg.h"
 #include "support/kelto_test_asserts.h"
 #include "tests/kelto/independent/entity/dynamiclight/kelto_dynamiclight_test_support.h"
@@ -209,4 +214,106 @@ TEST_F(ServerLightTest, TheClientUpdateIsSixteenBytesWithItsNetMsgFields)
 
     Kelto_Any_Type xPosition;
     EXPECT_TRUE(px->GetProperty(Kelto_GetHashID("Position"), xPosition, Kelto_Any_Type()));
+}
+
+namespace
+{
+// A camera and nothing else.
+class CameraView : public Kelto_Entity_RenderView
+{
+public:
+    Kelto_Vector_3 m_xCamera = Kelto_Vector_3(0, 0, 0);
+    bool m_bCamera = true;
+    bool GetCameraPosition(Kelto_Vector_3& rxPosition) override
+    {
+        rxPosition = m_xCamera;
+        return m_bCamera;
+    }
+    bool GetCameraOrientation(Kelto_Matrix_3x3&) override { return false; }
+    bool GetFrustumPlanes(Kelto_FrustumPlanes&) override { return false; }
+    bool IsVisible(const Kelto_Bounding_Box&, bool, bool) override { return true; }
+};
+
+std::vector<std::u16string>& ConsoleLines()
+{
+    static std::vector<std::u16string> s_asLines;
+    return s_asLines;
+}
+void NoteConsoleLine(const Kelto_UnicodeChar* wsz) { ConsoleLines().push_back(std::u16string(wsz)); }
+} // namespace
+
+TEST_F(ServerLightTest, TheDistanceDeactivationSwitchesOffFarLightsShaftsAndParticleEffects)
+{
+    Kelto_CommandConsole::Initialise();
+    Kelto_Entity_System::RegisterConsoleItems();
+    CameraView xView;
+    Kelto_Entity_RenderView::Install(&xView);
+
+    // 8 m and 12 m away, 10 m allowed.
+    Kelto_DynamicLight_Description d;
+    d.m_xPosition = Kelto_Vector_3(8, 0, 0);
+    Light* pxNearLight = Load(LIGHT, Chunk(17, true, d, nullptr));
+    d.m_xPosition = Kelto_Vector_3(0, 12, 0);
+    Light* pxFarLight = Load(LIGHT + 1, Chunk(17, true, d, nullptr));
+    Kelto_LightShaft_Description xShaft;
+    xShaft.m_xPosition = Kelto_Vector_3(0, 0, -12);
+    Kelto_ServerEntity_LightShaft* pxFarShaft =
+        static_cast<Kelto_ServerEntity_LightShaft*>(Kelto_ServerEntity_LightShaft::Create(LIGHT + 2));
+    Read(*pxFarShaft, Bytes([&](Kelto_Chunk_Stream& x) {
+        x << 4u;
+        ServerEntityPart(x, true, false);
+        xShaft.WriteToChunkStream(x);
+    }));
+    auto Effect = [](u32 uGuid, const Kelto_Vector_3& xPosition, bool bActive) {
+        Kelto_ServerEntity_PFX_Effect* px =
+            static_cast<Kelto_ServerEntity_PFX_Effect*>(Kelto_ServerEntity_PFX_Effect::Create(uGuid));
+        Read(*px, Bytes([&](Kelto_Chunk_Stream& x) {
+            Kelto_Matrix_3x3 xIdentity;
+            xIdentity.SetIdentity();
+            x << (s32)11;
+            ServerEntityPart(x, bActive, false);
+            Kelto_Entity_PFX_EffectData().Write(x, xPosition, xIdentity);
+            x << 0.0f;
+        }));
+        return px;
+    };
+    Kelto_ServerEntity_PFX_Effect* pxNearEffect = Effect(LIGHT + 3, Kelto_Vector_3(0, 6, 6), true);
+    Kelto_ServerEntity_PFX_Effect* pxFarEffect = Effect(LIGHT + 4, Kelto_Vector_3(9, 9, 0), true);
+    Kelto_ServerEntity_PFX_Effect* pxDarkEffect = Effect(LIGHT + 5, Kelto_Vector_3(90, 0, 0), false);
+    for (Kelto_Entity_Server* px : std::vector<Kelto_Entity_Server*>{pxNearLight, pxFarLight, pxFarShaft, pxNearEffect,
+                                                                     pxFarEffect})
+        ASSERT_TRUE(px->IsActive()) << px->GetGuid();
+
+    ASSERT_TRUE(Kelto_CommandConsole::SetVar_Float("Entity.DeactivateDistance", 10.0f));
+    auto Run = [] {
+        ConsoleLines().clear();
+        Kelto_CommandConsole::ExecuteLineAllAccess(u"Entity.DeactivateDistantEntities", nullptr, &NoteConsoleLine);
+    };
+    // Without a camera nothing is far.
+    xView.m_bCamera = false;
+    Run();
+    EXPECT_TRUE(pxFarLight->IsActive());
+    xView.m_bCamera = true;
+    Run();
+    EXPECT_TRUE(pxNearLight->IsActive());
+    EXPECT_FALSE(pxFarLight->IsActive());
+    EXPECT_FALSE(pxFarShaft->IsActive());
+    EXPECT_TRUE(pxNearEffect->IsActive());
+    EXPECT_FALSE(pxFarEffect->IsActive());
+    EXPECT_FALSE(pxDarkEffect->IsActive());
+    auto Said = [](const char16_t* wsz) {
+        for (const std::u16string& s : ConsoleLines())
+            if (s == wsz)
+                return true;
+        return false;
+    };
+    EXPECT_TRUE(Said(u"- 1 dynamic-lights"));
+    EXPECT_TRUE(Said(u"- 1 light-shafts"));
+    EXPECT_TRUE(Said(u"- 1 PFX-effects")) << "an inactive one is not counted";
+    // Once switched off they are not counted again.
+    Run();
+    EXPECT_TRUE(Said(u"- 0 dynamic-lights"));
+
+    Kelto_Entity_RenderView::Install(nullptr);
+    Kelto_CommandConsole::Shutdown();
 }

@@ -163,6 +163,15 @@ TEST_F(PFXEffectTest, ALateJoinerStartsWhereTheServersCopyHasGot)
     EXPECT_TRUE(pxMissing->IsActive());
     EXPECT_TRUE(xCapture.Has("Failed to create effect for PFX effect entity '6963'. Looking for PFX template with ID '999'"))
         << xCapture.Text();
+
+    // Without a particle system there is no effect handle, and nothing to report.
+    Client::SetEffectSystem(nullptr);
+    const u32 uReports = xCapture.Count();
+    Client* pxAlone = Join(PFX + 4, CreateBody(Described(LOOPING), 0.5f));
+    EXPECT_EQ(pxAlone->GetEffectHandle(), 0u);
+    EXPECT_TRUE(pxAlone->IsActive());
+    EXPECT_EQ(pxAlone->GetEffectProgress(), 0.0f);
+    EXPECT_EQ(xCapture.Count(), uReports) << xCapture.Text();
 }
 
 TEST_F(PFXEffectTest, TheStateBytesCombineAndFlagsChooseTheRenderType)
