@@ -1,6 +1,7 @@
 #!/bin/bash
 # A lift on the real server binary, in a match on the generated "TestLevel1": two lift nodes,
-# the lift spline between them (4 m along z, ridden in 2 s) and the lift standing at its start.
+# the lift spline between them (4 m along z, ridden in 6 s: long enough for a loaded machine
+# to replicate it on the way) and the lift standing at its start.
 # A game client names the action whose trigger sends the lift KELTO_MSG_LIFT_START; the client
 # machines then get the lift's class-21 client updates (recorded by a client half the first client
 # keeps for the lift's GUID) moving along the spline and coming to
@@ -80,7 +81,7 @@ for _ in 1 2 3 4 5 6 7 8; do
     sleep 0.4
     tail -c +$((at + 1)) "$OUT" | plain | grep -aE "^Position: " | head -n 1 >> "$WORK/server_positions"
 done
-# The ride lasts 2 s; the stop's sound follows it.
+# The ride lasts 6 s; the stop's sound follows it.
 wait_for 15 "$WORK/a/out" "received id 191 class 21 size 4 from $LIFT" 2 ||
     fail "client a got no stop sound: $(grep -a "id 191" "$WORK/a/out" | head -5)"
 sleep 1

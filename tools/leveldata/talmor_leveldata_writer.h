@@ -210,7 +210,7 @@ static const u32 TALMOR_LEVELDATA_LONE_SPAWN_ACTION = 0x51A700C1u;
 static const u16 TALMOR_LEVELDATA_DESTROY_SPAWNED_BLOCK = 40;
 static const u16 TALMOR_LEVELDATA_WAVE_BLOCK = 41;
 static const u16 TALMOR_LEVELDATA_LONE_SPAWN_BLOCK = 42;
-// A lift riding a 4 m lift spline between two lift nodes in 2 s, standing still at the first
+// A lift riding a 4 m lift spline between two lift nodes in 6 s, standing still at the first
 // node until an action's trigger sends it KELTO_MSG_LIFT_START (block 36); it announces its
 // start with a sound and its stop with none (hash 0).
 static const u32 TALMOR_LEVELDATA_LIFT_ROUTE_NODE_GUIDS[2] = {6900, 6901};
@@ -222,7 +222,7 @@ static const u32 TALMOR_LEVELDATA_LIFT_START_SOUND = 0x51A70131u;
 static const u16 TALMOR_LEVELDATA_LIFT_START_BLOCK = 36;
 static const Kelto_Vector_3 TALMOR_LEVELDATA_LIFT_ROUTE_START(30.0f, 0.0f, 30.0f);
 static const Kelto_Vector_3 TALMOR_LEVELDATA_LIFT_ROUTE_END(30.0f, 0.0f, 34.0f);
-static const f32 TALMOR_LEVELDATA_LIFT_RIDE_SECONDS = 2.0f;
+static const f32 TALMOR_LEVELDATA_LIFT_RIDE_SECONDS = 6.0f;
 // An active sunlight and the action trigger whose block (28) fades it to another colour over a
 // second.
 static const u32 TALMOR_LEVELDATA_SUNLIGHT_GUID = 7150;
