@@ -40,6 +40,7 @@
 #include "project/talmor/game/independent/multiplayer/talmor_multiplayer_gamemessagesystem.h"
 #include "project/talmor/game/independent/network/talmor_messagebuffer.h"
 #include "project/talmor/game/independent/network/talmor_player.h"
+#include "project/talmor/game/independent/network/talmor_player_actorlinks.h"
 #include "project/talmor/game/independent/network/talmor_server.h"
 #include "project/talmor/game/independent/network/talmor_msgids.h"
 #include "project/vesk/core/vesk_system.h"
@@ -576,7 +577,11 @@ void Talmor_Game_Core::BeginPlayerInitialisation()
     }
     Talmor_MessageBuffer::Initialise();
     if (Talmor_Core::GetNumLocalPlayers() > 0 && !s.pxLocalPlayer)
+    {
+        static Talmor_Player_ActorLinks s_xLinks;
         s.pxLocalPlayer = new Talmor_Player();
+        s.pxLocalPlayer->SetLinks(&s_xLinks);
+    }
     s.fUnpausedPlayTimer = 999.0f;
     Talmor_Server::InstallEntityMessageHook();
     // Waiting for the game modules: Talmor_CollisionDescriptors::Read().

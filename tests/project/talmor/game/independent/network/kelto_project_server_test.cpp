@@ -5,10 +5,14 @@
 
 #include "kelto/independent/core/kelto_anytype.h"
 #include "kelto/independent/entity/kelto_entity.h"
+#include "kelto/independent/entity/kelto_entity_system.h"
 #include "kelto/independent/network/kelto_server.h"
+#include "kelto/independent/physics/kelto_physics_system.h"
 #include "project/talmor/game/independent/core/talmor_game_core.h"
+#include "project/talmor/game/independent/entity/physicalobject/actor/talmor_cliententity_actor.h"
 #include "project/talmor/game/independent/network/kelto_project_server.h"
 #include "project/talmor/game/independent/network/talmor_player.h"
+#include "project/talmor/game/independent/network/talmor_player_actorlinks.h"
 #include "tests/kelto/independent/network/kelto_network_test_support.h"
 #include "tests/project/talmor/game/independent/network/talmor_player_links_double.h"
 
@@ -112,5 +116,47 @@ TEST_F(TalmorServerVariablesWithPlayer, TheLocalPlayersThreatAndWhetherItsActorI
         EXPECT_EQ(bRead, bDead);
     }
     EXPECT_FALSE(Kelto_Server::GetProperty(5, Talmor_ServerVariables::uIS_THE_PLAYER_DEAD, xValue, xNone));
+}
+
+// With the game's own links the answer is the player's client actor's replicated health.
+TEST_F(TalmorServerVariablesWithPlayer, TheGamesLinksAskThePlayersClientActor)
+{
+    Talmor_Player_ActorLinks xLinks;
+    m_pxPlayer->SetLinks(&xLinks);
+    const Kelto_Any_Type xNone;
+    Kelto_Any_Type xValue;
+    EXPECT_FALSE(Kelto_Server::GetProperty(0, Talmor_ServerVariables::uIS_THE_PLAYER_DEAD, xValue, xNone))
+        << "no client actor 5000 yet";
+
+    Kelto_Physics_System::Initialise();
+    Kelto_Entity_System::SetPendingCreationGuid(5000);
+    Talmor_ClientEntity_Actor* pxActor = new Talmor_ClientEntity_Actor(Talmor_ClientEntity_Actor::CLASS_ID);
+    Kelto_Entity_System::SetPendingCreationGuid(KELTO_GUID_UNREGISTERED);
+    const struct
+    {
+        f32 fHealth;
+        bool bDead;
+    } axCases[] = {{100.0f, false}, {0.5f, false}, {0.0f, true}, {-3.0f, true}};
+    for (const auto& x : axCases)
+    {
+        SCOPED_TRACE(x.fHealth);
+        pxActor->SetHealth(x.fHealth, 1.0f);
+        ASSERT_TRUE(Kelto_Server::GetProperty(0, Talmor_ServerVariables::uIS_THE_PLAYER_DEAD, xValue, xNone));
+        bool bRead = !x.bDead;
+        ASSERT_TRUE(xValue.GetValue(bRead));
+        EXPECT_EQ(bRead, x.bDead);
+        EXPECT_TRUE(xLinks.ActorExists(5000));
+        EXPECT_EQ(xLinks.IsActorDead(5000), x.bDead);
+    }
+    EXPECT_FALSE(xLinks.ActorExists(5001));
+    EXPECT_FALSE(xLinks.IsActorDead(5001));
+    EXPECT_FALSE(xLinks.IsActorActive(5001));
+    EXPECT_FALSE(xLinks.IsBulletCameraRunning());
+    EXPECT_FALSE(xLinks.HasSpectatorView());
+
+    m_pxPlayer->SetLinks(nullptr);
+    pxActor->PreDestructionShutdown();
+    delete pxActor;
+    Kelto_Physics_System::Shutdown();
 }
 } // namespace

@@ -1,0 +1,22 @@
+#ifndef TALMOR_PLAYER_ACTORLINKS_H
+#define TALMOR_PLAYER_ACTORLINKS_H
+
+// The local player's links as far as they exist: its actor is the client actor of that GUID on
+// this machine. The bullet and spectator cameras are not here yet, so none runs.
+
+#include "project/talmor/game/independent/network/talmor_player.h"
+
+class Talmor_Player_ActorLinks : public Talmor_Player_Links
+{
+public:
+    bool ActorExists(u32 uActorGuid) override;
+    // Dead by its replicated health, as the level's "IS THE PLAYER DEAD" reads it.
+    bool IsActorDead(u32 uActorGuid) override;
+    bool IsActorActive(u32 uActorGuid) override;
+    bool IsBulletCameraRunning() override;
+    u32 GetBulletCameraGroup() override;
+    void StopBulletCamera() override;
+    bool HasSpectatorView() override;
+};
+
+#endif
