@@ -127,16 +127,19 @@ for line in open(path, errors="replace"):
     elif where == "received" and ident == "191":
         events.append(("sound", data))
 positions = [p for kind, p in events if kind == "pos"]
+# The record packs a position to 1/64 of a unit, cutting off the rest: a lift a hair short of
+# x = 30 arrives as 29.984375.
+Q = 0.02
 sounds = [s for kind, s in events if kind == "sound"]
 print("class-21 updates: %d, sounds: %s" % (len(positions), sounds))
 if len(positions) < 5:
     sys.exit("too few class-21 updates")
 for x, y, z in positions:
-    if abs(x - 30.0) > 0.01 or abs(y) > 0.01 or not (29.99 <= z <= 34.01):
+    if abs(x - 30.0) > Q or abs(y) > Q or not (30.0 - Q <= z <= 34.0 + Q):
         sys.exit("an update off the spline: %s" % ((x, y, z),))
-if abs(positions[0][2] - 30.0) > 0.01:
+if abs(positions[0][2] - 30.0) > Q:
     sys.exit("the lift did not start at the first node: %s" % (positions[0],))
-if abs(positions[-1][2] - 34.0) > 0.01:
+if abs(positions[-1][2] - 34.0) > Q:
     sys.exit("the lift did not stop at the end node: %s" % (positions[-1],))
 zs = [p[2] for p in positions]
 if any(b < a - 1e-4 for a, b in zip(zs, zs[1:])):
@@ -147,7 +150,7 @@ if len(between) < 2:
 if sounds != [start, "00000000"]:
     sys.exit("sounds %s, not the start and a stop of 0" % sounds)
 # The start sound came before the lift left the node, the stop after it arrived.
-first_moving = next(i for i, (kind, p) in enumerate(events) if kind == "pos" and p[2] > 30.01)
+first_moving = next(i for i, (kind, p) in enumerate(events) if kind == "pos" and p[2] > 30.0 + Q)
 start_at = events.index(("sound", start))
 stop_at = events.index(("sound", "00000000"))
 arrived = next(i for i, (kind, p) in enumerate(events) if kind == "pos" and p[2] > 33.99)
