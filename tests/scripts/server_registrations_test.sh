@@ -54,6 +54,7 @@ expected=(
   "Kelto_Chunk_ResourceFileList::Process"
   "Kelto_Chunk_GUIMenu::Process"
   "Kelto_Chunk_GUIMenu_TextPage::Process"
+  "Kelto_Chunk_WeatherSystem::Process"
   "(anonymous namespace)::ReadMusicChunk"
   "s_xCollectionRegistrar"
   "s_xCollectionCacheRegistrar"
@@ -96,7 +97,7 @@ done
 # Every self-registering object in the tree must be on the list above.
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
 count=$(grep -rlE "Kelto_Chunk_ReaderRegistrar [a-zA-Z_]+\(|Kelto_ClassFactory_Registrar<|Kelto_OnlineAPI_Registrar<" "$root/kelto" "$root/project" --include=*.cpp | wc -l)
-if [ "$count" -ne 30 ]; then
+if [ "$count" -ne 31 ]; then
   echo "self-registering source files changed ($count); update this test's list"
   missing=1
 fi
