@@ -55,6 +55,8 @@ expected=(
   "Kelto_Chunk_GUIMenu::Process"
   "Kelto_Chunk_GUIMenu_TextPage::Process"
   "Kelto_Chunk_WeatherSystem::Process"
+  "Kelto_Chunk_Corona::Process"
+  "Kelto_Chunk_Decals::Process"
   "(anonymous namespace)::ReadMusicChunk"
   "s_xCollectionRegistrar"
   "s_xCollectionCacheRegistrar"
@@ -97,7 +99,7 @@ done
 # Every self-registering object in the tree must be on the list above.
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
 count=$(grep -rlE "Kelto_Chunk_ReaderRegistrar [a-zA-Z_]+\(|Kelto_ClassFactory_Registrar<|Kelto_OnlineAPI_Registrar<" "$root/kelto" "$root/project" --include=*.cpp | wc -l)
-if [ "$count" -ne 31 ]; then
+if [ "$count" -ne 33 ]; then
   echo "self-registering source files changed ($count); update this test's list"
   missing=1
 fi
