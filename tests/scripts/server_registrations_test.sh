@@ -57,6 +57,11 @@ expected=(
   "Kelto_Chunk_WeatherSystem::Process"
   "Kelto_Chunk_Corona::Process"
   "Kelto_Chunk_Decals::Process"
+  "Kelto_Chunk_SkyBox::Process"
+  "Kelto_Chunk_SkyBox_Shader::Process"
+  "Kelto_Chunk_Fog::Process"
+  "Kelto_Chunk_RenderSettings::Process"
+  "Kelto_Chunk_GI_Solution::Process"
   "(anonymous namespace)::ReadMusicChunk"
   "s_xCollectionRegistrar"
   "s_xCollectionCacheRegistrar"
@@ -99,7 +104,7 @@ done
 # Every self-registering object in the tree must be on the list above.
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
 count=$(grep -rlE "Kelto_Chunk_ReaderRegistrar [a-zA-Z_]+\(|Kelto_ClassFactory_Registrar<|Kelto_OnlineAPI_Registrar<" "$root/kelto" "$root/project" --include=*.cpp | wc -l)
-if [ "$count" -ne 33 ]; then
+if [ "$count" -ne 37 ]; then
   echo "self-registering source files changed ($count); update this test's list"
   missing=1
 fi
