@@ -62,6 +62,8 @@ expected=(
   "Kelto_Chunk_Fog::Process"
   "Kelto_Chunk_RenderSettings::Process"
   "Kelto_Chunk_GI_Solution::Process"
+  "Kelto_Chunk_Font::Process"
+  "Kelto_Chunk_Font_Kerning::Process"
   "(anonymous namespace)::ReadMusicChunk"
   "s_xCollectionRegistrar"
   "s_xCollectionCacheRegistrar"
@@ -104,7 +106,7 @@ done
 # Every self-registering object in the tree must be on the list above.
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
 count=$(grep -rlE "Kelto_Chunk_ReaderRegistrar [a-zA-Z_]+\(|Kelto_ClassFactory_Registrar<|Kelto_OnlineAPI_Registrar<" "$root/kelto" "$root/project" --include=*.cpp | wc -l)
-if [ "$count" -ne 37 ]; then
+if [ "$count" -ne 38 ]; then
   echo "self-registering source files changed ($count); update this test's list"
   missing=1
 fi
