@@ -43,8 +43,9 @@ Kelto_Chunk_FogTarget* Kelto_Chunk_FogTarget::GetInstance()
 
 bool Kelto_Chunk_Fog::Process(s32 iFileHandle) const
 {
-    // Waiting for the fog system: the fog flag and its default and current parameter sets
-    // through the installed target; until then the values are read and dropped.
+    // Waiting for the fog system: Kelto_Fog_System::SetFogEnabled() and its default and
+    // current parameter sets through the installed target; until then the values are read
+    // and dropped.
     Kelto_Chunk_FogTarget* pxTarget = s_pxFogTarget;
     const u32 uFlags = m_xHeader.m_uFlags;
     if (pxTarget)

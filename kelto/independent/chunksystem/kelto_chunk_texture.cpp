@@ -128,8 +128,9 @@ bool Kelto_Chunk_TextureFlags::Process(Kelto_Chunk_Stream& rxStream) const
     const s32 iCount = m_iNumberOfTextures;
     if (!CountFits("Texture flags", iCount, 4, "flag words", rxStream))
         return false;
-    // Waiting for the texture management: the texture flag words through the installed
-    // target; until then the flags are read and dropped.
+    // Waiting for the texture management: Kelto_Texture_Management::ConvertOriginalIndex()
+    // and the texture flag words through the installed target; until then the flags are
+    // read and dropped.
     Kelto_Chunk_TextureTarget* pxTarget = s_pxTextureTarget;
     Kelto_Chunk_MaterialSystem* pxMaterials = Kelto_Chunk_MaterialSystem::GetInstance();
     for (s32 i = 0; i < iCount; ++i)
@@ -168,8 +169,9 @@ bool Kelto_Chunk_Texture_Streaming::Process(s32 iFileHandle) const
         return false;
     // The streaming file lies beside the data file: its folder is spelt as the data file's.
     Kelto_Chunk_MatchPathToLoadingFile(iFileHandle, acName);
-    // Waiting for the texture streaming system: its file name, world texture count and
-    // table through the installed target; until then the entries are read and dropped.
+    // Waiting for the texture streaming system: Kelto_Texture_Management::GetTextureIndex()
+    // and the streaming file name, world texture count and table through the installed
+    // target; until then the entries are read and dropped.
     Kelto_Chunk_TextureTarget* pxTarget = s_pxTextureTarget;
     if (pxTarget)
     {
