@@ -87,10 +87,10 @@ bool Kelto_Chunk_TextureNames::Process(Kelto_Chunk_Stream& rxStream) const
     const s32 iCount = m_iNumberOfTextures;
     if (!CountFits("Texture names", iCount, 4, "names", rxStream))
         return false;
-    // Waiting for the texture management and the material system:
-    // Kelto_Texture_Management's conversion list and LoadTexture() through the installed
-    // target, the old files' materials through Kelto_Chunk_MaterialSystem; until then the
-    // names are read and dropped.
+    // Waiting for the texture management: Kelto_Texture_Management's conversion list and
+    // LoadTexture() through the installed target (the old files' materials go to the
+    // installed material interface); until then the names
+    // are read and dropped.
     Kelto_Chunk_TextureTarget* pxTarget = s_pxTextureTarget;
     Kelto_Chunk_MaterialSystem* pxMaterials = v <= 2 ? Kelto_Chunk_MaterialSystem::GetInstance() : nullptr;
     if (pxTarget)
@@ -200,8 +200,8 @@ bool Kelto_Chunk_TextureAnimation::Process(Kelto_Chunk_Stream& rxStream) const
     char acName[ANIMATION_NAME_BUFFER];
     ReadName(rxStream, acName, sizeof(acName));
     const u32 uHash = Kelto_GetHashID(acName);
-    // Waiting for the texture animation store: Kelto_TextureAnimation's resource set through
-    // the installed target; until then the animation is read and dropped.
+    // Waiting for the texture animation store: its Kelto_ResourceSet::Add() under the name's
+    // hash, through the installed target; until then the animation is read and dropped.
     Kelto_Chunk_TextureTarget* pxTarget = s_pxTextureTarget;
     if (pxTarget)
         if (const char* szExisting = pxTarget->FindTextureAnimation(uHash))
