@@ -58,6 +58,23 @@ expected=(
   "Kelto_Chunk_FSFXOverrides::Process"
   "Kelto_Chunk_PFXOverrides::Process"
   "Kelto_Chunk_MaterialResponseOverrides::Process"
+  "Kelto_Chunk_WeatherSystem::Process"
+  "Kelto_Chunk_Corona::Process"
+  "Kelto_Chunk_Decals::Process"
+  "Kelto_Chunk_SkyBox::Process"
+  "Kelto_Chunk_SkyBox_Shader::Process"
+  "Kelto_Chunk_Fog::Process"
+  "Kelto_Chunk_RenderSettings::Process"
+  "Kelto_Chunk_GI_Solution::Process"
+  "Kelto_Chunk_Font::Process"
+  "Kelto_Chunk_Font_Kerning::Process"
+  "Kelto_Chunk_TextureNames::Process"
+  "Kelto_Chunk_TextureFlags::Process"
+  "Kelto_Chunk_Texture_Streaming::Process"
+  "Kelto_Chunk_TextureAnimation::Process"
+  "Kelto_Chunk_TiledTexture::Process"
+  "Kelto_Chunk_VolumeTextureData::Process"
+  "Kelto_Chunk_OcclusionMesh::Process"
   "(anonymous namespace)::ReadMusicChunk"
   "s_xCollectionRegistrar"
   "s_xCollectionCacheRegistrar"
@@ -100,7 +117,7 @@ done
 # Every self-registering object in the tree must be on the list above.
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
 count=$(grep -rlE "Kelto_Chunk_ReaderRegistrar [a-zA-Z_]+\(|Kelto_ClassFactory_Registrar<|Kelto_OnlineAPI_Registrar<" "$root/kelto" "$root/project" --include=*.cpp | wc -l)
-if [ "$count" -ne 32 ]; then
+if [ "$count" -ne 42 ]; then
   echo "self-registering source files changed ($count); update this test's list"
   missing=1
 fi

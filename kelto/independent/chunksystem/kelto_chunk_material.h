@@ -38,6 +38,8 @@ public:
     // A new material's ID stored in the conversion entry, -1 when no slot is free.
     virtual s32 CreateMaterialForOriginalIndex(s32 iOriginalIndex) = 0;
     virtual Kelto_Material* GetMaterial(s32 iMaterialID) = 0;
+    // The conversion entry of an original index: -1 when it has no material.
+    virtual s32 GetMaterialIDForOriginalIndex(s32 iOriginalIndex) = 0;
     // Kelto_Texture_Management::ConvertOriginalIndex.
     virtual s32 ConvertOriginalIndex(s32 iTextureIndex) = 0;
 

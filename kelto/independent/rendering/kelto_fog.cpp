@@ -109,6 +109,34 @@ void Kelto_Fog_Parameters::SetBlendFactor(f32 fBlendFactor)
     m_fBlendFactor = fBlendFactor;
 }
 
+void Kelto_Fog_Parameters::SetUseCurve(bool bUseCurve)
+{
+    m_bUseCurve = bUseCurve;
+    if (bUseCurve == (m_pxCurve != nullptr))
+        return;
+    delete m_pxCurve;
+    m_pxCurve = nullptr;
+    if (bUseCurve)
+        BuildCurve();
+}
+
+void Kelto_Fog_Parameters::SetCurvePoint(const Kelto_Vector_2& xPoint)
+{
+    m_xCurvePoint = xPoint;
+    if (!m_pxCurve)
+        return;
+    delete m_pxCurve;
+    m_pxCurve = nullptr;
+    BuildCurve();
+}
+
+void Kelto_Fog_Parameters::BuildCurve()
+{
+    // Keys (0, 0) and (1, maximum density), the curve point between them.
+    m_pxCurve = KELTO_NEW Kelto_Graph<float>(2, 0.0f, m_fMaxDensity, 0.0f, 1.0f);
+    m_pxCurve->AddControlPoint(m_xCurvePoint.y, m_xCurvePoint.x);
+}
+
 void Kelto_Fog_Parameters::RecalculateInverseRange()
 {
     m_fInverseRange = m_fEnd == m_fStart ? 1.0f : 1.0f / (m_fEnd - m_fStart);

@@ -32,6 +32,10 @@ public:
     void SetMaxDensity(f32 fMaxDensity) { m_fMaxDensity = fMaxDensity; }
     // Held to 0..1 (reported outside it).
     void SetBlendFactor(f32 fBlendFactor);
+    // Setting builds the density curve from the curve point, clearing frees it.
+    void SetUseCurve(bool bUseCurve);
+    // A curve that exists is built again through the new point.
+    void SetCurvePoint(const Kelto_Vector_2& xPoint);
 
     const Kelto_RGBA& GetColour() const { return m_xColour; }
     u32 GetPackedColour() const { return m_uPackedColour; }
@@ -46,6 +50,7 @@ public:
 
 private:
     void RecalculateInverseRange();
+    void BuildCurve();
 
     Kelto_RGBA m_xColour;
     u32 m_uPackedColour;

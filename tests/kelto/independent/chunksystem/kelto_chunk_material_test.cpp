@@ -49,6 +49,11 @@ public:
         const s32 i = iMaterialID - 1000;
         return (i >= 0 && i < (s32)m_axSlots.size() && m_abUsed[(size_t)i]) ? &m_axSlots[(size_t)i] : nullptr;
     }
+    s32 GetMaterialIDForOriginalIndex(s32 iOriginalIndex) override
+    {
+        return iOriginalIndex >= 0 && iOriginalIndex < (s32)m_aiConversion.size() ? m_aiConversion[(size_t)iOriginalIndex]
+                                                                                   : -1;
+    }
     s32 ConvertOriginalIndex(s32 iTextureIndex) override
     {
         m_aiConverted.push_back(iTextureIndex);
