@@ -3,7 +3,7 @@
 # (GUID 7150). Once the match plays, client a names the action
 # whose trigger sends the light a fade (85: to red 1, green 0.5, blue 0.25 over 1 s, the colour
 # only): each game client is told of the light with its create message, gets the fade forwarded
-# to its client entities (GUID 2), and the light's state records (152) follow it. The server's
+# to its client entities (GUID 2), and a state record (152) carries the fade's colour. The server's
 # own client half of the sunlight registers "Render.CSM.AttachSunToCamera", which the console
 # does not know before the level plays.
 # Usage: server_dynamic_lights_test.sh <path of talmor_server> <path of talmor_test_client>
@@ -73,8 +73,8 @@ for c in a b; do
         fail "the fade did not reach client $c"
 done
 
-# Each client: the light's create message once, the fade once, then state records (the light
-# sends them while it fades and every few seconds after).
+# Each client: the light's create message once, the fade once, and a state record that carries
+# the fade's colour.
 check_light() { # client output
     python3 - "$1" "$LIGHT" "$FADE_DATA" << 'PY'
 import sys
@@ -88,14 +88,19 @@ for line in open(path, errors="replace"):
         creates += 1
     elif w[3] == "85" and w[11] == "2" and len(w) > 13 and w[13] == fade:
         fades += 1
-    elif w[3] == "152" and w[5] == "71" and fades:
+    elif w[3] == "152" and w[5] == "71" and len(w) > 13 and w[13][2:8] == "ff8040":
+        # The record carries the fade's colour (255, 128, 64). It goes with the next
+        # replication round and the forwarded fade goes at once, so on a loaded machine
+        # either may arrive first.
         after += 1
 if creates != 1 or fades != 1 or after < 1:
-    print("light %s: %d creates, %d fades, %d records after the fade" % (light, creates, fades, after)); sys.exit(1)
+    print("light %s: %d creates, %d fades, %d records with the fade's colour" % (light, creates, fades, after)); sys.exit(1)
 PY
 }
+# The record goes with the light's periodic refresh, which on a loaded machine has come as late
+# as 25 s after the fade.
 for c in a b; do
-    end=$((SECONDS + 15))
+    end=$((SECONDS + 45))
     until RESULT="$(check_light "$WORK/$c/out")"; do
         [ "$SECONDS" -lt "$end" ] || break
         sleep 0.5
