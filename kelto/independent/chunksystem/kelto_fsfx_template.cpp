@@ -13,7 +13,8 @@ const u32 BLOCK_HEADER_BYTES = 16;
 
 std::unique_ptr<Kelto_FSFX_Component> Kelto_FSFX_Component::CreateOfType(s32 iType)
 {
-    // Waiting for the full-screen-effect system: Kelto_FSFX_Component::CreateOfType
+    // Waiting for the full-screen-effect system: Kelto_FSFX_System::CreateComponent() makes the component
+    // classes; until it exists an installed factory stands in, and without one no component is made.
     return s_pxFactory ? s_pxFactory->CreateOfType(iType) : nullptr;
 }
 
