@@ -89,18 +89,15 @@ for line in open(path, errors="replace"):
     elif w[3] == "85" and w[11] == "2" and len(w) > 13 and w[13] == fade:
         fades += 1
     elif w[3] == "152" and w[5] == "71" and len(w) > 13 and w[13][2:8] == "ff8040":
-        # The record carries the fade's colour (255, 128, 64). It goes with the next
-        # replication round and the forwarded fade goes at once, so on a loaded machine
-        # either may arrive first.
+        # The record carries the fade's colour (255, 128, 64). The fade asks for a burst of
+        # them, which can share a packet with the forwarded fade in either order.
         after += 1
 if creates != 1 or fades != 1 or after < 1:
     print("light %s: %d creates, %d fades, %d records with the fade's colour" % (light, creates, fades, after)); sys.exit(1)
 PY
 }
-# The record goes with the light's periodic refresh, which on a loaded machine has come as late
-# as 25 s after the fade.
 for c in a b; do
-    end=$((SECONDS + 45))
+    end=$((SECONDS + 15))
     until RESULT="$(check_light "$WORK/$c/out")"; do
         [ "$SECONDS" -lt "$end" ] || break
         sleep 0.5

@@ -81,7 +81,12 @@ bool Kelto_ServerEntity_DynamicLight::HandleMessage(Kelto_Message* pxMessage)
     SetUpdatesDisabled(false);
     // An inactive light has no client half; the create message of a later activation carries the state.
     if (IsActive())
+    {
         Kelto_Network::ForwardMessage(pxMessage, KELTO_GUID_MY_CLIENT_ENTITIES, GetGuid(), true, false);
+        // The state record follows the change: the periodic refresh ends when the light's first burst
+        // ran out before any client machine joined, and nothing else would send it.
+        RequestClientUpdate();
+    }
     return true;
 }
 

@@ -140,6 +140,16 @@ TEST_F(ServerLightTest, FadesActivateForwardAndDeactivateTheLight)
     EXPECT_EQ(ax[0].aucData.size(),
               Bytes([&](Kelto_Chunk_Stream& x) { px->WriteClientCreateData(x); }).size());
 
+    // A fade asks for a state record even when the light's refresh has ended, as it does when its
+    // first burst ran out before any client machine joined.
+    ASSERT_TRUE(px->RemoveFromPeriodicClientUpdateList());
+    Request xColour;
+    xColour.m_fRed = 0.25f;
+    xColour.m_fDuration = 1.0f;
+    xColour.m_uFlags = Request::FLAG_COLOUR;
+    EXPECT_TRUE(Deliver(px, KELTO_MSG_DYNAMICLIGHT_FADE, FadeBytes(xColour)));
+    EXPECT_TRUE(px->IsInClientUpdateLists());
+
     // A fade that activates first reaches the client half made by the activation.
     Light* pxDark = Load(LIGHT + 1, Chunk(17, false, d, nullptr));
     ReceivedMessages().clear();
