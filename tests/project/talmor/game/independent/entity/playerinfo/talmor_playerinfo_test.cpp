@@ -98,6 +98,18 @@ protected:
     {
         return Talmor_ServerEntity_PlayerInfo::Create(uGuid, *Talmor_PlayerInfo_Stats::FindOrCreate(uGuid), bBot);
     }
+    // A client mirror (GUID OTHER) made from the create message of a server player info of PLAYER.
+    static Talmor_ClientEntity_PlayerInfo* MakeMirrorOfServer()
+    {
+        Talmor_Msg_PlayerInfo_ClientCreate xData;
+        MakeServer(PLAYER)->FillCreateData(xData);
+        Kelto_Message* pxCreate = MakeMessage(KELTO_MSG_CLIENTCREATE, std::vector<u8>(80, 0), 2, OTHER);
+        xData.Write(*pxCreate);
+        pxCreate->SetTime(1.0f);
+        Talmor_ClientEntity_PlayerInfo::CreateFromCreateMessage(pxCreate);
+        Kelto_Network::FreeMessage(pxCreate);
+        return Talmor_ClientEntity_PlayerInfo::FindByGUID(OTHER);
+    }
     static void DropLobby()
     {
         Kelto_Lobby* pxLobby = Kelto_Lobby_System::GetLobby();
@@ -788,15 +800,7 @@ TEST_F(PlayerInfoTest, TheMirrorOffersOtherMessagesToItsPuppetsClientActorFirst)
     Talmor_ClientEntity_Actor* pxActor = new Talmor_ClientEntity_Actor(Talmor_ClientEntity_Actor::CLASS_ID);
     Kelto_Entity_System::SetPendingCreationGuid(KELTO_GUID_UNREGISTERED);
 
-    Talmor_ServerEntity_PlayerInfo* pxServer = MakeServer(PLAYER);
-    Talmor_Msg_PlayerInfo_ClientCreate xData;
-    pxServer->FillCreateData(xData);
-    Kelto_Message* pxCreate = MakeMessage(KELTO_MSG_CLIENTCREATE, std::vector<u8>(80, 0), 2, OTHER);
-    xData.Write(*pxCreate);
-    pxCreate->SetTime(1.0f);
-    Talmor_ClientEntity_PlayerInfo::CreateFromCreateMessage(pxCreate);
-    Kelto_Network::FreeMessage(pxCreate);
-    Talmor_ClientEntity_PlayerInfo* pxClient = Talmor_ClientEntity_PlayerInfo::FindByGUID(OTHER);
+    Talmor_ClientEntity_PlayerInfo* pxClient = MakeMirrorOfServer();
     ASSERT_NE(pxClient, nullptr);
 
     // A forced scope on the puppet shows that the actor's own handler took the message.
@@ -829,15 +833,7 @@ TEST_F(PlayerInfoTest, TheMirrorOffersOtherMessagesToItsPuppetsClientActorFirst)
 TEST_F(PlayerInfoTest, TheMirrorMakesItsPuppetsClientActorThePlayersOnceThatActorExists)
 {
     Kelto_Physics_System::Initialise();
-    Talmor_ServerEntity_PlayerInfo* pxServer = MakeServer(PLAYER);
-    Talmor_Msg_PlayerInfo_ClientCreate xData;
-    pxServer->FillCreateData(xData);
-    Kelto_Message* pxCreate = MakeMessage(KELTO_MSG_CLIENTCREATE, std::vector<u8>(80, 0), 2, OTHER);
-    xData.Write(*pxCreate);
-    pxCreate->SetTime(1.0f);
-    Talmor_ClientEntity_PlayerInfo::CreateFromCreateMessage(pxCreate);
-    Kelto_Network::FreeMessage(pxCreate);
-    Talmor_ClientEntity_PlayerInfo* pxClient = Talmor_ClientEntity_PlayerInfo::FindByGUID(OTHER);
+    Talmor_ClientEntity_PlayerInfo* pxClient = MakeMirrorOfServer();
     ASSERT_NE(pxClient, nullptr);
 
     f32 fTime = 1.0f;

@@ -214,6 +214,23 @@ protected:
         pxActor->MakeIntoPlayer(uPlayerInfo);
         return pxActor;
     }
+    // A client projectile whose first update names its owner.
+    static Talmor_ClientProjectile_GenericProjectile* OwnedProjectile(u32 uGuid, u32 uOwner)
+    {
+        Kelto_Entity_System::SetPendingCreationGuid(uGuid);
+        Talmor_GenericProjectileClientUpdate xRecord;
+        xRecord.m_uOwnerGuid = uOwner;
+        Talmor_ClientProjectile_GenericProjectile* pxProjectile =
+            new Talmor_ClientProjectile_GenericProjectile(TALMOR_ENTITYCLASS_GENERICPROJECTILE, xRecord, true);
+        Kelto_Entity_System::SetPendingCreationGuid(KELTO_GUID_UNREGISTERED);
+        u8 aucRecord[Talmor_GenericProjectileClientUpdate::uSIZE] = {};
+        xRecord.Serialise(aucRecord);
+        Kelto_Message* pxUpdate =
+            Kelto_Network::AllocateMessage(KELTO_MSG_CLIENTUPDATE, sizeof(aucRecord), 0, aucRecord);
+        pxProjectile->HandleMessage(pxUpdate);
+        Kelto_Network::FreeMessage(pxUpdate);
+        return pxProjectile;
+    }
 
     Presentation m_xShow;
 };
@@ -288,17 +305,7 @@ TEST_F(ClientTrapTest, KillerIsFoundThroughTheAttackersOwner)
 {
     Talmor_ClientEntity_Actor* pxActor = PlayerActor(6880, 1001);
     // A projectile thrown by the actor.
-    Kelto_Entity_System::SetPendingCreationGuid(6881);
-    Talmor_GenericProjectileClientUpdate xRecord;
-    xRecord.m_uOwnerGuid = pxActor->GetGuid();
-    Talmor_ClientProjectile_GenericProjectile* pxProjectile =
-        new Talmor_ClientProjectile_GenericProjectile(TALMOR_ENTITYCLASS_GENERICPROJECTILE, xRecord, true);
-    Kelto_Entity_System::SetPendingCreationGuid(KELTO_GUID_UNREGISTERED);
-    u8 aucRecord[Talmor_GenericProjectileClientUpdate::uSIZE] = {};
-    xRecord.Serialise(aucRecord);
-    Kelto_Message* pxUpdate = Kelto_Network::AllocateMessage(KELTO_MSG_CLIENTUPDATE, sizeof(aucRecord), 0, aucRecord);
-    pxProjectile->HandleMessage(pxUpdate);
-    Kelto_Network::FreeMessage(pxUpdate);
+    Talmor_ClientProjectile_GenericProjectile* pxProjectile = OwnedProjectile(6881, pxActor->GetGuid());
     ASSERT_EQ(pxProjectile->GetOwnerGuid(), pxActor->GetGuid());
 
     Talmor_TrapPlacement xPlacement;
@@ -343,17 +350,7 @@ TEST_F(ClientTrapTest, TheKillFeedNamesTheOwnerOfTheTrapOrProjectileThatKilled)
     pxInfoB->Kelto_ClientEntity_ActorController::SetPuppetGuid(pxActorB->GetGuid());
     ASSERT_EQ(pxInfoA->GetActor(), pxActorA);
 
-    Kelto_Entity_System::SetPendingCreationGuid(6892);
-    Talmor_GenericProjectileClientUpdate xRecord;
-    xRecord.m_uOwnerGuid = pxActorA->GetGuid();
-    Talmor_ClientProjectile_GenericProjectile* pxProjectile =
-        new Talmor_ClientProjectile_GenericProjectile(TALMOR_ENTITYCLASS_GENERICPROJECTILE, xRecord, true);
-    Kelto_Entity_System::SetPendingCreationGuid(KELTO_GUID_UNREGISTERED);
-    u8 aucRecord[Talmor_GenericProjectileClientUpdate::uSIZE] = {};
-    xRecord.Serialise(aucRecord);
-    Kelto_Message* pxUpdate = Kelto_Network::AllocateMessage(KELTO_MSG_CLIENTUPDATE, sizeof(aucRecord), 0, aucRecord);
-    pxProjectile->HandleMessage(pxUpdate);
-    Kelto_Network::FreeMessage(pxUpdate);
+    Talmor_ClientProjectile_GenericProjectile* pxProjectile = OwnedProjectile(6892, pxActorA->GetGuid());
     Talmor_TrapPlacement xPlacement;
     ClientTrap* pxTrapA = Mirror(*Place(6893, LOUD, pxActorA->GetGuid(), xPlacement));
     ClientTrap* pxLevelTrap = Mirror(*Place(6894, LOUD, KELTO_GUID_UNREGISTERED, xPlacement));
