@@ -211,7 +211,16 @@ grep -qF "TestLevel2_Self.pc refused: that file is already being loaded" <<< "$L
     fail "the nested file naming itself was not reported: $LOAD_REPORTS"
 grep -qF "TestLevel2_PairA.pc refused: that file is already being loaded" <<< "$LOAD_REPORTS" ||
     fail "the nested files naming each other were not reported: $LOAD_REPORTS"
-[ "$(grep -c . <<< "$LOAD_REPORTS")" -eq 24 ] || fail "loading TestLevel2 reported more than its damaged chunks: $LOAD_REPORTS"
+for report in "Mixing current-gen and next-gen GI solution chunks. Recalc and resave." \
+    "Chunk version is too new. You need a new executable." "Font chunk: 1000 pages do not fit the 0 bytes left"; do
+    grep -qxF "$report" <<< "$LOAD_REPORTS" || fail "a damaged render or font chunk was not reported ($report): $LOAD_REPORTS"
+done
+# The later global-illumination solutions replace the first (said once).
+grep -qxF "Samples already loaded?" <<< "$LOAD_REPORTS" ||
+    fail "the later global-illumination solutions did not replace the first: $LOAD_REPORTS"
+plain < "$LOG" | grep -qxF "INFO: Loading chunk v0 (current version is v3.)" ||
+    fail "the global-illumination solution of version 0 was not noted"
+[ "$(grep -c . <<< "$LOAD_REPORTS")" -eq 28 ] || fail "loading TestLevel2 reported more than its damaged chunks: $LOAD_REPORTS"
 wait_for 60 "$OUT" "Next map will be Quarry (COOP)" || fail "the rotation did not move to the default level"
 
 # --- Quarry: nothing to report; its start points, teleport destination, lift nodes and

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "kelto/independent/chunksystem/kelto_chunk_gisolution.h"
 #include "kelto/independent/chunksystem/kelto_chunk_loader.h"
 #include "kelto/independent/entity/kelto_entityclass_registry.h"
 #include "kelto/independent/entity/kelto_staticmessage.h"
@@ -70,12 +71,13 @@ TEST_F(GeneratedLevelTest, EachLevelHasItsEnvironmentFloorStartPositionsAndEntit
         Kelto_StaticMessage_System::Reset();
         Kelto_Env_System::Reset();
         Kelto_Physics_Ragdoll_Description::DestroyAll();
+        Kelto_Chunk_GI_Solution::FreeSamples();
         Kelto_TestAssertCapture xCapture;
         EXPECT_TRUE(Load(rxLevel));
         if (rxLevel.bDamagedChunks)
         {
             // Exactly the damaged chunks' reports, and the entities after them are there.
-            EXPECT_EQ(xCapture.Count(), 22u) << xCapture.Text();
+            EXPECT_EQ(xCapture.Count(), 26u) << xCapture.Text();
             EXPECT_TRUE(xCapture.Has("Kelto_ServerNode_GS2Node::ReadFromChunkStream - unhandled chunk version (6)"));
             EXPECT_TRUE(
                 xCapture.Has("Talmor_ServerNode_GS2Node::ReadFromChunkStream - unhandled chunk version (1000001)"));
@@ -103,6 +105,12 @@ TEST_F(GeneratedLevelTest, EachLevelHasItsEnvironmentFloorStartPositionsAndEntit
             EXPECT_TRUE(xCapture.Has("Sound event chunk  version 7 is too old (oldest supported is 8)"));
             EXPECT_TRUE(xCapture.Has("Unknown chunk version 14 for sound mixers"));
             EXPECT_TRUE(xCapture.Has("Phonon chunk: 1000 phonons do not fit"));
+            // The render and font chunks of every version say nothing but their damaged ones and the
+            // replacing of the first global-illumination solution by the next (said once).
+            EXPECT_TRUE(xCapture.Has("Mixing current-gen and next-gen GI solution chunks. Recalc and resave."));
+            EXPECT_TRUE(xCapture.Has("Chunk version is too new. You need a new executable."));
+            EXPECT_TRUE(xCapture.Has("Font chunk: 1000 pages do not fit the 0 bytes left"));
+            EXPECT_TRUE(xCapture.Has("Samples already loaded?"));
             for (u32 uGuid : {TALMOR_LEVELDATA_LATE_SPEAKER_GUID, TALMOR_LEVELDATA_NODE_GUID,
                               TALMOR_LEVELDATA_ORIENTED_NODE_GUID})
                 EXPECT_NE(Kelto_Entity_System::FindServerEntity(uGuid, false), nullptr) << uGuid;
