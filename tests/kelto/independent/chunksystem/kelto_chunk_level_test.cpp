@@ -77,7 +77,7 @@ TEST_F(GeneratedLevelTest, EachLevelHasItsEnvironmentFloorStartPositionsAndEntit
         if (rxLevel.bDamagedChunks)
         {
             // Exactly the damaged chunks' reports, and the entities after them are there.
-            EXPECT_EQ(xCapture.Count(), 26u) << xCapture.Text();
+            EXPECT_EQ(xCapture.Count(), 29u) << xCapture.Text();
             EXPECT_TRUE(xCapture.Has("Kelto_ServerNode_GS2Node::ReadFromChunkStream - unhandled chunk version (6)"));
             EXPECT_TRUE(
                 xCapture.Has("Talmor_ServerNode_GS2Node::ReadFromChunkStream - unhandled chunk version (1000001)"));
@@ -111,6 +111,10 @@ TEST_F(GeneratedLevelTest, EachLevelHasItsEnvironmentFloorStartPositionsAndEntit
             EXPECT_TRUE(xCapture.Has("Chunk version is too new. You need a new executable."));
             EXPECT_TRUE(xCapture.Has("Font chunk: 1000 pages do not fit the 0 bytes left"));
             EXPECT_TRUE(xCapture.Has("Samples already loaded?"));
+            // The codes no other chunk of the levels carries say nothing but the obsolete ones.
+            EXPECT_TRUE(xCapture.Has("Anim table not supported"));
+            EXPECT_TRUE(xCapture.Has("loading uncompressed anim - no longer supported."));
+            EXPECT_TRUE(xCapture.Has("Attempting to load Module Reverb chunk, the module reverb system has been removed."));
             for (u32 uGuid : {TALMOR_LEVELDATA_LATE_SPEAKER_GUID, TALMOR_LEVELDATA_NODE_GUID,
                               TALMOR_LEVELDATA_ORIENTED_NODE_GUID})
                 EXPECT_NE(Kelto_Entity_System::FindServerEntity(uGuid, false), nullptr) << uGuid;
