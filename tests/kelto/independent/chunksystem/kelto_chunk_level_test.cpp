@@ -2,18 +2,24 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
+#include <vector>
 
+#include "kelto/independent/attractors/kelto_attractor_system.h"
 #include "kelto/independent/chunksystem/kelto_chunk_gisolution.h"
 #include "kelto/independent/chunksystem/kelto_chunk_loader.h"
+#include "kelto/independent/chunksystem/kelto_saveblock.h"
 #include "kelto/independent/entity/kelto_entityclass_registry.h"
 #include "kelto/independent/entity/kelto_staticmessage.h"
 #include "kelto/independent/entity/spawners/kelto_cliententity_startpoint.h"
 #include "kelto/independent/fileaccess/kelto_fileaccess.h"
 #include "kelto/independent/interface/kelto_commandconsole.h"
+#include "kelto/independent/loadandsave/kelto_loadandsave.h"
 #include "kelto/independent/mesh/kelto_env_system.h"
 #include "kelto/independent/physics/kelto_physics_environment.h"
 #include "kelto/independent/physics/kelto_physics_ragdoll_description.h"
+#include "tests/kelto/independent/chunksystem/audio_system_double.h"
 #include "tests/kelto/independent/chunksystem/chunk_file_builder.h"
 #include "tests/kelto/independent/network/kelto_network_test_support.h"
 #include "tools/leveldata/talmor_leveldata_writer.h"
@@ -208,4 +214,58 @@ TEST_F(GeneratedLevelTest, EachLevelHasItsEnvironmentFloorStartPositionsAndEntit
             EXPECT_NE(Kelto_Entity_System::FindClientEntity(uGuid, false), nullptr) << uGuid;
         }
     }
+}
+
+// The codes of a state block's chunks in order, a run of entity chunks as one.
+std::vector<std::string> StateChunkCodes()
+{
+    Kelto_SaveBlock xBlock;
+    xBlock.Reset(true);
+    std::vector<std::string> asCodes;
+    if (!Kelto_LoadAndSave::Save(&xBlock))
+        return asCodes;
+    const u8* puc = xBlock.GetBuffer();
+    for (u32 uAt = KELTO_SAVEBLOCK_MAGIC_SIZE; uAt + 16 <= xBlock.GetBytesWritten();)
+    {
+        u32 uCode = 0;
+        u32 uSize = 0;
+        std::memcpy(&uCode, puc + uAt, 4);
+        std::memcpy(&uSize, puc + uAt + 4, 4);
+        if (uSize < 16)
+            break;
+        const std::string sCode(reinterpret_cast<const char*>(&uCode), 4);
+        if (asCodes.empty() || asCodes.back() != sCode || sCode != "ENTI")
+            asCodes.push_back(sCode);
+        uAt += uSize;
+    }
+    return asCodes;
+}
+
+TEST_F(GeneratedLevelTest, TheLevelsStateBlockCarriesTheStateChunksOfTheSystemsThatExist)
+{
+    Talmor_LevelData_Level xLevel = Talmor_LevelData_DefaultLevels()[2];
+    ASSERT_TRUE(xLevel.bDamagedChunks);
+    Kelto_Chunk_GI_Solution::FreeSamples();
+    {
+        Kelto_TestAssertCapture xQuiet;
+        ASSERT_TRUE(Load(xLevel));
+    }
+    // The entities alone: no message is on its way and no other system keeps state.
+    EXPECT_EQ(StateChunkCodes(), (std::vector<std::string>{"ENTI"}));
+
+    Kelto_StaticMessage xMessage;
+    xMessage.m_usID = KELTO_MSG_LOCK;
+    xMessage.m_uTargetGuid = TALMOR_LEVELDATA_CONTROLLER_GUID;
+    xMessage.m_fDelay = 2.0f;
+    xMessage.m_fProbability = 1.0f;
+    Kelto_StaticMessage_System::GetCurrentHandler().AddDelayedMessage(xMessage, TALMOR_LEVELDATA_SPEAKER_GUID, 0, 0.0f);
+    Kelto_Attractor_System::Create();
+    {
+        AudioSystemDouble xAudio;
+        EXPECT_EQ(StateChunkCodes(), (std::vector<std::string>{"SMGM", "ENTI", "SMXG", "ATIG"}));
+    }
+    EXPECT_EQ(StateChunkCodes(), (std::vector<std::string>{"SMGM", "ENTI", "ATIG"}));
+    Kelto_Attractor_System::Destroy();
+    Kelto_StaticMessage_System::Reset();
+    Kelto_Chunk_GI_Solution::FreeSamples();
 }
