@@ -1013,6 +1013,21 @@ inline void Talmor_LevelData_WriteObjectives(Kelto_Chunk_Stream& rxStream)
                                      }));
 }
 
+// A markup volume (class 0x801B, version 1) whose region holds no volume, so the server
+// reports it when the level has loaded. Server only, no blueprint.
+static const u32 TALMOR_LEVELDATA_EMPTY_MARKUP_VOLUME_GUID = 7300;
+inline void Talmor_LevelData_WriteEmptyMarkupVolume(Kelto_Chunk_Stream& rxStream)
+{
+    Kelto_Chunk_Memory_Stream xBody(64, true);
+    xBody << 1u << (s32)Kelto_Entity_Server::CHUNK_VERSION << 0u << 0u << (u8)KELTO_ENTITY_STATE_ACTIVE
+          << (u8)KELTO_ENTITY_STATE_ACTIVE << true << (s32)0;
+    xBody << Kelto_Vector_3(0.0f, 0.0f, 0.0f) << (s32)0;
+    const Kelto_VolumeGroup xEmpty;
+    xEmpty.Write(xBody, false);
+    Talmor_LevelData_WriteEntityBody(rxStream, TALMOR_LEVELDATA_EMPTY_MARKUP_VOLUME_GUID, 0x801B,
+                                     std::vector<u8>(xBody.GetBuffer(), xBody.GetBuffer() + xBody.GetPosition()));
+}
+
 // Gives a server entity the server-entity part the exporter writes for an entity placed
 // inactive (its template active, freezable) whose activation event sends the block given.
 inline void Talmor_LevelData_PlaceInactive(Kelto_Entity_Server& rxEntity, u16 usBlock)
@@ -1731,6 +1746,7 @@ inline std::vector<u8> Talmor_LevelData_BuildLevelFile(const Talmor_LevelData_Le
         Talmor_LevelData_WriteObjectives(xFile);
         Talmor_LevelData_WriteStartVolumeTrigger(xFile);
         Talmor_LevelData_WriteFMVTrigger(xFile);
+        Talmor_LevelData_WriteEmptyMarkupVolume(xFile);
     }
     if (rxLevel.bDamagedChunks)
     {

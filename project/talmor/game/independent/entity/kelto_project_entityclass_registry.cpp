@@ -3,15 +3,19 @@
 
 #include "kelto/independent/entity/kelto_entityclass_registry.h"
 #include "project/talmor/game/independent/entity/anchorpoint/talmor_servernode_anchorpoint.h"
+#include "project/talmor/game/independent/entity/cameravolume/talmor_cliententity_cameravolume.h"
+#include "project/talmor/game/independent/entity/cameravolume/talmor_serverentity_cameravolume.h"
 #include "project/talmor/game/independent/entity/locations/coverpoint/talmor_servernode_coverpointnode.h"
 #include "project/talmor/game/independent/entity/locations/gs2/talmor_servernode_gs2attractor.h"
 #include "project/talmor/game/independent/entity/locations/guardzone/talmor_servernode_guardzone.h"
 #include "project/talmor/game/independent/entity/locations/shootat/talmor_serverentity_shootat.h"
 #include "project/talmor/game/independent/entity/locations/sniperpoint/talmor_servernode_sniperpoint.h"
+#include "project/talmor/game/independent/entity/locations/soundmasker/talmor_serverentity_soundmasker.h"
 #include "project/talmor/game/independent/entity/locations/tacticalnode/talmor_serverentity_tacticalnode.h"
 #include "project/talmor/game/independent/entity/locations/talmor_servernode_orientednode.h"
 #include "project/talmor/game/independent/entity/locations/spawncontroller/talmor_servernode_spawncontroller.h"
 #include "project/talmor/game/independent/entity/locations/spawnpoint/talmor_servernode_spawnpoint.h"
+#include "project/talmor/game/independent/entity/markupvolume/talmor_serverentity_markupvolume.h"
 #include "project/talmor/game/independent/entity/physicalobject/physicsobject/talmor_cliententity_physicsobject.h"
 #include "project/talmor/game/independent/entity/physicalobject/lift/talmor_cliententity_lift.h"
 #include "project/talmor/game/independent/entity/physicalobject/lift/talmor_serverentity_lift.h"
@@ -35,6 +39,7 @@
 #include "project/talmor/game/independent/entity/triggers/talmor_serverentity_searchtrigger.h"
 #include "project/talmor/game/independent/entity/triggers/talmor_serverentity_statetrigger.h"
 #include "project/talmor/game/independent/entity/triggers/talmor_serverentity_volumetrigger.h"
+#include "project/talmor/game/independent/entity/viewpoint/talmor_viewpoint.h"
 #include "project/talmor/game/independent/network/talmor_player.h"
 
 void Kelto_EntityClass_Registry::Project_RegisterClasses()
@@ -50,10 +55,13 @@ void Kelto_EntityClass_Registry::Project_RegisterClasses()
                         &Talmor_ServerEntity_PhysicalObject::Create, nullptr);
     RegisterServerClass(KeltoEntityClass_PickupObject, "KeltoEntityClass_PickupObject",
                         &Talmor_ServerEntity_Pickup::CreateFromGUID, &Talmor_PickupClientUpdate::RegisterNetMsg);
-    // Waiting for the game entity classes: the server classes
-    // 9 Talmor_ServerEntity_ObjectiveMarker::Create and 51 Talmor_ServerEntity_CameraVolume::Create, then the
-    // client classes 9 Talmor_ClientEntity_ObjectiveMarker::CreateFromCreateMessage,
-    // and 51 Talmor_ClientEntity_CameraVolume::Create.
+    // Waiting for the game entity classes: the server class 9 Talmor_ServerEntity_ObjectiveMarker::Create, then the
+    // client class 9 Talmor_ClientEntity_ObjectiveMarker::CreateFromCreateMessage.
+    // The game's camera volumes carry its camera record; their client copies come from level data.
+    RegisterServerClass(KeltoEntityClass_CameraVolume, "KeltoEntityClass_CameraVolume",
+                        &Talmor_ServerEntity_CameraVolume::Create, nullptr);
+    RegisterClientClass(KeltoEntityClass_CameraVolume, "KeltoEntityClass_CameraVolume", nullptr, nullptr,
+                        &Talmor_ClientEntity_CameraVolume::Create);
     // Lifts replicate the engine's physical-object record; their client copy comes from the first update.
     RegisterServerClass(KeltoEntityClass_Lift, "KeltoEntityClass_Lift", &Talmor_ServerEntity_Lift::Create,
                         &Kelto_ServerEntity_PhysicalObject::RegisterClientUpdateNetMsg);
@@ -88,6 +96,13 @@ void Kelto_EntityClass_Registry::Project_RegisterClasses()
     RegisterServerClass(TALMOR_ENTITYCLASS_TACTICALNODE, "TacticalNode", &Talmor_ServerEntity_TacticalNode::Create,
                         nullptr);
     RegisterServerClass(TALMOR_ENTITYCLASS_SHOOTAT, "ShootAt", &Talmor_ServerEntity_ShootAt::Create, nullptr);
+    // Viewpoints for the spectator camera, read on both sides from level data; sound maskers and
+    // markup volumes live on the server alone.
+    RegisterServerClass(TALMOR_ENTITYCLASS_VIEWPOINT, "ViewPoint", &Talmor_ServerEntity_ViewPoint::Create, nullptr);
+    RegisterClientClass(TALMOR_ENTITYCLASS_VIEWPOINT, "ViewPoint", nullptr, nullptr, &Talmor_ClientEntity_ViewPoint::Create);
+    RegisterServerClass(TALMOR_ENTITYCLASS_SOUNDMASKER, "SoundMasker", &Talmor_ServerEntity_SoundMasker::Create, nullptr);
+    RegisterServerClass(TALMOR_ENTITYCLASS_MARKUPVOLUME, "MarkupVolume", &Talmor_ServerEntity_MarkupVolume::Create,
+                        nullptr);
     // Every game-scene node and attractor of a level is a game object.
     RegisterServerClass(KeltoEntityClass_GS2Node, "KeltoEntityClass_GS2Node", &Talmor_ServerNode_GS2Node::Create, nullptr);
     RegisterServerClass(KeltoEntityClass_GS2Attractor, "KeltoEntityClass_GS2Attractor",

@@ -9,6 +9,7 @@
 #include "project/talmor/game/independent/core/talmor_game_core.h"
 #include "kelto/independent/physics/kelto_physics_object.h"
 #include "project/talmor/game/independent/core/talmor_los.h"
+#include "project/talmor/game/independent/entity/markupvolume/talmor_serverentity_markupvolume.h"
 #include "project/talmor/game/independent/entity/physicalobject/pickup/talmor_serverentity_pickup.h"
 #include "project/talmor/game/independent/network/talmor_player.h"
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_cliententity_actor.h"
@@ -263,10 +264,15 @@ Talmor_Inventory_Item* Talmor_ServerActor_World::GetTurretWeapon(u32)
     return nullptr;
 }
 
-bool Talmor_ServerActor_World::FindMarkupVolume(const Kelto_Vector_3&, u32, u32&, bool&)
+bool Talmor_ServerActor_World::FindMarkupVolume(const Kelto_Vector_3& xPosition, u32 uHintGuid, u32& ruVolumeGuid,
+                                                bool& rbFlag)
 {
-    // Waiting for the markup volumes: Talmor_ServerEntity_MarkupVolume::FindVolume() with the hint and its flag.
-    return false;
+    Talmor_ServerEntity_MarkupVolume* pxVolume = Talmor_ServerEntity_MarkupVolume::FindContaining(xPosition, uHintGuid);
+    if (!pxVolume)
+        return false;
+    ruVolumeGuid = pxVolume->GetGuid();
+    rbFlag = pxVolume->IsIndoor();
+    return true;
 }
 
 bool Talmor_ServerActor_World::SampleLighting(const Kelto_Vector_3&, f32[4][3])

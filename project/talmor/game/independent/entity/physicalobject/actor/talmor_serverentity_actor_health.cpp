@@ -287,7 +287,7 @@ void Talmor_ServerEntity_Actor::UpdateMarkupVolume()
         m_uFlagsB = bFlag ? (m_uFlagsB | FLAGB_INSIDE_MARKUP) : (m_uFlagsB & ~static_cast<u32>(FLAGB_INSIDE_MARKUP));
         return;
     }
-    m_uMarkupVolumeGuid = KELTO_GUID_UNREGISTERED;
+    // The volume last found stays remembered: it is tried first when the actor comes back.
     m_uFlagsB &= ~static_cast<u32>(FLAGB_INSIDE_MARKUP);
 }
 
