@@ -211,7 +211,13 @@ grep -qF "TestLevel2_Self.pc refused: that file is already being loaded" <<< "$L
     fail "the nested file naming itself was not reported: $LOAD_REPORTS"
 grep -qF "TestLevel2_PairA.pc refused: that file is already being loaded" <<< "$LOAD_REPORTS" ||
     fail "the nested files naming each other were not reported: $LOAD_REPORTS"
-[ "$(grep -c . <<< "$LOAD_REPORTS")" -eq 24 ] || fail "loading TestLevel2 reported more than its damaged chunks: $LOAD_REPORTS"
+for report in "This chunk version (17) is no longer supported outside tools" \
+    "Naughty naughty, you've been playing with trails before they were officially released" \
+    "Unexpected chunk version found." \
+    "FSFX template 'Broken': component payload of 4096 bytes does not fit the 0 bytes left"; do
+    grep -qxF "$report" <<< "$LOAD_REPORTS" || fail "a damaged effect chunk was not reported ($report): $LOAD_REPORTS"
+done
+[ "$(grep -c . <<< "$LOAD_REPORTS")" -eq 28 ] || fail "loading TestLevel2 reported more than its damaged chunks: $LOAD_REPORTS"
 wait_for 60 "$OUT" "Next map will be Quarry (COOP)" || fail "the rotation did not move to the default level"
 
 # --- Quarry: nothing to report; its start points, teleport destination, lift nodes and

@@ -17,6 +17,8 @@
 #include "support/kelto_test_asserts.h"
 #include "support/kelto_test_bytes.h"
 #include "tests/kelto/independent/chunksystem/chunk_file_builder.h"
+#include "tests/kelto/independent/chunksystem/chunk_written_file.h"
+#include "tools/leveldata/talmor_leveldata_effectchunks.h"
 
 namespace
 {
@@ -640,4 +642,64 @@ TEST_F(PFXChunkTest, WithoutTemplateSetsTemplatesAreReadAndDropped)
     EXPECT_TRUE(m_xEffects.m_xTemplates.empty());
     Kelto_Chunk_PFXTemplateSet<Kelto_PFX_Source_Template>::Install(&m_xSources);
     Kelto_Chunk_PFXTemplateSet<Kelto_PFX_Effect_Template>::Install(&m_xEffects);
+}
+
+// The generated level's effect chunks load whole and quietly, with every source found; its
+// damaged ones give one report each and store nothing.
+TEST_F(PFXChunkTest, GeneratedEffectChunks)
+{
+    TextureManagerDouble xTextures;
+    xTextures.m_xIDs["\\specialfx\\spark.tga"] = 5;
+    {
+        Kelto_TestAssertCapture xReports;
+        EXPECT_TRUE(LoadWrittenChunkFile(m_xFolder, &Talmor_LevelData_WriteEffectChunks));
+        EXPECT_EQ(xReports.Count(), 0u) << xReports.Text();
+    }
+    EXPECT_EQ(m_xParticles.m_xTemplates.size(), 2u);
+    EXPECT_EQ(m_xSources.m_xTemplates.size(), 1u);
+    EXPECT_EQ(m_xTrails.m_xTemplates.size(), 1u);
+    ASSERT_EQ(m_xEffects.m_xTemplates.size(), 2u);
+    const Kelto_PFX_Effect_Template& x19 = *m_xEffects.m_xTemplates.at(TALMOR_LEVELDATA_EFFECT_TEMPLATE_HASH);
+    EXPECT_EQ(x19.m_fLightingBlend, 0.25f);
+    EXPECT_EQ(x19.m_uNumSources, 7u);
+    EXPECT_EQ(x19.m_pxSources[5].m_xEmissionVolume.m_uType, 5u);
+    EXPECT_EQ(x19.m_pxSources[5].m_iTrailIndex, 6);
+    EXPECT_EQ(x19.m_uFlags, 0x02u);
+    EXPECT_EQ(m_xEffects.m_xTemplates.at(TALMOR_LEVELDATA_EFFECT_TEMPLATE_HASH + 0x10u)->m_fLightingBlend, 0.5f);
+    const Kelto_PFX_Particle_Template& x18 = *m_xParticles.m_xTemplates.at(TALMOR_LEVELDATA_PARTICLE_TEMPLATE_HASH);
+    EXPECT_EQ(Samples(x18.m_xSizeGraph), (std::vector<float>{1.0f, 2.0f}));
+    EXPECT_EQ(x18.m_xTextureAnimation.m_iTextureHandle, 5);
+    EXPECT_EQ(x18.m_uSoundEventHash, 0u);
+    EXPECT_EQ(m_xParticles.m_xTemplates.at(TALMOR_LEVELDATA_PARTICLE_TEMPLATE_HASH + 0x10u)->m_uFlags, 0x20000u);
+    EXPECT_EQ(m_xTrails.m_xTemplates.at(TALMOR_LEVELDATA_TRAIL_TEMPLATE_HASH)->m_uFlags, 1u);
+    EXPECT_EQ(m_xSources.m_xTemplates.at(TALMOR_LEVELDATA_SOURCE_TEMPLATE_HASH)->m_uFlags, 0x1001u);
+
+    Kelto_TestAssertCapture xReports;
+    EXPECT_TRUE(LoadWrittenChunkFile(m_xFolder, &Talmor_LevelData_WriteDamagedEffectChunks));
+    EXPECT_TRUE(xReports.Has("This chunk version (17) is no longer supported outside tools")) << xReports.Text();
+    EXPECT_TRUE(xReports.Has("Naughty naughty, you've been playing with trails before they were officially released"));
+    EXPECT_TRUE(xReports.Has("Unexpected chunk version found."));
+    EXPECT_TRUE(xReports.Has("FSFX template 'Broken': component payload of 4096 bytes does not fit the 0 bytes left"));
+    EXPECT_EQ(xReports.Count(), 4u) << xReports.Text();
+    EXPECT_EQ(m_xParticles.m_xTemplates.size(), 2u);
+    EXPECT_EQ(m_xTrails.m_xTemplates.size(), 1u);
+}
+
+// Every stored curve form reads the same two samples; the form whose samples flag is clear is
+// reported once per curve and still read.
+TEST_F(PFXChunkTest, GeneratedCurveForms)
+{
+    for (u32 uForm = 0; uForm < TALMOR_LEVELDATA_CURVE_FORMS; ++uForm)
+    {
+        SCOPED_TRACE(uForm);
+        m_xTrails.m_xTemplates.clear();
+        Kelto_TestAssertCapture xReports;
+        EXPECT_TRUE(LoadWrittenChunkFile(m_xFolder, [uForm](Kelto_Chunk_Stream& s) {
+            Talmor_LevelData_WriteTrailTemplateChunk(s, 8, 0x33u, uForm);
+        }));
+        EXPECT_EQ(xReports.Count("Should not be loading spline data outside tools"),
+                  uForm == TALMOR_LEVELDATA_CURVE_UNFLAGGED_SAMPLES ? 1u : 0u);
+        EXPECT_EQ(Samples(m_xTrails.m_xTemplates.at(0x33u)->m_xDriftGraph), (std::vector<float>{1.0f, 2.0f}));
+        EXPECT_EQ(m_xTrails.m_xTemplates.at(0x33u)->m_uFlags, 1u);
+    }
 }
