@@ -43,6 +43,7 @@
 #include "tools/leveldata/talmor_leveldata_writer.h"
 #include "tools/leveldata/talmor_leveldata_dialoguechunks.h"
 #include "tools/leveldata/talmor_leveldata_musicchunks.h"
+#include "tools/leveldata/talmor_leveldata_effectchunks.h"
 
 namespace
 {
@@ -352,6 +353,36 @@ void WriteSeeds()
          {0}},
     };
     for (const Versions& x : axRenderChunks)
+        for (u32 uVersion : x.auVersions)
+            kelto_fuzz::WriteSeed((std::string(x.szName) + "_v" + std::to_string(uVersion)).c_str(), File(x.pfnWrite, uVersion));
+
+    // The effect chunks: every template chunk version in each stored curve form, every version
+    // of the full-screen-effect and override chunks, and the damaged ones.
+    const Versions axEffectChunks[] = {
+        {"pfx_curveform",
+         [](Kelto_Chunk_Stream& s, u32 uForm) {
+             for (u32 v : {18u, 19u})
+                 Talmor_LevelData_WriteParticleTemplateChunk(s, v, TALMOR_LEVELDATA_PARTICLE_TEMPLATE_HASH + v,
+                                                             v == 18 ? 0x1u : 0x4u, 0.25f, uForm);
+             Talmor_LevelData_WriteSourceTemplateChunk(s, 8, TALMOR_LEVELDATA_SOURCE_TEMPLATE_HASH, uForm);
+             Talmor_LevelData_WriteTrailTemplateChunk(s, 8, TALMOR_LEVELDATA_TRAIL_TEMPLATE_HASH, uForm);
+             for (u32 v : {19u, 20u})
+                 Talmor_LevelData_WriteEffectTemplateChunk(s, v, TALMOR_LEVELDATA_EFFECT_TEMPLATE_HASH + v, uForm);
+         },
+         {0, 1, 2, 3, 4}},
+        {"fsx2", [](Kelto_Chunk_Stream& s, u32 v) { Talmor_LevelData_WriteFSFXChunk(s, v, TALMOR_LEVELDATA_FSFX_TEMPLATE_HASH, "Haze"); },
+         {1, 2, 3, 4}},
+        {"afso", [](Kelto_Chunk_Stream& s, u32 v) { Talmor_LevelData_WriteOverrideChunk(s, KELTO_CHUNK_ID('A', 'F', 'S', 'O'), v, 1); },
+         {0}},
+        {"apfo",
+         [](Kelto_Chunk_Stream& s, u32 v) { Talmor_LevelData_WriteOverrideChunk(s, KELTO_CHUNK_ID('A', 'P', 'F', 'O'), v, v >= 2 ? 3 : 2); },
+         {0, 1, 2}},
+        {"amro", [](Kelto_Chunk_Stream& s, u32 v) { Talmor_LevelData_WriteOverrideChunk(s, KELTO_CHUNK_ID('A', 'M', 'R', 'O'), v, 1); },
+         {0, 1}},
+        {"effect", [](Kelto_Chunk_Stream& s, u32) { Talmor_LevelData_WriteEffectChunks(s); Talmor_LevelData_WriteDamagedEffectChunks(s); },
+         {0}},
+    };
+    for (const Versions& x : axEffectChunks)
         for (u32 uVersion : x.auVersions)
             kelto_fuzz::WriteSeed((std::string(x.szName) + "_v" + std::to_string(uVersion)).c_str(), File(x.pfnWrite, uVersion));
 

@@ -228,7 +228,13 @@ for report in "Anim table not supported" "loading uncompressed anim - no longer 
 done
 plain < "$LOG" | grep -qxF "INFO: Loading chunk v0 (current version is v3.)" ||
     fail "the global-illumination solution of version 0 was not noted"
-[ "$(grep -c . <<< "$LOAD_REPORTS")" -eq 31 ] || fail "loading TestLevel2 reported more than its damaged chunks: $LOAD_REPORTS"
+for report in "This chunk version (17) is no longer supported outside tools" \
+    "Naughty naughty, you've been playing with trails before they were officially released" \
+    "Unexpected chunk version found." \
+    "FSFX template 'Broken': component payload of 4096 bytes does not fit the 0 bytes left"; do
+    grep -qxF "$report" <<< "$LOAD_REPORTS" || fail "a damaged effect chunk was not reported ($report): $LOAD_REPORTS"
+done
+[ "$(grep -c . <<< "$LOAD_REPORTS")" -eq 35 ] || fail "loading TestLevel2 reported more than its damaged chunks: $LOAD_REPORTS"
 wait_for 60 "$OUT" "Next map will be Quarry (COOP)" || fail "the rotation did not move to the default level"
 
 # --- Quarry: nothing to report; its start points, teleport destination, lift nodes and

@@ -58,6 +58,10 @@ expected=(
   "Kelto_Chunk_FSFXOverrides::Process"
   "Kelto_Chunk_PFXOverrides::Process"
   "Kelto_Chunk_MaterialResponseOverrides::Process"
+  "Kelto_Chunk_PFX_ParticleTemp::Process"
+  "Kelto_Chunk_PFX_SourceTemp::Process"
+  "Kelto_Chunk_PFX_EffectTemp::Process"
+  "Kelto_Chunk_PFX_TrailTemp::Process"
   "Kelto_Chunk_WeatherSystem::Process"
   "Kelto_Chunk_Corona::Process"
   "Kelto_Chunk_Decals::Process"
@@ -123,7 +127,7 @@ done
 # Every self-registering object in the tree must be on the list above.
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
 count=$(grep -rlE "Kelto_Chunk_ReaderRegistrar [a-zA-Z_]+\(|Kelto_ClassFactory_Registrar<|Kelto_OnlineAPI_Registrar<" "$root/kelto" "$root/project" --include=*.cpp | wc -l)
-if [ "$count" -ne 42 ]; then
+if [ "$count" -ne 43 ]; then
   echo "self-registering source files changed ($count); update this test's list"
   missing=1
 fi

@@ -64,6 +64,7 @@
 #include "tools/leveldata/talmor_leveldata_musicchunks.h"
 #include "tools/leveldata/talmor_leveldata_renderchunks.h"
 #include "tools/leveldata/talmor_leveldata_tablechunks.h"
+#include "tools/leveldata/talmor_leveldata_effectchunks.h"
 #include "tests/support/kelto_test_physicsenvironment.h"
 
 struct Talmor_LevelData_Level
@@ -1770,6 +1771,8 @@ inline std::vector<u8> Talmor_LevelData_BuildLevelFile(const Talmor_LevelData_Le
         Talmor_LevelData_WriteDamagedRenderChunks(xFile);
         Talmor_LevelData_WriteTableChunks(xFile);
         Talmor_LevelData_WriteObsoleteTableChunks(xFile);
+        Talmor_LevelData_WriteEffectChunks(xFile);
+        Talmor_LevelData_WriteDamagedEffectChunks(xFile);
         Talmor_LevelData_WriteEntityChunk<Kelto_ServerEntity_FMVSpeaker>(xFile, TALMOR_LEVELDATA_LATE_SPEAKER_GUID);
         Talmor_LevelData_WriteNodes(xFile);
         Talmor_LevelData_WriteNewerGameSceneNodes(xFile);

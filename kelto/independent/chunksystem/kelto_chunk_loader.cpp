@@ -98,6 +98,17 @@ const char* const s_szLoadsLog = "logfiles\\loads.txt";
 // still open above it (itself, or a file naming it back) would recurse until the stack ran out.
 thread_local std::vector<std::string> t_asOpenFiles;
 
+// The initial value of every reader's file state, by slot.
+std::vector<u64>& FileStateInitialValues()
+{
+    static std::vector<u64> s_au;
+    return s_au;
+}
+// The file states of the files this thread is processing, innermost last, each filled up to
+// the slots used so far; and the states used outside any load.
+thread_local std::vector<std::vector<u64>> t_aauFileStates;
+thread_local std::vector<u64> t_auStatesOutsideLoads;
+
 // The path as the file layer opens it (separators and case resolved), with "." components and
 // repeated separators dropped and ".." taken back lexically, so that two spellings of one file
 // compare equal.
@@ -168,6 +179,21 @@ char FoldPathChar(char c)
 }
 
 } // namespace
+
+Kelto_Chunk_FileStateSlot::Kelto_Chunk_FileStateSlot(u64 uInitialBits)
+    : m_uSlot((u32)FileStateInitialValues().size())
+{
+    FileStateInitialValues().push_back(uInitialBits);
+}
+
+u64& Kelto_Chunk_FileStateSlot::Bits() const
+{
+    std::vector<u64>& rau = t_aauFileStates.empty() ? t_auStatesOutsideLoads : t_aauFileStates.back();
+    const std::vector<u64>& rauInitial = FileStateInitialValues();
+    while (rau.size() <= m_uSlot)
+        rau.push_back(rauInitial[rau.size()]);
+    return rau[m_uSlot];
+}
 
 bool Kelto_Chunk_GetTableEntry(u32 uCode, Kelto_Chunk_ReaderKind* peKind, u32* puHeaderSize)
 {
@@ -315,6 +341,7 @@ bool Kelto_Chunk_ProcessFile(s32 iHandle)
     bool bResult = false;
     if (iHandle != KELTO_INVALID_HANDLE)
         t_asOpenFiles.push_back(ComparablePath(Kelto_FileAccess::GetFileName(iHandle)));
+    t_aauFileStates.emplace_back();
     {
         Kelto_Chunk_File_Stream xStream(iHandle);
         if (Kelto_FileAccess::CheckFileHeader(xStream.GetFileHandle(), false))
@@ -331,6 +358,7 @@ bool Kelto_Chunk_ProcessFile(s32 iHandle)
             bResult = xStream.GetState() != STREAM_ERROR;
         }
     }
+    t_aauFileStates.pop_back();
     if (iHandle != KELTO_INVALID_HANDLE)
         t_asOpenFiles.pop_back();
 

@@ -9,6 +9,9 @@
 // another file, but never one that the running load on its thread still has open (reported
 // and refused, so that files naming themselves or each other cannot recurse).
 
+#include <cstring>
+#include <type_traits>
+
 #include "kelto/independent/core/kelto_types.h"
 
 class Kelto_Chunk_Stream;
@@ -64,6 +67,47 @@ Kelto_Chunk_HandleReader Kelto_Chunk_SetHandleReader(u32 uCode, Kelto_Chunk_Hand
 Kelto_Chunk_StreamReader Kelto_Chunk_GetStreamReader(u32 uCode);
 // The loader's entry for a code: false when the code is not in its table.
 bool Kelto_Chunk_GetTableEntry(u32 uCode, Kelto_Chunk_ReaderKind* peKind, u32* puHeaderSize);
+
+// State that a reader carries from one chunk to later chunks of the same file (a value that
+// earlier chunks leave for a later one to take). Every file being processed has its own: a
+// nested load starts from the initial value, and when it ends the file that started it goes
+// on with its own value. Files are processed on one thread each, so the values are per thread;
+// a reader called outside any load (directly on a stream) uses one more value of its thread.
+// Objects of this kind are globals, made during static initialisation.
+class Kelto_Chunk_FileStateSlot
+{
+protected:
+    explicit Kelto_Chunk_FileStateSlot(u64 uInitialBits);
+    // The value of the file this thread is processing.
+    u64& Bits() const;
+
+private:
+    u32 m_uSlot;
+};
+
+template <class T>
+class Kelto_Chunk_FileState : private Kelto_Chunk_FileStateSlot
+{
+    static_assert(std::is_trivially_copyable_v<T> && sizeof(T) <= sizeof(u64), "a file state is a small plain value");
+
+public:
+    explicit Kelto_Chunk_FileState(T xInitial) : Kelto_Chunk_FileStateSlot(ToBits(xInitial)) {}
+    T Get() const
+    {
+        T x;
+        std::memcpy(&x, &Bits(), sizeof(T));
+        return x;
+    }
+    void Set(T x) { Bits() = ToBits(x); }
+
+private:
+    static u64 ToBits(T x)
+    {
+        u64 u = 0;
+        std::memcpy(&u, &x, sizeof(T));
+        return u;
+    }
+};
 
 // A global object of this kind installs a reader during static initialisation.
 class Kelto_Chunk_ReaderRegistrar

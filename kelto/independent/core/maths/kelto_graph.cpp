@@ -61,6 +61,13 @@ static inline Kelto_RGBA operator*(const Kelto_RGBA& a, float f)
 }
 
 template <class T>
+Kelto_Graph<T>::Kelto_Graph()
+    : m_pxGraphSourceData(nullptr), m_uNumberOfDiscreteSamples(0), m_pxDiscreteSamples(nullptr), m_fMinX(0.0f),
+      m_fMaxX(1.0f)
+{
+}
+
+template <class T>
 Kelto_Graph<T>::Kelto_Graph(u32 uNumberOfSamples, const T& xStartValue, const T& xEndValue, float fMinX, float fMaxX)
     : m_pxGraphSourceData(nullptr), m_uNumberOfDiscreteSamples(0), m_pxDiscreteSamples(nullptr), m_fMinX(fMinX),
       m_fMaxX(fMaxX)
@@ -129,6 +136,13 @@ void Kelto_Graph<T>::CopyFrom(const Kelto_Graph& xOther)
 template <class T>
 void Kelto_Graph<T>::Initialise(u32 uNumberOfSamples, const T& xStartValue, const T& xEndValue, float fMinX,
                                 float fMaxX)
+{
+    SetLinear(uNumberOfSamples, xStartValue, xEndValue, fMinX, fMaxX);
+}
+
+template <class T>
+void Kelto_Graph<T>::SetLinear(u32 uNumberOfSamples, const T& xStartValue, const T& xEndValue, float fMinX,
+                               float fMaxX)
 {
     FreeAll();
     m_pxGraphSourceData = KELTO_NEW Kelto_GraphSourceData<T>;

@@ -68,12 +68,18 @@ public:
     // Refused when reading: a million samples is far beyond any authored curve.
     static const u32 MAX_SAMPLES = 0x00100000u;
 
+    // No keys and no samples over [0, 1]: the form a curve has until it is read or set.
+    Kelto_Graph();
     Kelto_Graph(u32 uNumberOfSamples, const T& xStartValue, const T& xEndValue, float fMinX, float fMaxX);
     Kelto_Graph(const Kelto_Graph& xOther);
     Kelto_Graph& operator=(const Kelto_Graph& xOther);
     ~Kelto_Graph();
 
-    // Re-initialises the graph as the straight line from (fMinX, start) to (fMaxX, end).
+    // Frees samples and keys and makes the graph the straight line from (fMinX, start) to
+    // (fMaxX, end): four keys (the two ends and an extrapolated point beyond each) and
+    // uNumberOfSamples samples taken evenly from fMinX to fMaxX (one sample: the value at x 0).
+    void SetLinear(u32 uNumberOfSamples, const T& xStartValue, const T& xEndValue, float fMinX, float fMaxX);
+    // The same as SetLinear.
     void Initialise(u32 uNumberOfSamples, const T& xStartValue, const T& xEndValue, float fMinX, float fMaxX);
 
     Kelto_GraphControlPoint<T>* GetControlPoints() const

@@ -83,7 +83,7 @@ TEST_F(GeneratedLevelTest, EachLevelHasItsEnvironmentFloorStartPositionsAndEntit
         if (rxLevel.bDamagedChunks)
         {
             // Exactly the damaged chunks' reports, and the entities after them are there.
-            EXPECT_EQ(xCapture.Count(), 29u) << xCapture.Text();
+            EXPECT_EQ(xCapture.Count(), 33u) << xCapture.Text();
             EXPECT_TRUE(xCapture.Has("Kelto_ServerNode_GS2Node::ReadFromChunkStream - unhandled chunk version (6)"));
             EXPECT_TRUE(
                 xCapture.Has("Talmor_ServerNode_GS2Node::ReadFromChunkStream - unhandled chunk version (1000001)"));
@@ -99,6 +99,10 @@ TEST_F(GeneratedLevelTest, EachLevelHasItsEnvironmentFloorStartPositionsAndEntit
             EXPECT_TRUE(xCapture.Has("Unknown chunk version 5 for dialogue line"));
             EXPECT_TRUE(xCapture.Has("Streaming sounds chunk version (3) is too new. Must be <= 2. You may need new code."));
             EXPECT_TRUE(xCapture.Has("Streaming background sound chunk: 1000 zones do not fit the 0 bytes left"));
+            EXPECT_TRUE(xCapture.Has("This chunk version (17) is no longer supported outside tools"));
+            EXPECT_TRUE(xCapture.Has("Naughty naughty, you've been playing with trails before they were officially released"));
+            EXPECT_TRUE(xCapture.Has("Unexpected chunk version found."));
+            EXPECT_TRUE(xCapture.Has("FSFX template 'Broken': component payload of 4096 bytes does not fit the 0 bytes left"));
             EXPECT_NE(Kelto_Physics_Ragdoll_Description::FindByHashID(Kelto_GetHashID(TALMOR_LEVELDATA_RAGDOLL)), nullptr);
             // One damaged chunk per navigation, material and container reader; the valid chunks of
             // every version they load say nothing.

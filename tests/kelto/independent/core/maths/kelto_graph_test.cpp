@@ -29,6 +29,29 @@ TEST(KeltoGraph, ConstructedGraphIsTheStraightLine)
     EXPECT_EQ(xCopy.GetDiscreteSamples()[3], x.GetDiscreteSamples()[3]);
 }
 
+// A default graph is empty over [0, 1]; SetLinear replaces whatever it held by the line.
+TEST(KeltoGraph, DefaultGraphIsEmptyUntilSetLinear)
+{
+    Kelto_Graph<float> x;
+    EXPECT_EQ(x.GetNumberOfDiscreteSamples(), 0u);
+    EXPECT_EQ(x.GetControlPoints(), nullptr);
+    EXPECT_EQ(x.GetMinX(), 0.0f);
+    EXPECT_EQ(x.GetMaxX(), 1.0f);
+    x.SetLinear(3, 2.0f, 4.0f, 1.0f, 3.0f);
+    ASSERT_EQ(x.GetNumberOfDiscreteSamples(), 3u);
+    EXPECT_NEAR(x.GetDiscreteSamples()[1], 3.0f, 1e-6f);
+    EXPECT_EQ(x.GetMinX(), 1.0f);
+    EXPECT_EQ(x.GetMaxX(), 3.0f);
+    u32 uKeys = 0;
+    for (const Kelto_GraphControlPoint<float>* p = x.GetControlPoints(); p; p = p->m_pxNext)
+        ++uKeys;
+    EXPECT_EQ(uKeys, 4u);
+    // One sample takes the value at x 0, here before the start of the line.
+    x.SetLinear(1, 2.0f, 4.0f, 1.0f, 3.0f);
+    ASSERT_EQ(x.GetNumberOfDiscreteSamples(), 1u);
+    EXPECT_NEAR(x.GetDiscreteSamples()[0], 1.0f, 1e-5f);
+}
+
 TEST(KeltoGraph, ControlPointsKeepTheirOrder)
 {
     Kelto_Graph<float> x(3, 0.0f, 1.0f, 0.0f, 1.0f);
