@@ -144,6 +144,7 @@ Kelto_MemPool::Kelto_MemPool(u32 uElementsPerBlock, u32 uElementSize, const char
       m_uBlockBytes(static_cast<std::uintptr_t>(uElementsPerBlock) * uElementSize),
       m_pxFreeBlock(nullptr),
       m_uFreeBlockSerial(0),
+      m_uFreeBlockStart(~std::uintptr_t(0)),
       m_uLastSerial(0),
       m_pxSpareBlock(nullptr),
       m_bLocked((uOptions & OPTION_SINGLE_THREAD) == 0),
@@ -253,6 +254,7 @@ void Kelto_MemPool::SetFreeBlockFrom(Kelto_MemPoolBlock* pxFrom)
         pxFrom = pxFrom->m_pxNext;
     m_pxFreeBlock = pxFrom;
     m_uFreeBlockSerial = pxFrom ? pxFrom->m_uSerial : 0;
+    m_uFreeBlockStart = pxFrom ? reinterpret_cast<std::uintptr_t>(pxFrom->m_pucStorage) : ~std::uintptr_t(0);
 }
 
 u32 Kelto_MemPool::GetNumBlocks() const
@@ -318,6 +320,7 @@ void* Kelto_MemPool::AllocateFromNewBlock()
     m_pxHeadOfPoolList = pxBlock;
     m_pxFreeBlock = pxBlock;
     m_uFreeBlockSerial = pxBlock->m_uSerial;
+    m_uFreeBlockStart = reinterpret_cast<std::uintptr_t>(pucStorage);
     return AllocateHere();
 }
 
@@ -372,4 +375,5 @@ void Kelto_MemPool::Reset()
     m_pxSpareBlock = nullptr;
     m_pxFreeBlock = nullptr;
     m_uFreeBlockSerial = 0;
+    m_uFreeBlockStart = ~std::uintptr_t(0);
 }

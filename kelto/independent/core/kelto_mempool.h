@@ -173,6 +173,7 @@ private:
     // one exactly when that block's serial is higher.
     Kelto_MemPoolBlock* m_pxFreeBlock;
     u64 m_uFreeBlockSerial;
+    std::uintptr_t m_uFreeBlockStart; // its storage, the top of the address range for none
     u64 m_uLastSerial;
     // The one emptied block kept (KEEP_SPARE_BLOCK), null when none.
     Kelto_MemPoolBlock* m_pxSpareBlock;
@@ -206,8 +207,14 @@ inline void Kelto_MemPool::DeallocateHere(void* pMem)
     // element: a search whose steps depend on the block count alone, so a
     // release landing in a random block costs no mispredicted branch.
     Kelto_MemPoolBlock* pxBlock = nullptr;
-    std::uintptr_t uOffset = 0;
-    if (__builtin_expect(m_uNumBlocks != 0, 1))
+    std::uintptr_t uOffset = uMem - m_uFreeBlockStart;
+    if (uOffset < m_uBlockBytes)
+    {
+        // The block allocation takes from: its address is known without a
+        // search, so the next allocation need not wait for one.
+        pxBlock = m_pxFreeBlock;
+    }
+    else if (__builtin_expect(m_uNumBlocks != 0, 1))
     {
         const AddressEntry* pxBase = m_axByAddress;
         for (u32 uCount = m_uNumBlocks; uCount > 1;)
@@ -235,6 +242,7 @@ inline void Kelto_MemPool::DeallocateHere(void* pMem)
     {
         m_pxFreeBlock = pxBlock;
         m_uFreeBlockSerial = pxBlock->m_uSerial;
+        m_uFreeBlockStart = reinterpret_cast<std::uintptr_t>(pxBlock->m_pucStorage);
     }
     if (__builtin_expect(--pxBlock->m_uNumAllocatedBlocks == 0, 0))
         OnBlockEmptied(pxBlock);
