@@ -118,8 +118,7 @@ private:
     };
 
     // Allocate and Deallocate without the lock. The common case (an element
-    // from or to a block that stays in use) is a free-list step with no
-    // branch that depends on which block an element is in.
+    // from or to a block that stays in use) is a free-list step inline.
     inline void* AllocateHere();
     inline void DeallocateHere(void* pMem);
     void* AllocateLocked();
@@ -203,9 +202,9 @@ inline void* Kelto_MemPool::AllocateHere()
 inline void Kelto_MemPool::DeallocateHere(void* pMem)
 {
     const std::uintptr_t uMem = reinterpret_cast<std::uintptr_t>(pMem);
-    // The last block in address order whose storage starts at or below the
-    // element: a search whose steps depend on the block count alone, so a
-    // release landing in a random block costs no mispredicted branch.
+    // The element's block: the one allocation takes from, else the last
+    // block in address order whose storage starts at or below the element,
+    // found in steps that depend on the block count alone.
     Kelto_MemPoolBlock* pxBlock = nullptr;
     std::uintptr_t uOffset = uMem - m_uFreeBlockStart;
     if (uOffset < m_uBlockBytes)
