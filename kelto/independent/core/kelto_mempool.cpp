@@ -133,7 +133,7 @@ void Kelto_FixedMemPool::Deallocate(void* pMem)
 
 Kelto_MemPool::Kelto_MemPool(u32 uElementsPerBlock, u32 uElementSize, const char* szFile, int iLine, u32 uOptions)
     : m_pxHeadOfPoolList(nullptr),
-      m_apxByAddress(nullptr),
+      m_axByAddress(nullptr),
       m_uNumBlocks(0),
       m_uByAddressCapacity(0),
       m_uElementsPerBlock(uElementsPerBlock),
@@ -141,6 +141,11 @@ Kelto_MemPool::Kelto_MemPool(u32 uElementsPerBlock, u32 uElementSize, const char
       m_szFile(szFile),
       m_iLine(iLine),
       m_uNumAllocated(0),
+      m_uBlockBytes(static_cast<std::uintptr_t>(uElementsPerBlock) * uElementSize),
+      m_pxFreeBlock(nullptr),
+      m_uFreeBlockSerial(0),
+      m_uFreeBlockStart(~std::uintptr_t(0)),
+      m_uLastSerial(0),
       m_pxSpareBlock(nullptr),
       m_bLocked((uOptions & OPTION_SINGLE_THREAD) == 0),
       m_bKeepSpareBlock((uOptions & OPTION_KEEP_SPARE_BLOCK) != 0)
@@ -167,16 +172,20 @@ Kelto_MemPool::~Kelto_MemPool()
 
 u32 Kelto_MemPool::UpperBound(std::uintptr_t uAddress) const
 {
-    // The steps depend on the block count alone, never on the address: a
-    // release landing in a random block costs no mispredicted branch.
     u32 uLow = 0;
     u32 uCount = m_uNumBlocks;
     while (uCount > 0)
     {
         const u32 uHalf = uCount / 2;
-        const bool bAbove = reinterpret_cast<std::uintptr_t>(m_apxByAddress[uLow + uHalf]->m_pucStorage) <= uAddress;
-        uLow = bAbove ? uLow + uHalf + 1 : uLow;
-        uCount = bAbove ? uCount - uHalf - 1 : uHalf;
+        if (m_axByAddress[uLow + uHalf].m_uStart <= uAddress)
+        {
+            uLow += uHalf + 1;
+            uCount -= uHalf + 1;
+        }
+        else
+        {
+            uCount = uHalf;
+        }
     }
     return uLow;
 }
@@ -186,19 +195,19 @@ bool Kelto_MemPool::AddToAddressOrder(Kelto_MemPoolBlock* pxBlock)
     if (m_uNumBlocks == m_uByAddressCapacity)
     {
         const u32 uCapacity = m_uByAddressCapacity ? m_uByAddressCapacity * 2 : 8;
-        Kelto_MemPoolBlock** apxBlocks = new (m_szFile, m_iLine, 0u) Kelto_MemPoolBlock*[uCapacity];
-        if (!apxBlocks)
+        AddressEntry* axEntries = new (m_szFile, m_iLine, 0u) AddressEntry[uCapacity];
+        if (!axEntries)
             return false;
         for (u32 i = 0; i < m_uNumBlocks; ++i)
-            apxBlocks[i] = m_apxByAddress[i];
-        delete[] m_apxByAddress;
-        m_apxByAddress = apxBlocks;
+            axEntries[i] = m_axByAddress[i];
+        delete[] m_axByAddress;
+        m_axByAddress = axEntries;
         m_uByAddressCapacity = uCapacity;
     }
     const u32 uIndex = UpperBound(reinterpret_cast<std::uintptr_t>(pxBlock->m_pucStorage));
     for (u32 i = m_uNumBlocks; i > uIndex; --i)
-        m_apxByAddress[i] = m_apxByAddress[i - 1];
-    m_apxByAddress[uIndex] = pxBlock;
+        m_axByAddress[i] = m_axByAddress[i - 1];
+    m_axByAddress[uIndex] = {reinterpret_cast<std::uintptr_t>(pxBlock->m_pucStorage), pxBlock};
     ++m_uNumBlocks;
     return true;
 }
@@ -206,7 +215,7 @@ bool Kelto_MemPool::AddToAddressOrder(Kelto_MemPoolBlock* pxBlock)
 void Kelto_MemPool::RemoveFromAddressOrder(u32 uIndex)
 {
     for (u32 i = uIndex + 1; i < m_uNumBlocks; ++i)
-        m_apxByAddress[i - 1] = m_apxByAddress[i];
+        m_axByAddress[i - 1] = m_axByAddress[i];
     if (--m_uNumBlocks == 0)
         ReleaseAddressOrder();
 }
@@ -215,8 +224,8 @@ void Kelto_MemPool::ReleaseAddressOrder()
 {
     // An empty pool holds nothing, as before it had an address order: pools
     // that are never destroyed leave no block behind at exit.
-    delete[] m_apxByAddress;
-    m_apxByAddress = nullptr;
+    delete[] m_axByAddress;
+    m_axByAddress = nullptr;
     m_uByAddressCapacity = 0;
     m_uNumBlocks = 0;
 }
@@ -234,7 +243,18 @@ void Kelto_MemPool::UnlinkAndReleaseBlock(Kelto_MemPoolBlock* pxBlock)
         ppxLink = &(*ppxLink)->m_pxNext;
     *ppxLink = pxBlock->m_pxNext;
     RemoveFromAddressOrder(UpperBound(reinterpret_cast<std::uintptr_t>(pxBlock->m_pucStorage)) - 1);
+    if (pxBlock == m_pxFreeBlock)
+        SetFreeBlockFrom(pxBlock->m_pxNext); // the blocks before it are full
     ReleaseBlock(pxBlock);
+}
+
+void Kelto_MemPool::SetFreeBlockFrom(Kelto_MemPoolBlock* pxFrom)
+{
+    while (pxFrom && !pxFrom->m_pucFreeListHead)
+        pxFrom = pxFrom->m_pxNext;
+    m_pxFreeBlock = pxFrom;
+    m_uFreeBlockSerial = pxFrom ? pxFrom->m_uSerial : 0;
+    m_uFreeBlockStart = pxFrom ? reinterpret_cast<std::uintptr_t>(pxFrom->m_pucStorage) : ~std::uintptr_t(0);
 }
 
 u32 Kelto_MemPool::GetNumBlocks() const
@@ -261,94 +281,78 @@ void Kelto_MemPool::ForEachAllocated(void (*pfnVisit)(void* pElement, void* pCon
     delete[] pbFree;
 }
 
-void* Kelto_MemPool::Allocate()
+void* Kelto_MemPool::AllocateLocked()
 {
     Guard xLock(*this);
-    Kelto_MemPoolBlock* pxBlock = m_pxHeadOfPoolList;
-    while (pxBlock && !pxBlock->m_pucFreeListHead)
-        pxBlock = pxBlock->m_pxNext;
-
-    if (!pxBlock)
-    {
-        size_t uBytes = 0;
-        if (m_uElementSize < sizeof(u_char*) || !StorageSize(m_uElementSize, m_uElementsPerBlock, uBytes))
-        {
-            KELTO_ASSERT(false, "Out of memory!");
-            return nullptr;
-        }
-        pxBlock = new (m_szFile, m_iLine, 0u) Kelto_MemPoolBlock;
-        u_char* pucStorage = pxBlock ? new (m_szFile, m_iLine, 0u) u_char[uBytes] : nullptr;
-        if (pxBlock)
-            pxBlock->m_pucStorage = pucStorage;
-        if (!pxBlock || !pucStorage || !AddToAddressOrder(pxBlock))
-        {
-            KELTO_ASSERT(false, "Out of memory!");
-            delete[] pucStorage;
-            delete pxBlock;
-            return nullptr;
-        }
-        pxBlock->m_pucFreeListHead = LinkElements(pucStorage, m_uElementSize, m_uElementsPerBlock);
-        pxBlock->m_uNumAllocatedBlocks = 0;
-        pxBlock->m_pxNext = m_pxHeadOfPoolList;
-        m_pxHeadOfPoolList = pxBlock;
-    }
-
-    if (pxBlock == m_pxSpareBlock)
-        m_pxSpareBlock = nullptr;
-    u_char* pucElement = pxBlock->m_pucFreeListHead;
-    pxBlock->m_pucFreeListHead = ReadLink(pucElement);
-    ++pxBlock->m_uNumAllocatedBlocks;
-    ++m_uNumAllocated;
-    return pucElement;
+    return AllocateHere();
 }
 
-void Kelto_MemPool::Deallocate(void* pMem)
+void Kelto_MemPool::DeallocateLocked(void* pMem)
 {
     Guard xLock(*this);
-    const std::uintptr_t uMem = reinterpret_cast<std::uintptr_t>(pMem);
-    const std::uintptr_t uBlockBytes = static_cast<std::uintptr_t>(m_uElementsPerBlock) * m_uElementSize;
-    // The newest block serves the allocations, so most releases land there;
-    // any other block is found by a binary search of the address order.
-    Kelto_MemPoolBlock* pxBlock = m_pxHeadOfPoolList;
-    std::uintptr_t uStart = pxBlock ? reinterpret_cast<std::uintptr_t>(pxBlock->m_pucStorage) : 0;
-    if (!pxBlock || uMem - uStart >= uBlockBytes)
+    DeallocateHere(pMem);
+}
+
+void* Kelto_MemPool::AllocateFromNewBlock()
+{
+    // Every block is full: a new one goes to the head of the list.
+    size_t uBytes = 0;
+    if (m_uElementSize < sizeof(u_char*) || !StorageSize(m_uElementSize, m_uElementsPerBlock, uBytes))
     {
-        const u32 uIndex = UpperBound(uMem);
-        pxBlock = uIndex ? m_apxByAddress[uIndex - 1] : nullptr;
-        uStart = pxBlock ? reinterpret_cast<std::uintptr_t>(pxBlock->m_pucStorage) : 0;
-        if (!pxBlock || uMem - uStart >= uBlockBytes)
-        {
-            KELTO_ASSERT(false, "Element not found in memory pool!");
-            return;
-        }
+        KELTO_ASSERT(false, "Out of memory!");
+        return nullptr;
     }
-    // A block's storage is below 2 GiB (checked when it is made): the offset fits 32 bits.
-    const bool bOnBoundary = m_xElementDivider.IsMultiple(static_cast<u32>(uMem - uStart));
-    KELTO_ASSERT(bOnBoundary, "Pointer not on element boundary!");
-    // Linking a pointer between elements would corrupt two elements later.
-    if (!bOnBoundary)
+    Kelto_MemPoolBlock* pxBlock = new (m_szFile, m_iLine, 0u) Kelto_MemPoolBlock;
+    u_char* pucStorage = pxBlock ? new (m_szFile, m_iLine, 0u) u_char[uBytes] : nullptr;
+    if (pxBlock)
+        pxBlock->m_pucStorage = pucStorage;
+    if (!pxBlock || !pucStorage || !AddToAddressOrder(pxBlock))
+    {
+        KELTO_ASSERT(false, "Out of memory!");
+        delete[] pucStorage;
+        delete pxBlock;
+        return nullptr;
+    }
+    pxBlock->m_pucFreeListHead = LinkElements(pucStorage, m_uElementSize, m_uElementsPerBlock);
+    pxBlock->m_uNumAllocatedBlocks = 0;
+    pxBlock->m_pxNext = m_pxHeadOfPoolList;
+    pxBlock->m_uSerial = ++m_uLastSerial;
+    m_pxHeadOfPoolList = pxBlock;
+    m_pxFreeBlock = pxBlock;
+    m_uFreeBlockSerial = pxBlock->m_uSerial;
+    m_uFreeBlockStart = reinterpret_cast<std::uintptr_t>(pucStorage);
+    return AllocateHere();
+}
+
+void Kelto_MemPool::ReportBadRelease(const Kelto_MemPoolBlock* pxBlock)
+{
+    // A pointer inside a block but between elements must not be linked: it
+    // would corrupt two elements later.
+    if (pxBlock)
+    {
+        KELTO_ASSERT(false, "Pointer not on element boundary!");
+    }
+    else
+    {
+        KELTO_ASSERT(false, "Element not found in memory pool!");
+    }
+}
+
+void Kelto_MemPool::OnBlockEmptied(Kelto_MemPoolBlock* pxBlock)
+{
+    if (m_bKeepSpareBlock && m_uNumAllocated > 0 && !m_pxSpareBlock)
+    {
+        m_pxSpareBlock = pxBlock;
         return;
-    u_char* pucMem = static_cast<u_char*>(pMem);
-    WriteLink(pucMem, pxBlock->m_pucFreeListHead);
-    pxBlock->m_pucFreeListHead = pucMem;
-    --pxBlock->m_uNumAllocatedBlocks;
-    --m_uNumAllocated;
-    if (pxBlock->m_uNumAllocatedBlocks == 0)
-    {
-        if (m_bKeepSpareBlock && m_uNumAllocated > 0 && !m_pxSpareBlock)
-        {
-            m_pxSpareBlock = pxBlock;
-            return;
-        }
-        // The last element of the pool: the spare goes too.
-        if (m_pxSpareBlock && m_uNumAllocated == 0)
-        {
-            Kelto_MemPoolBlock* pxSpare = m_pxSpareBlock;
-            m_pxSpareBlock = nullptr;
-            UnlinkAndReleaseBlock(pxSpare);
-        }
-        UnlinkAndReleaseBlock(pxBlock);
     }
+    // The last element of the pool: the spare goes too.
+    if (m_pxSpareBlock && m_uNumAllocated == 0)
+    {
+        Kelto_MemPoolBlock* pxSpare = m_pxSpareBlock;
+        m_pxSpareBlock = nullptr;
+        UnlinkAndReleaseBlock(pxSpare);
+    }
+    UnlinkAndReleaseBlock(pxBlock);
 }
 
 void Kelto_MemPool::Reset()
@@ -369,4 +373,7 @@ void Kelto_MemPool::Reset()
     }
     ReleaseAddressOrder();
     m_pxSpareBlock = nullptr;
+    m_pxFreeBlock = nullptr;
+    m_uFreeBlockSerial = 0;
+    m_uFreeBlockStart = ~std::uintptr_t(0);
 }

@@ -5,6 +5,9 @@
 // from the tracked allocator as a whole, so handing out and returning an
 // element never reaches the allocator.
 
+#include <cstdint>
+#include <cstring>
+
 #include "kelto/independent/core/kelto_exactdivider.h"
 #include "kelto/independent/core/kelto_handle.h"
 #include "kelto/independent/core/kelto_memorymanager.h"
@@ -45,6 +48,8 @@ struct Kelto_MemPoolBlock
     u_char* m_pucFreeListHead;
     u32 m_uNumAllocatedBlocks;
     Kelto_MemPoolBlock* m_pxNext;
+    // Blocks made later have higher serials: the list runs from the highest down.
+    u64 m_uSerial;
 };
 
 // Growable, thread-safe pool: a list of blocks, the newest first. A block is
@@ -67,8 +72,19 @@ public:
     Kelto_MemPool(const Kelto_MemPool&) = delete;
     Kelto_MemPool& operator=(const Kelto_MemPool&) = delete;
 
-    void* Allocate();
-    void Deallocate(void* pMem);
+    void* Allocate()
+    {
+        if (!m_bLocked)
+            return AllocateHere();
+        return AllocateLocked();
+    }
+    void Deallocate(void* pMem)
+    {
+        if (!m_bLocked)
+            DeallocateHere(pMem);
+        else
+            DeallocateLocked(pMem);
+    }
     void Reset();
 
     bool IsEmpty() const { return m_pxHeadOfPoolList == nullptr; }
@@ -101,6 +117,25 @@ private:
         Kelto_Mutex* m_pxMutex;
     };
 
+    // Allocate and Deallocate without the lock. The common case (an element
+    // from or to a block that stays in use) is a free-list step inline.
+    inline void* AllocateHere();
+    inline void DeallocateHere(void* pMem);
+    void* AllocateLocked();
+    void DeallocateLocked(void* pMem);
+    void* AllocateFromNewBlock();
+    // The first block from pxFrom on whose free list is not empty.
+    void SetFreeBlockFrom(Kelto_MemPoolBlock* pxFrom);
+    void OnBlockEmptied(Kelto_MemPoolBlock* pxBlock);
+    void ReportBadRelease(const Kelto_MemPoolBlock* pxBlock);
+    static u_char* ReadLink(const u_char* pucElement)
+    {
+        u_char* pucNext;
+        std::memcpy(&pucNext, pucElement, sizeof(pucNext));
+        return pucNext;
+    }
+    static void WriteLink(u_char* pucElement, u_char* pucNext) { std::memcpy(pucElement, &pucNext, sizeof(pucNext)); }
+
     void ReleaseBlock(Kelto_MemPoolBlock* pxBlock);
     void UnlinkAndReleaseBlock(Kelto_MemPoolBlock* pxBlock);
     // Index of the first block, in address order, whose storage starts above
@@ -110,10 +145,18 @@ private:
     void RemoveFromAddressOrder(u32 uIndex);
     void ReleaseAddressOrder();
 
+    // A block by the address its storage starts at; the start is kept beside
+    // the block so that a search reads no block header.
+    struct AddressEntry
+    {
+        std::uintptr_t m_uStart;
+        Kelto_MemPoolBlock* m_pxBlock;
+    };
+
     Kelto_MemPoolBlock* m_pxHeadOfPoolList;
     // Every block again, ordered by storage address: a released element finds
     // its block by a binary search rather than a walk of the list.
-    Kelto_MemPoolBlock** m_apxByAddress;
+    AddressEntry* m_axByAddress;
     u32 m_uNumBlocks;
     u32 m_uByAddressCapacity;
     Kelto_ExactDivider m_xElementDivider;
@@ -122,12 +165,87 @@ private:
     const char* m_szFile;
     int m_iLine;
     u32 m_uNumAllocated;
+    std::uintptr_t m_uBlockBytes;
+    // The first block of the list with a free element, null when every block
+    // is full, and its serial (0 for none). Allocation takes from it; the
+    // list is ordered by serial, so a release makes its block the first free
+    // one exactly when that block's serial is higher.
+    Kelto_MemPoolBlock* m_pxFreeBlock;
+    u64 m_uFreeBlockSerial;
+    std::uintptr_t m_uFreeBlockStart; // its storage, the top of the address range for none
+    u64 m_uLastSerial;
     // The one emptied block kept (KEEP_SPARE_BLOCK), null when none.
     Kelto_MemPoolBlock* m_pxSpareBlock;
     bool m_bLocked;
     bool m_bKeepSpareBlock;
     Kelto_Mutex m_xMutex;
 };
+
+inline void* Kelto_MemPool::AllocateHere()
+{
+    Kelto_MemPoolBlock* pxBlock = m_pxFreeBlock;
+    if (__builtin_expect(!pxBlock, 0))
+        return AllocateFromNewBlock();
+    u_char* pucElement = pxBlock->m_pucFreeListHead;
+    u_char* pucNext = ReadLink(pucElement);
+    pxBlock->m_pucFreeListHead = pucNext;
+    // The only emptied block left in the list is the spare (a new block is
+    // made only when no block has room, so never while a spare is kept).
+    if (__builtin_expect(pxBlock->m_uNumAllocatedBlocks++ == 0, 0))
+        m_pxSpareBlock = nullptr;
+    ++m_uNumAllocated;
+    if (__builtin_expect(!pucNext, 0))
+        SetFreeBlockFrom(pxBlock->m_pxNext); // every block before this one is full too
+    return pucElement;
+}
+
+inline void Kelto_MemPool::DeallocateHere(void* pMem)
+{
+    const std::uintptr_t uMem = reinterpret_cast<std::uintptr_t>(pMem);
+    // The element's block: the one allocation takes from, else the last
+    // block in address order whose storage starts at or below the element,
+    // found in steps that depend on the block count alone.
+    Kelto_MemPoolBlock* pxBlock = nullptr;
+    std::uintptr_t uOffset = uMem - m_uFreeBlockStart;
+    if (uOffset < m_uBlockBytes)
+    {
+        // The block allocation takes from: its address is known without a
+        // search, so the next allocation need not wait for one.
+        pxBlock = m_pxFreeBlock;
+    }
+    else if (__builtin_expect(m_uNumBlocks != 0, 1))
+    {
+        const AddressEntry* pxBase = m_axByAddress;
+        for (u32 uCount = m_uNumBlocks; uCount > 1;)
+        {
+            const u32 uHalf = uCount / 2;
+            pxBase = pxBase[uHalf].m_uStart <= uMem ? pxBase + uHalf : pxBase;
+            uCount -= uHalf;
+        }
+        pxBlock = pxBase->m_pxBlock;
+        uOffset = uMem - pxBase->m_uStart;
+    }
+    // A block's storage is below 2 GiB (checked when it is made): the offset fits 32 bits.
+    if (__builtin_expect(!pxBlock || uOffset >= m_uBlockBytes || !m_xElementDivider.IsMultiple(static_cast<u32>(uOffset)), 0))
+    {
+        ReportBadRelease(pxBlock && uOffset < m_uBlockBytes ? pxBlock : nullptr);
+        return;
+    }
+    u_char* pucMem = static_cast<u_char*>(pMem);
+    WriteLink(pucMem, pxBlock->m_pucFreeListHead);
+    pxBlock->m_pucFreeListHead = pucMem;
+    --m_uNumAllocated;
+    // Rarely true (allocation fills the newest blocks first), and a branch
+    // keeps the next allocation from waiting for this release's block search.
+    if (__builtin_expect(pxBlock->m_uSerial > m_uFreeBlockSerial, 0))
+    {
+        m_pxFreeBlock = pxBlock;
+        m_uFreeBlockSerial = pxBlock->m_uSerial;
+        m_uFreeBlockStart = reinterpret_cast<std::uintptr_t>(pxBlock->m_pucStorage);
+    }
+    if (__builtin_expect(--pxBlock->m_uNumAllocatedBlocks == 0, 0))
+        OnBlockEmptied(pxBlock);
+}
 
 template <typename T> class Kelto_HandleMemPool;
 template <typename T> class Kelto_HandleMemPool_Iterator;

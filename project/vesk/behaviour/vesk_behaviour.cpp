@@ -19,6 +19,7 @@ const u32 uMIN_TREE_RECORD_BYTES = 16;
 
 Vesk_Behaviour::Vesk_Behaviour(u32 uType, Vesk_Brain* pxBrain)
     : m_uInstanceID(++s_uNextInstanceID),
+      m_ucPoolClass(ucNOT_POOLED),
       m_pxBrain(pxBrain),
       m_uState(0),
       m_uType(uType),

@@ -146,11 +146,17 @@ public:
     static const Vesk_Brain_FacingRequest s_xDefaultFacingRequest;
 
 private:
+    friend class Vesk_Brain;
+    static const u8 ucNOT_POOLED = 0xFF;
+
     void SetBit(u32 uBit, bool bSet) { m_uState = bSet ? (m_uState | uBit) : (m_uState & ~uBit); }
     static Vesk_Behaviour* ReadTree(Vesk_Brain* pxBrain, Kelto_Chunk_Stream& xStream, bool& rbOk, u32 uDepth);
     void Unlink(Vesk_Behaviour* pxChild);
 
     u32 m_uInstanceID;
+    // The brain's pool the object's memory came from (Vesk_Brain's size
+    // class), uNOT_POOLED until the brain records it.
+    u8 m_ucPoolClass;
     Vesk_Brain* m_pxBrain;
     u32 m_uState;
     u32 m_uType;

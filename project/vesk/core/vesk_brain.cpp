@@ -22,12 +22,7 @@
 #include "project/vesk/core/vesk_brainowner.h"
 #include "project/vesk/core/vesk_system.h"
 
-Kelto_MemPool* Vesk_Brain::s_pxSmallPool = nullptr;
-Kelto_MemPool* Vesk_Brain::s_pxMediumPool = nullptr;
-Kelto_MemPool* Vesk_Brain::s_pxLargePool = nullptr;
-u32 Vesk_Brain::s_uNumSmall = 0;
-u32 Vesk_Brain::s_uNumMedium = 0;
-u32 Vesk_Brain::s_uNumLarge = 0;
+Vesk_Brain::BehaviourPool Vesk_Brain::s_axPools[POOL_NONE + 1] = {};
 Kelto_Collection_HashTable<u32, u32>* Vesk_Brain::s_pxSizeRegistry = nullptr;
 Kelto_Collection_HashTable<u32, Kelto_String>* Vesk_Brain::s_pxNameRegistry = nullptr;
 const Vesk_BehaviourClass* Vesk_Brain::s_pxFrameworkClasses = nullptr;
@@ -834,14 +829,14 @@ void Vesk_Brain::InitialiseStatic()
     // as trees start and stop: the pools take no lock and keep one emptied block
     // while others are in use.
     const u32 uPoolOptions = Kelto_MemPool::OPTION_SINGLE_THREAD | Kelto_MemPool::OPTION_KEEP_SPARE_BLOCK;
-    if (!s_pxSmallPool)
-        s_pxSmallPool = KELTO_NEW Kelto_MemPool(uSMALL_BEHAVIOURS_PER_BLOCK, uSMALL_BEHAVIOUR_SIZE, __FILE__, __LINE__,
+    if (!s_axPools[POOL_SMALL].m_pxPool)
+        s_axPools[POOL_SMALL].m_pxPool = KELTO_NEW Kelto_MemPool(uSMALL_BEHAVIOURS_PER_BLOCK, uSMALL_BEHAVIOUR_SIZE, __FILE__, __LINE__,
                                                 uPoolOptions);
-    if (!s_pxMediumPool)
-        s_pxMediumPool = KELTO_NEW Kelto_MemPool(uMEDIUM_BEHAVIOURS_PER_BLOCK, uMEDIUM_BEHAVIOUR_SIZE, __FILE__,
+    if (!s_axPools[POOL_MEDIUM].m_pxPool)
+        s_axPools[POOL_MEDIUM].m_pxPool = KELTO_NEW Kelto_MemPool(uMEDIUM_BEHAVIOURS_PER_BLOCK, uMEDIUM_BEHAVIOUR_SIZE, __FILE__,
                                                  __LINE__, uPoolOptions);
-    if (!s_pxLargePool)
-        s_pxLargePool = KELTO_NEW Kelto_MemPool(uLARGE_BEHAVIOURS_PER_BLOCK, uLARGE_BEHAVIOUR_SIZE, __FILE__, __LINE__,
+    if (!s_axPools[POOL_LARGE].m_pxPool)
+        s_axPools[POOL_LARGE].m_pxPool = KELTO_NEW Kelto_MemPool(uLARGE_BEHAVIOURS_PER_BLOCK, uLARGE_BEHAVIOUR_SIZE, __FILE__, __LINE__,
                                                 uPoolOptions);
     if (!s_pxSizeRegistry)
         s_pxSizeRegistry = KELTO_NEW Kelto_Collection_HashTable<u32, u32>(uREGISTRY_BUCKETS);
@@ -873,11 +868,11 @@ void Vesk_Brain::ShutdownStatic()
         u32& ruCount;
         const char* szMessage;
     } axPools[] = {
-        {s_pxLargePool, s_uNumLarge,
+        {s_axPools[POOL_LARGE].m_pxPool, s_axPools[POOL_LARGE].m_uCount,
          "Vesk_Brain::ShutdownStatic - there are still large behaviours allocated - see console output"},
-        {s_pxMediumPool, s_uNumMedium,
+        {s_axPools[POOL_MEDIUM].m_pxPool, s_axPools[POOL_MEDIUM].m_uCount,
          "Vesk_Brain::ShutdownStatic - there are still medium behaviours allocated - see console output"},
-        {s_pxSmallPool, s_uNumSmall,
+        {s_axPools[POOL_SMALL].m_pxPool, s_axPools[POOL_SMALL].m_uCount,
          "Vesk_Brain::ShutdownStatic - there are still small behaviours allocated - see console output"},
     };
     for (PoolCheck& xCheck : axPools)
@@ -893,19 +888,6 @@ void Vesk_Brain::ShutdownStatic()
         xCheck.rpxPool = nullptr;
         xCheck.ruCount = 0;
     }
-}
-
-Kelto_MemPool* Vesk_Brain::PoolForSize(u32 uSize, u32*& rpuCount)
-{
-    // Chosen by table rather than by a chain of tests: the classes of the
-    // behaviours trees build and destroy follow no pattern that a branch
-    // predictor could learn.
-    static Kelto_MemPool** const s_appxPools[4] = {&s_pxSmallPool, &s_pxMediumPool, &s_pxLargePool, nullptr};
-    static u32* const s_apuCounts[4] = {&s_uNumSmall, &s_uNumMedium, &s_uNumLarge, nullptr};
-    const u32 uClass = static_cast<u32>(uSize > uSMALL_BEHAVIOUR_SIZE) + static_cast<u32>(uSize > uMEDIUM_BEHAVIOUR_SIZE) +
-                       static_cast<u32>(uSize > uLARGE_BEHAVIOUR_SIZE);
-    rpuCount = s_apuCounts[uClass];
-    return uClass < 3 ? *s_appxPools[uClass] : nullptr;
 }
 
 u32 Vesk_Brain::GetBehaviourSize(u32 uType)
@@ -932,57 +914,32 @@ Vesk_Behaviour* Vesk_Brain::CreateBehaviourHere(u32 uType, void* pMemory)
     return pxClass->m_pfnCreateHere(pMemory, this);
 }
 
-Vesk_Behaviour* Vesk_Brain::CreateBehaviour(u32 uType)
+Vesk_Behaviour* Vesk_Brain::ReportNoPoolMemory(u32 uType, u32 uSize)
 {
-    const u32 uSize = GetBehaviourSize(uType);
     if (uSize == 0)
     {
         KELTO_ASSERTF(false, "Vesk_Brain::CreateBehaviour - unable to find size of behaviour %u", uType);
-        return nullptr;
     }
-    u32* puCount = nullptr;
-    Kelto_MemPool* pxPool = PoolForSize(uSize, puCount);
-    void* pMemory = pxPool ? pxPool->Allocate() : nullptr;
-    if (!pMemory)
+    else
     {
         KELTO_ASSERT(false, "Vesk_Brain::CreateBehaviour - failed to allocate memory");
-        return nullptr;
     }
-    ++*puCount;
-    Vesk_Behaviour* pxBehaviour = CreateBehaviourHere(uType, pMemory);
-    if (!pxBehaviour)
-    {
-        KELTO_ASSERT(false, "Vesk_Brain::CreateBehaviour - failed to create behaviour");
-        pxPool->Deallocate(pMemory);
-        --*puCount;
-        return nullptr;
-    }
-    return pxBehaviour;
+    return nullptr;
 }
 
-void Vesk_Brain::DestroyBehaviour(Vesk_Behaviour*& rpxBehaviour)
+void Vesk_Brain::ReleaseUnbuiltBehaviour(BehaviourPool& rxPool, void* pMemory)
 {
-    if (!rpxBehaviour)
-        return;
-    const u32 uSize = GetBehaviourSize(rpxBehaviour->GetType());
-    u32* puCount = nullptr;
-    Kelto_MemPool* pxPool = PoolForSize(uSize, puCount);
-    if (!pxPool)
-    {
-        // Above the medium class: only the large pool can have served it.
-        pxPool = s_pxLargePool;
-        puCount = &s_uNumLarge;
-    }
-    // The pool element starts with the most-derived object, which need not
-    // start with its behaviour part.
-    void* pMemory = dynamic_cast<void*>(rpxBehaviour);
-    rpxBehaviour->~Vesk_Behaviour();
-    if (pxPool)
-    {
-        pxPool->Deallocate(pMemory);
-        --*puCount;
-    }
-    rpxBehaviour = nullptr;
+    KELTO_ASSERT(false, "Vesk_Brain::CreateBehaviour - failed to create behaviour");
+    rxPool.m_pxPool->Deallocate(pMemory);
+    --rxPool.m_uCount;
+}
+
+u32 Vesk_Brain::PoolClassOfUnrecorded(Vesk_Brain* pxBrain, const Vesk_Behaviour* pxBehaviour)
+{
+    // Not built by CreateBehaviour: the pool its size selects, where sizes
+    // above the medium class can only have come from the large pool.
+    const u32 uClass = PoolClassForSize(pxBrain->GetBehaviourSize(pxBehaviour->GetType()));
+    return uClass > POOL_LARGE ? POOL_LARGE : uClass;
 }
 
 namespace
@@ -1091,9 +1048,9 @@ void Vesk_Brain::PrintAllocations()
         u32 uCount;
         const char* szFormat;
     } axPools[] = {
-        {s_pxSmallPool, s_uNumSmall, "Small behaviours: %u (=%u bytes)"},
-        {s_pxMediumPool, s_uNumMedium, "Medium behaviours: %u (=%u bytes)"},
-        {s_pxLargePool, s_uNumLarge, "Large behaviours: %u (=%u bytes)"},
+        {s_axPools[POOL_SMALL].m_pxPool, s_axPools[POOL_SMALL].m_uCount, "Small behaviours: %u (=%u bytes)"},
+        {s_axPools[POOL_MEDIUM].m_pxPool, s_axPools[POOL_MEDIUM].m_uCount, "Medium behaviours: %u (=%u bytes)"},
+        {s_axPools[POOL_LARGE].m_pxPool, s_axPools[POOL_LARGE].m_uCount, "Large behaviours: %u (=%u bytes)"},
     };
     std::vector<Kelto_String> asHeader;
     PrintLine(asHeader, "Vesk Allocations:");

@@ -12,6 +12,7 @@
 #include "kelto/independent/collections/deprecated/kelto_list.h"
 #include "kelto/independent/collections/kelto_collection_hashtable.h"
 #include "kelto/independent/collections/kelto_collection_vector.h"
+#include "kelto/independent/core/kelto_mempool.h"
 #include "kelto/independent/core/kelto_string.h"
 #include "kelto/independent/core/kelto_types.h"
 #include "kelto/independent/core/maths/kelto_vector.h"
@@ -24,7 +25,6 @@ class Kelto_Blueprint;
 class Kelto_Bounding_Box;
 class Kelto_Chunk_Stream;
 class Kelto_Matrix_3x3;
-class Kelto_MemPool;
 class Kelto_Message;
 class Kelto_PropertySink;
 class Kelto_Quat;
@@ -219,8 +219,9 @@ public:
     void SetShouldBufferMessages(bool bBuffer);
     void FlushMessages();
 
-    Vesk_Behaviour* CreateBehaviour(u32 uType);
-    void DestroyBehaviour(Vesk_Behaviour*& rpxBehaviour);
+    // Inline: trees make and destroy behaviours many times a frame.
+    inline Vesk_Behaviour* CreateBehaviour(u32 uType);
+    inline void DestroyBehaviour(Vesk_Behaviour*& rpxBehaviour);
     Vesk_Behaviour* BuildBehaviourTree(const Vesk_BehaviourParams* pxNode, u32 uTreeKey, bool& rbSuccess);
     Vesk_Behaviour* PushBehaviourOfType(u32 uType, bool bStart);
     Vesk_Behaviour* PushBehaviourTree(u32 uTreeKey, bool bStart);
@@ -268,12 +269,12 @@ public:
     static void ShutdownStatic();
     static void PrintAllocations();
     static void PrintBehaviourSizes();
-    static u32 GetNumSmallBehaviours() { return s_uNumSmall; }
-    static u32 GetNumMediumBehaviours() { return s_uNumMedium; }
-    static u32 GetNumLargeBehaviours() { return s_uNumLarge; }
-    static const Kelto_MemPool* GetSmallPool() { return s_pxSmallPool; }
-    static const Kelto_MemPool* GetMediumPool() { return s_pxMediumPool; }
-    static const Kelto_MemPool* GetLargePool() { return s_pxLargePool; }
+    static u32 GetNumSmallBehaviours() { return s_axPools[POOL_SMALL].m_uCount; }
+    static u32 GetNumMediumBehaviours() { return s_axPools[POOL_MEDIUM].m_uCount; }
+    static u32 GetNumLargeBehaviours() { return s_axPools[POOL_LARGE].m_uCount; }
+    static const Kelto_MemPool* GetSmallPool() { return s_axPools[POOL_SMALL].m_pxPool; }
+    static const Kelto_MemPool* GetMediumPool() { return s_axPools[POOL_MEDIUM].m_pxPool; }
+    static const Kelto_MemPool* GetLargePool() { return s_axPools[POOL_LARGE].m_pxPool; }
 
     // Stand-in for a later layer: the node library's framework behaviour
     // classes. Null removes them.
@@ -292,8 +293,30 @@ private:
     void StopAnimSequenceNow();
     void ResendAnimSequence();
     void SendAnimSequence();
-    static Kelto_MemPool* PoolForSize(u32 uSize, u32*& rpuCount);
+    // The size classes, and POOL_NONE for sizes above the large class.
+    enum PoolClass : u32
+    {
+        POOL_SMALL = 0,
+        POOL_MEDIUM = 1,
+        POOL_LARGE = 2,
+        POOL_NONE = 3,
+    };
+    struct BehaviourPool
+    {
+        Kelto_MemPool* m_pxPool;
+        u32 m_uCount; // behaviours currently allocated from the pool
+    };
+    static u32 PoolClassForSize(u32 uSize)
+    {
+        // Counted rather than tested in turn: the classes of the behaviours
+        // trees build and destroy follow no pattern a branch predictor could learn.
+        return static_cast<u32>(uSize > uSMALL_BEHAVIOUR_SIZE) + static_cast<u32>(uSize > uMEDIUM_BEHAVIOUR_SIZE) +
+               static_cast<u32>(uSize > uLARGE_BEHAVIOUR_SIZE);
+    }
     static void PrintPoolContents(const Kelto_MemPool* pxPool);
+    static Vesk_Behaviour* ReportNoPoolMemory(u32 uType, u32 uSize);
+    static void ReleaseUnbuiltBehaviour(BehaviourPool& rxPool, void* pMemory);
+    static u32 PoolClassOfUnrecorded(Vesk_Brain* pxBrain, const Vesk_Behaviour* pxBehaviour);
     static bool IsFrameworkBehaviourType(u32 uType);
     static const Vesk_BehaviourClass* FindFrameworkClass(u32 uType);
 
@@ -319,17 +342,56 @@ private:
     u32 m_uMessageBufferCount;
     bool m_bSavedStateReadWhole = true;
 
-    static Kelto_MemPool* s_pxSmallPool;
-    static Kelto_MemPool* s_pxMediumPool;
-    static Kelto_MemPool* s_pxLargePool;
-    static u32 s_uNumSmall;
-    static u32 s_uNumMedium;
-    static u32 s_uNumLarge;
+    // Small, medium and large, then an entry that never has a pool, so that
+    // a size above every class needs no test of its own.
+    static BehaviourPool s_axPools[POOL_NONE + 1];
     static Kelto_Collection_HashTable<u32, u32>* s_pxSizeRegistry;
     static Kelto_Collection_HashTable<u32, Kelto_String>* s_pxNameRegistry;
     static const Vesk_BehaviourClass* s_pxFrameworkClasses;
     static u32 s_uNumFrameworkClasses;
     static Vesk_Brain_AnimSequences* s_pxAnimSequences;
 };
+
+inline Vesk_Behaviour* Vesk_Brain::CreateBehaviour(u32 uType)
+{
+    const u32 uSize = GetBehaviourSize(uType);
+    const u32 uClass = PoolClassForSize(uSize);
+    BehaviourPool& rxPool = s_axPools[uClass];
+    // A size of 0 (an unknown type) takes no memory.
+    void* pMemory = uSize && rxPool.m_pxPool ? rxPool.m_pxPool->Allocate() : nullptr;
+    if (__builtin_expect(!pMemory, 0))
+        return ReportNoPoolMemory(uType, uSize);
+    ++rxPool.m_uCount;
+    Vesk_Behaviour* pxBehaviour = CreateBehaviourHere(uType, pMemory);
+    if (__builtin_expect(!pxBehaviour, 0))
+    {
+        ReleaseUnbuiltBehaviour(rxPool, pMemory);
+        return nullptr;
+    }
+    // Its memory goes back to this pool whatever the size lookup would say
+    // later, and without asking it again.
+    pxBehaviour->m_ucPoolClass = static_cast<u8>(uClass);
+    return pxBehaviour;
+}
+
+inline void Vesk_Brain::DestroyBehaviour(Vesk_Behaviour*& rpxBehaviour)
+{
+    if (!rpxBehaviour)
+        return;
+    u32 uClass = rpxBehaviour->m_ucPoolClass;
+    if (__builtin_expect(uClass >= POOL_NONE, 0))
+        uClass = PoolClassOfUnrecorded(this, rpxBehaviour);
+    BehaviourPool& rxPool = s_axPools[uClass];
+    // The pool element starts with the most-derived object, which need not
+    // start with its behaviour part.
+    void* pMemory = dynamic_cast<void*>(rpxBehaviour);
+    rpxBehaviour->~Vesk_Behaviour();
+    if (rxPool.m_pxPool)
+    {
+        rxPool.m_pxPool->Deallocate(pMemory);
+        --rxPool.m_uCount;
+    }
+    rpxBehaviour = nullptr;
+}
 
 #endif

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "bench/kelto_bench_check.h"
+#include "kelto/independent/core/kelto_mempool.h"
 #include "kelto/independent/core/maths/kelto_matrix_3x3.h"
 #include "project/vesk/behaviour/vesk_behaviour.h"
 #include "project/vesk/core/vesk_brain.h"
@@ -17,6 +18,7 @@
 // sizes: the same sequence of behaviours is built and released on both sides,
 // 10,000 mixed create/destroy cycles over the three size classes per run.
 // "ratio" is the brain's time over boost's; the target is at most 1.2.
+// A second row times the pools alone.
 
 namespace
 {
@@ -98,6 +100,14 @@ template <typename Create, typename Destroy> u64 RunCycles(Create xCreate, Destr
     return uSum;
 }
 
+// Each side's nanoseconds per create/destroy cycle.
+void ReportCycleTimes(benchmark::State& xState, double fOursSeconds, double fBoostSeconds)
+{
+    const double fCycles = static_cast<double>(xState.iterations()) * uCYCLES;
+    xState.counters["ours_ns"] = fCycles > 0.0 ? fOursSeconds * 1e9 / fCycles : 0.0;
+    xState.counters["boost_ns"] = fCycles > 0.0 ? fBoostSeconds * 1e9 / fCycles : 0.0;
+}
+
 void BM_BehaviourPools_OverBoostPool(benchmark::State& xState)
 {
     Vesk_Brain::InitialiseStatic();
@@ -141,10 +151,74 @@ void BM_BehaviourPools_OverBoostPool(benchmark::State& xState)
         }
     }
     xState.counters["ratio"] = fBoostSeconds > 0.0 ? fBrainSeconds / fBoostSeconds : 0.0;
+    ReportCycleTimes(xState, fBrainSeconds, fBoostSeconds);
     xState.SetItemsProcessed(xState.iterations() * uCYCLES);
     Vesk_Brain::ShutdownStatic();
 }
 BENCHMARK(BM_BehaviourPools_OverBoostPool)->Unit(benchmark::kMicrosecond);
+
+// The same cycles with the brain's kind of pool used directly, each side
+// building and destroying the same objects: the pools alone, without the
+// brain's size lookup, factory call and counts.
+void BM_MemPools_OverBoostPool(benchmark::State& xState)
+{
+    Vesk_TestNullBrainOwner xOwner;
+    BenchBrain xBrain(&xOwner);
+    const u32 uOptions = Kelto_MemPool::OPTION_SINGLE_THREAD | Kelto_MemPool::OPTION_KEEP_SPARE_BLOCK;
+    Kelto_MemPool axPools[3] = {
+        Kelto_MemPool(Vesk_Brain::uSMALL_BEHAVIOURS_PER_BLOCK, auSIZES[0], __FILE__, __LINE__, uOptions),
+        Kelto_MemPool(Vesk_Brain::uMEDIUM_BEHAVIOURS_PER_BLOCK, auSIZES[1], __FILE__, __LINE__, uOptions),
+        Kelto_MemPool(Vesk_Brain::uLARGE_BEHAVIOURS_PER_BLOCK, auSIZES[2], __FILE__, __LINE__, uOptions)};
+    boost::pool<> axBoost[3] = {boost::pool<>(auSIZES[0], Vesk_Brain::uSMALL_BEHAVIOURS_PER_BLOCK,
+                                              Vesk_Brain::uSMALL_BEHAVIOURS_PER_BLOCK),
+                                boost::pool<>(auSIZES[1], Vesk_Brain::uMEDIUM_BEHAVIOURS_PER_BLOCK,
+                                              Vesk_Brain::uMEDIUM_BEHAVIOURS_PER_BLOCK),
+                                boost::pool<>(auSIZES[2], Vesk_Brain::uLARGE_BEHAVIOURS_PER_BLOCK,
+                                              Vesk_Brain::uLARGE_BEHAVIOURS_PER_BLOCK)};
+    double fOursSeconds = 0.0, fBoostSeconds = 0.0;
+    for (auto _ : xState)
+    {
+        auto xT0 = std::chrono::steady_clock::now();
+        const u64 uOursSum = RunCycles(
+            [&](u32 uClass) {
+                void* pMemory = axPools[uClass].Allocate();
+                return pMemory ? Construct(uClass, pMemory, &xBrain) : nullptr;
+            },
+            [&](Vesk_Behaviour*& rpx) {
+                const u32 uClass = rpx->GetType() - 6001;
+                rpx->~Vesk_Behaviour();
+                axPools[uClass].Deallocate(rpx);
+                rpx = nullptr;
+            });
+        auto xT1 = std::chrono::steady_clock::now();
+        const u64 uBoostSum = RunCycles(
+            [&](u32 uClass) {
+                void* pMemory = axBoost[uClass].malloc();
+                return pMemory ? Construct(uClass, pMemory, &xBrain) : nullptr;
+            },
+            [&](Vesk_Behaviour*& rpx) {
+                const u32 uClass = rpx->GetType() - 6001;
+                rpx->~Vesk_Behaviour();
+                axBoost[uClass].free(rpx);
+                rpx = nullptr;
+            });
+        auto xT2 = std::chrono::steady_clock::now();
+        fOursSeconds += std::chrono::duration<double>(xT1 - xT0).count();
+        fBoostSeconds += std::chrono::duration<double>(xT2 - xT1).count();
+        const bool bEmpty = axPools[0].IsEmpty() && axPools[1].IsEmpty() && axPools[2].IsEmpty();
+        if (uOursSum != uBoostSum || !bEmpty)
+        {
+            Kelto_BenchCheckFailed(xState, "the sides disagree: sums %llu and %llu, pools %s",
+                                   static_cast<unsigned long long>(uOursSum),
+                                   static_cast<unsigned long long>(uBoostSum), bEmpty ? "empty" : "not empty");
+            break;
+        }
+    }
+    xState.counters["ratio"] = fBoostSeconds > 0.0 ? fOursSeconds / fBoostSeconds : 0.0;
+    ReportCycleTimes(xState, fOursSeconds, fBoostSeconds);
+    xState.SetItemsProcessed(xState.iterations() * uCYCLES);
+}
+BENCHMARK(BM_MemPools_OverBoostPool)->Unit(benchmark::kMicrosecond);
 } // namespace
 
 KELTO_BENCH_MAIN()

@@ -200,6 +200,40 @@ TEST(Kelto_MemPool, KeptSpareBlockAndSingleThreadPool)
     }
 }
 
+// An element always comes from the newest block with room, wherever the
+// last release went, locked or not.
+TEST(Kelto_MemPool, AllocationTakesFromTheNewestBlockWithRoom)
+{
+    for (u32 uOptions : {0u, u32(Kelto_MemPool::OPTION_SINGLE_THREAD)})
+    {
+        Kelto_MemPool xPool(2, 24, __FILE__, __LINE__, uOptions);
+        void* ap[6];
+        for (void*& p : ap)
+            p = xPool.Allocate();
+        ASSERT_EQ(3u, xPool.GetNumBlocks()); // oldest {0, 1}, then {2, 3}, newest {4, 5}
+        xPool.Deallocate(ap[0]);
+        EXPECT_EQ(ap[0], xPool.Allocate()); // the only block with room
+        xPool.Deallocate(ap[1]);
+        xPool.Deallocate(ap[3]);
+        EXPECT_EQ(ap[3], xPool.Allocate()); // the newer of the two
+        EXPECT_EQ(ap[1], xPool.Allocate()); // then the older
+        xPool.Deallocate(ap[2]);
+        xPool.Deallocate(ap[5]);
+        EXPECT_EQ(ap[5], xPool.Allocate());
+        EXPECT_EQ(ap[2], xPool.Allocate());
+        EXPECT_EQ(3u, xPool.GetNumBlocks());
+        // An emptied block in the middle goes, and the search still finds the others.
+        xPool.Deallocate(ap[2]);
+        xPool.Deallocate(ap[3]);
+        EXPECT_EQ(2u, xPool.GetNumBlocks());
+        void* pNew = xPool.Allocate(); // every block full: a new one
+        EXPECT_EQ(3u, xPool.GetNumBlocks());
+        for (void* p : {ap[0], ap[1], ap[4], ap[5], pNew})
+            xPool.Deallocate(p);
+        EXPECT_TRUE(xPool.IsEmpty());
+    }
+}
+
 TEST(Kelto_MemPool, ManyThreadsGetDistinctElements)
 {
     Kelto_MemPool xPool(16, sizeof(void*) * 2, __FILE__, __LINE__);

@@ -437,6 +437,26 @@ TEST_F(BrainTest, TheHundredAndFiftyFirstSmallBehaviourAddsABlockAndUnknownTypes
     EXPECT_EQ(Vesk_Brain::GetNumSmallBehaviours(), 0u);
 }
 
+// The memory goes back to the pool it came from, even when the brain's size
+// for the type has changed since: a release to another pool would be refused
+// there and leave the first pool's block behind.
+TEST_F(BrainTest, ABehaviourReturnsToThePoolItCameFrom)
+{
+    Sizes()[T_E] = 300;
+    Vesk_Behaviour* pxBehaviour = m_pxBrain->CreateBehaviour(T_E);
+    ASSERT_NE(pxBehaviour, nullptr);
+    EXPECT_EQ(Vesk_Brain::GetNumLargeBehaviours(), 1u);
+    Sizes()[T_E] = 100;
+    Kelto_TestAssertCapture xReports;
+    m_pxBrain->DestroyBehaviour(pxBehaviour);
+    EXPECT_EQ(pxBehaviour, nullptr);
+    EXPECT_FALSE(xReports.Has("Element not found in memory pool!"));
+    EXPECT_EQ(Vesk_Brain::GetNumLargeBehaviours(), 0u);
+    EXPECT_EQ(Vesk_Brain::GetNumSmallBehaviours(), 0u);
+    EXPECT_TRUE(Vesk_Brain::GetLargePool()->IsEmpty());
+    EXPECT_TRUE(Vesk_Brain::GetSmallPool()->IsEmpty());
+}
+
 TEST_F(BrainTest, ShutdownListsLeakedBehavioursLargestFirst)
 {
     Sizes()[T_B] = 120;
