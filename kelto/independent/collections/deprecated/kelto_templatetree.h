@@ -10,7 +10,9 @@
 // A tree keeps its nodes together in a few chunks of its own rather than one
 // allocation each: lookups and walks made every frame then touch a handful of
 // adjacent cache lines instead of nodes scattered among whatever the values
-// point to. An emptied tree gives every chunk back.
+// point to. The first two small nodes live in the tree object itself, so a
+// tree of one or two (an inventory's groups) is searched without leaving its
+// owner. An emptied tree gives every chunk back.
 
 #include <cstring>
 #include <new>
@@ -67,10 +69,11 @@ public:
     typedef TemplateTree_Node<K, V> Node;
 
     Kelto_TemplateTree()
-        : m_pxRoot(nullptr), m_iNumberOfNodes(0), m_uTraversalDepth(0), m_uIterationCount(0),
-          m_pxDeletionKeyList(nullptr), m_uNumDeletionKeys(0), m_uDeletionKeyCapacity(0), m_pxParent(nullptr),
-          m_pxChunks(nullptr), m_pFreeNodes(nullptr), m_uLastChunkNodes(0), m_bAutobalance(true)
+        : m_pxRoot(nullptr), m_pxChunks(nullptr), m_uLastChunkNodes(0), m_iNumberOfNodes(0), m_uTraversalDepth(0),
+          m_uIterationCount(0), m_pxDeletionKeyList(nullptr), m_uNumDeletionKeys(0), m_uDeletionKeyCapacity(0),
+          m_pxParent(nullptr), m_pFreeNodes(nullptr), m_bAutobalance(true)
     {
+        LinkInlineNodes();
     }
     ~Kelto_TemplateTree() { DestroyAll(); }
 
@@ -83,7 +86,12 @@ public:
     template <class A> V* Emplace(const K& xKey, A&& xArg) { return AddNode(xKey, std::forward<A>(xArg)); }
 
     V* FindOrAdd(const K& xKey, bool* pbFound, bool bSearchParent);
-    V* Find(const K& xKey, bool bSearchParent) const;
+    V* Find(const K& xKey, bool bSearchParent) const
+    {
+        if (Node* pxNode = FindNode(xKey))
+            return &pxNode->m_xValue;
+        return bSearchParent && m_pxParent ? m_pxParent->Find(xKey, true) : nullptr;
+    }
     bool Remove(const K& xKey);
     bool ReplaceKey(const K& xOldKey, const K& xNewKey);
     void RemoveAll();
@@ -121,6 +129,19 @@ private:
     friend struct Kelto_TemplateTree_TestAccess;
 
     template <class... A> V* AddNode(const K& xKey, A&&... xArgs);
+    // In the header, so that lookups made many times a frame (an inventory's
+    // items) are inlined into their callers' loops.
+    Node* FindNode(K xKey) const
+    {
+        for (Node* pxNode = m_pxRoot; pxNode;)
+        {
+            const int iCompare = COMPARE(xKey, pxNode->m_xKey);
+            if (iCompare == 0)
+                return pxNode;
+            pxNode = iCompare < 0 ? pxNode->m_pxLower : pxNode->m_pxHigher;
+        }
+        return nullptr;
+    }
     Node* InsertNode(Node*& rpxLink, Node* pxNew);
     Node* RemoveNode(Node*& rpxLink, const K& xKey, int iDirection);
     static void Recompute(Node* pxNode);
@@ -133,17 +154,35 @@ private:
     void PerformDeferredRemovals();
     void DestroyAll();
     static void DestroySubtree(Node* pxNode);
-    // Node storage: chunks of 4, 8, ... up to 64 nodes, the free nodes linked
+    // Node storage: chunks of 8, 16, ... up to 64 nodes, the free nodes linked
     // through their first word.
+    static const u32 uFIRST_CHUNK_NODES = 8;
+    static const u32 uLAST_CHUNK_NODES = 64;
+    static const size_t uCACHE_LINE = 64;
     template <class... A> Node* NewNode(const K& xKey, A&&... xArgs);
     void FreeNode(Node* pxNode);
     void ReleaseChunks();
+    void LinkInlineNodes();
     template <class F> static bool WalkPostOrder(Node* pxNode, F& rxVisit);
     template <class F> static bool WalkInOrder(Node* pxNode, F& rxVisit);
+    template <class F> static bool WalkInOrderRecursive(Node* pxNode, F& rxVisit);
     void EndTraversal();
 
+    struct Chunk
+    {
+        Chunk* m_pxNext;
+        void* m_pStorage;
+    };
+    // What a lookup reads of the tree itself comes first, followed by the
+    // tree's first nodes: a tree of one or two nodes (an inventory's groups)
+    // is searched without leaving its owner's object, and a bigger one finds
+    // its first nodes there.
     Node* m_pxRoot;
+    Chunk* m_pxChunks;
+    u32 m_uLastChunkNodes;
     s32 m_iNumberOfNodes;
+    static const u32 uINLINE_NODES = sizeof(Node) <= 32 ? 2 : 0;
+    alignas(Node) u_char m_aucInlineNodes[(uINLINE_NODES ? uINLINE_NODES : 1) * sizeof(Node)];
     // Traversals in progress; a count rather than a flag so that a traversal
     // started inside another one does not end the outer one's protection.
     mutable u32 m_uTraversalDepth;
@@ -152,14 +191,7 @@ private:
     mutable u32 m_uNumDeletionKeys;
     mutable u32 m_uDeletionKeyCapacity;
     const Kelto_TemplateTree* m_pxParent;
-    struct Chunk
-    {
-        Chunk* m_pxNext;
-        void* m_pStorage;
-    };
-    Chunk* m_pxChunks;
     void* m_pFreeNodes;
-    u32 m_uLastChunkNodes;
     bool m_bAutobalance;
 };
 
@@ -478,21 +510,6 @@ bool Kelto_TemplateTree<K, V, COMPARE>::ReplaceKey(const K& xOldKey, const K& xN
 }
 
 template <class K, class V, int (*COMPARE)(K, K)>
-V* Kelto_TemplateTree<K, V, COMPARE>::Find(const K& xKey, bool bSearchParent) const
-{
-    for (Node* pxNode = m_pxRoot; pxNode;)
-    {
-        const int iCompare = COMPARE(xKey, pxNode->m_xKey);
-        if (iCompare == 0)
-            return &pxNode->m_xValue;
-        pxNode = iCompare < 0 ? pxNode->m_pxLower : pxNode->m_pxHigher;
-    }
-    if (bSearchParent && m_pxParent)
-        return m_pxParent->Find(xKey, true);
-    return nullptr;
-}
-
-template <class K, class V, int (*COMPARE)(K, K)>
 V* Kelto_TemplateTree<K, V, COMPARE>::FindOrAdd(const K& xKey, bool* pbFound, bool bSearchParent)
 {
     V* pxValue = Find(xKey, bSearchParent);
@@ -551,13 +568,45 @@ void Kelto_TemplateTree<K, V, COMPARE>::TraverseConst(bool (*pfnVisit)(K xKey, V
     --m_uTraversalDepth;
 }
 
+// The walk keeps its way back on a small stack of its own instead of calling
+// itself, so that a visitor is inlined into one loop. A tree deeper than the
+// stack (none that keeps the balance the destructor checks and has fewer than
+// 2^23 nodes) finishes the subtree below the stack's last entry by recursion.
 template <class K, class V, int (*COMPARE)(K, K)>
 template <class F>
 bool Kelto_TemplateTree<K, V, COMPARE>::WalkInOrder(Node* pxNode, F& rxVisit)
 {
+    const u32 uSTACK = 48;
+    Node* apxStack[uSTACK];
+    u32 uDepth = 0;
+    for (;;)
+    {
+        for (; pxNode; pxNode = pxNode->m_pxLower)
+        {
+            if (uDepth == uSTACK)
+            {
+                if (!WalkInOrderRecursive(pxNode, rxVisit))
+                    return false;
+                break;
+            }
+            apxStack[uDepth++] = pxNode;
+        }
+        if (uDepth == 0)
+            return true;
+        Node* const pxVisited = apxStack[--uDepth];
+        if (!rxVisit(pxVisited->m_xKey, pxVisited->m_xValue))
+            return false;
+        pxNode = pxVisited->m_pxHigher;
+    }
+}
+
+template <class K, class V, int (*COMPARE)(K, K)>
+template <class F>
+bool Kelto_TemplateTree<K, V, COMPARE>::WalkInOrderRecursive(Node* pxNode, F& rxVisit)
+{
     while (pxNode)
     {
-        if (!WalkInOrder(pxNode->m_pxLower, rxVisit) || !rxVisit(pxNode->m_xKey, pxNode->m_xValue))
+        if (!WalkInOrderRecursive(pxNode->m_pxLower, rxVisit) || !rxVisit(pxNode->m_xKey, pxNode->m_xValue))
             return false;
         pxNode = pxNode->m_pxHigher;
     }
@@ -637,10 +686,12 @@ typename Kelto_TemplateTree<K, V, COMPARE>::Node* Kelto_TemplateTree<K, V, COMPA
     if (!m_pFreeNodes)
     {
         // The chunk header follows the nodes, so that they start on the
-        // allocation's 32-byte boundary: a 32-byte node never straddles two
-        // cache lines.
-        const u32 uNodes = m_uLastChunkNodes ? (m_uLastChunkNodes < 64 ? m_uLastChunkNodes * 2 : 64) : 4;
-        const size_t uAlign = alignof(Node) > 32 ? alignof(Node) : 32;
+        // allocation's cache-line boundary: a 32-byte node never straddles two
+        // cache lines, and eight of them fill four.
+        const u32 uNodes = m_uLastChunkNodes ? (m_uLastChunkNodes < uLAST_CHUNK_NODES ? m_uLastChunkNodes * 2
+                                                                                       : uLAST_CHUNK_NODES)
+                                             : uFIRST_CHUNK_NODES;
+        const size_t uAlign = alignof(Node) > uCACHE_LINE ? alignof(Node) : uCACHE_LINE;
         const size_t uHeader = (sizeof(Node) * uNodes + alignof(Chunk) - 1) / alignof(Chunk) * alignof(Chunk);
         u_char* pucStorage = static_cast<u_char*>(KELTO_MEM_ALLOCATE(uHeader + sizeof(Chunk), uAlign));
         if (!pucStorage)
@@ -682,8 +733,20 @@ template <class K, class V, int (*COMPARE)(K, K)> void Kelto_TemplateTree<K, V, 
         m_pxChunks = pxChunk->m_pxNext;
         KELTO_MEM_DEALLOCATE(pxChunk->m_pStorage);
     }
-    m_pFreeNodes = nullptr;
     m_uLastChunkNodes = 0;
+    LinkInlineNodes();
+}
+
+// Called with every node free: the free list holds the inline nodes alone.
+template <class K, class V, int (*COMPARE)(K, K)> void Kelto_TemplateTree<K, V, COMPARE>::LinkInlineNodes()
+{
+    m_pFreeNodes = nullptr;
+    for (u32 u = uINLINE_NODES; u-- > 0;)
+    {
+        void* pNode = m_aucInlineNodes + static_cast<size_t>(u) * sizeof(Node);
+        std::memcpy(pNode, &m_pFreeNodes, sizeof(void*));
+        m_pFreeNodes = pNode;
+    }
 }
 
 template <class K, class V, int (*COMPARE)(K, K)> void Kelto_TemplateTree<K, V, COMPARE>::RemoveAll()

@@ -183,18 +183,6 @@ bool Talmor_Inventory_System::HandleMessage(Kelto_Message* pxMessage)
 // ---------------------------------------------------------------------------
 // Queries
 
-Talmor_Inventory_Item* Talmor_Inventory_System::FindItem(u32 uItemHash) const
-{
-    // Asked many times a frame; the lookups change nothing, so the walk need
-    // not guard the tree against removals.
-    Talmor_Inventory_Item* pxFound = nullptr;
-    m_xGroups.VisitInOrderConst([&](u32, Talmor_Inventory_Group* pxGroup) {
-        pxFound = pxGroup ? pxGroup->GetItem(uItemHash) : nullptr;
-        return pxFound == nullptr;
-    });
-    return pxFound;
-}
-
 Talmor_Inventory_Item* Talmor_Inventory_System::FindMatchingItem(u32 uKey) const
 {
     Talmor_Inventory_Item* pxFound = nullptr;

@@ -9,6 +9,7 @@
 
 #include "kelto/independent/collections/deprecated/kelto_templatetree.h"
 #include "kelto/independent/core/kelto_types.h"
+#include "project/talmor/game/independent/inventory/talmor_inventory_group.h"
 
 class Kelto_Chunk_Stream;
 class Kelto_Entity_Client;
@@ -77,7 +78,17 @@ public:
     void WriteToClientCreateStream(Kelto_Chunk_Stream& xStream) const;
     bool ReadFromClientCreateStream(Kelto_Chunk_Stream& xStream);
 
-    Talmor_Inventory_Item* FindItem(u32 uItemHash) const;
+    Talmor_Inventory_Item* FindItem(u32 uItemHash) const
+    {
+        // Asked many times a frame, so inlined into the callers; the lookups
+        // change nothing, so the walk need not guard the tree against removals.
+        Talmor_Inventory_Item* pxFound = nullptr;
+        m_xGroups.VisitInOrderConst([&](u32, Talmor_Inventory_Group* pxGroup) {
+            pxFound = pxGroup ? pxGroup->GetItem(uItemHash) : nullptr;
+            return pxFound == nullptr;
+        });
+        return pxFound;
+    }
     Talmor_Inventory_Item* FindMatchingItem(u32 uKey) const;
     Talmor_Inventory_Item* GetCurrentItem(u32 uGroupHash) const;
     u32 GetCurrentItemHash(u32 uGroupHash) const;

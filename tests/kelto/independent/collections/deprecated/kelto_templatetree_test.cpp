@@ -9,6 +9,15 @@
 #include "kelto/independent/collections/deprecated/kelto_templatetree.h"
 #include "kelto/independent/core/core_assertwatch.h"
 
+// Lets a test build a tree that does not rebalance.
+struct Kelto_TemplateTree_TestAccess
+{
+    template <class TREE> static void SetAutobalance(TREE& xTree, bool bAutobalance)
+    {
+        xTree.m_bAutobalance = bAutobalance;
+    }
+};
+
 namespace
 {
 typedef Kelto_TemplateTree<u32, u32> Tree;
@@ -357,5 +366,85 @@ TEST(TemplateTree, ReadOnlyWalkVisitsInOrderAndStops)
     });
     EXPECT_EQ((std::vector<u32>{1, 3, 5, 7}), xSeen);
     // It leaves the tree open to changes.
+    EXPECT_TRUE(xTree.CanModify());
+}
+
+// A tree of small nodes keeps its first two in the tree object itself: it
+// allocates nothing until a third, the values there are destroyed like any
+// other, and they serve again once the chunks have been given back.
+TEST(TemplateTree, FirstTwoNodesLiveInTheTreeItself)
+{
+    struct Counted
+    {
+        explicit Counted(s32* piDestroyed) : m_piDestroyed(piDestroyed) {}
+        Counted(const Counted&) = delete;
+        ~Counted() { ++*m_piDestroyed; }
+        s32* m_piDestroyed;
+    };
+    s32 iDestroyed = 0;
+    const std::size_t uBytesBefore = Kelto_MemoryManagement_GetCurrentBytes();
+    {
+        Kelto_TemplateTree<u32, Counted> xTree;
+        ASSERT_NE(nullptr, xTree.Emplace(1, &iDestroyed));
+        ASSERT_NE(nullptr, xTree.Emplace(2, &iDestroyed));
+        EXPECT_EQ(uBytesBefore, Kelto_MemoryManagement_GetCurrentBytes());
+        ASSERT_NE(nullptr, xTree.Emplace(3, &iDestroyed));
+        EXPECT_LT(uBytesBefore, Kelto_MemoryManagement_GetCurrentBytes());
+        for (u32 u = 1; u <= 3; ++u)
+            EXPECT_NE(nullptr, xTree.Find(u, false)) << u;
+
+        EXPECT_TRUE(xTree.Remove(1));
+        EXPECT_TRUE(xTree.Remove(3));
+        EXPECT_EQ(2, iDestroyed);
+        EXPECT_TRUE(xTree.Remove(2));
+        EXPECT_EQ(3, iDestroyed);
+        EXPECT_EQ(uBytesBefore, Kelto_MemoryManagement_GetCurrentBytes());
+
+        for (u32 u = 10; u > 0; --u)
+            ASSERT_NE(nullptr, xTree.Emplace(u, &iDestroyed));
+        {
+            std::vector<u32> xSeen;
+            xTree.VisitInOrder([&](u32 uKey, const Counted&) { return xSeen.push_back(uKey), true; });
+            EXPECT_EQ(Order("ascending", 10), xSeen);
+        }
+        xTree.RemoveAll();
+        EXPECT_EQ(13, iDestroyed);
+        EXPECT_EQ(uBytesBefore, Kelto_MemoryManagement_GetCurrentBytes());
+
+        ASSERT_NE(nullptr, xTree.Emplace(5, &iDestroyed));
+        ASSERT_NE(nullptr, xTree.Emplace(6, &iDestroyed));
+        EXPECT_EQ(uBytesBefore, Kelto_MemoryManagement_GetCurrentBytes());
+        EXPECT_EQ(13, iDestroyed);
+    }
+    EXPECT_EQ(15, iDestroyed);
+    EXPECT_EQ(uBytesBefore, Kelto_MemoryManagement_GetCurrentBytes());
+}
+
+// The in-order walks keep their way back on a stack of their own; a tree
+// deeper than that stack (here one that does not rebalance, built from
+// descending keys into a chain of lower children) still walks in order, and
+// stops where the visitor says, inside or beyond the stack's reach.
+TEST(TemplateTree, InOrderWalkOfATreeDeeperThanItsStack)
+{
+    Tree xTree;
+    Kelto_TemplateTree_TestAccess::SetAutobalance(xTree, false);
+    for (u32 u : Order("descending", 200))
+        ASSERT_NE(nullptr, xTree.Add(u, u * 10));
+    for (u32 uStop : {0u, 100u, 170u})
+    {
+        std::vector<u32> xSeen, xSeenConst;
+        auto fnVisit = [&](std::vector<u32>& rx, u32 uKey, u32 uValue) {
+            EXPECT_EQ(uKey * 10, uValue);
+            rx.push_back(uKey);
+            return uKey != uStop;
+        };
+        xTree.VisitInOrder([&](u32 uKey, u32 uValue) { return fnVisit(xSeen, uKey, uValue); });
+        static_cast<const Tree&>(xTree).VisitInOrderConst(
+            [&](u32 uKey, u32 uValue) { return fnVisit(xSeenConst, uKey, uValue); });
+        const std::vector<u32> xAll = Order("ascending", 200);
+        const std::vector<u32> xExpected(xAll.begin(), uStop ? xAll.begin() + uStop : xAll.end());
+        EXPECT_EQ(xExpected, xSeen) << uStop;
+        EXPECT_EQ(xExpected, xSeenConst) << uStop;
+    }
     EXPECT_TRUE(xTree.CanModify());
 }

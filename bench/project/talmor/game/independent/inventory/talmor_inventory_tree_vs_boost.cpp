@@ -163,9 +163,53 @@ u64 RunReference(const Fixture& rx)
     return uSum;
 }
 
+// Before timing: every lookup finds the same item on both sides (or none on both), three in four
+// find one, and each inventory's walk meets the same items in the same order.
+bool FindSameItems(const Fixture& rx, u32& ruHits)
+{
+    ruHits = 0;
+    for (u32 u = 0; u < uLOOKUPS; ++u)
+    {
+        const Talmor_Inventory_Item* pxOurs = rx.axSystems[rx.auLookupInventory[u]]->FindItem(rx.auLookupHash[u]);
+        const RefItem* pxReference = nullptr;
+        for (const RefGroup& xGroup : rx.axRef[rx.auLookupInventory[u]]->m_xGroups)
+        {
+            auto it = xGroup.m_xItems.find(rx.auLookupHash[u]);
+            if (it != xGroup.m_xItems.end())
+            {
+                pxReference = &*it;
+                break;
+            }
+        }
+        if (!pxOurs != !pxReference || (pxOurs && pxOurs->GetBlueprint() != pxReference->m_uKey))
+            return false;
+        ruHits += pxOurs ? 1 : 0;
+    }
+    for (u32 i = 0; i < uINVENTORIES; ++i)
+    {
+        std::vector<u32> auOurs, auReference;
+        rx.axSystems[i]->ForEachGroup([&](Talmor_Inventory_Group* pxGroup) {
+            pxGroup->ForEachItem([&](Talmor_Inventory_Item* pxItem) { return auOurs.push_back(pxItem->GetBlueprint()), true; });
+            return true;
+        });
+        for (const RefGroup& xGroup : rx.axRef[i]->m_xGroups)
+            for (const RefItem& xItem : xGroup.m_xItems)
+                auReference.push_back(xItem.m_uKey);
+        if (auOurs != auReference || auOurs.size() != 2 * uITEMS_PER_GROUP)
+            return false;
+    }
+    return ruHits == uLOOKUPS - uLOOKUPS / 4;
+}
+
 void BM_InventoryWalksAndLookups_OverAvlTree(benchmark::State& xState)
 {
     Fixture xFixture;
+    u32 uHits = 0;
+    if (!FindSameItems(xFixture, uHits))
+    {
+        Kelto_BenchCheckFailed(xState, "the two sides walked or found different items (%u hits)", uHits);
+        return;
+    }
     double fOurs = 0.0, fReference = 0.0;
     for (auto _ : xState)
     {
