@@ -33,9 +33,11 @@ void Talmor_ServerEntity_ObjectiveMarker::ReadFromChunkStream(Kelto_Chunk_Stream
 {
     Kelto_ServerEntity_ObjectiveMarker::ReadFromChunkStream(xStream);
     // A record written for the engine's marker ends there: it shows the standard icon.
+    m_iMarkerType = 0;
+    if (xStream.GetBytesLeft() < 4)
+        return;
     u32 uVersion = 0;
     xStream >> uVersion;
-    m_iMarkerType = 0;
     if (uVersion != GAME_CHUNK_VERSION)
         return;
     xStream >> m_iMarkerType;

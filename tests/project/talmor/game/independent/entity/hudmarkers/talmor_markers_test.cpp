@@ -92,7 +92,9 @@ TEST_F(MarkersTest, ObjectiveMarkerIconsLoadFromTheGameSection)
         Talmor_ServerEntity_ObjectiveMarker* px =
             static_cast<Talmor_ServerEntity_ObjectiveMarker*>(Talmor_ServerEntity_ObjectiveMarker::Create(uGuid++));
         px->SetMarkerType(7);
+        Kelto_TestAssertCapture xCapture;
         Read(*px, MarkerChunk(c.bSection, c.uVersion, c.iIcon));
+        EXPECT_EQ(xCapture.Count(), 0u) << "a record without the game's section is no fault: " << xCapture.Text();
         EXPECT_EQ(px->GetMarkerType(), c.iExpected) << c.bSection << " " << c.uVersion << " " << c.iIcon;
         EXPECT_EQ(px->GetMarkerPosition(), Kelto_Vector_3(1.0f, 2.0f, 3.0f)) << "the engine's part comes first";
         EXPECT_EQ(px->GetClassification(), KeltoEntityClass_ObjectiveMarker);
