@@ -49,5 +49,7 @@ Kelto_Entity_Client* Talmor_ClientEntity_ObjectiveMarker::CreateFromCreateMessag
 void Talmor_ClientEntity_ObjectiveMarker::ReadClientCreateData(Kelto_Chunk_Stream& xStream, f32 fMessageTime)
 {
     Kelto_ClientEntity_ObjectiveMarker::ReadClientCreateData(xStream, fMessageTime);
-    xStream >> m_iMarkerType;
+    // Data an engine marker wrote has no icon: the standard one.
+    if (xStream.GetBytesLeft() >= 4)
+        xStream >> m_iMarkerType;
 }
