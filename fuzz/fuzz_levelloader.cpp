@@ -23,6 +23,7 @@
 #include "kelto/independent/attractors/kelto_attractor_system.h"
 #include "kelto/independent/blueprint/kelto_blueprint_system.h"
 #include "kelto/independent/chunksystem/kelto_chunk_dialogue.h"
+#include "kelto/independent/chunksystem/kelto_chunk_gisolution.h"
 #include "kelto/independent/chunksystem/kelto_chunk_loader.h"
 #include "kelto/independent/chunksystem/kelto_saveblock.h"
 #include "kelto/independent/core/kelto_hashedlocalisedtext.h"
@@ -308,6 +309,52 @@ void WriteSeeds()
         kelto_fuzz::WriteSeed(("sbig_" + std::to_string(iZones)).c_str(), Talmor_LevelData_Bytes(xSave));
     }
 
+    // The render and font chunks in every version their readers load, the damaged ones, and
+    // the codes no other seed carries.
+    const Versions axRenderChunks[] = {
+        {"wthr", &Talmor_LevelData_WriteWeatherChunk, {9, 10, 11, 12, 13, 14, 15, 16, 17}},
+        {"crna", [](Kelto_Chunk_Stream& s, u32 v) { Talmor_LevelData_WriteCoronaChunk(s, v); }, {0, 1, 2, 3, 4}},
+        {"dcal", &Talmor_LevelData_WriteDecalsChunk, {0, 1, 2, 3, 4, 5}},
+        {"text",
+         [](Kelto_Chunk_Stream& s, u32 v) {
+             Talmor_LevelData_WriteTextureNamesChunk(s, v);
+             Talmor_LevelData_WriteTextureFlagsChunk(s, v % 2);
+         },
+         {0, 1, 2, 3}},
+        {"txst", &Talmor_LevelData_WriteTextureStreamingChunk, {0, 1}},
+        {"txan", &Talmor_LevelData_WriteTextureAnimationChunk, {0, 1, 2, 3}},
+        {"ttxt", &Talmor_LevelData_WriteTiledTextureChunk, {0, 1, 2, 3}},
+        {"vtex", &Talmor_LevelData_WriteVolumeTextureChunk, {0, 1}},
+        {"ocmh", &Talmor_LevelData_WriteOcclusionMeshChunk, {0, 1}},
+        {"skyb", [](Kelto_Chunk_Stream& s, u32 v) { Talmor_LevelData_WriteSkyBoxChunk(s, v, false); },
+         {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13}},
+        {"skys", [](Kelto_Chunk_Stream& s, u32 v) { Talmor_LevelData_WriteSkyBoxChunk(s, v, true); },
+         {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13}},
+        {"fog_rend",
+         [](Kelto_Chunk_Stream& s, u32) {
+             Talmor_LevelData_WriteFogChunk(s);
+             Talmor_LevelData_WriteRenderSettingsChunk(s);
+         },
+         {0}},
+        {"gisn", [](Kelto_Chunk_Stream& s, u32 v) { Talmor_LevelData_WriteGISolutionChunk(s, v); }, {0, 1, 2, 3}},
+        {"font",
+         [](Kelto_Chunk_Stream& s, u32 v) {
+             Talmor_LevelData_WriteFontChunk(s, v, "Debug.fnt");
+             Talmor_LevelData_WriteFontKerningChunk(s);
+         },
+         {3, 4}},
+        {"render_damaged", [](Kelto_Chunk_Stream& s, u32) { Talmor_LevelData_WriteDamagedRenderChunks(s); }, {0}},
+        {"table",
+         [](Kelto_Chunk_Stream& s, u32) {
+             Talmor_LevelData_WriteTableChunks(s);
+             Talmor_LevelData_WriteObsoleteTableChunks(s);
+         },
+         {0}},
+    };
+    for (const Versions& x : axRenderChunks)
+        for (u32 uVersion : x.auVersions)
+            kelto_fuzz::WriteSeed((std::string(x.szName) + "_v" + std::to_string(uVersion)).c_str(), File(x.pfnWrite, uVersion));
+
     // A save block of the generated level's entities with a delayed message on its way.
     Kelto_SaveBlock xBlock;
     Talmor_LevelData_Level xLevel = Talmor_LevelData_DefaultLevels()[0];
@@ -346,6 +393,7 @@ void ResetLevel()
     // Player-info entities keep their players' statistics beyond the level.
     Talmor_PlayerInfo_Stats::DestroyAll();
     Kelto_Physics_Ragdoll_Description::DestroyAll();
+    Kelto_Chunk_GI_Solution::FreeSamples();
     Kelto_Attractor_System::Reset();
     Kelto_MetaTaggedResource_QueryCache::GetHierarchyAnimCache().Clear();
     Kelto_MetaTaggedResource_QueryCache::GetCompoundAnimationCache().Clear();

@@ -12,7 +12,11 @@
 # a phonon count beyond its chunk; its dynamic music chunks of every version report nothing but
 # a track count beyond its chunk; its dialogue and streamed-sound chunks of every version report
 # nothing but a dialogue line of a newer version, a streamed-sound chunk too new and a background
-# sound whose zone count runs beyond its body; and the two cycles of its nested files, a file naming itself
+# sound whose zone count runs beyond its body; its weather, corona, decal, texture, sky, fog, render-settings,
+# global-illumination and font chunks of every version report nothing but a solution of the other
+# generation, a volume texture chunk too new, a font page count beyond its body and the replacing of the
+# first solution by the next; the codes no other chunk carries report nothing but three obsolete ones;
+# and the two cycles of its nested files, a file naming itself
 # and two naming each other), with the entities after them still made;
 # its location nodes answer the operator's property lines.
 # The default level, with its start points, teleport destination and lift, loads without a
@@ -211,7 +215,20 @@ grep -qF "TestLevel2_Self.pc refused: that file is already being loaded" <<< "$L
     fail "the nested file naming itself was not reported: $LOAD_REPORTS"
 grep -qF "TestLevel2_PairA.pc refused: that file is already being loaded" <<< "$LOAD_REPORTS" ||
     fail "the nested files naming each other were not reported: $LOAD_REPORTS"
-[ "$(grep -c . <<< "$LOAD_REPORTS")" -eq 24 ] || fail "loading TestLevel2 reported more than its damaged chunks: $LOAD_REPORTS"
+for report in "Mixing current-gen and next-gen GI solution chunks. Recalc and resave." \
+    "Chunk version is too new. You need a new executable." "Font chunk: 1000 pages do not fit the 0 bytes left"; do
+    grep -qxF "$report" <<< "$LOAD_REPORTS" || fail "a damaged render or font chunk was not reported ($report): $LOAD_REPORTS"
+done
+# The later global-illumination solutions replace the first (said once).
+grep -qxF "Samples already loaded?" <<< "$LOAD_REPORTS" ||
+    fail "the later global-illumination solutions did not replace the first: $LOAD_REPORTS"
+for report in "Anim table not supported" "loading uncompressed anim - no longer supported." \
+    "Attempting to load Module Reverb chunk, the module reverb system has been removed."; do
+    grep -qxF "$report" <<< "$LOAD_REPORTS" || fail "an obsolete chunk was not reported ($report): $LOAD_REPORTS"
+done
+plain < "$LOG" | grep -qxF "INFO: Loading chunk v0 (current version is v3.)" ||
+    fail "the global-illumination solution of version 0 was not noted"
+[ "$(grep -c . <<< "$LOAD_REPORTS")" -eq 31 ] || fail "loading TestLevel2 reported more than its damaged chunks: $LOAD_REPORTS"
 wait_for 60 "$OUT" "Next map will be Quarry (COOP)" || fail "the rotation did not move to the default level"
 
 # --- Quarry: nothing to report; its start points, teleport destination, lift nodes and

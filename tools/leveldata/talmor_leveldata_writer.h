@@ -62,6 +62,8 @@
 #include "tools/leveldata/talmor_leveldata_soundchunks.h"
 #include "tools/leveldata/talmor_leveldata_dialoguechunks.h"
 #include "tools/leveldata/talmor_leveldata_musicchunks.h"
+#include "tools/leveldata/talmor_leveldata_renderchunks.h"
+#include "tools/leveldata/talmor_leveldata_tablechunks.h"
 #include "tools/leveldata/talmor_leveldata_worldentities.h"
 #include "tests/support/kelto_test_physicsenvironment.h"
 
@@ -1751,6 +1753,10 @@ inline std::vector<u8> Talmor_LevelData_BuildLevelFile(const Talmor_LevelData_Le
         Talmor_LevelData_WriteDialogueChunks(xFile);
         Talmor_LevelData_WriteStreamingSoundChunks(xFile);
         Talmor_LevelData_WriteDamagedDialogueAndStreamingChunks(xFile);
+        Talmor_LevelData_WriteRenderChunks(xFile);
+        Talmor_LevelData_WriteDamagedRenderChunks(xFile);
+        Talmor_LevelData_WriteTableChunks(xFile);
+        Talmor_LevelData_WriteObsoleteTableChunks(xFile);
         Talmor_LevelData_WriteEntityChunk<Kelto_ServerEntity_FMVSpeaker>(xFile, TALMOR_LEVELDATA_LATE_SPEAKER_GUID);
         Talmor_LevelData_WriteNodes(xFile);
         Talmor_LevelData_WriteNewerGameSceneNodes(xFile);

@@ -1,5 +1,7 @@
 #include "kelto/independent/core/maths/kelto_lbaabb_tree.h"
 
+#include <xmmintrin.h>
+
 #include <cstdlib>
 #include <cstring>
 
@@ -25,7 +27,7 @@ void WriteBoxFloats(Kelto_Chunk_Stream& xStream, const Kelto_Bounding_Box& xBox)
 // Run-time tree
 
 Kelto_LBAABB_RunTimeTree::Kelto_LBAABB_RunTimeTree()
-    : m_uNumberOfNodes(0), m_xRootBox(), m_pacDoubleNodes(nullptr), m_pxChildBoxes(nullptr)
+    : m_uNumberOfNodes(0), m_xRootBox(), m_pacDoubleNodes(nullptr), m_pxDecodedNodes(nullptr)
 {
 }
 
@@ -38,31 +40,39 @@ void Kelto_LBAABB_RunTimeTree::Clear()
 {
     delete[] m_pacDoubleNodes;
     m_pacDoubleNodes = nullptr;
-    delete[] m_pxChildBoxes;
-    m_pxChildBoxes = nullptr;
+    KELTO_MEM_DEALLOCATE(m_pxDecodedNodes);
+    m_pxDecodedNodes = nullptr;
     m_uNumberOfNodes = 0;
 }
 
 void Kelto_LBAABB_RunTimeTree::DecodeAllBoxes()
 {
-    delete[] m_pxChildBoxes;
-    m_pxChildBoxes = nullptr;
+    KELTO_MEM_DEALLOCATE(m_pxDecodedNodes);
+    m_pxDecodedNodes = nullptr;
     if (m_uNumberOfNodes == 0 || m_uNumberOfNodes > MAX_DECODED_NODES || !m_pacDoubleNodes)
         return;
-    Kelto_Bounding_Box* pxBoxes = KELTO_NEW Kelto_Bounding_Box[2 * static_cast<size_t>(m_uNumberOfNodes)];
-    if (!pxBoxes)
+    DecodedNode* pxNodes = static_cast<DecodedNode*>(
+        KELTO_MEM_ALLOCATE(sizeof(DecodedNode) * static_cast<size_t>(m_uNumberOfNodes), alignof(DecodedNode)));
+    if (!pxNodes)
         return;
-    // A parent comes before its children: node j > 0 is child j - 1 in the
-    // order kept here (2p + 1 and 2p + 2 of parent p sit at 2p and 2p + 1).
+    // A parent comes before its children: node j > 0 is child (j - 1) % 2 of
+    // node (j - 1) / 2.
     for (u32 j = 0; j < m_uNumberOfNodes; ++j)
     {
-        const Kelto_Bounding_Box xParent = j == 0 ? m_xRootBox : pxBoxes[j - 1];
-        pxBoxes[2 * static_cast<size_t>(j)] = xParent;
-        pxBoxes[2 * static_cast<size_t>(j) + 1] = xParent;
-        Kelto_LBAABB_Tree::DecodeChildBoxes(GetNodeCodes(j), pxBoxes[2 * static_cast<size_t>(j)],
-                                            pxBoxes[2 * static_cast<size_t>(j) + 1]);
+        const Kelto_Bounding_Box xParent = j == 0 ? m_xRootBox : DecodedChildBox(pxNodes[(j - 1) / 2], (j - 1) % 2);
+        Kelto_Bounding_Box axChild[2] = {xParent, xParent};
+        Kelto_LBAABB_Tree::DecodeChildBoxes(GetNodeCodes(j), axChild[0], axChild[1]);
+        DecodedNode& xNode = pxNodes[j];
+        for (int k = 0; k < 2; ++k)
+        {
+            const Kelto_Bounding_Box& b = axChild[k];
+            const float afMin[4] = {b.MinX, b.MinY, b.MinZ, 0.0f};
+            const float afMax[4] = {b.MaxX, b.MaxY, b.MaxZ, 0.0f};
+            std::memcpy(xNode.m_aafMin[k], afMin, sizeof(afMin));
+            std::memcpy(xNode.m_aafMax[k], afMax, sizeof(afMax));
+        }
     }
-    m_pxChildBoxes = pxBoxes;
+    m_pxDecodedNodes = pxNodes;
 }
 
 bool Kelto_LBAABB_RunTimeTree::ReadFromChunkStream(Kelto_Chunk_Stream& xStream)
@@ -127,6 +137,8 @@ struct QueryEntry
 struct QueryContext
 {
     QueryEntry m_axStack[Kelto_LBAABB_RunTimeTree::QUERY_STACK_ENTRIES];
+    // The walk over decoded boxes keeps node numbers only.
+    u32 m_auNodeStack[Kelto_LBAABB_RunTimeTree::QUERY_STACK_ENTRIES];
     u32 m_auLeaves[Kelto_LBAABB_RunTimeTree::QUERY_LEAF_BUFFER_SIZE];
     bool m_bBusy;
 };
@@ -226,13 +238,13 @@ template <class TMeets>
 void Kelto_LBAABB_RunTimeTree::WalkTesting(const TMeets& xMeets, LeafCallback pfnCallback, u32 uContext,
                                            bool bBufferLeaves) const
 {
-    const Kelto_Bounding_Box* pxDecoded = m_pxChildBoxes;
+    const DecodedNode* pxDecoded = m_pxDecodedNodes;
     Walk(xMeets,
          [this, &xMeets, pxDecoded](u32 uNode, Kelto_Bounding_Box* axChild, bool* abMeets) {
              if (pxDecoded)
              {
-                 axChild[0] = pxDecoded[2 * static_cast<size_t>(uNode)];
-                 axChild[1] = pxDecoded[2 * static_cast<size_t>(uNode) + 1];
+                 axChild[0] = DecodedChildBox(pxDecoded[uNode], 0);
+                 axChild[1] = DecodedChildBox(pxDecoded[uNode], 1);
              }
              else
                  Kelto_LBAABB_Tree::DecodeChildBoxes(GetNodeCodes(uNode), axChild[0], axChild[1]);
@@ -242,8 +254,80 @@ void Kelto_LBAABB_RunTimeTree::WalkTesting(const TMeets& xMeets, LeafCallback pf
          pfnCallback, uContext, bBufferLeaves);
 }
 
+void Kelto_LBAABB_RunTimeTree::WalkDecodedBox(const Kelto_Bounding_Box& xBox, LeafCallback pfnCallback,
+                                              u32 uContext) const
+{
+    if (uContext >= NUMBER_OF_QUERY_CONTEXTS)
+    {
+        KELTO_ASSERTF(false, "LBAABB tree query context %u out of range", uContext);
+        return;
+    }
+    QueryContext& xContext = s_axQueryContexts[uContext];
+    if (xContext.m_bBusy)
+    {
+        KELTO_ASSERT(false, "LBAABB tree query started inside another one; tree queries are not re-entrant");
+        return;
+    }
+    // Decoded boxes exist only for trees with inner nodes.
+    if (!m_xRootBox.Intersects(xBox))
+        return;
+    xContext.m_bBusy = true;
+    const u32 uCount = m_uNumberOfNodes;
+    // A child box meets the query when query min <= child max and child min <=
+    // query max on x, y and z: Intersects' comparisons, ordered as it orders
+    // them (a NaN meets nothing), lane by lane.
+    const __m128 xQueryMin = _mm_setr_ps(xBox.MinX, xBox.MinY, xBox.MinZ, 0.0f);
+    const __m128 xQueryMax = _mm_setr_ps(xBox.MaxX, xBox.MaxY, xBox.MaxZ, 0.0f);
+    u32 uLeaves = 0;
+    u32 uTop = 0;
+    auto Record = [&](u32 uLeaf) {
+        if (uLeaves == QUERY_LEAF_BUFFER_SIZE)
+            FlushLeaves(xContext, uLeaves, pfnCallback);
+        xContext.m_auLeaves[uLeaves++] = uLeaf;
+    };
+    u32 uNode = 0;
+    for (;;)
+    {
+        const DecodedNode& xNode = m_pxDecodedNodes[uNode];
+        const __m128 xMeets0 = _mm_and_ps(_mm_cmple_ps(xQueryMin, _mm_load_ps(xNode.m_aafMax[0])),
+                                          _mm_cmple_ps(_mm_load_ps(xNode.m_aafMin[0]), xQueryMax));
+        const __m128 xMeets1 = _mm_and_ps(_mm_cmple_ps(xQueryMin, _mm_load_ps(xNode.m_aafMax[1])),
+                                          _mm_cmple_ps(_mm_load_ps(xNode.m_aafMin[1]), xQueryMax));
+        const u32 uSecond = 2 * uNode + 2;
+        if ((_mm_movemask_ps(xMeets1) & 7) == 7)
+        {
+            if (uSecond >= uCount)
+                Record(uSecond - uCount);
+            else if (uTop < QUERY_STACK_ENTRIES)
+                xContext.m_auNodeStack[uTop++] = uSecond;
+            else
+                KELTO_ASSERT(false, "LBAABB tree query stack overflow");
+        }
+        const u32 uFirst = uSecond - 1;
+        if ((_mm_movemask_ps(xMeets0) & 7) == 7)
+        {
+            if (uFirst < uCount)
+            {
+                uNode = uFirst;
+                continue;
+            }
+            Record(uFirst - uCount);
+        }
+        if (uTop == 0)
+            break;
+        uNode = xContext.m_auNodeStack[--uTop];
+    }
+    FlushLeaves(xContext, uLeaves, pfnCallback);
+    xContext.m_bBusy = false;
+}
+
 void Kelto_LBAABB_RunTimeTree::QueryBox(const Kelto_Bounding_Box& xBox, LeafCallback pfnCallback, u32 uContext) const
 {
+    if (m_pxDecodedNodes)
+    {
+        WalkDecodedBox(xBox, pfnCallback, uContext);
+        return;
+    }
     WalkTesting([&xBox](const Kelto_Bounding_Box& b) { return b.Intersects(xBox); }, pfnCallback, uContext, true);
 }
 

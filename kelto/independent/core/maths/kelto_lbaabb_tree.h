@@ -36,14 +36,16 @@ public:
 
     void Clear();
 
-    // Decodes every node's child boxes once and keeps them (48 bytes an inner
+    // Decodes every node's child boxes once and keeps them (64 bytes an inner
     // node), so that queries read boxes instead of decoding them node by node:
     // for trees queried many times a frame. The boxes are the ones a query
-    // would decode, so the answers do not change. Trees above
-    // MAX_DECODED_NODES, or when memory is short, keep decoding as they go.
+    // would decode, and a box query tests both children of a node with the
+    // same comparisons at once, so the answers and the leaf order do not
+    // change. Trees above MAX_DECODED_NODES, or when memory is short, keep
+    // decoding as they go.
     static const u32 MAX_DECODED_NODES = 0x10000u;
     void DecodeAllBoxes();
-    bool HasDecodedBoxes() const { return m_pxChildBoxes != nullptr; }
+    bool HasDecodedBoxes() const { return m_pxDecodedNodes != nullptr; }
 
     // Called with a leaf number; the answer is not used.
     typedef bool (*LeafCallback)(u32 uLeaf);
@@ -75,12 +77,28 @@ private:
     // The walk with both child boxes decoded and tested by xMeets.
     template <class TMeets>
     void WalkTesting(const TMeets& xMeets, LeafCallback pfnCallback, u32 uContext, bool bBufferLeaves) const;
+    // QueryBox's walk over the decoded boxes: the same walk as Walk's, with no
+    // box carried on the stack since every node's child boxes are at hand.
+    void WalkDecodedBox(const Kelto_Bounding_Box& xBox, LeafCallback pfnCallback, u32 uContext) const;
+
+    // Inner node j's two child boxes, minima and maxima as (x, y, z, 0): one
+    // cache line a node, laid out for testing both children at once.
+    struct alignas(64) DecodedNode
+    {
+        float m_aafMin[2][4];
+        float m_aafMax[2][4];
+    };
+    static Kelto_Bounding_Box DecodedChildBox(const DecodedNode& xNode, int iChild)
+    {
+        return Kelto_Bounding_Box(xNode.m_aafMin[iChild][0], xNode.m_aafMax[iChild][0], xNode.m_aafMin[iChild][1],
+                                  xNode.m_aafMax[iChild][1], xNode.m_aafMin[iChild][2], xNode.m_aafMax[iChild][2]);
+    }
 
     u32 m_uNumberOfNodes;
     Kelto_Bounding_Box m_xRootBox;
     s8* m_pacDoubleNodes;
-    // Inner node j's two child boxes at 2j and 2j + 1, or null.
-    Kelto_Bounding_Box* m_pxChildBoxes;
+    // Inner node j's decoded child boxes at j, or null.
+    DecodedNode* m_pxDecodedNodes;
 };
 
 // The builder: makes the run-time tree and the leaf table (leaf number to object).

@@ -2,17 +2,24 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
+#include <vector>
 
+#include "kelto/independent/attractors/kelto_attractor_system.h"
+#include "kelto/independent/chunksystem/kelto_chunk_gisolution.h"
 #include "kelto/independent/chunksystem/kelto_chunk_loader.h"
+#include "kelto/independent/chunksystem/kelto_saveblock.h"
 #include "kelto/independent/entity/kelto_entityclass_registry.h"
 #include "kelto/independent/entity/kelto_staticmessage.h"
 #include "kelto/independent/entity/spawners/kelto_cliententity_startpoint.h"
 #include "kelto/independent/fileaccess/kelto_fileaccess.h"
 #include "kelto/independent/interface/kelto_commandconsole.h"
+#include "kelto/independent/loadandsave/kelto_loadandsave.h"
 #include "kelto/independent/mesh/kelto_env_system.h"
 #include "kelto/independent/physics/kelto_physics_environment.h"
 #include "kelto/independent/physics/kelto_physics_ragdoll_description.h"
+#include "tests/kelto/independent/chunksystem/audio_system_double.h"
 #include "tests/kelto/independent/chunksystem/chunk_file_builder.h"
 #include "tests/kelto/independent/network/kelto_network_test_support.h"
 #include "tools/leveldata/talmor_leveldata_writer.h"
@@ -70,12 +77,13 @@ TEST_F(GeneratedLevelTest, EachLevelHasItsEnvironmentFloorStartPositionsAndEntit
         Kelto_StaticMessage_System::Reset();
         Kelto_Env_System::Reset();
         Kelto_Physics_Ragdoll_Description::DestroyAll();
+        Kelto_Chunk_GI_Solution::FreeSamples();
         Kelto_TestAssertCapture xCapture;
         EXPECT_TRUE(Load(rxLevel));
         if (rxLevel.bDamagedChunks)
         {
             // Exactly the damaged chunks' reports, and the entities after them are there.
-            EXPECT_EQ(xCapture.Count(), 22u) << xCapture.Text();
+            EXPECT_EQ(xCapture.Count(), 29u) << xCapture.Text();
             EXPECT_TRUE(xCapture.Has("Kelto_ServerNode_GS2Node::ReadFromChunkStream - unhandled chunk version (6)"));
             EXPECT_TRUE(
                 xCapture.Has("Talmor_ServerNode_GS2Node::ReadFromChunkStream - unhandled chunk version (1000001)"));
@@ -103,6 +111,16 @@ TEST_F(GeneratedLevelTest, EachLevelHasItsEnvironmentFloorStartPositionsAndEntit
             EXPECT_TRUE(xCapture.Has("Sound event chunk  version 7 is too old (oldest supported is 8)"));
             EXPECT_TRUE(xCapture.Has("Unknown chunk version 14 for sound mixers"));
             EXPECT_TRUE(xCapture.Has("Phonon chunk: 1000 phonons do not fit"));
+            // The render and font chunks of every version say nothing but their damaged ones and the
+            // replacing of the first global-illumination solution by the next (said once).
+            EXPECT_TRUE(xCapture.Has("Mixing current-gen and next-gen GI solution chunks. Recalc and resave."));
+            EXPECT_TRUE(xCapture.Has("Chunk version is too new. You need a new executable."));
+            EXPECT_TRUE(xCapture.Has("Font chunk: 1000 pages do not fit the 0 bytes left"));
+            EXPECT_TRUE(xCapture.Has("Samples already loaded?"));
+            // The codes no other chunk of the levels carries say nothing but the obsolete ones.
+            EXPECT_TRUE(xCapture.Has("Anim table not supported"));
+            EXPECT_TRUE(xCapture.Has("loading uncompressed anim - no longer supported."));
+            EXPECT_TRUE(xCapture.Has("Attempting to load Module Reverb chunk, the module reverb system has been removed."));
             for (u32 uGuid : {TALMOR_LEVELDATA_LATE_SPEAKER_GUID, TALMOR_LEVELDATA_NODE_GUID,
                               TALMOR_LEVELDATA_ORIENTED_NODE_GUID})
                 EXPECT_NE(Kelto_Entity_System::FindServerEntity(uGuid, false), nullptr) << uGuid;
@@ -196,4 +214,58 @@ TEST_F(GeneratedLevelTest, EachLevelHasItsEnvironmentFloorStartPositionsAndEntit
             EXPECT_NE(Kelto_Entity_System::FindClientEntity(uGuid, false), nullptr) << uGuid;
         }
     }
+}
+
+// The codes of a state block's chunks in order, a run of entity chunks as one.
+std::vector<std::string> StateChunkCodes()
+{
+    Kelto_SaveBlock xBlock;
+    xBlock.Reset(true);
+    std::vector<std::string> asCodes;
+    if (!Kelto_LoadAndSave::Save(&xBlock))
+        return asCodes;
+    const u8* puc = xBlock.GetBuffer();
+    for (u32 uAt = KELTO_SAVEBLOCK_MAGIC_SIZE; uAt + 16 <= xBlock.GetBytesWritten();)
+    {
+        u32 uCode = 0;
+        u32 uSize = 0;
+        std::memcpy(&uCode, puc + uAt, 4);
+        std::memcpy(&uSize, puc + uAt + 4, 4);
+        if (uSize < 16)
+            break;
+        const std::string sCode(reinterpret_cast<const char*>(&uCode), 4);
+        if (asCodes.empty() || asCodes.back() != sCode || sCode != "ENTI")
+            asCodes.push_back(sCode);
+        uAt += uSize;
+    }
+    return asCodes;
+}
+
+TEST_F(GeneratedLevelTest, TheLevelsStateBlockCarriesTheStateChunksOfTheSystemsThatExist)
+{
+    Talmor_LevelData_Level xLevel = Talmor_LevelData_DefaultLevels()[2];
+    ASSERT_TRUE(xLevel.bDamagedChunks);
+    Kelto_Chunk_GI_Solution::FreeSamples();
+    {
+        Kelto_TestAssertCapture xQuiet;
+        ASSERT_TRUE(Load(xLevel));
+    }
+    // The entities alone: no message is on its way and no other system keeps state.
+    EXPECT_EQ(StateChunkCodes(), (std::vector<std::string>{"ENTI"}));
+
+    Kelto_StaticMessage xMessage;
+    xMessage.m_usID = KELTO_MSG_LOCK;
+    xMessage.m_uTargetGuid = TALMOR_LEVELDATA_CONTROLLER_GUID;
+    xMessage.m_fDelay = 2.0f;
+    xMessage.m_fProbability = 1.0f;
+    Kelto_StaticMessage_System::GetCurrentHandler().AddDelayedMessage(xMessage, TALMOR_LEVELDATA_SPEAKER_GUID, 0, 0.0f);
+    Kelto_Attractor_System::Create();
+    {
+        AudioSystemDouble xAudio;
+        EXPECT_EQ(StateChunkCodes(), (std::vector<std::string>{"SMGM", "ENTI", "SMXG", "ATIG"}));
+    }
+    EXPECT_EQ(StateChunkCodes(), (std::vector<std::string>{"SMGM", "ENTI", "ATIG"}));
+    Kelto_Attractor_System::Destroy();
+    Kelto_StaticMessage_System::Reset();
+    Kelto_Chunk_GI_Solution::FreeSamples();
 }

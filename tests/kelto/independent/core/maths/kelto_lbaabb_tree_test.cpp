@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <limits>
 #include <vector>
 
 #include "kelto/independent/chunksystem/kelto_chunk_memory_stream.h"
@@ -430,7 +431,8 @@ TEST(KeltoLBAABBTree, AQueryStartedFromACallbackIsRefused)
 }
 
 // Boxes decoded once give every query the same leaves in the same order as
-// boxes decoded during the walk; clearing the tree drops them.
+// boxes decoded during the walk (points, boxes, a query touching a leaf's
+// corner, a NaN query that meets nothing, rays); clearing the tree drops them.
 TEST(KeltoLBAABBTree, DecodedBoxesAnswerExactlyAsDecodingDuringTheWalk)
 {
     for (int iCount : {1, 2, 7, 300})
@@ -441,13 +443,22 @@ TEST(KeltoLBAABBTree, DecodedBoxesAnswerExactlyAsDecodingDuringTheWalk)
         const std::vector<Kelto_Vector_3> axCentres = Centres(axBoxes);
         Kelto_LBAABB_Tree xBuilder(static_cast<u32>(iCount), axBoxes.data(), axCentres.data());
         Kelto_LBAABB_RunTimeTree& xTree = *xBuilder.GetRunTimeTree();
-        auto RunQueries = [&xTree](std::vector<std::vector<u32>>& raauOut) {
+        auto RunQueries = [&xTree, &axBoxes](std::vector<std::vector<u32>>& raauOut) {
             TreeTestRandom xQueries(5);
+            auto QueryBox = [&](const Kelto_Bounding_Box& xQuery) {
+                s_auQueryLeaves.clear();
+                xTree.QueryBox(xQuery, &RecordLeaf);
+                raauOut.push_back(s_auQueryLeaves);
+            };
             for (int q = 0; q < 80; ++q)
             {
-                s_auQueryLeaves.clear();
-                xTree.QueryBox(xQueries.Box(120.0f, 40.0f), &RecordLeaf);
-                raauOut.push_back(s_auQueryLeaves);
+                QueryBox(xQueries.Box(120.0f, 40.0f));
+                QueryBox(Kelto_Bounding_Box(
+                    Kelto_Vector_3(xQueries.Float(-110, 110), xQueries.Float(-110, 110), xQueries.Float(-110, 110))));
+                const Kelto_Bounding_Box& xLeaf = axBoxes[static_cast<size_t>(q) % axBoxes.size()];
+                QueryBox(Kelto_Bounding_Box(Kelto_Vector_3(xLeaf.MaxX, xLeaf.MinY, xLeaf.MaxZ)));
+                QueryBox(Kelto_Bounding_Box(xLeaf.MaxX, xLeaf.MaxX + 1.0f, xLeaf.MaxY, xLeaf.MaxY + 1.0f,
+                                            xLeaf.MaxZ, xLeaf.MaxZ + 1.0f));
                 const Kelto_Vector_3 o(xQueries.Float(-150, 150), xQueries.Float(-150, 150), xQueries.Float(-150, 150));
                 const Kelto_Vector_3 d = xQueries.Direction();
                 s_auQueryLeaves.clear();
@@ -463,6 +474,20 @@ TEST(KeltoLBAABBTree, DecodedBoxesAnswerExactlyAsDecodingDuringTheWalk)
         EXPECT_EQ(iCount > 1, xTree.HasDecodedBoxes());
         RunQueries(aauDecodedOnce);
         EXPECT_EQ(aauWalkDecoded, aauDecodedOnce);
+        // Touching counts: a point on a leaf box's corner, and a box touching
+        // it there, find that leaf.
+        for (size_t q = 0; q < 80; ++q)
+            for (size_t uQuery : {5 * q + 2, 5 * q + 3})
+            {
+                std::vector<u32> auObjects;
+                for (u32 uLeaf : aauDecodedOnce[uQuery])
+                    auObjects.push_back(xBuilder.GetLeafTable()[uLeaf]);
+                EXPECT_NE(std::find(auObjects.begin(), auObjects.end(), q % axBoxes.size()), auObjects.end());
+            }
+        s_auQueryLeaves.clear();
+        const float fNaN = std::numeric_limits<float>::quiet_NaN();
+        xTree.QueryBox(Kelto_Bounding_Box(-1e6f, 1e6f, fNaN, 1e6f, -1e6f, 1e6f), &RecordLeaf);
+        EXPECT_TRUE(s_auQueryLeaves.empty());
         xTree.Clear();
         EXPECT_FALSE(xTree.HasDecodedBoxes());
     }

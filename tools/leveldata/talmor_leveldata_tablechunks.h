@@ -1,0 +1,65 @@
+#ifndef TALMOR_LEVELDATA_TABLECHUNKS_H
+#define TALMOR_LEVELDATA_TABLECHUNKS_H
+
+// The chunk codes of the loader's table that the generated levels carry nowhere else: an
+// entity's tools data, a facial-animation face and face animation, an empty meta-tag library,
+// a resource-file list, the menu chunks, an empty behaviour-tree set, a retail unit and one
+// chunk of each code the loader skips unread; and the obsolete ones whose readers refuse
+// every chunk with their report (an animation table, an uncompressed animation, a module
+// reverb).
+
+#include <initializer_list>
+
+#include "kelto/independent/chunksystem/kelto_chunk_stream.h"
+#include "kelto/independent/core/kelto_core.h"
+
+inline u32 Talmor_LevelData_TableCode(const char* szCode)
+{
+    return KELTO_CHUNK_ID(szCode[0], szCode[1], szCode[2], szCode[3]);
+}
+
+inline void Talmor_LevelData_WriteTableChunk(Kelto_Chunk_Stream& s, const char* szCode, u32 uVersion,
+                                             std::initializer_list<u32> auWords, u32 uFlags = 0)
+{
+    s.BeginChunk(Talmor_LevelData_TableCode(szCode), uVersion, uFlags);
+    for (u32 u : auWords)
+        s << u;
+    s.EndChunk();
+}
+
+inline void Talmor_LevelData_WriteTableChunks(Kelto_Chunk_Stream& s)
+{
+    // The tools data of an entity: a 32-byte header, then data the server leaves unread.
+    Talmor_LevelData_WriteTableChunk(s, "ENTT", 0, {2001, 0, 0, 0, 0xABCDu, 0xABCDu});
+    // A face and its animation under their hashes, each with data for the facial animation.
+    Talmor_LevelData_WriteTableChunk(s, "FACE", 1, {0xFACE0001u, 5});
+    Talmor_LevelData_WriteTableChunk(s, "FAAN", 1, {0xFACE0002u, 6});
+    // The meta-tag library's versioned reader version 1, collection version 1, no tags: the
+    // level's library is empty.
+    Talmor_LevelData_WriteTableChunk(s, "META", 0x00010001u, {1, 1, 0});
+    // A resource-file list: its count word, then the list the server does not read.
+    Talmor_LevelData_WriteTableChunk(s, "RSFL", 0, {2, 0x11u, 0x22u});
+    // A menu page, its audio, animator sequences without any and a text page.
+    Talmor_LevelData_WriteTableChunk(s, "UIMP", 0, {7, 1});
+    Talmor_LevelData_WriteTableChunk(s, "UIAU", 0, {0});
+    Talmor_LevelData_WriteTableChunk(s, "UIAN", 0, {0});
+    s.BeginChunk(Talmor_LevelData_TableCode("UITP"), 0, 0);
+    s.WriteChunkString("Menus", 5);
+    s << 7u;
+    s.EndChunk();
+    // No behaviour trees.
+    Talmor_LevelData_WriteTableChunk(s, "VKBT", 0, {0});
+    // A retail unit: an unused word, its name's string and page hashes, its blueprint type.
+    Talmor_LevelData_WriteTableChunk(s, "DLRU", 0, {0, 0x5E7A11u, 0, 0x7E57B1u});
+    for (const char* szCode : {"ENGU", "LBAB", "LITE", "LSCL", "LVIS", "MLIN", "MSHC", "VISI"})
+        Talmor_LevelData_WriteTableChunk(s, szCode, 0, {1, 2, 3});
+}
+
+inline void Talmor_LevelData_WriteObsoleteTableChunks(Kelto_Chunk_Stream& s)
+{
+    Talmor_LevelData_WriteTableChunk(s, "ATBL", 0, {1, 2, 3, 4, 5});
+    Talmor_LevelData_WriteTableChunk(s, "HANM", 0, {1, 2, 3});
+    Talmor_LevelData_WriteTableChunk(s, "MRVB", 0, {1, 2, 3});
+}
+
+#endif
