@@ -53,6 +53,8 @@
 #include "kelto/independent/entity/kelto_entity_system.h"
 #include "kelto/independent/entity/kelto_entityclass_registry.h"
 #include "kelto/independent/blueprint/blueprint_test_data.h"
+#include "project/talmor/game/independent/entity/affectors/talmor_serverentity_affector_wind.h"
+#include "project/talmor/game/independent/entity/hudmarkers/talmor_serverentity_ammomarker.h"
 #include "project/talmor/game/independent/core/talmor_settings.h"
 #include "project/talmor/game/independent/entity/damage/talmor_entitydamage.h"
 #include "project/talmor/game/independent/network/talmor_message_compression.h"
@@ -687,6 +689,16 @@ int main(int iArgc, char** pszArgv)
                                                     &Kelto_ServerEntity_DynamicLight::RegisterNetMsg);
     Kelto_EntityClass_Registry::RegisterClientClass(KeltoEntityClass_DynamicLight, "recorded dynamic light", nullptr,
                                                     &CreateRecorded, nullptr);
+    // And the level's wind, whose velocity records are read with the server's description, and its
+    // ammunition and objective markers, made from their create messages.
+    Kelto_EntityClass_Registry::RegisterServerClass(TALMOR_ENTITYCLASS_AFFECTOR_WIND, "wind record", nullptr,
+                                                    &Talmor_Msg_Wind_ClientUpdate::RegisterFields);
+    Kelto_EntityClass_Registry::RegisterClientClass(TALMOR_ENTITYCLASS_AFFECTOR_WIND, "recorded wind", nullptr,
+                                                    &CreateRecorded, nullptr);
+    Kelto_EntityClass_Registry::RegisterClientClass(TALMOR_ENTITYCLASS_AMMOMARKER, "recorded ammo marker", nullptr,
+                                                    &CreateRecorded, nullptr);
+    Kelto_EntityClass_Registry::RegisterClientClass(KeltoEntityClass_ObjectiveMarker, "recorded objective marker",
+                                                    nullptr, &CreateRecorded, nullptr);
     if (bProjectiles)
     {
         // A generic projectile's mirror is made from its first update, whose description the

@@ -65,6 +65,7 @@
 #include "tools/leveldata/talmor_leveldata_renderchunks.h"
 #include "tools/leveldata/talmor_leveldata_tablechunks.h"
 #include "tools/leveldata/talmor_leveldata_effectchunks.h"
+#include "tools/leveldata/talmor_leveldata_worldentities.h"
 #include "tests/support/kelto_test_physicsenvironment.h"
 
 struct Talmor_LevelData_Level
@@ -533,6 +534,7 @@ inline std::vector<u8> Talmor_LevelData_BuildMetadataFile(const std::vector<Talm
     Kelto_Chunk_Memory_Stream xFile(1024, true);
     Talmor_LevelData_WriteMagic(xFile);
     Talmor_LevelData_WriteBlueprintChunk(xFile, axLevels);
+    Talmor_LevelData_WriteWorldEntityBlueprints(xFile);
     Talmor_LevelData_WriteTextChunk(xFile, axLevels);
     for (const Talmor_LevelData_Level& rxLevel : axLevels)
         Talmor_LevelData_WriteAssetChunk(xFile, Talmor_LevelData_AssetID(rxLevel), TALMOR_LEVELDATA_TEXT_PAGE,
@@ -1741,6 +1743,7 @@ inline std::vector<u8> Talmor_LevelData_BuildLevelFile(const Talmor_LevelData_Le
         Talmor_LevelData_WriteEffects(xFile);
         Talmor_LevelData_WriteLift(xFile);
         Talmor_LevelData_WriteSunlight(xFile);
+        Talmor_LevelData_WriteWorldEntities(xFile);
     }
     if (rxLevel.bLevelLogic)
     {

@@ -1,5 +1,6 @@
 #include "project/talmor/game/independent/core/talmor_core.h"
 #include "project/talmor/game/independent/core/talmor_game.h"
+#include "project/talmor/game/independent/entity/affectors/talmor_cliententity_affector_wind.h"
 #include "project/talmor/game/independent/multiplayer/talmor_multiplayer_gamemessagesystem.h"
 #include "project/talmor/game/independent/network/talmor_player.h"
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_cliententity_actor.h"
@@ -693,8 +694,9 @@ void Talmor_Core::Initialise()
     Talmor_Multiplayer_GameMessageSystem::RegisterConsoleCommands();
     Talmor_Stats::RegisterConsoleCommands();
     Talmor_Leaderboards::InstallProjectHooks();
-    // Waiting for the game modules: Talmor_ClientEntity_Affector_Wind::RegisterConsoleItems() and
-    // Talmor_ServerEntity_PhysicalObject::RegisterConsoleItems(), then the client actor's variables.
+    Talmor_ClientEntity_Affector_Wind::RegisterConsoleItems();
+    // Waiting for the game modules: Talmor_ServerEntity_PhysicalObject::RegisterConsoleItems(), then the client
+    // actor's variables.
     Talmor_ClientEntity_Actor::RegisterConsoleVariables();
 
     // Waiting for the game modules: Kelto_Primitive_Render::Enable() with the debug flags,

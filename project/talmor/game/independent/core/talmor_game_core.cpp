@@ -30,6 +30,7 @@
 #include "project/talmor/game/independent/core/talmor_playerstats.h"
 #include "project/talmor/game/independent/core/talmor_settings.h"
 #include "project/talmor/game/independent/dlc/dlc_assets/talmor_levellist.h"
+#include "project/talmor/game/independent/entity/affectors/talmor_cliententity_affector_wind.h"
 #include "project/talmor/game/independent/entity/physicalobject/projectile/talmor_genericprojectiledata.h"
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_serverentity_actor.h"
 #include "project/talmor/game/independent/entity/physicalobject/talmor_movement_system.h"
@@ -171,7 +172,7 @@ const GameStep g_axRenderSteps[] = {
     {"Debug render for animation events", "Talmor_AnimationEvent_System::DebugRender", AFTER,
      "Physics Debug Render", 69, &WaitingStep},
     {"Debug render for wind affector", "Talmor_ClientEntity_Affector_Wind::DoRenderDebugInfo", AFTER,
-     "Debug render for animation events", 69, &WaitingStep},
+     "Debug render for animation events", 69, &Talmor_ClientEntity_Affector_Wind::RenderDebug},
     {"Debug render for tagging system", "Talmor_Actor_Tagging_System::DoRenderDebug", AFTER, "GUI Menu Render", 69,
      &WaitingStep},
     {"Debug render for shot score breakdown", "Talmor_InventoryWeapon_RangedWeapon::RenderScoreBreakdown", AFTER,

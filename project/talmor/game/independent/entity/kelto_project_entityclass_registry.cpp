@@ -2,9 +2,17 @@
 // the game's classes take their IDs first.
 
 #include "kelto/independent/entity/kelto_entityclass_registry.h"
+#include "project/talmor/game/independent/entity/affectors/talmor_cliententity_affector_wind.h"
+#include "project/talmor/game/independent/entity/affectors/talmor_serverentity_affector_wind.h"
 #include "project/talmor/game/independent/entity/anchorpoint/talmor_servernode_anchorpoint.h"
 #include "project/talmor/game/independent/entity/cameravolume/talmor_cliententity_cameravolume.h"
 #include "project/talmor/game/independent/entity/cameravolume/talmor_serverentity_cameravolume.h"
+#include "project/talmor/game/independent/entity/ghostimage/talmor_cliententity_ghostimage.h"
+#include "project/talmor/game/independent/entity/ghostimage/talmor_serverentity_ghostimage.h"
+#include "project/talmor/game/independent/entity/hudmarkers/talmor_cliententity_ammomarker.h"
+#include "project/talmor/game/independent/entity/hudmarkers/talmor_serverentity_ammomarker.h"
+#include "project/talmor/game/independent/entity/objective/talmor_cliententity_objectivemarker.h"
+#include "project/talmor/game/independent/entity/objective/talmor_serverentity_objectivemarker.h"
 #include "project/talmor/game/independent/entity/locations/coverpoint/talmor_servernode_coverpointnode.h"
 #include "project/talmor/game/independent/entity/locations/gs2/talmor_servernode_gs2attractor.h"
 #include "project/talmor/game/independent/entity/locations/guardzone/talmor_servernode_guardzone.h"
@@ -55,8 +63,11 @@ void Kelto_EntityClass_Registry::Project_RegisterClasses()
                         &Talmor_ServerEntity_PhysicalObject::Create, nullptr);
     RegisterServerClass(KeltoEntityClass_PickupObject, "KeltoEntityClass_PickupObject",
                         &Talmor_ServerEntity_Pickup::CreateFromGUID, &Talmor_PickupClientUpdate::RegisterNetMsg);
-    // Waiting for the game entity classes: the server class 9 Talmor_ServerEntity_ObjectiveMarker::Create, then the
-    // client class 9 Talmor_ClientEntity_ObjectiveMarker::CreateFromCreateMessage.
+    // The game's objective marker carries the HUD icon beside the engine's record.
+    RegisterServerClass(KeltoEntityClass_ObjectiveMarker, "KeltoEntityClass_ObjectiveMarker",
+                        &Talmor_ServerEntity_ObjectiveMarker::Create, nullptr);
+    RegisterClientClass(KeltoEntityClass_ObjectiveMarker, "KeltoEntityClass_ObjectiveMarker", nullptr,
+                        &Talmor_ClientEntity_ObjectiveMarker::CreateFromCreateMessage, nullptr);
     // The game's camera volumes carry its camera record; their client copies come from level data.
     RegisterServerClass(KeltoEntityClass_CameraVolume, "KeltoEntityClass_CameraVolume",
                         &Talmor_ServerEntity_CameraVolume::Create, nullptr);
@@ -134,4 +145,17 @@ void Kelto_EntityClass_Registry::Project_RegisterClasses()
     RegisterServerClass(TALMOR_ENTITYCLASS_TRIPMINE, "TripMine", &Talmor_ServerEntity_TripMine::Create, nullptr);
     RegisterClientClass(TALMOR_ENTITYCLASS_TRAP, "Trap", nullptr, &Talmor_ClientEntity_Trap::Create, nullptr);
     RegisterClientClass(TALMOR_ENTITYCLASS_TRIPMINE, "TripMine", nullptr, &Talmor_ClientEntity_TripMine::Create, nullptr);
+    // The level's wind, the players' ghost images (a client's copy comes from the first update) and the
+    // HUD's ammunition markers.
+    RegisterServerClass(TALMOR_ENTITYCLASS_GHOSTIMAGE, "GhostImage", &Talmor_ServerEntity_GhostImage::Create,
+                        &Talmor_Msg_GhostImage_ClientUpdate::RegisterFields);
+    RegisterClientClass(TALMOR_ENTITYCLASS_GHOSTIMAGE, "GhostImage", &Talmor_ClientEntity_GhostImage::CreateFromClientUpdate,
+                        nullptr, nullptr);
+    RegisterServerClass(TALMOR_ENTITYCLASS_AFFECTOR_WIND, "Affector_Wind", &Talmor_ServerEntity_Affector_Wind::Create,
+                        &Talmor_Msg_Wind_ClientUpdate::RegisterFields);
+    RegisterClientClass(TALMOR_ENTITYCLASS_AFFECTOR_WIND, "Affector_Wind", nullptr,
+                        &Talmor_ClientEntity_Affector_Wind::CreateFromCreateMessage, nullptr);
+    RegisterServerClass(TALMOR_ENTITYCLASS_AMMOMARKER, "AmmoMarker", &Talmor_ServerEntity_AmmoMarker::Create, nullptr);
+    RegisterClientClass(TALMOR_ENTITYCLASS_AMMOMARKER, "AmmoMarker", nullptr,
+                        &Talmor_ClientEntity_AmmoMarker::CreateFromCreateMessage, nullptr);
 }

@@ -8,6 +8,7 @@
 #include "kelto/independent/network/kelto_network.h"
 #include "kelto/pc/core/kelto_platformmaths.h"
 #include "project/talmor/game/independent/core/talmor_los.h"
+#include "project/talmor/game/independent/entity/affectors/talmor_cliententity_affector_wind.h"
 #include "project/talmor/game/independent/entity/damage/talmor_entitydamage.h"
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_cliententity_actor.h"
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_serverentity_actor.h"
@@ -62,8 +63,7 @@ void Talmor_RangedWeapon_ShotWorld::QueryWorld(const Kelto_LOS_InputData& xInput
 
 Kelto_Vector_3 Talmor_RangedWeapon_ShotWorld::GetWorldWind()
 {
-    // Waiting for the game world entities: the wind affectors' sum, Talmor_ServerEntity_Affector_Wind::GetWorldWind().
-    return Kelto_Vector_3(0.0f, 0.0f, 0.0f);
+    return Talmor_ClientEntity_Affector_Wind::GetWindVelocity();
 }
 
 Talmor_RangedWeapon_OwnerView Talmor_RangedWeapon_ShotWorld::GetOwnerView(u32 uOwnerGuid)

@@ -1,0 +1,263 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "kelto/independent/core/maths/kelto_matrix_3x3.h"
+#include "kelto/independent/core/maths/kelto_rgba.h"
+#include "kelto/independent/entity/kelto_entityclass_registry.h"
+#include "kelto/independent/network/kelto_netmsg.h"
+#include "project/talmor/game/independent/entity/ghostimage/talmor_cliententity_ghostimage.h"
+#include "project/talmor/game/independent/entity/ghostimage/talmor_serverentity_ghostimage.h"
+#include "support/kelto_test_asserts.h"
+#include "tests/kelto/independent/entity/triggers/kelto_triggers_test_support.h"
+
+using namespace kelto_triggers_test;
+
+namespace
+{
+typedef Talmor_ClientEntity_GhostImage ClientGhost;
+typedef Talmor_ServerEntity_GhostImage ServerGhost;
+
+const u32 GHOST = 7500;
+const u32 OWNER = 10000042;
+const u32 OTHER_ACTOR = 10000043;
+
+// Stands for the animation, skin-effect and rendering systems and the local player.
+class PresentationDouble : public Talmor_GhostImage_Presentation
+{
+public:
+    bool HasOwnerActor(u32 uOwnerGuid) override { return bOwnerExists && uOwnerGuid == OWNER; }
+    void ShowOwnerPose(ClientGhost&, u32) override
+    {
+        ++iPoseCopies;
+        bInstance = bEffect = true;
+    }
+    bool HasInstance(const ClientGhost&) override { return bInstance; }
+    bool HasSkinEffect(const ClientGhost&) override { return bEffect; }
+    bool IsSkinEffectShowing(const ClientGhost&) override { return bShowing; }
+    void StartSkinEffect(ClientGhost&) override
+    {
+        ++iStarts;
+        bShowing = true;
+    }
+    void StopSkinEffect(ClientGhost&) override
+    {
+        ++iStops;
+        bShowing = false;
+    }
+    bool UpdateSkinEffect(ClientGhost&) override { return false; }
+    void DrawSorted(ClientGhost&) override { ++iDraws; }
+    void ReleaseGhost(ClientGhost&) override {}
+    bool HasLocalPlayer() override { return bLocalPlayer; }
+    bool IsBulletCameraActive() override { return false; }
+    bool GetLocalPlayerActor(u32& ruGuid, Kelto_Vector_3& rxPosition) override
+    {
+        if (!bLocalPlayer)
+            return false;
+        ruGuid = uLocalActor;
+        rxPosition = xLocalActor;
+        return true;
+    }
+
+    bool bOwnerExists = true;
+    bool bInstance = false;
+    bool bEffect = false;
+    bool bShowing = false;
+    bool bLocalPlayer = true;
+    u32 uLocalActor = OWNER;
+    Kelto_Vector_3 xLocalActor = Kelto_Vector_3(0.0f, 0.0f, 0.0f);
+    int iPoseCopies = 0;
+    int iStarts = 0;
+    int iStops = 0;
+    int iDraws = 0;
+};
+
+struct Received
+{
+    u16 usID;
+    bool bGuaranteed;
+    std::vector<u8> aucData;
+};
+
+std::vector<Received>& ReceivedMessages()
+{
+    static std::vector<Received> s_ax;
+    return s_ax;
+}
+
+// Stands where the ghost's client half would be.
+class RecordingClient : public Kelto_Entity_Client
+{
+public:
+    RecordingClient(u16 usClassification, u32 uGuid)
+        : Kelto_Entity(usClassification, uGuid), Kelto_Entity_Client(usClassification, uGuid, false)
+    {
+    }
+    bool HandleMessage(Kelto_Message* pxMessage) override
+    {
+        const u8* puc = static_cast<const u8*>(pxMessage->GetConstData());
+        ReceivedMessages().push_back({pxMessage->GetID(), pxMessage->IsUsingGuaranteedDelivery(),
+                                      std::vector<u8>(puc, puc + (puc ? pxMessage->GetDataSize() : 0))});
+        return true;
+    }
+};
+
+std::vector<u8> UpdateBytes(bool bVisible, u32 uOwner, const Kelto_Vector_3& xPosition)
+{
+    return Bytes([&](Kelto_Chunk_Stream& x) {
+        x << (u8)(bVisible ? 1 : 0) << (u8)0 << (u8)0 << (u8)0 << uOwner << 0.0f << 0.0f << 0.0f << 1.0f << xPosition;
+    });
+}
+
+class GhostImageTest : public TriggerFixture
+{
+protected:
+    void SetUp() override
+    {
+        TriggerFixture::SetUp();
+        Kelto_EntityClass_Registry::RegisterAll();
+        ReceivedMessages().clear();
+        ClientGhost::SetPresentation(&m_xPresentation);
+    }
+    void TearDown() override
+    {
+        TriggerFixture::TearDown();
+        ClientGhost::SetPresentation(nullptr);
+        Kelto_EntityClass_Registry::Shutdown();
+    }
+    // Delivers a client update from the ghost's server half to this machine's client entities.
+    ClientGhost* Update(const std::vector<u8>& aucData)
+    {
+        Kelto_Message* pxMessage = Kelto_Network::AllocateMessage(KELTO_MSG_CLIENTUPDATE, (u32)aucData.size(),
+                                                                  TALMOR_ENTITYCLASS_GHOSTIMAGE, aucData.data());
+        pxMessage->SetToGuid(KELTO_GUID_MY_CLIENT_ENTITIES);
+        pxMessage->SetFromGuid(GHOST);
+        Kelto_Entity_System::DeliverToClientEntities(pxMessage);
+        Kelto_Network::FreeMessage(pxMessage);
+        return ClientGhost::FindByGUID(GHOST);
+    }
+    PresentationDouble m_xPresentation;
+};
+
+TEST_F(GhostImageTest, TheServerSendsItsGuaranteedRecordOnlyWhenVisibilityChanges)
+{
+    Kelto_Matrix_3x3 xIdentity;
+    xIdentity.SetIdentity();
+    ServerGhost* px = ServerGhost::CreateWithTransform(GHOST, Kelto_Vector_3(1.0f, 2.0f, 3.0f), xIdentity, OWNER);
+    EXPECT_FALSE(px->IsInUpdatableList());
+    EXPECT_FALSE(px->IsInClientUpdateLists());
+    EXPECT_FALSE(px->HasClientCreateMessage());
+    new RecordingClient(TALMOR_ENTITYCLASS_GHOSTIMAGE, GHOST);
+    px->SetVisible(false);
+    EXPECT_TRUE(ReceivedMessages().empty()) << "the current value sends nothing";
+    px->SetVisible(true);
+    ASSERT_EQ(ReceivedMessages().size(), 1u);
+    EXPECT_EQ(ReceivedMessages()[0].usID, KELTO_MSG_CLIENTUPDATE);
+    EXPECT_TRUE(ReceivedMessages()[0].bGuaranteed);
+    EXPECT_EQ(ReceivedMessages()[0].aucData, UpdateBytes(true, OWNER, Kelto_Vector_3(1.0f, 2.0f, 3.0f)));
+    px->SetVisible(true);
+    EXPECT_EQ(ReceivedMessages().size(), 1u);
+    // Moving sends nothing; the next update carries it.
+    px->SetPosition(Kelto_Vector_3(4.0f, 5.0f, 6.0f));
+    EXPECT_EQ(ReceivedMessages().size(), 1u);
+    px->SetVisible(false);
+    ASSERT_EQ(ReceivedMessages().size(), 2u);
+    EXPECT_EQ(ReceivedMessages()[1].aucData, UpdateBytes(false, OWNER, Kelto_Vector_3(4.0f, 5.0f, 6.0f)));
+
+    Kelto_NetMsg::DestroyOne(KELTO_MSG_CLIENTUPDATE, TALMOR_ENTITYCLASS_GHOSTIMAGE);
+    EXPECT_TRUE(Talmor_Msg_GhostImage_ClientUpdate::RegisterFields(KELTO_MSG_CLIENTUPDATE, TALMOR_ENTITYCLASS_GHOSTIMAGE));
+    const Kelto_NetMsg* pxNetMsg = Kelto_NetMsg::FindNetMsgObject(KELTO_MSG_CLIENTUPDATE, TALMOR_ENTITYCLASS_GHOSTIMAGE);
+    ASSERT_NE(pxNetMsg, nullptr);
+    EXPECT_EQ(pxNetMsg->GetNumFields(), 4u);
+    EXPECT_EQ(pxNetMsg->GetDataSize(), 36u);
+}
+
+TEST_F(GhostImageTest, AnUpdateWithoutTheOwnersActorChangesOnlyFlagsAndOwner)
+{
+    m_xPresentation.bOwnerExists = false;
+    ClientGhost* px = Update(UpdateBytes(true, OTHER_ACTOR, Kelto_Vector_3(7.0f, 0.0f, 0.0f)));
+    ASSERT_NE(px, nullptr) << "the first update makes the ghost";
+    EXPECT_TRUE(px->IsVisible());
+    EXPECT_TRUE(px->IsAwaitingShow());
+    EXPECT_FALSE(px->IsEffectShown());
+    EXPECT_EQ(px->GetOwnerGuid(), OTHER_ACTOR);
+    EXPECT_TRUE(px->IsInUpdateList());
+    EXPECT_EQ(m_xPresentation.iPoseCopies, 0) << "no instance without the actor";
+    EXPECT_EQ(px->Kelto_Entity_Renderable::GetPosition(), Kelto_Vector_3(0.0f, 0.0f, 0.0f));
+    // With the actor, the pose is copied and the ghost placed.
+    m_xPresentation.bOwnerExists = true;
+    Update(UpdateBytes(true, OWNER, Kelto_Vector_3(7.0f, 0.0f, 0.0f)));
+    EXPECT_EQ(m_xPresentation.iPoseCopies, 1);
+    EXPECT_EQ(px->Kelto_Entity_Renderable::GetPosition(), Kelto_Vector_3(7.0f, 0.0f, 0.0f));
+    EXPECT_EQ(px->GetOwnerGuid(), OWNER);
+}
+
+TEST_F(GhostImageTest, ShownBesideTheLocalActorTheEffectWaitsUntilThePlayerStepsAway)
+{
+    m_xPresentation.xLocalActor = Kelto_Vector_3(5.0f, 0.0f, 1.5f);
+    ClientGhost* px = Update(UpdateBytes(true, OWNER, Kelto_Vector_3(5.0f, 0.0f, 0.0f)));
+    ASSERT_NE(px, nullptr);
+    for (int i = 0; i < 3; ++i)
+    {
+        px->Update();
+        EXPECT_FALSE(px->IsEffectShown()) << "1.5 from the local actor";
+        EXPECT_TRUE(px->IsAwaitingShow());
+    }
+    EXPECT_EQ(m_xPresentation.iStarts, 0);
+    px->Render();
+    EXPECT_EQ(m_xPresentation.iDraws, 1) << "an effect that is not showing is drawn as it stands";
+    m_xPresentation.xLocalActor = Kelto_Vector_3(5.0f, 0.0f, 2.5f);
+    px->Update();
+    EXPECT_TRUE(px->IsEffectShown()) << "the first frame beyond 2.0";
+    EXPECT_FALSE(px->IsAwaitingShow());
+    EXPECT_EQ(m_xPresentation.iStarts, 1);
+    px->Render();
+    EXPECT_EQ(m_xPresentation.iDraws, 2);
+    m_xPresentation.bLocalPlayer = false;
+    px->Render();
+    EXPECT_EQ(m_xPresentation.iDraws, 2) << "nothing is drawn without a local player";
+    m_xPresentation.bLocalPlayer = true;
+    // Once shown, coming back close keeps it.
+    m_xPresentation.xLocalActor = Kelto_Vector_3(5.0f, 0.0f, 0.5f);
+    px->Update();
+    EXPECT_TRUE(px->IsEffectShown());
+
+    // Hiding stops the effect; showing again waits once more.
+    Update(UpdateBytes(false, OWNER, Kelto_Vector_3(5.0f, 0.0f, 0.0f)));
+    EXPECT_FALSE(px->IsVisible());
+    EXPECT_EQ(m_xPresentation.iStops, 1);
+    Update(UpdateBytes(true, OWNER, Kelto_Vector_3(5.0f, 0.0f, 0.0f)));
+    EXPECT_EQ(m_xPresentation.iStarts, 2) << "an effect that is not showing starts when shown";
+    px->Update();
+    EXPECT_FALSE(px->IsEffectShown());
+    EXPECT_TRUE(px->IsAwaitingShow());
+}
+
+TEST_F(GhostImageTest, TheLocalPlayersGhostKeepsItsColourAndOthersAreRed)
+{
+    ClientGhost* px = Update(UpdateBytes(true, OWNER, Kelto_Vector_3(0.0f, 0.0f, 0.0f)));
+    ASSERT_NE(px, nullptr);
+    struct Case
+    {
+        bool bLocalPlayer;
+        u32 uLocalActor;
+        u32 uInstanceOwner;
+        Kelto_RGBA xExpected;
+    } axCases[] = {{true, OWNER, GHOST, Kelto_RGBA(0.2f, 0.3f, 0.4f, 1.0f)},
+                   {true, OTHER_ACTOR, GHOST, Kelto_RGBA(1.0f, 0.0f, 0.0f, 1.0f)},
+                   {false, OWNER, GHOST, Kelto_RGBA(0.2f, 0.3f, 0.4f, 0.5f)},
+                   {true, OWNER, GHOST + 1, Kelto_RGBA(0.2f, 0.3f, 0.4f, 0.5f)}};
+    for (const Case& c : axCases)
+    {
+        m_xPresentation.bLocalPlayer = c.bLocalPlayer;
+        m_xPresentation.uLocalActor = c.uLocalActor;
+        Kelto_RGBA xColour(0.2f, 0.3f, 0.4f, 0.5f);
+        ClientGhost::GetRenderColour(c.uInstanceOwner, xColour);
+        EXPECT_EQ(xColour.r, c.xExpected.r);
+        EXPECT_EQ(xColour.g, c.xExpected.g);
+        EXPECT_EQ(xColour.b, c.xExpected.b);
+        EXPECT_EQ(xColour.a, c.xExpected.a);
+    }
+}
+} // namespace
