@@ -92,7 +92,9 @@ done
 plain < "$LOG" | grep -aF "Failed to read all data in client creation chunk" &&
     fail "a client marker did not read its creation data whole"
 plain < "$LOG" | grep -aF "Invalid TLM wind affector chunk version." && fail "the level's wind record was refused"
-# (The markup volume's log line goes here.)
+# A markup volume without volumes is reported once its level has loaded.
+plain < "$LOG" | grep -aqF "Game Play Volume with Guid 7300 has NO VOLUME!" ||
+    fail "the markup volume without volumes was not reported"
 
 # Asked before and after it was set.
 expect_answer "$OUT" "Wind.RenderDebugInfo" "Wind.RenderDebugInfo: false" "Wind.RenderDebugInfo: true"
