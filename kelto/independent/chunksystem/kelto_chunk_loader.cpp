@@ -97,6 +97,12 @@ const char* const s_szLoadsLog = "logfiles\\loads.txt";
 // layer resolves them. A data file may name others to load at once; one that names a file
 // still open above it (itself, or a file naming it back) would recurse until the stack ran out.
 thread_local std::vector<std::string> t_asOpenFiles;
+// The IDs of this thread's running file processings, outermost first.
+thread_local std::vector<u32> t_auLoadIDs;
+std::atomic<u32> s_uNextLoadID{1};
+// Filled during static initialisation, before any load.
+Kelto_Chunk_LoadEndCallback s_apfnLoadEnd[KELTO_CHUNK_MAX_LOADEND_CALLBACKS];
+u32 s_uNumLoadEnd = 0;
 
 // The path as the file layer opens it (separators and case resolved), with "." components and
 // repeated separators dropped and ".." taken back lexically, so that two spellings of one file
@@ -235,6 +241,23 @@ s32 Kelto_Chunk_GetLoadDepth()
 
 void Kelto_Chunk_LoadingTick() {}
 
+u32 Kelto_Chunk_GetCurrentLoadID()
+{
+    return t_auLoadIDs.empty() ? 0u : t_auLoadIDs.back();
+}
+
+void Kelto_Chunk_AddLoadEndCallback(Kelto_Chunk_LoadEndCallback pfnCallback)
+{
+    if (!pfnCallback)
+        return;
+    for (u32 u = 0; u < s_uNumLoadEnd; ++u)
+        if (s_apfnLoadEnd[u] == pfnCallback)
+            return;
+    KELTO_ASSERT(s_uNumLoadEnd < KELTO_CHUNK_MAX_LOADEND_CALLBACKS, "Too many load-end callbacks");
+    if (s_uNumLoadEnd < KELTO_CHUNK_MAX_LOADEND_CALLBACKS)
+        s_apfnLoadEnd[s_uNumLoadEnd++] = pfnCallback;
+}
+
 void Kelto_Chunk_RequestAbort()
 {
     if (s_iProcessNesting.load() > 0)
@@ -315,6 +338,10 @@ bool Kelto_Chunk_ProcessFile(s32 iHandle)
     bool bResult = false;
     if (iHandle != KELTO_INVALID_HANDLE)
         t_asOpenFiles.push_back(ComparablePath(Kelto_FileAccess::GetFileName(iHandle)));
+    u32 uLoadID = s_uNextLoadID.fetch_add(1);
+    if (uLoadID == 0)
+        uLoadID = s_uNextLoadID.fetch_add(1);
+    t_auLoadIDs.push_back(uLoadID);
     {
         Kelto_Chunk_File_Stream xStream(iHandle);
         if (Kelto_FileAccess::CheckFileHeader(xStream.GetFileHandle(), false))
@@ -333,6 +360,10 @@ bool Kelto_Chunk_ProcessFile(s32 iHandle)
     }
     if (iHandle != KELTO_INVALID_HANDLE)
         t_asOpenFiles.pop_back();
+    // The load's readers finish while its ID is still current.
+    for (u32 u = 0; u < s_uNumLoadEnd; ++u)
+        s_apfnLoadEnd[u](uLoadID);
+    t_auLoadIDs.pop_back();
 
     if (bOutermost && s_pfnFileEnd)
         s_pfnFileEnd(bResult);
