@@ -211,7 +211,12 @@ grep -qF "TestLevel2_Self.pc refused: that file is already being loaded" <<< "$L
     fail "the nested file naming itself was not reported: $LOAD_REPORTS"
 grep -qF "TestLevel2_PairA.pc refused: that file is already being loaded" <<< "$LOAD_REPORTS" ||
     fail "the nested files naming each other were not reported: $LOAD_REPORTS"
-[ "$(grep -c . <<< "$LOAD_REPORTS")" -eq 24 ] || fail "loading TestLevel2 reported more than its damaged chunks: $LOAD_REPORTS"
+# Its cutscene chunks of every kind report only a track before any actor, an actor beyond its
+# cutscene's count and an event of an unknown type.
+for report in "CurrentActor" "NextActorIndex<CurrentCutscene->NumberOfActors" "Unknown event type 99"; do
+    grep -qxF "$report" <<< "$LOAD_REPORTS" || fail "a damaged cutscene chunk was not reported ($report): $LOAD_REPORTS"
+done
+[ "$(grep -c . <<< "$LOAD_REPORTS")" -eq 27 ] || fail "loading TestLevel2 reported more than its damaged chunks: $LOAD_REPORTS"
 wait_for 60 "$OUT" "Next map will be Quarry (COOP)" || fail "the rotation did not move to the default level"
 
 # --- Quarry: nothing to report; its start points, teleport destination, lift nodes and

@@ -579,3 +579,49 @@ TEST_F(CutsceneChunkTest, CountsBeyondTheChunkAreRefusedBeforeAnythingIsAllocate
     ASSERT_TRUE(m_xSystem.Actor("Counts", 3));
     EXPECT_FALSE(m_xSystem.Actor("Counts", 3)->m_apxTracks[0]);
 }
+
+TEST_F(CutsceneChunkTest, TheLevelsCutscenesAreReadWholeAndItsDamagedOnesReportOnlyTheirFaults)
+{
+    ASSERT_TRUE(Load([&](Kelto_Chunk_Stream& s) {
+        Talmor_LevelData_WriteCutsceneChunks(s);
+        Talmor_LevelData_WriteDamagedCutsceneChunks(s);
+    }));
+    Kelto_Cutscene_Record& rxAll = m_xSystem.Cutscene("Cutscene_All");
+    ASSERT_EQ(rxAll.m_apxActors.size(), 3u);
+    for (s32 i = 0; i < 3; ++i)
+    {
+        ASSERT_TRUE(rxAll.m_apxActors[(size_t)i]);
+        EXPECT_EQ(rxAll.m_apxActors[(size_t)i]->m_iType, i);
+        ASSERT_TRUE(rxAll.m_apxActors[(size_t)i]->m_apxTracks[0]);
+    }
+    const Kelto_CutsceneActor_Record& rxHierarchy = *rxAll.m_apxActors[2];
+    const s32 aiKinds[] = {0, 2, 3, 4, 5, 6, 7};
+    ASSERT_EQ(rxHierarchy.m_apxAttachments.size(), 7u);
+    for (size_t u = 0; u < 7; ++u)
+    {
+        ASSERT_TRUE(rxHierarchy.m_apxAttachments[u]);
+        EXPECT_EQ(rxHierarchy.m_apxAttachments[u]->m_iType, aiKinds[u]);
+    }
+    const std::vector<u32> auEvents = Talmor_LevelData_CutsceneEventTypes();
+    ASSERT_EQ(rxAll.m_iNumberOfEvents, (s32)auEvents.size());
+    for (size_t u = 0; u < auEvents.size(); ++u)
+    {
+        ASSERT_TRUE(rxAll.m_apxEvents[u]);
+        EXPECT_EQ(rxAll.m_apxEvents[u]->m_uType, auEvents[u]);
+        EXPECT_EQ(rxAll.m_apxEvents[u]->m_pxTargetActor, &rxHierarchy);
+    }
+    ASSERT_TRUE(m_xSystem.m_xSubtitles.FindVideo(1));
+    EXPECT_EQ(m_xSystem.m_xSubtitles.FindVideo(1)->m_axLines.size(), 2u);
+
+    // The damaged cutscene keeps its one actor and the valid event, moved into the first slot.
+    Kelto_Cutscene_Record& rxDamaged = m_xSystem.Cutscene("Cutscene_Damaged");
+    ASSERT_TRUE(rxDamaged.m_apxActors[0]);
+    EXPECT_STREQ(rxDamaged.m_apxActors[0]->m_xName.GetString(), "Prop");
+    EXPECT_EQ(rxDamaged.m_iNumberOfEvents, 1);
+    ASSERT_TRUE(rxDamaged.m_apxEvents[0]);
+    EXPECT_EQ(rxDamaged.m_apxEvents[0]->m_uType, 13u);
+    EXPECT_EQ(m_xAsserts.Count(), 3u) << m_xAsserts.Text();
+    EXPECT_TRUE(m_xAsserts.Has("CurrentActor"));
+    EXPECT_TRUE(m_xAsserts.Has("NextActorIndex<CurrentCutscene->NumberOfActors"));
+    EXPECT_TRUE(m_xAsserts.Has("Unknown event type 99"));
+}
