@@ -587,8 +587,8 @@ bool Kelto_Chunk_Actor::Process(s32 iFileHandle) const
     std::unique_ptr<Kelto_CutsceneActor_Record>* pxSlot = Kelto_Chunk_Cutscene::GetNextActorSlot();
     if (!pxSlot)
         return false;
-    // Waiting for the cutscene actors: the actor factory (the game's hook first) through the
-    // installed target; until then the engine's kinds are made.
+    // Waiting for the cutscene actors: Kelto_Cutscene_Actor::Create() (the game's hook first)
+    // through the installed target; until then the engine's kinds are made.
     const bool bMade = s_pxTarget ? s_pxTarget->CreateActor(m_iActorType, *pxCutscene)
                                   : Kelto_Chunk_CutsceneTarget::IsKnownActorType(m_iActorType);
     if (!bMade)
@@ -648,8 +648,8 @@ bool Kelto_Chunk_CutsceneAttachment::Process(s32 iFileHandle) const
     std::unique_ptr<Kelto_CutsceneAttachment_Record>* pxSlot = Kelto_Chunk_Actor::GetNextAttachmentSlot();
     if (!pxSlot)
         return false;
-    // Waiting for the cutscene attachments: the attachment factory through the installed
-    // target; until then the engine's kinds are made.
+    // Waiting for the cutscene attachments: Kelto_Cutscene_Attachment::Create() through the
+    // installed target; until then the engine's kinds are made.
     const bool bMade = s_pxTarget ? s_pxTarget->CreateAttachment(m_iAttachmentType, *rxState.m_pxCurrentActor)
                                   : Kelto_Chunk_CutsceneTarget::IsKnownAttachmentType(m_iAttachmentType);
     if (!bMade)
