@@ -91,18 +91,19 @@ std::atomic<s32> s_iLoadDepth{-1};
 std::atomic<s32> s_iProcessNesting{0};
 std::atomic<bool> s_bAbortRequested{false};
 
-const char* const s_szLoadsLog = "logfiles\\loads.txt";
-
-// The files this thread's running load has open, outermost first, by their paths as the file
-// layer resolves them. A data file may name others to load at once; one that names a file
-// still open above it (itself, or a file naming it back) would recurse until the stack ran out.
-thread_local std::vector<std::string> t_asOpenFiles;
 // The IDs of this thread's running file processings, outermost first.
 thread_local std::vector<u32> t_auLoadIDs;
 std::atomic<u32> s_uNextLoadID{1};
 // Filled during static initialisation, before any load.
 Kelto_Chunk_LoadEndCallback s_apfnLoadEnd[KELTO_CHUNK_MAX_LOADEND_CALLBACKS];
 u32 s_uNumLoadEnd = 0;
+
+const char* const s_szLoadsLog = "logfiles\\loads.txt";
+
+// The files this thread's running load has open, outermost first, by their paths as the file
+// layer resolves them. A data file may name others to load at once; one that names a file
+// still open above it (itself, or a file naming it back) would recurse until the stack ran out.
+thread_local std::vector<std::string> t_asOpenFiles;
 
 // The path as the file layer opens it (separators and case resolved), with "." components and
 // repeated separators dropped and ".." taken back lexically, so that two spellings of one file
@@ -329,6 +330,10 @@ bool Kelto_Chunk_ProcessOpenFile(s32 iHandle)
 bool Kelto_Chunk_ProcessFile(s32 iHandle)
 {
     KELTO_ASSERT(iHandle != KELTO_INVALID_HANDLE, "");
+    u32 uLoadID = s_uNextLoadID.fetch_add(1);
+    if (uLoadID == 0)
+        uLoadID = s_uNextLoadID.fetch_add(1);
+    t_auLoadIDs.push_back(uLoadID);
     const bool bOutermost = s_iLoadDepth.load() == 0;
     if (bOutermost)
         CycleReports().Reset();
@@ -338,10 +343,6 @@ bool Kelto_Chunk_ProcessFile(s32 iHandle)
     bool bResult = false;
     if (iHandle != KELTO_INVALID_HANDLE)
         t_asOpenFiles.push_back(ComparablePath(Kelto_FileAccess::GetFileName(iHandle)));
-    u32 uLoadID = s_uNextLoadID.fetch_add(1);
-    if (uLoadID == 0)
-        uLoadID = s_uNextLoadID.fetch_add(1);
-    t_auLoadIDs.push_back(uLoadID);
     {
         Kelto_Chunk_File_Stream xStream(iHandle);
         if (Kelto_FileAccess::CheckFileHeader(xStream.GetFileHandle(), false))
