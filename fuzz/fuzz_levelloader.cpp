@@ -10,6 +10,7 @@
 // companion, which names the input back (a cycle the loader refuses).
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -22,6 +23,7 @@
 #include "fuzz/fuzz_network_support.h"
 #include "kelto/independent/attractors/kelto_attractor_system.h"
 #include "kelto/independent/blueprint/kelto_blueprint_system.h"
+#include "kelto/independent/chunksystem/kelto_chunk_cutscene.h"
 #include "kelto/independent/chunksystem/kelto_chunk_dialogue.h"
 #include "kelto/independent/chunksystem/kelto_chunk_gisolution.h"
 #include "kelto/independent/chunksystem/kelto_chunk_loader.h"
@@ -162,6 +164,41 @@ void WriteSeeds()
         xSave << 0u;
         kelto_fuzz::WriteSeed("atig", Talmor_LevelData_Bytes(xSave));
     }
+
+    // Whole cutscenes (actors of every kind with tracks, attachments and events of every kind)
+    // in every version each of their readers loads; the subtitle table; and a cutscene whose
+    // actors follow a nested load (the localised companion) that comes between them and it.
+    for (u32 uVersion = 0; uVersion <= KELTO_CHUNK_ACTOR_VERSION + 1; ++uVersion)
+        kelto_fuzz::WriteSeed(("cutscene_v" + std::to_string(uVersion)).c_str(), File([](Kelto_Chunk_Stream& s, u32 v) {
+            Talmor_LevelData_WriteWholeCutscene(s, "Cutscene_" + std::to_string(v), std::min(v, 25u), v, std::min(v, 5u),
+                                                std::min(v, 17u), 5 + v % 4);
+        }, uVersion));
+    for (u32 uVersion : {0u, 1u, 2u})
+        kelto_fuzz::WriteSeed(("subt_v" + std::to_string(uVersion)).c_str(), File([](Kelto_Chunk_Stream& s, u32 v) {
+            Talmor_LevelData_WriteSubtitlesChunk(s, v, {{1, 2, 1}, {1, 1, 0}, {2, 3, 2}});
+        }, uVersion));
+    kelto_fuzz::WriteSeed("cutscene_nested", File([](Kelto_Chunk_Stream& s, u32) {
+        Talmor_LevelData_Cutscene c;
+        c.sName = "Nested";
+        c.iActors = 2;
+        c.iEvents = 2;
+        Talmor_LevelData_WriteCutsceneChunk(s, c);
+        s.BeginChunk(KELTO_CHUNK_ID('F', 'N', 'F', 'O'), 1, 1);
+        s << 0u << 0u;
+        s.EndChunk();
+        Talmor_LevelData_CutsceneActor a;
+        a.iType = 2;
+        a.iTracks = 1;
+        a.iAttachments = 1;
+        Talmor_LevelData_WriteCutsceneActorChunk(s, a);
+        Talmor_LevelData_WriteCutsceneTrackChunk(s, Talmor_LevelData_CutsceneTrack());
+        Talmor_LevelData_WriteCutsceneAttachmentChunk(s, Talmor_LevelData_CutsceneAttachment());
+        Talmor_LevelData_CutsceneEvent e;
+        e.uType = 5;
+        e.iLoopTarget = 7;
+        Talmor_LevelData_WriteCutsceneEventChunk(s, e);
+        Talmor_LevelData_WriteDamagedCutsceneChunks(s);
+    }, 0));
 
     // The sound chunks, each version without and with the audio system double (first byte 2).
     const Versions axSoundChunks[] = {

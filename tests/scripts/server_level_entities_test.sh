@@ -234,7 +234,12 @@ for report in "This chunk version (17) is no longer supported outside tools" \
     "FSFX template 'Broken': component payload of 4096 bytes does not fit the 0 bytes left"; do
     grep -qxF "$report" <<< "$LOAD_REPORTS" || fail "a damaged effect chunk was not reported ($report): $LOAD_REPORTS"
 done
-[ "$(grep -c . <<< "$LOAD_REPORTS")" -eq 35 ] || fail "loading TestLevel2 reported more than its damaged chunks: $LOAD_REPORTS"
+# Its cutscene chunks of every kind report only a track before any actor, an actor beyond its
+# cutscene's count and an event of an unknown type.
+for report in "CurrentActor" "NextActorIndex<CurrentCutscene->NumberOfActors" "Unknown event type 99"; do
+    grep -qxF "$report" <<< "$LOAD_REPORTS" || fail "a damaged cutscene chunk was not reported ($report): $LOAD_REPORTS"
+done
+[ "$(grep -c . <<< "$LOAD_REPORTS")" -eq 38 ] || fail "loading TestLevel2 reported more than its damaged chunks: $LOAD_REPORTS"
 wait_for 60 "$OUT" "Next map will be Quarry (COOP)" || fail "the rotation did not move to the default level"
 
 # --- Quarry: nothing to report; its start points, teleport destination, lift nodes and

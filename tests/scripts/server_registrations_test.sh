@@ -79,6 +79,12 @@ expected=(
   "Kelto_Chunk_TiledTexture::Process"
   "Kelto_Chunk_VolumeTextureData::Process"
   "Kelto_Chunk_OcclusionMesh::Process"
+  "Kelto_Chunk_Cutscene::Process"
+  "Kelto_Chunk_Actor::Process"
+  "Kelto_Chunk_CutsceneTrack::Process"
+  "Kelto_Chunk_CutsceneAttachment::Process"
+  "Kelto_Chunk_CutsceneEvent::Process"
+  "Kelto_Chunk_FMVSubtitles::Process"
   "(anonymous namespace)::ReadMusicChunk"
   "s_xCollectionRegistrar"
   "s_xCollectionCacheRegistrar"
@@ -127,7 +133,7 @@ done
 # Every self-registering object in the tree must be on the list above.
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
 count=$(grep -rlE "Kelto_Chunk_ReaderRegistrar [a-zA-Z_]+\(|Kelto_ClassFactory_Registrar<|Kelto_OnlineAPI_Registrar<" "$root/kelto" "$root/project" --include=*.cpp | wc -l)
-if [ "$count" -ne 43 ]; then
+if [ "$count" -ne 46 ]; then
   echo "self-registering source files changed ($count); update this test's list"
   missing=1
 fi

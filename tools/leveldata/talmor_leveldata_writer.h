@@ -59,6 +59,7 @@
 #include "project/talmor/game/independent/network/talmor_msgids.h"
 #include "tests/support/kelto_test_collisionmesh.h"
 #include "tools/leveldata/talmor_leveldata_animationchunks.h"
+#include "tools/leveldata/talmor_leveldata_cutscenechunks.h"
 #include "tools/leveldata/talmor_leveldata_soundchunks.h"
 #include "tools/leveldata/talmor_leveldata_dialoguechunks.h"
 #include "tools/leveldata/talmor_leveldata_musicchunks.h"
@@ -1776,6 +1777,8 @@ inline std::vector<u8> Talmor_LevelData_BuildLevelFile(const Talmor_LevelData_Le
         Talmor_LevelData_WriteObsoleteTableChunks(xFile);
         Talmor_LevelData_WriteEffectChunks(xFile);
         Talmor_LevelData_WriteDamagedEffectChunks(xFile);
+        Talmor_LevelData_WriteCutsceneChunks(xFile);
+        Talmor_LevelData_WriteDamagedCutsceneChunks(xFile);
         Talmor_LevelData_WriteEntityChunk<Kelto_ServerEntity_FMVSpeaker>(xFile, TALMOR_LEVELDATA_LATE_SPEAKER_GUID);
         Talmor_LevelData_WriteNodes(xFile);
         Talmor_LevelData_WriteNewerGameSceneNodes(xFile);

@@ -91,6 +91,13 @@ std::atomic<s32> s_iLoadDepth{-1};
 std::atomic<s32> s_iProcessNesting{0};
 std::atomic<bool> s_bAbortRequested{false};
 
+// The IDs of this thread's running file processings, outermost first.
+thread_local std::vector<u32> t_auLoadIDs;
+std::atomic<u32> s_uNextLoadID{1};
+// Filled during static initialisation, before any load.
+Kelto_Chunk_LoadEndCallback s_apfnLoadEnd[KELTO_CHUNK_MAX_LOADEND_CALLBACKS];
+u32 s_uNumLoadEnd = 0;
+
 const char* const s_szLoadsLog = "logfiles\\loads.txt";
 
 // The files this thread's running load has open, outermost first, by their paths as the file
@@ -261,6 +268,23 @@ s32 Kelto_Chunk_GetLoadDepth()
 
 void Kelto_Chunk_LoadingTick() {}
 
+u32 Kelto_Chunk_GetCurrentLoadID()
+{
+    return t_auLoadIDs.empty() ? 0u : t_auLoadIDs.back();
+}
+
+void Kelto_Chunk_AddLoadEndCallback(Kelto_Chunk_LoadEndCallback pfnCallback)
+{
+    if (!pfnCallback)
+        return;
+    for (u32 u = 0; u < s_uNumLoadEnd; ++u)
+        if (s_apfnLoadEnd[u] == pfnCallback)
+            return;
+    KELTO_ASSERT(s_uNumLoadEnd < KELTO_CHUNK_MAX_LOADEND_CALLBACKS, "Too many load-end callbacks");
+    if (s_uNumLoadEnd < KELTO_CHUNK_MAX_LOADEND_CALLBACKS)
+        s_apfnLoadEnd[s_uNumLoadEnd++] = pfnCallback;
+}
+
 void Kelto_Chunk_RequestAbort()
 {
     if (s_iProcessNesting.load() > 0)
@@ -332,6 +356,10 @@ bool Kelto_Chunk_ProcessOpenFile(s32 iHandle)
 bool Kelto_Chunk_ProcessFile(s32 iHandle)
 {
     KELTO_ASSERT(iHandle != KELTO_INVALID_HANDLE, "");
+    u32 uLoadID = s_uNextLoadID.fetch_add(1);
+    if (uLoadID == 0)
+        uLoadID = s_uNextLoadID.fetch_add(1);
+    t_auLoadIDs.push_back(uLoadID);
     const bool bOutermost = s_iLoadDepth.load() == 0;
     if (bOutermost)
         CycleReports().Reset();
@@ -361,6 +389,10 @@ bool Kelto_Chunk_ProcessFile(s32 iHandle)
     t_aauFileStates.pop_back();
     if (iHandle != KELTO_INVALID_HANDLE)
         t_asOpenFiles.pop_back();
+    // The load's readers finish while its ID is still current.
+    for (u32 u = 0; u < s_uNumLoadEnd; ++u)
+        s_apfnLoadEnd[u](uLoadID);
+    t_auLoadIDs.pop_back();
 
     if (bOutermost && s_pfnFileEnd)
         s_pfnFileEnd(bResult);

@@ -51,6 +51,17 @@ bool Kelto_Chunk_ProcessNextChunk(Kelto_Chunk_Stream& xStream);
 void Kelto_Chunk_SetProjectChunkHandler(Kelto_Chunk_ProjectHandler pfnHandler);
 void Kelto_Chunk_SetFileCallbacks(Kelto_Chunk_FileBeginCallback pfnBegin, Kelto_Chunk_FileEndCallback pfnEnd);
 s32 Kelto_Chunk_GetLoadDepth();
+// Readers that keep state between the chunks of one file key it by the load reading them: each
+// processing of a file has an ID of its own (never 0), current on its thread while its chunks are
+// read; a nested load has its own and the outer one is current again when it returns. 0 outside
+// any load.
+u32 Kelto_Chunk_GetCurrentLoadID();
+// Called on the loading thread when a processing of a file ends (nested ones too), with its ID,
+// so that a reader can finish and drop what it kept for that load. Installed during static
+// initialisation; at most KELTO_CHUNK_MAX_LOADEND_CALLBACKS.
+typedef void (*Kelto_Chunk_LoadEndCallback)(u32 uLoadID);
+static const u32 KELTO_CHUNK_MAX_LOADEND_CALLBACKS = 16;
+void Kelto_Chunk_AddLoadEndCallback(Kelto_Chunk_LoadEndCallback pfnCallback);
 // Called by readers once per element of long loops.
 void Kelto_Chunk_LoadingTick();
 // Rewrites the prefix of szPath that names the loading file's directory with that file's

@@ -83,7 +83,7 @@ TEST_F(GeneratedLevelTest, EachLevelHasItsEnvironmentFloorStartPositionsAndEntit
         if (rxLevel.bDamagedChunks)
         {
             // Exactly the damaged chunks' reports, and the entities after them are there.
-            EXPECT_EQ(xCapture.Count(), 33u) << xCapture.Text();
+            EXPECT_EQ(xCapture.Count(), 36u) << xCapture.Text();
             EXPECT_TRUE(xCapture.Has("Kelto_ServerNode_GS2Node::ReadFromChunkStream - unhandled chunk version (6)"));
             EXPECT_TRUE(
                 xCapture.Has("Talmor_ServerNode_GS2Node::ReadFromChunkStream - unhandled chunk version (1000001)"));
@@ -110,6 +110,11 @@ TEST_F(GeneratedLevelTest, EachLevelHasItsEnvironmentFloorStartPositionsAndEntit
             EXPECT_TRUE(xCapture.Has("Material response chunk is too new (version 30, should be 29.) You need a new build."));
             EXPECT_TRUE(xCapture.Has("Material chunk: 3 materials of 40 bytes do not fit the 80 bytes left of the chunk"));
             EXPECT_TRUE(xCapture.Has("Unknown chunk version 1 for Kelto_Container"));
+            // Its cutscenes report only the track before any actor, the actor beyond its
+            // cutscene's count and the event of an unknown type.
+            EXPECT_TRUE(xCapture.Has("CurrentActor"));
+            EXPECT_TRUE(xCapture.Has("NextActorIndex<CurrentCutscene->NumberOfActors"));
+            EXPECT_TRUE(xCapture.Has("Unknown event type 99"));
             // The sound chunks of every version say nothing but their damaged ones.
             EXPECT_TRUE(xCapture.Has("Invalid effect enum"));
             EXPECT_TRUE(xCapture.Has("Sound event chunk  version 7 is too old (oldest supported is 8)"));

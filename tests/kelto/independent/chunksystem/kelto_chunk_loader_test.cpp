@@ -72,6 +72,23 @@ bool NestingReader(u32* puHeader, s32 iFileHandle)
     return HandleReader<20>(puHeader, iFileHandle);
 }
 
+// The load each chunk was read in, and the loads that ended, in order.
+std::vector<u32> g_auLoadIDs;
+std::vector<u32> g_auEndedLoads;
+bool g_bRecordLoadEnds = false;
+
+bool LoadIDReader(u32* puHeader, Kelto_Chunk_Stream& xStream)
+{
+    g_auLoadIDs.push_back(Kelto_Chunk_GetCurrentLoadID());
+    return StreamReader<16, 0, true>(puHeader, xStream);
+}
+
+void RecordLoadEnd(u32 uLoadID)
+{
+    if (g_bRecordLoadEnds)
+        g_auEndedLoads.push_back(uLoadID);
+}
+
 bool AbortingReader(u32* puHeader, Kelto_Chunk_Stream& xStream)
 {
     Kelto_Chunk_RequestAbort();
@@ -158,6 +175,32 @@ protected:
     std::vector<std::pair<u32, Kelto_Chunk_StreamReader>> m_axOldStream;
     std::vector<std::pair<u32, Kelto_Chunk_HandleReader>> m_axOldHandle;
 };
+
+// Readers keep state between chunks by the load: a nested load has its own, and each load's end
+// is announced while it is still current.
+TEST_F(ChunkLoaderTest, EachFileProcessingHasALoadIDOfItsOwn)
+{
+    Kelto_Chunk_SetStreamReader(Code("BLUE"), &LoadIDReader);
+    Kelto_Chunk_AddLoadEndCallback(&RecordLoadEnd);
+    g_sNestedPath = m_xFolder.Write("inner.klt", ChunkFileBuilder().Chunk("BLUE", {}, {}).End().Bytes());
+    const std::string sOuter = m_xFolder.Write(
+        "outer.klt",
+        ChunkFileBuilder().Chunk("BLUE", {}, {}).Chunk("RSFL", {9, 9, 9, 9}, {}).Chunk("BLUE", {}, {}).End().Bytes());
+    g_auLoadIDs.clear();
+    g_auEndedLoads.clear();
+    g_bRecordLoadEnds = true;
+    EXPECT_TRUE(Kelto_Chunk_LoadFile(sOuter.c_str()));
+    EXPECT_TRUE(Kelto_Chunk_LoadFile(sOuter.c_str()));
+    g_bRecordLoadEnds = false;
+    EXPECT_EQ(Kelto_Chunk_GetCurrentLoadID(), 0u);
+    ASSERT_EQ(g_auLoadIDs.size(), 6u);
+    EXPECT_NE(g_auLoadIDs[0], 0u);
+    EXPECT_NE(g_auLoadIDs[1], g_auLoadIDs[0]);
+    EXPECT_EQ(g_auLoadIDs[2], g_auLoadIDs[0]);
+    // A later load of the same file is another load.
+    EXPECT_NE(g_auLoadIDs[3], g_auLoadIDs[0]);
+    EXPECT_EQ(g_auEndedLoads, (std::vector<u32>{g_auLoadIDs[1], g_auLoadIDs[0], g_auLoadIDs[4], g_auLoadIDs[3]}));
+}
 
 TEST_F(ChunkLoaderTest, EveryChunkReachesItsReaderWithExactlyItsBytes)
 {
