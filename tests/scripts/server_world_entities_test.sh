@@ -93,7 +93,7 @@ plain < "$LOG" | grep -aF "Failed to read all data in client creation chunk" &&
     fail "a client marker did not read its creation data whole"
 plain < "$LOG" | grep -aF "Invalid TLM wind affector chunk version." && fail "the level's wind record was refused"
 # A markup volume without volumes is reported once its level has loaded.
-plain < "$LOG" | grep -aqF "Game Play Volume with Guid 7300 has NO VOLUME!" ||
+plain < "$LOG" | grep -aqF "Game Play Volume with Guid 7310 has NO VOLUME!" ||
     fail "the markup volume without volumes was not reported"
 
 # Asked before and after it was set.

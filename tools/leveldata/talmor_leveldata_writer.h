@@ -1019,7 +1019,7 @@ inline void Talmor_LevelData_WriteObjectives(Kelto_Chunk_Stream& rxStream)
 
 // A markup volume (class 0x801B, version 1) whose region holds no volume, so the server
 // reports it when the level has loaded. Server only, no blueprint.
-static const u32 TALMOR_LEVELDATA_EMPTY_MARKUP_VOLUME_GUID = 7300;
+static const u32 TALMOR_LEVELDATA_EMPTY_MARKUP_VOLUME_GUID = 7310;
 inline void Talmor_LevelData_WriteEmptyMarkupVolume(Kelto_Chunk_Stream& rxStream)
 {
     Kelto_Chunk_Memory_Stream xBody(64, true);
