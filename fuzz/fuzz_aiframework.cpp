@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "fuzz/fuzz_support.h"
+#include "kelto/independent/blackboard/kelto_blackboard_system.h"
 #include "kelto/independent/core/kelto_mempool.h"
 #include "kelto/independent/core/kelto_scheduler.h"
 #include "kelto/independent/core/maths/kelto_matrix_3x3.h"
@@ -93,6 +94,10 @@ void ReadBlackboardsChunk(const uint8_t* pucData, size_t uSize)
     Vesk_Chunk_Blackboards xChunk;
     xChunk.m_xHeader = {KELTO_CHUNK_ID('V', 'K', 'B', 'B'), (s32)(16 + uSize), 0, uSize ? pucData[0] & 1u : 0u};
     kelto_fuzz::ReadInChunk(pucData, uSize, [&](Kelto_Chunk_Stream& s) { xChunk.Process(s); });
+    // The templates stay registered until a blackboard system resets them; none is installed
+    // here, so each input's are freed before the next.
+    Kelto_Blackboard_System xSystem;
+    xSystem.ResetThis();
 }
 
 void ReadTreeRecord(const uint8_t* pucData, size_t uSize)
