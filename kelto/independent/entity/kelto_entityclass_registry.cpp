@@ -14,6 +14,7 @@
 #include "kelto/independent/entity/spawners/kelto_serverentity_teleportdestination.h"
 #include "kelto/independent/entity/intangible/kelto_serverentity_teleporter.h"
 #include "kelto/independent/entity/attractors/kelto_serverentity_attractorcontroller.h"
+#include "kelto/independent/entity/animation/kelto_serverentity_envtextureanimcontrol.h"
 #include "kelto/independent/entity/locations/spawncontroller/kelto_servernode_spawncontroller.h"
 #include "kelto/independent/entity/dynamiclight/kelto_serverentity_dynamiclight.h"
 #include "kelto/independent/entity/dynamiclight/kelto_cliententity_dynamiclight.h"
@@ -145,8 +146,10 @@ void Kelto_EntityClass_Registry::RegisterEngineClasses()
                         &Kelto_ServerEntity_DebugWaypointTrigger::Create, nullptr);
     RegisterServerClass(KeltoEntityClass_DynamicMusicTrigger, "KeltoEntityClass_DynamicMusicTrigger",
                         &Kelto_ServerEntity_DynamicMusicTrigger::Create, nullptr);
-    // Waiting for the engine entity classes: the server classes
-    // 15 Kelto_ServerEntity_AnimPreviewObject::Create and 43 Kelto_ServerEntity_EnvTextureAnimControl::Create.
+    // Waiting for the engine entity classes: the server class
+    // 15 Kelto_ServerEntity_AnimPreviewObject::Create.
+    RegisterServerClass(KeltoEntityClass_EnvTextureAnimControl, "KeltoEntityClass_EnvTextureAnimControl",
+                        &Kelto_ServerEntity_EnvTextureAnimControl::Create, nullptr);
     // The game's classes 80 and 82 win.
     RegisterServerClass(KeltoEntityClass_GS2Node, "KeltoEntityClass_GS2Node", &Kelto_ServerNode_GS2Node::Create, nullptr);
     RegisterServerClass(KeltoEntityClass_GS2Spline, "KeltoEntityClass_GS2Spline", &Kelto_ServerNode_GS2Spline::Create,
