@@ -78,15 +78,22 @@ struct FakeServices : Kelto_AnimPreviewObject_Services
         rxName = it->second.c_str();
         return true;
     }
-    bool GetSkinBoundingBox(u32, Kelto_Bounding_Box&) override { return false; }
+    bool GetSkinBoundingBox(u32 uSkinHash, Kelto_Bounding_Box& rxBox) override
+    {
+        if (uSkinHash != m_uSkinWithBox)
+            return false;
+        rxBox = m_xSkinBox;
+        return true;
+    }
     bool GetCameraPosition(Kelto_Vector_3& rxPosition) override
     {
         rxPosition = m_xCamera;
         return true;
     }
-    bool ProjectToScreen(const Kelto_Vector_3&, Kelto_Vector_3& rxScreen) override
+    bool ProjectToScreen(const Kelto_Vector_3& xPoint, Kelto_Vector_3& rxScreen) override
     {
-        rxScreen = Kelto_Vector_3(0.5f, 0.5f, 1.0f);
+        m_axProjected.push_back(xPoint);
+        rxScreen = m_xScreen;
         return true;
     }
     void PrintLabel(f32, f32, const char* szFirst, const char* szSecond) override
@@ -95,6 +102,10 @@ struct FakeServices : Kelto_AnimPreviewObject_Services
     }
 
     bool m_bRefuse = false;
+    u32 m_uSkinWithBox = 0xFFFFFFFFu;
+    Kelto_Bounding_Box m_xSkinBox;
+    std::vector<Kelto_Vector_3> m_axProjected;
+    Kelto_Vector_3 m_xScreen = Kelto_Vector_3(0.5f, 0.5f, 1.0f);
     std::vector<u32> m_auCreatedFor;
     int m_iDestroyed = 0;
     std::map<u32, std::string> m_xAnims;
@@ -310,6 +321,37 @@ TEST_F(AnimPreviewObjectTest, TheNearestObjectWithinEightMetresTakesTheLabel)
     EXPECT_EQ(Kelto_ClientEntity_AnimPreviewObject::FindNearest(8.0f), nullptr);
     m_xServices.m_xCamera = Kelto_Vector_3(3.0f, 0.0f, 8.0f);
     EXPECT_EQ(Kelto_ClientEntity_AnimPreviewObject::FindNearest(8.0f), pxFar);
+}
+
+TEST_F(AnimPreviewObjectTest, TheSkinBoxMovesTheTestPointAndTheLabelAndOffScreenLabelsAreNotDrawn)
+{
+    // A skin whose box centre lies 10 m ahead: the object counts from there, not from its position.
+    m_xServices.m_uSkinWithBox = 9;
+    m_xServices.m_xSkinBox.MinX = -1.0f;
+    m_xServices.m_xSkinBox.MaxX = 1.0f;
+    m_xServices.m_xSkinBox.MinY = 0.0f;
+    m_xServices.m_xSkinBox.MaxY = 2.0f;
+    m_xServices.m_xSkinBox.MinZ = 9.0f;
+    m_xServices.m_xSkinBox.MaxZ = 11.0f;
+    Chunk x;
+    x.auSkins = {9};
+    Kelto_ClientEntity_AnimPreviewObject* px = Make(x);
+    EXPECT_EQ(Kelto_ClientEntity_AnimPreviewObject::FindNearest(8.0f), px);
+    px->Update();
+    EXPECT_EQ(Kelto_ClientEntity_AnimPreviewObject::FindNearest(8.0f), nullptr);
+    m_xServices.m_xCamera = Kelto_Vector_3(0.0f, 0.0f, 6.0f);
+    px->Render();
+    ASSERT_EQ(m_xServices.m_axProjected.size(), 1u);
+    // The label stands the skin's height below the position, less another 0.25.
+    EXPECT_FLOAT_EQ(m_xServices.m_axProjected[0].y, -2.25f);
+    EXPECT_EQ(m_xServices.m_asLabels.size(), 1u);
+    for (const Kelto_Vector_3& xScreen :
+         {Kelto_Vector_3(0.5f, 0.5f, 0.0f), Kelto_Vector_3(1.5f, 0.5f, 1.0f), Kelto_Vector_3(0.5f, -0.1f, 1.0f)})
+    {
+        m_xServices.m_xScreen = xScreen;
+        px->Render();
+    }
+    EXPECT_EQ(m_xServices.m_asLabels.size(), 1u);
 }
 
 TEST_F(AnimPreviewObjectTest, ChunkVersionsListsAndBadLists)
