@@ -14,6 +14,9 @@
 #include "kelto/independent/entity/spawners/kelto_serverentity_teleportdestination.h"
 #include "kelto/independent/entity/intangible/kelto_serverentity_teleporter.h"
 #include "kelto/independent/entity/attractors/kelto_serverentity_attractorcontroller.h"
+#include "kelto/independent/entity/animation/kelto_cliententity_animpreviewobject.h"
+#include "kelto/independent/entity/animation/kelto_serverentity_animpreviewobject.h"
+#include "kelto/independent/entity/animation/kelto_serverentity_envtextureanimcontrol.h"
 #include "kelto/independent/entity/locations/spawncontroller/kelto_servernode_spawncontroller.h"
 #include "kelto/independent/entity/dynamiclight/kelto_serverentity_dynamiclight.h"
 #include "kelto/independent/entity/dynamiclight/kelto_cliententity_dynamiclight.h"
@@ -145,8 +148,10 @@ void Kelto_EntityClass_Registry::RegisterEngineClasses()
                         &Kelto_ServerEntity_DebugWaypointTrigger::Create, nullptr);
     RegisterServerClass(KeltoEntityClass_DynamicMusicTrigger, "KeltoEntityClass_DynamicMusicTrigger",
                         &Kelto_ServerEntity_DynamicMusicTrigger::Create, nullptr);
-    // Waiting for the engine entity classes: the server classes
-    // 15 Kelto_ServerEntity_AnimPreviewObject::Create and 43 Kelto_ServerEntity_EnvTextureAnimControl::Create.
+    RegisterServerClass(KeltoEntityClass_AnimPreviewObject, "KeltoEntityClass_AnimPreviewObject",
+                        &Kelto_ServerEntity_AnimPreviewObject::Create, nullptr);
+    RegisterServerClass(KeltoEntityClass_EnvTextureAnimControl, "KeltoEntityClass_EnvTextureAnimControl",
+                        &Kelto_ServerEntity_EnvTextureAnimControl::Create, nullptr);
     // The game's classes 80 and 82 win.
     RegisterServerClass(KeltoEntityClass_GS2Node, "KeltoEntityClass_GS2Node", &Kelto_ServerNode_GS2Node::Create, nullptr);
     RegisterServerClass(KeltoEntityClass_GS2Spline, "KeltoEntityClass_GS2Spline", &Kelto_ServerNode_GS2Spline::Create,
@@ -247,8 +252,8 @@ void Kelto_EntityClass_Registry::RegisterEngineClasses()
                         &Kelto_ClientEntity_LookAtTrigger::CreateFromCreateMessage, nullptr);
     RegisterClientClass(KeltoEntityClass_DebugWaypointTrigger, "KeltoEntityClass_DebugWaypointTrigger", nullptr,
                         &Kelto_ClientEntity_DebugWaypointTrigger::CreateFromCreateMessage, nullptr);
-    // Waiting for the engine entity classes: the client class
-    // 15 Kelto_ClientEntity_AnimPreviewObject::CreateFromChunk.
+    RegisterClientClass(KeltoEntityClass_AnimPreviewObject, "KeltoEntityClass_AnimPreviewObject", nullptr, nullptr,
+                        &Kelto_ClientEntity_AnimPreviewObject::CreateFromChunk);
     // Waiting for the client-side containers: the client class
     // 83 Kelto_ClientEntity_Container::CreateFromCreateMessage.
     RegisterClientClass(KeltoEntityClass_DynamicLight, "KeltoEntityClass_DynamicLight", nullptr,

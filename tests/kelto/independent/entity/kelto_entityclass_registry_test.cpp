@@ -82,7 +82,7 @@ TEST_F(RegistryTest, CreationFromChunksAndAtRunTime)
     ASSERT_TRUE(StartServer(false));
     Kelto_EntityClass_Registry::RegisterAll();
     Kelto_EntityClass_Registry::RegisterServerClass(KeltoEntityClass_TimeTrigger, "timer", &CreateServer, nullptr);
-    Kelto_EntityClass_Registry::RegisterServerClass(KeltoEntityClass_EnvTextureAnimControl, "no function", nullptr, nullptr);
+    Kelto_EntityClass_Registry::RegisterServerClass(KeltoEntityClass_CountedVolumeTrigger_UNUSED, "no function", nullptr, nullptr);
     Kelto_EntityClass_Registry::RegisterClientClass(KeltoEntityClass_Tannoy_UNUSED, "sound", nullptr, nullptr,
                                                     &CreateFromChunk);
     Kelto_Entity_Server* pxServer = Kelto_EntityClass_Registry::CreateServerEntity(KeltoEntityClass_TimeTrigger, 6000);
@@ -95,8 +95,8 @@ TEST_F(RegistryTest, CreationFromChunksAndAtRunTime)
     EXPECT_EQ(pxClient->GetGuid(), 6001u);
     EXPECT_EQ(Kelto_EntityClass_Registry::CreateServerEntity(KeltoEntityClass_Container, 6002), nullptr);
     Kelto_TestAssertCapture xCapture;
-    EXPECT_EQ(Kelto_EntityClass_Registry::CreateServerEntity(KeltoEntityClass_EnvTextureAnimControl, 6003), nullptr);
-    EXPECT_TRUE(xCapture.Has("No creation server function set for entity class 'no function' (43)."));
+    EXPECT_EQ(Kelto_EntityClass_Registry::CreateServerEntity(KeltoEntityClass_CountedVolumeTrigger_UNUSED, 6003), nullptr);
+    EXPECT_TRUE(xCapture.Has("No creation server function set for entity class 'no function' (44)."));
 }
 
 // Each row: a message for a client entity that does not exist, what the registry
