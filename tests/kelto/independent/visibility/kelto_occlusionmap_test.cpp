@@ -154,6 +154,37 @@ TEST_F(OcclusionMapTest, FineTestFindsTheFaceThatShowsBesideAnOccluder)
     EXPECT_TRUE(m_xMap.IsBoxVisible(Kelto_Bounding_Box(2, 4, -1, 1, 5, 6), true));
 }
 
+TEST_F(OcclusionMapTest, NarrowBoxesStayAtLevelZeroAndLargeOnesGoToLevelThree)
+{
+    // One open pixel in a full occluder shows through exactly the coarse pixels above it.
+    struct Case
+    {
+        const char* szName;
+        Kelto_Bounding_Box xBox;
+        s32 iHoleColumn, iHoleRow;
+        bool bVisible;
+    };
+    // The narrow box covers columns 141 and 142, rows 53 to 90 at level 0; the large one
+    // columns 47 to 208, rows 41 to 102, that is columns 5 to 26, rows 5 to 12 at level 3.
+    const Kelto_Bounding_Box xNarrow(2.2f, 2.2f, -5, 5, 20, 20);
+    const Kelto_Bounding_Box xLarge(-3, 3, -2, 2, 5, 5);
+    const Case axCases[] = {
+        {"narrow, hole beside it", xNarrow, 140, 70, false},
+        {"narrow, hole under it", xNarrow, 141, 70, true},
+        {"large, hole under its level-3 pixel only", xLarge, 41, 42, true},
+        {"large, hole outside its level-3 pixels", xLarge, 39, 42, false},
+    };
+    for (const Case& x : axCases)
+    {
+        m_xMap.Begin(Kelto_OcclusionCameraSnapshot());
+        m_xMap.RasteriseTriangle(PixelVertex(0, 0, 0.5f), PixelVertex(0, 143, 0.5f), PixelVertex(255, 143, 0.5f));
+        m_xMap.RasteriseTriangle(PixelVertex(0, 0, 0.5f), PixelVertex(255, 143, 0.5f), PixelVertex(255, 0, 0.5f));
+        m_xMap.GetLevel(0)[x.iHoleRow * 256 + x.iHoleColumn] = 0.0f;
+        m_xMap.BuildLevels();
+        EXPECT_EQ(m_xMap.IsBoxVisible(x.xBox, false), x.bVisible) << x.szName;
+    }
+}
+
 TEST_F(OcclusionMapTest, QuadTestSeesDepthAboveTheMap)
 {
     FillAll(0.5f);
