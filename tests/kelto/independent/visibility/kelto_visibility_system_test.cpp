@@ -205,3 +205,25 @@ TEST_F(VisibilitySystemTest, ThreadedAndInlineDrawingGiveTheSameMap)
     EXPECT_EQ(afInline, afThreaded);
 }
 } // namespace
+
+namespace
+{
+TEST_F(VisibilitySystemTest, QuestionsAndMeshesInsideTheDrawingWindowAreReported)
+{
+    ASSERT_TRUE(ReadThroughTarget(FullScreenOccluder(2), 1));
+    VS::Update();
+    {
+        Kelto_TestAssertCapture xReports;
+        VS::IsVisible(BEHIND, false, true);
+        EXPECT_TRUE(xReports.Has("IsVisible called while the occlusion task draws the map"));
+        ReadThroughTarget(FullScreenOccluder(3), 1);
+        EXPECT_TRUE(xReports.Has("an occlusion mesh is read while the occlusion task draws the map"));
+    }
+    VS::FinishUpdate();
+    {
+        Kelto_TestAssertCapture xReports;
+        VS::IsVisible(BEHIND, false, true);
+        EXPECT_EQ(xReports.Count(), 0u);
+    }
+}
+} // namespace
