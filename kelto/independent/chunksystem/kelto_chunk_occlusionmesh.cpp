@@ -30,8 +30,7 @@ Kelto_Chunk_OcclusionTarget* Kelto_Chunk_OcclusionTarget::GetInstance()
 
 bool Kelto_Chunk_OcclusionMesh::Process(s32 iFileHandle) const
 {
-    // Waiting for the visibility system: Kelto_Visibility_System's occlusion object and
-    // ReadOcclusionMesh() through the installed target; until then the chunk is skipped.
+    // The visibility system installs the target when it starts; without it the chunk is skipped.
     if (!s_pxOcclusionTarget)
         return false;
     Kelto_Chunk_Body_Stream xBody(iFileHandle, &m_xHeader.m_uType, sizeof(*this));

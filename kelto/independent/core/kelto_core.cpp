@@ -40,6 +40,7 @@
 #include "kelto/independent/mesh/kelto_env_system.h"
 #include "kelto/independent/physics/kelto_physics_system.h"
 #include "kelto/independent/teleport/kelto_teleport_system.h"
+#include "kelto/independent/visibility/kelto_visibility_system.h"
 #include "kelto/pc-cli/core/kelto_platform_core.h"
 #include "kelto/pc-cli/core/kelto_platform_enginehooks.h"
 #include "kelto/pc-cli/rendering/kelto_platform_renderhooks.h"
@@ -150,7 +151,7 @@ const Kelto_Core::Step g_axPreInitialise[] = {
     {"Kelto_TiledTextureManagement::Initialise", nullptr},   // waiting for tiled textures
     {"Kelto_Font_SpecialEffects::Initialise", nullptr},      // waiting for font effects
     {"Kelto_MaterialResponse_System::Initialise", nullptr},  // waiting for material responses
-    {"Kelto_Visibility_System::Initialise", nullptr},        // waiting for the visibility system
+    {"Kelto_Visibility_System::Initialise", &Kelto_Visibility_System::Initialise},
     {"Kelto_DeferredShading::Initialise", nullptr},          // waiting for deferred shading
     {"Kelto_LightShaft_System::Initialise", nullptr},        // waiting for light shafts
     {"empty core hook", &EmptyCoreHook},
@@ -250,7 +251,7 @@ const Kelto_Core::Step g_axResetForLevel[] = {
     {"Kelto_Attractor_System::Reset", &Kelto_Attractor_System::Reset},
     {"Vesk_System::Reset", &Vesk_System::Reset},
     {"Kelto_Physics_System::Reset", &Kelto_Physics_System::Reset},
-    {"Kelto_Visibility_System::Reset", nullptr},               // waiting for the visibility system
+    {"Kelto_Visibility_System::Reset", &Kelto_Visibility_System::ResetForLevel},
     {"Platform_Shadow_Reset", &Platform_ShadowSystemResetHook},
     {"Kelto_ControlManager::Reset", &Kelto_ControlManager::Reset},
     {"Kelto_LightShaft_System::Reset", nullptr},               // waiting for light shafts
@@ -325,7 +326,7 @@ const Kelto_Core::Step g_axShutdown[] = {
     {"Kelto_FlyCam::PlatformShutdown", nullptr},               // waiting for the fly camera
     {"Kelto_FSFX_System::Shutdown", nullptr},                  // waiting for full-screen effects
     {"Kelto_Attractor_System::Shutdown", &Kelto_Attractor_System::Destroy},
-    {"Kelto_Visibility_System::Shutdown", nullptr},            // waiting for the visibility system
+    {"Kelto_Visibility_System::Shutdown", &Kelto_Visibility_System::Shutdown},
     {"Platform_Render_ShutdownLate", &Platform_GraphicsShutdownHook},
     {"Platform_Shutdown", &Kelto_Platform_Shutdown},
     {"Kelto_Physics_System::Shutdown", &Kelto_Physics_System::Shutdown},

@@ -16,6 +16,7 @@
 #include "kelto/independent/network/kelto_network.h"
 #include "kelto/independent/physics/kelto_physics_system.h"
 #include "kelto/independent/teleport/kelto_teleport_system.h"
+#include "kelto/independent/visibility/kelto_visibility_system.h"
 #include "kelto/pc-cli/core/kelto_platform_enginehooks.h"
 #include "project/vesk/core/vesk_system.h"
 
@@ -68,13 +69,14 @@ const FrameStep g_axUpdateSteps[] = {
     {"Shake System Update", "&Kelto_Shake_System::Update", 70, false, true, 0, &WaitingStep},
     {"Apply Shakes To Camera", "&Kelto_Shake_System::ApplyShakes", 70, false, true, 0, &WaitingStep},
     // The display name keeps its old spelling; the ID is that of the corrected one.
-    {"Visibilty System Update", "&Kelto_Visibility_System::Update", 70, false, true, 0xA4F1FB4Cu, &WaitingStep},
+    {"Visibilty System Update", "&Kelto_Visibility_System::Update", 70, false, true, 0xA4F1FB4Cu, &Kelto_Visibility_System::Update},
     {"PFX Update Dependencies", "&Kelto_PFX_System::UpdateDependencies", 2, false, true, 0, &WaitingStep},
     {"Update Photon BVH", "Kelto_Photon_System::UpdatePhotonBVH", 2, false, true, 0, &WaitingStep},
     {"Update Renderable BVH", "&Kelto_Entity_Renderable::UpdateRenderableBVH", 36, false, true, 0,
      &Kelto_Entity_Renderable::UpdateRenderableBVH},
     {"Sound Update", "&Kelto_Audio_Systems_Manager::Update", 56, false, true, 0, &WaitingStep},
-    {"Visibilty Finish Update", "&Kelto_Visibility_System::FinishUpdate", 70, false, true, 0, &WaitingStep},
+    {"Visibilty Finish Update", "&Kelto_Visibility_System::FinishUpdate", 70, false, true, 0,
+     &Kelto_Visibility_System::FinishUpdate},
     {"Environment System Update", "&Kelto_Environment_Renderer::Update", 69, false, true, 0, &WaitingStep},
     {"PFX System Update", "&Kelto_PFX_System::Update", 2, false, true, 0, &WaitingStep},
     {"Facial Animation Update", "&Kelto_FacialAnimation_System::Update", 70, false, true, 0, &WaitingStep},
@@ -123,7 +125,8 @@ const FrameStep g_axRenderSteps[] = {
     {"GUI Menu Render", "&Kelto_GUIMenu_System::Render", 74, false, true, 0, &WaitingStep},
     {"2D FullScreenSFX Render", "&Kelto_FullScreenSFX_System::RenderScreen", 2, false, true, 0x3A00F677u,
      &WaitingStep},
-    {"Visibility Debug Render", "&Kelto_Visibility_System::DebugRender", 69, false, true, 0, &WaitingStep},
+    {"Visibility Debug Render", "&Kelto_Visibility_System::DebugRender", 69, false, true, 0,
+     &Kelto_Visibility_System::DebugRender},
     {"Command Console Render", "&Kelto_CommandConsole::Render", 69, false, true, 0, &Kelto_CommandConsole::Render},
     {"End Frame", "&Kelto_Render::EndFrame", 69, true, true, 0, &WaitingStep},
 };

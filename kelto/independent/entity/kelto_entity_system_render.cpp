@@ -35,6 +35,7 @@
 #include "kelto/independent/interface/kelto_debugvariablesystem.h"
 #include "kelto/independent/network/kelto_network.h"
 #include "kelto/pc-cli/core/kelto_platform_enginehooks.h"
+#include "kelto/independent/visibility/kelto_visibility_system.h"
 
 namespace
 {
@@ -233,9 +234,13 @@ struct PlainRenderVisitor
     }
 };
 
+// The occlusion map first (the walk has tested the frustum itself), then an installed view.
 bool IsVisibleThroughView(const Kelto_Bounding_Box& xBox, bool bFrustumTest, bool bIsLeaf)
 {
-    return Kelto_Entity_RenderView::Get()->IsVisible(xBox, bFrustumTest, bIsLeaf);
+    if (!Kelto_Visibility_System::IsVisible(xBox, false, bIsLeaf))
+        return false;
+    Kelto_Entity_RenderView* pxView = Kelto_Entity_RenderView::Get();
+    return !pxView || pxView->IsVisible(xBox, bFrustumTest, bIsLeaf);
 }
 
 template <class TVisitor> void WalkVisible(TVisitor& rxVisitor)
@@ -245,9 +250,10 @@ template <class TVisitor> void WalkVisible(TVisitor& rxVisitor)
     // Waiting for the engine camera: the current camera's five frustum planes,
     // Kelto_Camera::GetViewFrustum() of Kelto_Camera::GetCurrentCamera().
     const bool bPlanes = pxView && pxView->GetFrustumPlanes(xPlanes);
-    // Waiting for the visibility system: Kelto_Visibility_System::IsVisible (box, false, is-leaf).
+    // Without a view or an occlusion map nothing can hide a node, and nothing is asked.
+    const bool bAsk = pxView || Kelto_Visibility_System::GetOcclusionMap();
     Kelto_Entity_Renderable::GetRawRenderableBVH().VisitVisibleLeaves(rxVisitor, bPlanes ? &xPlanes : nullptr,
-                                                                      pxView ? &IsVisibleThroughView : nullptr);
+                                                                      bAsk ? &IsVisibleThroughView : nullptr);
 }
 
 bool Command_LogEntityProfiling(bool bHelp)

@@ -12,6 +12,7 @@
 #include "kelto/independent/network/kelto_message.h"
 #include "kelto/independent/network/kelto_network.h"
 #include "kelto/pc/core/kelto_platformmaths.h"
+#include "kelto/independent/visibility/kelto_visibility_system.h"
 
 namespace
 {
@@ -213,8 +214,7 @@ bool Kelto_ClientEntity_DebugWaypointTrigger::IsSeen(const Kelto_Vector_3& xCame
         xPoint.MinX = xPoint.MaxX = xPosition.x;
         xPoint.MinY = xPoint.MaxY = xPosition.y;
         xPoint.MinZ = xPoint.MaxZ = xPosition.z;
-        // Waiting for the visibility system: Kelto_Visibility_System::IsVisible() behind the camera view.
-        if (!pxView->IsVisible(xPoint))
+        if (!Kelto_Visibility_System::IsVisible(xPoint, false, false) || !pxView->IsVisible(xPoint))
             return false;
         m_uVisibilityThrottle = uFrame + static_cast<u32>(Kelto_Random::GetIntInRange(10, 20));
     }
