@@ -88,7 +88,8 @@ void Kelto_Visibility_System::Shutdown()
 
 void Kelto_Visibility_System::Update()
 {
-    if (s.bRenderEverything || !s.pxTask)
+    // A level without occluders has nothing to draw: no worker is woken for it.
+    if (s.bRenderEverything || !s.pxTask || !s.pxMesh)
         return;
     Kelto_CPUProfile_Scope xProfile(PROFILE_VISIBILITY_UPDATE, "Visibility Update");
     s.bDrawing.store(true);
