@@ -128,6 +128,18 @@ inline float Dot(const Lanes& a, const Lanes& b)
     return a.x * b.x + a.y * b.y + a.z * b.z;
 }
 
+// The rows weighted by p, as the vector type's RowsTimes.
+inline Lanes RowsTimes(const Lanes& p, const Kelto_AVector3* axRows)
+{
+    return ToLanes(axRows[0]) * p.x + ToLanes(axRows[1]) * p.y + ToLanes(axRows[2]) * p.z;
+}
+
+// M·u, as the vector type's u * M: M's columns weighted by u.
+inline Lanes MatrixTimes(const Kelto_AMatrix3x3& M, const Lanes& u)
+{
+    return ToLanes(M.m_axColumns[0]) * u.x + ToLanes(M.m_axColumns[1]) * u.y + ToLanes(M.m_axColumns[2]) * u.z;
+}
+
 // The two friction steps of a contact row after its normal step, each clamped to the limit on its own (a box,
 // not a cone). v is the contact's relative velocity before the normal step; the velocity along t1 and then t2
 // follows the impulses so far through the row's coupling coefficients.
@@ -418,13 +430,13 @@ void Kelto_Physics_Solver_ConeTwistConstraint::Solve(float fLinPosition, float f
 {
     Kelto_Physics_Solver_Body& a = *m_pxBodyA;
     Kelto_Physics_Solver_Body& b = *m_pxBodyB;
-    Kelto_AVector3 vA = a.m_xLinearVelocity;
-    Kelto_AVector3 wA = a.m_xAngularVelocity;
-    Kelto_AVector3 vB = b.m_xLinearVelocity;
-    Kelto_AVector3 wB = b.m_xAngularVelocity;
-    const Kelto_AVector3 e =
-        m_xError * fLinPosition - ((vA + (wA ^ m_xRA)) - (vB + (wB ^ m_xRB))) * fLinVelocity;
-    const Kelto_AVector3 P(e.x * m_fMassX, e.y * m_fMassY, e.z * m_fMassZ);
+    Lanes vA = ToLanes(a.m_xLinearVelocity);
+    Lanes wA = ToLanes(a.m_xAngularVelocity);
+    Lanes vB = ToLanes(b.m_xLinearVelocity);
+    Lanes wB = ToLanes(b.m_xAngularVelocity);
+    const Lanes e = ToLanes(m_xError) * fLinPosition -
+                    ((vA + Cross(wA, ToLanes(m_xRA))) - (vB + Cross(wB, ToLanes(m_xRB)))) * fLinVelocity;
+    const Lanes P{e.x * m_fMassX, e.y * m_fMassY, e.z * m_fMassZ};
     vA += P * a.m_fInverseMass;
     vB -= P * b.m_fInverseMass;
     wA += RowsTimes(P, m_axMA);
@@ -435,20 +447,20 @@ void Kelto_Physics_Solver_ConeTwistConstraint::Solve(float fLinPosition, float f
         {
             if (!(m_uFlags & (1u << k)))
                 continue;
-            const Kelto_AVector3& ak = m_axLimitAxes[k];
-            const float c = ak.Dot(wA - wB);
+            const Lanes ak = ToLanes(m_axLimitAxes[k]);
+            const float c = Dot(ak, wA - wB);
             float fNew = m_afImpulse[k] + (fAngPosition * m_afTarget[k] - fAngVelocity * c) * m_afLimitMass[k];
             fNew = fNew > 0.0f ? fNew : 0.0f;
             const float fDelta = fNew - m_afImpulse[k];
             m_afImpulse[k] = fNew;
-            wA += (ak * fDelta) * a.m_xInverseInertiaWorld;
-            wB -= (ak * fDelta) * b.m_xInverseInertiaWorld;
+            wA += MatrixTimes(a.m_xInverseInertiaWorld, ak * fDelta);
+            wB -= MatrixTimes(b.m_xInverseInertiaWorld, ak * fDelta);
         }
     }
-    a.m_xLinearVelocity = vA;
-    a.m_xAngularVelocity = wA;
-    b.m_xLinearVelocity = vB;
-    b.m_xAngularVelocity = wB;
+    StoreLanes(a.m_xLinearVelocity, vA);
+    StoreLanes(a.m_xAngularVelocity, wA);
+    StoreLanes(b.m_xLinearVelocity, vB);
+    StoreLanes(b.m_xAngularVelocity, wB);
 }
 
 void Kelto_Physics_Solver_SingleBodyConstraint::Prepare()
