@@ -104,16 +104,41 @@ inline Kelto_Matrix_3x3 Multiply(const Kelto_Matrix_3x3& A, const Kelto_Matrix_3
     return A * B;
 }
 
-// Every axis a becomes a + w × a, then the axes are made orthonormal again from the second.
+// Every axis a becomes a + w × a, then the axes are made orthonormal again from the second. In plain floats,
+// each operation the vector type's own in its order: its packed forms would read rows just written lane by lane.
 inline Kelto_AMatrix3x3 RotateRows(const Kelto_AMatrix3x3& R, const Kelto_AVector3& w)
 {
-    Kelto_AVector3 r1 = Row(R, 1), r2 = Row(R, 2);
-    r1 += w ^ r1;
-    r2 += w ^ r2;
-    r1.NormaliseReturningMagnitude();
-    r2 = r2 - r1 * r2.Dot(r1);
-    r2.NormaliseReturningMagnitude();
-    return FromRows(r1 ^ r2, r1, r2);
+    struct Axis
+    {
+        float x, y, z;
+        void AddTurn(const Kelto_AVector3& t)
+        {
+            const float cx = t.y * z - t.z * y, cy = t.z * x - t.x * z, cz = t.x * y - t.y * x;
+            x += cx;
+            y += cy;
+            z += cz;
+        }
+        void Normalise()
+        {
+            const float fMag = Kelto_Maths::Sqrt(x * x + y * y + z * z);
+            if (fMag != 0.0f && fMag == fMag)
+            {
+                x /= fMag;
+                y /= fMag;
+                z /= fMag;
+            }
+        }
+    };
+    const Kelto_AVector3* c = R.m_axColumns;
+    Axis r1{c[0].y, c[1].y, c[2].y}, r2{c[0].z, c[1].z, c[2].z};
+    r1.AddTurn(w);
+    r2.AddTurn(w);
+    r1.Normalise();
+    const float d = r2.x * r1.x + r2.y * r1.y + r2.z * r1.z;
+    r2 = Axis{r2.x - r1.x * d, r2.y - r1.y * d, r2.z - r1.z * d};
+    r2.Normalise();
+    return Kelto_AMatrix3x3(r1.y * r2.z - r1.z * r2.y, r1.z * r2.x - r1.x * r2.z, r1.x * r2.y - r1.y * r2.x, r1.x, r1.y,
+                            r1.z, r2.x, r2.y, r2.z);
 }
 
 // Rᵀ·diag(d)·R for the row-form orientation R.

@@ -38,12 +38,6 @@ float Inverse(float fDenominator)
     return fDenominator == 0.0f ? 0.0f : 1.0f / fDenominator;
 }
 
-// The world inverse inertia is symmetric: the row product equals the column product.
-Kelto_AVector3 Response(const Kelto_AVector3& r, const Kelto_AVector3& d, const Kelto_AMatrix3x3& xInverseInertia)
-{
-    return (r ^ d) * xInverseInertia;
-}
-
 float AngularTerm(const Kelto_AVector3& xResponse, const Kelto_AVector3& r, const Kelto_AVector3& d)
 {
     return (xResponse ^ r).Dot(d);
@@ -60,11 +54,6 @@ Kelto_AVector3 FallbackTangent(const Kelto_AVector3& n)
 float Clamp(float f, float fLow, float fHigh)
 {
     return f < fLow ? fLow : (f > fHigh ? fHigh : f);
-}
-
-Kelto_AVector3 Row(const Kelto_AMatrix3x3& m, unsigned i)
-{
-    return Kelto_AVector3(m.GetElement(i, 0), m.GetElement(i, 1), m.GetElement(i, 2));
 }
 
 Kelto_AVector3 RowsTimes(const Kelto_AVector3& p, const Kelto_AVector3* axRows)
@@ -140,6 +129,21 @@ inline Lanes MatrixTimes(const Kelto_AMatrix3x3& M, const Lanes& u)
     return ToLanes(M.m_axColumns[0]) * u.x + ToLanes(M.m_axColumns[1]) * u.y + ToLanes(M.m_axColumns[2]) * u.z;
 }
 
+inline float NormaliseReturningMagnitude(Lanes& v)
+{
+    const float fMag = Kelto_Maths::Sqrt(Dot(v, v));
+    if (fMag != 0.0f && fMag == fMag)
+        v = Lanes{v.x / fMag, v.y / fMag, v.z / fMag};
+    return fMag;
+}
+
+// The world inverse inertia is symmetric: the row product equals the column product.
+Kelto_AVector3 Response(const Kelto_AVector3& r, const Kelto_AVector3& d, const Kelto_AMatrix3x3& xInverseInertia)
+{
+    const Lanes l = MatrixTimes(xInverseInertia, Cross(ToLanes(r), ToLanes(d)));
+    return Kelto_AVector3(l.x, l.y, l.z);
+}
+
 // The two friction steps of a contact row after its normal step, each clamped to the limit on its own (a box,
 // not a cone). v is the contact's relative velocity before the normal step; the velocity along t1 and then t2
 // follows the impulses so far through the row's coupling coefficients.
@@ -202,16 +206,16 @@ void Kelto_Physics_Solver::MoveBodyState(Kelto_Physics_BodyState* pxState, const
                                          const Kelto_AVector3& w)
 {
     pxState->m_xPosition += xDisplacement;
-    Kelto_AVector3 r0 = Row(pxState->m_xOrientation, 0);
-    Kelto_AVector3 r1 = Row(pxState->m_xOrientation, 1);
-    Kelto_AVector3 r2 = Row(pxState->m_xOrientation, 2);
-    r0 += w ^ r0;
-    r1 += w ^ r1;
-    r2 += w ^ r2;
-    r1.NormaliseReturningMagnitude();
-    r2 = r2 - r1 * r2.Dot(r1);
-    r2.NormaliseReturningMagnitude();
-    r0 = r1 ^ r2;
+    const Kelto_AVector3* c = pxState->m_xOrientation.m_axColumns;
+    const Lanes xW = ToLanes(w);
+    Lanes r1{c[0].y, c[1].y, c[2].y};
+    Lanes r2{c[0].z, c[1].z, c[2].z};
+    r1 += Cross(xW, r1);
+    r2 += Cross(xW, r2);
+    NormaliseReturningMagnitude(r1);
+    r2 = r2 - r1 * Dot(r2, r1);
+    NormaliseReturningMagnitude(r2);
+    const Lanes r0 = Cross(r1, r2);
     pxState->m_xOrientation = Kelto_AMatrix3x3(r0.x, r0.y, r0.z, r1.x, r1.y, r1.z, r2.x, r2.y, r2.z);
 }
 
