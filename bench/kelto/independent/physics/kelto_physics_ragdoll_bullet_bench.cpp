@@ -316,8 +316,8 @@ void BM_Ragdolls50_Steps(benchmark::State& xState)
             });
             if (Kelto_Physics_Ragdoll::GetNumAwake() != RAGDOLLS)
             {
-                Kelto_BenchCheckFailed(xState, "ours%s: %u of %u ragdolls awake at the end", iPass ? " with workers" : "",
-                                       Kelto_Physics_Ragdoll::GetNumAwake(), RAGDOLLS);
+                Kelto_BenchCheckFailed(xState, "ours%s: %u of %u ragdolls awake at the end",
+                                       iPass ? " with workers" : "", Kelto_Physics_Ragdoll::GetNumAwake(), RAGDOLLS);
                 return;
             }
             if (xOurs.OnFloor() != uParts)
