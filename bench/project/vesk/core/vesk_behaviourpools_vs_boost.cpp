@@ -109,11 +109,11 @@ void ReportCycleTimes(benchmark::State& xState, double fOursSeconds, double fBoo
     xState.counters["boost_ns"] = fCycles > 0.0 ? fBoostSeconds * 1e9 / fCycles : 0.0;
 }
 
-// bKeepOneOfEach: one behaviour of each class stays alive on both sides from
+// With bKeepOneOfEach one behaviour of each class stays alive on both sides from
 // before the first run to after the last, as behaviours of live brains do in
 // a game, so that the pools are never empty between runs and keep blocks; the
 // other row starts every run from empty pools, which hold no memory.
-void RunBrainRow(benchmark::State& xState, bool bKeepOneOfEach)
+template <bool bKeepOneOfEach> void RunBrainRow(benchmark::State& xState)
 {
     Vesk_Brain::InitialiseStatic();
     Vesk_TestNullBrainOwner xOwner;
@@ -174,10 +174,10 @@ void RunBrainRow(benchmark::State& xState, bool bKeepOneOfEach)
     Vesk_Brain::ShutdownStatic();
 }
 
-void BM_BehaviourPools_OverBoostPool(benchmark::State& xState) { RunBrainRow(xState, false); }
+void BM_BehaviourPools_OverBoostPool(benchmark::State& xState) { RunBrainRow<false>(xState); }
 BENCHMARK(BM_BehaviourPools_OverBoostPool)->Unit(benchmark::kMicrosecond);
 
-void BM_BehaviourPools_OverBoostPool_PoolsInUse(benchmark::State& xState) { RunBrainRow(xState, true); }
+void BM_BehaviourPools_OverBoostPool_PoolsInUse(benchmark::State& xState) { RunBrainRow<true>(xState); }
 BENCHMARK(BM_BehaviourPools_OverBoostPool_PoolsInUse)->Unit(benchmark::kMicrosecond);
 
 // The same cycles with the brain's kind of pool used directly, each side
