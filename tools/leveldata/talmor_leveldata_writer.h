@@ -1775,6 +1775,7 @@ inline std::vector<u8> Talmor_LevelData_BuildLevelFile(const Talmor_LevelData_Le
         Talmor_LevelData_WriteDamagedRenderChunks(xFile);
         Talmor_LevelData_WriteTableChunks(xFile);
         Talmor_LevelData_WriteObsoleteTableChunks(xFile);
+        Talmor_LevelData_WriteDamagedAIChunks(xFile);
         Talmor_LevelData_WriteEffectChunks(xFile);
         Talmor_LevelData_WriteDamagedEffectChunks(xFile);
         Talmor_LevelData_WriteCutsceneChunks(xFile);
