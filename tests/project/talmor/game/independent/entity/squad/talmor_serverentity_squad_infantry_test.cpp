@@ -254,12 +254,17 @@ TEST_F(InfantrySquadTest, LevelsCreateInfantrySquadsByClass)
     pxEntity->MarkForDestruction();
     EXPECT_EQ(Infantry::FindByGUID(SQUAD), nullptr);
     EXPECT_EQ(Infantry::FindByGUID(SQUAD, false), pxEntity);
+    Kelto_Entity_System::ProcessDeletions();
+    EXPECT_EQ(Infantry::FindByGUID(SQUAD, false), nullptr);
     {
         Kelto_TestAssertCapture xCapture;
         Infantry* pxDuplicate = static_cast<Infantry*>(Infantry::Create(SQUAD + 1));
-        Infantry::Create(SQUAD + 1);
+        // The entity system keeps only the first of a GUID: the second is the caller's to delete.
+        Kelto_Entity_Server* pxSecond = Infantry::Create(SQUAD + 1);
         EXPECT_TRUE(xCapture.Has("already exists in hashed list"));
         EXPECT_EQ(Infantry::FindByGUID(SQUAD + 1), pxDuplicate);
+        delete pxSecond;
+        EXPECT_EQ(Infantry::FindByGUID(SQUAD + 1), pxDuplicate) << "the first stays listed";
     }
     Kelto_EntityClass_Registry::Shutdown();
 }

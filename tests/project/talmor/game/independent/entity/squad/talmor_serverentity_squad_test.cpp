@@ -89,9 +89,9 @@ TEST_F(SquadTest, ShortMemberAndRoleLimitPayloadsChangeNothing)
 {
     Infantry* pxSquad = MakeSquad();
     MakeMember(A);
+    Kelto_TestAssertCapture xCapture;
     for (u32 uSize = 1; uSize < 8; ++uSize)
     {
-        Kelto_TestAssertCapture xCapture;
         std::vector<u8> aucMember = MemberPayload(true, A);
         aucMember.resize(uSize);
         std::vector<u8> aucLimit = RoleLimitPayload(Squad::ROLE_CLOSER, 2);
@@ -100,8 +100,11 @@ TEST_F(SquadTest, ShortMemberAndRoleLimitPayloadsChangeNothing)
         EXPECT_TRUE(Send(*pxSquad, TALMOR_MSGID_SET_SQUADROLE_LIMIT, aucLimit));
         EXPECT_EQ(pxSquad->GetMembers().GetSize(), 0u) << uSize;
         EXPECT_EQ(pxSquad->GetRoleLimit(Squad::ROLE_CLOSER), 0) << uSize;
-        EXPECT_TRUE(xCapture.Has("-byte payload of message 0x")) << uSize;
     }
+    EXPECT_TRUE(xCapture.Has("a 1-byte payload of message 0x8008 is too short (8 bytes expected), ignored"));
+    EXPECT_TRUE(xCapture.Has("a 1-byte payload of message 0x801A is too short"));
+    // A level that repeats the fault does not flood the log: 14 faults, the first few written.
+    EXPECT_LT(xCapture.Count("-byte payload of message 0x"), 14u);
 }
 
 TEST_F(SquadTest, RoleLimitsChangeOnlyForTheFiveRoles)
@@ -140,7 +143,7 @@ TEST_F(SquadTest, RemovingADeadMemberKeepsItsSquad)
     MemberActor* pxB = MakeMember(B);
     pxSquad->AddMember(A);
     pxSquad->AddMember(B);
-    pxA->SetHealth(0.0f, 0.0f);
+    pxA->SetHealth(0.0f);
     pxSquad->RemoveMember(A);
     pxSquad->RemoveMember(B);
     EXPECT_TRUE(pxSquad->GetMembers().IsEmpty());
@@ -155,7 +158,7 @@ TEST_F(SquadTest, MessagesReachTheMembersThatMayHearThem)
     MemberActor* pxDead = MakeMember(B);
     pxSquad->AddMember(A);
     pxSquad->AddMember(B);
-    pxDead->SetHealth(0.0f, 0.0f);
+    pxDead->SetHealth(0.0f);
     Send(*pxSquad, KELTO_MSG_ACTIVATE);
     Send(*pxSquad, TALMOR_MSGID_SET_ALERT_STATE, Word(3));
     const Talmor_SquadKnowledge xSeen = Seen(ENEMY, Kelto_Vector_3(5.0f, 0.0f, 0.0f));
@@ -207,7 +210,7 @@ TEST_F(SquadTest, PositionAndPointingNeedLivingMembers)
     EXPECT_TRUE(xValue.GetValue(bValue) && !bValue) << "someone else points";
     EXPECT_TRUE(pxSquad->SetProperty(Squad::uPROPERTY_CAN_POINT, Kelto_Any_Type(2.0f))) << "handled whatever the kind";
     pxSquad->SetProperty(Squad::uPROPERTY_CAN_POINT, Kelto_Any_Type(true));
-    pxB->SetHealth(0.0f, 0.0f);
+    pxB->SetHealth(0.0f);
     AskProperty(*pxSquad, Squad::uPROPERTY_CAN_POINT, xValue);
     EXPECT_TRUE(xValue.GetValue(bValue) && !bValue) << "the second member died";
     pxA->SetActive(false);
@@ -242,6 +245,7 @@ TEST_F(SquadTest, TheAssignmentRunsOnRequestOnChangeAndEveryFiveSeconds)
 {
     Infantry* pxSquad = MakeSquad();
     MemberActor* pxA = MakeMember(A);
+    MakeMember(ENEMY, Kelto_Vector_3(9.0f, 0.0f, 0.0f), RUSSIAN);
     pxSquad->AddMember(A);
     Frame(*pxSquad);
     ASSERT_GT(pxA->m_uWrites, 0u) << "the new member";

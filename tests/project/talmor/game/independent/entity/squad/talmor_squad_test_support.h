@@ -232,7 +232,8 @@ protected:
     }
     static bool Send(Kelto_Entity_Server& rxTo, u16 usID, const std::vector<u8>& aucData = {})
     {
-        Kelto_Message* pxMessage = ServerActorFrameFixture::Message(usID, aucData);
+        Kelto_Message* pxMessage = Kelto_Network::AllocateMessage(usID, static_cast<u32>(aucData.size()), 0,
+                                                                  aucData.empty() ? nullptr : aucData.data());
         pxMessage->SetToGuid(rxTo.GetGuid());
         const bool bHandled = rxTo.HandleMessage(pxMessage);
         Kelto_Network::FreeMessage(pxMessage);

@@ -164,9 +164,9 @@ TEST_F(SquadTargetTest, TargetsGoWhenDeadGoneOrForgotten)
     EXPECT_EQ(pxSquad->GetTargets().GetSize(), 3u) << "the non-actor goes at the next update";
     EXPECT_EQ(pxSquad->FindTarget(VEHICLE), nullptr);
 
-    pxEnemy->SetHealth(0.0f, 0.0f);
-    pxAlly->SetHealth(0.0f, 0.0f);
-    pxFrozen->ApplyActiveState(KELTO_ENTITY_STATE_ACTIVE | KELTO_ENTITY_STATE_FROZEN);
+    pxEnemy->SetHealth(0.0f);
+    pxAlly->SetHealth(0.0f);
+    pxFrozen->SetFrozen(true);
     pxSquad->FindMember(B)->m_uTargetGuid = ENEMY;
     pxSquad->SetSquadFlags(pxSquad->GetSquadFlags() & ~Squad::SQUAD_FLAG_REASSIGN);
     pxSquad->UpdateTargets();
@@ -214,7 +214,7 @@ TEST_F(SquadTargetTest, TheReportersMemoryDecidesAndKeepTargetsOverridesIt)
         pxSquad->SetUseAlternateSettings(bAlternate);
     }
     Talmor_ServerEntity_Actor::FindByGUID(A)->SetActive(false);
-    Talmor_ServerEntity_Actor::FindByGUID(B)->SetHealth(0.0f, 0.0f);
+    Talmor_ServerEntity_Actor::FindByGUID(B)->SetHealth(0.0f);
     Frame(*pxSquad);
     EXPECT_TRUE(pxSquad->GetTargets().IsEmpty()) << "no living member left";
 }
