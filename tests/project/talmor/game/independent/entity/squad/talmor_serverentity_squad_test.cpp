@@ -126,7 +126,9 @@ TEST_F(SquadTest, RoleLimitsChangeOnlyForTheFiveRoles)
         EXPECT_TRUE(Send(*pxSquad, TALMOR_MSGID_SET_SQUADROLE_LIMIT, RoleLimitPayload(c.iRole, c.iLimit)));
         EXPECT_EQ(pxSquad->IsReassignPending(), c.bReassign) << c.iRole << " " << c.iLimit;
         if (c.iRole >= 0 && c.iRole < 5)
+        {
             EXPECT_EQ(pxSquad->GetRoleLimit(c.iRole), c.iLimit);
+        }
     }
     EXPECT_EQ(pxSquad->GetCloserLimit(), 2);
     EXPECT_EQ(pxSquad->GetFlankerLimit(), -1);
