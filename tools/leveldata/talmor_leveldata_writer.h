@@ -67,6 +67,7 @@
 #include "tools/leveldata/talmor_leveldata_tablechunks.h"
 #include "tools/leveldata/talmor_leveldata_effectchunks.h"
 #include "tools/leveldata/talmor_leveldata_worldentities.h"
+#include "tools/leveldata/talmor_leveldata_squads.h"
 #include "tests/support/kelto_test_physicsenvironment.h"
 
 struct Talmor_LevelData_Level
@@ -1745,6 +1746,7 @@ inline std::vector<u8> Talmor_LevelData_BuildLevelFile(const Talmor_LevelData_Le
         Talmor_LevelData_WriteLift(xFile);
         Talmor_LevelData_WriteSunlight(xFile);
         Talmor_LevelData_WriteWorldEntities(xFile);
+        Talmor_LevelData_WriteSquads(xFile);
     }
     if (rxLevel.bLevelLogic)
     {
