@@ -114,12 +114,23 @@ template <u32 INTEGER_BITS, u32 FRACTION_BITS> inline bool FastFixedPointWord(fl
                               ruWord);
 }
 
+// The value with its sign bit flipped when uNegate is 1: -f for every f, zero included.
+inline float WithSignBit(float fValue, u32 uNegate)
+{
+    u32 uBits;
+    std::memcpy(&uBits, &fValue, sizeof(uBits));
+    uBits ^= uNegate << 31;
+    std::memcpy(&fValue, &uBits, sizeof(fValue));
+    return fValue;
+}
+
 // UnpackFixedPoint for words of fewer than 25 bits: integer and fraction together convert
 // exactly, and scaling by the inverse power of two is exact too.
 inline float FastFixedPointValue(u32 uWord, float fUnscale)
 {
-    const float fValue = static_cast<float>(uWord >> 1) * fUnscale;
-    return (uWord & 1u) ? -fValue : fValue;
+    // Negated through the sign bit: signs come mixed, so a branch on them is a guess.
+    const float fMagnitude = static_cast<float>(uWord >> 1) * fUnscale;
+    return WithSignBit(fMagnitude, uWord & 1u);
 }
 
 template <u32 FRACTION_BITS> inline float FastFixedPointValue(u32 uWord)
@@ -654,7 +665,6 @@ void Talmor_MessageCompression::PackUnitVector(Kelto_BitPacker& xPacker, const K
 void Talmor_MessageCompression::UnpackUnitVector(Kelto_BitUnpacker& xReader, Kelto_Vector_3& xValue)
 {
     u64 uWindow;
-    float fSign;
     if (xReader.PeekWindow(2 * uUNIT_WORD_BITS + 1, uWindow))
     {
         xReader.SkipBits(2 * uUNIT_WORD_BITS + 1);
@@ -662,10 +672,13 @@ void Talmor_MessageCompression::UnpackUnitVector(Kelto_BitUnpacker& xReader, Kel
         xValue.x = FastFixedPointValue<uUNIT_FRACTION_BITS>(static_cast<u32>(uWindow >> (64 - uUNIT_WORD_BITS)));
         xValue.y = FastFixedPointValue<uUNIT_FRACTION_BITS>(static_cast<u32>(uWindow >> (64 - 2 * uUNIT_WORD_BITS)) &
                                                             uMask);
-        fSign = (uWindow >> (63 - 2 * uUNIT_WORD_BITS)) & 1u ? 1.0f : -1.0f;
+        const float fRest = 1.0f - xValue.x * xValue.x - xValue.y * xValue.y;
+        // z is negative (minus zero included) when its sign bit is clear.
+        xValue.z = WithSignBit(std::sqrt(fRest > 0.0f ? fRest : 0.0f),
+                               static_cast<u32>(~(uWindow >> (63 - 2 * uUNIT_WORD_BITS)) & 1u));
+        return;
     }
-    else
-        fSign = UnpackUnitVectorByField(xReader, xValue);
+    const float fSign = UnpackUnitVectorByField(xReader, xValue);
     const float fRest = 1.0f - xValue.x * xValue.x - xValue.y * xValue.y;
     xValue.z = fSign * std::sqrt(fRest > 0.0f ? fRest : 0.0f);
 }
