@@ -511,6 +511,18 @@ typedef Talmor_MessageCompression MC;
     MC::PackBool(xPacker, xValue.z >= 0.0f);
 }
 
+[[gnu::noinline]] void PackUnusualUnitVector(Kelto_BitPacker& xPacker, const Kelto_Vector_3& xValue)
+{
+    KELTO_ASSERTF(Kelto_Maths::Abs(xValue.MagnitudeSquared() - 1.0f) < 1e-4f, "PackUnitVector: Vector must be normalised");
+    KELTO_ASSERTF(Kelto_Maths::Abs(xValue.x) < 1.05f,
+                  "PackUnitVector: You have set too large a vector.x in a unit vector, this isn't unit or less.");
+    KELTO_ASSERTF(Kelto_Maths::Abs(xValue.y) < 1.05f,
+                  "PackUnitVector: You have set too large a vectore.y in a unit vector, this isn't unit or less.");
+    KELTO_ASSERTF(Kelto_Maths::Abs(xValue.z) < 1.05f,
+                  "PackUnitVector: You have set too large a vector.z in a unit vector, this isn't unit or less.");
+    PackUnitVectorByField(xPacker, xValue);
+}
+
 // x and y, and the sign of z.
 [[gnu::noinline]] float UnpackUnitVectorByField(Kelto_BitUnpacker& xReader, Kelto_Vector_3& xValue)
 {
@@ -636,30 +648,22 @@ void Talmor_MessageCompression::UnpackPosition(Kelto_BitUnpacker& xReader, Kelto
 
 void Talmor_MessageCompression::PackUnitVector(Kelto_BitPacker& xPacker, const Kelto_Vector_3& xValue)
 {
-    // One test for the usual vector; the reports' own sites only when one of them fails.
-    const bool bUnit = Kelto_Maths::Abs(xValue.MagnitudeSquared() - 1.0f) < 1e-4f;
-    const bool bSmall =
-        Kelto_Maths::Abs(xValue.x) < 1.05f && Kelto_Maths::Abs(xValue.y) < 1.05f && Kelto_Maths::Abs(xValue.z) < 1.05f;
-    if (!(bUnit && bSmall))
+    // One test for the usual vector, evaluated whole; anything else takes the reports'
+    // own sites and the field-by-field form.
+    const float fX = Kelto_Maths::Abs(xValue.x);
+    const float fY = Kelto_Maths::Abs(xValue.y);
+    const bool bUsual = (Kelto_Maths::Abs(xValue.MagnitudeSquared() - 1.0f) < 1e-4f) & (fX < 1.05f) & (fY < 1.05f) &
+                        (Kelto_Maths::Abs(xValue.z) < 1.05f);
+    if (!bUsual)
     {
-        KELTO_ASSERTF(Kelto_Maths::Abs(xValue.MagnitudeSquared() - 1.0f) < 1e-4f,
-                      "PackUnitVector: Vector must be normalised");
-        KELTO_ASSERTF(Kelto_Maths::Abs(xValue.x) < 1.05f,
-                      "PackUnitVector: You have set too large a vector.x in a unit vector, this isn't unit or less.");
-        KELTO_ASSERTF(Kelto_Maths::Abs(xValue.y) < 1.05f,
-                      "PackUnitVector: You have set too large a vectore.y in a unit vector, this isn't unit or less.");
-        KELTO_ASSERTF(Kelto_Maths::Abs(xValue.z) < 1.05f,
-                      "PackUnitVector: You have set too large a vector.z in a unit vector, this isn't unit or less.");
-    }
-    u32 uX, uY;
-    if (FastFixedPointWord<uUNIT_INTEGER_BITS, uUNIT_FRACTION_BITS>(xValue.x, uX) &&
-        FastFixedPointWord<uUNIT_INTEGER_BITS, uUNIT_FRACTION_BITS>(xValue.y, uY))
-    {
-        xPacker.Pack((uX << (uUNIT_WORD_BITS + 1)) | (uY << 1) | (xValue.z >= 0.0f ? 1u : 0u),
-                     2 * uUNIT_WORD_BITS + 1);
+        PackUnusualUnitVector(xPacker, xValue);
         return;
     }
-    PackUnitVectorByField(xPacker, xValue);
+    // Both magnitudes are below the integer range of 2, so the words need no range test.
+    const float fScale = static_cast<float>(1u << uUNIT_FRACTION_BITS);
+    const u32 uX = (static_cast<u32>(fX * fScale) << 1) | (xValue.x < 0.0f ? 1u : 0u);
+    const u32 uY = (static_cast<u32>(fY * fScale) << 1) | (xValue.y < 0.0f ? 1u : 0u);
+    xPacker.Pack((uX << (uUNIT_WORD_BITS + 1)) | (uY << 1) | (xValue.z >= 0.0f ? 1u : 0u), 2 * uUNIT_WORD_BITS + 1);
 }
 
 void Talmor_MessageCompression::UnpackUnitVector(Kelto_BitUnpacker& xReader, Kelto_Vector_3& xValue)
