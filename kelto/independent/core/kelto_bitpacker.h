@@ -58,6 +58,42 @@ public:
         }
         PackChecked(uValue, uNumBits);
     }
+    // Up to 64 bits in one step, the same bits as packing the value's upper and lower
+    // parts one after the other: a caller that has joined several fields into one
+    // value moves them with one word store.
+    void PackWide(u64 uValue, u32 uNumBits)
+    {
+        const u32 uPos = m_uNextBitToWrite;
+        const u32 uBlock = (uPos >> 6) * 8;
+        if (uNumBits - 1u < 64u && (uNumBits == 64 || (uValue >> uNumBits) == 0) &&
+            static_cast<u64>(uBlock) + 16 <= m_uBufferSize)
+        {
+            const u32 uEnd = (uPos & 63u) + uNumBits;
+            if (uEnd < 64)
+            {
+                m_uWord |= uValue << (64u - uEnd);
+                StoreWord(uBlock, m_uWord);
+            }
+            else
+            {
+                const u32 uSpill = uEnd - 64;
+                m_uWord |= uValue >> uSpill;
+                StoreWord(uBlock, m_uWord);
+                m_uWord = uSpill ? uValue << (64u - uSpill) : 0;
+                if (uSpill)
+                    StoreWord(uBlock + 8, m_uWord);
+            }
+            m_uNextBitToWrite = uPos + uNumBits;
+            return;
+        }
+        if (uNumBits > 32 && uNumBits <= 64)
+        {
+            Pack(static_cast<u32>(uValue >> 32), uNumBits - 32);
+            Pack(static_cast<u32>(uValue), 32);
+            return;
+        }
+        Pack(static_cast<u32>(uValue), uNumBits);
+    }
     void PackBool(bool bValue) { Pack(static_cast<u8>(bValue), 1); }
     void PackFloat(float fValue, float fMin, float fMax, u32 uNumBits);
     void PackVector(const Kelto_Vector_3& xValue, const Kelto_Vector_3& xMin, const Kelto_Vector_3& xMax, u32 uBitsX,
@@ -116,6 +152,27 @@ public:
             return static_cast<u32>(uWord >> (64u - uNumBits));
         }
         return UnpackChecked(uNumBits);
+    }
+    // The next bits of the stream, most significant first, in a 64-bit word of which at
+    // least the top 57 are the stream's, when uNumBits (at most 57) of the stream remain
+    // and the read can take a whole word; false otherwise, and nothing is read. Lets a
+    // caller decode several fields from one load and take them with SkipBits.
+    bool PeekWindow(u32 uNumBits, u64& ruWindow) const
+    {
+        const u32 uByte = m_uNextBitToRead >> 3;
+        const u64 uBytesLeft = (static_cast<u64>(m_uNextBitToRead) + m_uNumBitsRemaining) / 8 - uByte;
+        if (uNumBits > 57 || uNumBits > m_uNumBitsRemaining || uBytesLeft < 8)
+            return false;
+        u64 uWord;
+        std::memcpy(&uWord, m_pData + uByte, sizeof(uWord));
+        ruWindow = __builtin_bswap64(uWord) << (m_uNextBitToRead & 7u);
+        return true;
+    }
+    // Takes bits a PeekWindow of at least as many bits has shown.
+    void SkipBits(u32 uNumBits)
+    {
+        m_uNextBitToRead += uNumBits;
+        m_uNumBitsRemaining -= uNumBits;
     }
     bool UnpackBool() { return Unpack(1) != 0; }
     float UnpackFloat(float fMin, float fMax, u32 uNumBits);
