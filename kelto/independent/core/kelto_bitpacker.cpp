@@ -198,14 +198,6 @@ bool Kelto_BitPacker::RoomForBytes(u32 uNumBytes) const
     return static_cast<u64>(GetPackedLength()) + uNumBytes <= m_uBufferSize;
 }
 
-Kelto_BitUnpacker::Kelto_BitUnpacker(const u8* pData, u32 uLengthInBytes)
-    : m_uNumBitsRemaining(static_cast<u32>(static_cast<u64>(uLengthInBytes) * 8 > 0xFFFFFFFFull
-                                               ? 0xFFFFFFF8u
-                                               : uLengthInBytes * 8)),
-      m_uNextBitToRead(0), m_pData(pData)
-{
-}
-
 u32 Kelto_BitUnpacker::UnpackChecked(u32 uNumBitsToUnpack)
 {
     KELTO_ASSERT(uNumBitsToUnpack <= 32, "invalid unpack amount requested");

@@ -34,26 +34,10 @@ public:
     {
         const u32 uPos = m_uNextBitToWrite;
         const u32 uBlock = (uPos >> 6) * 8;
-        if (uNumBits - 1u < 32u && (uNumBits == 32 || (uValue >> uNumBits) == 0) &&
+        if (uNumBits - 1u < 32u && (static_cast<u64>(uValue) >> uNumBits) == 0 &&
             static_cast<u64>(uBlock) + 16 <= m_uBufferSize)
         {
-            const u32 uEnd = (uPos & 63u) + uNumBits;
-            if (uEnd < 64)
-            {
-                m_uWord |= static_cast<u64>(uValue) << (64u - uEnd);
-                StoreWord(uBlock, m_uWord);
-            }
-            else
-            {
-                // The field ends the block; its last uSpill bits start the next one.
-                const u32 uSpill = uEnd - 64;
-                m_uWord |= static_cast<u64>(uValue) >> uSpill;
-                StoreWord(uBlock, m_uWord);
-                m_uWord = uSpill ? static_cast<u64>(uValue) << (64u - uSpill) : 0;
-                if (uSpill)
-                    StoreWord(uBlock + 8, m_uWord);
-            }
-            m_uNextBitToWrite = uPos + uNumBits;
+            PutBits(uValue, uNumBits, uPos, uBlock);
             return;
         }
         PackChecked(uValue, uNumBits);
@@ -68,22 +52,7 @@ public:
         if (uNumBits - 1u < 64u && (uNumBits == 64 || (uValue >> uNumBits) == 0) &&
             static_cast<u64>(uBlock) + 16 <= m_uBufferSize)
         {
-            const u32 uEnd = (uPos & 63u) + uNumBits;
-            if (uEnd < 64)
-            {
-                m_uWord |= uValue << (64u - uEnd);
-                StoreWord(uBlock, m_uWord);
-            }
-            else
-            {
-                const u32 uSpill = uEnd - 64;
-                m_uWord |= uValue >> uSpill;
-                StoreWord(uBlock, m_uWord);
-                m_uWord = uSpill ? uValue << (64u - uSpill) : 0;
-                if (uSpill)
-                    StoreWord(uBlock + 8, m_uWord);
-            }
-            m_uNextBitToWrite = uPos + uNumBits;
+            PutBits(uValue, uNumBits, uPos, uBlock);
             return;
         }
         if (uNumBits > 32 && uNumBits <= 64)
@@ -93,6 +62,19 @@ public:
             return;
         }
         Pack(static_cast<u32>(uValue), uNumBits);
+    }
+    // A field of 1 to 64 bits its caller built to fit, so no range check: the one-field
+    // forms of compound encodings. Bits above uNumBits would be dropped, not reported.
+    void PackFitted(u64 uValue, u32 uNumBits)
+    {
+        const u32 uPos = m_uNextBitToWrite;
+        const u32 uBlock = (uPos >> 6) * 8;
+        if (static_cast<u64>(uBlock) + 16 <= m_uBufferSize)
+        {
+            PutBits(uValue, uNumBits, uPos, uBlock);
+            return;
+        }
+        PackWide(uValue, uNumBits);
     }
     void PackBool(bool bValue) { Pack(static_cast<u8>(bValue), 1); }
     void PackFloat(float fValue, float fMin, float fMax, u32 uNumBits);
@@ -113,10 +95,29 @@ public:
 
 private:
     void PackChecked(u32 uValue, u32 uNumBits);
-    void StoreWord(u32 uByte, u64 uWord)
+    // The word path: uNumBits (1 to 64) at uPos, whose block starts at byte uBlock and has
+    // another block after it within the usable size. Both blocks are stored every time,
+    // the second with the bits that spill past the first or with the zeros it already
+    // holds, so that where the field ends decides no branch.
+    void PutBits(u64 uValue, u32 uNumBits, u32 uPos, u32 uBlock)
+    {
+        // Members are read before the buffer is written: the stores could alias them.
+        u8* const pBlock = m_pBuffer + uBlock;
+        const u64 uWord = m_uWord;
+        const u32 uFill = uPos & 63u;
+        const u64 uAligned = uValue << (64u - uNumBits);
+        const u64 uHigh = uWord | (uAligned >> uFill);
+        // uAligned << (64 - uFill) without a shift by 64.
+        const u64 uLow = (uAligned << 1) << (63u - uFill);
+        StoreBigEndian(pBlock, uHigh);
+        StoreBigEndian(pBlock + 8, uLow);
+        m_uWord = uFill + uNumBits >= 64 ? uLow : uHigh;
+        m_uNextBitToWrite = uPos + uNumBits;
+    }
+    static void StoreBigEndian(u8* pDestination, u64 uWord)
     {
         uWord = __builtin_bswap64(uWord);
-        std::memcpy(m_pBuffer + uByte, &uWord, sizeof(uWord));
+        std::memcpy(pDestination, &uWord, sizeof(uWord));
     }
     // Reloads m_uWord after anything but the word path wrote to the buffer or moved the position.
     void SyncWord();
@@ -135,17 +136,20 @@ private:
 class Kelto_BitUnpacker
 {
 public:
-    Kelto_BitUnpacker(const u8* pData, u32 uLengthInBytes);
+    // A length of more bits than a u32 counts is read as the most whole bytes it holds.
+    Kelto_BitUnpacker(const u8* pData, u32 uLengthInBytes)
+        : m_uNumBitsRemaining(static_cast<u64>(uLengthInBytes) * 8 > 0xFFFFFFFFull ? 0xFFFFFFF8u : uLengthInBytes * 8),
+          m_uNextBitToRead(0), m_pData(pData)
+    {
+    }
 
     u32 Unpack(u32 uNumBits)
     {
-        const u32 uByte = m_uNextBitToRead >> 3;
-        // Whole bytes that lie at or after the read position's byte.
-        const u64 uBytesLeft = (static_cast<u64>(m_uNextBitToRead) + m_uNumBitsRemaining) / 8 - uByte;
-        if (uNumBits - 1u < 32u && uNumBits <= m_uNumBitsRemaining && uBytesLeft >= 8)
+        // A whole word left means at least 57 bits left, more than any uNumBits taken here.
+        if (uNumBits - 1u < 32u && WholeWordLeft())
         {
             u64 uWord;
-            std::memcpy(&uWord, m_pData + uByte, sizeof(uWord));
+            std::memcpy(&uWord, m_pData + (m_uNextBitToRead >> 3), sizeof(uWord));
             uWord = __builtin_bswap64(uWord) << (m_uNextBitToRead & 7u);
             m_uNextBitToRead += uNumBits;
             m_uNumBitsRemaining -= uNumBits;
@@ -159,12 +163,10 @@ public:
     // caller decode several fields from one load and take them with SkipBits.
     bool PeekWindow(u32 uNumBits, u64& ruWindow) const
     {
-        const u32 uByte = m_uNextBitToRead >> 3;
-        const u64 uBytesLeft = (static_cast<u64>(m_uNextBitToRead) + m_uNumBitsRemaining) / 8 - uByte;
-        if (uNumBits > 57 || uNumBits > m_uNumBitsRemaining || uBytesLeft < 8)
+        if (uNumBits > 57 || !WholeWordLeft())
             return false;
         u64 uWord;
-        std::memcpy(&uWord, m_pData + uByte, sizeof(uWord));
+        std::memcpy(&uWord, m_pData + (m_uNextBitToRead >> 3), sizeof(uWord));
         ruWindow = __builtin_bswap64(uWord) << (m_uNextBitToRead & 7u);
         return true;
     }
@@ -186,6 +188,10 @@ public:
 
 private:
     u32 UnpackChecked(u32 uNumBits);
+    // Whether the 8 bytes from the read position's byte all hold stream bits: the bits
+    // remaining reach 64 bits past the start of that byte. Cannot overflow: at most
+    // 0xFFFFFFF8 bits remain.
+    bool WholeWordLeft() const { return m_uNumBitsRemaining + (m_uNextBitToRead & 7u) >= 64u; }
 
     u32 m_uNumBitsRemaining;
     u32 m_uNextBitToRead;
