@@ -25,19 +25,17 @@ public:
     Kelto_BitPacker& operator=(const Kelto_BitPacker&) = delete;
 
     void Reset();
-    // Fields that fit and lie within the usable size go into m_uWord, a copy of the
-    // aligned 64-bit block being filled, which is stored whole after each field:
-    // the buffer is always complete and never read back, so no store has to wait
-    // for the one before. Anything else (reports, the safety bytes) takes the
-    // checked byte path.
+    // A field that fits and whose eight bytes from the write position's byte lie within
+    // the usable size is joined to m_uWord, the bits already in that byte, and stored
+    // as one unaligned word: the buffer is always complete and never read back, so no
+    // store has to wait for the one before. Anything else (reports, the end of the
+    // buffer, the safety bytes) takes the checked byte path.
     void Pack(u32 uValue, u32 uNumBits)
     {
         const u32 uPos = m_uNextBitToWrite;
-        const u32 uBlock = (uPos >> 6) * 8;
-        if (uNumBits - 1u < 32u && (static_cast<u64>(uValue) >> uNumBits) == 0 &&
-            static_cast<u64>(uBlock) + 16 <= m_uBufferSize)
+        if (uNumBits - 1u < 32u && (static_cast<u64>(uValue) >> uNumBits) == 0 && WordFits(uPos))
         {
-            PutBits(uValue, uNumBits, uPos, uBlock);
+            PutBits(uValue, uNumBits, uPos);
             return;
         }
         PackChecked(uValue, uNumBits);
@@ -48,11 +46,9 @@ public:
     void PackWide(u64 uValue, u32 uNumBits)
     {
         const u32 uPos = m_uNextBitToWrite;
-        const u32 uBlock = (uPos >> 6) * 8;
-        if (uNumBits - 1u < 64u && (uNumBits == 64 || (uValue >> uNumBits) == 0) &&
-            static_cast<u64>(uBlock) + 16 <= m_uBufferSize)
+        if (uNumBits - 1u < uWORD_FIELD_BITS && (uValue >> uNumBits) == 0 && WordFits(uPos))
         {
-            PutBits(uValue, uNumBits, uPos, uBlock);
+            PutBits(uValue, uNumBits, uPos);
             return;
         }
         if (uNumBits > 32 && uNumBits <= 64)
@@ -68,10 +64,9 @@ public:
     void PackFitted(u64 uValue, u32 uNumBits)
     {
         const u32 uPos = m_uNextBitToWrite;
-        const u32 uBlock = (uPos >> 6) * 8;
-        if (static_cast<u64>(uBlock) + 16 <= m_uBufferSize)
+        if (uNumBits <= uWORD_FIELD_BITS && WordFits(uPos))
         {
-            PutBits(uValue, uNumBits, uPos, uBlock);
+            PutBits(uValue, uNumBits, uPos);
             return;
         }
         PackWide(uValue, uNumBits);
@@ -95,23 +90,21 @@ public:
 
 private:
     void PackChecked(u32 uValue, u32 uNumBits);
-    // The word path: uNumBits (1 to 64) at uPos, whose block starts at byte uBlock and has
-    // another block after it within the usable size. Both blocks are stored every time,
-    // the second with the bits that spill past the first or with the zeros it already
-    // holds, so that where the field ends decides no branch.
-    void PutBits(u64 uValue, u32 uNumBits, u32 uPos, u32 uBlock)
+    // The word path takes fields of up to 56 bits: with up to 7 bits already in the
+    // write position's byte they end within the word stored from that byte.
+    static const u32 uWORD_FIELD_BITS = 56;
+    bool WordFits(u32 uPos) const { return static_cast<u64>(uPos >> 3) + 8 <= m_uBufferSize; }
+    // uNumBits (1 to 56) at uPos. The word stored holds the byte's earlier bits, the
+    // field, and zeros after it where the buffer already holds zeros.
+    void PutBits(u64 uValue, u32 uNumBits, u32 uPos)
     {
-        // Members are read before the buffer is written: the stores could alias them.
-        u8* const pBlock = m_pBuffer + uBlock;
-        const u64 uWord = m_uWord;
-        const u32 uFill = uPos & 63u;
-        const u64 uAligned = uValue << (64u - uNumBits);
-        const u64 uHigh = uWord | (uAligned >> uFill);
-        // uAligned << (64 - uFill) without a shift by 64.
-        const u64 uLow = (uAligned << 1) << (63u - uFill);
-        StoreBigEndian(pBlock, uHigh);
-        StoreBigEndian(pBlock + 8, uLow);
-        m_uWord = uFill + uNumBits >= 64 ? uLow : uHigh;
+        const u32 uFill = uPos & 7u;
+        // Left-aligned first, so that bits above uNumBits fall off rather than onto earlier ones.
+        const u64 uWord = m_uWord | ((uValue << (64u - uNumBits)) >> uFill);
+        StoreBigEndian(m_pBuffer + (uPos >> 3), uWord);
+        // The bits of the byte the field ends in go to the top: at most 7 bytes are
+        // passed, so the shift stays below 64.
+        m_uWord = uWord << (((uFill + uNumBits) >> 3) * 8);
         m_uNextBitToWrite = uPos + uNumBits;
     }
     static void StoreBigEndian(u8* pDestination, u64 uWord)
@@ -130,7 +123,7 @@ private:
     u32 m_uBufferSize;
     u8* m_pBuffer;
     bool m_bOwnBuffer;
-    u64 m_uWord; // big-endian value of the aligned block holding the next bit, when it is within the usable size
+    u64 m_uWord; // the bits already written in the byte holding the next bit, at the top; the rest zero
 };
 
 class Kelto_BitUnpacker

@@ -210,11 +210,16 @@ inline u32 Talmor_MessageCompression::UnpackGuid(Kelto_BitUnpacker& xReader)
     u64 uWindow;
     if (!xReader.PeekWindow(GUID_MAX_BITS, uWindow))
         return UnpackGuidByField(xReader);
-    const bool bPresent = (uWindow >> 63) != 0;
+    // The field's width comes straight from its first three bits (flag and class), with
+    // as few steps as may be between the read and the next field's position: "none" 1
+    // bit, present 5, 15, 21 or 27. Eight byte entries, the shift being the three bits
+    // times 8.
+    const u32 uFieldBits =
+        static_cast<u32>((0x1B150F0501010101ull >> ((uWindow >> 58) & 0x38u)) & 0xFFu);
+    xReader.SkipBits(uFieldBits);
     const u32 uBits = ByteEntry(0x18120C02u, static_cast<u32>(uWindow >> 61) & 3u);
-    xReader.SkipBits(bPresent ? uBits + 3 : 1u);
     const u32 uGuid = static_cast<u32>((uWindow << 3) >> (64u - uBits));
-    return bPresent ? uGuid : GUID_NONE;
+    return (uWindow >> 63) != 0 ? uGuid : GUID_NONE;
 }
 
 inline void Talmor_MessageCompression::PackFloat(Kelto_BitPacker& xPacker, float fValue)
@@ -248,9 +253,11 @@ inline float Talmor_MessageCompression::UnpackFloat(Kelto_BitUnpacker& xReader)
         xReader = xCopy;
         return f;
     }
+    // The field's width (13, 15, 18 or 23 bits) from its class bits with as few steps as
+    // may be between the read and the next field's position: the shift is the class times 8.
+    xReader.SkipBits((0x17120F0Du >> ((uWindow >> 59) & 0x18u)) & 0xFFu);
     const u32 uClass = static_cast<u32>(uWindow >> 62);
     const u32 uBits = ByteEntry(0x15100D0Bu, uClass);
-    xReader.SkipBits(uBits + 2);
     return FastFixedPointValue(static_cast<u32>((uWindow << 2) >> (64u - uBits)), s_afFloatUnscale[uClass]);
 }
 
