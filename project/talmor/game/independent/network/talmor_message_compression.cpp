@@ -63,11 +63,17 @@ inline bool AnyWidthFixedPointWord(float fValue, float fIntegerLimit, float fSca
     return true;
 }
 
-// UnpackFixedPoint for words of fewer than 25 bits.
+// UnpackFixedPoint for words of fewer than 25 bits, negated through the sign bit: signs
+// come mixed, so a branch on them is a guess.
 inline float AnyWidthFixedPointValue(u32 uWord, float fUnscale)
 {
-    const float fValue = static_cast<float>(uWord >> 1) * fUnscale;
-    return (uWord & 1u) ? -fValue : fValue;
+    const float fMagnitude = static_cast<float>(uWord >> 1) * fUnscale;
+    u32 uBits;
+    std::memcpy(&uBits, &fMagnitude, sizeof(uBits));
+    uBits |= uWord << 31;
+    float fValue;
+    std::memcpy(&fValue, &uBits, sizeof(fValue));
+    return fValue;
 }
 } // namespace
 
