@@ -59,8 +59,9 @@ public:
         }
         Pack(static_cast<u32>(uValue), uNumBits);
     }
-    // A field of 1 to 64 bits its caller built to fit, so no range check: the one-field
-    // forms of compound encodings. Bits above uNumBits would be dropped, not reported.
+    // A field of 1 to 64 bits its caller built to fit, so the word path makes no range
+    // check (bits above uNumBits would be dropped there): the one-field forms of
+    // compound encodings.
     void PackFitted(u64 uValue, u32 uNumBits)
     {
         const u32 uPos = m_uNextBitToWrite;
