@@ -164,6 +164,44 @@ TEST(KeltoBitPacker, WideFieldsAndWindowsFollowTheBitByBitStream)
     EXPECT_TRUE(xCapture.Has("value out of range"));
 }
 
+// Fields that take the checked path in the middle of a stream (a value too wide for
+// its width, reported and cut to its low bits; a skipped and patched header byte)
+// leave the word path to go on from the bits they wrote.
+TEST(KeltoBitPacker, TheWordPathGoesOnAfterTheCheckedPath)
+{
+    Kelto_TestAssertCapture xCapture;
+    for (u32 uLead = 0; uLead < 16; ++uLead)
+    {
+        Kelto_BitPacker xPacker(64);
+        xPacker.SkipBytes(1);
+        std::vector<bool> abExpected(8, false);
+        auto Expect = [&abExpected](u64 uValue, u32 uBits)
+        {
+            for (u32 b = uBits; b-- > 0;)
+                abExpected.push_back(((uValue >> b) & 1) != 0);
+        };
+        xPacker.Pack(0x5A5Au & ((1u << uLead) - 1u), uLead); // 0 bits takes the checked path too
+        Expect(0x5A5Au & ((1u << uLead) - 1u), uLead);
+        xPacker.Pack(0x1Du, 3); // too wide: reported, its low 3 bits sent
+        Expect(0x5u, 3);
+        xPacker.Pack(0x2Bu, 6);
+        Expect(0x2Bu, 6);
+        xPacker.PackWide(0x123456789ABull, 41);
+        Expect(0x123456789ABull, 41);
+        xPacker.SetByte(0, 0xC3);
+        xPacker.PackFitted(0x7Fu, 7);
+        Expect(0x7Fu, 7);
+        for (u32 b = 0; b < 8; ++b)
+            abExpected[b] = ((0xC3 >> (7 - b)) & 1) != 0;
+        std::vector<u8> aucExpected((abExpected.size() + 7) / 8, 0);
+        for (u32 b = 0; b < abExpected.size(); ++b)
+            if (abExpected[b])
+                aucExpected[b / 8] |= static_cast<u8>(0x80 >> (b % 8));
+        EXPECT_EQ(Bytes(xPacker), aucExpected) << uLead;
+    }
+    EXPECT_TRUE(xCapture.Has("value out of range"));
+}
+
 TEST(KeltoBitPacker, RoomForBitsAndBytes)
 {
     Kelto_BitPacker xPacker(2);

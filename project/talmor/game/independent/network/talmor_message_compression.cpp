@@ -41,52 +41,10 @@ struct FloatClass
     u32 uFractionBits;
 };
 const FloatClass s_axFloatClasses[4] = {{1.0f, 0, 10}, {16.0f, 4, 8}, {512.0f, 9, 6}, {0.0f, 16, 4}};
-// Per class: the fixed-point word's width (integer, fraction, sign), 2^fraction and its inverse.
+// Per class: the fixed-point word's width (integer, fraction, sign).
 const u32 s_auFloatWordBits[4] = {11, 13, 16, 21};
-const float s_afFloatScale[4] = {1024.0f, 256.0f, 64.0f, 16.0f};
-const float s_afFloatUnscale[4] = {1.0f / 1024.0f, 1.0f / 256.0f, 1.0f / 64.0f, 1.0f / 16.0f};
-// What a float's exponent decides when it is packed: its class, the field's width (class
-// bits and word) and how far its 24-bit significand shifts right to become the word's
-// integer and fraction bits (the same truncation as scaling by 2^fraction; at most 63,
-// which leaves nothing of a significand).
-struct FloatExponent
-{
-    u8 ucClass;
-    u8 ucFieldBits;
-    u8 ucShift;
-};
-struct FloatExponentTable
-{
-    constexpr FloatExponentTable() : axEntries()
-    {
-        const s32 aiFractionBits[4] = {10, 8, 6, 4};
-        const u8 aucWordBits[4] = {11, 13, 16, 21};
-        for (s32 iBiased = 0; iBiased < 256; ++iBiased)
-        {
-            const s32 iExponent = iBiased - 127;
-            const u8 ucClass = iExponent < 0 ? 0 : (iExponent < 4 ? 1 : (iExponent < 9 ? 2 : 3));
-            const s32 iShift = 23 - aiFractionBits[ucClass] - iExponent;
-            axEntries[iBiased].ucClass = ucClass;
-            axEntries[iBiased].ucFieldBits = static_cast<u8>(aucWordBits[ucClass] + 2);
-            axEntries[iBiased].ucShift = static_cast<u8>(iShift > 63 ? 63 : (iShift < 0 ? 0 : iShift));
-        }
-    }
-    FloatExponent axEntries[256];
-};
-constexpr FloatExponentTable s_xFloatExponents;
-// The bits of 65535.0f, the largest magnitude packed without a report.
-const u32 uMAX_FLOAT_BITS = 0x477FFF00u;
-// The widest packed float: two class bits and the widest word.
-const u32 uFLOAT_MAX_BITS = 2 + 21;
-const u32 uGUID_MAX_BITS = 1 + 2 + 24;
-
 const u32 uUNIT_INTEGER_BITS = 1;
 const u32 uUNIT_FRACTION_BITS = 6;
-const u32 uUNIT_WORD_BITS = uUNIT_INTEGER_BITS + uUNIT_FRACTION_BITS + 1;
-const u32 uPOSITION_BITS = Talmor_MessageCompression::POSITION_INTEGER_BITS_X +
-                          Talmor_MessageCompression::POSITION_INTEGER_BITS_Y +
-                          Talmor_MessageCompression::POSITION_INTEGER_BITS_Z +
-                          3 * (Talmor_MessageCompression::POSITION_FRACTION_BITS + 1);
 const u32 uMEDIUM_INTEGER_BITS = 2;
 const u32 uMEDIUM_FRACTION_BITS = 5;
 const u32 uDAMAGE_INTEGER_BITS = 10;
@@ -96,9 +54,7 @@ const float fLOOKAT_MARGIN = 0.1f;
 
 // The word PackFixedPoint makes, without its reports, for a value whose integer part is
 // in range; false for any other value (and NaN), which takes PackFixedPoint and its reports.
-// Scaling by a power of two is exact, so truncating the scaled magnitude gives the integer
-// and fraction fields at once.
-inline bool FastFixedPointWord(float fValue, float fIntegerLimit, float fScale, u32& ruWord)
+inline bool AnyWidthFixedPointWord(float fValue, float fIntegerLimit, float fScale, u32& ruWord)
 {
     const float fMagnitude = Kelto_Maths::Abs(fValue);
     if (!(fMagnitude < fIntegerLimit))
@@ -107,35 +63,17 @@ inline bool FastFixedPointWord(float fValue, float fIntegerLimit, float fScale, 
     return true;
 }
 
-template <u32 INTEGER_BITS, u32 FRACTION_BITS> inline bool FastFixedPointWord(float fValue, u32& ruWord)
+// UnpackFixedPoint for words of fewer than 25 bits, negated through the sign bit: signs
+// come mixed, so a branch on them is a guess.
+inline float AnyWidthFixedPointValue(u32 uWord, float fUnscale)
 {
-    static_assert(INTEGER_BITS + FRACTION_BITS < 24, "the word must convert to a float exactly");
-    return FastFixedPointWord(fValue, static_cast<float>(1u << INTEGER_BITS), static_cast<float>(1u << FRACTION_BITS),
-                              ruWord);
-}
-
-// The value with its sign bit flipped when uNegate is 1: -f for every f, zero included.
-inline float WithSignBit(float fValue, u32 uNegate)
-{
+    const float fMagnitude = static_cast<float>(uWord >> 1) * fUnscale;
     u32 uBits;
-    std::memcpy(&uBits, &fValue, sizeof(uBits));
-    uBits ^= uNegate << 31;
+    std::memcpy(&uBits, &fMagnitude, sizeof(uBits));
+    uBits |= uWord << 31;
+    float fValue;
     std::memcpy(&fValue, &uBits, sizeof(fValue));
     return fValue;
-}
-
-// UnpackFixedPoint for words of fewer than 25 bits: integer and fraction together convert
-// exactly, and scaling by the inverse power of two is exact too.
-inline float FastFixedPointValue(u32 uWord, float fUnscale)
-{
-    // Negated through the sign bit: signs come mixed, so a branch on them is a guess.
-    const float fMagnitude = static_cast<float>(uWord >> 1) * fUnscale;
-    return WithSignBit(fMagnitude, uWord & 1u);
-}
-
-template <u32 FRACTION_BITS> inline float FastFixedPointValue(u32 uWord)
-{
-    return FastFixedPointValue(uWord, 1.0f / static_cast<float>(1u << FRACTION_BITS));
 }
 } // namespace
 
@@ -270,8 +208,8 @@ void Talmor_MessageCompression::PackFixedPointField(Kelto_BitPacker& xPacker, fl
 {
     u32 uWord = 0;
     if (uIntegerBits + uFractionBits >= 24 ||
-        !FastFixedPointWord(fValue, static_cast<float>(1u << uIntegerBits), static_cast<float>(1u << uFractionBits),
-                            uWord))
+        !AnyWidthFixedPointWord(fValue, static_cast<float>(1u << uIntegerBits),
+                                static_cast<float>(1u << uFractionBits), uWord))
         PackFixedPoint(fValue, uIntegerBits, uFractionBits, uWord);
     xPacker.Pack(uWord, uIntegerBits + uFractionBits + 1);
 }
@@ -279,8 +217,8 @@ void Talmor_MessageCompression::PackFixedPointField(Kelto_BitPacker& xPacker, fl
 float Talmor_MessageCompression::UnpackFixedPointField(Kelto_BitUnpacker& xReader, u32 uIntegerBits, u32 uFractionBits)
 {
     if (uIntegerBits + uFractionBits < 24)
-        return FastFixedPointValue(xReader.Unpack(uIntegerBits + uFractionBits + 1),
-                                   1.0f / static_cast<float>(1u << uFractionBits));
+        return AnyWidthFixedPointValue(xReader.Unpack(uIntegerBits + uFractionBits + 1),
+                                       1.0f / static_cast<float>(1u << uFractionBits));
     return UnpackFixedPoint(xReader.Unpack(uIntegerBits + uFractionBits + 1), uFractionBits);
 }
 
@@ -339,13 +277,9 @@ s32 Talmor_MessageCompression::UnpackIntPlusOne(Kelto_BitUnpacker& xReader)
     return static_cast<s32>(xReader.Unpack(16)) - 1;
 }
 
-namespace
+void Talmor_MessageCompression::PackGuidByField(Kelto_BitPacker& xPacker, u32 uGuid)
 {
-// Field by field, with the range report: GUIDs of more than 24 bits, and streams whose
-// end is too near for one window.
-[[gnu::noinline]] void PackGuidByField(Kelto_BitPacker& xPacker, u32 uGuid)
-{
-    Talmor_MessageCompression::PackBool(xPacker, uGuid != uGUID_NONE);
+    PackBool(xPacker, uGuid != uGUID_NONE);
     if (uGuid == uGUID_NONE)
         return;
     KELTO_ASSERTF(uGuid < (1 << 24), "PackGuid out of range");
@@ -356,43 +290,13 @@ namespace
     xPacker.Pack(uGuid & auGUID_CLASS_LIMIT[uClass], auGUID_CLASS_BITS[uClass]);
 }
 
-[[gnu::noinline]] u32 UnpackGuidByField(Kelto_BitUnpacker& xReader)
+u32 Talmor_MessageCompression::UnpackGuidByField(Kelto_BitUnpacker& xReader)
 {
-    if (!Talmor_MessageCompression::UnpackBool(xReader))
+    if (!UnpackBool(xReader))
         return uGUID_NONE;
     // Two bits name one of the four classes, so every class read is known.
     const u32 uClass = xReader.Unpack(2);
     return xReader.Unpack(auGUID_CLASS_BITS[uClass & 3]);
-}
-} // namespace
-
-void Talmor_MessageCompression::PackGuid(Kelto_BitPacker& xPacker, u32 uGuid)
-{
-    if (uGuid >= (1u << 24))
-    {
-        PackGuidByField(xPacker, uGuid);
-        return;
-    }
-    // Present flag, class and GUID as one field; "none" is the flag alone. Selected
-    // rather than branched on: GUIDs and "none" come mixed.
-    const u32 uClass = (uGuid > auGUID_CLASS_LIMIT[0] ? 1u : 0u) + (uGuid > auGUID_CLASS_LIMIT[1] ? 1u : 0u) +
-                       (uGuid > auGUID_CLASS_LIMIT[2] ? 1u : 0u);
-    const u32 uBits = auGUID_CLASS_BITS[uClass];
-    const bool bPresent = uGuid != uGUID_NONE;
-    const u32 uField = (1u << (uBits + 2)) | (uClass << uBits) | uGuid;
-    xPacker.Pack(bPresent ? uField : 0u, bPresent ? uBits + 3 : 1u);
-}
-
-u32 Talmor_MessageCompression::UnpackGuid(Kelto_BitUnpacker& xReader)
-{
-    u64 uWindow;
-    if (!xReader.PeekWindow(uGUID_MAX_BITS, uWindow))
-        return UnpackGuidByField(xReader);
-    const bool bPresent = (uWindow >> 63) != 0;
-    const u32 uBits = auGUID_CLASS_BITS[(uWindow >> 61) & 3u];
-    xReader.SkipBits(bPresent ? uBits + 3 : 1u);
-    const u32 uGuid = static_cast<u32>((uWindow << 3) >> (64u - uBits));
-    return bPresent ? uGuid : uGUID_NONE;
 }
 
 void Talmor_MessageCompression::PackWeapon(Kelto_BitPacker& xPacker, u32 uValue)
@@ -452,66 +356,58 @@ u32 Talmor_MessageCompression::GetFlagValue(u32 uIndex) { return uIndex < NUM_FL
 
 namespace
 {
-// The field-by-field forms, with the range reports: values the one-field forms do not
-// take, and streams whose end is too near for one window.
-[[gnu::noinline]] void PackFloatByField(Kelto_BitPacker& xPacker, float fValue)
-{
-    const float fMagnitude = Kelto_Maths::Abs(fValue);
-    KELTO_ASSERTF(Kelto_Maths::Abs(fValue) <= Talmor_MessageCompression::GetMaxFloat(),
-                  "Pack float - float our of range, do we really need to pass this large a value?");
-    u32 uClass = 0;
-    while (uClass < 3 && !(fMagnitude < s_axFloatClasses[uClass].fLimit))
-        ++uClass;
-    xPacker.Pack(uClass, 2);
-    u32 uWord = 0;
-    Talmor_MessageCompression::PackFixedPoint(fValue, s_axFloatClasses[uClass].uIntegerBits,
-                                              s_axFloatClasses[uClass].uFractionBits, uWord);
-    xPacker.Pack(uWord, s_auFloatWordBits[uClass]);
-}
-
-[[gnu::noinline]] float UnpackFloatByField(Kelto_BitUnpacker& xReader)
-{
-    const u32 uClass = xReader.Unpack(2) & 3;
-    return FastFixedPointValue(xReader.Unpack(s_auFloatWordBits[uClass]), s_afFloatUnscale[uClass]);
-}
-
 template <u32 INTEGER_BITS, u32 FRACTION_BITS> void PackFixedPointByField(Kelto_BitPacker& xPacker, float fValue)
 {
     u32 uWord = 0;
-    if (!FastFixedPointWord<INTEGER_BITS, FRACTION_BITS>(fValue, uWord))
+    if (!AnyWidthFixedPointWord(fValue, static_cast<float>(1u << INTEGER_BITS), static_cast<float>(1u << FRACTION_BITS),
+                                uWord))
         Talmor_MessageCompression::PackFixedPoint(fValue, INTEGER_BITS, FRACTION_BITS, uWord);
     xPacker.Pack(uWord, INTEGER_BITS + FRACTION_BITS + 1);
 }
 
 template <u32 INTEGER_BITS, u32 FRACTION_BITS> float UnpackFixedPointByField(Kelto_BitUnpacker& xReader)
 {
-    return FastFixedPointValue<FRACTION_BITS>(xReader.Unpack(INTEGER_BITS + FRACTION_BITS + 1));
+    return AnyWidthFixedPointValue(xReader.Unpack(INTEGER_BITS + FRACTION_BITS + 1),
+                                   1.0f / static_cast<float>(1u << FRACTION_BITS));
 }
 
-typedef Talmor_MessageCompression MC;
+} // namespace
 
-[[gnu::noinline]] void PackPositionByField(Kelto_BitPacker& xPacker, const Kelto_Vector_3& xValue)
+void Talmor_MessageCompression::PackFloatByField(Kelto_BitPacker& xPacker, float fValue)
 {
-    PackFixedPointByField<MC::POSITION_INTEGER_BITS_X, MC::POSITION_FRACTION_BITS>(xPacker, xValue.x);
-    PackFixedPointByField<MC::POSITION_INTEGER_BITS_Y, MC::POSITION_FRACTION_BITS>(xPacker, xValue.y);
-    PackFixedPointByField<MC::POSITION_INTEGER_BITS_Z, MC::POSITION_FRACTION_BITS>(xPacker, xValue.z);
+    const float fMagnitude = Kelto_Maths::Abs(fValue);
+    KELTO_ASSERTF(Kelto_Maths::Abs(fValue) <= GetMaxFloat(),
+                  "Pack float - float our of range, do we really need to pass this large a value?");
+    u32 uClass = 0;
+    while (uClass < 3 && !(fMagnitude < s_axFloatClasses[uClass].fLimit))
+        ++uClass;
+    xPacker.Pack(uClass, 2);
+    u32 uWord = 0;
+    PackFixedPoint(fValue, s_axFloatClasses[uClass].uIntegerBits, s_axFloatClasses[uClass].uFractionBits, uWord);
+    xPacker.Pack(uWord, s_auFloatWordBits[uClass]);
 }
 
-[[gnu::noinline]] void UnpackPositionByField(Kelto_BitUnpacker& xReader, Kelto_Vector_3& xValue)
+float Talmor_MessageCompression::UnpackFloatByField(Kelto_BitUnpacker& xReader)
 {
-    xValue.x = UnpackFixedPointByField<MC::POSITION_INTEGER_BITS_X, MC::POSITION_FRACTION_BITS>(xReader);
-    xValue.y = UnpackFixedPointByField<MC::POSITION_INTEGER_BITS_Y, MC::POSITION_FRACTION_BITS>(xReader);
-    xValue.z = UnpackFixedPointByField<MC::POSITION_INTEGER_BITS_Z, MC::POSITION_FRACTION_BITS>(xReader);
+    const u32 uClass = xReader.Unpack(2) & 3;
+    return AnyWidthFixedPointValue(xReader.Unpack(s_auFloatWordBits[uClass]), s_afFloatUnscale[uClass]);
 }
 
-[[gnu::noinline]] void PackUnitVectorByField(Kelto_BitPacker& xPacker, const Kelto_Vector_3& xValue)
+void Talmor_MessageCompression::PackPositionByField(Kelto_BitPacker& xPacker, const Kelto_Vector_3& xValue)
 {
-    PackFixedPointByField<uUNIT_INTEGER_BITS, uUNIT_FRACTION_BITS>(xPacker, xValue.x);
-    PackFixedPointByField<uUNIT_INTEGER_BITS, uUNIT_FRACTION_BITS>(xPacker, xValue.y);
-    MC::PackBool(xPacker, xValue.z >= 0.0f);
+    PackFixedPointByField<POSITION_INTEGER_BITS_X, POSITION_FRACTION_BITS>(xPacker, xValue.x);
+    PackFixedPointByField<POSITION_INTEGER_BITS_Y, POSITION_FRACTION_BITS>(xPacker, xValue.y);
+    PackFixedPointByField<POSITION_INTEGER_BITS_Z, POSITION_FRACTION_BITS>(xPacker, xValue.z);
 }
 
-[[gnu::noinline]] void PackUnusualUnitVector(Kelto_BitPacker& xPacker, const Kelto_Vector_3& xValue)
+void Talmor_MessageCompression::UnpackPositionByField(Kelto_BitUnpacker& xReader, Kelto_Vector_3& xValue)
+{
+    xValue.x = UnpackFixedPointByField<POSITION_INTEGER_BITS_X, POSITION_FRACTION_BITS>(xReader);
+    xValue.y = UnpackFixedPointByField<POSITION_INTEGER_BITS_Y, POSITION_FRACTION_BITS>(xReader);
+    xValue.z = UnpackFixedPointByField<POSITION_INTEGER_BITS_Z, POSITION_FRACTION_BITS>(xReader);
+}
+
+void Talmor_MessageCompression::PackUnitVectorByField(Kelto_BitPacker& xPacker, const Kelto_Vector_3& xValue)
 {
     KELTO_ASSERTF(Kelto_Maths::Abs(xValue.MagnitudeSquared() - 1.0f) < 1e-4f, "PackUnitVector: Vector must be normalised");
     KELTO_ASSERTF(Kelto_Maths::Abs(xValue.x) < 1.05f,
@@ -520,48 +416,16 @@ typedef Talmor_MessageCompression MC;
                   "PackUnitVector: You have set too large a vectore.y in a unit vector, this isn't unit or less.");
     KELTO_ASSERTF(Kelto_Maths::Abs(xValue.z) < 1.05f,
                   "PackUnitVector: You have set too large a vector.z in a unit vector, this isn't unit or less.");
-    PackUnitVectorByField(xPacker, xValue);
+    PackFixedPointByField<uUNIT_INTEGER_BITS, uUNIT_FRACTION_BITS>(xPacker, xValue.x);
+    PackFixedPointByField<uUNIT_INTEGER_BITS, uUNIT_FRACTION_BITS>(xPacker, xValue.y);
+    PackBool(xPacker, xValue.z >= 0.0f);
 }
 
-// x and y, and the sign of z.
-[[gnu::noinline]] float UnpackUnitVectorByField(Kelto_BitUnpacker& xReader, Kelto_Vector_3& xValue)
+float Talmor_MessageCompression::UnpackUnitVectorByField(Kelto_BitUnpacker& xReader, Kelto_Vector_3& xValue)
 {
     xValue.x = UnpackFixedPointByField<uUNIT_INTEGER_BITS, uUNIT_FRACTION_BITS>(xReader);
     xValue.y = UnpackFixedPointByField<uUNIT_INTEGER_BITS, uUNIT_FRACTION_BITS>(xReader);
-    return MC::UnpackBool(xReader) ? 1.0f : -1.0f;
-}
-} // namespace
-
-void Talmor_MessageCompression::PackFloat(Kelto_BitPacker& xPacker, float fValue)
-{
-    u32 uBits;
-    std::memcpy(&uBits, &fValue, sizeof(uBits));
-    const u32 uMagnitude = uBits & 0x7FFFFFFFu;
-    // Values past the largest (and NaN, whose bits lie above) are reported field by field.
-    if (uMagnitude > uMAX_FLOAT_BITS)
-    {
-        PackFloatByField(xPacker, fValue);
-        return;
-    }
-    // Class and word as one field, from the exponent's table entry: the significand
-    // shifted right is the magnitude scaled by 2^fraction and truncated.
-    const FloatExponent& xEntry = s_xFloatExponents.axEntries[uMagnitude >> 23];
-    const u64 uSignificand = (uMagnitude & 0x7FFFFFu) | 0x800000u;
-    const u32 uNegative = (uBits >> 31) & (uMagnitude != 0 ? 1u : 0u);
-    const u32 uWord = (static_cast<u32>(uSignificand >> xEntry.ucShift) << 1) | uNegative;
-    const u32 uWordBits = xEntry.ucFieldBits - 2u;
-    xPacker.Pack((static_cast<u32>(xEntry.ucClass) << uWordBits) | uWord, xEntry.ucFieldBits);
-}
-
-float Talmor_MessageCompression::UnpackFloat(Kelto_BitUnpacker& xReader)
-{
-    u64 uWindow;
-    if (!xReader.PeekWindow(uFLOAT_MAX_BITS, uWindow))
-        return UnpackFloatByField(xReader);
-    const u32 uClass = static_cast<u32>(uWindow >> 62);
-    const u32 uBits = s_auFloatWordBits[uClass];
-    xReader.SkipBits(uBits + 2);
-    return FastFixedPointValue(static_cast<u32>((uWindow << 2) >> (64u - uBits)), s_afFloatUnscale[uClass]);
+    return UnpackBool(xReader) ? 1.0f : -1.0f;
 }
 
 void Talmor_MessageCompression::PackOptionalFloat(Kelto_BitPacker& xPacker, float fValue)
@@ -607,84 +471,6 @@ void Talmor_MessageCompression::UnpackQuat(Kelto_BitUnpacker& xReader, Kelto_Qua
     xValue.z = UnpackFloat(xReader);
     xValue.w = UnpackFloat(xReader);
     xValue.Normalise();
-}
-
-void Talmor_MessageCompression::PackPosition(Kelto_BitPacker& xPacker, const Kelto_Vector_3& xValue)
-{
-    // All three words as one field when every axis is in range; otherwise axis by axis
-    // with the range reports.
-    u32 uX, uY, uZ;
-    if (FastFixedPointWord<POSITION_INTEGER_BITS_X, POSITION_FRACTION_BITS>(xValue.x, uX) &&
-        FastFixedPointWord<POSITION_INTEGER_BITS_Y, POSITION_FRACTION_BITS>(xValue.y, uY) &&
-        FastFixedPointWord<POSITION_INTEGER_BITS_Z, POSITION_FRACTION_BITS>(xValue.z, uZ))
-    {
-        const u32 uBitsY = POSITION_INTEGER_BITS_Y + POSITION_FRACTION_BITS + 1;
-        const u32 uBitsZ = POSITION_INTEGER_BITS_Z + POSITION_FRACTION_BITS + 1;
-        xPacker.PackWide((static_cast<u64>(uX) << (uBitsY + uBitsZ)) | (static_cast<u64>(uY) << uBitsZ) | uZ,
-                         uPOSITION_BITS);
-        return;
-    }
-    PackPositionByField(xPacker, xValue);
-}
-
-void Talmor_MessageCompression::UnpackPosition(Kelto_BitUnpacker& xReader, Kelto_Vector_3& xValue)
-{
-    u64 uWindow;
-    if (xReader.PeekWindow(uPOSITION_BITS, uWindow))
-    {
-        const u32 uBitsX = POSITION_INTEGER_BITS_X + POSITION_FRACTION_BITS + 1;
-        const u32 uBitsY = POSITION_INTEGER_BITS_Y + POSITION_FRACTION_BITS + 1;
-        const u32 uBitsZ = POSITION_INTEGER_BITS_Z + POSITION_FRACTION_BITS + 1;
-        xReader.SkipBits(uPOSITION_BITS);
-        xValue.x = FastFixedPointValue<POSITION_FRACTION_BITS>(static_cast<u32>(uWindow >> (64 - uBitsX)));
-        xValue.y = FastFixedPointValue<POSITION_FRACTION_BITS>(
-            static_cast<u32>(uWindow >> (64 - uBitsX - uBitsY)) & ((1u << uBitsY) - 1u));
-        xValue.z = FastFixedPointValue<POSITION_FRACTION_BITS>(
-            static_cast<u32>(uWindow >> (64 - uPOSITION_BITS)) & ((1u << uBitsZ) - 1u));
-        return;
-    }
-    UnpackPositionByField(xReader, xValue);
-}
-
-void Talmor_MessageCompression::PackUnitVector(Kelto_BitPacker& xPacker, const Kelto_Vector_3& xValue)
-{
-    // One test for the usual vector, evaluated whole; anything else takes the reports'
-    // own sites and the field-by-field form.
-    const float fX = Kelto_Maths::Abs(xValue.x);
-    const float fY = Kelto_Maths::Abs(xValue.y);
-    const bool bUsual = (Kelto_Maths::Abs(xValue.MagnitudeSquared() - 1.0f) < 1e-4f) & (fX < 1.05f) & (fY < 1.05f) &
-                        (Kelto_Maths::Abs(xValue.z) < 1.05f);
-    if (!bUsual)
-    {
-        PackUnusualUnitVector(xPacker, xValue);
-        return;
-    }
-    // Both magnitudes are below the integer range of 2, so the words need no range test.
-    const float fScale = static_cast<float>(1u << uUNIT_FRACTION_BITS);
-    const u32 uX = (static_cast<u32>(fX * fScale) << 1) | (xValue.x < 0.0f ? 1u : 0u);
-    const u32 uY = (static_cast<u32>(fY * fScale) << 1) | (xValue.y < 0.0f ? 1u : 0u);
-    xPacker.Pack((uX << (uUNIT_WORD_BITS + 1)) | (uY << 1) | (xValue.z >= 0.0f ? 1u : 0u), 2 * uUNIT_WORD_BITS + 1);
-}
-
-void Talmor_MessageCompression::UnpackUnitVector(Kelto_BitUnpacker& xReader, Kelto_Vector_3& xValue)
-{
-    u64 uWindow;
-    if (xReader.PeekWindow(2 * uUNIT_WORD_BITS + 1, uWindow))
-    {
-        xReader.SkipBits(2 * uUNIT_WORD_BITS + 1);
-        const u32 uMask = (1u << uUNIT_WORD_BITS) - 1u;
-        xValue.x = FastFixedPointValue<uUNIT_FRACTION_BITS>(static_cast<u32>(uWindow >> (64 - uUNIT_WORD_BITS)));
-        xValue.y = FastFixedPointValue<uUNIT_FRACTION_BITS>(static_cast<u32>(uWindow >> (64 - 2 * uUNIT_WORD_BITS)) &
-                                                            uMask);
-        const float fRest = 1.0f - xValue.x * xValue.x - xValue.y * xValue.y;
-        // z is negative (minus zero included) when its sign bit is clear.
-        xValue.z = WithSignBit(std::sqrt(fRest > 0.0f ? fRest : 0.0f),
-                               static_cast<u32>(~(uWindow >> (63 - 2 * uUNIT_WORD_BITS)) & 1u));
-        return;
-    }
-    const float fSign = UnpackUnitVectorByField(xReader, xValue);
-    const float fRest = 1.0f - xValue.x * xValue.x - xValue.y * xValue.y;
-    xValue.z = fSign * std::sqrt(fRest > 0.0f ? fRest : 0.0f);
 }
 
 void Talmor_MessageCompression::PackSmallFloat(Kelto_BitPacker& xPacker, float fValue)
