@@ -234,6 +234,48 @@ TEST(Kelto_MemPool, AllocationTakesFromTheNewestBlockWithRoom)
     }
 }
 
+// The walk visits exactly the elements out, however recently they were taken
+// from or returned to the block allocation takes from, and the pool goes on
+// correctly after a walk.
+TEST(Kelto_MemPool, WalkVisitsExactlyTheElementsOut)
+{
+    Kelto_MemPool xPool(3, 24, __FILE__, __LINE__, Kelto_MemPool::OPTION_KEEP_SPARE_BLOCK);
+    std::set<void*> xOut;
+    auto Take = [&]() { xOut.insert(xPool.Allocate()); };
+    auto Give = [&](void* p) {
+        xOut.erase(p);
+        xPool.Deallocate(p);
+    };
+    auto Walked = [&]() {
+        std::set<void*> xSeen;
+        xPool.ForEachAllocated(
+            [](void* p, void* pContext) { static_cast<std::set<void*>*>(pContext)->insert(p); }, &xSeen);
+        return xSeen;
+    };
+    std::vector<void*> ap;
+    for (int i = 0; i < 7; ++i)
+        ap.push_back(xPool.Allocate()); // blocks {0, 1, 2}, {3, 4, 5}, newest {6}
+    xOut.insert(ap.begin(), ap.end());
+    EXPECT_EQ(xOut, Walked());
+    Give(ap[6]); // into the block allocation takes from
+    Give(ap[1]); // into an older block
+    Take();
+    EXPECT_EQ(xOut, Walked());
+    Give(ap[4]);
+    Give(ap[5]);
+    Take();
+    Take();
+    Take();
+    EXPECT_EQ(xOut, Walked());
+    EXPECT_EQ(3u, xPool.GetNumBlocks());
+    for (void* p : std::set<void*>(xOut))
+    {
+        Give(p);
+        EXPECT_EQ(xOut, Walked());
+    }
+    EXPECT_TRUE(xPool.IsEmpty());
+}
+
 TEST(Kelto_MemPool, ManyThreadsGetDistinctElements)
 {
     Kelto_MemPool xPool(16, sizeof(void*) * 2, __FILE__, __LINE__);
