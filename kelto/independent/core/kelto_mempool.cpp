@@ -306,6 +306,48 @@ void Kelto_MemPool::DeallocateLocked(void* pMem)
     DeallocateHere(pMem);
 }
 
+void Kelto_MemPool::DeallocateElsewhere(void* pMem)
+{
+    const std::uintptr_t uMem = reinterpret_cast<std::uintptr_t>(pMem);
+    std::uintptr_t uOffset = uMem - m_uFreeBlockStart;
+    if (uOffset < m_uBlockBytes)
+    {
+        // In the block allocation takes from, but between elements (or no
+        // such block: its start is then the top of the address range).
+        ReportBadRelease(m_pxFreeBlock);
+        return;
+    }
+    // The last block in address order whose storage starts at or below the
+    // element, found in steps that depend on the block count alone.
+    Kelto_MemPoolBlock* pxBlock = nullptr;
+    if (m_uNumBlocks != 0)
+    {
+        const AddressEntry* pxBase = m_axByAddress;
+        for (u32 uCount = m_uNumBlocks; uCount > 1;)
+        {
+            const u32 uHalf = uCount / 2;
+            pxBase = pxBase[uHalf].m_uStart <= uMem ? pxBase + uHalf : pxBase;
+            uCount -= uHalf;
+        }
+        pxBlock = pxBase->m_pxBlock;
+        uOffset = uMem - pxBase->m_uStart;
+    }
+    if (!pxBlock || uOffset >= m_uBlockBytes || !m_xElementDivider.IsMultiple(static_cast<u32>(uOffset)))
+    {
+        ReportBadRelease(pxBlock && uOffset < m_uBlockBytes ? pxBlock : nullptr);
+        return;
+    }
+    u_char* pucMem = static_cast<u_char*>(pMem);
+    WriteLink(pucMem, pxBlock->m_pucFreeListHead);
+    pxBlock->m_pucFreeListHead = pucMem;
+    // Rarely true: allocation fills the newest blocks first.
+    if (pxBlock->m_uSerial > m_uFreeBlockSerial)
+        MakeFreeBlock(pxBlock);
+    --m_uNumAllocated;
+    if (--pxBlock->m_uNumAllocatedBlocks == 0)
+        OnBlockEmptied(pxBlock);
+}
+
 void* Kelto_MemPool::AllocateFromNewBlock()
 {
     // Every block is full: a new one goes to the head of the list.

@@ -124,6 +124,8 @@ private:
     void* AllocateLocked();
     void DeallocateLocked(void* pMem);
     void* AllocateFromNewBlock();
+    // A release to any block but the one allocation takes from, or a bad one.
+    void DeallocateElsewhere(void* pMem);
     // The first block from pxFrom on whose free list is not empty.
     void SetFreeBlockFrom(Kelto_MemPoolBlock* pxFrom);
     void MakeFreeBlock(Kelto_MemPoolBlock* pxBlock);
@@ -214,51 +216,19 @@ inline void* Kelto_MemPool::AllocateHere()
 
 inline void Kelto_MemPool::DeallocateHere(void* pMem)
 {
-    const std::uintptr_t uMem = reinterpret_cast<std::uintptr_t>(pMem);
-    u_char* pucMem = static_cast<u_char*>(pMem);
-    Kelto_MemPoolBlock* pxBlock = m_pxFreeBlock;
-    std::uintptr_t uOffset = uMem - m_uFreeBlockStart;
     // A block's storage is below 2 GiB (checked when it is made): offsets fit 32 bits.
-    if (uOffset < m_uBlockBytes)
+    const std::uintptr_t uOffset = reinterpret_cast<std::uintptr_t>(pMem) - m_uFreeBlockStart;
+    Kelto_MemPoolBlock* pxBlock = m_pxFreeBlock;
+    // Inline only for the block allocation takes from: no search, and the
+    // element goes on the free list held here.
+    if (__builtin_expect(uOffset >= m_uBlockBytes || !pxBlock || !m_xElementDivider.IsMultiple(static_cast<u32>(uOffset)), 0))
     {
-        // The block allocation takes from: no search, and the element goes
-        // on the free list held here.
-        if (__builtin_expect(!pxBlock || !m_xElementDivider.IsMultiple(static_cast<u32>(uOffset)), 0))
-        {
-            ReportBadRelease(pxBlock);
-            return;
-        }
-        WriteLink(pucMem, m_pucFreeHead);
-        m_pucFreeHead = pucMem;
+        DeallocateElsewhere(pMem);
+        return;
     }
-    else
-    {
-        // Else the last block in address order whose storage starts at or
-        // below the element, found in steps that depend on the block count alone.
-        pxBlock = nullptr;
-        if (__builtin_expect(m_uNumBlocks != 0, 1))
-        {
-            const AddressEntry* pxBase = m_axByAddress;
-            for (u32 uCount = m_uNumBlocks; uCount > 1;)
-            {
-                const u32 uHalf = uCount / 2;
-                pxBase = pxBase[uHalf].m_uStart <= uMem ? pxBase + uHalf : pxBase;
-                uCount -= uHalf;
-            }
-            pxBlock = pxBase->m_pxBlock;
-            uOffset = uMem - pxBase->m_uStart;
-        }
-        if (__builtin_expect(!pxBlock || uOffset >= m_uBlockBytes || !m_xElementDivider.IsMultiple(static_cast<u32>(uOffset)), 0))
-        {
-            ReportBadRelease(pxBlock && uOffset < m_uBlockBytes ? pxBlock : nullptr);
-            return;
-        }
-        WriteLink(pucMem, pxBlock->m_pucFreeListHead);
-        pxBlock->m_pucFreeListHead = pucMem;
-        // Rarely true: allocation fills the newest blocks first.
-        if (__builtin_expect(pxBlock->m_uSerial > m_uFreeBlockSerial, 0))
-            MakeFreeBlock(pxBlock);
-    }
+    u_char* pucMem = static_cast<u_char*>(pMem);
+    WriteLink(pucMem, m_pucFreeHead);
+    m_pucFreeHead = pucMem;
     --m_uNumAllocated;
     if (__builtin_expect(--pxBlock->m_uNumAllocatedBlocks == 0, 0))
         OnBlockEmptied(pxBlock);
