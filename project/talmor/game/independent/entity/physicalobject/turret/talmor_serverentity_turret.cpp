@@ -4,6 +4,7 @@
 
 #include "kelto/independent/blueprint/kelto_blueprint.h"
 #include "kelto/independent/chunksystem/kelto_chunk_stream.h"
+#include "kelto/independent/chunksystem/kelto_chunk_versionedreader.h"
 #include "kelto/independent/core/kelto_memorymanager.h"
 #include "kelto/independent/core/kelto_timers.h"
 #include "kelto/independent/debugging/kelto_assert.h"
@@ -28,7 +29,6 @@ struct TurretStatics
     Kelto_HashedList<Talmor_ServerEntity_Turret> xTurrets{3};
     Talmor_ServerEntity_Turret::CollisionDescriptorLookup pfnDescriptor = nullptr;
     Talmor_ServerEntity_Turret::BrainTurretRelease pfnRelease = nullptr;
-    Kelto_ReportLimiter xUnknownVersion;
     Kelto_ReportLimiter xRefusedRemote;
 };
 
@@ -300,17 +300,12 @@ bool Talmor_ServerEntity_Turret::IsDirectionWithinAimLimits(const Kelto_Vector_3
 
 void Talmor_ServerEntity_Turret::ReadFromChunkStream(Kelto_Chunk_Stream& xStream)
 {
-    u32 uVersion = 0;
-    xStream >> uVersion;
-    if (uVersion > uCHUNK_VERSION)
-    {
-        KELTO_LIMITED_ASSERTF(S().xUnknownVersion, "Talmor_ServerEntity_Turret::ReadFromChunkStream - unknown version %u",
-                              uVersion);
+    Kelto_Chunk_VersionedReader<> xReader(xStream);
+    if (!xReader.ReadVersion(uCHUNK_VERSION, 0xFFFFFFFFu))
         return;
-    }
     Talmor_ServerEntity_PhysicalObject::ReadFromChunkStream(xStream);
-    if (uVersion >= 1)
-        xStream >> m_fReleaseDelay >> m_fReleaseTime;
+    xReader.ReadFloatIfVersion(1, m_fReleaseDelay);
+    xReader.ReadFloatIfVersion(1, m_fReleaseTime);
 }
 
 void Talmor_ServerEntity_Turret::WriteToChunkStream(Kelto_Chunk_Stream& xStream)
