@@ -2,9 +2,9 @@
 #define TALMOR_TURRET_TEST_SUPPORT_H
 
 // A dedicated server with two client machines (player 1001 on machine 1, 1002 on
-// machine 2), physics, turret, weapon and ammunition blueprints, and a recorder of the
-// turret events: a turret's occupied and unoccupied events send a block each to a
-// recording entity. Turrets are made as a level makes them (blueprint, placement,
+// machine 2), physics, turret, weapon and ammunition blueprints, and a recorder of
+// events: a turret's occupied and unoccupied events and an actor's death send a block
+// each to a recording entity. Turrets are made as a level makes them (blueprint, placement,
 // post-load) and mirrored into client turrets from their create data.
 
 #include <gtest/gtest.h>
@@ -25,6 +25,7 @@
 #include "project/talmor/game/independent/entity/physicalobject/turret/talmor_cliententity_turret.h"
 #include "project/talmor/game/independent/entity/physicalobject/turret/talmor_serverentity_turret.h"
 #include "project/talmor/game/independent/inventory/items/weapons/talmor_inventoryweapon_rangedweapon.h"
+#include "project/talmor/game/independent/inventory/talmor_inventory_system.h"
 #include "tests/kelto/independent/entity/physicalobject/kelto_physicalobject_attachment_doubles.h"
 #include "tests/kelto/independent/network/kelto_network_test_support.h"
 
@@ -54,7 +55,8 @@ const u32 ANIMATION_3 = 0x7551, ANIMATION_4 = 0x7552;
 
 inline const std::vector<u16>& EventIDs()
 {
-    static const std::vector<u16> s_aus = {Turret::EVENT_OCCUPIED, Turret::EVENT_UNOCCUPIED};
+    // The turrets' two, and an actor's death.
+    static const std::vector<u16> s_aus = {Turret::EVENT_OCCUPIED, Turret::EVENT_UNOCCUPIED, 3};
     return s_aus;
 }
 
@@ -153,7 +155,7 @@ protected:
             pxTurret->PostLoadInitialise();
         return pxTurret;
     }
-    static void BindEvents(Turret& rxTurret)
+    static void BindEvents(Kelto_Entity_Server& rxEntity)
     {
         Kelto_Chunk_Memory_Stream xOut(64, true);
         xOut << s32(Kelto_Entity_Server::CHUNK_VERSION) << u32(0) << u32(0) << u8(1) << u8(1) << true
@@ -161,7 +163,7 @@ protected:
         for (u32 u = 0; u < EventIDs().size(); ++u)
             xOut << EventIDs()[u] << u16(u);
         Kelto_Chunk_Memory_Stream xIn(xOut.GetPosition(), (const void*)xOut.GetBuffer());
-        rxTurret.Kelto_Entity_Server::ReadFromChunkStream(xIn);
+        rxEntity.Kelto_Entity_Server::ReadFromChunkStream(xIn);
     }
     static std::vector<u8> CreateData(Turret& rxTurret)
     {
