@@ -24,7 +24,7 @@ typedef Talmor_ServerEntity_Actor Actor;
 const u32 SQUAD = 7580;
 const u32 M1 = 7581, M2 = 7582, M3 = 7583, M4 = 7584, ENEMY = 7589;
 const u32 T1 = 7590 + 1, T2 = 7590 + 2, T3 = 7590 + 3;
-const u32 ANCHOR = 7588, SPAWNER = 7587;
+const u32 ANCHOR = 7588, SPAWNER = 7587, SQUAD_B = 7585, SQUAD_C = 7586;
 const u32 GROUP_SOLDIER = 0x75580001;
 const u32 GERMAN = Squad::uALLEGIANCE_GERMAN;
 const Kelto_Vector_3 ZERO(0.0f, 0.0f, 0.0f);
@@ -249,7 +249,7 @@ TEST_F(SquadJobsTest, TheNearestFreeMemberIsSentButNeverAGroupsCloser)
         SCOPED_TRACE(bGroupMember ? "the closer is a group member" : "the closer is not a group member");
         // Each pass has a squad of its own.
         const u32 uBase = bGroupMember ? 0 : 20;
-        m_pxSquad = new Squad(TALMOR_ENTITYCLASS_SQUAD_INFANTRY, SQUAD + 1 + uBase);
+        m_pxSquad = new Squad(TALMOR_ENTITYCLASS_SQUAD_INFANTRY, bGroupMember ? SQUAD_B : SQUAD_C);
         m_pxSquad->SetAllegiance(GERMAN);
         Actor* pxDown = Member(M1 + uBase, ZERO, Squad::ROLE_ATTACKER);
         Actor* pxCloser = Member(M2 + uBase, Kelto_Vector_3(1, 0, 0), Squad::ROLE_CLOSER);
@@ -457,7 +457,7 @@ TEST_F(SquadJobsTest, AFullTurretListGrowsByEight)
     EXPECT_TRUE(xCapture.Has("Talmor_ServerEntity_Squad_Infantry::AddTurret() capacity of 8 has been reached, extending"));
     EXPECT_EQ(m_pxSquad->GetTurrets().GetCapacity(), 16u);
     EXPECT_EQ(m_pxSquad->GetTurrets().GetSize(), 9u);
-    EXPECT_EQ(m_pxSquad->AddTurret(7586), nullptr) << "no such turret";
+    EXPECT_EQ(m_pxSquad->AddTurret(ANCHOR), nullptr) << "no such turret";
 }
 
 TEST_F(SquadJobsTest, TurretMessagesTooShortOrNamingNoActiveTurretChangeNothing)
