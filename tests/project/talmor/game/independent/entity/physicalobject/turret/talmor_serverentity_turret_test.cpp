@@ -91,6 +91,13 @@ TEST_F(ServerTurretTest, RangesComeFromTheBlueprintInDegreesWithTheirDefaults)
         EXPECT_EQ(Turret::FindByGUID(pxTurret->GetGuid()), pxTurret);
     }
     EXPECT_NEAR(Turret::FindByGUID(TURRET + 1)->GetPitchRange(), 0.5236f, 1e-4f);
+    // A level turret takes its blueprint at post-load: the level start applies none.
+    Turret* pxLevelTurret = new Turret(TALMOR_ENTITYCLASS_TURRET, uGuid, true);
+    pxLevelTurret->SetBlueprintHash(GUN);
+    pxLevelTurret->PostLoadInitialise();
+    EXPECT_FLOAT_EQ(pxLevelTurret->GetYawRange(), 90.0f * 0.017453292f);
+    ASSERT_NE(pxLevelTurret->GetCurrentWeapon(), nullptr);
+    EXPECT_EQ(pxLevelTurret->GetCurrentWeapon()->GetBlueprint(), RIFLE);
     EXPECT_EQ(Turret::FindByGUID(KELTO_GUID_UNREGISTERED), nullptr);
 }
 
