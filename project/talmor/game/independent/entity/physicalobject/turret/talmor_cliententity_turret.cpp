@@ -162,8 +162,7 @@ void Talmor_ClientEntity_Turret::CreateAnimationHandler()
         KELTO_ASSERT(m_pxTurretAnimationHandler == NULL, "Already got an animation handler");
         return;
     }
-    // Waiting for the actor handlers: Talmor_Turret_AnimationHandler, which the installed factory stands
-    // for until then.
+    // The actor handlers install the factory; until then a turret has no animation handler.
     if (S().pfnFactory)
         m_pxTurretAnimationHandler = S().pfnFactory(*this);
 }
