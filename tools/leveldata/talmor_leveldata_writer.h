@@ -68,6 +68,7 @@
 #include "tools/leveldata/talmor_leveldata_effectchunks.h"
 #include "tools/leveldata/talmor_leveldata_worldentities.h"
 #include "tools/leveldata/talmor_leveldata_turrets.h"
+#include "tools/leveldata/talmor_leveldata_squads.h"
 #include "tests/support/kelto_test_physicsenvironment.h"
 
 struct Talmor_LevelData_Level
@@ -1754,6 +1755,7 @@ inline std::vector<u8> Talmor_LevelData_BuildLevelFile(const Talmor_LevelData_Le
         Talmor_LevelData_WriteLift(xFile);
         Talmor_LevelData_WriteSunlight(xFile);
         Talmor_LevelData_WriteWorldEntities(xFile);
+        Talmor_LevelData_WriteSquads(xFile);
         Talmor_LevelData_WriteTurretsAndSquad(xFile);
         Talmor_LevelData_WriteActionTrigger(xFile, TALMOR_LEVELDATA_USE_TURRET_TRIGGER_GUID, TALMOR_LEVELDATA_USE_TURRET_BLOCK,
                                             TALMOR_LEVELDATA_USE_TURRET_ACTION);

@@ -126,19 +126,19 @@ void Talmor_ServerEntity_Squad_Infantry::RegisterAsDefaultSquad()
     switch (m_uAllegianceHash)
     {
     case uALLEGIANCE_GERMAN:
-        KELTO_ASSERT(!s_pxDefaultGermanSquad, "Talmor_ServerEntity_Squad_Infantry::ReadFromChunkStream - already got a "
+        KELTO_ASSERT(! s_pxDefaultGermanSquad, "Talmor_ServerEntity_Squad_Infantry::ReadFromChunkStream - already got a "
                                               "default German Infantry squad and another loaded");
         break;
     case uALLEGIANCE_ALLIED:
-        KELTO_ASSERT(!s_pxDefaultAlliedSquad, "Talmor_ServerEntity_Squad_Infantry::ReadFromChunkStream - already got a "
+        KELTO_ASSERT(! s_pxDefaultAlliedSquad, "Talmor_ServerEntity_Squad_Infantry::ReadFromChunkStream - already got a "
                                               "default Allied Infantry squad and another loaded");
         break;
     case uALLEGIANCE_RUSSIAN:
-        KELTO_ASSERT(!s_pxDefaultRussianSquad, "Talmor_ServerEntity_Squad_Infantry::ReadFromChunkStream - already got a "
+        KELTO_ASSERT(! s_pxDefaultRussianSquad, "Talmor_ServerEntity_Squad_Infantry::ReadFromChunkStream - already got a "
                                                "default Russian Infantry squad and another loaded");
         break;
     default:
-        KELTO_ASSERT(!s_pxDefaultNeutralSquad, "Talmor_ServerEntity_Squad_Infantry::ReadFromChunkStream - already got a "
+        KELTO_ASSERT(! s_pxDefaultNeutralSquad, "Talmor_ServerEntity_Squad_Infantry::ReadFromChunkStream - already got a "
                                                "default Neutral Infantry squad and another loaded");
         break;
     }
