@@ -236,7 +236,7 @@ static const u32 TALMOR_LEVELDATA_SUNLIGHT_TRIGGER_GUID = 7151;
 static const u32 TALMOR_LEVELDATA_SUNLIGHT_FADE_ACTION = 0x51A70150u;
 static const u16 TALMOR_LEVELDATA_SUNLIGHT_FADE_BLOCK = 28;
 // The highest block number of the level with logic and physical objects.
-static const u16 TALMOR_LEVELDATA_LAST_BLOCK = TALMOR_LEVELDATA_LONE_SPAWN_BLOCK;
+static const u16 TALMOR_LEVELDATA_LAST_BLOCK = TALMOR_LEVELDATA_ADD_RUSSIAN_BLOCK;
 static const Kelto_Vector_3 TALMOR_LEVELDATA_SPAWN_POINT_POSITIONS[2] = {Kelto_Vector_3(-3.0f, 0.0f, 8.0f),
                                                                         Kelto_Vector_3(3.0f, 0.0f, 8.0f)};
 static const Kelto_Vector_3 TALMOR_LEVELDATA_LONE_SPAWN_POINT_POSITION(0.0f, 0.0f, 14.0f);
@@ -705,6 +705,17 @@ inline void Talmor_LevelData_WriteStaticMessagesChunk(Kelto_Chunk_Stream& rxStre
         // 1000 and alert state 0.
         axBlocks.push_back({(u16)KELTO_MSG_SPAWN, TALMOR_LEVELDATA_LONE_SPAWN_POINT_GUID, 28,
                             {TALMOR_LEVELDATA_DRONE_BLUEPRINT, TALMOR_LEVELDATA_SPAWNABLE_BLUEPRINT_TYPE, 1000u, 0u}});
+    }
+    // The squads' blocks: the german squad is asked to add (the stored flag word 1) the first
+    // german actor, then the russian one.
+    if (bLevelLogic && bPhysicalObjects)
+    {
+        while (axBlocks.size() < TALMOR_LEVELDATA_ADD_GERMAN_BLOCK)
+            axBlocks.push_back({(u16)KELTO_MSG_TRIGGER, (u32)KELTO_GUID_UNREGISTERED});
+        axBlocks.push_back({(u16)TALMOR_MSGID_ADD_OR_REMOVE_SQUAD_MEMBER, TALMOR_LEVELDATA_SQUAD_GUID, 8,
+                            {1u, TALMOR_LEVELDATA_GERMAN_ACTOR_GUIDS[0]}});
+        axBlocks.push_back({(u16)TALMOR_MSGID_ADD_OR_REMOVE_SQUAD_MEMBER, TALMOR_LEVELDATA_SQUAD_GUID, 8,
+                            {1u, TALMOR_LEVELDATA_RUSSIAN_ACTOR_GUID}});
     }
     rxStream.BeginChunk(KELTO_CHUNK_ID('S', 'M', 'S', 'G'), uVersion, 0);
     rxStream << (u32)axBlocks.size();
