@@ -707,6 +707,21 @@ inline void Talmor_LevelData_WriteStaticMessagesChunk(Kelto_Chunk_Stream& rxStre
         // 1000 and alert state 0.
         axBlocks.push_back({(u16)KELTO_MSG_SPAWN, TALMOR_LEVELDATA_LONE_SPAWN_POINT_GUID, 28,
                             {TALMOR_LEVELDATA_DRONE_BLUEPRINT, TALMOR_LEVELDATA_SPAWNABLE_BLUEPRINT_TYPE, 1000u, 0u}});
+    }
+    // The squads' blocks: the german squad is asked to add (the stored flag word 1) the first
+    // german actor, then the russian one.
+    if (bLevelLogic && bPhysicalObjects)
+    {
+        while (axBlocks.size() < TALMOR_LEVELDATA_ADD_GERMAN_BLOCK)
+            axBlocks.push_back({(u16)KELTO_MSG_TRIGGER, (u32)KELTO_GUID_UNREGISTERED});
+        axBlocks.push_back({(u16)TALMOR_MSGID_ADD_OR_REMOVE_SQUAD_MEMBER, TALMOR_LEVELDATA_SQUAD_GUID, 8,
+                            {1u, TALMOR_LEVELDATA_GERMAN_ACTOR_GUIDS[0]}});
+        axBlocks.push_back({(u16)TALMOR_MSGID_ADD_OR_REMOVE_SQUAD_MEMBER, TALMOR_LEVELDATA_SQUAD_GUID, 8,
+                            {1u, TALMOR_LEVELDATA_RUSSIAN_ACTOR_GUID}});
+    }
+    // The turret squad's blocks come last.
+    if (bLevelLogic && bPhysicalObjects)
+    {
         // The squad is sent to the active turret, and to the inactive one.
         while (axBlocks.size() < TALMOR_LEVELDATA_USE_TURRET_BLOCK)
             axBlocks.push_back({(u16)KELTO_MSG_TRIGGER, (u32)KELTO_GUID_UNREGISTERED});
@@ -1792,6 +1807,7 @@ inline std::vector<u8> Talmor_LevelData_BuildLevelFile(const Talmor_LevelData_Le
         Talmor_LevelData_WriteDamagedRenderChunks(xFile);
         Talmor_LevelData_WriteTableChunks(xFile);
         Talmor_LevelData_WriteObsoleteTableChunks(xFile);
+        Talmor_LevelData_WriteDamagedAIChunks(xFile);
         Talmor_LevelData_WriteEffectChunks(xFile);
         Talmor_LevelData_WriteDamagedEffectChunks(xFile);
         Talmor_LevelData_WriteCutsceneChunks(xFile);

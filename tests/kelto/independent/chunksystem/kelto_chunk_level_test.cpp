@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "kelto/independent/attractors/kelto_attractor_system.h"
+#include "kelto/independent/blackboard/kelto_blackboard_system.h"
 #include "kelto/independent/chunksystem/kelto_chunk_gisolution.h"
 #include "kelto/independent/chunksystem/kelto_chunk_loader.h"
 #include "kelto/independent/chunksystem/kelto_saveblock.h"
@@ -44,9 +45,11 @@ protected:
         Kelto_StaticMessage_System::Initialise();
         Kelto_Env_System::Reset();
         Kelto_Physics_Environment::Reset();
+        Kelto_Blackboard_System::Initialise();
     }
     void TearDown() override
     {
+        Kelto_Blackboard_System::Shutdown();
         NetworkFixture::TearDown();
         Kelto_StaticMessage_System::Shutdown();
         Kelto_Env_System::Reset();
@@ -83,7 +86,7 @@ TEST_F(GeneratedLevelTest, EachLevelHasItsEnvironmentFloorStartPositionsAndEntit
         if (rxLevel.bDamagedChunks)
         {
             // Exactly the damaged chunks' reports, and the entities after them are there.
-            EXPECT_EQ(xCapture.Count(), 36u) << xCapture.Text();
+            EXPECT_EQ(xCapture.Count(), 38u) << xCapture.Text();
             EXPECT_TRUE(xCapture.Has("Kelto_ServerNode_GS2Node::ReadFromChunkStream - unhandled chunk version (6)"));
             EXPECT_TRUE(
                 xCapture.Has("Talmor_ServerNode_GS2Node::ReadFromChunkStream - unhandled chunk version (1000001)"));
@@ -130,6 +133,11 @@ TEST_F(GeneratedLevelTest, EachLevelHasItsEnvironmentFloorStartPositionsAndEntit
             EXPECT_TRUE(xCapture.Has("Anim table not supported"));
             EXPECT_TRUE(xCapture.Has("loading uncompressed anim - no longer supported."));
             EXPECT_TRUE(xCapture.Has("Attempting to load Module Reverb chunk, the module reverb system has been removed."));
+            // The AI chunks: a blackboard template from each form; a version no reader knows.
+            EXPECT_NE(Kelto_Blackboard_System::GetBBTemplate(Kelto_GetHashID("Level.Squad")), nullptr);
+            EXPECT_NE(Kelto_Blackboard_System::GetBBTemplate(Kelto_GetHashID("Level.Actor")), nullptr);
+            EXPECT_TRUE(xCapture.Has("Vesk_Chunk_BehaviourTrees::Process - unhandled chunk version (1)"));
+            EXPECT_TRUE(xCapture.Has("Process - unhandled chunk version (1)"));
             for (u32 uGuid : {TALMOR_LEVELDATA_LATE_SPEAKER_GUID, TALMOR_LEVELDATA_NODE_GUID,
                               TALMOR_LEVELDATA_ORIENTED_NODE_GUID})
                 EXPECT_NE(Kelto_Entity_System::FindServerEntity(uGuid, false), nullptr) << uGuid;
