@@ -3,7 +3,10 @@
 # "TestLevel1": two default german squads, of which the second is reported in Assert!.txt and
 # the first stays the default, and a german squad without members, which leaves "Position"
 # unanswered and answers that its members may throw a grenade. The squads are nobody's client
-# entities: no client is told of them.
+# entities: no client is told of them. Once a client names the action that asks the german
+# squad to take a german AI actor of the level, the squad answers that actor's position; the
+# action asking it to take a russian actor is refused, reported twice in Assert!.txt, and
+# leaves the squad as it was.
 # Usage: server_squads_test.sh <path of talmor_server> <path of talmor_test_client>
 set -u
 
@@ -38,6 +41,14 @@ ASSERTS="$WORK/logfiles/Assert!.txt"
 DEFAULT_SQUAD=7400
 SQUAD=7402
 SQUAD_CLASS=32784
+GERMAN_ACTOR=7403
+GERMAN_POSITION="Position: 4.00, 0.00, -8.00"
+RUSSIAN_ACTOR=7405
+ADD_GERMAN_ACTION=51a77406
+ADD_RUSSIAN_ACTION=51a77407
+NO_ACTION=51a7fffe
+REFUSED_ALLEGIANCE="an entity Guid ($RUSSIAN_ACTOR) is trying to be added to a squad that has a different allegiance"
+REFUSED_ADDITION="an entity that is not a quadruped is tryingto be added to a quadruped squad, denying addition"
 
 mkfifo "$WORK/in"
 ./bin/talmor_server < "$WORK/in" > "$OUT" 2> "$WORK/err" &
@@ -50,11 +61,23 @@ wait_for 30 "$OUT" "Server listening on" || fail "hosting did not start the game
 LOBBY_PORT="$(find_lobby_port "$PEER")"
 [ "$LOBBY_PORT" -ne 0 ] || { fail "no searcher found the hosted lobby"; exit 1; }
 
-for c in a b; do
-    mkdir -p "$WORK/$c"
-    (cd "$WORK/$c" && exec "$CLIENT" "$LOBBY_PORT" 3658 60 > out 2> err) &
+# The answers to what was typed after the output's first <from> lines.
+answer_after() { # from typed-line
+    tail -n +"$(($1 + 1))" "$OUT" > "$WORK/out.tail"
+    answer "$WORK/out.tail" "$2"
+}
+lines_of() { wc -l < "$1"; }
+
+# Client a asks for the german actor, client b later for the russian one; actions named in
+# the first moments of the match may come before the server plays it, so an action no
+# trigger answers goes first and each is named twice (its trigger answers once).
+start_client() { # name [options]
+    mkdir -p "$WORK/$1"
+    (cd "$WORK/$1" && shift && exec "$CLIENT" "$LOBBY_PORT" 3658 120 "$@" > out 2> err) &
     CLIENT_PIDS+=($!)
-done
+}
+start_client a --action-wait 20 --action "$NO_ACTION" --action "$ADD_GERMAN_ACTION" --action "$ADD_GERMAN_ACTION"
+start_client b --action-wait 35 --action "$NO_ACTION" --action "$ADD_RUSSIAN_ACTION" --action "$ADD_RUSSIAN_ACTION"
 for c in a b; do
     wait_for 20 "$WORK/$c/out" " lobby name " || fail "client $c did not join the lobby"
 done
@@ -67,6 +90,7 @@ sleep 3
 type_lines "Entity.GetProperty $SQUAD Position" "Entity.GetProperty $SQUAD Can Throw Grenade" \
     "Entity.GetProperty $DEFAULT_SQUAD Can Point"
 wait_for 20 "$OUT" "Can Point: " || fail "the default squad did not answer"
+grep -qF "action $ADD_GERMAN_ACTION sent" "$WORK/a/out" && fail "the german actor was asked for before the first answers"
 expect_answer "$OUT" "Entity.GetProperty $SQUAD Position" "Position: property not found"
 answer "$OUT" "Entity.GetProperty $SQUAD Can Throw Grenade" | grep -qiE "^Can Throw Grenade: (true|1)$" ||
     fail "the squad's members may not throw a grenade: $(answer "$OUT" "Entity.GetProperty $SQUAD Can Throw Grenade")"
@@ -80,6 +104,29 @@ wait_for 10 "$ASSERTS" "already got a default German Infantry squad and another 
 for c in a b; do
     grep -qE " class $SQUAD_CLASS " "$WORK/$c/out" && fail "client $c was told of a squad"
 done
+
+# The german actor joins: the squad's position is its only member's.
+wait_for 60 "$WORK/a/out" "action $ADD_GERMAN_ACTION sent" 2 || fail "client a did not name the german actor's action"
+sleep 2
+FROM="$(lines_of "$OUT")"
+type_lines "Entity.GetProperty $SQUAD Position"
+sleep 2
+[ "$(answer_after "$FROM" "Entity.GetProperty $SQUAD Position")" = "$GERMAN_POSITION" ] ||
+    fail "after the german actor $GERMAN_ACTOR joined the squad answered '$(answer_after "$FROM" "Entity.GetProperty $SQUAD Position")'"
+grep -qaF "$REFUSED_ALLEGIANCE" "$ASSERTS" && fail "the russian actor was refused before it was asked for"
+
+# The russian actor is refused, both reports in Assert!.txt, and the squad stays as it was.
+wait_for 60 "$WORK/b/out" "action $ADD_RUSSIAN_ACTION sent" 2 || fail "client b did not name the russian actor's action"
+wait_for 10 "$ASSERTS" "$REFUSED_ALLEGIANCE" || fail "the russian actor's allegiance was not reported"
+wait_for 10 "$ASSERTS" "$REFUSED_ADDITION" || fail "the refused addition was not reported"
+FROM="$(lines_of "$OUT")"
+type_lines "Entity.GetProperty $SQUAD Position" "Entity.GetProperty $SQUAD Can Point"
+sleep 2
+[ "$(answer_after "$FROM" "Entity.GetProperty $SQUAD Position")" = "$GERMAN_POSITION" ] ||
+    fail "after the russian actor was refused the squad answered '$(answer_after "$FROM" "Entity.GetProperty $SQUAD Position")'"
+# One living member: still no pointing.
+answer_after "$FROM" "Entity.GetProperty $SQUAD Can Point" | grep -qiE "^Can Point: (false|0)$" ||
+    fail "a squad of one may point: $(answer_after "$FROM" "Entity.GetProperty $SQUAD Can Point")"
 
 type_lines "Quit"
 exec 7>&-

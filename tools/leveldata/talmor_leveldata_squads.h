@@ -4,15 +4,61 @@
 // The infantry squads of the test level: two default german squads, of which only the first
 // becomes the default (the second is reported), and a german squad that is nobody's default
 // and has no members. Each record is the infantry squad's version 4 around the squad's
-// version 5, written field by field.
+// version 5, written field by field. Beside them stand two german AI actors and a russian one,
+// and two action triggers that ask the german squad to take the first german actor and the
+// russian one.
 
+#include "kelto/independent/chunksystem/kelto_chunk_entity.h"
 #include "kelto/independent/chunksystem/kelto_chunk_memory_stream.h"
+#include "kelto/independent/core/kelto_classifiedlist_system.h"
+#include "project/talmor/game/independent/entity/physicalobject/actor/talmor_serverentity_actor.h"
 #include "project/talmor/game/independent/entity/squad/talmor_serverentity_squad_infantry.h"
 #include "tools/leveldata/talmor_leveldata_worldentities.h"
 
 static const u32 TALMOR_LEVELDATA_DEFAULT_SQUAD_GUID = 7400;
 static const u32 TALMOR_LEVELDATA_SECOND_DEFAULT_SQUAD_GUID = 7401;
 static const u32 TALMOR_LEVELDATA_SQUAD_GUID = 7402;
+static const u32 TALMOR_LEVELDATA_GERMAN_ACTOR_GUIDS[2] = {7403, 7404};
+static const u32 TALMOR_LEVELDATA_RUSSIAN_ACTOR_GUID = 7405;
+static const u32 TALMOR_LEVELDATA_ADD_GERMAN_TRIGGER_GUID = 7406;
+static const u32 TALMOR_LEVELDATA_ADD_RUSSIAN_TRIGGER_GUID = 7407;
+static const u32 TALMOR_LEVELDATA_ADD_GERMAN_ACTION = 0x51A77406u;
+static const u32 TALMOR_LEVELDATA_ADD_RUSSIAN_ACTION = 0x51A77407u;
+static const u16 TALMOR_LEVELDATA_ADD_GERMAN_BLOCK = 43;
+static const u16 TALMOR_LEVELDATA_ADD_RUSSIAN_BLOCK = 44;
+// On the floor, a few metres behind the first start point.
+static const Kelto_Vector_3 TALMOR_LEVELDATA_GERMAN_ACTOR_POSITIONS[2] = {Kelto_Vector_3(4.0f, 0.0f, -8.0f),
+                                                                          Kelto_Vector_3(5.0f, 0.0f, -8.0f)};
+static const Kelto_Vector_3 TALMOR_LEVELDATA_RUSSIAN_ACTOR_POSITION(-4.0f, 0.0f, -8.0f);
+
+// An AI actor standing active at a place, of an allegiance, in no squad, as the level's
+// exporter writes it: the actor's own current record.
+class Talmor_LevelData_Actor : public Talmor_ServerEntity_Actor
+{
+public:
+    Talmor_LevelData_Actor(u32 uGuid, const Kelto_Vector_3& xPosition, u32 uAllegiance)
+        : Kelto_Entity_Server(TALMOR_ENTITYCLASS_ACTOR, uGuid),
+          Kelto_ServerEntity_PhysicalObject(TALMOR_ENTITYCLASS_ACTOR, uGuid, true),
+          Talmor_ServerEntity_Actor(TALMOR_ENTITYCLASS_ACTOR, uGuid)
+    {
+        Kelto_Chunk_Memory_Stream xPart(64, true);
+        Talmor_LevelData_WriteActiveServerPart(xPart, 0, GetBlueprintTypeHash());
+        Kelto_Chunk_Memory_Stream xRead(xPart.GetPosition(), xPart.GetBuffer());
+        Kelto_Entity_Server::ReadFromChunkStream(xRead);
+        SetPosition(xPosition);
+        SetAllegiance(uAllegiance);
+    }
+    bool IsWrittenToEntityChunk() override { return true; }
+};
+
+inline void Talmor_LevelData_WriteActor(Kelto_Chunk_Stream& rxStream, u32 uGuid, const Kelto_Vector_3& xPosition,
+                                        u32 uAllegiance)
+{
+    Talmor_LevelData_Actor* pxActor = new Talmor_LevelData_Actor(uGuid, xPosition, uAllegiance);
+    Kelto_Chunk_Entity::WriteToChunkStream(pxActor, rxStream);
+    pxActor->PreDestructionShutdown();
+    delete pxActor;
+}
 
 inline void Talmor_LevelData_WriteSquad(Kelto_Chunk_Stream& rxStream, u32 uGuid, bool bDefault)
 {
@@ -30,11 +76,29 @@ inline void Talmor_LevelData_WriteSquad(Kelto_Chunk_Stream& rxStream, u32 uGuid,
     Talmor_LevelData_WriteWorldEntityChunk(rxStream, uGuid, TALMOR_ENTITYCLASS_SQUAD_INFANTRY, xBody);
 }
 
+// The level writer's action trigger.
+inline void Talmor_LevelData_WriteActionTrigger(Kelto_Chunk_Stream& rxStream, u32 uGuid, u16 usBlock, u32 uAction);
+
 inline void Talmor_LevelData_WriteSquads(Kelto_Chunk_Stream& rxStream)
 {
     Talmor_LevelData_WriteSquad(rxStream, TALMOR_LEVELDATA_DEFAULT_SQUAD_GUID, true);
     Talmor_LevelData_WriteSquad(rxStream, TALMOR_LEVELDATA_SECOND_DEFAULT_SQUAD_GUID, true);
     Talmor_LevelData_WriteSquad(rxStream, TALMOR_LEVELDATA_SQUAD_GUID, false);
+
+    const bool bListsWereUp = Kelto_ClassifiedList_System::IsInitialised();
+    if (!bListsWereUp)
+        Kelto_ClassifiedList_System::Initialise();
+    for (u32 u = 0; u < 2; ++u)
+        Talmor_LevelData_WriteActor(rxStream, TALMOR_LEVELDATA_GERMAN_ACTOR_GUIDS[u], TALMOR_LEVELDATA_GERMAN_ACTOR_POSITIONS[u],
+                                    Talmor_ServerEntity_Squad_Infantry::uALLEGIANCE_GERMAN);
+    Talmor_LevelData_WriteActor(rxStream, TALMOR_LEVELDATA_RUSSIAN_ACTOR_GUID, TALMOR_LEVELDATA_RUSSIAN_ACTOR_POSITION,
+                                Talmor_ServerEntity_Squad_Infantry::uALLEGIANCE_RUSSIAN);
+    if (!bListsWereUp)
+        Kelto_ClassifiedList_System::Shutdown();
+    Talmor_LevelData_WriteActionTrigger(rxStream, TALMOR_LEVELDATA_ADD_GERMAN_TRIGGER_GUID, TALMOR_LEVELDATA_ADD_GERMAN_BLOCK,
+                                        TALMOR_LEVELDATA_ADD_GERMAN_ACTION);
+    Talmor_LevelData_WriteActionTrigger(rxStream, TALMOR_LEVELDATA_ADD_RUSSIAN_TRIGGER_GUID, TALMOR_LEVELDATA_ADD_RUSSIAN_BLOCK,
+                                        TALMOR_LEVELDATA_ADD_RUSSIAN_ACTION);
 }
 
 #endif

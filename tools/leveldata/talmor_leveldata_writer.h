@@ -67,6 +67,7 @@
 #include "tools/leveldata/talmor_leveldata_tablechunks.h"
 #include "tools/leveldata/talmor_leveldata_effectchunks.h"
 #include "tools/leveldata/talmor_leveldata_worldentities.h"
+#include "tools/leveldata/talmor_leveldata_turrets.h"
 #include "tools/leveldata/talmor_leveldata_squads.h"
 #include "tests/support/kelto_test_physicsenvironment.h"
 
@@ -236,7 +237,7 @@ static const u32 TALMOR_LEVELDATA_SUNLIGHT_TRIGGER_GUID = 7151;
 static const u32 TALMOR_LEVELDATA_SUNLIGHT_FADE_ACTION = 0x51A70150u;
 static const u16 TALMOR_LEVELDATA_SUNLIGHT_FADE_BLOCK = 28;
 // The highest block number of the level with logic and physical objects.
-static const u16 TALMOR_LEVELDATA_LAST_BLOCK = TALMOR_LEVELDATA_LONE_SPAWN_BLOCK;
+static const u16 TALMOR_LEVELDATA_LAST_BLOCK = TALMOR_LEVELDATA_USE_INACTIVE_TURRET_BLOCK;
 static const Kelto_Vector_3 TALMOR_LEVELDATA_SPAWN_POINT_POSITIONS[2] = {Kelto_Vector_3(-3.0f, 0.0f, 8.0f),
                                                                         Kelto_Vector_3(3.0f, 0.0f, 8.0f)};
 static const Kelto_Vector_3 TALMOR_LEVELDATA_LONE_SPAWN_POINT_POSITION(0.0f, 0.0f, 14.0f);
@@ -537,6 +538,7 @@ inline std::vector<u8> Talmor_LevelData_BuildMetadataFile(const std::vector<Talm
     Talmor_LevelData_WriteMagic(xFile);
     Talmor_LevelData_WriteBlueprintChunk(xFile, axLevels);
     Talmor_LevelData_WriteWorldEntityBlueprints(xFile);
+    Talmor_LevelData_WriteTurretBlueprints(xFile, TALMOR_LEVELDATA_RIFLE_BLUEPRINT);
     Talmor_LevelData_WriteTextChunk(xFile, axLevels);
     for (const Talmor_LevelData_Level& rxLevel : axLevels)
         Talmor_LevelData_WriteAssetChunk(xFile, Talmor_LevelData_AssetID(rxLevel), TALMOR_LEVELDATA_TEXT_PAGE,
@@ -705,6 +707,28 @@ inline void Talmor_LevelData_WriteStaticMessagesChunk(Kelto_Chunk_Stream& rxStre
         // 1000 and alert state 0.
         axBlocks.push_back({(u16)KELTO_MSG_SPAWN, TALMOR_LEVELDATA_LONE_SPAWN_POINT_GUID, 28,
                             {TALMOR_LEVELDATA_DRONE_BLUEPRINT, TALMOR_LEVELDATA_SPAWNABLE_BLUEPRINT_TYPE, 1000u, 0u}});
+    }
+    // The squads' blocks: the german squad is asked to add (the stored flag word 1) the first
+    // german actor, then the russian one.
+    if (bLevelLogic && bPhysicalObjects)
+    {
+        while (axBlocks.size() < TALMOR_LEVELDATA_ADD_GERMAN_BLOCK)
+            axBlocks.push_back({(u16)KELTO_MSG_TRIGGER, (u32)KELTO_GUID_UNREGISTERED});
+        axBlocks.push_back({(u16)TALMOR_MSGID_ADD_OR_REMOVE_SQUAD_MEMBER, TALMOR_LEVELDATA_SQUAD_GUID, 8,
+                            {1u, TALMOR_LEVELDATA_GERMAN_ACTOR_GUIDS[0]}});
+        axBlocks.push_back({(u16)TALMOR_MSGID_ADD_OR_REMOVE_SQUAD_MEMBER, TALMOR_LEVELDATA_SQUAD_GUID, 8,
+                            {1u, TALMOR_LEVELDATA_RUSSIAN_ACTOR_GUID}});
+    }
+    // The turret squad's blocks come last.
+    if (bLevelLogic && bPhysicalObjects)
+    {
+        // The squad is sent to the active turret, and to the inactive one.
+        while (axBlocks.size() < TALMOR_LEVELDATA_USE_TURRET_BLOCK)
+            axBlocks.push_back({(u16)KELTO_MSG_TRIGGER, (u32)KELTO_GUID_UNREGISTERED});
+        axBlocks.push_back({(u16)TALMOR_MSGID_SQUAD_OR_AI_USE_TURRET, TALMOR_LEVELDATA_TURRET_SQUAD_GUID, 4,
+                            {TALMOR_LEVELDATA_TURRET_GUID}});
+        axBlocks.push_back({(u16)TALMOR_MSGID_SQUAD_OR_AI_USE_TURRET, TALMOR_LEVELDATA_TURRET_SQUAD_GUID, 4,
+                            {TALMOR_LEVELDATA_INACTIVE_TURRET_GUID}});
     }
     rxStream.BeginChunk(KELTO_CHUNK_ID('S', 'M', 'S', 'G'), uVersion, 0);
     rxStream << (u32)axBlocks.size();
@@ -1747,6 +1771,12 @@ inline std::vector<u8> Talmor_LevelData_BuildLevelFile(const Talmor_LevelData_Le
         Talmor_LevelData_WriteSunlight(xFile);
         Talmor_LevelData_WriteWorldEntities(xFile);
         Talmor_LevelData_WriteSquads(xFile);
+        Talmor_LevelData_WriteTurretsAndSquad(xFile);
+        Talmor_LevelData_WriteActionTrigger(xFile, TALMOR_LEVELDATA_USE_TURRET_TRIGGER_GUID, TALMOR_LEVELDATA_USE_TURRET_BLOCK,
+                                            TALMOR_LEVELDATA_USE_TURRET_ACTION);
+        Talmor_LevelData_WriteActionTrigger(xFile, TALMOR_LEVELDATA_USE_INACTIVE_TURRET_TRIGGER_GUID,
+                                            TALMOR_LEVELDATA_USE_INACTIVE_TURRET_BLOCK,
+                                            TALMOR_LEVELDATA_USE_INACTIVE_TURRET_ACTION);
     }
     if (rxLevel.bLevelLogic)
     {

@@ -147,8 +147,9 @@ TEST_F(GeneratedLevelTest, EachLevelHasItsEnvironmentFloorStartPositionsAndEntit
             // The level-logic trigger exported with an old trigger part says so once per old field,
             // and an anchor point of an old version says so once.
             // A static message the game has no class for says so when it carries a payload.
-            // With the physical objects come the squads, of which a second default german one says so.
-            EXPECT_EQ(xCapture.Count(), (rxLevel.bLocationNodes ? 6u : 5u) + (rxLevel.bPhysicalObjects ? 2u : 0u))
+            // With the physical objects come the squads, of which a second default german one says so, and
+            // the turrets, whose collision box (which the actor handlers will bring) is missing.
+            EXPECT_EQ(xCapture.Count(), (rxLevel.bLocationNodes ? 6u : 5u) + (rxLevel.bPhysicalObjects ? 3u : 0u))
                 << xCapture.Text();
             EXPECT_TRUE(xCapture.Has("This level contains old trigger entities."));
             for (u32 uGuid : {TALMOR_LEVELDATA_ONCE_TRIGGER_GUID, TALMOR_LEVELDATA_COUNTING_TRIGGER_GUID,
@@ -173,6 +174,10 @@ TEST_F(GeneratedLevelTest, EachLevelHasItsEnvironmentFloorStartPositionsAndEntit
             for (u32 uGuid : {TALMOR_LEVELDATA_DEFAULT_SQUAD_GUID, TALMOR_LEVELDATA_SECOND_DEFAULT_SQUAD_GUID,
                               TALMOR_LEVELDATA_SQUAD_GUID})
                 EXPECT_NE(Kelto_Entity_System::FindServerEntity(uGuid, false), nullptr) << uGuid;
+            EXPECT_TRUE(xCapture.Has("unable to get turret collision box details"));
+            for (u32 uGuid : {TALMOR_LEVELDATA_TURRET_GUID, TALMOR_LEVELDATA_INACTIVE_TURRET_GUID})
+                EXPECT_NE(Talmor_ServerEntity_Turret::FindByGUID(uGuid), nullptr) << uGuid;
+            EXPECT_NE(Kelto_Entity_System::FindServerEntity(TALMOR_LEVELDATA_TURRET_SQUAD_GUID, false), nullptr);
             for (u32 uGuid : {TALMOR_LEVELDATA_TAGGED_OBJECT_GUID, TALMOR_LEVELDATA_TAG_TRIGGER_GUID,
                               TALMOR_LEVELDATA_CRATE_GUID, TALMOR_LEVELDATA_CRATE_TRIGGER_GUID})
             {

@@ -38,6 +38,8 @@
 #include "project/talmor/game/independent/entity/physicalobject/talmor_serverentity_physicalobject.h"
 #include "project/talmor/game/independent/entity/physicalobject/trap/talmor_cliententity_trap.h"
 #include "project/talmor/game/independent/entity/physicalobject/trap/talmor_serverentity_trap.h"
+#include "project/talmor/game/independent/entity/physicalobject/turret/talmor_cliententity_turret.h"
+#include "project/talmor/game/independent/entity/physicalobject/turret/talmor_serverentity_turret.h"
 #include "project/talmor/game/independent/entity/playerinfo/talmor_playerinfo.h"
 #include "project/talmor/game/independent/entity/squad/talmor_serverentity_squad_infantry.h"
 #include "project/talmor/game/independent/entity/triggers/talmor_cliententity_airlock.h"
@@ -148,6 +150,9 @@ void Kelto_EntityClass_Registry::Project_RegisterClasses()
     RegisterServerClass(TALMOR_ENTITYCLASS_TRIPMINE, "TripMine", &Talmor_ServerEntity_TripMine::Create, nullptr);
     RegisterClientClass(TALMOR_ENTITYCLASS_TRAP, "Trap", nullptr, &Talmor_ClientEntity_Trap::Create, nullptr);
     RegisterClientClass(TALMOR_ENTITYCLASS_TRIPMINE, "TripMine", nullptr, &Talmor_ClientEntity_TripMine::Create, nullptr);
+    // Level turrets; their clients are made from the create message.
+    RegisterServerClass(TALMOR_ENTITYCLASS_TURRET, "Turret", &Talmor_ServerEntity_Turret::Create, nullptr);
+    RegisterClientClass(TALMOR_ENTITYCLASS_TURRET, "Turret", nullptr, &Talmor_ClientEntity_Turret::Create, nullptr);
     // The level's wind, the players' ghost images (a client's copy comes from the first update) and the
     // HUD's ammunition markers.
     RegisterServerClass(TALMOR_ENTITYCLASS_GHOSTIMAGE, "GhostImage", &Talmor_ServerEntity_GhostImage::Create,

@@ -11,6 +11,7 @@
 #include "project/talmor/game/independent/core/talmor_los.h"
 #include "project/talmor/game/independent/entity/markupvolume/talmor_serverentity_markupvolume.h"
 #include "project/talmor/game/independent/entity/physicalobject/pickup/talmor_serverentity_pickup.h"
+#include "project/talmor/game/independent/entity/physicalobject/turret/talmor_serverentity_turret.h"
 #include "project/talmor/game/independent/network/talmor_player.h"
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_cliententity_actor.h"
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_serverentity_actor.h"
@@ -264,10 +265,10 @@ void Talmor_ServerActor_World::DismountVehicle(u32)
     // Talmor_ServerEntity_Vehicle::DismountAll().
 }
 
-Talmor_Inventory_Item* Talmor_ServerActor_World::GetTurretWeapon(u32)
+Talmor_Inventory_Item* Talmor_ServerActor_World::GetTurretWeapon(u32 uTurretGuid)
 {
-    // Waiting for the turrets: Talmor_ServerEntity_Turret::FindByGUID() and its current weapon.
-    return nullptr;
+    Talmor_ServerEntity_Turret* pxTurret = Talmor_ServerEntity_Turret::FindByGUID(uTurretGuid);
+    return pxTurret ? pxTurret->GetCurrentWeapon() : nullptr;
 }
 
 bool Talmor_ServerActor_World::FindMarkupVolume(const Kelto_Vector_3& xPosition, u32 uHintGuid, u32& ruVolumeGuid,

@@ -17,6 +17,7 @@
 #include "project/talmor/game/independent/entity/physicalobject/projectile/talmor_msg_projectile.h"
 #include "project/talmor/game/independent/entity/physicalobject/projectile/talmor_serverentity_projectile.h"
 #include "project/talmor/game/independent/entity/physicalobject/trap/talmor_serverentity_trap.h"
+#include "project/talmor/game/independent/entity/physicalobject/turret/talmor_serverentity_turret.h"
 #include "project/talmor/game/independent/entity/playerinfo/talmor_playerinfo.h"
 #include "project/talmor/game/independent/inventory/items/talmor_inventoryitem_trap.h"
 #include "project/vesk/core/vesk_system.h"
@@ -121,10 +122,10 @@ bool Talmor_ServerActor_World::IsSilentFootstepsCheatOn()
     return false;
 }
 
-bool Talmor_ServerActor_World::IsTurretActive(u32)
+bool Talmor_ServerActor_World::IsTurretActive(u32 uTurretGuid)
 {
-    // Waiting for the turrets: Talmor_ServerEntity_Turret::FindByGUID() and its active state.
-    return false;
+    const Talmor_ServerEntity_Turret* pxTurret = Talmor_ServerEntity_Turret::FindByGUID(uTurretGuid);
+    return pxTurret && pxTurret->IsActive();
 }
 
 void Talmor_ServerActor_World::BrainUseTurret(Talmor_ServerEntity_Actor&, u32)

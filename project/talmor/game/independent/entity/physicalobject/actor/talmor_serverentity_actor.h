@@ -345,6 +345,16 @@ public:
     void AbortResuscitation() { m_uReviverGuid = KELTO_GUID_UNREGISTERED; }
     bool IsBeingResuscitated() const { return IsBeingRevived(); }
     void SetReviveTargetGuid(u32 uGuid) { m_uReviveTargetGuid = uGuid; }
+    // What the squads ask before sending a rescuer: a squad that cannot send one gives the member up.
+    void SetRescuable(bool bRescuable) { m_bRescuable = bRescuable; }
+    bool IsRescuable() const { return m_bRescuable; }
+    bool CanBeRescued() const
+    {
+        return m_bRescuable && (m_uFlagsA & (FLAGA_RESCUE_LEFT_FREE | FLAGA_RESCUE_RIGHT_FREE)) != 0;
+    }
+    bool IsBeingRescued() const { return m_uReviverGuid != KELTO_GUID_UNREGISTERED; }
+    bool IsSquadGroupMember() const { return IsElite(); }
+    void FireDeathEvent() { FirePhysicalObjectEventOnce(); }
     void OnNearMiss();
     // Each frame, the duck before the resuscitation.
     void UpdateResuscitation(f32 fFrameTime);
@@ -576,6 +586,7 @@ private:
     f32 m_fPlayerBleedOutTime;
     u32 m_uReviveTargetGuid;
     u32 m_uReviverGuid;
+    bool m_bRescuable = true;
     f32 m_fReviveTimeLeft;
     f32 m_fPostReviveTimer;
     f32 m_fReviveTimeByAI;
