@@ -120,6 +120,8 @@ public:
                               bool bForce);
     u32 GetBulletCamRegistrationCount() const { return m_uBulletCamRegistrationCount; }
 
+    // The replicated speed; the physical object's velocity vector keeps its own name.
+    using Talmor_ClientEntity_PhysicalObject::GetVelocity;
     f32 GetVelocity() const { return m_fVelocity; }
     f32 GetAngVelocity() const { return m_fAngVelocity; }
     u32 GetMovementMode() const { return m_eMovementMode; }
