@@ -344,6 +344,7 @@ void PutU32(u8* puc, u32 u)
 //                            default, of the level's damage type named TYPE (none by default);
 //                            ATTACKER is "self" (this client's player), "other" (the other player
 //                            of a two-player match), "myactor" (its player's actor) or a GUID
+//   radialat:ATTACKER:X:Y:Z:DAMAGE:R100:R0  the same, of DAMAGE at (X, Y, Z), of no damage type
 //   raw:ID:HEX               message ID (hex) with the given data bytes
 //   rawto:TO:ID:HEX          the same, to entity TO ("self": this client's player, "myactor": its actor,
 //                            "otheractor": the other player's actor) instead of the server
@@ -393,14 +394,25 @@ bool SendOneMessage(const std::string& sWritten)
             std::snprintf(szGuid + 2 * i, 3, "%02x", (unsigned)((g_uLastProjectile >> (8 * i)) & 0xFF));
         sSpec.replace(uAt, std::strlen("{projectile}"), szGuid);
     }
-    if (sSpec.rfind("radial:", 0) == 0)
+    const bool bPlaced = sSpec.rfind("radialat:", 0) == 0;
+    if (sSpec.rfind("radial:", 0) == 0 || bPlaced)
     {
         char szAttacker[32] = {};
         float fInner = 0.0f;
         float fOuter = 0.0f;
         float fHeight = 0.0f;
+        float fX = 0.0f;
+        float fZ = 0.0f;
+        float fDamage = 50.0f;
         char szType[32] = {};
-        if (std::sscanf(sSpec.c_str() + 7, "%31[^:]:%f:%f:%f:%31s", szAttacker, &fInner, &fOuter, &fHeight, szType) < 3)
+        if (bPlaced)
+        {
+            if (std::sscanf(sSpec.c_str() + 9, "%31[^:]:%f:%f:%f:%f:%f:%f", szAttacker, &fX, &fHeight, &fZ, &fDamage,
+                            &fInner, &fOuter) < 7)
+                return false;
+        }
+        else if (std::sscanf(sSpec.c_str() + 7, "%31[^:]:%f:%f:%f:%31s", szAttacker, &fInner, &fOuter, &fHeight,
+                             szType) < 3)
             return false;
         const std::string sAttacker = szAttacker;
         u32 uAttacker = (u32)std::strtoul(szAttacker, nullptr, 10);
@@ -416,7 +428,7 @@ bool SendOneMessage(const std::string& sWritten)
         xRequest.m_uAttackerGuid = uAttacker;
         xRequest.m_uInstigatorGuid = KELTO_GUID_UNREGISTERED;
         xRequest.m_uSequenceId = 0;
-        xRequest.m_fDamage = 50.0f;
+        xRequest.m_fDamage = fDamage;
         xRequest.m_fTime = 0.0f;
         xRequest.m_uWeaponHash = 0;
         xRequest.m_fImpulse = 10.0f;
@@ -425,7 +437,7 @@ bool SendOneMessage(const std::string& sWritten)
         xRequest.m_fRadiusFor100PercentDamage = fInner;
         xRequest.m_fRadiusFor0PercentDamage = fOuter;
         xRequest.m_bRequireLineOfSight = true;
-        xRequest.m_xCentre = Kelto_Vector_3(0.0f, fHeight, 0.0f);
+        xRequest.m_xCentre = Kelto_Vector_3(fX, fHeight, fZ);
         Talmor_Settings::SetIsSinglePlayer(false);
         Talmor_MessageCompression::SetPositionCompression();
         LoadDamageTypes();

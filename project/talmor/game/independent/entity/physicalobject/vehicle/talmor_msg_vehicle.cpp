@@ -246,14 +246,15 @@ void Talmor_Msg_Vehicle_ClientUpdate::RegisterFields(Kelto_NetMsg& rxNetMsg)
 void Talmor_Msg_Vehicle_ClientUpdate::Fill(Talmor_ServerEntity_Vehicle& rxVehicle)
 {
     m_xBase.SetFromObject(rxVehicle);
-    Talmor_VehicleBrainView* pxBrain = rxVehicle.GetVehicleBrain();
-    // Without a brain the vehicle's own fields keep what they held.
-    if (!pxBrain)
-        return;
-    Kelto_Vector_3 xVelocity = pxBrain->GetVelocity();
-    xVelocity.y = 0.0f;
-    m_fVelocity = xVelocity.Magnitude();
-    m_fAngVelocity = pxBrain->GetAngularVelocity();
+    // The speeds are the brain's: without one they keep what they held (zeros in a fresh record). The
+    // vehicle's own state goes out either way, so that a vehicle without a brain still shows its destruction.
+    if (Talmor_VehicleBrainView* pxBrain = rxVehicle.GetVehicleBrain())
+    {
+        Kelto_Vector_3 xVelocity = pxBrain->GetVelocity();
+        xVelocity.y = 0.0f;
+        m_fVelocity = xVelocity.Magnitude();
+        m_fAngVelocity = pxBrain->GetAngularVelocity();
+    }
     m_eMovementMode = static_cast<u32>(rxVehicle.GetMovementMode());
     m_uIsVehicleDestroyed = rxVehicle.IsDestroyed() ? 1u : 0u;
     m_uWheelsDestroyedFlags = rxVehicle.GetWheelsDestroyedFlags();

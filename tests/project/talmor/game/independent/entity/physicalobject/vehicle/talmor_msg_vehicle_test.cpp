@@ -140,15 +140,19 @@ TEST_F(VehicleRecordTest, TheRecordsBytesRoundTripAtTheWireOffsets)
     EXPECT_EQ(xRead.m_xVision.m_eKnowledgeState, 2u);
 }
 
-TEST_F(VehicleRecordTest, FillingTakesTheBrainsGroundSpeedAndKeepsZerosWithoutABrain)
+TEST_F(VehicleRecordTest, FillingTakesTheBrainsGroundSpeedAndTheVehiclesStateWithOrWithoutABrain)
 {
     Vehicle* pxWithout = MakeVehicle(TALMOR_ENTITYCLASS_TANK, 7450, CAR, false);
     pxWithout->SetMovementMode(3);
+    pxWithout->ApplyDamage(Talmor_PhysicalObject_DamageRequest(), true, false);
+    ASSERT_TRUE(pxWithout->IsDestroyed());
     Talmor_Msg_Vehicle_ClientUpdate xWithout;
     xWithout.Fill(*pxWithout);
     EXPECT_EQ(xWithout.m_xBase.m_uBlueprintHashID, CAR) << "the physical object's part is filled";
-    EXPECT_EQ(xWithout.m_eMovementMode, 0u);
-    EXPECT_EQ(xWithout.m_fVelocity, 0.0f);
+    EXPECT_EQ(xWithout.m_fVelocity, 0.0f) << "no brain: no speed";
+    EXPECT_EQ(xWithout.m_fAngVelocity, 0.0f);
+    EXPECT_EQ(xWithout.m_eMovementMode, 3u);
+    EXPECT_EQ(xWithout.m_uIsVehicleDestroyed, 1u) << "a vehicle without a brain still shows its destruction";
 
     Vehicle* pxVehicle = MakeVehicle(TALMOR_ENTITYCLASS_TANK, 7451, CAR);
     pxVehicle->SetMovementMode(3);
