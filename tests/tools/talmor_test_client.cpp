@@ -79,6 +79,8 @@
 #include "project/talmor/game/independent/entity/physicalobject/physicsobject/talmor_msg_physicsobject.h"
 #include "project/talmor/game/independent/entity/physicalobject/pickup/talmor_serverentity_pickup.h"
 #include "project/talmor/game/independent/entity/physicalobject/projectile/talmor_msg_projectile.h"
+#include "project/talmor/game/independent/entity/physicalobject/vehicle/talmor_msg_vehicle.h"
+#include "project/talmor/game/independent/entity/physicalobject/vehicle/talmor_serverentity_vehicle.h"
 #include "project/talmor/game/independent/network/talmor_msgids.h"
 
 namespace
@@ -711,6 +713,11 @@ int main(int iArgc, char** pszArgv)
                                                     &CreateRecorded, nullptr);
     Kelto_EntityClass_Registry::RegisterClientClass(KeltoEntityClass_ObjectiveMarker, "recorded objective marker",
                                                     nullptr, &CreateRecorded, nullptr);
+    // And the level's tank, made from its create message, whose records are read with the server's description.
+    Kelto_EntityClass_Registry::RegisterServerClass(TALMOR_ENTITYCLASS_TANK, "tank record", nullptr,
+                                                    &Talmor_Msg_Tank_ClientUpdate::Register);
+    Kelto_EntityClass_Registry::RegisterClientClass(TALMOR_ENTITYCLASS_TANK, "recorded tank", nullptr, &CreateRecorded,
+                                                    nullptr);
     if (bProjectiles)
     {
         // A generic projectile's mirror is made from its first update, whose description the
