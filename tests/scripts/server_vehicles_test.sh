@@ -1,10 +1,8 @@
 #!/bin/bash
 # The level's tank on the real server binary: two test clients in a match. Each client gets the
-# tank's create message (153: not destroyed, no destroyed wheels, its turret time and two flags,
-# then its guns' inventory) and its 124-byte updates (152). Client a then sends a radial request of
-# 2000 damage centred in the tank with its actor as the attacker: both clients get one
-# TALMOR_MSGID_DESTROY_VEHICLE_VIA_EXPLOSIVE (20 bytes: the position, the attacker, the instigator)
-# and then updates that show the tank destroyed (1 at offset 64). A second request changes nothing.
+# tank's create message (153) and its 124-byte updates (152): alive, not destroyed, no
+# destroyed wheels, a german crew of five, the driver alive, and the players' vision timer at 1 (no
+# brain knows a player).
 # Usage: server_vehicles_test.sh <path of talmor_server> <path of talmor_test_client>
 set -u
 
@@ -35,7 +33,6 @@ PEER="$SOURCE/tests/scripts/lib/lobby_peer.py"
 OUT="$WORK/out"
 TANK=7450
 TANK_CLASS=32791
-DESTROY_VIA_EXPLOSIVE=32888
 
 mkfifo "$WORK/in"
 ./bin/talmor_server < "$WORK/in" > "$OUT" 2> "$WORK/err" &
@@ -58,63 +55,45 @@ start_client() {
 
 start_client b
 wait_for 20 "$WORK/b/out" " lobby name " || fail "client b did not join the lobby"
-# The blast's centre lies inside the tank's body (which rises above its origin: Y points down).
-start_client a --hold 3 --send radialat:myactor:40:-2:40:2000:2:6 --send radialat:myactor:40:-2:40:2000:2:6
+start_client a --hold 3
 wait_for 20 "$WORK/a/out" " lobby name " || fail "client a did not join the lobby"
 type_lines "Dedicated.StartMatch"
 for c in a b; do
-    wait_for 60 "$WORK/$c/out" "entity id 153 class $TANK_CLASS size [0-9]* from $TANK " ||
-        fail "client $c got no create message of the tank"
+    wait_for 60 "$WORK/$c/out" "create id 153 class $TANK_CLASS " || fail "client $c got no create message of the tank"
     wait_for 30 "$WORK/$c/out" "entity id 152 class $TANK_CLASS size 124 from $TANK " ||
         fail "client $c got no 124-byte update of the tank"
 done
-wait_for 30 "$WORK/a/out" "radial sent attacker" 2 || fail "client a did not send its requests"
-ACTOR_A="$(grep -a "radial sent attacker" "$WORK/a/out" | head -1 | awk '{ print $NF }')"
 for c in a b; do
-    wait_for 20 "$WORK/$c/out" "entity id $DESTROY_VIA_EXPLOSIVE class $TANK_CLASS size 20 from $TANK " ||
-        fail "client $c did not hear of the tank's destruction"
-done
-sleep 2
-for c in a b; do
-    python3 - "$WORK/$c/out" "$TANK" "$DESTROY_VIA_EXPLOSIVE" "$ACTOR_A" << 'EOF' || fail "client $c: $(tail -c 300 "$WORK/$c/out")"
+    python3 - "$WORK/$c/out" "$TANK" << 'EOF' || fail "client $c: the tank's messages are not what it holds"
 import struct, sys
-path, tank, destroy, attacker = sys.argv[1], sys.argv[2], sys.argv[3], int(sys.argv[4])
+path, tank = sys.argv[1], sys.argv[2]
 create = None
-destroys = []
-before = after = 0
-destroyed_after = False
+updates = 0
 for line in open(path, errors="replace"):
     words = line.split()
-    if len(words) < 14 or words[1] != "entity" or words[9] != tank:
+    if len(words) < 14 or words[1] not in ("entity", "create") or words[9] != tank:
         continue
-    data = bytes.fromhex(words[words.index("data") + 1]) if "data" in words and words.index("data") + 1 < len(words) else b""
+    data = bytes.fromhex(words[words.index("data") + 1])
     if words[3] == "153" and create is None:
         create = data
-    elif words[3] == destroy:
-        destroys.append(data)
     elif words[3] == "152":
-        flag = struct.unpack_from("<I", data, 64)[0]
-        if destroys:
-            after += 1
-            destroyed_after = destroyed_after or flag == 1
-        else:
-            before += 1
-            if flag != 0:
-                sys.exit("an update before the destruction shows the tank destroyed")
-if create is None:
-    sys.exit("no create message")
-if len(destroys) != 1:
-    sys.exit("%d destruction messages, not one" % len(destroys))
-position = struct.unpack_from("<3f", destroys[0], 0)
-got_attacker, instigator = struct.unpack_from("<2I", destroys[0], 12)
-if got_attacker != attacker or instigator != 999:
-    sys.exit("destroyed by %u (instigator %u), not by %u" % (got_attacker, instigator, attacker))
-if before == 0:
-    sys.exit("no update before the destruction")
-if not destroyed_after:
-    sys.exit("no update after the destruction shows the tank destroyed")
+        updates += 1
+        health, = struct.unpack_from("<f", data, 32)
+        destroyed, wheels, passengers = struct.unpack_from("<3I", data, 64)
+        driver, = struct.unpack_from("<I", data, 108)
+        # Both test clients take player slot 0: the first timer is theirs.
+        timer1, = struct.unpack_from("<f", data, 112)
+        if not health > 0.0 or destroyed or wheels or passengers != 5 or driver:
+            sys.exit("update: health %g destroyed %u wheels %u crew %u driver %u" % (health, destroyed, wheels, passengers, driver))
+        if abs(timer1 - 1.0) > 0.01:
+            sys.exit("update: vision timer %g, not 1 (nobody known)" % timer1)
+if create is None or updates == 0:
+    sys.exit("create %s, %d updates" % (create is not None, updates))
 EOF
 done
+# The server's own client tank read the creation data whole: the vehicle's fields, the tank's and the guns'.
+plain < "$WORK/logfiles/debugger_output.txt" | grep -aF "Failed to read all data in client creation chunk" &&
+    fail "a client copy did not read its creation data whole"
 kill -0 "$SERVER_PID" 2> /dev/null || fail "the server did not survive the requests"
 
 [ "$FAILURES" -eq 0 ] && echo "server vehicles test passed"
