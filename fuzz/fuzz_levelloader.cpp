@@ -22,6 +22,7 @@
 
 #include "fuzz/fuzz_network_support.h"
 #include "kelto/independent/attractors/kelto_attractor_system.h"
+#include "kelto/independent/blackboard/kelto_blackboard_system.h"
 #include "kelto/independent/blueprint/kelto_blueprint_system.h"
 #include "kelto/independent/chunksystem/kelto_chunk_cutscene.h"
 #include "kelto/independent/chunksystem/kelto_chunk_dialogue.h"
@@ -463,6 +464,7 @@ void ResetLevel()
     Kelto_Physics_Ragdoll_Description::DestroyAll();
     Kelto_Chunk_GI_Solution::FreeSamples();
     Kelto_Attractor_System::Reset();
+    Kelto_Blackboard_System::Reset();
     Kelto_MetaTaggedResource_QueryCache::GetHierarchyAnimCache().Clear();
     Kelto_MetaTaggedResource_QueryCache::GetCompoundAnimationCache().Clear();
 }
@@ -495,9 +497,12 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     Kelto_StaticMessage_System::Initialise();
     Kelto_EntityClass_Registry::RegisterAll();
     Kelto_Attractor_System::Create();
+    // Blackboard templates of either chunk form go at every level's end.
+    Kelto_Blackboard_System::Initialise();
     // Every input leaves the level empty; the classes and catalogue go at exit.
     std::atexit([] {
         Kelto_Attractor_System::Destroy();
+        Kelto_Blackboard_System::Shutdown();
         Kelto_StaticMessage_System::Shutdown();
         Kelto_EntityClass_Registry::Shutdown();
         unlink(s_acCompanionPath);

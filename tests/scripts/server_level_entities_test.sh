@@ -16,6 +16,8 @@
 # global-illumination and font chunks of every version report nothing but a solution of the other
 # generation, a volume texture chunk too new, a font page count beyond its body and the replacing of the
 # first solution by the next; the codes no other chunk carries report nothing but three obsolete ones;
+# its blackboard templates (a template list and the import form) load without a report, and
+# only its behaviour-tree and blackboard chunks of version 1 are reported;
 # and the two cycles of its nested files, a file naming itself
 # and two naming each other), with the entities after them still made;
 # its location nodes answer the operator's property lines.
@@ -239,7 +241,12 @@ done
 for report in "CurrentActor" "NextActorIndex<CurrentCutscene->NumberOfActors" "Unknown event type 99"; do
     grep -qxF "$report" <<< "$LOAD_REPORTS" || fail "a damaged cutscene chunk was not reported ($report): $LOAD_REPORTS"
 done
-[ "$(grep -c . <<< "$LOAD_REPORTS")" -eq 38 ] || fail "loading TestLevel2 reported more than its damaged chunks: $LOAD_REPORTS"
+# The AI chunks of a version no reader knows; the valid blackboard templates say nothing.
+for report in "Vesk_Chunk_BehaviourTrees::Process - unhandled chunk version (1)" \
+    "Process - unhandled chunk version (1)"; do
+    grep -qxF "$report" <<< "$LOAD_REPORTS" || fail "a damaged AI chunk was not reported ($report): $LOAD_REPORTS"
+done
+[ "$(grep -c . <<< "$LOAD_REPORTS")" -eq 40 ] || fail "loading TestLevel2 reported more than its damaged chunks: $LOAD_REPORTS"
 wait_for 60 "$OUT" "Next map will be Quarry (COOP)" || fail "the rotation did not move to the default level"
 
 # --- Quarry: nothing to report; its start points, teleport destination, lift nodes and

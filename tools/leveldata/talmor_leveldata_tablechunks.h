@@ -3,15 +3,19 @@
 
 // The chunk codes of the loader's table that the generated levels carry nowhere else: an
 // entity's tools data, a facial-animation face and face animation, an empty meta-tag library,
-// a resource-file list, the menu chunks, an empty behaviour-tree set, a retail unit and one
-// chunk of each code the loader skips unread; and the obsolete ones whose readers refuse
-// every chunk with their report (an animation table, an uncompressed animation, a module
-// reverb).
+// a resource-file list, the menu chunks, an empty behaviour-tree set, two blackboard templates
+// (one in a template list, one in the import form), a retail unit and one chunk of each code
+// the loader skips unread; the obsolete ones whose readers refuse every chunk with their
+// report (an animation table, an uncompressed animation, a module reverb); and the AI chunks
+// of a version no reader knows.
 
 #include <initializer_list>
+#include <string>
 
+#include "kelto/independent/blackboard/kelto_blackboard.h"
 #include "kelto/independent/chunksystem/kelto_chunk_stream.h"
 #include "kelto/independent/core/kelto_core.h"
+#include "kelto/independent/core/kelto_hashid.h"
 
 inline u32 Talmor_LevelData_TableCode(const char* szCode)
 {
@@ -25,6 +29,16 @@ inline void Talmor_LevelData_WriteTableChunk(Kelto_Chunk_Stream& s, const char* 
     for (u32 u : auWords)
         s << u;
     s.EndChunk();
+}
+
+// An empty blackboard template "Level.<name>" under that name's hash.
+inline void Talmor_LevelData_WriteBlackboardTemplate(Kelto_Chunk_Stream& s, const char* szName)
+{
+    Kelto_Blackboard xTemplate;
+    xTemplate.SetPrefix("Level");
+    xTemplate.SetName(szName);
+    xTemplate.SetHashID(Kelto_GetHashID((std::string("Level.") + szName).c_str()));
+    xTemplate.WriteToChunkStream(s);
 }
 
 inline void Talmor_LevelData_WriteTableChunks(Kelto_Chunk_Stream& s)
@@ -49,6 +63,15 @@ inline void Talmor_LevelData_WriteTableChunks(Kelto_Chunk_Stream& s)
     s.EndChunk();
     // No behaviour trees.
     Talmor_LevelData_WriteTableChunk(s, "VKBT", 0, {0});
+    // A blackboard template in each form of the chunk.
+    s.BeginChunk(Talmor_LevelData_TableCode("VKBB"), 0, 0);
+    s << (s32)1;
+    Talmor_LevelData_WriteBlackboardTemplate(s, "Squad");
+    s.EndChunk();
+    s.BeginChunk(Talmor_LevelData_TableCode("VKBB"), 0, 1);
+    s << 0u << (s32)1;
+    Talmor_LevelData_WriteBlackboardTemplate(s, "Actor");
+    s.EndChunk();
     // A retail unit: an unused word, its name's string and page hashes, its blueprint type.
     Talmor_LevelData_WriteTableChunk(s, "DLRU", 0, {0, 0x5E7A11u, 0, 0x7E57B1u});
     for (const char* szCode : {"ENGU", "LBAB", "LITE", "LSCL", "LVIS", "MLIN", "MSHC", "VISI"})
@@ -60,6 +83,13 @@ inline void Talmor_LevelData_WriteObsoleteTableChunks(Kelto_Chunk_Stream& s)
     Talmor_LevelData_WriteTableChunk(s, "ATBL", 0, {1, 2, 3, 4, 5});
     Talmor_LevelData_WriteTableChunk(s, "HANM", 0, {1, 2, 3});
     Talmor_LevelData_WriteTableChunk(s, "MRVB", 0, {1, 2, 3});
+}
+
+// Behaviour trees and blackboard templates of version 1, which no reader knows.
+inline void Talmor_LevelData_WriteDamagedAIChunks(Kelto_Chunk_Stream& s)
+{
+    Talmor_LevelData_WriteTableChunk(s, "VKBT", 1, {0});
+    Talmor_LevelData_WriteTableChunk(s, "VKBB", 1, {0});
 }
 
 #endif

@@ -68,6 +68,7 @@
 #include "tools/leveldata/talmor_leveldata_tablechunks.h"
 #include "tools/leveldata/talmor_leveldata_effectchunks.h"
 #include "tools/leveldata/talmor_leveldata_worldentities.h"
+#include "tools/leveldata/talmor_leveldata_squads.h"
 #include "tests/support/kelto_test_physicsenvironment.h"
 
 struct Talmor_LevelData_Level
@@ -1794,6 +1795,7 @@ inline std::vector<u8> Talmor_LevelData_BuildLevelFile(const Talmor_LevelData_Le
         Talmor_LevelData_WriteLift(xFile);
         Talmor_LevelData_WriteSunlight(xFile);
         Talmor_LevelData_WriteWorldEntities(xFile);
+        Talmor_LevelData_WriteSquads(xFile);
     }
     if (rxLevel.bLevelLogic)
     {
@@ -1824,6 +1826,7 @@ inline std::vector<u8> Talmor_LevelData_BuildLevelFile(const Talmor_LevelData_Le
         Talmor_LevelData_WriteDamagedRenderChunks(xFile);
         Talmor_LevelData_WriteTableChunks(xFile);
         Talmor_LevelData_WriteObsoleteTableChunks(xFile);
+        Talmor_LevelData_WriteDamagedAIChunks(xFile);
         Talmor_LevelData_WriteEffectChunks(xFile);
         Talmor_LevelData_WriteDamagedEffectChunks(xFile);
         Talmor_LevelData_WriteCutsceneChunks(xFile);

@@ -21,6 +21,7 @@ TemplateRegistry& Registry()
 }
 
 Kelto_Blackboard_System* s_pxInstance = nullptr;
+Kelto_Blackboard_System::CreateHook s_pfnCreate = nullptr;
 } // namespace
 
 bool Kelto_Blackboard_System::ImportFromChunkStream(Kelto_Chunk_Stream& xStream)
@@ -62,10 +63,13 @@ void Kelto_Blackboard_System::Initialise()
 {
     // Flow graphs and expressions reach blackboards, entities and message blocks through these.
     Kelto_Any_ExpressionServices::Install(&Kelto_Engine_ExpressionServices::Get());
-    // Waiting for the game AI: Vesk_Project_CreateBlackboardSystem() makes the system object, which
-    // becomes the instance; then the instance's InitialiseThis().
-    if (s_pxInstance)
-        s_pxInstance->InitialiseThis();
+    // Level chunks in the import form are read through the instance, so there always is one.
+    // Waiting for the game AI: Vesk_Project_CreateBlackboardSystem answers through the installed hook.
+    if (!s_pxInstance)
+        s_pxInstance = s_pfnCreate ? s_pfnCreate() : nullptr;
+    if (!s_pxInstance)
+        s_pxInstance = KELTO_NEW Kelto_Blackboard_System();
+    s_pxInstance->InitialiseThis();
 }
 
 void Kelto_Blackboard_System::Shutdown()
@@ -88,6 +92,8 @@ void Kelto_Blackboard_System::Reset()
 Kelto_Blackboard_System* Kelto_Blackboard_System::GetInstance() { return s_pxInstance; }
 
 void Kelto_Blackboard_System::SetInstance(Kelto_Blackboard_System* pxSystem) { s_pxInstance = pxSystem; }
+
+void Kelto_Blackboard_System::SetProjectCreateHook(CreateHook pfnCreate) { s_pfnCreate = pfnCreate; }
 
 Kelto_Blackboard* Kelto_Blackboard_System::AddBBTemplateFromStream(Kelto_Chunk_Stream& xStream)
 {

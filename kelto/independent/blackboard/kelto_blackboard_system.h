@@ -14,6 +14,8 @@ class Kelto_Chunk_Stream;
 class Kelto_Blackboard_System
 {
 public:
+    typedef Kelto_Blackboard_System* (*CreateHook)();
+
     Kelto_Blackboard_System() {}
     Kelto_Blackboard_System(const Kelto_Blackboard_System&) = delete;
     Kelto_Blackboard_System& operator=(const Kelto_Blackboard_System&) = delete;
@@ -26,12 +28,16 @@ public:
     virtual void ResetThis();
     virtual void ShutdownThis();
 
+    // Makes the instance (the game's object when its hook answers one, else a plain system) and
+    // initialises it; the instance lives until Shutdown.
     static void Initialise();
     static void Shutdown();
     static void Reset();
     static Kelto_Blackboard_System* GetInstance();
     // Installs the system object (the game's hook makes it); the one held before is not deleted.
     static void SetInstance(Kelto_Blackboard_System* pxSystem);
+    // The game AI's maker of the system object; null, or a null answer, leaves the engine's own.
+    static void SetProjectCreateHook(CreateHook pfnCreate);
 
     // The template now registered under the hash read, or none when the record
     // could not be read (or no blackboard allocated).

@@ -45,6 +45,7 @@
 #include "kelto/pc-cli/core/kelto_platform_enginehooks.h"
 #include "kelto/pc-cli/rendering/kelto_platform_renderhooks.h"
 #include "kelto/independent/network/kelto_netmsg_system.h"
+#include "project/talmor/game/independent/entity/squad/talmor_serverentity_squad_infantry.h"
 #include "project/vesk/core/vesk_system.h"
 
 // The static globals of the frame sequences: the render sequence first.
@@ -120,6 +121,19 @@ void SpecialFXShutdown()
     Kelto_Affector_System::Shutdown();
 }
 
+// The squads' record pools live while the AI runs. Waiting for the game AI: its system's Initialise and
+// Shutdown (Talmor_AI_System) create and destroy them; until then the AI framework's steps do.
+void AIFrameworkInitialise()
+{
+    Vesk_System::Initialise();
+    Talmor_ServerEntity_Squad_Infantry::InitialiseMempools();
+}
+void AIFrameworkShutdown()
+{
+    Talmor_ServerEntity_Squad_Infantry::ShutdownMempools();
+    Vesk_System::Shutdown();
+}
+
 // A null operation marks a step whose system is not part of the program yet;
 // the step keeps its place so that the order stays that of the design.
 const Kelto_Core::Step g_axPreInitialise[] = {
@@ -180,7 +194,7 @@ const Kelto_Core::Step g_axInitialise[] = {
     {"Kelto_Blackboard_System::Initialise", &Kelto_Blackboard_System::Initialise},
     {"Kelto_Audio_Systems_Manager::Initialise", nullptr},      // waiting for the audio systems
     {"Kelto_AI_Navigation_System::Initialise", nullptr},       // waiting for AI navigation
-    {"Vesk_System::Initialise", &Vesk_System::Initialise},
+    {"Vesk_System::Initialise", &AIFrameworkInitialise},
     {"Kelto_SpecialFX_System::Initialise", &SpecialFXInitialise},
     {"Kelto_SpecialFX_RecordArray::Initialise", nullptr},      // waiting for special effects
     {"Kelto_Container_System::Initialise", nullptr},           // waiting for the container system
@@ -297,7 +311,7 @@ const Kelto_Core::Step g_axShutdown[] = {
     {"Kelto_FMV::Shutdown", nullptr},                          // waiting for full-motion video
     {"Kelto_DLC_System::Shutdown", &Kelto_DLC_System::Shutdown},
     {"Kelto_FacialAnimation_MuscleGroupAnimation::Shutdown", nullptr}, // waiting for facial animation
-    {"Vesk_System::Shutdown", &Vesk_System::Shutdown},
+    {"Vesk_System::Shutdown", &AIFrameworkShutdown},
     {"Kelto_Blackboard_System::Shutdown", &Kelto_Blackboard_System::Shutdown},
     {"Kelto_Blueprint_System::Shutdown", &Kelto_Blueprint_System::Shutdown},
     {"Kelto_AI_Navigation_System::Shutdown", nullptr},         // waiting for AI navigation

@@ -97,6 +97,10 @@ public:
     static void RegisterConsoleItems();
     static void RegisterDebugRenderCategories();
     static void RemoveDebugRenderCategories();
+    // A category the game adds at the end of "Entity.DebugRender", switched off; and takes out again.
+    static void AddDebugRenderCategory(u32 uLabelHash, void (*pfnFunction)(), const char* szFunctionText,
+                                       const char* szLabel, u32 uCPUProfileType);
+    static void RemoveDebugRenderCategory(u32 uLabelHash);
     static bool IsDebugRenderCategoryEnabled(u32 uLabelHash);
     static void ToggleDebugRenderCategory(u32 uLabelHash);
     static void SetDebugRenderEnabled(bool bEnabled);

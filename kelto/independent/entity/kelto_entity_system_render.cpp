@@ -434,6 +434,33 @@ void Kelto_Entity_System::RemoveDebugRenderCategories()
     g_xRender.bCategoriesRegistered = false;
 }
 
+namespace
+{
+bool HasDebugRenderCategory(const Kelto_FunctionSequencer& rxSequence, u32 uLabelHash)
+{
+    for (u32 u = 0; u < rxSequence.GetNumSteps(); ++u)
+        if (rxSequence.GetStep(u) && rxSequence.GetStep(u)->m_uID == uLabelHash)
+            return true;
+    return false;
+}
+} // namespace
+
+void Kelto_Entity_System::AddDebugRenderCategory(u32 uLabelHash, void (*pfnFunction)(), const char* szFunctionText,
+                                                 const char* szLabel, u32 uCPUProfileType)
+{
+    Kelto_FunctionSequencer& rxSequence = DebugRenderSequence();
+    if (HasDebugRenderCategory(rxSequence, uLabelHash))
+        rxSequence.Remove(uLabelHash);
+    rxSequence.PushBack(uLabelHash, pfnFunction, szFunctionText, szLabel, uCPUProfileType);
+    rxSequence.SetEnabled(uLabelHash, false);
+}
+
+void Kelto_Entity_System::RemoveDebugRenderCategory(u32 uLabelHash)
+{
+    if (HasDebugRenderCategory(DebugRenderSequence(), uLabelHash))
+        DebugRenderSequence().Remove(uLabelHash);
+}
+
 bool Kelto_Entity_System::IsDebugRenderCategoryEnabled(u32 uLabelHash)
 {
     return DebugRenderSequence().IsEnabled(uLabelHash);

@@ -53,16 +53,29 @@ Kelto_AMatrix3x3 FromRows(const Kelto_AVector3& r0, const Kelto_AVector3& r1, co
     return Kelto_AMatrix3x3(r0.x, r0.y, r0.z, r1.x, r1.y, r1.z, r2.x, r2.y, r2.z);
 }
 
+// The matrices keep columns, so the products below work on whole columns rather than gathering rows: the
+// same products, summed in the same order, without building each row in memory first. w comes out 0.
+
+// The columns of M weighted by x, y and z: lane i is x·c0ᵢ + y·c1ᵢ + z·c2ᵢ.
+Kelto_AVector3 WeightedColumns(const Kelto_AMatrix3x3& M, float x, float y, float z)
+{
+    const __m128 xSum = _mm_add_ps(_mm_add_ps(_mm_mul_ps(M.m_axColumns[0].Load(), _mm_set1_ps(x)),
+                                              _mm_mul_ps(M.m_axColumns[1].Load(), _mm_set1_ps(y))),
+                                   _mm_mul_ps(M.m_axColumns[2].Load(), _mm_set1_ps(z)));
+    const __m128 xXYZ = _mm_castsi128_ps(_mm_set_epi32(0, -1, -1, -1));
+    return Kelto_AVector3::FromLanes(_mm_and_ps(xSum, xXYZ));
+}
+
 // v · Rᵀ: the components of v along the rows of R.
 Kelto_AVector3 TimesTranspose(const Kelto_AVector3& v, const Kelto_AMatrix3x3& R)
 {
-    return Kelto_AVector3(v.Dot(Row(R, 0)), v.Dot(Row(R, 1)), v.Dot(Row(R, 2)));
+    return WeightedColumns(R, v.x, v.y, v.z);
 }
 
 // v · R: the rows of R weighted by v.
 Kelto_AVector3 TimesRows(const Kelto_AVector3& v, const Kelto_AMatrix3x3& R)
 {
-    return Row(R, 0) * v.x + Row(R, 1) * v.y + Row(R, 2) * v.z;
+    return Kelto_AVector3(R.m_axColumns[0].Dot(v), R.m_axColumns[1].Dot(v), R.m_axColumns[2].Dot(v));
 }
 
 Kelto_AVector3 Normalised(Kelto_AVector3 v)
@@ -71,11 +84,14 @@ Kelto_AVector3 Normalised(Kelto_AVector3 v)
     return v;
 }
 
-// The rows of a local frame carried into world axes by the body's orientation.
+// The rows of a local frame carried into world axes by the body's orientation: column j of the result is the
+// frame's columns weighted by R's column j.
 Kelto_AMatrix3x3 WorldFrame(const Kelto_AMatrix3x3& xLocalFrame, const Kelto_AMatrix3x3& R)
 {
-    return FromRows(TimesRows(Row(xLocalFrame, 0), R), TimesRows(Row(xLocalFrame, 1), R),
-                    TimesRows(Row(xLocalFrame, 2), R));
+    const Kelto_AVector3* c = R.m_axColumns;
+    return Kelto_AMatrix3x3(WeightedColumns(xLocalFrame, c[0].x, c[0].y, c[0].z),
+                            WeightedColumns(xLocalFrame, c[1].x, c[1].y, c[1].z),
+                            WeightedColumns(xLocalFrame, c[2].x, c[2].y, c[2].z));
 }
 
 // A zero sign would leave a limit without an axis: 0 counts as positive.

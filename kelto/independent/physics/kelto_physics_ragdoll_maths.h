@@ -24,22 +24,37 @@ inline Kelto_AMatrix3x3 FromRows(const Kelto_AVector3& r0, const Kelto_AVector3&
     return Kelto_AMatrix3x3(r0.x, r0.y, r0.z, r1.x, r1.y, r1.z, r2.x, r2.y, r2.z);
 }
 
+// The matrices keep columns, so these work on whole columns rather than gathering rows: the same products,
+// summed in the same order, without building each row in memory first. w comes out 0.
+
 // v·R: a local vector in the parent's axes.
 inline Kelto_AVector3 TimesRows(const Kelto_AVector3& v, const Kelto_AMatrix3x3& R)
 {
-    return Row(R, 0) * v.x + Row(R, 1) * v.y + Row(R, 2) * v.z;
+    return Kelto_AVector3(R.m_axColumns[0].Dot(v), R.m_axColumns[1].Dot(v), R.m_axColumns[2].Dot(v));
+}
+
+// The columns weighted by x, y and z: lane i is x·c0ᵢ + y·c1ᵢ + z·c2ᵢ.
+inline Kelto_AVector3 WeightedColumns(const Kelto_AMatrix3x3& M, float x, float y, float z)
+{
+    const __m128 xSum = _mm_add_ps(_mm_add_ps(_mm_mul_ps(M.m_axColumns[0].Load(), _mm_set1_ps(x)),
+                                              _mm_mul_ps(M.m_axColumns[1].Load(), _mm_set1_ps(y))),
+                                   _mm_mul_ps(M.m_axColumns[2].Load(), _mm_set1_ps(z)));
+    const __m128 xXYZ = _mm_castsi128_ps(_mm_set_epi32(0, -1, -1, -1));
+    return Kelto_AVector3::FromLanes(_mm_and_ps(xSum, xXYZ));
 }
 
 // v·Rᵀ: a parent vector in the local axes.
 inline Kelto_AVector3 TimesTranspose(const Kelto_AVector3& v, const Kelto_AMatrix3x3& R)
 {
-    return Kelto_AVector3(v.Dot(Row(R, 0)), v.Dot(Row(R, 1)), v.Dot(Row(R, 2)));
+    return WeightedColumns(R, v.x, v.y, v.z);
 }
 
-// A's rotation first, then B's.
+// A's rotation first, then B's: column j is A's columns weighted by B's column j.
 inline Kelto_AMatrix3x3 Compose(const Kelto_AMatrix3x3& A, const Kelto_AMatrix3x3& B)
 {
-    return FromRows(TimesRows(Row(A, 0), B), TimesRows(Row(A, 1), B), TimesRows(Row(A, 2), B));
+    const Kelto_AVector3* c = B.m_axColumns;
+    return Kelto_AMatrix3x3(WeightedColumns(A, c[0].x, c[0].y, c[0].z), WeightedColumns(A, c[1].x, c[1].y, c[1].z),
+                            WeightedColumns(A, c[2].x, c[2].y, c[2].z));
 }
 
 inline Kelto_Matrix_3x3 IdentityMatrix()
@@ -89,16 +104,41 @@ inline Kelto_Matrix_3x3 Multiply(const Kelto_Matrix_3x3& A, const Kelto_Matrix_3
     return A * B;
 }
 
-// Every axis a becomes a + w × a, then the axes are made orthonormal again from the second.
+// Every axis a becomes a + w × a, then the axes are made orthonormal again from the second. In plain floats,
+// each operation the vector type's own in its order: its packed forms would read rows just written lane by lane.
 inline Kelto_AMatrix3x3 RotateRows(const Kelto_AMatrix3x3& R, const Kelto_AVector3& w)
 {
-    Kelto_AVector3 r1 = Row(R, 1), r2 = Row(R, 2);
-    r1 += w ^ r1;
-    r2 += w ^ r2;
-    r1.NormaliseReturningMagnitude();
-    r2 = r2 - r1 * r2.Dot(r1);
-    r2.NormaliseReturningMagnitude();
-    return FromRows(r1 ^ r2, r1, r2);
+    struct Axis
+    {
+        float x, y, z;
+        void AddTurn(const Kelto_AVector3& t)
+        {
+            const float cx = t.y * z - t.z * y, cy = t.z * x - t.x * z, cz = t.x * y - t.y * x;
+            x += cx;
+            y += cy;
+            z += cz;
+        }
+        void Normalise()
+        {
+            const float fMag = Kelto_Maths::Sqrt(x * x + y * y + z * z);
+            if (fMag != 0.0f && fMag == fMag)
+            {
+                x /= fMag;
+                y /= fMag;
+                z /= fMag;
+            }
+        }
+    };
+    const Kelto_AVector3* c = R.m_axColumns;
+    Axis r1{c[0].y, c[1].y, c[2].y}, r2{c[0].z, c[1].z, c[2].z};
+    r1.AddTurn(w);
+    r2.AddTurn(w);
+    r1.Normalise();
+    const float d = r2.x * r1.x + r2.y * r1.y + r2.z * r1.z;
+    r2 = Axis{r2.x - r1.x * d, r2.y - r1.y * d, r2.z - r1.z * d};
+    r2.Normalise();
+    return Kelto_AMatrix3x3(r1.y * r2.z - r1.z * r2.y, r1.z * r2.x - r1.x * r2.z, r1.x * r2.y - r1.y * r2.x, r1.x, r1.y,
+                            r1.z, r2.x, r2.y, r2.z);
 }
 
 // Rᵀ·diag(d)·R for the row-form orientation R.

@@ -38,12 +38,6 @@ float Inverse(float fDenominator)
     return fDenominator == 0.0f ? 0.0f : 1.0f / fDenominator;
 }
 
-// The world inverse inertia is symmetric: the row product equals the column product.
-Kelto_AVector3 Response(const Kelto_AVector3& r, const Kelto_AVector3& d, const Kelto_AMatrix3x3& xInverseInertia)
-{
-    return (r ^ d) * xInverseInertia;
-}
-
 float AngularTerm(const Kelto_AVector3& xResponse, const Kelto_AVector3& r, const Kelto_AVector3& d)
 {
     return (xResponse ^ r).Dot(d);
@@ -60,11 +54,6 @@ Kelto_AVector3 FallbackTangent(const Kelto_AVector3& n)
 float Clamp(float f, float fLow, float fHigh)
 {
     return f < fLow ? fLow : (f > fHigh ? fHigh : f);
-}
-
-Kelto_AVector3 Row(const Kelto_AMatrix3x3& m, unsigned i)
-{
-    return Kelto_AVector3(m.GetElement(i, 0), m.GetElement(i, 1), m.GetElement(i, 2));
 }
 
 Kelto_AVector3 RowsTimes(const Kelto_AVector3& p, const Kelto_AVector3* axRows)
@@ -126,6 +115,33 @@ inline Lanes Cross(const Lanes& a, const Lanes& b)
 inline float Dot(const Lanes& a, const Lanes& b)
 {
     return a.x * b.x + a.y * b.y + a.z * b.z;
+}
+
+// The rows weighted by p, as the vector type's RowsTimes.
+inline Lanes RowsTimes(const Lanes& p, const Kelto_AVector3* axRows)
+{
+    return ToLanes(axRows[0]) * p.x + ToLanes(axRows[1]) * p.y + ToLanes(axRows[2]) * p.z;
+}
+
+// M·u, as the vector type's u * M: M's columns weighted by u.
+inline Lanes MatrixTimes(const Kelto_AMatrix3x3& M, const Lanes& u)
+{
+    return ToLanes(M.m_axColumns[0]) * u.x + ToLanes(M.m_axColumns[1]) * u.y + ToLanes(M.m_axColumns[2]) * u.z;
+}
+
+inline float NormaliseReturningMagnitude(Lanes& v)
+{
+    const float fMag = Kelto_Maths::Sqrt(Dot(v, v));
+    if (fMag != 0.0f && fMag == fMag)
+        v = Lanes{v.x / fMag, v.y / fMag, v.z / fMag};
+    return fMag;
+}
+
+// The world inverse inertia is symmetric: the row product equals the column product.
+Kelto_AVector3 Response(const Kelto_AVector3& r, const Kelto_AVector3& d, const Kelto_AMatrix3x3& xInverseInertia)
+{
+    const Lanes l = MatrixTimes(xInverseInertia, Cross(ToLanes(r), ToLanes(d)));
+    return Kelto_AVector3(l.x, l.y, l.z);
 }
 
 // The two friction steps of a contact row after its normal step, each clamped to the limit on its own (a box,
@@ -190,16 +206,16 @@ void Kelto_Physics_Solver::MoveBodyState(Kelto_Physics_BodyState* pxState, const
                                          const Kelto_AVector3& w)
 {
     pxState->m_xPosition += xDisplacement;
-    Kelto_AVector3 r0 = Row(pxState->m_xOrientation, 0);
-    Kelto_AVector3 r1 = Row(pxState->m_xOrientation, 1);
-    Kelto_AVector3 r2 = Row(pxState->m_xOrientation, 2);
-    r0 += w ^ r0;
-    r1 += w ^ r1;
-    r2 += w ^ r2;
-    r1.NormaliseReturningMagnitude();
-    r2 = r2 - r1 * r2.Dot(r1);
-    r2.NormaliseReturningMagnitude();
-    r0 = r1 ^ r2;
+    const Kelto_AVector3* c = pxState->m_xOrientation.m_axColumns;
+    const Lanes xW = ToLanes(w);
+    Lanes r1{c[0].y, c[1].y, c[2].y};
+    Lanes r2{c[0].z, c[1].z, c[2].z};
+    r1 += Cross(xW, r1);
+    r2 += Cross(xW, r2);
+    NormaliseReturningMagnitude(r1);
+    r2 = r2 - r1 * Dot(r2, r1);
+    NormaliseReturningMagnitude(r2);
+    const Lanes r0 = Cross(r1, r2);
     pxState->m_xOrientation = Kelto_AMatrix3x3(r0.x, r0.y, r0.z, r1.x, r1.y, r1.z, r2.x, r2.y, r2.z);
 }
 
@@ -418,13 +434,13 @@ void Kelto_Physics_Solver_ConeTwistConstraint::Solve(float fLinPosition, float f
 {
     Kelto_Physics_Solver_Body& a = *m_pxBodyA;
     Kelto_Physics_Solver_Body& b = *m_pxBodyB;
-    Kelto_AVector3 vA = a.m_xLinearVelocity;
-    Kelto_AVector3 wA = a.m_xAngularVelocity;
-    Kelto_AVector3 vB = b.m_xLinearVelocity;
-    Kelto_AVector3 wB = b.m_xAngularVelocity;
-    const Kelto_AVector3 e =
-        m_xError * fLinPosition - ((vA + (wA ^ m_xRA)) - (vB + (wB ^ m_xRB))) * fLinVelocity;
-    const Kelto_AVector3 P(e.x * m_fMassX, e.y * m_fMassY, e.z * m_fMassZ);
+    Lanes vA = ToLanes(a.m_xLinearVelocity);
+    Lanes wA = ToLanes(a.m_xAngularVelocity);
+    Lanes vB = ToLanes(b.m_xLinearVelocity);
+    Lanes wB = ToLanes(b.m_xAngularVelocity);
+    const Lanes e = ToLanes(m_xError) * fLinPosition -
+                    ((vA + Cross(wA, ToLanes(m_xRA))) - (vB + Cross(wB, ToLanes(m_xRB)))) * fLinVelocity;
+    const Lanes P{e.x * m_fMassX, e.y * m_fMassY, e.z * m_fMassZ};
     vA += P * a.m_fInverseMass;
     vB -= P * b.m_fInverseMass;
     wA += RowsTimes(P, m_axMA);
@@ -435,20 +451,20 @@ void Kelto_Physics_Solver_ConeTwistConstraint::Solve(float fLinPosition, float f
         {
             if (!(m_uFlags & (1u << k)))
                 continue;
-            const Kelto_AVector3& ak = m_axLimitAxes[k];
-            const float c = ak.Dot(wA - wB);
+            const Lanes ak = ToLanes(m_axLimitAxes[k]);
+            const float c = Dot(ak, wA - wB);
             float fNew = m_afImpulse[k] + (fAngPosition * m_afTarget[k] - fAngVelocity * c) * m_afLimitMass[k];
             fNew = fNew > 0.0f ? fNew : 0.0f;
             const float fDelta = fNew - m_afImpulse[k];
             m_afImpulse[k] = fNew;
-            wA += (ak * fDelta) * a.m_xInverseInertiaWorld;
-            wB -= (ak * fDelta) * b.m_xInverseInertiaWorld;
+            wA += MatrixTimes(a.m_xInverseInertiaWorld, ak * fDelta);
+            wB -= MatrixTimes(b.m_xInverseInertiaWorld, ak * fDelta);
         }
     }
-    a.m_xLinearVelocity = vA;
-    a.m_xAngularVelocity = wA;
-    b.m_xLinearVelocity = vB;
-    b.m_xAngularVelocity = wB;
+    StoreLanes(a.m_xLinearVelocity, vA);
+    StoreLanes(a.m_xAngularVelocity, wA);
+    StoreLanes(b.m_xLinearVelocity, vB);
+    StoreLanes(b.m_xAngularVelocity, wB);
 }
 
 void Kelto_Physics_Solver_SingleBodyConstraint::Prepare()

@@ -21,6 +21,16 @@ bool ReadBehaviourTreesChunk(u32* puHeader, s32 iFileHandle)
     return bResult && !xBody.HasOverrun();
 }
 const Kelto_Chunk_ReaderRegistrar g_xRegistrar(KELTO_CHUNK_ID('V', 'K', 'B', 'T'), &ReadBehaviourTreesChunk);
+
+bool ReadBlackboardsChunk(u32* puHeader, s32 iFileHandle)
+{
+    Vesk_Chunk_Blackboards xChunk;
+    std::memcpy(&xChunk.m_xHeader, puHeader, sizeof(xChunk.m_xHeader));
+    Kelto_Chunk_Body_Stream xBody(iFileHandle, puHeader, sizeof(xChunk.m_xHeader));
+    const bool bResult = xChunk.Process(xBody);
+    return bResult && !xBody.HasOverrun();
+}
+const Kelto_Chunk_ReaderRegistrar g_xBlackboardsRegistrar(KELTO_CHUNK_ID('V', 'K', 'B', 'B'), &ReadBlackboardsChunk);
 }
 
 bool Vesk_Chunk_BehaviourTrees::Process(Kelto_Chunk_Stream& rxStream) const

@@ -7,9 +7,8 @@
 //   "VKBB" version 0: blackboard templates; flags bit 0 clear: s32 count and the templates;
 //          set: the blackboard system's import data;
 //   "VKAT" versions 0-3: game-scene anim templates.
-// Only "VKBT" is installed with the loader; the loader skips the other two by their size.
-// The anim template system is not part of the server yet, and the "VKBB" reader waits
-// for the game AI to make the blackboard system's instance, which its import form needs.
+// "VKBT" and "VKBB" are installed with the loader. The anim template system is not part of
+// the server yet, so the loader skips "VKAT" by its size.
 
 #include "kelto/independent/chunksystem/kelto_chunk_stream.h"
 #include "kelto/independent/core/kelto_types.h"

@@ -44,6 +44,8 @@ struct Config
     bool bFinishOnFrame = false;
     bool bHandle = true;
     bool bNotify = false;
+    // Registers with its brain as a game-scene actor when made, as the game-scene actor class does.
+    bool bGS2Actor = false;
     // Posted to the brain during the node's per-frame update.
     std::vector<u16> ausPostOnFrame;
 };
@@ -87,6 +89,8 @@ public:
     {
         if (Configs()[uType].bNotify)
             SetNotifyBrainOnFinish(true);
+        if (Configs()[uType].bGS2Actor)
+            pxBrain->RegisterGS2Actor();
     }
     ~TestBehaviour() override { Say("Destroy"); }
     bool Activate() override

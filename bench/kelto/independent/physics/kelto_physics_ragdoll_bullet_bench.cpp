@@ -1,7 +1,11 @@
 // Ragdolls against the reference library: 50 ragdolls, each a chain of 11 capsules held by 10
 // cone-twist joints (swing 0.5 and 0.3 rad, twist 0.3 rad), fall lying down from 1.5 m onto a
 // triangle floor for 2 s, per 1/90 s step. The reference gets the same capsules, masses, limits,
-// gravity and 20 solver iterations, with collisions between jointed neighbours off as ours have them.
+// gravity and 20 solver iterations. Both sides do the same work every step:
+// - nothing sleeps: ours would fall asleep about 0.5 s after landing, the reference only after 2 s
+//   still, so with each side's own rule ours stepped about a third of the run for almost nothing;
+// - the parts of one ragdoll never collide with each other (ours never test them; the reference's
+//   pair filter drops them, not only jointed neighbours), so the only pairs are parts with the floor.
 // Every part of both worlds must end above the floor's plane and below where it started, and no joint of either may have come apart by
 // more than JOINT_GAP_TOLERANCE. "ratio_to_reference" is reference time / our time (1.0: as fast);
 // ours runs on the main thread alone and once more with the task workers.
@@ -124,6 +128,9 @@ struct OurWorld
     }
     void Advance()
     {
+        for (s32 i : aiHandles)
+            if (Kelto_Physics_Ragdoll* pxRagdoll = i == -1 ? nullptr : Kelto_Physics_Ragdoll::GetFromHandle(i))
+                pxRagdoll->WakeUp();
         xClock.StepFrames(1, STEP);
         Kelto_Physics_System::Update();
     }
@@ -163,8 +170,23 @@ struct OurWorld
     }
 };
 
+// Drops the pairs of two parts of one ragdoll (a body's user index is its ragdoll, the floor's is -1).
+struct SameRagdollFilter : btOverlapFilterCallback
+{
+    bool needBroadphaseCollision(btBroadphaseProxy* a, btBroadphaseProxy* b) const override
+    {
+        if (!(a->m_collisionFilterGroup & b->m_collisionFilterMask) ||
+            !(b->m_collisionFilterGroup & a->m_collisionFilterMask))
+            return false;
+        const int iA = static_cast<const btCollisionObject*>(a->m_clientObject)->getUserIndex();
+        const int iB = static_cast<const btCollisionObject*>(b->m_clientObject)->getUserIndex();
+        return iA == -1 || iA != iB;
+    }
+};
+
 struct ReferenceWorld
 {
+    SameRagdollFilter xFilter;
     btDefaultCollisionConfiguration xConfiguration;
     btCollisionDispatcher xDispatcher{&xConfiguration};
     btDbvtBroadphase xBroadphase;
@@ -180,6 +202,7 @@ struct ReferenceWorld
     {
         xWorld.setGravity(btVector3(0.0f, -10.0f, 0.0f));
         xWorld.getSolverInfo().m_numIterations = 20;
+        xWorld.getPairCache()->setOverlapFilterCallback(&xFilter);
         btRigidBody::btRigidBodyConstructionInfo xGroundInfo(0.0f, nullptr, GetFloor().xReferenceMesh.pxShape.get());
         pxGround = std::make_unique<btRigidBody>(xGroundInfo);
         xWorld.addRigidBody(pxGround.get());
@@ -202,6 +225,8 @@ struct ReferenceWorld
                 xInfo.m_linearDamping = 1.0f - std::pow(0.992f, 90.0f);
                 xInfo.m_angularDamping = 1.0f - std::pow(0.992f, 90.0f);
                 apxBodies.push_back(std::make_unique<btRigidBody>(xInfo));
+                apxBodies.back()->setUserIndex(static_cast<int>(r));
+                apxBodies.back()->setActivationState(DISABLE_DEACTIVATION);
                 xWorld.addRigidBody(apxBodies.back().get());
             }
             for (u32 k = 0; k + 1 < PARTS; ++k)
@@ -235,6 +260,13 @@ struct ReferenceWorld
             const float y = p->getWorldTransform().getOrigin().y();
             u += std::isfinite(y) && y > 0.0f && y < HEIGHT;
         }
+        return u;
+    }
+    u32 Awake() const
+    {
+        u32 u = 0;
+        for (const auto& p : apxBodies)
+            u += p->isActive();
         return u;
     }
     float WorstGap() const
@@ -282,6 +314,12 @@ void BM_Ragdolls50_Steps(benchmark::State& xState)
                 for (u32 i = 0; i < STEPS; ++i)
                     xOurs.Advance();
             });
+            if (Kelto_Physics_Ragdoll::GetNumAwake() != RAGDOLLS)
+            {
+                Kelto_BenchCheckFailed(xState, "ours%s: %u of %u ragdolls awake at the end",
+                                       iPass ? " with workers" : "", Kelto_Physics_Ragdoll::GetNumAwake(), RAGDOLLS);
+                return;
+            }
             if (xOurs.OnFloor() != uParts)
             {
                 Kelto_BenchCheckFailed(xState, "ours%s: %u of %u parts on the floor", iPass ? " with workers" : "",
@@ -295,6 +333,12 @@ void BM_Ragdolls50_Steps(benchmark::State& xState)
             for (u32 i = 0; i < STEPS; ++i)
                 xReference.xWorld.stepSimulation(STEP, 0);
         });
+        if (xReference.Awake() != uParts || xReference.xDispatcher.getNumManifolds() != static_cast<int>(uParts))
+        {
+            Kelto_BenchCheckFailed(xState, "reference: %u of %u parts awake, %d touching pairs at the end",
+                                   xReference.Awake(), uParts, xReference.xDispatcher.getNumManifolds());
+            return;
+        }
         if (xReference.OnFloor() != uParts)
         {
             Kelto_BenchCheckFailed(xState, "reference: %u of %u parts on the floor", xReference.OnFloor(), uParts);
@@ -313,7 +357,8 @@ void BM_Ragdolls50_Steps(benchmark::State& xState)
     const double dShared = dOursShared > 0.0 ? dReference / dOursShared : 0.0;
     xState.counters["ratio_to_reference"] = dRatio;
     xState.counters["ratio_with_workers"] = dShared;
-    std::printf("%u ragdolls of %u capsules: ours %.3f ms, with %u workers %.3f ms, reference %.3f ms a step; ratio "
+    std::printf("%u ragdolls of %u capsules, all awake, floor pairs only, 20 iterations: ours %.3f ms, with %u "
+                "workers %.3f ms, reference %.3f ms a step; ratio (reference time / ours, above 1: ours faster) "
                 "%.3f, with workers %.3f; worst joint gap ours %.4f m, reference %.4f m\n",
                 RAGDOLLS, PARTS, 1000.0 * dOurs / (STEPS * xState.iterations()),
                 Kelto_Task_System::GetNumWorkerThreads(), 1000.0 * dOursShared / (STEPS * xState.iterations()),

@@ -18,7 +18,8 @@
 // sizes: the same sequence of behaviours is built and released on both sides,
 // 10,000 mixed create/destroy cycles over the three size classes per run.
 // "ratio" is the brain's time over boost's; the target is at most 1.2.
-// A second row times the pools alone.
+// A second row runs the same cycles while the pools stay in use between runs;
+// a third times the pools alone.
 
 namespace
 {
@@ -108,7 +109,11 @@ void ReportCycleTimes(benchmark::State& xState, double fOursSeconds, double fBoo
     xState.counters["boost_ns"] = fCycles > 0.0 ? fBoostSeconds * 1e9 / fCycles : 0.0;
 }
 
-void BM_BehaviourPools_OverBoostPool(benchmark::State& xState)
+// With bKeepOneOfEach one behaviour of each class stays alive on both sides from
+// before the first run to after the last, as behaviours of live brains do in
+// a game, so that the pools are never empty between runs and keep blocks; the
+// other row starts every run from empty pools, which hold no memory.
+template <bool bKeepOneOfEach> void RunBrainRow(benchmark::State& xState)
 {
     Vesk_Brain::InitialiseStatic();
     Vesk_TestNullBrainOwner xOwner;
@@ -119,6 +124,14 @@ void BM_BehaviourPools_OverBoostPool(benchmark::State& xState)
                                               Vesk_Brain::uMEDIUM_BEHAVIOURS_PER_BLOCK),
                                 boost::pool<>(auSIZES[2], Vesk_Brain::uLARGE_BEHAVIOURS_PER_BLOCK,
                                               Vesk_Brain::uLARGE_BEHAVIOURS_PER_BLOCK)};
+    Vesk_Behaviour* apxKeptBrain[3] = {};
+    void* apKeptBoost[3] = {};
+    const u32 uKept = bKeepOneOfEach ? 3 : 0;
+    for (u32 u = 0; u < uKept; ++u)
+    {
+        apxKeptBrain[u] = xBrain.CreateBehaviour(auTYPES[u]);
+        apKeptBoost[u] = axBoost[u].malloc();
+    }
     double fBrainSeconds = 0.0, fBoostSeconds = 0.0;
     for (auto _ : xState)
     {
@@ -142,7 +155,7 @@ void BM_BehaviourPools_OverBoostPool(benchmark::State& xState)
         fBoostSeconds += std::chrono::duration<double>(xT2 - xT1).count();
         const u32 uLeft = Vesk_Brain::GetNumSmallBehaviours() + Vesk_Brain::GetNumMediumBehaviours() +
                           Vesk_Brain::GetNumLargeBehaviours();
-        if (uBrainSum != uBoostSum || uLeft != 0)
+        if (uBrainSum != uBoostSum || uLeft != uKept)
         {
             Kelto_BenchCheckFailed(xState, "the sides disagree: sums %llu and %llu, %u behaviours left",
                                    static_cast<unsigned long long>(uBrainSum),
@@ -150,12 +163,22 @@ void BM_BehaviourPools_OverBoostPool(benchmark::State& xState)
             break;
         }
     }
+    for (u32 u = 0; u < uKept; ++u)
+    {
+        xBrain.DestroyBehaviour(apxKeptBrain[u]);
+        axBoost[u].free(apKeptBoost[u]);
+    }
     xState.counters["ratio"] = fBoostSeconds > 0.0 ? fBrainSeconds / fBoostSeconds : 0.0;
     ReportCycleTimes(xState, fBrainSeconds, fBoostSeconds);
     xState.SetItemsProcessed(xState.iterations() * uCYCLES);
     Vesk_Brain::ShutdownStatic();
 }
+
+void BM_BehaviourPools_OverBoostPool(benchmark::State& xState) { RunBrainRow<false>(xState); }
 BENCHMARK(BM_BehaviourPools_OverBoostPool)->Unit(benchmark::kMicrosecond);
+
+void BM_BehaviourPools_OverBoostPool_PoolsInUse(benchmark::State& xState) { RunBrainRow<true>(xState); }
+BENCHMARK(BM_BehaviourPools_OverBoostPool_PoolsInUse)->Unit(benchmark::kMicrosecond);
 
 // The same cycles with the brain's kind of pool used directly, each side
 // building and destroying the same objects: the pools alone, without the

@@ -11,6 +11,7 @@
 #include "kelto/independent/core/kelto_anytype.h"
 #include "kelto/independent/core/kelto_flowgraph.h"
 #include "kelto/independent/core/kelto_hashid.h"
+#include "kelto/independent/core/kelto_memorymanager.h"
 #include "kelto/independent/network/kelto_message.h"
 #include "support/kelto_test_asserts.h"
 #include "support/kelto_test_bytes.h"
@@ -347,4 +348,55 @@ TEST_F(BlackboardSystemTest, FlowGraphFetchersWalkTheGraphChainAndHandlesCopyThe
     xOther = xCopy;
     EXPECT_EQ(xOther.GetFetcher()->GetType(), 2u);
     EXPECT_EQ(xOther.Fetch(20), xChild.GetBlackboard());
+}
+
+namespace
+{
+// The game AI's system object: it counts its initialisations and its own destruction.
+struct GameBlackboardSystem : Kelto_Blackboard_System
+{
+    static int& Initialised() { static int i = 0; return i; }
+    static int& Destroyed() { static int i = 0; return i; }
+    void InitialiseThis() override { ++Initialised(); }
+    ~GameBlackboardSystem() override { ++Destroyed(); }
+};
+Kelto_Blackboard_System* CreateGameSystem() { return KELTO_NEW GameBlackboardSystem(); }
+Kelto_Blackboard_System* CreateNothing() { return nullptr; }
+} // namespace
+
+TEST(BlackboardSystemLifeTest, InitialiseMakesTheGamesObjectOrTheEnginesOwnAndShutdownDeletesItWithTheTemplates)
+{
+    struct Case
+    {
+        const char* szWhat;
+        Kelto_Blackboard_System::CreateHook pfnCreate;
+        bool bGameObject;
+    } axCases[] = {
+        {"no hook", nullptr, false},
+        {"a hook that answers nothing", &CreateNothing, false},
+        {"the game's hook", &CreateGameSystem, true},
+    };
+    for (const Case& x : axCases)
+    {
+        GameBlackboardSystem::Initialised() = 0;
+        GameBlackboardSystem::Destroyed() = 0;
+        Kelto_Blackboard_System::SetProjectCreateHook(x.pfnCreate);
+        Kelto_Blackboard_System::Initialise();
+        Kelto_Blackboard_System::SetProjectCreateHook(nullptr);
+        Kelto_Blackboard_System* pxInstance = Kelto_Blackboard_System::GetInstance();
+        ASSERT_NE(pxInstance, nullptr) << x.szWhat;
+        EXPECT_EQ(dynamic_cast<GameBlackboardSystem*>(pxInstance) != nullptr, x.bGameObject) << x.szWhat;
+        EXPECT_EQ(GameBlackboardSystem::Initialised(), x.bGameObject ? 1 : 0) << x.szWhat;
+
+        // An import-form chunk reaches the instance.
+        const std::vector<u8> auc = Kelto_TestBytes().U32(0).S32(1).Bytes(Record(7, 77, {}).Get()).Get();
+        Kelto_Chunk_Memory_Stream xImport(static_cast<u32>(auc.size()), static_cast<const void*>(auc.data()));
+        EXPECT_TRUE(pxInstance->ImportFromChunkStream(xImport)) << x.szWhat;
+        EXPECT_NE(Kelto_Blackboard_System::GetBBTemplate(77), nullptr) << x.szWhat;
+
+        Kelto_Blackboard_System::Shutdown();
+        EXPECT_EQ(Kelto_Blackboard_System::GetInstance(), nullptr) << x.szWhat;
+        EXPECT_EQ(Kelto_Blackboard_System::GetNumBBTemplates(), 0u) << x.szWhat;
+        EXPECT_EQ(GameBlackboardSystem::Destroyed(), x.bGameObject ? 1 : 0) << x.szWhat;
+    }
 }

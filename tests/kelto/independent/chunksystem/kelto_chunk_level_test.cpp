@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "kelto/independent/attractors/kelto_attractor_system.h"
+#include "kelto/independent/blackboard/kelto_blackboard_system.h"
 #include "kelto/independent/chunksystem/kelto_chunk_gisolution.h"
 #include "kelto/independent/chunksystem/kelto_chunk_loader.h"
 #include "kelto/independent/chunksystem/kelto_saveblock.h"
@@ -44,9 +45,11 @@ protected:
         Kelto_StaticMessage_System::Initialise();
         Kelto_Env_System::Reset();
         Kelto_Physics_Environment::Reset();
+        Kelto_Blackboard_System::Initialise();
     }
     void TearDown() override
     {
+        Kelto_Blackboard_System::Shutdown();
         NetworkFixture::TearDown();
         Kelto_StaticMessage_System::Shutdown();
         Kelto_Env_System::Reset();
@@ -83,7 +86,7 @@ TEST_F(GeneratedLevelTest, EachLevelHasItsEnvironmentFloorStartPositionsAndEntit
         if (rxLevel.bDamagedChunks)
         {
             // Exactly the damaged chunks' reports, and the entities after them are there.
-            EXPECT_EQ(xCapture.Count(), 36u) << xCapture.Text();
+            EXPECT_EQ(xCapture.Count(), 38u) << xCapture.Text();
             EXPECT_TRUE(xCapture.Has("Kelto_ServerNode_GS2Node::ReadFromChunkStream - unhandled chunk version (6)"));
             EXPECT_TRUE(
                 xCapture.Has("Talmor_ServerNode_GS2Node::ReadFromChunkStream - unhandled chunk version (1000001)"));
@@ -130,6 +133,11 @@ TEST_F(GeneratedLevelTest, EachLevelHasItsEnvironmentFloorStartPositionsAndEntit
             EXPECT_TRUE(xCapture.Has("Anim table not supported"));
             EXPECT_TRUE(xCapture.Has("loading uncompressed anim - no longer supported."));
             EXPECT_TRUE(xCapture.Has("Attempting to load Module Reverb chunk, the module reverb system has been removed."));
+            // The AI chunks: a blackboard template from each form; a version no reader knows.
+            EXPECT_NE(Kelto_Blackboard_System::GetBBTemplate(Kelto_GetHashID("Level.Squad")), nullptr);
+            EXPECT_NE(Kelto_Blackboard_System::GetBBTemplate(Kelto_GetHashID("Level.Actor")), nullptr);
+            EXPECT_TRUE(xCapture.Has("Vesk_Chunk_BehaviourTrees::Process - unhandled chunk version (1)"));
+            EXPECT_TRUE(xCapture.Has("Process - unhandled chunk version (1)"));
             for (u32 uGuid : {TALMOR_LEVELDATA_LATE_SPEAKER_GUID, TALMOR_LEVELDATA_NODE_GUID,
                               TALMOR_LEVELDATA_ORIENTED_NODE_GUID})
                 EXPECT_NE(Kelto_Entity_System::FindServerEntity(uGuid, false), nullptr) << uGuid;
@@ -138,9 +146,11 @@ TEST_F(GeneratedLevelTest, EachLevelHasItsEnvironmentFloorStartPositionsAndEntit
         {
             // The level-logic trigger exported with an old trigger part says so once per old field,
             // and an anchor point of an old version says so once.
-            // A static message the game has no class for says so when it carries a payload. The tank
-            // finds neither its blueprint (whose chunk the level file does not hold) nor a collision descriptor.
-            EXPECT_EQ(xCapture.Count(), (rxLevel.bLocationNodes ? 6u : 5u) + (rxLevel.bPhysicalObjects ? 3u : 0u))
+            // A static message the game has no class for says so when it carries a payload.
+            // With the physical objects come the squads, of which a second default german one says so,
+            // and the tank, which finds neither its blueprint (whose chunk the level file does not hold)
+            // nor a collision descriptor.
+            EXPECT_EQ(xCapture.Count(), (rxLevel.bLocationNodes ? 6u : 5u) + (rxLevel.bPhysicalObjects ? 4u : 0u))
                 << xCapture.Text();
             if (rxLevel.bPhysicalObjects)
             {
@@ -165,6 +175,10 @@ TEST_F(GeneratedLevelTest, EachLevelHasItsEnvironmentFloorStartPositionsAndEntit
         {
             EXPECT_TRUE(xCapture.Has("Failed to get static message node for message type 32775 , which has some message "
                                      "data associated with it."));
+            EXPECT_TRUE(xCapture.Has("already got a default German Infantry squad and another loaded"));
+            for (u32 uGuid : {TALMOR_LEVELDATA_DEFAULT_SQUAD_GUID, TALMOR_LEVELDATA_SECOND_DEFAULT_SQUAD_GUID,
+                              TALMOR_LEVELDATA_SQUAD_GUID})
+                EXPECT_NE(Kelto_Entity_System::FindServerEntity(uGuid, false), nullptr) << uGuid;
             for (u32 uGuid : {TALMOR_LEVELDATA_TAGGED_OBJECT_GUID, TALMOR_LEVELDATA_TAG_TRIGGER_GUID,
                               TALMOR_LEVELDATA_CRATE_GUID, TALMOR_LEVELDATA_CRATE_TRIGGER_GUID})
             {

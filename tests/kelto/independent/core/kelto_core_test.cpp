@@ -8,6 +8,7 @@
 #include "kelto/independent/core/kelto_hashid.h"
 #include "kelto/independent/mesh/kelto_env_system.h"
 #include "kelto/independent/interface/kelto_commandconsole.h"
+#include "project/talmor/game/independent/entity/squad/talmor_serverentity_squad_infantry.h"
 #include "support/kelto_test_asserts.h"
 
 // The four lifecycle orders as designed. Each table of the engine must list
@@ -279,6 +280,8 @@ TEST(KeltoCore, LifecycleRunsItsTablesInOrder)
     for (const char16_t* wszName : awszLocked)
         EXPECT_TRUE(Kelto_CommandConsole::IsVarReadOnly(wszName));
     EXPECT_FALSE(Kelto_CommandConsole::IsVarReadOnly(u"UpdateSequence.15_Physics_Update"));
+    // The squads' record pools live while the AI framework does.
+    EXPECT_TRUE(Talmor_ServerEntity_Squad_Infantry::AreMempoolsInitialised());
 
     // A level's environments do not outlive it.
     ASSERT_NE(Kelto_Env_System::Create("Level_Docks"), nullptr);
@@ -297,6 +300,7 @@ TEST(KeltoCore, LifecycleRunsItsTablesInOrder)
     EXPECT_EQ(UpdateSequence.GetNumSteps(), 0u);
     EXPECT_EQ(RenderSequence.GetNumSteps(), 0u);
     EXPECT_FALSE(Kelto_CommandConsole::IsInitialised());
+    EXPECT_FALSE(Talmor_ServerEntity_Squad_Infantry::AreMempoolsInitialised());
 
     if (bConsoleWasUp)
         Kelto_CommandConsole::Initialise();

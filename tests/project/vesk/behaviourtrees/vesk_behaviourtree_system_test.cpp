@@ -3,6 +3,7 @@
 #include <cstring>
 #include <vector>
 
+#include "kelto/independent/blackboard/kelto_blackboard_system.h"
 #include "kelto/independent/chunksystem/kelto_chunk_loader.h"
 #include "kelto/independent/chunksystem/kelto_chunk_memory_stream.h"
 #include "kelto/independent/fileaccess/kelto_fileaccess.h"
@@ -12,6 +13,7 @@
 #include "project/vesk/chunksystem/vesk_chunk_behaviourtrees.h"
 #include "tests/kelto/independent/chunksystem/chunk_file_builder.h"
 #include "tests/support/kelto_test_asserts.h"
+#include "tests/support/kelto_test_bytes.h"
 
 namespace
 {
@@ -43,6 +45,12 @@ std::vector<u8> TreeRecord(u32 uKey, u32 uRootBehaviour, const std::vector<u32>&
     Kelto_Chunk_Memory_Stream xOut(0, true);
     xTree.WriteToChunkStream(xOut);
     return std::vector<u8>(xOut.GetBuffer(), xOut.GetBuffer() + xOut.GetPosition());
+}
+
+// An empty version-7 blackboard template.
+std::vector<u8> BlackboardRecord(u32 uHash)
+{
+    return Kelto_TestBytes().U32(7).U32(uHash).String("Prefix").String("Board").String("dummy").S32(0).Get();
 }
 
 // A version 1 record whose root record is absent (parameter type 0).
@@ -110,26 +118,36 @@ TEST_F(TreeSystemTest, ChunkVersionAndImportVersionAreCheckedBeforeAnyTreeIsRead
     EXPECT_EQ(Vesk_BehaviourTree_System::FindTree(10)->GetRootNode()->GetBehaviourType(), 7001u);
 }
 
-TEST_F(TreeSystemTest, LevelFilesHandTheirTreeChunksToTheReaderAndSkipTheOtherAIChunks)
+TEST_F(TreeSystemTest, LevelFilesHandTheirTreeAndBlackboardChunksToTheReadersAndSkipTheAnimTemplates)
 {
     Kelto_FileAccess::Initialise();
+    Kelto_Blackboard_System xBlackboards;
+    Kelto_Blackboard_System::SetInstance(&xBlackboards);
     ScratchFolder xFolder;
     const std::string sLevel =
         xFolder.Write("level.klt", ChunkFileBuilder()
                                        .Chunk("VKBT", {}, Bytes().U32(1).Add(TreeRecord(60, 7001)).auc)
                                        .Chunk("VKBT", {}, Bytes().U32(1).Add(TreeRecord(61, 7001)).auc, 1)
-                                       .Chunk("VKBB", {}, Bytes().U32(0).auc)
+                                       .Chunk("VKBB", {}, Bytes().U32(1).Add(BlackboardRecord(0x6001)).auc)
+                                       .Chunk("VKBB", {}, Bytes().U32(0).U32(1).Add(BlackboardRecord(0x6002)).auc, 0, 1)
+                                       .Chunk("VKBB", {}, Bytes().U32(1).Add(BlackboardRecord(0x6003)).auc, 1)
                                        .Chunk("VKAT", {}, Bytes().U32(0).auc, 3)
                                        .Chunk("VKBT", {}, Bytes().U32(1).Add(TreeRecord(62, 7001)).auc)
                                        .End()
                                        .Bytes());
     Kelto_TestAssertCapture xReports;
     EXPECT_TRUE(Kelto_Chunk_LoadFile(sLevel.c_str()));
+    Kelto_Blackboard_System::SetInstance(nullptr);
     EXPECT_NE(Vesk_BehaviourTree_System::FindTree(60), nullptr);
     EXPECT_EQ(Vesk_BehaviourTree_System::FindTree(61), nullptr);
     EXPECT_NE(Vesk_BehaviourTree_System::FindTree(62), nullptr) << "each chunk is read within its own bytes";
+    EXPECT_NE(Kelto_Blackboard_System::GetBBTemplate(0x6001), nullptr) << "the template list";
+    EXPECT_NE(Kelto_Blackboard_System::GetBBTemplate(0x6002), nullptr) << "the import form";
+    EXPECT_EQ(Kelto_Blackboard_System::GetBBTemplate(0x6003), nullptr) << "an unknown chunk version";
     EXPECT_TRUE(xReports.Has("Vesk_Chunk_BehaviourTrees::Process - unhandled chunk version (1)"));
-    EXPECT_EQ(xReports.Count(), 1u) << xReports.Text();
+    EXPECT_TRUE(xReports.Has("Process - unhandled chunk version (1)"));
+    EXPECT_EQ(xReports.Count(), 2u) << xReports.Text();
+    xBlackboards.ResetThis();
 }
 
 TEST_F(TreeSystemTest, ADuplicateKeyStopsTheChunkAndKeepsTheFirstTree)

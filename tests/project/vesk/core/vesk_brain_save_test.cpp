@@ -159,6 +159,27 @@ TEST_F(BrainSaveTest, AStackOfThreeTreesComesBackInOrderOnlyWhenBehavioursAreSav
     xLoaded.Shutdown();
 }
 
+TEST_F(BrainSaveTest, TheSavedGameSceneActorCountComesBackFromTheActorsMadeAgain)
+{
+    // Two trees with a game-scene actor each: the saved flags carry a count of 2, which the
+    // reader clears so that the two actors made again count 2 once more, not 4.
+    Configs()[T_D].bGS2Actor = true;
+    m_pxBrain->PushBehaviourOfType(T_D, false);
+    m_pxBrain->PushBehaviourOfType(T_A, false);
+    m_pxBrain->PushBehaviourOfType(T_D, false);
+    ASSERT_EQ(m_pxBrain->GetGS2ActorCount(), 2u);
+    const std::vector<u8> aucSaved = Save(*m_pxBrain);
+    u32 uSavedFlags = 0;
+    std::memcpy(&uSavedFlags, aucSaved.data() + 4, 4);
+    EXPECT_EQ((uSavedFlags >> 8) & 0xFFu, 2u);
+
+    SaveBrain xLoaded(&m_xLoadOwner);
+    EXPECT_EQ(Load(xLoaded, aucSaved), aucSaved.size());
+    EXPECT_EQ(Stack(xLoaded), (std::vector<u32>{T_D, T_A, T_D}));
+    EXPECT_EQ(xLoaded.GetGS2ActorCount(), 2u);
+    EXPECT_EQ(xLoaded.GetFlags(), m_pxBrain->GetFlags());
+}
+
 TEST_F(BrainSaveTest, OlderVersionsSetTheirFlagsAndReadTheirSequenceFields)
 {
     struct Case

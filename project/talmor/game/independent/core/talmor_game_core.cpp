@@ -36,6 +36,7 @@
 #include "project/talmor/game/independent/entity/physicalobject/talmor_movement_system.h"
 #include "project/talmor/game/independent/entity/playerinfo/talmor_playerinfo.h"
 #include "project/talmor/game/independent/entity/playerinfo/talmor_playerinfo_stats.h"
+#include "project/talmor/game/independent/entity/squad/talmor_serverentity_squad.h"
 #include "project/talmor/game/independent/inventory/items/weapons/talmor_inventoryweapon_rangedweapon.h"
 #include "project/talmor/game/independent/multiplayer/talmor_multiplayer_game.h"
 #include "project/talmor/game/independent/multiplayer/talmor_multiplayer_gamemessagesystem.h"
@@ -353,12 +354,13 @@ void Talmor_Game_Core::SetupFrameSequences(bool bAdd)
         AddSteps(UpdateSequence, g_axUpdateSteps, KELTO_ARRAY_SIZE(g_axUpdateSteps));
         UpdateSequence.Lock(Kelto_GetHashID("Update Player"));
         AddSteps(RenderSequence, g_axRenderSteps, KELTO_ARRAY_SIZE(g_axRenderSteps));
-        // Waiting for the entity debug rendering: "Squads" (Talmor_ServerEntity_Squad::RenderAllSquads)
-        // at the end of "Entity.DebugRender",
-        // switched off.
+        Kelto_Entity_System::AddDebugRenderCategory(Talmor_ServerEntity_Squad::uDEBUG_RENDER_STEP,
+                                                    &Talmor_ServerEntity_Squad::RenderAllSquads,
+                                                    "Talmor_ServerEntity_Squad::RenderAllSquads", "Squads", 69);
     }
     else
     {
+        Kelto_Entity_System::RemoveDebugRenderCategory(Talmor_ServerEntity_Squad::uDEBUG_RENDER_STEP);
         RemoveSteps(UpdateSequence, g_axUpdateSteps, KELTO_ARRAY_SIZE(g_axUpdateSteps));
         RemoveSteps(RenderSequence, g_axRenderSteps, KELTO_ARRAY_SIZE(g_axRenderSteps));
     }

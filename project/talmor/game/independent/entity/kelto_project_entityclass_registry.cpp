@@ -42,6 +42,7 @@
 #include "project/talmor/game/independent/entity/physicalobject/vehicle/tank/talmor_servervehicle_tank.h"
 #include "project/talmor/game/independent/entity/physicalobject/vehicle/talmor_msg_vehicle.h"
 #include "project/talmor/game/independent/entity/playerinfo/talmor_playerinfo.h"
+#include "project/talmor/game/independent/entity/squad/talmor_serverentity_squad_infantry.h"
 #include "project/talmor/game/independent/entity/triggers/talmor_cliententity_airlock.h"
 #include "project/talmor/game/independent/entity/triggers/talmor_cliententity_searchtrigger.h"
 #include "project/talmor/game/independent/entity/triggers/talmor_cliententity_volumetrigger.h"
@@ -114,6 +115,8 @@ void Kelto_EntityClass_Registry::Project_RegisterClasses()
     // markup volumes live on the server alone.
     RegisterServerClass(TALMOR_ENTITYCLASS_VIEWPOINT, "ViewPoint", &Talmor_ServerEntity_ViewPoint::Create, nullptr);
     RegisterClientClass(TALMOR_ENTITYCLASS_VIEWPOINT, "ViewPoint", nullptr, nullptr, &Talmor_ClientEntity_ViewPoint::Create);
+    RegisterServerClass(TALMOR_ENTITYCLASS_SQUAD_INFANTRY, "Squad_Infantry", &Talmor_ServerEntity_Squad_Infantry::Create,
+                        nullptr);
     RegisterServerClass(TALMOR_ENTITYCLASS_SOUNDMASKER, "SoundMasker", &Talmor_ServerEntity_SoundMasker::Create, nullptr);
     RegisterServerClass(TALMOR_ENTITYCLASS_MARKUPVOLUME, "MarkupVolume", &Talmor_ServerEntity_MarkupVolume::Create,
                         nullptr);

@@ -14,6 +14,7 @@
 #include "kelto/independent/core/resources/kelto_resourcesystem.h"
 #include "kelto/independent/core/threads/kelto_tasksystem.h"
 #include "kelto/independent/core/kelto_classifiedlist_system.h"
+#include "kelto/independent/entity/kelto_entity_system.h"
 #include "kelto/independent/entity/locations/kelto_serverentity_node.h"
 #include "kelto/independent/network/dlc/kelto_dlc_system.h"
 #include "kelto/independent/network/kelto_network_test_support.h"
@@ -126,6 +127,21 @@ TEST_F(GameCoreTest, FrameStepsGoInTheirPlacesOnceAndComeOutAgain)
     // Out of order: reported, and the operation goes on.
     Talmor_Game_Core::EndPlayerInitialisation();
     EXPECT_TRUE(xCapture.Has("Invalid call"));
+}
+
+// The squads' debug text is a step of the entity debug render while the game runs, off until switched on.
+TEST_F(GameCoreTest, TheSquadsDebugStepJoinsTheEntityDebugRenderSwitchedOff)
+{
+    const u32 uSquads = 0xCAAC5779;
+    Talmor_Game_Core::BeginPlayerInitialisation();
+    EXPECT_FALSE(Kelto_Entity_System::IsDebugRenderCategoryEnabled(uSquads));
+    Kelto_Entity_System::ToggleDebugRenderCategory(uSquads);
+    EXPECT_TRUE(Kelto_Entity_System::IsDebugRenderCategoryEnabled(uSquads)) << "the step is there";
+    Talmor_Game_Core::EndPlayerInitialisation();
+    Talmor_Game_Core::BeginPlayerInitialisation();
+    EXPECT_TRUE(Kelto_Entity_System::IsDebugRenderCategoryEnabled(uSquads)) << "a restart leaves it alone";
+    Talmor_Game_Core::Shutdown();
+    EXPECT_FALSE(Kelto_Entity_System::IsDebugRenderCategoryEnabled(uSquads)) << "gone with the game";
 }
 
 TEST_F(GameCoreTest, LevelPlayBuildsTheNodeIndexOverTheLevelsNodes)

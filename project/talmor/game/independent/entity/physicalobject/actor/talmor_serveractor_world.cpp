@@ -15,6 +15,7 @@
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_cliententity_actor.h"
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_serverentity_actor.h"
 #include "project/talmor/game/independent/entity/physicalobject/vehicle/tank/talmor_servervehicle_tank.h"
+#include "project/talmor/game/independent/entity/squad/talmor_serverentity_squad.h"
 
 namespace
 {
@@ -232,12 +233,17 @@ bool Talmor_ServerActor_World::DoesBulletCameraProtect(u32)
     return false;
 }
 
-bool Talmor_ServerActor_World::FindNearestSquadMember(u32, const Kelto_Vector_3&, u32& ruMemberGuid, f32& rfDistanceSquared)
+bool Talmor_ServerActor_World::FindNearestSquadMember(u32 uSquadGuid, const Kelto_Vector_3& xPosition, u32& ruMemberGuid,
+                                                      f32& rfDistanceSquared)
 {
-    // Waiting for the squads: Talmor_ServerEntity_Squad::FindByGUID() and its member records.
     ruMemberGuid = KELTO_GUID_UNREGISTERED;
     rfDistanceSquared = 0.0f;
-    return false;
+    const Talmor_ServerEntity_Squad* pxSquad = Talmor_ServerEntity_Squad::FindByGUID(uSquadGuid);
+    if (!pxSquad)
+        return false;
+    if (const Talmor_SquadMember* pxMember = pxSquad->FindNearestMember(xPosition, rfDistanceSquared))
+        ruMemberGuid = pxMember->m_uActorGuid;
+    return true;
 }
 
 bool Talmor_ServerActor_World::IsTank(u32 uGuid, bool& rbFlag)
