@@ -40,6 +40,9 @@
 #include "project/talmor/game/independent/entity/physicalobject/trap/talmor_serverentity_trap.h"
 #include "project/talmor/game/independent/entity/physicalobject/turret/talmor_cliententity_turret.h"
 #include "project/talmor/game/independent/entity/physicalobject/turret/talmor_serverentity_turret.h"
+#include "project/talmor/game/independent/entity/physicalobject/vehicle/tank/talmor_clientvehicle_tank.h"
+#include "project/talmor/game/independent/entity/physicalobject/vehicle/tank/talmor_servervehicle_tank.h"
+#include "project/talmor/game/independent/entity/physicalobject/vehicle/talmor_msg_vehicle.h"
 #include "project/talmor/game/independent/entity/playerinfo/talmor_playerinfo.h"
 #include "project/talmor/game/independent/entity/squad/talmor_serverentity_squad_infantry.h"
 #include "project/talmor/game/independent/entity/triggers/talmor_cliententity_airlock.h"
@@ -153,6 +156,10 @@ void Kelto_EntityClass_Registry::Project_RegisterClasses()
     // Level turrets; their clients are made from the create message.
     RegisterServerClass(TALMOR_ENTITYCLASS_TURRET, "Turret", &Talmor_ServerEntity_Turret::Create, nullptr);
     RegisterClientClass(TALMOR_ENTITYCLASS_TURRET, "Turret", nullptr, &Talmor_ClientEntity_Turret::Create, nullptr);
+    // Level tanks: their client copies come from the create message.
+    RegisterServerClass(TALMOR_ENTITYCLASS_TANK, "Tank", &Talmor_ServerVehicle_Tank::Create,
+                        &Talmor_Msg_Tank_ClientUpdate::Register);
+    RegisterClientClass(TALMOR_ENTITYCLASS_TANK, "Tank", nullptr, &Talmor_ClientVehicle_Tank::Create, nullptr);
     // The level's wind, the players' ghost images (a client's copy comes from the first update) and the
     // HUD's ammunition markers.
     RegisterServerClass(TALMOR_ENTITYCLASS_GHOSTIMAGE, "GhostImage", &Talmor_ServerEntity_GhostImage::Create,
