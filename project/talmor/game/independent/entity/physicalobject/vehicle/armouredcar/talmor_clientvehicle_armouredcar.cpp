@@ -92,6 +92,16 @@ u32 Talmor_ClientVehicle_ArmouredCar::GetFuelCapHitPartKey(u32 uFuelCap)
     return uFuelCap < uNUM_FUEL_CAPS ? FUEL_CAPS[uFuelCap].uHitPartKey : 0;
 }
 
+u32 Talmor_ClientVehicle_ArmouredCar::GetFuelCapBulletCamKey(u32 uFuelCap)
+{
+    return uFuelCap < uNUM_FUEL_CAPS ? FUEL_CAPS[uFuelCap].uBulletCamKey : 0;
+}
+
+u32 Talmor_ClientVehicle_ArmouredCar::GetDefaultAttachmentKey(u32 uIndex)
+{
+    return uIndex < uNUM_ATTACHMENTS ? ATTACHMENT_KEYS[uIndex] : 0;
+}
+
 void Talmor_ClientVehicle_ArmouredCar::CreateInventory()
 {
     if (m_bIsDestroyed || m_pxInventorySystem)

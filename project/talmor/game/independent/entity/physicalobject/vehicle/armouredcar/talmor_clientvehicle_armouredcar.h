@@ -47,6 +47,9 @@ public:
     static Kelto_HashedList<Talmor_ClientVehicle_ArmouredCar>& GetList();
     // The blueprint key of the hit part of fuel cap i; 0 above 5.
     static u32 GetFuelCapHitPartKey(u32 uFuelCap);
+    // The blueprint key of the bullet-camera shot of fuel cap i; 0 above 5.
+    static u32 GetFuelCapBulletCamKey(u32 uFuelCap);
+    static u32 GetDefaultAttachmentKey(u32 uIndex);
 
     bool HandleMessage(Kelto_Message* pxMessage) override;
     void Update() override;

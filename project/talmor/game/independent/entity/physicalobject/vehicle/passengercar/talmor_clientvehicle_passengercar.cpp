@@ -59,6 +59,11 @@ Talmor_ClientVehicle_PassengerCar* Talmor_ClientVehicle_PassengerCar::FindByGUID
 
 Kelto_HashedList<Talmor_ClientVehicle_PassengerCar>& Talmor_ClientVehicle_PassengerCar::GetList() { return Cars(); }
 
+u32 Talmor_ClientVehicle_PassengerCar::GetDefaultAttachmentKey(u32 uIndex)
+{
+    return uIndex < uNUM_ATTACHMENTS ? ATTACHMENT_KEYS[uIndex] : 0;
+}
+
 bool Talmor_ClientVehicle_PassengerCar::HandleMessage(Kelto_Message* pxMessage)
 {
     switch (pxMessage->GetID())

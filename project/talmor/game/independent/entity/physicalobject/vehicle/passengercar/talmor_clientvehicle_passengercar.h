@@ -23,6 +23,7 @@ public:
     static Kelto_Entity_Client* Create(Kelto_Message* pxMessage);
     static Talmor_ClientVehicle_PassengerCar* FindByGUID(u32 uGuid);
     static Kelto_HashedList<Talmor_ClientVehicle_PassengerCar>& GetList();
+    static u32 GetDefaultAttachmentKey(u32 uIndex);
 
     bool HandleMessage(Kelto_Message* pxMessage) override;
     void Update() override;
