@@ -154,7 +154,7 @@ bool Talmor_ClientVehicle_ArmouredCar::HandleMessage(Kelto_Message* pxMessage)
     {
         Talmor_Msg_ArmouredCar_ClientUpdate xRecord;
         // A short record is not applied.
-        if (xRecord.Read(static_cast<const u8*>(pxMessage->GetData()), pxMessage->GetDataSize()))
+        if (xRecord.Read(static_cast<const u8*>(pxMessage->GetConstData()), pxMessage->GetDataSize()))
             ApplyArmouredUpdate(xRecord, pxMessage->GetTime());
         return true;
     }

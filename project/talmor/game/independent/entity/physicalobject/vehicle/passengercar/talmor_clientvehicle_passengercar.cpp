@@ -72,7 +72,7 @@ bool Talmor_ClientVehicle_PassengerCar::HandleMessage(Kelto_Message* pxMessage)
     {
         Talmor_Msg_PassengerCar_ClientUpdate xRecord;
         // A short record is not applied.
-        if (xRecord.Read(static_cast<const u8*>(pxMessage->GetData()), pxMessage->GetDataSize()))
+        if (xRecord.Read(static_cast<const u8*>(pxMessage->GetConstData()), pxMessage->GetDataSize()))
         {
             ApplyClientUpdate(xRecord.m_xVehicle, pxMessage->GetTime(), true);
             m_fMovementAngle = xRecord.m_fMovementAngle;

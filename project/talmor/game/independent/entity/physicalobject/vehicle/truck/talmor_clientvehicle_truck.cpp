@@ -71,7 +71,7 @@ bool Talmor_ClientVehicle_Truck::HandleMessage(Kelto_Message* pxMessage)
     {
         Talmor_Msg_Truck_ClientUpdate xRecord;
         // A short record is not applied.
-        if (xRecord.Read(static_cast<const u8*>(pxMessage->GetData()), pxMessage->GetDataSize()))
+        if (xRecord.Read(static_cast<const u8*>(pxMessage->GetConstData()), pxMessage->GetDataSize()))
             ApplyTruckUpdate(xRecord, pxMessage->GetTime());
         return true;
     }

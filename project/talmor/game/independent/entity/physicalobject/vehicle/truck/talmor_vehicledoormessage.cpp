@@ -17,7 +17,7 @@ void Talmor_VehicleDoorMessage::Send(u32 uVehicleGuid, u32 uDoorHash, bool bDriv
     Kelto_Message* pxMessage = Kelto_Network::AllocateMessage(TALMOR_MSGID_OPENDOOR, uSIZE, 0, aucData);
     if (!pxMessage)
         return;
-    if (!pxMessage->GetData())
+    if (!pxMessage->GetConstData())
     {
         Kelto_Network::FreeMessage(pxMessage);
         return;

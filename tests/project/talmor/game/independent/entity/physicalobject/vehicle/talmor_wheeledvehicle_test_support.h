@@ -49,7 +49,7 @@ public:
     void PostAttach() override { ++m_uAttachmentsInitialised; }
     void HandleMessage(Kelto_Message* pxMessage) override
     {
-        const u8* puc = static_cast<const u8*>(pxMessage->GetData());
+        const u8* puc = static_cast<const u8*>(pxMessage->GetConstData());
         m_axSeen.push_back({pxMessage->GetID(), std::vector<u8>(puc, puc + pxMessage->GetDataSize())});
         if (m_fnOnMessage)
             m_fnOnMessage(pxMessage);
@@ -190,7 +190,7 @@ public:
     }
     bool HandleMessage(Kelto_Message* pxMessage) override
     {
-        const u8* puc = static_cast<const u8*>(pxMessage->GetData());
+        const u8* puc = static_cast<const u8*>(pxMessage->GetConstData());
         m_axSeen.push_back({pxMessage->GetID(), pxMessage->GetFromGuid(),
                             std::vector<u8>(puc, puc + (puc ? pxMessage->GetDataSize() : 0))});
         return Talmor_ServerEntity_Actor::HandleMessage(pxMessage);

@@ -28,7 +28,7 @@ protected:
         // As the car's animation handler does: the front driver-side door switches the engine off.
         m_xShow.m_fnOnHandlerMade = [](RecordingAnimationHandler& rxHandler, u16, u32 uGuid) {
             rxHandler.m_fnOnMessage = [uGuid](Kelto_Message* pxMessage) {
-                const u8* puc = static_cast<const u8*>(pxMessage->GetData());
+                const u8* puc = static_cast<const u8*>(pxMessage->GetConstData());
                 if (pxMessage->GetID() == TALMOR_MSGID_OPENDOOR && puc[4] == 1 && puc[5] == 0)
                     ClientCar::FindByGUID(uGuid)->SetEngineOff();
             };

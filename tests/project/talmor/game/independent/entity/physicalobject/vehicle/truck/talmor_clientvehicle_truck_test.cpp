@@ -25,7 +25,7 @@ protected:
         // As the truck's animation handler does: a driver-side door switches the engine off.
         m_xShow.m_fnOnHandlerMade = [](RecordingAnimationHandler& rxHandler, u16, u32 uGuid) {
             rxHandler.m_fnOnMessage = [uGuid](Kelto_Message* pxMessage) {
-                const u8* puc = static_cast<const u8*>(pxMessage->GetData());
+                const u8* puc = static_cast<const u8*>(pxMessage->GetConstData());
                 if (pxMessage->GetID() == TALMOR_MSGID_OPENDOOR && puc[4] == 1)
                     ClientTruck::FindByGUID(uGuid)->SetEngineOff();
             };
