@@ -45,6 +45,9 @@
 #include "project/talmor/game/independent/entity/physicalobject/vehicle/truck/talmor_servervehicle_truck.h"
 #include "project/talmor/game/independent/entity/physicalobject/trap/talmor_cliententity_trap.h"
 #include "project/talmor/game/independent/entity/physicalobject/trap/talmor_serverentity_trap.h"
+#include "project/talmor/game/independent/entity/physicalobject/vehicle/tank/talmor_clientvehicle_tank.h"
+#include "project/talmor/game/independent/entity/physicalobject/vehicle/tank/talmor_servervehicle_tank.h"
+#include "project/talmor/game/independent/entity/physicalobject/vehicle/talmor_msg_vehicle.h"
 #include "project/talmor/game/independent/entity/playerinfo/talmor_playerinfo.h"
 #include "project/talmor/game/independent/entity/triggers/talmor_cliententity_airlock.h"
 #include "project/talmor/game/independent/entity/triggers/talmor_cliententity_searchtrigger.h"
@@ -165,6 +168,10 @@ void Kelto_EntityClass_Registry::Project_RegisterClasses()
     RegisterServerClass(TALMOR_ENTITYCLASS_TRIPMINE, "TripMine", &Talmor_ServerEntity_TripMine::Create, nullptr);
     RegisterClientClass(TALMOR_ENTITYCLASS_TRAP, "Trap", nullptr, &Talmor_ClientEntity_Trap::Create, nullptr);
     RegisterClientClass(TALMOR_ENTITYCLASS_TRIPMINE, "TripMine", nullptr, &Talmor_ClientEntity_TripMine::Create, nullptr);
+    // Level tanks: their client copies come from the create message.
+    RegisterServerClass(TALMOR_ENTITYCLASS_TANK, "Tank", &Talmor_ServerVehicle_Tank::Create,
+                        &Talmor_Msg_Tank_ClientUpdate::Register);
+    RegisterClientClass(TALMOR_ENTITYCLASS_TANK, "Tank", nullptr, &Talmor_ClientVehicle_Tank::Create, nullptr);
     // The level's wind, the players' ghost images (a client's copy comes from the first update) and the
     // HUD's ammunition markers.
     RegisterServerClass(TALMOR_ENTITYCLASS_GHOSTIMAGE, "GhostImage", &Talmor_ServerEntity_GhostImage::Create,

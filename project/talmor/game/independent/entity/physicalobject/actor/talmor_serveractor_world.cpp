@@ -14,6 +14,7 @@
 #include "project/talmor/game/independent/network/talmor_player.h"
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_cliententity_actor.h"
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_serverentity_actor.h"
+#include "project/talmor/game/independent/entity/physicalobject/vehicle/tank/talmor_servervehicle_tank.h"
 
 namespace
 {
@@ -239,23 +240,28 @@ bool Talmor_ServerActor_World::FindNearestSquadMember(u32, const Kelto_Vector_3&
     return false;
 }
 
-bool Talmor_ServerActor_World::IsTank(u32, bool& rbFlag)
+bool Talmor_ServerActor_World::IsTank(u32 uGuid, bool& rbFlag)
 {
-    // Waiting for the vehicles: Talmor_ServerVehicle_Tank::FindByGUID() and the tank's flag byte.
-    rbFlag = false;
-    return false;
+    const Talmor_ServerVehicle_Tank* pxTank = Talmor_ServerVehicle_Tank::FindByGUID(uGuid);
+    // The tank's first saved flag: the one byte of the tank that no tank operation reads itself.
+    rbFlag = pxTank && pxTank->GetSavedFlag1();
+    return pxTank != nullptr;
 }
 
-bool Talmor_ServerActor_World::GetVehicleAllegiance(u32, u32&)
+bool Talmor_ServerActor_World::GetVehicleAllegiance(u32 uGuid, u32& ruAllegiance)
 {
-    // Waiting for the vehicles: Talmor_ServerEntity_Vehicle::FindByGUID() and its allegiance.
-    return false;
+    const Talmor_ServerEntity_Vehicle* pxVehicle = Talmor_ServerEntity_Vehicle::FindByGUID(uGuid);
+    if (!pxVehicle)
+        return false;
+    ruAllegiance = pxVehicle->GetAllegiance();
+    return true;
 }
 
-void Talmor_ServerActor_World::DismountVehicle(u32)
+void Talmor_ServerActor_World::DismountVehicle(u32 uGuid)
 {
-    // Waiting for the vehicles: Talmor_ServerEntity_Vehicle::FindByGUID(), its destroyed byte and
-    // Talmor_ServerEntity_Vehicle::DismountAll().
+    Talmor_ServerEntity_Vehicle* pxVehicle = Talmor_ServerEntity_Vehicle::FindByGUID(uGuid);
+    if (pxVehicle && !pxVehicle->IsDestroyed())
+        pxVehicle->DismountAllPassengers();
 }
 
 Talmor_Inventory_Item* Talmor_ServerActor_World::GetTurretWeapon(u32)

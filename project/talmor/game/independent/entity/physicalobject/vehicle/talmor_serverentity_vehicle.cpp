@@ -128,6 +128,12 @@ bool Talmor_Vehicle_World::QueryGround(const Kelto_Vector_3&, Kelto_Vector_3&)
     return false;
 }
 
+bool Talmor_Vehicle_World::FindMarker(Talmor_ServerEntity_PhysicalObject& rxVehicle, u32 uMarker,
+                                      Kelto_Vector_3* pxPosition)
+{
+    return rxVehicle.GetMarkerTransform(uMarker, pxPosition, nullptr, true, -1, false);
+}
+
 // ---------------------------------------------------------------------------
 // Class-wide data
 
@@ -670,7 +676,7 @@ void Talmor_ServerEntity_Vehicle::CreateAndAddPassenger(u32 uActorGuid, u32 uSea
     pxActor->LinkToParent(GetGuid(), uMarker, true);
     pxActor->SetPosition(GetPosition());
     pxActor->SetOrientation(GetOrientation());
-    if (!GetMarkerTransform(uMarker, nullptr, nullptr, true, -1, false))
+    if (!Talmor_Vehicle_World::Get().FindMarker(*this, uMarker, nullptr))
         return;
     m_auPassengerGuids[uSeat] = uActorGuid;
     pxActor->SetVehicleGuid(GetGuid());
@@ -740,7 +746,7 @@ void Talmor_ServerEntity_Vehicle::DismountPassengers(const bool abSeats[uNUM_SEA
         if (!pxSeat)
             continue;
         const u32 uMarker = pxSeat->GetBlueprintValueHash(uSEAT_DISMOUNT_MARKER, 0);
-        if (!uMarker || !GetMarkerTransform(uMarker, nullptr, nullptr, true, -1, false))
+        if (!uMarker || !Talmor_Vehicle_World::Get().FindMarker(*this, uMarker, nullptr))
             continue;
         // The truck's troopers stay linked until their turn in the trooper sequence.
         if (!(bTruck && u >= 2))

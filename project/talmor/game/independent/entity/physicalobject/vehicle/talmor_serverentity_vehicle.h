@@ -81,6 +81,8 @@ public:
     virtual bool AddTargetToPassenger(u32 uPassengerGuid, u32 uTargetGuid);
     // The world hit straight below (along +Y) the point; false without one.
     virtual bool QueryGround(const Kelto_Vector_3& xFrom, Kelto_Vector_3& rxHit);
+    // A marker of the vehicle's model in the world; false when the model has none (or no model is there).
+    virtual bool FindMarker(Talmor_ServerEntity_PhysicalObject& rxVehicle, u32 uMarker, Kelto_Vector_3* pxPosition);
 };
 
 // One entry of a trooper dismount order: the seat and how its trooper leaves.
