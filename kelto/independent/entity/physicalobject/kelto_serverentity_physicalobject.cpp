@@ -41,7 +41,6 @@ struct PhysicalObjectStatics
     Kelto_HashedList<Kelto_ServerEntity_PhysicalObject> xRegistry{10};
     Kelto_ServerEntity_PhysicalObject::CollisionObjectHook pfnCollisionHook = nullptr;
     Kelto_ServerEntity_PhysicalObject::ClientObjectExistsHook pfnClientObjectExists = nullptr;
-    Kelto_ServerEntity_PhysicalObject::MarkerTransformHook pfnMarkerTransform = nullptr;
     HealthCompression xHealth;
 };
 
@@ -1434,21 +1433,15 @@ void Kelto_ServerEntity_PhysicalObject::EnumerateProperties(Kelto_PropertySink& 
         m_pxBrain->EnumerateProperties(rxSink);
 }
 
-bool Kelto_ServerEntity_PhysicalObject::GetMarkerTransform(u32 uMarkerHash, Kelto_Vector_3* pxPosition,
-                                                           Kelto_Matrix_3x3* pxOrientation, bool, s32, bool)
+bool Kelto_ServerEntity_PhysicalObject::GetMarkerTransform(u32 uMarkerHash, Kelto_Vector_3*, Kelto_Matrix_3x3*, bool,
+                                                           s32, bool)
 {
     if (uMarkerHash == 0)
         return false;
     // Waiting for the animation: on the client object,
     // Kelto_Animation::GetMarkerPointTransform or Kelto_Animation::GetBoneTransformByHash of its animation, or
     // the marker of its skin (Kelto_Animation_System::FindSkin); without a client object there is no marker.
-    // Until then only an installed hook knows markers.
-    return S().pfnMarkerTransform && S().pfnMarkerTransform(GetGuid(), uMarkerHash, pxPosition, pxOrientation);
-}
-
-void Kelto_ServerEntity_PhysicalObject::SetMarkerTransformHook(MarkerTransformHook pfnHook)
-{
-    S().pfnMarkerTransform = pfnHook;
+    return false;
 }
 
 // ---------------------------------------------------------------------------

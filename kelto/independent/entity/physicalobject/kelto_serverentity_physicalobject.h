@@ -130,9 +130,6 @@ public:
     typedef Kelto_CollisionObject* (*CollisionObjectHook)(u32 uCollisionKey, u32 uGuid);
     // Whether the client half with this GUID exists (skipping ones marked for destruction).
     typedef bool (*ClientObjectExistsHook)(u32 uGuid);
-    // The marker of an object's model, as the animation system will answer it; false when there is none.
-    typedef bool (*MarkerTransformHook)(u32 uGuid, u32 uMarkerHash, Kelto_Vector_3* pxPosition,
-                                        Kelto_Matrix_3x3* pxOrientation);
 
     Kelto_ServerEntity_PhysicalObject(u16 usClassification, u32 uGuid, bool bMostDerived = true);
     ~Kelto_ServerEntity_PhysicalObject() override;
@@ -298,8 +295,6 @@ public:
     // Collision-object lookup.
     static Kelto_CollisionObject* GetCollisionObject(u32 uCollisionKey, u32 uGuid);
     static void SetCollisionObjectCallback(CollisionObjectHook pfnHook);
-    // Null (the default) finds no marker.
-    static void SetMarkerTransformHook(MarkerTransformHook pfnHook);
     static Kelto_CollisionObject* GetDefaultCollisionObject();
     static Kelto_CollisionObject* GetSkinCollisionObject(u32 uGuid);
 

@@ -75,7 +75,7 @@ Talmor_ClientVehicle_ArmouredCar* Talmor_ServerVehicle_ArmouredCar::FindClientAr
 
 void Talmor_ServerVehicle_ArmouredCar::GetAimPoint(Talmor_ServerEntity_Vehicle& rxVehicle, Kelto_Vector_3& rxPosition)
 {
-    if (rxVehicle.GetMarkerTransform(uAIM_MARKER, &rxPosition, nullptr, true, -1, false))
+    if (Talmor_Vehicle_World::Get().FindMarker(rxVehicle, uAIM_MARKER, &rxPosition))
         return;
     rxPosition = rxVehicle.GetPosition() + rxVehicle.GetOrientation().GetColumn1() * fAIM_POINT_HEIGHT;
 }

@@ -157,8 +157,8 @@ public:
     std::map<u32, Talmor_VehicleKnowledge> m_axKnowledge;
 };
 
-// The world around the server vehicles: every wreck is made (GUID WRECK), every passenger takes
-// a target.
+// The world around the server vehicles: every marker exists, every wreck is made (GUID WRECK),
+// every passenger takes a target.
 class VehicleWorldDouble : public Talmor_Vehicle_World
 {
 public:
@@ -174,6 +174,12 @@ public:
         return WRECK;
     }
     bool AddTargetToPassenger(u32, u32) override { return true; }
+    bool FindMarker(Talmor_ServerEntity_PhysicalObject&, u32 uMarker, Kelto_Vector_3* pxPosition) override
+    {
+        if (pxPosition)
+            *pxPosition = Kelto_Vector_3(0.0f, 1.0f, 0.0f);
+        return uMarker != 0;
+    }
     std::vector<u32> m_auWreckStates;
     std::vector<u32> m_auWreckBlueprints;
 };
@@ -227,9 +233,6 @@ inline TestParam Float(u32 uKey, f32 f)
     return {uKey, 0, 1, u, ""};
 }
 
-// Every marker exists, on every object.
-inline bool EveryMarker(u32, u32, Kelto_Vector_3*, Kelto_Matrix_3x3*) { return true; }
-
 class WheeledVehicleFixture : public talmor_triggers_test::TalmorTriggerFixture
 {
 protected:
@@ -238,14 +241,12 @@ protected:
         TalmorTriggerFixture::SetUp();
         Kelto_Blueprint_System::Reset();
         LoadTestBody(WriteTestBody(3, false, {{VEHICLE_TYPE, Blueprints()}}), false);
-        Kelto_ServerEntity_PhysicalObject::SetMarkerTransformHook(&EveryMarker);
         Talmor_ServerEntity_Vehicle::InitialiseTrooperDismountOrders();
         for (u32 u : {IDLE_SOUND, ENGINE_SOUND, WHEEL_SOUND, ENGINE_STOP_SOUND})
             m_xShow.AddEvent(u);
     }
     void TearDown() override
     {
-        Kelto_ServerEntity_PhysicalObject::SetMarkerTransformHook(nullptr);
         TalmorTriggerFixture::TearDown();
         Kelto_Blueprint_System::Shutdown();
     }
