@@ -189,6 +189,38 @@ TEST_F(TruckTest, CabDoorsSendTheirHashAndFlagsToEveryClientWithTheLastBytesZero
     }
 }
 
+TEST_F(TruckTest, CabOccupantsLeaveThroughTheirDoorsAlertedWhenTheTruckHasATarget)
+{
+    for (bool bTarget : {true, false})
+    {
+        SCOPED_TRACE(bTarget);
+        const u32 uGuid = TRUCK_GUID + (bTarget ? 30 : 40);
+        Truck* pxTruck = SeatedTruck({{0, uGuid + 1}, {1, uGuid + 2}}, uGuid);
+        VehicleBrainDouble xBrain;
+        xBrain.m_uTarget = bTarget ? 7520 : KELTO_GUID_UNREGISTERED;
+        pxTruck->SetVehicleBrain(&xBrain);
+        TakeSent(TALMOR_MSGID_OPENDOOR);
+        const u32 uAll = 1;
+        Hand(*pxTruck, TALMOR_MSGID_DISMOUNT_PASSENGERS, &uAll, 4, 1000);
+        pxTruck->Update();
+        std::vector<u32> auDoors;
+        for (const kelto_network_test::SentMessage& x : TakeSent(TALMOR_MSGID_OPENDOOR))
+            if (x.iMachine == 1)
+                auDoors.push_back(Kelto_Endian_LoadLE32(x.aucData.data()));
+        EXPECT_EQ(auDoors, bTarget ? (std::vector<u32>{DOOR_DRIVER_ALERTED, DOOR_PASSENGER_ALERTED})
+                                   : (std::vector<u32>{DOOR_DRIVER, DOOR_PASSENGER}));
+        EXPECT_TRUE(pxTruck->HasDriverDismounted());
+        // The driver is told which way to get out.
+        u32 uAnimation = 0;
+        for (const RecordingActor::Seen& x :
+             static_cast<RecordingActor*>(Talmor_ServerEntity_Actor::FindByGUID(uGuid + 1))->m_axSeen)
+            if (x.usID == TALMOR_MSGID_PASSENGER_DISMOUNT && x.aucData.size() == 4)
+                uAnimation = Kelto_Endian_LoadLE32(x.aucData.data());
+        EXPECT_EQ(uAnimation, bTarget ? DISMOUNT_ALERTED_ANIM : DISMOUNT_ANIM);
+        pxTruck->SetVehicleBrain(nullptr);
+    }
+}
+
 TEST_F(TruckTest, EachFuelCapAndAnyOtherHitChooseTheirWreckState)
 {
     struct Case
