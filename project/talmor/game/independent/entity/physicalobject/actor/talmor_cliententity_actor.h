@@ -535,6 +535,8 @@ public:
     void RegisterBulletCam(const Kelto_Vector_3& xPosition, const Kelto_Matrix_3x3& xOrientation, bool bStopMove,
                            bool bSkip, bool bThird) override;
     void UnregisterBulletCam() override;
+    // Closes the registration of the vehicle the actor rides (or rode), when that vehicle has one open.
+    void UnregisterVehicleBulletCam(u32 uVehicleGuid);
     bool UnlinkFromParent(f32 fTime) override;
     void ApplyBlueprint(Kelto_Blueprint* pxBlueprint) override;
     f32 GetRemoteBlend() const { return m_fRemoteBlend; }

@@ -8,6 +8,8 @@
 #include "project/talmor/game/independent/core/talmor_game_core.h"
 #include "project/talmor/game/independent/core/talmor_playerstats.h"
 #include "project/talmor/game/independent/core/talmor_settings.h"
+#include "project/talmor/game/independent/entity/physicalobject/actor/talmor_clientactor_reactionservices.h"
+#include "project/talmor/game/independent/entity/physicalobject/actor/talmor_cliententity_actor.h"
 #include "project/talmor/game/independent/entity/physicalobject/vehicle/talmor_msg_vehicle.h"
 #include "project/talmor/game/independent/entity/playerinfo/talmor_playerinfo_stats.h"
 #include "project/talmor/game/independent/entity/physicalobject/vehicle/talmor_serverentity_vehicle.h"
@@ -28,6 +30,26 @@ ClientVehicleStatics& S()
     return s_x;
 }
 
+// The client vehicle as the client actors reach their vehicle.
+class VehicleForActors : public Talmor_ClientActor_Vehicle
+{
+public:
+    explicit VehicleForActors(Talmor_ClientEntity_Vehicle& rxVehicle) : m_rxVehicle(rxVehicle) {}
+    u16 GetClassification() override { return m_rxVehicle.GetClassification(); }
+    const Kelto_Blueprint* GetBlueprint() override { return m_rxVehicle.GetBlueprint(); }
+    u32 GetPassengerReactionHash(u32 uActorGuid) override { return m_rxVehicle.GetPassengerReactionHash(uActorGuid); }
+    bool HandleMessage(Kelto_Message* pxMessage) override { return m_rxVehicle.HandleMessage(pxMessage); }
+
+private:
+    Talmor_ClientEntity_Vehicle& m_rxVehicle;
+};
+
+Talmor_ClientActor_Vehicle* FindForActors(u32 uGuid)
+{
+    Talmor_ClientEntity_Vehicle* pxVehicle = Talmor_ClientEntity_Vehicle::FindByGUID(uGuid);
+    return pxVehicle ? pxVehicle->GetActorView() : nullptr;
+}
+
 u32 MessageWord(const Kelto_Message& xMessage, u32 uIndex)
 {
     u32 u = KELTO_GUID_UNREGISTERED;
@@ -43,8 +65,10 @@ Talmor_ClientEntity_Vehicle::Talmor_ClientEntity_Vehicle(u16 usClassification, b
       m_bIsDestroyed(false), m_axVisionTimerInterpolators{{0.0f, -1.0f}, {0.0f, -1.0f}}, m_afVisionTimers{0.0f, 0.0f},
       m_fVelocity(0.0f), m_fAngVelocity(0.0f), m_eMovementMode(0), m_uWheelsDestroyedFlags(0), m_uPassengerCount(0),
       m_iMovementShakeHandle(-1), m_uMovementShakeBlueprint(0), m_uBulletCamRegistrationCount(0),
-      m_uLastKillAttacker(KELTO_GUID_UNREGISTERED), m_uLastKillInstigator(KELTO_GUID_UNREGISTERED)
+      m_uLastKillAttacker(KELTO_GUID_UNREGISTERED), m_uLastKillInstigator(KELTO_GUID_UNREGISTERED),
+      m_pxActorView(new VehicleForActors(*this))
 {
+    Talmor_ClientEntity_Actor::SetVehicleLookup(&FindForActors);
     SetBlueprintTypeHash(uBLUEPRINT_TYPE);
     GetAttachmentManager();
     S().xVehicles.AddToList(this, true);
@@ -54,6 +78,8 @@ Talmor_ClientEntity_Vehicle::~Talmor_ClientEntity_Vehicle()
 {
     delete m_pxAnimationHandler;
     m_pxAnimationHandler = nullptr;
+    delete m_pxActorView;
+    m_pxActorView = nullptr;
     if (S().xVehicles.FindEntity(GetGuid(), false) == this)
         S().xVehicles.RemoveFromList(this);
 }
@@ -298,6 +324,21 @@ void Talmor_ClientEntity_Vehicle::OnKilled(const Talmor_ClientPhysicalObject_Hit
         Talmor_PlayerStats::AddToStat(uSTAT_VEHICLES_DESTROYED, 1);
     if (IsValidTarget(true) && Talmor_Settings::GetGameType() == 1)
         Talmor_SetRemainingTargetCount(Talmor_GetRemainingTargetCount() - 1);
+}
+
+u32 Talmor_ClientEntity_Vehicle::GetPassengerReactionHash(u32 uActorGuid)
+{
+    // The seats are the server vehicle's; this server holds both halves.
+    const Talmor_ServerEntity_Vehicle* pxServer = Talmor_ServerEntity_Vehicle::FindByGUID(GetGuid());
+    if (!pxServer || uActorGuid == KELTO_GUID_UNREGISTERED)
+        return 0;
+    for (u32 u = 0; u < Talmor_ServerEntity_Vehicle::uNUM_SEATS; ++u)
+        if (pxServer->GetPassengerGuid(u) == uActorGuid)
+        {
+            const Kelto_Blueprint* pxSeat = pxServer->GetSeatBlueprint(u);
+            return pxSeat ? pxSeat->GetBlueprintValueHash(uPASSENGER_REACTION_SET, 0) : 0;
+        }
+    return 0;
 }
 
 s32 Talmor_ClientEntity_Vehicle::PlayerSlotOf(u32 uPlayerGuid)

@@ -15,6 +15,7 @@
 
 class Kelto_Blueprint;
 class Kelto_Message;
+class Talmor_ClientActor_Vehicle;
 struct Talmor_Msg_Vehicle_ClientUpdate;
 
 // The vehicle animation handlers as the client vehicles drive them.
@@ -106,6 +107,12 @@ public:
     virtual bool UsesMovementShake() { return false; }
     virtual u32 GetBulletCamBlueprintForPart(u32) { return 0; }
     virtual void StopVehicleSounds() {}
+    // The hit-reaction set of a passenger: parameter 0x6E42665E of the seat the actor holds in the server
+    // vehicle of the same GUID; 0 when it holds none.
+    virtual u32 GetPassengerReactionHash(u32 uActorGuid);
+    static constexpr u32 uPASSENGER_REACTION_SET = 0x6E42665E;
+    // What the client actors see of this vehicle (their lookup finds it).
+    Talmor_ClientActor_Vehicle* GetActorView() const { return m_pxActorView; }
 
     // The registration with its answer: a second open registration without force is refused
     // (and still counted).
@@ -113,6 +120,8 @@ public:
                               bool bForce);
     u32 GetBulletCamRegistrationCount() const { return m_uBulletCamRegistrationCount; }
 
+    // The replicated speed; the physical object's velocity vector keeps its own name.
+    using Talmor_ClientEntity_PhysicalObject::GetVelocity;
     f32 GetVelocity() const { return m_fVelocity; }
     f32 GetAngVelocity() const { return m_fAngVelocity; }
     u32 GetMovementMode() const { return m_eMovementMode; }
@@ -156,6 +165,7 @@ protected:
     u32 m_uBulletCamRegistrationCount;
     u32 m_uLastKillAttacker;
     u32 m_uLastKillInstigator;
+    Talmor_ClientActor_Vehicle* m_pxActorView;
 };
 
 #endif

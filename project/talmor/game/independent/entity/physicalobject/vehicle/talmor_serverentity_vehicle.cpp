@@ -8,6 +8,8 @@
 #include "kelto/independent/core/kelto_endian.h"
 #include "kelto/independent/core/kelto_hashid.h"
 #include "kelto/independent/core/kelto_timers.h"
+#include "kelto/independent/core/maths/kelto_los.h"
+#include "kelto/independent/core/maths/kelto_los_records.h"
 #include "kelto/independent/debugging/kelto_assert.h"
 #include "kelto/independent/debugging/kelto_reportlimiter.h"
 #include "kelto/independent/dynamics/kelto_collisionobject.h"
@@ -98,7 +100,7 @@ void Talmor_Vehicle_World::DeleteBrain(Talmor_VehicleBrainView* pxBrain) { delet
 
 void Talmor_Vehicle_World::GetTouchingEntities(Talmor_ServerEntity_PhysicalObject&, std::vector<u32>& rauGuids)
 {
-    // Waiting for the physics contacts: Kelto_Physics_Object's list of the bodies it touches.
+    // Waiting for the physics contact lists: Kelto_Physics_Object::GetTouchingBodies() of the vehicle's body.
     rauGuids.clear();
 }
 
@@ -122,10 +124,15 @@ bool Talmor_Vehicle_World::AddTargetToPassenger(u32, u32)
     return false;
 }
 
-bool Talmor_Vehicle_World::QueryGround(const Kelto_Vector_3&, Kelto_Vector_3&)
+bool Talmor_Vehicle_World::QueryGround(const Kelto_Vector_3& xFrom, Kelto_Vector_3& rxHit)
 {
-    // Waiting for the world line of sight: Kelto_LOS::QueryWorld() with the flag words 0 and 4.
-    return false;
+    const Kelto_Vector_3 xDown(0.0f, 1.0f, 0.0f);
+    const Kelto_LOS_InputData xInput(xFrom, xDown, 0, 1.0f, false, 4);
+    const Kelto_LOS_Result* pxResult = Kelto_LOS::QueryWorld(xInput);
+    if (!pxResult || !pxResult->m_bHitWorld)
+        return false;
+    rxHit = xFrom + xDown * pxResult->m_fDistanceToIntersection;
+    return true;
 }
 
 bool Talmor_Vehicle_World::FindMarker(Talmor_ServerEntity_PhysicalObject& rxVehicle, u32 uMarker,
@@ -659,8 +666,8 @@ void Talmor_ServerEntity_Vehicle::SeatDeadPassenger(Talmor_ServerEntity_Actor& r
     pxMessage->SetFromGuid(rxActor.GetGuid());
     pxMessage->SetToGuid(KELTO_GUID_MY_CLIENT_ENTITIES);
     Kelto_Network::SendMessage(pxMessage, true, true);
-    // Waiting for the actor's vehicle death flags: Talmor_ServerEntity_Actor's two vehicle-stopping death flags,
-    // which send TALMOR_MSGID_STOP_VEHICLE to the vehicle's parent.
+    // Waiting for the actors' special deaths: Talmor_ServerEntity_Actor::HasVehicleStoppingDeath(), whose two
+    // flags send TALMOR_MSGID_STOP_VEHICLE to the vehicle's parent (and pick the special death idles).
 }
 
 void Talmor_ServerEntity_Vehicle::CreateAndAddPassenger(u32 uActorGuid, u32 uSeatBlueprintHash, u32 uSeat)
@@ -1047,7 +1054,8 @@ void Talmor_ServerEntity_Vehicle::Destroy(const Talmor_PhysicalObject_DamageRequ
         m_uDestroyedContainerGuid = uWreckGuid;
         AttachInitialPassengers();
     }
-    // Waiting for the kill score of vehicles: Talmor_ServerEntity_PhysicalObject::SendKillScore() for the vehicle.
+    SendKillScore(xRequest, xRequest.m_uInstigatorGuid != KELTO_GUID_UNREGISTERED ? xRequest.m_uInstigatorGuid
+                                                                                  : xRequest.m_uAttackerGuid);
     RemoveFromPeriodicClientUpdateList();
     SetUpdatesDisabled(true);
 }

@@ -419,3 +419,9 @@ Kelto_PhysicalObject_AnimationAttachment* Talmor_ClientVehicle_Tank::GetSecondPa
     Kelto_PhysicalObject_AttachmentManager* pxAttachments = FindAttachmentManager();
     return pxAttachments ? pxAttachments->GetAttachmentObject(m_auPartKeys[1]) : nullptr;
 }
+
+u32 Talmor_ClientVehicle_Tank::GetPassengerReactionHash(u32)
+{
+    const Kelto_Blueprint* pxBlueprint = GetBlueprint();
+    return pxBlueprint ? pxBlueprint->GetBlueprintValueHash(uPASSENGER_REACTION_SET, 0) : 0;
+}

@@ -76,6 +76,8 @@ public:
     bool UsesMovementShake() override { return true; }
     u32 GetBulletCamBlueprintForPart(u32 uPartHash) override;
     void StopVehicleSounds() override;
+    // The commander's set is the tank blueprint's.
+    u32 GetPassengerReactionHash(u32 uActorGuid) override;
 
     // The inventory owner.
     u32 GetInventoryOwnerGuid() const override { return GetGuid(); }
