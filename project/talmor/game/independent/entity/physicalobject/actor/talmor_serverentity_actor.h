@@ -434,6 +434,25 @@ public:
     bool HasControlMode() const { return (m_uControlModeFlags & uCONTROL_MODE_MASK) != 0; }
     void ClearControlModes() { m_uControlModeFlags &= ~uCONTROL_MODE_MASK; }
     void SetControlModeFlags(u32 uFlags) { m_uControlModeFlags = uFlags; }
+    // The replicated seat bits of the wheeled vehicles: truck seat i (0 to 7) is bit 1 + i, passenger-car
+    // seat i (0 to 3) bit 9 + i. A seat outside the vehicle's range changes nothing.
+    void SetInTruckSeat(u32 uSeat, bool bIn)
+    {
+        if (uSeat < 8)
+            SetControlModeBit(1u + uSeat, bIn);
+    }
+    void SetInPassengerCarSeat(u32 uSeat, bool bIn)
+    {
+        if (uSeat < 4)
+            SetControlModeBit(9u + uSeat, bIn);
+    }
+    void SetControlModeBit(u32 uBit, bool bSet)
+    {
+        if (bSet)
+            m_uControlModeFlags |= 1u << uBit;
+        else
+            m_uControlModeFlags &= ~(1u << uBit);
+    }
     // The event fires at most once per actor.
     void FirePhysicalObjectEventOnce();
     void SetMountedTurretGuid(u32 uGuid) { m_uMountedTurretGuid = uGuid; }
