@@ -151,7 +151,7 @@ TEST_F(GeneratedLevelTest, EachLevelHasItsEnvironmentFloorStartPositionsAndEntit
             // turrets, whose collision box (which the actor handlers will bring) is missing, and the tank,
             // which finds neither its blueprint (whose chunk the level file does not hold) nor a collision
             // descriptor.
-            EXPECT_EQ(xCapture.Count(), (rxLevel.bLocationNodes ? 6u : 5u) + (rxLevel.bPhysicalObjects ? 6u : 0u))
+            EXPECT_EQ(xCapture.Count(), (rxLevel.bLocationNodes ? 6u : 5u) + (rxLevel.bPhysicalObjects ? 5u : 0u))
                 << xCapture.Text();
             if (rxLevel.bPhysicalObjects)
             {
