@@ -67,6 +67,7 @@
 #include "tools/leveldata/talmor_leveldata_tablechunks.h"
 #include "tools/leveldata/talmor_leveldata_effectchunks.h"
 #include "tools/leveldata/talmor_leveldata_worldentities.h"
+#include "tools/leveldata/talmor_leveldata_textureanimation.h"
 #include "tests/support/kelto_test_physicsenvironment.h"
 
 struct Talmor_LevelData_Level
@@ -235,7 +236,7 @@ static const u32 TALMOR_LEVELDATA_SUNLIGHT_TRIGGER_GUID = 7151;
 static const u32 TALMOR_LEVELDATA_SUNLIGHT_FADE_ACTION = 0x51A70150u;
 static const u16 TALMOR_LEVELDATA_SUNLIGHT_FADE_BLOCK = 28;
 // The highest block number of the level with logic and physical objects.
-static const u16 TALMOR_LEVELDATA_LAST_BLOCK = TALMOR_LEVELDATA_LONE_SPAWN_BLOCK;
+static const u16 TALMOR_LEVELDATA_LAST_BLOCK = TALMOR_LEVELDATA_TEXTURE_ANIMATION_BLOCK;
 static const Kelto_Vector_3 TALMOR_LEVELDATA_SPAWN_POINT_POSITIONS[2] = {Kelto_Vector_3(-3.0f, 0.0f, 8.0f),
                                                                         Kelto_Vector_3(3.0f, 0.0f, 8.0f)};
 static const Kelto_Vector_3 TALMOR_LEVELDATA_LONE_SPAWN_POINT_POSITION(0.0f, 0.0f, 14.0f);
@@ -704,6 +705,11 @@ inline void Talmor_LevelData_WriteStaticMessagesChunk(Kelto_Chunk_Stream& rxStre
         // 1000 and alert state 0.
         axBlocks.push_back({(u16)KELTO_MSG_SPAWN, TALMOR_LEVELDATA_LONE_SPAWN_POINT_GUID, 28,
                             {TALMOR_LEVELDATA_DRONE_BLUEPRINT, TALMOR_LEVELDATA_SPAWNABLE_BLUEPRINT_TYPE, 1000u, 0u}});
+        // No flags: the controller keeps its sequence and speed and tells the clients again.
+        while (axBlocks.size() < TALMOR_LEVELDATA_TEXTURE_ANIMATION_BLOCK)
+            axBlocks.push_back({(u16)KELTO_MSG_TRIGGER, (u32)KELTO_GUID_UNREGISTERED});
+        axBlocks.push_back({(u16)KELTO_MSG_TEXTUREANIMATION, TALMOR_LEVELDATA_TEXTURE_ANIMATION_CONTROLLER_GUID,
+                            (u16)sizeof(Kelto_Message_TextureAnimation), {0u, 0u, 0u}});
     }
     rxStream.BeginChunk(KELTO_CHUNK_ID('S', 'M', 'S', 'G'), uVersion, 0);
     rxStream << (u32)axBlocks.size();
@@ -1745,6 +1751,10 @@ inline std::vector<u8> Talmor_LevelData_BuildLevelFile(const Talmor_LevelData_Le
         Talmor_LevelData_WriteLift(xFile);
         Talmor_LevelData_WriteSunlight(xFile);
         Talmor_LevelData_WriteWorldEntities(xFile);
+        Talmor_LevelData_WriteTextureAnimation(xFile);
+        Talmor_LevelData_WriteActionTrigger(xFile, TALMOR_LEVELDATA_TEXTURE_ANIMATION_TRIGGER_GUID,
+                                            TALMOR_LEVELDATA_TEXTURE_ANIMATION_BLOCK,
+                                            TALMOR_LEVELDATA_TEXTURE_ANIMATION_ACTION);
     }
     if (rxLevel.bLevelLogic)
     {
