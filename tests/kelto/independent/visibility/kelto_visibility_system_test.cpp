@@ -97,6 +97,17 @@ TEST_F(VisibilitySystemTest, WithoutAMeshOrACameraEveryBoxIsVisible)
     EXPECT_TRUE(VS::IsVisible(BEHIND, false, true)) << "no camera: nothing drawn";
 }
 
+TEST_F(VisibilitySystemTest, AMeshWithoutIndicesDrawsNothingAndHidesNothing)
+{
+    ASSERT_TRUE(ReadThroughTarget(OcclusionMeshBody({{-4, -4, 2}, {-4, 4, 2}, {4, 4, 2}, {4, -4, 2}}, {}), 1));
+    ASSERT_NE(VS::GetOcclusionMesh(), nullptr);
+    EXPECT_EQ(VS::GetOcclusionMesh()->GetIndexCount(), 0u);
+    Frame();
+    ASSERT_NE(VS::GetOcclusionMap(), nullptr);
+    EXPECT_TRUE(VS::GetOcclusionMap()->IsEmpty());
+    EXPECT_TRUE(VS::IsVisible(BEHIND, false, true));
+}
+
 TEST_F(VisibilitySystemTest, RenderEverythingShowsAHiddenBoxUntilTheNextFrameAfterItGoesOff)
 {
     ASSERT_TRUE(ReadThroughTarget(FullScreenOccluder(2), 1));
