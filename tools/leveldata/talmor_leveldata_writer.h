@@ -70,6 +70,7 @@
 #include "tools/leveldata/talmor_leveldata_worldentities.h"
 #include "tools/leveldata/talmor_leveldata_turrets.h"
 #include "tools/leveldata/talmor_leveldata_squads.h"
+#include "tools/leveldata/talmor_leveldata_textureanimation.h"
 #include "tests/support/kelto_test_physicsenvironment.h"
 
 struct Talmor_LevelData_Level
@@ -238,7 +239,7 @@ static const u32 TALMOR_LEVELDATA_SUNLIGHT_TRIGGER_GUID = 7151;
 static const u32 TALMOR_LEVELDATA_SUNLIGHT_FADE_ACTION = 0x51A70150u;
 static const u16 TALMOR_LEVELDATA_SUNLIGHT_FADE_BLOCK = 28;
 // The highest block number of the level with logic and physical objects.
-static const u16 TALMOR_LEVELDATA_LAST_BLOCK = TALMOR_LEVELDATA_USE_INACTIVE_TURRET_BLOCK;
+static const u16 TALMOR_LEVELDATA_LAST_BLOCK = TALMOR_LEVELDATA_TEXTURE_ANIMATION_BLOCK;
 static const Kelto_Vector_3 TALMOR_LEVELDATA_SPAWN_POINT_POSITIONS[2] = {Kelto_Vector_3(-3.0f, 0.0f, 8.0f),
                                                                         Kelto_Vector_3(3.0f, 0.0f, 8.0f)};
 static const Kelto_Vector_3 TALMOR_LEVELDATA_LONE_SPAWN_POINT_POSITION(0.0f, 0.0f, 14.0f);
@@ -757,6 +758,15 @@ inline void Talmor_LevelData_WriteStaticMessagesChunk(Kelto_Chunk_Stream& rxStre
                             {TALMOR_LEVELDATA_TURRET_GUID}});
         axBlocks.push_back({(u16)TALMOR_MSGID_SQUAD_OR_AI_USE_TURRET, TALMOR_LEVELDATA_TURRET_SQUAD_GUID, 4,
                             {TALMOR_LEVELDATA_INACTIVE_TURRET_GUID}});
+    }
+    // The texture-animation controller's block.
+    if (bLevelLogic && bPhysicalObjects)
+    {
+        // No flags: the controller keeps its sequence and speed and tells the clients again.
+        while (axBlocks.size() < TALMOR_LEVELDATA_TEXTURE_ANIMATION_BLOCK)
+            axBlocks.push_back({(u16)KELTO_MSG_TRIGGER, (u32)KELTO_GUID_UNREGISTERED});
+        axBlocks.push_back({(u16)KELTO_MSG_TEXTUREANIMATION, TALMOR_LEVELDATA_TEXTURE_ANIMATION_CONTROLLER_GUID,
+                            (u16)sizeof(Kelto_Message_TextureAnimation), {0u, 0u, 0u}});
     }
     rxStream.BeginChunk(KELTO_CHUNK_ID('S', 'M', 'S', 'G'), uVersion, 0);
     rxStream << (u32)axBlocks.size();
@@ -1826,6 +1836,10 @@ inline std::vector<u8> Talmor_LevelData_BuildLevelFile(const Talmor_LevelData_Le
         Talmor_LevelData_WriteActionTrigger(xFile, TALMOR_LEVELDATA_USE_INACTIVE_TURRET_TRIGGER_GUID,
                                             TALMOR_LEVELDATA_USE_INACTIVE_TURRET_BLOCK,
                                             TALMOR_LEVELDATA_USE_INACTIVE_TURRET_ACTION);
+        Talmor_LevelData_WriteTextureAnimation(xFile);
+        Talmor_LevelData_WriteActionTrigger(xFile, TALMOR_LEVELDATA_TEXTURE_ANIMATION_TRIGGER_GUID,
+                                            TALMOR_LEVELDATA_TEXTURE_ANIMATION_BLOCK,
+                                            TALMOR_LEVELDATA_TEXTURE_ANIMATION_ACTION);
     }
     if (rxLevel.bLevelLogic)
     {

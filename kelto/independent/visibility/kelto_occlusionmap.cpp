@@ -108,18 +108,45 @@ void Kelto_OcclusionMap::RasteriseTriangle(const Kelto_OcclusionVertex& xV0, con
     s32 iFirst = 0, iLastGroup = 0;
     if (iRowStart > iRowEnd || !ColumnGroups(iColumnStart, iColumnEnd, iFirst, iLastGroup))
         return;
+    // The edge values and the depth are linear across the triangle. On each row the pixels
+    // where all three edge values are 0 or more form one run, found from the values at the
+    // row's first column and their steps per column; the depth steps along it. The three edge
+    // values add up to the same (non-zero) sum everywhere, so the depth needs no division per
+    // pixel.
+    const s64 aiStep[3] = {y1 - y0, y2 - y1, y0 - y2};
+    const f64 dZ0 = xV0.m_fInvZ, dZ1 = xV1.m_fInvZ, dZ2 = xV2.m_fInvZ;
+    const f64 dInvSum = 1.0 / static_cast<f64>(Edge(x0, y0, x1, y1, x2, y2));
+    const f64 dDepthStep = (static_cast<f64>(aiStep[1]) * dZ0 + static_cast<f64>(aiStep[2]) * dZ1 +
+                            static_cast<f64>(aiStep[0]) * dZ2) * dInvSum;
     f32* pfLevel = m_apfLevels[0];
     for (s32 y = iRowStart; y <= iRowEnd; ++y)
     {
-        f32* pfRow = pfLevel + static_cast<std::size_t>(y) * m_iWidth;
-        for (s32 x = iFirst; x < iLastGroup + 4; ++x)
+        const s64 aiEdge[3] = {Edge(x0, y0, x1, y1, iFirst, y), Edge(x1, y1, x2, y2, iFirst, y),
+                               Edge(x2, y2, x0, y0, iFirst, y)};
+        // Columns iFirst + iLow to iFirst + iHigh.
+        s64 iLow = 0, iHigh = iLastGroup + 3 - iFirst;
+        for (s32 e = 0; e < 3 && iLow <= iHigh; ++e)
         {
-            const s64 iE01 = Edge(x0, y0, x1, y1, x, y);
-            const s64 iE12 = Edge(x1, y1, x2, y2, x, y);
-            const s64 iE20 = Edge(x2, y2, x0, y0, x, y);
-            if (iE01 < 0 || iE12 < 0 || iE20 < 0)
-                continue;
-            const f32 fDepth = PlaneDepth(iE12, iE20, iE01, xV0.m_fInvZ, xV1.m_fInvZ, xV2.m_fInvZ);
+            const s64 iValue = aiEdge[e], iStep = aiStep[e];
+            if (iStep > 0)
+            {
+                if (iValue < 0)
+                    iLow = std::max(iLow, (-iValue + iStep - 1) / iStep);
+            }
+            else if (iValue < 0)
+                iHigh = -1;
+            else if (iStep < 0)
+                iHigh = std::min(iHigh, iValue / -iStep);
+        }
+        if (iLow > iHigh)
+            continue;
+        f32* pfRow = pfLevel + static_cast<std::size_t>(y) * m_iWidth + iFirst;
+        f64 dDepth = (static_cast<f64>(aiEdge[1]) * dZ0 + static_cast<f64>(aiEdge[2]) * dZ1 +
+                      static_cast<f64>(aiEdge[0]) * dZ2) * dInvSum +
+                     static_cast<f64>(iLow) * dDepthStep;
+        for (s64 x = iLow; x <= iHigh; ++x, dDepth += dDepthStep)
+        {
+            const f32 fDepth = static_cast<f32>(dDepth);
             if (fDepth > pfRow[x])
                 pfRow[x] = fDepth;
         }

@@ -6,16 +6,12 @@
 // texture animation system applies it.
 
 #include "kelto/independent/entity/kelto_entity_server.h"
+#include "kelto/independent/entity/staticmessages/kelto_staticmessage_payloads.h"
 
 static const s32 KELTO_SERVERENTITY_ENVTEXTUREANIMCONTROL_VERSION_NUMBER = 1;
 
-// The texture-animation message's data, little-endian.
-struct Kelto_Message_TextureAnimation
-{
-    u32 m_uFlags;
-    u32 m_uSequence;
-    f32 m_fSpeed;
-};
+// The texture-animation message's data (flags, sequence, speed; little-endian) is the static
+// message payload's record.
 static_assert(sizeof(Kelto_Message_TextureAnimation) == 12, "the message's data is 12 bytes");
 
 class Kelto_ServerEntity_EnvTextureAnimControl : public Kelto_Entity_Server

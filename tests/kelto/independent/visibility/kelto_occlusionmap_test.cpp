@@ -154,6 +154,46 @@ TEST_F(OcclusionMapTest, FineTestFindsTheFaceThatShowsBesideAnOccluder)
     EXPECT_TRUE(m_xMap.IsBoxVisible(Kelto_Bounding_Box(2, 4, -1, 1, 5, 6), true));
 }
 
+TEST_F(OcclusionMapTest, FineTestShowsABoxThroughEachOfItsSixFaces)
+{
+    // A box of half-size 1 at the origin seen from 5 away along each axis: only the face turned
+    // to the camera is wound towards it. With a wall through the box's middle, nothing but
+    // that face's near half lies ahead of the map, so the box shows only if that face is tested
+    // with the right corners in the right order.
+    struct Case
+    {
+        const char* szName;
+        f32 afRight[3], afUp[3], afForward[3];
+    };
+    const Case axCases[] = {
+        {"looking along +z", {1, 0, 0}, {0, 1, 0}, {0, 0, 1}},
+        {"looking along -z", {-1, 0, 0}, {0, 1, 0}, {0, 0, -1}},
+        {"looking along +x", {0, 0, -1}, {0, 1, 0}, {1, 0, 0}},
+        {"looking along -x", {0, 0, 1}, {0, 1, 0}, {-1, 0, 0}},
+        {"looking along +y", {1, 0, 0}, {0, 0, -1}, {0, 1, 0}},
+        {"looking along -y", {1, 0, 0}, {0, 0, 1}, {0, -1, 0}},
+    };
+    const Kelto_Bounding_Box xBox(-1, 1, -1, 1, -1, 1);
+    for (const Case& x : axCases)
+    {
+        Kelto_OcclusionCameraSnapshot xCamera;
+        for (int r = 0; r < 3; ++r)
+        {
+            xCamera.m_afOrientation[r][0] = x.afRight[r];
+            xCamera.m_afOrientation[r][1] = x.afUp[r];
+            xCamera.m_afOrientation[r][2] = x.afForward[r];
+        }
+        xCamera.m_xForward = Kelto_Vector_3(x.afForward[0], x.afForward[1], x.afForward[2]);
+        xCamera.m_xPosition = Kelto_Vector_3(-5 * x.afForward[0], -5 * x.afForward[1], -5 * x.afForward[2]);
+        m_xMap.Begin(xCamera);
+        FillAll(1.0f / 5.0f);
+        EXPECT_TRUE(m_xMap.IsBoxVisible(xBox, true)) << x.szName << ", wall through the middle";
+        m_xMap.Begin(xCamera);
+        FillAll(1.0f / 3.0f);
+        EXPECT_FALSE(m_xMap.IsBoxVisible(xBox, true)) << x.szName << ", wall in front";
+    }
+}
+
 TEST_F(OcclusionMapTest, NarrowBoxesStayAtLevelZeroAndLargeOnesGoToLevelThree)
 {
     // One open pixel in a full occluder shows through exactly the coarse pixels above it.

@@ -97,6 +97,17 @@ TEST_F(VisibilitySystemTest, WithoutAMeshOrACameraEveryBoxIsVisible)
     EXPECT_TRUE(VS::IsVisible(BEHIND, false, true)) << "no camera: nothing drawn";
 }
 
+TEST_F(VisibilitySystemTest, AMeshWithoutIndicesDrawsNothingAndHidesNothing)
+{
+    ASSERT_TRUE(ReadThroughTarget(OcclusionMeshBody({{-4, -4, 2}, {-4, 4, 2}, {4, 4, 2}, {4, -4, 2}}, {}), 1));
+    ASSERT_NE(VS::GetOcclusionMesh(), nullptr);
+    EXPECT_EQ(VS::GetOcclusionMesh()->GetIndexCount(), 0u);
+    Frame();
+    ASSERT_NE(VS::GetOcclusionMap(), nullptr);
+    EXPECT_TRUE(VS::GetOcclusionMap()->IsEmpty());
+    EXPECT_TRUE(VS::IsVisible(BEHIND, false, true));
+}
+
 TEST_F(VisibilitySystemTest, RenderEverythingShowsAHiddenBoxUntilTheNextFrameAfterItGoesOff)
 {
     ASSERT_TRUE(ReadThroughTarget(FullScreenOccluder(2), 1));
@@ -192,16 +203,36 @@ TEST_F(VisibilitySystemTest, ThreadedAndInlineDrawingGiveTheSameMap)
     const Kelto_OcclusionMap* pxMap = VS::GetOcclusionMap();
     ASSERT_NE(pxMap, nullptr);
     const std::vector<f32> afInline(pxMap->GetLevel(0), pxMap->GetLevel(0) + 256 * 144);
+    EXPECT_EQ(m_xCamera.m_xAskedOn, std::this_thread::get_id());
 
+    // The drawing task goes to the workers only if they exist when it is made, as on the
+    // server, where the task system starts first.
+    VS::Shutdown();
     Kelto_Task_System::Initialise();
     const bool bWas = Kelto_Task_System::IsMultithreaded();
     Kelto_Task_System::SetMultithreaded(true);
-    Frame();
-    const std::vector<f32> afThreaded(pxMap->GetLevel(0), pxMap->GetLevel(0) + 256 * 144);
+    VS::Initialise();
+    ASSERT_TRUE(ReadThroughTarget(FullScreenOccluder(2), 1));
+    std::vector<f32> afThreaded;
+    if (Kelto_Task_System::GetNumWorkerThreads() > 0)
+    {
+        // Waiting for the task would draw it here if no worker had taken it yet; this frame
+        // waits until one has.
+        m_xCamera.m_bAsked.store(false);
+        VS::Update();
+        m_xCamera.m_bAsked.wait(false);
+        VS::FinishUpdate();
+        EXPECT_NE(m_xCamera.m_xAskedOn, std::this_thread::get_id()) << "drawn on a worker";
+        pxMap = VS::GetOcclusionMap();
+        ASSERT_NE(pxMap, nullptr);
+        afThreaded.assign(pxMap->GetLevel(0), pxMap->GetLevel(0) + 256 * 144);
+    }
     Kelto_Task_System::SetMultithreaded(bWas);
     VS::Shutdown();
     Kelto_Task_System::Shutdown();
     VS::Initialise();
+    if (afThreaded.empty())
+        GTEST_SKIP() << "no worker threads on this machine";
     EXPECT_EQ(afInline, afThreaded);
 }
 } // namespace

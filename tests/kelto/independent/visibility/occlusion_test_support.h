@@ -3,6 +3,8 @@
 
 // A camera double and "OCMH" bodies for the occlusion tests.
 
+#include <atomic>
+#include <thread>
 #include <vector>
 
 #include "kelto/independent/visibility/kelto_occlusionmap.h"
@@ -16,10 +18,16 @@ public:
     bool GetSnapshot(Kelto_OcclusionCameraSnapshot& rxSnapshot) override
     {
         rxSnapshot = m_xSnapshot;
+        m_xAskedOn = std::this_thread::get_id();
+        m_bAsked.store(true);
+        m_bAsked.notify_all();
         return m_bHasCamera;
     }
     Kelto_OcclusionCameraSnapshot m_xSnapshot;
     bool m_bHasCamera = true;
+    // The thread that last asked, the one drawing the map, and whether one asked.
+    std::thread::id m_xAskedOn;
+    std::atomic<bool> m_bAsked{false};
 };
 
 struct OcclusionVertexSpec

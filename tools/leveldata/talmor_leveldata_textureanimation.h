@@ -1,0 +1,45 @@
+#ifndef TALMOR_LEVELDATA_TEXTUREANIMATION_H
+#define TALMOR_LEVELDATA_TEXTUREANIMATION_H
+
+// A texture-animation controller of the test level: it drives the level's texture animation
+// 0x51A77600 at sequence 300 and speed 2.5, and so tells every client machine (animation,
+// speed x 100 = 250, sequence 300 in a byte = 44) after the load. It is placed inactive, so
+// that no periodic refresh repeats that between the load and the action below. An action
+// trigger sends it a texture-animation message (block 80) with no flags set: nothing changes
+// and the state goes to every client machine again.
+
+#include "kelto/independent/chunksystem/kelto_chunk_entity.h"
+#include "kelto/independent/chunksystem/kelto_chunk_memory_stream.h"
+#include "kelto/independent/chunksystem/kelto_chunk_stream.h"
+#include "kelto/independent/entity/animation/kelto_serverentity_envtextureanimcontrol.h"
+#include "kelto/independent/entity/kelto_entity_server.h"
+#include "kelto/independent/network/kelto_message.h"
+
+static const u32 TALMOR_LEVELDATA_TEXTURE_ANIMATION_CONTROLLER_GUID = 7600;
+static const u32 TALMOR_LEVELDATA_TEXTURE_ANIMATION_TRIGGER_GUID = 7601;
+static const u32 TALMOR_LEVELDATA_TEXTURE_ANIMATION_HASH = 0x51A77600u;
+static const u32 TALMOR_LEVELDATA_TEXTURE_ANIMATION_SEQUENCE = 300;
+static const f32 TALMOR_LEVELDATA_TEXTURE_ANIMATION_SPEED = 2.5f;
+static const u32 TALMOR_LEVELDATA_TEXTURE_ANIMATION_ACTION = 0x51A77601u;
+static const u16 TALMOR_LEVELDATA_TEXTURE_ANIMATION_BLOCK = 80;
+
+// The controller (version 1: the server-entity part, placed inactive without events, then the
+// animation, sequence and speed).
+inline void Talmor_LevelData_WriteTextureAnimation(Kelto_Chunk_Stream& rxStream)
+{
+    Kelto_Chunk_Memory_Stream xBody(64, true);
+    xBody << KELTO_SERVERENTITY_ENVTEXTUREANIMCONTROL_VERSION_NUMBER;
+    xBody << (s32)Kelto_Entity_Server::CHUNK_VERSION << 0u << 0u << (u8)0 << (u8)KELTO_ENTITY_STATE_ACTIVE
+          << true << (s32)0;
+    xBody << TALMOR_LEVELDATA_TEXTURE_ANIMATION_HASH << TALMOR_LEVELDATA_TEXTURE_ANIMATION_SEQUENCE
+          << TALMOR_LEVELDATA_TEXTURE_ANIMATION_SPEED;
+    rxStream.BeginChunk(KELTO_CHUNK_ID('E', 'N', 'T', 'I'), Kelto_Chunk_Entity::VERSION,
+                        Kelto_Chunk_Entity::FLAG_NO_CLIENT_ENTITY);
+    rxStream << TALMOR_LEVELDATA_TEXTURE_ANIMATION_CONTROLLER_GUID << (u16)KeltoEntityClass_EnvTextureAnimControl;
+    rxStream.WriteAlignmentPadding();
+    rxStream.Write(xBody.GetPosition(), xBody.GetBuffer());
+    rxStream.WriteAlignmentPadding();
+    rxStream.EndChunk();
+}
+
+#endif
