@@ -119,7 +119,9 @@ TEST_F(ClientVehicleTest, UpdatesWhilePausedKeepTheSpeedsButTakeTheRest)
     EXPECT_FLOAT_EQ(pxVehicle->GetAngVelocity(), 0.5f);
     EXPECT_EQ(pxVehicle->GetMovementMode(), 1u);
     EXPECT_EQ(pxVehicle->GetPassengerCount(), 5u);
-    // A short record is refused whole.
+    // A short record is refused whole. The report site is shared with every client object, so
+    // earlier reports in this process must not have used up the ones written in full.
+    Talmor_ClientEntity_PhysicalObject::GetReportLimiter().Reset();
     Kelto_TestAssertCapture xAsserts;
     std::vector<u8> aucShort = Update(7.0f, 0.0f, 0, 0);
     aucShort.resize(40);
