@@ -147,7 +147,8 @@ TEST_F(GeneratedLevelTest, EachLevelHasItsEnvironmentFloorStartPositionsAndEntit
             // The level-logic trigger exported with an old trigger part says so once per old field,
             // and an anchor point of an old version says so once.
             // A static message the game has no class for says so when it carries a payload.
-            // With the physical objects come the squads, of which a second default german one says so.
+            // With the physical objects come the squads, of which a second default german one says so,
+            // and the squads' actors, which say nothing.
             EXPECT_EQ(xCapture.Count(), (rxLevel.bLocationNodes ? 6u : 5u) + (rxLevel.bPhysicalObjects ? 2u : 0u))
                 << xCapture.Text();
             EXPECT_TRUE(xCapture.Has("This level contains old trigger entities."));
@@ -172,6 +173,35 @@ TEST_F(GeneratedLevelTest, EachLevelHasItsEnvironmentFloorStartPositionsAndEntit
             EXPECT_TRUE(xCapture.Has("already got a default German Infantry squad and another loaded"));
             for (u32 uGuid : {TALMOR_LEVELDATA_DEFAULT_SQUAD_GUID, TALMOR_LEVELDATA_SECOND_DEFAULT_SQUAD_GUID,
                               TALMOR_LEVELDATA_SQUAD_GUID})
+                EXPECT_NE(Kelto_Entity_System::FindServerEntity(uGuid, false), nullptr) << uGuid;
+            // The squads' actors stand active where they were placed, AI of their allegiances and
+            // in no squad until the triggers ask for them.
+            const struct
+            {
+                u32 uGuid;
+                Kelto_Vector_3 xPosition;
+                u32 uAllegiance;
+            } axActors[] = {
+                {TALMOR_LEVELDATA_GERMAN_ACTOR_GUIDS[0], TALMOR_LEVELDATA_GERMAN_ACTOR_POSITIONS[0],
+                 Talmor_ServerEntity_Squad_Infantry::uALLEGIANCE_GERMAN},
+                {TALMOR_LEVELDATA_GERMAN_ACTOR_GUIDS[1], TALMOR_LEVELDATA_GERMAN_ACTOR_POSITIONS[1],
+                 Talmor_ServerEntity_Squad_Infantry::uALLEGIANCE_GERMAN},
+                {TALMOR_LEVELDATA_RUSSIAN_ACTOR_GUID, TALMOR_LEVELDATA_RUSSIAN_ACTOR_POSITION,
+                 Talmor_ServerEntity_Squad_Infantry::uALLEGIANCE_RUSSIAN},
+            };
+            for (const auto& x : axActors)
+            {
+                Talmor_ServerEntity_Actor* pxActor = Talmor_ServerEntity_Actor::FindByGUID(x.uGuid);
+                ASSERT_NE(pxActor, nullptr) << x.uGuid;
+                EXPECT_TRUE(pxActor->IsActive()) << x.uGuid;
+                EXPECT_FALSE(pxActor->IsPlayer()) << x.uGuid;
+                EXPECT_FALSE(pxActor->IsDead()) << x.uGuid;
+                EXPECT_EQ(pxActor->GetAllegiance(), x.uAllegiance) << x.uGuid;
+                EXPECT_EQ(pxActor->GetSquadGuid(), (u32)KELTO_GUID_UNREGISTERED) << x.uGuid;
+                const Kelto_Vector_3 xAt = pxActor->GetPosition();
+                EXPECT_TRUE(xAt.x == x.xPosition.x && xAt.y == x.xPosition.y && xAt.z == x.xPosition.z) << x.uGuid;
+            }
+            for (u32 uGuid : {TALMOR_LEVELDATA_ADD_GERMAN_TRIGGER_GUID, TALMOR_LEVELDATA_ADD_RUSSIAN_TRIGGER_GUID})
                 EXPECT_NE(Kelto_Entity_System::FindServerEntity(uGuid, false), nullptr) << uGuid;
             for (u32 uGuid : {TALMOR_LEVELDATA_TAGGED_OBJECT_GUID, TALMOR_LEVELDATA_TAG_TRIGGER_GUID,
                               TALMOR_LEVELDATA_CRATE_GUID, TALMOR_LEVELDATA_CRATE_TRIGGER_GUID})
