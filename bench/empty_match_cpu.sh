@@ -1,11 +1,11 @@
 #!/bin/bash
 # What an empty match costs: the real server hosts a match on TestLevel1 with two test
-# clients on 127.0.0.1 that join the game and hold before they say they are connected, so
-# the game network runs at its full rate with no body in the world (the match waits for
-# their "connected", so it does not reach its first playing frame, where a match without
-# actors ends). The server's CPU time (user + system, from /proc/<pid>/stat) is read over
-# <seconds> in the lobby with both clients in it and again in the match; the target for the
-# match is at most 3 % of one core (exit status 1 when missed). Also prints the voluntary
+# clients on 127.0.0.1. The server's CPU time (user + system, from /proc/<pid>/stat) is read
+# over <seconds> three times: in the lobby with both clients in it; in the match while both
+# clients have joined the game but hold back their "connected" (the game network runs at
+# its full rate, no body in the world, the match waits for them); and once they have said
+# it and the match plays with their two actors. The target for both match figures is at
+# most 3 % of one core (exit status 1 when either misses). Also prints the voluntary
 # context switches per second of all the server's threads. The physics update's own cost
 # with no body is bench_kelto_physics_emptystep_bench.
 # Timing-sensitive, so it is not one of the suite's tests: run it on a release build.
@@ -73,11 +73,12 @@ LOBBY_PORT=0
 [ -n "$REPLY_HEX" ] && LOBBY_PORT=$((16#${REPLY_HEX:174:2}${REPLY_HEX:172:2}))
 [ "$LOBBY_PORT" -ne 0 ] || { echo "no searcher found the hosted lobby" >&2; exit 2; }
 
-# The clients outlive both measurements and hold back their "connected" until after them.
-HOLD=$((2 * SECONDS_MEASURED + 60))
+# The clients outlive every measurement and hold back their "connected" until the waiting
+# match has been measured.
+HOLD=$((SECONDS_MEASURED + 20))
 for name in a b; do
     mkdir -p "$WORK/$name"
-    (cd "$WORK/$name" && exec "$CLIENT" "$LOBBY_PORT" 3658 $((HOLD + 30)) --hold "$HOLD" > out 2> err) &
+    (cd "$WORK/$name" && exec "$CLIENT" "$LOBBY_PORT" 3658 $((3 * SECONDS_MEASURED + 150)) --hold "$HOLD" > out 2> err) &
     CLIENT_PIDS+=($!)
 done
 for name in a b; do wait_for 20 "$WORK/$name/out" " lobby name "; done
@@ -92,11 +93,26 @@ for name in a b; do wait_for 30 "$WORK/$name/out" " guid "; done
 sleep 3
 read -r MATCH_CPU MATCH_SWITCHES < <(measure)
 grep -qaF "Match ending." "$OUT" && { echo "the match ended while it was measured" >&2; exit 2; }
-echo "match, two players, no body:  $MATCH_CPU % of one core, $MATCH_SWITCHES voluntary context switches/s"
+for name in a b; do
+    grep -qaF " id 32862 " "$WORK/$name/out" && { echo "client $name's match started while it held" >&2; exit 2; }
+done
+echo "match waiting, no body:       $MATCH_CPU % of one core, $MATCH_SWITCHES voluntary context switches/s"
 
-if awk -v c="$MATCH_CPU" -v t="$TARGET_PERCENT" 'BEGIN { exit !(c <= t) }'; then
-    echo "empty match: at most $TARGET_PERCENT % of one core: met"
-    exit 0
-fi
-echo "empty match: at most $TARGET_PERCENT % of one core: NOT MET"
-exit 1
+# START_MATCH reaches both clients once they have said they are connected.
+for name in a b; do wait_for 60 "$WORK/$name/out" " id 32862 "; done
+sleep 3
+read -r PLAY_CPU PLAY_SWITCHES < <(measure)
+grep -qaF "Match ending." "$OUT" && { echo "the match ended while it was measured" >&2; exit 2; }
+echo "match playing, two actors:    $PLAY_CPU % of one core, $PLAY_SWITCHES voluntary context switches/s"
+
+STATUS=0
+for figure in "waiting $MATCH_CPU" "playing $PLAY_CPU"; do
+    set -- $figure
+    if awk -v c="$2" -v t="$TARGET_PERCENT" 'BEGIN { exit !(c <= t) }'; then
+        echo "empty match $1: at most $TARGET_PERCENT % of one core: met"
+    else
+        echo "empty match $1: at most $TARGET_PERCENT % of one core: NOT MET"
+        STATUS=1
+    fi
+done
+exit $STATUS

@@ -122,6 +122,12 @@ expected=(
   "Talmor_ClientEntity_Actor::CreateFromCreateMessage"
   "Talmor_ServerNode_SpawnController::Create"
   "Talmor_ServerNode_SpawnPoint::Create"
+  "Talmor_ServerVehicle_Truck::Create"
+  "Talmor_ClientVehicle_Truck::Create"
+  "Talmor_ServerVehicle_PassengerCar::Create"
+  "Talmor_ClientVehicle_PassengerCar::Create"
+  "Talmor_ServerVehicle_ArmouredCar::Create"
+  "Talmor_ClientVehicle_ArmouredCar::Create"
 )
 missing=0
 for name in "${expected[@]}"; do

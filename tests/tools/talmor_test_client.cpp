@@ -79,6 +79,8 @@
 #include "project/talmor/game/independent/entity/physicalobject/physicsobject/talmor_msg_physicsobject.h"
 #include "project/talmor/game/independent/entity/physicalobject/pickup/talmor_serverentity_pickup.h"
 #include "project/talmor/game/independent/entity/physicalobject/projectile/talmor_msg_projectile.h"
+#include "project/talmor/game/independent/entity/physicalobject/vehicle/talmor_msg_vehicle.h"
+#include "project/talmor/game/independent/entity/physicalobject/vehicle/talmor_serverentity_vehicle.h"
 #include "project/talmor/game/independent/network/talmor_msgids.h"
 
 namespace
@@ -344,6 +346,7 @@ void PutU32(u8* puc, u32 u)
 //                            default, of the level's damage type named TYPE (none by default);
 //                            ATTACKER is "self" (this client's player), "other" (the other player
 //                            of a two-player match), "myactor" (its player's actor) or a GUID
+//   radialat:ATTACKER:X:Y:Z:DAMAGE:R100:R0  the same, of DAMAGE at (X, Y, Z), of no damage type
 //   raw:ID:HEX               message ID (hex) with the given data bytes
 //   rawto:TO:ID:HEX          the same, to entity TO ("self": this client's player, "myactor": its actor,
 //                            "otheractor": the other player's actor) instead of the server
@@ -393,14 +396,25 @@ bool SendOneMessage(const std::string& sWritten)
             std::snprintf(szGuid + 2 * i, 3, "%02x", (unsigned)((g_uLastProjectile >> (8 * i)) & 0xFF));
         sSpec.replace(uAt, std::strlen("{projectile}"), szGuid);
     }
-    if (sSpec.rfind("radial:", 0) == 0)
+    const bool bPlaced = sSpec.rfind("radialat:", 0) == 0;
+    if (sSpec.rfind("radial:", 0) == 0 || bPlaced)
     {
         char szAttacker[32] = {};
         float fInner = 0.0f;
         float fOuter = 0.0f;
         float fHeight = 0.0f;
+        float fX = 0.0f;
+        float fZ = 0.0f;
+        float fDamage = 50.0f;
         char szType[32] = {};
-        if (std::sscanf(sSpec.c_str() + 7, "%31[^:]:%f:%f:%f:%31s", szAttacker, &fInner, &fOuter, &fHeight, szType) < 3)
+        if (bPlaced)
+        {
+            if (std::sscanf(sSpec.c_str() + 9, "%31[^:]:%f:%f:%f:%f:%f:%f", szAttacker, &fX, &fHeight, &fZ, &fDamage,
+                            &fInner, &fOuter) < 7)
+                return false;
+        }
+        else if (std::sscanf(sSpec.c_str() + 7, "%31[^:]:%f:%f:%f:%31s", szAttacker, &fInner, &fOuter, &fHeight,
+                             szType) < 3)
             return false;
         const std::string sAttacker = szAttacker;
         u32 uAttacker = (u32)std::strtoul(szAttacker, nullptr, 10);
@@ -416,7 +430,7 @@ bool SendOneMessage(const std::string& sWritten)
         xRequest.m_uAttackerGuid = uAttacker;
         xRequest.m_uInstigatorGuid = KELTO_GUID_UNREGISTERED;
         xRequest.m_uSequenceId = 0;
-        xRequest.m_fDamage = 50.0f;
+        xRequest.m_fDamage = fDamage;
         xRequest.m_fTime = 0.0f;
         xRequest.m_uWeaponHash = 0;
         xRequest.m_fImpulse = 10.0f;
@@ -425,7 +439,7 @@ bool SendOneMessage(const std::string& sWritten)
         xRequest.m_fRadiusFor100PercentDamage = fInner;
         xRequest.m_fRadiusFor0PercentDamage = fOuter;
         xRequest.m_bRequireLineOfSight = true;
-        xRequest.m_xCentre = Kelto_Vector_3(0.0f, fHeight, 0.0f);
+        xRequest.m_xCentre = Kelto_Vector_3(fX, fHeight, fZ);
         Talmor_Settings::SetIsSinglePlayer(false);
         Talmor_MessageCompression::SetPositionCompression();
         LoadDamageTypes();
@@ -699,6 +713,11 @@ int main(int iArgc, char** pszArgv)
                                                     &CreateRecorded, nullptr);
     Kelto_EntityClass_Registry::RegisterClientClass(KeltoEntityClass_ObjectiveMarker, "recorded objective marker",
                                                     nullptr, &CreateRecorded, nullptr);
+    // And the level's tank, made from its create message, whose records are read with the server's description.
+    Kelto_EntityClass_Registry::RegisterServerClass(TALMOR_ENTITYCLASS_TANK, "tank record", nullptr,
+                                                    &Talmor_Msg_Tank_ClientUpdate::Register);
+    Kelto_EntityClass_Registry::RegisterClientClass(TALMOR_ENTITYCLASS_TANK, "recorded tank", nullptr, &CreateRecorded,
+                                                    nullptr);
     if (bProjectiles)
     {
         // A generic projectile's mirror is made from its first update, whose description the

@@ -53,6 +53,7 @@
 #include "project/talmor/game/independent/entity/physicalobject/lift/talmor_serverentity_lift.h"
 #include "project/talmor/game/independent/entity/physicalobject/pickup/talmor_serverentity_pickup.h"
 #include "project/talmor/game/independent/entity/physicalobject/trap/talmor_serverentity_trap.h"
+#include "project/talmor/game/independent/entity/physicalobject/vehicle/tank/talmor_servervehicle_tank.h"
 #include "kelto/independent/entity/dynamiclight/kelto_serverentity_dynamiclight.h"
 #include "kelto/independent/entity/dynamiclight/kelto_dynamiclight_fadestate.h"
 #include "project/talmor/game/independent/entity/physicalobject/talmor_serverentity_physicalobject.h"
@@ -67,6 +68,7 @@
 #include "tools/leveldata/talmor_leveldata_tablechunks.h"
 #include "tools/leveldata/talmor_leveldata_effectchunks.h"
 #include "tools/leveldata/talmor_leveldata_worldentities.h"
+#include "tools/leveldata/talmor_leveldata_turrets.h"
 #include "tools/leveldata/talmor_leveldata_squads.h"
 #include "tests/support/kelto_test_physicsenvironment.h"
 
@@ -236,7 +238,7 @@ static const u32 TALMOR_LEVELDATA_SUNLIGHT_TRIGGER_GUID = 7151;
 static const u32 TALMOR_LEVELDATA_SUNLIGHT_FADE_ACTION = 0x51A70150u;
 static const u16 TALMOR_LEVELDATA_SUNLIGHT_FADE_BLOCK = 28;
 // The highest block number of the level with logic and physical objects.
-static const u16 TALMOR_LEVELDATA_LAST_BLOCK = TALMOR_LEVELDATA_ADD_RUSSIAN_BLOCK;
+static const u16 TALMOR_LEVELDATA_LAST_BLOCK = TALMOR_LEVELDATA_USE_INACTIVE_TURRET_BLOCK;
 static const Kelto_Vector_3 TALMOR_LEVELDATA_SPAWN_POINT_POSITIONS[2] = {Kelto_Vector_3(-3.0f, 0.0f, 8.0f),
                                                                         Kelto_Vector_3(3.0f, 0.0f, 8.0f)};
 static const Kelto_Vector_3 TALMOR_LEVELDATA_LONE_SPAWN_POINT_POSITION(0.0f, 0.0f, 14.0f);
@@ -253,6 +255,12 @@ static const Kelto_Vector_3 TALMOR_LEVELDATA_PICKUP_POSITION(2.0f, 0.0f, 4.0f);
 // origin, away from the players, with a harmless explosion.
 static const u32 TALMOR_LEVELDATA_TRAP_BLUEPRINT = 0x51A70128u;
 static const u32 TALMOR_LEVELDATA_TRAP_GUID = 6850;
+// A german tank of 1000 health whose main gun and machine gun are the loadout's rifle, standing
+// away from the other entities.
+static const u32 TALMOR_LEVELDATA_TANK_GUID = 7450;
+static const Kelto_Vector_3 TALMOR_LEVELDATA_TANK_POSITION(40.0f, 0.0f, 40.0f);
+static const u32 TALMOR_LEVELDATA_VEHICLE_BLUEPRINT_TYPE = 0x14638F2Cu;
+static const u32 TALMOR_LEVELDATA_TANK_BLUEPRINT = 0x51A77450u;
 static const Kelto_Vector_3 TALMOR_LEVELDATA_TRAP_POSITION(0.0f, -5.0f, 0.0f);
 static const s32 TALMOR_LEVELDATA_TRAP_REWARD = 25;
 // The spawned drone: a blueprint whose "Classification" is the physical object class.
@@ -404,6 +412,26 @@ inline void Talmor_LevelData_WriteLoadoutBlueprints(Kelto_Chunk_Stream& rxStream
     rxStream << (u32)0;
 }
 
+// The vehicle blueprint type of the "BLUE" chunk: the tank's blueprint (destructible, 1000 health,
+// german, the rifle as both guns).
+inline void Talmor_LevelData_WriteVehicleBlueprints(Kelto_Chunk_Stream& rxStream)
+{
+    f32 fHealth = 1000.0f;
+    u32 uHealth;
+    std::memcpy(&uHealth, &fHealth, 4);
+    rxStream << TALMOR_LEVELDATA_VEHICLE_BLUEPRINT_TYPE << (s32)1;
+    rxStream << TALMOR_LEVELDATA_TANK_BLUEPRINT << (u32)10 << TALMOR_LEVELDATA_TANK_BLUEPRINT << (u32)0 << (s32)5;
+    rxStream << Talmor_ServerEntity_Vehicle::uDESTRUCTIBLE << (s32)0 << 0xA5A5A5A5u << (s32)0 << (s32)2 << (u8)1;
+    rxStream << Talmor_ServerEntity_Vehicle::uMAX_HEALTH << (s32)0 << 0xA5A5A5A5u << (s32)0 << (s32)1 << uHealth;
+    rxStream << Talmor_ServerVehicle_Tank::uMAIN_GUN << (s32)0 << 0xA5A5A5A5u << (s32)0 << (s32)3
+             << TALMOR_LEVELDATA_RIFLE_BLUEPRINT;
+    rxStream << Talmor_ServerVehicle_Tank::uMACHINE_GUN << (s32)0 << 0xA5A5A5A5u << (s32)0 << (s32)3
+             << TALMOR_LEVELDATA_RIFLE_BLUEPRINT;
+    rxStream << Talmor_ServerVehicle_Tank::uALLEGIANCE_KEY << (s32)0 << 0xA5A5A5A5u << (s32)0 << (s32)3
+             << Kelto_GetHashID("german");
+    rxStream << (u32)0;
+}
+
 // A "BLUE" chunk (body version 3, blueprint records of version 10) holding one metadata
 // blueprint per level, named by the hash of its mission name, the damage types and the
 // start-point blueprints.
@@ -411,9 +439,9 @@ inline void Talmor_LevelData_WriteBlueprintChunk(Kelto_Chunk_Stream& rxStream,
                                                  const std::vector<Talmor_LevelData_Level>& axLevels)
 {
     rxStream.BeginChunk(KELTO_CHUNK_ID('B', 'L', 'U', 'E'), 0, 0);
-    // Eight blueprint types follow: levels, damage types, start points, projectiles, pickups, spawnables,
-    // loadouts, weapons.
-    rxStream << (u32)3 << (s32)8 << TALMOR_LEVELDATA_BLUEPRINT_TYPE << (s32)axLevels.size();
+    // Nine blueprint types follow: levels, damage types, start points, projectiles, pickups, spawnables,
+    // vehicles, loadouts, weapons.
+    rxStream << (u32)3 << (s32)9 << TALMOR_LEVELDATA_BLUEPRINT_TYPE << (s32)axLevels.size();
     for (const Talmor_LevelData_Level& rxLevel : axLevels)
     {
         const u32 uHash = Kelto_GetHashID(rxLevel.sMission.c_str());
@@ -492,6 +520,7 @@ inline void Talmor_LevelData_WriteBlueprintChunk(Kelto_Chunk_Stream& rxStream,
     rxStream << TALMOR_LEVELDATA_CLASSIFICATION_PARAM << (s32)0 << 0xA5A5A5A5u << (s32)0 << (s32)0
              << (s32)KeltoEntityClass_PhysicalObject;
     rxStream << (u32)0;
+    Talmor_LevelData_WriteVehicleBlueprints(rxStream);
     Talmor_LevelData_WriteLoadoutBlueprints(rxStream);
     rxStream.EndChunk();
 }
@@ -537,6 +566,7 @@ inline std::vector<u8> Talmor_LevelData_BuildMetadataFile(const std::vector<Talm
     Talmor_LevelData_WriteMagic(xFile);
     Talmor_LevelData_WriteBlueprintChunk(xFile, axLevels);
     Talmor_LevelData_WriteWorldEntityBlueprints(xFile);
+    Talmor_LevelData_WriteTurretBlueprints(xFile, TALMOR_LEVELDATA_RIFLE_BLUEPRINT);
     Talmor_LevelData_WriteTextChunk(xFile, axLevels);
     for (const Talmor_LevelData_Level& rxLevel : axLevels)
         Talmor_LevelData_WriteAssetChunk(xFile, Talmor_LevelData_AssetID(rxLevel), TALMOR_LEVELDATA_TEXT_PAGE,
@@ -716,6 +746,17 @@ inline void Talmor_LevelData_WriteStaticMessagesChunk(Kelto_Chunk_Stream& rxStre
                             {1u, TALMOR_LEVELDATA_GERMAN_ACTOR_GUIDS[0]}});
         axBlocks.push_back({(u16)TALMOR_MSGID_ADD_OR_REMOVE_SQUAD_MEMBER, TALMOR_LEVELDATA_SQUAD_GUID, 8,
                             {1u, TALMOR_LEVELDATA_RUSSIAN_ACTOR_GUID}});
+    }
+    // The turret squad's blocks come last.
+    if (bLevelLogic && bPhysicalObjects)
+    {
+        // The squad is sent to the active turret, and to the inactive one.
+        while (axBlocks.size() < TALMOR_LEVELDATA_USE_TURRET_BLOCK)
+            axBlocks.push_back({(u16)KELTO_MSG_TRIGGER, (u32)KELTO_GUID_UNREGISTERED});
+        axBlocks.push_back({(u16)TALMOR_MSGID_SQUAD_OR_AI_USE_TURRET, TALMOR_LEVELDATA_TURRET_SQUAD_GUID, 4,
+                            {TALMOR_LEVELDATA_TURRET_GUID}});
+        axBlocks.push_back({(u16)TALMOR_MSGID_SQUAD_OR_AI_USE_TURRET, TALMOR_LEVELDATA_TURRET_SQUAD_GUID, 4,
+                            {TALMOR_LEVELDATA_INACTIVE_TURRET_GUID}});
     }
     rxStream.BeginChunk(KELTO_CHUNK_ID('S', 'M', 'S', 'G'), uVersion, 0);
     rxStream << (u32)axBlocks.size();
@@ -1163,6 +1204,24 @@ public:
     bool IsWrittenToEntityChunk() override { return true; }
 };
 
+// The tank, active, with the health its blueprint gives.
+class Talmor_LevelData_Tank : public Talmor_ServerVehicle_Tank
+{
+public:
+    explicit Talmor_LevelData_Tank(u32 uGuid)
+        : Kelto_Entity_Server(TALMOR_ENTITYCLASS_TANK, uGuid),
+          Kelto_ServerEntity_PhysicalObject(TALMOR_ENTITYCLASS_TANK, uGuid, false),
+          Talmor_ServerVehicle_Tank(TALMOR_ENTITYCLASS_TANK, uGuid, false)
+    {
+        SetBlueprintTypeHash(TALMOR_LEVELDATA_VEHICLE_BLUEPRINT_TYPE);
+        SetBlueprintHash(TALMOR_LEVELDATA_TANK_BLUEPRINT);
+        SetMaxHealth(1000.0f);
+        SetHealth(1000.0f);
+        SetDestructible(true);
+        SetPosition(TALMOR_LEVELDATA_TANK_POSITION);
+    }
+};
+
 template <class TEntity> void Talmor_LevelData_WriteEntity(Kelto_Chunk_Stream& rxStream, TEntity* pxEntity)
 {
     Kelto_Chunk_Entity::WriteToChunkStream(pxEntity, rxStream);
@@ -1188,6 +1247,9 @@ inline void Talmor_LevelData_WritePhysicalObjects(Kelto_Chunk_Stream& rxStream)
     pxBlastCrate->SetDestructible(true);
     Talmor_LevelData_WriteEntity(rxStream, pxBlastCrate);
     Talmor_LevelData_WriteEntity(rxStream, new Talmor_LevelData_Trap(TALMOR_LEVELDATA_TRAP_GUID, TALMOR_LEVELDATA_TRAP_POSITION));
+    Talmor_LevelData_Tank* pxTank = new Talmor_LevelData_Tank(TALMOR_LEVELDATA_TANK_GUID);
+    Talmor_LevelData_PlaceActive(*pxTank);
+    Talmor_LevelData_WriteEntity(rxStream, pxTank);
     if (!bListsWereUp)
         Kelto_ClassifiedList_System::Shutdown();
     Talmor_LevelData_WriteActionTrigger(rxStream, TALMOR_LEVELDATA_TAG_TRIGGER_GUID, TALMOR_LEVELDATA_ACTIVATE_TAGGED_BLOCK,
@@ -1758,6 +1820,12 @@ inline std::vector<u8> Talmor_LevelData_BuildLevelFile(const Talmor_LevelData_Le
         Talmor_LevelData_WriteSunlight(xFile);
         Talmor_LevelData_WriteWorldEntities(xFile);
         Talmor_LevelData_WriteSquads(xFile);
+        Talmor_LevelData_WriteTurretsAndSquad(xFile);
+        Talmor_LevelData_WriteActionTrigger(xFile, TALMOR_LEVELDATA_USE_TURRET_TRIGGER_GUID, TALMOR_LEVELDATA_USE_TURRET_BLOCK,
+                                            TALMOR_LEVELDATA_USE_TURRET_ACTION);
+        Talmor_LevelData_WriteActionTrigger(xFile, TALMOR_LEVELDATA_USE_INACTIVE_TURRET_TRIGGER_GUID,
+                                            TALMOR_LEVELDATA_USE_INACTIVE_TURRET_BLOCK,
+                                            TALMOR_LEVELDATA_USE_INACTIVE_TURRET_ACTION);
     }
     if (rxLevel.bLevelLogic)
     {

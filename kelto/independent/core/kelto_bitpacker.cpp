@@ -37,13 +37,11 @@ void Kelto_BitPacker::Reset()
 
 void Kelto_BitPacker::SyncWord()
 {
-    const u32 uBlock = (m_uNextBitToWrite >> 6) * 8;
+    const u32 uByte = m_uNextBitToWrite >> 3;
+    const u32 uFill = m_uNextBitToWrite & 7u;
     m_uWord = 0;
-    if (static_cast<u64>(uBlock) + 8 <= m_uBufferSize)
-    {
-        std::memcpy(&m_uWord, m_pBuffer + uBlock, sizeof(m_uWord));
-        m_uWord = __builtin_bswap64(m_uWord);
-    }
+    if (uByte < m_uBufferSize && uFill)
+        m_uWord = static_cast<u64>(m_pBuffer[uByte] & (0xFF00u >> uFill)) << 56;
 }
 
 void Kelto_BitPacker::PackChecked(u32 uValue, u32 num_bits_to_pack)
@@ -196,14 +194,6 @@ bool Kelto_BitPacker::RoomForBits(u32 uNumBits) const
 bool Kelto_BitPacker::RoomForBytes(u32 uNumBytes) const
 {
     return static_cast<u64>(GetPackedLength()) + uNumBytes <= m_uBufferSize;
-}
-
-Kelto_BitUnpacker::Kelto_BitUnpacker(const u8* pData, u32 uLengthInBytes)
-    : m_uNumBitsRemaining(static_cast<u32>(static_cast<u64>(uLengthInBytes) * 8 > 0xFFFFFFFFull
-                                               ? 0xFFFFFFF8u
-                                               : uLengthInBytes * 8)),
-      m_uNextBitToRead(0), m_pData(pData)
-{
 }
 
 u32 Kelto_BitUnpacker::UnpackChecked(u32 uNumBitsToUnpack)

@@ -143,6 +143,7 @@ Kelto_MemPool::Kelto_MemPool(u32 uElementsPerBlock, u32 uElementSize, const char
       m_uNumAllocated(0),
       m_uBlockBytes(static_cast<std::uintptr_t>(uElementsPerBlock) * uElementSize),
       m_pxFreeBlock(nullptr),
+      m_pucFreeHead(nullptr),
       m_uFreeBlockSerial(0),
       m_uFreeBlockStart(~std::uintptr_t(0)),
       m_uLastSerial(0),
@@ -248,11 +249,22 @@ void Kelto_MemPool::UnlinkAndReleaseBlock(Kelto_MemPoolBlock* pxBlock)
     ReleaseBlock(pxBlock);
 }
 
+void Kelto_MemPool::MakeFreeBlock(Kelto_MemPoolBlock* pxBlock)
+{
+    StoreFreeHead();
+    m_pxFreeBlock = pxBlock;
+    m_pucFreeHead = pxBlock->m_pucFreeListHead;
+    m_uFreeBlockSerial = pxBlock->m_uSerial;
+    m_uFreeBlockStart = reinterpret_cast<std::uintptr_t>(pxBlock->m_pucStorage);
+}
+
 void Kelto_MemPool::SetFreeBlockFrom(Kelto_MemPoolBlock* pxFrom)
 {
+    StoreFreeHead();
     while (pxFrom && !pxFrom->m_pucFreeListHead)
         pxFrom = pxFrom->m_pxNext;
     m_pxFreeBlock = pxFrom;
+    m_pucFreeHead = pxFrom ? pxFrom->m_pucFreeListHead : nullptr;
     m_uFreeBlockSerial = pxFrom ? pxFrom->m_uSerial : 0;
     m_uFreeBlockStart = pxFrom ? reinterpret_cast<std::uintptr_t>(pxFrom->m_pucStorage) : ~std::uintptr_t(0);
 }
@@ -265,6 +277,7 @@ u32 Kelto_MemPool::GetNumBlocks() const
 void Kelto_MemPool::ForEachAllocated(void (*pfnVisit)(void* pElement, void* pContext), void* pContext)
 {
     Guard xLock(*this);
+    StoreFreeHead();
     bool* pbFree = m_uElementsPerBlock ? new (m_szFile, m_iLine, 0u) bool[m_uElementsPerBlock] : nullptr;
     if (!pbFree)
         return;
@@ -293,6 +306,48 @@ void Kelto_MemPool::DeallocateLocked(void* pMem)
     DeallocateHere(pMem);
 }
 
+void Kelto_MemPool::DeallocateElsewhere(void* pMem)
+{
+    const std::uintptr_t uMem = reinterpret_cast<std::uintptr_t>(pMem);
+    std::uintptr_t uOffset = uMem - m_uFreeBlockStart;
+    if (uOffset < m_uBlockBytes)
+    {
+        // In the block allocation takes from, but between elements (or no
+        // such block: its start is then the top of the address range).
+        ReportBadRelease(m_pxFreeBlock);
+        return;
+    }
+    // The last block in address order whose storage starts at or below the
+    // element, found in steps that depend on the block count alone.
+    Kelto_MemPoolBlock* pxBlock = nullptr;
+    if (m_uNumBlocks != 0)
+    {
+        const AddressEntry* pxBase = m_axByAddress;
+        for (u32 uCount = m_uNumBlocks; uCount > 1;)
+        {
+            const u32 uHalf = uCount / 2;
+            pxBase = pxBase[uHalf].m_uStart <= uMem ? pxBase + uHalf : pxBase;
+            uCount -= uHalf;
+        }
+        pxBlock = pxBase->m_pxBlock;
+        uOffset = uMem - pxBase->m_uStart;
+    }
+    if (!pxBlock || uOffset >= m_uBlockBytes || !m_xElementDivider.IsMultiple(static_cast<u32>(uOffset)))
+    {
+        ReportBadRelease(pxBlock && uOffset < m_uBlockBytes ? pxBlock : nullptr);
+        return;
+    }
+    u_char* pucMem = static_cast<u_char*>(pMem);
+    WriteLink(pucMem, pxBlock->m_pucFreeListHead);
+    pxBlock->m_pucFreeListHead = pucMem;
+    // Rarely true: allocation fills the newest blocks first.
+    if (pxBlock->m_uSerial > m_uFreeBlockSerial)
+        MakeFreeBlock(pxBlock);
+    --m_uNumAllocated;
+    if (--pxBlock->m_uNumAllocatedBlocks == 0)
+        OnBlockEmptied(pxBlock);
+}
+
 void* Kelto_MemPool::AllocateFromNewBlock()
 {
     // Every block is full: a new one goes to the head of the list.
@@ -318,9 +373,7 @@ void* Kelto_MemPool::AllocateFromNewBlock()
     pxBlock->m_pxNext = m_pxHeadOfPoolList;
     pxBlock->m_uSerial = ++m_uLastSerial;
     m_pxHeadOfPoolList = pxBlock;
-    m_pxFreeBlock = pxBlock;
-    m_uFreeBlockSerial = pxBlock->m_uSerial;
-    m_uFreeBlockStart = reinterpret_cast<std::uintptr_t>(pucStorage);
+    MakeFreeBlock(pxBlock); // every other block is full: there is no head to store
     return AllocateHere();
 }
 
@@ -374,6 +427,7 @@ void Kelto_MemPool::Reset()
     ReleaseAddressOrder();
     m_pxSpareBlock = nullptr;
     m_pxFreeBlock = nullptr;
+    m_pucFreeHead = nullptr;
     m_uFreeBlockSerial = 0;
     m_uFreeBlockStart = ~std::uintptr_t(0);
 }

@@ -124,8 +124,17 @@ private:
     void* AllocateLocked();
     void DeallocateLocked(void* pMem);
     void* AllocateFromNewBlock();
+    // A release to any block but the one allocation takes from, or a bad one.
+    void DeallocateElsewhere(void* pMem);
     // The first block from pxFrom on whose free list is not empty.
     void SetFreeBlockFrom(Kelto_MemPoolBlock* pxFrom);
+    void MakeFreeBlock(Kelto_MemPoolBlock* pxBlock);
+    // Brings the free block's own free-list head up to date.
+    void StoreFreeHead()
+    {
+        if (m_pxFreeBlock)
+            m_pxFreeBlock->m_pucFreeListHead = m_pucFreeHead;
+    }
     void OnBlockEmptied(Kelto_MemPoolBlock* pxBlock);
     void ReportBadRelease(const Kelto_MemPoolBlock* pxBlock);
     static u_char* ReadLink(const u_char* pucElement)
@@ -171,6 +180,12 @@ private:
     // list is ordered by serial, so a release makes its block the first free
     // one exactly when that block's serial is higher.
     Kelto_MemPoolBlock* m_pxFreeBlock;
+    // That block's free-list head, held here while it is the block
+    // allocation takes from (its own copy is brought up to date when another
+    // block takes its place, or before a walk): handing out and taking back
+    // an element then reads no block header first, as a single free list
+    // would. Null exactly when there is no such block.
+    u_char* m_pucFreeHead;
     u64 m_uFreeBlockSerial;
     std::uintptr_t m_uFreeBlockStart; // its storage, the top of the address range for none
     u64 m_uLastSerial;
@@ -183,12 +198,12 @@ private:
 
 inline void* Kelto_MemPool::AllocateHere()
 {
-    Kelto_MemPoolBlock* pxBlock = m_pxFreeBlock;
-    if (__builtin_expect(!pxBlock, 0))
+    u_char* pucElement = m_pucFreeHead;
+    if (__builtin_expect(!pucElement, 0))
         return AllocateFromNewBlock();
-    u_char* pucElement = pxBlock->m_pucFreeListHead;
     u_char* pucNext = ReadLink(pucElement);
-    pxBlock->m_pucFreeListHead = pucNext;
+    m_pucFreeHead = pucNext;
+    Kelto_MemPoolBlock* pxBlock = m_pxFreeBlock;
     // The only emptied block left in the list is the spare (a new block is
     // made only when no block has room, so never while a spare is kept).
     if (__builtin_expect(pxBlock->m_uNumAllocatedBlocks++ == 0, 0))
@@ -201,48 +216,20 @@ inline void* Kelto_MemPool::AllocateHere()
 
 inline void Kelto_MemPool::DeallocateHere(void* pMem)
 {
-    const std::uintptr_t uMem = reinterpret_cast<std::uintptr_t>(pMem);
-    // The element's block: the one allocation takes from, else the last
-    // block in address order whose storage starts at or below the element,
-    // found in steps that depend on the block count alone.
-    Kelto_MemPoolBlock* pxBlock = nullptr;
-    std::uintptr_t uOffset = uMem - m_uFreeBlockStart;
-    if (uOffset < m_uBlockBytes)
+    // A block's storage is below 2 GiB (checked when it is made): offsets fit 32 bits.
+    const std::uintptr_t uOffset = reinterpret_cast<std::uintptr_t>(pMem) - m_uFreeBlockStart;
+    Kelto_MemPoolBlock* pxBlock = m_pxFreeBlock;
+    // Inline only for the block allocation takes from: no search, and the
+    // element goes on the free list held here.
+    if (__builtin_expect(uOffset >= m_uBlockBytes || !pxBlock || !m_xElementDivider.IsMultiple(static_cast<u32>(uOffset)), 0))
     {
-        // The block allocation takes from: its address is known without a
-        // search, so the next allocation need not wait for one.
-        pxBlock = m_pxFreeBlock;
-    }
-    else if (__builtin_expect(m_uNumBlocks != 0, 1))
-    {
-        const AddressEntry* pxBase = m_axByAddress;
-        for (u32 uCount = m_uNumBlocks; uCount > 1;)
-        {
-            const u32 uHalf = uCount / 2;
-            pxBase = pxBase[uHalf].m_uStart <= uMem ? pxBase + uHalf : pxBase;
-            uCount -= uHalf;
-        }
-        pxBlock = pxBase->m_pxBlock;
-        uOffset = uMem - pxBase->m_uStart;
-    }
-    // A block's storage is below 2 GiB (checked when it is made): the offset fits 32 bits.
-    if (__builtin_expect(!pxBlock || uOffset >= m_uBlockBytes || !m_xElementDivider.IsMultiple(static_cast<u32>(uOffset)), 0))
-    {
-        ReportBadRelease(pxBlock && uOffset < m_uBlockBytes ? pxBlock : nullptr);
+        DeallocateElsewhere(pMem);
         return;
     }
     u_char* pucMem = static_cast<u_char*>(pMem);
-    WriteLink(pucMem, pxBlock->m_pucFreeListHead);
-    pxBlock->m_pucFreeListHead = pucMem;
+    WriteLink(pucMem, m_pucFreeHead);
+    m_pucFreeHead = pucMem;
     --m_uNumAllocated;
-    // Rarely true (allocation fills the newest blocks first), and a branch
-    // keeps the next allocation from waiting for this release's block search.
-    if (__builtin_expect(pxBlock->m_uSerial > m_uFreeBlockSerial, 0))
-    {
-        m_pxFreeBlock = pxBlock;
-        m_uFreeBlockSerial = pxBlock->m_uSerial;
-        m_uFreeBlockStart = reinterpret_cast<std::uintptr_t>(pxBlock->m_pucStorage);
-    }
     if (__builtin_expect(--pxBlock->m_uNumAllocatedBlocks == 0, 0))
         OnBlockEmptied(pxBlock);
 }

@@ -483,8 +483,17 @@ void Kelto_NetMsg_Field::Encode(const u8* pucValue, Kelto_BitPacker& xPacker) co
         const u32 uCharBits = uWidthCode == 2 ? 16 : (uWidthCode == 1 ? 8 : 7);
         xPacker.Pack(uLength, uSTRING_LENGTH_BITS);
         xPacker.Pack(uWidthCode, uSTRING_WIDTH_BITS);
-        for (u32 u = 0; u < uLength; ++u)
-            xPacker.Pack(Load<u16>(pucValue + 2 * u), uCharBits);
+        // As many characters a step as fit in 64 bits: the same bits as one at a time.
+        const u32 uPerStep = 64 / uCharBits;
+        for (u32 u = 0; u < uLength;)
+        {
+            const u32 uEnd = uLength - u < uPerStep ? uLength : u + uPerStep;
+            u64 uGroup = 0;
+            for (u32 uChar = u; uChar < uEnd; ++uChar)
+                uGroup = (uGroup << uCharBits) | Load<u16>(pucValue + 2 * uChar);
+            xPacker.PackWide(uGroup, (uEnd - u) * uCharBits);
+            u = uEnd;
+        }
         break;
     }
     case Kelto_FieldType_Guid:
@@ -628,7 +637,19 @@ void Kelto_NetMsg_Field::Unpack(Kelto_BitUnpacker& xReader, u8* pucValue) const
         }
         const u32 uWidthCode = xReader.Unpack(uSTRING_WIDTH_BITS);
         const u32 uCharBits = uWidthCode == 2 ? 16 : (uWidthCode == 1 ? 8 : 7);
-        for (u32 u = 0; u < uLength; ++u)
+        // As many characters a step as one window shows, then the rest one at a time.
+        const u32 uPerWindow = 57 / uCharBits;
+        const u32 uMask = (1u << uCharBits) - 1u;
+        u32 u = 0;
+        for (u64 uWindow; uLength - u >= uPerWindow && xReader.PeekWindow(uPerWindow * uCharBits, uWindow);)
+        {
+            for (u32 uChar = 0; uChar < uPerWindow; ++uChar)
+                Store<u16>(pucValue + 2 * (u + uChar),
+                           static_cast<u16>((uWindow >> (64 - (uChar + 1) * uCharBits)) & uMask));
+            xReader.SkipBits(uPerWindow * uCharBits);
+            u += uPerWindow;
+        }
+        for (; u < uLength; ++u)
             Store<u16>(pucValue + 2 * u, static_cast<u16>(xReader.Unpack(uCharBits)));
         // The rest of the buffer is cleared, not only the terminator: a shorter string would
         // otherwise keep the tail of the longer one before it, and the struct would differ

@@ -52,36 +52,6 @@ void Kelto_Physics_SpatialHash::Clear()
     m_fInverseCellSize = 0.125f;
 }
 
-bool Kelto_Physics_SpatialHash::IsSizeUsable(const Kelto_Bounding_Box& xBox, float& fMaxEdge)
-{
-    const float afSize[3] = {xBox.MaxX - xBox.MinX, xBox.MaxY - xBox.MinY, xBox.MaxZ - xBox.MinZ};
-    fMaxEdge = afSize[0];
-    bool bNaN = false;
-    for (float f : afSize)
-    {
-        bNaN = bNaN || std::isnan(f);
-        if (f > fMaxEdge)
-            fMaxEdge = f;
-    }
-    // Infinite boxes fail the edge test; their size is not a number either way.
-    return !bNaN && fMaxEdge <= s_fMaxEdge;
-}
-
-bool Kelto_Physics_SpatialHash::ComputeCellRange(const Kelto_Bounding_Box& xBox, float fInverseCellSize,
-                                                 Kelto_Physics_CellRange& xOut)
-{
-    const float afMin[3] = {xBox.MinX, xBox.MinY, xBox.MinZ};
-    const float afMax[3] = {xBox.MaxX, xBox.MaxY, xBox.MaxZ};
-    for (int i = 0; i < 3; ++i)
-    {
-        xOut.m_aiMin[i] = static_cast<s32>(lrintf(afMin[i] * fInverseCellSize));
-        xOut.m_aiMax[i] = static_cast<s32>(lrintf(afMax[i] * fInverseCellSize));
-        if (xOut.m_aiMax[i] < xOut.m_aiMin[i])
-            return false;
-    }
-    return true;
-}
-
 u32 Kelto_Physics_SpatialHash::CellHash(s32 x, s32 y, s32 z)
 {
     return static_cast<u32>(x) * 7u + static_cast<u32>(y) * 503u + static_cast<u32>(z) * 24847u;
@@ -153,12 +123,21 @@ void Kelto_Physics_SpatialHash::AddRigidBody(Kelto_Physics_RigidBodyInstance* px
                             bAlreadyHere = true;
                             break;
                         }
+                        if (!bPair)
+                            continue;
                         // The first cell the two ranges share is the corner of their
                         // overlap; any other shared cell would report the pair again.
                         // Bodies whose bounds are apart would only be refused by the pairing.
-                        if (bPair && x == std::max(xRange.m_aiMin[0], e->m_aiMinCell[0]) &&
-                            y == std::max(xRange.m_aiMin[1], e->m_aiMinCell[1]) &&
-                            z == std::max(xRange.m_aiMin[2], e->m_aiMinCell[2]) && e->m_xBounds.Intersects(xBox))
+                        // Both tests go either way from one entry to the next, so they are
+                        // evaluated whole rather than branched on term by term.
+                        const bool bFirstShared = (x == std::max(xRange.m_aiMin[0], e->m_aiMinCell[0])) &
+                                                  (y == std::max(xRange.m_aiMin[1], e->m_aiMinCell[1])) &
+                                                  (z == std::max(xRange.m_aiMin[2], e->m_aiMinCell[2]));
+                        const Kelto_Bounding_Box& xHeld = e->m_xBounds;
+                        const bool bOverlap = (xHeld.MaxX >= xBox.MinX) & (xBox.MaxX >= xHeld.MinX) &
+                                              (xHeld.MaxY >= xBox.MinY) & (xBox.MaxY >= xHeld.MinY) &
+                                              (xHeld.MaxZ >= xBox.MinZ) & (xBox.MaxZ >= xHeld.MinZ);
+                        if (bFirstShared & bOverlap)
                             ReportPair(pxBody, e->m_pxBody);
                     }
                     if (bAdd && !bAlreadyHere)

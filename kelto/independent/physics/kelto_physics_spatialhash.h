@@ -7,17 +7,21 @@
 // more than 16 cells. Entries point at bodies without owning them and are
 // dropped all at once by Clear. Main thread only.
 
+#include <cmath>
 #include <memory>
 
 #include "kelto/independent/core/kelto_types.h"
 #include "kelto/independent/core/maths/kelto_bounding_box.h"
+#include "kelto/independent/core/maths/kelto_maths.h"
+#include "kelto/pc/core/kelto_platformmaths.h"
 
 class Kelto_OBB;
 class Kelto_Physics_RigidBodyInstance;
 class Kelto_Physics_BroadphaseResults;
 class Kelto_Physics_Ragdoll;
 
-struct Kelto_Physics_SpatialHashEntry
+// One cache line each: a bucket walk reads one line per entry met.
+struct alignas(64) Kelto_Physics_SpatialHashEntry
 {
     Kelto_Physics_RigidBodyInstance* m_pxBody;
     u32 m_uHash; // 0 on the two object lists
@@ -76,10 +80,11 @@ public:
     // Whether some entry (cell or list) refers to the body.
     bool Holds(const Kelto_Physics_RigidBodyInstance* pxBody) const;
 
-    static bool ComputeCellRange(const Kelto_Bounding_Box& xBox, float fInverseCellSize, Kelto_Physics_CellRange& xOut);
+    inline static bool ComputeCellRange(const Kelto_Bounding_Box& xBox, float fInverseCellSize,
+                                        Kelto_Physics_CellRange& xOut);
     static u32 CellHash(s32 x, s32 y, s32 z);
     // The largest edge of the box; false when it is too large or not a number.
-    static bool IsSizeUsable(const Kelto_Bounding_Box& xBox, float& fMaxEdge);
+    inline static bool IsSizeUsable(const Kelto_Bounding_Box& xBox, float& fMaxEdge);
 
     // Tests take the candidate pairs in place of the pairings (null: the pairings).
     static void SetPairReportFunction(Kelto_Physics_PairReportFunction pfnReport) { s_pfnPairReport = pfnReport; }
@@ -101,5 +106,48 @@ private:
 
     static Kelto_Physics_PairReportFunction s_pfnPairReport;
 };
+
+// Both run twice for every body in every sub-step, so they are inline.
+inline bool Kelto_Physics_SpatialHash::IsSizeUsable(const Kelto_Bounding_Box& xBox, float& fMaxEdge)
+{
+    const float fX = xBox.MaxX - xBox.MinX;
+    const float fY = xBox.MaxY - xBox.MinY;
+    const float fZ = xBox.MaxZ - xBox.MinZ;
+    fMaxEdge = fX;
+    if (fY > fMaxEdge)
+        fMaxEdge = fY;
+    if (fZ > fMaxEdge)
+        fMaxEdge = fZ;
+    // Infinite boxes fail the edge test; their size is not a number either way. A size that
+    // is not a number fails its own comparison with itself.
+    return fX == fX && fY == fY && fZ == fZ && fMaxEdge <= s_fMaxEdge;
+}
+
+inline bool Kelto_Physics_SpatialHash::ComputeCellRange(const Kelto_Bounding_Box& xBox, float fInverseCellSize,
+                                                        Kelto_Physics_CellRange& xOut)
+{
+    const float afMin[3] = {xBox.MinX, xBox.MinY, xBox.MinZ};
+    const float afMax[3] = {xBox.MaxX, xBox.MaxY, xBox.MaxZ};
+    for (int i = 0; i < 3; ++i)
+    {
+        const float fMin = afMin[i] * fInverseCellSize;
+        const float fMax = afMax[i] * fInverseCellSize;
+        // Rounding to nearest, ties to even, as lrintf in the default mode; cells past the
+        // int range keep lrintf's own conversion.
+        if (Kelto_Maths::Abs(fMin) < 2.0e9f && Kelto_Maths::Abs(fMax) < 2.0e9f)
+        {
+            xOut.m_aiMin[i] = Kelto_Maths::FloatToInt_Near(fMin);
+            xOut.m_aiMax[i] = Kelto_Maths::FloatToInt_Near(fMax);
+        }
+        else
+        {
+            xOut.m_aiMin[i] = static_cast<s32>(lrintf(fMin));
+            xOut.m_aiMax[i] = static_cast<s32>(lrintf(fMax));
+        }
+        if (xOut.m_aiMax[i] < xOut.m_aiMin[i])
+            return false;
+    }
+    return true;
+}
 
 #endif

@@ -3,10 +3,20 @@
 // Actors ("movement query cost"): ours moves 1,000 boxes walking at fixed velocities
 // with gravity, one movement query a frame each; the reference steps its kinematic
 // character controller (a ghost object with penetration recovery) with the same boxes
-// and velocities. The two are different algorithms, so the ratio is the cost of moving
-// an actor, not a claim about physics speed; it counts only when both end where the
-// other does: every actor's walk (horizontal distance from its start) within
-// WALK_TOLERANCE and its rise within RISE_TOLERANCE of the reference's.
+// and velocities. Every box starts 0.05 m above the highest ground under its footprint
+// (a box centred near a ridge would otherwise start inside it). The two are different
+// algorithms, so the ratio is the cost of moving an actor, not a claim about physics
+// speed; it counts only when both end where the other does: every actor's walk
+// (horizontal distance from its start) within WALK_TOLERANCE and its rise within
+// RISE_TOLERANCE of the reference's, for all but MAX_APART_SHARE of the actors. The
+// reference's controller leaves a box resting about 0.05 m inside the 0.3 slope (it only
+// recovers from deeper penetration), where ours rests on its uphill edge; sunk in, a few of
+// its boxes walking across the slope catch on the floor's triangle edges and stop short.
+// So ours is also checked against the ground truth: every box within REST_TOLERANCE of
+// where a box rests on this ground (one walking fast downhill is a little off it between
+// frames), and its walk between WALK_SHARE_MIN of the commanded distance and that
+// distance plus WALK_OVER (a slow box slides a little down the slope as it lands); the
+// reference's offset from the resting height is printed.
 // Queries: 10,000 single-pass box movement queries against its convex sweep of a box
 // shape over the triangle mesh; before timing, the fractions of the move must agree
 // within 0.01. A row whose check fails makes the program end with a non-zero status.
@@ -47,10 +57,22 @@ const float STEP = 1.0f / 90.0f;
 const float HALF_X = 0.3f, HALF_Y = 0.9f, HALF_Z = 0.3f;
 // How far one actor's end may be from the reference's, metres.
 const double WALK_TOLERANCE = 0.05;
-const double RISE_TOLERANCE = 0.05;
+const double RISE_TOLERANCE = 0.08;
+const double REST_TOLERANCE = 0.02;
+const double MAX_APART_SHARE = 0.01;
+const double WALK_SHARE_MIN = 0.95;
+const double WALK_OVER = 0.03;
 
 // Ramps of slope 0.3 up and down along x. Our world's up is -y; the reference's is +y.
 float Height(float x) { return 0.3f * std::fabs(std::fmod(x, 20.0f) - 10.0f); }
+// The highest ground under a box of half width HALF_X centred at x: an end of the
+// footprint, or a ridge (at every multiple of 20) inside it.
+float FootprintHeight(float x)
+{
+    const float fRidge = 20.0f * std::floor((x + HALF_X) / 20.0f);
+    const float fEnds = std::max(Height(x - HALF_X), Height(x + HALF_X));
+    return fRidge >= x - HALF_X ? std::max(fEnds, Height(fRidge)) : fEnds;
+}
 
 struct Query
 {
@@ -91,7 +113,7 @@ struct Scene
         for (u32 i = 0; i < NUM_ACTORS; ++i)
         {
             const float x = xRandom.Range(10.0f, 90.0f), z = xRandom.Range(5.0f, 45.0f);
-            axActorStarts.push_back(Kelto_AVector3(x, -(Height(x) + HALF_Y + 0.05f), z));
+            axActorStarts.push_back(Kelto_AVector3(x, -(FootprintHeight(x) + HALF_Y + 0.05f), z));
             axVelocities.push_back(Kelto_AVector3(xRandom.Range(-2.0f, 2.0f), 0.0f, xRandom.Range(-2.0f, 2.0f)));
         }
         for (u32 i = 0; i < NUM_QUERIES; ++i)
@@ -321,8 +343,8 @@ void BM_Actors_MovementQueryCost(benchmark::State& xState)
         });
         // Both must have walked alike: each actor's distance from its start, and how far up or down.
         double dOurWalk = 0.0, dReferenceWalk = 0.0, dOurRise = 0.0, dReferenceRise = 0.0;
-        double dWorstWalk = 0.0, dWorstRise = 0.0;
-        u32 uWorst = 0;
+        double dWorstWalk = 0.0, dWorstRise = 0.0, dWorstRest = 0.0, dReferenceRest = 0.0;
+        u32 uWorst = 0, uApart = 0, uWalkOff = 0;
         for (u32 i = 0; i < NUM_ACTORS; ++i)
         {
             const Kelto_AVector3 xStart = GetScene().axActorStarts[i];
@@ -330,11 +352,20 @@ void BM_Actors_MovementQueryCost(benchmark::State& xState)
             const btVector3 e = xReference.apxGhosts[i]->getWorldTransform().getOrigin() - ToReference(xStart);
             const double dWalk = std::sqrt(d.x * d.x + d.z * d.z), dReferenceWalkOne = std::sqrt(e.x() * e.x() + e.z() * e.z());
             const double dRise = -d.y, dReferenceRiseOne = e.y();
+            // Resting on the ground: the bottom at the highest ground under the footprint.
+            const double dRestRise = FootprintHeight(xStart.x + d.x) - (-xStart.y - HALF_Y);
+            const double dReferenceRestRise = FootprintHeight(xStart.x + e.x()) - (-xStart.y - HALF_Y);
+            dWorstRest = std::max(dWorstRest, std::fabs(dRise - dRestRise));
+            const Kelto_AVector3 v = GetScene().axVelocities[i];
+            const double dCommanded = std::sqrt(v.x * v.x + v.z * v.z) * FRAMES * STEP;
+            uWalkOff += dWalk < WALK_SHARE_MIN * dCommanded || dWalk > dCommanded + WALK_OVER;
+            dReferenceRest += dReferenceRiseOne - dReferenceRestRise;
             dOurWalk += dWalk;
             dReferenceWalk += dReferenceWalkOne;
             dOurRise += dRise;
             dReferenceRise += dReferenceRiseOne;
             const double dWalkOff = std::fabs(dWalk - dReferenceWalkOne), dRiseOff = std::fabs(dRise - dReferenceRiseOne);
+            uApart += dWalkOff > WALK_TOLERANCE || dRiseOff > RISE_TOLERANCE;
             if (dWalkOff > dWorstWalk || dRiseOff > dWorstRise)
                 uWorst = i;
             dWorstWalk = std::max(dWorstWalk, dWalkOff);
@@ -344,13 +375,18 @@ void BM_Actors_MovementQueryCost(benchmark::State& xState)
                     "walk %.3f m, rise %.3f m (actor %u)\n",
                     dOurWalk / NUM_ACTORS, dReferenceWalk / NUM_ACTORS, dOurRise / NUM_ACTORS,
                     dReferenceRise / NUM_ACTORS, dWorstWalk, dWorstRise, uWorst);
+        std::printf("actors: %u of %u end apart from the reference's; ours rest on the ground within %.3f m (the "
+                    "reference's %.3f m from it on average), %u walk other than commanded\n",
+                    uApart, NUM_ACTORS, dWorstRest, dReferenceRest / NUM_ACTORS, uWalkOff);
         for (Kelto_Physics_RigidBodyInstance* p : xOurs.apxBodies)
             Kelto_Physics_RigidBodyInstance::Destroy(p->GetHandle());
-        if (dWorstWalk > WALK_TOLERANCE || dWorstRise > RISE_TOLERANCE)
+        if (uApart > MAX_APART_SHARE * NUM_ACTORS || dWorstRest > REST_TOLERANCE || uWalkOff > 0)
         {
-            Kelto_BenchCheckFailed(xState, "actors end apart: walk off by %.3f m (tolerance %.2f), rise by %.3f m "
-                                           "(tolerance %.2f)",
-                                   dWorstWalk, WALK_TOLERANCE, dWorstRise, RISE_TOLERANCE);
+            Kelto_BenchCheckFailed(xState, "actors end apart: %u beyond walk %.2f m or rise %.2f m of the reference "
+                                           "(at most %.0f), ours %.3f m off the ground (tolerance %.2f), %u walk "
+                                           "other than commanded",
+                                   uApart, WALK_TOLERANCE, RISE_TOLERANCE, MAX_APART_SHARE * NUM_ACTORS, dWorstRest,
+                                   REST_TOLERANCE, uWalkOff);
             return;
         }
     }

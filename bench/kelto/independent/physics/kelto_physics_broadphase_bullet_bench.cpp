@@ -6,8 +6,9 @@
 // candidate through the pairing stage (Kelto_Physics_Pairing::Create: the filters, the
 // overlap test, the lookup or creation of the pairing record and the island link), each box
 // left alone given its own island, and the pairings not met again dropped. The step counter
-// is not ours to move, so before each step every pairing is marked as last met a step ago (a
-// walk of the pairing list the real step does not make; it counts against us).
+// is not ours to move, so before each step every pairing is marked as last met a step ago: a
+// walk of the pairing list the real step does not make (it moves the counter instead), so it
+// is not timed.
 // The reference per step: setAabb of every box, then calculateOverlappingPairs (its pair
 // cache's filtering, merging and removal of pairs that parted).
 // Before timing, both must give the same overlapping pairs at every step of the fall (ours:
@@ -146,10 +147,15 @@ struct Scene
             apxOurs[i]->m_xBounds = BoxAtStep(i, uStep);
     }
 
-    void OurStep()
+    // What moving the step counter would do: every pairing was last met before this step.
+    void AgePairings()
     {
         const u32 uNow = Kelto_Physics_System::GetStepNumber();
         Kelto_Physics_PairingList::ForEach([uNow](Kelto_Physics_Pairing* p) { p->m_uLastStep = uNow - 1; });
+    }
+
+    void OurStep()
+    {
         for (Kelto_Physics_RigidBodyInstance* p : apxOurs)
             p->m_pxIsland = nullptr;
         Kelto_Physics_Island::ResetAll();
@@ -214,6 +220,7 @@ struct Scene
         for (uStep = 0; uStep < NUM_STEPS; ++uStep)
         {
             Move();
+            AgePairings();
             OurStep();
             ReferenceStep();
             if (s_xDynamicSpatialHash.GetNumEntries() >= Kelto_Physics_SpatialHash::s_uMaxEntries)
@@ -281,6 +288,7 @@ void BM_Broadphase_RatioToReference(benchmark::State& xState)
     {
         xScene.uStep = (xScene.uStep + 1) % NUM_STEPS;
         xScene.Move();
+        xScene.AgePairings();
         dOurs += Seconds([&] { xScene.OurStep(); });
         dReference += Seconds([&] { xScene.ReferenceStep(); });
     }

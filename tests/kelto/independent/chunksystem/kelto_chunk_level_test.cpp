@@ -147,10 +147,16 @@ TEST_F(GeneratedLevelTest, EachLevelHasItsEnvironmentFloorStartPositionsAndEntit
             // The level-logic trigger exported with an old trigger part says so once per old field,
             // and an anchor point of an old version says so once.
             // A static message the game has no class for says so when it carries a payload.
-            // With the physical objects come the squads, of which a second default german one says so,
-            // and the squads' actors, which say nothing.
-            EXPECT_EQ(xCapture.Count(), (rxLevel.bLocationNodes ? 6u : 5u) + (rxLevel.bPhysicalObjects ? 2u : 0u))
+            // With the physical objects come the squads, of which a second default german one says so, the
+            // turrets, whose collision box (which the actor handlers will bring) is missing, and the tank,
+            // which finds neither its blueprint (whose chunk the level file does not hold) nor a collision
+            // descriptor.
+            EXPECT_EQ(xCapture.Count(), (rxLevel.bLocationNodes ? 6u : 5u) + (rxLevel.bPhysicalObjects ? 6u : 0u))
                 << xCapture.Text();
+            if (rxLevel.bPhysicalObjects)
+            {
+                EXPECT_TRUE(xCapture.Has("Actor has no default collision object, physics won't be set up"));
+            }
             EXPECT_TRUE(xCapture.Has("This level contains old trigger entities."));
             for (u32 uGuid : {TALMOR_LEVELDATA_ONCE_TRIGGER_GUID, TALMOR_LEVELDATA_COUNTING_TRIGGER_GUID,
                               TALMOR_LEVELDATA_COUNTED_TRIGGER_GUID, TALMOR_LEVELDATA_OLD_TRIGGER_GUID,
@@ -174,6 +180,10 @@ TEST_F(GeneratedLevelTest, EachLevelHasItsEnvironmentFloorStartPositionsAndEntit
             for (u32 uGuid : {TALMOR_LEVELDATA_DEFAULT_SQUAD_GUID, TALMOR_LEVELDATA_SECOND_DEFAULT_SQUAD_GUID,
                               TALMOR_LEVELDATA_SQUAD_GUID})
                 EXPECT_NE(Kelto_Entity_System::FindServerEntity(uGuid, false), nullptr) << uGuid;
+            EXPECT_TRUE(xCapture.Has("unable to get turret collision box details"));
+            for (u32 uGuid : {TALMOR_LEVELDATA_TURRET_GUID, TALMOR_LEVELDATA_INACTIVE_TURRET_GUID})
+                EXPECT_NE(Talmor_ServerEntity_Turret::FindByGUID(uGuid), nullptr) << uGuid;
+            EXPECT_NE(Kelto_Entity_System::FindServerEntity(TALMOR_LEVELDATA_TURRET_SQUAD_GUID, false), nullptr);
             // The squads' actors stand active where they were placed, AI of their allegiances and
             // in no squad until the triggers ask for them.
             const struct

@@ -7,6 +7,7 @@
 
 #include "kelto/independent/core/kelto_bitpacker.h"
 #include "kelto/independent/core/maths/kelto_vector.h"
+#include "support/kelto_test_asserts.h"
 
 namespace
 {
@@ -101,6 +102,104 @@ TEST(KeltoBitPacker, WordAndBytePathsGiveTheBitByBitStream)
             ASSERT_EQ(xUnpacker.Unpack(f.uBits), f.uValue) << uSize << " " << f.uBits;
         EXPECT_EQ(xUnpacker.GetNumBitsRemaining(), aucData.size() * 8 - uBit);
     }
+}
+
+// A field of up to 64 bits is the stream of its upper and lower parts; a window shows
+// the next bits without reading them, and only where a whole word can be read.
+TEST(KeltoBitPacker, WideFieldsAndWindowsFollowTheBitByBitStream)
+{
+    std::mt19937_64 xRandom(7);
+    for (u32 uSize : {3u, 11u, 24u, 200u})
+    {
+        struct Field { u64 uValue; u32 uBits; };
+        std::vector<Field> axFields;
+        std::vector<u8> aucExpected(uSize, 0);
+        u32 uBit = 0;
+        for (;;)
+        {
+            const u32 uBits = 1 + static_cast<u32>(xRandom() % 64);
+            if (uBit + uBits > uSize * 8)
+                break;
+            const u64 uValue = xRandom() & (uBits == 64 ? ~0ull : ((1ull << uBits) - 1));
+            axFields.push_back({uValue, uBits});
+            for (u32 b = uBits; b-- > 0; ++uBit)
+                if ((uValue >> b) & 1)
+                    aucExpected[uBit / 8] |= static_cast<u8>(0x80 >> (uBit % 8));
+        }
+        Kelto_BitPacker xPacker(uSize);
+        for (const Field& f : axFields)
+            xPacker.PackWide(f.uValue, f.uBits);
+        aucExpected.resize(xPacker.GetPackedLength());
+        ASSERT_EQ(Bytes(xPacker), aucExpected) << uSize;
+
+        std::vector<u8> aucData(aucExpected);
+        Kelto_BitUnpacker xUnpacker(aucData.data(), static_cast<u32>(aucData.size()));
+        for (const Field& f : axFields)
+        {
+            const u32 uBefore = xUnpacker.GetNumBitsRemaining();
+            const u32 uByte = xUnpacker.GetNextBit() / 8;
+            u64 uWindow = 0;
+            const bool bWindow = xUnpacker.PeekWindow(f.uBits, uWindow);
+            // A window needs the field's bits in the stream and a whole word from the read byte.
+            EXPECT_EQ(bWindow, f.uBits <= 57 && f.uBits <= uBefore && aucData.size() - uByte >= 8) << uSize;
+            EXPECT_EQ(xUnpacker.GetNumBitsRemaining(), uBefore);
+            if (bWindow)
+            {
+                ASSERT_EQ(uWindow >> (64 - f.uBits), f.uValue) << uSize << " " << f.uBits;
+                xUnpacker.SkipBits(f.uBits);
+            }
+            else
+            {
+                u64 uValue = f.uBits > 32 ? static_cast<u64>(xUnpacker.Unpack(f.uBits - 32)) << 32 : 0;
+                uValue |= xUnpacker.Unpack(f.uBits > 32 ? 32 : f.uBits);
+                ASSERT_EQ(uValue, f.uValue) << uSize << " " << f.uBits;
+            }
+            EXPECT_EQ(xUnpacker.GetNumBitsRemaining(), uBefore - f.uBits);
+        }
+    }
+    // Too wide a value for its width is refused as its parts are, with the report.
+    Kelto_TestAssertCapture xCapture;
+    Kelto_BitPacker xPacker(64);
+    xPacker.PackWide(0x1FFull << 33, 40);
+    EXPECT_TRUE(xCapture.Has("value out of range"));
+}
+
+// Fields that take the checked path in the middle of a stream (a value too wide for
+// its width, reported and cut to its low bits; a skipped and patched header byte)
+// leave the word path to go on from the bits they wrote.
+TEST(KeltoBitPacker, TheWordPathGoesOnAfterTheCheckedPath)
+{
+    Kelto_TestAssertCapture xCapture;
+    for (u32 uLead = 0; uLead < 16; ++uLead)
+    {
+        Kelto_BitPacker xPacker(64);
+        xPacker.SkipBytes(1);
+        std::vector<bool> abExpected(8, false);
+        auto Expect = [&abExpected](u64 uValue, u32 uBits)
+        {
+            for (u32 b = uBits; b-- > 0;)
+                abExpected.push_back(((uValue >> b) & 1) != 0);
+        };
+        xPacker.Pack(0x5A5Au & ((1u << uLead) - 1u), uLead); // 0 bits takes the checked path too
+        Expect(0x5A5Au & ((1u << uLead) - 1u), uLead);
+        xPacker.Pack(0x1Du, 3); // too wide: reported, its low 3 bits sent
+        Expect(0x5u, 3);
+        xPacker.Pack(0x2Bu, 6);
+        Expect(0x2Bu, 6);
+        xPacker.PackWide(0x123456789ABull, 41);
+        Expect(0x123456789ABull, 41);
+        xPacker.SetByte(0, 0xC3);
+        xPacker.PackFitted(0x7Fu, 7);
+        Expect(0x7Fu, 7);
+        for (u32 b = 0; b < 8; ++b)
+            abExpected[b] = ((0xC3 >> (7 - b)) & 1) != 0;
+        std::vector<u8> aucExpected((abExpected.size() + 7) / 8, 0);
+        for (u32 b = 0; b < abExpected.size(); ++b)
+            if (abExpected[b])
+                aucExpected[b / 8] |= static_cast<u8>(0x80 >> (b % 8));
+        EXPECT_EQ(Bytes(xPacker), aucExpected) << uLead;
+    }
+    EXPECT_TRUE(xCapture.Has("value out of range"));
 }
 
 TEST(KeltoBitPacker, RoomForBitsAndBytes)

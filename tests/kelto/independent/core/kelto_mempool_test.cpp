@@ -234,6 +234,48 @@ TEST(Kelto_MemPool, AllocationTakesFromTheNewestBlockWithRoom)
     }
 }
 
+// The walk visits exactly the elements out, however recently they were taken
+// from or returned to the block allocation takes from, and the pool goes on
+// correctly after a walk.
+TEST(Kelto_MemPool, WalkVisitsExactlyTheElementsOut)
+{
+    Kelto_MemPool xPool(3, 24, __FILE__, __LINE__, Kelto_MemPool::OPTION_KEEP_SPARE_BLOCK);
+    std::set<void*> xOut;
+    auto Take = [&]() { xOut.insert(xPool.Allocate()); };
+    auto Give = [&](void* p) {
+        xOut.erase(p);
+        xPool.Deallocate(p);
+    };
+    auto Walked = [&]() {
+        std::set<void*> xSeen;
+        xPool.ForEachAllocated(
+            [](void* p, void* pContext) { static_cast<std::set<void*>*>(pContext)->insert(p); }, &xSeen);
+        return xSeen;
+    };
+    std::vector<void*> ap;
+    for (int i = 0; i < 7; ++i)
+        ap.push_back(xPool.Allocate()); // blocks {0, 1, 2}, {3, 4, 5}, newest {6}
+    xOut.insert(ap.begin(), ap.end());
+    EXPECT_EQ(xOut, Walked());
+    Give(ap[6]); // into the block allocation takes from
+    Give(ap[1]); // into an older block
+    Take();
+    EXPECT_EQ(xOut, Walked());
+    Give(ap[4]);
+    Give(ap[5]);
+    Take();
+    Take();
+    Take();
+    EXPECT_EQ(xOut, Walked());
+    EXPECT_EQ(3u, xPool.GetNumBlocks());
+    for (void* p : std::set<void*>(xOut))
+    {
+        Give(p);
+        EXPECT_EQ(xOut, Walked());
+    }
+    EXPECT_TRUE(xPool.IsEmpty());
+}
+
 TEST(Kelto_MemPool, ManyThreadsGetDistinctElements)
 {
     Kelto_MemPool xPool(16, sizeof(void*) * 2, __FILE__, __LINE__);
@@ -383,4 +425,49 @@ TEST(Kelto_HandleMemPool, IterationOrderAndFreeingDuringIteration)
     xEmpty.GetIterator(xIt);
     xIt.First();
     EXPECT_TRUE(xIt.IsFinished());
+}
+// A release finds its block from the element's address alone, whatever the
+// block shape: storage that fills its window exactly, and storage that leaves
+// a tail in it (a pointer there belongs to no element). Many blocks in a small
+// table make slots collide, and blocks leaving in random order move others in
+// the table; every element must still return to its own block.
+TEST(Kelto_MemPool, ReleasesFindTheirBlockByAddress)
+{
+    struct Case
+    {
+        u32 uPerBlock;
+        u32 uSize;
+    };
+    for (const Case& xCase : {Case{2, 32}, Case{3, 40}, Case{1, 24}, Case{150, 176}})
+    {
+        SCOPED_TRACE(xCase.uPerBlock * 1000 + xCase.uSize);
+        Kelto_MemPool xPool(xCase.uPerBlock, xCase.uSize, __FILE__, __LINE__);
+        const u32 uBlocks = 60;
+        std::vector<u_char*> apucElements;
+        for (u32 i = 0; i < uBlocks * xCase.uPerBlock; ++i)
+            apucElements.push_back(static_cast<u_char*>(xPool.Allocate()));
+        ASSERT_EQ(uBlocks, xPool.GetNumBlocks());
+        const u32 uBytes = xCase.uSize * xCase.uPerBlock;
+        if ((uBytes & (uBytes - 1)) != 0) // past the storage, in the tail of its window
+        {
+            Kelto_TestAssertCapture xReports;
+            xPool.Deallocate(apucElements[0] + uBytes);
+            EXPECT_TRUE(xReports.Has("Element not found in memory pool!"));
+        }
+        {
+            Kelto_TestAssertCapture xReports;
+            xPool.Deallocate(apucElements[1] + 8);
+            EXPECT_TRUE(xReports.Has("Pointer not on element boundary!"));
+        }
+        std::shuffle(apucElements.begin(), apucElements.end(), std::mt19937(xCase.uSize));
+        for (size_t i = 0; i < apucElements.size(); ++i)
+        {
+            // Write over each element as it goes: a release counted against
+            // another block frees that block early and ASan sees the write.
+            for (size_t j = i; j < apucElements.size(); j += 17)
+                apucElements[j][0] = 1;
+            xPool.Deallocate(apucElements[i]);
+        }
+        EXPECT_TRUE(xPool.IsEmpty());
+    }
 }

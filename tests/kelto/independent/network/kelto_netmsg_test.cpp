@@ -280,6 +280,58 @@ TEST_F(NetMsgRegistration, FieldsRoundTripAndTakeTheirWireWidths)
     EXPECT_TRUE(xQuatOut.ApproximatelyEquals(xQuat, 1.0e-4f));
 }
 
+// Long strings go out several characters a step and are read back from windows, with
+// the last characters read one at a time near the end of the data: the bits must be
+// those of one character at a time, at every length and width.
+TEST_F(NetMsgRegistration, LongStringsTakeTheBitsOfOneCharacterAtATime)
+{
+    Kelto_NetMsg* px = new Kelto_NetMsg;
+    px->BeginRegistration(0x7100, 0, 1, 128);
+    px->RegisterField_UnicodeString("s", Kelto_FieldType_UnicodeString, 0, 64, Kelto_Threshold_AnyChange);
+    px->EndRegistration();
+    const Kelto_NetMsg_Field& xField = *px->GetField(0);
+    struct Width
+    {
+        u16 usHighest;
+        u32 uCode;
+        u32 uCharBits;
+    };
+    const Width axWidths[] = {{0x7F, 0, 7}, {0xFF, 1, 8}, {0xFFFF, 2, 16}};
+    for (const Width& xWidth : axWidths)
+        for (u32 uLength : {0u, 1u, 3u, 4u, 5u, 7u, 8u, 9u, 10u, 17u, 18u, 31u, 63u})
+        {
+            u16 ausIn[64] = {};
+            for (u32 u = 0; u < uLength; ++u)
+                ausIn[u] = static_cast<u16>(u == 0 ? xWidth.usHighest : 1 + (u * 37u) % xWidth.usHighest);
+            Kelto_BitPacker xExpected(256);
+            xExpected.Pack(uLength, 7);
+            // An empty string has no character to widen it.
+            xExpected.Pack(uLength ? xWidth.uCode : 0u, 2);
+            for (u32 u = 0; u < uLength; ++u)
+                xExpected.Pack(ausIn[u], xWidth.uCharBits);
+            u32 uExpected = 0;
+            const u8* pucExpected = xExpected.GetPackedData(uExpected);
+
+            Kelto_BitPacker xPacker(256);
+            xField.Pack(reinterpret_cast<const u8*>(ausIn), xPacker);
+            u32 uLengthOut = 0;
+            const u8* pucData = xPacker.GetPackedData(uLengthOut);
+            ASSERT_EQ(xPacker.GetNumBitsWritten(), xExpected.GetNumBitsWritten()) << uLength;
+            EXPECT_EQ(std::memcmp(pucData, pucExpected, uExpected), 0) << xWidth.uCharBits << " bits, " << uLength;
+
+            // Read from data that ends where the string does, and from data with room after it.
+            for (u32 uBytes : {uLengthOut, uLengthOut + 8})
+            {
+                u16 ausOut[64];
+                std::memset(ausOut, 0xAB, sizeof(ausOut));
+                Kelto_BitUnpacker xReader(pucData, uBytes);
+                xField.Unpack(xReader, reinterpret_cast<u8*>(ausOut));
+                EXPECT_EQ(xReader.GetNextBit(), xPacker.GetNumBitsWritten());
+                EXPECT_EQ(std::memcmp(ausOut, ausIn, sizeof(ausIn)), 0) << xWidth.uCharBits << " bits, " << uLength;
+            }
+        }
+}
+
 TEST_F(NetMsgRegistration, ChangeRulesFollowTheThresholds)
 {
     Kelto_NetMsg* px = new Kelto_NetMsg;

@@ -46,6 +46,7 @@
 #include "project/talmor/game/independent/network/talmor_server.h"
 #include "project/talmor/game/independent/network/talmor_msgids.h"
 #include "project/vesk/core/vesk_system.h"
+#include "project/talmor/game/independent/entity/physicalobject/vehicle/talmor_cliententity_vehicle.h"
 
 namespace
 {
@@ -552,10 +553,18 @@ void Talmor_Game_Core::RefreshSkeletons(const Talmor_SkeletonCandidate* axCandid
 
 void Talmor_Game_Core::UpdateActorAnimations()
 {
-    // Waiting for the actors' animation handlers and the client vehicles: the client actors' and
-    // Talmor_ClientEntity_Vehicle's class lists give the candidates and the animation system's skeleton
-    // update in mode 2 the refresh.
-    RefreshSkeletons(nullptr, 0, nullptr);
+    std::vector<Talmor_SkeletonCandidate> axCandidates;
+    Kelto_HashedList<Talmor_ClientEntity_Vehicle>& rxVehicles = Talmor_ClientEntity_Vehicle::GetList();
+    for (Kelto_HashedList_It<Talmor_ClientEntity_Vehicle> it(&rxVehicles, true); !it.IsFinished(); it.Next())
+    {
+        Talmor_ClientEntity_Vehicle* pxVehicle = it.GetCurrent();
+        // Waiting for the animation core: Kelto_Animation's frame of its last update for uLastAnimationFrame.
+        axCandidates.push_back({pxVehicle->GetGuid(), pxVehicle->IsActive(), pxVehicle->IsDestroyed(),
+                                pxVehicle->HasAnimation(), 0, pxVehicle});
+    }
+    // Waiting for the actors' animation handlers: the client actors' class list adds its candidates, and the
+    // animation system's skeleton update in mode 2 (Kelto_Animation::UpdateSkeleton()) is the refresh.
+    RefreshSkeletons(axCandidates.data(), static_cast<u32>(axCandidates.size()), nullptr);
 }
 
 u32 Talmor_Game_Core::GetAnimationSlot()

@@ -36,8 +36,20 @@
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_msg_actor_clientupdate.h"
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_serverentity_actor.h"
 #include "project/talmor/game/independent/entity/physicalobject/talmor_serverentity_physicalobject.h"
+#include "project/talmor/game/independent/entity/physicalobject/vehicle/armouredcar/talmor_clientvehicle_armouredcar.h"
+#include "project/talmor/game/independent/entity/physicalobject/vehicle/armouredcar/talmor_servervehicle_armouredcar.h"
+#include "project/talmor/game/independent/entity/physicalobject/vehicle/passengercar/talmor_clientvehicle_passengercar.h"
+#include "project/talmor/game/independent/entity/physicalobject/vehicle/passengercar/talmor_servervehicle_passengercar.h"
+#include "project/talmor/game/independent/entity/physicalobject/vehicle/talmor_msg_vehicle.h"
+#include "project/talmor/game/independent/entity/physicalobject/vehicle/truck/talmor_clientvehicle_truck.h"
+#include "project/talmor/game/independent/entity/physicalobject/vehicle/truck/talmor_servervehicle_truck.h"
 #include "project/talmor/game/independent/entity/physicalobject/trap/talmor_cliententity_trap.h"
 #include "project/talmor/game/independent/entity/physicalobject/trap/talmor_serverentity_trap.h"
+#include "project/talmor/game/independent/entity/physicalobject/turret/talmor_cliententity_turret.h"
+#include "project/talmor/game/independent/entity/physicalobject/turret/talmor_serverentity_turret.h"
+#include "project/talmor/game/independent/entity/physicalobject/vehicle/tank/talmor_clientvehicle_tank.h"
+#include "project/talmor/game/independent/entity/physicalobject/vehicle/tank/talmor_servervehicle_tank.h"
+#include "project/talmor/game/independent/entity/physicalobject/vehicle/talmor_msg_vehicle.h"
 #include "project/talmor/game/independent/entity/playerinfo/talmor_playerinfo.h"
 #include "project/talmor/game/independent/entity/squad/talmor_serverentity_squad_infantry.h"
 #include "project/talmor/game/independent/entity/triggers/talmor_cliententity_airlock.h"
@@ -93,6 +105,19 @@ void Kelto_EntityClass_Registry::Project_RegisterClasses()
                         &Talmor_Msg_Actor_ClientUpdate::RegisterUpdateMessage);
     RegisterClientClass(TALMOR_ENTITYCLASS_ACTOR, "TALMOR_ENTITYCLASS_ACTOR", nullptr,
                         &Talmor_ClientEntity_Actor::CreateFromCreateMessage, nullptr);
+    // The wheeled vehicles: their brains are made with them, their client halves come from the create message.
+    RegisterServerClass(TALMOR_ENTITYCLASS_TRUCK, "TALMOR_ENTITYCLASS_TRUCK", &Talmor_ServerVehicle_Truck::Create,
+                        &Talmor_Msg_Truck_ClientUpdate::Register);
+    RegisterClientClass(TALMOR_ENTITYCLASS_TRUCK, "TALMOR_ENTITYCLASS_TRUCK", nullptr, &Talmor_ClientVehicle_Truck::Create,
+                        nullptr);
+    RegisterServerClass(TALMOR_ENTITYCLASS_PASSENGERCAR, "TALMOR_ENTITYCLASS_PASSENGERCAR",
+                        &Talmor_ServerVehicle_PassengerCar::Create, &Talmor_Msg_PassengerCar_ClientUpdate::Register);
+    RegisterClientClass(TALMOR_ENTITYCLASS_PASSENGERCAR, "TALMOR_ENTITYCLASS_PASSENGERCAR", nullptr,
+                        &Talmor_ClientVehicle_PassengerCar::Create, nullptr);
+    RegisterServerClass(TALMOR_ENTITYCLASS_ARMOUREDCAR, "TALMOR_ENTITYCLASS_ARMOUREDCAR",
+                        &Talmor_ServerVehicle_ArmouredCar::Create, &Talmor_Msg_ArmouredCar_ClientUpdate::Register);
+    RegisterClientClass(TALMOR_ENTITYCLASS_ARMOUREDCAR, "TALMOR_ENTITYCLASS_ARMOUREDCAR", nullptr,
+                        &Talmor_ClientVehicle_ArmouredCar::Create, nullptr);
     RegisterServerClass(TALMOR_ENTITYCLASS_PLAYERINFO, "PlayerInfo", &Talmor_ServerEntity_PlayerInfo::CreateFromGuid,
                         &Talmor_Msg_PlayerInfo_ClientUpdate::RegisterFields);
     RegisterClientClass(TALMOR_ENTITYCLASS_PLAYERINFO, "PlayerInfo", nullptr,
@@ -148,6 +173,13 @@ void Kelto_EntityClass_Registry::Project_RegisterClasses()
     RegisterServerClass(TALMOR_ENTITYCLASS_TRIPMINE, "TripMine", &Talmor_ServerEntity_TripMine::Create, nullptr);
     RegisterClientClass(TALMOR_ENTITYCLASS_TRAP, "Trap", nullptr, &Talmor_ClientEntity_Trap::Create, nullptr);
     RegisterClientClass(TALMOR_ENTITYCLASS_TRIPMINE, "TripMine", nullptr, &Talmor_ClientEntity_TripMine::Create, nullptr);
+    // Level turrets; their clients are made from the create message.
+    RegisterServerClass(TALMOR_ENTITYCLASS_TURRET, "Turret", &Talmor_ServerEntity_Turret::Create, nullptr);
+    RegisterClientClass(TALMOR_ENTITYCLASS_TURRET, "Turret", nullptr, &Talmor_ClientEntity_Turret::Create, nullptr);
+    // Level tanks: their client copies come from the create message.
+    RegisterServerClass(TALMOR_ENTITYCLASS_TANK, "Tank", &Talmor_ServerVehicle_Tank::Create,
+                        &Talmor_Msg_Tank_ClientUpdate::Register);
+    RegisterClientClass(TALMOR_ENTITYCLASS_TANK, "Tank", nullptr, &Talmor_ClientVehicle_Tank::Create, nullptr);
     // The level's wind, the players' ghost images (a client's copy comes from the first update) and the
     // HUD's ammunition markers.
     RegisterServerClass(TALMOR_ENTITYCLASS_GHOSTIMAGE, "GhostImage", &Talmor_ServerEntity_GhostImage::Create,

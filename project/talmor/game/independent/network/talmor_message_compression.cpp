@@ -1,6 +1,7 @@
 #include "project/talmor/game/independent/network/talmor_message_compression.h"
 
 #include <cmath>
+#include <cstring>
 
 #include "kelto/independent/blueprint/kelto_blueprint.h"
 #include "kelto/independent/blueprint/kelto_blueprint_system.h"
@@ -40,7 +41,8 @@ struct FloatClass
     u32 uFractionBits;
 };
 const FloatClass s_axFloatClasses[4] = {{1.0f, 0, 10}, {16.0f, 4, 8}, {512.0f, 9, 6}, {0.0f, 16, 4}};
-
+// Per class: the fixed-point word's width (integer, fraction, sign).
+const u32 s_auFloatWordBits[4] = {11, 13, 16, 21};
 const u32 uUNIT_INTEGER_BITS = 1;
 const u32 uUNIT_FRACTION_BITS = 6;
 const u32 uMEDIUM_INTEGER_BITS = 2;
@@ -49,6 +51,30 @@ const u32 uDAMAGE_INTEGER_BITS = 10;
 const u32 uDAMAGE_FRACTION_BITS = 5;
 const u32 uWEAPON_BITS = 3;
 const float fLOOKAT_MARGIN = 0.1f;
+
+// The word PackFixedPoint makes, without its reports, for a value whose integer part is
+// in range; false for any other value (and NaN), which takes PackFixedPoint and its reports.
+inline bool AnyWidthFixedPointWord(float fValue, float fIntegerLimit, float fScale, u32& ruWord)
+{
+    const float fMagnitude = Kelto_Maths::Abs(fValue);
+    if (!(fMagnitude < fIntegerLimit))
+        return false;
+    ruWord = (static_cast<u32>(fMagnitude * fScale) << 1) | (fValue < 0.0f ? 1u : 0u);
+    return true;
+}
+
+// UnpackFixedPoint for words of fewer than 25 bits, negated through the sign bit: signs
+// come mixed, so a branch on them is a guess.
+inline float AnyWidthFixedPointValue(u32 uWord, float fUnscale)
+{
+    const float fMagnitude = static_cast<float>(uWord >> 1) * fUnscale;
+    u32 uBits;
+    std::memcpy(&uBits, &fMagnitude, sizeof(uBits));
+    uBits |= uWord << 31;
+    float fValue;
+    std::memcpy(&fValue, &uBits, sizeof(fValue));
+    return fValue;
+}
 } // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -181,12 +207,18 @@ void Talmor_MessageCompression::PackFixedPointField(Kelto_BitPacker& xPacker, fl
                                                     u32 uFractionBits)
 {
     u32 uWord = 0;
-    PackFixedPoint(fValue, uIntegerBits, uFractionBits, uWord);
+    if (uIntegerBits + uFractionBits >= 24 ||
+        !AnyWidthFixedPointWord(fValue, static_cast<float>(1u << uIntegerBits),
+                                static_cast<float>(1u << uFractionBits), uWord))
+        PackFixedPoint(fValue, uIntegerBits, uFractionBits, uWord);
     xPacker.Pack(uWord, uIntegerBits + uFractionBits + 1);
 }
 
 float Talmor_MessageCompression::UnpackFixedPointField(Kelto_BitUnpacker& xReader, u32 uIntegerBits, u32 uFractionBits)
 {
+    if (uIntegerBits + uFractionBits < 24)
+        return AnyWidthFixedPointValue(xReader.Unpack(uIntegerBits + uFractionBits + 1),
+                                       1.0f / static_cast<float>(1u << uFractionBits));
     return UnpackFixedPoint(xReader.Unpack(uIntegerBits + uFractionBits + 1), uFractionBits);
 }
 
@@ -245,7 +277,7 @@ s32 Talmor_MessageCompression::UnpackIntPlusOne(Kelto_BitUnpacker& xReader)
     return static_cast<s32>(xReader.Unpack(16)) - 1;
 }
 
-void Talmor_MessageCompression::PackGuid(Kelto_BitPacker& xPacker, u32 uGuid)
+void Talmor_MessageCompression::PackGuidByField(Kelto_BitPacker& xPacker, u32 uGuid)
 {
     PackBool(xPacker, uGuid != uGUID_NONE);
     if (uGuid == uGUID_NONE)
@@ -258,7 +290,7 @@ void Talmor_MessageCompression::PackGuid(Kelto_BitPacker& xPacker, u32 uGuid)
     xPacker.Pack(uGuid & auGUID_CLASS_LIMIT[uClass], auGUID_CLASS_BITS[uClass]);
 }
 
-u32 Talmor_MessageCompression::UnpackGuid(Kelto_BitUnpacker& xReader)
+u32 Talmor_MessageCompression::UnpackGuidByField(Kelto_BitUnpacker& xReader)
 {
     if (!UnpackBool(xReader))
         return uGUID_NONE;
@@ -322,7 +354,26 @@ u32 Talmor_MessageCompression::GetFlagValue(u32 uIndex) { return uIndex < NUM_FL
 // ---------------------------------------------------------------------------------------------
 // Floats and vectors
 
-void Talmor_MessageCompression::PackFloat(Kelto_BitPacker& xPacker, float fValue)
+namespace
+{
+template <u32 INTEGER_BITS, u32 FRACTION_BITS> void PackFixedPointByField(Kelto_BitPacker& xPacker, float fValue)
+{
+    u32 uWord = 0;
+    if (!AnyWidthFixedPointWord(fValue, static_cast<float>(1u << INTEGER_BITS), static_cast<float>(1u << FRACTION_BITS),
+                                uWord))
+        Talmor_MessageCompression::PackFixedPoint(fValue, INTEGER_BITS, FRACTION_BITS, uWord);
+    xPacker.Pack(uWord, INTEGER_BITS + FRACTION_BITS + 1);
+}
+
+template <u32 INTEGER_BITS, u32 FRACTION_BITS> float UnpackFixedPointByField(Kelto_BitUnpacker& xReader)
+{
+    return AnyWidthFixedPointValue(xReader.Unpack(INTEGER_BITS + FRACTION_BITS + 1),
+                                   1.0f / static_cast<float>(1u << FRACTION_BITS));
+}
+
+} // namespace
+
+void Talmor_MessageCompression::PackFloatByField(Kelto_BitPacker& xPacker, float fValue)
 {
     const float fMagnitude = Kelto_Maths::Abs(fValue);
     KELTO_ASSERTF(Kelto_Maths::Abs(fValue) <= GetMaxFloat(),
@@ -331,13 +382,50 @@ void Talmor_MessageCompression::PackFloat(Kelto_BitPacker& xPacker, float fValue
     while (uClass < 3 && !(fMagnitude < s_axFloatClasses[uClass].fLimit))
         ++uClass;
     xPacker.Pack(uClass, 2);
-    PackFixedPointField(xPacker, fValue, s_axFloatClasses[uClass].uIntegerBits, s_axFloatClasses[uClass].uFractionBits);
+    u32 uWord = 0;
+    PackFixedPoint(fValue, s_axFloatClasses[uClass].uIntegerBits, s_axFloatClasses[uClass].uFractionBits, uWord);
+    xPacker.Pack(uWord, s_auFloatWordBits[uClass]);
 }
 
-float Talmor_MessageCompression::UnpackFloat(Kelto_BitUnpacker& xReader)
+float Talmor_MessageCompression::UnpackFloatByField(Kelto_BitUnpacker& xReader)
 {
-    const FloatClass& xClass = s_axFloatClasses[xReader.Unpack(2) & 3];
-    return UnpackFixedPointField(xReader, xClass.uIntegerBits, xClass.uFractionBits);
+    const u32 uClass = xReader.Unpack(2) & 3;
+    return AnyWidthFixedPointValue(xReader.Unpack(s_auFloatWordBits[uClass]), s_afFloatUnscale[uClass]);
+}
+
+void Talmor_MessageCompression::PackPositionByField(Kelto_BitPacker& xPacker, const Kelto_Vector_3& xValue)
+{
+    PackFixedPointByField<POSITION_INTEGER_BITS_X, POSITION_FRACTION_BITS>(xPacker, xValue.x);
+    PackFixedPointByField<POSITION_INTEGER_BITS_Y, POSITION_FRACTION_BITS>(xPacker, xValue.y);
+    PackFixedPointByField<POSITION_INTEGER_BITS_Z, POSITION_FRACTION_BITS>(xPacker, xValue.z);
+}
+
+void Talmor_MessageCompression::UnpackPositionByField(Kelto_BitUnpacker& xReader, Kelto_Vector_3& xValue)
+{
+    xValue.x = UnpackFixedPointByField<POSITION_INTEGER_BITS_X, POSITION_FRACTION_BITS>(xReader);
+    xValue.y = UnpackFixedPointByField<POSITION_INTEGER_BITS_Y, POSITION_FRACTION_BITS>(xReader);
+    xValue.z = UnpackFixedPointByField<POSITION_INTEGER_BITS_Z, POSITION_FRACTION_BITS>(xReader);
+}
+
+void Talmor_MessageCompression::PackUnitVectorByField(Kelto_BitPacker& xPacker, const Kelto_Vector_3& xValue)
+{
+    KELTO_ASSERTF(Kelto_Maths::Abs(xValue.MagnitudeSquared() - 1.0f) < 1e-4f, "PackUnitVector: Vector must be normalised");
+    KELTO_ASSERTF(Kelto_Maths::Abs(xValue.x) < 1.05f,
+                  "PackUnitVector: You have set too large a vector.x in a unit vector, this isn't unit or less.");
+    KELTO_ASSERTF(Kelto_Maths::Abs(xValue.y) < 1.05f,
+                  "PackUnitVector: You have set too large a vectore.y in a unit vector, this isn't unit or less.");
+    KELTO_ASSERTF(Kelto_Maths::Abs(xValue.z) < 1.05f,
+                  "PackUnitVector: You have set too large a vector.z in a unit vector, this isn't unit or less.");
+    PackFixedPointByField<uUNIT_INTEGER_BITS, uUNIT_FRACTION_BITS>(xPacker, xValue.x);
+    PackFixedPointByField<uUNIT_INTEGER_BITS, uUNIT_FRACTION_BITS>(xPacker, xValue.y);
+    PackBool(xPacker, xValue.z >= 0.0f);
+}
+
+float Talmor_MessageCompression::UnpackUnitVectorByField(Kelto_BitUnpacker& xReader, Kelto_Vector_3& xValue)
+{
+    xValue.x = UnpackFixedPointByField<uUNIT_INTEGER_BITS, uUNIT_FRACTION_BITS>(xReader);
+    xValue.y = UnpackFixedPointByField<uUNIT_INTEGER_BITS, uUNIT_FRACTION_BITS>(xReader);
+    return UnpackBool(xReader) ? 1.0f : -1.0f;
 }
 
 void Talmor_MessageCompression::PackOptionalFloat(Kelto_BitPacker& xPacker, float fValue)
@@ -383,43 +471,6 @@ void Talmor_MessageCompression::UnpackQuat(Kelto_BitUnpacker& xReader, Kelto_Qua
     xValue.z = UnpackFloat(xReader);
     xValue.w = UnpackFloat(xReader);
     xValue.Normalise();
-}
-
-void Talmor_MessageCompression::PackPosition(Kelto_BitPacker& xPacker, const Kelto_Vector_3& xValue)
-{
-    PackFixedPointField(xPacker, xValue.x, POSITION_INTEGER_BITS_X, POSITION_FRACTION_BITS);
-    PackFixedPointField(xPacker, xValue.y, POSITION_INTEGER_BITS_Y, POSITION_FRACTION_BITS);
-    PackFixedPointField(xPacker, xValue.z, POSITION_INTEGER_BITS_Z, POSITION_FRACTION_BITS);
-}
-
-void Talmor_MessageCompression::UnpackPosition(Kelto_BitUnpacker& xReader, Kelto_Vector_3& xValue)
-{
-    xValue.x = UnpackFixedPointField(xReader, POSITION_INTEGER_BITS_X, POSITION_FRACTION_BITS);
-    xValue.y = UnpackFixedPointField(xReader, POSITION_INTEGER_BITS_Y, POSITION_FRACTION_BITS);
-    xValue.z = UnpackFixedPointField(xReader, POSITION_INTEGER_BITS_Z, POSITION_FRACTION_BITS);
-}
-
-void Talmor_MessageCompression::PackUnitVector(Kelto_BitPacker& xPacker, const Kelto_Vector_3& xValue)
-{
-    KELTO_ASSERTF(Kelto_Maths::Abs(xValue.MagnitudeSquared() - 1.0f) < 1e-4f, "PackUnitVector: Vector must be normalised");
-    KELTO_ASSERTF(Kelto_Maths::Abs(xValue.x) < 1.05f,
-                  "PackUnitVector: You have set too large a vector.x in a unit vector, this isn't unit or less.");
-    KELTO_ASSERTF(Kelto_Maths::Abs(xValue.y) < 1.05f,
-                  "PackUnitVector: You have set too large a vectore.y in a unit vector, this isn't unit or less.");
-    KELTO_ASSERTF(Kelto_Maths::Abs(xValue.z) < 1.05f,
-                  "PackUnitVector: You have set too large a vector.z in a unit vector, this isn't unit or less.");
-    PackFixedPointField(xPacker, xValue.x, uUNIT_INTEGER_BITS, uUNIT_FRACTION_BITS);
-    PackFixedPointField(xPacker, xValue.y, uUNIT_INTEGER_BITS, uUNIT_FRACTION_BITS);
-    PackBool(xPacker, xValue.z >= 0.0f);
-}
-
-void Talmor_MessageCompression::UnpackUnitVector(Kelto_BitUnpacker& xReader, Kelto_Vector_3& xValue)
-{
-    xValue.x = UnpackFixedPointField(xReader, uUNIT_INTEGER_BITS, uUNIT_FRACTION_BITS);
-    xValue.y = UnpackFixedPointField(xReader, uUNIT_INTEGER_BITS, uUNIT_FRACTION_BITS);
-    const float fSign = UnpackBool(xReader) ? 1.0f : -1.0f;
-    const float fRest = 1.0f - xValue.x * xValue.x - xValue.y * xValue.y;
-    xValue.z = fSign * std::sqrt(fRest > 0.0f ? fRest : 0.0f);
 }
 
 void Talmor_MessageCompression::PackSmallFloat(Kelto_BitPacker& xPacker, float fValue)

@@ -7,13 +7,40 @@
 // unpack twin that reads the same bits back; both ends of a connection must
 // share the position settings and the damage-type table.
 
-#include "kelto/independent/core/kelto_types.h"
+#include <algorithm>
+#include <cmath>
+#include <cstring>
 
-class Kelto_BitPacker;
-class Kelto_BitUnpacker;
+#include "kelto/independent/core/kelto_bitpacker.h"
+#include "kelto/independent/core/kelto_types.h"
+#include "kelto/independent/core/maths/kelto_vector.h"
+
 class Kelto_Quat;
-class Kelto_Vector_3;
 class Talmor_BulletPathEntry;
+
+// What a packed float's biased exponent (up to that of 65535.0f) decides: its class (below
+// 1, 16, 512, else, with fractions of 10, 8, 6 and 4 bits) shifted to its place above the
+// fixed-point word in bits 32 to 63, the field's width (class bits and word) in bits 8 to
+// 15, and in bits 0 to 7 how far the 24-bit significand shifts right to become the word's
+// integer and fraction bits: the same truncation as scaling by 2^fraction. At most 63,
+// which leaves nothing of a significand.
+struct Talmor_MessageCompression_FloatExponents
+{
+    constexpr Talmor_MessageCompression_FloatExponents() : m_auEntries()
+    {
+        const s32 aiFractionBits[4] = {10, 8, 6, 4};
+        const u32 auWordBits[4] = {11, 13, 16, 21};
+        for (s32 iBiased = 0; iBiased < 143; ++iBiased)
+        {
+            const s32 iExponent = iBiased - 127;
+            const u32 uClass = iExponent < 0 ? 0 : (iExponent < 4 ? 1 : (iExponent < 9 ? 2 : 3));
+            const s32 iShift = 23 - aiFractionBits[uClass] - iExponent;
+            m_auEntries[iBiased] = (static_cast<u64>(uClass << auWordBits[uClass]) << 32) |
+                                   ((auWordBits[uClass] + 2) << 8) | static_cast<u32>(iShift > 63 ? 63 : iShift);
+        }
+    }
+    u64 m_auEntries[143];
+};
 
 class Talmor_MessageCompression
 {
@@ -99,8 +126,218 @@ public:
     static void ClampLookAtToRange(const Kelto_Vector_3& xFrom, Kelto_Vector_3& xTo);
 
 private:
+    static const u32 GUID_NONE = 999;
+    // Per float class: the fixed-point word's width and 2^-fraction.
+    static constexpr Talmor_MessageCompression_FloatExponents s_xFloatExponents{};
+    static constexpr float s_afFloatUnscale[4] = {1.0f / 1024.0f, 1.0f / 256.0f, 1.0f / 64.0f, 1.0f / 16.0f};
+    static const u32 FLOAT_MAX_BITS = 2 + 21;
+    static const u32 GUID_MAX_BITS = 1 + 2 + 24;
+    static const u32 UNIT_FRACTION_BITS = 6;
+    static const u32 UNIT_WORD_BITS = 1 + UNIT_FRACTION_BITS + 1;
+    static const u32 POSITION_BITS_X = POSITION_INTEGER_BITS_X + POSITION_FRACTION_BITS + 1;
+    static const u32 POSITION_BITS_Y = POSITION_INTEGER_BITS_Y + POSITION_FRACTION_BITS + 1;
+    static const u32 POSITION_BITS_Z = POSITION_INTEGER_BITS_Z + POSITION_FRACTION_BITS + 1;
+    static const u32 POSITION_BITS = POSITION_BITS_X + POSITION_BITS_Y + POSITION_BITS_Z;
+
+    // Four 8-bit entries in one word, entry uIndex (0 to 3) taken by a shift: no load.
+    static u32 ByteEntry(u32 uEntries, u32 uIndex) { return (uEntries >> (uIndex * 8)) & 0xFFu; }
+
+    // The word PackFixedPoint makes, without its reports, for a value whose integer part
+    // is in range; false for any other value (and NaN), which takes PackFixedPoint and its
+    // reports. Scaling by a power of two is exact, so truncating the scaled magnitude gives
+    // the integer and fraction fields at once.
+    template <u32 INTEGER_BITS, u32 FRACTION_BITS> static bool FastFixedPointWord(float fValue, u32& ruWord)
+    {
+        static_assert(INTEGER_BITS + FRACTION_BITS < 24, "the word must convert to a float exactly");
+        const float fMagnitude = std::fabs(fValue);
+        if (!(fMagnitude < static_cast<float>(1u << INTEGER_BITS)))
+            return false;
+        ruWord = (static_cast<u32>(fMagnitude * static_cast<float>(1u << FRACTION_BITS)) << 1) |
+                 (fValue < 0.0f ? 1u : 0u);
+        return true;
+    }
+    // UnpackFixedPoint for words of fewer than 25 bits: integer and fraction together
+    // convert exactly, and scaling by the inverse power of two is exact too.
+    // The sign goes straight into the float's sign bit: signs come mixed, and a branch on
+    // them would be mispredicted half the time.
+    static float FastFixedPointValue(u32 uWord, float fUnscale)
+    {
+        const float fMagnitude = static_cast<float>(uWord >> 1) * fUnscale;
+        u32 uBits;
+        std::memcpy(&uBits, &fMagnitude, sizeof(uBits));
+        uBits |= uWord << 31;
+        float fValue;
+        std::memcpy(&fValue, &uBits, sizeof(fValue));
+        return fValue;
+    }
+
     static void PackFixedPointField(Kelto_BitPacker& xPacker, float fValue, u32 uIntegerBits, u32 uFractionBits);
     static float UnpackFixedPointField(Kelto_BitUnpacker& xReader, u32 uIntegerBits, u32 uFractionBits);
+    // The field-by-field forms, with the range reports: values the one-field forms below do
+    // not take, and streams whose end is too near for one window.
+    [[gnu::cold]] static void PackGuidByField(Kelto_BitPacker& xPacker, u32 uGuid);
+    [[gnu::cold]] static u32 UnpackGuidByField(Kelto_BitUnpacker& xReader);
+    [[gnu::cold]] static void PackFloatByField(Kelto_BitPacker& xPacker, float fValue);
+    [[gnu::cold]] static float UnpackFloatByField(Kelto_BitUnpacker& xReader);
+    [[gnu::cold]] static void PackPositionByField(Kelto_BitPacker& xPacker, const Kelto_Vector_3& xValue);
+    [[gnu::cold]] static void UnpackPositionByField(Kelto_BitUnpacker& xReader, Kelto_Vector_3& xValue);
+    [[gnu::cold]] static void PackUnitVectorByField(Kelto_BitPacker& xPacker, const Kelto_Vector_3& xValue);
+    // x and y, and the sign of z.
+    [[gnu::cold]] static float UnpackUnitVectorByField(Kelto_BitUnpacker& xReader, Kelto_Vector_3& xValue);
 };
+
+// The fields replicated most are packed inline: one field and one window each, with the
+// out-of-line forms above taking what these do not.
+
+inline void Talmor_MessageCompression::PackGuid(Kelto_BitPacker& xPacker, u32 uGuid)
+{
+    if (uGuid >= (1u << 24))
+    {
+        PackGuidByField(xPacker, uGuid);
+        return;
+    }
+    // Present flag, class (GUIDs up to 3, 0x7FF, 0x3FFFF, 0xFFFFFF) and GUID as one field;
+    // "none" is the flag alone. Selected rather than branched on: GUIDs and "none" come mixed.
+    const u32 uClass = (uGuid > 3u ? 1u : 0u) + (uGuid > 0x7FFu ? 1u : 0u) + (uGuid > 0x3FFFFu ? 1u : 0u);
+    const u32 uBits = ByteEntry(0x18120C02u, uClass);
+    const bool bPresent = uGuid != GUID_NONE;
+    const u32 uField = (1u << (uBits + 2)) | (uClass << uBits) | uGuid;
+    xPacker.PackFitted(bPresent ? uField : 0u, bPresent ? uBits + 3 : 1u);
+}
+
+inline u32 Talmor_MessageCompression::UnpackGuid(Kelto_BitUnpacker& xReader)
+{
+    u64 uWindow;
+    if (!xReader.PeekWindow(GUID_MAX_BITS, uWindow))
+        return UnpackGuidByField(xReader);
+    // The field's width comes straight from its first three bits (flag and class), with
+    // as few steps as may be between the read and the next field's position: "none" 1
+    // bit, present 5, 15, 21 or 27. Eight byte entries, the shift being the three bits
+    // times 8.
+    const u32 uFieldBits =
+        static_cast<u32>((0x1B150F0501010101ull >> ((uWindow >> 58) & 0x38u)) & 0xFFu);
+    xReader.SkipBits(uFieldBits);
+    const u32 uBits = ByteEntry(0x18120C02u, static_cast<u32>(uWindow >> 61) & 3u);
+    const u32 uGuid = static_cast<u32>((uWindow << 3) >> (64u - uBits));
+    return (uWindow >> 63) != 0 ? uGuid : GUID_NONE;
+}
+
+inline void Talmor_MessageCompression::PackFloat(Kelto_BitPacker& xPacker, float fValue)
+{
+    u32 uBits;
+    std::memcpy(&uBits, &fValue, sizeof(uBits));
+    const u32 uMagnitude = uBits & 0x7FFFFFFFu;
+    // Values past 65535.0f (and NaN, whose bits lie above) are reported field by field.
+    if (uMagnitude > 0x477FFF00u)
+    {
+        PackFloatByField(xPacker, fValue);
+        return;
+    }
+    // The exponent's entry gives the class bits in place, the field's width and how far
+    // the 24-bit significand shifts right to become the word's integer and fraction bits.
+    const u64 uEntry = s_xFloatExponents.m_auEntries[uMagnitude >> 23];
+    const u64 uSignificand = (uMagnitude & 0x7FFFFFu) | 0x800000u;
+    // Negative and not zero: the sign bit set and any other bit too.
+    const u32 uNegative = uBits > 0x80000000u ? 1u : 0u;
+    const u32 uWord = (static_cast<u32>(uSignificand >> (uEntry & 63u)) << 1) | uNegative;
+    xPacker.PackFitted(static_cast<u32>(uEntry >> 32) | uWord, static_cast<u32>(uEntry >> 8) & 0xFFu);
+}
+
+inline float Talmor_MessageCompression::UnpackFloat(Kelto_BitUnpacker& xReader)
+{
+    u64 uWindow;
+    if (!xReader.PeekWindow(FLOAT_MAX_BITS, uWindow))
+    {
+        Kelto_BitUnpacker xCopy = xReader;
+        const float f = UnpackFloatByField(xCopy);
+        xReader = xCopy;
+        return f;
+    }
+    // The field's width (13, 15, 18 or 23 bits) from its class bits with as few steps as
+    // may be between the read and the next field's position: the shift is the class times 8.
+    xReader.SkipBits((0x17120F0Du >> ((uWindow >> 59) & 0x18u)) & 0xFFu);
+    const u32 uClass = static_cast<u32>(uWindow >> 62);
+    const u32 uBits = ByteEntry(0x15100D0Bu, uClass);
+    return FastFixedPointValue(static_cast<u32>((uWindow << 2) >> (64u - uBits)), s_afFloatUnscale[uClass]);
+}
+
+inline void Talmor_MessageCompression::PackPosition(Kelto_BitPacker& xPacker, const Kelto_Vector_3& xValue)
+{
+    // All three words as one field when every axis is in range; otherwise axis by axis
+    // with the range reports.
+    u32 uX, uY, uZ;
+    if (FastFixedPointWord<POSITION_INTEGER_BITS_X, POSITION_FRACTION_BITS>(xValue.x, uX) &&
+        FastFixedPointWord<POSITION_INTEGER_BITS_Y, POSITION_FRACTION_BITS>(xValue.y, uY) &&
+        FastFixedPointWord<POSITION_INTEGER_BITS_Z, POSITION_FRACTION_BITS>(xValue.z, uZ))
+    {
+        xPacker.PackFitted((static_cast<u64>(uX) << (POSITION_BITS_Y + POSITION_BITS_Z)) |
+                             (static_cast<u64>(uY) << POSITION_BITS_Z) | uZ,
+                         POSITION_BITS);
+        return;
+    }
+    PackPositionByField(xPacker, xValue);
+}
+
+inline void Talmor_MessageCompression::UnpackPosition(Kelto_BitUnpacker& xReader, Kelto_Vector_3& xValue)
+{
+    u64 uWindow;
+    if (!xReader.PeekWindow(POSITION_BITS, uWindow))
+    {
+        UnpackPositionByField(xReader, xValue);
+        return;
+    }
+    const float fUnscale = 1.0f / static_cast<float>(1u << POSITION_FRACTION_BITS);
+    xReader.SkipBits(POSITION_BITS);
+    xValue.x = FastFixedPointValue(static_cast<u32>(uWindow >> (64 - POSITION_BITS_X)), fUnscale);
+    xValue.y = FastFixedPointValue(
+        static_cast<u32>(uWindow >> (64 - POSITION_BITS_X - POSITION_BITS_Y)) & ((1u << POSITION_BITS_Y) - 1u),
+        fUnscale);
+    xValue.z = FastFixedPointValue(static_cast<u32>(uWindow >> (64 - POSITION_BITS)) & ((1u << POSITION_BITS_Z) - 1u),
+                                   fUnscale);
+}
+
+inline void Talmor_MessageCompression::PackUnitVector(Kelto_BitPacker& xPacker, const Kelto_Vector_3& xValue)
+{
+    // One test for the usual vector: unit length within 1e-4, every axis below 1.05 (so
+    // x and y below 2 as well); the reports' own sites only when it fails. The conditions
+    // are joined without short cuts, which would each be a branch.
+    const bool bUnit = std::fabs(xValue.MagnitudeSquared() - 1.0f) < 1e-4f;
+    const bool bSmall = (std::fabs(xValue.x) < 1.05f) & (std::fabs(xValue.y) < 1.05f) & (std::fabs(xValue.z) < 1.05f);
+    if (!(bUnit & bSmall))
+    {
+        PackUnitVectorByField(xPacker, xValue);
+        return;
+    }
+    const float fScale = static_cast<float>(1u << UNIT_FRACTION_BITS);
+    const u32 uX = (static_cast<u32>(std::fabs(xValue.x) * fScale) << 1) | (xValue.x < 0.0f ? 1u : 0u);
+    const u32 uY = (static_cast<u32>(std::fabs(xValue.y) * fScale) << 1) | (xValue.y < 0.0f ? 1u : 0u);
+    xPacker.PackFitted((uX << (UNIT_WORD_BITS + 1)) | (uY << 1) | (xValue.z >= 0.0f ? 1u : 0u),
+                       2 * UNIT_WORD_BITS + 1);
+}
+
+inline void Talmor_MessageCompression::UnpackUnitVector(Kelto_BitUnpacker& xReader, Kelto_Vector_3& xValue)
+{
+    u64 uWindow;
+    float fSign;
+    if (xReader.PeekWindow(2 * UNIT_WORD_BITS + 1, uWindow))
+    {
+        const float fUnscale = 1.0f / static_cast<float>(1u << UNIT_FRACTION_BITS);
+        xReader.SkipBits(2 * UNIT_WORD_BITS + 1);
+        xValue.x = FastFixedPointValue(static_cast<u32>(uWindow >> (64 - UNIT_WORD_BITS)), fUnscale);
+        xValue.y = FastFixedPointValue(
+            static_cast<u32>(uWindow >> (64 - 2 * UNIT_WORD_BITS)) & ((1u << UNIT_WORD_BITS) - 1u), fUnscale);
+        fSign = (uWindow >> (63 - 2 * UNIT_WORD_BITS)) & 1u ? 1.0f : -1.0f;
+    }
+    else
+        fSign = UnpackUnitVectorByField(xReader, xValue);
+    const float fRest = std::max(1.0f - xValue.x * xValue.x - xValue.y * xValue.y, 0.0f);
+    // The sign as the float's sign bit, the same as multiplying by it: z's signs come mixed.
+    const float fMagnitude = std::sqrt(fRest);
+    u32 uMagnitude, uSign;
+    std::memcpy(&uMagnitude, &fMagnitude, sizeof(uMagnitude));
+    std::memcpy(&uSign, &fSign, sizeof(uSign));
+    uMagnitude |= uSign & 0x80000000u;
+    std::memcpy(&xValue.z, &uMagnitude, sizeof(uMagnitude));
+}
 
 #endif

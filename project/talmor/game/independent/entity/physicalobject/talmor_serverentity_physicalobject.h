@@ -149,6 +149,10 @@ public:
     f32 GetDamageOverTimeRemaining() const { return m_fDamageOverTimeRemaining; }
     u32 GetDamageOverTimeSource() const { return m_uDamageOverTimeSource; }
 
+protected:
+    // The kill score the killer's player gets for this object, when the damage's source blueprint gives one.
+    void SendKillScore(const Talmor_PhysicalObject_DamageRequest& xRequest, u32 uKiller);
+
 private:
     Kelto_Vector_3 m_xVelocity;
     Kelto_Vector_3 m_xPreviousPosition;
@@ -157,7 +161,6 @@ private:
 
     // After the engine's activation or deactivation: the body follows the object's flags.
     void ApplyPhysicsActivity(bool bActive);
-    void SendKillScore(const Talmor_PhysicalObject_DamageRequest& xRequest, u32 uKiller);
     bool IsImmune();
 
     u32 m_uCollisionEffect;

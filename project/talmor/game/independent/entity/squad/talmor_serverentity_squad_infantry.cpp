@@ -291,8 +291,8 @@ void Talmor_ServerEntity_Squad_Infantry::UpdateAlertEvents()
 void Talmor_ServerEntity_Squad_Infantry::Update()
 {
     UpdateMembers();
-    // Waiting for the squad rescue and turret jobs: Talmor_ServerEntity_Squad_Infantry::UpdateRescueRequest()
-    // and Talmor_ServerEntity_Squad_Infantry::UpdateTurrets().
+    UpdateRescueRequest();
+    UpdateTurrets();
     ExpireSearchedNodes();
     UpdateAlertEvents();
     Talmor_ServerEntity_Squad::Update();
@@ -300,8 +300,8 @@ void Talmor_ServerEntity_Squad_Infantry::Update()
 
 void Talmor_ServerEntity_Squad_Infantry::AssignRolesAndTargets()
 {
-    // Waiting for the squad rescue and turret jobs: Talmor_ServerEntity_Squad_Infantry::AssignRescuer() and
-    // Talmor_ServerEntity_Squad_Infantry::AssignTurretGunner(), before the squad's own assignment.
+    AssignRescuer();
+    AssignTurretGunner();
     Talmor_ServerEntity_Squad::AssignRolesAndTargets();
 }
 
@@ -312,10 +312,10 @@ bool Talmor_ServerEntity_Squad_Infantry::HandleMessage(Kelto_Message* pxMessage)
     switch (pxMessage->GetID())
     {
     case TALMOR_MSGID_SQUAD_OR_AI_USE_TURRET:
-        // Waiting for the squad rescue and turret jobs: Talmor_ServerEntity_Squad_Infantry::HandleUseTurretMessage().
+        HandleUseTurretMessage(*pxMessage);
         return true;
     case TALMOR_MSGID_SQUAD_OR_AI_LEAVE_TURRET:
-        // Waiting for the squad rescue and turret jobs: Talmor_ServerEntity_Squad_Infantry::HandleLeaveTurretMessage().
+        HandleLeaveTurretMessage(*pxMessage);
         return true;
     default: return Talmor_ServerEntity_Squad::HandleMessage(pxMessage);
     }

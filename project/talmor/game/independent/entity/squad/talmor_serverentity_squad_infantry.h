@@ -9,6 +9,8 @@
 #include "kelto/independent/collections/kelto_collection_linkedlist.h"
 #include "project/talmor/game/independent/entity/squad/talmor_serverentity_squad.h"
 
+class Talmor_ServerEntity_Turret;
+
 static const u16 TALMOR_ENTITYCLASS_SQUAD_INFANTRY = 0x8010;
 
 // The squad's record of a turret it mans.
@@ -76,6 +78,25 @@ public:
     virtual Talmor_SquadTurretData* AllocateTurretData();
     virtual void FreeTurretData(Talmor_SquadTurretData* pxRecord);
 
+    // The rescue and turret jobs: run every frame before the squad's own update, and assigned
+    // before the ordinary roles and targets.
+    static constexpr u32 uMIN_RESCUE_SQUAD_SIZE = 3;
+    static constexpr f32 fMIN_TURRET_USE_FACTOR = 0.1f;
+    void UpdateRescueRequest();
+    void UpdateTurrets();
+    void AssignRescuer();
+    void AssignTurretGunner();
+    // The squad's record of the turret, made when missing; null when the turret does not exist or no
+    // record could be allocated.
+    Talmor_SquadTurretData* AddTurret(u32 uTurretGuid);
+    Talmor_SquadTurretData* FindTurretData(u32 uTurretGuid) const;
+    // Payloads shorter than a GUID change nothing.
+    void HandleUseTurretMessage(const Kelto_Message& rxMessage);
+    void HandleLeaveTurretMessage(const Kelto_Message& rxMessage);
+    u32 GetRescueRequestGuid() const { return m_uRescueRequestGuid; }
+    u32 GetTurretRequestGuid() const { return m_uTurretRequestGuid; }
+    u32 GetMessageTurretGuid() const { return m_uMessageTurretGuid; }
+
     bool IsNodeSearched(u32 uNodeGuid) const;
     // Drops the searched nodes older than the memory from the front of the list.
     void ExpireSearchedNodes();
@@ -125,6 +146,10 @@ private:
     // Where the default squad of the allegiance is kept; null for an unknown allegiance.
     static Talmor_ServerEntity_Squad_Infantry** DefaultSquadSlot(u32 uAllegianceHash);
     void RegisterAsDefaultSquad();
+    // The first squad target inside the turret's aim limits; null when none.
+    Talmor_SquadTarget* FindTargetInAimLimits(Talmor_ServerEntity_Turret& rxTurret) const;
+    // Whether an active, living, AI-controlled actor with a brain already asks for the turret.
+    static bool IsTurretRequested(u32 uTurretGuid);
 
     bool m_bInfantryListed;
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -200,6 +201,133 @@ TEST(MessageCompression, SmallIntegersOptionalValuesAndUnitVectors)
     MC::PackSkinElementFlags(xBad, 1);
     for (const char* sz : {"UInt too large", "Int too large", "Weapon pack error", "Skin element flags too large"})
         EXPECT_TRUE(xCapture.Has(sz)) << sz;
+}
+
+// Floats, GUIDs, positions and unit vectors go out as one field and come back from one
+// window away from the ends, field by field near them: wherever a value lies in the
+// stream, both give the bits its fields give one after the other, and the same value.
+TEST(MessageCompression, OneFieldAndFieldByFieldFormsAgreeAnywhereInTheStream)
+{
+    MC::SetPositionCompression();
+    auto BitsOf = [](u32 uValue, u32 uNumBits) {
+        std::string s;
+        for (u32 b = uNumBits; b-- > 0;)
+            s += (uValue >> b) & 1 ? '1' : '0';
+        return s;
+    };
+    auto FixedBits = [&](float f, u32 uIntegerBits, u32 uFractionBits) {
+        u32 uWord = 0;
+        MC::PackFixedPoint(f, uIntegerBits, uFractionBits, uWord);
+        return BitsOf(uWord, uIntegerBits + uFractionBits + 1);
+    };
+    struct Case
+    {
+        std::string sExpected;
+        std::function<void(Kelto_BitPacker&)> fnPack;
+        // The value read back, as the bits of its floats or its integer.
+        std::function<std::vector<u32>(Kelto_BitUnpacker&)> fnUnpack;
+        std::vector<u32> auExpected;
+    };
+    auto FloatBits = [](float f) {
+        u32 u;
+        std::memcpy(&u, &f, sizeof(u));
+        return u;
+    };
+    auto VectorBits = [&](const Kelto_Vector_3& x) {
+        return std::vector<u32>{FloatBits(x.x), FloatBits(x.y), FloatBits(x.z)};
+    };
+    std::vector<Case> axCases;
+    // Every class of float, both signs, class ends, the largest, zero and minus zero.
+    for (float f : {0.0f, -0.0f, 1e-30f, 0.5f, -0.999f, 1.0f, -15.99f, 16.0f, 300.3f, -511.999f, 512.0f, 4097.3f,
+                    -65535.0f, 65534.9f})
+    {
+        const float afLimits[3] = {1.0f, 16.0f, 512.0f};
+        u32 uClass = 0;
+        while (uClass < 3 && !(std::fabs(f) < afLimits[uClass]))
+            ++uClass;
+        const u32 auIntegerBits[4] = {0, 4, 9, 16};
+        const u32 auFractionBits[4] = {10, 8, 6, 4};
+        u32 uWord = 0;
+        MC::PackFixedPoint(f, auIntegerBits[uClass], auFractionBits[uClass], uWord);
+        axCases.push_back({BitsOf(uClass, 2) + FixedBits(f, auIntegerBits[uClass], auFractionBits[uClass]),
+                           [f](Kelto_BitPacker& p) { MC::PackFloat(p, f); },
+                           [&](Kelto_BitUnpacker& r) { return std::vector<u32>{FloatBits(MC::UnpackFloat(r))}; },
+                           {FloatBits(MC::UnpackFixedPoint(uWord, auFractionBits[uClass]))}});
+    }
+    const struct
+    {
+        u32 uGuid;
+        const char* szBits;
+    } axGuids[] = {{999, "0"}, {0, "10000"}, {3, "10011"}, {4, "101000000000100"}, {0x3FFFF, "110111111111111111111"},
+                   {0xFFFFFF, "111111111111111111111111111"}};
+    for (const auto& x : axGuids)
+        axCases.push_back({x.szBits, [&x](Kelto_BitPacker& p) { MC::PackGuid(p, x.uGuid); },
+                           [](Kelto_BitUnpacker& r) { return std::vector<u32>{MC::UnpackGuid(r)}; },
+                           {x.uGuid}});
+    for (const Kelto_Vector_3& xIn : {Kelto_Vector_3(-511.99f, 127.5f, 0.015625f), Kelto_Vector_3(0.0f, -0.0f, 511.0f),
+                                      Kelto_Vector_3(-0.01f, -127.99f, -300.3f)})
+    {
+        u32 auWords[3];
+        MC::PackFixedPoint(xIn.x, 9, 6, auWords[0]);
+        MC::PackFixedPoint(xIn.y, 7, 6, auWords[1]);
+        MC::PackFixedPoint(xIn.z, 9, 6, auWords[2]);
+        axCases.push_back({FixedBits(xIn.x, 9, 6) + FixedBits(xIn.y, 7, 6) + FixedBits(xIn.z, 9, 6),
+                           [xIn](Kelto_BitPacker& p) { MC::PackPosition(p, xIn); },
+                           [&](Kelto_BitUnpacker& r) {
+                               Kelto_Vector_3 x;
+                               MC::UnpackPosition(r, x);
+                               return VectorBits(x);
+                           },
+                           VectorBits(Kelto_Vector_3(MC::UnpackFixedPoint(auWords[0], 6),
+                                                     MC::UnpackFixedPoint(auWords[1], 6),
+                                                     MC::UnpackFixedPoint(auWords[2], 6)))});
+    }
+    for (const Kelto_Vector_3& xIn : {Kelto_Vector_3(0.6f, 0.0f, -0.8f), Kelto_Vector_3(-0.48f, 0.6f, 0.64f),
+                                      Kelto_Vector_3(0.0f, -1.0f, 0.0f)})
+    {
+        u32 uX = 0, uY = 0;
+        MC::PackFixedPoint(xIn.x, 1, 6, uX);
+        MC::PackFixedPoint(xIn.y, 1, 6, uY);
+        const float fX = MC::UnpackFixedPoint(uX, 6);
+        const float fY = MC::UnpackFixedPoint(uY, 6);
+        const float fRest = 1.0f - fX * fX - fY * fY;
+        const float fZ = (xIn.z >= 0.0f ? 1.0f : -1.0f) * std::sqrt(fRest > 0.0f ? fRest : 0.0f);
+        axCases.push_back({FixedBits(xIn.x, 1, 6) + FixedBits(xIn.y, 1, 6) + (xIn.z >= 0.0f ? "1" : "0"),
+                           [xIn](Kelto_BitPacker& p) { MC::PackUnitVector(p, xIn); },
+                           [&](Kelto_BitUnpacker& r) {
+                               Kelto_Vector_3 x;
+                               MC::UnpackUnitVector(r, x);
+                               return VectorBits(x);
+                           },
+                           VectorBits(Kelto_Vector_3(fX, fY, fZ))});
+    }
+
+    for (const Case& xCase : axCases)
+        for (u32 uFiller = 0; uFiller < 64; ++uFiller)
+        {
+            const u32 uBits = uFiller + static_cast<u32>(xCase.sExpected.size());
+            // A buffer just long enough (the byte path and field-by-field reads) and a roomy one.
+            for (u32 uSize : {(uBits + 7) / 8, 64u})
+            {
+                Kelto_BitPacker xPacker(uSize);
+                for (u32 u = 0; u < uFiller; ++u)
+                    xPacker.Pack(u & 1, 1);
+                xCase.fnPack(xPacker);
+                u32 uLength = 0;
+                const u8* puc = xPacker.GetPackedData(uLength);
+                std::string sBits;
+                for (u32 u = uFiller; u < xPacker.GetNumBitsWritten(); ++u)
+                    sBits += (puc[u / 8] >> (7 - u % 8)) & 1 ? '1' : '0';
+                ASSERT_EQ(sBits, xCase.sExpected) << uFiller << " " << uSize;
+
+                std::vector<u8> aucData(puc, puc + uSize);
+                Kelto_BitUnpacker xReader(aucData.data(), uSize);
+                for (u32 u = 0; u < uFiller; ++u)
+                    xReader.Unpack(1);
+                ASSERT_EQ(xCase.fnUnpack(xReader), xCase.auExpected) << xCase.sExpected << " " << uFiller;
+                EXPECT_EQ(xReader.GetNextBit(), uBits);
+            }
+        }
 }
 
 TEST(MessageCompression, FlagValuesRoundTripAndAnIndexPastTheTableYieldsZero)

@@ -482,6 +482,8 @@ public:
     Talmor_ActorCarriedState GetCarriedState() const { return m_eCarriedState; }
     bool IsInVehicle() const { return (m_uVehiclePassengerFlags & ((1u << NUM_PASSENGER_BITS) - 1)) != 0; }
     void SetVehiclePassengerFlags(u32 uFlags) { m_uVehiclePassengerFlags = uFlags; }
+    // Truck seat i (0 to 7) is bit 1 + i of the replicated seat bits.
+    bool IsInTruckSeat(u32 uSeat) const { return uSeat < 8 && (m_uVehiclePassengerFlags & (1u << (1u + uSeat))) != 0; }
     Talmor_ActorStance GetTransitionStance() const { return m_eTransitionStance; }
     u32 GetOwnMovementState() const { return m_eMovementState; }
     u16 GetPolygonFlagsToIgnore() const { return m_uPolygonFlagsToIgnore; }
@@ -533,6 +535,8 @@ public:
     void RegisterBulletCam(const Kelto_Vector_3& xPosition, const Kelto_Matrix_3x3& xOrientation, bool bStopMove,
                            bool bSkip, bool bThird) override;
     void UnregisterBulletCam() override;
+    // Closes the registration of the vehicle the actor rides (or rode), when that vehicle has one open.
+    void UnregisterVehicleBulletCam(u32 uVehicleGuid);
     bool UnlinkFromParent(f32 fTime) override;
     void ApplyBlueprint(Kelto_Blueprint* pxBlueprint) override;
     f32 GetRemoteBlend() const { return m_fRemoteBlend; }

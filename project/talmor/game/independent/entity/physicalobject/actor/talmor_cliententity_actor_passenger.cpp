@@ -77,8 +77,7 @@ void Talmor_ClientEntity_Actor::SetVehicleLookup(VehicleLookup pfnLookup) { Look
 
 Talmor_ClientActor_Vehicle* Talmor_ClientEntity_Actor::FindVehicle(u32 uGuid)
 {
-    // Waiting for the game physical objects: Talmor_ClientEntity_Vehicle::FindByGUID() answers through the
-    // lookup that the client vehicles install.
+    // The client vehicles install the lookup (each answers through its actor view).
     return Lookup() && uGuid != KELTO_GUID_UNREGISTERED ? Lookup()(uGuid) : nullptr;
 }
 

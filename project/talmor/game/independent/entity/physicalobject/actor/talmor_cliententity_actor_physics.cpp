@@ -19,6 +19,7 @@
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_clientactor_reactionservices.h"
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_cliententity_actor.h"
 #include "project/talmor/game/independent/entity/playerinfo/talmor_playerinfo.h"
+#include "project/talmor/game/independent/entity/physicalobject/vehicle/talmor_cliententity_vehicle.h"
 #include "kelto/independent/entity/physicalobject/kelto_physicalobject_attachmentmanager.h"
 
 namespace
@@ -320,8 +321,8 @@ void Talmor_ClientEntity_Actor::RegisterBulletCam(const Kelto_Vector_3& xPositio
                 // Waiting for the game-scene animation sequences: Vesk_GS2_AnimSequenceHandler::Pause().
                 pxMovement->StopCurrentMove(true, false);
             }
-    // Waiting for the client vehicles: Talmor_ClientEntity_Vehicle::RegisterBulletCam() at the placement that puts
-    // the seat marker where the shot found this passenger.
+    // Waiting for the animation core: Kelto_Animation::GetMarkerPointTransform() of the seat marker in the parent
+    // vehicle's animation, which gives the placement at which the parent vehicle registers with the bullet camera.
     Kelto_AVector3 xAim;
     GetAimDirection(xAim);
     Kelto_ClientEntity_PhysicalObject::SetTransform(xPosition, xOrientation);
@@ -329,12 +330,20 @@ void Talmor_ClientEntity_Actor::RegisterBulletCam(const Kelto_Vector_3& xPositio
     // Waiting for the animation core: Kelto_Animation::Update() by a zero step when not yet updated this frame.
 }
 
+void Talmor_ClientEntity_Actor::UnregisterVehicleBulletCam(u32 uVehicleGuid)
+{
+    // Only a vehicle that registered with the camera has a registration to close.
+    Talmor_ClientEntity_Vehicle* pxVehicle = Talmor_ClientEntity_Vehicle::FindByGUID(uVehicleGuid);
+    if (pxVehicle && pxVehicle->GetBulletCamRegistrationCount() > 0)
+        pxVehicle->UnregisterBulletCam();
+}
+
 void Talmor_ClientEntity_Actor::UnregisterBulletCam()
 {
     Talmor_ClientEntity_PhysicalObject::UnregisterBulletCam();
     const bool bDeathReaction = (m_uActorFlags & FLAG_BULLETCAM_DEATH_REACTION) != 0;
     m_uActorFlags &= ~(FLAG_BULLETCAM_KILL | FLAG_BULLETCAM_STATE | FLAG_CANNOT_BE_DAMAGED);
-    // Waiting for the client vehicles: Talmor_ClientEntity_Vehicle::UnregisterBulletCam() of the parent vehicle.
+    UnregisterVehicleBulletCam(GetLinkedParentGuid());
     if (bDeathReaction && !IsRagdollState() && !IsPlayingVehicleDeathMove())
     {
         if (m_pxAnimHandler)
@@ -369,11 +378,10 @@ void Talmor_ClientEntity_Actor::BulletCamDeathReaction(const Talmor_ClientPhysic
 
 bool Talmor_ClientEntity_Actor::UnlinkFromParent(f32 fTime)
 {
+    const u32 uFormerParent = GetLinkedParentGuid();
     const bool bUnlinked = Talmor_ClientEntity_PhysicalObject::UnlinkFromParent(fTime);
     if (bUnlinked && IsRegisteredWithBulletCam())
-    {
-        // Waiting for the client vehicles: Talmor_ClientEntity_Vehicle::UnregisterBulletCam() of the former parent.
-    }
+        UnregisterVehicleBulletCam(uFormerParent);
     return bUnlinked;
 }
 

@@ -11,9 +11,11 @@
 #include "project/talmor/game/independent/core/talmor_los.h"
 #include "project/talmor/game/independent/entity/markupvolume/talmor_serverentity_markupvolume.h"
 #include "project/talmor/game/independent/entity/physicalobject/pickup/talmor_serverentity_pickup.h"
+#include "project/talmor/game/independent/entity/physicalobject/turret/talmor_serverentity_turret.h"
 #include "project/talmor/game/independent/network/talmor_player.h"
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_cliententity_actor.h"
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_serverentity_actor.h"
+#include "project/talmor/game/independent/entity/physicalobject/vehicle/tank/talmor_servervehicle_tank.h"
 #include "project/talmor/game/independent/entity/squad/talmor_serverentity_squad.h"
 
 namespace
@@ -245,29 +247,34 @@ bool Talmor_ServerActor_World::FindNearestSquadMember(u32 uSquadGuid, const Kelt
     return true;
 }
 
-bool Talmor_ServerActor_World::IsTank(u32, bool& rbFlag)
+bool Talmor_ServerActor_World::IsTank(u32 uGuid, bool& rbFlag)
 {
-    // Waiting for the vehicles: Talmor_ServerVehicle_Tank::FindByGUID() and the tank's flag byte.
-    rbFlag = false;
-    return false;
+    const Talmor_ServerVehicle_Tank* pxTank = Talmor_ServerVehicle_Tank::FindByGUID(uGuid);
+    // The tank's first saved flag: the one byte of the tank that no tank operation reads itself.
+    rbFlag = pxTank && pxTank->GetSavedFlag1();
+    return pxTank != nullptr;
 }
 
-bool Talmor_ServerActor_World::GetVehicleAllegiance(u32, u32&)
+bool Talmor_ServerActor_World::GetVehicleAllegiance(u32 uGuid, u32& ruAllegiance)
 {
-    // Waiting for the vehicles: Talmor_ServerEntity_Vehicle::FindByGUID() and its allegiance.
-    return false;
+    const Talmor_ServerEntity_Vehicle* pxVehicle = Talmor_ServerEntity_Vehicle::FindByGUID(uGuid);
+    if (!pxVehicle)
+        return false;
+    ruAllegiance = pxVehicle->GetAllegiance();
+    return true;
 }
 
-void Talmor_ServerActor_World::DismountVehicle(u32)
+void Talmor_ServerActor_World::DismountVehicle(u32 uGuid)
 {
-    // Waiting for the vehicles: Talmor_ServerEntity_Vehicle::FindByGUID(), its destroyed byte and
-    // Talmor_ServerEntity_Vehicle::DismountAll().
+    Talmor_ServerEntity_Vehicle* pxVehicle = Talmor_ServerEntity_Vehicle::FindByGUID(uGuid);
+    if (pxVehicle && !pxVehicle->IsDestroyed())
+        pxVehicle->DismountAllPassengers();
 }
 
-Talmor_Inventory_Item* Talmor_ServerActor_World::GetTurretWeapon(u32)
+Talmor_Inventory_Item* Talmor_ServerActor_World::GetTurretWeapon(u32 uTurretGuid)
 {
-    // Waiting for the turrets: Talmor_ServerEntity_Turret::FindByGUID() and its current weapon.
-    return nullptr;
+    Talmor_ServerEntity_Turret* pxTurret = Talmor_ServerEntity_Turret::FindByGUID(uTurretGuid);
+    return pxTurret ? pxTurret->GetCurrentWeapon() : nullptr;
 }
 
 bool Talmor_ServerActor_World::FindMarkupVolume(const Kelto_Vector_3& xPosition, u32 uHintGuid, u32& ruVolumeGuid,

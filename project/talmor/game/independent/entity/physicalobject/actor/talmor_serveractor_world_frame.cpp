@@ -17,7 +17,9 @@
 #include "project/talmor/game/independent/entity/physicalobject/projectile/talmor_msg_projectile.h"
 #include "project/talmor/game/independent/entity/physicalobject/projectile/talmor_serverentity_projectile.h"
 #include "project/talmor/game/independent/entity/physicalobject/trap/talmor_serverentity_trap.h"
+#include "project/talmor/game/independent/entity/physicalobject/turret/talmor_serverentity_turret.h"
 #include "project/talmor/game/independent/entity/playerinfo/talmor_playerinfo.h"
+#include "project/talmor/game/independent/entity/physicalobject/vehicle/talmor_serverentity_vehicle.h"
 #include "project/talmor/game/independent/inventory/items/talmor_inventoryitem_trap.h"
 #include "project/vesk/core/vesk_system.h"
 
@@ -121,10 +123,10 @@ bool Talmor_ServerActor_World::IsSilentFootstepsCheatOn()
     return false;
 }
 
-bool Talmor_ServerActor_World::IsTurretActive(u32)
+bool Talmor_ServerActor_World::IsTurretActive(u32 uTurretGuid)
 {
-    // Waiting for the turrets: Talmor_ServerEntity_Turret::FindByGUID() and its active state.
-    return false;
+    const Talmor_ServerEntity_Turret* pxTurret = Talmor_ServerEntity_Turret::FindByGUID(uTurretGuid);
+    return pxTurret && pxTurret->IsActive();
 }
 
 void Talmor_ServerActor_World::BrainUseTurret(Talmor_ServerEntity_Actor&, u32)
@@ -182,10 +184,13 @@ void Talmor_ServerActor_World::CollectPickup(u32 uPickupGuid, u32)
         pxPickup->Collect();
 }
 
-bool Talmor_ServerActor_World::RemoveVehiclePassenger(u32, u32)
+bool Talmor_ServerActor_World::RemoveVehiclePassenger(u32 uVehicleGuid, u32 uActorGuid)
 {
-    // Waiting for the vehicles: Talmor_ServerEntity_Vehicle::FindByGUID() and Talmor_ServerEntity_Vehicle::RemovePassenger().
-    return false;
+    Talmor_ServerEntity_Vehicle* pxVehicle = Talmor_ServerEntity_Vehicle::FindByGUID(uVehicleGuid);
+    if (!pxVehicle)
+        return false;
+    pxVehicle->RemovePassenger(uActorGuid);
+    return true;
 }
 
 void Talmor_ServerActor_World::UpdateBrainKnowledgeNow(Talmor_ServerEntity_Actor&, f32)

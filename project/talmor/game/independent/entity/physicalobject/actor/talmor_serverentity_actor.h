@@ -345,6 +345,16 @@ public:
     void AbortResuscitation() { m_uReviverGuid = KELTO_GUID_UNREGISTERED; }
     bool IsBeingResuscitated() const { return IsBeingRevived(); }
     void SetReviveTargetGuid(u32 uGuid) { m_uReviveTargetGuid = uGuid; }
+    // What the squads ask before sending a rescuer: a squad that cannot send one gives the member up.
+    void SetRescuable(bool bRescuable) { m_bRescuable = bRescuable; }
+    bool IsRescuable() const { return m_bRescuable; }
+    bool CanBeRescued() const
+    {
+        return m_bRescuable && (m_uFlagsA & (FLAGA_RESCUE_LEFT_FREE | FLAGA_RESCUE_RIGHT_FREE)) != 0;
+    }
+    bool IsBeingRescued() const { return m_uReviverGuid != KELTO_GUID_UNREGISTERED; }
+    bool IsSquadGroupMember() const { return IsElite(); }
+    void FireDeathEvent() { FirePhysicalObjectEventOnce(); }
     void OnNearMiss();
     // Each frame, the duck before the resuscitation.
     void UpdateResuscitation(f32 fFrameTime);
@@ -424,6 +434,25 @@ public:
     bool HasControlMode() const { return (m_uControlModeFlags & uCONTROL_MODE_MASK) != 0; }
     void ClearControlModes() { m_uControlModeFlags &= ~uCONTROL_MODE_MASK; }
     void SetControlModeFlags(u32 uFlags) { m_uControlModeFlags = uFlags; }
+    // The replicated seat bits of the wheeled vehicles: truck seat i (0 to 7) is bit 1 + i, passenger-car
+    // seat i (0 to 3) bit 9 + i. A seat outside the vehicle's range changes nothing.
+    void SetInTruckSeat(u32 uSeat, bool bIn)
+    {
+        if (uSeat < 8)
+            SetControlModeBit(1u + uSeat, bIn);
+    }
+    void SetInPassengerCarSeat(u32 uSeat, bool bIn)
+    {
+        if (uSeat < 4)
+            SetControlModeBit(9u + uSeat, bIn);
+    }
+    void SetControlModeBit(u32 uBit, bool bSet)
+    {
+        if (bSet)
+            m_uControlModeFlags |= 1u << uBit;
+        else
+            m_uControlModeFlags &= ~(1u << uBit);
+    }
     // The event fires at most once per actor.
     void FirePhysicalObjectEventOnce();
     void SetMountedTurretGuid(u32 uGuid) { m_uMountedTurretGuid = uGuid; }
@@ -576,6 +605,7 @@ private:
     f32 m_fPlayerBleedOutTime;
     u32 m_uReviveTargetGuid;
     u32 m_uReviverGuid;
+    bool m_bRescuable = true;
     f32 m_fReviveTimeLeft;
     f32 m_fPostReviveTimer;
     f32 m_fReviveTimeByAI;

@@ -14,6 +14,7 @@
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_serverentity_actor.h"
 #include "project/talmor/game/independent/entity/physicalobject/projectile/talmor_genericprojectiledata.h"
 #include "project/talmor/game/independent/entity/physicalobject/talmor_bonesurfaceintersectionlist.h"
+#include "project/talmor/game/independent/entity/physicalobject/vehicle/talmor_serverentity_vehicle.h"
 #include "project/talmor/game/independent/inventory/talmor_inventory_group.h"
 #include "project/talmor/game/independent/inventory/talmor_inventory_item.h"
 #include "project/talmor/game/independent/inventory/talmor_inventory_system.h"
@@ -223,10 +224,10 @@ bool Talmor_RangedWeapon_ShotWorld::IsWeakPoint(u32 /*uVictimGuid*/, s32 /*iPart
     return false;
 }
 
-bool Talmor_RangedWeapon_ShotWorld::IsIntactVehicle(u32 /*uVictimGuid*/)
+bool Talmor_RangedWeapon_ShotWorld::IsIntactVehicle(u32 uVictimGuid)
 {
-    // Waiting for the game physical objects: Talmor_ServerEntity_Vehicle::FindByGUID() and IsDestroyed().
-    return false;
+    const Talmor_ServerEntity_Vehicle* pxVehicle = Talmor_ServerEntity_Vehicle::FindByGUID(uVictimGuid);
+    return pxVehicle && !pxVehicle->IsDestroyed();
 }
 
 bool Talmor_RangedWeapon_ShotWorld::GetVictimMarker(u32 /*uVictimGuid*/, u32 /*uMarkerHash*/, Kelto_Vector_3& /*rxPosition*/)

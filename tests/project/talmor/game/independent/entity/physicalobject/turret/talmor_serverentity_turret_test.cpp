@@ -1,0 +1,405 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+#include "kelto/independent/core/kelto_endian.h"
+#include "kelto/independent/core/kelto_timers.h"
+#include "project/talmor/game/independent/inventory/talmor_ammostore.h"
+#include "project/talmor/game/independent/inventory/talmor_inventory_system.h"
+#include "project/talmor/game/independent/network/talmor_msgids.h"
+#include "support/kelto_test_asserts.h"
+#include "tests/project/talmor/game/independent/entity/physicalobject/actor/talmor_serveractor_frame_test_support.h"
+#include "tests/project/talmor/game/independent/entity/physicalobject/turret/talmor_turret_test_support.h"
+
+using namespace talmor_turret_test;
+
+namespace
+{
+const u32 TURRET = 7560;
+const u32 OCCUPIER = 7551;
+const Kelto_Vector_3 ORIGIN(0.0f, 0.0f, 0.0f);
+const Kelto_Vector_3 AT(3.0f, 1.0f, -2.0f);
+const Kelto_Matrix_3x3 IDENTITY(1, 0, 0, 0, 1, 0, 0, 0, 1);
+// Facing world +x: right is -z, up is +y.
+const Kelto_Matrix_3x3 FACING_X(0, 0, 1, 0, 1, 0, -1, 0, 0);
+
+std::vector<u16> s_auReleased;
+void RecordRelease(Talmor_ServerEntity_Actor& rxActor) { s_auReleased.push_back((u16)rxActor.GetGuid()); }
+
+class ServerTurretTest : public TurretFixture
+{
+protected:
+    void SetUp() override
+    {
+        TurretFixture::SetUp();
+        s_auReleased.clear();
+    }
+    static bool Handle(Turret& rxTurret, u16 usID, s32 iMachine = 0)
+    {
+        Kelto_Message* pxMessage = Kelto_Network::AllocateMessage(usID, 0, TALMOR_ENTITYCLASS_TURRET);
+        pxMessage->SetToGuid(rxTurret.GetGuid());
+        if (iMachine > 0)
+            pxMessage->SetReceivedFrom(iMachine);
+        const bool bHandled = rxTurret.HandleMessage(pxMessage);
+        Kelto_Network::FreeMessage(pxMessage);
+        return bHandled;
+    }
+    static std::vector<u8> Chunk(Turret& rxTurret)
+    {
+        Kelto_Chunk_Memory_Stream xStream(1024, true);
+        rxTurret.WriteToChunkStream(xStream);
+        return std::vector<u8>(xStream.GetBuffer(), xStream.GetBuffer() + xStream.GetPosition());
+    }
+    // Reads the bytes into the turret; the bytes left unread.
+    static u32 Read(Turret& rxTurret, const std::vector<u8>& auc)
+    {
+        Kelto_Chunk_Memory_Stream xStream((u32)auc.size(), (const void*)auc.data());
+        rxTurret.ReadFromChunkStream(xStream);
+        return xStream.GetBytesLeft();
+    }
+    static void SetFloat(std::vector<u8>& auc, size_t uAt, f32 f) { Kelto_Endian_StoreLEF32(&auc[uAt], f); }
+};
+} // namespace
+
+TEST_F(ServerTurretTest, RangesComeFromTheBlueprintInDegreesWithTheirDefaults)
+{
+    const struct
+    {
+        u32 uBlueprint;
+        bool bApplied;
+        f32 fYaw;
+        f32 fPitch;
+    } axCases[] = {
+        {GUN, false, 1.5707964f, 1.5707964f},                // never applied: a quarter turn both ways
+        {GUN, true, 90.0f * 0.017453292f, 30.0f * 0.017453292f}, // no range keys
+        {EMPTY, true, 60.0f * 0.017453292f, 30.0f * 0.017453292f},
+        {WIDE, true, 180.0f * 0.017453292f, 180.0f * 0.017453292f},
+    };
+    u32 uGuid = TURRET;
+    for (const auto& x : axCases)
+    {
+        Turret* pxTurret = new Turret(TALMOR_ENTITYCLASS_TURRET, uGuid++, true);
+        EXPECT_EQ(pxTurret->GetBlueprintTypeHash(), Turret::uBLUEPRINT_TYPE);
+        EXPECT_EQ(pxTurret->GetBlueprintHash(), Turret::uDEFAULT_BLUEPRINT);
+        pxTurret->SetBlueprintHash(x.uBlueprint);
+        if (x.bApplied)
+            pxTurret->ApplyOwnBlueprint();
+        EXPECT_FLOAT_EQ(pxTurret->GetYawRange(), x.fYaw) << x.uBlueprint << " applied " << x.bApplied;
+        EXPECT_FLOAT_EQ(pxTurret->GetPitchRange(), x.fPitch) << x.uBlueprint << " applied " << x.bApplied;
+        EXPECT_EQ(Turret::FindByGUID(pxTurret->GetGuid()), pxTurret);
+    }
+    EXPECT_NEAR(Turret::FindByGUID(TURRET + 1)->GetPitchRange(), 0.5236f, 1e-4f);
+    // A level turret takes its blueprint at post-load: the level start applies none.
+    Turret* pxLevelTurret = new Turret(TALMOR_ENTITYCLASS_TURRET, uGuid, true);
+    pxLevelTurret->SetBlueprintHash(GUN);
+    pxLevelTurret->PostLoadInitialise();
+    EXPECT_FLOAT_EQ(pxLevelTurret->GetYawRange(), 90.0f * 0.017453292f);
+    ASSERT_NE(pxLevelTurret->GetCurrentWeapon(), nullptr);
+    EXPECT_EQ(pxLevelTurret->GetCurrentWeapon()->GetBlueprint(), RIFLE);
+    EXPECT_EQ(Turret::FindByGUID(KELTO_GUID_UNREGISTERED), nullptr);
+}
+
+TEST_F(ServerTurretTest, AimLimitsAreTestedInTheTurretsFrameAndAPointWithoutDirectionIsOutside)
+{
+    const struct
+    {
+        u32 uBlueprint;
+        Kelto_Matrix_3x3 xOrientation;
+        Kelto_Vector_3 xOffset;
+        bool bInside;
+        const char* szWhat;
+    } axCases[] = {
+        {GUN, IDENTITY, Kelto_Vector_3(0, 0, 5), true, "straight ahead"},
+        {GUN, IDENTITY, Kelto_Vector_3(0, 0, -5), false, "behind"},
+        {WIDE, IDENTITY, Kelto_Vector_3(0.5f, 0.5f, -0.01f), false, "just behind a turret that aims everywhere ahead"},
+        {GUN, IDENTITY, Kelto_Vector_3(0, 0, 0), false, "the turret's own position"},
+        {WIDE, IDENTITY, Kelto_Vector_3(0, 0, 0), false, "the own position of a turret that aims everywhere ahead"},
+        {GUN, IDENTITY, Kelto_Vector_3(2, 0, 5), true, "inside half the yaw"},
+        {GUN, IDENTITY, Kelto_Vector_3(5, 0, 1), false, "beyond half the yaw"},
+        {GUN, IDENTITY, Kelto_Vector_3(0, 1, 5), true, "inside half the pitch"},
+        {GUN, IDENTITY, Kelto_Vector_3(0, -2, 5), false, "beyond half the pitch"},
+        {WIDE, IDENTITY, Kelto_Vector_3(1, 0, 0), false, "a yaw ratio equal to the sine of half the range"},
+        {WIDE, IDENTITY, Kelto_Vector_3(0, 1, 0), false, "a pitch ratio equal to the sine of half the range"},
+        {WIDE, IDENTITY, Kelto_Vector_3(1, 0, 0.001f), true, "a yaw ratio just below it"},
+        {GUN, FACING_X, Kelto_Vector_3(5, 0, 0), true, "ahead of a turned turret"},
+        {GUN, FACING_X, Kelto_Vector_3(0, 0, 5), false, "to the side of a turned turret"},
+    };
+    u32 uGuid = TURRET;
+    for (const auto& x : axCases)
+    {
+        Turret* pxTurret = MakeTurret(uGuid++, x.uBlueprint, AT, x.xOrientation);
+        EXPECT_EQ(pxTurret->IsDirectionWithinAimLimits(AT + x.xOffset), x.bInside) << x.szWhat;
+    }
+}
+
+TEST_F(ServerTurretTest, TheClientTurretsOccupierIsTakenOverWithOneEventPerChange)
+{
+    Turret* pxTurret = MakeTurret(TURRET, GUN, AT);
+    ClientTurret* pxClient = Mirror(*pxTurret);
+    ASSERT_NE(pxClient, nullptr);
+    EXPECT_EQ(pxTurret->GetOccupierGuid(), KELTO_GUID_UNREGISTERED);
+    pxTurret->Update();
+    EXPECT_TRUE(TakeFired().empty());
+
+    pxClient->SetOccupierGuid(OCCUPIER);
+    pxTurret->Update();
+    EXPECT_EQ(pxTurret->GetOccupierGuid(), OCCUPIER);
+    EXPECT_EQ(TakeFired(), (std::vector<u16>{Turret::EVENT_OCCUPIED}));
+    pxTurret->Update();
+    EXPECT_TRUE(TakeFired().empty());
+
+    // An occupier that changes without leaving is a new occupier.
+    pxClient->SetOccupierGuid(OCCUPIER + 1);
+    pxTurret->Update();
+    EXPECT_EQ(TakeFired(), (std::vector<u16>{Turret::EVENT_OCCUPIED}));
+
+    pxClient->SetOccupierGuid(KELTO_GUID_UNREGISTERED);
+    pxTurret->Update();
+    pxTurret->Update();
+    EXPECT_EQ(pxTurret->GetOccupierGuid(), KELTO_GUID_UNREGISTERED);
+    EXPECT_EQ(TakeFired(), (std::vector<u16>{Turret::EVENT_UNOCCUPIED}));
+}
+
+TEST_F(ServerTurretTest, ForcingTheOccupierOffReleasesOnlyAnAIWithABrainAndFiresNothing)
+{
+    Turret::SetBrainTurretRelease(&RecordRelease);
+    Talmor_ServerEntity_Actor* pxPlayer = MakeActor(OCCUPIER, AT);
+    pxPlayer->BecomePlayer(PLAYER_A);
+    serveractor_test::BrainActor* pxAI = new serveractor_test::BrainActor(OCCUPIER + 1);
+    pxAI->CreateAndInitialiseBrain();
+    ASSERT_NE(pxAI->GetBrain(), nullptr);
+    // An AI actor the game AI gave no brain yet.
+    MakeActor(OCCUPIER + 2, AT);
+    const struct
+    {
+        u32 uOccupier;
+        u32 uAfter;
+        bool bReleased;
+        const char* szWhat;
+    } axCases[] = {
+        {KELTO_GUID_UNREGISTERED, KELTO_GUID_UNREGISTERED, false, "unoccupied"},
+        {OCCUPIER, OCCUPIER, false, "a player"},
+        {OCCUPIER + 1, KELTO_GUID_UNREGISTERED, true, "an AI with a brain"},
+        {OCCUPIER + 2, OCCUPIER + 2, false, "an AI without a brain"},
+        {7599, 7599, false, "an actor that is gone"},
+    };
+    u32 uGuid = TURRET;
+    for (const auto& x : axCases)
+    {
+        s_auReleased.clear();
+        Turret* pxTurret = MakeTurret(uGuid++, GUN, AT);
+        pxTurret->SetOccupierGuid(x.uOccupier);
+        EXPECT_TRUE(Handle(*pxTurret, TALMOR_MSGID_TURRET_FORCE_OCCUPIER_OFF)) << x.szWhat;
+        EXPECT_EQ(pxTurret->GetOccupierGuid(), x.uAfter) << x.szWhat;
+        EXPECT_EQ(s_auReleased.size(), x.bReleased ? 1u : 0u) << x.szWhat;
+        EXPECT_TRUE(TakeFired().empty()) << x.szWhat;
+    }
+
+    // Deactivation sends an AI occupier off too.
+    s_auReleased.clear();
+    Turret* pxTurret = MakeTurret(uGuid++, GUN, AT);
+    pxTurret->SetOccupierGuid(OCCUPIER + 1);
+    pxTurret->SetActive(false);
+    EXPECT_EQ(pxTurret->GetOccupierGuid(), KELTO_GUID_UNREGISTERED);
+    EXPECT_EQ(s_auReleased, (std::vector<u16>{(u16)(OCCUPIER + 1)}));
+}
+
+TEST_F(ServerTurretTest, TheWeaponsAmmunitionNeverRunsOut)
+{
+    Turret* pxTurret = MakeTurret(TURRET, GUN, AT);
+    ASSERT_NE(pxTurret->GetInventorySystem(), nullptr);
+    Talmor_Inventory_Item* pxWeapon = pxTurret->GetCurrentWeapon();
+    ASSERT_NE(pxWeapon, nullptr);
+    EXPECT_EQ(pxWeapon->GetBlueprint(), RIFLE);
+    Talmor_AmmoType* pxAmmo = pxTurret->GetInventorySystem()->GetAmmoStore()->GetOrCreateAmmoType(AMMO);
+    ASSERT_NE(pxAmmo, nullptr);
+    const u32 uBefore = pxAmmo->GetQuantity();
+    EXPECT_EQ(uBefore, 200u);
+    pxAmmo->RemoveAmmo(150);
+    pxAmmo->RemoveAmmo(150);
+    pxAmmo->SetQuantity(0);
+    EXPECT_EQ(pxAmmo->GetQuantity(), uBefore);
+
+    // A second inventory set-up keeps one weapon group with the one weapon.
+    pxTurret->CreateInventory();
+    EXPECT_EQ(pxTurret->GetInventorySystem()->GetNumGroups(), 1u);
+    EXPECT_EQ(pxTurret->GetCurrentWeapon()->GetBlueprint(), RIFLE);
+
+    // A turret without a weapon has a group and nothing current.
+    Turret* pxEmpty = MakeTurret(TURRET + 1, EMPTY, AT);
+    ASSERT_NE(pxEmpty->GetInventorySystem(), nullptr);
+    EXPECT_EQ(pxEmpty->GetCurrentWeapon(), nullptr);
+}
+
+TEST_F(ServerTurretTest, TheReleaseTimeIsRefreshedOnlyWhileTheOccupierIsGoneOrDead)
+{
+    Turret* pxTurret = MakeTurret(TURRET, GUN, AT);
+    std::vector<u8> auc = Chunk(*pxTurret);
+    SetFloat(auc, auc.size() - 8, 2.0f);
+    Read(*pxTurret, auc);
+    ASSERT_EQ(pxTurret->GetReleaseDelay(), 2.0f);
+    Talmor_ServerEntity_Actor* pxActor = MakeActor(OCCUPIER, AT);
+    pxActor->SetHealth(50.0f);
+
+    const struct
+    {
+        u32 uOccupier;
+        f32 fHealth;
+        bool bRefreshed;
+        const char* szWhat;
+    } axCases[] = {
+        {KELTO_GUID_UNREGISTERED, 50.0f, false, "unoccupied"},
+        {OCCUPIER, 50.0f, false, "a living occupier"},
+        {7599, 50.0f, true, "an occupier that is gone"},
+        {OCCUPIER, 0.0f, true, "a dead occupier"},
+        {7599, 50.0f, true, "still gone a frame later"},
+    };
+    for (const auto& x : axCases)
+    {
+        Frame(0.5);
+        pxActor->SetHealth(x.fHealth);
+        pxTurret->SetOccupierGuid(x.uOccupier);
+        const f32 fBefore = pxTurret->GetReleaseTime();
+        pxTurret->Update();
+        if (x.bRefreshed)
+            EXPECT_FLOAT_EQ(pxTurret->GetReleaseTime(), Kelto_Timers::GetGameTime() + 2.0f) << x.szWhat;
+        else
+            EXPECT_EQ(pxTurret->GetReleaseTime(), fBefore) << x.szWhat;
+    }
+}
+
+TEST_F(ServerTurretTest, TheBodyIgnoresTheOccupiersBodyByHowTheOccupierIsDriven)
+{
+    Turret* pxTurret = MakeTurret(TURRET, GUN, AT);
+    Talmor_ServerEntity_Actor* pxServer = MakeActor(OCCUPIER, AT);
+    if (!pxServer->GetPhysicsObject())
+        pxServer->SetPhysicsObject(Kelto_Physics_Object::Create(KELTO_PHYSICS_OBJECT_ACTOR));
+    Talmor_ClientEntity_Actor* pxClient = MakeClientActor(OCCUPIER, false);
+    pxClient->SetPhysicsObject(Kelto_Physics_Object::Create(KELTO_PHYSICS_OBJECT_ACTOR));
+    Kelto_Physics_Object* pxBody = pxTurret->GetPhysicsObject();
+    ASSERT_NE(pxBody, nullptr);
+    const s32 iClientBody = pxClient->GetPhysicsObject()->GetHandle();
+    const s32 iServerBody = pxServer->GetPhysicsObjectHandle();
+    ASSERT_NE(iClientBody, iServerBody);
+
+    pxTurret->Update();
+    EXPECT_EQ(pxBody->GetNoCollisionHandle(), -1) << "unoccupied";
+
+    pxTurret->SetOccupierGuid(OCCUPIER);
+    pxClient->SetActorFlag(Talmor_ClientEntity_Actor::FLAG_LOCAL_PLAYER, true);
+    pxTurret->Update();
+    EXPECT_EQ(pxBody->GetNoCollisionHandle(), iClientBody) << "simulated on this machine";
+
+    pxClient->SetActorFlag(Talmor_ClientEntity_Actor::FLAG_LOCAL_PLAYER, false);
+    ASSERT_NE(pxClient->GetInterpolator(), nullptr);
+    pxTurret->Update();
+    EXPECT_EQ(pxBody->GetNoCollisionHandle(), iServerBody) << "placed by the network interpolator";
+
+    pxTurret->SetOccupierGuid(7599);
+    pxTurret->Update();
+    EXPECT_EQ(pxBody->GetNoCollisionHandle(), -1) << "no client actor";
+
+    Kelto_Physics_Object* pxClientBody = pxClient->GetPhysicsObject();
+    pxClient->SetPhysicsObject(nullptr);
+    Kelto_Physics_Object::Destroy(pxClientBody);
+}
+
+TEST_F(ServerTurretTest, TheLevelRecordCarriesTheReleaseTimesFromVersionOne)
+{
+    Turret* pxTurret = MakeTurret(TURRET, GUN, AT);
+    std::vector<u8> aucV1 = Chunk(*pxTurret);
+    ASSERT_EQ(Kelto_Endian_LoadLE32(aucV1.data()), 1u);
+    SetFloat(aucV1, aucV1.size() - 8, 2.5f);
+    SetFloat(aucV1, aucV1.size() - 4, 7.0f);
+
+    Turret* pxRead = MakeTurret(TURRET + 1, GUN, AT);
+    EXPECT_EQ(Read(*pxRead, aucV1), 0u);
+    EXPECT_EQ(pxRead->GetReleaseDelay(), 2.5f);
+    EXPECT_EQ(pxRead->GetReleaseTime(), 7.0f);
+    EXPECT_EQ(Chunk(*pxRead), aucV1);
+
+    // Version 0 ends with the physical object's record.
+    std::vector<u8> aucV0(aucV1.begin(), aucV1.end() - 8);
+    Kelto_Endian_StoreLE32(aucV0.data(), 0);
+    Turret* pxOld = MakeTurret(TURRET + 2, GUN, AT);
+    EXPECT_EQ(Read(*pxOld, aucV0), 0u);
+    EXPECT_EQ(pxOld->GetReleaseDelay(), 0.0f);
+    EXPECT_EQ(pxOld->GetReleaseTime(), 0.0f);
+
+    // A later version is not read at all.
+    std::vector<u8> aucV2 = aucV1;
+    Kelto_Endian_StoreLE32(aucV2.data(), 2);
+    Turret* pxNew = MakeTurret(TURRET + 3, GUN, AT);
+    Kelto_TestAssertCapture xAsserts;
+    EXPECT_EQ(Read(*pxNew, aucV2), aucV2.size() - 4);
+    EXPECT_EQ(pxNew->GetReleaseDelay(), 0.0f);
+    EXPECT_GE(xAsserts.Count(), 1u);
+}
+
+TEST_F(ServerTurretTest, CreateDataCarriesRangesMountInventoryAndBody)
+{
+    Turret* pxTurret = MakeTurret(TURRET, GUN, AT);
+    const std::vector<u8> aucWith = CreateData(*pxTurret);
+    const u32 uBody = Kelto_Endian_LoadLE32(&aucWith[aucWith.size() - 4]);
+    EXPECT_EQ(static_cast<s32>(uBody), pxTurret->GetPhysicsObjectHandle());
+
+    // Without an inventory the body handle follows the mount position.
+    Turret* pxBare = MakeTurret(TURRET + 1, GUN, AT, IDENTITY, false);
+    EXPECT_EQ(pxBare->GetInventorySystem(), nullptr);
+    const std::vector<u8> aucWithout = CreateData(*pxBare);
+    ASSERT_GE(aucWithout.size(), 24u);
+    const u8* puc = &aucWithout[aucWithout.size() - 24];
+    EXPECT_FLOAT_EQ(Kelto_Endian_LoadLEF32(puc), 90.0f * 0.017453292f);
+    EXPECT_FLOAT_EQ(Kelto_Endian_LoadLEF32(puc + 4), 30.0f * 0.017453292f);
+    EXPECT_EQ(Kelto_Endian_LoadLEF32(puc + 8), 0.0f) << "the mount position is taken at post-load";
+    EXPECT_EQ(static_cast<s32>(Kelto_Endian_LoadLE32(puc + 20)), pxBare->GetPhysicsObjectHandle());
+    EXPECT_GT(aucWith.size(), aucWithout.size());
+
+    // The bodiless form names no body.
+    Kelto_Physics_Object* pxBody = pxBare->GetPhysicsObject();
+    pxBare->SetPhysicsObject(nullptr);
+    Kelto_Physics_Object::Destroy(pxBody);
+    const std::vector<u8> aucNoBody = CreateData(*pxBare);
+    EXPECT_EQ(Kelto_Endian_LoadLE32(&aucNoBody[aucNoBody.size() - 4]), 0xFFFFFFFFu);
+}
+
+TEST_F(ServerTurretTest, ItemMessagesFromAClientAreTakenOnlyFromTheOccupyingPlayersMachine)
+{
+    Turret* pxTurret = MakeTurret(TURRET, GUN, AT);
+    Talmor_ServerEntity_Actor* pxPlayer = MakeActor(OCCUPIER, AT);
+    pxPlayer->BecomePlayer(PLAYER_A);
+    MakeActor(OCCUPIER + 1, AT);
+    const struct
+    {
+        u32 uOccupier;
+        u16 usID;
+        s32 iMachine;
+        bool bTaken;
+    } axCases[] = {
+        {OCCUPIER, TALMOR_MSGID_ITEM_BEGIN_USING, 1, true},
+        {OCCUPIER, TALMOR_MSGID_ITEM_REQUEST_END_USAGE, 1, true},
+        {OCCUPIER, TALMOR_MSGID_ITEM_BEGIN_USING, 2, false},
+        {OCCUPIER + 1, TALMOR_MSGID_ITEM_BEGIN_USING, 1, false},
+        {KELTO_GUID_UNREGISTERED, TALMOR_MSGID_ITEM_BEGIN_USING, 1, false},
+        {OCCUPIER, TALMOR_MSGID_TURRET_FORCE_OCCUPIER_OFF, 1, false},
+        {OCCUPIER, KELTO_MSG_CLIENT_REQUESTCREATEMSG, 2, true},
+    };
+    for (const auto& x : axCases)
+    {
+        pxTurret->SetOccupierGuid(x.uOccupier);
+        Kelto_Message* pxMessage = Kelto_Network::AllocateMessage(x.usID, 0, TALMOR_ENTITYCLASS_TURRET);
+        pxMessage->SetReceivedFrom(x.iMachine);
+        EXPECT_EQ(pxTurret->TakesMessageFromClient(*pxMessage), x.bTaken) << x.usID << " from " << x.iMachine;
+        Kelto_Network::FreeMessage(pxMessage);
+    }
+    // A refused one changes nothing and is reported: an AI gunner stays on.
+    serveractor_test::BrainActor* pxAI = new serveractor_test::BrainActor(OCCUPIER + 2);
+    pxAI->CreateAndInitialiseBrain();
+    Kelto_TestAssertCapture xAsserts;
+    pxTurret->SetOccupierGuid(OCCUPIER + 2);
+    EXPECT_TRUE(Handle(*pxTurret, TALMOR_MSGID_TURRET_FORCE_OCCUPIER_OFF, 2));
+    EXPECT_EQ(pxTurret->GetOccupierGuid(), OCCUPIER + 2);
+    EXPECT_TRUE(xAsserts.Has("dropped message"));
+}

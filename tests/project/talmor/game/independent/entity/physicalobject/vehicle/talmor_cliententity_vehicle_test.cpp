@@ -1,0 +1,205 @@
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "kelto/independent/core/kelto_timers.h"
+#include "project/talmor/game/independent/entity/physicalobject/vehicle/tank/talmor_clientvehicle_tank.h"
+#include "project/talmor/game/independent/entity/physicalobject/vehicle/tank/talmor_servervehicle_tank.h"
+#include "project/talmor/game/independent/entity/physicalobject/vehicle/talmor_msg_vehicle.h"
+#include "project/talmor/game/independent/inventory/items/weapons/talmor_inventoryweapon_rangedweapon.h"
+#include "project/talmor/game/independent/network/talmor_msgids.h"
+#include "support/kelto_test_asserts.h"
+#include "tests/project/talmor/game/independent/entity/physicalobject/vehicle/talmor_vehicle_test_support.h"
+
+using namespace talmor_vehicle_test;
+
+namespace
+{
+const u32 SHAKE = 0x74B01;
+
+class HandlerDouble : public Talmor_Vehicle_AnimationHandler
+{
+public:
+    explicit HandlerDouble(std::vector<const char*>& rasCalls) : m_rasCalls(rasCalls) {}
+    ~HandlerDouble() override { m_rasCalls.push_back("deleted"); }
+    void OnDestroyed() override { m_rasCalls.push_back("destroyed"); }
+    void Shutdown() override { m_rasCalls.push_back("shutdown"); }
+    void HandleMessage(Kelto_Message*) override { m_rasCalls.push_back("message"); }
+    std::vector<const char*>& m_rasCalls;
+};
+
+class ShowDouble : public Talmor_ClientVehicle_Presentation
+{
+public:
+    Talmor_Vehicle_AnimationHandler* CreateAnimationHandler(u16, u32) override { return nullptr; }
+    s32 StartShake(u32 uShake, u32) override
+    {
+        m_auShakes.push_back(uShake);
+        return 40 + (s32)m_auShakes.size();
+    }
+    void StopShake(s32 iHandle) override { m_aiStopped.push_back(iHandle); }
+    u32 FindSoundEvent(u32) override { return 0; }
+    s32 PlaySound(u32, const Kelto_Vector_3&, u32) override { return -1; }
+    bool IsSoundPlaying(s32) override { return false; }
+    void MoveSound(s32, const Kelto_Vector_3&) override {}
+    f32 GetSoundPitch(s32) override { return 1.0f; }
+    void SetSoundPitch(s32, f32) override {}
+    void StopSound(s32) override {}
+    std::vector<u32> m_auShakes;
+    std::vector<s32> m_aiStopped;
+};
+
+class ClientVehicleTest : public VehicleFixture
+{
+protected:
+    void TearDown() override
+    {
+        VehicleFixture::TearDown();
+        Talmor_InventoryWeapon_RangedWeapon::FreeEffects();
+    }
+    std::vector<TestType> Blueprints() override
+    {
+        return {VehicleBlueprints({{0x74B0A, 0x74B0A, 0, VehicleParams({H(ClientVehicle::uMOVEMENT_SHAKE, SHAKE)})}})};
+    }
+    ClientVehicle* MakeClient(u32 uGuid)
+    {
+        Kelto_Entity_System::SetPendingCreationGuid(uGuid);
+        ClientVehicle* pxVehicle = new ClientVehicle(TALMOR_ENTITYCLASS_ARMOUREDCAR, true);
+        Kelto_Entity_System::SetPendingCreationGuid(KELTO_GUID_UNREGISTERED);
+        return pxVehicle;
+    }
+    static std::vector<u8> Update(f32 fVelocity, f32 fAngular, u32 uMode, u32 uPassengers)
+    {
+        Talmor_Msg_Vehicle_ClientUpdate xRecord;
+        xRecord.m_fVelocity = fVelocity;
+        xRecord.m_fAngVelocity = fAngular;
+        xRecord.m_eMovementMode = uMode;
+        xRecord.m_uPassengerCount = uPassengers;
+        xRecord.m_uWheelsDestroyedFlags = 0x2;
+        std::vector<u8> auc(Talmor_Msg_Vehicle_ClientUpdate::uSIZE);
+        xRecord.Serialise(auc.data());
+        return auc;
+    }
+};
+} // namespace
+
+TEST_F(ClientVehicleTest, ASecondBulletCameraIsRefusedUnlessForcedButStillCounts)
+{
+    ClientVehicle* pxVehicle = MakeClient(7450);
+    const Kelto_Vector_3 xAt(1.0f, 2.0f, 3.0f);
+    EXPECT_TRUE(pxVehicle->TryRegisterBulletCam(xAt, Kelto_Matrix_3x3(), false, false, false));
+    EXPECT_TRUE(pxVehicle->IsRegisteredWithBulletCam());
+    EXPECT_FALSE(pxVehicle->TryRegisterBulletCam(xAt, Kelto_Matrix_3x3(), false, false, false));
+    EXPECT_TRUE(pxVehicle->TryRegisterBulletCam(xAt, Kelto_Matrix_3x3(), false, false, true)) << "forced";
+    EXPECT_EQ(pxVehicle->GetBulletCamRegistrationCount(), 3u);
+    pxVehicle->UnregisterBulletCam();
+    pxVehicle->UnregisterBulletCam();
+    EXPECT_TRUE(pxVehicle->IsRegisteredWithBulletCam()) << "one registration is still open";
+    pxVehicle->UnregisterBulletCam();
+    EXPECT_FALSE(pxVehicle->IsRegisteredWithBulletCam());
+    Kelto_TestAssertCapture xAsserts;
+    pxVehicle->UnregisterBulletCam();
+    EXPECT_TRUE(xAsserts.Has("Bullet cam registration count mismatch."));
+    EXPECT_EQ(pxVehicle->GetBulletCamRegistrationCount(), 0u);
+}
+
+TEST_F(ClientVehicleTest, UpdatesWhilePausedKeepTheSpeedsButTakeTheRest)
+{
+    ClientVehicle* pxVehicle = MakeClient(7450);
+    EXPECT_TRUE(Hand(*pxVehicle, KELTO_MSG_CLIENTUPDATE, Update(4.0f, 0.5f, 2, 3)));
+    EXPECT_FLOAT_EQ(pxVehicle->GetVelocity(), 4.0f);
+    EXPECT_FLOAT_EQ(pxVehicle->GetAngVelocity(), 0.5f);
+    EXPECT_EQ(pxVehicle->GetMovementMode(), 2u);
+    EXPECT_EQ(pxVehicle->GetPassengerCount(), 3u);
+    EXPECT_EQ(pxVehicle->GetWheelsDestroyedFlags(), 0x2u);
+    Kelto_Timers::SetGameTimeScale(0.1f);
+    EXPECT_TRUE(Hand(*pxVehicle, KELTO_MSG_CLIENTUPDATE, Update(9.0f, -0.5f, 1, 5)));
+    Kelto_Timers::SetGameTimeScale(1.0f);
+    EXPECT_FLOAT_EQ(pxVehicle->GetVelocity(), 4.0f);
+    EXPECT_FLOAT_EQ(pxVehicle->GetAngVelocity(), 0.5f);
+    EXPECT_EQ(pxVehicle->GetMovementMode(), 1u);
+    EXPECT_EQ(pxVehicle->GetPassengerCount(), 5u);
+    // A short record is refused whole.
+    Kelto_TestAssertCapture xAsserts;
+    std::vector<u8> aucShort = Update(7.0f, 0.0f, 0, 0);
+    aucShort.resize(40);
+    EXPECT_TRUE(Hand(*pxVehicle, KELTO_MSG_CLIENTUPDATE, aucShort));
+    EXPECT_TRUE(xAsserts.Has("Vehicle client update of 40 bytes"));
+    EXPECT_EQ(pxVehicle->GetPassengerCount(), 5u);
+}
+
+TEST_F(ClientVehicleTest, TheDestroyedMessagesCreditTheirAttackerAndInstigator)
+{
+    struct Case
+    {
+        const char* szWhat;
+        u16 usID;
+        std::vector<u8> aucData;
+        u32 uAttacker;
+        u32 uInstigator;
+    };
+    const Case axCases[] = {
+        {"explosive without data", TALMOR_MSGID_DESTROY_VEHICLE_VIA_EXPLOSIVE, {}, 999, 999},
+        {"fuel cap without data", TALMOR_MSGID_DESTROY_VEHICLE_VIA_FUELCAP, {}, 999, 999},
+        {"explosive", TALMOR_MSGID_DESTROY_VEHICLE_VIA_EXPLOSIVE, Words({0, 0, 0, 7001, 7002}), 7001, 7002},
+        {"fuel cap", TALMOR_MSGID_DESTROY_VEHICLE_VIA_FUELCAP, Words({1, 7003, 7004}), 7003, 7004},
+        {"explosive cut short", TALMOR_MSGID_DESTROY_VEHICLE_VIA_EXPLOSIVE, Words({0, 0, 0, 7005}), 7005, 999},
+    };
+    u32 uGuid = 7450;
+    for (const Case& c : axCases)
+    {
+        SCOPED_TRACE(c.szWhat);
+        ClientVehicle* pxVehicle = MakeClient(uGuid++);
+        std::vector<const char*> asCalls;
+        pxVehicle->SetAnimationHandler(new HandlerDouble(asCalls));
+        EXPECT_TRUE(Hand(*pxVehicle, TALMOR_MSGID_PLAY_START_ANIM, {}));
+        EXPECT_TRUE(Hand(*pxVehicle, c.usID, c.aucData));
+        EXPECT_TRUE(pxVehicle->IsDestroyed());
+        EXPECT_EQ(pxVehicle->GetLastKillAttacker(), c.uAttacker);
+        EXPECT_EQ(pxVehicle->GetLastKillInstigator(), c.uInstigator);
+        EXPECT_EQ(pxVehicle->GetAnimationHandler(), nullptr);
+        EXPECT_EQ(asCalls, (std::vector<const char*>{"message", "destroyed", "shutdown", "deleted"}));
+        EXPECT_TRUE(pxVehicle->IsHidden());
+    }
+}
+
+TEST_F(ClientVehicleTest, VisionTimersAreThePlayersSlotsOnly)
+{
+    ClientVehicle* pxVehicle = MakeClient(7450);
+    Talmor_PlayerInfo_Stats::FindOrCreate(PLAYER_B)->SetPlayerSlot(1);
+    EXPECT_EQ(pxVehicle->GetVisionTimer(5), ClientVehicle::fNO_VISION);
+    EXPECT_EQ(pxVehicle->GetVisionTimer(1000), ClientVehicle::fNO_VISION) << "the server machine is no player";
+    EXPECT_EQ(pxVehicle->GetVisionTimer(PLAYER_B), 0.0f) << "a plain vehicle keeps its zero timers";
+    EXPECT_TRUE(pxVehicle->IsTaggable());
+    EXPECT_TRUE(pxVehicle->ShowsAwarenessMeter());
+}
+
+TEST_F(ClientVehicleTest, TheTankShakesTheCameraOnlyWhileMovingInModeFour)
+{
+    ShowDouble xShow;
+    ClientVehicle::SetPresentation(&xShow);
+    Talmor_ServerVehicle_Tank* pxTank =
+        MakeVehicle<Talmor_ServerVehicle_Tank>(TALMOR_ENTITYCLASS_TANK, 7450, 0x74B0A);
+    Talmor_ClientVehicle_Tank* pxClient = Mirror<Talmor_ClientVehicle_Tank>(*pxTank, &Talmor_ClientVehicle_Tank::Create);
+    ASSERT_NE(pxClient, nullptr);
+    EXPECT_EQ(pxClient->GetMovementShakeBlueprint(), SHAKE);
+    auto Mode = [&](u32 uMode) {
+        Talmor_Msg_Tank_ClientUpdate xRecord;
+        xRecord.m_xVehicle.m_eMovementMode = uMode;
+        pxClient->ApplyTankUpdate(xRecord, 0.0f, false);
+        pxClient->Update();
+    };
+    Mode(1);
+    EXPECT_TRUE(xShow.m_auShakes.empty());
+    Mode(4);
+    Mode(4);
+    EXPECT_EQ(xShow.m_auShakes, std::vector<u32>{SHAKE}) << "one shake while it lasts";
+    EXPECT_EQ(pxClient->GetMovementShakeHandle(), 41);
+    Mode(2);
+    EXPECT_EQ(xShow.m_aiStopped, std::vector<s32>{41});
+    EXPECT_EQ(pxClient->GetMovementShakeHandle(), -1);
+    Mode(4);
+    EXPECT_TRUE(Hand(*pxClient, TALMOR_MSGID_DESTROY_VEHICLE_VIA_EXPLOSIVE, {}));
+    EXPECT_EQ(xShow.m_aiStopped, (std::vector<s32>{41, 42})) << "destruction ends the shake";
+    EXPECT_EQ(pxClient->GetInventorySystem(), nullptr);
+}

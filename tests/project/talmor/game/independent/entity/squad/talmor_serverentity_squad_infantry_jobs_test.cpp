@@ -1,0 +1,500 @@
+#include <gtest/gtest.h>
+
+#include <map>
+#include <set>
+#include <tuple>
+#include <vector>
+
+#include "kelto/independent/core/kelto_endian.h"
+#include "kelto/independent/entity/locations/orientednode/spawnpoint/kelto_servernode_spawnpoint.h"
+#include "project/talmor/game/independent/entity/anchorpoint/talmor_servernode_anchorpoint.h"
+#include "project/talmor/game/independent/entity/squad/talmor_serverentity_squad_infantry.h"
+#include "project/talmor/game/independent/entity/squad/talmor_squad_services.h"
+#include "project/talmor/game/independent/network/talmor_msgids.h"
+#include "support/kelto_test_asserts.h"
+#include "tests/project/talmor/game/independent/entity/physicalobject/turret/talmor_turret_test_support.h"
+
+using namespace talmor_turret_test;
+
+namespace
+{
+typedef Talmor_ServerEntity_Squad_Infantry Squad;
+typedef Talmor_ServerEntity_Actor Actor;
+
+const u32 SQUAD = 7580;
+const u32 M1 = 7581, M2 = 7582, M3 = 7583, M4 = 7584, ENEMY = 7589;
+const u32 T1 = 7590 + 1, T2 = 7590 + 2, T3 = 7590 + 3;
+const u32 ANCHOR = 7588, SPAWNER = 7587, SQUAD_B = 7585, SQUAD_C = 7586;
+const u32 GROUP_SOLDIER = 0x75580001;
+const u32 GERMAN = Squad::uALLEGIANCE_GERMAN;
+const Kelto_Vector_3 ZERO(0.0f, 0.0f, 0.0f);
+// Turrets face +z from the origin; targets ahead of them are in reach, targets behind are not.
+const Kelto_Vector_3 AHEAD(0.0f, 0.0f, 20.0f);
+const Kelto_Vector_3 BEHIND(0.0f, 0.0f, -20.0f);
+
+// The brains the game AI will give the members: who is to be rescued, which turret is asked for.
+class BrainServices : public Talmor_Squad_Services
+{
+public:
+    u32 GetFrameCount() override { return ++m_uFrame; }
+    bool HasBrain(u32 uActor) override { return m_xBrains.count(uActor) != 0; }
+    u32 GetRescueActorGUID(u32 uActor) override { return Find(m_xRescue, uActor); }
+    void SetRescueActorGUID(u32 uActor, u32 uRescuee) override { m_xRescue[uActor] = uRescuee; }
+    u32 GetRequestedTurretGuid(u32 uActor) override { return Find(m_xTurret, uActor); }
+    void SetRequestedTurret(u32 uActor, u32 uTurret, bool bForced) override
+    {
+        m_xTurret[uActor] = uTurret;
+        m_axRequests.push_back(std::make_tuple(uActor, uTurret, bForced));
+    }
+    static u32 Find(const std::map<u32, u32>& x, u32 uKey)
+    {
+        auto it = x.find(uKey);
+        return it == x.end() ? KELTO_GUID_UNREGISTERED : it->second;
+    }
+
+    u32 m_uFrame = 100;
+    std::set<u32> m_xBrains;
+    std::map<u32, u32> m_xRescue;
+    std::map<u32, u32> m_xTurret;
+    std::vector<std::tuple<u32, u32, bool>> m_axRequests;
+};
+
+std::vector<Kelto_Message*> s_apxDelivered;
+bool CatchLeave(Kelto_Message* pxMessage)
+{
+    if (pxMessage->GetID() != TALMOR_MSGID_SQUAD_OR_AI_LEAVE_TURRET)
+        return false;
+    s_apxDelivered.push_back(Kelto_Network::CopyMessage(pxMessage, false));
+    return true;
+}
+
+class SquadJobsTest : public TurretFixture
+{
+protected:
+    void SetUp() override
+    {
+        TurretFixture::SetUp();
+        AddBlueprint(Actor::uBLUEPRINT_TYPE_ACTOR, GROUP_SOLDIER, {Param::BoolKey(Actor::uBP_IS_ELITE, true)});
+        Squad::InitialiseMempools();
+        Talmor_Squad_Services::Set(&m_xServices);
+        m_pxSquad = new Squad(TALMOR_ENTITYCLASS_SQUAD_INFANTRY, SQUAD);
+        m_pxSquad->SetAllegiance(GERMAN);
+        s_apxDelivered.clear();
+        Kelto_Entity_System::SetServerDeliveryHook(&CatchLeave);
+    }
+    void TearDown() override
+    {
+        for (Kelto_Message* pxMessage : s_apxDelivered)
+            Kelto_Network::FreeMessage(pxMessage);
+        s_apxDelivered.clear();
+        TurretFixture::TearDown();
+        Talmor_Squad_Services::Set(nullptr);
+        Squad::ShutdownMempools();
+    }
+
+    // An AI member at the place, with a brain unless told otherwise, in the given role.
+    Actor* Member(u32 uGuid, const Kelto_Vector_3& xAt, s32 iRole, bool bBrain = true)
+    {
+        Actor* pxActor = MakeActor(uGuid, xAt);
+        pxActor->SetAllegiance(GERMAN);
+        EXPECT_TRUE(m_pxSquad->AddMember(uGuid));
+        if (bBrain)
+            m_xServices.m_xBrains.insert(uGuid);
+        m_pxSquad->UpdateMembers();
+        m_pxSquad->FindMember(uGuid)->SetRole(iRole);
+        return pxActor;
+    }
+    static void Incapacitate(Actor& rxActor)
+    {
+        rxActor.SetInitialStance(Actor::STANCE_INCAPACITATED);
+        rxActor.SetFlagsA(rxActor.GetFlagsA() | Actor::FLAGA_RESCUE_LEFT_FREE);
+    }
+    Talmor_SquadTarget* Target(u32 uEntity, const Kelto_Vector_3& xPoint)
+    {
+        Talmor_SquadTarget* pxTarget = m_pxSquad->AllocateTargetData();
+        pxTarget->m_uEntityGuid = uEntity;
+        pxTarget->m_xLastKnownTargetPoint = xPoint;
+        pxTarget->m_xLastKnownPosition = xPoint;
+        m_pxSquad->GetTargets().PushBack(pxTarget);
+        return pxTarget;
+    }
+    Talmor_SquadMember& Of(u32 uGuid) { return *m_pxSquad->FindMember(uGuid); }
+    bool Send(u16 usID, const std::vector<u8>& auc)
+    {
+        Kelto_Message* pxMessage =
+            Kelto_Network::AllocateMessage(usID, (u32)auc.size(), TALMOR_ENTITYCLASS_SQUAD_INFANTRY, auc.empty() ? nullptr : auc.data());
+        pxMessage->SetToGuid(SQUAD);
+        const bool bHandled = m_pxSquad->HandleMessage(pxMessage);
+        Kelto_Network::FreeMessage(pxMessage);
+        return bHandled;
+    }
+    static std::vector<u8> Word(u32 u)
+    {
+        std::vector<u8> auc(4);
+        Kelto_Endian_StoreLE32(auc.data(), u);
+        return auc;
+    }
+    // The squad's jobs of one frame, then its assignment.
+    void Frame()
+    {
+        m_pxSquad->UpdateMembers();
+        m_pxSquad->UpdateAveragePosition();
+        m_pxSquad->UpdateRescueRequest();
+        m_pxSquad->UpdateTurrets();
+        m_pxSquad->AssignRescuer();
+        m_pxSquad->AssignTurretGunner();
+    }
+    static void SetReleaseTime(Turret& rxTurret, f32 fTime)
+    {
+        Kelto_Chunk_Memory_Stream xOut(1024, true);
+        rxTurret.WriteToChunkStream(xOut);
+        std::vector<u8> auc(xOut.GetBuffer(), xOut.GetBuffer() + xOut.GetPosition());
+        Kelto_Endian_StoreLEF32(&auc[auc.size() - 4], fTime);
+        Kelto_Chunk_Memory_Stream xIn((u32)auc.size(), (const void*)auc.data());
+        rxTurret.ReadFromChunkStream(xIn);
+    }
+
+    BrainServices m_xServices;
+    Squad* m_pxSquad = nullptr;
+};
+} // namespace
+
+TEST_F(SquadJobsTest, ASquadOfTwoGivesAnIncapacitatedMemberUpAtOnce)
+{
+    // One member a spawn point put into play, one placed by the level.
+    Kelto_ServerNode_SpawnPoint* pxSpawner = new Kelto_ServerNode_SpawnPoint(SPAWNER);
+    pxSpawner->SetInPlayCapacity(4);
+    Actor* pxSpawned = Member(M1, ZERO, Squad::ROLE_ATTACKER);
+    Actor* pxPlaced = Member(M2, Kelto_Vector_3(5, 0, 0), Squad::ROLE_ATTACKER);
+    pxSpawner->AddInPlay(pxSpawned);
+    BindEvents(*pxPlaced);
+    ASSERT_EQ(pxSpawner->GetInPlayCount(), 1);
+
+    Incapacitate(*pxSpawned);
+    Frame();
+    EXPECT_FALSE(pxSpawned->IsRescuable());
+    EXPECT_EQ(pxSpawner->GetInPlayCount(), 0) << "the spawner hears it is out of play";
+    EXPECT_EQ(Kelto_ServerNode_SpawnPoint::GetSpawnedObjectList().FindEntity(M1, false), nullptr);
+    EXPECT_EQ(m_pxSquad->GetRescueRequestGuid(), KELTO_GUID_UNREGISTERED);
+    EXPECT_TRUE(m_xServices.m_xRescue.empty()) << "nobody is sent";
+
+    Incapacitate(*pxPlaced);
+    Frame();
+    EXPECT_FALSE(pxPlaced->IsRescuable());
+    EXPECT_EQ(TakeFired(), (std::vector<u16>{3}));
+    // Given up once: no request comes again, and the death event never again.
+    Frame();
+    pxPlaced->FireDeathEvent();
+    EXPECT_TRUE(TakeFired().empty());
+    EXPECT_EQ(m_pxSquad->GetRescueRequestGuid(), KELTO_GUID_UNREGISTERED);
+}
+
+TEST_F(SquadJobsTest, OnlyAnUnattendedRescuableIncapacitatedMemberRaisesARequest)
+{
+    Actor* pxDown = Member(M1, ZERO, Squad::ROLE_ATTACKER);
+    Member(M2, Kelto_Vector_3(5, 0, 0), Squad::ROLE_ATTACKER);
+    Member(M3, Kelto_Vector_3(9, 0, 0), Squad::ROLE_ATTACKER);
+    // Someone outside the squad who is already coming.
+    Actor* pxHelper = MakeActor(M4, Kelto_Vector_3(1, 0, 0));
+    const struct
+    {
+        bool bIncapacitated;
+        bool bPositionFree;
+        bool bRescuable;
+        u32 uReviver;
+        u32 uHelperBrainRescues;
+        bool bRequest;
+        const char* szWhat;
+    } axCases[] = {
+        {true, true, true, KELTO_GUID_UNREGISTERED, KELTO_GUID_UNREGISTERED, true, "unattended"},
+        {false, true, true, KELTO_GUID_UNREGISTERED, KELTO_GUID_UNREGISTERED, false, "standing"},
+        {true, false, true, KELTO_GUID_UNREGISTERED, KELTO_GUID_UNREGISTERED, false, "no rescue position free"},
+        {true, true, false, KELTO_GUID_UNREGISTERED, KELTO_GUID_UNREGISTERED, false, "given up before"},
+        {true, true, true, M3, KELTO_GUID_UNREGISTERED, false, "a rescuer is reviving it"},
+        {true, true, true, KELTO_GUID_UNREGISTERED, M1, false, "a brain is on its way"},
+    };
+    for (const auto& x : axCases)
+    {
+        pxDown->SetInitialStance(x.bIncapacitated ? Actor::STANCE_INCAPACITATED : Actor::STANCE_STANDING);
+        pxDown->SetFlagsA(x.bPositionFree ? (pxDown->GetFlagsA() | Actor::FLAGA_RESCUE_RIGHT_FREE)
+                                          : (pxDown->GetFlagsA() & ~u32(Actor::FLAGA_RESCUE_LEFT_FREE |
+                                                                         Actor::FLAGA_RESCUE_RIGHT_FREE)));
+        pxDown->SetRescuable(x.bRescuable);
+        if (x.uReviver != KELTO_GUID_UNREGISTERED)
+            pxDown->StartResuscitation(x.uReviver, true, 0.0f);
+        else
+            pxDown->AbortResuscitation();
+        m_xServices.m_xBrains.insert(M4);
+        m_xServices.m_xRescue.clear();
+        if (x.uHelperBrainRescues != KELTO_GUID_UNREGISTERED)
+            m_xServices.m_xRescue[M4] = x.uHelperBrainRescues;
+        m_pxSquad->SetSquadFlags(m_pxSquad->GetSquadFlags() & ~u32(Squad::SQUAD_FLAG_REASSIGN));
+        m_pxSquad->UpdateRescueRequest();
+        EXPECT_EQ(m_pxSquad->IsReassignPending(), x.bRequest) << x.szWhat;
+        if (!x.bRequest)
+            continue;
+        EXPECT_EQ(m_pxSquad->GetRescueRequestGuid(), M1) << x.szWhat;
+        // The request is served (M2 is sent) before the next case.
+        m_pxSquad->AssignRescuer();
+        EXPECT_EQ(m_pxSquad->GetRescueRequestGuid(), KELTO_GUID_UNREGISTERED);
+        Of(M2).SetRole(Squad::ROLE_ATTACKER);
+    }
+    (void)pxHelper;
+}
+
+TEST_F(SquadJobsTest, TheNearestFreeMemberIsSentButNeverAGroupsCloser)
+{
+    for (bool bGroupMember : {true, false})
+    {
+        SCOPED_TRACE(bGroupMember ? "the closer is a group member" : "the closer is not a group member");
+        // Each pass has a squad of its own.
+        const u32 uBase = bGroupMember ? 0 : 20;
+        m_pxSquad = new Squad(TALMOR_ENTITYCLASS_SQUAD_INFANTRY, bGroupMember ? SQUAD_B : SQUAD_C);
+        m_pxSquad->SetAllegiance(GERMAN);
+        Actor* pxDown = Member(M1 + uBase, ZERO, Squad::ROLE_ATTACKER);
+        Actor* pxCloser = Member(M2 + uBase, Kelto_Vector_3(1, 0, 0), Squad::ROLE_CLOSER);
+        if (bGroupMember)
+        {
+            pxCloser->SetBlueprintTypeHash(Actor::uBLUEPRINT_TYPE_ACTOR);
+            pxCloser->SetBlueprintHash(GROUP_SOLDIER);
+        }
+        EXPECT_EQ(pxCloser->IsSquadGroupMember(), bGroupMember);
+        Member(M3 + uBase, Kelto_Vector_3(8, 0, 0), Squad::ROLE_ATTACKER);
+        // Nearer than both, but busy.
+        Member(M4 + uBase, Kelto_Vector_3(0.5f, 0, 0), Squad::ROLE_DISTRACTED);
+        Incapacitate(*pxDown);
+        m_xServices.m_xRescue.clear();
+        Frame();
+        const u32 uSent = (bGroupMember ? M3 : M2) + uBase;
+        EXPECT_EQ(m_xServices.m_xRescue, (std::map<u32, u32>{{uSent, M1 + uBase}}));
+        EXPECT_EQ(Of(uSent).GetRole(), Squad::ROLE_DISTRACTED);
+        EXPECT_EQ(Of(uSent).m_uTargetGuid, KELTO_GUID_UNREGISTERED);
+        EXPECT_EQ(m_pxSquad->GetRescueRequestGuid(), KELTO_GUID_UNREGISTERED);
+        EXPECT_TRUE(pxDown->IsRescuable());
+        // Attended now: no second rescuer.
+        Frame();
+        EXPECT_EQ(m_xServices.m_xRescue.size(), 1u);
+    }
+}
+
+TEST_F(SquadJobsTest, OneRequestAFrameAndAPendingOneIsReplaced)
+{
+    Actor* pxFirst = Member(M1, ZERO, Squad::ROLE_ATTACKER);
+    Actor* pxSecond = Member(M2, Kelto_Vector_3(3, 0, 0), Squad::ROLE_ATTACKER);
+    Incapacitate(*pxFirst);
+    Incapacitate(*pxSecond);
+    m_pxSquad->UpdateRescueRequest();
+    EXPECT_EQ(m_pxSquad->GetRescueRequestGuid(), M1);
+    // Someone takes care of the first before the squad assigns: the request moves to the second.
+    MakeActor(M4, ZERO);
+    m_xServices.m_xBrains.insert(M4);
+    m_xServices.m_xRescue[M4] = M1;
+    m_pxSquad->UpdateRescueRequest();
+    EXPECT_EQ(m_pxSquad->GetRescueRequestGuid(), M2);
+}
+
+TEST_F(SquadJobsTest, ATurretIsMannedOnlyWithATargetInReachUnlessALevelMessageNamesIt)
+{
+    Turret* pxTurret = MakeTurret(T1, GUN, ZERO);
+    Member(M1, Kelto_Vector_3(2, 0, 0), Squad::ROLE_ATTACKER);
+    Member(M2, Kelto_Vector_3(6, 0, 0), Squad::ROLE_OTHER);
+    Target(ENEMY, BEHIND);
+    Frame();
+    EXPECT_EQ(m_pxSquad->GetTurretRequestGuid(), KELTO_GUID_UNREGISTERED);
+    EXPECT_TRUE(m_xServices.m_axRequests.empty());
+
+    EXPECT_TRUE(Send(TALMOR_MSGID_SQUAD_OR_AI_USE_TURRET, Word(T1)));
+    EXPECT_EQ(m_pxSquad->GetMessageTurretGuid(), T1);
+    EXPECT_TRUE(m_pxSquad->IsReassignPending());
+    Frame();
+    ASSERT_EQ(m_xServices.m_axRequests.size(), 1u);
+    EXPECT_EQ(m_xServices.m_axRequests[0], std::make_tuple(M1, T1, true)) << "the nearest goes, forced";
+    EXPECT_EQ(Of(M1).GetRole(), Squad::ROLE_DISTRACTED);
+    EXPECT_EQ(Of(M1).m_uTargetGuid, KELTO_GUID_UNREGISTERED) << "nothing in reach";
+    ASSERT_NE(m_pxSquad->FindTurretData(T1), nullptr);
+    EXPECT_EQ(m_pxSquad->FindTurretData(T1)->m_uOccupantGuid, M1);
+
+    // A target in reach makes a turret worth manning without a message, and its gunner aims at it.
+    Turret* pxOther = MakeTurret(T2, GUN, Kelto_Vector_3(20, 0, 0));
+    Target(ENEMY + 1, Kelto_Vector_3(20, 0, 30));
+    Frame();
+    ASSERT_EQ(m_xServices.m_axRequests.size(), 2u);
+    EXPECT_EQ(m_xServices.m_axRequests[1], std::make_tuple(M2, T2, false));
+    EXPECT_EQ(Of(M2).m_uTargetGuid, ENEMY + 1u);
+    (void)pxTurret;
+    (void)pxOther;
+}
+
+TEST_F(SquadJobsTest, AMemberTiedToAnAnchorThatLacksTheTurretIsNeverSent)
+{
+    MakeTurret(T1, GUN, ZERO);
+    Target(ENEMY, AHEAD);
+    Talmor_ServerNode_AnchorPoint* pxAnchor = new Talmor_ServerNode_AnchorPoint(ANCHOR);
+    pxAnchor->SetPosition(Kelto_Vector_3(50, 0, 0));
+    pxAnchor->m_bUseVolumes = false;
+    pxAnchor->m_fRadius = 5.0f;
+    Actor* pxTied = Member(M1, Kelto_Vector_3(1, 0, 0), Squad::ROLE_ATTACKER);
+    pxTied->SetAnchorPointGuid(ANCHOR);
+    Frame();
+    EXPECT_TRUE(m_xServices.m_axRequests.empty());
+    EXPECT_EQ(m_pxSquad->GetTurretRequestGuid(), T1) << "the request waits for someone who may go";
+
+    // The anchor grows over the turret: now the member may go.
+    pxAnchor->m_fRadius = 60.0f;
+    Frame();
+    ASSERT_EQ(m_xServices.m_axRequests.size(), 1u);
+    EXPECT_EQ(std::get<0>(m_xServices.m_axRequests[0]), M1);
+}
+
+TEST_F(SquadJobsTest, AGunnerThatLeftIsNotSentBackWhileItIsThePreviousOccupant)
+{
+    MakeTurret(T1, GUN, ZERO);
+    Member(M1, Kelto_Vector_3(1, 0, 0), Squad::ROLE_ATTACKER);
+    Member(M2, Kelto_Vector_3(9, 0, 0), Squad::ROLE_ATTACKER);
+    EXPECT_TRUE(Send(TALMOR_MSGID_SQUAD_OR_AI_USE_TURRET, Word(T1)));
+    Frame();
+    ASSERT_EQ(m_xServices.m_axRequests.size(), 1u);
+    EXPECT_EQ(std::get<0>(m_xServices.m_axRequests[0]), M1);
+
+    EXPECT_TRUE(Send(TALMOR_MSGID_SQUAD_OR_AI_LEAVE_TURRET, Word(T1)));
+    ASSERT_EQ(s_apxDelivered.size(), 1u) << "the gunner is told to leave";
+    EXPECT_EQ(s_apxDelivered[0]->GetToGuid(), M1);
+    const Talmor_SquadTurretData* pxRecord = m_pxSquad->FindTurretData(T1);
+    ASSERT_NE(pxRecord, nullptr);
+    EXPECT_EQ(pxRecord->m_uOccupantGuid, KELTO_GUID_UNREGISTERED);
+    EXPECT_EQ(pxRecord->m_uPreviousOccupantGuid, M1);
+    EXPECT_EQ(m_pxSquad->GetMessageTurretGuid(), T1) << "the turret stays the squad's";
+
+    // The leaver's brain lets go of the turret and it is free for its old role; the other member goes.
+    m_xServices.m_xTurret[M1] = KELTO_GUID_UNREGISTERED;
+    Of(M1).SetRole(Squad::ROLE_ATTACKER);
+    Frame();
+    ASSERT_EQ(m_xServices.m_axRequests.size(), 2u);
+    EXPECT_EQ(m_xServices.m_axRequests[1], std::make_tuple(M2, T1, true));
+    EXPECT_EQ(pxRecord->m_uOccupantGuid, M2);
+}
+
+TEST_F(SquadJobsTest, AGunnerWhoseTargetLeavesTheAimLimitsTakesTheFirstInsideOrNone)
+{
+    MakeTurret(T1, GUN, ZERO);
+    Actor* pxGunner = Member(M1, ZERO, Squad::ROLE_DISTRACTED);
+    pxGunner->SetMountedTurretGuid(T1);
+    Talmor_SquadTarget* pxOut = Target(ENEMY, BEHIND);
+    Target(ENEMY + 1, Kelto_Vector_3(-30, 0, 1));
+    Target(ENEMY + 2, AHEAD);
+    Target(ENEMY + 3, Kelto_Vector_3(1, 0, 25));
+    Of(M1).m_uTargetGuid = ENEMY;
+    m_pxSquad->UpdateTurrets();
+    EXPECT_EQ(Of(M1).m_uTargetGuid, ENEMY + 2u);
+    EXPECT_EQ(Of(M1).m_xAssignedPosition.z, AHEAD.z);
+
+    // No target in reach any more: none.
+    for (u32 u = 0; u < m_pxSquad->GetTargets().GetSize(); ++u)
+        m_pxSquad->GetTargets()[u]->m_xLastKnownTargetPoint = BEHIND;
+    m_pxSquad->UpdateTurrets();
+    EXPECT_EQ(Of(M1).m_uTargetGuid, KELTO_GUID_UNREGISTERED);
+    EXPECT_EQ(Of(M1).m_xAssignedPosition.z, 0.0f);
+
+    // A turret that is gone sends its gunner back to the ordinary roles.
+    pxGunner->SetMountedTurretGuid(T2);
+    m_pxSquad->UpdateTurrets();
+    EXPECT_EQ(Of(M1).GetRole(), Squad::ROLE_OTHER);
+    (void)pxOut;
+}
+
+TEST_F(SquadJobsTest, AVacatedTurretWaitsOutItsReleaseTime)
+{
+    Turret* pxTurret = MakeTurret(T1, GUN, ZERO);
+    Target(ENEMY, AHEAD);
+    Member(M1, Kelto_Vector_3(1, 0, 0), Squad::ROLE_ATTACKER);
+    Member(M2, Kelto_Vector_3(2, 0, 0), Squad::ROLE_ATTACKER);
+    Frame();
+    ASSERT_EQ(m_xServices.m_axRequests.size(), 1u);
+    // The gunner is killed: the record is vacated and the turret holds its release time.
+    Actor::FindByGUID(M1)->SetHealth(0.0f);
+    const f32 fNow = Kelto_Timers::GetGameTime();
+    SetReleaseTime(*pxTurret, fNow + 10.0f);
+    m_pxSquad->UpdateTurrets();
+    EXPECT_EQ(m_pxSquad->FindTurretData(T1)->m_uOccupantGuid, KELTO_GUID_UNREGISTERED);
+    EXPECT_EQ(m_pxSquad->FindTurretData(T1)->m_fTimeVacated, fNow);
+    EXPECT_EQ(m_pxSquad->GetTurretRequestGuid(), KELTO_GUID_UNREGISTERED) << "released in the future";
+
+    SetReleaseTime(*pxTurret, fNow);
+    m_pxSquad->UpdateTurrets();
+    EXPECT_EQ(m_pxSquad->GetTurretRequestGuid(), T1) << "released now";
+}
+
+TEST_F(SquadJobsTest, BelowTheTurretUseFactorNothingIsRequestedButGunnersKeepTheirTargets)
+{
+    MakeTurret(T1, GUN, ZERO);
+    MakeTurret(T2, GUN, Kelto_Vector_3(3, 0, 0));
+    Target(ENEMY, AHEAD);
+    Actor* pxGunner = Member(M1, ZERO, Squad::ROLE_DISTRACTED);
+    pxGunner->SetMountedTurretGuid(T1);
+    Member(M2, Kelto_Vector_3(3, 0, 1), Squad::ROLE_ATTACKER);
+    m_xServices.m_xTurret[M1] = T1;
+    m_pxSquad->SetTurretUseFactors(0.09f, 1.0f);
+    m_pxSquad->UpdateTurrets();
+    EXPECT_EQ(m_pxSquad->GetTurretRequestGuid(), KELTO_GUID_UNREGISTERED);
+    EXPECT_EQ(Of(M1).m_uTargetGuid, ENEMY);
+
+    // The alternate settings' factor is the active one while they are used.
+    m_pxSquad->SetUseAlternateSettings(true);
+    m_pxSquad->UpdateTurrets();
+    EXPECT_EQ(m_pxSquad->GetTurretRequestGuid(), T2);
+}
+
+TEST_F(SquadJobsTest, AFullTurretListGrowsByEight)
+{
+    for (u32 u = 0; u < 9; ++u)
+        MakeTurret(T1 + u, GUN, Kelto_Vector_3((f32)u, 0, 0));
+    for (u32 u = 0; u < 8; ++u)
+        ASSERT_NE(m_pxSquad->AddTurret(T1 + u), nullptr);
+    EXPECT_EQ(m_pxSquad->GetTurrets().GetCapacity(), 8u);
+    EXPECT_EQ(m_pxSquad->AddTurret(T1), m_pxSquad->FindTurretData(T1)) << "a turret it has a record of";
+    Kelto_TestAssertCapture xCapture;
+    ASSERT_NE(m_pxSquad->AddTurret(T1 + 8), nullptr);
+    EXPECT_TRUE(xCapture.Has("Talmor_ServerEntity_Squad_Infantry::AddTurret() capacity of 8 has been reached, extending"));
+    EXPECT_EQ(m_pxSquad->GetTurrets().GetCapacity(), 16u);
+    EXPECT_EQ(m_pxSquad->GetTurrets().GetSize(), 9u);
+    EXPECT_EQ(m_pxSquad->AddTurret(ANCHOR), nullptr) << "no such turret";
+}
+
+TEST_F(SquadJobsTest, TurretMessagesTooShortOrNamingNoActiveTurretChangeNothing)
+{
+    Turret* pxInactive = MakeTurret(T1, GUN, ZERO);
+    pxInactive->SetActive(false);
+    MakeTurret(T2, GUN, ZERO);
+    const struct
+    {
+        u16 usID;
+        std::vector<u8> auc;
+        const char* szReport;
+    } axCases[] = {
+        {TALMOR_MSGID_SQUAD_OR_AI_USE_TURRET, {}, nullptr},
+        {TALMOR_MSGID_SQUAD_OR_AI_USE_TURRET, {0x92, 0x1D, 0x00}, "3-byte payload of message 0x8010 is too short"},
+        {TALMOR_MSGID_SQUAD_OR_AI_USE_TURRET, Word(T1), "turret entity is Inactive\n check you tools setups. Turret Guid 7591"},
+        {TALMOR_MSGID_SQUAD_OR_AI_USE_TURRET, Word(7599), "Turret Guid 7599"},
+        {TALMOR_MSGID_SQUAD_OR_AI_LEAVE_TURRET, {0x01}, "1-byte payload of message 0x8011 is too short"},
+        {TALMOR_MSGID_SQUAD_OR_AI_LEAVE_TURRET, {}, nullptr},
+    };
+    for (const auto& x : axCases)
+    {
+        Kelto_TestAssertCapture xCapture;
+        EXPECT_TRUE(Send(x.usID, x.auc));
+        EXPECT_EQ(m_pxSquad->GetMessageTurretGuid(), KELTO_GUID_UNREGISTERED) << x.usID << " of " << x.auc.size();
+        EXPECT_EQ(m_pxSquad->GetTurretRequestGuid(), KELTO_GUID_UNREGISTERED);
+        if (x.szReport)
+            EXPECT_TRUE(xCapture.Has(x.szReport)) << x.szReport;
+        else
+            EXPECT_EQ(xCapture.Count(), 0u) << x.usID << " without data";
+    }
+    // Once a leave message names the squad's turret, a short one must not take the gunner off.
+    EXPECT_TRUE(Send(TALMOR_MSGID_SQUAD_OR_AI_USE_TURRET, Word(T2)));
+    Member(M1, ZERO, Squad::ROLE_ATTACKER);
+    Frame();
+    ASSERT_EQ(m_pxSquad->FindTurretData(T2)->m_uOccupantGuid, M1);
+    EXPECT_TRUE(Send(TALMOR_MSGID_SQUAD_OR_AI_LEAVE_TURRET, {0x01, 0x02}));
+    EXPECT_EQ(m_pxSquad->FindTurretData(T2)->m_uOccupantGuid, M1);
+    EXPECT_TRUE(s_apxDelivered.empty());
+}

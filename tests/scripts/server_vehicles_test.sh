@@ -1,0 +1,100 @@
+#!/bin/bash
+# The level's tank on the real server binary: two test clients in a match. Each client gets the
+# tank's create message (153) and its 124-byte updates (152): alive, not destroyed, no
+# destroyed wheels, a german crew of five, the driver alive, and the players' vision timer at 1 (no
+# brain knows a player).
+# Usage: server_vehicles_test.sh <path of talmor_server> <path of talmor_test_client>
+set -u
+
+if [ -z "${SERVER_VEHICLES_TEST_INNER:-}" ]; then
+    SERVER_VEHICLES_TEST_INNER=1 exec timeout 240 bash "$0" "$@"
+fi
+
+SERVER="${1:?usage: $0 <talmor_server> <talmor_test_client>}"
+CLIENT="${2:?usage: $0 <talmor_server> <talmor_test_client>}"
+SOURCE="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
+DATA="$(dirname "$(dirname "$SERVER")")"
+export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=0}"
+command -v python3 > /dev/null || { echo "server vehicles test skipped: no python3"; exit 0; }
+
+WORK="$(mktemp -d /tmp/server_vehicles_test.XXXXXX)"
+SERVER_PID=""
+CLIENT_PIDS=()
+cleanup() {
+    [ -n "$SERVER_PID" ] && kill "$SERVER_PID" 2> /dev/null
+    for pid in "${CLIENT_PIDS[@]}"; do kill "$pid" 2> /dev/null; done
+    [ -n "${SERVER_VEHICLES_TEST_KEEP:-}" ] || rm -rf "$WORK"
+}
+trap cleanup EXIT
+. "$(dirname "${BASH_SOURCE[0]}")/lib/server_answers.sh"
+
+install_server "$SERVER" "$DATA" "$WORK"
+PEER="$SOURCE/tests/scripts/lib/lobby_peer.py"
+OUT="$WORK/out"
+TANK=7450
+TANK_CLASS=32791
+
+mkfifo "$WORK/in"
+./bin/talmor_server < "$WORK/in" > "$OUT" 2> "$WORK/err" &
+SERVER_PID=$!
+exec 7> "$WORK/in"
+type_lines() { printf "%s\n" "$@" >&7; }
+
+type_lines "Dedicated.MaxPlayers 2" "MapRotation.AddMap TestLevel1 COOP" "Dedicated.Host"
+wait_for 30 "$OUT" "Server listening on" || fail "hosting did not start the game server"
+LOBBY_PORT="$(find_lobby_port "$PEER")"
+[ "$LOBBY_PORT" -ne 0 ] || { fail "no searcher found the hosted lobby"; exit 1; }
+
+start_client() {
+    local name="$1"
+    shift
+    mkdir -p "$WORK/$name"
+    (cd "$WORK/$name" && exec "$CLIENT" "$LOBBY_PORT" 3658 60 "$@" > out 2> err) &
+    CLIENT_PIDS+=($!)
+}
+
+start_client b
+wait_for 20 "$WORK/b/out" " lobby name " || fail "client b did not join the lobby"
+start_client a --hold 3
+wait_for 20 "$WORK/a/out" " lobby name " || fail "client a did not join the lobby"
+type_lines "Dedicated.StartMatch"
+for c in a b; do
+    wait_for 60 "$WORK/$c/out" "create id 153 class $TANK_CLASS " || fail "client $c got no create message of the tank"
+    wait_for 30 "$WORK/$c/out" "entity id 152 class $TANK_CLASS size 124 from $TANK " ||
+        fail "client $c got no 124-byte update of the tank"
+done
+for c in a b; do
+    python3 - "$WORK/$c/out" "$TANK" << 'EOF' || fail "client $c: the tank's messages are not what it holds"
+import struct, sys
+path, tank = sys.argv[1], sys.argv[2]
+create = None
+updates = 0
+for line in open(path, errors="replace"):
+    words = line.split()
+    if len(words) < 14 or words[1] not in ("entity", "create") or words[9] != tank:
+        continue
+    data = bytes.fromhex(words[words.index("data") + 1])
+    if words[3] == "153" and create is None:
+        create = data
+    elif words[3] == "152":
+        updates += 1
+        health, = struct.unpack_from("<f", data, 32)
+        destroyed, wheels, passengers = struct.unpack_from("<3I", data, 64)
+        driver, = struct.unpack_from("<I", data, 108)
+        # Both test clients take player slot 0: the first timer is theirs.
+        timer1, = struct.unpack_from("<f", data, 112)
+        if not health > 0.0 or destroyed or wheels or passengers != 5 or driver:
+            sys.exit("update: health %g destroyed %u wheels %u crew %u driver %u" % (health, destroyed, wheels, passengers, driver))
+        if abs(timer1 - 1.0) > 0.01:
+            sys.exit("update: vision timer %g, not 1 (nobody known)" % timer1)
+if create is None or updates == 0:
+    sys.exit("create %s, %d updates" % (create is not None, updates))
+EOF
+done
+# The server's own client tank read the creation data whole: the vehicle's fields, the tank's and the guns'.
+plain < "$WORK/logfiles/debugger_output.txt" | grep -aF "Failed to read all data in client creation chunk" &&
+    fail "a client copy did not read its creation data whole"
+kill -0 "$SERVER_PID" 2> /dev/null || fail "the server did not survive the requests"
+
+[ "$FAILURES" -eq 0 ] && echo "server vehicles test passed"
+exit "$FAILURES"
