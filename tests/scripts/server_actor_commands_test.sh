@@ -111,7 +111,8 @@ for name, ls in (("a", a), ("b", b)):
     if start is None: out.append("client " + name + " saw no match start"); continue
     recs = records(ls)
     last = max(int(l[0]) for l in ls)
-    for guid in sorted({int(field(l, "from")) for l in recs}):
+    # The players' actors (game-made GUIDs); the level's own AI actors are not this test's.
+    for guid in sorted({int(field(l, "from")) for l in recs if int(field(l, "from")) >= 10000000}):
         times = [start] + [int(l[0]) for l in recs if int(field(l, "from")) == guid and int(l[0]) >= start] + [last]
         gap = max(t2 - t1 for t1, t2 in zip(times, times[1:]))
         if gap > 1500: out.append("client %s went %d ms without a record of actor %d" % (name, gap, guid))

@@ -106,11 +106,12 @@ for c in a b; do
 done
 # The player volume trigger around the first slot's start position fires once, when that
 # player's actor is placed inside on spawning: its logic message reaches every client machine
-# once, after the client has heard of the actors.
+# once, after the client has heard of the players' actors.
 for c in a b; do
     got="$(grep -cE "id $LOGIC_MESSAGE .*from $START_VOLUME_TRIGGER to 1 " "$WORK/$c/out")"
     [ "$got" -eq 1 ] || fail "client $c got the start volume trigger's message $got times, not once: $(grep -E "id $LOGIC_MESSAGE " "$WORK/$c/out")"
-    first_actor="$(grep -naE "create id 15[23] class 32769 " "$WORK/$c/out" | head -1 | cut -d: -f1)"
+    # A player's actor has a game-made GUID; the level's own actors come with the level.
+    first_actor="$(grep -naE "create id 15[23] class 32769 size [0-9]+ from 1[0-9]{7} " "$WORK/$c/out" | head -1 | cut -d: -f1)"
     fired="$(grep -naE "id $LOGIC_MESSAGE .*from $START_VOLUME_TRIGGER to 1 " "$WORK/$c/out" | head -1 | cut -d: -f1)"
     [ -n "$first_actor" ] && [ -n "$fired" ] && [ "$fired" -gt "$first_actor" ] ||
         fail "client $c heard of the start volume trigger (line ${fired:-none}) before any actor (line ${first_actor:-none})"

@@ -184,6 +184,35 @@ TEST_F(GeneratedLevelTest, EachLevelHasItsEnvironmentFloorStartPositionsAndEntit
             for (u32 uGuid : {TALMOR_LEVELDATA_TURRET_GUID, TALMOR_LEVELDATA_INACTIVE_TURRET_GUID})
                 EXPECT_NE(Talmor_ServerEntity_Turret::FindByGUID(uGuid), nullptr) << uGuid;
             EXPECT_NE(Kelto_Entity_System::FindServerEntity(TALMOR_LEVELDATA_TURRET_SQUAD_GUID, false), nullptr);
+            // The squads' actors stand active where they were placed, AI of their allegiances and
+            // in no squad until the triggers ask for them.
+            const struct
+            {
+                u32 uGuid;
+                Kelto_Vector_3 xPosition;
+                u32 uAllegiance;
+            } axActors[] = {
+                {TALMOR_LEVELDATA_GERMAN_ACTOR_GUIDS[0], TALMOR_LEVELDATA_GERMAN_ACTOR_POSITIONS[0],
+                 Talmor_ServerEntity_Squad_Infantry::uALLEGIANCE_GERMAN},
+                {TALMOR_LEVELDATA_GERMAN_ACTOR_GUIDS[1], TALMOR_LEVELDATA_GERMAN_ACTOR_POSITIONS[1],
+                 Talmor_ServerEntity_Squad_Infantry::uALLEGIANCE_GERMAN},
+                {TALMOR_LEVELDATA_RUSSIAN_ACTOR_GUID, TALMOR_LEVELDATA_RUSSIAN_ACTOR_POSITION,
+                 Talmor_ServerEntity_Squad_Infantry::uALLEGIANCE_RUSSIAN},
+            };
+            for (const auto& x : axActors)
+            {
+                Talmor_ServerEntity_Actor* pxActor = Talmor_ServerEntity_Actor::FindByGUID(x.uGuid);
+                ASSERT_NE(pxActor, nullptr) << x.uGuid;
+                EXPECT_TRUE(pxActor->IsActive()) << x.uGuid;
+                EXPECT_FALSE(pxActor->IsPlayer()) << x.uGuid;
+                EXPECT_FALSE(pxActor->IsDead()) << x.uGuid;
+                EXPECT_EQ(pxActor->GetAllegiance(), x.uAllegiance) << x.uGuid;
+                EXPECT_EQ(pxActor->GetSquadGuid(), (u32)KELTO_GUID_UNREGISTERED) << x.uGuid;
+                const Kelto_Vector_3 xAt = pxActor->GetPosition();
+                EXPECT_TRUE(xAt.x == x.xPosition.x && xAt.y == x.xPosition.y && xAt.z == x.xPosition.z) << x.uGuid;
+            }
+            for (u32 uGuid : {TALMOR_LEVELDATA_ADD_GERMAN_TRIGGER_GUID, TALMOR_LEVELDATA_ADD_RUSSIAN_TRIGGER_GUID})
+                EXPECT_NE(Kelto_Entity_System::FindServerEntity(uGuid, false), nullptr) << uGuid;
             for (u32 uGuid : {TALMOR_LEVELDATA_TAGGED_OBJECT_GUID, TALMOR_LEVELDATA_TAG_TRIGGER_GUID,
                               TALMOR_LEVELDATA_CRATE_GUID, TALMOR_LEVELDATA_CRATE_TRIGGER_GUID})
             {
