@@ -122,7 +122,8 @@ wait "$TRICKLE_PID"
 
 # The link goes down and comes back: the password still holds.
 type_lines "DVS.AllowFromConsole 1" "Network.NetLink.DropConnection.Full"
-wait_for 15 "$LOG" "Changed state to 'Pre Game'" 2 || fail "the lobby did not come back after the link"
+# A reconnection that fails (a slow, loaded machine) is retried 30 s later: allow for one retry.
+wait_for 45 "$LOG" "Changed state to 'Pre Game'" 2 || fail "the lobby did not come back after the link"
 LOBBY_PORT="$(lobby_port)"
 [ "$(join "$LOBBY_PORT" 0)" = "f002:14" ] || fail "after the link came back a joiner without the password got in"
 start_client b 20 --password x
