@@ -8,14 +8,16 @@
 #include "kelto/independent/debugging/kelto_assert.h"
 
 Kelto_BitPacker::Kelto_BitPacker(u32 uSize)
-    : m_uNextBitToWrite(0), m_uBytesSkipped(0), m_uBufferSize(uSize), m_pBuffer(nullptr), m_bOwnBuffer(true), m_uWord(0)
+    : m_uNextBitToWrite(0), m_uBytesSkipped(0), m_uBufferSize(uSize), m_pBuffer(nullptr), m_bOwnBuffer(true), m_uWord(0),
+      m_uWordEndBit(uSize >= 8 ? (static_cast<u64>(uSize) - 7) * 8 : 0)
 {
     m_pBuffer = KELTO_NEW u8[static_cast<std::size_t>(uSize) + uBITPACKER_SAFETY_BYTES];
     Reset();
 }
 
 Kelto_BitPacker::Kelto_BitPacker(u8* pBuffer, u32 uSize)
-    : m_uNextBitToWrite(0), m_uBytesSkipped(0), m_uBufferSize(uSize), m_pBuffer(pBuffer), m_bOwnBuffer(false), m_uWord(0)
+    : m_uNextBitToWrite(0), m_uBytesSkipped(0), m_uBufferSize(uSize), m_pBuffer(pBuffer), m_bOwnBuffer(false), m_uWord(0),
+      m_uWordEndBit(uSize >= 8 ? (static_cast<u64>(uSize) - 7) * 8 : 0)
 {
     Reset();
 }
@@ -196,33 +198,67 @@ bool Kelto_BitPacker::RoomForBytes(u32 uNumBytes) const
     return static_cast<u64>(GetPackedLength()) + uNumBytes <= m_uBufferSize;
 }
 
+void Kelto_BitUnpacker::RefillBytes()
+{
+    // Bytes go in below the window's bits; those already loaded get the same bits again.
+    while (m_uWindowBits <= 56 && m_uNextByte < m_uLength)
+    {
+        m_uWindow |= static_cast<u64>(m_pData[m_uNextByte]) << (56 - m_uWindowBits);
+        m_uWindowBits += 8;
+        ++m_uNextByte;
+    }
+}
+
 u32 Kelto_BitUnpacker::UnpackChecked(u32 uNumBitsToUnpack)
 {
     KELTO_ASSERT(uNumBitsToUnpack <= 32, "invalid unpack amount requested");
     if (uNumBitsToUnpack > 32)
         return 0;
-    KELTO_ASSERT(uNumBitsToUnpack <= m_uNumBitsRemaining, "invalid unpack amount requested");
-    if (uNumBitsToUnpack > m_uNumBitsRemaining)
+    KELTO_ASSERT(uNumBitsToUnpack <= GetNumBitsRemaining(), "invalid unpack amount requested");
+    if (uNumBitsToUnpack > GetNumBitsRemaining())
     {
-        m_uNumBitsRemaining = 0;
+        m_uWindow = 0;
+        m_uWindowBits = 0;
+        m_uNextByte = m_uLength;
         return 0;
     }
-    m_uNumBitsRemaining -= uNumBitsToUnpack;
+    if (uNumBitsToUnpack == 0)
+        return 0;
+    RefillBytes();
+    // At least 57 bits, or all that remain, are in the window now.
+    const u32 uValue = static_cast<u32>(m_uWindow >> (64u - uNumBitsToUnpack));
+    TakeBits(uNumBitsToUnpack);
+    return uValue;
+}
 
-    u32 uResult = 0;
-    u32 uLeft = uNumBitsToUnpack;
-    while (uLeft)
+bool Kelto_BitUnpacker::PeekWindowNearEnd(u32 uNumBits, u64& ruWindow) const
+{
+    // Read from the read position's byte, leaving the window as it is: SkipBits takes
+    // bits past it by moving the read position.
+    const u64 uNextBit = GetNextBit();
+    if (uNumBits > 57 || m_uLength - uNextBit / 8 < 8)
+        return false;
+    u64 uWord;
+    std::memcpy(&uWord, m_pData + uNextBit / 8, sizeof(uWord));
+    ruWindow = __builtin_bswap64(uWord) << (uNextBit & 7u);
+    return true;
+}
+
+void Kelto_BitUnpacker::SkipBitsPastWindow(u32 uNumBits)
+{
+    // A skip past what the window holds moves the read position on by the stream's bytes.
+    const u64 uRemaining = GetNumBitsRemaining();
+    const u64 uTarget = GetNextBit() + (uNumBits < uRemaining ? uNumBits : uRemaining);
+    m_uNextByte = uTarget / 8;
+    m_uWindow = 0;
+    m_uWindowBits = 0;
+    const u32 uInByte = static_cast<u32>(uTarget & 7u);
+    if (uInByte)
     {
-        const u32 uBitInByte = m_uNextBitToRead % 8;
-        const u32 uAvailable = 8 - uBitInByte;
-        const u32 uTake = uLeft < uAvailable ? uLeft : uAvailable;
-        const u32 uByte = m_pData[m_uNextBitToRead / 8];
-        const u32 uBits = (uByte >> (uAvailable - uTake)) & ((1u << uTake) - 1u);
-        uResult = (uTake == 32) ? uBits : ((uResult << uTake) | uBits);
-        m_uNextBitToRead += uTake;
-        uLeft -= uTake;
+        m_uWindow = static_cast<u64>(static_cast<u8>(m_pData[m_uNextByte] << uInByte)) << 56;
+        m_uWindowBits = 8 - uInByte;
+        ++m_uNextByte;
     }
-    return uResult;
 }
 
 float Kelto_BitUnpacker::UnpackFloat(float fMin, float fMax, u32 uNumBits)
@@ -265,10 +301,6 @@ Kelto_Vector_3 Kelto_BitUnpacker::UnpackUnitVector(u32 uTotalBits)
 
 u32 Kelto_BitUnpacker::PeekBits(u32 uNumBits)
 {
-    const u32 uRemaining = m_uNumBitsRemaining;
-    const u32 uNext = m_uNextBitToRead;
-    const u32 uValue = Unpack(uNumBits);
-    m_uNumBitsRemaining = uRemaining;
-    m_uNextBitToRead = uNext;
-    return uValue;
+    Kelto_BitUnpacker xAhead = *this;
+    return xAhead.Unpack(uNumBits);
 }

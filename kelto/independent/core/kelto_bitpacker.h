@@ -94,7 +94,7 @@ private:
     // The word path takes fields of up to 56 bits: with up to 7 bits already in the
     // write position's byte they end within the word stored from that byte.
     static const u32 uWORD_FIELD_BITS = 56;
-    bool WordFits(u32 uPos) const { return static_cast<u64>(uPos >> 3) + 8 <= m_uBufferSize; }
+    bool WordFits(u32 uPos) const { return uPos < m_uWordEndBit; }
     // uNumBits (1 to 56) at uPos. The word stored holds the byte's earlier bits, the
     // field, and zeros after it where the buffer already holds zeros.
     void PutBits(u64 uValue, u32 uNumBits, u32 uPos)
@@ -125,6 +125,7 @@ private:
     u8* m_pBuffer;
     bool m_bOwnBuffer;
     u64 m_uWord; // the bits already written in the byte holding the next bit, at the top; the rest zero
+    u64 m_uWordEndBit; // a word stored from the byte of a bit before this one ends within the usable size
 };
 
 class Kelto_BitUnpacker
@@ -132,43 +133,59 @@ class Kelto_BitUnpacker
 public:
     // A length of more bits than a u32 counts is read as the most whole bytes it holds.
     Kelto_BitUnpacker(const u8* pData, u32 uLengthInBytes)
-        : m_uNumBitsRemaining(static_cast<u64>(uLengthInBytes) * 8 > 0xFFFFFFFFull ? 0xFFFFFFF8u : uLengthInBytes * 8),
-          m_uNextBitToRead(0), m_pData(pData)
+        : m_pData(pData), m_uWindow(0), m_uWindowBits(0), m_uNextByte(0),
+          m_uLength(uLengthInBytes > uMAX_LENGTH ? uMAX_LENGTH : uLengthInBytes),
+          m_uWordEnd(m_uLength >= 8 ? m_uLength - 7 : 0)
     {
     }
 
     u32 Unpack(u32 uNumBits)
     {
-        // A whole word left means at least 57 bits left, more than any uNumBits taken here.
-        if (uNumBits - 1u < 32u && WholeWordLeft())
+        if (uNumBits - 1u < 32u && RefillWord())
         {
-            u64 uWord;
-            std::memcpy(&uWord, m_pData + (m_uNextBitToRead >> 3), sizeof(uWord));
-            uWord = __builtin_bswap64(uWord) << (m_uNextBitToRead & 7u);
-            m_uNextBitToRead += uNumBits;
-            m_uNumBitsRemaining -= uNumBits;
-            return static_cast<u32>(uWord >> (64u - uNumBits));
+            const u32 uValue = static_cast<u32>(m_uWindow >> (64u - uNumBits));
+            TakeBits(uNumBits);
+            return uValue;
         }
         return UnpackChecked(uNumBits);
     }
     // The next bits of the stream, most significant first, in a 64-bit word of which at
-    // least the top 57 are the stream's, when uNumBits (at most 57) of the stream remain
-    // and the read can take a whole word; false otherwise, and nothing is read. Lets a
-    // caller decode several fields from one load and take them with SkipBits.
-    bool PeekWindow(u32 uNumBits, u64& ruWindow) const
+    // least the top uNumBits are the stream's, when uNumBits (at most 57) of the stream
+    // remain and the 8 bytes from the read position's byte lie in the stream; false
+    // otherwise, and nothing is read. Lets a caller decode several fields from one window
+    // and take them with SkipBits.
+    bool PeekWindow(u32 uNumBits, u64& ruWindow)
     {
-        if (uNumBits > 57 || !WholeWordLeft())
+        if (uNumBits <= uLONG_WINDOW_BITS && RefillWord())
+        {
+            ruWindow = m_uWindow;
+            return true;
+        }
+        return PeekWindowNearEnd(uNumBits, ruWindow);
+    }
+    // The window of the next 56 bits or more, away from the stream's end; false near it,
+    // where the checked forms read on. Nothing out of line: a caller that copies the
+    // reader around its checked forms keeps the reader in registers.
+    bool PeekLongWindow(u64& ruWindow)
+    {
+        if (!RefillWord())
             return false;
-        u64 uWord;
-        std::memcpy(&uWord, m_pData + (m_uNextBitToRead >> 3), sizeof(uWord));
-        ruWindow = __builtin_bswap64(uWord) << (m_uNextBitToRead & 7u);
+        ruWindow = m_uWindow;
         return true;
+    }
+    // Takes up to 56 bits that PeekLongWindow has shown.
+    void TakeBits(u32 uNumBits)
+    {
+        m_uWindow <<= uNumBits;
+        m_uWindowBits -= uNumBits;
     }
     // Takes bits a PeekWindow of at least as many bits has shown.
     void SkipBits(u32 uNumBits)
     {
-        m_uNextBitToRead += uNumBits;
-        m_uNumBitsRemaining -= uNumBits;
+        if (uNumBits <= m_uWindowBits)
+            TakeBits(uNumBits);
+        else
+            SkipBitsPastWindow(uNumBits);
     }
     bool UnpackBool() { return Unpack(1) != 0; }
     float UnpackFloat(float fMin, float fMax, u32 uNumBits);
@@ -177,19 +194,48 @@ public:
     Kelto_Vector_3 UnpackUnitVector(u32 uTotalBits);
     u32 PeekBits(u32 uNumBits);
 
-    u32 GetNumBitsRemaining() const { return m_uNumBitsRemaining; }
-    u32 GetNextBit() const { return m_uNextBitToRead; }
+    u32 GetNumBitsRemaining() const { return static_cast<u32>(m_uLength * 8 - GetNextBit()); }
+    u32 GetNextBit() const { return static_cast<u32>(m_uNextByte * 8 - m_uWindowBits); }
+
+    // A refill from a whole word leaves 56 to 63 bits in the window.
+    static constexpr u32 uLONG_WINDOW_BITS = 56;
 
 private:
-    u32 UnpackChecked(u32 uNumBits);
-    // Whether the 8 bytes from the read position's byte all hold stream bits: the bits
-    // remaining reach 64 bits past the start of that byte. Cannot overflow: at most
-    // 0xFFFFFFF8 bits remain.
-    bool WholeWordLeft() const { return m_uNumBitsRemaining + (m_uNextBitToRead & 7u) >= 64u; }
+    static const u32 uMAX_LENGTH = 0xFFFFFFF8u / 8;
 
-    u32 m_uNumBitsRemaining;
-    u32 m_uNextBitToRead;
+    // Tops the window up with the whole bytes that fit from an unaligned 8-byte load, when
+    // those 8 bytes lie in the stream. Runs before every field away from the end, so the
+    // only branch is on the read position, never on the data. Bits the load brings below
+    // the window's count are the stream's own: the next refill ORs the same bits onto
+    // them, and taking bits shifts zeros in.
+    bool RefillWord()
+    {
+        if (m_uNextByte >= m_uWordEnd)
+            return false;
+        u64 uWord;
+        std::memcpy(&uWord, m_pData + m_uNextByte, sizeof(uWord));
+        m_uWindow |= __builtin_bswap64(uWord) >> m_uWindowBits;
+        m_uNextByte += (63u - m_uWindowBits) >> 3;
+        m_uWindowBits |= uLONG_WINDOW_BITS;
+        return true;
+    }
+    // Tops the window up byte by byte from what is left of the stream, to at least 57
+    // bits where there are that many. Only once whole-word refills have ended (the read
+    // position never goes back), so that a window of 64 bits meets no whole-word refill.
+    void RefillBytes();
+    u32 UnpackChecked(u32 uNumBits);
+    bool PeekWindowNearEnd(u32 uNumBits, u64& ruWindow) const;
+    void SkipBitsPastWindow(u32 uNumBits);
+
+    // Members are 64 bits wide and the data pointer const, so that stores a caller makes
+    // through u32 or float pointers cannot alias them: the reader's state can stay in
+    // registers across calls when they are inlined.
     const u8* m_pData;
+    u64 m_uWindow;     // the next m_uWindowBits bits of the stream at the top; below, zeros or the stream's next bits
+    u64 m_uWindowBits; // 0 to 63, or 64 when the rest of the stream lies in the window
+    u64 m_uNextByte;   // the first byte not yet wholly in the window
+    u64 m_uLength;
+    u64 m_uWordEnd; // whole-word refills read from bytes before this one
 };
 
 #endif

@@ -164,6 +164,94 @@ TEST(KeltoBitPacker, WideFieldsAndWindowsFollowTheBitByBitStream)
     EXPECT_TRUE(xCapture.Has("value out of range"));
 }
 
+// The reader keeps the next bits in a window between calls and tops it up by whole bytes.
+// Whatever reads came before (single bits leaving the window at any fill, windows taken
+// in part, peeks, reads refused or cut short at the end), every read gives the stream's
+// own bits and position, up to the last byte of buffers of every length around a word.
+TEST(KeltoBitPacker, TheReadersWindowFollowsTheBitByBitStreamToItsEnd)
+{
+    Kelto_TestAssertCapture xCapture;
+    std::mt19937 xRandom(5);
+    for (u32 uSize : {0u, 1u, 7u, 8u, 9u, 15u, 16u, 17u, 23u, 24u, 40u, 64u})
+        for (u32 uFiller = 0; uFiller < 64; ++uFiller)
+        {
+            // Exactly the stream's bytes, so that ASan sees any read past them.
+            std::vector<u8> aucData(uSize);
+            for (u8& uc : aucData)
+                uc = static_cast<u8>(xRandom());
+            const u64 uTotal = static_cast<u64>(uSize) * 8;
+            auto Stream = [&](u64 uFrom, u32 uNumBits) {
+                u64 uValue = 0;
+                for (u32 b = 0; b < uNumBits; ++b)
+                    uValue = (uValue << 1) | ((aucData[(uFrom + b) / 8] >> (7 - (uFrom + b) % 8)) & 1u);
+                return uValue;
+            };
+            Kelto_BitUnpacker xReader(aucData.data(), uSize);
+            u64 uPos = 0;
+            for (u32 u = 0; u < uFiller && uPos < uTotal; ++u, ++uPos)
+                ASSERT_EQ(xReader.Unpack(1), Stream(uPos, 1));
+            for (u32 uStep = 0; uStep < 24 && uPos < uTotal; ++uStep)
+            {
+                const u64 uLeft = uTotal - uPos;
+                const u32 uBits = static_cast<u32>(xRandom() % 58);
+                u64 uWindow = 0;
+                switch (xRandom() % 4)
+                {
+                case 0: // a field, or too wide a read (refused, nothing taken), or one past the end (all taken)
+                {
+                    const u32 uWidth = uBits % 34;
+                    const u32 uValue = xReader.Unpack(uWidth);
+                    if (uWidth <= 32 && uWidth <= uLeft)
+                    {
+                        ASSERT_EQ(uValue, Stream(uPos, uWidth)) << uSize << " " << uFiller << " " << uWidth;
+                        uPos += uWidth;
+                    }
+                    else
+                    {
+                        ASSERT_EQ(uValue, 0u);
+                        if (uWidth <= 32)
+                            uPos = uTotal;
+                    }
+                    break;
+                }
+                case 1: // a window where 8 bytes from the read byte exist, taken in part or whole
+                {
+                    const bool bWindow = xReader.PeekWindow(uBits, uWindow);
+                    ASSERT_EQ(bWindow, uBits <= 57 && uSize - uPos / 8 >= 8) << uSize << " " << uFiller << " " << uBits;
+                    if (bWindow && uBits > 0)
+                    {
+                        ASSERT_EQ(uWindow >> (64 - uBits), Stream(uPos, uBits)) << uSize << " " << uFiller;
+                        const u32 uTaken = static_cast<u32>(xRandom() % (uBits + 1));
+                        xReader.SkipBits(uTaken);
+                        uPos += uTaken;
+                    }
+                    break;
+                }
+                case 2: // a long window, at least wherever 16 bytes from the read byte exist
+                    if (xReader.PeekLongWindow(uWindow))
+                    {
+                        ASSERT_GE(uLeft, Kelto_BitUnpacker::uLONG_WINDOW_BITS);
+                        ASSERT_EQ(uWindow >> 8, Stream(uPos, 56)) << uSize << " " << uFiller;
+                        xReader.TakeBits(uBits % 57);
+                        uPos += uBits % 57;
+                    }
+                    else
+                        ASSERT_LT(uSize - uPos / 8, 16u) << uSize << " " << uFiller;
+                    break;
+                default: // a peek takes nothing
+                {
+                    const u32 uWidth = 1 + uBits % 32;
+                    ASSERT_EQ(xReader.PeekBits(uWidth), uWidth <= uLeft ? Stream(uPos, uWidth) : 0u);
+                    break;
+                }
+                }
+                ASSERT_EQ(xReader.GetNextBit(), uPos) << uSize << " " << uFiller;
+                ASSERT_EQ(xReader.GetNumBitsRemaining(), uTotal - uPos);
+            }
+        }
+    EXPECT_TRUE(xCapture.Has("invalid unpack amount requested"));
+}
+
 // Fields that take the checked path in the middle of a stream (a value too wide for
 // its width, reported and cut to its low bits; a skipped and patched header byte)
 // leave the word path to go on from the bits they wrote.

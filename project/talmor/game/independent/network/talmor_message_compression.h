@@ -130,6 +130,8 @@ private:
     // Per float class: the fixed-point word's width and 2^-fraction.
     static constexpr Talmor_MessageCompression_FloatExponents s_xFloatExponents{};
     static constexpr float s_afFloatUnscale[4] = {1.0f / 1024.0f, 1.0f / 256.0f, 1.0f / 64.0f, 1.0f / 16.0f};
+    // Per float class: the class bits as they stand above the word's magnitude.
+    static constexpr u32 s_auFloatClassOffset[4] = {0u << 10, 1u << 12, 2u << 15, 3u << 20};
     static const u32 FLOAT_MAX_BITS = 2 + 21;
     static const u32 GUID_MAX_BITS = 1 + 2 + 24;
     static const u32 UNIT_FRACTION_BITS = 6;
@@ -138,6 +140,11 @@ private:
     static const u32 POSITION_BITS_Y = POSITION_INTEGER_BITS_Y + POSITION_FRACTION_BITS + 1;
     static const u32 POSITION_BITS_Z = POSITION_INTEGER_BITS_Z + POSITION_FRACTION_BITS + 1;
     static const u32 POSITION_BITS = POSITION_BITS_X + POSITION_BITS_Y + POSITION_BITS_Z;
+    static_assert(FLOAT_MAX_BITS <= Kelto_BitUnpacker::uLONG_WINDOW_BITS &&
+                      GUID_MAX_BITS <= Kelto_BitUnpacker::uLONG_WINDOW_BITS &&
+                      POSITION_BITS <= Kelto_BitUnpacker::uLONG_WINDOW_BITS &&
+                      2 * UNIT_WORD_BITS + 1 <= Kelto_BitUnpacker::uLONG_WINDOW_BITS,
+                  "each encoding is read from one long window");
 
     // Four 8-bit entries in one word, entry uIndex (0 to 3) taken by a shift: no load.
     static u32 ByteEntry(u32 uEntries, u32 uIndex) { return (uEntries >> (uIndex * 8)) & 0xFFu; }
@@ -162,10 +169,15 @@ private:
     // them would be mispredicted half the time.
     static float FastFixedPointValue(u32 uWord, float fUnscale)
     {
-        const float fMagnitude = static_cast<float>(uWord >> 1) * fUnscale;
+        return SignedFixedPointValue(uWord >> 1, uWord, fUnscale);
+    }
+    // The magnitude's integer and fraction bits, and the sign in bit 0 of uSign.
+    static float SignedFixedPointValue(u32 uMagnitude, u32 uSign, float fUnscale)
+    {
+        const float fMagnitude = static_cast<float>(uMagnitude) * fUnscale;
         u32 uBits;
         std::memcpy(&uBits, &fMagnitude, sizeof(uBits));
-        uBits |= uWord << 31;
+        uBits |= uSign << 31;
         float fValue;
         std::memcpy(&fValue, &uBits, sizeof(fValue));
         return fValue;
@@ -202,21 +214,27 @@ inline void Talmor_MessageCompression::PackGuid(Kelto_BitPacker& xPacker, u32 uG
     const u32 uBits = ByteEntry(0x18120C02u, uClass);
     const bool bPresent = uGuid != GUID_NONE;
     const u32 uField = (1u << (uBits + 2)) | (uClass << uBits) | uGuid;
-    xPacker.PackFitted(bPresent ? uField : 0u, bPresent ? uBits + 3 : 1u);
+    // The widths are below 32, which lets the packer drop its test for wide fields.
+    xPacker.PackFitted(bPresent ? uField : 0u, (bPresent ? uBits + 3 : 1u) & 31u);
 }
 
 inline u32 Talmor_MessageCompression::UnpackGuid(Kelto_BitUnpacker& xReader)
 {
     u64 uWindow;
-    if (!xReader.PeekWindow(GUID_MAX_BITS, uWindow))
-        return UnpackGuidByField(xReader);
+    if (!xReader.PeekLongWindow(uWindow))
+    {
+        Kelto_BitUnpacker xCopy = xReader;
+        const u32 uGuid = UnpackGuidByField(xCopy);
+        xReader = xCopy;
+        return uGuid;
+    }
     // The field's width comes straight from its first three bits (flag and class), with
     // as few steps as may be between the read and the next field's position: "none" 1
     // bit, present 5, 15, 21 or 27. Eight byte entries, the shift being the three bits
     // times 8.
     const u32 uFieldBits =
         static_cast<u32>((0x1B150F0501010101ull >> ((uWindow >> 58) & 0x38u)) & 0xFFu);
-    xReader.SkipBits(uFieldBits);
+    xReader.TakeBits(uFieldBits);
     const u32 uBits = ByteEntry(0x18120C02u, static_cast<u32>(uWindow >> 61) & 3u);
     const u32 uGuid = static_cast<u32>((uWindow << 3) >> (64u - uBits));
     return (uWindow >> 63) != 0 ? uGuid : GUID_NONE;
@@ -240,13 +258,13 @@ inline void Talmor_MessageCompression::PackFloat(Kelto_BitPacker& xPacker, float
     // Negative and not zero: the sign bit set and any other bit too.
     const u32 uNegative = uBits > 0x80000000u ? 1u : 0u;
     const u32 uWord = (static_cast<u32>(uSignificand >> (uEntry & 63u)) << 1) | uNegative;
-    xPacker.PackFitted(static_cast<u32>(uEntry >> 32) | uWord, static_cast<u32>(uEntry >> 8) & 0xFFu);
+    xPacker.PackFitted(static_cast<u32>(uEntry >> 32) | uWord, static_cast<u32>(uEntry >> 8) & 31u);
 }
 
 inline float Talmor_MessageCompression::UnpackFloat(Kelto_BitUnpacker& xReader)
 {
     u64 uWindow;
-    if (!xReader.PeekWindow(FLOAT_MAX_BITS, uWindow))
+    if (!xReader.PeekLongWindow(uWindow))
     {
         Kelto_BitUnpacker xCopy = xReader;
         const float f = UnpackFloatByField(xCopy);
@@ -254,11 +272,14 @@ inline float Talmor_MessageCompression::UnpackFloat(Kelto_BitUnpacker& xReader)
         return f;
     }
     // The field's width (13, 15, 18 or 23 bits) from its class bits with as few steps as
-    // may be between the read and the next field's position: the shift is the class times 8.
-    xReader.SkipBits((0x17120F0Du >> ((uWindow >> 59) & 0x18u)) & 0xFFu);
+    // may be between the window and the next field's position: a shift of a constant by
+    // the class times 8. The field's bits below its sign bit hold the class above the
+    // magnitude; the class's offset takes it off again.
+    const u32 uFieldBits = (0x17120F0Du >> ((uWindow >> 59) & 0x18u)) & 0xFFu;
     const u32 uClass = static_cast<u32>(uWindow >> 62);
-    const u32 uBits = ByteEntry(0x15100D0Bu, uClass);
-    return FastFixedPointValue(static_cast<u32>((uWindow << 2) >> (64u - uBits)), s_afFloatUnscale[uClass]);
+    xReader.TakeBits(uFieldBits);
+    const u32 uField = static_cast<u32>(uWindow >> ((64u - uFieldBits) & 63u));
+    return SignedFixedPointValue((uField >> 1) - s_auFloatClassOffset[uClass], uField, s_afFloatUnscale[uClass]);
 }
 
 inline void Talmor_MessageCompression::PackPosition(Kelto_BitPacker& xPacker, const Kelto_Vector_3& xValue)
@@ -281,13 +302,15 @@ inline void Talmor_MessageCompression::PackPosition(Kelto_BitPacker& xPacker, co
 inline void Talmor_MessageCompression::UnpackPosition(Kelto_BitUnpacker& xReader, Kelto_Vector_3& xValue)
 {
     u64 uWindow;
-    if (!xReader.PeekWindow(POSITION_BITS, uWindow))
+    if (!xReader.PeekLongWindow(uWindow))
     {
-        UnpackPositionByField(xReader, xValue);
+        Kelto_BitUnpacker xCopy = xReader;
+        UnpackPositionByField(xCopy, xValue);
+        xReader = xCopy;
         return;
     }
     const float fUnscale = 1.0f / static_cast<float>(1u << POSITION_FRACTION_BITS);
-    xReader.SkipBits(POSITION_BITS);
+    xReader.TakeBits(POSITION_BITS);
     xValue.x = FastFixedPointValue(static_cast<u32>(uWindow >> (64 - POSITION_BITS_X)), fUnscale);
     xValue.y = FastFixedPointValue(
         static_cast<u32>(uWindow >> (64 - POSITION_BITS_X - POSITION_BITS_Y)) & ((1u << POSITION_BITS_Y) - 1u),
@@ -319,17 +342,21 @@ inline void Talmor_MessageCompression::UnpackUnitVector(Kelto_BitUnpacker& xRead
 {
     u64 uWindow;
     float fSign;
-    if (xReader.PeekWindow(2 * UNIT_WORD_BITS + 1, uWindow))
+    if (xReader.PeekLongWindow(uWindow))
     {
         const float fUnscale = 1.0f / static_cast<float>(1u << UNIT_FRACTION_BITS);
-        xReader.SkipBits(2 * UNIT_WORD_BITS + 1);
+        xReader.TakeBits(2 * UNIT_WORD_BITS + 1);
         xValue.x = FastFixedPointValue(static_cast<u32>(uWindow >> (64 - UNIT_WORD_BITS)), fUnscale);
         xValue.y = FastFixedPointValue(
             static_cast<u32>(uWindow >> (64 - 2 * UNIT_WORD_BITS)) & ((1u << UNIT_WORD_BITS) - 1u), fUnscale);
         fSign = (uWindow >> (63 - 2 * UNIT_WORD_BITS)) & 1u ? 1.0f : -1.0f;
     }
     else
-        fSign = UnpackUnitVectorByField(xReader, xValue);
+    {
+        Kelto_BitUnpacker xCopy = xReader;
+        fSign = UnpackUnitVectorByField(xCopy, xValue);
+        xReader = xCopy;
+    }
     const float fRest = std::max(1.0f - xValue.x * xValue.x - xValue.y * xValue.y, 0.0f);
     // The sign as the float's sign bit, the same as multiplying by it: z's signs come mixed.
     const float fMagnitude = std::sqrt(fRest);

@@ -302,10 +302,13 @@ TEST(MessageCompression, OneFieldAndFieldByFieldFormsAgreeAnywhereInTheStream)
                            VectorBits(Kelto_Vector_3(fX, fY, fZ))});
     }
 
+    // Each value twice after the filler bits: the second is read from what the reader's
+    // window kept of the first, and near the end of a tight buffer it is read field by
+    // field while the first came from a window.
     for (const Case& xCase : axCases)
         for (u32 uFiller = 0; uFiller < 64; ++uFiller)
         {
-            const u32 uBits = uFiller + static_cast<u32>(xCase.sExpected.size());
+            const u32 uBits = uFiller + 2 * static_cast<u32>(xCase.sExpected.size());
             // A buffer just long enough (the byte path and field-by-field reads) and a roomy one.
             for (u32 uSize : {(uBits + 7) / 8, 64u})
             {
@@ -313,18 +316,20 @@ TEST(MessageCompression, OneFieldAndFieldByFieldFormsAgreeAnywhereInTheStream)
                 for (u32 u = 0; u < uFiller; ++u)
                     xPacker.Pack(u & 1, 1);
                 xCase.fnPack(xPacker);
+                xCase.fnPack(xPacker);
                 u32 uLength = 0;
                 const u8* puc = xPacker.GetPackedData(uLength);
                 std::string sBits;
                 for (u32 u = uFiller; u < xPacker.GetNumBitsWritten(); ++u)
                     sBits += (puc[u / 8] >> (7 - u % 8)) & 1 ? '1' : '0';
-                ASSERT_EQ(sBits, xCase.sExpected) << uFiller << " " << uSize;
+                ASSERT_EQ(sBits, xCase.sExpected + xCase.sExpected) << uFiller << " " << uSize;
 
                 std::vector<u8> aucData(puc, puc + uSize);
                 Kelto_BitUnpacker xReader(aucData.data(), uSize);
                 for (u32 u = 0; u < uFiller; ++u)
                     xReader.Unpack(1);
                 ASSERT_EQ(xCase.fnUnpack(xReader), xCase.auExpected) << xCase.sExpected << " " << uFiller;
+                ASSERT_EQ(xCase.fnUnpack(xReader), xCase.auExpected) << xCase.sExpected << " " << uFiller << " again";
                 EXPECT_EQ(xReader.GetNextBit(), uBits);
             }
         }
