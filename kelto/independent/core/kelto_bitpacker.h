@@ -60,8 +60,8 @@ public:
         Pack(static_cast<u32>(uValue), uNumBits);
     }
     // A field of 1 to 64 bits its caller built to fit, so the word path makes no range
-    // check (bits above uNumBits would be dropped there): the one-field forms of
-    // compound encodings.
+    // check (bits above uNumBits would land on the bits before it): the one-field forms
+    // of compound encodings.
     void PackFitted(u64 uValue, u32 uNumBits)
     {
         const u32 uPos = m_uNextBitToWrite;
@@ -100,8 +100,9 @@ private:
     void PutBits(u64 uValue, u32 uNumBits, u32 uPos)
     {
         const u32 uFill = uPos & 7u;
-        // Left-aligned first, so that bits above uNumBits fall off rather than onto earlier ones.
-        const u64 uWord = m_uWord | ((uValue << (64u - uNumBits)) >> uFill);
+        // One shift: the value has no bits above uNumBits (every caller makes sure), and
+        // with at most 56 bits after at most 7 the shift is at least 1.
+        const u64 uWord = m_uWord | (uValue << (64u - uNumBits - uFill));
         StoreBigEndian(m_pBuffer + (uPos >> 3), uWord);
         // The bits of the byte the field ends in go to the top: at most 7 bytes are
         // passed, so the shift stays below 64.

@@ -92,28 +92,35 @@ void PackAgainstCopy(benchmark::State& xState, const std::vector<T>& axIn, Pack 
     xState.SetItemsProcessed(xState.iterations() * static_cast<s64>(axIn.size()));
 }
 
+// Every row calls the encodings directly, as the game's callers do: through a function
+// pointer shared by two rows, each value would also pay an indirect call.
 void BM_Positions(benchmark::State& xState)
 {
-    PackAgainstCopy(xState, GetValues().axPositions, &MC::PackPosition, &MC::UnpackPosition);
+    PackAgainstCopy(xState, GetValues().axPositions,
+                    [](Kelto_BitPacker& p, const Kelto_Vector_3& x) { MC::PackPosition(p, x); },
+                    [](Kelto_BitUnpacker& r, Kelto_Vector_3& x) { MC::UnpackPosition(r, x); });
 }
 BENCHMARK(BM_Positions)->Unit(benchmark::kMicrosecond);
 
 void BM_Floats(benchmark::State& xState)
 {
-    PackAgainstCopy(xState, GetValues().afFloats, &MC::PackFloat,
+    PackAgainstCopy(xState, GetValues().afFloats, [](Kelto_BitPacker& p, float f) { MC::PackFloat(p, f); },
                     [](Kelto_BitUnpacker& r, float& f) { f = MC::UnpackFloat(r); });
 }
 BENCHMARK(BM_Floats)->Unit(benchmark::kMicrosecond);
 
 void BM_Guids(benchmark::State& xState)
 {
-    PackAgainstCopy(xState, GetValues().auGuids, &MC::PackGuid, [](Kelto_BitUnpacker& r, u32& u) { u = MC::UnpackGuid(r); });
+    PackAgainstCopy(xState, GetValues().auGuids, [](Kelto_BitPacker& p, u32 u) { MC::PackGuid(p, u); },
+                    [](Kelto_BitUnpacker& r, u32& u) { u = MC::UnpackGuid(r); });
 }
 BENCHMARK(BM_Guids)->Unit(benchmark::kMicrosecond);
 
 void BM_UnitVectors(benchmark::State& xState)
 {
-    PackAgainstCopy(xState, GetValues().axUnits, &MC::PackUnitVector, &MC::UnpackUnitVector);
+    PackAgainstCopy(xState, GetValues().axUnits,
+                    [](Kelto_BitPacker& p, const Kelto_Vector_3& x) { MC::PackUnitVector(p, x); },
+                    [](Kelto_BitUnpacker& r, Kelto_Vector_3& x) { MC::UnpackUnitVector(r, x); });
 }
 BENCHMARK(BM_UnitVectors)->Unit(benchmark::kMicrosecond);
 
