@@ -7,7 +7,8 @@
 # commands that follow come back to client b in a's actor record (its position, the client-position
 # flag, bit 5, and the commands' time). Client a's kill score and move start to its own actor reach
 # client b; the same sent by client b to a's actor are dropped, one report each. Both clients get
-# the 172-byte records of both actors at least once a second.
+# the 172-byte records of both players' actors and of the level's three AI actors at least once a
+# second.
 # Usage: server_actor_commands_test.sh <path of talmor_server> <path of talmor_test_client>
 set -u
 
@@ -111,8 +112,8 @@ for name, ls in (("a", a), ("b", b)):
     if start is None: out.append("client " + name + " saw no match start"); continue
     recs = records(ls)
     last = max(int(l[0]) for l in ls)
-    # The players' actors (game-made GUIDs); the level's own AI actors are not this test's.
-    for guid in sorted({int(field(l, "from")) for l in recs if int(field(l, "from")) >= 10000000}):
+    # The players' actors and the level's own AI actors alike; an AI actor that never sent one counts too.
+    for guid in sorted({int(field(l, "from")) for l in recs} | {7403, 7404, 7405}):
         times = [start] + [int(l[0]) for l in recs if int(field(l, "from")) == guid and int(l[0]) >= start] + [last]
         gap = max(t2 - t1 for t1, t2 in zip(times, times[1:]))
         if gap > 1500: out.append("client %s went %d ms without a record of actor %d" % (name, gap, guid))

@@ -76,6 +76,7 @@
 #include "kelto/pc-cli/main/kelto_pc-cli_main.h"
 #include "kelto/pc/network/kelto_platform_network_ants.h"
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_msg_actor_clientupdate.h"
+#include "project/talmor/game/independent/entity/playerinfo/talmor_playerinfo.h"
 #include "project/talmor/game/independent/entity/physicalobject/physicsobject/talmor_msg_physicsobject.h"
 #include "project/talmor/game/independent/entity/physicalobject/pickup/talmor_serverentity_pickup.h"
 #include "project/talmor/game/independent/entity/physicalobject/projectile/talmor_msg_projectile.h"
@@ -676,6 +677,10 @@ int main(int iArgc, char** pszArgv)
     Kelto_Entity_System::Initialise();
     Kelto_NetTransport_System::RegisterConsoleItems();
     Kelto_PCCLI_IPCommand(u"127.0.0.1", false, false);
+    // Every description the server packs must be known here: a package's bit stream carries no
+    // lengths, so an unreadable record loses every record after it in that package.
+    Kelto_EntityClass_Registry::RegisterServerClass(PLAYER_INFO_CLASS, "player info record", nullptr,
+                                                    &Talmor_Msg_PlayerInfo_ClientUpdate::RegisterFields);
     Kelto_EntityClass_Registry::RegisterClientClass(PLAYER_INFO_CLASS, "recorded player info", &CreateRecorded,
                                                     &CreateRecorded, nullptr);
     // Players' actors are recorded too; their state records are read with the server's description.
