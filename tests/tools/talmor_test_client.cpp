@@ -723,6 +723,11 @@ int main(int iArgc, char** pszArgv)
                                                     &Talmor_Msg_Tank_ClientUpdate::Register);
     Kelto_EntityClass_Registry::RegisterClientClass(TALMOR_ENTITYCLASS_TANK, "recorded tank", nullptr, &CreateRecorded,
                                                     nullptr);
+    // The level's truck likewise.
+    Kelto_EntityClass_Registry::RegisterServerClass(TALMOR_ENTITYCLASS_TRUCK, "truck record", nullptr,
+                                                    &Talmor_Msg_Truck_ClientUpdate::Register);
+    Kelto_EntityClass_Registry::RegisterClientClass(TALMOR_ENTITYCLASS_TRUCK, "recorded truck", nullptr, &CreateRecorded,
+                                                    nullptr);
     if (bProjectiles)
     {
         // A generic projectile's mirror is made from its first update, whose description the

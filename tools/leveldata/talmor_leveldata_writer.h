@@ -71,6 +71,7 @@
 #include "tools/leveldata/talmor_leveldata_turrets.h"
 #include "tools/leveldata/talmor_leveldata_squads.h"
 #include "tools/leveldata/talmor_leveldata_textureanimation.h"
+#include "tools/leveldata/talmor_leveldata_trucks.h"
 #include "tests/support/kelto_test_physicsenvironment.h"
 
 struct Talmor_LevelData_Level
@@ -239,7 +240,7 @@ static const u32 TALMOR_LEVELDATA_SUNLIGHT_TRIGGER_GUID = 7151;
 static const u32 TALMOR_LEVELDATA_SUNLIGHT_FADE_ACTION = 0x51A70150u;
 static const u16 TALMOR_LEVELDATA_SUNLIGHT_FADE_BLOCK = 28;
 // The highest block number of the level with logic and physical objects.
-static const u16 TALMOR_LEVELDATA_LAST_BLOCK = TALMOR_LEVELDATA_TEXTURE_ANIMATION_BLOCK;
+static const u16 TALMOR_LEVELDATA_LAST_BLOCK = TALMOR_LEVELDATA_DISMOUNT_BLOCK;
 static const Kelto_Vector_3 TALMOR_LEVELDATA_SPAWN_POINT_POSITIONS[2] = {Kelto_Vector_3(-3.0f, 0.0f, 8.0f),
                                                                         Kelto_Vector_3(3.0f, 0.0f, 8.0f)};
 static const Kelto_Vector_3 TALMOR_LEVELDATA_LONE_SPAWN_POINT_POSITION(0.0f, 0.0f, 14.0f);
@@ -414,13 +415,13 @@ inline void Talmor_LevelData_WriteLoadoutBlueprints(Kelto_Chunk_Stream& rxStream
 }
 
 // The vehicle blueprint type of the "BLUE" chunk: the tank's blueprint (destructible, 1000 health,
-// german, the rifle as both guns).
+// german, the rifle as both guns) and the truck's.
 inline void Talmor_LevelData_WriteVehicleBlueprints(Kelto_Chunk_Stream& rxStream)
 {
     f32 fHealth = 1000.0f;
     u32 uHealth;
     std::memcpy(&uHealth, &fHealth, 4);
-    rxStream << TALMOR_LEVELDATA_VEHICLE_BLUEPRINT_TYPE << (s32)1;
+    rxStream << TALMOR_LEVELDATA_VEHICLE_BLUEPRINT_TYPE << (s32)(1 + TALMOR_LEVELDATA_TRUCK_NUM_BLUEPRINTS);
     rxStream << TALMOR_LEVELDATA_TANK_BLUEPRINT << (u32)10 << TALMOR_LEVELDATA_TANK_BLUEPRINT << (u32)0 << (s32)5;
     rxStream << Talmor_ServerEntity_Vehicle::uDESTRUCTIBLE << (s32)0 << 0xA5A5A5A5u << (s32)0 << (s32)2 << (u8)1;
     rxStream << Talmor_ServerEntity_Vehicle::uMAX_HEALTH << (s32)0 << 0xA5A5A5A5u << (s32)0 << (s32)1 << uHealth;
@@ -430,6 +431,7 @@ inline void Talmor_LevelData_WriteVehicleBlueprints(Kelto_Chunk_Stream& rxStream
              << TALMOR_LEVELDATA_RIFLE_BLUEPRINT;
     rxStream << Talmor_ServerVehicle_Tank::uALLEGIANCE_KEY << (s32)0 << 0xA5A5A5A5u << (s32)0 << (s32)3
              << Kelto_GetHashID("german");
+    Talmor_LevelData_WriteTruckBlueprints(rxStream);
     rxStream << (u32)0;
 }
 
@@ -767,6 +769,14 @@ inline void Talmor_LevelData_WriteStaticMessagesChunk(Kelto_Chunk_Stream& rxStre
             axBlocks.push_back({(u16)KELTO_MSG_TRIGGER, (u32)KELTO_GUID_UNREGISTERED});
         axBlocks.push_back({(u16)KELTO_MSG_TEXTUREANIMATION, TALMOR_LEVELDATA_TEXTURE_ANIMATION_CONTROLLER_GUID,
                             (u16)sizeof(Kelto_Message_TextureAnimation), {0u, 0u, 0u}});
+    }
+    // The truck's block: its passenger of seat 0 is ordered out.
+    if (bLevelLogic && bPhysicalObjects)
+    {
+        while (axBlocks.size() < TALMOR_LEVELDATA_DISMOUNT_BLOCK)
+            axBlocks.push_back({(u16)KELTO_MSG_TRIGGER, (u32)KELTO_GUID_UNREGISTERED});
+        axBlocks.push_back({(u16)TALMOR_MSGID_DISMOUNT_PASSENGERS, TALMOR_LEVELDATA_TRUCK_GUID, 4,
+                            {TALMOR_LEVELDATA_DISMOUNT_MASK}});
     }
     rxStream.BeginChunk(KELTO_CHUNK_ID('S', 'M', 'S', 'G'), uVersion, 0);
     rxStream << (u32)axBlocks.size();
@@ -1840,6 +1850,7 @@ inline std::vector<u8> Talmor_LevelData_BuildLevelFile(const Talmor_LevelData_Le
         Talmor_LevelData_WriteActionTrigger(xFile, TALMOR_LEVELDATA_TEXTURE_ANIMATION_TRIGGER_GUID,
                                             TALMOR_LEVELDATA_TEXTURE_ANIMATION_BLOCK,
                                             TALMOR_LEVELDATA_TEXTURE_ANIMATION_ACTION);
+        Talmor_LevelData_WriteTruck(xFile);
     }
     if (rxLevel.bLevelLogic)
     {

@@ -198,6 +198,10 @@ TEST_F(GeneratedLevelTest, EachLevelHasItsEnvironmentFloorStartPositionsAndEntit
                  Talmor_ServerEntity_Squad_Infantry::uALLEGIANCE_GERMAN},
                 {TALMOR_LEVELDATA_RUSSIAN_ACTOR_GUID, TALMOR_LEVELDATA_RUSSIAN_ACTOR_POSITION,
                  Talmor_ServerEntity_Squad_Infantry::uALLEGIANCE_RUSSIAN},
+                {TALMOR_LEVELDATA_TRUCK_PASSENGER_GUIDS[0], TALMOR_LEVELDATA_TRUCK_PASSENGER_POSITIONS[0],
+                 Talmor_ServerEntity_Squad_Infantry::uALLEGIANCE_GERMAN},
+                {TALMOR_LEVELDATA_TRUCK_PASSENGER_GUIDS[1], TALMOR_LEVELDATA_TRUCK_PASSENGER_POSITIONS[1],
+                 Talmor_ServerEntity_Squad_Infantry::uALLEGIANCE_GERMAN},
             };
             for (const auto& x : axActors)
             {
@@ -211,8 +215,20 @@ TEST_F(GeneratedLevelTest, EachLevelHasItsEnvironmentFloorStartPositionsAndEntit
                 const Kelto_Vector_3 xAt = pxActor->GetPosition();
                 EXPECT_TRUE(xAt.x == x.xPosition.x && xAt.y == x.xPosition.y && xAt.z == x.xPosition.z) << x.uGuid;
             }
-            for (u32 uGuid : {TALMOR_LEVELDATA_ADD_GERMAN_TRIGGER_GUID, TALMOR_LEVELDATA_ADD_RUSSIAN_TRIGGER_GUID})
+            for (u32 uGuid : {TALMOR_LEVELDATA_ADD_GERMAN_TRIGGER_GUID, TALMOR_LEVELDATA_ADD_RUSSIAN_TRIGGER_GUID,
+                              TALMOR_LEVELDATA_DISMOUNT_TRIGGER_GUID})
                 EXPECT_NE(Kelto_Entity_System::FindServerEntity(uGuid, false), nullptr) << uGuid;
+            // The truck names the two actors as its passengers of seats 0 and 2 and has seated nobody:
+            // this machine shows neither it nor them yet.
+            const Talmor_ServerVehicle_Truck* pxTruck = Talmor_ServerVehicle_Truck::FindByGUID(TALMOR_LEVELDATA_TRUCK_GUID);
+            ASSERT_NE(pxTruck, nullptr);
+            for (u32 uSeat = 0; uSeat < Talmor_ServerVehicle_Truck::uNUM_SEATS; ++uSeat)
+                EXPECT_EQ(pxTruck->GetInitialPassengerGuid(uSeat),
+                          uSeat == 0 ? TALMOR_LEVELDATA_TRUCK_PASSENGER_GUIDS[0]
+                                     : uSeat == 2 ? TALMOR_LEVELDATA_TRUCK_PASSENGER_GUIDS[1] : (u32)KELTO_GUID_UNREGISTERED)
+                    << uSeat;
+            EXPECT_FALSE(pxTruck->AreInitialPassengersSeated());
+            EXPECT_EQ(pxTruck->GetPassengerGuid(0), (u32)KELTO_GUID_UNREGISTERED);
             for (u32 uGuid : {TALMOR_LEVELDATA_TAGGED_OBJECT_GUID, TALMOR_LEVELDATA_TAG_TRIGGER_GUID,
                               TALMOR_LEVELDATA_CRATE_GUID, TALMOR_LEVELDATA_CRATE_TRIGGER_GUID})
             {

@@ -13,6 +13,7 @@
 #include "project/talmor/game/independent/entity/physicalobject/vehicle/talmor_msg_vehicle.h"
 #include "project/talmor/game/independent/entity/playerinfo/talmor_playerinfo_stats.h"
 #include "project/talmor/game/independent/entity/physicalobject/vehicle/talmor_serverentity_vehicle.h"
+#include "project/talmor/game/independent/inventory/talmor_inventory_system.h"
 #include "project/talmor/game/independent/network/talmor_msgids.h"
 
 namespace
@@ -355,4 +356,44 @@ f32 Talmor_ClientEntity_Vehicle::GetVisionTimer(u32 uPlayerGuid)
 {
     const s32 iSlot = PlayerSlotOf(uPlayerGuid);
     return iSlot >= 0 ? m_afVisionTimers[iSlot] : fNO_VISION;
+}
+
+Talmor_ClientVehicle_Inventory::~Talmor_ClientVehicle_Inventory() { Delete(); }
+
+void Talmor_ClientVehicle_Inventory::Create(Talmor_Inventory_Owner* pxOwner, bool bVehicleDestroyed)
+{
+    if (bVehicleDestroyed || m_pxSystem)
+        return;
+    m_pxSystem = KELTO_NEW Talmor_Inventory_System(pxOwner);
+    if (!m_pxSystem)
+        return;
+    m_pxSystem->DeleteAllGroups();
+    // On the clients the vehicle's inventory is the copy that decides.
+    m_pxSystem->SetMaster();
+}
+
+void Talmor_ClientVehicle_Inventory::Delete()
+{
+    delete m_pxSystem;
+    m_pxSystem = nullptr;
+}
+
+bool Talmor_ClientVehicle_Inventory::TakeMessage(Kelto_Message* pxMessage)
+{
+    switch (pxMessage->GetID())
+    {
+    case TALMOR_MSGID_ITEM_BEGIN_USING:
+    case TALMOR_MSGID_ITEM_BEGIN_IDLING:
+    case TALMOR_MSGID_ITEM_REQUEST_BEGIN_USAGE:
+    case TALMOR_MSGID_ITEM_REQUEST_END_USAGE:
+        if (m_pxSystem)
+            m_pxSystem->HandleMessage(pxMessage);
+        return true;
+    case TALMOR_MSGID_DESTROY_VEHICLE_VIA_FUELCAP:
+    case TALMOR_MSGID_DESTROY_VEHICLE_VIA_EXPLOSIVE:
+        // The weapons go before the vehicle is destroyed.
+        Delete();
+        return false;
+    default: return false;
+    }
 }

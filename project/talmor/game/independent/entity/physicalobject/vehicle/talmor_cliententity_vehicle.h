@@ -10,12 +10,16 @@
 // Main thread only.
 
 #include "kelto/independent/core/kelto_hashedlist.h"
+#include "kelto/independent/core/kelto_memorymanager.h"
+#include "kelto/independent/network/kelto_message.h"
 #include "project/talmor/game/independent/core/talmor_interpolator.h"
 #include "project/talmor/game/independent/entity/physicalobject/talmor_cliententity_physicalobject.h"
 
 class Kelto_Blueprint;
 class Kelto_Message;
 class Talmor_ClientActor_Vehicle;
+class Talmor_Inventory_Owner;
+class Talmor_Inventory_System;
 struct Talmor_Msg_Vehicle_ClientUpdate;
 
 // The vehicle animation handlers as the client vehicles drive them.
@@ -54,6 +58,29 @@ public:
     virtual f32 GetSoundPitch(s32 iHandle) = 0;
     virtual void SetSoundPitch(s32 iHandle, f32 fPitch) = 0;
     virtual void StopSound(s32 iHandle) = 0;
+};
+
+// The master copy of the inventory a client vehicle with guns keeps on every machine. A destroyed
+// vehicle has none, and destruction deletes it before the vehicle handles it.
+class Talmor_ClientVehicle_Inventory
+{
+public:
+    Talmor_ClientVehicle_Inventory() = default;
+    ~Talmor_ClientVehicle_Inventory();
+    Talmor_ClientVehicle_Inventory(const Talmor_ClientVehicle_Inventory&) = delete;
+    Talmor_ClientVehicle_Inventory& operator=(const Talmor_ClientVehicle_Inventory&) = delete;
+
+    Talmor_Inventory_System* Get() const { return m_pxSystem; }
+    // Makes the inventory, empty and the copy that decides, unless there is one or the vehicle is destroyed.
+    void Create(Talmor_Inventory_Owner* pxOwner, bool bVehicleDestroyed);
+    void Delete();
+    // The inventory's share of the vehicle's messages. An item message goes to the inventory (and is
+    // ignored without one): true. A destruction message deletes the inventory and is left to the
+    // vehicle, like every other message: false.
+    bool TakeMessage(Kelto_Message* pxMessage);
+
+private:
+    Talmor_Inventory_System* m_pxSystem = nullptr;
 };
 
 class Talmor_ClientEntity_Vehicle : public Talmor_ClientEntity_PhysicalObject
@@ -147,6 +174,30 @@ public:
     void ApplyClientUpdate(const Talmor_Msg_Vehicle_ClientUpdate& xRecord, f32 fTime, bool bInterpolate);
 
 protected:
+    // Each kind keeps its own list: its vehicles join it when made and leave it when deleted.
+    template <class T> static Kelto_HashedList<T>& KindList()
+    {
+        static Kelto_HashedList<T> s_xList(2);
+        return s_xList;
+    }
+    template <class T> static void JoinKindList(T* pxVehicle) { KindList<T>().AddToList(pxVehicle, true); }
+    template <class T> static void LeaveKindList(T* pxVehicle)
+    {
+        if (KindList<T>().FindEntity(pxVehicle->GetGuid(), false) == pxVehicle)
+            KindList<T>().RemoveFromList(pxVehicle);
+    }
+    // A kind's create function: a vehicle of the kind that has taken the create message; null for
+    // any other message.
+    template <class T> static Kelto_Entity_Client* CreateFromMessage(Kelto_Message* pxMessage, u16 usClassification)
+    {
+        if (!pxMessage || pxMessage->GetID() != KELTO_MSG_CLIENTCREATE)
+            return nullptr;
+        T* pxVehicle = KELTO_NEW T(usClassification, true);
+        if (pxVehicle)
+            pxVehicle->HandleMessage(pxMessage);
+        return pxVehicle;
+    }
+
     void OnDestroyedMessage(Kelto_Message* pxMessage);
     void UpdateMovementShake();
     void StopMovementShake();

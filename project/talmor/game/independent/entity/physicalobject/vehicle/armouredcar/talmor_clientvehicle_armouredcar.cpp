@@ -38,11 +38,6 @@ const u32 GROUP_KEYS[Talmor_ClientVehicle_ArmouredCar::uNUM_PART_GROUPS] = {
 const u32 GROUPS_WITH_CURRENT_ITEMS[2] = {Talmor_ServerVehicle_ArmouredCar::uVEHICLE_GUN_GROUP,
                                           Talmor_ServerVehicle_ArmouredCar::uWEAPONS_GROUP};
 
-Kelto_HashedList<Talmor_ClientVehicle_ArmouredCar>& Cars()
-{
-    static Kelto_HashedList<Talmor_ClientVehicle_ArmouredCar> s_xClientArmouredCarList(2);
-    return s_xClientArmouredCarList;
-}
 } // namespace
 
 Talmor_ClientVehicle_ArmouredCar::Talmor_ClientVehicle_ArmouredCar(u16 usClassification, bool bMostDerived)
@@ -50,7 +45,7 @@ Talmor_ClientVehicle_ArmouredCar::Talmor_ClientVehicle_ArmouredCar(u16 usClassif
       Talmor_ClientEntity_Vehicle(usClassification, bMostDerived), m_aiTurretSoundHandles{-1, -1},
       m_uTurretSoundEvent(0), m_xTargetTurnDirection(0.0f, 0.0f, 0.0f), m_xVelocity(0.0f, 0.0f, 0.0f),
       m_fMovementAngle(0.0f), m_fTimeToPlayTurretAnimUntil(0.0f), m_uTurretAnimDirectionIsLeft(false),
-      m_xTurretAimDir(0.0f, 0.0f, 0.0f), m_pxInventorySystem(nullptr), m_eKnowledgeState(0), m_bSoundsSilenced(false),
+      m_xTurretAimDir(0.0f, 0.0f, 0.0f), m_eKnowledgeState(0), m_bSoundsSilenced(false),
       m_xPreviousTurretAimDir(0.0f, 0.0f, 0.0f), m_abPartGroupEnabled{false, false, false}
 {
     for (u32 u = 0; u < uNUM_ATTACHMENTS; ++u)
@@ -58,34 +53,30 @@ Talmor_ClientVehicle_ArmouredCar::Talmor_ClientVehicle_ArmouredCar(u16 usClassif
         m_auAttachmentBlueprintHashes[u] = 0;
         m_auAttachmentKeys[u] = ATTACHMENT_KEYS[u];
     }
-    Cars().AddToList(this, true);
+    JoinKindList(this);
 }
 
 Talmor_ClientVehicle_ArmouredCar::~Talmor_ClientVehicle_ArmouredCar()
 {
     StopVehicleSounds();
-    DeleteInventory();
-    if (Cars().FindEntity(GetGuid(), false) == this)
-        Cars().RemoveFromList(this);
+    m_xInventory.Delete();
+    LeaveKindList(this);
 }
 
 Kelto_Entity_Client* Talmor_ClientVehicle_ArmouredCar::Create(Kelto_Message* pxMessage)
 {
-    if (!pxMessage || pxMessage->GetID() != KELTO_MSG_CLIENTCREATE)
-        return nullptr;
-    Talmor_ClientVehicle_ArmouredCar* pxCar =
-        KELTO_NEW Talmor_ClientVehicle_ArmouredCar(TALMOR_ENTITYCLASS_ARMOUREDCAR, true);
-    if (pxCar)
-        pxCar->HandleMessage(pxMessage);
-    return pxCar;
+    return CreateFromMessage<Talmor_ClientVehicle_ArmouredCar>(pxMessage, TALMOR_ENTITYCLASS_ARMOUREDCAR);
 }
 
 Talmor_ClientVehicle_ArmouredCar* Talmor_ClientVehicle_ArmouredCar::FindByGUID(u32 uGuid)
 {
-    return Cars().FindEntity(uGuid, true);
+    return GetList().FindEntity(uGuid, true);
 }
 
-Kelto_HashedList<Talmor_ClientVehicle_ArmouredCar>& Talmor_ClientVehicle_ArmouredCar::GetList() { return Cars(); }
+Kelto_HashedList<Talmor_ClientVehicle_ArmouredCar>& Talmor_ClientVehicle_ArmouredCar::GetList()
+{
+    return KindList<Talmor_ClientVehicle_ArmouredCar>();
+}
 
 u32 Talmor_ClientVehicle_ArmouredCar::GetFuelCapHitPartKey(u32 uFuelCap)
 {
@@ -104,50 +95,35 @@ u32 Talmor_ClientVehicle_ArmouredCar::GetDefaultAttachmentKey(u32 uIndex)
 
 void Talmor_ClientVehicle_ArmouredCar::CreateInventory()
 {
-    if (m_bIsDestroyed || m_pxInventorySystem)
+    if (m_xInventory.Get())
         return;
-    m_pxInventorySystem = KELTO_NEW Talmor_Inventory_System(this);
-    if (!m_pxInventorySystem)
-        return;
-    m_pxInventorySystem->DeleteAllGroups();
-    // On the clients the car's inventory is the copy that decides.
-    m_pxInventorySystem->SetMaster();
-}
-
-void Talmor_ClientVehicle_ArmouredCar::MakeCurrentItemsCurrent()
-{
-    if (!m_pxInventorySystem || !m_pxInventorySystem->IsMaster())
+    m_xInventory.Create(this, m_bIsDestroyed);
+    // Waiting for the animation core: Kelto_ClientEntity_PhysicalObject::UpdateSkinTransform().
+    Talmor_Inventory_System* pxInventory = m_xInventory.Get();
+    if (!pxInventory || !pxInventory->IsMaster())
         return;
     for (u32 uGroupHash : GROUPS_WITH_CURRENT_ITEMS)
-        if (Talmor_Inventory_Group* pxGroup = m_pxInventorySystem->GetGroup(uGroupHash))
+        if (Talmor_Inventory_Group* pxGroup = pxInventory->GetGroup(uGroupHash))
             pxGroup->SetCurrentItem(pxGroup->GetCurrentItemHash(), true, false, false);
-}
-
-void Talmor_ClientVehicle_ArmouredCar::DeleteInventory()
-{
-    delete m_pxInventorySystem;
-    m_pxInventorySystem = nullptr;
 }
 
 bool Talmor_ClientVehicle_ArmouredCar::ReadClientCreateData(Kelto_Chunk_Stream& xStream, f32 fTime)
 {
     const bool bResult = Talmor_ClientEntity_Vehicle::ReadClientCreateData(xStream, fTime);
-    if (!m_pxInventorySystem)
-    {
-        CreateInventory();
-        // Waiting for the animation core: Kelto_ClientEntity_PhysicalObject::UpdateSkinTransform().
-        MakeCurrentItemsCurrent();
-    }
+    CreateInventory();
     Talmor_CreateDataReader xReader(xStream);
     xReader >> m_fTimeToPlayTurretAnimUntil >> m_uTurretAnimDirectionIsLeft;
     AddCreateBytesWanted(xReader.GetWanted());
-    if (xReader.IsOk() && m_pxInventorySystem && !m_bIsDestroyed)
-        m_pxInventorySystem->ReadFromClientCreateStream(xStream);
+    Talmor_Inventory_System* pxInventory = m_xInventory.Get();
+    if (xReader.IsOk() && pxInventory && !m_bIsDestroyed)
+        pxInventory->ReadFromClientCreateStream(xStream);
     return bResult;
 }
 
 bool Talmor_ClientVehicle_ArmouredCar::HandleMessage(Kelto_Message* pxMessage)
 {
+    if (m_xInventory.TakeMessage(pxMessage))
+        return true;
     switch (pxMessage->GetID())
     {
     case KELTO_MSG_CLIENTUPDATE:
@@ -158,18 +134,6 @@ bool Talmor_ClientVehicle_ArmouredCar::HandleMessage(Kelto_Message* pxMessage)
             ApplyArmouredUpdate(xRecord, pxMessage->GetTime());
         return true;
     }
-    case TALMOR_MSGID_ITEM_BEGIN_USING:
-    case TALMOR_MSGID_ITEM_BEGIN_IDLING:
-    case TALMOR_MSGID_ITEM_REQUEST_BEGIN_USAGE:
-    case TALMOR_MSGID_ITEM_REQUEST_END_USAGE:
-        if (m_pxInventorySystem)
-            m_pxInventorySystem->HandleMessage(pxMessage);
-        return true;
-    case TALMOR_MSGID_DESTROY_VEHICLE_VIA_FUELCAP:
-    case TALMOR_MSGID_DESTROY_VEHICLE_VIA_EXPLOSIVE:
-        // The weapons go before the vehicle base destroys the car.
-        DeleteInventory();
-        return Talmor_ClientEntity_Vehicle::HandleMessage(pxMessage);
     default: return Talmor_ClientEntity_Vehicle::HandleMessage(pxMessage);
     }
 }
@@ -183,12 +147,7 @@ void Talmor_ClientVehicle_ArmouredCar::ApplyArmouredUpdate(const Talmor_Msg_Armo
     m_fTimeToPlayTurretAnimUntil = xRecord.m_fTimeToPlayTurretAnimUntil;
     m_uTurretAnimDirectionIsLeft = xRecord.m_uTurretAnimDirectionIsLeft != 0;
     m_xTurretAimDir = xRecord.m_xTurretAimDir;
-    if (!m_pxInventorySystem)
-    {
-        CreateInventory();
-        // Waiting for the animation core: Kelto_ClientEntity_PhysicalObject::UpdateSkinTransform().
-        MakeCurrentItemsCurrent();
-    }
+    CreateInventory();
     for (u32 uSlot = 0; uSlot < uNUM_VISION_PLAYERS; ++uSlot)
     {
         f32 fTimer = xRecord.m_xVision.m_afVisionTimers[uSlot] * Talmor_Msg_VehicleVision::fTIMER_SCALE;
@@ -208,8 +167,8 @@ void Talmor_ClientVehicle_ArmouredCar::ApplyArmouredUpdate(const Talmor_Msg_Armo
 void Talmor_ClientVehicle_ArmouredCar::Update()
 {
     Talmor_ClientEntity_Vehicle::Update();
-    if (m_pxInventorySystem)
-        m_pxInventorySystem->Update();
+    if (Talmor_Inventory_System* pxInventory = m_xInventory.Get())
+        pxInventory->Update();
     for (u32 uSlot = 0; uSlot < uNUM_VISION_PLAYERS; ++uSlot)
         m_afVisionTimers[uSlot] = m_axVisionTimerInterpolators[uSlot].GetValue();
     if (m_bIsDestroyed)
@@ -274,8 +233,8 @@ void Talmor_ClientVehicle_ArmouredCar::PostCreateInitialise()
     }
     if (m_pxAnimationHandler)
         m_pxAnimationHandler->PostAttach();
-    if (m_pxInventorySystem)
-        m_pxInventorySystem->SetupItems();
+    if (Talmor_Inventory_System* pxInventory = m_xInventory.Get())
+        pxInventory->SetupItems();
     m_xSounds.Initialise(pxBlueprint);
     if (Talmor_ClientVehicle_Presentation* pxSound = GetPresentation())
     {

@@ -55,7 +55,7 @@ public:
     void Update() override;
     void PostCreateInitialise() override;
     bool ReadClientCreateData(Kelto_Chunk_Stream& xStream, f32 fTime) override;
-    Talmor_Inventory_System* GetInventorySystem() override { return m_pxInventorySystem; }
+    Talmor_Inventory_System* GetInventorySystem() override { return m_xInventory.Get(); }
     bool IsValidTarget(bool) override { return true; }
     f32 GetMovementAngle() override { return m_fMovementAngle; }
     u32 GetBulletCamBlueprintForPart(u32 uPartHash) override;
@@ -87,9 +87,8 @@ public:
 
 private:
     void ApplyArmouredUpdate(const Talmor_Msg_ArmouredCar_ClientUpdate& xRecord, f32 fTime);
+    // Makes the inventory once (none for a destroyed car) with the current items of its gun groups current.
     void CreateInventory();
-    void MakeCurrentItemsCurrent();
-    void DeleteInventory();
     bool IsFuelCapEnabled(u32 uFuelCap) const;
     void UpdateTurretSounds();
 
@@ -105,7 +104,7 @@ private:
     f32 m_fTimeToPlayTurretAnimUntil;
     bool m_uTurretAnimDirectionIsLeft;
     Kelto_Vector_3 m_xTurretAimDir;
-    Talmor_Inventory_System* m_pxInventorySystem;
+    Talmor_ClientVehicle_Inventory m_xInventory;
     u32 m_eKnowledgeState;
     bool m_bSoundsSilenced;
     Kelto_Vector_3 m_xPreviousTurretAimDir;

@@ -14,11 +14,6 @@ namespace
 const u32 ATTACHMENT_KEYS[Talmor_ClientVehicle_PassengerCar::uNUM_ATTACHMENTS] = {
     0xE9D961A8, 0x51A9349B, 0x8EEE4832, 0x4F311F51, 0x6E5E9143, 0x5DC9F860, 0xDD873937, 0xD3B64EEC, 0xA5A54DBD};
 
-Kelto_HashedList<Talmor_ClientVehicle_PassengerCar>& Cars()
-{
-    static Kelto_HashedList<Talmor_ClientVehicle_PassengerCar> s_xClientPassengerCarList(2);
-    return s_xClientPassengerCarList;
-}
 } // namespace
 
 Talmor_ClientVehicle_PassengerCar::Talmor_ClientVehicle_PassengerCar(u16 usClassification, bool bMostDerived)
@@ -31,33 +26,29 @@ Talmor_ClientVehicle_PassengerCar::Talmor_ClientVehicle_PassengerCar(u16 usClass
         m_auAttachmentBlueprintHashes[u] = 0;
         m_auAttachmentKeys[u] = ATTACHMENT_KEYS[u];
     }
-    Cars().AddToList(this, true);
+    JoinKindList(this);
 }
 
 Talmor_ClientVehicle_PassengerCar::~Talmor_ClientVehicle_PassengerCar()
 {
     m_xSounds.StopAll();
-    if (Cars().FindEntity(GetGuid(), false) == this)
-        Cars().RemoveFromList(this);
+    LeaveKindList(this);
 }
 
 Kelto_Entity_Client* Talmor_ClientVehicle_PassengerCar::Create(Kelto_Message* pxMessage)
 {
-    if (!pxMessage || pxMessage->GetID() != KELTO_MSG_CLIENTCREATE)
-        return nullptr;
-    Talmor_ClientVehicle_PassengerCar* pxCar =
-        KELTO_NEW Talmor_ClientVehicle_PassengerCar(TALMOR_ENTITYCLASS_PASSENGERCAR, true);
-    if (pxCar)
-        pxCar->HandleMessage(pxMessage);
-    return pxCar;
+    return CreateFromMessage<Talmor_ClientVehicle_PassengerCar>(pxMessage, TALMOR_ENTITYCLASS_PASSENGERCAR);
 }
 
 Talmor_ClientVehicle_PassengerCar* Talmor_ClientVehicle_PassengerCar::FindByGUID(u32 uGuid)
 {
-    return Cars().FindEntity(uGuid, true);
+    return GetList().FindEntity(uGuid, true);
 }
 
-Kelto_HashedList<Talmor_ClientVehicle_PassengerCar>& Talmor_ClientVehicle_PassengerCar::GetList() { return Cars(); }
+Kelto_HashedList<Talmor_ClientVehicle_PassengerCar>& Talmor_ClientVehicle_PassengerCar::GetList()
+{
+    return KindList<Talmor_ClientVehicle_PassengerCar>();
+}
 
 u32 Talmor_ClientVehicle_PassengerCar::GetDefaultAttachmentKey(u32 uIndex)
 {

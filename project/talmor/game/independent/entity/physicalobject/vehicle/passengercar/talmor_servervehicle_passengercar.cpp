@@ -59,27 +59,8 @@ void Talmor_ServerVehicle_PassengerCar::Update()
     Talmor_ServerEntity_Vehicle::Update();
     if (!m_bInitialPassengersSeated && FindClientPassengerCar(GetGuid()) && m_xInitialPassengers.AllHaveClientActors())
     {
-        SeatInitialPassengers();
+        m_xInitialPassengers.Seat(*this, &Talmor_ServerEntity_Actor::SetInPassengerCarSeat);
         m_bInitialPassengersSeated = true;
-    }
-}
-
-void Talmor_ServerVehicle_PassengerCar::SeatInitialPassengers()
-{
-    const Kelto_Blueprint* pxSeatSet = Talmor_Vehicle_InitialPassengers::FindSeatSet(GetBlueprint());
-    if (!pxSeatSet)
-        return;
-    for (u32 u = 0; u < uNUM_CAR_SEATS; ++u)
-    {
-        const u32 uGuid = m_xInitialPassengers.GetGuid(u);
-        if (uGuid == KELTO_GUID_UNREGISTERED)
-            continue;
-        const u32 uSeatHash = pxSeatSet->GetBlueprintValueHash(Talmor_Vehicle_InitialPassengers::uFIRST_SEAT + u, 0);
-        if (uSeatHash == 0)
-            continue;
-        CreateAndAddPassenger(uGuid, uSeatHash, u);
-        if (Talmor_ServerEntity_Actor* pxActor = Talmor_ServerEntity_Actor::FindByGUID(uGuid))
-            pxActor->SetInPassengerCarSeat(u, true);
     }
 }
 

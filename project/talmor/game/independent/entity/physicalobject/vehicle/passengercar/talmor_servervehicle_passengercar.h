@@ -55,8 +55,6 @@ public:
     bool AreInitialPassengersSeated() const { return m_bInitialPassengersSeated; }
 
 private:
-    void SeatInitialPassengers();
-
     Talmor_Vehicle_InitialPassengers m_xInitialPassengers;
     bool m_bInitialPassengersSeated;
     f32 m_fMovementAngle;

@@ -16,12 +16,6 @@
 
 namespace
 {
-Kelto_HashedList<Talmor_ClientVehicle_Tank>& Tanks()
-{
-    static Kelto_HashedList<Talmor_ClientVehicle_Tank> s_xTanks(2);
-    return s_xTanks;
-}
-
 constexpr f32 fTRACK_FACTOR = 2.0f / 3.14159265358979f;
 constexpr f32 fTURRET_SOUND_THRESHOLD = 0.05f;
 constexpr f32 fTURRET_AIM_SOUND_THRESHOLD = 0.001f;
@@ -37,7 +31,7 @@ Talmor_ClientVehicle_Tank::Talmor_ClientVehicle_Tank(u16 usClassification, bool)
     : Kelto_Entity(usClassification, KELTO_GUID_UNREGISTERED), Kelto_ClientEntity_PhysicalObject(usClassification),
       Talmor_ClientEntity_Vehicle(usClassification, false), m_auPartBlueprints{}, m_auPartKeys{},
       m_fTimeToPlayTurretAnimUntil(0.0f), m_bTurretAnimDirectionIsLeft(false), m_fEnginePitch(1.0f),
-      m_auSoundEvents{}, m_pxInventorySystem(nullptr), m_eKnowledgeState(0), m_fEnginePitchMin(0.0f),
+      m_auSoundEvents{}, m_eKnowledgeState(0), m_fEnginePitchMin(0.0f),
       m_fEnginePitchMax(10.0f), m_bCommanderEmergeRequested(false), m_bCommanderEmerged(false),
       m_bCommanderUnemergeRequested(false), m_xMGAimDir(0.0f, 0.0f, 0.0f), m_xTurretAimDir(0.0f, 0.0f, 0.0f),
       m_xLastMGAimDir(0.0f, 0.0f, 0.0f), m_xLastTurretAimDir(0.0f, 0.0f, 0.0f), m_bHasFuelCaps(false),
@@ -50,49 +44,26 @@ Talmor_ClientVehicle_Tank::Talmor_ClientVehicle_Tank(u16 usClassification, bool)
         m_afVisionTimers[u] = fNO_VISION;
         m_axVisionTimerInterpolators[u].Reset(fNO_VISION, -1.0f);
     }
-    Tanks().AddToList(this, true);
+    JoinKindList(this);
 }
 
 Talmor_ClientVehicle_Tank::~Talmor_ClientVehicle_Tank()
 {
     StopVehicleSounds();
-    DeleteInventory();
-    if (Tanks().FindEntity(GetGuid(), false) == this)
-        Tanks().RemoveFromList(this);
+    m_xInventory.Delete();
+    LeaveKindList(this);
 }
 
 Kelto_Entity_Client* Talmor_ClientVehicle_Tank::Create(Kelto_Message* pxMessage)
 {
-    if (!pxMessage || pxMessage->GetID() != KELTO_MSG_CLIENTCREATE)
-        return nullptr;
-    Talmor_ClientVehicle_Tank* pxTank = KELTO_NEW Talmor_ClientVehicle_Tank(TALMOR_ENTITYCLASS_TANK, true);
-    if (pxTank)
-        pxTank->HandleMessage(pxMessage);
-    return pxTank;
+    return CreateFromMessage<Talmor_ClientVehicle_Tank>(pxMessage, TALMOR_ENTITYCLASS_TANK);
 }
 
-Talmor_ClientVehicle_Tank* Talmor_ClientVehicle_Tank::FindByGUID(u32 uGuid) { return Tanks().FindEntity(uGuid, true); }
+Talmor_ClientVehicle_Tank* Talmor_ClientVehicle_Tank::FindByGUID(u32 uGuid) { return GetList().FindEntity(uGuid, true); }
 
-Kelto_HashedList<Talmor_ClientVehicle_Tank>& Talmor_ClientVehicle_Tank::GetList() { return Tanks(); }
-
-// ---------------------------------------------------------------------------
-// Inventory
-
-void Talmor_ClientVehicle_Tank::CreateInventory()
+Kelto_HashedList<Talmor_ClientVehicle_Tank>& Talmor_ClientVehicle_Tank::GetList()
 {
-    if (m_bIsDestroyed || m_pxInventorySystem)
-        return;
-    m_pxInventorySystem = KELTO_NEW Talmor_Inventory_System(this);
-    if (!m_pxInventorySystem)
-        return;
-    m_pxInventorySystem->DeleteAllGroups();
-    m_pxInventorySystem->SetMaster();
-}
-
-void Talmor_ClientVehicle_Tank::DeleteInventory()
-{
-    delete m_pxInventorySystem;
-    m_pxInventorySystem = nullptr;
+    return KindList<Talmor_ClientVehicle_Tank>();
 }
 
 // ---------------------------------------------------------------------------
@@ -101,16 +72,17 @@ void Talmor_ClientVehicle_Tank::DeleteInventory()
 bool Talmor_ClientVehicle_Tank::ReadClientCreateData(Kelto_Chunk_Stream& xStream, f32 fTime)
 {
     const bool bResult = Talmor_ClientEntity_Vehicle::ReadClientCreateData(xStream, fTime);
-    CreateInventory();
+    m_xInventory.Create(this, m_bIsDestroyed);
     Talmor_CreateDataReader xReader(xStream);
     xReader >> m_fTimeToPlayTurretAnimUntil >> m_bTurretAnimDirectionIsLeft >> m_bDriverKilled;
     AddCreateBytesWanted(xReader.GetWanted());
     if (m_bIsDestroyed || !xReader.IsOk())
         return bResult;
-    KELTO_ASSERT(m_pxInventorySystem,
+    Talmor_Inventory_System* pxInventory = m_xInventory.Get();
+    KELTO_ASSERT(pxInventory,
                  "We REALLY need to have an inventory system to read into as otherwise the chunk data will be wrong");
-    if (m_pxInventorySystem)
-        m_pxInventorySystem->ReadFromClientCreateStream(xStream);
+    if (pxInventory)
+        pxInventory->ReadFromClientCreateStream(xStream);
     return bResult;
 }
 
@@ -148,8 +120,8 @@ void Talmor_ClientVehicle_Tank::PostCreateInitialise()
     }
     if (m_pxAnimationHandler)
         m_pxAnimationHandler->PostAttach();
-    if (m_pxInventorySystem)
-        m_pxInventorySystem->SetupItems();
+    if (Talmor_Inventory_System* pxInventory = m_xInventory.Get())
+        pxInventory->SetupItems();
     if (!pxBlueprint)
         return;
     if (Talmor_ClientVehicle_Presentation* pxShow = GetPresentation())
@@ -162,8 +134,8 @@ void Talmor_ClientVehicle_Tank::PostCreateInitialise()
 void Talmor_ClientVehicle_Tank::PreDestructionShutdown()
 {
     Talmor_ClientEntity_Vehicle::PreDestructionShutdown();
-    if (m_pxInventorySystem)
-        m_pxInventorySystem->DetachCurrentItems();
+    if (Talmor_Inventory_System* pxInventory = m_xInventory.Get())
+        pxInventory->DetachCurrentItems();
 }
 
 // ---------------------------------------------------------------------------
@@ -173,6 +145,8 @@ bool Talmor_ClientVehicle_Tank::HandleMessage(Kelto_Message* pxMessage)
 {
     if (!pxMessage)
         return false;
+    if (m_xInventory.TakeMessage(pxMessage))
+        return true;
     switch (pxMessage->GetID())
     {
     case KELTO_MSG_CLIENTUPDATE:
@@ -194,17 +168,6 @@ bool Talmor_ClientVehicle_Tank::HandleMessage(Kelto_Message* pxMessage)
         if (m_bCommanderEmerged)
             m_bCommanderUnemergeRequested = true;
         return true;
-    case TALMOR_MSGID_ITEM_BEGIN_USING:
-    case TALMOR_MSGID_ITEM_BEGIN_IDLING:
-    case TALMOR_MSGID_ITEM_REQUEST_BEGIN_USAGE:
-    case TALMOR_MSGID_ITEM_REQUEST_END_USAGE:
-        if (m_pxInventorySystem)
-            m_pxInventorySystem->HandleMessage(pxMessage);
-        return true;
-    case TALMOR_MSGID_DESTROY_VEHICLE_VIA_FUELCAP:
-    case TALMOR_MSGID_DESTROY_VEHICLE_VIA_EXPLOSIVE:
-        DeleteInventory();
-        return Talmor_ClientEntity_Vehicle::HandleMessage(pxMessage);
     default:
         return Talmor_ClientEntity_Vehicle::HandleMessage(pxMessage);
     }
@@ -228,7 +191,7 @@ void Talmor_ClientVehicle_Tank::ApplyTankUpdate(const Talmor_Msg_Tank_ClientUpda
     m_xMGAimDir = xRecord.m_xMGAimDir;
     m_xTurretAimDir = xRecord.m_xTurretAimDir;
     m_bDriverKilled = xRecord.m_uDriverKilled != 0;
-    CreateInventory();
+    m_xInventory.Create(this, m_bIsDestroyed);
     for (u32 u = 0; u < uNUM_VISION_PLAYERS; ++u)
     {
         f32 t = xRecord.GetVisionTimer(static_cast<s32>(u));
@@ -260,8 +223,8 @@ void Talmor_ClientVehicle_Tank::Update()
         StopVehicleSounds();
         return;
     }
-    if (m_pxInventorySystem)
-        m_pxInventorySystem->Update();
+    if (Talmor_Inventory_System* pxInventory = m_xInventory.Get())
+        pxInventory->Update();
     UpdateSounds();
     for (u32 u = 0; u < uNUM_VISION_PLAYERS; ++u)
         m_afVisionTimers[u] = m_axVisionTimerInterpolators[u].GetValue();
@@ -270,14 +233,14 @@ void Talmor_ClientVehicle_Tank::Update()
 void Talmor_ClientVehicle_Tank::Activate()
 {
     Talmor_ClientEntity_Vehicle::Activate();
-    if (m_pxInventorySystem)
-        m_pxInventorySystem->ActivateCurrentItems();
+    if (Talmor_Inventory_System* pxInventory = m_xInventory.Get())
+        pxInventory->ActivateCurrentItems();
 }
 
 void Talmor_ClientVehicle_Tank::Deactivate()
 {
-    if (m_pxInventorySystem)
-        m_pxInventorySystem->DeactivateCurrentItems();
+    if (Talmor_Inventory_System* pxInventory = m_xInventory.Get())
+        pxInventory->DeactivateCurrentItems();
     Talmor_ClientEntity_Vehicle::Deactivate();
 }
 

@@ -67,7 +67,7 @@ public:
     bool ReadClientCreateData(Kelto_Chunk_Stream& xStream, f32 fTime) override;
     virtual bool HasVisionTimers() { return true; }
     virtual u32 GetTagDescriptionIndex() { return uTAG_DESCRIPTION_INDEX; }
-    Talmor_Inventory_System* GetInventorySystem() override { return m_pxInventorySystem; }
+    Talmor_Inventory_System* GetInventorySystem() override { return m_xInventory.Get(); }
     virtual bool IsFuelCapPart(u32 uPartHash);
     bool IsValidTarget(bool) override { return true; }
     // The vehicle.
@@ -110,8 +110,6 @@ public:
     f32 GetInterpolatedVisionTimer(u32 uSlot);
 
 private:
-    void CreateInventory();
-    void DeleteInventory();
     void UpdateSounds();
     void PlayChannel(u32 uChannel, const Kelto_Vector_3& xPosition);
     void StopChannel(u32 uChannel);
@@ -126,7 +124,7 @@ private:
     f32 m_fEnginePitch;
     s32 m_aiSoundHandles[uNUM_SOUNDS];
     u32 m_auSoundEvents[uNUM_SOUNDS];
-    Talmor_Inventory_System* m_pxInventorySystem;
+    Talmor_ClientVehicle_Inventory m_xInventory;
     u32 m_eKnowledgeState;
     f32 m_fEnginePitchMin;
     f32 m_fEnginePitchMax;

@@ -16,11 +16,6 @@ const u32 ATTACHMENT_KEYS[Talmor_ClientVehicle_Truck::uNUM_ATTACHMENTS] = {
     0xD07A72F0, 0x9D638521, 0xEE18C1DE, 0xD555DB25, 0x3FC6B147, 0x8EEE4832, 0x4F311F51,
     0xE9D961A8, 0x51A9349B, 0xA5A54DBD, 0x2289E7A4, 0x15183612, 0x2F096E1F, 0x8E44ED71};
 
-Kelto_HashedList<Talmor_ClientVehicle_Truck>& Trucks()
-{
-    static Kelto_HashedList<Talmor_ClientVehicle_Truck> s_xClientTruckList(2);
-    return s_xClientTruckList;
-}
 } // namespace
 
 Talmor_ClientVehicle_Truck::Talmor_ClientVehicle_Truck(u16 usClassification, bool bMostDerived)
@@ -34,29 +29,26 @@ Talmor_ClientVehicle_Truck::Talmor_ClientVehicle_Truck(u16 usClassification, boo
         m_auAttachmentBlueprintHashes[u] = 0;
         m_auAttachmentKeys[u] = ATTACHMENT_KEYS[u];
     }
-    Trucks().AddToList(this, true);
+    JoinKindList(this);
 }
 
 Talmor_ClientVehicle_Truck::~Talmor_ClientVehicle_Truck()
 {
     m_xSounds.StopAll();
-    if (Trucks().FindEntity(GetGuid(), false) == this)
-        Trucks().RemoveFromList(this);
+    LeaveKindList(this);
 }
 
 Kelto_Entity_Client* Talmor_ClientVehicle_Truck::Create(Kelto_Message* pxMessage)
 {
-    if (!pxMessage || pxMessage->GetID() != KELTO_MSG_CLIENTCREATE)
-        return nullptr;
-    Talmor_ClientVehicle_Truck* pxTruck = KELTO_NEW Talmor_ClientVehicle_Truck(TALMOR_ENTITYCLASS_TRUCK, true);
-    if (pxTruck)
-        pxTruck->HandleMessage(pxMessage);
-    return pxTruck;
+    return CreateFromMessage<Talmor_ClientVehicle_Truck>(pxMessage, TALMOR_ENTITYCLASS_TRUCK);
 }
 
-Talmor_ClientVehicle_Truck* Talmor_ClientVehicle_Truck::FindByGUID(u32 uGuid) { return Trucks().FindEntity(uGuid, true); }
+Talmor_ClientVehicle_Truck* Talmor_ClientVehicle_Truck::FindByGUID(u32 uGuid) { return GetList().FindEntity(uGuid, true); }
 
-Kelto_HashedList<Talmor_ClientVehicle_Truck>& Talmor_ClientVehicle_Truck::GetList() { return Trucks(); }
+Kelto_HashedList<Talmor_ClientVehicle_Truck>& Talmor_ClientVehicle_Truck::GetList()
+{
+    return KindList<Talmor_ClientVehicle_Truck>();
+}
 
 u32 Talmor_ClientVehicle_Truck::GetDefaultAttachmentKey(u32 uIndex)
 {

@@ -57,7 +57,7 @@ void Talmor_ServerVehicle_Truck::Update()
     // The level's soldiers are seated once this machine shows the truck and every one of them.
     if (!m_bInitialPassengersSeated && FindClientTruck(GetGuid()) && m_xInitialPassengers.AllHaveClientActors())
     {
-        SeatInitialPassengers();
+        m_xInitialPassengers.Seat(*this, &Talmor_ServerEntity_Actor::SetInTruckSeat);
         m_bInitialPassengersSeated = true;
     }
     if (m_bDismountOnTarget)
@@ -77,25 +77,6 @@ void Talmor_ServerVehicle_Truck::UpdateDismountOnTarget()
         abSeats[u] = m_xInitialPassengers.GetGuid(u) != KELTO_GUID_UNREGISTERED;
     SetDismountOrdered(true);
     DismountPassengers(abSeats);
-}
-
-void Talmor_ServerVehicle_Truck::SeatInitialPassengers()
-{
-    const Kelto_Blueprint* pxSeatSet = Talmor_Vehicle_InitialPassengers::FindSeatSet(GetBlueprint());
-    if (!pxSeatSet)
-        return;
-    for (u32 u = 0; u < uNUM_SEATS; ++u)
-    {
-        const u32 uGuid = m_xInitialPassengers.GetGuid(u);
-        if (uGuid == KELTO_GUID_UNREGISTERED)
-            continue;
-        const u32 uSeatHash = pxSeatSet->GetBlueprintValueHash(Talmor_Vehicle_InitialPassengers::uFIRST_SEAT + u, 0);
-        if (uSeatHash == 0)
-            continue;
-        CreateAndAddPassenger(uGuid, uSeatHash, u);
-        if (Talmor_ServerEntity_Actor* pxActor = Talmor_ServerEntity_Actor::FindByGUID(uGuid))
-            pxActor->SetInTruckSeat(u, true);
-    }
 }
 
 void Talmor_ServerVehicle_Truck::Activate()

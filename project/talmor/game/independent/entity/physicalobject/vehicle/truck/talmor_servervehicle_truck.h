@@ -67,7 +67,6 @@ public:
     bool HasDriverDismounted() const { return m_uDriverHasDismounted; }
 
 private:
-    void SeatInitialPassengers();
     void UpdateDismountOnTarget();
 
     Talmor_Vehicle_InitialPassengers m_xInitialPassengers;

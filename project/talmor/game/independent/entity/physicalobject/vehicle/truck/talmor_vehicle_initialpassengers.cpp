@@ -6,6 +6,7 @@
 #include "kelto/independent/network/kelto_network.h"
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_cliententity_actor.h"
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_serverentity_actor.h"
+#include "project/talmor/game/independent/entity/physicalobject/vehicle/talmor_serverentity_vehicle.h"
 
 Talmor_Vehicle_InitialPassengers::Talmor_Vehicle_InitialPassengers(u32 uNumSeats)
     : m_uNumSeats(uNumSeats < uMAX_SEATS ? uNumSeats : uMAX_SEATS)
@@ -45,6 +46,29 @@ const Kelto_Blueprint* Talmor_Vehicle_InitialPassengers::FindSeatSet(const Kelto
         return nullptr;
     return Kelto_Blueprint_System::GetBlueprint(uSEAT_BLUEPRINT_TYPE,
                                                 pxVehicleBlueprint->GetBlueprintValueHash(uSEAT_SET, 0));
+}
+
+u32 Talmor_Vehicle_InitialPassengers::OccupiedSeatHash(const Kelto_Blueprint& xSeatSet, u32 uSeat) const
+{
+    if (m_auGuids[uSeat] == KELTO_GUID_UNREGISTERED)
+        return 0;
+    return xSeatSet.GetBlueprintValueHash(uFIRST_SEAT + uSeat, 0);
+}
+
+void Talmor_Vehicle_InitialPassengers::Seat(Talmor_ServerEntity_Vehicle& rxVehicle, SeatSetter pfnSetSeat) const
+{
+    const Kelto_Blueprint* pxSeatSet = FindSeatSet(rxVehicle.GetBlueprint());
+    if (!pxSeatSet)
+        return;
+    for (u32 u = 0; u < m_uNumSeats; ++u)
+    {
+        const u32 uSeatHash = OccupiedSeatHash(*pxSeatSet, u);
+        if (uSeatHash == 0)
+            continue;
+        rxVehicle.CreateAndAddPassenger(m_auGuids[u], uSeatHash, u);
+        if (Talmor_ServerEntity_Actor* pxActor = Talmor_ServerEntity_Actor::FindByGUID(m_auGuids[u]))
+            (pxActor->*pfnSetSeat)(u, true);
+    }
 }
 
 void Talmor_Vehicle_InitialPassengers::ActivateWaiting(u32 uVehicleGuid) const
@@ -97,9 +121,7 @@ void Talmor_Vehicle_InitialPassengers::Attach(const Kelto_Blueprint* pxVehicleBl
         return;
     for (u32 u = 0; u < m_uNumSeats; ++u)
     {
-        if (m_auGuids[u] == KELTO_GUID_UNREGISTERED)
-            continue;
-        const u32 uSeatHash = pxSeatSet->GetBlueprintValueHash(uFIRST_SEAT + u, 0);
+        const u32 uSeatHash = OccupiedSeatHash(*pxSeatSet, u);
         if (uSeatHash == 0)
             continue;
         const Kelto_Blueprint* pxSeat = Kelto_Blueprint_System::GetBlueprint(uSEAT_BLUEPRINT_TYPE, uSeatHash);

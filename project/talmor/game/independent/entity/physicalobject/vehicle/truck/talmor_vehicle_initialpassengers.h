@@ -8,6 +8,8 @@
 
 class Kelto_Blueprint;
 class Kelto_Chunk_Stream;
+class Talmor_ServerEntity_Actor;
+class Talmor_ServerEntity_Vehicle;
 
 // The initial passengers the level puts into a truck's or a passenger car's seats, and how they
 // are seated, activated, detached and attached again.
@@ -21,6 +23,9 @@ public:
     static constexpr u32 uFIRST_SEAT = 0x992C9C1B;
     static constexpr u32 uSEAT_MARKER = 0x25071620;
     static constexpr u32 uSET_PAUSED_SIZE = 8;
+
+    // How an actor records the seat it holds in one kind of vehicle.
+    using SeatSetter = void (Talmor_ServerEntity_Actor::*)(u32 uSeat, bool bIn);
 
     explicit Talmor_Vehicle_InitialPassengers(u32 uNumSeats);
 
@@ -38,6 +43,10 @@ public:
     bool AllHaveClientActors() const;
     // The seat blueprint of a seat through the vehicle blueprint's seat set: null when any is missing.
     static const Kelto_Blueprint* FindSeatSet(const Kelto_Blueprint* pxVehicleBlueprint);
+    // Puts each initial passenger into its seat of the vehicle by the seat set of the vehicle's
+    // blueprint and records the seat on its actor. Without a seat set nobody is seated; a seat the
+    // set does not name stays empty.
+    void Seat(Talmor_ServerEntity_Vehicle& rxVehicle, SeatSetter pfnSetSeat) const;
     // Hands each initial passenger that is not active the activation through the network, then
     // pauses its brain at once.
     void ActivateWaiting(u32 uVehicleGuid) const;
@@ -52,6 +61,9 @@ public:
     void Write(Kelto_Chunk_Stream& xStream) const;
 
 private:
+    // The seat blueprint the seat set names for a seat with an initial passenger; 0 for an empty seat.
+    u32 OccupiedSeatHash(const Kelto_Blueprint& xSeatSet, u32 uSeat) const;
+
     u32 m_uNumSeats;
     u32 m_auGuids[uMAX_SEATS];
 };
