@@ -36,6 +36,32 @@ u32 Kelto_Physics_CellRange::GetNumCells() const
     return uCells;
 }
 
+bool Kelto_Physics_SpatialHash::ComputeCellRangeFar(const Kelto_Bounding_Box& xBox, float fInverseCellSize,
+                                                    Kelto_Physics_CellRange& xOut)
+{
+    const float afMin[3] = {xBox.MinX, xBox.MinY, xBox.MinZ};
+    const float afMax[3] = {xBox.MaxX, xBox.MaxY, xBox.MaxZ};
+    for (int i = 0; i < 3; ++i)
+    {
+        const float fMin = afMin[i] * fInverseCellSize;
+        const float fMax = afMax[i] * fInverseCellSize;
+        // Cells past the int range keep lrintf's own conversion.
+        if (Kelto_Maths::Abs(fMin) < 2.0e9f && Kelto_Maths::Abs(fMax) < 2.0e9f)
+        {
+            xOut.m_aiMin[i] = Kelto_Maths::FloatToInt_Near(fMin);
+            xOut.m_aiMax[i] = Kelto_Maths::FloatToInt_Near(fMax);
+        }
+        else
+        {
+            xOut.m_aiMin[i] = static_cast<s32>(lrintf(fMin));
+            xOut.m_aiMax[i] = static_cast<s32>(lrintf(fMax));
+        }
+        if (xOut.m_aiMax[i] < xOut.m_aiMin[i])
+            return false;
+    }
+    return true;
+}
+
 Kelto_Physics_SpatialHash::Kelto_Physics_SpatialHash()
     : m_pxUnits(new Unit[s_uMaxUnits]), m_pxOverflowCells(new Kelto_Physics_SpatialHashCell[s_uMaxOverflowCells])
 {
@@ -79,9 +105,11 @@ Kelto_Physics_SpatialHashCell* Kelto_Physics_SpatialHash::FindCell(u32 uBucket, 
 
 Kelto_Physics_SpatialHashCell* Kelto_Physics_SpatialHash::MakeCell(u32 uBucket, u32 uHash)
 {
-    KELTO_ASSERT(m_uNumEntries < s_uMaxEntries, "spatial hash memory overrun");
     if (m_uNumEntries >= s_uMaxEntries)
+    {
+        KELTO_ASSERT(m_uNumEntries < s_uMaxEntries, "spatial hash memory overrun");
         return nullptr;
+    }
     Kelto_Physics_SpatialHashCell& xBucket = m_axBuckets[uBucket];
     if (!xBucket.m_pxNewest)
     {
@@ -94,15 +122,15 @@ Kelto_Physics_SpatialHashCell* Kelto_Physics_SpatialHash::MakeCell(u32 uBucket, 
     return pxCell;
 }
 
-bool Kelto_Physics_SpatialHash::PushNewBlock(Kelto_Physics_SpatialHashCell& xCell)
+bool Kelto_Physics_SpatialHash::AddBlock(Kelto_Physics_SpatialHashCell& xCell)
 {
-    KELTO_ASSERT(m_uNumEntries < s_uMaxEntries, "spatial hash memory overrun");
-    if (m_uNumEntries >= s_uMaxEntries)
-        return false;
     const u32 uCapacity = xCell.m_pxNewest ? 2 * xCell.m_pxNewest->m_uCapacity : 2;
     static_assert(sizeof(Kelto_Physics_SpatialHashBlock) == sizeof(Unit) &&
                       sizeof(Kelto_Physics_SpatialHashEntry) == sizeof(Unit),
                   "a block header and each entry take one unit");
+    KELTO_ASSERT(m_uNumUnits + 1 + uCapacity <= s_uMaxUnits, "Code bug: spatial hash blocks outgrew their bound");
+    if (m_uNumUnits + 1 + uCapacity > s_uMaxUnits)
+        return false;
     Kelto_Physics_SpatialHashBlock* pxBlock = new (&m_pxUnits[m_uNumUnits]) Kelto_Physics_SpatialHashBlock;
     m_uNumUnits += 1 + uCapacity;
     pxBlock->m_pxOlder = xCell.m_pxNewest;
@@ -112,13 +140,15 @@ bool Kelto_Physics_SpatialHash::PushNewBlock(Kelto_Physics_SpatialHashCell& xCel
     return true;
 }
 
-bool Kelto_Physics_SpatialHash::Push(Kelto_Physics_SpatialHashCell& xCell, Kelto_Physics_RigidBodyInstance* pxBody,
-                                     const Kelto_Bounding_Box& xBounds)
+inline bool Kelto_Physics_SpatialHash::Push(Kelto_Physics_SpatialHashCell& xCell, Kelto_Physics_RigidBodyInstance* pxBody,
+                                            const Kelto_Bounding_Box& xBounds)
 {
-    if ((!xCell.m_pxNewest || xCell.m_uCount == xCell.m_pxNewest->m_uCapacity) && !PushNewBlock(xCell))
-        return false;
-    KELTO_ASSERT(m_uNumEntries < s_uMaxEntries, "spatial hash memory overrun");
     if (m_uNumEntries >= s_uMaxEntries)
+    {
+        KELTO_ASSERT(m_uNumEntries < s_uMaxEntries, "spatial hash memory overrun");
+        return false;
+    }
+    if ((!xCell.m_pxNewest || xCell.m_uCount == xCell.m_pxNewest->m_uCapacity) && !AddBlock(xCell))
         return false;
     new (&xCell.m_pxNewest->GetEntries()[xCell.m_uCount++]) Kelto_Physics_SpatialHashEntry{xBounds, pxBody};
     ++m_uNumEntries;

@@ -7,6 +7,8 @@
 // more than 16 cells. Entries point at bodies without owning them and are
 // dropped all at once by Clear. Main thread only.
 
+#include <emmintrin.h>
+
 #include <cmath>
 #include <memory>
 
@@ -107,6 +109,9 @@ public:
 
     inline static bool ComputeCellRange(const Kelto_Bounding_Box& xBox, float fInverseCellSize,
                                         Kelto_Physics_CellRange& xOut);
+    // The same for boxes with a bound past the int range or not a number, axis by axis.
+    static bool ComputeCellRangeFar(const Kelto_Bounding_Box& xBox, float fInverseCellSize,
+                                    Kelto_Physics_CellRange& xOut);
     static u32 CellHash(s32 x, s32 y, s32 z);
     // The largest edge of the box; false when it is too large or not a number.
     inline static bool IsSizeUsable(const Kelto_Bounding_Box& xBox, float& fMaxEdge);
@@ -132,7 +137,7 @@ private:
     Kelto_Physics_SpatialHashCell* MakeCell(u32 uBucket, u32 uHash);
     bool Push(Kelto_Physics_SpatialHashCell& xCell, Kelto_Physics_RigidBodyInstance* pxBody,
               const Kelto_Bounding_Box& xBounds);
-    bool PushNewBlock(Kelto_Physics_SpatialHashCell& xCell);
+    bool AddBlock(Kelto_Physics_SpatialHashCell& xCell);
     template <typename Visit>
     void VisitAllCells(Visit fnVisit);
     static void ReportPair(Kelto_Physics_RigidBodyInstance* pxNew, Kelto_Physics_RigidBodyInstance* pxHeld);
@@ -187,28 +192,29 @@ inline bool Kelto_Physics_SpatialHash::IsSizeUsable(const Kelto_Bounding_Box& xB
 inline bool Kelto_Physics_SpatialHash::ComputeCellRange(const Kelto_Bounding_Box& xBox, float fInverseCellSize,
                                                         Kelto_Physics_CellRange& xOut)
 {
-    const float afMin[3] = {xBox.MinX, xBox.MinY, xBox.MinZ};
-    const float afMax[3] = {xBox.MaxX, xBox.MaxY, xBox.MaxZ};
-    for (int i = 0; i < 3; ++i)
+    // Rounding to nearest, ties to even, as lrintf in the default mode. All six at once when
+    // every one is well inside the int range, as nearly all are.
+    const __m128 xScale = _mm_set1_ps(fInverseCellSize);
+    const __m128 xXY = _mm_mul_ps(_mm_setr_ps(xBox.MinX, xBox.MaxX, xBox.MinY, xBox.MaxY), xScale);
+    const __m128 xZ = _mm_mul_ps(_mm_setr_ps(xBox.MinZ, xBox.MaxZ, 0.0f, 0.0f), xScale);
+    const __m128 xAbs = _mm_castsi128_ps(_mm_set1_epi32(0x7FFFFFFF));
+    const __m128 xLimit = _mm_set1_ps(2.0e9f);
+    // A value that is not a number fails its comparison.
+    const int iInRange = _mm_movemask_ps(_mm_cmplt_ps(_mm_and_ps(xXY, xAbs), xLimit)) |
+                         (_mm_movemask_ps(_mm_cmplt_ps(_mm_and_ps(xZ, xAbs), xLimit)) << 4);
+    if ((iInRange & 0x3F) == 0x3F)
     {
-        const float fMin = afMin[i] * fInverseCellSize;
-        const float fMax = afMax[i] * fInverseCellSize;
-        // Rounding to nearest, ties to even, as lrintf in the default mode; cells past the
-        // int range keep lrintf's own conversion.
-        if (Kelto_Maths::Abs(fMin) < 2.0e9f && Kelto_Maths::Abs(fMax) < 2.0e9f)
+        alignas(16) s32 aiCells[8];
+        _mm_store_si128(reinterpret_cast<__m128i*>(aiCells), _mm_cvtps_epi32(xXY));
+        _mm_store_si128(reinterpret_cast<__m128i*>(aiCells + 4), _mm_cvtps_epi32(xZ));
+        for (int i = 0; i < 3; ++i)
         {
-            xOut.m_aiMin[i] = Kelto_Maths::FloatToInt_Near(fMin);
-            xOut.m_aiMax[i] = Kelto_Maths::FloatToInt_Near(fMax);
+            xOut.m_aiMin[i] = aiCells[2 * i];
+            xOut.m_aiMax[i] = aiCells[2 * i + 1];
         }
-        else
-        {
-            xOut.m_aiMin[i] = static_cast<s32>(lrintf(fMin));
-            xOut.m_aiMax[i] = static_cast<s32>(lrintf(fMax));
-        }
-        if (xOut.m_aiMax[i] < xOut.m_aiMin[i])
-            return false;
+        return (aiCells[1] >= aiCells[0]) & (aiCells[3] >= aiCells[2]) & (aiCells[5] >= aiCells[4]);
     }
-    return true;
+    return ComputeCellRangeFar(xBox, fInverseCellSize, xOut);
 }
 
 #endif

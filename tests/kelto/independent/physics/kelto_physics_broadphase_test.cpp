@@ -75,6 +75,8 @@ TEST(KeltoPhysicsSpatialHashCells, RangesRoundHalfToEvenAndSizeDecidesSmallOrLar
         {Box(-4.0f, -12.0f, 0.0f, -4.0f, -12.0f, 0.0f), {0, -2, 0}, {0, -2, 0}, 1},
         {Box(0.0f, 0.0f, 0.0f, 8.0f, 8.0f, 24.0f), {0, 0, 0}, {1, 1, 3}, 16},
         {Box(0.0f, 0.0f, 0.0f, 8.0f, 16.0f, 16.0f), {0, 0, 0}, {1, 2, 2}, 18},
+        // Cell 2.5e9 is past the int range: it wraps as the long conversion does.
+        {Box(2.0e10f, -4.0f, 0.0f, 2.0e10f, 4.0f, 0.0f), {-1794967296, 0, 0}, {-1794967296, 0, 0}, 1},
     };
     for (const Case& c : axCases)
     {
