@@ -116,6 +116,10 @@ Kelto_Physics_SpatialHashCell* Kelto_Physics_SpatialHash::MakeCell(u32 uBucket, 
         xBucket = Kelto_Physics_SpatialHashCell{nullptr, uHash, 0, nullptr};
         return &xBucket;
     }
+    // Every cell holds an entry, so this bound is never reached before the entry count's.
+    KELTO_ASSERT(m_uNumOverflowCells < s_uMaxOverflowCells, "Code bug: spatial hash cells outgrew their bound");
+    if (m_uNumOverflowCells >= s_uMaxOverflowCells)
+        return nullptr;
     Kelto_Physics_SpatialHashCell* pxCell = &m_pxOverflowCells[m_uNumOverflowCells++];
     *pxCell = Kelto_Physics_SpatialHashCell{nullptr, uHash, 0, xBucket.m_pxNext};
     xBucket.m_pxNext = pxCell;

@@ -120,9 +120,9 @@ public:
     static void SetPairReportFunction(Kelto_Physics_PairReportFunction pfnReport) { s_pfnPairReport = pfnReport; }
 
 private:
-    // 32-byte units of block storage. A block of c entries takes c + 1 of them and holds at
-    // least half as many entries as its cell: three units per entry are never exceeded before
-    // the entry count is, nor one further cell per entry.
+    // 32-byte units of block storage. A block of c entries takes c + 1 of them, and a cell's
+    // blocks hold at least half the entries they have room for: three units per entry are
+    // never exceeded before the entry count is.
     struct alignas(32) Unit
     {
         unsigned char m_aucBytes[32];
