@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <new>
+#include <utility>
 
 #include "kelto/independent/core/maths/kelto_obb.h"
 #include "kelto/independent/debugging/kelto_assert.h"
@@ -34,8 +36,34 @@ u32 Kelto_Physics_CellRange::GetNumCells() const
     return uCells;
 }
 
+bool Kelto_Physics_SpatialHash::ComputeCellRangeFar(const Kelto_Bounding_Box& xBox, float fInverseCellSize,
+                                                    Kelto_Physics_CellRange& xOut)
+{
+    const float afMin[3] = {xBox.MinX, xBox.MinY, xBox.MinZ};
+    const float afMax[3] = {xBox.MaxX, xBox.MaxY, xBox.MaxZ};
+    for (int i = 0; i < 3; ++i)
+    {
+        const float fMin = afMin[i] * fInverseCellSize;
+        const float fMax = afMax[i] * fInverseCellSize;
+        // Cells past the int range keep lrintf's own conversion.
+        if (Kelto_Maths::Abs(fMin) < 2.0e9f && Kelto_Maths::Abs(fMax) < 2.0e9f)
+        {
+            xOut.m_aiMin[i] = Kelto_Maths::FloatToInt_Near(fMin);
+            xOut.m_aiMax[i] = Kelto_Maths::FloatToInt_Near(fMax);
+        }
+        else
+        {
+            xOut.m_aiMin[i] = static_cast<s32>(lrintf(fMin));
+            xOut.m_aiMax[i] = static_cast<s32>(lrintf(fMax));
+        }
+        if (xOut.m_aiMax[i] < xOut.m_aiMin[i])
+            return false;
+    }
+    return true;
+}
+
 Kelto_Physics_SpatialHash::Kelto_Physics_SpatialHash()
-    : m_pxBuffer(new Kelto_Physics_SpatialHashEntry[s_uMaxEntries])
+    : m_pxUnits(new Unit[s_uMaxUnits]), m_pxOverflowCells(new Kelto_Physics_SpatialHashCell[s_uMaxOverflowCells])
 {
     Clear();
 }
@@ -44,11 +72,13 @@ Kelto_Physics_SpatialHash::~Kelto_Physics_SpatialHash() = default;
 
 void Kelto_Physics_SpatialHash::Clear()
 {
-    for (Kelto_Physics_SpatialHashEntry*& pxBucket : m_apxBuckets)
-        pxBucket = nullptr;
-    m_pxLargeObjects = nullptr;
-    m_pxSmallObjects = nullptr;
+    for (Kelto_Physics_SpatialHashCell& xBucket : m_axBuckets)
+        xBucket.m_pxNewest = nullptr;
+    m_xLargeObjects = Kelto_Physics_SpatialHashCell{nullptr, 0, 0, nullptr};
+    m_xSmallObjects = Kelto_Physics_SpatialHashCell{nullptr, 0, 0, nullptr};
     m_uNumEntries = 0;
+    m_uNumUnits = 0;
+    m_uNumOverflowCells = 0;
     m_fInverseCellSize = 0.125f;
 }
 
@@ -57,27 +87,76 @@ u32 Kelto_Physics_SpatialHash::CellHash(s32 x, s32 y, s32 z)
     return static_cast<u32>(x) * 7u + static_cast<u32>(y) * 503u + static_cast<u32>(z) * 24847u;
 }
 
-Kelto_Physics_SpatialHashEntry* Kelto_Physics_SpatialHash::NewEntry()
+const Kelto_Physics_SpatialHashCell* Kelto_Physics_SpatialHash::FindCell(u32 uBucket, u32 uHash) const
 {
-    KELTO_ASSERT(m_uNumEntries < s_uMaxEntries, "spatial hash memory overrun");
-    if (m_uNumEntries >= s_uMaxEntries)
+    const Kelto_Physics_SpatialHashCell* pxCell = &m_axBuckets[uBucket];
+    if (!pxCell->m_pxNewest)
         return nullptr;
-    return &m_pxBuffer[m_uNumEntries++];
+    for (; pxCell; pxCell = pxCell->m_pxNext)
+        if (pxCell->m_uHash == uHash)
+            return pxCell;
+    return nullptr;
 }
 
-void Kelto_Physics_SpatialHash::Push(Kelto_Physics_SpatialHashEntry*& pxHead, Kelto_Physics_RigidBodyInstance* pxBody,
-                                     u32 uHash, const s32* aiMinCell, const Kelto_Bounding_Box& xBounds)
+Kelto_Physics_SpatialHashCell* Kelto_Physics_SpatialHash::FindCell(u32 uBucket, u32 uHash)
 {
-    Kelto_Physics_SpatialHashEntry* pxEntry = NewEntry();
-    if (!pxEntry)
-        return;
-    pxEntry->m_pxBody = pxBody;
-    pxEntry->m_uHash = uHash;
-    pxEntry->m_pxNext = pxHead;
-    for (int i = 0; i < 3; ++i)
-        pxEntry->m_aiMinCell[i] = aiMinCell ? aiMinCell[i] : 0;
-    pxEntry->m_xBounds = xBounds;
-    pxHead = pxEntry;
+    return const_cast<Kelto_Physics_SpatialHashCell*>(std::as_const(*this).FindCell(uBucket, uHash));
+}
+
+Kelto_Physics_SpatialHashCell* Kelto_Physics_SpatialHash::MakeCell(u32 uBucket, u32 uHash)
+{
+    if (m_uNumEntries >= s_uMaxEntries)
+    {
+        KELTO_ASSERT(m_uNumEntries < s_uMaxEntries, "spatial hash memory overrun");
+        return nullptr;
+    }
+    Kelto_Physics_SpatialHashCell& xBucket = m_axBuckets[uBucket];
+    if (!xBucket.m_pxNewest)
+    {
+        xBucket = Kelto_Physics_SpatialHashCell{nullptr, uHash, 0, nullptr};
+        return &xBucket;
+    }
+    // Every cell holds an entry, so this bound is never reached before the entry count's.
+    KELTO_ASSERT(m_uNumOverflowCells < s_uMaxOverflowCells, "Code bug: spatial hash cells outgrew their bound");
+    if (m_uNumOverflowCells >= s_uMaxOverflowCells)
+        return nullptr;
+    Kelto_Physics_SpatialHashCell* pxCell = &m_pxOverflowCells[m_uNumOverflowCells++];
+    *pxCell = Kelto_Physics_SpatialHashCell{nullptr, uHash, 0, xBucket.m_pxNext};
+    xBucket.m_pxNext = pxCell;
+    return pxCell;
+}
+
+bool Kelto_Physics_SpatialHash::AddBlock(Kelto_Physics_SpatialHashCell& xCell)
+{
+    const u32 uCapacity = xCell.m_pxNewest ? 2 * xCell.m_pxNewest->m_uCapacity : 2;
+    static_assert(sizeof(Kelto_Physics_SpatialHashBlock) == sizeof(Unit) &&
+                      sizeof(Kelto_Physics_SpatialHashEntry) == sizeof(Unit),
+                  "a block header and each entry take one unit");
+    KELTO_ASSERT(m_uNumUnits + 1 + uCapacity <= s_uMaxUnits, "Code bug: spatial hash blocks outgrew their bound");
+    if (m_uNumUnits + 1 + uCapacity > s_uMaxUnits)
+        return false;
+    Kelto_Physics_SpatialHashBlock* pxBlock = new (&m_pxUnits[m_uNumUnits]) Kelto_Physics_SpatialHashBlock;
+    m_uNumUnits += 1 + uCapacity;
+    pxBlock->m_pxOlder = xCell.m_pxNewest;
+    pxBlock->m_uCapacity = uCapacity;
+    xCell.m_pxNewest = pxBlock;
+    xCell.m_uCount = 0;
+    return true;
+}
+
+inline bool Kelto_Physics_SpatialHash::Push(Kelto_Physics_SpatialHashCell& xCell, Kelto_Physics_RigidBodyInstance* pxBody,
+                                            const Kelto_Bounding_Box& xBounds)
+{
+    if (m_uNumEntries >= s_uMaxEntries)
+    {
+        KELTO_ASSERT(m_uNumEntries < s_uMaxEntries, "spatial hash memory overrun");
+        return false;
+    }
+    if ((!xCell.m_pxNewest || xCell.m_uCount == xCell.m_pxNewest->m_uCapacity) && !AddBlock(xCell))
+        return false;
+    new (&xCell.m_pxNewest->GetEntries()[xCell.m_uCount++]) Kelto_Physics_SpatialHashEntry{xBounds, pxBody};
+    ++m_uNumEntries;
+    return true;
 }
 
 void Kelto_Physics_SpatialHash::ReportPair(Kelto_Physics_RigidBodyInstance* pxNew, Kelto_Physics_RigidBodyInstance* pxHeld)
@@ -107,97 +186,115 @@ void Kelto_Physics_SpatialHash::AddRigidBody(Kelto_Physics_RigidBodyInstance* px
     const bool bLarge = xRange.GetNumCells() > s_uMaxCellsForSmall;
     if (!bLarge)
     {
+        // A copy the pair reports cannot reach, so the walk keeps it in registers.
+        const Kelto_Bounding_Box xQuery = xBox;
         for (s32 x = xRange.m_aiMin[0]; x <= xRange.m_aiMax[0]; ++x)
             for (s32 y = xRange.m_aiMin[1]; y <= xRange.m_aiMax[1]; ++y)
                 for (s32 z = xRange.m_aiMin[2]; z <= xRange.m_aiMax[2]; ++z)
                 {
                     const u32 uHash = CellHash(x, y, z);
-                    Kelto_Physics_SpatialHashEntry*& pxBucket = m_apxBuckets[uHash % s_uNumBuckets];
-                    bool bAlreadyHere = false;
-                    for (Kelto_Physics_SpatialHashEntry* e = pxBucket; e; e = e->m_pxNext)
-                    {
-                        if (e->m_uHash != uHash)
-                            continue;
-                        if (e->m_pxBody == pxBody)
-                        {
-                            bAlreadyHere = true;
-                            break;
-                        }
-                        if (!bPair)
-                            continue;
-                        // The first cell the two ranges share is the corner of their
-                        // overlap; any other shared cell would report the pair again.
-                        // Bodies whose bounds are apart would only be refused by the pairing.
-                        // Both tests go either way from one entry to the next, so they are
-                        // evaluated whole rather than branched on term by term.
-                        const bool bFirstShared = (x == std::max(xRange.m_aiMin[0], e->m_aiMinCell[0])) &
-                                                  (y == std::max(xRange.m_aiMin[1], e->m_aiMinCell[1])) &
-                                                  (z == std::max(xRange.m_aiMin[2], e->m_aiMinCell[2]));
-                        const Kelto_Bounding_Box& xHeld = e->m_xBounds;
-                        const bool bOverlap = (xHeld.MaxX >= xBox.MinX) & (xBox.MaxX >= xHeld.MinX) &
-                                              (xHeld.MaxY >= xBox.MinY) & (xBox.MaxY >= xHeld.MinY) &
-                                              (xHeld.MaxZ >= xBox.MinZ) & (xBox.MaxZ >= xHeld.MinZ);
-                        if (bFirstShared & bOverlap)
-                            ReportPair(pxBody, e->m_pxBody);
-                    }
-                    if (bAdd && !bAlreadyHere)
-                        Push(pxBucket, pxBody, uHash, xRange.m_aiMin, xBox);
+                    const u32 uBucket = uHash % s_uNumBuckets;
+                    Kelto_Physics_SpatialHashCell* pxCell = FindCell(uBucket, uHash);
+                    const bool bAlreadyHere =
+                        pxCell && pxCell->VisitNewestFirst([&](const Kelto_Physics_SpatialHashEntry& e) {
+                            if (e.m_pxBody == pxBody)
+                                return true;
+                            // Bodies whose bounds are apart would only be refused by the pairing;
+                            // the test goes either way from one entry to the next, so it is
+                            // evaluated whole rather than branched on term by term.
+                            const Kelto_Bounding_Box& xHeld = e.m_xBounds;
+                            const bool bOverlap = (xHeld.MaxX >= xQuery.MinX) & (xQuery.MaxX >= xHeld.MinX) &
+                                                  (xHeld.MaxY >= xQuery.MinY) & (xQuery.MaxY >= xHeld.MinY) &
+                                                  (xHeld.MaxZ >= xQuery.MinZ) & (xQuery.MaxZ >= xHeld.MinZ);
+                            if (!bPair || !bOverlap || !e.m_pxBody)
+                                return false;
+                            // The first cell the two ranges share is the corner of their overlap;
+                            // any other shared cell would report the pair again. The held range is
+                            // found again from the bounds it was entered with.
+                            Kelto_Physics_CellRange xHeldRange;
+                            ComputeCellRange(xHeld, m_fInverseCellSize, xHeldRange);
+                            if (x == std::max(xRange.m_aiMin[0], xHeldRange.m_aiMin[0]) &&
+                                y == std::max(xRange.m_aiMin[1], xHeldRange.m_aiMin[1]) &&
+                                z == std::max(xRange.m_aiMin[2], xHeldRange.m_aiMin[2]))
+                                ReportPair(pxBody, e.m_pxBody);
+                            return false;
+                        });
+                    if (!bAdd || bAlreadyHere)
+                        continue;
+                    if (!pxCell)
+                        pxCell = MakeCell(uBucket, uHash);
+                    if (pxCell)
+                        Push(*pxCell, pxBody, xBox);
                 }
     }
     if (bPair)
     {
-        for (Kelto_Physics_SpatialHashEntry* e = m_pxLargeObjects; e; e = e->m_pxNext)
-            ReportPair(pxBody, e->m_pxBody);
+        auto Report = [pxBody](const Kelto_Physics_SpatialHashEntry& e) {
+            if (e.m_pxBody)
+                ReportPair(pxBody, e.m_pxBody);
+            return false;
+        };
+        m_xLargeObjects.VisitNewestFirst(Report);
         if (bLarge)
-        {
-            for (Kelto_Physics_SpatialHashEntry* e = m_pxSmallObjects; e; e = e->m_pxNext)
-                ReportPair(pxBody, e->m_pxBody);
-        }
+            m_xSmallObjects.VisitNewestFirst(Report);
     }
     if (bAdd)
-        Push(bLarge ? m_pxLargeObjects : m_pxSmallObjects, pxBody, 0, nullptr, xBox);
+        Push(bLarge ? m_xLargeObjects : m_xSmallObjects, pxBody, xBox);
+}
+
+template <typename Visit>
+void Kelto_Physics_SpatialHash::VisitAllCells(Visit fnVisit)
+{
+    for (Kelto_Physics_SpatialHashCell& xBucket : m_axBuckets)
+        if (xBucket.m_pxNewest)
+            for (Kelto_Physics_SpatialHashCell* pxCell = &xBucket; pxCell; pxCell = pxCell->m_pxNext)
+                fnVisit(*pxCell);
+    fnVisit(m_xLargeObjects);
+    fnVisit(m_xSmallObjects);
 }
 
 void Kelto_Physics_SpatialHash::RemoveRigidBody(const Kelto_Physics_RigidBodyInstance* pxBody)
 {
-    auto Unlink = [pxBody](Kelto_Physics_SpatialHashEntry*& pxHead) {
-        Kelto_Physics_SpatialHashEntry** ppxLink = &pxHead;
-        while (*ppxLink)
+    // The entry keeps its room until Clear; emptied bounds meet no box.
+    VisitAllCells([pxBody](Kelto_Physics_SpatialHashCell& xCell) {
+        for (Kelto_Physics_SpatialHashBlock* pxBlock = xCell.m_pxNewest; pxBlock; pxBlock = pxBlock->m_pxOlder)
         {
-            if ((*ppxLink)->m_pxBody == pxBody)
-                *ppxLink = (*ppxLink)->m_pxNext;
-            else
-                ppxLink = &(*ppxLink)->m_pxNext;
+            const u32 uCount = pxBlock == xCell.m_pxNewest ? xCell.m_uCount : pxBlock->m_uCapacity;
+            for (u32 i = 0; i < uCount; ++i)
+            {
+                Kelto_Physics_SpatialHashEntry& xEntry = pxBlock->GetEntries()[i];
+                if (xEntry.m_pxBody == pxBody)
+                {
+                    xEntry.m_pxBody = nullptr;
+                    xEntry.m_xBounds.SetEmpty();
+                }
+            }
         }
-    };
-    for (Kelto_Physics_SpatialHashEntry*& pxBucket : m_apxBuckets)
-        Unlink(pxBucket);
-    Unlink(m_pxLargeObjects);
-    Unlink(m_pxSmallObjects);
+    });
 }
 
 bool Kelto_Physics_SpatialHash::Holds(const Kelto_Physics_RigidBodyInstance* pxBody) const
 {
-    auto ListHolds = [pxBody](const Kelto_Physics_SpatialHashEntry* e) {
-        for (; e; e = e->m_pxNext)
-            if (e->m_pxBody == pxBody)
-                return true;
-        return false;
+    auto CellHolds = [pxBody](const Kelto_Physics_SpatialHashCell& xCell) {
+        return xCell.VisitNewestFirst([pxBody](const Kelto_Physics_SpatialHashEntry& e) { return e.m_pxBody == pxBody; });
     };
-    for (const Kelto_Physics_SpatialHashEntry* pxBucket : m_apxBuckets)
-        if (ListHolds(pxBucket))
-            return true;
-    return ListHolds(m_pxLargeObjects) || ListHolds(m_pxSmallObjects);
+    for (const Kelto_Physics_SpatialHashCell& xBucket : m_axBuckets)
+        if (xBucket.m_pxNewest)
+            for (const Kelto_Physics_SpatialHashCell* pxCell = &xBucket; pxCell; pxCell = pxCell->m_pxNext)
+                if (CellHolds(*pxCell))
+                    return true;
+    return CellHolds(m_xLargeObjects) || CellHolds(m_xSmallObjects);
 }
 
 template <typename Visit>
 void Kelto_Physics_SpatialHash::VisitBox(const Kelto_Physics_CellRange& xRange, bool bLarge, Visit fnVisit) const
 {
+    // Removed bodies leave their entries behind until Clear.
+    auto Held = [&fnVisit](const Kelto_Physics_SpatialHashEntry& e) { return e.m_pxBody && fnVisit(e); };
     if (bLarge)
     {
-        for (const Kelto_Physics_SpatialHashEntry* e = m_pxSmallObjects; e; e = e->m_pxNext)
-            if (fnVisit(e))
-                return;
+        if (m_xSmallObjects.VisitNewestFirst(Held))
+            return;
     }
     else
     {
@@ -206,15 +303,12 @@ void Kelto_Physics_SpatialHash::VisitBox(const Kelto_Physics_CellRange& xRange, 
                 for (s32 z = xRange.m_aiMin[2]; z <= xRange.m_aiMax[2]; ++z)
                 {
                     const u32 uHash = CellHash(x, y, z);
-                    for (const Kelto_Physics_SpatialHashEntry* e = m_apxBuckets[uHash % s_uNumBuckets]; e;
-                         e = e->m_pxNext)
-                        if (e->m_uHash == uHash && fnVisit(e))
-                            return;
+                    const Kelto_Physics_SpatialHashCell* pxCell = FindCell(uHash % s_uNumBuckets, uHash);
+                    if (pxCell && pxCell->VisitNewestFirst(Held))
+                        return;
                 }
     }
-    for (const Kelto_Physics_SpatialHashEntry* e = m_pxLargeObjects; e; e = e->m_pxNext)
-        if (fnVisit(e))
-            return;
+    m_xLargeObjects.VisitNewestFirst(Held);
 }
 
 void Kelto_Physics_SpatialHash::BroadphaseQuery(const Kelto_Bounding_Box& xBox,
@@ -228,9 +322,9 @@ void Kelto_Physics_SpatialHash::BroadphaseQuery(const Kelto_Bounding_Box& xBox,
                       static_cast<double>(fMaxEdge));
         return;
     }
-    VisitBox(xRange, xRange.GetNumCells() > s_uMaxCellsForSmall, [&](const Kelto_Physics_SpatialHashEntry* e) {
-        if (!e->m_pxBody->IsDisabled() && e->m_pxBody->GetBoundingBox().Intersects(xBox))
-            xResults.AddUnique(e->m_pxBody);
+    VisitBox(xRange, xRange.GetNumCells() > s_uMaxCellsForSmall, [&](const Kelto_Physics_SpatialHashEntry& e) {
+        if (!e.m_pxBody->IsDisabled() && e.m_pxBody->GetBoundingBox().Intersects(xBox))
+            xResults.AddUnique(e.m_pxBody);
         return false;
     });
 }
@@ -249,8 +343,8 @@ void Kelto_Physics_SpatialHash::TestRagdoll(Kelto_Physics_Ragdoll* pxRagdoll) co
         return;
     }
     Kelto_Physics_BroadphaseResults& xOverlaps = pxRagdoll->GetOverlapList();
-    VisitBox(xRange, xRange.GetNumCells() > s_uMaxCellsForSmall, [&](const Kelto_Physics_SpatialHashEntry* e) {
-        Kelto_Physics_RigidBodyInstance* pxBody = e->m_pxBody;
+    VisitBox(xRange, xRange.GetNumCells() > s_uMaxCellsForSmall, [&](const Kelto_Physics_SpatialHashEntry& e) {
+        Kelto_Physics_RigidBodyInstance* pxBody = e.m_pxBody;
         if (pxBody->IsDisabled() || !pxBody->GetBoundingBox().Intersects(xBox) || pxRagdoll->IsFilteredOut(pxBody) ||
             xOverlaps.Contains(pxBody))
             return false;
@@ -274,11 +368,11 @@ bool Kelto_Physics_SpatialHash::DoesOBBIntersectAnyObjects(const Kelto_OBB& xBox
         return false;
     }
     bool bHit = false;
-    VisitBox(xRange, xRange.GetNumCells() > s_uMaxCellsForSmall, [&](const Kelto_Physics_SpatialHashEntry* e) {
-        if (e->m_pxBody->GetHandle() == iExcludedHandle || e->m_pxBody->IsDisabled() ||
-            !(e->m_pxBody->m_uCollisionCategory & uCategoryMask))
+    VisitBox(xRange, xRange.GetNumCells() > s_uMaxCellsForSmall, [&](const Kelto_Physics_SpatialHashEntry& e) {
+        if (e.m_pxBody->GetHandle() == iExcludedHandle || e.m_pxBody->IsDisabled() ||
+            !(e.m_pxBody->m_uCollisionCategory & uCategoryMask))
             return false;
-        bHit = e->GetOBB().Intersects(xBox);
+        bHit = e.GetOBB().Intersects(xBox);
         return bHit;
     });
     return bHit;

@@ -7,6 +7,8 @@
 // more than 16 cells. Entries point at bodies without owning them and are
 // dropped all at once by Clear. Main thread only.
 
+#include <emmintrin.h>
+
 #include <cmath>
 #include <memory>
 
@@ -20,21 +22,46 @@ class Kelto_Physics_RigidBodyInstance;
 class Kelto_Physics_BroadphaseResults;
 class Kelto_Physics_Ragdoll;
 
-// One cache line each: a bucket walk reads one line per entry met.
-struct alignas(64) Kelto_Physics_SpatialHashEntry
+// A body held in a cell or on an object list, with the bounds it was entered with: most
+// bodies met in a cell are not near, and testing them here spares reading each one's own
+// record. Two to a cache line.
+struct alignas(32) Kelto_Physics_SpatialHashEntry
 {
-    Kelto_Physics_RigidBodyInstance* m_pxBody;
-    u32 m_uHash; // 0 on the two object lists
-    Kelto_Physics_SpatialHashEntry* m_pxNext;
-    // The lowest cell of the body's range: a body in several cells meets a partner in
-    // every cell they share, and the pair is reported only from the first of them.
-    s32 m_aiMinCell[3];
-    // The bounds it was entered with: most bodies met in a cell are not near, and testing
-    // them here spares reading each one's own record.
     Kelto_Bounding_Box m_xBounds;
+    Kelto_Physics_RigidBodyInstance* m_pxBody; // null once the body was removed
 
     // The body's definition half extents at its position and orientation; zero extents without a definition.
     Kelto_OBB GetOBB() const;
+};
+
+// Entries of one cell (or object list) sit side by side in blocks, so a walk reads them in
+// a row instead of following a pointer per entry. A block's header shares the cache line of
+// its first entries. Blocks double from 2 entries, so a cell is given at most twice the
+// entries it holds (and a header per block).
+struct alignas(32) Kelto_Physics_SpatialHashBlock
+{
+    Kelto_Physics_SpatialHashBlock* m_pxOlder; // full
+    u32 m_uCapacity;
+
+    Kelto_Physics_SpatialHashEntry* GetEntries() { return reinterpret_cast<Kelto_Physics_SpatialHashEntry*>(this + 1); }
+    const Kelto_Physics_SpatialHashEntry* GetEntries() const
+    {
+        return reinterpret_cast<const Kelto_Physics_SpatialHashEntry*>(this + 1);
+    }
+};
+
+// One per distinct cell hash met in a bucket (the first held in the bucket itself); the two
+// object lists are cells of their own.
+struct Kelto_Physics_SpatialHashCell
+{
+    Kelto_Physics_SpatialHashBlock* m_pxNewest; // null: nothing held
+    u32 m_uHash;
+    u32 m_uCount; // entries in the newest block
+    Kelto_Physics_SpatialHashCell* m_pxNext;
+
+    // Newest entry first; stops when the visit returns true, and then returns true.
+    template <typename Visit>
+    bool VisitNewestFirst(Visit fnVisit) const;
 };
 
 // The inclusive cell range of a box, rounded half to even like the processor's own conversion.
@@ -82,6 +109,9 @@ public:
 
     inline static bool ComputeCellRange(const Kelto_Bounding_Box& xBox, float fInverseCellSize,
                                         Kelto_Physics_CellRange& xOut);
+    // The same for boxes with a bound past the int range or not a number, axis by axis.
+    static bool ComputeCellRangeFar(const Kelto_Bounding_Box& xBox, float fInverseCellSize,
+                                    Kelto_Physics_CellRange& xOut);
     static u32 CellHash(s32 x, s32 y, s32 z);
     // The largest edge of the box; false when it is too large or not a number.
     inline static bool IsSizeUsable(const Kelto_Bounding_Box& xBox, float& fMaxEdge);
@@ -90,22 +120,58 @@ public:
     static void SetPairReportFunction(Kelto_Physics_PairReportFunction pfnReport) { s_pfnPairReport = pfnReport; }
 
 private:
-    Kelto_Physics_SpatialHashEntry* NewEntry();
-    void Push(Kelto_Physics_SpatialHashEntry*& pxHead, Kelto_Physics_RigidBodyInstance* pxBody, u32 uHash,
-              const s32* aiMinCell, const Kelto_Bounding_Box& xBounds);
+    // 32-byte units of block storage. A block of c entries takes c + 1 of them, and a cell's
+    // blocks hold at least half the entries they have room for: three units per entry are
+    // never exceeded before the entry count is.
+    struct alignas(32) Unit
+    {
+        unsigned char m_aucBytes[32];
+    };
+    static const u32 s_uMaxUnits = 3 * s_uMaxEntries;
+    static const u32 s_uMaxOverflowCells = s_uMaxEntries;
+
+    // Null when the bucket holds no such cell.
+    const Kelto_Physics_SpatialHashCell* FindCell(u32 uBucket, u32 uHash) const;
+    Kelto_Physics_SpatialHashCell* FindCell(u32 uBucket, u32 uHash);
+    // Made on its first entry: false when the hash is full.
+    Kelto_Physics_SpatialHashCell* MakeCell(u32 uBucket, u32 uHash);
+    bool Push(Kelto_Physics_SpatialHashCell& xCell, Kelto_Physics_RigidBodyInstance* pxBody,
+              const Kelto_Bounding_Box& xBounds);
+    bool AddBlock(Kelto_Physics_SpatialHashCell& xCell);
+    template <typename Visit>
+    void VisitAllCells(Visit fnVisit);
     static void ReportPair(Kelto_Physics_RigidBodyInstance* pxNew, Kelto_Physics_RigidBodyInstance* pxHeld);
     template <typename Visit>
     void VisitBox(const Kelto_Physics_CellRange& xRange, bool bLarge, Visit fnVisit) const;
 
-    Kelto_Physics_SpatialHashEntry* m_apxBuckets[s_uNumBuckets];
-    Kelto_Physics_SpatialHashEntry* m_pxLargeObjects;
-    Kelto_Physics_SpatialHashEntry* m_pxSmallObjects;
+    Kelto_Physics_SpatialHashCell m_axBuckets[s_uNumBuckets];
+    Kelto_Physics_SpatialHashCell m_xLargeObjects;
+    Kelto_Physics_SpatialHashCell m_xSmallObjects;
     u32 m_uNumEntries;
-    std::unique_ptr<Kelto_Physics_SpatialHashEntry[]> m_pxBuffer;
+    u32 m_uNumUnits;
+    u32 m_uNumOverflowCells;
+    std::unique_ptr<Unit[]> m_pxUnits;
+    std::unique_ptr<Kelto_Physics_SpatialHashCell[]> m_pxOverflowCells;
     float m_fInverseCellSize;
 
     static Kelto_Physics_PairReportFunction s_pfnPairReport;
 };
+
+template <typename Visit>
+bool Kelto_Physics_SpatialHashCell::VisitNewestFirst(Visit fnVisit) const
+{
+    u32 uCount = m_uCount;
+    for (const Kelto_Physics_SpatialHashBlock* pxBlock = m_pxNewest; pxBlock; pxBlock = pxBlock->m_pxOlder)
+    {
+        const Kelto_Physics_SpatialHashEntry* pxEntries = pxBlock->GetEntries();
+        for (u32 i = uCount; i-- > 0;)
+            if (fnVisit(pxEntries[i]))
+                return true;
+        // Older blocks are full: a block's capacity is half the next one's.
+        uCount = pxBlock->m_uCapacity / 2;
+    }
+    return false;
+}
 
 // Both run twice for every body in every sub-step, so they are inline.
 inline bool Kelto_Physics_SpatialHash::IsSizeUsable(const Kelto_Bounding_Box& xBox, float& fMaxEdge)
@@ -126,28 +192,29 @@ inline bool Kelto_Physics_SpatialHash::IsSizeUsable(const Kelto_Bounding_Box& xB
 inline bool Kelto_Physics_SpatialHash::ComputeCellRange(const Kelto_Bounding_Box& xBox, float fInverseCellSize,
                                                         Kelto_Physics_CellRange& xOut)
 {
-    const float afMin[3] = {xBox.MinX, xBox.MinY, xBox.MinZ};
-    const float afMax[3] = {xBox.MaxX, xBox.MaxY, xBox.MaxZ};
-    for (int i = 0; i < 3; ++i)
+    // Rounding to nearest, ties to even, as lrintf in the default mode. All six at once when
+    // every one is well inside the int range, as nearly all are.
+    const __m128 xScale = _mm_set1_ps(fInverseCellSize);
+    const __m128 xXY = _mm_mul_ps(_mm_setr_ps(xBox.MinX, xBox.MaxX, xBox.MinY, xBox.MaxY), xScale);
+    const __m128 xZ = _mm_mul_ps(_mm_setr_ps(xBox.MinZ, xBox.MaxZ, 0.0f, 0.0f), xScale);
+    const __m128 xAbs = _mm_castsi128_ps(_mm_set1_epi32(0x7FFFFFFF));
+    const __m128 xLimit = _mm_set1_ps(2.0e9f);
+    // A value that is not a number fails its comparison.
+    const int iInRange = _mm_movemask_ps(_mm_cmplt_ps(_mm_and_ps(xXY, xAbs), xLimit)) |
+                         (_mm_movemask_ps(_mm_cmplt_ps(_mm_and_ps(xZ, xAbs), xLimit)) << 4);
+    if ((iInRange & 0x3F) == 0x3F)
     {
-        const float fMin = afMin[i] * fInverseCellSize;
-        const float fMax = afMax[i] * fInverseCellSize;
-        // Rounding to nearest, ties to even, as lrintf in the default mode; cells past the
-        // int range keep lrintf's own conversion.
-        if (Kelto_Maths::Abs(fMin) < 2.0e9f && Kelto_Maths::Abs(fMax) < 2.0e9f)
+        alignas(16) s32 aiCells[8];
+        _mm_store_si128(reinterpret_cast<__m128i*>(aiCells), _mm_cvtps_epi32(xXY));
+        _mm_store_si128(reinterpret_cast<__m128i*>(aiCells + 4), _mm_cvtps_epi32(xZ));
+        for (int i = 0; i < 3; ++i)
         {
-            xOut.m_aiMin[i] = Kelto_Maths::FloatToInt_Near(fMin);
-            xOut.m_aiMax[i] = Kelto_Maths::FloatToInt_Near(fMax);
+            xOut.m_aiMin[i] = aiCells[2 * i];
+            xOut.m_aiMax[i] = aiCells[2 * i + 1];
         }
-        else
-        {
-            xOut.m_aiMin[i] = static_cast<s32>(lrintf(fMin));
-            xOut.m_aiMax[i] = static_cast<s32>(lrintf(fMax));
-        }
-        if (xOut.m_aiMax[i] < xOut.m_aiMin[i])
-            return false;
+        return (aiCells[1] >= aiCells[0]) & (aiCells[3] >= aiCells[2]) & (aiCells[5] >= aiCells[4]);
     }
-    return true;
+    return ComputeCellRangeFar(xBox, fInverseCellSize, xOut);
 }
 
 #endif

@@ -75,6 +75,8 @@ TEST(KeltoPhysicsSpatialHashCells, RangesRoundHalfToEvenAndSizeDecidesSmallOrLar
         {Box(-4.0f, -12.0f, 0.0f, -4.0f, -12.0f, 0.0f), {0, -2, 0}, {0, -2, 0}, 1},
         {Box(0.0f, 0.0f, 0.0f, 8.0f, 8.0f, 24.0f), {0, 0, 0}, {1, 1, 3}, 16},
         {Box(0.0f, 0.0f, 0.0f, 8.0f, 16.0f, 16.0f), {0, 0, 0}, {1, 2, 2}, 18},
+        // Cell 2.5e9 is past the int range: it wraps as the long conversion does.
+        {Box(2.0e10f, -4.0f, 0.0f, 2.0e10f, 4.0f, 0.0f), {-1794967296, 0, 0}, {-1794967296, 0, 0}, 1},
     };
     for (const Case& c : axCases)
     {
@@ -128,23 +130,43 @@ TEST_F(KeltoPhysicsBroadphase, EdgesUpTo257MetresAreTakenLongerOrNotANumberRefus
 TEST_F(KeltoPhysicsBroadphase, OverrunAfter10922EntriesUntilClear)
 {
     Kelto_Physics_RigidBodyInstance* pxBody = Body(Box(0.0f, 0.0f, 0.0f, 1.0f, 1.0f, 1.0f));
-    // A large box takes one entry: the list entry.
-    const Kelto_Bounding_Box xLarge = Box(0.0f, 0.0f, 0.0f, 100.0f, 100.0f, 100.0f);
-    for (u32 i = 0; i < Kelto_Physics_SpatialHash::s_uMaxEntries; ++i)
-        m_pxHash->AddRigidBody(pxBody, xLarge, false, true);
-    EXPECT_EQ(m_pxHash->GetNumEntries(), 10922u);
-    Kelto_Physics_RigidBodyInstance* pxLate = Body(Box(0.0f, 0.0f, 0.0f, 1.0f, 1.0f, 1.0f));
+    // A large box takes one entry: the list entry. A small one takes a cell entry and a list
+    // entry; a cell of its own for each is the most room a cell entry can take.
+    struct Case
     {
+        const char* pszName;
+        u32 uBodiesToFill;
+        Kelto_Bounding_Box (*pfnBox)(u32 i);
+    };
+    const Case axCases[] = {
+        {"large", Kelto_Physics_SpatialHash::s_uMaxEntries,
+         [](u32) { return Box(0.0f, 0.0f, 0.0f, 100.0f, 100.0f, 100.0f); }},
+        {"a cell each", Kelto_Physics_SpatialHash::s_uMaxEntries / 2,
+         [](u32 i) {
+             const float x = 8.0f * static_cast<float>(i);
+             return Box(x, 0.0f, 0.0f, x + 1.0f, 1.0f, 1.0f);
+         }},
+    };
+    for (const Case& c : axCases)
+    {
+        m_pxHash->Clear();
+        for (u32 i = 0; i < c.uBodiesToFill; ++i)
+            m_pxHash->AddRigidBody(pxBody, c.pfnBox(i), false, true);
+        EXPECT_EQ(m_pxHash->GetNumEntries(), 10922u) << c.pszName;
+        Kelto_Physics_RigidBodyInstance* pxLate = Body(Box(0.0f, 0.0f, 0.0f, 1.0f, 1.0f, 1.0f));
+        {
+            Kelto_TestAssertCapture xCapture;
+            m_pxHash->AddRigidBody(pxLate, pxLate->GetBoundingBox(), false, true);
+            EXPECT_TRUE(xCapture.Has("spatial hash memory overrun")) << c.pszName;
+        }
+        EXPECT_FALSE(m_pxHash->Holds(pxLate)) << c.pszName;
+        m_pxHash->Clear();
         Kelto_TestAssertCapture xCapture;
         m_pxHash->AddRigidBody(pxLate, pxLate->GetBoundingBox(), false, true);
-        EXPECT_TRUE(xCapture.Has("spatial hash memory overrun"));
+        EXPECT_TRUE(m_pxHash->Holds(pxLate)) << c.pszName;
+        EXPECT_EQ(xCapture.Count(), 0u) << c.pszName;
+        Kelto_Physics_RigidBodyInstance::Destroy(pxLate->GetHandle());
     }
-    EXPECT_FALSE(m_pxHash->Holds(pxLate));
-    m_pxHash->Clear();
-    Kelto_TestAssertCapture xCapture;
-    m_pxHash->AddRigidBody(pxLate, pxLate->GetBoundingBox(), false, true);
-    EXPECT_TRUE(m_pxHash->Holds(pxLate));
-    EXPECT_EQ(xCapture.Count(), 0u);
 }
 
 TEST_F(KeltoPhysicsBroadphase, PairsAreReportedOnceLowerHandleFirst)
@@ -173,6 +195,192 @@ TEST_F(KeltoPhysicsBroadphase, PairsAreReportedOnceLowerHandleFirst)
     m_pxHash->AddRigidBody(pxA, pxA->GetBoundingBox(), false, true);
     m_pxHash->AddRigidBody(pxA, pxA->GetBoundingBox(), true, false);
     EXPECT_TRUE(g_axPairs.empty());
+}
+
+namespace
+{
+// The hash as one linked list per bucket, newest entry first, every entry keeping its cell
+// hash: the order of reports and query results the step's results depend on.
+class ListModel
+{
+public:
+    void Add(Kelto_Physics_RigidBodyInstance* pxBody, const Kelto_Bounding_Box& xBox, bool bPair, bool bAdd)
+    {
+        Kelto_Physics_CellRange xRange;
+        ASSERT_TRUE(Kelto_Physics_SpatialHash::ComputeCellRange(xBox, 0.125f, xRange));
+        const bool bLarge = xRange.GetNumCells() > Kelto_Physics_SpatialHash::s_uMaxCellsForSmall;
+        if (!bLarge)
+            for (s32 x = xRange.m_aiMin[0]; x <= xRange.m_aiMax[0]; ++x)
+                for (s32 y = xRange.m_aiMin[1]; y <= xRange.m_aiMax[1]; ++y)
+                    for (s32 z = xRange.m_aiMin[2]; z <= xRange.m_aiMax[2]; ++z)
+                    {
+                        const u32 uHash = Kelto_Physics_SpatialHash::CellHash(x, y, z);
+                        std::vector<Entry>& axBucket = m_aaxBuckets[uHash % Kelto_Physics_SpatialHash::s_uNumBuckets];
+                        bool bHere = false;
+                        for (auto it = axBucket.rbegin(); it != axBucket.rend() && !bHere; ++it)
+                        {
+                            if (it->uHash != uHash)
+                                continue;
+                            bHere = it->pxBody == pxBody;
+                            Kelto_Physics_CellRange xHeld;
+                            Kelto_Physics_SpatialHash::ComputeCellRange(it->xBox, 0.125f, xHeld);
+                            if (!bHere && bPair && it->xBox.Intersects(xBox) &&
+                                x == std::max(xRange.m_aiMin[0], xHeld.m_aiMin[0]) &&
+                                y == std::max(xRange.m_aiMin[1], xHeld.m_aiMin[1]) &&
+                                z == std::max(xRange.m_aiMin[2], xHeld.m_aiMin[2]))
+                                Report(pxBody, it->pxBody);
+                        }
+                        if (bAdd && !bHere)
+                            Push(axBucket, {pxBody, uHash, xBox});
+                    }
+        if (bPair)
+        {
+            for (auto it = m_axLarge.rbegin(); it != m_axLarge.rend(); ++it)
+                Report(pxBody, it->pxBody);
+            for (auto it = m_axSmall.rbegin(); bLarge && it != m_axSmall.rend(); ++it)
+                Report(pxBody, it->pxBody);
+        }
+        if (bAdd)
+            Push(bLarge ? m_axLarge : m_axSmall, {pxBody, 0, xBox});
+    }
+    // The entries stay counted until the next clear.
+    void Remove(const Kelto_Physics_RigidBodyInstance* pxBody)
+    {
+        auto Gone = [pxBody](const Entry& e) { return e.pxBody == pxBody; };
+        for (std::vector<Entry>& axBucket : m_aaxBuckets)
+            axBucket.erase(std::remove_if(axBucket.begin(), axBucket.end(), Gone), axBucket.end());
+        m_axLarge.erase(std::remove_if(m_axLarge.begin(), m_axLarge.end(), Gone), m_axLarge.end());
+        m_axSmall.erase(std::remove_if(m_axSmall.begin(), m_axSmall.end(), Gone), m_axSmall.end());
+    }
+    // A result list: each body met whose bounds meet the box, once, the latest first met first.
+    std::vector<Kelto_Physics_RigidBodyInstance*> Query(const Kelto_Bounding_Box& xBox) const
+    {
+        Kelto_Physics_CellRange xRange;
+        Kelto_Physics_SpatialHash::ComputeCellRange(xBox, 0.125f, xRange);
+        std::vector<Kelto_Physics_RigidBodyInstance*> apxMet;
+        auto Meet = [&](const std::vector<Entry>& axList, bool bAnyHash, u32 uHash) {
+            for (auto it = axList.rbegin(); it != axList.rend(); ++it)
+                if ((bAnyHash || it->uHash == uHash) && it->pxBody->GetBoundingBox().Intersects(xBox) &&
+                    std::find(apxMet.begin(), apxMet.end(), it->pxBody) == apxMet.end())
+                    apxMet.push_back(it->pxBody);
+        };
+        if (xRange.GetNumCells() > Kelto_Physics_SpatialHash::s_uMaxCellsForSmall)
+            Meet(m_axSmall, true, 0);
+        else
+            for (s32 x = xRange.m_aiMin[0]; x <= xRange.m_aiMax[0]; ++x)
+                for (s32 y = xRange.m_aiMin[1]; y <= xRange.m_aiMax[1]; ++y)
+                    for (s32 z = xRange.m_aiMin[2]; z <= xRange.m_aiMax[2]; ++z)
+                    {
+                        const u32 uHash = Kelto_Physics_SpatialHash::CellHash(x, y, z);
+                        Meet(m_aaxBuckets[uHash % Kelto_Physics_SpatialHash::s_uNumBuckets], false, uHash);
+                    }
+        Meet(m_axLarge, true, 0);
+        return std::vector<Kelto_Physics_RigidBodyInstance*>(apxMet.rbegin(), apxMet.rend());
+    }
+    u32 GetNumEntries() const { return m_uNumEntries; }
+    std::vector<std::pair<int, int>> m_axReports;
+
+private:
+    struct Entry
+    {
+        Kelto_Physics_RigidBodyInstance* pxBody;
+        u32 uHash;
+        Kelto_Bounding_Box xBox;
+    };
+    void Push(std::vector<Entry>& axList, const Entry& xEntry)
+    {
+        if (m_uNumEntries >= Kelto_Physics_SpatialHash::s_uMaxEntries)
+            return;
+        axList.push_back(xEntry);
+        ++m_uNumEntries;
+    }
+    void Report(const Kelto_Physics_RigidBodyInstance* pxNew, const Kelto_Physics_RigidBodyInstance* pxHeld)
+    {
+        m_axReports.emplace_back(std::min(pxNew->GetHandle(), pxHeld->GetHandle()),
+                                 std::max(pxNew->GetHandle(), pxHeld->GetHandle()));
+    }
+    std::vector<Entry> m_aaxBuckets[Kelto_Physics_SpatialHash::s_uNumBuckets];
+    std::vector<Entry> m_axLarge;
+    std::vector<Entry> m_axSmall;
+    u32 m_uNumEntries = 0;
+};
+} // namespace
+
+TEST_F(KeltoPhysicsBroadphase, ReportsAndQueriesComeInTheOrderOfOneListPerBucket)
+{
+    // Crowded cells hold many entries each; 584 m on x is another cell of the origin's bucket
+    // and (4024, -56, 0) m a cell of the origin's own hash, so both share its entries' walks.
+    struct Place
+    {
+        float x, y, z, fSpread, fMaxSize;
+    };
+    const Place axPlaces[] = {{0.0f, 0.0f, 0.0f, 3.5f, 1.5f},  {4.0f, 0.0f, 0.0f, 1.0f, 3.0f},
+                              {584.0f, 0.0f, 0.0f, 3.0f, 1.0f}, {4024.0f, -56.0f, 0.0f, 3.0f, 1.0f},
+                              {0.0f, 4.0f, 4.0f, 0.5f, 2.0f},  {0.0f, 0.0f, 0.0f, 2.0f, 20.0f}};
+    const u32 auPlaceWeights[] = {10, 3, 2, 2, 2, 1};
+    ASSERT_EQ(Kelto_Physics_SpatialHash::CellHash(73, 0, 0) % Kelto_Physics_SpatialHash::s_uNumBuckets, 0u);
+    ASSERT_EQ(Kelto_Physics_SpatialHash::CellHash(503, -7, 0), 0u);
+    u32 uSeed = 12345u;
+    auto Next = [&uSeed](float a, float b) {
+        uSeed = uSeed * 1664525u + 1013904223u;
+        return a + (b - a) * (static_cast<float>(uSeed >> 8) * (1.0f / 16777216.0f));
+    };
+    std::vector<Kelto_Physics_RigidBodyInstance*> apxBodies;
+    for (u32 i = 0; i < 90; ++i)
+    {
+        u32 uPick = static_cast<u32>(Next(0.0f, 20.0f));
+        u32 uPlace = 0;
+        while (uPick >= auPlaceWeights[uPlace])
+            uPick -= auPlaceWeights[uPlace++];
+        const Place& p = axPlaces[uPlace];
+        const float x = p.x + Next(-p.fSpread, p.fSpread), y = p.y + Next(-p.fSpread, p.fSpread),
+                    z = p.z + Next(-p.fSpread, p.fSpread);
+        const float h = 0.5f * Next(0.1f, p.fMaxSize);
+        apxBodies.push_back(Body(Box(x - h, y - h, z - h, x + h, y + h, z + h)));
+    }
+    for (int iRound = 0; iRound < 2; ++iRound)
+    {
+        SCOPED_TRACE(iRound);
+        m_pxHash->Clear();
+        g_axPairs.clear();
+        ListModel xModel;
+        for (u32 i = 0; i < apxBodies.size(); ++i)
+        {
+            // The second round walks the bodies in the other order.
+            Kelto_Physics_RigidBodyInstance* pxBody = apxBodies[iRound ? apxBodies.size() - 1 - i : i];
+            const bool bAdd = i % 9 != 4;
+            m_pxHash->AddRigidBody(pxBody, pxBody->GetBoundingBox(), true, bAdd);
+            xModel.Add(pxBody, pxBody->GetBoundingBox(), true, bAdd);
+            if (i % 7 == 6)
+            {
+                // A body held already stops its cells' walks at its own entry.
+                Kelto_Physics_RigidBodyInstance* pxAgain = apxBodies[iRound ? apxBodies.size() - 1 - i / 2 : i / 2];
+                m_pxHash->AddRigidBody(pxAgain, pxAgain->GetBoundingBox(), true, true);
+                xModel.Add(pxAgain, pxAgain->GetBoundingBox(), true, true);
+            }
+            if (i == 50)
+            {
+                m_pxHash->RemoveRigidBody(apxBodies[20]);
+                xModel.Remove(apxBodies[20]);
+                EXPECT_FALSE(m_pxHash->Holds(apxBodies[20]));
+            }
+        }
+        EXPECT_GT(g_axPairs.size(), 100u);
+        EXPECT_EQ(g_axPairs, xModel.m_axReports);
+        EXPECT_EQ(m_pxHash->GetNumEntries(), xModel.GetNumEntries());
+        for (const Kelto_Bounding_Box& xQuery :
+             {Box(-4.0f, -4.0f, -4.0f, 4.0f, 4.0f, 4.0f), Box(580.0f, -2.0f, -2.0f, 590.0f, 2.0f, 2.0f),
+              Box(4020.0f, -60.0f, -3.0f, 4030.0f, -50.0f, 3.0f), Box(-70.0f, -3.0f, -3.0f, 70.0f, 3.0f, 3.0f)})
+        {
+            Kelto_Physics_BroadphaseResults xResults;
+            m_pxHash->BroadphaseQuery(xQuery, xResults);
+            std::vector<Kelto_Physics_RigidBodyInstance*> apxGot;
+            for (Kelto_Physics_BroadphaseResultNode* n = xResults.GetFirst(); n; n = n->GetNext())
+                apxGot.push_back(n->GetObject());
+            EXPECT_FALSE(apxGot.empty()) << xQuery.MinX;
+            EXPECT_EQ(apxGot, xModel.Query(xQuery)) << xQuery.MinX;
+        }
+    }
 }
 
 TEST_F(KeltoPhysicsBroadphase, QueriesSelectByKindAndListEachBodyOnce)
