@@ -132,7 +132,14 @@ void Kelto_FixedMemPool::Deallocate(void* pMem)
 // Kelto_MemPool
 
 Kelto_MemPool::Kelto_MemPool(u32 uElementsPerBlock, u32 uElementSize, const char* szFile, int iLine, u32 uOptions)
-    : m_pxHeadOfPoolList(nullptr),
+    : m_pucFreeHead(nullptr),
+      m_pxFreeBlock(nullptr),
+      m_uFreeBlockStart(~std::uintptr_t(0)),
+      m_uBlockBytes(static_cast<std::uintptr_t>(uElementsPerBlock) * uElementSize),
+      m_uNumAllocated(0),
+      m_bLocked((uOptions & OPTION_SINGLE_THREAD) == 0),
+      m_bKeepSpareBlock((uOptions & OPTION_KEEP_SPARE_BLOCK) != 0),
+      m_pxHeadOfPoolList(nullptr),
       m_axByAddress(nullptr),
       m_uNumBlocks(0),
       m_uByAddressCapacity(0),
@@ -140,16 +147,9 @@ Kelto_MemPool::Kelto_MemPool(u32 uElementsPerBlock, u32 uElementSize, const char
       m_uElementSize(uElementSize),
       m_szFile(szFile),
       m_iLine(iLine),
-      m_uNumAllocated(0),
-      m_uBlockBytes(static_cast<std::uintptr_t>(uElementsPerBlock) * uElementSize),
-      m_pxFreeBlock(nullptr),
-      m_pucFreeHead(nullptr),
       m_uFreeBlockSerial(0),
-      m_uFreeBlockStart(~std::uintptr_t(0)),
       m_uLastSerial(0),
-      m_pxSpareBlock(nullptr),
-      m_bLocked((uOptions & OPTION_SINGLE_THREAD) == 0),
-      m_bKeepSpareBlock((uOptions & OPTION_KEEP_SPARE_BLOCK) != 0)
+      m_pxSpareBlock(nullptr)
 {
     m_xElementDivider.Init(uElementSize);
     KELTO_ASSERT(uElementSize >= sizeof(u_char*), "Elements are too small.");

@@ -88,6 +88,8 @@ public:
     void Reset();
 
     bool IsEmpty() const { return m_pxHeadOfPoolList == nullptr; }
+    // Elements handed out and not yet returned.
+    u32 GetNumAllocated() const { return m_uNumAllocated; }
     u32 GetElementSize() const { return m_uElementSize; }
     u32 GetElementsPerBlock() const { return m_uElementsPerBlock; }
     u32 GetNumBlocks() const;
@@ -162,37 +164,41 @@ private:
         Kelto_MemPoolBlock* m_pxBlock;
     };
 
+    // What every allocation and release reads comes first, within one cache
+    // line of a pool that starts on one.
+    //
+    // The free-list head of the block allocation takes from, held here while
+    // it is that block (its own copy is brought up to date when another block
+    // takes its place, or before a walk): handing out and taking back an
+    // element then reads no block header first, as a single free list would.
+    // Null exactly when there is no such block.
+    u_char* m_pucFreeHead;
+    // The first block of the list with a free element, null when every block
+    // is full. Allocation takes from it; the list is ordered by serial, so a
+    // release makes its block the first free one exactly when that block's
+    // serial is higher.
+    Kelto_MemPoolBlock* m_pxFreeBlock;
+    std::uintptr_t m_uFreeBlockStart; // its storage, the top of the address range for none
+    std::uintptr_t m_uBlockBytes;
+    Kelto_ExactDivider m_xElementDivider;
+    u32 m_uNumAllocated;
+    bool m_bLocked;
+    bool m_bKeepSpareBlock;
+
     Kelto_MemPoolBlock* m_pxHeadOfPoolList;
     // Every block again, ordered by storage address: a released element finds
     // its block by a binary search rather than a walk of the list.
     AddressEntry* m_axByAddress;
     u32 m_uNumBlocks;
     u32 m_uByAddressCapacity;
-    Kelto_ExactDivider m_xElementDivider;
     u32 m_uElementsPerBlock;
     u32 m_uElementSize;
     const char* m_szFile;
     int m_iLine;
-    u32 m_uNumAllocated;
-    std::uintptr_t m_uBlockBytes;
-    // The first block of the list with a free element, null when every block
-    // is full, and its serial (0 for none). Allocation takes from it; the
-    // list is ordered by serial, so a release makes its block the first free
-    // one exactly when that block's serial is higher.
-    Kelto_MemPoolBlock* m_pxFreeBlock;
-    // That block's free-list head, held here while it is the block
-    // allocation takes from (its own copy is brought up to date when another
-    // block takes its place, or before a walk): handing out and taking back
-    // an element then reads no block header first, as a single free list
-    // would. Null exactly when there is no such block.
-    u_char* m_pucFreeHead;
-    u64 m_uFreeBlockSerial;
-    std::uintptr_t m_uFreeBlockStart; // its storage, the top of the address range for none
+    u64 m_uFreeBlockSerial; // the free block's serial, 0 for none
     u64 m_uLastSerial;
     // The one emptied block kept (KEEP_SPARE_BLOCK), null when none.
     Kelto_MemPoolBlock* m_pxSpareBlock;
-    bool m_bLocked;
-    bool m_bKeepSpareBlock;
     Kelto_Mutex m_xMutex;
 };
 
