@@ -865,14 +865,13 @@ void Vesk_Brain::ShutdownStatic()
     struct PoolCheck
     {
         Kelto_MemPool*& rpxPool;
-        u32& ruCount;
         const char* szMessage;
     } axPools[] = {
-        {s_axPools[POOL_LARGE].m_pxPool, s_axPools[POOL_LARGE].m_uCount,
+        {s_axPools[POOL_LARGE].m_pxPool,
          "Vesk_Brain::ShutdownStatic - there are still large behaviours allocated - see console output"},
-        {s_axPools[POOL_MEDIUM].m_pxPool, s_axPools[POOL_MEDIUM].m_uCount,
+        {s_axPools[POOL_MEDIUM].m_pxPool,
          "Vesk_Brain::ShutdownStatic - there are still medium behaviours allocated - see console output"},
-        {s_axPools[POOL_SMALL].m_pxPool, s_axPools[POOL_SMALL].m_uCount,
+        {s_axPools[POOL_SMALL].m_pxPool,
          "Vesk_Brain::ShutdownStatic - there are still small behaviours allocated - see console output"},
     };
     for (PoolCheck& xCheck : axPools)
@@ -886,7 +885,6 @@ void Vesk_Brain::ShutdownStatic()
         }
         delete xCheck.rpxPool;
         xCheck.rpxPool = nullptr;
-        xCheck.ruCount = 0;
     }
 }
 
@@ -931,7 +929,6 @@ void Vesk_Brain::ReleaseUnbuiltBehaviour(BehaviourPool& rxPool, void* pMemory)
 {
     KELTO_ASSERT(false, "Vesk_Brain::CreateBehaviour - failed to create behaviour");
     rxPool.m_pxPool->Deallocate(pMemory);
-    --rxPool.m_uCount;
 }
 
 u32 Vesk_Brain::PoolClassOfUnrecorded(Vesk_Brain* pxBrain, const Vesk_Behaviour* pxBehaviour)
@@ -1048,9 +1045,9 @@ void Vesk_Brain::PrintAllocations()
         u32 uCount;
         const char* szFormat;
     } axPools[] = {
-        {s_axPools[POOL_SMALL].m_pxPool, s_axPools[POOL_SMALL].m_uCount, "Small behaviours: %u (=%u bytes)"},
-        {s_axPools[POOL_MEDIUM].m_pxPool, s_axPools[POOL_MEDIUM].m_uCount, "Medium behaviours: %u (=%u bytes)"},
-        {s_axPools[POOL_LARGE].m_pxPool, s_axPools[POOL_LARGE].m_uCount, "Large behaviours: %u (=%u bytes)"},
+        {s_axPools[POOL_SMALL].m_pxPool, CountOf(POOL_SMALL), "Small behaviours: %u (=%u bytes)"},
+        {s_axPools[POOL_MEDIUM].m_pxPool, CountOf(POOL_MEDIUM), "Medium behaviours: %u (=%u bytes)"},
+        {s_axPools[POOL_LARGE].m_pxPool, CountOf(POOL_LARGE), "Large behaviours: %u (=%u bytes)"},
     };
     std::vector<Kelto_String> asHeader;
     PrintLine(asHeader, "Vesk Allocations:");

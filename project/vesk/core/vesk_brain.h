@@ -269,9 +269,9 @@ public:
     static void ShutdownStatic();
     static void PrintAllocations();
     static void PrintBehaviourSizes();
-    static u32 GetNumSmallBehaviours() { return s_axPools[POOL_SMALL].m_uCount; }
-    static u32 GetNumMediumBehaviours() { return s_axPools[POOL_MEDIUM].m_uCount; }
-    static u32 GetNumLargeBehaviours() { return s_axPools[POOL_LARGE].m_uCount; }
+    static u32 GetNumSmallBehaviours() { return CountOf(POOL_SMALL); }
+    static u32 GetNumMediumBehaviours() { return CountOf(POOL_MEDIUM); }
+    static u32 GetNumLargeBehaviours() { return CountOf(POOL_LARGE); }
     static const Kelto_MemPool* GetSmallPool() { return s_axPools[POOL_SMALL].m_pxPool; }
     static const Kelto_MemPool* GetMediumPool() { return s_axPools[POOL_MEDIUM].m_pxPool; }
     static const Kelto_MemPool* GetLargePool() { return s_axPools[POOL_LARGE].m_pxPool; }
@@ -304,8 +304,14 @@ private:
     struct BehaviourPool
     {
         Kelto_MemPool* m_pxPool;
-        u32 m_uCount; // behaviours currently allocated from the pool
     };
+    // The behaviours allocated from a pool are the pool's own count: every
+    // create and destroy would otherwise keep a second one.
+    static u32 CountOf(u32 uClass)
+    {
+        const Kelto_MemPool* pxPool = s_axPools[uClass].m_pxPool;
+        return pxPool ? pxPool->GetNumAllocated() : 0;
+    }
     static u32 PoolClassForSize(u32 uSize)
     {
         // Counted rather than tested in turn: the classes of the behaviours
@@ -361,7 +367,6 @@ inline Vesk_Behaviour* Vesk_Brain::CreateBehaviour(u32 uType)
     void* pMemory = uSize && rxPool.m_pxPool ? rxPool.m_pxPool->Allocate() : nullptr;
     if (__builtin_expect(!pMemory, 0))
         return ReportNoPoolMemory(uType, uSize);
-    ++rxPool.m_uCount;
     Vesk_Behaviour* pxBehaviour = CreateBehaviourHere(uType, pMemory);
     if (__builtin_expect(!pxBehaviour, 0))
     {
@@ -387,10 +392,7 @@ inline void Vesk_Brain::DestroyBehaviour(Vesk_Behaviour*& rpxBehaviour)
     void* pMemory = dynamic_cast<void*>(rpxBehaviour);
     rpxBehaviour->~Vesk_Behaviour();
     if (rxPool.m_pxPool)
-    {
         rxPool.m_pxPool->Deallocate(pMemory);
-        --rxPool.m_uCount;
-    }
     rpxBehaviour = nullptr;
 }
 
