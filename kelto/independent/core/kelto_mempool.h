@@ -88,8 +88,8 @@ public:
     void Reset();
 
     bool IsEmpty() const { return m_pxHeadOfPoolList == nullptr; }
-    // Elements handed out and not yet returned.
-    u32 GetNumAllocated() const { return m_uNumAllocated; }
+    // Elements handed out and not yet returned, counted over the blocks.
+    u32 GetNumAllocated() const;
     u32 GetElementSize() const { return m_uElementSize; }
     u32 GetElementsPerBlock() const { return m_uElementsPerBlock; }
     u32 GetNumBlocks() const;
@@ -138,6 +138,13 @@ private:
             m_pxFreeBlock->m_pucFreeListHead = m_pucFreeHead;
     }
     void OnBlockEmptied(Kelto_MemPoolBlock* pxBlock);
+    // The kept spare other than pxBlock, null when there is none.
+    Kelto_MemPoolBlock* SpareOtherThan(const Kelto_MemPoolBlock* pxBlock) const
+    {
+        return m_pxSpareBlock && m_pxSpareBlock != pxBlock && m_pxSpareBlock->m_uNumAllocatedBlocks == 0
+                   ? m_pxSpareBlock
+                   : nullptr;
+    }
     void ReportBadRelease(const Kelto_MemPoolBlock* pxBlock);
     static u_char* ReadLink(const u_char* pucElement)
     {
@@ -181,7 +188,6 @@ private:
     std::uintptr_t m_uFreeBlockStart; // its storage, the top of the address range for none
     std::uintptr_t m_uBlockBytes;
     Kelto_ExactDivider m_xElementDivider;
-    u32 m_uNumAllocated;
     bool m_bLocked;
     bool m_bKeepSpareBlock;
 
@@ -197,7 +203,9 @@ private:
     int m_iLine;
     u64 m_uFreeBlockSerial; // the free block's serial, 0 for none
     u64 m_uLastSerial;
-    // The one emptied block kept (KEEP_SPARE_BLOCK), null when none.
+    // The emptied block kept (KEEP_SPARE_BLOCK), null when none. Allocation
+    // leaves it set when it takes from that block: it is the spare only
+    // while its count is 0, which is asked when another block empties.
     Kelto_MemPoolBlock* m_pxSpareBlock;
     Kelto_Mutex m_xMutex;
 };
@@ -210,11 +218,7 @@ inline void* Kelto_MemPool::AllocateHere()
     u_char* pucNext = ReadLink(pucElement);
     m_pucFreeHead = pucNext;
     Kelto_MemPoolBlock* pxBlock = m_pxFreeBlock;
-    // The only emptied block left in the list is the spare (a new block is
-    // made only when no block has room, so never while a spare is kept).
-    if (__builtin_expect(pxBlock->m_uNumAllocatedBlocks++ == 0, 0))
-        m_pxSpareBlock = nullptr;
-    ++m_uNumAllocated;
+    ++pxBlock->m_uNumAllocatedBlocks;
     if (__builtin_expect(!pucNext, 0))
         SetFreeBlockFrom(pxBlock->m_pxNext); // every block before this one is full too
     return pucElement;
@@ -235,7 +239,6 @@ inline void Kelto_MemPool::DeallocateHere(void* pMem)
     u_char* pucMem = static_cast<u_char*>(pMem);
     WriteLink(pucMem, m_pucFreeHead);
     m_pucFreeHead = pucMem;
-    --m_uNumAllocated;
     if (__builtin_expect(--pxBlock->m_uNumAllocatedBlocks == 0, 0))
         OnBlockEmptied(pxBlock);
 }
