@@ -346,6 +346,17 @@ void Kelto_MemPool::DeallocateElsewhere(void* pMem)
         OnBlockEmptied(pxBlock);
 }
 
+void* Kelto_MemPool::AllocateElsewhere()
+{
+    if (m_pxFreeBlock)
+    {
+        SetFreeBlockFrom(m_pxFreeBlock->m_pxNext);
+        if (m_pucFreeHead)
+            return AllocateHere();
+    }
+    return AllocateFromNewBlock();
+}
+
 void* Kelto_MemPool::AllocateFromNewBlock()
 {
     // Every block is full: a new one goes to the head of the list.

@@ -125,6 +125,9 @@ private:
     inline void DeallocateHere(void* pMem);
     void* AllocateLocked();
     void DeallocateLocked(void* pMem);
+    // The block allocation takes from is full, or there is none: the next
+    // one with room, else a new block.
+    void* AllocateElsewhere();
     void* AllocateFromNewBlock();
     // A release to any block but the one allocation takes from, or a bad one.
     void DeallocateElsewhere(void* pMem);
@@ -178,12 +181,13 @@ private:
     // it is that block (its own copy is brought up to date when another block
     // takes its place, or before a walk): handing out and taking back an
     // element then reads no block header first, as a single free list would.
-    // Null exactly when there is no such block.
+    // Null when that block is full or there is none.
     u_char* m_pucFreeHead;
-    // The first block of the list with a free element, null when every block
-    // is full. Allocation takes from it; the list is ordered by serial, so a
-    // release makes its block the first free one exactly when that block's
-    // serial is higher.
+    // The block allocation takes from: every block before it in the list is
+    // full, and so may it be (the allocation after the one that filled it
+    // looks further). Null when every block is full. The list is ordered by
+    // serial, so a release makes its block this one exactly when that
+    // block's serial is higher.
     Kelto_MemPoolBlock* m_pxFreeBlock;
     std::uintptr_t m_uFreeBlockStart; // its storage, the top of the address range for none
     std::uintptr_t m_uBlockBytes;
@@ -214,13 +218,9 @@ inline void* Kelto_MemPool::AllocateHere()
 {
     u_char* pucElement = m_pucFreeHead;
     if (__builtin_expect(!pucElement, 0))
-        return AllocateFromNewBlock();
-    u_char* pucNext = ReadLink(pucElement);
-    m_pucFreeHead = pucNext;
-    Kelto_MemPoolBlock* pxBlock = m_pxFreeBlock;
-    ++pxBlock->m_uNumAllocatedBlocks;
-    if (__builtin_expect(!pucNext, 0))
-        SetFreeBlockFrom(pxBlock->m_pxNext); // every block before this one is full too
+        return AllocateElsewhere();
+    m_pucFreeHead = ReadLink(pucElement);
+    ++m_pxFreeBlock->m_uNumAllocatedBlocks;
     return pucElement;
 }
 
