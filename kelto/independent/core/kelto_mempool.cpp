@@ -424,6 +424,7 @@ void Kelto_MemPool::OnBlockEmptied(Kelto_MemPoolBlock* pxBlock)
 
 u32 Kelto_MemPool::GetNumAllocated() const
 {
+    Guard xLock(*this);
     u32 uCount = 0;
     for (const Kelto_MemPoolBlock* pxBlock = m_pxHeadOfPoolList; pxBlock; pxBlock = pxBlock->m_pxNext)
         uCount += pxBlock->m_uNumAllocatedBlocks;

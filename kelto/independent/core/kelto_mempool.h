@@ -102,7 +102,7 @@ private:
     class Guard
     {
     public:
-        explicit Guard(Kelto_MemPool& rxPool) : m_pxMutex(rxPool.m_bLocked ? &rxPool.m_xMutex : nullptr)
+        explicit Guard(const Kelto_MemPool& rxPool) : m_pxMutex(rxPool.m_bLocked ? &rxPool.m_xMutex : nullptr)
         {
             if (m_pxMutex)
                 m_pxMutex->Lock();
@@ -211,7 +211,7 @@ private:
     // leaves it set when it takes from that block: it is the spare only
     // while its count is 0, which is asked when another block empties.
     Kelto_MemPoolBlock* m_pxSpareBlock;
-    Kelto_Mutex m_xMutex;
+    mutable Kelto_Mutex m_xMutex; // also taken by the walks that only read
 };
 
 inline void* Kelto_MemPool::AllocateHere()
