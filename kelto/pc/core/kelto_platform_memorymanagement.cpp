@@ -96,8 +96,7 @@ bool Platform_MemoryConfigureHeap()
     // frame (pool blocks, messages, per-frame lists). glibc's defaults hand the
     // top of the heap back to the system as soon as 128 KiB of it are free, so
     // the next frame pays a system call and a page fault for every page it
-    // takes back. Freed memory stays with the process instead, up to a bound,
-    // as the heap of the system this design comes from keeps its pages.
+    // takes back. Freed memory stays with the process instead, up to a bound.
     // Setting the trim threshold also fixes the size above which blocks are
     // mapped on their own (glibc stops raising it by itself): it is set to the
     // ceiling glibc's own raising would reach, so large blocks that come and
