@@ -3,9 +3,12 @@
 
 // Division by a fixed 32-bit divisor of values that must be exact multiples of
 // it (offsets of pool elements), without a divide instruction. The divisor is
-// 2^k times an odd d: a value is a multiple when its low k bits are clear and
-// (value >> k) times the inverse of d (mod 2^32) is at most (2^32 - 1) / d;
-// that product is then the quotient.
+// 2^k times an odd d, and i is the inverse of d (mod 2^32). A multiple of the
+// divisor times i is the quotient shifted up by k bits; anything else either
+// keeps a set bit among its low k bits (an odd factor keeps the trailing
+// zeros) or leaves a product above (2^32 - 1) / d. Rotating the product right
+// by k bits puts those low bits on top, so one comparison with
+// (2^32 - 1) / divisor decides both.
 
 #include "kelto/independent/core/kelto_types.h"
 
@@ -16,22 +19,23 @@ struct Kelto_ExactDivider
         if (!uDivisor)
             uDivisor = 1;
         m_uShift = static_cast<u32>(__builtin_ctz(uDivisor));
-        m_uLowMask = (1u << m_uShift) - 1u;
         const u32 uOdd = uDivisor >> m_uShift;
         u32 uInverse = uOdd; // Newton's iteration: each step doubles the correct low bits
         for (int i = 0; i < 5; ++i)
             uInverse *= 2u - uOdd * uInverse;
         m_uInverse = uInverse;
-        m_uLimit = 0xFFFFFFFFu / uOdd;
+        m_uLimit = 0xFFFFFFFFu / uDivisor;
     }
     bool IsMultiple(u32 uValue) const
     {
-        return (uValue & m_uLowMask) == 0 && (uValue >> m_uShift) * m_uInverse <= m_uLimit;
+        const u32 uProduct = uValue * m_uInverse;
+        // The rotation by 0 must not shift by 32.
+        const u32 uRotated = (uProduct >> m_uShift) | (uProduct << ((32u - m_uShift) & 31u));
+        return uRotated <= m_uLimit;
     }
     // Only for multiples of the divisor.
     u32 DivideMultiple(u32 uValue) const { return (uValue >> m_uShift) * m_uInverse; }
 
-    u32 m_uLowMask = 0;
     u32 m_uShift = 0;
     u32 m_uInverse = 1;
     u32 m_uLimit = 0xFFFFFFFFu;

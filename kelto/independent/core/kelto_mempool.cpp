@@ -132,7 +132,13 @@ void Kelto_FixedMemPool::Deallocate(void* pMem)
 // Kelto_MemPool
 
 Kelto_MemPool::Kelto_MemPool(u32 uElementsPerBlock, u32 uElementSize, const char* szFile, int iLine, u32 uOptions)
-    : m_pxHeadOfPoolList(nullptr),
+    : m_pucFreeHead(nullptr),
+      m_pxFreeBlock(nullptr),
+      m_uFreeBlockStart(~std::uintptr_t(0)),
+      m_uBlockBytes(static_cast<std::uintptr_t>(uElementsPerBlock) * uElementSize),
+      m_bLocked((uOptions & OPTION_SINGLE_THREAD) == 0),
+      m_bKeepSpareBlock((uOptions & OPTION_KEEP_SPARE_BLOCK) != 0),
+      m_pxHeadOfPoolList(nullptr),
       m_axByAddress(nullptr),
       m_uNumBlocks(0),
       m_uByAddressCapacity(0),
@@ -140,16 +146,9 @@ Kelto_MemPool::Kelto_MemPool(u32 uElementsPerBlock, u32 uElementSize, const char
       m_uElementSize(uElementSize),
       m_szFile(szFile),
       m_iLine(iLine),
-      m_uNumAllocated(0),
-      m_uBlockBytes(static_cast<std::uintptr_t>(uElementsPerBlock) * uElementSize),
-      m_pxFreeBlock(nullptr),
-      m_pucFreeHead(nullptr),
       m_uFreeBlockSerial(0),
-      m_uFreeBlockStart(~std::uintptr_t(0)),
       m_uLastSerial(0),
-      m_pxSpareBlock(nullptr),
-      m_bLocked((uOptions & OPTION_SINGLE_THREAD) == 0),
-      m_bKeepSpareBlock((uOptions & OPTION_KEEP_SPARE_BLOCK) != 0)
+      m_pxSpareBlock(nullptr)
 {
     m_xElementDivider.Init(uElementSize);
     KELTO_ASSERT(uElementSize >= sizeof(u_char*), "Elements are too small.");
@@ -343,9 +342,19 @@ void Kelto_MemPool::DeallocateElsewhere(void* pMem)
     // Rarely true: allocation fills the newest blocks first.
     if (pxBlock->m_uSerial > m_uFreeBlockSerial)
         MakeFreeBlock(pxBlock);
-    --m_uNumAllocated;
     if (--pxBlock->m_uNumAllocatedBlocks == 0)
         OnBlockEmptied(pxBlock);
+}
+
+void* Kelto_MemPool::AllocateElsewhere()
+{
+    if (m_pxFreeBlock)
+    {
+        SetFreeBlockFrom(m_pxFreeBlock->m_pxNext);
+        if (m_pucFreeHead)
+            return AllocateHere();
+    }
+    return AllocateFromNewBlock();
 }
 
 void* Kelto_MemPool::AllocateFromNewBlock()
@@ -393,19 +402,33 @@ void Kelto_MemPool::ReportBadRelease(const Kelto_MemPoolBlock* pxBlock)
 
 void Kelto_MemPool::OnBlockEmptied(Kelto_MemPoolBlock* pxBlock)
 {
-    if (m_bKeepSpareBlock && m_uNumAllocated > 0 && !m_pxSpareBlock)
+    // The blocks in the list with no element out are this one and the spare,
+    // if one is kept: elements are still out exactly when other blocks remain.
+    Kelto_MemPoolBlock* pxSpare = SpareOtherThan(pxBlock);
+    const bool bOthersInUse = m_uNumBlocks > 1u + (pxSpare ? 1u : 0u);
+    if (m_bKeepSpareBlock && bOthersInUse && !pxSpare)
     {
         m_pxSpareBlock = pxBlock;
         return;
     }
+    if (m_pxSpareBlock == pxBlock)
+        m_pxSpareBlock = nullptr;
     // The last element of the pool: the spare goes too.
-    if (m_pxSpareBlock && m_uNumAllocated == 0)
+    if (pxSpare && !bOthersInUse)
     {
-        Kelto_MemPoolBlock* pxSpare = m_pxSpareBlock;
         m_pxSpareBlock = nullptr;
         UnlinkAndReleaseBlock(pxSpare);
     }
     UnlinkAndReleaseBlock(pxBlock);
+}
+
+u32 Kelto_MemPool::GetNumAllocated() const
+{
+    Guard xLock(*this);
+    u32 uCount = 0;
+    for (const Kelto_MemPoolBlock* pxBlock = m_pxHeadOfPoolList; pxBlock; pxBlock = pxBlock->m_pxNext)
+        uCount += pxBlock->m_uNumAllocatedBlocks;
+    return uCount;
 }
 
 void Kelto_MemPool::Reset()
@@ -413,10 +436,11 @@ void Kelto_MemPool::Reset()
     if (!m_pxHeadOfPoolList)
         return;
     // Counted over every block: a kept spare at the head must not hide elements still out.
-    KELTO_ASSERTF(!m_uNumAllocated,
+    const u32 uNumAllocated = GetNumAllocated();
+    KELTO_ASSERTF(!uNumAllocated,
                   "Resetting a non-empty pool! Must clear up allocations before reset! NumberOfAllocatedBlocks: %u",
-                  m_uNumAllocated);
-    if (m_uNumAllocated)
+                  uNumAllocated);
+    if (uNumAllocated)
         return;
     while (m_pxHeadOfPoolList)
     {

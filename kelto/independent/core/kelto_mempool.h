@@ -88,6 +88,8 @@ public:
     void Reset();
 
     bool IsEmpty() const { return m_pxHeadOfPoolList == nullptr; }
+    // Elements handed out and not yet returned, counted over the blocks.
+    u32 GetNumAllocated() const;
     u32 GetElementSize() const { return m_uElementSize; }
     u32 GetElementsPerBlock() const { return m_uElementsPerBlock; }
     u32 GetNumBlocks() const;
@@ -100,7 +102,7 @@ private:
     class Guard
     {
     public:
-        explicit Guard(Kelto_MemPool& rxPool) : m_pxMutex(rxPool.m_bLocked ? &rxPool.m_xMutex : nullptr)
+        explicit Guard(const Kelto_MemPool& rxPool) : m_pxMutex(rxPool.m_bLocked ? &rxPool.m_xMutex : nullptr)
         {
             if (m_pxMutex)
                 m_pxMutex->Lock();
@@ -123,6 +125,9 @@ private:
     inline void DeallocateHere(void* pMem);
     void* AllocateLocked();
     void DeallocateLocked(void* pMem);
+    // The block allocation takes from is full, or there is none: the next
+    // one with room, else a new block.
+    void* AllocateElsewhere();
     void* AllocateFromNewBlock();
     // A release to any block but the one allocation takes from, or a bad one.
     void DeallocateElsewhere(void* pMem);
@@ -136,6 +141,13 @@ private:
             m_pxFreeBlock->m_pucFreeListHead = m_pucFreeHead;
     }
     void OnBlockEmptied(Kelto_MemPoolBlock* pxBlock);
+    // The kept spare other than pxBlock, null when there is none.
+    Kelto_MemPoolBlock* SpareOtherThan(const Kelto_MemPoolBlock* pxBlock) const
+    {
+        return m_pxSpareBlock && m_pxSpareBlock != pxBlock && m_pxSpareBlock->m_uNumAllocatedBlocks == 0
+                   ? m_pxSpareBlock
+                   : nullptr;
+    }
     void ReportBadRelease(const Kelto_MemPoolBlock* pxBlock);
     static u_char* ReadLink(const u_char* pucElement)
     {
@@ -162,55 +174,53 @@ private:
         Kelto_MemPoolBlock* m_pxBlock;
     };
 
+    // What every allocation and release reads comes first, within one cache
+    // line of a pool that starts on one.
+    //
+    // The free-list head of the block allocation takes from, held here while
+    // it is that block (its own copy is brought up to date when another block
+    // takes its place, or before a walk): handing out and taking back an
+    // element then reads no block header first, as a single free list would.
+    // Null when that block is full or there is none.
+    u_char* m_pucFreeHead;
+    // The block allocation takes from: every block before it in the list is
+    // full, and so may it be (the allocation after the one that filled it
+    // looks further). Null when every block is full. The list is ordered by
+    // serial, so a release makes its block this one exactly when that
+    // block's serial is higher.
+    Kelto_MemPoolBlock* m_pxFreeBlock;
+    std::uintptr_t m_uFreeBlockStart; // its storage, the top of the address range for none
+    std::uintptr_t m_uBlockBytes;
+    Kelto_ExactDivider m_xElementDivider;
+    bool m_bLocked;
+    bool m_bKeepSpareBlock;
+
     Kelto_MemPoolBlock* m_pxHeadOfPoolList;
     // Every block again, ordered by storage address: a released element finds
     // its block by a binary search rather than a walk of the list.
     AddressEntry* m_axByAddress;
     u32 m_uNumBlocks;
     u32 m_uByAddressCapacity;
-    Kelto_ExactDivider m_xElementDivider;
     u32 m_uElementsPerBlock;
     u32 m_uElementSize;
     const char* m_szFile;
     int m_iLine;
-    u32 m_uNumAllocated;
-    std::uintptr_t m_uBlockBytes;
-    // The first block of the list with a free element, null when every block
-    // is full, and its serial (0 for none). Allocation takes from it; the
-    // list is ordered by serial, so a release makes its block the first free
-    // one exactly when that block's serial is higher.
-    Kelto_MemPoolBlock* m_pxFreeBlock;
-    // That block's free-list head, held here while it is the block
-    // allocation takes from (its own copy is brought up to date when another
-    // block takes its place, or before a walk): handing out and taking back
-    // an element then reads no block header first, as a single free list
-    // would. Null exactly when there is no such block.
-    u_char* m_pucFreeHead;
-    u64 m_uFreeBlockSerial;
-    std::uintptr_t m_uFreeBlockStart; // its storage, the top of the address range for none
+    u64 m_uFreeBlockSerial; // the free block's serial, 0 for none
     u64 m_uLastSerial;
-    // The one emptied block kept (KEEP_SPARE_BLOCK), null when none.
+    // The emptied block kept (KEEP_SPARE_BLOCK), null when none. Allocation
+    // leaves it set when it takes from that block: it is the spare only
+    // while its count is 0, which is asked when another block empties.
     Kelto_MemPoolBlock* m_pxSpareBlock;
-    bool m_bLocked;
-    bool m_bKeepSpareBlock;
-    Kelto_Mutex m_xMutex;
+    mutable Kelto_Mutex m_xMutex; // also taken by the walks that only read
 };
 
 inline void* Kelto_MemPool::AllocateHere()
 {
     u_char* pucElement = m_pucFreeHead;
     if (__builtin_expect(!pucElement, 0))
-        return AllocateFromNewBlock();
-    u_char* pucNext = ReadLink(pucElement);
-    m_pucFreeHead = pucNext;
-    Kelto_MemPoolBlock* pxBlock = m_pxFreeBlock;
-    // The only emptied block left in the list is the spare (a new block is
-    // made only when no block has room, so never while a spare is kept).
-    if (__builtin_expect(pxBlock->m_uNumAllocatedBlocks++ == 0, 0))
-        m_pxSpareBlock = nullptr;
-    ++m_uNumAllocated;
-    if (__builtin_expect(!pucNext, 0))
-        SetFreeBlockFrom(pxBlock->m_pxNext); // every block before this one is full too
+        return AllocateElsewhere();
+    m_pucFreeHead = ReadLink(pucElement);
+    ++m_pxFreeBlock->m_uNumAllocatedBlocks;
     return pucElement;
 }
 
@@ -229,7 +239,6 @@ inline void Kelto_MemPool::DeallocateHere(void* pMem)
     u_char* pucMem = static_cast<u_char*>(pMem);
     WriteLink(pucMem, m_pucFreeHead);
     m_pucFreeHead = pucMem;
-    --m_uNumAllocated;
     if (__builtin_expect(--pxBlock->m_uNumAllocatedBlocks == 0, 0))
         OnBlockEmptied(pxBlock);
 }

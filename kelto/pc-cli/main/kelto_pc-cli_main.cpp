@@ -19,6 +19,7 @@
 #include "kelto/independent/network/kelto_nettransport_system.h"
 #include "kelto/pc-cli/core/kelto_platform_core.h"
 #include "kelto/pc-cli/main/kelto_pc-cli_manager.h"
+#include "kelto/pc/core/kelto_platform_memorymanagement.h"
 #include "kelto/pc/fileaccess/kelto_platform_fileaccess.h"
 #include "project/talmor/game/pc-cli/interface/talmor_dedicatedserver.h"
 
@@ -158,6 +159,10 @@ int Kelto_PCCLI_Main(const char* szCommandLine)
 
 int Kelto_PCCLI_Entry(int iArgc, const char* const* pszArgv)
 {
+    // First of all, so that the run's blocks live under the server's heap
+    // settings (only static initialisation has allocated before).
+    Platform_MemoryConfigureHeap();
+
     // A server started with a closed standard stream would hand that descriptor
     // to the first file it opens, and read console lines from that file.
     for (int iDescriptor = 0; iDescriptor <= 2; ++iDescriptor)

@@ -2,6 +2,7 @@
 #include "kelto/pc-cli/core/kelto_windows.h"
 
 #include <linux/futex.h>
+#include <malloc.h>
 #include <sys/syscall.h>
 #include <time.h>
 #include <unistd.h>
@@ -87,6 +88,27 @@ void Platform_MemoryWakeOne()
 void Platform_MemoryInitialiseLock()
 {
     // Nothing to do: the lock is ready from process start (see the header).
+}
+
+bool Platform_MemoryConfigureHeap()
+{
+    // A fixed-tick server frees and takes again the same blocks frame after
+    // frame (pool blocks, messages, per-frame lists). glibc's defaults hand the
+    // top of the heap back to the system as soon as 128 KiB of it are free, so
+    // the next frame pays a system call and a page fault for every page it
+    // takes back. Freed memory stays with the process instead, up to a bound.
+    // Setting the trim threshold also fixes the size above which blocks are
+    // mapped on their own (glibc stops raising it by itself): it is set to the
+    // ceiling glibc's own raising would reach, so large blocks that come and
+    // go stay in the heap, as that raising would have them once they had been
+    // freed, rather than being mapped and unmapped each time.
+    static const int iTRIM_THRESHOLD = 64 * 1024 * 1024;
+    static const int iTOP_PAD = 16 * 1024 * 1024;
+    static const int iMMAP_THRESHOLD = 32 * 1024 * 1024;
+    bool bTaken = mallopt(M_MMAP_THRESHOLD, iMMAP_THRESHOLD) == 1;
+    bTaken = mallopt(M_TRIM_THRESHOLD, iTRIM_THRESHOLD) == 1 && bTaken;
+    bTaken = mallopt(M_TOP_PAD, iTOP_PAD) == 1 && bTaken;
+    return bTaken;
 }
 
 // The rare cases of a fill event (a bad kind, a missing reported address):

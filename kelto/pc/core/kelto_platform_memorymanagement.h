@@ -39,6 +39,10 @@ void Platform_MemoryWakeOne();
 
 void Platform_MemoryInitialiseLock();
 
+// Sets up the C runtime's heap for a long-running fixed-tick process; called
+// once at process start, before the first frame. True when every setting took.
+bool Platform_MemoryConfigureHeap();
+
 inline void Platform_MemoryLock()
 {
     u32 uId = t_uKeltoMemoryLockId;

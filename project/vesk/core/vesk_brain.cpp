@@ -23,6 +23,7 @@
 #include "project/vesk/core/vesk_system.h"
 
 Vesk_Brain::BehaviourPool Vesk_Brain::s_axPools[POOL_NONE + 1] = {};
+Vesk_Brain::PoolStorage Vesk_Brain::s_axPoolStorage[POOL_NONE] = {};
 Kelto_Collection_HashTable<u32, u32>* Vesk_Brain::s_pxSizeRegistry = nullptr;
 Kelto_Collection_HashTable<u32, Kelto_String>* Vesk_Brain::s_pxNameRegistry = nullptr;
 const Vesk_BehaviourClass* Vesk_Brain::s_pxFrameworkClasses = nullptr;
@@ -829,15 +830,19 @@ void Vesk_Brain::InitialiseStatic()
     // as trees start and stop: the pools take no lock and keep one emptied block
     // while others are in use.
     const u32 uPoolOptions = Kelto_MemPool::OPTION_SINGLE_THREAD | Kelto_MemPool::OPTION_KEEP_SPARE_BLOCK;
-    if (!s_axPools[POOL_SMALL].m_pxPool)
-        s_axPools[POOL_SMALL].m_pxPool = KELTO_NEW Kelto_MemPool(uSMALL_BEHAVIOURS_PER_BLOCK, uSMALL_BEHAVIOUR_SIZE, __FILE__, __LINE__,
-                                                uPoolOptions);
-    if (!s_axPools[POOL_MEDIUM].m_pxPool)
-        s_axPools[POOL_MEDIUM].m_pxPool = KELTO_NEW Kelto_MemPool(uMEDIUM_BEHAVIOURS_PER_BLOCK, uMEDIUM_BEHAVIOUR_SIZE, __FILE__,
-                                                 __LINE__, uPoolOptions);
-    if (!s_axPools[POOL_LARGE].m_pxPool)
-        s_axPools[POOL_LARGE].m_pxPool = KELTO_NEW Kelto_MemPool(uLARGE_BEHAVIOURS_PER_BLOCK, uLARGE_BEHAVIOUR_SIZE, __FILE__, __LINE__,
-                                                uPoolOptions);
+    const struct
+    {
+        u32 uPerBlock;
+        u32 uSize;
+        int iLine; // each pool's blocks are reported under a line of their own
+    } axPools[POOL_NONE] = {{uSMALL_BEHAVIOURS_PER_BLOCK, uSMALL_BEHAVIOUR_SIZE, __LINE__},
+                            {uMEDIUM_BEHAVIOURS_PER_BLOCK, uMEDIUM_BEHAVIOUR_SIZE, __LINE__},
+                            {uLARGE_BEHAVIOURS_PER_BLOCK, uLARGE_BEHAVIOUR_SIZE, __LINE__}};
+    for (u32 uClass = POOL_SMALL; uClass < POOL_NONE; ++uClass)
+        if (!s_axPools[uClass].m_pxPool)
+            s_axPools[uClass].m_pxPool = ::new (s_axPoolStorage[uClass].m_aucBytes)
+                Kelto_MemPool(axPools[uClass].uPerBlock, axPools[uClass].uSize, __FILE__, axPools[uClass].iLine,
+                              uPoolOptions);
     if (!s_pxSizeRegistry)
         s_pxSizeRegistry = KELTO_NEW Kelto_Collection_HashTable<u32, u32>(uREGISTRY_BUCKETS);
     if (!s_pxNameRegistry)
@@ -865,14 +870,13 @@ void Vesk_Brain::ShutdownStatic()
     struct PoolCheck
     {
         Kelto_MemPool*& rpxPool;
-        u32& ruCount;
         const char* szMessage;
     } axPools[] = {
-        {s_axPools[POOL_LARGE].m_pxPool, s_axPools[POOL_LARGE].m_uCount,
+        {s_axPools[POOL_LARGE].m_pxPool,
          "Vesk_Brain::ShutdownStatic - there are still large behaviours allocated - see console output"},
-        {s_axPools[POOL_MEDIUM].m_pxPool, s_axPools[POOL_MEDIUM].m_uCount,
+        {s_axPools[POOL_MEDIUM].m_pxPool,
          "Vesk_Brain::ShutdownStatic - there are still medium behaviours allocated - see console output"},
-        {s_axPools[POOL_SMALL].m_pxPool, s_axPools[POOL_SMALL].m_uCount,
+        {s_axPools[POOL_SMALL].m_pxPool,
          "Vesk_Brain::ShutdownStatic - there are still small behaviours allocated - see console output"},
     };
     for (PoolCheck& xCheck : axPools)
@@ -884,9 +888,8 @@ void Vesk_Brain::ShutdownStatic()
             KELTO_ASSERTF(false, "%s", xCheck.szMessage);
             PrintPoolContents(xCheck.rpxPool);
         }
-        delete xCheck.rpxPool;
+        xCheck.rpxPool->~Kelto_MemPool();
         xCheck.rpxPool = nullptr;
-        xCheck.ruCount = 0;
     }
 }
 
@@ -931,14 +934,16 @@ void Vesk_Brain::ReleaseUnbuiltBehaviour(BehaviourPool& rxPool, void* pMemory)
 {
     KELTO_ASSERT(false, "Vesk_Brain::CreateBehaviour - failed to create behaviour");
     rxPool.m_pxPool->Deallocate(pMemory);
-    --rxPool.m_uCount;
 }
 
 u32 Vesk_Brain::PoolClassOfUnrecorded(Vesk_Brain* pxBrain, const Vesk_Behaviour* pxBehaviour)
 {
     // Not built by CreateBehaviour: the pool its size selects, where sizes
     // above the medium class can only have come from the large pool.
-    const u32 uClass = PoolClassForSize(pxBrain->GetBehaviourSize(pxBehaviour->GetType()));
+    const u32 uSize = pxBrain->GetBehaviourSize(pxBehaviour->GetType());
+    if (uSize == 0)
+        return POOL_SMALL;
+    const u32 uClass = PoolClassForSize(uSize);
     return uClass > POOL_LARGE ? POOL_LARGE : uClass;
 }
 
@@ -1048,9 +1053,9 @@ void Vesk_Brain::PrintAllocations()
         u32 uCount;
         const char* szFormat;
     } axPools[] = {
-        {s_axPools[POOL_SMALL].m_pxPool, s_axPools[POOL_SMALL].m_uCount, "Small behaviours: %u (=%u bytes)"},
-        {s_axPools[POOL_MEDIUM].m_pxPool, s_axPools[POOL_MEDIUM].m_uCount, "Medium behaviours: %u (=%u bytes)"},
-        {s_axPools[POOL_LARGE].m_pxPool, s_axPools[POOL_LARGE].m_uCount, "Large behaviours: %u (=%u bytes)"},
+        {s_axPools[POOL_SMALL].m_pxPool, CountOf(POOL_SMALL), "Small behaviours: %u (=%u bytes)"},
+        {s_axPools[POOL_MEDIUM].m_pxPool, CountOf(POOL_MEDIUM), "Medium behaviours: %u (=%u bytes)"},
+        {s_axPools[POOL_LARGE].m_pxPool, CountOf(POOL_LARGE), "Large behaviours: %u (=%u bytes)"},
     };
     std::vector<Kelto_String> asHeader;
     PrintLine(asHeader, "Vesk Allocations:");

@@ -9,6 +9,8 @@
 // class. Messages posted while a tree is being updated are queued and handled
 // in posting order once the update is over.
 
+#include <new>
+
 #include "kelto/independent/collections/deprecated/kelto_list.h"
 #include "kelto/independent/collections/kelto_collection_hashtable.h"
 #include "kelto/independent/collections/kelto_collection_vector.h"
@@ -269,9 +271,9 @@ public:
     static void ShutdownStatic();
     static void PrintAllocations();
     static void PrintBehaviourSizes();
-    static u32 GetNumSmallBehaviours() { return s_axPools[POOL_SMALL].m_uCount; }
-    static u32 GetNumMediumBehaviours() { return s_axPools[POOL_MEDIUM].m_uCount; }
-    static u32 GetNumLargeBehaviours() { return s_axPools[POOL_LARGE].m_uCount; }
+    static u32 GetNumSmallBehaviours() { return CountOf(POOL_SMALL); }
+    static u32 GetNumMediumBehaviours() { return CountOf(POOL_MEDIUM); }
+    static u32 GetNumLargeBehaviours() { return CountOf(POOL_LARGE); }
     static const Kelto_MemPool* GetSmallPool() { return s_axPools[POOL_SMALL].m_pxPool; }
     static const Kelto_MemPool* GetMediumPool() { return s_axPools[POOL_MEDIUM].m_pxPool; }
     static const Kelto_MemPool* GetLargePool() { return s_axPools[POOL_LARGE].m_pxPool; }
@@ -301,17 +303,40 @@ private:
         POOL_LARGE = 2,
         POOL_NONE = 3,
     };
+    // m_pxPool is null while the pool does not exist; when it does, it is
+    // the pool in its static storage.
     struct BehaviourPool
     {
         Kelto_MemPool* m_pxPool;
-        u32 m_uCount; // behaviours currently allocated from the pool
     };
+    // The pools live in static storage, each starting on a cache line: create
+    // and destroy reach a pool at an address known without a load (the test
+    // that it exists is predicted and waits for nothing), and the fields its
+    // every use reads share one line.
+    struct alignas(64) PoolStorage
+    {
+        unsigned char m_aucBytes[sizeof(Kelto_MemPool)];
+    };
+    static Kelto_MemPool* PoolAt(u32 uClass)
+    {
+        return std::launder(reinterpret_cast<Kelto_MemPool*>(s_axPoolStorage[uClass].m_aucBytes));
+    }
+    // The behaviours allocated from a pool are the pool's own count: every
+    // create and destroy would otherwise keep a second one.
+    static u32 CountOf(u32 uClass)
+    {
+        const Kelto_MemPool* pxPool = s_axPools[uClass].m_pxPool;
+        return pxPool ? pxPool->GetNumAllocated() : 0;
+    }
+    // The class of a size, POOL_NONE for 0 (an unknown type): counted rather
+    // than tested in turn, as the classes of the behaviours trees build and
+    // destroy follow no pattern a branch predictor could learn. Size 0 wraps
+    // round to the top, above every class.
     static u32 PoolClassForSize(u32 uSize)
     {
-        // Counted rather than tested in turn: the classes of the behaviours
-        // trees build and destroy follow no pattern a branch predictor could learn.
-        return static_cast<u32>(uSize > uSMALL_BEHAVIOUR_SIZE) + static_cast<u32>(uSize > uMEDIUM_BEHAVIOUR_SIZE) +
-               static_cast<u32>(uSize > uLARGE_BEHAVIOUR_SIZE);
+        const u32 uBelow = uSize - 1;
+        return static_cast<u32>(uBelow >= uSMALL_BEHAVIOUR_SIZE) + static_cast<u32>(uBelow >= uMEDIUM_BEHAVIOUR_SIZE) +
+               static_cast<u32>(uBelow >= uLARGE_BEHAVIOUR_SIZE);
     }
     static void PrintPoolContents(const Kelto_MemPool* pxPool);
     static Vesk_Behaviour* ReportNoPoolMemory(u32 uType, u32 uSize);
@@ -345,6 +370,7 @@ private:
     // Small, medium and large, then an entry that never has a pool, so that
     // a size above every class needs no test of its own.
     static BehaviourPool s_axPools[POOL_NONE + 1];
+    static PoolStorage s_axPoolStorage[POOL_NONE];
     static Kelto_Collection_HashTable<u32, u32>* s_pxSizeRegistry;
     static Kelto_Collection_HashTable<u32, Kelto_String>* s_pxNameRegistry;
     static const Vesk_BehaviourClass* s_pxFrameworkClasses;
@@ -357,11 +383,10 @@ inline Vesk_Behaviour* Vesk_Brain::CreateBehaviour(u32 uType)
     const u32 uSize = GetBehaviourSize(uType);
     const u32 uClass = PoolClassForSize(uSize);
     BehaviourPool& rxPool = s_axPools[uClass];
-    // A size of 0 (an unknown type) takes no memory.
-    void* pMemory = uSize && rxPool.m_pxPool ? rxPool.m_pxPool->Allocate() : nullptr;
+    // A size of 0 (an unknown type) has no pool: it takes no memory.
+    void* pMemory = rxPool.m_pxPool ? PoolAt(uClass)->Allocate() : nullptr;
     if (__builtin_expect(!pMemory, 0))
         return ReportNoPoolMemory(uType, uSize);
-    ++rxPool.m_uCount;
     Vesk_Behaviour* pxBehaviour = CreateBehaviourHere(uType, pMemory);
     if (__builtin_expect(!pxBehaviour, 0))
     {
@@ -387,10 +412,7 @@ inline void Vesk_Brain::DestroyBehaviour(Vesk_Behaviour*& rpxBehaviour)
     void* pMemory = dynamic_cast<void*>(rpxBehaviour);
     rpxBehaviour->~Vesk_Behaviour();
     if (rxPool.m_pxPool)
-    {
-        rxPool.m_pxPool->Deallocate(pMemory);
-        --rxPool.m_uCount;
-    }
+        PoolAt(uClass)->Deallocate(pMemory);
     rpxBehaviour = nullptr;
 }
 

@@ -9,6 +9,7 @@
 #include "bench/kelto_bench_check.h"
 #include "kelto/independent/core/kelto_mempool.h"
 #include "kelto/independent/core/maths/kelto_matrix_3x3.h"
+#include "kelto/pc/core/kelto_platform_memorymanagement.h"
 #include "project/vesk/behaviour/vesk_behaviour.h"
 #include "project/vesk/core/vesk_brain.h"
 #include "project/vesk/core/vesk_brainowner.h"
@@ -19,10 +20,12 @@
 // 10,000 mixed create/destroy cycles over the three size classes per run.
 // "ratio" is the brain's time over boost's; the target is at most 1.2.
 // A second row runs the same cycles while the pools stay in use between runs;
-// a third times the pools alone.
+// a third times the pools alone. Both sides run under the server's heap
+// settings, made at process start as the server makes them.
 
 namespace
 {
+const bool s_bHeapConfigured = Platform_MemoryConfigureHeap();
 const u32 uCYCLES = 10000;
 const u32 uLIVE = 200;
 

@@ -200,6 +200,39 @@ TEST(Kelto_MemPool, KeptSpareBlockAndSingleThreadPool)
     }
 }
 
+// A kept block that elements are taken from again is no longer the spare:
+// the next block to empty is kept in its place, and when that one is still
+// kept, a further emptied block goes. The count of elements out follows.
+TEST(Kelto_MemPool, ASpareTakenFromAgainIsNoLongerTheSpare)
+{
+    const std::size_t uBytesBefore = Kelto_MemoryManagement_GetCurrentBytes();
+    Kelto_MemPool xPool(2, 24, __FILE__, __LINE__,
+                        Kelto_MemPool::OPTION_KEEP_SPARE_BLOCK | Kelto_MemPool::OPTION_SINGLE_THREAD);
+    void* pA1 = xPool.Allocate();
+    void* pA2 = xPool.Allocate();
+    void* pB1 = xPool.Allocate();
+    xPool.Deallocate(pB1); // B kept
+    pB1 = xPool.Allocate(); // B in use again
+    void* pB2 = xPool.Allocate();
+    void* pC1 = xPool.Allocate(); // a third block
+    EXPECT_EQ(3u, xPool.GetNumBlocks());
+    EXPECT_EQ(5u, xPool.GetNumAllocated());
+    xPool.Deallocate(pC1); // C kept: B is not a spare any more
+    EXPECT_EQ(3u, xPool.GetNumBlocks());
+    xPool.Deallocate(pB1);
+    xPool.Deallocate(pB2); // B goes: C is still kept
+    EXPECT_EQ(2u, xPool.GetNumBlocks());
+    EXPECT_EQ(2u, xPool.GetNumAllocated());
+    void* pC2 = xPool.Allocate(); // from the kept block, no new one
+    EXPECT_EQ(2u, xPool.GetNumBlocks());
+    xPool.Deallocate(pC2);
+    xPool.Deallocate(pA1);
+    xPool.Deallocate(pA2);
+    EXPECT_TRUE(xPool.IsEmpty());
+    EXPECT_EQ(0u, xPool.GetNumAllocated());
+    EXPECT_EQ(uBytesBefore, Kelto_MemoryManagement_GetCurrentBytes());
+}
+
 // An element always comes from the newest block with room, wherever the
 // last release went, locked or not.
 TEST(Kelto_MemPool, AllocationTakesFromTheNewestBlockWithRoom)

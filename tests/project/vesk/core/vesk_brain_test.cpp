@@ -457,6 +457,26 @@ TEST_F(BrainTest, ABehaviourReturnsToThePoolItCameFrom)
     EXPECT_TRUE(Vesk_Brain::GetSmallPool()->IsEmpty());
 }
 
+// A behaviour the pools never handed out is refused by its pool, and the
+// counts still say what the pools hold.
+TEST_F(BrainTest, ABehaviourFromOutsideThePoolsLeavesTheCountsAlone)
+{
+    Vesk_Behaviour* pxPooled = m_pxBrain->CreateBehaviour(T_A);
+    ASSERT_NE(pxPooled, nullptr);
+    alignas(16) unsigned char aucOutside[sizeof(TestBehaviour)];
+    Vesk_Behaviour* pxOutside = ::new (aucOutside) TestBehaviour(T_A, m_pxBrain);
+    {
+        Kelto_TestAssertCapture xReports;
+        m_pxBrain->DestroyBehaviour(pxOutside);
+        EXPECT_TRUE(xReports.Has("Element not found in memory pool!"));
+    }
+    EXPECT_EQ(pxOutside, nullptr);
+    EXPECT_EQ(Vesk_Brain::GetNumSmallBehaviours(), 1u);
+    m_pxBrain->DestroyBehaviour(pxPooled);
+    EXPECT_EQ(Vesk_Brain::GetNumSmallBehaviours(), 0u);
+    EXPECT_TRUE(Vesk_Brain::GetSmallPool()->IsEmpty());
+}
+
 TEST_F(BrainTest, ShutdownListsLeakedBehavioursLargestFirst)
 {
     Sizes()[T_B] = 120;
