@@ -85,24 +85,26 @@ grep -qaF "for attacker $GUID_B and instigator 999; dropped." "$ASSERTS" ||
 grep -qaF "for attacker 999 and instigator 999; dropped." "$ASSERTS" ||
     fail "the three-byte request was not refused"
 grep -qaF "for attacker $GUID_A " "$ASSERTS" && fail "a request in client a's own name was refused"
-# The crate resting 1 m from the blasts took damage: each client heard of it, and the crate's
-# next update shows less health than the 100 it started with.
+# The crate resting 1 m from the blasts, its own centre within the full-damage radius of the
+# blast at the floor and of the one above it, took both hits and lost the 100 health it started
+# with: each client heard of the two hits and of the crate's destruction (one frame carries all).
 for c in a b; do
     wait_for 15 "$WORK/$c/out" " id 32855 class 0 size " || fail "client $c heard of no damage"
-    wait_for 25 "$WORK/$c/out" "entity id 152 class 7 size 64 from $BLAST_CRATE " || fail "client $c got no update of the crate"
-    python3 - "$WORK/$c/out" "$BLAST_CRATE" << 'EOF' || fail "client $c's crate updates do not show the damage"
-import struct, sys
-hit = False
+    wait_for 25 "$WORK/$c/out" "entity id 2 class 7 size 0 from $BLAST_CRATE " || fail "client $c was not told the crate went"
+    python3 - "$WORK/$c/out" "$BLAST_CRATE" << 'EOF' || fail "client $c did not hear of both hits on the crate before it went"
+import sys
+hits = set()
+gone = False
 for line in open(sys.argv[1], errors="replace"):
     words = line.split()
-    if len(words) < 14 or words[1] != "entity" or words[9] != sys.argv[2]:
+    if len(words) < 13 or words[1] != "entity" or words[9] != sys.argv[2]:
         continue
     if words[3] == "32855":
-        hit = True
-    elif words[3] == "152" and hit:
-        health = struct.unpack_from("<f", bytes.fromhex(words[words.index("data") + 1]), 32)[0]
-        sys.exit(0 if 0.0 <= health < 100.0 else "health %g after the damage" % health)
-sys.exit("no update after the damage")
+        hits.add(words[13])
+    elif words[3] == "2":
+        gone = True
+if len(hits) < 2 or not gone:
+    sys.exit("%d different hits, destroyed %s" % (len(hits), gone))
 EOF
 done
 kill -0 "$SERVER_PID" 2> /dev/null || fail "the server did not survive the requests"

@@ -1,8 +1,11 @@
 #!/bin/bash
-# The level's tank on the real server binary: two test clients in a match. Each client gets the
-# tank's create message (153) and its 124-byte updates (152): alive, not destroyed, no
-# destroyed wheels, a german crew of five, the driver alive, and the players' vision timer at 1 (no
-# brain knows a player).
+# The level's tank on the real server binary: two test clients in a match, b in player slot 0 and
+# a in slot 1. Each client gets the tank's create message (153) and its 124-byte updates (152):
+# alive, not destroyed, no destroyed wheels, a german crew of five, the driver alive, and both
+# players' vision timers at 1 (no brain knows a player). Then client a's actor sets off a blast of
+# 2000 on the tank: each client gets one destroy-via-explosive message (0x8078: the hit position,
+# the attacker, no instigator) and from then on updates that say destroyed; a second blast on the
+# wreck sends nothing more.
 # Usage: server_vehicles_test.sh <path of talmor_server> <path of talmor_test_client>
 set -u
 
@@ -55,7 +58,9 @@ start_client() {
 
 start_client b
 wait_for 20 "$WORK/b/out" " lobby name " || fail "client b did not join the lobby"
-start_client a --hold 3
+# The blast's centre is 2 m above the tank's base (y points down), inside its 4.8 m box.
+BLAST="radialat:myactor:40:-2:40:2000:3:8"
+start_client a --hold 3 --slot 1 --send-on-start --send "$BLAST" --send-late "$BLAST"
 wait_for 20 "$WORK/a/out" " lobby name " || fail "client a did not join the lobby"
 type_lines "Dedicated.StartMatch"
 for c in a b; do
@@ -63,12 +68,24 @@ for c in a b; do
     wait_for 30 "$WORK/$c/out" "entity id 152 class $TANK_CLASS size 124 from $TANK " ||
         fail "client $c got no 124-byte update of the tank"
 done
+wait_for 60 "$WORK/a/out" "radial sent attacker" 2 || fail "client a did not send its two blasts"
+ACTOR_A="$(grep -a "radial sent attacker" "$WORK/a/out" | head -1 | awk '{ print $5 }')"
+[ -n "$ACTOR_A" ] && [ "$ACTOR_A" != 999 ] || fail "client a knew no actor of its own to name"
+DESTROY_ID=$((0x8078))
 for c in a b; do
-    python3 - "$WORK/$c/out" "$TANK" << 'EOF' || fail "client $c: the tank's messages are not what it holds"
+    wait_for 20 "$WORK/$c/out" "entity id $DESTROY_ID class $TANK_CLASS size 20 from $TANK " ||
+        fail "client $c got no destroy message of the tank"
+done
+# Time for the second blast's messages, had it sent any, and for updates after the destruction.
+sleep 3
+for c in a b; do
+    python3 - "$WORK/$c/out" "$TANK" "$DESTROY_ID" "$ACTOR_A" << 'EOF' || fail "client $c: the tank's messages are not what it holds"
 import struct, sys
-path, tank = sys.argv[1], sys.argv[2]
+path, tank, destroy_id, attacker = sys.argv[1], sys.argv[2], sys.argv[3], int(sys.argv[4])
 create = None
-updates = 0
+alive_updates = 0
+destroyed_updates = 0
+destroys = 0
 for line in open(path, errors="replace"):
     words = line.split()
     if len(words) < 14 or words[1] not in ("entity", "create") or words[9] != tank:
@@ -76,19 +93,37 @@ for line in open(path, errors="replace"):
     data = bytes.fromhex(words[words.index("data") + 1])
     if words[3] == "153" and create is None:
         create = data
+    elif words[3] == destroy_id:
+        destroys += 1
+        x, y, z, by, instigator = struct.unpack("<3f2I", data)
+        if by != attacker or instigator != 999:
+            sys.exit("destroy message: attacker %u instigator %u, not %u and 999" % (by, instigator, attacker))
+        if abs(x - 40.0) > 6.0 or abs(z - 40.0) > 6.0:
+            sys.exit("destroy message: hit at (%g, %g, %g), away from the tank" % (x, y, z))
     elif words[3] == "152":
-        updates += 1
         health, = struct.unpack_from("<f", data, 32)
         destroyed, wheels, passengers = struct.unpack_from("<3I", data, 64)
         driver, = struct.unpack_from("<I", data, 108)
-        # Both test clients take player slot 0: the first timer is theirs.
-        timer1, = struct.unpack_from("<f", data, 112)
+        timers = struct.unpack_from("<2f", data, 112)
+        # Records and the guaranteed destroy message travel apart, so either may come first; once a
+        # record says destroyed, every later one does.
+        if destroyed:
+            destroyed_updates += 1
+            continue
+        if destroyed_updates:
+            sys.exit("update after a destroyed one: not destroyed")
+        alive_updates += 1
         if not health > 0.0 or destroyed or wheels or passengers != 5 or driver:
             sys.exit("update: health %g destroyed %u wheels %u crew %u driver %u" % (health, destroyed, wheels, passengers, driver))
-        if abs(timer1 - 1.0) > 0.01:
-            sys.exit("update: vision timer %g, not 1 (nobody known)" % timer1)
-if create is None or updates == 0:
-    sys.exit("create %s, %d updates" % (create is not None, updates))
+        # b is in slot 0, a in slot 1: both timers are a player's.
+        if abs(timers[0] - 1.0) > 0.01 or abs(timers[1] - 1.0) > 0.01:
+            sys.exit("update: vision timers %g %g, not 1 (nobody known)" % timers)
+if create is None or alive_updates == 0:
+    sys.exit("create %s, %d updates before the blast" % (create is not None, alive_updates))
+if destroys != 1:
+    sys.exit("%d destroy messages, not one" % destroys)
+if destroyed_updates == 0:
+    sys.exit("no update after the destruction says destroyed")
 EOF
 done
 # The server's own client tank read the creation data whole: the vehicle's fields, the tank's and the guns'.

@@ -1224,7 +1224,8 @@ public:
     bool IsWrittenToEntityChunk() override { return true; }
 };
 
-// The tank, active, with the health its blueprint gives.
+// The tank, active, with the health and the allegiance its blueprint gives: the record carries the
+// allegiance, and a level's loading applies no blueprint to it.
 class Talmor_LevelData_Tank : public Talmor_ServerVehicle_Tank
 {
 public:
@@ -1238,6 +1239,7 @@ public:
         SetMaxHealth(1000.0f);
         SetHealth(1000.0f);
         SetDestructible(true);
+        SetAllegiance(Kelto_GetHashID("german"));
         SetPosition(TALMOR_LEVELDATA_TANK_POSITION);
     }
 };

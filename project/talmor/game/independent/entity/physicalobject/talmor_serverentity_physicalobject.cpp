@@ -14,6 +14,7 @@
 #include "kelto/independent/core/maths/kelto_quat.h"
 #include "kelto/independent/debugging/kelto_assert.h"
 #include "kelto/independent/debugging/kelto_reportlimiter.h"
+#include "kelto/independent/dynamics/kelto_collisionobject.h"
 #include "kelto/independent/physics/kelto_physics_object.h"
 #include "kelto/independent/network/kelto_message.h"
 #include "kelto/independent/network/kelto_network.h"
@@ -495,10 +496,19 @@ bool Talmor_ServerEntity_PhysicalObject::GetBoundingSphere(Kelto_Vector_3& rxCen
     Kelto_Physics_Object* pxPhysics = GetPhysicsObject();
     if (!pxPhysics || !pxPhysics->GetRigidBodyInstance())
         return false;
+    // The collision shape's box is in the object's own space; the body's bounds are already in the world's and
+    // must not be moved by the position again.
+    if (const Kelto_CollisionObject* pxShape = pxPhysics->GetCollisionProxyData())
+    {
+        const Kelto_Bounding_Box& xLocal = pxShape->GetBoundingBox();
+        rxCentre = xLocal.GetCentre() * GetOrientation() + GetPosition();
+        rfRadius = xLocal.GetRadius();
+        return true;
+    }
     const Kelto_Bounding_Box& xBox = pxPhysics->GetBoundingBox();
     if (xBox.MinX > xBox.MaxX)
         return false;
-    rxCentre = xBox.GetCentre() * GetOrientation() + GetPosition();
+    rxCentre = xBox.GetCentre();
     rfRadius = xBox.GetRadius();
     return true;
 }

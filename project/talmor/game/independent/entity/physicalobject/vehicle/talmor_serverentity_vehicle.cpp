@@ -47,6 +47,12 @@ VehicleStatics& S()
 
 const Kelto_Bounding_Box s_xDefaultBox(-4.3f, 4.3f, -4.8f, 0.0f, -4.3f, 4.3f);
 
+Kelto_CollisionObject_Box& DefaultCollisionObject()
+{
+    static Kelto_CollisionObject_Box s_xDefaultObject(s_xDefaultBox);
+    return s_xDefaultObject;
+}
+
 // The flags of the body's owner word that the vehicle sets (bit n of the word).
 constexpr u16 usBODY_FLAG_8 = 1u << 8;
 constexpr u16 usBODY_FLAG_9 = 1u << 9;
@@ -241,9 +247,10 @@ void Talmor_ServerEntity_Vehicle::SetupPhysics()
     if (!pxBody)
         return;
     SetPhysicsObject(pxBody);
-    static Kelto_CollisionObject_Box s_xDefaultObject(s_xDefaultBox);
-    pxBody->SetCollisionProxyData(&s_xDefaultObject);
-    pxBody->SetDisabled(true);
+    pxBody->SetCollisionProxyData(&DefaultCollisionObject());
+    // Where a client runs on the host, its client vehicle's body is the one in the world and this one stays
+    // disabled; this server builds no client vehicle body, so blasts, shots and contacts can only reach this one.
+    pxBody->SetDisabled(false);
     pxBody->SetRotationMode(0);
     // The actor physics-object handler gives the vehicle classifications proxy kind 0.
     pxBody->SetCollisionProxy(0);
@@ -1109,7 +1116,8 @@ void Talmor_ServerEntity_Vehicle::ReadFromChunkStream(Kelto_Chunk_Stream& xStrea
     {
         Kelto_CollisionObject* pxProxy = GetCollisionDescriptor();
         KELTO_ASSERT(pxProxy, "Actor has no default collision object, physics won't be set up");
-        if (pxProxy)
-            pxBody->SetCollisionProxyData(pxProxy);
+        // The physical object's record has just given the body the engine's actor-sized default; without a
+        // descriptor the vehicle's own default box is the better shape for blasts and contacts.
+        pxBody->SetCollisionProxyData(pxProxy ? pxProxy : &DefaultCollisionObject());
     }
 }

@@ -6,6 +6,7 @@
 #include "kelto/independent/chunksystem/kelto_chunk_memory_stream.h"
 #include "kelto/independent/core/kelto_bitpacker.h"
 #include "kelto/independent/core/maths/kelto_los_records.h"
+#include "kelto/independent/dynamics/kelto_collisionobject.h"
 #include "kelto/independent/entity/kelto_entityclass_registry.h"
 #include "kelto/independent/network/kelto_netmsg.h"
 #include "kelto/independent/physics/kelto_physics_object.h"
@@ -441,3 +442,44 @@ TEST_F(TalmorPhysicalObjectTest, TheAIsSightHitsAMarkedObjectWithoutTestingItsSh
 }
 
 } // namespace
+
+TEST_F(TalmorPhysicalObjectTest, TheBoundingSphereIsTheShapesBoxWhereverTheObjectStands)
+{
+    // The shape's box is in the object's own space: the sphere follows the object, once.
+    struct Case
+    {
+        Kelto_Vector_3 xPosition;
+        Kelto_Bounding_Box xBox;
+        Kelto_Vector_3 xCentre;
+    };
+    const Case axCases[] = {
+        {Kelto_Vector_3(0.0f, 0.0f, 0.0f), Kelto_Bounding_Box(-1.0f, 1.0f, -2.0f, 0.0f, -1.0f, 1.0f),
+         Kelto_Vector_3(0.0f, -1.0f, 0.0f)},
+        {Kelto_Vector_3(40.0f, 0.0f, 40.0f), Kelto_Bounding_Box(-1.0f, 1.0f, -2.0f, 0.0f, -1.0f, 1.0f),
+         Kelto_Vector_3(40.0f, -1.0f, 40.0f)},
+        {Kelto_Vector_3(-30.0f, 5.0f, 12.0f), Kelto_Bounding_Box(0.0f, 4.0f, -1.0f, 1.0f, 2.0f, 4.0f),
+         Kelto_Vector_3(-28.0f, 5.0f, 15.0f)},
+    };
+    for (const Case& c : axCases)
+    {
+        SCOPED_TRACE(c.xPosition.x);
+        Talmor_ServerEntity_PhysicalObject* pxObject =
+            dynamic_cast<Talmor_ServerEntity_PhysicalObject*>(Talmor_ServerEntity_PhysicalObject::Create(GUID));
+        ASSERT_NE(pxObject, nullptr);
+        pxObject->SetPhysicsObject(Kelto_Physics_Object::Create(KELTO_PHYSICS_OBJECT_DYNAMIC));
+        ASSERT_NE(pxObject->GetPhysicsObject(), nullptr);
+        Kelto_CollisionObject_Box xShape(c.xBox);
+        pxObject->GetPhysicsObject()->SetCollisionProxyData(&xShape);
+        pxObject->SetPosition(c.xPosition);
+        Kelto_Vector_3 xCentre(0.0f, 0.0f, 0.0f);
+        f32 fRadius = 0.0f;
+        ASSERT_TRUE(pxObject->GetBoundingSphere(xCentre, fRadius));
+        EXPECT_NEAR(xCentre.x, c.xCentre.x, 1e-4f);
+        EXPECT_NEAR(xCentre.y, c.xCentre.y, 1e-4f);
+        EXPECT_NEAR(xCentre.z, c.xCentre.z, 1e-4f);
+        EXPECT_NEAR(fRadius, c.xBox.GetRadius(), 1e-4f);
+        pxObject->GetPhysicsObject()->SetCollisionProxyData(nullptr);
+        pxObject->PreDestructionShutdown();
+        delete pxObject;
+    }
+}

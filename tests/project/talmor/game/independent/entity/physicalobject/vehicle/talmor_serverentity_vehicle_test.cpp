@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "kelto/independent/core/kelto_endian.h"
+#include "kelto/independent/dynamics/kelto_collisionobject.h"
 #include "project/talmor/game/independent/entity/physicalobject/vehicle/talmor_msg_vehicle.h"
 #include "project/talmor/game/independent/network/talmor_msgids.h"
 #include "support/kelto_test_asserts.h"
@@ -427,4 +428,25 @@ TEST_F(ServerVehicleTest, AStillVehicleBlocksTheLinksUnderItUntilItMoves)
     EXPECT_TRUE(pxVehicle->AreWaypointLinksBlocked());
     pxVehicle->Teleport(Kelto_Vector_3(5.0f, 0.0f, 0.0f), Kelto_Matrix_3x3(), false);
     EXPECT_FALSE(pxVehicle->AreWaypointLinksBlocked());
+}
+
+TEST_F(ServerVehicleTest, ItsBodyIsInTheWorldWithTheVehicleBoxBeforeAndAfterItsRecord)
+{
+    // This server builds no client vehicle body, so the server vehicle's body is the one that blasts, shots
+    // and contacts must meet: it starts enabled, and a record read without a collision descriptor keeps the
+    // vehicle's box rather than the engine's actor-sized default.
+    Vehicle* pxSaved = MakeVehicle(TALMOR_ENTITYCLASS_ARMOUREDCAR, 7450, CAR);
+    Vehicle* pxLoaded = MakeVehicle(TALMOR_ENTITYCLASS_ARMOUREDCAR, 7451, CAR);
+    Read(*pxLoaded, Chunk(*pxSaved));
+    for (Vehicle* pxVehicle : {pxSaved, pxLoaded})
+    {
+        SCOPED_TRACE(pxVehicle->GetGuid());
+        Kelto_Physics_Object* pxBody = pxVehicle->GetPhysicsObject();
+        ASSERT_NE(pxBody, nullptr);
+        EXPECT_FALSE(pxBody->IsDisabled());
+        ASSERT_NE(pxBody->GetCollisionProxyData(), nullptr);
+        const Kelto_Bounding_Box& xBox = pxBody->GetCollisionProxyData()->GetBoundingBox();
+        EXPECT_FLOAT_EQ(xBox.MinY, Vehicle::GetDefaultCollisionBox().MinY);
+        EXPECT_FLOAT_EQ(xBox.MaxX, Vehicle::GetDefaultCollisionBox().MaxX);
+    }
 }
