@@ -600,6 +600,10 @@ void Talmor_Game_Core::BeginPlayerInitialisation()
     // The weapons read their shared settings again for the new game, with fresh effect records.
     Talmor_InventoryWeapon_RangedWeapon::ClearEffects();
     // Waiting for the game modules: Talmor_GenericProjectile::ClearData() and Talmor_MeshRenderEffects::Create().
+    // The level's entities exist now; their blueprints give them what their records leave to the blueprint
+    // (allegiance, health and the like) before anything initialises from those values. A restart loads its
+    // entities from a save block, which applies each one's blueprint as it reads it.
+    Kelto_Entity_System::ApplyAllBlueprints();
     Kelto_Entity_System::PostLoadInitialiseAll();
     Vesk_System::PostLoadInitialise();
     Kelto_Teleport_System::SetDestinationEntity(0, s.pxLocalPlayer ? s.pxLocalPlayer->GetActorGuid()

@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "kelto/independent/blueprint/kelto_blueprint.h"
+#include "kelto/independent/blueprint/kelto_blueprint_system.h"
 #include "kelto/independent/chunksystem/kelto_chunk_saveblock_stream.h"
 #include "kelto/independent/chunksystem/kelto_saveblock.h"
 #include "kelto/independent/core/kelto_core.h"
@@ -142,6 +144,56 @@ TEST_F(GameCoreTest, TheSquadsDebugStepJoinsTheEntityDebugRenderSwitchedOff)
     EXPECT_TRUE(Kelto_Entity_System::IsDebugRenderCategoryEnabled(uSquads)) << "a restart leaves it alone";
     Talmor_Game_Core::Shutdown();
     EXPECT_FALSE(Kelto_Entity_System::IsDebugRenderCategoryEnabled(uSquads)) << "gone with the game";
+}
+
+// A level entity that notes when its blueprint is applied and when it initialises after the load.
+class BlueprintOrderNode : public Kelto_ServerEntity_Node
+{
+public:
+    BlueprintOrderNode(u32 uGuid, std::vector<std::string>& rasSteps) : Kelto_ServerEntity_Node(uGuid), m_rasSteps(rasSteps) {}
+    void ApplyBlueprint(Kelto_Blueprint* pxBlueprint) override
+    {
+        m_rasSteps.push_back("blueprint");
+        Kelto_ServerEntity_Node::ApplyBlueprint(pxBlueprint);
+    }
+    void PostLoadInitialise() override
+    {
+        m_rasSteps.push_back("post-load");
+        Kelto_ServerEntity_Node::PostLoadInitialise();
+    }
+
+private:
+    std::vector<std::string>& m_rasSteps;
+};
+
+// A level's entities take their blueprints before they initialise from them; a restart, whose entities come
+// from a save block that applies each blueprint as it is read, does not apply them again.
+TEST_F(GameCoreTest, TheLevelsEntitiesTakeTheirBlueprintsBeforeTheyInitialise)
+{
+    if (!Kelto_ClassifiedList_System::IsInitialised())
+        Kelto_ClassifiedList_System::Initialise();
+    const u32 uTYPE = 0x0B1E7001, uBLUEPRINT = 0x0B1E7002;
+    Kelto_Blueprint_Type* pxType = Kelto_Blueprint_System::CreateType(uTYPE, 2);
+    ASSERT_TRUE(pxType);
+    Kelto_Blueprint* pxBlueprint = KELTO_NEW Kelto_Blueprint;
+    pxBlueprint->SetHashes(uBLUEPRINT, 0);
+    pxType->GetBlueprints().Insert(uBLUEPRINT, pxBlueprint);
+    Kelto_Blueprint_System::EstablishLinkage(uTYPE);
+
+    std::vector<std::string> asSteps;
+    BlueprintOrderNode* pxNode = new BlueprintOrderNode(5301, asSteps);
+    pxNode->SetBlueprintTypeHash(uTYPE);
+    pxNode->SetBlueprintHash(uBLUEPRINT);
+    Talmor_Game_Core::BeginPlayerInitialisation();
+    EXPECT_EQ(asSteps, (std::vector<std::string>{"blueprint", "post-load"}));
+
+    asSteps.clear();
+    Talmor_Game_Core::EndPlayerInitialisation();
+    Talmor_Game_Core::BeginPlayerInitialisation();
+    EXPECT_EQ(asSteps, std::vector<std::string>{"post-load"});
+
+    Talmor_Game_Core::Shutdown(); // the game's end destroys the level's entities
+    Kelto_Blueprint_System::Reset();
 }
 
 TEST_F(GameCoreTest, LevelPlayBuildsTheNodeIndexOverTheLevelsNodes)
