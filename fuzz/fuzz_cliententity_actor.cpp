@@ -10,6 +10,7 @@
 #include <cstring>
 #include <vector>
 
+#include "fuzz/fuzz_entity_support.h"
 #include "fuzz/fuzz_network_support.h"
 #include "fuzz/fuzz_support.h"
 #include "kelto/independent/core/maths/kelto_quat.h"
@@ -27,8 +28,6 @@ kelto_fuzz::Clock g_xClock;
 kelto_fuzz::SilentPlatform g_xPlatform;
 const u32 uGUID = 20001;
 const u32 uRECORD = Talmor_Msg_Actor_ClientUpdate::uSIZE;
-
-void GameHandler(Kelto_Message*) {}
 
 const u16 g_ausIDs[] = {
     KELTO_MSG_CLIENTUPDATE,
@@ -112,15 +111,7 @@ void WriteSeeds()
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    kelto_fuzz::StartEntityServices(g_xClock, &g_xPlatform);
-    Kelto_Network_InitParams xParams;
-    xParams.bExternalNetwork = false;
-    xParams.bServer = true;
-    xParams.pfnProjectServerMessageHandler = &GameHandler;
-    xParams.pfnProjectClientMessageHandler = &GameHandler;
-    xParams.uMaxNumberOfPlayers = 16;
-    xParams.uMaxNumberOfMachines = 4;
-    Kelto_Network::Initialise(xParams);
+    kelto_fuzz::StartEntityServer(g_xClock, g_xPlatform);
     Kelto_Physics_System::Initialise();
     if (kelto_fuzz::WantSeeds())
         WriteSeeds();

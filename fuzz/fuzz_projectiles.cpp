@@ -14,6 +14,7 @@
 #include <cstring>
 #include <vector>
 
+#include "fuzz/fuzz_entity_support.h"
 #include "fuzz/fuzz_network_support.h"
 #include "fuzz/fuzz_support.h"
 #include "kelto/independent/entity/kelto_entity_system.h"
@@ -42,8 +43,6 @@ const u32 uPICKUP_TYPE = Talmor_ServerEntity_Pickup::uBLUEPRINT_TYPE;
 // A bouncer, an impact grenade that turns into a pickup, and the pickup.
 const u32 uBOUNCER = 0xF0000001u, uIMPACT = 0xF0000002u, uPICKUP = 0xF0000003u;
 
-void GameHandler(Kelto_Message*) {}
-
 // The damage road is not what is fuzzed here.
 class QuietSink : public Talmor_ProjectileDamageSink
 {
@@ -67,24 +66,6 @@ void Shutdown()
 {
     Talmor_ServerProjectile_GenericProjectile::SetDamageSink(nullptr);
     Kelto_Blueprint_System::Shutdown();
-}
-
-Kelto_Message* Make(u16 usID, u16 usClassification, const uint8_t* pucData, size_t uSize)
-{
-    Kelto_Message* pxMessage = Kelto_Network::AllocateMessage(usID, static_cast<u32>(uSize), usClassification);
-    if (pxMessage && uSize)
-        std::memcpy(pxMessage->GetData(), pucData, uSize);
-    return pxMessage;
-}
-
-void Frames(Kelto_Entity_Server* pxEntity, u32 uCount)
-{
-    for (u32 u = 0; u < uCount && pxEntity && !pxEntity->IsMarkedForDestruction(); ++u)
-    {
-        g_xClock.m_iNow += 100000000;
-        Platform_Update();
-        pxEntity->Update();
-    }
 }
 
 void WriteSeeds()
@@ -142,15 +123,7 @@ void WriteSeeds()
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    kelto_fuzz::StartEntityServices(g_xClock, &g_xPlatform);
-    Kelto_Network_InitParams xParams;
-    xParams.bExternalNetwork = false;
-    xParams.bServer = true;
-    xParams.pfnProjectServerMessageHandler = &GameHandler;
-    xParams.pfnProjectClientMessageHandler = &GameHandler;
-    xParams.uMaxNumberOfPlayers = 16;
-    xParams.uMaxNumberOfMachines = 4;
-    Kelto_Network::Initialise(xParams);
+    kelto_fuzz::StartEntityServer(g_xClock, g_xPlatform);
     Kelto_Physics_System::Initialise();
     Kelto_Blueprint_System::Reset();
     AddBlueprints();
@@ -172,13 +145,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pucData, size_t uSize)
     {
     case 0:
     {
-        Kelto_Message* pxCreate = Make(TALMOR_MSGID_CREATE_GENERICPROJECTILE, 0, pucRest, uRest);
+        Kelto_Message* pxCreate = kelto_fuzz::Make(TALMOR_MSGID_CREATE_GENERICPROJECTILE, 0, pucRest, uRest);
         pxCreate->SetFromGuid(uOWNER);
         Talmor_ServerProjectile_GenericProjectile* px = Talmor_ServerProjectile_GenericProjectile::CreateFromMessage(pxCreate);
         Kelto_Network::FreeMessage(pxCreate);
         if (px && uRest > Talmor_GenericProjectileCreateData::uSIZE)
         {
-            Kelto_Message* pxLaunch = Make(TALMOR_MSGID_LAUNCH_PROJECTILE, 0, pucRest + 60, uRest - 60);
+            Kelto_Message* pxLaunch = kelto_fuzz::Make(TALMOR_MSGID_LAUNCH_PROJECTILE, 0, pucRest + 60, uRest - 60);
             Talmor_ProjectileLaunchData xLaunch;
             if (Talmor_ReadProjectileRecord(xLaunch, *pxLaunch))
                 if (Talmor_ServerEntity_Projectile* pxHeld = Talmor_ServerEntity_Projectile::FindLaunchableBy(px->GetGuid(), uOWNER))
@@ -193,11 +166,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pucData, size_t uSize)
         if (px)
         {
             px->OnImpact(Kelto_Vector_3(0, 1, 0));
-            Frames(px, 4);
+            kelto_fuzz::Frames(g_xClock, px, 4);
             if (!px->IsMarkedForDestruction() && px->GetPhysicsObject())
             {
                 px->GetPhysicsObject()->PutToSleep();
-                Frames(px, 1);
+                kelto_fuzz::Frames(g_xClock, px, 1);
             }
         }
         break;
@@ -217,17 +190,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pucData, size_t uSize)
         Talmor_ServerEntity_Pickup* px =
             dynamic_cast<Talmor_ServerEntity_Pickup*>(Talmor_ServerEntity_Pickup::CreateFromGUID(20001));
         kelto_fuzz::ReadInChunk(pucRest, uRest, [&](Kelto_Chunk_Stream& s) { px->ReadFromChunkStream(s); });
-        Frames(px, 3);
+        kelto_fuzz::Frames(g_xClock, px, 3);
         break;
     }
     case 3:
     {
-        Kelto_Message* pxCreate = Make(KELTO_MSG_CLIENTCREATE, KeltoEntityClass_PickupObject, pucRest, uRest);
-        pxCreate->SetFromGuid(20002);
-        Kelto_Entity_System::SetPendingCreationGuid(20002);
-        Kelto_Entity_Client* px = Talmor_ClientEntity_Pickup::Create(pxCreate);
-        Kelto_Entity_System::SetPendingCreationGuid(KELTO_GUID_UNREGISTERED);
-        Kelto_Network::FreeMessage(pxCreate);
+        Kelto_Entity_Client* px = kelto_fuzz::CreateClient(KeltoEntityClass_PickupObject, 20002, pucRest, uRest,
+                                                           &Talmor_ClientEntity_Pickup::Create);
         if (px)
         {
             px->PostCreateInitialise();
@@ -237,7 +206,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pucData, size_t uSize)
     }
     default:
     {
-        Kelto_Message* pxUpdate = Make(KELTO_MSG_CLIENTUPDATE, TALMOR_ENTITYCLASS_GENERICPROJECTILE, pucRest, uRest);
+        Kelto_Message* pxUpdate =
+            kelto_fuzz::Make(KELTO_MSG_CLIENTUPDATE, TALMOR_ENTITYCLASS_GENERICPROJECTILE, pucRest, uRest);
         Kelto_Entity_System::SetPendingCreationGuid(20003);
         Kelto_Entity_Client* pxProjectile = Talmor_ClientProjectile_GenericProjectile::Create(pxUpdate);
         Kelto_Entity_System::SetPendingCreationGuid(KELTO_GUID_UNREGISTERED);
@@ -247,10 +217,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pucData, size_t uSize)
         if (pxProjectile)
         {
             pxProjectile->HandleMessage(pxUpdate);
-            Kelto_Message* pxLaunch = Make(TALMOR_MSGID_LAUNCH_PROJECTILE, TALMOR_ENTITYCLASS_GENERICPROJECTILE, pucRest, uRest);
+            Kelto_Message* pxLaunch =
+                kelto_fuzz::Make(TALMOR_MSGID_LAUNCH_PROJECTILE, TALMOR_ENTITYCLASS_GENERICPROJECTILE, pucRest, uRest);
             pxProjectile->HandleMessage(pxLaunch);
             Kelto_Network::FreeMessage(pxLaunch);
-            Kelto_Message* pxLink = Make(KELTO_MSG_LINK_TO_PARENT, TALMOR_ENTITYCLASS_GENERICPROJECTILE, pucRest, uRest);
+            Kelto_Message* pxLink =
+                kelto_fuzz::Make(KELTO_MSG_LINK_TO_PARENT, TALMOR_ENTITYCLASS_GENERICPROJECTILE, pucRest, uRest);
             pxProjectile->HandleMessage(pxLink);
             Kelto_Network::FreeMessage(pxLink);
             pxProjectile->Update();

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "fuzz/fuzz_entity_support.h"
 #include "fuzz/fuzz_network_support.h"
 #include "fuzz/fuzz_support.h"
 #include "kelto/independent/entity/kelto_entity_system.h"
@@ -21,8 +22,6 @@ namespace
 kelto_fuzz::Clock g_xClock;
 kelto_fuzz::SilentPlatform g_xPlatform;
 const u32 uGUID = 30201;
-
-void GameHandler(Kelto_Message*) {}
 
 Talmor_ServerEntity_Squad_Infantry* MakeSquad(u32 uGuid)
 {
@@ -91,15 +90,7 @@ void SendPayload(Talmor_ServerEntity_Squad_Infantry* pxSquad, u16 usID, const ui
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    kelto_fuzz::StartEntityServices(g_xClock, &g_xPlatform);
-    Kelto_Network_InitParams xParams;
-    xParams.bExternalNetwork = false;
-    xParams.bServer = true;
-    xParams.pfnProjectServerMessageHandler = &GameHandler;
-    xParams.pfnProjectClientMessageHandler = &GameHandler;
-    xParams.uMaxNumberOfPlayers = 16;
-    xParams.uMaxNumberOfMachines = 4;
-    Kelto_Network::Initialise(xParams);
+    kelto_fuzz::StartEntityServer(g_xClock, g_xPlatform);
     Talmor_ServerEntity_Squad_Infantry::InitialiseMempools();
     if (kelto_fuzz::WantSeeds())
         WriteSeeds();

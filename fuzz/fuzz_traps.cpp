@@ -15,6 +15,7 @@
 #include <cstring>
 #include <vector>
 
+#include "fuzz/fuzz_entity_support.h"
 #include "fuzz/fuzz_network_support.h"
 #include "fuzz/fuzz_support.h"
 #include "kelto/independent/core/maths/kelto_maths.h"
@@ -41,8 +42,6 @@ const u32 uTYPE = Talmor_ServerEntity_Trap::uBLUEPRINT_TYPE;
 // A trap with a box and a short arming delay, and a trip mine.
 const u32 uTRAP = 0xF0000011u, uMINE = 0xF0000012u;
 
-void GameHandler(Kelto_Message*) {}
-
 // The damage road is not what is fuzzed here.
 void QuietRadial(Talmor_EntityDamage_RequestRadial&) {}
 
@@ -66,24 +65,6 @@ void Shutdown()
     Kelto_Blueprint_System::Shutdown();
 }
 
-Kelto_Message* Make(u16 usID, u16 usClassification, const uint8_t* pucData, size_t uSize)
-{
-    Kelto_Message* pxMessage = Kelto_Network::AllocateMessage(usID, static_cast<u32>(uSize), usClassification);
-    if (pxMessage && uSize)
-        std::memcpy(pxMessage->GetData(), pucData, uSize);
-    return pxMessage;
-}
-
-void Frames(Kelto_Entity_Server* pxEntity, u32 uCount)
-{
-    for (u32 u = 0; u < uCount && pxEntity && !pxEntity->IsMarkedForDestruction(); ++u)
-    {
-        g_xClock.m_iNow += 100000000;
-        Platform_Update();
-        pxEntity->Update();
-    }
-}
-
 Talmor_ServerEntity_Trap* Placed(u32 uBlueprint)
 {
     Talmor_TrapPlacement xPlacement;
@@ -95,13 +76,6 @@ Talmor_ServerEntity_Trap* Placed(u32 uBlueprint)
     return Talmor_ServerEntity_Trap::CreateFromMessage(aucRecord, sizeof(aucRecord), uOWNER);
 }
 
-void AddSeed(const char* szName, u8 ucMode, const std::vector<u8>& aucRest)
-{
-    std::vector<u8> auc = {ucMode};
-    auc.insert(auc.end(), aucRest.begin(), aucRest.end());
-    kelto_fuzz::WriteSeed(szName, auc);
-}
-
 void WriteSeeds()
 {
     Talmor_TrapPlacement xPlacement;
@@ -110,22 +84,27 @@ void WriteSeeds()
     u8 aucRecord[Talmor_TrapPlacement::uTRIPMINE_SIZE];
     xPlacement.m_uBlueprintHash = uTRAP;
     xPlacement.Write(aucRecord);
-    AddSeed("place_trap", 0, std::vector<u8>(aucRecord, aucRecord + Talmor_TrapPlacement::uTRAP_SIZE));
+    kelto_fuzz::WriteModeSeed("place_trap", 0,
+                              std::vector<u8>(aucRecord, aucRecord + Talmor_TrapPlacement::uTRAP_SIZE));
     xPlacement.m_uBlueprintHash = uMINE;
     xPlacement.Write(aucRecord);
-    AddSeed("place_tripmine", 0, std::vector<u8>(aucRecord, aucRecord + sizeof(aucRecord)));
+    kelto_fuzz::WriteModeSeed("place_tripmine", 0, std::vector<u8>(aucRecord, aucRecord + sizeof(aucRecord)));
     Talmor_ServerEntity_Trap* pxTrap = Placed(uTRAP);
     Talmor_ServerEntity_Trap* pxMine = Placed(uMINE);
     if (pxTrap && pxMine)
     {
-        AddSeed("trap_block", 1, kelto_fuzz::Write([&](Kelto_Chunk_Stream& s) { pxTrap->WriteToChunkStream(s); }));
-        AddSeed("tripmine_block", 2, kelto_fuzz::Write([&](Kelto_Chunk_Stream& s) { pxMine->WriteToChunkStream(s); }));
-        AddSeed("trap_create", 3, kelto_fuzz::Write([&](Kelto_Chunk_Stream& s) { pxTrap->WriteClientCreateData(s); }));
-        AddSeed("tripmine_create", 4,
-                kelto_fuzz::Write([&](Kelto_Chunk_Stream& s) { pxMine->WriteClientCreateData(s); }));
+        kelto_fuzz::WriteModeSeed("trap_block", 1,
+                                  kelto_fuzz::Write([&](Kelto_Chunk_Stream& s) { pxTrap->WriteToChunkStream(s); }));
+        kelto_fuzz::WriteModeSeed("tripmine_block", 2,
+                                  kelto_fuzz::Write([&](Kelto_Chunk_Stream& s) { pxMine->WriteToChunkStream(s); }));
+        kelto_fuzz::WriteModeSeed("trap_create", 3,
+                                  kelto_fuzz::Write([&](Kelto_Chunk_Stream& s) { pxTrap->WriteClientCreateData(s); }));
+        kelto_fuzz::WriteModeSeed("tripmine_create", 4,
+                                  kelto_fuzz::Write([&](Kelto_Chunk_Stream& s) { pxMine->WriteClientCreateData(s); }));
     }
-    AddSeed("container_block", 5, kelto_fuzz::Write([](Kelto_Chunk_Stream& s) { s << 1003u << 0u << 0x1Fu << 3; }));
-    AddSeed("container_create", 6, {3, 0, 0, 0, 1, 0, 1});
+    kelto_fuzz::WriteModeSeed("container_block", 5,
+                              kelto_fuzz::Write([](Kelto_Chunk_Stream& s) { s << 1003u << 0u << 0x1Fu << 3; }));
+    kelto_fuzz::WriteModeSeed("container_create", 6, {3, 0, 0, 0, 1, 0, 1});
     Kelto_Entity_System::DestroyAllEntities();
 }
 
@@ -186,7 +165,7 @@ void Containers(bool bClient, const uint8_t* pucData, size_t uSize)
     const u16 ausIDs[2] = {TALMOR_MSGID_ENTITYDAMAGE_APPLY_TO_ENTITY, TALMOR_MSGID_ENTITYDAMAGE_APPLY_EXIT_TO_ENTITY};
     for (u16 usID : ausIDs)
     {
-        Kelto_Message* pxMessage = Make(usID, 0, pucData, uSize);
+        Kelto_Message* pxMessage = kelto_fuzz::Make(usID, 0, pucData, uSize);
         xContainer.HandleMessage(pxMessage);
         Kelto_Network::FreeMessage(pxMessage);
     }
@@ -197,18 +176,15 @@ void Containers(bool bClient, const uint8_t* pucData, size_t uSize)
 void ClientCreate(u16 usClassification, const uint8_t* pucData, size_t uSize)
 {
     const u32 uGuid = 20011;
-    Kelto_Message* pxCreate = Make(KELTO_MSG_CLIENTCREATE, usClassification, pucData, uSize);
-    pxCreate->SetFromGuid(uGuid);
-    Kelto_Entity_System::SetPendingCreationGuid(uGuid);
-    Kelto_Entity_Client* px = usClassification == TALMOR_ENTITYCLASS_TRIPMINE ? Talmor_ClientEntity_TripMine::Create(pxCreate)
-                                                                              : Talmor_ClientEntity_Trap::Create(pxCreate);
-    Kelto_Entity_System::SetPendingCreationGuid(KELTO_GUID_UNREGISTERED);
-    Kelto_Network::FreeMessage(pxCreate);
+    Kelto_Entity_Client* (*pfnCreate)(Kelto_Message*) = usClassification == TALMOR_ENTITYCLASS_TRIPMINE
+                                                            ? &Talmor_ClientEntity_TripMine::Create
+                                                            : &Talmor_ClientEntity_Trap::Create;
+    Kelto_Entity_Client* px = kelto_fuzz::CreateClient(usClassification, uGuid, pucData, uSize, pfnCreate);
     if (!px)
         return;
     px->PostCreateInitialise();
     px->Update();
-    Kelto_Message* pxDestruct = Make(KELTO_MSG_DESTRUCT, usClassification, pucData, uSize ? 1 : 0);
+    Kelto_Message* pxDestruct = kelto_fuzz::Make(KELTO_MSG_DESTRUCT, usClassification, pucData, uSize ? 1 : 0);
     pxDestruct->SetFromGuid(uGuid);
     px->HandleMessage(pxDestruct);
     Kelto_Network::FreeMessage(pxDestruct);
@@ -217,15 +193,7 @@ void ClientCreate(u16 usClassification, const uint8_t* pucData, size_t uSize)
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    kelto_fuzz::StartEntityServices(g_xClock, &g_xPlatform);
-    Kelto_Network_InitParams xParams;
-    xParams.bExternalNetwork = false;
-    xParams.bServer = true;
-    xParams.pfnProjectServerMessageHandler = &GameHandler;
-    xParams.pfnProjectClientMessageHandler = &GameHandler;
-    xParams.uMaxNumberOfPlayers = 16;
-    xParams.uMaxNumberOfMachines = 4;
-    Kelto_Network::Initialise(xParams);
+    kelto_fuzz::StartEntityServer(g_xClock, g_xPlatform);
     Kelto_Physics_System::Initialise();
     Kelto_Blueprint_System::Reset();
     AddBlueprints();
@@ -247,14 +215,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pucData, size_t uSize)
     {
     case 0:
     {
-        Kelto_Message* pxCreate = Make(TALMOR_MSGID_INVENTORY_CREATE_TRAP, 0, pucRest, uRest);
+        Kelto_Message* pxCreate = kelto_fuzz::Make(TALMOR_MSGID_INVENTORY_CREATE_TRAP, 0, pucRest, uRest);
         pxCreate->SetFromGuid(uOWNER);
         Talmor_ServerEntity_Trap* px = Talmor_ServerEntity_Trap::CreateFromMessage(pxCreate);
         Kelto_Network::FreeMessage(pxCreate);
         if (px)
         {
             px->GetTriggerBox();
-            Frames(px, 4);
+            kelto_fuzz::Frames(g_xClock, px, 4);
         }
         break;
     }
@@ -269,7 +237,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pucData, size_t uSize)
             break;
         kelto_fuzz::ReadInChunk(pucRest, uRest, [&](Kelto_Chunk_Stream& s) { px->ReadFromChunkStream(s); });
         px->GetTriggerBox();
-        Frames(px, 3);
+        kelto_fuzz::Frames(g_xClock, px, 3);
         break;
     }
     case 3:

@@ -12,6 +12,7 @@
 #include <cstring>
 #include <vector>
 
+#include "fuzz/fuzz_entity_support.h"
 #include "fuzz/fuzz_network_support.h"
 #include "fuzz/fuzz_support.h"
 #include "kelto/independent/entity/kelto_entity_system.h"
@@ -36,8 +37,6 @@ kelto_fuzz::SilentPlatform g_xPlatform;
 const u32 uTURRET = 20021, uSQUAD = 20022, uGUNNER = 20023, uACTOR = 20024;
 const u32 uGUN = 0xF0000021u, uRIFLE = 0xF0000022u, uAMMO = 0xF0000023u;
 
-void GameHandler(Kelto_Message*) {}
-
 void AddBlueprints()
 {
     AddBlueprint(Talmor_ServerEntity_Turret::uBLUEPRINT_TYPE, uGUN,
@@ -53,32 +52,6 @@ void Shutdown()
     Talmor_ServerEntity_Squad_Infantry::ShutdownMempools();
     Talmor_InventoryWeapon_RangedWeapon::FreeEffects();
     Kelto_Blueprint_System::Shutdown();
-}
-
-Kelto_Message* Make(u16 usID, u16 usClassification, const uint8_t* pucData, size_t uSize)
-{
-    Kelto_Message* pxMessage = Kelto_Network::AllocateMessage(usID, static_cast<u32>(uSize), usClassification);
-    if (pxMessage && uSize)
-        std::memcpy(pxMessage->GetData(), pucData, uSize);
-    return pxMessage;
-}
-
-void Deliver(Kelto_Entity_Server& rxEntity, u16 usID, const uint8_t* pucData, size_t uSize)
-{
-    Kelto_Message* pxMessage = Make(usID, rxEntity.GetClassification(), pucData, uSize);
-    pxMessage->SetToGuid(rxEntity.GetGuid());
-    rxEntity.HandleMessage(pxMessage);
-    Kelto_Network::FreeMessage(pxMessage);
-}
-
-void Frames(Kelto_Entity_Server* pxEntity, u32 uCount)
-{
-    for (u32 u = 0; u < uCount && pxEntity && !pxEntity->IsMarkedForDestruction(); ++u)
-    {
-        g_xClock.m_iNow += 100000000;
-        Platform_Update();
-        pxEntity->Update();
-    }
 }
 
 Talmor_ServerEntity_Turret* PlacedTurret()
@@ -116,40 +89,27 @@ Talmor_ServerEntity_Squad_Infantry* SquadByTheTurret()
     return pxSquad;
 }
 
-void AddSeed(const char* szName, u8 ucMode, const std::vector<u8>& aucRest)
-{
-    std::vector<u8> auc = {ucMode};
-    auc.insert(auc.end(), aucRest.begin(), aucRest.end());
-    kelto_fuzz::WriteSeed(szName, auc);
-}
-
 void WriteSeeds()
 {
     Talmor_ServerEntity_Turret* pxTurret = PlacedTurret();
     if (!pxTurret)
         return;
-    AddSeed("turret_record", 0, kelto_fuzz::Write([&](Kelto_Chunk_Stream& s) { pxTurret->WriteToChunkStream(s); }));
-    AddSeed("turret_create", 1, kelto_fuzz::Write([&](Kelto_Chunk_Stream& s) { pxTurret->WriteClientCreateData(s); }));
+    kelto_fuzz::WriteModeSeed("turret_record", 0,
+                              kelto_fuzz::Write([&](Kelto_Chunk_Stream& s) { pxTurret->WriteToChunkStream(s); }));
+    kelto_fuzz::WriteModeSeed("turret_create", 1,
+                              kelto_fuzz::Write([&](Kelto_Chunk_Stream& s) { pxTurret->WriteClientCreateData(s); }));
     const std::vector<u8> aucGuid = {uTURRET & 0xFF, (uTURRET >> 8) & 0xFF, 0, 0};
-    AddSeed("use_turret", 2, aucGuid);
-    AddSeed("use_turret_short", 2, {0x25, 0x4E});
-    AddSeed("leave_turret", 3, aucGuid);
-    AddSeed("force_off", 4, {});
+    kelto_fuzz::WriteModeSeed("use_turret", 2, aucGuid);
+    kelto_fuzz::WriteModeSeed("use_turret_short", 2, {0x25, 0x4E});
+    kelto_fuzz::WriteModeSeed("leave_turret", 3, aucGuid);
+    kelto_fuzz::WriteModeSeed("force_off", 4, {});
     Kelto_Entity_System::DestroyAllEntities();
 }
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    kelto_fuzz::StartEntityServices(g_xClock, &g_xPlatform);
-    Kelto_Network_InitParams xParams;
-    xParams.bExternalNetwork = false;
-    xParams.bServer = true;
-    xParams.pfnProjectServerMessageHandler = &GameHandler;
-    xParams.pfnProjectClientMessageHandler = &GameHandler;
-    xParams.uMaxNumberOfPlayers = 16;
-    xParams.uMaxNumberOfMachines = 4;
-    Kelto_Network::Initialise(xParams);
+    kelto_fuzz::StartEntityServer(g_xClock, g_xPlatform);
     Kelto_Physics_System::Initialise();
     Kelto_Blueprint_System::Reset();
     AddBlueprints();
@@ -179,18 +139,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pucData, size_t uSize)
         pxTurret->ApplyOwnBlueprint();
         pxTurret->PostLoadInitialise();
         pxTurret->IsDirectionWithinAimLimits(Kelto_Vector_3(0, 0, 5));
-        Frames(pxTurret, 3);
+        kelto_fuzz::Frames(g_xClock, pxTurret, 3);
         break;
     }
     case 1:
     {
         PlacedTurret();
-        Kelto_Message* pxCreate = Make(KELTO_MSG_CLIENTCREATE, TALMOR_ENTITYCLASS_TURRET, pucRest, uRest);
-        pxCreate->SetFromGuid(uTURRET);
-        Kelto_Entity_System::SetPendingCreationGuid(uTURRET);
-        Kelto_Entity_Client* px = Talmor_ClientEntity_Turret::Create(pxCreate);
-        Kelto_Entity_System::SetPendingCreationGuid(KELTO_GUID_UNREGISTERED);
-        Kelto_Network::FreeMessage(pxCreate);
+        Kelto_Entity_Client* px = kelto_fuzz::CreateClient(TALMOR_ENTITYCLASS_TURRET, uTURRET, pucRest, uRest,
+                                                           &Talmor_ClientEntity_Turret::Create);
         Talmor_ClientEntity_Turret* pxTurret = dynamic_cast<Talmor_ClientEntity_Turret*>(px);
         if (!pxTurret)
             break;
@@ -198,7 +154,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pucData, size_t uSize)
         pxTurret->Update();
         pxTurret->IsDirectionWithinAimLimits(Kelto_Vector_3(0, 0, 1));
         pxTurret->SetOccupierGuid(uGUNNER);
-        Kelto_Message* pxDestruct = Make(KELTO_MSG_DESTRUCT, TALMOR_ENTITYCLASS_TURRET, pucRest, 0);
+        Kelto_Message* pxDestruct = kelto_fuzz::Make(KELTO_MSG_DESTRUCT, TALMOR_ENTITYCLASS_TURRET, pucRest, 0);
         pxDestruct->SetFromGuid(uTURRET);
         pxTurret->HandleMessage(pxDestruct);
         Kelto_Network::FreeMessage(pxDestruct);
@@ -213,12 +169,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pucData, size_t uSize)
         if (pucData[0] % 5 == 3)
         {
             const u8 aucGuid[4] = {uTURRET & 0xFF, (uTURRET >> 8) & 0xFF, 0, 0};
-            Deliver(*pxSquad, TALMOR_MSGID_SQUAD_OR_AI_USE_TURRET, aucGuid, sizeof(aucGuid));
-            Frames(pxSquad, 2);
+            kelto_fuzz::Deliver(*pxSquad, TALMOR_MSGID_SQUAD_OR_AI_USE_TURRET, aucGuid, sizeof(aucGuid));
+            kelto_fuzz::Frames(g_xClock, pxSquad, 2);
         }
-        Deliver(*pxSquad, pucData[0] % 5 == 2 ? TALMOR_MSGID_SQUAD_OR_AI_USE_TURRET : TALMOR_MSGID_SQUAD_OR_AI_LEAVE_TURRET,
-                pucRest, uRest);
-        Frames(pxSquad, 3);
+        kelto_fuzz::Deliver(*pxSquad,
+                            pucData[0] % 5 == 2 ? TALMOR_MSGID_SQUAD_OR_AI_USE_TURRET
+                                                : TALMOR_MSGID_SQUAD_OR_AI_LEAVE_TURRET,
+                            pucRest, uRest);
+        kelto_fuzz::Frames(g_xClock, pxSquad, 3);
         break;
     }
     default:
@@ -228,8 +186,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pucData, size_t uSize)
             break;
         Talmor_ServerEntity_Actor::Create(uGUNNER);
         pxTurret->SetOccupierGuid(uGUNNER);
-        Deliver(*pxTurret, TALMOR_MSGID_TURRET_FORCE_OCCUPIER_OFF, pucRest, uRest);
-        Frames(pxTurret, 2);
+        kelto_fuzz::Deliver(*pxTurret, TALMOR_MSGID_TURRET_FORCE_OCCUPIER_OFF, pucRest, uRest);
+        kelto_fuzz::Frames(g_xClock, pxTurret, 2);
         break;
     }
     }

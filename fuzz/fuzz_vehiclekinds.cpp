@@ -14,6 +14,7 @@
 #include <cstring>
 #include <vector>
 
+#include "fuzz/fuzz_entity_support.h"
 #include "fuzz/fuzz_network_support.h"
 #include "fuzz/fuzz_support.h"
 #include "kelto/independent/entity/kelto_entity_system.h"
@@ -39,8 +40,6 @@ const u32 uTYPE = Talmor_ServerEntity_Vehicle::uBLUEPRINT_TYPE;
 const u32 uVEHICLE = 0xF0000031u, uSEATS = 0xF0000032u, uSEAT = 0xF0000033u, uPART = 0xF0000034u;
 const u32 uGUID = 20031;
 
-void GameHandler(Kelto_Message*) {}
-
 // One blueprint for the three kinds: seats, doors, fuel caps, part groups and parts.
 void AddBlueprints()
 {
@@ -63,24 +62,6 @@ void AddBlueprints()
 
 void Shutdown() { Kelto_Blueprint_System::Shutdown(); }
 
-Kelto_Message* Make(u16 usID, u16 usClassification, const uint8_t* pucData, size_t uSize)
-{
-    Kelto_Message* pxMessage = Kelto_Network::AllocateMessage(usID, static_cast<u32>(uSize), usClassification);
-    if (pxMessage && uSize)
-        std::memcpy(pxMessage->GetData(), pucData, uSize);
-    return pxMessage;
-}
-
-void Frames(Kelto_Entity* pxEntity, u32 uCount)
-{
-    for (u32 u = 0; u < uCount && pxEntity && !pxEntity->IsMarkedForDestruction(); ++u)
-    {
-        g_xClock.m_iNow += 100000000;
-        Platform_Update();
-        pxEntity->Update();
-    }
-}
-
 template <class T> T* Server(u16 usClassification)
 {
     T* px = new T(usClassification, uGUID, true);
@@ -95,32 +76,24 @@ template <class T> void ServerBlock(u16 usClassification, const uint8_t* pucData
     kelto_fuzz::ReadInChunk(pucData, uSize, [&](Kelto_Chunk_Stream& s) { px->ReadFromChunkStream(s); });
     px->ApplyOwnBlueprint();
     px->PostLoadInitialise();
-    Frames(px, 3);
+    kelto_fuzz::Frames(g_xClock, px, 3);
     px->GetDestroyedContainerState(true, 1);
 }
 
+// Every message comes from the vehicle itself, as its own server's would.
 void Hand(Kelto_Entity& rxEntity, u16 usID, const uint8_t* pucData, size_t uSize)
 {
-    Kelto_Message* pxMessage = Make(usID, rxEntity.GetClassification(), pucData, uSize);
-    pxMessage->SetFromGuid(uGUID);
-    pxMessage->SetToGuid(uGUID);
-    rxEntity.HandleMessage(pxMessage);
-    Kelto_Network::FreeMessage(pxMessage);
+    kelto_fuzz::Hand(rxEntity, usID, pucData, uSize, uGUID);
 }
 
 template <class C> void ClientCreate(u16 usClassification, const uint8_t* pucData, size_t uSize)
 {
-    Kelto_Message* pxCreate = Make(KELTO_MSG_CLIENTCREATE, usClassification, pucData, uSize);
-    pxCreate->SetFromGuid(uGUID);
-    Kelto_Entity_System::SetPendingCreationGuid(uGUID);
-    Kelto_Entity_Client* pxEntity = C::Create(pxCreate);
-    Kelto_Entity_System::SetPendingCreationGuid(KELTO_GUID_UNREGISTERED);
-    Kelto_Network::FreeMessage(pxCreate);
+    Kelto_Entity_Client* pxEntity = kelto_fuzz::CreateClient(usClassification, uGUID, pucData, uSize, &C::Create);
     C* px = dynamic_cast<C*>(pxEntity);
     if (!px)
         return;
     px->PostCreateInitialise();
-    Frames(px, 1);
+    kelto_fuzz::Frames(g_xClock, px, 1);
     Hand(*px, KELTO_MSG_CLIENTUPDATE, pucData, uSize);
     Hand(*px, TALMOR_MSGID_OPENDOOR, pucData, uSize);
     if (usClassification == TALMOR_ENTITYCLASS_ARMOUREDCAR)
@@ -130,14 +103,7 @@ template <class C> void ClientCreate(u16 usClassification, const uint8_t* pucDat
             Hand(*px, usID, pucData, uSize);
         Hand(*px, TALMOR_MSGID_DESTROY_VEHICLE_VIA_FUELCAP, pucData, uSize);
     }
-    Frames(px, 2);
-}
-
-void AddSeed(const char* szName, u8 ucMode, const std::vector<u8>& aucRest)
-{
-    std::vector<u8> auc = {ucMode};
-    auc.insert(auc.end(), aucRest.begin(), aucRest.end());
-    kelto_fuzz::WriteSeed(szName, auc);
+    kelto_fuzz::Frames(g_xClock, px, 2);
 }
 
 void WriteSeeds()
@@ -146,39 +112,34 @@ void WriteSeeds()
     pxTruck->ApplyOwnBlueprint();
     pxTruck->SetInitialPassengerGuid(2, 20032);
     pxTruck->SetDismountOnTarget(true);
-    AddSeed("truck_block", 0, kelto_fuzz::Write([&](Kelto_Chunk_Stream& s) { pxTruck->WriteToChunkStream(s); }));
-    AddSeed("truck_create", 3, kelto_fuzz::Write([&](Kelto_Chunk_Stream& s) { pxTruck->WriteClientCreateData(s); }));
+    kelto_fuzz::WriteModeSeed("truck_block", 0,
+                              kelto_fuzz::Write([&](Kelto_Chunk_Stream& s) { pxTruck->WriteToChunkStream(s); }));
+    kelto_fuzz::WriteModeSeed("truck_create", 3,
+                              kelto_fuzz::Write([&](Kelto_Chunk_Stream& s) { pxTruck->WriteClientCreateData(s); }));
     Kelto_Entity_System::DestroyAllEntities();
     Talmor_ServerVehicle_PassengerCar* pxCar = Server<Talmor_ServerVehicle_PassengerCar>(TALMOR_ENTITYCLASS_PASSENGERCAR);
     pxCar->ApplyOwnBlueprint();
     pxCar->SetInitialPassengerGuid(3, 20033);
-    AddSeed("passengercar_block", 1, kelto_fuzz::Write([&](Kelto_Chunk_Stream& s) { pxCar->WriteToChunkStream(s); }));
-    AddSeed("passengercar_create", 4,
-            kelto_fuzz::Write([&](Kelto_Chunk_Stream& s) { pxCar->WriteClientCreateData(s); }));
+    kelto_fuzz::WriteModeSeed("passengercar_block", 1,
+                              kelto_fuzz::Write([&](Kelto_Chunk_Stream& s) { pxCar->WriteToChunkStream(s); }));
+    kelto_fuzz::WriteModeSeed("passengercar_create", 4,
+                              kelto_fuzz::Write([&](Kelto_Chunk_Stream& s) { pxCar->WriteClientCreateData(s); }));
     Kelto_Entity_System::DestroyAllEntities();
     Talmor_ServerVehicle_ArmouredCar* pxArmoured = Server<Talmor_ServerVehicle_ArmouredCar>(TALMOR_ENTITYCLASS_ARMOUREDCAR);
     pxArmoured->ApplyOwnBlueprint();
     pxArmoured->PostLoadInitialise();
     pxArmoured->SetTimeToPlayTurretAnimUntil(0.5f);
-    AddSeed("armouredcar_block", 2,
-            kelto_fuzz::Write([&](Kelto_Chunk_Stream& s) { pxArmoured->WriteToChunkStream(s); }));
-    AddSeed("armouredcar_create", 5,
-            kelto_fuzz::Write([&](Kelto_Chunk_Stream& s) { pxArmoured->WriteClientCreateData(s); }));
+    kelto_fuzz::WriteModeSeed("armouredcar_block", 2,
+                              kelto_fuzz::Write([&](Kelto_Chunk_Stream& s) { pxArmoured->WriteToChunkStream(s); }));
+    kelto_fuzz::WriteModeSeed("armouredcar_create", 5,
+                              kelto_fuzz::Write([&](Kelto_Chunk_Stream& s) { pxArmoured->WriteClientCreateData(s); }));
     Kelto_Entity_System::DestroyAllEntities();
 }
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    kelto_fuzz::StartEntityServices(g_xClock, &g_xPlatform);
-    Kelto_Network_InitParams xParams;
-    xParams.bExternalNetwork = false;
-    xParams.bServer = true;
-    xParams.pfnProjectServerMessageHandler = &GameHandler;
-    xParams.pfnProjectClientMessageHandler = &GameHandler;
-    xParams.uMaxNumberOfPlayers = 16;
-    xParams.uMaxNumberOfMachines = 4;
-    Kelto_Network::Initialise(xParams);
+    kelto_fuzz::StartEntityServer(g_xClock, g_xPlatform);
     Kelto_Physics_System::Initialise();
     Kelto_Blueprint_System::Reset();
     AddBlueprints();

@@ -13,6 +13,7 @@
 #include <cstring>
 #include <vector>
 
+#include "fuzz/fuzz_entity_support.h"
 #include "fuzz/fuzz_network_support.h"
 #include "fuzz/fuzz_support.h"
 #include "kelto/independent/core/kelto_hashid.h"
@@ -39,8 +40,6 @@ const u32 uTYPE = Talmor_ServerEntity_Vehicle::uBLUEPRINT_TYPE;
 const u32 uTANK = 0xF0000021u, uSEAT_SET = 0xF0000022u, uSEAT = 0xF0000023u;
 const u32 uMAIN_GUN = 0xF0000024u, uAMMO = 0xF0000025u;
 const u32 uTANK_GUID = 20021, uPASSENGER = 20022, uCOMMANDER = 20023;
-
-void GameHandler(Kelto_Message*) {}
 
 // Every marker is there, so that seats and hatches fill.
 class World : public Talmor_Vehicle_World
@@ -78,35 +77,6 @@ void Shutdown()
     Kelto_Blueprint_System::Shutdown();
 }
 
-Kelto_Message* Make(u16 usID, u16 usClassification, const uint8_t* pucData, size_t uSize)
-{
-    Kelto_Message* pxMessage = Kelto_Network::AllocateMessage(usID, static_cast<u32>(uSize), usClassification);
-    if (pxMessage && uSize)
-        std::memcpy(pxMessage->GetData(), pucData, uSize);
-    return pxMessage;
-}
-
-void Hand(Kelto_Entity& rxEntity, u16 usID, const uint8_t* pucData, size_t uSize, u32 uFrom)
-{
-    Kelto_Message* pxMessage = Make(usID, rxEntity.GetClassification(), pucData, uSize);
-    if (!pxMessage)
-        return;
-    pxMessage->SetFromGuid(uFrom);
-    pxMessage->SetToGuid(rxEntity.GetGuid());
-    rxEntity.HandleMessage(pxMessage);
-    Kelto_Network::FreeMessage(pxMessage);
-}
-
-void Frames(Kelto_Entity_Server* pxEntity, u32 uCount)
-{
-    for (u32 u = 0; u < uCount && pxEntity && !pxEntity->IsMarkedForDestruction(); ++u)
-    {
-        g_xClock.m_iNow += 100000000;
-        Platform_Update();
-        pxEntity->Update();
-    }
-}
-
 Talmor_ServerVehicle_Tank* MakeTank()
 {
     Talmor_ServerVehicle_Tank* pxTank =
@@ -121,23 +91,12 @@ Talmor_ServerVehicle_Tank* MakeTank()
 
 Talmor_ClientVehicle_Tank* ClientTank(const uint8_t* pucData, size_t uSize)
 {
-    Kelto_Message* pxCreate = Make(KELTO_MSG_CLIENTCREATE, TALMOR_ENTITYCLASS_TANK, pucData, uSize);
-    pxCreate->SetFromGuid(uTANK_GUID);
-    Kelto_Entity_System::SetPendingCreationGuid(uTANK_GUID);
-    Kelto_Entity_Client* px = Talmor_ClientVehicle_Tank::Create(pxCreate);
-    Kelto_Entity_System::SetPendingCreationGuid(KELTO_GUID_UNREGISTERED);
-    Kelto_Network::FreeMessage(pxCreate);
+    Kelto_Entity_Client* px = kelto_fuzz::CreateClient(TALMOR_ENTITYCLASS_TANK, uTANK_GUID, pucData, uSize,
+                                                       &Talmor_ClientVehicle_Tank::Create);
     Talmor_ClientVehicle_Tank* pxTank = dynamic_cast<Talmor_ClientVehicle_Tank*>(px);
     if (pxTank)
         pxTank->PostCreateInitialise();
     return pxTank;
-}
-
-void AddSeed(const char* szName, u8 ucMode, const std::vector<u8>& aucRest)
-{
-    std::vector<u8> auc = {ucMode};
-    auc.insert(auc.end(), aucRest.begin(), aucRest.end());
-    kelto_fuzz::WriteSeed(szName, auc);
 }
 
 void WriteSeeds()
@@ -150,26 +109,27 @@ void WriteSeeds()
     std::vector<u8> aucTank = kelto_fuzz::Write([&](Kelto_Chunk_Stream& s) { pxTank->WriteToChunkStream(s); });
     std::vector<u8> aucVehicle =
         kelto_fuzz::Write([&](Kelto_Chunk_Stream& s) { pxTank->Talmor_ServerEntity_Vehicle::WriteToChunkStream(s); });
-    AddSeed("vehicle_block_v6", 0, aucVehicle);
+    kelto_fuzz::WriteModeSeed("vehicle_block_v6", 0, aucVehicle);
     std::vector<u8> aucOld(aucVehicle.begin(), aucVehicle.end() - 9);
     aucOld[0] = 3;
-    AddSeed("vehicle_block_v3", 0, aucOld);
-    AddSeed("tank_block_v5", 1, aucTank);
+    kelto_fuzz::WriteModeSeed("vehicle_block_v3", 0, aucOld);
+    kelto_fuzz::WriteModeSeed("tank_block_v5", 1, aucTank);
     std::vector<u8> aucLong = aucTank;
     aucLong.insert(aucLong.end() - 2, 1);
-    AddSeed("tank_block_v5_long", 1, aucLong);
+    kelto_fuzz::WriteModeSeed("tank_block_v5_long", 1, aucLong);
     std::vector<u8> aucV4 = aucTank;
     aucV4[0] = 4;
-    AddSeed("tank_block_v4", 1, aucV4);
-    AddSeed("tank_create", 2, kelto_fuzz::Write([&](Kelto_Chunk_Stream& s) { pxTank->WriteClientCreateData(s); }));
-    AddSeed("dismount_all", 3, {0, 1, 0, 0, 0});
-    AddSeed("dismount_short", 3, {0, 6});
-    AddSeed("commander_emerge", 3, {1});
+    kelto_fuzz::WriteModeSeed("tank_block_v4", 1, aucV4);
+    kelto_fuzz::WriteModeSeed("tank_create", 2,
+                              kelto_fuzz::Write([&](Kelto_Chunk_Stream& s) { pxTank->WriteClientCreateData(s); }));
+    kelto_fuzz::WriteModeSeed("dismount_all", 3, {0, 1, 0, 0, 0});
+    kelto_fuzz::WriteModeSeed("dismount_short", 3, {0, 6});
+    kelto_fuzz::WriteModeSeed("commander_emerge", 3, {1});
     Talmor_Msg_Tank_ClientUpdate xRecord;
     xRecord.Fill(*pxTank, 0.5f, true, Kelto_Vector_3(0, 0, 1), Kelto_Vector_3(1, 0, 0), true);
     std::vector<u8> aucRecord(Talmor_Msg_Tank_ClientUpdate::uSIZE);
     xRecord.Serialise(aucRecord.data());
-    AddSeed("tank_update", 4, aucRecord);
+    kelto_fuzz::WriteModeSeed("tank_update", 4, aucRecord);
     Kelto_Entity_System::DestroyAllEntities();
     Talmor_InventoryWeapon_RangedWeapon::FreeEffects();
 }
@@ -190,8 +150,8 @@ void RemoteToServerTank(const uint8_t* pucData, size_t uSize)
     Talmor_ServerEntity_Actor::Create(uCOMMANDER);
     pxTank->CreateAndAddPassenger(uPASSENGER, uSEAT, 1);
     pxTank->SetCommanderGuid(uCOMMANDER);
-    Hand(*pxTank, usID, pucData + 1, uSize - 1, 1001);
-    Frames(pxTank, 2);
+    kelto_fuzz::Hand(*pxTank, usID, pucData + 1, uSize - 1, 1001);
+    kelto_fuzz::Frames(g_xClock, pxTank, 2);
 }
 
 void RecordsToClientTank(const uint8_t* pucData, size_t uSize)
@@ -211,14 +171,14 @@ void RecordsToClientTank(const uint8_t* pucData, size_t uSize)
     Talmor_ClientVehicle_Tank* pxClient = ClientTank(aucEmpty, 0);
     if (!pxClient)
         return;
-    Hand(*pxClient, KELTO_MSG_CLIENTUPDATE, pucData, uSize, uTANK_GUID);
+    kelto_fuzz::Hand(*pxClient, KELTO_MSG_CLIENTUPDATE, pucData, uSize, uTANK_GUID);
     pxClient->Update();
     static const u16 s_ausIDs[] = {TALMOR_MSGID_COMMANDER_EMERGE, TALMOR_MSGID_COMMANDER_UNEMERGE,
                                    TALMOR_MSGID_ITEM_REQUEST_BEGIN_USAGE, TALMOR_MSGID_PLAY_START_ANIM,
                                    TALMOR_MSGID_DESTROY_VEHICLE_VIA_FUELCAP, TALMOR_MSGID_DESTROY_VEHICLE_VIA_EXPLOSIVE};
     if (uSize > 0)
-        Hand(*pxClient, s_ausIDs[pucData[0] % (sizeof(s_ausIDs) / sizeof(s_ausIDs[0]))], pucData + 1, uSize - 1,
-             uTANK_GUID);
+        kelto_fuzz::Hand(*pxClient, s_ausIDs[pucData[0] % (sizeof(s_ausIDs) / sizeof(s_ausIDs[0]))], pucData + 1,
+                         uSize - 1, uTANK_GUID);
     pxClient->Update();
     pxClient->GetVisionTimer(1001);
 }
@@ -226,15 +186,7 @@ void RecordsToClientTank(const uint8_t* pucData, size_t uSize)
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    kelto_fuzz::StartEntityServices(g_xClock, &g_xPlatform);
-    Kelto_Network_InitParams xParams;
-    xParams.bExternalNetwork = false;
-    xParams.bServer = true;
-    xParams.pfnProjectServerMessageHandler = &GameHandler;
-    xParams.pfnProjectClientMessageHandler = &GameHandler;
-    xParams.uMaxNumberOfPlayers = 16;
-    xParams.uMaxNumberOfMachines = 4;
-    Kelto_Network::Initialise(xParams);
+    kelto_fuzz::StartEntityServer(g_xClock, g_xPlatform);
     Kelto_Physics_System::Initialise();
     Kelto_Blueprint_System::Reset();
     AddBlueprints();
@@ -260,7 +212,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pucData, size_t uSize)
             new Talmor_ServerEntity_Vehicle(TALMOR_ENTITYCLASS_ARMOUREDCAR, 20020, true);
         kelto_fuzz::ReadInChunk(pucRest, uRest, [&](Kelto_Chunk_Stream& s) { px->ReadFromChunkStream(s); });
         px->PostLoadInitialise();
-        Frames(px, 3);
+        kelto_fuzz::Frames(g_xClock, px, 3);
         break;
     }
     case 1:
@@ -270,14 +222,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pucData, size_t uSize)
             break;
         kelto_fuzz::ReadInChunk(pucRest, uRest, [&](Kelto_Chunk_Stream& s) { px->ReadFromChunkStream(s); });
         px->PostLoadInitialise();
-        Frames(px, 3);
+        kelto_fuzz::Frames(g_xClock, px, 3);
         break;
     }
     case 2:
         if (Talmor_ClientVehicle_Tank* px = ClientTank(pucRest, uRest))
         {
             px->Update();
-            Hand(*px, TALMOR_MSGID_DESTROY_VEHICLE_VIA_EXPLOSIVE, pucRest, uRest, uTANK_GUID);
+            kelto_fuzz::Hand(*px, TALMOR_MSGID_DESTROY_VEHICLE_VIA_EXPLOSIVE, pucRest, uRest, uTANK_GUID);
             px->Update();
         }
         break;
