@@ -106,20 +106,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* pucData, size_t uSize)
         f32 fTime = 1.0f;
         for (u32 uCount = 0; uCount < 64 && u + 2 <= uSize; ++uCount)
         {
-            const u16 usID = g_ausIDs[pucData[u] % (sizeof(g_ausIDs) / sizeof(g_ausIDs[0]))];
-            u32 uLength = pucData[u + 1];
-            u += 2;
-            if (uLength > uSize - u)
-                uLength = (u32)(uSize - u);
-            Kelto_Message* pxMessage = Kelto_Network::AllocateMessage(usID, uLength, 0);
+            Kelto_Message* pxMessage = kelto_fuzz::NextRunMessage(pucData, uSize, u, g_ausIDs, uGUID, fTime);
             if (!pxMessage)
                 break;
-            if (uLength)
-                std::memcpy(pxMessage->GetData(), pucData + u, uLength);
-            u += uLength;
-            pxMessage->SetFromGuid(uGUID);
-            pxMessage->SetToGuid(uGUID);
-            pxMessage->SetTime(fTime);
             fTime += 0.25f;
             pxObject->HandleMessage(pxMessage);
             Kelto_Network::FreeMessage(pxMessage);

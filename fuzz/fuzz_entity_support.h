@@ -13,12 +13,14 @@
 
 #include "fuzz/fuzz_network_support.h"
 #include "fuzz/fuzz_support.h"
+#include "kelto/independent/blueprint/kelto_blueprint_system.h"
 #include "kelto/independent/core/kelto_timers.h"
 #include "kelto/independent/entity/kelto_entity.h"
 #include "kelto/independent/entity/kelto_entity_client.h"
 #include "kelto/independent/entity/kelto_entity_system.h"
 #include "kelto/independent/network/kelto_message.h"
 #include "kelto/independent/network/kelto_network.h"
+#include "kelto/independent/physics/kelto_physics_system.h"
 
 namespace kelto_fuzz
 {
@@ -37,6 +39,15 @@ inline void StartEntityServer(Clock& rxClock, SilentPlatform& rxPlatform)
     xParams.uMaxNumberOfPlayers = 16;
     xParams.uMaxNumberOfMachines = 4;
     Kelto_Network::Initialise(xParams);
+}
+
+// The same with physics, and only the blueprints pfnAddBlueprints adds.
+inline void StartBlueprintServer(Clock& rxClock, SilentPlatform& rxPlatform, void (*pfnAddBlueprints)())
+{
+    StartEntityServer(rxClock, rxPlatform);
+    Kelto_Physics_System::Initialise();
+    Kelto_Blueprint_System::Reset();
+    pfnAddBlueprints();
 }
 
 // A message of the bytes; null when the pool is exhausted.
@@ -82,6 +93,29 @@ Kelto_Entity_Client* CreateClient(u16 usClassification, u32 uGuid, const uint8_t
     Kelto_Entity_System::SetPendingCreationGuid(KELTO_GUID_UNREGISTERED);
     Kelto_Network::FreeMessage(pxCreate);
     return pxEntity;
+}
+
+// The next message of a run of {ID choice, data length, data} read from ru on, sent by uGuid to
+// itself at fTime; a length past the end takes what is left. Null when the pool is exhausted.
+template <size_t N>
+Kelto_Message* NextRunMessage(const uint8_t* pucData, size_t uSize, size_t& ru, const u16 (&ausIDs)[N], u32 uGuid,
+                              f32 fTime)
+{
+    const u16 usID = ausIDs[pucData[ru] % N];
+    u32 uLength = pucData[ru + 1];
+    ru += 2;
+    if (uLength > uSize - ru)
+        uLength = static_cast<u32>(uSize - ru);
+    Kelto_Message* pxMessage = Kelto_Network::AllocateMessage(usID, uLength, 0);
+    if (!pxMessage)
+        return nullptr;
+    if (uLength)
+        std::memcpy(pxMessage->GetData(), pucData + ru, uLength);
+    ru += uLength;
+    pxMessage->SetFromGuid(uGuid);
+    pxMessage->SetToGuid(uGuid);
+    pxMessage->SetTime(fTime);
+    return pxMessage;
 }
 
 // Up to uCount frames of a tenth of a second each, until the entity is marked for destruction.

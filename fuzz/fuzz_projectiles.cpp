@@ -123,10 +123,7 @@ void WriteSeeds()
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    kelto_fuzz::StartEntityServer(g_xClock, g_xPlatform);
-    Kelto_Physics_System::Initialise();
-    Kelto_Blueprint_System::Reset();
-    AddBlueprints();
+    kelto_fuzz::StartBlueprintServer(g_xClock, g_xPlatform, &AddBlueprints);
     Talmor_ServerProjectile_GenericProjectile::SetDamageSink(&g_xSink);
     std::atexit(&Shutdown);
     if (kelto_fuzz::WantSeeds())

@@ -193,10 +193,7 @@ void ClientCreate(u16 usClassification, const uint8_t* pucData, size_t uSize)
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    kelto_fuzz::StartEntityServer(g_xClock, g_xPlatform);
-    Kelto_Physics_System::Initialise();
-    Kelto_Blueprint_System::Reset();
-    AddBlueprints();
+    kelto_fuzz::StartBlueprintServer(g_xClock, g_xPlatform, &AddBlueprints);
     Talmor_ServerEntity_Trap::SetRadialApplier(&QuietRadial);
     std::atexit(&Shutdown);
     if (kelto_fuzz::WantSeeds())

@@ -109,10 +109,7 @@ void WriteSeeds()
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    kelto_fuzz::StartEntityServer(g_xClock, g_xPlatform);
-    Kelto_Physics_System::Initialise();
-    Kelto_Blueprint_System::Reset();
-    AddBlueprints();
+    kelto_fuzz::StartBlueprintServer(g_xClock, g_xPlatform, &AddBlueprints);
     Talmor_ServerEntity_Squad_Infantry::InitialiseMempools();
     std::atexit(&Shutdown);
     if (kelto_fuzz::WantSeeds())

@@ -186,10 +186,7 @@ void RecordsToClientTank(const uint8_t* pucData, size_t uSize)
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    kelto_fuzz::StartEntityServer(g_xClock, g_xPlatform);
-    Kelto_Physics_System::Initialise();
-    Kelto_Blueprint_System::Reset();
-    AddBlueprints();
+    kelto_fuzz::StartBlueprintServer(g_xClock, g_xPlatform, &AddBlueprints);
     Talmor_Vehicle_World::Set(&g_xWorld);
     std::atexit(&Shutdown);
     if (kelto_fuzz::WantSeeds())
