@@ -19,9 +19,19 @@
 // sizes: the same sequence of behaviours is built and released on both sides,
 // 10,000 mixed create/destroy cycles over the three size classes per run.
 // "ratio" is the brain's time over boost's; the target is at most 1.2.
-// A second row runs the same cycles while the pools stay in use between runs;
-// a third times the pools alone. Both sides run under the server's heap
-// settings, made at process start as the server makes them.
+// In the brain rows both sides do the brain's work around the memory: the
+// size asked of the brain for each create, the pool that size selects, the
+// brain's factory building the behaviour in place, and on release the
+// behaviour's virtual destructor and the start of its most-derived object;
+// only where the memory comes from and goes back to differs. The first row
+// starts every run from empty pools that hold no memory (boost's are purged
+// after each run, as ours release each block its last element leaves); the
+// second keeps one behaviour of each class alive on both sides, so the pools
+// stay in use between runs. A third row times the pools alone, each side
+// building the objects itself. The brain's own bookkeeping (the class byte it
+// keeps on each behaviour, its pools' counts) is on our side only.
+// Both sides run under the server's heap settings, made at process start as
+// the server makes them.
 
 namespace
 {
@@ -59,6 +69,17 @@ public:
     u32 GetBehaviourSize(u32 uType) override { return uType >= 6001 && uType <= 6003 ? auSIZES[uType - 6001] : 0; }
     Vesk_Behaviour* CreateBehaviourHere(u32 uType, void* pMemory) override { return Construct(uType - 6001, pMemory, this); }
 };
+
+// The boost pool of a size, as the brain selects its own: 3 for none.
+u32 BoostPoolForSize(u32 uSize)
+{
+    if (uSize == 0)
+        return 3;
+    return uSize <= Vesk_Brain::uSMALL_BEHAVIOUR_SIZE    ? 0
+           : uSize <= Vesk_Brain::uMEDIUM_BEHAVIOUR_SIZE ? 1
+           : uSize <= Vesk_Brain::uLARGE_BEHAVIOUR_SIZE  ? 2
+                                                         : 3;
+}
 
 // One fixed sequence of (class, slot) steps, shared by both sides: mostly small
 // behaviours, fewer medium ones, a few large ones, as trees have them.
@@ -144,15 +165,21 @@ template <bool bKeepOneOfEach> void RunBrainRow(benchmark::State& xState)
         auto xT1 = std::chrono::steady_clock::now();
         const u64 uBoostSum = RunCycles(
             [&](u32 uClass) {
-                void* pMemory = axBoost[uClass].malloc();
-                return pMemory ? Construct(uClass, pMemory, &xBrain) : nullptr;
+                const u32 uType = auTYPES[uClass];
+                const u32 uPool = BoostPoolForSize(xBrain.GetBehaviourSize(uType));
+                void* pMemory = uPool < 3 ? axBoost[uPool].malloc() : nullptr;
+                return pMemory ? xBrain.CreateBehaviourHere(uType, pMemory) : nullptr;
             },
             [&](Vesk_Behaviour*& rpx) {
-                const u32 uClass = rpx->GetType() - 6001;
+                const u32 uPool = BoostPoolForSize(xBrain.GetBehaviourSize(rpx->GetType()));
+                void* pMemory = dynamic_cast<void*>(rpx);
                 rpx->~Vesk_Behaviour();
-                axBoost[uClass].free(rpx);
+                axBoost[uPool].free(pMemory);
                 rpx = nullptr;
             });
+        if (!bKeepOneOfEach)
+            for (boost::pool<>& rxPool : axBoost)
+                rxPool.purge_memory();
         auto xT2 = std::chrono::steady_clock::now();
         fBrainSeconds += std::chrono::duration<double>(xT1 - xT0).count();
         fBoostSeconds += std::chrono::duration<double>(xT2 - xT1).count();
