@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <ctime>
 #include <sched.h>
+#include <sys/prctl.h>
 
 #include "kelto/independent/debugging/kelto_assert.h"
 #include "kelto/pc-cli/core/kelto_platform_enginehooks.h"
@@ -11,7 +12,9 @@ namespace
 {
 const f32 NANOSECONDS_PER_SECOND = 1000000000.0f;
 const f32 NOMINAL_FRAME_RATE = 60.0f;
-const f64 WAKE_BEFORE_DEADLINE_SECONDS = 0.001;
+// The slack the kernel may add to the frame thread's sleeps while the timers run. The
+// default (50 us) lets it gather wake-ups; the frame wait wants its deadline instead.
+const unsigned long FRAME_TIMER_SLACK_NANOSECONDS = 1000;
 // The shortest frame while the platform asks for fewer frames.
 const f32 THROTTLED_FRAME_TIME = 0.05f;
 
@@ -67,11 +70,14 @@ Kelto_TimerClock* Platform_GetTimerClock()
 
 void Platform_TimersBeginPeriod()
 {
-    // Sleeps are already precise to the scheduler's resolution here.
+    // Timer slack is the calling thread's own: this is the thread that waits for the frames.
+    prctl(PR_SET_TIMERSLACK, FRAME_TIMER_SLACK_NANOSECONDS, 0, 0, 0);
 }
 
 void Platform_TimersEndPeriod()
 {
+    // 0 gives the thread back its default slack.
+    prctl(PR_SET_TIMERSLACK, 0, 0, 0, 0);
 }
 
 void Platform_ResetFrameStart()
@@ -102,7 +108,7 @@ bool Platform_GetFrameWakeTicks(s64 iDeadlineBase, s64 iNow, f32 fFrequency, f32
     s64 iDeadline = Platform_GetFrameDeadline(iDeadlineBase, fFrequency, fMinFrameTime);
     if (iNow >= iDeadline)
         return false;
-    s64 iWake = iDeadline - static_cast<s64>(static_cast<f64>(fFrequency) * WAKE_BEFORE_DEADLINE_SECONDS);
+    s64 iWake = iDeadline - static_cast<s64>(static_cast<f64>(fFrequency) * PLATFORM_FRAME_WAKE_MARGIN_SECONDS);
     if (iWake <= iNow)
         return false;
     *piWakeTicks = iWake;

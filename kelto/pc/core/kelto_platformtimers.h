@@ -38,9 +38,17 @@ s64 Platform_GetFrameDeadline(s64 iDeadlineBase, f32 fFrequency, f32 fMinFrameTi
 // The current frame's deadline (meaningful while a cap is set).
 s64 Platform_GetCurrentFrameDeadline();
 s64 Platform_GetDeadlineBase();
-// Where the frame wait sleeps to: one millisecond before the deadline. False
-// (no sleep) when there is no cap, the frame is late or less than a
-// millisecond is left.
+// How long before the deadline the frame wait's sleep ends; the yield loop
+// spins the rest. An absolute-deadline sleep with the frame thread's fine
+// timer slack wakes about 0.1 ms late here (p50 ~0.10 ms, p90 ~0.15 ms on an
+// idle machine), so the margin sits above nearly every wake: the spin is then
+// short, and a sleep that wakes later still only makes that frame longer.
+// A coarser margin (a whole millisecond) would spin 6 % of a core at 60 Hz.
+constexpr f64 PLATFORM_FRAME_WAKE_MARGIN_SECONDS = 0.0003;
+
+// Where the frame wait sleeps to: the margin before the deadline. False (no
+// sleep) when there is no cap, the frame is late or no more than the margin
+// is left.
 bool Platform_GetFrameWakeTicks(s64 iDeadlineBase, s64 iNow, f32 fFrequency, f32 fMinFrameTime, s64* piWakeTicks);
 
 #endif

@@ -13,6 +13,8 @@ namespace
 {
 const s64 MS = 1000000;
 const s64 US = 1000;
+// The frame wait's early wake in ticks of the 1 GHz test clock, worked out as the wait does.
+const s64 WAKE_MARGIN = static_cast<s64>(static_cast<f64>(1.0e9f) * PLATFORM_FRAME_WAKE_MARGIN_SECONDS);
 
 // Nanosecond clock that only moves when told to: sleeps land on their
 // deadline (plus an optional overshoot) and each yield moves a fixed step.
@@ -172,14 +174,14 @@ TEST_F(TimersTest, MaxFrameRateIsKeptInItsRange)
     EXPECT_FLOAT_EQ(Kelto_Timers::GetMinimumFrameTime(), 0.05f);
 }
 
-TEST_F(TimersTest, CappedFrameSleepsToOneMillisecondBeforeItsDeadlineAndYieldsTheRest)
+TEST_F(TimersTest, CappedFrameSleepsToTheWakeMarginBeforeItsDeadlineAndYieldsTheRest)
 {
     Kelto_Timers::SetMaxFrameRate(20.0f);
     s64 iStart = m_xClock.m_iNow;
     Frame(10 * MS);
     ASSERT_EQ(m_xClock.m_aiSleeps.size(), 1u);
-    EXPECT_EQ(m_xClock.m_aiSleeps[0], 39 * MS);
-    EXPECT_EQ(m_xClock.m_uYields, 1000u);
+    EXPECT_EQ(m_xClock.m_aiSleeps[0], 40 * MS - WAKE_MARGIN);
+    EXPECT_EQ(m_xClock.m_uYields, static_cast<u32>(WAKE_MARGIN / US));
     EXPECT_EQ(m_xClock.m_iNow, iStart + 50 * MS);
     EXPECT_FLOAT_EQ(Kelto_Timers::GetFrameRate(), 20.0f);
 
@@ -198,8 +200,13 @@ TEST_F(TimersTest, LateOrNearlyDueFramesDoNotSleep)
     {
         s64 iWork;
         bool bSleeps;
-    } axCases[] = {{60 * MS, false}, {50 * MS, false}, {49 * MS, false}, {49 * MS + 500 * US, false},
-                   {48 * MS, true}, {0, true}};
+    } axCases[] = {{60 * MS, false},
+                   {50 * MS, false},
+                   {50 * MS - WAKE_MARGIN, false},
+                   {50 * MS - WAKE_MARGIN / 2, false},
+                   {50 * MS - WAKE_MARGIN - 1, true},
+                   {49 * MS, true},
+                   {0, true}};
     for (const Case& rxCase : axCases)
     {
         m_xClock.m_aiSleeps.clear();
@@ -287,13 +294,14 @@ TEST_F(TimersTest, WakeTicksArithmetic)
         bool bSleeps;
         s64 iWake;
     } axCases[] = {
-        {10 * MS, 0.05f, true, 49 * MS},          // sleeps 39 ms
-        {0, 0.0f, false, 0},                      // no cap
-        {50 * MS, 0.05f, false, 0},               // due now
-        {70 * MS, 0.05f, false, 0},               // late
-        {49 * MS, 0.05f, false, 0},               // exactly 1 ms left
-        {49 * MS - 1, 0.05f, true, 49 * MS},      // just over 1 ms left
-        {49 * MS + 300 * US, 0.05f, false, 0},    // under 1 ms left
+        {10 * MS, 0.05f, true, 50 * MS - WAKE_MARGIN},                // sleeps 40 ms less the margin
+        {0, 0.0f, false, 0},                                          // no cap
+        {50 * MS, 0.05f, false, 0},                                   // due now
+        {70 * MS, 0.05f, false, 0},                                   // late
+        {50 * MS - WAKE_MARGIN, 0.05f, false, 0},                     // exactly the margin left
+        {50 * MS - WAKE_MARGIN - 1, 0.05f, true, 50 * MS - WAKE_MARGIN}, // just over the margin left
+        {50 * MS - WAKE_MARGIN / 3, 0.05f, false, 0},                 // under the margin left
+        {49 * MS, 0.05f, true, 50 * MS - WAKE_MARGIN},                // 1 ms left still sleeps
     };
     for (const Case& rxCase : axCases)
     {
