@@ -6,8 +6,8 @@
 # its full rate, no body in the world, the match waits for them); and once they have said
 # it and the match plays with their two actors. The target for both match figures is at
 # most 3 % of one core (exit status 1 when either misses). Also prints the voluntary
-# context switches per second of all the server's threads. The physics update's own cost
-# with no body is bench_kelto_physics_emptystep_bench.
+# context switches per second of all the server's threads, and each thread's share. The
+# physics update's own cost with no body is bench_kelto_physics_emptystep_bench.
 # Timing-sensitive, so it is not one of the suite's tests: run it on a release build.
 # Usage: bench/empty_match_cpu.sh <talmor_server> <talmor_test_client> [seconds, default 30]
 set -u
@@ -52,12 +52,30 @@ wait_for() { # seconds file pattern
 # command name in field 2 may hold spaces, so count from its closing parenthesis).
 cpu_ticks() { sed 's/.*) //' "/proc/$SERVER_PID/stat" | awk '{ print $12 + $13 }'; }
 switches() { cat /proc/"$SERVER_PID"/task/*/status 2> /dev/null | awk '/^voluntary_ctxt_switches/ { n += $2 } END { print n + 0 }'; }
+# "<thread id> <name> <clock ticks>" for each of the server's threads.
+thread_ticks() {
+    local task
+    for task in /proc/"$SERVER_PID"/task/*; do
+        printf '%s %s %s\n' "${task##*/}" "$(tr ' ' '_' < "$task/comm")" \
+            "$(sed 's/.*) //' "$task/stat" | awk '{ print $12 + $13 }')"
+    done 2> /dev/null
+}
+# The threads' shares of the last measurement, threads of one name together, busiest first.
+print_threads() {
+    awk -v hz="$(getconf CLK_TCK)" -v s="$SECONDS_MEASURED" '
+        NR == FNR { before[$1] = $3; next }
+        { d[$2] += $3 - before[$1]; n[$2]++ }
+        END { for (t in d) printf "    %-16s x%-3d %6.2f %%\n", t, n[t], 100 * d[t] / hz / s }' \
+        "$WORK/threads0" "$WORK/threads1" | sort -k3 -nr
+}
 # Prints "<percent of one core> <voluntary switches per second>" over the measured time.
 measure() {
     local t0 s0 n0 t1 s1 n1
+    thread_ticks > "$WORK/threads0"
     t0=$(cpu_ticks); n0=$(switches); s0=$(date +%s%N)
     sleep "$SECONDS_MEASURED"
     t1=$(cpu_ticks); n1=$(switches); s1=$(date +%s%N)
+    thread_ticks > "$WORK/threads1"
     awk -v dt=$((t1 - t0)) -v hz="$(getconf CLK_TCK)" -v ns=$((s1 - s0)) -v dn=$((n1 - n0)) \
         'BEGIN { printf "%.2f %.0f\n", 100 * dt / hz / (ns / 1e9), dn / (ns / 1e9) }'
 }
@@ -85,6 +103,7 @@ for name in a b; do wait_for 20 "$WORK/$name/out" " lobby name "; done
 sleep 2
 read -r LOBBY_CPU LOBBY_SWITCHES < <(measure)
 echo "lobby, two players:           $LOBBY_CPU % of one core, $LOBBY_SWITCHES voluntary context switches/s"
+print_threads
 
 printf '%s\n' "Dedicated.StartMatch" >&7
 wait_for 60 "$LOG" "Loading finished."
@@ -97,6 +116,7 @@ for name in a b; do
     grep -qaF " id 32862 " "$WORK/$name/out" && { echo "client $name's match started while it held" >&2; exit 2; }
 done
 echo "match waiting, no body:       $MATCH_CPU % of one core, $MATCH_SWITCHES voluntary context switches/s"
+print_threads
 
 # START_MATCH reaches both clients once they have said they are connected.
 for name in a b; do wait_for 60 "$WORK/$name/out" " id 32862 "; done
@@ -104,6 +124,7 @@ sleep 3
 read -r PLAY_CPU PLAY_SWITCHES < <(measure)
 grep -qaF "Match ending." "$OUT" && { echo "the match ended while it was measured" >&2; exit 2; }
 echo "match playing, two actors:    $PLAY_CPU % of one core, $PLAY_SWITCHES voluntary context switches/s"
+print_threads
 
 STATUS=0
 for figure in "waiting $MATCH_CPU" "playing $PLAY_CPU"; do
