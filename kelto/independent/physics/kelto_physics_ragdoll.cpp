@@ -43,8 +43,9 @@ public:
     void SetList(Kelto_Physics_Ragdoll* pxHead, u32 uCount)
     {
         m_pxCursor.store(pxHead);
-        const u32 uWorkers = Kelto_Task_System::GetNumWorkerThreads();
-        m_uUsefulPieces = uCount < uWorkers ? uCount : uWorkers;
+        // The workers and the starter can share it.
+        const u32 uThreads = Kelto_Task_System::GetNumWorkerThreads() + 1;
+        m_uUsefulPieces = uCount < uThreads ? uCount : uThreads;
     }
     void Prepare() override {}
     void Run() override

@@ -60,10 +60,10 @@ public:
     void SetList(Element* pxHead)
     {
         m_pxHead.store(pxHead);
-        // Counted only as far as there are workers to share it.
-        const u32 uWorkers = Kelto_Task_System::GetNumWorkerThreads();
+        // Counted only as far as there are threads to share it: the workers and the starter.
+        const u32 uThreads = Kelto_Task_System::GetNumWorkerThreads() + 1;
         m_uUsefulPieces = 0;
-        for (Element* pxElement = pxHead; pxElement && m_uUsefulPieces < uWorkers; pxElement = Next(pxElement))
+        for (Element* pxElement = pxHead; pxElement && m_uUsefulPieces < uThreads; pxElement = Next(pxElement))
             ++m_uUsefulPieces;
     }
     void Prepare() override {}

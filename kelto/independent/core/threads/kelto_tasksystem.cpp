@@ -99,11 +99,12 @@ void Kelto_Task_System::RunTask(Kelto_Task* pxTask)
     }
     pxTask->Prepare();
     pxTask->m_bFinished.store(false);
-    // Each piece costs a worker's wake-up and a semaphore round trip: a task
-    // with nothing to do runs (and finishes) on its starter, and no more pieces
-    // go out than the task has separate work for.
+    // Each piece costs a worker's wake-up and a semaphore round trip, and the
+    // starter takes a share itself when it waits: a task with at most one
+    // share of work runs (and finishes) on its starter, and no more pieces go
+    // out than the task has separate work for besides the starter's.
     const u32 uUseful = pxTask->GetUsefulPieces();
-    if (uUseful > 0 && !s_bTaskStackActive.load() && s_bMultithreadedVariable && s_uNumWorkerThreads > 0 &&
+    if (uUseful > 1 && !s_bTaskStackActive.load() && s_bMultithreadedVariable && s_uNumWorkerThreads > 0 &&
         pxTask->m_pxCompletionSemaphore && s_pxPipe)
     {
         u32 uPieces = pxTask->m_uMaxPieces;
@@ -111,8 +112,8 @@ void Kelto_Task_System::RunTask(Kelto_Task* pxTask)
             uPieces = 1;
         if (uPieces > s_uNumWorkerThreads)
             uPieces = s_uNumWorkerThreads;
-        if (uPieces > uUseful)
-            uPieces = uUseful;
+        if (uPieces > uUseful - 1)
+            uPieces = uUseful - 1;
         for (u32 i = 0; i < uPieces; ++i)
         {
             pxTask->m_uOutstandingPieces.fetch_add(1);

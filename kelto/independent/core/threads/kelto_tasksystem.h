@@ -56,8 +56,8 @@ public:
 
 protected:
     void SetFinished() { m_bFinished.store(true); }
-    // The most threads that can share the work just prepared; 0 when there is
-    // none, so that an empty task wakes no worker.
+    // The most threads, the starter among them, that can share the work just
+    // prepared: 0 or 1 wakes no worker.
     virtual u32 GetUsefulPieces() const { return 0xFFFFFFFFu; }
 
 private:

@@ -147,32 +147,38 @@ public:
 
 TEST_F(TaskSystemTest, WorkersAreWokenOnlyForWorkThereIs)
 {
-    ASSERT_GE(Kelto_Task_System::GetNumWorkerThreads(), 3u) << "needs a machine with four hardware threads";
-    ChunkLog xLog;
+    const u32 uWorkers = Kelto_Task_System::GetNumWorkerThreads();
+    ASSERT_GE(uWorkers, 3u) << "needs a machine with four hardware threads";
+    // The starter takes one share when it waits, so a piece goes out only for each chunk
+    // beyond the first; with at most one chunk Start itself finishes the task.
+    struct Case
     {
-        // Nothing to do: finished by Start itself, on the starter, with no worker.
-        CountedRange xEmpty(0, &xLog);
-        for (int iFrame = 0; iFrame < 3; ++iFrame)
-        {
-            xEmpty.Start();
-            EXPECT_TRUE(xEmpty.IsFinished());
-            xEmpty.WaitForCompletion();
-        }
-        EXPECT_EQ(3, xEmpty.m_iRuns.load());
-        EXPECT_EQ(0, xEmpty.m_iWorkerRuns.load());
-    }
+        u32 uItems;
+        bool bFinishedByStart;
+        u32 uMostWorkerRuns;
+    } axCases[] = {{0, true, 0}, {1, true, 0}, {2, false, 1}, {3, false, 2}, {1000, false, uWorkers}};
+    for (const Case& rxCase : axCases)
     {
-        // Two chunks: at most two pieces go out, whatever the worker count.
-        CountedRange xTwo(2, &xLog);
+        ChunkLog xLog;
+        CountedRange xTask(rxCase.uItems, &xLog);
         for (int iFrame = 0; iFrame < 20; ++iFrame)
         {
-            const int iBefore = xTwo.m_iWorkerRuns.load();
-            xTwo.Start();
-            xTwo.WaitForCompletion();
-            EXPECT_LE(xTwo.m_iWorkerRuns.load() - iBefore, 2);
+            const int iBefore = xTask.m_iWorkerRuns.load();
+            xTask.Start();
+            if (rxCase.bFinishedByStart)
+            {
+                EXPECT_TRUE(xTask.IsFinished()) << rxCase.uItems;
+            }
+            xTask.WaitForCompletion();
+            EXPECT_LE(static_cast<u32>(xTask.m_iWorkerRuns.load() - iBefore), rxCase.uMostWorkerRuns) << rxCase.uItems;
+        }
+        EXPECT_EQ(20u * rxCase.uItems, xLog.m_uItems.load()) << rxCase.uItems;
+        if (rxCase.bFinishedByStart)
+        {
+            EXPECT_EQ(0, xTask.m_iWorkerRuns.load()) << rxCase.uItems;
+            EXPECT_EQ(20, xTask.m_iRuns.load()) << rxCase.uItems;
         }
     }
-    EXPECT_EQ(40u, xLog.m_uItems.load());
 }
 
 TEST_F(TaskSystemTest, FunctionTaskRunsOnceAndRestartOnlyWaits)
