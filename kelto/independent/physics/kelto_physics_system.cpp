@@ -50,7 +50,11 @@ class Kelto_Physics_ListTask : public Kelto_Task
 public:
     typedef void (*Callback)(Element* pxElement);
 
-    explicit Kelto_Physics_ListTask(Callback pfnCallback) : m_pfnCallback(pfnCallback), m_pxHead(nullptr) {}
+    // uGrain: the fewest elements worth a thread of their own.
+    Kelto_Physics_ListTask(Callback pfnCallback, u32 uGrain)
+        : m_pfnCallback(pfnCallback), m_pxHead(nullptr), m_uGrain(uGrain ? uGrain : 1)
+    {
+    }
     ~Kelto_Physics_ListTask() override
     {
         SetFinished();
@@ -62,9 +66,10 @@ public:
         m_pxHead.store(pxHead);
         // Counted only as far as there are threads to share it: the workers and the starter.
         const u32 uThreads = Kelto_Task_System::GetNumWorkerThreads() + 1;
-        m_uUsefulPieces = 0;
-        for (Element* pxElement = pxHead; pxElement && m_uUsefulPieces < uThreads; pxElement = Next(pxElement))
-            ++m_uUsefulPieces;
+        u32 uElements = 0;
+        for (Element* pxElement = pxHead; pxElement && uElements < uThreads * m_uGrain; pxElement = Next(pxElement))
+            ++uElements;
+        m_uUsefulPieces = (uElements + m_uGrain - 1) / m_uGrain;
     }
     void Prepare() override {}
     void Run() override
@@ -90,8 +95,16 @@ protected:
 private:
     Callback m_pfnCallback;
     std::atomic<Element*> m_pxHead;
+    u32 m_uGrain;
     u32 m_uUsefulPieces = 0;
 };
+
+// A body's integration takes well under a microsecond, where handing a piece to a worker
+// costs tens of microseconds of processor time (its wake-up, and the starter's wait for its
+// release): bodies go to workers only in shares of this many. An island's solve or actor
+// move is heavier and uneven, so islands go one by one.
+const u32 BODY_TASK_GRAIN = 64;
+const u32 ISLAND_TASK_GRAIN = 1;
 
 typedef Kelto_Physics_ListTask<Kelto_Physics_Island, &NextIsland> Kelto_Physics_IslandTask;
 typedef Kelto_Physics_ListTask<Kelto_Physics_RigidBodyInstance, &NextBody> Kelto_Physics_BodyTask;
@@ -204,9 +217,9 @@ void Kelto_Physics_System::Shutdown()
 void Kelto_Physics_System::CreateTasks()
 {
     DeleteTasks();
-    s_pxSolverTask = new Kelto_Physics_IslandTask(&SolveIsland);
-    s_pxBodyTask = new Kelto_Physics_BodyTask(&UpdateDynamicBody);
-    s_pxActorMoveTask = new Kelto_Physics_IslandTask(&MoveIslandActors);
+    s_pxSolverTask = new Kelto_Physics_IslandTask(&SolveIsland, ISLAND_TASK_GRAIN);
+    s_pxBodyTask = new Kelto_Physics_BodyTask(&UpdateDynamicBody, BODY_TASK_GRAIN);
+    s_pxActorMoveTask = new Kelto_Physics_IslandTask(&MoveIslandActors, ISLAND_TASK_GRAIN);
     SetMaxTaskPieces(s_uMaxTaskPieces);
 }
 
