@@ -39,11 +39,13 @@ s64 Platform_GetFrameDeadline(s64 iDeadlineBase, f32 fFrequency, f32 fMinFrameTi
 s64 Platform_GetCurrentFrameDeadline();
 s64 Platform_GetDeadlineBase();
 // How long before the deadline the frame wait's sleep ends; the yield loop
-// spins the rest. An absolute-deadline sleep with the frame thread's fine
-// timer slack wakes about 0.1 ms late here (p50 ~0.10 ms, p90 ~0.15 ms on an
-// idle machine), so the margin sits above nearly every wake: the spin is then
-// short, and a sleep that wakes later still only makes that frame longer.
-// A coarser margin (a whole millisecond) would spin 6 % of a core at 60 Hz.
+// spins the rest. An absolute-deadline sleep of the frame thread, with its
+// timer slack made fine by the timers' period, wakes late by about 0.1 ms
+// here (measured on the server's machine: median 0.09-0.10 ms, 99th
+// percentile 0.25-0.28 ms while the machine is quiet), so the margin sits just
+// above nearly every wake and the spin stays short. Wakes later still, under
+// load, only make that one frame longer. A whole millisecond, the margin a
+// millisecond timer needs, would spin 6 % of a core at 60 frames a second.
 constexpr f64 PLATFORM_FRAME_WAKE_MARGIN_SECONDS = 0.0003;
 
 // Where the frame wait sleeps to: the margin before the deadline. False (no
