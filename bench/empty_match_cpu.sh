@@ -1,6 +1,6 @@
 #!/bin/bash
-# What an empty match costs: the real server hosts a match on TestLevel1 with two test
-# clients on 127.0.0.1. The server's CPU time (user + system, from /proc/<pid>/stat) is read
+# What an empty match costs: the real server hosts a match with two test clients on
+# 127.0.0.1. The server's CPU time (user + system, from /proc/<pid>/stat) is read
 # over <seconds> three times: in the lobby with both clients in it; in the match while both
 # clients have joined the game but hold back their "connected" (the game network runs at
 # its full rate, no body in the world, the match waits for them); and once they have said
@@ -9,7 +9,11 @@
 # context switches per second of all the server's threads, and each thread's share. The
 # physics update's own cost with no body is bench_kelto_physics_emptystep_bench.
 # Timing-sensitive, so it is not one of the suite's tests: run it on a release build.
-# Usage: bench/empty_match_cpu.sh <talmor_server> <talmor_test_client> [seconds, default 30]
+# The level is the default level "Quarry" unless a fourth argument names another: it holds
+# start points, places and a lift but no physical object, vehicle, AI actor or squad, so the
+# playing match's only bodies are the players' actors; TestLevel1, with its crates,
+# vehicles, turrets, AI actors and squads, shows what a populated level adds.
+# Usage: bench/empty_match_cpu.sh <talmor_server> <talmor_test_client> [seconds, default 30] [level]
 set -u
 
 # The server binds fixed ports: wait for any test run that holds them.
@@ -17,9 +21,10 @@ if [ -z "${EMPTY_MATCH_CPU_LOCKED:-}" ] && command -v flock > /dev/null; then
     EMPTY_MATCH_CPU_LOCKED=1 exec flock /tmp/talmor_server_ports.lock bash "$0" "$@"
 fi
 
-SERVER="$(realpath "${1:?usage: $0 <talmor_server> <talmor_test_client> [seconds]}")"
-CLIENT="$(realpath "${2:?usage: $0 <talmor_server> <talmor_test_client> [seconds]}")"
+SERVER="$(realpath "${1:?usage: $0 <talmor_server> <talmor_test_client> [seconds] [level]}")"
+CLIENT="$(realpath "${2:?usage: $0 <talmor_server> <talmor_test_client> [seconds] [level]}")"
 SECONDS_MEASURED="${3:-30}"
+LEVEL="${4:-Quarry}"
 SOURCE="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 DATA="$(dirname "$(dirname "$SERVER")")"
 TARGET_PERCENT=3
@@ -31,7 +36,7 @@ CLIENT_PIDS=()
 cleanup() {
     [ -n "$SERVER_PID" ] && kill "$SERVER_PID" 2> /dev/null
     for pid in "${CLIENT_PIDS[@]}"; do kill "$pid" 2> /dev/null; done
-    rm -rf "$WORK"
+    [ -n "${EMPTY_MATCH_KEEP:-}" ] || rm -rf "$WORK"
 }
 trap cleanup EXIT
 . "$SOURCE/tests/scripts/lib/server_answers.sh"
@@ -84,7 +89,7 @@ mkfifo "$WORK/in"
 ./bin/talmor_server < "$WORK/in" > "$OUT" 2>&1 &
 SERVER_PID=$!
 exec 7> "$WORK/in"
-printf '%s\n' "Dedicated.MaxPlayers 2" "MapRotation.AddMap TestLevel1 COOP" "Dedicated.Host" >&7
+printf '%s\n' "Dedicated.MaxPlayers 2" "MapRotation.AddMap $LEVEL COOP" "Dedicated.Host" >&7
 wait_for 30 "$OUT" "Server listening on"
 REPLY_HEX="$(python3 "$SOURCE/tests/scripts/lib/lobby_peer.py" enumerate 3658)"
 LOBBY_PORT=0
@@ -102,6 +107,7 @@ done
 for name in a b; do wait_for 20 "$WORK/$name/out" " lobby name "; done
 sleep 2
 read -r LOBBY_CPU LOBBY_SWITCHES < <(measure)
+echo "level:                        $LEVEL"
 echo "lobby, two players:           $LOBBY_CPU % of one core, $LOBBY_SWITCHES voluntary context switches/s"
 print_threads
 
@@ -115,7 +121,7 @@ grep -qaF "Match ending." "$OUT" && { echo "the match ended while it was measure
 for name in a b; do
     grep -qaF " id 32862 " "$WORK/$name/out" && { echo "client $name's match started while it held" >&2; exit 2; }
 done
-echo "match waiting, no body:       $MATCH_CPU % of one core, $MATCH_SWITCHES voluntary context switches/s"
+echo "match waiting, no actor:      $MATCH_CPU % of one core, $MATCH_SWITCHES voluntary context switches/s"
 print_threads
 
 # START_MATCH reaches both clients once they have said they are connected.
