@@ -241,7 +241,8 @@ public:
     // and take them with SkipBits.
     bool PeekWindow(u32 uNumBits, u64& ruWindow)
     {
-        if (uNumBits <= uLONG_WINDOW_BITS && RefillWord())
+        // A whole-word refill leaves 64 of the stream's bits in the window, counted or not.
+        if (uNumBits <= uLONG_WINDOW_BITS + 1 && RefillWord())
         {
             ruWindow = m_uWindow;
             return true;

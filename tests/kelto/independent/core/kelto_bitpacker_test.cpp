@@ -214,14 +214,16 @@ TEST(KeltoBitPacker, TheReadersWindowFollowsTheBitByBitStreamToItsEnd)
                     }
                     break;
                 }
-                case 1: // a window where 8 bytes from the read byte exist, taken in part or whole
+                case 1: // a window where 8 bytes from the read byte exist, taken in part or whole;
+                        // often the widest, which is taken past the window's bits
                 {
-                    const bool bWindow = xReader.PeekWindow(uBits, uWindow);
-                    ASSERT_EQ(bWindow, uBits <= 57 && uSize - uPos / 8 >= 8) << uSize << " " << uFiller << " " << uBits;
-                    if (bWindow && uBits > 0)
+                    const u32 uPeek = xRandom() % 3 == 0 ? 57 : uBits;
+                    const bool bWindow = xReader.PeekWindow(uPeek, uWindow);
+                    ASSERT_EQ(bWindow, uPeek <= 57 && uSize - uPos / 8 >= 8) << uSize << " " << uFiller << " " << uPeek;
+                    if (bWindow && uPeek > 0)
                     {
-                        ASSERT_EQ(uWindow >> (64 - uBits), Stream(uPos, uBits)) << uSize << " " << uFiller;
-                        const u32 uTaken = static_cast<u32>(xRandom() % (uBits + 1));
+                        ASSERT_EQ(uWindow >> (64 - uPeek), Stream(uPos, uPeek)) << uSize << " " << uFiller;
+                        const u32 uTaken = xRandom() % 2 ? uPeek : static_cast<u32>(xRandom() % (uPeek + 1));
                         xReader.SkipBits(uTaken);
                         uPos += uTaken;
                     }
