@@ -173,7 +173,8 @@ private:
     // The word path takes fields of up to 56 bits: with up to 7 bits already in the
     // write position's byte they end within the word stored from that byte.
     static const u32 uWORD_FIELD_BITS = 56;
-    bool WordFits(u32 uPos) const { return uPos < m_uWordEndBit; }
+    // Expected: a packet ends once, its fields all come before.
+    bool WordFits(u32 uPos) const { return __builtin_expect(uPos < m_uWordEndBit, 1); }
     // uNumBits (1 to 56) at uPos. The word stored holds the byte's earlier bits, the
     // field, and zeros after it where the buffer already holds zeros.
     void PutBits(u64 uValue, u32 uNumBits, u32 uPos)
@@ -309,7 +310,7 @@ private:
     // SkipBitsPastWindow load the window so that this holds from the start and after a skip.
     bool RefillWord()
     {
-        if (m_uNextByte >= m_uWordEnd)
+        if (__builtin_expect(m_uNextByte >= m_uWordEnd, 0))
             return false;
         m_uWindow |= LoadWord(m_uNextByte) >> m_uWindowBits;
         m_uNextByte += (63u - m_uWindowBits) >> 3;

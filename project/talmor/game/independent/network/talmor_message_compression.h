@@ -134,6 +134,12 @@ private:
     static constexpr float s_afFloatUnscale[4] = {1.0f / 1024.0f, 1.0f / 256.0f, 1.0f / 64.0f, 1.0f / 16.0f};
     // Per float class: the class bits as they stand above the word's magnitude.
     static constexpr u32 s_auFloatClassOffset[4] = {0u << 10, 1u << 12, 2u << 15, 3u << 20};
+    // Per float class: the field's width and the shift that brings it down from the top of
+    // a window; the class offset scaled by 2^-fraction; and by the sign bit, the sign.
+    static constexpr u32 s_auFloatFieldBits[4] = {13, 15, 18, 23};
+    static constexpr u32 s_auFloatFieldShift[4] = {64 - 13, 64 - 15, 64 - 18, 64 - 23};
+    static constexpr float s_afFloatClassBase[4] = {0.0f, 16.0f, 1024.0f, 196608.0f};
+    static constexpr float s_afSign[2] = {1.0f, -1.0f};
     static const u32 FLOAT_MAX_BITS = 2 + 21;
     static const u32 GUID_MAX_BITS = 1 + 2 + 24;
     static const u32 UNIT_FRACTION_BITS = 6;
@@ -275,15 +281,16 @@ inline float Talmor_MessageCompression::UnpackFloat(Kelto_BitUnpacker& xReader)
         xReader = xCopy;
         return f;
     }
-    // The field's width (13, 15, 18 or 23 bits) from its class bits with as few steps as
-    // may be between the window and the next field's position: a shift of a constant by
-    // the class times 8. The field's bits below its sign bit hold the class above the
-    // magnitude; the class's offset takes it off again.
-    const u32 uFieldBits = (0x17120F0Du >> ((uLeading >> 59) & 0x18u)) & 0xFFu;
+    // The class bits lead the field, its width and shift come from them. The field's bits
+    // below its sign bit hold the class above the magnitude: converted and scaled together
+    // (exactly, at most 22 bits), the class's scaled offset comes off exactly too. The
+    // steps run in the floating-point units, beside the reader's.
     const u32 uClass = static_cast<u32>(uLeading >> 62);
-    xReader.TakeBits(uFieldBits);
-    const u32 uField = static_cast<u32>(uWindow >> ((64u - uFieldBits) & 63u));
-    return SignedFixedPointValue((uField >> 1) - s_auFloatClassOffset[uClass], uField, s_afFloatUnscale[uClass]);
+    xReader.TakeBits(s_auFloatFieldBits[uClass]);
+    const u32 uField = static_cast<u32>(uWindow >> s_auFloatFieldShift[uClass]);
+    const float fMagnitude =
+        static_cast<float>(static_cast<s32>(uField >> 1)) * s_afFloatUnscale[uClass] - s_afFloatClassBase[uClass];
+    return fMagnitude * s_afSign[uField & 1u];
 }
 
 inline void Talmor_MessageCompression::PackPosition(Kelto_BitPacker& xPacker, const Kelto_Vector_3& xValue)
