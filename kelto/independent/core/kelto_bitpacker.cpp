@@ -17,6 +17,11 @@ void Kelto_BitPacker::DeleteBuffer(u8* pBuffer)
     delete[] pBuffer;
 }
 
+void Kelto_BitPacker::ClearBytes(u8* pBytes, u32 uNumBytes)
+{
+    std::memset(pBytes, 0, uNumBytes);
+}
+
 void Kelto_BitPacker::CheckPackedLength(u32 uLength, u32 uBufferSize, bool bOwnBuffer)
 {
     const u32 uSafetyBytes = bOwnBuffer ? uBITPACKER_SAFETY_BYTES : 0;

@@ -155,6 +155,9 @@ private:
     static void DeleteBuffer(u8* pBuffer);
     static u64 WordEndBit(u32 uSize) { return uSize >= 8 ? (static_cast<u64>(uSize) - 7) * 8 : 0; }
     static void CheckPackedLength(u32 uLength, u32 uBufferSize, bool bOwnBuffer);
+    // Out of line: a memset of a size known where it is inlined becomes a string store,
+    // slower than the library's for the few hundred bytes of a packet.
+    static void ClearBytes(u8* pBytes, u32 uNumBytes);
     // Zeroes what may be non-zero in the usable size. Only the packer writes an own buffer,
     // and never past the packed length, which only Reset moves back: the bytes its words store
     // past a field's end are zeros already, the byte path writes the field's bytes and SetByte
@@ -166,7 +169,7 @@ private:
         if (uDirty > m_uBufferSize)
             uDirty = m_uBufferSize;
         if (m_pBuffer && uDirty)
-            std::memset(m_pBuffer, 0, uDirty);
+            ClearBytes(m_pBuffer, uDirty);
         m_uDirtyBytes = m_bOwnBuffer ? 0 : m_uBufferSize;
     }
     void PackChecked(u32 uValue, u32 uNumBits);
