@@ -132,8 +132,6 @@ private:
     // Per float class: the fixed-point word's width and 2^-fraction.
     static constexpr Talmor_MessageCompression_FloatExponents s_xFloatExponents{};
     static constexpr float s_afFloatUnscale[4] = {1.0f / 1024.0f, 1.0f / 256.0f, 1.0f / 64.0f, 1.0f / 16.0f};
-    // Per float class: the class bits as they stand above the word's magnitude.
-    static constexpr u32 s_auFloatClassOffset[4] = {0u << 10, 1u << 12, 2u << 15, 3u << 20};
     // Per float class: the field's width and the shift that brings it down from the top of
     // a window; the class offset scaled by 2^-fraction; and by the sign bit, the sign.
     static constexpr u32 s_auFloatFieldBits[4] = {13, 15, 18, 23};
@@ -237,10 +235,10 @@ inline u32 Talmor_MessageCompression::UnpackGuid(Kelto_BitUnpacker& xReader)
         xReader = xCopy;
         return uGuid;
     }
-    // The field's width comes straight from its first three bits (flag and class), with
-    // as few steps as may be between the read and the next field's position: "none" 1
-    // bit, present 5, 15, 21 or 27. Eight byte entries, the shift being the three bits
-    // times 8.
+    // The field's width comes straight from its first three bits (flag and class), which
+    // lead the window even before its refill, with as few steps as may be between the read
+    // and the next field's position: "none" 1 bit, present 5, 15, 21 or 27. Eight byte
+    // entries, the shift being the three bits times 8.
     const u32 uFieldBits =
         static_cast<u32>((0x1B150F0501010101ull >> ((uLeading >> 58) & 0x38u)) & 0xFFu);
     xReader.TakeBits(uFieldBits);
