@@ -7,34 +7,28 @@
 #include "kelto/independent/core/maths/kelto_vector.h"
 #include "kelto/independent/debugging/kelto_assert.h"
 
-Kelto_BitPacker::Kelto_BitPacker(u32 uSize)
-    : m_uNextBitToWrite(0), m_uBytesSkipped(0), m_uBufferSize(uSize), m_pBuffer(nullptr), m_bOwnBuffer(true), m_uWord(0),
-      m_uWordEndBit(uSize >= 8 ? (static_cast<u64>(uSize) - 7) * 8 : 0)
+u8* Kelto_BitPacker::NewBuffer(u32 uSize)
 {
-    m_pBuffer = KELTO_NEW u8[static_cast<std::size_t>(uSize) + uBITPACKER_SAFETY_BYTES];
-    Reset();
+    return KELTO_NEW u8[static_cast<std::size_t>(uSize) + uBITPACKER_SAFETY_BYTES];
 }
 
-Kelto_BitPacker::Kelto_BitPacker(u8* pBuffer, u32 uSize)
-    : m_uNextBitToWrite(0), m_uBytesSkipped(0), m_uBufferSize(uSize), m_pBuffer(pBuffer), m_bOwnBuffer(false), m_uWord(0),
-      m_uWordEndBit(uSize >= 8 ? (static_cast<u64>(uSize) - 7) * 8 : 0)
+void Kelto_BitPacker::DeleteBuffer(u8* pBuffer)
 {
-    Reset();
+    delete[] pBuffer;
 }
 
-Kelto_BitPacker::~Kelto_BitPacker()
+void Kelto_BitPacker::ClearBytes(u8* pBytes, u32 uNumBytes)
 {
-    if (m_bOwnBuffer)
-        delete[] m_pBuffer;
+    std::memset(pBytes, 0, uNumBytes);
 }
 
-void Kelto_BitPacker::Reset()
+void Kelto_BitPacker::CheckPackedLength(u32 uLength, u32 uBufferSize, bool bOwnBuffer)
 {
-    if (m_pBuffer && m_uBufferSize)
-        std::memset(m_pBuffer, 0, m_uBufferSize);
-    m_uNextBitToWrite = 0;
-    m_uBytesSkipped = 0;
-    m_uWord = 0;
+    const u32 uSafetyBytes = bOwnBuffer ? uBITPACKER_SAFETY_BYTES : 0;
+    KELTO_ASSERT((uLength <= uBufferSize) || (uLength > (uBufferSize + uSafetyBytes)),
+                 "Bit packer overflowed, unpacked data is likely to be corrupted.");
+    KELTO_ASSERT(uLength <= (uBufferSize + uSafetyBytes),
+                 "Bit packer overflowed beyond safety margin, this will have corrupted surrounding memory.");
 }
 
 void Kelto_BitPacker::SyncWord()
@@ -156,28 +150,6 @@ void Kelto_BitPacker::SetByte(u32 uByte, u8 ucValue)
     }
 }
 
-void Kelto_BitPacker::GetPackedData(const u8** ppData, u32* puLenReturn) const
-{
-    *puLenReturn = GetPackedLength();
-    const u32 uSafetyBytes = m_bOwnBuffer ? uBITPACKER_SAFETY_BYTES : 0;
-    KELTO_ASSERT((*puLenReturn <= m_uBufferSize) || (*puLenReturn > (m_uBufferSize + uSafetyBytes)),
-                 "Bit packer overflowed, unpacked data is likely to be corrupted.");
-    KELTO_ASSERT(*puLenReturn <= (m_uBufferSize + uSafetyBytes),
-                 "Bit packer overflowed beyond safety margin, this will have corrupted surrounding memory.");
-    *ppData = m_pBuffer;
-}
-
-const u8* Kelto_BitPacker::GetPackedData(u32& uLenReturn) const
-{
-    uLenReturn = GetPackedLength();
-    const u32 uSafetyBytes = m_bOwnBuffer ? uBITPACKER_SAFETY_BYTES : 0;
-    KELTO_ASSERT((uLenReturn <= m_uBufferSize) || (uLenReturn > (m_uBufferSize + uSafetyBytes)),
-                 "Bit packer overflowed, unpacked data is likely to be corrupted.");
-    KELTO_ASSERT(uLenReturn <= (m_uBufferSize + uSafetyBytes),
-                 "Bit packer overflowed beyond safety margin, this will have corrupted surrounding memory.");
-    return m_pBuffer;
-}
-
 bool Kelto_BitPacker::HasOverflowed() const
 {
     const u32 uLenInBytes = GetPackedLength();
@@ -186,16 +158,6 @@ bool Kelto_BitPacker::HasOverflowed() const
     KELTO_ASSERT(m_bOwnBuffer && (uLenInBytes <= (m_uBufferSize + uBITPACKER_SAFETY_BYTES)),
                  "Bit packer overflowed beyond safety margin, this will have corrupted surrounding memory.");
     return uLenInBytes > m_uBufferSize;
-}
-
-bool Kelto_BitPacker::RoomForBits(u32 uNumBits) const
-{
-    return static_cast<u64>(m_uNextBitToWrite) + uNumBits <= static_cast<u64>(m_uBufferSize) * 8;
-}
-
-bool Kelto_BitPacker::RoomForBytes(u32 uNumBytes) const
-{
-    return static_cast<u64>(GetPackedLength()) + uNumBytes <= m_uBufferSize;
 }
 
 void Kelto_BitUnpacker::RefillBytes()
@@ -259,6 +221,8 @@ void Kelto_BitUnpacker::SkipBitsPastWindow(u32 uNumBits)
         m_uWindowBits = 8 - uInByte;
         ++m_uNextByte;
     }
+    if (m_uNextByte < m_uWordEnd)
+        m_uWindow |= LoadWord(m_uNextByte) >> m_uWindowBits;
 }
 
 float Kelto_BitUnpacker::UnpackFloat(float fMin, float fMax, u32 uNumBits)

@@ -18,13 +18,45 @@ static const u32 uBITPACKER_SAFETY_BYTES = 64;
 class Kelto_BitPacker
 {
 public:
-    explicit Kelto_BitPacker(u32 uSize);
-    Kelto_BitPacker(u8* pBuffer, u32 uSize);
-    ~Kelto_BitPacker();
+    // Everything a packer local to a function calls on the word path is inline, so that its
+    // address reaches no other function: the compiler then keeps its position and word in
+    // registers from field to field, and buffer stores cannot alias them.
+    explicit Kelto_BitPacker(u32 uSize)
+        : m_uNextBitToWrite(0), m_uBytesSkipped(0), m_uBufferSize(uSize), m_pBuffer(NewBuffer(uSize)),
+          m_bOwnBuffer(true), m_bFreesBuffer(true), m_uWord(0), m_uWordEndBit(WordEndBit(uSize)),
+          m_uDirtyBytes(uSize)
+    {
+        Reset();
+    }
+    Kelto_BitPacker(u8* pBuffer, u32 uSize)
+        : m_uNextBitToWrite(0), m_uBytesSkipped(0), m_uBufferSize(uSize), m_pBuffer(pBuffer), m_bOwnBuffer(false),
+          m_bFreesBuffer(false), m_uWord(0), m_uWordEndBit(WordEndBit(uSize)), m_uDirtyBytes(uSize)
+    {
+        Reset();
+    }
+    ~Kelto_BitPacker()
+    {
+        if (m_bFreesBuffer)
+            DeleteBuffer(m_pBuffer);
+    }
     Kelto_BitPacker(const Kelto_BitPacker&) = delete;
     Kelto_BitPacker& operator=(const Kelto_BitPacker&) = delete;
 
-    void Reset();
+    void Reset()
+    {
+        ClearWritten();
+        m_uNextBitToWrite = 0;
+        m_uBytesSkipped = 0;
+        m_uWord = 0;
+    }
+    // Runs fnPack on a stand-in of this packer (the same buffer, position and bytes) and takes
+    // its position back: the out-of-line forms then see the stand-in's address, not this one's.
+    template <class Fn> void PackOnStandIn(Fn&& fnPack)
+    {
+        Kelto_BitPacker xStandIn(*this, StandIn());
+        fnPack(xStandIn);
+        TakeStateOf(xStandIn);
+    }
     // A field that fits and whose eight bytes from the write position's byte lie within
     // the usable size is joined to m_uWord, the bits already in that byte, and stored
     // as one unaligned word: the buffer is always complete and never read back, so no
@@ -38,7 +70,7 @@ public:
             PutBits(uValue, uNumBits, uPos);
             return;
         }
-        PackChecked(uValue, uNumBits);
+        PackOnStandIn([uValue, uNumBits](Kelto_BitPacker& x) { x.PackChecked(uValue, uNumBits); });
     }
     // Up to 64 bits in one step, the same bits as packing the value's upper and lower
     // parts one after the other: a caller that has joined several fields into one
@@ -80,21 +112,72 @@ public:
     void SkipBytes(u32 uNumBytes);
     void SetByte(u32 uByte, u8 ucValue);
 
-    void GetPackedData(const u8** ppData, u32* puLenReturn) const;
-    const u8* GetPackedData(u32& uLenReturn) const;
+    void GetPackedData(const u8** ppData, u32* puLenReturn) const
+    {
+        *puLenReturn = GetPackedLength();
+        CheckPackedLength(*puLenReturn, m_uBufferSize, m_bOwnBuffer);
+        *ppData = m_pBuffer;
+    }
+    const u8* GetPackedData(u32& uLenReturn) const
+    {
+        uLenReturn = GetPackedLength();
+        CheckPackedLength(uLenReturn, m_uBufferSize, m_bOwnBuffer);
+        return m_pBuffer;
+    }
     bool HasOverflowed() const;
-    bool RoomForBits(u32 uNumBits) const;
-    bool RoomForBytes(u32 uNumBytes) const;
+    bool RoomForBits(u32 uNumBits) const
+    {
+        return static_cast<u64>(m_uNextBitToWrite) + uNumBits <= static_cast<u64>(m_uBufferSize) * 8;
+    }
+    bool RoomForBytes(u32 uNumBytes) const { return static_cast<u64>(GetPackedLength()) + uNumBytes <= m_uBufferSize; }
 
     u32 GetNumBitsWritten() const { return m_uNextBitToWrite; }
     u32 GetPackedLength() const { return static_cast<u32>((static_cast<u64>(m_uNextBitToWrite) + 7) / 8); }
 
 private:
+    struct StandIn
+    {
+    };
+    Kelto_BitPacker(const Kelto_BitPacker& x, StandIn)
+        : m_uNextBitToWrite(x.m_uNextBitToWrite), m_uBytesSkipped(x.m_uBytesSkipped), m_uBufferSize(x.m_uBufferSize),
+          m_pBuffer(x.m_pBuffer), m_bOwnBuffer(x.m_bOwnBuffer), m_bFreesBuffer(false), m_uWord(x.m_uWord),
+          m_uWordEndBit(x.m_uWordEndBit), m_uDirtyBytes(x.m_uDirtyBytes)
+    {
+    }
+    void TakeStateOf(const Kelto_BitPacker& x)
+    {
+        m_uNextBitToWrite = x.m_uNextBitToWrite;
+        m_uBytesSkipped = x.m_uBytesSkipped;
+        m_uWord = x.m_uWord;
+        m_uDirtyBytes = x.m_uDirtyBytes;
+    }
+    static u8* NewBuffer(u32 uSize);
+    static void DeleteBuffer(u8* pBuffer);
+    static u64 WordEndBit(u32 uSize) { return uSize >= 8 ? (static_cast<u64>(uSize) - 7) * 8 : 0; }
+    static void CheckPackedLength(u32 uLength, u32 uBufferSize, bool bOwnBuffer);
+    // Out of line: a memset of a size known where it is inlined becomes a string store,
+    // slower than the library's for the few hundred bytes of a packet.
+    static void ClearBytes(u8* pBytes, u32 uNumBytes);
+    // Zeroes what may be non-zero in the usable size. Only the packer writes an own buffer,
+    // and never past the packed length, which only Reset moves back: the bytes its words store
+    // past a field's end are zeros already, the byte path writes the field's bytes and SetByte
+    // the skipped ones. Its caller may write an external buffer, which is cleared whole.
+    void ClearWritten()
+    {
+        const u32 uPacked = GetPackedLength();
+        u32 uDirty = m_uDirtyBytes > uPacked ? m_uDirtyBytes : uPacked;
+        if (uDirty > m_uBufferSize)
+            uDirty = m_uBufferSize;
+        if (m_pBuffer && uDirty)
+            ClearBytes(m_pBuffer, uDirty);
+        m_uDirtyBytes = m_bOwnBuffer ? 0 : m_uBufferSize;
+    }
     void PackChecked(u32 uValue, u32 uNumBits);
     // The word path takes fields of up to 56 bits: with up to 7 bits already in the
     // write position's byte they end within the word stored from that byte.
     static const u32 uWORD_FIELD_BITS = 56;
-    bool WordFits(u32 uPos) const { return uPos < m_uWordEndBit; }
+    // Expected: a packet ends once, its fields all come before.
+    bool WordFits(u32 uPos) const { return __builtin_expect(uPos < m_uWordEndBit, 1); }
     // uNumBits (1 to 56) at uPos. The word stored holds the byte's earlier bits, the
     // field, and zeros after it where the buffer already holds zeros.
     void PutBits(u64 uValue, u32 uNumBits, u32 uPos)
@@ -125,8 +208,10 @@ private:
     u32 m_uBufferSize;
     u8* m_pBuffer;
     bool m_bOwnBuffer;
+    bool m_bFreesBuffer; // false in a stand-in, which shares its packer's buffer
     u64 m_uWord; // the bits already written in the byte holding the next bit, at the top; the rest zero
     u64 m_uWordEndBit; // a word stored from the byte of a bit before this one ends within the usable size
+    u32 m_uDirtyBytes; // bytes before this one may be non-zero, besides those before the packed length
 };
 
 class Kelto_BitUnpacker
@@ -138,6 +223,9 @@ public:
           m_uLength(uLengthInBytes > uMAX_LENGTH ? uMAX_LENGTH : uLengthInBytes),
           m_uWordEnd(m_uLength >= 8 ? m_uLength - 7 : 0)
     {
+        // The stream's first bits lead the window before any refill (see PeekLongWindow).
+        if (m_uWordEnd)
+            m_uWindow = LoadWord(0);
     }
 
     u32 Unpack(u32 uNumBits)
@@ -157,7 +245,8 @@ public:
     // and take them with SkipBits.
     bool PeekWindow(u32 uNumBits, u64& ruWindow)
     {
-        if (uNumBits <= uLONG_WINDOW_BITS && RefillWord())
+        // A whole-word refill leaves 64 of the stream's bits in the window, counted or not.
+        if (uNumBits <= uLONG_WINDOW_BITS + 1 && RefillWord())
         {
             ruWindow = m_uWindow;
             return true;
@@ -174,6 +263,14 @@ public:
         ruWindow = m_uWindow;
         return true;
     }
+    // The same, and in ruLeading the window as it was before the refill joined its bytes, of
+    // which at least the top 8 bits are the stream's next ones: a field's width found from
+    // them does not wait for the refill's load, which then only the field after it waits for.
+    bool PeekLongWindow(u64& ruWindow, u64& ruLeading)
+    {
+        ruLeading = m_uWindow;
+        return PeekLongWindow(ruWindow);
+    }
     // Takes up to 56 bits that PeekLongWindow has shown.
     void TakeBits(u32 uNumBits)
     {
@@ -183,7 +280,7 @@ public:
     // Takes bits a PeekWindow of at least as many bits has shown.
     void SkipBits(u32 uNumBits)
     {
-        if (uNumBits <= m_uWindowBits)
+        if (uNumBits <= m_uWindowBits && uNumBits <= uLONG_WINDOW_BITS)
             TakeBits(uNumBits);
         else
             SkipBitsPastWindow(uNumBits);
@@ -209,13 +306,16 @@ private:
     // only branch is on the read position, never on the data. Bits the load brings below
     // the window's count are the stream's own: the next refill ORs the same bits onto
     // them, and taking bits shifts zeros in.
+    //
+    // A whole-word refill leaves 64 of the stream's bits in the window, and a read of up to
+    // 56 bits keeps at least 8 of them: whenever a whole-word refill may follow, the top 8
+    // bits of the window are the stream's next ones, counted or not. The constructor and
+    // SkipBitsPastWindow load the window so that this holds from the start and after a skip.
     bool RefillWord()
     {
-        if (m_uNextByte >= m_uWordEnd)
+        if (__builtin_expect(m_uNextByte >= m_uWordEnd, 0))
             return false;
-        u64 uWord;
-        std::memcpy(&uWord, m_pData + m_uNextByte, sizeof(uWord));
-        m_uWindow |= __builtin_bswap64(uWord) >> m_uWindowBits;
+        m_uWindow |= LoadWord(m_uNextByte) >> m_uWindowBits;
         m_uNextByte += (63u - m_uWindowBits) >> 3;
         m_uWindowBits |= uLONG_WINDOW_BITS;
         return true;
@@ -224,6 +324,13 @@ private:
     // bits where there are that many. Only once whole-word refills have ended (the read
     // position never goes back), so that a window of 64 bits meets no whole-word refill.
     void RefillBytes();
+    // The 8 bytes from uByte, which must lie in the stream, most significant first.
+    u64 LoadWord(u64 uByte) const
+    {
+        u64 uWord;
+        std::memcpy(&uWord, m_pData + uByte, sizeof(uWord));
+        return __builtin_bswap64(uWord);
+    }
     u32 UnpackChecked(u32 uNumBits);
     bool PeekWindowNearEnd(u32 uNumBits, u64& ruWindow) const;
     void SkipBitsPastWindow(u32 uNumBits);

@@ -214,30 +214,37 @@ TEST(KeltoBitPacker, TheReadersWindowFollowsTheBitByBitStreamToItsEnd)
                     }
                     break;
                 }
-                case 1: // a window where 8 bytes from the read byte exist, taken in part or whole
+                case 1: // a window where 8 bytes from the read byte exist, taken in part or whole;
+                        // often the widest, which is taken past the window's bits
                 {
-                    const bool bWindow = xReader.PeekWindow(uBits, uWindow);
-                    ASSERT_EQ(bWindow, uBits <= 57 && uSize - uPos / 8 >= 8) << uSize << " " << uFiller << " " << uBits;
-                    if (bWindow && uBits > 0)
+                    const u32 uPeek = xRandom() % 3 == 0 ? 57 : uBits;
+                    const bool bWindow = xReader.PeekWindow(uPeek, uWindow);
+                    ASSERT_EQ(bWindow, uPeek <= 57 && uSize - uPos / 8 >= 8) << uSize << " " << uFiller << " " << uPeek;
+                    if (bWindow && uPeek > 0)
                     {
-                        ASSERT_EQ(uWindow >> (64 - uBits), Stream(uPos, uBits)) << uSize << " " << uFiller;
-                        const u32 uTaken = static_cast<u32>(xRandom() % (uBits + 1));
+                        ASSERT_EQ(uWindow >> (64 - uPeek), Stream(uPos, uPeek)) << uSize << " " << uFiller;
+                        const u32 uTaken = xRandom() % 2 ? uPeek : static_cast<u32>(xRandom() % (uPeek + 1));
                         xReader.SkipBits(uTaken);
                         uPos += uTaken;
                     }
                     break;
                 }
-                case 2: // a long window, at least wherever 16 bytes from the read byte exist
-                    if (xReader.PeekLongWindow(uWindow))
+                case 2: // a long window, at least wherever 16 bytes from the read byte exist; the
+                        // window before its refill leads with the stream's next 8 bits
+                {
+                    u64 uLeading = 0;
+                    if (xReader.PeekLongWindow(uWindow, uLeading))
                     {
                         ASSERT_GE(uLeft, Kelto_BitUnpacker::uLONG_WINDOW_BITS);
                         ASSERT_EQ(uWindow >> 8, Stream(uPos, 56)) << uSize << " " << uFiller;
+                        ASSERT_EQ(uLeading >> 56, Stream(uPos, 8)) << uSize << " " << uFiller;
                         xReader.TakeBits(uBits % 57);
                         uPos += uBits % 57;
                     }
                     else
                         ASSERT_LT(uSize - uPos / 8, 16u) << uSize << " " << uFiller;
                     break;
+                }
                 default: // a peek takes nothing
                 {
                     const u32 uWidth = 1 + uBits % 32;
@@ -288,6 +295,58 @@ TEST(KeltoBitPacker, TheWordPathGoesOnAfterTheCheckedPath)
         EXPECT_EQ(Bytes(xPacker), aucExpected) << uLead;
     }
     EXPECT_TRUE(xCapture.Has("value out of range"));
+}
+
+// Reset leaves the usable bytes as a new packer's, whatever was packed before (fields on
+// both paths, past the end, a patched header): the byte path joins a field to the zeros
+// after the bits before it. The caller may have written an external buffer too.
+TEST(KeltoBitPacker, ResetLeavesTheBufferAsANewPackersWhateverWasPackedBefore)
+{
+    Kelto_TestAssertCapture xCapture;
+    std::mt19937 xRandom(17);
+    struct Field { u32 uValue, uBits; };
+    auto RandomFields = [&xRandom](u32 uTotalBits) {
+        std::vector<Field> axFields;
+        for (u32 uBit = 0; uBit < uTotalBits;)
+        {
+            const u32 uBits = 1 + xRandom() % 32;
+            axFields.push_back({static_cast<u32>(xRandom()) & (uBits == 32 ? 0xFFFFFFFFu : (1u << uBits) - 1u), uBits});
+            uBit += uBits;
+        }
+        return axFields;
+    };
+    const u32 uSize = 24;
+    for (bool bExternal : {false, true})
+        for (u32 uFirstBits : {0u, 40u, 150u, 192u, 260u})
+            for (bool bHeader : {false, true})
+            {
+                std::vector<u8> aucExternal(uSize, 0xEE);
+                Kelto_BitPacker xOwn(uSize);
+                Kelto_BitPacker xOnExternal(aucExternal.data(), uSize);
+                Kelto_BitPacker& xPacker = bExternal ? xOnExternal : xOwn;
+                if (bHeader)
+                    xPacker.SkipBytes(2);
+                for (const Field& f : RandomFields(uFirstBits))
+                    if (xPacker.RoomForBits(f.uBits) || !bExternal)
+                        xPacker.Pack(f.uValue, f.uBits);
+                if (bHeader)
+                    xPacker.SetByte(1, 0xA5);
+                if (bExternal)
+                    aucExternal[uSize - 1] = 0x77; // the caller's own write
+                xPacker.Reset();
+
+                Kelto_BitPacker xNew(uSize);
+                for (const Field& f : RandomFields(100))
+                {
+                    xPacker.Pack(f.uValue, f.uBits);
+                    xNew.Pack(f.uValue, f.uBits);
+                }
+                u32 uLength = 0;
+                const u8* pucAfterReset = xPacker.GetPackedData(uLength);
+                const u8* pucNew = xNew.GetPackedData(uLength);
+                EXPECT_EQ(std::vector<u8>(pucAfterReset, pucAfterReset + uSize), std::vector<u8>(pucNew, pucNew + uSize))
+                    << bExternal << " " << uFirstBits << " " << bHeader;
+            }
 }
 
 TEST(KeltoBitPacker, RoomForBitsAndBytes)

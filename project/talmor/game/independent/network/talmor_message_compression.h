@@ -20,26 +20,28 @@ class Talmor_BulletPathEntry;
 
 // What a packed float's biased exponent (up to that of 65535.0f) decides: its class (below
 // 1, 16, 512, else, with fractions of 10, 8, 6 and 4 bits) shifted to its place above the
-// fixed-point word in bits 32 to 63, the field's width (class bits and word) in bits 8 to
-// 15, and in bits 0 to 7 how far the 24-bit significand shifts right to become the word's
-// integer and fraction bits: the same truncation as scaling by 2^fraction. At most 63,
-// which leaves nothing of a significand.
+// fixed-point word, the field's width (class bits and word), and 2^fraction. Scaling by a
+// power of two is exact and the conversion truncates, which gives the word's integer and
+// fraction bits in one multiply; values whose word would be 0 scale to below 1.
 struct Talmor_MessageCompression_FloatExponents
 {
-    constexpr Talmor_MessageCompression_FloatExponents() : m_auEntries()
+    constexpr Talmor_MessageCompression_FloatExponents() : m_auClassBits(), m_auFieldBits(), m_afScale()
     {
-        const s32 aiFractionBits[4] = {10, 8, 6, 4};
+        const float afScale[4] = {1024.0f, 256.0f, 64.0f, 16.0f};
         const u32 auWordBits[4] = {11, 13, 16, 21};
         for (s32 iBiased = 0; iBiased < 143; ++iBiased)
         {
             const s32 iExponent = iBiased - 127;
             const u32 uClass = iExponent < 0 ? 0 : (iExponent < 4 ? 1 : (iExponent < 9 ? 2 : 3));
-            const s32 iShift = 23 - aiFractionBits[uClass] - iExponent;
-            m_auEntries[iBiased] = (static_cast<u64>(uClass << auWordBits[uClass]) << 32) |
-                                   ((auWordBits[uClass] + 2) << 8) | static_cast<u32>(iShift > 63 ? 63 : iShift);
+            m_auClassBits[iBiased] = uClass << auWordBits[uClass];
+            m_auFieldBits[iBiased] = auWordBits[uClass] + 2;
+            m_afScale[iBiased] = afScale[uClass];
         }
     }
-    u64 m_auEntries[143];
+    // Three arrays rather than one of entries: each is read with the exponent as its index.
+    u32 m_auClassBits[143];
+    u32 m_auFieldBits[143];
+    float m_afScale[143];
 };
 
 class Talmor_MessageCompression
@@ -130,8 +132,12 @@ private:
     // Per float class: the fixed-point word's width and 2^-fraction.
     static constexpr Talmor_MessageCompression_FloatExponents s_xFloatExponents{};
     static constexpr float s_afFloatUnscale[4] = {1.0f / 1024.0f, 1.0f / 256.0f, 1.0f / 64.0f, 1.0f / 16.0f};
-    // Per float class: the class bits as they stand above the word's magnitude.
-    static constexpr u32 s_auFloatClassOffset[4] = {0u << 10, 1u << 12, 2u << 15, 3u << 20};
+    // Per float class: the field's width and the shift that brings it down from the top of
+    // a window; the class offset scaled by 2^-fraction; and by the sign bit, the sign.
+    static constexpr u32 s_auFloatFieldBits[4] = {13, 15, 18, 23};
+    static constexpr u32 s_auFloatFieldShift[4] = {64 - 13, 64 - 15, 64 - 18, 64 - 23};
+    static constexpr float s_afFloatClassBase[4] = {0.0f, 16.0f, 1024.0f, 196608.0f};
+    static constexpr float s_afSign[2] = {1.0f, -1.0f};
     static const u32 FLOAT_MAX_BITS = 2 + 21;
     static const u32 GUID_MAX_BITS = 1 + 2 + 24;
     static const u32 UNIT_FRACTION_BITS = 6;
@@ -199,13 +205,14 @@ private:
 };
 
 // The fields replicated most are packed inline: one field and one window each, with the
-// out-of-line forms above taking what these do not.
+// out-of-line forms above taking what these do not (on a stand-in of the packer and a copy
+// of the reader, so that neither's own address leaves the caller).
 
 inline void Talmor_MessageCompression::PackGuid(Kelto_BitPacker& xPacker, u32 uGuid)
 {
     if (uGuid >= (1u << 24))
     {
-        PackGuidByField(xPacker, uGuid);
+        xPacker.PackOnStandIn([uGuid](Kelto_BitPacker& x) { PackGuidByField(x, uGuid); });
         return;
     }
     // Present flag, class (GUIDs up to 3, 0x7FF, 0x3FFFF, 0xFFFFFF) and GUID as one field;
@@ -220,20 +227,20 @@ inline void Talmor_MessageCompression::PackGuid(Kelto_BitPacker& xPacker, u32 uG
 
 inline u32 Talmor_MessageCompression::UnpackGuid(Kelto_BitUnpacker& xReader)
 {
-    u64 uWindow;
-    if (!xReader.PeekLongWindow(uWindow))
+    u64 uWindow, uLeading;
+    if (!xReader.PeekLongWindow(uWindow, uLeading))
     {
         Kelto_BitUnpacker xCopy = xReader;
         const u32 uGuid = UnpackGuidByField(xCopy);
         xReader = xCopy;
         return uGuid;
     }
-    // The field's width comes straight from its first three bits (flag and class), with
-    // as few steps as may be between the read and the next field's position: "none" 1
-    // bit, present 5, 15, 21 or 27. Eight byte entries, the shift being the three bits
-    // times 8.
+    // The field's width comes straight from its first three bits (flag and class), which
+    // lead the window even before its refill, with as few steps as may be between the read
+    // and the next field's position: "none" 1 bit, present 5, 15, 21 or 27. Eight byte
+    // entries, the shift being the three bits times 8.
     const u32 uFieldBits =
-        static_cast<u32>((0x1B150F0501010101ull >> ((uWindow >> 58) & 0x38u)) & 0xFFu);
+        static_cast<u32>((0x1B150F0501010101ull >> ((uLeading >> 58) & 0x38u)) & 0xFFu);
     xReader.TakeBits(uFieldBits);
     const u32 uBits = ByteEntry(0x18120C02u, static_cast<u32>(uWindow >> 61) & 3u);
     const u32 uGuid = static_cast<u32>((uWindow << 3) >> (64u - uBits));
@@ -248,38 +255,40 @@ inline void Talmor_MessageCompression::PackFloat(Kelto_BitPacker& xPacker, float
     // Values past 65535.0f (and NaN, whose bits lie above) are reported field by field.
     if (uMagnitude > 0x477FFF00u)
     {
-        PackFloatByField(xPacker, fValue);
+        xPacker.PackOnStandIn([fValue](Kelto_BitPacker& x) { PackFloatByField(x, fValue); });
         return;
     }
-    // The exponent's entry gives the class bits in place, the field's width and how far
-    // the 24-bit significand shifts right to become the word's integer and fraction bits.
-    const u64 uEntry = s_xFloatExponents.m_auEntries[uMagnitude >> 23];
-    const u64 uSignificand = (uMagnitude & 0x7FFFFFu) | 0x800000u;
-    // Negative and not zero: the sign bit set and any other bit too.
-    const u32 uNegative = uBits > 0x80000000u ? 1u : 0u;
-    const u32 uWord = (static_cast<u32>(uSignificand >> (uEntry & 63u)) << 1) | uNegative;
-    xPacker.PackFitted(static_cast<u32>(uEntry >> 32) | uWord, static_cast<u32>(uEntry >> 8) & 31u);
+    const u32 uExponent = uMagnitude >> 23;
+    const u32 uWord = static_cast<u32>(static_cast<s32>(std::fabs(fValue) * s_xFloatExponents.m_afScale[uExponent]));
+    // Negative and not zero: the sign bit set and any other bit too, which carries into bit 32.
+    const u32 uNegative = static_cast<u32>((static_cast<u64>(uBits) + 0x7FFFFFFFu) >> 32);
+    const u32 uFieldBits = s_xFloatExponents.m_auFieldBits[uExponent];
+    // At most 23 bits, which lets the packer drop its test for wide fields.
+    if (uFieldBits > FLOAT_MAX_BITS)
+        __builtin_unreachable();
+    xPacker.PackFitted(s_xFloatExponents.m_auClassBits[uExponent] | (uWord << 1) | uNegative, uFieldBits);
 }
 
 inline float Talmor_MessageCompression::UnpackFloat(Kelto_BitUnpacker& xReader)
 {
-    u64 uWindow;
-    if (!xReader.PeekLongWindow(uWindow))
+    u64 uWindow, uLeading;
+    if (!xReader.PeekLongWindow(uWindow, uLeading))
     {
         Kelto_BitUnpacker xCopy = xReader;
         const float f = UnpackFloatByField(xCopy);
         xReader = xCopy;
         return f;
     }
-    // The field's width (13, 15, 18 or 23 bits) from its class bits with as few steps as
-    // may be between the window and the next field's position: a shift of a constant by
-    // the class times 8. The field's bits below its sign bit hold the class above the
-    // magnitude; the class's offset takes it off again.
-    const u32 uFieldBits = (0x17120F0Du >> ((uWindow >> 59) & 0x18u)) & 0xFFu;
-    const u32 uClass = static_cast<u32>(uWindow >> 62);
-    xReader.TakeBits(uFieldBits);
-    const u32 uField = static_cast<u32>(uWindow >> ((64u - uFieldBits) & 63u));
-    return SignedFixedPointValue((uField >> 1) - s_auFloatClassOffset[uClass], uField, s_afFloatUnscale[uClass]);
+    // The class bits lead the field, its width and shift come from them. The field's bits
+    // below its sign bit hold the class above the magnitude: converted and scaled together
+    // (exactly, at most 22 bits), the class's scaled offset comes off exactly too. The
+    // steps run in the floating-point units, beside the reader's.
+    const u32 uClass = static_cast<u32>(uLeading >> 62);
+    xReader.TakeBits(s_auFloatFieldBits[uClass]);
+    const u32 uField = static_cast<u32>(uWindow >> s_auFloatFieldShift[uClass]);
+    const float fMagnitude =
+        static_cast<float>(static_cast<s32>(uField >> 1)) * s_afFloatUnscale[uClass] - s_afFloatClassBase[uClass];
+    return fMagnitude * s_afSign[uField & 1u];
 }
 
 inline void Talmor_MessageCompression::PackPosition(Kelto_BitPacker& xPacker, const Kelto_Vector_3& xValue)
@@ -296,7 +305,7 @@ inline void Talmor_MessageCompression::PackPosition(Kelto_BitPacker& xPacker, co
                          POSITION_BITS);
         return;
     }
-    PackPositionByField(xPacker, xValue);
+    xPacker.PackOnStandIn([&xValue](Kelto_BitPacker& x) { PackPositionByField(x, xValue); });
 }
 
 inline void Talmor_MessageCompression::UnpackPosition(Kelto_BitUnpacker& xReader, Kelto_Vector_3& xValue)
@@ -328,7 +337,7 @@ inline void Talmor_MessageCompression::PackUnitVector(Kelto_BitPacker& xPacker, 
     const bool bSmall = (std::fabs(xValue.x) < 1.05f) & (std::fabs(xValue.y) < 1.05f) & (std::fabs(xValue.z) < 1.05f);
     if (!(bUnit & bSmall))
     {
-        PackUnitVectorByField(xPacker, xValue);
+        xPacker.PackOnStandIn([&xValue](Kelto_BitPacker& x) { PackUnitVectorByField(x, xValue); });
         return;
     }
     const float fScale = static_cast<float>(1u << UNIT_FRACTION_BITS);

@@ -237,9 +237,11 @@ TEST(MessageCompression, OneFieldAndFieldByFieldFormsAgreeAnywhereInTheStream)
         return std::vector<u32>{FloatBits(x.x), FloatBits(x.y), FloatBits(x.z)};
     };
     std::vector<Case> axCases;
-    // Every class of float, both signs, class ends, the largest, zero and minus zero.
+    // Every class of float, both signs, class ends, the largest, zero and minus zero; values
+    // whose word is 0 with the sign set, and denormals.
     for (float f : {0.0f, -0.0f, 1e-30f, 0.5f, -0.999f, 1.0f, -15.99f, 16.0f, 300.3f, -511.999f, 512.0f, 4097.3f,
-                    -65535.0f, 65534.9f})
+                    -65535.0f, 65534.9f, -1e-30f, -0.0009f, 0.00097f, 1e-45f, -1e-45f, 0.99999994f, -15.999999f,
+                    511.99997f, 65535.0f})
     {
         const float afLimits[3] = {1.0f, 16.0f, 512.0f};
         u32 uClass = 0;
