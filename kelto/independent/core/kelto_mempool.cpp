@@ -133,11 +133,13 @@ void Kelto_FixedMemPool::Deallocate(void* pMem)
 
 Kelto_MemPool::Kelto_MemPool(u32 uElementsPerBlock, u32 uElementSize, const char* szFile, int iLine, u32 uOptions)
     : m_pucFreeHead(nullptr),
-      m_pxFreeBlock(nullptr),
-      m_uFreeBlockStart(~std::uintptr_t(0)),
-      m_uBlockBytes(static_cast<std::uintptr_t>(uElementsPerBlock) * uElementSize),
+      m_uFreeBlockStart(0),
+      m_uFreeBlockEnd(0),
+      m_uFreeBlockCount(0),
       m_bLocked((uOptions & OPTION_SINGLE_THREAD) == 0),
       m_bKeepSpareBlock((uOptions & OPTION_KEEP_SPARE_BLOCK) != 0),
+      m_pxFreeBlock(nullptr),
+      m_uBlockBytes(static_cast<std::uintptr_t>(uElementsPerBlock) * uElementSize),
       m_pxHeadOfPoolList(nullptr),
       m_axByAddress(nullptr),
       m_uNumBlocks(0),
@@ -253,8 +255,10 @@ void Kelto_MemPool::MakeFreeBlock(Kelto_MemPoolBlock* pxBlock)
     StoreFreeHead();
     m_pxFreeBlock = pxBlock;
     m_pucFreeHead = pxBlock->m_pucFreeListHead;
+    m_uFreeBlockCount = pxBlock->m_uNumAllocatedBlocks;
     m_uFreeBlockSerial = pxBlock->m_uSerial;
     m_uFreeBlockStart = reinterpret_cast<std::uintptr_t>(pxBlock->m_pucStorage);
+    m_uFreeBlockEnd = m_uElementsPerBlock;
 }
 
 void Kelto_MemPool::SetFreeBlockFrom(Kelto_MemPoolBlock* pxFrom)
@@ -262,10 +266,18 @@ void Kelto_MemPool::SetFreeBlockFrom(Kelto_MemPoolBlock* pxFrom)
     StoreFreeHead();
     while (pxFrom && !pxFrom->m_pucFreeListHead)
         pxFrom = pxFrom->m_pxNext;
-    m_pxFreeBlock = pxFrom;
-    m_pucFreeHead = pxFrom ? pxFrom->m_pucFreeListHead : nullptr;
-    m_uFreeBlockSerial = pxFrom ? pxFrom->m_uSerial : 0;
-    m_uFreeBlockStart = pxFrom ? reinterpret_cast<std::uintptr_t>(pxFrom->m_pucStorage) : ~std::uintptr_t(0);
+    if (pxFrom)
+    {
+        m_pxFreeBlock = nullptr; // its head and count are stored: none to store again
+        MakeFreeBlock(pxFrom);
+        return;
+    }
+    m_pxFreeBlock = nullptr;
+    m_pucFreeHead = nullptr;
+    m_uFreeBlockCount = 0;
+    m_uFreeBlockSerial = 0;
+    m_uFreeBlockStart = 0;
+    m_uFreeBlockEnd = 0;
 }
 
 u32 Kelto_MemPool::GetNumBlocks() const
@@ -309,10 +321,9 @@ void Kelto_MemPool::DeallocateElsewhere(void* pMem)
 {
     const std::uintptr_t uMem = reinterpret_cast<std::uintptr_t>(pMem);
     std::uintptr_t uOffset = uMem - m_uFreeBlockStart;
-    if (uOffset < m_uBlockBytes)
+    if (m_pxFreeBlock && uOffset < m_uBlockBytes)
     {
-        // In the block allocation takes from, but between elements (or no
-        // such block: its start is then the top of the address range).
+        // In the block allocation takes from, but between elements.
         ReportBadRelease(m_pxFreeBlock);
         return;
     }
@@ -331,7 +342,7 @@ void Kelto_MemPool::DeallocateElsewhere(void* pMem)
         pxBlock = pxBase->m_pxBlock;
         uOffset = uMem - pxBase->m_uStart;
     }
-    if (!pxBlock || uOffset >= m_uBlockBytes || !m_xElementDivider.IsMultiple(static_cast<u32>(uOffset)))
+    if (!pxBlock || m_xElementDivider.QuotientOrAbove(uOffset) >= m_uElementsPerBlock)
     {
         ReportBadRelease(pxBlock && uOffset < m_uBlockBytes ? pxBlock : nullptr);
         return;
@@ -339,10 +350,13 @@ void Kelto_MemPool::DeallocateElsewhere(void* pMem)
     u_char* pucMem = static_cast<u_char*>(pMem);
     WriteLink(pucMem, pxBlock->m_pucFreeListHead);
     pxBlock->m_pucFreeListHead = pucMem;
+    // Counted before the block may become the one allocation takes from,
+    // which then holds its count here.
+    const u32 uLeft = --pxBlock->m_uNumAllocatedBlocks;
     // Rarely true: allocation fills the newest blocks first.
     if (pxBlock->m_uSerial > m_uFreeBlockSerial)
         MakeFreeBlock(pxBlock);
-    if (--pxBlock->m_uNumAllocatedBlocks == 0)
+    if (uLeft == 0)
         OnBlockEmptied(pxBlock);
 }
 
@@ -427,7 +441,7 @@ u32 Kelto_MemPool::GetNumAllocated() const
     Guard xLock(*this);
     u32 uCount = 0;
     for (const Kelto_MemPoolBlock* pxBlock = m_pxHeadOfPoolList; pxBlock; pxBlock = pxBlock->m_pxNext)
-        uCount += pxBlock->m_uNumAllocatedBlocks;
+        uCount += CountOf(pxBlock);
     return uCount;
 }
 
@@ -452,6 +466,8 @@ void Kelto_MemPool::Reset()
     m_pxSpareBlock = nullptr;
     m_pxFreeBlock = nullptr;
     m_pucFreeHead = nullptr;
+    m_uFreeBlockCount = 0;
     m_uFreeBlockSerial = 0;
-    m_uFreeBlockStart = ~std::uintptr_t(0);
+    m_uFreeBlockStart = 0;
+    m_uFreeBlockEnd = 0;
 }

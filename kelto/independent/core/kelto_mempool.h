@@ -134,17 +134,25 @@ private:
     // The first block from pxFrom on whose free list is not empty.
     void SetFreeBlockFrom(Kelto_MemPoolBlock* pxFrom);
     void MakeFreeBlock(Kelto_MemPoolBlock* pxBlock);
-    // Brings the free block's own free-list head up to date.
+    // Brings the free block's own free-list head and count up to date.
     void StoreFreeHead()
     {
         if (m_pxFreeBlock)
+        {
             m_pxFreeBlock->m_pucFreeListHead = m_pucFreeHead;
+            m_pxFreeBlock->m_uNumAllocatedBlocks = m_uFreeBlockCount;
+        }
+    }
+    // Elements out of a block, whether or not allocation takes from it.
+    u32 CountOf(const Kelto_MemPoolBlock* pxBlock) const
+    {
+        return pxBlock == m_pxFreeBlock ? m_uFreeBlockCount : pxBlock->m_uNumAllocatedBlocks;
     }
     void OnBlockEmptied(Kelto_MemPoolBlock* pxBlock);
     // The kept spare other than pxBlock, null when there is none.
     Kelto_MemPoolBlock* SpareOtherThan(const Kelto_MemPoolBlock* pxBlock) const
     {
-        return m_pxSpareBlock && m_pxSpareBlock != pxBlock && m_pxSpareBlock->m_uNumAllocatedBlocks == 0
+        return m_pxSpareBlock && m_pxSpareBlock != pxBlock && CountOf(m_pxSpareBlock) == 0
                    ? m_pxSpareBlock
                    : nullptr;
     }
@@ -177,23 +185,30 @@ private:
     // What every allocation and release reads comes first, within one cache
     // line of a pool that starts on one.
     //
-    // The free-list head of the block allocation takes from, held here while
-    // it is that block (its own copy is brought up to date when another block
-    // takes its place, or before a walk): handing out and taking back an
-    // element then reads no block header first, as a single free list would.
-    // Null when that block is full or there is none.
+    // The free-list head and element count of the block allocation takes
+    // from, held here while it is that block (its own copies are brought up
+    // to date when another block takes its place, or before a walk): handing
+    // out and taking back an element then touches no block header, as a
+    // single free list would. The head is null when that block is full or
+    // there is none.
     u_char* m_pucFreeHead;
+    std::uintptr_t m_uFreeBlockStart; // that block's storage
+    // An element offset from that start to its index; anything but an
+    // element's offset gives an index no block has.
+    Kelto_ExactDivider m_xElementDivider;
+    // Indices of that block's elements are below this; 0 when there is no
+    // such block, so that no release is taken as one to it.
+    u32 m_uFreeBlockEnd;
+    u32 m_uFreeBlockCount;
+    bool m_bLocked;
+    bool m_bKeepSpareBlock;
     // The block allocation takes from: every block before it in the list is
     // full, and so may it be (the allocation after the one that filled it
     // looks further). Null when every block is full. The list is ordered by
     // serial, so a release makes its block this one exactly when that
     // block's serial is higher.
     Kelto_MemPoolBlock* m_pxFreeBlock;
-    std::uintptr_t m_uFreeBlockStart; // its storage, the top of the address range for none
     std::uintptr_t m_uBlockBytes;
-    Kelto_ExactDivider m_xElementDivider;
-    bool m_bLocked;
-    bool m_bKeepSpareBlock;
 
     Kelto_MemPoolBlock* m_pxHeadOfPoolList;
     // Every block again, ordered by storage address: a released element finds
@@ -220,18 +235,17 @@ inline void* Kelto_MemPool::AllocateHere()
     if (__builtin_expect(!pucElement, 0))
         return AllocateElsewhere();
     m_pucFreeHead = ReadLink(pucElement);
-    ++m_pxFreeBlock->m_uNumAllocatedBlocks;
+    ++m_uFreeBlockCount;
     return pucElement;
 }
 
 inline void Kelto_MemPool::DeallocateHere(void* pMem)
 {
-    // A block's storage is below 2 GiB (checked when it is made): offsets fit 32 bits.
-    const std::uintptr_t uOffset = reinterpret_cast<std::uintptr_t>(pMem) - m_uFreeBlockStart;
-    Kelto_MemPoolBlock* pxBlock = m_pxFreeBlock;
     // Inline only for the block allocation takes from: no search, and the
-    // element goes on the free list held here.
-    if (__builtin_expect(uOffset >= m_uBlockBytes || !pxBlock || !m_xElementDivider.IsMultiple(static_cast<u32>(uOffset)), 0))
+    // element goes on the free list held here. One compare asks both that
+    // the address is in that block and that it starts an element.
+    const u64 uIndex = m_xElementDivider.QuotientOrAbove(reinterpret_cast<std::uintptr_t>(pMem) - m_uFreeBlockStart);
+    if (__builtin_expect(uIndex >= m_uFreeBlockEnd, 0))
     {
         DeallocateElsewhere(pMem);
         return;
@@ -239,8 +253,8 @@ inline void Kelto_MemPool::DeallocateHere(void* pMem)
     u_char* pucMem = static_cast<u_char*>(pMem);
     WriteLink(pucMem, m_pucFreeHead);
     m_pucFreeHead = pucMem;
-    if (__builtin_expect(--pxBlock->m_uNumAllocatedBlocks == 0, 0))
-        OnBlockEmptied(pxBlock);
+    if (__builtin_expect(--m_uFreeBlockCount == 0, 0))
+        OnBlockEmptied(m_pxFreeBlock);
 }
 
 template <typename T> class Kelto_HandleMemPool;

@@ -504,3 +504,43 @@ TEST(Kelto_MemPool, ReleasesFindTheirBlockByAddress)
         EXPECT_TRUE(xPool.IsEmpty());
     }
 }
+
+// Releases near the block allocation takes from, which are decided inline by
+// one compare: an element's distance before its start, its end, an offset
+// 2^32 on (which a 32-bit offset would take for the start) and one between
+// elements are all refused with their report and change no count, both while
+// that block has room and once it is full.
+TEST(Kelto_MemPool, ReleasesBesideTheBlockAllocationTakesFromAreRefused)
+{
+    const u32 uSize = 32, uPerBlock = 4;
+    for (u32 uTaken : {2u, uPerBlock})
+    {
+        SCOPED_TRACE(uTaken);
+        Kelto_MemPool xPool(uPerBlock, uSize, __FILE__, __LINE__, Kelto_MemPool::OPTION_SINGLE_THREAD);
+        std::vector<void*> apElements;
+        for (u32 i = 0; i < uTaken; ++i)
+            apElements.push_back(xPool.Allocate());
+        const std::uintptr_t uStart = reinterpret_cast<std::uintptr_t>(apElements[0]);
+        const struct
+        {
+            std::uintptr_t uAddress;
+            const char* szReport;
+        } axCases[] = {
+            {uStart - uSize, "Element not found in memory pool!"},
+            {uStart + uSize * uPerBlock, "Element not found in memory pool!"},
+            {uStart + 0x100000000ull, "Element not found in memory pool!"},
+            {uStart + uSize / 2, "Pointer not on element boundary!"},
+        };
+        for (const auto& xCase : axCases)
+        {
+            Kelto_TestAssertCapture xReports;
+            xPool.Deallocate(reinterpret_cast<void*>(xCase.uAddress));
+            EXPECT_TRUE(xReports.Has(xCase.szReport)) << xCase.uAddress - uStart;
+            EXPECT_EQ(uTaken, xPool.GetNumAllocated());
+            EXPECT_EQ(1u, xPool.GetNumBlocks());
+        }
+        for (void* p : apElements)
+            xPool.Deallocate(p);
+        EXPECT_TRUE(xPool.IsEmpty());
+    }
+}
