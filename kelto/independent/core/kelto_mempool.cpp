@@ -254,9 +254,11 @@ void Kelto_MemPool::MakeFreeBlock(Kelto_MemPoolBlock* pxBlock)
 {
     StoreFreeHead();
     m_pxFreeBlock = pxBlock;
+    m_uFreeBlockSerial = pxBlock->m_uSerial;
+    if (m_bLocked)
+        return;
     m_pucFreeHead = pxBlock->m_pucFreeListHead;
     m_uFreeBlockCount = pxBlock->m_uNumAllocatedBlocks;
-    m_uFreeBlockSerial = pxBlock->m_uSerial;
     m_uFreeBlockStart = reinterpret_cast<std::uintptr_t>(pxBlock->m_pucStorage);
     m_uFreeBlockEnd = m_uElementsPerBlock;
 }
@@ -273,9 +275,11 @@ void Kelto_MemPool::SetFreeBlockFrom(Kelto_MemPoolBlock* pxFrom)
         return;
     }
     m_pxFreeBlock = nullptr;
+    m_uFreeBlockSerial = 0;
+    if (m_bLocked)
+        return;
     m_pucFreeHead = nullptr;
     m_uFreeBlockCount = 0;
-    m_uFreeBlockSerial = 0;
     m_uFreeBlockStart = 0;
     m_uFreeBlockEnd = 0;
 }
@@ -305,25 +309,33 @@ void Kelto_MemPool::ForEachAllocated(void (*pfnVisit)(void* pElement, void* pCon
     delete[] pbFree;
 }
 
-void* Kelto_MemPool::AllocateLocked()
+void* Kelto_MemPool::AllocateElsewhere()
 {
+    if (!m_bLocked)
+        return AllocateUnlocked();
     Guard xLock(*this);
-    return AllocateHere();
-}
-
-void Kelto_MemPool::DeallocateLocked(void* pMem)
-{
-    Guard xLock(*this);
-    DeallocateHere(pMem);
+    return AllocateUnlocked();
 }
 
 void Kelto_MemPool::DeallocateElsewhere(void* pMem)
 {
+    if (!m_bLocked)
+    {
+        DeallocateUnlocked(pMem);
+        return;
+    }
+    Guard xLock(*this);
+    DeallocateUnlocked(pMem);
+}
+
+void Kelto_MemPool::DeallocateUnlocked(void* pMem)
+{
     const std::uintptr_t uMem = reinterpret_cast<std::uintptr_t>(pMem);
     std::uintptr_t uOffset = uMem - m_uFreeBlockStart;
-    if (m_pxFreeBlock && uOffset < m_uBlockBytes)
+    if (!m_bLocked && m_pxFreeBlock && uOffset < m_uBlockBytes)
     {
-        // In the block allocation takes from, but between elements.
+        // In the block allocation takes from, but between elements: the
+        // inline test took every element of it.
         ReportBadRelease(m_pxFreeBlock);
         return;
     }
@@ -351,7 +363,8 @@ void Kelto_MemPool::DeallocateElsewhere(void* pMem)
     WriteLink(pucMem, pxBlock->m_pucFreeListHead);
     pxBlock->m_pucFreeListHead = pucMem;
     // Counted before the block may become the one allocation takes from,
-    // which then holds its count here.
+    // which then holds its count here (unless the pool has a lock; its
+    // blocks' counts are their own).
     const u32 uLeft = --pxBlock->m_uNumAllocatedBlocks;
     // Rarely true: allocation fills the newest blocks first.
     if (pxBlock->m_uSerial > m_uFreeBlockSerial)
@@ -360,25 +373,30 @@ void Kelto_MemPool::DeallocateElsewhere(void* pMem)
         OnBlockEmptied(pxBlock);
 }
 
-void* Kelto_MemPool::AllocateElsewhere()
+void* Kelto_MemPool::AllocateUnlocked()
 {
-    if (m_pxFreeBlock)
-    {
+    // A pool without a lock is here only when the block allocation takes
+    // from is full; one with a lock holds that block's head in the block.
+    if (m_pxFreeBlock && (!m_bLocked || !m_pxFreeBlock->m_pucFreeListHead))
         SetFreeBlockFrom(m_pxFreeBlock->m_pxNext);
-        if (m_pucFreeHead)
-            return AllocateHere();
-    }
-    return AllocateFromNewBlock();
+    if (!m_pxFreeBlock && !AddBlock())
+        return nullptr;
+    u_char** ppucHead = m_bLocked ? &m_pxFreeBlock->m_pucFreeListHead : &m_pucFreeHead;
+    u32& ruCount = m_bLocked ? m_pxFreeBlock->m_uNumAllocatedBlocks : m_uFreeBlockCount;
+    u_char* pucElement = *ppucHead;
+    *ppucHead = ReadLink(pucElement);
+    ++ruCount;
+    return pucElement;
 }
 
-void* Kelto_MemPool::AllocateFromNewBlock()
+bool Kelto_MemPool::AddBlock()
 {
     // Every block is full: a new one goes to the head of the list.
     size_t uBytes = 0;
     if (m_uElementSize < sizeof(u_char*) || !StorageSize(m_uElementSize, m_uElementsPerBlock, uBytes))
     {
         KELTO_ASSERT(false, "Out of memory!");
-        return nullptr;
+        return false;
     }
     Kelto_MemPoolBlock* pxBlock = new (m_szFile, m_iLine, 0u) Kelto_MemPoolBlock;
     u_char* pucStorage = pxBlock ? new (m_szFile, m_iLine, 0u) u_char[uBytes] : nullptr;
@@ -389,7 +407,7 @@ void* Kelto_MemPool::AllocateFromNewBlock()
         KELTO_ASSERT(false, "Out of memory!");
         delete[] pucStorage;
         delete pxBlock;
-        return nullptr;
+        return false;
     }
     pxBlock->m_pucFreeListHead = LinkElements(pucStorage, m_uElementSize, m_uElementsPerBlock);
     pxBlock->m_uNumAllocatedBlocks = 0;
@@ -397,7 +415,7 @@ void* Kelto_MemPool::AllocateFromNewBlock()
     pxBlock->m_uSerial = ++m_uLastSerial;
     m_pxHeadOfPoolList = pxBlock;
     MakeFreeBlock(pxBlock); // every other block is full: there is no head to store
-    return AllocateHere();
+    return true;
 }
 
 void Kelto_MemPool::ReportBadRelease(const Kelto_MemPoolBlock* pxBlock)

@@ -72,19 +72,11 @@ public:
     Kelto_MemPool(const Kelto_MemPool&) = delete;
     Kelto_MemPool& operator=(const Kelto_MemPool&) = delete;
 
-    void* Allocate()
-    {
-        if (!m_bLocked)
-            return AllocateHere();
-        return AllocateLocked();
-    }
-    void Deallocate(void* pMem)
-    {
-        if (!m_bLocked)
-            DeallocateHere(pMem);
-        else
-            DeallocateLocked(pMem);
-    }
+    // Inline for a pool of one thread; a pool with a lock never passes the
+    // inline test (its free-list head here stays null, its end 0) and takes
+    // the lock out of line.
+    inline void* Allocate();
+    inline void Deallocate(void* pMem);
     void Reset();
 
     bool IsEmpty() const { return m_pxHeadOfPoolList == nullptr; }
@@ -119,25 +111,23 @@ private:
         Kelto_Mutex* m_pxMutex;
     };
 
-    // Allocate and Deallocate without the lock. The common case (an element
-    // from or to a block that stays in use) is a free-list step inline.
-    inline void* AllocateHere();
-    inline void DeallocateHere(void* pMem);
-    void* AllocateLocked();
-    void DeallocateLocked(void* pMem);
-    // The block allocation takes from is full, or there is none: the next
-    // one with room, else a new block.
+    // Allocations and releases the inline test does not take: every one of
+    // a pool with a lock, else those that need another block (or a bad one).
     void* AllocateElsewhere();
-    void* AllocateFromNewBlock();
-    // A release to any block but the one allocation takes from, or a bad one.
     void DeallocateElsewhere(void* pMem);
+    // The same under the caller's lock, or with none.
+    void* AllocateUnlocked();
+    void DeallocateUnlocked(void* pMem);
+    // Every block is full, or there is none: a new one becomes the block
+    // allocation takes from.
+    bool AddBlock();
     // The first block from pxFrom on whose free list is not empty.
     void SetFreeBlockFrom(Kelto_MemPoolBlock* pxFrom);
     void MakeFreeBlock(Kelto_MemPoolBlock* pxBlock);
     // Brings the free block's own free-list head and count up to date.
     void StoreFreeHead()
     {
-        if (m_pxFreeBlock)
+        if (m_pxFreeBlock && !m_bLocked)
         {
             m_pxFreeBlock->m_pucFreeListHead = m_pucFreeHead;
             m_pxFreeBlock->m_uNumAllocatedBlocks = m_uFreeBlockCount;
@@ -146,7 +136,7 @@ private:
     // Elements out of a block, whether or not allocation takes from it.
     u32 CountOf(const Kelto_MemPoolBlock* pxBlock) const
     {
-        return pxBlock == m_pxFreeBlock ? m_uFreeBlockCount : pxBlock->m_uNumAllocatedBlocks;
+        return pxBlock == m_pxFreeBlock && !m_bLocked ? m_uFreeBlockCount : pxBlock->m_uNumAllocatedBlocks;
     }
     void OnBlockEmptied(Kelto_MemPoolBlock* pxBlock);
     // The kept spare other than pxBlock, null when there is none.
@@ -190,7 +180,10 @@ private:
     // to date when another block takes its place, or before a walk): handing
     // out and taking back an element then touches no block header, as a
     // single free list would. The head is null when that block is full or
-    // there is none.
+    // there is none. A pool with a lock holds none of these here (head null,
+    // start and end 0, as they were made): the inline paths, which take no
+    // lock, then read nothing another thread writes, and its blocks keep
+    // their own heads and counts.
     u_char* m_pucFreeHead;
     std::uintptr_t m_uFreeBlockStart; // that block's storage
     // An element offset from that start to its index; anything but an
@@ -229,7 +222,7 @@ private:
     mutable Kelto_Mutex m_xMutex; // also taken by the walks that only read
 };
 
-inline void* Kelto_MemPool::AllocateHere()
+inline void* Kelto_MemPool::Allocate()
 {
     u_char* pucElement = m_pucFreeHead;
     if (__builtin_expect(!pucElement, 0))
@@ -239,7 +232,7 @@ inline void* Kelto_MemPool::AllocateHere()
     return pucElement;
 }
 
-inline void Kelto_MemPool::DeallocateHere(void* pMem)
+inline void Kelto_MemPool::Deallocate(void* pMem)
 {
     // Inline only for the block allocation takes from: no search, and the
     // element goes on the free list held here. One compare asks both that
