@@ -141,7 +141,13 @@ template <bool bKeepOneOfEach> void RunBrainRow(benchmark::State& xState)
 {
     Vesk_Brain::InitialiseStatic();
     Vesk_TestNullBrainOwner xOwner;
-    BenchBrain xBrain(&xOwner);
+    BenchBrain xBrainObject(&xOwner);
+    // Both sides reach the brain as the game does, through a pointer to its
+    // base: a call on the object itself would be bound at compile time on
+    // one side and through the table of virtual functions on the other.
+    Vesk_Brain* pxBrain = &xBrainObject;
+    benchmark::DoNotOptimize(pxBrain);
+    Vesk_Brain& xBrain = *pxBrain;
     boost::pool<> axBoost[3] = {boost::pool<>(auSIZES[0], Vesk_Brain::uSMALL_BEHAVIOURS_PER_BLOCK,
                                               Vesk_Brain::uSMALL_BEHAVIOURS_PER_BLOCK),
                                 boost::pool<>(auSIZES[1], Vesk_Brain::uMEDIUM_BEHAVIOURS_PER_BLOCK,
@@ -255,6 +261,8 @@ void BM_MemPools_OverBoostPool(benchmark::State& xState)
                 axBoost[uClass].free(rpx);
                 rpx = nullptr;
             });
+        for (boost::pool<>& rxPool : axBoost)
+            rxPool.purge_memory();
         auto xT2 = std::chrono::steady_clock::now();
         fOursSeconds += std::chrono::duration<double>(xT1 - xT0).count();
         fBoostSeconds += std::chrono::duration<double>(xT2 - xT1).count();
