@@ -23,13 +23,17 @@
 // size asked of the brain for each create, the pool that size selects, the
 // brain's factory building the behaviour in place, and on release the
 // behaviour's virtual destructor and the start of its most-derived object;
-// only where the memory comes from and goes back to differs. The first row
-// starts every run from empty pools that hold no memory (boost's are purged
-// after each run, as ours release each block its last element leaves); the
-// second keeps one behaviour of each class alive on both sides, so the pools
-// stay in use between runs. A third row times the pools alone, each side
-// building the objects itself. The brain's own bookkeeping (the class byte it
-// keeps on each behaviour, its pools' counts) is on our side only.
+// only where the memory comes from and goes back to differs. Both reach the
+// brain through a pointer to its base, so the brain's size and factory are
+// virtual calls on both sides, as in the game. The first row starts every run
+// from empty pools that hold no memory (boost's are purged after each run, as
+// ours release each block its last element leaves); the second keeps one
+// behaviour of each class alive on both sides, so the pools stay in use
+// between runs. A third row times the pools alone, each side building the
+// objects itself; it too starts every run from empty pools on both sides.
+// The brain's own bookkeeping (the class byte it keeps on each behaviour, its
+// pools' counts) is on our side only, as are the memory manager's fills of
+// each block our pools take and release.
 // Both sides run under the server's heap settings, made at process start as
 // the server makes them.
 
