@@ -314,7 +314,14 @@ void* Kelto_MemPool::AllocateElsewhere()
     if (!m_bLocked)
         return AllocateUnlocked();
     Guard xLock(*this);
-    return AllocateUnlocked();
+    // The common case of a pool with a lock: the block allocation takes from has room.
+    Kelto_MemPoolBlock* pxBlock = m_pxFreeBlock;
+    u_char* pucElement = pxBlock ? pxBlock->m_pucFreeListHead : nullptr;
+    if (!pucElement)
+        return AllocateUnlocked();
+    pxBlock->m_pucFreeListHead = ReadLink(pucElement);
+    ++pxBlock->m_uNumAllocatedBlocks;
+    return pucElement;
 }
 
 void Kelto_MemPool::DeallocateElsewhere(void* pMem)
@@ -325,6 +332,20 @@ void Kelto_MemPool::DeallocateElsewhere(void* pMem)
         return;
     }
     Guard xLock(*this);
+    // The common case of a pool with a lock: an element of the block allocation
+    // takes from, which needs no search.
+    Kelto_MemPoolBlock* pxBlock = m_pxFreeBlock;
+    if (pxBlock && m_xElementDivider.QuotientOrAbove(reinterpret_cast<std::uintptr_t>(pMem) -
+                                                     reinterpret_cast<std::uintptr_t>(pxBlock->m_pucStorage)) <
+                       m_uElementsPerBlock)
+    {
+        u_char* pucMem = static_cast<u_char*>(pMem);
+        WriteLink(pucMem, pxBlock->m_pucFreeListHead);
+        pxBlock->m_pucFreeListHead = pucMem;
+        if (--pxBlock->m_uNumAllocatedBlocks == 0)
+            OnBlockEmptied(pxBlock);
+        return;
+    }
     DeallocateUnlocked(pMem);
 }
 
