@@ -311,8 +311,12 @@ void Kelto_MemPool::ForEachAllocated(void (*pfnVisit)(void* pElement, void* pCon
 
 void* Kelto_MemPool::AllocateElsewhere()
 {
-    if (!m_bLocked)
-        return AllocateUnlocked();
+    // Both are calls in tail position: the way of a pool for one thread sets up no lock.
+    return m_bLocked ? AllocateLocked() : AllocateUnlocked();
+}
+
+void* Kelto_MemPool::AllocateLocked()
+{
     Guard xLock(*this);
     // The common case of a pool with a lock: the block allocation takes from has room.
     Kelto_MemPoolBlock* pxBlock = m_pxFreeBlock;
@@ -326,11 +330,14 @@ void* Kelto_MemPool::AllocateElsewhere()
 
 void Kelto_MemPool::DeallocateElsewhere(void* pMem)
 {
-    if (!m_bLocked)
-    {
+    if (m_bLocked)
+        DeallocateLocked(pMem);
+    else
         DeallocateUnlocked(pMem);
-        return;
-    }
+}
+
+void Kelto_MemPool::DeallocateLocked(void* pMem)
+{
     Guard xLock(*this);
     // The common case of a pool with a lock: an element of the block allocation
     // takes from, which needs no search.

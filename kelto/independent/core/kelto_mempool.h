@@ -115,6 +115,8 @@ private:
     // a pool with a lock, else those that need another block (or a bad one).
     void* AllocateElsewhere();
     void DeallocateElsewhere(void* pMem);
+    void* AllocateLocked();
+    void DeallocateLocked(void* pMem);
     // The same under the caller's lock, or with none.
     void* AllocateUnlocked();
     void DeallocateUnlocked(void* pMem);
