@@ -132,10 +132,7 @@ void Kelto_FixedMemPool::Deallocate(void* pMem)
 // Kelto_MemPool
 
 Kelto_MemPool::Kelto_MemPool(u32 uElementsPerBlock, u32 uElementSize, const char* szFile, int iLine, u32 uOptions)
-    : m_pucFreeHead(nullptr),
-      m_uFreeBlockStart(0),
-      m_uFreeBlockEnd(0),
-      m_uFreeBlockCount(0),
+    : m_xHeld{nullptr, 0, 0, 0},
       m_bLocked((uOptions & OPTION_SINGLE_THREAD) == 0),
       m_bKeepSpareBlock((uOptions & OPTION_KEEP_SPARE_BLOCK) != 0),
       m_pxFreeBlock(nullptr),
@@ -150,7 +147,8 @@ Kelto_MemPool::Kelto_MemPool(u32 uElementsPerBlock, u32 uElementSize, const char
       m_iLine(iLine),
       m_uFreeBlockSerial(0),
       m_uLastSerial(0),
-      m_pxSpareBlock(nullptr)
+      m_pxSpareBlock(nullptr),
+      m_xLockedHeld{nullptr, 0, 0, 0}
 {
     m_xElementDivider.Init(uElementSize);
     KELTO_ASSERT(uElementSize >= sizeof(u_char*), "Elements are too small.");
@@ -255,12 +253,8 @@ void Kelto_MemPool::MakeFreeBlock(Kelto_MemPoolBlock* pxBlock)
     StoreFreeHead();
     m_pxFreeBlock = pxBlock;
     m_uFreeBlockSerial = pxBlock->m_uSerial;
-    if (m_bLocked)
-        return;
-    m_pucFreeHead = pxBlock->m_pucFreeListHead;
-    m_uFreeBlockCount = pxBlock->m_uNumAllocatedBlocks;
-    m_uFreeBlockStart = reinterpret_cast<std::uintptr_t>(pxBlock->m_pucStorage);
-    m_uFreeBlockEnd = m_uElementsPerBlock;
+    Held() = {pxBlock->m_pucFreeListHead, reinterpret_cast<std::uintptr_t>(pxBlock->m_pucStorage), m_uElementsPerBlock,
+              pxBlock->m_uNumAllocatedBlocks};
 }
 
 void Kelto_MemPool::SetFreeBlockFrom(Kelto_MemPoolBlock* pxFrom)
@@ -276,12 +270,7 @@ void Kelto_MemPool::SetFreeBlockFrom(Kelto_MemPoolBlock* pxFrom)
     }
     m_pxFreeBlock = nullptr;
     m_uFreeBlockSerial = 0;
-    if (m_bLocked)
-        return;
-    m_pucFreeHead = nullptr;
-    m_uFreeBlockCount = 0;
-    m_uFreeBlockStart = 0;
-    m_uFreeBlockEnd = 0;
+    Held() = {nullptr, 0, 0, 0};
 }
 
 u32 Kelto_MemPool::GetNumBlocks() const
@@ -319,12 +308,12 @@ void* Kelto_MemPool::AllocateLocked()
 {
     Guard xLock(*this);
     // The common case of a pool with a lock: the block allocation takes from has room.
-    Kelto_MemPoolBlock* pxBlock = m_pxFreeBlock;
-    u_char* pucElement = pxBlock ? pxBlock->m_pucFreeListHead : nullptr;
+    HeldBlock& rxHeld = m_xLockedHeld;
+    u_char* pucElement = rxHeld.m_pucHead;
     if (!pucElement)
         return AllocateUnlocked();
-    pxBlock->m_pucFreeListHead = ReadLink(pucElement);
-    ++pxBlock->m_uNumAllocatedBlocks;
+    rxHeld.m_pucHead = ReadLink(pucElement);
+    ++rxHeld.m_uCount;
     return pucElement;
 }
 
@@ -341,29 +330,27 @@ void Kelto_MemPool::DeallocateLocked(void* pMem)
     Guard xLock(*this);
     // The common case of a pool with a lock: an element of the block allocation
     // takes from, which needs no search.
-    Kelto_MemPoolBlock* pxBlock = m_pxFreeBlock;
-    if (pxBlock && m_xElementDivider.QuotientOrAbove(reinterpret_cast<std::uintptr_t>(pMem) -
-                                                     reinterpret_cast<std::uintptr_t>(pxBlock->m_pucStorage)) <
-                       m_uElementsPerBlock)
+    HeldBlock& rxHeld = m_xLockedHeld;
+    if (m_xElementDivider.QuotientOrAbove(reinterpret_cast<std::uintptr_t>(pMem) - rxHeld.m_uStart) >= rxHeld.m_uEnd)
     {
-        u_char* pucMem = static_cast<u_char*>(pMem);
-        WriteLink(pucMem, pxBlock->m_pucFreeListHead);
-        pxBlock->m_pucFreeListHead = pucMem;
-        if (--pxBlock->m_uNumAllocatedBlocks == 0)
-            OnBlockEmptied(pxBlock);
+        DeallocateUnlocked(pMem);
         return;
     }
-    DeallocateUnlocked(pMem);
+    u_char* pucMem = static_cast<u_char*>(pMem);
+    WriteLink(pucMem, rxHeld.m_pucHead);
+    rxHeld.m_pucHead = pucMem;
+    if (--rxHeld.m_uCount == 0)
+        OnBlockEmptied(m_pxFreeBlock);
 }
 
 void Kelto_MemPool::DeallocateUnlocked(void* pMem)
 {
     const std::uintptr_t uMem = reinterpret_cast<std::uintptr_t>(pMem);
-    std::uintptr_t uOffset = uMem - m_uFreeBlockStart;
-    if (!m_bLocked && m_pxFreeBlock && uOffset < m_uBlockBytes)
+    std::uintptr_t uOffset = uMem - Held().m_uStart;
+    if (m_pxFreeBlock && uOffset < m_uBlockBytes)
     {
         // In the block allocation takes from, but between elements: the
-        // inline test took every element of it.
+        // test before this took every element of it.
         ReportBadRelease(m_pxFreeBlock);
         return;
     }
@@ -391,8 +378,7 @@ void Kelto_MemPool::DeallocateUnlocked(void* pMem)
     WriteLink(pucMem, pxBlock->m_pucFreeListHead);
     pxBlock->m_pucFreeListHead = pucMem;
     // Counted before the block may become the one allocation takes from,
-    // which then holds its count here (unless the pool has a lock; its
-    // blocks' counts are their own).
+    // whose count the pool then holds.
     const u32 uLeft = --pxBlock->m_uNumAllocatedBlocks;
     // Rarely true: allocation fills the newest blocks first.
     if (pxBlock->m_uSerial > m_uFreeBlockSerial)
@@ -403,17 +389,15 @@ void Kelto_MemPool::DeallocateUnlocked(void* pMem)
 
 void* Kelto_MemPool::AllocateUnlocked()
 {
-    // A pool without a lock is here only when the block allocation takes
-    // from is full; one with a lock holds that block's head in the block.
-    if (m_pxFreeBlock && (!m_bLocked || !m_pxFreeBlock->m_pucFreeListHead))
+    // Here only when the block allocation takes from is full, or there is none.
+    if (m_pxFreeBlock)
         SetFreeBlockFrom(m_pxFreeBlock->m_pxNext);
     if (!m_pxFreeBlock && !AddBlock())
         return nullptr;
-    u_char** ppucHead = m_bLocked ? &m_pxFreeBlock->m_pucFreeListHead : &m_pucFreeHead;
-    u32& ruCount = m_bLocked ? m_pxFreeBlock->m_uNumAllocatedBlocks : m_uFreeBlockCount;
-    u_char* pucElement = *ppucHead;
-    *ppucHead = ReadLink(pucElement);
-    ++ruCount;
+    HeldBlock& rxHeld = Held();
+    u_char* pucElement = rxHeld.m_pucHead;
+    rxHeld.m_pucHead = ReadLink(pucElement);
+    ++rxHeld.m_uCount;
     return pucElement;
 }
 
@@ -511,9 +495,6 @@ void Kelto_MemPool::Reset()
     ReleaseAddressOrder();
     m_pxSpareBlock = nullptr;
     m_pxFreeBlock = nullptr;
-    m_pucFreeHead = nullptr;
-    m_uFreeBlockCount = 0;
+    Held() = {nullptr, 0, 0, 0};
     m_uFreeBlockSerial = 0;
-    m_uFreeBlockStart = 0;
-    m_uFreeBlockEnd = 0;
 }

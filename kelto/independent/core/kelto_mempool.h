@@ -73,8 +73,8 @@ public:
     Kelto_MemPool& operator=(const Kelto_MemPool&) = delete;
 
     // Inline for a pool of one thread; a pool with a lock never passes the
-    // inline test (its free-list head here stays null, its end 0) and takes
-    // the lock out of line.
+    // inline test (the state it reads stays empty) and takes the lock out of
+    // line.
     inline void* Allocate();
     inline void Deallocate(void* pMem);
     void Reset();
@@ -126,19 +126,33 @@ private:
     // The first block from pxFrom on whose free list is not empty.
     void SetFreeBlockFrom(Kelto_MemPoolBlock* pxFrom);
     void MakeFreeBlock(Kelto_MemPoolBlock* pxBlock);
+    // The state of the block allocation takes from, held in the pool while
+    // it is that block: its free-list head (null when it is full or there is
+    // none), where its storage starts, the end of its element indices (0 for
+    // none, so that no release is taken as one to it) and its elements out.
+    struct HeldBlock
+    {
+        u_char* m_pucHead;
+        std::uintptr_t m_uStart;
+        u32 m_uEnd;
+        u32 m_uCount;
+    };
+    // A pool with a lock holds it apart from what the inline paths read.
+    HeldBlock& Held() { return m_bLocked ? m_xLockedHeld : m_xHeld; }
+    const HeldBlock& Held() const { return m_bLocked ? m_xLockedHeld : m_xHeld; }
     // Brings the free block's own free-list head and count up to date.
     void StoreFreeHead()
     {
-        if (m_pxFreeBlock && !m_bLocked)
+        if (m_pxFreeBlock)
         {
-            m_pxFreeBlock->m_pucFreeListHead = m_pucFreeHead;
-            m_pxFreeBlock->m_uNumAllocatedBlocks = m_uFreeBlockCount;
+            m_pxFreeBlock->m_pucFreeListHead = Held().m_pucHead;
+            m_pxFreeBlock->m_uNumAllocatedBlocks = Held().m_uCount;
         }
     }
     // Elements out of a block, whether or not allocation takes from it.
     u32 CountOf(const Kelto_MemPoolBlock* pxBlock) const
     {
-        return pxBlock == m_pxFreeBlock && !m_bLocked ? m_uFreeBlockCount : pxBlock->m_uNumAllocatedBlocks;
+        return pxBlock == m_pxFreeBlock ? Held().m_uCount : pxBlock->m_uNumAllocatedBlocks;
     }
     void OnBlockEmptied(Kelto_MemPoolBlock* pxBlock);
     // The kept spare other than pxBlock, null when there is none.
@@ -177,24 +191,17 @@ private:
     // What every allocation and release reads comes first, within one cache
     // line of a pool that starts on one.
     //
-    // The free-list head and element count of the block allocation takes
-    // from, held here while it is that block (its own copies are brought up
-    // to date when another block takes its place, or before a walk): handing
-    // out and taking back an element then touches no block header, as a
-    // single free list would. The head is null when that block is full or
-    // there is none. A pool with a lock holds none of these here (head null,
-    // start and end 0, as they were made): the inline paths, which take no
-    // lock, then read nothing another thread writes, and its blocks keep
-    // their own heads and counts.
-    u_char* m_pucFreeHead;
-    std::uintptr_t m_uFreeBlockStart; // that block's storage
-    // An element offset from that start to its index; anything but an
+    // The block allocation takes from, held here while it is that block (the
+    // block's own head and count are brought up to date when another block
+    // takes its place, or before a walk): handing out and taking back an
+    // element then touches no block header, as a single free list would.
+    // Always empty in a pool with a lock, which holds it in m_xLockedHeld:
+    // the inline paths, which take no lock, then read nothing that another
+    // thread writes.
+    HeldBlock m_xHeld;
+    // An element offset from a block's start to its index; anything but an
     // element's offset gives an index no block has.
     Kelto_ExactDivider m_xElementDivider;
-    // Indices of that block's elements are below this; 0 when there is no
-    // such block, so that no release is taken as one to it.
-    u32 m_uFreeBlockEnd;
-    u32 m_uFreeBlockCount;
     bool m_bLocked;
     bool m_bKeepSpareBlock;
     // The block allocation takes from: every block before it in the list is
@@ -221,16 +228,17 @@ private:
     // leaves it set when it takes from that block: it is the spare only
     // while its count is 0, which is asked when another block empties.
     Kelto_MemPoolBlock* m_pxSpareBlock;
+    HeldBlock m_xLockedHeld;
     mutable Kelto_Mutex m_xMutex; // also taken by the walks that only read
 };
 
 inline void* Kelto_MemPool::Allocate()
 {
-    u_char* pucElement = m_pucFreeHead;
+    u_char* pucElement = m_xHeld.m_pucHead;
     if (__builtin_expect(!pucElement, 0))
         return AllocateElsewhere();
-    m_pucFreeHead = ReadLink(pucElement);
-    ++m_uFreeBlockCount;
+    m_xHeld.m_pucHead = ReadLink(pucElement);
+    ++m_xHeld.m_uCount;
     return pucElement;
 }
 
@@ -239,16 +247,16 @@ inline void Kelto_MemPool::Deallocate(void* pMem)
     // Inline only for the block allocation takes from: no search, and the
     // element goes on the free list held here. One compare asks both that
     // the address is in that block and that it starts an element.
-    const u64 uIndex = m_xElementDivider.QuotientOrAbove(reinterpret_cast<std::uintptr_t>(pMem) - m_uFreeBlockStart);
-    if (__builtin_expect(uIndex >= m_uFreeBlockEnd, 0))
+    const u64 uIndex = m_xElementDivider.QuotientOrAbove(reinterpret_cast<std::uintptr_t>(pMem) - m_xHeld.m_uStart);
+    if (__builtin_expect(uIndex >= m_xHeld.m_uEnd, 0))
     {
         DeallocateElsewhere(pMem);
         return;
     }
     u_char* pucMem = static_cast<u_char*>(pMem);
-    WriteLink(pucMem, m_pucFreeHead);
-    m_pucFreeHead = pucMem;
-    if (__builtin_expect(--m_uFreeBlockCount == 0, 0))
+    WriteLink(pucMem, m_xHeld.m_pucHead);
+    m_xHeld.m_pucHead = pucMem;
+    if (__builtin_expect(--m_xHeld.m_uCount == 0, 0))
         OnBlockEmptied(m_pxFreeBlock);
 }
 
