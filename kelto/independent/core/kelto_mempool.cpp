@@ -132,12 +132,11 @@ void Kelto_FixedMemPool::Deallocate(void* pMem)
 // Kelto_MemPool
 
 Kelto_MemPool::Kelto_MemPool(u32 uElementsPerBlock, u32 uElementSize, const char* szFile, int iLine, u32 uOptions)
-    : m_pucFreeHead(nullptr),
-      m_pxFreeBlock(nullptr),
-      m_uFreeBlockStart(~std::uintptr_t(0)),
-      m_uBlockBytes(static_cast<std::uintptr_t>(uElementsPerBlock) * uElementSize),
+    : m_xHeld{nullptr, 0, 0, 0},
       m_bLocked((uOptions & OPTION_SINGLE_THREAD) == 0),
       m_bKeepSpareBlock((uOptions & OPTION_KEEP_SPARE_BLOCK) != 0),
+      m_pxFreeBlock(nullptr),
+      m_uBlockBytes(static_cast<std::uintptr_t>(uElementsPerBlock) * uElementSize),
       m_pxHeadOfPoolList(nullptr),
       m_axByAddress(nullptr),
       m_uNumBlocks(0),
@@ -148,7 +147,8 @@ Kelto_MemPool::Kelto_MemPool(u32 uElementsPerBlock, u32 uElementSize, const char
       m_iLine(iLine),
       m_uFreeBlockSerial(0),
       m_uLastSerial(0),
-      m_pxSpareBlock(nullptr)
+      m_pxSpareBlock(nullptr),
+      m_xLockedHeld{nullptr, 0, 0, 0}
 {
     m_xElementDivider.Init(uElementSize);
     KELTO_ASSERT(uElementSize >= sizeof(u_char*), "Elements are too small.");
@@ -252,9 +252,9 @@ void Kelto_MemPool::MakeFreeBlock(Kelto_MemPoolBlock* pxBlock)
 {
     StoreFreeHead();
     m_pxFreeBlock = pxBlock;
-    m_pucFreeHead = pxBlock->m_pucFreeListHead;
     m_uFreeBlockSerial = pxBlock->m_uSerial;
-    m_uFreeBlockStart = reinterpret_cast<std::uintptr_t>(pxBlock->m_pucStorage);
+    Held() = {pxBlock->m_pucFreeListHead, reinterpret_cast<std::uintptr_t>(pxBlock->m_pucStorage), m_uElementsPerBlock,
+              pxBlock->m_uNumAllocatedBlocks};
 }
 
 void Kelto_MemPool::SetFreeBlockFrom(Kelto_MemPoolBlock* pxFrom)
@@ -262,10 +262,15 @@ void Kelto_MemPool::SetFreeBlockFrom(Kelto_MemPoolBlock* pxFrom)
     StoreFreeHead();
     while (pxFrom && !pxFrom->m_pucFreeListHead)
         pxFrom = pxFrom->m_pxNext;
-    m_pxFreeBlock = pxFrom;
-    m_pucFreeHead = pxFrom ? pxFrom->m_pucFreeListHead : nullptr;
-    m_uFreeBlockSerial = pxFrom ? pxFrom->m_uSerial : 0;
-    m_uFreeBlockStart = pxFrom ? reinterpret_cast<std::uintptr_t>(pxFrom->m_pucStorage) : ~std::uintptr_t(0);
+    if (pxFrom)
+    {
+        m_pxFreeBlock = nullptr; // its head and count are stored: none to store again
+        MakeFreeBlock(pxFrom);
+        return;
+    }
+    m_pxFreeBlock = nullptr;
+    m_uFreeBlockSerial = 0;
+    Held() = {nullptr, 0, 0, 0};
 }
 
 u32 Kelto_MemPool::GetNumBlocks() const
@@ -293,26 +298,59 @@ void Kelto_MemPool::ForEachAllocated(void (*pfnVisit)(void* pElement, void* pCon
     delete[] pbFree;
 }
 
+void* Kelto_MemPool::AllocateElsewhere()
+{
+    // Both are calls in tail position: the way of a pool for one thread sets up no lock.
+    return m_bLocked ? AllocateLocked() : AllocateUnlocked();
+}
+
 void* Kelto_MemPool::AllocateLocked()
 {
     Guard xLock(*this);
-    return AllocateHere();
+    // The common case of a pool with a lock: the block allocation takes from has room.
+    HeldBlock& rxHeld = m_xLockedHeld;
+    u_char* pucElement = rxHeld.m_pucHead;
+    if (!pucElement)
+        return AllocateUnlocked();
+    rxHeld.m_pucHead = ReadLink(pucElement);
+    ++rxHeld.m_uCount;
+    return pucElement;
+}
+
+void Kelto_MemPool::DeallocateElsewhere(void* pMem)
+{
+    if (m_bLocked)
+        DeallocateLocked(pMem);
+    else
+        DeallocateUnlocked(pMem);
 }
 
 void Kelto_MemPool::DeallocateLocked(void* pMem)
 {
     Guard xLock(*this);
-    DeallocateHere(pMem);
+    // The common case of a pool with a lock: an element of the block allocation
+    // takes from, which needs no search.
+    HeldBlock& rxHeld = m_xLockedHeld;
+    if (m_xElementDivider.QuotientOrAbove(reinterpret_cast<std::uintptr_t>(pMem) - rxHeld.m_uStart) >= rxHeld.m_uEnd)
+    {
+        DeallocateUnlocked(pMem);
+        return;
+    }
+    u_char* pucMem = static_cast<u_char*>(pMem);
+    WriteLink(pucMem, rxHeld.m_pucHead);
+    rxHeld.m_pucHead = pucMem;
+    if (--rxHeld.m_uCount == 0)
+        OnBlockEmptied(m_pxFreeBlock);
 }
 
-void Kelto_MemPool::DeallocateElsewhere(void* pMem)
+void Kelto_MemPool::DeallocateUnlocked(void* pMem)
 {
     const std::uintptr_t uMem = reinterpret_cast<std::uintptr_t>(pMem);
-    std::uintptr_t uOffset = uMem - m_uFreeBlockStart;
-    if (uOffset < m_uBlockBytes)
+    std::uintptr_t uOffset = uMem - Held().m_uStart;
+    if (m_pxFreeBlock && uOffset < m_uBlockBytes)
     {
-        // In the block allocation takes from, but between elements (or no
-        // such block: its start is then the top of the address range).
+        // In the block allocation takes from, but between elements: the
+        // test before this took every element of it.
         ReportBadRelease(m_pxFreeBlock);
         return;
     }
@@ -331,7 +369,7 @@ void Kelto_MemPool::DeallocateElsewhere(void* pMem)
         pxBlock = pxBase->m_pxBlock;
         uOffset = uMem - pxBase->m_uStart;
     }
-    if (!pxBlock || uOffset >= m_uBlockBytes || !m_xElementDivider.IsMultiple(static_cast<u32>(uOffset)))
+    if (!pxBlock || m_xElementDivider.QuotientOrAbove(uOffset) >= m_uElementsPerBlock)
     {
         ReportBadRelease(pxBlock && uOffset < m_uBlockBytes ? pxBlock : nullptr);
         return;
@@ -339,32 +377,38 @@ void Kelto_MemPool::DeallocateElsewhere(void* pMem)
     u_char* pucMem = static_cast<u_char*>(pMem);
     WriteLink(pucMem, pxBlock->m_pucFreeListHead);
     pxBlock->m_pucFreeListHead = pucMem;
+    // Counted before the block may become the one allocation takes from,
+    // whose count the pool then holds.
+    const u32 uLeft = --pxBlock->m_uNumAllocatedBlocks;
     // Rarely true: allocation fills the newest blocks first.
     if (pxBlock->m_uSerial > m_uFreeBlockSerial)
         MakeFreeBlock(pxBlock);
-    if (--pxBlock->m_uNumAllocatedBlocks == 0)
+    if (uLeft == 0)
         OnBlockEmptied(pxBlock);
 }
 
-void* Kelto_MemPool::AllocateElsewhere()
+void* Kelto_MemPool::AllocateUnlocked()
 {
+    // Here only when the block allocation takes from is full, or there is none.
     if (m_pxFreeBlock)
-    {
         SetFreeBlockFrom(m_pxFreeBlock->m_pxNext);
-        if (m_pucFreeHead)
-            return AllocateHere();
-    }
-    return AllocateFromNewBlock();
+    if (!m_pxFreeBlock && !AddBlock())
+        return nullptr;
+    HeldBlock& rxHeld = Held();
+    u_char* pucElement = rxHeld.m_pucHead;
+    rxHeld.m_pucHead = ReadLink(pucElement);
+    ++rxHeld.m_uCount;
+    return pucElement;
 }
 
-void* Kelto_MemPool::AllocateFromNewBlock()
+bool Kelto_MemPool::AddBlock()
 {
     // Every block is full: a new one goes to the head of the list.
     size_t uBytes = 0;
     if (m_uElementSize < sizeof(u_char*) || !StorageSize(m_uElementSize, m_uElementsPerBlock, uBytes))
     {
         KELTO_ASSERT(false, "Out of memory!");
-        return nullptr;
+        return false;
     }
     Kelto_MemPoolBlock* pxBlock = new (m_szFile, m_iLine, 0u) Kelto_MemPoolBlock;
     u_char* pucStorage = pxBlock ? new (m_szFile, m_iLine, 0u) u_char[uBytes] : nullptr;
@@ -375,7 +419,7 @@ void* Kelto_MemPool::AllocateFromNewBlock()
         KELTO_ASSERT(false, "Out of memory!");
         delete[] pucStorage;
         delete pxBlock;
-        return nullptr;
+        return false;
     }
     pxBlock->m_pucFreeListHead = LinkElements(pucStorage, m_uElementSize, m_uElementsPerBlock);
     pxBlock->m_uNumAllocatedBlocks = 0;
@@ -383,7 +427,7 @@ void* Kelto_MemPool::AllocateFromNewBlock()
     pxBlock->m_uSerial = ++m_uLastSerial;
     m_pxHeadOfPoolList = pxBlock;
     MakeFreeBlock(pxBlock); // every other block is full: there is no head to store
-    return AllocateHere();
+    return true;
 }
 
 void Kelto_MemPool::ReportBadRelease(const Kelto_MemPoolBlock* pxBlock)
@@ -427,7 +471,7 @@ u32 Kelto_MemPool::GetNumAllocated() const
     Guard xLock(*this);
     u32 uCount = 0;
     for (const Kelto_MemPoolBlock* pxBlock = m_pxHeadOfPoolList; pxBlock; pxBlock = pxBlock->m_pxNext)
-        uCount += pxBlock->m_uNumAllocatedBlocks;
+        uCount += CountOf(pxBlock);
     return uCount;
 }
 
@@ -451,7 +495,6 @@ void Kelto_MemPool::Reset()
     ReleaseAddressOrder();
     m_pxSpareBlock = nullptr;
     m_pxFreeBlock = nullptr;
-    m_pucFreeHead = nullptr;
+    Held() = {nullptr, 0, 0, 0};
     m_uFreeBlockSerial = 0;
-    m_uFreeBlockStart = ~std::uintptr_t(0);
 }

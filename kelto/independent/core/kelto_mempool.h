@@ -72,19 +72,11 @@ public:
     Kelto_MemPool(const Kelto_MemPool&) = delete;
     Kelto_MemPool& operator=(const Kelto_MemPool&) = delete;
 
-    void* Allocate()
-    {
-        if (!m_bLocked)
-            return AllocateHere();
-        return AllocateLocked();
-    }
-    void Deallocate(void* pMem)
-    {
-        if (!m_bLocked)
-            DeallocateHere(pMem);
-        else
-            DeallocateLocked(pMem);
-    }
+    // Inline for a pool of one thread; a pool with a lock never passes the
+    // inline test (the state it reads stays empty) and takes the lock out of
+    // line.
+    inline void* Allocate();
+    inline void Deallocate(void* pMem);
     void Reset();
 
     bool IsEmpty() const { return m_pxHeadOfPoolList == nullptr; }
@@ -119,32 +111,54 @@ private:
         Kelto_Mutex* m_pxMutex;
     };
 
-    // Allocate and Deallocate without the lock. The common case (an element
-    // from or to a block that stays in use) is a free-list step inline.
-    inline void* AllocateHere();
-    inline void DeallocateHere(void* pMem);
+    // Allocations and releases the inline test does not take: every one of
+    // a pool with a lock, else those that need another block (or a bad one).
+    void* AllocateElsewhere();
+    void DeallocateElsewhere(void* pMem);
     void* AllocateLocked();
     void DeallocateLocked(void* pMem);
-    // The block allocation takes from is full, or there is none: the next
-    // one with room, else a new block.
-    void* AllocateElsewhere();
-    void* AllocateFromNewBlock();
-    // A release to any block but the one allocation takes from, or a bad one.
-    void DeallocateElsewhere(void* pMem);
+    // The same under the caller's lock, or with none.
+    void* AllocateUnlocked();
+    void DeallocateUnlocked(void* pMem);
+    // Every block is full, or there is none: a new one becomes the block
+    // allocation takes from.
+    bool AddBlock();
     // The first block from pxFrom on whose free list is not empty.
     void SetFreeBlockFrom(Kelto_MemPoolBlock* pxFrom);
     void MakeFreeBlock(Kelto_MemPoolBlock* pxBlock);
-    // Brings the free block's own free-list head up to date.
+    // The state of the block allocation takes from, held in the pool while
+    // it is that block: its free-list head (null when it is full or there is
+    // none), where its storage starts, the end of its element indices (0 for
+    // none, so that no release is taken as one to it) and its elements out.
+    struct HeldBlock
+    {
+        u_char* m_pucHead;
+        std::uintptr_t m_uStart;
+        u32 m_uEnd;
+        u32 m_uCount;
+    };
+    // A pool with a lock holds it apart from what the inline paths read.
+    HeldBlock& Held() { return m_bLocked ? m_xLockedHeld : m_xHeld; }
+    const HeldBlock& Held() const { return m_bLocked ? m_xLockedHeld : m_xHeld; }
+    // Brings the free block's own free-list head and count up to date.
     void StoreFreeHead()
     {
         if (m_pxFreeBlock)
-            m_pxFreeBlock->m_pucFreeListHead = m_pucFreeHead;
+        {
+            m_pxFreeBlock->m_pucFreeListHead = Held().m_pucHead;
+            m_pxFreeBlock->m_uNumAllocatedBlocks = Held().m_uCount;
+        }
+    }
+    // Elements out of a block, whether or not allocation takes from it.
+    u32 CountOf(const Kelto_MemPoolBlock* pxBlock) const
+    {
+        return pxBlock == m_pxFreeBlock ? Held().m_uCount : pxBlock->m_uNumAllocatedBlocks;
     }
     void OnBlockEmptied(Kelto_MemPoolBlock* pxBlock);
     // The kept spare other than pxBlock, null when there is none.
     Kelto_MemPoolBlock* SpareOtherThan(const Kelto_MemPoolBlock* pxBlock) const
     {
-        return m_pxSpareBlock && m_pxSpareBlock != pxBlock && m_pxSpareBlock->m_uNumAllocatedBlocks == 0
+        return m_pxSpareBlock && m_pxSpareBlock != pxBlock && CountOf(m_pxSpareBlock) == 0
                    ? m_pxSpareBlock
                    : nullptr;
     }
@@ -177,23 +191,26 @@ private:
     // What every allocation and release reads comes first, within one cache
     // line of a pool that starts on one.
     //
-    // The free-list head of the block allocation takes from, held here while
-    // it is that block (its own copy is brought up to date when another block
+    // The block allocation takes from, held here while it is that block (the
+    // block's own head and count are brought up to date when another block
     // takes its place, or before a walk): handing out and taking back an
-    // element then reads no block header first, as a single free list would.
-    // Null when that block is full or there is none.
-    u_char* m_pucFreeHead;
+    // element then touches no block header, as a single free list would.
+    // Always empty in a pool with a lock, which holds it in m_xLockedHeld:
+    // the inline paths, which take no lock, then read nothing that another
+    // thread writes.
+    HeldBlock m_xHeld;
+    // An element offset from a block's start to its index; anything but an
+    // element's offset gives an index no block has.
+    Kelto_ExactDivider m_xElementDivider;
+    bool m_bLocked;
+    bool m_bKeepSpareBlock;
     // The block allocation takes from: every block before it in the list is
     // full, and so may it be (the allocation after the one that filled it
     // looks further). Null when every block is full. The list is ordered by
     // serial, so a release makes its block this one exactly when that
     // block's serial is higher.
     Kelto_MemPoolBlock* m_pxFreeBlock;
-    std::uintptr_t m_uFreeBlockStart; // its storage, the top of the address range for none
     std::uintptr_t m_uBlockBytes;
-    Kelto_ExactDivider m_xElementDivider;
-    bool m_bLocked;
-    bool m_bKeepSpareBlock;
 
     Kelto_MemPoolBlock* m_pxHeadOfPoolList;
     // Every block again, ordered by storage address: a released element finds
@@ -211,36 +228,36 @@ private:
     // leaves it set when it takes from that block: it is the spare only
     // while its count is 0, which is asked when another block empties.
     Kelto_MemPoolBlock* m_pxSpareBlock;
+    HeldBlock m_xLockedHeld;
     mutable Kelto_Mutex m_xMutex; // also taken by the walks that only read
 };
 
-inline void* Kelto_MemPool::AllocateHere()
+inline void* Kelto_MemPool::Allocate()
 {
-    u_char* pucElement = m_pucFreeHead;
+    u_char* pucElement = m_xHeld.m_pucHead;
     if (__builtin_expect(!pucElement, 0))
         return AllocateElsewhere();
-    m_pucFreeHead = ReadLink(pucElement);
-    ++m_pxFreeBlock->m_uNumAllocatedBlocks;
+    m_xHeld.m_pucHead = ReadLink(pucElement);
+    ++m_xHeld.m_uCount;
     return pucElement;
 }
 
-inline void Kelto_MemPool::DeallocateHere(void* pMem)
+inline void Kelto_MemPool::Deallocate(void* pMem)
 {
-    // A block's storage is below 2 GiB (checked when it is made): offsets fit 32 bits.
-    const std::uintptr_t uOffset = reinterpret_cast<std::uintptr_t>(pMem) - m_uFreeBlockStart;
-    Kelto_MemPoolBlock* pxBlock = m_pxFreeBlock;
     // Inline only for the block allocation takes from: no search, and the
-    // element goes on the free list held here.
-    if (__builtin_expect(uOffset >= m_uBlockBytes || !pxBlock || !m_xElementDivider.IsMultiple(static_cast<u32>(uOffset)), 0))
+    // element goes on the free list held here. One compare asks both that
+    // the address is in that block and that it starts an element.
+    const u64 uIndex = m_xElementDivider.QuotientOrAbove(reinterpret_cast<std::uintptr_t>(pMem) - m_xHeld.m_uStart);
+    if (__builtin_expect(uIndex >= m_xHeld.m_uEnd, 0))
     {
         DeallocateElsewhere(pMem);
         return;
     }
     u_char* pucMem = static_cast<u_char*>(pMem);
-    WriteLink(pucMem, m_pucFreeHead);
-    m_pucFreeHead = pucMem;
-    if (__builtin_expect(--pxBlock->m_uNumAllocatedBlocks == 0, 0))
-        OnBlockEmptied(pxBlock);
+    WriteLink(pucMem, m_xHeld.m_pucHead);
+    m_xHeld.m_pucHead = pucMem;
+    if (__builtin_expect(--m_xHeld.m_uCount == 0, 0))
+        OnBlockEmptied(m_pxFreeBlock);
 }
 
 template <typename T> class Kelto_HandleMemPool;

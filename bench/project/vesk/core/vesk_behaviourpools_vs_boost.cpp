@@ -23,13 +23,17 @@
 // size asked of the brain for each create, the pool that size selects, the
 // brain's factory building the behaviour in place, and on release the
 // behaviour's virtual destructor and the start of its most-derived object;
-// only where the memory comes from and goes back to differs. The first row
-// starts every run from empty pools that hold no memory (boost's are purged
-// after each run, as ours release each block its last element leaves); the
-// second keeps one behaviour of each class alive on both sides, so the pools
-// stay in use between runs. A third row times the pools alone, each side
-// building the objects itself. The brain's own bookkeeping (the class byte it
-// keeps on each behaviour, its pools' counts) is on our side only.
+// only where the memory comes from and goes back to differs. Both reach the
+// brain through a pointer to its base, so the brain's size and factory are
+// virtual calls on both sides, as in the game. The first row starts every run
+// from empty pools that hold no memory (boost's are purged after each run, as
+// ours release each block its last element leaves); the second keeps one
+// behaviour of each class alive on both sides, so the pools stay in use
+// between runs. A third row times the pools alone, each side building the
+// objects itself; it too starts every run from empty pools on both sides.
+// The brain's own bookkeeping (the class byte it keeps on each behaviour, its
+// pools' counts) is on our side only, as are the memory manager's fills of
+// each block our pools take and release.
 // Both sides run under the server's heap settings, made at process start as
 // the server makes them.
 
@@ -141,7 +145,13 @@ template <bool bKeepOneOfEach> void RunBrainRow(benchmark::State& xState)
 {
     Vesk_Brain::InitialiseStatic();
     Vesk_TestNullBrainOwner xOwner;
-    BenchBrain xBrain(&xOwner);
+    BenchBrain xBrainObject(&xOwner);
+    // Both sides reach the brain as the game does, through a pointer to its
+    // base: a call on the object itself would be bound at compile time on
+    // one side and through the table of virtual functions on the other.
+    Vesk_Brain* pxBrain = &xBrainObject;
+    benchmark::DoNotOptimize(pxBrain);
+    Vesk_Brain& xBrain = *pxBrain;
     boost::pool<> axBoost[3] = {boost::pool<>(auSIZES[0], Vesk_Brain::uSMALL_BEHAVIOURS_PER_BLOCK,
                                               Vesk_Brain::uSMALL_BEHAVIOURS_PER_BLOCK),
                                 boost::pool<>(auSIZES[1], Vesk_Brain::uMEDIUM_BEHAVIOURS_PER_BLOCK,
@@ -255,6 +265,8 @@ void BM_MemPools_OverBoostPool(benchmark::State& xState)
                 axBoost[uClass].free(rpx);
                 rpx = nullptr;
             });
+        for (boost::pool<>& rxPool : axBoost)
+            rxPool.purge_memory();
         auto xT2 = std::chrono::steady_clock::now();
         fOursSeconds += std::chrono::duration<double>(xT1 - xT0).count();
         fBoostSeconds += std::chrono::duration<double>(xT2 - xT1).count();

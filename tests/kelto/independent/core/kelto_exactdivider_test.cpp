@@ -45,3 +45,45 @@ TEST(Kelto_ExactDivider, AgreesWithTheRemainder)
         }
     }
 }
+
+// The 64-bit quotient: exact for every multiple, above (2^64 - 1) / divisor
+// for every other value, so that a compare with a count of elements takes
+// neither a value between multiples nor one beyond the count (the offsets of
+// addresses below a block wrap round to the top of the range).
+TEST(Kelto_ExactDivider, QuotientOrAboveOverSixtyFourBits)
+{
+    const u32 auDivisors[] = {1, 3, 8, 24, 88, 176, 256, 2048, 6000, 0x7FFFFFFFu, 0x80000000u, 0xFFFFFFFFu};
+    std::mt19937_64 xRandom(89);
+    for (u32 uDivisor : auDivisors)
+    {
+        SCOPED_TRACE(uDivisor);
+        Kelto_ExactDivider xDivider;
+        xDivider.Init(uDivisor);
+        const u64 uMaxQuotient = ~u64(0) / uDivisor;
+        auto Check = [&](u64 uValue) {
+            const u64 uQuotient = xDivider.QuotientOrAbove(uValue);
+            if (uValue % uDivisor == 0)
+            {
+                ASSERT_EQ(uValue / uDivisor, uQuotient) << uValue;
+            }
+            else
+            {
+                ASSERT_GT(uQuotient, uMaxQuotient) << uValue;
+            }
+        };
+        const u64 auCentres[] = {0, 0x100000000ull, 0x100000000ull * uDivisor, ~u64(0)};
+        for (u64 uCentre : auCentres)
+            for (u64 u = 0; u < 5000; ++u)
+            {
+                Check(uCentre + u);
+                Check(uCentre - u);
+            }
+        for (u32 u = 0; u < 20000; ++u)
+        {
+            const u64 uValue = xRandom();
+            Check(uValue);
+            Check(uValue - uValue % uDivisor);
+            Check(uValue - uValue % uDivisor + 1);
+        }
+    }
+}

@@ -12,6 +12,10 @@
 #include "kelto/independent/core/kelto_multithread.h"
 #include "support/kelto_test_asserts.h"
 
+// A pool with a lock keeps the state of the block allocation takes from in
+// the block, one without it in the pool: the behaviour is checked for both.
+const u32 auLOCKING[] = {0u, u32(Kelto_MemPool::OPTION_SINGLE_THREAD)};
+
 TEST(Kelto_Mutex, RecursiveLockUnlockAndMismatchedUnlock)
 {
     Kelto_Mutex xMutex;
@@ -96,38 +100,41 @@ TEST(Kelto_FixedMemPool, CallersBufferAndTooSmallElements)
 
 TEST(Kelto_MemPool, GrowsByWholeBlocksAndReleasesEmptiedBlocks)
 {
-    Kelto_MemPool xPool(2, 24, __FILE__, __LINE__);
-    EXPECT_TRUE(xPool.IsEmpty());
-    void* p1 = xPool.Allocate();
-    void* p2 = xPool.Allocate();
-    EXPECT_EQ(1u, xPool.GetNumBlocks());
-    void* p3 = xPool.Allocate();
-    EXPECT_EQ(2u, xPool.GetNumBlocks());
-    EXPECT_NE(static_cast<u_char*>(p1) + 24, p3); // from the newer block
+    for (u32 uLocking : auLOCKING)
+    {
+        Kelto_MemPool xPool(2, 24, __FILE__, __LINE__, uLocking);
+        EXPECT_TRUE(xPool.IsEmpty());
+        void* p1 = xPool.Allocate();
+        void* p2 = xPool.Allocate();
+        EXPECT_EQ(1u, xPool.GetNumBlocks());
+        void* p3 = xPool.Allocate();
+        EXPECT_EQ(2u, xPool.GetNumBlocks());
+        EXPECT_NE(static_cast<u_char*>(p1) + 24, p3); // from the newer block
 
-    xPool.Deallocate(p3);
-    EXPECT_EQ(1u, xPool.GetNumBlocks());
-    EXPECT_FALSE(xPool.IsEmpty());
+        xPool.Deallocate(p3);
+        EXPECT_EQ(1u, xPool.GetNumBlocks());
+        EXPECT_FALSE(xPool.IsEmpty());
 
-    // The freed element of a live block is handed out again.
-    xPool.Deallocate(p1);
-    EXPECT_EQ(p1, xPool.Allocate());
+        // The freed element of a live block is handed out again.
+        xPool.Deallocate(p1);
+        EXPECT_EQ(p1, xPool.Allocate());
 
-    // A pointer between elements or outside every block changes nothing.
-    xPool.Deallocate(static_cast<u_char*>(p2) + 1);
-    int iNotPooled = 0;
-    xPool.Deallocate(&iNotPooled);
-    EXPECT_EQ(1u, xPool.GetNumBlocks());
+        // A pointer between elements or outside every block changes nothing.
+        xPool.Deallocate(static_cast<u_char*>(p2) + 1);
+        int iNotPooled = 0;
+        xPool.Deallocate(&iNotPooled);
+        EXPECT_EQ(1u, xPool.GetNumBlocks());
 
-    // Reset of a pool in use keeps its blocks.
-    xPool.Reset();
-    EXPECT_EQ(1u, xPool.GetNumBlocks());
+        // Reset of a pool in use keeps its blocks.
+        xPool.Reset();
+        EXPECT_EQ(1u, xPool.GetNumBlocks());
 
-    xPool.Deallocate(p1);
-    xPool.Deallocate(p2);
-    EXPECT_TRUE(xPool.IsEmpty());
-    xPool.Reset();
-    EXPECT_TRUE(xPool.IsEmpty());
+        xPool.Deallocate(p1);
+        xPool.Deallocate(p2);
+        EXPECT_TRUE(xPool.IsEmpty());
+        xPool.Reset();
+        EXPECT_TRUE(xPool.IsEmpty());
+    }
 }
 
 // Elements of many blocks released in random order each find their own block;
@@ -138,8 +145,10 @@ TEST(Kelto_MemPool, RandomReleasesAcrossManyBlocksLeaveNothingBehind)
     std::vector<void*> apElements;
     apElements.reserve(4 * 37);
     const std::size_t uBytesBefore = Kelto_MemoryManagement_GetCurrentBytes();
+    for (u32 uLocking : auLOCKING)
     {
-        Kelto_MemPool xPool(4, 40, __FILE__, __LINE__);
+        apElements.clear();
+        Kelto_MemPool xPool(4, 40, __FILE__, __LINE__, uLocking);
         for (int i = 0; i < 4 * 37; ++i)
             apElements.push_back(xPool.Allocate());
         EXPECT_EQ(37u, xPool.GetNumBlocks());
@@ -205,32 +214,34 @@ TEST(Kelto_MemPool, KeptSpareBlockAndSingleThreadPool)
 // kept, a further emptied block goes. The count of elements out follows.
 TEST(Kelto_MemPool, ASpareTakenFromAgainIsNoLongerTheSpare)
 {
-    const std::size_t uBytesBefore = Kelto_MemoryManagement_GetCurrentBytes();
-    Kelto_MemPool xPool(2, 24, __FILE__, __LINE__,
-                        Kelto_MemPool::OPTION_KEEP_SPARE_BLOCK | Kelto_MemPool::OPTION_SINGLE_THREAD);
-    void* pA1 = xPool.Allocate();
-    void* pA2 = xPool.Allocate();
-    void* pB1 = xPool.Allocate();
-    xPool.Deallocate(pB1); // B kept
-    pB1 = xPool.Allocate(); // B in use again
-    void* pB2 = xPool.Allocate();
-    void* pC1 = xPool.Allocate(); // a third block
-    EXPECT_EQ(3u, xPool.GetNumBlocks());
-    EXPECT_EQ(5u, xPool.GetNumAllocated());
-    xPool.Deallocate(pC1); // C kept: B is not a spare any more
-    EXPECT_EQ(3u, xPool.GetNumBlocks());
-    xPool.Deallocate(pB1);
-    xPool.Deallocate(pB2); // B goes: C is still kept
-    EXPECT_EQ(2u, xPool.GetNumBlocks());
-    EXPECT_EQ(2u, xPool.GetNumAllocated());
-    void* pC2 = xPool.Allocate(); // from the kept block, no new one
-    EXPECT_EQ(2u, xPool.GetNumBlocks());
-    xPool.Deallocate(pC2);
-    xPool.Deallocate(pA1);
-    xPool.Deallocate(pA2);
-    EXPECT_TRUE(xPool.IsEmpty());
-    EXPECT_EQ(0u, xPool.GetNumAllocated());
-    EXPECT_EQ(uBytesBefore, Kelto_MemoryManagement_GetCurrentBytes());
+    for (u32 uLocking : auLOCKING)
+    {
+        const std::size_t uBytesBefore = Kelto_MemoryManagement_GetCurrentBytes();
+        Kelto_MemPool xPool(2, 24, __FILE__, __LINE__, Kelto_MemPool::OPTION_KEEP_SPARE_BLOCK | uLocking);
+        void* pA1 = xPool.Allocate();
+        void* pA2 = xPool.Allocate();
+        void* pB1 = xPool.Allocate();
+        xPool.Deallocate(pB1); // B kept
+        pB1 = xPool.Allocate(); // B in use again
+        void* pB2 = xPool.Allocate();
+        void* pC1 = xPool.Allocate(); // a third block
+        EXPECT_EQ(3u, xPool.GetNumBlocks());
+        EXPECT_EQ(5u, xPool.GetNumAllocated());
+        xPool.Deallocate(pC1); // C kept: B is not a spare any more
+        EXPECT_EQ(3u, xPool.GetNumBlocks());
+        xPool.Deallocate(pB1);
+        xPool.Deallocate(pB2); // B goes: C is still kept
+        EXPECT_EQ(2u, xPool.GetNumBlocks());
+        EXPECT_EQ(2u, xPool.GetNumAllocated());
+        void* pC2 = xPool.Allocate(); // from the kept block, no new one
+        EXPECT_EQ(2u, xPool.GetNumBlocks());
+        xPool.Deallocate(pC2);
+        xPool.Deallocate(pA1);
+        xPool.Deallocate(pA2);
+        EXPECT_TRUE(xPool.IsEmpty());
+        EXPECT_EQ(0u, xPool.GetNumAllocated());
+        EXPECT_EQ(uBytesBefore, Kelto_MemoryManagement_GetCurrentBytes());
+    }
 }
 
 // An element always comes from the newest block with room, wherever the
@@ -272,41 +283,44 @@ TEST(Kelto_MemPool, AllocationTakesFromTheNewestBlockWithRoom)
 // correctly after a walk.
 TEST(Kelto_MemPool, WalkVisitsExactlyTheElementsOut)
 {
-    Kelto_MemPool xPool(3, 24, __FILE__, __LINE__, Kelto_MemPool::OPTION_KEEP_SPARE_BLOCK);
-    std::set<void*> xOut;
-    auto Take = [&]() { xOut.insert(xPool.Allocate()); };
-    auto Give = [&](void* p) {
-        xOut.erase(p);
-        xPool.Deallocate(p);
-    };
-    auto Walked = [&]() {
-        std::set<void*> xSeen;
-        xPool.ForEachAllocated(
-            [](void* p, void* pContext) { static_cast<std::set<void*>*>(pContext)->insert(p); }, &xSeen);
-        return xSeen;
-    };
-    std::vector<void*> ap;
-    for (int i = 0; i < 7; ++i)
-        ap.push_back(xPool.Allocate()); // blocks {0, 1, 2}, {3, 4, 5}, newest {6}
-    xOut.insert(ap.begin(), ap.end());
-    EXPECT_EQ(xOut, Walked());
-    Give(ap[6]); // into the block allocation takes from
-    Give(ap[1]); // into an older block
-    Take();
-    EXPECT_EQ(xOut, Walked());
-    Give(ap[4]);
-    Give(ap[5]);
-    Take();
-    Take();
-    Take();
-    EXPECT_EQ(xOut, Walked());
-    EXPECT_EQ(3u, xPool.GetNumBlocks());
-    for (void* p : std::set<void*>(xOut))
+    for (u32 uLocking : auLOCKING)
     {
-        Give(p);
+        Kelto_MemPool xPool(3, 24, __FILE__, __LINE__, Kelto_MemPool::OPTION_KEEP_SPARE_BLOCK | uLocking);
+        std::set<void*> xOut;
+        auto Take = [&]() { xOut.insert(xPool.Allocate()); };
+        auto Give = [&](void* p) {
+            xOut.erase(p);
+            xPool.Deallocate(p);
+        };
+        auto Walked = [&]() {
+            std::set<void*> xSeen;
+            xPool.ForEachAllocated(
+                [](void* p, void* pContext) { static_cast<std::set<void*>*>(pContext)->insert(p); }, &xSeen);
+            return xSeen;
+        };
+        std::vector<void*> ap;
+        for (int i = 0; i < 7; ++i)
+            ap.push_back(xPool.Allocate()); // blocks {0, 1, 2}, {3, 4, 5}, newest {6}
+        xOut.insert(ap.begin(), ap.end());
         EXPECT_EQ(xOut, Walked());
+        Give(ap[6]); // into the block allocation takes from
+        Give(ap[1]); // into an older block
+        Take();
+        EXPECT_EQ(xOut, Walked());
+        Give(ap[4]);
+        Give(ap[5]);
+        Take();
+        Take();
+        Take();
+        EXPECT_EQ(xOut, Walked());
+        EXPECT_EQ(3u, xPool.GetNumBlocks());
+        for (void* p : std::set<void*>(xOut))
+        {
+            Give(p);
+            EXPECT_EQ(xOut, Walked());
+        }
+        EXPECT_TRUE(xPool.IsEmpty());
     }
-    EXPECT_TRUE(xPool.IsEmpty());
 }
 
 TEST(Kelto_MemPool, ManyThreadsGetDistinctElements)
@@ -471,10 +485,11 @@ TEST(Kelto_MemPool, ReleasesFindTheirBlockByAddress)
         u32 uPerBlock;
         u32 uSize;
     };
+    for (u32 uLocking : auLOCKING)
     for (const Case& xCase : {Case{2, 32}, Case{3, 40}, Case{1, 24}, Case{150, 176}})
     {
-        SCOPED_TRACE(xCase.uPerBlock * 1000 + xCase.uSize);
-        Kelto_MemPool xPool(xCase.uPerBlock, xCase.uSize, __FILE__, __LINE__);
+        SCOPED_TRACE(uLocking * 1000000 + xCase.uPerBlock * 1000 + xCase.uSize);
+        Kelto_MemPool xPool(xCase.uPerBlock, xCase.uSize, __FILE__, __LINE__, uLocking);
         const u32 uBlocks = 60;
         std::vector<u_char*> apucElements;
         for (u32 i = 0; i < uBlocks * xCase.uPerBlock; ++i)
@@ -501,6 +516,47 @@ TEST(Kelto_MemPool, ReleasesFindTheirBlockByAddress)
                 apucElements[j][0] = 1;
             xPool.Deallocate(apucElements[i]);
         }
+        EXPECT_TRUE(xPool.IsEmpty());
+    }
+}
+
+// Releases near the block allocation takes from, which are decided inline by
+// one compare: an element's distance before its start, its end, an offset
+// 2^32 on (which a 32-bit offset would take for the start) and one between
+// elements are all refused with their report and change no count, both while
+// that block has room and once it is full.
+TEST(Kelto_MemPool, ReleasesBesideTheBlockAllocationTakesFromAreRefused)
+{
+    const u32 uSize = 32, uPerBlock = 4;
+    for (u32 uLocking : auLOCKING)
+    for (u32 uTaken : {2u, uPerBlock})
+    {
+        SCOPED_TRACE(uLocking * 1000 + uTaken);
+        Kelto_MemPool xPool(uPerBlock, uSize, __FILE__, __LINE__, uLocking);
+        std::vector<void*> apElements;
+        for (u32 i = 0; i < uTaken; ++i)
+            apElements.push_back(xPool.Allocate());
+        const std::uintptr_t uStart = reinterpret_cast<std::uintptr_t>(apElements[0]);
+        const struct
+        {
+            std::uintptr_t uAddress;
+            const char* szReport;
+        } axCases[] = {
+            {uStart - uSize, "Element not found in memory pool!"},
+            {uStart + uSize * uPerBlock, "Element not found in memory pool!"},
+            {uStart + 0x100000000ull, "Element not found in memory pool!"},
+            {uStart + uSize / 2, "Pointer not on element boundary!"},
+        };
+        for (const auto& xCase : axCases)
+        {
+            Kelto_TestAssertCapture xReports;
+            xPool.Deallocate(reinterpret_cast<void*>(xCase.uAddress));
+            EXPECT_TRUE(xReports.Has(xCase.szReport)) << xCase.uAddress - uStart;
+            EXPECT_EQ(uTaken, xPool.GetNumAllocated());
+            EXPECT_EQ(1u, xPool.GetNumBlocks());
+        }
+        for (void* p : apElements)
+            xPool.Deallocate(p);
         EXPECT_TRUE(xPool.IsEmpty());
     }
 }
