@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <type_traits>
 
 #include "kelto/independent/core/kelto_bitpacker.h"
 #include "kelto/independent/core/kelto_types.h"
@@ -193,6 +194,24 @@ private:
     static float UnpackFixedPointField(Kelto_BitUnpacker& xReader, u32 uIntegerBits, u32 uFractionBits);
     // The field-by-field forms, with the range reports: values the one-field forms below do
     // not take, and streams whose end is too near for one window.
+    // Runs a field-by-field form on a copy of the reader and takes the copy's state back:
+    // the reader's own address then reaches no out-of-line function, so a caller that
+    // inlines the one-field form keeps the reader in registers.
+    template <class Fn> static decltype(auto) OnReaderCopy(Kelto_BitUnpacker& xReader, Fn&& fnRead)
+    {
+        Kelto_BitUnpacker xCopy = xReader;
+        if constexpr (std::is_void_v<std::invoke_result_t<Fn&, Kelto_BitUnpacker&>>)
+        {
+            fnRead(xCopy);
+            xReader = xCopy;
+        }
+        else
+        {
+            auto xResult = fnRead(xCopy);
+            xReader = xCopy;
+            return xResult;
+        }
+    }
     [[gnu::cold]] static void PackGuidByField(Kelto_BitPacker& xPacker, u32 uGuid);
     [[gnu::cold]] static u32 UnpackGuidByField(Kelto_BitUnpacker& xReader);
     [[gnu::cold]] static void PackFloatByField(Kelto_BitPacker& xPacker, float fValue);
@@ -229,12 +248,7 @@ inline u32 Talmor_MessageCompression::UnpackGuid(Kelto_BitUnpacker& xReader)
 {
     u64 uWindow, uLeading;
     if (!xReader.PeekLongWindow(uWindow, uLeading))
-    {
-        Kelto_BitUnpacker xCopy = xReader;
-        const u32 uGuid = UnpackGuidByField(xCopy);
-        xReader = xCopy;
-        return uGuid;
-    }
+        return OnReaderCopy(xReader, [](Kelto_BitUnpacker& x) { return UnpackGuidByField(x); });
     // The field's width comes straight from its first three bits (flag and class), which
     // lead the window even before its refill, with as few steps as may be between the read
     // and the next field's position: "none" 1 bit, present 5, 15, 21 or 27. Eight byte
@@ -273,12 +287,7 @@ inline float Talmor_MessageCompression::UnpackFloat(Kelto_BitUnpacker& xReader)
 {
     u64 uWindow, uLeading;
     if (!xReader.PeekLongWindow(uWindow, uLeading))
-    {
-        Kelto_BitUnpacker xCopy = xReader;
-        const float f = UnpackFloatByField(xCopy);
-        xReader = xCopy;
-        return f;
-    }
+        return OnReaderCopy(xReader, [](Kelto_BitUnpacker& x) { return UnpackFloatByField(x); });
     // The class bits lead the field, its width and shift come from them. The field's bits
     // below its sign bit hold the class above the magnitude: converted and scaled together
     // (exactly, at most 22 bits), the class's scaled offset comes off exactly too. The
@@ -313,9 +322,7 @@ inline void Talmor_MessageCompression::UnpackPosition(Kelto_BitUnpacker& xReader
     u64 uWindow;
     if (!xReader.PeekLongWindow(uWindow))
     {
-        Kelto_BitUnpacker xCopy = xReader;
-        UnpackPositionByField(xCopy, xValue);
-        xReader = xCopy;
+        OnReaderCopy(xReader, [&xValue](Kelto_BitUnpacker& x) { UnpackPositionByField(x, xValue); });
         return;
     }
     const float fUnscale = 1.0f / static_cast<float>(1u << POSITION_FRACTION_BITS);
@@ -362,9 +369,7 @@ inline void Talmor_MessageCompression::UnpackUnitVector(Kelto_BitUnpacker& xRead
     }
     else
     {
-        Kelto_BitUnpacker xCopy = xReader;
-        fSign = UnpackUnitVectorByField(xCopy, xValue);
-        xReader = xCopy;
+        fSign = OnReaderCopy(xReader, [&xValue](Kelto_BitUnpacker& x) { return UnpackUnitVectorByField(x, xValue); });
     }
     const float fRest = std::max(1.0f - xValue.x * xValue.x - xValue.y * xValue.y, 0.0f);
     // The sign as the float's sign bit, the same as multiplying by it: z's signs come mixed.
