@@ -51,7 +51,9 @@ public:
     }
     // Runs fnPack on a stand-in of this packer (the same buffer, position and bytes) and takes
     // its position back: the out-of-line forms then see the stand-in's address, not this one's.
-    template <class Fn> void PackOnStandIn(Fn&& fnPack)
+    // Always inlined: called out of line, it would take this packer's address itself, and a
+    // caller's packer would live in memory across every field instead of in registers.
+    template <class Fn> [[gnu::always_inline]] void PackOnStandIn(Fn&& fnPack)
     {
         Kelto_BitPacker xStandIn(*this, StandIn());
         fnPack(xStandIn);

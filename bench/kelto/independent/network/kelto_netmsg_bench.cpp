@@ -13,6 +13,7 @@
 #include "kelto/independent/entity/kelto_entity_client.h"
 #include "kelto/independent/entity/kelto_entity_system.h"
 #include "kelto/independent/entity/kelto_entityclass_registry.h"
+#include "kelto/independent/interface/kelto_commandconsole.h"
 #include "kelto/independent/network/kelto_message.h"
 #include "kelto/independent/network/kelto_message_header.h"
 #include "kelto/independent/network/kelto_netmsg_system.h"
@@ -234,8 +235,9 @@ int main(int iArgc, char** ppcArgv)
 {
     Kelto_Assert_IgnoreAll(true);
     Kelto_Platform_RecordMainThread();
-    if (!Kelto_ClassifiedList_System::IsInitialised())
-        Kelto_ClassifiedList_System::Initialise();
+    // The systems the server starts before these, so that their own start-up has what it registers with.
+    Kelto_ClassifiedList_System::Initialise();
+    Kelto_CommandConsole::Initialise();
     Kelto_Timers::SetMaxFrameRate(0.0f);
     Kelto_Timers::Initialise();
     Platform_Network_InstallHooks(&g_xCapture);
@@ -263,8 +265,12 @@ int main(int iArgc, char** ppcArgv)
     benchmark::Shutdown();
 
     Kelto_Entity_System::DestroyAllEntities();
+    Kelto_Entity_System::ResetRecentlyDestroyed();
     Kelto_Network::Shutdown();
+    Kelto_EntityClass_Registry::Shutdown();
     Platform_Network_InstallHooks(nullptr);
     Kelto_Timers::Shutdown();
+    Kelto_CommandConsole::Shutdown();
+    Kelto_ClassifiedList_System::Shutdown();
     return 0;
 }

@@ -196,8 +196,10 @@ private:
     // not take, and streams whose end is too near for one window.
     // Runs a field-by-field form on a copy of the reader and takes the copy's state back:
     // the reader's own address then reaches no out-of-line function, so a caller that
-    // inlines the one-field form keeps the reader in registers.
-    template <class Fn> static decltype(auto) OnReaderCopy(Kelto_BitUnpacker& xReader, Fn&& fnRead)
+    // inlines the one-field form keeps the reader in registers (which is why it is always
+    // inlined itself).
+    template <class Fn>
+    [[gnu::always_inline]] static decltype(auto) OnReaderCopy(Kelto_BitUnpacker& xReader, Fn&& fnRead)
     {
         Kelto_BitUnpacker xCopy = xReader;
         if constexpr (std::is_void_v<std::invoke_result_t<Fn&, Kelto_BitUnpacker&>>)
@@ -225,8 +227,11 @@ private:
 
 // The fields replicated most are packed inline: one field and one window each, with the
 // out-of-line forms above taking what these do not (on a stand-in of the packer and a copy
-// of the reader, so that neither's own address leaves the caller).
+// of the reader, so that neither's own address leaves the caller). Always inlined: left to
+// the compiler's weighing, a caller with many fields gets some of them as calls, which take
+// its packer's or reader's address and keep their state in memory across every field.
 
+[[gnu::always_inline]]
 inline void Talmor_MessageCompression::PackGuid(Kelto_BitPacker& xPacker, u32 uGuid)
 {
     if (uGuid >= (1u << 24))
@@ -244,6 +249,7 @@ inline void Talmor_MessageCompression::PackGuid(Kelto_BitPacker& xPacker, u32 uG
     xPacker.PackFitted(bPresent ? uField : 0u, (bPresent ? uBits + 3 : 1u) & 31u);
 }
 
+[[gnu::always_inline]]
 inline u32 Talmor_MessageCompression::UnpackGuid(Kelto_BitUnpacker& xReader)
 {
     u64 uWindow, uLeading;
@@ -261,6 +267,7 @@ inline u32 Talmor_MessageCompression::UnpackGuid(Kelto_BitUnpacker& xReader)
     return (uWindow >> 63) != 0 ? uGuid : GUID_NONE;
 }
 
+[[gnu::always_inline]]
 inline void Talmor_MessageCompression::PackFloat(Kelto_BitPacker& xPacker, float fValue)
 {
     u32 uBits;
@@ -283,6 +290,7 @@ inline void Talmor_MessageCompression::PackFloat(Kelto_BitPacker& xPacker, float
     xPacker.PackFitted(s_xFloatExponents.m_auClassBits[uExponent] | (uWord << 1) | uNegative, uFieldBits);
 }
 
+[[gnu::always_inline]]
 inline float Talmor_MessageCompression::UnpackFloat(Kelto_BitUnpacker& xReader)
 {
     u64 uWindow, uLeading;
@@ -300,6 +308,7 @@ inline float Talmor_MessageCompression::UnpackFloat(Kelto_BitUnpacker& xReader)
     return fMagnitude * s_afSign[uField & 1u];
 }
 
+[[gnu::always_inline]]
 inline void Talmor_MessageCompression::PackPosition(Kelto_BitPacker& xPacker, const Kelto_Vector_3& xValue)
 {
     // All three words as one field when every axis is in range; otherwise axis by axis
@@ -317,6 +326,7 @@ inline void Talmor_MessageCompression::PackPosition(Kelto_BitPacker& xPacker, co
     xPacker.PackOnStandIn([&xValue](Kelto_BitPacker& x) { PackPositionByField(x, xValue); });
 }
 
+[[gnu::always_inline]]
 inline void Talmor_MessageCompression::UnpackPosition(Kelto_BitUnpacker& xReader, Kelto_Vector_3& xValue)
 {
     u64 uWindow;
@@ -335,6 +345,7 @@ inline void Talmor_MessageCompression::UnpackPosition(Kelto_BitUnpacker& xReader
                                    fUnscale);
 }
 
+[[gnu::always_inline]]
 inline void Talmor_MessageCompression::PackUnitVector(Kelto_BitPacker& xPacker, const Kelto_Vector_3& xValue)
 {
     // One test for the usual vector: unit length within 1e-4, every axis below 1.05 (so
@@ -354,6 +365,7 @@ inline void Talmor_MessageCompression::PackUnitVector(Kelto_BitPacker& xPacker, 
                        2 * UNIT_WORD_BITS + 1);
 }
 
+[[gnu::always_inline]]
 inline void Talmor_MessageCompression::UnpackUnitVector(Kelto_BitUnpacker& xReader, Kelto_Vector_3& xValue)
 {
     u64 uWindow;

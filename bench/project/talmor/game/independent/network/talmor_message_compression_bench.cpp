@@ -6,6 +6,7 @@
 #include <cstring>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "kelto/independent/core/kelto_bitpacker.h"
@@ -17,6 +18,12 @@
 // packed and read back, against a plain byte copy of the same values out and
 // back. "copy_over_packing" is the copy's time over ours (the target is 0.05 or
 // more); "packed_over_raw" is the size the encoding takes of the raw bytes.
+//
+// The "FieldsAlone" rows pack and read the float and GUID rows' own fields, bit for
+// bit, with the packer and reader alone: each field's width from its leading bits as
+// the readers find it, but no encoding, no quantising and no conversion back. Their
+// ratio is the most the float and GUID rows could reach with the encoding free; they
+// have no target of their own.
 
 typedef Talmor_MessageCompression MC;
 
@@ -124,6 +131,110 @@ void BM_UnitVectors(benchmark::State& xState)
 }
 BENCHMARK(BM_UnitVectors)->Unit(benchmark::kMicrosecond);
 
+// Each value's field and width, as the encoding writes them.
+template <class T, class Pack> std::vector<std::pair<u32, u32>> FieldsOf(const std::vector<T>& axIn, Pack fnPack)
+{
+    std::vector<std::pair<u32, u32>> axFields;
+    for (const T& x : axIn)
+    {
+        Kelto_BitPacker xPacker(16);
+        fnPack(xPacker, x);
+        const u32 uWidth = xPacker.GetNumBitsWritten();
+        u32 uLength = 0;
+        const u8* puc = xPacker.GetPackedData(uLength);
+        Kelto_BitUnpacker xReader(puc, uLength);
+        axFields.emplace_back(xReader.Unpack(uWidth), uWidth);
+    }
+    return axFields;
+}
+
+// Packs the fields, reads them back with the width the leading bits give, and checks
+// they came back whole; against the copy of the values the fields came from.
+template <class T, class Width>
+void FieldsAgainstCopy(benchmark::State& xState, const std::vector<T>& axIn,
+                       const std::vector<std::pair<u32, u32>>& axFields, Width fnWidth)
+{
+    const u32 uRawBytes = static_cast<u32>(axIn.size() * sizeof(T));
+    Kelto_BitPacker xPacker(uRawBytes * 2);
+    std::vector<u32> auOut(axFields.size());
+    std::vector<T> axOut(axIn.size());
+    std::vector<u8> aucWire(uRawBytes);
+    double dOurs = 0.0;
+    double dCopy = 0.0;
+    for (auto _ : xState)
+    {
+        const auto xT0 = std::chrono::steady_clock::now();
+        xPacker.Reset();
+        for (const auto& x : axFields)
+        {
+            // At most 27 bits, as the encodings tell the packer.
+            if (x.second > 32)
+                __builtin_unreachable();
+            xPacker.PackFitted(x.first, x.second);
+        }
+        u32 uLength = 0;
+        const u8* puc = xPacker.GetPackedData(uLength);
+        Kelto_BitUnpacker xReader(puc, uLength);
+        for (u32& u : auOut)
+        {
+            u64 uWindow, uLeading;
+            if (xReader.PeekLongWindow(uWindow, uLeading))
+            {
+                const u32 uWidth = fnWidth(uLeading);
+                xReader.TakeBits(uWidth);
+                u = static_cast<u32>(uWindow >> (64u - uWidth));
+            }
+            else
+            {
+                // On a copy, as the encodings' field-by-field forms run: the reader's own
+                // address reaches no other function and its state stays in registers.
+                Kelto_BitUnpacker xCopy = xReader;
+                u = xCopy.Unpack(fnWidth(static_cast<u64>(xCopy.PeekBits(8)) << 56));
+                xReader = xCopy;
+            }
+        }
+        benchmark::DoNotOptimize(auOut.data());
+        const auto xT1 = std::chrono::steady_clock::now();
+        std::memcpy(aucWire.data(), axIn.data(), uRawBytes);
+        benchmark::ClobberMemory();
+        std::memcpy(axOut.data(), aucWire.data(), uRawBytes);
+        benchmark::DoNotOptimize(axOut.data());
+        const auto xT2 = std::chrono::steady_clock::now();
+        dOurs += std::chrono::duration<double>(xT1 - xT0).count();
+        dCopy += std::chrono::duration<double>(xT2 - xT1).count();
+    }
+    for (u32 u = 0; u < auOut.size(); ++u)
+        if (auOut[u] != axFields[u].first)
+        {
+            xState.SkipWithError("a field came back changed");
+            return;
+        }
+    xState.counters["copy_over_packing"] = dOurs > 0.0 ? dCopy / dOurs : 0.0;
+    xState.SetItemsProcessed(xState.iterations() * static_cast<s64>(axIn.size()));
+}
+
+void BM_FloatFieldsAlone(benchmark::State& xState)
+{
+    static const std::vector<std::pair<u32, u32>> s_axFields =
+        FieldsOf(GetValues().afFloats, [](Kelto_BitPacker& p, float f) { MC::PackFloat(p, f); });
+    // The class in the first two bits: 13, 15, 18 or 23 bits.
+    FieldsAgainstCopy(xState, GetValues().afFloats, s_axFields, [](u64 uLeading) {
+        return static_cast<u32>((0x17120F0Dull >> ((uLeading >> 59) & 0x18u)) & 0xFFu);
+    });
+}
+BENCHMARK(BM_FloatFieldsAlone)->Unit(benchmark::kMicrosecond);
+
+void BM_GuidFieldsAlone(benchmark::State& xState)
+{
+    static const std::vector<std::pair<u32, u32>> s_axFields =
+        FieldsOf(GetValues().auGuids, [](Kelto_BitPacker& p, u32 u) { MC::PackGuid(p, u); });
+    // The present flag and class in the first three bits: 1, 5, 15, 21 or 27 bits.
+    FieldsAgainstCopy(xState, GetValues().auGuids, s_axFields, [](u64 uLeading) {
+        return static_cast<u32>((0x1B150F0501010101ull >> ((uLeading >> 58) & 0x38u)) & 0xFFu);
+    });
+}
+BENCHMARK(BM_GuidFieldsAlone)->Unit(benchmark::kMicrosecond);
+
 class RatioReporter : public benchmark::ConsoleReporter
 {
 public:
@@ -141,7 +252,12 @@ public:
     {
         std::printf("\nratio, plain byte copy time / pack and unpack time (target at least 0.05):\n");
         for (const auto& x : m_xRatios)
-            std::printf("  %-20s %8.4f %s\n", x.first.c_str(), x.second, x.second >= 0.05 ? "met" : "NOT MET");
+            if (x.first.find("FieldsAlone") == std::string::npos)
+                std::printf("  %-24s %8.4f %s\n", x.first.c_str(), x.second, x.second >= 0.05 ? "met" : "NOT MET");
+        std::printf("the same fields moved by the packer and reader alone (no target):\n");
+        for (const auto& x : m_xRatios)
+            if (x.first.find("FieldsAlone") != std::string::npos)
+                std::printf("  %-24s %8.4f\n", x.first.c_str(), x.second);
     }
 
 private:

@@ -115,6 +115,45 @@ TEST(MessageCompression, FloatsTakeTheirMagnitudeClassAndTruncateTheirFraction)
     RoundTrip<float>([](Kelto_BitPacker& p) { MC::PackFloat(p, std::nanf("")); }, &MC::UnpackFloat);
 }
 
+// The one-field form takes a float's class, width and scale from a table by its exponent; the
+// fixed-point form compares the value with the class limits. Every exponent up to the largest
+// packable value, significands at both ends and between, both signs: the same class, word and
+// sign bit, and the same value read back.
+TEST(MessageCompression, FloatsOfEveryExponentPackAsTheirClassesFixedPointWord)
+{
+    const u32 auIntegerBits[4] = {0, 4, 9, 16};
+    const u32 auFractionBits[4] = {10, 8, 6, 4};
+    const float afLimits[3] = {1.0f, 16.0f, 512.0f};
+    u32 uChecked = 0;
+    for (u32 uExponent = 0; uExponent <= 142; ++uExponent)
+        for (u32 uSignificand : {0u, 1u, 2u, 0x1FFFu, 0x2000u, 0x3FFFFFu, 0x400000u, 0x555555u, 0x7FFF00u, 0x7FFFFFu})
+            for (u32 uSign : {0u, 0x80000000u})
+            {
+                const u32 uBitsIn = uSign | (uExponent << 23) | uSignificand;
+                float f;
+                std::memcpy(&f, &uBitsIn, sizeof(f));
+                if (!(std::fabs(f) <= MC::GetMaxFloat()))
+                    continue;
+                u32 uClass = 0;
+                while (uClass < 3 && !(std::fabs(f) < afLimits[uClass]))
+                    ++uClass;
+                u32 uWord = 0;
+                ASSERT_TRUE(MC::PackFixedPoint(f, auIntegerBits[uClass], auFractionBits[uClass], uWord));
+                std::string sExpected;
+                for (u32 b = 2; b-- > 0;)
+                    sExpected += (uClass >> b) & 1 ? '1' : '0';
+                for (u32 b = auIntegerBits[uClass] + auFractionBits[uClass] + 1; b-- > 0;)
+                    sExpected += (uWord >> b) & 1 ? '1' : '0';
+                ASSERT_EQ(Bits([f](Kelto_BitPacker& p) { MC::PackFloat(p, f); }), sExpected) << std::hex << uBitsIn;
+                const float fBack =
+                    RoundTrip<float>([f](Kelto_BitPacker& p) { MC::PackFloat(p, f); }, &MC::UnpackFloat);
+                const float fExpected = MC::UnpackFixedPoint(uWord, auFractionBits[uClass]);
+                ASSERT_EQ(std::memcmp(&fBack, &fExpected, sizeof(float)), 0) << std::hex << uBitsIn;
+                ++uChecked;
+            }
+    EXPECT_GT(uChecked, 2800u);
+}
+
 TEST(MessageCompression, PositionsUseTheGameSettingsAndClampOutOfRangeIntegers)
 {
     MC::SetPositionCompression();
