@@ -148,12 +148,12 @@ template <class T, class Pack> std::vector<std::pair<u32, u32>> FieldsOf(const s
     return axFields;
 }
 
-// Packs the fields, reads them back with the width the leading bits give, and checks
-// they came back whole; against the copy of the values the fields came from.
-template <class T, class Width>
-void FieldsAgainstCopy(benchmark::State& xState, const std::vector<T>& axIn,
-                       const std::vector<std::pair<u32, u32>>& axFields, Width fnWidth)
+// Packs the values' fields, reads them back with the width the leading bits give, and
+// checks they came back whole; against the copy of the values.
+template <class T, class Pack, class Width>
+void FieldsAgainstCopy(benchmark::State& xState, const std::vector<T>& axIn, Pack fnPack, Width fnWidth)
 {
+    const std::vector<std::pair<u32, u32>> axFields = FieldsOf(axIn, fnPack);
     const u32 uRawBytes = static_cast<u32>(axIn.size() * sizeof(T));
     Kelto_BitPacker xPacker(uRawBytes * 2);
     std::vector<u32> auOut(axFields.size());
@@ -215,23 +215,19 @@ void FieldsAgainstCopy(benchmark::State& xState, const std::vector<T>& axIn,
 
 void BM_FloatFieldsAlone(benchmark::State& xState)
 {
-    static const std::vector<std::pair<u32, u32>> s_axFields =
-        FieldsOf(GetValues().afFloats, [](Kelto_BitPacker& p, float f) { MC::PackFloat(p, f); });
     // The class in the first two bits: 13, 15, 18 or 23 bits.
-    FieldsAgainstCopy(xState, GetValues().afFloats, s_axFields, [](u64 uLeading) {
-        return static_cast<u32>((0x17120F0Dull >> ((uLeading >> 59) & 0x18u)) & 0xFFu);
-    });
+    FieldsAgainstCopy(
+        xState, GetValues().afFloats, [](Kelto_BitPacker& p, float f) { MC::PackFloat(p, f); },
+        [](u64 uLeading) { return static_cast<u32>((0x17120F0Dull >> ((uLeading >> 59) & 0x18u)) & 0xFFu); });
 }
 BENCHMARK(BM_FloatFieldsAlone)->Unit(benchmark::kMicrosecond);
 
 void BM_GuidFieldsAlone(benchmark::State& xState)
 {
-    static const std::vector<std::pair<u32, u32>> s_axFields =
-        FieldsOf(GetValues().auGuids, [](Kelto_BitPacker& p, u32 u) { MC::PackGuid(p, u); });
     // The present flag and class in the first three bits: 1, 5, 15, 21 or 27 bits.
-    FieldsAgainstCopy(xState, GetValues().auGuids, s_axFields, [](u64 uLeading) {
-        return static_cast<u32>((0x1B150F0501010101ull >> ((uLeading >> 58) & 0x38u)) & 0xFFu);
-    });
+    FieldsAgainstCopy(
+        xState, GetValues().auGuids, [](Kelto_BitPacker& p, u32 u) { MC::PackGuid(p, u); },
+        [](u64 uLeading) { return static_cast<u32>((0x1B150F0501010101ull >> ((uLeading >> 58) & 0x38u)) & 0xFFu); });
 }
 BENCHMARK(BM_GuidFieldsAlone)->Unit(benchmark::kMicrosecond);
 
