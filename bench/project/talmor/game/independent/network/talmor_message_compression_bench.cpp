@@ -62,6 +62,22 @@ const Values& GetValues()
     return s_x;
 }
 
+// Ends a round that started at xT0 with the plain copy of the values out and back, and adds
+// the two times.
+template <class T>
+void CopyAfter(std::chrono::steady_clock::time_point xT0, const std::vector<T>& axIn, std::vector<u8>& raucWire,
+               T* pOut, double& rdOurs, double& rdCopy)
+{
+    const auto xT1 = std::chrono::steady_clock::now();
+    std::memcpy(raucWire.data(), axIn.data(), raucWire.size());
+    benchmark::ClobberMemory();
+    std::memcpy(pOut, raucWire.data(), raucWire.size());
+    benchmark::DoNotOptimize(pOut);
+    const auto xT2 = std::chrono::steady_clock::now();
+    rdOurs += std::chrono::duration<double>(xT1 - xT0).count();
+    rdCopy += std::chrono::duration<double>(xT2 - xT1).count();
+}
+
 template <class T, class Pack, class Unpack>
 void PackAgainstCopy(benchmark::State& xState, const std::vector<T>& axIn, Pack fnPack, Unpack fnUnpack)
 {
@@ -84,14 +100,7 @@ void PackAgainstCopy(benchmark::State& xState, const std::vector<T>& axIn, Pack 
         for (T& x : axOut)
             fnUnpack(xReader, x);
         benchmark::DoNotOptimize(axOut.data());
-        const auto xT1 = std::chrono::steady_clock::now();
-        std::memcpy(aucWire.data(), axIn.data(), uRawBytes);
-        benchmark::ClobberMemory();
-        std::memcpy(axOut.data(), aucWire.data(), uRawBytes);
-        benchmark::DoNotOptimize(axOut.data());
-        const auto xT2 = std::chrono::steady_clock::now();
-        dOurs += std::chrono::duration<double>(xT1 - xT0).count();
-        dCopy += std::chrono::duration<double>(xT2 - xT1).count();
+        CopyAfter(xT0, axIn, aucWire, axOut.data(), dOurs, dCopy);
         uPackedBytes = uLength;
     }
     xState.counters["copy_over_packing"] = dOurs > 0.0 ? dCopy / dOurs : 0.0;
@@ -194,14 +203,7 @@ void FieldsAgainstCopy(benchmark::State& xState, const std::vector<T>& axIn, Pac
             }
         }
         benchmark::DoNotOptimize(auOut.data());
-        const auto xT1 = std::chrono::steady_clock::now();
-        std::memcpy(aucWire.data(), axIn.data(), uRawBytes);
-        benchmark::ClobberMemory();
-        std::memcpy(axOut.data(), aucWire.data(), uRawBytes);
-        benchmark::DoNotOptimize(axOut.data());
-        const auto xT2 = std::chrono::steady_clock::now();
-        dOurs += std::chrono::duration<double>(xT1 - xT0).count();
-        dCopy += std::chrono::duration<double>(xT2 - xT1).count();
+        CopyAfter(xT0, axIn, aucWire, axOut.data(), dOurs, dCopy);
     }
     for (u32 u = 0; u < auOut.size(); ++u)
         if (auOut[u] != axFields[u].first)
