@@ -62,31 +62,43 @@ const Values& GetValues()
     return s_x;
 }
 
-// Ends a round that started at xT0 with the plain copy of the values out and back, and adds
-// the two times.
-template <class T>
-void CopyAfter(std::chrono::steady_clock::time_point xT0, const std::vector<T>& axIn, std::vector<u8>& raucWire,
-               T* pOut, double& rdOurs, double& rdCopy)
+// What the plain copy of a row's values uses, and the two times it adds up: ours from the
+// start of a round to the copy's start, then the copy of the values out and back.
+template <class T> struct CopyRounds
 {
-    const auto xT1 = std::chrono::steady_clock::now();
-    std::memcpy(raucWire.data(), axIn.data(), raucWire.size());
-    benchmark::ClobberMemory();
-    std::memcpy(pOut, raucWire.data(), raucWire.size());
-    benchmark::DoNotOptimize(pOut);
-    const auto xT2 = std::chrono::steady_clock::now();
-    rdOurs += std::chrono::duration<double>(xT1 - xT0).count();
-    rdCopy += std::chrono::duration<double>(xT2 - xT1).count();
-}
+    explicit CopyRounds(const std::vector<T>& axValues)
+        : axIn(axValues), axOut(axValues.size()), aucWire(axValues.size() * sizeof(T))
+    {
+    }
+    void CopyAfter(std::chrono::steady_clock::time_point xT0)
+    {
+        const auto xT1 = std::chrono::steady_clock::now();
+        std::memcpy(aucWire.data(), axIn.data(), aucWire.size());
+        benchmark::ClobberMemory();
+        std::memcpy(axOut.data(), aucWire.data(), aucWire.size());
+        benchmark::DoNotOptimize(axOut.data());
+        const auto xT2 = std::chrono::steady_clock::now();
+        dOurs += std::chrono::duration<double>(xT1 - xT0).count();
+        dCopy += std::chrono::duration<double>(xT2 - xT1).count();
+    }
+    void Report(benchmark::State& xState) const
+    {
+        xState.counters["copy_over_packing"] = dOurs > 0.0 ? dCopy / dOurs : 0.0;
+        xState.SetItemsProcessed(xState.iterations() * static_cast<s64>(axIn.size()));
+    }
+    const std::vector<T>& axIn;
+    std::vector<T> axOut;
+    std::vector<u8> aucWire;
+    double dOurs = 0.0;
+    double dCopy = 0.0;
+};
 
 template <class T, class Pack, class Unpack>
 void PackAgainstCopy(benchmark::State& xState, const std::vector<T>& axIn, Pack fnPack, Unpack fnUnpack)
 {
     const u32 uRawBytes = static_cast<u32>(axIn.size() * sizeof(T));
     Kelto_BitPacker xPacker(uRawBytes * 2);
-    std::vector<T> axOut(axIn.size());
-    std::vector<u8> aucWire(uRawBytes);
-    double dOurs = 0.0;
-    double dCopy = 0.0;
+    CopyRounds<T> xRounds(axIn);
     u32 uPackedBytes = 0;
     for (auto _ : xState)
     {
@@ -97,15 +109,14 @@ void PackAgainstCopy(benchmark::State& xState, const std::vector<T>& axIn, Pack 
         u32 uLength = 0;
         const u8* puc = xPacker.GetPackedData(uLength);
         Kelto_BitUnpacker xReader(puc, uLength);
-        for (T& x : axOut)
+        for (T& x : xRounds.axOut)
             fnUnpack(xReader, x);
-        benchmark::DoNotOptimize(axOut.data());
-        CopyAfter(xT0, axIn, aucWire, axOut.data(), dOurs, dCopy);
+        benchmark::DoNotOptimize(xRounds.axOut.data());
+        xRounds.CopyAfter(xT0);
         uPackedBytes = uLength;
     }
-    xState.counters["copy_over_packing"] = dOurs > 0.0 ? dCopy / dOurs : 0.0;
+    xRounds.Report(xState);
     xState.counters["packed_over_raw"] = static_cast<double>(uPackedBytes) / static_cast<double>(uRawBytes);
-    xState.SetItemsProcessed(xState.iterations() * static_cast<s64>(axIn.size()));
 }
 
 // Every row calls the encodings directly, as the game's callers do: through a function
@@ -163,13 +174,9 @@ template <class T, class Pack, class Width>
 void FieldsAgainstCopy(benchmark::State& xState, const std::vector<T>& axIn, Pack fnPack, Width fnWidth)
 {
     const std::vector<std::pair<u32, u32>> axFields = FieldsOf(axIn, fnPack);
-    const u32 uRawBytes = static_cast<u32>(axIn.size() * sizeof(T));
-    Kelto_BitPacker xPacker(uRawBytes * 2);
+    Kelto_BitPacker xPacker(static_cast<u32>(axIn.size() * sizeof(T)) * 2);
     std::vector<u32> auOut(axFields.size());
-    std::vector<T> axOut(axIn.size());
-    std::vector<u8> aucWire(uRawBytes);
-    double dOurs = 0.0;
-    double dCopy = 0.0;
+    CopyRounds<T> xRounds(axIn);
     for (auto _ : xState)
     {
         const auto xT0 = std::chrono::steady_clock::now();
@@ -203,7 +210,7 @@ void FieldsAgainstCopy(benchmark::State& xState, const std::vector<T>& axIn, Pac
             }
         }
         benchmark::DoNotOptimize(auOut.data());
-        CopyAfter(xT0, axIn, aucWire, axOut.data(), dOurs, dCopy);
+        xRounds.CopyAfter(xT0);
     }
     for (u32 u = 0; u < auOut.size(); ++u)
         if (auOut[u] != axFields[u].first)
@@ -211,8 +218,7 @@ void FieldsAgainstCopy(benchmark::State& xState, const std::vector<T>& axIn, Pac
             xState.SkipWithError("a field came back changed");
             return;
         }
-    xState.counters["copy_over_packing"] = dOurs > 0.0 ? dCopy / dOurs : 0.0;
-    xState.SetItemsProcessed(xState.iterations() * static_cast<s64>(axIn.size()));
+    xRounds.Report(xState);
 }
 
 void BM_FloatFieldsAlone(benchmark::State& xState)
