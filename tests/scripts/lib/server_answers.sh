@@ -98,3 +98,21 @@ wait_joined() { # clients...
     done
 }
 
+# Waits up to <seconds> for every given file to hold <pattern> (fixed text).
+wait_all() { # seconds pattern files...
+    local end=$((SECONDS + $1)) pattern="$2" missing file
+    shift 2
+    while [ "$SECONDS" -lt "$end" ]; do
+        missing=0
+        for file in "$@"; do grep -qaF -- "$pattern" "$file" 2> /dev/null || missing=1; done
+        [ "$missing" -eq 0 ] && return 0
+        sleep 0.1
+    done
+    return 1
+}
+# The lobby's TCP port (LOBBY_PORT) and the game's UDP port (GAME_PORT) as the hosting
+# server printed them.
+read_hosted_ports() { # server output
+    LOBBY_PORT="$(grep -ao "lobby TCP [0-9]*" "$1" | head -1 | awk '{ print $3 }')"
+    GAME_PORT="$(grep -ao "Hosting on UDP [0-9]*" "$1" | head -1 | awk '{ print $4 }')"
+}
