@@ -39,24 +39,10 @@ PEER="$SOURCE/tests/scripts/lib/lobby_peer.py"
 OUT="$WORK/out"
 ASSERTS="$WORK/logfiles/Assert!.txt"
 
-mkfifo "$WORK/in"
-./bin/talmor_server < "$WORK/in" > "$OUT" 2> "$WORK/err" &
-SERVER_PID=$!
-exec 7> "$WORK/in"
-type_lines() { printf "%s\n" "$@" >&7; }
+start_server_on_pipe
 
-type_lines "Dedicated.MaxPlayers 2" "MapRotation.AddMap TestLevel1 COOP" "Dedicated.Host"
-wait_for 30 "$OUT" "Server listening on" || fail "hosting did not start the game server"
-LOBBY_PORT="$(find_lobby_port "$PEER")"
-[ "$LOBBY_PORT" -ne 0 ] || { fail "no searcher found the hosted lobby"; exit 1; }
+host_level 2 TestLevel1
 
-start_client() {
-    local name="$1"
-    shift
-    mkdir -p "$WORK/$name"
-    (cd "$WORK/$name" && exec "$CLIENT" "$LOBBY_PORT" 3658 60 "$@" > out 2> err) &
-    CLIENT_PIDS+=($!)
-}
 
 # A plain record: direction (0, 0, 1), no velocity, a position whose y is a NaN, the identity
 # rotation, move speed 1, nothing else set.
@@ -64,10 +50,10 @@ NAN_COMMANDS="00000000000000000000803f000000000000000000000000000000000000c07f00
 # The same record at (3, -1, 4).
 GOOD_COMMANDS="${NAN_COMMANDS:0:48}00004040000080bf00008040${NAN_COMMANDS:72}"
 start_client b --send-on-start --send "rawto:otheractor:807b:b2b2b2b2" --send "rawto:otheractor:ba:b2b2b2b2b2b2b2b2"
-wait_for 20 "$WORK/b/out" " lobby name " || fail "client b did not join the lobby"
+wait_joined b
 start_client a --send-on-start --send "rawto:self:8034:$NAN_COMMANDS" --send "rawto:self:8034:$GOOD_COMMANDS" \
     --send "rawto:myactor:807b:a1a1a1a1" --send "rawto:myactor:ba:a1a1a1a1a1a1a1a1"
-wait_for 20 "$WORK/a/out" " lobby name " || fail "client a did not join the lobby"
+wait_joined a
 type_lines "Dedicated.StartMatch"
 wait_for 60 "$WORK/a/out" "rawto" || fail "client a did not send its commands"
 DROPPED="hold values no client sends; dropped."

@@ -33,27 +33,12 @@ trap cleanup EXIT
 
 install_server "$SERVER" "$DATA" "$WORK"
 
-wait_all() { # seconds pattern files...
-    local end=$((SECONDS + $1)) pattern="$2" missing file
-    shift 2
-    while [ "$SECONDS" -lt "$end" ]; do
-        missing=0
-        for file in "$@"; do grep -qaF -- "$pattern" "$file" 2> /dev/null || missing=1; done
-        [ "$missing" -eq 0 ] && return 0
-        sleep 0.1
-    done
-    return 1
-}
-
 mkdir -p "$WORK/a" "$WORK/b"
-mkfifo "$WORK/in"
-./bin/talmor_server < "$WORK/in" > "$WORK/out" 2> "$WORK/err" &
-PIDS=($!)
-exec 7> "$WORK/in"
+start_server_on_pipe "$WORK" "$WORK/out"
+PIDS=("$SERVER_PID")
 printf '%s\n' "Dedicated.MaxPlayers 2" "MapRotation.AddMap TestLevel1 COOP" "Dedicated.Host" >&7
 wait_all 30 "Hosting on UDP" "$WORK/out" || fail "the server did not host"
-LOBBY_PORT="$(grep -ao "lobby TCP [0-9]*" "$WORK/out" | head -1 | awk '{ print $3 }')"
-GAME_PORT="$(grep -ao "Hosting on UDP [0-9]*" "$WORK/out" | head -1 | awk '{ print $4 }')"
+read_hosted_ports "$WORK/out"
 # The loadout blueprint, the rifle in its rifle slot, no other weapon or rock, one item of count
 # -5. Item messages carry the weapons group (0xD0CDC21C), the item and a word of transition,
 # usage and quantity (7 in the first, 9 in the older one).

@@ -36,31 +36,17 @@ OUT="$WORK/out"
 ASSERTS="$WORK/logfiles/Assert!.txt"
 BLAST_CRATE=7100
 
-mkfifo "$WORK/in"
-./bin/talmor_server < "$WORK/in" > "$OUT" 2> "$WORK/err" &
-SERVER_PID=$!
-exec 7> "$WORK/in"
-type_lines() { printf "%s\n" "$@" >&7; }
+start_server_on_pipe
 
-type_lines "Dedicated.MaxPlayers 2" "MapRotation.AddMap TestLevel1 COOP" "Dedicated.Host"
-wait_for 30 "$OUT" "Server listening on" || fail "hosting did not start the game server"
-LOBBY_PORT="$(find_lobby_port "$PEER")"
-[ "$LOBBY_PORT" -ne 0 ] || { fail "no searcher found the hosted lobby"; exit 1; }
+host_level 2 TestLevel1
 
-start_client() {
-    local name="$1"
-    shift
-    mkdir -p "$WORK/$name"
-    (cd "$WORK/$name" && exec "$CLIENT" "$LOBBY_PORT" 3658 60 "$@" > out 2> err) &
-    CLIENT_PIDS+=($!)
-}
 
 # Client b joins first so that client a's "other" player is b.
 start_client b
-wait_for 20 "$WORK/b/out" " lobby name " || fail "client b did not join the lobby"
+wait_joined b
 start_client a --hold 3 --send radial:self:2:8 --send radial:self:8:2 --send radial:other:2:8 --send raw:805b:000000 \
     --send radial:self:0.5:1.5:-1:Explosion
-wait_for 20 "$WORK/a/out" " lobby name " || fail "client a did not join the lobby"
+wait_joined a
 type_lines "Dedicated.StartMatch"
 wait_for 60 "$WORK/a/out" "raw 805b sent size 3" || fail "client a did not send its requests"
 # A blast a metre above the level's floor: its downward ray meets the floor, and both client

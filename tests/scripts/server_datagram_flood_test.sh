@@ -57,10 +57,8 @@ answer_ms() {
     done
 }
 
-mkfifo "$WORK/in"
-./bin/talmor_server < "$WORK/in" > "$OUT" 2> "$WORK/err" &
-PIDS+=($!)
-exec 7> "$WORK/in"
+start_server_on_pipe
+PIDS+=("$SERVER_PID")
 printf '%s\n' "Exec host.cfg" >&7
 wait_for 60 "$OUT" "Hosting on UDP" || { fail "the server did not host"; exit 1; }
 UDP="$(grep -aoE "^Hosting on UDP [0-9]+" "$OUT" | head -1 | awk '{ print $4 }')"

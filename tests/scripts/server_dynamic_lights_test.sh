@@ -39,31 +39,18 @@ LIGHT=7150
 FADE_ACTION=51a70150
 FADE_DATA="0000803f0000003f0000803e00000000000000000000803f01000000"
 
-mkfifo "$WORK/in"
-./bin/talmor_server < "$WORK/in" > "$OUT" 2> "$WORK/err" &
-SERVER_PID=$!
-exec 7> "$WORK/in"
-type_lines() { printf '%s\n' "$@" >&7; }
+start_server_on_pipe
 
 type_lines "Dedicated.MaxPlayers 2" "MapRotation.AddMap TestLevel1 COOP" "Dedicated.Host"
 wait_for 30 "$OUT" "Server listening on" || fail "hosting did not start the game server"
 # Names are matched without regard to case: this form is asked before the level, the other after.
 type_lines "render.csm.attachsuntocamera"
-LOBBY_PORT="$(find_lobby_port "$PEER")"
-[ "$LOBBY_PORT" -ne 0 ] || { fail "no searcher found the hosted lobby"; exit 1; }
+find_hosted_lobby
 
-start_client() { # name [options]
-    local name="$1"
-    shift
-    mkdir -p "$WORK/$name"
-    (cd "$WORK/$name" && exec "$CLIENT" "$LOBBY_PORT" 3658 90 "$@" > out 2> err) &
-    CLIENT_PIDS+=($!)
-}
+CLIENT_SECONDS=90
 start_client a --action-wait 3 --action "$FADE_ACTION"
 start_client b
-for c in a b; do
-    wait_for 20 "$WORK/$c/out" " lobby name " || fail "client $c did not join the lobby"
-done
+wait_joined a b
 LOADS="$(plain < "$LOG" | grep -caF "Loading finished.")"
 type_lines "Dedicated.StartMatch"
 wait_for 60 "$LOG" "Loading finished." $((LOADS + 1)) || fail "the level did not load"

@@ -40,24 +40,11 @@ BLOCK=3005
 since() { tail -c +$(($1 + 1)) "$OUT" | plain; }
 size() { stat -c %s "$1" 2> /dev/null || echo 0; }
 
-mkfifo "$WORK/in"
-./bin/talmor_server < "$WORK/in" > "$OUT" 2> "$WORK/err" &
-SERVER_PID=$!
-exec 7> "$WORK/in"
-type_lines() { printf '%s\n' "$@" >&7; }
+start_server_on_pipe
 
-type_lines "Dedicated.MaxPlayers 2" "MapRotation.AddMap TestLevel1 COOP" "Dedicated.Host"
-wait_for 30 "$OUT" "Server listening on" || fail "hosting did not start the game server"
-LOBBY_PORT="$(find_lobby_port "$PEER")"
-[ "$LOBBY_PORT" -ne 0 ] || { fail "no searcher found the hosted lobby"; exit 1; }
+host_level 2 TestLevel1
 
-start_client() { # name [options]
-    local name="$1"
-    shift
-    mkdir -p "$WORK/$name"
-    (cd "$WORK/$name" && exec "$CLIENT" "$LOBBY_PORT" 3658 90 "$@" > out 2> err) &
-    CLIENT_PIDS+=($!)
-}
+CLIENT_SECONDS=90
 # The first client holds its connection back, so the match (and its actions) starts late
 # enough for the input to be read before it. Actions named in the first moments of the
 # match may come before the server plays it, so an action no trigger answers goes first,
@@ -65,9 +52,7 @@ start_client() { # name [options]
 start_client a --hold 2 --action "$NO_ACTION" --action "$NO_ACTION" --action "$NO_ACTION" --action "$DOOR_ACTION" \
     --action "$DOOR_ACTION"
 start_client b
-for c in a b; do
-    wait_for 20 "$WORK/$c/out" " lobby name " || fail "client $c did not join the lobby"
-done
+wait_joined a b
 LOADS="$(plain < "$LOG" | grep -caF "Loading finished.")"
 type_lines "Dedicated.StartMatch"
 AT="$(size "$OUT")"

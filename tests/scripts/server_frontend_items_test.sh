@@ -87,10 +87,7 @@ answer "$WORK/all" "Quit" | grep -qx "Bye!" || fail "Quit did not answer Bye! af
 if command -v python3 > /dev/null; then
     rm -rf "$WORK"/logfiles*
     PEER="$SOURCE/tests/scripts/lib/lobby_peer.py"
-    mkfifo "$WORK/in"
-    ./bin/talmor_server < "$WORK/in" > "$WORK/hosted" 2> "$WORK/err" &
-    SERVER_PID=$!
-    exec 7> "$WORK/in"
+    start_server_on_pipe "$WORK" "$WORK/hosted"
     # The game's settings are engine variables: the operator reaches them once allowed.
     printf '%s\n' "DVS.AllowFromConsole 1" "Talmor.Settings.FriendlyFireOn" "Talmor.Settings.UseBulletDrop" \
         "Frontend.Lobby.FriendlyFire 1" "Frontend.Lobby.BulletDrop 0" "Frontend.Lobby.WindSpeedStrength 2" >&7
@@ -99,9 +96,7 @@ if command -v python3 > /dev/null; then
     # The lobby's rules are the game's settings once it is hosted.
     printf '%s\n' "talmor.settings.friendlyfireon" "talmor.settings.usebulletdrop" \
         "talmor.settings.windspeedstrength" >&7
-    REPLY_HEX="$(python3 "$PEER" enumerate 3658)"
-    PORT=0
-    [ -n "$REPLY_HEX" ] && PORT=$((16#${REPLY_HEX:174:2}${REPLY_HEX:172:2}))
+    PORT="$(find_lobby_port "$PEER")"
     [ "$PORT" -ne 0 ] || fail "no searcher found the hosted lobby"
     python3 "$PEER" join "$PORT" 1 > /dev/null 2>&1 &
     PEER_PID=$!

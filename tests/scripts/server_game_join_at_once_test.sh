@@ -27,30 +27,14 @@ trap cleanup EXIT
 
 install_server "$SERVER" "$DATA" "$WORK"
 
-# Waits up to <seconds> for every given file to hold <pattern> (fixed text).
-wait_all() { # seconds pattern files...
-    local end=$((SECONDS + $1)) pattern="$2" missing file
-    shift 2
-    while [ "$SECONDS" -lt "$end" ]; do
-        missing=0
-        for file in "$@"; do grep -qaF -- "$pattern" "$file" 2> /dev/null || missing=1; done
-        [ "$missing" -eq 0 ] && return 0
-        sleep 0.1
-    done
-    return 1
-}
-
 for SEED in ${SEEDS:-1 2 3 4 5 6 7 8 9 10}; do
     RUN="$WORK/run$SEED"
     mkdir -p "$RUN/a" "$RUN/b"
     rm -rf "$WORK"/logfiles*
     RANDOM=$SEED
     DELAY_MS=$((RANDOM % 400))
-    mkfifo "$RUN/in"
-    ./bin/talmor_server < "$RUN/in" > "$RUN/out" 2> "$RUN/err" &
-    SERVER_PID=$!
+    start_server_on_pipe "$RUN" "$RUN/out"
     PIDS=("$SERVER_PID")
-    exec 7> "$RUN/in"
     printf '%s\n' "Dedicated.MaxPlayers 2" "MapRotation.AddMap TestLevel1 COOP" "Dedicated.Host" >&7
     if ! wait_all 30 "Hosting on UDP" "$RUN/out"; then
         fail "seed $SEED: the server did not host"
@@ -59,8 +43,7 @@ for SEED in ${SEEDS:-1 2 3 4 5 6 7 8 9 10}; do
         wait
         continue
     fi
-    LOBBY_PORT="$(grep -ao "lobby TCP [0-9]*" "$RUN/out" | head -1 | awk '{ print $3 }')"
-    GAME_PORT="$(grep -ao "Hosting on UDP [0-9]*" "$RUN/out" | head -1 | awk '{ print $4 }')"
+    read_hosted_ports "$RUN/out"
     for c in a b; do
         (cd "$RUN/$c" && exec "$CLIENT" "$LOBBY_PORT" "$GAME_PORT" 40 --at-once > out 2> err) &
         PIDS+=($!)

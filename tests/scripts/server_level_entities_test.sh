@@ -61,30 +61,11 @@ size() { stat -c %s "$1" 2> /dev/null || echo 0; }
 # The assertion reports written to Assert!.txt after byte <offset>, one message per line.
 reports_since() { tail -c +$(($1 + 1)) "$ASSERTS" 2> /dev/null | tr -d '\r' | grep -aA2 "^Assertion failed" | grep -avE "^(Assertion failed.*|--|)$"; }
 
-mkfifo "$WORK/in"
-./bin/talmor_server < "$WORK/in" > "$OUT" 2> "$WORK/err" &
-SERVER_PID=$!
-exec 7> "$WORK/in"
-type_lines() { printf '%s\n' "$@" >&7; }
+start_server_on_pipe
 
-type_lines "Dedicated.MaxPlayers 2" "MapRotation.AddMap TestLevel2 COOP" "MapRotation.AddMap Quarry COOP" \
-    "Dedicated.Host"
-wait_for 30 "$OUT" "Server listening on" || fail "hosting did not start the game server"
-LOBBY_PORT="$(find_lobby_port "$PEER")"
-[ "$LOBBY_PORT" -ne 0 ] || { fail "no searcher found the hosted lobby"; exit 1; }
+host_level 2 TestLevel2 Quarry
 
-start_client() { # name [options]
-    local name="$1"
-    shift
-    mkdir -p "$WORK/$name"
-    (cd "$WORK/$name" && exec "$CLIENT" "$LOBBY_PORT" 3658 90 "$@" > out 2> err) &
-    CLIENT_PIDS+=($!)
-}
-wait_joined() { # clients...
-    for c in "$@"; do
-        wait_for 20 "$WORK/$c/out" " lobby name " || fail "client $c did not join the lobby"
-    done
-}
+CLIENT_SECONDS=90
 LEVEL_LINES=()
 # Where each player's actor first appeared (its first 172-byte record), as every client saw
 # it, against the place given for the player's slot. The second client joins the game later,

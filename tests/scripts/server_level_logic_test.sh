@@ -54,24 +54,11 @@ FLAG_ACTION=51a70004
 since() { tail -c +$(($1 + 1)) "$OUT" | plain; }
 size() { stat -c %s "$1" 2> /dev/null || echo 0; }
 
-mkfifo "$WORK/in"
-./bin/talmor_server < "$WORK/in" > "$OUT" 2> "$WORK/err" &
-SERVER_PID=$!
-exec 7> "$WORK/in"
-type_lines() { printf '%s\n' "$@" >&7; }
+start_server_on_pipe
 
-type_lines "Dedicated.MaxPlayers 2" "MapRotation.AddMap TestLevel1 COOP" "Dedicated.Host"
-wait_for 30 "$OUT" "Server listening on" || fail "hosting did not start the game server"
-LOBBY_PORT="$(find_lobby_port "$PEER")"
-[ "$LOBBY_PORT" -ne 0 ] || { fail "no searcher found the hosted lobby"; exit 1; }
+host_level 2 TestLevel1
 
-start_client() { # name [options]
-    local name="$1"
-    shift
-    mkdir -p "$WORK/$name"
-    (cd "$WORK/$name" && exec "$CLIENT" "$LOBBY_PORT" 3658 90 "$@" > out 2> err) &
-    CLIENT_PIDS+=($!)
-}
+CLIENT_SECONDS=90
 # The first client names the
 # one-shot action twice and the counting action twice.
 start_client a --hold 2 --action "$ONCE_ACTION" --action "$ONCE_ACTION" --action "$COUNTING_ACTION" \
@@ -79,9 +66,7 @@ start_client a --hold 2 --action "$ONCE_ACTION" --action "$ONCE_ACTION" --action
 # The second names the flag's action well after the match has started, and after the checks
 # below have read the flag while the level's timer still runs (slowly on a loaded machine).
 start_client b --action "$FLAG_ACTION" --action-wait 20
-for c in a b; do
-    wait_for 20 "$WORK/$c/out" " lobby name " || fail "client $c did not join the lobby"
-done
+wait_joined a b
 LOADS="$(plain < "$LOG" | grep -caF "Loading finished.")"
 type_lines "Dedicated.StartMatch"
 wait_for 60 "$LOG" "Loading finished." $((LOADS + 1)) || fail "the level did not load"

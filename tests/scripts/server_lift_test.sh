@@ -44,31 +44,15 @@ START_ACTION=51a70130
 START_SOUND=3101a751
 NO_ACTION=51a7fffe
 
-mkfifo "$WORK/in"
-./bin/talmor_server < "$WORK/in" > "$OUT" 2> "$WORK/err" &
-SERVER_PID=$!
-exec 7> "$WORK/in"
-type_lines() { printf '%s\n' "$@" >&7; }
+start_server_on_pipe
 
-type_lines "Dedicated.MaxPlayers 2" "MapRotation.AddMap TestLevel1 COOP" "Dedicated.Host"
-wait_for 30 "$OUT" "Server listening on" || fail "hosting did not start the game server"
-LOBBY_PORT="$(find_lobby_port "$PEER")"
-[ "$LOBBY_PORT" -ne 0 ] || { fail "no searcher found the hosted lobby"; exit 1; }
+host_level 2 TestLevel1
 
-start_client() { # name [options]
-    local name="$1"
-    shift
-    mkdir -p "$WORK/$name"
-    (cd "$WORK/$name" && exec "$CLIENT" "$LOBBY_PORT" 3658 60 "$@" > out 2> err) &
-    CLIENT_PIDS+=($!)
-}
 # The start is named a few seconds into the match, after an action no trigger answers, so the
 # standing lift is seen first.
 start_client a --action-wait 6 --action "$NO_ACTION" --action "$START_ACTION" --received 191 --watch "$LIFT"
 start_client b --received 191
-for c in a b; do
-    wait_for 20 "$WORK/$c/out" " lobby name " || fail "client $c did not join the lobby"
-done
+wait_joined a b
 LOADS="$(plain < "$LOG" | grep -caF "Loading finished.")"
 type_lines "Dedicated.StartMatch"
 wait_for 60 "$LOG" "Loading finished." $((LOADS + 1)) || fail "the level did not load"

@@ -50,26 +50,16 @@ wait_for() { # seconds file pattern [count]
     done
     return 1
 }
-# Starts the server reading typed lines from a pipe; type_lines sends it lines.
+# Starts the server afresh: no logs and no pipe of the run before.
 start_server() {
     rm -rf "$WORK/logfiles" "$WORK/in"
-    mkfifo "$WORK/in"
-    ./bin/talmor_server < "$WORK/in" > "$OUT" 2> "$WORK/err" &
-    SERVER_PID=$!
-    exec 7> "$WORK/in"
+    start_server_on_pipe
 }
-type_lines() { printf '%s\n' "$@" >&7; }
 stop_server() {
     type_lines "Quit"
     exec 7>&-
     wait "$SERVER_PID"
     SERVER_PID=""
-}
-# The lobby's TCP port from a searcher's reply.
-lobby_port() {
-    local reply
-    reply="$(python3 "$PEER" enumerate 3658)"
-    [ -n "$reply" ] && echo $((16#${reply:174:2}${reply:172:2})) || echo 0
 }
 # The frames a raw joiner got: join <port> <player index>.
 join() { python3 "$PEER" join "$1" 2 "$2" 2> /dev/null | head -1; }
@@ -96,8 +86,7 @@ start_server
 type_lines "Password x" "Dedicated.MaxPlayers 2" "MapRotation.AddMap TestLevel1 COOP" "Dedicated.Host"
 wait_for 30 "$OUT" "Server listening on" || fail "hosting did not start the game server"
 wait_for 10 "$LOG" "Changed state to 'Pre Game'" || fail "the lobby did not open"
-LOBBY_PORT="$(lobby_port)"
-[ "$LOBBY_PORT" -ne 0 ] || { fail "no searcher found the hosted lobby"; exit 1; }
+find_hosted_lobby
 grep -qF "Read ban list, 1 entries" "$OUT" || fail "the ban file was not read"
 grep -qF "[Steam server] Published 2 players max, password protected" "$LOG" ||
     fail "the game server was not told of the password"
@@ -124,7 +113,7 @@ wait "$TRICKLE_PID"
 type_lines "DVS.AllowFromConsole 1" "Network.NetLink.DropConnection.Full"
 # A reconnection that fails (a slow, loaded machine) is retried 30 s later: allow for one retry.
 wait_for 45 "$LOG" "Changed state to 'Pre Game'" 2 || fail "the lobby did not come back after the link"
-LOBBY_PORT="$(lobby_port)"
+LOBBY_PORT="$(find_lobby_port "$PEER")"
 [ "$(join "$LOBBY_PORT" 0)" = "f002:14" ] || fail "after the link came back a joiner without the password got in"
 start_client b 20 --password x
 wait_for 15 "$WORK/b/out" " lobby name " || fail "after the link came back a player with the password was kept out"
@@ -138,7 +127,7 @@ stop_server
 start_server
 type_lines "Dedicated.MaxPlayers 2" "MapRotation.AddMap TestLevel1 COOP" "Dedicated.Host"
 wait_for 30 "$LOG" "Changed state to 'Pre Game'" || fail "the lobby did not open without a password"
-LOBBY_PORT="$(lobby_port)"
+LOBBY_PORT="$(find_lobby_port "$PEER")"
 grep -qF "[Steam server] Published 2 players max, no password" "$LOG" ||
     fail "the game server was not told that there is no password"
 python3 "$PEER" join "$LOBBY_PORT" 6 0 > "$WORK/first" 2> /dev/null &

@@ -61,17 +61,9 @@ type_lines() { printf "%s$EOL" "$@" >&7; }
 type_lines "Dedicated.MaxPlayers 2" "MapRotation.AddMap TestLevel1 COOP TL=600 SL=50" \
     "MapRotation.AddMap TestLevel2 COOP" "MapRotation.AddMap Quarry COOP" "Dedicated.Host"
 wait_for 30 "$OUT" "Server listening on" || fail "hosting did not start the game server"
-LOBBY_PORT="$(find_lobby_port "$PEER")"
-[ "$LOBBY_PORT" -ne 0 ] || { fail "no searcher found the hosted lobby"; exit 1; }
+find_hosted_lobby
 
-# Starts a client named <name> in a folder of its own: start_client name [options]
-start_client() {
-    local name="$1"
-    shift
-    mkdir -p "$WORK/$name"
-    (cd "$WORK/$name" && exec "$CLIENT" "$LOBBY_PORT" 3658 90 "$@" > out 2> err) &
-    CLIENT_PIDS+=($!)
-}
+CLIENT_SECONDS=90
 # The millisecond time of the first line of <client> holding <text>.
 time_of() { grep -aF -- "$2" "$WORK/$1/out" | head -1 | cut -d' ' -f1; }
 guid_of() { grep -a " guid " "$WORK/$1/out" | head -1 | awk '{ print $3 }'; }
@@ -79,11 +71,6 @@ guid_of() { grep -a " guid " "$WORK/$1/out" | head -1 | awk '{ print $3 }'; }
 name_hex() {
     python3 -c 'import sys; print(sys.argv[1].encode("utf-16-le").ljust(64, b"\0").hex())' \
         "$(grep -a " lobby name " "$WORK/$1/out" | head -1 | cut -d' ' -f4-)"
-}
-wait_joined() { # clients...
-    for c in "$@"; do
-        wait_for 20 "$WORK/$c/out" " lobby name " || fail "client $c did not join the lobby"
-    done
 }
 # Every client got, per player, one 80-byte player-info create (puppet 999, or the player's
 # actor when it was made before that create went out, flags 1, lobby name, team 4, slot 0:

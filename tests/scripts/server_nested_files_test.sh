@@ -47,29 +47,13 @@ size() { stat -c %s "$1" 2> /dev/null || echo 0; }
 # The assertion reports written to Assert!.txt, one message per line.
 reports() { tr -d '\r' < "$ASSERTS" 2> /dev/null | grep -aA2 "^Assertion failed" | grep -avE "^(Assertion failed.*|--|)$"; }
 
-mkfifo "$WORK/in"
-./bin/talmor_server < "$WORK/in" > "$OUT" 2> "$WORK/err" &
-SERVER_PID=$!
-exec 7> "$WORK/in"
-type_lines() { printf '%s\n' "$@" >&7; }
+start_server_on_pipe
 
-type_lines "Dedicated.MaxPlayers 2" "MapRotation.AddMap TestLevel2 COOP" "Dedicated.Host"
-wait_for 30 "$OUT" "Server listening on" || fail "hosting did not start the game server"
-LOBBY_PORT="$(find_lobby_port "$PEER")"
-[ "$LOBBY_PORT" -ne 0 ] || { fail "no searcher found the hosted lobby"; exit 1; }
+host_level 2 TestLevel2
 
-start_client() { # name [options]
-    local name="$1"
-    shift
-    mkdir -p "$WORK/$name"
-    (cd "$WORK/$name" && exec "$CLIENT" "$LOBBY_PORT" 3658 60 "$@" > out 2> err) &
-    CLIENT_PIDS+=($!)
-}
 start_client a --hold 4
 start_client b
-for c in a b; do
-    wait_for 20 "$WORK/$c/out" " lobby name " || fail "client $c did not join the lobby"
-done
+wait_joined a b
 type_lines "Dedicated.StartMatch"
 wait_for 60 "$LOG" "Loading finished." || fail "the level did not load"
 

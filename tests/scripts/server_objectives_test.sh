@@ -46,30 +46,16 @@ OBJECTIVE_CLASS=79
 size() { stat -c %s "$1" 2> /dev/null || echo 0; }
 since() { tail -c +$(($1 + 1)) "$OUT" | plain; }
 
-mkfifo "$WORK/in"
-./bin/talmor_server < "$WORK/in" > "$OUT" 2> "$WORK/err" &
-SERVER_PID=$!
-exec 7> "$WORK/in"
-type_lines() { printf '%s\n' "$@" >&7; }
+start_server_on_pipe
 
-type_lines "Dedicated.MaxPlayers 2" "MapRotation.AddMap TestLevel1 COOP" "Dedicated.Host"
-wait_for 30 "$OUT" "Server listening on" || fail "hosting did not start the game server"
-LOBBY_PORT="$(find_lobby_port "$PEER")"
-[ "$LOBBY_PORT" -ne 0 ] || { fail "no searcher found the hosted lobby"; exit 1; }
+host_level 2 TestLevel1
 
 # Actions named in the first moments of the match may come before the server plays it: an
 # action no trigger answers goes first, then the activating action and the counting ones.
-mkdir -p "$WORK/a"
-(cd "$WORK/a" && exec "$CLIENT" "$LOBBY_PORT" 3658 60 --action-wait 4 --action "$NO_ACTION" \
-    --action "$ACTIVATE_ACTION" --action "$COUNT_ACTION" --action "$COUNT_ACTION" --action "$COUNT_ACTION" --action "$COUNT_ACTION" \
-    --action "$COUNT_ACTION" > out 2> err) &
-CLIENT_PIDS+=($!)
-mkdir -p "$WORK/b"
-(cd "$WORK/b" && exec "$CLIENT" "$LOBBY_PORT" 3658 60 > out 2> err) &
-CLIENT_PIDS+=($!)
-for c in a b; do
-    wait_for 20 "$WORK/$c/out" " lobby name " || fail "client $c did not join the lobby"
-done
+start_client a --action-wait 4 --action "$NO_ACTION" --action "$ACTIVATE_ACTION" --action "$COUNT_ACTION" \
+    --action "$COUNT_ACTION" --action "$COUNT_ACTION" --action "$COUNT_ACTION" --action "$COUNT_ACTION"
+start_client b
+wait_joined a b
 LOADS="$(plain < "$LOG" | grep -caF "Loading finished.")"
 type_lines "Dedicated.StartMatch"
 wait_for 60 "$LOG" "Loading finished." $((LOADS + 1)) || fail "the level did not load"

@@ -41,31 +41,16 @@ MEMBER=5405
 since() { tail -c +$(($1 + 1)) "$OUT" | plain; }
 size() { stat -c %s "$1" 2> /dev/null || echo 0; }
 
-mkfifo "$WORK/in"
-./bin/talmor_server < "$WORK/in" > "$OUT" 2> "$WORK/err" &
-SERVER_PID=$!
-exec 7> "$WORK/in"
-type_lines() { printf '%s\n' "$@" >&7; }
+start_server_on_pipe
 
-type_lines "Dedicated.MaxPlayers 2" "MapRotation.AddMap TestLevel1 COOP" "Dedicated.Host"
-wait_for 30 "$OUT" "Server listening on" || fail "hosting did not start the game server"
-LOBBY_PORT="$(find_lobby_port "$PEER")"
-[ "$LOBBY_PORT" -ne 0 ] || { fail "no searcher found the hosted lobby"; exit 1; }
+host_level 2 TestLevel1
 
-start_client() { # name [options]
-    local name="$1"
-    shift
-    mkdir -p "$WORK/$name"
-    (cd "$WORK/$name" && exec "$CLIENT" "$LOBBY_PORT" 3658 90 "$@" > out 2> err) &
-    CLIENT_PIDS+=($!)
-}
+CLIENT_SECONDS=90
 # A match needs two players. The first names the proxy's action, then the template's, well
 # after the match has started; the second only plays.
 start_client a --action "$PROXY_ACTION" --action "$TEMPLATE_ACTION" --action-wait 8
 start_client b
-for c in a b; do
-    wait_for 20 "$WORK/$c/out" " lobby name " || fail "client $c did not join the lobby"
-done
+wait_joined a b
 LOADS="$(plain < "$LOG" 2> /dev/null | grep -caF "Loading finished.")"
 type_lines "Dedicated.StartMatch"
 wait_for 60 "$LOG" "Loading finished." $((LOADS + 1)) || fail "the level did not load"

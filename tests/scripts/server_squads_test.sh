@@ -50,16 +50,9 @@ NO_ACTION=51a7fffe
 REFUSED_ALLEGIANCE="an entity Guid ($RUSSIAN_ACTOR) is trying to be added to a squad that has a different allegiance"
 REFUSED_ADDITION="an entity that is not a quadruped is tryingto be added to a quadruped squad, denying addition"
 
-mkfifo "$WORK/in"
-./bin/talmor_server < "$WORK/in" > "$OUT" 2> "$WORK/err" &
-SERVER_PID=$!
-exec 7> "$WORK/in"
-type_lines() { printf '%s\n' "$@" >&7; }
+start_server_on_pipe
 
-type_lines "Dedicated.MaxPlayers 2" "MapRotation.AddMap TestLevel1 COOP" "Dedicated.Host"
-wait_for 30 "$OUT" "Server listening on" || fail "hosting did not start the game server"
-LOBBY_PORT="$(find_lobby_port "$PEER")"
-[ "$LOBBY_PORT" -ne 0 ] || { fail "no searcher found the hosted lobby"; exit 1; }
+host_level 2 TestLevel1
 
 # The answers to what was typed after the output's first <from> lines.
 answer_after() { # from typed-line
@@ -71,16 +64,10 @@ lines_of() { wc -l < "$1"; }
 # Client a asks for the german actor, client b later for the russian one; actions named in
 # the first moments of the match may come before the server plays it, so an action no
 # trigger answers goes first and each is named twice (its trigger answers once).
-start_client() { # name [options]
-    mkdir -p "$WORK/$1"
-    (cd "$WORK/$1" && shift && exec "$CLIENT" "$LOBBY_PORT" 3658 120 "$@" > out 2> err) &
-    CLIENT_PIDS+=($!)
-}
+CLIENT_SECONDS=120
 start_client a --action-wait 20 --action "$NO_ACTION" --action "$ADD_GERMAN_ACTION" --action "$ADD_GERMAN_ACTION"
 start_client b --action-wait 35 --action "$NO_ACTION" --action "$ADD_RUSSIAN_ACTION" --action "$ADD_RUSSIAN_ACTION"
-for c in a b; do
-    wait_for 20 "$WORK/$c/out" " lobby name " || fail "client $c did not join the lobby"
-done
+wait_joined a b
 LOADS="$(plain < "$LOG" | grep -caF "Loading finished.")"
 type_lines "Dedicated.StartMatch"
 wait_for 60 "$LOG" "Loading finished." $((LOADS + 1)) || fail "the level did not load"

@@ -43,34 +43,19 @@ NO_ACTION=51a7fffe
 # The animation 0x51A77600, 250 as 16 bits, 44 and the padding byte, in wire order.
 STATE=0076a751fa002c00
 
-mkfifo "$WORK/in"
-./bin/talmor_server < "$WORK/in" > "$OUT" 2> "$WORK/err" &
-SERVER_PID=$!
-exec 7> "$WORK/in"
-type_lines() { printf '%s\n' "$@" >&7; }
+start_server_on_pipe
 
 type_lines "DVS.AllowFromConsole 1" "Visibility.RenderEverything" "Visibility.DebugRenderOpacity" \
     "Visibility.XRayMode" "Visibility.DebugRenderOpacity 11" "Visibility.DebugRenderOpacity"
-type_lines "Dedicated.MaxPlayers 2" "MapRotation.AddMap TestLevel1 COOP" "Dedicated.Host"
-wait_for 30 "$OUT" "Server listening on" || fail "hosting did not start the game server"
-LOBBY_PORT="$(find_lobby_port "$PEER")"
-[ "$LOBBY_PORT" -ne 0 ] || { fail "no searcher found the hosted lobby"; exit 1; }
+host_level 2 TestLevel1
 
-start_client() { # name [options]
-    local name="$1"
-    shift
-    mkdir -p "$WORK/$name"
-    (cd "$WORK/$name" && exec "$CLIENT" "$LOBBY_PORT" 3658 90 "$@" > out 2> err) &
-    CLIENT_PIDS+=($!)
-}
+CLIENT_SECONDS=90
 # Actions named in the first moments of the match may come before the server plays it, so an
 # action no trigger answers goes first; the controller's action waits until the state sent
 # after the load has arrived.
 start_client a --hold 2 --action-wait 4 --action "$NO_ACTION" --action "$NO_ACTION" --action "$ACTION" --received 176
 start_client b --received 176
-for c in a b; do
-    wait_for 20 "$WORK/$c/out" " lobby name " || fail "client $c did not join the lobby"
-done
+wait_joined a b
 LOADS="$(plain < "$LOG" | grep -caF "Loading finished.")"
 type_lines "Dedicated.StartMatch"
 wait_for 60 "$LOG" "Loading finished." $((LOADS + 1)) || fail "the level did not load"

@@ -36,24 +36,11 @@ PEER="$SOURCE/tests/scripts/lib/lobby_peer.py"
 OUT="$WORK/out"
 LOG="$WORK/logfiles/debugger_output.txt"
 
-mkfifo "$WORK/in"
-./bin/talmor_server < "$WORK/in" > "$OUT" 2> "$WORK/err" &
-SERVER_PID=$!
-exec 7> "$WORK/in"
-type_lines() { printf '%s\n' "$@" >&7; }
+start_server_on_pipe
 
-type_lines "Dedicated.MaxPlayers 2" "MapRotation.AddMap TestLevel1 COOP" "Dedicated.Host"
-wait_for 30 "$OUT" "Server listening on" || fail "hosting did not start the game server"
-LOBBY_PORT="$(find_lobby_port "$PEER")"
-[ "$LOBBY_PORT" -ne 0 ] || { fail "no searcher found the hosted lobby"; exit 1; }
+host_level 2 TestLevel1
 
-start_client() { # name [options]
-    local name="$1"
-    shift
-    mkdir -p "$WORK/$name"
-    (cd "$WORK/$name" && exec "$CLIENT" "$LOBBY_PORT" 3658 60 --projectiles "$@" > out 2> err) &
-    CLIENT_PIDS+=($!)
-}
+CLIENT_OPTIONS=(--projectiles)
 
 # The level's grenade (0x51A76500) held in the hand: at (0, 1, 0), no spare vector, the identity
 # orientation, multiplier 1, not launched, no spare GUID (999), no fuse.
@@ -71,9 +58,9 @@ PLACEMENT="000040400000000000004040000000000000000000000000""0000803f""2801a751"
 
 start_client a --send-on-start --send "rawas:myactor:myactor:803f:$HELD" \
     --send-late "rawas:myactor:myactor:8040:$LAUNCH"
-wait_for 20 "$WORK/a/out" " lobby name " || fail "client a did not join the lobby"
+wait_joined a
 start_client b --send-on-start --send "rawas:otheractor:otheractor:806b:$PLACEMENT"
-wait_for 20 "$WORK/b/out" " lobby name " || fail "client b did not join the lobby"
+wait_joined b
 LOADS="$(plain < "$LOG" | grep -caF "Loading finished.")"
 type_lines "Dedicated.StartMatch"
 wait_for 60 "$LOG" "Loading finished." $((LOADS + 1)) || fail "the level did not load"

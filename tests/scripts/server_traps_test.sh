@@ -39,34 +39,21 @@ PEER="$SOURCE/tests/scripts/lib/lobby_peer.py"
 OUT="$WORK/out"
 ASSERTS="$WORK/logfiles/Assert!.txt"
 
-mkfifo "$WORK/in"
-./bin/talmor_server < "$WORK/in" > "$OUT" 2> "$WORK/err" &
-SERVER_PID=$!
-exec 7> "$WORK/in"
-type_lines() { printf "%s\n" "$@" >&7; }
+start_server_on_pipe
 
-type_lines "Dedicated.MaxPlayers 2" "MapRotation.AddMap TestLevel1 COOP" "Dedicated.Host"
-wait_for 30 "$OUT" "Server listening on" || fail "hosting did not start the game server"
-LOBBY_PORT="$(find_lobby_port "$PEER")"
-[ "$LOBBY_PORT" -ne 0 ] || { fail "no searcher found the hosted lobby"; exit 1; }
+host_level 2 TestLevel1
 
-start_client() {
-    local name="$1"
-    shift
-    mkdir -p "$WORK/$name"
-    (cd "$WORK/$name" && exec "$CLIENT" "$LOBBY_PORT" 3658 60 --received 2 --received 140 "$@" > out 2> err) &
-    CLIENT_PIDS+=($!)
-}
+CLIENT_OPTIONS=(--received 2 --received 140)
 
 SHORT_PLACEMENT="$(printf '00%.0s' $(seq 28))"
 # At (3, 0, 3), unturned, the level's trap blueprint 0x51A70128; then with x not a number.
 PLACEMENT="000040400000000000004040000000000000000000000000""0000803f""2801a751"
 NAN_PLACEMENT="0000c07f0000000000004040000000000000000000000000""0000803f""2801a751"
 start_client b
-wait_for 20 "$WORK/b/out" " lobby name " || fail "client b did not join the lobby"
+wait_joined b
 start_client a --send-on-start --send "radial:myactor:1:2:-5:Bullet" --send "rawas:myactor:myactor:806b:$SHORT_PLACEMENT" \
     --send "rawas:myactor:myactor:806b:$PLACEMENT" --send "rawas:myactor:myactor:806b:$NAN_PLACEMENT"
-wait_for 20 "$WORK/a/out" " lobby name " || fail "client a did not join the lobby"
+wait_joined a
 type_lines "Dedicated.StartMatch"
 wait_for 60 "$WORK/a/out" "rawas" 3 || fail "client a did not send its messages"
 ACTOR_A="$(grep -a "radial sent attacker" "$WORK/a/out" | head -1 | awk '{ print $5 }')"

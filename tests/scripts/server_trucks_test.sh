@@ -50,34 +50,20 @@ DISMOUNT_ACTION=51a77503
 NO_ACTION=51a7fffe
 OPEN_DOOR=32881
 
-mkfifo "$WORK/in"
-./bin/talmor_server < "$WORK/in" > "$OUT" 2> "$WORK/err" &
-SERVER_PID=$!
-exec 7> "$WORK/in"
-type_lines() { printf "%s\n" "$@" >&7; }
+start_server_on_pipe
 
-type_lines "Dedicated.MaxPlayers 2" "MapRotation.AddMap TestLevel1 COOP" "Dedicated.Host"
-wait_for 30 "$OUT" "Server listening on" || fail "hosting did not start the game server"
-LOBBY_PORT="$(find_lobby_port "$PEER")"
-[ "$LOBBY_PORT" -ne 0 ] || { fail "no searcher found the hosted lobby"; exit 1; }
+host_level 2 TestLevel1
 
-start_client() {
-    local name="$1"
-    shift
-    mkdir -p "$WORK/$name"
-    (cd "$WORK/$name" && exec "$CLIENT" "$LOBBY_PORT" 3658 60 "$@" > out 2> err) &
-    CLIENT_PIDS+=($!)
-}
 
 # Client a gives the dismount order twice, 3 s apart; actions named in the first moments of the
 # match may come before the server plays it, so an action no trigger answers goes first.
 NO_ACTIONS=()
 for _ in $(seq 10); do NO_ACTIONS+=(--action "$NO_ACTION"); done
 start_client b
-wait_for 20 "$WORK/b/out" " lobby name " || fail "client b did not join the lobby"
+wait_joined b
 start_client a --hold 3 --action-wait 15 --action "$NO_ACTION" --action "$DISMOUNT_ACTION" "${NO_ACTIONS[@]}" \
     --action "$DISMOUNT_ACTION"
-wait_for 20 "$WORK/a/out" " lobby name " || fail "client a did not join the lobby"
+wait_joined a
 type_lines "Dedicated.StartMatch"
 for c in a b; do
     wait_for 60 "$WORK/$c/out" "create id 153 class $TRUCK_CLASS " || fail "client $c got no create message of the truck"

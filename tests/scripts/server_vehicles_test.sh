@@ -37,31 +37,17 @@ OUT="$WORK/out"
 TANK=7450
 TANK_CLASS=32791
 
-mkfifo "$WORK/in"
-./bin/talmor_server < "$WORK/in" > "$OUT" 2> "$WORK/err" &
-SERVER_PID=$!
-exec 7> "$WORK/in"
-type_lines() { printf "%s\n" "$@" >&7; }
+start_server_on_pipe
 
-type_lines "Dedicated.MaxPlayers 2" "MapRotation.AddMap TestLevel1 COOP" "Dedicated.Host"
-wait_for 30 "$OUT" "Server listening on" || fail "hosting did not start the game server"
-LOBBY_PORT="$(find_lobby_port "$PEER")"
-[ "$LOBBY_PORT" -ne 0 ] || { fail "no searcher found the hosted lobby"; exit 1; }
+host_level 2 TestLevel1
 
-start_client() {
-    local name="$1"
-    shift
-    mkdir -p "$WORK/$name"
-    (cd "$WORK/$name" && exec "$CLIENT" "$LOBBY_PORT" 3658 60 "$@" > out 2> err) &
-    CLIENT_PIDS+=($!)
-}
 
 start_client b
-wait_for 20 "$WORK/b/out" " lobby name " || fail "client b did not join the lobby"
+wait_joined b
 # The blast's centre is 2 m above the tank's base (y points down), inside its 4.8 m box.
 BLAST="radialat:myactor:40:-2:40:2000:3:8"
 start_client a --hold 3 --slot 1 --send-on-start --send "$BLAST" --send-late "$BLAST"
-wait_for 20 "$WORK/a/out" " lobby name " || fail "client a did not join the lobby"
+wait_joined a
 type_lines "Dedicated.StartMatch"
 for c in a b; do
     wait_for 60 "$WORK/$c/out" "create id 153 class $TANK_CLASS " || fail "client $c got no create message of the tank"

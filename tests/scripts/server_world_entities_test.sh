@@ -46,26 +46,13 @@ MAX_SPEED=00008041
 WIND_BLUEPRINT=0073a751
 AMMO_POSITION=00004040000000000000c040
 
-mkfifo "$WORK/in"
-./bin/talmor_server < "$WORK/in" > "$OUT" 2> "$WORK/err" &
-SERVER_PID=$!
-exec 7> "$WORK/in"
-type_lines() { printf '%s\n' "$@" >&7; }
+start_server_on_pipe
 
 type_lines "DVS.AllowFromConsole 1" "Wind.RenderDebugInfo" "Wind.RenderDebugInfo 1" "Wind.RenderDebugInfo"
-type_lines "Dedicated.MaxPlayers 2" "MapRotation.AddMap TestLevel1 COOP" "Dedicated.Host"
-wait_for 30 "$OUT" "Server listening on" || fail "hosting did not start the game server"
-LOBBY_PORT="$(find_lobby_port "$PEER")"
-[ "$LOBBY_PORT" -ne 0 ] || { fail "no searcher found the hosted lobby"; exit 1; }
+host_level 2 TestLevel1
 
-for c in a b; do
-    mkdir -p "$WORK/$c"
-    (cd "$WORK/$c" && exec "$CLIENT" "$LOBBY_PORT" 3658 60 > out 2> err) &
-    CLIENT_PIDS+=($!)
-done
-for c in a b; do
-    wait_for 20 "$WORK/$c/out" " lobby name " || fail "client $c did not join the lobby"
-done
+for c in a b; do start_client "$c"; done
+wait_joined a b
 LOADS="$(plain < "$LOG" | grep -caF "Loading finished.")"
 type_lines "Dedicated.StartMatch"
 wait_for 60 "$LOG" "Loading finished." $((LOADS + 1)) || fail "the level did not load"

@@ -37,30 +37,17 @@ LOG="$WORK/logfiles/debugger_output.txt"
 FMV_TRIGGER=7000
 MOVIE_DATA="$(python3 -c 'import sys; n=b"movies\\levelstart.bik"; sys.stdout.write((n + bytes(64 - len(n)) + bytes([1, 2, 0])).hex())')"
 
-mkfifo "$WORK/in"
-./bin/talmor_server < "$WORK/in" > "$OUT" 2> "$WORK/err" &
-SERVER_PID=$!
-exec 7> "$WORK/in"
-type_lines() { printf '%s\n' "$@" >&7; }
+start_server_on_pipe
 
 type_lines "DVS.AllowFromConsole 1" "Entity.DebugWaypointTriggers.Enable" "Entity.DebugWaypointTriggers.Enable false" \
     "Entity.DebugWaypointTriggers.Enable true" "Help Entity.DebugWaypointTriggers.Enable" \
     "Entity.DebugWaypointTriggers.RenderMessages" "Entity.DebugWaypointTriggers.RenderShapes"
 wait_for 20 "$OUT" "Entity.DebugWaypointTriggers.RenderShapes:" || fail "the waypoint items did not answer"
 
-type_lines "Dedicated.MaxPlayers 2" "MapRotation.AddMap TestLevel1 COOP" "Dedicated.Host"
-wait_for 30 "$OUT" "Server listening on" || fail "hosting did not start the game server"
-LOBBY_PORT="$(find_lobby_port "$PEER")"
-[ "$LOBBY_PORT" -ne 0 ] || { fail "no searcher found the hosted lobby"; exit 1; }
+host_level 2 TestLevel1
 
-for c in a b; do
-    mkdir -p "$WORK/$c"
-    (cd "$WORK/$c" && exec "$CLIENT" "$LOBBY_PORT" 3658 60 --received 212 > out 2> err) &
-    CLIENT_PIDS+=($!)
-done
-for c in a b; do
-    wait_for 20 "$WORK/$c/out" " lobby name " || fail "client $c did not join the lobby"
-done
+for c in a b; do start_client "$c" --received 212; done
+wait_joined a b
 LOADS="$(plain < "$LOG" | grep -caF "Loading finished.")"
 type_lines "Dedicated.StartMatch"
 wait_for 60 "$LOG" "Loading finished." $((LOADS + 1)) || fail "the level did not load"

@@ -47,3 +47,72 @@ find_lobby_port() { # lobby_peer.py
     reply="$(python3 "$1" enumerate 3658)"
     if [ -n "$reply" ]; then echo $((16#${reply:174:2}${reply:172:2})); else echo 0; fi
 }
+
+# A hosted match on the real server, for tests that name their working folder WORK (the
+# server's own, see install_server), its output OUT, the lobby searcher PEER
+# (lobby_peer.py) and the test client CLIENT; the server's pid goes into SERVER_PID, the
+# clients' into CLIENT_PIDS.
+# How long each test client plays, and the options every client of the test gets first.
+CLIENT_SECONDS=60
+CLIENT_OPTIONS=()
+
+# Starts the server reading typed lines from the pipe <folder>/in, open on fd 7 so that the
+# server does not read an end of input between two typed lines; its errors go to <folder>/err.
+start_server_on_pipe() { # [folder [output]], by default WORK and OUT
+    local folder="${1:-$WORK}"
+    mkfifo "$folder/in"
+    ./bin/talmor_server < "$folder/in" > "${2:-$OUT}" 2> "$folder/err" &
+    SERVER_PID=$!
+    exec 7> "$folder/in"
+}
+type_lines() { printf '%s\n' "$@" >&7; }
+
+# Hosts a co-op rotation of the levels for <players>, then finds the lobby (LOBBY_PORT).
+host_level() { # players level...
+    local lines=("Dedicated.MaxPlayers $1") level
+    shift
+    for level; do lines+=("MapRotation.AddMap $level COOP"); done
+    type_lines "${lines[@]}" "Dedicated.Host"
+    wait_for 30 "$OUT" "Server listening on" || fail "hosting did not start the game server"
+    find_hosted_lobby
+}
+# Without a lobby to join nothing else can be shown: the test ends.
+find_hosted_lobby() {
+    LOBBY_PORT="$(find_lobby_port "$PEER")"
+    [ "$LOBBY_PORT" -ne 0 ] || { fail "no searcher found the hosted lobby"; exit 1; }
+}
+
+# A test client in its own folder "$WORK/<name>" (its out and err there) joins the lobby.
+start_client() { # name [options]
+    local name="$1"
+    shift
+    mkdir -p "$WORK/$name"
+    (cd "$WORK/$name" && exec "$CLIENT" "$LOBBY_PORT" 3658 "$CLIENT_SECONDS" "${CLIENT_OPTIONS[@]}" "$@" > out 2> err) &
+    CLIENT_PIDS+=($!)
+}
+# Waits for each named client to be in the lobby.
+wait_joined() { # clients...
+    local c
+    for c in "$@"; do
+        wait_for 20 "$WORK/$c/out" " lobby name " || fail "client $c did not join the lobby"
+    done
+}
+
+# Waits up to <seconds> for every given file to hold <pattern> (fixed text).
+wait_all() { # seconds pattern files...
+    local end=$((SECONDS + $1)) pattern="$2" missing file
+    shift 2
+    while [ "$SECONDS" -lt "$end" ]; do
+        missing=0
+        for file in "$@"; do grep -qaF -- "$pattern" "$file" 2> /dev/null || missing=1; done
+        [ "$missing" -eq 0 ] && return 0
+        sleep 0.1
+    done
+    return 1
+}
+# The lobby's TCP port (LOBBY_PORT) and the game's UDP port (GAME_PORT) as the hosting
+# server printed them.
+read_hosted_ports() { # server output
+    LOBBY_PORT="$(grep -ao "lobby TCP [0-9]*" "$1" | head -1 | awk '{ print $3 }')"
+    GAME_PORT="$(grep -ao "Hosting on UDP [0-9]*" "$1" | head -1 | awk '{ print $4 }')"
+}
