@@ -43,7 +43,6 @@ start_server_on_pipe
 
 host_level 2 TestLevel1
 
-
 # A plain record: direction (0, 0, 1), no velocity, a position whose y is a NaN, the identity
 # rotation, move speed 1, nothing else set.
 NAN_COMMANDS="00000000000000000000803f000000000000000000000000000000000000c07f000000000000000000000000000000000000803f0100000000000000000000000000000000000000"

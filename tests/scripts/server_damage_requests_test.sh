@@ -40,7 +40,6 @@ start_server_on_pipe
 
 host_level 2 TestLevel1
 
-
 # Client b joins first so that client a's "other" player is b.
 start_client b
 wait_joined b

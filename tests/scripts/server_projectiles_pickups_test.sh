@@ -41,7 +41,6 @@ start_server_on_pipe
 
 host_level 2 TestLevel1
 
-
 # The 60-byte creation request (tools/leveldata/talmor_leveldata_writer.h's grenade, 0x51A76500):
 # at (0, 1, 0), no spare vector, the identity orientation, multiplier 1, launched, no spare
 # GUID (999), no fuse.

@@ -54,7 +54,6 @@ start_server_on_pipe
 
 host_level 2 TestLevel1
 
-
 # Client a gives the dismount order twice, 3 s apart; actions named in the first moments of the
 # match may come before the server plays it, so an action no trigger answers goes first.
 NO_ACTIONS=()

@@ -41,7 +41,6 @@ start_server_on_pipe
 
 host_level 2 TestLevel1
 
-
 start_client b
 wait_joined b
 # The blast's centre is 2 m above the tank's base (y points down), inside its 4.8 m box.
