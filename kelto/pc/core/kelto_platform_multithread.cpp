@@ -10,6 +10,7 @@
 #include "kelto/independent/core/kelto_core.h"
 #include "kelto/independent/core/kelto_memorymanager.h"
 #include "kelto/independent/debugging/kelto_assert.h"
+#include "kelto/pc/core/kelto_platform_processors.h"
 
 constinit thread_local s32 t_iKeltoThreadID = 0;
 
@@ -127,8 +128,9 @@ void Platform_ExitThread()
 
 u32 Platform_GetNumHardwareThreads()
 {
-    long iCount = sysconf(_SC_NPROCESSORS_ONLN);
-    return iCount > 0 ? static_cast<u32>(iCount) : 1u;
+    // What the process may run on, not what the machine has: the task system starts a
+    // worker per thread counted here, and workers beyond the usable CPUs only queue.
+    return Platform_CountProcessProcessors();
 }
 
 s32 Platform_GetInvalidThreadID()

@@ -72,6 +72,7 @@ void Platform_SetThreadName(const char* szName);
 const char* Platform_GetThreadName();
 void Platform_FreeThreadName();
 [[noreturn]] void Platform_ExitThread();
+// The processors this process may use (its CPU affinity and control-group quota), at least 1.
 u32 Platform_GetNumHardwareThreads();
 s32 Platform_GetInvalidThreadID();
 
