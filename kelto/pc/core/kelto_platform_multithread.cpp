@@ -28,6 +28,9 @@ const u32 KERNEL_THREAD_NAME_CHARS = 16;
 // never named (the main thread).
 thread_local char* s_szThreadName = nullptr;
 
+// Set and read on the thread that starts the task system.
+u32 s_uHardwareThreadsForTest = 0;
+
 
 struct Kelto_ThreadStartRecord
 {
@@ -128,9 +131,16 @@ void Platform_ExitThread()
 
 u32 Platform_GetNumHardwareThreads()
 {
+    if (s_uHardwareThreadsForTest != 0)
+        return s_uHardwareThreadsForTest;
     // What the process may run on, not what the machine has: the task system starts a
     // worker per thread counted here, and workers beyond the usable CPUs only queue.
     return Platform_CountProcessProcessors();
+}
+
+void Platform_SetNumHardwareThreadsForTest(u32 uCount)
+{
+    s_uHardwareThreadsForTest = uCount;
 }
 
 s32 Platform_GetInvalidThreadID()

@@ -74,6 +74,9 @@ void Platform_FreeThreadName();
 [[noreturn]] void Platform_ExitThread();
 // The processors this process may use (its CPU affinity and control-group quota), at least 1.
 u32 Platform_GetNumHardwareThreads();
+// For tests that need several task workers on whatever CPUs they are given: the count
+// Platform_GetNumHardwareThreads reports from now on (0: the process's own again).
+void Platform_SetNumHardwareThreadsForTest(u32 uCount);
 s32 Platform_GetInvalidThreadID();
 
 // Each thread's kernel thread ID once asked for; 0 (never a thread ID) until then.

@@ -10,6 +10,7 @@
 #include "kelto/independent/core/kelto_memorymanager.h"
 #include "kelto/independent/core/maths/kelto_obb.h"
 #include "kelto/independent/core/threads/kelto_tasksystem.h"
+#include "kelto/pc/core/kelto_platform_multithread.h"
 #include "kelto/independent/dynamics/kelto_collisionobject.h"
 #include "kelto/independent/interface/kelto_commandconsole.h"
 #include "kelto/independent/physics/kelto_physics_broadphase.h"
@@ -450,7 +451,10 @@ u64 WorkerSwitches()
 
 TEST_F(KeltoPhysicsSystem, TheBodyPassWakesWorkersOnlyForListsWorthSharing)
 {
+    // Workers to wake, however few CPUs the run is given.
+    Platform_SetNumHardwareThreadsForTest(4);
     Kelto_Task_System::Initialise();
+    Platform_SetNumHardwareThreadsForTest(0);
     Kelto_Physics_System::Initialise();
     if (Kelto_Task_System::GetNumWorkerThreads() < 2)
     {

@@ -9,14 +9,24 @@
 #include "kelto/independent/core/threads/kelto_lockfreepipe.h"
 #include "kelto/independent/core/threads/kelto_taskstack.h"
 #include "kelto/independent/core/threads/kelto_tasksystem.h"
+#include "kelto/pc/core/kelto_platform_multithread.h"
 
 namespace
 {
 class TaskSystemTest : public ::testing::Test
 {
 protected:
-    static void SetUpTestSuite() { Kelto_Task_System::Initialise(); }
-    static void TearDownTestSuite() { Kelto_Task_System::Shutdown(); }
+    // Three workers beside the starter, however few CPUs the run is given.
+    static void SetUpTestSuite()
+    {
+        Platform_SetNumHardwareThreadsForTest(4);
+        Kelto_Task_System::Initialise();
+    }
+    static void TearDownTestSuite()
+    {
+        Kelto_Task_System::Shutdown();
+        Platform_SetNumHardwareThreadsForTest(0);
+    }
     void SetUp() override { Kelto_Task_System::SetMultithreaded(true); }
     void TearDown() override { Kelto_Task_System::SetMultithreaded(true); }
 };
@@ -148,7 +158,7 @@ public:
 TEST_F(TaskSystemTest, WorkersAreWokenOnlyForWorkThereIs)
 {
     const u32 uWorkers = Kelto_Task_System::GetNumWorkerThreads();
-    ASSERT_GE(uWorkers, 3u) << "needs a machine with four hardware threads";
+    ASSERT_GE(uWorkers, 3u) << "needs three workers";
     // The starter takes one share when it waits, so a piece goes out only for each chunk
     // beyond the first; with at most one chunk Start itself finishes the task.
     struct Case
