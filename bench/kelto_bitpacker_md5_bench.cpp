@@ -8,6 +8,7 @@
 #include <openssl/evp.h>
 #endif
 
+#include "bench/kelto_bench_check.h"
 #include "kelto/independent/core/kelto_bitpacker.h"
 #include "kelto/independent/core/kelto_md5.h"
 
@@ -122,8 +123,11 @@ void BM_MD5_OverOpenSSL(benchmark::State& xState)
         dOurs += std::chrono::duration<double>(xMiddle - xStart).count();
         dTheirs += std::chrono::duration<double>(xEnd - xMiddle).count();
     }
-    if (std::memcmp(aucOurs, aucTheirs, 16) != 0)
-        xState.SkipWithError("digests differ");
+    if (Kelto_BenchSidesDiffer(std::memcmp(aucOurs, aucTheirs, 16) != 0))
+    {
+        Kelto_BenchCheckFailed(xState, "the digests differ");
+        return;
+    }
     xState.counters["ratio"] = dTheirs > 0.0 ? dOurs / dTheirs : 0.0;
 }
 BENCHMARK(BM_MD5_OverOpenSSL)->Unit(benchmark::kMillisecond)->Iterations(5);
@@ -141,3 +145,5 @@ void BM_Memcpy_64MiB(benchmark::State& xState)
 }
 BENCHMARK(BM_Memcpy_64MiB)->Unit(benchmark::kMillisecond);
 } // namespace
+
+KELTO_BENCH_MAIN()

@@ -259,7 +259,7 @@ template <class F> double TimeQueries(F&& xQuery)
 
 bool Checked(benchmark::State& xState, u32 uDisagree, u32 uHits)
 {
-    if (uDisagree != 0 || uHits == 0)
+    if (Kelto_BenchSidesDiffer(uDisagree != 0 || uHits == 0))
     {
         Kelto_BenchCheckFailed(xState, "%u of %u queries disagree (%u hits)", uDisagree, NUM_QUERIES, uHits);
         return false;

@@ -17,6 +17,7 @@
 #include "kelto/independent/entity/kelto_entity_renderable.h"
 #include "kelto/independent/network/kelto_message.h"
 #include "bench/kelto/independent/core/kelto_los_bench_support.h"
+#include "bench/kelto_bench_check.h"
 
 namespace
 {
@@ -119,9 +120,9 @@ Scene& GetScene()
 void BM_QueryLOS_RatioToReference(benchmark::State& xState)
 {
     Scene& xScene = GetScene();
-    if (!xScene.bAgreed)
+    if (Kelto_BenchSidesDiffer(!xScene.bAgreed))
     {
-        xState.SkipWithError("the two ray walks disagree");
+        Kelto_BenchCheckFailed(xState, "the two ray walks disagree");
         return;
     }
     double dOurs = 0.0;
@@ -140,3 +141,5 @@ void BM_QueryLOS_RatioToReference(benchmark::State& xState)
 } // namespace
 
 BENCHMARK(BM_QueryLOS_RatioToReference)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+KELTO_BENCH_MAIN()

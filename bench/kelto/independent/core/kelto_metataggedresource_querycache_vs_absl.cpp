@@ -111,7 +111,7 @@ void BM_QueryCacheLookups_OverFlatHashMap(benchmark::State& xState)
         const auto xT1 = std::chrono::steady_clock::now();
         const u64 uReference = RunReference(xFixture);
         const auto xT2 = std::chrono::steady_clock::now();
-        if (uOurs != uReference)
+        if (Kelto_BenchSidesDiffer(uOurs != uReference))
         {
             Kelto_BenchCheckFailed(xState, "the two sides found different lists");
             break;

@@ -370,7 +370,7 @@ void BM_CollisionStep_vs_Bullet(benchmark::State& rxState)
 {
     const Scene& xScene = GetScene();
     static const bool s_bAgree = xScene.ContactsAgree();
-    if (!s_bAgree)
+    if (Kelto_BenchSidesDiffer(!s_bAgree))
     {
         Kelto_BenchCheckFailed(rxState, "the contact sets differ beyond the clip tolerance");
         return;
@@ -403,7 +403,7 @@ void BM_MeshRays_vs_Bullet(benchmark::State& rxState)
     {
         const float fOurs = xScene.KeltoRay(u);
         const float fTheirs = xScene.BulletRay(u);
-        if ((fOurs < 0.0f) != (fTheirs < 0.0f))
+        if (Kelto_BenchSidesDiffer((fOurs < 0.0f) != (fTheirs < 0.0f)))
         {
             Kelto_BenchCheckFailed(rxState, "ray %u: hit and miss disagree", u);
             return;
@@ -414,7 +414,7 @@ void BM_MeshRays_vs_Bullet(benchmark::State& rxState)
             fWorst = std::max(fWorst, std::fabs(fOurs - fTheirs));
         }
     }
-    if (fWorst > 1e-4f || uHits == 0)
+    if (Kelto_BenchSidesDiffer(fWorst > 1e-4f || uHits == 0))
     {
         Kelto_BenchCheckFailed(rxState, "hit distances disagree by up to %g", static_cast<double>(fWorst));
         return;

@@ -311,7 +311,7 @@ double AllReferenceQueries()
 
 void BM_Queries_RatioToReference(benchmark::State& xState)
 {
-    if (!CheckQueries())
+    if (Kelto_BenchSidesDiffer(!CheckQueries()))
     {
         Kelto_BenchCheckFailed(xState, "query fractions disagree beyond 0.01");
         return;
@@ -380,7 +380,8 @@ void BM_Actors_MovementQueryCost(benchmark::State& xState)
                     uApart, NUM_ACTORS, dWorstRest, dReferenceRest / NUM_ACTORS, uWalkOff);
         for (Kelto_Physics_RigidBodyInstance* p : xOurs.apxBodies)
             Kelto_Physics_RigidBodyInstance::Destroy(p->GetHandle());
-        if (uApart > MAX_APART_SHARE * NUM_ACTORS || dWorstRest > REST_TOLERANCE || uWalkOff > 0)
+        if (Kelto_BenchSidesDiffer(uApart > MAX_APART_SHARE * NUM_ACTORS || dWorstRest > REST_TOLERANCE ||
+                                   uWalkOff > 0))
         {
             Kelto_BenchCheckFailed(xState, "actors end apart: %u beyond walk %.2f m or rise %.2f m of the reference "
                                            "(at most %.0f), ours %.3f m off the ground (tolerance %.2f), %u walk "

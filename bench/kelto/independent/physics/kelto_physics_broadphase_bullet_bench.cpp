@@ -277,7 +277,7 @@ void BM_Broadphase_RatioToReference(benchmark::State& xState)
 {
     bool bAgreed = false;
     Scene& xScene = GetScene(static_cast<u32>(xState.range(0)), bAgreed);
-    if (!bAgreed)
+    if (Kelto_BenchSidesDiffer(!bAgreed))
     {
         Kelto_BenchCheckFailed(xState, "%u bodies: the two broadphases disagree", static_cast<u32>(xState.range(0)));
         return;

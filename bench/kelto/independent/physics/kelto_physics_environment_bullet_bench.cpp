@@ -22,6 +22,7 @@
 #include "kelto/independent/physics/kelto_physics_environmentcache.h"
 #include "bench/kelto/independent/physics/kelto_physics_bench_support.h"
 #include "bench/kelto/independent/physics/kelto_physics_bullet_bench_support.h"
+#include "bench/kelto_bench_check.h"
 #include "tests/support/kelto_test_physicsenvironment.h"
 
 namespace
@@ -186,9 +187,10 @@ void CheckAgreement()
     {
         const float a = OurRay(xRay);
         const float b = ReferenceRay(xRay);
-        if ((a < 0.0f) != (b < 0.0f) || std::fabs(a - b) > 1e-4f)
+        if (Kelto_BenchSidesDiffer((a < 0.0f) != (b < 0.0f) || std::fabs(a - b) > 1e-4f))
         {
-            std::fprintf(stderr, "rays disagree: %.7f against %.7f\n", static_cast<double>(a), static_cast<double>(b));
+            std::fprintf(stderr, "CHECK FAILED: rays disagree: %.7f against %.7f\n", static_cast<double>(a),
+                         static_cast<double>(b));
             std::abort();
         }
         uHits += a >= 0.0f;
@@ -203,9 +205,10 @@ void CheckAgreement()
         ReferenceGather(xBox, &auReference);
         std::sort(auOurs.begin(), auOurs.end());
         std::sort(auReference.begin(), auReference.end());
-        if (auOurs != auReference)
+        if (Kelto_BenchSidesDiffer(auOurs != auReference))
         {
-            std::fprintf(stderr, "gathers disagree: %zu against %zu triangles\n", auOurs.size(), auReference.size());
+            std::fprintf(stderr, "CHECK FAILED: gathers disagree: %zu against %zu triangles\n", auOurs.size(),
+                         auReference.size());
             std::abort();
         }
     }

@@ -314,13 +314,13 @@ void BM_Ragdolls50_Steps(benchmark::State& xState)
                 for (u32 i = 0; i < STEPS; ++i)
                     xOurs.Advance();
             });
-            if (Kelto_Physics_Ragdoll::GetNumAwake() != RAGDOLLS)
+            if (Kelto_BenchSidesDiffer(Kelto_Physics_Ragdoll::GetNumAwake() != RAGDOLLS))
             {
                 Kelto_BenchCheckFailed(xState, "ours%s: %u of %u ragdolls awake at the end",
                                        iPass ? " with workers" : "", Kelto_Physics_Ragdoll::GetNumAwake(), RAGDOLLS);
                 return;
             }
-            if (xOurs.OnFloor() != uParts)
+            if (Kelto_BenchSidesDiffer(xOurs.OnFloor() != uParts))
             {
                 Kelto_BenchCheckFailed(xState, "ours%s: %u of %u parts on the floor", iPass ? " with workers" : "",
                                        xOurs.OnFloor(), uParts);
@@ -333,20 +333,21 @@ void BM_Ragdolls50_Steps(benchmark::State& xState)
             for (u32 i = 0; i < STEPS; ++i)
                 xReference.xWorld.stepSimulation(STEP, 0);
         });
-        if (xReference.Awake() != uParts || xReference.xDispatcher.getNumManifolds() != static_cast<int>(uParts))
+        if (Kelto_BenchSidesDiffer(xReference.Awake() != uParts ||
+                                   xReference.xDispatcher.getNumManifolds() != static_cast<int>(uParts)))
         {
             Kelto_BenchCheckFailed(xState, "reference: %u of %u parts awake, %d touching pairs at the end",
                                    xReference.Awake(), uParts, xReference.xDispatcher.getNumManifolds());
             return;
         }
-        if (xReference.OnFloor() != uParts)
+        if (Kelto_BenchSidesDiffer(xReference.OnFloor() != uParts))
         {
             Kelto_BenchCheckFailed(xState, "reference: %u of %u parts on the floor", xReference.OnFloor(), uParts);
             return;
         }
         fReferenceGap = std::max(fReferenceGap, xReference.WorstGap());
     }
-    if (fOurGap > JOINT_GAP_TOLERANCE || fReferenceGap > JOINT_GAP_TOLERANCE)
+    if (Kelto_BenchSidesDiffer(fOurGap > JOINT_GAP_TOLERANCE || fReferenceGap > JOINT_GAP_TOLERANCE))
     {
         Kelto_BenchCheckFailed(xState, "joints apart: ours %.4f m, reference %.4f m (tolerance %.2f)",
                                static_cast<double>(fOurGap), static_cast<double>(fReferenceGap),

@@ -256,7 +256,7 @@ void Run(benchmark::State& xState, u32 uCrates, bool bFrames)
                     xOurs.Advance(fLength);
             });
             (iPass ? t.dOursShared : t.dOurs) += d;
-            if (xOurs.OnFloor() != uCrates)
+            if (Kelto_BenchSidesDiffer(xOurs.OnFloor() != uCrates))
             {
                 Kelto_BenchCheckFailed(xState, "ours%s: %u of %u crates on the floor", iPass ? " with workers" : "",
                                        xOurs.OnFloor(), uCrates);
@@ -273,7 +273,7 @@ void Run(benchmark::State& xState, u32 uCrates, bool bFrames)
                     xReference.xWorld.stepSimulation(STEP, 0);
             }
         });
-        if (xReference.OnFloor() != uCrates)
+        if (Kelto_BenchSidesDiffer(xReference.OnFloor() != uCrates))
         {
             Kelto_BenchCheckFailed(xState, "reference: %u of %u crates on the floor", xReference.OnFloor(), uCrates);
             return;
@@ -463,7 +463,7 @@ void RunChains(benchmark::State& xState)
         });
         fReferenceGap = std::max(fReferenceGap, xReference.WorstGap());
     }
-    if (fOurGap > JOINT_GAP_TOLERANCE || fReferenceGap > JOINT_GAP_TOLERANCE)
+    if (Kelto_BenchSidesDiffer(fOurGap > JOINT_GAP_TOLERANCE || fReferenceGap > JOINT_GAP_TOLERANCE))
     {
         Kelto_BenchCheckFailed(xState, "worst joint gap ours %.4f m, reference %.4f m: beyond %.2f m",
                                static_cast<double>(fOurGap), static_cast<double>(fReferenceGap),

@@ -233,8 +233,9 @@ void BM_DrawOccluders_RatioToReference(benchmark::State& xState)
         Kelto_BenchCheckFailed(xState, "no software rendering context");
         return;
     }
-    if (xScene.dCoverageDifference > MAX_COVERAGE_DIFFERENCE || xScene.dDepthDifference > MAX_DEPTH_DIFFERENCE ||
-        xScene.uCovered < static_cast<u32>(WIDTH * HEIGHT / 4))
+    if (Kelto_BenchSidesDiffer(xScene.dCoverageDifference > MAX_COVERAGE_DIFFERENCE ||
+                               xScene.dDepthDifference > MAX_DEPTH_DIFFERENCE ||
+                               xScene.uCovered < static_cast<u32>(WIDTH * HEIGHT / 4)))
     {
         Kelto_BenchCheckFailed(xState,
                                "depth maps differ: coverage at %.4f of the covered pixels, depth at %.4f of those "
@@ -274,7 +275,7 @@ void BM_BoxTests_TenThousandAFrame(benchmark::State& xState)
         benchmark::DoNotOptimize(uVisible);
     }
     // Both answers must occur, or the row times a shortcut.
-    if (uVisible == 0 || uVisible == NUM_BOXES)
+    if (Kelto_BenchSidesDiffer(uVisible == 0 || uVisible == NUM_BOXES))
     {
         Kelto_BenchCheckFailed(xState, "%u of %u boxes visible", uVisible, NUM_BOXES);
         return;

@@ -206,7 +206,7 @@ template <class F> double TimeTests(F&& xTest)
 void BM_CylinderBox_RatioToReference(benchmark::State& xState)
 {
     Scene& xScene = GetScene();
-    if (xScene.uDisagree != 0 || xScene.uDecisive < NUM_POSES / 2)
+    if (Kelto_BenchSidesDiffer(xScene.uDisagree != 0 || xScene.uDecisive < NUM_POSES / 2))
     {
         Kelto_BenchCheckFailed(xState, "%u of %u poses clear of the margin disagree", xScene.uDisagree,
                                xScene.uDecisive);

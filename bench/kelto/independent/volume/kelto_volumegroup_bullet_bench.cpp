@@ -206,7 +206,7 @@ bool Checked(benchmark::State& xState, u32 uDisagree, u32 uHits)
         Kelto_BenchCheckFailed(xState, "the group did not load with its tree");
         return false;
     }
-    if (uDisagree != 0 || uHits == 0 || uHits == NUM_QUERIES)
+    if (Kelto_BenchSidesDiffer(uDisagree != 0 || uHits == 0 || uHits == NUM_QUERIES))
     {
         Kelto_BenchCheckFailed(xState, "%u of %u queries disagree (%u hits)", uDisagree, NUM_QUERIES, uHits);
         return false;

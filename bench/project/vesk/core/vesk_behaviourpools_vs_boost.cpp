@@ -195,7 +195,7 @@ template <bool bKeepOneOfEach> void RunBrainRow(benchmark::State& xState)
         fBoostSeconds += std::chrono::duration<double>(xT2 - xT1).count();
         const u32 uLeft = Vesk_Brain::GetNumSmallBehaviours() + Vesk_Brain::GetNumMediumBehaviours() +
                           Vesk_Brain::GetNumLargeBehaviours();
-        if (uBrainSum != uBoostSum || uLeft != uKept)
+        if (Kelto_BenchSidesDiffer(uBrainSum != uBoostSum || uLeft != uKept))
         {
             Kelto_BenchCheckFailed(xState, "the sides disagree: sums %llu and %llu, %u behaviours left",
                                    static_cast<unsigned long long>(uBrainSum),
@@ -271,7 +271,7 @@ void BM_MemPools_OverBoostPool(benchmark::State& xState)
         fOursSeconds += std::chrono::duration<double>(xT1 - xT0).count();
         fBoostSeconds += std::chrono::duration<double>(xT2 - xT1).count();
         const bool bEmpty = axPools[0].IsEmpty() && axPools[1].IsEmpty() && axPools[2].IsEmpty();
-        if (uOursSum != uBoostSum || !bEmpty)
+        if (Kelto_BenchSidesDiffer(uOursSum != uBoostSum || !bEmpty))
         {
             Kelto_BenchCheckFailed(xState, "the sides disagree: sums %llu and %llu, pools %s",
                                    static_cast<unsigned long long>(uOursSum),

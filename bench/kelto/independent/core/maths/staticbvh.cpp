@@ -8,6 +8,7 @@
 #include <chrono>
 #include <vector>
 
+#include "bench/kelto_bench_check.h"
 #include "kelto/independent/core/maths/kelto_staticbvh.h"
 
 namespace
@@ -154,10 +155,15 @@ void RayQuery_Ratio(benchmark::State& xState)
         dBVH += std::chrono::duration<double>(t2 - t1).count();
     }
     // Both forms must agree, or the ratio means nothing.
-    for (const Ray& r : s.axRays)
-        if (ScanNearest(s, r, 1.0e30f) != BVHNearest(s, r, 1.0e30f))
-            xState.SkipWithError("BVH and scan disagree");
+    for (u32 u = 0; u < s.axRays.size(); ++u)
+        if (Kelto_BenchSidesDiffer(ScanNearest(s, s.axRays[u], 1.0e30f) != BVHNearest(s, s.axRays[u], 1.0e30f)))
+        {
+            Kelto_BenchCheckFailed(xState, "ray %u: BVH and scan disagree", u);
+            return;
+        }
     xState.counters["scan_over_bvh"] = dBVH > 0.0 ? dScan / dBVH : 0.0;
 }
 BENCHMARK(RayQuery_Ratio);
 } // namespace
+
+KELTO_BENCH_MAIN()

@@ -127,7 +127,7 @@ template <class F> double Seconds(F&& fn)
 void BM_FindAllInRange_ReferenceToOurs(benchmark::State& xState)
 {
     Scene& xScene = GetScene();
-    if (!xScene.bAgreed)
+    if (Kelto_BenchSidesDiffer(!xScene.bAgreed))
     {
         Kelto_BenchCheckFailed(xState, "the two indexes found different nodes");
         return;
@@ -146,7 +146,7 @@ void BM_FindAllInRange_ReferenceToOurs(benchmark::State& xState)
             for (const Kelto_Vector_3& x : xScene.axQueries)
                 uReference += xScene.QueryReference(x);
         });
-        if (uOurs != xScene.uFound || uReference != xScene.uFound)
+        if (Kelto_BenchSidesDiffer(uOurs != xScene.uFound || uReference != xScene.uFound))
         {
             Kelto_BenchCheckFailed(xState, "found %llu and %llu nodes, expected %llu", (unsigned long long)uOurs,
                                    (unsigned long long)uReference, (unsigned long long)xScene.uFound);
@@ -162,7 +162,7 @@ void BM_FindAllInRange_ReferenceToOurs(benchmark::State& xState)
 void BM_Build_ReferenceToOurs(benchmark::State& xState)
 {
     Scene& xScene = GetScene();
-    if (!xScene.bAgreed)
+    if (Kelto_BenchSidesDiffer(!xScene.bAgreed))
     {
         Kelto_BenchCheckFailed(xState, "the two indexes found different nodes");
         return;
@@ -177,7 +177,7 @@ void BM_Build_ReferenceToOurs(benchmark::State& xState)
     // Both rebuilt indexes still give the first query's answer.
     const size_t uOurs = xScene.QueryOurs(xScene.axQueries[0]);
     const size_t uReference = xScene.QueryReference(xScene.axQueries[0]);
-    if (uOurs != uReference || xScene.xOurs.GetNumItems() != NUM_NODES)
+    if (Kelto_BenchSidesDiffer(uOurs != uReference || xScene.xOurs.GetNumItems() != NUM_NODES))
     {
         Kelto_BenchCheckFailed(xState, "rebuilt indexes disagree: %zu and %zu", uOurs, uReference);
         return;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "bench/kelto/independent/core/kelto_los_bench_support.h"
+#include "bench/kelto_bench_check.h"
 #include "kelto/independent/core/kelto_classifiedlist_system.h"
 #include "kelto/independent/core/kelto_dynamicbvh.h"
 #include "kelto/independent/entity/kelto_entity_renderable.h"
@@ -105,16 +106,21 @@ Scene& GetScene()
 {
     static std::unique_ptr<Scene> s_pxScene;
     if (!s_pxScene)
+    {
         s_pxScene = std::make_unique<Scene>();
+        // Its renderables unlink from the engine's list of all renderables, a static that
+        // is gone before this one would be destroyed.
+        Kelto_BenchTearDownAtEnd([] { s_pxScene.reset(); });
+    }
     return *s_pxScene;
 }
 
 void BM_EntityPass_BruteForceToBVH(benchmark::State& xState)
 {
     Scene& xScene = GetScene();
-    if (!xScene.bAgreed)
+    if (Kelto_BenchSidesDiffer(!xScene.bAgreed))
     {
-        xState.SkipWithError("the tree walk and the brute-force loop disagree");
+        Kelto_BenchCheckFailed(xState, "the tree walk and the brute-force loop disagree");
         return;
     }
     double dTree = 0.0;
@@ -133,3 +139,5 @@ void BM_EntityPass_BruteForceToBVH(benchmark::State& xState)
 } // namespace
 
 BENCHMARK(BM_EntityPass_BruteForceToBVH)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+KELTO_BENCH_MAIN()

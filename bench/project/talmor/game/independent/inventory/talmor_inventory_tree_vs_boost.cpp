@@ -205,7 +205,7 @@ void BM_InventoryWalksAndLookups_OverAvlTree(benchmark::State& xState)
 {
     Fixture xFixture;
     u32 uHits = 0;
-    if (!FindSameItems(xFixture, uHits))
+    if (Kelto_BenchSidesDiffer(!FindSameItems(xFixture, uHits)))
     {
         Kelto_BenchCheckFailed(xState, "the two sides walked or found different items (%u hits)", uHits);
         return;
@@ -218,7 +218,7 @@ void BM_InventoryWalksAndLookups_OverAvlTree(benchmark::State& xState)
         const auto xT1 = std::chrono::steady_clock::now();
         const u64 uReference = RunReference(xFixture);
         const auto xT2 = std::chrono::steady_clock::now();
-        if (uOurs != uReference)
+        if (Kelto_BenchSidesDiffer(uOurs != uReference))
         {
             Kelto_BenchCheckFailed(xState, "the two sides walked or found different items");
             break;

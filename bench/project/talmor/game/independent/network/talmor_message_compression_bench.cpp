@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "bench/kelto_bench_check.h"
 #include "kelto/independent/core/kelto_bitpacker.h"
 #include "kelto/independent/core/maths/kelto_vector.h"
 #include "kelto/independent/debugging/kelto_assert.h"
@@ -213,9 +214,9 @@ void FieldsAgainstCopy(benchmark::State& xState, const std::vector<T>& axIn, Pac
         xRounds.CopyAfter(xT0);
     }
     for (u32 u = 0; u < auOut.size(); ++u)
-        if (auOut[u] != axFields[u].first)
+        if (Kelto_BenchSidesDiffer(auOut[u] != axFields[u].first))
         {
-            xState.SkipWithError("a field came back changed");
+            Kelto_BenchCheckFailed(xState, "field %u came back as %u, not %u", u, auOut[u], axFields[u].first);
             return;
         }
     xRounds.Report(xState);
@@ -273,9 +274,11 @@ int main(int iArgc, char** ppcArgv)
 {
     Kelto_Assert_IgnoreAll(true);
     benchmark::Initialize(&iArgc, ppcArgv);
+    if (benchmark::ReportUnrecognizedArguments(iArgc, ppcArgv))
+        return 1;
     RatioReporter xReporter;
     benchmark::RunSpecifiedBenchmarks(&xReporter);
     xReporter.PrintRatios();
     benchmark::Shutdown();
-    return 0;
+    return Kelto_BenchFinish();
 }

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "bench/kelto/independent/physics/kelto_physics_bench_support.h"
+#include "bench/kelto_bench_check.h"
 #include "kelto/independent/core/kelto_classifiedlist_system.h"
 #include "kelto/independent/core/kelto_timers.h"
 #include "kelto/independent/entity/kelto_entity_system.h"
@@ -182,9 +183,9 @@ Scene& GetScene()
 void BM_ActorTreeFrame_RatioToReference(benchmark::State& xState)
 {
     Scene& xScene = GetScene();
-    if (!xScene.bAgreed)
+    if (Kelto_BenchSidesDiffer(!xScene.bAgreed))
     {
-        xState.SkipWithError("the two trees counted different overlaps");
+        Kelto_BenchCheckFailed(xState, "the two trees counted different overlaps");
         return;
     }
     typedef std::chrono::steady_clock Clock;
@@ -201,9 +202,9 @@ void BM_ActorTreeFrame_RatioToReference(benchmark::State& xState)
         const Clock::time_point xEnd = Clock::now();
         dOurs += std::chrono::duration<double>(xMiddle - xStart).count();
         dReference += std::chrono::duration<double>(xEnd - xMiddle).count();
-        if (uOurs != uReference)
+        if (Kelto_BenchSidesDiffer(uOurs != uReference))
         {
-            xState.SkipWithError("the two trees counted different overlaps");
+            Kelto_BenchCheckFailed(xState, "the two trees counted %u and %u overlaps", uOurs, uReference);
             return;
         }
         uChecksum += uOurs;
@@ -218,3 +219,5 @@ void BM_ActorTreeFrame_RatioToReference(benchmark::State& xState)
 } // namespace
 
 BENCHMARK(BM_ActorTreeFrame_RatioToReference)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
+
+KELTO_BENCH_MAIN()

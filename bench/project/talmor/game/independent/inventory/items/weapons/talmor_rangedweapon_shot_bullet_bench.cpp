@@ -18,6 +18,7 @@
 
 #include "bench/kelto/independent/physics/kelto_physics_bench_support.h"
 #include "bench/kelto/independent/physics/kelto_physics_bullet_bench_support.h"
+#include "bench/kelto_bench_check.h"
 #include "kelto/independent/core/maths/kelto_los.h"
 #include "kelto/independent/debugging/kelto_assert.h"
 #include "kelto/pc-cli/core/kelto_platform_core.h"
@@ -183,10 +184,10 @@ void CheckAgreement()
     for (const Segment& x : xScene.axSegments)
     {
         const float b = ReferenceSegment(xScene.xWorld, x);
-        if ((x.fFraction < 0.0f) != (b < 0.0f) || std::fabs(x.fFraction - b) > 1e-4f)
+        if (Kelto_BenchSidesDiffer((x.fFraction < 0.0f) != (b < 0.0f) || std::fabs(x.fFraction - b) > 1e-4f))
         {
-            std::fprintf(stderr, "segments disagree: %.7f against %.7f\n", static_cast<double>(x.fFraction),
-                         static_cast<double>(b));
+            std::fprintf(stderr, "CHECK FAILED: segments disagree: %.7f against %.7f\n",
+                         static_cast<double>(x.fFraction), static_cast<double>(b));
             std::abort();
         }
         uHits += x.fFraction >= 0.0f;
