@@ -126,60 +126,8 @@ struct Hierarchy
     std::string sGroup;
 };
 
-// The version 2 hierarchy and the version 1 hierarchy that holds the CPU controller.
-void FindHierarchies(Hierarchy& rxVersion2, Hierarchy& rxVersion1)
-{
-    std::string sText;
-    if (ReadText("/proc/self/mountinfo", sText))
-    {
-        for (const std::string& sLine : Split(sText, '\n'))
-        {
-            // "<id> <parent> <dev> <root> <mount point> <options> [tags] - <type> <source> <super options>"
-            const std::vector<std::string> asFields = Split(sLine, ' ');
-            std::size_t uDash = 6;
-            while (uDash < asFields.size() && asFields[uDash] != "-")
-                ++uDash;
-            if (uDash + 3 >= asFields.size())
-                continue;
-            const std::string& sType = asFields[uDash + 1];
-            Hierarchy* pxFound = nullptr;
-            if (sType == "cgroup2")
-                pxFound = &rxVersion2;
-            else if (sType == "cgroup" && HasToken(asFields[uDash + 3], "cpu"))
-                pxFound = &rxVersion1;
-            if (pxFound && pxFound->sMountPoint.empty())
-            {
-                pxFound->sMountRoot = asFields[3];
-                pxFound->sMountPoint = asFields[4];
-            }
-        }
-    }
-    if (ReadText("/proc/self/cgroup", sText))
-    {
-        for (const std::string& sLine : Split(sText, '\n'))
-        {
-            // "<hierarchy id>:<controllers>:<group>"; version 2 is "0::<group>".
-            const std::size_t uFirst = sLine.find(':');
-            const std::size_t uSecond = uFirst == std::string::npos ? uFirst : sLine.find(':', uFirst + 1);
-            if (uSecond == std::string::npos)
-                continue;
-            const std::string sControllers = sLine.substr(uFirst + 1, uSecond - uFirst - 1);
-            if (sLine.compare(0, uFirst, "0") == 0 && sControllers.empty())
-                rxVersion2.sGroup = sLine.substr(uSecond + 1);
-            else if (HasToken(sControllers, "cpu"))
-                rxVersion1.sGroup = sLine.substr(uSecond + 1);
-        }
-    }
-}
-
-struct GroupTexts
-{
-    std::string asText[3];
-    bool abPresent[3] = {false, false, false};
-};
-
-// The CPU-limit files of the process's group and of each group above it that the mount shows.
-void ReadGroups(const Hierarchy& rxHierarchy, bool bVersion2, std::vector<GroupTexts>& raxGroups)
+// The process's group and each group above it that the mount shows, as folders.
+void AddFolders(const Hierarchy& rxHierarchy, bool bVersion2, std::vector<Platform_CgroupFolder>& raxFolders)
 {
     if (rxHierarchy.sMountPoint.empty() || rxHierarchy.sGroup.empty() || rxHierarchy.sGroup[0] != '/')
         return;
@@ -199,23 +147,66 @@ void ReadGroups(const Hierarchy& rxHierarchy, bool bVersion2, std::vector<GroupT
         sRelative.pop_back();
     for (;;)
     {
-        const std::string sDirectory = rxHierarchy.sMountPoint + (sRelative == "/" ? "" : sRelative);
-        GroupTexts xGroup;
-        if (bVersion2)
-            xGroup.abPresent[0] = ReadText(sDirectory + "/cpu.max", xGroup.asText[0]);
-        else
-        {
-            xGroup.abPresent[1] = ReadText(sDirectory + "/cpu.cfs_quota_us", xGroup.asText[1]);
-            xGroup.abPresent[2] = ReadText(sDirectory + "/cpu.cfs_period_us", xGroup.asText[2]);
-        }
-        raxGroups.push_back(xGroup);
+        raxFolders.push_back({rxHierarchy.sMountPoint + (sRelative == "/" ? "" : sRelative), bVersion2});
         if (sRelative == "/")
             return;
         const std::size_t uSlash = sRelative.rfind('/');
         sRelative.erase(uSlash == 0 ? 1 : uSlash);
     }
 }
+
+struct GroupTexts
+{
+    std::string asText[3];
+    bool abPresent[3] = {false, false, false};
+};
 } // namespace
+
+std::vector<Platform_CgroupFolder> Platform_FindCgroupCPUFolders(const std::string& sMountInfo,
+                                                                 const std::string& sCgroups)
+{
+    // The version 2 hierarchy, and the version 1 hierarchy that holds the CPU controller.
+    Hierarchy xVersion2;
+    Hierarchy xVersion1;
+    for (const std::string& sLine : Split(sMountInfo, '\n'))
+    {
+        // "<id> <parent> <dev> <root> <mount point> <options> [tags] - <type> <source> <super options>"
+        const std::vector<std::string> asFields = Split(sLine, ' ');
+        std::size_t uDash = 6;
+        while (uDash < asFields.size() && asFields[uDash] != "-")
+            ++uDash;
+        if (uDash + 3 >= asFields.size())
+            continue;
+        const std::string& sType = asFields[uDash + 1];
+        Hierarchy* pxFound = nullptr;
+        if (sType == "cgroup2")
+            pxFound = &xVersion2;
+        else if (sType == "cgroup" && HasToken(asFields[uDash + 3], "cpu"))
+            pxFound = &xVersion1;
+        if (pxFound && pxFound->sMountPoint.empty())
+        {
+            pxFound->sMountRoot = asFields[3];
+            pxFound->sMountPoint = asFields[4];
+        }
+    }
+    for (const std::string& sLine : Split(sCgroups, '\n'))
+    {
+        // "<hierarchy id>:<controllers>:<group>"; version 2 is "0::<group>".
+        const std::size_t uFirst = sLine.find(':');
+        const std::size_t uSecond = uFirst == std::string::npos ? uFirst : sLine.find(':', uFirst + 1);
+        if (uSecond == std::string::npos)
+            continue;
+        const std::string sControllers = sLine.substr(uFirst + 1, uSecond - uFirst - 1);
+        if (sLine.compare(0, uFirst, "0") == 0 && sControllers.empty())
+            xVersion2.sGroup = sLine.substr(uSecond + 1);
+        else if (HasToken(sControllers, "cpu"))
+            xVersion1.sGroup = sLine.substr(uSecond + 1);
+    }
+    std::vector<Platform_CgroupFolder> axFolders;
+    AddFolders(xVersion2, true, axFolders);
+    AddFolders(xVersion1, false, axFolders);
+    return axFolders;
+}
 
 u32 Platform_CountUsableProcessors(const cpu_set_t* pxAffinity, std::size_t uAffinityBytes, u32 uMachineProcessors,
                                    const Platform_CgroupCPUFiles* pxGroups, u32 uNumGroups)
@@ -261,17 +252,30 @@ u32 Platform_CountProcessProcessors()
             uAffinityBytes = uBytes;
             break;
         }
+        const int iError = errno;
         CPU_FREE(pxSet);
-        if (errno != EINVAL)
+        if (iError != EINVAL)
             break;
     }
 
-    Hierarchy xVersion2;
-    Hierarchy xVersion1;
-    FindHierarchies(xVersion2, xVersion1);
+    std::string sMountInfo;
+    std::string sCgroups;
     std::vector<GroupTexts> axTexts;
-    ReadGroups(xVersion2, true, axTexts);
-    ReadGroups(xVersion1, false, axTexts);
+    if (ReadText("/proc/self/mountinfo", sMountInfo) && ReadText("/proc/self/cgroup", sCgroups))
+    {
+        for (const Platform_CgroupFolder& rxFolder : Platform_FindCgroupCPUFolders(sMountInfo, sCgroups))
+        {
+            GroupTexts xGroup;
+            if (rxFolder.bVersion2)
+                xGroup.abPresent[0] = ReadText(rxFolder.sPath + "/cpu.max", xGroup.asText[0]);
+            else
+            {
+                xGroup.abPresent[1] = ReadText(rxFolder.sPath + "/cpu.cfs_quota_us", xGroup.asText[1]);
+                xGroup.abPresent[2] = ReadText(rxFolder.sPath + "/cpu.cfs_period_us", xGroup.asText[2]);
+            }
+            axTexts.push_back(xGroup);
+        }
+    }
     std::vector<Platform_CgroupCPUFiles> axGroups;
     for (const GroupTexts& rxTexts : axTexts)
     {

@@ -9,6 +9,8 @@
 #include <sched.h>
 
 #include <cstddef>
+#include <string>
+#include <vector>
 
 #include "kelto/independent/core/kelto_types.h"
 
@@ -28,6 +30,19 @@ struct Platform_CgroupCPUFiles
 // none.
 u32 Platform_CountUsableProcessors(const cpu_set_t* pxAffinity, std::size_t uAffinityBytes, u32 uMachineProcessors,
                                    const Platform_CgroupCPUFiles* pxGroups, u32 uNumGroups);
+
+// A control group whose CPU limit holds for the process, as a folder of its mount.
+struct Platform_CgroupFolder
+{
+    std::string sPath;
+    bool bVersion2; // "cpu.max" there, else version 1's "cpu.cfs_quota_us" and "cpu.cfs_period_us"
+};
+
+// The process's own control group and every group above it that its mounts show, in the
+// version 2 hierarchy and in the version 1 hierarchy of the CPU controller, from the texts
+// of /proc/self/mountinfo and /proc/self/cgroup.
+std::vector<Platform_CgroupFolder> Platform_FindCgroupCPUFolders(const std::string& sMountInfo,
+                                                                 const std::string& sCgroups);
 
 // The same, from this process's affinity and control groups as the kernel reports them now.
 u32 Platform_CountProcessProcessors();

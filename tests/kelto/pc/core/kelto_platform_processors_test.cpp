@@ -3,6 +3,7 @@
 #include <sched.h>
 
 #include <algorithm>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -78,6 +79,47 @@ u32 Count(const ProcessorCase& rxCase)
     return uCount;
 }
 
+// What /proc/self/mountinfo and /proc/self/cgroup say, and the folders whose limits hold
+// ("2:" for version 2, "1:" for version 1), from the process's own group up.
+struct FolderCase
+{
+    const char* szWhat;
+    const char* szMountInfo;
+    const char* szCgroups;
+    std::vector<std::string> asExpected;
+};
+
+const FolderCase s_axFolderCases[] = {
+    {"both hierarchies at the root (version 1 with version 2 beside it)",
+     "36 27 0:32 / /sys/fs/cgroup rw,relatime - tmpfs tmpfs rw,mode=755\n"
+     "37 36 0:33 / /sys/fs/cgroup/cpu rw,relatime - cgroup cgroup rw,cpu\n"
+     "38 36 0:34 / /sys/fs/cgroup/cpuacct rw,relatime - cgroup cgroup rw,cpuacct\n"
+     "46 36 0:42 / /sys/fs/cgroup/unified rw,relatime - cgroup2 cgroup2 rw\n",
+     "4:memory:/limited\n3:cpuacct:/elsewhere\n1:cpu:/\n0::/\n",
+     {"2:/sys/fs/cgroup/unified", "1:/sys/fs/cgroup/cpu"}},
+    {"version 2 only, a nested group and its parents",
+     "30 23 0:26 / /sys/fs/cgroup rw,nosuid,nodev,noexec,relatime shared:4 - cgroup2 cgroup2 rw,nsdelegate\n",
+     "0::/user.slice/user-1000.slice/session-2.scope\n",
+     {"2:/sys/fs/cgroup/user.slice/user-1000.slice/session-2.scope", "2:/sys/fs/cgroup/user.slice/user-1000.slice",
+      "2:/sys/fs/cgroup/user.slice", "2:/sys/fs/cgroup"}},
+    {"a container's own group mounted as the root",
+     "700 690 0:26 /docker/abc /sys/fs/cgroup ro,nosuid master:9 - cgroup2 cgroup rw\n", "0::/docker/abc\n",
+     {"2:/sys/fs/cgroup"}},
+    {"a group inside the container's",
+     "700 690 0:26 /docker/abc /sys/fs/cgroup ro,nosuid - cgroup2 cgroup rw\n", "0::/docker/abc/inner/\n",
+     {"2:/sys/fs/cgroup/inner", "2:/sys/fs/cgroup"}},
+    {"a group the mount does not show",
+     "700 690 0:26 /docker/abc /sys/fs/cgroup ro - cgroup2 cgroup rw\n", "0::/docker/abcd\n", {}},
+    {"version 1 with the CPU controller beside another",
+     "40 36 0:35 / /sys/fs/cgroup/cpu,cpuacct rw - cgroup cgroup rw,cpu,cpuacct\n",
+     "5:cpu,cpuacct:/kube/pod1\n",
+     {"1:/sys/fs/cgroup/cpu,cpuacct/kube/pod1", "1:/sys/fs/cgroup/cpu,cpuacct/kube", "1:/sys/fs/cgroup/cpu,cpuacct"}},
+    {"version 1 without the CPU controller",
+     "38 36 0:34 / /sys/fs/cgroup/cpuacct rw - cgroup cgroup rw,cpuacct\n", "3:cpuacct:/x\n", {}},
+    {"no control groups mounted", "22 1 8:1 / / rw,relatime - ext4 /dev/sda1 rw\n", "0::/\n", {}},
+    {"lines cut short", "30 23 0:26 / /sys/fs/cgroup rw -\n37 36\n", "0:\n1:cpu\n", {}},
+};
+
 // The CPUs this thread may run on now.
 std::vector<int> AllowedCPUs()
 {
@@ -97,6 +139,19 @@ TEST(PlatformProcessors, CountsTheCPUsTheProcessMayUse)
 {
     for (const ProcessorCase& rxCase : s_axCases)
         EXPECT_EQ(Count(rxCase), rxCase.uExpected) << rxCase.szWhat;
+}
+
+TEST(PlatformProcessors, FindsTheControlGroupsAboveTheProcess)
+{
+    for (const FolderCase& rxCase : s_axFolderCases)
+    {
+        std::vector<std::string> asFound;
+        const std::vector<Platform_CgroupFolder> axFolders =
+            Platform_FindCgroupCPUFolders(rxCase.szMountInfo, rxCase.szCgroups);
+        for (const Platform_CgroupFolder& rxFolder : axFolders)
+            asFound.push_back((rxFolder.bVersion2 ? "2:" : "1:") + rxFolder.sPath);
+        EXPECT_EQ(asFound, rxCase.asExpected) << rxCase.szWhat;
+    }
 }
 
 // The same count from the kernel's own answers, on a thread pinned as taskset pins a process.
