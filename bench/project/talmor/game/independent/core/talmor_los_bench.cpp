@@ -34,12 +34,16 @@ struct Scene
     Kelto_DynamicBVH xBVH;
     std::vector<Kelto_LOS_InputData> axRays;
     bool bAgreed = false;
+    bool bOwnsClassifiedLists = false;
 
     Scene()
     {
         Kelto_Platform_RecordMainThread();
         if (!Kelto_ClassifiedList_System::IsInitialised())
+        {
             Kelto_ClassifiedList_System::Initialise();
+            bOwnsClassifiedLists = true;
+        }
         // The entity pass runs only where the client side runs, as on the dedicated server.
         Kelto_Network_InitParams xParams;
         xParams.bServer = true;
@@ -80,6 +84,8 @@ struct Scene
             delete pxObject;
         }
         Kelto_Network::Shutdown();
+        if (bOwnsClassifiedLists)
+            Kelto_ClassifiedList_System::Shutdown();
     }
 
     u32 WithTree(const Kelto_LOS_InputData& xRay)
