@@ -12,7 +12,7 @@
 #   (the programs by name, bench_<source name>; default: every program that compares)
 set -u
 
-BENCH_DIR="${1:?usage: $0 <bench build folder> [program ...]}"
+BENCH_DIR="$(realpath -m "${1:?usage: $0 <bench build folder> [program ...]}")"
 shift
 SOURCE="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 WORK="$(mktemp -d /tmp/check_mismatch_status.XXXXXX)"
@@ -36,6 +36,8 @@ if [ "${#PROGRAMS[@]}" -eq 0 ]; then
 fi
 [ "${#PROGRAMS[@]}" -gt 0 ] || fail "no program compares two sides"
 
+# The programs' log files go to the working folder, not to the caller's.
+cd "$WORK" || exit 1
 # Short rows where a row leaves its time to the command line; rows that fix theirs keep it.
 ARGS=(--benchmark_min_time=0.01)
 SIGABRT_STATUS=134
