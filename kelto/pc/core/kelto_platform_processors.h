@@ -44,7 +44,8 @@ struct Platform_CgroupFolder
 std::vector<Platform_CgroupFolder> Platform_FindCgroupCPUFolders(const std::string& sMountInfo,
                                                                  const std::string& sCgroups);
 
-// The same, from this process's affinity and control groups as the kernel reports them now.
+// The processors this process may use, from its affinity and control groups as the kernel
+// reports them now.
 u32 Platform_CountProcessProcessors();
 
 #endif
