@@ -53,14 +53,17 @@ find_lobby_port() { # lobby_peer.py [udp port]
 # Script tests run side by side, here and in other checkouts on this machine, so each server
 # gets a UDP game port of its own ("-port", tried alone) instead of the LAN ports (3658,
 # 27015 and up), which only the tests of LAN discovery and of the port fallback take, one at
-# a time. The ports come from a range below the kernel's ephemeral ports, so that no socket
-# the kernel numbers (the lobby's TCP listener, the test clients', the searchers') lands on
-# one. A port is claimed with a lock on its own file in /tmp, which this shell and every
-# process it starts hold until the last of them ends, and it is taken only while no socket
-# on this machine has it bound.
+# a time. The ports come from a range below the kernel's ephemeral ports, so that no UDP
+# socket the kernel numbers (the test clients', the searchers') lands on one. A port is
+# claimed with a lock on its own file in /tmp/talmor_udp_ports, shared by every checkout and
+# user, which this shell and every process it starts hold until the last of them ends; it is
+# taken only while no socket on this machine has it bound.
 GAME_PORT_FIRST=28100
 GAME_PORT_COUNT=4600
 GAME_PORT_LOCK_FD=""
+GAME_PORT_LOCKS=/tmp/talmor_udp_ports
+mkdir -p -m 1777 "$GAME_PORT_LOCKS" 2> /dev/null
+[ -w "$GAME_PORT_LOCKS" ] || GAME_PORT_LOCKS=/tmp
 # Whether a UDP socket (IPv4 or IPv6) on this machine is bound to <port>.
 udp_port_bound() { # port
     cat /proc/net/udp /proc/net/udp6 2> /dev/null |
@@ -78,7 +81,7 @@ hold_game_port() {
     for try in $(seq 200); do
         random="${SRANDOM:-$(od -An -N4 -tu4 /dev/urandom | tr -d ' ')}"
         port=$((GAME_PORT_FIRST + random % GAME_PORT_COUNT))
-        exec {fd}>> "/tmp/talmor_udp_port_$port.lock" || continue
+        exec {fd}>> "$GAME_PORT_LOCKS/$port.lock" || continue
         if { ! command -v flock > /dev/null || flock -n "$fd"; } && ! udp_port_bound "$port"; then
             GAME_PORT="$port"
             GAME_PORT_LOCK_FD="$fd"
