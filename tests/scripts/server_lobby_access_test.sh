@@ -67,7 +67,7 @@ start_client() { # name seconds [options]
     local name="$1" seconds="$2"
     shift 2
     mkdir -p "$WORK/$name"
-    (cd "$WORK/$name" && exec "$CLIENT" "$LOBBY_PORT" 3658 "$seconds" "$@" > out 2> err) &
+    (cd "$WORK/$name" && exec "$CLIENT" "$LOBBY_PORT" "$GAME_PORT" "$seconds" "$@" > out 2> err) &
     BACKGROUND_PIDS+=($!)
 }
 

@@ -45,14 +45,15 @@ size() { stat -c %s "$OUT"; }
 
 # On a terminal the server sets its title line every frame: run it under one when we can.
 mkfifo "$WORK/in"
+hold_game_port
 if command -v script > /dev/null; then
     TERMINAL=1
     EOL=$'\r'
-    script -qfec "./bin/talmor_server" /dev/null < "$WORK/in" > "$OUT" 2>&1 &
+    script -qfec "./bin/talmor_server -port=$GAME_PORT" /dev/null < "$WORK/in" > "$OUT" 2>&1 &
 else
     TERMINAL=0
     EOL=$'\n'
-    ./bin/talmor_server < "$WORK/in" > "$OUT" 2> "$WORK/err" &
+    ./bin/talmor_server "-port=$GAME_PORT" < "$WORK/in" > "$OUT" 2> "$WORK/err" &
 fi
 SERVER_PID=$!
 exec 7> "$WORK/in"

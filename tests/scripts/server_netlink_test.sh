@@ -19,13 +19,15 @@ mkdir -p "$WORK/bin"
 cp "$SERVER" "$WORK/bin/talmor_server"
 cd "$WORK" || exit 1
 
-# The link needs a few frames between the lines.
+# The link needs a few frames between the lines. Its LAN set binds the game port: one of
+# this test's own, not a LAN port.
+hold_game_port
 {
     printf '%s\n' "DVS.AllowFromConsole 1" "Network.Netlink.API" "Network.NetLink.Connect 3"
     sleep 2
     printf '%s\n' "Network.Netlink.API" "Network.NetLink.IsDisconnected" "Network.NetLink.Status" \
         "Network.NetLink.Connect 7" "Quit"
-} | ./bin/talmor_server > "$WORK/out" 2> "$WORK/err"
+} | ./bin/talmor_server "-port=$GAME_PORT" > "$WORK/out" 2> "$WORK/err"
 rc=$?
 [ "$rc" -eq 0 ] || fail "the run ended with $rc"
 OUT="$WORK/out"

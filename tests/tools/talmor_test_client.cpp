@@ -3,6 +3,7 @@
 // the match, joins the game over UDP, confirms an empty loadout and, once its create
 // messages have stopped coming, tells the server it is connected. Every game message
 // that reaches it is written to standard output, one line each, for the script to read.
+// Its own UDP port is one the kernel picks, never a LAN port (3658, 27015 and up).
 //
 // Usage: talmor_test_client <lobby TCP port> <game UDP port> <seconds> [options]
 //   Ends <seconds> after it started, or 3 s after END_LEVEL arrived. Options:
@@ -31,7 +32,10 @@
 //                update) and the pickups (class 92) the server creates, with their records.
 //   --send-late SPEC  as --send, two seconds after the --send messages went; repeatable.
 
+#include <netinet/in.h>
 #include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdarg>
@@ -62,8 +66,10 @@
 #include "kelto/independent/entity/objective/kelto_serverentity_objective.h"
 #include "kelto/independent/entity/triggers/kelto_serverentity_actiontrigger.h"
 #include "kelto/independent/interface/kelto_commandconsole.h"
+#include "kelto/independent/network/kelto_langamefinder.h"
 #include "kelto/independent/network/kelto_message.h"
 #include "kelto/independent/network/kelto_network.h"
+#include "kelto/independent/network/kelto_netconnection.h"
 #include "kelto/independent/network/kelto_netsocket.h"
 #include "kelto/independent/network/kelto_nettransport_system.h"
 #include "kelto/independent/network/kelto_player.h"
@@ -305,6 +311,49 @@ void Frame()
     if (Kelto_NetTransport_System::GetSocket())
         x.fd = Kelto_NetTransport_System::GetSocket()->GetHandle();
     ::poll(&x, x.fd >= 0 ? 1 : 0, 5);
+}
+
+// A UDP port that no socket holds, as the kernel picks them. Script tests run side by side,
+// and a client on the transport's default port (3658, else 27015 and up) would take the
+// port that a LAN test's server is there to bind.
+u16 FreeUDPPort()
+{
+    const int iSocket = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    if (iSocket < 0)
+        return 0;
+    sockaddr_in xAddress{};
+    xAddress.sin_family = AF_INET;
+    xAddress.sin_addr.s_addr = htonl(INADDR_ANY);
+    socklen_t uLength = sizeof(xAddress);
+    u16 usPort = 0;
+    if (::bind(iSocket, reinterpret_cast<const sockaddr*>(&xAddress), sizeof(xAddress)) == 0 &&
+        ::getsockname(iSocket, reinterpret_cast<sockaddr*>(&xAddress), &uLength) == 0)
+        usPort = ntohs(xAddress.sin_port);
+    ::close(iSocket);
+    return usPort;
+}
+
+// The lobby learns where the game is from a LAN search, which asks the LAN ports only. A
+// server given a port of its own is asked there as well, with the request that search sends.
+void AskGamePortForSession(u16 usGamePort)
+{
+    u16 ausPorts[KELTO_LANGAMEFINDER_NUM_PORTS];
+    Kelto_LanGameFinder::GetBroadcastPorts(ausPorts);
+    for (u16 usPort : ausPorts)
+        if (usPort == usGamePort)
+            return;
+    Kelto_NetSocket* pxSocket = Kelto_NetTransport_System::GetSocket();
+    if (!pxSocket)
+        return;
+    u8 acRequest[KELTO_LANGAMEFINDER_REQUEST_SIZE] = {};
+    Kelto_Net_WriteU16(acRequest + 4, KELTO_NETTRANSPORT_MSG_ENUMHOSTS);
+    Kelto_Net_WriteU16(acRequest + 6, Kelto_NetTransport_System::Project_GetGameID());
+    acRequest[8] = Kelto_Lobby_System::IsInitialised() ? 1 : 0;
+    Kelto_Net_WriteU32(acRequest + 12, Kelto_LanGameFinder::GetRequestedSessionID());
+    Kelto_Net_WriteU32(acRequest + 16, Kelto_NetTransport_System::Project_GetGameValue());
+    Kelto_Net_WriteU16(acRequest + 2,
+                       Kelto_NetTransport_System::CalculateChecksum(acRequest + 4, sizeof(acRequest) - 4));
+    pxSocket->SendRawMessage(Kelto_NetAddress(LOOPBACK), usGamePort, acRequest, sizeof(acRequest), false);
 }
 
 bool StartGameNetwork(u16 usGamePort)
@@ -740,6 +789,8 @@ int main(int iArgc, char** pszArgv)
                                                         &CreateRecorded, &CreateRecorded, nullptr);
     }
     Kelto_Lobby_System::RegisterConsoleCommands();
+    if (const u16 usLocalPort = FreeUDPPort())
+        Kelto_NetTransport_System::SetPort(usLocalPort);
     if (!Kelto_NetLinkManager::Connect(KELTO_NETLINK_LAN))
     {
         Say("link failed\n");
@@ -773,6 +824,7 @@ int main(int iArgc, char** pszArgv)
     bool bLobbyLeft = false;
     RecordedPlayer* pxPlayer = nullptr;
     auto xRetryAt = std::chrono::steady_clock::now();
+    auto xNextSessionAsk = std::chrono::steady_clock::now();
     size_t uActionsSent = 0;
     auto xNextAction = std::chrono::steady_clock::now();
     bool bActionClockStarted = false;
@@ -787,6 +839,12 @@ int main(int iArgc, char** pszArgv)
             if (uLobbyState == KELTO_LOBBY_STATE_PRE_GAME && Kelto_Lobby_System::GetLocalPlayer())
                 Say("lobby name %s\n", Narrow(Kelto_Lobby_System::GetLocalPlayer()->GetName()).c_str());
             uLastLobbyState = uLobbyState;
+        }
+        if (uLobbyState == KELTO_LOBBY_STATE_INITIALISING_GAME && !Kelto_Lobby_System::IsGameAddressReady() &&
+            xNow >= xNextSessionAsk)
+        {
+            AskGamePortForSession(usGamePort);
+            xNextSessionAsk = xNow + std::chrono::milliseconds(250);
         }
         // The game network comes up as the game client's would: a second after the lobby
         // says the game has started; a refused or lost attempt before the GUID is retried

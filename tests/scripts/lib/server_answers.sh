@@ -21,10 +21,12 @@ expect_answer() { # file typed-line expected-answer-lines...
 }
 
 # Puts the server into <work>/bin and the level data of the build folder <data> beside
-# it, the layout the server expects; then works in <work>.
+# it, the layout the server expects; then works in <work>. The server is a hard link where
+# it can be: tests run side by side, and a copy each of the sanitizer build's server would
+# fill a small /tmp.
 install_server() { # server data work
     mkdir -p "$3/bin"
-    cp "$1" "$3/bin/talmor_server"
+    ln "$1" "$3/bin/talmor_server" 2> /dev/null || cp "$1" "$3/bin/talmor_server"
     cp -r "$2/DLCData" "$3/" 2> /dev/null
     cp -r "$2/envs" "$3/" 2> /dev/null
     cd "$3" || exit 1
@@ -41,11 +43,56 @@ wait_for() { # seconds file pattern [count]
     return 1
 }
 
-# The TCP port of the lobby hosted on this machine, from a LAN search (0 when none answers).
-find_lobby_port() { # lobby_peer.py
+# The TCP port of the lobby hosted on this machine, from a LAN search (0 when none answers)
+# sent to <udp port>, by default the game port the server was given (GAME_PORT), else the LAN
+# port.
+find_lobby_port() { # lobby_peer.py [udp port]
     local reply
-    reply="$(python3 "$1" enumerate 3658)"
+    reply="$(python3 "$1" enumerate "${2:-${GAME_PORT:-3658}}")"
     if [ -n "$reply" ]; then echo $((16#${reply:174:2}${reply:172:2})); else echo 0; fi
+}
+
+# Script tests run side by side, here and in other checkouts on this machine, so each server
+# gets a UDP game port of its own ("-port", tried alone) instead of the LAN ports (3658,
+# 27015 and up), which only the tests of LAN discovery and of the port fallback take, one at
+# a time. The ports come from a range below the kernel's ephemeral ports, so that no UDP
+# socket the kernel numbers (the test clients', the searchers') lands on one. A port is
+# claimed with a lock on its own file in /tmp/talmor_udp_ports, shared by every checkout and
+# user, which this shell and every process it starts hold until the last of them ends; it is
+# taken only while no socket on this machine has it bound.
+GAME_PORT_FIRST=28100
+GAME_PORT_COUNT=4600
+GAME_PORT_LOCK_FD=""
+GAME_PORT_LOCKS=/tmp/talmor_udp_ports
+mkdir -p -m 1777 "$GAME_PORT_LOCKS" 2> /dev/null
+[ -w "$GAME_PORT_LOCKS" ] || GAME_PORT_LOCKS=/tmp
+# Whether a UDP socket (IPv4 or IPv6) on this machine is bound to <port>.
+udp_port_bound() { # port
+    cat /proc/net/udp /proc/net/udp6 2> /dev/null |
+        awk -v port="$(printf '%04X' "$1")" '{ split($2, local, ":") } local[2] == port { found = 1 } END { exit !found }'
+}
+# Sets GAME_PORT to a port claimed for this test. A port the test holds already is kept
+# while nothing has it bound (the server before has ended); otherwise another is claimed.
+hold_game_port() {
+    if [ -n "$GAME_PORT_LOCK_FD" ]; then
+        udp_port_bound "$GAME_PORT" || return 0
+        exec {GAME_PORT_LOCK_FD}>&-
+        GAME_PORT_LOCK_FD=""
+    fi
+    local try port fd random
+    for try in $(seq 200); do
+        random="${SRANDOM:-$(od -An -N4 -tu4 /dev/urandom | tr -d ' ')}"
+        port=$((GAME_PORT_FIRST + random % GAME_PORT_COUNT))
+        exec {fd}>> "$GAME_PORT_LOCKS/$port.lock" || continue
+        if { ! command -v flock > /dev/null || flock -n "$fd"; } && ! udp_port_bound "$port"; then
+            GAME_PORT="$port"
+            GAME_PORT_LOCK_FD="$fd"
+            return 0
+        fi
+        exec {fd}>&-
+    done
+    fail "no free UDP game port in $GAME_PORT_FIRST..$((GAME_PORT_FIRST + GAME_PORT_COUNT - 1))"
+    exit 1
 }
 
 # A hosted match on the real server, for tests that name their working folder WORK (the
@@ -56,12 +103,14 @@ find_lobby_port() { # lobby_peer.py
 CLIENT_SECONDS=60
 CLIENT_OPTIONS=()
 
-# Starts the server reading typed lines from the pipe <folder>/in, open on fd 7 so that the
-# server does not read an end of input between two typed lines; its errors go to <folder>/err.
+# Starts the server on a game port of the test's own (GAME_PORT), reading typed lines from
+# the pipe <folder>/in, open on fd 7 so that the server does not read an end of input between
+# two typed lines; its errors go to <folder>/err.
 start_server_on_pipe() { # [folder [output]], by default WORK and OUT
     local folder="${1:-$WORK}"
+    hold_game_port
     mkfifo "$folder/in"
-    ./bin/talmor_server < "$folder/in" > "${2:-$OUT}" 2> "$folder/err" &
+    ./bin/talmor_server "-port=$GAME_PORT" < "$folder/in" > "${2:-$OUT}" 2> "$folder/err" &
     SERVER_PID=$!
     exec 7> "$folder/in"
 }
@@ -87,7 +136,7 @@ start_client() { # name [options]
     local name="$1"
     shift
     mkdir -p "$WORK/$name"
-    (cd "$WORK/$name" && exec "$CLIENT" "$LOBBY_PORT" 3658 "$CLIENT_SECONDS" "${CLIENT_OPTIONS[@]}" "$@" > out 2> err) &
+    (cd "$WORK/$name" && exec "$CLIENT" "$LOBBY_PORT" "${GAME_PORT:-3658}" "$CLIENT_SECONDS" "${CLIENT_OPTIONS[@]}" "$@" > out 2> err) &
     CLIENT_PIDS+=($!)
 }
 # Waits for each named client to be in the lobby.
