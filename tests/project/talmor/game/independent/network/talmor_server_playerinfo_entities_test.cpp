@@ -8,6 +8,8 @@
 #include "project/talmor/game/independent/entity/playerinfo/talmor_playerinfo_stats.h"
 #include "kelto/independent/core/kelto_timers.h"
 #include "kelto/independent/network/online/kelto_lobbysystem.h"
+#include "kelto/independent/teleport/kelto_teleport_system.h"
+#include "project/talmor/game/independent/entity/physicalobject/actor/talmor_serverentity_actor.h"
 #include "project/talmor/game/independent/multiplayer/talmor_multiplayer_game.h"
 #include "project/talmor/game/independent/network/talmor_server_test_support.h"
 #include "support/kelto_test_lobby.h"
@@ -192,5 +194,38 @@ TEST_F(ServerWithPlayerInfosTest, EveryPlayerMayAskForAnActorOnceTheMatchStarts)
     for (u32 uGuid : {1001u, 1002u})
         EXPECT_TRUE(Talmor_ServerEntity_PlayerInfo::FindByGUID(uGuid)->CanRequestActor()) << uGuid;
     Talmor_Multiplayer_Game::OnMatchFinish();
+}
+// The server fills the teleport slots with player GUIDs: a teleport of a player moves the actor
+// the player controls, and a teleport of an object's own GUID moves the object.
+TEST_F(ServerWithPlayerInfosTest, ATeleportOfAPlayerMovesTheActorItControls)
+{
+    Kelto_TestAssertCapture xCapture;
+    Handle(TALMOR_MSGID_LOADOUT_CONFIRM, 1001, Loadout(1001, 0, 0));
+    const u32 uActor = Kelto_Entity_System::GenerateGameCreatedGuid();
+    Talmor_ServerEntity_Actor::Create(uActor);
+    Talmor_ServerEntity_Actor* pxActor = Talmor_ServerEntity_Actor::FindByGUID(uActor);
+    ASSERT_NE(pxActor, nullptr);
+    Talmor_Server::GetPlayerInfos()->SetActorGuid(1001, uActor);
+    ASSERT_EQ(Talmor_ServerEntity_PlayerInfo::FindByGUID(1001)->GetPuppetGUID(), uActor);
+
+    struct Case
+    {
+        u32 uGuid;
+        Kelto_Vector_3 xTo;
+    };
+    const Case axCases[] = {{1001, Kelto_Vector_3(3.0f, 0.0f, 5.0f)}, {uActor, Kelto_Vector_3(-1.0f, 2.0f, 4.0f)}};
+    for (const Case& c : axCases)
+    {
+        SCOPED_TRACE(c.uGuid);
+        Kelto_Teleport_System::TeleportServerEntity(c.uGuid, c.xTo, Kelto_Maths::IdentityQuat);
+        const Kelto_Vector_3 xAt = pxActor->GetPosition();
+        EXPECT_EQ(xAt.x, c.xTo.x);
+        EXPECT_EQ(xAt.y, c.xTo.y);
+        EXPECT_EQ(xAt.z, c.xTo.z);
+    }
+    // A player without an actor has nothing to move, and that is no fault.
+    Handle(TALMOR_MSGID_LOADOUT_CONFIRM, 1002, Loadout(1002, 0, 0));
+    Kelto_Teleport_System::TeleportServerEntity(1002, Kelto_Vector_3(0.0f, 0.0f, 0.0f), Kelto_Maths::IdentityQuat);
+    EXPECT_FALSE(xCapture.Has("Cannot find server-entity")) << xCapture.Text();
 }
 } // namespace
