@@ -1,8 +1,9 @@
 // A game client for the script tests that drive the real server: it joins the hosted
 // LAN lobby on 127.0.0.1 through the engine's own lobby client, follows the lobby into
-// the match, joins the game over UDP, confirms an empty loadout and, once its create
-// messages have stopped coming, tells the server it is connected. Every game message
-// that reaches it is written to standard output, one line each, for the script to read.
+// the match, joins the game over UDP, confirms an empty loadout the moment it has its GUID
+// and, once its create messages have stopped coming, tells the server it is connected.
+// Every game message that reaches it is written to standard output, one line each, for the
+// script to read.
 //
 // Usage: talmor_test_client <lobby TCP port> <game UDP port> <seconds> [options]
 //   Ends <seconds> after it started, or 3 s after END_LEVEL arrived. Options:
@@ -536,8 +537,6 @@ struct GameConnectPolicy
 {
     bool bAtOnce = false;
     bool bFailed = false;
-    bool bGameStartSeen = false;
-    std::chrono::steady_clock::time_point xGameStartSeen;
     float fJoinWaitSeconds = 0.0f;
 };
 GameConnectPolicy g_xConnectPolicy;
@@ -554,22 +553,9 @@ bool IsTimeToJoinGame()
 {
     if (!Kelto_Lobby_System::HasGameStarted() || g_xConnectPolicy.bFailed)
         return false;
-    if (!g_xConnectPolicy.bGameStartSeen)
-    {
-        g_xConnectPolicy.bGameStartSeen = true;
-        g_xConnectPolicy.xGameStartSeen = std::chrono::steady_clock::now();
-    }
     if (g_xConnectPolicy.bAtOnce)
         return true;
     return Kelto_Lobby_System::GetTimeInState() > 1.0f + g_xConnectPolicy.fJoinWaitSeconds;
-}
-
-// The game client confirms its loadout once its own game has started and loaded its level,
-// well after its lobby's second of grace; a client that joined at once waits for that too.
-bool IsTimeToConfirmLoadout()
-{
-    return !g_xConnectPolicy.bAtOnce ||
-           std::chrono::steady_clock::now() - g_xConnectPolicy.xGameStartSeen > std::chrono::milliseconds(1500);
 }
 
 // An attempt that ended before the GUID came: true when the client is to try again.
@@ -806,7 +792,8 @@ int main(int iArgc, char** pszArgv)
                 break;
             continue;
         }
-        if (bNetworkStarted && !bLoadoutSent && !Kelto_Network::IsWaitingForClientGuid() && IsTimeToConfirmLoadout())
+        // Nothing asks a client to wait: it confirms its loadout the moment it has its GUID.
+        if (bNetworkStarted && !bLoadoutSent && !Kelto_Network::IsWaitingForClientGuid())
         {
             const u32 uGuid = Kelto_Network::GetInitialClientGuid();
             Say("guid %u\n", (unsigned)uGuid);

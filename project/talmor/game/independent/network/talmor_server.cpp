@@ -1,6 +1,7 @@
 #include "project/talmor/game/independent/network/talmor_server.h"
 
 #include <cmath>
+#include <utility>
 #include <vector>
 
 #include "kelto/independent/teleport/kelto_teleport_system.h"
@@ -79,10 +80,20 @@ void ToggleLocalPlayerStance(Talmor_ActorStance eStance)
     }
 }
 
+// A loadout confirmation that came while the server could not take it.
+struct KeptLoadout
+{
+    u32 uSender;
+    std::vector<u8> aucData;
+};
+
 struct ServerState
 {
     // Newest first, as records are inserted at the head.
     std::vector<AwaitingInitialisationData> axInitialising;
+    bool bHoldingLoadouts = false;
+    // In the order they came; one per player.
+    std::vector<KeptLoadout> axKeptLoadouts;
     bool bClientsInitialised = false;
     f32 fStartCountdown = 1.0f;
     bool bQueryPending = false;
@@ -280,12 +291,36 @@ void HandleTagged(Kelto_Message* pxMessage)
     Forward(pxMessage, KELTO_GUID_ALL_PLAYERS, KELTO_GUID_SERVER);
 }
 
+void TakeLoadout(u32 uSender, u32 uSize, const void* pvData)
+{
+    Talmor_Server::AddPlayer(uSender);
+    Kelto_Chunk_Memory_Stream xStream(uSize, pvData);
+    Talmor_Server::ProcessLoadoutConfirmationMessage(xStream, uSender);
+}
+
+void ForgetKeptLoadout(u32 uSender)
+{
+    std::vector<KeptLoadout>& ax = S().axKeptLoadouts;
+    for (auto it = ax.begin(); it != ax.end(); ++it)
+        if (it->uSender == uSender)
+        {
+            ax.erase(it);
+            return;
+        }
+}
+
 void HandleLoadoutConfirm(const Kelto_Message* pxMessage)
 {
     const u32 uSender = pxMessage->GetFromGuid();
-    Talmor_Server::AddPlayer(uSender);
-    Kelto_Chunk_Memory_Stream xStream(pxMessage->GetDataSize(), pxMessage->GetConstData());
-    Talmor_Server::ProcessLoadoutConfirmationMessage(xStream, uSender);
+    if (!S().bHoldingLoadouts)
+    {
+        TakeLoadout(uSender, pxMessage->GetDataSize(), pxMessage->GetConstData());
+        return;
+    }
+    // A player that confirms again before the level changed its mind: its latest choice holds.
+    ForgetKeptLoadout(uSender);
+    const u8* puc = static_cast<const u8*>(pxMessage->GetConstData());
+    S().axKeptLoadouts.push_back({uSender, puc ? std::vector<u8>(puc, puc + pxMessage->GetDataSize()) : std::vector<u8>()});
 }
 } // namespace
 
@@ -416,6 +451,24 @@ void Talmor_Server::BeginClientInitialisation()
     }
     KELTO_ASSERT(!s.bClientsInitialised, "Could not find any players to add to the initialisation list!");
     s.bClientsInitialised = false;
+    // The level's entities are in place: what the players confirmed while it loaded is taken now.
+    s.bHoldingLoadouts = false;
+    const std::vector<KeptLoadout> axKept = std::move(s.axKeptLoadouts);
+    s.axKeptLoadouts.clear();
+    for (const KeptLoadout& x : axKept)
+        TakeLoadout(x.uSender, static_cast<u32>(x.aucData.size()), x.aucData.empty() ? nullptr : x.aucData.data());
+}
+
+void Talmor_Server::HoldLoadoutConfirmations(bool bNewNetwork)
+{
+    S().bHoldingLoadouts = true;
+    if (bNewNetwork)
+        S().axKeptLoadouts.clear();
+}
+
+bool Talmor_Server::IsHoldingLoadoutConfirmations()
+{
+    return S().bHoldingLoadouts;
 }
 
 void Talmor_Server::UpdateClientInitialisation()
@@ -886,6 +939,7 @@ bool Talmor_Server::ProcessPlayerDisconnectedMessage(const Kelto_Message* pxMess
     else
         KELTO_ASSERT(false, "Couldn't create Destruct message");
     RemoveRecord(uGuid);
+    ForgetKeptLoadout(uGuid);
     return true;
 }
 
