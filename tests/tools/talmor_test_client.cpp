@@ -31,6 +31,8 @@
 //   --projectiles  also records the generic projectiles (class 0x800B, made from their first
 //                update) and the pickups (class 92) the server creates, with their records.
 //   --send-late SPEC  as --send, two seconds after the --send messages went; repeatable.
+//   --send-after S SPEC  as --send, S seconds after the --send messages went; repeatable.
+//   --send-on-end SPEC  as --send, the moment END_LEVEL arrives; repeatable.
 
 #include <poll.h>
 
@@ -349,6 +351,9 @@ void PutU32(u8* puc, u32 u)
 //                            ATTACKER is "self" (this client's player), "other" (the other player
 //                            of a two-player match), "myactor" (its player's actor) or a GUID
 //   radialat:ATTACKER:X:Y:Z:DAMAGE:R100:R0  the same, of DAMAGE at (X, Y, Z), of no damage type
+//   victim:VICTIM:DAMAGE     a bit-packed victim damage request of DAMAGE on VICTIM (named as TO of
+//                            rawto is) in this client's player's name, sent to its player as a
+//                            weapon's hit is
 //   raw:ID:HEX               message ID (hex) with the given data bytes
 //   rawto:TO:ID:HEX          the same, to entity TO ("self": this client's player, "myactor": its actor,
 //                            "otheractor": the other player's actor) instead of the server
@@ -449,6 +454,42 @@ bool SendOneMessage(const std::string& sWritten)
         xMessage.WriteRecord(xRequest);
         SendToServer(xMessage.GetMessageID(), static_cast<const u8*>(xMessage.GetData()), xMessage.GetDataSize());
         Say("radial sent attacker %u\n", (unsigned)uAttacker);
+        return true;
+    }
+    if (sSpec.rfind("victim:", 0) == 0)
+    {
+        char szVictim[32] = {};
+        float fDamage = 0.0f;
+        if (std::sscanf(sSpec.c_str() + 7, "%31[^:]:%f", szVictim, &fDamage) < 2)
+            return false;
+        Talmor_EntityDamage_RequestVictim xRequest;
+        xRequest.m_uDamageTypeHash = 0;
+        xRequest.m_pxItemBlueprint = nullptr;
+        xRequest.m_uAttackerGuid = uSelf;
+        xRequest.m_uInstigatorGuid = KELTO_GUID_UNREGISTERED;
+        xRequest.m_uSequenceId = 0;
+        xRequest.m_fDamage = fDamage;
+        xRequest.m_fTime = 0.0f;
+        xRequest.m_uWeaponHash = 0;
+        xRequest.m_uVictimGuid = ResolveTarget(szVictim);
+        xRequest.m_xPosition = Kelto_Vector_3(0.0f, 0.0f, 0.0f);
+        xRequest.m_xDirection = Kelto_Vector_3(0.0f, 0.0f, 1.0f);
+        xRequest.m_xNormal = Kelto_Vector_3(0.0f, 1.0f, 0.0f);
+        xRequest.m_fImpulse = 0.0f;
+        xRequest.m_pxMaterialResponse = nullptr;
+        xRequest.m_uCollisionEffectHash = 0;
+        xRequest.m_iHitPart = -1;
+        xRequest.m_iSecondaryHitPart = -1;
+        xRequest.m_iContainerPartId = -1;
+        for (bool& rb : xRequest.m_abHitFlags)
+            rb = false;
+        Talmor_Settings::SetIsSinglePlayer(false);
+        Talmor_MessageCompression::SetPositionCompression();
+        LoadDamageTypes();
+        Talmor_EntityDamage_Message_RequestVictim xMessage;
+        xMessage.WriteRecord(xRequest);
+        SendToServer(xMessage.GetMessageID(), static_cast<const u8*>(xMessage.GetData()), xMessage.GetDataSize(), uSelf);
+        Say("victim sent victim %u\n", (unsigned)xRequest.m_uVictimGuid);
         return true;
     }
     if (sSpec.rfind("rawas:", 0) == 0)
@@ -576,7 +617,7 @@ int main(int iArgc, char** pszArgv)
         std::fprintf(stderr, "usage: %s <lobby TCP port> <game UDP port> <seconds> [--chat TEXT] [--hold S] %s\n",
                      pszArgv[0], "[--leave-lobby] [--forge] [--action HASH]... [--action-wait S] [--send SPEC]... "
                                  "[--send-on-start] [--slot N] [--join-wait S] [--at-once] [--received ID]... "
-                                 "[--watch GUID]... [--projectiles] [--send-late SPEC]...");
+                                 "[--watch GUID]... [--projectiles] [--send-late SPEC]... [--send-after S SPEC]... [--send-on-end SPEC]...");
         return 2;
     }
     const u16 usLobbyPort = static_cast<u16>(std::atoi(pszArgv[1]));
@@ -590,6 +631,8 @@ int main(int iArgc, char** pszArgv)
     std::vector<u32> auActions;
     std::vector<std::string> asSends;
     std::vector<std::string> asLateSends;
+    std::vector<std::pair<int, std::string>> axTimedSends;
+    std::vector<std::string> asEndSends;
     std::chrono::steady_clock::time_point xSendsWent;
     bool bSendsWent = false;
     bool bSendOnStart = false;
@@ -622,6 +665,13 @@ int main(int iArgc, char** pszArgv)
             asSends.push_back(pszArgv[++i]);
         else if (sOption == "--send-late" && i + 1 < iArgc)
             asLateSends.push_back(pszArgv[++i]);
+        else if (sOption == "--send-on-end" && i + 1 < iArgc)
+            asEndSends.push_back(pszArgv[++i]);
+        else if (sOption == "--send-after" && i + 2 < iArgc)
+        {
+            const int iSeconds = std::atoi(pszArgv[++i]);
+            axTimedSends.push_back({iSeconds, pszArgv[++i]});
+        }
         else if (sOption == "--send-on-start")
             bSendOnStart = true;
         else if (sOption == "--action" && i + 1 < iArgc)
@@ -844,6 +894,24 @@ int main(int iArgc, char** pszArgv)
                 if (!SendOneMessage(sSpec))
                     Say("bad --send-late %s\n", sSpec.c_str());
             asLateSends.clear();
+        }
+        if (g_xProgress.bEndLevel && !asEndSends.empty())
+        {
+            for (const std::string& sSpec : asEndSends)
+                if (!SendOneMessage(sSpec))
+                    Say("bad --send-on-end %s\n", sSpec.c_str());
+            asEndSends.clear();
+        }
+        for (auto it = axTimedSends.begin(); bSendsWent && it != axTimedSends.end();)
+        {
+            if (xNow - xSendsWent <= std::chrono::seconds(it->first))
+            {
+                ++it;
+                continue;
+            }
+            if (!SendOneMessage(it->second))
+                Say("bad --send-after %s\n", it->second.c_str());
+            it = axTimedSends.erase(it);
         }
         if (bCreated && !bChatSent && !sChat.empty())
         {

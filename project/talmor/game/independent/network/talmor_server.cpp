@@ -673,11 +673,16 @@ void Talmor_Server::SpawnPlayerActor(u32 uGuid)
     }
     Talmor_Server_PlayerInfos* pxInfos = GetPlayerInfos();
     const u32 uOldActor = pxInfos->GetActorGuid(uGuid);
-    if (uOldActor != KELTO_GUID_UNREGISTERED && Talmor_ServerEntity_Actor::FindByGUID(uOldActor))
+    Talmor_ServerEntity_Actor* pxOldActor =
+        uOldActor != KELTO_GUID_UNREGISTERED ? Talmor_ServerEntity_Actor::FindByGUID(uOldActor) : nullptr;
+    // A player keeps a living actor: only one that is dead or out of play, and not already being
+    // replaced, makes way for a new one.
+    Talmor_ClientEntity_Actor* pxOldClientActor = nullptr;
+    if (pxOldActor)
     {
-        // Waiting for the client actors: Talmor_ClientEntity_Actor::CanBeReplaced() of the same GUID, which lets
-        // the spawn go on. Without a client actor the old actor stays.
-        return;
+        pxOldClientActor = Talmor_ClientEntity_Actor::FindByGUID(uOldActor);
+        if (!pxOldClientActor || !pxOldClientActor->CanBeReplaced())
+            return;
     }
 
     const u32 uActorGuid = Kelto_Entity_System::GenerateGameCreatedGuid();
@@ -688,6 +693,8 @@ void Talmor_Server::SpawnPlayerActor(u32 uGuid)
         KELTO_ASSERTF(false, "Failed to create player's actor with GUID %d.", static_cast<int>(uActorGuid));
         return;
     }
+    if (pxOldClientActor)
+        pxOldClientActor->BeginReplacement();
 
     const s32 iSlot = static_cast<s32>(pxInfos->GetSlot(uGuid));
     const s32 iStartPoint = ChooseStartPointForPlayer(uGuid, uActorGuid);
@@ -742,6 +749,9 @@ void Talmor_Server::SpawnPlayerActor(u32 uGuid)
     // create message; a machine still being served its creates hears of the actor again there.
     if (pxActor->IsActive())
         pxActor->SendCreateMessage(KELTO_GUID_UNREGISTERED, true);
+    // The player has its new actor: the one it replaces goes from every machine.
+    if (pxOldActor)
+        pxOldActor->Destroy();
 }
 
 bool Talmor_Server::ProcessLoadoutConfirmationMessage(Kelto_Chunk_Stream& rxStream, u32 uSenderGuid)
