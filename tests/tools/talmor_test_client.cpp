@@ -617,7 +617,8 @@ int main(int iArgc, char** pszArgv)
         std::fprintf(stderr, "usage: %s <lobby TCP port> <game UDP port> <seconds> [--chat TEXT] [--hold S] %s\n",
                      pszArgv[0], "[--leave-lobby] [--forge] [--action HASH]... [--action-wait S] [--send SPEC]... "
                                  "[--send-on-start] [--slot N] [--join-wait S] [--at-once] [--received ID]... "
-                                 "[--watch GUID]... [--projectiles] [--send-late SPEC]... [--send-after S SPEC]... [--send-on-end SPEC]...");
+                                 "[--watch GUID]... [--projectiles] [--send-late SPEC]... [--send-after S SPEC]... "
+                                 "[--send-on-end SPEC]...");
         return 2;
     }
     const u16 usLobbyPort = static_cast<u16>(std::atoi(pszArgv[1]));

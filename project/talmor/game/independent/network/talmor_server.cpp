@@ -320,7 +320,10 @@ void HandleLoadoutConfirm(const Kelto_Message* pxMessage)
     // A player that confirms again before the level changed its mind: its latest choice holds.
     ForgetKeptLoadout(uSender);
     const u8* puc = static_cast<const u8*>(pxMessage->GetConstData());
-    S().axKeptLoadouts.push_back({uSender, puc ? std::vector<u8>(puc, puc + pxMessage->GetDataSize()) : std::vector<u8>()});
+    KeptLoadout xKept{uSender, {}};
+    if (puc)
+        xKept.aucData.assign(puc, puc + pxMessage->GetDataSize());
+    S().axKeptLoadouts.push_back(std::move(xKept));
 }
 } // namespace
 
