@@ -1,9 +1,10 @@
 #!/bin/bash
 # Game clients that join the game the moment the lobby says it has started, with one attempt
-# each and no retry (the test client's --at-once), are accepted: over ten seeded runs, each
-# with a server of its own and "Dedicated.StartMatch" typed after a delay the seed draws,
-# both clients get their GUIDs and the match start, and the server never runs out of
-# connection objects.
+# each and no retry (the test client's --at-once), and confirm their loadouts the moment they
+# have their GUIDs, before the server has loaded its level, are accepted: over ten seeded runs,
+# each with a server of its own and "Dedicated.StartMatch" typed after a delay the seed draws,
+# both clients get their GUIDs, the match start and both players' actors, and the server never
+# runs out of connection objects.
 # Usage: server_game_join_at_once_test.sh <path of talmor_server> <path of talmor_test_client>
 set -u
 
@@ -26,6 +27,15 @@ trap cleanup EXIT
 . "$(dirname "${BASH_SOURCE[0]}")/lib/server_answers.sh"
 
 install_server "$SERVER" "$DATA" "$WORK"
+
+# The players' actors (class 32769, a game-made GUID) a client was given and still has.
+player_actors() { # client output
+    awk '$3 == "id" && $5 == "class" && $6 == 32769 && $9 == "from" && $10 >= 10000000 && $10 < 20000000 {
+            if ($2 == "create" && ($4 == 152 || $4 == 153)) live[$10] = 1
+            else if ($4 == 2) delete live[$10]
+        }
+        END { n = 0; for (g in live) n++; print n }' "$1"
+}
 
 for SEED in ${SEEDS:-1 2 3 4 5 6 7 8 9 10}; do
     RUN="$WORK/run$SEED"
@@ -53,6 +63,15 @@ for SEED in ${SEEDS:-1 2 3 4 5 6 7 8 9 10}; do
     printf '%s\n' "Dedicated.StartMatch" >&7
     wait_all 30 " id 32862 " "$RUN/a/out" "$RUN/b/out" ||
         fail "seed $SEED (start after $DELAY_MS ms): a client did not get the match start"
+    for c in a b; do
+        # It confirmed before anything of the level reached it.
+        [ "$(grep -aE " (loadout sent|create id )" "$RUN/$c/out" | head -1 | awk '{ print $2 }')" = loadout ] ||
+            fail "seed $SEED: client $c did not confirm its loadout before its create messages"
+        end=$((SECONDS + 10))
+        while [ "$(player_actors "$RUN/$c/out")" -lt 2 ] && [ "$SECONDS" -lt "$end" ]; do sleep 0.2; done
+        [ "$(player_actors "$RUN/$c/out")" -eq 2 ] ||
+            fail "seed $SEED: client $c was given $(player_actors "$RUN/$c/out") players' actors, not two"
+    done
     for c in a b; do
         grep -qa "game connection failed" "$RUN/$c/out" &&
             fail "seed $SEED: client $c was refused: $(grep -a "game connection failed" "$RUN/$c/out")"

@@ -1,9 +1,10 @@
 // A game client for the script tests that drive the real server: it joins the hosted
 // LAN lobby on 127.0.0.1 through the engine's own lobby client, follows the lobby into
-// the match, joins the game over UDP, confirms an empty loadout and, once its create
-// messages have stopped coming, tells the server it is connected. Every game message
-// that reaches it is written to standard output, one line each, for the script to read.
-// Its own UDP port is one the kernel picks, never a LAN port (3658, 27015 and up).
+// the match, joins the game over UDP, confirms an empty loadout the moment it has its GUID
+// and, once its create messages have stopped coming, tells the server it is connected.
+// Every game message that reaches it is written to standard output, one line each, for the
+// script to read. Its own UDP port is one the kernel picks, never a LAN port (3658, 27015
+// and up).
 //
 // Usage: talmor_test_client <lobby TCP port> <game UDP port> <seconds> [options]
 //   Ends <seconds> after it started, or 3 s after END_LEVEL arrived. Options:
@@ -31,6 +32,8 @@
 //   --projectiles  also records the generic projectiles (class 0x800B, made from their first
 //                update) and the pickups (class 92) the server creates, with their records.
 //   --send-late SPEC  as --send, two seconds after the --send messages went; repeatable.
+//   --send-after S SPEC  as --send, S seconds after the --send messages went; repeatable.
+//   --send-on-end SPEC  as --send, the moment END_LEVEL arrives; repeatable.
 
 #include <netinet/in.h>
 #include <poll.h>
@@ -397,6 +400,9 @@ void PutU32(u8* puc, u32 u)
 //                            ATTACKER is "self" (this client's player), "other" (the other player
 //                            of a two-player match), "myactor" (its player's actor) or a GUID
 //   radialat:ATTACKER:X:Y:Z:DAMAGE:R100:R0  the same, of DAMAGE at (X, Y, Z), of no damage type
+//   victim:VICTIM:DAMAGE     a bit-packed victim damage request of DAMAGE on VICTIM (named as TO of
+//                            rawto is) in this client's player's name, sent to its player as a
+//                            weapon's hit is
 //   raw:ID:HEX               message ID (hex) with the given data bytes
 //   rawto:TO:ID:HEX          the same, to entity TO ("self": this client's player, "myactor": its actor,
 //                            "otheractor": the other player's actor) instead of the server
@@ -499,6 +505,42 @@ bool SendOneMessage(const std::string& sWritten)
         Say("radial sent attacker %u\n", (unsigned)uAttacker);
         return true;
     }
+    if (sSpec.rfind("victim:", 0) == 0)
+    {
+        char szVictim[32] = {};
+        float fDamage = 0.0f;
+        if (std::sscanf(sSpec.c_str() + 7, "%31[^:]:%f", szVictim, &fDamage) < 2)
+            return false;
+        Talmor_EntityDamage_RequestVictim xRequest;
+        xRequest.m_uDamageTypeHash = 0;
+        xRequest.m_pxItemBlueprint = nullptr;
+        xRequest.m_uAttackerGuid = uSelf;
+        xRequest.m_uInstigatorGuid = KELTO_GUID_UNREGISTERED;
+        xRequest.m_uSequenceId = 0;
+        xRequest.m_fDamage = fDamage;
+        xRequest.m_fTime = 0.0f;
+        xRequest.m_uWeaponHash = 0;
+        xRequest.m_uVictimGuid = ResolveTarget(szVictim);
+        xRequest.m_xPosition = Kelto_Vector_3(0.0f, 0.0f, 0.0f);
+        xRequest.m_xDirection = Kelto_Vector_3(0.0f, 0.0f, 1.0f);
+        xRequest.m_xNormal = Kelto_Vector_3(0.0f, 1.0f, 0.0f);
+        xRequest.m_fImpulse = 0.0f;
+        xRequest.m_pxMaterialResponse = nullptr;
+        xRequest.m_uCollisionEffectHash = 0;
+        xRequest.m_iHitPart = -1;
+        xRequest.m_iSecondaryHitPart = -1;
+        xRequest.m_iContainerPartId = -1;
+        for (bool& rb : xRequest.m_abHitFlags)
+            rb = false;
+        Talmor_Settings::SetIsSinglePlayer(false);
+        Talmor_MessageCompression::SetPositionCompression();
+        LoadDamageTypes();
+        Talmor_EntityDamage_Message_RequestVictim xMessage;
+        xMessage.WriteRecord(xRequest);
+        SendToServer(xMessage.GetMessageID(), static_cast<const u8*>(xMessage.GetData()), xMessage.GetDataSize(), uSelf);
+        Say("victim sent victim %u\n", (unsigned)xRequest.m_uVictimGuid);
+        return true;
+    }
     if (sSpec.rfind("rawas:", 0) == 0)
     {
         char szFrom[32] = {};
@@ -585,8 +627,6 @@ struct GameConnectPolicy
 {
     bool bAtOnce = false;
     bool bFailed = false;
-    bool bGameStartSeen = false;
-    std::chrono::steady_clock::time_point xGameStartSeen;
     float fJoinWaitSeconds = 0.0f;
 };
 GameConnectPolicy g_xConnectPolicy;
@@ -603,22 +643,9 @@ bool IsTimeToJoinGame()
 {
     if (!Kelto_Lobby_System::HasGameStarted() || g_xConnectPolicy.bFailed)
         return false;
-    if (!g_xConnectPolicy.bGameStartSeen)
-    {
-        g_xConnectPolicy.bGameStartSeen = true;
-        g_xConnectPolicy.xGameStartSeen = std::chrono::steady_clock::now();
-    }
     if (g_xConnectPolicy.bAtOnce)
         return true;
     return Kelto_Lobby_System::GetTimeInState() > 1.0f + g_xConnectPolicy.fJoinWaitSeconds;
-}
-
-// The game client confirms its loadout once its own game has started and loaded its level,
-// well after its lobby's second of grace; a client that joined at once waits for that too.
-bool IsTimeToConfirmLoadout()
-{
-    return !g_xConnectPolicy.bAtOnce ||
-           std::chrono::steady_clock::now() - g_xConnectPolicy.xGameStartSeen > std::chrono::milliseconds(1500);
 }
 
 // An attempt that ended before the GUID came: true when the client is to try again.
@@ -639,7 +666,8 @@ int main(int iArgc, char** pszArgv)
         std::fprintf(stderr, "usage: %s <lobby TCP port> <game UDP port> <seconds> [--chat TEXT] [--hold S] %s\n",
                      pszArgv[0], "[--leave-lobby] [--forge] [--action HASH]... [--action-wait S] [--send SPEC]... "
                                  "[--send-on-start] [--slot N] [--join-wait S] [--at-once] [--received ID]... "
-                                 "[--watch GUID]... [--projectiles] [--send-late SPEC]...");
+                                 "[--watch GUID]... [--projectiles] [--send-late SPEC]... [--send-after S SPEC]... "
+                                 "[--send-on-end SPEC]...");
         return 2;
     }
     const u16 usLobbyPort = static_cast<u16>(std::atoi(pszArgv[1]));
@@ -653,6 +681,8 @@ int main(int iArgc, char** pszArgv)
     std::vector<u32> auActions;
     std::vector<std::string> asSends;
     std::vector<std::string> asLateSends;
+    std::vector<std::pair<int, std::string>> axTimedSends;
+    std::vector<std::string> asEndSends;
     std::chrono::steady_clock::time_point xSendsWent;
     bool bSendsWent = false;
     bool bSendOnStart = false;
@@ -685,6 +715,13 @@ int main(int iArgc, char** pszArgv)
             asSends.push_back(pszArgv[++i]);
         else if (sOption == "--send-late" && i + 1 < iArgc)
             asLateSends.push_back(pszArgv[++i]);
+        else if (sOption == "--send-on-end" && i + 1 < iArgc)
+            asEndSends.push_back(pszArgv[++i]);
+        else if (sOption == "--send-after" && i + 2 < iArgc)
+        {
+            const int iSeconds = std::atoi(pszArgv[++i]);
+            axTimedSends.push_back({iSeconds, pszArgv[++i]});
+        }
         else if (sOption == "--send-on-start")
             bSendOnStart = true;
         else if (sOption == "--action" && i + 1 < iArgc)
@@ -864,7 +901,8 @@ int main(int iArgc, char** pszArgv)
                 break;
             continue;
         }
-        if (bNetworkStarted && !bLoadoutSent && !Kelto_Network::IsWaitingForClientGuid() && IsTimeToConfirmLoadout())
+        // Nothing asks a client to wait: it confirms its loadout the moment it has its GUID.
+        if (bNetworkStarted && !bLoadoutSent && !Kelto_Network::IsWaitingForClientGuid())
         {
             const u32 uGuid = Kelto_Network::GetInitialClientGuid();
             Say("guid %u\n", (unsigned)uGuid);
@@ -915,6 +953,24 @@ int main(int iArgc, char** pszArgv)
                 if (!SendOneMessage(sSpec))
                     Say("bad --send-late %s\n", sSpec.c_str());
             asLateSends.clear();
+        }
+        if (g_xProgress.bEndLevel && !asEndSends.empty())
+        {
+            for (const std::string& sSpec : asEndSends)
+                if (!SendOneMessage(sSpec))
+                    Say("bad --send-on-end %s\n", sSpec.c_str());
+            asEndSends.clear();
+        }
+        for (auto it = axTimedSends.begin(); bSendsWent && it != axTimedSends.end();)
+        {
+            if (xNow - xSendsWent <= std::chrono::seconds(it->first))
+            {
+                ++it;
+                continue;
+            }
+            if (!SendOneMessage(it->second))
+                Say("bad --send-after %s\n", it->second.c_str());
+            it = axTimedSends.erase(it);
         }
         if (bCreated && !bChatSent && !sChat.empty())
         {

@@ -577,7 +577,11 @@ void Talmor_Core::InitialiseNetwork()
     Kelto_Network::Initialise(xParams);
     Talmor_MessageCompression::SetPositionCompression();
     if (Kelto_Network::IsServer())
+    {
         Kelto_Network::SetClientCreationCompleteCallback(&Talmor_Server::OnCreateMessagesSent);
+        // Players can join this network before its first level has loaded.
+        Talmor_Server::HoldLoadoutConfirmations(true);
+    }
 }
 
 void Talmor_Core::ShutdownNetwork()

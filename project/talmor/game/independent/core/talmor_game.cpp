@@ -369,6 +369,8 @@ void Talmor_Game::EnterState(Talmor_GameState eState)
     case TALMOR_GAMESTATE_LOADING:
     {
         Talmor_Core::ResetForLevel();
+        if (Kelto_Network::IsServer())
+            Talmor_Server::HoldLoadoutConfirmations(false);
         // Waiting for the cheats: Talmor_Cheat_System::Reset().
         Kelto_Network::SetGameRunning(false);
         // Waiting for the asynchronous loader's hold and loading-screen settings: hold after

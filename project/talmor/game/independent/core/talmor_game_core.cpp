@@ -17,6 +17,7 @@
 #include "kelto/independent/debugging/kelto_logfile.h"
 #include "kelto/independent/entity/kelto_entity_system.h"
 #include "kelto/independent/entity/locations/kelto_serverentity_node.h"
+#include "kelto/independent/entity/physicalobject/kelto_serverentity_physicalobject.h"
 #include "kelto/independent/entity/physicalobject/moves/kelto_movement_system.h"
 #include "kelto/independent/fileaccess/kelto_asyncloader.h"
 #include "kelto/independent/interface/kelto_commandconsole.h"
@@ -608,6 +609,8 @@ void Talmor_Game_Core::BeginPlayerInitialisation()
     Vesk_System::PostLoadInitialise();
     Kelto_Teleport_System::SetDestinationEntity(0, s.pxLocalPlayer ? s.pxLocalPlayer->GetActorGuid()
                                                                    : KELTO_GUID_UNREGISTERED);
+    // The server fills the teleport slots with player GUIDs: the hook finds what they control.
+    Kelto_Teleport_System::SetTeleportHook(&TeleportServerObject);
     Kelto_Movement_System::SetDeferUpdates(true);
     // Waiting for the actor tuning: Talmor_Actor_MoveTests::ReadTuning().
     if (Talmor_Settings::IsMultiplayer())
@@ -698,6 +701,21 @@ void Talmor_Game_Core::Shutdown()
         SetupFrameSequences(false);
     s.iInitialisationState = 0;
     s.bActive = false;
+}
+
+bool Talmor_Game_Core::TeleportServerObject(u32 uGuid, const Kelto_Vector_3& xPosition, const Kelto_Quat& xOrientation)
+{
+    Kelto_ServerEntity_PhysicalObject* pxObject = Kelto_ServerEntity_PhysicalObject::FindByGUID(uGuid);
+    if (!pxObject)
+        if (const Talmor_ServerEntity_PlayerInfo* pxInfo = Talmor_ServerEntity_PlayerInfo::FindByGUID(uGuid))
+            pxObject = Kelto_ServerEntity_PhysicalObject::FindByGUID(pxInfo->GetPuppetGUID());
+    if (pxObject)
+    {
+        Kelto_Matrix_3x3 xMatrix;
+        xOrientation.ToMatrix(xMatrix);
+        pxObject->Teleport(xPosition, xMatrix, true);
+    }
+    return true;
 }
 
 Talmor_Player* Talmor_Game_Core::GetPlayer()

@@ -7,6 +7,8 @@
 // action queries and the server's player-info creation.
 
 #include "kelto/independent/core/kelto_types.h"
+#include "kelto/independent/core/maths/kelto_quat.h"
+#include "kelto/independent/core/maths/kelto_vector.h"
 
 class Kelto_SaveBlockBase;
 class Talmor_Player;
@@ -80,6 +82,9 @@ public:
     static bool IsLocalPlayerGuid(u32 uGuid);
     static bool IsMultiplayerClient();
     static bool IsMultiplayerGame();
+    // The teleport hook: moves the server physical object of the GUID or, for a player's GUID,
+    // the object that player controls. Always true: the engine has nothing to add.
+    static bool TeleportServerObject(u32 uGuid, const Kelto_Vector_3& xPosition, const Kelto_Quat& xOrientation);
 
     // Match times (network-synchronised seconds; 0 = not started / not ended).
     static void SetMatchStartTime(f32 fTime);

@@ -1,6 +1,7 @@
 #include "project/talmor/game/independent/network/talmor_server.h"
 
 #include <cmath>
+#include <utility>
 #include <vector>
 
 #include "kelto/independent/teleport/kelto_teleport_system.h"
@@ -79,10 +80,20 @@ void ToggleLocalPlayerStance(Talmor_ActorStance eStance)
     }
 }
 
+// A loadout confirmation that came while the server could not take it.
+struct KeptLoadout
+{
+    u32 uSender;
+    std::vector<u8> aucData;
+};
+
 struct ServerState
 {
     // Newest first, as records are inserted at the head.
     std::vector<AwaitingInitialisationData> axInitialising;
+    bool bHoldingLoadouts = false;
+    // In the order they came; one per player.
+    std::vector<KeptLoadout> axKeptLoadouts;
     bool bClientsInitialised = false;
     f32 fStartCountdown = 1.0f;
     bool bQueryPending = false;
@@ -280,12 +291,39 @@ void HandleTagged(Kelto_Message* pxMessage)
     Forward(pxMessage, KELTO_GUID_ALL_PLAYERS, KELTO_GUID_SERVER);
 }
 
+void TakeLoadout(u32 uSender, u32 uSize, const void* pvData)
+{
+    Talmor_Server::AddPlayer(uSender);
+    Kelto_Chunk_Memory_Stream xStream(uSize, pvData);
+    Talmor_Server::ProcessLoadoutConfirmationMessage(xStream, uSender);
+}
+
+void ForgetKeptLoadout(u32 uSender)
+{
+    std::vector<KeptLoadout>& ax = S().axKeptLoadouts;
+    for (auto it = ax.begin(); it != ax.end(); ++it)
+        if (it->uSender == uSender)
+        {
+            ax.erase(it);
+            return;
+        }
+}
+
 void HandleLoadoutConfirm(const Kelto_Message* pxMessage)
 {
     const u32 uSender = pxMessage->GetFromGuid();
-    Talmor_Server::AddPlayer(uSender);
-    Kelto_Chunk_Memory_Stream xStream(pxMessage->GetDataSize(), pxMessage->GetConstData());
-    Talmor_Server::ProcessLoadoutConfirmationMessage(xStream, uSender);
+    if (!S().bHoldingLoadouts)
+    {
+        TakeLoadout(uSender, pxMessage->GetDataSize(), pxMessage->GetConstData());
+        return;
+    }
+    // A player that confirms again before the level changed its mind: its latest choice holds.
+    ForgetKeptLoadout(uSender);
+    const u8* puc = static_cast<const u8*>(pxMessage->GetConstData());
+    KeptLoadout xKept{uSender, {}};
+    if (puc)
+        xKept.aucData.assign(puc, puc + pxMessage->GetDataSize());
+    S().axKeptLoadouts.push_back(std::move(xKept));
 }
 } // namespace
 
@@ -416,6 +454,24 @@ void Talmor_Server::BeginClientInitialisation()
     }
     KELTO_ASSERT(!s.bClientsInitialised, "Could not find any players to add to the initialisation list!");
     s.bClientsInitialised = false;
+    // The level's entities are in place: what the players confirmed while it loaded is taken now.
+    s.bHoldingLoadouts = false;
+    const std::vector<KeptLoadout> axKept = std::move(s.axKeptLoadouts);
+    s.axKeptLoadouts.clear();
+    for (const KeptLoadout& x : axKept)
+        TakeLoadout(x.uSender, static_cast<u32>(x.aucData.size()), x.aucData.empty() ? nullptr : x.aucData.data());
+}
+
+void Talmor_Server::HoldLoadoutConfirmations(bool bNewNetwork)
+{
+    S().bHoldingLoadouts = true;
+    if (bNewNetwork)
+        S().axKeptLoadouts.clear();
+}
+
+bool Talmor_Server::IsHoldingLoadoutConfirmations()
+{
+    return S().bHoldingLoadouts;
 }
 
 void Talmor_Server::UpdateClientInitialisation()
@@ -620,11 +676,16 @@ void Talmor_Server::SpawnPlayerActor(u32 uGuid)
     }
     Talmor_Server_PlayerInfos* pxInfos = GetPlayerInfos();
     const u32 uOldActor = pxInfos->GetActorGuid(uGuid);
-    if (uOldActor != KELTO_GUID_UNREGISTERED && Talmor_ServerEntity_Actor::FindByGUID(uOldActor))
+    Talmor_ServerEntity_Actor* pxOldActor =
+        uOldActor != KELTO_GUID_UNREGISTERED ? Talmor_ServerEntity_Actor::FindByGUID(uOldActor) : nullptr;
+    // A player keeps a living actor: only one that is dead or out of play, and not already being
+    // replaced, makes way for a new one.
+    Talmor_ClientEntity_Actor* pxOldClientActor = nullptr;
+    if (pxOldActor)
     {
-        // Waiting for the client actors: Talmor_ClientEntity_Actor::CanBeReplaced() of the same GUID, which lets
-        // the spawn go on. Without a client actor the old actor stays.
-        return;
+        pxOldClientActor = Talmor_ClientEntity_Actor::FindByGUID(uOldActor);
+        if (!pxOldClientActor || !pxOldClientActor->CanBeReplaced())
+            return;
     }
 
     const u32 uActorGuid = Kelto_Entity_System::GenerateGameCreatedGuid();
@@ -635,6 +696,8 @@ void Talmor_Server::SpawnPlayerActor(u32 uGuid)
         KELTO_ASSERTF(false, "Failed to create player's actor with GUID %d.", static_cast<int>(uActorGuid));
         return;
     }
+    if (pxOldClientActor)
+        pxOldClientActor->BeginReplacement();
 
     const s32 iSlot = static_cast<s32>(pxInfos->GetSlot(uGuid));
     const s32 iStartPoint = ChooseStartPointForPlayer(uGuid, uActorGuid);
@@ -689,6 +752,9 @@ void Talmor_Server::SpawnPlayerActor(u32 uGuid)
     // create message; a machine still being served its creates hears of the actor again there.
     if (pxActor->IsActive())
         pxActor->SendCreateMessage(KELTO_GUID_UNREGISTERED, true);
+    // The player has its new actor: the one it replaces goes from every machine.
+    if (pxOldActor)
+        pxOldActor->Destroy();
 }
 
 bool Talmor_Server::ProcessLoadoutConfirmationMessage(Kelto_Chunk_Stream& rxStream, u32 uSenderGuid)
@@ -886,6 +952,7 @@ bool Talmor_Server::ProcessPlayerDisconnectedMessage(const Kelto_Message* pxMess
     else
         KELTO_ASSERT(false, "Couldn't create Destruct message");
     RemoveRecord(uGuid);
+    ForgetKeptLoadout(uGuid);
     return true;
 }
 

@@ -122,6 +122,12 @@ public:
     static void OnCreateMessagesSent(u32 uPlayerGuid);
 
     // Handshake.
+    // A loadout confirmation makes the player's player info, which a level reset still to come
+    // would destroy: from a new game network (bNewNetwork, which also forgets what the old one's
+    // players sent) or a level load until the level's players are awaited, a confirmation is
+    // kept, the latest per player, and BeginClientInitialisation takes it.
+    static void HoldLoadoutConfirmations(bool bNewNetwork);
+    static bool IsHoldingLoadoutConfirmations();
     static void BeginClientInitialisation();
     static void UpdateClientInitialisation();
     static bool IsInitialisingClients();

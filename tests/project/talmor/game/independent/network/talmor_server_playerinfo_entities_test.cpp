@@ -8,6 +8,8 @@
 #include "project/talmor/game/independent/entity/playerinfo/talmor_playerinfo_stats.h"
 #include "kelto/independent/core/kelto_timers.h"
 #include "kelto/independent/network/online/kelto_lobbysystem.h"
+#include "kelto/independent/teleport/kelto_teleport_system.h"
+#include "project/talmor/game/independent/entity/physicalobject/actor/talmor_serverentity_actor.h"
 #include "project/talmor/game/independent/multiplayer/talmor_multiplayer_game.h"
 #include "project/talmor/game/independent/network/talmor_server_test_support.h"
 #include "support/kelto_test_lobby.h"
@@ -192,5 +194,109 @@ TEST_F(ServerWithPlayerInfosTest, EveryPlayerMayAskForAnActorOnceTheMatchStarts)
     for (u32 uGuid : {1001u, 1002u})
         EXPECT_TRUE(Talmor_ServerEntity_PlayerInfo::FindByGUID(uGuid)->CanRequestActor()) << uGuid;
     Talmor_Multiplayer_Game::OnMatchFinish();
+}
+// A client may confirm its loadout the moment it has its game connection, before the server's
+// level has loaded: the confirmation waits for the level and the match still starts.
+TEST_F(ServerWithPlayerInfosTest, ALoadoutConfirmedBeforeTheLevelIsKeptUntilItsPlayersAreAwaited)
+{
+    Kelto_TestAssertCapture xCapture;
+    Talmor_Server::HoldLoadoutConfirmations(true);
+    Handle(TALMOR_MSGID_LOADOUT_CONFIRM, 1001, Loadout(1001, 1, 1));
+    Handle(TALMOR_MSGID_LOADOUT_CONFIRM, 1002, Loadout(1002, 2, 2));
+    // A second confirmation replaces the first.
+    Handle(TALMOR_MSGID_LOADOUT_CONFIRM, 1002, Loadout(1002, 3, 3));
+    // The level load that follows keeps them.
+    Talmor_Server::HoldLoadoutConfirmations(false);
+    for (u32 uGuid : {1001u, 1002u})
+    {
+        EXPECT_EQ(Talmor_ServerEntity_PlayerInfo::FindByGUID(uGuid), nullptr) << "nothing made before the level";
+        EXPECT_EQ(Talmor_Server::GetInitialisationState(uGuid), -1);
+    }
+    EXPECT_EQ(CountSent(TakeSent(), KELTO_MSG_CLIENTCREATE), 0u) << "no client hears of a player yet";
+
+    Talmor_Server::BeginClientInitialisation();
+    EXPECT_FALSE(Talmor_Server::IsHoldingLoadoutConfirmations());
+    const u32 auItems[] = {1, 3};
+    for (u32 u = 0; u < 2; ++u)
+    {
+        const u32 uGuid = 1001 + u;
+        SCOPED_TRACE(uGuid);
+        const Talmor_ServerEntity_PlayerInfo* pxInfo = Talmor_ServerEntity_PlayerInfo::FindByGUID(uGuid);
+        ASSERT_NE(pxInfo, nullptr);
+        EXPECT_EQ(pxInfo->GetLoadout().uConfirmed, 1u);
+        EXPECT_EQ(pxInfo->GetLoadout().GetNumItemsHeld(), auItems[u]);
+        EXPECT_EQ(Talmor_Server::GetInitialisationState(uGuid), Talmor_Server::WAITING);
+    }
+    Talmor_Server::UpdateClientInitialisation();
+    Kelto_Network::SendCreateMessages();
+    for (u32 uGuid : {1001u, 1002u})
+    {
+        EXPECT_EQ(Talmor_Server::GetInitialisationState(uGuid), Talmor_Server::CREATING) << uGuid;
+        Handle(KELTO_MSG_PLAYERCONNECTED, uGuid, Words({uGuid}));
+    }
+    TakeSent();
+    RunFrames(6, 0.2);
+    const std::vector<Out> axSent = TakeSent();
+    EXPECT_EQ(CountSent(axSent, TALMOR_MSGID_START_MATCH, 1), 1u);
+    EXPECT_EQ(CountSent(axSent, TALMOR_MSGID_START_MATCH, 2), 1u);
+    EXPECT_FALSE(xCapture.Has("Unexpected state"));
+
+    // Once the level's players are awaited a confirmation is taken when it comes.
+    Handle(TALMOR_MSGID_LOADOUT_CONFIRM, 1001, Loadout(1001, 2, 2));
+    EXPECT_EQ(Talmor_ServerEntity_PlayerInfo::FindByGUID(1001)->GetLoadout().GetNumItemsHeld(), 2u);
+}
+
+// A confirmation kept for a player who left before the level loaded is forgotten with it, and
+// a new game network forgets what the old one's players sent.
+TEST_F(ServerWithPlayerInfosTest, KeptLoadoutsGoWithTheirPlayerOrTheirNetwork)
+{
+    Kelto_TestAssertCapture xCapture;
+    Talmor_Server::HoldLoadoutConfirmations(true);
+    Handle(TALMOR_MSGID_LOADOUT_CONFIRM, 1001, Loadout(1001, 1, 1));
+    Handle(TALMOR_MSGID_LOADOUT_CONFIRM, 1002, Loadout(1002, 1, 1));
+    Handle(KELTO_MSG_PLAYERDISCONNECTED, KELTO_GUID_SERVER, Words({1001}));
+    Talmor_Server::BeginClientInitialisation();
+    EXPECT_EQ(Talmor_ServerEntity_PlayerInfo::FindByGUID(1001), nullptr) << "the player who left";
+    EXPECT_NE(Talmor_ServerEntity_PlayerInfo::FindByGUID(1002), nullptr);
+
+    Talmor_Server::HoldLoadoutConfirmations(false);
+    Handle(TALMOR_MSGID_LOADOUT_CONFIRM, 1001, Loadout(1001, 1, 1));
+    Talmor_Server::HoldLoadoutConfirmations(true);
+    Talmor_Server::BeginClientInitialisation();
+    EXPECT_EQ(Talmor_ServerEntity_PlayerInfo::FindByGUID(1001), nullptr) << "sent on the old network";
+}
+
+// The server fills the teleport slots with player GUIDs: a teleport of a player moves the actor
+// the player controls, and a teleport of an object's own GUID moves the object.
+TEST_F(ServerWithPlayerInfosTest, ATeleportOfAPlayerMovesTheActorItControls)
+{
+    Kelto_TestAssertCapture xCapture;
+    Handle(TALMOR_MSGID_LOADOUT_CONFIRM, 1001, Loadout(1001, 0, 0));
+    const u32 uActor = Kelto_Entity_System::GenerateGameCreatedGuid();
+    Talmor_ServerEntity_Actor::Create(uActor);
+    Talmor_ServerEntity_Actor* pxActor = Talmor_ServerEntity_Actor::FindByGUID(uActor);
+    ASSERT_NE(pxActor, nullptr);
+    Talmor_Server::GetPlayerInfos()->SetActorGuid(1001, uActor);
+    ASSERT_EQ(Talmor_ServerEntity_PlayerInfo::FindByGUID(1001)->GetPuppetGUID(), uActor);
+
+    struct Case
+    {
+        u32 uGuid;
+        Kelto_Vector_3 xTo;
+    };
+    const Case axCases[] = {{1001, Kelto_Vector_3(3.0f, 0.0f, 5.0f)}, {uActor, Kelto_Vector_3(-1.0f, 2.0f, 4.0f)}};
+    for (const Case& c : axCases)
+    {
+        SCOPED_TRACE(c.uGuid);
+        Kelto_Teleport_System::TeleportServerEntity(c.uGuid, c.xTo, Kelto_Maths::IdentityQuat);
+        const Kelto_Vector_3 xAt = pxActor->GetPosition();
+        EXPECT_EQ(xAt.x, c.xTo.x);
+        EXPECT_EQ(xAt.y, c.xTo.y);
+        EXPECT_EQ(xAt.z, c.xTo.z);
+    }
+    // A player without an actor has nothing to move, and that is no fault.
+    Handle(TALMOR_MSGID_LOADOUT_CONFIRM, 1002, Loadout(1002, 0, 0));
+    Kelto_Teleport_System::TeleportServerEntity(1002, Kelto_Vector_3(0.0f, 0.0f, 0.0f), Kelto_Maths::IdentityQuat);
+    EXPECT_FALSE(xCapture.Has("Cannot find server-entity")) << xCapture.Text();
 }
 } // namespace

@@ -334,6 +334,12 @@ public:
     virtual bool IsUsingBinoculars() const { return (m_uActorFlags & FLAG_BINOCULARS) != 0; }
     virtual void StartCountdown();
     virtual bool IsPlayingMove() const;
+    // Whether the server may give this actor's player a new actor in its place. Once the actor
+    // is dead or out of play (a ragdoll, or inactive) the answer stays yes, however its state
+    // changes after, until a replacement has begun.
+    virtual bool CanBeReplaced();
+    // The server's spawn has begun giving the player a new actor in this one's place.
+    void BeginReplacement() { m_bBeingReplaced = true; }
 
     // Aim: three requesters steer the aim within their limits and at their rates.
     void SetAimDirectionRequest(u32 eReq, s32 iMode);
@@ -937,6 +943,8 @@ private:
     bool SendVehicleDeathMove(u32 uMoveHash, u32 uFirst, u32 uSecond, u32 uPayloadSize);
     Talmor_ClientActor_AnimationHandler* m_pxAnimHandler = nullptr;
     bool m_bIsRagdoll = false;
+    bool m_bReplaceable = false;
+    bool m_bBeingReplaced = false;
     u32 m_uDetailedLOSSkinHash = 0;
     bool m_bSuppressAnimVelocity = false;
     u32 m_uDecalSuppressionGuid = KELTO_GUID_UNREGISTERED;

@@ -32,6 +32,13 @@ bool Talmor_ClientEntity_Actor::IsRagdollState()
 
 bool Talmor_ClientEntity_Actor::IsDeadForUpdate() { return IsDeadAtCreation() || GetHealth() <= 0.0f; }
 
+bool Talmor_ClientEntity_Actor::CanBeReplaced()
+{
+    if (!m_bReplaceable)
+        m_bReplaceable = IsDeadForUpdate() || IsRagdollState() || !IsActive();
+    return m_bReplaceable && !m_bBeingReplaced;
+}
+
 void Talmor_ClientEntity_Actor::ReleaseNoCollisionPartner()
 {
     if (m_iNoCollisionHandle == -1)

@@ -250,6 +250,9 @@ Talmor_ServerEntity_Actor::Talmor_ServerEntity_Actor(u16 usClassification, u32 u
     m_xSecondOrientation.SetIdentity();
 
     SetFlags(GetFlags() | 1u);
+    // An actor made at run time, as a player's is, can be hurt like any other: bit 0 of the
+    // physical object's state word. A level's actor takes its own from its record.
+    SetDestructible(true);
     SetMaxHealth(100.0f);
     m_fHealth = 100.0f;
 

@@ -686,3 +686,66 @@ TEST_F(ClientActorTest, SwitchingAPlayersWeaponPutsTheOldOneAwayAtOnce)
     }
     W::ResetSharedSettings();
 }
+
+namespace
+{
+// The server replaces a player's actor only once it is dead or out of play; the answer stays
+// yes when the actor comes back, and no once a replacement has begun.
+TEST_F(ClientActorTest, AnActorMayBeReplacedOnceDeadOrOutOfPlayAndOnlyOnce)
+{
+    enum Step
+    {
+        NONE,
+        KILL,
+        DEACTIVATE,
+        REACTIVATE,
+        HEAL,
+        BEGIN_REPLACEMENT
+    };
+    struct Case
+    {
+        const char* szName;
+        std::vector<Step> aeSteps;
+        bool bReplaceable;
+    };
+    const Case axCases[] = {
+        {"alive and in play", {NONE}, false},
+        {"healed but never down", {HEAL}, false},
+        {"dead", {KILL}, true},
+        {"out of play", {DEACTIVATE}, true},
+        {"back in play after it was out", {DEACTIVATE, REACTIVATE}, true},
+        {"dead, then its health restored", {KILL, HEAL}, true},
+        {"alive when its replacement begins", {BEGIN_REPLACEMENT}, false},
+        {"dead and already being replaced", {KILL, BEGIN_REPLACEMENT}, false},
+        {"being replaced, asked again after it was out", {DEACTIVATE, BEGIN_REPLACEMENT, REACTIVATE}, false},
+    };
+    Kelto_TestAssertCapture xAsserts;
+    u32 uGuid = 20100;
+    for (const Case& xCase : axCases)
+    {
+        SCOPED_TRACE(xCase.szName);
+        Actor* pxActor = Make(uGuid++);
+        pxActor->SetHealth(100.0f, 1.0f);
+        pxActor->SetActive(true);
+        ASSERT_TRUE(pxActor->IsActive());
+        f32 fTime = 2.0f;
+        for (Step eStep : xCase.aeSteps)
+        {
+            switch (eStep)
+            {
+            case NONE: break;
+            case KILL: pxActor->SetHealth(0.0f, fTime); break;
+            case DEACTIVATE: pxActor->SetActive(false); break;
+            case REACTIVATE: pxActor->SetActive(true); break;
+            case HEAL: pxActor->SetHealth(100.0f, fTime); break;
+            case BEGIN_REPLACEMENT: pxActor->BeginReplacement(); break;
+            }
+            fTime += 1.0f;
+            // Each step is asked about, as the server asks whenever a spawn is requested.
+            pxActor->CanBeReplaced();
+        }
+        EXPECT_EQ(pxActor->CanBeReplaced(), xCase.bReplaceable);
+        EXPECT_EQ(pxActor->CanBeReplaced(), xCase.bReplaceable) << "asking changes nothing";
+    }
+}
+} // namespace

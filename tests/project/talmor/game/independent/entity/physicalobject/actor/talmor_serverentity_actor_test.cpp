@@ -178,6 +178,9 @@ TEST_F(TalmorServerActorTest, NewActorIsAStandingAIWithFullHealthAndNoPlayer)
     EXPECT_EQ(pxActor->GetFlagsB(), 0x40u);
     EXPECT_EQ(pxActor->GetGroundType(), 1u);
     EXPECT_EQ(pxActor->GetFlags() & 1u, 1u);
+    // Made at run time (a player's actor is), it can be hurt.
+    EXPECT_TRUE(pxActor->IsDestructible());
+    EXPECT_TRUE(pxActor->CanTakeDamage());
     EXPECT_EQ(pxActor->GetBlueprintTypeHash(), 0x0585A9F5u);
     EXPECT_EQ(pxActor->GetCollisionFlags(), 0x0104);
     EXPECT_EQ(pxActor->GetAppearanceHash(), 0xC54190CBu);
@@ -695,6 +698,21 @@ TEST_F(TalmorServerActorTest, SpawningGivesThePlayerAnActorAtItsSlotsStartPositi
     Talmor_Server::SpawnPlayerActor(PLAYER_INFO_1);
     EXPECT_EQ(pxInfo->GetPuppetGUID(), uActorGuid);
     EXPECT_EQ(Talmor_ServerEntity_Actor::GetList().GetNumEntries(), 1u);
+
+    // Once it is dead the player gets a new one at its start position, and the old one goes.
+    Talmor_ClientEntity_Actor::FindByGUID(uActorGuid)->SetHealth(0.0f, Kelto_Timers::GetSyncedTime() + 1.0f);
+    Talmor_Server::SpawnPlayerActor(PLAYER_INFO_1);
+    const u32 uNewGuid = pxInfo->GetPuppetGUID();
+    EXPECT_NE(uNewGuid, uActorGuid);
+    Talmor_ServerEntity_Actor* pxNew = Talmor_ServerEntity_Actor::FindByGUID(uNewGuid);
+    ASSERT_NE(pxNew, nullptr);
+    EXPECT_EQ(pxNew->GetPlayerInfoGuid(), PLAYER_INFO_1);
+    EXPECT_EQ(pxNew->GetPosition().x, 8.0f);
+    EXPECT_EQ(Talmor_ServerEntity_Actor::FindByGUID(uActorGuid), nullptr) << "the old actor is on its way out";
+    EXPECT_TRUE(pxActor->IsMarkedForDestruction());
+    // A second request before the new actor's client copy exists, or while it lives, makes no other.
+    Talmor_Server::SpawnPlayerActor(PLAYER_INFO_1);
+    EXPECT_EQ(pxInfo->GetPuppetGUID(), uNewGuid);
     Kelto_Env_System::SetCurrent(nullptr);
     Kelto_EntityClass_Registry::UnregisterAll();
 }
