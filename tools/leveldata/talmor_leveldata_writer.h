@@ -493,8 +493,11 @@ inline void Talmor_LevelData_WriteBlueprintChunk(Kelto_Chunk_Stream& rxStream,
     rxStream << 0x0035E57Du << (s32)0 << 0xA5A5A5A5u << (s32)0 << (s32)3 << 0x51A76502u;
     rxStream << 0x06940745u << (s32)0 << 0xA5A5A5A5u << (s32)0 << (s32)1 << Float(2.0f);
     rxStream << 0xC5150A7Cu << (s32)0 << 0xA5A5A5A5u << (s32)0 << (s32)3 << TALMOR_LEVELDATA_GRENADE_PICKUP_BLUEPRINT;
-    // The trap: health, type, reward value, then its box of a metre around it.
-    rxStream << TALMOR_LEVELDATA_TRAP_BLUEPRINT << (u32)10 << TALMOR_LEVELDATA_TRAP_BLUEPRINT << (u32)0 << (s32)10;
+    // The trap: health, type, reward value, then its box of a metre around it; as an item a
+    // player carries, a trap (item type 8) of at most three.
+    rxStream << TALMOR_LEVELDATA_TRAP_BLUEPRINT << (u32)10 << TALMOR_LEVELDATA_TRAP_BLUEPRINT << (u32)0 << (s32)12;
+    rxStream << 0x51DDE356u << (s32)0 << 0xA5A5A5A5u << (s32)0 << (s32)0 << (s32)8;
+    rxStream << 0x28B065EFu << (s32)0 << 0xA5A5A5A5u << (s32)0 << (s32)1 << Float(3.0f);
     rxStream << Talmor_ServerEntity_Trap::uHEALTH << (s32)0 << 0xA5A5A5A5u << (s32)0 << (s32)1 << Float(10.0f);
     rxStream << Talmor_ServerEntity_Trap::uTRAP_TYPE << (s32)0 << 0xA5A5A5A5u << (s32)0 << (s32)0
              << (s32)Talmor_ServerEntity_Trap::TYPE_SHOT_ONLY;
