@@ -1,6 +1,6 @@
 #!/bin/bash
 # Bursts of creations from one client on the real server binary, two test clients in a match on
-# "TestLevel1", whose trap blueprint is also an item a player carries (at most three). Client a
+# "TestLevel1", which has a trap a player carries as an item (0x51A70129, at most three). Client a
 # confirms a loadout with three traps, client b with one. a first sends 300 trap placements in
 # one frame while its trap is not in use: none is laid. Then a uses its trap twice, sending 150
 # placements in each use, and b uses its one trap twice with 150 placements each: one trap a
@@ -47,10 +47,10 @@ host_level 2 TestLevel1
 
 CLIENT_OPTIONS=(--projectiles --received 2)
 
-TRAP=2801a751
+TRAP=2901a751
 # The level's loadout with no weapons and one item: the trap, three of them for a, one for b.
-LOADOUT_A=0x51A76750,0,0,0,0,0,1,0,0x51A70128,3
-LOADOUT_B=0x51A76750,0,0,0,0,0,1,0,0x51A70128,1
+LOADOUT_A=0x51A76750,0,0,0,0,0,1,0,0x51A70129,3
+LOADOUT_B=0x51A76750,0,0,0,0,0,1,0,0x51A70129,1
 # Item messages name the item group (0x00317B13), the item, and a word of transition, usage and
 # the master's quantity: begin using (0x8043) with usage 1, begin idling (0x8044).
 use() { echo "rawto:myactor:8043:137b3100${TRAP}0001$(printf '%02x' "$1")00"; }
