@@ -4,11 +4,12 @@
 # started, client a sends a radial damage request (0x805B) of the level's "Bullet" type with its
 # own actor as the attacker, centred on the trap: the trap is shot to pieces and explodes, both
 # clients get its destruct (2) with data byte 1, and a's machine gets the reward for destroying it
-# (140 from a's player info: 0x664C29C9 and the trap blueprint's value 25). Client a's actor is sent a 28-byte
-# trap placement (0x806B), which creates nothing and is reported once. Then a's actor lays a trap
-# of the level's trap blueprint at a finite place (32 bytes, from its own actor), which both
-# clients are told of with a create message of class 0x800D; the same placement at a place
-# that is not a number makes nothing and is reported.
+# (140 from a's player info: 0x664C29C9 and the trap blueprint's value 25). Client a confirms a
+# loadout holding one of the level's carried traps (0x51A70129) and begins using it. Its actor is sent a
+# 28-byte trap placement (0x806B), which creates nothing and is reported once; a placement at a
+# place that is not a number makes nothing and is reported; then a's actor lays the trap at a
+# finite place (32 bytes, from its own actor), which both clients are told of with a create
+# message of class 0x800D.
 # Usage: server_traps_test.sh <path of talmor_server> <path of talmor_test_client>
 set -u
 
@@ -46,13 +47,18 @@ host_level 2 TestLevel1
 CLIENT_OPTIONS=(--received 2 --received 140)
 
 SHORT_PLACEMENT="$(printf '00%.0s' $(seq 28))"
-# At (3, 0, 3), unturned, the level's trap blueprint 0x51A70128; then with x not a number.
-PLACEMENT="000040400000000000004040000000000000000000000000""0000803f""2801a751"
-NAN_PLACEMENT="0000c07f0000000000004040000000000000000000000000""0000803f""2801a751"
+# At (3, 0, 3), unturned, the level's carried trap 0x51A70129; then with x not a number.
+PLACEMENT="000040400000000000004040000000000000000000000000""0000803f""2901a751"
+NAN_PLACEMENT="0000c07f0000000000004040000000000000000000000000""0000803f""2901a751"
 start_client b
 wait_joined b
-start_client a --send-on-start --send "radial:myactor:1:2:-5:Bullet" --send "rawas:myactor:myactor:806b:$SHORT_PLACEMENT" \
-    --send "rawas:myactor:myactor:806b:$PLACEMENT" --send "rawas:myactor:myactor:806b:$NAN_PLACEMENT"
+# The level's loadout with the carried trap as its one item; beginning to use it names the item group
+# (0x00317B13), the trap, usage 1 and the master's quantity 1.
+LOADOUT=0x51A76750,0,0,0,0,0,1,0,0x51A70129,1
+USE="137b3100""2901a751""00010100"
+start_client a --loadout "$LOADOUT" --send-on-start --send "radial:myactor:1:2:-5:Bullet" \
+    --send "rawto:myactor:8043:$USE" --send "rawas:myactor:myactor:806b:$SHORT_PLACEMENT" \
+    --send "rawas:myactor:myactor:806b:$NAN_PLACEMENT" --send "rawas:myactor:myactor:806b:$PLACEMENT"
 wait_joined a
 type_lines "Dedicated.StartMatch"
 wait_for 60 "$WORK/a/out" "rawas" 3 || fail "client a did not send its messages"

@@ -34,6 +34,10 @@
 //   --send-late SPEC  as --send, two seconds after the --send messages went; repeatable.
 //   --send-after S SPEC  as --send, S seconds after the --send messages went; repeatable.
 //   --send-on-end SPEC  as --send, the moment END_LEVEL arrives; repeatable.
+//   --send-step SPEC  as --send, one a second after the --send messages went, in the order given;
+//                repeatable.
+//   A --send, --send-late or --send-step SPEC written N*SPEC is sent N times over, all in one
+//   frame (a burst).
 
 #include <netinet/in.h>
 #include <poll.h>
@@ -621,6 +625,20 @@ bool SendOneMessage(const std::string& sWritten)
     return false;
 }
 
+// A spec written N*SPEC (N of up to four digits) goes N times; any other once.
+bool SendRepeated(const std::string& sSpec)
+{
+    const size_t uStar = sSpec.find('*');
+    const bool bCounted = uStar != std::string::npos && uStar > 0 && uStar < 5 &&
+                          sSpec.find_first_not_of("0123456789") == uStar;
+    const int iTimes = bCounted ? std::atoi(sSpec.substr(0, uStar).c_str()) : 1;
+    const std::string sOne = bCounted ? sSpec.substr(uStar + 1) : sSpec;
+    for (int i = 0; i < iTimes; ++i)
+        if (!SendOneMessage(sOne))
+            return false;
+    return true;
+}
+
 // How the client comes to the game: by default as the game client does, a second after the
 // lobby says the game has started, retrying a refused attempt; with --at-once at once, once.
 struct GameConnectPolicy
@@ -667,7 +685,7 @@ int main(int iArgc, char** pszArgv)
                      pszArgv[0], "[--leave-lobby] [--forge] [--action HASH]... [--action-wait S] [--send SPEC]... "
                                  "[--send-on-start] [--slot N] [--join-wait S] [--at-once] [--received ID]... "
                                  "[--watch GUID]... [--projectiles] [--send-late SPEC]... [--send-after S SPEC]... "
-                                 "[--send-on-end SPEC]...");
+                                 "[--send-on-end SPEC]... [--send-step SPEC]...");
         return 2;
     }
     const u16 usLobbyPort = static_cast<u16>(std::atoi(pszArgv[1]));
@@ -683,6 +701,8 @@ int main(int iArgc, char** pszArgv)
     std::vector<std::string> asLateSends;
     std::vector<std::pair<int, std::string>> axTimedSends;
     std::vector<std::string> asEndSends;
+    std::vector<std::string> asStepSends;
+    size_t uStepsSent = 0;
     std::chrono::steady_clock::time_point xSendsWent;
     bool bSendsWent = false;
     bool bSendOnStart = false;
@@ -722,6 +742,8 @@ int main(int iArgc, char** pszArgv)
             const int iSeconds = std::atoi(pszArgv[++i]);
             axTimedSends.push_back({iSeconds, pszArgv[++i]});
         }
+        else if (sOption == "--send-step" && i + 1 < iArgc)
+            asStepSends.push_back(pszArgv[++i]);
         else if (sOption == "--send-on-start")
             bSendOnStart = true;
         else if (sOption == "--action" && i + 1 < iArgc)
@@ -941,16 +963,23 @@ int main(int iArgc, char** pszArgv)
         if (bCreated && bSendNow && !asSends.empty())
         {
             for (const std::string& sSpec : asSends)
-                if (!SendOneMessage(sSpec))
+                if (!SendRepeated(sSpec))
                     Say("bad --send %s\n", sSpec.c_str());
             asSends.clear();
             bSendsWent = true;
             xSendsWent = xNow;
         }
+        if (bSendsWent && uStepsSent < asStepSends.size() &&
+            xNow - xSendsWent > std::chrono::seconds(static_cast<long long>(uStepsSent + 1)))
+        {
+            if (!SendRepeated(asStepSends[uStepsSent]))
+                Say("bad --send-step %s\n", asStepSends[uStepsSent].c_str());
+            ++uStepsSent;
+        }
         if (bSendsWent && !asLateSends.empty() && xNow - xSendsWent > std::chrono::seconds(2))
         {
             for (const std::string& sSpec : asLateSends)
-                if (!SendOneMessage(sSpec))
+                if (!SendRepeated(sSpec))
                     Say("bad --send-late %s\n", sSpec.c_str());
             asLateSends.clear();
         }

@@ -256,6 +256,8 @@ static const Kelto_Vector_3 TALMOR_LEVELDATA_PICKUP_POSITION(2.0f, 0.0f, 4.0f);
 // A trap that only a shot sets off (type 2, health 10, reward value 25), floating 5 m above the
 // origin, away from the players, with a harmless explosion.
 static const u32 TALMOR_LEVELDATA_TRAP_BLUEPRINT = 0x51A70128u;
+// The trap a player carries as an item and lays.
+static const u32 TALMOR_LEVELDATA_CARRIED_TRAP_BLUEPRINT = 0x51A70129u;
 static const u32 TALMOR_LEVELDATA_TRAP_GUID = 6850;
 // A german tank of 1000 health whose main gun and machine gun are the loadout's rifle, standing
 // away from the other entities.
@@ -488,24 +490,32 @@ inline void Talmor_LevelData_WriteBlueprintChunk(Kelto_Chunk_Stream& rxStream,
         std::memcpy(&u, &f, 4);
         return u;
     };
-    rxStream << TALMOR_LEVELDATA_PROJECTILE_BLUEPRINT_TYPE << (s32)3;
+    rxStream << TALMOR_LEVELDATA_PROJECTILE_BLUEPRINT_TYPE << (s32)4;
     rxStream << TALMOR_LEVELDATA_GRENADE_BLUEPRINT << (u32)10 << TALMOR_LEVELDATA_GRENADE_BLUEPRINT << (u32)0 << (s32)3;
     rxStream << 0x0035E57Du << (s32)0 << 0xA5A5A5A5u << (s32)0 << (s32)3 << 0x51A76502u;
     rxStream << 0x06940745u << (s32)0 << 0xA5A5A5A5u << (s32)0 << (s32)1 << Float(2.0f);
     rxStream << 0xC5150A7Cu << (s32)0 << 0xA5A5A5A5u << (s32)0 << (s32)3 << TALMOR_LEVELDATA_GRENADE_PICKUP_BLUEPRINT;
-    // The trap: health, type, reward value, then its box of a metre around it.
-    rxStream << TALMOR_LEVELDATA_TRAP_BLUEPRINT << (u32)10 << TALMOR_LEVELDATA_TRAP_BLUEPRINT << (u32)0 << (s32)10;
-    rxStream << Talmor_ServerEntity_Trap::uHEALTH << (s32)0 << 0xA5A5A5A5u << (s32)0 << (s32)1 << Float(10.0f);
-    rxStream << Talmor_ServerEntity_Trap::uTRAP_TYPE << (s32)0 << 0xA5A5A5A5u << (s32)0 << (s32)0
-             << (s32)Talmor_ServerEntity_Trap::TYPE_SHOT_ONLY;
-    rxStream << Talmor_ServerEntity_Trap::uREWARD_VALUE << (s32)0 << 0xA5A5A5A5u << (s32)0 << (s32)0
-             << TALMOR_LEVELDATA_TRAP_REWARD;
-    rxStream << Talmor_ServerEntity_Trap::uUSE_TRIGGER_BOX << (s32)0 << 0xA5A5A5A5u << (s32)0 << (s32)2 << (u8)1;
-    const u32 auTrapBox[6] = {Talmor_ServerEntity_Trap::uTRIGGER_BOX_MIN_X, Talmor_ServerEntity_Trap::uTRIGGER_BOX_MAX_X,
-                              Talmor_ServerEntity_Trap::uTRIGGER_BOX_MIN_Y, Talmor_ServerEntity_Trap::uTRIGGER_BOX_MAX_Y,
-                              Talmor_ServerEntity_Trap::uTRIGGER_BOX_MIN_Z, Talmor_ServerEntity_Trap::uTRIGGER_BOX_MAX_Z};
-    for (u32 u = 0; u < 6; ++u)
-        rxStream << auTrapBox[u] << (s32)0 << 0xA5A5A5A5u << (s32)0 << (s32)1 << Float((u & 1) ? 0.5f : -0.5f);
+    // The trap: health, type, reward value, then its box of a metre around it. The trap a player
+    // carries is the same but for its item type (8, the parameter that is a trap's reward value)
+    // and its most, three.
+    auto WriteTrap = [&](u32 uHash, s32 iRewardOrItemType, bool bCarried) {
+        rxStream << uHash << (u32)10 << uHash << (u32)0 << (s32)(bCarried ? 11 : 10);
+        rxStream << Talmor_ServerEntity_Trap::uHEALTH << (s32)0 << 0xA5A5A5A5u << (s32)0 << (s32)1 << Float(10.0f);
+        rxStream << Talmor_ServerEntity_Trap::uTRAP_TYPE << (s32)0 << 0xA5A5A5A5u << (s32)0 << (s32)0
+                 << (s32)Talmor_ServerEntity_Trap::TYPE_SHOT_ONLY;
+        rxStream << Talmor_ServerEntity_Trap::uREWARD_VALUE << (s32)0 << 0xA5A5A5A5u << (s32)0 << (s32)0
+                 << iRewardOrItemType;
+        if (bCarried)
+            rxStream << 0x28B065EFu << (s32)0 << 0xA5A5A5A5u << (s32)0 << (s32)1 << Float(3.0f);
+        rxStream << Talmor_ServerEntity_Trap::uUSE_TRIGGER_BOX << (s32)0 << 0xA5A5A5A5u << (s32)0 << (s32)2 << (u8)1;
+        const u32 auTrapBox[6] = {Talmor_ServerEntity_Trap::uTRIGGER_BOX_MIN_X, Talmor_ServerEntity_Trap::uTRIGGER_BOX_MAX_X,
+                                  Talmor_ServerEntity_Trap::uTRIGGER_BOX_MIN_Y, Talmor_ServerEntity_Trap::uTRIGGER_BOX_MAX_Y,
+                                  Talmor_ServerEntity_Trap::uTRIGGER_BOX_MIN_Z, Talmor_ServerEntity_Trap::uTRIGGER_BOX_MAX_Z};
+        for (u32 u = 0; u < 6; ++u)
+            rxStream << auTrapBox[u] << (s32)0 << 0xA5A5A5A5u << (s32)0 << (s32)1 << Float((u & 1) ? 0.5f : -0.5f);
+    };
+    WriteTrap(TALMOR_LEVELDATA_TRAP_BLUEPRINT, TALMOR_LEVELDATA_TRAP_REWARD, false);
+    WriteTrap(TALMOR_LEVELDATA_CARRIED_TRAP_BLUEPRINT, 8, true);
     // The rifle's rounds and how many a store holds.
     rxStream << TALMOR_LEVELDATA_RIFLE_ROUNDS_BLUEPRINT << (u32)10 << TALMOR_LEVELDATA_RIFLE_ROUNDS_BLUEPRINT << (u32)0
              << (s32)1;

@@ -37,6 +37,17 @@ bool IsBetweenExclusive(u16 usValue, u16 usLow, u16 usHigh)
 // ---------------------------------------------------------------------------
 // Outgoing buffer
 
+std::atomic<u32> Kelto_NetTransport_OutgoingBuffer::s_uOverflows{0};
+Kelto_ReportLimiter Kelto_NetTransport_OutgoingBuffer::s_xOverflowReports;
+Kelto_ReportLimiter Kelto_NetTransport_OutgoingBuffer::s_xOverflowLines;
+
+void Kelto_NetTransport_OutgoingBuffer::ResetOverflows()
+{
+    s_uOverflows.store(0, std::memory_order_relaxed);
+    s_xOverflowReports.Reset();
+    s_xOverflowLines.Reset();
+}
+
 Kelto_NetTransport_OutgoingBuffer::Kelto_NetTransport_OutgoingBuffer()
     : m_sRoot(-1), m_sFreeNode(0), m_uNumberOfMessages(0), m_uTotalMessageSize(0), m_fFillLevel(0.0f),
       m_fPeakFillLevel(0.0f)
@@ -82,10 +93,14 @@ bool Kelto_NetTransport_OutgoingBuffer::AddMessage(u32 uTime, u8* pcDatagram, u3
     }
     if (m_uTotalMessageSize + uLength > KELTO_NETTRANSPORT_BUFFER_SIZE_LIMIT)
     {
-        KELTO_ASSERT(false, "outgoing network buffer overflow");
-        Kelto_DebugPrintf("outgoing buffer: out of memory ( %u + %u > %u )\n", m_uTotalMessageSize, uLength,
-                          KELTO_NETTRANSPORT_BUFFER_SIZE_LIMIT);
-        DumpContents();
+        // What a peer's traffic can make happen again and again: the dump (some 190 KB) is
+        // written at the first overflow, the later ones are counted.
+        const u32 uOverflows = s_uOverflows.fetch_add(1, std::memory_order_relaxed) + 1;
+        KELTO_LIMITED_ASSERTF(s_xOverflowReports, "outgoing network buffer overflow");
+        KELTO_LIMITED_DEBUGPRINTF(s_xOverflowLines, "outgoing buffer: out of memory ( %u + %u > %u ), overflow %u\n",
+                                  m_uTotalMessageSize, uLength, KELTO_NETTRANSPORT_BUFFER_SIZE_LIMIT, uOverflows);
+        if (uOverflows == 1)
+            DumpContents();
         return false;
     }
     if (uLength > KELTO_NETTRANSPORT_BUFFER_SIZE_LIMIT / 2)

@@ -8,7 +8,10 @@
 // until acknowledged, resent every 500 ms and de-duplicated by the receiver.
 // Little-endian throughout; main thread only.
 
+#include <atomic>
+
 #include "kelto/independent/core/kelto_types.h"
+#include "kelto/independent/debugging/kelto_reportlimiter.h"
 #include "kelto/independent/network/kelto_netaddress.h"
 
 class Kelto_NetSocket;
@@ -110,6 +113,10 @@ public:
     void DumpContents() const;
     // Checks every slot and the tree; reports "Message is invalid." for a bad one.
     void Validate();
+    // Overflows of any connection's buffer since the start (or the last reset); only the first
+    // writes the buffer's contents.
+    static u32 GetNumOverflows() { return s_uOverflows.load(std::memory_order_relaxed); }
+    static void ResetOverflows();
 
 private:
     struct Node
@@ -123,6 +130,10 @@ private:
     void UpdateFillLevel();
     // Lists the messages packed in one stored datagram of at least the two headers.
     static void DumpPackedEntries(const u8* pucDatagram, u32 uLength);
+
+    static std::atomic<u32> s_uOverflows;
+    static Kelto_ReportLimiter s_xOverflowReports;
+    static Kelto_ReportLimiter s_xOverflowLines;
 
     Message m_axMessageBuffer[KELTO_NETWORK_BUFFER_MAX_MESSAGES];
     Node m_axNodes[KELTO_NETWORK_BUFFER_MAX_MESSAGES];

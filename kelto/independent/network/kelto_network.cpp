@@ -1,7 +1,9 @@
 #include "kelto/independent/network/kelto_network.h"
 #include "kelto/independent/debugging/kelto_cpuprofile.h"
 
+#include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "kelto/independent/core/kelto_core.h"
 #include "kelto/independent/core/kelto_handle.h"
@@ -103,6 +105,16 @@ struct NetworkState
     Kelto_ReportLimiter axDataSizeReports[KELTO_MSG_NUM_ENGINE_MESSAGES + 1];
     Kelto_ReportLimiter axPeerReports[Kelto_Network::PEER_REPORT_NUM_SITES];
     Kelto_MsgBuffManager* pxMsgBuffManager = nullptr;
+
+    // The client machine whose received message is being dispatched (-1: none), the bytes each
+    // machine's messages queued for each remote machine since the last send tick (by source
+    // times uMaxNumberOfMachines plus destination), and the received messages held for a later
+    // frame with their number per source.
+    s32 iDispatchSource = -1;
+    std::vector<u32> auQueuedBySource;
+    std::vector<u32> auHeldBySource;
+    QueueNode* pxHeldHead = nullptr;
+    QueueNode* pxHeldTail = nullptr;
 };
 
 NetworkState s;
@@ -115,6 +127,27 @@ u32 MessageIndex(const Kelto_Message* pxMessage)
 bool IsPlayerGuid(u32 uGuid)
 {
     return uGuid >= KELTO_GUID_CLIENT_START && uGuid < KELTO_GUID_CLIENT_END;
+}
+
+// The client machine a received message is metered for; -1 for anything else.
+s32 MeteredSource(const Kelto_Message* pxMessage)
+{
+    if (!s.bServer || !pxMessage->IsReceived())
+        return -1;
+    const s32 iMachine = pxMessage->GetSourceMachine();
+    return iMachine > 0 && (u32)iMachine < s.uMaxNumberOfMachines ? iMachine : -1;
+}
+
+void FreeQueue(QueueNode*& rpxHead, QueueNode*& rpxTail)
+{
+    while (rpxHead)
+    {
+        QueueNode* pxNode = rpxHead;
+        rpxHead = pxNode->m_pxNext;
+        Kelto_Network::FreeMessage(pxNode->m_pxMessage);
+        delete pxNode;
+    }
+    rpxTail = nullptr;
 }
 } // namespace
 
@@ -453,6 +486,9 @@ bool Kelto_Network::Initialise(const Kelto_Network_InitParams& xParams)
     s.pbMessageAllocated = static_cast<bool*>(KELTO_ALLOCATE(MESSAGE_POOL_SIZE));
     std::memset(s.pbMessageAllocated, 0, MESSAGE_POOL_SIZE);
     s.pxMessagePool = KELTO_NEW Kelto_FixedMemPool(sizeof(Kelto_Message), MESSAGE_POOL_SIZE, s.pucMessageStorage);
+    s.auQueuedBySource.assign(static_cast<size_t>(uMaxMachines) * uMaxMachines, 0);
+    s.auHeldBySource.assign(uMaxMachines, 0);
+    s.iDispatchSource = -1;
     s.pxMachines = static_cast<Machine*>(KELTO_ALLOCATE(sizeof(Machine) * uMaxMachines));
     std::memset(s.pxMachines, 0, sizeof(Machine) * uMaxMachines);
     s.pxMachineHandles = KELTO_NEW Kelto_TrackingHandleList((int)uMaxMachines);
@@ -514,14 +550,10 @@ bool Kelto_Network::Initialise(const Kelto_Network_InitParams& xParams)
 
 void Kelto_Network::DestroyEverything()
 {
-    while (s.pxQueueHead)
-    {
-        QueueNode* pxNode = s.pxQueueHead;
-        s.pxQueueHead = pxNode->m_pxNext;
-        FreeMessage(pxNode->m_pxMessage);
-        delete pxNode;
-    }
-    s.pxQueueTail = nullptr;
+    FreeQueue(s.pxQueueHead, s.pxQueueTail);
+    FreeQueue(s.pxHeldHead, s.pxHeldTail);
+    s.auQueuedBySource.clear();
+    s.auHeldBySource.clear();
 
     if (s.pxMessagePool && s.pxMessagePool->GetNumAllocated() != 0)
     {
@@ -670,6 +702,65 @@ void Kelto_Network::DisconnectFromServer()
 // ---------------------------------------------------------------------------
 // Frame steps
 
+namespace
+{
+bool IsSourceOverBudget(s32 iSource)
+{
+    // Once one of its messages waits, the later ones wait behind it.
+    if (s.auHeldBySource[(size_t)iSource] != 0)
+        return true;
+    bool bQueuedAny = false;
+    const u32* puQueued = &s.auQueuedBySource[(size_t)iSource * s.uMaxNumberOfMachines];
+    for (u32 u = 1; u < s.uMaxNumberOfMachines; ++u)
+    {
+        if (puQueued[u] >= Kelto_Network::DISPATCH_BUDGET_BYTES)
+            return true;
+        bQueuedAny = bQueuedAny || puQueued[u] != 0;
+    }
+    if (!bQueuedAny)
+        return false;
+    // A connection whose reliable buffer is half full takes no more of this machine's surplus.
+    Kelto_HandleList_Iterator xIt;
+    s.pxMachineHandles->GetIterator(xIt);
+    for (xIt.StartAtEnd(); !xIt.IsFinished(); xIt.Previous())
+    {
+        const s32 iMachine = xIt.GetCurrent();
+        if (iMachine > 0 && s.pxMachines[iMachine].m_uNumberOfPlayers != 0 &&
+            !Platform_Network_IsMachineReadyForCreation(s.pxMachines[iMachine].m_auPlayerGuids[0]))
+            return true;
+    }
+    return false;
+}
+
+void HoldMessage(QueueNode* pxNode, s32 iSource)
+{
+    Kelto_Message* pxMessage = pxNode->m_pxMessage;
+    const u32 uPlayer = Kelto_Network::GetPlayerOnMachine(iSource, 0);
+    u32& ruHeld = s.auHeldBySource[(size_t)iSource];
+    if (ruHeld >= Kelto_Network::MAX_HELD_PER_MACHINE)
+    {
+        KELTO_LIMITED_ASSERTF(s.axPeerReports[Kelto_Network::PEER_REPORT_HELD_REFUSED],
+                              "Refused %s from machine %d (player %u): %u of its messages wait already.",
+                              Kelto_Network::GetMsgIDName(pxMessage->GetID()), (int)iSource, uPlayer, ruHeld);
+        Kelto_Network::FreeMessage(pxMessage);
+        delete pxNode;
+        return;
+    }
+    if (ruHeld == 0)
+        KELTO_LIMITED_ASSERTF(s.axPeerReports[Kelto_Network::PEER_REPORT_HELD],
+                              "Messages from machine %d (player %u) wait for a later frame: what they made this server "
+                              "send since the last send tick is past its budget of %u bytes.",
+                              (int)iSource, uPlayer, Kelto_Network::DISPATCH_BUDGET_BYTES);
+    ++ruHeld;
+    pxNode->m_pxNext = nullptr;
+    if (s.pxHeldTail)
+        s.pxHeldTail->m_pxNext = pxNode;
+    else
+        s.pxHeldHead = pxNode;
+    s.pxHeldTail = pxNode;
+}
+} // namespace
+
 void Kelto_Network::Update()
 {
     if (!IsNetworkInitialised())
@@ -706,6 +797,16 @@ void Kelto_Network::Update()
             Kelto_Timers::UpdateSyncedTime(fEarliest, GetServerLatency(), false);
     }
 
+    // Messages held back came before any received since: they go first.
+    if (s.pxHeldHead)
+    {
+        s.pxHeldTail->m_pxNext = s.pxQueueHead;
+        if (!s.pxQueueHead)
+            s.pxQueueTail = s.pxHeldTail;
+        s.pxQueueHead = s.pxHeldHead;
+        s.pxHeldHead = s.pxHeldTail = nullptr;
+        std::fill(s.auHeldBySource.begin(), s.auHeldBySource.end(), 0u);
+    }
     bool bDrained = false;
     Platform_Network_BeginMessageDispatch();
     while (s.pxQueueHead && IsNetworkInitialised())
@@ -715,9 +816,17 @@ void Kelto_Network::Update()
         if (!s.pxQueueHead)
             s.pxQueueTail = nullptr;
         Kelto_Message* pxMessage = pxNode->m_pxMessage;
+        const s32 iSource = MeteredSource(pxMessage);
+        if (iSource > 0 && IsSourceOverBudget(iSource))
+        {
+            HoldMessage(pxNode, iSource);
+            continue;
+        }
         delete pxNode;
         bDrained = true;
+        s.iDispatchSource = iSource;
         SendMessage(pxMessage, true, false);
+        s.iDispatchSource = -1;
     }
     Platform_Network_EndMessageDispatch();
     if (bDrained)
@@ -749,6 +858,8 @@ void Kelto_Network::EndOfFrameUpdate()
         }
         FlushMessageBuffers();
         s.bSendTickDue = false;
+        // What was queued has gone to the transport: the budgets start again.
+        std::fill(s.auQueuedBySource.begin(), s.auQueuedBySource.end(), 0u);
     }
     else if (s.bServer)
     {
@@ -1221,6 +1332,10 @@ void Kelto_Network::SendMessageToClient(Kelto_Message* pxMessage, u32 uPlayerGui
 
 void Kelto_Network::AddToMachineBuffers(Kelto_Message* pxMessage, s32 iMachine)
 {
+    if (s.iDispatchSource > 0 && iMachine > 0 && (u32)iMachine < s.uMaxNumberOfMachines &&
+        pxMessage->IsUsingGuaranteedDelivery())
+        s.auQueuedBySource[(size_t)s.iDispatchSource * s.uMaxNumberOfMachines + (size_t)iMachine] +=
+            Kelto_Message_RawHeader::SIZE + pxMessage->GetDataSize();
     KELTO_ASSERT(s.pxMsgBuffManager, "no network buffer manager");
     if (s.pxMsgBuffManager)
         s.pxMsgBuffManager->AddMessage(pxMessage, iMachine);
@@ -1238,6 +1353,12 @@ bool Kelto_Network::IsNetMsgUpdateMessage(u16 usID, u16 usClassification)
 }
 
 Kelto_ReportLimiter& Kelto_Network::GetPeerReportLimiter(PeerReportSite eSite) { return s.axPeerReports[eSite]; }
+
+u32 Kelto_Network::GetNumHeldMessages(s32 iMachine)
+{
+    return iMachine >= 0 && (size_t)iMachine < s.auHeldBySource.size() ? s.auHeldBySource[(size_t)iMachine] : 0;
+}
+
 
 u32 Kelto_Network::GetNumPlayersOnMachine(s32 iMachine)
 {

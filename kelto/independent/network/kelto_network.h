@@ -189,9 +189,21 @@ public:
     {
         PEER_REPORT_PACKED,
         PEER_REPORT_SENDER,
+        PEER_REPORT_HELD,
+        PEER_REPORT_HELD_REFUSED,
         PEER_REPORT_NUM_SITES
     };
     static Kelto_ReportLimiter& GetPeerReportLimiter(PeerReportSite eSite);
+
+    // What the received messages of one client machine make the server queue with guaranteed
+    // delivery for any one remote machine between two send ticks. Past it (or once a remote
+    // machine's reliable buffer is half full) the rest of that machine's messages wait for a
+    // later frame, in order, so that one client cannot overflow another's reliable buffer;
+    // past MAX_HELD_PER_MACHINE waiting messages the newest are refused.
+    static const u32 DISPATCH_BUDGET_BYTES = 2048;
+    static const u32 MAX_HELD_PER_MACHINE = 256;
+    // Messages of the machine waiting for a later frame.
+    static u32 GetNumHeldMessages(s32 iMachine);
 
     // A message whose data is shorter than its handler reads is refused: the
     // first few per message ID are reported, as a peer can send them at will.

@@ -192,6 +192,7 @@ TEST_F(NetConnection, OutgoingBufferLimits)
         ASSERT_TRUE(xBuffer.AddMessage(0, NewDatagram(us, 2048), 2048));
     EXPECT_EQ(xBuffer.GetTotalMessageSize(), 16384u);
     EXPECT_FLOAT_EQ(xBuffer.GetFillLevel(), 1.0f);
+    Kelto_NetTransport_OutgoingBuffer::ResetOverflows();
     u8* pucOver = NewDatagram(9, 4);
     EXPECT_FALSE(xBuffer.AddMessage(0, pucOver, 4));
     KELTO_DEALLOCATE(pucOver);
@@ -253,6 +254,38 @@ TEST_F(NetConnection, TheBufferDumpListsPackedMessages)
     EXPECT_NE(sWhole.find(sFirst + sSecond), std::string::npos) << g_sDebugOutput;
     EXPECT_NE(sCut.find(sFirst), std::string::npos) << g_sDebugOutput;
     EXPECT_EQ(sCut.find(sSecond), std::string::npos) << g_sDebugOutput;
+}
+
+// A peer's traffic can overflow a buffer again and again: the contents are written at the first
+// overflow only, every overflow is counted, and the reports of it are rate-limited.
+TEST_F(NetConnection, TheBufferIsDumpedAtTheFirstOverflowOnlyAndEveryOverflowIsCounted)
+{
+    Kelto_NetTransport_OutgoingBuffer::ResetOverflows();
+    Kelto_NetTransport_OutgoingBuffer xBuffer;
+    for (u16 us = 1; us <= 8; ++us)
+        ASSERT_TRUE(xBuffer.AddMessage(0, NewDatagram(us, 2048), 2048));
+    Kelto_TestAssertCapture xCapture;
+    g_sDebugOutput.clear();
+    Kelto_DebugOutput_SetObserver(&CollectDebugOutput);
+    for (u16 us = 0; us < 40; ++us)
+    {
+        u8* pucOver = NewDatagram((u16)(100 + us), 1131);
+        EXPECT_FALSE(xBuffer.AddMessage(0, pucOver, 1131));
+        KELTO_DEALLOCATE(pucOver);
+    }
+    Kelto_DebugOutput_SetObserver(nullptr);
+    EXPECT_EQ(Kelto_NetTransport_OutgoingBuffer::GetNumOverflows(), 40u);
+    size_t uDumps = 0;
+    for (size_t u = g_sDebugOutput.find("buffer contents:"); u != std::string::npos;
+         u = g_sDebugOutput.find("buffer contents:", u + 1))
+        ++uDumps;
+    EXPECT_EQ(uDumps, 1u) << g_sDebugOutput;
+    EXPECT_NE(g_sDebugOutput.find("outgoing buffer: out of memory ( 16384 + 1131 > 16384 ), overflow 1"), std::string::npos);
+    EXPECT_NE(g_sDebugOutput.find("overflow 32"), std::string::npos) << "every power of two is still written";
+    EXPECT_EQ(g_sDebugOutput.find("overflow 6"), std::string::npos) << "repeats in between are only counted";
+    EXPECT_LT(xCapture.Count("outgoing network buffer overflow"), 10u);
+    EXPECT_GE(xCapture.Count("outgoing network buffer overflow"), 1u);
+    Kelto_NetTransport_OutgoingBuffer::ResetOverflows();
 }
 
 // 200 000 reliable engine messages over a link that loses 1 % of datagrams either way (the

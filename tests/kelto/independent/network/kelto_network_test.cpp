@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -147,6 +148,103 @@ TEST_F(NetworkRouting, ReceivedMessagesAreDispatchedInArrivalOrderByUpdate)
     Kelto_Network::Update();
     EXPECT_EQ(TakeEvents(), (Strings{"server-handler 5 to 0", "server-handler 14 to 0"}));
     EXPECT_EQ(Kelto_Network::GetNumMessagesAllocated(), 0u);
+}
+
+// What one client's messages make the server queue for the other machines between two send ticks
+// stays within the budget: a burst of 200 from machine 1, each message of which makes the server tell
+// every client machine 100 bytes, goes out over several ticks, in order and whole, while machine
+// 2's own message is not held behind it; past the held limit the newest are refused.
+TEST_F(NetworkRouting, ABurstFromOneMachineWaitsForLaterFramesWithinTheBudget)
+{
+    StartTwoMachineServer();
+    // An entity that takes its clients' messages.
+    struct Teller : TestServerEntity
+    {
+        using TestServerEntity::TestServerEntity;
+        bool TakesMessageFromClient(const Kelto_Message&) override { return true; }
+    };
+    Teller* pxTeller = new Teller(KeltoEntityClass_TimeTrigger, 5001);
+    static std::vector<u32> s_auHandled;
+    s_auHandled.clear();
+    pxTeller->m_pfnOnMessage = [](TestServerEntity*, Kelto_Message* pxMessage) {
+        u32 uSerial = 0;
+        pxMessage->ReadU32(0, uSerial);
+        s_auHandled.push_back(uSerial);
+        Kelto_Message* pxTell = Kelto_Network::AllocateMessage(KELTO_MSG_TRIGGER, 100, 0);
+        pxTell->SetToGuid(KELTO_GUID_ALL_OTHER_CLIENTMACHINES);
+        pxTell->SetFromGuid(5000);
+        pxTell->SetGuaranteedDelivery(true);
+        Kelto_Network::SendMessage(pxTell, true, false);
+    };
+    auto Receive = [](s32 iMachine, u32 uFrom, u32 uSerial) {
+        Kelto_Message* pxMessage = Kelto_Network::AllocateMessage(KELTO_MSG_TRIGGER, 4, 0);
+        pxMessage->WriteU32(0, uSerial);
+        pxMessage->SetToGuid(5001);
+        pxMessage->SetFromGuid(uFrom);
+        pxMessage->SetReceivedFrom(iMachine);
+        Kelto_Network::AddMessage(pxMessage);
+    };
+    // Bytes of guaranteed data sent to machine 2 in one tick.
+    auto SentToMachine2 = [this]() {
+        u32 uBytes = 0;
+        for (const SentMessage& x : OpenPacked(m_xPlatform.m_axSent))
+            if (x.iMachine == 2 && x.usID == KELTO_MSG_TRIGGER)
+                uBytes += Kelto_Message_RawHeader::SIZE + (u32)x.aucData.size();
+        m_xPlatform.m_axSent.clear();
+        return uBytes;
+    };
+    const u32 uEach = Kelto_Message_RawHeader::SIZE + 100;
+    Kelto_TestAssertCapture xCapture;
+    const u32 uQueued = 200;
+    for (u32 u = 0; u < uQueued; ++u)
+        Receive(1, 1001, u);
+    Receive(2, 1002, 9999);
+    std::vector<u32> auPerTick;
+    for (int iTick = 0; iTick < 40 && s_auHandled.size() < uQueued + 1; ++iTick)
+    {
+        Frame(0.1);
+        Kelto_Network::Update();
+        Kelto_Network::EndOfFrameUpdate();
+        auPerTick.push_back(SentToMachine2());
+        if (iTick == 0)
+        {
+            EXPECT_NE(std::find(s_auHandled.begin(), s_auHandled.end(), 9999u), s_auHandled.end())
+                << "the other machine's message does not wait behind the burst";
+            EXPECT_GT(Kelto_Network::GetNumHeldMessages(1), 0u);
+            EXPECT_EQ(Kelto_Network::GetNumHeldMessages(2), 0u);
+        }
+    }
+    ASSERT_EQ(s_auHandled.size(), uQueued + 1);
+    std::vector<u32> auBurst;
+    for (u32 u : s_auHandled)
+        if (u != 9999)
+            auBurst.push_back(u);
+    for (u32 u = 0; u < auBurst.size(); ++u)
+        ASSERT_EQ(auBurst[u], u) << "held messages keep their order";
+    EXPECT_GT(auPerTick.size(), 10u) << "the burst is spread over ticks";
+    for (u32 uBytes : auPerTick)
+        EXPECT_LE(uBytes, Kelto_Network::DISPATCH_BUDGET_BYTES + 2 * uEach);
+    EXPECT_TRUE(xCapture.Has("Messages from machine 1 (player 1001) wait for a later frame")) << xCapture.Text();
+    EXPECT_FALSE(xCapture.Has("from machine 2 (player 1002)"));
+    EXPECT_LT(xCapture.Count("wait for a later frame"), 10u) << "the report is rate-limited";
+
+    // Past the limit of waiting messages the newest are refused, and said so.
+    const u32 uBurst = Kelto_Network::MAX_HELD_PER_MACHINE + 100;
+    s_auHandled.clear();
+    for (u32 u = 0; u < uBurst; ++u)
+        Receive(1, 1001, u);
+    for (int iTick = 0; iTick < 40 && Kelto_Network::GetNumMessagesAllocated() != 0; ++iTick)
+    {
+        Frame(0.1);
+        Kelto_Network::Update();
+        Kelto_Network::EndOfFrameUpdate();
+    }
+    EXPECT_EQ(Kelto_Network::GetNumMessagesAllocated(), 0u);
+    ASSERT_GT(s_auHandled.size(), (size_t)Kelto_Network::MAX_HELD_PER_MACHINE);
+    EXPECT_LT(s_auHandled.size(), (size_t)uBurst);
+    for (u32 u = 0; u < s_auHandled.size(); ++u)
+        ASSERT_EQ(s_auHandled[u], u) << "the oldest are kept";
+    EXPECT_TRUE(xCapture.Has("from machine 1 (player 1001): 256 of its messages wait already")) << xCapture.Text();
 }
 
 // ---------------------------------------------------------------------------

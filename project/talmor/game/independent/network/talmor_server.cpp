@@ -32,6 +32,7 @@
 #include "project/talmor/game/independent/entity/physicalobject/trap/talmor_serverentity_trap.h"
 #include "project/talmor/game/independent/entity/playerinfo/talmor_playerinfo.h"
 #include "project/talmor/game/independent/entity/triggers/talmor_serverentity_interactiontrigger.h"
+#include "project/talmor/game/independent/inventory/items/weapons/talmor_inventoryweapon_rangedweapon.h"
 #include "project/talmor/game/independent/multiplayer/talmor_multiplayer_game.h"
 #include "project/talmor/game/independent/network/talmor_clientmessages.h"
 #include "project/talmor/game/independent/network/talmor_msgids.h"
@@ -122,6 +123,30 @@ void ResetReports()
 // A radial request is applied at once. From another machine it must name that machine's
 // player, or its actor, as the attacker or the instigator: anyone could otherwise blow up
 // anything anywhere in the name of the server.
+// Room for the source actor's move between its shot and the server's copy of its position.
+const f32 fRADIAL_REACH_MARGIN = 10.0f;
+
+// Whether the point lies within the reach of an actor a player of the message's machine plays;
+// the distance to the nearest such actor goes out (-1 when the machine plays none).
+bool IsNearSourceActor(const Kelto_Message& xMessage, const Kelto_Vector_3& xPoint, f32 fReach, f32& rfNearest)
+{
+    rfNearest = -1.0f;
+    const s32 iMachine = xMessage.GetSourceMachine();
+    const Talmor_Server_PlayerInfos* pxInfos = Talmor_Server::GetPlayerInfos();
+    for (u32 u = 0; pxInfos && u < Kelto_Network::GetNumPlayersOnMachine(iMachine); ++u)
+    {
+        const u32 uPlayer = Kelto_Network::GetPlayerOnMachine(iMachine, u);
+        const Talmor_ServerEntity_Actor* pxActor =
+            pxInfos->Exists(uPlayer) ? Talmor_ServerEntity_Actor::FindByGUID(pxInfos->GetActorGuid(uPlayer)) : nullptr;
+        if (!pxActor)
+            continue;
+        const f32 fDistance = (xPoint - pxActor->GetPosition()).Magnitude();
+        if (rfNearest < 0.0f || fDistance < rfNearest)
+            rfNearest = fDistance;
+    }
+    return rfNearest >= 0.0f && rfNearest <= fReach;
+}
+
 void HandleRadialRequest(const Kelto_Message& xMessage)
 {
     Talmor_EntityDamage_RequestRadial xRequest;
@@ -134,6 +159,22 @@ void HandleRadialRequest(const Kelto_Message& xMessage)
                               "Radial damage request from machine %d for attacker %u and instigator %u; dropped.",
                               (int)xMessage.GetSourceMachine(), xRequest.m_uAttackerGuid, xRequest.m_uInstigatorGuid);
         return;
+    }
+    // The client says where its shot burst, but no shot flies farther than the longest path a
+    // ranged weapon's bullet takes from the actor that fired it.
+    if (xMessage.IsReceived())
+    {
+        f32 fNearest = -1.0f;
+        if (!IsNearSourceActor(xMessage, xRequest.m_xCentre, fRADIAL_REACH_MARGIN +
+                                                                 Talmor_InventoryWeapon_RangedWeapon::GetLongestShotPath(),
+                               fNearest))
+        {
+            KELTO_LIMITED_ASSERTF(Reports(REPORT_DAMAGE),
+                                  "Radial damage request from machine %d centred %g m from its actor, beyond any shot's "
+                                  "reach; dropped.",
+                                  (int)xMessage.GetSourceMachine(), (double)fNearest);
+            return;
+        }
     }
     xRequest.Apply();
 }

@@ -60,6 +60,33 @@ void Talmor_InventoryItem_Trap::SetEntityFactory(Talmor_TrapEntityFactory* pxFac
     s_pxFactory = pxFactory ? pxFactory : &s_xTrapEntities;
 }
 
+Talmor_InventoryItem_Trap* Talmor_InventoryItem_Trap::FindPlacingItem(Talmor_Inventory_System* pxHolder,
+                                                                  const u8* pucPayload, u32 uSize, u32 uSenderGuid)
+{
+    if (!pucPayload || uSize < uPLACE_SIZE)
+    {
+        ReportRefused("short payload", uSenderGuid);
+        return nullptr;
+    }
+    const u32 uItemHash = Kelto_Endian_LoadLE32(pucPayload + 28);
+    Talmor_InventoryItem_Trap* pxItem =
+        pxHolder ? dynamic_cast<Talmor_InventoryItem_Trap*>(pxHolder->FindItem(uItemHash)) : nullptr;
+    if (!pxItem)
+    {
+        KELTO_LIMITED_ASSERTF(s_xRefusedPlacement, "Trap placement from 0x%08x refused: its actor holds no trap item 0x%08x",
+                              uSenderGuid, uItemHash);
+        return nullptr;
+    }
+    if (!pxItem->TakesPlacement())
+    {
+        KELTO_LIMITED_ASSERTF(s_xRefusedPlacement,
+                              "Trap placement from 0x%08x refused: item 0x%08x is not in a use that may lay one (%u held)",
+                              uSenderGuid, uItemHash, pxItem->GetQuantity());
+        return nullptr;
+    }
+    return pxItem;
+}
+
 Kelto_Entity_Server* Talmor_InventoryItem_Trap::CreateServerTrap(const u8* pucPayload, u32 uSize, u32 uSenderGuid)
 {
     if (!pucPayload || uSize < uPLACE_SIZE)
@@ -97,7 +124,7 @@ Talmor_Inventory_Item* Talmor_InventoryItem_Trap::Create(Talmor_Inventory_Group*
 Talmor_InventoryItem_Trap::Talmor_InventoryItem_Trap(Talmor_Inventory_Group* pxGroup, u32 uItemHash)
     : Talmor_Inventory_Item(CLASS_TRAP, pxGroup, uItemHash), m_fValueK(4.0f), m_fProbeValue(2.0f),
       m_fForwardDistance(0.5f), m_iTrapKind(0), m_xPosition(0.0f, 0.0f, 0.0f), m_uTestFrame(uNO_FRAME),
-      m_bTestResult(false), m_uFlags(0), m_uLayingAnimation(0)
+      m_bTestResult(false), m_uFlags(0), m_uLayingAnimation(0), m_bPlacedThisUse(false)
 {
     m_xOrientation.SetIdentity();
     AddValidState(USING);
@@ -258,8 +285,9 @@ void Talmor_InventoryItem_Trap::OnStateChange(u32 uFrom, u32 uTo)
                 m_uFlags &= ~FLAG_MODEL_SHOWN;
             }
         }
-        else if (IsServerSideCopy() && !bCancelled)
+        else if (IsServerSideCopy() && !bCancelled && !m_bPlacedThisUse)
             RemoveQuantity(1);
+        m_bPlacedThisUse = false;
     }
     if (uTo == USING && uFrom != USING && IsClientSideCopy())
     {
@@ -326,6 +354,27 @@ void Talmor_InventoryItem_Trap::UpdateClientState()
         KELTO_ASSERT(false, "Unexpected state found when updating client-state of Trap.");
         break;
     }
+}
+
+void Talmor_InventoryItem_Trap::SetSyncQuantity(u32 uQuantity)
+{
+    if (IsServerSideCopy() && uQuantity > GetQuantity())
+        return;
+    Talmor_Inventory_Item::SetSyncQuantity(uQuantity);
+}
+
+bool Talmor_InventoryItem_Trap::TakesPlacement() const
+{
+    if (!IsServerSideCopy() || !IsUsing(false) || m_bPlacedThisUse)
+        return false;
+    const Talmor_Inventory_System* pxSystem = GetParentSystem();
+    return GetQuantity() > 0 || (pxSystem && pxSystem->HasInfiniteAmmo());
+}
+
+void Talmor_InventoryItem_Trap::TakePlacement()
+{
+    RemoveQuantity(1);
+    m_bPlacedThisUse = true;
 }
 
 void Talmor_InventoryItem_Trap::UpdateServerState()

@@ -12,6 +12,7 @@
 #include "project/talmor/game/independent/inventory/talmor_inventory_item.h"
 
 class Kelto_Entity_Server;
+class Talmor_Inventory_System;
 
 // Makes the trap and trip-mine entities the server creates from a place message. The trap
 // entities provide it; until they are installed nothing is made.
@@ -51,6 +52,11 @@ public:
     static u32 GetRefusedPlacements();
     // The entity maker; null puts back the one that makes nothing.
     static void SetEntityFactory(Talmor_TrapEntityFactory* pxFactory);
+    // The trap item of the holder's inventory that a place message names, when that server copy
+    // may lay it now (TakesPlacement); null otherwise, and the refusal is reported. A short
+    // payload is refused here too.
+    static Talmor_InventoryItem_Trap* FindPlacingItem(Talmor_Inventory_System* pxHolder, const u8* pucPayload, u32 uSize,
+                                                      u32 uSenderGuid);
 
     Talmor_InventoryItem_Trap(Talmor_Inventory_Group* pxGroup, u32 uItemHash);
     ~Talmor_InventoryItem_Trap() override;
@@ -66,6 +72,15 @@ public:
     void OnStateChange(u32 uFrom, u32 uTo) override;
     void UpdateClientState() override;
     void UpdateServerState() override;
+    // A server copy never gains units from its master's word: a use only spends them.
+    void SetSyncQuantity(u32 uQuantity) override;
+
+    // On a server copy: the copy is in a use that has laid nothing yet and holds a unit (or its
+    // owner has infinite ammunition), so the master may lay one trap now.
+    bool TakesPlacement() const;
+    // Spends the unit of the use at once; the end of the use then spends no other.
+    void TakePlacement();
+    bool HasPlacedThisUse() const { return m_bPlacedThisUse; }
 
     virtual f32 GetPlacementFeedback() const { return 0.0f; }
     virtual bool IsLayingAnimationPlaying() const;
@@ -102,6 +117,8 @@ protected:
     mutable bool m_bTestResult;
     u32 m_uFlags;
     u32 m_uLayingAnimation;
+    // Server copy: the use under way has laid its trap and spent its unit.
+    bool m_bPlacedThisUse;
 
 private:
     void PlaceTrap();

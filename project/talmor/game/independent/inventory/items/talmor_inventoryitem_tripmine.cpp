@@ -278,7 +278,11 @@ void Talmor_InventoryItem_TripMine::OnStateChange(u32 uFrom, u32 uTo)
         }
     }
     if (!bClientCopy)
+    {
+        if (uTo == IDLING || uTo == INACTIVE)
+            m_bPlacedThisUse = false;
         return;
+    }
     switch (uTo)
     {
     case BEGIN_USING:
@@ -436,7 +440,8 @@ void Talmor_InventoryItem_TripMine::UpdateServerState()
     case USING: break;
     case BEGIN_USING: ProgressUsage(); break;
     case END_USING:
-        RemoveQuantity(1);
+        if (!m_bPlacedThisUse)
+            RemoveQuantity(1);
         ProgressIdling();
         break;
     default: KELTO_ASSERT(false, "Unexpected state found when updating server-state of TripMine."); break;

@@ -17,6 +17,7 @@ class Talmor_Inventory_Item;
 struct Talmor_ProjectileLaunchData;
 class Talmor_ServerEntity_Actor;
 class Vesk_Sound_Registry;
+class Talmor_Inventory_System;
 
 // What the server actor's frame update reads of its client twin.
 struct Talmor_ServerActor_TwinFrame
@@ -176,7 +177,8 @@ public:
     virtual void BrainUseTurret(Talmor_ServerEntity_Actor& xActor, u32 uTurretGuid);
     virtual void BrainLeaveTurret(Talmor_ServerEntity_Actor& xActor);
     virtual void CreateGenericProjectile(const Kelto_Message& rxMessage);
-    virtual void CreateTrap(const Kelto_Message& rxMessage);
+    // A trap the holder's inventory lays now (its item in a use, with a unit it then spends).
+    virtual void CreateTrap(const Kelto_Message& rxMessage, Talmor_Inventory_System* pxHolder);
     // Releases a projectile the actor holds; false when it does not exist, flies already or is
     // another's. The body of the ignore GUID is not collided with (999 once the actor is dead).
     virtual bool LaunchProjectile(u32 uActorGuid, const Talmor_ProjectileLaunchData& xLaunch, u32 uIgnoreGuid);
@@ -184,6 +186,8 @@ public:
     // gold index.
     virtual bool GetPickup(u32 uPickupGuid, s32& riType, u32& ruFlags, u32& ruRewardValue);
     virtual void CollectPickup(u32 uPickupGuid, u32 uActorGuid);
+    // False when the pickup does not exist.
+    virtual bool GetPickupPosition(u32 uPickupGuid, Kelto_Vector_3& rxPosition);
     // False when the GUID names no server vehicle.
     virtual bool RemoveVehiclePassenger(u32 uVehicleGuid, u32 uActorGuid);
     virtual void UpdateBrainKnowledgeNow(Talmor_ServerEntity_Actor& xActor, f32 fFrameTime);

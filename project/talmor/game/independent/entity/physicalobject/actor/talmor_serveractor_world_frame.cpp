@@ -144,12 +144,17 @@ void Talmor_ServerActor_World::CreateGenericProjectile(const Kelto_Message& rxMe
     Talmor_ServerProjectile_GenericProjectile::CreateFromMessage(&rxMessage);
 }
 
-void Talmor_ServerActor_World::CreateTrap(const Kelto_Message& rxMessage)
+void Talmor_ServerActor_World::CreateTrap(const Kelto_Message& rxMessage, Talmor_Inventory_System* pxHolder)
 {
-    // The item's checks come first (a whole, finite placement naming a trap the game knows); the
-    // trap entity then places itself, takes its blueprint and tells every client.
-    Talmor_InventoryItem_Trap::CreateServerTrap(static_cast<const u8*>(rxMessage.GetConstData()), rxMessage.GetDataSize(),
-                                                rxMessage.GetFromGuid());
+    // The item's checks come first (a unit of a trap the actor holds and is laying, a whole, finite
+    // placement naming a trap the game knows); the trap entity then places itself, takes its
+    // blueprint and tells every client. The unit goes only with a trap made.
+    const u8* pucPayload = static_cast<const u8*>(rxMessage.GetConstData());
+    const u32 uSize = pucPayload ? rxMessage.GetDataSize() : 0;
+    Talmor_InventoryItem_Trap* pxItem =
+        Talmor_InventoryItem_Trap::FindPlacingItem(pxHolder, pucPayload, uSize, rxMessage.GetFromGuid());
+    if (pxItem && Talmor_InventoryItem_Trap::CreateServerTrap(pucPayload, uSize, rxMessage.GetFromGuid()))
+        pxItem->TakePlacement();
 }
 
 bool Talmor_ServerActor_World::LaunchProjectile(u32 uActorGuid, const Talmor_ProjectileLaunchData& xLaunch, u32 uIgnoreGuid)
@@ -175,6 +180,15 @@ bool Talmor_ServerActor_World::GetPickup(u32 uPickupGuid, s32& riType, u32& ruFl
     riType = pxPickup->GetPickupType();
     ruFlags = pxPickup->IsPickedUp() ? 1u : 0u;
     ruRewardValue = static_cast<u32>(pxPickup->GetGoldIndex());
+    return true;
+}
+
+bool Talmor_ServerActor_World::GetPickupPosition(u32 uPickupGuid, Kelto_Vector_3& rxPosition)
+{
+    const Talmor_ServerEntity_Pickup* pxPickup = Talmor_ServerEntity_Pickup::FindByGUID(uPickupGuid);
+    if (!pxPickup)
+        return false;
+    rxPosition = pxPickup->GetPosition();
     return true;
 }
 

@@ -505,6 +505,10 @@ public:
     static constexpr u16 EVENT_DISMOUNTED = 10002;
     static constexpr u16 EVENT_CORPSE_SEARCHED = 10007;
     static constexpr f32 fMAX_BULLETCAM_SECONDS = 30.0f;
+    // The farthest from its actor a client takes a pickup: the pickup search box reaches under
+    // 2 m in front, a large pickup adds its own size, and the actor's position here trails its
+    // client's by a few frames of running.
+    static constexpr f32 fMAX_PICKUP_REACH = 8.0f;
     static constexpr f32 fFOOTSTEP_INTERVAL = 0.1f;
     static constexpr f32 fFOOTSTEP_SPEED = 1.0f;
     static constexpr u32 uNOISE_WALK = 1;

@@ -8,6 +8,7 @@
 #include "kelto/independent/blueprint/kelto_blueprint.h"
 #include "kelto/independent/blueprint/kelto_blueprint_system.h"
 #include "kelto/independent/debugging/kelto_assert.h"
+#include "kelto/independent/debugging/kelto_reportlimiter.h"
 #include "project/talmor/game/independent/core/talmor_game.h"
 #include "project/talmor/game/independent/core/talmor_settings.h"
 #include "project/talmor/game/independent/inventory/groups/talmor_inventorygroup_weapons.h"
@@ -32,6 +33,13 @@ const u32 uBP_MAGAZINE_SIZE = 0x1DFDA195;
 const u32 uLIST_DIGITS = 2;
 const u32 uSLOT_RIFLE = 0;
 const u32 uSLOT_OTHER = 2;
+
+// A player's loadout record is its peer's word: what it names beyond the loadout is refused.
+Kelto_ReportLimiter& LoadoutRefusals()
+{
+    static Kelto_ReportLimiter s_xLimiter;
+    return s_xLimiter;
+}
 
 // The values of a numbered list parameter, in list order.
 class ListReader : public Kelto_Blueprint_HashedParameterEnumerator
@@ -132,12 +140,22 @@ bool Talmor_ServerEntity_Actor::SetupLoadout()
         const Kelto_Blueprint* pxDifficulty = Talmor_Settings::GetWeaponDifficultyBlueprint();
         for (u32 uSlot = 0; pxLoadout && uSlot < Talmor_Loadout::NUM_WEAPON_SLOTS; ++uSlot)
         {
-            const u32 uWeapon = m_xLoadout.UsesRecord() ? m_xLoadout.GetWeaponSlot(uSlot)
-                                                        : pxLoadout->GetBlueprintValueHash(s_auSLOT_WEAPON[uSlot], 0);
-            if (uWeapon == 0)
-                continue;
+            const u32 uOwnWeapon = pxLoadout->GetBlueprintValueHash(s_auSLOT_WEAPON[uSlot], 0);
+            u32 uWeapon = m_xLoadout.UsesRecord() ? m_xLoadout.GetWeaponSlot(uSlot) : uOwnWeapon;
             // The ammunition is always the blueprint's, even for a weapon the player chose.
             s32 iAmmo = pxLoadout->GetBlueprintValueInt(s_auSLOT_AMMO[uSlot], -1);
+            // An endless store comes only with the weapon the loadout itself puts in that slot: a
+            // player's record that names another (a rifle in the binoculars' slot) gets the loadout's.
+            if (iAmmo < 0 && uWeapon != 0 && uWeapon != uOwnWeapon)
+            {
+                KELTO_LIMITED_ASSERTF(LoadoutRefusals(),
+                                      "Loadout of actor %u names weapon 0x%08x for slot %u, whose ammunition no loadout of "
+                                      "the level makes endless for it; the loadout's 0x%08x is given.",
+                                      GetGuid(), uWeapon, uSlot, uOwnWeapon);
+                uWeapon = uOwnWeapon;
+            }
+            if (uWeapon == 0)
+                continue;
             if (uSlot == uSLOT_RIFLE)
             {
                 const s32 iCap = pxDifficulty ? pxDifficulty->GetBlueprintValueInt(uBP_MAX_INITIAL_RIFLE_AMMO, iAmmo) : iAmmo;

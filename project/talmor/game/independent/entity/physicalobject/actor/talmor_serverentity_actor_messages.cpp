@@ -381,9 +381,10 @@ bool Talmor_ServerEntity_Actor::HandleMessage(Kelto_Message* pxMessage)
         return true;
     }
     case TALMOR_MSGID_INVENTORY_CREATE_TRAP:
-        // The sender becomes the trap's owner: an actor's items lay traps for themselves only.
+        // The sender becomes the trap's owner: an actor's items lay traps for themselves only,
+        // from what its inventory holds.
         if (rxMessage.GetFromGuid() == uGuid)
-            rxWorld.CreateTrap(rxMessage);
+            rxWorld.CreateTrap(rxMessage, m_pxInventory);
         return true;
     case TALMOR_MSGID_PICKUP_ACQUIRED:
     {
@@ -395,6 +396,16 @@ bool Talmor_ServerEntity_Actor::HandleMessage(Kelto_Message* pxMessage)
         u32 uReward = 0;
         if (!rxWorld.GetPickup(uPickup, iType, uFlags, uReward))
             return true;
+        // The client decides what its actor picks up, but only within the actor's reach.
+        Kelto_Vector_3 xPickup;
+        if (rxWorld.GetPickupPosition(uPickup, xPickup) && (xPickup - GetPosition()).Magnitude() > fMAX_PICKUP_REACH)
+        {
+            static Kelto_ReportLimiter s_xOutOfReach;
+            KELTO_LIMITED_ASSERTF(s_xOutOfReach, "Actor %u (machine %d) took pickup %u from %g m away, beyond its reach; refused.",
+                                  uGuid, (int)rxMessage.GetSourceMachine(), uPickup,
+                                  (double)(xPickup - GetPosition()).Magnitude());
+            return true;
+        }
         if (iType != 4)
         {
             if (uFlags & 1u)

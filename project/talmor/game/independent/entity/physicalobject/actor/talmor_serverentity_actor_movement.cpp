@@ -8,6 +8,7 @@
 #include "kelto/independent/debugging/kelto_assert.h"
 #include "kelto/independent/debugging/kelto_reportlimiter.h"
 #include "kelto/independent/network/kelto_message.h"
+#include "kelto/independent/network/kelto_netmsg_system.h"
 #include "kelto/independent/network/kelto_network.h"
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_message_playercommands.h"
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_serveractor_world.h"
@@ -63,6 +64,16 @@ bool Talmor_ServerEntity_Actor::ApplyPlayerCommands(const Talmor_Message_PlayerC
     if (!IsSound(xCommands, fTime))
     {
         KELTO_LIMITED_ASSERTF(s_xUnsound, "Player commands for actor %u hold values no client sends; dropped.", GetGuid());
+        return false;
+    }
+    // The client moves its own body, but within the level: every position the server tells the
+    // machines packs into the level's ranges, and nothing the actor does takes it outside them.
+    if (!Kelto_NetMsg_System::IsPositionCompressible(xCommands.m_xPosition))
+    {
+        static Kelto_ReportLimiter s_xOutside;
+        const Kelto_Vector_3& x = xCommands.m_xPosition;
+        KELTO_LIMITED_ASSERTF(s_xOutside, "Player commands put actor %u at (%g, %g, %g), outside the level's bounds; dropped.",
+                              GetGuid(), (double)x.x, (double)x.y, (double)x.z);
         return false;
     }
 

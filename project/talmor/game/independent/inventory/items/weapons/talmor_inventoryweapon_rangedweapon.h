@@ -225,6 +225,8 @@ public:
     static bool IsBulletCamEnabled();
     static f32 GetClickCycleTime();
     static f32 GetShotLOSStep();
+    // The longest path any ranged weapon's shot takes: where its explosive hit can be farthest.
+    static f32 GetLongestShotPath();
     static bool AreRubberBullets();
     static f32 GetDeflectionUpDamp();
     static f32 GetMinBulletVelocity();

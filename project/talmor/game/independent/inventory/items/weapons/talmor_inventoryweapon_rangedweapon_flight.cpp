@@ -45,6 +45,12 @@ Talmor_AmmoType* Talmor_InventoryWeapon_RangedWeapon::GetAmmoRecord() const
     return pxStore ? pxStore->GetOrCreateAmmoType(m_uAmmoType) : nullptr;
 }
 
+f32 Talmor_InventoryWeapon_RangedWeapon::GetLongestShotPath()
+{
+    const f32 fSlot0 = GetShotLOSStep() * static_cast<f32>(uMAX_PATH_ENTRIES);
+    return fSlot0 > fNON_SLOT0_MAX_PATH ? fSlot0 : fNON_SLOT0_MAX_PATH;
+}
+
 f32 Talmor_InventoryWeapon_RangedWeapon::GetMaxPathLength() const
 {
     return GetSlot() != 0 ? fNON_SLOT0_MAX_PATH : GetShotLOSStep() * static_cast<f32>(uMAX_PATH_ENTRIES);

@@ -15,6 +15,7 @@
 #include "project/talmor/game/independent/core/talmor_settings.h"
 #include "project/talmor/game/independent/entity/damage/talmor_entitydamage.h"
 #include "project/talmor/game/independent/entity/damage/talmor_entitydamage_world.h"
+#include "project/talmor/game/independent/entity/physicalobject/actor/talmor_serverentity_actor.h"
 #include "project/talmor/game/independent/entity/physicalobject/talmor_serverentity_physicalobject.h"
 #include "project/talmor/game/independent/entity/playerinfo/talmor_playerinfo.h"
 #include "project/talmor/game/independent/entity/playerinfo/talmor_playerinfo_stats.h"
@@ -22,6 +23,7 @@
 #include "project/talmor/game/independent/network/talmor_msgids.h"
 #include "project/talmor/game/independent/network/talmor_server.h"
 #include "support/kelto_test_asserts.h"
+#include "tests/project/talmor/game/independent/network/talmor_server_playerinfos_double.h"
 #include "tests/kelto/independent/network/kelto_network_test_support.h"
 
 using namespace kelto_network_test;
@@ -620,6 +622,16 @@ TEST_F(DamageServerTest, RemoteRequestsOfBothKindsNeedTheSendingMachinesPlayer)
     Victim* pxReceiver = AddVictim(29001, Kelto_Vector_3(40.0f, 0.0f, 0.0f));
     m_xWorld.m_auBodies = {pxVictim->GetGuid()};
     Talmor_Settings::SetIsSinglePlayer(true);
+    // The player of machine 1 plays an actor; a radial request is taken only within a shot's
+    // reach of it (the longest path of a ranged weapon's shot, 1000 m, and 10 m for its move).
+    const u32 ACTOR_ON_1 = 29500;
+    talmor_server_test::PlayerInfosDouble xInfos;
+    xInfos.m_xInfos[PLAYER_ON_1].uActor = ACTOR_ON_1;
+    xInfos.m_auOrder.push_back(PLAYER_ON_1);
+    Talmor_Server::SetPlayerInfos(&xInfos);
+    Talmor_ServerEntity_Actor::Create(ACTOR_ON_1);
+    Talmor_ServerEntity_Actor* pxActor = Talmor_ServerEntity_Actor::FindByGUID(ACTOR_ON_1);
+    ASSERT_NE(pxActor, nullptr);
     const bool abFlags[6] = {false, false, false, false, false, false};
     const struct
     {
@@ -629,6 +641,9 @@ TEST_F(DamageServerTest, RemoteRequestsOfBothKindsNeedTheSendingMachinesPlayer)
         u32 uAttacker;
         u32 uInstigator;
         bool bApplied;
+        // Where machine 1's actor stands, along x from the blast at the origin.
+        f32 fActorX = 3.0f;
+        const char* szWhy = "";
     } axCases[] = {
         {"a victim request of this machine", false, 0, ATTACKER, KELTO_GUID_UNREGISTERED, true},
         {"a victim request naming nobody of the machine", false, 1, ATTACKER, KELTO_GUID_UNREGISTERED, false},
@@ -637,10 +652,16 @@ TEST_F(DamageServerTest, RemoteRequestsOfBothKindsNeedTheSendingMachinesPlayer)
         {"a victim request in another machine's player's name", false, 1, PLAYER_ON_2, PLAYER_ON_2, false},
         {"a radial request by the machine's player", true, 1, PLAYER_ON_1, KELTO_GUID_UNREGISTERED, true},
         {"a radial request in another machine's player's name", true, 2, PLAYER_ON_1, KELTO_GUID_UNREGISTERED, false},
+        {"a radial request at the longest shot's reach", true, 1, PLAYER_ON_1, KELTO_GUID_UNREGISTERED, true, 1009.0f},
+        {"a radial request beyond it", true, 1, PLAYER_ON_1, KELTO_GUID_UNREGISTERED, false, 1011.0f,
+         "beyond any shot's reach"},
+        {"a radial request from 1,400 m", true, 1, PLAYER_ON_1, KELTO_GUID_UNREGISTERED, false, 1400.0f,
+         "centred 1400 m from its actor"},
     };
     for (const auto& x : axCases)
     {
         SCOPED_TRACE(x.szName);
+        pxActor->SetPosition(Kelto_Vector_3(x.fActorX, 0.0f, 0.0f));
         // The message refers to the writer's data, which must outlive it.
         Talmor_EntityDamage_Message_RequestRadial xRadialWriter;
         Talmor_EntityDamage_Message_RequestVictim xVictimWriter;
@@ -682,5 +703,7 @@ TEST_F(DamageServerTest, RemoteRequestsOfBothKindsNeedTheSendingMachinesPlayer)
         const std::string sReport = std::string(x.bRadial ? "Radial" : "Victim") + " damage request from machine " +
                                     std::to_string(x.iMachine);
         EXPECT_EQ(xCapture.Has(sReport.c_str()), !x.bApplied) << xCapture.Text();
+        EXPECT_TRUE(xCapture.Has(x.szWhy)) << xCapture.Text();
     }
+    Talmor_Server::SetPlayerInfos(nullptr);
 }

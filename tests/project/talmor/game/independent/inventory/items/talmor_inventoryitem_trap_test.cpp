@@ -206,6 +206,67 @@ TEST_F(TalmorTrapItemTest, LosingTheGroundCancelsAndACancelSpendsNothingAnywhere
     }
 }
 
+// The server lays what the placing actor's inventory holds: a trap item of the placement's hash,
+// in a use that has laid nothing yet, with a unit left, which the trap made spends. The end of
+// that use spends no other, and the master's word never gives the server copy units back.
+TEST_F(TalmorTrapItemTest, AServerCopyLaysOneTrapAUseFromTheUnitsItHolds)
+{
+    Owner xServerSide(false, OWNER + 1);
+    Talmor_Inventory_System* pxHolder = &xServerSide.xServer;
+    const std::vector<u8> aucPlace = PlacePayload(SNARE);
+    const u32 uSender = OWNER + 1;
+    Kelto_TestAssertCapture xAsserts;
+    const u32 uRefusedBefore = T::GetRefusedPlacements();
+    auto Takes = [&]() { return T::FindPlacingItem(pxHolder, aucPlace.data(), (u32)aucPlace.size(), uSender); };
+    EXPECT_EQ(Takes(), nullptr) << "no such item held";
+    EXPECT_EQ(T::FindPlacingItem(nullptr, aucPlace.data(), 32, uSender), nullptr) << "no inventory";
+
+    T* pxCopy = xServerSide.Make<T>(false, SNARE);
+    ASSERT_EQ(pxCopy->GetQuantity(), 3u);
+    EXPECT_EQ(Takes(), nullptr) << "not in a use";
+    ASSERT_TRUE(pxCopy->BeginUsing(1, 0));
+    Tick(pxCopy);
+    ASSERT_EQ(Takes(), pxCopy);
+    pxCopy->TakePlacement();
+    EXPECT_EQ(pxCopy->GetQuantity(), 2u) << "the unit goes with the trap made";
+    EXPECT_EQ(Takes(), nullptr) << "one trap a use";
+    pxCopy->SetSyncQuantity(9);
+    EXPECT_EQ(pxCopy->GetQuantity(), 2u) << "the master's word adds no unit";
+    ASSERT_TRUE(pxCopy->BeginIdling(I::USING, false, I::TRANSITION_CANCELLED));
+    Tick(pxCopy);
+    EXPECT_EQ(pxCopy->GetQuantity(), 2u) << "the end of a use that laid spends nothing more, even cancelled";
+    pxCopy->SetSyncQuantity(1);
+    EXPECT_EQ(pxCopy->GetQuantity(), 1u) << "but follows it down";
+
+    // The last unit, then none.
+    for (u32 uLeft : {0u, 0u})
+    {
+        ASSERT_TRUE(pxCopy->BeginUsing(1, 0));
+        Tick(pxCopy);
+        if (T* pxItem = Takes())
+            pxItem->TakePlacement();
+        ASSERT_TRUE(pxCopy->BeginIdling(I::USING, false, I::TRANSITION_ORDINARY));
+        Tick(pxCopy);
+        EXPECT_EQ(pxCopy->GetQuantity(), uLeft);
+    }
+    EXPECT_EQ(T::GetRefusedPlacements(), uRefusedBefore + 5) << "none held, no inventory, no use, twice a use, none left";
+
+    // A trip mine's copy spends its unit in END_USING unless the placement did.
+    M* pxMine = xServerSide.Make<M>(false, TRIPMINE);
+    ASSERT_TRUE(pxMine->BeginUsing(1, 0));
+    Tick(pxMine);
+    const std::vector<u8> aucMine = PlacePayload(TRIPMINE, 1.0f, 1.0f, 60);
+    T* pxLaying = T::FindPlacingItem(pxHolder, aucMine.data(), 60, uSender);
+    ASSERT_EQ(pxLaying, pxMine);
+    pxLaying->TakePlacement();
+    ASSERT_TRUE(pxMine->BeginIdling(I::USING, false, I::TRANSITION_ORDINARY));
+    Tick(pxMine);
+    Tick(pxMine);
+    EXPECT_EQ(pxMine->GetCurrentState(), I::IDLING);
+    EXPECT_EQ(pxMine->GetQuantity(), 2u);
+    EXPECT_FALSE(pxMine->HasPlacedThisUse());
+}
+
 TEST_F(TalmorTrapItemTest, ATrapRefusesTheReleaseTransitionAndKindOneSkipsTheReTest)
 {
     Owner xOwner;

@@ -106,6 +106,11 @@ public:
         return uGuid == m_uPickup;
     }
     void CollectPickup(u32 uGuid, u32) override { m_auCollected.push_back(uGuid); }
+    bool GetPickupPosition(u32 uGuid, Kelto_Vector_3& rxPosition) override
+    {
+        rxPosition = m_xPickupPosition;
+        return uGuid == m_uPickup;
+    }
     bool RemoveVehiclePassenger(u32 uVehicle, u32) override
     {
         m_auVehiclesLeft.push_back(uVehicle);
@@ -136,6 +141,7 @@ public:
     std::vector<u32> m_auCreatedFor;
     Kelto_Vector_3 m_xLaunchPosition = Kelto_Vector_3(0.0f, 0.0f, 0.0f);
     u32 m_uPickup = 999;
+    Kelto_Vector_3 m_xPickupPosition = Kelto_Vector_3(0.0f, 0.0f, 0.0f);
     s32 m_iPickupType = 0;
     u32 m_uPickupFlags = 0;
     std::vector<u32> m_auCollected;

@@ -162,6 +162,61 @@ TEST_F(TalmorActorLoadoutTest, WeaponsAndAmmunitionFollowTheBlueprintAndTheCaps)
     }
 }
 
+// A record may choose the weapon of a slot, but an endless store comes only with the weapon the
+// loadout itself puts there: another weapon named for such a slot (a rifle in the binoculars'
+// slot, a weapon where the loadout has none) is refused, reported, and the loadout's given.
+TEST_F(TalmorActorLoadoutTest, ARecordGetsNoEndlessStoreTheLoadoutDoesNotGiveItsWeapon)
+{
+    AddBlueprint(A::uBLUEPRINT_TYPE_LOADOUT, LOADOUT,
+                 {Param::HashKey(RIFLE_SLOT, RIFLE), Int(RIFLE_AMMO, 90), Param::HashKey(PISTOL_SLOT, PISTOL),
+                  Param::HashKey(BINS_SLOT, BINS), Param::HashKey(ROCK_SLOT, ROCK)});
+    struct Case
+    {
+        const char* szName;
+        u32 uWord;
+        u32 uWeapon;
+        u32 uHeld;     // the weapon the slot holds
+        u32 uAmmo;
+        s32 iExpected; // -1: endless
+        bool bReported;
+    } axCases[] = {
+        {"another rifle: the loadout's 90 rounds", Talmor_Loadout::WORD_RIFLE, RIFLE_B, RIFLE_B, AMMO_RIFLE, 90, false},
+        {"the loadout's own pistol: endless", Talmor_Loadout::WORD_PISTOL, PISTOL, PISTOL, AMMO_PISTOL, -1, false},
+        {"a rifle in the binoculars' slot", Talmor_Loadout::WORD_BINS, RIFLE_B, BINS, AMMO_BINS, -1, true},
+        {"a sub-machine gun where the loadout has none", Talmor_Loadout::WORD_OTHER, SMG, 0, AMMO_SMG, 0, true},
+    };
+    u32 uGuid = ACTOR;
+    for (const Case& c : axCases)
+    {
+        SCOPED_TRACE(c.szName);
+        A* pxActor = Make(uGuid++);
+        Talmor_Loadout xRecord;
+        xRecord.SetBlueprintHash(LOADOUT);
+        xRecord.uConfirmed = 1;
+        xRecord.auSelections[c.uWord] = c.uWeapon;
+        xRecord.auSelections[Talmor_Loadout::WORD_ROCK] = ROCK;
+        pxActor->SetLoadout(xRecord);
+        Kelto_TestAssertCapture xCapture;
+        EXPECT_TRUE(pxActor->SetupLoadout());
+        EXPECT_EQ(xCapture.Has("no loadout of the level makes endless"), c.bReported) << xCapture.Text();
+        if (c.uHeld != c.uWeapon)
+            EXPECT_EQ(Weapons(pxActor)->GetItem(c.uWeapon), nullptr);
+        if (c.uHeld == 0)
+        {
+            EXPECT_FALSE(Ammo(pxActor, c.uAmmo)->IsInfinite());
+            continue;
+        }
+        ASSERT_NE(Weapons(pxActor)->GetItem(c.uHeld), nullptr);
+        if (c.iExpected < 0)
+            EXPECT_TRUE(Ammo(pxActor, c.uAmmo)->IsInfinite());
+        else
+        {
+            EXPECT_FALSE(Ammo(pxActor, c.uAmmo)->IsInfinite());
+            EXPECT_EQ(Ammo(pxActor, c.uAmmo)->GetQuantity(), (u32)c.iExpected);
+        }
+    }
+}
+
 // A player's record chooses the weapons (the blueprint still gives their ammunition) and its
 // items, whose counts are the peer's word: never infinite, never above the item's maximum.
 TEST_F(TalmorActorLoadoutTest, APlayersRecordGivesItsWeaponsAndBoundedItems)

@@ -10,7 +10,11 @@
 #include "kelto/independent/entity/kelto_entity_system.h"
 #include "project/talmor/game/independent/entity/anchorpoint/talmor_servernode_anchorpoint.h"
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_cliententity_actor.h"
+#include "project/talmor/game/independent/entity/physicalobject/actor/talmor_message_playercommands.h"
 #include "project/talmor/game/independent/inventory/items/talmor_inventoryitem_trap.h"
+#include "project/talmor/game/independent/inventory/talmor_inventory_group.h"
+#include "project/talmor/game/independent/inventory/talmor_inventory_system.h"
+#include "project/talmor/game/independent/network/talmor_message_compression.h"
 #include "tests/kelto/independent/entity/physicalobject/kelto_physicalobject_attachment_doubles.h"
 #include "tests/project/talmor/game/independent/entity/physicalobject/actor/talmor_serveractor_frame_test_support.h"
 #include "tests/support/kelto_test_asserts.h"
@@ -492,13 +496,15 @@ TEST_F(ServerActorMessagesTest, TheServersWorldFollowsTheTwinAndParksItsPhysicsF
     delete pxTwin;
 }
 
-// A trap placement makes a trap entity only for the actor that lays it and only from a finite
-// place; the entity made is named by the placed item's blueprint.
+// A trap placement makes a trap entity only for the actor that lays it, only from a finite place
+// and only from a unit of a trap item its inventory holds and is using, one a use; the entity
+// made is named by the placed item's blueprint.
 TEST_F(ServerActorMessagesTest, ATrapIsMadeOnlyForTheActorThatLaysItFromAFinitePlace)
 {
     const u32 SNARE = 0x6E6E2101;
     kelto_attachment_test::AddBlueprint(Talmor_Inventory_Item::uITEM_BLUEPRINT_TYPE, SNARE,
-                                        {kelto_attachment_test::Param{0x51DDE356, 'i', 0, 8, 0.0f}});
+                                        {kelto_attachment_test::Param{0x51DDE356, 'i', 0, 8, 0.0f},
+                                         kelto_attachment_test::Param::FloatKey(0x28B065EF, 2.0f)});
     struct Factory : Talmor_TrapEntityFactory
     {
         Factory() { Talmor_InventoryItem_Trap::SetEntityFactory(this); }
@@ -521,12 +527,111 @@ TEST_F(ServerActorMessagesTest, ATrapIsMadeOnlyForTheActorThatLaysItFromAFiniteP
         return auc;
     };
     const u32 uRefusedBefore = Talmor_InventoryItem_Trap::GetRefusedPlacements();
-    for (u32 uFrom : {999u, OTHER, pxActor->GetGuid()})
-        Handle(*pxActor, TALMOR_MSGID_INVENTORY_CREATE_TRAP, Place(1.0f), 0, uFrom);
+    Kelto_TestAssertCapture xCapture;
+    // Holding no such item, nothing is laid.
+    Handle(*pxActor, TALMOR_MSGID_INVENTORY_CREATE_TRAP, Place(1.0f), 0, pxActor->GetGuid());
+    EXPECT_TRUE(xFactory.m_auOwners.empty());
+    EXPECT_EQ(Talmor_InventoryItem_Trap::GetRefusedPlacements(), uRefusedBefore + 1);
+
+    Talmor_Inventory_Group* pxGroup = new Talmor_Inventory_Group(pxActor->GetInventory(), Talmor_Inventory_System::uGROUP_ITEM,
+                                                                 Talmor_Inventory_Group::KIND_GENERAL);
+    Talmor_InventoryItem_Trap* pxTrap =
+        dynamic_cast<Talmor_InventoryItem_Trap*>(Talmor_Inventory_Item::CreateItem(SNARE, pxGroup));
+    ASSERT_NE(pxTrap, nullptr);
+    pxTrap->SetQuantity(2);
+    ASSERT_TRUE(pxTrap->Activate(true, 0));
+    pxTrap->Update();
+    ASSERT_TRUE(pxTrap->BeginUsing(1, 0));
+    // Not a number: refused before the unit is touched.
     Handle(*pxActor, TALMOR_MSGID_INVENTORY_CREATE_TRAP, Place(std::nanf("")), 0, pxActor->GetGuid());
-    EXPECT_EQ(xFactory.m_auOwners, std::vector<u32>{pxActor->GetGuid()});
+    EXPECT_EQ(pxTrap->GetQuantity(), 2u);
+    for (u32 uFrom : {999u, OTHER, pxActor->GetGuid(), pxActor->GetGuid()})
+        Handle(*pxActor, TALMOR_MSGID_INVENTORY_CREATE_TRAP, Place(1.0f), 0, uFrom);
+    EXPECT_EQ(xFactory.m_auOwners, std::vector<u32>{pxActor->GetGuid()}) << "one trap a use, the sender's own";
+    EXPECT_EQ(pxTrap->GetQuantity(), 1u) << "the trap laid spent its unit";
     ASSERT_NE(xFactory.m_pxMade, nullptr);
     EXPECT_EQ(xFactory.m_pxMade->GetBlueprintTypeHash(), u32(Talmor_Inventory_Item::uITEM_BLUEPRINT_TYPE));
     EXPECT_EQ(xFactory.m_pxMade->GetBlueprintHash(), SNARE);
-    EXPECT_EQ(Talmor_InventoryItem_Trap::GetRefusedPlacements(), uRefusedBefore + 1) << "the place that is not a number";
+    // The end of that use spends no other unit; the next use lays the last; then none is left.
+    ASSERT_TRUE(pxTrap->BeginIdling(Talmor_Inventory_Item::USING, false, Talmor_Inventory_Item::TRANSITION_ORDINARY));
+    pxTrap->Update();
+    EXPECT_EQ(pxTrap->GetQuantity(), 1u);
+    for (int iUse = 0; iUse < 2; ++iUse)
+    {
+        ASSERT_TRUE(pxTrap->BeginUsing(1, 0));
+        pxTrap->Update();
+        Handle(*pxActor, TALMOR_MSGID_INVENTORY_CREATE_TRAP, Place(1.0f), 0, pxActor->GetGuid());
+        ASSERT_TRUE(pxTrap->BeginIdling(Talmor_Inventory_Item::USING, false, Talmor_Inventory_Item::TRANSITION_ORDINARY));
+        pxTrap->Update();
+    }
+    EXPECT_EQ(xFactory.m_auOwners.size(), 2u) << "two units, two traps";
+    EXPECT_EQ(pxTrap->GetQuantity(), 0u);
+    // Outside a use nothing is laid either.
+    pxTrap->SetQuantity(1);
+    Handle(*pxActor, TALMOR_MSGID_INVENTORY_CREATE_TRAP, Place(1.0f), 0, pxActor->GetGuid());
+    EXPECT_EQ(xFactory.m_auOwners.size(), 2u);
+    EXPECT_EQ(Talmor_InventoryItem_Trap::GetRefusedPlacements(), uRefusedBefore + 5)
+        << "no item, not a number, a second in one use, none held, no use";
+}
+
+// What a client says its own actor did is taken only when that actor could have done it: each
+// claim within reach is taken, beyond it refused and reported.
+TEST_F(ServerActorMessagesTest, AClientsClaimsAreTakenWithinItsActorsReachOnly)
+{
+    A* pxActor = Make(ACTOR, PLAYER_INFO);
+    Listen(ACTOR);
+    // The game's ranges, as the server sets them once its network is up.
+    Talmor_MessageCompression::SetPositionCompression();
+    FrameWorld& rxWorld = m_xFrameWorld;
+    auto Commands = [](const Kelto_Vector_3& xPosition) {
+        Talmor_Message_PlayerCommands x;
+        x.m_xAimDirection = Kelto_Vector_3(0.0f, 0.0f, 1.0f);
+        x.m_xVelocity = Kelto_Vector_3(0.0f, 0.0f, 0.0f);
+        x.m_xPosition = xPosition;
+        x.m_xOrientation = Kelto_Quat(0.0f, 0.0f, 0.0f, 1.0f);
+        x.m_uMoveSpeed = 1;
+        x.m_uCoverState = 0;
+        x.m_bCrouching = x.m_bProne = x.m_bIncapacitated = false;
+        x.m_bScoped = x.m_bFalling = x.m_bUsingBinoculars = x.m_bStateFlag = x.m_bInputFlag = false;
+        x.m_uTransitionStance = 0;
+        return x;
+    };
+    struct Case
+    {
+        const char* szClaim;
+        bool bPickup;              // else player commands
+        Kelto_Vector_3 xWhere;     // the commands' position, or the pickup's (the actor at the origin)
+        bool bTaken;
+        const char* szReport;
+    } axCases[] = {
+        {"a position inside the level", false, Kelto_Vector_3(511.0f, -127.0f, -511.0f), true, nullptr},
+        {"a position past the level's x bound", false, Kelto_Vector_3(512.5f, 0.0f, 0.0f), false, "outside the level's bounds"},
+        {"a position past its height", false, Kelto_Vector_3(0.0f, 128.5f, 0.0f), false, "outside the level's bounds"},
+        {"a position at 3.4e38", false, Kelto_Vector_3(0.0f, 3.4e38f, 0.0f), false, "outside the level's bounds"},
+        {"a pickup within reach", true, Kelto_Vector_3(0.0f, 0.0f, A::fMAX_PICKUP_REACH - 0.1f), true, nullptr},
+        {"a pickup just beyond", true, Kelto_Vector_3(0.0f, 0.0f, A::fMAX_PICKUP_REACH + 0.1f), false, "beyond its reach"},
+        {"a pickup 1,400 m away", true, Kelto_Vector_3(1400.0f, 0.0f, 0.0f), false, "from 1400 m away"},
+    };
+    rxWorld.m_uPickup = PICKUP;
+    for (const Case& x : axCases)
+    {
+        SCOPED_TRACE(x.szClaim);
+        pxActor->SetPosition(Kelto_Vector_3(0.0f, 0.0f, 0.0f));
+        rxWorld.m_auCollected.clear();
+        Kelto_TestAssertCapture xCapture;
+        bool bTaken = false;
+        if (x.bPickup)
+        {
+            rxWorld.m_xPickupPosition = x.xWhere;
+            Handle(*pxActor, TALMOR_MSGID_PICKUP_ACQUIRED, Word(PICKUP), 1);
+            bTaken = rxWorld.m_auCollected == std::vector<u32>{PICKUP};
+        }
+        else
+            bTaken = pxActor->ApplyPlayerCommands(Commands(x.xWhere), NOW) && pxActor->GetPosition() == x.xWhere;
+        EXPECT_EQ(bTaken, x.bTaken);
+        if (x.szReport)
+            EXPECT_TRUE(xCapture.Has(x.szReport)) << xCapture.Text();
+        else
+            EXPECT_EQ(xCapture.Count(), 0u) << xCapture.Text();
+    }
 }
