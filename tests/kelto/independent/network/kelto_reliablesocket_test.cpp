@@ -265,6 +265,8 @@ TEST_F(TCPSocketTest, BadConnectRequestsAreAnsweredWithReasonTen)
         Request(55),
         Frame(KELTO_TCP_MESSAGE_CONNECT_REQUEST, {54, 0, 0}),
         Frame(KELTO_TCP_MESSAGE_CONNECT_REQUEST, {}),
+        Frame(KELTO_TCP_MESSAGE_CONNECT_REQUEST, std::vector<u8>(1020, 0)),
+        Frame(KELTO_TCP_MESSAGE_CONNECT_REQUEST, std::vector<u8>(1024, 55)),
     };
     for (const std::vector<u8>& aucRequest : axRequests)
     {
