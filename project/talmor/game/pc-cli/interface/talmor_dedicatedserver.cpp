@@ -408,7 +408,14 @@ bool Project_PCCLI_PrintBanner()
     return true;
 }
 
-void Project_PCCLI_RegisterConsoleCommands() { Talmor_DedicatedServer::RegisterConsoleCommands(); }
+void Project_PCCLI_RegisterConsoleCommands()
+{
+    Talmor_DedicatedServer::RegisterConsoleCommands();
+    // Nobody watches a dedicated server's players: a client that vanished without a word
+    // must time out and leave, not stay in the match as a ghost. Set before any
+    // configuration runs, so that an operator's "Network.DoTimeouts 0" still holds.
+    Kelto_NetTransport_System::SetTimeoutsEnabled(true);
+}
 bool Project_PCCLI_RunCommandLineAtStartup() { return false; }
 bool Project_PCCLI_ReportMissingDefaultConfig() { return false; }
 
