@@ -6,12 +6,14 @@
 # is refused while the lobby exists. A player ID in the game server's ban file is refused
 # and the file is not rewritten. 32 connections from one address trickling a byte a second
 # do not keep a player out. Then, without a password, a second joiner with a present
-# player ID is refused.
+# player ID is refused, connect requests of any malformed size get the graceful refusal
+# (reason 10), and eight addresses trickling four connections each (the players' own
+# among them) do not keep a player out.
 # Usage: server_lobby_access_test.sh <path of talmor_server> <path of talmor_test_client>
 set -u
 
 if [ -z "${SERVER_LOBBY_ACCESS_TEST_INNER:-}" ]; then
-    SERVER_LOBBY_ACCESS_TEST_INNER=1 exec timeout 240 bash "$0" "$@"
+    SERVER_LOBBY_ACCESS_TEST_INNER=1 exec timeout 300 bash "$0" "$@"
 fi
 
 SERVER="$(realpath "${1:?usage: $0 <talmor_server> <talmor_test_client>}")"
@@ -138,6 +140,22 @@ sleep 2
 [ "$(join "$LOBBY_PORT" 1 | cut -d' ' -f1)" = "f001" ] || fail "a joiner with another player ID was refused"
 wait "$FIRST_PID"
 [ "$(head -1 "$WORK/first" | cut -d' ' -f1)" = "f001" ] || fail "the first joiner was not admitted"
+for size in 0 3 4 5 1020 1024; do
+    [ "$(python3 "$PEER" request "$LOBBY_PORT" "$size" 2> /dev/null | head -1)" = "f002:10" ] ||
+        fail "a connect request with a $size-byte body did not get the refusal with reason 10"
+done
+
+# Eight addresses, 127.0.0.1 (the players' own) among them, trickle four connections each.
+TRICKLE_PIDS=()
+for a in 1 2 3 4 5 6 7 8; do
+    python3 "$PEER" trickle "$LOBBY_PORT" 4 14 "127.0.0.$a" > "$WORK/trickle$a" &
+    TRICKLE_PIDS+=($!)
+done
+BACKGROUND_PIDS+=("${TRICKLE_PIDS[@]}")
+sleep 3
+start_client c 20
+wait_for 12 "$WORK/c/out" " lobby name " || fail "a player was kept out while eight addresses trickled"
+wait "${TRICKLE_PIDS[@]}"
 stop_server
 
 [ "$FAILURES" -eq 0 ] && echo "server lobby access test passed"

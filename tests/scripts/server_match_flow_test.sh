@@ -74,21 +74,25 @@ name_hex() {
         "$(grep -a " lobby name " "$WORK/$1/out" | head -1 | cut -d' ' -f4-)"
 }
 # Every client got, per player, one 80-byte player-info create (puppet 999, or the player's
-# actor when it was made before that create went out, flags 1, lobby name, team 4, slot 0:
-# the slot byte of the player's lobby data, which the test clients leave at 0 whatever
-# their GUID); START_MATCH once, from its own GUID.
+# actor when it was made before that create went out, flags 1, lobby name, team 4, a slot:
+# the test clients leave the slot byte of their lobby data at 0, so the first player takes
+# slot 0 and the other the free slot 1); START_MATCH once, from its own GUID.
 check_started() { # clients...
     for c in "$@"; do
-        local guid
+        local guid slots=""
         guid="$(guid_of "$c")"
         [ -n "$guid" ] || { fail "client $c got no GUID"; continue; }
         for other in "$@"; do
             local g expected
             g="$(guid_of "$other")"
-            expected="[0-9a-f]{8}01000000$(name_hex "$other")0400000000000000"
+            expected="[0-9a-f]{8}01000000$(name_hex "$other")04000000(00|01)000000"
             [ "$(grep -caE "create id 153 class 32778 size 80 from $g to 2 data $expected\$" "$WORK/$c/out")" -eq 1 ] ||
                 fail "client $c did not get player $g's player info once as $expected"
+            slots+="$(grep -aE "create id 153 class 32778 size 80 from $g to 2 data " "$WORK/$c/out" | head -1 |
+                awk '{ print substr($NF, 153, 2) }') "
         done
+        [ "$(tr ' ' '\n' <<< "$slots" | grep . | sort | uniq -d)" = "" ] ||
+            fail "client $c saw two players in one slot: $slots"
         [ "$(grep -caF " id 32862 class 0 size 12 from $guid " "$WORK/$c/out")" -eq 1 ] ||
             fail "client $c did not get START_MATCH once from its own GUID $guid"
     done

@@ -4,6 +4,14 @@
 #include <cstring>
 
 #include "kelto/independent/debugging/kelto_assert.h"
+#include "kelto/independent/chunksystem/kelto_chunk_cutcount.h"
+
+namespace
+{
+thread_local u32 t_uCutChunks = 0;
+} // namespace
+
+u32 Kelto_Chunk_GetCutChunkCount() { return t_uCutChunks; }
 
 #define KELTO_CHUNK_LETTERS(uType)                                                                 \
     (char)((uType) & 0xFF), (char)(((uType) >> 8) & 0xFF), (char)(((uType) >> 16) & 0xFF),         \
@@ -109,6 +117,7 @@ bool Kelto_Chunk_Stream::GetNewChunkHeader(u32* puHeaderBuffer, u32 uHeaderSize)
         const s64 iCutSize = iDataEnd - (s64)GetPosition() + (s64)uHeaderSize;
         KELTO_ASSERTF(false, "Chunk %c%c%c%c claims %i bytes but only %i remain; it is cut to them",
                       KELTO_CHUNK_LETTERS(puHeaderBuffer[0]), (int)iSize, (int)iCutSize);
+        ++t_uCutChunks;
         m_iChunkEndPosition = iDataEnd;
         puHeaderBuffer[1] = (u32)(s32)iCutSize;
     }

@@ -1,4 +1,5 @@
 #include "kelto/independent/fileaccess/kelto_asyncloader.h"
+#include "kelto/independent/chunksystem/kelto_chunk_cutcount.h"
 
 #include <atomic>
 #include <condition_variable>
@@ -34,6 +35,8 @@ struct LoadQueueItem
     bool bCompletedSuccessfully;
     // Size on disk, for the progress.
     u32 uFileSize;
+    // Why a file failed (null: it did not).
+    const char* szFailure;
 };
 
 LoadQueueItem s_axLoadQueue[uKELTO_ASYNCLOADER_MAX_QUEUE_LEN];
@@ -123,6 +126,18 @@ u32 FileSizeOnDisk(const char* szName)
     return uSize;
 }
 
+// What the operator is told of a file that did not load.
+const char* DescribeFailure(const char* szName, bool bOpened)
+{
+    if (bOpened)
+        return "the file is damaged or cut short";
+    if (!Kelto_FileAccess::Platform_FileExists(szName))
+        return "the file does not exist";
+    if (Kelto_FileAccess::Platform_GetFileSizeFromPath(szName) == 0)
+        return "the file is empty";
+    return "the file cannot be read";
+}
+
 void SignalLoadComplete()
 {
     std::lock_guard<std::mutex> xLock(s_xSignalMutex);
@@ -138,6 +153,7 @@ void ReleaseItem(LoadQueueItem& xItem)
     xItem.bIsCallback = false;
     xItem.bCompletedSuccessfully = false;
     xItem.uFileSize = 0;
+    xItem.szFailure = nullptr;
 }
 
 } // namespace
@@ -309,6 +325,7 @@ bool Kelto_AsyncLoader::AddFileToQueue(const char* szFilename)
     Kelto_PrintfToBfr(xItem.xFileName, "%s", sizeof(xItem.xFileName), true, szFilename ? szFilename : "");
     xItem.bIsCallback = false;
     xItem.bCompletedSuccessfully = false;
+    xItem.szFailure = nullptr;
     ++s_uLoadQueueLen;
     return true;
 }
@@ -321,6 +338,7 @@ bool Kelto_AsyncLoader::AddCallbackToQueue(const Kelto_Callback& xCallback)
     xItem.xCallback = xCallback.IsEmpty() ? nullptr : xCallback.Clone();
     xItem.bIsCallback = true;
     xItem.bCompletedSuccessfully = false;
+    xItem.szFailure = nullptr;
     ++s_uLoadQueueLen;
     return true;
 }
@@ -390,6 +408,7 @@ void Kelto_AsyncLoader::ProcessQueue()
             break;
         }
         bool bSucceeded = false;
+        bool bOpened = false;
         if (xItem.bIsCallback)
         {
             Kelto_DebugPrintf("Kelto_AsyncLoader: [item %u] Executing callback...\n", uItem);
@@ -401,6 +420,7 @@ void Kelto_AsyncLoader::ProcessQueue()
         {
             Kelto_DebugPrintf("Kelto_AsyncLoader: [item %u] Loading file '%s'...\n", uItem, xItem.xFileName);
             const s32 iHandle = Kelto_FileAccess::Open(xItem.xFileName, false);
+            bOpened = iHandle != KELTO_INVALID_HANDLE;
             if (iHandle != KELTO_INVALID_HANDLE)
             {
                 if (s_bProgressTrackingEnabled)
@@ -410,7 +430,10 @@ void Kelto_AsyncLoader::ProcessQueue()
                     s_fCurrentItemFraction =
                         uTotalBytes ? (float)((double)xItem.uFileSize / (double)uTotalBytes) : 0.0f;
                 }
-                bSucceeded = Kelto_Chunk_ProcessOpenFile(iHandle);
+                // A chunk cut to the data that is there lets the readers go on, but the file
+                // did not come whole.
+                const u32 uCutBefore = Kelto_Chunk_GetCutChunkCount();
+                bSucceeded = Kelto_Chunk_ProcessOpenFile(iHandle) && Kelto_Chunk_GetCutChunkCount() == uCutBefore;
                 if (s_bProgressTrackingEnabled)
                 {
                     ProgressLock xLock;
@@ -423,6 +446,7 @@ void Kelto_AsyncLoader::ProcessQueue()
         }
         if (!bSucceeded)
         {
+            xItem.szFailure = DescribeFailure(xItem.xFileName, bOpened);
             Kelto_DebugPrintf("Kelto_AsyncLoader: ERROR: Couldn't load file %s\n", xItem.xFileName);
             KELTO_ASSERTF(false, "Couldn't load file %s", xItem.xFileName);
         }
@@ -686,6 +710,17 @@ bool Kelto_AsyncLoader::WasItemLoadedSuccessfully(u32 uIndex)
         return false;
     }
     return s_axLoadQueue[uIndex].bCompletedSuccessfully;
+}
+
+const char* Kelto_AsyncLoader::GetFileFailureReason(const char* szFilename)
+{
+    for (u32 uItem = 0; szFilename && uItem < s_uLoadQueueLen; ++uItem)
+    {
+        const LoadQueueItem& xItem = s_axLoadQueue[uItem];
+        if (!xItem.bIsCallback && NamesMatch(xItem.xFileName, szFilename))
+            return xItem.bCompletedSuccessfully ? nullptr : xItem.szFailure;
+    }
+    return nullptr;
 }
 
 bool Kelto_AsyncLoader::WasFileLoadedSuccessfully(const char* szFilename)

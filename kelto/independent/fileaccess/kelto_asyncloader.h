@@ -67,6 +67,9 @@ public:
 
     static bool WasItemLoadedSuccessfully(u32 uIndex);
     static bool WasFileLoadedSuccessfully(const char* szFilename);
+    // Why the last load of the named file failed, for the operator ("the file is empty");
+    // null when it did not fail or was not in the queue.
+    static const char* GetFileFailureReason(const char* szFilename);
 
 private:
     static void ThreadLoop(void* pArgument);

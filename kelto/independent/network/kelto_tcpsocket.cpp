@@ -11,6 +11,7 @@
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
+#include <utility>
 
 #include "kelto/independent/core/kelto_commandline.h"
 #include "kelto/independent/core/kelto_hashid.h"
@@ -317,14 +318,29 @@ bool Kelto_TCPSocket_Connection::Accept(Kelto_TCPSocket_Listener* pxListener, u3
         m_eState = STATE_DISCONNECTED;
         return false;
     }
-    if (pxListener->CountWaitingConnections(uAddress) >= uKELTO_TCP_SOCKET_MAX_WAITING_PER_ADDRESS)
+    // When the waiting places are taken, the one that has waited longest makes room: a real
+    // client sends its request within milliseconds of its accept and is through before
+    // enough newer connections could come, while a crowd that trickles or never speaks
+    // only pushes itself out.
+    const bool bAddressFull =
+        pxListener->CountWaitingConnections(uAddress) >= uKELTO_TCP_SOCKET_MAX_WAITING_PER_ADDRESS;
+    if (bAddressFull || pxListener->CountWaitingConnections() >= uKELTO_TCP_SOCKET_MAX_WAITING)
     {
+        Kelto_TCPSocket_Connection* pxOldest = pxListener->FindLongestWaiting(bAddressFull, uAddress);
+        if (!pxOldest)
+        {
+            // All came in this same pass: none has had a chance to speak yet.
+            if (TCPLogRepeat(s_xCrowdingLines))
+                TCPLog("rejected connection from %s: too many connections wait for their request\n",
+                       AddressText(uAddress, usPort, szPeer, sizeof(szPeer)));
+            Close();
+            m_eState = STATE_DISCONNECTED;
+            return false;
+        }
         if (TCPLogRepeat(s_xCrowdingLines))
-            TCPLog("rejected connection from %s: too many connections from it wait for their request\n",
+            TCPLog("closing connection %u, which waited longest, for one from %s\n", pxOldest->GetConnectionID(),
                    AddressText(uAddress, usPort, szPeer, sizeof(szPeer)));
-        Close();
-        m_eState = STATE_DISCONNECTED;
-        return false;
+        pxOldest->Disconnect(true, KELTO_TCP_REASON_TIMED_OUT);
     }
     m_uPeerAddress = uAddress;
     m_usPeerPort = usPort;
@@ -336,6 +352,8 @@ bool Kelto_TCPSocket_Connection::Accept(Kelto_TCPSocket_Listener* pxListener, u3
     // peer spreads its bytes.
     m_uLastSendTime = m_uLastReceiveTime = m_uAcceptTime = Kelto_Timers::GetMSecsSinceStart();
     m_uLastReceiveFrame = m_uAcceptFrame = Kelto_Timers::GetFrameNumber();
+    m_uAcceptOrder = pxListener->TakeAcceptOrder();
+    m_bHadARead = false;
     if (TCPLogRepeat(s_xAcceptedLines))
         TCPLog("accepted new connection (%u) from %s\n", uConnectionID,
                AddressText(uAddress, usPort, szPeer, sizeof(szPeer)));
@@ -418,6 +436,7 @@ void Kelto_TCPSocket_Connection::Update()
         return;
     Receive();
     Parse();
+    m_bHadARead = true;
 }
 
 void Kelto_TCPSocket_Connection::Receive()
@@ -790,6 +809,13 @@ void Kelto_TCPSocket_Listener::Update()
     }
     while (IsReadable(m_xSocketHandle, "TCP Listener"))
     {
+        // A connection closed to make room for the last one gives its place up at once.
+        for (u32 u = m_uActiveCount; u-- > 0;)
+            if (!m_apxConnections[u]->IsActive())
+            {
+                --m_uActiveCount;
+                std::swap(m_apxConnections[u], m_apxConnections[m_uActiveCount]);
+            }
         if (m_uActiveCount >= uKELTO_TCP_SOCKET_MAX_CONNECTIONS)
         {
             sockaddr_in xPeer = {};
@@ -926,10 +952,33 @@ u32 Kelto_TCPSocket_Listener::CountWaitingConnections(u32 uAddress) const
 {
     u32 uCount = 0;
     for (u32 u = 0; u < m_uActiveCount; ++u)
-        if (m_apxConnections[u]->GetState() == Kelto_TCPSocket_Connection::STATE_AWAITING_REQUEST &&
-            m_apxConnections[u]->GetPeerAddress() == uAddress)
+        if (m_apxConnections[u]->IsWaiting() && m_apxConnections[u]->GetPeerAddress() == uAddress)
             ++uCount;
     return uCount;
+}
+
+u32 Kelto_TCPSocket_Listener::CountWaitingConnections() const
+{
+    u32 uCount = 0;
+    for (u32 u = 0; u < m_uActiveCount; ++u)
+        if (m_apxConnections[u]->IsWaiting())
+            ++uCount;
+    return uCount;
+}
+
+Kelto_TCPSocket_Connection* Kelto_TCPSocket_Listener::FindLongestWaiting(bool bFromAddress, u32 uAddress)
+{
+    Kelto_TCPSocket_Connection* pxOldest = nullptr;
+    for (u32 u = 0; u < m_uActiveCount; ++u)
+    {
+        Kelto_TCPSocket_Connection* pxConnection = m_apxConnections[u];
+        if (!pxConnection->IsWaiting() || !pxConnection->HasHadARead() ||
+            (bFromAddress && pxConnection->GetPeerAddress() != uAddress))
+            continue;
+        if (!pxOldest || pxConnection->GetAcceptOrder() < pxOldest->GetAcceptOrder())
+            pxOldest = pxConnection;
+    }
+    return pxOldest;
 }
 
 bool Kelto_TCPSocket_Listener::IsBanned(u32 uAddress) const

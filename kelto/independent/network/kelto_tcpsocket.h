@@ -24,9 +24,13 @@ static const u32 uKELTO_TCP_SOCKET_TIMEOUT_FRAMES = 100;
 static const u32 uKELTO_TCP_SOCKET_STRIKE_PASS_MS = 120000;
 static const u32 uKELTO_TCP_SOCKET_STRIKE_EXPIRY_MS = 600000;
 static const u32 uKELTO_TCP_SOCKET_BAN_STRIKES = 3;
-// Connections from one address that may wait for their connect request at once: enough
-// for a LAN party behind one address, too few to crowd out everyone else.
+// Connections from one address that may wait at once (for their connect request, or for
+// the peer to close after a refusal): enough for a LAN party behind one address, too few
+// to crowd out everyone else.
 static const u32 uKELTO_TCP_SOCKET_MAX_WAITING_PER_ADDRESS = 4;
+// Connections from all addresses that may wait at once: half the listener's, so that a
+// lobby's players (at most 12) always find a place however many addresses crowd in.
+static const u32 uKELTO_TCP_SOCKET_MAX_WAITING = 16;
 
 enum Kelto_TCPSocket_MessageID : u16
 {
@@ -142,6 +146,13 @@ public:
     bool ReadIncomingData(void* pDestination, u32 uNumBytes);
     // Whether the last Accept found nothing to take (as opposed to refusing a peer).
     bool DidAcceptFail() const { return m_bAcceptFailed; }
+    // Waiting for its connect request, or for its peer to close after a refusal (on a
+    // listener's connection).
+    bool IsWaiting() const { return m_eState == STATE_AWAITING_REQUEST || m_eState == STATE_DISCONNECTING; }
+    // Whether its bytes have been read at least once since its accept: only such a
+    // connection may make room for a newer one.
+    bool HasHadARead() const { return m_bHadARead; }
+    u64 GetAcceptOrder() const { return m_uAcceptOrder; }
 
 private:
     void Receive();
@@ -175,6 +186,8 @@ private:
     u64 m_uSteamID = 0;
     Kelto_TCPSocket_Listener* m_pxListener;
     bool m_bAcceptFailed = false;
+    bool m_bHadARead = false;
+    u64 m_uAcceptOrder = 0;
 };
 
 class Kelto_TCPSocket_Listener : public Kelto_TCPSocket
@@ -204,8 +217,15 @@ public:
     Kelto_TCPSocket_Connection* FindConnectionBySteamID(u64 uSteamID);
     void AddSuspiciousConnectionStrike(u32 uAddress);
     bool IsBanned(u32 uAddress) const;
-    // Live connections from the address that have not sent their connect request yet.
+    // Live connections from the address that wait (see IsWaiting).
     u32 CountWaitingConnections(u32 uAddress) const;
+    // Live connections from every address that wait.
+    u32 CountWaitingConnections() const;
+    // The waiting connection (from the address, or from any) accepted first among those
+    // that have had a read; null when there is none.
+    Kelto_TCPSocket_Connection* FindLongestWaiting(bool bFromAddress, u32 uAddress);
+    // Accept order of the next connection.
+    u64 TakeAcceptOrder() { return m_uNextAcceptOrder++; }
     int GetSocketHandle() const { return m_xSocketHandle; }
 
     // The next connection ID (process-wide; tests).
@@ -217,6 +237,7 @@ private:
     bool m_bListening = false;
     std::list<Kelto_TCPSocket_Strike> m_xStrikes;
     u32 m_uLastStrikePass = 0;
+    u64 m_uNextAcceptOrder = 0;
 };
 
 #endif

@@ -1,4 +1,5 @@
 #include <atomic>
+#include <climits>
 #include <new>
 #include <csignal>
 #include <cstdarg>
@@ -13,6 +14,7 @@
 #include "kelto/independent/debugging/kelto_scratchbuffer.h"
 #include "kelto/pc-cli/core/kelto_platform_enginehooks.h"
 #include "kelto/pc/core/kelto_platform_callstack.h"
+#include "kelto/pc/debugging/kelto_platform_assert.h"
 #include "kelto/pc/core/kelto_platform_multithread.h"
 
 namespace
@@ -70,12 +72,11 @@ void WriteToStandardError(const char* szExpression, const char* szMessage)
         return;
     }
     ++s_uStandardErrorLines;
-    char acSkipped[128] = {};
+    char acSkipped[PATH_MAX + 64] = {};
     if (s_uStandardErrorSkipped)
-        Kelto_PrintfToBfr(acSkipped, " (%u more only in \"%s\")", sizeof(acSkipped), true, s_uStandardErrorSkipped,
-                          Kelto_Assert_GetLogfilePath());
+        Kelto_Assert_FormatLeftOutNote(s_uStandardErrorSkipped, acSkipped, sizeof(acSkipped));
     s_uStandardErrorSkipped = 0;
-    char acLine[512];
+    char acLine[PATH_MAX + 512];
     if (szMessage && szMessage[0])
         Kelto_PrintfToBfr(acLine, "Assertion failed%s: %s%s%s", sizeof(acLine), true, acSkipped, szExpression,
                           szExpression && szExpression[0] ? ": " : "", szMessage);
@@ -104,6 +105,18 @@ unsigned int AppendFormatted(char* pxBuffer, unsigned int uLength, unsigned int 
     return uLength + (iWritten > 0 ? static_cast<unsigned int>(iWritten) : 0u);
 }
 } // namespace
+
+unsigned int Kelto_Assert_FormatLeftOutNote(unsigned int uLeftOut, char* pcOut, unsigned int uSize)
+{
+    if (!pcOut || uSize == 0)
+        return 0;
+    // The operator needs the file where it really is, in the chosen log directory.
+    char acPath[PATH_MAX];
+    const int iLength = Kelto_PrintfToBfr(pcOut, " (%u more only in \"%s\")", uSize, true, uLeftOut,
+                                          Kelto_LogFile_RedirectPath(Kelto_Assert_GetLogfilePath(), acPath,
+                                                                     sizeof(acPath)));
+    return iLength > 0 ? static_cast<unsigned int>(iLength) : 0u;
+}
 
 bool Kelto_Assert_Report(const char* szFile, int iLine, const char* szExpression, const char* szMessage,
                          unsigned char* pucSiteIgnore)

@@ -6,6 +6,9 @@ and lobby frames by hand.
                                        joins as player <index> (0), prints the frame IDs the
                                        host sent once it closes or <seconds> (3) have passed
                                        (a disconnect as f002:<reason>), then stays 3 s
+  lobby_peer.py request <tcp port> <size>
+                                       sends a connect request whose body is <size> bytes (the
+                                       game ID, then zeros) and prints what the host sent, as join
   lobby_peer.py trickle <tcp port> <count> <seconds> <source address>
                                        opens <count> connections from <source address> and
                                        sends a connect request on each a byte a second,
@@ -102,8 +105,13 @@ def trickle(port, count, seconds, source):
     return 0
 
 
-def join_lobby(port, seconds=3.0, player=0):
-    frame = connect_request(player)
+def sized_request(size):
+    body = (struct.pack("<I", GAME_ID) + bytes(max(size - 4, 0)))[:size]
+    return struct.pack("<HHI", 0xF000, len(body), byte_hash(body)) + body
+
+
+def join_lobby(port, seconds=3.0, player=0, frame=None):
+    frame = frame or connect_request(player)
     sock = socket.create_connection(("127.0.0.1", port), timeout=2)
     sock.sendall(frame)
     sock.settimeout(0.2)
@@ -135,6 +143,8 @@ if __name__ == "__main__":
     command, port = sys.argv[1], int(sys.argv[2])
     if command == "enumerate":
         sys.exit(enumerate_host(port))
+    if command == "request":
+        sys.exit(join_lobby(port, 2.0, frame=sized_request(int(sys.argv[3]))))
     if command == "trickle":
         sys.exit(trickle(port, int(sys.argv[3]), float(sys.argv[4]), sys.argv[5]))
     extra = sys.argv[3:]

@@ -5,6 +5,7 @@
 
 #include "kelto/independent/debugging/kelto_assert.h"
 #include "kelto/independent/debugging/kelto_logtest_support.h"
+#include "kelto/pc/debugging/kelto_platform_assert.h"
 
 namespace
 {
@@ -262,4 +263,15 @@ TEST_F(AssertTest, EnableCommandWithHelpFlagDoesNothing)
     EXPECT_TRUE(Kelto_Assert_IsIgnoringAll());
     EXPECT_EQ(g_ucAssertGeneration, ucGeneration);
     EXPECT_STREQ(Kelto_Assert_GetLogfilePath(), "logfiles\\Assert!.txt");
+}
+
+// Past ten report lines a minute standard error leaves reports out and, with the next line
+// it writes, says how many and where they are: in the log directory actually chosen.
+TEST_F(AssertTest, TheLeftOutNoteNamesTheAssertionLogInTheChosenDirectory)
+{
+    char acNote[512];
+    const unsigned int uLength = Kelto_Assert_FormatLeftOutNote(61, acNote, sizeof(acNote));
+    const std::string sExpected = " (61 more only in \"" + m_xLogs.GetDirectory() + "/Assert!.txt\")";
+    EXPECT_EQ(std::string(acNote), sExpected);
+    EXPECT_EQ(uLength, sExpected.size());
 }

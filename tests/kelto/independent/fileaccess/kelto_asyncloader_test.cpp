@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
+
 #include <algorithm>
 #include <cctype>
 #include <chrono>
@@ -260,6 +263,49 @@ TEST_F(AsyncLoaderTest, MissingFileIsReportedAndTheRestStillLoads)
     EXPECT_TRUE(xReports.Has("Attempted to access index outside of array."));
     EXPECT_FALSE(Kelto_AsyncLoader::WasFileLoadedSuccessfully("never.klt"));
     EXPECT_TRUE(xReports.Has("Attempting to check load success on file that wasnt attempted to be loaded."));
+}
+
+// A file that did not load says why, so that the operator can be told; one that loaded
+// (and one never asked for) has no reason.
+TEST_F(AsyncLoaderTest, AFailedFileSaysWhy)
+{
+    const std::string sGood = File("good.klt", 7, 3, 64);
+    std::string sCutBytes;
+    {
+        std::ifstream xGood(sGood, std::ios::binary);
+        sCutBytes.assign(std::istreambuf_iterator<char>(xGood), {});
+    }
+    // The end marker goes, and the last chunk loses the end of its body: its reader still
+    // finds what is there.
+    sCutBytes.resize(sCutBytes.size() - 16 - 5);
+    const std::string sCut = m_xFolder.Write("cut.klt", std::vector<u8>(sCutBytes.begin(), sCutBytes.end()));
+    const std::string sEmpty = m_xFolder.Write("empty.klt", {});
+    const std::string sMissing = m_xFolder.PathOf("missing.klt");
+    struct Case
+    {
+        const std::string& rsPath;
+        const char* szReason; // null: loaded
+    } axCases[] = {
+        {sGood, nullptr},
+        {sCut, "the file is damaged or cut short"},
+        {sEmpty, "the file is empty"},
+        {sMissing, "the file does not exist"},
+    };
+    for (const Case& c : axCases)
+        ASSERT_TRUE(Kelto_AsyncLoader::AddFileToQueue(c.rsPath.c_str()));
+    Kelto_TestAssertCapture xReports;
+    StartLoad();
+    Kelto_AsyncLoader::WaitForLoad();
+    for (const Case& c : axCases)
+    {
+        const char* szReason = Kelto_AsyncLoader::GetFileFailureReason(c.rsPath.c_str());
+        EXPECT_STREQ(szReason, c.szReason) << c.rsPath;
+        EXPECT_EQ(Kelto_AsyncLoader::WasFileLoadedSuccessfully(c.rsPath.c_str()), c.szReason == nullptr) << c.rsPath;
+    }
+    EXPECT_EQ(Kelto_AsyncLoader::GetFileFailureReason("never.klt"), nullptr);
+    EXPECT_TRUE(xReports.Has("Chunk BLUE claims 81 bytes but only 76 remain; it is cut to them")) << xReports.Text();
+    std::lock_guard<std::mutex> xLock(g_xLock);
+    EXPECT_EQ(g_aiOrder, (std::vector<int>{7, 8, 9, 7, 8, 9})) << "the cut file's readers ran to its end";
 }
 
 TEST_F(AsyncLoaderTest, CancelMidFileStopsAtTheNextChunkAndLeavesNoLoaderMemory)

@@ -265,6 +265,8 @@ TEST_F(TCPSocketTest, BadConnectRequestsAreAnsweredWithReasonTen)
         Request(55),
         Frame(KELTO_TCP_MESSAGE_CONNECT_REQUEST, {54, 0, 0}),
         Frame(KELTO_TCP_MESSAGE_CONNECT_REQUEST, {}),
+        Frame(KELTO_TCP_MESSAGE_CONNECT_REQUEST, std::vector<u8>(1020, 0)),
+        Frame(KELTO_TCP_MESSAGE_CONNECT_REQUEST, std::vector<u8>(1024, 55)),
     };
     for (const std::vector<u8>& aucRequest : axRequests)
     {
@@ -413,6 +415,61 @@ TEST_F(TCPSocketTest, OneAddressKeepsAtMostFourConnectionsWaiting)
     EXPECT_EQ(g_xSeen.uConnected, 3u);
 }
 
+// Once the waiting places are taken, a newcomer closes the connection that has waited
+// longest (once that one has had a read): from its own address when that address has its
+// four, else from any. Refused peers that do not close wait too. A crowd of any size thus
+// never keeps a prompt client out, from another address or from the crowd's own.
+TEST_F(TCPSocketTest, ANewcomerClosesTheConnectionThatWaitedLongest)
+{
+    struct Case
+    {
+        const char* szName;
+        u32 uAddresses;  // the crowd comes from 127.0.0.2 on, four from each
+        bool bRefused;   // the crowd's connections sent a bad request and stay open
+        u32 uPlayerFrom; // 0: 127.0.0.1, else the crowd's n-th address
+        u32 uWaiting;    // waiting once the crowd is in
+    } axCases[] = {
+        {"eight addresses trickling", 8, false, 0, 16},
+        {"eight addresses, a player from the first", 8, false, 1, 16},
+        {"one address, a player from it", 1, false, 1, 4},
+        {"one address of refused peers, a player from it", 1, true, 1, 4},
+        {"eight addresses of refused peers", 8, true, 0, 16},
+    };
+    for (const Case& c : axCases)
+    {
+        SCOPED_TRACE(c.szName);
+        TearDown();
+        SetUp();
+        g_xSeen = Seen();
+        std::vector<std::unique_ptr<RawPeer>> axCrowd;
+        for (u32 uAddress = 0; uAddress < c.uAddresses; ++uAddress)
+            for (u32 u = 0; u < 4; ++u)
+            {
+                axCrowd.push_back(std::make_unique<RawPeer>(m_usPort, htonl(INADDR_LOOPBACK + 1 + uAddress)));
+                if (c.bRefused)
+                    axCrowd.back()->Send(Request(55));
+                else
+                    axCrowd.back()->Send({Request()[0]});
+                // Each one is taken and read before the next comes.
+                ASSERT_TRUE(PumpUntil(Pump(), [&] { return m_pxListener->CountWaitingConnections() ==
+                                                           std::min<u32>((u32)axCrowd.size(), c.uWaiting); }));
+                m_pxListener->Update();
+            }
+        EXPECT_EQ(m_pxListener->GetNumConnections(), c.uWaiting);
+        // The first ones to come were the ones to go.
+        for (size_t u = 0; u < axCrowd.size(); ++u)
+        {
+            axCrowd[u]->Drain();
+            EXPECT_EQ(axCrowd[u]->Drain(), u + c.uWaiting >= axCrowd.size()) << "crowd member " << u;
+        }
+        RawPeer xPlayer(m_usPort, c.uPlayerFrom ? htonl(INADDR_LOOPBACK + c.uPlayerFrom) : LOOPBACK);
+        Connect(xPlayer);
+        EXPECT_EQ(g_xSeen.uConnected, 1u);
+        EXPECT_EQ(m_pxListener->CountWaitingConnections(), c.uWaiting - 1);
+        EXPECT_EQ(m_pxListener->GetNumConnections(), c.uWaiting);
+    }
+}
+
 // With the transport's time-outs on, a connected peer that goes quiet for the time-out is
 // closed too; with them off (above) it stays.
 TEST_F(TCPSocketTest, TransportTimeoutsCloseAQuietConnectedPeer)
@@ -475,10 +532,13 @@ TEST_F(TCPSocketTest, ListenWithoutAnAddressTakesTheIPSwitchElseAny)
 
 TEST_F(TCPSocketTest, The33rdConnectionIsClosedAtOnceAndTakesNoID)
 {
-    // From eight addresses, as many as each may keep waiting for their requests.
+    // From eight addresses, each through its request (only 16 may wait at once).
     std::vector<std::unique_ptr<RawPeer>> axPeers;
     for (int i = 0; i < 32; ++i)
+    {
         axPeers.push_back(std::make_unique<RawPeer>(m_usPort, htonl(INADDR_LOOPBACK + 16 + i / 4)));
+        Connect(*axPeers.back());
+    }
     ASSERT_TRUE(PumpUntil(Pump(), [this] { return m_pxListener->GetNumConnections() == 32; }));
     const u32 uNextID = Kelto_TCPSocket_Listener::PeekNextConnectionID();
     RawPeer xExtra(m_usPort);

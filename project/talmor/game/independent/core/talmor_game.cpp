@@ -90,6 +90,8 @@ bool IsLobbyStillGatheringPlayers(bool bServer)
 
 struct GameState
 {
+    // The level of this load did not load (said once).
+    bool bLevelLoadFailed = false;
     Talmor_GameState eState = TALMOR_GAMESTATE_INVALID;
     Talmor_GameState ePending = TALMOR_GAMESTATE_INVALID;
     f32 fStateTimer = 0.0f;
@@ -357,6 +359,16 @@ bool Talmor_Game::CheckConnection()
     return false;
 }
 
+namespace
+{
+// Why the level file did not load; null when it did (or no level was asked for).
+const char* GetLevelLoadFailure()
+{
+    const char* szLevel = Talmor_Settings::GetLevel();
+    return szLevel && szLevel[0] ? Kelto_AsyncLoader::GetFileFailureReason(szLevel) : nullptr;
+}
+} // namespace
+
 void Talmor_Game::EnterState(Talmor_GameState eState)
 {
     GameState& s = S();
@@ -368,6 +380,7 @@ void Talmor_Game::EnterState(Talmor_GameState eState)
         break;
     case TALMOR_GAMESTATE_LOADING:
     {
+        s.bLevelLoadFailed = false;
         Talmor_Core::ResetForLevel();
         if (Kelto_Network::IsServer())
             Talmor_Server::HoldLoadoutConfirmations(false);
@@ -529,6 +542,41 @@ void Talmor_Game::UpdateState(Talmor_GameState eState)
             Kelto_Network::Update();
             if (Kelto_Network::IsGameStarted())
                 Kelto_Network::EndOfFrameUpdate();
+        }
+        else if (const char* szFailure = GetLevelLoadFailure())
+        {
+            // A level that is not all there would start a match with no world (or half of
+            // one): the operator is told which file and why, and the match is given up.
+            if (!s.bLevelLoadFailed)
+            {
+                const char* szLevel = Talmor_Settings::GetLevel();
+                Kelto_CommandConsole::Printf("Could not load the level file \"%s\": %s. The match is not started.",
+                                             szLevel, szFailure);
+                Kelto_DebugPrintf("Loading failed: \"%s\": %s.\n", szLevel, szFailure);
+                s.bLevelLoadFailed = true;
+            }
+            // The hosted lobby's game can only end once it plays: until then the network goes
+            // on, so that the players' game connections (and the lobby with them) get there.
+            const u32 uLobbyState = Kelto_Lobby_System::IsInitialised() ? Kelto_Lobby_System::GetState() : 0u;
+            const bool bLobbyGame = bServer && Kelto_Lobby_System::IsHost() &&
+                                    (uLobbyState == KELTO_LOBBY_STATE_INITIALISING_GAME ||
+                                     uLobbyState == KELTO_LOBBY_STATE_STARTING_GAME ||
+                                     uLobbyState == KELTO_LOBBY_STATE_PLAYING_GAME);
+            if (bLobbyGame && uLobbyState != KELTO_LOBBY_STATE_PLAYING_GAME)
+            {
+                Kelto_Network::Update();
+                if (Kelto_Network::IsGameStarted())
+                    Kelto_Network::EndOfFrameUpdate();
+                break;
+            }
+            if (bLobbyGame)
+            {
+                // As a match that ends does; no match ran here to release the post-game step.
+                Kelto_Lobby_System::CompletedGame(false);
+                Kelto_Lobby_System::EndGame();
+                Kelto_Lobby_System::LeavePostGameState(false);
+            }
+            Terminate(KELTO_NDR_UNKNOWN);
         }
         else
         {

@@ -694,9 +694,10 @@ void Talmor_Server::AddPlayer(u32 uGuid)
         return;
     const Kelto_Lobby* pxLobby = Kelto_Lobby_System::GetLobby();
     const Kelto_Lobby_Player* pxMember = pxLobby ? pxLobby->FindPlayerByGUID(uGuid) : nullptr;
-    // The member's player-slot byte (first of its lobby client data) unless it says none.
+    // The member's player-slot byte (first of its lobby client data) unless it says none, or
+    // the free slot when another player holds that one.
     const s32 iMemberSlot = pxMember ? pxMember->GetData().aucProjectClientData[LOBBY_DATA_PLAYER_SLOT] : 2;
-    const u32 uSlot = static_cast<u32>(Talmor_ServerEntity_PlayerInfo::ChoosePlayerSlot(uGuid, iMemberSlot));
+    const u32 uSlot = static_cast<u32>(Talmor_ServerEntity_PlayerInfo::ChooseFreePlayerSlot(uGuid, iMemberSlot));
     const u32 uTeam = (pxMember && Talmor_Settings::IsTeamGameType(4)) ? pxMember->GetTeam() : 4u;
     if (CreateServerPlayerInfo(uGuid, uSlot, uTeam, 0))
         AddClientToInitialisationList(uGuid);

@@ -276,7 +276,12 @@ bool Talmor_DedicatedServer::Cmd_MatchInfo(bool bHelp)
             Kelto_CommandConsole::Printf("    Current Map: %S (%S)  (%-2u players max) ", pxLevel->GetPrintableName(),
                                          Talmor_MapRotation::GetGameTypeName(uGameType), GetMaxPlayers());
     }
-    Kelto_CommandConsole::Printf(" Map time limit: %u minutes", GetTimeLimitSecs() / 60);
+    // The limit is set in seconds ("TL="): a part of a minute is shown, not dropped.
+    const u32 uLimit = GetTimeLimitSecs();
+    if (uLimit % 60 == 0)
+        Kelto_CommandConsole::Printf(" Map time limit: %u minutes", uLimit / 60);
+    else
+        Kelto_CommandConsole::Printf(" Map time limit: %u seconds", uLimit);
     Kelto_CommandConsole::Printf("Map score limit: %u", GetScoreLimit());
     return true;
 }
@@ -403,7 +408,14 @@ bool Project_PCCLI_PrintBanner()
     return true;
 }
 
-void Project_PCCLI_RegisterConsoleCommands() { Talmor_DedicatedServer::RegisterConsoleCommands(); }
+void Project_PCCLI_RegisterConsoleCommands()
+{
+    Talmor_DedicatedServer::RegisterConsoleCommands();
+    // Nobody watches a dedicated server's players: a client that vanished without a word
+    // must time out and leave, not stay in the match as a ghost. Set before any
+    // configuration runs, so that an operator's "Network.DoTimeouts 0" still holds.
+    Kelto_NetTransport_System::SetTimeoutsEnabled(true);
+}
 bool Project_PCCLI_RunCommandLineAtStartup() { return false; }
 bool Project_PCCLI_ReportMissingDefaultConfig() { return false; }
 

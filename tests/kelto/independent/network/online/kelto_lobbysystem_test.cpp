@@ -18,6 +18,7 @@
 #include "kelto/independent/interface/kelto_commandconsole_iteminfo.h"
 #include "kelto/independent/network/kelto_message.h"
 #include "kelto/independent/network/kelto_network_session.h"
+#include "kelto/independent/network/kelto_reliablesocket_tcp.h"
 #include "kelto/independent/network/online/kelto_lan_apis.h"
 #include "kelto/independent/network/online/kelto_lan_lobbyapi.h"
 #include "kelto/independent/network/online/kelto_lan_netutilities.h"
@@ -206,6 +207,26 @@ TEST_F(LobbySystemTest, AJoinerIsIntroducedInOrderAndTheOthersSeeOnlyItsData)
     rxListener.m_axSent.clear();
     Kelto_Lobby_System::RunLobbyExchange();
     EXPECT_TRUE(rxListener.m_axSent.empty());
+}
+
+// Connect data of any size but the two the lobby knows is refused as another version,
+// which travels as the graceful refusal with reason 10; nobody is added.
+TEST_F(LobbySystemTest, ConnectDataOfAnUnknownSizeIsRefusedAsAnotherVersion)
+{
+    Host(2, 0);
+    const std::vector<u8> aucConnect = ConnectData(0x44, u"Four");
+    const size_t auSizes[] = {0, 1, 3, aucConnect.size() - 1, aucConnect.size() + 1, 1016, 1020};
+    for (size_t uSize : auSizes)
+    {
+        std::vector<u8> auc = aucConnect;
+        auc.resize(uSize, 0x44);
+        EXPECT_EQ(Kelto_Lobby_System::OnConnectionRequest(Kelto_ReliableSocket_ConnectionID(4), (u16)uSize,
+                                                          uSize ? auc.data() : nullptr),
+                  (u32)KELTO_RSDR_VERSION)
+            << uSize << " bytes";
+        EXPECT_EQ(Kelto_ReliableSocket_TCP_ToTCPReason(KELTO_RSDR_VERSION), (u32)KELTO_TCP_REASON_WRONG_GAME);
+    }
+    EXPECT_EQ(m_pxLobby->GetNumPlayers(), 0u);
 }
 
 TEST_F(LobbySystemTest, GUIDCallsNeedTheLobbyConnectionsPeerAddress)

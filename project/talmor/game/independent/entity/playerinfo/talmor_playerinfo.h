@@ -126,6 +126,9 @@ public:
     // The slot a joining player gets: its lobby member's slot when that is 0 or 1,
     // otherwise GUID & 1. Pass 2 when there is no member.
     static s32 ChoosePlayerSlot(u32 uGuid, s32 iLobbySlot);
+    // As ChoosePlayerSlot, but a slot that another server player info holds goes to the
+    // lowest free one instead (the slot stays when every slot is held).
+    static s32 ChooseFreePlayerSlot(u32 uGuid, s32 iLobbySlot);
 
     static Talmor_ServerEntity_PlayerInfo* FindByGUID(u32 uGuid);
     static Kelto_HashedList<Talmor_ServerEntity_PlayerInfo>& GetList();

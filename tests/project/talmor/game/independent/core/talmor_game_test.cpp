@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <utility>
 #include <vector>
@@ -12,6 +13,7 @@
 #include "kelto/independent/entity/objective/kelto_serverentity_objective.h"
 #include "kelto/independent/entity/triggers/kelto_serverentity_debugwaypointtrigger.h"
 #include "kelto/independent/fileaccess/kelto_asyncloader.h"
+#include "kelto/independent/fileaccess/kelto_fileaccess.h"
 #include "kelto/independent/interface/kelto_console_testsupport.h"
 #include "kelto/independent/network/kelto_network_test_support.h"
 #include "kelto/independent/network/online/kelto_lobbysystem.h"
@@ -28,6 +30,7 @@
 #include "project/talmor/game/independent/network/talmor_client.h"
 #include "project/talmor/game/independent/network/talmor_player.h"
 #include "project/talmor/game/independent/network/talmor_server.h"
+#include "tests/kelto/independent/chunksystem/chunk_file_builder.h"
 #include "tests/project/talmor/game/independent/dlc/dlc_assets/talmor_leveldata_fixture.h"
 
 namespace
@@ -94,6 +97,17 @@ protected:
         Kelto_CommandConsole::Shutdown();
         Kelto_CommandConsole::SetIOFactory(nullptr);
         NetworkFixture::TearDown();
+    }
+    // The level file Talmor_Settings names, as a data file without chunks (below the test
+    // program's working folder): a level that does not load is not played.
+    static void WriteLevelFile()
+    {
+        std::string sPath = Talmor_Settings::GetLevel();
+        for (char& c : sPath)
+            c = c == '\\' ? '/' : c;
+        std::filesystem::create_directories(std::filesystem::path(sPath).parent_path());
+        const std::vector<u8> auc = ChunkFileBuilder().End().Bytes();
+        std::ofstream(sPath, std::ios::binary).write(reinterpret_cast<const char*>(auc.data()), (std::streamsize)auc.size());
     }
     // The dedicated server's configuration: no local player.
     static void ResetGame()
@@ -334,12 +348,14 @@ TEST_F(GameStateTest, ServerWaitsForGuidsWhileItsLobbyStillInitialisesTheGame)
 TEST_F(GameStateTest, EachGameLoadsOnlyItsOwnLevelIntoAFreshBank)
 {
     Kelto_TestAssertCapture xCapture;
+    Kelto_FileAccess::Initialise();
     Kelto_AsyncLoader::Initialise(true);
     ASSERT_TRUE(StartServer(true));
     for (const char* szLevel : {"envs\\First\\First", "envs\\Second\\Second"})
     {
         SCOPED_TRACE(szLevel);
         Talmor_Settings::SetLevel(szLevel);
+        WriteLevelFile();
         Talmor_Game::Start();
         Frames(1);
         EXPECT_GE(Kelto_Resource_System::FindResourceBankIndex(TALMOR_RESOURCEBANK_INGAME), 0);
@@ -352,7 +368,34 @@ TEST_F(GameStateTest, EachGameLoadsOnlyItsOwnLevelIntoAFreshBank)
     EXPECT_FALSE(xCapture.Has("[item 1]")) << "the first level was queued again";
     EXPECT_FALSE(xCapture.Has("Failed to reset before adding more items to load queue"));
     EXPECT_FALSE(xCapture.Has("Resource bank already exists"));
+    EXPECT_FALSE(xCapture.Has("Couldn't load file")) << xCapture.Text();
     Kelto_AsyncLoader::Shutdown();
+    Kelto_FileAccess::Shutdown();
+}
+
+// A level file that does not load is named with the reason on the console, and the game
+// ends instead of going on without its level; its load is not said to have finished.
+TEST_F(GameStateTest, ALevelThatDoesNotLoadIsNamedAndNotPlayed)
+{
+    Kelto_TestAssertCapture xCapture;
+    Kelto_FileAccess::Initialise();
+    Kelto_AsyncLoader::Initialise(true);
+    ASSERT_TRUE(StartServer(true));
+    Talmor_Settings::SetLevel("envs\\Gone\\Gone");
+    std::filesystem::remove_all("envs/Gone");
+    ConsoleLines();
+    Talmor_Game::Start();
+    Frames(9);
+    EXPECT_EQ(Talmor_Game::GetState(), TALMOR_GAMESTATE_TERMINATED);
+    EXPECT_EQ(CountEnters(TALMOR_GAMESTATE_WAITFORGUID), 0u);
+    const std::vector<std::string> asLines = ConsoleLines();
+    const std::string sExpected = std::string("Could not load the level file \"") + Talmor_Settings::GetLevel() +
+                                  "\": the file does not exist. The match is not started.";
+    EXPECT_EQ(std::count(asLines.begin(), asLines.end(), sExpected), 1) << ::testing::PrintToString(asLines);
+    EXPECT_FALSE(xCapture.Has("Loading finished."));
+    Talmor_Game::Shutdown();
+    Kelto_AsyncLoader::Shutdown();
+    Kelto_FileAccess::Shutdown();
 }
 
 TEST_F(GameStateTest, WaitingForGuidAndJoiningTimeOut)
@@ -643,6 +686,7 @@ TEST_F(GameStateTest, ACompletedLevelLeadsTheNextLevelStateToTheNextOfTheList)
     ASSERT_TRUE(StartServer(true));
     Talmor_Settings::SetIsSinglePlayer(false);
     Talmor_Settings::SetLevel("envs\\EnvFirst\\First");
+    WriteLevelFile();
     Talmor_Game::Start();
     Frames(10);
     u8 aucRecord[16] = {1};

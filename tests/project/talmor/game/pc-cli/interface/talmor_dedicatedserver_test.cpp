@@ -172,6 +172,25 @@ TEST_F(DedicatedServerTest, MatchInfoNamesTheRotationsMapWhenThereIsOne)
     const Lines asLines = Run("Dedicated.MatchInfo");
     ASSERT_EQ(3u, asLines.size());
     EXPECT_EQ("    Current Map: Test Level One (COOP)  (1  players max)", asLines[0]);
+
+    // The limit is given in seconds; what is not a whole minute is shown too.
+    struct Case
+    {
+        u32 uSeconds;
+        const char* szLine;
+    } axCases[] = {
+        {30, " Map time limit: 30 seconds"},
+        {600, " Map time limit: 10 minutes"},
+        {90, " Map time limit: 90 seconds"},
+        {59, " Map time limit: 59 seconds"},
+    };
+    for (const Case& c : axCases)
+    {
+        Talmor_FrontEnd_Lobby::SetTimeLimit(c.uSeconds);
+        const Lines asInfo = Run("Dedicated.MatchInfo");
+        ASSERT_EQ(3u, asInfo.size());
+        EXPECT_EQ(c.szLine, asInfo[1]);
+    }
 }
 
 TEST_F(DedicatedServerTest, TitleCases)

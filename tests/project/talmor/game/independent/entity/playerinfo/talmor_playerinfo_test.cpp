@@ -522,6 +522,27 @@ TEST_F(PlayerInfoTest, PlayerGuidsAndSlots)
     for (const SlotCase& x : axSlots)
         EXPECT_EQ(Talmor_ServerEntity_PlayerInfo::ChoosePlayerSlot(x.uGuid, x.iMemberSlot), x.iSlot)
             << x.uGuid << " " << x.iMemberSlot;
+
+    // A slot another player holds goes to the free one; the joiner's own entry does not hold it.
+    struct FreeCase
+    {
+        s32 iSlotA, iSlotB; // what PLAYER and OTHER hold
+        u32 uGuid;
+        s32 iMemberSlot;
+        s32 iSlot;
+    };
+    const FreeCase axFree[] = {
+        {0, 0, OTHER, 0, 1},  {1, 1, OTHER, 1, 0},  {0, 0, OTHER, 2, 1}, {1, 1, OTHER, 2, 0},
+        {1, 0, OTHER, 0, 0},  {0, 1, PLAYER, 0, 0}, {0, 1, PLAYER, 1, 0}, {0, 1, 1003, 0, 0},
+        {1, 0, PLAYER, 0, 1}, {0, 0, PLAYER, 7, 1},
+    };
+    for (const FreeCase& x : axFree)
+    {
+        pxA->SetPlayerSlot(x.iSlotA);
+        pxB->SetPlayerSlot(x.iSlotB);
+        EXPECT_EQ(Talmor_ServerEntity_PlayerInfo::ChooseFreePlayerSlot(x.uGuid, x.iMemberSlot), x.iSlot)
+            << x.iSlotA << " " << x.iSlotB << " " << x.uGuid << " " << x.iMemberSlot;
+    }
 }
 
 TEST_F(PlayerInfoTest, ListsRefuseDuplicatesAndSurviveRemovalWhileIterating)

@@ -1,0 +1,65 @@
+#!/bin/bash
+# A level file that does not load, on the real server binary with two game clients on
+# 127.0.0.1 (the test client program): the rotation's first level file is cut in half.
+# "Dedicated.StartMatch" loads it; the console names the file and the reason, the load is
+# not said to have finished, no client gets the match start, and the server goes back to
+# its lobby with the next map of the rotation.
+# Usage: server_level_load_failure_test.sh <path of talmor_server> <path of talmor_test_client>
+set -u
+
+if [ -z "${SERVER_LEVEL_LOAD_FAILURE_TEST_INNER:-}" ]; then
+    SERVER_LEVEL_LOAD_FAILURE_TEST_INNER=1 exec timeout 180 bash "$0" "$@"
+fi
+
+SERVER="${1:?usage: $0 <talmor_server> <talmor_test_client>}"
+CLIENT="$(realpath "${2:?usage: $0 <talmor_server> <talmor_test_client>}")"
+SOURCE="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
+DATA="$(dirname "$(dirname "$SERVER")")"
+export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=0}"
+command -v python3 > /dev/null || { echo "server level load failure test skipped: no python3"; exit 0; }
+
+WORK="$(mktemp -d /tmp/server_level_load_failure_test.XXXXXX)"
+SERVER_PID=""
+CLIENT_PIDS=()
+cleanup() {
+    [ -n "$SERVER_PID" ] && kill "$SERVER_PID" 2> /dev/null
+    for pid in "${CLIENT_PIDS[@]}"; do kill "$pid" 2> /dev/null; done
+    [ -n "${SERVER_LEVEL_LOAD_FAILURE_TEST_KEEP:-}" ] || rm -rf "$WORK"
+}
+trap cleanup EXIT
+. "$(dirname "${BASH_SOURCE[0]}")/lib/server_answers.sh"
+
+install_server "$SERVER" "$DATA" "$WORK"
+PEER="$SOURCE/tests/scripts/lib/lobby_peer.py"
+OUT="$WORK/out"
+LOG="$WORK/logfiles/debugger_output.txt"
+LEVEL="envs/TestGrounds/TestLevel1.pc"
+[ -s "$LEVEL" ] || { fail "no level file $LEVEL in the server's data"; exit 1; }
+truncate -s $(($(stat -c %s "$LEVEL") / 2)) "$LEVEL"
+
+start_server_on_pipe
+host_level 2 TestLevel1 Quarry
+CLIENT_SECONDS=40
+start_client a
+start_client b
+wait_joined a b
+type_lines "Dedicated.StartMatch"
+LINE='Could not load the level file "envs\TestGrounds\TestLevel1.pc": the file is damaged or cut short. The match is not started.'
+wait_for 60 "$OUT" "$LINE" || fail "the console did not name the cut level file: $(plain < "$OUT" | tail -5)"
+wait_for 60 "$OUT" "Entering Dedicated Lobby" 2 || fail "the server did not go back to its lobby"
+# The lobby's post-game step waits up to 15 s for the players to leave the game.
+wait_for 45 "$OUT" "Next map will be Quarry (COOP)" || fail "the rotation did not move on to the next map"
+grep -qaF "Loading finished." "$LOG" && fail "the cut level's load was said to have finished"
+for c in a b; do
+    grep -qaF " id 32862 " "$WORK/$c/out" && fail "client $c got START_MATCH from a level that did not load"
+done
+
+type_lines "Quit"
+exec 7>&-
+wait "$SERVER_PID"
+rc=$?
+SERVER_PID=""
+[ "$rc" -eq 0 ] || fail "the run ended with $rc"
+
+[ "$FAILURES" -eq 0 ] && echo "server level load failure test passed"
+exit "$FAILURES"
