@@ -24,7 +24,9 @@
 # The default level, with its start points, teleport destination and lift, loads without a
 # report its data could avoid, and each player's actor first appears at the start point
 # meant for the player's slot; on a level without start points, at the entry of its slot
-# in the level's start-position table.
+# in the level's start-position table. The default level is the first match of the run, and
+# until 5 s after both players have their actors it writes only the reports the README lists
+# as expected at the start of a match.
 # Usage: server_level_entities_test.sh <path of talmor_server> <path of talmor_test_client>
 set -u
 
@@ -63,7 +65,7 @@ reports_since() { tail -c +$(($1 + 1)) "$ASSERTS" 2> /dev/null | tr -d '\r' | gr
 
 start_server_on_pipe
 
-host_level 2 TestLevel2 Quarry
+host_level 2 Quarry TestLevel2
 
 CLIENT_SECONDS=90
 LEVEL_LINES=()
@@ -109,6 +111,40 @@ for name, first in firsts.items():
             sys.exit("%s: actor %d of slot %d first at %s, not %s" % (name, actor, named[actor], position, want))
 EOF
 }
+# Waits until every named client has been sent the create messages of two players' actors.
+wait_both_actors() { # seconds clients...
+    local end=$((SECONDS + $1)) c n ready
+    shift
+    while [ "$SECONDS" -lt "$end" ]; do
+        ready=1
+        for c in "$@"; do
+            n="$(grep -a " create id 153 class 32769 " "$WORK/$c/out" 2> /dev/null | awk '$10 >= 10000000 { print $10 }' |
+                sort -u | wc -l)"
+            [ "$n" -ge 2 ] || ready=0
+        done
+        [ "$ready" -eq 1 ] && return 0
+        sleep 0.2
+    done
+    return 1
+}
+# The reports in the file that are not on the README's list of reports expected at the start of
+# a match ("%d" there stands for a number), one per line.
+unexpected_reports() { # reports-file
+    python3 - "$SOURCE/README.md" "$1" << 'EOF'
+import re, sys
+readme = open(sys.argv[1], encoding="utf-8").read()
+section = readme.split("### Reports at the start of a match", 1)[1].split("\n#", 1)[0]
+expected = [re.escape(m).replace("%d", r"-?\d+") for m in re.findall(r'^- "([^"]+)"', section, re.M)]
+if not expected:
+    sys.exit("the README lists no expected reports")
+for line in open(sys.argv[2], errors="replace"):
+    line = line.rstrip("\n")
+    # A rate-limited report may say how many were only counted since the one before.
+    text = re.sub(r" \(\d+ more not shown\)$", "", line)
+    if line and not any(re.fullmatch(e, text) for e in expected):
+        print(line)
+EOF
+}
 # Plays one match of the rotation with two clients; the first one holds the match start
 # back so that the level stays up while the entities are looked for. Prints what the
 # server wrote to Assert!.txt while the level loaded.
@@ -126,6 +162,12 @@ play_match() { # client-a client-b guids...
     type_lines "Dedicated.StartMatch"
     wait_for 60 "$LOG" "Loading finished." $((loads + 1)) || fail "the level did not load"
     reports_since "$asserts_at" > "$WORK/load_reports"
+    if [ -n "${MATCH_REPORTS:-}" ]; then
+        wait_both_actors 60 "$a" "$b" || fail "the players did not both get their actors"
+        # The reports of the first moments of play, which also come after the actors.
+        sleep 5
+        reports_since "$asserts_at" > "$MATCH_REPORTS"
+    fi
     local at
     at="$(size "$OUT")"
     for guid in "$@"; do
@@ -141,6 +183,22 @@ play_match() { # client-a client-b guids...
     wait "${CLIENT_PIDS[@]}"
     CLIENT_PIDS=()
 }
+
+# --- Quarry: nothing to report while it loads, and once its match has started only what the
+# README expects; its start points, teleport destination, lift nodes and lift spline are there.
+# The start point at -6 is meant for slot 1 and the one at +6 for slot 0; the first client asks
+# for slot 1.
+CLIENT_A_OPTIONS=(--slot 1)
+MATCH_REPORTS="$WORK/match_reports"
+play_match c d 2001 2002 4101 4102 4103 4104 4105 4106
+MATCH_REPORTS=""
+CLIENT_A_OPTIONS=()
+check_first_places "6,0,4" "-6,0,4" c d
+LOAD_REPORTS="$(cat "$WORK/load_reports")"
+[ -z "$LOAD_REPORTS" ] || fail "loading the default level reported: $LOAD_REPORTS"
+UNEXPECTED="$(unexpected_reports "$WORK/match_reports")"
+[ -z "$UNEXPECTED" ] || fail "the start of the default level's match reported what the README does not expect: $UNEXPECTED"
+wait_for 60 "$OUT" "Next map will be Test Level Two (COOP)" || fail "the rotation did not move to the second test level"
 
 # --- TestLevel2: its damaged chunks are reported, and only they; its location nodes answer.
 LEVEL_LINES=("Entity.GetProperty 4001 Is Occupied" "Entity.GetProperty 4001 Position"
@@ -228,17 +286,6 @@ for report in "Vesk_Chunk_BehaviourTrees::Process - unhandled chunk version (1)"
     grep -qxF "$report" <<< "$LOAD_REPORTS" || fail "a damaged AI chunk was not reported ($report): $LOAD_REPORTS"
 done
 [ "$(grep -c . <<< "$LOAD_REPORTS")" -eq 40 ] || fail "loading TestLevel2 reported more than its damaged chunks: $LOAD_REPORTS"
-wait_for 60 "$OUT" "Next map will be Quarry (COOP)" || fail "the rotation did not move to the default level"
-
-# --- Quarry: nothing to report; its start points, teleport destination, lift nodes and
-# lift spline are there.
-# The start point at -6 is meant for slot 1 and the one at +6 for slot 0; the first client asks
-# for slot 1.
-CLIENT_A_OPTIONS=(--slot 1)
-play_match c d 2001 2002 4101 4102 4103 4104 4105 4106
-check_first_places "6,0,4" "-6,0,4" c d
-LOAD_REPORTS="$(cat "$WORK/load_reports")"
-[ -z "$LOAD_REPORTS" ] || fail "loading the default level reported: $LOAD_REPORTS"
 
 type_lines "Quit"
 exec 7>&-

@@ -247,9 +247,10 @@ for text in "Failed to create player with GUID" "Could not find any players to a
     grep -qaF "$text" "$WORK/logfiles/Assert!.txt" 2> /dev/null && fail "the server reported \"$text\""
 done
 
-# The generated data has no fall blueprints, so the first client actor says so, once.
-[ "$(grep -caF "Number of fall type in blueprints different from number defined in code enum" "$WORK/logfiles/Assert!.txt" 2> /dev/null)" = 1 ] ||
-    fail "the missing fall blueprints were not reported once"
+# The generated data ships the five fall types, so the first client actor finds them all.
+grep -qaF "Number of fall type in blueprints different from number defined in code enum" "$WORK/logfiles/Assert!.txt" 2> /dev/null &&
+    fail "the fall types the generated data ships were not found"
+grep -qaF "= UNDEFINED as fall type" "$WORK/logfiles/Assert!.txt" 2> /dev/null && fail "a shipped fall type was refused"
 
 [ "$FAILURES" -eq 0 ] && echo "server match flow test passed"
 exit "$FAILURES"

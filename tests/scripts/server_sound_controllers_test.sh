@@ -65,8 +65,7 @@ for c in a b; do
     got="$(grep -caF "received id 192 class 76 size 12 from $BACKGROUND_CONTROLLER to 1 data 01000000010000005b000000" "$WORK/$c/out")"
     [ "$got" -eq 1 ] || fail "client $c got $got background sound records, not one: $(grep -a 'id 192' "$WORK/$c/out")"
     got="$(grep -caF "entity id 3 class 14 size 0 from $SOUND_CONTROLLER to 2 " "$WORK/$c/out")"
-    [ "$got" -ge 1 ] || fail "client $c got no relayed activation: $(grep -a "from $SOUND_CONTROLLER" "$WORK/$c/out")"
-    [ "$got" -eq 2 ] || echo "note: client $c got $got of the two relayed activations (they are not guaranteed)"
+    [ "$got" -eq 2 ] || fail "client $c got $got of the two relayed activations: $(grep -a "from $SOUND_CONTROLLER" "$WORK/$c/out")"
 done
 
 type_lines "Quit"

@@ -3,7 +3,9 @@
 # enabled teleporter with two teleport destinations, triggered by an action trigger, and an
 # attractor controller of three attractors placed inactive, activated by another action's
 # static message. A game client names both actions; every client machine then begins a
-# teleport (mask 3, fade 0.25 s, opaque black) and enables the three attractors.
+# teleport (mask 3, fade 0.25 s, opaque black) and enables the three attractors, and the
+# server moves both players' actors to the teleport destinations without a report: every
+# client's next records of them place them there.
 # Usage: server_teleport_attractors_test.sh <path of talmor_server> <path of talmor_test_client>
 set -u
 
@@ -63,10 +65,37 @@ for c in a b; do
         grep -qaF "attractor $id flags 1" "$WORK/$c/out" || fail "client $c did not enable attractor $id"
     done
 done
-# The dedicated server holds no local player: the teleport on the server itself moves nobody
-# it can find, and says so.
-grep -qaF "Cannot find server-entity" "$WORK/logfiles/Assert!.txt" 2> /dev/null ||
-    echo "note: the server moved its player slots without a report"
+# The teleport slots hold the players: the server finds the actor each player controls and
+# moves it, which the next records of the players' actors show every client.
+grep -qaF "Cannot find server-entity" "$WORK/logfiles/Assert!.txt" 2> /dev/null &&
+    fail "the server did not find the players' actors to teleport: $(grep -aF "Cannot find server-entity" "$WORK/logfiles/Assert!.txt")"
+at_destinations() { # clients...
+    python3 - "${@/#/$WORK/}" << 'EOF'
+import struct, sys
+destinations = [(0.0, 0.0, 5.0), (3.0, 0.0, 5.0)]
+def refuse(text):
+    print(text)
+    sys.exit(1)
+for name in sys.argv[1:]:
+    last = {}  # players' actors (game-created GUIDs) -> their last recorded position
+    for line in open(name + "/out", errors="replace"):
+        words = line.split()
+        if len(words) < 14 or words[1] not in ("create", "entity") or words[12] != "data":
+            continue
+        if words[5] == "32769" and int(words[9]) >= 10000000 and len(words[13]) == 2 * 172:
+            last[int(words[9])] = struct.unpack_from("<3f", bytes.fromhex(words[13]), 20)
+    if len(last) != 2:
+        refuse("%s has records of %d players' actors: %s" % (name, len(last), last))
+    for actor, position in last.items():
+        if not any(max(abs(a - b) for a, b in zip(position, d)) <= 0.01 for d in destinations):
+            refuse("%s: actor %d last at %s, at no teleport destination" % (name, actor, position))
+EOF
+}
+end=$((SECONDS + 10))
+until WHERE="$(at_destinations a b)"; do
+    [ "$SECONDS" -lt "$end" ] || { fail "the server did not move the players' actors to the destinations: $WHERE"; break; }
+    sleep 0.5
+done
 
 type_lines "Quit"
 exec 7>&-

@@ -437,6 +437,34 @@ inline void Talmor_LevelData_WriteVehicleBlueprints(Kelto_Chunk_Stream& rxStream
     rxStream << (u32)0;
 }
 
+// The fall types of the "BLUE" chunk (type "Player"): the fall parent and its five fall types,
+// from a short drop that costs a tenth of the health to one of 16 m that costs all of it. Each
+// child names its fall type, the damage percentage and the height from which it counts.
+static const u32 TALMOR_LEVELDATA_PLAYER_BLUEPRINT_TYPE = 0xC53E9AE1u; // "Player"
+static const u32 TALMOR_LEVELDATA_FALL_PARENT = 0x996C0DCCu;
+inline void Talmor_LevelData_WriteFallBlueprints(Kelto_Chunk_Stream& rxStream)
+{
+    static const f32 s_afDamage[5] = {10.0f, 25.0f, 50.0f, 75.0f, 100.0f};
+    static const f32 s_afHeight[5] = {3.0f, 5.0f, 8.0f, 12.0f, 16.0f};
+    auto Float = [](f32 f) {
+        u32 u;
+        std::memcpy(&u, &f, 4);
+        return u;
+    };
+    rxStream << TALMOR_LEVELDATA_PLAYER_BLUEPRINT_TYPE << (s32)6;
+    rxStream << TALMOR_LEVELDATA_FALL_PARENT << (u32)10 << TALMOR_LEVELDATA_FALL_PARENT << (u32)0 << (s32)0;
+    for (s32 iType = 0; iType < 5; ++iType)
+    {
+        const std::string sName = "Fall" + std::to_string(iType);
+        const u32 uHash = Kelto_GetHashID(sName.c_str());
+        rxStream << uHash << (u32)10 << uHash << TALMOR_LEVELDATA_FALL_PARENT << (s32)3;
+        rxStream << 0x7E73E57Eu << (s32)0 << 0xA5A5A5A5u << (s32)0 << (s32)0 << iType;
+        rxStream << 0x946F60B3u << (s32)0 << 0xA5A5A5A5u << (s32)0 << (s32)1 << Float(s_afDamage[iType]);
+        rxStream << 0xB893D8A7u << (s32)0 << 0xA5A5A5A5u << (s32)0 << (s32)1 << Float(s_afHeight[iType]);
+    }
+    rxStream << (u32)0;
+}
+
 // A "BLUE" chunk (body version 3, blueprint records of version 10) holding one metadata
 // blueprint per level, named by the hash of its mission name, the damage types and the
 // start-point blueprints.
@@ -444,9 +472,9 @@ inline void Talmor_LevelData_WriteBlueprintChunk(Kelto_Chunk_Stream& rxStream,
                                                  const std::vector<Talmor_LevelData_Level>& axLevels)
 {
     rxStream.BeginChunk(KELTO_CHUNK_ID('B', 'L', 'U', 'E'), 0, 0);
-    // Nine blueprint types follow: levels, damage types, start points, projectiles, pickups, spawnables,
-    // vehicles, loadouts, weapons.
-    rxStream << (u32)3 << (s32)9 << TALMOR_LEVELDATA_BLUEPRINT_TYPE << (s32)axLevels.size();
+    // Ten blueprint types follow: levels, damage types, start points, projectiles, pickups, spawnables,
+    // vehicles, loadouts, weapons, players' fall types.
+    rxStream << (u32)3 << (s32)10 << TALMOR_LEVELDATA_BLUEPRINT_TYPE << (s32)axLevels.size();
     for (const Talmor_LevelData_Level& rxLevel : axLevels)
     {
         const u32 uHash = Kelto_GetHashID(rxLevel.sMission.c_str());
@@ -535,6 +563,7 @@ inline void Talmor_LevelData_WriteBlueprintChunk(Kelto_Chunk_Stream& rxStream,
     rxStream << (u32)0;
     Talmor_LevelData_WriteVehicleBlueprints(rxStream);
     Talmor_LevelData_WriteLoadoutBlueprints(rxStream);
+    Talmor_LevelData_WriteFallBlueprints(rxStream);
     rxStream.EndChunk();
 }
 

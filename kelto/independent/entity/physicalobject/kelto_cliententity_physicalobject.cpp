@@ -210,6 +210,19 @@ bool Kelto_ClientEntity_PhysicalObject::TestLineOfSight(const Kelto_LOS_InputDat
     return true;
 }
 
+void Kelto_ClientEntity_PhysicalObject::GetLineOfSightAABB(Kelto_Bounding_Box& rxBox)
+{
+    if (m_pxSkin)
+    {
+        if (m_pxSkin->HasAnimation() && !IsLinked())
+            m_pxSkin->SetTransform(GetPosition(), GetOrientation());
+        if (m_pxSkin->GetWorldBoundingBox(rxBox))
+            return;
+    }
+    // Nothing drawn on this machine: the object is where it stands.
+    rxBox = Kelto_Bounding_Box(GetPosition());
+}
+
 void Kelto_ClientEntity_PhysicalObject::UpdateRenderTransform()
 {
     if (m_uFlags & FLAG_SKYBOX_OBJECT)

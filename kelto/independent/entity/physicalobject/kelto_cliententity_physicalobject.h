@@ -69,6 +69,8 @@ public:
     }
     // The animation as the object's moves play it; null: the moves play no animation.
     virtual Kelto_MoveAnimation* GetMoveAnimation() { return nullptr; }
+    // The world bounds of the animation, or those the skin keeps when it has none; false when it knows none.
+    virtual bool GetWorldBoundingBox(Kelto_Bounding_Box&) { return false; }
 };
 
 // The particle-effect, sound-event and dialogue systems as client physical
@@ -166,6 +168,8 @@ public:
     const Kelto_Matrix_3x3& GetOrientation() override;
     // False while hidden or left out of line of sight; a hit on the skin names this object.
     bool TestLineOfSight(const Kelto_LOS_InputData& xInput, Kelto_LOS_Result& rxResult) override;
+    // The skin's bounds, an unlinked animation placed at the object first; without any, the point where it stands.
+    void GetLineOfSightAABB(Kelto_Bounding_Box& rxBox) override;
     // Each frame: the skin follows an unlinked moving object, a linked object follows its animation.
     virtual void UpdateRenderTransform();
     // Hides the object on every machine: this copy now, the others by message.

@@ -1,5 +1,7 @@
 #include "kelto/independent/entity/triggers/kelto_serverentity_countedtrigger.h"
 
+#include <cstdint>
+
 #include "kelto/independent/chunksystem/kelto_chunk_stream.h"
 #include "kelto/independent/core/kelto_anytype.h"
 #include "kelto/independent/core/kelto_memorymanager.h"
@@ -60,7 +62,9 @@ void Kelto_ServerEntity_CountedTrigger::Fire(Output& rxOutput)
     rxOutput.m_xBlock.Send(GetGuid(), 0.0f);
 }
 
-void Kelto_ServerEntity_CountedTrigger::EvaluateOutputs(s32 iFrom, s32 iTo)
+void Kelto_ServerEntity_CountedTrigger::EvaluateOutputs(s32 iFrom, s32 iTo) { EvaluateRange(iFrom, iTo); }
+
+void Kelto_ServerEntity_CountedTrigger::EvaluateRange(s64 iFrom, s64 iTo)
 {
     if (!IsActive())
         return;
@@ -69,7 +73,7 @@ void Kelto_ServerEntity_CountedTrigger::EvaluateOutputs(s32 iFrom, s32 iTo)
         Output& rxOutput = m_pxOutputs[u];
         if (!(rxOutput.m_usFlags & OUTPUT_ENABLED))
             continue;
-        const s32 iCount = rxOutput.m_iTriggerCount;
+        const s64 iCount = rxOutput.m_iTriggerCount;
         const bool bPassed = iTo >= iFrom ? (iFrom < iCount && iCount <= iTo) : (iTo <= iCount && iCount < iFrom);
         if (bPassed)
             Fire(rxOutput);
@@ -92,13 +96,16 @@ void Kelto_ServerEntity_CountedTrigger::SetTriggerCount(u32 uOutput, s32 iTrigge
 void Kelto_ServerEntity_CountedTrigger::OnTrigger()
 {
     const s32 iOld = m_iCounter;
+    // The highest count stays where it is, as an added amount stops there.
+    if (iOld == INT32_MAX)
+        return;
     m_iCounter = iOld + 1;
-    EvaluateOutputs(iOld, iOld + 1);
+    EvaluateOutputs(iOld, m_iCounter);
 }
 
 void Kelto_ServerEntity_CountedTrigger::OnUntrigger()
 {
-    m_iCounter = m_iCounter - 1 < 0 ? 0 : m_iCounter - 1;
+    m_iCounter = m_iCounter > 0 ? m_iCounter - 1 : 0;
 }
 
 bool Kelto_ServerEntity_CountedTrigger::HandleMessage(Kelto_Message* pxMessage)
@@ -131,7 +138,7 @@ bool Kelto_ServerEntity_CountedTrigger::HandleMessage(Kelto_Message* pxMessage)
             m_iCounter = iSum < 0 ? 0 : (iSum > 0x7FFFFFFF ? 0x7FFFFFFF : static_cast<s32>(iSum));
         }
         if (bSend)
-            EvaluateOutputs(bFromPrevious ? iOld : m_iCounter - 1, m_iCounter);
+            EvaluateRange(bFromPrevious ? iOld : static_cast<s64>(m_iCounter) - 1, m_iCounter);
         return true;
     }
     case KELTO_MSG_COUNTEDTRIGGER_ENABLEMESSAGE:

@@ -48,6 +48,8 @@ public:
     const Output& GetOutput(u32 uIndex) const { return m_pxOutputs[uIndex]; }
 
 private:
+    // The same over 64 bits: a step from the counter's lowest or highest value has no 32-bit end.
+    void EvaluateRange(s64 iFrom, s64 iTo);
     void Fire(Output& rxOutput);
     Output* FindOutput(u32 uID);
     void FreeOutputs();

@@ -211,6 +211,23 @@ protected:
         return bHandled;
     }
 
+    // The message handled while every other message of the pool is taken; true when the
+    // handler said it handled it.
+    static bool DeliverWithThePoolExhausted(Kelto_Entity_Server* pxEntity, u16 usID)
+    {
+        Kelto_Message* pxMessage = Kelto_Network::AllocateMessage(usID, 0, 0);
+        pxMessage->SetFromGuid(0);
+        pxMessage->SetToGuid(pxEntity->GetGuid());
+        std::vector<Kelto_Message*> apxTaken;
+        while (Kelto_Message* pxTaken = Kelto_Network::AllocateMessage(KELTO_MSG_TRIGGER, 0, 0))
+            apxTaken.push_back(pxTaken);
+        const bool bHandled = pxEntity->HandleMessage(pxMessage);
+        for (Kelto_Message* pxTaken : apxTaken)
+            Kelto_Network::FreeMessage(pxTaken);
+        Kelto_Network::FreeMessage(pxMessage);
+        return bHandled;
+    }
+
     static Kelto_ServerEntity_PhysicalObject* Object(u32 uGuid)
     {
         return Kelto_ServerEntity_PhysicalObject::FindByGUID(uGuid);

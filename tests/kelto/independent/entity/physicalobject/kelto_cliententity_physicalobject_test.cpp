@@ -10,6 +10,7 @@
 #include "kelto/independent/core/maths/kelto_los_records.h"
 #include "kelto/independent/core/maths/kelto_maths.h"
 #include "tests/kelto/independent/network/kelto_network_test_support.h"
+#include "tests/support/kelto_test_asserts.h"
 
 using namespace kelto_network_test;
 
@@ -115,6 +116,17 @@ public:
         return m_bRayHits;
     }
 
+    bool GetWorldBoundingBox(Kelto_Bounding_Box& rxBox) override
+    {
+        // Around where the skin was last put.
+        if (!m_bKnowsBounds)
+            return false;
+        rxBox = Kelto_Bounding_Box(m_xPosition.x - 1.0f, m_xPosition.x + 1.0f, m_xPosition.y, m_xPosition.y + 2.0f,
+                                   m_xPosition.z - 1.0f, m_xPosition.z + 1.0f);
+        return true;
+    }
+
+    bool m_bKnowsBounds = false;
     bool m_bRayHits = false;
     std::vector<Kelto_Vector_3> m_axRayTestedAt;
     bool m_bHasAnimation = true;
@@ -700,6 +712,33 @@ TEST_F(ClientPhysicalObjectTest, LineOfSightTestsTheSkinOfAVisibleObject)
     Deliver(pxObject, KELTO_MSG_HIDEFORCUTSCENE, {1});
     EXPECT_FALSE(pxObject->TestLineOfSight(xInput, xResult));
     EXPECT_EQ(pxObject->m_xSkin.m_axRayTestedAt.size(), 2u);
+}
+
+TEST_F(ClientPhysicalObjectTest, LineOfSightBoundsComeFromTheSkinPlacedAtTheObjectOrAreItsPlace)
+{
+    Kelto_TestAssertCapture xCapture;
+    TestClientObj* pxObject = new TestClientObj(GUID);
+    pxObject->SetPositionAndOrientation(Kelto_Vector_3(4.0f, 1.0f, -3.0f), Kelto_Quat(0.0f, 0.0f, 0.0f, 1.0f), 0.0f);
+    // The skin's bounds, its animation first put where the object stands.
+    pxObject->m_xSkin.m_bKnowsBounds = true;
+    Kelto_Bounding_Box xBox;
+    pxObject->GetLineOfSightAABB(xBox);
+    EXPECT_EQ(pxObject->m_xSkin.m_xPosition, Kelto_Vector_3(4.0f, 1.0f, -3.0f));
+    EXPECT_EQ(xBox.MinX, 3.0f);
+    EXPECT_EQ(xBox.MaxY, 3.0f);
+    EXPECT_EQ(xBox.MaxZ, -2.0f);
+    // A skin that knows no bounds, and no skin at all: the point where the object stands.
+    pxObject->m_xSkin.m_bKnowsBounds = false;
+    Kelto_Bounding_Box xPoint;
+    pxObject->GetRenderBoundingBox(xPoint);
+    EXPECT_EQ(xPoint.GetCentre(), Kelto_Vector_3(4.0f, 1.0f, -3.0f));
+    EXPECT_EQ(xPoint.MaxX - xPoint.MinX, 0.0f);
+    pxObject->SetSkin(nullptr);
+    Kelto_Bounding_Box xBare;
+    pxObject->GetLineOfSightAABB(xBare);
+    EXPECT_EQ(xBare.GetCentre(), Kelto_Vector_3(4.0f, 1.0f, -3.0f));
+    EXPECT_TRUE(Kelto_Entity_Renderable::IsValidAndSensiblySized(xBare));
+    EXPECT_EQ(xCapture.Count(), 0u) << xCapture.Text();
 }
 
 TEST_F(ClientPhysicalObjectTest, RenderTransformFollowsTheObjectOrItsParent)

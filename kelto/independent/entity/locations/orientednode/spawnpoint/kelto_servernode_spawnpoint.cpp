@@ -633,6 +633,9 @@ bool Kelto_ServerNode_SpawnPoint::HandleMessage(Kelto_Message* pxMessage)
         for (s32 i = 0; i < m_iInPlayCount; ++i)
         {
             Kelto_Message* pxDestruct = Kelto_Network::AllocateMessage(KELTO_MSG_DESTRUCT, 0, 0);
+            // An exhausted message pool (reported there) leaves the rest in play.
+            if (!pxDestruct)
+                break;
             pxDestruct->SetFromGuid(GetGuid());
             pxDestruct->SetToGuid(m_puInPlayGuids[i]);
             Kelto_Network::SendMessage(pxDestruct, true, true);

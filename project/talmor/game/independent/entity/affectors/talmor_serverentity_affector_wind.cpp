@@ -134,9 +134,7 @@ void Talmor_ServerEntity_Affector_Wind::ApplyBlueprint(Kelto_Blueprint* pxBluepr
 
 void Talmor_ServerEntity_Affector_Wind::PostLoadInitialise()
 {
-    // The game core does not run the entity system's blueprint step at level start, and the
-    // speed range below comes from the blueprint.
-    ApplyOwnBlueprint();
+    // The speed range comes from the blueprint, which the level start has applied.
     const Settings& s = GetSettings();
     m_xVelocity = m_xDirection;
     m_fCurrentSpeed = Kelto_Random::GetFloatInRange(s.fMinSpeed, s.fMaxSpeed);

@@ -63,6 +63,17 @@ f32 DifficultyFactor(const Kelto_Blueprint* pxBlueprint, u32 uKey)
     return pxBlueprint ? pxBlueprint->GetBlueprintValueFloat(uKey, 1.0f) : 1.0f;
 }
 
+// A body sink that hands each body to a callable.
+template <class TCallable> class BodySinkOf final : public Talmor_EntityDamage_BodySink
+{
+public:
+    explicit BodySinkOf(TCallable& rxCallable) : m_rxCallable(rxCallable) {}
+    bool TakeBody(const Talmor_EntityDamage_Body& xBody) override { return m_rxCallable(xBody); }
+
+private:
+    TCallable& m_rxCallable;
+};
+
 Talmor_EntityDamage_World s_xServerWorld;
 Talmor_EntityDamage_World* s_pxWorld = nullptr;
 } // namespace
@@ -92,17 +103,15 @@ bool Talmor_EntityDamage_World::RayTestRenderable(u32 uGuid, const Kelto_LOS_Inp
     return pxRenderable && pxRenderable->TestLineOfSight(xInput, rxResult);
 }
 
-u32 Talmor_EntityDamage_World::QueryBodies(const Kelto_Bounding_Box& xBox, Talmor_EntityDamage_Body* pxBodies)
+void Talmor_EntityDamage_World::QueryBodies(const Kelto_Bounding_Box& xBox, Talmor_EntityDamage_BodySink& rxSink)
 {
     Kelto_Physics_BroadphaseResults xResults;
     xResults.Query(xBox, true, true, true, true);
-    u32 uCount = 0;
-    for (Kelto_Physics_BroadphaseResultNode* pxNode = xResults.GetFirst(); pxNode && uCount < uMAX_BODIES;
-         pxNode = pxNode->GetNext())
+    for (Kelto_Physics_BroadphaseResultNode* pxNode = xResults.GetFirst(); pxNode; pxNode = pxNode->GetNext())
     {
         const Kelto_Physics_RigidBodyInstance* pxBody = pxNode->GetObject();
         const Kelto_Bounding_Box& xBounds = pxBody->GetBoundingBox();
-        Talmor_EntityDamage_Body& rx = pxBodies[uCount++];
+        Talmor_EntityDamage_Body rx;
         rx.m_uOwnerGuid = pxBody->GetOwnerGuid();
         rx.m_xPosition = Kelto_Vector_3((xBounds.MinX + xBounds.MaxX) * 0.5f, (xBounds.MinY + xBounds.MaxY) * 0.5f,
                                         (xBounds.MinZ + xBounds.MaxZ) * 0.5f);
@@ -113,8 +122,9 @@ u32 Talmor_EntityDamage_World::QueryBodies(const Kelto_Bounding_Box& xBox, Talmo
         // Waiting for the container system: Kelto_ClientEntity_PhysicalObject::GetContainerPartUniqueId() of the
         // body.
         rx.m_iContainerPartId = -1;
+        if (!rxSink.TakeBody(rx))
+            return;
     }
-    return uCount;
 }
 
 bool Talmor_EntityDamage_World::IsRagdolled(u32 uGuid)
@@ -358,45 +368,45 @@ bool Talmor_EntityDamage_RequestRadial::Apply()
     }
 
     // This application's own list: a victim's reaction may start another radial application.
+    // Every body is looked at: the skip rules run before a body takes one of the list's places.
     Talmor_EntityDamage_PhysicsResults xResults;
-    Talmor_EntityDamage_Body axBodies[Talmor_EntityDamage_World::uMAX_BODIES];
-    const u32 uNumBodies = rxWorld.QueryBodies(xBox, axBodies);
-    for (u32 u = 0; u < uNumBodies && u < Talmor_EntityDamage_World::uMAX_BODIES; ++u)
-    {
-        const Talmor_EntityDamage_Body& xBody = axBodies[u];
+    auto Record = [&](const Talmor_EntityDamage_Body& xBody) {
         const u32 uGuid = xBody.m_uOwnerGuid;
         if (uGuid == KELTO_GUID_UNREGISTERED || uGuid == m_uIgnoreGuid)
-            continue;
+            return true;
         Kelto_Entity_Server* pxEntity = Kelto_Entity_System::FindServerEntity(uGuid, true);
         if (!pxEntity || !pxEntity->IsActive() || pxEntity->IsMarkedForDestruction())
-            continue;
+            return true;
         s32 iPartId = -1;
         if (Talmor_ServerEntity_PhysicalObject* pxObject = dynamic_cast<Talmor_ServerEntity_PhysicalObject*>(pxEntity))
         {
             if (pxObject->GetStateBits() & STATE_BIT_4)
-                continue;
+                return true;
             if (Kelto_ServerEntity_PhysicsObject::FindByGUID(uGuid) &&
                 (pxObject->GetFlags() & Kelto_ServerEntity_PhysicalObject::FLAG_STATIC_PHYSICS_OBJECT) &&
                 !pxObject->CanTakeDamage())
-                continue;
+                return true;
         }
         else if (Kelto_ClientEntity_PhysicalObject::FindByGUID(uGuid))
         {
             iPartId = xBody.m_iContainerPartId;
             if (iPartId == -1)
-                continue;
+                return true;
         }
         if (xResults.m_uNumResults >= Talmor_EntityDamage_PhysicsResults::uMAX_NUM_PHYSICS_RESULTS)
         {
             KELTO_ASSERT(false, "Too many physics results returned by query. Ignoring the rest.");
-            break;
+            return false;
         }
         Talmor_EntityDamage_PhysicsResult& rxEntry = xResults.m_axResults[xResults.m_uNumResults++];
         rxEntry.m_uGuid = uGuid;
         rxEntry.m_iContainerPartId = iPartId;
         rxEntry.m_xPosition = xBody.m_xPosition;
         rxEntry.m_fRadius = xBody.m_fRadius;
-    }
+        return true;
+    };
+    BodySinkOf<decltype(Record)> xSink(Record);
+    rxWorld.QueryBodies(xBox, xSink);
 
     for (u32 u = 0; u < xResults.m_uNumResults; ++u)
     {

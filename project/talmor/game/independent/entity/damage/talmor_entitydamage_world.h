@@ -25,11 +25,19 @@ struct Talmor_EntityDamage_Body
     s32 m_iContainerPartId;
 };
 
+// Takes the bodies a query finds, one at a time; false ends the query.
+class Talmor_EntityDamage_BodySink
+{
+public:
+    virtual bool TakeBody(const Talmor_EntityDamage_Body& xBody) = 0;
+
+protected:
+    ~Talmor_EntityDamage_BodySink() = default;
+};
+
 class Talmor_EntityDamage_World
 {
 public:
-    static constexpr u32 uMAX_BODIES = 256;
-
     virtual ~Talmor_EntityDamage_World() = default;
 
     // The static world only; the result records a hit in m_bHitWorld.
@@ -39,8 +47,8 @@ public:
     // The ray against the renderable of one entity on this machine; false when it has none.
     virtual bool HasRenderable(u32 uGuid);
     virtual bool RayTestRenderable(u32 uGuid, const Kelto_LOS_InputData& xInput, Kelto_LOS_Result& rxResult);
-    // Up to uMAX_BODIES bodies whose bounds meet the box, in the physics' order; the count.
-    virtual u32 QueryBodies(const Kelto_Bounding_Box& xBox, Talmor_EntityDamage_Body* pxBodies);
+    // Every body whose bounds meet the box, in the physics' order, until the sink ends the query.
+    virtual void QueryBodies(const Kelto_Bounding_Box& xBox, Talmor_EntityDamage_BodySink& rxSink);
 
     // The server actors, marked ones left out.
     virtual u32 GetNumActors();

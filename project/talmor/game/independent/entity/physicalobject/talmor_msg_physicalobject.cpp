@@ -5,6 +5,17 @@
 
 namespace
 {
+// The largest health each record's field holds (8 and 9 bits over 0 and up).
+const f32 fHEALTH_MAX = 255.0f;
+const f32 fCOMPACT_HEALTH_MAX = 511.0f;
+
+// Vehicles and other sturdy objects hold more health than the field carries: the field says
+// the most it can, and the encoder is never handed a value outside its range.
+f32 HealthForField(f32 fHealth, f32 fMax)
+{
+    return fHealth > fMax ? fMax : (fHealth < 0.0f ? 0.0f : fHealth);
+}
+
 // The fields both records share, from the orientation to the health.
 void RegisterBody(Kelto_NetMsg& rxNetMsg, u32 uHealthBits, f32 fHealthMax)
 {
@@ -39,7 +50,7 @@ void Talmor_Msg_PhysicalObject_ClientUpdate::RegisterFields(Kelto_NetMsg& rxNetM
 {
     rxNetMsg.RegisterField_uint_Bitfield("m_uTalmorPhysicalObjectFlags", Kelto_FieldType_uint_Bitfield, 0, 32, 3, 0,
                                          Kelto_Threshold_AnyChange, nullptr);
-    RegisterBody(rxNetMsg, 8, 255.0f);
+    RegisterBody(rxNetMsg, 8, fHEALTH_MAX);
     rxNetMsg.RegisterField("m_uShapeFileID", Kelto_FieldType_uint, 36, 32, 1, Kelto_Threshold_AnyChange, 0.0f);
     rxNetMsg.RegisterField("m_uAnimID", Kelto_FieldType_uint, 40, 32, 1, Kelto_Threshold_AnyChange, 0.0f);
     RegisterLinks(rxNetMsg, 44);
@@ -49,7 +60,7 @@ void Talmor_Msg_PhysicalObject_ClientUpdateCompact::RegisterFields(Kelto_NetMsg&
 {
     rxNetMsg.RegisterField_uint_Bitfield("m_uTalmorPhysicalObjectFlags", Kelto_FieldType_uint_Bitfield, 0, 32, 2, 0,
                                          Kelto_Threshold_AnyChange, nullptr);
-    RegisterBody(rxNetMsg, 9, 511.0f);
+    RegisterBody(rxNetMsg, 9, fCOMPACT_HEALTH_MAX);
     RegisterLinks(rxNetMsg, 36);
 }
 
@@ -58,7 +69,7 @@ void Talmor_Msg_PhysicalObject_ClientUpdate::SetFromObject(const Kelto_ServerEnt
     m_uTalmorPhysicalObjectFlags = GameFlags(xObject, true);
     m_xOrientation = Kelto_Quat(xObject.GetOrientation());
     m_xPosition = xObject.GetPosition();
-    m_fHealth = xObject.GetHealth();
+    m_fHealth = HealthForField(xObject.GetHealth(), fHEALTH_MAX);
     m_uShapeFileID = xObject.GetSkinID(0);
     m_uAnimID = xObject.GetAnimID();
     m_uPhysicalObjectFlags = xObject.GetFlags();
@@ -72,7 +83,7 @@ void Talmor_Msg_PhysicalObject_ClientUpdateCompact::SetFromObject(const Kelto_Se
     m_uTalmorPhysicalObjectFlags = GameFlags(xObject, false);
     m_xOrientation = Kelto_Quat(xObject.GetOrientation());
     m_xPosition = xObject.GetPosition();
-    m_fHealth = xObject.GetHealth();
+    m_fHealth = HealthForField(xObject.GetHealth(), fCOMPACT_HEALTH_MAX);
     m_uPhysicalObjectFlags = xObject.GetFlags();
     m_uParentGuid = xObject.GetParentGuid();
     m_uParentMarkerHashID = xObject.GetParentMarkerHashID();

@@ -127,6 +127,22 @@ TEST_F(SpawnControllerTest, DefaultsSpawnSixWithNumberedEventsThenExhaust)
     EXPECT_NE(pxController->GetControllerFlags() & Controller::FLAG_EXHAUSTED, 0u);
 }
 
+TEST_F(SpawnControllerTest, DestroySpawnedWithoutAMessageToSpareLeavesThemInPlay)
+{
+    MakePoint(POINT_A, Kelto_Vector_3(0.0f, 0.0f, 10.0f));
+    Controller* pxController = MakeController({POINT_A});
+    RunUntilSpawned(pxController, 1);
+    ASSERT_EQ(pxController->GetInPlayCount(), 1);
+    Kelto_TestAssertCapture xCapture;
+    EXPECT_TRUE(DeliverWithThePoolExhausted(pxController, KELTO_MSG_SPAWNER_DESTROY_SPAWNED));
+    EXPECT_TRUE(xCapture.Has("failed to allocate network message"));
+    Kelto_Entity_System::ProcessDeletions();
+    EXPECT_EQ(pxController->GetInPlayCount(), 1);
+    Deliver(pxController, KELTO_MSG_SPAWNER_DESTROY_SPAWNED, {});
+    Kelto_Entity_System::ProcessDeletions();
+    EXPECT_EQ(pxController->GetInPlayCount(), 0);
+}
+
 TEST_F(SpawnControllerTest, TwoSpawnsPerUpdateNeedTwoFreePlacesAndUseTwoPoints)
 {
     MakePoint(POINT_A, Kelto_Vector_3(0.0f, 0.0f, 10.0f));

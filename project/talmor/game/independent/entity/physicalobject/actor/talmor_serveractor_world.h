@@ -131,7 +131,8 @@ public:
 
     // Whether the match is being played (players' commands count only then).
     virtual bool IsGamePlaying();
-    // The latency of a player's machine in seconds; 0 for this machine's player.
+    // The transport's ping of a player's machine in milliseconds (999 until it is first measured); 0 while the
+    // network is not running.
     virtual f32 GetPlayerLatency(u32 uPlayerGuid);
     virtual bool IsLocalPlayerGuid(u32 uPlayerGuid);
 

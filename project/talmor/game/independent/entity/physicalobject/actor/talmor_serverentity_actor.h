@@ -147,6 +147,7 @@ public:
     static constexpr u32 uNUM_MOVEMENT_STATES = 14;
     static constexpr u32 uMAX_TRANSITION_STANCE = 4;
     static constexpr f32 fCOMMAND_DELAY = 0.1f;
+    static constexpr f32 fMILLISECONDS_TO_SECONDS = 0.001f;
     static constexpr f32 fMIN_TURN_FRAME_TIME = 0.001f;
 
     // Weapon drops and the swept box.

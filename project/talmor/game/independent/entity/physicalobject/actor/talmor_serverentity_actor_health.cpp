@@ -126,9 +126,15 @@ void Talmor_ServerEntity_Actor::UpdateRestoreHealth(f32 fFrameTime)
         if (fHealth < m_fRestoreStartHealth)
             m_ucRestoreRunning = 0;
     }
-    // A drain that overshoots stops at the health the boost started from.
-    if (fHealth < 0.0f)
-        fHealth = 0.0f;
+    // A boost wearing off past the last of the health is a death like any other: the died event,
+    // the spawn lists, the brain and the actor's own death step all follow from the damage.
+    if (fHealth <= 0.0f)
+    {
+        m_ucRestoreRunning = 0;
+        m_fRestoreElapsed = 0.0f;
+        Damage(GetHealth());
+        return;
+    }
     SetHealth(fHealth);
     if (m_fRestoreElapsed >= m_fRestoreDuration)
     {

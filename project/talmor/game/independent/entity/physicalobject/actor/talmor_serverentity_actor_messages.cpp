@@ -349,8 +349,17 @@ bool Talmor_ServerEntity_Actor::HandleMessage(Kelto_Message* pxMessage)
         if (IsDead() || !HasPayload(rxMessage, uRESTORE_HEALTH_SIZE))
             return true;
         f32 afValues[2];
-        if (ReadFloats(rxMessage, 4, afValues, 2))
-            StartRestoreHealth(ReadU32(rxMessage, 0), afValues[0], afValues[1]);
+        if (!ReadFloats(rxMessage, 4, afValues, 2))
+            return true;
+        // A health item only ever gives health: a negative amount would drain the actor.
+        if (afValues[0] < 0.0f)
+        {
+            static Kelto_ReportLimiter s_xNegativeRestore;
+            KELTO_LIMITED_ASSERTF(s_xNegativeRestore, "Restore-health of %.1f for actor %u refused: health items never drain.",
+                                  afValues[0], GetGuid());
+            return true;
+        }
+        StartRestoreHealth(ReadU32(rxMessage, 0), afValues[0], afValues[1]);
         return true;
     }
     case TALMOR_MSGID_NEAR_MISS_MESSAGE:

@@ -107,7 +107,7 @@ bool Talmor_ServerEntity_Actor::ApplyPlayerCommands(const Talmor_Message_PlayerC
     m_uFlagsB |= FLAGB_COMMANDS_RECEIVED;
     m_fCommandTime = fTime;
     if (!rxWorld.IsLocalPlayerGuid(m_uPlayerInfoGuid))
-        m_fCommandTime += rxWorld.GetPlayerLatency(m_uPlayerInfoGuid) + fCOMMAND_DELAY;
+        m_fCommandTime += rxWorld.GetPlayerLatency(m_uPlayerInfoGuid) * fMILLISECONDS_TO_SECONDS + fCOMMAND_DELAY;
 
     if (bAfterForcedState)
         m_uFlagsB = WithBit(m_uFlagsB, FLAGB_AIMING, xCommands.m_bScoped);

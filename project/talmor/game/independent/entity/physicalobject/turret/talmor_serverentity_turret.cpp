@@ -124,9 +124,7 @@ void Talmor_ServerEntity_Turret::ApplyBlueprint(Kelto_Blueprint* pxBlueprint)
 
 void Talmor_ServerEntity_Turret::PostLoadInitialise()
 {
-    // The game core does not run the entity system's blueprint step at level start, and the
-    // ranges and the weapon come from the blueprint alone.
-    ApplyOwnBlueprint();
+    // The ranges and the weapon come from the blueprint, which the level start has applied.
     Kelto_ServerEntity_PhysicalObject::PostLoadInitialise();
     m_xMountPosition = GetPosition();
     CreateInventory();

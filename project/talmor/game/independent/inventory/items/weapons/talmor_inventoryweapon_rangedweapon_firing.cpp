@@ -193,7 +193,7 @@ void Talmor_InventoryWeapon_RangedWeapon::UpdateSpread(f32 fFrameTime)
     const f32 fBase = GetSpreadBase();
     if (m_fSpreadRecoverDelay > 0.0f)
         m_fSpreadRecoverDelay -= fFrameTime;
-    else if (m_fSpreadBase < m_fSpread || fBase < m_fSpread)
+    else if (m_fSpread > fBase)
         m_fSpread = Kelto_Maths::Max(fBase, m_fSpread - fFrameTime * m_fSpreadRecoverRate);
     if (m_fSpread < fBase)
         m_fSpread = Kelto_Maths::Min(fBase, m_fSpread + fFrameTime * m_fSpreadGrowRate);

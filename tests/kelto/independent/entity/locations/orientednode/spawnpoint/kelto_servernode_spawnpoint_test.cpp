@@ -193,6 +193,22 @@ TEST_F(SpawnPointTest, DestroySpawnedLowersInPlayWithoutTheDeathEvent)
     EXPECT_EQ(Point::GetSpawnedObjectList().GetNumEntries(), 0u);
 }
 
+TEST_F(SpawnPointTest, DestroySpawnedWithoutAMessageToSpareLeavesThemInPlay)
+{
+    Point* pxPoint = MakePoint();
+    ASSERT_TRUE(Spawn(pxPoint));
+    ASSERT_TRUE(Spawn(pxPoint));
+    Kelto_TestAssertCapture xCapture;
+    EXPECT_TRUE(DeliverWithThePoolExhausted(pxPoint, KELTO_MSG_SPAWNER_DESTROY_SPAWNED));
+    EXPECT_TRUE(xCapture.Has("failed to allocate network message"));
+    Kelto_Entity_System::ProcessDeletions();
+    EXPECT_EQ(pxPoint->GetInPlayCount(), 2);
+    // With messages to spare it destroys them.
+    Deliver(pxPoint, KELTO_MSG_SPAWNER_DESTROY_SPAWNED, {});
+    Kelto_Entity_System::ProcessDeletions();
+    EXPECT_EQ(pxPoint->GetInPlayCount(), 0);
+}
+
 TEST_F(SpawnPointTest, InactivePointRefusesAndLeavesItsFlagsAlone)
 {
     Kelto_TestAssertCapture xCapture;

@@ -7,6 +7,7 @@
 #include "kelto/independent/blueprint/kelto_blueprint.h"
 #include "kelto/independent/blueprint/kelto_blueprint_system.h"
 #include "kelto/independent/core/kelto_memorymanager.h"
+#include "kelto/independent/entity/kelto_entity_system.h"
 #include "kelto/independent/entity/kelto_entityclass_registry.h"
 #include "kelto/independent/network/kelto_netmsg.h"
 #include "kelto/pc/core/kelto_platformmaths.h"
@@ -267,6 +268,36 @@ TEST_F(WindTest, ASecondServerWindReplacesTheFirstAndDestroyingTheOlderKeepsTheN
     EXPECT_EQ(ServerWind::GetInstance(), pxSecond) << "the older one going leaves the wind";
     Kill(pxSecond);
     EXPECT_EQ(ServerWind::GetInstance(), nullptr);
+}
+
+// A wind that counts the blueprints applied to it.
+class CountingWind : public ServerWind
+{
+public:
+    explicit CountingWind(u32 uGuid) : ServerWind(uGuid) {}
+    void ApplyBlueprint(Kelto_Blueprint* pxBlueprint) override
+    {
+        ++m_uApplied;
+        ServerWind::ApplyBlueprint(pxBlueprint);
+    }
+    u32 m_uApplied = 0;
+};
+
+TEST_F(WindTest, ALevelWindTakesItsBlueprintOnceAtTheLevelStart)
+{
+    // Base 5 varying by 1: the first speed lies in 4..6 whichever step applied it.
+    AddWindBlueprint(5.0f, 1.0f, 10.0f);
+    CountingWind* px = new CountingWind(WIND);
+    Read(*px, WindChunk(2, Kelto_Vector_3(2.0f, 0.0f, 0.0f)));
+    px->SetBlueprintTypeHash(TALMOR_WIND_BLUEPRINT_TYPE);
+    px->SetBlueprintHash(BLUEPRINT);
+    Kelto_Entity_System::ApplyAllBlueprints();
+    px->PostLoadInitialise();
+    EXPECT_EQ(px->m_uApplied, 1u);
+    const f32 fSpeed = px->GetVelocity().Magnitude();
+    EXPECT_GE(fSpeed, 4.0f);
+    EXPECT_LE(fSpeed, 6.0f);
+    Kill(px);
 }
 
 TEST_F(WindTest, CreateAndUpdateRecordsAndTheirRegistration)

@@ -113,16 +113,14 @@ public:
     }
     bool HasRenderable(u32 uGuid) override { return uGuid == m_uRenderable; }
     bool RayTestRenderable(u32, const Kelto_LOS_InputData&, Kelto_LOS_Result&) override { return false; }
-    u32 QueryBodies(const Kelto_Bounding_Box& xBox, Talmor_EntityDamage_Body* pxBodies) override
+    void QueryBodies(const Kelto_Bounding_Box& xBox, Talmor_EntityDamage_BodySink& rxSink) override
     {
         m_axBoxes.push_back(xBox);
-        u32 uCount = 0;
         for (u32 uGuid : m_auBodies)
-            if (uCount < uMAX_BODIES)
-                pxBodies[uCount++] = {uGuid, Kelto_Vector_3(0.0f, 0.0f, 0.0f), 1.0f, -1};
+            if (!rxSink.TakeBody({uGuid, Kelto_Vector_3(0.0f, 0.0f, 0.0f), 1.0f, -1}))
+                break;
         if (m_fnOnQuery)
             m_fnOnQuery();
-        return uCount;
     }
     u32 GetNumActors() override { return static_cast<u32>(m_apxActors.size()); }
     Talmor_ServerEntity_PhysicalObject* GetActor(u32 u) override { return m_apxActors[u]; }
@@ -439,6 +437,20 @@ TEST_F(DamageServerTest, TheIgnoredGuidTrapsAndTheResultLimit)
     Talmor_EntityDamage_RequestRadial xMany = Blast(2.0f, 8.0f);
     EXPECT_TRUE(xMany.Apply());
     EXPECT_EQ(pxMany->m_axRequests.size(), 64u);
+    EXPECT_TRUE(xCapture.Has("Too many physics results returned by query. Ignoring the rest."));
+}
+
+TEST_F(DamageServerTest, BodiesTheSkipRulesPassOverTakeNoPlaceInTheResults)
+{
+    // 300 bodies of no entity, then 70 of one victim: the skipped ones are not counted against
+    // the 64 places, so the victim's bodies fill them and the rest is reported.
+    Victim* pxVictim = AddVictim(23010, Kelto_Vector_3(1.0f, 0.0f, 0.0f));
+    m_xWorld.m_auBodies.assign(300, KELTO_GUID_UNREGISTERED);
+    m_xWorld.m_auBodies.insert(m_xWorld.m_auBodies.end(), 70, pxVictim->GetGuid());
+    Kelto_TestAssertCapture xCapture;
+    Talmor_EntityDamage_RequestRadial xBlast = Blast(2.0f, 8.0f);
+    EXPECT_TRUE(xBlast.Apply());
+    EXPECT_EQ(pxVictim->m_axRequests.size(), 64u);
     EXPECT_TRUE(xCapture.Has("Too many physics results returned by query. Ignoring the rest."));
 }
 

@@ -189,6 +189,38 @@ TEST_F(TalmorPhysicalObjectTest, RecordsAreFilledFromTheObject)
     delete pxObject;
 }
 
+TEST_F(TalmorPhysicalObjectTest, HealthAboveAFieldsRangeIsFilledAsItsMostAndSentWithoutAReport)
+{
+    // A vehicle of 1000 health: the compact field holds 0..511, the full one 0..255.
+    Kelto_NetMsg* pxFull = Describe<Talmor_Msg_PhysicalObject_ClientUpdate>(FULL_CLASS);
+    Kelto_NetMsg* pxCompact = Describe<Talmor_Msg_PhysicalObject_ClientUpdateCompact>(COMPACT_CLASS);
+    Talmor_ServerEntity_PhysicalObject* pxObject =
+        dynamic_cast<Talmor_ServerEntity_PhysicalObject*>(Talmor_ServerEntity_PhysicalObject::Create(GUID));
+    ASSERT_NE(pxObject, nullptr);
+    pxObject->SetMaxHealth(1000.0f);
+    pxObject->SetHealth(1000.0f);
+    Talmor_Msg_PhysicalObject_ClientUpdate xFull;
+    Talmor_Msg_PhysicalObject_ClientUpdateCompact xCompact;
+    xFull.SetFromObject(*pxObject);
+    xCompact.SetFromObject(*pxObject);
+    EXPECT_EQ(xFull.m_fHealth, 255.0f);
+    EXPECT_EQ(xCompact.m_fHealth, 511.0f);
+    {
+        Kelto_TestAssertCapture xCapture;
+        EXPECT_EQ(SendFloat(*FieldAt(*pxFull, 32), xFull.m_fHealth), 255.0f);
+        EXPECT_EQ(SendFloat(*FieldAt(*pxCompact, 32), xCompact.m_fHealth), 511.0f);
+        EXPECT_EQ(xCapture.Count(), 0u) << xCapture.Text();
+    }
+    // Within range the health goes as it is.
+    pxObject->SetHealth(300.0f);
+    xCompact.SetFromObject(*pxObject);
+    EXPECT_EQ(xCompact.m_fHealth, 300.0f);
+    pxObject->PreDestructionShutdown();
+    delete pxObject;
+    Kelto_NetMsg::DestroyOne(KELTO_MSG_CLIENTUPDATE, FULL_CLASS);
+    Kelto_NetMsg::DestroyOne(KELTO_MSG_CLIENTUPDATE, COMPACT_CLASS);
+}
+
 // The engine's own block of a fresh object, as a level stores it between the game's version and fields.
 std::vector<u8> EngineBlock()
 {

@@ -394,7 +394,11 @@ void Talmor_ServerVehicle_Tank::WriteToChunkStream(Kelto_Chunk_Stream& xStream)
 {
     xStream << uCHUNK_VERSION;
     Talmor_ServerEntity_Vehicle::WriteToChunkStream(xStream);
-    xStream << m_bSavedFlag1 << m_uCommanderGuid << m_bDriverKilled << m_bSavedFlag2;
+    // The bool that versions 3 and 4 dropped keeps its place, always false: entity chunks are padded
+    // to four bytes, so the bytes left after the vehicle block cannot tell the reader a record that
+    // left it out.
+    const bool bDropped = false;
+    xStream << m_bSavedFlag1 << m_uCommanderGuid << bDropped << m_bDriverKilled << m_bSavedFlag2;
 }
 
 void Talmor_ServerVehicle_Tank::ReadFromChunkStream(Kelto_Chunk_Stream& xStream)
@@ -419,8 +423,8 @@ void Talmor_ServerVehicle_Tank::ReadFromChunkStream(Kelto_Chunk_Stream& xStream)
         xStream >> m_bSavedFlag1 >> m_uCommanderGuid >> bDropped >> m_bDriverKilled;
         break;
     case 5:
-        // Version 5 was written both with and without the bool of versions 3 and 4 after the commander:
-        // the bytes that are left tell the two apart, so level data of either kind loads.
+        // Version 5 is written with the bool of versions 3 and 4 after the commander; an unpadded record
+        // written without it is seven bytes short of the eight and still loads.
         if (xStream.GetBytesLeft() >= uV5_LONG_TAIL)
             xStream >> m_bSavedFlag1 >> m_uCommanderGuid >> bDropped >> m_bDriverKilled >> m_bSavedFlag2;
         else

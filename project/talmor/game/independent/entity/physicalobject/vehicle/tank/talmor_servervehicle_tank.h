@@ -114,7 +114,7 @@ public:
 private:
     void DeleteInventory();
     void CreateInventory();
-    // The two ways a version-5 record was written: the reader takes the longer one when its bytes are there.
+    // The tail of a version-5 record as it is written: flag 1, the commander, the dropped bool, the driver flag, flag 2.
     static constexpr u32 uV5_LONG_TAIL = 8;
 
     f32 m_fTimeToPlayTurretAnimUntil;

@@ -190,6 +190,7 @@ public:
     u32 m_uRewardState = 1;
 
     bool m_bPlaying = true;
+    // Milliseconds, as the transport keeps them.
     f32 m_fLatency = 0.0f;
     bool m_bLocalPlayer = false;
 

@@ -130,6 +130,25 @@ TEST_F(ServerActorHealthTest, HealOverTimeAndBoostRestoreByTheirRules)
     EXPECT_FALSE(pxActor->IsRestoringHealth());
 }
 
+TEST_F(ServerActorHealthTest, ABoostThatWearsOffPastTheLastHealthKillsThroughTheDeathPath)
+{
+    // 5 health boosted by 1000 over 1 s: capped at 100, then 100 drained per 0.1 s frame.
+    Talmor_ServerEntity_Actor* pxActor = Make(ACTOR, PLAYER_INFO);
+    pxActor->ApplyBlueprint(nullptr);
+    pxActor->SetPosition(Kelto_Vector_3(7.0f, 0.0f, 3.0f));
+    pxActor->SetHealth(5.0f);
+    ASSERT_FALSE(pxActor->IsFollowingBody());
+    pxActor->StartRestoreHealth(1, 1000.0f, 1.0f);
+    pxActor->UpdateRestoreHealth(0.1f);
+    ASSERT_FLOAT_EQ(pxActor->GetHealth(), 100.0f);
+    pxActor->UpdateRestoreHealth(0.1f);
+    EXPECT_TRUE(pxActor->IsDead());
+    EXPECT_FALSE(pxActor->IsRestoringHealth());
+    // The actor's own death step ran: it keeps where it died and follows its body.
+    EXPECT_TRUE(pxActor->IsFollowingBody());
+    EXPECT_EQ(pxActor->GetSavedPosition(), Kelto_Vector_3(7.0f, 0.0f, 3.0f));
+}
+
 TEST_F(ServerActorHealthTest, AWeaponDroppedWithoutItsMarkerFallsBelowTheBodyAndMovesAwayForwards)
 {
     Talmor_ServerEntity_Actor* pxActor = Make();

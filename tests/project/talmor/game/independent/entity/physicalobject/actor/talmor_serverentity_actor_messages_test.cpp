@@ -313,6 +313,23 @@ TEST_F(ServerActorMessagesTest, TheMessageTable)
              EXPECT_TRUE(a.IsRestoringHealth());
              EXPECT_FLOAT_EQ(a.GetRestoreAmount(), 50.0f);
          }},
+        {"a negative restore-health is refused and reported, a few times only",
+         [](ServerActorMessagesTest&, A& a, FrameWorld&) {
+             std::vector<u8> auc(12, 0);
+             PutF(auc, 4, -1000.0f);
+             PutF(auc, 8, 0.0f);
+             const f32 fHealth = a.GetHealth();
+             Kelto_TestAssertCapture xCapture;
+             for (int i = 0; i < 20; ++i)
+                 Handle(a, TALMOR_MSGID_INVENTORY_RESTORE_HEALTH, auc);
+             EXPECT_FALSE(a.IsRestoringHealth());
+             a.UpdateRestoreHealth(0.1f);
+             EXPECT_EQ(a.GetHealth(), fHealth);
+             EXPECT_FALSE(a.IsDead());
+             const size_t uReports = xCapture.Count("health items never drain");
+             EXPECT_GE(uReports, 1u);
+             EXPECT_LT(uReports, 20u);
+         }},
         {"the bullet-camera seconds are clamped to 0..30",
          [](ServerActorMessagesTest&, A& a, FrameWorld&) {
              std::vector<u8> auc;

@@ -71,8 +71,8 @@ TEST_F(ServerActorMovementTest, CommandsAreAppliedAndTheirFlagsCopied)
     xCommands.m_bScoped = xCommands.m_bFalling = xCommands.m_bUsingBinoculars = true;
     xCommands.m_bStateFlag = xCommands.m_bInputFlag = true;
     xCommands.m_uTransitionStance = 4;
-    // A remote player's commands count from when they were sent plus its latency and 0.1 s.
-    m_xWorld.m_fLatency = 0.05f;
+    // A remote player's commands count from when they were sent plus its ping and 0.1 s.
+    m_xWorld.m_fLatency = 50.0f;
     ASSERT_TRUE(pxActor->ApplyPlayerCommands(xCommands, NOW));
     EXPECT_EQ(pxActor->GetPosition(), Kelto_Vector_3(3.0f, 0.0f, 4.0f));
     EXPECT_EQ(pxActor->GetVelocity(), Kelto_Vector_3(0.0f, 0.0f, 2.0f));
@@ -99,6 +99,29 @@ TEST_F(ServerActorMovementTest, CommandsAreAppliedAndTheirFlagsCopied)
     pxActor->SetFlagsA(pxActor->GetFlagsA() | A::FLAGA_PLAYER_CONVERTED_TO_AI);
     EXPECT_FALSE(pxActor->ApplyPlayerCommands(Commands(), NOW + 2.0f));
     EXPECT_FLOAT_EQ(pxActor->GetCommandTime(), NOW + 1.0f);
+}
+
+TEST_F(ServerActorMovementTest, TheStampAddsThePingInMillisecondsAsSeconds)
+{
+    // The transport's ping is in milliseconds, and 999 until its first sample: a ping taken as
+    // seconds would stamp the commands 40 s ahead, or 999 s before the first sample.
+    const struct
+    {
+        f32 fPing;
+        bool bLocal;
+        f32 fStamp;
+    } axCases[] = {{40.0f, false, NOW + 0.04f + 0.1f},
+                   {999.0f, false, NOW + 0.999f + 0.1f},
+                   {0.0f, false, NOW + 0.1f},
+                   {40.0f, true, NOW}};
+    Talmor_ServerEntity_Actor* pxActor = Make(ACTOR, PLAYER_INFO);
+    for (const auto& x : axCases)
+    {
+        m_xWorld.m_fLatency = x.fPing;
+        m_xWorld.m_bLocalPlayer = x.bLocal;
+        ASSERT_TRUE(pxActor->ApplyPlayerCommands(Commands(), NOW));
+        EXPECT_NEAR(pxActor->GetCommandTime(), x.fStamp, 1e-4f) << x.fPing << (x.bLocal ? " local" : " remote");
+    }
 }
 
 TEST_F(ServerActorMovementTest, ACommandNotLaterThanTheLastForcedStateMovesTheBodyButKeepsStanceAndAiming)

@@ -6,6 +6,7 @@
 
 #include "kelto/independent/core/kelto_endian.h"
 #include "kelto/independent/core/kelto_timers.h"
+#include "kelto/independent/entity/kelto_entity_system.h"
 #include "project/talmor/game/independent/inventory/talmor_ammostore.h"
 #include "project/talmor/game/independent/inventory/talmor_inventory_system.h"
 #include "project/talmor/game/independent/network/talmor_msgids.h"
@@ -27,6 +28,24 @@ const Kelto_Matrix_3x3 FACING_X(0, 0, 1, 0, 1, 0, -1, 0, 0);
 
 std::vector<u16> s_auReleased;
 void RecordRelease(Talmor_ServerEntity_Actor& rxActor) { s_auReleased.push_back((u16)rxActor.GetGuid()); }
+
+// A turret that counts the blueprints applied to it.
+class CountingTurret : public Turret
+{
+public:
+    explicit CountingTurret(u32 uGuid)
+        : Kelto_Entity_Server(TALMOR_ENTITYCLASS_TURRET, uGuid),
+          Kelto_ServerEntity_PhysicalObject(TALMOR_ENTITYCLASS_TURRET, uGuid, false),
+          Turret(TALMOR_ENTITYCLASS_TURRET, uGuid, true)
+    {
+    }
+    void ApplyBlueprint(Kelto_Blueprint* pxBlueprint) override
+    {
+        ++m_uApplied;
+        Turret::ApplyBlueprint(pxBlueprint);
+    }
+    u32 m_uApplied = 0;
+};
 
 class ServerTurretTest : public TurretFixture
 {
@@ -91,10 +110,13 @@ TEST_F(ServerTurretTest, RangesComeFromTheBlueprintInDegreesWithTheirDefaults)
         EXPECT_EQ(Turret::FindByGUID(pxTurret->GetGuid()), pxTurret);
     }
     EXPECT_NEAR(Turret::FindByGUID(TURRET + 1)->GetPitchRange(), 0.5236f, 1e-4f);
-    // A level turret takes its blueprint at post-load: the level start applies none.
-    Turret* pxLevelTurret = new Turret(TALMOR_ENTITYCLASS_TURRET, uGuid, true);
+    // A level turret takes its blueprint once, from the level start's blueprint step, and its
+    // post-load builds on it.
+    CountingTurret* pxLevelTurret = new CountingTurret(uGuid);
     pxLevelTurret->SetBlueprintHash(GUN);
+    Kelto_Entity_System::ApplyAllBlueprints();
     pxLevelTurret->PostLoadInitialise();
+    EXPECT_EQ(pxLevelTurret->m_uApplied, 1u);
     EXPECT_FLOAT_EQ(pxLevelTurret->GetYawRange(), 90.0f * 0.017453292f);
     ASSERT_NE(pxLevelTurret->GetCurrentWeapon(), nullptr);
     EXPECT_EQ(pxLevelTurret->GetCurrentWeapon()->GetBlueprint(), RIFLE);

@@ -988,6 +988,39 @@ TEST_F(RangedWeaponFiringTest, SpreadRecoversAfterItsDelayAndGrowsBackToTheStanc
     EXPECT_NEAR(pxWeapon->GetSpread(), 2.0f * fDegree, 1e-6f) << "not above the base";
 }
 
+TEST_F(RangedWeaponFiringTest, WalkingAndRunningRaiseTheSpreadAtTheGrowRateNotAtOnce)
+{
+    // Base 2 degrees standing; walking doubles it and running triples it; growth and recovery 1
+    // per second. A spread between the unscaled base and the moving one grows towards the latter.
+    W* pxWeapon = Make({Param::FloatKey(0x265737ED, 2.0f), Param::FloatKey(0x1A02BFE7, 3.0f)});
+    const f32 fDegree = 3.14159265f / 180.0f;
+    const struct
+    {
+        const char* szName;
+        u32 uMovementState;
+        f32 fMovingBase;
+    } axCases[] = {{"walking", 1, 4.0f * fDegree}, {"running", 2, 6.0f * fDegree}};
+    for (const auto& x : axCases)
+    {
+        SCOPED_TRACE(x.szName);
+        m_xWorld.xOwner.uMovementState = x.uMovementState;
+        ASSERT_NEAR(pxWeapon->GetSpreadBase(), x.fMovingBase, 1e-6f);
+        const f32 fStart = 3.0f * fDegree;
+        pxWeapon->SetSpread(fStart);
+        pxWeapon->UpdateSpread(0.01f);
+        EXPECT_NEAR(pxWeapon->GetSpread(), fStart + 0.01f, 1e-6f) << "grows by the rate";
+        pxWeapon->UpdateSpread(10.0f);
+        EXPECT_NEAR(pxWeapon->GetSpread(), x.fMovingBase, 1e-6f) << "up to the moving base";
+        // Stopping: the spread recovers to the standing base at the recovery rate.
+        m_xWorld.xOwner.uMovementState = 0;
+        pxWeapon->UpdateSpread(0.01f);
+        EXPECT_NEAR(pxWeapon->GetSpread(), x.fMovingBase - 0.01f, 1e-6f) << "recovers by the rate";
+        pxWeapon->UpdateSpread(10.0f);
+        EXPECT_NEAR(pxWeapon->GetSpread(), 2.0f * fDegree, 1e-6f) << "to the standing base";
+    }
+    m_xWorld.xOwner.uMovementState = 0;
+}
+
 TEST_F(RangedWeaponFiringTest, DropCompensationLeadsAMovingTargetAndAimsAgainstGravity)
 {
     m_xWorld.xOwner.xPosition = Kelto_Vector_3(0.0f, 0.0f, 0.0f);

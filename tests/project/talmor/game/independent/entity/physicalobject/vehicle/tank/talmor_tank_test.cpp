@@ -3,6 +3,8 @@
 #include <cstring>
 #include <vector>
 
+#include "kelto/independent/chunksystem/kelto_chunk_entity.h"
+#include "kelto/independent/chunksystem/kelto_chunk_memory_stream.h"
 #include "kelto/independent/core/kelto_hashid.h"
 #include "kelto/independent/core/kelto_timers.h"
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_cliententity_actor.h"
@@ -241,10 +243,12 @@ TEST_F(TankTest, RecordsOfEveryVersionAndBothLayoutsOfVersionFive)
     pxSaved->SetCommanderGuid(7466);
     pxSaved->ApplyDamage(Hit(1.0f, (s32)Tank::uDRIVER_PART), false, false);
     const std::vector<u8> aucWritten = Chunk(*pxSaved);
-    // The writer's tail: flag 1, the commander, the driver flag, flag 2.
-    const size_t uTail = aucWritten.size() - 7;
+    // The writer's tail: flag 1, the commander, the dropped bool (false), the driver flag, flag 2.
+    const size_t uTail = aucWritten.size() - 8;
     ASSERT_EQ(aucWritten[uTail], 1u);
-    ASSERT_EQ(aucWritten[uTail + 5], 1u);
+    ASSERT_EQ(aucWritten[uTail + 5], 0u);
+    ASSERT_EQ(aucWritten[uTail + 6], 1u);
+    ASSERT_EQ(aucWritten[uTail + 7], 0u);
     const std::vector<u8> aucHead(aucWritten.begin() + 4, aucWritten.begin() + uTail);
     auto Record = [&](u32 uVersion, std::vector<u8> aucTail) {
         std::vector<u8> auc(4);
@@ -283,6 +287,39 @@ TEST_F(TankTest, RecordsOfEveryVersionAndBothLayoutsOfVersionFive)
         EXPECT_EQ(pxLoaded->IsDriverKilled(), c.bDriverKilled);
         EXPECT_EQ(pxLoaded->GetSavedFlag2(), c.bFlag2);
         EXPECT_EQ(pxLoaded->GetBlueprintHash(), GERMAN);
+    }
+}
+
+TEST_F(TankTest, ATankSavedWithItsDriverKilledLoadsSoFromItsPaddedEntityChunk)
+{
+    // The entity chunk pads the tank's record to four bytes, as level data and save blocks hold it;
+    // the reader gets the padded body, as the loader hands it over.
+    struct Case
+    {
+        u32 uCommander;
+        bool bDriverKilled;
+    };
+    const Case axCases[] = {{7466, true}, {7466, false}, {999, true}};
+    u32 uGuid = 7460;
+    for (const Case& c : axCases)
+    {
+        SCOPED_TRACE(c.bDriverKilled ? "driver killed" : "driver alive");
+        Tank* pxSaved = MakeTank(uGuid++, GERMAN);
+        pxSaved->SetCommanderGuid(c.uCommander);
+        if (c.bDriverKilled)
+            pxSaved->ApplyDamage(Hit(1.0f, (s32)Tank::uDRIVER_PART), false, false);
+        ASSERT_EQ(pxSaved->IsDriverKilled(), c.bDriverKilled);
+        Kelto_Chunk_Memory_Stream xChunk(512, true);
+        ASSERT_TRUE(Kelto_Chunk_Entity::WriteToChunkStream(pxSaved, xChunk));
+        ASSERT_EQ(xChunk.GetPosition() % 4, 0u);
+        const std::vector<u8> aucBody(xChunk.GetBuffer() + Kelto_Chunk_Entity::RECORD_SIZE,
+                                      xChunk.GetBuffer() + xChunk.GetPosition());
+        Tank* pxLoaded = MakeVehicle<Tank>(TALMOR_ENTITYCLASS_TANK, uGuid++, GERMAN);
+        Read(*pxLoaded, aucBody);
+        EXPECT_EQ(pxLoaded->IsDriverKilled(), c.bDriverKilled);
+        EXPECT_EQ(pxLoaded->GetCommanderGuid(), c.uCommander);
+        EXPECT_TRUE(pxLoaded->GetSavedFlag1());
+        EXPECT_FALSE(pxLoaded->GetSavedFlag2());
     }
 }
 
