@@ -200,7 +200,9 @@ TEST_F(TalmorActorLoadoutTest, ARecordGetsNoEndlessStoreTheLoadoutDoesNotGiveIts
         EXPECT_TRUE(pxActor->SetupLoadout());
         EXPECT_EQ(xCapture.Has("no loadout of the level makes endless"), c.bReported) << xCapture.Text();
         if (c.uHeld != c.uWeapon)
+        {
             EXPECT_EQ(Weapons(pxActor)->GetItem(c.uWeapon), nullptr);
+        }
         if (c.uHeld == 0)
         {
             EXPECT_FALSE(Ammo(pxActor, c.uAmmo)->IsInfinite());
