@@ -268,6 +268,7 @@ protected:
     static const u32 PUPPET = 200004;
     static const u32 LISTENER = 200005;
     static const u32 CREATING = 200006;
+    static const u32 PROXY = 200007;
 
     void SetUp() override
     {
@@ -299,6 +300,7 @@ protected:
                                                                            xStream),
                   nullptr);
         ASSERT_NE(Kelto_EntityClass_Registry::CreateServerEntity(KeltoEntityClass_FMVSpeaker, SPEAKER), nullptr);
+        ASSERT_NE(Kelto_EntityClass_Registry::CreateServerEntity(KeltoEntityClass_ProxyTrigger, PROXY), nullptr);
         (new Kelto_ServerEntity_ActorController(KeltoEntityClass_ActorController, ACTOR_CONTROLLER))
             ->ChangePuppetGuid(PUPPET);
         Events().clear();
@@ -315,7 +317,7 @@ protected:
     static std::string States()
     {
         std::string s;
-        for (u32 uGuid : {PLAIN, CONTROLLER, SPEAKER, ACTOR_CONTROLLER, PUPPET, LISTENER, CREATING})
+        for (u32 uGuid : {PLAIN, CONTROLLER, SPEAKER, ACTOR_CONTROLLER, PUPPET, LISTENER, CREATING, PROXY})
         {
             Kelto_Entity_Server* px = Kelto_Entity_System::FindServerEntity(uGuid, false);
             s += std::to_string(uGuid) + (px->IsActive() ? " active" : " inactive") + (px->IsFrozen() ? " frozen" : "") +
@@ -345,6 +347,9 @@ TEST_F(ClientMessagesTest, AServerEntityTakesFromAClientOnlyWhatItsClassLists)
     const Case axCases[] = {
         {"a create request", CREATING, KELTO_MSG_CLIENT_REQUESTCREATEMSG, 1001, 1, {"server-entity-200006 " + sR + " to 200006"}, true},
         {"a create request without a create message", PLAIN, KELTO_MSG_CLIENT_REQUESTCREATEMSG, 1001, 1, {}, false},
+        {"a create request to a proxy", PROXY, KELTO_MSG_CLIENT_REQUESTCREATEMSG, 1001, 1, {}, false},
+        {"the server's own create request to a proxy", PROXY, KELTO_MSG_CLIENT_REQUESTCREATEMSG, 1, 0, {}, true},
+        {"a trigger to a proxy", PROXY, KELTO_MSG_TRIGGER, 1001, 1, {}, false},
         {"a trigger", PLAIN, KELTO_MSG_TRIGGER, 1001, 1, {}, false},
         {"the server's own trigger", PLAIN, KELTO_MSG_TRIGGER, PLAIN, 0, {"server-entity-200000 " + sT + " to 200000"}, true},
         {"a movie's end", CONTROLLER, KELTO_MSG_FMV_CONTROLLER_PLAY_COMPLETE, CONTROLLER, 1, {"server-entity-200005 " + sT + " to 200005"}, true},
