@@ -38,12 +38,17 @@
 //                repeatable.
 //   A --send, --send-late or --send-step SPEC written N*SPEC is sent N times over, all in one
 //   frame (a burst).
+//   --burst COUNT:RATE:SPEC  sends SPEC (as --send) COUNT times, RATE a second, from when the
+//                --send messages go; repeatable, each burst starting when the one before it
+//                ended. Each burst prints one line when it starts and one when its last
+//                message went.
 
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdarg>
 #include <cstdio>
@@ -120,8 +125,13 @@ std::string Hex(const Kelto_Message* pxMessage)
 
 // Each line starts with the wall-clock time in milliseconds, so that the script can order
 // what two clients and the server saw.
+// Set while a burst sends, so that its thousands of sends do not print a line each.
+bool g_bQuiet = false;
+
 void Say(const char* szFormat, ...)
 {
+    if (g_bQuiet)
+        return;
     const auto xNow = std::chrono::system_clock::now().time_since_epoch();
     std::printf("%lld ", (long long)std::chrono::duration_cast<std::chrono::milliseconds>(xNow).count());
     va_list xArgs;
@@ -685,7 +695,7 @@ int main(int iArgc, char** pszArgv)
                      pszArgv[0], "[--leave-lobby] [--forge] [--action HASH]... [--action-wait S] [--send SPEC]... "
                                  "[--send-on-start] [--slot N] [--join-wait S] [--at-once] [--received ID]... "
                                  "[--watch GUID]... [--projectiles] [--send-late SPEC]... [--send-after S SPEC]... "
-                                 "[--send-on-end SPEC]... [--send-step SPEC]...");
+                                 "[--send-on-end SPEC]... [--send-step SPEC]... [--burst COUNT:RATE:SPEC]...");
         return 2;
     }
     const u16 usLobbyPort = static_cast<u16>(std::atoi(pszArgv[1]));
@@ -703,6 +713,14 @@ int main(int iArgc, char** pszArgv)
     std::vector<std::string> asEndSends;
     std::vector<std::string> asStepSends;
     size_t uStepsSent = 0;
+    struct Burst
+    {
+        std::string sSpec;
+        u32 uCount;
+        u32 uRate;
+        u32 uSent;
+    };
+    std::vector<Burst> axBursts;
     std::chrono::steady_clock::time_point xSendsWent;
     bool bSendsWent = false;
     bool bSendOnStart = false;
@@ -733,6 +751,19 @@ int main(int iArgc, char** pszArgv)
             bForge = true;
         else if (sOption == "--send" && i + 1 < iArgc)
             asSends.push_back(pszArgv[++i]);
+        else if (sOption == "--burst" && i + 1 < iArgc)
+        {
+            const char* szBurst = pszArgv[++i];
+            unsigned uCount = 0;
+            unsigned uRate = 0;
+            int iSpecAt = 0;
+            if (std::sscanf(szBurst, "%u:%u:%n", &uCount, &uRate, &iSpecAt) < 2 || iSpecAt == 0 || uRate == 0)
+            {
+                std::fprintf(stderr, "bad --burst %s\n", szBurst);
+                return 2;
+            }
+            axBursts.push_back({szBurst + iSpecAt, uCount, uRate, 0});
+        }
         else if (sOption == "--send-late" && i + 1 < iArgc)
             asLateSends.push_back(pszArgv[++i]);
         else if (sOption == "--send-on-end" && i + 1 < iArgc)
@@ -960,6 +991,44 @@ int main(int iArgc, char** pszArgv)
             xStartSeen = xNow;
         }
         const bool bSendNow = !bSendOnStart || (bStartSeen && xNow - xStartSeen > std::chrono::seconds(1));
+        if (bCreated && bSendNow && !bSendsWent && asSends.empty() && !axBursts.empty())
+        {
+            bSendsWent = true;
+            xSendsWent = xNow;
+        }
+        if (bSendsWent)
+        {
+            static std::chrono::steady_clock::time_point s_xBurstStart;
+            for (Burst& rx : axBursts)
+            {
+                if (rx.uSent == rx.uCount)
+                    continue;
+                if (rx.uSent == 0)
+                {
+                    s_xBurstStart = xNow;
+                    Say("burst %s started\n", rx.sSpec.c_str());
+                }
+                const u64 uElapsedMs =
+                    (u64)std::chrono::duration_cast<std::chrono::milliseconds>(xNow - s_xBurstStart).count();
+                const u64 uDue = std::min<u64>(rx.uCount, uElapsedMs * rx.uRate / 1000 + 1);
+                bool bGood = true;
+                g_bQuiet = true;
+                while (rx.uSent < uDue && bGood)
+                {
+                    bGood = SendOneMessage(rx.sSpec);
+                    ++rx.uSent;
+                }
+                g_bQuiet = false;
+                if (!bGood)
+                {
+                    Say("bad --burst %s\n", rx.sSpec.c_str());
+                    rx.uSent = rx.uCount;
+                }
+                else if (rx.uSent == rx.uCount)
+                    Say("burst %s sent %u\n", rx.sSpec.c_str(), (unsigned)rx.uSent);
+                break;
+            }
+        }
         if (bCreated && bSendNow && !asSends.empty())
         {
             for (const std::string& sSpec : asSends)

@@ -260,8 +260,9 @@ bool Kelto_Entity_Server::HandleMessage(Kelto_Message* pxMessage)
 
 bool Kelto_Entity_Server::TakesMessageFromClient(const Kelto_Message& rxMessage)
 {
-    // A client without this entity's client half asks for its create message.
-    return rxMessage.GetID() == KELTO_MSG_CLIENT_REQUESTCREATEMSG;
+    // A client without this entity's client half asks for its create message; a class with
+    // no create message has nothing to answer with.
+    return rxMessage.GetID() == KELTO_MSG_CLIENT_REQUESTCREATEMSG && HasClientCreateMessage();
 }
 
 void Kelto_Entity_Server::Destroy()

@@ -55,6 +55,13 @@ const u32 MAX_HOST_NAME = 16;
 const f32 SEND_TICK_INTERVAL = 0.1f - 0.01f;
 const f32 REMOVE_PLAYER_GRACE_SECONDS = 5.0f;
 const u32 MISSING_MACHINE_REPORT_INTERVAL_MSECS = 300000;
+// A message flag beside the message's own: made on this machine from a received message. It
+// keeps the received mark and its machine, so that whoever takes the copy knows whose word it
+// carries, but its destination and sender were chosen here.
+const u32 FLAG_COPY_OF_RECEIVED = 16;
+static_assert((FLAG_COPY_OF_RECEIVED & (Kelto_Message::FLAG_GUARANTEED_DELIVERY | Kelto_Message::FLAG_FORWARDED |
+                                        Kelto_Message::FLAG_OWNS_DATA | Kelto_Message::FLAG_RECEIVED)) == 0,
+              "a flag of its own");
 
 struct NetworkState
 {
@@ -379,6 +386,13 @@ Kelto_Message* Kelto_Network::CopyMessage(const Kelto_Message* pxSource, bool bS
     pxCopy->m_uFromGuid = pxSource->m_uFromGuid;
     pxCopy->m_fTime = pxSource->m_fTime;
     pxCopy->SetGuaranteedDelivery(pxSource->IsUsingGuaranteedDelivery());
+    // A client's message passed on by an entity is still the client's: the gates of whatever
+    // takes the copy apply to it as they would to the message itself.
+    if (pxSource->IsReceived())
+    {
+        pxCopy->SetReceivedFrom(pxSource->GetSourceMachine());
+        pxCopy->m_uFlags |= FLAG_COPY_OF_RECEIVED;
+    }
     return pxCopy;
 }
 
@@ -1376,7 +1390,9 @@ u32 Kelto_Network::GetPlayerOnMachine(s32 iMachine, u32 uIndex)
 
 bool Kelto_Network::AcceptsRemoteMessage(const Kelto_Message* pxMessage)
 {
-    if (!s.bServer || !pxMessage->IsReceived())
+    // A copy's destination and sender were set here; the client's own ones were checked
+    // when its message arrived.
+    if (!s.bServer || !pxMessage->IsReceived() || (pxMessage->m_uFlags & FLAG_COPY_OF_RECEIVED))
         return true;
     const u32 uTo = pxMessage->GetToGuid();
     const u32 uFrom = pxMessage->GetFromGuid();

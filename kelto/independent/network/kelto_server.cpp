@@ -4,6 +4,7 @@
 #include "kelto/independent/core/kelto_anytype.h"
 #include "kelto/independent/core/kelto_timers.h"
 #include "kelto/independent/debugging/kelto_assert.h"
+#include "kelto/independent/debugging/kelto_reportlimiter.h"
 #include "kelto/independent/entity/kelto_entity_server.h"
 #include "kelto/independent/entity/kelto_entity_system.h"
 #include "kelto/independent/entity/triggers/kelto_serverentity_actiontrigger.h"
@@ -32,6 +33,36 @@ private:
 HookHolder<Kelto_Server_GetPropertyHook> s_xGetHook;
 HookHolder<Kelto_Server_SetPropertyHook> s_xSetHook;
 HookHolder<Kelto_Server_EnumeratePropertiesHook> s_xEnumerateHook;
+Kelto_Server_ClientMessageGate s_pfnClientGate = nullptr;
+Kelto_ReportLimiter s_xUngated;
+
+// The messages this class answers itself, before the game's handler sees them.
+bool IsHandledHere(u16 usID)
+{
+    switch (usID)
+    {
+    case KELTO_MSG_APPLY_RADIAL_FORCE:
+    case KELTO_MSG_APPLY_RADIAL_FORCE_EXTENDED:
+    case KELTO_MSG_DYNAMIC_MUSIC_AUTOMATION:
+    case KELTO_MSG_TRIGGER_REWARD_EVENT:
+    case KELTO_MSG_SKIP_CUTSCENES:
+    case KELTO_MSG_TRIGGER_ACTION: return true;
+    default: return false;
+    }
+}
+
+// A client's message meets the game's gate before anything here acts on it.
+bool IsTakenFromClient(const Kelto_Message& rxMessage)
+{
+    if (!rxMessage.IsReceived() || !IsHandledHere(rxMessage.GetID()))
+        return true;
+    if (s_pfnClientGate)
+        return s_pfnClientGate(rxMessage);
+    KELTO_LIMITED_ASSERTF(s_xUngated, "Dropped %s from machine %d (From %u): no gate for client messages.",
+                          Kelto_Network::GetMsgIDName(rxMessage.GetID()), (int)rxMessage.GetSourceMachine(),
+                          rxMessage.GetFromGuid());
+    return false;
+}
 
 bool IsPlayerRange(u32 uGuid)
 {
@@ -54,9 +85,12 @@ void Kelto_Server::SetEnumeratePropertiesHook(const Kelto_Server_EnumerateProper
     s_xEnumerateHook.Install(pxHook);
 }
 
+void Kelto_Server::SetClientMessageGate(Kelto_Server_ClientMessageGate pfnGate) { s_pfnClientGate = pfnGate; }
+u32 Kelto_Server::GetNumUngatedClientMessages() { return s_xUngated.GetCount(); }
+
 void Kelto_Server::HandleMessage(Kelto_Message* pxMessage)
 {
-    if (!pxMessage)
+    if (!pxMessage || !IsTakenFromClient(*pxMessage))
         return;
     switch (pxMessage->GetID())
     {

@@ -39,6 +39,10 @@ public:
     virtual void Call(u32 uGuid, Kelto_PropertySink& rxSink) = 0;
 };
 
+// Says whether the server takes a message that came from a client machine. The game
+// installs one; without it nothing a client sends reaches the handlers this class runs.
+using Kelto_Server_ClientMessageGate = bool (*)(const Kelto_Message& rxMessage);
+
 class Kelto_Server
 {
 public:
@@ -49,6 +53,10 @@ public:
     };
 
     static void HandleMessage(Kelto_Message* pxMessage);
+    // Asked for a client's message before this class handles it itself (radial forces, music,
+    // reward events, cutscene skips, actions); what the game's handler takes it gates there.
+    static void SetClientMessageGate(Kelto_Server_ClientMessageGate pfnGate);
+    static u32 GetNumUngatedClientMessages();
 
     static bool GetProperty(u32 uGuid, u32 uPropertyID, Kelto_Any_Type& rxValue, const Kelto_Any_Type& xContext);
     static bool SetProperty(u32 uGuid, u32 uPropertyID, const Kelto_Any_Type& xValue, const Kelto_Any_Type& xContext);

@@ -256,7 +256,7 @@ TEST_F(NetworkFixture, TheFrameStepsCallTheEntityAndNetworkSystems)
 // Messages from clients
 
 // A server whose machine 1 plays 1001, with one server entity of each class there is: a
-// plain one, an FMV controller whose completion event triggers a listener, an FMV speaker
+// plain one, one with a client create message, an FMV controller whose completion event triggers a listener, an FMV speaker
 // and an actor controller steering a puppet.
 class ClientMessagesTest : public NetworkFixture
 {
@@ -267,6 +267,8 @@ protected:
     static const u32 ACTOR_CONTROLLER = 200003;
     static const u32 PUPPET = 200004;
     static const u32 LISTENER = 200005;
+    static const u32 CREATING = 200006;
+    static const u32 PROXY = 200007;
 
     void SetUp() override
     {
@@ -280,6 +282,7 @@ protected:
         new TestServerEntity(KeltoEntityClass_TimeTrigger, PLAIN);
         new TestServerEntity(KeltoEntityClass_TimeTrigger, LISTENER);
         new TestServerEntity(KeltoEntityClass_TimeTrigger, PUPPET);
+        (new TestServerEntity(KeltoEntityClass_TimeTrigger, CREATING))->m_bHasClientCreateMessage = true;
         Kelto_StaticMessage_Handler& rxHandler = Kelto_StaticMessage_System::GetCurrentHandler();
         rxHandler.AllocateMessageBlockStorage(1);
         Kelto_StaticMessage xTrigger;
@@ -297,6 +300,7 @@ protected:
                                                                            xStream),
                   nullptr);
         ASSERT_NE(Kelto_EntityClass_Registry::CreateServerEntity(KeltoEntityClass_FMVSpeaker, SPEAKER), nullptr);
+        ASSERT_NE(Kelto_EntityClass_Registry::CreateServerEntity(KeltoEntityClass_ProxyTrigger, PROXY), nullptr);
         (new Kelto_ServerEntity_ActorController(KeltoEntityClass_ActorController, ACTOR_CONTROLLER))
             ->ChangePuppetGuid(PUPPET);
         Events().clear();
@@ -313,7 +317,7 @@ protected:
     static std::string States()
     {
         std::string s;
-        for (u32 uGuid : {PLAIN, CONTROLLER, SPEAKER, ACTOR_CONTROLLER, PUPPET, LISTENER})
+        for (u32 uGuid : {PLAIN, CONTROLLER, SPEAKER, ACTOR_CONTROLLER, PUPPET, LISTENER, CREATING, PROXY})
         {
             Kelto_Entity_Server* px = Kelto_Entity_System::FindServerEntity(uGuid, false);
             s += std::to_string(uGuid) + (px->IsActive() ? " active" : " inactive") + (px->IsFrozen() ? " frozen" : "") +
@@ -341,7 +345,11 @@ TEST_F(ClientMessagesTest, AServerEntityTakesFromAClientOnlyWhatItsClassLists)
     const std::string sR = std::to_string(KELTO_MSG_CLIENT_REQUESTCREATEMSG);
     const std::string sT = std::to_string(KELTO_MSG_TRIGGER);
     const Case axCases[] = {
-        {"a create request", PLAIN, KELTO_MSG_CLIENT_REQUESTCREATEMSG, 1001, 1, {"server-entity-200000 " + sR + " to 200000"}, true},
+        {"a create request", CREATING, KELTO_MSG_CLIENT_REQUESTCREATEMSG, 1001, 1, {"server-entity-200006 " + sR + " to 200006"}, true},
+        {"a create request without a create message", PLAIN, KELTO_MSG_CLIENT_REQUESTCREATEMSG, 1001, 1, {}, false},
+        {"a create request to a proxy", PROXY, KELTO_MSG_CLIENT_REQUESTCREATEMSG, 1001, 1, {}, false},
+        {"the server's own create request to a proxy", PROXY, KELTO_MSG_CLIENT_REQUESTCREATEMSG, 1, 0, {}, true},
+        {"a trigger to a proxy", PROXY, KELTO_MSG_TRIGGER, 1001, 1, {}, false},
         {"a trigger", PLAIN, KELTO_MSG_TRIGGER, 1001, 1, {}, false},
         {"the server's own trigger", PLAIN, KELTO_MSG_TRIGGER, PLAIN, 0, {"server-entity-200000 " + sT + " to 200000"}, true},
         {"a movie's end", CONTROLLER, KELTO_MSG_FMV_CONTROLLER_PLAY_COMPLETE, CONTROLLER, 1, {"server-entity-200005 " + sT + " to 200005"}, true},
@@ -390,6 +398,53 @@ TEST_F(ClientMessagesTest, AServerEntityTakesFromAClientOnlyWhatItsClassLists)
     // The server's own deactivation still works.
     Send(KELTO_MSG_DEACTIVATE, SPEAKER, 1);
     EXPECT_FALSE(Kelto_Entity_System::FindServerEntity(SPEAKER, true)->IsActive());
+}
+
+// An entity that passes a client's message on (as proxies and templates do) passes on the
+// client's word: the copies, forwarded or kept, carry the received mark and the machine, and
+// the targets' own gates decide. The server's own message goes through as before.
+TEST_F(ClientMessagesTest, AClientsMessagePassedOnIsStillTheClients)
+{
+    TestServerEntity* pxProxy = static_cast<TestServerEntity*>(Kelto_Entity_System::FindServerEntity(PLAIN, true));
+    pxProxy->m_pfnTakesFromClient = [](const Kelto_Message& rx) { return rx.GetID() == KELTO_MSG_TRIGGER; };
+    pxProxy->m_pfnOnMessage = [](TestServerEntity*, Kelto_Message* pxMessage) {
+        Kelto_Message* pxKept = Kelto_Network::CopyMessage(pxMessage, false);
+        EXPECT_EQ(pxKept->IsReceived(), pxMessage->IsReceived());
+        EXPECT_EQ(pxKept->GetSourceMachine(), pxMessage->GetSourceMachine());
+        Kelto_Network::FreeMessage(pxKept);
+        Kelto_Network::ForwardMessage(pxMessage, LISTENER, PLAIN, false, false);
+    };
+    const std::string sT = std::to_string(KELTO_MSG_TRIGGER);
+    struct Case
+    {
+        const char* szName;
+        s32 iMachine;
+        Strings asEvents;
+    };
+    const Case axCases[] = {
+        {"from a client", 1, {"server-entity-200000 " + sT + " to 200000"}},
+        {"from the server", 0, {"server-entity-200000 " + sT + " to 200000", "server-entity-200005 " + sT + " to 200005"}},
+    };
+    for (const Case& x : axCases)
+    {
+        SCOPED_TRACE(x.szName);
+        Kelto_TestAssertCapture xCapture;
+        const u32 uRefusedBefore = Kelto_Entity_System::GetNumRefusedClientMessages();
+        if (x.iMachine > 0)
+        {
+            Kelto_Message_RawHeader xHeader;
+            xHeader.m_usID = KELTO_MSG_TRIGGER;
+            xHeader.m_uToGuid = PLAIN;
+            xHeader.m_uFromGuid = 1001;
+            Kelto_Network::ReceiveRawMessage(xHeader, nullptr, true, x.iMachine);
+            Kelto_Network::Update();
+        }
+        else
+            Send(KELTO_MSG_TRIGGER, PLAIN, KELTO_GUID_SERVER);
+        EXPECT_EQ(TakeEvents(), x.asEvents);
+        EXPECT_EQ(Kelto_Entity_System::GetNumRefusedClientMessages() - uRefusedBefore, x.iMachine > 0 ? 1u : 0u);
+        EXPECT_EQ(Kelto_Network::GetNumMessagesAllocated(), 0u);
+    }
 }
 
 // A client repeating a refused message costs a handful of lines, and every one is counted.

@@ -61,7 +61,7 @@ protected:
         Kelto_Network::AddPlayerToMachine(1002, 2);
         Kelto_Network::AddPlayerToMachine(1003, 2);
         Kelto_Network::AddPlayerToMachine(1004, 3);
-        new TestServerEntity(KeltoEntityClass_TimeTrigger, 5000);
+        (new TestServerEntity(KeltoEntityClass_TimeTrigger, 5000))->m_bHasClientCreateMessage = true;
         Events().clear();
     }
     // A packed message as the transport would hand it over from a machine.

@@ -266,6 +266,20 @@ public:
         Kelto_Entity_Server::PreDestructionShutdown();
     }
     using Kelto_Entity::SetFreezable;
+    bool HasClientCreateMessage() override
+    {
+        return m_bHasClientCreateMessage || Kelto_Entity_Server::HasClientCreateMessage();
+    }
+    bool TakesMessageFromClient(const Kelto_Message& rxMessage) override
+    {
+        return m_pfnTakesFromClient ? m_pfnTakesFromClient(rxMessage)
+                                    : Kelto_Entity_Server::TakesMessageFromClient(rxMessage);
+    }
+
+    // Set: it has a client create message to answer a client's request with, whatever its class.
+    bool m_bHasClientCreateMessage = false;
+    // What it takes from a client; null: what every server entity takes.
+    bool (*m_pfnTakesFromClient)(const Kelto_Message&) = nullptr;
 
     static int& Alive()
     {

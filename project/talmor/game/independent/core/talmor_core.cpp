@@ -9,6 +9,7 @@
 #include "project/talmor/game/independent/inventory/items/weapons/talmor_rangedweapon_clienteffectshandler.h"
 #include "project/talmor/game/independent/core/talmor_game_core.h"
 #include "project/talmor/game/independent/network/talmor_server.h"
+#include "project/talmor/game/independent/network/talmor_clientmessages.h"
 #include "project/talmor/game/independent/network/kelto_project_server.h"
 #include "kelto/independent/network/kelto_netmsg_system.h"
 
@@ -47,6 +48,7 @@
 #include "kelto/independent/interface/kelto_commandconsole.h"
 #include "kelto/independent/interface/kelto_commandconsole_scope.h"
 #include "kelto/independent/network/kelto_network.h"
+#include "kelto/independent/network/kelto_server.h"
 #include "kelto/independent/network/online/kelto_lobbysystem.h"
 #include "kelto/independent/network/online/kelto_netlinkmanager.h"
 #include "kelto/independent/physics/kelto_physics_system.h"
@@ -662,6 +664,8 @@ void Talmor_Core::Initialise()
     Talmor_ServerVariables::Install();
     // Level-authored radial forces end in the game's radial damage.
     Kelto_Entity_System::SetRadialForceHook(&Talmor_EntityDamage::ApplyRadialForce);
+    // What a client sends the engine's own server messages meets the game's gate and budget.
+    Kelto_Server::SetClientMessageGate(&Talmor_ClientMessages::IsTakenByServer);
     // Anchor and sniper points reach the server actors only through this.
     Talmor_ServerEntity_Actor::InstallNodeActorAccess();
     Kelto_RunAllUnitTests();

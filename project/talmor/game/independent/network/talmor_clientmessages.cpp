@@ -7,6 +7,7 @@
 #include "kelto/independent/network/kelto_network.h"
 #include "project/talmor/game/independent/core/talmor_game_core.h"
 #include "project/talmor/game/independent/multiplayer/talmor_multiplayer_game.h"
+#include "project/talmor/game/independent/network/talmor_bulletcamrecord.h"
 #include "project/talmor/game/independent/network/talmor_msgids.h"
 #include "project/talmor/game/independent/network/talmor_server.h"
 
@@ -15,6 +16,11 @@ namespace
 // The END_LEVEL record a client's actor sends when it has died: not completed, player down.
 const u32 END_LEVEL_SIZE = 16;
 const u32 END_LEVEL_REASON_OFFSET = 8;
+// The tag record: tagged GUID, tagger GUID, two vectors, flags.
+const u32 TAG_SIZE = 36;
+const u32 TAG_TAGGER_OFFSET = 4;
+const u32 TAG_FLAGS_OFFSET = 32;
+const u32 TRIGGER_ACTION_SIZE = 4;
 
 struct RelayBudget
 {
@@ -29,14 +35,15 @@ RelayBudget s_axBudgets[NUM_BUDGETS];
 Kelto_ReportLimiter s_xRefused;
 Kelto_ReportLimiter s_xOverBudget;
 
-void ReportRefused(const Kelto_Message& rxMessage)
+const char* const szNOT_SENT_BY_CLIENTS = "not a message a client sends the server";
+
+void ReportRefused(const Kelto_Message& rxMessage, const char* szWhy)
 {
     u32 uUnwritten = 0;
     if (s_xRefused.Allow(&uUnwritten))
-        Kelto_DebugPrintf("Server: dropped %s from machine %d (From %u): not a message a client sends the server "
-                          "(%u more not shown).\n",
+        Kelto_DebugPrintf("Server: dropped %s from machine %d (From %u): %s (%u more not shown).\n",
                           Kelto_Network::GetMsgIDName(rxMessage.GetID()), (int)rxMessage.GetSourceMachine(),
-                          rxMessage.GetFromGuid(), uUnwritten);
+                          rxMessage.GetFromGuid(), szWhy, uUnwritten);
 }
 
 // An actor's death report: the match has started and is not ending, and the record says
@@ -64,7 +71,10 @@ bool IsRelayedByServer(u16 usID)
     case TALMOR_MSGID_ENTITYDAMAGE_APPLY_TO_ENVIRONMENT:
     case TALMOR_MSGID_ENTITYDAMAGE_APPLY_TO_ENVIRONMENT_COMPRESSED:
     case TALMOR_MSGID_ENTITYDAMAGE_TRAIL:
-    case TALMOR_MSGID_ENTITYDAMAGE_TRAIL_COMPRESSED: return true;
+    case TALMOR_MSGID_ENTITYDAMAGE_TRAIL_COMPRESSED:
+    case KELTO_MSG_SKIP_CUTSCENES:
+    // Not passed on itself, but what the fired triggers do reaches every machine.
+    case KELTO_MSG_TRIGGER_ACTION: return true;
     default: return false;
     }
 }
@@ -95,8 +105,60 @@ bool IsClientMessageForServer(const Kelto_Message& rxMessage)
     case TALMOR_MSGID_ENTITYDAMAGE_REQUEST_RADIAL:
     case TALMOR_MSGID_ENTITYDAMAGE_REQUEST_RADIAL_COMPRESSED:
     case TALMOR_MSGID_ENTITYDAMAGE_TRAIL:
-    case TALMOR_MSGID_ENTITYDAMAGE_TRAIL_COMPRESSED: return true;
+    case TALMOR_MSGID_ENTITYDAMAGE_TRAIL_COMPRESSED:
+    case KELTO_MSG_SKIP_CUTSCENES:
+    case KELTO_MSG_TRIGGER_ACTION: return true;
     default: return false;
+    }
+}
+
+// A player's tag names that player as the tagger, and says it was a player's (bit 1 as bit 0).
+const char* CheckTag(const Kelto_Message& rxMessage)
+{
+    u32 uTagger = KELTO_GUID_UNREGISTERED;
+    u32 uFlags = 0;
+    if (rxMessage.GetDataSize() != TAG_SIZE || !rxMessage.ReadU32(TAG_TAGGER_OFFSET, uTagger) ||
+        !rxMessage.ReadU32(TAG_FLAGS_OFFSET, uFlags))
+        return "not a tag record";
+    if (uTagger != rxMessage.GetFromGuid() || ((uFlags >> 1) & 1u) != (uFlags & 1u))
+        return "a tag in another's name";
+    return nullptr;
+}
+
+const char* CheckBulletCam(const Kelto_Message& rxMessage)
+{
+    u32 uFirer = KELTO_GUID_UNREGISTERED;
+    if (const char* szWhy = Talmor_BulletCamRecord::Check(static_cast<const u8*>(rxMessage.GetConstData()),
+                                                          rxMessage.GetDataSize(), uFirer))
+        return szWhy;
+    if (!Talmor_ClientMessages::IsOwnPlayerOrActorGuid(rxMessage, uFirer))
+        return "a shot fired by another";
+    return nullptr;
+}
+
+// Null when the server takes the client's message, otherwise why not.
+const char* WhyRefused(const Kelto_Message& rxMessage)
+{
+    if (!IsClientMessageForServer(rxMessage))
+        return szNOT_SENT_BY_CLIENTS;
+    switch (rxMessage.GetID())
+    {
+    case TALMOR_MSGID_TAGGED:
+        if (!Talmor_ClientMessages::IsFromOwnPlayer(rxMessage))
+            return "a tag in another's name";
+        return CheckTag(rxMessage);
+    case TALMOR_MSGID_SYNCHRONISED_BULLETCAM:
+        if (!Talmor_ClientMessages::IsFromOwnPlayer(rxMessage))
+            return "a bullet camera in another's name";
+        return CheckBulletCam(rxMessage);
+    case KELTO_MSG_SKIP_CUTSCENES:
+        // The skip names the machine's first player and carries nothing.
+        if (!Talmor_ClientMessages::IsFromOwnPlayer(rxMessage) || rxMessage.GetDataSize() != 0)
+            return "not a skip of the sender's own";
+        return nullptr;
+    case KELTO_MSG_TRIGGER_ACTION:
+        return rxMessage.GetDataSize() == TRIGGER_ACTION_SIZE ? nullptr : "not an action record";
+    default: return nullptr;
     }
 }
 } // namespace
@@ -105,9 +167,9 @@ bool Talmor_ClientMessages::IsTakenByServer(const Kelto_Message& rxMessage)
 {
     if (!rxMessage.IsReceived())
         return true;
-    if (!IsClientMessageForServer(rxMessage))
+    if (const char* szWhy = WhyRefused(rxMessage))
     {
-        ReportRefused(rxMessage);
+        ReportRefused(rxMessage, szWhy);
         return false;
     }
     return !IsRelayedByServer(rxMessage.GetID()) || AllowRelay(rxMessage);

@@ -14,6 +14,8 @@
 #include "project/talmor/game/independent/network/talmor_clientmessages.h"
 #include "project/talmor/game/independent/network/talmor_player.h"
 #include "project/talmor/game/independent/network/talmor_server_test_support.h"
+#include "kelto/independent/network/kelto_server.h"
+#include "tests/project/talmor/game/independent/network/talmor_bulletcamrecord_test_support.h"
 
 using namespace talmor_server_test;
 
@@ -201,6 +203,38 @@ TEST_F(ServerHandshakeTest, FailedPlayerInfoCreationDropsTheJoiner)
 
 class ServerMessageTest : public ServerFixture
 {
+protected:
+    void SetUp() override
+    {
+        ServerFixture::SetUp();
+        Talmor_ClientMessages::ResetRelayBudgets();
+    }
+    static std::vector<u8> BulletCam(u32 uFirer, u32 uNodes = 4)
+    {
+        talmor_bulletcam_test::RecordShape xShape;
+        xShape.uFirer = uFirer;
+        xShape.uNodes = uNodes;
+        return talmor_bulletcam_test::PackRecord(xShape);
+    }
+    // A tag record: tagged GUID, tagger, two vectors, flags.
+    static std::vector<u8> Tag(u32 uTagged, u32 uTagger, u32 uFlags)
+    {
+        return Words({uTagged, uTagger, 0, 0, 0, 0, 0, 0, uFlags});
+    }
+    // Hands a message to the engine's server handler, as the network does with what is
+    // addressed to the server.
+    void ToEngine(u16 usID, u32 uFrom, const std::vector<u8>& aucData, s32 iReceivedFrom)
+    {
+        Kelto_Message* pxMessage = Kelto_Network::AllocateMessage(usID, static_cast<u32>(aucData.size()), 0,
+                                                                  aucData.empty() ? nullptr : aucData.data());
+        ASSERT_NE(pxMessage, nullptr);
+        pxMessage->SetToGuid(KELTO_GUID_SERVER);
+        pxMessage->SetFromGuid(uFrom);
+        if (iReceivedFrom != -2)
+            pxMessage->SetReceivedFrom(iReceivedFrom);
+        Kelto_Server::HandleMessage(pxMessage);
+        Kelto_Network::FreeMessage(pxMessage);
+    }
 };
 
 TEST_F(ServerMessageTest, LoadoutIsStoredOnlyForTheSenderAndBoundedByItsData)
@@ -410,14 +444,16 @@ TEST_F(ServerMessageTest, ForwardsGoWhereTheirRowsSay)
         {TALMOR_MSGID_SAVECHECKPOINT, 0, 2},
         {TALMOR_MSGID_END_LEVEL, 16, 2},
         {TALMOR_MSGID_REQUEST_TUTORIAL_PROMPT, 4, 2},
-        {TALMOR_MSGID_SYNCHRONISED_BULLETCAM, 8, 1},
+        {TALMOR_MSGID_SYNCHRONISED_BULLETCAM, 0, 1},
         {TALMOR_MSGID_FORCE_CROUCH, 0, 0},
     };
     for (const Case& c : axCases)
     {
         SCOPED_TRACE(c.usID);
         TakeSent();
-        EXPECT_TRUE(Handle(c.usID, 1001, std::vector<u8>(c.uSize, 0)));
+        const std::vector<u8> aucData =
+            c.usID == TALMOR_MSGID_SYNCHRONISED_BULLETCAM ? BulletCam(1001) : std::vector<u8>(c.uSize, 0);
+        EXPECT_TRUE(Handle(c.usID, 1001, aucData));
         EXPECT_EQ(CountSent(TakeSent(), c.usID), c.uExpectedMachines);
     }
 }
@@ -467,7 +503,24 @@ TEST_F(ServerMessageTest, ClientsSendTheServerOnlyWhatTheirGameSends)
         {"a checkpoint save", TALMOR_MSGID_SAVECHECKPOINT, 1001, 1, {}, true, false, 0, 0},
         {"a loadout from an entity GUID", TALMOR_MSGID_LOADOUT_CONFIRM, 2000000, 1, Loadout(2000000, 1, 1), true, false, 0, 0},
         {"a pause for another machine's player", TALMOR_MSGID_PAUSED, 1002, 1, {}, true, false, 0, 0},
-        {"a bullet camera", TALMOR_MSGID_SYNCHRONISED_BULLETCAM, 1001, 1, std::vector<u8>(8, 0), true, true, 1, 0},
+        {"a bullet camera of the sender's actor", TALMOR_MSGID_SYNCHRONISED_BULLETCAM, 1001, 1, BulletCam(ACTOR_1),
+         true, true, 1, 0},
+        {"a bullet camera of the sender's player", TALMOR_MSGID_SYNCHRONISED_BULLETCAM, 1001, 1, BulletCam(1001), true,
+         true, 1, 0},
+        {"a bullet camera of the partner's actor", TALMOR_MSGID_SYNCHRONISED_BULLETCAM, 1001, 1, BulletCam(ACTOR_2),
+         true, false, 0, 0},
+        {"a bullet camera for the partner's player", TALMOR_MSGID_SYNCHRONISED_BULLETCAM, 1002, 1,
+         BulletCam(ACTOR_1), true, false, 0, 0},
+        {"a bullet camera with 21 path nodes", TALMOR_MSGID_SYNCHRONISED_BULLETCAM, 1001, 1, BulletCam(ACTOR_1, 21),
+         true, false, 0, 0},
+        {"eight bytes of no bullet camera", TALMOR_MSGID_SYNCHRONISED_BULLETCAM, 1001, 1, std::vector<u8>(8, 0), true,
+         false, 0, 0},
+        {"a tag as its own player", TALMOR_MSGID_TAGGED, 1001, 1, Tag(999, 1001, 7), true, true, 2, 0},
+        {"a tag in the partner's name", TALMOR_MSGID_TAGGED, 1001, 1, Tag(999, 1002, 7), true, false, 0, 0},
+        {"a tag as the server", TALMOR_MSGID_TAGGED, 1001, 1, Tag(999, 999, 5), true, false, 0, 0},
+        {"a tag from the partner's player", TALMOR_MSGID_TAGGED, 1002, 1, Tag(999, 1002, 7), true, false, 0, 0},
+        {"a short tag", TALMOR_MSGID_TAGGED, 1001, 1, std::vector<u8>(35, 0), true, false, 0, 0},
+        {"the server's own tag", TALMOR_MSGID_TAGGED, 30000, -2, Tag(999, 999, 5), true, true, 2, 0},
     };
     for (const Case& c : axCases)
     {
@@ -503,7 +556,8 @@ TEST_F(ServerMessageTest, ClientsSendTheServerOnlyWhatTheirGameSends)
 // server's own relays and other machines' budgets are not touched.
 TEST_F(ServerMessageTest, RelaysAClientCausesAreRateLimitedPerMachine)
 {
-    const std::vector<u8> aucCamera(8, 0);
+    const std::vector<u8> aucCamera = BulletCam(1001);
+    const std::vector<u8> aucPartnerCamera = BulletCam(1002);
     const u32 uOverBefore = Talmor_ClientMessages::GetNumOverBudget();
     Kelto_TestAssertCapture xCapture;
     TakeSent();
@@ -512,7 +566,7 @@ TEST_F(ServerMessageTest, RelaysAClientCausesAreRateLimitedPerMachine)
     EXPECT_EQ(CountSent(TakeSent(), TALMOR_MSGID_SYNCHRONISED_BULLETCAM), Talmor_ClientMessages::RELAYS_PER_SECOND);
     EXPECT_EQ(Talmor_ClientMessages::GetNumOverBudget() - uOverBefore, 200u - Talmor_ClientMessages::RELAYS_PER_SECOND);
     EXPECT_TRUE(xCapture.Has("relays a second")) << xCapture.Text();
-    Handle(TALMOR_MSGID_SYNCHRONISED_BULLETCAM, 1002, aucCamera, KELTO_GUID_SERVER, 2);
+    Handle(TALMOR_MSGID_SYNCHRONISED_BULLETCAM, 1002, aucPartnerCamera, KELTO_GUID_SERVER, 2);
     Handle(TALMOR_MSGID_SAVECHECKPOINT, 0, {});
     const std::vector<Out> axSent = TakeSent();
     EXPECT_EQ(CountSent(axSent, TALMOR_MSGID_SYNCHRONISED_BULLETCAM), 1u);
@@ -521,6 +575,64 @@ TEST_F(ServerMessageTest, RelaysAClientCausesAreRateLimitedPerMachine)
     Frame(1.0);
     Handle(TALMOR_MSGID_SYNCHRONISED_BULLETCAM, 1001, aucCamera, KELTO_GUID_SERVER, 1);
     EXPECT_EQ(CountSent(TakeSent(), TALMOR_MSGID_SYNCHRONISED_BULLETCAM), 1u);
+}
+
+// What the engine's own server handler answers (radial forces, music, reward events, cutscene
+// skips, actions) meets the game's gate first: from a client only what a client's game sends,
+// in its sender's name and shape; the server's own messages as before.
+TEST_F(ServerMessageTest, ClientMessagesTheEngineAnswersMeetTheGame)
+{
+    Kelto_Server::SetClientMessageGate(&Talmor_ClientMessages::IsTakenByServer);
+    const std::vector<u8> aucForce(24, 0);
+    struct Case
+    {
+        const char* szName;
+        u16 usID;
+        u32 uFrom;
+        s32 iMachine;
+        std::vector<u8> aucData;
+        bool bTaken;
+        u32 uSent; // copies that left for machines
+    };
+    const Case axCases[] = {
+        {"a reward event from a client", KELTO_MSG_TRIGGER_REWARD_EVENT, 1001, 1, Words({0x22796758, 1}), false, 0},
+        {"the server's reward event", KELTO_MSG_TRIGGER_REWARD_EVENT, 30000, -2, Words({0x22796758, 1}), true, 2},
+        {"a cutscene skip by the sender's player", KELTO_MSG_SKIP_CUTSCENES, 1001, 1, {}, true, 1},
+        {"a cutscene skip for the partner", KELTO_MSG_SKIP_CUTSCENES, 1002, 1, {}, false, 0},
+        {"a cutscene skip carrying data", KELTO_MSG_SKIP_CUTSCENES, 1001, 1, Words({1}), false, 0},
+        {"a radial force from a client", KELTO_MSG_APPLY_RADIAL_FORCE_EXTENDED, 1001, 1, aucForce, false, 0},
+        {"an old radial force from a client", KELTO_MSG_APPLY_RADIAL_FORCE, 999, 1, Words({999, 0}), false, 0},
+        {"music from a client", KELTO_MSG_DYNAMIC_MUSIC_AUTOMATION, 1001, 1, Words({1, 2}), false, 0},
+        {"a client's action", KELTO_MSG_TRIGGER_ACTION, 999, 1, Words({0xAC710000}), true, 0},
+        {"a client's action without its hash", KELTO_MSG_TRIGGER_ACTION, 999, 1, {}, false, 0},
+    };
+    for (const Case& c : axCases)
+    {
+        SCOPED_TRACE(c.szName);
+        Kelto_TestAssertCapture xCapture;
+        TakeSent();
+        const u32 uRefusedBefore = Talmor_ClientMessages::GetNumRefused();
+        ToEngine(c.usID, c.uFrom, c.aucData, c.iMachine);
+        EXPECT_EQ(CountSent(TakeSent(), c.usID), c.uSent);
+        EXPECT_EQ(Talmor_ClientMessages::GetNumRefused() - uRefusedBefore, c.bTaken ? 0u : 1u);
+    }
+
+    // 10,000 skips from one machine reach the other no faster than the relay budget.
+    TakeSent();
+    Kelto_TestAssertCapture xCapture;
+    for (u32 u = 0; u < 10000; ++u)
+        ToEngine(KELTO_MSG_SKIP_CUTSCENES, 1002, {}, 2);
+    EXPECT_EQ(CountSent(TakeSent(), KELTO_MSG_SKIP_CUTSCENES), Talmor_ClientMessages::RELAYS_PER_SECOND);
+
+    // Without the game's gate the engine takes nothing from a client.
+    Kelto_Server::SetClientMessageGate(nullptr);
+    const u32 uUngatedBefore = Kelto_Server::GetNumUngatedClientMessages();
+    ToEngine(KELTO_MSG_SKIP_CUTSCENES, 1001, {}, 1);
+    ToEngine(KELTO_MSG_TRIGGER_REWARD_EVENT, 30000, Words({1, 1}), -2);
+    const std::vector<Out> axSent = TakeSent();
+    EXPECT_EQ(CountSent(axSent, KELTO_MSG_SKIP_CUTSCENES), 0u);
+    EXPECT_EQ(CountSent(axSent, KELTO_MSG_TRIGGER_REWARD_EVENT), 2u);
+    EXPECT_EQ(Kelto_Server::GetNumUngatedClientMessages() - uUngatedBefore, 1u);
 }
 
 TEST(StartPointTest, CoopKeepsEachSlotAwayFromALivePartner)

@@ -21,6 +21,7 @@
 #include "project/talmor/game/independent/entity/physicalobject/actor/talmor_serveractor_world.h"
 #include "project/talmor/game/independent/entity/physicalobject/projectile/talmor_msg_projectile.h"
 #include "project/talmor/game/independent/inventory/talmor_inventory_system.h"
+#include "project/talmor/game/independent/network/talmor_clientmessages.h"
 #include "project/talmor/game/independent/network/talmor_msgids.h"
 #include "project/vesk/core/vesk_brain.h"
 #include "project/vesk/core/vesk_sound_registry.h"
@@ -152,6 +153,29 @@ bool IsPlainRelay(u16 usID)
     }
 }
 
+// What the actor passes on to the client entities of every machine when a client sends it:
+// each counts against that machine's relay budget.
+bool IsRelayedToClients(u16 usID)
+{
+    if (IsPlainRelay(usID))
+        return true;
+    switch (usID)
+    {
+    case TALMOR_MSGID_ITEM_BEGIN_USING:
+    case TALMOR_MSGID_ITEM_BEGIN_IDLING:
+    case TALMOR_MSGID_INVENTORY_ITEM_RELOAD:
+    case TALMOR_MSGID_LAUNCH_PROJECTILE:
+    case TALMOR_MSGID_PICKUP_ACQUIRED:
+    case TALMOR_MSGID_NEAR_MISS_MESSAGE:
+    case TALMOR_MSGID_SEARCHING_CORPSE:
+    case TALMOR_MSGID_RESUSCITATION_COMPLETE:
+    case TALMOR_MSGID_GRAB_BODY:
+    case KELTO_MSG_MOVE_START:
+    case KELTO_MSG_MOVE_ABORT: return true;
+    default: return false;
+    }
+}
+
 // A player's actor played from the given machine.
 bool IsActorOfMachine(u32 uActorGuid, s32 iMachine)
 {
@@ -200,6 +224,9 @@ bool Talmor_ServerEntity_Actor::HandleMessage(Kelto_Message* pxMessage)
                               GetGuid(), (unsigned)usID, (int)rxMessage.GetSourceMachine(), rxMessage.GetFromGuid());
         return true;
     }
+    // Refused whole, so that the server and the other machines do not part ways over it.
+    if (rxMessage.IsReceived() && IsRelayedToClients(usID) && !Talmor_ClientMessages::AllowRelay(rxMessage))
+        return true;
     Talmor_ServerActor_World& rxWorld = Talmor_ServerActor_World::Get();
     const u32 uGuid = GetGuid();
     auto Relay = [&](bool bGuaranteed) {

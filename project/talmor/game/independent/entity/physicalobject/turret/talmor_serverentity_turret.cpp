@@ -20,6 +20,7 @@
 #include "project/talmor/game/independent/inventory/items/talmor_inventoryitem_weapon.h"
 #include "project/talmor/game/independent/inventory/talmor_ammostore.h"
 #include "project/talmor/game/independent/inventory/talmor_inventory_system.h"
+#include "project/talmor/game/independent/network/talmor_clientmessages.h"
 #include "project/talmor/game/independent/network/talmor_msgids.h"
 
 namespace
@@ -249,6 +250,10 @@ bool Talmor_ServerEntity_Turret::HandleMessage(Kelto_Message* pxMessage)
     }
     if (IsItemMessage(usID))
     {
+        // The turret's weapon passes its use on to every machine: it counts against the
+        // occupier's machine's relay budget.
+        if (pxMessage->IsReceived() && !Talmor_ClientMessages::AllowRelay(*pxMessage))
+            return true;
         if (m_pxInventorySystem)
             m_pxInventorySystem->HandleMessage(pxMessage);
         return true;

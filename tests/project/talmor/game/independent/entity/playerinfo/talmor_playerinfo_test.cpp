@@ -352,7 +352,11 @@ TEST_F(PlayerInfoTest, RelaysByMessageAndSender)
 // What a client does not send a player info is dropped with a report and changes nothing.
 TEST_F(PlayerInfoTest, AClientSteersOnlyItsOwnActorAndAsksOnlyForItself)
 {
-    new TestServerEntity(KeltoEntityClass_TimeTrigger, ACTOR);
+    // What the player info passes on stays the client's word; the actor double takes all of
+    // it, as a player's actor takes its own controls from its player's machine.
+    (new TestServerEntity(KeltoEntityClass_TimeTrigger, ACTOR))->m_pfnTakesFromClient = [](const Kelto_Message&) {
+        return true;
+    };
     Talmor_ServerEntity_PlayerInfo* pxInfo = MakeServer(PLAYER);
     pxInfo->ChangePuppetGuid(ACTOR);
     MakeServer(OTHER);
