@@ -27,7 +27,7 @@ std::vector<std::string> Listing(const DeferredList& xList)
     return xOut;
 }
 
-void Fill(DeferredList& xList, std::initializer_list<const char*> xTexts)
+void FillCollectionhelperIterationDeferredop(DeferredList& xList, std::initializer_list<const char*> xTexts)
 {
     for (const char* pc : xTexts)
         ASSERT_TRUE(xList.PushBack(Kelto_String(pc)));
@@ -37,7 +37,7 @@ void Fill(DeferredList& xList, std::initializer_list<const char*> xTexts)
 TEST(DeferredOp, NestedIterationsApplyTheQueueOnlyAtTheOutermostEnd)
 {
     DeferredList xList;
-    Fill(xList, {"One", "Two"});
+    FillCollectionhelperIterationDeferredop(xList, {"One", "Two"});
     auto& xHelper = xList.GetHelper();
     for (int i = 0; i < 3; ++i)
         xHelper.BeginIteration();
@@ -56,7 +56,7 @@ TEST(DeferredOp, NestedIterationsApplyTheQueueOnlyAtTheOutermostEnd)
 TEST(DeferredOp, PushThenClearInsideAnIterationApplyInOrder)
 {
     DeferredList xList;
-    Fill(xList, {"One", "Two"});
+    FillCollectionhelperIterationDeferredop(xList, {"One", "Two"});
     {
         auto it = xList.GetBegin();
         EXPECT_TRUE(xList.PushBack("Ten"));
@@ -69,7 +69,7 @@ TEST(DeferredOp, PushThenClearInsideAnIterationApplyInOrder)
 TEST(DeferredOp, RemovalThroughIteratorsWaitsForTheLastOne)
 {
     DeferredList xList;
-    Fill(xList, {"One", "Two", "Three"});
+    FillCollectionhelperIterationDeferredop(xList, {"One", "Two", "Three"});
     {
         auto it = xList.GetBegin();
         ++it;

@@ -98,7 +98,7 @@ void ExpectWalkMatches(const std::vector<int>& aiWalk, const std::vector<int>& a
         EXPECT_EQ(Filter(aiWalk, axOriginal, aiScan), aiScan) << szWhat << " " << q;
 }
 
-void CheckAgainstBruteForce(const Kelto_StaticBVH& xBVH, const TestItems& xItems,
+void CheckAgainstBruteForceStaticbvh(const Kelto_StaticBVH& xBVH, const TestItems& xItems,
                             const std::vector<Kelto_Bounding_Box>& axOriginal, int iSeed, bool bExact)
 {
     TreeTestRandom xRandom(iSeed * 101 + 3);
@@ -160,14 +160,14 @@ TEST(KeltoStaticBVH, CreatedTreesAnswerLikeABruteForceScanAndRoundTrip)
                 EXPECT_FALSE(xWatch.ReportedAny()) << xWatch.Text();
                 EXPECT_EQ(xItems.m_iReorders, bReorder ? 1 : 0);
                 EXPECT_EQ(reinterpret_cast<uintptr_t>(xBVH.GetNodes()) % 128, 0u);
-                CheckAgainstBruteForce(xBVH, xItems, axBoxes, iSeed, !bReorder);
+                CheckAgainstBruteForceStaticbvh(xBVH, xItems, axBoxes, iSeed, !bReorder);
 
                 const std::vector<u8> aucStored = StoredForm(2, Nodes(xBVH), xBVH.GetFirstItemNode());
                 Kelto_Chunk_Memory_Stream xIn(static_cast<u32>(aucStored.size()), static_cast<const void*>(aucStored.data()));
                 Kelto_StaticBVH xRead;
                 ASSERT_TRUE(xRead.ReadFromChunkStream(xIn, static_cast<u32>(iCount)));
                 EXPECT_EQ(xRead.GetFirstItemNode(), xBVH.GetFirstItemNode());
-                CheckAgainstBruteForce(xRead, xItems, axBoxes, iSeed, !bReorder);
+                CheckAgainstBruteForceStaticbvh(xRead, xItems, axBoxes, iSeed, !bReorder);
             }
         }
     }
