@@ -24,7 +24,7 @@ void FillCollectionhelperAlgorithms(Kelto_Collection_Vector<T>& x, std::initiali
 }
 
 template <class T>
-std::vector<T> Contents(Kelto_Collection_Vector<T>& x)
+std::vector<T> ContentsAlgorithms(Kelto_Collection_Vector<T>& x)
 {
     std::vector<T> xOut;
     for (auto it = x.GetBegin(); it.IsValid(); ++it)
@@ -67,14 +67,14 @@ TEST(CollectionAlgorithms, UnionKeepsTheLargerRepeatCount)
     FillCollectionhelperAlgorithms(xB, {1, 1, 2, 3, 5, 8, 13});
     xOut.Reserve(16);
     Algo::Union_Sorted(xA.GetBegin(), xA.GetEnd(), xB.GetBegin(), xB.GetEnd(), xOut);
-    EXPECT_EQ(Contents(xOut), (std::vector<int>{1, 1, 2, 3, 5, 7, 8, 9, 11, 13}));
+    EXPECT_EQ(ContentsAlgorithms(xOut), (std::vector<int>{1, 1, 2, 3, 5, 7, 8, 9, 11, 13}));
 
     Kelto_Collection_Vector<char> xC, xD, xText;
     FillCollectionhelperAlgorithms(xC, {'a', 'b', 'B', 'B', 'f', 'H'});
     FillCollectionhelperAlgorithms(xD, {'A', 'B', 'b', 'C', 'D', 'F', 'F', 'h', 'h'});
     xText.Reserve(16);
     Algo::Union_Sorted(xC.GetBegin(), xC.GetEnd(), xD.GetBegin(), xD.GetEnd(), xText, CaseInsensitiveLess());
-    EXPECT_EQ(Contents(xText), (std::vector<char>{'a', 'b', 'B', 'B', 'C', 'D', 'f', 'F', 'H', 'h'}));
+    EXPECT_EQ(ContentsAlgorithms(xText), (std::vector<char>{'a', 'b', 'B', 'B', 'C', 'D', 'f', 'F', 'H', 'h'}));
 
     // Engine texts order without regard to case by themselves.
     Kelto_Collection_Vector<Kelto_String> xE, xF, xWords;
@@ -92,7 +92,7 @@ TEST(CollectionAlgorithms, UnionKeepsTheLargerRepeatCount)
     // A full output drops the rest with the capacity report.
     Kelto_Collection_Vector<int> xSmall(2, nullptr);
     Algo::Union_Sorted(xA.GetBegin(), xA.GetEnd(), xB.GetBegin(), xB.GetEnd(), xSmall);
-    EXPECT_EQ(Contents(xSmall), (std::vector<int>{1, 1}));
+    EXPECT_EQ(ContentsAlgorithms(xSmall), (std::vector<int>{1, 1}));
 }
 
 TEST(CollectionAlgorithms, UnsortedInputIsReportedAndTheWalkGoesOn)
@@ -128,7 +128,7 @@ TEST(CollectionAlgorithms, IncludesEqualTransformCopy)
     Kelto_Collection_Vector<int> xOut(8, nullptr);
     Algo::Transform(xB.GetBegin(), xB.GetEnd(), xOut, [](int i) { return i * 10; });
     Algo::Copy(xC.GetBegin(), xC.GetEnd(), xOut);
-    EXPECT_EQ(Contents(xOut), (std::vector<int>{20, 40, 2, 2}));
+    EXPECT_EQ(ContentsAlgorithms(xOut), (std::vector<int>{20, 40, 2, 2}));
 }
 
 TEST(CollectionAlgorithms, SortOfFourByteArrays)
